@@ -13,5 +13,5 @@ const AttractImports& attract_imports_defaults();
 // Start-up's check: every entry still its real function.
 class ImportsRows;
 void attract_imports_check(ImportsRows& rows);
-// Start-up: the tutorial's links.
+// Start-up: the cut-scene player's neighbours, the robot assembly's chip effects.
 void attract_install();

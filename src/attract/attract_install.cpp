@@ -1,32 +1,23 @@
-// Start-up: the tutorial's links to the sound layer, the HUD's wipe, the game-sequence quit
-// overlay; the cut-scene player's neighbours (the robots' entries, the scene, robot, damage
+// Start-up: the cut-scene player's neighbours (the robots' entries, the scene, robot, damage
 // and boss effects); the robot assembly's chip effects.
 #include "arms/armstable.h"
 #include "attract/as_caption.h"
 #include "attract/attract_imports.h"
 #include "attract/autoscene.h"
 #include "attract/robot_assembly.h"
-#include "attract/tutorial.h"
-#include "attract/tutorial_battle.h"
 #include "customize/cstm_entry.h"
 #include "effect/efc_boss.h"
 #include "effect/efc_damage.h"
 #include "effect/efc_rob.h"
 #include "effect/efc_scene.h"
 #include "enemy/ene_slots.h"
-#include "hud/wipe.h"
 #include "model/props.h"
 #include "model/robmodel.h"
 #include "objective/ctpt_model.h"
 #include "player/player.h"
-#include "screens/gameseq/end_play.h"
 #include "screens/gameseq/gs_loading.h"
-#include "sound/sound.h"
 
 namespace {
-
-void cue(int32_t id) { snd_se_request(id, 1.0f, 2, 0.0f, 0.0f); }
-void quit_overlay_hide() { gsqt_hide_once(); }
 
 EffectRef scene_spawn_effect(const EfcAsArgs& a) { return efc_spawn_as(a); }
 
@@ -107,13 +98,6 @@ void install_cutscenes() {
 }  // namespace
 
 void attract_install() {
-    TutorialLinks l;
-    l.cue = cue;
-    l.wipe_start = wipe_start;
-    l.wipe_running = wipe_is_active;
-    l.wipe_covered = wipe_is_covered;
-    l.quit_overlay_hide = quit_overlay_hide;
-    tutorial_set_links(l);
     install_cutscenes();
     // The robot assembly's chip effects: the rows of the customise chip table.
     robot_assembly_set_chip_source(robot_assembly_table_chip_effect);

@@ -21,8 +21,12 @@
 #include "core/frametiming.h"
 #include "core/gameflow.h"
 #include "core/gamemode.h"
+#include "hud/msg_window.h"
 #include "hud/overlay_entries.h"
+#include "hud/popup.h"
+#include "hud/wipe.h"
 #include "player/player.h"
+#include "screens/gameseq/end_play.h"
 #include "sound/sound.h"
 
 const char* const TUTORIAL_CONFIRM_TEXT[2] = {
@@ -46,16 +50,24 @@ void overlay_entry_hold(int entry, int state, int frames) {
 constexpr uint32_t kTag = make_tag("TUTO");
 constexpr uint32_t kHoldFlags = cflag::PLAY_STOPPED | cflag::POINTS_OUT;
 
-TutorialLinks g_links;
-
 TaskInfo* live_task() {
     TaskInfo* t = find_task_by_uid(int32_t(kTag));
     if (!t || !(t->flags & (TASK_ACTIVE | TASK_INIT_PENDING)) || !t->work) return nullptr;
     return t;
 }
 
-void cue(int32_t id) {
-    if (g_links.cue) g_links.cue(id);
+void cue(int32_t id) { snd_se_request(id, 1.0f, SND_MERGE, 0.0f, 0.0f); }
+
+// A popup over the screen holds the choice and the countdown.
+bool popup_open() { return popup_is_busy(); }
+
+// Without the wipe task nothing covers the screen, so nothing is waited for.
+bool wipe_covered() { return !wipe_work() || wipe_is_covered(); }
+
+// The confirmation window is open from the request until it has closed again.
+bool window_open(const TutorialWork* w) {
+    const MsgWindow* m = w->msgwin;
+    return m && (m->open_request || (m->state != MSGWIN_CLOSED && m->state != MSGWIN_RESET));
 }
 
 int frames_of(float seconds) { return int(seconds * nominal_fps + 0.5f); }
@@ -88,20 +100,15 @@ void play_enter(TutorialWork* w) {
     w->battle_kind = 1;
     game_pause_word |= 0x80000000u;  // armed: the scripts may ask for the pause
     tutorial_custom_swap_in(w);
-    if (g_links.play_enter) g_links.play_enter(w);
-    if (g_links.play_step) return;
     if (w->kind == 0) tutorial_basic_setup(w);
     else if (w->kind == 1) tutorial_rule_setup(w);
-    // The battle the script plays in (a stand-in for it makes its own).
-    if (!g_links.battle_ready && !tutorial_battle_enter(w)) w->play_state = 7;
+    // The battle the script plays in.
+    if (!tutorial_battle_enter(w)) w->play_state = 7;
 }
 
 void play_leave(TutorialWork* w) {
-    if (g_links.play_leave) g_links.play_leave(w);
-    if (!g_links.play_step) {
-        if (w->kind == 0) tutorial_basic_cleanup(w);
-        else if (w->kind == 1) tutorial_rule_cleanup(w);
-    }
+    if (w->kind == 0) tutorial_basic_cleanup(w);
+    else if (w->kind == 1) tutorial_rule_cleanup(w);
     tutorial_battle_leave(w);
     tutorial_area_free(w);
     tutorial_custom_restore(w);
@@ -128,11 +135,12 @@ void select_choose(TutorialWork* w, int choice) {
     w->decided = 1;
     char text[256];
     std::snprintf(text, sizeof text, TUTORIAL_CONFIRM_TEXT[choice], price_of(choice));
-    if (g_links.msgwin_open && g_links.msgwin_open(text, 10.0f)) {
-        w->select_state = 2;
-        return;
+    // Yes and no in the middle-sized frame; the time limit answers no.
+    if (msgwin_open(&w->msgwin, MSGWIN_YES | MSGWIN_NO, -1, 1, frames_of(float(TUTORIAL_CONFIRM_SECONDS)))) {
+        msgwin_set_text(text, &w->msgwin);
+        w->msgwin->priority = 20.0f;
     }
-    // No window to ask in: the touch stands for yes.
+    // Without a window (it could not be made) there is no one to ask: the touch stands for yes.
     w->select_state = 2;
 }
 
@@ -159,37 +167,32 @@ void select_update(TutorialWork* w) {
         w->timer -= int(frame_step_scale);
         if (w->timer < 0) w->timer = 0;
     }
-    const bool popup_now = g_links.popup_open && g_links.popup_open();
-    if (!popup_now && w->timer < 1 && g_links.quit_overlay_hide) g_links.quit_overlay_hide();
+    const bool popup = popup_open();
+    if (!popup && w->timer < 1) gsqt_hide_once();
     w->affordable[0] = covers(0);
     w->affordable[1] = covers(1);
     w->decided = 0;
 
-    const bool popup = g_links.popup_open && g_links.popup_open();
-    const bool window_open = g_links.msgwin_is_open && g_links.msgwin_is_open();
+    const bool window = window_open(w);
     switch (w->select_state) {
     case 0: w->select_state = 1; break;
     case 1: {
-        if (window_open || popup || (gflags & kHoldFlags)) break;
-        int choice = -1;
-        if (w->timer < 1) choice = 2;
-        else if (g_links.touched) choice = g_links.touched();
-        else choice = tutorial_select_touched(w);
+        if (window || popup || (gflags & kHoldFlags)) break;
+        const int choice = w->timer < 1 ? 2 : tutorial_select_touched(w);
         if (choice >= 0 && choice <= 2) select_choose(w, choice);
         break;
     }
     case 2: {
-        const int answer = g_links.msgwin_answer ? g_links.msgwin_answer() : 1;
-        if (answer == 1) select_answer_yes(w);
-        else if (answer == 2) w->select_state = 3;
-        else if (!window_open && g_links.msgwin_is_open) w->select_state = 3;  // timed out: no
+        const int answer = w->msgwin ? w->msgwin->choice : MSGWIN_CHOICE_YES;
+        if (answer == MSGWIN_CHOICE_YES) select_answer_yes(w);
+        else if (answer == MSGWIN_CHOICE_NO || !window) w->select_state = 3;  // no, or closed unanswered
         break;
     }
     case 3:
-        if (!window_open) w->select_state = 1;
+        if (!window) w->select_state = 1;
         break;
     case 4:
-        if (window_open) break;
+        if (window) break;
         if (w->choice == 0 || w->choice == 1) {
             w->next_phase = 1;
             w->kind = w->choice;
@@ -217,21 +220,11 @@ void play_fail(TutorialWork* w) {
 }
 
 void play_update(TutorialWork* w) {
-    if (g_links.play_step) {
-        if (w->play_state != 6) w->play_state = 6;  // the battle set-up lives with the play links
-        if (!g_links.play_step(w)) play_fail(w);
-        return;
-    }
     // The script runs only in a battle: one that cannot be made or fails ends the tutorial
     // as a failed battle does.
-    if (!g_links.battle_ready) {
-        const bool running = tutorial_battle_step(w);
-        if (w->play_state == 7) return play_fail(w);
-        if (!running) return;
-    } else if (w->play_state < 6) {
-        if (g_links.battle_ready(w)) w->play_state = 6;
-        return;
-    }
+    const bool running = tutorial_battle_step(w);
+    if (w->play_state == 7) return play_fail(w);
+    if (!running) return;
     if (w->play_state != 6) return play_fail(w);
     if (w->next_phase != -1) return;  // the script has finished; the phase changes next frame
     if (w->kind == 0) tutorial_basic_step(w);
@@ -256,14 +249,14 @@ void tutorial_init(void* p) {
     goal_display_init(&w->goal);
     help_panel_init(&w->help);
     camera_shot_init(&w->camera_shot);
+    msgwin_create(&w->msgwin);
 }
 
 void tutorial_update(void* p) {
     auto* w = static_cast<TutorialWork*>(p);
     if (w->wipe_pending) {
-        const bool running = g_links.wipe_running && g_links.wipe_running();
-        if (!running && g_links.wipe_start && !(g_links.wipe_covered && g_links.wipe_covered())) g_links.wipe_start(1);
-        if (!g_links.wipe_covered || g_links.wipe_covered()) w->wipe_pending = 0;
+        if (!wipe_is_active() && !wipe_covered()) wipe_start(1);
+        if (wipe_covered()) w->wipe_pending = 0;
         return;
     }
     if (w->next_phase != -1) {
@@ -279,7 +272,7 @@ void tutorial_update(void* p) {
             return;
         }
     }
-    w->held = (g_links.popup_open && g_links.popup_open()) || (game_flow().flags & kHoldFlags);
+    w->held = popup_open() || (game_flow().flags & kHoldFlags);
     if (w->phase == 0) {
         overlay_entry_hold(3, 7, 10);
         select_update(w);
@@ -287,6 +280,7 @@ void tutorial_update(void* p) {
     else if (w->phase == 1) play_update(w);
     goal_display_update(&w->goal);
     help_panel_update(&w->help);
+    msgwin_update(w->msgwin);
     // The music to keep playing; a track is asked for once each time it changes.
     if (w->music != -1 && w->music != w->music_asked) snd_bgm_change(w->music);
     w->music_asked = w->music;
@@ -298,6 +292,7 @@ void tutorial_exit(void* p) {
     goal_display_free(&w->goal);
     help_panel_free(&w->help);
     camera_shot_release(&w->camera_shot);
+    msgwin_release(&w->msgwin);
     w->~TutorialWork();
     aet_free_bank(18);
     aet_free_bank(5);
@@ -316,12 +311,10 @@ void tutorial_draw(void* p) {
     }
     help_panel_draw(&w->help);
     goal_display_draw(&w->goal);
+    msgwin_draw(w->msgwin);
 }
 
 }  // namespace
-
-void tutorial_set_links(const TutorialLinks& links) { g_links = links; }
-const TutorialLinks& tutorial_links() { return g_links; }
 
 TaskInfo* tutorial_task_open() {
     TaskInfo* t = open_task_with(int(sizeof(TutorialWork)), TUTORIAL_TASK_ID, int32_t(kTag), TUTORIAL_PRIORITY,

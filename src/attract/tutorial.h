@@ -11,6 +11,7 @@ struct TaskInfo;
 struct AetObj;
 struct ColBody;
 struct TouchRegion;
+struct MsgWindow;
 
 constexpr int TUTORIAL_TASK_ID = 80;
 constexpr int TUTORIAL_PRIORITY = 6;
@@ -72,6 +73,8 @@ struct TutorialWork {
     TouchRegion* operator_region = nullptr;
     float voice_time = 0;
     int32_t warning = 0;
+    // The confirmation window of a priced choice (made at init, null when it could not be).
+    MsgWindow* msgwin = nullptr;
     // The tutorial area: its collision body (null none) and the area-edge effect (0 none).
     ColBody* area_body = nullptr;
     uint32_t area_effect = 0;
@@ -91,38 +94,6 @@ enum : uint32_t {
     TUT_BATTLE_PUSHED = 0x1, TUT_BATTLE_SETUP = 0x2, TUT_BATTLE_LOADING = 0x4, TUT_BATTLE_SCREEN = 0x8,
     TUT_BATTLE_BEGUN = 0x10,
 };
-
-// Neighbours of the selection screen and the play phase. Every hook may stay null; the
-// answer beside it is what the screen does then.
-struct TutorialLinks {
-    // The first touched region of "t_kihon", "t_rule", "t_skip" (0..2), -1 none (null: none).
-    int (*touched)() = nullptr;
-    // A popup is open (null: no).
-    bool (*popup_open)() = nullptr;
-    // The confirmation window: open with the text (null: no window, the answer is yes at once),
-    // whether it is still open, and its answer: 0 none yet, 1 yes, 2 no.
-    bool (*msgwin_open)(const char* text, float limit_s) = nullptr;
-    bool (*msgwin_is_open)() = nullptr;
-    int (*msgwin_answer)() = nullptr;
-    // Sound cue (null: silent).
-    void (*cue)(int32_t id) = nullptr;
-    // The screen wipe (null: the screen counts as covered at once).
-    void (*wipe_start)(int kind) = nullptr;
-    bool (*wipe_running)() = nullptr;
-    bool (*wipe_covered)() = nullptr;
-    // The play phase: entered for the chosen kind; each frame's script step answers false once
-    // the tutorial is over (null: the built-in basic or rules script runs).
-    void (*play_enter)(TutorialWork* w) = nullptr;
-    bool (*play_step)(TutorialWork* w) = nullptr;
-    void (*play_leave)(TutorialWork* w) = nullptr;
-    // Stands in for the battle before the script (set up, loaded and begun; true once it
-    // runs). Null: the tutorial's own battle (attract/tutorial_battle.h).
-    bool (*battle_ready)(TutorialWork* w) = nullptr;
-    // The game-sequence quit overlay kept hidden this frame (null: nothing).
-    void (*quit_overlay_hide)() = nullptr;
-};
-void tutorial_set_links(const TutorialLinks& links);
-const TutorialLinks& tutorial_links();
 
 TaskInfo* tutorial_task_open();
 bool tutorial_query(int kind);
@@ -153,8 +124,10 @@ int tutorial_select_touched(TutorialWork* w);
 // 4 from 1 s.
 int tutorial_select_warning(float seconds_left);
 
-// The confirmation texts (price filled in) and the seconds of the selection countdown.
+// The confirmation texts (price filled in), the seconds of the selection countdown and of the
+// confirmation window's time limit.
 constexpr int TUTORIAL_SELECT_SECONDS = 15;
+constexpr int TUTORIAL_CONFIRM_SECONDS = 10;
 extern const char* const TUTORIAL_CONFIRM_TEXT[2];
 
 // Sound cues of the selection screen.

@@ -36,9 +36,11 @@ const TutChapter kRows[] = {
 // Detour bits of `detour_flags`.
 enum : uint32_t { DETOUR_BOOST = 0x4, DETOUR_LOCK = 0x8, DETOUR_DAMAGE = 0x10 };
 
+// The bots keep no forced behaviour: no bot step reads one, so the target robot's bot keeps
+// its own (the goals' success does not depend on it).
+void bot_force_mode(int, int) {}
+
 float view_yaw() {
-    const TutorialScriptLinks& l = tutorial_script_links();
-    if (l.view_yaw) return l.view_yaw();
     float a[3];
     return camera_get_angles(a) ? a[1] : 0.0f;
 }
@@ -62,15 +64,14 @@ void extras(TutorialWork* w, const TutChapter& c) {
 }
 
 void goal_started(TutorialWork* w, int goal) {
-    const TutorialScriptLinks& l = tutorial_script_links();
     switch (goal) {
     case 0:
         w->turn_ref[0] = 0;
         w->turn_ref[1] = view_yaw();
         w->turn_ref[2] = 0;
         break;
-    case 6: if (l.bot_force_mode && w->cpu_enemy >= 0) l.bot_force_mode(w->cpu_enemy, 2); break;
-    case 7: if (l.bot_force_mode && w->cpu_enemy >= 0) l.bot_force_mode(w->cpu_enemy, 1); break;
+    case 6: if (w->cpu_enemy >= 0) bot_force_mode(w->cpu_enemy, 2); break;
+    case 7: if (w->cpu_enemy >= 0) bot_force_mode(w->cpu_enemy, 1); break;
     case 10:
         if (PlayerWork* p = get_player_work(-2)) p->life = 0.3f * p->life_max;
         break;

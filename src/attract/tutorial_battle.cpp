@@ -8,6 +8,8 @@
 #include "core/frametiming.h"
 #include "core/gamerule.h"
 #include "gamenet/net_session.h"
+#include "hud/wipe.h"
+#include "screens/gameseq/end_play.h"
 #include "screens/gameseq/gs_loading.h"
 #include "sound/sound.h"
 
@@ -30,16 +32,10 @@ void go(TutorialWork* w, int state) {
     w->battle_frames = 0;
 }
 
-void hide_quit_overlay() {
-    if (tutorial_links().quit_overlay_hide) tutorial_links().quit_overlay_hide();
-}
+void hide_quit_overlay() { gsqt_hide_once(); }
 
 // The wipe that covers the change into the battle has covered the screen (or none runs).
-bool wipe_done() {
-    const TutorialLinks& l = tutorial_links();
-    const bool running = l.wipe_running && l.wipe_running();
-    return !running || !l.wipe_covered || l.wipe_covered();
-}
+bool wipe_done() { return !wipe_is_active() || wipe_is_covered(); }
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include "attract/tutorial_script.h"
 #include "core/frametiming.h"
 #include "hud/hud_services.h"
+#include "hud/msg_comm.h"
 #include "objective/ctpt_query.h"
 #include "player/player.h"
 #include "render/camera/camera.h"
@@ -94,8 +95,8 @@ int goal_check(TutorialWork* w, const TutChapter& c) {
 }
 
 void goal_result(TutorialWork*, int goal, int) {
-    const TutorialScriptLinks& l = tutorial_script_links();
-    if (goal == 14 && l.hud_state_reset) l.hud_state_reset();
+    // The message goal's own message is forgotten: the HUD's last message word goes back to none.
+    if (goal == 14) comm_reset_last_message();
 }
 
 void faded(TutorialWork* w, const TutChapter& c) {

@@ -27,7 +27,6 @@ const TutorialPose tutorial_poses[TUTORIAL_POSES] = {
 
 namespace {
 
-TutorialScriptLinks g_links;
 OsoHandle g_marker = 0;  // the goal marker's scene object, 0 none
 
 // The battle paused and resumed through the pause word's requests (armed by the play phase).
@@ -331,9 +330,6 @@ void tail(TutorialWork* w, const TutScript& s) {
 
 }  // namespace
 
-void tutorial_script_set_links(const TutorialScriptLinks& links) { g_links = links; }
-const TutorialScriptLinks& tutorial_script_links() { return g_links; }
-
 int tut_frames(float seconds) { return int(seconds * nominal_fps + 0.5f); }
 
 void tut_cue(int32_t id) { snd_se_request(id, 1.0f, 2, 0.0f, 0.0f); }
@@ -345,7 +341,8 @@ void tut_cue_positioned(int32_t id) {
 }
 
 void tut_voice(int32_t id) {
-    if (id == 0 || (g_links.voices_on && !g_links.voices_on())) return;
+    // No setting switches the voices off: every voice plays.
+    if (id == 0) return;
     snd_play_voice(id, false, 0, 0);
 }
 

@@ -9,21 +9,6 @@ struct TutorialWork;
 struct TutorialHelpPage;
 struct TutorialCameraShot;
 
-// Neighbours the scripts reach that have no service of their own yet. Every hook may stay
-// null; the comment says what the script does then.
-struct TutorialScriptLinks {
-    // A bot's forced behaviour mode by player index (null: the bot keeps its own).
-    void (*bot_force_mode)(int player, int mode) = nullptr;
-    // Voices switched on in the settings (null: on).
-    bool (*voices_on)() = nullptr;
-    // The battle HUD's static word reset when the message goal ends (null: nothing).
-    void (*hud_state_reset)() = nullptr;
-    // The view's yaw in radians (null: the current camera's yaw, 0 without one).
-    float (*view_yaw)() = nullptr;
-};
-void tutorial_script_set_links(const TutorialScriptLinks& links);
-const TutorialScriptLinks& tutorial_script_links();
-
 // The start poses of the tutorial stage: position x, y, z, rotation x, y, z.
 struct TutorialPose {
     float pos[3], rot[3];

@@ -91,8 +91,7 @@ bool cb_price(SprDraw* s, uintptr_t) {
 
 void voice_start(TutorialWork* w) {
     w->voice_time = 0;
-    const TutorialScriptLinks& l = tutorial_script_links();
-    if (l.voices_on && !l.voices_on()) return;
+    // No setting switches the voices off: the operator always speaks.
     if (!snd_play_voice(kOperatorVoice, false, 0, 0)) return;
     const int len = adx_get_voice_length(kOperatorVoice);
     w->voice_time = len > 0 ? float(len) : 0.0f;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "attract/staff_roll.h"
 #include "attract/tutorial.h"
 #include "base/heap.h"
 #include "base/log.h"
@@ -56,7 +57,6 @@
 #include "screens/modeselect/mode_select.h"
 #include "sound/sound.h"
 #include "ui2d/aet.h"
-#include "ui2d/staff_roll.h"
 
 namespace {
 

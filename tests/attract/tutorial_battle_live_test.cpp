@@ -1,6 +1,7 @@
 // The tutorial's battle as the running game plays it: the real wiring, the network task
 // with the local sender and the in-process game server behind it, the demo stage's ground,
-// a virtual clock at 60 Hz, no GL context and no art. Each tutorial is chosen in turn; its
+// a virtual clock at 60 Hz, no GL context; the layouts of the selection buttons and of the
+// confirmation window, which a finger touches. Each tutorial is chosen in turn; its
 // battle must be made (computer-driven robots placed by the game server on both sides of
 // this cabinet's pilot), its script must run in it, and leaving must take the battle down.
 // By table, every way the battle can fail in the running game ends the tutorial with what
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "attract/hint.h"
+#include "attract/tutorial_art.h"
 #include "attract/tutorial.h"
 #include "attract/tutorial_battle.h"
 #include "attract/tutorial_script.h"
@@ -32,15 +34,62 @@
 #include "gamesrv/gs_server.h"
 #include "hud/battle_hud.h"
 #include "hud/cmd_balloon.h"
+#include "hud/map_art.h"
+#include "hud/msg_window.h"
+#include "hud/overlay_art.h"
 #include "netform/forms.h"
 #include "player/player_system.h"
 #include "fake_card_services.h"
 #include "support/demo_field.h"
+#include "support/layout_art.h"
+#include "ui2d/aet.h"
+#include "ui2d/aet_write.h"
+#include "ui2d/spr_names.h"
+#include "ui2d/touch.h"
 
 namespace {
 
 uint64_t g_us = 0;
-int g_choice = -1;  // the region touched next (then released)
+int g_choice = -1;  // the button the finger touches next on the selection screen, -1 none
+TestTouchPanel g_panel;
+
+// The player's finger: a touch held four frames and lifted, at the next choice's button and
+// then at the confirmation's yes.
+struct Finger {
+    int x = 0, y = 0, frame = -1;  // -1: off the panel
+} g_finger;
+
+bool window_asks(const TutorialWork* w) {
+    const MsgWindow* m = w->msgwin;
+    return m && m->state == MSGWIN_OPEN && m->choice < 0;
+}
+
+void finger_step() {
+    if (g_finger.frame < 0) {
+        const TutorialWork* w = tutorial_work();
+        if (!w || w->phase != 0) return;
+        if (g_choice >= 0 && w->select_state == 1) {
+            g_finger = {tut_art_button_x(g_choice), tut_art_button_y(), 0};
+            g_choice = -1;
+        } else if (w->select_state == 2 && window_asks(w)) {
+            g_finger = {int((160 - 220 / 4) * POPUP_ART_SX), int((60 + 96 + 8) * POPUP_ART_SY), 0};  // yes
+        } else {
+            return;
+        }
+    }
+    TouchDeviceState& now = g_panel.now;
+    now = TouchDeviceState{};
+    now.x = float(g_finger.x);
+    now.y = float(g_finger.y);
+    const int f = g_finger.frame++;
+    now.pressed = f == 0;
+    now.held = f < 4;
+    now.released = f == 4;
+    if (f >= 5) {
+        now = TouchDeviceState{};
+        g_finger.frame = -1;
+    }
+}
 void virtual_timer(int64_t* s, int32_t* us) {
     *s = int64_t(g_us / 1000000u);
     *us = int32_t(g_us % 1000000u);
@@ -65,36 +114,32 @@ protected:
         card.pd.game_points = 500;
         net_session_task_open();
         ASSERT_NE(net_get_task(), nullptr);
-        // The selection screen's choice without touch art or a confirmation window.
-        TutorialLinks l = tutorial_links();
+        // The selection screen's buttons and the confirmation window, touched by the finger
+        // (no wipe task: the screen counts as covered at once).
+        root.write_bytes(std::string("rom/2d/") + kAetBankNames[5], aet_write(tutorial_art_layout_bank()));
+        root.write_bytes(std::string("rom/2d/") + kAetBankNames[2],
+                         aet_write(overlay_art_layout_bank(map_art_layout_bank(aet_demo_scenes()))));
+        aet_banks_reset();
+        ASSERT_TRUE(aet_load_bank(2));
+        touch_region_task_open();
+        g_panel.attach();
         g_choice = 0;
-        l.touched = [] {
-            const int t = g_choice;
-            g_choice = -1;
-            return t;
-        };
-        l.msgwin_open = nullptr;
-        l.msgwin_is_open = nullptr;
-        l.msgwin_answer = nullptr;
-        // No wipe art: the screen counts as covered at once.
-        l.wipe_start = nullptr;
-        l.wipe_running = nullptr;
-        l.wipe_covered = nullptr;
-        tutorial_set_links(l);
+        g_finger = Finger{};
         game_flow().mode = TUTORIAL;
         game_flow().result = 0;
     }
     void TearDown() override {
         close_all_tasks();
         gsm::gs_server_remove();
-        tutorial_set_links(TutorialLinks());
-        tutorial_script_set_links(TutorialScriptLinks());
+        TestTouchPanel::detach();
+        aet_banks_reset();
         install_card_services(nullptr);
         player_system().reset_all();
         net_clock_set_base_timer(nullptr);
         root.close();
     }
     void frame() {
+        finger_step();
         g_us += 16667;
         run_tasks();
     }
@@ -264,9 +309,10 @@ struct FailCase {
     const char* name;
     int max_frames;
 };
-// The frames count from the task's opening: the selection screen takes a few.
-const FailCase kFails[] = {{"NoNetworkTask", 30},
-                           {"SessionInTheWay", 30},
+// The frames count from the task's opening: the selection screen, its touch and the
+// confirmation's answer take about a second.
+const FailCase kFails[] = {{"NoNetworkTask", 2 * 60},
+                           {"SessionInTheWay", 2 * 60},
                            {"NoAnswer", TUTORIAL_SETUP_FRAMES + 30 * 60},
                            {"DataGivesUp", 30 * 60}};
 

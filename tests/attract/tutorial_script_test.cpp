@@ -14,6 +14,7 @@
 #include "base/task.h"
 #include "core/frametiming.h"
 #include "hud/battle_hud.h"
+#include "hud/msg_comm.h"
 #include "fake_player_services.h"
 #include "netservice/pause.h"
 #include "render/camera/camera.h"
@@ -65,8 +66,11 @@ void hold_weapon(int slot) {
     own.arms_unit = &g_held;
 }
 
-float g_yaw = 0;
-int g_pauses = 0, g_resumes = 0, g_hud_resets = 0;
+// The view's yaw: the current camera's, as the camera task leaves it.
+void set_yaw(float yaw) {
+    if (Camera* c = camera_table.current) c->angles[1] = yaw;
+}
+int g_pauses = 0, g_resumes = 0;
 bool g_next = false;
 
 class Script : public ::testing::Test {
@@ -90,13 +94,11 @@ protected:
         set_enemy_gauge(1.0f);
         set_local_player(0);
         robots.records[0].team = 0;
-        g_yaw = 0;
-        g_pauses = g_resumes = g_hud_resets = 0;
+        camera_task_init(nullptr);
+        camera_select(0);
+        set_yaw(0);
+        g_pauses = g_resumes = 0;
         g_next = false;
-        TutorialScriptLinks l;
-        l.view_yaw = [] { return g_yaw; };
-        l.hud_state_reset = [] { ++g_hud_resets; };
-        tutorial_script_set_links(l);
         game_pause_word = PAUSE_ARMED;  // the play phase arms the pause requests
         goal_display_init(&w.goal);
         help_panel_init(&w.help);
@@ -107,7 +109,6 @@ protected:
         else tutorial_rule_cleanup(&w);
         goal_display_free(&w.goal);
         help_panel_free(&w.help);
-        tutorial_script_set_links(TutorialScriptLinks());
         game_pause_word = 0;
         tutorial_help_set_pages(nullptr, 0);
         battle_hud_work() = BattleHudWork{};
@@ -189,8 +190,8 @@ struct GoalCase {
 const Vec3 kMarkerA{-68.93f, 9.86f, -107.41f};
 
 const GoalCase kGoals[] = {
-    {"TurnBothWays", 70, 79, [](Script*, Robots&, TutorialWork&, int f) { g_yaw = f < 10 ? 0.8f : 0.0f; }, 0},
-    {"TurnOneWayOnly", 70, 79, [](Script*, Robots&, TutorialWork&, int) { g_yaw = 0.8f; }, 1},
+    {"TurnBothWays", 70, 79, [](Script*, Robots&, TutorialWork&, int f) { set_yaw(f < 10 ? 0.8f : 0.0f); }, 0},
+    {"TurnOneWayOnly", 70, 79, [](Script*, Robots&, TutorialWork&, int) { set_yaw(0.8f); }, 1},
     {"WalkToTheMarker", 100, 109, [](Script*, Robots& r, TutorialWork&, int) { r.records[0].pos = kMarkerA; }, 0},
     {"StopJustOutsideTheMarker", 100, 109,
      [](Script*, Robots& r, TutorialWork&, int) { r.records[0].pos = {kMarkerA.x + 5.1f, kMarkerA.y, kMarkerA.z}; }, 1},
@@ -389,14 +390,20 @@ TEST_F(Script, SpottedReportCountsAndDestructionRevives) {
     EXPECT_EQ(w.result, 0);
 }
 
+// The message goal's own message 71 is forgotten at its result: the HUD's last message
+// word is none again.
 TEST_F(Script, MessageGoalResetsTheHudWordAtItsResult) {
     start(1);
     w.step = 570;
     ASSERT_TRUE(reach(583));
+    ASSERT_TRUE(comm_send_message(71, 0, COMM_TO_ALL, 0, true, true));
+    ASSERT_NE(comm_last_message_id(), -1);
+    frame();
+    EXPECT_NE(comm_last_message_id(), -1);  // not before the goal's result
     w.events |= TUT_EV_COMM71;
     frame();
     EXPECT_EQ(w.result, 0);
-    EXPECT_EQ(g_hud_resets, 1);
+    EXPECT_EQ(comm_last_message_id(), -1);
     EXPECT_EQ(w.step, 584);
 }
 

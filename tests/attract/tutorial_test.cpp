@@ -1,22 +1,39 @@
-// The tutorial task's selection screen on a virtual clock: which choices are accepted, what
-// the game points are charged (once or never) and which chapter starts; the query and event
-// entry points with and without the task.
+// The tutorial task's selection screen on a virtual clock, over the demo art of its buttons
+// and of the message window: a touch on a button, the confirmation window it opens and the
+// touch on that window's answer decide which choices are accepted, what the game points are
+// charged (once or never) and which chapter starts; the query and event entry points with and
+// without the task.
 #include "attract/tutorial.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
+#include "attract/tutorial_art.h"
+#include "base/file.h"
 #include "base/task.h"
 #include "card/prices.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
 #include "core/gamemode.h"
 #include "customize/custom_data.h"
+#include "hud/map_art.h"
+#include "hud/msg_window.h"
+#include "hud/overlay_art.h"
 #include "hud/overlay_entries.h"
 #include "hud/overlay_info.h"
+#include "ui2d/aet.h"
+#include "ui2d/aet_write.h"
+#include "ui2d/spr_names.h"
+#include "ui2d/touch.h"
 #include "fake_card_services.h"
+#include "support/layout_art.h"
+#include "support/test_cues.h"
 #include "support/test_players.h"
 
 namespace {
@@ -26,41 +43,49 @@ public:
     CustomData& custom = pd.custom;  // the player's set in the card module
 };
 
-// What the screen's neighbours do, scripted by the test.
-struct Screen {
-    int touch = -1;      // region touched in the next frame (then released)
-    bool window = false; // the confirmation window is open
-    int answer = 0;
-    std::vector<int32_t> cues;
-    int played_kind = -1;
-    int play_frames = 0;
+// The art the screen and its window are made of, in a scratch root per process.
+struct ArtRoot {
+    std::string path;
+    ArtRoot() {
+        char tmpl[] = "/tmp/qvd-tutorial-XXXXXX";
+        const char* made = mkdtemp(tmpl);
+        path = made ? made : "/tmp";
+        write(kAetBankNames[5], aet_write(tutorial_art_layout_bank()));
+        write(kAetBankNames[2], aet_write(overlay_art_layout_bank(map_art_layout_bank(aet_demo_scenes()))));
+    }
+    ~ArtRoot() {
+        std::error_code ec;
+        if (path != "/tmp") std::filesystem::remove_all(path, ec);
+    }
+    void write(const std::string& name, const std::vector<uint8_t>& bytes) const {
+        const std::filesystem::path p = std::filesystem::path(path) / "opt" / "rom" / "2d" / name;
+        std::filesystem::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
 };
-Screen* g_screen = nullptr;
+
+// The confirmation window's answers where the player's finger finds them (the middle-sized
+// window of the demo art, stretched onto the sub-monitor).
+constexpr int kYesX = int((160 - 220 / 4) * POPUP_ART_SX), kNoX = int((160 + 220 / 4) * POPUP_ART_SX);
+constexpr int kAnswerY = int((60 + 96 + 8) * POPUP_ART_SY);
 
 class Tutorial : public ::testing::Test {
 protected:
     OperatorPrices prices{100, 150};
     PricedCard card;
-    Screen screen;
+    TestTouchPanel panel;
+    TestCues cues;
     void SetUp() override {
+        static ArtRoot art;
+        fs_init(art.path.c_str(), art.path.c_str());
+        aet_banks_reset();
+        ASSERT_TRUE(aet_load_bank(2));
         frame_step_scale = 1;
         task_system_init();
+        touch_region_task_open();
+        panel.attach();
         install_card_services(&card);
         card.loaded = true;
-        g_screen = &screen;
-        TutorialLinks l;
-        l.touched = [] {
-            const int t = g_screen->touch;
-            g_screen->touch = -1;
-            return t;
-        };
-        l.msgwin_open = [](const char*, float) { return g_screen->window = true; };
-        l.msgwin_is_open = [] { return g_screen->window; };
-        l.msgwin_answer = [] { return g_screen->answer; };
-        l.cue = [](int32_t id) { g_screen->cues.push_back(id); };
-        l.play_enter = [](TutorialWork* w) { g_screen->played_kind = w->kind; };
-        l.play_step = [](TutorialWork*) { return ++g_screen->play_frames < 3; };
-        tutorial_set_links(l);
         game_flow().mode = TUTORIAL;
         game_flow().flags = 0;
         ASSERT_NE(tutorial_task_open(), nullptr);
@@ -68,19 +93,40 @@ protected:
     }
     void TearDown() override {
         close_all_tasks();
-        tutorial_set_links(TutorialLinks());
+        TestTouchPanel::detach();
         install_card_services(nullptr);
-        g_screen = nullptr;
+        aet_banks_reset();
     }
     void frames(int n) {
         for (int i = 0; i < n; ++i) run_tasks();
     }
-    TutorialWork* w() { return tutorial_work(); }
-    bool refused() const {
-        for (int32_t c : screen.cues)
-            if (c == TUT_CUE_REFUSE) return true;
-        return false;
+    // A finger on the panel for a few frames, then lifted.
+    void touch(int x, int y) {
+        panel.now = TouchDeviceState{};
+        panel.now.pressed = panel.now.held = 1;
+        panel.now.x = float(x);
+        panel.now.y = float(y);
+        frames(1);
+        panel.now.pressed = 0;
+        frames(3);
+        panel.now.held = 0;
+        panel.now.released = 1;
+        frames(1);
+        panel.now = TouchDeviceState{};
+        frames(1);
     }
+    void touch_choice(int i) { touch(tut_art_button_x(i), tut_art_button_y()); }
+    // The window asks until it is answered, then closes (runs until it has, at most 2 s).
+    void answer(bool yes) {
+        touch(yes ? kYesX : kNoX, kAnswerY);
+        for (int i = 0; i < 120 && window_open(); ++i) frames(1);
+    }
+    TutorialWork* w() { return tutorial_work(); }
+    bool window_open() {
+        const MsgWindow* m = w() ? w()->msgwin : nullptr;
+        return m && (m->open_request || (m->state != MSGWIN_CLOSED && m->state != MSGWIN_RESET));
+    }
+    static bool refused() { return TestCues::requests(TUT_CUE_REFUSE, false) > 0; }
 };
 
 struct ChoiceCase {
@@ -113,35 +159,39 @@ TEST_P(TutorialChoice, ChargesOnceOrNeverAndStartsTheRightChapter) {
     const float spent = card.pd.gp_play_spent;
     if (c.done_before && c.touch >= 0 && c.touch < 2) w()->done[c.touch] = 1;
     frames(1);
+    int chapter = -1, next_phase = -1;
     if (c.touch >= 0) {
-        screen.touch = c.touch;
-        frames(1);
-        if (screen.window) {
+        touch_choice(c.touch);
+        if (window_open()) {
+            EXPECT_STREQ(w()->msgwin->text, c.touch == 0 ? "100GPを消費して、基本操作のチュートリアルを受けます。\nよろしいですか？"
+                                                         : "150GPを消費して、ゲームルールのチュートリアルを受けます。\nよろしいですか？");
             card.pd.game_points -= c.spent_meanwhile;  // menu time charged while the window asks
-            screen.answer = 1;
-            frames(1);
-            screen.answer = 0;
-            screen.window = false;
+            answer(true);
         }
-        frames(3);
-    } else {
-        frames(TUTORIAL_SELECT_SECONDS * 60 + 3);
+    }
+    // The screen runs on (untouched: until its countdown has run out); a chosen chapter is
+    // entered, finds no battle to play in and ends the task.
+    for (int i = 0; i < TUTORIAL_SELECT_SECONDS * 60 + 10 && w(); ++i) {
+        if (c.touch >= 0 && i == 20) break;
+        frames(1);
+        if (!w()) break;
+        if (w()->phase == 1) chapter = w()->kind;
+        if (w()->next_phase > 0) next_phase = w()->next_phase;
     }
     EXPECT_FLOAT_EQ(card.pd.game_points, c.points_after);
     EXPECT_FLOAT_EQ(card.pd.gp_play_spent - spent, c.charges ? c.points - c.spent_meanwhile - c.points_after : 0.0f);
     TutorialWork* tw = w();
-    if (c.next_phase_seen == 2) {
-        EXPECT_TRUE(tw == nullptr || tw->phase == 2 || tw->next_phase == 2);
-    } else if (c.next_phase_seen == 1) {
-        ASSERT_NE(tw, nullptr);
-        EXPECT_EQ(tw->phase, 1);
-    } else {
+    if (c.next_phase_seen == -1) {
         ASSERT_NE(tw, nullptr);
         EXPECT_EQ(tw->phase, 0);
         EXPECT_EQ(tw->select_state, 1);
         EXPECT_TRUE(refused());
+        EXPECT_FALSE(window_open());
+    } else if (c.next_phase_seen == 2) {
+        EXPECT_TRUE(tw == nullptr || next_phase == 2) << next_phase;
+        EXPECT_FALSE(refused());
     }
-    EXPECT_EQ(screen.played_kind, c.chapter);
+    EXPECT_EQ(chapter, c.chapter);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, TutorialChoice, ::testing::ValuesIn(kChoices),
@@ -163,34 +213,51 @@ TEST_F(Tutorial, TheSelectionScreenHoldsTheOverlaysEntryThree) {
     info_overlay_exit();
 }
 
-TEST_F(Tutorial, AnswerNoReturnsToTheChoiceWithoutCharging) {
-    card.pd.game_points = 500;
-    const float spent = card.pd.gp_play_spent;
-    frames(1);
-    screen.touch = 1;
-    frames(1);
-    ASSERT_TRUE(screen.window);
-    screen.answer = 2;
-    frames(1);
-    screen.answer = 0;
-    screen.window = false;
-    frames(2);
-    EXPECT_FLOAT_EQ(card.pd.game_points, 500);
-    EXPECT_FLOAT_EQ(card.pd.gp_play_spent, spent);
-    EXPECT_EQ(w()->select_state, 1);
+// "No", and a window left to its time limit, go back to the choice without charging; the
+// buttons take touches again.
+TEST_F(Tutorial, AnswerNoOrTheTimeLimitReturnsToTheChoiceWithoutCharging) {
+    for (bool timed_out : {false, true}) {
+        SCOPED_TRACE(timed_out);
+        card.pd.game_points = 500;
+        const float spent = card.pd.gp_play_spent;
+        frames(1);
+        touch_choice(1);
+        ASSERT_TRUE(window_open());
+        EXPECT_EQ(w()->select_state, 2);
+        if (timed_out) {
+            frames(TUTORIAL_CONFIRM_SECONDS * 60 - 30);
+            EXPECT_TRUE(window_open());  // still asking shortly before its limit
+            for (int i = 0; i < 150 && window_open(); ++i) frames(1);
+        } else {
+            answer(false);
+        }
+        EXPECT_FALSE(window_open());
+        frames(2);
+        EXPECT_FLOAT_EQ(card.pd.game_points, 500);
+        EXPECT_FLOAT_EQ(card.pd.gp_play_spent, spent);
+        ASSERT_NE(w(), nullptr);
+        EXPECT_EQ(w()->phase, 0);
+        EXPECT_EQ(w()->select_state, 1);
+    }
+    // The choice is still open to the finger: the rules tutorial asks again.
+    touch_choice(1);
+    EXPECT_TRUE(window_open());
 }
 
-TEST_F(Tutorial, FinishedPlayLeavesTheTaskAndTellsTheModeHandler) {
+// A chosen tutorial whose battle cannot be made (no network task here) ends the task and
+// tells the mode handler, as a finished one does.
+TEST_F(Tutorial, EndedPlayLeavesTheTaskAndTellsTheModeHandler) {
     card.pd.game_points = 500;
     game_flow().result = 0;
     frames(1);
-    screen.touch = 0;
-    frames(1);
-    screen.answer = 1;
-    frames(1);
-    screen.window = false;
-    frames(10);
-    EXPECT_EQ(screen.played_kind, 0);
+    touch_choice(0);
+    answer(true);
+    bool played = false;
+    for (int i = 0; i < 20 && w(); ++i) {
+        frames(1);
+        played = played || (w() && w()->phase == 1 && w()->kind == 0);
+    }
+    EXPECT_TRUE(played);
     EXPECT_EQ(tutorial_work(), nullptr);
     EXPECT_EQ(game_flow().result, 1);
 }
@@ -204,13 +271,9 @@ TEST_F(Tutorial, PlaysWithTheStartingSetAndPutsTheOwnDataBack) {
     cstm_custom_data_init(&start);
     card.pd.game_points = 500;
     frames(1);
-    screen.touch = 0;
-    frames(1);
-    screen.answer = 1;
-    frames(1);
-    screen.window = false;
-    frames(3);
-    ASSERT_EQ(screen.played_kind, 0);
+    touch_choice(0);
+    answer(true);
+    for (int i = 0; i < 10 && w() && w()->phase != 1; ++i) frames(1);
     if (TutorialWork* tw = w(); tw && tw->phase == 1) {
         EXPECT_EQ(0, std::memcmp(card.custom.b + cdoff::AVATAR, own.b + cdoff::AVATAR, 12));
         EXPECT_EQ(0, std::memcmp(card.custom.b + cdoff::CHIPS, own.b + cdoff::CHIPS, 8));
@@ -222,38 +285,6 @@ TEST_F(Tutorial, PlaysWithTheStartingSetAndPutsTheOwnDataBack) {
     frames(10);
     EXPECT_EQ(tutorial_work(), nullptr);
     EXPECT_EQ(0, std::memcmp(card.custom.b, own.b, sizeof own.b));
-}
-
-// Without the test's own play step the task runs the built-in script once the battle runs,
-// and ends at once when no battle can be made.
-TEST_F(Tutorial, BuiltInScriptRunsOnlyInABattle) {
-    for (bool battle : {true, false}) {
-        SCOPED_TRACE(battle);
-        TearDown();
-        SetUp();
-        TutorialLinks l = tutorial_links();
-        l.play_step = nullptr;
-        l.battle_ready = nullptr;
-        if (battle) l.battle_ready = [](TutorialWork*) { return true; };
-        tutorial_set_links(l);
-        card.pd.game_points = 500;
-        frames(1);
-        screen.touch = 0;
-        frames(1);
-        screen.answer = 1;
-        frames(1);
-        screen.window = false;
-        frames(20);
-        if (battle) {
-            ASSERT_NE(w(), nullptr);
-            EXPECT_EQ(w()->phase, 1);
-            EXPECT_EQ(w()->play_state, 6);
-            EXPECT_GE(w()->step, 10);
-            EXPECT_EQ(tutorial_help_page(0).title != nullptr, true);  // the script's pages
-        } else {
-            EXPECT_EQ(w(), nullptr);
-        }
-    }
 }
 
 TEST(TutorialSelect, CountdownWarningsByTable) {

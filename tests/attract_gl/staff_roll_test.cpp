@@ -1,14 +1,18 @@
 // The staff-roll screen over the demo layout and generated movies: a captured frame shows
 // the movie with the band over it; the movie sequence, the leave button with its
-// confirmation and the button's time-out run through the screen's states.
+// confirmation popup and the button's time-out run through the screen's states; the card
+// information the screen shows comes from the player data.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "attract/staff_roll.h"
+#include "base/bytes.h"
 #include "base/dbhd.h"
 #include "base/heap.h"
 #include "base/mtxstack.h"
@@ -18,6 +22,8 @@
 #include "core/gameflow.h"
 #include "core/gamemode.h"
 #include "fake_card_services.h"
+#include "hud/popup.h"
+#include "hud/touch_panel.h"
 #include "support/gl_env_2d.h"
 #include "support/layout_art.h"
 #include "platform/media.h"
@@ -31,44 +37,43 @@
 #include "ui2d/spr_bank_parse.h"
 #include "ui2d/spr_queue.h"
 #include "ui2d/spr_write.h"
-#include "ui2d/staff_roll.h"
 #include "ui2d/staff_roll_demo.h"
 #include "ui2d/touch.h"
 
 namespace {
-// A scripted notice window.
-struct FakePopup {
-    int opened = 0;
-    std::string text;
-    int answer = -1;
-    bool closed = true;
-} g_popup;
-
-// A touch panel pressed for one frame at a point.
+// A touch panel pressed for one frame at a point (what the touch regions read).
 TestTouchPanel g_touch;
+
+// The panel's device touched (what the screen's countdown reads) in every frame while set.
+bool g_device_touched = false;
+void frame() {
+    if (g_device_touched) {
+        TouchState s{};
+        s.pressed = s.touching = 1;
+        tpdev_inject_state(&s);
+    }
+    run_tasks();
+}
+
+// The confirmation popup over the screen, null none.
+PopupWindow* confirmation() { return popup_window_count() > 0 ? popup_front() : nullptr; }
+// The player's answer to it, as its button takes it.
+void answer(int choice) {
+    PopupWindow* p = confirmation();
+    ASSERT_NE(p, nullptr);
+    popup_set_cursor(&p, choice);
+}
 
 void press_button_once() {
     g_touch.now = TouchDeviceState{};
     g_touch.now.pressed = g_touch.now.held = 1;
     g_touch.now.x = 940;  // inside the demo button's region
     g_touch.now.y = 50;
-    run_tasks();
+    frame();
     g_touch.now = TouchDeviceState{};
 }
 
 FakeCardServices g_card;
-
-StaffRollLinks fake_links() {
-    StaffRollLinks l;
-    l.popup_open = [](int, uint32_t, float, float, const char* text) {
-        ++g_popup.opened;
-        g_popup.text = text;
-        return 3;
-    };
-    l.popup_answer = [](int) { return g_popup.answer; };
-    l.popup_closed = [](int) { return g_popup.closed; };
-    return l;
-}
 
 class StaffRoll : public ::testing::Test {
 protected:
@@ -98,6 +103,9 @@ protected:
         snd_setup_core(true);
         task_system_init();
         touch_region_task_open();
+        popup_task_open();
+        tpdev_task_open();
+        g_device_touched = false;
         g_touch.attach();
         game_flow().flags = 0;
         game_flow().mode = 0;
@@ -105,8 +113,6 @@ protected:
         g_card.pd = PlayerData{};
         g_card.loaded = true;
         install_card_services(&g_card);
-        g_popup = FakePopup{};
-        staff_roll_set_links(fake_links());
         movie_set_output_seam(movie_sprite_output());
     }
     void TearDown() override {
@@ -114,7 +120,6 @@ protected:
         close_all_tasks();
         TestTouchPanel::detach();
         install_card_services(nullptr);
-        staff_roll_set_links(StaffRollLinks{});
         movie_set_output_seam(MovieOutputSeam{});
         snd_teardown_core();
         spr_programs_delete();
@@ -133,7 +138,7 @@ protected:
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         while (!done()) {
             if (std::chrono::steady_clock::now() > until) return false;
-            run_tasks();
+            frame();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         return true;
@@ -219,53 +224,74 @@ TEST_F(StaffRoll, SecondMovieFollowsThenTheScreenEnds) {
 
 TEST_F(StaffRoll, ButtonConfirmsBeforeLeavingAndTimesOut) {
     write_movie(10, 128, 64, 600);  // 20 s: plays throughout
-    StaffRollLinks l = fake_links();
-    static int touched;
-    touched = 1;
-    l.touch_status = [] { return touched; };
-    staff_roll_set_links(l);
+    g_device_touched = true;
     ASSERT_NE(staff_roll_open(), nullptr);
     ASSERT_TRUE(run_until([] { return movie_is_playing() && staff_roll_countdown() > 0; }));
-    touched = 0;
-    run_tasks();
+    g_device_touched = false;
+    frame();
     TouchRegion* button = touch_front_region();
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->attr & TOUCH_ATTR_NO_HITS, 0u);  // the button takes touches while shown
 
     // A press asks first; "no" goes back to the movie and the countdown runs on.
     press_button_once();
-    if (staff_roll_state() == 1) run_tasks();  // the press is seen in the frame after
+    if (staff_roll_state() == 1) frame();  // the press is seen in the frame after
     EXPECT_EQ(staff_roll_state(), 3);
-    run_tasks();
-    EXPECT_EQ(g_popup.opened, 1);
-    EXPECT_EQ(g_popup.text, "ムービーの再生を終了して、ゲームモード選択へ戻ります。\nよろしいですか？");
+    frame();
     EXPECT_EQ(staff_roll_state(), 4);
+    ASSERT_NE(confirmation(), nullptr);
+    EXPECT_EQ(popup_window_count(), 1);
+    EXPECT_STREQ(confirmation()->text, "ムービーの再生を終了して、ゲームモード選択へ戻ります。\nよろしいですか？");
+    EXPECT_EQ(confirmation()->options & (POPUP_YES | POPUP_NO | POPUP_DEFAULT_NO), POPUP_YES | POPUP_NO | POPUP_DEFAULT_NO);
     const float left = staff_roll_countdown();
-    g_popup.answer = 1;
-    run_tasks();
-    run_tasks();
-    EXPECT_EQ(staff_roll_state(), 1);
+    answer(POPUP_ANSWER_NO);
+    ASSERT_TRUE(run_until([] { return staff_roll_state() == 1; }, 5));
     EXPECT_LT(staff_roll_countdown(), left);
     EXPECT_GT(staff_roll_countdown(), 0.f);
+    ASSERT_TRUE(run_until([] { return confirmation() == nullptr; }, 5));  // the window has gone
 
     // Without input the countdown runs out: the button closes and takes no touches.
-    g_popup.answer = -1;
     ASSERT_TRUE(run_until([] { return staff_roll_countdown() <= 0; }));
-    run_tasks();
+    frame();
     EXPECT_NE(button->attr & TOUCH_ATTR_NO_HITS, 0u);
     press_button_once();
-    run_tasks();
+    frame();
     EXPECT_EQ(staff_roll_state(), 1);
-    EXPECT_EQ(g_popup.opened, 1);
+    EXPECT_EQ(confirmation(), nullptr);
 
     // Input shows it again; a press answered "yes" ends the screen.
-    touched = 1;
-    run_tasks();
-    touched = 0;
-    run_tasks();
+    g_device_touched = true;
+    frame();
+    g_device_touched = false;
+    frame();
     EXPECT_EQ(button->attr & TOUCH_ATTR_NO_HITS, 0u);
-    g_popup.answer = 0;
     press_button_once();
+    ASSERT_TRUE(run_until([] { return confirmation() != nullptr; }, 5));
+    answer(POPUP_ANSWER_YES);
     ASSERT_TRUE(run_until([] { return !screen_open(); }));
-    EXPECT_EQ(g_popup.opened, 2);
+    EXPECT_EQ(confirmation(), nullptr);
+}
+
+// What the information band shows of the player: the alias (its own control bytes dropped),
+// the class, the class points and the play time of the player data.
+TEST(StaffRollCardInfo, FromThePlayerData) {
+    FakeCardServices card;
+    card.pd = PlayerData{};
+    card.loaded = true;
+    install_card_services(&card);
+    std::snprintf(card.pd.nick, sizeof card.pd.nick, "ACE\x1b" "c#1\x7fPILOT");
+    card.pd.stats.b[pdstats::RANK] = 12;
+    bytes::put_u32le(card.pd.stats.b + 8, 3456);
+    bytes::put_u32le(card.pd.stats.b + 92, 7384);
+    StaffRollCard c;
+    staff_roll_card(c);
+    EXPECT_STREQ(c.title, "ACEc#1PILOT");
+    EXPECT_EQ(c.title_color, 0xFFFFFFFFu);
+    EXPECT_EQ(c.class_index, 12);
+    EXPECT_EQ(c.points, 3456);
+    EXPECT_EQ(c.play_seconds, 7384);
+    char t[64];
+    staff_roll_play_time_text(c.play_seconds, t, sizeof t);
+    EXPECT_STREQ(t, "2時間03分");
+    install_card_services(nullptr);
 }

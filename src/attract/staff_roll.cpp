@@ -1,18 +1,29 @@
-#include "ui2d/staff_roll.h"
+// The staff-roll screen: the movie sequence, the band and the player's information timed to
+// it, the leave button with its confirmation popup, the wipe out.
+#include "attract/staff_roll.h"
 
 #include <cstdio>
 #include <cstring>
 
+#include "base/bytes.h"
 #include "base/heap.h"
 #include "base/log.h"
 #include "base/task.h"
 #include "base/task_open.h"
 #include "card/card_services.h"
+#include "card/custom_fields.h"
 #include "card/pdata.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
 #include "core/gamemode.h"
+#include "customize/cstm_preview.h"
+#include "customize/custom_data.h"
+#include "hud/popup.h"
+#include "hud/touch_panel.h"
+#include "hud/wipe.h"
 #include "input/input.h"
+#include "model/avatar.h"
+#include "model/emblem.h"
 #include "render/render_core.h"
 #include "sound/movie_task.h"
 #include "ui2d/aet.h"
@@ -28,6 +39,10 @@ constexpr uint32_t kButtonBits = 0x700;
 constexpr uint32_t kStatusRunning = 1u << 10, kStatusEnded = 1u << 25;
 constexpr uint32_t kSecondMovieFlag = cflag::SERVER_STATUS;
 constexpr int kStateEnd = 6;
+// The stats block's class points and its first play-time word (seconds).
+constexpr size_t kStatsRankPoint = 8, kStatsPlaySeconds = 92;
+// The avatar's and the emblem's key.
+constexpr int32_t kPortraitKey = 0;
 constexpr const char* kConfirmText =
     "ムービーの再生を終了して、ゲームモード選択へ戻ります。\nよろしいですか？";
 
@@ -50,26 +65,58 @@ struct Work {
     AetSlot slots[3];
     int32_t phase[3];
     TouchRegion* button;
-    int32_t popup;
+    PopupWindow* popup;  // the confirmation, null none (emptied when the window goes)
+    AvatarInst* avatar;
+    EmblemInst* emblem;
     char name[64];
     char title[114];
     float countdown;
     StaffRollCard card;
 };
 
-StaffRollLinks g_links;
-
 Work* work() {
     TaskInfo* t = find_task_by_uid(int32_t(kTag));
     return t && (t->flags & TASK_ACTIVE) && t->work ? static_cast<Work*>(t->work) : nullptr;
 }
 
-bool wipe_covered() { return g_links.wipe_covered ? g_links.wipe_covered() : true; }
+// Without the wipe task nothing covers the screen, so nothing is waited for.
+bool wipe_covered() { return !wipe_work() || wipe_is_covered(); }
 
 // ---- node callbacks of the player information ----
 
-bool draw_portrait(SprDraw* s, uintptr_t which) {
-    return g_links.portrait_draw ? g_links.portrait_draw(int(which), s) : true;
+bool draw_avatar(SprDraw* s, uintptr_t) {
+    AvatarInst* a = avatar_find(kPortraitKey);
+    if (!a) return true;
+    if (a->flags & AV_COMPOSED) avatar_draw(a, s, 0x8000u);
+    avatar_release(&a);
+    return true;
+}
+
+bool draw_emblem(SprDraw* s, uintptr_t work) {
+    Work* w = reinterpret_cast<Work*>(work);
+    if (w && w->emblem && !emblem_is_empty(&w->emblem)) emblem_draw(w->emblem, s, 0);
+    return true;
+}
+
+void portraits_create(Work* w) {
+    const PlayerData& pd = pdata_current();
+    uint16_t parts[6];
+    for (int i = 0; i < 6; ++i) parts[i] = cd_avatar(pd.custom, i);
+    if (avatar_create_for(&w->avatar, kPortraitKey, parts)) {
+        avatar_collect_sprites(w->avatar);
+        avatar_update(w->avatar, false);
+    } else {
+        w->avatar = nullptr;
+    }
+    EmblemItems items;
+    cstm_emblem_items(pd.custom, &items);
+    if (emblem_create_for(&w->emblem, kPortraitKey, items)) emblem_update(w->emblem, false);
+    else w->emblem = nullptr;
+}
+
+void portraits_release(Work* w) {
+    avatar_release(&w->avatar);
+    emblem_release(&w->emblem);
 }
 
 bool draw_class_icon(SprDraw* s, uintptr_t cls) {
@@ -95,14 +142,12 @@ bool draw_play_time(SprDraw* s, uintptr_t seconds) {
 void setup_info(Work* w) {
     AetObj** o = &w->slots[1].obj;
     pdata_get_name(w->name, sizeof w->name);
-    std::memset(&w->card, 0, sizeof w->card);
-    if (g_links.card) g_links.card(w->card);
-    w->card.title[sizeof w->card.title - 1] = 0;
+    staff_roll_card(w->card);
     if (w->card.title[0])
         std::snprintf(w->title, sizeof w->title, "\x1b" "c#0x%08x\x1b?-1\x1d%s\x1b?0\x1d",
                       unsigned(w->card.title_color), w->card.title);
-    aet_node_set_callback("chara_DM", o, draw_portrait, 0);
-    aet_node_set_callback("emblem_DM", o, draw_portrait, 1);
+    aet_node_set_callback("chara_DM", o, draw_avatar, 0);
+    aet_node_set_callback("emblem_DM", o, draw_emblem, reinterpret_cast<uintptr_t>(w));
     aet_node_set_callback("name_DM", o, aet_node_text_callback, reinterpret_cast<uintptr_t>(w->name));
     if (w->title[0])
         aet_node_set_callback("torina_DM", o, aet_node_text_callback, reinterpret_cast<uintptr_t>(w->title));
@@ -120,11 +165,10 @@ void task_init(void* p) {
     aet_load_bank(STAFF_ROLL_LAYOUT_BANK);
     spr_load_bank(STAFF_ROLL_SPRITE_BANK);
     std::memset(w, 0, sizeof *w);
-    w->popup = -1;
     w->second_pending = (game_flow().flags & kSecondMovieFlag) != 0;
     for (int i = 0; i < 3; ++i) aet_obj_setup_table(&kRows[i], &w->slots[i], 1, 7.0f);
     setup_info(w);
-    if (g_links.portraits_create) g_links.portraits_create();
+    portraits_create(w);
     touch_region_create(&w->button, STAFF_ROLL_LAYOUT, "t_retrun_to_menu");
     if (w->button) w->button->attr |= TOUCH_ATTR_NO_HITS;
     movie_task_create();
@@ -133,12 +177,22 @@ void task_init(void* p) {
 bool input_seen() {
     const uint32_t* sw = input_switch_words();
     const bool buttons = sw && ((sw[0] | sw[1]) & kButtonBits);
-    return buttons || (g_links.touch_status && g_links.touch_status() != 0);
+    return buttons || tpdev_get_status() != 0;
 }
 
 void close_popup(Work* w) {
-    if (w->popup >= 0 && g_links.popup_release) g_links.popup_release(w->popup);
-    w->popup = -1;
+    if (w->popup) popup_close(&w->popup);
+    w->popup = nullptr;
+}
+
+// The confirmation: yes and no, no the default, closed by itself after 10 s.
+void open_popup(Work* w) {
+    if (!popup_open(&w->popup, 8, POPUP_NO | POPUP_YES | POPUP_DEFAULT_NO | POPUP_SIZE4, 10.0f)) {
+        w->popup = nullptr;
+        return;
+    }
+    popup_set_priority(&w->popup, 25.0f);
+    popup_set_text(&w->popup, kConfirmText);
 }
 
 void step_state(Work* w) {
@@ -162,28 +216,29 @@ void step_state(Work* w) {
         }
         break;
     case 3:
-        w->popup = g_links.popup_open ? g_links.popup_open(8, 0x1206, 10.0f, 25.0f, kConfirmText) : -1;
+        open_popup(w);
         w->state = 4;
         break;
     case 4: {
-        // Without a window there is nothing to answer: back to the movie.
-        if (w->popup < 0) {
+        // Without a window (none could open, or it has gone with its default answer, no):
+        // back to the movie.
+        if (!w->popup) {
             w->state = 5;
             break;
         }
-        const int answer = g_links.popup_answer ? g_links.popup_answer(w->popup) : -1;
+        const int answer = popup_get_result(&w->popup);
         if (answer == 0 || answer == 2) {
             w->leave_confirmed = true;
             w->state = 5;
         } else if (answer == 1) {
             w->state = 5;
-        } else if ((g_links.popup_timed_out && g_links.popup_timed_out(w->popup)) || !movie_is_playing()) {
-            if (g_links.popup_pick_default) g_links.popup_pick_default(w->popup);
+        } else if (popup_is_timed_out(&w->popup) || !movie_is_playing()) {
+            popup_set_cursor(&w->popup, 4);
         }
         break;
     }
     case 5:
-        if (w->popup < 0 || !g_links.popup_closed || g_links.popup_closed(w->popup)) {
+        if (popup_is_closed(&w->popup)) {
             close_popup(w);
             if (w->leave_confirmed) {
                 w->finish = w->wipe_requested = true;
@@ -249,7 +304,7 @@ void task_update(void* p) {
     w->countdown -= frame_step_scale;
     if (w->countdown < 0) w->countdown = 0;
     if (w->wipe_requested) {
-        if (!(g_links.wipe_active && g_links.wipe_active()) && g_links.wipe_start) g_links.wipe_start(1);
+        if (!wipe_is_active() && !wipe_covered()) wipe_start(1);
         if (wipe_covered()) w->wipe_requested = false;
     }
     pdata_current().status |= kStatusRunning;
@@ -267,7 +322,7 @@ void task_exit(void* p) {
     Work* w = static_cast<Work*>(p);
     movie_stop();
     movie_task_end();
-    if (g_links.portraits_release) g_links.portraits_release();
+    portraits_release(w);
     close_popup(w);
     touch_region_destroy(&w->button);
     aet_obj_free_array(w->slots, 3);
@@ -282,7 +337,20 @@ void task_draw(void* p) {
 }
 }  // namespace
 
-void staff_roll_set_links(const StaffRollLinks& links) { g_links = links; }
+void staff_roll_card(StaffRollCard& out) {
+    std::memset(&out, 0, sizeof out);
+    const PlayerData& pd = pdata_current();
+    // The alias is the player's data: its control bytes are dropped, so only the screen's
+    // own colour codes reach the text printer.
+    size_t n = 0;
+    for (size_t i = 0; i < sizeof pd.nick && pd.nick[i] && n + 1 < sizeof out.title; ++i)
+        if (uint8_t(pd.nick[i]) >= 0x20 && pd.nick[i] != 0x7F) out.title[n++] = pd.nick[i];
+    out.title[n] = 0;
+    out.title_color = 0xFFFFFFFFu;  // the player data keeps no colour word: white
+    out.class_index = pdata_get_class();
+    out.points = int32_t(bytes::get_u32le(pd.stats.b + kStatsRankPoint));
+    out.play_seconds = int32_t(bytes::get_u32le(pd.stats.b + kStatsPlaySeconds));
+}
 
 TaskInfo* staff_roll_open() {
     TaskInfo* t = open_task_with(int(sizeof(Work)), TASK_TID_TAGGED, int32_t(kTag), 6,
