@@ -118,8 +118,7 @@ bool ene_apply_hit(int arms_id, int part, EnemyId id, int shooter, uint32_t shoo
     }
     if (ene_get_kind_category(id) == 1) {
         if (ZakoUnit* u = ene_find_zako(zako_list(), id)) {
-            const bool own_team = zako_links().player_team && shooter >= 0 && shooter <= 23 &&
-                                  zako_links().player_team(shooter) == u->team;
+            const bool own_team = shooter >= 0 && shooter <= 23 && get_player_team(shooter) == u->team;
             const bool ff = zako_friendly_fire();
             if (!own_team || ff) zako_apply_hit_effect(*u, shooter, arms_id, false, 1.0f);
         }

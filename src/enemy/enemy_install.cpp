@@ -13,7 +13,6 @@
 #include "attract/autoscene.h"
 #include "base/mat.h"
 #include "base/objhandle.h"
-#include "bot/bot_manager.h"
 #include "core/exposure.h"
 #include "core/gamerule.h"
 #include "effect/efc_boss.h"
@@ -34,46 +33,22 @@
 #include "enemy/enemy_id_fields.h"
 #include "enemy/lifecycle.h"
 #include "enemy/object/ene_obj.h"
-#include "enemy/object/ene_obj_models.h"
 #include "enemy/zako/zako.h"
 #include "enemy/zako/zako_mind.h"
 #include "field/item.h"
 #include "gamesrv/gs_host.h"
 #include "gamesrv/gs_server.h"
-#include "hud/battle_hud.h"
-#include "hud/msg_comm.h"
-#include "hud/tgif.h"
 #include "netform/forms.h"
 #include "objective/ctpt.h"
 #include "objective/ctpt_query.h"
 #include "objective/plant.h"
 #include "player/player.h"
 #include "render/camera/cmac.h"
-#include "score/score_events.h"
-#include "stage/colworld.h"
 #include "stage/fldcol.h"
 #include "stage/scnev.h"
 #include "stage/stgobj.h"
 
 namespace {
-
-
-
-// An enemy's entry in the target-info list: made, refreshed or removed.
-void enemy_target_info(int kind, EnemyId id, int team, float life, uint32_t bits, bool remove) {
-    if (!tgif_running()) return;
-    if (remove) {
-        tgif_clear_target(kind, int32_t(id));
-        return;
-    }
-    TargetInfoDesc d;
-    tgif_desc_init(&d);
-    d.team = team;
-    d.life = life;
-    d.item_sprite = -1;
-    d.display_flags = bits;
-    if (!tgif_update_target(&d, kind, int32_t(id))) tgif_set_target(kind, int32_t(id), &d);
-}
 
 bool boss_core_life(int team, float& life, float& life_max) {
     const ControlPointTaskWork* w = ctpt_work();
@@ -216,93 +191,6 @@ void boss_arms_bind_muzzle(ArmsUnit* u, int block, uint32_t object, MatSourceFn 
     arms_unit_set_muzzle(block, mz, &u);
 }
 
-void enemy_object_target_info(EnemyId id, int team, float life, uint32_t bits, bool remove) {
-    enemy_target_info(TGIF_ENEMY_OBJECT, id, team, life, bits, remove);
-}
-
-// The missile warning's message: an enemy-side line to everyone, shown by the display value.
-void enemy_object_comm_message(int message, int value) { comm_send_enemy_message(message, value, false, COMM_TO_ALL); }
-
-void enemy_object_score_kill(int player, EnemyId id) { count_score_dest_enemy_object(player, id); }
-
-
-
-const struct BotNaviSet* zako_navi_set() { return bot_navi_data(0); }
-
-// The surface above a unit: the field collision's upward query, lethal surfaces included
-// (the default query passes them over); its attribute word and material number.
-bool zako_surface_above(const Vec3& from, int32_t& surface, uint32_t& material, int32_t& kind, float& height) {
-    FldColQuery q;
-    fldcol_query_init(q);
-    q.examined = 1;
-    Vec3 high{from.x, from.y + 9999.0f, from.z};
-    if (!fldcol_ceiling_query(q, high, from)) return false;
-    const uint32_t hit = fldcol_query_hit_id(q);
-    if (!hit) return false;
-    surface = int32_t(hit);
-    material = fldcol_hit_attr(hit, &high);
-    kind = fldcol_hit_material(hit, &high);
-    height = high.y;
-    return true;
-}
-
-
-bool zako_ground(const Vec3& from, float depth, Vec3& point, Vec3& normal, int32_t& surface) {
-    if (!(depth > 0) || !std::isfinite(from.x) || !std::isfinite(from.y) || !std::isfinite(from.z)) return false;
-    // The field's meshes (stage objects' floors among them), never a unit's own spheres.
-    FldColQuery q;
-    fldcol_query_init(q);
-    Vec3 low{from.x, from.y - std::min(depth, 10000.0f), from.z};
-    bool hit = fldcol_ground_query(q, low, from) != 0;
-    if (!hit) {
-        // Through a gap the ray missed: a sphere of 0.5, its centre at the contact; the
-        // ground point is below that centre.
-        fldcol_query_init(q);
-        Vec3 centre;
-        hit = fldcol_swept_sphere_query(q, from, Vec3{from.x, from.y - std::min(depth, 10000.0f), from.z}, 0.5f,
-                                        centre) != 0;
-        low = {centre.x, centre.y - 0.5f, centre.z};
-    }
-    if (!hit || !std::isfinite(low.y)) return false;
-    Vec3 n{0, 1, 0};
-    if (!fldcol_hit_normal(n, q) || !std::isfinite(n.x) || !std::isfinite(n.y) || !std::isfinite(n.z)) n = {0, 1, 0};
-    point = low;
-    normal = n;
-    surface = int32_t(fldcol_query_hit_id(q));
-    return true;
-}
-
-// Bodies about a unit: every body of the collision world in play (not excluded) whose
-// first sphere (or origin) lies within the cylinder widened by its radius.
-int zako_bodies_near(const Vec3& centre, float reach, float half, uint32_t skip, ZakoNearBody* out, int max) {
-    ColWorld* w = colworld();
-    if (!w || !out || max <= 0) return 0;
-    int n = 0, guard = 0;
-    for (ColBody* b = w->head; b && n < max && guard < 4096; b = b->next, ++guard) {
-        if (b->owner == skip || (b->flags & w->exclude)) continue;
-        Sphere sp{b->matrix.m[3], b->matrix.m[7], b->matrix.m[11], 0.0f};
-        colbody_shape_sphere(b, 0, &sp);
-        const float dx = sp.x - centre.x, dz = sp.z - centre.z, r = reach + std::max(0.0f, sp.r);
-        if (!(dx * dx + dz * dz <= r * r) || !(std::fabs(sp.y - centre.y) <= half + std::max(0.0f, sp.r))) continue;
-        ZakoNearBody& o = out[n++];
-        o.centre = {sp.x, sp.y, sp.z};
-        o.owner = b->owner;
-        o.category = int32_t((b->flags >> 15) & 7u);
-        o.facing = {b->matrix.m[2], b->matrix.m[6], b->matrix.m[10]};
-    }
-    return n;
-}
-
-
-int zako_player_team(int player) { return get_player_team(player); }
-
-
-
-
-void zako_target_info(EnemyId id, int team, float life, uint32_t bits, bool remove) {
-    enemy_target_info(TGIF_ZAKO, id, team, life, bits, remove);
-}
-
 // A zako weapon: held by the unit (kinds 0 and 1 carry the unit's id as its attachment),
 // its muzzles and root the unit model's preset nodes of tables 0 and 2.
 ArmsUnit* zako_arms_create(int owner, uint32_t unit_id, int arms_id, bool attached) {
@@ -345,97 +233,6 @@ float zako_arms_area_radius(int arms_id) { return get_arms_shot_range(arms_id, f
 float zako_arms_spread(int arms_id) {
     return arms_id >= 0 && arms_id < ARMS_COUNT ? get_arms_record(arms_id, false).spread : 0.0f;
 }
-
-bool zako_mind_ceiling(const Vec3& from, float& hit_height) {
-    float h = 0;
-    if (!fldcol_ceiling_height(from, &h) || !std::isfinite(h)) return false;
-    hit_height = h;
-    return true;
-}
-
-bool zako_mind_line_blocked(const Vec3& a, const Vec3& b) { return fldcol_segment_test_default(b, a) != 0; }
-
-// Threat bullets: a bullet of a player of the team in lists 1, 3 and 7 within the radius
-// of the eye and in front of it, named by its slot handle.
-int zako_mind_threat_bullet(int team, const Vec3& eye, const Vec3& facing, float radius) {
-    BulletPool* pool = bullet_pool();
-    if (!pool || !(radius > 0)) return -1;
-    for (int k : {1, 3, 7}) {
-        int guard = 0;
-        for (BulletWork* bw = pool->head[k]; bw && guard < BULLET_POOL_SIZE; bw = bw->next, ++guard) {
-            const int owner = bw->d.owner;
-            if (owner < 0 || owner > 23 || get_player_team(owner) != team) continue;
-            const Vec3 d = vec3_sub(bw->pos, eye);
-            if (vec3_dot(d, d) > radius * radius || vec3_dot(d, facing) <= 0) continue;
-            const uint32_t h = bullet_get_slot_handle(*bw);
-            if (h != 0 && h <= 0x7FFFFFFFu) return int(h);
-        }
-    }
-    return -1;
-}
-
-// The nearest live item of a team among the types (the team from the item's side bit).
-bool zako_mind_nearest_item(int team, const int* types, int type_count, const Vec3& from, ObjHandle& handle, Vec3& pos) {
-    float best = -1;
-    for (int t = 0; types && t < type_count && t < 32; ++t) {
-        ItemIter it;
-        int guard = 0;
-        for (bool ok = item_iter_init(it, types[t], 0); ok && it.item && guard < ITEM_LIST_MAX;
-             ok = item_iter_next(it), ++guard) {
-            const ItemWork& item = *it.item;
-            if (!(item.flags & IF_LIVE) || (item.flags & IF_DEAD) || item_iter_team(it) != team) continue;
-            const Vec3 d = vec3_sub(item.pos, from);
-            const float dd = vec3_dot(d, d);
-            if (!std::isfinite(dd) || (best >= 0 && dd >= best)) continue;
-            best = dd;
-            handle = ObjHandle(item.key);
-            pos = item.pos;
-        }
-    }
-    return best >= 0;
-}
-
-bool zako_mind_bullet_exists(int bullet) {
-    BulletPool* pool = bullet_pool();
-    if (!pool || bullet <= 0) return false;
-    for (int k : {1, 3, 7}) {
-        int guard = 0;
-        for (BulletWork* bw = pool->head[k]; bw && guard < BULLET_POOL_SIZE; bw = bw->next, ++guard)
-            if (bullet_get_slot_handle(*bw) == uint32_t(bullet)) return true;
-    }
-    return false;
-}
-
-int zako_mind_player_point(int player) { return ctpt_player_point(player); }
-
-bool zako_mind_point_valid(int point) { return point >= 0 && (ctpt_point(point) != nullptr); }
-
-bool zako_mind_core(int team, int& id, Vec3& pos) {
-    id = ctpt_get_core(team);
-    return id >= 0 && ctpt_get_core_position(team, pos);
-}
-
-int zako_mind_nearer_core_team(const Vec3& pos) { return ctpt_nearer_core_team(pos); }
-
-// A control point's areas: its own circle, then its sub-zones.
-int zako_mind_point_area_count(int point) {
-    const ControlPointWork* p = ctpt_point(point);
-    CtptZone z;
-    int n = 0;
-    while (p && n < CTPT_MAX_ZONES + 1 && ctpt_zone_next(z, n, *p)) ++n;
-    return n;
-}
-
-bool zako_mind_point_area(int point, int n, Vec3& pos, float& radius) {
-    const ControlPointWork* p = ctpt_point(point);
-    CtptZone z;
-    if (!p || !ctpt_zone_next(z, n, *p) || !std::isfinite(z.radius)) return false;
-    pos = z.pos;
-    radius = z.radius;
-    return true;
-}
-
-bool zako_mind_team_objects(int team) { return stgobj_list_contains(team); }
 
 void rows(ImportsRows& r) {
     EnemyImports& t = r.table("enemy", enemy_imports());
@@ -499,24 +296,6 @@ void enemy_install() {
     ops.muzzle = boss_arms_muzzle;
     ops.bind_muzzle = boss_arms_bind_muzzle;
     ene_boss_set_arms_ops(ops);
-    // Enemy objects: kills scored, models and the HUD's entries. Zako units walk the bots'
-    // mesh.
-    EneObjLinks ol;
-    ol.target_info = enemy_object_target_info;
-    ol.comm_message = enemy_object_comm_message;
-    ol.score_kill = enemy_object_score_kill;
-    // Their models, motions and nodes in the scene-object pool; the ground under a hopper's
-    // feet from the field collision.
-    ene_obj_model_links(ol);
-    ene_obj_set_links(ol);
-    ZakoLinks zl;
-    zl.navi_set = zako_navi_set;
-    zl.surface_above = zako_surface_above;
-    zl.ground = zako_ground;
-    zl.bodies_near = zako_bodies_near;
-    zl.player_team = zako_player_team;
-    zl.target_info = zako_target_info;
-    zako_set_links(zl);
     // Zako weapons: an arms unit of the owner player bound to the unit's id, fired along the
     // turret with an empty target list; categories from the current arms record.
     ZakoArmsOps za;
@@ -529,24 +308,7 @@ void enemy_install() {
     za.release = zako_arms_release;
     za.area_radius = zako_arms_area_radius;
     za.spread = zako_arms_spread;
-    // The zako mind: control points and cores from the objective task; the ceiling and the
-    // line of sight from the field collision; the turret node, open/close motions and the
-    // area object over the scene-object pool.
-    ZakoMindLinks zm;
-    zako_model_ops(zm, za);
+    // The model's open/close motions and the area object over the scene-object pool.
+    zako_model_ops(za);
     zako_set_arms_ops(za);
-    zm.ceiling = zako_mind_ceiling;
-    zm.line_blocked = zako_mind_line_blocked;
-    zm.threat_bullet = zako_mind_threat_bullet;
-    zm.nearest_item = zako_mind_nearest_item;
-    zm.bullet_exists = zako_mind_bullet_exists;
-    zm.player_point = zako_mind_player_point;
-    zm.point_valid = zako_mind_point_valid;
-    zm.core = zako_mind_core;
-    zm.nearer_core_team = zako_mind_nearer_core_team;
-    zm.point_area_count = zako_mind_point_area_count;
-    zm.point_area = zako_mind_point_area;
-    zm.team_objects = zako_mind_team_objects;
-    zm.debug_word = ene_debug_word;
-    zako_set_mind_links(zm);
 }

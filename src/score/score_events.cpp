@@ -967,7 +967,7 @@ int count_score_detection_core(ScoreRecord* r, int target, bool scouter) {
         ++r->victims[target].detections;
         const bool near = scoreworld::detection_near_front(r->player_id, target);
         value = near ? (scouter ? 50 : 100) : (scouter ? 12 : 24);
-    } else if (enemy_slot_of_id(target) >= 0) {
+    } else if (scoreworld::enemy_target(target)) {
         if (scoreworld::enemy_detections(target, r->player_id) >= L(4)) return 0;
         boss = scoreworld::enemy_is_boss(target);
         enemy_obj = scoreworld::enemy_object(target, &attr, &cls);
@@ -1498,7 +1498,7 @@ int count_score_order_success(int p, int a, int b) {
 int count_score_dest_enemy_object(int p, int enemy_id) {
     ScoreRecord* r = take(p);
     int attr = -1, cls = 0;
-    if (!r || !(score_env().play_type == 7 || score_env().battle_kind == kBattleKindCoop) || enemy_slot_of_id(enemy_id) < 0 ||
+    if (!r || !(score_env().play_type == 7 || score_env().battle_kind == kBattleKindCoop) || !scoreworld::enemy_target(enemy_id) ||
         !scoreworld::enemy_object(enemy_id, &attr, &cls))
         return 0;
     logn("count_score_dest_enemy_object", r);
@@ -1512,7 +1512,7 @@ int count_score_dest_enemy_object(int p, int enemy_id) {
 int count_score_enemy_object_damage(int p, int enemy_id, float damage) {
     ScoreRecord* r = take(p);
     int attr = -1, cls = 0;
-    if (!r || !(damage > 0) || !score_is_coop() || enemy_slot_of_id(enemy_id) < 0 ||
+    if (!r || !(damage > 0) || !score_is_coop() || !scoreworld::enemy_target(enemy_id) ||
         !scoreworld::enemy_object(enemy_id, &attr, &cls))
         return 0;
     logn("count_score_enemy_object_damage", r);

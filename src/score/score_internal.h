@@ -39,7 +39,9 @@ bool happening_blocks_detection();
 // Field objects: kind (0 radar, 1 turret, 6 boss part, 7 ...), boss part (0..3 the four
 // turrets, 4 a turret-like part, 5 the power unit), team; false when it does not exist.
 bool field_object(uint32_t key, int* kind, int* part, int* team);
-// Enemies by their slot id (-32..-63).
+// Enemies by their handle (kind 11 in the top four bits): whether the id is one, whether it
+// names an enemy object (its attribute and class), a boss, its detections, a phase marker.
+bool enemy_target(int id);
 bool enemy_object(int id, int* attribute, int* cls);
 bool enemy_is_boss(int id);
 int enemy_detections(int id, int player);

@@ -9,7 +9,6 @@
 #include "core/gamerule.h"
 #include "enemy/ene_event.h"
 #include "enemy/ene_id.h"
-#include "enemy/ene_slots.h"
 #include "enemy/object/ene_obj.h"
 #include "field/happening.h"
 #include "hud/battle_clock.h"
@@ -68,11 +67,8 @@ namespace {
 
 bool player_pos(int player, Vec3& out) { return get_player_position(player, out); }
 
-// The enemy behind an enemy slot id (-32..-63), ENEMY_ID_NONE for anything else.
-EnemyId slot_enemy(int id) {
-    const int slot = enemy_slot_of_id(id);
-    return slot < 0 ? ENEMY_ID_NONE : ene_get_slot_target_id(slot);
-}
+// The enemy code names its units and objects by their handles; nothing else is an enemy.
+EnemyId enemy_of(int id) { return enemy_target(id) ? EnemyId(id) : ENEMY_ID_NONE; }
 
 }  // namespace
 
@@ -136,9 +132,11 @@ bool field_object(uint32_t key, int* kind, int* part, int* team) {
     return true;
 }
 
+bool enemy_target(int id) { return id != ENEMY_ID_NONE && enemy_id_tag(id) == int(ENEMY_HANDLE_KIND); }
+
 // An enemy object: its kind serves as both its attribute and its class.
 bool enemy_object(int id, int* attribute, int* cls) {
-    const EnemyId e = slot_enemy(id);
+    const EnemyId e = enemy_of(id);
     const EneObj* o = e == ENEMY_ID_NONE ? nullptr : ene_find_object(ene_obj_list(), e);
     if (!o) return false;
     if (attribute) *attribute = o->kind;
@@ -147,7 +145,7 @@ bool enemy_object(int id, int* attribute, int* cls) {
 }
 
 bool enemy_is_boss(int id) {
-    const EnemyId e = slot_enemy(id);
+    const EnemyId e = enemy_of(id);
     return e != ENEMY_ID_NONE && ene_get_kind_category(e) == 2;
 }
 
@@ -155,7 +153,7 @@ bool enemy_is_boss(int id) {
 int enemy_detections(int, int) { return 0; }
 
 bool enemy_is_phase_marker(int id) {
-    const EnemyId e = slot_enemy(id);
+    const EnemyId e = enemy_of(id);
     return e != ENEMY_ID_NONE && ene_is_phase_marker(e);
 }
 

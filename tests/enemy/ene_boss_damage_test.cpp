@@ -3,6 +3,7 @@
 // vital's keep-alive and the half-vital barrage; the sub-core parity; the threat table
 // by table; the vital object's paced speed; the attack requests.
 #include "ene_boss_comp_fixture.h"
+#include "support/test_markers.h"
 
 namespace {
 
@@ -126,6 +127,18 @@ TEST_F(BossDamage, ThreatTableByTable) {
             EXPECT_EQ(t.jitter[c.player], 0.0f) << c.player;
         }
         EXPECT_LT(t.jitter[c.player], 0.001f);
+    }
+    // A player whose marker stands on the field weighs parameter 30 a frame, not 28.
+    {
+        TestMarkers markers;
+        MarkerDamageArea area;
+        area.kind = 9;
+        area.attacker = 1;
+        markers.set({area});
+        BossThreatTable m;
+        ene_boss_threat_update(m, 1, {0, 0, 0});
+        ASSERT_GT(m.threat[1], 0.0f);
+        EXPECT_NEAR(m.threat[1], t.threat[1] * ene_get_param(30) / ene_get_param(28), 1e-3f);
     }
     // Damage ranks players; one far from the hit object gains half as much again.
     BossThreatTable r;

@@ -3,6 +3,8 @@
 // the core's life → the next state, the alerts, the vital and the damage ratio. Then the
 // downs scored once per down, the jump decision's gates, and a non-master following.
 #include "ene_boss_fixture.h"
+#include "enemy/boss/ene_boss_comp.h"
+#include "hud/tgif.h"
 
 namespace {
 
@@ -182,6 +184,26 @@ TEST_F(BossBattle, ModelMotionsFollowTheStateThroughDownsAlertsAndAttacks) {
         ++i;
     }
     EXPECT_STREQ(ene_boss_motion_name(5), "alertstart0");
+}
+
+}  // namespace
+
+namespace {
+
+// The core's entry in the HUD's target list (kind 12) is made for the boss's team when the
+// core registers and let go when it is released.
+TEST_F(BossBattle, TheCoreHasATargetInfoEntryWhileRegistered) {
+    tgif_task_init(nullptr);
+    ASSERT_NE(boss().comp, nullptr);
+    BossCore& core = boss().comp->core;
+    ene_core_register(core, boss().team);
+    const TargetInfo* e = tgif_find(TGIF_BOSS, int32_t(core.handle));
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->desc.team, boss().team);
+    EXPECT_TRUE(e->state & TGIF_ST_ACTIVE);
+    ene_core_release(core);
+    EXPECT_FALSE(e->state & TGIF_ST_ACTIVE);
+    tgif_task_exit(nullptr);
 }
 
 }  // namespace

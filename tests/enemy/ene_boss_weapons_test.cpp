@@ -7,6 +7,9 @@
 
 #include "base/rand.h"
 #include "ene_boss_comp_fixture.h"
+#include "enemy/ene_data.h"
+#include "objective/ctpt.h"
+#include "objective/ctpt_query.h"
 
 namespace {
 
@@ -127,9 +130,12 @@ TEST_F(BossWeapons, MortarSalvoFiredByTheMasterOnly) {
 
 TEST_F(BossWeapons, SpreadPointsDistinctAndOutsideTheCore) {
     open_cores({0, 0, 80});   // the opposing core, in the spread's way
-    BossLinks l = ene_boss_links();
-    l.core_radius = [](int) { return 40.0f; };
-    ene_boss_set_links(l);
+    const ControlPointWork* core = ctpt_point(ctpt_get_core(1 - ene_get_enemy_team(-1)));
+    ASSERT_NE(core, nullptr);
+    CtptZone zone;
+    ASSERT_TRUE(ctpt_zone_next(zone, 0, *core));
+    const float radius = zone.radius;
+    ASSERT_GT(radius, 0.0f);
     for (int seed = 1; seed < 6; ++seed) {
         game_srand(uint32_t(seed));
         BossMortar m;
@@ -142,7 +148,7 @@ TEST_F(BossWeapons, SpreadPointsDistinctAndOutsideTheCore) {
             ++n;
             EXPECT_TRUE(seen.insert({int(std::lround(s.point.x * 10)), int(std::lround(s.point.z * 10))}).second);
             const float dx = s.point.x, dz = s.point.z - 80.0f;
-            EXPECT_GT(dx * dx + dz * dz, 1600.0f);
+            EXPECT_GT(dx * dx + dz * dz, radius * radius) << "outside the core's zone";
         }
         EXPECT_EQ(n, 5);   // level 0: five shots a second apart
     }

@@ -8,6 +8,7 @@
 #include "enemy/zako/zako.h"
 #include "field/item_internal.h"
 #include "ene_obj_fixture.h"
+#include "score/score_events.h"
 
 namespace {
 
@@ -40,8 +41,7 @@ protected:
         zako_list_destroy();
         cab.close();
     }
-    ObjWorld world;
-    EneObjCabinet cab{world};
+    EneObjCabinet cab;
     const EnemyId object = ene_obj_make_id(1, 1);
     const EnemyId zako = with_kind(1, 1, 0, 0, 1);
 };
@@ -132,6 +132,30 @@ TEST_F(EneHits, DetectionOfZakoAndObjects) {
     EXPECT_FALSE(ene_set_detected(with_kind(1, 9, 0, 0, 1), 0, false, 5));
     EXPECT_TRUE(ene_clear_detected(zako));
     EXPECT_FALSE(ene_is_detected(zako));
+}
+
+// The score counts what the enemy code hands it, the units' and objects' own handles: a
+// detection of the zako and of the object is queued with the co-operative values, damage
+// to the object earns its steps, and its destruction counts once. Ids that are not enemy
+// handles (an enemy slot's player id, a player, none) count nothing.
+TEST_F(EneHits, RealEnemiesScoreByTheirHandles) {
+    const ScoreRecord& rec = *score_record(0);
+    EXPECT_TRUE(ene_set_detected(zako, 0, false, 5));
+    EXPECT_TRUE(ene_set_detected(object, 0, false, 5));
+    EXPECT_EQ(rec.pending_detections, 2);
+    EXPECT_EQ(rec.pending_detection_value, 20 + 10) << "a zako (not a boss), a plant (class 0)";
+    // 14 hits of 450 pass one step of damage (the server's answer has not come: 500 left).
+    for (int i = 0; i < 14; ++i) EXPECT_TRUE(ene_obj_hit(0, object, 450.0f, 0, false, false));
+    EXPECT_GT(rec.enemy_object_damage_pts, 0);
+    EXPECT_GT(count_score_dest_enemy_object(0, object), 0);
+    EXPECT_EQ(rec.enemy_objects_destroyed, 1);
+    for (const int id : {-33, 2, int(ENEMY_ID_NONE)}) {
+        EXPECT_EQ(count_score_dest_enemy_object(0, id), 0) << id;
+        EXPECT_EQ(count_score_enemy_object_damage(0, id, 450.0f), 0) << id;
+    }
+    for (const int id : {-33, int(ENEMY_ID_NONE)}) count_score_detection(0, id);
+    EXPECT_EQ(rec.enemy_objects_destroyed, 1);
+    EXPECT_EQ(rec.pending_detections, 2);
 }
 
 // The items' target search and sensors read the same list: the zako and the enemy object

@@ -1,19 +1,16 @@
 // Enemy objects on one cabinet: the enemy fixture's cabinet, a stage row with plant points,
 // missile routes and a hopper point table (two routes and two final groups), a shared
-// random table, and the object list. `cabinet(own)` opens the cabinet as player `own`
-// (player 0 is the master); `receive` hands a form to the enemy forms.
+// random table, the object list and the score records. `open(own)` opens the cabinet as
+// player `own` (player 0 is the master); `receive` hands a form to the enemy forms;
+// `scored_kills` lists the players whose records counted an object's destruction.
 #pragma once
 #include <vector>
 
 #include "core/battlesetup.h"
 #include "enemy/object/ene_obj.h"
+#include "score/score.h"
+#include "score/score_record.h"
 #include "ene_battle_fixture.h"
-
-struct ObjWorld {
-    int kills = 0;
-    std::vector<int> killers;
-};
-inline ObjWorld* g_obj_world = nullptr;
 
 inline EnePlacement ene_point(float x, float y, float z, int group, int step) {
     EnePlacement p;
@@ -24,9 +21,7 @@ inline EnePlacement ene_point(float x, float y, float z, int group, int step) {
 
 class EneObjCabinet {
 public:
-    explicit EneObjCabinet(ObjWorld& w) : world(w) {}
     void open(int own, int master = 0) {
-        g_obj_world = &world;
         EneStageRow row;
         row.stage = 0;
         row.enemy_team = 1;
@@ -49,22 +44,21 @@ public:
         set_master_player(master);
         for (int p = 0; p < 3; ++p) cab.players.records[size_t(p)].flags |= pflag::ENTERED;
         cab.players.records[size_t(own)].flags |= pflag::HERE;
-        EneObjLinks l;
-        l.score_kill = [](int killer, EnemyId) {
-            ++g_obj_world->kills;
-            g_obj_world->killers.push_back(killer);
-        };
-        ene_obj_set_links(l);
+        // Every player's record takes part, so that whichever cabinet scores a kill shows.
+        score_task_init();
+        for (int p = 0; p < 24; ++p) {
+            score_record_setup(p);
+            score_record(p)->active = 1;
+        }
         ene_obj_list_init();
     }
     void close() {
         ene_obj_list_term();
-        ene_obj_set_links(EneObjLinks());
+        score_task_exit();
         cab.close();
         battle_setup().random_values.clear();
         ene_data_set_context_override(false, 0, 0);
         ene_data_install(nullptr);
-        g_obj_world = nullptr;
     }
     bool receive(AbstractNetForm& f) { return ene_dispatch_form(f); }
     // The appearance event `key` (sub-kind 2 plants, 3 missiles, 4 hoppers) running from `start`.
@@ -80,8 +74,13 @@ public:
         ene_obj_list_update();
     }
     EneObj* obj(EnemyId id) { return ene_find_object(ene_obj_list(), id); }
+    std::vector<int> scored_kills() const {
+        std::vector<int> out;
+        for (int p = 0; p < 24; ++p)
+            for (int k = 0; k < score_record(p)->enemy_objects_destroyed; ++k) out.push_back(p);
+        return out;
+    }
 
-    ObjWorld& world;
     EneData data;
     EneCabinet cab;
 };

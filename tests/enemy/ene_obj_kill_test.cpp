@@ -50,16 +50,16 @@ protected:
         return out;
     }
     int kills_on(int own, const std::vector<NetForm_EneDamage>& answers) {
-        ObjWorld w;
-        EneObjCabinet cab(w);
+        EneObjCabinet cab;
         open(cab, own);
         for (NetForm_EneDamage d : answers) cab.receive(d);
         cab.frame_at(6000);
         EXPECT_LE(cab.obj(kObject)->hp, 0.0f);
         EXPECT_TRUE(cab.obj(kObject)->flags & ENE_OBJ_KILL_SEEN);
-        const int n = w.kills;
+        const std::vector<int> scored = cab.scored_kills();
+        const int n = int(scored.size());
         if (n) {
-            EXPECT_EQ(w.killers.size(), 1u);
+            EXPECT_EQ(scored, std::vector<int>{answers[0].pid}) << "the killer's record";
         }
         cab.close();
         return n;
@@ -73,8 +73,7 @@ TEST_F(EneObjKill, KillIsCountedOnceInTheRoom) {
     std::vector<NetForm_EneDamage> answers;
     {
         // The killer (the non-master's player) deals 60 to 50 hit points.
-        ObjWorld w;
-        EneObjCabinet cab(w);
+        EneObjCabinet cab;
         open(cab, other);
         ASSERT_TRUE(ene_obj_hit(other, kObject, 60.0f, 7, false, false));
         cab.frame_at(5000);
@@ -86,8 +85,7 @@ TEST_F(EneObjKill, KillIsCountedOnceInTheRoom) {
     }
     {
         // The master's player hits in the same frame; its damage reaches the server late.
-        ObjWorld w;
-        EneObjCabinet cab(w);
+        EneObjCabinet cab;
         open(cab, master);
         ASSERT_TRUE(ene_obj_hit(master, kObject, 10.0f, 3, false, false));
         cab.frame_at(5000);
@@ -116,8 +114,7 @@ TEST_F(EneObjKill, KillIsCountedOnceInTheRoom) {
 // under the bot's id, the answer names it, and the bot is the one credited.
 TEST_F(EneObjKill, ABotsKillIsCreditedToTheBotNotItsCabinet) {
     constexpr int bot = 5;
-    ObjWorld w;
-    EneObjCabinet cab(w);
+    EneObjCabinet cab;
     open(cab, other);
     cab.cab.players.records[bot].flags |= pflag::ENTERED | pflag::HERE;
     ASSERT_TRUE(ene_obj_hit(bot, kObject, 60.0f, bot, false, false));
@@ -128,7 +125,7 @@ TEST_F(EneObjKill, ABotsKillIsCreditedToTheBotNotItsCabinet) {
     for (NetForm_EneDamage d : answers) cab.receive(d);
     cab.frame_at(6000);
     EXPECT_EQ(cab.obj(kObject)->killer, bot);
-    EXPECT_EQ(w.killers, std::vector<int>{bot});
+    EXPECT_EQ(cab.scored_kills(), std::vector<int>{bot});
     cab.close();
 }
 

@@ -20,8 +20,7 @@ TEST(EneObjHopper, SamePlaceOnTwoCabinetsAtEveryTime) {
                               kT0 + 21000, kT0 + 30000, kT0 + 45000, kT0 + 60000, kT0 + 74000, kT0 + 79000};
     std::vector<Vec3> seen[2];
     for (int c = 0; c < 2; ++c) {
-        ObjWorld w;
-        EneObjCabinet cab(w);
+        EneObjCabinet cab;
         cab.open(c);   // cabinet 0 is the master
         cab.event(1, 4, kT0);
         NetForm_EneObj f = hopper_form(1, 1, kT0, kT0 + 80000, 0, 10, 0x10);   // step 1 takes variant 1
@@ -78,8 +77,7 @@ TEST(EneObjHopper, ArcEndsAtBothHeightsAndPeaksFortyAboveTheHigherEnd) {
 }
 
 TEST(EneObjHopper, HopThatWouldLandAfterTheEndIsNeverStarted) {
-    ObjWorld w;
-    EneObjCabinet cab(w);
+    EneObjCabinet cab;
     cab.open(0);
     EneHopperBlock b;
     ene_hopper_init_block(b);
@@ -102,8 +100,7 @@ TEST(EneObjHopper, HopThatWouldLandAfterTheEndIsNeverStarted) {
 
 // Received NetForm_EneObj: every field checked; a refused form adds nothing.
 TEST(EneObjForms, ObjectFormsAreCheckedFieldByField) {
-    ObjWorld w;
-    EneObjCabinet cab(w);
+    EneObjCabinet cab;
     cab.open(1);
     cab.event(1, 2, kT0);
     const float nan = std::nanf("");
@@ -158,8 +155,7 @@ TEST(EneObjForms, ObjectFormsAreCheckedFieldByField) {
 }
 
 TEST(EneObjForms, DamageAnswersForUnknownIdsAreDroppedAndBadHitPointsRefused) {
-    ObjWorld w;
-    EneObjCabinet cab(w);
+    EneObjCabinet cab;
     cab.open(1);
     cab.event(1, 2, kT0);
     NetForm_EneObj f = plant_form(1, 1, 0, kT0);
@@ -175,7 +171,7 @@ TEST(EneObjForms, DamageAnswersForUnknownIdsAreDroppedAndBadHitPointsRefused) {
         cab.receive(d);
         EXPECT_FLOAT_EQ(cab.obj(f.eneid)->hp, 50.0f);
     }
-    EXPECT_EQ(w.kills, 0);
+    EXPECT_TRUE(cab.scored_kills().empty());
     d.vital = 20.0f;
     cab.receive(d);
     EXPECT_FLOAT_EQ(cab.obj(f.eneid)->hp, 20.0f);
@@ -185,8 +181,7 @@ TEST(EneObjForms, DamageAnswersForUnknownIdsAreDroppedAndBadHitPointsRefused) {
 // The take-over resend fills the serials the list lacks with placeholders of no hit points,
 // which a receiving cabinet lists as gone at once.
 TEST(EneObjForms, ResendFillsMissingSerialsWithPlaceholders) {
-    ObjWorld w;
-    EneObjCabinet cab(w);
+    EneObjCabinet cab;
     cab.open(0);
     cab.event(1, 2, kT0);
     for (int s : {1, 4}) {
@@ -220,8 +215,7 @@ TEST(EneObjForms, ResendFillsMissingSerialsWithPlaceholders) {
 // Spawn limits on the master: a plant event with 12 live objects spawns none; 3 live
 // hoppers leave room for 2, 500 ms apart.
 TEST(EneObjSpawn, LimitsOfPlantsAndHoppers) {
-    ObjWorld w;
-    EneObjCabinet cab(w);
+    EneObjCabinet cab;
     cab.open(0);
     cab.event(1, 2, kT0);
     cab.frame_at(kT0 + 10);
@@ -278,8 +272,7 @@ namespace {
 // their timed damage; waves of other cabinets' players and of the enemy side deal nothing
 // here. What was collected goes out in one NetForm_EneDamage of the next frame.
 TEST(EneObjHits, ShockWavesAndTimedDamageOfThisCabinetsPlayers) {
-    ObjWorld w;
-    EneObjCabinet cab(w);
+    EneObjCabinet cab;
     cab.open(0);
     task_system_init();
     shockwave_task_open();
@@ -339,8 +332,7 @@ namespace {
 // A hopper that lands from its drop-in bursts: one shock wave of the enemy side, with the
 // hopper already on its list, which deals it nothing.
 TEST(EneObjHits, LandingBurstIsTheEnemySidesWave) {
-    ObjWorld w;
-    EneObjCabinet cab(w);
+    EneObjCabinet cab;
     cab.open(0);
     task_system_init();
     shockwave_task_open();

@@ -19,6 +19,7 @@
 #include "fake_field_links.h"
 #include "support/test_markers.h"
 #include "field/item.h"
+#include "hud/tgif.h"
 #include "field/item_table.h"
 #include "effect/effect.h"
 #include "effect/efc_damage.h"
@@ -261,56 +262,46 @@ TEST_F(ZakoHits, BeamBulletsOfPlayersHere) {
     bullet_pool_attach(nullptr);
 }
 
-struct TgifCall {
-    EnemyId id;
-    float life;
-    uint32_t bits;
-    bool remove;
-};
-std::vector<TgifCall>* g_tgif = nullptr;
-int g_removed = 0;
-
 // The target-info entry: shown while appearing and active, the kill by this cabinet's player
-// marked in one frame only, a kill by another cabinet's player not at all; removed with the unit.
+// marked in one frame only, a kill by another cabinet's player not at all; let go with the unit.
 TEST_F(ZakoHits, TargetInfoEntry) {
-    std::vector<TgifCall> calls;
-    g_tgif = &calls;
-    g_removed = 0;
-    ZakoLinks l = zako_links();
-    l.target_info = [](EnemyId id, int, float life, uint32_t bits, bool remove) {
-        g_tgif->push_back({id, life, bits, remove});
-        g_removed += remove;
-    };
-    zako_set_links(l);
+    tgif_task_init(nullptr);
+    auto entry = [](EnemyId id) { return tgif_find(TGIF_ZAKO, int32_t(id)); };
+    std::vector<EnemyId> ids;
     for (const int killer : {0, 2}) {
         const EnemyId id = zako_id(2, killer);
+        ids.push_back(id);
         if (EneRecord* r = ene_record_create(id)) r->category = 1;
         ASSERT_TRUE(zako_spawn(zako_list(), id, 1, true));
         ZakoUnit* u = ene_find_zako(zako_list(), id);
         for (int i = 0; i < 200; ++i) zako_list_update(*zako_list());
         ASSERT_EQ(u->visual_state, 1);
-        ASSERT_FALSE(calls.empty());
-        EXPECT_TRUE(calls.back().bits & (1u << 2)) << "shown while active";
-        EXPECT_FLOAT_EQ(calls.back().life, 1.0f);
+        ASSERT_NE(entry(id), nullptr);
+        EXPECT_TRUE(entry(id)->desc.display_flags & (1u << 2)) << "shown while active";
+        EXPECT_FLOAT_EQ(entry(id)->desc.life, 1.0f);
+        EXPECT_EQ(entry(id)->desc.team, 1);
         NetForm_EneDamage d;
         d.eneid = id;
         d.damage = 10;
         d.vital = 0;
         d.pid = int8_t(killer);
         receive(d);
-        calls.clear();
-        for (int i = 0; i < 5; ++i) zako_list_update(*zako_list());
         int marked = 0;
-        for (const TgifCall& c : calls) marked += (c.id == id && (c.bits & (1u << 18))) ? 1 : 0;
+        for (int i = 0; i < 5; ++i) {
+            zako_list_update(*zako_list());
+            marked += (entry(id)->desc.display_flags & (1u << 18)) ? 1 : 0;
+        }
         EXPECT_EQ(marked, killer == 0 ? 1 : 0) << "killer " << killer;
-        EXPECT_FLOAT_EQ(calls.back().life, 0.0f);
-        EXPECT_FALSE(calls.back().bits & (1u << 2)) << "dead: not shown";
+        EXPECT_FLOAT_EQ(entry(id)->desc.life, 0.0f);
+        EXPECT_FALSE(entry(id)->desc.display_flags & (1u << 2)) << "dead: not shown";
     }
     zako_list_destroy();
-    EXPECT_EQ(g_removed, 2) << "each unit's entry dropped once (the first at its removal)";
+    for (const EnemyId id : ids) {
+        ASSERT_NE(entry(id), nullptr);
+        EXPECT_FALSE(entry(id)->state & TGIF_ST_ACTIVE) << "each unit's entry let go";
+    }
     zako_list_create();
-    zako_set_links(ZakoLinks{});
-    g_tgif = nullptr;
+    tgif_task_exit(nullptr);
 }
 
 }  // namespace
@@ -769,23 +760,6 @@ TEST_F(ZakoHits, BeamBulletsOnAnEnemyObject) {
     bullet_pool_attach(nullptr);
 }
 
-// In an area of the players' side an object is detected for everyone.
-TEST_F(ZakoHits, AnObjectAtThePlayersBaseIsDetected) {
-    static bool inside = false;
-    EneObjLinks l;
-    l.in_players_base = [](const Vec3&) { return inside; };
-    ene_obj_set_links(l);
-    for (const bool in : {false, true}) {
-        inside = in;
-        EneObj* o = object_in_play(ENE_OBJ_HOPPER);
-        ASSERT_NE(o, nullptr);
-        ene_obj_base_approach(*o);
-        EXPECT_EQ(ene_is_detected(o->id), in) << in;
-        ene_obj_list_term();
-    }
-    ene_obj_set_links(EneObjLinks());
-}
-
 // Touch items: an armed item of a player here, hostile to the object, that meets a hopper or
 // a missile is set off against it; plants take none.
 TEST_F(ZakoItemHits, TouchItemsOnHoppersAndMissiles) {
@@ -828,44 +802,32 @@ TEST_F(ZakoItemHits, TouchItemsOnHoppersAndMissiles) {
 
 namespace {
 
-struct InfoSeen {
-    int entries = 0, removed = 0;
-    uint32_t bits = 0;
-    float life = -1;
-};
-InfoSeen g_info;
-
 // An object's request bits are one frame's, its effects end with it (an object without a
 // model gets no effect of its kind), and its target-info entry follows it.
 TEST_F(ZakoHits, AnObjectsEffectsAndTargetInfoFollowIt) {
     ScopedEffects effects(true);
-    g_info = InfoSeen();
-    EneObjLinks l;
-    l.target_info = [](EnemyId, int, float life, uint32_t bits, bool remove) {
-        ++(remove ? g_info.removed : g_info.entries);
-        g_info.bits = bits, g_info.life = life;
-    };
-    ene_obj_set_links(l);
+    tgif_task_init(nullptr);
     EneObj* o = object_in_play(ENE_OBJ_MISSILE);
     ASSERT_NE(o, nullptr);
-
-    EXPECT_EQ(g_info.entries, 1) << "made with the object";
+    const TargetInfo* entry = tgif_find(TGIF_ENEMY_OBJECT, int32_t(o->id));
+    ASSERT_NE(entry, nullptr) << "made with the object";
     o->hp = 25;
     o->effect_bits = 16;
     o->flags |= ENE_OBJ_HIDDEN;
     ene_obj_present(*o, true);
     EXPECT_EQ(o->effect_bits, 0u) << "one frame's requests";
-    EXPECT_EQ(g_info.bits, 1u << 2) << "active and shown";
-    EXPECT_FLOAT_EQ(g_info.life, 0.25f);
+    EXPECT_EQ(entry->desc.display_flags, 1u << 2) << "active and shown";
+    EXPECT_FLOAT_EQ(entry->desc.life, 0.25f);
+    EXPECT_EQ(entry->desc.team, o->team);
     const uint32_t e = o->effect, d = o->damage_effect;
     ene_obj_release(*o);
     EXPECT_EQ(o->effect, 0u);
     EXPECT_EQ(o->damage_effect, 0u);
     EXPECT_EQ(live_effect<EfcEneObj>(e), nullptr);
     EXPECT_EQ(live_effect<EfcDamage>(d), nullptr);
-    EXPECT_EQ(g_info.removed, 1);
+    EXPECT_FALSE(entry->state & TGIF_ST_ACTIVE) << "let go with the object";
     ene_obj_list_term();
-    ene_obj_set_links(EneObjLinks());
+    tgif_task_exit(nullptr);
 }
 
 TEST(EneHopperBeam, EndOnTheCylinderAboutTheCore) {
@@ -894,14 +856,10 @@ TEST(EneHopperBeam, EndOnTheCylinderAboutTheCore) {
 
 namespace {
 
-int g_comm_messages = 0;
-
-// In a co-operative battle the first missile of the last launch phase warns (the master
-// sends the warning message); other missiles and other battles do not.
+// In a co-operative battle the first missile of the last launch phase warns; other missiles
+// and other battles do not. (The warning's chat line, rows 370 and 385 of the enemy sets, is
+// not in the demo message tables, so nothing of it shows here.)
 TEST_F(ZakoHits, TheLastLaunchPhasesFirstMissileWarns) {
-    EneObjLinks l;
-    l.comm_message = [](int, int) { ++g_comm_messages; };
-    ene_obj_set_links(l);
     const int first_of_last = 1 + ene_object_sort_count(0, -1) + ene_object_sort_count(1, -1);
     const int saved = game_flow().play_type;
     const struct {
@@ -909,16 +867,13 @@ TEST_F(ZakoHits, TheLastLaunchPhasesFirstMissileWarns) {
         bool warns;
     } rows[] = {{first_of_last, 7, true}, {first_of_last - 1, 7, false}, {first_of_last, 1, false}};
     for (const auto& r : rows) {
-        g_comm_messages = 0;
         game_flow().play_type = r.play_type;
         EneObj o;
         o.kind = ENE_OBJ_MISSILE;
         o.id = ene_obj_make_id(3, r.serial);
         EXPECT_EQ(ene_obj_missile_warning(o), r.warns) << r.serial << " " << r.play_type;
-        EXPECT_EQ(g_comm_messages, r.warns && ene_is_master() ? 1 : 0);
     }
     game_flow().play_type = saved;
-    ene_obj_set_links(EneObjLinks());
 }
 
 }  // namespace

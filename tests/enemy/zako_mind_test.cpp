@@ -1,5 +1,5 @@
 // The zako mind and weapon: target choice by table (cone, line of sight, distance, team,
-// engagement, the last attacker), target upkeep (out of range at once, hidden for 300
+// the last attacker), target upkeep (out of range at once, hidden for 300
 // frames), the fire decision of each weapon category, the charge blast, the area weapon's
 // open state and object, un-sticking, the debug switch; the queries by table; and the
 // frame cost of 5 and 30 units.
@@ -14,6 +14,9 @@
 #include "enemy/ene_hit_records.h"
 #include "enemy/zako/zako.h"
 #include "ene_battle_fixture.h"
+#include "enemy/ene_manager.h"
+#include "support/demo_field.h"
+#include "support/test_points.h"
 #include "player/player_work.h"
 
 namespace {
@@ -33,16 +36,13 @@ struct FakeZakoArms {
 };
 FakeZakoArms* g_arms = nullptr;
 ArmsUnit* const kArmsUnit = reinterpret_cast<ArmsUnit*>(&g_arms);
-uint32_t g_debug = 0;
-bool g_engaged[24] = {};
 
 class ZakoMind : public EneBattle {
 protected:
     void SetUp() override {
         EneBattle::SetUp();
         g_arms = &arms;
-        g_debug = 0;
-        for (bool& e : g_engaged) e = false;
+        ene_set_debug_word(0);
         ZakoArmsOps ops;
         ops.create = [](int, uint32_t, int, bool) { return kArmsUnit; };
         ops.category = [](ArmsUnit*) { return g_arms->category; };
@@ -60,17 +60,15 @@ protected:
         ops.area_play = [](uint32_t, const char* m) { g_arms->area_calls.push_back(m); };
         ops.area_destroy = [](uint32_t) { g_arms->area_calls.push_back("destroy"); };
         zako_set_arms_ops(ops);
-        ZakoMindLinks l;
-        l.debug_word = [] { return g_debug; };
-        l.player_engaged = [](int p) { return p >= 0 && p < 24 && g_engaged[p]; };
-        zako_set_mind_links(l);
         zako_list_create();
         players.records[0].flags |= pflag::HERE;
     }
     void TearDown() override {
         zako_list_destroy();
         zako_set_arms_ops(ZakoArmsOps());
-        zako_set_mind_links(ZakoMindLinks());
+        ene_set_debug_word(0);
+        if (wall_open) field.close();
+        wall_open = false;
         g_arms = nullptr;
         EneBattle::TearDown();
     }
@@ -95,23 +93,18 @@ protected:
         w.team = team;
         w.pos = pos;
     }
-    // A sphere of the field that blocks sight lines.
+    // A wall of the field that blocks sight lines: a box of half width `r` about a centre.
     void wall_at(Vec3 c, float r) {
-        g_wall = c;
-        g_wall_r = r;
-        ZakoMindLinks l = zako_mind_links();
-        l.line_blocked = [](const Vec3& a, const Vec3& b) {
-            const Vec3 d = vec3_sub(b, a), m = vec3_sub(g_wall, a);
-            const float len2 = vec3_dot(d, d);
-            const float t = len2 > 0 ? std::clamp(vec3_dot(m, d) / len2, 0.0f, 1.0f) : 0.0f;
-            const Vec3 q = vec3_sub(vec3_add(a, vec3_scale(d, t)), g_wall);
-            return vec3_dot(q, q) <= g_wall_r * g_wall_r;
-        };
-        zako_set_mind_links(l);
+        char text[160];
+        std::snprintf(text, sizeof text, "part wall 16\nbox %g %g %g %g %g %g\n", c.x - r, c.y - r, c.z - r, c.x + r,
+                      c.y + r, c.z + r);
+        std::string err;
+        ASSERT_TRUE(field.open(text, &err)) << err;
+        wall_open = true;
     }
     FakeZakoArms arms;
-    static inline Vec3 g_wall{0, 0, 0};
-    static inline float g_wall_r = 0;
+    TestField field;
+    bool wall_open = false;
 };
 
 TEST_F(ZakoMind, TargetChoiceByTable) {
@@ -119,21 +112,20 @@ TEST_F(ZakoMind, TargetChoiceByTable) {
         const char* what;
         Vec3 pos;
         int team;
-        bool blocked, engaged, attacker;
+        bool blocked, attacker;
         bool taken;
     };
     const Case cases[] = {
-        {"in front within 80", {0, 0, 30}, 0, false, false, false, true},
-        {"same team", {0, 0, 30}, 1, false, false, false, false},
-        {"beyond the candidate range", {0, 0, 90}, 0, false, false, false, false},
-        {"behind, outside the wide cone", {0, 0, -30}, 0, false, false, false, false},
-        {"behind but nearer than 15", {0, 0, -12}, 0, false, false, false, true},
-        {"beside, within 60 degrees of the facing", {25, 0, 20}, 0, false, false, false, true},
-        {"in front, sight blocked", {0, 0, 30}, 0, true, false, false, false},
-        {"nearer than 15, sight blocked", {0, 0, 12}, 0, true, false, false, true},
-        {"behind, engaged", {0, 0, -30}, 0, false, true, false, true},
-        {"behind at 200, the last attacker", {0, 0, -200}, 0, false, false, true, true},
-        {"behind at 250, the last attacker", {0, 0, -250}, 0, false, false, true, false},
+        {"in front within 80", {0, 0, 30}, 0, false, false, true},
+        {"same team", {0, 0, 30}, 1, false, false, false},
+        {"beyond the candidate range", {0, 0, 90}, 0, false, false, false},
+        {"behind, outside the wide cone", {0, 0, -30}, 0, false, false, false},
+        {"behind but nearer than 15", {0, 0, -12}, 0, false, false, true},
+        {"beside, within 60 degrees of the facing", {25, 0, 20}, 0, false, false, true},
+        {"in front, sight blocked", {0, 0, 30}, 0, true, false, false},
+        {"nearer than 15, sight blocked", {0, 0, 12}, 0, true, false, true},
+        {"behind at 200, the last attacker", {0, 0, -200}, 0, false, true, true},
+        {"behind at 250, the last attacker", {0, 0, -250}, 0, false, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -141,7 +133,6 @@ TEST_F(ZakoMind, TargetChoiceByTable) {
         SetUp();
         if (c.blocked) wall_at({0, 1.4f, c.pos.z * 0.5f}, 2.0f);
         fighter(5, c.team, c.pos);
-        g_engaged[5] = c.engaged;
         ZakoUnit* u = unit();
         if (c.attacker) u->last_attacker = 5;
         zako_sense(*u);
@@ -164,14 +155,9 @@ TEST_F(ZakoMind, NearestCandidateFirstAndNoneOutsideState2) {
 }
 
 TEST_F(ZakoMind, CoreTakenFromBesideButNotFromDirectlyAbove) {
-    ZakoMindLinks l = zako_mind_links();
-    l.core = [](int team, int& id, Vec3& pos) {
-        if (team != 0) return false;
-        id = 4;
-        pos = {0, 0, 0};
-        return true;
-    };
-    zako_set_mind_links(l);
+    // The players' core (team 0) is control point 4, at the origin.
+    test_points_open({{Vec3{500, 0, 500}}, {Vec3{-500, 0, 500}}, {Vec3{500, 0, -500}}, {Vec3{-500, 0, -500}},
+                      {Vec3{0, 0, 0}, 0, true}});
     ZakoUnit* u = unit();
     u->conquest = 4;
     u->body.pos = {0, 40, 0};   // above the core: the approach is blocked
@@ -188,6 +174,7 @@ TEST_F(ZakoMind, CoreTakenFromBesideButNotFromDirectlyAbove) {
     u->conquest = 2;   // another objective: the core is no target
     zako_sense(*u);
     EXPECT_EQ(u->mind.target, OBJ_HANDLE_NONE);
+    test_points_close();
 }
 
 TEST_F(ZakoMind, TargetDroppedOutOfRangeAtOnceAndHiddenAfter300Frames) {
@@ -360,7 +347,7 @@ TEST_F(ZakoMind, TurnsTowardsItsTargetAtTheTurnRate) {
 
 TEST_F(ZakoMind, DebugBitStopsThinkingAndFire) {
     fighter(5, 0, {0, 0, 10});
-    g_debug = 0x100;
+    ene_set_debug_word(0x100);
     ZakoUnit* u = unit();
     zako_sense(*u);
     zako_think(*u);

@@ -59,15 +59,13 @@ protected:
         ASSERT_TRUE(oso_install_file(6, f.data(), f.size(), {}));
         colworld_attach(&world);
         oso_pool_init();
-        ZakoLinks l;
-        l.player_team = [](int p) { return p == 0 ? 0 : 1; };
-        zako_set_links(l);
+        // This cabinet's player is on team 0, everyone else on team 1.
+        for (size_t p = 0; p < players.records.size(); ++p) players.records[p].team = p == 0 ? 0 : 1;
         zako_list_create();
         players.records[0].flags |= pflag::HERE;
     }
     void TearDown() override {
         zako_list_destroy();
-        zako_set_links({});
         oso_pool_exit();
         colworld_attach(nullptr);
         EneBattle::TearDown();
@@ -262,10 +260,8 @@ TEST_F(ZakoModel, WeaponNodesAreTheModelsPresetNodes) {
 }
 
 TEST_F(ZakoModel, TurretFrameFromTheModelsNode) {
-    ZakoMindLinks mind;
     ZakoArmsOps arms;
-    zako_model_ops(mind, arms);
-    zako_set_mind_links(mind);
+    zako_model_ops(arms);
     ZakoUnit* u = spawn(zako_id(1, 0), 1);
     ASSERT_NE(u, nullptr);
     u->body.pos = {4, 3, 2};
@@ -280,8 +276,7 @@ TEST_F(ZakoModel, TurretFrameFromTheModelsNode) {
     EXPECT_TRUE(arms.model_motion_done(*u) == !oso_is_motion_playing(u->model));
     // Without a model the frame is the unit's own eye and turret angles.
     zako_unit_gone(*u);
-    EXPECT_FALSE(mind.turret_node(*u, pos, angles));
-    zako_set_mind_links({});
+    EXPECT_FALSE(zako_turret_node(*u, pos, angles));
 }
 
 }  // namespace

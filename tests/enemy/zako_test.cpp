@@ -1,13 +1,17 @@
-// Zako units: the list's refusals (full, duplicate, not a zako member), one sensing unit
-// per frame in turn, a unit following a path over a navigation mesh around an obstacle to
-// its goal and stopping there, and the body's speed limit and drift.
+// Zako units on a flat field: the list's refusals (full, duplicate, not a zako member), one
+// sensing unit per frame in turn, a unit following a path over the bots' navigation mesh
+// around an obstacle to its goal and stopping there, the separation from the collision
+// world's bodies, and the body's speed limit and drift.
 #include <algorithm>
 #include <cmath>
 
+#include "bot/bot_manager.h"
 #include "bot/navi/navi_set.h"
 #include "bot/navi/navi_write.h"
 #include "enemy/zako/zako.h"
 #include "ene_battle_fixture.h"
+#include "stage/colworld.h"
+#include "support/demo_field.h"
 
 namespace {
 
@@ -15,38 +19,28 @@ EnemyId zako_id(int serial, int group, int member) {
     return EnemyId(0xB0000000u | 1u << 23 | uint32_t(serial) << 15 | uint32_t(group) << 8 | uint32_t(member) << 3 | 1u);
 }
 
-std::vector<EnemyId>* g_sensed = nullptr;
-
 class Zako : public EneBattle {
 protected:
     void SetUp() override {
         EneBattle::SetUp();
         // Group 0 holds nine zako members; member 1 flies (kind 1). Group 1 is a robot.
         table.groups[0].members[1].state = 1;
+        bot_navi_set_free(bot_navi_data_edit(0));   // no walking mesh until a test makes one
         zako_list_create();
-        g_sensed = &sensed;
-        ZakoLinks l;
-        l.sense = [](ZakoUnit& u) { g_sensed->push_back(u.id); };
-        l.navi_set = [] { return g_set; };
-        // A flat floor at height 0 under the whole stage.
-        l.ground = [](const Vec3& from, float depth, Vec3& point, Vec3& normal, int32_t& surface) {
-            if (from.y < 0 || from.y - depth > 0) return false;
-            point = {from.x, 0, from.z};
-            normal = {0, 1, 0};
-            surface = 0;
-            return true;
-        };
-        zako_set_links(l);
+        std::string err;
+        ASSERT_TRUE(field.open(kFloor, &err)) << err;
     }
     void TearDown() override {
         zako_list_destroy();
-        zako_set_links(ZakoLinks());
-        g_sensed = nullptr;
-        g_set = nullptr;
+        bot_navi_set_free(bot_navi_data_edit(0));
+        field.close();
         EneBattle::TearDown();
     }
-    std::vector<EnemyId> sensed;
-    static inline const BotNaviSet* g_set = nullptr;
+    // The stage's walking mesh, in the bots' manager.
+    static BotNaviSet& mesh() { return *bot_navi_data_edit(0); }
+    // A flat floor at height 0 under the whole stage.
+    static constexpr const char* kFloor = "part floor 16\nbox -100 -1 -100 100 0 100\n";
+    TestField field;
 };
 
 TEST_F(Zako, ListRefusesWhatItCannotHold) {
@@ -78,7 +72,13 @@ TEST_F(Zako, OneLocalUnitSensesPerFrameInTurn) {
     ASSERT_TRUE(zako_spawn(list, a, 1, true));
     ASSERT_TRUE(zako_spawn(list, r, 1, false));   // remote: never senses here
     ASSERT_TRUE(zako_spawn(list, b, 1, true));
-    for (int i = 0; i < 4; ++i) zako_list_update(*list);
+    std::vector<EnemyId> sensed;
+    for (int i = 0; i < 4; ++i) {
+        zako_list_update(*list);
+        for (const EnemyId id : {a, b})
+            if (ene_find_zako(list, id)->sense_wait == 0) sensed.push_back(id);
+        EXPECT_EQ(ene_find_zako(list, r)->sense_wait, 0) << "a remote unit waits for nothing";
+    }
     const std::vector<EnemyId> want{a, b, a, b};
     EXPECT_EQ(sensed, want);
 }
@@ -97,9 +97,8 @@ void box_mesh(BotNaviSet& set) {
 }
 
 TEST_F(Zako, FollowsAPathOnTheMeshAndStopsAtItsGoal) {
-    BotNaviSet set;
+    BotNaviSet& set = mesh();
     ASSERT_NO_FATAL_FAILURE(box_mesh(set));
-    g_set = &set;
     ZakoList* list = zako_list();
     const EnemyId id = zako_id(1, 0, 1);   // a flying unit
     ASSERT_TRUE(zako_spawn(list, id, 1, true));
@@ -124,7 +123,6 @@ TEST_F(Zako, FollowsAPathOnTheMeshAndStopsAtItsGoal) {
     EXPECT_TRUE(zako_path_arrived(u->path, zako_foot(*u)));
     EXPECT_LT(std::hypot(u->body.vel.x, u->body.vel.z), 0.01f);
     zako_list_destroy();   // lets go of the navigation object before the set goes
-    g_set = nullptr;
 }
 
 TEST(ZakoBody, SpeedLimitAndDrift) {
@@ -159,24 +157,28 @@ TEST(ZakoBody, SpeedLimitAndDrift) {
 
 namespace {
 
-ZakoNearBody g_near[4];
-int g_near_count = 0;
-
-// Separation: the bodies the collision world reports about a unit push it sideways to 2.7;
+// Separation: the bodies of the collision world about a unit push it sideways to 2.7;
 // another unit pushes only on the pushed unit's owner, while it is in play, and only the unit
 // with the larger id yields.
 class ZakoSeparation : public Zako {
 protected:
     void SetUp() override {
         Zako::SetUp();
-        ZakoLinks l = zako_links();
-        l.bodies_near = [](const Vec3&, float, float, uint32_t, ZakoNearBody* out, int max) {
-            const int n = std::min(g_near_count, max);
-            for (int i = 0; i < n; ++i) out[i] = g_near[i];
-            return n;
-        };
-        zako_set_links(l);
+        colworld_attach(&world);
     }
+    void TearDown() override {
+        colbody_destroy(&body);
+        colworld_attach(nullptr);
+        Zako::TearDown();
+    }
+    // The one other body: a sphere at (x, 1.4, z) of an owner and a category (flag bits 15..17).
+    void other_body(float x, float z, uint32_t owner, int category) {
+        colbody_destroy(&body);
+        ASSERT_TRUE(colbody_create(&body, x, 1.4f, z, 0.25f, uint32_t(category) << 15));
+        colbody_set_owner(&body, owner);
+    }
+    ColWorld world;
+    ColBody* body = nullptr;
 };
 
 TEST_F(ZakoSeparation, PushesByTable) {
@@ -207,8 +209,7 @@ TEST_F(ZakoSeparation, PushesByTable) {
         ZakoBody b;
         zako_body_init(b, r.self, true);
         if (r.dead) b.flags |= ZAKO_B_DEAD;
-        g_near[0] = ZakoNearBody{{r.other_x, 1.4f, 0}, uint32_t(r.other), r.category, {0, 0, 1}};
-        g_near_count = 1;
+        ASSERT_NO_FATAL_FAILURE(other_body(r.other_x, 0, uint32_t(r.other), r.category));
         zako_body_move(b, r.local, 1.0f);
         EXPECT_NEAR(b.pos.x, r.want_x, 1e-3f) << r.what;
         EXPECT_NEAR(b.pos.z, 0.0f, 1e-3f) << r.what;
@@ -218,10 +219,9 @@ TEST_F(ZakoSeparation, PushesByTable) {
     ZakoBody b;
     zako_body_init(b, high, true);
     b.vel = b.command = {0, 0, 0.1f};
-    g_near[0] = ZakoNearBody{{0, 1.4f, 0.1f}, uint32_t(low), 0, {0, 0, 1}};
+    ASSERT_NO_FATAL_FAILURE(other_body(0, 0.1f, uint32_t(low), 0));
     zako_body_move(b, true, 1.0f);
     EXPECT_NEAR(std::fabs(b.pos.x), 2.7f, 1e-2f);
-    g_near_count = 0;
 }
 
 // A knocked body leans over by its tilt's length in degrees about the level axis across it
@@ -242,23 +242,14 @@ TEST(ZakoBody, KnockedBodyTiltsAndRecovers) {
 }
 
 // The path measures the headroom of three more cells a step (the ceiling over the cell less
-// 1.4 and 2.8); on cells flagged 0x200 the unit keeps to the liquid surface above them.
+// 1.4 and 2.8); on cells flagged 0x200 the unit keeps to the field's liquid surface above them.
 TEST_F(Zako, PathHeadroomAndLiquidCells) {
-    BotNaviSet set;
+    BotNaviSet& set = mesh();
     ASSERT_NO_FATAL_FAILURE(box_mesh(set));
-    g_set = &set;
-    ZakoMindLinks mind;
-    mind.ceiling = [](const Vec3&, float& h) {
-        h = 10.0f;
-        return true;
-    };
-    zako_set_mind_links(mind);
-    ZakoLinks l = zako_links();
-    l.surface_above = [](const Vec3&, int32_t& id, uint32_t& material, int32_t& kind, float& h) {
-        id = 7, material = 0x20u, kind = 0, h = 3.0f;
-        return true;
-    };
-    zako_set_links(l);
+    // A liquid's surface (attribute bit 0x20) 10 above the floor, the ceiling over the cells.
+    field.close();
+    std::string err;
+    ASSERT_TRUE(field.open(std::string(kFloor) + "box -100 10 -100 100 11 100 21\n", &err)) << err;
     ZakoList* list = zako_list();
     const EnemyId id = zako_id(1, 0, 0);
     ASSERT_TRUE(zako_spawn(list, id, 1, true));
@@ -272,14 +263,12 @@ TEST_F(Zako, PathHeadroomAndLiquidCells) {
     zako_path_step({0, 0, 0}, u->path, {60, 0, 60});
     EXPECT_EQ(u->path.measured, 3);
     for (int i = 0; i < u->path.route.count(); ++i)
-        EXPECT_FLOAT_EQ(u->path.headroom[size_t(i)], i < 3 ? 10.0f - 1.4f - 2.8f : ZAKO_NO_HEADROOM) << i;
-    EXPECT_FLOAT_EQ(u->path.height_offset, 3.0f) << "the liquid's surface above the cell";
+        EXPECT_NEAR(u->path.headroom[size_t(i)], i < 3 ? 10.0f - 1.4f - 2.8f : ZAKO_NO_HEADROOM, 1e-3f) << i;
+    EXPECT_NEAR(u->path.height_offset, 10.0f, 1e-3f) << "the liquid's surface above the cell";
     Vec3 next;
     ASSERT_TRUE(zako_path_next_point(u->path, next));
-    EXPECT_FLOAT_EQ(next.y, 3.0f);
-    zako_set_mind_links({});
+    EXPECT_NEAR(next.y, 10.0f, 1e-3f);
     zako_list_destroy();
-    g_set = nullptr;
 }
 
 }  // namespace
@@ -290,9 +279,8 @@ namespace {
 // lookup takes the list's navigation object (without it no goal is ever found, so no route
 // is ever searched and the unit never moves).
 TEST_F(Zako, AUnitThatNeverSearchedFindsARoamingPointOnTheMesh) {
-    BotNaviSet set;
+    BotNaviSet& set = mesh();
     ASSERT_NO_FATAL_FAILURE(box_mesh(set));
-    g_set = &set;
     ZakoList* list = zako_list();
     const EnemyId id = zako_id(1, 0, 0);
     ASSERT_TRUE(zako_spawn(list, id, 1, true));
@@ -317,7 +305,6 @@ TEST_F(Zako, AUnitThatNeverSearchedFindsARoamingPointOnTheMesh) {
     EXPECT_EQ(fresh.mind.roam_found, 1);
     EXPECT_EQ(fresh.mind.roam_failed, 0);
     zako_list_destroy();
-    g_set = nullptr;
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "player/player_work.h"
 #include "score/score_events.h"
 #include "stage/colworld.h"
+#include "enemy/enemy_imports.h"
 
 namespace {
 
@@ -609,7 +610,7 @@ void ene_boss_update(BossRecord& b) {
     }
     ene_parts_update(b.parts, ene_boss_one_shot_playing(b));
     // Visibility.
-    const bool hide = (g_links.cutscene_hides && g_links.cutscene_hides()) || early;
+    const bool hide = !enemy_imports().field_objects_visible() || early;
     if (hide != bool(b.flags & BOSS_F_HIDDEN)) ene_boss_set_hidden(b, hide);
     Vec3 pos{0, 0, 0}, rot{0, 0, 0};
     ene_boss_motion_pos_rot(&pos, &rot);

@@ -105,9 +105,6 @@ struct BossMarker {
 struct BossLinks {
     // The battle waits to start (the status record's hold bit or phase word 1). Null: no.
     bool (*battle_waiting)() = nullptr;
-    // The in-battle cut-scene hides field objects; mutes field sounds. Null: no.
-    bool (*cutscene_hides)() = nullptr;
-    bool (*cutscene_mutes)() = nullptr;
     // The boss team's core: life and maximum life. Null or false: no core.
     bool (*core_life)(int team, float& life, float& life_max) = nullptr;
     // The HUD enemy panel: guide flag word (read/write), notices, marker countdown. Null: none.
@@ -123,8 +120,6 @@ struct BossLinks {
     bool (*plant_life)(int key, float& hp, float& hp_max) = nullptr;
     // The motion the set-up creates for a boss kind (walker, citadel). Null: no motion.
     ene::EneBossMotion* (*make_motion)(int kind) = nullptr;
-    // The listener (camera) position. Null: the origin.
-    bool (*listener)(Vec3& out) = nullptr;
     // The stage's jump marks toward the boarding points (count 0 clears). Null: none.
     void (*mark_jumps)(int count, const Vec3* points) = nullptr;
     // The boss effect: drawing mode, position, rotation, flags, unit count. Null: none.
@@ -136,18 +131,14 @@ struct BossLinks {
     // The components' neighbours (null: the answer beside it).
     // The battle status hold bit (bit 8): weapons pause. Null: never held.
     bool (*battle_hold)() = nullptr;
-    // The HUD: the core-struck alert with the guide's core check, the sub-core-hit alert,
-    // the core's target-info entry (kind 12; set or cleared). Null: nothing shown.
+    // The HUD: the core-struck alert with the guide's core check, the sub-core-hit alert.
+    // Null: nothing shown.
     void (*core_struck)() = nullptr;
     void (*subcore_hit)() = nullptr;
-    void (*target_info)(int kind, uint32_t handle, int team, bool set) = nullptr;
-    // Threat questions about a player. Null: no.
-    bool (*player_in_heavy_machine)(int player) = nullptr;   // machine kind 1, 6, 7 or 10
-    bool (*player_has_marker)(int player) = nullptr;
-    bool (*player_arms_flag10)(int player) = nullptr;        // current arms state flag 0x10
-    // Part field objects: destroyed flag (null: no hit points left), repair by an amount,
-    // refresh. Null: none. (The last attacker comes from the plant registry.)
-    bool (*plant_destroyed)(int key) = nullptr;
+    // The threat question about a player: the current arms state carries flag 0x10. Null: no.
+    bool (*player_arms_flag10)(int player) = nullptr;
+    // Part field objects: repair by an amount, refresh. Null: none. (The last attacker comes
+    // from the plant registry; a part with no hit points left is destroyed.)
     void (*plant_repair)(int key, float amount) = nullptr;
     void (*plant_refresh)(int key) = nullptr;
     // Items attached to a part are flagged when its motion state changes. Null: none.
@@ -164,8 +155,6 @@ struct BossLinks {
     void (*marker_used)(int k, bool contact) = nullptr;
     void (*marker_set_flags)(int k, uint32_t bits) = nullptr;
     float (*marker_proximity)() = nullptr;
-    // A control point core's radius. Null: 0.
-    float (*core_radius)(int point) = nullptr;
 };
 void ene_boss_set_links(const BossLinks& links);
 const BossLinks& ene_boss_links();

@@ -18,6 +18,7 @@
 #include "objective/ctpt.h"
 #include "objective/ctpt_query.h"
 #include "sound/sound.h"
+#include "enemy/enemy_imports.h"
 
 namespace {
 
@@ -223,7 +224,7 @@ bool ene_area_update(BossArea& a, bool authority, BossEffectState* effect) {
             a.core_damage = 0;
             if (guided() && ene_boss_links().core_struck) ene_boss_links().core_struck();
         }
-        if (a.kind == 0 && !(ene_boss_links().cutscene_mutes && ene_boss_links().cutscene_mutes())) {
+        if (a.kind == 0 && !enemy_imports().cutscene_playing()) {
             const Vec3 p = translation(a.matrix);
             snd_se_play_at(66610, &p, 80.0f, 1.0f, 0.0f, false);
         }

@@ -20,12 +20,23 @@
 #include "player/player.h"
 #include "player/player_work.h"
 #include "sound/sound.h"
+#include "enemy/enemy_imports.h"
+#include "field/machine.h"
+#include "field/marker.h"
+#include "hud/tgif.h"
 
 namespace {
 
 constexpr float kFps = 60.0f;
 
-bool muted() { return ene_boss_links().cutscene_mutes && ene_boss_links().cutscene_mutes(); }
+bool muted() { return enemy_imports().cutscene_playing(); }
+
+// A player in a machine of kind 1, 6, 7 or 10 weighs more on the boss's threat table.
+bool in_heavy_machine(int player) {
+    const int32_t key = machine_of_player(player);
+    const MachineWork* m = key >= 0 ? machine_find_record(uint32_t(key)) : nullptr;
+    return m && (m->type == 1 || m->type == 6 || m->type == 7 || m->type == 10);
+}
 
 }  // namespace
 
@@ -74,7 +85,12 @@ void ene_core_update(BossCore& c) {
 
 void ene_core_register(BossCore& c, int team) {
     c.registered = true;
-    if (ene_boss_links().target_info) ene_boss_links().target_info(12, c.handle, team, true);
+    if (!tgif_running()) return;
+    TargetInfoDesc d;
+    tgif_desc_init(&d);
+    d.team = team;
+    d.item_sprite = -1;
+    tgif_set_target(TGIF_BOSS, int32_t(c.handle), &d);
 }
 
 void ene_core_release(BossCore& c) {
@@ -85,7 +101,7 @@ void ene_core_release(BossCore& c) {
         }
     }
     ene_sound_release(c.loop_sound);
-    if (c.registered && ene_boss_links().target_info) ene_boss_links().target_info(12, c.handle, -1, false);
+    if (c.registered) tgif_clear_target(TGIF_BOSS, int32_t(c.handle));
     c.registered = false;
     if (c.object) oso_destroy(&c.object);
     c.object = 0;
@@ -132,8 +148,8 @@ void ene_boss_threat_update(BossThreatTable& t, int boss_team, const Vec3& boss_
         if (!w || !(w->flags & (1u << 26)) || !(w->flags2 & (1u << 21))) continue;
         if (player_ignored_by_enemies(i) || get_player_team(i) == boss_team) continue;
         float v = ene_get_param(28) * r;
-        if (L.player_in_heavy_machine && L.player_in_heavy_machine(i)) v = std::max(v, ene_get_param(29) * r);
-        if (ene_get_param(30) * r > v && L.player_has_marker && L.player_has_marker(i)) v = ene_get_param(30) * r;
+        if (in_heavy_machine(i)) v = std::max(v, ene_get_param(29) * r);
+        if (ene_get_param(30) * r > v && marker_find_index(i) != -1) v = ene_get_param(30) * r;
         if (ene_get_param(31) * r > v && L.player_arms_flag10 && L.player_arms_flag10(i)) v = ene_get_param(31) * r;
         t.threat[i] += v;
         t.jitter[i] = float(game_rand()) * (1.0f / 32767.0f) * 0.001f;

@@ -32,11 +32,7 @@ float hit_ratio(const BossPart& p) {
     return hp / mx;
 }
 
-bool plant_destroyed(const BossPart& p) {
-    const BossLinks& L = ene_boss_links();
-    if (L.plant_destroyed) return L.plant_destroyed(p.key);
-    return hit_ratio(p) <= 0;
-}
+bool plant_destroyed(const BossPart& p) { return hit_ratio(p) <= 0; }
 
 int last_attacker(const BossPart& p) {
     return plant_credited_player(p.key);

@@ -14,6 +14,8 @@
 #include "model/scnobj.h"
 #include "sound/sound.h"
 #include "stage/colworld.h"
+#include "enemy/enemy_imports.h"
+#include "render/render_core.h"
 
 namespace {
 
@@ -22,7 +24,7 @@ constexpr const char* kMotionNames[9] = {"default0", "down0",       "downstart0"
 constexpr int kEffectMode[10] = {0, 0, 0, 1, 2, 2, 3, 3, 0, 0};
 constexpr float kFps = 60.0f;
 
-bool muted() { return ene_boss_links().cutscene_mutes && ene_boss_links().cutscene_mutes(); }
+bool muted() { return enemy_imports().cutscene_playing(); }
 
 bool guided() {
     GameRuleRecord rule{};
@@ -50,10 +52,11 @@ void category_bits(uint32_t model, uint32_t bits, bool on) {
     else colbody_clear_flags(bits, slot);
 }
 
+// The listener is the camera.
 Vec3 listener() {
-    Vec3 p{0, 0, 0};
-    if (ene_boss_links().listener) ene_boss_links().listener(p);
-    return p;
+    float eye[3] = {0, 0, 0};
+    render_get_camera_eye(eye);
+    return Vec3{eye[0], eye[1], eye[2]};
 }
 
 }  // namespace

@@ -20,6 +20,8 @@
 #include "player/player.h"
 #include "player/player_work.h"
 #include "sound/sound.h"
+#include "enemy/enemy_imports.h"
+#include "objective/ctpt.h"
 
 namespace {
 
@@ -36,7 +38,7 @@ int raw_level() {
 }
 
 bool paused() { return ene_boss_links().battle_hold && ene_boss_links().battle_hold(); }
-bool muted() { return ene_boss_links().cutscene_mutes && ene_boss_links().cutscene_mutes(); }
+bool muted() { return enemy_imports().cutscene_playing(); }
 
 Vec3 translation(const Mat4& m) { return Vec3{m.m[3], m.m[7], m.m[11]}; }
 Vec3 axis_z(const Mat4& m) { return Vec3{m.m[2], m.m[6], m.m[10]}; }
@@ -640,7 +642,9 @@ void ene_mortar_plan_spread(const Vec3& F, const Vec3& muzzle, BossMortar& m, ui
     const int team = ene_get_enemy_team(-1);
     const int core = ctpt_get_core(1 - team);
     if (ctpt_get_point_position(core, cp)) {
-        const float rad = ene_boss_links().core_radius ? ene_boss_links().core_radius(core) : 0.0f;
+        CtptZone zone;
+        const ControlPointWork* point = ctpt_point(core);
+        const float rad = point && ctpt_zone_next(zone, 0, *point) ? zone.radius : 0.0f;
         for (int i = 0; i < 72; ++i) {
             const float dx = pts[i].x - cp.x, dz = pts[i].z - cp.z;
             if (dx * dx + dz * dz <= rad * rad) w[i] = 0;

@@ -22,6 +22,7 @@
 #include "enemy/ene_links.h"
 #include "enemy/ene_manager.h"
 #include "enemy/object/ene_obj.h"
+#include "enemy/object/ene_obj_models.h"
 #include "objective/ctpt_query.h"
 #include "player/player.h"
 #include "render/shockwave.h"
@@ -237,21 +238,20 @@ void ene_hopper_keep_apart(const Vec3& jump, const EneObj& h, Vec3& pos) {
 
 bool ene_hopper_set_motion(EneObj& o, int r) {
     const int prev = o.hop.hop_state;
-    const auto& L = ene_obj_links();
-    const bool model = o.model >= 0 && L.motion_play;
+    const bool model = o.model >= 0;
     bool landed = false;
     if (r == 0) {
         if (prev != 0) {
-            if (model) L.motion_play(o.model, "jumpend0");
+            if (model) ene_obj_model_motion_play(o.model, "jumpend0");
             ene_obj_play_state_cue(pos_of(o.matrix), 66785, 150, 10);
             landed = true;
-        } else if (model && (!L.motion_ended || L.motion_ended(o.model))) {
-            L.motion_play(o.model, "default0");
+        } else if (model && ene_obj_model_motion_ended(o.model)) {
+            ene_obj_model_motion_play(o.model, "default0");
         }
     } else if ((r == 1 || r == 3) && prev != r) {
-        if (model) L.motion_play(o.model, "jump0");
+        if (model) ene_obj_model_motion_play(o.model, "jump0");
     } else if (r == 2 && prev != 2) {
-        if (model) L.motion_play(o.model, "jumpstart0");
+        if (model) ene_obj_model_motion_play(o.model, "jumpstart0");
         ene_obj_play_state_cue(pos_of(o.matrix), 66741, 80, 0);
     }
     o.hop.hop_state = r;
@@ -483,10 +483,9 @@ void ene_hopper_aim(EneObj& o) {
 }
 
 void ene_hopper_fire(EneObj& o) {
-    const auto& L = ene_obj_links();
     if (ene_obj_battle_over() || (o.flags & ENE_OBJ_TIME_UP)) return;
     Mat4 muzzle = o.matrix;
-    if (L.node_matrix && o.model >= 0) L.node_matrix(o.model, "MAIN_WEAPON", muzzle);
+    if (o.model >= 0) ene_obj_model_node_matrix(o.model, "MAIN_WEAPON", muzzle);
     const Vec3 from = pos_of(muzzle);
     const Vec3 ahead{muzzle.m[2], muzzle.m[6], muzzle.m[10]};
     if (o.main_arms && o.hop.hop_state == 0 && o.on_target >= float(int(kFps * ene_get_param(51))) &&
@@ -540,10 +539,9 @@ void ene_hopper_beam(EneObj& o) {
     Vec3 core;
     if (!players_core(core)) return;
     const Vec3 t{core.x, core.y + 35.0f, core.z};
-    const auto& L = ene_obj_links();
     Vec3 s{o.matrix.m[3], o.matrix.m[7], o.matrix.m[11]};
     Mat4 node;
-    if (o.model >= 0 && L.node_matrix && L.node_matrix(o.model, "MMZL01", node)) s = {node.m[3], node.m[7], node.m[11]};
+    if (o.model >= 0 && ene_obj_model_node_matrix(o.model, "MMZL01", node)) s = {node.m[3], node.m[7], node.m[11]};
     Vec3 end;
     ene_hopper_beam_end(s, t, end);
     float py[2] = {0, 0};
@@ -556,19 +554,18 @@ void ene_hopper_beam(EneObj& o) {
 }
 
 void ene_hopper_bind_nodes(int32_t model, EneHopperBlock& b) {
-    const EneObjLinks& L = ene_obj_links();
     b.leg_node[0] = b.leg_node[1] = 0;
     b.leg_rest[0] = b.leg_rest[1] = Vec3{0, 0, 0};
     b.main_weapon_node = b.muzzle_node = 0;
-    if (model < 0 || !L.node_find) return;
+    if (model < 0) return;
     auto find = [&](const char* name, bool prefix) {
-        const int n = L.node_find(model, name, prefix);
+        const int n = ene_obj_model_node_find(model, name, prefix);
         return n > 0 ? n : 0;
     };
     static constexpr const char* kLegs[2] = {"ASI_L", "ASI_R"};
     for (int k = 0; k < 2; ++k) {
         b.leg_node[k] = find(kLegs[k], false);
-        if (b.leg_node[k] && L.node_local_pos && !L.node_local_pos(model, b.leg_node[k], b.leg_rest[k]))
+        if (b.leg_node[k] && !ene_obj_model_node_local_pos(model, b.leg_node[k], b.leg_rest[k]))
             b.leg_rest[k] = Vec3{0, 0, 0};
     }
     b.main_weapon_node = find("MAIN_WEAPON", true);
@@ -576,20 +573,19 @@ void ene_hopper_bind_nodes(int32_t model, EneHopperBlock& b) {
 }
 
 void ene_hopper_place_legs(const EneHopperBlock& b, int32_t model) {
-    const EneObjLinks& L = ene_obj_links();
-    if (model < 0 || !L.node_world) return;
+    if (model < 0) return;
     for (int k = 0; k < 2; ++k) {
         const int n = b.leg_node[k];
         if (!n) continue;
-        if (L.node_set_local_pos) L.node_set_local_pos(model, n, b.leg_rest[k]);
-        if (L.nodes_refresh) L.nodes_refresh(model);
+        ene_obj_model_node_set_local_pos(model, n, b.leg_rest[k]);
+        ene_obj_model_nodes_refresh(model);
         Mat4 w;
-        if (!L.node_world(model, n, w)) continue;
+        if (!ene_obj_model_node_world(model, n, w)) continue;
         const Vec3 at{w.m[3], w.m[7], w.m[11]};
         Vec3 up{w.m[1], w.m[5], w.m[9]};
         if (vec_normalize(up) < 1e-5f) up = Vec3{0, 1, 0};
         const Vec3 from = vec3_add(at, vec3_scale(up, 5.0f));
         Vec3 hit;
-        if (L.ground_line && L.ground_line(from, at, hit) && L.node_set_world_pos) L.node_set_world_pos(model, n, hit);
+        if (ene_obj_ground_line(from, at, hit)) ene_obj_model_node_set_world_pos(model, n, hit);
     }
 }

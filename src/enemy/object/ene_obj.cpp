@@ -26,15 +26,17 @@
 #include "enemy/ene_links.h"
 #include "enemy/ene_manager.h"
 #include "enemy/ene_record.h"
+#include "enemy/ene_tgif.h"
 #include "enemy/enemy_imports.h"
 #include "field/item.h"
 #include "hud/battle_hud.h"
+#include "hud/msg_comm.h"
+#include "hud/tgif.h"
 #include "sound/sound.h"
 
 namespace {
 
 constexpr float kFps = 60.0f;
-EneObjLinks g_links;
 std::unique_ptr<EneObjList> g_list;
 
 struct KindConst {
@@ -50,8 +52,7 @@ constexpr KindConst kKinds[3] = {
 };
 
 bool model_ok(int32_t m) {
-    if (m < 0) return false;
-    return !g_links.model_valid || g_links.model_valid(m);
+    return m >= 0 && ene_obj_model_valid(m);
 }
 
 void cue_at(const EneObj& o, int cue, float dist, float floor) {
@@ -59,15 +60,15 @@ void cue_at(const EneObj& o, int cue, float dist, float floor) {
 }
 
 void motion(EneObj& o, const char* name) {
-    if (g_links.motion_play && model_ok(o.model)) g_links.motion_play(o.model, name);
+    if (model_ok(o.model)) ene_obj_model_motion_play(o.model, name);
 }
 
 bool motion_ended(const EneObj& o) {
-    return !g_links.motion_ended || !model_ok(o.model) || g_links.motion_ended(o.model);
+    return !model_ok(o.model) || ene_obj_model_motion_ended(o.model);
 }
 
 float motion_length(const EneObj& o, const char* name) {
-    return g_links.motion_length && model_ok(o.model) ? std::max(0.0f, g_links.motion_length(o.model, name)) : 0.0f;
+    return model_ok(o.model) ? std::max(0.0f, ene_obj_model_motion_length(o.model, name)) : 0.0f;
 }
 
 bool battle_over() { return ene_obj_battle_over(); }
@@ -196,7 +197,7 @@ void ene_obj_update_sounds(EneObj& o) {
     if (o.kind == ENE_OBJ_HOPPER && o.body_turned) {
         Vec3 body = at;
         Mat4 m;
-        if (model_ok(o.model) && g_links.node_matrix && g_links.node_matrix(o.model, "BODY", m))
+        if (model_ok(o.model) && ene_obj_model_node_matrix(o.model, "BODY", m))
             body = {m.m[3], m.m[7], m.m[11]};
         ene_obj_hold_sound(o.sounds[ENE_OBJ_SOUND_TURN], 66742, body, 80, 0, volume);
     } else {
@@ -317,7 +318,7 @@ void state_step(EneObj& o) {
     case 5:
         drop_effects(o);
         if (o.model >= 0) {
-            if (g_links.model_destroy && model_ok(o.model)) g_links.model_destroy(o.model);
+            if (model_ok(o.model)) ene_obj_model_destroy(o.model);
             o.model = -1;
         }
         break;
@@ -327,12 +328,9 @@ void state_step(EneObj& o) {
 
 }  // namespace
 
-void ene_obj_set_links(const EneObjLinks& links) { g_links = links; }
-
 void ene_obj_play_state_cue(const Vec3& at, int cue, float distance, float floor) {
     if (cue >= 0) snd_se_play_at(cue, &at, distance, 1.0f, floor, false);
 }
-const EneObjLinks& ene_obj_links() { return g_links; }
 
 // The battle HUD keeps no warning word and no missile-warning countdown yet: nothing is shown.
 void ene_obj_hud_warning(uint32_t) {}
@@ -404,8 +402,8 @@ void ene_obj_create(EneObj& o) {
     o.appear_time = k.appear;
     o.hit_offset = k.offset;
     o.hit_radius = k.radius;
-    o.model = g_links.model_create ? g_links.model_create(k.model, o.matrix) : -1;
-    if (o.model >= 0 && g_links.model_owner) g_links.model_owner(o.model, uint32_t(o.id));
+    o.model = ene_obj_model_create(k.model, o.matrix);
+    if (o.model >= 0) ene_obj_model_owner(o.model, uint32_t(o.id));
     if (o.kind == ENE_OBJ_PLANT) o.appear_time += motion_length(o, "start0");
     if (o.kind == ENE_OBJ_HOPPER) {
         o.hop.jump_start = motion_length(o, "jumpstart0");
@@ -424,7 +422,7 @@ void ene_obj_create(EneObj& o) {
         a.owner = int32_t(handle);
         o.damage_effect = efc_spawn_damage(a);
     }
-    if (g_links.target_info) g_links.target_info(o.id, o.team, 1.0f, 0, false);
+    ene_tgif_entry(TGIF_ENEMY_OBJECT, o.id, o.team, 1.0f, 0, false);
     if (ene_records_exist() && !ene_find_record(o.id)) {
         if (EneRecord* r = ene_record_create(o.id)) {
             r->category = 4;
@@ -450,7 +448,6 @@ void ene_obj_present(EneObj& o, bool cutscene_hides) {
         if (o.kind == ENE_OBJ_MISSILE) efc_ene_obj_set_level(o.effect, o.progress);
     }
     o.effect_bits = 0;
-    if (!g_links.target_info) return;
     uint32_t shown = 0;
     if (o.state == 1 && (o.flags & ENE_OBJ_APPEARED)) shown |= 1u << 2;
     if (ene_is_detected(o.id)) shown |= 1u << 4;
@@ -458,7 +455,7 @@ void ene_obj_present(EneObj& o, bool cutscene_hides) {
         const int own = ene_own_player();
         if (o.killer == -2 || (own >= 0 && o.killer == own)) shown |= 1u << 18;
     }
-    g_links.target_info(o.id, o.team, life, shown, false);
+    ene_tgif_entry(TGIF_ENEMY_OBJECT, o.id, o.team, life, shown, false);
 }
 
 void ene_hopper_final_attack(EneObj& o) {
@@ -471,7 +468,7 @@ void ene_hopper_final_attack(EneObj& o) {
     ref.size_x = 2.0f, ref.size_y = 100.0f, ref.size_z = 0.0f;
     if (o.model >= 0 && model_ok(o.model)) {
         ref.object = ene_obj_model_handle(o.model);
-        ref.node = g_links.node_find ? std::max(0, g_links.node_find(o.model, "MMZL01", false)) : 0;
+        ref.node = std::max(0, ene_obj_model_node_find(o.model, "MMZL01", false));
     }
     ene_boss_add_lethal_area(*b, ref, int32_t(o.id), 3.0f);
 }
@@ -486,8 +483,8 @@ void ene_obj_release(EneObj& o) {
     o.main_arms = o.sub_arms = nullptr;
     drop_effects(o);
     for (SoundRequest*& h : o.sounds) ene_sound_release(h);
-    if (g_links.target_info) g_links.target_info(o.id, o.team, 0.0f, 0, true);
-    if (o.model >= 0 && g_links.model_destroy && model_ok(o.model)) g_links.model_destroy(o.model);
+    ene_tgif_entry(TGIF_ENEMY_OBJECT, o.id, o.team, 0.0f, 0, true);
+    if (model_ok(o.model)) ene_obj_model_destroy(o.model);
     o.model = -1;
 }
 
@@ -497,17 +494,21 @@ bool ene_obj_missile_warning(const EneObj& o) {
     const int serial = int((uint32_t(o.id) >> 15) & 0xFFu);
     if (serial != 1 + ene_object_sort_count(0, -1) + ene_object_sort_count(1, -1)) return false;
     ene_obj_hud_missile_warning(int(kFps * 3.0f));
-    if (ene_is_master() && !battle_over() && !cut_now() && g_links.comm_message) {
+    if (ene_is_master() && !battle_over() && !cut_now()) {
         const bool pinch = ene_pinch();
-        g_links.comm_message(pinch ? 385 : 370, ene_plain_robot_slot(pinch, ene_get_battle_enemy_mode()));
+        // An enemy-side line to everyone, shown by the display value.
+        comm_send_enemy_message(pinch ? 385 : 370, ene_plain_robot_slot(pinch, ene_get_battle_enemy_mode()), false,
+                                COMM_TO_ALL);
     }
     return true;
 }
 
+// The control points keep no areas of the players' side: no object is ever inside one.
+bool ene_obj_in_players_base(const Vec3&) { return false; }
+
 void ene_obj_base_approach(EneObj& o) {
-    if (!g_links.in_players_base) return;
     const Vec3 at{o.matrix.m[3], o.matrix.m[7], o.matrix.m[11]};
-    if (!g_links.in_players_base(at)) return;
+    if (!ene_obj_in_players_base(at)) return;
     ene_set_detected(o.id, -1, false, float(std::clamp(ene_detection_seconds(), 0, 3600)));
     if (o.kind == ENE_OBJ_HOPPER && is_coop_battle()) ene_obj_hud_warning(0x2000u);
 }
@@ -544,16 +545,16 @@ void ene_obj_update(EneObj& o, int send_countdown) {
         before == 0 || before == 2 || before == 5 || objects_hidden();
     if (hidden) o.flags |= ENE_OBJ_HIDDEN;
     else o.flags &= ~ENE_OBJ_HIDDEN;
-    if (g_links.model_place && model_ok(o.model)) g_links.model_place(o.model, o.matrix, hidden);
+    if (model_ok(o.model)) ene_obj_model_place(o.model, o.matrix, hidden);
     // A standing hopper's feet follow the ground under them.
     if (o.kind == ENE_OBJ_HOPPER && o.hop.hop_state == 0 && !hidden && model_ok(o.model))
         ene_hopper_place_legs(o.hop, o.model);
     // The fade: in while appearing (mode 8), out while fading away (mode 11).
-    if (g_links.model_fade && model_ok(o.model)) {
+    if (model_ok(o.model)) {
         const float in = o.state_timer / float(std::max(1, int(o.appear_time * kFps)));
-        if (o.state == 1 && in < 1.0f) g_links.model_fade(o.model, 8, in);
-        else if (o.state == 4) g_links.model_fade(o.model, 11, 1.0f - o.state_timer / float(int(kFps * 2)));
-        else g_links.model_fade(o.model, 0, 0.0f);
+        if (o.state == 1 && in < 1.0f) ene_obj_model_fade(o.model, 8, in);
+        else if (o.state == 4) ene_obj_model_fade(o.model, 11, 1.0f - o.state_timer / float(int(kFps * 2)));
+        else ene_obj_model_fade(o.model, 0, 0.0f);
     }
     ene_obj_present(o, objects_hidden());
     if ((o.flags & ENE_OBJ_DAMAGE_KILL)) o.flags &= ~ENE_OBJ_DAMAGE_KILL;

@@ -1,8 +1,8 @@
 // Enemy objects: plants, missiles and hoppers. Every cabinet keeps its own copy of every
 // object in one list; positions come from the shared battle clock and the numbers of the
 // creating form, hit points from the game server's damage answers, and the hoppers' aim
-// from the enemy master. Presentation (models, effects, sounds, HUD) goes through
-// `EneObjLinks`; a null link skips its step.
+// from the enemy master. Models are scene objects (ene_obj_models.h); effects, sounds, the
+// HUD's entries and scoring are called directly.
 #pragma once
 #include <cstdint>
 #include <list>
@@ -112,47 +112,8 @@ struct EneObjList {
     SoundRequest* beam_loop = nullptr;   // the list's held beam sound (66757)
 };
 
-// What the objects ask of their neighbours. Every entry may be null (the step is skipped or
-// the neutral answer named beside it is taken).
-struct EneObjLinks {
-    // Model instances: create at a matrix (-1 none), destroy, move, hide; the length of a
-    // named motion in seconds (0 none); play a motion; whether the one-shot motion ended
-    // (null: it has); a node's world matrix by name (false none).
-    int32_t (*model_create)(uint32_t object_id, const Mat4& at) = nullptr;
-    void (*model_destroy)(int32_t model) = nullptr;
-    bool (*model_valid)(int32_t model) = nullptr;   // null: any handle >= 0 is
-    void (*model_place)(int32_t model, const Mat4& m, bool hidden) = nullptr;
-    // The owner of the model's collision body (the object's id: hits name the object).
-    void (*model_owner)(int32_t model, uint32_t owner) = nullptr;
-    float (*motion_length)(int32_t model, const char* name) = nullptr;
-    void (*motion_play)(int32_t model, const char* name) = nullptr;
-    bool (*motion_ended)(int32_t model) = nullptr;
-    bool (*node_matrix)(int32_t model, const char* name, Mat4& out) = nullptr;
-    // The model's fade: mode 8 appearing, 11 vanishing, at a level 0..1; mode 0 clears it.
-    void (*model_fade)(int32_t model, int mode, float level) = nullptr;
-    // Model nodes by number (the hopper's legs): find by exact name or by prefix (0 none);
-    // a node's local position, read and written; refresh the model's node matrices; a node's
-    // world matrix; set a node's world position (the node is marked changed).
-    int (*node_find)(int32_t model, const char* name, bool prefix) = nullptr;
-    bool (*node_local_pos)(int32_t model, int node, Vec3& out) = nullptr;
-    void (*node_set_local_pos)(int32_t model, int node, const Vec3& p) = nullptr;
-    void (*nodes_refresh)(int32_t model) = nullptr;
-    bool (*node_world)(int32_t model, int node, Mat4& out) = nullptr;
-    void (*node_set_world_pos)(int32_t model, int node, const Vec3& p) = nullptr;
-    // The stage collision's line test against the field layers: the hit point (false none).
-    bool (*ground_line)(const Vec3& from, const Vec3& to, Vec3& hit) = nullptr;
-    // Scoring: the kill of an object (its damage is scored directly).
-    void (*score_kill)(int player, EnemyId id) = nullptr;
-    // Base approach: whether a point lies in an area of the players' side (null: the stage
-    // has none).
-    bool (*in_players_base)(const Vec3& p) = nullptr;
-    // The battle HUD's target-info entry of an object (kind 14): team, hit-point ratio and
-    // display bits (2 active and shown, 4 detected, 18 killed by this cabinet's player);
-    // `remove` drops it (null: no entries).
-    void (*target_info)(EnemyId id, int team, float life, uint32_t bits, bool remove) = nullptr;
-    // The missile warning's communication message with a display value (null: none sent).
-    void (*comm_message)(int message, int value) = nullptr;
-};
+// Base approach: whether a point lies in an area of the players' side.
+bool ene_obj_in_players_base(const Vec3& p);
 // The battle HUD's warning word (bit 0x2000: a hopper reached the base) and its missile
 // warning countdown in frames.
 void ene_obj_hud_warning(uint32_t bits);
@@ -160,8 +121,6 @@ void ene_obj_hud_missile_warning(int frames);
 
 // The battle is over as the battle HUD shows it: the objects stop acting.
 bool ene_obj_battle_over();
-void ene_obj_set_links(const EneObjLinks& links);
-const EneObjLinks& ene_obj_links();
 
 // ---- the list (slot 8) ----
 EneObjList* ene_obj_list();   // null outside the enemy task's life

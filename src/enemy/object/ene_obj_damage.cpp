@@ -18,6 +18,7 @@
 #include "enemy/ene_hits.h"
 #include "enemy/ene_manager.h"
 #include "enemy/object/ene_obj.h"
+#include "enemy/object/ene_obj_models.h"
 #include "field/marker.h"
 #include "hud/msg_comm.h"
 #include "field/item.h"
@@ -149,7 +150,7 @@ void ene_obj_on_damage_form(EneObjList& list, const AbstractNetForm& form) {
     o->flags |= ENE_OBJ_DAMAGE_KILL | ENE_OBJ_KILL_SEEN;
     o->killer = killer;
     ene_obj_send_ack(*o);
-    if (ene_obj_counts_kill(killer) && ene_obj_links().score_kill) ene_obj_links().score_kill(killer, o->id);
+    if (ene_obj_counts_kill(killer)) count_score_dest_enemy_object(killer, o->id);
     // The kill's battle announcement (event kinds 23..25) naming the killer.
     if (o->kind >= 0 && o->kind <= 2) hud_post_event_message(23 + o->kind, killer, -1, 0);
     // A kill by a player of this cabinet's side shows on the HUD's enemy panel.
@@ -161,9 +162,9 @@ void ene_obj_on_damage_form(EneObjList& list, const AbstractNetForm& form) {
 
 void ene_obj_hit_centre(const EneObj& o, Vec3& out) {
     Mat4 m = o.matrix;
-    if (o.kind == ENE_OBJ_HOPPER && ene_obj_links().node_matrix && o.model >= 0) {
+    if (o.kind == ENE_OBJ_HOPPER && o.model >= 0) {
         Mat4 body;
-        if (ene_obj_links().node_matrix(o.model, "BODY", body)) m = body;
+        if (ene_obj_model_node_matrix(o.model, "BODY", body)) m = body;
     }
     mat_transform_point(m, o.hit_offset, out);
 }
@@ -194,8 +195,8 @@ const char* ene_obj_kind_name(const EneObj& o) {
 
 bool ene_obj_node_matrix(Mat4& out, EnemyId id, const char* node) {
     const EneObj* o = ene_find_object(ene_obj_list(), id);
-    if (!o || o->model < 0 || !node || !ene_obj_links().node_matrix) return false;
-    return ene_obj_links().node_matrix(o->model, node, out);
+    if (!o || o->model < 0 || !node) return false;
+    return ene_obj_model_node_matrix(o->model, node, out);
 }
 
 // Shock waves: the first pass takes waves of owners simulated here (they deal the damage);

@@ -28,7 +28,9 @@ OsoHandle handle_of(int32_t model) {
     return h && number_of(h) == model && oso_get_instance(h) ? h : 0;
 }
 
-int32_t create(uint32_t object_id, const Mat4& at) {
+}  // namespace
+
+int32_t ene_obj_model_create(uint32_t object_id, const Mat4& at) {
     if (!oso_pool_ready()) return -1;
     OsoDesc d;
     d.id = object_id;
@@ -45,16 +47,16 @@ int32_t create(uint32_t object_id, const Mat4& at) {
     return number_of(h);
 }
 
-void destroy(int32_t model) {
+void ene_obj_model_destroy(int32_t model) {
     OsoHandle h = handle_of(model);
     if (!h) return;
     oso_destroy(&h);
     g_handles[model & 0xFFFF] = 0;
 }
 
-bool valid(int32_t model) { return handle_of(model) != 0; }
+bool ene_obj_model_valid(int32_t model) { return handle_of(model) != 0; }
 
-void place(int32_t model, const Mat4& m, bool hidden) {
+void ene_obj_model_place(int32_t model, const Mat4& m, bool hidden) {
     const OsoHandle h = handle_of(model);
     if (!h) return;
     oso_set_node_matrix(h, 0, m);
@@ -69,12 +71,12 @@ void place(int32_t model, const Mat4& m, bool hidden) {
     }
 }
 
-void set_owner(int32_t model, uint32_t owner) {
+void ene_obj_model_owner(int32_t model, uint32_t owner) {
     const OsoHandle h = handle_of(model);
     if (ColBody** body = h ? oso_get_collision_slot(h) : nullptr; body && *body) colbody_set_owner(body, owner);
 }
 
-float motion_length(int32_t model, const char* name) {
+float ene_obj_model_motion_length(int32_t model, const char* name) {
     float start = 0, end = 0;
     const OsoHandle h = handle_of(model);
     if (!h || !name || !oso_get_motion_range(h, name, &start, &end)) return 0.0f;
@@ -82,50 +84,50 @@ float motion_length(int32_t model, const char* name) {
     return std::isfinite(s) ? s : 0.0f;
 }
 
-void motion_play(int32_t model, const char* name) {
+void ene_obj_model_motion_play(int32_t model, const char* name) {
     if (const OsoHandle h = handle_of(model); h && name) oso_play_motion(name, h, 0.0f);
 }
 
-bool motion_ended(int32_t model) {
+bool ene_obj_model_motion_ended(int32_t model) {
     const OsoHandle h = handle_of(model);
     return !h || !oso_is_motion_playing(h);
 }
 
-bool node_matrix(int32_t model, const char* name, Mat4& out) {
+bool ene_obj_model_node_matrix(int32_t model, const char* name, Mat4& out) {
     const OsoHandle h = handle_of(model);
     const int n = h && name ? oso_find_node_exact(h, name) : 0;
     return n > 0 && oso_copy_node_matrix(&out, n, h) != 0;
 }
 
-int node_find(int32_t model, const char* name, bool prefix) {
+int ene_obj_model_node_find(int32_t model, const char* name, bool prefix) {
     const OsoHandle h = handle_of(model);
     if (!h || !name) return 0;
     return std::max(0, prefix ? oso_find_node(h, name) : oso_find_node_exact(h, name));
 }
 
-bool node_local_pos(int32_t model, int node, Vec3& out) {
+bool ene_obj_model_node_local_pos(int32_t model, int node, Vec3& out) {
     const OsoHandle h = handle_of(model);
     if (!h || node <= 0 || !oso_get_node(node, oso_get_instance(h))) return false;
     oso_get_node_transform(node, h, &out, nullptr, nullptr);
     return true;
 }
 
-void node_set_local_pos(int32_t model, int node, const Vec3& p) {
+void ene_obj_model_node_set_local_pos(int32_t model, int node, const Vec3& p) {
     const OsoHandle h = handle_of(model);
     if (h && node > 0) oso_set_node_transform(node, h, &p, nullptr, nullptr);
 }
 
-void nodes_refresh(int32_t model) {
+void ene_obj_model_nodes_refresh(int32_t model) {
     // A motion step of no time places the tree again from the nodes' values.
     if (const OsoHandle h = handle_of(model)) oso_motion_step(oso_get_instance(h), 0.0f);
 }
 
-bool node_world(int32_t model, int node, Mat4& out) {
+bool ene_obj_model_node_world(int32_t model, int node, Mat4& out) {
     const OsoHandle h = handle_of(model);
     return h && node > 0 && oso_copy_node_matrix(&out, node, h) != 0;
 }
 
-void node_set_world_pos(int32_t model, int node, const Vec3& p) {
+void ene_obj_model_node_set_world_pos(int32_t model, int node, const Vec3& p) {
     const OsoHandle h = handle_of(model);
     OsoInstance* inst = h ? oso_get_instance(h) : nullptr;
     OsoNode* n = node > 0 ? oso_get_node(node, inst) : nullptr;
@@ -135,14 +137,14 @@ void node_set_world_pos(int32_t model, int node, const Vec3& p) {
     inst->flags |= OSO_POSE_CHANGED | OSO_SPHERE_DIRTY;
 }
 
-bool ground_line(const Vec3& from, const Vec3& to, Vec3& hit) {
+bool ene_obj_ground_line(const Vec3& from, const Vec3& to, Vec3& hit) {
     if (!std::isfinite(from.x) || !std::isfinite(from.y) || !std::isfinite(from.z) || !std::isfinite(to.x) ||
         !std::isfinite(to.y) || !std::isfinite(to.z))
         return false;
     return fldcol_segment_query_default(from, hit, to) != 0;
 }
 
-void model_fade(int32_t model, int mode, float level) {
+void ene_obj_model_fade(int32_t model, int mode, float level) {
     const OsoHandle h = handle_of(model);
     if (!h || !oso_get_instance(h)) return;
     if (mode <= 0 || !std::isfinite(level)) {
@@ -154,28 +156,6 @@ void model_fade(int32_t model, int mode, float level) {
     f.level = std::clamp(level, 0.0f, 1.0f);
     efc_fade_update(&f);
     oso_set_fade(h, &f);
-}
-
-}  // namespace
-
-void ene_obj_model_links(EneObjLinks& l) {
-    l.model_fade = model_fade;
-    l.model_create = create;
-    l.model_destroy = destroy;
-    l.model_valid = valid;
-    l.model_place = place;
-    l.model_owner = set_owner;
-    l.motion_length = motion_length;
-    l.motion_play = motion_play;
-    l.motion_ended = motion_ended;
-    l.node_matrix = node_matrix;
-    l.node_find = node_find;
-    l.node_local_pos = node_local_pos;
-    l.node_set_local_pos = node_set_local_pos;
-    l.nodes_refresh = nodes_refresh;
-    l.node_world = node_world;
-    l.node_set_world_pos = node_set_world_pos;
-    l.ground_line = ground_line;
 }
 
 uint32_t ene_obj_model_handle(int32_t model) { return handle_of(model); }

@@ -167,8 +167,6 @@ constexpr uint32_t ZAKO_S_BLAST = 1u << 16;
 // A remote copy that hears no state form for this long is dropped (frames).
 constexpr float ZAKO_UNHEARD_LIMIT = 60.0f * 30.0f;
 
-// What the zako units ask of the stage (field collision). Null entries: an open world with
-// no ground, no ceilings and no other bodies.
 // A collision body near a unit: its centre, owner (the unit's id for a zako), category
 // (bits 15..17 of its flags) and facing.
 struct ZakoNearBody {
@@ -179,32 +177,18 @@ struct ZakoNearBody {
 };
 constexpr int ZAKO_NEAR_MAX = 16;
 
-struct ZakoLinks {
-    // The first surface below a point (hit point and normal), within `depth`.
-    bool (*ground)(const Vec3& from, float depth, Vec3& point, Vec3& normal, int32_t& surface) = nullptr;
-    // The first field surface straight above a point: its id (non-zero), material bits,
-    // surface kind and height (false or null: nothing above).
-    bool (*surface_above)(const Vec3& from, int32_t& surface, uint32_t& material, int32_t& kind, float& height) = nullptr;
-    // The collision bodies overlapping a cylinder (horizontal reach, half height) about a
-    // centre, the body owned by `skip` left out: up to `max` written, their count answered
-    // (null: none, no separation).
-    int (*bodies_near)(const Vec3& centre, float reach, float half_height, uint32_t skip, ZakoNearBody* out,
-                       int max) = nullptr;
-    // The stage's navigation set, when loaded and of the mesh kind (null: none).
-    const struct BotNaviSet* (*navi_set)() = nullptr;
-    // Sensing of one unit in place of the mind's own, before its path step (null: zako_sense).
-    void (*sense)(ZakoUnit& unit) = nullptr;
-    // A player's team (null: -1).
-    int (*player_team)(int player) = nullptr;
-    // The battle HUD's target-info entry of a unit (kind 13): team, hit-point ratio and
-    // display bits (2 shown, 4 found by a search device, 18 killed by this cabinet's
-    // player); `remove` drops the entry. Null: no entries.
-    void (*target_info)(EnemyId id, int team, float life, uint32_t bits, bool remove) = nullptr;
-};
-const ZakoLinks& zako_links();
+// The field under and over a unit, and the bodies about it (field collision and the
+// collision world). The first surface below a point within `depth` (hit point, normal and
+// surface id; false none).
+bool zako_ground(const Vec3& from, float depth, Vec3& point, Vec3& normal, int32_t& surface);
+// The first field surface straight above a point, lethal surfaces included: its id (non-zero),
+// material bits, surface kind and height (false: nothing above).
+bool zako_surface_above(const Vec3& from, int32_t& surface, uint32_t& material, int32_t& kind, float& height);
+// The collision bodies in play overlapping a cylinder (horizontal reach, half height) about
+// a centre, the body owned by `skip` left out: up to `max` written, their count answered.
+int zako_bodies_near(const Vec3& centre, float reach, float half_height, uint32_t skip, ZakoNearBody* out, int max);
 // Friendly fire of the battle's rule.
 bool zako_friendly_fire();
-void zako_set_links(const ZakoLinks& links);
 
 struct ZakoList {
     std::list<ZakoUnit> units;
@@ -264,9 +248,9 @@ uint32_t zako_model_object_id(const ZakoUnit& u);
 void zako_model_matrix(const ZakoBody& b, Mat4& out);
 // The lean of the "MOTION" node from the node's world matrix and the previous position.
 Vec3 zako_lean_angles(const Mat4& node, const Vec3& prev_pos, bool walking, int disabled_frames);
-// Fills the mind's "TURRET" node entry and the weapon links' model motions and area object
-// over the scene-object pool (installed at start-up).
-void zako_model_ops(ZakoMindLinks& mind, ZakoArmsOps& arms);
+// Fills the weapon links' model motions and area object over the scene-object pool
+// (installed at start-up).
+void zako_model_ops(ZakoArmsOps& arms);
 // The weapon's node callbacks by the unit's id: the world matrix of preset node `index`
 // (taken round the model's count) of preset table `table` (0 muzzles, 2 the weapon's root);
 // false without the unit, its model or such nodes.

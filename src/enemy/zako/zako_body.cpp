@@ -9,7 +9,6 @@
 #include "enemy/zako/zako.h"
 #include "stage/fldcol.h"
 
-const ZakoLinks& zako_links();
 
 namespace {
 
@@ -63,12 +62,10 @@ void zako_body_init(ZakoBody& b, EnemyId owner, bool walking) {
 
 Vec3 zako_body_separate(const ZakoBody& b, const Vec3& disp, float step, bool local) {
     Vec3 sum{0, 0, 0};
-    const auto near = zako_links().bodies_near;
-    if (!near) return sum;
     const float dt = step > 0 ? step : 1.0f;
     const Vec3 centre{b.pos.x + disp.x * step, b.pos.y + disp.y * step + 1.4f, b.pos.z + disp.z * step};
     ZakoNearBody found[ZAKO_NEAR_MAX];
-    const int n = std::clamp(near(centre, 1.8f, 1.4f, uint32_t(b.owner), found, ZAKO_NEAR_MAX), 0, ZAKO_NEAR_MAX);
+    const int n = std::clamp(zako_bodies_near(centre, 1.8f, 1.4f, uint32_t(b.owner), found, ZAKO_NEAR_MAX), 0, ZAKO_NEAR_MAX);
     const float tl = std::sqrt(disp.x * disp.x + disp.z * disp.z);
     const bool moving = tl > 1e-6f;
     const float ux = moving ? disp.x / tl : 0.0f, uz = moving ? disp.z / tl : 0.0f;
@@ -219,10 +216,10 @@ void zako_body_step(ZakoBody& b) {
     b.ground_normal = {0, 1, 0};
     b.ground_point = b.pos;
     b.ground_surface = 0;
-    if (auto ground = zako_links().ground) {
+    {
         Vec3 p, n;
         int32_t surface = 0;
-        if (ground({b.pos.x, b.pos.y + 1.4f, b.pos.z}, 1000.0f, p, n, surface)) {
+        if (zako_ground({b.pos.x, b.pos.y + 1.4f, b.pos.z}, 1000.0f, p, n, surface)) {
             b.flags |= ZAKO_B_FOUND;
             b.ground_normal = n;
             b.ground_point = p;
@@ -238,11 +235,12 @@ void zako_body_step(ZakoBody& b) {
     b.upper_material = 0;
     b.upper_kind = 0;
     b.upper_height = 0;
-    if (auto above = zako_links().surface_above) {
+    {
         int32_t id = 0, kind = 0;
         uint32_t material = 0;
         float h = 0;
-        if (above({b.pos.x, b.pos.y + 1.41f, b.pos.z}, id, material, kind, h) && id != 0 && std::isfinite(h)) {
+        if (zako_surface_above({b.pos.x, b.pos.y + 1.41f, b.pos.z}, id, material, kind, h) && id != 0 &&
+            std::isfinite(h)) {
             b.upper_surface = id;
             b.upper_material = material;
             b.upper_kind = kind;
@@ -363,26 +361,23 @@ bool inside_cell(const ZakoPath& p, int32_t cell, const Vec3& q) {
 // A point dropped onto the field below it (probed from 1.4 above); the point itself when
 // nothing is below.
 Vec3 dropped(const Vec3& q) {
-    if (auto ground = zako_links().ground) {
-        Vec3 at, n;
-        int32_t surface = 0;
-        if (ground({q.x, q.y + 1.4f, q.z}, 1000.0f, at, n, surface) && std::isfinite(at.x) && std::isfinite(at.y) &&
-            std::isfinite(at.z))
-            return at;
-    }
+    Vec3 at, n;
+    int32_t surface = 0;
+    if (zako_ground({q.x, q.y + 1.4f, q.z}, 1000.0f, at, n, surface) && std::isfinite(at.x) && std::isfinite(at.y) &&
+        std::isfinite(at.z))
+        return at;
     return q;
 }
 
 // Up to three more cells of the route get their headroom: the ceiling over 1.4 above the
 // centre, less that height and the 2.8 a unit needs.
 void measure_headroom(ZakoPath& p) {
-    const auto ceiling = zako_mind_links().ceiling;
-    if (!ceiling || p.headroom.size() != size_t(p.route.count())) return;
+    if (p.headroom.size() != size_t(p.route.count())) return;
     for (int k = 0; k < 3 && p.measured < p.route.count(); ++k, ++p.measured) {
         Vec3 c;
         if (!cell_centre(p, p.route.cells[size_t(p.measured)], c)) continue;
         float h = 0;
-        if (ceiling({c.x, c.y + 1.4f, c.z}, h) && std::isfinite(h))
+        if (zako_mind_ceiling({c.x, c.y + 1.4f, c.z}, h) && std::isfinite(h))
             p.headroom[size_t(p.measured)] = h - (c.y + 1.4f) - 2.8f;
     }
 }
@@ -395,11 +390,10 @@ void liquid_cell_offset(ZakoPath& p) {
     const BotNaviCellData* c = p.navi->cell_data(p.route.cells[size_t(p.index)], &copy);
     if (!c || !(c->flags & 0x200u)) return;
     p.cell_point = {c->centre[0], c->centre[1], c->centre[2]};
-    const auto above = zako_links().surface_above;
     int32_t id = 0, kind = 0;
     uint32_t material = 0;
     float h = 0;
-    if (above && above(p.cell_point, id, material, kind, h) && id != 0 && (material & 0x20u) && std::isfinite(h) &&
+    if (zako_surface_above(p.cell_point, id, material, kind, h) && id != 0 && (material & 0x20u) && std::isfinite(h) &&
         h >= p.cell_point.y)
         p.height_offset = std::min(h - p.cell_point.y, 1000.0f);
 }

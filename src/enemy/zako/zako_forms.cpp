@@ -49,8 +49,8 @@ bool is_own(int player) {
 
 
 bool same_team(int attacker, int team) {
-    if (attacker < 0 || attacker > 23 || !zako_links().player_team) return false;
-    return zako_links().player_team(attacker) == team;
+    if (attacker < 0 || attacker > 23) return false;
+    return get_player_team(attacker) == team;
 }
 
 int ticks() { return std::max(0, int(ene_frame_advance())); }

@@ -25,8 +25,8 @@ constexpr float kFps = 60.0f;
 
 
 bool other_team(int player, int team) {
-    if (player < 0 || player > 23 || !zako_links().player_team) return true;
-    return zako_links().player_team(player) != team;
+    if (player < 0 || player > 23) return true;
+    return get_player_team(player) != team;
 }
 
 

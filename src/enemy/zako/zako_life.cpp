@@ -14,16 +14,20 @@
 #include "enemy/boss/ene_boss.h"
 #include "enemy/ene_hits.h"
 #include "field/item.h"
+#include "hud/tgif.h"
 #include "enemy/ene_id.h"
 #include "enemy/ene_links.h"
 #include "enemy/ene_manager.h"
 #include "enemy/ene_record.h"
+#include "enemy/ene_tgif.h"
 #include "enemy/zako/zako.h"
 #include "effect/fade.h"
 #include "model/scnobj.h"
 #include "objective/ctpt_query.h"
+#include "player/player.h"
 #include "sound/sound.h"
 #include "stage/colworld.h"
+#include "enemy/enemy_imports.h"
 
 namespace {
 
@@ -51,10 +55,10 @@ void place_at_spawn(ZakoUnit& u, int& type) {
     Vec3 pos = u.body.pos;
     float dir = u.body.angles.y - 3.14159265f;
     if (spawn_spot(u.id, type, pos, dir)) {
-        if ((type == 0 || type == 3) && zako_links().ground) {
+        if (type == 0 || type == 3) {
             Vec3 hit, normal;
             int32_t surface = 0;
-            if (zako_links().ground(Vec3{pos.x, pos.y + 1.4f, pos.z}, 1.0e4f, hit, normal, surface)) pos.y = hit.y;
+            if (zako_ground(Vec3{pos.x, pos.y + 1.4f, pos.z}, 1.0e4f, hit, normal, surface)) pos.y = hit.y;
             pos.y += type == 0 ? 10.0f : 5.0f;
         }
     } else {
@@ -74,8 +78,8 @@ bool cutscene();
 // is not that of this cabinet's player.
 bool other_team(const ZakoUnit& u) {
     const int own = ene_own_player();
-    if (own < 0 || !zako_links().player_team) return false;
-    return zako_links().player_team(own) != u.team;
+    if (own < 0) return false;
+    return get_player_team(own) != u.team;
 }
 
 void update_model(ZakoUnit& u, bool hidden_now) {
@@ -195,7 +199,7 @@ void appear(ZakoUnit& u) {
     u.state = 1;
 }
 
-bool cutscene() { return ene_boss_links().cutscene_mutes && ene_boss_links().cutscene_mutes(); }
+bool cutscene() { return enemy_imports().cutscene_playing(); }
 
 void drop_loop(SoundRequest*& h) {
     ene_sound_release(h);
@@ -257,7 +261,7 @@ void zako_update_target_info(ZakoUnit& u) {
         if (k == -2 || (k >= 0 && k == own)) bits |= 1u << 18;
         u.status &= ~ZAKO_S_KILLED;
     }
-    if (zako_links().target_info) zako_links().target_info(u.id, u.team, zako_life_ratio(u), bits, false);
+    ene_tgif_entry(TGIF_ZAKO, u.id, u.team, zako_life_ratio(u), bits, false);
 }
 
 void zako_idle_check(ZakoUnit& u, float step) {
@@ -541,7 +545,7 @@ void zako_update(ZakoUnit& u, int send_countdown) {
 }
 
 void zako_unit_gone(ZakoUnit& u) {
-    if (zako_links().target_info) zako_links().target_info(u.id, u.team, 0.0f, 0, true);
+    ene_tgif_entry(TGIF_ZAKO, u.id, u.team, 0.0f, 0, true);
     drop_loop(u.move_loop);
     drop_loop(u.fire_loop);
     drop_loop(u.area_loop);

@@ -6,6 +6,7 @@
 
 #include "base/log.h"
 #include "base/log_levels.h"
+#include "bot/bot_manager.h"
 #include "bot/navi/navi_set.h"
 #include "enemy/ene_id.h"
 #include "enemy/ene_links.h"
@@ -16,7 +17,6 @@
 namespace {
 
 std::unique_ptr<ZakoList> g_list;
-ZakoLinks g_links;
 
 struct KindRow {
     int param;
@@ -32,9 +32,6 @@ void remove_unit(ZakoList& list, ZakoUnit& u) {
 }
 
 }  // namespace
-
-void zako_set_links(const ZakoLinks& links) { g_links = links; }
-const ZakoLinks& zako_links() { return g_links; }
 
 ZakoList* zako_list() { return g_list.get(); }
 
@@ -115,8 +112,9 @@ void zako_list_update(ZakoList& list) {
     const float step = ene_frame_advance();
     if (list.navi) {
         list.navi->update(int32_t(step));
-    } else if (g_links.navi_set) {
-        if (const BotNaviSet* set = g_links.navi_set(); set && set->kind == NAVI_KIND_MESH && set->cell_count > 0) {
+    } else {
+        // The stage's walking mesh, once the bots' manager has it.
+        if (const BotNaviSet* set = bot_navi_data(0); set && set->kind == NAVI_KIND_MESH && set->cell_count > 0) {
             list.navi = bot_navi_create(NAVI_KIND_MESH);
             if (list.navi) {
                 list.navi->setup(set);
@@ -131,12 +129,7 @@ void zako_list_update(ZakoList& list) {
         if (!senser || u.sense_wait > senser->sense_wait) senser = &u;
     }
     if (senser) {
-        if (g_links.sense) {
-            g_links.sense(*senser);
-            zako_path_step(zako_foot(*senser), senser->path, senser->path.goal);
-        } else {
-            zako_sense(*senser);
-        }
+        zako_sense(*senser);
         senser->sense_wait = 0;
     }
     for (auto it = list.units.begin(); it != list.units.end();) {

@@ -9,16 +9,19 @@
 #include "enemy/ene_hits.h"
 #include "enemy/ene_manager.h"
 #include "enemy/ene_queries.h"
+#include "enemy/ene_links.h"
 #include "enemy/ene_record.h"
 #include "enemy/zako/zako.h"
+#include "enemy/zako/zako_mind.h"
+#include "objective/ctpt.h"
+#include "objective/ctpt_query.h"
 #include "player/player.h"
 #include "player/player_work.h"
 #include "core/objaccess.h"
 #include "stage/colworld.h"
+#include "stage/stgobj.h"
 
 namespace {
-
-ZakoMindLinks g_links;
 
 constexpr float kPi = 3.14159265f;
 
@@ -33,9 +36,9 @@ float hdist2(const Vec3& a, const Vec3& b) {
     return dx * dx + dz * dz;
 }
 
-bool minds_off() { return g_links.debug_word && (g_links.debug_word() & 0x100u) != 0; }
+bool minds_off() { return (ene_debug_word() & 0x100u) != 0; }
 bool flying(const ZakoUnit& u) { return u.hover_kind > 0; }
-bool blocked(const Vec3& a, const Vec3& b) { return g_links.line_blocked && g_links.line_blocked(a, b); }
+bool blocked(const Vec3& a, const Vec3& b) { return zako_mind_line_blocked(a, b); }
 int other_team(const ZakoUnit& u) { return 1 - u.team; }
 
 int priority(const ZakoUnit& u, uint32_t kind) {
@@ -45,7 +48,7 @@ int priority(const ZakoUnit& u, uint32_t kind) {
 }
 
 bool other_core(const ZakoUnit& u, int& id, Vec3& pos) {
-    return g_links.core && g_links.core(other_team(u), id, pos);
+    return zako_mind_core(other_team(u), id, pos);
 }
 
 // A target's position: players from their records (the aim point with `aim` when the robot
@@ -158,8 +161,8 @@ void choose_target(ZakoUnit& u, const Vec3& eye) {
             target_pos(u, ObjHandle(p), pos);
             const bool pick = pairs[i].distance <= close_range * close_range ||
                               zako_can_see(ObjHandle(p), u, true, false) ||
-                              (g_links.player_point && u.conquest_sent >= 0 && g_links.player_point(p) == u.conquest_sent) ||
-                              (g_links.player_engaged && g_links.player_engaged(p)) ||
+                              (u.conquest_sent >= 0 && ctpt_player_point(p) == u.conquest_sent) ||
+                              zako_mind_player_engaged(p) ||
                               (boss_up && pos.y < boss.y - 10.0f && dist2(pos, boss) <= 150.0f * 150.0f);
             if (pick) {
                 take(u, ObjHandle(p), pairs[i].distance);
@@ -168,20 +171,17 @@ void choose_target(ZakoUnit& u, const Vec3& eye) {
         }
     }
     // Items of the other team the weapon is meant for.
-    if (consult(2) && g_links.nearest_item && (weapon == ZakoWeapon::Gun || weapon == ZakoWeapon::Charge)) {
+    if (consult(2) && (weapon == ZakoWeapon::Gun || weapon == ZakoWeapon::Charge)) {
         const bool gun = weapon == ZakoWeapon::Gun;
         ObjHandle h = OBJ_HANDLE_NONE;
         Vec3 pos;
-        if (g_links.nearest_item(other_team(u), gun ? kGunItems : kChargeItems, gun ? 14 : 2, eye, h, pos) &&
+        if (zako_mind_nearest_item(other_team(u), gun ? kGunItems : kChargeItems, gun ? 14 : 2, eye, h, pos) &&
             dist2(pos, eye) < 2500.0f && zako_can_see(h, u, true, false))
             take(u, h, 0);
     }
 }
 
 }  // namespace
-
-const ZakoMindLinks& zako_mind_links() { return g_links; }
-void zako_set_mind_links(const ZakoMindLinks& links) { g_links = links; }
 
 Vec3 zako_eye(const ZakoUnit& u) { return Vec3{u.body.pos.x, u.body.pos.y + 1.4f, u.body.pos.z}; }
 Vec3 zako_foot(const ZakoUnit& u) { return (u.body.flags & ZAKO_B_FOUND) ? u.body.ground_point : u.body.pos; }
@@ -208,14 +208,14 @@ bool zako_can_see(ObjHandle target, const ZakoUnit& u, bool cone, bool narrow) {
 }
 
 bool zako_find_control_point(const ZakoUnit& u, int point, Vec3& pos, float& radius) {
-    if (point < 0 || !g_links.point_area_count || !g_links.point_area) return false;
-    const int n = std::min(g_links.point_area_count(point), 256);
+    if (point < 0) return false;
+    const int n = std::min(zako_mind_point_area_count(point), 256);
     float best = 0;
     bool found = false;
     for (int i = 0; i < n; ++i) {
         Vec3 p;
         float r = 0;
-        if (!g_links.point_area(point, i, p, r)) continue;
+        if (!zako_mind_point_area(point, i, p, r)) continue;
         const float d = dist2(p, u.body.pos);
         if (!found || d < best) best = d, pos = p, radius = r, found = true;
     }
@@ -235,9 +235,9 @@ float zako_max_hover(const ZakoUnit& u) {
 
 void zako_check_detection(ZakoUnit& u) {
     const int other = other_team(u);
-    if (!g_links.team_objects || !g_links.team_objects(other)) return;
-    if (!g_links.nearer_core_team || g_links.nearer_core_team(u.body.pos) != other) return;
-    const int seconds = g_links.detection_seconds ? g_links.detection_seconds() : 1;
+    if (!stgobj_list_contains(other)) return;
+    if (ctpt_nearer_core_team(u.body.pos) != other) return;
+    const int seconds = ene_detection_seconds();
     ene_set_detected(u.id, -1, false, float(std::clamp(seconds, 0, 255)));
 }
 
@@ -249,7 +249,7 @@ void zako_sense(ZakoUnit& u) {
     zako_path_step(foot, path, path.goal);
     // 2. Headroom above a flying unit.
     float ceiling = 0;
-    if (flying(u) && g_links.ceiling && g_links.ceiling(eye, ceiling)) u.headroom = ceiling - foot.y - 2.8f;
+    if (flying(u) && zako_mind_ceiling(eye, ceiling)) u.headroom = ceiling - foot.y - 2.8f;
     // 3. Blocked overhead.
     u.status &= ~ZAKO_S_OVERHEAD;
     Vec3 next;
@@ -282,8 +282,8 @@ void zako_sense(ZakoUnit& u) {
     // 6.-7. The target.
     choose_target(u, eye);
     // 8. A hostile bullet close in front.
-    if (t.threat < 0 && g_links.threat_bullet)
-        t.threat = g_links.threat_bullet(other_team(u), eye, zako_body_facing(u.body), 30.0f);
+    if (t.threat < 0)
+        t.threat = zako_mind_threat_bullet(other_team(u), eye, zako_body_facing(u.body), 30.0f);
 }
 
 void zako_track_target(ZakoUnit& u) {
@@ -344,7 +344,7 @@ void zako_think(ZakoUnit& u) {
     u.conquest = ene_unit_point(u.id);
     // 2.
     zako_track_target(u);
-    if (t.threat >= 0 && !(g_links.bullet_exists && g_links.bullet_exists(t.threat))) t.threat = -1;
+    if (t.threat >= 0 && !zako_mind_bullet_exists(t.threat)) t.threat = -1;
     const Vec3 foot = zako_foot(u);
     const bool far = long_range(t.event_type);
     const int mode_before = t.ai_mode;
@@ -364,7 +364,7 @@ void zako_think(ZakoUnit& u) {
             const ZakoWeapon w = zako_weapon(u);
             if (obj_handle_kind(t.target) == 8 || w == ZakoWeapon::Charge || w == ZakoWeapon::Area) inner = 10, outer = 20;
             else inner = 20, outer = 50;
-            const bool valid = g_links.point_valid && g_links.point_valid(u.conquest);
+            const bool valid = u.conquest >= 0 && ctpt_point(u.conquest) != nullptr;
             Vec3 p;
             float r = 0;
             if (u.conquest != enemy_core_id && !valid && !far && zako_find_control_point(u, u.conquest, p, r)) {

@@ -1,7 +1,7 @@
 // The zako mind and weapon on the owning cabinet: sensing (one unit per frame), target
 // upkeep, thinking, steering, turning and firing; plus the area weapon's open state and
-// area object, shown on every cabinet. What the mind asks of players, items, bullets, the
-// control points' areas and the field comes through ZakoMindLinks (null: none, clear).
+// area object, shown on every cabinet. The mind asks players, items, bullets, the control
+// points and the field directly.
 #pragma once
 #include <cstdint>
 
@@ -39,41 +39,26 @@ struct ZakoTarget {
 enum class ZakoWeapon { None, Gun, Charge, Area };
 ZakoWeapon zako_weapon_of_category(int arms_category);
 
-struct ZakoMindLinks {
-    // The enemy debug word (bit 8 switches the minds off).
-    uint32_t (*debug_word)() = nullptr;
-    // Straight up from `from`: the height of the first hit of a sphere query.
-    bool (*ceiling)(const Vec3& from, float& hit_height) = nullptr;
-    // Whether the field blocks the line from a to b (null: clear).
-    bool (*line_blocked)(const Vec3& a, const Vec3& b) = nullptr;
-    // Either engagement counter of the player's record above 0.
-    bool (*player_engaged)(int player) = nullptr;
-    // The control point the player stands on (-1 none).
-    int (*player_point)(int player) = nullptr;
-    // Areas of a control point: count and area n (position, radius).
-    int (*point_area_count)(int point) = nullptr;
-    bool (*point_area)(int point, int n, Vec3& pos, float& radius) = nullptr;
-    // Whether the id names a valid control point.
-    bool (*point_valid)(int point) = nullptr;
-    // The other team's core: its id and position (false: none).
-    bool (*core)(int team, int& id, Vec3& pos) = nullptr;
-    // The team whose core is nearer to a point (-1 none).
-    int (*nearer_core_team)(const Vec3& pos) = nullptr;
-    // The nearest item of a team among the types (handle and position; false none).
-    bool (*nearest_item)(int team, const int* types, int type_count, const Vec3& from, ObjHandle& handle, Vec3& pos) =
-        nullptr;
-    // A bullet of a team in lists 1, 3, 7 within the radius of the point and in front of it
-    // (-1 none), and whether a bullet id still flies.
-    int (*threat_bullet)(int team, const Vec3& eye, const Vec3& facing, float radius) = nullptr;
-    bool (*bullet_exists)(int bullet) = nullptr;
-    // The stage holds the team's stage-object list; seconds of a detection (a settings byte).
-    bool (*team_objects)(int team) = nullptr;
-    int (*detection_seconds)() = nullptr;
-    // The "TURRET" node of the unit's model: position and angles (false: no model).
-    bool (*turret_node)(const ZakoUnit& u, Vec3& pos, Vec3& angles) = nullptr;
-};
-const ZakoMindLinks& zako_mind_links();
-void zako_set_mind_links(const ZakoMindLinks& links);
+// What the mind asks of the field, the control points, items and bullets.
+// Straight up from `from`: the height of the first hit of a sphere query.
+bool zako_mind_ceiling(const Vec3& from, float& hit_height);
+// Whether the field blocks the line from a to b.
+bool zako_mind_line_blocked(const Vec3& a, const Vec3& b);
+// Either engagement counter of the player's record above 0.
+bool zako_mind_player_engaged(int player);
+// Areas of a control point (its own circle, then its sub-zones): count and area n.
+int zako_mind_point_area_count(int point);
+bool zako_mind_point_area(int point, int n, Vec3& pos, float& radius);
+// The team's core: its id and position (false: none).
+bool zako_mind_core(int team, int& id, Vec3& pos);
+// The nearest live item of a team among the types (handle and position; false none).
+bool zako_mind_nearest_item(int team, const int* types, int type_count, const Vec3& from, ObjHandle& handle, Vec3& pos);
+// A bullet of a player of the team in lists 1, 3, 7 within the radius of the point and in
+// front of it (-1 none), and whether a bullet id still flies.
+int zako_mind_threat_bullet(int team, const Vec3& eye, const Vec3& facing, float radius);
+bool zako_mind_bullet_exists(int bullet);
+// The "TURRET" node of the unit's model: position and angles (false: no model).
+bool zako_turret_node(const ZakoUnit& u, Vec3& pos, Vec3& angles);
 
 // The arms unit of a zako and its area object.
 struct ZakoArmsOps {

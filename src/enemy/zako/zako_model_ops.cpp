@@ -4,11 +4,10 @@
 #include <cmath>
 
 #include "enemy/zako/zako.h"
+#include "enemy/zako/zako_mind.h"
 #include "model/scnobj.h"
 
-namespace {
-
-bool turret_node(const ZakoUnit& u, Vec3& pos, Vec3& angles) {
+bool zako_turret_node(const ZakoUnit& u, Vec3& pos, Vec3& angles) {
     const int n = u.model ? oso_find_node_exact(u.model, "TURRET") : 0;
     if (n <= 0) return false;
     Vec3 p{0, 0, 0}, r{0, 0, 0};
@@ -18,6 +17,8 @@ bool turret_node(const ZakoUnit& u, Vec3& pos, Vec3& angles) {
     angles = r;
     return true;
 }
+
+namespace {
 
 void model_play(const ZakoUnit& u, const char* motion) {
     if (u.model && motion) oso_play_motion(motion, u.model, 0.0f);
@@ -60,8 +61,7 @@ void area_destroy(uint32_t area) {
 
 }  // namespace
 
-void zako_model_ops(ZakoMindLinks& mind, ZakoArmsOps& arms) {
-    mind.turret_node = turret_node;
+void zako_model_ops(ZakoArmsOps& arms) {
     arms.model_play = model_play;
     arms.model_motion_done = model_motion_done;
     arms.area_create = area_create;

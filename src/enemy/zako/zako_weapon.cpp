@@ -90,8 +90,7 @@ void zako_release_trigger(ZakoUnit& u) {
 }
 
 void zako_turret_frame(const ZakoUnit& u, Vec3& pos, Vec3& angles) {
-    const ZakoMindLinks& l = zako_mind_links();
-    if (l.turret_node && l.turret_node(u, pos, angles)) return;
+    if (zako_turret_node(u, pos, angles)) return;
     pos = zako_eye(u);
     angles = u.body.turret;
 }
