@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "ui2d/spr.h"
 
@@ -332,9 +333,9 @@ AetWLayer screen_rect(const char* name, int picture, float x, float y, float w, 
 
 // The console's compositions and button regions, in screen pixels round the small map
 // (centre kMapArtConsoleSmall) and the large one: the small map's frame, the three buttons
-// under it (pressed look over "on".."loop_st"), the ranking button by the large map (one
-// look over "loop_st".."loop_end" while the map is shown, another over "loop_st2".."loop_end2"),
-// and the zoom marks, wider for each zoom step.
+// under it (pressed look over "on".."loop_st"), the bands above the large map, the ranking
+// button by the large map (one look over "loop_st".."loop_end" while the map is shown,
+// another over "loop_st2".."loop_end2"), and the zoom marks, wider for each zoom step.
 void add_console(AetWScene& s) {
     AetWComp root = std::move(s.comps.back());
     s.comps.pop_back();
@@ -369,6 +370,16 @@ void add_console(AetWScene& s) {
           screen_rect("hidden", P_PT_NEUTRAL, rx, ry, kMapArtButtonW, kMapArtButtonH, 30, 60)},
          {{10, "loop_st"}, {29, "loop_end"}, {30, "loop_st2"}, {50, "loop_end2"}});
     region_comp.layers.push_back(screen_rect("t_map_rank", region_picture, rx, ry, kMapArtButtonW, kMapArtButtonH));
+    // The map's bands just above the large map, where their layouts keep them: the large
+    // map's and the search's (their words put on them), the stage name's and the ranking's
+    // with the text node the map prints the stage name in, unscaled, at the band's left.
+    const float bx = kMapArtBand[0], by = kMapArtBand[1];
+    for (const char* band : {"obi_special", "obi_special_search"})
+        comp(band, {screen_rect("band", P_BAND, bx, by, kMapArtBandW, kMapArtBandH)}, markers_of(M_LOOP));
+    const std::pair<const char*, const char*> named[] = {{"obi_normal", "normal_obi_DM.pic"}, {"obi_rank", "map_obi_DM"}};
+    for (const auto& [band, node] : named)
+        comp(band, {screen_rect("band", P_BAND, bx, by, kMapArtBandW, kMapArtBandH), screen_rect(node, P_BAND, bx + 6, by + 4, 64, 16)},
+             markers_of(M_LOOP));
     const char* const marks[3] = {"zoom_mark_1", "zoom_mark_2", "zoom_mark_3"};
     for (int k = 0; k < 3; ++k)
         comp(marks[k], {screen_rect("mark", P_BAND, kMapArtZoomMark[0], kMapArtZoomMark[1], 16.0f * float(k + 1), 16)},
@@ -392,10 +403,6 @@ AetWScene map_art_layout_scene() {
         {"waku_special", P_FRAME, fit, "frame", M_STOP, nullptr, 0},
         {"noise", P_NOISE, 178.0f / 16.0f, "noise", M_LOOP, nullptr, 0},
         {"alarm_overhead", P_RING, 4, "alarm", M_LOOP, nullptr, 0},
-        {"obi_normal", P_BAND, 1, "normal_obi_DM.pic", M_LOOP, nullptr, 0},
-        {"obi_special", P_BAND, 1, "band", M_LOOP, nullptr, 0},
-        {"obi_special_search", P_BAND, 1, "band", M_LOOP, nullptr, 0},
-        {"obi_rank", P_BAND, 1, "map_obi_DM", M_LOOP, nullptr, 0},
         {"waku_plant_bac", P_FRAME, fit, "frame", M_LOOP, nullptr, 0},
         {"waku_plant_domi", P_FRAME, fit, "frame", M_LOOP, nullptr, 0},
         {"waku_plant", P_FRAME, fit, "frame", M_LOOP, nullptr, 0},

@@ -13,13 +13,17 @@ constexpr int kMapArtLayoutScene = 11;  // scene of layout bank 2 (0x2000B)
 constexpr int kMapArtBriefScene = 16;   // the briefing map's scene (0x20010)
 constexpr int kMapArtSize = 512;        // the demo map is 512 x 512 pixels
 // The console's art in screen pixels: the small map's frame (178 square round the small
-// map's centre), the zoom-out, zoom-in and size buttons under it, the ranking button by the
+// map's centre), the zoom-out, zoom-in and size buttons under it, the bands, the ranking button by the
 // large map and the zoom mark (16 wide at zoom 0, 32 and 48 at the next steps).
 constexpr float kMapArtConsoleSmall[2] = {930.0f, 422.0f};
 constexpr float kMapArtButtonX[3] = {845.0f, 905.0f, 965.0f};
 constexpr float kMapArtButtonY = 520.0f, kMapArtButtonW = 56.0f, kMapArtButtonH = 32.0f;
 constexpr float kMapArtRankButton[2] = {1030.0f, 160.0f};
 constexpr float kMapArtZoomMark[2] = {1024.0f, 336.0f};
+// The map's bands (stage name, large map, search, ranking): just above the large map,
+// clear of the warp button at its right.
+constexpr float kMapArtBand[2] = {717.0f, 123.0f};
+constexpr float kMapArtBandW = 200.0f, kMapArtBandH = 24.0f;
 
 // Colours of the demo art, for tests that look at what was drawn.
 enum : uint32_t {

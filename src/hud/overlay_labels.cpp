@@ -29,6 +29,13 @@ const Word kSpecial{"btn", "SP"};
 // The map console's buttons under the small map (0x2000B): zoom out, zoom in, map size.
 const Word kMapButtons[] = {{"btn_zoom_out", "縮小"}, {"btn_zoom_in", "拡大"}, {"btn_size", "サイズ"}};
 constexpr int kMapButtonSize = 16;
+// The map's bands over the large map that carry a word of their own: the large map opened
+// from the console, and the same while the own strike is a search.
+const Word kMapBands[] = {{"obi_special", "全体マップ"}, {"obi_special_search", "索敵マップ"}};
+// The end-play overlay's button in the bottom-right corner (0x20031), which ends the whole
+// play, lit and under its grey filter.
+const Word kEndPlay{"btn_end", "プレイ終了"};
+constexpr int kEndPlaySize = 13;
 
 void label(AetWScene& scene, const std::string& comp, const std::string& sprite, const char* text, uint32_t ink,
            std::vector<TextArtPlaced>& out, int size = kSize) {
@@ -80,6 +87,13 @@ std::vector<TextArtPlaced> overlay_art_label_buttons(std::vector<AetWScene>& com
     if (common.size() > 11)
         for (const Word& w : kMapButtons)
             label(common[11], w.kind, std::string("hud_lbl_map_") + w.kind, w.text, kInkDark, out, kMapButtonSize);
+    if (common.size() > 11)
+        for (const Word& w : kMapBands)
+            label(common[11], w.kind, std::string("hud_lbl_map_") + w.kind, w.text, kInkDark, out, kMapButtonSize);
+    if (common.size() > 49) {
+        label(common[49], kEndPlay.kind, "hud_lbl_end_play", kEndPlay.text, kInk, out, kEndPlaySize);
+        label(common[49], std::string("filter_") + kEndPlay.kind, "hud_lbl_end_play_off", kEndPlay.text, kInkDim, out, kEndPlaySize);
+    }
     if (common.size() > 3)  // the battle's end messages
         for (const FeedArtEndWord& e : feed_art_end_words())
             label(common[3], e.comp, std::string("hud_lbl_") + e.comp, e.text, kInk, out, FEED_ART_END_SIZE);

@@ -16,8 +16,11 @@
 #include "e2e/solo_credit.h"
 #include "hud/battle_art.h"
 #include "hud/feed_art.h"
+#include "hud/map_art.h"
+#include "hud/overlay_art.h"
 #include "hud/overlay_labels.h"
 #include "hud/tgif_art.h"
+#include "screens/gameseq/end_play_art.h"
 #include "support/legibility.h"
 #include "ui2d/text_art.h"
 
@@ -191,6 +194,16 @@ std::vector<TextArtPlaced> tab_labels() {
     return out;
 }
 
+// A placed word of the common layout bank's art by its sprite: the map's scene and the
+// end-play overlay's with their neighbours.
+TextArtPlaced placed_word(const char* sprite) {
+    std::vector<AetWScene> scenes = end_play_art_layout_bank(map_art_layout_bank({}));
+    for (const TextArtPlaced& p : overlay_art_label_buttons(scenes))
+        if (p.label.sprite == sprite) return p;
+    ADD_FAILURE() << "no word " << sprite;
+    return {};
+}
+
 // Near a colour of the art (filtering and blending leave a few steps).
 bool near_colour(const Picture& pic, float x, float y, uint32_t argb) {
     const unsigned char* p = pic.at(int(x), int(y));
@@ -245,6 +258,8 @@ std::string row_name(const Picture& pic, int row) {
 TEST(TestBattle, EachBattleKindShowsTheCockpitSightAndTabsAtTheirPlaces) {
     const std::vector<TextArtPlaced> tabs = tab_labels();
     ASSERT_EQ(tabs.size(), 3u);
+    const TextArtPlaced end_play = placed_word("hud_lbl_end_play");
+    const TextArtPlaced bands[2] = {placed_word("hud_lbl_map_obi_special"), placed_word("hud_lbl_map_obi_special_search")};
     for (const char* kind : {"0", "2", "3", "5", "6"}) {
         SCOPED_TRACE(std::string("battle kind ") + kind);
         Program p;
@@ -299,6 +314,15 @@ TEST(TestBattle, EachBattleKindShowsTheCockpitSightAndTabsAtTheirPlaces) {
         EXPECT_TRUE(text_legible(pic, {int(kCockpitArtWarpX), int(kCockpitArtWarpY), int(kCockpitArtButtonW), int(kCockpitArtButtonH)},
                                  "ワープ", {TEXT_ART_LABEL_FONT, 20}))
             << "the warp button's word";
+        // The end-play button in the bottom-right corner: its red plate with its word.
+        const float ex = END_PLAY_ART_PX.x + 3, ey = END_PLAY_ART_PX.y + 3;
+        EXPECT_TRUE(near_colour(pic, ex, ey, HUD_ART_NO)) << "the end-play button: " << colour_at(pic, ex, ey);
+        EXPECT_TRUE(label_legible(pic, end_play)) << "the end-play button's word";
+        // The battles that open on the sortie wait show the large map, its band over the
+        // map's top with the large map's word (the search's when the own strike searches).
+        if (std::string(kind) != "5") {
+            EXPECT_TRUE(label_legible(pic, bands[0]) || label_legible(pic, bands[1])) << label_legible(pic, bands[0]).message();
+        }
         // Once the battle runs, a free-for-all lists its top three pilots at the left and a
         // console team battle the teammates: each row a plate naming its pilot (a teammate's
         // with its armour gauge, full), the top pilot's row blue for this cabinet's pilot and

@@ -1,10 +1,11 @@
 // Our own art for the end-play overlay: layout bank 2 scene 49 (0x20031) with the end
 // button "btn_end" (a red plate with the loop markers), its grey cover "filter_btn_end"
 // and the touch region "t_end", drawn with the widgets' cells of sprite bank 2 ("hud_no",
-// "hud_cover"). romtool adds the scene to the common layout bank. The scene is drawn on a
-// 320 x 240 design stretched over the whole 1024 x 600 screen (x by END_PLAY_ART_SX, y by
-// END_PLAY_ART_SY); the button sits in the bottom-right corner, where it stays clear of the
-// mode select's own end button, the customise menus and the battle's panels.
+// "hud_cover"; the overlay's labels put the button's word on). romtool adds the scene to
+// the common layout bank. The scene is drawn on a 320 x 240 design stretched over the
+// whole 1024 x 600 screen (x by END_PLAY_ART_SX, y by END_PLAY_ART_SY); the button sits
+// in the bottom-right corner, where it stays clear of the mode select's own end button,
+// the customise menus and the battle's panels.
 #pragma once
 #include <vector>
 
