@@ -32,6 +32,7 @@
 #include "customize/cstm_demo_layout.h"
 #include "customize/cstm_table.h"
 #include "customize/custom_data.h"
+#include "e2e/card_script.h"
 #include "e2e/program.h"
 #include "kulib/kulib.h"
 #include "kulib/sysdata.h"
@@ -95,31 +96,6 @@ bool holds_pin(const std::string& text) {
     return std::regex_search(text, pin);
 }
 
-// A card registered with the web service (its PIN is the title server's), holding a pilot;
-// `robot`: with the robot a registration gives (the starting customisation).
-bool write_registered_card(const std::string& path, bool robot = false) {
-    CardRecord rec;
-    if (robot) {
-        PlayerSaveRecord save;
-        CustomData cd;
-        cstm_custom_data_init(&cd);
-        std::memcpy(save.b + cardofs::SAVE_CUSTOM, cd.b, sizeof cd.b);
-        recmap_save_to_card_range(save, rec, cardofs::SAVE_CUSTOM, cardofs::SAVE_CUSTOM + sizeof cd.b);
-    }
-    card_rec_set_u32(rec, cardofs::GAME_VERSION, 0x05070000);
-    card_rec_set_u32(rec, cardofs::CARD_ID, kCardId);
-    card_rec_set_u32(rec, cardofs::CONDITION, 2);
-    card_rec_set_u32(rec, cardofs::CARD_FLAGS, SAVE_FLAG_WEB);
-    card_rec_set_u32(rec, cardofs::CARD_WEB_REG_NO, 77);
-    card_record_set_name(rec, "DEMO PILOT");
-    card_seal(rec, true, true);
-    CardFile f;
-    f.card_id = kCardId;
-    f.serial = kCardId * 7u;
-    f.blocks.resize(1);
-    card_image_build(rec, f.blocks[0]);
-    return card_file_save(f, path);
-}
 
 // The run: the title server, the reader with its card, the cabinet with its script.
 class CardFlow : public testing::Test {
@@ -186,34 +162,13 @@ std::string registered_answer() {
     return std::string("card_status=1\norvix_guid=77\nsecurity_code=") + kPin + "\n";
 }
 
-// The PIN keypad's keys as the layout places them (sub-monitor pixels): the digit keys
-// 7 8 9 / 4 5 6 / 1 2 3 / 0, enter at the right.
-std::string touch_key(long frame, int x, int y) {
-    return std::to_string(frame) + " touch " + std::to_string(x) + " " + std::to_string(y) + "\n" +
-           std::to_string(frame + 4) + " release\n";
-}
-std::string touch_digit(long frame, char d) {
-    static const int kCol[10] = {1, 0, 1, 2, 0, 1, 2, 0, 1, 2};
-    static const int kRow[10] = {3, 2, 2, 2, 1, 1, 1, 0, 0, 0};
-    const int k = d - '0';
-    return touch_key(frame, entry_art_x(80 + 46 * kCol[k]), entry_art_y(112 + 36 * kRow[k]));
-}
-std::string type_pin(long frame, const std::string& digits) {
-    std::string s;
-    for (char d : digits) {
-        s += touch_digit(frame, d);
-        frame += 12;
-    }
-    return s + touch_key(frame, entry_art_x(274), entry_art_y(160));  // enter
-}
-
 }  // namespace
 
 // A registered card with a PIN, put into the reader while the attract runs: the card check
 // asks the title server, "use the card" goes through the PIN keypad, the right PIN through
 // the game points to the mode select.
 TEST_F(CardFlow, ACardWithItsPinReachesTheModeSelect) {
-    ASSERT_TRUE(write_registered_card(card));
+    ASSERT_TRUE(write_registered_card(card, kCardId));
     ASSERT_TRUE(start_title(registered_answer())) << title.output();
     ASSERT_TRUE(reader.start(card, {"--insert-at", "604800"})) << reader.output();
     const std::string d = p.dir();
@@ -275,7 +230,7 @@ TEST_F(CardFlow, ACardWithItsPinReachesTheModeSelect) {
 // entry's frame is), the prices on the first two readable, and a touch on the third as drawn
 // goes on to the mode select at once.
 TEST_F(CardFlow, TheTutorialOfferShowsItsButtonsAtTheirPlacesAndItsSkipGoesOn) {
-    ASSERT_TRUE(write_registered_card(card));
+    ASSERT_TRUE(write_registered_card(card, kCardId));
     ASSERT_TRUE(start_title(registered_answer())) << title.output();
     ASSERT_TRUE(reader.start(card, {"--insert-at", "604800"})) << reader.output();
     const std::string d = p.dir();
@@ -291,7 +246,7 @@ TEST_F(CardFlow, TheTutorialOfferShowsItsButtonsAtTheirPlacesAndItsSkipGoesOn) {
                               "324 release\n"
                               "330 wait-mode tutorial 120\n"
                               "390 capture " + d + "/offer.ppm\n" +
-                              touch_key(400, tut_art_button_x(2), tut_art_button_y()) +
+                              touch_at(400, tut_art_button_x(2), tut_art_button_y()) +
                               "410 wait-mode select 120\n"
                               "420 capture " + d + "/select.ppm\n"));
     ASSERT_TRUE(p.wait_for_log("system mode 4 (attract)", 300000)) << p.output();
@@ -338,7 +293,7 @@ TEST_F(CardFlow, TheTutorialOfferShowsItsButtonsAtTheirPlacesAndItsSkipGoesOn) {
 std::string cstm_touch(long frame, int scene, const char* node) {
     float x = 0, y = 0;
     if (!cstm_demo_region_centre(scene, node, &x, &y)) return "";
-    return touch_key(frame, int(x), int(y));
+    return touch_at(frame, int(x), int(y));
 }
 
 // A pixel of a picture as 0xRRGGBB, and whether two are alike.
@@ -377,7 +332,7 @@ TEST_F(CardFlow, TheGamePointsAndCustomiseScreensShowTheirWordsNamesAndPalette) 
     struct TableRelease {
         ~TableRelease() { cstm_table_release(); }
     } release;
-    ASSERT_TRUE(write_registered_card(card, true));
+    ASSERT_TRUE(write_registered_card(card, kCardId, "DEMO PILOT", true));
     ASSERT_TRUE(start_title(registered_answer())) << title.output();
     ASSERT_TRUE(reader.start(card, {"--insert-at", "604800"})) << reader.output();
     const std::string d = p.dir();
@@ -401,7 +356,7 @@ TEST_F(CardFlow, TheGamePointsAndCustomiseScreensShowTheirWordsNamesAndPalette) 
     s += cstm_touch(540, 8, "t_kitai") + at(545) + " wait-mode customize-robot 60\n";
     s += cstm_touch(640, 6, "t_parts_leg") + at(730) + " capture " + d + "/robot.ppm\n";
     s += cstm_touch(740, 6, "t_close") + cstm_touch(800, 3, "t_01") + at(805) + " wait-mode customize-question 30\n";
-    s += touch_key(850, 384, 328) + at(855) + " wait-mode customize-menu 60\n";  // yes: back to the menu
+    s += touch_at(850, 384, 328) + at(855) + " wait-mode customize-menu 60\n";  // yes: back to the menu
     s += cstm_touch(940, 8, "t_color") + at(945) + " wait-mode customize-paint 60\n";
     s += cstm_touch(1030, 5, "t_color_leg") + at(1110) + " capture " + d + "/paint.ppm\n";  // the legs' colours
     ASSERT_TRUE(start_cabinet(s));
@@ -472,7 +427,7 @@ TEST_F(CardFlow, TheGamePointsAndCustomiseScreensShowTheirWordsNamesAndPalette) 
 // Four wrong PINs: each wrong one shows the notice with the tries left, the fourth the
 // lock-out; the card goes back as it came and the entry waits at the card check again.
 TEST_F(CardFlow, FourWrongPinsLockTheCardOutAndLeaveItUntouched) {
-    ASSERT_TRUE(write_registered_card(card));
+    ASSERT_TRUE(write_registered_card(card, kCardId));
     const std::string before = file_bytes(card);
     ASSERT_TRUE(start_title(registered_answer())) << title.output();
     ASSERT_TRUE(reader.start(card, {"--insert-at", "604800"})) << reader.output();
@@ -486,7 +441,7 @@ TEST_F(CardFlow, FourWrongPinsLockTheCardOutAndLeaveItUntouched) {
     for (int k = 0; k < 4; ++k) {
         script += type_pin(f, "1111");
         script += std::to_string(f + 120) + " capture " + d + "/wrong" + std::to_string(k) + ".ppm\n";
-        script += touch_key(f + 140, 512, 328);  // the notice's OK
+        script += touch_at(f + 140, 512, 328);  // the notice's OK
         f += 300;
     }
     ASSERT_TRUE(start_cabinet(script));
@@ -625,7 +580,7 @@ TEST_F(CardFlow, ABlankCardIsRegisteredWithTheNameTyped) {
 // The card pulled at once after its check: the entry ends, the card is as it was, and the
 // title server hears of its release. `title_args`: how the title server answers.
 void CardFlow::pull_card_during_the_entry(const std::vector<std::string>& title_args) {
-    ASSERT_TRUE(write_registered_card(card));
+    ASSERT_TRUE(write_registered_card(card, kCardId));
     const std::string before = file_bytes(card);
     ASSERT_TRUE(start_title(registered_answer(), 0, title_args)) << title.output();
     ASSERT_TRUE(reader.start(card, {"--insert-at", "604800"})) << reader.output();
@@ -672,7 +627,7 @@ TEST_F(CardFlow, ACardPulledBeforeTheServerAnswersItsRecordIsStillReleased) {
 // follows. A long run (ctest -L soak), as the solo credit without a card.
 TEST_F(CardFlow, SoakACardCreditPlaysASoloBattleAndItsResultIsWrittenOntoTheCard) {
     if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";
-    ASSERT_TRUE(write_registered_card(card));
+    ASSERT_TRUE(write_registered_card(card, kCardId));
     CardRecord before;
     {
         CardFile f;
@@ -762,7 +717,7 @@ namespace {
 std::string customise_tap(long frame, int scene, const char* node) {
     float x = 0, y = 0;
     if (!cstm_demo_region_centre(scene, node, &x, &y)) return "";
-    return touch_key(frame, int(x), int(y));
+    return touch_at(frame, int(x), int(y));
 }
 
 // From the mode select (its wait at `base` comes before): customise; in the Shop a leg part
@@ -776,7 +731,7 @@ std::string customise_buy_paint_script(const std::string& d, long base, const ch
     std::string s = at(100) + " touch 266 408\n" + at(104) + " release\n" +  // "t_m_custom"
                     at(105) + " wait-mode customize-menu 120\n";
     const auto tap = [&](long f, int scene, const char* node) { s += customise_tap(base + f, scene, node); };
-    const auto yes = [&](long f) { s += touch_key(base + f, 384, 328); };
+    const auto yes = [&](long f) { s += touch_at(base + f, 384, 328); };
     const auto wait = [&](long f, const char* mode, int seconds) {
         s += at(f) + " wait-mode " + mode + " " + std::to_string(seconds) + "\n";
     };
@@ -868,7 +823,7 @@ TEST_F(CardFlow, SoakACardCreditBuysAndPaintsAPartAndTheBattleRobotWearsIt) {
     struct TableRelease {
         ~TableRelease() { cstm_table_release(); }
     } release;
-    ASSERT_TRUE(write_registered_card(card, true));
+    ASSERT_TRUE(write_registered_card(card, kCardId, "DEMO PILOT", true));
     const CardRecord before = card_record_of(card);
     ASSERT_TRUE(card_record_crc_ok(before));
     CustomData start;

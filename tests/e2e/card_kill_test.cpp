@@ -22,6 +22,7 @@
 #include "card/bookkeep.h"
 #include "card/cardfile.h"
 #include "card/cardrec.h"
+#include "e2e/card_script.h"
 #include "e2e/program.h"
 #include "kulib/kulib.h"
 #include "platform/paths.h"
@@ -39,38 +40,6 @@ std::string file_bytes(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-bool write_registered_card(const std::string& path) {
-    CardRecord rec;
-    card_rec_set_u32(rec, cardofs::GAME_VERSION, 0x05070000);
-    card_rec_set_u32(rec, cardofs::CARD_ID, kCardId);
-    card_rec_set_u32(rec, cardofs::CONDITION, 2);
-    card_rec_set_u32(rec, cardofs::CARD_FLAGS, SAVE_FLAG_WEB);
-    card_rec_set_u32(rec, cardofs::CARD_WEB_REG_NO, 77);
-    card_record_set_name(rec, "DEMO PILOT");
-    card_seal(rec, true, true);
-    CardFile f;
-    f.card_id = kCardId;
-    f.serial = kCardId * 7u;
-    f.blocks.resize(1);
-    card_image_build(rec, f.blocks[0]);
-    return card_file_save(f, path);
-}
-
-std::string touch_key(long frame, int x, int y) {
-    return std::to_string(frame) + " touch " + std::to_string(x) + " " + std::to_string(y) + "\n" +
-           std::to_string(frame + 4) + " release\n";
-}
-std::string type_pin(long frame, const std::string& digits) {
-    static const int kCol[10] = {1, 0, 1, 2, 0, 1, 2, 0, 1, 2};
-    static const int kRow[10] = {3, 2, 2, 2, 1, 1, 1, 0, 0, 0};
-    std::string s;
-    for (char d : digits) {
-        const int k = d - '0';
-        s += touch_key(frame, entry_art_x(80 + 46 * kCol[k]), entry_art_y(112 + 36 * kRow[k]));
-        frame += 12;
-    }
-    return s + touch_key(frame, entry_art_x(274), entry_art_y(160));  // enter
-}
 
 // The card credit: the card is written as the credit starts and again as it ends (the game
 // record), the bookkeeping as it ends; the mode select's end button ends it at once.
@@ -78,11 +47,11 @@ std::string credit_script() {
     return "0 wait-mode attract 300\n"
            "10 coin1 tap 4\n"
            "40 wait-mode entry-card-checked 240\n" +
-           touch_key(80, 208, 400) +  // "t_c_use"
+           touch_at(80, 208, 400) +  // "t_c_use"
            "90 wait-mode entry-password 60\n" + type_pin(160, kPin) +
-           "220 wait-mode entry-game-point 60\n" + touch_key(320, 192, 260) +  // "t_circle_gp_btn_s"
-           "330 wait-mode select 240\n" + touch_key(440, 547, 444) +           // "t_m_end"
-           touch_key(520, 352, 348) +                                          // the dialog's yes
+           "220 wait-mode entry-game-point 60\n" + touch_at(320, 192, 260) +  // "t_circle_gp_btn_s"
+           "330 wait-mode select 240\n" + touch_at(440, 547, 444) +           // "t_m_end"
+           touch_at(520, 352, 348) +                                          // the dialog's yes
            "530 wait-mode attract 240\n";
 }
 
@@ -186,7 +155,7 @@ TEST_F(CardKill, SoakAKillDuringTheCardOrBackupWriteLeavesEachRecordWholeAndTheR
         std::error_code ec;
         fs::remove_all(p.storage_root(), ec);
         fs::create_directories(p.storage_root(), ec);
-        ASSERT_TRUE(write_registered_card(card));
+        ASSERT_TRUE(write_registered_card(card, kCardId));
         const std::string before = file_bytes(card);
         ASSERT_TRUE(reader.start(card, {"--insert-at", "604800"})) << reader.output();
         // The last moment's log goes first: the program empties it only once it runs.

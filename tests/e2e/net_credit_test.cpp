@@ -31,6 +31,7 @@
 #include "base/bytes.h"
 #include "card/cardfile.h"
 #include "card/cardrec.h"
+#include "e2e/card_script.h"
 #include "e2e/program.h"
 #include "e2e/solo_credit.h"
 #include "gamesrv/gs_setting_art.h"
@@ -41,22 +42,6 @@ namespace {
 
 constexpr const char* kPin = "0472";  // the stand-in title server's PIN of every test card
 
-// The PIN keypad's digits (7 8 9 / 4 5 6 / 1 2 3 / 0) and enter, where the layout puts them.
-std::string type_pin(long frame, const std::string& digits) {
-    static const int kCol[10] = {1, 0, 1, 2, 0, 1, 2, 0, 1, 2};
-    static const int kRow[10] = {3, 2, 2, 2, 1, 1, 1, 0, 0, 0};
-    auto key = [](long f, int x, int y) {
-        return std::to_string(f) + " touch " + std::to_string(x) + " " + std::to_string(y) + "\n" +
-               std::to_string(f + 4) + " release\n";
-    };
-    std::string s;
-    for (char d : digits) {
-        const int k = d - '0';
-        s += key(frame, entry_art_x(80 + 46 * kCol[k]), entry_art_y(112 + 36 * kRow[k]));
-        frame += 12;
-    }
-    return s + key(frame, entry_art_x(274), entry_art_y(160));
-}
 
 // Coins, the entry (without a card, or the card's check, "use the card", its PIN and the
 // game points), the tutorial offer's skip (left to run out, its count of frames takes
@@ -153,23 +138,6 @@ std::string networked_credit_script(const std::string& dir, bool card, int team 
     return out;
 }
 
-// A card registered with the web service (the title server's PIN), holding a pilot.
-bool write_registered_card(const std::string& path, uint32_t id) {
-    CardRecord rec;
-    card_rec_set_u32(rec, cardofs::GAME_VERSION, 0x05070000);
-    card_rec_set_u32(rec, cardofs::CARD_ID, id);
-    card_rec_set_u32(rec, cardofs::CONDITION, 2);
-    card_rec_set_u32(rec, cardofs::CARD_FLAGS, SAVE_FLAG_WEB);
-    card_rec_set_u32(rec, cardofs::CARD_WEB_REG_NO, 77);
-    card_record_set_name(rec, ("PILOT " + std::to_string(id)).c_str());
-    card_seal(rec, true, true);
-    CardFile f;
-    f.card_id = id;
-    f.serial = id * 7u;
-    f.blocks.resize(1);
-    card_image_build(rec, f.blocks[0]);
-    return card_file_save(f, path);
-}
 
 bool read_card(const std::string& path, CardRecord* rec) {
     CardFile f;
@@ -303,7 +271,7 @@ struct NetMatch {
             if (!cards) continue;
             c.card_id = 3000u + uint32_t(k);
             c.card = first.dir() + "/" + name + ".card";
-            ASSERT_TRUE(write_registered_card(c.card, c.card_id));
+            ASSERT_TRUE(write_registered_card(c.card, c.card_id, ("PILOT " + std::to_string(c.card_id)).c_str()));
             ASSERT_TRUE(read_card(c.card, &c.before));
             c.reader = std::make_unique<CardReaderTool>(first, root, "cardrd" + std::to_string(k));
             ASSERT_TRUE(c.reader->start(c.card, {"--insert-at", "604800"})) << c.reader->output();

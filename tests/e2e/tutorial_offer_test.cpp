@@ -15,6 +15,7 @@
 #include "attract/tutorial_art.h"
 #include "card/cardfile.h"
 #include "card/cardrec.h"
+#include "e2e/card_script.h"
 #include "e2e/program.h"
 #include "e2e/solo_credit.h"
 #include "hud/overlay_art.h"
@@ -28,41 +29,6 @@ namespace {
 constexpr const char* kPin = "0472";  // the title server's PIN of the test card
 constexpr uint32_t kCardId = 2003;
 
-// A card registered with the web service (its PIN is the title server's), holding a pilot.
-bool write_registered_card(const std::string& path) {
-    CardRecord rec;
-    card_rec_set_u32(rec, cardofs::GAME_VERSION, 0x05070000);
-    card_rec_set_u32(rec, cardofs::CARD_ID, kCardId);
-    card_rec_set_u32(rec, cardofs::CONDITION, 2);
-    card_rec_set_u32(rec, cardofs::CARD_FLAGS, SAVE_FLAG_WEB);
-    card_rec_set_u32(rec, cardofs::CARD_WEB_REG_NO, 77);
-    card_record_set_name(rec, "DEMO PILOT");
-    card_seal(rec, true, true);
-    CardFile f;
-    f.card_id = kCardId;
-    f.serial = kCardId * 7u;
-    f.blocks.resize(1);
-    card_image_build(rec, f.blocks[0]);
-    return card_file_save(f, path);
-}
-
-// A finger on the sub-monitor for four frames.
-std::string touch_at(long frame, int x, int y) {
-    return std::to_string(frame) + " touch " + std::to_string(x) + " " + std::to_string(y) + "\n" +
-           std::to_string(frame + 4) + " release\n";
-}
-// The PIN keypad's keys as the entry layout places them, then its enter key.
-std::string type_pin(long frame, const std::string& digits) {
-    static const int kCol[10] = {1, 0, 1, 2, 0, 1, 2, 0, 1, 2};
-    static const int kRow[10] = {3, 2, 2, 2, 1, 1, 1, 0, 0, 0};
-    std::string s;
-    for (char d : digits) {
-        const int k = d - '0';
-        s += touch_at(frame, entry_art_x(80 + 46 * kCol[k]), entry_art_y(112 + 36 * kRow[k]));
-        frame += 12;
-    }
-    return s + touch_at(frame, entry_art_x(274), entry_art_y(160));
-}
 
 // The middle-sized message window of our art (a 220-wide frame from x 50, y 60 of the
 // design), stretched onto the sub-monitor: its answers and its first text line.
@@ -116,7 +82,7 @@ protected:
 };
 
 TEST_F(TutorialOffer, APricedTutorialAsksFirstAndItsNoGoesBackToTheOffer) {
-    ASSERT_TRUE(write_registered_card(card));
+    ASSERT_TRUE(write_registered_card(card, kCardId));
     ASSERT_TRUE(start_title()) << title.output();
     ASSERT_TRUE(reader.start(card, {"--insert-at", "604800"})) << reader.output();
     const std::string d = p.dir();

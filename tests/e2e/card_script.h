@@ -1,0 +1,15 @@
+// The card and touch steps the card credits' tests share: a registered pilot's card file
+// and the input script's touches on the sub-monitor, the PIN keypad's among them.
+#pragma once
+#include <cstdint>
+#include <string>
+
+// A card registered with the web service (its PIN is the stand-in title server's), holding
+// the pilot `name`; `robot`: with the robot a registration gives (the starting customisation).
+bool write_registered_card(const std::string& path, uint32_t card_id, const char* name = "DEMO PILOT", bool robot = false);
+// A finger on the sub-monitor at (x, y) for four frames from `frame`.
+std::string touch_at(long frame, int x, int y);
+// The PIN keypad's key of digit `d` (7 8 9 / 4 5 6 / 1 2 3 / 0), where the entry layout puts it.
+std::string touch_digit(long frame, char d);
+// The digits twelve frames apart, then the keypad's enter.
+std::string type_pin(long frame, const std::string& digits);
