@@ -874,7 +874,11 @@ void add_sub_windows(AetWScene& s, AetWComp& root) {
     for (const WinComp& w : windows()) {
         if (w.name.size() > 4 && w.name.compare(w.name.size() - 4, 4, "_hdr") == 0) continue;
         AetWComp c;  // in front first: the nodes, the words, the plates
-        for (const WinNode& n : w.nodes) c.layers.push_back(node_at(n.name, n.x, n.y, CSTM_DEMO_WINDOW_TEXT_CELL));
+        for (const WinNode& n : w.nodes) {
+            AetWLayer node = node_at(n.name, n.x, n.y, CSTM_DEMO_WINDOW_TEXT_CELL);
+            node.end = 120;  // as the words: a window stays open past a layer's default 60 frames
+            c.layers.push_back(node);
+        }
         for (size_t i = 0; i < w.words.size(); ++i) {
             AetWLayer word = text_art_label_layer(window_word(w, i), int(s.pictures.size()));
             word.end = 120;

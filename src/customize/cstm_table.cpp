@@ -11,6 +11,7 @@
 #include "base/log.h"
 #include "base/log_levels.h"
 #include "core/battlesetup.h"
+#include "core/strtbl.h"
 #include "customize/cstm_links.h"
 #include "customize/custom_data.h"
 #include "customize/item_work.h"
@@ -412,6 +413,13 @@ const CustomItem* cstm_get_item(uint32_t id) {
 const char* cstm_item_name_key(uint32_t id) {
     const CustomItem* it = cstm_get_item(id);
     return it ? it->name : "";
+}
+
+const char* cstm_item_display_name(uint32_t id) {
+    const CustomItem* it = cstm_get_item(id);
+    if (!it) return "";
+    const char* shown = it->text_id ? strtbl_get(it->text_id) : nullptr;
+    return shown && *shown ? shown : it->name;
 }
 
 uint32_t cstm_item_kind_word(uint32_t id) {

@@ -149,6 +149,10 @@ const CustomItem* cstm_get_item(uint32_t id);  // null for no item or an empty r
 // grade; false for no item.
 bool cstm_item_nickname_words(uint16_t id, uint16_t* word0, uint16_t* word1, int8_t* grade);
 const char* cstm_item_name_key(uint32_t id);
+// The name the player reads: the item's string by its text id when the string table holds
+// one, otherwise its key; "" for an id not in the table. Every screen printing an item's
+// name asks here.
+const char* cstm_item_display_name(uint32_t id);
 uint32_t cstm_item_kind_word(uint32_t id);
 inline uint32_t cstm_item_kind(uint32_t id) { return cstm_item_kind_word(id) & CSTM_KIND_MASK; }
 const char* cstm_item_credit_text(uint32_t id);

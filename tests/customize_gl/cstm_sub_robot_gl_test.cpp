@@ -410,6 +410,7 @@ TEST_F(CstmSubWindowGl, ThePartsWindowReadsBesideTheList) {
     customize_sub_update(sub);
     customize_sub_update(sub);
     ASSERT_EQ(robot->category.list_open, 1);
+    for (int i = 0; i < 90; ++i) customize_sub_update(sub);  // open past its layers' first 60 frames
     const Picture pic = frame("sub_parts_window");
 
     const CstmDemoRect win = CSTM_DEMO_WINDOW_RECT;

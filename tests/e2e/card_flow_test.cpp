@@ -397,6 +397,16 @@ TEST_F(CardFlow, TheGamePointsAndCustomiseScreensShowTheirWordsNamesAndPalette) 
         ASSERT_TRUE(cstm_demo_label(6, w, &word)) << w;
         EXPECT_TRUE(label_legible(pic, word));
     }
+    // The detail window beside the list: the worn legs and the candidate (the same demo legs,
+    // weighing 799) each read their armour row and their weight from the parts data.
+    const TextLook value{10, CSTM_DEMO_WINDOW_TEXT_CELL};
+    for (const char* side : {"win_soubi_E_p1", "win_soubi_S_p1"})
+        for (const auto& [node, text] : {std::pair{"para_tit_01_DM", "装甲"}, std::pair{"weight_DM", "799"}}) {
+            float x = 0, y = 0;
+            ASSERT_TRUE(cstm_demo_window_node(side, node, &x, &y)) << side << " " << node;
+            EXPECT_TRUE(text_legible(pic, {int(x) - 4, int(y) - 4, 88, int(CSTM_DEMO_WINDOW_TEXT_CELL) + 8}, text, value))
+                << side << " " << node;
+        }
     // The robot stands left of the category rows, clear of them and of the chart's column.
     float hx = 0, hy = 0;
     ASSERT_TRUE(cstm_demo_region_centre(6, "t_parts_head", &hx, &hy));

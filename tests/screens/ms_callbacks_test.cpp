@@ -2,10 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "base/bytes.h"
+#include "base/file.h"
+#include "core/strtbl.h"
+#include "customize/cstm_table.h"
 #include "score/event_sched.h"
 #include "screens/modeselect/ms_callbacks.h"
 #include "screens/modeselect/ms_indicators.h"
@@ -359,3 +364,39 @@ TEST(MsCountdownSlot, PlaysAndStopsInItsSlot) {
 }
 
 }  // namespace
+
+// The equipment band names a part as customise does: its string by text id (table 5,
+// item id - 1), the key only where the string table holds none.
+TEST_F(MsCallbacks, PartNamesAreTheItemsDisplayNames) {
+    ASSERT_TRUE(cstm_table_install(cstm_table_demo()));
+    char tmpl[] = "/tmp/qvd_msnames_XXXXXX";
+    const std::string dir = mkdtemp(tmpl);
+    std::vector<std::vector<std::string>> tables(9);
+    tables[5].resize(122);
+    tables[5][121] = "バスティオン 頭部";  // item 122; item 123 has no string
+    const auto bytes = strtbl_write(tables);
+    std::filesystem::create_directories(dir + "/opt/rom");
+    {
+        std::ofstream out(dir + "/opt/rom/string.bin", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    const auto old = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    fs_init(dir.c_str(), (dir + "/extend").c_str());
+    const bool loaded = strtbl_load_at_startup();
+    std::filesystem::current_path(old);
+    std::filesystem::remove_all(dir);
+    ASSERT_TRUE(loaded);
+    const struct {
+        uintptr_t item;
+        const char* text;
+    } cases[] = {{122, "バスティオン 頭部"}, {123, "CSTM_ITEM_RP_BD_00123"}, {21, "-"}};  // 21: arms, no part
+    for (const auto& c : cases) {
+        g_texts.clear();
+        run(aet_cb_part_name, c.item);
+        ASSERT_EQ(g_texts.size(), 1u) << c.item;
+        EXPECT_EQ(g_texts[0].text, c.text) << c.item;
+    }
+    strtbl_free();
+    cstm_table_release();
+}

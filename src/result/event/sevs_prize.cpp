@@ -380,7 +380,7 @@ public:
                 const CustomItem* it = c.item ? cstm_get_item(c.item) : nullptr;
                 if (it && (it->kind_word & CSTM_KIND_COLOUR)) {
                     c.key = int32_t(it->kind_value);
-                    std::snprintf(c.name, sizeof c.name, "%s", it->name);
+                    std::snprintf(c.name, sizeof c.name, "%s", cstm_item_display_name(it->id));
                     aet_obj_setup_segment_loop(kLayout, 0, &c.slot.obj, "frame_paint", nullptr, "loop_st", "loop_st",
                                                "loop_end", kPrio);
                     aet_node_set_callback("paint_icon_DM", &c.slot.obj, sevs_sprite_node_glow, uintptr_t(-1));
@@ -450,7 +450,7 @@ public:
             return false;
         }
         c->key = key;
-        std::snprintf(c->name, sizeof c->name, "%s", it->name);
+        std::snprintf(c->name, sizeof c->name, "%s", cstm_item_display_name(it->id));
         c->type = part->kind;
         return true;
     }

@@ -500,7 +500,7 @@ void RsltUnlockInfo::draw(RsltWork*) {
 bool supply_name_text_cb(SprDraw* s, uintptr_t id) {
     if (!item_ok(uint32_t(id))) return true;
     if (kind_of(uint32_t(id)) & 0x40) return rslt_cb_text(s, uintptr_t(get_arms_name(arms_of(uint32_t(id)))));
-    return rslt_cb_text(s, uintptr_t(cstm_item_name_key(uint32_t(id))));
+    return rslt_cb_text(s, uintptr_t(cstm_item_display_name(uint32_t(id))));
 }
 namespace {
 int class_bit(uint32_t id) {

@@ -176,7 +176,7 @@ bool paint_item_icon_cb(SprDraw* s, uintptr_t id) {
 bool title_item_name_text_cb(SprDraw* s, uintptr_t id) {
     const CustomItem* it = id >= 1 && id <= 18526 ? cstm_get_item(uint32_t(id)) : nullptr;
     if (!it || !(it->kind_word & 0x800)) return true;
-    return rslt_cb_text(s, uintptr_t(cstm_item_name_key(uint32_t(id))));
+    return rslt_cb_text(s, uintptr_t(cstm_item_display_name(uint32_t(id))));
 }
 // The paint name table is not loaded by this program: a paint's name draws empty.
 bool paint_item_name_text_cb(SprDraw*, uintptr_t) { return true; }

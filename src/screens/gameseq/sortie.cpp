@@ -529,7 +529,7 @@ const char* sortie_chip_name(uint32_t chip_id) {
     CstmChipRow row;
     if (it && chip_table_row(int(std::min<uint32_t>(it->kind_value, CHIP_TABLE_ROWS)), &row) && row.name && *row.name)
         return row.name;
-    return cstm_item_name_key(id);
+    return cstm_item_display_name(id);
 }
 
 bool sortie_cb_chip_name(SprDraw* rec, uintptr_t chip_id) {

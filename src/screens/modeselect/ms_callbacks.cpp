@@ -454,7 +454,7 @@ bool aet_cb_ribbons(SprDraw* s, uintptr_t counts) {
 
 bool aet_cb_part_name(SprDraw* s, uintptr_t item) {
     const uint32_t id = uint32_t(item) & 0xFFFF;
-    const char* name = cstm_id_valid(id) && cstm_item_kind(id) == CSTM_KIND_PART ? cstm_item_name_key(id) : nullptr;
+    const char* name = cstm_id_valid(id) && cstm_item_kind(id) == CSTM_KIND_PART ? cstm_item_display_name(id) : nullptr;
     return text(s, name && *name ? name : "-");
 }
 
