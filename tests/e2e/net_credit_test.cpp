@@ -698,6 +698,31 @@ TEST(Cabinets, SoakAGuestKilledMidBattleLeavesTheOthersToEndCleanly) {
         << host_log;
 }
 
+// A guest's program killed while it waits in the lobby: the lobby's server lets it go, and the
+// two left play one battle of their two pilots and 22 bots to their own results.
+TEST(Cabinets, SoakAGuestKilledInTheLobbyLeavesTheOthersToPlayTheBattle) {
+    if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";
+    NetMatch m;
+    m.start({60, 61, 62});
+    if (HasFatalFailure()) return;
+    for (Cabinet& c : m.cabs) ASSERT_TRUE(c.run->wait_for_log("game::change_mode(10 LOBBY)", 600000)) << c.run->output();
+    // Any cabinet but the lobby room's creator, whose server holds the lobby.
+    size_t victim = m.cabs.size();
+    for (size_t i = 0; i < m.cabs.size() && victim == m.cabs.size(); ++i) {
+        const std::vector<RoomLine> r = rooms_of(m.cabs[i].run->output());
+        if (!r.empty() && r.back().lobby && !r.back().hosted) victim = i;
+    }
+    ASSERT_LT(victim, m.cabs.size()) << "no guest in the lobby";
+    sleep(2);
+    m.cabs[victim].run->signal(SIGKILL);
+    EXPECT_EQ(m.cabs[victim].run->wait(30000).term_signal, SIGKILL);
+    std::vector<const std::string*> logs = survivors_end(m, victim);
+    const int host = check_one_battle_room(logs);
+    ASSERT_GE(host, 0);
+    check_own_pilots(logs);
+    check_battle_members(*logs[size_t(host)], 2, 2);
+}
+
 // The host's program killed mid-battle: both guests lose the game server and still end
 // their battles, results and credits.
 TEST(Cabinets, SoakTheHostKilledMidBattleLeavesTheGuestsToEndCleanly) {
