@@ -15,6 +15,18 @@ std::string& log_folder() { static std::string s = "dbg"; return s; }
 std::string& extend_image_name() { static std::string s = std::string("KTRX") + ".extend"; return s; }
 std::string& extend_image_complete() { static std::string s = extend_image_name() + ".complete"; return s; }
 
+void reset() {
+    const char* const roots[FILE_ROOT_COUNT] = {"opt", "patch", "extend", "local"};
+    for (int i = 0; i < FILE_ROOT_COUNT; ++i) file_root(i) = roots[i];
+    data_root() = ".";
+    ram_folder() = "./ram";
+    work_folder() = ".";
+    extend_root() = ".";
+    log_folder() = "dbg";
+    extend_image_name() = std::string("KTRX") + ".extend";
+    extend_image_complete() = extend_image_name() + ".complete";
+}
+
 const char* debug_view_label(int i) {
     static const char* const labels[2] = {"http:[upload]", "tstr:[matching]"};
     return (i == 0 || i == 1) ? labels[i] : "";

@@ -17,6 +17,7 @@ std::string& log_folder();     // "dbg"
 std::string& extend_image_name();      // "KTRX.extend"
 std::string& extend_image_complete();  // "KTRX.extend.complete"
 const char* debug_view_label(int i);   // "http:[upload]", "tstr:[matching]"
+void reset();  // every value above back to its start-up value (the start-up moves the folders)
 
 // Model-name patterns of the object-set loader: the first matching pattern gives the
 // archive of a model name.

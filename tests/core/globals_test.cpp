@@ -6,7 +6,12 @@
 
 #include "core/globals.h"
 
+// The start-up moves the folders under the data root; the reset gives back what a fresh
+// process starts with.
 TEST(Globals, StartUpValues) {
+    globals::log_folder() = "./dbg";
+    globals::file_root(3) = "elsewhere";
+    globals::reset();
     EXPECT_EQ(globals::file_root(0), "opt");
     EXPECT_EQ(globals::file_root(3), "local");
     EXPECT_EQ(globals::ram_folder(), "./ram");

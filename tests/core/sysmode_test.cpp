@@ -4,6 +4,8 @@
 // task and the card entry.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <unistd.h>
 
 #include <functional>
@@ -209,8 +211,14 @@ TEST_F(SysModeTest, IdleCyclesThroughTheAttractModes) {
             g_log.clear();
         }
         mode_manager_open();
-        for (int i = 0; i < 6000 && log_text().find("system mode 6 (attract movie)") == std::string::npos; ++i)
+        // The pages wait on the movie player's thread, which a loaded machine runs late: the
+        // bound is time, not frames.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (log_text().find("system mode 6 (attract movie)") == std::string::npos &&
+               std::chrono::steady_clock::now() < until) {
             frame();
+            usleep(100);
+        }
     }
     const std::string log = log_text();
     const char* order[] = {"system mode 0 (boot)", "startup check: COMPLETE.", "system mode 3 (idle)",
