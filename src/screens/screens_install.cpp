@@ -5,7 +5,6 @@
 #include "card/cardrec.h"
 #include "card/pdata.h"
 #include "core/sysmode.h"
-#include "enemy/boss/ene_boss.h"
 #include "screens/entry/entry_sub_card.h"
 #include "screens/entry/entry_sub_chara.h"
 #include "screens/entry/entry_sub_confirm.h"
@@ -14,7 +13,6 @@
 #include "screens/entry/entry_sub_update.h"
 #include "screens/gameseq/end_play.h"
 #include "screens/gameseq/gs_loading.h"
-#include "screens/gameseq/gsrw.h"
 #include "screens/screens_env.h"
 #include "screens/screens_imports.h"
 
@@ -59,7 +57,6 @@ void continue_phase(bool open) {
 void screens_install() {
     ImportsRows r(ImportsRows::kInstall);
     rows(r);
-    gsrw_links().self_record = ene_boss_self_record;  // the record window's co-operative self record
     ScreensEnv& e = screens_env();
     e.save_slot_copy = save_slot_copy;
     e.save_slot_reinit = save_slot_reinit;

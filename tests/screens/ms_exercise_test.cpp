@@ -231,7 +231,6 @@ protected:
         mode_select_links_reset();
         mode_select_reset_time();
         ModeSelectLinks& l = mode_select_links();
-        l.find_event = [](uint32_t, int, uint32_t) -> uint16_t { return 0; };
         ScreensEnv& se = screens_env();
         se.wipe_running = [this] { return wipe_left >= 0; };
         se.wipe_start = [this](int) { wipe_left = 2; };

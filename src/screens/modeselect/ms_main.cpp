@@ -18,6 +18,7 @@
 #include "model/avatar.h"
 #include "netservice/nickname.h"
 #include "core/gameflow.h"
+#include "score/event_sched.h"
 #include "core/genparam.h"
 #include "hud/popup.h"
 #include "screens/gameseq/end_play.h"
@@ -304,7 +305,6 @@ MsEntryRules ms_main_entry_rules(const MsEntryInputs& in) {
 }
 
 void ModeSelectMain::panel_begin(ModeSelectWork* w, int regular_state, int coop_state) {
-    const ModeSelectLinks& l = mode_select_links();
     const PlayerData& pd = pdata_current();
     const int32_t status[2] = {pd.friend_requests[0].status, pd.friend_requests[1].status};
     CustomData c;
@@ -318,10 +318,6 @@ void ModeSelectMain::panel_begin(ModeSelectWork* w, int regular_state, int coop_
     pdata_get_name(own.name, sizeof own.name);
     own.cls = pdata_get_class();
     pdstats_type_use(pd.stats, own.type_first);
-    if (l.own_profile) l.own_profile(own);
-    own.regular_state = regular_state;
-    own.coop_state = coop_state;
-    own.rush_state = rush_state_display;
     panel.records[msprof::OWN] = ms_profile_fill_own(own);
     equipment = ms_equipment_view(c, pdata_has_selected_item(), nullptr);
     uint16_t items[6];
@@ -533,13 +529,13 @@ void ModeSelectMain::begin(ModeSelectWork* w) {
     w->confirmed = 0;
     MsEntryInputs in;
     in.network = screens_imports().net_battle_possible();
-    in.second_schedule = l.second_schedule ? l.second_schedule() : 0;
+    in.second_schedule = opening_hours_phase(pdata_get_class());
     in.app_ctrl = app_ctrl_flags;
     in.op_flags = op_setting_flags();
     in.card_play = game_flow().flags & kCardPlay;
     in.regular_event = w->regular_event;
     in.coop_event = w->coop_event;
-    auto display = [&l](uint16_t id) { return id && l.event_state ? ms_event_display_state(l.event_state(id)) : -1; };
+    auto display = [](uint16_t id) { return id ? ms_event_display_state(event_sched_eval_id(id)) : -1; };
     in.regular_state = display(w->regular_event);
     in.coop_state = display(w->coop_event);
     rush_state_display = display(w->rush_event);
@@ -612,11 +608,10 @@ void ModeSelectMain::begin(ModeSelectWork* w) {
         const char* comp = e == 1 && in.second_schedule != 0 ? "m_btn_zenkoku_1_black" : kBlackComps[e];
         loop_object(objects[27 + e], e == 7 ? kSpecialLayout : kMainLayout, comp);
     }
-    MsBadgeInputs bi;
-    const bool have_badges = l.badge_inputs && l.badge_inputs(bi);
+    MsBadgeInputs bi = ms_badge_inputs_now(in.second_schedule, w->regular_event, w->coop_event);
     const ScreensEnv& env = screens_env();
     if (env.local_time) bi.hour = env.local_time().tm_hour;
-    badges = have_badges ? ms_badge_masks(bi) : MsBadgeMasks{0, 0};
+    badges = ms_badge_masks(bi);
     for (const BadgeObject& b : kBadgeObjects) {
         if (!ms_badge_object_shown(b.object, rules, in.regular_state, in.coop_state, in.second_schedule, badges)) continue;
         AetSlot& s = objects[b.object];
