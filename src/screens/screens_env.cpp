@@ -28,15 +28,6 @@ ScreensEnv make_defaults() {
             s.music_slot = -1;
         }
     };
-    e.movie_start = [] {
-        movie_task_create();
-        movie_play(6, true, true);
-        movie_set_layer(7.0f);
-    };
-    e.movie_stop = [] {
-        movie_stop();
-        movie_task_end();
-    };
     e.now_usec = [] { return time_get_usec(); };
     e.local_time = [] {
         std::time_t t = std::time(nullptr);
@@ -81,4 +72,15 @@ bool scr_voice_muted() { return (snd_state().flags & (0x1u | SND_ST_BLOCKED)) !=
 bool scr_region_pressed(const TouchRegion* region) {
     const ScreensEnv& e = env_ref();
     return e.region_pressed ? e.region_pressed(region) : false;
+}
+
+void scr_movie_start() {
+    movie_task_create();
+    movie_play(6, true, true);
+    movie_set_layer(7.0f);
+}
+
+void scr_movie_stop() {
+    movie_stop();
+    movie_task_end();
 }

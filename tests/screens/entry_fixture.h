@@ -21,6 +21,7 @@
 #include "platform/board.h"
 #include "screens/entry_art.h"
 #include "screens/screens_env.h"
+#include "screens/movie_probe.h"
 #include "tmp_root.h"
 #include "ui2d/aet.h"
 #include "ui2d/spr_bank_parse.h"
@@ -33,7 +34,6 @@ struct EntryRecorder {
     std::vector<int32_t> voices;
     int music_stops = 0;
     int voice_stops = 0;
-    int movie_starts = 0, movie_stops = 0;
     bool popup_busy = false;
     bool wipe_task = false;  // a wipe task exists: covering takes wipe_frames updates
     int wipe_frames = 0;
@@ -54,8 +54,6 @@ struct EntryRecorder {
         e.voices_stop = [this] { ++voice_stops; };
         e.bgm_play = [this](int32_t t) { music.push_back(t); };
         e.bgm_stop = [this] { ++music_stops; };
-        e.movie_start = [this] { ++movie_starts; };
-        e.movie_stop = [this] { ++movie_stops; };
         e.now_usec = [this] { return usec; };
         e.local_time = [] {
             std::tm t{};

@@ -341,7 +341,7 @@ protected:
         l.rush_qualifies = [this](uint16_t, int) { return qualifies; };
         ScreensEnv& e = screens_env();
         e.se = [this](int32_t c) { cues.push_back(c); };
-        e.movie_start = e.movie_stop = e.voices_stop = [] {};
+        e.voices_stop = [] {};
     }
     void TearDown() override {
         close_all_tasks();

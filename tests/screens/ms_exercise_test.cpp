@@ -250,7 +250,7 @@ protected:
         l.operator_closed = [] { return true; };
         ScreensEnv& e = screens_env();
         e.se = [this](int32_t c) { cues.push_back(c); };
-        e.movie_start = e.movie_stop = e.voices_stop = [] {};
+        e.voices_stop = [] {};
     }
     void TearDown() override {
         close_all_tasks();

@@ -84,7 +84,6 @@ protected:
             t.tm_min = hour == 1 ? 59 : 0;
             return t;
         };
-        e.movie_start = [] {};
         ModeSelectLinks& l = mode_select_links();
         screens_imp->net_battle_possible = [] { return true; };
         screens_imp->title_link_level = [] { return 1; };

@@ -165,8 +165,7 @@ void gsms_exit(void* p) {
     aet_free_bank(18);
     spr_free_bank(5);
     spr_free_bank(64);
-    const ScreensEnv& e = screens_env();
-    if (e.movie_stop) e.movie_stop();
+    scr_movie_stop();
     pdata_current().status &= ~(kStatusMenuSession | kStatusReserve);
 }
 

@@ -678,10 +678,9 @@ void ModeSelectMain::begin(ModeSelectWork* w) {
     loop_object(objects[14], kMainLayout, "friend_guide");
     if (!panel.available) loop_object(objects[17], kMainLayout, "friend_tab_friend_black");
     build_friends(true);
-    const ScreensEnv& e = screens_env();
     scr_touch_menu_input(true);
     info_window_setup(7.0f);
-    if (e.movie_start) e.movie_start();
+    scr_movie_start();
     state = 0;
     extras_begin(w, in);
 }
@@ -889,7 +888,7 @@ void ModeSelectMain::end(ModeSelectWork* w) {
     scr_touch_menu_input(false);
     if (e.voices_stop) e.voices_stop();
     info_window_release();
-    if (w->pending_screen == 2 && e.movie_stop) e.movie_stop();
+    if (w->pending_screen == 2) scr_movie_stop();
 }
 
 void ModeSelectMain::draw(ModeSelectWork*) {
