@@ -21,7 +21,7 @@ void rows(ImportsRows& r) {
     ScreensImports& t = r.table("screens", screens_imports());
     r.row("unused_gp_mark_purchase", t.unused_gp_mark_purchase, unused_gp_mark_purchase);
     r.row("unused_gp_start_requested", t.unused_gp_start_requested, unused_gp_start_requested);
-    // The title server's entries start as the real client.
+    // The title server's entries start as the real client, the clocks as the real clocks.
     const ScreensImports& d = screens_imports_defaults();
     r.row("title_online", t.title_online, d.title_online);
     r.row("send_cardinfo", t.send_cardinfo, d.send_cardinfo);
@@ -34,6 +34,8 @@ void rows(ImportsRows& r) {
     r.row("recv_carddata", t.recv_carddata, d.recv_carddata);
     r.row("net_battle_possible", t.net_battle_possible, d.net_battle_possible);
     r.row("title_link_level", t.title_link_level, d.title_link_level);
+    r.row("now_usec", t.now_usec, d.now_usec);
+    r.row("local_time", t.local_time, d.local_time);
 }
 
 // Save slot 0's player record, copied for the card information and put back to its initial

@@ -48,6 +48,8 @@
 #include "screens/gameseq/gsrw.h"
 #include "screens/gameseq/gsrw_art.h"
 #include "screens/screens_env.h"
+#include "screens/screens_imports.h"
+#include "support/scoped_imports.h"
 #include "render/txt.h"
 #include "support/gl_env_2d.h"
 #include "support/legibility.h"
@@ -600,7 +602,8 @@ TEST_F(ResultsDraw, RankingGaugeAfterTheChange) {
     bytes::put_u32le(b + 372, 500);
     bytes::put_u32le(b + 368, 700);
     bytes::put_u32le(b + 364, 200);
-    screens_env().local_time = [] {
+    ScopedImports<ScreensImports> clock(screens_imports());
+    clock->local_time = [] {
         std::tm c{};
         c.tm_hour = 23;
         c.tm_min = 30;

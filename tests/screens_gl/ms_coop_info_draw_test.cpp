@@ -96,7 +96,7 @@ protected:
         mode_select_links().operator_closed = [] { return true; };
         screens_imp->net_battle_possible = [] { return true; };
         screens_imp->title_link_level = [] { return 1; };
-        screens_env().local_time = [] {
+        screens_imp->local_time = [] {
             std::tm t{};
             t.tm_hour = 12;
             return t;

@@ -57,7 +57,7 @@ class MsMainDraw : public ::testing::Test {
 protected:
     ScopedImports<ScreensImports> screens_imp{screens_imports()};
     FakeCardServices card;
-    int hour = 12;
+    static inline int hour = 12;
     std::vector<uint8_t> saved_gp;
     EventClock clock;
     void SetUp() override {
@@ -77,8 +77,8 @@ protected:
         game_flow().flags |= 0x1000000;  // card play
         card.pd.custom.b[0] = card.pd.custom.b[1] = 0;  // display flags: the friend list first
         install_card_services(&card);
-        ScreensEnv& e = screens_env();
-        e.local_time = [this] {
+        hour = 12;
+        screens_imp->local_time = [] {
             std::tm t{};
             t.tm_hour = hour;
             t.tm_min = hour == 1 ? 59 : 0;

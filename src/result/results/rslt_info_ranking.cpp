@@ -267,13 +267,8 @@ bool RsltRankingBattleInfo::step_once() {
         slots[13].flags = 3;
         if (rec.in_slot) {
             aet_obj_set_visible(&slots[17].obj, false);
-            const ScreensEnv& e = screens_env();
-            std::tm now{};
-            bool clock = false;
-            if (e.local_time) {
-                now = e.local_time();
-                clock = true;
-            }
+            const std::tm now = scr_local_time();
+            const bool clock = true;
             const int s = std::clamp(rec.slot, 0, 2);
             const int16_t start = int16_t(get_u16le(event + kSlots + 4 * s));
             if (clock && start >= 0) {

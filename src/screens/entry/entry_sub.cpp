@@ -80,7 +80,7 @@ void clear_slots(AetSlot* slots, int n) {
 }
 
 bool clock_cb(SprDraw* node, uintptr_t) {
-    const std::tm t = screens_env().local_time ? screens_env().local_time() : std::tm{};
+    const std::tm t = scr_local_time();
     char text[32];
     if (std::strftime(text, sizeof text, "%H:%M:%S", &t) == 0) return true;
     AetNode* n = aet_current_node();

@@ -146,9 +146,7 @@ bool cb_badges(SprDraw* s, uintptr_t user) {
 // "time_server_DM": the local time.
 bool cb_clock(SprDraw* s, uintptr_t) {
     if (!s) return true;
-    const ScreensEnv& e = screens_env();
-    if (!e.local_time) return true;
-    const std::tm t = e.local_time();
+    const std::tm t = scr_local_time();
     static char text[16];
     std::snprintf(text, sizeof text, "%02d:%02d:%02d", std::clamp(t.tm_hour, 0, 23), std::clamp(t.tm_min, 0, 59),
                   std::clamp(t.tm_sec, 0, 60));
@@ -609,8 +607,7 @@ void ModeSelectMain::begin(ModeSelectWork* w) {
         loop_object(objects[27 + e], e == 7 ? kSpecialLayout : kMainLayout, comp);
     }
     MsBadgeInputs bi = ms_badge_inputs_now(in.second_schedule, w->regular_event, w->coop_event);
-    const ScreensEnv& env = screens_env();
-    if (env.local_time) bi.hour = env.local_time().tm_hour;
+    bi.hour = scr_local_time().tm_hour;
     badges = ms_badge_masks(bi);
     for (const BadgeObject& b : kBadgeObjects) {
         if (!ms_badge_object_shown(b.object, rules, in.regular_state, in.coop_state, in.second_schedule, badges)) continue;
