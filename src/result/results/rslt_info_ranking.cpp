@@ -268,10 +268,9 @@ bool RsltRankingBattleInfo::step_once() {
         if (rec.in_slot) {
             aet_obj_set_visible(&slots[17].obj, false);
             const std::tm now = scr_local_time();
-            const bool clock = true;
             const int s = std::clamp(rec.slot, 0, 2);
             const int16_t start = int16_t(get_u16le(event + kSlots + 4 * s));
-            if (clock && start >= 0) {
+            if (start >= 0) {
                 minutes = ranking_minutes_left(now.tm_hour, now.tm_min, now.tm_sec, get_u16le(event + kSlots + 4 * s + 2));
                 bind_figure(slots[16], "limit_f%d_DM", "%3d", minutes, 0xC03B6, 0, 0);
                 aet_obj_resume(&slots[16].obj);
