@@ -339,7 +339,7 @@ TEST_F(MsCallbacks, EventInfoTextFromTheRecordAndItsState) {
     e.id = 0x1002;
     e.min_class = 13;  // B2
     e.open_time = 19 << 8, e.close_time = 1 << 8;
-    e.start = 1797854400 - 32400;  // Mon 21 Dec 2026, game time
+    e.start = 1797854400 - 32400;  // Mon 21 Dec 2026 12:00, game time
     e.end = e.start + 86400;
     event_record_write(e, raw, sizeof raw);
     const EventSlot slot(raw);
