@@ -3,6 +3,7 @@
 
 #include "hud/popup.h"
 #include "screens/entry/entry_write.h"
+#include "screens/screens_imports.h"
 #include "hud/wipe.h"
 #include "sound/movie_task.h"
 #include "sound/snd_state.h"
@@ -27,22 +28,6 @@ ScreensEnv make_defaults() {
             snd_stream_stop(s.music_slot);
             s.music_slot = -1;
         }
-    };
-    e.movie_start = [] {
-        movie_task_create();
-        movie_play(6, true, true);
-        movie_set_layer(7.0f);
-    };
-    e.movie_stop = [] {
-        movie_stop();
-        movie_task_end();
-    };
-    e.now_usec = [] { return time_get_usec(); };
-    e.local_time = [] {
-        std::time_t t = std::time(nullptr);
-        std::tm out{};
-        localtime_r(&t, &out);
-        return out;
     };
     e.wipe_start = [](int kind) { wipe_start(kind); };
     e.wipe_running = [] { return wipe_is_active(); };
@@ -82,3 +67,17 @@ bool scr_region_pressed(const TouchRegion* region) {
     const ScreensEnv& e = env_ref();
     return e.region_pressed ? e.region_pressed(region) : false;
 }
+
+void scr_movie_start() {
+    movie_task_create();
+    movie_play(6, true, true);
+    movie_set_layer(7.0f);
+}
+
+void scr_movie_stop() {
+    movie_stop();
+    movie_task_end();
+}
+
+uint32_t scr_now_usec() { return screens_imports().now_usec(); }
+std::tm scr_local_time() { return screens_imports().local_time(); }

@@ -1,5 +1,5 @@
 // What the screens reach of their neighbours through one replaceable record: sound and
-// music, the background movie, the clock, the wipe, the popups, the save slot's record and
+// music, the wipe, the popups, the save slot's record and
 // the player data's server message. The defaults call the real modules (or answer "none" where the module has no such
 // call yet); tests install recorders. Main thread only.
 #pragma once
@@ -20,12 +20,6 @@ struct ScreensEnv {
     std::function<void()> voices_stop;
     std::function<void(int32_t track)> bgm_play;
     std::function<void()> bgm_stop;
-    // The looping background movie of the sub-monitor (movie 6 at layer 7.0) and its stop.
-    std::function<void()> movie_start;
-    std::function<void()> movie_stop;
-    // Clocks: microseconds (wrapping) and the local time shown by the clocks.
-    std::function<uint32_t()> now_usec;
-    std::function<std::tm()> local_time;
     // The screen wipe.
     std::function<void(int kind)> wipe_start;
     std::function<bool()> wipe_running;
@@ -56,3 +50,10 @@ bool scr_voice_muted();
 // no such flag yet: its inputs do not depend on it, so this asks nothing of it.
 void scr_touch_menu_input(bool on);
 bool scr_region_pressed(const TouchRegion* region);
+// The looping background movie of the sub-monitor (movie 6 at layer 7.0, its task made
+// first) and its stop (the task ended with it).
+void scr_movie_start();
+// The screens' clocks (their imports): microseconds (wrapping) and the local time.
+uint32_t scr_now_usec();
+std::tm scr_local_time();
+void scr_movie_stop();

@@ -2,6 +2,7 @@
 // the real title-server client.
 #include "screens/screens_imports.h"
 
+#include "base/util.h"
 #include "gamenet/net_session.h"
 #include "netservice/nupl.h"
 #include "netservice/nupl_cardcmds.h"
@@ -10,13 +11,19 @@
 namespace {
 bool no_prompt() { return false; }
 bool network_battle_possible() { return net_can_start_network_battle(0); }
+std::tm machine_local_time() {
+    const std::time_t t = std::time(nullptr);
+    std::tm out{};
+    localtime_r(&t, &out);
+    return out;
+}
 }  // namespace
 
 const ScreensImports& screens_imports_defaults() {
     static const ScreensImports t = {
         no_prompt,          no_prompt,          nupl_is_online,     nupl_send_cardinfo, nupl_recv_cardinfo,
         nupl_send_netentry, nupl_recv_netentry, nupl_send_reissued, nupl_recv_reissued, nupl_send_carddata,
-        nupl_recv_carddata, network_battle_possible, nupl_get_link_level,
+        nupl_recv_carddata, network_battle_possible, nupl_get_link_level, time_get_usec, machine_local_time,
     };
     return t;
 }

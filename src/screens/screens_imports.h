@@ -1,11 +1,13 @@
 // The screens' imports, in one table with two kinds of entry. The start-up layer above them
 // (the unused-game-point prompt, a system-mode screen): these start as the answers of a
 // program without that prompt until start-up puts the real ones in (screens_install.cpp).
-// The title server and the network session's battle state, which need the outside world:
-// these start as the real client and stay a boundary so that tests can replace them. Tests
-// replace every entry: the title server's requests and answers, the link level, the battle
-// state and the prompt (tests/support/scoped_imports.h).
+// The title server, the network session's battle state and the clocks, which need the
+// outside world: these start as the real client and clocks and stay a boundary so that tests
+// can replace them. Tests replace every entry: the title server's requests and answers, the
+// link level, the battle state, the clocks and the prompt (tests/support/scoped_imports.h).
 #pragma once
+#include <cstdint>
+#include <ctime>
 
 struct NuplCardInfo;
 struct NuplCardinfoRequest;
@@ -36,6 +38,10 @@ struct ScreensImports {
     // (0: no link).
     bool (*net_battle_possible)();
     int (*title_link_level)();
+    // The clocks: the platform's microseconds (wrapping) and the local time the screens'
+    // clocks show.
+    uint32_t (*now_usec)();
+    std::tm (*local_time)();
 };
 ScreensImports& screens_imports();
 const ScreensImports& screens_imports_defaults();

@@ -5,7 +5,6 @@
 #include "card/cardrec.h"
 #include "card/pdata.h"
 #include "core/sysmode.h"
-#include "enemy/boss/ene_boss.h"
 #include "screens/entry/entry_sub_card.h"
 #include "screens/entry/entry_sub_chara.h"
 #include "screens/entry/entry_sub_confirm.h"
@@ -14,7 +13,6 @@
 #include "screens/entry/entry_sub_update.h"
 #include "screens/gameseq/end_play.h"
 #include "screens/gameseq/gs_loading.h"
-#include "screens/gameseq/gsrw.h"
 #include "screens/screens_env.h"
 #include "screens/screens_imports.h"
 
@@ -23,7 +21,7 @@ void rows(ImportsRows& r) {
     ScreensImports& t = r.table("screens", screens_imports());
     r.row("unused_gp_mark_purchase", t.unused_gp_mark_purchase, unused_gp_mark_purchase);
     r.row("unused_gp_start_requested", t.unused_gp_start_requested, unused_gp_start_requested);
-    // The title server's entries start as the real client.
+    // The title server's entries start as the real client, the clocks as the real clocks.
     const ScreensImports& d = screens_imports_defaults();
     r.row("title_online", t.title_online, d.title_online);
     r.row("send_cardinfo", t.send_cardinfo, d.send_cardinfo);
@@ -36,6 +34,8 @@ void rows(ImportsRows& r) {
     r.row("recv_carddata", t.recv_carddata, d.recv_carddata);
     r.row("net_battle_possible", t.net_battle_possible, d.net_battle_possible);
     r.row("title_link_level", t.title_link_level, d.title_link_level);
+    r.row("now_usec", t.now_usec, d.now_usec);
+    r.row("local_time", t.local_time, d.local_time);
 }
 
 // Save slot 0's player record, copied for the card information and put back to its initial
@@ -59,7 +59,6 @@ void continue_phase(bool open) {
 void screens_install() {
     ImportsRows r(ImportsRows::kInstall);
     rows(r);
-    gsrw_links().self_record = ene_boss_self_record;  // the record window's co-operative self record
     ScreensEnv& e = screens_env();
     e.save_slot_copy = save_slot_copy;
     e.save_slot_reinit = save_slot_reinit;

@@ -16,6 +16,7 @@
 #include "screens/screens_env.h"
 #include "ui2d/touch.h"
 #include "customize/cstm_table.h"
+#include "enemy/boss/ene_boss.h"
 #include "support/test_players.h"
 #include "player/player.h"
 #include "score/score.h"
@@ -302,48 +303,35 @@ TEST_F(GsrwText, SelfStatusHeldByTheClampTriples) {
     score_record(1)->aether = score_record(13)->aether = 0;
 }
 
-// The weapon scores are bytes 8..12 of the self record (the core-damage count third, the down
-// count fifth), held by the weapon-score triple; without a record they read 0.
-uint8_t g_self_record[16];
-bool g_self_record_ok = true;
-
+// The weapon scores are bytes 8..12 of the boss module's self record (the core-damage count
+// third, the down count fifth), held by the weapon-score triple.
 TEST_F(GsrwText, WeaponScoresFromTheSelfRecord) {
     const int32_t clamps[3][3] = {{1, -9, 99}, {1, -99, 999}, {1, -999, 9999}};
-    gsrw_links().self_record = [](uint8_t out[16]) {
-        std::memcpy(out, g_self_record, 16);
-        return g_self_record_ok;
-    };
-    std::memset(g_self_record, 0, sizeof g_self_record);
-    g_self_record[0] = 0x34, g_self_record[1] = 0x12;  // a kill count: not a weapon score
-    g_self_record[8] = 4;
-    g_self_record[10] = 250;  // the core-damage count past the triple's maximum
-    g_self_record[12] = 3;    // the down count
-    g_self_record[13] = 77;   // past the fifth score
     struct Case {
-        bool ok;
+        int downs;
         int32_t want[5];
     };
-    const Case cases[] = {{true, {4, 0, 99, 0, 3}}, {false, {0, 0, 0, 0, 0}}};
+    const Case cases[] = {{0, {0, 0, 0, 0, 0}}, {3, {0, 0, 0, 0, 3}}, {250, {0, 0, 0, 0, 99}}};
     for (const Case& c : cases) {
-        g_self_record_ok = c.ok;
+        ene_boss_counts_reset(c.downs);
         const GsrwSelfStatus s = gsrw_self_status(clamps);
-        for (int k = 0; k < 5; ++k) EXPECT_EQ(s.weapons[k], c.want[k]) << "score " << k + 1 << " ok " << c.ok;
+        for (int k = 0; k < 5; ++k) EXPECT_EQ(s.weapons[k], c.want[k]) << "score " << k + 1 << " downs " << c.downs;
     }
-    g_self_record_ok = true;
+    ene_boss_count_down();
     const int32_t off[3][3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
-    EXPECT_EQ(gsrw_self_status(off).weapons[2], 250) << "a disabled triple holds nothing";
+    EXPECT_EQ(gsrw_self_status(off).weapons[4], 251) << "a disabled triple holds nothing";
     char texts[GSRW_SELF_TEXTS][16];
     gsrw_self_texts(gsrw_self_status(clamps), texts);
-    EXPECT_STREQ(texts[GSRW_SELF_WEP1 + 2], "99");
-    EXPECT_STREQ(texts[GSRW_SELF_WEP1 + 4], "3");
-    gsrw_links_reset();
-    EXPECT_EQ(gsrw_self_status(clamps).weapons[4], 0) << "no record linked";
+    EXPECT_STREQ(texts[GSRW_SELF_WEP1 + 2], "0");
+    EXPECT_STREQ(texts[GSRW_SELF_WEP1 + 4], "99");
+    ene_boss_counts_reset(0);
 }
 
 // The medal plates of the results window: per team and medal kind the first listed holder,
 // in results mode of a normal battle only.
 class GsrwMedals : public GsrwText {
 protected:
+    static RankTable& rank_table() { return const_cast<RankTable&>(score_rank_table()); }
     void SetUp() override {
         GsrwText::SetUp();
         task_system_init();
@@ -353,16 +341,13 @@ protected:
         battle_setup().rule.battle_kind = 0;
         battle_setup().rule.max_player = 24;
         screens_env_reset();
-        gsrw_links_reset();
-        gsrw_links().rank_table = [](RankTable* out) {
-            *out = RankTable();
-            for (int t = 0; t < 2; ++t) {
-                out->lists[t].count = 12;
-                for (int i = 0; i < 12; ++i) out->lists[t].entries[i].player = int8_t(t * 12 + i);
-            }
-            return true;
-        };
-        gsrw_links().friend_status = [](uint32_t) { return 0; };
+        // The score module's ranking of this frame (no score task runs here): both teams full.
+        RankTable& t = rank_table();
+        t = RankTable();
+        for (int team = 0; team < 2; ++team) {
+            t.lists[team].count = 12;
+            for (int i = 0; i < 12; ++i) t.lists[team].entries[i].player = int8_t(team * 12 + i);
+        }
         for (int i = 0; i < 24; ++i)
             if (ScoreRecord* r = score_record(i)) r->team_place_bits = 0;
         score_record(2)->team_place_bits = 0x01;
@@ -374,7 +359,7 @@ protected:
         run_tasks();
         for (int i = 0; i < 24; ++i)
             if (ScoreRecord* r = score_record(i)) r->team_place_bits = 0;
-        gsrw_links_reset();
+        rank_table() = RankTable();
         game_flow_reset();
         GsrwText::TearDown();
     }

@@ -32,6 +32,18 @@ namespace {
 
 int g_listed[2] = {12, 12};
 
+// The score module's ranking of this frame (no score task runs here): the first g_listed
+// players of each team, in id order.
+RankTable& rank_table() { return const_cast<RankTable&>(score_rank_table()); }
+void list_ranking() {
+    RankTable& t = rank_table();
+    t = RankTable();
+    for (int team = 0; team < 2; ++team) {
+        t.lists[team].count = int16_t(g_listed[team]);
+        for (int i = 0; i < g_listed[team]; ++i) t.lists[team].entries[i].player = int8_t(team * 12 + i);
+    }
+}
+
 // Scene 21 the normal kind, scene 114 the scramble kind: the rows' compositions, and in the
 // scramble scene the list and momentum regions of places 1..10.
 AetWScene rows_scene(const std::string& name, bool regions) {
@@ -83,17 +95,8 @@ protected:
         battle_setup().rule.battle_kind = 0;
         battle_setup().rule.max_player = 24;
         screens_env_reset();
-        gsrw_links_reset();
         g_listed[0] = g_listed[1] = 12;
-        gsrw_links().rank_table = [](RankTable* out) {
-            *out = RankTable();
-            for (int t = 0; t < 2; ++t) {
-                out->lists[t].count = g_listed[t];
-                for (int i = 0; i < g_listed[t]; ++i) out->lists[t].entries[i].player = int8_t(t * 12 + i);
-            }
-            return true;
-        };
-        gsrw_links().friend_status = [](uint32_t) { return 0; };
+        list_ranking();
         for (int i = 0; i < 24; ++i)
             if (ScoreRecord* r = score_record(i)) r->climb_streak = 0;
     }
@@ -102,7 +105,7 @@ protected:
         run_tasks();
         for (int i = 0; i < 24; ++i)
             if (ScoreRecord* r = score_record(i)) r->climb_streak = 0;
-        gsrw_links_reset();
+        rank_table() = RankTable();
         game_flow_reset();
         battle_setup().rule.battle_kind = 0;
         aet_banks_reset();
@@ -145,6 +148,7 @@ TEST_F(GsrwListRows, ListRowsFollowTheListedPlaces) {
     for (int id = 0; id < 24; ++id) EXPECT_EQ(w->momentum_rows[id].obj, nullptr) << id;
     // A player who leaves the list loses its row.
     g_listed[1] = 11;
+    list_ranking();
     run_tasks();
     EXPECT_EQ(w->list_rows[23].obj, nullptr);
     EXPECT_EQ(comp(w->list_rows[22]), "list_red");

@@ -21,6 +21,8 @@
 #include "rslt_fixture.h"
 #include "score/score_box.h"
 #include "score/score_tables.h"
+#include "screens/screens_imports.h"
+#include "support/scoped_imports.h"
 
 using namespace bytes;
 
@@ -569,7 +571,9 @@ TEST(RankingPanel, MinutesLeftByTable) {
 
 class RankingRun : public Panels {
 protected:
+    ScopedImports<ScreensImports> clock_imp{screens_imports()};
     std::tm clock{};
+    static inline const std::tm* current_clock = nullptr;
     void SetUp() override {
         Panels::SetUp();
         uint8_t* e = gen_param_live() + GP_EVENT_OFS;
@@ -582,7 +586,8 @@ protected:
         ranking.in_slot = 1;
         clock.tm_hour = 23;
         clock.tm_min = 30;
-        screens_env().local_time = [this] { return clock; };
+        current_clock = &clock;
+        clock_imp->local_time = [] { return *current_clock; };
     }
 };
 

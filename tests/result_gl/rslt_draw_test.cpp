@@ -48,6 +48,8 @@
 #include "screens/gameseq/gsrw.h"
 #include "screens/gameseq/gsrw_art.h"
 #include "screens/screens_env.h"
+#include "screens/screens_imports.h"
+#include "support/scoped_imports.h"
 #include "render/txt.h"
 #include "support/gl_env_2d.h"
 #include "support/legibility.h"
@@ -64,7 +66,8 @@
 
 namespace {
 
-RankTable g_table;
+// The score module's ranking of this frame (no score task runs here).
+RankTable& g_table = const_cast<RankTable&>(score_rank_table());
 
 // The player data with a customise set.
 class CustomCard : public FakeCardServices {
@@ -123,12 +126,6 @@ protected:
             g_table.lists[t].count = 4;
             for (int i = 0; i < 4; ++i) g_table.lists[t].entries[i].player = int8_t(t * 4 + i);
         }
-        gsrw_links_reset();
-        gsrw_links().rank_table = [](RankTable* out) {
-            *out = g_table;
-            return true;
-        };
-        gsrw_links().friend_status = [](uint32_t) { return 0; };
         screens_env_reset();
         ScreensEnv& e = screens_env();
         e.se = [](int32_t) {};
@@ -156,7 +153,7 @@ protected:
         cardimpl::mission_table_install(nullptr);
         rslt_links_reset();
         result_imports() = result_imports_defaults();
-        gsrw_links_reset();
+        g_table = RankTable();
         screens_env_reset();
         game_flow().game_result = nullptr;
         game_flow_reset();
@@ -605,7 +602,8 @@ TEST_F(ResultsDraw, RankingGaugeAfterTheChange) {
     bytes::put_u32le(b + 372, 500);
     bytes::put_u32le(b + 368, 700);
     bytes::put_u32le(b + 364, 200);
-    screens_env().local_time = [] {
+    ScopedImports<ScreensImports> clock(screens_imports());
+    clock->local_time = [] {
         std::tm c{};
         c.tm_hour = 23;
         c.tm_min = 30;

@@ -45,7 +45,7 @@ protected:
 TEST_F(CardEntry, StartsWithTheCueAndTheMusicAndMarksThePlayer) {
     EXPECT_EQ(rec.count(ENTRY_CUE_START), 1);
     EXPECT_EQ(rec.music, (std::vector<int32_t>{ENTRY_MUSIC}));
-    EXPECT_EQ(rec.movie_starts, 1);
+    EXPECT_TRUE(background_movie());
     EXPECT_TRUE(card.pd.status & PDATA_ENTRY_RUNNING);
     EXPECT_EQ(w->notice_code, -1);
     EXPECT_EQ(w->layout_bank, 11);
@@ -107,7 +107,7 @@ TEST_F(CardEntry, TimeOutFinishesTheEntryAndLeavingWithoutPointsGivesTheCardBack
     EXPECT_EQ(card.count("card_session_close"), 1);
     EXPECT_GE(card.count("card_request_eject"), 1);
     EXPECT_FALSE(card.pd.status & PDATA_ENTRY_RUNNING);
-    EXPECT_EQ(rec.movie_stops, 1);
+    EXPECT_FALSE(background_movie());
     EXPECT_EQ(aet_bank_refs(18), 0);
     EXPECT_EQ(aet_bank_refs(11), 0);
 }

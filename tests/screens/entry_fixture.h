@@ -21,6 +21,8 @@
 #include "platform/board.h"
 #include "screens/entry_art.h"
 #include "screens/screens_env.h"
+#include "screens/screens_imports.h"
+#include "screens/movie_probe.h"
 #include "tmp_root.h"
 #include "ui2d/aet.h"
 #include "ui2d/spr_bank_parse.h"
@@ -33,12 +35,11 @@ struct EntryRecorder {
     std::vector<int32_t> voices;
     int music_stops = 0;
     int voice_stops = 0;
-    int movie_starts = 0, movie_stops = 0;
     bool popup_busy = false;
     bool wipe_task = false;  // a wipe task exists: covering takes wipe_frames updates
     int wipe_frames = 0;
     int wipe_left = -1;
-    uint32_t usec = 0;
+    static inline uint32_t usec = 0;  // the screens' microsecond clock
     int server_number = 0;
     std::string server_text;
     int count(int32_t cue) const { return int(std::count(cues.begin(), cues.end(), cue)); }
@@ -54,10 +55,9 @@ struct EntryRecorder {
         e.voices_stop = [this] { ++voice_stops; };
         e.bgm_play = [this](int32_t t) { music.push_back(t); };
         e.bgm_stop = [this] { ++music_stops; };
-        e.movie_start = [this] { ++movie_starts; };
-        e.movie_stop = [this] { ++movie_stops; };
-        e.now_usec = [this] { return usec; };
-        e.local_time = [] {
+        usec = 0;
+        screens_imports().now_usec = [] { return usec; };
+        screens_imports().local_time = [] {
             std::tm t{};
             t.tm_hour = 12;
             t.tm_min = 34;
@@ -143,8 +143,10 @@ protected:
         close_all_tasks();
         install_card_services(nullptr);
         screens_env_reset();
+        screens_imports() = saved_imports;
         aet_banks_reset();
     }
+    ScreensImports saved_imports = screens_imports();
     FakeCardServices card;
     EntryRecorder rec;
 };

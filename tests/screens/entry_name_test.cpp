@@ -1,15 +1,20 @@
 // The name entry (mode 3) and the character selection (mode 2) run by key scripts: typing
 // past ten characters, voicing marks, the reading-key cool-down, blank and NG names, the
 // confirmation, the time-out's name, a declined forced rename that keeps the player's
-// name; the character selection's portrait wait, voices, decision and time-out.
+// name; the character selection's voices, decision, time-out and stored character.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "card/custom_fields.h"
+#include "customize/cstm_table.h"
+#include "customize/custom_data.h"
 #include "hud/msg_window.h"
 #include "hud/overlay_env.h"
+#include "model/avatar.h"
+#include "model/avatar_write.h"
 #include "screens/entry/card_entry.h"
 #include "screens/entry/entry_chara.h"
 #include "screens/entry/entry_name.h"
@@ -38,7 +43,6 @@ protected:
         ASSERT_NE(w, nullptr);
     }
     void TearDown() override {
-        entry_chara_links_reset();
         hud_set_cue_sink(nullptr);
         EntryTest::TearDown();
     }
@@ -197,17 +201,18 @@ TEST_F(EntryKeys, DeclinedForcedRenameEndsTheEntryAndKeepsTheName) {
     EXPECT_STREQ(card.pd.name, "Before");
 }
 
+// The decided row's preset goes into the player data's customise block: the avatar data's
+// preset codes resolved through the customise table (preset 37: the second character's parts).
 TEST_F(EntryKeys, CharacterSelection) {
-    int ready_after = 3, stored = -1;
-    EntryCharaLinks& l = entry_chara_links();
-    l.make_portrait = [](int, int) {};
-    l.portrait_ready = [&](int row) { return row != 5 || ready_after-- <= 0; };
-    l.release_portrait = [](int) {};
-    l.store_character = [&](int preset) { stored = preset; };
+    AvatarData ad = avatar_demo_data();
+    ad.defaults.assign(70, {0, 1, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF});
+    ad.defaults[37] = {6, 7, 8, 9, 0xFFFF, 0xFFFF};
+    const std::vector<uint8_t> img = avatar_write(ad);
+    ASSERT_TRUE(avatar_data_load_from(img.data(), img.size(), [](const char*) { return int32_t(-1); }));
+    ASSERT_TRUE(cstm_table_install(cstm_table_demo()));
     enter(ENTRY_SELECT_CHARA);
-    EXPECT_EQ(chara_mode()->phase, 0);  // one portrait still loading: no touch yet
-    for (int i = 0; i < 5; ++i) run_tasks();
-    ASSERT_EQ(chara_mode()->phase, 1);
+    run_tasks();
+    ASSERT_EQ(chara_mode()->phase, 1);  // no portrait can be made here: all count as ready
     EXPECT_TRUE(w->status.portraits_ready);
     rec.voices.clear();
     tap({chara_mode()->rows[0]});  // already selected: nothing
@@ -227,8 +232,12 @@ TEST_F(EntryKeys, CharacterSelection) {
     run_tasks();
     answer(MSGWIN_CHOICE_OK);
     run_tasks();
-    EXPECT_EQ(stored, 37);
+    ASSERT_EQ(entry_chara_row(9)->preset, 37);
+    const uint16_t want[4] = {15001, 15002, 15003, 15004};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(cd_avatar(card.pd.custom, i), want[i]) << i;
+    EXPECT_EQ(w->voice_chara, entry_chara_row(9)->chara);
     EXPECT_EQ(w->pending_mode, ENTRY_NAME_ENTRY);
+    cstm_table_release();
 }
 
 TEST(EntryCharaTable, RowsAndVoices) {

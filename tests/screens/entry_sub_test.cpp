@@ -133,6 +133,7 @@ TEST_F(EntrySub, ClockOnlyWithTheCardCheckAndTheGamePoints) {
 
 TEST_F(EntrySub, SubScreensFollowTheModeAndTheBusyBitsAreCleared) {
     at(20, 0);
+    EXPECT_TRUE(background_movie());
     EXPECT_EQ(g_sub.begun, 1);
     EXPECT_EQ(sub->title_bound, entry_title_sprite(0));
     sub->busy = ENTRY_SUB_BUSY_KEYPAD | ENTRY_SUB_BUSY_RESULT;
@@ -160,8 +161,7 @@ TEST_F(EntrySub, SubScreensFollowTheModeAndTheBusyBitsAreCleared) {
     sub = nullptr;
     EXPECT_EQ(g_sub.begun, g_sub.ended);
     EXPECT_EQ(g_sub.destroyed, g_sub.begun);
-    EXPECT_EQ(rec.movie_starts, 1);
-    EXPECT_EQ(rec.movie_stops, 1);
+    EXPECT_FALSE(background_movie());
 }
 
 TEST_F(EntrySub, OperatorTalksWhileTalkTimeLastsAndReactsToATouchOutsideTheWindow) {

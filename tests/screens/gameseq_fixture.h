@@ -20,6 +20,7 @@
 #include "hud/popup.h"
 #include "render/render_core.h"
 #include "screens/screens_env.h"
+#include "screens/movie_probe.h"
 #include "ui2d/touch.h"
 
 constexpr uint32_t kFlowCardPlay = 0x1000000;
@@ -81,7 +82,7 @@ class GameSeqTest : public ::testing::Test {
 protected:
     SeqCard card;
     std::vector<int32_t> cues, voices;
-    int voice_stops = 0, movie_starts = 0, movie_stops = 0;
+    int voice_stops = 0;
     int wipe_left = -1;
     const TouchRegion* press = nullptr;
 
@@ -101,8 +102,6 @@ protected:
             return true;
         };
         e.voices_stop = [this] { ++voice_stops; };
-        e.movie_start = [this] { ++movie_starts; };
-        e.movie_stop = [this] { ++movie_stops; };
         e.wipe_start = [this](int) { wipe_left = 3; };
         e.wipe_running = [this] { return wipe_left >= 0; };
         e.wipe_covered = [this] {

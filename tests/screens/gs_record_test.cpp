@@ -40,8 +40,10 @@ TEST_F(GameSeqTest, SaveHoldsTheAnimationThreeSecondsForAFastWrite) {
     card.pd.friends[1].id = 77;  // a gap before it in the friend list
     ASSERT_NE(gscr_open(), nullptr);
     int done = -1;
+    bool movie = false;
     for (int i = 0; i < 600 && done < 0; ++i) {
         frame();
+        movie = movie || background_movie();
         if (game_flow().result) done = i + 1;
     }
     EXPECT_GE(done, GSCR_HOLD);
@@ -50,8 +52,8 @@ TEST_F(GameSeqTest, SaveHoldsTheAnimationThreeSecondsForAFastWrite) {
     EXPECT_EQ(game_flow().result, 1);
     frame();
     EXPECT_FALSE(alive("GSCR"));
-    EXPECT_EQ(movie_starts, 1);
-    EXPECT_EQ(movie_stops, 1);
+    EXPECT_TRUE(movie);
+    EXPECT_FALSE(background_movie());
 }
 
 // The writer's success byte is read only once it is idle again: a slow write that ends

@@ -22,7 +22,8 @@
 
 namespace {
 
-RankTable g_table;
+// The score module's ranking of this frame (no score task runs here).
+RankTable& g_table = const_cast<RankTable&>(score_rank_table());
 
 class RecordWindow : public ::testing::Test {
 protected:
@@ -45,18 +46,12 @@ protected:
         g_table = RankTable();
         fill(0, 0, 12);
         fill(1, 12, 12);
-        gsrw_links_reset();
-        gsrw_links().rank_table = [](RankTable* out) {
-            *out = g_table;
-            return true;
-        };
-        gsrw_links().friend_status = [](uint32_t) { return 0; };
         screens_env_reset();
     }
     void TearDown() override {
         close_all_tasks();
         run_tasks();
-        gsrw_links_reset();
+        g_table = RankTable();
         game_flow_reset();
     }
     static void fill(int team, int first, int n) {

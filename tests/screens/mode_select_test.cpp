@@ -6,12 +6,14 @@
 #include <utility>
 #include <vector>
 
+#include "base/bytes.h"
 #include "base/task.h"
 #include "card/card_services.h"
 #include "card/pdata.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
 #include "core/gamemode.h"
+#include "core/genparam.h"
 #include "fake_card_services.h"
 #include "fakes/default_gen_param.h"
 #include "hud/popup.h"
@@ -22,6 +24,7 @@
 #include "screens/modeselect/ms_main.h"
 #include "screens/modeselect/ms_profile.h"
 #include "screens/screens_env.h"
+#include "screens/event_clock.h"
 #include "screens/screens_imports.h"
 #include "support/scoped_imports.h"
 
@@ -296,8 +299,9 @@ protected:
     std::vector<int32_t> cues;
     int touch = -1;  // the entry or tab pressed this frame
     int wipe_left = -1, wipe_starts = 0;
-    uint32_t rush_mask = 0;
     bool qualifies = false;
+    EventClock clock;
+    std::vector<uint8_t> saved_events;
 
     void SetUp() override {
         frame_step_scale = 1;
@@ -314,8 +318,12 @@ protected:
         // The frame's art may be in the root (other tests write it): the operator's closing
         // part is not what these tests watch.
         l.operator_closed = [] { return true; };
-        l.find_event = [](uint32_t, int, uint32_t cats) -> uint16_t { return cats == 32 ? 0x5003 : 0; };
-        l.event_state = [this](uint16_t) { return rush_mask; };
+        // The schedule: one rush event, open now, its windows not yet set.
+        uint8_t* events = gen_param_live() + GP_EVENT_OFS;
+        saved_events.assign(events, events + GP_EVENT_COUNT * GP_EVENT_SIZE);
+        std::fill(events, events + GP_EVENT_COUNT * GP_EVENT_SIZE, uint8_t(0));
+        EventClock::open_event(0, 0x5003, 0x80);
+        rush_windows({});
         ScreensEnv& se = screens_env();
         se.wipe_running = [this] { return wipe_left >= 0; };
         se.wipe_start = [this](int) {
@@ -333,10 +341,11 @@ protected:
         l.rush_qualifies = [this](uint16_t, int) { return qualifies; };
         ScreensEnv& e = screens_env();
         e.se = [this](int32_t c) { cues.push_back(c); };
-        e.movie_start = e.movie_stop = e.voices_stop = [] {};
+        e.voices_stop = [] {};
     }
     void TearDown() override {
         close_all_tasks();
+        std::copy(saved_events.begin(), saved_events.end(), gen_param_live() + GP_EVENT_OFS);
         mode_select_links_reset();
         screens_env_reset();
         install_card_services(nullptr);
@@ -344,6 +353,15 @@ protected:
     }
     void frames(int n) {
         for (int i = 0; i < n; ++i) run_tasks();
+    }
+    // The rush event's windows that are open all day (the others unset).
+    static void rush_windows(std::vector<int> open) {
+        uint8_t* rec = gen_param_live() + GP_EVENT_OFS;
+        for (int k = 0; k < 3; ++k) {
+            const bool on = std::find(open.begin(), open.end(), k) != open.end();
+            bytes::put_u16le(rec + GP_EVENT_WINDOWS_OFS + 4 * size_t(k), on ? 7 << 8 : 0x8000);
+            bytes::put_u16le(rec + GP_EVENT_WINDOWS_OFS + 4 * size_t(k) + 2, on ? (6 << 8 | 59) : 0);
+        }
     }
     int count(int32_t cue) const {
         int n = 0;
@@ -427,7 +445,7 @@ TEST_F(ModeSelect, RefusedTouchesAndTheRushEvent) {
     EXPECT_EQ(count(0x100BF), 1);
     EXPECT_FALSE(w->confirmed);
     // The national battle with a rush window the player does not qualify for.
-    rush_mask = 0x100 | 0x80;
+    rush_windows({0, 1});
     touch = 1;
     frames(1);
     EXPECT_TRUE(w->confirmed);
@@ -457,8 +475,7 @@ TEST_F(ModeSelect, TheEventEntryNeedsTheMinimumClassOfItsRecord) {
     rec.id = 0x3101;
     rec.min_class = 6;
     ms_info_write(rec, gen_param_live() + GP_EVENT_OFS, GP_EVENT_SIZE);
-    mode_select_links().find_event = [](uint32_t, int, uint32_t cats) -> uint16_t { return cats == 27 ? 0x3101 : 0; };
-    rush_mask = 0x2;   // open now
+    EventClock::open_event(0, 0x3101);
     game_flow().flags |= 0x1000000;  // a card play
     for (const auto& [cls, open_entry] : {std::pair{5, false}, std::pair{6, true}}) {
         card.pd.stats.b[pdstats::RANK] = uint8_t(cls);

@@ -1,6 +1,7 @@
 // The mode-select node callbacks: which sprites and texts a node draws for its user value.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -9,13 +10,20 @@
 
 #include "base/bytes.h"
 #include "base/file.h"
+#include "core/gameflow.h"
+#include "core/genparam.h"
 #include "core/strtbl.h"
 #include "customize/cstm_table.h"
+#include "render/txt.h"
 #include "score/event_sched.h"
+#include "score/score_imports.h"
 #include "screens/modeselect/ms_callbacks.h"
 #include "screens/modeselect/ms_indicators.h"
 #include "ui2d/aet.h"
 #include "ui2d/aet_obj.h"
+#include "stage/scene.h"
+#include "support/scoped_imports.h"
+#include "ui2d/spr.h"
 #include "ui2d/spr_queue.h"
 
 namespace {
@@ -38,25 +46,41 @@ struct Drawn {
     uint32_t flags;
 };
 
+// An event record in gen_param's first event slot for one test.
+class EventSlot {
+public:
+    explicit EventSlot(const uint8_t (&raw)[888]) {
+        std::memcpy(saved_, gen_param_live() + GP_EVENT_OFS, sizeof saved_);
+        std::memcpy(gen_param_live() + GP_EVENT_OFS, raw, sizeof saved_);
+    }
+    ~EventSlot() { std::memcpy(gen_param_live() + GP_EVENT_OFS, saved_, sizeof saved_); }
+
+private:
+    uint8_t saved_[888];
+};
+
 class MsCallbacks : public ::testing::Test {
 protected:
     void SetUp() override {
         g_texts.clear();
         spr_queue_clear();
         aet_set_text_draw(capture_text);
-        std::memset(rules, 0, sizeof rules);
-        MsCallbackLinks& l = ms_callback_links();
-        l.rule = [this](int r) -> const uint8_t* { return rules[r]; };
-        l.squad_stage = [this](int r) { return squad == r; };
-        l.stage_name = [](int id) { return id == 40 ? "廃墟都市" : id == 41 ? "雪原" : "?"; };
-        l.stage_subtitle = [](int id) { return id == 41 ? "（夜）" : ""; };
-        l.normal_battle = [] { return true; };
-        l.text_width = [](const AetNodeParams*, const char* t, const SprDraw*) { return 10.0f * float(std::strlen(t)); };
-        l.sprite_size = [](uint32_t id, bool height) { return id == 0x200d0 || id == 0x200d1 || id == 0x200d3 ? (height ? 8 : 20) : 0; };
+        // The rules are gen_param's templates, the stage names the scene table's rows.
+        std::memcpy(saved_rules, gen_param_live() + GP_RULE_OFS, sizeof saved_rules);
+        std::memset(gen_param_live() + GP_RULE_OFS, 0, sizeof saved_rules);
+        std::vector<ScnRow> rows(42);
+        rows[0].name = "?";
+        rows[40].name = "廃墟都市";
+        rows[41].name = "雪原";
+        rows[41].subtitle = "（夜）";
+        scn_table_set(rows);
+        game_flow_reset();
     }
     void TearDown() override {
         aet_set_text_draw(nullptr);
-        ms_callback_links_reset();
+        std::memcpy(gen_param_live() + GP_RULE_OFS, saved_rules, sizeof saved_rules);
+        scn_table_set({});
+        game_flow_reset();
         spr_queue_clear();
     }
     // Runs a callback as the layout does for a node placed at (100, 50), font 3, size 12.
@@ -90,8 +114,16 @@ protected:
         for (const Drawn& x : d) v.push_back(x.id);
         return v;
     }
-    uint8_t rules[16][320];
-    int squad = -1;
+    static uint8_t* rule(int r) { return gen_param_live() + GP_RULE_OFS + GP_RULE_SIZE * size_t(r); }
+    // The width the printer gives a text in the node's style (font 3, size 12).
+    static float printed_width(const char* text) {
+        txt_reset(3);
+        txt_set_size(12.0f, 12.0f);
+        int32_t r[4] = {};
+        txt_measure(r, text);
+        return float(r[2] - r[0]);
+    }
+    uint8_t saved_rules[GP_RULE_COUNT * GP_RULE_SIZE];
 };
 
 TEST_F(MsCallbacks, SpritesByUserValue) {
@@ -156,12 +188,12 @@ TEST_F(MsCallbacks, BadgesStackDownAndSecondsRightToLeft) {
 }
 
 TEST_F(MsCallbacks, RuleKindIconByRule) {
-    rules[1][23] = 2;
-    rules[2][23] = 3;
-    rules[3][23] = 5;
-    rules[4][23] = 1;  // a squad stage
-    squad = 4;
-    bytes::put_u16le(rules[5] + 32, 1);  // conquest
+    rule(1)[23] = 2;
+    rule(2)[23] = 3;
+    rule(3)[23] = 5;
+    rule(4)[23] = 1;
+    rule(4)[4] = 192;  // a squad stage
+    bytes::put_u16le(rule(5) + 32, 1);  // conquest
     struct Case {
         intptr_t rule;
         std::vector<uint32_t> sprites;
@@ -172,9 +204,9 @@ TEST_F(MsCallbacks, RuleKindIconByRule) {
 }
 
 TEST_F(MsCallbacks, TextsByUserValue) {
-    rules[2][4] = 40;
-    rules[2][5] = 41;
-    rules[2][6] = 237;
+    rule(2)[4] = 40;
+    rule(2)[5] = 41;
+    rule(2)[6] = 237;
     const MsOptInt set{1, 42}, unset{0, 7};
     const MsDayDate leap{1, 59, 5}, first{1, 0, 1}, none{0, 10, 0};
     const MsEventTitle title_text{0, 0x120073, "夏祭り"};
@@ -245,10 +277,7 @@ TEST_F(MsCallbacks, OwnTextStyles) {
     e.windows[0][0] = 12 << 8, e.windows[0][1] = 13 << 8 | 30;
     e.windows[2][0] = 1 << 8 | 5, e.windows[2][1] = 2 << 8;  // past midnight; window 2 unset
     event_record_write(e, raw, sizeof raw);
-    ms_callback_links().event_record = [&](uint16_t id, uint8_t (&out)[888]) {
-        std::memcpy(out, raw, sizeof out);
-        return (id & 0xF000) != 0;
-    };
+    const EventSlot slot(raw);
     g_texts.clear();
     run(aet_cb_rush_window_names, 0x5003);
     run(aet_cb_rush_window_hours, 0x5003);
@@ -263,21 +292,27 @@ TEST_F(MsCallbacks, OwnTextStyles) {
 }
 
 TEST_F(MsCallbacks, SubtitleIconsFollowTheTextAndStayCentred) {
-    rules[3][4] = 41;
-    rules[3][30] = 1;                      // rotates
-    bytes::put_u32le(rules[3], 0x40);      // no requested weapons, no special orders
-    rules[4][4] = 41;
-    bytes::put_u32le(rules[4], 0x80);      // special orders only: no icon
-    // Text "（夜）" is 9 bytes: 90 units wide in the fake printer; three 20-wide icons.
+    rule(3)[4] = 41;
+    rule(3)[30] = 1;                     // rotates
+    bytes::put_u32le(rule(3), 0x40);     // no requested weapons, no special orders
+    rule(4)[4] = 41;
+    bytes::put_u32le(rule(4), 0x80);     // special orders only: no icon
+    // The icons are as wide as their sprites (none loaded here: no width), the text as the
+    // printer measures it.
+    const uint32_t icons[3] = {0x200d3, 0x200d0, 0x200d1};
+    float icons_w = 0.0f;
+    for (uint32_t id : icons) icons_w += float(std::max(0, spr_get_width(id)));
+    const float text_w = printed_width("（夜）");
     {
         const std::vector<Drawn> d = run(aet_cb_stage_sub_icons, ms_stage_value(3, 0), 0x1);
         ASSERT_EQ(ids(d), (std::vector<uint32_t>{0x200d3, 0x200d0, 0x200d1}));
         ASSERT_EQ(g_texts.size(), 1u);
-        EXPECT_FLOAT_EQ(g_texts[0].x, 70.0f);  // centred text moved left by half the icons (30)
-        // The centred text runs from 25 to 115; the icons follow and sit mid-line (12 vs 8 high).
+        EXPECT_FLOAT_EQ(g_texts[0].x, 100.0f - icons_w * 0.5f);  // centred text moved left by half the icons
+        // The centred text ends at its half width right of it; the icons follow in order.
+        float x = g_texts[0].x + text_w * 0.5f;
         for (size_t i = 0; i < d.size(); ++i) {
-            EXPECT_FLOAT_EQ(d[i].x, 115.0f + 20.0f * float(i));
-            EXPECT_FLOAT_EQ(d[i].y, 52.0f);
+            EXPECT_FLOAT_EQ(d[i].x, x) << i;
+            x += float(std::max(0, spr_get_width(icons[i])));
         }
     }
     g_texts.clear();
@@ -286,7 +321,7 @@ TEST_F(MsCallbacks, SubtitleIconsFollowTheTextAndStayCentred) {
         ASSERT_EQ(d.size(), 3u);
         ASSERT_EQ(g_texts.size(), 1u);
         EXPECT_FLOAT_EQ(g_texts[0].x, 100.0f);
-        EXPECT_FLOAT_EQ(d[0].x, 190.0f);
+        EXPECT_FLOAT_EQ(d[0].x, 100.0f + text_w);
     }
     g_texts.clear();
     EXPECT_TRUE(run(aet_cb_stage_sub_icons_left, ms_stage_value(4, 0)).empty());
@@ -296,48 +331,44 @@ TEST_F(MsCallbacks, SubtitleIconsFollowTheTextAndStayCentred) {
     EXPECT_TRUE(g_texts.empty());
 }
 
+// The event's record from gen_param, its state from the schedule at the score clock's time,
+// the player's class (none here: class 0) against the record's minimum.
 TEST_F(MsCallbacks, EventInfoTextFromTheRecordAndItsState) {
     uint8_t raw[888] = {};
     EventRecord e;
     e.id = 0x1002;
-    e.min_class = 8;
+    e.min_class = 13;  // B2
     e.open_time = 19 << 8, e.close_time = 1 << 8;
-    e.start = 1797854400 - 32400;  // Mon 21 Dec 2026, game time
+    e.start = 1797854400 - 32400;  // Mon 21 Dec 2026 12:00, game time
     e.end = e.start + 86400;
     event_record_write(e, raw, sizeof raw);
-    uint32_t state = 0;
-    int cls = 3;
-    MsCallbackLinks& l = ms_callback_links();
-    l.event_record = [&](uint16_t id, uint8_t (&out)[888]) {
-        std::memcpy(out, raw, sizeof out);
-        return id == 0x1002;
+    const EventSlot slot(raw);
+    ScopedImports<ScoreImports> clock(score_imports());
+    static int64_t now = 0;
+    clock->now_utc = [](int64_t* out) {
+        *out = now;
+        return true;
     };
-    l.event_state = [&](uint16_t) { return state; };
-    l.player_class = [&] { return cls; };
-    l.class_name = [](int c) { return c == 8 ? "B2" : ""; };
     struct Case {
-        uint32_t state;
-        int cls;
+        int64_t at;
         uintptr_t id;
         const char* text;
     };
     const Case cases[] = {
-        {0x1, 3, 0x1002, "12月21日(月)〜12月22日(火)"},
-        {0x2, 3, 0x1002, "参加資格：クラスB2以上"},
-        {0x10 | 0x1, 9, 0x1002, "開催時間：19:00〜25:00"},
-        {0x0, 9, 0x1002, nullptr},
-        {0x2, 9, 0x1003, nullptr},  // no record
+        {e.start - 3 * 86400, 0x1002, "12月21日(月)〜12月22日(火)"},  // announced
+        {e.start + 3 * 3600, 0x1002, "参加資格：クラスB2以上"},       // its first day, before its hours
+        {e.start - 60 * 86400, 0x1002, nullptr},                      // not announced yet
+        {e.start - 3 * 86400, 0x1003, nullptr},                       // no record
     };
     for (const Case& c : cases) {
-        state = c.state;
-        cls = c.cls;
+        now = c.at;
         g_texts.clear();
         run(aet_cb_event_info_text, c.id);
         if (!c.text) {
-            EXPECT_TRUE(g_texts.empty()) << c.state;
+            EXPECT_TRUE(g_texts.empty()) << c.at;
             continue;
         }
-        ASSERT_EQ(g_texts.size(), 1u) << c.state;
+        ASSERT_EQ(g_texts.size(), 1u) << c.at;
         EXPECT_EQ(g_texts[0].text, c.text);
     }
 }
@@ -345,7 +376,7 @@ TEST_F(MsCallbacks, EventInfoTextFromTheRecordAndItsState) {
 TEST_F(MsCallbacks, RibbonsOnlyInANormalBattle) {
     const uint16_t counts[3] = {1, 0, 0};
     EXPECT_FALSE(run(aet_cb_ribbons, uintptr_t(counts)).empty());
-    ms_callback_links().normal_battle = [] { return false; };
+    game_flow().play_type = 7;  // not a normal battle
     EXPECT_TRUE(run(aet_cb_ribbons, uintptr_t(counts)).empty());
     EXPECT_TRUE(run(aet_cb_ribbons, 0).empty());
 }

@@ -231,7 +231,6 @@ protected:
         mode_select_links_reset();
         mode_select_reset_time();
         ModeSelectLinks& l = mode_select_links();
-        l.find_event = [](uint32_t, int, uint32_t) -> uint16_t { return 0; };
         ScreensEnv& se = screens_env();
         se.wipe_running = [this] { return wipe_left >= 0; };
         se.wipe_start = [this](int) { wipe_left = 2; };
@@ -251,7 +250,7 @@ protected:
         l.operator_closed = [] { return true; };
         ScreensEnv& e = screens_env();
         e.se = [this](int32_t c) { cues.push_back(c); };
-        e.movie_start = e.movie_stop = e.voices_stop = [] {};
+        e.voices_stop = [] {};
     }
     void TearDown() override {
         close_all_tasks();

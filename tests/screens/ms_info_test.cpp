@@ -9,6 +9,7 @@
 #include "base/rand.h"
 #include "card/pdata.h"
 #include "core/genparam.h"
+#include "screens/event_clock.h"
 #include "screens/gameseq_fixture.h"
 #include "screens/modeselect/ms_main.h"
 #include "screens/screens_imports.h"
@@ -27,7 +28,8 @@ public:
     MsInfoRecord rec;
     bool record_present = true, card_play = true, network = true, link_up = true, ended_pending = false;
     int player_class = 10, stored = -1, rnd = 0;
-    uint32_t state_mask = 0;
+    // The schedule's clock: a day into the events, within their hours (10:00 to 26:30).
+    EventClock clock{1798761600 + 86400 + 3 * 3600};
     uint8_t rule[320] = {};
     uint32_t rand_saved = game_rand_state();
 
@@ -45,19 +47,11 @@ public:
         rule[23] = 0;
         card.loaded = true;
         ModeSelectLinks& m = mode_select_links();
-        // The schedule: the ended event has ended (its results pending), the others are open.
-        m.event_state = [this](uint16_t id) { return id == kEndedId ? 0x4u : state_mask; };
         current = this;
         screens_imp->net_battle_possible = [] { return current->network; };
         screens_imp->title_link_level = [] { return current->link_up ? 1 : 0; };
         m.operator_closed = [] { return true; };
         core_imp->grade_sum = [] { return 22; };   // grade band 2
-        state_mask = 0;
-        for (uint32_t m2 = 1; m2; m2 <<= 1)
-            if (ms_event_display_state(m2) == 2) {
-                state_mask = m2;
-                break;
-            }
         w.regular_event = kEventId;
         w.coop_event = kCoopId;
     }
@@ -84,9 +78,13 @@ public:
             r.id = kCoopId;
             if (rec.id != kCoopId) ms_info_write(r, ev + 2 * GP_EVENT_SIZE, GP_EVENT_SIZE);
         }
+        // The ended event: over for two days, its results shown for ten.
         MsInfoRecord ended;
         ended.id = kEndedId;
+        ended.start = rec.start - 10 * 86400;
+        ended.end = rec.start - 3 * 86400;
         ms_info_write(ended, ev + GP_EVENT_SIZE, GP_EVENT_SIZE);
+        ev[GP_EVENT_SIZE + GP_EVENT_AFTER_DAYS_OFS] = 10;
         std::memcpy(gp + GP_RULE_OFS, rule, sizeof rule);
         PlayerData& pd = card.pd;
         pd.stats.b[pdstats::RANK] = uint8_t(player_class);
@@ -211,13 +209,12 @@ TEST_F(InfoPage, WhoMayJoin) {
     EXPECT_FALSE(low.join);
     low.end(&w);
     player_class = 5;
-    const uint32_t open = state_mask;
-    state_mask = 0;  // not open now
+    EventClock::now -= 4 * 3600;  // 08:00: not open yet today
     ModeSelectInfo shut(false);
     begin(shut);
     EXPECT_FALSE(shut.join);
     shut.end(&w);
-    state_mask = open;
+    EventClock::now += 4 * 3600;
     ModeSelectInfo ok(false);
     begin(ok);
     EXPECT_TRUE(ok.join);

@@ -26,6 +26,7 @@
 #include "screens/modeselect/ms_info.h"
 #include "screens/modeselect/ms_main.h"
 #include "screens/screens_env.h"
+#include "screens/event_clock.h"
 #include "screens/screens_imports.h"
 #include "support/gl_env_2d.h"
 #include "support/legibility.h"
@@ -60,6 +61,7 @@ class MsCoopInfoDraw : public ::testing::Test {
 protected:
     ScopedImports<ScreensImports> screens_imp{screens_imports()};
     FakeCardServices card;
+    EventClock clock;  // the second day of the event, at noon: open now
     void SetUp() override {
         if (!ui2d_gl_ready()) return;
         ui2d_use_screen(8);  // the sub-monitor's 1024 x 600
@@ -91,11 +93,10 @@ protected:
         card.pd.stats.b[pdstats::RANK] = 10;
         game_flow().flags |= cflag::HAS_CARD;
         snd_state().flags |= SND_ST_BLOCKED;  // the voices muted
-        mode_select_links().event_state = [](uint16_t) { return 0x2u; };  // open now
         mode_select_links().operator_closed = [] { return true; };
         screens_imp->net_battle_possible = [] { return true; };
         screens_imp->title_link_level = [] { return 1; };
-        screens_env().local_time = [] {
+        screens_imp->local_time = [] {
             std::tm t{};
             t.tm_hour = 12;
             return t;

@@ -86,8 +86,7 @@ protected:
         tpl(1)[23] = 3;
         bytes::put_u32le(tpl(3), 0x10 | 0x40 | 0x80);
         tpl(3)[23] = 5;
-        ScreensEnv& e = screens_env();
-        e.local_time = [] {
+        screens_imp->local_time = [] {
             std::tm t{};
             t.tm_hour = 12;
             return t;

@@ -6,10 +6,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "base/bytes.h"
 #include "base/dbhd.h"
 #include "base/debugflags.h"
 #include "base/mtxstack.h"
@@ -25,12 +27,14 @@
 #include "render/gl_api.h"
 #include "render/target.h"
 #include "render/txt.h"
+#include "score/score_tables.h"
 #include "screens/entry_art.h"
 #include "screens/gameseq/gameseq_art.h"
 #include "screens/modeselect/ms_art.h"
 #include "screens/modeselect/ms_main.h"
 #include "screens/modeselect/ms_profile.h"
 #include "screens/screens_env.h"
+#include "screens/event_clock.h"
 #include "screens/screens_imports.h"
 #include "support/gl_env_2d.h"
 #include "support/legibility.h"
@@ -53,7 +57,9 @@ class MsMainDraw : public ::testing::Test {
 protected:
     ScopedImports<ScreensImports> screens_imp{screens_imports()};
     FakeCardServices card;
-    int hour = 12;
+    static inline int hour = 12;
+    std::vector<uint8_t> saved_gp;
+    EventClock clock;
     void SetUp() override {
         if (!ui2d_gl_ready()) return;
         ui2d_use_screen(8);  // the sub-monitor's 1024 x 600
@@ -71,33 +77,31 @@ protected:
         game_flow().flags |= 0x1000000;  // card play
         card.pd.custom.b[0] = card.pd.custom.b[1] = 0;  // display flags: the friend list first
         install_card_services(&card);
-        ScreensEnv& e = screens_env();
-        e.local_time = [this] {
+        hour = 12;
+        screens_imp->local_time = [] {
             std::tm t{};
             t.tm_hour = hour;
             t.tm_min = hour == 1 ? 59 : 0;
             return t;
         };
-        e.movie_start = [] {};
         ModeSelectLinks& l = mode_select_links();
         screens_imp->net_battle_possible = [] { return true; };
         screens_imp->title_link_level = [] { return 1; };
         l.team_word = [] { return 7; };
-        uint32_t open = 0;
-        for (uint32_t m = 1; m; m <<= 1)
-            if (ms_event_display_state(m) == 2) {
-                open = m;
-                break;
-            }
-        l.event_state = [open](uint16_t) { return open; };
-        l.badge_inputs = [](MsBadgeInputs& in) {
-            in.national.b12 = 30;  // 0x10
-            in.national.b29 = 20;  // up arrow
-            in.tuning_67 = 2.0f;   // 0x4000
-            in.has_event = true;
-            in.event_832 = 50;  // 0x4
-            return true;
-        };
+        // The badges' inputs where the game keeps them: the national battle's rule (the rank
+        // rule of class 0), the scoring's tuning value of kind 67 and the event's record.
+        saved_gp.assign(gen_param_live(), gen_param_live() + GEN_PARAM_SIZE);
+        uint8_t* gp = gen_param_live();
+        uint8_t* nat = gp + GP_RULE_OFS + GP_RULE_SIZE * size_t(int8_t(gp[GP_RANK_RULE_OFS]) & 15);
+        nat[12] = 30;  // 0x10
+        nat[29] = 20;  // up arrow
+        const float tuning = 2.0f;  // 0x4000
+        uint32_t bits;
+        std::memcpy(&bits, &tuning, sizeof bits);
+        score_tuning_apply(67, 0, bits);
+        std::memset(gp + GP_EVENT_OFS, 0, GP_EVENT_COUNT * GP_EVENT_SIZE);
+        EventClock::open_event(0, 0x2005);
+        bytes::put_u16le(gp + GP_EVENT_OFS + 832, 50);  // 0x4
     }
     void TearDown() override {
         if (!ui2d_gl_ready()) return;
@@ -106,6 +110,8 @@ protected:
         screens_env_reset();
         install_card_services(nullptr);
         game_flow_reset();
+        std::memcpy(gen_param_live(), saved_gp.data(), saved_gp.size());
+        score_static_tables_reset(false);
         aet_banks_reset();
         spr_queue_clear();
         spr_db_unload();

@@ -267,16 +267,10 @@ bool RsltRankingBattleInfo::step_once() {
         slots[13].flags = 3;
         if (rec.in_slot) {
             aet_obj_set_visible(&slots[17].obj, false);
-            const ScreensEnv& e = screens_env();
-            std::tm now{};
-            bool clock = false;
-            if (e.local_time) {
-                now = e.local_time();
-                clock = true;
-            }
+            const std::tm now = scr_local_time();
             const int s = std::clamp(rec.slot, 0, 2);
             const int16_t start = int16_t(get_u16le(event + kSlots + 4 * s));
-            if (clock && start >= 0) {
+            if (start >= 0) {
                 minutes = ranking_minutes_left(now.tm_hour, now.tm_min, now.tm_sec, get_u16le(event + kSlots + 4 * s + 2));
                 bind_figure(slots[16], "limit_f%d_DM", "%3d", minutes, 0xC03B6, 0, 0);
                 aet_obj_resume(&slots[16].obj);

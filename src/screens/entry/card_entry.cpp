@@ -224,7 +224,7 @@ void card_entry_init(void* p) {
     w->layout_bank = 11;
     load_bank(11);
     pdata_reset_play();
-    entry_elapsed_start_usec = env.now_usec ? env.now_usec() : 0;
+    entry_elapsed_start_usec = scr_now_usec();
     entry_elapsed_ms = 0.0f;
     scr_touch_menu_input(true);
     info_overlay_get(1);  // the overlay shows its credit block while the entry runs
@@ -292,7 +292,7 @@ void card_entry_update(void* p) {
     }
     if (w->msgwin) msgwin_update(w->msgwin);
     entry_voice_update(w);
-    const uint32_t now = env.now_usec ? env.now_usec() : 0;
+    const uint32_t now = scr_now_usec();
     const uint32_t diff = now - entry_elapsed_start_usec;
     entry_elapsed_start_usec = now;
     entry_elapsed_ms += float(diff) * 0.001f;

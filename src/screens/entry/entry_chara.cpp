@@ -40,45 +40,40 @@ const Table& table() {
 
 AvatarInst* g_portraits[ENTRY_CHARA_ROWS] = {};
 
-EntryCharaLinks make_links() {
-    EntryCharaLinks l;
-    l.make_portrait = [](int row, int preset) {
-        if (row < 0 || row >= ENTRY_CHARA_ROWS || g_portraits[row]) return;
-        uint16_t parts[6] = {};
-        if (!cstm_avatar_preset_parts(preset, parts)) return;
-        if (!avatar_create_for(&g_portraits[row], row, parts)) {
-            g_portraits[row] = nullptr;
-            return;
-        }
-        avatar_collect_sprites(g_portraits[row]);
-        avatar_load(g_portraits[row], false);
-    };
-    l.portrait_ready = [](int row) {
-        if (row < 0 || row >= ENTRY_CHARA_ROWS) return true;
-        AvatarInst* a = g_portraits[row];
-        if (!a || avatar_is_loading(a)) return !a;
-        avatar_render_to_texture(a);
-        return true;
-    };
-    l.release_portrait = [](int row) {
-        if (row >= 0 && row < ENTRY_CHARA_ROWS && g_portraits[row]) avatar_release(&g_portraits[row]);
-    };
-    l.store_character = [](int preset) {
-        CustomData cd;
-        if (!pdata_get_custom(cd)) return;
-        uint16_t parts[6] = {};
-        if (!cstm_avatar_preset_parts(preset, parts)) return;
-        for (int s = 0; s < 6; ++s) cd_set_u16(cd, cdoff::AVATAR + 2 * size_t(s), parts[s]);
-        cstm_custom_data_set_chara(cstm_avatar_chara_from_parts(parts), &cd);
-        pdata_set_custom(cd);
-    };
-    return l;
+// The portraits come from the avatar pool; one that cannot be made counts as ready, without a
+// picture.
+void make_portrait(int row, int preset) {
+    if (row < 0 || row >= ENTRY_CHARA_ROWS || g_portraits[row]) return;
+    uint16_t parts[6] = {};
+    if (!cstm_avatar_preset_parts(preset, parts)) return;
+    if (!avatar_create_for(&g_portraits[row], row, parts)) {
+        g_portraits[row] = nullptr;
+        return;
+    }
+    avatar_collect_sprites(g_portraits[row]);
+    avatar_load(g_portraits[row], false);
+}
+bool portrait_ready(int row) {
+    if (row < 0 || row >= ENTRY_CHARA_ROWS) return true;
+    AvatarInst* a = g_portraits[row];
+    if (!a || avatar_is_loading(a)) return !a;
+    avatar_render_to_texture(a);
+    return true;
+}
+void release_portrait(int row) {
+    if (row >= 0 && row < ENTRY_CHARA_ROWS && g_portraits[row]) avatar_release(&g_portraits[row]);
+}
+// The chosen preset's avatar parts and character into the player data's customise block.
+void store_character(int preset) {
+    CustomData cd;
+    if (!pdata_get_custom(cd)) return;
+    uint16_t parts[6] = {};
+    if (!cstm_avatar_preset_parts(preset, parts)) return;
+    for (int s = 0; s < 6; ++s) cd_set_u16(cd, cdoff::AVATAR + 2 * size_t(s), parts[s]);
+    cstm_custom_data_set_chara(cstm_avatar_chara_from_parts(parts), &cd);
+    pdata_set_custom(cd);
 }
 
-EntryCharaLinks& links_ref() {
-    static EntryCharaLinks l = make_links();
-    return l;
-}
 
 // Free only once closed: a window opened while it is still resetting would lose the open.
 bool msg_busy(const CardEntryWork* w) {
@@ -111,19 +106,16 @@ void entry_chara_voice_rows(EntryCharaVoice (&out)[ENTRY_CHARA_ROWS]) {
     }
 }
 
-EntryCharaLinks& entry_chara_links() { return links_ref(); }
-void entry_chara_links_reset() { links_ref() = make_links(); }
 EntryModeBase* entry_select_chara_make() { return new EntryModeSelectChara; }
 
 void EntryModeSelectChara::begin(CardEntryWork* w) {
-    EntryCharaLinks& l = links_ref();
     selected = 0;
     w->status.decided = 0;
     w->time_left = int32_t(60.0 * 60);
     phase = 0;
     ready = 0;
     for (int i = 0; i < ENTRY_CHARA_ROWS; ++i)
-        if (l.make_portrait) l.make_portrait(i, table().rows[i].preset);
+        make_portrait(i, table().rows[i].preset);
     for (int i = 0; i < ENTRY_CHARA_ROWS; ++i) {
         char name[8];
         std::snprintf(name, sizeof name, "t_%02d", table().rows[i].chara + 1);
@@ -140,14 +132,13 @@ void EntryModeSelectChara::begin(CardEntryWork* w) {
 }
 
 bool EntryModeSelectChara::update(CardEntryWork* w) {
-    EntryCharaLinks& l = links_ref();
     EntryStatus& st = w->status;
     uint8_t pressed = 0, decided = 0;
     switch (phase) {
     case 0: {
         int n = 0;
         for (int i = 0; i < ENTRY_CHARA_ROWS; ++i)
-            if (!l.portrait_ready || l.portrait_ready(i)) ++n;
+            if (portrait_ready(i)) ++n;
         if (n == ENTRY_CHARA_ROWS) {
             for (TouchRegion* r : rows)
                 if (r) r->attr &= ~uint32_t(TOUCH_ATTR_NO_HITS);
@@ -190,7 +181,7 @@ bool EntryModeSelectChara::update(CardEntryWork* w) {
         if (!msg_busy(w)) phase = 4;
         break;
     case 4:
-        if (l.store_character) l.store_character(table().rows[selected].preset);
+        store_character(table().rows[selected].preset);
         w->voice_chara = table().rows[selected].chara;
         w->pending_mode = ENTRY_NAME_ENTRY;
         w->closing = 1;
@@ -207,12 +198,11 @@ bool EntryModeSelectChara::update(CardEntryWork* w) {
 }
 
 void EntryModeSelectChara::end(CardEntryWork*) {
-    EntryCharaLinks& l = links_ref();
     for (TouchRegion*& r : rows) touch_region_destroy(&r);
     touch_region_destroy(&voice_key);
     touch_region_destroy(&decide_key);
     for (int i = 0; i < ENTRY_CHARA_ROWS; ++i)
-        if (l.release_portrait) l.release_portrait(i);
+        release_portrait(i);
     const ScreensEnv& e = screens_env();
     if (e.voices_stop) e.voices_stop();
 }

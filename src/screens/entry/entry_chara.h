@@ -3,7 +3,6 @@
 // the time runs out), then the name entry. Main thread only.
 #pragma once
 #include <cstdint>
-#include <functional>
 
 #include "screens/entry/card_entry.h"
 
@@ -21,17 +20,6 @@ struct EntryModeCharaRow {
 const EntryModeCharaRow* entry_chara_row(int i);
 // The whole table as the card entry's voice rows (character number and its five voices).
 void entry_chara_voice_rows(EntryCharaVoice (&out)[ENTRY_CHARA_ROWS]);
-
-// The portraits and the customise block. Defaults: the avatar pool (a portrait that cannot
-// be made counts as ready, without a picture) and the player data's customise block.
-struct EntryCharaLinks {
-    std::function<void(int row, int preset)> make_portrait;
-    std::function<bool(int row)> portrait_ready;
-    std::function<void(int row)> release_portrait;
-    std::function<void(int preset)> store_character;
-};
-EntryCharaLinks& entry_chara_links();
-void entry_chara_links_reset();
 
 class EntryModeSelectChara : public EntryModeBase {
 public:

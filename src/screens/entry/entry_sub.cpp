@@ -80,7 +80,7 @@ void clear_slots(AetSlot* slots, int n) {
 }
 
 bool clock_cb(SprDraw* node, uintptr_t) {
-    const std::tm t = screens_env().local_time ? screens_env().local_time() : std::tm{};
+    const std::tm t = scr_local_time();
     char text[32];
     if (std::strftime(text, sizeof text, "%H:%M:%S", &t) == 0) return true;
     AetNode* n = aet_current_node();
@@ -247,7 +247,7 @@ void entry_sub_frame_setup_base(EntrySubMonitor* sub) {
         sub->base[2].obj->flags |= AET_OBJ_LOOP;
         aet_node_set_callback("time_server_DM", &sub->base[2].obj, clock_cb, 0);
     }
-    if (screens_env().movie_start) screens_env().movie_start();
+    scr_movie_start();
 }
 
 // Panel: header, seconds, title, operator, balloon, count-down, title text; the operator's
@@ -351,7 +351,7 @@ void entry_sub_draw(EntrySubMonitor* sub) {
 void entry_sub_exit(EntrySubMonitor* sub) {
     if (!sub) return;
     aet_obj_free_array(sub->base, 3);
-    if (screens_env().movie_stop) screens_env().movie_stop();
+    scr_movie_stop();
     release_screen(sub);
     aet_obj_free_array(sub->panel, SUB_PANEL_SLOTS);
     touch_region_destroy(&sub->op_touch);

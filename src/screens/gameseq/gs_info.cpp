@@ -131,8 +131,7 @@ void gsoi_init(void* p) {
     if (touch_region_create(&item, GSOI_LAYOUT, "t_item") > 0 && !item->shapes.empty())
         w->spacing = item->shapes.front().params[2];  // x, y, width, height, angle
     if (item) touch_region_destroy(&item);
-    const ScreensEnv& e = screens_env();
-    if (e.movie_start) e.movie_start();
+    scr_movie_start();
 }
 
 void gsoi_update(void* p) {
@@ -236,7 +235,7 @@ void gsoi_exit(void* p) {
     spr_free_bank(64);
     const ScreensEnv& e = screens_env();
     if (e.voices_stop) e.voices_stop();
-    if (e.movie_stop) e.movie_stop();
+    scr_movie_stop();
 }
 
 void gsoi_draw(void* p) {

@@ -66,14 +66,6 @@ void voice(int32_t v) {
     const ScreensEnv& e = screens_env();
     if (e.voice_exclusive) e.voice_exclusive(v);
 }
-void movie_start() {
-    const ScreensEnv& e = screens_env();
-    if (e.movie_start) e.movie_start();
-}
-void movie_stop() {
-    const ScreensEnv& e = screens_env();
-    if (e.movie_stop) e.movie_stop();
-}
 void voices_stop() {
     const ScreensEnv& e = screens_env();
     if (e.voices_stop) e.voices_stop();
@@ -165,7 +157,7 @@ void gscr_init(void* p) {
     load_banks(18, 64);
     w->timer = GSCR_HOLD;
     aet_obj_create_array(w->objs, 2);
-    movie_start();
+    scr_movie_start();
     CardServices& c = card_services();
     if (c.card_get_data_count(0) > 0 && c.card_get_block_status(-1) != 0x80000000u && c.card_is_sealed(0)) {
         notice_open(&w->notice, kNoticeFlags, GSCR_SEALED_TEXT);
@@ -236,7 +228,7 @@ void gscr_exit(void* p) {
     aet_obj_free_array(w->objs, 2);
     notice_drop(&w->notice);
     free_banks(18, 64);
-    movie_stop();
+    scr_movie_stop();
 }
 
 void gscr_draw(void* p) {
@@ -395,7 +387,7 @@ void gscp_init(void* p) {
     card_slot_set_hold(0, false);
     c.card_slot_set_bit14(0, false);
     voice(kVoiceOpen);
-    movie_start();
+    scr_movie_start();
 }
 
 void gscp_update(void* p) {
@@ -574,7 +566,7 @@ void gscp_exit(void* p) {
     free_banks(18, 64);
     card_services().card_slot_set_bit14(0, true);
     voices_stop();
-    movie_stop();
+    scr_movie_stop();
 }
 
 void gscp_draw(void* p) {

@@ -284,7 +284,7 @@ void gsrt_init(void* p) {
     const CardSlot* slot = card_services().card_get_slot(0);
     if (slot && (slot->flags & cardflag::SEALED) && (slot->flags & cardflag::PLAY_RECORD))
         log_print(14, "gsrt: the sealed card keeps no play record\n");
-    if (e.movie_start) e.movie_start();
+    scr_movie_start();
 }
 
 void gsrt_update(void* p) {
@@ -441,7 +441,7 @@ void gsrt_exit(void* p) {
     spr_free_bank(12);
     const ScreensEnv& e = screens_env();
     if (e.voices_stop) e.voices_stop();
-    if (e.movie_stop) e.movie_stop();
+    scr_movie_stop();
 }
 
 void gsrt_draw(void* p) {

@@ -30,16 +30,6 @@ constexpr uint32_t kLayouts[4] = {0x20015, 0x20064, 0x20072, 0x20082};
 constexpr const char* kCpu = "【CPU】";
 constexpr size_t kNameChars = 44;
 
-GsrwLinks make_links() {
-    GsrwLinks l;
-    l.rank_table = [](RankTable* out) { return score_copy_rank_table(out); };
-    l.friend_status = [](uint32_t id) { return pdata_friend_status(id); };
-    return l;
-}
-GsrwLinks& links_ref() {
-    static GsrwLinks l = make_links();
-    return l;
-}
 
 int frame_ticks() {
     const int s = int(frame_step_scale + 0.5f);
@@ -156,7 +146,7 @@ void setup_row(GsrwWork* w, int id, GsrwRow& r) {
                        nullptr, list);
     }
     if (!w->in_battle && r.human && r.team != 2 && p && p->entry.card_id != 0) {
-        const bool friend_now = links_ref().friend_status && links_ref().friend_status(p->entry.card_id) == 1;
+        const bool friend_now = pdata_friend_status(p->entry.card_id) == 1;
         aet_obj_setup_comp(w->layout, 0, &r.friend_btn.obj,
                            friend_now ? "btn_mark" : (r.team == 0 ? "btn_plus_b" : "btn_plus_r"), w->priority);
         r.friend_btn.flags = 3;
@@ -464,8 +454,6 @@ const char* gsrw_table_button(int robot_type, bool selected) {
     return robot_type >= 0 && robot_type <= 3 ? kButtons[robot_type][selected ? 1 : 0] : nullptr;
 }
 
-GsrwLinks& gsrw_links() { return links_ref(); }
-void gsrw_links_reset() { links_ref() = make_links(); }
 
 int gsrw_kind() {
     const int bk = battle_setup().rule.battle_kind;
@@ -485,7 +473,7 @@ int gsrw_team_places(int kind) { return kind == 2 ? 9 : kind == 3 ? 5 : 12; }
 
 bool gsrw_take_result(GsrwWork* w) {
     RankTable t;
-    const bool ok = links_ref().rank_table && links_ref().rank_table(&t);
+    const bool ok = score_copy_rank_table(&t);
     bool seen[24] = {};
     const int cap = gsrw_team_places(w->kind);
     bool any = false;
@@ -656,9 +644,8 @@ void gsrw_update(void* work) {
             scr_se(kCueSelect);
         }
         if (r.has_friend_button && p && scr_region_pressed(r.button2_region)) {
-            const GsrwLinks& l = links_ref();
             const uint32_t card = p->entry.card_id;
-            const bool friend_now = l.friend_status && l.friend_status(card) == 1;
+            const bool friend_now = pdata_friend_status(card) == 1;
             if (friend_now) pdata_friend_remove(card);
             else pdata_friend_add(card);
             scr_se(kCueSelect);

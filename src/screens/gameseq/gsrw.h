@@ -129,16 +129,3 @@ bool gsrw_can_inspect(int player);
 // Plate positions of the record window's table for the normal and co-operative kinds.
 void gsrw_place_pos(int team, int place, float out[2]);
 void gsrw_card_rect(int kind, int team, int place, float out[4]);
-
-// The ranking, the friend status and the co-operative self record the window reads, replaced
-// by tests (a friend button adds or removes the friend through the player data itself).
-struct RankTable;
-struct GsrwLinks {
-    bool (*rank_table)(RankTable* out) = nullptr;       // the scoring module's ranking
-    int (*friend_status)(uint32_t card_id) = nullptr;   // 0 none, 1 friend
-    // This cabinet's 16-byte co-operative self record: four kill counts (uint16, little-endian),
-    // then bytes 8..13 (10 the core-damage count, 12 the down count). Null: none (all zero).
-    bool (*self_record)(uint8_t out[16]) = nullptr;
-};
-GsrwLinks& gsrw_links();
-void gsrw_links_reset();

@@ -10,6 +10,7 @@
 #include "card/card_services.h"
 #include "core/gameflow.h"
 #include "customize/cstm_table.h"
+#include "enemy/boss/ene_boss.h"
 #include "model/avatar.h"
 #include "player/player.h"
 #include "player/player_work.h"
@@ -253,8 +254,7 @@ bool gsrw_info_cb(SprDraw* s, uintptr_t) {
 bool gsrw_friend_cb(SprDraw* s, uintptr_t user) {
     const int id = resolve(user);
     const PlayerWork* p = id >= 0 && id < 24 ? get_player_work(id) : nullptr;
-    const GsrwLinks& l = gsrw_links();
-    const int status = p && p->entry.card_id && l.friend_status ? l.friend_status(p->entry.card_id) : 0;
+    const int status = p && p->entry.card_id ? pdata_friend_status(p->entry.card_id) : 0;
     if (status == 1 || status == 2) sprite_at(s, kFriendMark0 + uint32_t(status - 1), 0);
     else spr_draw_text(-1, "―", s, 10.0f, gsrw_empty_colour(team_side(id)), 0, 0);
     return true;
@@ -369,8 +369,7 @@ GsrwSelfStatus gsrw_self_status(const int32_t clamps[3][3]) {
         for (int k = 0; k < 4; ++k) s.kills[k] = held(clamps ? clamps[k < 3 ? 1 : 2] : nullptr, std::max<int64_t>(kills[k], 0));
     }
     uint8_t rec[16] = {};
-    const GsrwLinks& L = gsrw_links();
-    if (L.self_record && L.self_record(rec))
+    if (ene_boss_self_record(rec))
         for (int k = 0; k < 5; ++k) s.weapons[k] = held(clamps ? clamps[0] : nullptr, rec[8 + k]);
     return s;
 }

@@ -40,10 +40,7 @@ constexpr uint32_t kStatusMenuFrame = 0x100, kStatusMenuSession = 0x200, kStatus
                    kStatusReserve = 0x800;
 
 ModeSelectLinks make_links() {
-    ModeSelectLinks l;
-    l.find_event = [](uint32_t mask, int n, uint32_t cats) { return event_sched_find_active(mask, n, cats); };
-    l.event_state = [](uint16_t id) { return event_sched_eval_id(id); };
-    return l;
+    return ModeSelectLinks{};
 }
 
 ModeSelectLinks& links_ref() {
@@ -88,7 +85,6 @@ ModeSelectBase* mode_select_create(ModeSelectWork*, int number) {
 void gsms_init(void* p) {
     ModeSelectWork* w = static_cast<ModeSelectWork*>(p);
     *w = ModeSelectWork{};
-    const ModeSelectLinks& l = links_ref();
     w->select_time = mode_select_time_left;
     w->choice = -1;
     w->current_screen = -1;
@@ -97,11 +93,9 @@ void gsms_init(void* p) {
     w->exercise_list = -1;
     w->solo_setting = ExerciseSetting{};
     w->store_setting = ExerciseSetting{};
-    if (l.find_event) {
-        w->regular_event = l.find_event(3, 0, 27);
-        w->coop_event = l.find_event(3, 0, 4);
-        w->rush_event = l.find_event(3, 0, 32);
-    }
+    w->regular_event = event_sched_find_active(3, 0, 27);
+    w->coop_event = event_sched_find_active(3, 0, 4);
+    w->rush_event = event_sched_find_active(3, 0, 32);
     aet_load_bank(18);
     aet_load_bank(4);
     spr_load_bank(64);
@@ -113,7 +107,6 @@ void gsms_init(void* p) {
 
 void gsms_update(void* p) {
     ModeSelectWork* w = static_cast<ModeSelectWork*>(p);
-    const ModeSelectLinks& l = links_ref();
     GameFlowState& g = game_flow();
     w->paused = (g.flags & kPauseFlags) != 0;
     const int steps = frame_steps();
@@ -125,7 +118,7 @@ void gsms_update(void* p) {
     const int32_t ps = int32_t(float(w->popup_time) * (1.0f / 60.0f));
     if (ps < 5 && ps != w->popup_seconds) scr_se(kCueTick);
     w->popup_seconds = ps;
-    w->rush_state = w->rush_event && l.event_state ? l.event_state(w->rush_event) : 0;
+    w->rush_state = w->rush_event ? event_sched_eval_id(w->rush_event) : 0;
 
     if (w->wipe_request) {
         const ScreensEnv& e = screens_env();
@@ -172,8 +165,7 @@ void gsms_exit(void* p) {
     aet_free_bank(18);
     spr_free_bank(5);
     spr_free_bank(64);
-    const ScreensEnv& e = screens_env();
-    if (e.movie_stop) e.movie_stop();
+    scr_movie_stop();
     pdata_current().status &= ~(kStatusMenuSession | kStatusReserve);
 }
 

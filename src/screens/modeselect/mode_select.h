@@ -78,27 +78,18 @@ void gsms_draw(void* work);
 
 // What the mode select asks of neighbours. Unset entries answer as their comment says.
 struct ModeSelectLinks {
-    std::function<uint16_t(uint32_t mask, int n, uint32_t categories)> find_event;  // the event schedule
-    std::function<uint32_t(uint16_t id)> event_state;      // schedule-state mask of an event; 0
     // Main screen.
-    std::function<int()> second_schedule;                  // second national battle 0..3; 0
     std::function<int32_t()> team_word;                    // the player's team; 0
     std::function<bool(int entry)> touched;                // an entry (0..7), tab (8, 9), end (10) or operator (11) region pressed
     std::function<bool()> operator_closed;                 // the operator loop has closed; true
     std::function<bool(uint16_t id, int window)> rush_qualifies;  // false
     // Exercise settings.
     std::function<bool(int button)> exercise_touched;      // a button (0..14) pressed; else its region
-    // The bonus badges' inputs (the rules', gen_param's and events' bytes); none: no badge.
-    // The hour is the screens' local time.
-    std::function<bool(MsBadgeInputs& in)> badge_inputs;
-    // The profile panel. own_profile fills what the player data keeps for the own profile
-    // (the event display states are set already; null: the name and class only);
-    // friend_entries gives up to four friend entries (null: the player data's, keys only,
+    // The profile panel. friend_entries gives up to four friend entries (null: the player data's, keys only,
     // details missing); can_add and remove are the player data's friend calls (null: the
     // card services'); friend_touched: a friend region (0..3), yes (4), no (5) or OK (6)
     // pressed (null: the regions). The equipment tab's unlock and category items are the
     // customise block's ownership bits.
-    std::function<bool(MsOwnProfileSource& s)> own_profile;
     std::function<int(MsFriendEntry (&out)[4])> friend_entries;
     std::function<bool(uint32_t key)> friend_can_add;
     std::function<bool(uint32_t key)> friend_remove;

@@ -34,39 +34,23 @@ constexpr uint32_t kTplNoRequests = 0x40, kTplOrders = 0x80;
 constexpr uint32_t kDigitZero = 0x500e8;
 constexpr uint32_t kNoArms = 1011;
 
-MsCallbackLinks make_links() {
-    MsCallbackLinks l;
-    l.rule = [](int r) { return gen_param_rule(r); };
-    l.event_record = [](uint16_t id, uint8_t (&out)[888]) { return gen_param_find_event(out, id) >= 0; };
-    l.event_state = [](uint16_t id) { return event_sched_eval_id(id); };
-    l.player_class = [] { return pdata_get_class(); };
-    l.class_name = [](int c) { return c >= 0 && c <= 45 ? class_row(c).name : nullptr; };
-    l.stage_name = [](int id) { return scn_row(id).name.c_str(); };
-    l.stage_subtitle = [](int id) { return scn_stage_subtitle(id); };
-    l.squad_stage = [](int r) { return rule_stage_is_listed(r); };
-    l.normal_battle = [] { return is_normal_battle(); };
-    l.text_width = [](const AetNodeParams* p, const char* text, const SprDraw* s) {
-        // Measured in the printer's state for the node, then restored by the printer.
-        if (!p || !text || !s || p->font < 0) return 0.0f;
-        txt_reset(p->font);
-        txt_set_spacing(p->spacing_x, p->spacing_y);
-        txt_set_size(p->size, p->size);
-        int32_t r[4] = {};
-        txt_measure(r, text);
-        return float(r[2] - r[0]);
-    };
-    l.sprite_size = [](uint32_t id, bool height) { return height ? spr_get_height(id) : spr_get_width(id); };
-    return l;
+// The width of a text drawn with the node's parameters: measured in the printer's state for
+// the node, then restored by the printer.
+float text_width(const AetNodeParams* p, const char* text) {
+    if (!p || !text || p->font < 0) return 0.0f;
+    txt_reset(p->font);
+    txt_set_spacing(p->spacing_x, p->spacing_y);
+    txt_set_size(p->size, p->size);
+    int32_t r[4] = {};
+    txt_measure(r, text);
+    return float(r[2] - r[0]);
 }
 
-int width_of(uint32_t id) {
-    const MsCallbackLinks& l = ms_callback_links();
-    return l.sprite_size ? std::max(0, l.sprite_size(id, false)) : 0;
-}
-int height_of(uint32_t id) {
-    const MsCallbackLinks& l = ms_callback_links();
-    return l.sprite_size ? std::max(0, l.sprite_size(id, true)) : 0;
-}
+const char* class_name(int c) { return c >= 0 && c <= 45 ? class_row(c).name : nullptr; }
+bool event_record(uint16_t id, uint8_t (&out)[888]) { return gen_param_find_event(out, id) >= 0; }
+
+int width_of(uint32_t id) { return std::max(0, spr_get_width(id)); }
+int height_of(uint32_t id) { return std::max(0, spr_get_height(id)); }
 
 const AetNodeParams* node_params() {
     const AetNode* n = aet_current_node();
@@ -99,8 +83,7 @@ void sprite_centred(const SprDraw* s, uint32_t id, uint32_t extra_flags = 0) {
 
 const uint8_t* rule_of(int index) {
     if (index < 0 || index > 15) return nullptr;
-    const MsCallbackLinks& l = ms_callback_links();
-    return l.rule ? l.rule(index) : nullptr;
+    return gen_param_rule(index);
 }
 
 bool badges(SprDraw* s, int kind, uintptr_t mask) {
@@ -130,15 +113,14 @@ int sub_icons(uint32_t value, uint32_t out[3]) {
 bool stage_sub(SprDraw* s, uintptr_t value, bool centred) {
     const int id = ms_stage_of(uint32_t(value));
     if (!s || id < 0) return true;
-    const MsCallbackLinks& l = ms_callback_links();
-    const char* sub = l.stage_subtitle ? l.stage_subtitle(id) : nullptr;
+    const char* sub = scn_stage_subtitle(id);
     if (!sub) sub = "";
     uint32_t icons[3];
     const int n = sub_icons(uint32_t(value), icons);
     float icons_w = 0.0f;
     for (int i = 0; i < n; ++i) icons_w += float(width_of(icons[i]));
     const AetNodeParams* p = node_params();
-    const float text_w = *sub && l.text_width ? l.text_width(p, sub, s) : 0.0f;
+    const float text_w = *sub ? text_width(p, sub) : 0.0f;
     const float shift = centred ? -icons_w * 0.5f : 0.0f;
     // The text's own alignment decides where its right end falls.
     const uint32_t align = p ? p->align : 0;
@@ -181,11 +163,6 @@ AetNodeParams rush_style() {
 
 }  // namespace
 
-MsCallbackLinks& ms_callback_links() {
-    static MsCallbackLinks l = make_links();
-    return l;
-}
-void ms_callback_links_reset() { ms_callback_links() = make_links(); }
 
 int ms_stage_of(uint32_t value) {
     const uint32_t rule = value & 0xFFFF;
@@ -246,8 +223,7 @@ bool aet_cb_rule_kind_icon(SprDraw* s, uintptr_t rule) {
     case 5: return sprite(s, 0x50083);
     default: break;
     }
-    const MsCallbackLinks& l = ms_callback_links();
-    if (l.squad_stage && l.squad_stage(index)) return sprite(s, 0x50085);
+    if (rule_stage_is_listed(index)) return sprite(s, 0x50085);
     if (bytes::get_u16le(r + 32) != 0) return sprite(s, 0x50072);
     return true;
 }
@@ -273,17 +249,15 @@ bool aet_cb_coop_rule_text(SprDraw* s, uintptr_t index) {
 
 bool aet_cb_stage_name(SprDraw* s, uintptr_t value) {
     const int id = ms_stage_of(uint32_t(value));
-    const MsCallbackLinks& l = ms_callback_links();
-    if (id < 0 || !l.stage_name) return true;
-    return text(s, l.stage_name(id));
+    if (id < 0) return true;
+    return text(s, scn_row(id).name.c_str());
 }
 
 bool aet_cb_stage_name_full(SprDraw* s, uintptr_t value) {
     const int id = ms_stage_of(uint32_t(value));
-    const MsCallbackLinks& l = ms_callback_links();
     if (id < 0) return true;
-    const char* name = l.stage_name ? l.stage_name(id) : nullptr;
-    const char* sub = l.stage_subtitle ? l.stage_subtitle(id) : nullptr;
+    const char* name = scn_row(id).name.c_str();
+    const char* sub = scn_stage_subtitle(id);
     char t[512];
     std::snprintf(t, sizeof t, "%s%s", name ? name : "", sub ? sub : "");
     return text(s, t);
@@ -294,16 +268,11 @@ bool aet_cb_stage_sub_icons_left(SprDraw* s, uintptr_t value) { return stage_sub
 
 bool aet_cb_event_info_text(SprDraw* s, uintptr_t event_id) {
     if (!s || event_id > 0xFFFF) return true;
-    const MsCallbackLinks& l = ms_callback_links();
     uint8_t rec[888];
-    if (!l.event_record || !l.event_record(uint16_t(event_id), rec)) return true;
-    const uint32_t state = l.event_state ? l.event_state(uint16_t(event_id)) : 0;
+    if (!event_record(uint16_t(event_id), rec)) return true;
+    const uint32_t state = event_sched_eval_id(uint16_t(event_id));
     char t[256];
-    const char* (*name)(int) = [](int c) -> const char* {
-        const MsCallbackLinks& links = ms_callback_links();
-        return links.class_name ? links.class_name(c) : nullptr;
-    };
-    ms_event_info_text(rec, state, l.player_class ? l.player_class() : 0, name, t, int(sizeof t));
+    ms_event_info_text(rec, state, pdata_get_class(), class_name, t, int(sizeof t));
     return text(s, t);
 }
 
@@ -343,10 +312,9 @@ void ms_rush_window_lines(uint16_t event_id, bool hours, char* out, int cap) {
     if (!out || cap <= 0) return;
     out[0] = 0;
     if ((event_id & 0xF000) != 0x5000) return;
-    const MsCallbackLinks& l = ms_callback_links();
     uint8_t raw[888];
     EventRecord rec;
-    if (!l.event_record || !l.event_record(event_id, raw) || !event_record_parse(raw, sizeof raw, rec)) return;
+    if (!event_record(event_id, raw) || !event_record_parse(raw, sizeof raw, rec)) return;
     static const char* const kNames[3] = {"1st", "2nd", "3rd"};
     int used = 0;
     for (int k = 0; k < 3; ++k) {
@@ -446,8 +414,7 @@ bool aet_cb_friend_info_icon(SprDraw* s, uintptr_t index) {
 
 bool aet_cb_ribbons(SprDraw* s, uintptr_t counts) {
     const uint16_t* c = reinterpret_cast<const uint16_t*>(counts);
-    const MsCallbackLinks& l = ms_callback_links();
-    if (!s || !c || !l.normal_battle || !l.normal_battle()) return true;
+    if (!s || !c || !is_normal_battle()) return true;
     spr_draw_counter_default(s, c[0], c[1], c[2]);
     return true;
 }

@@ -3,32 +3,12 @@
 // record and one user value, draws, and answers true. Main thread only.
 #pragma once
 #include <cstdint>
-#include <functional>
 
 #include "ui2d/aet_obj.h"
 
 struct SprDraw;
 struct AetNodeParams;
 struct MsCountdownWarning;
-
-// What the callbacks read (defaults: gen_param's rules and events, the event schedule, the
-// card's player class, the class table, the stage table, the game flow, the text printer).
-struct MsCallbackLinks {
-    std::function<const uint8_t*(int rule)> rule;                       // 320-byte template, null: none
-    std::function<bool(uint16_t id, uint8_t (&out)[888])> event_record;  // false: no record
-    std::function<uint32_t(uint16_t id)> event_state;                   // schedule state bits
-    std::function<int()> player_class;
-    std::function<const char*(int cls)> class_name;    // null or "" when unknown
-    std::function<const char*(int stage)> stage_name;  // ids 0..236
-    std::function<const char*(int stage)> stage_subtitle;
-    std::function<bool(int rule)> squad_stage;        // the rule's stage is a listed squad stage
-    std::function<bool()> normal_battle;
-    // The width of a text drawn with the node's parameters and placement.
-    std::function<float(const AetNodeParams* params, const char* text, const SprDraw* placement)> text_width;
-    std::function<int(uint32_t sprite, bool height)> sprite_size;  // 0 when unknown
-};
-MsCallbackLinks& ms_callback_links();
-void ms_callback_links_reset();
 
 // Pointer-valued users.
 struct MsEventTitle {

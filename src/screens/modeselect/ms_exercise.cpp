@@ -380,9 +380,7 @@ void pressed_part(AetSlot& s) {
 
 bool clock_cb(SprDraw* s, uintptr_t) {
     if (!s) return true;
-    const ScreensEnv& e = screens_env();
-    if (!e.local_time) return true;
-    const std::tm t = e.local_time();
+    const std::tm t = scr_local_time();
     static char text[16];
     std::snprintf(text, sizeof text, "%02d:%02d:%02d", clampi(t.tm_hour, 0, 23), clampi(t.tm_min, 0, 59),
                   clampi(t.tm_sec, 0, 60));

@@ -86,13 +86,12 @@ bool cb_sprite(SprDraw* s, uintptr_t id) {
 bool ms_info_ended_event_pending() {
     PlayerStats st;
     pdata_get_stats(st);
-    const ModeSelectLinks& ml = mode_select_links();
     uint8_t rec[888];
     for (int k = 0; k < PDATA_STATS_EVENT_SLOTS; ++k) {
         const uint16_t id = bytes::get_u16le(st.b + PDATA_STATS_EVENTS + 16 * size_t(k));
         const int category = id >> 12;
         if (id == 0 || category == 2 || category == 5 || gen_param_find_event(rec, id) < 0) continue;
-        if (ml.event_state && (ml.event_state(id) & 0x4u)) return true;
+        if (event_sched_eval_id(id) & 0x4u) return true;
     }
     return false;
 }
@@ -198,7 +197,6 @@ void ModeSelectInfo::log_join() const {
 
 void ModeSelectInfo::begin(ModeSelectWork* w) {
     const PageLayout& p = coop_ ? kCoop : kEvent;
-    const ModeSelectLinks& ml = mode_select_links();
     aet_load_bank(p.layout_bank);
     spr_load_bank(p.sprite_bank);
     w->decided = 0;
@@ -210,7 +208,7 @@ void ModeSelectInfo::begin(ModeSelectWork* w) {
     const uint16_t id = coop_ ? w->coop_event : w->regular_event;
     uint8_t raw[888] = {};
     have_record = id && event_record(id, raw) && ms_info_parse(raw, sizeof raw, record);
-    display_state = id && ml.event_state ? ms_event_display_state(ml.event_state(id)) : -1;
+    display_state = id ? ms_event_display_state(event_sched_eval_id(id)) : -1;
     join = join_allowed();
     log_join();
     if (have_record) {

@@ -18,6 +18,7 @@
 #include "model/avatar.h"
 #include "netservice/nickname.h"
 #include "core/gameflow.h"
+#include "score/event_sched.h"
 #include "core/genparam.h"
 #include "hud/popup.h"
 #include "screens/gameseq/end_play.h"
@@ -145,9 +146,7 @@ bool cb_badges(SprDraw* s, uintptr_t user) {
 // "time_server_DM": the local time.
 bool cb_clock(SprDraw* s, uintptr_t) {
     if (!s) return true;
-    const ScreensEnv& e = screens_env();
-    if (!e.local_time) return true;
-    const std::tm t = e.local_time();
+    const std::tm t = scr_local_time();
     static char text[16];
     std::snprintf(text, sizeof text, "%02d:%02d:%02d", std::clamp(t.tm_hour, 0, 23), std::clamp(t.tm_min, 0, 59),
                   std::clamp(t.tm_sec, 0, 60));
@@ -304,7 +303,6 @@ MsEntryRules ms_main_entry_rules(const MsEntryInputs& in) {
 }
 
 void ModeSelectMain::panel_begin(ModeSelectWork* w, int regular_state, int coop_state) {
-    const ModeSelectLinks& l = mode_select_links();
     const PlayerData& pd = pdata_current();
     const int32_t status[2] = {pd.friend_requests[0].status, pd.friend_requests[1].status};
     CustomData c;
@@ -318,10 +316,6 @@ void ModeSelectMain::panel_begin(ModeSelectWork* w, int regular_state, int coop_
     pdata_get_name(own.name, sizeof own.name);
     own.cls = pdata_get_class();
     pdstats_type_use(pd.stats, own.type_first);
-    if (l.own_profile) l.own_profile(own);
-    own.regular_state = regular_state;
-    own.coop_state = coop_state;
-    own.rush_state = rush_state_display;
     panel.records[msprof::OWN] = ms_profile_fill_own(own);
     equipment = ms_equipment_view(c, pdata_has_selected_item(), nullptr);
     uint16_t items[6];
@@ -533,13 +527,13 @@ void ModeSelectMain::begin(ModeSelectWork* w) {
     w->confirmed = 0;
     MsEntryInputs in;
     in.network = screens_imports().net_battle_possible();
-    in.second_schedule = l.second_schedule ? l.second_schedule() : 0;
+    in.second_schedule = opening_hours_phase(pdata_get_class());
     in.app_ctrl = app_ctrl_flags;
     in.op_flags = op_setting_flags();
     in.card_play = game_flow().flags & kCardPlay;
     in.regular_event = w->regular_event;
     in.coop_event = w->coop_event;
-    auto display = [&l](uint16_t id) { return id && l.event_state ? ms_event_display_state(l.event_state(id)) : -1; };
+    auto display = [](uint16_t id) { return id ? ms_event_display_state(event_sched_eval_id(id)) : -1; };
     in.regular_state = display(w->regular_event);
     in.coop_state = display(w->coop_event);
     rush_state_display = display(w->rush_event);
@@ -612,11 +606,9 @@ void ModeSelectMain::begin(ModeSelectWork* w) {
         const char* comp = e == 1 && in.second_schedule != 0 ? "m_btn_zenkoku_1_black" : kBlackComps[e];
         loop_object(objects[27 + e], e == 7 ? kSpecialLayout : kMainLayout, comp);
     }
-    MsBadgeInputs bi;
-    const bool have_badges = l.badge_inputs && l.badge_inputs(bi);
-    const ScreensEnv& env = screens_env();
-    if (env.local_time) bi.hour = env.local_time().tm_hour;
-    badges = have_badges ? ms_badge_masks(bi) : MsBadgeMasks{0, 0};
+    MsBadgeInputs bi = ms_badge_inputs_now(in.second_schedule, w->regular_event, w->coop_event);
+    bi.hour = scr_local_time().tm_hour;
+    badges = ms_badge_masks(bi);
     for (const BadgeObject& b : kBadgeObjects) {
         if (!ms_badge_object_shown(b.object, rules, in.regular_state, in.coop_state, in.second_schedule, badges)) continue;
         AetSlot& s = objects[b.object];
@@ -683,10 +675,9 @@ void ModeSelectMain::begin(ModeSelectWork* w) {
     loop_object(objects[14], kMainLayout, "friend_guide");
     if (!panel.available) loop_object(objects[17], kMainLayout, "friend_tab_friend_black");
     build_friends(true);
-    const ScreensEnv& e = screens_env();
     scr_touch_menu_input(true);
     info_window_setup(7.0f);
-    if (e.movie_start) e.movie_start();
+    scr_movie_start();
     state = 0;
     extras_begin(w, in);
 }
@@ -894,7 +885,7 @@ void ModeSelectMain::end(ModeSelectWork* w) {
     scr_touch_menu_input(false);
     if (e.voices_stop) e.voices_stop();
     info_window_release();
-    if (w->pending_screen == 2 && e.movie_stop) e.movie_stop();
+    if (w->pending_screen == 2) scr_movie_stop();
 }
 
 void ModeSelectMain::draw(ModeSelectWork*) {

@@ -129,5 +129,10 @@ MsRuleIcons ms_rule_icons(const uint8_t* rule);
 bool ms_rush_plate_made(int object, const MsEntryRules& r, const MsEntryInputs& in, int rush_state, bool qualifies);
 // The effect marker composition of a ribbon counter column (layout 0x20088).
 const char* ms_effect_marker_comp(int column);
+// The bonus badges' inputs as the game keeps them: the rank rules of the player's class (the
+// second only while a second battle is scheduled), the co-operative event's rule, gen_param's
+// bytes, the scoring's tuning value of kind 67, the events' records and the grade bytes. The
+// stage bonus and co-operative rows have no owner yet: they count as 0. The hour stays 12.
+MsBadgeInputs ms_badge_inputs_now(int second_schedule, uint16_t regular_event, uint16_t coop_event);
 // The information texts' plates (45 event, 55 co-operative): whether the plate shows.
 bool ms_info_text_shown(int object, const MsEntryRules& r, const MsEntryInputs& in);

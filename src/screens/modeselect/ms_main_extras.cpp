@@ -5,8 +5,10 @@
 #include "base/bytes.h"
 #include "card/card_services.h"
 #include "card/pdata.h"
+#include "core/core_imports.h"
 #include "core/genparam.h"
 #include "result/results/rslt_task.h"
+#include "score/score_tables.h"
 #include "screens/modeselect/ms_callbacks.h"
 #include "screens/modeselect/ms_main.h"
 #include "ui2d/aet.h"
@@ -49,7 +51,37 @@ int default_rule(int which, int second_schedule) {
     return r >= 0 && r < GP_RULE_COUNT ? r : -1;
 }
 
+MsRuleBytes rule_bytes(int index) {
+    const uint8_t* r = gen_param_rule(index);
+    MsRuleBytes b;
+    b.b12 = r[12], b.b13 = r[13], b.b14 = r[14], b.b15 = r[15], b.b29 = r[29], b.b31 = r[31], b.b254 = r[254];
+    return b;
+}
+
 }  // namespace
+
+MsBadgeInputs ms_badge_inputs_now(int second_schedule, uint16_t regular_event, uint16_t coop_event) {
+    MsBadgeInputs in;
+    in.national = rule_bytes(std::max(default_rule(0, 1), 0));
+    in.has_second = second_schedule != 0;
+    if (in.has_second) in.second = rule_bytes(std::max(default_rule(1, second_schedule), 0));
+    const uint8_t* gp = gen_param_live();
+    in.gen_56 = gp[0x56];
+    in.gen_64 = gp[0x64];
+    in.tuning_67 = score_reward_factor(true);
+    uint8_t rec[GP_EVENT_SIZE];
+    if (regular_event && gen_param_find_event(rec, regular_event) >= 0) {
+        in.has_event = true;
+        in.event_832 = bytes::get_u16le(rec + 832);
+    }
+    if (coop_event && gen_param_find_event(rec, coop_event) >= 0) {
+        in.has_coop = true;
+        const int r = int8_t(rec[GP_EVENT_RULE_INDEX_OFS]);
+        in.coop = rule_bytes(r >= 0 && r < GP_RULE_COUNT ? r : 0);
+    }
+    in.grade_sum = core_imports().grade_sum();
+    return in;
+}
 
 const char* ms_effect_marker_comp(int column) {
     switch (column) {
