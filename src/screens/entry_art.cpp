@@ -286,7 +286,8 @@ const EntryLabel kLabels[] = {
     {"entry_lbl_gp_short_l", "クレジット不足", 220, 90 + 64, 80, 16, 18, false},
     {"entry_lbl_credit_s", "クレジット", 20 + 6, 90 + 50, 52, 20, 22, false, 2},
     {"entry_lbl_credit_m", "クレジット", 120 + 6, 90 + 50, 52, 20, 22, false, 2},
-    {"entry_lbl_credit_l", "クレジット", 220 + 6, 90 + 50, 52, 20, 22, false, 2},    // The mode select's special-movie button, in the menu's free eighth place (its word at
+    {"entry_lbl_credit_l", "クレジット", 220 + 6, 90 + 50, 52, 20, 22, false, 2},
+    // The mode select's special-movie button, in the menu's free eighth place (its word at
     // the size of the other entries' names).
     {ENTRY_ART_SP_LABEL, "スペシャルムービー", 0, 0, 0, 0, 28, false, 3},
 };
@@ -302,7 +303,7 @@ const std::vector<TextArtPlaced>& placed_labels() {
             p.y = l.place == 1 ? entry_art_y(l.y) + 4 : entry_art_y(l.y) + (entry_art_y(l.h) - p.label.h) / 2;
             if (l.place == 3) {  // on the mode select's entry 7, as the other entries carry their names
                 const MsArtRect r = ms_art_px(ms_art_entry_rect(7));
-                p.label.w = 264;  // its name is the longest of the entries'
+                p.label.w = 264;  // its name is the longest of the entries' (248 pixels)
                 p.x = int(r.x) + 4;
                 p.y = int(r.y) + 4;
             }
