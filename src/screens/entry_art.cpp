@@ -10,6 +10,7 @@
 
 #include "render/txt.h"
 #include "screens/gameseq/gameseq_art.h"
+#include "screens/modeselect/ms_art.h"
 
 #include "ui2d/text_art.h"
 
@@ -204,6 +205,18 @@ AetWScene sub_scene() {
                     framed("window", P_WINDOW, w.x, w.y, w.w, w.h, 50)));
         b.region(std::string("t_info_win_") + w.size, w.x, w.y, w.w, w.h);
     }
+    // The mode select's special-movie entry: its button (the menu's entry plate and the name
+    // at its top left, as the other entries), the shade over it when it cannot be chosen and
+    // its region, at the menu's eighth place; the mode select draws them from this layout.
+    {
+        const MsArtRect r = ms_art_entry_rect(7);
+        const int plate = int(P_REGION) + 1 + int(b.extra.size());
+        b.extra.push_back({16, 16, 1, {ENTRY_ART_SP_PLATE}});
+        b.extra.push_back({16, 16, 1, {ENTRY_ART_SP_SHADE}});
+        b.labelled("btn_sp", {ENTRY_ART_SP_LABEL}, {rect("face", plate, r.x, r.y, r.w, r.h)});
+        b.comp("btn_sp_black", {rect("black", plate + 1, r.x, r.y, r.w, r.h)});
+        b.region("t_btn_sp", r.x, r.y, r.w, r.h);
+    }
     b.region_px("t_op", ox, oy, 60, 100);
     b.region("t_02", 214, 28, 26, 20);
     return b.done("entry_sub");
@@ -219,7 +232,8 @@ struct EntryLabel {
     float x, y, w, h;
     int size;
     bool dark;  // dark ink on a light plate
-    int place = 0;  // 0 centred on the plate; 1 in its upper part (marks below); 2 also on its cover, dimmed
+    int place = 0;  // 0 centred on the plate; 1 in its upper part (marks below); 2 also on its cover, dimmed;
+                    // 3 at the mode select's special-movie entry
 };
 const EntryLabel kLabels[] = {
     {"entry_lbl_info", "情報", 214, 28, 26, 20, 24, true},
@@ -273,6 +287,9 @@ const EntryLabel kLabels[] = {
     {"entry_lbl_credit_s", "クレジット", 20 + 6, 90 + 50, 52, 20, 22, false, 2},
     {"entry_lbl_credit_m", "クレジット", 120 + 6, 90 + 50, 52, 20, 22, false, 2},
     {"entry_lbl_credit_l", "クレジット", 220 + 6, 90 + 50, 52, 20, 22, false, 2},
+    // The mode select's special-movie button, in the menu's free eighth place (its word at
+    // the size of the other entries' names).
+    {ENTRY_ART_SP_LABEL, "スペシャルムービー", 0, 0, 0, 0, 28, false, 3},
 };
 constexpr uint32_t kInkLight = 0xFFFFFFFFu, kInkDark = 0xFF101828u, kInkDim = 0xFF8C8C8Cu;
 
@@ -284,6 +301,12 @@ const std::vector<TextArtPlaced>& placed_labels() {
             p.label = {l.sprite, l.text, l.size, entry_art_x(l.w), l.size + 12, l.dark ? kInkDark : kInkLight};
             p.x = entry_art_x(l.x);
             p.y = l.place == 1 ? entry_art_y(l.y) + 4 : entry_art_y(l.y) + (entry_art_y(l.h) - p.label.h) / 2;
+            if (l.place == 3) {  // on the mode select's entry 7, as the other entries carry their names
+                const MsArtRect r = ms_art_px(ms_art_entry_rect(7));
+                p.label.w = 264;  // its name is the longest of the entries' (248 pixels)
+                p.x = int(r.x) + 4;
+                p.y = int(r.y) + 4;
+            }
             out.push_back(p);
             if (l.place == 2) {  // the disabled button's word, grey on its dark cover
                 p.label.sprite += "_off";

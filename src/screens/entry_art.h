@@ -68,6 +68,13 @@ constexpr int entry_art_operator_px_y(float v) { return int(ENTRY_ART_OPERATOR_Y
 constexpr float ENTRY_ART_BALLOON_X = 100, ENTRY_ART_BALLOON_Y = 500, ENTRY_ART_BALLOON_W = 620, ENTRY_ART_BALLOON_H = 72;
 constexpr float ENTRY_ART_TITLE_X = 44, ENTRY_ART_TITLE_Y = 3;
 
+// The mode select's special-movie entry ("btn_sp", its shade "btn_sp_black" and region
+// "t_btn_sp" of this layout, at the menu's eighth place, ms_art_entry_rect(7)): the plate
+// and shade are the menu's own cells (sprite bank 5, by name), the word is this bank's.
+constexpr const char* ENTRY_ART_SP_LABEL = "entry_lbl_sp";
+constexpr const char* ENTRY_ART_SP_PLATE = "ms_button";
+constexpr const char* ENTRY_ART_SP_SHADE = "ms_shade";
+
 // Sprite bank 64.
 SprWriteBank entry_art_sprite_bank();
 // Appends the operator's picture by ENTRY_ART_OPERATOR_SPRITE (romtool: past every other

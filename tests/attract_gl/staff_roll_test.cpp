@@ -67,8 +67,8 @@ void answer(int choice) {
 void press_button_once() {
     g_touch.now = TouchDeviceState{};
     g_touch.now.pressed = g_touch.now.held = 1;
-    g_touch.now.x = 940;  // inside the demo button's region
-    g_touch.now.y = 50;
+    g_touch.now.x = int(STAFF_ROLL_DEMO_BUTTON.x + STAFF_ROLL_DEMO_BUTTON.w / 2);  // inside the demo button's region
+    g_touch.now.y = int(STAFF_ROLL_DEMO_BUTTON.y + STAFF_ROLL_DEMO_BUTTON.h / 2);
     frame();
     g_touch.now = TouchDeviceState{};
 }

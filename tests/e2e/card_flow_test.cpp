@@ -39,6 +39,8 @@
 #include "platform/paths.h"
 #include "e2e/solo_credit.h"
 #include "attract/tutorial_art.h"
+#include "hud/overlay_art.h"
+#include "ui2d/staff_roll_demo.h"
 #include "screens/entry_art.h"
 #include "screens/modeselect/ms_art.h"
 #include "ui2d/text_art.h"
@@ -286,6 +288,52 @@ TEST_F(CardFlow, TheTutorialOfferShowsItsButtonsAtTheirPlacesAndItsSkipGoesOn) {
     }
     // The third carries the name the balloon gives it.
     EXPECT_TRUE(label_legible(offer, tutorial_art_skip_label()));
+}
+
+// The title server's general flags offer the special movie to a card credit: the mode select
+// shows its entry with its word at the menu's eighth place; a touch there brings the notice
+// (legible in its window), its yes the staff roll, whose leave button shows its word once
+// the panel is touched, over the band with the pilot's name.
+TEST_F(CardFlow, TheSpecialMovieEntryOfACardCreditReachesTheStaffRoll) {
+    ASSERT_TRUE(write_registered_card(card, kCardId));
+    ASSERT_TRUE(start_title(registered_answer())) << title.output();
+    ASSERT_TRUE(reader.start(card, {"--insert-at", "604800"})) << reader.output();
+    const std::string d = p.dir();
+    const MsArtRect sp = ms_art_px(ms_art_entry_rect(7));
+    const int yes_x = int(110 * POPUP_ART_SX), yes_y = int((POPUP_ART_BUTTON_Y + 8) * POPUP_ART_SY);
+    ASSERT_TRUE(start_cabinet("0 wait-mode attract 300\n"
+                              "10 coin1 tap 4\n"
+                              "40 wait-mode entry-card-checked 240\n"
+                              "80 touch 208 400\n"       // "t_c_use"
+                              "84 release\n"
+                              "90 wait-mode entry-password 60\n" +
+                              type_pin(160, kPin) +
+                              "220 wait-mode entry-game-point 60\n"
+                              "320 touch 192 260\n"      // "t_circle_gp_btn_s"
+                              "324 release\n"
+                              "330 wait-mode select 240\n"
+                              "460 capture " + d + "/select.ppm\n" +
+                              touch_at(480, int(sp.x + sp.w / 2), int(sp.y + sp.h / 2)) +  // "t_btn_sp"
+                              "540 capture " + d + "/notice.ppm\n" +
+                              touch_at(560, yes_x, yes_y) +  // the notice's yes
+                              "570 wait-mode staffroll 120\n"
+                              "600 touch 200 300\n"      // any touch brings the leave button
+                              "604 release\n"
+                              "660 capture " + d + "/staffroll.ppm\n"));
+    ASSERT_TRUE(p.wait_for_log("system mode 4 (attract)", 300000)) << p.output();
+    ASSERT_TRUE(reader.control("insert"));
+    ProgramRun r = finish("window: frame captured (" + d + "/staffroll.ppm)");
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, 0) << r.log;
+    EXPECT_TRUE(in_order(r.log, {"game::change_mode(7 SELECT)", "STAFFROLL"})) << r.log;
+    EXPECT_TRUE(word_legible(d + "/select.ppm", entry_art_label(ENTRY_ART_SP_LABEL)));
+    EXPECT_TRUE(sub_text_legible(d + "/notice.ppm",
+                                 {int((POPUP_ART_BODY.x + 2) * POPUP_ART_SX), int(POPUP_ART_BODY.y * POPUP_ART_SY),
+                                  int((POPUP_ART_BODY.w - 4) * POPUP_ART_SX), int(POPUP_ART_BODY.h * POPUP_ART_SY)},
+                                 "ムービーの再生は一回のプレイにつき一度となります。", {10, POPUP_ART_TEXT_CELL}));
+    EXPECT_TRUE(word_legible(d + "/staffroll.ppm", staff_roll_demo_button_label()));
+    // The band carries the pilot's name as the printer prints it.
+    EXPECT_TRUE(sub_text_legible(d + "/staffroll.ppm", {172, 524, 400, 36}, "DEMO PILOT", {10, 24}));
 }
 
 // A touch on a region of the customise screens' demo layouts, as the player's finger

@@ -134,12 +134,13 @@ int spr2d_build(const fs::path& data, const fs::path& rom) {
             tgif_art_add_sight_sprites(b);  // at their own ids, after every other art
             gameseq_art_add_operator(b);    // appended past all of them
         }
+        if (bank == STAFF_ROLL_DEMO_BANK) art_ok = staff_roll_demo_add_sprites(b, romtool_font) && art_ok;  // its button
         if (bank == CSTM_SPRITE_BANK) cstm_demo_sub_sprites(b);
         if (bank == 12) art_ok = rslt_art_add_outcome_plates(b, romtool_font) && art_ok;  // the outcome words
         return b;
     };
     SprWriteBank named;
-    DbhdEntries logo_names;
+    DbhdEntries bank_names;
     std::string line;
     int first_sprite = -1;
     bool ok = true;
@@ -152,9 +153,12 @@ int spr2d_build(const fs::path& data, const fs::path& rom) {
         if (kind == "sprite" && bank >= 0 && bank < 256) {
             const SprWriteBank b = sprite_bank(bank);
             ok = ok && romtool_write(rom / "2d" / kSprBankNames[bank], spr_write_bank(b));
+            if (bank == STAFF_ROLL_DEMO_BANK)  // the staff roll's own cells, by name (the rest is bank 2's)
+                for (size_t i = 0; i < b.sprites.size(); ++i)
+                    if (b.sprites[i].name.rfind("stfr_", 0) == 0) bank_names.emplace_back(b.sprites[i].name, int32_t(spr_make_id(bank, int(i))));
             if (bank == 4)  // the logo pictures, by name
                 for (size_t i = 0; i < b.sprites.size(); ++i)
-                    if (!b.sprites[i].name.empty()) logo_names.emplace_back(b.sprites[i].name, int32_t(spr_make_id(4, int(i))));
+                    if (!b.sprites[i].name.empty()) bank_names.emplace_back(b.sprites[i].name, int32_t(spr_make_id(4, int(i))));
             if (first_sprite < 0) {
                 first_sprite = bank;
                 named = b;
@@ -256,7 +260,7 @@ int spr2d_build(const fs::path& data, const fs::path& rom) {
             if (!named.sprites[i].name.empty())
                 names.emplace_back(named.sprites[i].name, int32_t(spr_make_id(first_sprite, int(i))));
         for (const auto& n : portrait_sprite_names()) names.emplace_back(n.first, n.second);  // avatars, emblems
-        names.insert(names.end(), logo_names.begin(), logo_names.end());
+        names.insert(names.end(), bank_names.begin(), bank_names.end());
         for (size_t i = 0; i < menu_sprites.sprites.size(); ++i)  // the mode select's cells
             if (!menu_sprites.sprites[i].name.empty())
                 names.emplace_back(menu_sprites.sprites[i].name, int32_t(spr_make_id(5, int(i))));

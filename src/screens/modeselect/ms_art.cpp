@@ -15,10 +15,10 @@ constexpr uint32_t kBadgeFirst = 0x8B, kBadgeLast = 0x92;
 constexpr uint32_t kSecondsFirst = 0xE8;  // the digits the time plate's seconds draw with
 const uint32_t kBadgeColours[8] = {0xFFFF8000u, 0xFF00C0FFu, 0xFF80FF00u, 0xFFFF00C0u,
                                    0xFFFFFF00u, 0xFF00FF80u, 0xFFC000FFu, 0xFFFFFFFFu};
-const char* const kBlack[8] = {"m_btn_cpu_black",   "m_btn_zenkoku_black", "m_btn_zenkoku_2_black", "m_btn_cust_black",
-                               "m_btn_event_black", "m_btn_clan_black",    "m_btn_coop_black",      "btn_sp_black"};
-const char* const kRegions[8] = {"t_m_cpu",   "t_m_zenkoku", "t_m_zenkoku_2", "t_m_custom",
-                                 "t_m_event", "t_m_clan",    "t_m_coop",      "t_m_sp"};
+const char* const kBlack[7] = {"m_btn_cpu_black",   "m_btn_zenkoku_black", "m_btn_zenkoku_2_black", "m_btn_cust_black",
+                               "m_btn_event_black", "m_btn_clan_black",    "m_btn_coop_black"};
+const char* const kRegions[7] = {"t_m_cpu",   "t_m_zenkoku", "t_m_zenkoku_2", "t_m_custom",
+                                 "t_m_event", "t_m_clan",    "t_m_coop"};
 enum Pic { P_BLACK, P_PLATE, P_UP1, P_UP2, P_NODE, P_REGION, P_NO_FRIEND, P_FRIEND, P_COMRADE, P_TEXT, P_LOADING,
            P_OTHER_CARD, P_INFO, P_SOBI_BASE, P_SOBI_WEP, P_SOBI_LOCK, P_RQWEP_LOCK, P_WINDOW, P_YES, P_NO, P_OK,
            P_OWN, P_EX_PANEL, P_EX_INFO, P_EX_KIND, P_EX_OFF, P_EX_START, P_EX_ARROW, P_EX_TOGGLE, P_EX_MENU,
@@ -295,7 +295,7 @@ bool ms_art_add_labels(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
 
 std::vector<AetWScene> ms_art_layout_bank() {
     AetWSceneBuilder b({{0, "st"}, {10, "loop_st"}, {40, "loop_end"}, {50, "end"}});
-    for (int e = 0; e < 8; ++e) {
+    for (int e = 0; e < 7; ++e) {  // the special movie's (entry 7) are the card entry layout's
         b.comp(kBlack[e], {rect("black", P_SHADE, ms_art_entry_rect(e))});
         b.region(rect(kRegions[e], P_REGION, ms_art_entry_rect(e)));
     }
