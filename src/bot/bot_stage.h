@@ -48,11 +48,11 @@ int bot_base_area_team(int player);
 // The stage reports the team's base under attack (a live base object of the team stands).
 bool bot_base_under_attack(int team);
 float bot_time_left();                      // seconds; 9999 without a battle clock
-// The ground a ray straight down from the point meets within 1000 units (through the world
-// links, bot_world.cpp): its triangle's attribute bits and material; false when it meets none.
+// The ground a ray straight down from the point meets (through the world links, bot_world.cpp):
+// its triangle's attribute bits and material; false when it meets none or no probe is set.
 bool bot_ground_probe(const float from[3], BotGroundHit* out);
-// Whether the probe can answer at all (a collision world is loaded): without one the ground
-// is unknown rather than missing.
+// Whether the probe can answer at all (one is set and a collision world is loaded): without
+// it the ground is unknown rather than missing.
 bool bot_ground_probe_ready();
 // A bot's message of a kind to a player: the bots simulated here hear it and it is sent.
 void bot_send_comm(int from, int to, int kind);

@@ -196,26 +196,6 @@ bool ground_height(const float from[3], float* out) {
     return true;
 }
 
-// How far down the ground probe looks: the field collision refuses long walks on a gridded
-// mesh (9999 units down found no ground there), so a probe stops at 1000.
-constexpr float kGroundReach = 1000.0f;
-
-// The field collision's ground categories, as the catapult rule asks them.
-bool world_ground_probe(const float from[3], BotGroundHit* out) {
-    if (!colworld() || !from) return false;
-    colquery_set_default_flags(0x100001u, 4);
-    const ColSegment seg{Vec3{from[0], from[1], from[2]}, 0.0f, Vec3{from[0], from[1] - kGroundReach, from[2]}};
-    ColHit h{};
-    if (!colquery_line(seg, nullptr)) return false;
-    BotGroundHit g;
-    if (colquery_get_result_default(&h) && h.hit_id) {
-        g.attr = fldcol_hit_attr(h.hit_id, &h.point);
-        g.material = fldcol_hit_material(h.hit_id, &h.point);
-    }
-    if (out) *out = g;
-    return true;
-}
-
 // The enemy side's objects by enemy id: enemy objects (live in state 1; flag bit 7 once
 // they have appeared) and zako units (live in states 1 and 2).
 bool (*g_object_before)(int, int32_t, BotObjectInfo*) = nullptr;
@@ -629,7 +609,13 @@ void bot_world_fill_providers(BotWorldLinks& l) {
         return body_line(a, b, 0x8, enemy_body_mask() | 0x196u);
     };
     l.ground_height = ground_height;
-    l.ground_probe = world_ground_probe;
+    // The catapult rule's ground: the field collision's ground categories (0x100001, kind 4)
+    // from 0.5 m above the point to 9999 m below.
+    l.ground_below = [](const float p[3]) {
+        if (!colworld()) return false;
+        colquery_set_default_flags(0x100001u, 4);
+        return colquery_line_any(ColSegment{Vec3{p[0], p[1] + 0.5f, p[2]}, 0.0f, Vec3{p[0], p[1] - 9999.0f, p[2]}});
+    };
     l.sight_blocked = sight_blocked;
     l.ceiling = [](const float p[3]) {
         float h = 0;

@@ -1,5 +1,5 @@
 // The nearest-catapult search refuses a catapult on ground when the bot stands above empty
-// space, through the ground probe of the world links.
+// space, through the field collision's ground probe of the world links.
 #include <gtest/gtest.h>
 
 #include "bot/behave/bot_behave.h"
@@ -12,7 +12,7 @@ namespace {
 
 TEST(BotCatapultSearch, FromAboveEmptySpaceACatapultOnGroundIsNotFound) {
     TestPlayers players;
-    BotWorldLinks w;
+    BotWorldLinks w;   // no ground probe: the catapult rule's own probe answers
     w.unit_count = [] { return 2; };
     w.unit = [](int i, BotUnitInfo* out) {
         *out = BotUnitInfo{};
@@ -21,7 +21,7 @@ TEST(BotCatapultSearch, FromAboveEmptySpaceACatapultOnGroundIsNotFound) {
         return true;
     };
     // Ground only where x lies above 5 or below -5.
-    w.ground_probe = [](const float p[3], BotGroundHit*) { return p[0] > 5.0f || p[0] < -5.0f; };
+    w.ground_below = [](const float p[3]) { return p[0] > 5.0f || p[0] < -5.0f; };
     bot_set_world_links(w);
     BotSelfState self;
     BotKnowledgeView view;
@@ -53,7 +53,7 @@ TEST(BotCatapultSearch, FromAboveEmptySpaceACatapultOnGroundIsNotFound) {
         }
     }
     // Without any probe nothing is refused.
-    w.ground_probe = nullptr;
+    w.ground_below = nullptr;
     bot_set_world_links(w);
     const float from[3] = {0, 20, 0};
     float out[3] = {};

@@ -89,6 +89,10 @@ bool approach_point(int32_t key, float out[3]) {
 }
 
 bool ground_below(const float p[3]) {
+    if (!bot_world_links().ground_probe) {
+        const BotWorldLinks& W = bot_world_links();
+        return W.ground_below && W.ground_below(p);
+    }
     const float from[3] = {p[0], p[1] + 0.5f, p[2]};
     BotGroundHit h;
     return bot_ground_probe(from, &h);

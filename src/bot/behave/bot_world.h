@@ -142,10 +142,15 @@ struct BotWorldLinks {
     // body lies on it (null: clear).
     bool (*sight_line_blocked)(const float from[3], const float to[3]) = nullptr;
     // The ground a ray straight down from a point meets (its triangle's attribute bits and
-    // material); false when it meets none.
+    // material); false when it meets none. Not installed: the headless battles' fields have no
+    // collision under the robots, and a probe that finds nothing reads as "no ground".
     bool (*ground_probe)(const float from[3], struct BotGroundHit* out) = nullptr;
     // The height of the ground under a point (the arcing aim's probe); false: none found.
     bool (*ground_height)(const float p[3], float* out) = nullptr;
+    // Whether ground lies under a point: a segment from 0.5 m above it to 9999 m below
+    // against the field collision's ground categories (the catapult rule's probe, used
+    // without the ground probe; null: none found).
+    bool (*ground_below)(const float p[3]) = nullptr;
 };
 void bot_set_world_links(const BotWorldLinks& links);
 const BotWorldLinks& bot_world_links();
