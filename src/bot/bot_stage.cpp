@@ -1,10 +1,7 @@
 // The bots' questions to the stage and its neighbours, answered by their owners: the control
-// points, the battle clock, the base alarm, the messages and the score
-// words (the detectors, gates and repair pods are in
-// bot_world_real.cpp beside the field objects they read).
+// points, the battle clock, the base alarm, the messages and the score words (the detectors,
+// gates and repair pods are in bot_world_real.cpp beside the field objects they read).
 #include "bot/bot_stage.h"
-
-#include <cmath>
 
 #include "base/mat.h"
 #include "core/gameflow.h"
