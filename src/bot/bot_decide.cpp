@@ -8,7 +8,7 @@
 #include "bot/bot_core.h"
 #include "bot/bot_navi_setup.h"
 #include "bot/bot_internal.h"
-#include "bot/bot_links.h"
+#include "bot/bot_stage.h"
 #include "bot/bot_logic.h"
 #include "bot/bot_manager.h"
 #include "bot/navi/navi_set.h"
@@ -476,8 +476,7 @@ void bot_choose_tactic(BotWork* w) {
     }
     if (coop) {
         if ((w->level == 3 || w->level == 4) && found && !(td.team_flags & 1u)) tactic = 0;
-        const BotStageLinks& L = bot_stage_links();
-        const int gs = L.coop_target_group_state ? L.coop_target_group_state(w->player) : -1;
+        const int gs = bot_coop_target_group_state(w->player);
         if (gs == 2 || gs == 3 || gs == 4) tactic = 0;
         if (w->level == 10 && tactic == 3) tactic = 0;
     }

@@ -9,8 +9,8 @@
 #include "bot/behave/bot_behave.h"
 #include "bot/behave/bot_world.h"
 #include "bot/bot_core.h"
-#include "bot/bot_links.h"
 #include "bot/bot_logic.h"
+#include "bot/bot_stage.h"
 #include "bot/bot_manager.h"
 #include "bot/bot_move_links.h"
 #include "bot/bot_world_real.h"
@@ -66,33 +66,26 @@ void install_markers() {
     bot_set_world_links(wl);
 }
 
-int stage_point_count() { return ctpt_point_count(32); }
-
-bool stage_point_position(int point, float out[3]) {
-    Vec3 p{};
-    if (!ctpt_get_point_position(point, p)) return false;
-    out[0] = p.x, out[1] = p.y, out[2] = p.z;
-    return true;
+int world_gas_count() {
+    int n = 0;
+    while (n < 256 && scnev_gas_unit_state(n) >= 0) ++n;
+    return n;
 }
 
-int stage_point_owner(int point) { return ctpt_get_point_team(point); }
+bool world_gas_active(int unit) { return scnev_gas_state(unit) != 0; }
 
-int stage_points_held(int team) {
-    int held = 0;
-    for (int n = 0, count = ctpt_point_count(32); n < count; ++n)
-        held += ctpt_get_point_team(n) == team && team >= 0;
-    return held;
-}
-
-float stage_time_left() {
-    const float left = battle_seconds_left();
-    return left < 0 ? 9999.f : left;
+bool world_gas_contains(int unit, const float centre[3], float radius) {
+    Mat4 m;
+    mat_identity(m);
+    const ScnevGasRecord* r = scnev_gas_unit_record(unit, &m);
+    const float sphere[4] = {centre[0], centre[1], centre[2], radius};
+    return r && scnev_gas_sphere_touch(*r, m, sphere);
 }
 
 // The enemy manager for the co-operative tactics: the boss's state and its presence (the
 // fade level of its appearance), the raid flag (the spawner's rush) and the wave record
 // (state 1 while an appearance event runs).
-bool stage_coop_enemy(BotCoopEnemy* out) {
+bool world_coop_enemy(BotCoopEnemy* out) {
     if (!ene_manager().active) return false;
     if (const BossRecord* b = ene_boss()) {
         out->boss = true;
@@ -104,31 +97,10 @@ bool stage_coop_enemy(BotCoopEnemy* out) {
     return true;
 }
 
-// The state of the robot's locked enemy (2 alive, 3 retiring, 4 gone), -1 none.
-int stage_coop_target_group_state(int player) {
-    const PlayerWork* w = get_player_work(player);
+int world_coop_target_group_state(int player) {
+    const PlayerWork* w = player >= 0 && player < 24 ? get_player_work(player) : nullptr;
     const EneRecord* r = w && w->net_lockon != -1 ? ene_find_record(w->net_lockon) : nullptr;
     return r ? int(r->state) : -1;
-}
-
-bool stage_coop_order_flag() { return hud_coop_order_flag(); }
-
-// Gas vents of the scene events: units up to the first missing one, active while the bots
-// may see them warn or vent, and their shapes under the vents' matrices.
-int stage_gas_count() {
-    int n = 0;
-    while (n < 256 && scnev_gas_unit_state(n) >= 0) ++n;
-    return n;
-}
-
-bool stage_gas_active(int unit) { return scnev_gas_state(unit) != 0; }
-
-bool stage_gas_contains(int unit, const float centre[3], float radius) {
-    Mat4 m;
-    mat_identity(m);
-    const ScnevGasRecord* r = scnev_gas_unit_record(unit, &m);
-    const float sphere[4] = {centre[0], centre[1], centre[2], radius};
-    return r && scnev_gas_sphere_touch(*r, m, sphere);
 }
 
 bool world_gas_inside(int unit, const float p[3]) {
@@ -180,37 +152,22 @@ bool world_boss_position(float out[3]) {
     return true;
 }
 
-// The bots read the control points through the objective services and the battle clock; the
-// rest of their stage questions keep the default answers.
+// The bots' planner, behaviour library and the world facts the behaviours read.
 void install_links() {
     // The state selection and the actions: the planner over rom/bot/bot_data.bin and its
     // action scripts, and the behaviour library behind the script functions.
     install_bot_logic(&bot_script_logic());
     install_bot_behaviour(&bot_behaviour_real());
-    // The bots read the control points through the objective services and the battle
-    // clock; the rest of their stage questions keep the default answers.
-    BotStageLinks st = bot_stage_links();
-    st.point_count = stage_point_count;
-    st.point_position = stage_point_position;
-    st.point_owner = stage_point_owner;
-    st.points_held = stage_points_held;
-    st.time_left = stage_time_left;
-    st.coop_enemy = stage_coop_enemy;
-    st.coop_target_group_state = stage_coop_target_group_state;
-    st.coop_order_flag = stage_coop_order_flag;
-    st.gas_count = stage_gas_count;
-    st.gas_active = stage_gas_active;
-    st.gas_contains = stage_gas_contains;
-    // The ground under a probe and the respawn choice's repair pods; the navigation set-up's
-    // probes of each cell (barrier field objects, the stage unit it rides on), the barriers'
-    // standing test, the lifts (moving floors) and the lift stop pairs (the line objects).
-    bot_stage_fill_providers(st);
-    bot_stage_navi_providers(st);
-    bot_set_stage_links(st);
     // The behaviour library's stage facts: the boss's position when the objectives know it;
     // the gas vents' shapes; the rest keep their "none there" answers until their owners
     // serve them.
     BotWorldLinks wl = bot_world_links();
+    wl.coop_enemy = world_coop_enemy;
+    wl.coop_target_group_state = world_coop_target_group_state;
+    wl.coop_order_flag = hud_coop_order_flag;
+    wl.gas_count = world_gas_count;
+    wl.gas_active = world_gas_active;
+    wl.gas_contains = world_gas_contains;
     wl.gas_inside = world_gas_inside;
     wl.gas_dist2 = world_gas_dist2;
     wl.gas_way_out = world_gas_way_out;

@@ -10,7 +10,7 @@
 #include "base/task_open.h"
 #include "bot/bot_core.h"
 #include "bot/bot_knowledge.h"
-#include "bot/bot_links.h"
+#include "bot/bot_stage.h"
 #include "bot/bot_logic.h"
 #include "bot/bot_navi_setup.h"
 #include "bot/bot_points.h"

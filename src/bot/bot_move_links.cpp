@@ -4,7 +4,6 @@
 
 #include "base/objhandle.h"
 #include "bot/behave/bot_world.h"
-#include "bot/bot_links.h"
 #include "movectrl/robctrl.h"
 #include "objective/plant.h"
 #include "player/player.h"
@@ -86,15 +85,6 @@ bool bot_stage_lift_stop_pair(int index, float a[3], float b[3]) {
     a[0] = p.x, a[1] = p.y, a[2] = p.z;
     b[0] = q.x, b[1] = q.y, b[2] = q.z;
     return true;
-}
-
-void bot_stage_navi_providers(BotStageLinks& l) {
-    l.cell_probe = bot_stage_cell_probe;
-    l.object_alive = bot_stage_object_alive;
-    l.lift_count = bot_stage_lift_count;
-    l.lift = bot_stage_lift;
-    l.lift_stop_count = stgobj_point_count;
-    l.lift_stop_pair = bot_stage_lift_stop_pair;
 }
 
 void bot_tackle_target(int player, int32_t target, int option) {

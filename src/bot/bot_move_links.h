@@ -1,12 +1,10 @@
 // What the moving bots ask of their neighbours, served by the modules that hold it: what lies
 // under and over a navigation cell (barrier field objects and the stage unit a cell rides on),
 // whether a barrier still stands, the lifts and their stop pairs, from the dynamic collision
-// world and the stage objects; and the ace tackle's target handed to the robot's movement controller. Start-up
-// fills the links once; tests call the providers directly.
+// world and the stage objects; and the ace tackle's target handed to the robot's movement
+// controller.
 #pragma once
 #include <cstdint>
-
-struct BotStageLinks;
 
 // The field-object type (bits 12..19 of a field object's key) the probes look for: under a
 // cell, and over it.
@@ -29,9 +27,6 @@ bool bot_stage_object_alive(uint32_t key);
 int bot_stage_lift_count();
 bool bot_stage_lift(int index, float pos[3], int* id);
 bool bot_stage_lift_stop_pair(int index, float a[3], float b[3]);
-
-// Sets the cell probe, the barrier test, the lifts and the lift stop pairs of the stage links.
-void bot_stage_navi_providers(BotStageLinks& links);
 
 // The ace tackle: the movement controller's special-movement target becomes the target's
 // handle and its begin flags the option (2 lets the glide attack scale its turn rates).

@@ -5,12 +5,15 @@
 
 #include "base/log.h"
 #include "bot/behave/bot_behave.h"
+#include "bot/behave/bot_world.h"
 #include "bot/bot_internal.h"
-#include "bot/bot_links.h"
+#include "bot/bot_move_links.h"
+#include "bot/bot_stage.h"
 #include "bot/bot_manager.h"
 #include "bot/bot_team.h"
 #include "bot/navi/navi_area.h"
 #include "bot/navi/navi.h"
+#include "stage/stgobj.h"
 #include "bot/navi/navi_set.h"
 #include "core/gameflow.h"
 #include "core/gamerule.h"
@@ -33,7 +36,6 @@ struct CellCost {
 };
 std::vector<CellCost> g_cost;
 
-const BotStageLinks& L() { return bot_stage_links(); }
 bool kind56() {
     const int k = botc::battle_kind();
     return is_aether_battle_kind(k);
@@ -75,10 +77,10 @@ bool cell_of(BotNavi* n, const float p[3], int32_t* cell) {
 }
 
 void setup_lift_stops(BotNavi* n, BotNaviSet* set) {
-    const int count = L().lift_stop_count && L().lift_stop_pair ? L().lift_stop_count() : 0;
+    const int count = stgobj_point_count();
     for (int i = 0; i < count && i < 1024; ++i) {
         float a[3], b[3];
-        if (!L().lift_stop_pair(i, a, b)) continue;
+        if (!bot_stage_lift_stop_pair(i, a, b)) continue;
         a[1] += 1.0f, b[1] += 1.0f;
         int32_t ca, cb;
         if (!cell_of(n, a, &ca) || !cell_of(n, b, &cb)) continue;
@@ -125,11 +127,11 @@ void setup_control_points(BotNavi* n, BotNaviSet* set) {
 
 void setup_lifts(BotNavi* n, BotNaviSet* set) {
     static const uint32_t up[3] = {0x21, 0x0A, 0x14}, down[3] = {0x0C, 0x11, 0x22};
-    const int count = L().lift_count && L().lift ? L().lift_count() : 0;
+    const int count = bot_stage_lift_count();
     for (int i = 0; i < count && i < 1024; ++i) {
         float p[3];
         int id = -1;
-        if (!L().lift(i, p, &id)) continue;
+        if (!bot_stage_lift(i, p, &id)) continue;
         p[1] += 1.0f;
         int32_t c = -1;
         if (!n->locate(p, 0, &c)) {
@@ -160,7 +162,7 @@ void setup_cells(BotNaviSet* set) {
         BotNaviCellRun& run = g_lists.cells[size_t(c)];
         uint32_t keys[2] = {0xFFFFFFFFu, 0xFFFFFFFFu};
         int unit = -1;
-        if (L().cell_probe && !L().cell_probe(d.centre, keys, &unit)) keys[0] = keys[1] = 0xFFFFFFFFu, unit = -1;
+        if (!bot_stage_cell_probe(d.centre, keys, &unit)) keys[0] = keys[1] = 0xFFFFFFFFu, unit = -1;
         run.unit = unit;
         if (steep(d)) d.flags |= NAVI_CELL_STEEP;   // no overhead ray without the scene: stays "nothing above"
         if (keys[0] < 0xF0000000u || keys[1] < 0xF0000000u) {
@@ -174,20 +176,20 @@ void setup_cells(BotNaviSet* set) {
 }
 
 void setup_gas(BotNaviSet* set) {
-    const int count = L().gas_count && L().gas_contains ? L().gas_count() : 0;
+    const int count = bot_world_gas_count();
     for (int u = 0; u < count && u < 256; ++u) {
         BotGasRegion r;
         r.unit = u;
         for (int32_t c = 0; c < set->cell_count; ++c) {
             const float* m = set->cells[size_t(c)].centre;
             const float p[3] = {m[0], m[1] + 1.0f, m[2]};
-            if (L().gas_contains(u, p, 4.0f)) r.cells.push_back(c);
+            if (bot_world_gas_contains(u, p, 4.0f)) r.cells.push_back(c);
         }
         g_lists.gas.push_back(std::move(r));
     }
 }
 
-bool gate_switch() { return L().gate_switch && L().gate_switch(); }
+bool gate_switch() { return bot_gate_switch(); }
 
 // Which team has a base: battle kind 2 the control-point task's attacking side; co-operative
 // battles the side opposite to the enemies' team of the stage's enemy data row (stage ids
@@ -268,7 +270,7 @@ bool bot_navi_upkeep_on(BotNaviSet* set) {
         const BotNaviCellRun& run = g_lists.cells[size_t(c)];
         bool stands = false;
         for (uint32_t k : run.keys)
-            if (k < 0xF0000000u) stands = stands || !L().object_alive || L().object_alive(k);
+            if (k < 0xF0000000u) stands = stands || bot_stage_object_alive(k);
         if (!stands) {
             d.flags &= ~uint32_t(NAVI_CELL_CLOSED);
             changed = true;
@@ -281,7 +283,7 @@ bool bot_navi_upkeep_on(BotNaviSet* set) {
         changed = true;
     }
     for (BotGasRegion& r : g_lists.gas) {
-        const int32_t on = L().gas_active && L().gas_active(r.unit) ? 1 : 0;
+        const int32_t on = bot_world_gas_active(r.unit) ? 1 : 0;
         if (on == r.active) continue;
         r.active = on;
         for (int32_t c : r.cells) {

@@ -4,7 +4,7 @@
 
 #include "bot/bot_core.h"
 #include "bot/bot_internal.h"
-#include "bot/bot_links.h"
+#include "bot/bot_stage.h"
 #include "bot/bot_manager.h"
 #include "core/frametiming.h"
 #include "core/gamerule.h"
@@ -136,7 +136,6 @@ void bot_check_request(BotWork* w) {
     BotCondVar& var = w->view[BV_REQUEST];
     BotRequest* rq = const_cast<BotRequest*>(static_cast<const BotRequest*>(var.entry));
     if (!var.value || !rq) return;
-    const BotStageLinks& L = bot_stage_links();
     const BotSelfState& s = w->self;
     const int t = s.team == 1 ? 1 : 0, u = 1 - t;
     const BotTeamBlock& bt = *bot_team_block(t);
@@ -250,7 +249,7 @@ void bot_check_request(BotWork* w) {
                 drop();
         }
     } else if (k == 74) {
-        if (!(coop && !bt.has_base) && L.send_comm) L.send_comm(w->player, req, 26);
+        if (!(coop && !bt.has_base)) bot_send_comm(w->player, req, 26);
         drop();
     } else if (k == 75 || k == 76) {
         bool ranked = true;
@@ -279,8 +278,7 @@ void bot_check_request(BotWork* w) {
         // The boss must be up (state 4 or 5) and no co-operative order held by the HUD; the
         // two friends nearest the own base stay.
         BotCoopEnemy ce;
-        const BotStageLinks& SL = bot_stage_links();
-        const bool order = SL.coop_order_flag && SL.coop_order_flag();
+        const bool order = bot_coop_order_flag();
         if (order || !bot_coop_enemy(&ce) || !ce.boss || (ce.boss_state != 4 && ce.boss_state != 5)) {
             drop();
         } else {
@@ -326,7 +324,7 @@ void bot_check_request(BotWork* w) {
         return;
     }
     if (!answered) {
-        if (!(coop && !bt.has_base) && L.send_comm) L.send_comm(w->player, req, 26);
+        if (!(coop && !bt.has_base)) bot_send_comm(w->player, req, 26);
         rq->answered = 1;
     }
 }

@@ -7,7 +7,7 @@
 
 #include "base/log.h"
 #include "bot/behave/bot_behave.h"
-#include "bot/bot_links.h"
+#include "bot/bot_stage.h"
 #include "bot/bot_logic.h"
 #include "bot/bot_manager.h"
 #include "bot/navi/navi_set.h"
@@ -90,8 +90,7 @@ void end_action(BotActionRunner* r) {
 int32_t owner_elapsed(const BotActionRunner* r) { return r->work ? r->work->d.elapsed : 0; }
 
 bool ground_at(const float p[3], BotGroundHit* hit) {
-    const BotStageLinks& L = bot_stage_links();
-    return L.ground_probe && L.ground_probe(p, hit);
+    return bot_ground_probe(p, hit);
 }
 
 bool forbidden_ground(const float p[3]) {
@@ -206,7 +205,7 @@ int action_step(BotActionRunner* r) {
         if (((h.attr & (1u << 5)) && h.material != 19 && !(s->status & BSELF_MATERIAL19)) || (h.attr & (1u << 17)))
             c.flags |= BCTX_WATER;
         if (h.attr & (1u << 18)) c.flags |= BCTX_GROUND2;
-    } else if (bot_stage_links().ground_probe) {
+    } else if (bot_ground_probe_ready()) {
         // Only a probe that found nothing means no ground: without the collision link the
         // ground is unknown, and a bot asking to be relocated every step would never act.
         c.flags_hi |= 1u;

@@ -6,7 +6,7 @@
 #include "bot/behave/bot_world.h"
 #include "bot/bot_core.h"
 #include "bot/bot_internal.h"
-#include "bot/bot_links.h"
+#include "bot/bot_stage.h"
 #include "bot/bot_manager.h"
 #include "core/battlesetup.h"
 #include "core/gameflow.h"
@@ -21,20 +21,17 @@ constexpr float kFar = 3.4028235e38f;
 void count_down(int32_t& v, int32_t by) { v = v > by ? v - by : 0; }
 
 int score_of(int player) {
-    const BotStageLinks& L = bot_stage_links();
-    return L.score_word && player >= 0 && player < 24 ? L.score_word(player) : 0;
+    return bot_score_word(player);
 }
 float ratio_of(int player) {
     float r = 0.0f;
     return player >= 0 && player < 24 && bot_ratio_word(player, &r) ? r : 0.0f;
 }
 bool gate_at(int i, BotGate* g) {
-    const BotStageLinks& L = bot_stage_links();
-    return L.gate && L.gate(i, g);
+    return bot_gate(i, g);
 }
 int gate_count() {
-    const BotStageLinks& L = bot_stage_links();
-    return L.gate_count ? L.gate_count() : 0;
+    return bot_gate_count();
 }
 // D0: the danger mark of a found enemy.
 bool danger0(const BotWork* w) { return w->view[BV_FIND_ENEMY].value && (w->view[BV_DANGER].value & 1); }
@@ -44,8 +41,7 @@ bool riding_or_busy(const BotWork* w) {
 }
 
 int base_area_team(const BotWork* w) {
-    const BotStageLinks& L = bot_stage_links();
-    return L.base_area_team ? L.base_area_team(w->player) : -1;
+    return bot_base_area_team(w->player);
 }
 
 void base_presence(BotWork* w, int t, int u) {
@@ -75,7 +71,6 @@ void base_presence(BotWork* w, int t, int u) {
 
 int stay_at_cp(BotWork* w, int t, int u) {
     BotKnowledgeView& v = w->view;
-    const BotStageLinks& L = bot_stage_links();
     v[BV_STAY_AT_CP].value = 0;
     v[BV_STAY_AT_CP].arg = 0;
     int count = 0;
@@ -92,7 +87,7 @@ int stay_at_cp(BotWork* w, int t, int u) {
         if (!bot_cp_position(i, p)) continue;
         const int owner = bot_cp_owner(i);
         const float g = bot_cp_gauge(i);
-        const bool inside = L.point_in_area && L.point_in_area(i, w->self.position);
+        const bool inside = bot_cp_in_area(i, w->self.position);
         const float d2 = botc::dist2(p, w->self.position);
         const bool nearest = d2 < best;
         if (nearest) best = d2;
@@ -188,8 +183,7 @@ bool danger_walk(BotWork* w, float* d_min, uint32_t* new_bit) {
             if (e.player < 0 || e.player >= 24) continue;
             int32_t& vis = w->d.visible_ticks[e.player];
             if (threatening(w, e)) {
-                const BotStageLinks& L = bot_stage_links();
-                const bool seen = !(L.sight_blocked && L.sight_blocked(e.player, w->player)) || d2 <= 400.0f;
+                const bool seen = !bot_sight_blocked(e.player, w->player) || d2 <= 400.0f;
                 if (seen) vis += el;
                 else count_down(vis, el);
                 if (vis > 30) {
@@ -545,14 +539,13 @@ void bot_check_detectors(BotWork* w) {
     BotKnowledgeView& v = w->view;
     v[BV_FIND_DETECTOR] = BotCondVar{};
     v[BV_STAY_AT_DETECTOR] = BotCondVar{};
-    const BotStageLinks& L = bot_stage_links();
-    if (botc::battle_kind() == kBattleKindFrontLine || !L.detector_count || !L.detector) return;
-    const int n = L.detector_count();
+    if (botc::battle_kind() == kBattleKindFrontLine) return;
+    const int n = bot_detector_count();
     int counted = 0, nearest = -1;
     float nearest_d2 = kFar, nearest_pos[3] = {};
     for (int i = 0; i < n && i < 256; ++i) {
         BotDetector det;
-        if (!L.detector(i, &det) || det.unreachable || det.radius <= 0 || det.owner == w->self.team) continue;
+        if (!bot_detector(i, &det) || det.unreachable || det.radius <= 0 || det.owner == w->self.team) continue;
         ++counted;
         const float d2 = botc::dist2(det.position, w->self.position);
         if (v[BV_STAY_AT_DETECTOR].value == 0 && d2 <= det.radius * det.radius) {
@@ -601,8 +594,7 @@ void bot_check_gates(BotWork* w) {
         v[BV_FIND_GATE].value = 1;
         v[BV_FIND_GATE].arg = count > 0 ? open[pick] : pick;
     }
-    const BotStageLinks& L = bot_stage_links();
-    if (v[BV_FIND_GATE].value && L.gate_contains && L.gate_contains(v[BV_FIND_GATE].arg, w->self.position)) {
+    if (v[BV_FIND_GATE].value && bot_gate_contains(v[BV_FIND_GATE].arg, w->self.position)) {
         v[BV_STAY_AT_GATE].value = 1;
         v[BV_STAY_AT_GATE].arg = v[BV_FIND_GATE].arg;
     }

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "bot/behave/bot_behave.h"
-#include "bot/bot_links.h"
+#include "bot/bot_stage.h"
 #include "bot/bot_manager.h"
 #include "core/battlesetup.h"
 #include "core/frametiming.h"
@@ -122,7 +122,6 @@ void bot_team_data_reset() {
 
 void bot_team_census() {
     BotTeamData& d = g_data;
-    const BotStageLinks& L = bot_stage_links();
     d.front_point = -1;
     d.front_player = -1;
     d.front_dist = d.front_dist_xz = -BOT_FAR;
@@ -174,7 +173,7 @@ void bot_team_census() {
         if (w->flags & (pflag::BOT | pflag::CPU)) ++b.bots;
         else ++b.humans;
         e.position[0] = w->pos.x, e.position[1] = w->pos.y, e.position[2] = w->pos.z;
-        const int area = L.base_area_team ? L.base_area_team(p) : -1;
+        const int area = bot_base_area_team(p);
         if (!coop) {
             if (area == t && !b.own_census_off) e.flags |= BPE_IN_OWN_BASE, ++b.defenders;
             else if (area == u && !b.other_census_off) e.flags |= BPE_IN_OTHER_BASE, ++b.attackers;
@@ -198,7 +197,7 @@ void bot_team_census() {
     }
     for (int t = 0; t < 2; ++t) {
         BotTeamBlock& b = d.team[t];
-        b.points_held = L.points_held ? L.points_held(t) : 0;
+        b.points_held = bot_points_held(t);
         b.team_gauge = hud_team_gauge(t);
         b.alert = bot_alert_timer(t);
         b.base_owner = b.base_point >= 0 ? bot_cp_owner(b.base_point) : -1;
@@ -225,7 +224,7 @@ void bot_team_census() {
         BotTeamBlock& b = d.team[t];
         const BotTeamBlock& o = d.team[1 - t];
         if (o.attackers == 0) b.alert = 0, bot_clear_alert_timer(t);
-        const bool attacked = L.base_under_attack && L.base_under_attack(t);
+        const bool attacked = bot_base_under_attack(t);
         if ((!attacked || o.attackers < 1) && b.alert < 1) b.base_alarm_ticks = 0;
         else b.base_alarm_ticks += n;
     }
@@ -233,19 +232,17 @@ void bot_team_census() {
 
 void bot_cp_presence_count() {
     BotTeamData& d = g_data;
-    const BotStageLinks& L = bot_stage_links();
     const int count = bot_cp_count();
     for (int i = 0; i < BOT_MAX_POINTS; ++i) {
         d.cp_presence[i][0] = d.cp_presence[i][1] = 0;
         d.cp_presence[i][2] = i < count ? int32_t(bot_cp_flags(i)) : 0;
     }
-    if (!L.point_in_area) return;
     for (int p = 0; p < 24; ++p) {
         const PlayerWork* w = get_player_work(p);
         if (!w || !(w->flags2 & pflag2::IN_HITS) || (w->team != 0 && w->team != 1)) continue;
         const float pos[3] = {w->pos.x, w->pos.y, w->pos.z};
         for (int i = 0; i < count; ++i)
-            if (L.point_in_area(i, pos)) {
+            if (bot_cp_in_area(i, pos)) {
                 ++d.cp_presence[i][w->team];
                 break;
             }
@@ -257,8 +254,7 @@ int bot_team_phase_rule(int t, const BotTeamData& d) {
     const int u = 1 - t;
     const BotTeamBlock& bt = d.team[t];
     const BotTeamBlock& bu = d.team[u];
-    const BotStageLinks& L = bot_stage_links();
-    const bool reported = L.base_under_attack && L.base_under_attack(t);
+    const bool reported = bot_base_under_attack(t);
     const bool pressed = (reported ? bu.attackers > 0 : bt.alert > 0) || bt.base_alarm_ticks > 0;
     const bool late = d.time_left < 120;
     if (late && bt.team_gauge - bu.team_gauge > 0.2f) {

@@ -10,7 +10,7 @@
 #include "base/objhandle.h"
 #include "bot/behave/bot_behave.h"
 #include "bot/behave/bot_world.h"
-#include "bot/bot_links.h"
+#include "bot/bot_stage.h"
 #include "bot/bot_manager.h"
 #include "bot/bot_navi_setup.h"
 #include "bot/bot_runner.h"
@@ -575,6 +575,8 @@ bool bot_team_stage_entry(int team, float out[3]) {
     return true;
 }
 
+static bool sight_blocked(int from, int to);
+
 void bot_world_fill_providers(BotWorldLinks& l) {
     l.lift_motion = lift_motion;
     l.enemy_request_active = [](int point) { return point >= 0 && ene_list_has_active_key(point); };
@@ -614,15 +616,22 @@ void bot_world_fill_providers(BotWorldLinks& l) {
         colquery_set_default_flags(0x100001u, 4);
         return colquery_line_any(ColSegment{Vec3{p[0], p[1] + 0.5f, p[2]}, 0.0f, Vec3{p[0], p[1] - 9999.0f, p[2]}});
     };
+    l.sight_blocked = sight_blocked;
     l.ceiling = [](const float p[3]) {
         float h = 0;
         return fldcol_ceiling_height(Vec3{p[0], p[1], p[2]}, &h) != 0;
     };
 }
 
-// The eye stays the robot's position for now: the model's bone 0 (get_player_bone0_matrix)
-// moves the seeded battles' outcomes, so it goes in on its own (docs/decisions.md, bots).
-bool bot_know_eye(int, float[3]) { return false; }
+// The eye: the translation of bone 0 of the robot's model; false without a model (callers
+// take the robot's position).
+bool bot_know_eye(int player, float out[3]) {
+    Mat4 m;
+    if (player < 0 || player >= 24 || !get_player_bone0_matrix(PlayerId(player), m)) return false;
+    if (!std::isfinite(m.m[3]) || !std::isfinite(m.m[7]) || !std::isfinite(m.m[11])) return false;
+    out[0] = m.m[3], out[1] = m.m[7], out[2] = m.m[11];
+    return true;
+}
 
 bool bot_know_segment_blocked(const float a[3], const float b[3]) {
     return fldcol_segment_test_default(Vec3{b[0], b[1], b[2]}, Vec3{a[0], a[1], a[2]}) != 0;
@@ -675,50 +684,74 @@ bool bot_special_hold(int player) {
     return u && (u->flags & aflag::STRIKE) != 0;
 }
 
-void bot_stage_fill_providers(BotStageLinks& l) {
-    // Whether a position lies in a control point's area: inside one of its capture zones.
-    l.point_in_area = [](int point, const float pos[3]) {
-        const ControlPointWork* p = ctpt_point(point);
-        return p && ctpt_point_contains(*p, Vec3{pos[0], pos[1], pos[2]});
-    };
-    // A control point's own flag word (bit 0x04 closed, 0x20 a base), 0 without the point.
-    l.point_flags = [](int point) { return point < 0 ? 0u : ctpt_get_flags(point); };
-    // The detectors: the stage's recon facilities (stage-information objectives 20..27) in
-    // their order, with their sphere, the owner of their stage-information entry and the
-    // navigation's unreachable mark; no guard team is kept for them.
-    l.detector_count = [] {
-        const StageInfoTaskWork* w = stage_info_work();
-        const int n = w ? w->facility_count : 0;
-        return n < 0 ? 0 : n > FACILITY_MAX ? FACILITY_MAX : n;
-    };
-    l.detector = [](int index, BotDetector* out) {
-        const ReconFacility* f = facility_get_record(index);
-        if (!out || !f || !finite3(f->pos)) return false;
-        *out = BotDetector{};
-        out->position[0] = f->pos.x, out->position[1] = f->pos.y, out->position[2] = f->pos.z;
-        out->radius = std::isfinite(f->radius) && f->radius > 0.0f ? f->radius : 0.0f;
-        const StageInfoEntry* e = stage_info_entry(f->objective);
-        out->owner = e && (e->owner == 0 || e->owner == 1) ? e->owner : -1;
-        out->guard = -1;
-        out->unreachable = bot_detector_unreachable(index);
-        return true;
-    };
-    // The gates: the field-object task's gate list, ready while open or on standby, and the
-    // gate's own cylinder for "inside".
-    l.gate_count = gate_total;
-    l.gate = [](int index, BotGate* out) {
-        BotObjectInfo o;
-        if (!out || !field_info(gate_at(index), &o)) return false;
-        *out = BotGate{};
-        out->position[0] = o.position[0], out->position[1] = o.position[1], out->position[2] = o.position[2];
-        out->open_or_ready = o.active || o.in_use;
-        return true;
-    };
-    l.gate_contains = [](int index, const float pos[3]) {
-        const AetherObj* g = gate_at(index);
-        return g && g->contains_point(Vec3{pos[0], pos[1], pos[2]});
-    };
-    l.pod_point = [](int32_t pod) { return pod < 0 ? -1 : ctpt_pod_point(uint32_t(pod)); };
+// Whether a position lies in a control point's area is bot_cp_in_area (bot_stage.cpp).
+
+// The detectors: the stage's recon facilities (stage-information objectives 20..27) in their
+// order, with their sphere, the owner of their stage-information entry and the navigation's
+// unreachable mark; no guard team is kept for them.
+int bot_detector_count() {
+    const StageInfoTaskWork* w = stage_info_work();
+    const int n = w ? w->facility_count : 0;
+    return n < 0 ? 0 : n > FACILITY_MAX ? FACILITY_MAX : n;
+}
+
+bool bot_detector(int index, BotDetector* out) {
+    const ReconFacility* f = index >= 0 && index < bot_detector_count() ? facility_get_record(index) : nullptr;
+    if (!out || !f || !finite3(f->pos)) return false;
+    *out = BotDetector{};
+    out->position[0] = f->pos.x, out->position[1] = f->pos.y, out->position[2] = f->pos.z;
+    out->radius = std::isfinite(f->radius) && f->radius > 0.0f ? f->radius : 0.0f;
+    const StageInfoEntry* e = stage_info_entry(f->objective);
+    out->owner = e && (e->owner == 0 || e->owner == 1) ? e->owner : -1;
+    out->guard = -1;
+    out->unreachable = bot_detector_unreachable(index);
+    return true;
+}
+
+// The gates: the field-object task's gate list, ready while open or on standby, and the gate's
+// own cylinder for "inside".
+int bot_gate_count() { return gate_total(); }
+
+bool bot_gate(int index, BotGate* out) {
+    BotObjectInfo o;
+    if (!out || !field_info(gate_at(index), &o)) return false;
+    *out = BotGate{};
+    out->position[0] = o.position[0], out->position[1] = o.position[1], out->position[2] = o.position[2];
+    out->open_or_ready = o.active || o.in_use;
+    return true;
+}
+
+bool bot_gate_contains(int index, const float pos[3]) {
+    const AetherObj* g = gate_at(index);
+    return g && pos && g->contains_point(Vec3{pos[0], pos[1], pos[2]});
+}
+
+int bot_pod_point(int32_t pod) { return pod < 0 ? -1 : ctpt_pod_point(uint32_t(pod)); }
+
+// The line from the shooter's held arms (its muzzle, else its body point) to the watcher's
+// eye over the dynamic bodies of the sighting, both robots' own bodies left out.
+static bool sight_blocked(int from, int to) {
+    if (from < 0 || from >= 24 || to < 0 || to >= 24 || !colworld()) return false;
+    float a[3], b[3];
+    if (!bot_muzzle_point(from, a)) {
+        Mat4 m;
+        Vec3 p{};
+        if (get_player_bone2_matrix(PlayerId(from), m)) a[0] = m.m[3], a[1] = m.m[7], a[2] = m.m[11];
+        else if (get_player_position(PlayerId(from), p)) a[0] = p.x, a[1] = p.y, a[2] = p.z;
+        else return false;
+    }
+    if (!bot_know_eye(to, b)) {
+        Vec3 p{};
+        if (!get_player_position(PlayerId(to), p)) return false;
+        b[0] = p.x, b[1] = p.y, b[2] = p.z;
+    }
+    ColIgnoreList l;
+    l.items[l.count++] = {obj_handle_make(OBJ_KIND_PLAYER, uint32_t(from)), 0};
+    l.items[l.count++] = {obj_handle_make(OBJ_KIND_PLAYER, uint32_t(to)), 0};
+    colquery_set_ignore_list(&l);
+    const bool blocked = body_line(a, b, 0x8, enemy_body_mask() | 0x196u);
+    colquery_set_ignore_list(nullptr);
+    return blocked;
 }
 
 void bot_self_robot_values(const RobCtrl* ctrl, BotSelfState& s) {

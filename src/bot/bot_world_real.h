@@ -10,12 +10,8 @@ struct BotSelfState;
 struct BotWorldLinks;
 struct RobCtrl;
 
-struct BotStageLinks;
-
 // Sets the entries this build can serve (the others are left as they are).
 void bot_world_fill_providers(BotWorldLinks& links);
-// The stage links' control point of a repair pod.
-void bot_stage_fill_providers(BotStageLinks& links);
 
 // The robot's movement values from its controller and its assembly values: dash, jump and
 // button action kinds with their variants, the most jumps and the jumps made, the dash

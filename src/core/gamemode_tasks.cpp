@@ -7,7 +7,6 @@
 #include "attract/hint.h"
 #include "attract/lifecycle.h"
 #include "base/task.h"
-#include "bot/bot_links.h"
 #include "bot/bot_manager.h"
 #include "card/card_services.h"
 #include "card/pdata.h"
@@ -47,9 +46,6 @@ void open_battle_robots() {
         PlayerLinks l = player_links();
         l.spawn_spot = ctpt_spawn_spot_for;
         player_set_links(l);
-        BotStageLinks st = bot_stage_links();
-        st.point_radius = ctpt_point_reach;
-        bot_set_stage_links(st);
     }
     if (!arms_task_work()) arms_task_open();
     // The shots: without the bullet task a fired round never leaves the muzzle.

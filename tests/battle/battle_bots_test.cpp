@@ -54,7 +54,7 @@
 #include "model/robmodel.h"
 #include "movectrl/robctrl.h"
 #include "bot/bot_core.h"
-#include "bot/bot_links.h"
+#include "bot/bot_stage.h"
 #include "bot/behave/bot_behave.h"
 #include "bot/bot_runner.h"
 #include "bot/script/bot_data.h"

@@ -24,7 +24,7 @@
 #include "core/battlesetup.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
-#include "fake_bot_stage.h"
+#include "bot_test_stage.h"
 #include "support/test_players.h"
 #include "player/player_work.h"
 
@@ -75,7 +75,7 @@ struct SimBot {
 class BotBattle : public ::testing::Test {
 protected:
     TestPlayers players;
-    FakeBotStage stage;
+    BotTestStage stage;
     BotNaviSet set;
     SimBot bots[2];
 
@@ -126,7 +126,7 @@ protected:
     }
     void TearDown() override {
         bot_set_world_links({});
-        FakeBotStage::uninstall();
+        BotTestStage::uninstall();
     }
     void respawn(SimBot& b) {
         b.life = 1.0f;

@@ -10,7 +10,7 @@
 #include "bot/behave/bot_behave.h"
 #include "bot/behave/bot_move.h"
 #include "bot/behave/bot_world.h"
-#include "bot/bot_links.h"
+#include "bot/bot_stage.h"
 #include "bot/bot_team.h"
 #include "bot/bot_work.h"
 #include "core/battlesetup.h"
@@ -18,7 +18,7 @@
 #include "core/gameflow.h"
 #include "bot_enemy_members.h"
 #include "field/marker.h"
-#include "fake_bot_stage.h"
+#include "bot_test_stage.h"
 #include "support/test_players.h"
 #include "player/player_work.h"
 
@@ -41,7 +41,7 @@ struct TestAction : BotAction {
 class BehaveTest : public ::testing::Test {
 protected:
     TestPlayers players;
-    FakeBotStage stage;
+    BotTestStage stage;
     BotSelfState self;
     BotKnowledgeView view;
     BotActionContext c;
@@ -70,7 +70,7 @@ protected:
     }
     void TearDown() override {
         bot_set_world_links({});
-        FakeBotStage::uninstall();
+        BotTestStage::uninstall();
     }
     void reset_context() {
         self = BotSelfState{};

@@ -13,7 +13,7 @@
 #include "bot/behave/bot_behave.h"
 #include "bot/behave/bot_move.h"
 #include "bot/behave/bot_world.h"
-#include "bot/bot_links.h"
+#include "bot/bot_stage.h"
 #include "bot/bot_manager.h"
 #include "bot/bot_move_links.h"
 #include "bot/bot_navi_setup.h"
@@ -29,9 +29,10 @@
 #include "enemy/ene_data.h"
 #include "enemy/ene_id.h"
 #include "support/enemy_rows.h"
-#include "fake_bot_stage.h"
+#include "bot_test_stage.h"
 #include "support/test_points.h"
 #include "support/test_players.h"
+#include "objective/aether.h"
 #include "player/player_work.h"
 #include "stage/colworld.h"
 #include "bot_test_steps.h"
@@ -55,7 +56,7 @@ bool crosses_wall(const float a[3], const float b[3], float radius) {
 class BehavioursTest : public ::testing::Test {
 public:
     TestPlayers players;
-    FakeBotStage stage;
+    BotTestStage stage;
     BotNaviSet set;
     std::unique_ptr<BotNavi> navi;
     BotSelfState self;
@@ -113,7 +114,7 @@ public:
     }
     void TearDown() override {
         bot_set_world_links({});
-        FakeBotStage::uninstall();
+        BotTestStage::uninstall();
         battle_setup().rule.battle_kind = 0;
     }
     void place(float x, float z) {
@@ -238,6 +239,7 @@ TEST_F(BehavioursTest, RoutineStatusesByTable) {
          }},
         {"goto without a destination to go to", 2, [](BehavioursTest& f) {
              f.stage.points[0].owner = 0;   // the only point is ours: no enemy point
+             f.stage.install();
              return bot_goto(f.c, &f.act, BTK_ENEMY_CP, -1);
          }},
         {"goto on arrival", 1, [](BehavioursTest& f) {
@@ -315,6 +317,7 @@ TEST_F(BehavioursTest, ADownedBotRetriesItsRespawnChoiceAndIsLoggedWhenItFindsNo
     EXPECT_EQ(w.down_ticks, 30 * 60);
     EXPECT_EQ(w.down_logged, 1);
     stage.points[0].owner = 0;          // now a point of its own: the next pass finds it
+    stage.install();
     bot_down_step(&w, 20 * 60);
     EXPECT_EQ(w.respawn_spot, 0);
     EXPECT_EQ(bot_select_respawn_point(w.runner.ctx), 1);   // already chosen
@@ -349,25 +352,22 @@ TEST_F(BehavioursTest, LiftUseByTable) {
     EXPECT_FALSE(c.flags & BCTX_DEST);   // boarding dropped the destination
 }
 
-bool g_gate_east = true;
-
 TEST_F(BehavioursTest, AGateIsReachedOnItsPassableSideAndACrystalFromTheCellBelow) {
-    BotStageLinks l = bot_stage_links();
-    // The gate at (50, 50) lets robots through on its east side only.
-    l.gate_contains = [](int, const float p[3]) { return g_gate_east && p[0] > 50.0f; };
-    bot_set_stage_links(l);
+    // The gate stands east of (50, 50): only cells on that side lie in its cylinder.
+    stage.gates = {{{56, 0, 50}, 5.5f, false}};
+    stage.install();
     int32_t start = -1;
     ASSERT_TRUE(navi->locate(self.position, 0, &start));
     c.dest_pos[0] = 50, c.dest_pos[1] = 0, c.dest_pos[2] = 50;
     c.dest_id = 0;
-    g_gate_east = true;
     ASSERT_TRUE(bot_gate_route(c, start));
     ASSERT_GT(c.route.count(), 0);
     BotNaviCellData copy;
     const BotNaviCellData* goal = navi->cell_data(c.route.cells.back(), &copy);
     ASSERT_NE(goal, nullptr);
     EXPECT_GT(goal->centre[0], 50.0f);
-    g_gate_east = false;   // no side accepts: no gate route
+    stage.gates.clear();   // no gate: no gate route
+    stage.install();
     EXPECT_FALSE(bot_gate_route(c, start));
     // A crystal floating 5 m above the floor: the floor cell under it; none above the point.
     const float crystal[3] = {50, 5, 50}, sunk[3] = {50, -1, 50};
@@ -517,34 +517,30 @@ TEST_F(SupportTest, ExtraArmsRequestThrowsAtTheThrowPointUntilTheCounterMoves) {
     self.work = nullptr;
 }
 
-namespace {
-bool g_gate_ready = true;
-}  // namespace
+// The one gate of the stage made ready (open) or closed.
+void gate_ready(bool ready) {
+    AetherManager* m = aether_manager();
+    ASSERT_TRUE(m && !m->lists[AETHER_GATE].empty());
+    aether_gate_set_state(m->lists[AETHER_GATE].front(), ready ? 1 : 0);
+}
 
 TEST_F(SupportTest, GateRequestsGoToAReadyGateAndEndWhenItIsNot) {
-    BotStageLinks L = bot_stage_links();
-    L.gate_count = [] { return 1; };
-    L.gate = [](int i, BotGate* out) {
-        if (i != 0) return false;
-        out->position[0] = 60, out->position[1] = 0, out->position[2] = 50;
-        out->open_or_ready = g_gate_ready;
-        return true;
-    };
-    bot_set_stage_links(L);
+    stage.gates = {{{60, 0, 50}, 6.0f, false}};
+    stage.install();
     struct Row {
         uint32_t kind;
         bool ready;
         int result;
     } rows[] = {{175, false, 1}, {185, false, 1}, {205, false, 1}, {175, true, 0}, {185, true, 0}};
     for (const Row& r : rows) {
-        g_gate_ready = r.ready;
+        gate_ready(r.ready);
         ask(r.kind, 0);
         EXPECT_EQ(accede(), r.result) << r.kind << " ready " << r.ready;
         EXPECT_EQ(view.var[BV_REQUEST].value != 0, r.result == 0) << r.kind;
     }
     // A ready gate brings the bot there; at it (kind 185) the bot stays, until the gate is
     // no longer ready.
-    g_gate_ready = true;
+    gate_ready(true);
     ask(185, 0);
     for (int i = 0; i < 60 * 20; ++i) accede();
     EXPECT_LT(dist_to(60, 50), 9.0f);
@@ -552,7 +548,7 @@ TEST_F(SupportTest, GateRequestsGoToAReadyGateAndEndWhenItIsNot) {
     view.var[BV_STAY_AT_GATE].arg = 0;
     for (int i = 0; i < 120; ++i) EXPECT_EQ(accede(), 0);
     EXPECT_EQ(view.var[BV_REQUEST].value, 1);
-    g_gate_ready = false;
+    gate_ready(false);
     EXPECT_EQ(accede(), 1);
     EXPECT_EQ(view.var[BV_REQUEST].value, 0);
 }
@@ -824,13 +820,14 @@ void BehavioursTest::stepped_start(BotNaviSet& set, std::unique_ptr<BotNavi>& n)
 TEST_F(BehavioursTest, AStageUnitCarryingTheWayUpIsRiddenFirst) {
     no_foe();
     six_running_units();
-    BotStageLinks sl = bot_stage_links();
-    sl.cell_probe = [](const float centre[3], uint32_t keys[2], int* unit) {
-        keys[0] = keys[1] = 0xFFFFFFFFu;
-        *unit = centre[0] > 40.0f && centre[0] < 50.0f ? 5 : -1;
-        return true;
-    };
-    bot_set_stage_links(sl);
+    // Stage unit 5's hull under the cells of x 40..50, met by the navigation set-up's probes.
+    ColWorld world;
+    colworld_attach(&world);
+    ColBody* body = nullptr;
+    const Vec3 hull[4] = {{40, -1, 0}, {40, -1, 100}, {50, -1, 100}, {50, -1, 0}};
+    ASSERT_TRUE(colbody_add_quad_corners(&body, hull, 0, 1));
+    colbody_set_owner(&body, 0x60000005u);
+    colbody_set_transform(nullptr, &body, nullptr, nullptr);
     struct Row {
         float rise;
         bool saved;   // (39, 5) already on the destination stack
@@ -868,8 +865,8 @@ TEST_F(BehavioursTest, AStageUnitCarryingTheWayUpIsRiddenFirst) {
         }
         c.navi = navi.get();
     }
-    sl.cell_probe = nullptr;
-    bot_set_stage_links(sl);
+    colbody_destroy(&body);
+    colworld_attach(nullptr);
 }
 
 TEST_F(BehavioursTest, PickupsEmittersAndTheRepairPodByTable) {
@@ -1198,9 +1195,6 @@ TEST_F(BehavioursTest, AStageUnitCarryingTheWayUpIsRiddenFromTheRealProbe) {
     ASSERT_TRUE(colbody_add_quad_corners(&body, hull, 0, 1));
     colbody_set_owner(&body, 0x60000005u);
     colbody_set_transform(nullptr, &body, nullptr, nullptr);
-    BotStageLinks sl = bot_stage_links();
-    bot_stage_navi_providers(sl);
-    bot_set_stage_links(sl);
     g_rise = 10;
     BotNaviSet stepped_set;
     std::unique_ptr<BotNavi> n;
@@ -1223,9 +1217,6 @@ TEST_F(BehavioursTest, AStageUnitCarryingTheWayUpIsRiddenFromTheRealProbe) {
     EXPECT_EQ(c.dest_kind, BTK_STAGE_UNIT);
     EXPECT_EQ(c.dest_id, 5);
     c.navi = navi.get();
-    sl.cell_probe = nullptr;
-    sl.object_alive = nullptr;
-    bot_set_stage_links(sl);
     colbody_destroy(&body);
     colworld_attach(nullptr);
 }

@@ -9,14 +9,14 @@
 #include "bot/behave/bot_behave.h"
 #include "bot/behave/bot_body_moves.h"
 #include "bot/behave/bot_world.h"
-#include "bot/bot_links.h"
+#include "bot/bot_stage.h"
 #include "bot/bot_team.h"
 #include "bot/bot_work.h"
 #include "bot_enemy_members.h"
 #include "core/battlesetup.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
-#include "fake_bot_stage.h"
+#include "bot_test_stage.h"
 #include "fake_player_services.h"
 #include "movectrl/robctrl.h"
 #include "player/player_work.h"
@@ -48,7 +48,7 @@ struct GroundPlayers : FakePlayerServices {
 class BodyMovesTest : public ::testing::Test {
 protected:
     GroundPlayers players;
-    FakeBotStage stage;
+    BotTestStage stage;
     BotSelfState self;
     BotKnowledgeView view;
     BotActionContext c;
@@ -77,7 +77,7 @@ protected:
     }
     void TearDown() override {
         bot_set_world_links({});
-        FakeBotStage::uninstall();
+        BotTestStage::uninstall();
         install_player_services(nullptr);
     }
     void reset() {

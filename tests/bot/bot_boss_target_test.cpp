@@ -12,14 +12,14 @@
 #include "core/battlesetup.h"
 #include "core/gameflow.h"
 #include "enemy/boss/ene_boss.h"
-#include "fake_bot_stage.h"
+#include "bot_test_stage.h"
 #include "support/test_players.h"
 
 namespace {
 
 TEST(BotBossTarget, TheBossSideFindsTheBossByItsIdAndThatIdLocatesTheFrontPoint) {
     TestPlayers players;
-    FakeBotStage stage;
+    BotTestStage stage;
     stage.points.resize(2);
     stage.install();
     battle_setup().rule.battle_kind = 3;
@@ -71,7 +71,7 @@ TEST(BotBossTarget, TheBossSideFindsTheBossByItsIdAndThatIdLocatesTheFrontPoint)
     bot_set_world_links({});
     bot_team_data_reset();
     battle_setup().rule.battle_kind = 0;
-    FakeBotStage::uninstall();
+    BotTestStage::uninstall();
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include "bot/behave/bot_behave.h"
 #include "bot/behave/bot_world.h"
-#include "bot/bot_links.h"
+#include "bot/bot_stage.h"
 #include "bot/bot_work.h"
 #include "support/test_players.h"
 
@@ -12,8 +12,7 @@ namespace {
 
 TEST(BotCatapultSearch, FromAboveEmptySpaceACatapultOnGroundIsNotFound) {
     TestPlayers players;
-    bot_set_stage_links({});   // no stage ground probe: the world links' probe answers
-    BotWorldLinks w;
+    BotWorldLinks w;   // no ground probe: the catapult rule's own probe answers
     w.unit_count = [] { return 2; };
     w.unit = [](int i, BotUnitInfo* out) {
         *out = BotUnitInfo{};

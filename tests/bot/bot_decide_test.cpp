@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "bot_fixture.h"
+#include "bot/bot_knowledge.h"
 #include "base/heap.h"
 #include "bot/bot_team.h"
 
@@ -199,16 +200,20 @@ TEST_F(BotRequests, AcceptedOrRefusedByTable) {
 }
 
 TEST_F(BotRequests, AnsweredOnceDroppedSilently) {
+    BotWork* asker = bot(0);   // the requester is a bot run here: the answer reaches its queue
+    players.records[0].bot_index = 0;
     BotWork* w = bot(1);
     request(w, 71, 0);
     bot_check_request(w);
     bot_check_request(w);
-    ASSERT_EQ(stage.sent.size(), 1u);
-    EXPECT_EQ(stage.sent[0], (std::array<int, 3>{1, 0, 26}));
+    const BotChatMessageQueue* answers = bot_chat_queue(asker, 26);
+    ASSERT_NE(answers, nullptr);
+    ASSERT_EQ(answers->count(), 1);
+    EXPECT_EQ(answers->slot[answers->head].sender, 1);
     EXPECT_EQ(rq.answered, 1);
     request(w, 500, 0);
     bot_check_request(w);
-    EXPECT_EQ(stage.sent.size(), 1u);
+    EXPECT_EQ(answers->count(), 1);
 
     // Item requests start the answered countdown of 30 seconds and end at once.
     request(w, 166, 0);
@@ -321,10 +326,10 @@ bool coop_enemy(BotCoopEnemy* out) {
 
 TEST_F(BotDecide, CoopTacticFollowsTheEnemyManager) {
     battle_setup().rule.battle_kind = 3;
-    BotStageLinks L = bot_stage_links();
+    BotWorldLinks L = bot_world_links();
     L.coop_enemy = coop_enemy;
     L.coop_target_group_state = [](int) { return g_group_state; };
-    bot_set_stage_links(L);
+    bot_set_world_links(L);
     BotWork* w = bot(0);
     bot_team_census();
     bot_team_block(0)->has_base = 1;   // set at battle start
@@ -368,9 +373,9 @@ TEST_F(BotDecide, CoopTacticFollowsTheEnemyManager) {
 
 TEST_F(BotRequests, BossRequestsNeedTheBossUp) {
     battle_setup().rule.battle_kind = 3;
-    BotStageLinks L = bot_stage_links();
+    BotWorldLinks L = bot_world_links();
     L.coop_enemy = coop_enemy;
-    bot_set_stage_links(L);
+    bot_set_world_links(L);
     BotWork* w = bot(3);
     bot_team_census();
     g_coop_on = true;
@@ -380,7 +385,7 @@ TEST_F(BotRequests, BossRequestsNeedTheBossUp) {
     EXPECT_EQ(w->view[BV_REQUEST].value, 0) << "no boss: dropped";
     // The boss up: kept, unless the HUD holds a co-operative order.
     L.coop_order_flag = [] { return g_order_flag; };
-    bot_set_stage_links(L);
+    bot_set_world_links(L);
     g_coop.boss = true, g_coop.boss_state = 4;
     for (bool order : {false, true}) {
         g_order_flag = order;

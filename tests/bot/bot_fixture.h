@@ -1,13 +1,14 @@
 // The bot core's test fixture: eight players in the fake player services (0..3 team 0,
-// 4..7 team 1; all bots, entered and in play), a fake control-point task with the two
-// team bases 200 units apart and one point between them, the fake bot logic, and the bot
-// task open with its navigation ready.
+// 4..7 team 1; all bots, entered and in play), the control-point task with the two team
+// bases 200 units apart and one point between them, the fake bot logic, and the bot task
+// open with its navigation ready.
 #pragma once
 #include <gtest/gtest.h>
 
 #include "base/task.h"
+#include "bot/behave/bot_world.h"
 #include "bot/bot_core.h"
-#include "bot/bot_links.h"
+#include "bot/bot_stage.h"
 #include "bot/bot_logic.h"
 #include "bot/bot_manager.h"
 #include "bot/knowledge/bot_knowledge_sets.h"
@@ -15,14 +16,14 @@
 #include "core/frametiming.h"
 #include "core/gameflow.h"
 #include "fake_bot_logic.h"
-#include "fake_bot_stage.h"
+#include "bot_test_stage.h"
 #include "support/test_players.h"
 
 class BotCoreFixture : public ::testing::Test {
 protected:
     TestPlayers players;
     FakeBotLogic logic;
-    FakeBotStage stage;
+    BotTestStage stage;
 
     void SetUp() override {
         bot_team_sighting_reset();  // no report of an earlier test's bots
@@ -36,9 +37,11 @@ protected:
         stage.points[0].pos[0] = 0;     // team 0's base
         stage.points[0].owner = 0;
         stage.points[0].radius = 20;
+        stage.points[0].base_team = 0;
         stage.points[1].pos[0] = 200;   // team 1's base
         stage.points[1].owner = 1;
         stage.points[1].radius = 20;
+        stage.points[1].base_team = 1;
         stage.points[2].pos[0] = 100;   // a point between them
         stage.points[2].radius = 10;
         stage.install();
@@ -55,7 +58,8 @@ protected:
     }
     void TearDown() override {
         close_all_tasks();
-        FakeBotStage::uninstall();
+        BotTestStage::uninstall();
+        bot_set_world_links({});
         install_bot_logic(nullptr);
         battle_setup().rule.battle_kind = 0;
         game_flow().play_type = 0;

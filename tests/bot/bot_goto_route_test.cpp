@@ -14,7 +14,7 @@
 #include "bot/behave/bot_behave.h"
 #include "bot/behave/bot_move.h"
 #include "bot/behave/bot_world.h"
-#include "bot/bot_links.h"
+#include "bot/bot_stage.h"
 #include "bot/bot_manager.h"
 #include "bot/bot_runner.h"
 #include "bot/bot_work.h"
@@ -26,7 +26,8 @@
 #include "core/battlesetup.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
-#include "fake_bot_stage.h"
+#include "bot_test_stage.h"
+#include "stage/stgobj.h"
 #include "fake_player_services.h"
 #include "player/player_work.h"
 #include "bot_test_steps.h"
@@ -64,7 +65,7 @@ bool field_object(int family, int32_t key, BotObjectInfo* out) {
 class RouteTest : public ::testing::Test {
 public:
     ArmedPlayers players;
-    FakeBotStage stage;
+    BotTestStage stage;
     BotNaviSet set;
     std::unique_ptr<BotNavi> navi;
     BotSelfState self;
@@ -129,7 +130,7 @@ public:
     void TearDown() override {
         bot_set_world_links({});
         bot_navi_set_platform_links({});
-        FakeBotStage::uninstall();
+        BotTestStage::uninstall();
         install_player_services(nullptr);
         battle_setup().rule.battle_kind = 0;
         game_flow().play_type = 0;
@@ -291,6 +292,7 @@ TEST_F(GotoTest, ACoopBotLockedOnAnEnemyOfTheOtherCategoryIsRelocated) {
 
 TEST_F(GotoTest, AProfitObjectCloseByIsFetchedFirstAndIsNoArrival) {
     stage.points[1].pos[0] = 18;   // the enemy point on the ground
+    stage.install();
     BotKnowEntry profit;
     profit.valid = 1, profit.type = 2, profit.id = 42;
     view.var[BV_FIND_PROFIT_ITEM_ALL].value = 1;
@@ -319,6 +321,7 @@ TEST_F(GotoTest, AProfitObjectCloseByIsFetchedFirstAndIsNoArrival) {
 
 TEST_F(GotoTest, ADangerBehindSendsTheGotoToThePointAhead) {
     stage.points[1].pos[0] = 18;
+    stage.install();
     BotKnowEntry bomb;   // a bombard marker item just behind the bot
     bomb.valid = 1, bomb.type = 0, bomb.sub = 125;
     bomb.position[0] = 0, bomb.position[2] = 5;
@@ -335,6 +338,7 @@ TEST_F(GotoTest, ADangerBehindSendsTheGotoToThePointAhead) {
 
 TEST_F(GotoTest, AThreatNearlyDownIsFinishedWithTheBestScoringArms) {
     stage.points[1].pos[0] = 18;
+    stage.install();
     // The foe stands on the way to the point; the bot holds slot 1, slot 0 cannot attack.
     foe_at(12, 100);
     PlayerWork& foe_rec = players.records[1];
@@ -355,6 +359,7 @@ TEST_F(GotoTest, AThreatNearlyDownIsFinishedWithTheBestScoringArms) {
 
 TEST_F(GotoTest, TheRepairSpecialIsPutAwayOnceTheRobotIsMended) {
     stage.points[1].pos[0] = 18;
+    stage.install();
     self.slot_arms_kinds[3] = 74;   // the repair special, active
     self.status |= 0x2000u;
     c.repair_level = 0.9f;
@@ -372,12 +377,6 @@ TEST_F(GotoTest, TheRepairSpecialIsPutAwayOnceTheRobotIsMended) {
 
 // The position-taking attack on a route that needs a lift: the lift (stop 0 at x 6, its far
 // end at x 14) goes first, the pair it interrupted comes back when the ride is over.
-bool lift_stop(int i, float a[3], float b[3]) {
-    if (i != 0) return false;
-    a[0] = 6, a[1] = 0, a[2] = 5;
-    b[0] = 14, b[1] = 0, b[2] = 5;
-    return true;
-}
 bool lift_point(int i, float out[3]) {
     if (i != 0) return false;
     out[0] = 6, out[1] = 0, out[2] = 5;
@@ -386,11 +385,12 @@ bool lift_point(int i, float out[3]) {
 
 TEST_F(GotoTest, TheAttacksLiftDetourRidesAndComesBackToTheSavedPair) {
     stage.points[1].pos[0] = 18;
+    stage.install();
     foe_at(16, 100);
-    BotStageLinks L = bot_stage_links();
-    L.lift_stop_count = [] { return 1; };
-    L.lift_stop_pair = lift_stop;
-    bot_set_stage_links(L);
+    StgLine line;   // the stage's one lift stop pair
+    line.end[0].attach = Vec3{6, 0, 5};
+    line.end[1].attach = Vec3{14, 0, 5};
+    BotTestStage::stage_objects().lines.push_back(line);
     BotWorldLinks W = bot_world_links();
     W.stage_point = lift_point;
     bot_set_world_links(W);

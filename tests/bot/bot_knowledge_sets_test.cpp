@@ -127,6 +127,9 @@ TEST_F(BotKnowledgeSetsTest, EnemyPerceptionByTable) {
         {"in the bot's control point", {100, 0, 0}, 0, false, false, true, false, BKP_PERCEIVED | BKP_SEEN | BKP_HEARD,
          1, 0, 1, 0},
     };
+    // Team 0's base well away: none of these robots stands in a base area.
+    stage.points[0].pos[0] = -100;
+    stage.install();
     // The watched area is the detector the bot stays at: a recon facility of 10 m round the
     // opponent.
     stage_info_task_open();

@@ -12,7 +12,7 @@
 #include "bot/behave/bot_behave.h"
 #include "bot/behave/bot_move.h"
 #include "bot/behave/bot_world.h"
-#include "bot/bot_links.h"
+#include "bot/bot_stage.h"
 #include "bot/bot_navi_setup.h"
 #include "bot/bot_team.h"
 #include "bot/bot_work.h"
@@ -22,9 +22,10 @@
 #include "core/battlesetup.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
-#include "fake_bot_stage.h"
+#include "bot_test_stage.h"
 #include "support/test_players.h"
 #include "player/player_work.h"
+#include "stage/stgobj.h"
 #include "bot_test_steps.h"
 
 namespace {
@@ -41,16 +42,36 @@ struct PadAction : BotAction {
     void dest(BotActionContext&) override {}
 };
 
-// The stage's lift stops (position, far end) and field-object lifts (position, id).
+// The stage's lift stops (position, far end: the ends of its lines) and its lifts (moving
+// floors at their position, named by their key), in the stage objects' records.
 struct Stop {
-    float a[3], b[3];
+    Vec3 a, b;
 };
-std::vector<Stop> g_stops;
+void set_stops(const std::vector<Stop>& stops) {
+    std::vector<StgLine>& lines = BotTestStage::stage_objects().lines;
+    lines.clear();
+    for (const Stop& s : stops) {
+        StgLine l;
+        l.end[0].attach = s.a;
+        l.end[1].attach = s.b;
+        lines.push_back(l);
+    }
+}
 struct FieldLift {
-    float p[3];
+    Vec3 p;
     int id;
 };
-std::vector<FieldLift> g_lifts;
+void set_lifts(const std::vector<FieldLift>& lifts) {
+    std::vector<StgObject>& objects = BotTestStage::stage_objects().objects;
+    objects.clear();
+    for (const FieldLift& f : lifts) {
+        StgObject o;
+        o.kind = 5;
+        o.pos = f.p;
+        o.owner_key = f.id;
+        objects.push_back(o);
+    }
+}
 // The lift being ridden: its vertical movement and platform height.
 struct LiftNow {
     bool known = true;
@@ -96,7 +117,7 @@ bool gas_inside(int u, const float p[3]) {
 class LiftGasTest : public ::testing::Test {
 protected:
     TestPlayers players;
-    FakeBotStage stage;
+    BotTestStage stage;
     BotNaviSet set;
     std::unique_ptr<BotNavi> navi;
     BotSelfState self;
@@ -109,30 +130,15 @@ protected:
         game_flow().play_type = 0;
         frame_step_scale = 1.0f;
         game_srand(5);
-        g_stops.clear();
-        g_lifts.clear();
         g_gas.clear();
         g_lift = LiftNow{};
         g_depth = 0;
         for (bool& b : g_blocked) b = false;
         stage.points.resize(1);
         stage.install();
-        BotStageLinks st = bot_stage_links();
-        st.lift_stop_count = [] { return int(g_stops.size()); };
-        st.lift_stop_pair = [](int i, float a[3], float b[3]) {
-            for (int k = 0; k < 3; ++k) a[k] = g_stops[size_t(i)].a[k], b[k] = g_stops[size_t(i)].b[k];
-            return true;
-        };
-        st.lift_count = [] { return int(g_lifts.size()); };
-        st.lift = [](int i, float p[3], int* id) {
-            for (int k = 0; k < 3; ++k) p[k] = g_lifts[size_t(i)].p[k];
-            *id = g_lifts[size_t(i)].id;
-            return true;
-        };
-        st.gas_count = [] { return int(g_gas.size()); };
-        st.gas_active = [](int u) { return g_gas[size_t(u)].active; };
-        bot_set_stage_links(st);
         BotWorldLinks w;
+        w.gas_count = [] { return int(g_gas.size()); };
+        w.gas_active = [](int u) { return g_gas[size_t(u)].active; };
         w.lift_motion = [](int32_t, float move[3], float platform[3]) {
             if (!g_lift.known) return false;
             move[0] = move[2] = 0, move[1] = g_lift.vy;
@@ -172,7 +178,7 @@ protected:
     void TearDown() override {
         bot_set_world_links({});
         bot_navi_setup_on(nullptr);
-        FakeBotStage::uninstall();
+        BotTestStage::uninstall();
     }
     // The set-up marks the lifts' cells; the navigation object is built over the marked set.
     void build_navi() {
@@ -197,7 +203,7 @@ protected:
 
 TEST_F(LiftGasTest, LiftChoiceTakesTheNearestLiftWhoseFarEndLeadsToTheDestination) {
     // The nearest lift's far end lies off the mesh; of the other two the nearer one wins.
-    g_stops = {{{12, 0, 12}, {500, 10, 500}}, {{30, 0, 30}, {60, 0, 60}}, {{70, 0, 70}, {80, 0, 80}}};
+    set_stops({{{12, 0, 12}, {500, 10, 500}}, {{30, 0, 30}, {60, 0, 60}}, {{70, 0, 70}, {80, 0, 80}}});
     build_navi();
     float out[3] = {-1, -1, -1};
     EXPECT_EQ(bot_lift_choice(c, out), -1) << "no destination";
@@ -207,12 +213,12 @@ TEST_F(LiftGasTest, LiftChoiceTakesTheNearestLiftWhoseFarEndLeadsToTheDestinatio
     EXPECT_FLOAT_EQ(out[0], 30);
     EXPECT_FLOAT_EQ(out[2], 30);
     // Only a far end off the mesh: none.
-    g_stops = {{{12, 0, 12}, {500, 10, 500}}};
+    set_stops({{{12, 0, 12}, {500, 10, 500}}});
     EXPECT_EQ(bot_lift_choice(c, out), -1);
 }
 
 TEST_F(LiftGasTest, TheRoutesRecordedLiftAndItsMarksStartTheRide) {
-    g_lifts = {{{35, 0, 35}, 77}};
+    set_lifts({{{35, 0, 35}, 77}});
     build_navi();
     const int32_t lift_cell = cell_at(35, 35);
     ASSERT_GE(lift_cell, 0);

@@ -7,7 +7,8 @@
 #include "base/heap.h"
 #include "base/task.h"
 #include "bot/bot_core.h"
-#include "bot/bot_links.h"
+#include "bot/bot_stage.h"
+#include "support/test_points.h"
 #include "bot/bot_manager.h"
 #include "bot/bot_work.h"
 #include "core/frametiming.h"
@@ -166,19 +167,13 @@ TEST_F(BotManager, PoolAndGuards) {
     EXPECT_FALSE(bot_point_near_base(0, p));
     BotTeamBlock* t = bot_team_block(0);
     t->base_radius = 5;
-    static float base_x;
-    BotStageLinks links;
-    links.point_count = [] { return 2; };
-    links.point_position = [](int, float out[3]) {
-        out[0] = base_x, out[1] = out[2] = 0;
-        return true;
-    };
-    bot_set_stage_links(links);
-    base_x = 3;
-    EXPECT_TRUE(bot_point_near_base(0, p));
-    base_x = 6;
-    EXPECT_FALSE(bot_point_near_base(0, p));
-    bot_set_stage_links({});
+    for (const float base_x : {3.0f, 6.0f}) {
+        TestPoint base;   // both teams' base points at x
+        base.pos = Vec3{base_x, 0, 0};
+        test_points_open({base, base});
+        EXPECT_EQ(bot_point_near_base(0, p), base_x < 5) << base_x;
+    }
+    test_points_close();
     EXPECT_EQ(bot_player_entry(24, nullptr, nullptr), -1);
 
     // The end frees the pool and the camera record.

@@ -8,7 +8,7 @@
 
 #include "base/objhandle.h"
 #include "bot/behave/bot_world.h"
-#include "bot/bot_links.h"
+#include "bot/bot_stage.h"
 #include "bot/bot_move_links.h"
 #include "bot/bot_navi_setup.h"
 #include "bot/bot_team.h"
@@ -18,7 +18,7 @@
 #include "core/gameflow.h"
 #include "enemy/ene_data.h"
 #include "support/enemy_rows.h"
-#include "fake_bot_stage.h"
+#include "bot_test_stage.h"
 #include "support/test_points.h"
 #include "support/test_players.h"
 #include "movectrl/robctrl.h"
@@ -46,7 +46,7 @@ class CellProbeTest : public FldFixture {
 protected:
     ColWorld world;
     std::vector<ColBody*> bodies;
-    FakeBotStage stage;
+    BotTestStage stage;
     void SetUp() override {
         FldFixture::SetUp();
         colworld_attach(&world);
@@ -57,13 +57,10 @@ protected:
         deck(60, 70, -1, kOver);
         deck(60, 70, 2, kFloor);
         stage.install();
-        BotStageLinks l = bot_stage_links();
-        bot_stage_navi_providers(l);
-        bot_set_stage_links(l);
         battle_setup().rule.battle_kind = 0;
     }
     void TearDown() override {
-        FakeBotStage::uninstall();
+        BotTestStage::uninstall();
         for (ColBody*& b : bodies) colbody_destroy(&b);
         colworld_attach(nullptr);
         FldFixture::TearDown();

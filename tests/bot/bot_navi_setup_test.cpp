@@ -1,5 +1,7 @@
-// Navigation set-up and upkeep over a triangulated floor (the demo data's triangulator) with
-// a fake stage: control points at known cells, lift stops, barriers, gates and gas units.
+// Navigation set-up and upkeep over a triangulated floor (the demo data's triangulator) on
+// the real neighbours: control points at known cells, a lift stop pair of the stage objects,
+// a barrier (a stage object's field object) and a stage unit under the floor in the collision
+// world, gate cells and a gas unit.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,12 +9,17 @@
 #include <vector>
 
 #include "bot/behave/bot_behave.h"
-#include "bot/bot_links.h"
+#include "bot/behave/bot_world.h"
+#include "bot/bot_move_links.h"
+#include "bot/bot_stage.h"
 #include "bot/bot_navi_setup.h"
 #include "bot/navi/navi_set.h"
 #include "bot/navi/navi_write.h"
 #include "core/battlesetup.h"
-#include "fake_bot_stage.h"
+#include "objective/plant.h"
+#include "stage/colworld.h"
+#include "stage/stgobj.h"
+#include "bot_test_stage.h"
 #include "bot_test_steps.h"
 
 namespace {
@@ -25,14 +32,17 @@ constexpr float kGateCellCost = 0.1f;
 int column(const float c[3]) { return int(c[0] / 10.0f); }
 
 struct World {
-    bool gate = false;
-    bool barrier_alive = true;
     bool gas_on = false;
 } g_world;
 
+// The barrier: a field object of the under type below column 3, its stage object live.
+const uint32_t kBarrier = uint32_t(plant_make_key(BOT_BARRIER_UNDER_TYPE, 1));
+
 class NaviSetup : public ::testing::Test {
 protected:
-    FakeBotStage stage;
+    BotTestStage stage;
+    ColWorld world;
+    ColBody* bodies[2] = {nullptr, nullptr};
     BotNaviSet set;
 
     void SetUp() override {
@@ -54,27 +64,39 @@ protected:
         stage.points[1] = {{500, 0, 500}, 20.0f, 0, 1};   // off the mesh
         stage.points[2] = {{74, 0, 26}, 2.0f, 0, -1};     // found, smaller than its cell
         stage.install();
-        BotStageLinks l = bot_stage_links();
-        l.lift_stop_count = [] { return 1; };
-        l.lift_stop_pair = [](int, float a[3], float b[3]) {
-            a[0] = 5, a[1] = 0, a[2] = 5;
-            b[0] = 95, b[1] = 0, b[2] = 95;
-            return true;
-        };
-        l.cell_probe = [](const float c[3], uint32_t keys[2], int* unit) {
-            if (column(c) == 3) keys[0] = 0x100;
-            *unit = column(c) == 9 ? 7 : -1;
-            return true;
-        };
-        l.object_alive = [](uint32_t key) { return key == 0x100 && g_world.barrier_alive; };
-        l.gate_switch = [] { return g_world.gate; };
+        StgObjWork& objects = BotTestStage::stage_objects();
+        StgLine stop;
+        stop.end[0].attach = Vec3{5, 0, 5};
+        stop.end[1].attach = Vec3{95, 0, 95};
+        objects.lines.push_back(stop);
+        StgObject barrier;
+        barrier.owner_key = int32_t(kBarrier);
+        barrier.state = 2;
+        objects.objects.push_back(barrier);
+        objects.launchers.resize(8);   // the stage units 0..7
+        // Under column 3 the barrier's body, under column 9 stage unit 7's deck.
+        colworld_attach(&world);
+        const float spans[2][2] = {{30, 40}, {90, 100}};
+        const uint32_t owners[2] = {kBarrier, 0x60000007u};
+        for (int k = 0; k < 2; ++k) {
+            const float x0 = spans[k][0], x1 = spans[k][1];
+            const Vec3 q[4] = {{x0, -1, 0}, {x0, -1, 100}, {x1, -1, 100}, {x1, -1, 0}};
+            ASSERT_TRUE(colbody_add_quad_corners(&bodies[k], q, 0, 1));
+            colbody_set_owner(&bodies[k], owners[k]);
+            colbody_set_transform(nullptr, &bodies[k], nullptr, nullptr);
+        }
+        BotWorldLinks l;
         l.gas_count = [] { return 1; };
         l.gas_contains = [](int, const float c[3], float r) { return c[0] + r > 80 && c[2] + r > 80; };
         l.gas_active = [](int) { return g_world.gas_on; };
-        bot_set_stage_links(l);
+        bot_set_world_links(l);
     }
     void TearDown() override {
-        FakeBotStage::uninstall();
+        for (ColBody*& b : bodies) colbody_destroy(&b);
+        colworld_attach(nullptr);
+        bot_set_world_links({});
+        g_world = World{};
+        BotTestStage::uninstall();
         battle_setup().rule.battle_kind = 0;
     }
     std::vector<float> costs() const {
@@ -138,7 +160,7 @@ TEST_F(NaviSetup, CellListsLiftStopAndSteepness) {
     for (int32_t c : l.barrier_cells) {
         EXPECT_EQ(column(set.cells[size_t(c)].centre), 3);
         EXPECT_TRUE(set.cells[size_t(c)].flags & NAVI_CELL_CLOSED);
-        EXPECT_EQ(l.cells[size_t(c)].keys[0], 0x100u);
+        EXPECT_EQ(l.cells[size_t(c)].keys[0], kBarrier);
     }
     int lift_stops = 0, units = 0, steep = 0;
     for (int32_t c = 0; c < set.cell_count; ++c) {
@@ -160,19 +182,11 @@ TEST_F(NaviSetup, UpkeepTogglesGatesBarriersAndGas) {
     const std::vector<float> before = costs();
     const BotNaviLists& l = bot_navi_lists();
     EXPECT_FALSE(bot_navi_upkeep_on(&set));   // nothing moved
-
-    g_world.gate = true;
-    EXPECT_TRUE(bot_navi_upkeep_on(&set));
-    EXPECT_FALSE(bot_navi_upkeep_on(&set));   // changed for that frame only
+    // No stage keeps a gate switch: the gate cells keep the file's costs, the points open.
     for (int32_t c : l.gate_cells) {
-        EXPECT_TRUE(set.cells[size_t(c)].flags & NAVI_CELL_COSTLY);
-        EXPECT_FLOAT_EQ(set.cells[size_t(c)].cost, kGateCellCost + 10000.0f);
+        EXPECT_FALSE(set.cells[size_t(c)].flags & NAVI_CELL_COSTLY);
+        EXPECT_FLOAT_EQ(set.cells[size_t(c)].cost, kGateCellCost);
     }
-    for (int p : {0, 2}) EXPECT_TRUE(bot_cp_navi_point_blocked(p)) << p;   // found points blocked while closed
-    g_world.gate = false;
-    EXPECT_TRUE(bot_navi_upkeep_on(&set));
-    EXPECT_EQ(costs(), before);   // exactly the file's costs again
-    for (int32_t c : l.gate_cells) EXPECT_FALSE(set.cells[size_t(c)].flags & NAVI_CELL_COSTLY);
     EXPECT_FALSE(bot_cp_navi_point_blocked(0));
 
     g_world.gas_on = true;
@@ -183,17 +197,16 @@ TEST_F(NaviSetup, UpkeepTogglesGatesBarriersAndGas) {
     EXPECT_EQ(costs(), before);
     for (const auto& c : set.cells) EXPECT_GE(c.cost, 0.0f);
 
-    g_world.barrier_alive = false;
+    BotTestStage::stage_objects().objects[0].life_ratio = 0.0f;   // the barrier's object is destroyed
     EXPECT_TRUE(bot_navi_upkeep_on(&set));
     for (int32_t c : l.barrier_cells) EXPECT_FALSE(set.cells[size_t(c)].flags & NAVI_CELL_CLOSED);
     EXPECT_FALSE(bot_navi_upkeep_on(&set));
 }
 
-TEST_F(NaviSetup, GateClosedAtSetUpAndSkippedRows) {
-    g_world.gate = true;
+TEST_F(NaviSetup, GateOpenAtSetUpAndSkippedRows) {
     bot_navi_setup_on(&set);
-    EXPECT_TRUE(bot_navi_lists().gate_state_seen);
-    for (int32_t c : bot_navi_lists().gate_cells) EXPECT_TRUE(set.cells[size_t(c)].flags & NAVI_CELL_COSTLY);
+    EXPECT_FALSE(bot_navi_lists().gate_state_seen);
+    for (int32_t c : bot_navi_lists().gate_cells) EXPECT_FALSE(set.cells[size_t(c)].flags & NAVI_CELL_COSTLY);
     EXPECT_FALSE(bot_navi_upkeep_on(&set));
 
     // A set without cells (or of the circle kind) is not annotated; nothing crashes.

@@ -7,23 +7,24 @@
 #include "bot/behave/bot_behave.h"
 #include "bot/behave/bot_move.h"
 #include "bot/behave/bot_world.h"
-#include "bot/bot_links.h"
+#include "bot/bot_stage.h"
 #include "bot/bot_team.h"
 #include "bot/bot_work.h"
 #include "core/battlesetup.h"
 #include "core/gameflow.h"
-#include "fake_bot_stage.h"
+#include "bot_test_stage.h"
+#include "objective/ctpt.h"
+#include "objective/ctpt_pods.h"
 #include "support/test_points.h"
 #include "support/test_players.h"
 
 namespace {
 
-int g_pod_point = -1;
 
 class RespawnTest : public ::testing::Test {
 protected:
     TestPlayers players;
-    FakeBotStage stage;
+    BotTestStage stage;
     BotWork work;
     BotKnowledgeView view;
     BotKnowEntry enemy, friend_entry;
@@ -36,19 +37,15 @@ protected:
         // Cores: team 0 at point 3, team 1 at point 4; team 0's respawn spot is point 0.
         const float xs[5] = {0, 100, 200, -100, 300};
         const int owners[5] = {0, 0, 1, -1, -1};
-        std::vector<TestPoint> points(5);
         stage.points.resize(5);
         for (int i = 0; i < 5; ++i) {
             stage.points[size_t(i)].pos[0] = xs[i];
             stage.points[size_t(i)].radius = 5;
             stage.points[size_t(i)].owner = owners[i];
-            points[size_t(i)].pos = Vec3{xs[i], 0, 0};
-            points[size_t(i)].owner = owners[i];
         }
-        points[0].base_team = 0;
-        points[3].owner = 0, points[3].core = true;
-        points[4].owner = 1, points[4].core = true;
-        test_points_open(points);
+        stage.points[0].base_team = 0;
+        stage.points[3].owner = 0, stage.points[3].core = true;
+        stage.points[4].owner = 1, stage.points[4].core = true;
         stage.install();
         bot_team_data_reset();
         bot_team_block(0)->base_point = 1;
@@ -70,7 +67,7 @@ protected:
         game_srand(5);
     }
     void TearDown() override {
-        FakeBotStage::uninstall();
+        BotTestStage::uninstall();
         test_points_close();
         battle_setup().rule.battle_kind = 0;
     }
@@ -130,10 +127,15 @@ TEST_F(RespawnTest, AFriendNearerTheBaseLeavesTheDefenceToIt) {
     friend_entry.position[0] = 95;
     view.var[BV_FIND_FRIEND_ALL].value = 1;
     view.var[BV_FIND_FRIEND_ALL].entry = &friend_entry;
-    for (int i = 0; i < 10; ++i) {   // one of the own points, never the core
+    // The defence rule leaves it: the general rule picks one of the own points (the own core,
+    // owned by the team, among them), not always the core.
+    int points = 0;
+    for (int i = 0; i < 10; ++i) {
         EXPECT_EQ(choose(), 1);
-        EXPECT_TRUE(work.respawn_spot == 0 || work.respawn_spot == 1) << work.respawn_spot;
+        EXPECT_TRUE(work.respawn_spot == 0 || work.respawn_spot == 1 || work.respawn_spot == 3) << work.respawn_spot;
+        points += work.respawn_spot != 3;
     }
+    EXPECT_GT(points, 0);
     enemy.value = 0.4f;   // an enemy the bot is barely aware of is no threat to the base
     view.var[BV_FIND_FRIEND_ALL].value = 0;
     for (int i = 0; i < 10; ++i) {
@@ -150,13 +152,16 @@ TEST_F(RespawnTest, ResupplyTakesTheNearestFriendlyPodsPoint) {
     view.var[BV_FIND_REPAIRPOD].value = 1;
     view.var[BV_FIND_REPAIRPOD].entry = &pod;
     view.var[BV_RESUPPLY_ENABLE].value = 1;
-    BotStageLinks l = bot_stage_links();
-    l.pod_point = [](int32_t key) { return key == 55 ? g_pod_point : -1; };
-    bot_set_stage_links(l);
-    g_pod_point = 1;
+    // The control points' repair pod of machine 55, at point 1.
+    ControlPointTaskWork* cw = ctpt_work();
+    ASSERT_NE(cw, nullptr);
+    PointPod real;
+    real.pod_machine = 55;
+    real.pod_point = 1;
+    cw->pods.push_back(real);
     EXPECT_EQ(choose(), 1);
     EXPECT_EQ(work.respawn_spot, 1);
-    g_pod_point = -1;   // a pod that belongs to no point: the core
+    cw->pods.back().pod_point = -1;   // a pod that belongs to no point: the core
     EXPECT_EQ(choose(), 1);
     EXPECT_EQ(work.respawn_spot, 3);
 }
@@ -184,6 +189,7 @@ TEST_F(RespawnTest, FrontLineBattlesComeBackAtTheFrontOrBehindIt) {
         EXPECT_EQ(choose(), 1);
         EXPECT_EQ(work.respawn_spot, r.spot);
         stage.points[size_t(r.front)].owner = 0;
+        stage.install();
     }
 }
 

@@ -225,13 +225,13 @@ TEST_F(BotRunner, StuckCountersPerBot) {
 
 TEST_F(BotRunner, SteersAroundForbiddenGround) {
     // Water beyond x = -10; a stick straight left turns 45 degrees and keeps its length.
-    BotStageLinks l = bot_stage_links();
+    BotWorldLinks l = bot_world_links();
     l.ground_probe = [](const float p[3], BotGroundHit* h) {
         h->attr = p[0] < -10.0f ? (1u << 5) : 0u;
         h->material = 0;
         return true;
     };
-    bot_set_stage_links(l);
+    bot_set_world_links(l);
     BotWork* w = bot(0);
     w->self.position[0] = w->self.position[1] = w->self.position[2] = 0;
     logic.action(5).on_exec = [](BotActionContext&, BotCommand** cmd) {
@@ -258,7 +258,7 @@ TEST_F(BotRunner, SteersAroundForbiddenGround) {
         h->material = 0;
         return true;
     };
-    bot_set_stage_links(l);
+    bot_set_world_links(l);
     runner_step(&w->runner);
     EXPECT_EQ(w->runner.cmd[0].value[0], -0.8f);
     EXPECT_EQ(w->runner.cmd[0].value[1], 0.0f);

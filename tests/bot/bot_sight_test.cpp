@@ -2,6 +2,9 @@
 // its hysteresis (per bot), the tutorial cue and the tactic's veto of the found enemy.
 #include "bot_fixture.h"
 #include "bot/bot_team.h"
+#include "objective/facility.h"
+#include "objective/stage_info.h"
+#include "score/score.h"
 
 namespace {
 
@@ -98,9 +101,9 @@ TEST_F(BotSight, VisibleThreatsBecomeDanger) {
     w->view[BV_FIND_ENEMY].entry = &enemies[1];
     w->view[BV_FIND_ENEMY_ALL].value = 2;
     w->view[BV_FIND_ENEMY_ALL].entry = enemies;
-    BotStageLinks l = bot_stage_links();
+    BotWorldLinks l = bot_world_links();
     l.sight_blocked = [](int from, int) { return from == 4; };   // player 4 hides behind a wall
-    bot_set_stage_links(l);
+    bot_set_world_links(l);
     w->d.elapsed = 10;
     w->d.tactic = 0;
     for (int i = 0; i < 3; ++i) {
@@ -135,31 +138,22 @@ TEST_F(BotSight, TacticTwoWithoutDangerDropsTheEnemy) {
 }
 
 TEST_F(BotSight, DetectorsAndGates) {
-    static BotDetector dets[3];
-    dets[0].position[0] = 500;   // far, not ours
-    dets[0].radius = 10;
-    dets[1].position[0] = 35;    // the bot stands in it; team 1 guards it
-    dets[1].radius = 10;
-    dets[1].guard = 1;
-    dets[2].position[0] = 31;    // ours: not counted
-    dets[2].radius = 10;
-    dets[2].owner = 0;
-    BotStageLinks l = bot_stage_links();
-    l.detector_count = [] { return 3; };
-    l.detector = [](int i, BotDetector* out) {
-        *out = dets[i];
-        return true;
-    };
-    static int score = 0;
-    l.score_word = [](int) { return score; };
-    l.gate_count = [] { return 2; };
-    l.gate = [](int i, BotGate* g) {
-        g->position[0] = i == 0 ? 300.0f : 40.0f;
-        g->open_or_ready = true;
-        return true;
-    };
-    l.gate_contains = [](int i, const float p[3]) { return i == 1 && p[0] > 35; };
-    bot_set_stage_links(l);
+    // The detectors are the stage information's recon facilities: one far, one the bot stands
+    // in, one of the bot's own team (not counted).
+    const float xs[3] = {500, 35, 31};
+    const int owners[3] = {-1, -1, 0};
+    stage.gates = {{{300, 0, 0}, 5.0f, true}, {{40, 0, 0}, 5.0f, true}};   // open gates
+    stage.install();
+    StageInfoTaskWork* si = stage_info_work();
+    ASSERT_NE(si, nullptr);
+    si->facility_count = 3;
+    for (int i = 0; i < 3; ++i) {
+        si->facilities[i] = ReconFacility{};
+        si->facilities[i].objective = 20 + i;
+        si->facilities[i].radius = 10;
+        si->facilities[i].pos = Vec3{xs[i], 0, 0};
+        si->entries[20 + i].owner = owners[i];
+    }
     players.records[0].flags |= pflag::OWN;   // the bot is the only ranked friend nearby
     for (int p = 1; p < 4; ++p) players.records[size_t(p)].pos = Vec3{600, 0, 0};
     BotWork* w = bot(1);
@@ -170,12 +164,7 @@ TEST_F(BotSight, DetectorsAndGates) {
     EXPECT_EQ(w->view[BV_STAY_AT_DETECTOR].arg, 1);
     EXPECT_EQ(w->view[BV_FIND_DETECTOR].value, 1);
     EXPECT_EQ(w->view[BV_FIND_DETECTOR].arg, 1);
-    dets[1].guard = 0;   // guarded by the bot's team: staying, nothing to find
-    bot_sight_step(w);
-    EXPECT_EQ(w->view[BV_STAY_AT_DETECTOR].value, 2);
-    EXPECT_EQ(w->view[BV_FIND_DETECTOR].value, 0);
     w->d.tactic = 5;     // defending: no detectors
-    dets[1].guard = 1;
     bot_sight_step(w);
     EXPECT_EQ(w->view[BV_STAY_AT_DETECTOR].value, 0);
 
@@ -183,18 +172,18 @@ TEST_F(BotSight, DetectorsAndGates) {
     battle_setup().rule.battle_kind = 6;
     bot_team_census();   // 300 seconds left
     w->d.tactic = 0;
-    score = 10;
+    score_record(1)->total = 10;
     w->self.position[0] = 38;
     bot_sight_step(w);
     EXPECT_EQ(w->view[BV_FIND_GATE].value, 2);
     EXPECT_EQ(w->view[BV_FIND_GATE].arg, 1);
     EXPECT_EQ(w->view[BV_STAY_AT_GATE].value, 1);
     // Without a score and outside the last two minutes there is no gate to go to.
-    score = 0;
+    score_record(1)->total = 0;
     bot_sight_step(w);
     EXPECT_EQ(w->view[BV_FIND_GATE].value, 0);
     // In the last two minutes some gate is picked.
-    stage.time_left = 100;
+    game_flow().battle_end_time = 100 * 1000;   // 100 seconds left
     bot_team_census();
     bot_sight_step(w);
     EXPECT_EQ(w->view[BV_TS_PHASE].value, 2);

@@ -1,8 +1,10 @@
-// The team situation: census over eight players and the fake control points, control-point
-// presence, and the phase rule by table.
+// The team situation: census over eight players and the real control points (base areas by
+// the robots' positions), the base alarm of the stage objects, control-point presence, and
+// the phase rule by table.
 #include "bot_fixture.h"
 #include "bot/behave/bot_behave.h"
 #include "bot/bot_team.h"
+#include "stage/stgobj.h"
 
 namespace {
 
@@ -11,9 +13,8 @@ class BotTeam : public BotCoreFixture {};
 TEST_F(BotTeam, CensusCountsAndMarks) {
     players.records[1].flags &= ~pflag::BOT;   // one human on team 0
     players.records[7].state = 6;              // out of play: not counted
-    stage.base_area[2] = 0;                    // a defender at home
-    stage.base_area[5] = 0;                    // an attacker of team 1 in team 0's base
-    stage.held[0] = 1;
+    players.records[2].pos = Vec3{5, 0, 0};    // a defender at home (team 0's base area)
+    players.records[5].pos = Vec3{-5, 0, 0};   // an attacker of team 1 in team 0's base
     players.records[3].pos = Vec3{100, 0, 0};   // inside the middle point
     bot_team_census();
     const BotTeamData& d = bot_team_data();
@@ -25,7 +26,7 @@ TEST_F(BotTeam, CensusCountsAndMarks) {
     EXPECT_EQ(t1.members, 3);
     EXPECT_EQ(t0.defenders, 1);
     EXPECT_EQ(t1.attackers, 1);
-    EXPECT_EQ(t0.points_held, 1);
+    EXPECT_EQ(t0.points_held, 1);   // its base point
     // The base points are found once: the nearest point and its distance plus radius.
     EXPECT_EQ(t0.base_point, 0);
     EXPECT_FLOAT_EQ(t0.base_radius, 20.0f);
@@ -36,6 +37,7 @@ TEST_F(BotTeam, CensusCountsAndMarks) {
 
     // A player inside both base radii gets bits 3 and 4.
     stage.points[1].pos[0] = 40;
+    stage.install();
     bot_team_data_reset();
     players.records[0].pos = Vec3{20, 0, 0};
     bot_team_census();
@@ -45,17 +47,20 @@ TEST_F(BotTeam, CensusCountsAndMarks) {
 
     // Presence: the first point whose area holds the robot counts it for its team.
     bot_cp_presence_count();
-    EXPECT_EQ(bot_team_data().cp_presence[0][0], 1);
+    EXPECT_EQ(bot_team_data().cp_presence[0][0], 2);   // player 0 and the defender at home
     EXPECT_EQ(bot_team_data().cp_presence[2][0], 1);
 }
 
 TEST_F(BotTeam, BaseAlarmAndAlert) {
-    stage.base_area[5] = 0;
-    stage.attacked[0] = true;
+    players.records[5].pos = Vec3{-5, 0, 0};   // in team 0's base area
+    StgObject base;                            // team 0's base object stands: its alarm
+    base.kind = 0;
+    base.team = 0;
+    BotTestStage::stage_objects().objects.push_back(base);
     bot_team_census();
     bot_team_census();
     EXPECT_EQ(bot_team_data().team[0].base_alarm_ticks, 2);
-    stage.base_area[5] = -1;   // the attackers left: the alarm and the alert stop
+    players.records[5].pos = Vec3{170, 0, 15};   // the attackers left: the alarm and the alert stop
     bot_team_alert(0);
     bot_team_census();
     EXPECT_EQ(bot_team_data().team[0].base_alarm_ticks, 0);
@@ -135,7 +140,7 @@ TEST_F(BotTeamCoop, ALockOnTheBossMarksTheRobot) {
     players.records[1].net_lockon = 2;    // kind 2: category 2 (the boss's parts)
     players.records[2].net_lockon = 1;    // kind 1: category 1
     players.records[5].net_lockon = 2;
-    stage.base_area[3] = 1;               // team 0's robot in the other base area
+    players.records[3].pos = Vec3{200, 0, 5};   // team 0's robot in the other base area
     bot_team_census();
     const BotTeamData& d = bot_team_data();
     EXPECT_TRUE(d.player[1].flags & BPE_LOCK_ENEMY);
@@ -157,6 +162,7 @@ TEST_F(BotTeamCoop, InspectPointsFollowTheControlPointsInBattleKindsFiveAndSix) 
     EXPECT_FLOAT_EQ(bot_inspect_point(2)->radius, 20.0f);
     EXPECT_EQ(bot_inspect_point(2)->source, 2);
     stage.points[2].pos[2] = 33;           // the point moves: the census refreshes the entry
+    stage.install();
     bot_team_census();
     EXPECT_FLOAT_EQ(bot_inspect_point(2)->position[2], 33.0f);
     EXPECT_EQ(bot_inspect_point(3), nullptr);

@@ -12,7 +12,7 @@
 #include "arms/armstable.h"
 #include "base/task.h"
 #include "bot/behave/bot_world.h"
-#include "bot/bot_links.h"
+#include "bot/bot_stage.h"
 #include "bot/bot_world_real.h"
 #include "bot/knowledge/bot_knowledge_sets.h"
 #include "core/battlesetup.h"
@@ -53,7 +53,6 @@ class BotWorldSources : public ::testing::Test {
 protected:
     TestPlayers players;
     BotWorldLinks w;
-    BotStageLinks st;
     void SetUp() override {
         task_system_init();
         for (int i = 0; i < kPlayerCount; ++i) {
@@ -61,7 +60,6 @@ protected:
             players.records[size_t(i)].team = i % 2;
         }
         bot_world_fill_providers(w);
-        bot_stage_fill_providers(st);
     }
     void TearDown() override {
         close_all_tasks();
@@ -132,23 +130,22 @@ TEST_F(BotWorldSources, FieldObjectsByKeyAndGatesByTheirIndexInTheGateList) {
     EXPECT_FALSE(w.object(BOT_OBJ_GATE, 2, &o));
     EXPECT_FALSE(w.object(BOT_OBJ_GATE, -1, &o));
 
-    // The stage links' gates are the same list: ready while open or on standby, and the
+    // The bots' gates are the same list: ready while open or on standby, and the
     // gate's cylinder for "inside".
-    ASSERT_TRUE(st.gate_count && st.gate && st.gate_contains);
-    ASSERT_EQ(st.gate_count(), 2);
+    ASSERT_EQ(bot_gate_count(), 2);
     BotGate g;
-    ASSERT_TRUE(st.gate(0, &g));
+    ASSERT_TRUE(bot_gate(0, &g));
     EXPECT_FALSE(g.open_or_ready);
     aether_gate_set_state(closed, 1);
-    ASSERT_TRUE(st.gate(0, &g));
+    ASSERT_TRUE(bot_gate(0, &g));
     EXPECT_TRUE(g.open_or_ready);
-    ASSERT_TRUE(st.gate(1, &g));
+    ASSERT_TRUE(bot_gate(1, &g));
     EXPECT_TRUE(g.open_or_ready);
-    EXPECT_FALSE(st.gate(2, &g));
+    EXPECT_FALSE(bot_gate(2, &g));
     const float inside[3] = {3, 5, 30}, outside[3] = {9, 5, 30};
-    EXPECT_TRUE(st.gate_contains(0, inside));
-    EXPECT_FALSE(st.gate_contains(0, outside));
-    EXPECT_FALSE(st.gate_contains(5, inside));
+    EXPECT_TRUE(bot_gate_contains(0, inside));
+    EXPECT_FALSE(bot_gate_contains(0, outside));
+    EXPECT_FALSE(bot_gate_contains(5, inside));
 
     // The knowledge scans: the sprinklers are the pick-ups, the crystals the usable objects.
     EXPECT_EQ(w.source_count(BOT_SRC_PICKUP), 1);
@@ -162,7 +159,7 @@ TEST_F(BotWorldSources, FieldObjectsByKeyAndGatesByTheirIndexInTheGateList) {
     close_all_tasks();
     EXPECT_FALSE(w.object(BOT_OBJ_FIELD, key, &o));
     EXPECT_EQ(w.gate_key_count(), 0);
-    EXPECT_EQ(st.gate_count(), 0);
+    EXPECT_EQ(bot_gate_count(), 0);
     EXPECT_EQ(w.source_count(BOT_SRC_PICKUP), 0);
 }
 
@@ -247,10 +244,9 @@ TEST_F(BotWorldSources, HappeningUnitsByTheirIdsAreActiveWhilePlacedAndUncollect
 }
 
 TEST_F(BotWorldSources, DetectorsAreTheReconFacilitiesWithTheirOwners) {
-    ASSERT_TRUE(st.detector_count && st.detector);
-    EXPECT_EQ(st.detector_count(), 0);   // no stage-information task
+    EXPECT_EQ(bot_detector_count(), 0);   // no stage-information task
     BotDetector d;
-    EXPECT_FALSE(st.detector(0, &d));
+    EXPECT_FALSE(bot_detector(0, &d));
     stage_info_task_open();
     StageInfoTaskWork* si = stage_info_work();
     ASSERT_NE(si, nullptr);
@@ -262,16 +258,16 @@ TEST_F(BotWorldSources, DetectorsAreTheReconFacilitiesWithTheirOwners) {
     si->facilities[1].objective = 21, si->facilities[1].radius = 6, si->facilities[1].pos = Vec3{-30, 0, 5};
     si->entries[20].owner = 1;
     si->entries[21].owner = -1;
-    ASSERT_EQ(st.detector_count(), 2);
-    ASSERT_TRUE(st.detector(0, &d));
+    ASSERT_EQ(bot_detector_count(), 2);
+    ASSERT_TRUE(bot_detector(0, &d));
     EXPECT_FLOAT_EQ(d.position[2], 20.0f);
     EXPECT_FLOAT_EQ(d.radius, 8.0f);
     EXPECT_EQ(d.owner, 1);
     EXPECT_EQ(d.guard, -1);
-    ASSERT_TRUE(st.detector(1, &d));
+    ASSERT_TRUE(bot_detector(1, &d));
     EXPECT_EQ(d.owner, -1);
-    EXPECT_FALSE(st.detector(2, &d));
-    EXPECT_FALSE(st.detector(-1, &d));
+    EXPECT_FALSE(bot_detector(2, &d));
+    EXPECT_FALSE(bot_detector(-1, &d));
     si->facility_count = 0;
 }
 
@@ -280,11 +276,10 @@ TEST_F(BotWorldSources, AControlPointsFlagWordComesFromItsRecord) {
     base.flags = CPF_BASE;
     closed.flags = CPF_CLOSED;
     test_points_open({base, closed});
-    ASSERT_TRUE(st.point_flags);
-    EXPECT_EQ(st.point_flags(0), 0x20u);
-    EXPECT_EQ(st.point_flags(1), 0x04u);
-    EXPECT_EQ(st.point_flags(2), 0u);
-    EXPECT_EQ(st.point_flags(-1), 0u);
+    EXPECT_EQ(bot_cp_flags(0), 0x20u);
+    EXPECT_EQ(bot_cp_flags(1), 0x04u);
+    EXPECT_EQ(bot_cp_flags(2), 0u);
+    EXPECT_EQ(bot_cp_flags(-1), 0u);
     test_points_close();
 }
 
@@ -307,19 +302,18 @@ TEST_F(BotWorldSources, TheTargetPointIsWhereTheLockedEnemyGoes) {
 }
 
 TEST_F(BotWorldSources, APositionIsInAControlPointsAreaInsideOneOfItsZones) {
-    ASSERT_TRUE(st.point_in_area);
     const float origin[3] = {0, 0, 0};
-    EXPECT_FALSE(st.point_in_area(0, origin));   // no control points
+    EXPECT_FALSE(bot_cp_in_area(0, origin));   // no control points
     ctpt_data_install(ctpt_data_demo());
     stage_info_task_open();
     ctpt_task_open();
     const ControlPointWork* p = ctpt_point(0);
     ASSERT_NE(p, nullptr);
     const float at[3] = {p->pos.x, p->pos.y, p->pos.z}, far[3] = {p->pos.x + 500, p->pos.y, p->pos.z};
-    EXPECT_TRUE(st.point_in_area(0, at));
-    EXPECT_FALSE(st.point_in_area(0, far));
-    EXPECT_FALSE(st.point_in_area(99, at));
-    EXPECT_FALSE(st.point_in_area(-1, at));
+    EXPECT_TRUE(bot_cp_in_area(0, at));
+    EXPECT_FALSE(bot_cp_in_area(0, far));
+    EXPECT_FALSE(bot_cp_in_area(99, at));
+    EXPECT_FALSE(bot_cp_in_area(-1, at));
     close_all_tasks();
     ctpt_data_clear();
 }

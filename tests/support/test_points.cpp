@@ -15,7 +15,7 @@ void test_points_open(const std::vector<TestPoint>& points) {
     for (const TestPoint& t : points) {
         ControlPointDef d;
         d.pos = t.pos;
-        d.radius = 10;
+        d.radius = t.radius;
         d.flags = t.flags | (t.owner == 0 ? CPF_TEAM0 : t.owner == 1 ? CPF_TEAM1 : 0u);
         if (t.core) d.flags |= CPF_CORE | CPF_NOT_ORDINARY;
         for (int k = 0; k < t.spots; ++k) {

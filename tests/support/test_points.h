@@ -16,6 +16,7 @@ struct TestPoint {
     int base_team = -1;   // the team whose base this point is, -1 none
     uint32_t flags = 0;   // further definition flags (closed, home)
     int spots = 0;        // spawn spots for either team at the point
+    float radius = 10.0f; // the point's capture radius
 };
 
 // Replaces the objectives with these points (opening the task system when none runs).

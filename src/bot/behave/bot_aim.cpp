@@ -7,7 +7,7 @@
 #include "bot/behave/bot_behave_internal.h"
 #include "bot/behave/bot_world.h"
 #include "bot/bot_core.h"
-#include "bot/bot_links.h"
+#include "bot/bot_stage.h"
 #include "bot/bot_team.h"
 #include "core/frametiming.h"
 #include "core/gamerule.h"

@@ -6,7 +6,7 @@
 #include "bot/behave/bot_world.h"
 #include "bot/bot_core.h"
 #include "bot/bot_internal.h"
-#include "bot/bot_links.h"
+#include "bot/bot_stage.h"
 #include "bot/bot_team.h"
 #include "field/machine.h"
 #include "player/player.h"

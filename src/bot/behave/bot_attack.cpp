@@ -7,7 +7,7 @@
 #include "bot/behave/bot_body_moves.h"
 #include "bot/behave/bot_move.h"
 #include "bot/bot_core.h"
-#include "bot/bot_links.h"
+#include "bot/bot_stage.h"
 #include "bot/bot_team.h"
 #include "core/gamerule.h"
 #include "enemy/ene_id.h"
@@ -142,8 +142,7 @@ int bot_attack(BotActionContext& c, BotAction* a, int slot, int crouch, int kind
         } else if (enemy_player && (cls & BPE_FRONT7)) {
             chase = true;
         } else {
-            const BotStageLinks& SL = bot_stage_links();
-            const int held = SL.points_held ? SL.points_held(s.team) : 0;
+            const int held = bot_points_held(s.team);
             if (F < 0 || (s.robot_class == 0 && held <= 2)) pk = BTK_FRIEND_CORE, pid = s.team;
             else pk = BTK_CP, pid = F;
         }

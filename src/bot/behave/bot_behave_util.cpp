@@ -6,7 +6,7 @@
 #include "base/rand.h"
 #include "bot/behave/bot_behave_internal.h"
 #include "bot/bot_internal.h"
-#include "bot/bot_links.h"
+#include "bot/bot_stage.h"
 #include "bot/bot_team.h"
 #include "objective/ctpt_query.h"
 #include "player/player.h"

@@ -6,7 +6,7 @@
 #include "bot/behave/bot_body_moves.h"
 #include "bot/behave/bot_move.h"
 #include "bot/bot_core.h"
-#include "bot/bot_links.h"
+#include "bot/bot_stage.h"
 #include "bot/script/bot_behaviour.h"
 #include "bot/script/bot_script.h"
 #include "field/machine.h"

@@ -8,7 +8,7 @@
 #include "bot/behave/bot_move.h"
 #include "bot/behave/bot_world.h"
 #include "arms/armstable.h"
-#include "bot/bot_links.h"
+#include "bot/bot_stage.h"
 #include "bot/bot_move_links.h"
 #include "bot/bot_team.h"
 #include "bot/navi/navi.h"

@@ -2,7 +2,7 @@
 // and the bombard point.
 #include "bot/behave/bot_behave_internal.h"
 #include "bot/behave/bot_world.h"
-#include "bot/bot_links.h"
+#include "bot/bot_stage.h"
 #include "bot/bot_manager.h"
 #include "bot/bot_points.h"
 #include "bot/bot_team.h"
@@ -153,20 +153,17 @@ namespace {
 constexpr int kGasUnitsMax = 256;
 
 int gas_count() {
-    const BotStageLinks& L = bot_stage_links();
-    const int n = L.gas_count ? L.gas_count() : 0;
+    const int n = bot_world_gas_count();
     return n < 0 ? 0 : n > kGasUnitsMax ? kGasUnitsMax : n;
 }
 bool gas_active(int u) {
-    const BotStageLinks& L = bot_stage_links();
-    return L.gas_active && L.gas_active(u);
+    return bot_world_gas_active(u);
 }
 // Inside the unit's shape; without the shape query the navigation's containment test.
 bool gas_inside(int u, const float p[3]) {
     const BotWorldLinks& W = bot_world_links();
     if (W.gas_inside) return W.gas_inside(u, p);
-    const BotStageLinks& L = bot_stage_links();
-    return L.gas_contains && L.gas_contains(u, p, 0.0f);
+    return bot_world_gas_contains(u, p, 0.0f);
 }
 // Squared distance to the unit; without the distance query a unit holding the point is at 0
 // and any other is out of reach.
@@ -350,10 +347,9 @@ int bot_should_use_catapult(BotActionContext& c, int kind, int32_t id) {
     const float tk = dot3(t, k);
     if ((tk < 0 && a2 * tk < -2500.0f) || a2 > 6400.0f) return -1;
     if (dot3(uu, vv) < 0.7071068f) {
-        const BotStageLinks& L = bot_stage_links();
         BotGroundHit h;
         const float probe[3] = {C[0], C[1] + 0.5f, C[2]};
-        if (!L.ground_probe || !L.ground_probe(probe, &h) || bot_cp_count() < 2) return -1;
+        if (!bot_ground_probe(probe, &h) || bot_cp_count() < 2) return -1;
     }
     const int64_t total = int64_t(e2) + u.flight_cost + e3;
     if (total >= e1 || total <= 0) return -1;

@@ -4,7 +4,7 @@
 #include "bot/behave/bot_behave_internal.h"
 #include "bot/behave/bot_move.h"
 #include "bot/behave/bot_world.h"
-#include "bot/bot_links.h"
+#include "bot/bot_stage.h"
 #include "bot/bot_navi_setup.h"
 #include "bot/bot_team.h"
 #include "bot/navi/navi_set.h"
@@ -357,9 +357,8 @@ float bot_final_radius(BotActionContext& c) {
         if (c.dest_kind == 43) {
             if (bot_world_object(BOT_OBJ_GATE, c.dest_id, &o)) S = o.value;
         } else {
-            const BotStageLinks& L = bot_stage_links();
             BotDetector d;
-            if (L.detector && L.detector(c.dest_id, &d)) S = d.radius;
+            if (bot_detector(c.dest_id, &d)) S = d.radius;
         }
         float low = S * 0.5f;
         if (low < 4.0f) low = S * 0.9f - 1.0f;
@@ -393,9 +392,8 @@ bool bot_check_arrival(BotActionContext& c) {
         arrived = team_coop_flag(s.team) ? (s.status & (1u << 22)) != 0 : var_value(c, BV_STAY_AT_FRIEND_BASE) != 0;
         break;
     case 44: {
-        const BotStageLinks& L = bot_stage_links();
         BotDetector d;
-        arrived = L.detector && L.detector(c.dest_id, &d) && d.radius > dist;
+        arrived = bot_detector(c.dest_id, &d) && d.radius > dist;
         break;
     }
     default: break;

@@ -3,7 +3,7 @@
 #include "bot/behave/bot_behave_internal.h"
 #include "bot/behave/bot_body_moves.h"
 #include "bot/behave/bot_move.h"
-#include "bot/bot_links.h"
+#include "bot/bot_stage.h"
 #include "bot/bot_team.h"
 #include "core/gamerule.h"
 #include "objective/ctpt_query.h"
@@ -267,10 +267,7 @@ int bot_select_respawn_point(BotActionContext& c) {
     if (var_value(c, BV_RESUPPLY_ENABLE)) {
         float p[3];
         int32_t pod = -1;
-        const BotStageLinks& L = bot_stage_links();
-        const int32_t at = bot_target_find_nearest(BTK_REPAIRPOD_FRIEND, c, s.position, p, &pod) && L.pod_point
-                               ? L.pod_point(pod)
-                               : -1;
+        const int32_t at = bot_target_find_nearest(BTK_REPAIRPOD_FRIEND, c, s.position, p, &pod) ? bot_pod_point(pod) : -1;
         ch.spot = at >= 0 ? at : core_point(team);
         ch.marker = -1;
     }

@@ -5,7 +5,7 @@
 #include "bot/behave/bot_move.h"
 #include "bot/behave/bot_world.h"
 #include "bot/bot_core.h"
-#include "bot/bot_links.h"
+#include "bot/bot_stage.h"
 #include "bot/bot_points.h"
 #include "bot/bot_team.h"
 #include "core/gameflow.h"
@@ -41,8 +41,7 @@ bool relocate_for(BotActionContext& c, int kind, int32_t id) {
     const bool far = coop() && !base && kind == BTK_FRONT_POINT && c.stuck_ticks_xz > 15 * 60;
     bool inside = false;
     if ((kind == BTK_CP || kind == BTK_FRIEND_CP) && id >= 0) {
-        const BotStageLinks& L = bot_stage_links();
-        inside = L.point_in_area && L.point_in_area(int(id), s.position);
+        inside = bot_cp_in_area(int(id), s.position);
     }
     if (!(far || inside || kind == BTK_FRIEND_CORE || kind == BTK_REPAIRPOD_FRIEND)) return false;
     if (c.tactic == 7 || !bot_relocation_allowed(c)) return false;
@@ -202,15 +201,12 @@ int bot_goto_cp(BotActionContext& c, BotAction* a) {
     if (bot_target_is_friend(BTK_ENEMY_CP, point, c.player)) return 2;
     float p[3];
     if (bot_cp_area_nearest_point(self_of(c).position, p, point) >= BOT_FLT_MAX) return 2;
-    const BotStageLinks& L = bot_stage_links();
     int n = 0, count = 0;
-    if (L.point_in_area) {
-        const BotKnowEntry* f = list_of(c, BV_FIND_FRIEND_ALL, &count);
-        for (int i = 0; i < count; ++i) n += L.point_in_area(point, f[i].position) ? 1 : 0;
-        const BotKnowEntry* e = list_of(c, BV_FIND_ENEMY_ALL, &count);
-        for (int i = 0; i < count; ++i)
-            if (e[i].life > 0 && L.point_in_area(point, e[i].position)) --n;
-    }
+    const BotKnowEntry* f = list_of(c, BV_FIND_FRIEND_ALL, &count);
+    for (int i = 0; i < count; ++i) n += bot_cp_in_area(point, f[i].position) ? 1 : 0;
+    const BotKnowEntry* e = list_of(c, BV_FIND_ENEMY_ALL, &count);
+    for (int i = 0; i < count; ++i)
+        if (e[i].life > 0 && bot_cp_in_area(point, e[i].position)) --n;
     return r == 1 ? (n > 0 ? n : 1) : 0;
 }
 

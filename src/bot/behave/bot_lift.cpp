@@ -4,9 +4,11 @@
 #include "base/log.h"
 #include "bot/behave/bot_behave_internal.h"
 #include "bot/behave/bot_world.h"
-#include "bot/bot_links.h"
+#include "bot/bot_move_links.h"
+#include "bot/bot_stage.h"
 #include "bot/bot_navi_setup.h"
 #include "bot/navi/navi.h"
+#include "stage/stgobj.h"
 
 using namespace bbh;
 
@@ -29,12 +31,11 @@ int32_t route_lift(const BotActionContext& c) {
 
 // The position of the field-object lift with that id.
 bool lift_position(int32_t id, float out[3]) {
-    const BotStageLinks& L = bot_stage_links();
-    const int n = L.lift_count && L.lift ? L.lift_count() : 0;
+    const int n = bot_stage_lift_count();
     for (int i = 0; i < n && i < kLiftsMax; ++i) {
         float p[3];
         int lid = -1;
-        if (L.lift(i, p, &lid) && lid == id) {
+        if (bot_stage_lift(i, p, &lid) && lid == id) {
             copy3(out, p);
             return true;
         }
@@ -78,14 +79,13 @@ int32_t bot_lift_choice(BotActionContext& c, float out[3]) {
     int32_t target = -1;
     c.navi->locate(c.dest_pos, 0, &target);
     if (target < 0 || target >= c.navi->cell_count) return -1;
-    const BotStageLinks& L = bot_stage_links();
-    const int n = L.lift_stop_count && L.lift_stop_pair ? L.lift_stop_count() : 0;
+    const int n = stgobj_point_count();
     const BotSelfState& s = self_of(c);
     int32_t best = -1;
     float bd = BOT_FLT_MAX, bp[3] = {};
     for (int i = 0; i < n && i < kLiftsMax; ++i) {
         float a[3], b[3];
-        if (!L.lift_stop_pair(i, a, b)) continue;
+        if (!bot_stage_lift_stop_pair(i, a, b)) continue;
         const float d = d2(a, s.position);
         if (!(d < bd)) continue;
         int32_t far_cell = -1;

@@ -5,7 +5,7 @@
 #include "bot/behave/bot_move.h"
 #include "bot/behave/bot_world.h"
 #include "bot/bot_core.h"
-#include "bot/bot_links.h"
+#include "bot/bot_stage.h"
 #include "bot/bot_manager.h"
 #include "bot/navi/navi_area.h"
 #include "player/player.h"
@@ -198,10 +198,9 @@ bool bot_jump_hurdle(BotAction* a, BotActionContext& c) {
         const int32_t unit = W.unit_probe(from, to, &active);
         if (unit < 0 || !active || unit == noted_unit(c)) return true;
     }
-    const BotStageLinks& L = bot_stage_links();
     BotGroundHit g;
     const float ahead[3] = {s.position[0] + d[0] * 3.0f, s.position[1] + 0.5f, s.position[2] + d[2] * 3.0f};
-    if (L.ground_probe && L.ground_probe(ahead, &g) && (g.attr & 0x20020u) && g.material != 0x13 && !(s.status & 0x20000u))
+    if (bot_ground_probe(ahead, &g) && (g.attr & 0x20020u) && g.material != 0x13 && !(s.status & 0x20000u))
         return false;
     if (s.status & BSELF_AIRBORNE) return true;
     bot_release_charger(c);

@@ -10,7 +10,7 @@
 #include "bot/behave/bot_world.h"
 #include "bot/behave/bot_move.h"
 #include "bot/bot_core.h"
-#include "bot/bot_links.h"
+#include "bot/bot_stage.h"
 #include "bot/bot_manager.h"
 #include "bot/bot_team.h"
 #include "bot/script/bot_script.h"
@@ -91,9 +91,8 @@ void deploy_here(BotActionContext& c, BotAction* a) {
 
 // The stage object (gate) a request names: present and passing its state test.
 bool gate_ready(int32_t gate) {
-    const BotStageLinks& L = bot_stage_links();
     BotGate g;
-    return gate >= 0 && L.gate && L.gate(int(gate), &g) && g.open_or_ready;
+    return gate >= 0 && bot_gate(int(gate), &g) && g.open_or_ready;
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include "bot/behave/bot_behave_internal.h"
 #include "bot/behave/bot_world.h"
 #include "bot/bot_internal.h"
-#include "bot/bot_links.h"
+#include "bot/bot_stage.h"
 #include "bot/knowledge/bot_knowledge_sets.h"
 #include "bot/bot_manager.h"
 #include "bot/bot_navi_setup.h"
@@ -89,14 +89,13 @@ bool approach_point(int32_t key, float out[3]) {
 }
 
 bool ground_below(const float p[3]) {
-    const BotStageLinks& L = bot_stage_links();
-    if (!L.ground_probe) {
+    if (!bot_world_links().ground_probe) {
         const BotWorldLinks& W = bot_world_links();
         return W.ground_below && W.ground_below(p);
     }
     const float from[3] = {p[0], p[1] + 0.5f, p[2]};
     BotGroundHit h;
-    return L.ground_probe(from, &h);
+    return bot_ground_probe(from, &h);
 }
 
 // Keeps the nearest candidate: the first wins ties unless `later` asks for the last.
@@ -286,26 +285,24 @@ bool find_nearest(int k, BotActionContext& c, const float from[3], float out[3],
         break;
     }
     case 43: {
-        const BotStageLinks& L = bot_stage_links();
-        const int gates = L.gate_count ? L.gate_count() : 0;
+        const int gates = bot_gate_count();
         BotGate g;
         if (var_value(c, BV_FIND_GATE)) {
             const int32_t key = c.view->var[BV_FIND_GATE].arg;
-            if (key >= 0 && key < gates && L.gate && L.gate(key, &g)) {
+            if (key >= 0 && key < gates && bot_gate(key, &g)) {
                 n.offer(from, g.position, key);
                 break;
             }
         }
         for (int i = 0; i < gates && i < 4096; ++i)
-            if (L.gate && L.gate(i, &g)) n.offer(from, g.position, i, true);
+            if (bot_gate(i, &g)) n.offer(from, g.position, i, true);
         break;
     }
     case 44: {
-        const BotStageLinks& L = bot_stage_links();
-        const int count = L.detector_count ? L.detector_count() : 0;
+        const int count = bot_detector_count();
         for (int i = 0; i < count && i < 4096; ++i) {
             BotDetector d;
-            if (!L.detector || !L.detector(i, &d)) break;
+            if (!bot_detector(i, &d)) break;
             if (bot_detector_unreachable(i) || !(d.radius > 0) || d.owner == team) continue;
             n.offer(from, d.position, i, true);
         }
@@ -356,9 +353,8 @@ bool position_of(int k, BotActionContext& c, int32_t id, float out[3]) {
     case 29: if (!bot_world_object(BOT_OBJ_ENEMY, id, &o)) return false; copy3(out, o.position); return true;
     case 30: case 33: if (!bot_world_object(BOT_OBJ_FIELD, id, &o)) return false; copy3(out, o.position); return true;
     case 43: {
-        const BotStageLinks& L = bot_stage_links();
         BotGate g;
-        if (!L.gate || id < 0 || !L.gate(id, &g)) return false;
+        if (id < 0 || !bot_gate(id, &g)) return false;
         copy3(out, g.position);
         return true;
     }
@@ -380,9 +376,8 @@ bool position_of(int k, BotActionContext& c, int32_t id, float out[3]) {
         return false;
     }
     case 44: {
-        const BotStageLinks& L = bot_stage_links();
         BotDetector d;
-        if (!L.detector || id < 0 || !L.detector(id, &d)) return false;
+        if (id < 0 || !bot_detector(id, &d)) return false;
         copy3(out, d.position);
         return true;
     }
@@ -404,9 +399,8 @@ int target_team(int k, int32_t id, bool* found) {
     }
     if (k == 28 || k == 29 || k == 38) return enemies_team();
     if (k == 44) {
-        const BotStageLinks& L = bot_stage_links();
         BotDetector d;
-        *found = L.detector && id >= 0 && L.detector(id, &d);
+        *found = id >= 0 && bot_detector(id, &d);
         return *found ? d.owner : -1;
     }
     *found = false;
@@ -458,9 +452,8 @@ bool valid_of(int k, BotActionContext& c, int32_t id) {
     case 30: case 33: return bot_world_object(BOT_OBJ_FIELD, id, &o) && o.active;
     case 41: return bot_world_object(BOT_OBJ_FIELD, id, &o) && (o.active || o.in_use);
     case 43: {
-        const BotStageLinks& L = bot_stage_links();
         BotGate g;
-        return L.gate && id >= 0 && L.gate(id, &g) && g.open_or_ready;
+        return id >= 0 && bot_gate(id, &g) && g.open_or_ready;
     }
     case 34: return bot_world_object(BOT_OBJ_HAPPENING, id, &o) && o.active;
     case 40: case 42: {
@@ -585,14 +578,13 @@ bool choose_enemy_cp(BotActionContext& c) {
     float r = rand_fraction();
     if (best[0].j >= 0 && best[0].d < 3600.0f) r = 1.0f;
     int inside = 0;
-    const BotStageLinks& L = bot_stage_links();
-    if (best[0].j >= 0 && L.point_in_area) {
+    if (best[0].j >= 0) {
         int count = 0;
         const BotKnowEntry* f = list_of(c, BV_FIND_FRIEND_ALL, &count);
-        for (int i = 0; i < count; ++i) inside += L.point_in_area(best[0].j, f[i].position) ? 1 : 0;
+        for (int i = 0; i < count; ++i) inside += bot_cp_in_area(best[0].j, f[i].position) ? 1 : 0;
         const BotKnowEntry* e = list_of(c, BV_FIND_ENEMY_ALL, &count);
         for (int i = 0; i < count; ++i)
-            if (e[i].value != 0 && e[i].value2 > 0 && L.point_in_area(best[0].j, e[i].position)) --inside;
+            if (e[i].value != 0 && e[i].value2 > 0 && bot_cp_in_area(best[0].j, e[i].position)) --inside;
     }
     (void)td;
     const Cand* pick = best[0].j >= 0 ? &best[0] : nullptr;
@@ -962,13 +954,12 @@ bool bot_gate_route(BotActionContext& c, int32_t start_cell) {
     if (!c.navi || start_cell < 0) return false;
     std::vector<int32_t> cells;
     c.navi->cells_at(c.dest_pos, cells);
-    const BotStageLinks& L = bot_stage_links();
     int32_t best = -1, last = -1;
     int best_count = 0;
     for (int32_t cell : cells) {
         BotNaviCellData copy;
         const BotNaviCellData* d = cell >= 0 && cell < c.navi->cell_count ? c.navi->cell_data(cell, &copy) : nullptr;
-        if (!d || (L.gate_contains && !L.gate_contains(c.dest_id, d->centre))) continue;
+        if (!d || (!bot_gate_contains(c.dest_id, d->centre))) continue;
         last = cell;
         if (!c.navi->route(&c.route, start_cell, cell)) continue;
         if (best < 0 || c.route.count() < best_count) best = cell, best_count = c.route.count();

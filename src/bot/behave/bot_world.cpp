@@ -2,6 +2,8 @@
 #include "bot/behave/bot_world.h"
 
 #include "arms/armstable.h"
+#include "bot/bot_stage.h"
+#include "stage/colworld.h"
 
 namespace {
 BotWorldLinks g_links;
@@ -26,6 +28,36 @@ int bot_world_source_count(int family) {
 }
 int32_t bot_world_source_key(int family, int index) {
     return g_links.source_key ? g_links.source_key(family, index) : -1;
+}
+
+bool bot_ground_probe(const float from[3], BotGroundHit* out) {
+    BotGroundHit h;
+    if (!from || !g_links.ground_probe || !g_links.ground_probe(from, &h)) return false;
+    if (out) *out = h;
+    return true;
+}
+bool bot_ground_probe_ready() { return g_links.ground_probe && colworld(); }
+
+bool bot_sight_blocked(int from, int to) { return g_links.sight_blocked && g_links.sight_blocked(from, to); }
+
+bool bot_coop_enemy(BotCoopEnemy* out) {
+    *out = BotCoopEnemy{};
+    if (!g_links.coop_enemy || !g_links.coop_enemy(out)) return false;
+    if (!(out->presence == out->presence)) out->presence = 0.0f;
+    return true;
+}
+int bot_coop_target_group_state(int player) {
+    return g_links.coop_target_group_state ? g_links.coop_target_group_state(player) : -1;
+}
+bool bot_coop_order_flag() { return g_links.coop_order_flag && g_links.coop_order_flag(); }
+
+int bot_world_gas_count() {
+    const int n = g_links.gas_count ? g_links.gas_count() : 0;
+    return n < 0 ? 0 : (n > 256 ? 256 : n);
+}
+bool bot_world_gas_active(int unit) { return g_links.gas_active && g_links.gas_active(unit); }
+bool bot_world_gas_contains(int unit, const float centre[3], float radius) {
+    return g_links.gas_contains && g_links.gas_contains(unit, centre, radius);
 }
 
 float bot_world_move_speed(int player, int which) {

@@ -98,9 +98,13 @@ struct BotWorldLinks {
     bool (*arms_facts)(int arms_id, BotArmsFacts* out) = nullptr;
     // A lift stage object: its movement this frame and its platform position; false: unknown.
     bool (*lift_motion)(int32_t lift, float move[3], float platform[3]) = nullptr;
-    // Gas units of the scene (the count and the active test are the stage links'): the squared
-    // distance from a point (a sphere to its centre, a box to the box), whether the point lies
-    // in the unit's shape, and the penetration query (depth inside and the way out).
+    // Gas units of the scene events: units up to the first missing one, active while the bots
+    // may see them warn or vent, whether a sphere touches a unit's shape; the squared distance
+    // from a point (a sphere to its centre, a box to the box), whether the point lies in the
+    // unit's shape, and the penetration query (depth inside and the way out).
+    int (*gas_count)() = nullptr;
+    bool (*gas_active)(int unit) = nullptr;
+    bool (*gas_contains)(int unit, const float centre[3], float radius) = nullptr;
     float (*gas_dist2)(int unit, const float p[3]) = nullptr;
     bool (*gas_inside)(int unit, const float p[3]) = nullptr;
     bool (*gas_way_out)(int unit, const float p[3], float* depth, float dir[3]) = nullptr;
@@ -108,6 +112,12 @@ struct BotWorldLinks {
     // (kind, id) and the machine the shooter sits in ignored.
     bool (*fire_line_blocked)(const float from[3], const float to[3], int target_kind, int32_t target_id,
                               int32_t own_machine, int shooter) = nullptr;
+    // Co-operative battles: the enemy manager's state (null: no enemy manager), the state of
+    // the robot's locked enemy's record (2 alive, 3 retiring, 4 gone; null: -1, none) and the
+    // HUD's co-operative order flag (an order announcement holds; null: clear).
+    bool (*coop_enemy)(struct BotCoopEnemy* out) = nullptr;
+    int (*coop_target_group_state)(int player) = nullptr;
+    bool (*coop_order_flag)() = nullptr;
     // Co-operative battles: the enemy manager holds an active request for a control point
     // (null: no).
     bool (*enemy_request_active)(int point) = nullptr;
@@ -125,14 +135,21 @@ struct BotWorldLinks {
     // An enemy object's destination point lowered onto the dynamic bodies below it (the
     // object exists and is not locked to the ground); false: left as it is.
     bool (*lower_onto_bodies)(int32_t enemy_object, float pos[3]) = nullptr;
+    // The danger check's line from player `from`'s held arms to player `to`'s eye: whether a
+    // dynamic body lies on it (null: clear).
+    bool (*sight_blocked)(int from, int to) = nullptr;
     // The sighting's line from the bot's eye to the target's held arms: whether a dynamic
     // body lies on it (null: clear).
     bool (*sight_line_blocked)(const float from[3], const float to[3]) = nullptr;
+    // The ground a ray straight down from a point meets (its triangle's attribute bits and
+    // material); false when it meets none. Not installed: the headless battles' fields have no
+    // collision under the robots, and a probe that finds nothing reads as "no ground".
+    bool (*ground_probe)(const float from[3], struct BotGroundHit* out) = nullptr;
     // The height of the ground under a point (the arcing aim's probe); false: none found.
     bool (*ground_height)(const float p[3], float* out) = nullptr;
     // Whether ground lies under a point: a segment from 0.5 m above it to 9999 m below
     // against the field collision's ground categories (the catapult rule's probe, used
-    // without the stage links' ground probe; null: none found).
+    // without the ground probe; null: none found).
     bool (*ground_below)(const float p[3]) = nullptr;
 };
 void bot_set_world_links(const BotWorldLinks& links);
@@ -144,6 +161,9 @@ int bot_world_source_count(int family);   // 0..4096
 int32_t bot_world_source_key(int family, int index);   // -1 none
 float bot_world_move_speed(int player, int which);   // the default speed without a provider
 BotArmsFacts bot_world_arms(int arms_id);             // ids outside 0..1010: the default facts
+int bot_world_gas_count();                             // 0..256
+bool bot_world_gas_active(int unit);
+bool bot_world_gas_contains(int unit, const float centre[3], float radius);
 
 // The boss in target ids (its enemy id, the boss record's handle), -1 none.
 int32_t bot_boss_value();

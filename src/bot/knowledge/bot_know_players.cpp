@@ -6,7 +6,7 @@
 
 #include "base/log.h"
 #include "bot/bot_internal.h"
-#include "bot/bot_links.h"
+#include "bot/bot_stage.h"
 #include "bot/bot_manager.h"
 #include "bot/bot_team.h"
 #include "bot/bot_work.h"
@@ -65,8 +65,7 @@ float reversal_ratio(int player) {
 const BotTeamBlock* team_block(int team) { return team == 0 || team == 1 ? bot_team_block(team) : nullptr; }
 
 bool in_base_area_of(int player, int team) {
-    const BotStageLinks& L = bot_stage_links();
-    return L.base_area_team && L.base_area_team(player) == team;
+    return bot_base_area_team(player) == team;
 }
 
 void set_var(BotCondVar& v, int32_t value, const void* entry) {
@@ -546,8 +545,7 @@ void BotKnowledgeEnemy::update(BotKnowledgeView& v, BotNavi*) {
         position_of(p, pos);
         bool heard = false;
         if (v[BV_STAY_AT_CP].value) {
-            const BotStageLinks& S = bot_stage_links();
-            heard = S.point_in_area && S.point_in_area(v[BV_STAY_AT_CP].arg, pos);
+            heard = bot_cp_in_area(v[BV_STAY_AT_CP].arg, pos);
         }
         const bool watched = bot_enemy_in_watch_area(v[BV_STAY_AT_DETECTOR], p);
         const bool revealed = is_player_detected(team, p);

@@ -7,7 +7,7 @@
 #include "base/log.h"
 #include "base/rand.h"
 #include "bot/bot_internal.h"
-#include "bot/bot_links.h"
+#include "bot/bot_stage.h"
 #include "bot/bot_team.h"
 #include "bot/bot_work.h"
 #include "bot/behave/bot_world.h"
@@ -416,9 +416,8 @@ void BotKnowledgeDanger::update(BotKnowledgeView& v, BotNavi* navi) {
             BotObjectInfo o;
             if (!source(BOT_OBJ_ZAKO, key, &o) || (o.state != 1 && o.state != 2) || !finite3(o.position)) continue;
             const float d2 = botc::dist2(o.position, eye);
-            const BotStageLinks& S = bot_stage_links();
             float cp[3];
-            const bool near_point = (v[BV_STAY_AT_CP].value && S.point_in_area && S.point_in_area(v[BV_STAY_AT_CP].arg, o.position)) ||
+            const bool near_point = (v[BV_STAY_AT_CP].value && bot_cp_in_area(v[BV_STAY_AT_CP].arg, o.position)) ||
                                     (v[BV_STAY_AT_FRIEND_BASE].value && bot_cp_position(v[BV_STAY_AT_FRIEND_BASE].arg, cp) &&
                                      botc::dist2(cp, o.position) <= 10000.0f);
             if (!near_point && !(d2 <= 10000.0f && (d2 < 5000.0f || line_clear(eye, o.position)))) continue;

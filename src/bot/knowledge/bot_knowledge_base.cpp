@@ -14,7 +14,7 @@
 #include "player/player.h"
 #include "player/player_work.h"
 #include "bot/behave/bot_world.h"
-#include "bot/bot_links.h"
+#include "bot/bot_stage.h"
 
 namespace {
 int g_fail_allocations = 0;

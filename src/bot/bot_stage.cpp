@@ -1,0 +1,81 @@
+// The bots' questions to the stage and its neighbours, answered by their owners: the control
+// points, the battle clock, the base alarm, the messages and the score words (the detectors,
+// gates and repair pods are in bot_world_real.cpp beside the field objects they read).
+#include "bot/bot_stage.h"
+
+#include "base/mat.h"
+#include "core/gameflow.h"
+#include "hud/msg_comm.h"
+#include "objective/ctpt.h"
+#include "objective/ctpt_data.h"
+#include "objective/ctpt_query.h"
+#include "player/player.h"
+#include "player/player_work.h"
+#include "score/score.h"
+#include "score/score_record.h"
+#include "stage/stgobj.h"
+
+int bot_cp_count() { return ctpt_point_count(32); }
+
+bool bot_cp_position(int point, float out[3]) {
+    Vec3 p{};
+    if (point < 0 || point >= bot_cp_count() || !ctpt_get_point_position(point, p)) return false;
+    out[0] = p.x, out[1] = p.y, out[2] = p.z;
+    return true;
+}
+float bot_cp_radius(int point) { return point >= 0 && point < bot_cp_count() ? ctpt_point_reach(point) : 0.0f; }
+uint32_t bot_cp_flags(int point) { return point >= 0 && point < bot_cp_count() ? ctpt_get_flags(point) : 0u; }
+int bot_cp_owner(int point) { return point >= 0 && point < bot_cp_count() ? ctpt_get_point_team(point) : -1; }
+
+bool bot_cp_in_area(int point, const float pos[3]) {
+    const ControlPointWork* p = point >= 0 && point < bot_cp_count() ? ctpt_point(point) : nullptr;
+    return p && pos && ctpt_point_contains(*p, Vec3{pos[0], pos[1], pos[2]});
+}
+
+int bot_points_held(int team) {
+    int held = 0;
+    for (int n = 0, count = bot_cp_count(); n < count; ++n) held += team >= 0 && ctpt_get_point_team(n) == team;
+    return held;
+}
+
+// The base areas are the areas of the teams' base points; a robot in both counts for team 0.
+int bot_base_area_team(int player) {
+    Vec3 p{};
+    if (player < 0 || player >= 24 || !get_player_position(PlayerId(player), p)) return -1;
+    const float pos[3] = {p.x, p.y, p.z};
+    for (int team = 0; team < 2; ++team) {
+        const int point = ctpt_team_base_point(team);
+        if (point >= 0 && bot_cp_in_area(point, pos)) return team;
+    }
+    return -1;
+}
+
+bool bot_base_under_attack(int team) { return stgobj_list_contains(team); }
+
+float bot_time_left() {
+    const float left = battle_seconds_left();
+    return left < 0 ? 9999.f : left;
+}
+
+void bot_send_comm(int from, int to, int kind) {
+    comm_post_message(0, to, kind, from);
+}
+
+int bot_score_word(int player) {
+    const ScoreRecord* r = player >= 0 && player < 24 ? score_record(player) : nullptr;
+    return r ? r->total : 0;
+}
+
+// No stage module keeps a gate switch: the gate cells stay open.
+bool bot_gate_switch() { return false; }
+
+float bot_cp_gauge(int) { return 0.0f; }
+bool bot_cp_accepts(int) { return true; }
+bool bot_cp_coop_rejected(int) { return false; }
+int bot_cp_side_sign(int) { return 0; }
+// The control-point battle's ordered point of a team: the next point along its front line.
+int bot_front_point_for(int team) { return team == 0 || team == 1 ? ctpt_front_line(team) : -1; }
+int bot_capturable_point(int) { return -1; }
+bool bot_ratio_word(int, float*) { return false; }
+int bot_respawn_object_count() { return 0; }
+bool bot_respawn_object(int, float[3]) { return false; }

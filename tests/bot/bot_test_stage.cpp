@@ -1,0 +1,90 @@
+#include "bot_test_stage.h"
+
+#include <cstring>
+
+#include "base/task.h"
+#include "core/battlesetup.h"
+#include "core/gameflow.h"
+#include "objective/aether.h"
+#include "stage/stgobj.h"
+#include "support/test_points.h"
+
+namespace {
+std::vector<AetherPlacement> g_gates;
+
+// The field-object task alone (the other tasks stay).
+void close_task(int uid) {
+    if (TaskInfo* t = find_task_by_uid(uid); t && t->tid == uid) {
+        if (!(t->flags & TASK_INIT_PENDING) && t->exit) t->exit(t->work);
+        t->exit = nullptr;
+        del_task_info(t);
+    }
+}
+
+void close_field_objects() {
+    close_task(AETHER_TID);
+    aether_set_links({});
+    g_gates.clear();
+}
+}  // namespace
+
+void BotTestStage::install() {
+    std::vector<TestPoint> real;
+    for (const Point& p : points) {
+        TestPoint t;
+        t.pos = Vec3{p.pos[0], p.pos[1], p.pos[2]};
+        t.radius = p.radius;
+        t.flags = p.flags;
+        t.owner = p.owner;
+        t.base_team = p.base_team;
+        t.core = p.core;
+        real.push_back(t);
+    }
+    test_points_open(real);
+    // The test clock stands at 0: the battle ends `time_left` seconds from now.
+    game_flow().battle_end_time = int32_t(time_left * 1000.0f);
+    // The gates are the field-object task's placements of type 2 (bits 1 and 2: always open).
+    close_field_objects();
+    if (gates.empty()) return;
+    for (const Gate& g : gates) {
+        AetherPlacement a;
+        a.type = 2;
+        a.pos = {g.pos[0], g.pos[1], g.pos[2]};
+        a.radius = g.radius;
+        a.height_above = 10;
+        a.height_below = 0;
+        a.flags = g.open ? (4u | 2u) : 0u;
+        g_gates.push_back(a);
+    }
+    AetherLinks l;
+    l.rule_bytes = [](uint8_t out[4]) {
+        const uint8_t b[4] = {0, 0, 0, 10};
+        std::memcpy(out, b, 4);
+    };
+    l.battle_clock = [] { return int32_t(1000); };
+    l.placements = [](int, int* count) -> const AetherPlacement* {
+        *count = int(g_gates.size());
+        return g_gates.data();
+    };
+    aether_set_links(l);
+    // The field objects come with the field-object battles only.
+    const int kind = battle_setup().rule.battle_kind;
+    battle_setup().rule.battle_kind = 6;
+    aether_task_open();
+    battle_setup().rule.battle_kind = kind;
+}
+
+StgObjWork& BotTestStage::stage_objects() {
+    if (!stgobj_work()) {
+        if (!task_head()) task_system_init();
+        stgobj_task_create();
+    }
+    return *stgobj_work();
+}
+
+void BotTestStage::uninstall() {
+    if (stgobj_work()) close_task(STGOBJ_TID);
+    close_field_objects();
+    test_points_close();
+    game_flow().battle_end_time = 0;
+}

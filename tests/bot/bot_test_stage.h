@@ -1,0 +1,35 @@
+// The bots' stage in their tests: control points where a test puts them, run by the real
+// stage-information and control-point tasks (support/test_points.h), the gates of the real
+// field-object task, the stage objects' records, and the battle clock. install() (again after a change) opens them;
+// uninstall() closes them.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+struct StgObjWork;
+
+struct BotTestStage {
+    struct Point {
+        float pos[3] = {};
+        float radius = 10.0f;
+        uint32_t flags = 0;   // definition flags (closed, home)
+        int owner = -1;
+        int base_team = -1;   // the team whose base this point is, -1 none
+        bool core = false;    // a core of its owner
+    };
+    // A gate: an upright cylinder standing on its point (10 m high), closed or always open.
+    struct Gate {
+        float pos[3] = {};
+        float radius = 6.0f;
+        bool open = false;
+    };
+    std::vector<Point> points;
+    std::vector<Gate> gates;
+    float time_left = 300.0f;   // seconds of the battle clock
+
+    void install();
+    static void uninstall();
+    // The stage-object task's records (opened empty on first use): a test puts its objects
+    // (base objects, moving floors) and lines (lift stop pairs) there; uninstall() closes it.
+    static StgObjWork& stage_objects();
+};
