@@ -8,7 +8,7 @@ set(QVD_UG_qvd_arms_4 src/arms/arms_replay.cpp src/arms/arms_unit.cpp src/arms/b
 set(QVD_UG_qvd_arms_5 src/arms/arms_shot.cpp src/arms/bullet_kinds.cpp)
 set(QVD_UG_qvd_arms 0 1 2 3 4 5)
 set(QVD_UG_qvd_attract_0 src/attract/adv.cpp src/attract/as_bossbg.cpp src/attract/as_camera.cpp src/attract/as_catalogue.cpp src/attract/as_demo.cpp src/attract/as_events.cpp)
-set(QVD_UG_qvd_attract_1 src/attract/as_file.cpp src/attract/as_labels.cpp src/attract/as_objects.cpp src/attract/as_sortie.cpp src/attract/attract_imports.cpp src/attract/cutscene_ops.cpp)
+set(QVD_UG_qvd_attract_1 src/attract/as_file.cpp src/attract/as_labels.cpp src/attract/as_objects.cpp src/attract/as_sortie.cpp src/attract/cutscene_ops.cpp)
 set(QVD_UG_qvd_attract_2 src/attract/force_view.cpp src/attract/hint.cpp src/attract/hint_search.cpp src/attract/lifecycle.cpp src/attract/random_input.cpp src/attract/rank_cache.cpp src/attract/rank_demo.cpp)
 set(QVD_UG_qvd_attract_3 src/attract/rank_view.cpp src/attract/rank_view_art.cpp src/attract/robot_assembly.cpp src/attract/robot_assembly_demo.cpp src/attract/tutorial.cpp src/attract/tutorial_area.cpp)
 set(QVD_UG_qvd_attract_4 src/attract/tutorial_battle.cpp src/attract/tutorial_goal.cpp src/attract/tutorial_help.cpp src/attract/tutorial_pages.cpp src/attract/tutorial_rule.cpp)

@@ -2,7 +2,7 @@
 // and boss effects); the robot assembly's chip effects.
 #include "arms/armstable.h"
 #include "attract/as_caption.h"
-#include "attract/attract_imports.h"
+#include "attract/attract_install.h"
 #include "attract/autoscene.h"
 #include "attract/robot_assembly.h"
 #include "customize/cstm_entry.h"

@@ -17,7 +17,7 @@
 #include "customize/custom_data.h"
 #include "card/pdata.h"
 #include "netservice/venuelink.h"
-#include "attract/attract_imports.h"
+#include "screens/screens_imports.h"
 
 const RankPageEntry rank_page_entries[RANK_ENTRIES] = {
     {0, 0, 1, 0, 0x70001}, {0, 1, 10, 0, 0x70001}, {1, 0, 3, 0, 0x70001}, {1, 1, 10, 0, 0x70001},
@@ -89,7 +89,7 @@ TaskInfo* live_task() {
     return t && t->work ? t : nullptr;
 }
 
-int link_level() { return attract_imports().title_link_level(); }
+int link_level() { return screens_imports().title_link_level(); }
 bool flag_test(int n) { return venue_test_update_bit(n); }
 void flag_clear(int n) { venue_clear_update_bit(n); }
 

@@ -2,7 +2,6 @@
 #include "core/app_imports.h"
 
 #include "arms/arms_imports.h"
-#include "attract/attract_imports.h"
 #include "base/base_imports.h"
 #include "base/imports_rows.h"
 #include "base/log.h"
@@ -52,7 +51,6 @@ void each(ImportsRows& r) {
     cstm_imports_check(r);
     screens_imports_check(r);
     result_imports_check(r);
-    attract_imports_check(r);
     testmenu_imports_check(r);
     r.close();
 }

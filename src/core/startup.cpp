@@ -12,7 +12,7 @@
 
 #include "arms/arms_imports.h"
 #include "arms/lifecycle.h"
-#include "attract/attract_imports.h"
+#include "attract/attract_install.h"
 #include "base/base_imports.h"
 #include "base/config.h"
 #include "base/file.h"

@@ -332,9 +332,8 @@ bool cstm_cmp_material_order(int a, int b) {
 
 bool cstm_cmp_medal_order(int a, int b) {
     if (a < 0 || a > 168 || b < 0 || b > 168) return false;
-    const CstmLinks& l = cstm_links();
     CstmMedalInfo ma, mb;
-    if (!l.medal_info || !l.medal_info(a, &ma) || !l.medal_info(b, &mb)) return false;
+    if (!cstm_medal_info(a, &ma) || !cstm_medal_info(b, &mb)) return false;
     return ma.order < mb.order;
 }
 

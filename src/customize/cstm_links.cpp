@@ -3,8 +3,11 @@
 
 #include "card/card_services.h"
 #include "card/pdata.h"
+#include "core/strtbl.h"
+#include "field/medal.h"
 #include "model/robparts.h"
 #include "score/score_box.h"
+#include "score/score_tables.h"
 
 namespace {
 CstmLinks g_links;
@@ -34,6 +37,27 @@ bool cstm_counter_info_of_material(int index, CstmCounterInfo* out) {
     out->text = d->description;
     return true;
 }
+
+bool cstm_medal_info(int index, CstmMedalInfo* out) {
+    const MedalRow* r = medal_row(index);
+    if (!r || !out) return false;
+    out->flags = r->flags;
+    out->order = int16_t(r->display >> 16);
+    out->value = r->threshold;
+    out->name = strtbl_get(r->text[0]);
+    out->text = strtbl_get(r->text[1]);
+    out->unit = strtbl_get(r->text[2]);
+    out->icon = int32_t(r->icon);
+    return true;
+}
+
+// No module keeps these two game settings yet: three pieces per piece, up to rank 8.
+void cstm_exchange_settings(int* needed, int* highest_rank) {
+    if (needed) *needed = 3;
+    if (highest_rank) *highest_rank = 8;
+}
+
+const char* cstm_class_name(int cls) { return cls >= 0 && cls <= 45 ? class_row(cls).name : nullptr; }
 
 bool cstm_part_record_of_part(uint32_t part, CstmPartRecord* out) {
     const RobPartRow* row = rob_parts_get(part);

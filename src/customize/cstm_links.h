@@ -72,9 +72,9 @@ struct CstmPartRecord {
 
 // What customise still asks of neighbours through one table: the material records, the chip
 // table and the robot part records (start-up puts the real ones in), and what no module
-// answers yet (medal records, the material exchange settings, career conditions, the counter
-// statistics, purchase bookkeeping, pilot class names, the time allowance). Every entry may
-// stay null; the answer given then is the neutral one noted beside it.
+// answers yet (career conditions, the counter statistics, how many more a medal needs, the
+// time allowance), which tests drive. Every entry may stay null; the answer given then is the
+// neutral one noted beside it.
 struct CstmLinks {
     // Counter records (null: none, so counter exchanges have no cost).
     bool (*counter_info)(int index, CstmCounterInfo* out) = nullptr;
@@ -85,13 +85,9 @@ struct CstmLinks {
     // The chip table (null: no chip rows) and the robot part records (null: none).
     bool (*chip_row)(int chip, CstmChipRow* out) = nullptr;
     bool (*part_record)(uint32_t kind_value, CstmPartRecord* out) = nullptr;
-    // A medal record (null: none); the two material exchange settings, needed count and
-    // highest rank (null: 3 and 8); how many more a medal of page 2 needs (null: 0).
-    bool (*medal_info)(int index, CstmMedalInfo* out) = nullptr;
-    void (*exchange_settings)(int* needed, int* highest_rank) = nullptr;
+    // How many more a medal of page 2 needs (null: 0).
     int (*medal_remaining)(int medal) = nullptr;
-    // A pilot class 0..45's name (null: no name) and the current player's time allowance (null: 0).
-    const char* (*class_name)(int cls) = nullptr;
+    // The current player's time allowance (null: 0).
     int (*time_allowance)() = nullptr;
 };
 
@@ -105,6 +101,15 @@ bool cstm_save_record(PlayerSaveRecord& out);
 // part item's kind value is its part id; false for no row or a kind beyond the legs).
 bool cstm_counter_info_of_material(int index, CstmCounterInfo* out);
 bool cstm_part_record_of_part(uint32_t part, CstmPartRecord* out);
+
+// A medal record 0..167 of the field's medal table (its flag word, display order, threshold
+// as the value, icon, and the name, description and unit texts); false for any other index.
+bool cstm_medal_info(int index, CstmMedalInfo* out);
+// The two material exchange settings: the lower pieces needed per piece and the highest rank
+// that can be made.
+void cstm_exchange_settings(int* needed, int* highest_rank);
+// A pilot class 0..45's name (the scoring's class table); null outside.
+const char* cstm_class_name(int cls);
 
 void cstm_set_links(const CstmLinks& links);
 const CstmLinks& cstm_links();

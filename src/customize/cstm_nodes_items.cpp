@@ -177,7 +177,7 @@ bool cstm_node_text_items(CstmText kind, uintptr_t value, char* out, size_t cap,
     case CstmText::ClassName: {
         const CstmInfoRow* r = reinterpret_cast<const CstmInfoRow*>(value);
         if (!r) return false;
-        const char* name = r->cls >= 0 && r->cls <= 45 && l.class_name ? l.class_name(r->cls) : nullptr;
+        const char* name = cstm_class_name(r->cls);
         return put(out, cap, name ? name : "-");
     }
     case CstmText::MobilityDown: {

@@ -414,9 +414,8 @@ bool CustomizeCategorySelect::update(CustomizeTaskWork& w) {
                 stock_view.close();
             } else {
                 CstmMedalInfo medal;
-                const CstmLinks& l = cstm_links();
                 int page = 0;
-                if (view_target >= 0 && l.medal_info && l.medal_info(view_target, &medal))
+                if (view_target >= 0 && cstm_medal_info(view_target, &medal))
                     page = (medal.flags & 0x10) ? 2 : (medal.flags & 0x8) ? 1 : 0;
                 stock_view.open_page(page, page == 0 ? -1 : view_target);
             }

@@ -29,7 +29,7 @@ bool counter(int m, CstmCounterInfo* out) {
 
 void settings(int* needed, int* highest) {
     int n = 3, h = 8;
-    if (cstm_links().exchange_settings) cstm_links().exchange_settings(&n, &h);
+    cstm_exchange_settings(&n, &h);
     *needed = std::clamp(n, 1, 10);
     *highest = std::clamp(h, 2, 8);
 }
@@ -123,7 +123,7 @@ void StockView::build_info() {
     } else {
         CstmMedalInfo m;
         const CstmLinks& l = cstm_links();
-        if (!l.medal_info || !l.medal_info(item, &m)) return;
+        if (!cstm_medal_info(item, &m)) return;
         info.name = m.name;
         info.text = m.text;
         info.icon = m.icon;
@@ -197,11 +197,10 @@ void StockView::build(int target) {
         for (int m = 1; m <= 28; ++m) list.push_back(m);
         std::stable_sort(list.begin(), list.end(), [](int a, int b) { return cstm_cmp_material_order(a, b); });
     } else {
-        const CstmLinks& l = cstm_links();
         const uint32_t want = page == 1 ? 0x8 : 0x10;
         for (int n = 0; n <= 167; ++n) {
             CstmMedalInfo info;
-            if (l.medal_info && l.medal_info(n, &info) && (info.flags & want) && !(info.flags & 0x800)) list.push_back(n);
+            if (cstm_medal_info(n, &info) && (info.flags & want) && !(info.flags & 0x800)) list.push_back(n);
         }
         std::stable_sort(list.begin(), list.end(), [](int a, int b) { return cstm_cmp_medal_order(a, b); });
     }

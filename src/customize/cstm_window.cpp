@@ -706,8 +706,7 @@ void unlock_conditions_fill(uint32_t item, CstmUnlockRecord* rec, const PlayerSt
         if (c.unlock & 0x400) add(1024, "", 0, c.level);
         if (c.unlock & 0x4) add(1, "バトルスコア", progress_ratio(pr.score(kind), c.threshold2), c.threshold2);
         if (c.unlock & 0x8) {
-            const CstmLinks& l = cstm_links();
-            const char* cls = l.class_name ? l.class_name(int(c.key_value)) : nullptr;
+            const char* cls = cstm_class_name(int(c.key_value));
             char text[64];
             std::snprintf(text, sizeof text, "[%s]バトルスコア", cls ? cls : "");
             add(5, text, progress_ratio(pr.class_score(c.key_value), c.threshold2), c.threshold2);
@@ -782,7 +781,7 @@ void materials_fill(AetSlot* slot, CstmMaterialRecord* rec, const PlayerStats* s
         const CustomCondition& c = it->cond;
         CstmMedalInfo medal;
         const int m = c.medals[0][0];
-        if (m != 0xFFFF && m < 168 && l.medal_info && l.medal_info(m, &medal))
+        if (m != 0xFFFF && m < 168 && cstm_medal_info(m, &medal))
             count_row(rec->entries[0], medal.name, c.medals[0][1], pr.medal(m), medal.icon);
         for (int k = 0; k < 3; ++k) {
             const int counter = c.materials[k][0];
@@ -828,11 +827,10 @@ void union_level_bind(AetSlot* slot, CstmMaterialRecord* rec, const PlayerStats*
         return;
     }
     const Progress pr{stats ? stats->b : nullptr};
-    const CstmLinks& l = cstm_links();
     CstmMedalInfo medal;
     const int m = c->medals[0][0];
     CstmCountRow& md = rec->entries[0];
-    if (m != 0xFFFF && m < 168 && l.medal_info && l.medal_info(m, &medal)) count_row(md, medal.name, c->medals[0][1], pr.medal(m), medal.icon);
+    if (m != 0xFFFF && m < 168 && cstm_medal_info(m, &medal)) count_row(md, medal.name, c->medals[0][1], pr.medal(m), medal.icon);
     const uintptr_t mv = reinterpret_cast<uintptr_t>(&md);
     bind(slot, "kunsho2_name_DM", md.name ? cstm_node_row_name : draw_none, mv);
     bind(slot, "kunsho2_DM", md.name ? cstm_node_row_icon : draw_none, mv);

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "attract/attract_imports.h"
 #include "attract/rank_demo.h"
 #include "base/bytes.h"
 #include "base/task.h"
 #include "core/frametiming.h"
 #include "core/sysmode.h"
 #include "netservice/venuelink.h"
+#include "screens/screens_imports.h"
 #include "support/scoped_imports.h"
 
 namespace {
@@ -36,7 +36,7 @@ Venue* g_v = nullptr;
 class RankFetch : public ::testing::Test {
 protected:
     Venue v;
-    ScopedImports<AttractImports> imports{attract_imports()};
+    ScopedImports<ScreensImports> imports{screens_imports()};
     int saved_mode = 0;
     void SetUp() override {
         frame_step_scale = 1;

@@ -9,6 +9,7 @@
 #include "customize/shop.h"
 #include "cstm_fixture.h"
 #include "core/genparam.h"
+#include "score/score_tables.h"
 
 namespace {
 
@@ -124,7 +125,6 @@ TEST_F(CstmTest, ChipAndRowTextsByValue) {
         *out = g_chip;
         return chip == 7;
     };
-    l.class_name = [](int cls) { return cls == 3 ? "クラスD" : static_cast<const char*>(nullptr); };
     cstm_set_links(l);
     const struct {
         int32_t source;
@@ -186,7 +186,7 @@ TEST_F(CstmTest, ChipAndRowTextsByValue) {
         {CstmText::RowName, 0, "<none>"},
         {CstmText::RowTextColoured, at(&info), "\x1b" "C#0xff123456\x1b?-1\x1dバトル時間\x1b?0\x1d"},
         {CstmText::MaterialNeed, at(&info), "\x1b" "C#0xff123456\x1b?-1\x1d未所持\x1b?0\x1d"},
-        {CstmText::ClassName, at(&info), "クラスD"},
+        {CstmText::ClassName, at(&info), class_row(3).name},  // the scoring's class table
         {CstmText::ClassName, at(&bad_class), "-"},
         {CstmText::RowLabelMarked, at(&better), "\x1b" "C#0xff00f0ff\x1b?-1\x1d" "120\x1b?0\x1d"},
         {CstmText::RowLabelMarked, at(&plain), "80"},

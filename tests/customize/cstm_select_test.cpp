@@ -2,6 +2,7 @@
 // exchange: what is taken and given, and the 9999 cap.
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 
 #include "arms/armstable.h"
 #include "base/task.h"
@@ -10,6 +11,7 @@
 #include "customize/cstm_task.h"
 #include "customize/custom_data.h"
 #include "customize/item_work.h"
+#include "field/medal.h"
 #include "hud/msg_window.h"
 #include "ui2d/touch.h"
 #include "cstm_art.h"
@@ -35,10 +37,6 @@ CstmLinks select_links() {
         out->family = int8_t((m - 1) / 7);
         out->rarity = int8_t((m - 1) % 7);
         return true;
-    };
-    l.exchange_settings = [](int* needed, int* highest) {
-        *needed = 3;
-        *highest = 8;
     };
     return l;
 }
@@ -239,32 +237,32 @@ TEST_F(CstmSelectTest, MaterialAndMedalDetailTexts) {
         view.end();
     }
 
+    // The field's medal table: the first career medal (page 2, special) and a graded one.
+    static int career = -1;
+    for (int n = 0; n < MEDAL_ROWS && career < 0; ++n)
+        if (medal_is_career_row(n) && (medal_row(n)->flags & MEDAL_UNGRADED)) career = n;
+    ASSERT_GE(career, 0);
     CstmLinks l = cstm_links();
-    l.medal_info = [](int n, CstmMedalInfo* out) {
-        out->flags = n == 4 ? 0x10 | 0x80 : 0x8;
-        out->value = 20 + n;
-        out->name = "勲章";
-        out->text = "説明";
-        out->unit = "回";
-        return true;
-    };
-    l.medal_remaining = [](int n) { return n == 4 ? 7 : 0; };
+    l.medal_remaining = [](int n) { return n == career ? 7 : 0; };
     cstm_set_links(l);
     cstm::StockView view;
     view.begin(&w->stats);
-    view.open_page(2, 4);
+    view.open_page(2, career);
     view.update(*w);
     EXPECT_EQ(view.info.kind, 2);
-    EXPECT_STREQ(view.info.group, "支援系");
-    EXPECT_STREQ(view.info.value, "24");
-    EXPECT_STREQ(view.info.progress, "獲得まであと7回");
-    EXPECT_STREQ(view.info.detail, "説明\n\n\x1b" "C#0xffff0000\x1b?-1\x1d獲得まであと7回\x1b?0\x1d");
+    EXPECT_EQ(view.info.icon, int32_t(0xB0000 + career));
+    EXPECT_STREQ(view.info.group, "特別系");
+    EXPECT_EQ(std::string(view.info.value), std::to_string(medal_row(career)->threshold));
+    EXPECT_STREQ(view.info.progress, "獲得まであと7");
+    EXPECT_STREQ(view.info.detail, "\n\n\x1b" "C#0xffff0000\x1b?-1\x1d獲得まであと7\x1b?0\x1d");
     EXPECT_FALSE(view.info.available);
     // A page-1 medal has no progress line.
+    ASSERT_TRUE(medal_row(0)->flags & MEDAL_GRADED);
     view.open_page(1, 0);
     view.update(*w);
     EXPECT_EQ(view.info.index, 0);
-    EXPECT_STREQ(view.info.detail, "説明");
+    EXPECT_STREQ(view.info.group, "攻撃系");
+    EXPECT_STREQ(view.info.detail, "");
     view.end();
 }
 

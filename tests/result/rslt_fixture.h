@@ -1,5 +1,6 @@
-// A results task without art: every neighbour answered by the fixture, the player data a
-// fake that counts its stores, the clock a variable.
+// A results task without art: the screens' sounds and the network answered by the fixture,
+// the player data a fake that counts its stores, the clock a variable; the delayed sounds,
+// the wipe, the movie and the banks are the real modules (no files: nothing loads).
 #pragma once
 #include <gtest/gtest.h>
 
@@ -28,6 +29,8 @@
 #include "score/score_record.h"
 #include "score/score_tables.h"
 #include "screens/screens_env.h"
+#include "sound/snd_state.h"
+#include "sound/sound.h"
 #include "ui2d/touch.h"
 
 class CountingCard : public FakeCardServices {
@@ -47,14 +50,11 @@ protected:
     TestPlayers players;  // record 0 is this cabinet's pilot
     CountingCard card;
     GameResultSummary outcome{};
-    std::vector<int> bgm, movies, cues, stopped;
-    std::vector<std::pair<int, int>> delayed;
-    int bgm_stops = 0, movie_stops = 0, leaves = 0;
+    std::vector<int> bgm, cues;
+    int bgm_stops = 0, leaves = 0;
     int64_t deadline = 0;
     static inline ResultsFixture* self = nullptr;  // the imports' answers read the running test's values
     uint32_t now = 100000;
-    uint32_t stage_flags = 0;
-    int rated = 1;
 
     void SetUp() override {
         load_default_gen_param();
@@ -74,20 +74,19 @@ protected:
         install_card_services(&card);
         screens_env_reset();
         ScreensEnv& e = screens_env();
-        e.se = [this](int32_t c) { cues.push_back(c); };
+        // The screens' cues are recorded and requested of the sound layer, which the pages
+        // stop by id.
+        e.se = [this](int32_t c) {
+            cues.push_back(c);
+            snd_se_request(c, 1.0f, 0, 0.0f, 0.0f);
+        };
         e.bgm_play = [this](int32_t t) { bgm.push_back(t); };
         e.bgm_stop = [this] { ++bgm_stops; };
         e.voice_exclusive = [](int32_t) { return true; };
         e.voice_length = [](int32_t) { return 90; };
         e.voices_stop = [] {};
         e.region_pressed = [](const TouchRegion*) { return false; };
-        rslt_links_reset();
-        RsltLinks& l = rslt_links();
-        l.load_banks = [](uint32_t, int) { return true; };
-        l.free_banks = [](int, int) {};
-        l.movie_start = [this](int m) { movies.push_back(m); };
-        l.movie_stop = [this] { ++movie_stops; };
-        l.wipe_cover = [](int) { return false; };
+        snd_setup_core(false);
         self = this;
         ResultImports& imp = result_imports();
         imp.leave_lobby = [] { ++self->leaves; };
@@ -96,10 +95,7 @@ protected:
         set_local_player(0);
         set_side(0);
         set_winner(-1);
-        l.stage_flags = [this](int) { return stage_flags; };
-        l.rated_results_word = [this] { return rated; };
-        l.se_delayed = [this](int32_t c, int f) { delayed.emplace_back(c, f); };
-        l.se_stop = [this](int32_t c) { stopped.push_back(c); };
+        battle_setup().rule.rated_results = 1;
         battle_setup().active = 1;  // the results follow a started battle
         rslt_rank_reset_battle_guard();
         if (ScoreRecord* r = score_record(-2)) {
@@ -121,7 +117,7 @@ protected:
         run_tasks();
         install_card_services(nullptr);
         cardimpl::mission_table_install(nullptr);
-        rslt_links_reset();
+        snd_teardown_core();
         result_imports() = result_imports_defaults();
         screens_env_reset();
         game_flow().game_result = nullptr;
@@ -135,4 +131,24 @@ protected:
         return int32_t(uint32_t(p[o]) | uint32_t(p[o + 1]) << 8 | uint32_t(p[o + 2]) << 16 | uint32_t(p[o + 3]) << 24);
     }
     PlayerStats& stats() { return pdata_current().stats; }
+    // The sound layer's delayed cues (cue, frames) in the order they were scheduled.
+    static std::vector<std::pair<int, int>> delayed() {
+        std::vector<std::pair<int, int>> out;
+        const SoundState& s = snd_state();
+        for (const DelayedCue& d : s.delayed)
+            if (d.cue != -1) out.emplace_back(d.cue, d.frames);
+        return out;
+    }
+    static void clear_delayed() {
+        for (const auto& d : delayed()) snd_stop_by_key(d.first);
+    }
+    // A cue requested of the sound layer and not stopped since.
+    static bool sounding(int32_t cue) {
+        const SoundState& s = snd_state();
+        for (int i = 0; i < s.pending_count; ++i)
+            if (s.pending[i].cue == cue && !s.pending[i].cancelled) return true;
+        for (const DelayedCue& d : s.delayed)
+            if (d.cue == cue) return true;
+        return false;
+    }
 };

@@ -515,12 +515,13 @@ TEST_F(ChipPanel, SkipStopsTheDelayedCuesAndHolds45Frames) {
     p.begin();
     p.state = 1;
     p.update();
+    EXPECT_TRUE(sounding(0x10311) && sounding(0x10313)) << "both scheduled";
     p.hold = 0;
     p.update();
     EXPECT_EQ(p.step, 5);
     EXPECT_EQ(p.hold, 45);
-    EXPECT_NE(std::find(stopped.begin(), stopped.end(), 0x10311), stopped.end());
-    EXPECT_NE(std::find(stopped.begin(), stopped.end(), 0x10313), stopped.end());
+    EXPECT_FALSE(sounding(0x10311));
+    EXPECT_FALSE(sounding(0x10313));
     p.end();
 }
 
@@ -603,7 +604,7 @@ TEST_F(RankingRun, GaugeCuesOnlyWhenTheTotalChanges) {
         ranking.new_total = k.now;
         ranking.change = k.change;
         cues.clear();
-        delayed.clear();
+        clear_delayed();
         put_ranking();
         RsltRankingBattleInfo p;
         p.begin();
@@ -616,7 +617,7 @@ TEST_F(RankingRun, GaugeCuesOnlyWhenTheTotalChanges) {
             EXPECT_EQ(p.gauge_cue, k.gauge_cue);
         }
         bool minus_cue = false;
-        for (auto& d : delayed) minus_cue |= d.first == 0x106E9;
+        for (auto& d : delayed()) minus_cue |= d.first == 0x106E9;
         EXPECT_EQ(minus_cue, k.change < 0);
     }
 }

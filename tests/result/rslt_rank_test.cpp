@@ -164,26 +164,25 @@ TEST_F(RankPage, StampSoundsAreScheduledAndStoppedWhenSkipped) {
     RsltModeRank page;
     page.begin(work.get());
     page.update(work.get());
-    EXPECT_EQ(delayed, (std::vector<P>{{0x10064, 60}, {0x10064, 90}, {0x10064, 120}, {0x10067, 80},
-                                       {0x10067, 110}, {0x10065, 140}, {0x10063, 200}}));
-    EXPECT_TRUE(stopped.empty());
+    EXPECT_EQ(delayed(), (std::vector<P>{{0x10064, 60}, {0x10064, 90}, {0x10064, 120}, {0x10067, 80},
+                                         {0x10067, 110}, {0x10065, 140}, {0x10063, 200}}));
     work->limit_frames = 0;  // the time runs out: skipped
     page.update(work.get());
-    EXPECT_EQ(stopped, (std::vector<int>{0x10064, 0x10064, 0x10064, 0x10067, 0x10067, 0x10065, 0x10063}));
+    EXPECT_TRUE(delayed().empty()) << "every scheduled stamp sound stopped";
     page.end(work.get());
 
     // A void battle shows neither the outcome stamp nor the first ratio's.
-    delayed.clear();
+    clear_delayed();
     game_flow().flags |= 0x100;
     RsltModeRank void_page;
     void_page.begin(work.get());
     void_page.update(work.get());
-    EXPECT_EQ(delayed, (std::vector<P>{{0x10064, 60}, {0x10064, 90}, {0x10064, 120}, {0x10065, 140}, {0x10063, 200}}));
+    EXPECT_EQ(delayed(), (std::vector<P>{{0x10064, 60}, {0x10064, 90}, {0x10064, 120}, {0x10065, 140}, {0x10063, 200}}));
     void_page.end(work.get());
 
     // A rated win with a negative base and a halved penalty: the breakdown's row 6 or 7 and the
     // win plate's sound after 390 frames.
-    delayed.clear();
+    clear_delayed();
     game_flow().flags &= ~0x100u;
     battle_setup().rule.flags = 0x40;
     record(8, 0, 0, -4, false, false, 0);
@@ -193,10 +192,11 @@ TEST_F(RankPage, StampSoundsAreScheduledAndStoppedWhenSkipped) {
     EXPECT_EQ(win.rated_win, 1);
     EXPECT_EQ(win.half_penalty, 1);
     win.update(work.get());
-    ASSERT_GE(delayed.size(), 3u);
-    EXPECT_EQ(delayed[delayed.size() - 3], P(0x10060, 200));
-    EXPECT_EQ(delayed[delayed.size() - 2], P(0x10060, 560));
-    EXPECT_EQ(delayed.back(), P(0x10290, 390));
+    const std::vector<P> win_cues = delayed();
+    ASSERT_GE(win_cues.size(), 3u);
+    EXPECT_EQ(win_cues[win_cues.size() - 3], P(0x10060, 200));
+    EXPECT_EQ(win_cues[win_cues.size() - 2], P(0x10060, 560));
+    EXPECT_EQ(win_cues.back(), P(0x10290, 390));
     win.end(work.get());
 }
 
@@ -216,7 +216,7 @@ TEST_F(RankPage, BonusPlatesShareOneCue) {
     set_winner(0);
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        delayed.clear();
+        clear_delayed();
         battle_setup().rule.flags = k.rule_flags;
         record(8, 0, 0, k.penalty ? -4 : 6, false, false, 0);
         ScoreRecord* r = score_record(-2);
@@ -226,10 +226,11 @@ TEST_F(RankPage, BonusPlatesShareOneCue) {
         RsltModeRank page;
         page.begin(work.get());
         page.update(work.get());
-        const auto n = std::count_if(delayed.begin(), delayed.end(), [](const P& p) { return p.first == 0x1050A; });
+        const std::vector<P> d = delayed();
+        const auto n = std::count_if(d.begin(), d.end(), [](const P& p) { return p.first == 0x1050A; });
         EXPECT_EQ(n, k.cues);
         if (k.cues) {
-            EXPECT_NE(std::find(delayed.begin(), delayed.end(), P(0x1050A, k.delay)), delayed.end());
+            EXPECT_NE(std::find(d.begin(), d.end(), P(0x1050A, k.delay)), d.end());
         }
         page.end(work.get());
         put32(r->result, 116, 0);
@@ -367,7 +368,7 @@ TEST_F(RankPage, GaugeSoundIsHeldWhileTheGaugeMoves) {
     const auto held = std::find(cues.begin(), cues.end(), 0x10062);
     ASSERT_NE(held, cues.end());
     EXPECT_NE(std::find(held, cues.end(), 0x10061), cues.end()) << "the stop sound after the held one";
-    EXPECT_EQ(std::count(stopped.begin(), stopped.end(), 0x10062), 1);
+    EXPECT_FALSE(sounding(0x10062)) << "the held sound stopped by its id";
     EXPECT_EQ(page.held_cue, 0);
 }
 
@@ -470,32 +471,21 @@ TEST_F(RankPage, MissionNoticeClosesByItselfBeforeTheClassChange) {
     popup_task_close();
 }
 
-// The ace bonus reaches the page through its link: a plus bonus of kind 1 schedules its plate's
-// sound after 400 frames; kind 2 without its plus flag, or a kind the page does not know, shows
-// no plate.
-TEST_F(RankPage, AceBonusFromItsLink) {
-    using P = std::pair<int, int>;
+// The ace bonus plate: kind 1 with or without its plus flag, kind 2 only with it; the
+// scoring keeps no ace bonus in its record yet, so a real battle shows none and schedules
+// neither of its sounds.
+TEST_F(RankPage, AceBonusPlateByKindAndNoneWithoutTheScoresBonus) {
     struct Case {
         int32_t kind;
-        uint8_t plus;
-        bool plate;
-    } cases[] = {{1, 1, true}, {1, 0, true}, {2, 0, false}, {7, 1, false}};
-    static Case current;
-    for (const Case& k : cases) {
-        SCOPED_TRACE(k.kind * 10 + k.plus);
-        current = k;
-        rslt_links().ace_bonus = [](int32_t* kind, uint8_t* plus, int32_t* value) {
-            *kind = current.kind, *plus = current.plus, *value = 12;
-            return true;
-        };
-        delayed.clear();
-        record(8, 0, 0, 6, false, false, 0);
-        RsltModeRank page;
-        page.begin(work.get());
-        EXPECT_EQ(page.ace_bonus != 0, k.plate);
-        page.update(work.get());
-        const int32_t cue = k.plus ? 0x10290 : 0x1028F;
-        EXPECT_EQ(std::find(delayed.begin(), delayed.end(), P(cue, 400)) != delayed.end(), k.plate);
-        page.end(work.get());
-    }
+        bool plus, plate;
+    } cases[] = {{1, true, true}, {1, false, true}, {2, true, true}, {2, false, false}, {0, true, false}, {7, true, false}};
+    for (const Case& k : cases) EXPECT_EQ(rslt_ace_bonus_shown(k.kind, k.plus), k.plate) << k.kind << k.plus;
+    clear_delayed();
+    record(8, 0, 0, 6, false, false, 0);
+    RsltModeRank page;
+    page.begin(work.get());
+    EXPECT_EQ(page.ace_bonus, 0);
+    page.update(work.get());
+    EXPECT_FALSE(sounding(0x10290) || sounding(0x1028F));
+    page.end(work.get());
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "screens/gameseq/gsrw.h"
+#include "sound/movie_task.h"
 #include "rslt_fixture.h"
 
 namespace {
@@ -59,7 +60,7 @@ TEST_F(Results, PageSequenceByPlayTypeEventAndOutcome) {
         g.event_code = c.event_code;
         g.flags = c.flow_flags;
         battle_setup().rule.battle_kind = c.rule_kind;
-        rated = c.rated;
+        battle_setup().rule.rated_results = uint8_t(c.rated);
         outcome.valid = c.outcome_kind2;
         outcome.factor = c.outcome_kind2 ? 2 : 0;
         TaskInfo* t = rslt_task_create();
@@ -91,7 +92,6 @@ TEST_F(Results, MusicByFamilySideAndWinner) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        stage_flags = c.stage_flags;
         for (int t = 0; t < 2; ++t) {  // the player's music choice for each side, of family c.choice
             card.pd.team_music[t] = 1;
             card.pd.team_music_kind[t] = uint8_t(c.choice);
@@ -100,6 +100,9 @@ TEST_F(Results, MusicByFamilySideAndWinner) {
         game_flow().event_code = c.event_code;
         set_side(c.side);
         set_winner(c.winner);
+        EXPECT_EQ(rslt_choose_music(c.stage_flags), c.track);
+        // The task reads the stage's row, which no stage sets yet: family A's cases run it.
+        if (c.stage_flags != 0) continue;
         bgm.clear();
         ASSERT_NE(rslt_task_create(), nullptr);
         EXPECT_TRUE(bgm.empty());  // started on the first update
@@ -147,6 +150,9 @@ TEST_F(Results, OrdinaryBattleRunsGeneralRankPrizeThenRaisesTheStepOnce) {
     ASSERT_NE(t, nullptr);
     std::vector<int> shown;
     bool record_window_seen = false;
+    // The background movie's task on the results' layer (no movie file here: it plays nothing).
+    ASSERT_NE(movie_work(), nullptr);
+    EXPECT_EQ(movie_work()->layer, 6.0f);
     for (int f = 0; f < 4000 && find_task_by_uid(int32_t(make_tag("RSGM"))); ++f) {
         run_tasks();
         RsltWork* w = rslt_work();
@@ -157,8 +163,8 @@ TEST_F(Results, OrdinaryBattleRunsGeneralRankPrizeThenRaisesTheStepOnce) {
     EXPECT_EQ(game_flow().result, 1);
     EXPECT_TRUE(record_window_seen);  // open with the first page, closed with it
     EXPECT_EQ(gsrw_work(), nullptr);
-    EXPECT_EQ(movies, (std::vector<int>{6}));
-    EXPECT_EQ(movie_stops, 1);
+    run_tasks();
+    EXPECT_EQ(movie_work(), nullptr) << "and its task ended with the results";
     EXPECT_FALSE(game_flow().flags2 & 0x20);  // no rematch handed to the flow
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <vector>
@@ -24,20 +25,37 @@
 #include "result/event/sevs_frame.h"
 #include "result/event/sevs_gauge.h"
 #include "result/event/sevs_screens.h"
+#include "core/gamerule.h"
+#include "player/player.h"
 #include "score/event_sched.h"
+#include "score/score.h"
+#include "score/score_env.h"
+#include "score/score_record.h"
+#include "score/score_reward.h"
 #include "screens/screens_env.h"
+#include "sound/snd_state.h"
+#include "sound/sound.h"
+#include "sound/stream.h"
+#include "hud/battle_art.h"
+#include "hud/wipe.h"
+#include "support/gl_env_2d.h"
+#include "ui2d/aet.h"
+#include "ui2d/spr_names.h"
 #include "ui2d/touch.h"
 
 namespace {
 
 struct Fakes {
     std::map<uint16_t, uint32_t> sched;  // schedule state bits by event id
-    std::map<uint16_t, int> results;      // result_find answers (default 1: records, none for it)
-    std::vector<int> music;
-    bool popup = false, wipe_running = false, wipe_covered = false;
     int days = 5;
-    int wipes = 0;
 };
+
+// The track the music stream was last asked to play (-1 none); the stream stays on its
+// track even when the file is missing.
+int music_track() {
+    const StreamPlayer* p = adx_slot(snd_state().music_slot);
+    return p && (p->flags & ADX_F_ACTIVE) ? p->track : -1;
+}
 Fakes* g = nullptr;
 
 class SevsTest : public ::testing::Test {
@@ -60,18 +78,14 @@ protected:
         install_card_services(&card);
         screens_env_reset();
         screens_env().region_pressed = [](const TouchRegion*) { return false; };
-        SevsLinks l;
-        l.result_find = [](int id) { return g->results.count(uint16_t(id)) ? g->results[uint16_t(id)] : 1; };
-        l.final_result_take = [](uint8_t*) { return false; };
-        l.music = [](int32_t t) { g->music.push_back(t); };
-        l.popup_busy = [] { return g->popup; };
-        l.wipe_start = [](int) {
-            ++g->wipes;
-            g->wipe_running = true;
-        };
-        l.wipe_running = [] { return g->wipe_running; };
-        l.wipe_covered = [] { return g->wipe_covered; };
-        sevs_set_links(l);
+        snd_bgm_stop(0);
+        // The wipe's own layouts, so that it covers and uncovers as in the game.
+        ui2d_use_root();
+        aet_banks_reset();
+        ui2d_write_rom(std::string("rom/2d/") + kAetBankNames[2], aet_write(battle_art_common_bank({})));
+        ASSERT_TRUE(aet_load_bank(2));
+        wipe_task_open();
+        popup_task_open();
         ResultImports& imp = result_imports();
         imp.sched_eval = [](uint16_t id) { return g->sched.count(id) ? g->sched[id] : 0u; };
         imp.days_left = [](uint16_t) { return g->days; };
@@ -80,12 +94,14 @@ protected:
         sevs_credit_reset();
     }
     void TearDown() override {
-        sevs_set_links(SevsLinks{});
+        snd_bgm_stop(0);
         result_imports() = result_imports_defaults();
         install_card_services(nullptr);
         screens_env_reset();
         game_flow_reset();
+        close_all_tasks();
         task_system_init();
+        aet_banks_reset();
         g = nullptr;
     }
     // Event `id` in general-parameter slot `gp` and the player's event slot `ps`.
@@ -109,10 +125,10 @@ protected:
             sevs_task_update(w.get());
             if (w->current_screen != -1) shown = w->current_screen;
             w->next_requested = f > 70;
-            if (w->wipe_wait) fakes.wipe_covered = fakes.wipe_running;
+            run_tasks();
         }
         sevs_task_exit(w.get());
-        fakes.wipe_running = fakes.wipe_covered = false;
+        for (int f = 0; f < 600 && wipe_is_active(); ++f) run_tasks();
         return shown;
     }
 };
@@ -141,12 +157,10 @@ TEST_F(SevsTest, EventPassesByTheEntriesAndTheirSchedule) {
         std::memset(card.pd.stats.b + PDATA_STATS_EVENTS, 0, 16 * 6);
         for (int s = 0; s < GP_EVENT_COUNT; ++s)
             std::memset(gen_param_live() + GP_EVENT_OFS + size_t(s) * GP_EVENT_SIZE, 0, GP_EVENT_SIZE);
-        fakes.results.clear();
         sevs_credit_reset();
         for (size_t i = 0; i < c.states.size(); ++i) {
             const uint16_t id = uint16_t(0x11 + i);
-            event(int(i), id, int(i), c.states[i]);
-            if (c.states[i] & kEnded) fakes.results[id] = -1;
+            event(int(i), id, int(i), c.states[i]);  // no results on the card: an ended one shows the notice
         }
         std::vector<int> shown;
         for (int guard = 0; guard < 8 && sevs_open_event_count() > 0; ++guard) shown.push_back(pass());
@@ -186,8 +200,7 @@ TEST_F(SevsTest, TheDemoEventsShowOneScreenOfEachKind) {
         uint32_t t[5];
         sevs_event_thresholds(rec, t);
         EXPECT_GT(t[0], t[4]);
-        fakes.sched[e.id] = state;
-        if (e.state_bit == 0x4) fakes.results[e.id] = -1;  // no results received: the notice
+        fakes.sched[e.id] = state;  // the ended ones: no results on the card, the notice
         bytes::put_u16le(card.pd.stats.b + PDATA_STATS_EVENTS + 16 * size_t(slot++), e.id);
     }
     for (const auto& e : want) {
@@ -253,12 +266,17 @@ TEST_F(SevsTest, TheDoneCounterWaitsForTheWipeAndTheCountdownForTheNotice) {
     sevs_task_init(w.get());
     sevs_task_update(w.get());
     ASSERT_EQ(w->current_screen, SEVS_REPORT);
-    EXPECT_EQ(fakes.music, std::vector<int>{114});
+    EXPECT_EQ(music_track(), 114);
     const int start = w->countdown;
-    fakes.popup = true;
+    PopupWindow* notice = nullptr;
+    ASSERT_TRUE(popup_open(&notice, 0, 0, 10.0f));
+    run_tasks();
+    ASSERT_TRUE(popup_is_busy());
     sevs_task_update(w.get());
     EXPECT_EQ(w->countdown, start) << "held while a notice is open";
-    fakes.popup = false;
+    popup_close(&notice);
+    for (int f = 0; f < 120 && popup_is_busy(); ++f) run_tasks();
+    ASSERT_FALSE(popup_is_busy());
     sevs_task_update(w.get());
     EXPECT_EQ(w->countdown, start - 1);
 
@@ -267,22 +285,27 @@ TEST_F(SevsTest, TheDoneCounterWaitsForTheWipeAndTheCountdownForTheNotice) {
     w->next_requested = 1;  // the results modes' time-up, taken as a press
     for (int f = 0; f < 5 && !w->wipe_wait; ++f) sevs_task_update(w.get());
     ASSERT_TRUE(w->wipe_wait);
-    for (int f = 0; f < 5; ++f) sevs_task_update(w.get());
-    EXPECT_EQ(fakes.wipes, 1);
+    sevs_task_update(w.get());
+    ASSERT_TRUE(wipe_is_active()) << "the wipe is started";
+    EXPECT_FALSE(wipe_is_covered());
     EXPECT_EQ(game_flow().result, 0) << "not before the wipe covers";
-    fakes.wipe_covered = true;
+    for (int f = 0; f < 120 && !wipe_is_covered(); ++f) {
+        sevs_task_update(w.get());
+        EXPECT_EQ(game_flow().result, 0) << "not before the wipe covers";
+        run_tasks();
+    }
+    ASSERT_TRUE(wipe_is_covered());
     sevs_task_update(w.get());
     EXPECT_GT(game_flow().result, 0);
     sevs_task_exit(w.get());
 }
 
 TEST_F(SevsTest, ResultScreensPlayTheResultTrack) {
-    event(0, 0x0011, 0, 0x4);
-    fakes.results[0x0011] = -1;
+    event(0, 0x0011, 0, 0x4);  // no results on the card
     sevs_task_init(w.get());
     EXPECT_EQ(w->pending_screen, SEVS_END_RESULT);
     EXPECT_EQ(w->results_missing, 1);
-    EXPECT_EQ(fakes.music, std::vector<int>{131});
+    EXPECT_EQ(music_track(), 131);
     sevs_task_exit(w.get());
     // A running ranking event has no report screen.
     std::memset(card.pd.stats.b + PDATA_STATS_EVENTS, 0, 16 * 6);
@@ -387,18 +410,21 @@ protected:
         popup_task_open();
         screens_env().se = [this](int32_t c) { cues.push_back(c); };
     }
-    // An ended solo event whose settled report is `report`.
+    uint16_t settled_id = 0;
+    // An ended event whose report the score settled as `report`: the card holds no results,
+    // so the init takes the event as one without them; start() then puts the settled report
+    // where the score's take leaves it.
     void settled(uint16_t id) {
         event(0, id, 0, 0x4);
         report.event_code = id;
-        static EventReport* r = nullptr;
-        r = &report;
-        SevsLinks l = sevs_links();
-        l.final_result_take = [](uint8_t out[kEventReportBytes]) {
-            event_report_write(*r, out);
-            return true;
-        };
-        sevs_set_links(l);
+        settled_id = id;
+    }
+    void start() {
+        sevs_task_init(w.get());
+        if (settled_id == 0) return;
+        ASSERT_EQ(w->event_id, settled_id);
+        event_report_write(report, w->final_result);
+        w->results_missing = 0;
     }
     int run_until_done(int frames) {
         game_flow().result = 0;
@@ -412,8 +438,7 @@ protected:
 };
 
 TEST_F(SevsEndTest, MissingResultsShowTheNoticeAndLeaveWhenItCloses) {
-    event(0, 0x0011, 0, 0x4);
-    fakes.results[0x0011] = -1;
+    event(0, 0x0011, 0, 0x4);  // no results on the card
     sevs_task_init(w.get());
     sevs_task_update(w.get());
     ASSERT_EQ(w->current_screen, SEVS_END_RESULT);
@@ -437,7 +462,7 @@ TEST_F(SevsEndTest, APlaceBeyondFiftyPlaysItsTierAndAPressWithoutRewardLeavesAtO
         settled(0x0011);
         *w = SevsWork{};
         cues.clear();
-        sevs_task_init(w.get());
+        start();
         EXPECT_GT(run_until_done(3000), 0) << "runs to its end";
         EXPECT_NE(std::find(cues.begin(), cues.end(), c.cue), cues.end()) << std::hex << c.cue;
         sevs_task_exit(w.get());
@@ -449,7 +474,7 @@ TEST_F(SevsEndTest, APlaceBeyondFiftyPlaysItsTierAndAPressWithoutRewardLeavesAtO
     bytes::put_u16le(report.slot + 4, 900);
     settled(0x0011);
     *w = SevsWork{};
-    sevs_task_init(w.get());
+    start();
     for (int f = 0; f < 62; ++f) sevs_task_update(w.get());
     w->next_requested = 1;
     const int f = run_until_done(60);
@@ -465,7 +490,24 @@ class SevsBattleTest : public ::testing::Test {
 protected:
     FakeCardServices card;
     std::unique_ptr<SevsWork> w = std::make_unique<SevsWork>();
-    static EventBattleResult battle;
+    // The battle's result area of this cabinet's player's score record, as the end tally
+    // leaves it: the seconds and the won draws of the reward set.
+    static void put_battle(float seconds, std::initializer_list<EventBattleAward> awards) {
+        ScoreRecord* r = score_record(-2);
+        ASSERT_NE(r, nullptr);
+        std::memset(r->result, 0, sizeof r->result);
+        uint32_t u;
+        std::memcpy(&u, &seconds, sizeof u);
+        bytes::put_u32le(r->result + 60, u);
+        RewardSet set;
+        for (const EventBattleAward& a : awards) {
+            RewardEntry& e = set.entries[set.count++];
+            e.chance = 100;
+            e.seed_kind = int16_t(a.counter);
+            e.seed_count = int16_t(a.amount);
+        }
+        reward_set_write(set, r->result + 156);
+    }
     void SetUp() override {
         load_default_gen_param();
         frame_step_scale = 1;
@@ -476,19 +518,16 @@ protected:
         install_card_services(&card);
         screens_env_reset();
         screens_env().region_pressed = [](const TouchRegion*) { return false; };
-        SevsLinks l;
-        l.battle_result = [](EventBattleResult* out) {
-            *out = battle;
-            return true;
-        };
-        sevs_set_links(l);
+        set_local_player(0);
+        put_battle(0.0f, {});
         ResultImports& imp = result_imports();
         imp.voice_play = [](int32_t) { return false; };
         imp.voice_length = [](int32_t) { return 0; };
         imp.days_left = [](uint16_t) { return 2; };
     }
     void TearDown() override {
-        sevs_set_links(SevsLinks{});
+        if (ScoreRecord* r = score_record(-2)) std::memset(r->result, 0, sizeof r->result);
+        score_env().battle_kind = 0;
         result_imports() = result_imports_defaults();
         install_card_services(nullptr);
         screens_env_reset();
@@ -515,19 +554,14 @@ protected:
         return done;
     }
 };
-EventBattleResult SevsBattleTest::battle;
 
 TEST_F(SevsBattleTest, AwardsReachTheCountersOnceWhenTheButtonHasLeft) {
     for (int number : {SEVS_RESULT, SEVS_TEAM_RESULT}) {
         SCOPED_TRACE(number);
         auto counter = [this](int m) { return bytes::get_u16le(card.pd.stats.b + pdstats::MATERIALS + 2 * size_t(m)); };
         const int before[3] = {counter(29), counter(12), counter(34)};
-        battle = EventBattleResult{};
-        battle.award_count = 3;
-        battle.awards[0] = {29, 2};
-        battle.awards[1] = {12, 5};  // not a counter of the award list: not added
-        battle.awards[2] = {34, 1};
-        battle.seconds = 95.0f;
+        // Counter 12 is not a counter of the award list: not added.
+        put_battle(95.0f, {{29, 2}, {12, 5}, {34, 1}});
         *w = SevsWork{};
         EXPECT_GT(run(number, 1 << 30, 60 * 60), 0) << "ends by itself";
         EXPECT_EQ(counter(29), before[0] + 2);
@@ -537,12 +571,11 @@ TEST_F(SevsBattleTest, AwardsReachTheCountersOnceWhenTheButtonHasLeft) {
 }
 
 TEST_F(SevsBattleTest, APressWithoutAwardsGoesStraightToTheEnd) {
-    battle = EventBattleResult{};
-    battle.award_count = 99;  // bounded to the ten entries the block holds
-    for (auto& a : battle.awards) a = {0, 0};
+    // Ten awards, the most the block holds, and no press: the award window and its wait.
+    put_battle(0.0f, {{29, 1}, {29, 1}, {29, 1}, {29, 1}, {29, 1}, {29, 1}, {29, 1}, {29, 1}, {29, 1}, {29, 1}});
     *w = SevsWork{};
     const int slow = run(SEVS_RESULT, 1 << 30, 60 * 60);
-    battle.award_count = 0;
+    put_battle(0.0f, {});
     *w = SevsWork{};
     const int pressed = run(SEVS_RESULT, 61, 60 * 60);
     EXPECT_GT(slow, 0);
@@ -579,13 +612,13 @@ TEST_F(SevsEndTest, ARankingResultRunsToItsEndWithAndWithoutItsRecords) {
         report.rows[0].count_less_one = 9;
         report.rows[0].sub_tier = 2;
         if (missing) {
-            event(0, 0x5001, 0, 0x4);
-            fakes.results[0x5001] = -1;
+            event(0, 0x5001, 0, 0x4);  // no results on the card
+            settled_id = 0;
         } else {
             settled(0x5001);
         }
         *w = SevsWork{};
-        sevs_task_init(w.get());
+        start();
         sevs_task_update(w.get());
         ASSERT_EQ(w->current_screen, SEVS_RANKING_END_RESULT);
         EXPECT_GT(run_until_done(60 * 30), 0);
@@ -629,18 +662,14 @@ TEST(SevsScramble, ARankUpFromTheMiddleClimbsThenStartsTheNextRankHalfway) {
 }
 
 TEST_F(SevsBattleTest, AScrambleRankChangeIsStoredWhenTheButtonHasLeft) {
-    static ScrambleBattleResult block;
-    block = ScrambleBattleResult{};
-    block.gauge_change = 150;
-    block.rank_up = 1;
-    SevsLinks l = sevs_links();
-    l.scramble_result = [](ScrambleBattleResult* out) {
-        *out = block;
-        return true;
-    };
-    sevs_set_links(l);
+    // The scramble block: a gauge change of 150 that ranks up.
+    ScoreRecord* r = score_record(-2);
+    ASSERT_NE(r, nullptr);
+    bytes::put_u32le(r->result + 40, 150);
+    r->result[44] = 1;
     for (int number : {SEVS_SCRM_RESULT, SEVS_TEAM_SCRM_RESULT}) {
         SCOPED_TRACE(number);
+        score_env().battle_kind = number == SEVS_TEAM_SCRM_RESULT ? kBattleKindTeamAether : kBattleKindSolo;
         const size_t at = number == SEVS_SCRM_RESULT ? pdstats::SCRM_RANK : pdstats::TEAM_SCRM_RANK;
         card.pd.stats.b[at] = 1;
         card.pd.stats.b[at + 1] = 7;

@@ -40,6 +40,8 @@
 #include "result/results/rslt_general.h"
 #include "result/results/rslt_prize.h"
 #include "result/results/rslt_rank.h"
+#include "hud/wipe.h"
+#include "sound/snd_state.h"
 #include "result/results/rslt_task.h"
 #include "score/score.h"
 #include "score/score_rank.h"
@@ -132,13 +134,10 @@ protected:
         e.bgm_play = [](int32_t) {};
         e.bgm_stop = [] {};
         e.region_pressed = [](const TouchRegion*) { return false; };
-        rslt_links_reset();
-        RsltLinks& l = rslt_links();
-        l.load_banks = [](uint32_t, int) { return true; };
-        l.free_banks = [](int, int) {};
-        l.movie_start = [](int) {};
-        l.movie_stop = [] {};
-        l.wipe_cover = [](int) { return true; };  // the wipe keeps covering: the page stays in view
+        // The wipe is opened and never stepped: it keeps covering, so the page stays in view.
+        wipe_task_open();
+        if (TaskInfo* t = find_task(kWipeTaskId)) t->update = nullptr;
+        snd_setup_core(false);
         result_imports().leave_lobby = [] {};
         set_local_player(0);
         players.records[0].team = 0;
@@ -151,7 +150,7 @@ protected:
         run_tasks();
         install_card_services(nullptr);
         cardimpl::mission_table_install(nullptr);
-        rslt_links_reset();
+        snd_teardown_core();
         result_imports() = result_imports_defaults();
         g_table = RankTable();
         screens_env_reset();

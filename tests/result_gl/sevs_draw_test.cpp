@@ -74,14 +74,6 @@ protected:
         install_card_services(&card);
         screens_env_reset();
         screens_env().region_pressed = [](const TouchRegion*) { return false; };
-        SevsLinks l;
-        l.final_result_take = [](uint8_t*) { return false; };
-        l.music = [](int32_t) {};
-        l.popup_busy = [] { return false; };
-        l.wipe_start = [](int) {};
-        l.wipe_running = [] { return false; };
-        l.wipe_covered = [] { return false; };
-        sevs_set_links(l);
         ResultImports& imp = result_imports();
         imp.sched_eval = [](uint16_t) { return 0x2u; };
         imp.days_left = [](uint16_t) { return 3; };
@@ -91,7 +83,6 @@ protected:
     }
     void TearDown() override {
         if (!ui2d_gl_ready()) return;
-        sevs_set_links(SevsLinks{});
         result_imports() = result_imports_defaults();
         install_card_services(nullptr);
         screens_env_reset();

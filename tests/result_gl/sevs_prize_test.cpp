@@ -66,15 +66,12 @@ protected:
         screens_env().region_pressed = [](const TouchRegion* r) {
             return g_press_x >= 0 && r && !r->shapes.empty() && std::abs(r->shapes[0].params[0] - g_press_x) < 0.5f;
         };
-        SevsLinks l;
-        sevs_set_links(l);
         result_imports().voice_play = [](int32_t) { return false; };
         result_imports().voice_length = [](int32_t) { return 0; };
     }
     void TearDown() override {
         if (!ui2d_gl_ready()) return;
         if (h.screen) sevs_embed_close(&h, w.get());
-        sevs_set_links(SevsLinks{});
         result_imports() = result_imports_defaults();
         install_card_services(nullptr);
         screens_env_reset();

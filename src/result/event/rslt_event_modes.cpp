@@ -7,6 +7,7 @@
 #include "core/gameflow.h"
 #include "core/gamemode.h"
 #include "core/genparam.h"
+#include "hud/wipe.h"
 #include "result/event/rslt_event_modes.h"
 #include "result/event/sevs.h"
 #include "result/event/sevs_frame.h"
@@ -93,8 +94,7 @@ public:
         work.switched = 0;
         if (work.wipe_wait) {
             // The results' wipe: false once the screen is covered.
-            const RsltLinks& l = rslt_links();
-            if (!l.wipe_cover || !l.wipe_cover(1)) {
+            if (!wipe_cover(1)) {
                 work.wipe_wait = 0;
                 done = true;
             }

@@ -156,19 +156,3 @@ struct ScrambleBattleResult {
 bool sevs_event_battle_decode(const uint8_t* result, size_t size, EventBattleResult* out);
 bool sevs_scramble_decode(const uint8_t* result, size_t size, bool team, ScrambleBattleResult* out);
 
-// What the task asks of its neighbours; null entries use the real calls (tests install fakes).
-struct SevsLinks {
-    bool (*final_result_take)(uint8_t out[kEventReportBytes]) = nullptr;
-    int (*result_find)(int event_id) = nullptr;   // -1: no result records at all
-    void (*music)(int32_t track) = nullptr;
-    bool (*popup_busy)() = nullptr;
-    void (*wipe_start)(int kind) = nullptr;
-    bool (*wipe_running)() = nullptr;
-    bool (*wipe_covered)() = nullptr;
-    // Scoring: this cabinet's player's event battle (the default answers none: zeros).
-    bool (*battle_result)(EventBattleResult* out) = nullptr;
-    // Scoring: the scramble battle (default none: zeros).
-    bool (*scramble_result)(ScrambleBattleResult* out) = nullptr;
-};
-void sevs_set_links(const SevsLinks& links);
-const SevsLinks& sevs_links();

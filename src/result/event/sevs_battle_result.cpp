@@ -26,6 +26,8 @@
 #include "result/results/rslt_info.h"
 #include "result/results/rslt_task.h"
 #include "score/score.h"
+#include "score/score_env.h"
+#include "score/score_record.h"
 #include "sound/sound.h"
 
 namespace {
@@ -54,7 +56,8 @@ protected:
     void start(SevsWork* w) {
         sevs_find_entry(w->stats, w->event_id, entry);
         result = EventBattleResult{};
-        sevs_links().battle_result(&result);
+        const ScoreRecord* r = score_record(-2);
+        sevs_event_battle_decode(r ? r->result : nullptr, r ? sizeof r->result : 0, &result);
         result.award_count = std::clamp(result.award_count, 0, 10);
         w->countdown = 60;
         if (frame) frame->flags |= SEVS_F_START | SEVS_F_INACTIVE | SEVS_F_DIM;
@@ -511,7 +514,9 @@ public:
 
     void begin(SevsWork* w) override {
         ScrambleBattleResult b;
-        sevs_links().scramble_result(&b);
+        const ScoreRecord* r = score_record(-2);
+        sevs_scramble_decode(r ? r->result : nullptr, r ? sizeof r->result : 0,
+                             score_env().battle_kind == kBattleKindTeamAether, &b);
         block = b;
         block.award_count = std::clamp(block.award_count, 0, 10);
         start(w);  // reads the plain battle block: fill it from the scramble one

@@ -26,8 +26,6 @@
 #include "result/event/sevs_screen_steps.h"
 #include "score/event_sched.h"
 #include "score/score.h"
-#include "score/score_env.h"
-#include "score/score_record.h"
 #include "screens/screens_env.h"
 #include "sound/movie_task.h"
 #include "sound/sound.h"
@@ -43,34 +41,6 @@ constexpr uint32_t kTag = 0x53455653u;  // "SEVS"
 constexpr int kMovie = 6;               // "sh_bg_movie_1"
 constexpr int32_t kTrackResult = 131, kTrackReport = 114;
 constexpr size_t kEntrySize = 16;
-
-SevsLinks defaults() {
-    SevsLinks l;
-    l.final_result_take = [](uint8_t out[kEventReportBytes]) { return score_event_pending_report(out); };
-    l.result_find = [](int id) {
-        EventResult r;
-        return pdata_event_result_find(r, id);
-    };
-    l.music = [](int32_t track) { snd_bgm_change(track); };
-    l.popup_busy = popup_is_busy;
-    l.wipe_start = wipe_start;
-    l.wipe_running = wipe_is_active;
-    l.wipe_covered = wipe_is_covered;
-    l.battle_result = [](EventBattleResult* out) {
-        const ScoreRecord* r = score_record(-2);
-        return sevs_event_battle_decode(r ? r->result : nullptr, r ? sizeof r->result : 0, out);
-    };
-    l.scramble_result = [](ScrambleBattleResult* out) {
-        const ScoreRecord* r = score_record(-2);
-        return sevs_scramble_decode(r ? r->result : nullptr, r ? sizeof r->result : 0, score_env().battle_kind == kBattleKindTeamAether, out);
-    };
-    return l;
-}
-
-SevsLinks& links_ref() {
-    static SevsLinks l = defaults();
-    return l;
-}
 
 // Events passed in this credit whose reported mark could not be stored.
 uint16_t g_passed[PDATA_STATS_EVENT_SLOTS] = {};
@@ -117,10 +87,9 @@ SEVSBase* make_screen(SevsWork* w, int32_t number) {
 
 // Picks the event and its screen kind (step 4 of the init).
 void choose_event(SevsWork& w, bool* result_kind) {
-    SevsLinks& l = links_ref();
     *result_kind = false;
     if (pdata_event_unreported_count() <= 0) return;
-    if (l.final_result_take(w.final_result)) {
+    if (score_event_pending_report(w.final_result)) {
         w.event_id = bytes::get_u16le(w.final_result);
         *result_kind = true;
         mark(w.event_id);
@@ -132,7 +101,8 @@ void choose_event(SevsWork& w, bool* result_kind) {
         if (id == 0 || gen_param_find_event(nullptr, id) < 0 || pdata_event_is_reported(id) || passed(id)) continue;
         mark(id);
         const uint32_t st = result_imports().sched_eval(id);
-        if ((st & 0x4) && l.result_find(id) == -1) {
+        EventResult found;
+        if ((st & 0x4) && pdata_event_result_find(found, id) == -1) {
             w.event_id = id;
             w.results_missing = 1;
             *result_kind = true;
@@ -164,21 +134,6 @@ void avatar_and_emblem(SevsWork& w) {
 }
 
 }  // namespace
-
-void sevs_set_links(const SevsLinks& in) {
-    SevsLinks d = defaults();
-    SevsLinks& l = links_ref();
-    l = in;
-#define SEVS_DEFAULT(f) \
-    if (!l.f) l.f = d.f;
-    SEVS_DEFAULT(final_result_take) SEVS_DEFAULT(result_find)
-    SEVS_DEFAULT(music) SEVS_DEFAULT(popup_busy) SEVS_DEFAULT(wipe_start) SEVS_DEFAULT(wipe_running)
-    SEVS_DEFAULT(wipe_covered) SEVS_DEFAULT(battle_result)
-    SEVS_DEFAULT(scramble_result)
-#undef SEVS_DEFAULT
-}
-
-const SevsLinks& sevs_links() { return links_ref(); }
 
 int sevs_event_category(uint16_t code) { return code >> 12; }
 
@@ -292,7 +247,6 @@ void sevs_embed_close(SevsEmbed* h, SevsWork* w) {
 
 void sevs_task_init(void* work) {
     SevsWork& w = *static_cast<SevsWork*>(work);
-    SevsLinks& l = links_ref();
     aet_load_bank(18);
     aet_load_bank(16);
     spr_load_bank(64);
@@ -312,7 +266,7 @@ void sevs_task_init(void* work) {
         sevs_frame_construct(w.frame);
         sevs_frame_setup(w.frame, &w);
     }
-    l.music(result_kind ? kTrackResult : kTrackReport);
+    snd_bgm_change(result_kind ? kTrackResult : kTrackReport);
     movie_task_create();
     movie_play(kMovie, true, true);
     movie_set_layer(7.0f);
@@ -320,18 +274,17 @@ void sevs_task_init(void* work) {
 
 void sevs_task_update(void* work) {
     SevsWork& w = *static_cast<SevsWork*>(work);
-    SevsLinks& l = links_ref();
     w.switched = 0;
     if (!w.nothing_to_show) {
         refresh(w);
-        if (l.popup_busy()) w.popup_busy = 1;
+        if (popup_is_busy()) w.popup_busy = 1;
         if (w.countdown > 0 && !w.popup_busy) w.countdown -= frames();
         w.popup_busy = 0;
         bool switching = true;
         if (w.wipe_wait) {
-            if (!l.wipe_running())
-                l.wipe_start(1);
-            else if (l.wipe_covered())
+            if (!wipe_is_active())
+                wipe_start(1);
+            else if (wipe_is_covered())
                 w.wipe_wait = 0;
             switching = !w.wipe_wait;
         }

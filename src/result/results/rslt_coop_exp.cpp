@@ -1,4 +1,5 @@
 // The co-operative experience page's counting.
+#include "hud/wipe.h"
 #include "result/results/rslt_coop_exp.h"
 
 #include <algorithm>
@@ -24,6 +25,7 @@
 #include "score/score_env.h"
 #include "score/score_record.h"
 #include "screens/screens_env.h"
+#include "sound/sound.h"
 #include "ui2d/spr.h"
 #include "ui2d/spr_queue.h"
 #include "ui2d/touch.h"
@@ -320,7 +322,7 @@ void RsltModeCoopExp::hold_cue(int i, int32_t cue, bool running) {
         scr_se(cue);
         held[i] = cue;
     } else if (!running && held[i]) {
-        if (rslt_links().se_stop) rslt_links().se_stop(held[i]);
+        snd_stop_by_key(held[i]);
         held[i] = 0;
     }
 }
@@ -456,7 +458,7 @@ void RsltModeCoopExp::skip() {
         if (coop_exp_level_unlocks(lv)) raise_new_items();
     for (int i : {3, 4, 13, 12, 9, 6, 15}) aet_obj_set_frame_ratio(&layers[i].obj, 1.0f);
     if (layers[8].obj) aet_obj_set_segment_loop(&layers[8].obj, "loop_st", nullptr, "loop_st", nullptr);
-    if (rslt_links().se_stop) rslt_links().se_stop(kCueRecord);
+    snd_stop_by_key(kCueRecord);
 }
 
 bool RsltModeCoopExp::update(RsltWork* w) {
@@ -473,19 +475,16 @@ bool RsltModeCoopExp::update(RsltWork* w) {
     } else if (phase == 7) {
         ratio_shown = ratio_after;
     }
-    const RsltLinks& l = rslt_links();
     switch (phase) {
     case 0:
-        for (int i = 0; i < 10; ++i)
-            if (l.se_delayed) l.se_delayed(kCueRecord, 30 + 4 * i);
+        for (int i = 0; i < 10; ++i) rslt_se_delayed(kCueRecord, 30 + 4 * i);
         aet_obj_resume(&layers[3].obj);
         aet_obj_resume(&layers[4].obj);
         phase = 1;
         break;
     case 1:
         if (!layers[3].obj || obj_done(layers[3]) || layers[3].obj->head >= 100.0f) {
-            for (int i = 0; i < 4; ++i)
-                if (l.se_delayed) l.se_delayed(kCueRecord, 4 * i);
+            for (int i = 0; i < 4; ++i) rslt_se_delayed(kCueRecord, 4 * i);
             phase = 2;
         }
         break;
@@ -558,7 +557,7 @@ bool RsltModeCoopExp::update(RsltWork* w) {
         w->limit_frames = 0;
         phase = 10;
     }
-    return !l.wipe_cover || !l.wipe_cover(1);
+    return !wipe_cover(1);
 }
 
 void RsltModeCoopExp::raise_new_items() {

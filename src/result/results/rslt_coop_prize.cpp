@@ -1,4 +1,5 @@
 // Results mode 9, the co-operative prize page.
+#include "hud/wipe.h"
 #include "result/results/rslt_coop_prize.h"
 
 #include <algorithm>
@@ -31,6 +32,7 @@
 #include "score/score_reward.h"
 #include "score/score_upkeep.h"
 #include "screens/screens_env.h"
+#include "sound/sound.h"
 #include "ui2d/spr.h"
 #include "ui2d/spr_queue.h"
 #include "ui2d/touch.h"
@@ -437,14 +439,13 @@ void RsltModeCoopPrize::coop_prize_page_show(RsltWork* w) {
             aet_node_set_callback("nokori_dc_DM", &layers[2].obj, coop_counter_digits_cb, coop_pack(remaining, 0));
             aet_node_set_callback("nokori_dc_l_DM", &layers[2].obj, coop_counter_digits_cb, coop_pack(remaining, 1));
             aet_node_set_callback("nokori_DM", &layers[2].obj, coop_counter_digits_cb, coop_pack(plan.total, 0));
-            const RsltLinks& l = rslt_links();
             if (plan.bonus_boxes > 0) {
                 setup_layer(layers[4], kLayout, "bns_winlose", nullptr, nullptr, kDepth);
-                if (l.se_delayed) l.se_delayed(0x10052, 60);
+                rslt_se_delayed(0x10052, 60);
             }
             if (plan.score_boxes > 0) {
                 setup_layer(layers[5], kLayout, "bns_scr", nullptr, nullptr, kDepth);
-                if (l.se_delayed) l.se_delayed(0x10052, 70);
+                rslt_se_delayed(0x10052, 70);
             }
         }
         if (!obj_done(layers[2])) break;
@@ -462,7 +463,7 @@ void RsltModeCoopPrize::coop_prize_page_show(RsltWork* w) {
                         "point", 8.0f);
             scr_se(0x1028E);
             play(layers[2], "stop", nullptr, false);
-            if (rslt_links().se_delayed) rslt_links().se_delayed(0x10291, 60);
+            rslt_se_delayed(0x10291, 60);
         }
         break;
     case 4:
@@ -474,7 +475,7 @@ void RsltModeCoopPrize::coop_prize_page_show(RsltWork* w) {
                         "point", 8.0f);
             scr_se(0x1028E);
             play(layers[2], "stop", nullptr, false);
-            if (rslt_links().se_delayed) rslt_links().se_delayed(0x10291, 60);
+            rslt_se_delayed(0x10291, 60);
         } else {
             sub = 6;
         }
@@ -512,7 +513,7 @@ void RsltModeCoopPrize::coop_prize_page_show(RsltWork* w) {
         // Cut short: the final picture at once.
         if (layers[8].obj && (layers[8].obj->flags & AET_OBJ_SETUP)) play(layers[8], "loop_st", nullptr, true);
         if (layers[9].obj && (layers[9].obj->flags & AET_OBJ_SETUP)) play(layers[9], "loop_st", nullptr, true);
-        if (rslt_links().se_stop) rslt_links().se_stop(0x10291);
+        snd_stop_by_key(0x10291);
         for (int i : {2, 4, 5}) aet_obj_set_frame_ratio(&layers[i].obj, 1.0f);
         aet_node_set_callback("nokori_dc_DM", &layers[2].obj, coop_counter_digits_cb, coop_pack(remaining, 0));
         aet_node_set_callback("nokori_dc_l_DM", &layers[2].obj, coop_counter_digits_cb, coop_pack(remaining, 1));
@@ -747,8 +748,7 @@ void RsltModeCoopPrize::page_panel(RsltInfoPanel& p, int next) {
 }
 
 void RsltModeCoopPrize::coop_prize_page_wipe() {
-    const RsltLinks& l = rslt_links();
-    if (!l.wipe_cover || !l.wipe_cover(1)) page = 12;
+    if (!wipe_cover(1)) page = 12;
 }
 
 void RsltModeCoopPrize::cells_step() {

@@ -1,4 +1,5 @@
 // The General results page and the rematch choice.
+#include "hud/wipe.h"
 #include "result/results/rslt_general.h"
 
 #include <algorithm>
@@ -193,8 +194,7 @@ bool RsltModeGeneral::update(RsltWork* w) {
         }
         break;
     case 4: {
-        const RsltLinks& l = rslt_links();
-        if (!l.wipe_cover || !l.wipe_cover(1)) state = 5;
+        if (!wipe_cover(1)) state = 5;
         break;
     }
     default:

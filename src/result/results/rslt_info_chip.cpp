@@ -108,7 +108,7 @@ void RsltChipDevelopInfo::count_step() {
     ev_changed = 1;
     if (!counting && tick) {
         scr_se(kCueTickEnd);
-        if (rslt_links().se_stop) rslt_links().se_stop(kCueTick);
+        snd_stop_by_key(kCueTick);
         tick = 0;
     }
 }
@@ -362,7 +362,7 @@ void RsltChipDevelopInfo::end(RsltWork*) {
     if (!enabled) return;
     cues.stop_all();
     if (tick) {
-        if (rslt_links().se_stop) rslt_links().se_stop(kCueTick);
+        snd_stop_by_key(kCueTick);
         tick = 0;
     }
     for (AetSlot& s : slots) aet_obj_release(&s.obj);

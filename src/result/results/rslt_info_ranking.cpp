@@ -16,6 +16,7 @@
 #include "result/results/rslt_task.h"
 #include "result/results/rslt_steps.h"
 #include "screens/screens_env.h"
+#include "sound/sound.h"
 #include "ui2d/touch.h"
 
 using namespace bytes;
@@ -59,7 +60,7 @@ const char* kComps[19] = {"rush_base_blk", "rush_win", "rush_pt_base", "rush_ope
                           "rush_battle_limit", "rush_error", "btn_ok"};
 
 void stop_cue(int32_t cue) {
-    if (rslt_links().se_stop) rslt_links().se_stop(cue);
+    snd_stop_by_key(cue);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // Results mode 2, the battle prize page.
+#include "hud/wipe.h"
 #include "result/results/rslt_prize.h"
 
 #include <algorithm>
@@ -24,6 +25,7 @@
 #include "result/results/rslt_steps.h"
 #include "score/score_box.h"
 #include "screens/screens_env.h"
+#include "sound/sound.h"
 #include "ui2d/spr_queue.h"
 #include "ui2d/touch.h"
 
@@ -253,7 +255,7 @@ void RsltModePrize::start_doubleup() {
     layers[9].flags = 3;
     scr_se(0x1028E);
     play(layers[1], "stop", "stop2", false);
-    if (rslt_links().se_delayed) rslt_links().se_delayed(0x10291, 60);
+    rslt_se_delayed(0x10291, 60);
 }
 
 void RsltModePrize::page_show(RsltWork* w) {
@@ -339,14 +341,13 @@ void RsltModePrize::page_show(RsltWork* w) {
             aet_node_set_callback("nokori_dc_l_DM", &layers[1].obj, cb_counter, packed(plan.after_double, 1));
             aet_node_set_callback("nokori_boost_DM", &layers[1].obj, cb_counter, packed(plan.final_count, 0));
             aet_node_set_callback("nokori_boost_l_DM", &layers[1].obj, cb_counter, packed(plan.final_count, 1));
-            const RsltLinks& l = rslt_links();
             if (plan.bonus_boxes > 0) {
                 setup_layer(layers[2], PRIZE_LAYOUT, "bns_winlose", 7.0f);
-                if (l.se_delayed) l.se_delayed(0x10052, 60);
+                rslt_se_delayed(0x10052, 60);
             }
             if (plan.score_boxes > 0) {
                 setup_layer(layers[3], PRIZE_LAYOUT, "bns_scr", 7.0f);
-                if (l.se_delayed) l.se_delayed(0x10052, 70);
+                rslt_se_delayed(0x10052, 70);
             }
         }
         if (!obj_done(layers[1])) break;
@@ -416,7 +417,7 @@ void RsltModePrize::page_show(RsltWork* w) {
     } else {
         if (layers[8].obj) play(layers[8], "loop_st", nullptr, true);
         if (layers[9].obj) play(layers[9], "loop_st", nullptr, true);
-        if (rslt_links().se_stop) rslt_links().se_stop(0x10291);
+        snd_stop_by_key(0x10291);
         if (plan.scan) {
             setup_layer(layers[10], PRIZE_LAYOUT, "SCAN_BONUS", 8.0f);
             play(layers[10], "loop_st", nullptr, true);
@@ -554,9 +555,8 @@ void RsltModePrize::page_scan_bonus(RsltWork* w) {
 }
 
 void RsltModePrize::page_wipe(RsltWork*) {
-    const RsltLinks& l = rslt_links();
-    if (!l.wipe_cover || !l.wipe_cover(1)) {
-        if (l.se_stop) l.se_stop(0x104E3);
+    if (!wipe_cover(1)) {
+        snd_stop_by_key(0x104E3);
         page = 13;
     }
 }

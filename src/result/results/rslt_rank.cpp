@@ -1,4 +1,5 @@
 // The class points page.
+#include "hud/wipe.h"
 #include "result/results/rslt_rank.h"
 
 #include <algorithm>
@@ -28,6 +29,7 @@
 #include "score/score_record.h"
 #include "score/score_tables.h"
 #include "screens/screens_env.h"
+#include "sound/sound.h"
 #include "ui2d/spr_queue.h"
 #include "ui2d/touch.h"
 
@@ -155,6 +157,8 @@ bool custom_check_after_drop(bool* reset) {
 
 void rslt_rank_reset_battle_guard() { g_committed_battle = -1; }
 
+bool rslt_ace_bonus_shown(int kind, bool plus) { return kind == 1 || (kind == 2 && plus); }
+
 bool rslt_rank_read_record(RsltRankRecord& out) {
     const ScoreRecord* r = score_record(-2);
     if (!r) return false;
@@ -192,8 +196,7 @@ bool rslt_rank_read_record(RsltRankRecord& out) {
     out.mission_row = r->mission_id;
     out.mission_seconds = std::isfinite(r->mission_time) ? int(std::clamp(r->mission_time, 0.0f, 5999.0f)) : 0;
     out.mission_points = r->mission_points;
-    const RsltLinks& l = rslt_links();
-    if (l.ace_bonus && !l.ace_bonus(&out.ace_bonus_kind, &out.ace_bonus_plus, &out.ace_bonus_value))
+    if (!rslt_ace_bonus(&out.ace_bonus_kind, &out.ace_bonus_plus, &out.ace_bonus_value))
         out.ace_bonus_kind = out.ace_bonus_plus = out.ace_bonus_value = 0;
     if (out.ace_bonus_kind != 1 && out.ace_bonus_kind != 2) out.ace_bonus_kind = 0;
     return true;
@@ -201,8 +204,7 @@ bool rslt_rank_read_record(RsltRankRecord& out) {
 
 void RsltModeRank::schedule(int32_t cue, int frames) {
     if (cue_count >= 10) return;  // the delayed requests hold ten
-    const RsltLinks& l = rslt_links();
-    if (l.se_delayed) l.se_delayed(cue, frames);
+    rslt_se_delayed(cue, frames);
     cues[cue_count++] = cue;
 }
 
@@ -495,14 +497,13 @@ void RsltModeRank::begin(RsltWork* w) {
     rated_win = !(g.flags & 0x100) && !(g.flags & 0x80000000u) && !is_game_flow_locked() && !(rf & 8) && (rf & 0x40) &&
                 won;
     special_win = rated_win && (rf & 0x80);
-    ace_bonus = rec.ace_bonus_kind == 1 || (rec.ace_bonus_kind == 2 && rec.ace_bonus_plus);
+    ace_bonus = rslt_ace_bonus_shown(rec.ace_bonus_kind, rec.ace_bonus_plus != 0);
     half_penalty = half_text = !rslt_is_result_void() && get_battle_outcome() && get_battle_outcome()->valid &&
                                rec.penalty < 0;
 
     point_kind = 0;
     if (gain >= 0) {
-        const RsltLinks& l = rslt_links();
-        const int rated = l.rated_results_word ? l.rated_results_word() : 1;
+        const int rated = battle_setup().rule.rated_results;
         const bool solo = (g.flags & 0x40) != 0;
         if (cls < 10) {
             if (((solo || g.play_type == 3) && rated == 0) || (g.play_type == 4 && rated == 0)) point_kind = 3;
@@ -533,8 +534,7 @@ bool RsltModeRank::update(RsltWork* w) {
     if ((w->limit_frames <= 0 && next.state != 2) || next.state == 3) skip = 1;
     const int before = sub_page;
     auto start_wipe = [&]() {
-        const RsltLinks& l = rslt_links();
-        if (!l.wipe_cover || !l.wipe_cover(1)) {
+        if (!wipe_cover(1)) {
             release_gauge_sound();
             sub_page = 7;
         }
@@ -636,9 +636,7 @@ bool RsltModeRank::update(RsltWork* w) {
             // Skipped: the figures and stamps are shown at their end and their sounds stopped.
             for (int i : {5, 6, 7, 8, 9, 10, 11, 19, 20, 21, 22, 23, 24, 25, 26})
                 if (slots[i].obj && !slots[i].obj->failed) aet_obj_finish(&slots[i].obj);
-            const RsltLinks& l = rslt_links();
-            for (int i = 0; i < cue_count; ++i)
-                if (l.se_stop) l.se_stop(cues[i]);
+            for (int i = 0; i < cue_count; ++i) snd_stop_by_key(cues[i]);
             skipped_shown = 1;
         }
         if (skip && !wiping) {
@@ -733,8 +731,7 @@ bool RsltModeRank::update(RsltWork* w) {
 
 void RsltModeRank::release_gauge_sound() {
     if (!held_cue) return;
-    const RsltLinks& l = rslt_links();
-    if (l.se_stop) l.se_stop(held_cue);
+    snd_stop_by_key(held_cue);
     held_cue = 0;
     gauge_sound = 0;
 }

@@ -26,7 +26,7 @@ struct RsltRankRecord {
     int32_t penalty = 0;      // the halved part of a penalty (negative when halved)
     int32_t mission_result = 0;  // the class-check mission: 1 success, -1 failed, 0 running or none
     uint8_t mission_untimed = 0;
-    // The ace bonus: kind 1 or 2 (0 none), its plus flag and value (`RsltLinks::ace_bonus`).
+    // The ace bonus: kind 1 or 2 (0 none), its plus flag and value (`rslt_ace_bonus`).
     int32_t ace_bonus_kind = 0, ace_bonus_value = 0;
     uint8_t ace_bonus_plus = 0;
     // The class-check mission's lines: per target whether the battle achieved it, its grade
@@ -118,6 +118,8 @@ uint32_t rslt_large_class_icon(int cls);
 uint32_t rslt_class_icon2_sprite(int cls);
 // The ace bonus plate of the class page's slot 11 ("" none) and its sound.
 const char* rslt_ace_bonus_comp(int kind, bool plus, bool two, int32_t* cue);
+// Whether the breakdown shows an ace bonus plate: kind 1, or kind 2 with its plus flag.
+bool rslt_ace_bonus_shown(int kind, bool plus);
 
 // The stores the class change made for the battle of `battle_key`; the class page writes
 // once per battle (a second page for the same battle only shows). Tests reset it.

@@ -19,6 +19,7 @@
 #include "score/score_event_report.h"
 #include "score/score_tables.h"
 #include "screens/screens_env.h"
+#include "sound/sound.h"
 #include "ui2d/touch.h"
 
 using namespace bytes;
@@ -66,23 +67,20 @@ void RsltCueList::request(int32_t cue, int frames) {
         log_print(11, "rslt: the panel's delayed sounds are full; cue 0x%X dropped\n", unsigned(cue));
         return;
     }
-    const RsltLinks& l = rslt_links();
-    if (l.se_delayed) l.se_delayed(cue, frames);
+    rslt_se_delayed(cue, frames);
     cues[count++] = cue;
 }
 void RsltCueList::stop(int32_t cue) {
     bool any = false;
     for (int i = 0; i < count; ++i) any |= cues[i] == cue;
     if (!any) return;
-    const RsltLinks& l = rslt_links();
-    if (l.se_stop) l.se_stop(cue);
+    snd_stop_by_key(cue);
 }
 void RsltCueList::stop_all() {
-    const RsltLinks& l = rslt_links();
     for (int i = 0; i < count; ++i) {
         bool seen = false;
         for (int j = 0; j < i; ++j) seen |= cues[j] == cues[i];
-        if (!seen && l.se_stop) l.se_stop(cues[i]);
+        if (!seen) snd_stop_by_key(cues[i]);
     }
     count = 0;
 }

@@ -49,37 +49,6 @@ constexpr uint32_t kFlowSolo = 0x40, kFlowEndRequested = 0x4000, kFlowGpOut = 0x
 constexpr int kTracks[3][4] = {{27, 25, 14, 9}, {76, 78, 77, 79}, {127, 129, 128, 130}};
 constexpr int kTrackEvent = 131, kTrackCoop = 81;
 
-RsltLinks make_links() {
-    RsltLinks l;
-    l.rated_results_word = [] { return 1; };
-    l.movie_start = [](int index) {
-        movie_task_create();
-        movie_play(index, true, true);
-        movie_set_layer(6.0f);
-    };
-    l.movie_stop = [] {
-        movie_stop();
-        movie_task_end();
-    };
-    l.wipe_cover = [](int kind) { return wipe_cover(kind); };
-    l.load_banks = [](uint32_t layout, int sprite) { return aet_load_bank(int(layout)) & spr_load_bank(sprite); };
-    l.free_banks = [](int layout, int sprite) {
-        aet_free_bank(layout);
-        spr_free_bank(sprite);
-    };
-    l.se_delayed = [](int32_t cue, int frames) {
-        if (!snd_se_request_delayed(cue, frames))
-            log_print(11, "rslt: the delayed sound list is full; cue 0x%X not scheduled\n", unsigned(cue));
-    };
-    l.se_stop = [](int32_t cue) { snd_stop_by_key(cue); };
-    return l;
-}
-
-RsltLinks& links_ref() {
-    static RsltLinks l = make_links();
-    return l;
-}
-
 int frame_ticks() {
     const int s = int(std::lround(frame_step_scale));
     return s < 0 ? 0 : s;
@@ -101,8 +70,7 @@ bool solo_or_offline_rated_kind() {
 }
 
 void load(RsltWork* w, int layout, int sprite, uint8_t* flag) {
-    RsltLinks& l = links_ref();
-    const bool ok = l.load_banks ? l.load_banks(uint32_t(layout), sprite) : false;
+    const bool ok = aet_load_bank(layout) & spr_load_bank(sprite);
     if (!ok) log_print(11, "rslt: layout bank %d or sprite bank %d did not load\n", layout, sprite);
     if (flag) *flag = 1;
     (void)w;
@@ -115,20 +83,32 @@ RsltWork* find_work() {
                : nullptr;
 }
 
+void free_banks(int layout, int sprite) {
+    aet_free_bank(layout);
+    spr_free_bank(sprite);
+}
+
 bool first_page_skipped() {
-    const RsltLinks& l = links_ref();
     if (rslt_own_void_mark()) return true;
     const GameFlowState& g = game_flow();
     if (g.flags & (kFlowGpOut | kFlowEndRequested)) return true;
     const BattleOutcome* o = get_battle_outcome();
-    (void)l;
     return o && o->valid && o->factor == 2;
 }
 
 }  // namespace
 
-RsltLinks& rslt_links() { return links_ref(); }
-void rslt_links_reset() { links_ref() = make_links(); }
+void rslt_se_delayed(int32_t cue, int frames) {
+    if (!snd_se_request_delayed(cue, frames))
+        log_print(11, "rslt: the delayed sound list is full; cue 0x%X not scheduled\n", unsigned(cue));
+}
+
+// No module keeps the per-stage parameter rows yet: every stage reads 0 (music family A).
+uint32_t rslt_stage_flag_word(int) { return 0; }
+
+// The scoring keeps no ace bonus in its record yet: none.
+bool rslt_ace_bonus(int32_t*, uint8_t*, int32_t*) { return false; }
+
 int rslt_own_player() { return get_local_player_index(); }
 int rslt_own_side() {
     const int p = get_local_player_index();
@@ -142,11 +122,7 @@ int rslt_music_track(int family, int side, bool won) {
     return kTracks[f][s * 2 + (won ? 0 : 1)];
 }
 
-int rslt_choose_music() {
-    const RsltLinks& l = links_ref();
-    const GameFlowState& g = game_flow();
-    const int stage = g.stage_id >= 0 && g.stage_id <= 236 ? g.stage_id : 0;
-    const uint32_t sf = l.stage_flags ? l.stage_flags(stage) : 0;
+int rslt_choose_music(uint32_t sf) {
     int family = (sf & 4) ? 3 : (sf & 1) ? 2 : 1;
     const int side = rslt_own_side();
     if (is_plain_rule_battle()) {
@@ -167,8 +143,7 @@ bool rslt_next_mode(int mode, int* next) {
         if (coop()) {
             n = 8;
         } else if (solo_or_offline_rated_kind()) {
-            const RsltLinks& l = links_ref();
-            const int rated = l.rated_results_word ? l.rated_results_word() : 1;
+            const int rated = battle_setup().rule.rated_results;
             if (rated != 0) n = is_aether_battle() ? 2 : 1;
         } else if (!is_event_battle()) {
             n = 1;
@@ -255,9 +230,11 @@ void rslt_task_init(void* work) {
     w->next_mode = 0;
     if (first_page_skipped()) rslt_next_mode(0, &w->next_mode);
 
-    w->bgm_track = rslt_choose_music();
-    const RsltLinks& l = links_ref();
-    if (l.movie_start) l.movie_start(coop() ? 8 : 6);
+    const int stage = g.stage_id >= 0 && g.stage_id <= 236 ? g.stage_id : 0;
+    w->bgm_track = rslt_choose_music(rslt_stage_flag_word(stage));
+    movie_task_create();
+    movie_play(coop() ? 8 : 6, true, true);
+    movie_set_layer(6.0f);
 }
 
 void rslt_task_update(void* work) {
@@ -309,7 +286,6 @@ void rslt_task_update(void* work) {
 
 void rslt_task_exit(void* work) {
     RsltWork* w = static_cast<RsltWork*>(work);
-    const RsltLinks& l = links_ref();
     set_rematch_offered(w->rematch != 0);
     screen_object_release(w->page, w);
     rslt_frame_release(w);
@@ -319,15 +295,14 @@ void rslt_task_exit(void* work) {
         if (e.bgm_stop) e.bgm_stop();
         w->bgm_started = 0;
     }
-    if (l.free_banks) {
-        if (w->bank_chip) l.free_banks(22, 124);
-        if (w->bank_result) l.free_banks(10, 12);
-        if (w->bank_event) l.free_banks(16, 18);
-        if (w->bank_union) l.free_banks(23, 135);
-        l.free_banks(18, 64);
-    }
+    if (w->bank_chip) free_banks(22, 124);
+    if (w->bank_result) free_banks(10, 12);
+    if (w->bank_event) free_banks(16, 18);
+    if (w->bank_union) free_banks(23, 135);
+    free_banks(18, 64);
     w->bank_chip = w->bank_result = w->bank_event = w->bank_union = 0;
-    if (l.movie_stop) l.movie_stop();
+    movie_stop();
+    movie_task_end();
 }
 
 void rslt_task_draw(void* work) {

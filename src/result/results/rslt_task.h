@@ -5,7 +5,6 @@
 // player's rematch choice to the game flow at its end. Main thread only.
 #pragma once
 #include <cstdint>
-#include <functional>
 
 #include "result/results/rslt_work.h"
 
@@ -22,8 +21,9 @@ RsltWork* rslt_work();  // the live task's work, or null
 
 // The music of the results: track by family (1 A, 2 B, 3 C), side and won.
 int rslt_music_track(int family, int side, bool won);
-// The whole choice as the init makes it (stage flags, the player's choice, event, co-op).
-int rslt_choose_music();
+// The whole choice as the init makes it from the stage's flag word (the player's choice, event,
+// co-op).
+int rslt_choose_music(uint32_t stage_flags);
 
 // The task callbacks (tests drive them too).
 void rslt_task_init(void* work);
@@ -35,31 +35,19 @@ void rslt_task_draw(void* work);
 // built yet, which report done at once through the base object).
 RsltModeBase* rslt_make_mode(int mode);
 
-// What the results ask of neighbours without a call of their own yet. Unset entries answer
-// as their comment says; tests install recorders.
-struct RsltLinks {
-    std::function<uint32_t(int stage)> stage_flags; // the per-stage flag word (0)
-    std::function<int()> rated_results_word;        // the current rule's rated-results word (1)
-    std::function<void(int index)> movie_start;     // looping background movie at layer 6.0
-    std::function<void()> movie_stop;
-    std::function<bool(int kind)> wipe_cover;       // false once the screen is covered
-    std::function<bool(uint32_t layout, int bank)> load_banks;  // layout and sprite bank loads
-    std::function<void(int layout, int sprite)> free_banks;
-    // Sounds of an animation: scheduled after a number of frames, stopped by cue id when the
-    // animation is skipped.
-    std::function<void(int32_t cue, int frames)> se_delayed;
-    std::function<void(int32_t cue)> se_stop;
-    // This cabinet's player's ace bonus of the battle: kind 1 or 2, its plus flag and value
-    // (the scoring service keeps none yet: none).
-    std::function<bool(int32_t* kind, uint8_t* plus, int32_t* value)> ace_bonus;
-};
-RsltLinks& rslt_links();
+// A sound of an animation scheduled after a number of frames (a full delayed list is logged);
+// the animations stop theirs by cue id (snd_stop_by_key) when they are skipped.
+void rslt_se_delayed(int32_t cue, int frames);
+// The flag word of a stage's row in the per-stage parameters (bit 0 music family B, bit 2 C).
+uint32_t rslt_stage_flag_word(int stage);
+// This cabinet's player's ace bonus of the battle: kind 1 or 2, its plus flag and value;
+// false: none.
+bool rslt_ace_bonus(int32_t* kind, uint8_t* plus, int32_t* value);
 // This cabinet's player index (0..23), -1 none.
 int rslt_own_player();
 // This cabinet's player's side (0 without one) and the battle's winning side (-1 unknown).
 int rslt_own_side();
 int rslt_winner_side();
-void rslt_links_reset();
 
 // Stats block fields the results read that the card module does not name yet.
 namespace rsltstats {
