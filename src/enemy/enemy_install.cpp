@@ -1,7 +1,5 @@
-// Start-up: the enemy imports (the cut-scene player, the session's forms and clock); the
-// boss's neighbours (its core, plants, effect and scene, weapons); the enemy objects' and the
-// zako's (field collision, arms units, control points, bullets and items, scoring, the target
-// list).
+// Start-up: the enemy imports (the cut-scene player, the session's forms and clock, the boss
+// motions); the boss effect's scene; the boss's and the zako's weapons (arms units).
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -49,68 +47,6 @@
 #include "stage/stgobj.h"
 
 namespace {
-
-bool boss_core_life(int team, float& life, float& life_max) {
-    const ControlPointTaskWork* w = ctpt_work();
-    const ControlPointWork* core = w && team >= 0 && team <= 1 ? w->cores[team] : nullptr;
-    if (!core) return false;
-    life = core->life;
-    life_max = core->life_max;
-    return true;
-}
-
-int boss_plant_create(int kind, int key, int team, int hit_points, bool authority) {
-    const Key k = plant_set(kind, key, team, float(hit_points), authority);
-    return k != -1 ? int(k) : -1;
-}
-
-bool boss_plant_life(int key, float& hp, float& hp_max) {
-    const PlantRecord* p = plant_find(key);
-    if (!p) return false;
-    hp = p->vital;
-    hp_max = p->vital_max;
-    return true;
-}
-
-// A part's fall is credited to whoever brought it down: its last attacker is cleared by
-// the frame's damage report before the server's result comes back.
-void boss_plant_repair(int key, float amount) { plant_repair(key, -1, amount, true); }
-
-// The boss effect: spawned on the boss's model when the boss first fills it (again for a
-// new model) and written every frame through its id.
-void boss_effect_fill(int mode, const Vec3& pos, const Vec3& rot, uint32_t flags, int units) {
-    static uint32_t fx = 0, fx_model = 0;
-    const BossRecord* br = ene_boss();
-    if (!br || !br->model || !effect_manager) return;
-    // Ids of an earlier effect manager may name another effect now: only a battle boss
-    // effect on the model it was spawned for is ours.
-    auto* e = dynamic_cast<EfcEneBoss*>(effect_from_id(fx));
-    if (e && (e->args.cutscene || e->args.main != fx_model)) e = nullptr;
-    if (e && fx_model != br->model) {
-        effect_kill_ref(&fx);
-        e = nullptr;
-    }
-    if (!e) {
-        EfcEneBossArgs a;
-        a.boss_type = br->boss_kind == 1 ? 1 : 0;
-        a.main = a.second = a.third = br->model;  // the enemy code builds one model
-        fx = efc_spawn_ene_boss(a);
-        fx_model = br->model;
-    }
-    EfcEneBossInput in;
-    in.phase = mode;
-    in.bits = flags;
-    in.pos = pos;
-    in.angles = rot;
-    in.piece_count = units;
-    efc_ene_boss_write(fx, in);
-}
-
-// Boss kind 1 walks on legs; every other kind is the citadel.
-ene::EneBossMotion* boss_make_motion(int kind) {
-    if (kind == 1) return new ene::EneBossMotionWalker();
-    return new ene::EneBossMotionCitadel();
-}
 
 void boss_scene_snow(bool on) { scnev_snow_enable(on); }
 
@@ -245,6 +181,7 @@ void rows(ImportsRows& r) {
     r.row("net_task_exists", t.net_task_exists, real.net_task_exists);
     r.row("battle_clock_ms", t.battle_clock_ms, real.battle_clock_ms);
     r.row("own_spid", t.own_spid, real.own_spid);
+    r.row("make_boss_motion", t.make_boss_motion, real.make_boss_motion);
 }
 
 }  // namespace
@@ -256,16 +193,6 @@ void enemy_install() {
         ImportsRows r(ImportsRows::kInstall);
         rows(r);
     }
-    // The boss: its team's core from the control points, its parts' field objects in the
-    // plant registry, downs scored and announced; the rest keeps the neutral answers.
-    BossLinks b;
-    b.core_life = boss_core_life;
-    b.plant_create = boss_plant_create;
-    b.plant_life = boss_plant_life;
-    b.plant_repair = boss_plant_repair;
-    b.effect_fill = boss_effect_fill;
-    b.make_motion = boss_make_motion;
-    ene_boss_set_links(b);
     // The boss effect's scene: the snow switch, the glare points (flash slots of the
     // exposure gain) and the camera shakes (the camera task's, offsets in the camera's own
     // frame; the running shake's elapsed ticks are its counter); environment presets, the

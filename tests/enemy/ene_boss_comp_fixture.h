@@ -56,12 +56,10 @@ protected:
         };
         ene_boss_set_arms_ops(ops);
         BossBattle::SetUp();
-        open_cores();
         comp = ene_boss_components();
         ASSERT_NE(comp, nullptr);
     }
     void TearDown() override {
-        test_points_close();
         BossBattle::TearDown();
         ene_boss_set_arms_ops(BossArmsOps());
         g_fake_arms = nullptr;
@@ -75,9 +73,6 @@ protected:
         w.pos = pos;
     }
     // The cores as real control points (again after a test restarts the task system).
-    static void open_cores(Vec3 team1_core = {0, 0, -1000}) {
-        test_points_open({{Vec3{0, 0, 0}, 0, true}, {team1_core, 1, true}});
-    }
     // What both cores took since the last clear (the control points' update, which turns it
     // into life, does not run here).
     static float core_damage() {

@@ -281,7 +281,7 @@ TEST_F(BossDamage, CoreEffectFollowsTheCoreAndEndsWithTheBoss) {
     const EffectRef core = EffectRef(ene_boss_components()->core.effect);
     EfcCore* fx = live_effect<EfcCore>(core);
     ASSERT_NE(fx, nullptr);
-    world.core_life = 0.25f * world.core_max;
+    set_boss_core(0.25f * kCoreLife, kCoreLife);
     ene_boss_update(boss());
     ene_boss_update(boss());   // visible from the second frame (the flag follows a frame later)
     EXPECT_FLOAT_EQ(fx->life, 0.25f);

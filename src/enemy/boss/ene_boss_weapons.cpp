@@ -37,7 +37,7 @@ int raw_level() {
     return int(int8_t(rule.difficulty));
 }
 
-bool paused() { return ene_boss_links().battle_hold && ene_boss_links().battle_hold(); }
+bool paused() { return ene_battle_hold(); }
 bool muted() { return enemy_imports().cutscene_playing(); }
 
 Vec3 translation(const Mat4& m) { return Vec3{m.m[3], m.m[7], m.m[11]}; }
@@ -187,11 +187,10 @@ int ene_weapon_pick_targets(BossPartWeapon& w, int32_t* out, int max_count, cons
         if (!in_cone(p, d2)) continue;
         rec[n++] = EneKeyDistance{i, threat ? -(threat->threat[i] + threat->jitter[i]) : d2};
     }
-    const BossLinks& L = ene_boss_links();
-    if (n == 0 && L.field_object_at) {
+    if (n == 0) {
         int key;
         Vec3 p;
-        for (int k = 0; n < 24 && L.field_object_at(k, w.team, key, p); ++k) {
+        for (int k = 0; n < 24 && ene_boss_field_object_at(k, w.team, key, p); ++k) {
             float d2;
             if (in_cone(p, d2)) rec[n++] = EneKeyDistance{key, d2};
         }
@@ -297,7 +296,7 @@ void ene_weapon_fire(BossPartWeapon& w, uint32_t object, bool authority) {
                 Vec3 dir = vec3_sub(q, m);
                 if (vec_normalize(dir) >= 1e-5f) {
                     const Vec3 end = vec3_add(m, vec3_scale(dir, 20.0f));
-                    if (ene_boss_links().line_blocked && ene_boss_links().line_blocked(m, end, uint32_t(target)))
+                    if (ene_boss_line_blocked(m, end, uint32_t(target)))
                         return;
                 }
             }
