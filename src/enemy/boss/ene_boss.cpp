@@ -15,6 +15,7 @@
 #include "enemy/boss/ene_boss_comp.h"
 #include "enemy/boss/ene_boss_motion.h"
 #include "enemy/boss/ene_boss_parts.h"
+#include "enemy/ene_arms.h"
 #include "enemy/ene_data.h"
 #include "enemy/ene_event.h"
 #include "enemy/ene_links.h"
@@ -203,10 +204,10 @@ bool ene_boss_record_construct(BossRecord& b) {
 void ene_boss_record_destruct(BossRecord& b) {
     if (b.comp) {
         BossComponents& c = *b.comp;
-        if (c.launcher.arms && ene_boss_arms_ops().destroy) ene_boss_arms_ops().destroy(c.launcher.arms);
+        ene_arms_unit_destroy(c.launcher.arms);
         c.launcher.arms = nullptr;
         ene_aimed_arms_free(c.aimed);
-        if (c.mortar.arms && ene_boss_arms_ops().destroy) ene_boss_arms_ops().destroy(c.mortar.arms);
+        ene_arms_unit_destroy(c.mortar.arms);
         c.mortar.arms = nullptr;
         ene_core_release(c.core);
         delete b.comp;
@@ -332,7 +333,7 @@ void ene_boss_setup(const BossSetup& s, BossRecord& b) {
         // A second set-up of the same record replaces what the first one made.
         ene_aimed_arms_free(c.aimed);
         for (ArmsUnit** u : {&c.mortar.arms, &c.launcher.arms})
-            if (*u && ene_boss_arms_ops().destroy) ene_boss_arms_ops().destroy(*u), *u = nullptr;
+            ene_arms_unit_destroy(*u), *u = nullptr;
         ene_core_release(c.core);
         if (c.vital.object) oso_destroy(&c.vital.object);
         if (c.gun.object) oso_destroy(&c.gun.object);
