@@ -1,8 +1,6 @@
 // What the boss asks of the game around it: its team's core, its parts' field objects, the
 // items on them, the field markers it burns under, Aether crystals its weapons fall back on,
 // the line of fire, the enemy panel's guide word and the motion a set-up creates.
-#include <cmath>
-
 #include "enemy/boss/ene_boss.h"
 #include "enemy/boss/ene_boss_citadel.h"
 #include "enemy/boss/ene_boss_walker.h"
@@ -62,9 +60,10 @@ void ene_boss_part_items_flag(int part_id) {
             if (item->attach == uint32_t(part_id)) item->flags |= 0x2u;
 }
 
+// Bit 1 of the instance's flag word: a motion sequence runs on it.
 bool ene_boss_part_flag2(uint32_t object) {
     const OsoInstance* i = oso_get_instance(object);
-    return i && (i->flags & 0x2u);
+    return i && (i->flags & OSO_SEQUENCE);
 }
 
 bool ene_boss_field_object_at(int k, int team, int& key, Vec3& pos) {
@@ -92,7 +91,7 @@ bool ene_boss_line_blocked(const Vec3& from, const Vec3& to, uint32_t ignore) {
 bool ene_boss_player_arms_flagged(int) { return false; }
 
 // An armed marker (its state 9) is the damaging kind: it burns within its armed radius at its
-// armed damage per second.
+// armed damage per second, which the boss takes per frame of advance (a sixtieth).
 bool ene_boss_marker_at(int k, BossMarker& out) {
     const MarkerWork* m = nth_marker(k);
     if (!m) return false;
@@ -101,7 +100,7 @@ bool ene_boss_marker_at(int k, BossMarker& out) {
     out.owner = m->deployer;
     out.type = m->state == 9 && m->param ? 9 : 0;
     out.reach = m->param ? m->param->armed_radius : 0.0f;
-    out.rate = m->param ? float(m->param->armed_damage) : 0.0f;
+    out.rate = m->param ? float(m->param->armed_damage) / 60.0f : 0.0f;
     out.flags = m->flags;
     return true;
 }
