@@ -17,6 +17,9 @@ void bot_self_from_record(const PlayerWork& w, BotWork& b, float look_pitch) {
     s.player = b.player;
     s.work = &b;
     s.team = w.team == 1 ? 1 : 0;
+    // The enemy record an enemy-run robot stands for (-1 none), as the enemy side wrote it
+    // when it took the player.
+    s.enemy_link = w.enemy_id;
     s.state = w.state;
     s.life_ratio = w.life_max > 0.0f ? w.life / w.life_max : 0.0f;
     s.machine_id = player_machine_at(b.player);  // in it, or on foot at it

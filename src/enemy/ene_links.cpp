@@ -66,9 +66,14 @@ int ene_cp_spawn_weight(int cp) {
 int ene_players_core_point() { return ctpt_get_core(1 - ene_get_enemy_team(-1)); }
 int ene_boss_core_point() { return ctpt_get_core(ene_get_enemy_team(-1)); }
 
-// The HUD has no enemy panel and no announcement record yet: nothing is shown.
+// The HUD has no enemy panel, no announcement record and no alert words yet: nothing is shown.
 void ene_panel_message(int, int) {}
 void ene_announce(int) {}
+void ene_marker_notice(int) {}
+void ene_hud_alert(uint32_t) {}
+
+// The stage keeps no jump entries yet: there is nothing to mark.
+void ene_scene_mark_jumps(int, const Vec3*) {}
 
 // The settings keep no detection time yet: the default second.
 int ene_detection_seconds() { return 1; }

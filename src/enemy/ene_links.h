@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 
+#include "base/mat.h"
+
 class AbstractNetForm;
 
 // The part of the game setting a cabinet receives when it enters a running battle.
@@ -47,9 +49,16 @@ void ene_request_time_up();
 int ene_cp_spawn_weight(int control_point);
 int ene_players_core_point();
 int ene_boss_core_point();
-// The HUD: an enemy-panel message with a value; an announcement.
+// The HUD: an enemy-panel message with a value; an announcement; the enemy panel's
+// marker-notice countdown (frames); the alert bits the boss raises in guided battles (0x40 a
+// sub-core hit, 0x400000 a core struck, with the guide's core check).
 void ene_panel_message(int message, int value);
 void ene_announce(int announcement);
+void ene_marker_notice(int frames);
+constexpr uint32_t ENE_ALERT_SUBCORE_HIT = 0x40u, ENE_ALERT_CORE_STRUCK = 0x400000u;
+void ene_hud_alert(uint32_t bits);
+// The stage's jump marks toward the boss's boarding points (count 0 clears them).
+void ene_scene_mark_jumps(int count, const Vec3* points);
 // The detection time of an enemy in the players' base, in seconds.
 int ene_detection_seconds();
 // The marker list: the class of the marker that names the id (-1: none).

@@ -1,5 +1,6 @@
 #include "enemy/enemy_imports.h"
 
+#include "enemy/boss/ene_boss.h"
 #include "gamenet/net_sender.h"
 #include "gamenet/net_session.h"
 
@@ -11,7 +12,8 @@ bool net_task_exists() { return net_get_task() != nullptr; }
 uint32_t own_spid() { return net_get_sender()->own_spid(); }
 
 const EnemyImports kDefaults = {no_cutscene,     objects_visible,   net_send_my_form, net_queue_my_form,
-                                net_queue_form,  net_task_exists,   net_get_sync_time, own_spid};
+                                net_queue_form,  net_task_exists,   net_get_sync_time, own_spid,
+                                ene_boss_make_motion};
 EnemyImports g_imports = kDefaults;
 
 }  // namespace

@@ -1,14 +1,18 @@
 // The enemy code's imports. Two boundaries: the cut-scene player of the front end above
 // (the battle layer may not include it), asked whether a cut-scene plays and whether it
 // hides the field objects; and the network session, kept as entries so that tests can see
-// every form the enemies send and drive the battle clock without a network. Defaults: no
-// cut-scene plays, field objects are drawn, the session's real functions. Start-up installs
-// the real entries (enemy_install.cpp). Tests replace the session's
-// (tests/support/scoped_imports.h).
+// every form the enemies send and drive the battle clock without a network. And one service a
+// test replaces: the boss motion a set-up creates (tests drive a scripted motion). Defaults: no
+// cut-scene plays, field objects are drawn, the session's real functions, the real walker and
+// citadel motions. Start-up installs the real entries (enemy_install.cpp). Tests replace the
+// session's (tests/support/scoped_imports.h) and the motion.
 #pragma once
 #include <cstdint>
 
 class AbstractNetForm;
+namespace ene {
+class EneBossMotion;
+}
 
 struct EnemyImports {
     bool (*cutscene_playing)();
@@ -21,6 +25,7 @@ struct EnemyImports {
     bool (*net_task_exists)();
     uint32_t (*battle_clock_ms)();
     uint32_t (*own_spid)();
+    ene::EneBossMotion* (*make_boss_motion)(int kind);
 };
 
 EnemyImports& enemy_imports();

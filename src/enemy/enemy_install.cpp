@@ -1,116 +1,16 @@
-// Start-up: the enemy imports (the cut-scene player, the session's forms and clock); the
-// boss's neighbours (its core, plants, effect and scene, weapons); the enemy objects' and the
-// zako's (field collision, arms units, control points, bullets and items, scoring, the target
-// list).
-#include <algorithm>
-#include <cmath>
-#include <cstring>
-
-#include "arms/arms.h"
-#include "arms/armsparam.h"
-#include "arms/armstable.h"
-#include "arms/bullet.h"
+// Start-up: the enemy imports (the cut-scene player, the session's forms and clock, the boss
+// motions) and the boss effect's scene.
 #include "attract/autoscene.h"
-#include "base/mat.h"
-#include "base/objhandle.h"
-#include "core/exposure.h"
-#include "core/gamerule.h"
-#include "effect/efc_boss.h"
-#include "effect/efc_enemy.h"
-#include "effect/effect_manager.h"
-#include "enemy/boss/ene_boss.h"
-#include "enemy/boss/ene_boss_citadel.h"
-#include "enemy/boss/ene_boss_comp.h"
-#include "enemy/boss/ene_boss_walker.h"
-#include "enemy/ene_arms.h"
-#include "enemy/ene_data.h"
-#include "enemy/ene_hits.h"
-#include "enemy/enemy_imports.h"
 #include "base/imports_rows.h"
-#include "enemy/ene_manager.h"
-#include "enemy/ene_record.h"
-#include "enemy/ene_slots.h"
-#include "enemy/enemy_id_fields.h"
+#include "base/mat.h"
+#include "core/exposure.h"
+#include "effect/efc_boss.h"
+#include "enemy/enemy_imports.h"
 #include "enemy/lifecycle.h"
-#include "enemy/object/ene_obj.h"
-#include "enemy/zako/zako.h"
-#include "enemy/zako/zako_mind.h"
-#include "field/item.h"
-#include "gamesrv/gs_host.h"
-#include "gamesrv/gs_server.h"
-#include "netform/forms.h"
-#include "objective/ctpt.h"
-#include "objective/ctpt_query.h"
-#include "objective/plant.h"
-#include "player/player.h"
 #include "render/camera/cmac.h"
-#include "stage/fldcol.h"
 #include "stage/scnev.h"
-#include "stage/stgobj.h"
 
 namespace {
-
-bool boss_core_life(int team, float& life, float& life_max) {
-    const ControlPointTaskWork* w = ctpt_work();
-    const ControlPointWork* core = w && team >= 0 && team <= 1 ? w->cores[team] : nullptr;
-    if (!core) return false;
-    life = core->life;
-    life_max = core->life_max;
-    return true;
-}
-
-int boss_plant_create(int kind, int key, int team, int hit_points, bool authority) {
-    const Key k = plant_set(kind, key, team, float(hit_points), authority);
-    return k != -1 ? int(k) : -1;
-}
-
-bool boss_plant_life(int key, float& hp, float& hp_max) {
-    const PlantRecord* p = plant_find(key);
-    if (!p) return false;
-    hp = p->vital;
-    hp_max = p->vital_max;
-    return true;
-}
-
-// A part's fall is credited to whoever brought it down: its last attacker is cleared by
-// the frame's damage report before the server's result comes back.
-void boss_plant_repair(int key, float amount) { plant_repair(key, -1, amount, true); }
-
-// The boss effect: spawned on the boss's model when the boss first fills it (again for a
-// new model) and written every frame through its id.
-void boss_effect_fill(int mode, const Vec3& pos, const Vec3& rot, uint32_t flags, int units) {
-    static uint32_t fx = 0, fx_model = 0;
-    const BossRecord* br = ene_boss();
-    if (!br || !br->model || !effect_manager) return;
-    // Ids of an earlier effect manager may name another effect now: only a battle boss
-    // effect on the model it was spawned for is ours.
-    auto* e = dynamic_cast<EfcEneBoss*>(effect_from_id(fx));
-    if (e && (e->args.cutscene || e->args.main != fx_model)) e = nullptr;
-    if (e && fx_model != br->model) {
-        effect_kill_ref(&fx);
-        e = nullptr;
-    }
-    if (!e) {
-        EfcEneBossArgs a;
-        a.boss_type = br->boss_kind == 1 ? 1 : 0;
-        a.main = a.second = a.third = br->model;  // the enemy code builds one model
-        fx = efc_spawn_ene_boss(a);
-        fx_model = br->model;
-    }
-    EfcEneBossInput in;
-    in.phase = mode;
-    in.bits = flags;
-    in.pos = pos;
-    in.angles = rot;
-    in.piece_count = units;
-    efc_ene_boss_write(fx, in);
-}
-
-// Boss kind 1 walks on legs; every other kind is the citadel.
-ene::EneBossMotion* boss_make_motion(int kind) {
-    if (kind == 1) return new ene::EneBossMotionWalker();
-    return new ene::EneBossMotionCitadel();
-}
 
 void boss_scene_snow(bool on) { scnev_snow_enable(on); }
 
@@ -146,94 +46,6 @@ void boss_scene_glare_hidden(uint32_t id, bool hidden) {
 
 void boss_scene_glare_remove(uint32_t* id) { light_slot_release(id, gain_state().flashes); }
 
-ArmsUnit* boss_arms_create(int owner, uint32_t owner_object, int arms_id, int alt_id) {
-    return ene_arms_unit_create(owner, owner_object, arms_id, alt_id);
-}
-
-void boss_arms_destroy(ArmsUnit* u) { arms_unit_destroy(&u); }
-
-int boss_arms_rounds(ArmsUnit* u) { return u->current ? int(u->current->rounds) : 0; }
-
-float boss_arms_reload_time(ArmsUnit* u) { return arms_unit_slot_is_reloading(u->current_slot, *u) ? 1.0f : 0.0f; }
-
-void boss_arms_fire_at_point(ArmsUnit* u, const Vec3& p, uint32_t target) {
-    TargetSet t;
-    target_set_init(t);
-    t.handles[0] = target;
-    t.count = 1;
-    arms_unit_fire_at_point(*u, p, t);
-}
-
-void boss_arms_launch_at(ArmsUnit* u, const Vec3& p) {
-    TargetSet t;
-    target_set_init(t);
-    arms_unit_fire_at_point(*u, p, t);
-}
-
-void boss_arms_fire_ahead(ArmsUnit* u) {
-    TargetSet t;
-    target_set_init(t);
-    arms_unit_fire(*u, true, t);
-}
-
-void boss_arms_select_slot(ArmsUnit* u, int slot) { arms_unit_select_slot(slot, &u); }
-
-int boss_arms_category(ArmsUnit* u) { return u->current ? get_arms_group(u->current->arms_id) : -1; }
-
-bool boss_arms_muzzle(ArmsUnit* u, Mat4& out) { return u->current && muzzle_matrix(u->current->muzzle, out); }
-
-void boss_arms_bind_muzzle(ArmsUnit* u, int block, uint32_t object, MatSourceFn node, MatSourceFn root, int count) {
-    MuzzleRef mz;
-    mz.user = object;
-    mz.count = uint8_t(std::clamp(count, 1, 255));
-    mz.cb[0] = node;
-    mz.cb[1] = root;
-    arms_unit_set_muzzle(block, mz, &u);
-}
-
-// A zako weapon: held by the unit (kinds 0 and 1 carry the unit's id as its attachment),
-// its muzzles and root the unit model's preset nodes of tables 0 and 2.
-ArmsUnit* zako_arms_create(int owner, uint32_t unit_id, int arms_id, bool attached) {
-    ArmsUnit* u = ene_arms_unit_create(owner, unit_id, arms_id, 0);
-    if (!u) return u;
-    if (attached) {
-        HandleList4 list{};
-        list.pairs[0] = {unit_id, 0};
-        list.count = 1;
-        arms_unit_set_exclusions(&u, list);
-    }
-    MuzzleRef mz;
-    mz.user = unit_id;
-    mz.count = 8;
-    mz.cb[0] = [](uint32_t id, uint8_t k, Mat4* out) { return zako_weapon_node(0, id, k, out); };
-    mz.cb[1] = [](uint32_t id, uint8_t k, Mat4* out) { return zako_weapon_node(2, id, k, out); };
-    arms_unit_set_muzzle(0, mz, &u);
-    return u;
-}
-
-void zako_arms_destroy(ArmsUnit* u) { arms_unit_destroy(&u); }
-
-// The arms category is the record's group word (20 and 22 areas, 9 and 75 charges, ...).
-int zako_arms_category(ArmsUnit* u) { return u->current ? get_arms_group(u->current->arms_id) : -1; }
-
-int zako_arms_rounds(ArmsUnit* u) { return u->current ? int(u->current->rounds) : 0; }
-
-bool zako_arms_reloading(ArmsUnit* u) { return arms_unit_slot_is_reloading(u->current_slot, *u); }
-
-void zako_arms_fire_along(ArmsUnit* u, const Vec3&, const Vec3& dir) {
-    TargetSet t;
-    target_set_init(t);
-    arms_unit_fire_at(*u, true, dir, t);
-}
-
-void zako_arms_release(ArmsUnit* u) { arms_unit_release(*u); }
-
-float zako_arms_area_radius(int arms_id) { return get_arms_shot_range(arms_id, false); }
-
-float zako_arms_spread(int arms_id) {
-    return arms_id >= 0 && arms_id < ARMS_COUNT ? get_arms_record(arms_id, false).spread : 0.0f;
-}
-
 void rows(ImportsRows& r) {
     EnemyImports& t = r.table("enemy", enemy_imports());
     const EnemyImports& real = enemy_imports_defaults();
@@ -245,6 +57,7 @@ void rows(ImportsRows& r) {
     r.row("net_task_exists", t.net_task_exists, real.net_task_exists);
     r.row("battle_clock_ms", t.battle_clock_ms, real.battle_clock_ms);
     r.row("own_spid", t.own_spid, real.own_spid);
+    r.row("make_boss_motion", t.make_boss_motion, real.make_boss_motion);
 }
 
 }  // namespace
@@ -256,16 +69,6 @@ void enemy_install() {
         ImportsRows r(ImportsRows::kInstall);
         rows(r);
     }
-    // The boss: its team's core from the control points, its parts' field objects in the
-    // plant registry, downs scored and announced; the rest keeps the neutral answers.
-    BossLinks b;
-    b.core_life = boss_core_life;
-    b.plant_create = boss_plant_create;
-    b.plant_life = boss_plant_life;
-    b.plant_repair = boss_plant_repair;
-    b.effect_fill = boss_effect_fill;
-    b.make_motion = boss_make_motion;
-    ene_boss_set_links(b);
     // The boss effect's scene: the snow switch, the glare points (flash slots of the
     // exposure gain) and the camera shakes (the camera task's, offsets in the camera's own
     // frame; the running shake's elapsed ticks are its counter); environment presets, the
@@ -279,36 +82,4 @@ void enemy_install() {
     bs.glare_hidden = boss_scene_glare_hidden;
     bs.glare_remove = boss_scene_glare_remove;
     efc_boss_set_scene(bs);
-    // The boss weapons' arms units (owners -5 and -6) through the arms services, their muzzles
-    // bound to the boss's nodes; the category is the record's group word, as for the zako.
-    // Turn rates, burst counts and the launcher's heat and grade keep the neutral answers
-    // (the arms services give none).
-    BossArmsOps ops;
-    ops.create = boss_arms_create;
-    ops.destroy = boss_arms_destroy;
-    ops.rounds = boss_arms_rounds;
-    ops.reload_time = boss_arms_reload_time;
-    ops.fire_at_point = boss_arms_fire_at_point;
-    ops.launch_at = boss_arms_launch_at;
-    ops.fire_ahead = boss_arms_fire_ahead;
-    ops.select_slot = boss_arms_select_slot;
-    ops.category = boss_arms_category;
-    ops.muzzle = boss_arms_muzzle;
-    ops.bind_muzzle = boss_arms_bind_muzzle;
-    ene_boss_set_arms_ops(ops);
-    // Zako weapons: an arms unit of the owner player bound to the unit's id, fired along the
-    // turret with an empty target list; categories from the current arms record.
-    ZakoArmsOps za;
-    za.create = zako_arms_create;
-    za.destroy = zako_arms_destroy;
-    za.category = zako_arms_category;
-    za.rounds = zako_arms_rounds;
-    za.reloading = zako_arms_reloading;
-    za.fire_along = zako_arms_fire_along;
-    za.release = zako_arms_release;
-    za.area_radius = zako_arms_area_radius;
-    za.spread = zako_arms_spread;
-    // The model's open/close motions and the area object over the scene-object pool.
-    zako_model_ops(za);
-    zako_set_arms_ops(za);
 }

@@ -1,71 +1,35 @@
 // The boss fixture with its components' neighbours: real control points with both teams'
 // cores (team 0's at the origin, team 1's far behind the boss), players with positions and
-// teams, and arms services that count what the weapons ask of them.
+// teams, and real arms units for the boss's arms (an arms table in memory).
 #pragma once
 #include <map>
 #include <vector>
 
 #include "enemy/boss/ene_boss_comp.h"
+#include "ene_arms_fixture.h"
 #include "ene_boss_fixture.h"
 #include "objective/ctpt.h"
 #include "player/player_work.h"
 #include "support/test_points.h"
 
-struct FakeArms {
-    int created = 0, destroyed = 0;
-    std::vector<Vec3> launched;   // launch_at points
-    std::vector<std::pair<Vec3, uint32_t>> fired;   // fire_at_point
-    int ahead = 0;
-    int rounds = 10;
-    bool grade_short = false;
-    Mat4 muzzle{};
-    std::vector<int> slots;
-    struct Binding {
-        uint32_t object;
-        MatSourceFn node, root;
-        int count;
-    };
-    std::vector<Binding> bound;   // bind_muzzle
-};
-inline FakeArms* g_fake_arms = nullptr;
-inline ArmsUnit* fake_unit() { return reinterpret_cast<ArmsUnit*>(g_fake_arms); }
-
 class CompBattle : public BossBattle {
 protected:
     void SetUp() override {
-        g_fake_arms = &arms;
-        mat_identity(arms.muzzle);
-        BossArmsOps ops;
-        ops.create = [](int, uint32_t, int, int) -> ArmsUnit* {
-            ++g_fake_arms->created;
-            return fake_unit();
-        };
-        ops.destroy = [](ArmsUnit*) { ++g_fake_arms->destroyed; };
-        ops.rounds = [](ArmsUnit*) { return g_fake_arms->rounds; };
-        ops.muzzle = [](ArmsUnit*, Mat4& out) {
-            out = g_fake_arms->muzzle;
-            return true;
-        };
-        ops.fire_at_point = [](ArmsUnit*, const Vec3& p, uint32_t t) { g_fake_arms->fired.push_back({p, t}); };
-        ops.fire_ahead = [](ArmsUnit*) { ++g_fake_arms->ahead; };
-        ops.launch_at = [](ArmsUnit*, const Vec3& p) { g_fake_arms->launched.push_back(p); };
-        ops.select_slot = [](ArmsUnit*, int s) { g_fake_arms->slots.push_back(s); };
-        ops.grade_short = [](ArmsUnit*) { return g_fake_arms->grade_short; };
-        ops.bind_muzzle = [](ArmsUnit*, int, uint32_t object, MatSourceFn node, MatSourceFn root, int count) {
-            g_fake_arms->bound.push_back({object, node, root, count});
-        };
-        ene_boss_set_arms_ops(ops);
+        EnemyArms::open(kBossArms);
+        EnemyArms::muzzle = {0, 0, 0};
         BossBattle::SetUp();
-        open_cores();
         comp = ene_boss_components();
         ASSERT_NE(comp, nullptr);
     }
     void TearDown() override {
-        test_points_close();
         BossBattle::TearDown();
-        ene_boss_set_arms_ops(BossArmsOps());
-        g_fake_arms = nullptr;
+        EnemyArms::close();
     }
+    // The boss's arms: part weapons, aimed and point guns, mortars and launchers (both rules).
+    inline static const std::vector<EnemyArms::Arms> kBossArms = {
+        {464, 1}, {804, 1}, {465, 1}, {805, 1}, {111, 1}, {547, 1}, {810, 1}, {549, 1}, {812, 1},
+        {466, 1}, {806, 1}, {809, 1}, {467, 1}, {807, 1}, {808, 1}, {551, 1}, {814, 1}, {815, 1},
+        {550, 1}, {813, 1}};
     // A player in the fight: entered, may be hit, on a team, at a position.
     void fighter(int i, int team, Vec3 pos, bool here = false) {
         PlayerWork& w = players.records[size_t(i)];
@@ -75,9 +39,6 @@ protected:
         w.pos = pos;
     }
     // The cores as real control points (again after a test restarts the task system).
-    static void open_cores(Vec3 team1_core = {0, 0, -1000}) {
-        test_points_open({{Vec3{0, 0, 0}, 0, true}, {team1_core, 1, true}});
-    }
     // What both cores took since the last clear (the control points' update, which turns it
     // into life, does not run here).
     static float core_damage() {
@@ -91,6 +52,5 @@ protected:
             if (ControlPointWork* p = ctpt_point(n)) p->damage_now = p->damage_held = 0;
     }
 
-    FakeArms arms;
     BossComponents* comp = nullptr;
 };

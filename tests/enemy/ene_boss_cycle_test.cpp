@@ -8,45 +8,41 @@
 
 namespace {
 
-std::map<int, float> g_life;   // field-object key -> hit points (maximum 100)
-int g_repairs = 0;
-bool g_repair_lands = true;   // false: repairs arrive later (through the server)
 
 class BossCycle : public CompBattle {
 protected:
     void SetUp() override {
         CompBattle::SetUp();
-        g_life.clear();
-        g_repairs = 0;
-        g_repair_lands = true;
-        BossLinks l = ene_boss_links();
-        l.plant_life = [](int key, float& hp, float& mx) {
-            auto i = g_life.find(key);
-            if (i == g_life.end()) return false;
-            hp = i->second, mx = 100.0f;
-            return true;
-        };
-        l.plant_repair = [](int key, float amount) {
-            ++g_repairs;
-            if (g_repair_lands) g_life[key] = std::min(100.0f, g_life[key] + amount);
-        };
-        ene_boss_set_links(l);
         BossRecord& b = boss();
         b.flags |= BOSS_F_TARGETABLE | BOSS_F_MASTER;
         b.state = BOSS_ACTIVE;
         b.vital = b.vital_max = 100000.0f;
         b.part_damage_scale = 1.0f;
     }
-    BossPart& add(int kind, int key) {
+    // A part held closed with its field object (plant serial n) at full hit points.
+    BossPart& add(int kind, int n) {
+        const int key = part_plant(n, 100.0f);
         auto* p = new BossPart();
         p->kind = kind, p->key = p->id = key, p->node = 1, p->phase = 3;
         p->flags = BOSS_PF_HELD_CLOSED;
         p->boss_damage = 100;
         if (kind == 5) p->state_bits |= BOSS_PS_SUBCORE;
-        g_life[key] = 100.0f;
         p->prev_hit_ratio = 1.0f;
         boss().parts->parts.push_back(p);
         return *p;
+    }
+    // The repairs asked of the plant registry for the part (each asks 7000 hit points, to be
+    // applied by the game server), and the server's result giving the part hit points.
+    static int repairs(const BossPart& p) {
+        const PlantRecord* r = plant_find(p.key);
+        return r ? int(r->repair_amount / 7000.0f + 0.5f) : -1;
+    }
+    static void server_sets(const BossPart& p, float hp) {
+        NetForm_DamagePlant f;
+        f.pid = 5;
+        f.pltid = p.key;
+        f.vital = hp;
+        ASSERT_TRUE(plant_on_form(f));
     }
     // Frames until the part reaches the phase (at most `limit`); -1 when it never does.
     int run_until(BossPart& p, int phase, int limit) {
@@ -67,7 +63,7 @@ TEST_F(BossCycle, DamageDestroyRepairOpen) {
     EXPECT_FALSE(p.flags & BOSS_PF_HELD_CLOSED);
     // Destroyed: one event, the vital hurt once, closed in phase 3.
     const float vital = boss().vital;
-    g_life[7] = 0;
+    set_plant_hp(p.key, 0);
     ASSERT_GT(run_until(p, 3, 20), 0);
     EXPECT_EQ(p.motion_state, 1);
     EXPECT_EQ(p.destructions, 1);
@@ -76,13 +72,17 @@ TEST_F(BossCycle, DamageDestroyRepairOpen) {
     EXPECT_EQ(run_until(p, 4, 300), -1);   // never leaves on its own
     EXPECT_EQ(p.destructions, 1);
     EXPECT_EQ(boss().vital, after);
-    // A repair request: the master repairs once a second until it has hit points.
+    // A repair request: the master repairs once a second until it has hit points; the part
+    // opens once the server's result gives it some.
     ene_parts_request_repair(boss().parts, 0);
     ASSERT_EQ(run_until(p, 4, 2), 1);
-    const int opened = run_until(p, 0, 600);
-    ASSERT_GT(opened, 0);
-    EXPECT_EQ(g_repairs, 1);
-    EXPECT_EQ(g_life[7], 10.0f);
+    int frames = 0;
+    while (repairs(p) == 0 && frames++ < 120) run_until(p, -1, 1);
+    EXPECT_EQ(repairs(p), 1);
+    EXPECT_EQ(p.phase, 4);   // still waiting: no hit points yet
+    server_sets(p, 10.0f);
+    ASSERT_GT(run_until(p, 0, 600), 0);
+    EXPECT_EQ(repairs(p), 1);
     EXPECT_EQ(p.destructions, 1);
 }
 
@@ -91,8 +91,7 @@ TEST_F(BossCycle, FullPartPassesRepairAtOnceDamagedOneWaits) {
     BossPart& hurt = add(1, 9);
     ene_parts_request_open(boss().parts, 0);
     run_until(full, 0, 20);
-    g_life[9] = 50.0f;
-    g_repair_lands = false;
+    set_plant_hp(hurt.key, 50.0f);   // its repairs never come back from the server
     ene_parts_request_repair(boss().parts, 0);
     int full_open = -1, hurt_open = -1;
     bool full_left = false, hurt_left = false;
@@ -108,12 +107,13 @@ TEST_F(BossCycle, FullPartPassesRepairAtOnceDamagedOneWaits) {
     ASSERT_GT(hurt_open, 0);
     // The damaged part holds in phase 4 for its two seconds while it does not heal.
     EXPECT_GE(hurt_open - full_open, 110);
-    EXPECT_GT(g_repairs, 0);
+    EXPECT_GT(repairs(hurt), 0);
+    EXPECT_EQ(repairs(full), 0);
 }
 
 TEST_F(BossCycle, SubcoreIgnoresRepair) {
     BossPart& sc = add(5, 10);
-    g_life[10] = 0;
+    set_plant_hp(sc.key, 0);
     sc.prev_hit_ratio = 0;
     ene_parts_request_repair(boss().parts, 0);
     for (int i = 0; i < 300; ++i) {
@@ -121,7 +121,7 @@ TEST_F(BossCycle, SubcoreIgnoresRepair) {
         ene_parts_update(boss().parts, false);
     }
     EXPECT_EQ(sc.phase, 3);
-    EXPECT_EQ(g_repairs, 0);
+    EXPECT_EQ(repairs(sc), 0);
     EXPECT_FALSE(sc.state_bits & BOSS_PS_REPAIR);
 }
 

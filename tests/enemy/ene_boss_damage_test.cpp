@@ -1,7 +1,7 @@
 // Damage to the boss: a core hit is applied once, by the cabinet that simulates the
 // attacker (or by the master when its cabinet has left), capped, with the tally; the
 // vital's keep-alive and the half-vital barrage; the sub-core parity; the threat table
-// by table; the vital object's paced speed; the attack requests.
+// by table; the vital object's paced speed; the attack requests; armed markers burning it.
 #include "ene_boss_comp_fixture.h"
 #include "support/test_markers.h"
 
@@ -211,6 +211,57 @@ TEST_F(BossDamage, AttackRequests) {
 
 namespace {
 
+// Armed markers burn the boss: one in reach of its body hurts the vital while the boss is
+// active and targetable, counts the deployer's threat and is used by the boss once; an
+// unarmed marker or one out of reach does nothing; before the boss takes marker damage an
+// armed marker in reach is only flagged (bit 14). The active state clears the boss's
+// used-up bit (22) of every marker.
+TEST_F(BossDamage, ArmedMarkersBurnTheBoss) {
+    TestMarkers markers;
+    markers.set({{9, {10, 0, 0}, 5, 100, 0}, {0, {5, 0, 0}, 5, 100, 0}, {9, {500, 0, 0}, 5, 100, 0}});
+    auto flags = [](int k) {
+        MarkerRef m = nullptr;
+        EXPECT_TRUE(marker_first(m));
+        for (int i = 0; i < k && m; ++i) marker_next(m);
+        return m ? m->flags : 0u;
+    };
+    BossRecord& b = boss();
+    b.flags |= BOSS_F_MASTER;   // the master decides the vital
+    b.state = BOSS_ACTIVE;
+    b.vital = b.vital_max = 1.0e6f;
+    b.part_damage_scale = 1.0f;
+    comp->threat = BossThreatTable();
+    ene_boss_damage_markers(b);
+    const float once = b.vital_max - b.vital;
+    EXPECT_GT(once, 0.0f) << "the armed marker in reach burns the vital";
+    EXPECT_GT(comp->threat.threat[0], 0.0f) << "its deployer's threat";
+    EXPECT_TRUE(flags(0) & MKF_BOSS_SCORED);
+    EXPECT_FALSE(flags(1) & MKF_BOSS_SCORED) << "unarmed";
+    EXPECT_FALSE(flags(2) & MKF_BOSS_SCORED) << "out of reach";
+    ene_boss_damage_markers(b);
+    EXPECT_NEAR(b.vital_max - b.vital, 2 * once, once * 1e-3f) << "it burns every frame";
+    // Not targetable: the threat only.
+    b.flags &= ~BOSS_F_TARGETABLE;
+    const float before = b.vital;
+    ene_boss_damage_markers(b);
+    EXPECT_EQ(b.vital, before);
+    // Waiting to appear: the marker in reach is only flagged.
+    markers.set({{9, {10, 0, 0}, 5, 100, 0}});
+    b.flags |= BOSS_F_TARGETABLE;
+    b.state = BOSS_WAIT_APPEAR;
+    ene_boss_damage_markers(b);
+    EXPECT_EQ(b.vital, before);
+    EXPECT_TRUE(flags(0) & (1u << 14));
+    EXPECT_FALSE(flags(0) & MKF_BOSS_SCORED);
+    // The used-up bit goes in the active state.
+    MarkerRef m = nullptr;
+    ASSERT_TRUE(marker_first(m) && m);
+    m->flags |= MKF_QUICK_DEPLOYED;
+    EXPECT_TRUE(ene_boss_clear_marker_bits());
+    EXPECT_FALSE(m->flags & MKF_QUICK_DEPLOYED);
+    EXPECT_FALSE(ene_boss_clear_marker_bits()) << "none left";
+}
+
 // Shock waves reach the core only while the boss is down, once per wave, and only waves of
 // owners simulated here (the others' cabinets apply theirs); the boss side's own waves (the
 // foot impacts) never hurt it.
@@ -281,7 +332,7 @@ TEST_F(BossDamage, CoreEffectFollowsTheCoreAndEndsWithTheBoss) {
     const EffectRef core = EffectRef(ene_boss_components()->core.effect);
     EfcCore* fx = live_effect<EfcCore>(core);
     ASSERT_NE(fx, nullptr);
-    world.core_life = 0.25f * world.core_max;
+    set_boss_core(0.25f * kCoreLife, kCoreLife);
     ene_boss_update(boss());
     ene_boss_update(boss());   // visible from the second frame (the flag follows a frame later)
     EXPECT_FLOAT_EQ(fx->life, 0.25f);

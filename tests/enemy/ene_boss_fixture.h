@@ -1,11 +1,15 @@
 // A co-operative battle with its boss on one cabinet: the enemy fixture's cabinet, a boss
-// record set up with a scripted motion (no model), a linked core and a score record kept
-// by the test. `boss_frame` runs one enemy-task frame (manager, then boss).
+// record set up with a scripted motion (no model) and the real control points with both
+// teams' cores. `boss_frame` runs one enemy-task frame (manager, then boss).
 #pragma once
 #include "enemy/boss/ene_boss.h"
 #include "enemy/boss/ene_boss_motion.h"
 #include "enemy/ene_director.h"
 #include "ene_battle_fixture.h"
+#include "hud/battle_hud.h"
+#include "objective/ctpt.h"
+#include "objective/plant.h"
+#include "support/test_points.h"
 
 // A motion whose jump answers the test scripts; the progress follows the shared rule.
 class ScriptMotion : public ene::EneBossMotion {
@@ -41,40 +45,12 @@ public:
     double cap = 1.0;
 };
 
-struct BossWorld {
-    float core_life = 4250000.0f, core_max = 4250000.0f;
-    bool waiting = false;
-    uint16_t kills[4] = {0, 0, 0, 0};
-    uint8_t core_damage = 0, downs = 0;
-    int score_downs = 0;
-};
-inline BossWorld* g_boss_world = nullptr;
-
 class BossBattle : public EneBattle {
 protected:
     void SetUp() override {
         EneBattle::SetUp();
-        g_boss_world = &world;
-        BossLinks l;
-        l.make_motion = [](int) -> ene::EneBossMotion* { return new ScriptMotion(); };
-        l.core_life = [](int, float& life, float& max) {
-            life = g_boss_world->core_life;
-            max = g_boss_world->core_max;
-            return true;
-        };
-        l.battle_waiting = [] { return g_boss_world->waiting; };
-        l.score_counts = [](uint16_t k[4], uint8_t& c, uint8_t& d) {
-            std::copy(g_boss_world->kills, g_boss_world->kills + 4, k);
-            c = g_boss_world->core_damage;
-            d = g_boss_world->downs;
-            return true;
-        };
-        l.set_score_counts = [](const uint16_t k[4], uint8_t c, uint8_t d) {
-            std::copy(k, k + 4, g_boss_world->kills);
-            g_boss_world->core_damage = c;
-            g_boss_world->downs = d;
-        };
-        ene_boss_set_links(l);
+        enemy_imports().make_boss_motion = [](int) -> ene::EneBossMotion* { return new ScriptMotion(); };
+        open_cores();
         BossSetup s;
         s.team = 1;
         s.kind = 1;
@@ -85,9 +61,47 @@ protected:
     }
     void TearDown() override {
         ene_boss_task_exit();
-        ene_boss_set_links(BossLinks());
-        g_boss_world = nullptr;
+        enemy_imports().make_boss_motion = enemy_imports_defaults().make_boss_motion;
+        battle_hud_work().flags &= ~HUD_BATTLE_OVER;
+        test_points_close();
         EneBattle::TearDown();
+    }
+    // Both teams' cores (team 0's at the origin, team 1's, the boss's, far behind it), the
+    // boss's with the co-operative core life.
+    static void open_cores(Vec3 team1_core = {0, 0, -1000}) {
+        test_points_open({{Vec3{0, 0, 0}, 0, true}, {team1_core, 1, true}});
+        set_boss_core(kCoreLife, kCoreLife);
+    }
+    static constexpr float kCoreLife = 4250000.0f;
+    static void set_boss_core(float life, float life_max) {
+        ControlPointTaskWork* w = ctpt_work();
+        ASSERT_TRUE(w && w->cores[1]);
+        w->cores[1]->life = life;
+        w->cores[1]->life_max = life_max;
+    }
+    // The battle's hold (the HUD's battle-over bit).
+    static void hold_battle(bool on) {
+        battle_hud_work().flags = on ? (battle_hud_work().flags | HUD_BATTLE_OVER) : (battle_hud_work().flags & ~HUD_BATTLE_OVER);
+    }
+    // A boss part's field object in the plant registry (plant kind 6, made at full hit points
+    // on first use) and its hit points.
+    static int part_plant(int serial, float hp_max) {
+        if (!plant_task_live()) plant_task_open();
+        const int32_t key = plant_make_key(6, serial);
+        if (!plant_find(key)) plant_set(6, serial, 1, hp_max, false);
+        return plant_find(key) ? int(key) : -1;
+    }
+    static void set_plant_hp(int key, float hp) {
+        if (PlantRecord* p = plant_find(key)) p->vital = hp;
+    }
+    struct Counts {
+        uint16_t kills[4] = {};
+        uint8_t core_damage = 0, downs = 0;
+    };
+    static Counts counts() {
+        Counts c;
+        ene_boss_score_counts(c.kills, &c.core_damage, &c.downs);
+        return c;
     }
     BossRecord& boss() { return *ene_boss(); }
     void boss_frame(int n = 1) {
@@ -109,6 +123,5 @@ protected:
     }
     std::vector<const NetForm_EneBoss*> boss_forms() const { return wire.of<NetForm_EneBoss>(wire.queued); }
 
-    BossWorld world;
     ScriptMotion* motion = nullptr;
 };

@@ -51,33 +51,23 @@ TEST(BossParts, KindTables) {
     EXPECT_EQ(ene_part_link(0, 0), -1);
 }
 
-std::map<int, float> g_hp;   // field-object key -> hit points
-
 class BossPartList_ : public BossBattle {
 protected:
     void SetUp() override {
         BossBattle::SetUp();
-        BossLinks l = ene_boss_links();
-        l.plant_life = [](int key, float& hp, float& mx) {
-            auto it = g_hp.find(key);
-            if (it == g_hp.end()) return false;
-            hp = it->second;
-            mx = 100.0f;
-            return true;
-        };
-        ene_boss_set_links(l);
-        g_hp.clear();
         list = boss().parts;
         // Two weapon parts (thresholds 0 and 2), a kind-2 part, two sub-cores (one needing
-        // two lost sub-cores) and a part whose field object could not be made.
-        add(0, 0, 10, 0, 0);
-        add(0, 3, 13, 2, 0);
-        add(2, 0, 64, 0, 0);
-        add(5, 0, 160, 0, 0);
-        add(5, 1, 161, 0, 2);
+        // two lost sub-cores) and a part whose field object could not be made; their field
+        // objects in the plant registry at full hit points.
+        add(0, 0, K(10), 0, 0);
+        add(0, 3, K(13), 2, 0);
+        add(2, 0, K(64), 0, 0);
+        add(5, 0, K(160), 0, 0);
+        add(5, 1, K(161), 0, 2);
         add(1, 0, -1, 0, 0);
-        g_hp = {{10, 100}, {13, 100}, {64, 100}, {160, 100}, {161, 100}};
     }
+    // The field object of serial n (made on first use).
+    static int K(int n) { return part_plant(n, 100.0f); }
     BossPart* add(int kind, int index, int key, int threshold, int need) {
         auto* p = new BossPart();
         p->kind = kind;
@@ -99,8 +89,8 @@ TEST_F(BossPartList_, RequestsFollowTheDownCountAndTheLostSubcores) {
     EXPECT_TRUE(bits(0, 0) & BOSS_PS_OPEN);
     EXPECT_FALSE(bits(0, 3) & BOSS_PS_OPEN);    // threshold 2 not reached
     EXPECT_FALSE(bits(5, 1) & BOSS_PS_OPEN);    // two sub-cores not lost yet
-    g_hp[160] = 0;
-    g_hp.erase(161);                           // a removed field object counts as lost
+    set_plant_hp(K(160), 0);
+    set_plant_hp(K(161), 0);
     EXPECT_EQ(ene_count_lost_subcores(list), 2);
     ene_parts_request_repair(list, 2);
     EXPECT_EQ(bits(0, 3) & (BOSS_PS_OPEN | BOSS_PS_REPAIR | BOSS_PS_CLOSE), BOSS_PS_REPAIR);
@@ -111,27 +101,27 @@ TEST_F(BossPartList_, RequestsFollowTheDownCountAndTheLostSubcores) {
 }
 
 TEST_F(BossPartList_, LookupsSkipPartsWithoutAFieldObject) {
-    EXPECT_EQ(ene_find_boss(list, 13), ene_find_part_slot(list, 0, 3));
+    EXPECT_EQ(ene_find_boss(list, K(13)), ene_find_part_slot(list, 0, 3));
     EXPECT_EQ(ene_find_boss(list, -1), nullptr);
-    EXPECT_TRUE(ene_is_boss_part_a(13));
-    EXPECT_TRUE(ene_is_boss_plant(161));
+    EXPECT_TRUE(ene_is_boss_part_a(K(13)));
+    EXPECT_TRUE(ene_is_boss_plant(K(161)));
     EXPECT_FALSE(ene_is_boss_part_b(-1));
     BossPart* last = list->parts.back();
     EXPECT_EQ(ene_next_boss_part(list, last), nullptr);
     BossPart stranger;
     EXPECT_EQ(ene_next_boss_part(list, &stranger), nullptr);
     EXPECT_EQ(ene_next_boss_part(list, list->parts[0]), list->parts[1]);
-    EXPECT_EQ(ene_find_boss(nullptr, 13), nullptr);
+    EXPECT_EQ(ene_find_boss(nullptr, K(13)), nullptr);
     EXPECT_EQ(ene_count_lost_subcores(nullptr), 0);
     // A threat needs the boss targetable, the part attacking and alive, and not kind 2.
-    BossPart* p = ene_find_boss(list, 10);
+    BossPart* p = ene_find_boss(list, K(10));
     p->motion_state = 0;
     EXPECT_FALSE(ene_part_is_threat(*p));
     boss().flags |= BOSS_F_TARGETABLE;
     EXPECT_TRUE(ene_part_is_threat(*p));
-    g_hp[10] = 0;
+    set_plant_hp(K(10), 0);
     EXPECT_FALSE(ene_part_is_threat(*p));
-    BossPart* c = ene_find_boss(list, 64);
+    BossPart* c = ene_find_boss(list, K(64));
     c->motion_state = 0;
     EXPECT_FALSE(ene_part_is_threat(*c));
 }

@@ -44,8 +44,8 @@ class BossStates : public BossBattle, public ::testing::WithParamInterface<State
 
 TEST_P(BossStates, NextStateAlertsAndVital) {
     const StateCase& c = GetParam();
-    world.waiting = c.waiting;
-    world.core_max = c.core_max;
+    hold_battle(c.waiting);
+    set_boss_core(kCoreLife, c.core_max);
     const uint32_t now = wire.now + 16;   // the next frame's clock
     if (c.events != kNone) event(1, 2, 0, 600, now - 1000);
     if (c.events == kAppear2) event(2, 3, 2, 40, now - 1000);
@@ -112,11 +112,11 @@ TEST_F(BossBattle, DownIsScoredOnceAndTheBossStaysHiddenUntilItAppears) {
     event(2, 4, 0, 40, wire.now);
     boss_frame();
     EXPECT_EQ(b.state, 4);
-    EXPECT_EQ(world.downs, 1);
+    EXPECT_EQ(counts().downs, 1);
     EXPECT_EQ(boss_forms().back()->stat, 4);   // a down goes out in the same frame
     b.state = 5;
     ene_boss_set_state(b, 4);
-    EXPECT_EQ(world.downs, 1);
+    EXPECT_EQ(counts().downs, 1);
 }
 
 TEST_F(BossBattle, JumpWaitsForAScheduledBossEventAndTravelsAfterIt) {

@@ -8,17 +8,11 @@
 
 namespace {
 
-uint32_t g_guide = 0;
-
 class BossSync : public BossBattle {
 protected:
     void SetUp() override {
         BossBattle::SetUp();
-        BossLinks l = ene_boss_links();
-        l.guide_flags = [] { return g_guide; };
-        l.set_guide_flags = [](uint32_t f) { g_guide = f; };
-        ene_boss_set_links(l);
-        g_guide = 0;
+        ene_boss_set_guide_flags(0);
     }
     // What the game server adds when it relays the master's form.
     static NetForm_EneBoss relayed(NetForm_EneBoss f) {
@@ -47,11 +41,9 @@ TEST_F(BossSync, MasterToReplicaGivesTheSameStatusBlock) {
     st.alert = 1;
     st.rush = true;
     st.pending_kind = 3;
-    world.downs = 2;
-    world.core_damage = 6;
     const uint16_t kills[4] = {1, 2, 300, 4};
-    std::copy(kills, kills + 4, world.kills);
-    g_guide = 1u << 8 | 1u << 11 | 1u << 13;   // guide bits 11 and 13 set, 12 and 14 clear
+    ene_boss_write_score_counts(kills, 6, 2);
+    ene_boss_set_guide_flags(1u << 8 | 1u << 11 | 1u << 13);   // guide bits 11 and 13 set, 12 and 14 clear
     b.sync_countdown = 0;
     ene_boss_sync_send(b);
     ASSERT_EQ(boss_forms().size(), 1u);
@@ -74,8 +66,8 @@ TEST_F(BossSync, MasterToReplicaGivesTheSameStatusBlock) {
     b.mortar_dir = b.mortar_mode = b.launcher_slot_mode = 0;
     motion->progress = motion->local_progress = 0;
     st = EneBossStatus();
-    world = BossWorld();
-    g_guide = 1u << 12 | 1u;
+    ene_boss_counts_reset(0);
+    ene_boss_set_guide_flags(1u << 12 | 1u);
     ASSERT_TRUE(receive(echo));
     boss_frame();
     EXPECT_EQ(st.down_count, expect.down_count);
@@ -97,10 +89,10 @@ TEST_F(BossSync, MasterToReplicaGivesTheSameStatusBlock) {
     EXPECT_EQ(b.mortar_mode, 2);
     EXPECT_EQ(b.launcher_slot_mode, 5);
     EXPECT_DOUBLE_EQ(motion->progress, 0.375);
-    EXPECT_EQ(g_guide, (1u << 11 | 1u << 13 | 1u));   // bit 12 cleared to follow the master, bit 0 kept
-    EXPECT_EQ(world.downs, 2);
-    EXPECT_EQ(world.core_damage, 6);
-    EXPECT_EQ(world.kills[2], 300);
+    EXPECT_EQ(ene_boss_guide_flags(), (1u << 11 | 1u << 13 | 1u));   // bit 12 cleared to follow the master, bit 0 kept
+    EXPECT_EQ(counts().downs, 2);
+    EXPECT_EQ(counts().core_damage, 6);
+    EXPECT_EQ(counts().kills[2], 300);
     EXPECT_TRUE(boss_forms().size() == 1u);   // a replica sends nothing
 }
 

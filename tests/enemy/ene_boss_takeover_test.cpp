@@ -20,9 +20,7 @@ protected:
         set_master_player(old_master);
         cab.wire.now = gs_get_server_time();
         set_local_player(me);
-        BossLinks l;
-        l.make_motion = [](int) -> ene::EneBossMotion* { return new ScriptMotion(); };
-        ene_boss_set_links(l);
+        enemy_imports().make_boss_motion = [](int) -> ene::EneBossMotion* { return new ScriptMotion(); };
         BossSetup s;
         s.kind = 0;
         ene_boss_create_and_setup(s);
@@ -32,7 +30,7 @@ protected:
     void TearDown() override {
         test_points_close();
         ene_boss_task_exit();
-        ene_boss_set_links(BossLinks());
+        enemy_imports().make_boss_motion = enemy_imports_defaults().make_boss_motion;
         cab.close();
         GsField::TearDown();
     }

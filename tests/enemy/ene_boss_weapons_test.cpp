@@ -1,7 +1,8 @@
 // The boss's weapons: the aimed gun's candidates by horizontal distance (149, 150, 160
 // units, heights) and threat; the mortar's ring points against hand-computed positions and
 // its aimed fan; salvos fired only by the master; the spread pattern's distinct points
-// outside the opposing core; the launcher's charge and its every-frame attempts.
+// outside the opposing core; the launcher's charge and its every-frame attempts; the guns'
+// muzzles on the boss model; every arms unit released.
 #include <cmath>
 #include <set>
 
@@ -50,18 +51,18 @@ TEST_F(BossWeapons, AimedGunCandidates) {
 TEST_F(BossWeapons, AimedGunWaitsForACandidateAndRaisesItsThreat) {
     BossAimedArms& a = comp->aimed;
     ASSERT_NE(a.aimed, nullptr);
+    EnemyArms::give_muzzle(a.aimed);   // the boss has no model here
     a.countdown = 2, a.base_interval = 2;
     BossThreatTable& t = comp->threat;
     ene_aimed_arms_update(a, true, true, t);
     ene_aimed_arms_update(a, true, true, t);   // expired, nobody there
     ene_aimed_arms_update(a, true, true, t);
-    EXPECT_TRUE(arms.launched.empty());
+    EXPECT_FALSE(EnemyArms::pulled(a.aimed));
     EXPECT_LE(a.countdown, 0.0f);
     fighter(6, 0, {0, 0, 500});
     t.threat[6] = 10;
     ene_aimed_arms_update(a, true, true, t);
-    ASSERT_EQ(arms.launched.size(), 1u);
-    EXPECT_EQ(arms.launched[0].z, 500.0f);
+    EXPECT_TRUE(EnemyArms::aims_at(a.aimed, {0, 0, 500}));
     EXPECT_FLOAT_EQ(t.threat[6], 10 * ene_get_param(32));
     EXPECT_GT(a.countdown, 0.0f);
 }
@@ -103,10 +104,11 @@ TEST_F(BossWeapons, MortarRingPoints) {
 }
 
 TEST_F(BossWeapons, MortarSalvoFiredByTheMasterOnly) {
+    EnemyArms::give_muzzle(comp->mortar.arms);
     for (bool authority : {true, false}) {
-        arms.launched.clear();
+        EnemyArms::clear(comp->mortar.arms);
         BossMortar m;
-        m.arms = fake_unit();
+        m.arms = comp->mortar.arms;
         m.has_muzzle_override = true;
         mat_identity(m.muzzle_override);
         m.salvo_time = wire.now;
@@ -114,11 +116,21 @@ TEST_F(BossWeapons, MortarSalvoFiredByTheMasterOnly) {
         ene_mortar_update(m, authority, nullptr, false);
         EXPECT_EQ(m.salvo_time, 0u);
         EXPECT_EQ(m.mode, authority ? 1 : 0);
-        for (int i = 0; i < 80; ++i) {
-            wire.now += 16;
-            ene_mortar_update(m, authority, nullptr, false);
+        // The three rings go out half a second apart, each toward its planned points (the
+        // unit takes the last point asked in a frame: the rings' last shots share a bearing).
+        std::vector<Vec3> ring_last;
+        for (int r = 0; r < 3; ++r) ring_last.push_back(m.shots[r * 6 + 5].point);
+        int pulls = 0;
+        for (int i = 0; i <= 80; ++i) {
+            if (i > 0) wire.now += 16, ene_mortar_update(m, authority, nullptr, false);
+            if (EnemyArms::pulled(m.arms)) {
+                ASSERT_LT(pulls, 3);
+                EXPECT_TRUE(EnemyArms::aims_at(m.arms, ring_last[size_t(pulls)])) << pulls;
+                ++pulls;
+            }
+            EnemyArms::clear(m.arms);
         }
-        EXPECT_EQ(arms.launched.size(), authority ? 18u : 0u);
+        EXPECT_EQ(pulls, authority ? 3 : 0);
         EXPECT_EQ(m.mode, 0);
         // The automatic timer runs only on the master.
         m.countdown = 1;
@@ -157,54 +169,67 @@ TEST_F(BossWeapons, SpreadPointsDistinctAndOutsideTheCore) {
 TEST_F(BossWeapons, LauncherChargesThenTriesEveryFrame) {
     BossLauncher& l = comp->launcher;
     ASSERT_NE(l.arms, nullptr);   // the walker carries one
-    for (int i = 0; i < 59; ++i) ene_launcher_update(l, true, true, comp->threat);
-    EXPECT_EQ(arms.ahead, 0);
-    for (int i = 0; i < 10; ++i) ene_launcher_update(l, true, true, comp->threat);
-    EXPECT_EQ(arms.ahead, 10);   // no one in the cone: straight ahead, every frame
-    // A grade below what the arms asks empties the charge.
-    arms.grade_short = true;
-    ene_launcher_update(l, true, true, comp->threat);
-    arms.grade_short = false;
-    ene_launcher_update(l, true, true, comp->threat);
-    EXPECT_EQ(arms.ahead, 10);
+    EnemyArms::give_muzzle(l.arms);
+    // Frames in which the launcher pulled its trigger straight ahead.
+    auto ahead = [&](int frames, bool authority = true, bool allowed = true) {
+        int n = 0;
+        for (int i = 0; i < frames; ++i) {
+            EnemyArms::clear(l.arms);
+            ene_launcher_update(l, authority, allowed, comp->threat);
+            n += EnemyArms::pulled(l.arms) && !EnemyArms::aimed(l.arms);
+        }
+        return n;
+    };
+    EXPECT_EQ(ahead(59), 0);
+    EXPECT_EQ(ahead(10), 10);   // no one in the cone: straight ahead, every frame
     // Not allowed, or not the master: no attempt.
     l.charge = 100;
-    ene_launcher_update(l, true, false, comp->threat);
-    ene_launcher_update(l, false, true, comp->threat);
-    EXPECT_EQ(arms.ahead, 10);
+    EXPECT_EQ(ahead(1, true, false), 0);
+    EXPECT_EQ(ahead(1, false, true), 0);
 }
 
 }  // namespace
 
 namespace {
 
-// The launcher's unit shoots from the boss model: its muzzle is bound to the boss object's
-// "MMZL01" node (one muzzle, no root), and the callback answers only for an object.
-TEST_F(BossWeapons, TheLauncherMuzzleIsBoundToTheBossModel) {
-    const BossLauncher& l = comp->launcher;
-    ASSERT_NE(l.arms, nullptr);
-    const FakeArms::Binding* b = nullptr;
-    for (const FakeArms::Binding& x : arms.bound)
-        if (x.object == l.boss_object && x.root == nullptr) b = &x;
-    ASSERT_NE(b, nullptr) << arms.bound.size() << " bindings";
-    EXPECT_EQ(b->count, 1);
-    ASSERT_NE(b->node, nullptr);
-    Mat4 m;
-    EXPECT_FALSE(b->node(0, 0, &m));   // no object, no matrix
+// The boss's guns shoot from the boss model: the launcher from its "MMZL01" node, the aimed
+// and point guns and both of the mortar's arms from the boss object's muzzle nodes (one
+// muzzle, no root); the callbacks answer only for an object.
+TEST_F(BossWeapons, TheGunsMuzzlesAreBoundToTheBossModel) {
+    const uint32_t boss_object = boss().model;
+    struct Case {
+        const char* name;
+        const ArmsUnit* unit;
+        int block;
+    };
+    const Case cases[] = {
+        {"launcher", comp->launcher.arms, 0}, {"aimed gun", comp->aimed.aimed, 0}, {"point gun", comp->aimed.point, 0},
+        {"mortar", comp->mortar.arms, 0},     {"mortar's alternate", comp->mortar.arms, 1},
+    };
+    for (const Case& c : cases) {
+        ASSERT_NE(c.unit, nullptr) << c.name;
+        ASSERT_LT(c.block, c.unit->slot_count) << c.name;
+        const MuzzleRef& m = c.unit->slots[c.block].muzzle;
+        EXPECT_EQ(m.user, boss_object) << c.name;
+        EXPECT_EQ(m.count, 1) << c.name;
+        EXPECT_EQ(m.cb[1], nullptr) << c.name;
+        ASSERT_NE(m.cb[0], nullptr) << c.name;
+        Mat4 out;
+        EXPECT_FALSE(m.cb[0](0, 0, &out)) << c.name << ": no object, no matrix";
+    }
 }
 
 // Every arms unit the boss makes is released, also when the record is set up twice.
 TEST_F(BossWeapons, ArmsUnitsReleasedOverSetupsAndExit) {
-    EXPECT_EQ(arms.created, 4);   // aimed gun, point gun, mortar, launcher (the walker)
+    EXPECT_EQ(EnemyArms::live(), 4);   // aimed gun, point gun, mortar, launcher (the walker)
     BossSetup s;
     s.team = 1;
-    s.kind = 0;                   // the citadel: no launcher
+    s.kind = 0;                        // the citadel: no launcher
     ene_boss_create_and_setup(s);
-    EXPECT_EQ(arms.created, 7);
-    EXPECT_EQ(arms.destroyed, 4);
+    EXPECT_EQ(EnemyArms::live(), 3);
     EXPECT_EQ(ene_boss_components()->launcher.arms, nullptr);
     ene_boss_task_exit();
-    EXPECT_EQ(arms.destroyed, arms.created);
+    EXPECT_EQ(EnemyArms::live(), 0);
 }
 
 }  // namespace

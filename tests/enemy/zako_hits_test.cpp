@@ -13,6 +13,8 @@
 #include "arms/bullet.h"
 #include "arms/atob.h"
 #include "base/task.h"
+#include "arms/arms.h"
+#include "enemy/ene_arms.h"
 #include "enemy/object/ene_obj.h"
 #include "enemy/zako/zako.h"
 #include "ene_battle_fixture.h"
@@ -48,6 +50,22 @@ class ZakoHits : public EneBattle {
 protected:
     void SetUp() override {
         EneBattle::SetUp();
+        install_arms();
+        task_system_init();
+        shockwave_task_open();
+        shockwave_init();
+        zako_list_create();
+        players.records[0].flags |= pflag::HERE;
+    }
+    void TearDown() override {
+        zako_list_destroy();
+        shockwave_exit();
+        close_all_tasks();
+        arms_table_clear();
+        EneBattle::TearDown();
+    }
+    // The test's arms; the blast's group word as given (0: none).
+    static void install_arms(int blast_group = 0) {
         ArmsTableImage img;
         img.records.assign(ARMS_COUNT, arms_record_blank());
         img.alts.assign(ARMS_ALT_COUNT, arms_record_blank());
@@ -68,19 +86,8 @@ protected:
         mark.params[0] = 3.0f;
         mark.params[1] = 40.0f;
         mark.params[2] = 5.0f;
+        img.records[kBlast].group = blast_group;
         arms_table_install(img);
-        task_system_init();
-        shockwave_task_open();
-        shockwave_init();
-        zako_list_create();
-        players.records[0].flags |= pflag::HERE;
-    }
-    void TearDown() override {
-        zako_list_destroy();
-        shockwave_exit();
-        close_all_tasks();
-        arms_table_clear();
-        EneBattle::TearDown();
     }
     ZakoUnit* shown_unit(bool local) {
         const EnemyId id = zako_id(1, 0);
@@ -646,15 +653,15 @@ TEST_F(ZakoHits, ScoringRecordOfHitsHere) {
 // shock wave of the unit's owner on every cabinet; a gun unit only takes the mark.
 TEST_F(ZakoHits, AChargeUnitsKillIsItsBlast) {
     ScopedEffects effects(true);
-    static int category = 9;
-    ZakoArmsOps ops;
-    ops.category = [](ArmsUnit*) { return category; };
-    zako_set_arms_ops(ops);
-    alignas(8) static unsigned char dummy[16];
     for (const int c : {9, 2}) {
-        category = c;
+        install_arms(c);   // a charge weapon, then a gun
+        if (!arms_task_work()) {
+            ASSERT_NE(arms_task_open(), nullptr);
+        }
         ZakoUnit* u = shown_unit(false);
-        u->arms = reinterpret_cast<ArmsUnit*>(dummy);
+        ArmsUnit* held = u->arms;
+        u->arms = ene_arms_unit_create(-33, uint32_t(u->id), kBlast, 0);
+        ASSERT_NE(u->arms, nullptr);
         u->arms_id = kBlast;
         u->owner_player = -33;
         const size_t impacts = impacts_asked();
@@ -668,11 +675,11 @@ TEST_F(ZakoHits, AChargeUnitsKillIsItsBlast) {
         EXPECT_TRUE(u->status & ZAKO_S_BLAST) << c;
         EXPECT_EQ(impacts_asked() - impacts, c == 9 ? 1u : 0u) << c;
         EXPECT_EQ(shockwave_count() - waves, c == 9 ? 1 : 0) << c;
-        u->arms = nullptr;
+        ene_arms_unit_destroy(u->arms);
+        u->arms = held;
         zako_list_destroy();
         zako_list_create();
     }
-    zako_set_arms_ops({});
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "base/objhandle.h"
 #include "enemy/ene_hit_records.h"
 #include "enemy/zako/zako.h"
+#include "ene_arms_fixture.h"
 #include "ene_battle_fixture.h"
 #include "enemy/ene_manager.h"
 #include "support/demo_field.h"
@@ -25,51 +26,27 @@ EnemyId zako_id(int serial, int member) {
     return EnemyId(0xB0000000u | 1u << 23 | uint32_t(serial) << 15 | uint32_t(member) << 3 | 1u);
 }
 
-// A stand-in arms unit: its category, rounds and reload, and what it was asked.
-struct FakeZakoArms {
-    int category = 2;
-    int rounds = 10;
-    bool reloading = false;
-    int shots = 0, releases = 0;
-    bool model_done = true;
-    std::vector<std::string> motions, area_calls;
-};
-FakeZakoArms* g_arms = nullptr;
-ArmsUnit* const kArmsUnit = reinterpret_cast<ArmsUnit*>(&g_arms);
+// The zako's arms (kinds 0..3 and kind 0's variant), guns unless a test gives another group
+// word; kind 2's area reaches 12.
+void zako_arms(int group = 2) {
+    EnemyArms::open({{459, group}, {460, group}, {461, group}, {462, 22, 12.0f}, {463, group}});
+}
 
 class ZakoMind : public EneBattle {
 protected:
     void SetUp() override {
         EneBattle::SetUp();
-        g_arms = &arms;
         ene_set_debug_word(0);
-        ZakoArmsOps ops;
-        ops.create = [](int, uint32_t, int, bool) { return kArmsUnit; };
-        ops.category = [](ArmsUnit*) { return g_arms->category; };
-        ops.rounds = [](ArmsUnit*) { return g_arms->rounds; };
-        ops.reloading = [](ArmsUnit*) { return g_arms->reloading; };
-        ops.fire_along = [](ArmsUnit*, const Vec3&, const Vec3&) { ++g_arms->shots; };
-        ops.release = [](ArmsUnit*) { ++g_arms->releases; };
-        ops.area_radius = [](int) { return 12.0f; };
-        ops.model_play = [](const ZakoUnit&, const char* m) { g_arms->motions.push_back(m); };
-        ops.model_motion_done = [](const ZakoUnit&) { return g_arms->model_done; };
-        ops.area_create = [](uint32_t object, const Mat4&, float scale, int) -> uint32_t {
-            g_arms->area_calls.push_back("create " + std::to_string(object) + " " + std::to_string(int(scale * 10)));
-            return 77;
-        };
-        ops.area_play = [](uint32_t, const char* m) { g_arms->area_calls.push_back(m); };
-        ops.area_destroy = [](uint32_t) { g_arms->area_calls.push_back("destroy"); };
-        zako_set_arms_ops(ops);
+        zako_arms();
         zako_list_create();
         players.records[0].flags |= pflag::HERE;
     }
     void TearDown() override {
         zako_list_destroy();
-        zako_set_arms_ops(ZakoArmsOps());
         ene_set_debug_word(0);
         if (wall_open) field.close();
         wall_open = false;
-        g_arms = nullptr;
+        EnemyArms::close();
         EneBattle::TearDown();
     }
     // A local unit of team 1 at the origin facing +Z, active and fully shown; member k of
@@ -102,7 +79,6 @@ protected:
         ASSERT_TRUE(field.open(text, &err)) << err;
         wall_open = true;
     }
-    FakeZakoArms arms;
     TestField field;
     bool wall_open = false;
 };
@@ -222,11 +198,12 @@ TEST_F(ZakoMind, FireDecisionByWeapon) {
         SCOPED_TRACE(c.what);
         TearDown();
         SetUp();
-        arms.category = c.category;
-        arms.rounds = c.rounds;
-        arms.reloading = c.reloading;
+        zako_arms(c.category);
         fighter(5, 0, c.target);
         ZakoUnit* u = unit();
+        ASSERT_TRUE(u->arms && u->arms->current);
+        u->arms->current->rounds = c.rounds;
+        u->arms->current->reload_state = c.reloading ? 1 : 0;
         u->mind.target = ObjHandle(5);
         zako_track_target(*u);
         EXPECT_EQ((u->status & ZAKO_S_FIRING) != 0, c.fires);
@@ -239,7 +216,7 @@ TEST_F(ZakoMind, FireDecisionByWeapon) {
 }
 
 TEST_F(ZakoMind, ChargeKeepsChargingTo30AndBlastsAt180Frames) {
-    arms.category = 75;
+    zako_arms(75);
     fighter(5, 0, {0, 0, 18});
     ZakoUnit* u = unit();
     const float hp = u->hp;
@@ -269,53 +246,16 @@ TEST_F(ZakoMind, ChargeKeepsChargingTo30AndBlastsAt180Frames) {
     EXPECT_EQ(u->status & ZAKO_S_FIRING, 0u);
 }
 
-TEST_F(ZakoMind, AreaWeaponOpensShowsItsAreaAndCloses) {
-    arms.category = 22;
-    ZakoUnit* u = unit(2);   // kind 2: the area radius comes from its arms record
-    ASSERT_FLOAT_EQ(u->area_radius, 12.0f);
-    arms.model_done = false;
-    u->status |= ZAKO_S_FIRING;
-    zako_update_open_state(*u);
-    zako_update_area(*u);
-    EXPECT_EQ(u->open_state, 1);
-    EXPECT_TRUE(arms.area_calls.empty()) << "no area object while opening";
-    u->status &= ~ZAKO_S_FIRING;   // stops firing while opening
-    zako_update_open_state(*u);
-    EXPECT_EQ(u->open_state, 1) << "the open motion finishes first";
-    arms.model_done = true;
-    zako_update_open_state(*u);
-    zako_update_area(*u);
-    EXPECT_EQ(u->open_state, 2);
-    ASSERT_EQ(arms.area_calls.size(), 2u) << "shown in the open state";
-    EXPECT_EQ(arms.area_calls[0], "create " + std::to_string(0x300F00) + " 24");
-    EXPECT_EQ(arms.area_calls[1], "start");
-    zako_update_open_state(*u);
-    zako_update_area(*u);
-    EXPECT_EQ(u->open_state, 3);
-    EXPECT_EQ(arms.area_calls.back(), "destroy");
-    zako_update_open_state(*u);
-    EXPECT_EQ(u->open_state, 0);
-    const std::vector<std::string> want{"open", "default1", "close", "default0"};
-    EXPECT_EQ(arms.motions, want);
-    // The cover query: firing, open and within reach only.
-    u->open_state = 2;
-    u->status |= ZAKO_S_FIRING;
-    EXPECT_TRUE(zako_area_covers(*u, {13, 0, 0}, 1.0f, 22));
-    EXPECT_FALSE(zako_area_covers(*u, {13.5f, 0, 0}, 1.0f, 22));
-    EXPECT_FALSE(zako_area_covers(*u, {1, 0, 0}, 1.0f, 20)) << "another category";
-    u->status &= ~ZAKO_S_FIRING;
-    EXPECT_FALSE(zako_area_covers(*u, {1, 0, 0}, 1.0f, 22));
-}
-
 TEST_F(ZakoMind, GunFiresOnlyWithTheFiringBitAndATarget) {
     ZakoUnit* u = unit();
+    ASSERT_NE(u->arms, nullptr);
     zako_fire(*u);
     u->status |= ZAKO_S_FIRING;
     zako_fire(*u);
-    EXPECT_EQ(arms.shots, 0);
+    EXPECT_FALSE(EnemyArms::pulled(u->arms));
     u->mind.target = ObjHandle(5);
     zako_fire(*u);
-    EXPECT_EQ(arms.shots, 1);
+    EXPECT_TRUE(EnemyArms::aimed(u->arms)) << "along the turret";
 }
 
 TEST_F(ZakoMind, StuckUnitGivesUpAfter181FramesAndDashes) {

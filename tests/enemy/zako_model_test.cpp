@@ -7,6 +7,7 @@
 #include "base/mtxstack.h"
 #include "effect/effect.h"
 #include "enemy/zako/zako.h"
+#include "ene_arms_fixture.h"
 #include "ene_battle_fixture.h"
 #include "effect/efc_damage.h"
 #include "support/effect_probe.h"
@@ -41,10 +42,29 @@ std::vector<uint8_t> drone_file() {
             motion.children.push_back(node("TURRET", 0.5f));
             root.children.push_back(motion);
         }
-        d.entries.emplace_back(0, std::vector<OsoWriteNode>{root}, std::vector<std::string>{"default0"},
-                               std::vector<std::array<float, 3>>{{1, 0, 60}});
+        // The zako kinds also open and close (the area weapon's motions).
+        if (i >= 0x17)
+            d.entries.emplace_back(0, std::vector<OsoWriteNode>{root},
+                                   std::vector<std::string>{"default0", "open", "default1", "close"},
+                                   std::vector<std::array<float, 3>>{{1, 0, 60}, {0, 0, 0.5f}, {1, 0, 60}, {0, 0, 0.5f}});
+        else
+            d.entries.emplace_back(0, std::vector<OsoWriteNode>{root}, std::vector<std::string>{"default0"},
+                                   std::vector<std::array<float, 3>>{{1, 0, 60}});
         // Preset muzzles: TURRET and MOTION; the weapon's root: MOTION.
         if (i >= 0x17) d.entries.back().index_table = {3, 2, 0, 0, 0, 0, 0, 0, 2};
+        descs.push_back(std::move(d));
+    }
+    return oso_file_write(descs);
+}
+
+// File 3 with the area weapons' objects at 0x0E and 0x0F: their "start", then "default".
+std::vector<uint8_t> area_file() {
+    std::vector<OsoWriteDesc> descs;
+    for (int i = 0; i <= 0x0F; ++i) {
+        OsoWriteDesc d;
+        d.name = "OSODEMO_AREA_" + std::to_string(i);
+        d.entries.emplace_back(0, std::vector<OsoWriteNode>{node("ROOT", 0)}, std::vector<std::string>{"start", "default"},
+                               std::vector<std::array<float, 3>>{{0, 0, 0.3f}, {1, 0, 60}});
         descs.push_back(std::move(d));
     }
     return oso_file_write(descs);
@@ -57,6 +77,8 @@ protected:
         mtx_init();
         const std::vector<uint8_t> f = drone_file();
         ASSERT_TRUE(oso_install_file(6, f.data(), f.size(), {}));
+        const std::vector<uint8_t> a = area_file();
+        ASSERT_TRUE(oso_install_file(3, a.data(), a.size(), {}));
         colworld_attach(&world);
         oso_pool_init();
         // This cabinet's player is on team 0, everyone else on team 1.
@@ -260,8 +282,6 @@ TEST_F(ZakoModel, WeaponNodesAreTheModelsPresetNodes) {
 }
 
 TEST_F(ZakoModel, TurretFrameFromTheModelsNode) {
-    ZakoArmsOps arms;
-    zako_model_ops(arms);
     ZakoUnit* u = spawn(zako_id(1, 0), 1);
     ASSERT_NE(u, nullptr);
     u->body.pos = {4, 3, 2};
@@ -273,10 +293,70 @@ TEST_F(ZakoModel, TurretFrameFromTheModelsNode) {
     EXPECT_NEAR(pos.x, u->body.pos.x, 0.02f);
     EXPECT_NEAR(pos.y, u->body.pos.y + 1.5f, 0.02f) << "MOTION 1.0 up, TURRET 0.5 above it";
     EXPECT_NEAR(pos.z, u->body.pos.z, 0.02f);
-    EXPECT_TRUE(arms.model_motion_done(*u) == !oso_is_motion_playing(u->model));
+    EXPECT_TRUE(zako_model_motion_done(*u) == !oso_is_motion_playing(u->model));
     // Without a model the frame is the unit's own eye and turret angles.
     zako_unit_gone(*u);
     EXPECT_FALSE(zako_turret_node(*u, pos, angles));
+}
+
+// The area weapon on its model: opened while firing ("open", then "default1" once the open
+// motion is over), its area object shown in the open state at a fifth of the area's reach
+// ("start", then "default"), closed when the firing stops ("close", then "default0"), the
+// area object gone with it; the cover query reaches the area's radius while open and firing.
+TEST_F(ZakoModel, AreaWeaponOpensShowsItsAreaAndCloses) {
+    EnemyArms::open({{462, 22, 12.0f}});   // kind 2's arms: an area of category 22
+    table.groups[0].members[2].state = 2;
+    ZakoUnit* u = spawn(zako_id(1, 2), 1);
+    ASSERT_NE(u, nullptr);
+    ASSERT_NE(u->model, 0u);
+    ASSERT_FLOAT_EQ(u->area_radius, 12.0f);
+    u->state = 2;
+    u->visual_state = 1;   // active and fully shown
+    auto settle = [](uint32_t h) {
+        for (int i = 0; i < 200 && oso_is_motion_playing(h); ++i) oso_motion_step(oso_get_instance(h), 1.0f);
+    };
+    u->status |= ZAKO_S_FIRING;
+    zako_update_open_state(*u);
+    zako_update_area(*u);
+    EXPECT_EQ(u->open_state, 1);
+    EXPECT_TRUE(oso_is_motion(u->model, "open"));
+    EXPECT_EQ(u->area_object, 0u) << "no area object while opening";
+    u->status &= ~ZAKO_S_FIRING;   // stops firing while opening
+    zako_update_open_state(*u);
+    EXPECT_EQ(u->open_state, 1) << "the open motion finishes first";
+    settle(u->model);
+    zako_update_open_state(*u);
+    zako_update_area(*u);
+    EXPECT_EQ(u->open_state, 2);
+    EXPECT_TRUE(oso_is_motion(u->model, "default1"));
+    const OsoInstance* area = oso_get_instance(u->area_object);
+    ASSERT_NE(area, nullptr) << "shown in the open state";
+    EXPECT_EQ(area->placement.id, 0x300F00u);
+    EXPECT_FLOAT_EQ(area->placement.scale.x, 2.4f);
+    EXPECT_TRUE(oso_is_motion(u->area_object, "start"));
+    settle(u->area_object);
+    zako_update_area(*u);
+    EXPECT_TRUE(oso_is_motion(u->area_object, "default"));
+    // The cover query: firing, open and within reach only.
+    u->status |= ZAKO_S_FIRING;
+    EXPECT_TRUE(zako_area_covers(*u, vec3_add(u->body.pos, {13, 0, 0}), 1.0f, 22));
+    EXPECT_FALSE(zako_area_covers(*u, vec3_add(u->body.pos, {13.5f, 0, 0}), 1.0f, 22));
+    EXPECT_FALSE(zako_area_covers(*u, u->body.pos, 1.0f, 20)) << "another category";
+    u->status &= ~ZAKO_S_FIRING;
+    EXPECT_FALSE(zako_area_covers(*u, u->body.pos, 1.0f, 22));
+    const uint32_t shown = u->area_object;
+    zako_update_open_state(*u);
+    zako_update_area(*u);
+    EXPECT_EQ(u->open_state, 3);
+    EXPECT_TRUE(oso_is_motion(u->model, "close"));
+    EXPECT_EQ(u->area_object, 0u);
+    EXPECT_EQ(oso_get_instance(shown), nullptr) << "the area object is destroyed";
+    settle(u->model);
+    zako_update_open_state(*u);
+    EXPECT_EQ(u->open_state, 0);
+    EXPECT_TRUE(oso_is_motion(u->model, "default0"));
+    zako_list_destroy();   // its arms unit goes before the arms task
+    EnemyArms::close();
 }
 
 }  // namespace

@@ -82,9 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     l.own_spid = [] { return 0x10u; };
     set_local_player(0);
     set_master_player(g_master);
-    BossLinks bl;
-    bl.make_motion = [](int) -> ene::EneBossMotion* { return new Motion(); };
-    ene_boss_set_links(bl);
+    l.make_boss_motion = [](int) -> ene::EneBossMotion* { return new Motion(); };
     ene_set_frame_advance_override(30.0f);
     g_now = 100000;
     ene_manager_end();

@@ -11,9 +11,11 @@
 #include "base/rand.h"
 #include "core/battlesetup.h"
 #include "core/gamerule.h"
+#include "effect/effect_manager.h"
 #include "enemy/boss/ene_boss_comp.h"
 #include "enemy/boss/ene_boss_motion.h"
 #include "enemy/boss/ene_boss_parts.h"
+#include "enemy/ene_arms.h"
 #include "enemy/ene_data.h"
 #include "enemy/ene_event.h"
 #include "enemy/ene_links.h"
@@ -30,7 +32,6 @@
 namespace {
 
 std::unique_ptr<BossRecord> g_boss;
-BossLinks g_links;
 
 constexpr int kMotionMode[10] = {0, 0, 0, 1, 2, 2, 3, 3, 3, 4};
 constexpr float kFps = 60.0f;
@@ -93,7 +94,8 @@ void state_step(BossRecord& b) {
     switch (b.state) {
     case BOSS_CREATED: ene_boss_set_state(b, BOSS_WAIT_START); break;
     case BOSS_WAIT_START:
-        if (!(g_links.battle_waiting && g_links.battle_waiting())) ene_boss_set_state(b, BOSS_WAIT_APPEAR);
+        // The game flow keeps no phase word of its own: the battle's hold alone keeps it waiting.
+        if (!ene_battle_hold()) ene_boss_set_state(b, BOSS_WAIT_APPEAR);
         break;
     case BOSS_WAIT_APPEAR:
         if (ene_boss_should_appear(b)) {
@@ -160,17 +162,13 @@ void state_step(BossRecord& b) {
     }
 }
 
-bool core_life(int team, float& life, float& max) {
-    return g_links.core_life && g_links.core_life(team, life, max);
-}
-
 void boarding_points(BossRecord& b) {
     int n = 0;
     if (ene_boss_is_down(b) && b.motion_id == 1)
         while (n < 7 && b.navi_nodes[n] != 0) ++n;
     if (n == b.navi_count) return;
     if (b.navi_count > 0 && n <= 0) {
-        if (g_links.mark_jumps) g_links.mark_jumps(0, nullptr);
+        ene_scene_mark_jumps(0, nullptr);
     } else if (b.navi_count <= 0 && n > 0) {
         Vec3 points[7];
         int k = 0;
@@ -179,15 +177,13 @@ void boarding_points(BossRecord& b) {
             if (!node || std::fabs(node->scale.x) < 1e-5f) continue;
             points[k++] = Vec3{node->world.m[3], node->world.m[7], node->world.m[11]};
         }
-        if (g_links.mark_jumps) g_links.mark_jumps(k, points);
+        ene_scene_mark_jumps(k, points);
     }
     b.navi_count = n;
 }
 
 }  // namespace
 
-void ene_boss_set_links(const BossLinks& links) { g_links = links; }
-const BossLinks& ene_boss_links() { return g_links; }
 BossRecord* ene_boss() { return g_boss.get(); }
 BossComponents* ene_boss_components() { return g_boss ? g_boss->comp : nullptr; }
 
@@ -208,10 +204,10 @@ bool ene_boss_record_construct(BossRecord& b) {
 void ene_boss_record_destruct(BossRecord& b) {
     if (b.comp) {
         BossComponents& c = *b.comp;
-        if (c.launcher.arms && ene_boss_arms_ops().destroy) ene_boss_arms_ops().destroy(c.launcher.arms);
+        ene_arms_unit_destroy(c.launcher.arms);
         c.launcher.arms = nullptr;
         ene_aimed_arms_free(c.aimed);
-        if (c.mortar.arms && ene_boss_arms_ops().destroy) ene_boss_arms_ops().destroy(c.mortar.arms);
+        ene_arms_unit_destroy(c.mortar.arms);
         c.mortar.arms = nullptr;
         ene_core_release(c.core);
         delete b.comp;
@@ -287,7 +283,7 @@ void ene_boss_setup(const BossSetup& s, BossRecord& b) {
         delete b.motion;
         b.motion = nullptr;
     }
-    if (g_links.make_motion) b.motion = g_links.make_motion(s.kind);
+    b.motion = enemy_imports().make_boss_motion(s.kind);
     if (b.motion) {
         b.motion->set_route_data(b.route, b.step_set);
         ene::motion_start(*b.motion, b.route_index, b.model, s.start_progress);
@@ -315,7 +311,7 @@ void ene_boss_setup(const BossSetup& s, BossRecord& b) {
     // vital base / the core's life, 1 without a core.
     {
         float L = 1.0f, life = 0, life_max = 0;
-        b.parts_shared = core_life(b.team, life, life_max) && life_max > 0 && b.vital_base > 0;
+        b.parts_shared = ene_boss_core_life(b.team, life, life_max) && life_max > 0 && b.vital_base > 0;
         if (b.parts_shared) L = b.vital_base / life_max;
         if (b.model) {
             ene_parts_build(b.parts, b.model, b.team, b.handle, L, b.part_mask);
@@ -331,13 +327,13 @@ void ene_boss_setup(const BossSetup& s, BossRecord& b) {
         BossComponents& c = *b.comp;
         const int owner = b.team == 0 ? -5 : -6;
         c.effect = BossEffectState();
-        c.effect.present = ene_boss_links().effect_fill != nullptr;
+        c.effect.present = effect_manager != nullptr;
         c.threat = BossThreatTable();
         c.areas.areas.clear();
         // A second set-up of the same record replaces what the first one made.
         ene_aimed_arms_free(c.aimed);
         for (ArmsUnit** u : {&c.mortar.arms, &c.launcher.arms})
-            if (*u && ene_boss_arms_ops().destroy) ene_boss_arms_ops().destroy(*u), *u = nullptr;
+            ene_arms_unit_destroy(*u), *u = nullptr;
         ene_core_release(c.core);
         if (c.vital.object) oso_destroy(&c.vital.object);
         if (c.gun.object) oso_destroy(&c.gun.object);
@@ -547,7 +543,7 @@ void ene_boss_update(BossRecord& b) {
     if (b.motion) b.motion->update(kMotionMode[std::clamp(b.state, 0, 9)], master, 1.0);
     // Damage ratios.
     float L = 1.0f, life = 0, life_max = 0;
-    const bool have_core = core_life(b.team, life, life_max);
+    const bool have_core = ene_boss_core_life(b.team, life, life_max);
     if (have_core && life_max > 0) L = b.vital_base / life_max;
     // The boss is set up at the battle's start, before the field-object task takes records and
     // before the stage information brings the cores: its parts get their field objects when

@@ -101,63 +101,39 @@ struct BossMarker {
     uint32_t flags = 0;
 };
 
-// The neighbours the boss reaches through hooks (every one may be null: the answer beside it).
-struct BossLinks {
-    // The battle waits to start (the status record's hold bit or phase word 1). Null: no.
-    bool (*battle_waiting)() = nullptr;
-    // The boss team's core: life and maximum life. Null or false: no core.
-    bool (*core_life)(int team, float& life, float& life_max) = nullptr;
-    // The HUD enemy panel: guide flag word (read/write), notices, marker countdown. Null: none.
-    uint32_t (*guide_flags)() = nullptr;
-    void (*set_guide_flags)(uint32_t flags) = nullptr;
-    void (*panel_update)(int notice, int value) = nullptr;
-    // The co-operative score record's counts (four kills, core damage, boss downs). Null:
-    // a record kept here, whose down count the master raises when a down is scored.
-    bool (*score_counts)(uint16_t kills[4], uint8_t& core_damage, uint8_t& downs) = nullptr;
-    void (*set_score_counts)(const uint16_t kills[4], uint8_t core_damage, uint8_t downs) = nullptr;
-    // Field objects of the parts: create (key or -1) and read the hit points. Null: none.
-    int (*plant_create)(int kind, int key, int team, int hit_points, bool authority) = nullptr;
-    bool (*plant_life)(int key, float& hp, float& hp_max) = nullptr;
-    // The motion the set-up creates for a boss kind (walker, citadel). Null: no motion.
-    ene::EneBossMotion* (*make_motion)(int kind) = nullptr;
-    // The stage's jump marks toward the boarding points (count 0 clears). Null: none.
-    void (*mark_jumps)(int count, const Vec3* points) = nullptr;
-    // The boss effect: drawing mode, position, rotation, flags, unit count. Null: none.
-    void (*effect_fill)(int mode, const Vec3& pos, const Vec3& rot, uint32_t flags, int units) = nullptr;
-    // Field markers: clear the boss's used-up bit (22) on every marker; true when one had it.
-    bool (*clear_marker_bits)() = nullptr;
-    // The enemy panel's marker-notice countdown (frames). Null: not shown.
-    void (*marker_notice)(int frames) = nullptr;
-    // The components' neighbours (null: the answer beside it).
-    // The battle status hold bit (bit 8): weapons pause. Null: never held.
-    bool (*battle_hold)() = nullptr;
-    // The HUD: the core-struck alert with the guide's core check, the sub-core-hit alert.
-    // Null: nothing shown.
-    void (*core_struck)() = nullptr;
-    void (*subcore_hit)() = nullptr;
-    // The threat question about a player: the current arms state carries flag 0x10. Null: no.
-    bool (*player_arms_flag10)(int player) = nullptr;
-    // Part field objects: repair by an amount, refresh. Null: none. (The last attacker comes
-    // from the plant registry; a part with no hit points left is destroyed.)
-    void (*plant_repair)(int key, float amount) = nullptr;
-    void (*plant_refresh)(int key) = nullptr;
-    // Items attached to a part are flagged when its motion state changes. Null: none.
-    void (*part_items_flag)(int part_id) = nullptr;
-    // The scene object's second test flag (a closed part stays closed). Null: clear.
-    bool (*part_flag2)(uint32_t object) = nullptr;
-    // Field objects of kind 1 of another team, k-th (false past the last). Null: none.
-    bool (*field_object_at)(int k, int team, int& key, Vec3& pos) = nullptr;
-    // A line query for the shot, ignoring the target; true when blocked. Null: clear.
-    bool (*line_blocked)(const Vec3& from, const Vec3& to, uint32_t ignore) = nullptr;
-    // Field markers: the k-th (false past the last), its use by the boss (once; with the
-    // contact flag), a flag bit set, the markers' proximity radius. Null: no markers.
-    bool (*marker_at)(int k, BossMarker& out) = nullptr;
-    void (*marker_used)(int k, bool contact) = nullptr;
-    void (*marker_set_flags)(int k, uint32_t bits) = nullptr;
-    float (*marker_proximity)() = nullptr;
-};
-void ene_boss_set_links(const BossLinks& links);
-const BossLinks& ene_boss_links();
+// What the boss asks of the game around it (ene_boss_world.cpp; plain calls into the control
+// points, plants, markers, items, scene objects and collision).
+// The boss team's core: life and maximum life (false: no core).
+bool ene_boss_core_life(int team, float& life, float& life_max);
+// The parts' field objects in the plant registry: create (key or -1), hit points, repair by an
+// amount (the fall is credited to whoever brought the part down), refresh.
+int ene_boss_plant_create(int kind, int key, int team, int hit_points, bool authority);
+bool ene_boss_plant_life(int key, float& hp, float& hp_max);
+void ene_boss_plant_repair(int key, float amount);
+// Items attached to a part are flagged when its motion state changes.
+void ene_boss_part_items_flag(int part_id);
+// The scene object's second test flag (a closed part stays closed).
+bool ene_boss_part_flag2(uint32_t object);
+// Aether field objects of kind 1 of another team with hit points left, k-th (false past the last).
+bool ene_boss_field_object_at(int k, int team, int& key, Vec3& pos);
+// The threat question about a player: its current arms state carries flag 0x10.
+bool ene_boss_player_arms_flagged(int player);
+// A line query for a shot, ignoring the target; true when blocked.
+bool ene_boss_line_blocked(const Vec3& from, const Vec3& to, uint32_t ignore);
+// Field markers: the k-th (false past the last), its use by the boss (once; with the contact
+// flag), a flag bit set, the markers' proximity radius; the boss's used-up bit (22) cleared on
+// every marker (true when one had it).
+bool ene_boss_marker_at(int k, BossMarker& out);
+void ene_boss_marker_used(int k, bool contact);
+void ene_boss_marker_set_flags(int k, uint32_t bits);
+float ene_boss_marker_proximity();
+bool ene_boss_clear_marker_bits();
+// The enemy panel's guide flag word (the HUD keeps no enemy panel: the word is kept here, so
+// that the boss form carries its one-shot guide bits between cabinets).
+uint32_t ene_boss_guide_flags();
+void ene_boss_set_guide_flags(uint32_t flags);
+// The motion a set-up creates for a boss kind: the walker for kind 1, else the citadel.
+ene::EneBossMotion* ene_boss_make_motion(int kind);
 
 // Slot 6.
 BossRecord* ene_boss();
@@ -206,12 +182,14 @@ void ene_boss_sync_send(BossRecord& b);
 void ene_boss_sync_apply(BossRecord& b);
 void ene_boss_sync_record(BossRecord& b, NetForm_EneBoss& out);
 BossStatus* ene_boss_status();
-// The master's own co-operative counts when no score record is linked: a down scored.
+// This cabinet's co-operative counts (the score module keeps no such record: they are kept
+// here): a down scored by the master, the reset at set-up.
 void ene_boss_count_down();
 void ene_boss_counts_reset(int downs);
-// This cabinet's co-operative counts as the form carries them (the linked score record's, else
-// the ones kept here): four kill counts, the core-damage count and the down count.
+// This cabinet's co-operative counts as the form carries them: four kill counts, the
+// core-damage count and the down count.
 bool ene_boss_score_counts(uint16_t kills[4], uint8_t* core_damage, uint8_t* downs);
+void ene_boss_write_score_counts(const uint16_t kills[4], uint8_t core_damage, uint8_t downs);
 // The same counts laid out as the boss form writes them: the four kill counts (16-bit),
 // the core-damage count at byte 10 and the down count at byte 12, the rest zero.
 bool ene_boss_self_record(uint8_t out[16]);

@@ -222,7 +222,7 @@ bool ene_area_update(BossArea& a, bool authority, BossEffectState* effect) {
             const int core = ctpt_get_core(1 - (a.team == 0 ? 0 : 1));
             if (core >= 0 && authority) ctpt_core_damage(core, float(a.core_damage), boss_side(a.team), false, false);
             a.core_damage = 0;
-            if (guided() && ene_boss_links().core_struck) ene_boss_links().core_struck();
+            if (guided()) ene_hud_alert(ENE_ALERT_CORE_STRUCK);
         }
         if (a.kind == 0 && !enemy_imports().cutscene_playing()) {
             const Vec3 p = translation(a.matrix);

@@ -142,37 +142,9 @@ void ene_vital_object_update(BossVitalObject& v, float target, const Mat4& m, Bo
 
 struct ArmsUnit;
 
-// The arms services the boss weapons use (installed at start-up; null: no arms units, so
-// every weapon stays silent while its choices still run).
-struct BossArmsOps {
-    // A unit of the owner (-5 or -6) for an object, with its arms (and an alternate, 0 none).
-    ArmsUnit* (*create)(int owner, uint32_t owner_object, int arms_id, int alt_id) = nullptr;
-    void (*destroy)(ArmsUnit* unit) = nullptr;
-    // Rounds in the current magazine and the reload time left; burst count of an arms id.
-    int (*rounds)(ArmsUnit* unit) = nullptr;
-    float (*reload_time)(ArmsUnit* unit) = nullptr;
-    int (*burst_count)(int arms_id) = nullptr;
-    // Category of the current arms record, its turn rate (degrees per second).
-    int (*category)(ArmsUnit* unit) = nullptr;
-    float (*turn_rate)(ArmsUnit* unit) = nullptr;
-    bool (*muzzle)(ArmsUnit* unit, Mat4& out) = nullptr;
-    // Binds muzzle block `block` of the unit to an object's nodes: `node` gives a muzzle's
-    // matrix by its index, `root` the weapon's root (null: none), `count` muzzles.
-    void (*bind_muzzle)(ArmsUnit* unit, int block, uint32_t object, MatSourceFn node, MatSourceFn root, int count) = nullptr;
-    void (*fire_at_point)(ArmsUnit* unit, const Vec3& point, uint32_t target) = nullptr;
-    void (*fire_ahead)(ArmsUnit* unit) = nullptr;
-    void (*launch_at)(ArmsUnit* unit, const Vec3& point) = nullptr;
-    void (*select_slot)(ArmsUnit* unit, int slot) = nullptr;
-    // The launcher: trigger mode 1, heat timer, grade below what the arms asks.
-    bool (*trigger_mode1)(ArmsUnit* unit) = nullptr;
-    void (*update_heat)(ArmsUnit* unit, bool firing) = nullptr;
-    bool (*grade_short)(ArmsUnit* unit) = nullptr;
-};
-void ene_boss_set_arms_ops(const BossArmsOps& ops);
 // A target's position: players 0..23 from the player records (their aim point with `aim`
 // when the robot gives one), other objects through their handles.
 bool ene_boss_target_pos(uint32_t handle, Vec3& out, bool aim = false);
-const BossArmsOps& ene_boss_arms_ops();
 
 struct BossPartWeapon {
     ArmsUnit* arms = nullptr;

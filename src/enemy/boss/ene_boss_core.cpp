@@ -141,7 +141,6 @@ bool ene_core_is_hidden(const BossCore& c) {
 
 void ene_boss_threat_update(BossThreatTable& t, int boss_team, const Vec3& boss_pos) {
     const float r = ene_frame_advance() / float(int(kFps));
-    const BossLinks& L = ene_boss_links();
     for (int i = 0; i < 24; ++i) {
         t.jitter[i] = 0;
         const PlayerWork* w = get_player_work(i);
@@ -150,7 +149,7 @@ void ene_boss_threat_update(BossThreatTable& t, int boss_team, const Vec3& boss_
         float v = ene_get_param(28) * r;
         if (in_heavy_machine(i)) v = std::max(v, ene_get_param(29) * r);
         if (ene_get_param(30) * r > v && marker_find_index(i) != -1) v = ene_get_param(30) * r;
-        if (ene_get_param(31) * r > v && L.player_arms_flag10 && L.player_arms_flag10(i)) v = ene_get_param(31) * r;
+        if (ene_get_param(31) * r > v && ene_boss_player_arms_flagged(i)) v = ene_get_param(31) * r;
         t.threat[i] += v;
         t.jitter[i] = float(game_rand()) * (1.0f / 32767.0f) * 0.001f;
     }

@@ -26,9 +26,8 @@ constexpr float kFps = 60.0f;
 constexpr const char* kEntryMotion[5] = {"atk0", nullptr, "close0", "open0", nullptr};
 
 float hit_ratio(const BossPart& p) {
-    const BossLinks& L = ene_boss_links();
     float hp = 0, mx = 0;
-    if (p.key < 0 || !L.plant_life || !L.plant_life(p.key, hp, mx) || !(mx > 0)) return 0.0f;
+    if (p.key < 0 || !ene_boss_plant_life(p.key, hp, mx) || !(mx > 0)) return 0.0f;
     return hp / mx;
 }
 
@@ -56,7 +55,7 @@ void enter_state(BossPart& p, int s) {
         if (s == 4) oso_pause_motion(p.object);
         if (kEntryMotion[s]) oso_play_motion(kEntryMotion[s], p.object, 0.0f);
     }
-    if (ene_boss_links().part_items_flag) ene_boss_links().part_items_flag(p.id);
+    ene_boss_part_items_flag(p.id);
 }
 
 void phase_step(BossPart& p, float r) {
@@ -88,7 +87,7 @@ void phase_step(BossPart& p, float r) {
         if (p.state_bits & BOSS_PS_SUBCORE) p.state_bits &= ~BOSS_PS_REPAIR;
         if (p.state_bits & BOSS_PS_REPAIR) {
             if (auth && p.repair_timer <= 0) {
-                if (ene_boss_links().plant_repair) ene_boss_links().plant_repair(p.key, 10.0f);
+                ene_boss_plant_repair(p.key, 10.0f);
                 p.repair_timer = kFps;
             }
             if (p.hold_timer > 0) {
@@ -128,7 +127,7 @@ void ene_part_motion_step(BossPart& p, float r) {
         switch (p.motion_state) {
         case 0: next = r > 0 ? 2 : 4; break;
         case 1:
-            if (r <= 0 && !(p.object && ene_boss_links().part_flag2 && ene_boss_links().part_flag2(p.object))) next = 4;
+            if (r <= 0 && !(p.object && ene_boss_part_flag2(p.object))) next = 4;
             break;
         case 2: next = done ? 1 : (r <= 0 ? 4 : 2); break;
         case 3: next = r <= 0 ? 4 : (done ? 2 : 3); break;
@@ -177,11 +176,10 @@ void ene_part_update(BossPart& p, bool blocked) {
         if (plant_destroyed(p)) {
             p.state_bits |= BOSS_PS_DESTROYED;
         } else if (auth) {
+            // The plant registry keeps a part's field object live on its own (a new set would
+            // restore its hit points): the refresh only keeps the timer's rhythm.
             p.refresh_timer -= ene_frame_advance();
-            if (p.refresh_timer < 0) {
-                if (ene_boss_links().plant_refresh) ene_boss_links().plant_refresh(p.key);
-                p.refresh_timer = 3.0f * kFps;
-            }
+            if (p.refresh_timer < 0) p.refresh_timer = 3.0f * kFps;
         }
     }
     if (r <= 0 && p.prev_hit_ratio > 0) {
@@ -219,7 +217,7 @@ void ene_part_update(BossPart& p, bool blocked) {
             ene_boss_cue_at(66734, pos, true);
             p.due_time = 0;
         }
-        if (p.prev_hit_ratio > r && guided() && ene_boss_links().subcore_hit) ene_boss_links().subcore_hit();
+        if (p.prev_hit_ratio > r && guided()) ene_hud_alert(ENE_ALERT_SUBCORE_HIT);
     }
     phase_step(p, r);
 }

@@ -147,9 +147,8 @@ bool ene_boss_subcore_lost(BossRecord& b, int player) {
         b.subcores_lost_by = player;
     }
     if (guided()) {
-        const BossLinks& L = ene_boss_links();
-        if (L.guide_flags && L.set_guide_flags) L.set_guide_flags(L.guide_flags() | 0x80u);
-        if (L.panel_update) L.panel_update(5, 0);
+        ene_boss_set_guide_flags(ene_boss_guide_flags() | 0x80u);
+        ene_panel_message(5, 0);
     }
     return false;
 }
@@ -317,16 +316,15 @@ float proximity_factor(float R, float d) {
 }  // namespace
 
 void ene_boss_damage_markers(BossRecord& b) {
-    const BossLinks& L = ene_boss_links();
     BossComponents* c = ene_boss_components();
-    if (!L.marker_at || !c) return;
-    const float prox = L.marker_proximity ? L.marker_proximity() : 0.0f;
+    if (!c) return;
+    const float prox = ene_boss_marker_proximity();
     Vec3 core_pos{0, 0, 0};
     const bool have_core = ene_core_node_transform(c->core, nullptr, &core_pos);
     Vec3 body{0, 0, 0};
     ene_boss_motion_pos_rot(&body, nullptr);
     BossMarker mk;
-    for (int k = 0; L.marker_at(k, mk); ++k) {
+    for (int k = 0; ene_boss_marker_at(k, mk); ++k) {
         bool contact = false, vital = false;
         float e = 0;
         const bool damaging = mk.type == 9;
@@ -359,8 +357,8 @@ void ene_boss_damage_markers(BossRecord& b) {
                 vital = e > 0 && ene_boss_is_active(b);
             } else if (bb > 0) {
                 if (!(mk.flags & ((1u << 13) | (1u << 14)))) {
-                    if (L.panel_update) L.panel_update(6, 0);
-                    if (L.marker_set_flags) L.marker_set_flags(k, 1u << 14);
+                    ene_panel_message(6, 0);
+                    ene_boss_marker_set_flags(k, 1u << 14);
                 }
                 continue;
             }
@@ -370,7 +368,7 @@ void ene_boss_damage_markers(BossRecord& b) {
         if (vital && !excluded(b, mk.owner) && (b.flags & BOSS_F_TARGETABLE))
             ene_boss_damage_vital(b, mk.owner, b.part_damage_scale * ene_get_param(6) * amount, false);
         ene_boss_add_hate(mk.owner, amount, 1, false);
-        if (L.marker_used) L.marker_used(k, contact);
+        ene_boss_marker_used(k, contact);
     }
 }
 

@@ -61,9 +61,8 @@ bool request_reaches(BossPartList* list, const BossPart& p, int counter) {
 }
 
 int make_plant(bool authority, BossPart& p) {
-    const BossLinks& L = ene_boss_links();
     // Refused while the field-object task is not up yet: the boss update attaches it later.
-    return L.plant_create ? L.plant_create(6, p.kind * 32 + p.index, p.team, p.hit_points, authority) : -1;
+    return ene_boss_plant_create(6, p.kind * 32 + p.index, p.team, p.hit_points, authority);
 }
 
 void setup_model(BossPart& p) {
@@ -161,8 +160,7 @@ bool ene_part_add(int index, BossPartList* list, int kind, uint32_t boss_object,
     p->key = make_plant(authority, *p);
     if (authority) p->refresh_timer = 3.0f * 60.0f;
     float hp_now = 0, hp_max = 0;
-    const BossLinks& L = ene_boss_links();
-    p->prev_hit_ratio = p->key >= 0 && L.plant_life && L.plant_life(p->key, hp_now, hp_max) && hp_max > 0 ? hp_now / hp_max : 0.0f;
+    p->prev_hit_ratio = p->key >= 0 && ene_boss_plant_life(p->key, hp_now, hp_max) && hp_max > 0 ? hp_now / hp_max : 0.0f;
     p->phase = 3;
     setup_model(*p);
     return true;
@@ -235,11 +233,10 @@ BossPart* ene_find_part_slot(BossPartList* list, int kind, int index) {
 int ene_count_lost_subcores(BossPartList* list) {
     if (!list) return 0;
     int n = 0;
-    const BossLinks& L = ene_boss_links();
     for (const BossPart* p : list->parts) {
         if (p->kind != 5) continue;
         float hp = 0, mx = 0;
-        if (p->key < 0 || !L.plant_life || !L.plant_life(p->key, hp, mx) || hp <= 0) ++n;
+        if (p->key < 0 || !ene_boss_plant_life(p->key, hp, mx) || hp <= 0) ++n;
     }
     return n;
 }
@@ -296,8 +293,7 @@ bool ene_part_is_threat(const BossPart& p) {
     if (!b || !(b->flags & BOSS_F_TARGETABLE) || (p.flags & BOSS_PF_HIDDEN) || p.motion_state != 0 || p.kind == 2)
         return false;
     float hp = 0, mx = 0;
-    const BossLinks& L = ene_boss_links();
-    return usable(p) && L.plant_life && L.plant_life(p.key, hp, mx) && hp > 0;
+    return usable(p) && ene_boss_plant_life(p.key, hp, mx) && hp > 0;
 }
 
 void ene_parts_request_repair(BossPartList* list, int counter) {

@@ -5,12 +5,15 @@
 
 #include "core/gameflow.h"
 #include "core/gamerule.h"
+#include "effect/efc_boss.h"
+#include "effect/effect_manager.h"
 #include "effect/fade.h"
 #include "enemy/boss/ene_boss.h"
 #include "enemy/boss/ene_boss_comp.h"
 #include "enemy/boss/ene_boss_motion.h"
 #include "enemy/boss/ene_boss_parts.h"
 #include "enemy/ene_event.h"
+#include "enemy/ene_links.h"
 #include "model/scnobj.h"
 #include "sound/sound.h"
 #include "stage/colworld.h"
@@ -35,6 +38,36 @@ bool guided() {
 void cue_at(int32_t cue, const Vec3& p, bool far) {
     if (muted()) return;
     snd_se_play_at(cue, &p, far ? 300.0f : 80.0f, 1.0f, far ? 50.0f : 0.0f, false);
+}
+
+// The boss effect: spawned on the boss's model when the boss first fills it (again for a new
+// model) and written every frame through its id.
+void write_effect(int mode, const Vec3& pos, const Vec3& rot, uint32_t flags, int units) {
+    static uint32_t fx = 0, fx_model = 0;
+    const BossRecord* br = ene_boss();
+    if (!br || !br->model || !effect_manager) return;
+    // Ids of an earlier effect manager may name another effect now: only a battle boss effect
+    // on the model it was spawned for is ours.
+    auto* e = dynamic_cast<EfcEneBoss*>(effect_from_id(fx));
+    if (e && (e->args.cutscene || e->args.main != fx_model)) e = nullptr;
+    if (e && fx_model != br->model) {
+        effect_kill_ref(&fx);
+        e = nullptr;
+    }
+    if (!e) {
+        EfcEneBossArgs a;
+        a.boss_type = br->boss_kind == 1 ? 1 : 0;
+        a.main = a.second = a.third = br->model;  // the enemy code builds one model
+        fx = efc_spawn_ene_boss(a);
+        fx_model = br->model;
+    }
+    EfcEneBossInput in;
+    in.phase = mode;
+    in.bits = flags;
+    in.pos = pos;
+    in.angles = rot;
+    in.piece_count = units;
+    efc_ene_boss_write(fx, in);
 }
 
 // Keeps a held cue going at a point (started when not held).
@@ -109,10 +142,9 @@ void ene_boss_select_motion(BossRecord& b) {
     default: w = down ? 2 : attack ? 7 : m; break;
     }
     if (w == m) return;
-    const BossLinks& L = ene_boss_links();
-    if (w == 2 && L.panel_update) L.panel_update(3, 0);
-    if (w == 3 && L.panel_update) L.panel_update(4, 0);
-    if (w == 5 && guided() && L.guide_flags && L.set_guide_flags) L.set_guide_flags(L.guide_flags() | 1u << 25);
+    if (w == 2) ene_panel_message(3, 0);
+    if (w == 3) ene_panel_message(4, 0);
+    if (w == 5 && guided()) ene_boss_set_guide_flags(ene_boss_guide_flags() | 1u << 25);
     b.motion_id = w;
     Vec3 p;
     const bool at_dmzl = ene_boss_node_pos(b.model, b.dmzl_node, p);
@@ -216,7 +248,7 @@ void ene_boss_fill_effect(BossRecord& b, const Vec3& pos, const Vec3& rot) {
     b.effect_mode = mode;
     b.effect_flags = flags;
     b.effect_units = units;
-    if (ene_boss_links().effect_fill) ene_boss_links().effect_fill(mode, pos, rot, flags, units);
+    write_effect(mode, pos, rot, flags, units);
 }
 
 void ene_boss_update_fade(BossRecord& b) {
@@ -256,7 +288,6 @@ void ene_boss_update_alert(BossRecord& b) {
 }
 
 void ene_boss_clear_marker_alerts() {
-    const BossLinks& L = ene_boss_links();
-    if (!L.clear_marker_bits || !L.clear_marker_bits()) return;
-    if (guided() && L.marker_notice) L.marker_notice(int(kFps * 5.0f));
+    if (!ene_boss_clear_marker_bits()) return;
+    if (guided()) ene_marker_notice(int(kFps * 5.0f));
 }

@@ -24,17 +24,11 @@ struct Counts {
 Counts g_counts;
 
 bool read_counts(Counts& c) {
-    const BossLinks& L = ene_boss_links();
-    if (L.score_counts) return L.score_counts(c.kills, c.core_damage, c.downs);
     c = g_counts;
     return true;
 }
 
-void write_counts(const Counts& c) {
-    const BossLinks& L = ene_boss_links();
-    if (L.set_score_counts) L.set_score_counts(c.kills, c.core_damage, c.downs);
-    else g_counts = c;
-}
+void write_counts(const Counts& c) { g_counts = c; }
 
 bool form_ok(const NetForm_EneBoss& f) {
     const char* why = nullptr;
@@ -68,6 +62,14 @@ bool ene_boss_score_counts(uint16_t kills[4], uint8_t* core_damage, uint8_t* dow
     return true;
 }
 
+void ene_boss_write_score_counts(const uint16_t kills[4], uint8_t core_damage, uint8_t downs) {
+    Counts c;
+    for (int i = 0; i < 4; ++i) c.kills[i] = kills ? kills[i] : 0;
+    c.core_damage = core_damage;
+    c.downs = downs;
+    write_counts(c);
+}
+
 bool ene_boss_self_record(uint8_t out[16]) {
     uint16_t kills[4];
     uint8_t core = 0, downs = 0;
@@ -81,6 +83,7 @@ bool ene_boss_self_record(uint8_t out[16]) {
 
 void ene_boss_counts_reset(int downs) {
     g_counts = Counts();
+    ene_boss_set_guide_flags(0);   // a new boss: no guide notice shown yet
     g_counts.downs = uint8_t(downs >= 0 && downs <= 255 ? downs : 0);
 }
 
@@ -143,7 +146,7 @@ void ene_boss_sync_fill(const BossRecord& b, NetForm_EneBoss& f) {
     f.ap_ratio = b.damage_ratio;
     f.stat = b.state;
     uint32_t flag = 0;
-    const uint32_t guide = ene_boss_links().guide_flags ? ene_boss_links().guide_flags() : 0u;
+    const uint32_t guide = ene_boss_guide_flags();
     flag |= (guide >> kGuideShift) & 0xFu;
     if (st.alert) flag |= 1u << 4;
     if (st.alert_near) flag |= 1u << 5;
@@ -197,10 +200,7 @@ void ene_boss_sync_apply(BossRecord& b) {
     b.sync_stat = f.stat;
     b.flags = (b.flags & ~(BOSS_F_JUMP_OWED | BOSS_F_SUBCORES_LOST)) | (((f.flag >> 9) & 1u) ? BOSS_F_JUMP_OWED : 0u) |
               (((f.flag >> 10) & 1u) ? BOSS_F_SUBCORES_LOST : 0u);
-    if (ene_boss_links().guide_flags && ene_boss_links().set_guide_flags) {
-        const uint32_t g = ene_boss_links().guide_flags();
-        ene_boss_links().set_guide_flags((g & ~(0xFu << kGuideShift)) | ((f.flag & 0xFu) << kGuideShift));
-    }
+    ene_boss_set_guide_flags((ene_boss_guide_flags() & ~(0xFu << kGuideShift)) | ((f.flag & 0xFu) << kGuideShift));
     b.mortar_mode = uint8_t((f.flag >> 6) & 3u);
     b.launcher_slot_mode = uint8_t((f.flag >> 11) & 0xFu);
     const int pending = int((f.flag >> 15) & 0xFu);

@@ -5,12 +5,17 @@
 #include <cmath>
 #include <cstdio>
 
+#include "arms/arms.h"
+#include "arms/armsparam.h"
+#include "arms/armstable.h"
+#include "arms/bullet.h"
 #include "base/quat.h"
 #include "base/rand.h"
 #include "core/gamerule.h"
 #include "enemy/boss/ene_boss.h"
 #include "enemy/boss/ene_boss_comp.h"
 #include "enemy/ene_aim.h"
+#include "enemy/ene_arms.h"
 #include "enemy/ene_data.h"
 #include "enemy/ene_event.h"
 #include "enemy/ene_links.h"
@@ -27,7 +32,6 @@ namespace {
 
 constexpr float kFps = 60.0f;
 constexpr float kPi = 3.14159265f;
-BossArmsOps g_ops;
 
 float rand01() { return float(game_rand()) * (1.0f / 32767.0f); }
 
@@ -37,7 +41,7 @@ int raw_level() {
     return int(int8_t(rule.difficulty));
 }
 
-bool paused() { return ene_boss_links().battle_hold && ene_boss_links().battle_hold(); }
+bool paused() { return ene_battle_hold(); }
 bool muted() { return enemy_imports().cutscene_playing(); }
 
 Vec3 translation(const Mat4& m) { return Vec3{m.m[3], m.m[7], m.m[11]}; }
@@ -61,12 +65,62 @@ void multiply_threat(int player) {
 }
 
 ArmsUnit* make_unit(int owner, uint32_t owner_object, int arms_id, int alt_id) {
-    return g_ops.create ? g_ops.create(owner, owner_object, arms_id, alt_id) : nullptr;
+    return ene_arms_unit_create(owner, owner_object, arms_id, alt_id);
 }
 
 void free_unit(ArmsUnit*& u) {
-    if (u && g_ops.destroy) g_ops.destroy(u);
+    ene_arms_unit_destroy(u);
     u = nullptr;
+}
+
+// What the weapons ask of their arms units (a missing unit answers as an empty one).
+int rounds_of(const ArmsUnit* u) { return u && u->current ? int(u->current->rounds) : 0; }
+bool reloading(const ArmsUnit* u) { return u && arms_unit_slot_is_reloading(u->current_slot, *u); }
+// The arms record's group word (20 and 22 areas, 10 lobbed shells, ...).
+int category_of(const ArmsUnit* u) { return u && u->current ? get_arms_group(u->current->arms_id) : 0; }
+bool muzzle_of(const ArmsUnit* u, Mat4& out) { return u && u->current && muzzle_matrix(u->current->muzzle, out); }
+// The arms records give no turn rate, burst count or launcher grade and the units no trigger
+// mode or heat timer for the enemies: the neutral answers (the default turn rate, no burst
+// pacing, never short of grade, never held by its trigger, no heat).
+float turn_rate(const ArmsUnit*) { return 0.0f; }
+int burst_count(int) { return 0; }
+bool trigger_mode1(const ArmsUnit*) { return false; }
+bool grade_short(const ArmsUnit*) { return false; }
+
+void bind_muzzle(ArmsUnit* u, int block, uint32_t object, MatSourceFn node, MatSourceFn root, int count) {
+    MuzzleRef mz;
+    mz.user = object;
+    mz.count = uint8_t(std::clamp(count, 1, 255));
+    mz.cb[0] = node;
+    mz.cb[1] = root;
+    arms_unit_set_muzzle(block, mz, &u);
+}
+
+void fire_at_point(ArmsUnit* u, const Vec3& p, uint32_t target) {
+    if (!u) return;
+    TargetSet t;
+    target_set_init(t);
+    t.handles[0] = target;
+    t.count = 1;
+    arms_unit_fire_at_point(*u, p, t);
+}
+
+void launch_at(ArmsUnit* u, const Vec3& p) {
+    if (!u) return;
+    TargetSet t;
+    target_set_init(t);
+    arms_unit_fire_at_point(*u, p, t);
+}
+
+void fire_ahead(ArmsUnit* u) {
+    if (!u) return;
+    TargetSet t;
+    target_set_init(t);
+    arms_unit_fire(*u, true, t);
+}
+
+void select_slot(ArmsUnit* u, int slot) {
+    if (u) arms_unit_select_slot(slot, &u);
 }
 
 struct WeaponRow {
@@ -108,8 +162,6 @@ bool ene_boss_target_pos(uint32_t handle, Vec3& out, bool aim) {
     return ene_get_target_pos(ObjHandle(handle), &out, aim);
 }
 
-void ene_boss_set_arms_ops(const BossArmsOps& ops) { g_ops = ops; }
-const BossArmsOps& ene_boss_arms_ops() { return g_ops; }
 
 float ene_level_interval_factor(int level) {
     static constexpr float k[4] = {1.5f, 1.2f, 1.0f, 0.8f};
@@ -141,8 +193,8 @@ void ene_part_weapon_init(BossPartWeapon& w, int part_key, uint32_t part_object,
     w.arms_id = ene_is_variant_rule() ? r.variant : r.arms;
     w.arms = make_unit(team == 0 ? -5 : -6, uint32_t(part_key), w.arms_id, 0);
     // The shots leave from the part's own muzzle nodes (preset table 0).
-    if (w.arms && g_ops.bind_muzzle)
-        g_ops.bind_muzzle(
+    if (w.arms)
+        bind_muzzle(
             w.arms, 0, part_object, [](uint32_t o, uint8_t k, Mat4* out) { return ene_boss_node_cb_b(o, k, out); },
             [](uint32_t o, uint8_t k, Mat4* out) { return ene_boss_node_cb_a(o, k, out); },
             std::max(1, oso_count_preset_nodes(0, part_object)));
@@ -187,11 +239,10 @@ int ene_weapon_pick_targets(BossPartWeapon& w, int32_t* out, int max_count, cons
         if (!in_cone(p, d2)) continue;
         rec[n++] = EneKeyDistance{i, threat ? -(threat->threat[i] + threat->jitter[i]) : d2};
     }
-    const BossLinks& L = ene_boss_links();
-    if (n == 0 && L.field_object_at) {
+    if (n == 0) {
         int key;
         Vec3 p;
-        for (int k = 0; n < 24 && L.field_object_at(k, w.team, key, p); ++k) {
+        for (int k = 0; n < 24 && ene_boss_field_object_at(k, w.team, key, p); ++k) {
             float d2;
             if (in_cone(p, d2)) rec[n++] = EneKeyDistance{key, d2};
         }
@@ -216,7 +267,7 @@ int ene_weapon_filter_visible(int32_t* ids, const BossWeaponFrame& f, const Boss
 
 bool ene_turret_aim(const Vec3& point, BossPartWeapon& w, BossWeaponFrame& f) {
     if (!w.arms && !(w.flags & BOSS_WF_TURRET)) return false;
-    float rate = g_ops.turn_rate && w.arms ? g_ops.turn_rate(w.arms) : 0.0f;
+    float rate = turn_rate(w.arms);
     if (rate <= 0) rate = 30.0f;
     const float limit = ene_frame_advance() * (1.0f / 60.0f) * rate * (kPi / 180.0f);
     Vec3 fwd = f.forward;
@@ -259,30 +310,29 @@ void ene_weapon_fire(BossPartWeapon& w, uint32_t object, bool authority) {
     if (w.interval > 0) {
         if (w.countdown > 0) return;
         if (authority) {
-            const int rounds = g_ops.rounds ? g_ops.rounds(w.arms) : 1;
+            const int rounds = rounds_of(w.arms);
             if (rounds <= 0) {
                 if (!w.latch) w.countdown = w.interval, w.latch = 1;
             } else {
                 w.latch = 0;
             }
         } else {
-            const int burst = g_ops.burst_count ? g_ops.burst_count(w.arms_id) : 0;
+            const int burst = burst_count(w.arms_id);
             if (burst > 0) w.countdown = w.interval / float(burst);
         }
     }
     if (!aimed) return;
-    if (g_ops.reload_time && g_ops.reload_time(w.arms) > 0) return;
-    if (g_ops.rounds && g_ops.rounds(w.arms) <= 0) return;
+    if (reloading(w.arms) || rounds_of(w.arms) <= 0) return;
     if (!ene_weapon_filter_visible(ids, f, w, n)) return;
     const int32_t target = ids[0];
     const bool player = target >= 0 && target <= 23;
     if (authority) {
         Vec3 q;
         if (!ene_boss_target_pos(uint32_t(target), q, true)) return;
-        const int cat = g_ops.category ? g_ops.category(w.arms) : 0;
+        const int cat = category_of(w.arms);
         if (cat == 10 || cat == 11) {
             Mat4 mz;
-            const Vec3 m = g_ops.muzzle && g_ops.muzzle(w.arms, mz) ? translation(mz) : f.muzzle;
+            const Vec3 m = muzzle_of(w.arms, mz) ? translation(mz) : f.muzzle;
             if (cat == 10 && rand01() < 0.5f) {
                 Vec3 lead{0, 0, 0};
                 ene_lead_target(w.arms_id, ObjHandle(uint32_t(target)), &lead, m);
@@ -297,12 +347,12 @@ void ene_weapon_fire(BossPartWeapon& w, uint32_t object, bool authority) {
                 Vec3 dir = vec3_sub(q, m);
                 if (vec_normalize(dir) >= 1e-5f) {
                     const Vec3 end = vec3_add(m, vec3_scale(dir, 20.0f));
-                    if (ene_boss_links().line_blocked && ene_boss_links().line_blocked(m, end, uint32_t(target)))
+                    if (ene_boss_line_blocked(m, end, uint32_t(target)))
                         return;
                 }
             }
         }
-        if (g_ops.fire_at_point) g_ops.fire_at_point(w.arms, q, uint32_t(target));
+        fire_at_point(w.arms, q, uint32_t(target));
     }
     if (player) multiply_threat(target);
 }
@@ -465,6 +515,10 @@ void ene_main_gun_motion(BossMainGun& g, int s) {
 void ene_aimed_arms_setup(uint32_t boss_object, BossAimedArms& a, uint32_t boss_handle, int owner, int team) {
     a.aimed = make_unit(owner, boss_handle, ene_is_variant_rule() ? 806 : 466, 0);
     a.point = make_unit(owner, boss_handle, 809, 0);
+    // Both guns leave from the boss model's muzzle nodes.
+    for (ArmsUnit* u : {a.aimed, a.point})
+        if (u) bind_muzzle(u, 0, boss_object, [](uint32_t o, uint8_t k, Mat4* out) { return ene_boss_node_cb_c(o, k, out); },
+                           nullptr, 1);
     a.boss_object = boss_object;
     a.team = team;
     static constexpr float k[4] = {1.5f, 1.2f, 1.0f, 1.0f};
@@ -499,9 +553,9 @@ void ene_aimed_arms_update(BossAimedArms& a, bool authority, bool run, BossThrea
     if (node_world(a.boss_object, 0, m)) o = translation(m);
     const int who = ene_aimed_arms_pick(a, o, t);
     if (who < 0) return;
-    if (authority && g_ops.launch_at) {
+    if (authority) {
         Vec3 p;
-        if (ene_boss_target_pos(uint32_t(who), p)) g_ops.launch_at(a.aimed, p);
+        if (ene_boss_target_pos(uint32_t(who), p)) launch_at(a.aimed, p);
     }
     t.threat[who] *= ene_get_param(32);
     float base = a.setup_interval, range = 6.0f;
@@ -517,8 +571,8 @@ void ene_aimed_arms_update(BossAimedArms& a, bool authority, bool run, BossThrea
 }
 
 void ene_aimed_arms_fire_at(BossAimedArms& a, const Vec3& p) {
-    if (paused() || !a.point || !g_ops.launch_at) return;
-    g_ops.launch_at(a.point, p);
+    if (paused() || !a.point) return;
+    launch_at(a.point, p);
 }
 
 void ene_aimed_arms_free(BossAimedArms& a) {
@@ -539,6 +593,13 @@ void ene_mortar_setup(BossMortar& m, int pattern, uint32_t boss_handle, int owne
     const bool variant = ene_is_variant_rule();
     const int id = pattern == 1 ? (variant ? 814 : 551) : (variant ? 807 : 467);
     m.arms = make_unit(owner, boss_handle, id, pattern == 1 ? 815 : 808);
+    // Both of its arms (the shell and its alternate) leave from the boss model's muzzle nodes.
+    if (m.arms) {
+        bind_muzzle(m.arms, 0, boss_object, [](uint32_t o, uint8_t k, Mat4* out) { return ene_boss_node_cb_b(o, k, out); },
+                    nullptr, 1);
+        bind_muzzle(m.arms, 1, boss_object, [](uint32_t o, uint8_t k, Mat4* out) { return ene_boss_node_cb_c(o, k, out); },
+                    nullptr, 1);
+    }
 }
 
 void ene_mortar_plan_rings(BossMortar& m, const Vec3& muzzle, uint32_t time, const Vec3& F) {
@@ -701,8 +762,8 @@ void ene_mortar_update(BossMortar& m, bool authority, BossEffectState* effect, b
         if (s.due == 0) continue;
         if (int32_t(now - s.due) >= 0) {
             if (authority) {
-                if (g_ops.select_slot) g_ops.select_slot(m.arms, m.mode == 2 ? 1 : 0);
-                if (g_ops.launch_at) g_ops.launch_at(m.arms, s.point);
+                select_slot(m.arms, m.mode == 2 ? 1 : 0);
+                launch_at(m.arms, s.point);
             }
             s.due = 0;
         } else {
@@ -723,19 +784,18 @@ void ene_launcher_setup(uint32_t boss_object, uint32_t boss_handle, BossLauncher
     l.muzzle_node = boss_object ? std::max(0, oso_find_node_exact(boss_object, "MMZL01")) : 0;
     l.effect_state[0] = 5, l.effect_state[1] = 1, l.effect_state[2] = l.effect_state[3] = 0;
     l.arms = make_unit(owner, boss_handle, ene_is_variant_rule() ? 813 : 550, 0);
-    if (l.arms && g_ops.bind_muzzle)
-        g_ops.bind_muzzle(l.arms, 0, boss_object, [](uint32_t o, uint8_t k, Mat4* out) { return ene_boss_node_cb_d(o, k, out); },
-                          nullptr, 1);
+    if (l.arms)
+        bind_muzzle(l.arms, 0, boss_object, [](uint32_t o, uint8_t k, Mat4* out) { return ene_boss_node_cb_d(o, k, out); },
+                    nullptr, 1);
     const int lv = raw_level();
     l.phase_threshold = lv == 1 ? 2 : (lv == 2 || lv == 3) ? 0 : 10;
 }
 
 void ene_launcher_update(BossLauncher& l, bool authority, bool allowed, BossThreatTable& t) {
     if (!authority || !l.arms) return;
-    const bool c = allowed && !paused() && !(g_ops.trigger_mode1 && g_ops.trigger_mode1(l.arms));
-    if (g_ops.update_heat) g_ops.update_heat(l.arms, c);
+    const bool c = allowed && !paused() && !trigger_mode1(l.arms);
     l.charge += ene_frame_advance();
-    if (g_ops.grade_short && g_ops.grade_short(l.arms)) {
+    if (grade_short(l.arms)) {
         l.charge = 0;
         return;
     }
@@ -744,7 +804,7 @@ void ene_launcher_update(BossLauncher& l, bool authority, bool allowed, BossThre
     // for a model without it.
     Mat4 mz;
     const bool node = l.muzzle_node && node_world(l.boss_object, l.muzzle_node, mz);
-    if (!node && (!g_ops.muzzle || !g_ops.muzzle(l.arms, mz))) return;
+    if (!node && !muzzle_of(l.arms, mz)) return;
     const Vec3 P = translation(mz), F = axis_z(mz);
     int tried = 0;
     for (int i = 0; i < 24 && tried < 3; ++i) {
@@ -757,11 +817,11 @@ void ene_launcher_update(BossLauncher& l, bool authority, bool allowed, BossThre
         if (!ene_target_visible(ref, ObjHandle(uint32_t(l.boss_handle)), P)) continue;
         Vec3 q;
         if (!ene_boss_target_pos(uint32_t(h), q, true)) continue;
-        if (g_ops.fire_at_point) g_ops.fire_at_point(l.arms, q, uint32_t(i));
+        fire_at_point(l.arms, q, uint32_t(i));
         t.threat[i] *= ene_get_param(32);
         return;
     }
-    if (g_ops.fire_ahead) g_ops.fire_ahead(l.arms);
+    fire_ahead(l.arms);
 }
 
 void ene_launcher_muzzle_effect(int level, BossLauncher& l, int key, uint8_t flag) {

@@ -32,7 +32,9 @@
 #include "hud/battle_hud.h"
 #include "hud/msg_comm.h"
 #include "hud/tgif.h"
+#include "objective/ctpt_query.h"
 #include "sound/sound.h"
+#include "stage/stgobj.h"
 
 namespace {
 
@@ -503,8 +505,14 @@ bool ene_obj_missile_warning(const EneObj& o) {
     return true;
 }
 
-// The control points keep no areas of the players' side: no object is ever inside one.
-bool ene_obj_in_players_base(const Vec3&) { return false; }
+// The players' side has base areas on this stage, and the control points place the point on
+// that side (nearer the players' base than the enemies').
+bool ene_obj_in_players_base(const Vec3& p) {
+    const int enemies = ene_get_enemy_team(-1);
+    if (enemies != 0 && enemies != 1) return false;
+    const int players = 1 - enemies;
+    return stgobj_list_contains(players) && ctpt_field_side_at(p) == players;
+}
 
 void ene_obj_base_approach(EneObj& o) {
     const Vec3 at{o.matrix.m[3], o.matrix.m[7], o.matrix.m[11]};

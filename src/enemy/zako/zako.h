@@ -248,9 +248,6 @@ uint32_t zako_model_object_id(const ZakoUnit& u);
 void zako_model_matrix(const ZakoBody& b, Mat4& out);
 // The lean of the "MOTION" node from the node's world matrix and the previous position.
 Vec3 zako_lean_angles(const Mat4& node, const Vec3& prev_pos, bool walking, int disabled_frames);
-// Fills the weapon links' model motions and area object over the scene-object pool
-// (installed at start-up).
-void zako_model_ops(ZakoArmsOps& arms);
 // The weapon's node callbacks by the unit's id: the world matrix of preset node `index`
 // (taken round the model's count) of preset table `table` (0 muzzles, 2 the weapon's root);
 // false without the unit, its model or such nodes.

@@ -305,7 +305,7 @@ void zako_track_target(ZakoUnit& u) {
     if (visible) {
         if (t.seen == 1 || t.seen % 20 == 0) {
             const bool player = obj_handle_kind(t.target) == 0;
-            const int category = u.arms && zako_arms_ops().category ? zako_arms_ops().category(u.arms) : 0;
+            const int category = u.arms ? zako_arms_category(u.arms) : 0;
             Vec3 p;
             if (target_pos(u, t.target, p, player && category != 0)) t.last_seen = p;
             t.velocity = {0, 0, 0};

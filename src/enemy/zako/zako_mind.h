@@ -60,29 +60,17 @@ bool zako_mind_bullet_exists(int bullet);
 // The "TURRET" node of the unit's model: position and angles (false: no model).
 bool zako_turret_node(const ZakoUnit& u, Vec3& pos, Vec3& angles);
 
-// The arms unit of a zako and its area object.
-struct ZakoArmsOps {
-    ArmsUnit* (*create)(int owner, uint32_t unit_id, int arms_id, bool attached) = nullptr;
-    void (*destroy)(ArmsUnit* unit) = nullptr;
-    int (*category)(ArmsUnit* unit) = nullptr;   // the current arms record's category
-    int (*rounds)(ArmsUnit* unit) = nullptr;
-    bool (*reloading)(ArmsUnit* unit) = nullptr;
-    float (*spread)(int arms_id) = nullptr;       // the arms record's spread value
-    float (*area_radius)(int arms_id) = nullptr;
-    void (*fire_along)(ArmsUnit* unit, const Vec3& from, const Vec3& dir) = nullptr;
-    void (*release)(ArmsUnit* unit) = nullptr;
-    // The area object: made at a placement with a scale (0 failed), moved, motion finished,
-    // played, destroyed. The model's open/close motions: play and finished.
-    uint32_t (*area_create)(uint32_t object, const Mat4& at, float scale, int arms_id) = nullptr;
-    void (*area_place)(uint32_t area, const Mat4& at) = nullptr;
-    void (*area_play)(uint32_t area, const char* motion) = nullptr;
-    bool (*area_motion_done)(uint32_t area) = nullptr;
-    void (*area_destroy)(uint32_t area) = nullptr;
-    void (*model_play)(const ZakoUnit& u, const char* motion) = nullptr;
-    bool (*model_motion_done)(const ZakoUnit& u) = nullptr;
-};
-const ZakoArmsOps& zako_arms_ops();
-void zako_set_arms_ops(const ZakoArmsOps& ops);
+// The arms category of a zako's arms unit: its current arms record's group word (-1 none).
+int zako_arms_category(const ArmsUnit* unit);
+// The model's open/close motions (played, finished) and the area weapon's object: made at a
+// placement with a scale (0 failed), moved, played, motion finished, destroyed.
+void zako_model_play(const ZakoUnit& u, const char* motion);
+bool zako_model_motion_done(const ZakoUnit& u);
+uint32_t zako_area_create(uint32_t object, const Mat4& at, float scale);
+void zako_area_place(uint32_t area, const Mat4& at);
+void zako_area_play(uint32_t area, const char* motion);
+bool zako_area_motion_done(uint32_t area);
+void zako_area_destroy(uint32_t area);
 
 // Sensing, tracking, thinking.
 void zako_sense(ZakoUnit& u);

@@ -1,5 +1,4 @@
-// The zako model's and area object's entries of the mind and weapon links over the
-// scene-object pool: the "TURRET" node's frame, the model's open and close motions, and the
+// The zako model and its area object over the scene-object pool: the "TURRET" node's frame, the model's open and close motions, and the
 // area weapon's object (made, moved, its motions, freed).
 #include <cmath>
 
@@ -18,15 +17,13 @@ bool zako_turret_node(const ZakoUnit& u, Vec3& pos, Vec3& angles) {
     return true;
 }
 
-namespace {
-
-void model_play(const ZakoUnit& u, const char* motion) {
+void zako_model_play(const ZakoUnit& u, const char* motion) {
     if (u.model && motion) oso_play_motion(motion, u.model, 0.0f);
 }
 
-bool model_motion_done(const ZakoUnit& u) { return !u.model || !oso_get_instance(u.model) || !oso_is_motion_playing(u.model); }
+bool zako_model_motion_done(const ZakoUnit& u) { return !u.model || !oso_get_instance(u.model) || !oso_is_motion_playing(u.model); }
 
-uint32_t area_create(uint32_t object, const Mat4& at, float scale, int) {
+uint32_t zako_area_create(uint32_t object, const Mat4& at, float scale) {
     if (!oso_pool_ready() || !(scale > 0) || !std::isfinite(scale)) return 0;
     OsoDesc d;
     d.id = object;
@@ -39,7 +36,7 @@ uint32_t area_create(uint32_t object, const Mat4& at, float scale, int) {
     return h;
 }
 
-void area_place(uint32_t area, const Mat4& at) {
+void zako_area_place(uint32_t area, const Mat4& at) {
     const OsoInstance* inst = oso_get_instance(area);
     if (!inst) return;
     Mat4 m = at;
@@ -48,27 +45,15 @@ void area_place(uint32_t area, const Mat4& at) {
     oso_set_node_matrix(area, 0, m);
 }
 
-void area_play(uint32_t area, const char* motion) {
+void zako_area_play(uint32_t area, const char* motion) {
     if (motion && oso_get_instance(area)) oso_play_motion(motion, area, 0.0f);
 }
 
-bool area_motion_done(uint32_t area) { return !oso_get_instance(area) || !oso_is_motion_playing(area); }
+bool zako_area_motion_done(uint32_t area) { return !oso_get_instance(area) || !oso_is_motion_playing(area); }
 
-void area_destroy(uint32_t area) {
+void zako_area_destroy(uint32_t area) {
     OsoHandle h = area;
     if (oso_get_instance(h)) oso_destroy(&h);
-}
-
-}  // namespace
-
-void zako_model_ops(ZakoArmsOps& arms) {
-    arms.model_play = model_play;
-    arms.model_motion_done = model_motion_done;
-    arms.area_create = area_create;
-    arms.area_place = area_place;
-    arms.area_play = area_play;
-    arms.area_motion_done = area_motion_done;
-    arms.area_destroy = area_destroy;
 }
 
 bool zako_weapon_node(int table, uint32_t unit_id, uint8_t index, Mat4* out) {

@@ -25,8 +25,8 @@ bool zako_get_aim_pos(Vec3* out, int part, const ZakoUnit* u) {
 }
 
 bool zako_area_covers(const ZakoUnit& u, const Vec3& centre, float radius, int arms_category) {
-    if (!(u.status & ZAKO_S_FIRING) || !u.arms || !zako_arms_ops().category) return false;
-    if (zako_arms_ops().category(u.arms) != arms_category || !zako_has_area_weapon(u) || u.open_state != 2) return false;
+    if (!(u.status & ZAKO_S_FIRING) || !u.arms) return false;
+    if (zako_arms_category(u.arms) != arms_category || !zako_has_area_weapon(u) || u.open_state != 2) return false;
     const Vec3 d = vec3_sub(centre, u.body.pos);
     const float reach = u.area_radius + radius;
     return vec3_dot(d, d) <= reach * reach;

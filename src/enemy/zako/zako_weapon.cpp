@@ -4,13 +4,17 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "arms/arms.h"
+#include "arms/armsparam.h"
+#include "arms/armstable.h"
+#include "arms/bullet.h"
 #include "base/quat.h"
+#include "enemy/ene_arms.h"
 #include "enemy/ene_manager.h"
 #include "enemy/zako/zako.h"
 
 namespace {
 
-ZakoArmsOps g_ops;
 
 constexpr float kPi = 3.14159265f;
 
@@ -42,10 +46,41 @@ const char* open_motion(int state) {
     }
 }
 
+// The unit's arms: held by the unit (kinds 0 and 1 carry the unit's id as its attachment),
+// its muzzles and root the unit model's preset nodes of tables 0 and 2.
+ArmsUnit* make_arms(int owner, uint32_t unit_id, int arms_id, bool attached) {
+    ArmsUnit* u = ene_arms_unit_create(owner, unit_id, arms_id, 0);
+    if (!u) return u;
+    if (attached) {
+        HandleList4 list{};
+        list.pairs[0] = {unit_id, 0};
+        list.count = 1;
+        arms_unit_set_exclusions(&u, list);
+    }
+    MuzzleRef mz;
+    mz.user = unit_id;
+    mz.count = 8;
+    mz.cb[0] = [](uint32_t id, uint8_t k, Mat4* out) { return zako_weapon_node(0, id, k, out); };
+    mz.cb[1] = [](uint32_t id, uint8_t k, Mat4* out) { return zako_weapon_node(2, id, k, out); };
+    arms_unit_set_muzzle(0, mz, &u);
+    return u;
+}
+
+int rounds_of(const ArmsUnit* u) { return u && u->current ? int(u->current->rounds) : 0; }
+bool reloading(const ArmsUnit* u) { return u && arms_unit_slot_is_reloading(u->current_slot, *u); }
+float area_radius(int arms_id) { return get_arms_shot_range(arms_id, false); }
+float spread(int arms_id) { return arms_id >= 0 && arms_id < ARMS_COUNT ? get_arms_record(arms_id, false).spread : 0.0f; }
+
+void fire_along(ArmsUnit* u, const Vec3& dir) {
+    TargetSet t;
+    target_set_init(t);
+    arms_unit_fire_at(*u, true, dir, t);
+}
+
 }  // namespace
 
-const ZakoArmsOps& zako_arms_ops() { return g_ops; }
-void zako_set_arms_ops(const ZakoArmsOps& ops) { g_ops = ops; }
+// The arms category is the record's group word (20 and 22 areas, 9 and 75 charges, ...).
+int zako_arms_category(const ArmsUnit* u) { return u && u->current ? get_arms_group(u->current->arms_id) : -1; }
 
 ZakoWeapon zako_weapon_of_category(int c) {
     if (c == 0 || c == 2 || c == 11 || c == 35) return ZakoWeapon::Gun;
@@ -55,38 +90,38 @@ ZakoWeapon zako_weapon_of_category(int c) {
 }
 
 ZakoWeapon zako_weapon(const ZakoUnit& u) {
-    if (!u.arms || !g_ops.category) return ZakoWeapon::None;
-    return zako_weapon_of_category(g_ops.category(u.arms));
+    if (!u.arms) return ZakoWeapon::None;
+    return zako_weapon_of_category(zako_arms_category(u.arms));
 }
 bool zako_has_gun(const ZakoUnit& u) { return zako_weapon(u) == ZakoWeapon::Gun; }
 bool zako_has_charge_weapon(const ZakoUnit& u) { return zako_weapon(u) == ZakoWeapon::Charge; }
 bool zako_has_area_weapon(const ZakoUnit& u) { return zako_weapon(u) == ZakoWeapon::Area; }
 
 bool zako_gun_ready(const ZakoUnit& u) {
-    return zako_has_gun(u) && g_ops.rounds && g_ops.rounds(u.arms) > 0 && !(g_ops.reloading && g_ops.reloading(u.arms));
+    return zako_has_gun(u) && rounds_of(u.arms) > 0 && !reloading(u.arms);
 }
 
 void zako_create_weapon(ZakoUnit& u) {
-    if (u.arms || u.owner_player == -10 || u.member.type != 1 || !g_ops.create) return;
+    if (u.arms || u.owner_player == -10 || u.member.type != 1) return;
     static constexpr int kArms[4] = {459, 461, 462, 463};
     int arms_id = kArms[std::clamp(u.kind, 0, 3)];
     if (u.kind == 0 && u.member.variant != 0) arms_id = 460;
-    u.arms = g_ops.create(u.owner_player, uint32_t(u.id), arms_id, u.kind <= 1);
+    u.arms = make_arms(u.owner_player, uint32_t(u.id), arms_id, u.kind <= 1);
     if (!u.arms) return;
     u.arms_id = arms_id;
-    if (u.kind == 2 && g_ops.area_radius) u.area_radius = g_ops.area_radius(arms_id);
+    if (u.kind == 2) u.area_radius = area_radius(arms_id);
 }
 
 void zako_drop_weapon(ZakoUnit& u) {
-    if (u.area_object && g_ops.area_destroy) g_ops.area_destroy(u.area_object);
+    if (u.area_object) zako_area_destroy(u.area_object);
     u.area_object = 0;
     u.area_started = 0;
-    if (u.arms && g_ops.destroy) g_ops.destroy(u.arms);
+    ene_arms_unit_destroy(u.arms);
     u.arms = nullptr;
 }
 
 void zako_release_trigger(ZakoUnit& u) {
-    if (u.arms && g_ops.release) g_ops.release(u.arms);
+    if (u.arms) arms_unit_release(*u.arms);
 }
 
 void zako_turret_frame(const ZakoUnit& u, Vec3& pos, Vec3& angles) {
@@ -192,8 +227,8 @@ void zako_turn(ZakoUnit& u) {
 void zako_fire(ZakoUnit& u) {
     switch (zako_weapon(u)) {
     case ZakoWeapon::Gun: {
-        if (!(u.status & ZAKO_S_FIRING) || u.mind.target == OBJ_HANDLE_NONE || !g_ops.fire_along) return;
-        const float s = (g_ops.spread ? g_ops.spread(u.arms_id) : 0.0f) * 0.05f * kPi / 180.0f;
+        if (!(u.status & ZAKO_S_FIRING) || u.mind.target == OBJ_HANDLE_NONE) return;
+        const float s = spread(u.arms_id) * 0.05f * kPi / 180.0f;
         const float rx = (frand() * 2.0f - 1.0f) * s, ry = (frand() * 2.0f - 1.0f) * s;
         Vec3 pos, angles;
         zako_turret_frame(u, pos, angles);
@@ -204,7 +239,7 @@ void zako_fire(ZakoUnit& u) {
         mat_rot_y(m, ry);
         mat_rot_x(m, rx);
         mat_transform_dir(m, dir, out);
-        g_ops.fire_along(u.arms, pos, out);
+        fire_along(u.arms, out);
         break;
     }
     case ZakoWeapon::Charge: {
@@ -221,7 +256,7 @@ void zako_fire(ZakoUnit& u) {
 void zako_update_open_state(ZakoUnit& u) {
     if (!zako_has_area_weapon(u)) return;
     const bool firing = (u.status & ZAKO_S_FIRING) != 0;
-    const bool done = !g_ops.model_motion_done || g_ops.model_motion_done(u);
+    const bool done = zako_model_motion_done(u);
     int next = u.open_state;
     switch (u.open_state) {
     case 0: if (firing) next = 1; break;
@@ -232,13 +267,13 @@ void zako_update_open_state(ZakoUnit& u) {
     }
     if (next == u.open_state) return;
     u.open_state = next;
-    if (g_ops.model_play) g_ops.model_play(u, open_motion(next));
+    zako_model_play(u, open_motion(next));
 }
 
 void zako_update_area(ZakoUnit& u) {
     const bool drawn = u.visual_state != 0 && u.visual_state != 5;
     if (!drawn || !zako_has_area_weapon(u) || u.open_state != 2) {
-        if (u.area_object && g_ops.area_destroy) g_ops.area_destroy(u.area_object);
+        if (u.area_object) zako_area_destroy(u.area_object);
         u.area_object = 0;
         u.area_started = 0;
         return;
@@ -246,18 +281,16 @@ void zako_update_area(ZakoUnit& u) {
     Mat4 at;
     model_matrix(u, at);
     if (!u.area_object) {
-        if (!g_ops.area_create) return;
-        const int category = g_ops.category ? g_ops.category(u.arms) : 0;
-        u.area_object = g_ops.area_create(category == 20 ? 0x300E00u : 0x300F00u, at, u.area_radius * 0.2f,
-                                          std::clamp(u.arms_id, 0, 1011));
+        const int category = zako_arms_category(u.arms);
+        u.area_object = zako_area_create(category == 20 ? 0x300E00u : 0x300F00u, at, u.area_radius * 0.2f);
         if (!u.area_object) return;   // tried again next frame
-        if (g_ops.area_play) g_ops.area_play(u.area_object, "start");
+        zako_area_play(u.area_object, "start");
         u.area_started = 0;
         return;
     }
-    if (!u.area_started && (!g_ops.area_motion_done || g_ops.area_motion_done(u.area_object))) {
-        if (g_ops.area_play) g_ops.area_play(u.area_object, "default");
+    if (!u.area_started && zako_area_motion_done(u.area_object)) {
+        zako_area_play(u.area_object, "default");
         u.area_started = 1;
     }
-    if (u.area_started && g_ops.area_place) g_ops.area_place(u.area_object, at);
+    if (u.area_started) zako_area_place(u.area_object, at);
 }
