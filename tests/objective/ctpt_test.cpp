@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "hud/battle_clock.h"
+#include "hud/battle_hud.h"
 #include "objective/ctpt_data.h"
+#include "objective/ctpt_query.h"
 #include "objective_fixture.h"
 #include "score/score.h"
 
@@ -192,6 +195,56 @@ TEST_F(Ctpt, AllOwnerAndOrderByDistance) {
     conquest(4, 1.0f);
     frame();
     EXPECT_EQ(w->all_owner, 0);
+}
+
+// A control-point battle's clock starts at its minimum and grows with every point (cores aside)
+// a team takes from the side that held it at the start; the battle HUD reads the count.
+TEST_F(Ctpt, PointsTakenExtendTheBattleHudsTimeLimit) {
+    open_points();
+    BattleHudWork w{};
+    w.rule.battle_kind = 2;
+    w.rule.time = 600;
+    w.rule.btl_time_start_ratio = 50;
+    w.rule.battle_start_time = 5000;
+    w.start_ms = 5000, w.end_ms = 5000 + 600000;  // the rule's end
+    w.phase = PHASE_RUNNING;
+    struct Step {
+        int point;
+        float gauge;  // the conquest form's gauge (1 team 0, -1 team 1)
+        int taken;
+        uint32_t limit_ms;
+        bool changed;  // the update that extends the limit by more than half a second says so
+    };
+    // Five points: the cores, A (team 0), B (neutral), C (team 1).
+    const Step steps[] = {
+        {-1, 0.0f, 0, 300000, false},  // nothing taken: the minimum, half the limit
+        {3, 1.0f, 1, 360000, true},    // B to team 0: a fifth of the other half
+        {4, 1.0f, 2, 420000, true},    // C from team 1
+        {2, 1.0f, 2, 420000, false},   // A stays team 0's
+        {3, -1.0f, 2, 420000, false},  // B changes hands: still taken
+        {4, -1.0f, 1, 360000, false},  // C back to team 1: the limit shrinks again
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.point);
+        if (s.point >= 0) {
+            if (s.point != 2) conquest(s.point, 0.0f);  // through neutral
+            conquest(s.point, s.gauge);
+        }
+        frame();
+        EXPECT_EQ(ctpt_progress_count(), s.taken);
+        w.flags = 0;
+        EXPECT_TRUE(hud_extend_time_limit(&w));
+        EXPECT_EQ(w.end_ms - w.start_ms, s.limit_ms);
+        EXPECT_EQ(w.time_limit_frames, int32_t(s.limit_ms / 1000 * 60));
+        EXPECT_EQ((w.flags & HUD_LIMIT_CHANGED) != 0, s.changed);
+    }
+    EXPECT_NEAR(w.time_extension_sec, 60.0f, 1e-3f);
+    // Without the control-point task the limit is left alone.
+    ctpt_task_close();
+    w.end_ms = 1;
+    EXPECT_FALSE(hud_extend_time_limit(&w));
+    EXPECT_EQ(w.end_ms, 1u);
+    EXPECT_EQ(ctpt_progress_count(), 0);
 }
 
 TEST_F(Ctpt, ShownGaugeSmoothing) {
