@@ -38,10 +38,12 @@ void clock_start(float s, uint32_t now) { score_clock_start(s, now); }
 void clock_step(float s, uint32_t now) { score_clock_step(s, now); }
 void clock_end(uint32_t now) { score_clock_end(now); }
 
+// The control points the limit follows are the home points (cores aside), as on the game
+// server, which ends the battle by the same limit: their count, and those the other team holds.
 bool control_point_counts(int* total, int* progress) {
     if (!ctpt_work()) return false;
-    *total = ctpt_point_count(CTPT_MAX_POINTS);
-    *progress = ctpt_progress_count();
+    *total = ctpt_count_home_points(-1);
+    *progress = ctpt_count_home_points_taken();
     return true;
 }
 // No module plays the co-op opening cut-scene or shows the co-op start notice yet.

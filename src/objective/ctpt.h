@@ -91,7 +91,6 @@ struct ControlPointTaskWork {
     int32_t owned0 = 0, owned1 = 0, all_owner = -1;
     int32_t home_points = 0, home_points_taken = 0, home_points_held = 0;
     int32_t home_team = -1, attacker_team = -1;
-    int32_t points_taken = 0;  // points (no cores) held by a team that did not hold them at the start
     float reach_margin = 200.0f;
     ControlPointWork* local_point = nullptr;
     int32_t player_point[24];

@@ -234,11 +234,6 @@ int ctpt_count_home_points_taken() {
     return w ? w->home_points_taken : 0;
 }
 
-int ctpt_progress_count() {
-    const ControlPointTaskWork* w = ctpt_work();
-    return w ? w->points_taken : 0;
-}
-
 const char* ctpt_get_point_name(int n) {
     const ControlPointWork* p = ctpt_point(n);
     return p ? p->name : nullptr;

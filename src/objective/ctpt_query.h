@@ -37,10 +37,6 @@ int ctpt_team_base_point(int team);  // the team's base point, -1 none
 float ctpt_core_life_of_team(int team);
 int ctpt_pick_random_point(int team);
 int ctpt_count_home_points_taken();
-// The battle's progress the control-point time limit follows: the points (cores aside) that a
-// team holds which it did not hold at the start (0 without the task). The task's point count
-// (`ctpt_point_count`) is its total.
-int ctpt_progress_count();
 const char* ctpt_get_point_name(int n);  // null outside the points
 int ctpt_get_point_letter(int n);
 

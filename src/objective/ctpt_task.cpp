@@ -352,12 +352,8 @@ void task_update(void* work) {
     }
     w->all_owner = ordinary == ordinary0 ? 0 : ordinary == ordinary1 ? 1 : -1;
     w->home_points = w->home_points_held = w->home_points_taken = 0;
-    w->points_taken = 0;
     for (const ControlPointWork& p : w->points) {
-        if (p.flags & CPF_CORE) continue;
-        const int now_owner = ctpt_entry_owner(p);
-        if (now_owner >= 0 && now_owner != initial_owner(p.flags)) ++w->points_taken;
-        if (!(p.flags & CPF_HOME)) continue;
+        if (!(p.flags & CPF_HOME) || (p.flags & CPF_CORE)) continue;
         ++w->home_points;
         const int home = initial_owner(p.flags);
         const int owner = ctpt_entry_owner(p);

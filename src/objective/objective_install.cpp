@@ -1,16 +1,13 @@
 // Start-up: the objectives' imports from the cut-scene player; their links to the stage objects
-// and the main boss's model; the Aether objects' scoring and HUD.
+// and the main boss's model.
 #include "attract/autoscene.h"
 #include "base/imports_rows.h"
 #include "enemy/boss/ene_boss.h"
 #include "gamenet/net_session.h"
-#include "hud/battle_hud.h"
 #include "model/scnobj.h"
-#include "objective/aether.h"
 #include "objective/objective_imports.h"
 #include "objective/objective_links.h"
 #include "objective/vehicle.h"
-#include "score/score.h"
 #include "stage/stgobj.h"
 
 namespace {
@@ -41,28 +38,12 @@ bool objective_link_main_boss_position(Vec3& out) {
     return true;
 }
 
-void aether_link_score_destroy_event(int player, int cause, int value) {
-    score_aether_event(player, cause, value, 0, nullptr, nullptr, nullptr, nullptr);
-}
-
-int aether_link_carried_aether(int player) {
-    const ScoreRecord* r = score_record(player);
-    return r ? r->aether : 0;
-}
-
-bool aether_link_hud_over() { return (battle_hud_work().flags & 0x100u) != 0; }
-
 void install_objective_links() {
     vehicle_set_material_hook(vehicle_team_material);
     ObjectiveLinks o;
     o.object_matrix = objective_link_object_matrix;
     o.main_boss_position = objective_link_main_boss_position;
     objective_set_links(o);
-    AetherLinks a;
-    a.score_destroy_event = aether_link_score_destroy_event;
-    a.carried_aether = aether_link_carried_aether;
-    a.hud_over = aether_link_hud_over;
-    aether_set_links(a);
 }
 
 }  // namespace
