@@ -369,7 +369,7 @@ std::vector<CtptStageData> many_points() {
 
 TEST_F(Ctpt, TwentyPointsAttachedObjectsAndAZonelessPoint) {
     static Vec3 object_pos{0, 0, 0};
-    ObjectiveLinks l = objective_test_links();
+    ObjectiveLinks l;
     l.object_matrix = [](int32_t object, Mat4& out) {
         if (object != 7) return false;
         mat_identity(out);
