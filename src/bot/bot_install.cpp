@@ -29,7 +29,6 @@
 #include "model/scnobj.h"
 #include "objective/ctpt.h"
 #include "objective/ctpt_query.h"
-#include "objective/objective_links.h"
 #include "player/player.h"
 #include "player/player_work.h"
 #include "stage/colworld.h"
@@ -146,8 +145,7 @@ bool world_gas_way_out(int unit, const float p[3], float* depth, float dir[3]) {
 
 bool world_boss_position(float out[3]) {
     Vec3 p{};
-    const auto f = objective_links().main_boss_position;
-    if (!f || !f(p)) return false;
+    if (!ene_get_main_boss_pos(p)) return false;
     out[0] = p.x, out[1] = p.y, out[2] = p.z;
     return true;
 }

@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "hud/battle_clock.h"
 #include "hud/battle_hud.h"
 #include "hud/frame_clock.h"
 #include "hud/hud_request.h"
+#include "hud/info_panel.h"
 #include "hud/hud_battle_facts.h"
 #include "hud/hud_imports.h"
 #include "hud/msg_comm.h"
@@ -25,6 +27,7 @@
 #include "score/score.h"
 #include "score/score_rank.h"
 #include "stage/scnenv_data.h"
+#include "stage/scnev.h"
 
 namespace {
 HudAnnounce g_ann;
@@ -50,7 +53,21 @@ bool enemy_ace() {
     }
     return false;
 }
-uint32_t scene_events() { return hud_battle_facts().scene_events; }
+// The stage's scene-event predicates as bits 0..3: P1 an event of kind 9 runs, P2 one of kind
+// 5 or 9; the scene events keep no second event list, so P3 and P4 never hold.
+uint32_t scene_events() {
+    const bool kind9 = scnev_unit_count(9) > 0;
+    return (kind9 ? 1u : 0u) | ((kind9 || scnev_unit_count(5) > 0) ? 2u : 0u);
+}
+// The positions of the entered pilots, bots aside.
+std::vector<Vec3> entered_pilots() {
+    std::vector<Vec3> out;
+    for (int p = 0; p < kPlayerCount; ++p) {
+        const PlayerWork* w = get_player_work(p);
+        if (w && is_player_present(p) && player_has_entered(p) && !is_player_bot(p)) out.push_back(w->pos);
+    }
+    return out;
+}
 // No record keeps the pilot's selected item yet.
 bool holds_selected_item() { return false; }
 float np_ratio(int player) {
@@ -612,7 +629,7 @@ void coop_running(Coop& c) {
 }
 
 void coop_guards(Coop& c) {
-    for (HudGuardEntry& g : hud_battle_facts().guards) {
+    for (HudGuardEntry& g : hud_info_guard_records()) {
         const float age = float(int32_t(c.w->now_ms - g.created_ms)) / 1000.0f;
         if (age > 30.0f && !(g.flags & 2)) {
             g.flags |= 2;
@@ -710,9 +727,9 @@ void coop_late(Coop& c) {
     if (!bit(r.coop_flags2, 5)) {
         bool near = bit(r.coop_flags2, 6);
         if (!near) {
-            const HudBattleFacts& f = hud_battle_facts();
-            for (const HudPoint3& e : f.kind5_enemies)
-                for (const HudPoint3& p : f.pilots) {
+            const std::vector<Vec3> pilots = entered_pilots();
+            for (const HudPoint3& e : hud_battle_facts().kind5_enemies)
+                for (const Vec3& p : pilots) {
                     const float dx = e.x - p.x, dy = e.y - p.y, dz = e.z - p.z;
                     if (dx * dx + dy * dy + dz * dz <= 40000.0f) near = true;
                 }
@@ -733,8 +750,7 @@ void hud_announce_coop(BattleHudWork* w, bool say, int own) {
     Coop c{w, r, say, false, own, own == 0 ? 1 : 0, 0, EnemyBattleState{}, false, 0.0f};
     c.post = say && post_allowed();
     c.enemy_type = 2 * std::clamp(ene_get_battle_enemy_mode(), 0, 3) + (hud_battle_facts().gauge_latch ? 1 : 0);
-    c.have_state = hud_battle_facts().enemy_state_valid;
-    if (c.have_state) c.st = hud_battle_facts().enemy_state;
+    c.have_state = enemy_battle_state(&c.st);
     if (c.have_state) c.elapsed = std::max(0.0f, float(int32_t(w->now_ms - c.st.start_ms)) / 1000.0f);
     const int state = c.have_state ? c.st.state : -1;
     // 1. Gauges, in every battle state.

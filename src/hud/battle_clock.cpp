@@ -9,6 +9,7 @@
 #include "base/log.h"
 #include "base/log_levels.h"
 #include "core/gameflow.h"
+#include "enemy/ene_event.h"
 #include "gamenet/net_session.h"
 #include "hud/battle_hud.h"
 #include "hud/end_sequence.h"
@@ -16,6 +17,8 @@
 #include "hud/hud_battle_facts.h"
 #include "hud/hud_imports.h"
 #include "netform/forms.h"
+#include "objective/ctpt.h"
+#include "objective/ctpt_query.h"
 #include "player/player.h"
 #include "player/player_work.h"
 #include "score/score.h"
@@ -35,16 +38,13 @@ void clock_start(float s, uint32_t now) { score_clock_start(s, now); }
 void clock_step(float s, uint32_t now) { score_clock_step(s, now); }
 void clock_end(uint32_t now) { score_clock_end(now); }
 
-bool enemy_battle_state(EnemyBattleState* out) {
-    const HudBattleFacts& f = hud_battle_facts();
-    if (f.enemy_state_valid) *out = f.enemy_state;
-    return f.enemy_state_valid;
-}
+// The control points the limit follows are the home points (cores aside), as on the game
+// server, which ends the battle by the same limit: their count, and those the other team holds.
 bool control_point_counts(int* total, int* progress) {
-    const HudBattleFacts& f = hud_battle_facts();
-    *total = f.cp_total;
-    *progress = f.cp_progress;
-    return f.cp_counts_valid;
+    if (!ctpt_work()) return false;
+    *total = ctpt_count_home_points(-1);
+    *progress = ctpt_count_home_points_taken();
+    return true;
 }
 // No module plays the co-op opening cut-scene or shows the co-op start notice yet.
 void start_opening_cutscene() {}
@@ -82,6 +82,20 @@ int compare_gauges(const BattleHudWork* w) {
 }  // namespace
 
 BattleOutcome* get_battle_outcome() { return game_flow().game_result; }
+
+bool enemy_battle_state(EnemyBattleState* out) {
+    EnePhaseInfo p;
+    if (ene_get_phase_info(nullptr, &p) < 0) return false;
+    out->state = p.is_main ? 1 : 0;
+    out->start_ms = p.start;
+    out->end_ms = p.end;
+    out->limit = p.duration;
+    out->end = p.finished ? 1 : 0;
+    // The enemies keep no opening sequence word nor its two flag bytes.
+    out->sequence = -1;
+    out->flag_a = out->flag_b = 0;
+    return true;
+}
 
 uint32_t hud_battle_clock_ms() { return hud_imports().battle_clock_ms(); }
 

@@ -31,6 +31,10 @@ struct EnemyBattleState {
 };
 
 
+// The enemy manager's battle state of its current phase event: state 0 in the opening phase,
+// 1 in the main phase; false without an event list or a phase event.
+bool enemy_battle_state(EnemyBattleState* out);
+
 // The synchronised network time the battle runs on (HudImports::battle_clock_ms).
 uint32_t hud_battle_clock_ms();
 // ms to frames: seconds x the frame rate, truncated. Differences are taken modulo 2^32 and

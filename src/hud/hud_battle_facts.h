@@ -19,18 +19,10 @@ struct HudBattleFacts {
     bool resume_valid = false;
     float resume_gauges[2] = {1.0f, 1.0f};
     int32_t resume_points[2] = {0, 0};
-    // The stage's scene-event predicates P1..P4 as bits 0..3.
-    uint32_t scene_events = 0;
-    // Control-point battles: the control-point task's point count and its second count, the
-    // progress the time limit follows (no task keeps the second yet).
-    bool cp_counts_valid = false;
-    int32_t cp_total = 0, cp_progress = 0;
     // Point battles: the team points and words of the last snapshot.
     bool snapshot_valid = false;
     HudPointSnapshot snapshot{};
     // The enemy side of co-op battles.
-    bool enemy_state_valid = false;
-    EnemyBattleState enemy_state{};
     bool gauge_latch = false;         // the enemy side's gauge latch
     bool order_valid = false;
     HudCoopOrder order{};
@@ -43,9 +35,7 @@ struct HudBattleFacts {
     float boss_sub_value = 0.0f;
     int32_t state3_entries = 0;
     int32_t living_kind5 = 0;
-    std::vector<HudPoint3> kind5_enemies, pilots;  // active living kind-5 enemies; entered pilots, no bots
-    std::vector<HudGuardEntry> guards;             // the information panel's guard records
-    bool coop_leader = false;     // the local player leads the co-op side
+    std::vector<HudPoint3> kind5_enemies;  // active living kind-5 enemies
     bool boss_intro = false;      // the boss intro runs, on side `boss_intro_side`
     int32_t boss_intro_side = 0;
     int32_t base_event_side = -1;  // the kind-5 entry's side

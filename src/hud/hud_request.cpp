@@ -24,6 +24,7 @@
 #include "enemy/ene_manager.h"
 #include "netform/forms.h"
 #include "player/player.h"
+#include "player/player_work.h"
 #include "ui2d/touch.h"
 
 namespace {
@@ -36,11 +37,17 @@ int local_team() {
     return has_local_player() ? get_player_team(get_local_player_index()) : -1;
 }
 
+// The local player leads the co-op side: the game flow's leader id is its record's id.
+bool coop_leader() {
+    const PlayerWork* w = has_local_player() ? get_player_work(get_local_player_index()) : nullptr;
+    return w && w->id == game_flow().player_id;
+}
+
 // Announcement numbers go to every player while the battle runs; for every kind but 0
 // only from the co-op leader.
 void announce(int kind, int number) {
     if (battle_hud_work().flags & HUD_BATTLE_OVER) return;
-    if (kind != 0 && !hud_battle_facts().coop_leader) return;
+    if (kind != 0 && !coop_leader()) return;
     comm_post_all(number, 0);
 }
 // The boss gauge's enemy record: the boss manager's status block is in use.

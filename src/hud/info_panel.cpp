@@ -465,6 +465,10 @@ void nd_port(BattleHudWork* w) {
 }  // namespace
 
 HudInfoPanelWork& hud_info_panel_work() { return g_info; }
+std::vector<HudGuardEntry>& hud_info_guard_records() {
+    static std::vector<HudGuardEntry> records;
+    return records;
+}
 void hud_info_set_invasions(const HudInvasion* list, int count) {
     g_invasion_count = list ? std::clamp(count, 0, kInvasionMax) : 0;
     for (int i = 0; i < g_invasion_count; ++i) g_invasions[i] = list[i];
@@ -500,6 +504,7 @@ void hud_info_panel_init(BattleHudWork*) {
     for (HudHappeningNode& n : p.happenings) aet_obj_release(&n.obj);
     for (HudInvasionNode& n : p.invasions) aet_obj_release(&n.obj);
     std::memset(&p, 0, sizeof p);
+    hud_info_guard_records().clear();
     p.union_cue_delay = -1;
     p.announce_current = p.announce_request = p.announce_queued = -1;
     p.union_current = p.union_request = p.union_request2 = kUnionNone;

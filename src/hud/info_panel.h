@@ -6,7 +6,9 @@
 // callbacks. Main thread only.
 #pragma once
 #include <cstdint>
+#include <vector>
 
+#include "hud/announce.h"
 #include "ui2d/aet_obj.h"
 
 struct BattleHudWork;
@@ -73,6 +75,10 @@ struct HudInfoPanelWork {
     HudInvasionNode invasions[kInvasionMax];
 };
 HudInfoPanelWork& hud_info_panel_work();
+
+// The guard records of co-op battles: a point, its creation time and flag bits that the
+// co-op announcements age and mark. Nothing in the battle posts one yet; a battle's init clears them.
+std::vector<HudGuardEntry>& hud_info_guard_records();
 
 // The invasion points with time left that the enemy side posts (held to 8; null or 0 clears).
 void hud_info_set_invasions(const HudInvasion* list, int count);

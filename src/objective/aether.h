@@ -95,24 +95,20 @@ struct AetherManager {
     std::vector<AetherPlacement> placements;  // the stage's, kept for the objects' life
 };
 
-// The neighbours of the field objects; every entry may be null (the neutral answer).
+// The neighbours of the field objects that have no owner in the program yet; every entry may
+// be null (the neutral answer). The battle clock is the objectives' (`clock_ms`), the seed's
+// server id the network sender's, the placements the stage data's (rom/ctpt.bin), the
+// pick-up's destruction event the score task's and a player's carried Aether its score record.
 struct AetherLinks {
     // The rule's four Aether bytes: crystal count, wave count, wave level, coin level
     // (null: 3, 2, 2, 10).
     void (*rule_bytes)(uint8_t out[4]) = nullptr;
-    uint32_t (*server_spid)() = nullptr;     // the game server's id (null: 0)
-    int32_t (*battle_clock)() = nullptr;     // battle clock, ms (null: the objectives' clock)
-    // The stage's placements (null: the stage data's, rom/ctpt.bin).
-    const AetherPlacement* (*placements)(int stage, int* count) = nullptr;
     void (*hud_notice)(int bit) = nullptr;   // 8..13
     void (*report_aether)(int value) = nullptr;  // this cabinet's player collected a coin
-    void (*score_destroy_event)(int attacker, int cause, int value) = nullptr;
     void (*score_add_aether)(int player, int value) = nullptr;
     // The field: a sphere moved from `from` to `to` meets something (contact and normal;
     // the plant key of an installation it meets or -1).
     bool (*sweep)(const Vec3& from, const Vec3& to, float radius, Vec3& contact, Vec3& normal, int32_t& handle) = nullptr;
-    int (*carried_aether)(int player) = nullptr;  // the Aether a player carries (null: none)
-    bool (*hud_over)() = nullptr;                 // the battle HUD's over state (null: false)
     // While an eruption runs: the cut-scene parts' eruption view is asked for (unless
     // their guard holds it; null: no view).
     void (*eruption_view)() = nullptr;

@@ -14,6 +14,7 @@
 #include "objective/objective_imports.h"
 #include "objective/objective_internal.h"
 #include "player/player.h"
+#include "score/score.h"
 #include "stage/scene.h"
 
 using namespace objective_detail;
@@ -27,7 +28,7 @@ AetherLinks g_links;
 // A confirmed pick-up: the collector's side scores it.
 void score_pickup(int collector, int value) {
     const AetherLinks& l = g_links;
-    if (is_player_controlled_here(collector) && l.score_destroy_event) l.score_destroy_event(collector, 7, value);
+    if (is_player_controlled_here(collector)) score_aether_event(collector, 7, value, 0, nullptr, nullptr, nullptr, nullptr);
     for (int id = 0; id < 24; ++id) {
         if (!is_player_present(id) || !is_player_controlled_here(id) || !is_player_on_field(id)) continue;
         if (!is_same_team(id, collector)) continue;
@@ -57,7 +58,7 @@ void aether_task_draw(void*) {
 void aether_set_links(const AetherLinks& links) { g_links = links; }
 const AetherLinks& aether_links() { return g_links; }
 
-int32_t aether_now() { return g_links.battle_clock ? g_links.battle_clock() : clock_ms(); }
+int32_t aether_now() { return clock_ms(); }
 
 void aether_task_open() {
     open_task_once(0, AETHER_TID, AETHER_TID, 6,
@@ -97,14 +98,9 @@ AetherManager* aether_manager_create() {
     int stage = scn_current_stage();
     if (stage < 0 || stage > 236) stage = 0;
     int count = 0;
-    const AetherPlacement* rows = nullptr;
-    if (g_links.placements) {
-        rows = g_links.placements(stage, &count);
-    } else {
-        const CtptStageData& data = ctpt_stage_data(stage);
-        rows = data.aether.data();
-        count = int(data.aether.size());
-    }
+    const CtptStageData& data = ctpt_stage_data(stage);
+    const AetherPlacement* rows = data.aether.data();
+    count = int(data.aether.size());
     // The objects keep pointers to their placements: the vector never grows past this.
     m->placements.reserve(size_t(std::max(count, 0)));
     for (int i = 0; rows && i < count && rows[i].type >= 0; ++i) aether_place(*m, rows[i]);

@@ -8,6 +8,7 @@
 #include "core/gamerule.h"
 #include "effect/effect.h"
 #include "field/item.h"
+#include "hud/battle_hud.h"
 #include "hud/hud_services.h"
 #include "model/objdraw.h"
 #include "model/objset.h"
@@ -17,6 +18,8 @@
 #include "objective/plant.h"
 #include "player/player.h"
 #include "player/player_work.h"
+#include "score/score.h"
+#include "score/score_record.h"
 #include "stage/colworld.h"
 #include "stage/stgobj.h"
 
@@ -279,11 +282,10 @@ public:
     }
     // A player of this battle on the field, carrying Aether, inside the open gate.
     bool player_inside() const {
-        const AetherLinks& l = aether_links();
-        if (!l.carried_aether) return false;
         for (int id = 0; id < 24; ++id) {
             const PlayerWork* w = is_player_in_battle(id) ? get_player_work(id) : nullptr;
-            if (!w || !(w->flags & 0x200000u) || l.carried_aether(id) <= 0) continue;
+            const ScoreRecord* s = score_record(id);
+            if (!w || !(w->flags & 0x200000u) || !s || s->aether <= 0) continue;
             Vec3 pos;
             if (get_player_position(id, pos) && contains_point(pos)) return true;
         }
@@ -338,8 +340,7 @@ public:
                 play_cue(67067, placement->pos);
                 open_loop = loop_start(67068, placement->pos, kSceneRange, 1.0f);
             }
-            const AetherLinks& l = aether_links();
-            const bool over = l.hud_over && l.hud_over();
+            const bool over = (battle_hud_work().flags & HUD_BATTLE_OVER) != 0;
             if (player_inside() && !over) {
                 if (!inside_cue) inside_cue = loop_start(67071, placement->pos, kCueRange, 1.0f);
             } else {

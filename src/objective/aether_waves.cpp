@@ -7,6 +7,8 @@
 #include "core/battlesetup.h"
 #include "core/gameforms.h"
 #include "core/gamerule.h"
+#include "gamenet/net_sender.h"
+#include "gamenet/net_session.h"
 #include "gamesrv/gs_host.h"
 #include "objective/aether.h"
 #include "objective/objective_internal.h"
@@ -89,8 +91,7 @@ float AetherRnd::rangef(float a, float b) {
 }
 
 uint32_t aether_seed() {
-    const AetherLinks& l = aether_links();
-    return (l.server_spid ? l.server_spid() : 0u) + uint32_t(rule().battle_start_time);
+    return net_get_sender()->gs_spid() + uint32_t(rule().battle_start_time);
 }
 
 void aether_build_waves(AetherManager& m) {

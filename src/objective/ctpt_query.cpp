@@ -11,6 +11,7 @@
 #include "bot/bot_manager.h"
 #include "core/gameflow.h"
 #include "core/gamerule.h"
+#include "enemy/boss/ene_boss.h"
 #include "enemy/ene_data.h"
 #include "model/scnobj.h"
 #include "objective/ctpt.h"
@@ -320,9 +321,8 @@ float ctpt_point_distance(int n, const Vec3& pos, int team, float extra_reach) {
         const int mine = get_player_team(my_player_id());
         if (is_coop_battle() && (mine == 0 || mine == 1) && owner == 1 - mine) {
             // That core stands at the enemies' main boss; only the ground distance counts.
-            const ObjectiveLinks& l = objective_links();
             Vec3 boss;
-            if (!l.main_boss_position || !l.main_boss_position(boss)) return 0.0f;
+            if (!ene_get_main_boss_pos(boss)) return 0.0f;
             const float dx = boss.x - pos.x, dz = boss.z - pos.z;
             d = std::sqrt(dx * dx + dz * dz);
         } else {

@@ -1,16 +1,12 @@
 // Start-up: the objectives' imports from the cut-scene player; their links to the stage objects
-// and the main boss's model; the Aether objects' scoring and HUD.
+// and the main boss's model.
 #include "attract/autoscene.h"
 #include "base/imports_rows.h"
-#include "enemy/boss/ene_boss.h"
 #include "gamenet/net_session.h"
-#include "hud/battle_hud.h"
 #include "model/scnobj.h"
-#include "objective/aether.h"
 #include "objective/objective_imports.h"
 #include "objective/objective_links.h"
 #include "objective/vehicle.h"
-#include "score/score.h"
 #include "stage/stgobj.h"
 
 namespace {
@@ -23,6 +19,11 @@ void rows(ImportsRows& r) {
     r.row("cutscene_playing", t.cutscene_playing, autoscene_is_playing);
     r.row("clock_ms", t.clock_ms, battle_clock_ms);
     r.row("queue_form", t.queue_form, net_queue_form);
+    r.row("loop_start", t.loop_start, objective_sound_loop_start);
+    r.row("loop_move", t.loop_move, objective_sound_loop_move);
+    r.row("loop_stop", t.loop_stop, objective_sound_loop_stop);
+    r.row("play_cue", t.play_cue, objective_sound_play);
+    r.row("screen_cue", t.screen_cue, objective_sound_screen_cue);
 }
 
 // A vehicle body's team variant shows the objectives' team colour set.
@@ -33,36 +34,11 @@ bool objective_link_object_matrix(int32_t object, Mat4& out) {
     return owner != -1 && stgobj_get_object_matrix(owner, &out) != 0;
 }
 
-// The co-op enemies' core stands at the main boss's model.
-bool objective_link_main_boss_position(Vec3& out) {
-    const BossRecord* b = ene_boss();
-    if (!b || !b->model || !oso_get_instance(b->model)) return false;
-    oso_get_node_world(0, b->model, &out, nullptr, nullptr);
-    return true;
-}
-
-void aether_link_score_destroy_event(int player, int cause, int value) {
-    score_aether_event(player, cause, value, 0, nullptr, nullptr, nullptr, nullptr);
-}
-
-int aether_link_carried_aether(int player) {
-    const ScoreRecord* r = score_record(player);
-    return r ? r->aether : 0;
-}
-
-bool aether_link_hud_over() { return (battle_hud_work().flags & 0x100u) != 0; }
-
 void install_objective_links() {
     vehicle_set_material_hook(vehicle_team_material);
     ObjectiveLinks o;
     o.object_matrix = objective_link_object_matrix;
-    o.main_boss_position = objective_link_main_boss_position;
     objective_set_links(o);
-    AetherLinks a;
-    a.score_destroy_event = aether_link_score_destroy_event;
-    a.carried_aether = aether_link_carried_aether;
-    a.hud_over = aether_link_hud_over;
-    aether_set_links(a);
 }
 
 }  // namespace

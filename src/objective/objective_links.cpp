@@ -6,7 +6,6 @@
 #include "objective/objective_imports.h"
 #include "objective/objective_internal.h"
 #include "player/player.h"
-#include "sound/sound.h"
 
 namespace {
 ObjectiveLinks g_links;
@@ -49,38 +48,23 @@ int battle_kind() {
 }
 
 void* loop_start(int cue, const Vec3& pos, float range, float level) {
-    if (g_links.loop_start) return g_links.loop_start(cue, pos, range, level);
-    return snd_se_play_at_held(cue, &pos, range, level, 0.0f);
+    return objective_imports().loop_start(cue, pos, range, level);
 }
 
 void loop_move(void* handle, const Vec3& pos, float range, float level) {
-    if (!handle) return;
-    if (g_links.loop_move) return g_links.loop_move(handle, pos, range, level);
-    snd_handle_set_position(&pos, range, static_cast<SoundRequest*>(handle), level, 0.0f);
+    if (handle) objective_imports().loop_move(handle, pos, range, level);
 }
 
 void loop_stop(void*& handle) {
     if (!handle) return;
-    if (g_links.loop_stop) {
-        g_links.loop_stop(handle);
-    } else {
-        auto* h = static_cast<SoundRequest*>(handle);
-        snd_handle_stop(&h);
-        snd_handle_release(&h);
-    }
+    objective_imports().loop_stop(handle);
     handle = nullptr;
 }
 
-void play_cue(int cue, const Vec3& pos) {
-    if (g_links.play_cue) return g_links.play_cue(cue, pos);
-    snd_se_play_at(cue, &pos, 150.0f, 1.0f, 0.0f, false);
-}
+void play_cue(int cue, const Vec3& pos) { objective_imports().play_cue(cue, pos); }
 
 int32_t clock_ms() { return objective_imports().clock_ms(); }
 
-void screen_cue(int cue) {
-    if (g_links.screen_cue) return g_links.screen_cue(cue);
-    snd_se_request(cue, 1.0f, 2u, 0.0f, 0.0f);
-}
+void screen_cue(int cue) { objective_imports().screen_cue(cue); }
 
 }  // namespace objective_detail

@@ -1,5 +1,6 @@
 // Rank missions, the score clock and repair links, the aether events and the
 // score-record accessors.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -219,7 +220,10 @@ bool score_clock_start(float offset, uint32_t start_ms) {
     std::memcpy(w->end_tm, w->start_tm, sizeof w->end_tm);
     w->start_ms = w->start_ms2 = start_ms;
     w->start_offset = offset < 0 ? -offset : 0;
-    if (w->clock_valid) w->net_start_ms = start_ms;
+    // The battle's own start on the network clock: `offset` seconds after the call (before it
+    // for a pilot who joins a running battle), so the elapsed and final seconds count the
+    // battle and not the wait for its start.
+    w->net_start_ms = start_ms + uint32_t(int32_t(std::lround(double(offset) * 1000.0)));
     return true;
 }
 
@@ -232,7 +236,8 @@ bool score_clock_step(float step, uint32_t now_ms) {
     if (w->has_boss_gauge) w->boss_gauge = clamp_to_limit(w->boss_gauge + step, T);
     const uint32_t start = w->clock_valid ? w->net_start_ms : w->start_ms;
     const float before = w->elapsed_s;
-    w->elapsed_s = clamp_to_limit(float(now_ms - start) * 0.001f, T);
+    // Read as signed: a step before the start counts 0, not a wrapped difference.
+    w->elapsed_s = clamp_to_limit(float(std::max(int32_t(now_ms - start), 0)) * 0.001f, T);
     const ScoreRecord* own = w->self_entry ? w->self_entry->record : nullptr;
     if (own && own->sortied && w->elapsed_s > before) w->played_s += w->elapsed_s - before;
     return true;
@@ -254,7 +259,7 @@ bool score_clock_end(uint32_t now_ms) {
     if (!w) return false;
     read_server_tm(w->end_tm);
     w->finished = 1;
-    w->final_s = std::min(float(uint32_t(now_ms - w->net_start_ms)) * 0.001f, time_limit_s());
+    w->final_s = std::min(float(std::max(int32_t(now_ms - w->net_start_ms), 0)) * 0.001f, time_limit_s());
     if (score_env().flow_flags & cflag::BATTLE_QUIT) w->finished = 0;
     if (w->has_boss_gauge) w->boss_gauge_ended = 1;
     // An event play would ask the upload task for its result here; that task takes no

@@ -17,6 +17,7 @@
 #include "hud/battle_hud.h"
 #include "attract/hint.h"
 #include "objective/aether.h"
+#include "objective/ctpt_data.h"
 #include "core/gameflow.h"
 #include "support/test_points.h"
 
@@ -58,8 +59,6 @@ TEST(HintWorld, MarkersFromTheMarkerTask) {
     marker_set_work_override(nullptr);
 }
 
-std::vector<AetherPlacement> g_places;
-
 TEST(HintWorld, AetherListsFromTheFieldObjectTask) {
     task_system_init();
     startup_install();
@@ -70,13 +69,10 @@ TEST(HintWorld, AetherListsFromTheFieldObjectTask) {
     AetherPlacement crystal, sprinkler;
     crystal.type = 0, crystal.pos = {0, 0, -20};
     sprinkler.type = 1, sprinkler.pos = {5, 1, -20};
-    g_places = {crystal, sprinkler};
-    AetherLinks al = aether_links();
-    al.placements = [](int, int* count) -> const AetherPlacement* {
-        *count = int(g_places.size());
-        return g_places.data();
-    };
-    aether_set_links(al);
+    // Stage 0's placements in the stage data.
+    std::vector<CtptStageData> data(1);
+    data[0].aether = {crystal, sprinkler};
+    ctpt_data_install(data);
     aether_task_open();
     AetherManager* m = aether_manager();
     ASSERT_NE(m, nullptr);
@@ -98,7 +94,7 @@ TEST(HintWorld, AetherListsFromTheFieldObjectTask) {
     EXPECT_FALSE(s.test1);
     close_all_tasks();
     EXPECT_EQ(count(HINT_FAM_AETHER_2), 0);
-    aether_set_links(AetherLinks());
+    ctpt_data_clear();
     r = GameRuleRecord{};
 }
 

@@ -32,6 +32,8 @@
 #include "objective/ctpt_data.h"
 #include "objective/ctpt.h"
 #include "objective/facility.h"
+#include "objective/objective_imports.h"
+#include "support/scoped_imports.h"
 #include "objective/stage_info.h"
 
 namespace {
@@ -64,8 +66,10 @@ protected:
     void TearDown() override {
         close_all_tasks();
         aether_set_links({});
+        ctpt_data_clear();
         battle_setup().rule = GameRuleRecord{};
     }
+    ScopedImports<ObjectiveImports> clock{objective_imports()};  // the field objects' clock
     // A field-object manager with a sprinkler, a closed gate and an always-open gate.
     AetherManager* open_field_objects() {
         g_places = {placed(1, 40, 0), placed(2, 0, 30, 1), placed(2, -50, 0, 4 | 2)};
@@ -74,12 +78,12 @@ protected:
             const uint8_t b[4] = {0, 0, 0, 10};
             std::memcpy(out, b, 4);
         };
-        l.battle_clock = [] { return int32_t(1000); };
-        l.placements = [](int, int* count) -> const AetherPlacement* {
-            *count = int(g_places.size());
-            return g_places.data();
-        };
         aether_set_links(l);
+        clock->clock_ms = [] { return int32_t(1000); };
+        // Stage 0's placements in the stage data.
+        std::vector<CtptStageData> data(1);
+        data[0].aether = g_places;
+        ctpt_data_install(data);
         battle_setup().rule = GameRuleRecord{};
         battle_setup().rule.battle_kind = 6;
         aether_task_open();

@@ -24,7 +24,8 @@
 #include "base/mtxstack.h"
 #include "model/scnobj.h"
 #include "netform/forms.h"
-#include "objective/objective_links.h"
+#include "objective/objective_imports.h"
+#include "support/scoped_imports.h"
 #include "objective/vehicle.h"
 #include "objective/vehicle_table.h"
 #include "stage/colworld.h"
@@ -40,8 +41,8 @@ struct Loops {
 };
 Loops* g_loops = nullptr;
 
-ObjectiveLinks loop_links() {
-    ObjectiveLinks l;
+// The objectives' sound cues, heard by the test.
+void hear_loops(ObjectiveImports& l) {
     l.loop_start = [](int cue, const Vec3&, float, float) -> void* {
         void* h = reinterpret_cast<void*>(uintptr_t(g_loops->next++));
         g_loops->live[h] = cue;
@@ -51,7 +52,6 @@ ObjectiveLinks loop_links() {
     l.loop_move = [](void* h, const Vec3&, float, float) { EXPECT_TRUE(g_loops->live.count(h)) << "moved a stopped loop"; };
     l.loop_stop = [](void* h) { EXPECT_EQ(g_loops->live.erase(h), 1u) << "stopped a loop twice"; };
     l.play_cue = [](int cue, const Vec3&) { g_loops->played.push_back(cue); };
-    return l;
 }
 
 bool finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
@@ -62,6 +62,7 @@ protected:
     TestPlayers players;
     std::unique_ptr<FakeFieldLinks> links;
     Loops loops;
+    ScopedImports<ObjectiveImports> sounds{objective_imports()};
     DemoFieldRoot root;
     ColWorld world;
     ColBody* field = nullptr;
@@ -85,7 +86,7 @@ protected:
         }
         players.records[0].flags |= pflag::HERE;
         links = std::make_unique<FakeFieldLinks>();
-        objective_set_links(loop_links());
+        hear_loops(*sounds);
         vehicle_types_reset();
         vehicle_table_install({});  // no models: the bodies are the type blocks' shapes
         machine_open_task();
@@ -94,7 +95,6 @@ protected:
     }
     void TearDown() override {
         close_all_tasks();
-        objective_set_links(ObjectiveLinks{});
         links.reset();
         colbody_destroy(&field);
         colworld_attach(nullptr);

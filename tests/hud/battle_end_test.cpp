@@ -10,6 +10,7 @@
 #include "core/gameflow.h"
 #include "core/gamerule.h"
 #include "fake_player_services.h"
+#include "enemy_phase.h"
 #include "hud/battle_clock.h"
 #include "hud/battle_hud.h"
 #include "hud/frame_clock.h"
@@ -59,8 +60,7 @@ struct Case {
     int play_type = 0;
     int time = 300;
     int goal = -1, best = -1;
-    bool enemy_ok = false;
-    EnemyBattleState enemy{};
+    int enemy_phase = ENE_EV_NONE;  // the enemies' current phase event (none: no schedule)
     int points[2] = {0, 0};
     int margin = 0;
     float event_remain = 100;
@@ -155,15 +155,15 @@ std::vector<Case> cases() {
     c = base("co-op: enemy manager silent, time up: the limit ends it");
     c.kind = 3, c.remain = 0, c.ended = true, c.winner = 0, c.reason = 1, c.winner_team = 0, c.stored = true;
     v.push_back(c);
-    c = base("co-op by play type 7: time up without the enemy state's end runs on");
-    c.play_type = 7, c.remain = 0, c.enemy_ok = true, c.enemy.state = 1, c.enemy.limit = 600;
+    c = base("co-op by play type 7: the rule's time up in the enemies' main phase runs on");
+    c.play_type = 7, c.remain = 0, c.enemy_phase = ENE_EV_MAIN;
     v.push_back(c);
-    c = base("co-op: enemies report their end, event time over: own team wins");
-    c.kind = 3, c.enemy_ok = true, c.enemy.state = 1, c.enemy.end = 1, c.enemy.limit = 600, c.event_remain = 0,
-    c.ended = true, c.winner = 0, c.reason = 1, c.winner_team = 0, c.stored = true;
+    c = base("co-op: the enemies' main phase's time is over: own team wins");
+    c.kind = 3, c.enemy_phase = ENE_EV_MAIN, c.event_remain = 0, c.ended = true, c.winner = 0, c.reason = 1,
+    c.winner_team = 0, c.stored = true;
     v.push_back(c);
-    c = base("co-op: enemy state over: no end");
-    c.kind = 3, c.enemy_ok = true, c.enemy.state = 2, c.enemy.end = 1;
+    c = base("co-op: the enemies' opening phase: no end, even with every clock out");
+    c.kind = 3, c.enemy_phase = ENE_EV_OPENING, c.remain = 0, c.event_remain = 0;
     v.push_back(c);
     return v;
 }
@@ -215,6 +215,7 @@ protected:
         aether_params_mut() = saved_params;
         rank_table() = RankTable{};
         hud_battle_facts_reset();
+        set_enemy_phase(ENE_EV_NONE);
         install_player_services(nullptr);
         game_flow().game_result = nullptr;
         game_flow().flags = 0;
@@ -229,9 +230,7 @@ TEST_F(BattleEnd, DecisionByTable) {
         score_env().battle_kind = c.kind;
         for (int i = 0; i < kPlayerCount; ++i) score_record(i)->aether = i == c.goal ? 100 : 0;
         rank_first(c.best);
-        HudBattleFacts& f = hud_battle_facts();
-        f.enemy_state_valid = c.enemy_ok;
-        f.enemy_state = c.enemy;
+        set_enemy_phase(c.enemy_phase, 1000, 600);
         shared = GameResultSummary{};
         if (c.received.valid) {
             shared.valid = 1;

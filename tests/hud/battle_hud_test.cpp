@@ -15,6 +15,7 @@
 #include "core/gamemode.h"
 #include "fake_player_services.h"
 #include "hud/battle_clock.h"
+#include "enemy_phase.h"
 #include "hud/battle_hud.h"
 #include "hud/frame_clock.h"
 #include "hud/hud_battle_facts.h"
@@ -91,6 +92,7 @@ protected:
         score_task_exit();
         score_env() = ScoreEnv();
         hud_battle_facts_reset();
+        set_enemy_phase(ENE_EV_NONE);
         game_flow().game_result = nullptr;
         w = BattleHudWork{};
     }
@@ -127,6 +129,8 @@ TEST_F(BattleHudTask, PhasesFollowTheBattleClockAndDriveTheScoreClock) {
     ASSERT_NE(score_work(), nullptr);
     EXPECT_EQ(score_work()->clock_valid, 1);
     EXPECT_EQ(score_work()->short_start, 1);
+    // Its seconds count from the battle's start at 5000 ms, not from the wait before it.
+    EXPECT_NEAR(score_work()->elapsed_s, float(g.now - 5000) * 0.001f, 0.02f);
     const float elapsed = score_work()->elapsed_s;
     const int remain = w.remain_frames;
     frame(1000);
@@ -245,30 +249,6 @@ TEST_F(BattleHudTask, PanelsAreNotDrawnInTheFirstUpdates) {
     EXPECT_EQ(drawn, (std::vector<int>{0, 0, 1, 1}));
 }
 
-TEST_F(BattleHudTask, ControlPointProgressExtendsTheLimitForOneUpdate) {
-    GameRuleRecord& r = battle_setup().rule;
-    r.battle_kind = 2;
-    r.btl_time_start_ratio = 50;
-    r.time = 600;
-    r.battle_end_time = 5000 + 600000;
-    HudBattleFacts& f = hud_battle_facts();
-    f.cp_counts_valid = true;
-    f.cp_total = 4;
-    f.cp_progress = 0;
-    battle_hud_init(&w);
-    frame();
-    frame();
-    EXPECT_EQ(w.end_ms - w.start_ms, 300000u);  // the minimum: half the limit
-    EXPECT_EQ(w.time_limit_frames, 300 * 60);
-    f.cp_progress = 2;
-    frame();
-    EXPECT_TRUE(w.flags & HUD_LIMIT_CHANGED);
-    EXPECT_FLOAT_EQ(w.time_extension_sec, 150.0f);
-    EXPECT_EQ(w.end_ms - w.start_ms, 450000u);
-    frame();
-    EXPECT_FALSE(w.flags & HUD_LIMIT_CHANGED);
-}
-
 TEST_F(BattleHudTask, WithoutALimitTheClockShows5959) {
     battle_setup().rule.time = -1;
     battle_hud_init(&w);
@@ -283,9 +263,7 @@ TEST_F(BattleHudTask, WithoutALimitTheClockShows5959) {
 
 TEST_F(BattleHudTask, CoopClockCountsTheEnemyManagersTime) {
     battle_setup().rule.battle_kind = 3;
-    HudBattleFacts& f = hud_battle_facts();
-    f.enemy_state_valid = true;
-    f.enemy_state = EnemyBattleState{1, 10000, 70000, 60, 0, -1, 0, 0};
+    set_enemy_phase(ENE_EV_MAIN, 10000, 60);  // the main phase from 10 s for 60 s
     battle_hud_init(&w);
     g.now = 9000;
     frame();
@@ -295,12 +273,12 @@ TEST_F(BattleHudTask, CoopClockCountsTheEnemyManagersTime) {
     frame();
     EXPECT_NEAR(w.event_remain_sec, 30.0f - 0.016f, 1e-3f);
     EXPECT_EQ(w.coop_clock_state, 4);
-    f.enemy_state.limit = 0;
+    set_enemy_phase(ENE_EV_MAIN, 10000, 0);  // an open-ended phase
     frame();
     EXPECT_FLOAT_EQ(w.event_remain_sec, 3599.0f);
     EXPECT_TRUE(w.flags & HUD_COOP_STARTED);
-    // A failed query leaves the clock alone.
-    f.enemy_state_valid = false;
+    // Without the enemies' schedule the query fails and leaves the clock alone.
+    set_enemy_phase(ENE_EV_NONE);
     const float before = w.event_remain_sec;
     frame();
     EXPECT_FLOAT_EQ(w.event_remain_sec, before);

@@ -9,6 +9,7 @@
 #include "base/task.h"
 #include "hud/announce.h"
 #include "hud/hud_battle_facts.h"
+#include "stage/scnev.h"
 #include "support/test_players.h"
 #include "chat_wire.h"
 #include "hud/battle_hud.h"
@@ -133,8 +134,7 @@ TEST_F(Commands, QuickMessageSetsLockOutAndRememberedWindow) {
     EXPECT_EQ(hud_quick_message(0, 1, 6, false, false), 36);
     EXPECT_EQ(hud_quick_message(2, 5, 0, false, false), 41);
     EXPECT_EQ(hud_quick_message(0, 5, 0, false, false), -1);
-    uint32_t& events = hud_battle_facts().scene_events;  // the stage's predicates P1..P4
-    events = 0;
+    scnev_exit_all();  // the stage runs no scene events: message set 0
     // The last battle ended with the window open (the chat tab held it).
     hud_quick_reset();
     hud_tabs() = HudTabs{};
@@ -167,12 +167,16 @@ TEST_F(Commands, QuickMessageSetsLockOutAndRememberedWindow) {
     EXPECT_EQ(sent.size(), 1u);
     EXPECT_TRUE(aet_obj_is_active(&hud_quick().buttons[1].dark));
     hud_quick_exit(&w);
-    events = 4;  // P3: set 2, six buttons
+    // The stage runs a scene event of kind 5: set 3, six buttons.
+    ScnevPlacement unit;
+    unit.kind = 5;
+    ASSERT_TRUE(scnev_add_unit(unit));
     w.rule.battle_kind = 5;  // free-for-all: not reopened
     hud_quick_init(&w);
-    EXPECT_EQ(hud_quick().message_set, 2);
+    EXPECT_EQ(hud_quick().message_set, 3);
     EXPECT_EQ(hud_quick().buttons[5].enabled, 1);
     EXPECT_EQ(hud_quick().request, 0);
+    scnev_exit_all();
     hud_tabs() = HudTabs{};
 }
 

@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "core/gameflow.h"
+#include "enemy_phase.h"
 #include "hud/announce.h"
 #include "hud/battle_hud.h"
 #include "hud/frame_clock.h"
 #include "hud/hud_request.h"
 #include "hud/hud_battle_facts.h"
+#include "hud/info_panel.h"
 #include "hud/hud_imports.h"
 #include "hud/overlay_env.h"
 #include "enemy/ene_manager.h"
@@ -26,7 +28,12 @@ namespace {
 
 int32_t F(float s) { return seconds_to_frames(s); }
 
-EnemyBattleState g_state{};  // the enemy side's battle state
+// The enemies' current phase event (their schedule is set from it on every update).
+struct EnemyPhase {
+    int type = ENE_EV_MAIN;
+    uint32_t start_ms = 0;
+};
+EnemyPhase g_state;
 std::vector<int32_t>* g_said = nullptr;
 std::vector<int32_t>* g_team = nullptr;
 
@@ -52,7 +59,8 @@ struct Fake {
     bool have_order = false;
     float boss = 0, boss_max = 0;
     std::vector<HudGuardEntry> guards;
-    std::vector<HudPoint3> kind5, pilots;
+    std::vector<HudPoint3> kind5;
+    std::vector<Vec3> pilots;  // this cabinet's pilot stands at the first (far off without one)
     int living = 0;
     bool post_allowed = true;
 };
@@ -62,8 +70,7 @@ protected:
     void SetUp() override {
         frame_clock_reset();
         hud_request_reset();
-        g_state = EnemyBattleState{};
-        g_state.state = 1;
+        g_state = EnemyPhase{};
         hud_battle_facts_reset();
         // This cabinet's pilot 0 on team 0; the game flow plays for it unless a case says not.
         players.records[0].id = 0;
@@ -88,6 +95,8 @@ protected:
     void TearDown() override {
         test_points_close();
         hud_battle_facts_reset();
+        set_enemy_phase(ENE_EV_NONE);
+        hud_info_guard_records().clear();
         ene_status_block() = EneBossStatus{};
         game_flow().player_id = 0;
         g_said = g_team = nullptr;
@@ -95,21 +104,20 @@ protected:
     // One update on the enemy side's facts of the case; the guard marks stay with the case.
     void update(BattleHudWork& w) {
         HudBattleFacts& facts = hud_battle_facts();
-        facts.enemy_state_valid = true;
-        facts.enemy_state = g_state;
+        set_enemy_phase(g_state.type, g_state.start_ms, 600);
         facts.order_valid = f.have_order;
         facts.order = f.order;
-        facts.guards = f.guards;
+        hud_info_guard_records() = f.guards;
         facts.living_kind5 = f.living;
         facts.kind5_enemies = f.kind5;
-        facts.pilots = f.pilots;
+        players.records[0].pos = f.pilots.empty() ? Vec3{10000, 0, 0} : f.pilots[0];
         EneBossStatus& boss = ene_status_block();
         boss.present = f.boss_max > 0;
         boss.core_life_ratio = f.boss_max > 0 ? f.boss / f.boss_max : 1.0f;
         game_flow().player_id = f.post_allowed ? 0 : 7;
         const size_t before = ChatWire::sent().size();
         hud_announce_update(&w);
-        f.guards = facts.guards;
+        f.guards = hud_info_guard_records();
         for (size_t i = before; i < ChatWire::sent().size(); ++i) posted.push_back(ChatWire::sent()[i].kind);
     }
     // The first pass only marks; it is run before each case.
@@ -224,8 +232,7 @@ TEST_F(CoopAnnounce, DispatcherRulesByTable) {
     for (const Case& c : cases) {
         hud_request_reset();
         f = Fake{};
-        g_state = EnemyBattleState{};
-        g_state.state = 1;
+        g_state = EnemyPhase{};
         BattleHudWork& w = coop_work();
         first_pass(w);
         c.set(hud_request_work(), f, w);
@@ -283,7 +290,7 @@ TEST_F(CoopAnnounce, HoldSaysAtSixAndPostsAtTwelveSeconds) {
 
 TEST_F(CoopAnnounce, StartNoticeWaitsThirtySecondsOfThePreparingState) {
     BattleHudWork& w = coop_work();
-    g_state.state = 0;
+    g_state.type = ENE_EV_OPENING;
     g_state.start_ms = w.now_ms;
     w.rule.flags |= 1u << 18;
     first_pass(w);

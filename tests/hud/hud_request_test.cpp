@@ -70,7 +70,7 @@ protected:
         game_flow().play_type = 7;  // a co-operative battle unless a test says otherwise
         hud_request_reset();
         hud_battle_facts_reset();
-        hud_battle_facts().coop_leader = true;
+        game_flow().player_id = 0;  // this cabinet's pilot leads the co-op side
         // The network as the dialogs see it.
         imports->net_link_lost = [] { return g.lost; };
         imports->game_server_request = [](int code) { g.server_requests.push_back(code); };
@@ -92,6 +92,7 @@ protected:
         popup_task_close();
         game_flow().flags = 0;
         game_flow().play_type = 0;
+        game_flow().player_id = 0;
         w = BattleHudWork{};
     }
 };
@@ -270,7 +271,7 @@ TEST_F(HudRequest, CoopEventsSetStateAndAnnounce) {
     };
     HudBattleFacts& facts = hud_battle_facts();
     // Kind 0: two announcements, then nothing; posted even by a follower.
-    facts.coop_leader = false;
+    game_flow().player_id = 3;  // another pilot leads
     hud_coop_event(0, 0);
     hud_coop_event(0, 0);
     hud_coop_event(0, 0);
@@ -282,7 +283,7 @@ TEST_F(HudRequest, CoopEventsSetStateAndAnnounce) {
     EXPECT_EQ(r.coop_state, 6);
     EXPECT_EQ(r.coop_timer_2_kind, 2);
     EXPECT_EQ(r.coop_timer_2, 300);
-    facts.coop_leader = true;
+    game_flow().player_id = 0;
     ene_data_set_context_override(true, 0, 1u << 22);  // the enemies' variant rule
     hud_coop_event(28, 0);
     EXPECT_EQ(posted().back(), 370 + 15);

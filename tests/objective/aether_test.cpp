@@ -24,6 +24,10 @@
 #include "objective/aether.h"
 #include "objective/ctpt_data.h"
 #include "objective/plant.h"
+#include "hud/battle_hud.h"
+#include "score/score.h"
+#include "score/score_env.h"
+#include "score/score_record.h"
 #include "objective_fixture.h"
 #include "objective/objective_imports.h"
 #include "render/shockwave.h"
@@ -33,12 +37,17 @@
 
 namespace {
 
-int32_t g_now = 0;
-uint32_t g_spid = 1234;
+int32_t g_now = 0;  // the objectives' clock
 uint8_t g_rule[4] = {3, 1, 0, 10};
-std::vector<AetherPlacement> g_places;
 std::vector<int> g_notices;
-std::vector<std::vector<int>> g_scores;  // {kind, player, value}: 0 destroy event, 1 add, 2 report
+std::vector<std::vector<int>> g_scores;  // {kind, player, value}: 1 add, 2 report
+
+// The stage's placements of field objects: stage 0 of the stage data, beside the demo points.
+void set_places(const std::vector<AetherPlacement>& places) {
+    std::vector<CtptStageData> data = ctpt_data_demo();
+    data[0].aether = places;
+    ctpt_data_install(data);
+}
 
 AetherPlacement place_at(int type, float x, float z, uint32_t flags = 0) {
     AetherPlacement p;
@@ -55,6 +64,7 @@ class Aether : public ObjectiveFixture {
 protected:
     void SetUp() override {
         ObjectiveFixture::SetUp();
+        score_env().battle_kind = 6;  // the score task counts Aether in the Aether battles
         GameRuleRecord& r = battle_setup().rule;
         r = GameRuleRecord{};
         r.battle_kind = 6;
@@ -62,27 +72,21 @@ protected:
         r.battle_start_time = 1000;
         r.battle_end_time = 601000;
         g_now = 1000;
-        g_spid = 1234;
+        clock->clock_ms = [] { return g_now; };
         const uint8_t rule[4] = {3, 1, 0, 10};
         std::memcpy(g_rule, rule, 4);
-        g_places = {place_at(1, 0, 0), place_at(1, 50, 0), place_at(1, 0, 50), place_at(2, 100, 0),
-                    place_at(2, -100, 0), place_at(2, 0, 100, 4), place_at(0, 30, 30)};
+        set_places({place_at(1, 0, 0), place_at(1, 50, 0), place_at(1, 0, 50), place_at(2, 100, 0),
+                    place_at(2, -100, 0), place_at(2, 0, 100, 4), place_at(0, 30, 30)});
         g_notices.clear();
         g_scores.clear();
         AetherLinks l;
         l.rule_bytes = [](uint8_t out[4]) { std::memcpy(out, g_rule, 4); };
-        l.server_spid = [] { return g_spid; };
-        l.battle_clock = [] { return g_now; };
-        l.placements = [](int, int* count) -> const AetherPlacement* {
-            *count = int(g_places.size());
-            return g_places.data();
-        };
         l.hud_notice = [](int bit) { g_notices.push_back(bit); };
-        l.score_destroy_event = [](int p, int cause, int v) { g_scores.push_back({0, p, v, cause}); };
         l.score_add_aether = [](int p, int v) { g_scores.push_back({1, p, v}); };
         l.report_aether = [](int v) { g_scores.push_back({2, 0, v}); };
         aether_set_links(l);
     }
+    ScopedImports<ObjectiveImports> clock{objective_imports()};  // the clock the objects run on
     void TearDown() override {
         aether_set_links({});
         battle_setup().rule = GameRuleRecord{};  // the Aether battle kind is this suite's only
@@ -136,8 +140,8 @@ TEST_F(Aether, SameRuleAndSeedGiveTheSameWavesOnEveryCabinet) {
             EXPECT_GE(a->waves[w].warn_time - a->waves[w - 1].warn_time, 96000);
         }
     }
-    // Another game server's seed schedules differently.
-    g_spid = 99;
+    // Another seed (another game server, or another battle start) schedules differently.
+    battle_setup().rule.battle_start_time += 99;
     AetherManager* c = aether_manager_create();
     bool differs = false;
     for (int w = 0; w < 3; ++w) differs = differs || c->waves[w].warn_time != a->waves[w].warn_time;
@@ -163,7 +167,7 @@ TEST_F(Aether, WaveBuildingRefusalsAndTheCoinMix) {
         battle_setup().rule.time = c.time;
         g_rule[1] = uint8_t(c.waves);
         g_rule[3] = uint8_t(c.coin_level);
-        if (!c.sprinklers) g_places = {place_at(2, 100, 0)};
+        if (!c.sprinklers) set_places({place_at(2, 100, 0)});
         AetherManager* m = aether_manager_create();
         ASSERT_NE(m, nullptr);
         EXPECT_EQ(m->wave_count, c.want_waves);
@@ -178,7 +182,7 @@ TEST_F(Aether, WaveBuildingRefusalsAndTheCoinMix) {
         aether_manager_free(m);
     }
     // Rule flag bit 3 halves the wave count and level.
-    g_places = {place_at(1, 0, 0), place_at(1, 50, 0), place_at(1, 0, 50)};
+    set_places({place_at(1, 0, 0), place_at(1, 50, 0), place_at(1, 0, 50)});
     battle_setup().rule.time = 600;
     battle_setup().rule.flags = 8;
     g_rule[1] = 3;
@@ -256,16 +260,20 @@ TEST_F(Aether, TouchGrantAndCreditThroughTheServer) {
     aether_manager_update(*m, g_now);
     EXPECT_EQ(count_forms(NetForm_TouchAetherCoin::KIND), 1);
     // The server's relay grants it: the collector's side scores, the coin flies in and goes.
+    const int carried[3] = {score_record(0)->aether, score_record(1)->aether, score_record(2)->aether};
     NetForm_TouchAetherCoin grant;
     grant.pid = 0;
     grant.id = 5;
     aether_on_form(grant);
     g_now += 16;
     aether_manager_update(*m, g_now);
-    ASSERT_GE(g_scores.size(), 3u);
-    EXPECT_EQ(g_scores[0], (std::vector<int>{0, 0, 5, 7}));
-    EXPECT_EQ(g_scores[1], (std::vector<int>{1, 0, 5}));
-    EXPECT_EQ(g_scores[2], (std::vector<int>{1, 2, 5}));
+    // The collector's destruction event carries the coin's Aether (the score task's record).
+    EXPECT_EQ(score_record(0)->aether, carried[0] + 5);
+    EXPECT_EQ(score_record(1)->aether, carried[1]);
+    EXPECT_EQ(score_record(2)->aether, carried[2]);
+    ASSERT_GE(g_scores.size(), 2u);
+    EXPECT_EQ(g_scores[0], (std::vector<int>{1, 0, 5}));
+    EXPECT_EQ(g_scores[1], (std::vector<int>{1, 2, 5}));
     EXPECT_TRUE(m->touches.empty());
     for (int i = 0; i < 20; ++i) aether_manager_update(*m, g_now += 16);
     EXPECT_EQ(aether_coin_count(*m), 0);
@@ -349,8 +357,9 @@ TEST_F(Aether, GateEventsPointsAndQueries) {
 }
 
 TEST_F(Aether, CrystalRespawnCandidatesAreBounded) {
-    g_places.clear();
-    for (int i = 0; i < 200; ++i) g_places.push_back(place_at(0, float(i), 0));
+    std::vector<AetherPlacement> places;
+    for (int i = 0; i < 200; ++i) places.push_back(place_at(0, float(i), 0));
+    set_places(places);
     g_rule[0] = 10;
     set_master_player(0);
     AetherManager* m = aether_manager_create();
@@ -458,14 +467,6 @@ TEST_F(Aether, PlacedObjectsRequestTheirEffectsByState) {
 }
 
 TEST_F(Aether, TheGatesInsideLoopFollowsAPlayerCarryingAether) {
-    static int carried;
-    static bool over;
-    carried = 5;
-    over = false;
-    AetherLinks l = aether_links();
-    l.carried_aether = [](int player) { return player == 1 ? carried : 0; };
-    l.hud_over = [] { return over; };
-    aether_set_links(l);
     AetherManager* m = aether_manager_create();
     ASSERT_NE(m, nullptr);
     AetherObj* gate = first_of(*m, AETHER_GATE, true);  // open from the start, at (0, 0, 100)
@@ -496,8 +497,8 @@ TEST_F(Aether, TheGatesInsideLoopFollowsAPlayerCarryingAether) {
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
         players.records[1].pos = s.at;
-        carried = s.carried;
-        over = s.over;
+        score_record(1)->aether = s.carried;  // what the score task says player 1 carries
+        battle_hud_work().flags = s.over ? HUD_BATTLE_OVER : 0u;
         gate->update(g_now);
         EXPECT_EQ(inside_loops(), s.want);
     }
@@ -510,6 +511,7 @@ TEST_F(Aether, TheGatesInsideLoopFollowsAPlayerCarryingAether) {
     EXPECT_EQ(inside_loops(), 0);
     aether_manager_free(m);
     EXPECT_TRUE(rec().live_loops.empty() || inside_loops() == 0);
+    battle_hud_work().flags = 0;
 }
 
 TEST_F(Aether, ACoinRidesTheInstallationItLandedOn) {
@@ -642,7 +644,7 @@ TEST_F(Aether, ACrystalClearsItemsTakesHitsWhileStandingAndDropsItsOwnItemsWhenI
     auto links = std::make_unique<FakeFieldLinks>();
     item_task_open();
     ASSERT_NE(item_task_work(), nullptr);
-    g_places = {place_at(0, 0, 0)};
+    set_places({place_at(0, 0, 0)});
     set_master_player(0);
     aether_task_open();
     AetherManager* m = aether_manager();

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "hud/battle_clock.h"
+#include "hud/battle_hud.h"
 #include "objective/ctpt_data.h"
+#include "objective/ctpt_query.h"
 #include "objective_fixture.h"
 #include "score/score.h"
 
@@ -194,6 +197,72 @@ TEST_F(Ctpt, AllOwnerAndOrderByDistance) {
     EXPECT_EQ(w->all_owner, 0);
 }
 
+// A control-point battle's clock starts at its minimum and grows with every home point the
+// other team holds, as the game server's limit does; the battle HUD reads the two counts.
+TEST_F(Ctpt, HomePointsTakenExtendTheBattleHudsTimeLimit) {
+    // The cores, two home points of team 0 and an ordinary neutral point.
+    CtptStageData stage;
+    const uint32_t flags[5] = {CPF_TEAM0 | CPF_CORE, CPF_TEAM1 | CPF_CORE, CPF_TEAM0 | CPF_HOME, CPF_TEAM0 | CPF_HOME, 0};
+    for (int i = 0; i < 5; ++i) {
+        ControlPointDef d;
+        d.pos = {float(i) * 100.0f, 0, 0};
+        d.radius = 10.0f;
+        d.flags = flags[i];
+        stage.points.push_back(d);
+    }
+    ctpt_data_install({stage});
+    stage_info_task_open();
+    ctpt_task_open();
+    ASSERT_NE(ctpt_work(), nullptr);
+    BattleHudWork w{};
+    w.rule.battle_kind = 2;
+    w.rule.time = 600;
+    w.rule.btl_time_start_ratio = 50;
+    w.rule.battle_start_time = 5000;
+    w.start_ms = 5000, w.end_ms = 5000 + 600000;  // the rule's end
+    w.phase = PHASE_RUNNING;
+    struct Step {
+        int point;
+        float gauge;  // the conquest form's gauge (1 team 0, -1 team 1, 0 neutral)
+        int taken;
+        uint32_t limit_ms;
+        bool changed;  // the update that extends the limit by more than half a second says so
+    };
+    const Step steps[] = {
+        {-1, 0.0f, 0, 300000, false},  // nothing taken: the minimum, half the limit
+        {2, -1.0f, 1, 450000, true},   // a home point to team 1
+        {4, -1.0f, 1, 450000, false},  // an ordinary point does not count
+        {3, -1.0f, 2, 600000, true},   // both: the whole limit
+        {2, 0.0f, 1, 450000, false},   // neutral again: not held by the other team
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.point);
+        if (s.point >= 0) {
+            conquest(s.point, 0.0f);  // through neutral
+            conquest(s.point, s.gauge);
+        }
+        frame();
+        EXPECT_EQ(ctpt_count_home_points(-1), 2);
+        EXPECT_EQ(ctpt_count_home_points_taken(), s.taken);
+        w.flags = 0;
+        EXPECT_TRUE(hud_extend_time_limit(&w));
+        EXPECT_EQ(w.end_ms - w.start_ms, s.limit_ms);
+        EXPECT_EQ(w.time_limit_frames, int32_t(s.limit_ms / 1000 * 60));
+        EXPECT_EQ((w.flags & HUD_LIMIT_CHANGED) != 0, s.changed);
+    }
+    EXPECT_NEAR(w.time_extension_sec, 150.0f, 1e-3f);
+    // The demo stage has no home points: its limit stays the rule's.
+    close_all_tasks();
+    ctpt_data_install(ctpt_data_demo());
+    open_points();
+    w.end_ms = 5000 + 600000;
+    EXPECT_FALSE(hud_extend_time_limit(&w));
+    EXPECT_EQ(w.end_ms, 5000u + 600000u);
+    // Nor without the control-point task.
+    close_all_tasks();
+    EXPECT_FALSE(hud_extend_time_limit(&w));
+}
+
 TEST_F(Ctpt, ShownGaugeSmoothing) {
     open_points();
     ControlPointWork& b = *ctpt_point(3);
@@ -300,7 +369,7 @@ std::vector<CtptStageData> many_points() {
 
 TEST_F(Ctpt, TwentyPointsAttachedObjectsAndAZonelessPoint) {
     static Vec3 object_pos{0, 0, 0};
-    ObjectiveLinks l = objective_test_links();
+    ObjectiveLinks l;
     l.object_matrix = [](int32_t object, Mat4& out) {
         if (object != 7) return false;
         mat_identity(out);

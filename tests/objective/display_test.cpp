@@ -422,7 +422,7 @@ TEST_F(Display, FacilityRowsLimitsOwnersAndRidingAStageObject) {
     stages[0].facilities[2].object = 7;  // rides stage object 7
     stages[0].facilities[2].pos = {1, 2, 3};
     ctpt_data_install(stages);
-    ObjectiveLinks l = objective_test_links();
+    ObjectiveLinks l;
     g_object_at = {100, 0, 0};
     l.object_matrix = [](int32_t object, Mat4& out) {
         if (object != 7) return false;
@@ -497,10 +497,8 @@ protected:
         aet_banks_reset();
         ASSERT_TRUE(aet_load_bank(2));
         ctpt_data_install(gauge_stage());
-        ObjectiveLinks l = objective_test_links();
         g_screen_cues.clear();
-        l.screen_cue = [](int cue) { g_screen_cues.push_back(cue); };
-        objective_set_links(l);
+        objective_imports().screen_cue = [](int cue) { g_screen_cues.push_back(cue); };
         objective_imports().clock_ms = [] { return int32_t(0); };
     }
     void TearDown() override {

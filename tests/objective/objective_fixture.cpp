@@ -30,11 +30,11 @@ void record_form(AbstractNetForm& f, int player) {
         r.copy = std::make_unique<NetForm_Query>(static_cast<const NetForm_Query&>(f));
     g_rec->forms.push_back(std::move(r));
 }
-void (*g_queue_before)(AbstractNetForm&, int) = nullptr;
+ObjectiveImports g_imports_before{};
 }  // namespace
 
-ObjectiveLinks objective_test_links() {
-    ObjectiveLinks l;
+void objective_test_sounds() {
+    ObjectiveImports& l = objective_imports();
     l.loop_start = [](int cue, const Vec3&, float, float) -> void* {
         if (g_rec->refused.count(cue)) return nullptr;
         void* h = reinterpret_cast<void*>(uintptr_t(g_rec->next_handle++));
@@ -49,7 +49,6 @@ ObjectiveLinks objective_test_links() {
         EXPECT_EQ(g_rec->live_loops.erase(h), 1u) << "stopped a loop twice";
     };
     l.play_cue = [](int cue, const Vec3&) { g_rec->cues.push_back(cue); };
-    return l;
 }
 
 void ObjectiveFixture::SetUp() {
@@ -67,8 +66,8 @@ void ObjectiveFixture::SetUp() {
         w.pos = {1000, 0, 1000};
         if (i < 4) w.flags |= pflag::HERE;
     }
-    objective_set_links(objective_test_links());
-    g_queue_before = objective_imports().queue_form;
+    g_imports_before = objective_imports();
+    objective_test_sounds();
     objective_imports().queue_form = record_form;
     ctpt_data_install(ctpt_data_demo());
     // The real score task counts what the objectives score; the HUD's feed takes notices.
@@ -91,7 +90,7 @@ void ObjectiveFixture::TearDown() {
     score_env() = ScoreEnv();
     hud_feed_reset();
     objective_set_links(ObjectiveLinks{});
-    objective_imports().queue_form = g_queue_before;
+    objective_imports() = g_imports_before;
     ctpt_data_clear();
     install_player_services(nullptr);
     delete g_rec;

@@ -1,7 +1,7 @@
 // Objective tests: the task system with the stage-information and control-point tasks
 // over the demo stage's definitions, fake players (even ids team 0, odd team 1; players
 // 0..3 simulated here, 0 this cabinet's) standing where a test puts them, fake HUD
-// services, the real score task and HUD feed, and links that record the forms and held sounds.
+// services, the real score task and HUD feed, and imports that record the forms and held sounds.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -35,7 +35,8 @@ struct ObjectiveRecord {
     int next_handle = 1;
 };
 ObjectiveRecord& objective_record();
-ObjectiveLinks objective_test_links();
+// The objectives' sound cues recorded into objective_record() (the fixture's set-up installs them).
+void objective_test_sounds();
 
 class ObjectiveFixture : public ::testing::Test {
 protected:

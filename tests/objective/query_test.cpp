@@ -18,6 +18,8 @@
 #include "field/item_table.h"
 #include "field/item.h"
 #include "fake_field_links.h"
+#include "enemy/boss/ene_boss.h"
+#include "enemy/boss/ene_boss_motion.h"
 #include "objective/objective_imports.h"
 #include "support/scoped_imports.h"
 
@@ -141,17 +143,28 @@ TEST_F(CtptQuery, PointQueriesOnTheDemoStage) {
     EXPECT_EQ(ctpt_count_owned(-1), 0);
 }
 
+// A boss motion that stands where its pose says.
+class StillBoss : public ene::EneBossMotion {
+public:
+    bool pose_at(Mat4& out, float) override {
+        out = pose;
+        return true;
+    }
+    void setup() override {}
+    void update(int, bool, double) override {}
+    void release() override {}
+    void draw() override {}
+    void debug_print() override {}
+    bool hit_test(const Vec3&) override { return false; }
+    bool hit_test_margin(const Vec3&, float) override { return false; }
+};
+
 // Distances, reach and the cores' parts by battle kind on the demo stage (core 0 at z -200,
 // core 1 at z 200, A owned by team 0 at (-60, 0, -80), C by team 1 at (60, 0, 80)).
 TEST_F(CtptQuery, DistancesAndCoresByBattleKind) {
     static bool ground = true;
-    static bool boss_here = false;
-    ObjectiveLinks l = objective_test_links();
+    ObjectiveLinks l;
     l.over_ground = [](const Vec3&) { return ground; };
-    l.main_boss_position = [](Vec3& out) {
-        out = {0, 50, 150};
-        return boss_here;
-    };
     objective_set_links(l);
     EneStageRow enemy_row;
     enemy_row.enemy_team = 1;  // the enemies are team 1
@@ -210,8 +223,16 @@ TEST_F(CtptQuery, DistancesAndCoresByBattleKind) {
         SCOPED_TRACE(c.what);
         rule.battle_kind = int8_t(c.kind);
         game_flow().play_type = c.play_type;
-        boss_here = c.boss;
+        // The enemies' main boss, standing at (0, 50, 150) on its route, or none.
+        if (c.boss) {
+            ene_boss_create_and_setup(BossSetup{});
+            ASSERT_NE(ene_boss(), nullptr);
+            ene_boss()->motion = new StillBoss();
+            mat_identity(ene_boss()->motion->pose);
+            mat_translate(ene_boss()->motion->pose, 0, 50, 150);
+        }
         EXPECT_NEAR(ctpt_point_distance(c.n, c.pos, c.team, c.extra), c.want, 0.01f);
+        if (c.boss) ene_boss_task_exit();
     }
     rule.battle_kind = 0;
     EXPECT_TRUE(ctpt_any_point_in_range({-200, 0, -200}, 0, 0));
@@ -320,7 +341,7 @@ TEST_F(CtptQuery, StageModeOneNeverPicksABlockedSpotWhileOneIsClear) {
     row.stage_mode = 1;
     data.stages.push_back(row);
     ene_data_install(&data);
-    ObjectiveLinks l = objective_test_links();
+    ObjectiveLinks l;
     static std::set<float> blocked;
     blocked = {3.0f};  // spot 2 (x = 3) is blocked, spot 3 is clear
     l.spot_clear = [](const Vec3& p, float) { return blocked.count(p.x) == 0; };
@@ -457,15 +478,13 @@ TEST(CaptureBeep, ScheduleFollowsTheGainRate) {
 }
 
 TEST_F(CtptQuery, CaptureBeepPlaysWhileTheGaugeMovesTowardThePlayer) {
-    ObjectiveLinks l = objective_test_links();
     static int now;
     static std::vector<int> cues;
     now = 0;
     cues.clear();
     ScopedImports<ObjectiveImports> imports(objective_imports());
     imports->clock_ms = [] { return int32_t(now); };
-    l.screen_cue = [](int cue) { cues.push_back(cue); };
-    objective_set_links(l);
+    imports->screen_cue = [](int cue) { cues.push_back(cue); };
     open_points();
     place(0, {0, 0, 0});  // B, team 0
     frame();

@@ -266,9 +266,21 @@ TEST_F(ScoreTest, TaskUpdateRotatesAndSamples) {
     // The remaining-seconds clock before it runs (frame rate 0) gives 0, not a division by zero.
     score_env().fps = 0;
     score_task_update();
+    // The battle starts 3 s after the clock's start: its seconds count from there.
     EXPECT_TRUE(score_clock_start(3.0f, 1000));
-    EXPECT_TRUE(score_clock_step(1.0f, 1000 + 599600));
+    EXPECT_TRUE(score_clock_step(1.0f, 2000));
+    EXPECT_FLOAT_EQ(w->elapsed_s, 0.0f);  // before the start: none, not a wrapped difference
+    EXPECT_TRUE(score_clock_step(1.0f, 4000 + 1500));
+    EXPECT_FLOAT_EQ(w->elapsed_s, 1.5f);
+    EXPECT_TRUE(score_clock_step(1.0f, 4000 + 599600));
     EXPECT_FLOAT_EQ(w->elapsed_s, 600.0f);  // within half a second of the limit
+    score_clock_end(4000 + 90000);
+    EXPECT_FLOAT_EQ(w->final_s, 90.0f);
+    // A pilot joining a battle that began 20 s ago: the final seconds count the whole battle.
+    EXPECT_TRUE(score_clock_start(-20.0f, 50000));
+    EXPECT_EQ(w->clock_valid, 0);
+    score_clock_end(50000 + 10000);
+    EXPECT_FLOAT_EQ(w->final_s, 30.0f);
     score_env().flow_flags = 1u << 18;
     EXPECT_TRUE(score_clock_end(2000));
     EXPECT_EQ(w->finished, 0);
