@@ -44,9 +44,6 @@ namespace {
 // everything is released with the tasks at the battle's end.
 void open_battle_robots() {
     {
-        PlayerLinks l = player_links();
-        l.spawn_spot = ctpt_spawn_spot_for;
-        player_set_links(l);
         BotStageLinks st = bot_stage_links();
         st.point_radius = ctpt_point_reach;
         bot_set_stage_links(st);
@@ -70,7 +67,7 @@ void open_battle_robots() {
     if (!sys.enter_local(me, false, team == 1 ? 1 : 0, name[0] ? name : kUnnamedPilot)) return;
     // A test battle's pilot is driven by a bot record of its own (the controls, the aim and
     // the spawn spot a bot chooses); it stays this cabinet's pilot for the view and the HUD.
-    if (setup_test_battle_kind() >= 0 && player_links().bot_enter) player_links().bot_enter(me, team);
+    if (setup_test_battle_kind() >= 0) player_bot_enter(me, team);
 }
 
 }  // namespace
