@@ -42,11 +42,6 @@ namespace {
 // Bots the game server places here enter from its dispatch forms in the player update;
 // everything is released with the tasks at the battle's end.
 void open_battle_robots() {
-    {
-        PlayerLinks l = player_links();
-        l.spawn_spot = ctpt_spawn_spot_for;
-        player_set_links(l);
-    }
     if (!arms_task_work()) arms_task_open();
     // The shots: without the bullet task a fired round never leaves the muzzle.
     if (!bullet_pool()) bullet_task_open();
@@ -66,7 +61,7 @@ void open_battle_robots() {
     if (!sys.enter_local(me, false, team == 1 ? 1 : 0, name[0] ? name : kUnnamedPilot)) return;
     // A test battle's pilot is driven by a bot record of its own (the controls, the aim and
     // the spawn spot a bot chooses); it stays this cabinet's pilot for the view and the HUD.
-    if (setup_test_battle_kind() >= 0 && player_links().bot_enter) player_links().bot_enter(me, team);
+    if (setup_test_battle_kind() >= 0) player_bot_enter(me, team);
 }
 
 }  // namespace

@@ -9,7 +9,12 @@
 #pragma once
 #include <cstdint>
 
+#include "base/mat.h"
+#include "core/neighbour_types.h"
+
 struct ObjEffectBatch;
+struct RobEffectSwitchRequest;
+struct RobEffectState;
 
 struct ModelImports {
     // Draws an effect batch queued into object drawing; `before` is the batch of the entry
@@ -27,6 +32,38 @@ struct ModelImports {
     // Chip table row 0..318: its four effect values and type code (the robot parts'
     // parameter ranges); false when absent.
     bool (*chip_values)(int chip, float values[4], int* type);
+
+    // The part actions (model/robact.h). The effect table: word w of an effect id's row (0
+    // when absent) and the row's type; whether the effects run; a cartridge case; the
+    // effect switcher of a hand weapon's state block.
+    int32_t (*effect_row_word)(int effect_id, int word);
+    int (*effect_row_type)(int effect_id);
+    bool (*effects_running)();
+    void (*spawn_cartridge)(const EfcCartridgeArgs& args);
+    void (*effect_switch)(const RobEffectSwitchRequest& req, RobEffectState& state);
+    // The drones' chain effects: spawn (0 when none), alive, finished, active switch, kill.
+    uint32_t (*chain_spawn)(int effect_id, uint32_t object, uint32_t source, uint32_t target);
+    bool (*chain_alive)(uint32_t effect);
+    bool (*chain_finished)(uint32_t effect);
+    void (*chain_active)(uint32_t effect, bool on);
+    void (*chain_kill)(uint32_t effect);
+    bool (*autoscene_playing)();
+    // Players (an action's argument): flags word, weapon firing, in a machine, simulated
+    // here, the current weapon's state block (8 bytes: bytes 4..6 the cartridge range).
+    uint32_t (*player_flags)(int player);
+    bool (*player_firing)(int player, int weapon_id, bool second_test);
+    bool (*player_in_machine)(int player);
+    bool (*player_here)(int player);
+    bool (*player_weapon_block)(int player, uint8_t out[8]);
+    // The weapon table: word w of row `row` (0..1010) as a float and as an integer.
+    float (*weapon_float)(int row, int word);
+    int32_t (*weapon_int)(int row, int word);
+    // The gun unit's own weapon unit (0 none), its target search and firing.
+    uint32_t (*unit_create)(int player, int weapon_id, uint32_t action);
+    void (*unit_free)(uint32_t unit);
+    bool (*unit_target)(const Mat4& from, float half_angle, float vertical, uint32_t sel_a, uint32_t sel_b,
+                        Vec3* out);
+    void (*unit_fire)(uint32_t unit, const Vec3& at);
 };
 
 ModelImports& model_imports();

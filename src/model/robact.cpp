@@ -10,6 +10,8 @@
 #include "base/log.h"
 #include "base/mtxstack.h"
 #include "core/frametiming.h"
+#include "model/material_step.h"
+#include "model/model_imports.h"
 #include "model/objdraw.h"
 #include "model/props.h"
 #include "model/robattack.h"
@@ -23,7 +25,8 @@ namespace {
 std::unique_ptr<RobPartAction[]> g_pool;
 int g_live = 0;
 float g_node_scale = 1.0f;
-RobActLinks g_links;
+
+constexpr int kChargeTimeWord = 57;  // the weapon table's charge time (frames)
 
 const char* const kHold[4] = {"hold0", "hold1", "hold2", "hold0"};
 const char* const kCharge[4] = {"charge0", "charge1", "charge2", "charge2"};
@@ -140,7 +143,7 @@ void motion_states(RobPartAction& a, const char* hold, bool restart, bool old_ca
                 }
             } else if (step >= 1 && step <= 3) {
                 const int row = e.weapon_index >= 0 && e.weapon_index <= 1010 ? e.weapon_index : 0;
-                const float t = g_links.weapon_charge_time ? g_links.weapon_charge_time(row) : 0.0f;
+                const float t = model_imports().weapon_float(row, kChargeTimeWord);
                 const float d = a.charge_time != 0 ? t / a.charge_time : t;
                 for (int s = step; s >= 1; --s)
                     if (rob_act_play_pair(0, &a, kCharge[s - 1], d / 60.0f, 1.0f, true, 0)) break;
@@ -235,7 +238,7 @@ void sync_instances(RobPartAction& a) {
             block.flag = 1;
             block.level = std::clamp(a.fade_alpha, 0.0f, 1.0f);
             block.output = 1.0f;
-            if (g_links.flash_step) g_links.flash_step(block);
+            efc_fade_update(&block);
             has_block = true;
         }
     }
@@ -318,8 +321,6 @@ void init_record(RobPartAction& a, uint32_t handle, int props, RobModel* owner, 
 
 }  // namespace
 
-void rob_act_set_links(const RobActLinks& links) { g_links = links; }
-const RobActLinks& rob_act_links() { return g_links; }
 float rob_act_frame_step() { return frame_time_factor(); }
 
 bool rob_act_pool_init() {
@@ -500,7 +501,7 @@ void rob_act_reload(RobActHandle h, const int32_t* cartridge, int a_word, int b_
                     bool no_cartridge) {
     RobPartAction* a = valid(h);
     if (!a) return;
-    if (cartridge && !no_cartridge && g_links.spawn_cartridge) {
+    if (cartridge && !no_cartridge) {
         EfcCartridgeArgs args;
         args.size = a_word;
         args.handle = b_word;
@@ -508,7 +509,7 @@ void rob_act_reload(RobActHandle h, const int32_t* cartridge, int a_word, int b_
         std::memcpy(args.desc, cartridge, sizeof args.desc);
         args.desc5 = cartridge[4];
         args.life = 5.0f;
-        g_links.spawn_cartridge(args);
+        model_imports().spawn_cartridge(args);
     }
     rob_act_play(a, "reload0", duration, 1.0f, true, 0);
 }
@@ -589,7 +590,7 @@ void rob_act_effect_callback(RobActHandle h, const RobEffectCallbackState& state
         req.freeze = state.freeze;
         std::memcpy(req.options, state.options, 3);
         a->flags = state.freeze ? (a->flags | RA_FREEZE_CHARGE) : (a->flags & ~RA_FREEZE_CHARGE);
-        if (g_links.effect_switch) g_links.effect_switch(req, a->effect[m]);
+        model_imports().effect_switch(req, a->effect[m]);
     }
 }
 
@@ -736,7 +737,7 @@ int rob_act_collect_locators(RobActHandle h, int count, Mat4* out) {
 
 // Part-action sounds are heard within 80 units; a cut-scene silences them.
 void* rob_act_play_sound(int32_t cue, const Vec3& at, bool looping) {
-    const bool scene = g_links.autoscene_playing && g_links.autoscene_playing();
+    const bool scene = model_imports().autoscene_playing();
     if (!looping) {
         if (!scene) snd_se_play_at(cue, &at, 80.0f, 1.0f, 0.0f, false);
         return nullptr;
@@ -773,7 +774,7 @@ bool rob_act_player_firing(const RobPartAction& a) {
     static const int kWeapon[4] = {557, 558, 605, 603};
     for (int i = 0; i < 4; ++i)
         if (a.props == kRows[i])
-            return g_links.player_firing && g_links.player_firing(a.argument, kWeapon[i], i >= 2);
+            return model_imports().player_firing(a.argument, kWeapon[i], i >= 2);
     return false;
 }
 
@@ -816,7 +817,7 @@ int rob_act_sound_for(int weapon_id, int which) {
 
 int32_t rob_act_effect_of(int effect_id, int word) {
     effect_id = std::clamp(effect_id, 0, 1011);
-    return g_links.effect_row_word ? g_links.effect_row_word(effect_id, word) : 0;
+    return model_imports().effect_row_word(effect_id, word);
 }
 
 void rob_act_bind_effect(OsoHandle inst, int node, int32_t effect, const uint8_t flags[4], int value) {

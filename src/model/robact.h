@@ -55,8 +55,8 @@ struct RobPartAction {
     RobKindWork* kind_work = nullptr;
 };
 
-// What the part actions use of effects, sounds, players and weapons; every entry may be
-// null (nothing spawned, played or found; players neither firing nor flagged).
+// What a hand weapon's effect switch hands the effect switcher (model/model_imports.h holds
+// what the part actions ask of effects, players and weapons).
 struct RobEffectSwitchRequest {
     int32_t step = 0;
     int node_count[2] = {0, 0};
@@ -65,43 +65,6 @@ struct RobEffectSwitchRequest {
     const void* effect_row = nullptr;
     uint8_t freeze = 0, options[3] = {0, 0, 0};
 };
-struct RobActLinks {
-    // Effect table: word w of the row of an effect id (0 when absent) and the row's type.
-    int32_t (*effect_row_word)(int effect_id, int word) = nullptr;
-    int (*effect_row_type)(int effect_id) = nullptr;
-    bool (*effects_running)() = nullptr;
-    void (*spawn_cartridge)(const EfcCartridgeArgs& args) = nullptr;
-    // One step of the material-flash update on a fade block {requested, current, enable,
-    // timer, value, reserved, weight} (the robot's flash kinds).
-    void (*flash_step)(OsoFade& block) = nullptr;
-    void (*effect_switch)(const RobEffectSwitchRequest& req, RobEffectState& state) = nullptr;
-    // Chain effects of the drones: spawn (0 when none), alive, finished, active switch, kill.
-    uint32_t (*chain_spawn)(int effect_id, OsoObjectId object, uint32_t source, uint32_t target) = nullptr;
-    bool (*chain_alive)(uint32_t effect) = nullptr;
-    bool (*chain_finished)(uint32_t effect) = nullptr;
-    void (*chain_active)(uint32_t effect, bool on) = nullptr;
-    void (*chain_kill)(uint32_t effect) = nullptr;
-    bool (*autoscene_playing)() = nullptr;
-    // Players (the action's argument): flags word, weapon firing, machine, simulated here,
-    // the current weapon's state block (8 bytes: bytes 4..6 the cartridge range).
-    uint32_t (*player_flags)(int player) = nullptr;
-    bool (*player_firing)(int player, int weapon_id, bool second_test) = nullptr;
-    bool (*player_in_machine)(int player) = nullptr;
-    bool (*player_here)(int player) = nullptr;
-    bool (*player_weapon_block)(int player, uint8_t out[8]) = nullptr;
-    // Weapon table: the charge time (frames) and word w of a row.
-    float (*weapon_charge_time)(int row) = nullptr;
-    float (*weapon_word)(int row, int word) = nullptr;
-    // The gun unit's own weapon unit (0 none), target search and firing.
-    uint32_t (*unit_create)(int player, int weapon_id, RobActHandle action) = nullptr;
-    void (*unit_free)(uint32_t unit) = nullptr;
-    bool (*unit_target)(const Mat4& from, float half_angle, float vertical, uint32_t sel_a, uint32_t sel_b,
-                        Vec3* out) = nullptr;
-    void (*unit_fire)(uint32_t unit, const Vec3& at) = nullptr;
-    float rate_factor = 1.0f;  // the global turn-rate factor of the gun units
-};
-void rob_act_set_links(const RobActLinks& links);
-const RobActLinks& rob_act_links();
 
 // Pool and lifecycle.
 bool rob_act_pool_init();

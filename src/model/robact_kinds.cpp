@@ -7,6 +7,7 @@
 
 #include "base/mtxstack.h"
 #include "base/quat.h"
+#include "model/model_imports.h"
 #include "model/props.h"
 #include "model/robact.h"
 #include "model/robact_internal.h"
@@ -217,11 +218,10 @@ void melee_update(RobPartAction& a) {
         }
     }
     // The charge effect and its sounds.
-    const RobActLinks& L = rob_act_links();
-    if (w->charge_effect >= 0 && w->charge_effect <= 1010 && L.effect_row_type &&
-        L.effect_row_type(w->charge_effect) == 94) {
+    if (w->charge_effect >= 0 && w->charge_effect <= 1010 &&
+        model_imports().effect_row_type(w->charge_effect) == 94) {
         const bool held = a.flags & RA_HELD;
-        const bool flagged = L.player_flags && (L.player_flags(a.argument) & 0x200000u);
+        const bool flagged = model_imports().player_flags(a.argument) & 0x200000u;
         const int node = oso_get_indexed_node(h0, 18);
         Mat4 nm;
         Vec3 at{0, 0, 0};

@@ -7,6 +7,7 @@
 
 #include "base/mtxstack.h"
 #include "base/quat.h"
+#include "model/model_imports.h"
 #include "model/props.h"
 #include "model/robact.h"
 #include "model/robact_internal.h"
@@ -16,6 +17,7 @@
 namespace {
 
 constexpr float kPi = 3.14159265f;
+constexpr float kTurnRateFactor = 1.0f;  // the gun units' turn rate, one factor for all
 const uint8_t kNeutralFlags[4] = {1, 0, 1, 0};
 
 float wrap_pi(float a) {
@@ -109,8 +111,7 @@ struct GripWork : RobKindWork {
 };
 
 bool drone_alive(const DroneWork& w) {
-    const RobActLinks& L = rob_act_links();
-    return w.chain && L.chain_alive && L.chain_alive(w.chain);
+    return w.chain && model_imports().chain_alive(w.chain);
 }
 
 }  // namespace
@@ -233,11 +234,10 @@ void thrust_update(RobPartAction& a) {
         if (w->request[k] != w->last[k]) {
             w->last[k] = w->request[k];
             const int node = oso_get_indexed_node(h, k);
-            const RobActLinks& L = rob_act_links();
             if (w->request[k]) {
                 const uint8_t fl[4] = {1, 1, 1, 0};
                 rob_act_bind_effect(h, node, e, fl, w->effect_value);
-            } else if (!L.effects_running || L.effects_running()) {
+            } else if (model_imports().effects_running()) {
                 rob_act_bind_effect(h, node, -1, nullptr, 0);
             }
         }
@@ -281,29 +281,25 @@ void gun_create(RobPartAction& a) {
     w->fx.a = oso_get_indexed_node(h, 17);
     w->fx.b = w->efx2;
     w->fx.c = w->efx3;
-    const RobActLinks& L = rob_act_links();
-    if (L.unit_create) w->unit = L.unit_create(a.argument, w->second, a.handle);
+    w->unit = model_imports().unit_create(a.argument, w->second, a.handle);
     a.kind_work = w;
 }
 
 void gun_destroy(RobPartAction& a) {
     auto* w = static_cast<GunWork*>(a.kind_work);
-    const RobActLinks& L = rob_act_links();
-    if (w && w->unit && L.unit_free) L.unit_free(w->unit);
+    if (w && w->unit) model_imports().unit_free(w->unit);
     if (w) w->unit = 0;
 }
 
 void gun_update(RobPartAction& a) {
     auto* w = static_cast<GunWork*>(a.kind_work);
-    const RobActLinks& L = rob_act_links();
-    if (!w || !w->gun || a.argument < 0 || (L.player_in_machine && L.player_in_machine(a.argument))) return;
+    if (!w || !w->gun || a.argument < 0 || model_imports().player_in_machine(a.argument)) return;
     const OsoHandle h = a.instances[0];
     const float step = rob_act_frame_step();
     if (w->weapon == 726) rob_act_setup_effects(726, a, &w->fx.timer, w->fx.a, w->fx.b, w->fx.c, h);
-    const float turn_rate = (L.weapon_word ? L.weapon_word(w->weapon, 58) : 0.0f) / 60.0f * 0.017453292f *
-                            L.rate_factor * step;
-    const float vertical = (L.weapon_word ? L.weapon_word(w->weapon, 57) : 0.0f) * 0.5f * 0.017453292f;
-    float interval = L.weapon_word ? L.weapon_word(w->weapon, 60) : 0.0f;
+    const float turn_rate = model_imports().weapon_float(w->weapon, 58) / 60.0f * 0.017453292f * kTurnRateFactor * step;
+    const float vertical = model_imports().weapon_float(w->weapon, 57) * 0.5f * 0.017453292f;
+    float interval = model_imports().weapon_float(w->weapon, 60);
     if (interval <= 0) interval = 1.0f;
     interval *= 60.0f;
     w->timer -= step;
@@ -353,9 +349,8 @@ void gun_update(RobPartAction& a) {
             w->refresh = 20;
             const OsoNode* g = oso_get_node_matrix(w->gun, h);
             const bool narrow = w->weapon == 775 || w->weapon == 776 || w->weapon == 777 || w->weapon == 940;
-            w->has_target = L.unit_target && g &&
-                            L.unit_target(g->world, 1.0471976f, vertical, narrow ? 7 : 9, narrow ? 0x100 : 0x10,
-                                          &w->target);
+            w->has_target = g && model_imports().unit_target(g->world, 1.0471976f, vertical, narrow ? 7 : 9,
+                                                             narrow ? 0x100 : 0x10, &w->target);
             if (w->has_target) w->back_timer = 0;
         }
         --w->refresh;
@@ -369,8 +364,8 @@ void gun_update(RobPartAction& a) {
             rot.x += std::clamp(ep, -turn_rate, turn_rate);
             oso_set_node_transform(w->gun, h, nullptr, &rot, nullptr);
             const float err = std::max(std::fabs(wrap_pi(want_yaw - rot.y)), std::fabs(want_pitch - rot.x));
-            if (err <= 0.034906585f && w->timer <= 0 && L.player_here && L.player_here(a.argument)) {
-                if (L.unit_fire) L.unit_fire(w->unit, w->target);
+            if (err <= 0.034906585f && w->timer <= 0 && model_imports().player_here(a.argument)) {
+                model_imports().unit_fire(w->unit, w->target);
                 w->timer = interval;
                 if (oso_is_motion(h, "hold0")) rob_act_play_pair(0, &a, "shoot0", -1.0f, 1.0f, true, 0);
             }
@@ -400,28 +395,26 @@ void drone_create(RobPartAction& a) {
 
 void drone_destroy(RobPartAction& a) {
     auto* w = static_cast<DroneWork*>(a.kind_work);
-    const RobActLinks& L = rob_act_links();
-    if (w && w->chain && L.chain_active) L.chain_active(w->chain, false);
+    if (w && w->chain) model_imports().chain_active(w->chain, false);
 }
 
 void drone_update(RobPartAction& a) {
     auto* w = static_cast<DroneWork*>(a.kind_work);
     if (!w) return;
-    const RobActLinks& L = rob_act_links();
     const bool held = a.flags & RA_HELD;
     if (w->chain && !drone_alive(*w)) w->chain = 0;
     if (!held || (!w->chain && w->cancel)) w->request = 0;
     if (w->request && held && !w->chain && !oso_is_motion(a.instances[0], "catch0")) {
         if (w->target >= 0xf0000000u) {
             w->request = 0;
-        } else if (L.chain_spawn) {
-            w->chain = L.chain_spawn(w->effect, w->object, w->source, w->target);
+        } else {
+            w->chain = model_imports().chain_spawn(w->effect, w->object, w->source, w->target);
         }
     }
     if (w->chain) {
-        if (L.chain_active) L.chain_active(w->chain, w->request != 0);
-        if ((L.chain_finished && L.chain_finished(w->chain)) || w->cancel) {
-            if (L.chain_kill) L.chain_kill(w->chain);
+        model_imports().chain_active(w->chain, w->request != 0);
+        if (model_imports().chain_finished(w->chain) || w->cancel) {
+            model_imports().chain_kill(w->chain);
             w->chain = 0;
         }
     }
@@ -469,12 +462,11 @@ void cartridge_update(RobPartAction& a) {
     }
     if (w->latch || !a.owner || rob_body_op23_upper(a.owner->body) != 4.0f) return;
     w->latch = true;
-    const RobActLinks& L = rob_act_links();
     uint8_t block[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-    const bool have = L.player_weapon_block && L.player_weapon_block(a.argument, block);
+    const bool have = model_imports().player_weapon_block(a.argument, block);
     const int32_t bound = rob_act_effect_of(605, 13);
     for (int node : w->nodes) {
-        if (have && L.spawn_cartridge) {
+        if (have) {
             EfcCartridgeArgs args;
             args.size = a.argument;
             args.handle = 605;
@@ -483,7 +475,7 @@ void cartridge_update(RobPartAction& a) {
             std::memcpy(d, block, 8);
             d[2] = d[3] = d[4] = 0;
             std::memcpy(args.desc, d, sizeof args.desc);
-            L.spawn_cartridge(args);
+            model_imports().spawn_cartridge(args);
             // The next cartridge's number, wrapped into the block's range.
             const int lo = block[4], n = block[6];
             block[5] = uint8_t(n > 0 ? lo + ((block[5] + 1 - lo) % n + n) % n : lo);
@@ -507,8 +499,7 @@ void blz_create(RobPartAction& a) {
         case 695: row = 833; break;
         default: row = 0;
     }
-    const RobActLinks& L = rob_act_links();
-    w->sound = L.weapon_word ? int32_t(L.weapon_word(row, 68)) : -1;
+    w->sound = model_imports().weapon_int(row, 68);
     a.kind_work = w;
 }
 
@@ -562,8 +553,7 @@ void blz_update(RobPartAction& a) {
                 w->state = 1;
             }
     }
-    const RobActLinks& L = rob_act_links();
-    const float vol = L.autoscene_playing && L.autoscene_playing() ? 0.0f : 1.0f;
+    const float vol = model_imports().autoscene_playing() ? 0.0f : 1.0f;
     rob_act_place_sound(w->loop, w->pos, vol);
     rob_act_place_sound(w->shot, w->pos, vol);
 }
@@ -614,8 +604,7 @@ bool rob_act_drone_active(RobActHandle h) {
 
 void rob_act_drone_stop(RobActHandle h) {
     auto* w = work_as<DroneWork>(h, 9);
-    const RobActLinks& L = rob_act_links();
-    if (w && w->chain && (!L.effects_running || L.effects_running()) && L.chain_active) L.chain_active(w->chain, false);
+    if (w && w->chain && model_imports().effects_running()) model_imports().chain_active(w->chain, false);
 }
 
 void rob_act_blz_fire(RobActHandle h, bool first, bool second) {

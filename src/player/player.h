@@ -19,7 +19,6 @@ struct RobModel;
 struct RobParam;
 struct ArmsUnit;
 struct HeldArmsInfo;
-struct WeaponState;
 struct DamageRecord;
 struct CustomBlock;
 struct AimRange;
@@ -159,7 +158,12 @@ ArmsUnit* player_current_arms_unit(PlayerId);
 unsigned get_player_arms_slot_mask(PlayerId, int robot_class = -1);
 int find_player_arms_slot(PlayerId, int start, unsigned mask);
 int get_player_weapon_index(PlayerId);
-const WeaponState* player_current_weapon_block(PlayerId);
+// The current weapon's state block (8 bytes: bytes 4..6 the cartridge range); false while
+// the player keeps none (the records do not keep it yet).
+bool player_current_weapon_block(PlayerId, uint8_t out[8]);
+// Whether the player's current weapon, `weapon_id`, is firing (with the second test of
+// the weapons that have one); false while the records keep no firing state.
+bool player_weapon_firing(PlayerId, int weapon_id, bool second_test);
 bool player_weapon_is_type2(PlayerId);
 bool player_weapon_prop(PlayerId, int prop);
 bool get_player_aim_state(PlayerId, float& zoom, int& snap, int& target);

@@ -113,7 +113,8 @@ ArmsUnit* player_current_arms_unit(PlayerId a0) { return player_system().player_
 unsigned get_player_arms_slot_mask(PlayerId a0, int robot_class) { return player_services().get_player_arms_slot_mask(a0, robot_class); }
 int find_player_arms_slot(PlayerId a0, int start, unsigned mask) { return player_services().find_player_arms_slot(a0, start, mask); }
 int get_player_weapon_index(PlayerId a0) { return player_system().get_player_weapon_index(a0); }
-const WeaponState* player_current_weapon_block(PlayerId) { return nullptr; }
+bool player_current_weapon_block(PlayerId, uint8_t*) { return false; }
+bool player_weapon_firing(PlayerId, int, bool) { return false; }
 bool player_weapon_is_type2(PlayerId) { return false; }
 bool player_weapon_prop(PlayerId, int) { return false; }
 bool get_player_aim_state(PlayerId a0, float&zoom, int&snap, int&target) { return player_services().get_player_aim_state(a0, zoom, snap, target); }

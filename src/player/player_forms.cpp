@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "arms/arms.h"
 #include "base/log.h"
 #include "base/log_levels.h"
 #include "base/rand.h"
@@ -469,9 +470,7 @@ bool replayed_everywhere(int arms) { return arms == 111 || arms == 802 || arms =
 bool silent_arms(int arms) {
     return (arms >= 398 && arms <= 403) || (arms >= 634 && arms <= 636) || (arms >= 782 && arms <= 784);
 }
-void replay(const PlayerShotRequest& r) {
-    if (player_links().replay_shot) player_links().replay_shot(r);
-}
+void replay(const PlayerShotRequest& r) { arms_task_apply(r); }
 }  // namespace
 
 // Who replays a shot: the shooter's own cabinet made it (except a few arms), and a

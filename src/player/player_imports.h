@@ -10,8 +10,10 @@
 
 struct ArmsLoadout;
 
-// The tutorial's event bit of a plant captured (the start-up checks it against the tutorial's).
+// The tutorial's event bits of a plant captured and of the pilot's dash (the start-up checks
+// them against the tutorial's).
 constexpr uint32_t kTutorialPlantEvent = 0x800;
+constexpr uint32_t kTutorialDashEvent = 0x1;
 
 struct PlayerImports {
     void (*tutorial_note_event)(uint32_t bit, int player);

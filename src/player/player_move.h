@@ -30,6 +30,11 @@ struct PlayerCtrlInput {
 // the right grip's pad. Every value is finite and within -1..1.
 void player_pilot_input(const PadState& left, const PadState& right, PlayerCtrlInput& out);
 
+// A player's controls this frame: this cabinet's pilot from the cabinet's pads (a test
+// battle's pilot from its bot record's), a bot run here from its bot record's pad states;
+// false (no input) for any other record or a bot without a bot record.
+bool player_control_input(int player, PlayerCtrlInput& out);
+
 // A bot's controls from its two pad states: the first carries the movement stick (values 0
 // and 1: x and forward, forward pushed negative) and the buttons, the second the aim stick
 // (value 0 is a turn rate, right positive, value 1 a pitch rate, up positive: a value of 1

@@ -20,6 +20,7 @@
 #include "movectrl/robctrl.h"
 #include "movectrl/robholder.h"
 #include "movectrl/seqmot.h"
+#include "objective/ctpt_query.h"
 #include "player/player_imports.h"
 #include "player/player_system.h"
 #include "render/shockwave.h"
@@ -279,8 +280,6 @@ bool PlayerSystem::spawn_spot_taken(int i, const Vec3& pos) const { return spawn
 
 bool PlayerSystem::robot_spawn(int i) {
     PlayerWork& w = records_[size_t(i)];
-    const PlayerLinks& l = player_links();
-    if (!l.spawn_spot) return false;
     Vec3 pos{};
     float facing = 0.0f;
     // A spot another robot stands on (or hovers over) is drawn again (a few times: the
@@ -290,7 +289,7 @@ bool PlayerSystem::robot_spawn(int i) {
     Vec3 best_pos{};
     float best_facing = 0.0f, best_clear = -1.0f;
     for (int draw = 0; draw < kSpawnDraws; ++draw) {
-        if (!l.spawn_spot(i, w.team, pos, facing)) return false;
+        if (!ctpt_spawn_spot_for(i, w.team, pos, facing)) return false;
         if (!std::isfinite(pos.x) || !std::isfinite(pos.y) || !std::isfinite(pos.z) || !std::isfinite(facing)) {
             // A broken spot record must not carry a robot off the field: refused, tried again.
             log_print(LOG_SEV_ERROR, "player %d: spawn spot not finite; refused\n", i);

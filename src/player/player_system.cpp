@@ -18,7 +18,6 @@
 #include "score/score_rank.h"
 
 namespace {
-PlayerLinks g_links{};
 // Every enemy player id is on the battle's enemy team (none while no enemy data loaded).
 int enemy_team_of(PlayerId) { return ene_stage_has_enemies(-1); }
 PlayerMovement* g_movement = nullptr;
@@ -36,8 +35,6 @@ void player_task_exit(void*) {
 }
 }  // namespace
 
-void player_set_links(const PlayerLinks& links) { g_links = links; }
-const PlayerLinks& player_links() { return g_links; }
 PlayerMovement* player_movement() { return g_movement; }
 void player_movement_install(PlayerMovement* m) { g_movement = m; }
 
@@ -51,7 +48,7 @@ PlayerSystem::PlayerSystem() { reset_all(); }
 
 void PlayerSystem::clear_record(int i) {
     const PlayerWork& old = records_[size_t(i)];
-    if ((old.flags & pflag::HERE) && (old.flags & pflag::BOT) && g_links.bot_release) g_links.bot_release(i);
+    if ((old.flags & pflag::HERE) && (old.flags & pflag::BOT)) player_bot_release(i);
     machine_forget(i);
     robot_release(i);
     hud_destroy(&records_[size_t(i)].cockpit);

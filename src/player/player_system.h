@@ -31,26 +31,11 @@ struct PlayerShotRequest {
     int type = 0;
 };
 
-// What the player code still asks through start-up's links (tests put their own in): the
-// shot replays, the controls, the bots' records and the spawn spots; every entry may be null
-// (nothing happens, the neutral answer is taken).
-struct PlayerLinks {
-    // The arms task: replays a received shot.
-    void (*replay_shot)(const PlayerShotRequest& request);
-    // The controls of a player simulated here this frame: the pilot's for this cabinet's
-    // own player, the bot's pads for a bot (null or false: no input).
-    bool (*control_input)(int player, PlayerCtrlInput& out);
-    // The bot module: a bot the game server placed on this cabinet takes a bot record for
-    // its player record (team 0/1), and gives it back when the record is cleared.
-    void (*bot_enter)(int player, int team);
-    void (*bot_release)(int player);
-    // Where a robot run here enters or comes back: a spawn spot of its team (for a bot, at
-    // the point it chose); false while none can be given (no control points yet).
-    bool (*spawn_spot)(int player, int team, Vec3& pos, float& facing);
-};
-
-void player_set_links(const PlayerLinks& links);
-const PlayerLinks& player_links();
+// A bot the game server placed on this cabinet (or a test battle's pilot) takes a free bot
+// record at the game rule's bot level for its player record; the record goes back when the
+// player record is cleared.
+void player_bot_enter(int player, int team);
+void player_bot_release(int player);
 
 // One dropped pick-up.
 struct PickupItem {

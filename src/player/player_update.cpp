@@ -9,12 +9,21 @@
 #include "netform/convert.h"
 #include "netform/forms.h"
 #include "base/log.h"
+#include "bot/bot_core.h"
+#include "bot/bot_manager.h"
 #include "bot/bot_robot_preset.h"
+#include "bot/bot_self_record.h"
+#include "bot/bot_work.h"
 #include "core/battlesetup.h"
+#include "core/gameflow.h"
+#include "core/gamerule.h"
 #include "hud/battle_clock.h"
 #include "hud/battle_hud.h"
+#include "input/input.h"
 #include "objective/stage_info.h"
 #include "player/player.h"
+#include "player/player_imports.h"
+#include "player/player_move.h"
 #include "player/player_sortie.h"
 #include "player/player_system.h"
 #include "score/score.h"
@@ -91,17 +100,59 @@ bool PlayerSystem::enter_dispatched_bot(int index) {
     char name[16];
     std::snprintf(name, sizeof name, "BOT%02d", index + 1);
     if (!enter_local(index, true, team, name)) return false;
-    if (player_links().bot_enter) player_links().bot_enter(index, team);
+    player_bot_enter(index, team);
     send_game_in(index);
     return true;
 }
 
 void PlayerSystem::release_bots() {
-    if (!player_links().bot_release) return;
     for (int i = 0; i < kPlayerCount; ++i) {
         const PlayerWork& w = records_[size_t(i)];
-        if ((w.flags & pflag::HERE) && (w.flags & pflag::BOT)) player_links().bot_release(i);
+        if ((w.flags & pflag::HERE) && (w.flags & pflag::BOT)) player_bot_release(i);
     }
+}
+
+namespace {
+// Each bot's look pitch, kept from frame to frame (its aim stick asks for a pitch rate).
+float g_bot_look[kPlayerCount];
+}  // namespace
+
+void player_bot_enter(int player, int) {
+    if (player < 0 || player >= kPlayerCount) return;
+    g_bot_look[player] = 0.0f;
+    const GameRuleRecord* r = game_flow().rule;
+    const int level = r ? int(r->bot_level) : 0;
+    if (BotWork* b = bot_work_take_free()) bot_work_assign(player, level > 12 ? 12 : level, b);
+    else log_print(3, "bot: no free bot record for player %d\n", player);
+}
+
+void player_bot_release(int player) {
+    for (int k = 0; k < kPlayerCount; ++k)
+        if (BotWork* b = bot_work_validate(bot_work_at(k)); b && b->player == player) bot_work_release(b);
+}
+
+bool player_control_input(int player, PlayerCtrlInput& out) {
+    const PlayerWork* w = get_player_work(player);
+    if (!w || player < 0 || player >= kPlayerCount) return false;
+    const bool driven = setup_test_battle_kind() >= 0;  // a test battle's pilot: by its bot record
+    if ((w->flags & pflag::OWN) && !(w->flags & pflag::BOT) && !driven) {
+        player_pilot_input(input_left_pad(), input_right_pad(), out);
+        if ((out.trigger & 0x2u) && !player_system().pilot_held())
+            player_imports().tutorial_note_event(kTutorialDashEvent, player);  // the dash button
+        return true;
+    }
+    if (!(w->flags & (pflag::BOT | pflag::OWN))) return false;
+    for (int k = 0; k < kPlayerCount; ++k) {
+        BotWork* b = bot_work_validate(bot_work_at(k));
+        if (!b || b->player != player) continue;
+        bot_self_from_record(*w, *b, player_bot_look_angle(g_bot_look[player]));
+        const PadState* move = bot_pad_state(b, 0);
+        const PadState* aim = bot_pad_state(b, 1);
+        if (!move || !aim) return false;
+        player_bot_input(*move, *aim, g_bot_look[player], out);
+        return true;
+    }
+    return false;
 }
 
 void PlayerSystem::update_frame() {
@@ -194,7 +245,7 @@ void PlayerSystem::update_one(int i) {
         robot_spawn_step(i);
         // The robot controller: input words, one pipeline run, the results back.
         PlayerCtrlInput in;
-        if (player_links().control_input && !player_links().control_input(i, in)) in = PlayerCtrlInput{};
+        if (!player_control_input(i, in)) in = PlayerCtrlInput{};
         if ((w.flags & pflag::OWN) && !(w.flags & pflag::BOT) && pilot_held()) in = PlayerCtrlInput{};  // the tutorial holds it
         const bool riding = machine_controls(i, in);
         robot_melee_contacts(i);

@@ -39,19 +39,18 @@ struct Seen {
 Seen g_seen;
 int g_fake_effect = 0;
 
-RobActLinks fake_links() {
-    RobActLinks l;
+// The effect table, players and weapon table the part actions ask about.
+void fake_links(ModelImports& l) {
     l.effect_row_word = [](int id, int word) { return int32_t(id * 10 + word); };
     l.effect_row_type = [](int) { return 94; };
     l.player_firing = [](int, int, bool) { return g_seen.firing; };
     l.player_here = [](int) { return true; };
-    l.weapon_charge_time = [](int) { return g_seen.charge_frames; };
-    l.chain_spawn = [](int, OsoObjectId, uint32_t, uint32_t) -> uint32_t {
+    l.weapon_float = [](int, int word) { return word == 57 ? g_seen.charge_frames : 0.0f; };
+    l.chain_spawn = [](int, uint32_t, uint32_t, uint32_t) -> uint32_t {
         g_seen.chain_alive = true;
         return g_seen.chain = 77;
     };
     l.chain_alive = [](uint32_t) { return g_seen.chain_alive; };
-    return l;
 }
 
 // The node effects the kinds start and end.
@@ -135,7 +134,7 @@ protected:
         ASSERT_TRUE(oso_install_file(4, img.data(), img.size(), {}));
         oso_pool_init();
         fake_effects(*effects);
-        rob_act_set_links(fake_links());
+        fake_links(*effects);
         ASSERT_TRUE(rob_act_pool_init());
         motion_bodies_init();
         m = rob_model_create();
@@ -146,7 +145,6 @@ protected:
         for (int i = 0; i < ROB_MODEL_POOL; ++i) rob_model_destroy(rob_model_at(i));
         rob_act_pool_free();
         motion_bodies_free_all();
-        rob_act_set_links({});
         oso_pool_exit();
         for (int r : touched) rob_props_set_objects(r, kNone);
     }
@@ -587,7 +585,7 @@ TEST_F(RobActTest, MuzzlesLocatorsEffectsAndReload) {
     EXPECT_EQ(rob_act_collect_locators(h, 3, locs), 3);
     static int switched = 0;
     switched = 0;
-    RobActLinks l = fake_links();
+    ModelImports& l = *effects;
     l.effect_switch = [](const RobEffectSwitchRequest& r, RobEffectState&) {
         ++switched;
         EXPECT_EQ(r.step, 4);
@@ -598,7 +596,6 @@ TEST_F(RobActTest, MuzzlesLocatorsEffectsAndReload) {
         EXPECT_EQ(a.life, 5.0f);
         ++switched;
     };
-    rob_act_set_links(l);
     RobEffectCallbackState st{1, {0, 0, 0}, 0, nullptr, 9};
     rob_act_effect_callback(h, st);
     EXPECT_EQ(switched, 0);  // no switch nodes and no option: nothing

@@ -9,6 +9,7 @@
 #include "arms/arms.h"
 #include "arms/bullet.h"
 #include "base/task.h"
+#include "bot/bot_manager.h"
 #include "core/gameflow.h"
 #include "core/gamemode.h"
 #include "core/startup.h"
@@ -116,22 +117,24 @@ TEST(BotControls, PadStatesBecomeControllerInput) {
     EXPECT_NEAR(player_bot_look_angle(-4.0f), -0.5f, 1e-6f);
 }
 
-int g_entered[kPlayerCount], g_released[kPlayerCount], g_team[kPlayerCount];
+// The bot records assigned to a player record (a bot run here has one).
+int bot_records_of(int player) {
+    int n = 0;
+    for (int k = 0; k < kPlayerCount; ++k)
+        if (const BotWork* b = bot_work_validate(bot_work_at(k)); b && b->player == player) ++n;
+    return n;
+}
 
 class DispatchedBots : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved_ = player_links();
-        PlayerLinks l = saved_;
-        l.bot_enter = [](int p, int team) { ++g_entered[p], g_team[p] = team; };
-        l.bot_release = [](int p) { ++g_released[p]; };
-        player_set_links(l);
-        for (int i = 0; i < kPlayerCount; ++i) g_entered[i] = g_released[i] = 0, g_team[i] = -1;
+        task_system_init();
+        ASSERT_NE(bot_task_open(), nullptr);  // the bot records
         p().reset_all();
     }
     void TearDown() override {
         p().reset_all();
-        player_set_links(saved_);
+        close_all_tasks();
     }
     static PlayerSystem& p() { return player_system(); }
     // The game server's dispatch form for this cabinet (or for another one).
@@ -143,7 +146,6 @@ protected:
         f.team = int8_t(team);
         p().net_apply_player_form_from(NetSource(-3), &f);
     }
-    PlayerLinks saved_{};
 };
 
 TEST_F(DispatchedBots, EnterAsBotsRunHereAndGiveTheirBotRecordsBack) {
@@ -157,30 +159,28 @@ TEST_F(DispatchedBots, EnterAsBotsRunHereAndGiveTheirBotRecordsBack) {
         EXPECT_TRUE((w.flags & pflag::BOT) && (w.flags & pflag::HERE) && (w.flags & pflag::ENTERED)) << i;
         EXPECT_FALSE(w.flags & pflag::OWN) << i;  // a bot never becomes this cabinet's pilot
         EXPECT_EQ(w.team, i == 5 ? 1 : 0);
-        EXPECT_EQ(g_entered[i], 1);
-        EXPECT_EQ(g_team[i], w.team);
+        EXPECT_EQ(bot_records_of(i), 1) << i;
         EXPECT_STREQ(w.name, i == 5 ? "BOT06" : "BOT07");
     }
     EXPECT_FALSE(p().records()[7].flags & pflag::ENTERED);
-    EXPECT_EQ(g_entered[7], 0);
+    EXPECT_EQ(bot_records_of(7), 0);
     // A second join for a bot already running changes nothing.
     dispatch(5, 0, 0);
     p().update_frame();
-    EXPECT_EQ(g_entered[5], 1);
+    EXPECT_EQ(bot_records_of(5), 1);
     EXPECT_EQ(p().records()[5].team, 1);
 
     // The game server takes bot 5 away: it leaves and its bot record goes back, once.
     dispatch(5, 1, 1);
     for (int f = 0; f < 3; ++f) p().update_frame();
     EXPECT_FALSE(p().records()[5].flags & pflag::ENTERED);
-    EXPECT_EQ(g_released[5], 1);
-    EXPECT_EQ(g_released[6], 0);
+    EXPECT_EQ(bot_records_of(5), 0);
+    EXPECT_EQ(bot_records_of(6), 1);
 
     // The battle's end: bot 6 gives its record back and stays listed for the results.
     p().release_bots();
-    EXPECT_EQ(g_released[6], 1);
+    EXPECT_EQ(bot_records_of(6), 0);
     EXPECT_TRUE(p().records()[6].flags & pflag::ENTERED);
-    EXPECT_EQ(g_released[5], 1);
 }
 
 TEST_F(DispatchedBots, ThePilotIsNeverABotsRecord) {
@@ -190,7 +190,7 @@ TEST_F(DispatchedBots, ThePilotIsNeverABotsRecord) {
     const PlayerWork& w = p().records()[2];
     EXPECT_TRUE(w.flags & pflag::OWN);
     EXPECT_FALSE(w.flags & pflag::BOT);
-    EXPECT_EQ(g_entered[2], 0);
+    EXPECT_EQ(bot_records_of(2), 0);
 }
 
 // The battle HUD's start countdown runs while this cabinet's pilot waits to sortie: before
@@ -283,9 +283,8 @@ TEST(BattleTasks, OpenTheRobotsTasksAndEnterThePilot) {
     EXPECT_EQ(p.records()[0].robot_model, nullptr);
     EXPECT_TRUE(p.records()[0].flags & pflag::ENTERED);
     p.reset_all();
-    // The other tests of this binary run without the wiring's robot movement and links.
+    // The other tests of this binary run without the wiring's robot movement.
     player_movement_install(nullptr);
-    player_set_links(PlayerLinks{});
 }
 
 }  // namespace

@@ -6,6 +6,9 @@
 #include <utility>
 #include <vector>
 
+#include "arms/arms.h"
+#include "arms/bullet.h"
+#include "base/task.h"
 #include "netform/convert.h"
 #include "netform/forms.h"
 #include "player/player_system.h"
@@ -320,8 +323,28 @@ TEST(PlayerForms, KillsByOurPilotDropPickupsAndMarkTheVictim) {
 
 namespace {
 
-std::vector<PlayerShotRequest> g_replayed;
-void note_replay(const PlayerShotRequest& r) { g_replayed.push_back(r); }
+// The arms task and its bullets: a replayed shot becomes a bullet here.
+struct Bullets {
+    std::unique_ptr<BulletPool> pool = std::make_unique<BulletPool>();
+    Bullets() {
+        task_system_init();
+        bullet_pool_reset(*pool);
+        bullet_pool_attach(pool.get());
+        EXPECT_NE(arms_task_open(), nullptr);
+    }
+    ~Bullets() {
+        close_all_tasks();
+        bullet_pool_reset(*pool);
+        bullet_pool_attach(nullptr);
+    }
+    std::vector<const BulletWork*> live() const {
+        std::vector<const BulletWork*> v;
+        for (const BulletWork& b : pool->rec)
+            if (b.state & bstate::LIVE) v.push_back(&b);
+        return v;
+    }
+    void clear() { bullet_pool_reset(*pool); }
+};
 
 TEST(PlayerShots, WhoReplaysAShot) {
     const struct {
@@ -338,38 +361,35 @@ TEST(PlayerShots, WhoReplaysAShot) {
         {"destroyed remote shooter", kRemote, 5, 3, true, false},
         {"shooter not entered", kRemote, 5, 5, false, false},
     };
-    PlayerLinks links{};
-    links.replay_shot = note_replay;
-    player_set_links(links);
+    Bullets bullets;
     for (const auto& r : rows) {
         SCOPED_TRACE(r.what);
         Cabinet c = cabinet_with_remote();
         c.rec(kOwn).state = 5;
         c.rec(kRemote).state = r.shooter_state;
         if (!r.entered) c.rec(kRemote).flags &= ~pflag::ENTERED;
-        g_replayed.clear();
+        bullets.clear();
         NetForm_Shot2 shot;
         shot.pid = int8_t(r.pid);
         shot.arms = uint16_t(r.arms);
         shot.shooter = uint32_t(r.pid);  // a player handle
         shot.p[1] = 2.5f;
+        shot.v[2] = -100.0f;
         c.receive(shot, r.pid == kRemote ? kPeerA : 0);
-        ASSERT_EQ(g_replayed.size(), r.replayed ? 1u : 0u);
+        const std::vector<const BulletWork*> live = bullets.live();
+        ASSERT_EQ(live.size(), r.replayed ? 1u : 0u);
         if (r.replayed) {
-            EXPECT_EQ(g_replayed[0].arms_id, r.arms);
-            EXPECT_EQ(g_replayed[0].position.y, 2.5f);
-            EXPECT_EQ(g_replayed[0].hit_target, -1);
+            EXPECT_EQ(live[0]->d.arms_id, r.arms);
+            EXPECT_EQ(live[0]->d.position.y, 2.5f);
+            EXPECT_EQ(live[0]->d.target, 0xFFFFFFFFu);  // no target
         }
     }
-    player_set_links(PlayerLinks{});
 }
 
 TEST(PlayerShots, OnlyTheFirstHitOfAShotReplaysIt) {
-    PlayerLinks links{};
-    links.replay_shot = note_replay;
-    player_set_links(links);
+    Bullets bullets;
     Cabinet c = cabinet_with_remote();
-    g_replayed.clear();
+    bullets.clear();
     for (int count : {0, 1, 2}) {
         NetForm_ShotHit2 hit;
         hit.pid = int8_t(kRemote);
@@ -379,9 +399,9 @@ TEST(PlayerShots, OnlyTheFirstHitOfAShotReplaysIt) {
         hit.damage = 1.0f;
         c.receive(hit);
     }
-    player_set_links(PlayerLinks{});
-    ASSERT_EQ(g_replayed.size(), 1u);
-    EXPECT_EQ(g_replayed[0].hit_target, kOwn);
+    const std::vector<const BulletWork*> live = bullets.live();
+    ASSERT_EQ(live.size(), 1u);
+    EXPECT_EQ(live[0]->d.target, uint32_t(kOwn));
     EXPECT_EQ(c.rec(kOwn).life, 997.0f);  // every hit counts
 }
 

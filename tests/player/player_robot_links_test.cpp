@@ -12,6 +12,7 @@
 #include "core/startup.h"
 #include "model/robbody.h"
 #include "model/robmodel.h"
+#include "player/player_move.h"
 #include "player/player_system.h"
 
 namespace {
@@ -89,13 +90,11 @@ TEST(PlayerRobotLinks, BotsSteerTheirRobotsWithTheirPadState) {
     bot_work_assign(kBot, 3, b);
     b->runner.pad[0].value[0] = 0.5f;
     b->runner.pad[0].value[1] = -2.0f;  // forward (a bot pushes it negative), held to the stick's range
-    const PlayerLinks& l = player_links();
-    ASSERT_NE(l.control_input, nullptr);
     PlayerCtrlInput in;
     p.records()[kBot].pos = Vec3{3.0f, 1.0f, -2.0f};
     p.records()[kBot].life = 250.0f;
     p.records()[kBot].velocity = Vec3{std::nanf(""), 0.0f, 0.0f};
-    ASSERT_TRUE(l.control_input(kBot, in));
+    ASSERT_TRUE(player_control_input(kBot, in));
     // The bot's own robot as its bot record sees it: taken from the player record.
     EXPECT_EQ(b->self.player, kBot);
     EXPECT_EQ(b->self.team, 1);
@@ -109,18 +108,18 @@ TEST(PlayerRobotLinks, BotsSteerTheirRobotsWithTheirPadState) {
     // The bot steers only a robot standing in the fight: not while it enters or lies down.
     EXPECT_FALSE(b->self.status & BSELF_CONTROLLABLE);
     p.records()[kBot].state = 5;
-    ASSERT_TRUE(l.control_input(kBot, in));
+    ASSERT_TRUE(player_control_input(kBot, in));
     EXPECT_TRUE(b->self.status & BSELF_CONTROLLABLE);
     p.records()[kBot].state = 6;
-    ASSERT_TRUE(l.control_input(kBot, in));
+    ASSERT_TRUE(player_control_input(kBot, in));
     EXPECT_FALSE(b->self.status & BSELF_CONTROLLABLE);
-    for (int id : {kIdleBot, 23}) EXPECT_FALSE(l.control_input(id, in)) << id;
+    for (int id : {kIdleBot, 23}) EXPECT_FALSE(player_control_input(id, in)) << id;
     // The pilot reads the cabinet's pads, untouched here: no movement, no buttons.
-    ASSERT_TRUE(l.control_input(kOwn, in));
+    ASSERT_TRUE(player_control_input(kOwn, in));
     EXPECT_EQ(in.stick[0], 0.0f);
     EXPECT_EQ(in.on, 0u);
     bot_work_release(b);
-    EXPECT_FALSE(l.control_input(kBot, in));
+    EXPECT_FALSE(player_control_input(kBot, in));
     p.reset_all();
     close_all_tasks();
     motion_bodies_free_all();

@@ -34,6 +34,9 @@
 #include "model/robmodel.h"
 #include "movectrl/robctrl.h"
 #include "movectrl/robholder.h"
+#include "bot/bot_manager.h"
+#include "bot/bot_work.h"
+#include "input/input.h"
 #include "input/pad_state.h"
 #include "player/player_move.h"
 #include "movectrl/robmove.h"
@@ -49,6 +52,7 @@
 #include "stage/colworld.h"
 #include "stage/stage_fixture.h"
 #include "support/test_players.h"
+#include "support/test_points.h"
 #include "support/walk_sequences.h"
 
 namespace {
@@ -57,7 +61,8 @@ constexpr int kPilot = 0, kBot = 5, kRemote = 7;
 constexpr int kDemoGun = 0, kDemoMachineGun = 41;
 
 PlayerCtrlInput g_input[kPlayerCount];
-int g_gun = kDemoGun;  // the arms in each robot's first slot
+int g_gun = kDemoGun;              // the arms in each robot's first slot
+int g_bot_gun = kDemoMachineGun;  // the bot's
 std::vector<NetForm_Shot2> g_shots;
 std::vector<int> g_weapon_kinds;
 
@@ -118,7 +123,7 @@ protected:
         imports->robot_loadout = [](int player, ArmsLoadout& out) {
             out = ArmsLoadout{};
             out.count = 2;
-            out.arms[0] = player == kBot ? kDemoMachineGun : g_gun;
+            out.arms[0] = player == kBot ? g_bot_gun : g_gun;
             out.arms[1] = kDemoMachineGun;
             return true;
         };
@@ -127,21 +132,18 @@ protected:
             g_weapon_kinds.push_back(kind);
             return true;
         };
-        PlayerLinks l{};
-        l.control_input = [](int player, PlayerCtrlInput& out) {
-            out = g_input[player];
-            return true;
-        };
-        player_set_links(l);
         for (PlayerCtrlInput& in : g_input) in = PlayerCtrlInput{};
         g_gun = kDemoGun;
+        g_bot_gun = kDemoMachineGun;
         g_shots.clear();
         g_hits.clear();
         g_weapon_kinds.clear();
     }
     void TearDown() override {
         p->reset_all();
-        player_set_links(PlayerLinks{});
+        test_points_close();
+        input_left_pad() = PadState{};
+        input_right_pad() = PadState{};
         player_movement_install(nullptr);
         close_all_tasks();
         bullet_pool_reset(*pool);
@@ -159,11 +161,45 @@ protected:
     }
     // One frame: the players, the arms task, the robot models.
     void frame() {
+        feed_controls();
         p->update_frame();
         run_tasks();
         rob_model_task_update();
     }
     PlayerWork& rec(int i) { return p->records()[size_t(i)]; }
+    // The bot record that drives a bot's robot (taken for it when it has none).
+    static BotWork* bot_record_of(int player) {
+        for (int k = 0; k < kPlayerCount; ++k)
+            if (BotWork* b = bot_work_validate(bot_work_at(k)); b && b->player == player) return b;
+        return nullptr;
+    }
+    static BotWork* bot_record(int player) {
+        if (!task_is_alive(64)) bot_task_open();  // the bot records
+        if (!bot_record_of(player)) player_bot_enter(player, 1);
+        return bot_record_of(player);
+    }
+    // The test's controls go in where the real ones come from: the pilot's on the cabinet's
+    // pads (the move stick, the grip's stick and buttons), the bot's on its bot record's
+    // movement pad (forward pushed negative).
+    void feed_controls() {
+        const PlayerCtrlInput& in = g_input[kPilot];
+        auto left_bits = [](uint32_t b) {
+            return (b & 0x1u ? 0x100u : 0u) | (b & 0x2u ? 0x200u : 0u) | (b & PLAYER_BTN_ACTION ? 0x400u : 0u);
+        };
+        auto grip_raw = [](float v) { return v == 0.0f ? 0.0f : v * 0.9f + (v > 0.0f ? 0.1f : -0.1f); };
+        PadState& l = input_left_pad();
+        PadState& r = input_right_pad();
+        l = PadState{};
+        r = PadState{};
+        l.held = left_bits(in.on), l.pressed = left_bits(in.trigger);
+        r.held = in.on & PLAYER_BTN_FIRE ? 0x100u : 0u, r.pressed = in.trigger & PLAYER_BTN_FIRE ? 0x100u : 0u;
+        l.value[0] = in.stick[0], l.value[1] = in.stick[1];
+        r.value[6] = grip_raw(in.stick[2]), r.value[7] = grip_raw(-in.stick[3]);
+        const PlayerWork& b = rec(kBot);
+        BotWork* bw = bot_record_of(kBot);
+        if (!bw && g_input[kBot].stick[1] != 0.0f && (b.flags & pflag::HERE) && (b.flags & pflag::BOT)) bw = bot_record(kBot);
+        if (bw) bw->runner.pad[0].value[1] = -g_input[kBot].stick[1];
+    }
     // romtool's demo motions (built with the program) and its demo sequences, in place of the
     // walk sequences.
     void use_demo_motions() {
@@ -512,26 +548,29 @@ TEST_F(PlayerRobot, ABotsRaisedAimFiresUpwards) {
     r.arms_class = 1;
     r.group = 88;
     arms_table_install(img);
-    g_gun = kRifle;
-    ASSERT_TRUE(p->enter_local(kPilot, false, 0, "PILOT"));
+    g_bot_gun = kRifle;
+    ASSERT_TRUE(p->enter_local(kBot, true, 1, "BOT"));
     for (int f = 0; f < 10; ++f) frame();
+    BotWork* b = bot_record(kBot);
+    ASSERT_NE(b, nullptr);
+    PadState& move = b->runner.pad[0];
+    PadState& aim = b->runner.pad[1];
+    float look = 0.0f;  // the bot's kept look, followed here from the same pads
+    PlayerCtrlInput seen;
     for (const float rate : {0.125f, -0.125f}) {
         SCOPED_TRACE(rate);
-        float look = 0.0f;
-        PadState move{}, aim{};
         aim.value[1] = rate;
-        for (int f = 0; f < 2; ++f) {  // 16 degrees
-            player_bot_input(move, aim, look, g_input[kPilot]);
+        for (int f = 0; f < 2 || look * rate <= 0.0f; ++f) {  // 16 degrees, past the level on the way down
+            player_bot_input(move, aim, look, seen);
             frame();
         }
         aim.value[1] = 0.0f;
         g_shots.clear();
         for (int f = 0; f < 30 && g_shots.empty(); ++f) {
-            player_bot_input(move, aim, look, g_input[kPilot]);
-            g_input[kPilot].on = g_input[kPilot].trigger = PLAYER_BTN_FIRE;
+            move.held = move.pressed = 0x100u;  // the bot's fire button
             frame();
         }
-        g_input[kPilot] = PlayerCtrlInput{};
+        move.held = move.pressed = 0;
         for (int f = 0; f < 30; ++f) frame();
         ASSERT_FALSE(g_shots.empty());
         const NetForm_Shot2& s = g_shots.front();
@@ -545,10 +584,12 @@ TEST_F(PlayerRobot, ABotsRaisedAimFiresUpwards) {
 // A bot's turn value is the rate its aim laws predict with: 1 turns the body 8 degrees a
 // frame (right negative yaw), whatever the stick's travel would be for the pilot.
 TEST_F(PlayerRobot, ABotsTurnValueTurnsTheBodyAtTheBotsRate) {
-    ASSERT_TRUE(p->enter_local(kPilot, false, 0, "PILOT"));
+    ASSERT_TRUE(p->enter_local(kBot, true, 1, "BOT"));
     for (int f = 0; f < 10; ++f) frame();
-    PlayerWork& w = rec(kPilot);
+    PlayerWork& w = rec(kBot);
     ASSERT_NE(w.robctrl, nullptr);
+    BotWork* b = bot_record(kBot);
+    ASSERT_NE(b, nullptr);
     const struct {
         float value;
         int frames;
@@ -556,14 +597,9 @@ TEST_F(PlayerRobot, ABotsTurnValueTurnsTheBodyAtTheBotsRate) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
         const float before = w.robctrl->rot.y;
-        float look = 0.0f;
-        PadState move{}, aim{};
-        aim.value[0] = c.value;
-        for (int f = 0; f < c.frames; ++f) {
-            player_bot_input(move, aim, look, g_input[kPilot]);
-            frame();
-        }
-        g_input[kPilot] = PlayerCtrlInput{};
+        b->runner.pad[1].value[0] = c.value;
+        for (int f = 0; f < c.frames; ++f) frame();
+        b->runner.pad[1].value[0] = 0.0f;
         const float turned = std::remainder(before - w.robctrl->rot.y, 6.2831853f);
         EXPECT_NEAR(turned * 57.29578f, c.value * 8.0f * float(c.frames), 0.05f);
     }
@@ -950,40 +986,33 @@ TEST_F(PlayerRobot, WithoutTheArmsTaskARobotHasNoUnitButStillMoves) {
 }  // namespace
 
 namespace {
-// The objectives' spawn spots as the player code asks for them: none until the control
-// points are ready; team 0 and team 1 each at one spot; a broken (non-finite) spot on demand.
-bool g_spots_ready = false, g_spot_broken = false;
-int g_spot_asks = 0;
-bool test_spawn_spot(int, int team, Vec3& pos, float& facing) {
-    ++g_spot_asks;
-    if (!g_spots_ready) return false;
-    pos = team == 1 ? Vec3{-6.0f, 0.0f, -7.0f} : Vec3{5.0f, 0.0f, 4.0f};
-    facing = team == 1 ? 2.0f : 0.5f;
-    if (g_spot_broken) pos.x = std::nanf("");
-    return true;
+// The control points' spawn spots: team 0's at (5, 4) facing 0.5, team 1's at (-6, -7)
+// facing 2; with `broken`, team 0's point stands nowhere (a non-finite record).
+void open_spawn_points(bool broken = false) {
+    TestPoint a, b;
+    a.pos = broken ? Vec3{std::nanf(""), 0.0f, 4.0f} : Vec3{5.0f, 0.0f, 4.0f};
+    a.owner = 0, a.spots = 1, a.facing = 0.5f, a.spot_flags = 1;
+    b.pos = Vec3{-6.0f, 0.0f, -7.0f};
+    b.owner = 1, b.spots = 1, b.facing = 2.0f, b.spot_flags = 2;
+    test_points_open({a, b});
 }
 }  // namespace
 
 // A robot run here enters at its team's spawn spot once one is given (a broken spot is
 // refused), and comes back there with full life after the restart countdown when downed.
 TEST_F(PlayerRobot, EntryAndRestartAtTheTeamsSpawnSpot) {
-    PlayerLinks l = player_links();
-    l.spawn_spot = test_spawn_spot;
-    player_set_links(l);
-    g_spots_ready = g_spot_broken = false;
     ASSERT_TRUE(p->enter_local(kPilot, false, 0, "PILOT"));
     ASSERT_TRUE(p->enter_local(kBot, true, 1, "BOT"));
     for (int f = 0; f < 3; ++f) frame();
     EXPECT_NEAR(rec(kPilot).pos.x, 0.0f, 0.5f) << "no spot yet: the robot stays where it entered";
     EXPECT_EQ(rec(kPilot).spawn_pending, 1);
 
-    g_spot_broken = true;
+    open_spawn_points(true);
     frame();
     EXPECT_TRUE(std::isfinite(rec(kPilot).pos.x)) << "a broken spot reached the record";
     EXPECT_EQ(rec(kPilot).spawn_pending, 1);
 
-    g_spot_broken = false;
-    g_spots_ready = true;
+    open_spawn_points();
     frame();
     for (int i : {kPilot, kBot}) {
         const Vec3 want = rec(i).team == 1 ? Vec3{-6.0f, 0.0f, -7.0f} : Vec3{5.0f, 0.0f, 4.0f};
@@ -1014,18 +1043,8 @@ TEST_F(PlayerRobot, EntryAndRestartAtTheTeamsSpawnSpot) {
 
 // The demo field's ground reaches its perimeter walls: a robot that walks (and dashes)
 // into a wall from each side stops against it, standing on the ground.
-Vec3 g_wall_spot;
-float g_wall_facing = 0.0f;
-bool wall_spawn_spot(int, int, Vec3& pos, float& facing) {
-    pos = g_wall_spot, facing = g_wall_facing;
-    return true;
-}
-
 TEST_F(PlayerRobot, ARobotWalkingToTheWallStaysOnTheGround) {
     demo_body(2);  // the perimeter walls
-    PlayerLinks l = player_links();
-    l.spawn_spot = wall_spawn_spot;
-    player_set_links(l);
     const struct {
         Vec3 from;
         float facing;   // towards the wall
@@ -1038,7 +1057,9 @@ TEST_F(PlayerRobot, ARobotWalkingToTheWallStaysOnTheGround) {
         {{3.0f, 0.0f, -100.0f}, 0.0f, 2, -1.0f},
     };
     for (const auto& w : kWalks) {
-        g_wall_spot = w.from, g_wall_facing = w.facing;
+        TestPoint spot;
+        spot.pos = w.from, spot.owner = 0, spot.spots = 1, spot.facing = w.facing;
+        test_points_open({spot});
         ASSERT_TRUE(p->enter_local(kPilot, false, 0, "PILOT"));
         for (int f = 0; f < 5; ++f) frame();
         const float start = w.axis == 0 ? rec(kPilot).pos.x : rec(kPilot).pos.z;
@@ -1065,11 +1086,7 @@ TEST_F(PlayerRobot, ARobotWalkingToTheWallStaysOnTheGround) {
 // robot body; a replica keeps clear of the pilot alone), a remote robot 2; the bot keeps its
 // kind through the placements at its spawn spot, which reset the controller.
 TEST_F(PlayerRobot, EachRobotDrivesItsControllerKindThroughItsPlacements) {
-    PlayerLinks l = player_links();
-    l.spawn_spot = test_spawn_spot;
-    player_set_links(l);
-    g_spots_ready = true;
-    g_spot_broken = false;
+    open_spawn_points();
     ASSERT_TRUE(p->enter_local(kPilot, false, 0, "PILOT"));
     ASSERT_TRUE(p->enter_local(kBot, true, 1, "BOT"));
     PlayerWork& r = rec(kRemote);
@@ -1090,11 +1107,7 @@ TEST_F(PlayerRobot, EachRobotDrivesItsControllerKindThroughItsPlacements) {
 // the next frame), a revive in place (a downed robot stands again, whole), and back to the
 // team's spawn spot without a position; a remote robot or an empty record ignores them.
 TEST_F(PlayerRobot, AWarpMovesTheRobotOnItsNextFrame) {
-    PlayerLinks l = player_links();
-    l.spawn_spot = test_spawn_spot;
-    player_set_links(l);
-    g_spots_ready = true;
-    g_spot_broken = false;
+    open_spawn_points();
     ASSERT_TRUE(p->enter_local(kBot, true, 1, "BOT"));
     for (int f = 0; f < 3; ++f) frame();
     ASSERT_NEAR(rec(kBot).pos.x, -6.0f, 0.2f);

@@ -21,6 +21,8 @@ void test_points_open(const std::vector<TestPoint>& points) {
         for (int k = 0; k < t.spots; ++k) {
             SpawnSpot sp;
             sp.pos = {t.pos.x + float(k) * 3.0f, t.pos.y, t.pos.z};
+            sp.facing = t.facing;
+            sp.flags = t.spot_flags;
             d.spots.push_back(sp);
         }
         if (t.base_team == 0 || t.base_team == 1) d.flags |= CPF_BASE | (t.base_team == 0 ? CPF_BASE_TEAM0 : CPF_BASE_TEAM1);

@@ -15,7 +15,9 @@ struct TestPoint {
     bool core = false;
     int base_team = -1;   // the team whose base this point is, -1 none
     uint32_t flags = 0;   // further definition flags (closed, home)
-    int spots = 0;        // spawn spots for either team at the point
+    int spots = 0;        // spawn spots for either team at the point (3 m apart along x)
+    float facing = 0.0f;  // the spots' facing
+    uint32_t spot_flags = 0;  // the spots' flags (1 team 0's only, 2 team 1's only)
     float radius = 10.0f; // the point's capture radius
 };
 
