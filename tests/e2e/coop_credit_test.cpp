@@ -752,6 +752,15 @@ TEST_F(EventCredit, SoakThePrizeExchangePaysWithTheEventPointsAndTheCardKeepsThe
         const SevsArtRect tries = sevs_art_px({SEVS_ART_PRIZE_TRIES_X, row.y, 16, row.h});
         EXPECT_TRUE(text_legible(pic, {int(tries.x) - 4, int(tries.y), int(tries.w) + 8, int(tries.h)}, pg.tries, {10, 10}))
             << "the tries left";
+        // The pick's seconds left (20 when a pick opens, counting down as it waits).
+        const SevsArtRect time = sevs_art_px({SEVS_ART_PRIZE_TIME_X, row.y, 16, row.h});
+        bool seconds = false;
+        for (int v = 0; v <= 20 && !seconds; ++v) {
+            char text[12];
+            std::snprintf(text, sizeof text, "%d", v);
+            seconds = text_legible(pic, {int(time.x) - 4, int(time.y), int(time.w) + 16, int(time.h)}, text, {10, 16});
+        }
+        EXPECT_TRUE(seconds) << "the pick's time";
     }
     // Each pick's three materials by name under their cells, the OK button's word beside them.
     for (size_t pick = 0; pick < 2; ++pick) {
