@@ -71,6 +71,7 @@
 #include "render/render_thread.h"
 #include "render/shadow.h"
 #include "render/shockwave.h"
+#include "result/event/sevs.h"
 #include "screens/entry/card_entry.h"
 #include "screens/modeselect/mode_select.h"
 #include "sound/lifecycle.h"
@@ -153,6 +154,7 @@ int app_main(int argc, char** argv) {
     for (const std::string& n : game_setting_script_waits()) modes.push_back(n);
     for (const std::string& n : lobby_script_waits()) modes.push_back(n);
     for (const std::string& n : mode_select_script_waits()) modes.push_back(n);
+    for (int n = 0; n < SEVS_SCRIPT_WAITS; ++n) modes.push_back(sevs_script_wait(n));
     if (!plat_script_load_from_env(modes, &why)) {
         std::fprintf(stderr, "qvd: input script refused: %s\n", why.c_str());
         return 1;

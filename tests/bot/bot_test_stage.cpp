@@ -40,12 +40,8 @@ void BotTestStage::install() {
         t.core = p.core;
         real.push_back(t);
     }
-    test_points_open(real);
-    // The test clock stands at 0: the battle ends `time_left` seconds from now.
-    game_flow().battle_end_time = int32_t(time_left * 1000.0f);
     // The gates are the field-object task's placements of type 2 (bits 1 and 2: always open).
     close_field_objects();
-    if (gates.empty()) return;
     for (const Gate& g : gates) {
         AetherPlacement a;
         a.type = 2;
@@ -56,15 +52,14 @@ void BotTestStage::install() {
         a.flags = g.open ? (4u | 2u) : 0u;
         g_gates.push_back(a);
     }
+    test_points_open(real, g_gates);
+    // The test clock stands at 0: the battle ends `time_left` seconds from now.
+    game_flow().battle_end_time = int32_t(time_left * 1000.0f);
+    if (gates.empty()) return;
     AetherLinks l;
     l.rule_bytes = [](uint8_t out[4]) {
         const uint8_t b[4] = {0, 0, 0, 10};
         std::memcpy(out, b, 4);
-    };
-    l.battle_clock = [] { return int32_t(1000); };
-    l.placements = [](int, int* count) -> const AetherPlacement* {
-        *count = int(g_gates.size());
-        return g_gates.data();
     };
     aether_set_links(l);
     // The field objects come with the field-object battles only.

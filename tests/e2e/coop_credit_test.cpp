@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -32,6 +33,7 @@
 #include "result/event/sevs_art.h"
 #include "result/results/rslt_art.h"
 #include "result/results/rslt_general.h"
+#include "score/score_box.h"
 #include "screens/modeselect/ms_art.h"
 #include "screens/modeselect/ms_coop_art.h"
 #include "screens/modeselect/ms_event_art.h"
@@ -44,14 +46,18 @@ namespace {
 constexpr uint16_t kCoopEvent = 0x2016;  // the demo parameters' co-operative event
 
 // The demo general parameters (events, the co-operative rule) as the title server's
-// download stores them. While the program is not running.
-void store_demo_parameters(const std::string& root) {
+// download stores them, without the events of `dropped`. While the program is not running.
+void store_demo_parameters(const std::string& root, const std::vector<uint16_t>& dropped = {}) {
     ku_test_reset_all();
     plat_set_storage_root(root);
     ASSERT_GE(backup_setup(), 0);
     std::vector<uint8_t> block(GEN_PARAM_SIZE);
     gen_param_build_defaults(block.data());
     sevs_demo_gen_param(block.data());
+    for (int e = 0; e < GP_EVENT_COUNT; ++e) {
+        uint8_t* rec = block.data() + GP_EVENT_OFS + size_t(e) * GP_EVENT_SIZE;
+        if (std::find(dropped.begin(), dropped.end(), bytes::get_u16le(rec)) != dropped.end()) std::memset(rec, 0, GP_EVENT_SIZE);
+    }
     static ServerParamRecord rec;
     server_param_record_make(rec, block.data(), 0, 0, 0);
     ASSERT_TRUE(server_param_record_store(rec));
@@ -75,7 +81,7 @@ std::string digits_after(const std::string& text, const std::string& key) {
 // records: id, battles, the five best EP, side) and the event point balance: the running solo
 // event 0x0011 (three battles, 120 + 90 + 60 EP) and the ended solo event 0x0014.
 constexpr uint16_t kRunningSolo = 0x0011, kEndedSolo = 0x0014;
-constexpr size_t kCardEvents = 1724, kCardEventPoint = 1776;
+constexpr size_t kCardEvents = 1724, kCardEventPoint = 1776, kCardMaterials = 1048;
 bool write_event_card(const std::string& from, const std::string& to) {
     CardFile f;
     CardRecord rec;
@@ -239,6 +245,7 @@ protected:
     Helper title{p, "nsstand"};
     CardReaderTool reader{p};
     std::string card = p.dir() + "/demo.card";
+    std::vector<uint16_t> dropped_events;  // demo events left out of the stored parameters
 
     void TearDown() override {
         reader.stop();
@@ -278,7 +285,7 @@ protected:
         p.signal(SIGTERM);
         ASSERT_FALSE(p.wait(60000).timed_out);
         fs::remove(p.dir() + "/output.txt");  // the next run's log alone
-        store_demo_parameters(p.storage_root());
+        store_demo_parameters(p.storage_root(), dropped_events);
         if (HasFatalFailure()) return;
         ASSERT_TRUE(reader.start(card, {"--insert-at", "604800"})) << reader.output();
         ASSERT_TRUE(run(p.input_script(script)));
@@ -611,4 +618,247 @@ TEST_F(EventCredit, SoakAnEventBattleFromTheModeSelectShowsItsResultsPage) {
         EXPECT_EQ(fig.digits, digit_count(f.value)) << f.what << " " << f.value;
         EXPECT_GE(fig.height(), 16) << f.what;  // whole in its row
     }
+}
+
+namespace {
+
+// The card's event entries (slot, id, battles, the five best EP) and its EP balance.
+struct CardEvent {
+    uint16_t id, battles, best[5];
+};
+bool write_events_card(const std::string& from, const std::string& to, const std::vector<CardEvent>& events,
+                       uint32_t balance) {
+    CardFile f;
+    CardRecord rec;
+    if (!card_file_load(f, from) || f.blocks.size() != 1) return false;
+    card_block_status(f.blocks[0], &rec);
+    for (size_t e = 0; e < events.size() && e < 6; ++e) {
+        uint8_t* at = rec.b + kCardEvents + 16 * e;
+        bytes::put_u16le(at, events[e].id);
+        bytes::put_u16le(at + 2, events[e].battles);
+        for (size_t k = 0; k < 5; ++k) bytes::put_u16le(at + 4 + 2 * k, events[e].best[k]);
+    }
+    bytes::put_u32le(rec.b + kCardEventPoint, balance);
+    card_seal(rec, true, true);
+    card_image_build(rec, f.blocks[0]);
+    return card_file_save(f, to);
+}
+
+// A touch on a design rectangle of the event pages, at its centre.
+std::string touch_sevs(long frame, const SevsArtRect& design) {
+    const SevsArtRect r = sevs_art_px(design);
+    return std::to_string(frame) + " touch " + std::to_string(int(r.x + r.w / 2)) + " " + std::to_string(int(r.y + r.h / 2)) +
+           "\n" + std::to_string(frame + 4) + " release\n";
+}
+SevsArtRect prize_button(int kind) { return sevs_art_prize_button(kind); }
+
+// The card's ended solo event, its ranking event and the running team event: the final
+// results, the prize exchange (two material picks, steel then energy, each confirmed with
+// OK, then the next button), the ranking's final results and the team's report, then the
+// mode select, its end button and the dialog's yes: game over, the card written.
+std::string prize_script(const std::string& d) {
+    std::string s = entry_script() +
+                    "330 wait-mode event-end-result 400\n"
+                    "480 capture " + d + "/end.ppm\n" +
+                    "490 wait-mode event-prize-pick 900\n"
+                    "500 capture " + d + "/prize_0.ppm\n" + touch_sevs(510, prize_button(2)) +
+                    "520 wait-mode event-prize-drawn 300\n"
+                    "580 capture " + d + "/prize_1.ppm\n" + touch_sevs(590, SEVS_ART_OK_RECT) +
+                    "600 wait-mode event-prize-pick 600\n"
+                    "610 capture " + d + "/prize_2.ppm\n" + touch_sevs(620, prize_button(3)) +
+                    "630 wait-mode event-prize-drawn 300\n"
+                    "690 capture " + d + "/prize_3.ppm\n" + touch_sevs(700, SEVS_ART_OK_RECT) +
+                    "710 wait-mode event-prize-pick 600\n"
+                    "720 capture " + d + "/prize_4.ppm\n" + touch_sevs(730, SEVS_ART_NEXT_RECT) +
+                    "740 wait-mode event-ranking-result 600\n"
+                    "890 capture " + d + "/ranking.ppm\n"
+                    "900 wait-mode event-team-report 1200\n"
+                    "1050 capture " + d + "/team.ppm\n" + touch_sevs(1060, SEVS_ART_NEXT_RECT) +
+                    "1070 wait-mode select 1200\n"
+                    "1170 capture " + d + "/select.ppm\n"
+                    "1180 touch 547 444\n1184 release\n"  // "t_m_end"
+                    "1250 touch 352 348\n1254 release\n"  // the dialog's yes
+                    "1255 wait-mode attract 300\n"
+                    "1320 capture " + d + "/attract.ppm\n";
+    return s;
+}
+
+}  // namespace
+
+// The EVENT mode's other pages and the prize exchange: the card holds the pilot's entries of
+// the ended solo event, the ended ranking event and the running team event, and 270 EP.
+// The ended event's final results lead on to its prize exchange, where two material picks
+// (120 EP each) are paid and drawn; the ranking event's final results and the team event's
+// report follow; the credit ends at the mode select and the card is written with the EP
+// left and the materials drawn.
+TEST_F(EventCredit, SoakThePrizeExchangePaysWithTheEventPointsAndTheCardKeepsThePrizes) {
+    if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";
+    const std::string d = p.dir();
+    ASSERT_TRUE(write_events_card(p.dir() + "/rom/card/demo.card", card,
+                                  {{kEndedSolo, 2, {200, 150, 0, 0, 0}}, {0x5015, 1, {0, 0, 0, 0, 0}}, {0x1012, 2, {80, 40, 0, 0, 0}}},
+                                  270));
+    CardRecord before;
+    {
+        CardFile f;
+        ASSERT_TRUE(card_file_load(f, card));
+        card_block_status(f.blocks[0], &before);
+    }
+    start(prize_script(d));
+    if (HasFatalFailure()) return;
+    ProgramRun r = finish("window: frame captured (" + d + "/attract.ppm)", 900000);
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, 0) << r.log;
+    EXPECT_TRUE(in_order(r.log, {"game::change_mode(3 EVENT)", "mode event-end-result entered",
+                                 "sevs: event 0014: the prize exchange follows its final results (270 EP)",
+                                 "sevs: prize exchange: kind 2 for 120 EP drew item ", "sevs: prize exchange: kind 3 for 120 EP drew item ",
+                                 "mode event-ranking-result entered", "mode event-team-report entered",
+                                 "game::change_mode(7 SELECT)", "game::change_mode(26 GAME_RECORD)", "game::change_mode(17 GAMEOVER)"}))
+        << r.log;
+    // The materials each pick drew, as logged.
+    std::vector<std::vector<int>> drawn;
+    for (size_t at = r.log.find("sevs: prize exchange: kind "); at != std::string::npos;
+         at = r.log.find("sevs: prize exchange: kind ", at + 1)) {
+        const size_t items = r.log.find("drew item ", at) + 10;
+        std::vector<int> ids;
+        for (size_t p = items; p < r.log.size() && std::isdigit(static_cast<unsigned char>(r.log[p]));) {
+            ids.push_back(std::atoi(r.log.c_str() + p));
+            while (p < r.log.size() && std::isdigit(static_cast<unsigned char>(r.log[p]))) ++p;
+            if (r.log[p] == ' ') ++p;
+        }
+        drawn.push_back(ids);
+    }
+    ASSERT_EQ(drawn.size(), 2u) << r.log;
+    // The page as it opens, after each pick and after the second: the five prizes' words on
+    // their buttons and the row's captions, the points left (270, 150, 30) and the tries left.
+    const std::vector<TextArtPlaced>& words = sevs_art_prize_labels();
+    const SevsArtRect row = SEVS_ART_PRIZE_ROW_RECT;
+    // A prize the points cannot pay for is dimmed: the words of those that can are checked.
+    const struct {
+        const char* capture;
+        int points_digits[2];  // a leading 1 inks only its cell's right side
+        const char* tries;
+        size_t first_payable;  // the prices: avatar part 300, paint 200, materials 120
+    } pages[] = {{"prize_0", {3, 3}, "5", 1}, {"prize_2", {2, 3}, "4", 2}, {"prize_4", {2, 2}, "3", 5}};
+    for (const auto& pg : pages) {
+        SCOPED_TRACE(pg.capture);
+        Picture pic;
+        ASSERT_TRUE(read_ppm(d + "/" + pg.capture + ".ppm", &pic));
+        for (size_t k = pg.first_payable; k < 8; ++k) EXPECT_TRUE(label_legible(pic, words[k])) << words[k].label.text;
+        const SevsArtRect ep = sevs_art_px({row.x + 34, row.y, SEVS_ART_PRIZE_EP_X + 6 - row.x - 34, row.h});
+        const Figure points = figure_in(pic, {int(ep.x), int(ep.y), int(ep.w), int(ep.h)});
+        EXPECT_GE(points.digits, pg.points_digits[0]) << "the points left";
+        EXPECT_LE(points.digits, pg.points_digits[1]) << "the points left";
+        EXPECT_EQ(points.row_runs, 1) << "the points left";
+        const SevsArtRect tries = sevs_art_px({SEVS_ART_PRIZE_TRIES_X, row.y, 16, row.h});
+        EXPECT_TRUE(text_legible(pic, {int(tries.x) - 4, int(tries.y), int(tries.w) + 8, int(tries.h)}, pg.tries, {10, 10}))
+            << "the tries left";
+        // The pick's seconds left (20 when a pick opens, counting down as it waits).
+        const SevsArtRect time = sevs_art_px({SEVS_ART_PRIZE_TIME_X, row.y, 16, row.h});
+        bool seconds = false;
+        for (int v = 0; v <= 20 && !seconds; ++v) {
+            char text[12];
+            std::snprintf(text, sizeof text, "%d", v);
+            seconds = text_legible(pic, {int(time.x) - 4, int(time.y), int(time.w) + 16, int(time.h)}, text, {10, 16});
+        }
+        EXPECT_TRUE(seconds) << "the pick's time";
+    }
+    // Each pick's three materials by name under their cells, the OK button's word beside them.
+    for (size_t pick = 0; pick < 2; ++pick) {
+        SCOPED_TRACE(pick);
+        Picture pic;
+        ASSERT_TRUE(read_ppm(d + (pick == 0 ? "/prize_1.ppm" : "/prize_3.ppm"), &pic));
+        ASSERT_EQ(drawn[pick].size(), 3u);
+        EXPECT_TRUE(label_legible(pic, words[8])) << "OK";
+        const SevsArtRect cell = sevs_art_px(SEVS_ART_PRIZE_CELL_RECT);
+        for (int i = 0; i < 3; ++i) {
+            const MaterialDesc* m = material_descriptor(drawn[pick][size_t(i)]);
+            ASSERT_TRUE(m && m->name) << drawn[pick][size_t(i)];
+            const int dx = int(std::trunc((float(i) - 1.0f) * (652.0f / 3.0f) + 0.5f));
+            const SevsArtRect name = sevs_art_px({SEVS_ART_PRIZE_CELL_RECT.x - 20, SEVS_ART_PRIZE_CELL_RECT.y + SEVS_ART_PRIZE_CELL_RECT.h + 2, 80, 8});
+            EXPECT_TRUE(text_legible(pic, {int(name.x) + dx - 4, int(name.y) - 4, int(name.w) + 8, int(name.h) + 12}, m->name, {10, 10}))
+                << m->name << " under cell " << i << " (" << cell.x + float(dx) << ")";
+        }
+    }
+    // The card: the points paid (two picks of 120 out of 270) and each material drawn (the
+    // ended event's settlement may add its own reward beside them).
+    CardFile f;
+    ASSERT_TRUE(card_file_load(f, card));
+    CardRecord after;
+    ASSERT_TRUE(card_block_status(f.blocks[0], &after) & cardstat::VALID);
+    EXPECT_EQ(bytes::get_u32le(after.b + kCardEventPoint), 30u);
+    int counted[32] = {};
+    for (const std::vector<int>& ids : drawn)
+        for (int id : ids)
+            if (id >= 0 && id < 32) ++counted[id];
+    for (int id = 0; id < 32; ++id)
+        EXPECT_GE(bytes::get_u16le(after.b + kCardMaterials + 2 * size_t(id)),
+                  bytes::get_u16le(before.b + kCardMaterials + 2 * size_t(id)) + counted[id])
+            << "material " << id;
+    // The ranking event's final results: no result record came, so its notice says so.
+    Picture ranking;
+    ASSERT_TRUE(read_ppm(d + "/ranking.ppm", &ranking));
+    EXPECT_TRUE(text_legible(ranking, {272, 130, 500, 24}, "サーバーから正しく結果を取得できませんでした。", {10, 12}))
+        << "the notice";
+    // The team event's report: its title and name, the pilot and the next button.
+    Picture team;
+    ASSERT_TRUE(read_ppm(d + "/team.ppm", &team));
+    EXPECT_TRUE(label_legible(team, sevs_art_titles()[2])) << "the title";
+    const SevsArtRect name = sevs_art_px({84, 78, 150, 6});
+    EXPECT_TRUE(text_legible(team, {int(name.x) - 4, int(name.y) - 4, int(name.w) + 8, int(name.h) + 8}, "デモ・チームイベント", {10, 10}))
+        << "the event's name";
+    EXPECT_TRUE(label_legible(team, sevs_art_labels().front())) << "the next button";
+}
+
+// A scramble event battle from the mode select: with the solo and team events left out of
+// the parameters the mode select's event entry offers the running scramble event, whose
+// battle sets every pilot against all the others (battle kind 5); its results show the
+// scramble's page with this battle's figures.
+TEST_F(EventCredit, SoakAScrambleEventBattleShowsTheScrambleResults) {
+    if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";
+    const std::string d = p.dir();
+    dropped_events = {kRunningSolo, 0x1012};
+    std::string s = entry_script() +
+                    "330 wait-mode select 400\n" + touch(440, ms_art_entry_rect(4)) +  // "t_m_event"
+                    "445 wait-mode event-join-lit 900\n"
+                    "560 capture " + d + "/scramble_info.ppm\n" + touch(600, ms_event_art_button(0)) +
+                    "885 wait-mode game-loop 400\n" + sortie_script() +
+                    "2000 capture " + d + "/scramble_fight.ppm\n"
+                    "2100 wait-mode result 600\n"
+                    "2160 capture " + d + "/scramble_list.ppm\n"
+                    "2200 touch 358 31\n2204 release\n"
+                    "2210 wait-mode event-scramble-result 300\n";
+    for (int k = 0; k < 4; ++k) s += std::to_string(2300 + 150 * k) + " capture " + d + "/scramble_" + std::to_string(k) + ".ppm\n";
+    start(s);
+    if (HasFatalFailure()) return;
+    ProgramRun r = finish("window: frame captured (" + d + "/scramble_3.ppm)", 1800000);
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, 0) << r.log;
+    EXPECT_TRUE(in_order(r.log, {"mode select: entry 4 chosen (play type 6, event 0x3013)", "game::change_mode(14 GAME_LOOP)",
+                                 "game::change_mode(18 RESULT)", "rslt: page 5 opens", "sevs: event 3013 scramble (battle kind 5): "}))
+        << r.log;
+    Picture info;
+    ASSERT_TRUE(read_ppm(d + "/scramble_info.ppm", &info));
+    const MsArtRect n = ms_art_px({MS_EVENT_NAME_X, MS_EVENT_NAME_Y, 120, 8});
+    EXPECT_TRUE(text_legible(info, {int(n.x) - 2, int(n.y) - 2, int(n.w) + 4, int(n.h) + 12}, "デモ・スクランブル",
+                             {10, float(MS_EVENT_TEXT_CELL)}))
+        << "the information page's event";
+    // The scramble's page, found in the captures as it runs: its title, the operator's words,
+    // the event's name, the practice plate (a battle this cabinet hosts), the EP gained's
+    // caption and the next button.
+    Picture page;
+    int shown = -1;
+    for (int k = 0; k < 4 && shown < 0; ++k)
+        if (read_ppm(d + "/scramble_" + std::to_string(k) + ".ppm", &page) && label_legible(page, sevs_art_titles()[0])) shown = k;
+    ASSERT_GE(shown, 0) << "no capture shows the scramble's page";
+    auto at = [](float x, float y, float w, float h) {
+        const SevsArtRect r = sevs_art_px({x, y, w, h});
+        return TextRegion{int(r.x) - 4, int(r.y) - 4, int(r.w) + 8, int(r.h) + 8};
+    };
+    EXPECT_TRUE(text_legible(page, at(64, 48, 170, 8), "今回のイベントバトルの成績です。", {13, 13, 1, 1, 0, 0.9f, 0xFF000000u}))
+        << "the operator's words";
+    EXPECT_TRUE(text_legible(page, at(84, 78, 150, 6), "デモ・スクランブル", {10, 10})) << "the event's name";
+    const std::vector<TextArtPlaced>& words = sevs_art_battle_labels();
+    EXPECT_TRUE(label_legible(page, words[5])) << "the practice plate";
+    EXPECT_TRUE(label_legible(page, words[4])) << "the EP gained's caption";
+    EXPECT_TRUE(label_legible(page, sevs_art_labels().front())) << "the next button";
 }

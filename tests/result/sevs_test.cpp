@@ -240,24 +240,74 @@ TEST_F(SevsTest, TheDemoCoopEventIsOpenAndItsPlayTakesTheRaidRule) {
 }
 
 // The demo data set's other events play their own short battle (a demo credit plays one
-// through): the demo stage, two minutes, eight places.
+// through): the demo stage, two minutes, eight places; the scramble's pilots fight alone.
 TEST_F(SevsTest, TheDemoEventBattlesTakeTheShortEventRule) {
     std::vector<uint8_t> block(GEN_PARAM_SIZE);
     gen_param_build_defaults(block.data());
     sevs_demo_gen_param(block.data());
     ASSERT_TRUE(gen_param_load(block.data()));
     GameFlowState& g = game_flow();
-    for (uint16_t id : {uint16_t(0x0011), uint16_t(0x1012), uint16_t(0x3013)}) {
-        SCOPED_TRACE(id);
+    const struct {
+        uint16_t id;
+        int kind;  // 0: two sides; 5: every pilot alone
+    } events[] = {{0x0011, 0}, {0x1012, 0}, {0x3013, 5}};
+    for (const auto& e : events) {
+        SCOPED_TRACE(e.id);
         g.play_type = 6;
-        g.event_code = id;
+        g.event_code = e.id;
         const uint8_t* t = gen_param_rule(current_rule_index());
         g.play_type = 0;
         g.event_code = 0;
         EXPECT_EQ(t[4], 0) << "the demo stage";
         EXPECT_EQ(bytes::get_u16le(t + 8), 120);
         EXPECT_EQ(t[10], 8);
-        EXPECT_EQ(t[23], 0) << "a battle of two sides";
+        EXPECT_EQ(t[23], e.kind) << "the battle kind";
+    }
+}
+
+// The final results of an ended event lead on to its prize exchange when the player's EP
+// pays for one of its prizes; a running event's report, a balance below every price and
+// prices of 0 or below (disabled kinds) end the pass after the one screen. Left alone, the
+// exchange's pick time runs out and nothing is paid.
+TEST_F(SevsTest, TheFinalResultsLeadOnToThePrizeExchangeWhenItsPricesCanBePaid) {
+    constexpr uint32_t kRunning = 0x2, kEnded = 0x4;
+    const struct {
+        const char* name;
+        uint32_t state;
+        uint32_t balance;
+        int16_t prices[3];  // materials, avatar part, paint
+        std::vector<int> screens;
+    } cases[] = {
+        {"ended, materials affordable", kEnded, 150, {120, 300, 200}, {SEVS_END_RESULT, SEVS_PRIZE}},
+        {"ended, only the paint", kEnded, 200, {0, -5, 200}, {SEVS_END_RESULT, SEVS_PRIZE}},
+        {"ended, below every price", kEnded, 100, {120, 300, 200}, {SEVS_END_RESULT}},
+        {"ended, every kind disabled", kEnded, 500, {0, -1, 0}, {SEVS_END_RESULT}},
+        {"running", kRunning, 500, {120, 300, 200}, {SEVS_REPORT}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::memset(card.pd.reported_events, 0, sizeof card.pd.reported_events);
+        sevs_credit_reset();
+        event(0, 0x0014, 0, c.state);
+        uint8_t* rec = gen_param_live() + GP_EVENT_OFS;
+        for (int k = 0; k < 3; ++k) bytes::put_u16le(rec + sevsrec::PRICES + 2 * size_t(k), uint16_t(c.prices[k]));
+        bytes::put_u32le(card.pd.stats.b + pdstats::EVENT_POINT, c.balance);
+        *w = SevsWork{};
+        sevs_task_init(w.get());
+        std::vector<int> shown;
+        game_flow().result = 0;
+        for (int f = 0; f < 8000 && game_flow().result == 0; ++f) {
+            sevs_task_update(w.get());
+            if (w->current_screen != -1 && (shown.empty() || shown.back() != w->current_screen))
+                shown.push_back(w->current_screen);
+            w->next_requested = f > 70;
+            run_tasks();
+        }
+        sevs_task_exit(w.get());
+        for (int f = 0; f < 600 && wipe_is_active(); ++f) run_tasks();
+        EXPECT_EQ(game_flow().result, 1) << "the pass ends";
+        EXPECT_EQ(shown, c.screens);
+        EXPECT_EQ(bytes::get_u32le(card.pd.stats.b + pdstats::EVENT_POINT), c.balance) << "nothing picked, nothing paid";
     }
 }
 

@@ -8,10 +8,11 @@
 #include "objective/stage_info.h"
 #include "stage/scene.h"
 
-void test_points_open(const std::vector<TestPoint>& points) {
+void test_points_open(const std::vector<TestPoint>& points, const std::vector<AetherPlacement>& aether) {
     objective_reset();
     if (!task_head()) task_system_init();
     CtptStageData stage;
+    stage.aether = aether;
     for (const TestPoint& t : points) {
         ControlPointDef d;
         d.pos = t.pos;

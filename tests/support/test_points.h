@@ -21,7 +21,8 @@ struct TestPoint {
     float radius = 10.0f; // the point's capture radius
 };
 
-// Replaces the objectives with these points (opening the task system when none runs).
-void test_points_open(const std::vector<TestPoint>& points);
+// Replaces the objectives with these points and the stage's field-object placements (opening
+// the task system when none runs).
+void test_points_open(const std::vector<TestPoint>& points, const std::vector<AetherPlacement>& aether = {});
 // Back to no objectives.
 void test_points_close();

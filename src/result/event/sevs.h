@@ -95,10 +95,20 @@ int sevs_open_event_count();
 void sevs_credit_reset();
 // Writes our demo events into a general-parameter block: a running solo, team, scramble and
 // co-operative event (2026-01-01 to 2099-12-31; the co-operative one with its raid rule in
-// rule template 1), and an ended solo event and an ended ranking event (2026-11-01 to
+// rule template 1, the scramble with its every-pilot-alone battle in template 3), and an ended solo event and an ended ranking event (2026-11-01 to
 // 2026-12-01, results shown for 255 days), with names, texts, thresholds and prices. The
 // dates are fixed so the demo data set is the same on every build.
 void sevs_demo_gen_param(uint8_t* block);
+
+// Whether the prize exchange (screen 9) follows the screen that has just finished: the final
+// results of an ended event (solo or team) whose prizes the player's EP balance can pay for.
+bool sevs_prize_follows(const SevsWork& w);
+
+// The names an input script's wait-mode may wait for: n 0..9 the event screen n opening (in
+// the EVENT mode or on a results page), SEVS_SCREENS the prize exchange's buttons taking a
+// pick, SEVS_SCREENS + 1 a pick's prizes drawn (null outside 0..SEVS_SCRIPT_WAITS - 1).
+constexpr int SEVS_SCRIPT_WAITS = SEVS_SCREENS + 2;
+const char* sevs_script_wait(int n);
 
 // The player's entry of an event in a stats block (16 bytes: id, battle count, five best EP,
 // side), copied to out; false (out zeroed) without one.

@@ -3,6 +3,7 @@
 #include "result/event/sevs_art.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -22,9 +23,10 @@ const Cell kCells[] = {
     {"sevs_vova", SEVS_ART_VOVA},         {"sevs_ziv", SEVS_ART_ZIV},     {"sevs_node", 0x00000000u},
     {"sevs_cover", 0xFF606060u},          {"sevs_band1", 0xFF8A6A20u},    {"sevs_band2", 0xFF6A5A30u},
     {"sevs_band3", 0xFF4A4A40u},          {"sevs_band4", 0xFF383840u},
+    {"sevs_shade", 0xB0101018u},  // a disabled prize: its word and price read through it dimmed
 };
 enum Pic { P_WAKU, P_PLATE, P_OPERATOR, P_TALK, P_BALLOON, P_NEXT, P_GAUGE, P_ARROW, P_PANEL, P_VOVA, P_ZIV, P_NODE,
-           P_COVER, P_BAND1, P_BAND2, P_BAND3, P_BAND4, P_REGION };
+           P_COVER, P_BAND1, P_BAND2, P_BAND3, P_BAND4, P_SHADE, P_REGION };
 
 const std::vector<AetWMarker> kMarkers = {{10, "loop_st"}, {40, "loop_end"}, {45, "end"}};
 
@@ -221,16 +223,19 @@ AetWScene team_scene() {
     return built("sevs_team", comps, {});
 }
 
-// The prize exchange (scene 5): five prize buttons in a row, the action buttons, the cells.
+// The prize exchange (scene 5): five prize buttons in a row, each with its word on its face
+// and its price under it; the points to spend, the tries and the pick's time in a row under
+// the drawn prizes' cells (each cell's name under it); the action buttons.
 AetWScene prize_scene() {
+    const SevsArtRect row = SEVS_ART_PRIZE_ROW_RECT;
     Comps comps = {
         {"gauge_base", {rect("gauge", P_GAUGE, {0, 40, 320, 150})}},
-        {"base", {rect("base", P_PANEL, {10, 44, 120, 16}), digits("total_ep_iti_DM", 120, 46)}},
-        {"time", {node("time_DM", 280, 44)}},
-        {"info", {node("kaisu_DM", 200, 44)}},
-        {"btn_filter", {rect("filter", P_COVER, {-20, -12, 40, 24})}},
-        {"x_ava", {rect("x", P_TALK, {SEVS_ART_PRIZE_X, 70, 8, 8})}},
-        {"x_paint", {rect("x", P_TALK, {SEVS_ART_PRIZE_X + SEVS_ART_PRIZE_PITCH, 70, 8, 8})}},
+        {"base", {rect("base", P_PANEL, row), digits("total_ep_iti_DM", SEVS_ART_PRIZE_EP_X, row.y - 1)}},
+        {"time", {node("time_DM", SEVS_ART_PRIZE_TIME_X, row.y + 3)}},
+        {"info", {node("kaisu_DM", SEVS_ART_PRIZE_TRIES_X, row.y + 3)}},
+        {"btn_filter", {rect("filter", P_SHADE, {-20, -12, 40, 24})}},
+        {"x_ava", {rect("x", P_TALK, {SEVS_ART_PRIZE_X, 78, 8, 8})}},
+        {"x_paint", {rect("x", P_TALK, {SEVS_ART_PRIZE_X + SEVS_ART_PRIZE_PITCH, 78, 8, 8})}},
         {"btn_ok", {rect("ok", P_NEXT, SEVS_ART_OK_RECT)}},
         {"btn_dete", {rect("decide", P_NEXT, SEVS_ART_DECIDE_RECT)}},
         {"btn_re", {rect("retry", P_ARROW, SEVS_ART_RETRY_RECT)}},
@@ -240,18 +245,39 @@ AetWScene prize_scene() {
     const char* const kCost[5] = {"ep_ava_DM", "ep_paint_DM", "ep_metal_DM", "ep_ena_DM", "ep_rare_DM"};
     for (int k = 0; k < 5; ++k)  // placed at their regions' centres by the screen
         comps.push_back({kButtons[k], {rect("button", k < 2 ? P_VOVA : P_ZIV, {-20, -12, 40, 24}), digits(kCost[k], 0, 14)}});
-    for (const char* c : {"frame_head", "frame_body", "frame_decor", "frame_paint", "frame_sozai"})
-        comps.push_back({c, {rect("cell", P_BALLOON, {140, 110, 40, 40})}});
+    // The cells: the item's icon node on the plate and its name under it.
+    const SevsArtRect cell = SEVS_ART_PRIZE_CELL_RECT;
+    const struct {
+        const char* comp;
+        const char* icon;
+        const char* name;
+    } kCellComps[] = {{"frame_head", "char_icon_DM", "char_name_DM"}, {"frame_body", "char_icon_DM", "char_name_DM"},
+                      {"frame_decor", "char_icon_DM", "char_name_DM"}, {"frame_paint", "paint_icon_DM", "paint_name_DM"},
+                      {"frame_sozai", "sozai_icon_DM", "sozai_name_DM"}};
+    for (const auto& c : kCellComps)
+        comps.push_back({c.comp, {rect("cell", P_BALLOON, cell), node(c.icon, cell.x + 12, cell.y + 12),
+                                  node(c.name, cell.x - 20, cell.y + cell.h + 2)}});
     std::vector<AetWLayer> regions;
     for (int k = 0; k < 5; ++k) {
         char name[8];
         std::snprintf(name, sizeof name, "t_%02d", k + 1);
-        regions.push_back(rect(name, P_REGION, {SEVS_ART_PRIZE_X + SEVS_ART_PRIZE_PITCH * float(k), 64, 40, 24}));
+        regions.push_back(rect(name, P_REGION, sevs_art_prize_button(k)));
     }
     regions.push_back(rect("t_06", P_REGION, SEVS_ART_OK_RECT));
     regions.push_back(rect("t_dete", P_REGION, SEVS_ART_DECIDE_RECT));
     regions.push_back(rect("t_re", P_REGION, SEVS_ART_RETRY_RECT));
-    return built("sevs_prize", comps, regions);
+    AetWScene s = built("sevs_prize", comps, regions);
+    // The buttons' words go with their compositions, which the screen moves to the regions'
+    // centres: placed about the composition's origin.
+    for (int k = 0; k < 5; ++k) {
+        TextArtPlaced w = sevs_art_prize_labels()[size_t(k)];
+        const SevsArtRect at = sevs_art_px(sevs_art_prize_button(k));
+        w.x -= int(std::trunc(at.x + at.w / 2)), w.y -= int(std::trunc(at.y + at.h / 2));
+        text_art_label_comp(s, kButtons[k], w);
+    }
+    const char* const kFixed[6] = {"base", "info", "time", "btn_ok", "btn_dete", "btn_re"};
+    for (size_t k = 5; k < sevs_art_prize_labels().size(); ++k) text_art_label_comp(s, kFixed[k - 5], sevs_art_prize_labels()[k]);
+    return s;
 }
 
 }  // namespace
@@ -306,6 +332,36 @@ const std::vector<TextArtPlaced>& sevs_art_outcome_words() {
     return v;
 }
 
+const std::vector<TextArtPlaced>& sevs_art_prize_labels() {
+    // The five prizes' words on their buttons (where the screen puts them), then the row's
+    // captions: the points, the tries left and the pick's time.
+    static const std::vector<TextArtPlaced> v = [] {
+        const char* const kWords[5] = {"アバター", "ペイント", "スチール", "エナジー", "レアメタル"};
+        std::vector<TextArtPlaced> out;
+        auto add = [&](const std::string& sprite, const char* text, SevsArtRect design, int size) {
+            const SevsArtRect r = sevs_art_px(design);
+            TextArtPlaced t;
+            t.label = {sprite, text, size, int(r.w), int(r.h), 0xFFFFFFFFu};
+            t.x = int(r.x);
+            t.y = int(r.y);
+            out.push_back(t);
+        };
+        for (int k = 0; k < 5; ++k) {
+            const SevsArtRect b = sevs_art_prize_button(k);
+            add("sevs_prize_" + std::to_string(k), kWords[k], {b.x, b.y + 2, b.w, 12}, 18);
+        }
+        const SevsArtRect row = SEVS_ART_PRIZE_ROW_RECT;
+        add("sevs_prize_ep", "所持EP", {row.x + 2, row.y + 1, 30, 14}, 16);
+        add("sevs_prize_tries", "残り回数", {SEVS_ART_PRIZE_TRIES_X - 38, row.y + 1, 36, 14}, 16);
+        add("sevs_prize_time", "残り時間", {SEVS_ART_PRIZE_TIME_X - 38, row.y + 1, 36, 14}, 16);
+        add("sevs_prize_ok", "OK", SEVS_ART_OK_RECT, 20);
+        add("sevs_prize_decide", "決定", SEVS_ART_DECIDE_RECT, 20);
+        add("sevs_prize_retry", "もう一度", SEVS_ART_RETRY_RECT, 18);
+        return out;
+    }();
+    return v;
+}
+
 const std::vector<TextArtPlaced>& sevs_art_titles() {
     // The pages' titles on the title plate, drawn at the title node: the event battle's
     // results, an ended event's final results, a running event's interim report.
@@ -327,6 +383,7 @@ const std::vector<TextArtPlaced>& sevs_art_titles() {
 bool sevs_art_add_labels(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
     bool ok = text_art_add_placed(bank, "sevs_labels", sevs_art_labels(), font_of);
     ok = text_art_add_placed(bank, "sevs_battle", sevs_art_battle_labels(), font_of) && ok;
+    ok = text_art_add_placed(bank, "sevs_prize", sevs_art_prize_labels(), font_of) && ok;
     // The outcome words at the outcome icons' ids.
     const size_t words = bank.sprites.size();
     ok = text_art_add_placed(bank, "sevs_outcomes", sevs_art_outcome_words(), font_of) && ok;

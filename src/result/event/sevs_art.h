@@ -54,11 +54,17 @@ constexpr SevsArtRect SEVS_ART_GETEP_RECT = {4, 179, 82, 16};
 constexpr float SEVS_ART_GETEP_X = 78, SEVS_ART_GETEP_PITCH = 5;
 constexpr SevsArtRect SEVS_ART_PLATE_RECT(int row) { return {88 + 54 * float(row), 179, 52, 16}; }
 constexpr SevsArtRect SEVS_ART_PRACTICE_RECT = {46, 100, 32, 14};
-// The prize exchange: button k's region at x = X + k * PITCH, y 64, 40 x 24.
-constexpr float SEVS_ART_PRIZE_X = 20, SEVS_ART_PRIZE_PITCH = 56;
-constexpr SevsArtRect SEVS_ART_OK_RECT = {250, 170, 50, 20};
-constexpr SevsArtRect SEVS_ART_DECIDE_RECT = {190, 170, 50, 20};
-constexpr SevsArtRect SEVS_ART_RETRY_RECT = {130, 170, 50, 20};
+// The prize exchange: button k's region at x = X + k * PITCH, y 76, 40 x 24 (the five left
+// of the operator, under the balloon); the drawn prizes' cell (moved apart by the screen), the row under the
+// cells with the points (their last digit's node), the tries' and the time's text nodes.
+constexpr float SEVS_ART_PRIZE_X = 14, SEVS_ART_PRIZE_PITCH = 46;
+constexpr SevsArtRect sevs_art_prize_button(int k) { return {SEVS_ART_PRIZE_X + SEVS_ART_PRIZE_PITCH * float(k), 76, 40, 24}; }
+constexpr SevsArtRect SEVS_ART_PRIZE_CELL_RECT = {140, 116, 40, 28};
+constexpr SevsArtRect SEVS_ART_PRIZE_ROW_RECT = {4, 159, 240, 16};
+constexpr float SEVS_ART_PRIZE_EP_X = 60, SEVS_ART_PRIZE_TRIES_X = 132, SEVS_ART_PRIZE_TIME_X = 214;
+constexpr SevsArtRect SEVS_ART_OK_RECT = {250, 177, 50, 18};
+constexpr SevsArtRect SEVS_ART_DECIDE_RECT = {190, 177, 50, 18};
+constexpr SevsArtRect SEVS_ART_RETRY_RECT = {130, 177, 50, 18};
 
 std::vector<AetWScene> sevs_art_layout_bank();
 SprWriteBank sevs_art_sprite_bank();
@@ -77,5 +83,8 @@ bool sevs_art_add_labels(SprWriteBank& bank, FitFont* (*font_of)(int file));
 // The battle page's words (captions and the plates' words) where they stand, and the outcome
 // words (won decisively .. not rated) the outcome node draws by their ids in bank 18.
 const std::vector<TextArtPlaced>& sevs_art_battle_labels();
+// The prize exchange's words: the five prizes' (on their buttons), the captions of the
+// points, the tries and the time, and the OK, decide and retry buttons' words.
+const std::vector<TextArtPlaced>& sevs_art_prize_labels();
 const std::vector<TextArtPlaced>& sevs_art_outcome_words();
 constexpr uint32_t SEVS_ART_OUTCOME_IDS[5] = {0x26B, 0x275, 0x276, 0x27A, 0x277};

@@ -708,6 +708,14 @@ private:
         sevs_getep_digits_set(&slots[6], block.ep_gained);
         paused(slots[7], L, team ? "tsc_gauge" : "scr_gauge");
         bind_gauge();
+        log_print(LOG_SEV_NOTICE,
+                  "sevs: event %04x %sscramble (battle kind %d): time %02d:%02d, place %d, rank %d, rank points %+d "
+                  "(gauge %+d)%s%s, EP gained %d, contribution %d\n",
+                  unsigned(w->event_id), team ? "team " : "", int(score_env().battle_kind), int(time_value & 0xFFFF),
+                  int(time_value >> 16),
+                  own >= 0 ? get_player_team_order(own) + 1 : 0, rank.live, int(block.shown_change), int(block.gauge_change),
+                  block.rank_up ? ", rank up" : "", block.rank_down ? ", rank down" : "", int(block.ep_gained),
+                  int(block.contribution));
         aet_obj_setup_comp(L, AET_OBJ_LOOP, &slots[8].obj, team ? "aether_wav_tsc" : "aether_wav", 7.0f);
         slots[8].flags = 3;
         aet_obj_set_visible(&slots[8].obj, info_mode == 0);

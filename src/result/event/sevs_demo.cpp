@@ -19,7 +19,8 @@ int64_t local_day(int year, int month, int day) {
 }
 
 constexpr int kCoopRule = 1;   // the rule template the co-operative event plays
-constexpr int kEventRule = 2;  // the one the other events play
+constexpr int kEventRule = 2;  // the one the solo and team events play
+constexpr int kScrambleRule = 3;  // the scramble event's: every pilot for himself
 
 void put_text(uint8_t* record, size_t at, size_t cap, const char* text) {
     std::strncpy(reinterpret_cast<char*>(record + at), text, cap - 1);
@@ -65,15 +66,19 @@ void sevs_demo_gen_param(uint8_t* block) {
         for (int k = 0; k < 5; ++k) bytes::put_u32le(e + sevsrec::THRESHOLDS + 4 * size_t(k), thresholds[k]);
         for (int k = 0; k < 3; ++k) bytes::put_u16le(e + sevsrec::PRICES + 2 * size_t(k), uint16_t(prices[k]));
         bytes::put_u16le(e + 832, 0xFFFF);  // no event bonus value on the mode select
-        e[GP_EVENT_RULE_INDEX_OFS] = d.id >> 12 == 2 ? kCoopRule : kEventRule;
+        e[GP_EVENT_RULE_INDEX_OFS] = d.id >> 12 == 2 ? kCoopRule : d.id >> 12 == 3 ? kScrambleRule : kEventRule;
     }
-    // The other events' battle: the default battle on the demo stage, two minutes, one side
+    // The solo and team events' battle: the default battle on the demo stage, two minutes, one side
     // of four against another, bots beside one pilot (a demo credit plays it through).
     uint8_t* ev = block + GP_RULE_OFS + size_t(kEventRule) * GP_RULE_SIZE;
     std::memcpy(ev, block + GP_RULE_OFS, GP_RULE_SIZE);
     bytes::put_u16le(ev + 8, 120);
     ev[10] = 8;
     ev[24] = 7;
+    // The scramble's: the same battle with every pilot fighting alone (battle kind 5).
+    uint8_t* sc = block + GP_RULE_OFS + size_t(kScrambleRule) * GP_RULE_SIZE;
+    std::memcpy(sc, ev, GP_RULE_SIZE);
+    sc[23] = 5;
     // The co-operative event's rule: the demo stage's raid, the pilot's side filled with bots
     // against the stage's enemies.
     uint8_t* r = block + GP_RULE_OFS + size_t(kCoopRule) * GP_RULE_SIZE;

@@ -630,7 +630,8 @@ bool sevs_times_text(SprDraw* s, uintptr_t value) {
 bool sevs_text_2d(SprDraw* s, uintptr_t value) {
     char text[16];
     std::snprintf(text, sizeof text, "%2d", int(intptr_t(value)));
-    spr_draw_text(18, text, s, 0, 0xFFFFFFFFu, 2, 0);
+    // The printer's gothic at a 16-pixel cell, as the battle time: a zero cell drew nothing.
+    spr_draw_text(10, text, s, 16.0f, 0xFFFFFFFFu, 2, 0);
     return true;
 }
 bool sevs_time_text(SprDraw* s, uintptr_t v) {

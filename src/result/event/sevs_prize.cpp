@@ -10,12 +10,14 @@
 
 #include "base/bytes.h"
 #include "base/log.h"
+#include "base/log_levels.h"
 #include "card/card_services.h"
 #include "core/frametiming.h"
 #include "core/gamesettings.h"
 #include "customize/cstm_table.h"
 #include "customize/item_work.h"
 #include "model/avatar.h"
+#include "platform/script.h"
 #include "result/result_imports.h"
 #include "result/event/sevs.h"
 #include "result/event/sevs_frame.h"
@@ -231,6 +233,7 @@ public:
                 if (frame) frame->flags &= ~(SEVS_F_INACTIVE | SEVS_F_DIM);
                 for (SevsPrizeButton& b : buttons) region_enable(b.region, true);
                 state = 1;
+                plat_script_mode_entered(sevs_script_wait(SEVS_SCREENS), true);
             }
             break;
         case 1: pick(w); break;
@@ -244,6 +247,8 @@ public:
                 ep.value = ep.target;
                 if (frame) frame->flags |= SEVS_F_ACCEPTED;
                 buttons[selected].left_after_draw = sevs_prize_draw(w);
+                log_drawn();
+                plat_script_mode_entered(sevs_script_wait(SEVS_SCREENS + 1), true);
                 w->countdown = decision_frames;
                 signal_picked = true;
                 state = is_item_kind(selected) ? 6 : 4;
@@ -308,6 +313,7 @@ public:
                     state = 10;
                 } else {
                     state = 1;
+                    plat_script_mode_entered(sevs_script_wait(SEVS_SCREENS), true);
                 }
             }
             break;
@@ -495,6 +501,15 @@ private:
             w->countdown = 30;
             state = 10;
         }
+    }
+
+    void log_drawn() const {
+        char items_text[96] = {};
+        size_t n = 0;
+        for (int i = 0; i < drawn && n + 8 < sizeof items_text; ++i)
+            n += size_t(std::snprintf(items_text + n, sizeof items_text - n, "%s%u", i ? " " : "", unsigned(current[i].item)));
+        log_print(LOG_SEV_NOTICE, "sevs: prize exchange: kind %d for %d EP drew item %s; %d tries left\n", int(selected),
+                  int(buttons[selected].cost), items_text, int(tries));
     }
 
     // The paid points into the player's stats block, with the materials a material pick drew.

@@ -7,6 +7,7 @@
 
 #include "base/bytes.h"
 #include "base/log.h"
+#include "base/log_levels.h"
 #include "base/task.h"
 #include "base/task_open.h"
 #include "card/card_services.h"
@@ -20,6 +21,7 @@
 #include "hud/wipe.h"
 #include "model/avatar.h"
 #include "model/emblem.h"
+#include "platform/script.h"
 #include "result/result_imports.h"
 #include "result/event/sevs.h"
 #include "result/event/sevs_frame.h"
@@ -135,6 +137,26 @@ void avatar_and_emblem(SevsWork& w) {
 
 }  // namespace
 
+// The final results of an ended event with EP lead on to its prize exchange while one of
+// its prizes can be paid for (a price above 0, within the balance).
+bool sevs_prize_follows(const SevsWork& w) {
+    if (w.current_screen != SEVS_END_RESULT && w.current_screen != SEVS_TEAM_END_RESULT) return false;
+    const int64_t balance = int64_t(bytes::get_u32le(w.stats.b + pdstats::EVENT_POINT));
+    for (int k = 0; k < 3; ++k) {
+        const int16_t price = int16_t(bytes::get_u16le(w.event_record + sevsrec::PRICES + 2 * size_t(k)));
+        if (price > 0 && price <= balance) return true;
+    }
+    return false;
+}
+
+const char* sevs_script_wait(int n) {
+    static const char* const kNames[SEVS_SCRIPT_WAITS] = {
+        "event report",         "event end result", "event battle result",  "event team report",
+        "event team end result", "event team result", "event scramble result", "event team scramble result",
+        "event ranking result", "event prize",      "event prize pick",     "event prize drawn"};
+    return n >= 0 && n < SEVS_SCRIPT_WAITS ? kNames[n] : nullptr;
+}
+
 int sevs_event_category(uint16_t code) { return code >> 12; }
 
 int sevs_screen_for(int category, bool result) {
@@ -223,6 +245,7 @@ void sevs_embed_open(SevsEmbed* h, SevsWork* w) {
     }
     h->screen = sevs_screen_create(w->current_screen);
     if (h->screen) {
+        plat_script_mode_entered(sevs_script_wait(w->current_screen), true);
         h->screen->frame = h->frame;
         h->screen->backdrop = h->backdrop;
         if (h->frame) h->frame->flags = 0;
@@ -291,12 +314,21 @@ void sevs_task_update(void* work) {
         if (switching &&
             screen_switch_step(ScreenOwner::EventReports, w.screen, w.current_screen, w.pending_screen, &w, make_screen,
                                false))
+        {
             w.switched = 1;
+            plat_script_mode_entered(sevs_script_wait(w.current_screen), true);
+        }
         sevs_backdrop_update(w.backdrop);
         if (w.frame) sevs_frame_update(w.frame, &w);
-        if (w.screen && !w.finished && w.screen->update(&w)) {
+        if (w.screen && !w.finished && w.pending_screen < 0 && w.screen->update(&w)) {
             w.wipe_wait = 1;
-            w.finished = 1;
+            if (sevs_prize_follows(w)) {
+                log_print(LOG_SEV_NOTICE, "sevs: event %04x: the prize exchange follows its final results (%d EP)\n",
+                          unsigned(w.event_id), int(bytes::get_u32le(w.stats.b + pdstats::EVENT_POINT)));
+                w.pending_screen = SEVS_PRIZE;
+            } else {
+                w.finished = 1;
+            }
         }
     }
     GameFlowState& g = game_flow();
