@@ -151,6 +151,42 @@ constexpr float kValueDX = 90, kMarkDX = 130;  // a row's value and mark, from i
 constexpr float kShopY = kWinY + 82, kShopRowsY = kWinY + 180, kAlertY = kWinY + 204;
 constexpr float kCreditY = kWinY + kWinH - 22;
 
+// The paint screen's own worded elements (composition 5; their names are the robot screen's
+// too, at other places): the palette's title for either tab, and the page arrows under the
+// palette, the colours' and the emblems' at the same places (one tab shows at a time).
+constexpr float kPalX = kSwatchX, kPalW = 6 * (kSwatchW + 4) - 4, kPalArrowY = kSwatchY + 6 * (kSwatchH + 8) + 4;
+constexpr float kPalTitleY = 32, kPalTitleH = 28, kPalArrowW = 48, kPalArrowH = 36;
+struct PaintWord {
+    const char* element;
+    const char* region;  // the touch region at the same place (null: none)
+    const char* word;
+    float x, y, w, h;
+};
+const PaintWord kPaintWords[] = {
+    {"btn_yaji_L2", "t_win_page_L2", "<<", kPalX, kPalArrowY, kPalArrowW, kPalArrowH},
+    {"btn_yaji_L", "t_win_page_L", "<", kPalX + kPalArrowW + 4, kPalArrowY, kPalArrowW, kPalArrowH},
+    {"btn_yaji_R", "t_win_page_R", ">", kPalX + kPalW - 2 * kPalArrowW - 4, kPalArrowY, kPalArrowW, kPalArrowH},
+    {"btn_yaji_R2", "t_win_page_R2", ">>", kPalX + kPalW - kPalArrowW, kPalArrowY, kPalArrowW, kPalArrowH},
+    {"btn_yaji_L2_emblem", "t_em_win_page_L2", "<<", kPalX, kPalArrowY, kPalArrowW, kPalArrowH},
+    {"btn_yaji_L_emblem", "t_em_win_page_L", "<", kPalX + kPalArrowW + 4, kPalArrowY, kPalArrowW, kPalArrowH},
+    {"btn_yaji_R_emblem", "t_em_win_page_R", ">", kPalX + kPalW - 2 * kPalArrowW - 4, kPalArrowY, kPalArrowW, kPalArrowH},
+    {"btn_yaji_R2_emblem", "t_em_win_page_R2", ">>", kPalX + kPalW - kPalArrowW, kPalArrowY, kPalArrowW, kPalArrowH},
+    {"em_title_base", nullptr, "カラー", kPalX, kPalTitleY, 160, kPalTitleH},
+    {"em_title_base_emblem", nullptr, "エンブレム", kPalX, kPalTitleY, 160, kPalTitleH},
+};
+TextArtPlaced paint_label(const PaintWord& w) {
+    TextArtPlaced t;
+    t.label = {std::string("cstm_lbl_5_") + w.element, w.word, 18, int(w.w), int(w.h), CSTM_DEMO_INK};
+    t.x = int(w.x);
+    t.y = int(w.y);
+    return t;
+}
+const PaintWord* paint_word(const char* name) {
+    for (const PaintWord& w : kPaintWords)
+        if (std::strcmp(w.element, name) == 0) return &w;
+    return nullptr;
+}
+
 std::vector<Place> make_places() {
     std::vector<Place> v;
     static const char* const kCategories[10] = {"t_parts_head", "t_parts_body", "t_parts_arm", "t_parts_leg", "t_wep_main",
@@ -201,6 +237,8 @@ std::vector<Place> make_places() {
         v.push_back({5, swatches[i].c_str(), kSwatchX + (kSwatchW + 4) * float(i % 6), kSwatchY + (kSwatchH + 8) * float(i / 6),
                      kSwatchW, kSwatchH, nullptr, kNoPlate});
     }
+    for (const PaintWord& w : kPaintWords)
+        if (w.region) v.push_back({5, w.region, w.x, w.y, w.w, w.h, nullptr, kNoPlate});
     return v;
 }
 const std::vector<Place>& places() {
@@ -355,8 +393,9 @@ void add_sub_menu(AetWScene& s, AetWComp& root) {
 // stands while its model loads.
 TextArtPlaced robo_loading_label() {
     TextArtPlaced t;
-    t.label = {"cstm_lbl_robo_loading", "ロボット読込中", 20, 176, 40, 0xFFFFFFFFu};
-    t.x = 120;  // clear of the category words right of it
+    // Small, between the paint screen's buttons and the robot screen's category words.
+    t.label = {"cstm_lbl_robo_loading", "ロボット読込中", 14, 102, 40, 0xFFFFFFFFu};
+    t.x = 203;
     t.y = 256;
     return t;
 }
@@ -377,7 +416,7 @@ void add_sub_frame(AetWScene& s, AetWComp& root) {
         {"time_base", kSquare, 960, 0, 2, 1, "count_DM"},
         {"title_base", kSquare, 0, 32, 8, 0.5f, nullptr},
         {"title_text", kRegion, 16, 32, 1, 1, "title_txt_DM"},
-        {"robo_loading", kSquare, 120, 256, 176.0f / 32, 40.0f / 32, nullptr},
+        {"robo_loading", kSquare, 203, 256, 102.0f / 32, 40.0f / 32, nullptr},
         {"time_count_01", kSquare, 480, 280, 1, 1, nullptr},
         {"time_count_02", kSquare, 480, 280, 1, 1, nullptr},
         {"time_count_03", kSquare, 480, 280, 1, 1, nullptr},
@@ -511,6 +550,7 @@ TextArtPlaced element_label(const ElementWord& w) {
     return t;
 }
 
+
 void add_sub_elements(AetWScene& s, AetWComp& root, const std::vector<SubElement>& list) {
     for (SubElement e : list) {
         AetWComp c;
@@ -572,6 +612,47 @@ void add_sub_elements(AetWScene& s, AetWComp& root, const std::vector<SubElement
         default: root.layers.push_back(comp(e.name, at)); break;
         }
     }
+}
+
+// The paint screen's arrows with their covers, and the palette's title (its tab's word at
+// the tab's marker) with the tab switch's flash along its foot.
+void add_paint_words(AetWScene& s, AetWComp& root) {
+    auto word_layer = [&s](const PaintWord& w, float start, float end) {
+        AetWLayer l = text_art_label_layer(paint_label(w), int(s.pictures.size()));
+        l.start = start;
+        l.end = end;
+        s.pictures.push_back(text_art_label_picture(paint_label(w).label));
+        return l;
+    };
+    for (const PaintWord& w : kPaintWords) {
+        if (!w.region) continue;
+        AetWComp c;
+        c.layers.push_back(word_layer(w, 0, 120));
+        c.layers.push_back(art_of(w.element, kSquare, w.x, w.y, w.w / 32, w.h / 32));
+        root.layers.push_back(comp_marked(w.element, int(s.comps.size()), {{20, "on_st"}, {50, "on_end"}, {60, "loop_st"},
+                                                                          {90, "loop_end"}, {100, "on"}, {110, "end"}}));
+        s.comps.push_back(c);
+        // Its cover: "btn_yaji_L_black", "btn_yaji_L_black_emblem", ...
+        std::string cover = w.element;
+        const size_t em = cover.find("_emblem");
+        cover = em == std::string::npos ? cover + "_black" : cover.substr(0, em) + "_black_emblem";
+        AetWComp k;
+        k.layers.push_back(art_of(cover, kSquare, w.x, w.y, w.w / 32, w.h / 32));
+        root.layers.push_back(comp(cover.c_str(), int(s.comps.size())));
+        s.comps.push_back(k);
+    }
+    const PaintWord* colour = paint_word("em_title_base");
+    const PaintWord* emblem = paint_word("em_title_base_emblem");
+    AetWComp title;
+    title.layers.push_back(word_layer(*colour, 0, 60));
+    title.layers.push_back(word_layer(*emblem, 60, 120));
+    title.layers.push_back(picture("em_title_base_pic", kCellPic + int(C_PLATE), colour->x, colour->y, colour->w / 16, colour->h / 16));
+    root.layers.push_back(comp_marked("em_title_base", int(s.comps.size()), {{0, "color"}, {60, "emblem"}, {119, "end"}}));
+    s.comps.push_back(title);
+    AetWComp flash;
+    flash.layers.push_back(picture("em_base_ef_pic", kCellPic + int(C_SEL), colour->x, colour->y + colour->h, kPalW / 16, 4.0f / 16));
+    root.layers.push_back(comp("em_base_ef", int(s.comps.size())));
+    s.comps.push_back(flash);
 }
 
 // The Robot and Shop modes' elements in the robot composition (6): set bonuses, the chart's
@@ -1154,6 +1235,7 @@ AetWScene scene_with(int index) {
             {"btn_yaji_emblem_base", kBars, 192, 560, 0.5f, 0.5f, {"page_DM"}, 0},
             {"txt_right_base", kBars, kListX, kListY + 104, kListW / 128, 1.5f, {"txt_right_DM"}, 0},
         });
+    if (index == 5) add_paint_words(s, root);
     if (index == 9) add_sub_elements(s, root, {{"btn_open_close", kBars, 960, 520, 0.5f, 1, {}, 3}});
     if (index == 3) {  // the sub-monitor clock: one text node, no picture of its own
         AetWComp clock;
@@ -1215,6 +1297,7 @@ const std::vector<TextArtPlaced>& cstm_demo_labels() {
             for (const TextArtPlaced& o : out) seen = seen || o.label.sprite == t.label.sprite;
             if (!seen) out.push_back(t);
         }
+        for (const PaintWord& w : kPaintWords) out.push_back(paint_label(w));
         for (const WinComp& w : windows())
             for (size_t i = 0; i < w.words.size(); ++i) out.push_back(window_word(w, i));
         out.push_back(robo_loading_label());
@@ -1228,6 +1311,10 @@ bool cstm_demo_label(int scene, const char* name, TextArtPlaced* out) {
     const Place* p = place_of(scene, name);
     if (p && p->word && p->plate) {
         if (out) *out = place_label(*p);
+        return true;
+    }
+    if (const PaintWord* pw = scene == 5 ? paint_word(name) : nullptr) {
+        if (out) *out = paint_label(*pw);
         return true;
     }
     const ElementWord* w = scene == 6 || scene == 5 || scene == 3 ? element_word(name) : nullptr;

@@ -492,3 +492,36 @@ TEST_F(CstmSubWindowGl, TheCategorySelectAndTheListReadWhereTheyAreTouched) {
         EXPECT_TRUE(label_legible(open, word)) << comp;
     }
 }
+
+// The paint screen's palette: its title says which tab it shows and its page arrows read
+// under it, on the regions a touch finds there.
+TEST_F(CstmSubWindowGl, ThePaletteReadsItsTitleAndPageArrows) {
+    CustomizeShared shared{};
+    cstm_custom_data_init(&shared.saved);
+    shared.edited = shared.saved;
+    shared.mode_id = 3;
+    sub = customize_sub_create(shared);
+    ASSERT_NE(sub, nullptr);
+    sub->shared.events[2] = 0x20000u;  // the tab is (re)chosen: the title is set up on its tab
+    for (int i = 0; i < 70; ++i) customize_sub_update(sub);
+    const Picture pic = frame("sub_paint_palette");
+    const struct {
+        const char* comp;
+        const char* region;
+    } kWords[] = {{"em_title_base", nullptr},
+                  {"btn_yaji_L", "t_win_page_L"},
+                  {"btn_yaji_R", "t_win_page_R"},
+                  {"btn_yaji_L2", "t_win_page_L2"},
+                  {"btn_yaji_R2", "t_win_page_R2"}};
+    for (const auto& [comp, region] : kWords) {
+        TextArtPlaced word;
+        ASSERT_TRUE(cstm_demo_label(5, comp, &word)) << comp;
+        EXPECT_TRUE(label_legible(pic, word)) << comp;
+        if (!region) continue;
+        float x = 0, y = 0;
+        ASSERT_TRUE(cstm_demo_region_centre(5, region, &x, &y)) << region;
+        EXPECT_TRUE(x > float(word.x) && x < float(word.x + word.label.w) && y > float(word.y) &&
+                    y < float(word.y + word.label.h))
+            << region << ": touched where its arrow is";
+    }
+}
