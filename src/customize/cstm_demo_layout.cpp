@@ -131,6 +131,15 @@ constexpr float kSwatchX = 376, kSwatchY = 64, kSwatchW = 52, kSwatchH = 48;
 constexpr float kTabX = 16, kTabY = 200, kTabW = 50, kTabH = 28, kTabPitch = 54;
 constexpr float kChipX = 16, kChipY = 440, kChipPitch = 34;
 constexpr float kCameraX = 16, kCameraY = 520, kCameraW = 200, kCameraH = 36;
+// The category column's short words in a narrow column left of its rows (the robot stands
+// left of them); the net-set band in the left column between
+// the set bonuses and the chips (the operator's balloon runs along the bottom); the list's
+// fast page arrows above it.
+constexpr float kCatWordX = 308, kCatWordW = 62;
+constexpr int kCatWordSize = 18;
+constexpr float kNetBaseX = 16, kNetBaseY = 404, kNetBaseW = 224, kNetBaseH = 36;
+constexpr float kNetX = 18, kNetY = 406, kNetW = 36, kNetH = 32, kNetPitch = 40, kNetResetW = 62;
+constexpr float kFastY = 30, kFastW = 44, kFastH = 30;
 // The sub-monitor's detail window (see add_sub_windows): beside the list, over the lower
 // part of the category column while a list is open (the worn parts' rows, the robot, the
 // chart and the list stay in view); the equipped item's column left of the candidate's.
@@ -141,6 +150,42 @@ constexpr float kNameY = kWinY + 32, kRowsY = kWinY + 80, kRowPitch = 20, kRowsH
 constexpr float kValueDX = 90, kMarkDX = 130;  // a row's value and mark, from its column
 constexpr float kShopY = kWinY + 82, kShopRowsY = kWinY + 180, kAlertY = kWinY + 204;
 constexpr float kCreditY = kWinY + kWinH - 22;
+
+// The paint screen's own worded elements (composition 5; their names are the robot screen's
+// too, at other places): the palette's title for either tab, and the page arrows under the
+// palette, the colours' and the emblems' at the same places (one tab shows at a time).
+constexpr float kPalX = kSwatchX, kPalW = 6 * (kSwatchW + 4) - 4, kPalArrowY = kSwatchY + 6 * (kSwatchH + 8) + 4;
+constexpr float kPalTitleY = 32, kPalTitleH = 28, kPalArrowW = 48, kPalArrowH = 36;
+struct PaintWord {
+    const char* element;
+    const char* region;  // the touch region at the same place (null: none)
+    const char* word;
+    float x, y, w, h;
+};
+const PaintWord kPaintWords[] = {
+    {"btn_yaji_L2", "t_win_page_L2", "<<", kPalX, kPalArrowY, kPalArrowW, kPalArrowH},
+    {"btn_yaji_L", "t_win_page_L", "<", kPalX + kPalArrowW + 4, kPalArrowY, kPalArrowW, kPalArrowH},
+    {"btn_yaji_R", "t_win_page_R", ">", kPalX + kPalW - 2 * kPalArrowW - 4, kPalArrowY, kPalArrowW, kPalArrowH},
+    {"btn_yaji_R2", "t_win_page_R2", ">>", kPalX + kPalW - kPalArrowW, kPalArrowY, kPalArrowW, kPalArrowH},
+    {"btn_yaji_L2_emblem", "t_em_win_page_L2", "<<", kPalX, kPalArrowY, kPalArrowW, kPalArrowH},
+    {"btn_yaji_L_emblem", "t_em_win_page_L", "<", kPalX + kPalArrowW + 4, kPalArrowY, kPalArrowW, kPalArrowH},
+    {"btn_yaji_R_emblem", "t_em_win_page_R", ">", kPalX + kPalW - 2 * kPalArrowW - 4, kPalArrowY, kPalArrowW, kPalArrowH},
+    {"btn_yaji_R2_emblem", "t_em_win_page_R2", ">>", kPalX + kPalW - kPalArrowW, kPalArrowY, kPalArrowW, kPalArrowH},
+    {"em_title_base", nullptr, "カラー", kPalX, kPalTitleY, 160, kPalTitleH},
+    {"em_title_base_emblem", nullptr, "エンブレム", kPalX, kPalTitleY, 160, kPalTitleH},
+};
+TextArtPlaced paint_label(const PaintWord& w) {
+    TextArtPlaced t;
+    t.label = {std::string("cstm_lbl_5_") + w.element, w.word, 18, int(w.w), int(w.h), CSTM_DEMO_INK};
+    t.x = int(w.x);
+    t.y = int(w.y);
+    return t;
+}
+const PaintWord* paint_word(const char* name) {
+    for (const PaintWord& w : kPaintWords)
+        if (std::strcmp(w.element, name) == 0) return &w;
+    return nullptr;
+}
 
 std::vector<Place> make_places() {
     std::vector<Place> v;
@@ -155,12 +200,27 @@ std::vector<Place> make_places() {
         v.push_back({6, kChips[i], kChipX + kChipPitch * float(i % 6), kChipY + kChipPitch * float(i / 6), 30, 30, nullptr, kNoPlate});
     static const char* const kRows[7] = {"t_win_01", "t_win_02", "t_win_03", "t_win_04", "t_win_05", "t_win_06", "t_win_07"};
     for (int i = 0; i < 7; ++i) v.push_back({6, kRows[i], kListX, kListY + kListPitch * float(i), kListW, kListH, nullptr, kNoPlate});
+    // The chip list's rows: two columns of six in the list's place.
+    static std::string chip_rows[12];
+    for (int i = 0; i < 12; ++i) {
+        chip_rows[i] = "t_win_chip_" + std::string(i < 9 ? "0" : "") + std::to_string(i + 1);
+        v.push_back({6, chip_rows[i].c_str(), kListX + (kListW / 2 + 2) * float(i % 2), kListY + kListPitch * float(i / 2),
+                     kListW / 2 - 2, kListH, nullptr, kNoPlate});
+    }
     v.push_back({6, "t_win_page_L", kListX, 416, 48, 36, nullptr, kNoPlate});
     v.push_back({6, "t_win_page_R", kListX + kListW - 48, 416, 48, 36, nullptr, kNoPlate});
     v.push_back({6, "t_equip", kListX + 56, 416, 90, 36, nullptr, kNoPlate});
     v.push_back({6, "t_buy", kListX + 154, 416, 90, 36, nullptr, kNoPlate});
     v.push_back({6, "t_close", kListX, 460, kListW, 36, nullptr, kNoPlate});
     v.push_back({6, "t_camera_cust_kitai", kCameraX, kCameraY, kCameraW, kCameraH, nullptr, kNoPlate});
+    // The net-set buttons on their band under the category column; the fast page arrows
+    // above the list, left of its page number.
+    static const char* const kNetSet[5] = {"t_btn_netset_A", "t_btn_netset_B", "t_btn_netset_C", "t_btn_netset_D",
+                                           "t_btn_netset_reset"};
+    for (int i = 0; i < 5; ++i)
+        v.push_back({6, kNetSet[i], kNetX + kNetPitch * float(i), kNetY, i < 4 ? kNetW : kNetResetW, kNetH, nullptr, kNoPlate});
+    v.push_back({6, "t_win_page_L2", kListX, kFastY, kFastW, kFastH, nullptr, kNoPlate});
+    v.push_back({6, "t_win_page_R2", kListX + kFastW + 4, kFastY, kFastW, kFastH, nullptr, kNoPlate});
     // The detail windows' damage categories: the icons stand one region's width apart around its centre.
     // (on the row under the weight's).
     v.push_back({6, "t_category01", kColE + 70, kRowsY + kRowPitch * 5, 22, 18, nullptr, kNoPlate});
@@ -177,6 +237,8 @@ std::vector<Place> make_places() {
         v.push_back({5, swatches[i].c_str(), kSwatchX + (kSwatchW + 4) * float(i % 6), kSwatchY + (kSwatchH + 8) * float(i / 6),
                      kSwatchW, kSwatchH, nullptr, kNoPlate});
     }
+    for (const PaintWord& w : kPaintWords)
+        if (w.region) v.push_back({5, w.region, w.x, w.y, w.w, w.h, nullptr, kNoPlate});
     return v;
 }
 const std::vector<Place>& places() {
@@ -248,8 +310,16 @@ static_assert(sizeof kCells / sizeof *kCells == C_COUNT, "one cell per colour");
 
 bool has(const std::string& name, const char* part) { return name.find(part) != std::string::npos; }
 
+struct ElementWord;
+const ElementWord* element_word(const char* name);
+
 // The cell an element of the demo screens is drawn with, by what its name says it is.
 int cell_for(const std::string& n, int item) {
+    // A plate that carries a dark word is light: the new marks and the bought plate yellow,
+    // the rest white (the category words' and the net-set buttons' plates too).
+    if (element_word(n.c_str()) && !has(n, "black") && !has(n, "lock"))
+        return has(n, "new") || has(n, "bought") ? C_MARK : C_PLATE;
+    if (n == "btn_netset_base") return C_HEADER;
     if (n.rfind("t_chip_", 0) == 0) return C_ROW;  // the robot screen's chip slots
     if (has(n, "black") || has(n, "lock") || has(n, "not_buy") || has(n, "item_none") || has(n, "emblem_none")) return C_COVER;
     if (has(n, "_sel")) return C_SEL;
@@ -323,8 +393,9 @@ void add_sub_menu(AetWScene& s, AetWComp& root) {
 // stands while its model loads.
 TextArtPlaced robo_loading_label() {
     TextArtPlaced t;
-    t.label = {"cstm_lbl_robo_loading", "ロボット読込中", 20, 176, 40, 0xFFFFFFFFu};
-    t.x = 152;
+    // Small, between the paint screen's buttons and the robot screen's category words.
+    t.label = {"cstm_lbl_robo_loading", "ロボット読込中", 14, 102, 40, 0xFFFFFFFFu};
+    t.x = 203;
     t.y = 256;
     return t;
 }
@@ -345,7 +416,7 @@ void add_sub_frame(AetWScene& s, AetWComp& root) {
         {"time_base", kSquare, 960, 0, 2, 1, "count_DM"},
         {"title_base", kSquare, 0, 32, 8, 0.5f, nullptr},
         {"title_text", kRegion, 16, 32, 1, 1, "title_txt_DM"},
-        {"robo_loading", kSquare, 152, 256, 176.0f / 32, 40.0f / 32, nullptr},
+        {"robo_loading", kSquare, 203, 256, 102.0f / 32, 40.0f / 32, nullptr},
         {"time_count_01", kSquare, 480, 280, 1, 1, nullptr},
         {"time_count_02", kSquare, 480, 280, 1, 1, nullptr},
         {"time_count_03", kSquare, 480, 280, 1, 1, nullptr},
@@ -416,6 +487,7 @@ struct ElementWord {
     const char* element;
     const char* word;
     float x, y, w, h;
+    int size = 0;  // the word's size (0: by the plate's height)
 };
 constexpr float kEquipX = kListX + 56, kBuyX = kListX + 154, kButtonsY = 416, kButtonW = 90, kCloseY = 460;
 const ElementWord kElementWords[] = {
@@ -428,6 +500,34 @@ const ElementWord kElementWords[] = {
     {"btn_assalt", "強襲", kTabX, kTabY, kTabW, kTabH},          {"btn_heavy", "重火", kTabX + kTabPitch, kTabY, kTabW, kTabH},
     {"btn_snipe", "狙撃", kTabX + 2 * kTabPitch, kTabY, kTabW, kTabH}, {"btn_sup", "支援", kTabX + 3 * kTabPitch, kTabY, kTabW, kTabH},
     {"btn_camera_cust_kitai", "視点切替", kCameraX, kCameraY, kCameraW, kCameraH},
+    // The category select's words left of its rows, its title, the chip row's new mark.
+    {"btn_parts_base_head", "頭部", kCatWordX, kCatY, kCatWordW, kColH, kCatWordSize},
+    {"btn_parts_base_body", "胴体", kCatWordX, kCatY + kCatPitch, kCatWordW, kColH, kCatWordSize},
+    {"btn_parts_base_arm", "腕部", kCatWordX, kCatY + 2 * kCatPitch, kCatWordW, kColH, kCatWordSize},
+    {"btn_parts_base_leg", "脚部", kCatWordX, kCatY + 3 * kCatPitch, kCatWordW, kColH, kCatWordSize},
+    {"btn_wep_base_main", "主武器", kCatWordX, kCatY + 4 * kCatPitch, kCatWordW, kColH, kCatWordSize},
+    {"btn_wep_base_sub", "副武器", kCatWordX, kCatY + 5 * kCatPitch, kCatWordW, kColH, kCatWordSize},
+    {"btn_wep_base_opt", "補助", kCatWordX, kCatY + 6 * kCatPitch, kCatWordW, kColH, kCatWordSize},
+    {"btn_wep_base_sp", "特殊", kCatWordX, kCatY + 7 * kCatPitch, kCatWordW, kColH, kCatWordSize},
+    {"btn_chip", "チップ", kCatWordX, kCatY + 8 * kCatPitch, kCatWordW, kColH, kCatWordSize},
+    {"1ran_rqwep_base", "要請", kCatWordX, kCatY + 9 * kCatPitch, kCatWordW, kColH, kCatWordSize},
+    {"1ran_base_txt", "装備一覧", kCatX, kCatY - 26, 120, 24},
+    {"1ran_base_txt_num", "所持率", kCatX, kCatY - 26, 120, 24},
+    {"info_new_chip", "NEW", kCatX + kRowW - 52, kCatY + 8 * kCatPitch + 10, 48, 20},
+    // The net-set buttons on their band.
+    {"btn_netset_A", "A", kNetX, kNetY, kNetW, kNetH},
+    {"btn_netset_B", "B", kNetX + kNetPitch, kNetY, kNetW, kNetH},
+    {"btn_netset_C", "C", kNetX + 2 * kNetPitch, kNetY, kNetW, kNetH},
+    {"btn_netset_D", "D", kNetX + 3 * kNetPitch, kNetY, kNetW, kNetH},
+    {"btn_netset_reset", "リセット", kNetX + 4 * kNetPitch, kNetY, kNetResetW, kNetH, 14},
+    // The list's page arrows (the fast ones above the list) and the bought item's plate.
+    {"btn_yaji_L", "<", kListX, kButtonsY, 48, 36},
+    {"btn_yaji_R", ">", kListX + kListW - 48, kButtonsY, 48, 36},
+    {"btn_yaji_rqwep_L", "<", kListX, kButtonsY, 48, 36},
+    {"btn_yaji_rqwep_R", ">", kListX + kListW - 48, kButtonsY, 48, 36},
+    {"btn_yaji_L2", "<<", kListX, kFastY, kFastW, kFastH},
+    {"btn_yaji_R2", ">>", kListX + kFastW + 4, kFastY, kFastW, kFastH},
+    {"win_shop_bought", "購入済み", kWinX + kWinW - 112, kWinY + 4, 108, 28},
     // The frame's decide and back (composition 3) on their regions t_01 and t_02.
     {"btn_kakutei", "決定", 68, 564, 56, 32}, {"btn_kanryo", "完了", 68, 564, 56, 32}, {"btn_cancel", "戻る", 132, 564, 56, 32},
     // The paint screen's parts (composition 5) on their regions t_color_head .. t_color_set.
@@ -443,11 +543,13 @@ const ElementWord* element_word(const char* name) {
 }
 TextArtPlaced element_label(const ElementWord& w) {
     TextArtPlaced t;
-    t.label = {std::string("cstm_lbl_") + w.element, w.word, w.h >= 36 ? 24 : 18, int(w.w), int(w.h), CSTM_DEMO_INK};
+    t.label = {std::string("cstm_lbl_") + w.element, w.word, w.size ? w.size : w.h >= 36 ? 24 : 18, int(w.w), int(w.h),
+               CSTM_DEMO_INK};
     t.x = int(w.x);
     t.y = int(w.y);
     return t;
 }
+
 
 void add_sub_elements(AetWScene& s, AetWComp& root, const std::vector<SubElement>& list) {
     for (SubElement e : list) {
@@ -512,6 +614,47 @@ void add_sub_elements(AetWScene& s, AetWComp& root, const std::vector<SubElement
     }
 }
 
+// The paint screen's arrows with their covers, and the palette's title (its tab's word at
+// the tab's marker) with the tab switch's flash along its foot.
+void add_paint_words(AetWScene& s, AetWComp& root) {
+    auto word_layer = [&s](const PaintWord& w, float start, float end) {
+        AetWLayer l = text_art_label_layer(paint_label(w), int(s.pictures.size()));
+        l.start = start;
+        l.end = end;
+        s.pictures.push_back(text_art_label_picture(paint_label(w).label));
+        return l;
+    };
+    for (const PaintWord& w : kPaintWords) {
+        if (!w.region) continue;
+        AetWComp c;
+        c.layers.push_back(word_layer(w, 0, 120));
+        c.layers.push_back(art_of(w.element, kSquare, w.x, w.y, w.w / 32, w.h / 32));
+        root.layers.push_back(comp_marked(w.element, int(s.comps.size()), {{20, "on_st"}, {50, "on_end"}, {60, "loop_st"},
+                                                                          {90, "loop_end"}, {100, "on"}, {110, "end"}}));
+        s.comps.push_back(c);
+        // Its cover: "btn_yaji_L_black", "btn_yaji_L_black_emblem", ...
+        std::string cover = w.element;
+        const size_t em = cover.find("_emblem");
+        cover = em == std::string::npos ? cover + "_black" : cover.substr(0, em) + "_black_emblem";
+        AetWComp k;
+        k.layers.push_back(art_of(cover, kSquare, w.x, w.y, w.w / 32, w.h / 32));
+        root.layers.push_back(comp(cover.c_str(), int(s.comps.size())));
+        s.comps.push_back(k);
+    }
+    const PaintWord* colour = paint_word("em_title_base");
+    const PaintWord* emblem = paint_word("em_title_base_emblem");
+    AetWComp title;
+    title.layers.push_back(word_layer(*colour, 0, 60));
+    title.layers.push_back(word_layer(*emblem, 60, 120));
+    title.layers.push_back(picture("em_title_base_pic", kCellPic + int(C_PLATE), colour->x, colour->y, colour->w / 16, colour->h / 16));
+    root.layers.push_back(comp_marked("em_title_base", int(s.comps.size()), {{0, "color"}, {60, "emblem"}, {119, "end"}}));
+    s.comps.push_back(title);
+    AetWComp flash;
+    flash.layers.push_back(picture("em_base_ef_pic", kCellPic + int(C_SEL), colour->x, colour->y + colour->h, kPalW / 16, 4.0f / 16));
+    root.layers.push_back(comp("em_base_ef", int(s.comps.size())));
+    s.comps.push_back(flash);
+}
+
 // The Robot and Shop modes' elements in the robot composition (6): set bonuses, the chart's
 // base, the weight gauge, the fitted chips and the chip development panel.
 void add_sub_robot(AetWScene& s, AetWComp& root) {
@@ -540,6 +683,37 @@ void add_sub_robot(AetWScene& s, AetWComp& root) {
         // The sub-monitor's camera button: a white band along the bottom.
         {"btn_camera_cust_kitai", kSquare, kCameraX, kCameraY, kCameraW / 32, kCameraH / 32, {}, 5},
     });
+    // The category select's frame: the worded plates (at their places, see kElementWords),
+    // the class tabs' new marks and locks, the chips' covers, the net-set band and its covers.
+    std::vector<SubElement> frame = {
+        {"btn_parts_base_head", kSquare, 0, 0, 1, 1, {}, 0}, {"btn_parts_base_body", kSquare, 0, 0, 1, 1, {}, 0},
+        {"btn_parts_base_arm", kSquare, 0, 0, 1, 1, {}, 0},  {"btn_parts_base_leg", kSquare, 0, 0, 1, 1, {}, 0},
+        {"btn_wep_base_main", kSquare, 0, 0, 1, 1, {}, 0},   {"btn_wep_base_sub", kSquare, 0, 0, 1, 1, {}, 0},
+        {"btn_wep_base_opt", kSquare, 0, 0, 1, 1, {}, 0},    {"btn_wep_base_sp", kSquare, 0, 0, 1, 1, {}, 0},
+        {"btn_chip", kSquare, 0, 0, 1, 1, {}, 4},            {"1ran_rqwep_base", kSquare, 0, 0, 1, 1, {}, 0},
+        {"1ran_base_txt", kSquare, 0, 0, 1, 1, {}, 0},       {"1ran_base_txt_num", kSquare, 0, 0, 1, 1, {}, 0},
+        {"info_new_chip", kSquare, 0, 0, 1, 1, {}, 0},
+        {"btn_chip_lock", kSquare, kCatX, kCatY + 8 * kCatPitch, kRowW / 32, kColH / 32, {}, 0},
+        {"chip_base_black", kSquare, kChipX, kChipY, 6 * kChipPitch / 32, 2 * kChipPitch / 32, {}, 0},
+        {"btn_netset_base", kSquare, kNetBaseX, kNetBaseY, kNetBaseW / 32, kNetBaseH / 32, {}, 0},
+    };
+    static const char* const kTabs[4] = {"assalt", "heavy", "snipe", "sup"};
+    static std::string tab_names[8];
+    for (int i = 0; i < 4; ++i) {
+        const float x = kTabX + kTabPitch * float(i);
+        tab_names[i] = std::string("info_new_") + kTabs[i];  // a yellow corner on the tab
+        tab_names[4 + i] = std::string("btn_") + kTabs[i] + "_lock";  // the tab darkened
+        frame.push_back({tab_names[i].c_str(), kSquare, x + kTabW - 12, kTabY, 12.0f / 32, 12.0f / 32, {}, 0});
+        frame.push_back({tab_names[4 + i].c_str(), kSquare, x, kTabY, kTabW / 32, kTabH / 32, {}, 0});
+    }
+    for (const char* n : {"btn_netset_A", "btn_netset_B", "btn_netset_C", "btn_netset_D", "btn_netset_reset"})
+        frame.push_back({n, kSquare, 0, 0, 1, 1, {}, 4});
+    static const char* const kNetBlack[5] = {"btn_netset_A_black", "btn_netset_B_black", "btn_netset_C_black",
+                                             "btn_netset_D_black", "btn_netset_reset_black"};
+    for (int i = 0; i < 5; ++i)
+        frame.push_back({kNetBlack[i], kSquare, kNetX + kNetPitch * float(i), kNetY, (i < 4 ? kNetW : kNetResetW) / 32,
+                         kNetH / 32, {}, 0});
+    add_sub_elements(s, root, frame);
 }
 
 // The item list and the category select in the robot composition (6): row buttons and
@@ -597,6 +771,23 @@ void add_sub_list(AetWScene& s, AetWComp& root) {
         {"btn_heavy", kSquare, 20, 130, 0.5f, 0.5f, {}, 4},
         {"btn_snipe", kSquare, 40, 130, 0.5f, 0.5f, {}, 4},
         {"btn_sup", kSquare, 60, 130, 0.5f, 0.5f, {}, 4},
+        // The page arrows, their covers and the covers of the list's buttons; the bought plate.
+        {"btn_yaji_L", kSquare, 0, 0, 1, 1, {}, 4},
+        {"btn_yaji_R", kSquare, 0, 0, 1, 1, {}, 4},
+        {"btn_yaji_L2", kSquare, 0, 0, 1, 1, {}, 4},
+        {"btn_yaji_R2", kSquare, 0, 0, 1, 1, {}, 4},
+        {"btn_yaji_rqwep_L", kSquare, 0, 0, 1, 1, {}, 4},
+        {"btn_yaji_rqwep_R", kSquare, 0, 0, 1, 1, {}, 4},
+        {"btn_yaji_L_black", kSquare, kListX, kButtonsY, 1.5f, 36.0f / 32, {}, 0},
+        {"btn_yaji_R_black", kSquare, kListX + kListW - 48, kButtonsY, 1.5f, 36.0f / 32, {}, 0},
+        {"btn_yaji_L_rqwep_black", kSquare, kListX, kButtonsY, 1.5f, 36.0f / 32, {}, 0},
+        {"btn_yaji_R_rqwep_black", kSquare, kListX + kListW - 48, kButtonsY, 1.5f, 36.0f / 32, {}, 0},
+        {"btn_yaji_L2_black", kSquare, kListX, kFastY, kFastW / 32, kFastH / 32, {}, 0},
+        {"btn_yaji_R2_black", kSquare, kListX + kFastW + 4, kFastY, kFastW / 32, kFastH / 32, {}, 0},
+        {"btn_equip_black", kSquare, kEquipX, kButtonsY, kButtonW / 32, 36.0f / 32, {}, 0},
+        {"btn_sentaku_black", kSquare, kEquipX, kButtonsY, kButtonW / 32, 36.0f / 32, {}, 0},
+        {"btn_buy_black", kSquare, kBuyX, kButtonsY, kButtonW / 32, 36.0f / 32, {}, 0},
+        {"win_shop_bought", kSquare, 0, 0, 1, 1, {}, 0},
         // The chip development list's development and reservation button faces.
         {"btn_kaihatu", kSquare, 900, 340, 1, 0.5f, {}, 4},
         {"btn_kaihatu_stop", kSquare, 900, 340, 1, 0.5f, {}, 4},
@@ -1044,6 +1235,7 @@ AetWScene scene_with(int index) {
             {"btn_yaji_emblem_base", kBars, 192, 560, 0.5f, 0.5f, {"page_DM"}, 0},
             {"txt_right_base", kBars, kListX, kListY + 104, kListW / 128, 1.5f, {"txt_right_DM"}, 0},
         });
+    if (index == 5) add_paint_words(s, root);
     if (index == 9) add_sub_elements(s, root, {{"btn_open_close", kBars, 960, 520, 0.5f, 1, {}, 3}});
     if (index == 3) {  // the sub-monitor clock: one text node, no picture of its own
         AetWComp clock;
@@ -1105,6 +1297,7 @@ const std::vector<TextArtPlaced>& cstm_demo_labels() {
             for (const TextArtPlaced& o : out) seen = seen || o.label.sprite == t.label.sprite;
             if (!seen) out.push_back(t);
         }
+        for (const PaintWord& w : kPaintWords) out.push_back(paint_label(w));
         for (const WinComp& w : windows())
             for (size_t i = 0; i < w.words.size(); ++i) out.push_back(window_word(w, i));
         out.push_back(robo_loading_label());
@@ -1118,6 +1311,10 @@ bool cstm_demo_label(int scene, const char* name, TextArtPlaced* out) {
     const Place* p = place_of(scene, name);
     if (p && p->word && p->plate) {
         if (out) *out = place_label(*p);
+        return true;
+    }
+    if (const PaintWord* pw = scene == 5 ? paint_word(name) : nullptr) {
+        if (out) *out = paint_label(*pw);
         return true;
     }
     const ElementWord* w = scene == 6 || scene == 5 || scene == 3 ? element_word(name) : nullptr;

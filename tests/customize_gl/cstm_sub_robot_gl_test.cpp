@@ -438,3 +438,90 @@ TEST_F(CstmSubWindowGl, ThePartsWindowReadsBesideTheList) {
                 << side << " " << row.node;
         }
 }
+
+// The category select as a player sees it: each category row has its word at its left, the
+// net-set buttons read on their band with their touch regions under them, and the open
+// list's page arrows read at its foot.
+TEST_F(CstmSubWindowGl, TheCategorySelectAndTheListReadWhereTheyAreTouched) {
+    CustomizeShared shared{};
+    cstm_custom_data_init(&shared.saved);
+    shared.edited = shared.saved;
+    shared.mode_id = 1;
+    shared.events[2] = 0x10Fu;  // every net set can be chosen and reset: no cover over them
+    sub = customize_sub_create(shared);
+    ASSERT_NE(sub, nullptr);
+    customize_sub_update(sub);
+    auto* robot = dynamic_cast<CustomizeSubModeRobot*>(sub->mode);
+    ASSERT_NE(robot, nullptr);
+    robot->category.net_set_usable = 1;  // as a card with a valid net set gives
+    for (int i = 0; i < 70; ++i) customize_sub_update(sub);
+    const Picture pic = frame("sub_category_select");
+    for (const char* comp : {"btn_parts_base_head", "btn_parts_base_leg", "btn_wep_base_main", "btn_wep_base_sp", "btn_chip",
+                             "1ran_rqwep_base", "1ran_base_txt", "btn_netset_A", "btn_netset_D", "btn_netset_reset"}) {
+        TextArtPlaced word;
+        ASSERT_TRUE(cstm_demo_label(6, comp, &word)) << comp;
+        EXPECT_TRUE(label_legible(pic, word)) << comp;
+    }
+    const struct {
+        const char* region;
+        const char* comp;
+    } kTouched[] = {{"t_btn_netset_A", "btn_netset_A"}, {"t_btn_netset_reset", "btn_netset_reset"}};
+    for (const auto& [region, comp] : kTouched) {
+        TextArtPlaced word;
+        ASSERT_TRUE(cstm_demo_label(6, comp, &word)) << comp;
+        float x = 0, y = 0;
+        ASSERT_TRUE(cstm_demo_region_centre(6, region, &x, &y)) << region;
+        EXPECT_GT(x, float(word.x));
+        EXPECT_LT(x, float(word.x + word.label.w)) << region << ": touched where its word is";
+        EXPECT_GT(y, float(word.y));
+        EXPECT_LT(y, float(word.y + word.label.h)) << region;
+    }
+
+    sub->shared.events[1] = (1u << 21) | (1u << 15) | (1u << 12);  // the parts list opens
+    static const uint32_t kItems[2] = {122, 134};
+    sub->shared.cursor_entry = ItemPager{1, 2, 0, 7, kItems};
+    sub->shared.cursor_item = 134;
+    customize_sub_update(sub);
+    customize_sub_update(sub);
+    ASSERT_EQ(robot->category.list_open, 1);
+    for (int i = 0; i < 90; ++i) customize_sub_update(sub);
+    const Picture open = frame("sub_list_arrows");
+    for (const char* comp : {"btn_yaji_L", "btn_yaji_R", "btn_yaji_L2", "btn_yaji_R2"}) {
+        TextArtPlaced word;
+        ASSERT_TRUE(cstm_demo_label(6, comp, &word)) << comp;
+        EXPECT_TRUE(label_legible(open, word)) << comp;
+    }
+}
+
+// The paint screen's palette: its title says which tab it shows and its page arrows read
+// under it, on the regions a touch finds there.
+TEST_F(CstmSubWindowGl, ThePaletteReadsItsTitleAndPageArrows) {
+    CustomizeShared shared{};
+    cstm_custom_data_init(&shared.saved);
+    shared.edited = shared.saved;
+    shared.mode_id = 3;
+    sub = customize_sub_create(shared);
+    ASSERT_NE(sub, nullptr);
+    sub->shared.events[2] = 0x20000u;  // the tab is (re)chosen: the title is set up on its tab
+    for (int i = 0; i < 70; ++i) customize_sub_update(sub);
+    const Picture pic = frame("sub_paint_palette");
+    const struct {
+        const char* comp;
+        const char* region;
+    } kWords[] = {{"em_title_base", nullptr},
+                  {"btn_yaji_L", "t_win_page_L"},
+                  {"btn_yaji_R", "t_win_page_R"},
+                  {"btn_yaji_L2", "t_win_page_L2"},
+                  {"btn_yaji_R2", "t_win_page_R2"}};
+    for (const auto& [comp, region] : kWords) {
+        TextArtPlaced word;
+        ASSERT_TRUE(cstm_demo_label(5, comp, &word)) << comp;
+        EXPECT_TRUE(label_legible(pic, word)) << comp;
+        if (!region) continue;
+        float x = 0, y = 0;
+        ASSERT_TRUE(cstm_demo_region_centre(5, region, &x, &y)) << region;
+        EXPECT_TRUE(x > float(word.x) && x < float(word.x + word.label.w) && y > float(word.y) &&
+                    y < float(word.y + word.label.h))
+            << region << ": touched where its arrow is";
+    }
+}
