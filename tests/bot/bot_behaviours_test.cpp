@@ -29,6 +29,7 @@
 #include "enemy/ene_data.h"
 #include "enemy/ene_id.h"
 #include "support/enemy_rows.h"
+#include "bot_test_arms.h"
 #include "bot_test_stage.h"
 #include "support/test_points.h"
 #include "support/test_players.h"
@@ -954,13 +955,9 @@ TEST_F(SupportTest, ThrowPointByTheStageEntryAndTheArmsReach) {
 namespace {
 
 TEST_F(BehavioursTest, CloseCombatClosesInAndStrikesWithinReach) {
-    BotWorldLinks w = bot_world_links();
-    w.arms_facts = [](int, BotArmsFacts* out) {
-        *out = BotArmsFacts{};
-        out->range_kind = 0;   // close-combat arms
-        return true;
-    };
-    bot_set_world_links(w);
+    BotTestArms arms;   // close-combat arms in every slot
+    for (ArmsRecord& r : arms.img.records) r.arms_class = 0;
+    arms.install();
     // A danger field ends it unless it is told to stay.
     c.danger_hold = 5;
     EXPECT_EQ(step([&] { return bot_attack_close(&act, c, false); }), 2);

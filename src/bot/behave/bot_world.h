@@ -94,8 +94,6 @@ struct BotWorldLinks {
     bool (*ceiling)(const float point[3]) = nullptr;
     // The robot's travel speed (which 0: arrival timer, 1: travel estimate), metres per frame.
     float (*move_speed)(int player, int which) = nullptr;
-    // The arms values of an arms id 0..1010.
-    bool (*arms_facts)(int arms_id, BotArmsFacts* out) = nullptr;
     // A lift stage object: its movement this frame and its platform position; false: unknown.
     bool (*lift_motion)(int32_t lift, float move[3], float platform[3]) = nullptr;
     // Gas units of the scene events: units up to the first missing one, active while the bots
@@ -160,7 +158,9 @@ bool bot_world_object(int family, int32_t key, BotObjectInfo* out);
 int bot_world_source_count(int family);   // 0..4096
 int32_t bot_world_source_key(int family, int index);   // -1 none
 float bot_world_move_speed(int player, int which);   // the default speed without a provider
-BotArmsFacts bot_world_arms(int arms_id);             // ids outside 0..1010: the default facts
+// The arms values of an arms id from the arms table; ids outside 0..1010 and a process that
+// loaded no table: the default facts.
+BotArmsFacts bot_world_arms(int arms_id);
 int bot_world_gas_count();                             // 0..256
 bool bot_world_gas_active(int unit);
 bool bot_world_gas_contains(int unit, const float centre[3], float radius);
