@@ -559,7 +559,6 @@ void bot_world_fill_providers(BotWorldLinks& l) {
     l.lift_motion = lift_motion;
     l.enemy_request_active = [](int point) { return point >= 0 && ene_list_has_active_key(point); };
     l.fire_line_blocked = fire_line_blocked;
-    l.stage_entry_point = bot_team_stage_entry;
     l.vehicle_seat = vehicle_seat;
     l.lower_onto_bodies = lower_onto_bodies;
     l.sweep = sweep;

@@ -119,8 +119,6 @@ struct BotWorldLinks {
     // Co-operative battles: the enemy manager holds an active request for a control point
     // (null: no).
     bool (*enemy_request_active)(int point) = nullptr;
-    // A team's stage entry point (null: none).
-    bool (*stage_entry_point)(int team, float out[3]) = nullptr;
     // The vehicle seat a player sits in (null: no vehicle manager).
     bool (*vehicle_seat)(int player, BotVehicleSeat* out) = nullptr;
     // The obstacle probes of the moving bots: a sphere swept against the dynamic bodies (the
