@@ -47,9 +47,11 @@ namespace {
 
 bool finite3(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
+}  // namespace
+
 // A lift's movement and platform: the object itself when it is a lift, else the lift it
-// belongs to (one level of parents).
-bool lift_motion(int32_t lift, float move[3], float platform[3]) {
+// belongs to (one level of parents); false when either is unknown or broken.
+bool bot_lift_motion(int32_t lift, float move[3], float platform[3]) {
     Vec3 v, p;
     if (!stgobj_lift_motion(0, lift, &v)) return false;
     if (!stgobj_lift_platform(lift, &p) && !stgobj_lift_platform(stgobj_object_parent(lift), &p)) return false;
@@ -58,8 +60,6 @@ bool lift_motion(int32_t lift, float move[3], float platform[3]) {
     platform[0] = p.x, platform[1] = p.y, platform[2] = p.z;
     return true;
 }
-
-}  // namespace
 
 // The held arms' muzzle: the current slot's muzzle of the player's arms unit.
 bool bot_muzzle_point(int player, float out[3]) {
@@ -556,7 +556,6 @@ bool bot_team_stage_entry(int team, float out[3]) {
 static bool sight_blocked(int from, int to);
 
 void bot_world_fill_providers(BotWorldLinks& l) {
-    l.lift_motion = lift_motion;
     l.enemy_request_active = [](int point) { return point >= 0 && ene_list_has_active_key(point); };
     l.fire_line_blocked = fire_line_blocked;
     l.vehicle_seat = vehicle_seat;

@@ -94,8 +94,6 @@ struct BotWorldLinks {
     bool (*ceiling)(const float point[3]) = nullptr;
     // The robot's travel speed (which 0: arrival timer, 1: travel estimate), metres per frame.
     float (*move_speed)(int player, int which) = nullptr;
-    // A lift stage object: its movement this frame and its platform position; false: unknown.
-    bool (*lift_motion)(int32_t lift, float move[3], float platform[3]) = nullptr;
     // Gas units of the scene events: units up to the first missing one, active while the bots
     // may see them warn or vent, whether a sphere touches a unit's shape; the squared distance
     // from a point (a sphere to its centre, a box to the box), whether the point lies in the
