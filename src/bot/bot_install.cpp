@@ -164,7 +164,6 @@ void install_links() {
     BotWorldLinks wl = bot_world_links();
     wl.coop_enemy = world_coop_enemy;
     wl.coop_target_group_state = world_coop_target_group_state;
-    wl.coop_order_flag = hud_coop_order_flag;
     wl.gas_count = world_gas_count;
     wl.gas_active = world_gas_active;
     wl.gas_contains = world_gas_contains;

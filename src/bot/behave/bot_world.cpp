@@ -5,6 +5,7 @@
 
 #include "arms/armstable.h"
 #include "bot/bot_stage.h"
+#include "hud/hud_request.h"
 #include "stage/colworld.h"
 
 namespace {
@@ -51,7 +52,7 @@ bool bot_coop_enemy(BotCoopEnemy* out) {
 int bot_coop_target_group_state(int player) {
     return g_links.coop_target_group_state ? g_links.coop_target_group_state(player) : -1;
 }
-bool bot_coop_order_flag() { return g_links.coop_order_flag && g_links.coop_order_flag(); }
+bool bot_coop_order_flag() { return hud_coop_order_flag(); }
 
 int bot_world_gas_count() {
     const int n = g_links.gas_count ? g_links.gas_count() : 0;

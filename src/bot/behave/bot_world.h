@@ -109,11 +109,9 @@ struct BotWorldLinks {
     bool (*fire_line_blocked)(const float from[3], const float to[3], int target_kind, int32_t target_id,
                               int32_t own_machine, int shooter) = nullptr;
     // Co-operative battles: the enemy manager's state (null: no enemy manager), the state of
-    // the robot's locked enemy's record (2 alive, 3 retiring, 4 gone; null: -1, none) and the
-    // HUD's co-operative order flag (an order announcement holds; null: clear).
+    // the robot's locked enemy's record (2 alive, 3 retiring, 4 gone; null: -1, none).
     bool (*coop_enemy)(struct BotCoopEnemy* out) = nullptr;
     int (*coop_target_group_state)(int player) = nullptr;
-    bool (*coop_order_flag)() = nullptr;
     // Co-operative battles: the enemy manager holds an active request for a control point
     // (null: no).
     bool (*enemy_request_active)(int point) = nullptr;
