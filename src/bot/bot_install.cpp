@@ -1,7 +1,7 @@
 // Start-up: the bots' services, their core steps in the bot manager, the planner and the
 // behaviour library; their questions to the stage (the control points, the battle clock, the
-// co-operative enemies, the gas vents, the obstacle probes, the moving floors as the
-// navigation's platforms) and to the field equipment (the markers).
+// co-operative enemies, the gas vents, the obstacle probes) and to the field equipment (the
+// markers).
 #include <cmath>
 
 #include "base/mat.h"
@@ -162,7 +162,6 @@ void install_links() {
     BotWorldLinks wl = bot_world_links();
     wl.coop_enemy = world_coop_enemy;
     wl.coop_target_group_state = world_coop_target_group_state;
-    wl.coop_order_flag = hud_coop_order_flag;
     wl.gas_count = world_gas_count;
     wl.gas_active = world_gas_active;
     wl.gas_contains = world_gas_contains;
@@ -221,53 +220,17 @@ int32_t bot_unit_probe(const float a[3], const float b[3], bool* active) {
     return unit;
 }
 
-bool navi_displacement(int32_t id, float out[3]) {
-    Vec3 v{};
-    if (!stgobj_floor_step_offset(&v, id)) return false;
-    out[0] = v.x, out[1] = v.y, out[2] = v.z;
-    return true;
-}
-
-bool navi_position(int32_t id, float out[3]) {
-    const StgObject* o = stgobj_find_object(id);
-    if (!o || o->kind != 5) return false;
-    out[0] = o->step_pos.x, out[1] = o->step_pos.y, out[2] = o->step_pos.z;
-    return true;
-}
-
-int32_t navi_platform_under(const float p[3]) {
-    ColWorld* w = colworld();
-    StgObjWork* sw = stgobj_work();
-    if (!w || !sw) return -1;
-    const ColSegment seg{Vec3{p[0], p[1] + 0.5f, p[2]}, 0.0f, Vec3{p[0], p[1] - 20.0f, p[2]}};
-    if (!colquery_line(seg, nullptr) || !w->hit_body) return -1;
-    for (const StgObject& o : sw->objects) {
-        if (o.kind != 5) continue;
-        ColBody** slot = oso_get_collision_slot(o.oso_handle);
-        if (slot && *slot == w->hit_body) return o.owner_key;
-    }
-    return -1;
-}
-
 // The moving bots' obstacle probes: a sphere swept through the dynamic collision world with the
 // robot's own bodies left out, answering the body's owner, the surface attribute and material
 // of a field-mesh hit and the slope of its normal; the static stage's thick segment for the
-// probe over a planned way; the moving floors as the navigation's platforms, the launchers as
-// the stage units ahead. Field-object kinds stay unknown (no field-object list exists).
+// probe over a planned way; the launchers as the stage units ahead. Field-object kinds stay
+// unknown (no field-object list exists).
 void install_probes() {
     BotWorldLinks wl = bot_world_links();
     wl.probe = bot_probe;
     wl.static_probe = bot_static_probe;
     wl.unit_probe = bot_unit_probe;
     bot_set_world_links(wl);
-    // The platforms of the navigation area graph are the stage's moving floors (stage
-    // objects of kind 5, named by their owner key): their displacement from rest, their
-    // place now, and the floor whose collision body a line straight down meets.
-    BotNaviPlatformLinks pl;
-    pl.displacement = navi_displacement;
-    pl.position = navi_position;
-    pl.platform_under = navi_platform_under;
-    bot_navi_set_platform_links(pl);
 }
 
 }  // namespace

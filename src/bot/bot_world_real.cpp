@@ -47,9 +47,11 @@ namespace {
 
 bool finite3(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
+}  // namespace
+
 // A lift's movement and platform: the object itself when it is a lift, else the lift it
-// belongs to (one level of parents).
-bool lift_motion(int32_t lift, float move[3], float platform[3]) {
+// belongs to (one level of parents); false when either is unknown or broken.
+bool bot_lift_motion(int32_t lift, float move[3], float platform[3]) {
     Vec3 v, p;
     if (!stgobj_lift_motion(0, lift, &v)) return false;
     if (!stgobj_lift_platform(lift, &p) && !stgobj_lift_platform(stgobj_object_parent(lift), &p)) return false;
@@ -58,8 +60,6 @@ bool lift_motion(int32_t lift, float move[3], float platform[3]) {
     platform[0] = p.x, platform[1] = p.y, platform[2] = p.z;
     return true;
 }
-
-}  // namespace
 
 // The held arms' muzzle: the current slot's muzzle of the player's arms unit.
 bool bot_muzzle_point(int player, float out[3]) {
@@ -543,28 +543,6 @@ float move_speed(int player, int which) {
     return std::isfinite(v) && v > 0.0f ? v : 0.0f;
 }
 
-// The arms values the evaluation reads from an arms record: its class as the range kind (0
-// the melee class, 10, or another), the shock-wave radius as the blast radius, bit 7 of the
-// flag word, the bombard ranges and lock value of the parameters, the magazine as the count,
-// the bullet speed, the flag word's class bits and the charge hold time.
-bool arms_facts(int arms_id, BotArmsFacts* out) {
-    if (!out || arms_id < 0 || arms_id > 1010) return false;
-    const ArmsRecord& r = get_arms_record(arms_id, false);
-    auto fin = [](float v) { return std::isfinite(v) ? v : 0.0f; };
-    *out = BotArmsFacts{};
-    out->range_kind = r.arms_class;
-    out->blast = fin(r.value_a) > 0.0f ? r.value_a : 0.0f;
-    out->flag7 = (r.flags & 0x80u) != 0;
-    out->outer = fin(r.params[0]);
-    out->inner = fin(r.params[1]);
-    out->lock = fin(r.params[5]);
-    out->count = r.mag_size;
-    out->launch_speed = fin(r.bullet_speed);
-    out->class_bits = r.flags;
-    out->charge_time = fin(r.charge_hold);
-    return true;
-}
-
 }  // namespace
 
 bool bot_team_stage_entry(int team, float out[3]) {
@@ -578,10 +556,8 @@ bool bot_team_stage_entry(int team, float out[3]) {
 static bool sight_blocked(int from, int to);
 
 void bot_world_fill_providers(BotWorldLinks& l) {
-    l.lift_motion = lift_motion;
     l.enemy_request_active = [](int point) { return point >= 0 && ene_list_has_active_key(point); };
     l.fire_line_blocked = fire_line_blocked;
-    l.stage_entry_point = bot_team_stage_entry;
     l.vehicle_seat = vehicle_seat;
     l.lower_onto_bodies = lower_onto_bodies;
     l.sweep = sweep;
@@ -594,7 +570,6 @@ void bot_world_fill_providers(BotWorldLinks& l) {
         return true;
     };
     l.move_speed = move_speed;
-    l.arms_facts = arms_facts;
     // Gates by their index in the gate list.
     l.gate_key_count = gate_total;
     l.gate_key = [](int index) { return index >= 0 && index < gate_total() ? int32_t(index) : int32_t(-1); };

@@ -19,6 +19,9 @@ void bot_world_fill_providers(BotWorldLinks& links);
 // A null controller leaves the state as it is.
 void bot_self_robot_values(const RobCtrl* ctrl, BotSelfState& s);
 
+// A lift stage object: its movement this frame and its platform position; false: unknown.
+bool bot_lift_motion(int32_t lift, float move[3], float platform[3]);
+
 // The team's base point, the stage entry the bots throw and retreat towards; false without
 // the control points or a base for the team.
 bool bot_team_stage_entry(int team, float out[3]);

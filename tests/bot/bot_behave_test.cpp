@@ -18,6 +18,7 @@
 #include "core/gameflow.h"
 #include "bot_enemy_members.h"
 #include "field/marker.h"
+#include "bot_test_arms.h"
 #include "bot_test_stage.h"
 #include "support/test_players.h"
 #include "player/player_work.h"
@@ -644,12 +645,9 @@ TEST_F(BehaveTest, CatapultChanceGrowsWithTheSavedTime) {
 // ---- arms evaluation ----
 
 TEST_F(BehaveTest, ArmsScoreByTable) {
-    BotWorldLinks w;
-    w.arms_facts = [](int id, BotArmsFacts* f) {
-        f->range_kind = id == 10 ? 10 : 1;
-        return true;
-    };
-    bot_set_world_links(w);
+    BotTestArms arms;   // arms 10 of range kind 10, the others of kind 1
+    arms[10].arms_class = 10;
+    arms.install();
     auto arm = [&] {
         reset_context();
         self.arms_slot = 0;

@@ -29,6 +29,7 @@
 #include "enemy/ene_data.h"
 #include "enemy/ene_id.h"
 #include "support/enemy_rows.h"
+#include "bot_test_arms.h"
 #include "bot_test_stage.h"
 #include "support/test_points.h"
 #include "support/test_players.h"
@@ -913,21 +914,12 @@ TEST_F(BehavioursTest, PickupsEmittersAndTheRepairPodByTable) {
 
 namespace {
 
-bool g_entry = false;
-float g_entry_x = 0;
-
 TEST_F(SupportTest, ThrowPointByTheStageEntryAndTheArmsReach) {
     ArmsTableImage img;
     img.records.assign(ARMS_COUNT, arms_record_blank());
     img.alts.assign(ARMS_ALT_COUNT, arms_record_blank());
     img.records[40].range = 50;
     arms_table_install(img);
-    BotWorldLinks w = bot_world_links();
-    w.stage_entry_point = [](int, float out[3]) {
-        out[0] = g_entry_x, out[1] = 7, out[2] = 50;
-        return g_entry;
-    };
-    bot_set_world_links(w);
     // The robot stands at (10, 50): the entry lies along +x.
     struct Row {
         bool entry;
@@ -939,7 +931,12 @@ TEST_F(SupportTest, ThrowPointByTheStageEntryAndTheArmsReach) {
         {false, 0, 10},    // no entry and no enemy core: the robot's place
     };
     for (const Row& r : rows) {
-        g_entry = r.entry, g_entry_x = r.entry_x;
+        // The team's stage entry is its base point, 7 m up.
+        stage.points.resize(1);
+        stage.points[0] = BotTestStage::Point{};
+        stage.points[0].pos[0] = r.entry_x, stage.points[0].pos[1] = 7, stage.points[0].pos[2] = 50;
+        stage.points[0].base_team = r.entry ? self.team : -1;
+        stage.install();
         float p[3] = {-1, -1, -1};
         EXPECT_TRUE(bot_extra_throw_point(c, 40, p));
         EXPECT_NEAR(p[0], r.want_x, 1e-3) << r.entry_x;
@@ -954,13 +951,9 @@ TEST_F(SupportTest, ThrowPointByTheStageEntryAndTheArmsReach) {
 namespace {
 
 TEST_F(BehavioursTest, CloseCombatClosesInAndStrikesWithinReach) {
-    BotWorldLinks w = bot_world_links();
-    w.arms_facts = [](int, BotArmsFacts* out) {
-        *out = BotArmsFacts{};
-        out->range_kind = 0;   // close-combat arms
-        return true;
-    };
-    bot_set_world_links(w);
+    BotTestArms arms;   // close-combat arms in every slot
+    for (ArmsRecord& r : arms.img.records) r.arms_class = 0;
+    arms.install();
     // A danger field ends it unless it is told to stay.
     c.danger_hold = 5;
     EXPECT_EQ(step([&] { return bot_attack_close(&act, c, false); }), 2);

@@ -4,6 +4,7 @@
 
 #include "bot_fixture.h"
 #include "bot/bot_knowledge.h"
+#include "hud/hud_request.h"
 #include "base/heap.h"
 #include "bot/bot_team.h"
 
@@ -316,7 +317,6 @@ namespace {
 BotCoopEnemy g_coop;
 bool g_coop_on = false;
 int g_group_state = -1;
-bool g_order_flag = false;
 bool coop_enemy(BotCoopEnemy* out) {
     if (!g_coop_on) return false;
     *out = g_coop;
@@ -384,15 +384,16 @@ TEST_F(BotRequests, BossRequestsNeedTheBossUp) {
     bot_check_request(w);
     EXPECT_EQ(w->view[BV_REQUEST].value, 0) << "no boss: dropped";
     // The boss up: kept, unless the HUD holds a co-operative order.
-    L.coop_order_flag = [] { return g_order_flag; };
     bot_set_world_links(L);
     g_coop.boss = true, g_coop.boss_state = 4;
     for (bool order : {false, true}) {
-        g_order_flag = order;
+        // The HUD's co-operative order bit.
+        HudRequestWork& hud = hud_request_work();
+        hud.coop_flags = order ? (hud.coop_flags | (1u << 28)) : (hud.coop_flags & ~(1u << 28));
         request(w, 89, 0);
         bot_check_request(w);
         EXPECT_EQ(w->view[BV_REQUEST].value != 0, !order) << "order flag " << order;
     }
-    g_order_flag = false;
+    hud_request_reset();
     g_coop_on = false;
 }

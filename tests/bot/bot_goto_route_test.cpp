@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/mtxstack.h"
 #include "base/rand.h"
 #include "bot/behave/bot_behave.h"
 #include "bot/behave/bot_move.h"
@@ -26,6 +27,9 @@
 #include "core/battlesetup.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
+#include "model/robdata_write.h"
+#include "model/scnobj.h"
+#include "stage/colworld.h"
 #include "bot_test_stage.h"
 #include "stage/stgobj.h"
 #include "fake_player_services.h"
@@ -37,17 +41,49 @@ namespace {
 using bottest::StepAction;
 using bottest::flat;
 
-float g_disp = 0;   // the platform's displacement along x
-
-bool disp(int32_t id, float out[3]) {
-    if (id != 7) return false;
-    out[0] = g_disp, out[1] = 0, out[2] = 0;
-    return true;
-}
-int32_t under(const float p[3]) {
-    const float x = p[0] - g_disp;
-    return x >= 49.0f && x <= 61.0f && p[2] >= -1.0f && p[2] <= 11.0f ? 7 : -1;
-}
+// The platform: a moving floor of the stage-object task (owner key 7) whose scene object
+// carries a floor quad over x 49..61, z -1..11 at rest, in a collision world of its own.
+struct Deck {
+    ColWorld world;
+    StgObject* floor = nullptr;
+    ColBody** body = nullptr;
+    void open() {
+        mtx_init();
+        OsoWriteNode root;
+        root.name = "DECK";
+        OsoWriteDesc d;
+        d.name = "BOTTEST_DECK";
+        d.entries.push_back({0, {root}, {}, {}});
+        const std::vector<uint8_t> img = oso_file_write({d});
+        ASSERT_TRUE(oso_install_file(2, img.data(), img.size(), oso_default_names()));
+        oso_pool_init();
+        colworld_attach(&world);
+        StgObject o;
+        o.kind = 5;
+        o.owner_key = 7;
+        o.oso_handle = oso_create(2u << 20, nullptr, nullptr);
+        ASSERT_NE(o.oso_handle, 0u);
+        body = oso_get_collision_slot(o.oso_handle);
+        ASSERT_NE(body, nullptr);
+        const Vec3 corners[4] = {{49, 0, -1}, {49, 0, 11}, {61, 0, 11}, {61, 0, -1}};
+        ASSERT_TRUE(colbody_add_quad_corners(body, corners, 0, 0));
+        StgObjWork& w = BotTestStage::stage_objects();
+        w.objects.push_back(o);
+        floor = &w.objects.back();
+    }
+    void close() {
+        BotTestStage::uninstall();   // destroys the floor's scene object and its body
+        colworld_attach(nullptr);
+        oso_pool_exit();
+        oso_set_names(oso_default_names());
+    }
+    void at(float dx) {
+        floor->step_pos = Vec3{dx, 0, 0};
+        const Vec3 p{dx, 0, 0};
+        colbody_set_transform(&p, body, nullptr, nullptr);
+    }
+};
+Deck g_deck;
 // Every arms slot can be used; the last arms slot asked for is kept.
 struct ArmedPlayers : FakePlayerServices {
     int requested = -1;
@@ -79,7 +115,6 @@ public:
         game_flow().play_type = 0;
         frame_step_scale = 1.0f;
         game_srand(5);
-        g_disp = 0;
         stage.points.resize(2);
         stage.points[0].pos[0] = 5, stage.points[0].owner = 0, stage.points[0].radius = 5;
         stage.points[1].pos[0] = 55, stage.points[1].owner = 1, stage.points[1].radius = 5;
@@ -103,7 +138,7 @@ public:
         const std::vector<uint8_t> img = navi_write_mesh(w);
         std::string why;
         ASSERT_TRUE(bot_navi_set_parse(NAVI_KIND_MESH, img.data(), img.size(), &set, &why)) << why;
-        bot_navi_set_platform_links({disp, disp, under});
+        g_deck.open();
         area_graph_stage_setup(&set);
         navi.reset(bot_navi_create(NAVI_KIND_MESH));
         navi->setup(&set);
@@ -129,8 +164,7 @@ public:
     }
     void TearDown() override {
         bot_set_world_links({});
-        bot_navi_set_platform_links({});
-        BotTestStage::uninstall();
+        g_deck.close();
         install_player_services(nullptr);
         battle_setup().rule.battle_kind = 0;
         game_flow().play_type = 0;
@@ -158,7 +192,7 @@ public:
         view.var[BV_FIND_ENEMY_ALL].entry = &foe;
     }
     void platform_at(float dx) {
-        g_disp = dx;
+        g_deck.at(dx);
         area_graph_update(set.area_graph);
     }
     int32_t deck_cell() const { return set.cell_count - 1; }

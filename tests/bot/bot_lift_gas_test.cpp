@@ -72,11 +72,23 @@ void set_lifts(const std::vector<FieldLift>& lifts) {
         objects.push_back(o);
     }
 }
-// The lift being ridden: its vertical movement and platform height.
-struct LiftNow {
-    bool known = true;
-    float vy = 0, platform_y = 0;
-} g_lift;
+// The lifts being ridden (moving floors 5 and 9 of the stage objects): their vertical
+// movement and platform height.
+void lift_now(float vy, float platform_y) {
+    std::vector<StgObject>& objects = BotTestStage::stage_objects().objects;
+    for (int32_t id : {5, 9}) {
+        StgObject* o = stgobj_find_object(id);
+        if (!o) {
+            StgObject n;
+            n.kind = 5;
+            n.owner_key = id;
+            objects.push_back(n);
+            o = &objects.back();
+        }
+        o->floor_velocity = Vec3{0, vy, 0};
+        o->floor_matrix.m[3] = 0, o->floor_matrix.m[7] = platform_y, o->floor_matrix.m[11] = 0;
+    }
+}
 
 // Gas units: spheres (centre, radius) or boxes (min, max), active or not; the way-out query
 // answers the depth and direction the test sets.
@@ -131,20 +143,14 @@ protected:
         frame_step_scale = 1.0f;
         game_srand(5);
         g_gas.clear();
-        g_lift = LiftNow{};
         g_depth = 0;
         for (bool& b : g_blocked) b = false;
         stage.points.resize(1);
         stage.install();
+        lift_now(0, 0);
         BotWorldLinks w;
         w.gas_count = [] { return int(g_gas.size()); };
         w.gas_active = [](int u) { return g_gas[size_t(u)].active; };
-        w.lift_motion = [](int32_t, float move[3], float platform[3]) {
-            if (!g_lift.known) return false;
-            move[0] = move[2] = 0, move[1] = g_lift.vy;
-            platform[0] = platform[2] = 0, platform[1] = g_lift.platform_y;
-            return true;
-        };
         w.gas_dist2 = gas_dist2;
         w.gas_inside = gas_inside;
         w.gas_way_out = [](int, const float*, float* depth, float dir[3]) {
@@ -275,7 +281,7 @@ TEST_F(LiftGasTest, LiftRidingByTable) {
         SCOPED_TRACE(r.what);
         c.route.flags = r.mode << 1;
         c.lift_state = r.state, c.lift_dir = r.dir, c.lift_id = 5;
-        g_lift.vy = r.vy, g_lift.platform_y = r.platform_y;
+        lift_now(r.vy, r.platform_y);
         self.lift_id = r.on ? 5 : -1;
         bot_lift_riding(c);
         EXPECT_EQ(c.lift_state, r.state_after);
@@ -298,7 +304,7 @@ TEST_F(LiftGasTest, LiftRidingStartsOnTheLiftTheRobotHangsOnAndGivesUpASilentLif
         c.route.flags = r.mode << 1;
         c.lift_state = 0, c.lift_dir = 0, c.lift_id = -1;
         c.waypoint[1] = 0;
-        g_lift.vy = r.vy, g_lift.platform_y = r.platform_y;
+        lift_now(r.vy, r.platform_y);
         self.lift_id = 9;
         bot_lift_riding(c);
         EXPECT_EQ(c.lift_id, 9);
@@ -312,7 +318,7 @@ TEST_F(LiftGasTest, LiftRidingStartsOnTheLiftTheRobotHangsOnAndGivesUpASilentLif
     EXPECT_EQ(c.lift_state, 0);
     EXPECT_EQ(c.lift_dir, 0);
     // A lift that answers nothing would keep the bot waiting for ever: given up.
-    g_lift.known = false;
+    BotTestStage::stage_objects().objects.clear();
     c.route.flags = 1u << 1;
     c.lift_state = 1, c.lift_id = 5;
     bot_lift_riding(c);

@@ -18,6 +18,7 @@
 #include "core/frametiming.h"
 #include "core/gameflow.h"
 #include "bot_enemy_members.h"
+#include "bot_test_arms.h"
 #include "fake_player_services.h"
 #include "player/player_work.h"
 
@@ -52,11 +53,11 @@ struct PadAction : BotAction {
 };
 
 bool g_line_blocked = false;
-BotArmsFacts g_facts;
 
 class ShootTest : public ::testing::Test {
 protected:
     ShotPlayers players;
+    BotTestArms arms;   // arms 10, the held one: a ranged class, no charge
     BotSelfState self;
     BotKnowledgeView view;
     BotActionContext c;
@@ -84,13 +85,8 @@ protected:
         }
         bot_team_data_reset();
         g_line_blocked = false;
-        g_facts = BotArmsFacts{};
         BotWorldLinks w;
         w.fire_line_blocked = [](const float*, const float*, int, int32_t, int32_t, int) { return g_line_blocked; };
-        w.arms_facts = [](int, BotArmsFacts* out) {
-            *out = g_facts;
-            return true;
-        };
         bot_set_world_links(w);
         self = BotSelfState{};
         self.player = 0;
@@ -239,15 +235,17 @@ TEST_F(ShootTest, AimModeArmsSwitchTheModeForAGoodTarget) {
 }
 
 TEST_F(ShootTest, ChargeArmsFireContinuouslyAtACoreAndChargeAtOtherObjects) {
-    g_facts.class_bits = 0x8u;
+    arms[10].flags = 0x8u;
+    arms.install();
     c.target_kind = BTK_ENEMY_CORE;
     int shots = 0;
     for (int t = 0; t < 30; ++t) shots += step([&] { return bot_shoot_default(c, &act); }) == 1;
     EXPECT_EQ(shots, 30);   // every step
     // A danger item with a charge time of 0.5 s: bursts of 60 + 30 ticks in 80 + 30,
     // single shots every other step.
-    g_facts.class_bits = 0x4000u;
-    g_facts.charge_time = 0.5f;
+    arms[10].flags = 0x4000u;
+    arms[10].charge_hold = 0.5f;
+    arms.install();
     c.target_kind = BTK_DANGER_ITEM;
     c.flags = BCTX_TARGET | BCTX_AIMED_CONE;
     c.shot_start = 0;

@@ -158,12 +158,12 @@ TEST_F(BotWorldProviders, EnemyMembersBehindALink) {
 
 TEST_F(BotWorldProviders, WithoutTheirModulesTheProvidersAnswerNone) {
     float a[3] = {0, 0, 0}, b[3] = {0, 0, 10}, out[3];
-    EXPECT_FALSE(l.lift_motion(5, a, out));
+    EXPECT_FALSE(bot_lift_motion(5, a, out));
     EXPECT_FALSE(l.fire_line_blocked(a, b, 10, 3, -1, 0));
     EXPECT_FALSE(bot_muzzle_point(0, out));
     EXPECT_FALSE(bot_muzzle_point(-3, out));
-    EXPECT_FALSE(l.stage_entry_point(0, out));
-    EXPECT_FALSE(l.stage_entry_point(7, out));
+    EXPECT_FALSE(bot_team_stage_entry(0, out));
+    EXPECT_FALSE(bot_team_stage_entry(7, out));
     EXPECT_FALSE(bot_boss_plant(12));
     EXPECT_FALSE(l.enemy_request_active(-1));
     BotVehicleSeat seat;

@@ -372,15 +372,12 @@ TEST(BotWorldArms, TheEvaluationsArmsValuesComeFromTheRecord) {
     shell.arms_class = 10, shell.value_a = std::numeric_limits<float>::quiet_NaN(), shell.flags = 0x4008u;
     shell.params[0] = 80, shell.params[1] = 20, shell.params[5] = 3, shell.bullet_speed = 120, shell.charge_hold = 30;
     arms_table_install(img);
-    BotWorldLinks w;
-    bot_world_fill_providers(w);
-    ASSERT_TRUE(w.arms_facts);
-    BotArmsFacts f;
-    ASSERT_TRUE(w.arms_facts(40, &f));
+    BotArmsFacts f = bot_world_arms(40);
     EXPECT_EQ(f.range_kind, 0);
     EXPECT_FLOAT_EQ(f.blast, 4.5f);
     EXPECT_TRUE(f.flag7);
-    ASSERT_TRUE(w.arms_facts(41, &f));
+    EXPECT_EQ(f.count, 1);
+    f = bot_world_arms(41);
     EXPECT_EQ(f.range_kind, 10);
     EXPECT_EQ(f.blast, 0.0f);   // a broken radius is none
     EXPECT_FALSE(f.flag7);
@@ -390,14 +387,14 @@ TEST(BotWorldArms, TheEvaluationsArmsValuesComeFromTheRecord) {
     EXPECT_FLOAT_EQ(f.launch_speed, 120.0f);
     EXPECT_EQ(f.class_bits, 0x4008u);
     EXPECT_FLOAT_EQ(f.charge_time, 30.0f);
-    EXPECT_FALSE(w.arms_facts(1011, &f));
-    EXPECT_FALSE(w.arms_facts(-1, &f));
-    // Through the reader: ids outside the table keep the default facts.
-    bot_set_world_links(w);
-    EXPECT_EQ(bot_world_arms(40).range_kind, 0);
-    EXPECT_EQ(bot_world_arms(1011).range_kind, BotArmsFacts{}.range_kind);
-    bot_set_world_links({});
+    // Ids outside the table, and a process that loaded no table, keep the default facts.
+    for (int id : {1011, -1}) {
+        f = bot_world_arms(id);
+        EXPECT_EQ(f.range_kind, BotArmsFacts{}.range_kind) << id;
+        EXPECT_EQ(f.class_bits, 0u) << id;
+    }
     arms_table_clear();
+    EXPECT_EQ(bot_world_arms(40).range_kind, BotArmsFacts{}.range_kind);
 }
 
 }  // namespace

@@ -23,6 +23,8 @@
 #include "bot/navi/navi_internal.h"
 #include "bot/navi/navi_set.h"
 #include "bot/navi/navi_write.h"
+#include "bot_test_stage.h"
+#include "stage/stgobj.h"
 
 namespace {
 
@@ -522,18 +524,23 @@ TEST(NaviQuery, FloodAndSafeCell) {
 }
 
 // Three platforms: areas 1 (static ground, x 0..10), 2 (platform 7, x 10..20) and 3
-// (platform 8, x 60..70 in the file), with pairs 1-2 and 2-3.
+// (platform 8, x 60..70 in the file), with pairs 1-2 and 2-3. The platforms are moving floors
+// of the stage-object task, resting at the origin.
 struct Platforms {
-    static float disp[2][3];
-    static bool displacement(int32_t id, float out[3]) {
-        if (id != 7 && id != 8) return false;
-        std::memcpy(out, disp[id - 7], sizeof disp[0]);
-        return true;
+    StgObject* floor[2] = {};
+    Platforms() {
+        StgObjWork& w = BotTestStage::stage_objects();
+        w.objects.resize(2);
+        for (int i = 0; i < 2; ++i) {
+            w.objects[size_t(i)] = StgObject{};
+            w.objects[size_t(i)].kind = 5;
+            w.objects[size_t(i)].owner_key = 7 + i;
+        }
+        floor[0] = &w.objects[0], floor[1] = &w.objects[1];
     }
-    static bool position(int32_t id, float out[3]) { return displacement(id, out); }
+    ~Platforms() { BotTestStage::uninstall(); }
+    void at(int i, float x) { floor[i]->step_pos = Vec3{x, 0, 0}; }
 };
-float Platforms::disp[2][3] = {};
-
 TEST(NaviArea, ThreePlatforms) {
     NaviWriteSet w;
     const NaviWriteSet pieces[3] = {grid(1, 1), grid(1, 1), grid(1, 1)};
@@ -561,9 +568,8 @@ TEST(NaviArea, ThreePlatforms) {
     area_graph_build_links(g);
     ASSERT_EQ(g->links.size(), 2u);
 
-    bot_navi_set_platform_links({Platforms::displacement, Platforms::position, nullptr});
-    Platforms::disp[0][0] = Platforms::disp[0][1] = Platforms::disp[0][2] = 0;
-    Platforms::disp[1][0] = -20;   // platform 8 is 20 units out, its cells 30 units away
+    Platforms floors;
+    floors.at(1, -20);   // platform 8 is 20 units out, its cells 30 units away
     area_graph_update(g);
     EXPECT_EQ(area_graph_link_state(g, 1, 2).usable, 1);   // touching now
     EXPECT_EQ(area_graph_link_state(g, 2, 1).cost, 0.0f);
@@ -571,11 +577,11 @@ TEST(NaviArea, ThreePlatforms) {
     EXPECT_EQ(far.usable, 1);   // the smallest gap between the areas' cells over the separation
     const float gap = std::sqrt((80.0f / 3) * (80.0f / 3) + (10.0f / 3) * (10.0f / 3));
     EXPECT_NEAR(far.cost, gap / 20.0f, 1e-4);
-    Platforms::disp[1][0] = 20;                            // moving apart: no candidate
+    floors.at(1, 20);                                      // moving apart: no candidate
     area_graph_update(g);
     EXPECT_EQ(area_graph_link_state(g, 2, 3).usable, 0);
     EXPECT_EQ(g->links[1].unreachable, 1);
-    Platforms::disp[1][0] = -20;
+    floors.at(1, -20);
     g->links[1].unreachable = 0;
     area_graph_update(g);
     EXPECT_EQ(area_graph_link_state(g, 1, 3).usable, 0);   // no pair
@@ -593,13 +599,12 @@ TEST(NaviArea, ThreePlatforms) {
     EXPECT_FALSE(n.area_exit(0, 3, exit));   // 12 and more units from every midpoint
 
     // Platforms momentarily at one place: an unreachable link keeps its state.
-    Platforms::disp[1][0] = 0;
-    Platforms::disp[0][0] = 0;
+    floors.at(1, 0);
+    floors.at(0, 0);
     g->links[1].unreachable = 1;
     g->links[1].usable = 0;
     area_graph_update(g);
     EXPECT_EQ(g->links[1].usable, 0);
-    bot_navi_set_platform_links({});
 
     BotNaviSet plain;
     load(grid(1, 1), plain);

@@ -2,6 +2,7 @@
 #include <atomic>
 
 #include "base/log.h"
+#include "bot/bot_world_real.h"
 #include "bot/behave/bot_behave_internal.h"
 #include "bot/behave/bot_world.h"
 #include "bot/bot_move_links.h"
@@ -51,8 +52,7 @@ struct LiftView {
 LiftView read_lift(int32_t id, const BotSelfState& s) {
     LiftView v;
     if (id < 0) return v;
-    const BotWorldLinks& W = bot_world_links();
-    v.known = W.lift_motion && W.lift_motion(id, v.move, v.platform);
+    v.known = bot_lift_motion(id, v.move, v.platform);
     if (v.known)
         for (int k = 0; k < 3; ++k) v.move[k] = fin(v.move[k]), v.platform[k] = fin(v.platform[k]);
     v.on = s.lift_id >= 0 && s.lift_id == id;

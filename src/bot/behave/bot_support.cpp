@@ -11,6 +11,7 @@
 #include "bot/behave/bot_move.h"
 #include "bot/bot_core.h"
 #include "bot/bot_stage.h"
+#include "bot/bot_world_real.h"
 #include "bot/bot_manager.h"
 #include "bot/bot_team.h"
 #include "bot/script/bot_script.h"
@@ -134,8 +135,7 @@ bool bot_extra_throw_point(BotActionContext& c, int arms_id, float out[3]) {
     out[0] = s.position[0], out[1] = 0.0f, out[2] = s.position[2];
     float p[3];
     float step = 10.0f;
-    const BotWorldLinks& W = bot_world_links();
-    if (W.stage_entry_point && W.stage_entry_point(s.team, p)) {
+    if (bot_team_stage_entry(s.team, p)) {
         const float d = std::sqrt(d2xz(p, s.position));
         const float R = arms_id >= 0 && arms_id <= 1010 ? fin(get_arms_record(arms_id, false).range) : 0.0f;
         step = d > R ? R : d > 10.0f ? d - 10.0f : 10.0f;

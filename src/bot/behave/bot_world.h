@@ -94,10 +94,6 @@ struct BotWorldLinks {
     bool (*ceiling)(const float point[3]) = nullptr;
     // The robot's travel speed (which 0: arrival timer, 1: travel estimate), metres per frame.
     float (*move_speed)(int player, int which) = nullptr;
-    // The arms values of an arms id 0..1010.
-    bool (*arms_facts)(int arms_id, BotArmsFacts* out) = nullptr;
-    // A lift stage object: its movement this frame and its platform position; false: unknown.
-    bool (*lift_motion)(int32_t lift, float move[3], float platform[3]) = nullptr;
     // Gas units of the scene events: units up to the first missing one, active while the bots
     // may see them warn or vent, whether a sphere touches a unit's shape; the squared distance
     // from a point (a sphere to its centre, a box to the box), whether the point lies in the
@@ -113,16 +109,12 @@ struct BotWorldLinks {
     bool (*fire_line_blocked)(const float from[3], const float to[3], int target_kind, int32_t target_id,
                               int32_t own_machine, int shooter) = nullptr;
     // Co-operative battles: the enemy manager's state (null: no enemy manager), the state of
-    // the robot's locked enemy's record (2 alive, 3 retiring, 4 gone; null: -1, none) and the
-    // HUD's co-operative order flag (an order announcement holds; null: clear).
+    // the robot's locked enemy's record (2 alive, 3 retiring, 4 gone; null: -1, none).
     bool (*coop_enemy)(struct BotCoopEnemy* out) = nullptr;
     int (*coop_target_group_state)(int player) = nullptr;
-    bool (*coop_order_flag)() = nullptr;
     // Co-operative battles: the enemy manager holds an active request for a control point
     // (null: no).
     bool (*enemy_request_active)(int point) = nullptr;
-    // A team's stage entry point (null: none).
-    bool (*stage_entry_point)(int team, float out[3]) = nullptr;
     // The vehicle seat a player sits in (null: no vehicle manager).
     bool (*vehicle_seat)(int player, BotVehicleSeat* out) = nullptr;
     // The obstacle probes of the moving bots: a sphere swept against the dynamic bodies (the
@@ -160,7 +152,9 @@ bool bot_world_object(int family, int32_t key, BotObjectInfo* out);
 int bot_world_source_count(int family);   // 0..4096
 int32_t bot_world_source_key(int family, int index);   // -1 none
 float bot_world_move_speed(int player, int which);   // the default speed without a provider
-BotArmsFacts bot_world_arms(int arms_id);             // ids outside 0..1010: the default facts
+// The arms values of an arms id from the arms table; ids outside 0..1010 and a process that
+// loaded no table: the default facts.
+BotArmsFacts bot_world_arms(int arms_id);
 int bot_world_gas_count();                             // 0..256
 bool bot_world_gas_active(int unit);
 bool bot_world_gas_contains(int unit, const float centre[3], float radius);

@@ -15,8 +15,6 @@
 
 namespace {
 
-BotNaviPlatformLinks g_links{};
-
 // Simple area paths examined per pair of end areas: the enumeration is exhaustive, so a
 // file with many connected areas must not make it run for ever.
 constexpr size_t kMaxPaths = 20000;
@@ -34,7 +32,7 @@ bool cell_ok(const BotNaviAreaGraph* g, int32_t cell) { return cell >= 0 && cell
 
 void platform_position(int32_t id, float out[3]) {
     out[0] = out[1] = out[2] = 0;
-    if (id >= 0 && g_links.position && !g_links.position(id, out)) out[0] = out[1] = out[2] = 0;
+    if (id >= 0 && !navi_platform_position(id, out)) out[0] = out[1] = out[2] = 0;
 }
 
 void evaluate(BotNaviAreaGraph* g, BotNaviAreaLink& l) {
@@ -109,12 +107,9 @@ std::vector<int> areas_of(const BotNaviAreaGraph* g, int32_t platform) {
 
 }  // namespace
 
-void bot_navi_set_platform_links(const BotNaviPlatformLinks& links) { g_links = links; }
-const BotNaviPlatformLinks& bot_navi_platform_links() { return g_links; }
-
 void area_cell_offset(const BotNaviCellData& cell, float out[3]) {
     out[0] = out[1] = out[2] = 0;
-    if (cell.platform >= 0 && g_links.displacement && !g_links.displacement(cell.platform, out)) out[0] = out[1] = out[2] = 0;
+    if (cell.platform >= 0 && !navi_platform_displacement(cell.platform, out)) out[0] = out[1] = out[2] = 0;
 }
 
 void area_cell_position(const BotNaviCellData& cell, float out[3]) {
@@ -329,7 +324,7 @@ void area_graph_stage_setup(BotNaviSet* set) {
     g->staged = 1;
     const bool pairs = !g->pairs.empty();
     for (BotNaviCellData& d : set->cells) {
-        d.platform = pairs && g_links.platform_under ? g_links.platform_under(d.centre) : -1;
+        d.platform = pairs ? navi_platform_under(d.centre) : -1;
         if (d.area != 0) area_graph_add_platform_area(d, g);
     }
     area_graph_build_cells(g);

@@ -33,18 +33,14 @@ struct BotNaviAreaGraph {
     uint8_t staged = 0;   // the stage set-up ran (it appends pairs: once per loaded set)
 };
 
-// What the area graph asks of the stage: the moving field objects of the platform kind.
-// Null entries: nothing moves (every offset 0, no object under any point).
-struct BotNaviPlatformLinks {
-    // Current displacement of platform `id`; false when it is not a platform.
-    bool (*displacement)(int32_t id, float out[3]);
-    // Position of platform `id` (its stage object); false when unknown.
-    bool (*position)(int32_t id, float out[3]);
-    // The platform under a point (downward query), -1 none.
-    int32_t (*platform_under)(const float point[3]);
-};
-void bot_navi_set_platform_links(const BotNaviPlatformLinks& links);
-const BotNaviPlatformLinks& bot_navi_platform_links();
+// The platforms are the stage's moving floors (stage objects of kind 5, named by their owner
+// key), read from the stage-object task and the collision world (navi_platform.cpp).
+// Displacement of platform `id` from its rest place; false when it is not a platform.
+bool navi_platform_displacement(int32_t id, float out[3]);
+// Place of platform `id` now; false when it is not a platform.
+bool navi_platform_position(int32_t id, float out[3]);
+// The platform whose collision body a line straight down from the point meets, -1 none.
+int32_t navi_platform_under(const float point[3]);
 
 BotNaviAreaGraph* area_graph_create(int32_t cell_count, BotNaviCellData* cells);
 void area_graph_destroy(BotNaviAreaGraph* graph);

@@ -69,10 +69,9 @@ bool NaviObject::locate(const float point[3], uint32_t mask, int32_t* cell_out) 
     float p[3] = {point[0], point[1], point[2]};
     if (mesh) {
         if (area_graph_present(set)) {   // into the frame of the platform under the point
-            const BotNaviPlatformLinks& l = bot_navi_platform_links();
-            const int32_t id = l.platform_under ? l.platform_under(p) : -1;
+            const int32_t id = navi_platform_under(p);
             float d[3];
-            if (id >= 0 && l.displacement && l.displacement(id, d))
+            if (id >= 0 && navi_platform_displacement(id, d))
                 for (int i = 0; i < 3; ++i) p[i] -= d[i];
         }
         candidates(*this, p[0], p[2], mask, candidate_scratch);
