@@ -183,6 +183,8 @@ void bot_work_assign(int player, int level, BotWork* w) {
     w->events = 0;
     for (uint32_t& e : w->knowledge_events) e = 0;
     w->self = BotSelfState{};
+    // The kept chat queues measure from their owner: the newly assigned player from its next message.
+    for (BotChatMessageQueue& q : w->knowledge.queues) q.owner = -1;
     w->tutorial_flag = w->tutorial_value = 0;
     for (float& f : w->aim_point) f = 0.0f;
     w->grade = w->grade_bonus = 0;

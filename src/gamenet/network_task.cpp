@@ -175,12 +175,14 @@ NetworkTask::~NetworkTask() {
     net_leave_lobby(3, 0);
     front_sender()->close_all(0);
     pop_senders();
-    if (!senders.empty()) {
+    // pop_senders keeps a connected front sender's stack: every sender goes here, or the one
+    // under it (the client, holding the session library) outlives the task.
+    while (!senders.empty()) {
         SenderIF* s = senders.front();
         senders.pop_front();
         if (s != &net_null_sender()) delete s;
-        client = nullptr;
     }
+    client = nullptr;
     time_sync.set_sender(&net_null_sender());
     ntlg_publish(nullptr);
     delete logger;

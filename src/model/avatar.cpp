@@ -189,6 +189,7 @@ bool avatar_data_load() {
 }
 
 const AvatarData* avatar_data() { return g_data.get(); }
+void avatar_data_reset() { g_data.reset(); }
 
 const AvatarPart* avatar_part_get(int i) {
     return g_data && i >= 0 && size_t(i) < g_data->parts.size() ? &g_data->parts[size_t(i)] : nullptr;

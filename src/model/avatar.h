@@ -74,6 +74,7 @@ bool avatar_parse(const uint8_t* data, size_t size, int32_t (*sprite_of)(const c
 bool avatar_data_load();
 bool avatar_data_load_from(const uint8_t* data, size_t size, int32_t (*sprite_of)(const char*));
 const AvatarData* avatar_data();
+void avatar_data_reset();  // forgets the loaded data, as at start-up
 
 const AvatarPart* avatar_part_get(int index);
 int avatar_part_count();

@@ -14,6 +14,7 @@
 #include "core/gameflow.h"
 #include "core/gamerule.h"
 #include "score/score_seedbox.h"
+#include "sound/snd_state.h"
 #include "stage/scene.h"
 #include "hud/overlay_entries.h"
 #include "hud/overlay_info.h"
@@ -36,9 +37,13 @@ protected:
         game_flow().rule = &rule;
         set_boxes(12);
         w.scene_id = 16;
+        // Streams other suites start never end here without the stream step: free every
+        // player, as the sound start-up leaves them.
+        adx_stop_all();
     }
     void TearDown() override {
         as_caption_exit(&w);
+        adx_stop_all();
         if (w.part_block) mem_free(w.part_block);
         w.part_block = nullptr;
         score_seedbox_clear();

@@ -14,6 +14,7 @@
 #include "card/pdata.h"
 #include "customize/cstm_links.h"
 #include "customize/cstm_table.h"
+#include "model/avatar.h"
 #include "fake_card_services.h"
 
 class CstmFakePlayer : public FakeCardServices {
@@ -45,6 +46,7 @@ protected:
         install_card_services(nullptr);
         cstm_set_links(CstmLinks());
         cstm_table_release();
+        avatar_data_reset();  // the starting set owns the default avatar only with its data
         gen_param_live()[109] = saved_token_limit;
         GameRuleRecord& r = battle_setup().rule;
         r.flags = 0;

@@ -83,6 +83,7 @@ protected:
             gl_test_lit_target_free(&fbo, rb);
         }
         objset_term();
+        camera_table = CameraTable{};  // a camera left current culls later suites' particles
         FxTest::TearDown();
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);

@@ -38,6 +38,8 @@
 #include "ui2d/aet_obj.h"
 #include "ui2d/spr_bank_parse.h"
 #include "ui2d/aet_write.h"
+#include "render/txt.h"
+#include "ui2d/fonts/fit_cache.h"
 #include "ui2d/fonts/fit_font.h"
 #include "ui2d/spr.h"
 #include "ui2d/spr_names.h"
@@ -120,6 +122,9 @@ protected:
             const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
             if (!bytes.empty()) ui2d_write_rom(name, bytes);
         }
+        // An earlier test may have opened fonts where none were: open them again from here.
+        txt_font_release_all();
+        fit_font_reset_failures();
         ASSERT_TRUE(spr_programs_create());
         task_system_init();
         touch_region_task_open();

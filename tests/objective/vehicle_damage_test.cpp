@@ -74,6 +74,7 @@ protected:
     }
     void TearDown() override {
         close_all_tasks();
+        shockwave_exit();  // waves left in the pool would strike the next case's vehicles
         fldmap_release_bank(3);
         fldmap_reset();
         spr_db_unload();

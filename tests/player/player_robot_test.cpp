@@ -152,6 +152,7 @@ protected:
         rob_act_pool_free();
         arms_table_clear();
         seqmot_unload();
+        motion_data_release();  // hand-made motion sets would stand in for the demo ones
         robparam_release();
         robparam_setup();
         strtbl_free();

@@ -39,6 +39,15 @@ protected:
         init();
     }
     void TearDown() override {
+        if (gl_test_ready() && gle.ProgramEnvParameter4fARB) {
+            // Without a texture the projector writes the plane that switches it off: later
+            // programs read that environment parameter.
+            g_texture = 0;
+            init();
+            update();
+            light_projector_frame_copy();
+            light_projector_apply(false, true);
+        }
         light_projector_exit();
         light_projector_set_scene(nullptr);
         light_projector_set_eye_in_region(false);

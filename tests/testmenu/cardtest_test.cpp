@@ -12,7 +12,9 @@
 #include "card/cardtask.h"
 #include "fake_card_reader.h"
 #include "input/pad_state.h"
+#include "render/txt.h"
 #include "testmenu/cardtest.h"
+#include "ui2d/fonts/fit_cache.h"
 
 namespace {
 
@@ -26,6 +28,10 @@ struct ConsoleRig {
     ~ConsoleRig() {
         debug_flag_clear(1);
         con_free();
+        // The NAME line opened a font under a file root without fonts: forget the font and
+        // the failed files so a later test's root is searched afresh.
+        txt_font_release_all();
+        fit_font_reset_failures();
     }
     // What the screen printed this frame.
     std::string draw(CardTestWork& w) {

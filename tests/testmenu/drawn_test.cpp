@@ -28,6 +28,7 @@
 #include "testmenu/tm_pages.h"
 #include "testmenu/watch_view.h"
 #include "tm_rig.h"
+#include "ui2d/fonts/fit_cache.h"
 #include "ui2d/fonts/fit_font.h"
 #include "ui2d/spr_queue.h"
 #include "base/base_imports.h"
@@ -54,6 +55,7 @@ protected:
         char tmpl[] = "/tmp/qvd-testmenu-gl-XXXXXX";
         root = mkdtemp(tmpl);
         fs_init(root.c_str(), root.c_str());
+        fit_font_reset_failures();  // fonts missing under an earlier root are here
         // The demo outline fonts, loaded by name as the game loads them.
         bool fonts = false;
         for (int i = 0; i < kFitFontNames; ++i) {

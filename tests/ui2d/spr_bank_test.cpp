@@ -2,6 +2,8 @@
 // loads, lookups, and files refused for bad offsets and truncations.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "base/bytes.h"
 #include "base/dbhd.h"
 #include "support/gl_env_2d.h"
@@ -20,7 +22,12 @@ protected:
         spr_banks_reset();
         ui2d_write_rom("rom/2d/spr_title.bin", spr_write_bank(spr_demo_common()));
     }
-    void TearDown() override { spr_banks_reset(); }
+    void TearDown() override {
+        spr_banks_reset();
+        // Bank 5's file is written by some cases only; the others expect it missing.
+        std::error_code ec;
+        std::filesystem::remove(std::filesystem::path(ui2d_root()) / "opt/rom/2d/spr_select.bin", ec);
+    }
 };
 }  // namespace
 
