@@ -11,6 +11,7 @@
 #include "core/frametiming.h"
 #include "core/gamerule.h"
 #include "effect/efc_rob.h"
+#include "effect/efc_scene.h"
 #include "effect/effect.h"
 #include "enemy/ene_data.h"
 #include "model/robact.h"
@@ -140,8 +141,7 @@ bool variant_mode() {
 
 EffectRef spawn(AutoSceneWork* w, const EfcAsArgs& a) {
     ++w->effects_spawned;
-    const AutoSceneLinks& l = autoscene_links();
-    return l.spawn_effect ? l.spawn_effect(a) : 0;
+    return efc_spawn_as(a);
 }
 
 // Position (and Euler angles) of an effect row, with the scene matrix on top of the stack.

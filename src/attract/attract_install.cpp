@@ -19,8 +19,6 @@
 
 namespace {
 
-EffectRef scene_spawn_effect(const EfcAsArgs& a) { return efc_spawn_as(a); }
-
 void scene_team_colour(int side, float out[4]) {
     OsoColourAnim c;
     core_get_team_colour(c, side);
@@ -80,7 +78,6 @@ void scene_boss_effect_write(EffectRef e, const AsBossState& s) {
 void install_cutscenes() {
     AutoSceneLinks l;
     l.shown_arms = cstm_entry_shown_arms;
-    l.spawn_effect = scene_spawn_effect;
     l.custom_parts = cstm_entry_custom_parts;
     l.ace_emblem_key = ene_ace_emblem_key;
     l.custom_data = cstm_entry_custom_data;

@@ -10,7 +10,6 @@
 
 struct Mat4;
 struct Vec3;
-struct EfcAsArgs;
 struct AutoSceneWork;
 struct RobModel;
 struct CustomData;
@@ -37,7 +36,6 @@ constexpr int AUTOSCENE_SCENE_MAX = 192;
 constexpr int AS_ACE_OWNER = -2;
 
 struct AutoSceneLinks {
-    EffectRef (*spawn_effect)(const EfcAsArgs& args) = nullptr;  // scene effect by id (null: none)
     // The arms a player's customisation shows in weapon slot 0..3 of its current weapon set
     // (player -1: the starting set); null: none (1011).
     int (*shown_arms)(int player, int slot) = nullptr;
