@@ -8,6 +8,7 @@
 #include "base/log.h"
 #include "base/mtxstack.h"
 #include "core/gamerule.h"
+#include "effect/efc_damage.h"
 #include "effect/efc_rob.h"
 #include "effect/effect.h"
 #include "enemy/ene_data.h"
@@ -256,10 +257,16 @@ void build_chara(AutoSceneWork* w, const AsRun& run, AsCharaRec& c) {
     d.owner = run.index;
     c.damage_effect = efc_spawn_damage(d);
     // The effect starts counting the actor as present (state 1).
-    if (c.damage_effect && l.damage_effect_state) l.damage_effect_state(c.damage_effect, -1.0f, 0, 1);
+    if (c.damage_effect) autoscene_damage_effect_state(c.damage_effect, -1.0f, 0, 1);
 }
 
 }  // namespace
+
+void autoscene_damage_effect_state(EffectRef e, float level, uint32_t flags, int count) {
+    if (level >= 0.0f) efc_damage_set_level(e, level);
+    if (flags) efc_damage_add_events(e, flags);
+    if (count >= 0) efc_damage_set_state(e, count);
+}
 
 void autoscene_setup_chara(AutoSceneWork* w, AsRun& run) {
     auto rec = std::make_unique<AsCharaRec>();

@@ -7,7 +7,6 @@
 #include "attract/robot_assembly.h"
 #include "customize/cstm_entry.h"
 #include "effect/efc_boss.h"
-#include "effect/efc_damage.h"
 #include "effect/efc_rob.h"
 #include "effect/efc_scene.h"
 #include "enemy/ene_slots.h"
@@ -47,13 +46,6 @@ int scene_body_type(int player) {
     return rob_model_kind_of_items(items[1]);
 }
 
-// The damage effect of a cut-scene robot: its level, the display bits, its state word.
-void scene_damage_effect_state(EffectRef e, float level, uint32_t flags, int count) {
-    if (level >= 0.0f) efc_damage_set_level(e, level);
-    if (flags) efc_damage_add_events(e, flags);
-    if (count >= 0) efc_damage_set_state(e, count);
-}
-
 EffectRef scene_spawn_boss_effect(int boss) {
     EfcEneBossArgs a;
     a.spawn_group = 3;
@@ -86,7 +78,6 @@ void install_cutscenes() {
     l.body_effect_bits = scene_body_effect_bits;
     l.weapon_props = scene_weapon_props;
     l.body_type = scene_body_type;
-    l.damage_effect_state = scene_damage_effect_state;
     l.spawn_boss_effect = scene_spawn_boss_effect;
     l.boss_effect_write = scene_boss_effect_write;
     autoscene_set_links(l);

@@ -61,9 +61,6 @@ struct AutoSceneLinks {
     // Boss models' boss effect: 0 or 1 (null: none) and its state of every update.
     EffectRef (*spawn_boss_effect)(int boss) = nullptr;
     void (*boss_effect_write)(EffectRef e, const AsBossState& s) = nullptr;
-    // A character's damage effect: its level (< 0: unchanged), display flags or-ed in, and
-    // its count word set (0 or 1; < 0: unchanged). Null: the effect keeps its state.
-    void (*damage_effect_state)(EffectRef e, float level, uint32_t flags, int count) = nullptr;
     // The emblem key the enemy data names for the ace (-1 none); null: none.
     int (*ace_emblem_key)() = nullptr;
 };
