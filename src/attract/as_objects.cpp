@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "arms/armstable.h"
 #include "attract/as_work.h"
 #include "base/log.h"
 #include "base/mtxstack.h"
@@ -15,6 +16,7 @@
 #include "model/emblem.h"
 #include "model/objdraw.h"
 #include "model/objset.h"
+#include "model/props.h"
 #include "model/robact.h"
 #include "model/robbody.h"
 #include "model/robmodel.h"
@@ -24,6 +26,12 @@
 #include "render/texture.h"
 
 namespace {
+
+// The weapon's part model: the props row the arms record's first block names (0 none).
+int weapon_props(int arms) {
+    return arms < 0 || arms >= ARMS_NONE ? 0 : rob_props_index(get_arms_record(arms, false).block_a);
+}
+
 
 const char* const kCharaNames[6] = {"CRW01", "CRW02", "RBA", "RBB", "RBC", "RBD"};
 const char* const kWeapons[15] = {"ASR", "GGL", "SNR", "SHG", "SWD", "SPA", "ROD", "DSG",
@@ -231,7 +239,7 @@ void build_chara(AutoSceneWork* w, const AsRun& run, AsCharaRec& c) {
             const int arms = l.shown_arms ? l.shown_arms(owner, k) : kArmsNone;
             if (arms < 0 || arms >= kArmsNone) continue;
             c.equip_arms[k] = arms;
-            const int props = no_parts || !l.weapon_props ? 0 : l.weapon_props(arms);
+            const int props = no_parts ? 0 : weapon_props(arms);
             if (props <= 0) continue;
             c.equip_part[k] = rob_model_push_part(m, props, -1);
             rob_act_update_motion(c.equip_part[k], false, 0.0f);

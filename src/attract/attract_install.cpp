@@ -1,6 +1,5 @@
 // Start-up: the cut-scene player's neighbours (the robots' entries, the scene, robot, damage
 // and boss effects); the robot assembly's chip effects.
-#include "arms/armstable.h"
 #include "attract/as_caption.h"
 #include "attract/attract_install.h"
 #include "attract/autoscene.h"
@@ -10,7 +9,6 @@
 #include "effect/efc_rob.h"
 #include "effect/efc_scene.h"
 #include "enemy/ene_slots.h"
-#include "model/props.h"
 #include "model/robmodel.h"
 #include "objective/ctpt_model.h"
 #include "player/player.h"
@@ -33,11 +31,6 @@ EffectRef scene_spawn_body_effect(RobModel* m) {
     return efc_spawn_rob(s);
 }
 void scene_body_effect_bits(EffectRef e, uint32_t low, uint32_t high) { efc_rob_set_flags(e, low, high); }
-
-// The weapon's part model: the part named by the arms record's first block (0 none).
-int scene_weapon_props(int arms) {
-    return arms < 0 || arms >= ARMS_NONE ? 0 : rob_props_index(get_arms_record(arms, false).block_a);
-}
 
 // The body type of a player's robot (or the starting set's): the kind of its body part.
 int scene_body_type(int player) {
@@ -76,7 +69,6 @@ void install_cutscenes() {
     l.team_colour = scene_team_colour;
     l.spawn_body_effect = scene_spawn_body_effect;
     l.body_effect_bits = scene_body_effect_bits;
-    l.weapon_props = scene_weapon_props;
     l.body_type = scene_body_type;
     l.spawn_boss_effect = scene_spawn_boss_effect;
     l.boss_effect_write = scene_boss_effect_write;

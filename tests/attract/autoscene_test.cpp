@@ -238,7 +238,7 @@ TEST_F(AutoScene, EarlyEndRunsTheRestOnceWithoutCuesOrActions) {
     EXPECT_EQ(w()->state, 0);
     EXPECT_EQ(w()->cues_requested, 1);      // cues left out
     EXPECT_EQ(w()->voice_countdown, 0);     // voice left out
-    EXPECT_EQ(scene_effect_ids(), std::vector<int>{33});  // the effect was spawned ...
+    EXPECT_EQ(scene_effect_ids(), std::vector<int>{947});  // the effect was spawned ...
     EXPECT_EQ(w()->effects[0].effect, 0u);  // ... and released by the end
     EXPECT_EQ(w()->effects[0].follow, 0u);
     EXPECT_EQ(w()->actions[0].active, 1u);  // queued, never run

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <vector>
 
+#include "arms/armstable.h"
 #include "attract/as_work.h"
 #include "effect/efc_damage.h"
 #include "attract/autoscene.h"
@@ -300,9 +302,14 @@ TEST_F(Characters, BitWeaponOpensAndCloses) {
     constexpr OsoObjectId kBits = 4u << 20;
     const OsoObjectId ids[6] = {kBits, 0, kBits, 0, 0, 0}, none[6] = {};
     rob_props_set_objects(270, ids);
+    // Arms 378's first block names props row 270, the bits' part model.
+    ArmsTableImage arms;
+    arms.records.assign(ARMS_COUNT, arms_record_blank());
+    arms.alts.assign(ARMS_ALT_COUNT, arms_record_blank());
+    std::snprintf(arms.records[378].block_a, sizeof arms.records[378].block_a, "%s", rob_props_row(270)->name);
+    arms_table_install(arms);
     AutoSceneLinks l = autoscene_links();
     l.shown_arms = [](int, int slot) { return slot == 1 ? 378 : 1011; };
-    l.weapon_props = [](int arms) { return arms == 378 ? 270 : 0; };
     autoscene_set_links(l);
     AsScene s = as_scene(20);
     s.items.push_back(chara("ACE1_RBB", {as_event(2, 15, 2, {code("BND0")})}));
