@@ -20,6 +20,7 @@
 #include "model/robact.h"
 #include "model/robbody.h"
 #include "model/robmodel.h"
+#include "objective/ctpt_model.h"
 #include "player/player.h"
 #include "player/player_work.h"
 #include "render/camera/camera.h"
@@ -204,8 +205,10 @@ void build_chara(AutoSceneWork* w, const AsRun& run, AsCharaRec& c) {
     m->flags |= RM_REQ_MODE | RM_FIXED_HANDS | 0x1000u;
     c.top_player = own_player(c.player) ? 1 : 0;
     if (c.top_player) m->flags |= RM_OWN_ROBOT | 0x10000000u;
-    float colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    if (l.team_colour) l.team_colour(c.enemy_mark ? 1 : 0, colour);
+    // The core colour of the side's set (r, g, b, and the set's strength as the scale).
+    OsoColourAnim side;
+    core_get_team_colour(side, c.enemy_mark ? 1 : 0);
+    const float colour[4] = {side.a[0], side.a[1], side.a[2], side.speed};
     std::memcpy(m->colour, colour, sizeof colour);
     if (!c.role.crew) {
         // An ace shows the bots' customisation of the battle's enemy mode.

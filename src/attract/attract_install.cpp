@@ -10,17 +10,10 @@
 #include "effect/efc_scene.h"
 #include "enemy/ene_slots.h"
 #include "model/robmodel.h"
-#include "objective/ctpt_model.h"
 #include "player/player.h"
 #include "screens/gameseq/gs_loading.h"
 
 namespace {
-
-void scene_team_colour(int side, float out[4]) {
-    OsoColourAnim c;
-    core_get_team_colour(c, side);
-    out[0] = c.a[0], out[1] = c.a[1], out[2] = c.a[2], out[3] = c.speed;
-}
 
 EffectRef scene_spawn_body_effect(RobModel* m) {
     EfcRobArgs s;
@@ -66,7 +59,6 @@ void install_cutscenes() {
     l.custom_parts = cstm_entry_custom_parts;
     l.ace_emblem_key = ene_ace_emblem_key;
     l.custom_data = cstm_entry_custom_data;
-    l.team_colour = scene_team_colour;
     l.spawn_body_effect = scene_spawn_body_effect;
     l.body_effect_bits = scene_body_effect_bits;
     l.body_type = scene_body_type;

@@ -50,8 +50,6 @@ struct AutoSceneLinks {
     // The whole customisation of a player (-1: the starting set), whose models the scene
     // loads at once; null or false: nothing is loaded for the character.
     bool (*custom_data)(int player, CustomData* out) = nullptr;
-    // The core colour of side 0 or 1 (r, g, b, scale); null: white.
-    void (*team_colour)(int side, float out[4]) = nullptr;
     // The body effect of a robot model (null: none) and request bits or-ed into its two words
     // (the weapons it shows are set on the effect directly).
     EffectRef (*spawn_body_effect)(RobModel* model) = nullptr;

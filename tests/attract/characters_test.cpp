@@ -38,7 +38,6 @@ struct Damage {
 };
 struct Seen {
     std::vector<int> parts_of;  // players whose part pairs were asked for
-    std::vector<int> colour_sides;
     RobModel* body_model = nullptr;
     std::vector<uint32_t> body_low, body_high;
     std::vector<int> boss_spawned;
@@ -64,10 +63,6 @@ protected:
         l.custom_parts = [](int player, uint16_t[4][2]) {
             g_seen.parts_of.push_back(player);
             return false;
-        };
-        l.team_colour = [](int side, float out[4]) {
-            g_seen.colour_sides.push_back(side);
-            out[0] = 0.25f, out[1] = 0.5f, out[2] = 0.75f, out[3] = 2.0f;
         };
         l.spawn_body_effect = [](RobModel* m) {
             g_seen.body_model = m;
@@ -121,8 +116,8 @@ TEST_F(Characters, CharacterGetsItsModelEffectsAndIsReleased) {
     EXPECT_EQ(m, w()->runs[0].chara->model);
     EXPECT_EQ(m->kind, 3);
     EXPECT_EQ(m->flags & (RM_REQ_MODE | RM_FIXED_HANDS | RM_CULL | RM_OWN_ROBOT), RM_REQ_MODE | RM_FIXED_HANDS);
-    EXPECT_EQ(g_seen.colour_sides, std::vector<int>{1});  // an ace carries the enemy mark
-    EXPECT_FLOAT_EQ(m->colour[2], 0.75f);
+    // An ace carries the enemy mark: the red side's core colour, its strength as the scale.
+    EXPECT_EQ(std::vector<float>(m->colour, m->colour + 4), (std::vector<float>{3.0f, 0.2f, 0.2f, 2.0f}));
     EXPECT_EQ(g_seen.parts_of, std::vector<int>{AS_ACE_OWNER});  // an ace: the bots' set of the enemy mode
     EXPECT_EQ(g_seen.body_model, m);
     const EffectRef damage = w()->runs[0].chara->damage_effect;
