@@ -11,6 +11,7 @@
 #include "core/frametiming.h"
 #include "core/gamerule.h"
 #include "effect/efc_rob.h"
+#include "effect/efc_scene.h"
 #include "effect/effect.h"
 #include "enemy/ene_data.h"
 #include "model/robact.h"
@@ -140,8 +141,7 @@ bool variant_mode() {
 
 EffectRef spawn(AutoSceneWork* w, const EfcAsArgs& a) {
     ++w->effects_spawned;
-    const AutoSceneLinks& l = autoscene_links();
-    return l.spawn_effect ? l.spawn_effect(a) : 0;
+    return efc_spawn_as(a);
 }
 
 // Position (and Euler angles) of an effect row, with the scene matrix on top of the stack.
@@ -332,8 +332,7 @@ float k_of(const AsAction& a) { return a.duration > 0.0f ? a.elapsed / a.duratio
 
 // A character's damage effect state (nothing without the effect or its owner's request).
 void damage_state(const AsCharaRec& c, float level, uint32_t flags, bool clear_count) {
-    const AutoSceneLinks& l = autoscene_links();
-    if (c.damage_effect && l.damage_effect_state) l.damage_effect_state(c.damage_effect, level, flags, clear_count ? 0 : -1);
+    if (c.damage_effect) autoscene_damage_effect_state(c.damage_effect, level, flags, clear_count ? 0 : -1);
 }
 
 // Actions on robot characters: body-effect bits, the robot model and its weapon parts.

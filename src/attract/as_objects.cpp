@@ -4,25 +4,35 @@
 #include <cstring>
 #include <string>
 
+#include "arms/armstable.h"
 #include "attract/as_work.h"
 #include "base/log.h"
 #include "base/mtxstack.h"
 #include "core/gamerule.h"
+#include "effect/efc_damage.h"
 #include "effect/efc_rob.h"
 #include "effect/effect.h"
 #include "enemy/ene_data.h"
 #include "model/emblem.h"
 #include "model/objdraw.h"
 #include "model/objset.h"
+#include "model/props.h"
 #include "model/robact.h"
 #include "model/robbody.h"
 #include "model/robmodel.h"
+#include "objective/ctpt_model.h"
 #include "player/player.h"
 #include "player/player_work.h"
 #include "render/camera/camera.h"
 #include "render/texture.h"
 
 namespace {
+
+// The weapon's part model: the props row the arms record's first block names (0 none).
+int weapon_props(int arms) {
+    return arms < 0 || arms >= ARMS_NONE ? 0 : rob_props_index(get_arms_record(arms, false).block_a);
+}
+
 
 const char* const kCharaNames[6] = {"CRW01", "CRW02", "RBA", "RBB", "RBC", "RBD"};
 const char* const kWeapons[15] = {"ASR", "GGL", "SNR", "SHG", "SWD", "SPA", "ROD", "DSG",
@@ -195,8 +205,10 @@ void build_chara(AutoSceneWork* w, const AsRun& run, AsCharaRec& c) {
     m->flags |= RM_REQ_MODE | RM_FIXED_HANDS | 0x1000u;
     c.top_player = own_player(c.player) ? 1 : 0;
     if (c.top_player) m->flags |= RM_OWN_ROBOT | 0x10000000u;
-    float colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    if (l.team_colour) l.team_colour(c.enemy_mark ? 1 : 0, colour);
+    // The core colour of the side's set (r, g, b, and the set's strength as the scale).
+    OsoColourAnim side;
+    core_get_team_colour(side, c.enemy_mark ? 1 : 0);
+    const float colour[4] = {side.a[0], side.a[1], side.a[2], side.speed};
     std::memcpy(m->colour, colour, sizeof colour);
     if (!c.role.crew) {
         // An ace shows the bots' customisation of the battle's enemy mode.
@@ -230,7 +242,7 @@ void build_chara(AutoSceneWork* w, const AsRun& run, AsCharaRec& c) {
             const int arms = l.shown_arms ? l.shown_arms(owner, k) : kArmsNone;
             if (arms < 0 || arms >= kArmsNone) continue;
             c.equip_arms[k] = arms;
-            const int props = no_parts || !l.weapon_props ? 0 : l.weapon_props(arms);
+            const int props = no_parts ? 0 : weapon_props(arms);
             if (props <= 0) continue;
             c.equip_part[k] = rob_model_push_part(m, props, -1);
             rob_act_update_motion(c.equip_part[k], false, 0.0f);
@@ -256,10 +268,16 @@ void build_chara(AutoSceneWork* w, const AsRun& run, AsCharaRec& c) {
     d.owner = run.index;
     c.damage_effect = efc_spawn_damage(d);
     // The effect starts counting the actor as present (state 1).
-    if (c.damage_effect && l.damage_effect_state) l.damage_effect_state(c.damage_effect, -1.0f, 0, 1);
+    if (c.damage_effect) autoscene_damage_effect_state(c.damage_effect, -1.0f, 0, 1);
 }
 
 }  // namespace
+
+void autoscene_damage_effect_state(EffectRef e, float level, uint32_t flags, int count) {
+    if (level >= 0.0f) efc_damage_set_level(e, level);
+    if (flags) efc_damage_add_events(e, flags);
+    if (count >= 0) efc_damage_set_state(e, count);
+}
 
 void autoscene_setup_chara(AutoSceneWork* w, AsRun& run) {
     auto rec = std::make_unique<AsCharaRec>();

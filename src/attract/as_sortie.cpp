@@ -13,6 +13,7 @@
 #include "base/mtxstack.h"
 #include "core/gameflow.h"
 #include "core/gamerule.h"
+#include "effect/efc_scene.h"
 #include "model/avatar.h"
 #include "player/player.h"
 #include "sound/sound.h"
@@ -127,10 +128,8 @@ void effect(AutoSceneWork* w, AsSortieBlock* b) {
         mtx_get_euler_zyx(&m, &ang);
         a.rot[0] = ang.x, a.rot[1] = ang.y, a.rot[2] = ang.z;
         a.flag[1] = 1;
-        if (autoscene_links().spawn_effect) {
-            effect_kill_ref(b->effect);
-            b->effect = autoscene_links().spawn_effect(a);
-        }
+        effect_kill_ref(b->effect);
+        b->effect = efc_spawn_as(a);
     }
     if (e.end > 0 && crossed(w, float(e.end))) effect_kill_ref(b->effect);
 }

@@ -225,6 +225,9 @@ int autoscene_weapon_slot(const AutoSceneWork* w, int32_t rank);
 // Robot characters' models and effects: built at set-up, driven by events and actions,
 // released with the run entries.
 void autoscene_free_chara(AsRun& run);
+// A character's damage effect: its level (< 0: unchanged), display flags or-ed in, and its
+// state word (0 or 1; < 0: unchanged).
+void autoscene_damage_effect_state(EffectRef e, float level, uint32_t flags, int count);
 void autoscene_free_model(AsRun& run);
 bool autoscene_result_scene(const AutoSceneWork* w);
 // Name labels of the result scenes (file flag 0x800): one character's label, and the place

@@ -1,31 +1,19 @@
 // Start-up: the cut-scene player's neighbours (the robots' entries, the scene, robot, damage
 // and boss effects); the robot assembly's chip effects.
-#include "arms/armstable.h"
 #include "attract/as_caption.h"
 #include "attract/attract_install.h"
 #include "attract/autoscene.h"
 #include "attract/robot_assembly.h"
 #include "customize/cstm_entry.h"
 #include "effect/efc_boss.h"
-#include "effect/efc_damage.h"
 #include "effect/efc_rob.h"
 #include "effect/efc_scene.h"
 #include "enemy/ene_slots.h"
-#include "model/props.h"
 #include "model/robmodel.h"
-#include "objective/ctpt_model.h"
 #include "player/player.h"
 #include "screens/gameseq/gs_loading.h"
 
 namespace {
-
-EffectRef scene_spawn_effect(const EfcAsArgs& a) { return efc_spawn_as(a); }
-
-void scene_team_colour(int side, float out[4]) {
-    OsoColourAnim c;
-    core_get_team_colour(c, side);
-    out[0] = c.a[0], out[1] = c.a[1], out[2] = c.a[2], out[3] = c.speed;
-}
 
 EffectRef scene_spawn_body_effect(RobModel* m) {
     EfcRobArgs s;
@@ -37,23 +25,11 @@ EffectRef scene_spawn_body_effect(RobModel* m) {
 }
 void scene_body_effect_bits(EffectRef e, uint32_t low, uint32_t high) { efc_rob_set_flags(e, low, high); }
 
-// The weapon's part model: the part named by the arms record's first block (0 none).
-int scene_weapon_props(int arms) {
-    return arms < 0 || arms >= ARMS_NONE ? 0 : rob_props_index(get_arms_record(arms, false).block_a);
-}
-
 // The body type of a player's robot (or the starting set's): the kind of its body part.
 int scene_body_type(int player) {
     uint16_t items[4][2] = {};
     if (!cstm_entry_custom_parts(player, items)) return -1;
     return rob_model_kind_of_items(items[1]);
-}
-
-// The damage effect of a cut-scene robot: its level, the display bits, its state word.
-void scene_damage_effect_state(EffectRef e, float level, uint32_t flags, int count) {
-    if (level >= 0.0f) efc_damage_set_level(e, level);
-    if (flags) efc_damage_add_events(e, flags);
-    if (count >= 0) efc_damage_set_state(e, count);
 }
 
 EffectRef scene_spawn_boss_effect(int boss) {
@@ -80,16 +56,12 @@ void scene_boss_effect_write(EffectRef e, const AsBossState& s) {
 void install_cutscenes() {
     AutoSceneLinks l;
     l.shown_arms = cstm_entry_shown_arms;
-    l.spawn_effect = scene_spawn_effect;
     l.custom_parts = cstm_entry_custom_parts;
     l.ace_emblem_key = ene_ace_emblem_key;
     l.custom_data = cstm_entry_custom_data;
-    l.team_colour = scene_team_colour;
     l.spawn_body_effect = scene_spawn_body_effect;
     l.body_effect_bits = scene_body_effect_bits;
-    l.weapon_props = scene_weapon_props;
     l.body_type = scene_body_type;
-    l.damage_effect_state = scene_damage_effect_state;
     l.spawn_boss_effect = scene_spawn_boss_effect;
     l.boss_effect_write = scene_boss_effect_write;
     autoscene_set_links(l);

@@ -10,7 +10,6 @@
 
 struct Mat4;
 struct Vec3;
-struct EfcAsArgs;
 struct AutoSceneWork;
 struct RobModel;
 struct CustomData;
@@ -37,7 +36,6 @@ constexpr int AUTOSCENE_SCENE_MAX = 192;
 constexpr int AS_ACE_OWNER = -2;
 
 struct AutoSceneLinks {
-    EffectRef (*spawn_effect)(const EfcAsArgs& args) = nullptr;  // scene effect by id (null: none)
     // The arms a player's customisation shows in weapon slot 0..3 of its current weapon set
     // (player -1: the starting set); null: none (1011).
     int (*shown_arms)(int player, int slot) = nullptr;
@@ -52,10 +50,6 @@ struct AutoSceneLinks {
     // The whole customisation of a player (-1: the starting set), whose models the scene
     // loads at once; null or false: nothing is loaded for the character.
     bool (*custom_data)(int player, CustomData* out) = nullptr;
-    // The part-action row of an arms id's weapon model; null or 0: the weapon shows no part.
-    int (*weapon_props)(int arms) = nullptr;
-    // The core colour of side 0 or 1 (r, g, b, scale); null: white.
-    void (*team_colour)(int side, float out[4]) = nullptr;
     // The body effect of a robot model (null: none) and request bits or-ed into its two words
     // (the weapons it shows are set on the effect directly).
     EffectRef (*spawn_body_effect)(RobModel* model) = nullptr;
@@ -63,9 +57,6 @@ struct AutoSceneLinks {
     // Boss models' boss effect: 0 or 1 (null: none) and its state of every update.
     EffectRef (*spawn_boss_effect)(int boss) = nullptr;
     void (*boss_effect_write)(EffectRef e, const AsBossState& s) = nullptr;
-    // A character's damage effect: its level (< 0: unchanged), display flags or-ed in, and
-    // its count word set (0 or 1; < 0: unchanged). Null: the effect keeps its state.
-    void (*damage_effect_state)(EffectRef e, float level, uint32_t flags, int count) = nullptr;
     // The emblem key the enemy data names for the ace (-1 none); null: none.
     int (*ace_emblem_key)() = nullptr;
 };

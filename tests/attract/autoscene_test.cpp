@@ -238,7 +238,7 @@ TEST_F(AutoScene, EarlyEndRunsTheRestOnceWithoutCuesOrActions) {
     EXPECT_EQ(w()->state, 0);
     EXPECT_EQ(w()->cues_requested, 1);      // cues left out
     EXPECT_EQ(w()->voice_countdown, 0);     // voice left out
-    EXPECT_EQ(g_scene.spawned, 1);          // the effect was spawned ...
+    EXPECT_EQ(scene_effect_ids(), std::vector<int>{947});  // the effect was spawned ...
     EXPECT_EQ(w()->effects[0].effect, 0u);  // ... and released by the end
     EXPECT_EQ(w()->effects[0].follow, 0u);
     EXPECT_EQ(w()->actions[0].active, 1u);  // queued, never run
@@ -265,8 +265,7 @@ TEST_F(AutoScene, ActionsFadesAndEffectSlots) {
     EXPECT_FLOAT_EQ(w()->fades[0].elapsed, 1.0f);  // started part-way
     update();  // frame 2: the action's last run
     EXPECT_EQ(w()->actions[0].active, 0u);
-    EXPECT_EQ(g_scene.spawned, 2);
-    EXPECT_EQ(g_scene.effect_ids, (std::vector<int>{940, 945}));
+    EXPECT_EQ(scene_effect_ids(), (std::vector<int>{940, 945}));
     EXPECT_EQ(w()->effects[0].follow, 1u);  // only the following one holds a slot
     EXPECT_EQ(w()->effects[1].follow, 0u);
     update(4);  // elapsed passes 3 frames: released
@@ -286,7 +285,7 @@ TEST_F(AutoScene, FullEffectBufferDropsTheEntry) {
     write(1, s);
     autoscene_start(1);
     update();
-    EXPECT_EQ(g_scene.spawned, AS_EFFECT_SLOTS);
+    EXPECT_EQ(scene_effect_ids().size(), size_t(AS_EFFECT_SLOTS));
     for (const AsEffectSlot& e : w()->effects) EXPECT_EQ(e.follow, 1u);
 }
 

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <vector>
 
+#include "arms/armstable.h"
 #include "attract/as_work.h"
 #include "effect/efc_damage.h"
 #include "attract/autoscene.h"
@@ -36,12 +38,10 @@ struct Damage {
 };
 struct Seen {
     std::vector<int> parts_of;  // players whose part pairs were asked for
-    std::vector<int> colour_sides;
     RobModel* body_model = nullptr;
     std::vector<uint32_t> body_low, body_high;
     std::vector<int> boss_spawned;
     std::vector<AsBossState> boss_writes;
-    std::vector<Damage> damage;
 };
 Seen g_seen;
 
@@ -63,10 +63,6 @@ protected:
         l.custom_parts = [](int player, uint16_t[4][2]) {
             g_seen.parts_of.push_back(player);
             return false;
-        };
-        l.team_colour = [](int side, float out[4]) {
-            g_seen.colour_sides.push_back(side);
-            out[0] = 0.25f, out[1] = 0.5f, out[2] = 0.75f, out[3] = 2.0f;
         };
         l.spawn_body_effect = [](RobModel* m) {
             g_seen.body_model = m;
@@ -120,8 +116,8 @@ TEST_F(Characters, CharacterGetsItsModelEffectsAndIsReleased) {
     EXPECT_EQ(m, w()->runs[0].chara->model);
     EXPECT_EQ(m->kind, 3);
     EXPECT_EQ(m->flags & (RM_REQ_MODE | RM_FIXED_HANDS | RM_CULL | RM_OWN_ROBOT), RM_REQ_MODE | RM_FIXED_HANDS);
-    EXPECT_EQ(g_seen.colour_sides, std::vector<int>{1});  // an ace carries the enemy mark
-    EXPECT_FLOAT_EQ(m->colour[2], 0.75f);
+    // An ace carries the enemy mark: the red side's core colour, its strength as the scale.
+    EXPECT_EQ(std::vector<float>(m->colour, m->colour + 4), (std::vector<float>{3.0f, 0.2f, 0.2f, 2.0f}));
     EXPECT_EQ(g_seen.parts_of, std::vector<int>{AS_ACE_OWNER});  // an ace: the bots' set of the enemy mode
     EXPECT_EQ(g_seen.body_model, m);
     const EffectRef damage = w()->runs[0].chara->damage_effect;
@@ -160,11 +156,6 @@ TEST_F(Characters, CharacterGetsItsModelEffectsAndIsReleased) {
 // The display, effect and damage-effect actions: what each run leaves on the robot model and
 // asks of the damage effect, and the last run's own values.
 TEST_F(Characters, ActionsReachTheModelAndTheDamageEffect) {
-    AutoSceneLinks l = autoscene_links();
-    l.damage_effect_state = [](EffectRef e, float level, uint32_t flags, int count) {
-        if (live_effect<EfcDamage>(e)) g_seen.damage.push_back({level, flags, count});
-    };
-    autoscene_set_links(l);
     AsScene s = as_scene(20);
     s.items.push_back(chara("ACE1_RBB", {as_event(2, 15, 3, {code("OPT1")}), as_event(2, 15, 1, {code("DWN0")}),
                                          as_event(2, 15, 2, {code("IFF0")}), as_event(6, 15, 1, {code("IFF2")}),
@@ -174,31 +165,49 @@ TEST_F(Characters, ActionsReachTheModelAndTheDamageEffect) {
     update();
     RobModel* m = autoscene_get_chara_model(0);
     ASSERT_NE(m, nullptr);
+    EfcDamage* d = live_effect<EfcDamage>(w()->runs[0].chara->damage_effect);
+    ASSERT_NE(d, nullptr);
+    // The damage effect's inputs; its own update would consume the one-frame bits, which no
+    // update here runs, so they are taken here.
+    auto take = [d] {
+        const Damage x{d->in.life, d->in.events, d->in.state};
+        d->in.events = 0;
+        return x;
+    };
     // The spawn marks the damage effect's actor present (state 1) and changes nothing else.
-    ASSERT_EQ(g_seen.damage.size(), 1u);
-    EXPECT_EQ(g_seen.damage[0], (Damage{-1.0f, 0u, 1}));
+    EXPECT_EQ(take(), (Damage{1.0f, 0u, 1}));
     EXPECT_EQ(m->display_mode, 0);
-    update(2);  // frame 2: "OPT1" starts (display mode 8, level from 0.5), "IFF0" starts
+    std::vector<Damage> seen;  // the inputs after each later frame
+    auto step = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            update();
+            seen.push_back(take());
+        }
+    };
+    step(2);  // frame 2: "OPT1" starts (display mode 8, level from 0.5), "IFF0" starts
     EXPECT_EQ(m->display_mode, 8);
     EXPECT_GE(m->display_level, 0.5f);
     EXPECT_LT(m->display_level, 0.8f);
     EXPECT_EQ(m->effect_mode, 0.0f);
     EXPECT_GT(m->effect_level, 0.0f);  // "IFF0": 0.5 falling to 0 over its 3 frames
     EXPECT_LT(m->effect_level, 0.5f);
-    update(4);  // "OPT1" has had its last run: level 1.0
+    step(4);  // "OPT1" has had its last run: level 1.0
     EXPECT_FLOAT_EQ(m->display_level, 1.0f);
-    update(3);  // frames 6..8: "IFF2" runs (mode 0, level 0) and ends with mode 2
+    step(3);  // frames 6..8: "IFF2" runs (mode 0, level 0) and ends with mode 2
     EXPECT_EQ(m->effect_mode, 2.0f);
     EXPECT_EQ(m->effect_level, 0.0f);
-    update(2);
+    step(2);
     // "DWN0": level 0 with flag 0x10 while it runs, level 1.0 on its last run; "BRK0" (frame
-    // 9) sets 0x400 and clears the count word, and marks the model.
-    const std::vector<Damage> down(g_seen.damage.begin() + 1, g_seen.damage.end());
-    const auto last_down = std::find(down.begin(), down.end(), Damage{1.0f, 0u, -1});
-    ASSERT_NE(last_down, down.end());
-    EXPECT_GE(last_down - down.begin(), 1);
-    for (auto it = down.begin(); it != last_down; ++it) EXPECT_EQ(*it, (Damage{0.0f, 0x10u, -1}));
-    EXPECT_NE(std::find(last_down, down.end(), Damage{-1.0f, 0x400u, 0}), down.end());
+    // 9) sets 0x400 and clears the state word, and marks the model.
+    const auto first_down = std::find_if(seen.begin(), seen.end(), [](const Damage& x) { return x.flags & 0x10u; });
+    ASSERT_NE(first_down, seen.end());
+    const auto last_down = std::find(first_down, seen.end(), Damage{1.0f, 0u, 1});
+    ASSERT_NE(last_down, seen.end());
+    EXPECT_GE(last_down - first_down, 1);
+    for (auto it = first_down; it != last_down; ++it) EXPECT_EQ(*it, (Damage{0.0f, 0x10u, 1}));
+    const auto broken = std::find(last_down, seen.end(), Damage{1.0f, 0x400u, 0});
+    EXPECT_NE(broken, seen.end());
+    for (auto it = seen.begin(); it != broken; ++it) EXPECT_EQ(it->count, 1);  // no other call clears it
     EXPECT_TRUE(m->flags & 0x200000u);
 }
 
@@ -288,9 +297,14 @@ TEST_F(Characters, BitWeaponOpensAndCloses) {
     constexpr OsoObjectId kBits = 4u << 20;
     const OsoObjectId ids[6] = {kBits, 0, kBits, 0, 0, 0}, none[6] = {};
     rob_props_set_objects(270, ids);
+    // Arms 378's first block names props row 270, the bits' part model.
+    ArmsTableImage arms;
+    arms.records.assign(ARMS_COUNT, arms_record_blank());
+    arms.alts.assign(ARMS_ALT_COUNT, arms_record_blank());
+    std::snprintf(arms.records[378].block_a, sizeof arms.records[378].block_a, "%s", rob_props_row(270)->name);
+    arms_table_install(arms);
     AutoSceneLinks l = autoscene_links();
     l.shown_arms = [](int, int slot) { return slot == 1 ? 378 : 1011; };
-    l.weapon_props = [](int arms) { return arms == 378 ? 270 : 0; };
     autoscene_set_links(l);
     AsScene s = as_scene(20);
     s.items.push_back(chara("ACE1_RBB", {as_event(2, 15, 2, {code("BND0")})}));

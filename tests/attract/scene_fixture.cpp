@@ -11,6 +11,7 @@
 #include "core/frametiming.h"
 #include "core/gameflow.h"
 #include "hud/feed.h"
+#include "effect/efc_scene.h"
 #include "effect/effect.h"
 
 SceneCounters g_scene;
@@ -66,6 +67,13 @@ AsItem as_camera_item(int id) {
     return it;
 }
 
+std::vector<int> scene_effect_ids() {
+    std::vector<int> ids;
+    for (int i = 0; i < effect_count(); ++i)
+        if (auto* e = dynamic_cast<EfcAs*>(effect_listed(i))) ids.push_back(e->args.emitter);
+    return ids;
+}
+
 void SceneTest::SetUp() {
     g_scene = SceneCounters{};
     char tmpl[] = "/tmp/qvd-attract-XXXXXX";
@@ -76,12 +84,7 @@ void SceneTest::SetUp() {
     hud_set_overlay_opacity(1.0f);
     mtx_init();
     task_system_init();
-    AutoSceneLinks l;
-    l.spawn_effect = [](const EfcAsArgs& a) -> EffectRef {
-        g_scene.effect_ids.push_back(a.effect_id);
-        return EffectRef(++g_scene.spawned);
-    };
-    autoscene_set_links(l);
+    autoscene_set_links({});
     // Count the part routines of every group.
     for (int g = 0; g < AUTOSCENE_PART_GROUPS; ++g) autoscene_install_part_group(g, part_init, part_exec, nullptr, part_exit);
     autoscene_create_task();

@@ -1,6 +1,6 @@
 // A scene player on a virtual clock: scene files written with our writer into a fresh file
 // root as rom/as/<catalogue name>, the AutoScene task opened in a fresh task system, the
-// neighbour hooks counting what they are asked.
+// real effect manager, the part routines counting their calls.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -12,11 +12,13 @@
 #include "support/effect_probe.h"
 
 struct SceneCounters {
-    int spawned = 0;
-    std::vector<int> effect_ids;
     int part_init = 0, part_exec = 0, part_exit = 0;
 };
 extern SceneCounters g_scene;
+
+// The effect ids of every scene effect the effect manager lists (dead ones included), in
+// spawn order.
+std::vector<int> scene_effect_ids();
 
 AsEvent as_event(int frame, int kind, int value, std::vector<int32_t> args = {});
 AsEvent as_event_str(int frame, int kind, int value, const std::string& s, std::vector<int32_t> more = {});

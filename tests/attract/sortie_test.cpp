@@ -15,6 +15,7 @@
 #include "attract/as_work.h"
 #include "attract/autoscene.h"
 #include "attract/cutscene_ops.h"
+#include "attract/scene_fixture.h"
 #include "base/heap.h"
 #include "base/task.h"
 #include "core/frametiming.h"
@@ -46,18 +47,11 @@ protected:
         texts.clear();
         cutscene_switches_reset();
         game_flow().play_type = 1;
-        AutoSceneLinks al;
-        al.spawn_effect = [](const EfcAsArgs& a) -> EffectRef {
-            g_log.push_back("effect " + std::to_string(a.effect_id));
-            return 0;
-        };
-        autoscene_set_links(al);
     }
     void TearDown() override {
         if (w.part_block) mem_free(w.part_block);
         w.part_block = nullptr;
         cutscene_switches_reset();
-        autoscene_set_links(AutoSceneLinks());
         game_flow().play_type = 0;
     }
     std::vector<std::string> texts;  // the caption's text each time it changed
@@ -98,6 +92,12 @@ protected:
         return b;
     }
     int count(const std::string& s) const { return int(std::count(g_log.begin(), g_log.end(), s)); }
+    // Scene effects of id `id` spawned since the list's entry `from`.
+    static int effects_of(int id, size_t from = 0) {
+        const std::vector<int> ids = scene_effect_ids();
+        return from >= ids.size() ? 0 : int(std::count(ids.begin() + long(from), ids.end(), id));
+    }
+    ScopedEffects fx;  // the real effect manager
 };
 
 TEST(SortieRules, CaptionByBattle) {
@@ -118,7 +118,7 @@ TEST_F(Sortie, LinesAndSwitchesOfTheDefaultKind) {
     EXPECT_EQ(stem(b.text), line_text(2, 215));
     EXPECT_EQ(b.slot_state, 3);  // no layout: the caption runs through its states
     EXPECT_EQ(b.env_rows, 3);    // rows at 1, 71 and 111; the 126 rows do nothing
-    EXPECT_EQ(count("effect 938"), 1);
+    EXPECT_EQ(effects_of(938), 1);
     EXPECT_EQ(g_log.front(), "kind4 -800");
     EXPECT_EQ(count("levels 3 off"), 1);
     EXPECT_EQ(g_log.back(), "levels 0 on");
@@ -135,9 +135,10 @@ TEST_F(Sortie, EnvironmentRowsAndSwitchesByKind) {
         SCOPED_TRACE(c.kind);
         g_log.clear();
         texts.clear();
+        const size_t from = scene_effect_ids().size();
         const AsSortieBlock b = run(c.kind, 400);
         EXPECT_EQ(b.env_rows, c.rows);
-        EXPECT_EQ(count("effect 938") + count("effect 939"), c.effects);
+        EXPECT_EQ(effects_of(938, from) + effects_of(939, from), c.effects);
         if (c.first_switch) {
             EXPECT_EQ(count(c.first_switch), 1);
         }
