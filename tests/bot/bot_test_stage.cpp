@@ -6,11 +6,14 @@
 #include "core/battlesetup.h"
 #include "core/gameflow.h"
 #include "objective/aether.h"
+#include "objective/ctpt_data.h"
+#include "objective/objective_imports.h"
 #include "stage/stgobj.h"
 #include "support/test_points.h"
 
 namespace {
 std::vector<AetherPlacement> g_gates;
+int32_t (*g_clock_before)() = nullptr;  // the objectives' clock while the gates stand in for it
 
 // The field-object task alone (the other tasks stay).
 void close_task(int uid) {
@@ -24,6 +27,9 @@ void close_task(int uid) {
 void close_field_objects() {
     close_task(AETHER_TID);
     aether_set_links({});
+    if (!g_gates.empty()) ctpt_data_clear();
+    if (g_clock_before) objective_imports().clock_ms = g_clock_before;
+    g_clock_before = nullptr;
     g_gates.clear();
 }
 }  // namespace
@@ -61,12 +67,13 @@ void BotTestStage::install() {
         const uint8_t b[4] = {0, 0, 0, 10};
         std::memcpy(out, b, 4);
     };
-    l.battle_clock = [] { return int32_t(1000); };
-    l.placements = [](int, int* count) -> const AetherPlacement* {
-        *count = int(g_gates.size());
-        return g_gates.data();
-    };
     aether_set_links(l);
+    // The field objects' clock stands at 1000; the gates are stage 0's placements.
+    g_clock_before = objective_imports().clock_ms;
+    objective_imports().clock_ms = [] { return int32_t(1000); };
+    std::vector<CtptStageData> data(1);
+    data[0].aether = g_gates;
+    ctpt_data_install(data);
     // The field objects come with the field-object battles only.
     const int kind = battle_setup().rule.battle_kind;
     battle_setup().rule.battle_kind = 6;
