@@ -106,9 +106,6 @@ struct AetherLinks {
     void (*hud_notice)(int bit) = nullptr;   // 8..13
     void (*report_aether)(int value) = nullptr;  // this cabinet's player collected a coin
     void (*score_add_aether)(int player, int value) = nullptr;
-    // The field: a sphere moved from `from` to `to` meets something (contact and normal;
-    // the plant key of an installation it meets or -1).
-    bool (*sweep)(const Vec3& from, const Vec3& to, float radius, Vec3& contact, Vec3& normal, int32_t& handle) = nullptr;
     // While an eruption runs: the cut-scene parts' eruption view is asked for (unless
     // their guard holds it; null: no view).
     void (*eruption_view)() = nullptr;

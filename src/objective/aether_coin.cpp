@@ -15,6 +15,7 @@
 #include "objective/objective_internal.h"
 #include "objective/plant.h"
 #include "player/player.h"
+#include "stage/fldcol.h"
 
 using namespace objective_detail;
 
@@ -27,6 +28,25 @@ const AetherCoinType aether_coin_types[3] = {
 namespace {
 
 constexpr float kGravity = 0.0027240694f;
+
+// The field: a sphere moved from `from` to `to` meets the stage (its centre at the contact,
+// the surface normal, and the hit body's owner: an installation's key, else -1). The
+// field's sweep looks a radius beyond both ends; a contact past `to` is not reached this step.
+bool field_sweep(const Vec3& from, const Vec3& to, float radius, Vec3& contact, Vec3& normal, int32_t& handle) {
+    FldColQuery q;
+    fldcol_query_init(q);
+    Vec3 out;
+    if (!fldcol_swept_sphere_query(q, from, to, radius, out)) return false;
+    const Vec3 travel = vec3_sub(to, from);
+    if (vec3_dot(vec3_sub(out, from), travel) > vec3_dot(travel, travel) + 1e-6f) return false;
+    Vec3 n;
+    if (!fldcol_hit_normal(n, q)) n = {0, 1, 0};
+    contact = out;
+    normal = n;
+    const uint32_t owner = fldcol_query_hit_owner(q);
+    handle = owner == 0xFFFFFFFFu ? -1 : int32_t(owner);
+    return true;
+}
 constexpr float kPi = 3.14159265f;
 
 float uniform(float a, float b) { return a + (b - a) * float(game_rand()) / 32767.0f; }
@@ -155,8 +175,7 @@ public:
             const Vec3 cand{pos.x + d.x * len, pos.y + d.y * len, pos.z + d.z * len};
             Vec3 contact, n;
             int32_t handle = -1;
-            const AetherLinks& l = aether_links();
-            if (l.sweep && l.sweep(pos, cand, type->size, contact, n, handle)) {
+            if (field_sweep(pos, cand, type->size, contact, n, handle)) {
                 const float slope = std::acos(std::clamp(n.y, -1.0f, 1.0f));
                 if (!(flags & 2u)) {
                     flags |= 2u;

@@ -758,6 +758,10 @@ uint32_t fldcol_query_hit_id(const FldColQuery& q) {
     return (q.hit_body->handle << 16) | uint16_t(q.hit_poly);
 }
 
+uint32_t fldcol_query_hit_owner(const FldColQuery& q) {
+    return q.hit && q.hit_body ? q.hit_body->owner : 0xFFFFFFFFu;
+}
+
 uint32_t fldcol_last_hit_id() { return fldcol_query_hit_id(g_default); }
 
 int fldcol_hit_normal(Vec3& out, const FldColQuery& q) {

@@ -127,6 +127,8 @@ int fldcol_body_sphere_touch(FldColQuery& q, uint32_t handle, const Vec3& centre
 // Hits.
 uint32_t fldcol_last_hit_id();
 uint32_t fldcol_query_hit_id(const FldColQuery& q);
+// The owner of the body a query hit (0xFFFFFFFF: none, or no hit).
+uint32_t fldcol_query_hit_owner(const FldColQuery& q);
 int fldcol_hit_normal(Vec3& out, const FldColQuery& q);
 int fldcol_hit_angles(const FldColQuery& q, Vec3& out);
 int fldcol_hit_plane(const FldColQuery& q, float out[4]);

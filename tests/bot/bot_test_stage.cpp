@@ -6,11 +6,14 @@
 #include "core/battlesetup.h"
 #include "core/gameflow.h"
 #include "objective/aether.h"
+#include "objective/ctpt_data.h"
+#include "objective/objective_imports.h"
 #include "stage/stgobj.h"
 #include "support/test_points.h"
 
 namespace {
 std::vector<AetherPlacement> g_gates;
+int32_t (*g_clock_before)() = nullptr;  // the objectives' clock while the gates stand in for it
 
 // The field-object task alone (the other tasks stay).
 void close_task(int uid) {
@@ -24,6 +27,8 @@ void close_task(int uid) {
 void close_field_objects() {
     close_task(AETHER_TID);
     aether_set_links({});
+    if (g_clock_before) objective_imports().clock_ms = g_clock_before;
+    g_clock_before = nullptr;
     g_gates.clear();
 }
 }  // namespace
@@ -62,6 +67,9 @@ void BotTestStage::install() {
         std::memcpy(out, b, 4);
     };
     aether_set_links(l);
+    // The field objects' clock stands at 1000.
+    g_clock_before = objective_imports().clock_ms;
+    objective_imports().clock_ms = [] { return int32_t(1000); };
     // The field objects come with the field-object battles only.
     const int kind = battle_setup().rule.battle_kind;
     battle_setup().rule.battle_kind = 6;

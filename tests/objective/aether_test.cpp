@@ -6,11 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <stdlib.h>
+
+#include "base/dbhd.h"
+#include "base/file.h"
 #include "core/battlesetup.h"
 #include "core/gameforms.h"
 #include "core/gamerule.h"
@@ -31,6 +37,8 @@
 #include "objective_fixture.h"
 #include "objective/objective_imports.h"
 #include "render/shockwave.h"
+#include "stage/fldcol.h"
+#include "stage/fldcol_write.h"
 #include "stage/stgobj.h"
 #include "stage/stage_imports.h"
 #include "support/scoped_imports.h"
@@ -514,35 +522,68 @@ TEST_F(Aether, TheGatesInsideLoopFollowsAPlayerCarryingAether) {
     battle_hud_work().flags = 0;
 }
 
+// The stage's collision written by our own writer: a floor at y 0 and an installation's
+// roof (a slab 0.5 high around (10, 10)), each its own body.
+struct CoinField {
+    std::string dir;
+    std::filesystem::path old_cwd;
+    uint32_t floor = 0, roof = 0;
+    explicit CoinField(uint32_t roof_owner) {
+        char tmpl[] = "/tmp/qvd_aether_XXXXXX";
+        dir = mkdtemp(tmpl);
+        old_cwd = std::filesystem::current_path();
+        std::filesystem::current_path(dir);
+        fs_init(dir.c_str(), (dir + "/extend").c_str());
+        std::vector<FldWriteMesh> meshes;
+        std::string err;
+        EXPECT_TRUE(fldcol_parse_text("part coin_floor 16\nground -40 -40 40 40 0 4\n"
+                                      "part coin_roof 16\nbox 6 0 6 14 0.5 14\n",
+                                      meshes, err))
+            << err;
+        write("rom/fld/fld_test.bin", fldcol_write_file(meshes));
+        DbhdEntries names;
+        for (size_t i = 0; i < meshes.size(); ++i) names.emplace_back(meshes[i].name, int32_t(2u << 16 | uint32_t(i)));
+        write("rom/fld/flddb.bin", dbhd_write_hashed(names, 2));
+        fldcol_init();
+        floor = fldcol_body_create_part(2, 0, 0xFFFFFFFFu);
+        roof = fldcol_body_create_part(2, 1, roof_owner);
+        EXPECT_NE(floor, 0u);
+        EXPECT_NE(roof, 0u);
+    }
+    ~CoinField() {
+        fldcol_shutdown();
+        std::filesystem::current_path(old_cwd);
+        std::filesystem::remove_all(dir);
+    }
+    void write(const std::string& rel, const std::vector<uint8_t>& b) {
+        const std::filesystem::path p = dir + "/opt/" + rel;
+        std::filesystem::create_directories(p.parent_path());
+        std::ofstream out(p, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+    }
+};
+
 TEST_F(Aether, ACoinRidesTheInstallationItLandedOn) {
     plant_task_open();
     ASSERT_TRUE(plant_task_live());
-    static int32_t plant;
-    plant = plant_set(4, 1, 0, 0, false);
+    const int32_t plant = plant_set(4, 1, 0, 0, false);
     PlantRecord* p = plant_find(plant);
     ASSERT_NE(p, nullptr);
     p->pos = {10, 0, 10};
-    AetherLinks l = aether_links();
-    // The field: everything below y = 0.5 is the installation's roof.
-    l.sweep = [](const Vec3&, const Vec3& to, float, Vec3& contact, Vec3& normal, int32_t& handle) {
-        if (to.y > 0.5f) return false;
-        contact = {to.x, 0.5f, to.z};
-        normal = {0, 1, 0};
-        handle = plant;
-        return true;
-    };
-    aether_set_links(l);
+    CoinField field{uint32_t(plant)};
     aether_task_open();
     AetherManager* m = aether_manager();
     ASSERT_NE(m, nullptr);
     NetForm_AetherCoin f = coin_form(9, 0, {10, 3, 10});
     AetherObj* coin = aether_coin_create(9, *m, f);
     ASSERT_NE(coin, nullptr);
-    for (int i = 0; i < 200 && !coin->is_landed(); ++i) coin->update(g_now += 16);
+    for (int i = 0; i < 400 && !coin->is_landed(); ++i) coin->update(g_now += 16);
     ASSERT_TRUE(coin->is_landed());
     EXPECT_EQ(coin->get_attached_handle(), plant);
     Vec3 before;
     coin->get_position(before);
+    EXPECT_GT(before.y, 0.5f);  // on the roof, not through it
+    EXPECT_LT(before.y, 0.5f + 2.0f);
     p->pos = {14, 2, 10};  // the installation moves: the coin rides along
     coin->update(g_now += 16);
     Vec3 after;
@@ -552,20 +593,22 @@ TEST_F(Aether, ACoinRidesTheInstallationItLandedOn) {
     // Its destruction sends the coin away.
     aether_coins_drop_attached(*m, plant);
     EXPECT_FALSE(coin->is_active());
-    // A coin landing on anything but an installation rests on nothing.
-    l.sweep = [](const Vec3&, const Vec3& to, float, Vec3& contact, Vec3& normal, int32_t& handle) {
-        if (to.y > 0.5f) return false;
-        contact = {to.x, 0.5f, to.z};
-        normal = {0, 1, 0};
-        handle = int32_t(0x10000005);
-        return true;
-    };
-    aether_set_links(l);
-    AetherObj* other = aether_coin_create(10, *m, coin_form(10, 0, {0, 3, 0}));
+    // A coin dropped on the floor lands there, stops and rests on nothing.
+    AetherObj* other = aether_coin_create(10, *m, coin_form(10, 0, {-20, 3, -20}));
     ASSERT_NE(other, nullptr);
-    for (int i = 0; i < 200 && !other->is_landed(); ++i) other->update(g_now += 16);
+    for (int i = 0; i < 400 && !other->is_landed(); ++i) other->update(g_now += 16);
     ASSERT_TRUE(other->is_landed());
     EXPECT_EQ(other->get_attached_handle(), -1);
+    Vec3 rest;
+    other->get_position(rest);
+    EXPECT_GE(rest.y, 0.0f);  // never below the floor
+    EXPECT_LT(rest.y, 2.0f);
+    for (int i = 0; i < 60; ++i) other->update(g_now += 16);
+    Vec3 later;
+    other->get_position(later);
+    EXPECT_NEAR(later.x, rest.x, 1e-5f);
+    EXPECT_NEAR(later.y, rest.y, 1e-5f);
+    EXPECT_NEAR(later.z, rest.z, 1e-5f);
 }
 
 TEST_F(Aether, ALateJoinerTakesTheCurrentGateEventFromTheSituation) {

@@ -227,7 +227,10 @@ TEST_F(CtptQuery, DistancesAndCoresByBattleKind) {
         if (c.boss) {
             ene_boss_create_and_setup(BossSetup{});
             ASSERT_NE(ene_boss(), nullptr);
-            delete ene_boss()->motion;  // the set-up's own motion gives way to one that stands still
+            if (ene_boss()->motion) {  // the set-up's own motion gives way to the still one
+                ene_boss()->motion->release();
+                delete ene_boss()->motion;
+            }
             ene_boss()->motion = new StillBoss();
             mat_identity(ene_boss()->motion->pose);
             mat_translate(ene_boss()->motion->pose, 0, 50, 150);
