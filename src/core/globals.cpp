@@ -2,30 +2,41 @@
 
 namespace globals {
 
-std::string& file_root(int i) {
-    static std::string roots[FILE_ROOT_COUNT] = {"opt", "patch", "extend", "local"};
-    if (i < 0 || i >= FILE_ROOT_COUNT) i = FILE_ROOT_COUNT - 1;
-    return roots[i];
-}
-std::string& data_root() { static std::string s = "."; return s; }
-std::string& ram_folder() { static std::string s = "./ram"; return s; }
-std::string& work_folder() { static std::string s = "."; return s; }
-std::string& extend_root() { static std::string s = "."; return s; }
-std::string& log_folder() { static std::string s = "dbg"; return s; }
-std::string& extend_image_name() { static std::string s = std::string("KTRX") + ".extend"; return s; }
-std::string& extend_image_complete() { static std::string s = extend_image_name() + ".complete"; return s; }
+namespace {
 
-void reset() {
-    const char* const roots[FILE_ROOT_COUNT] = {"opt", "patch", "extend", "local"};
-    for (int i = 0; i < FILE_ROOT_COUNT; ++i) file_root(i) = roots[i];
-    data_root() = ".";
-    ram_folder() = "./ram";
-    work_folder() = ".";
-    extend_root() = ".";
-    log_folder() = "dbg";
-    extend_image_name() = std::string("KTRX") + ".extend";
-    extend_image_complete() = extend_image_name() + ".complete";
+// The start-up values in one place: the accessors hand out its members, the reset puts a
+// fresh one back.
+struct Values {
+    std::string roots[FILE_ROOT_COUNT] = {"opt", "patch", "extend", "local"};
+    std::string data_root = ".";
+    std::string ram_folder = "./ram";
+    std::string work_folder = ".";
+    std::string extend_root = ".";
+    std::string log_folder = "dbg";
+    std::string extend_image_name = std::string("KTRX") + ".extend";
+    std::string extend_image_complete = extend_image_name + ".complete";
+};
+
+Values& values() {
+    static Values v;
+    return v;
 }
+
+}  // namespace
+
+std::string& file_root(int i) {
+    if (i < 0 || i >= FILE_ROOT_COUNT) i = FILE_ROOT_COUNT - 1;
+    return values().roots[i];
+}
+std::string& data_root() { return values().data_root; }
+std::string& ram_folder() { return values().ram_folder; }
+std::string& work_folder() { return values().work_folder; }
+std::string& extend_root() { return values().extend_root; }
+std::string& log_folder() { return values().log_folder; }
+std::string& extend_image_name() { return values().extend_image_name; }
+std::string& extend_image_complete() { return values().extend_image_complete; }
+
+void reset() { values() = Values{}; }
 
 const char* debug_view_label(int i) {
     static const char* const labels[2] = {"http:[upload]", "tstr:[matching]"};
