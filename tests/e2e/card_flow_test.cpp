@@ -236,16 +236,7 @@ TEST_F(CardFlow, TheTutorialOfferShowsItsButtonsAtTheirPlacesAndItsSkipGoesOn) {
     ASSERT_TRUE(start_title(registered_answer())) << title.output();
     ASSERT_TRUE(reader.start(card, {"--insert-at", "604800"})) << reader.output();
     const std::string d = p.dir();
-    ASSERT_TRUE(start_cabinet("0 wait-mode attract 300\n"
-                              "10 coin1 tap 4\n"
-                              "40 wait-mode entry-card-checked 240\n"
-                              "80 touch 208 400\n"       // "t_c_use"
-                              "84 release\n"
-                              "90 wait-mode entry-password 60\n" +
-                              type_pin(160, kPin) +
-                              "220 wait-mode entry-game-point 60\n"
-                              "320 touch 192 260\n"      // "t_circle_gp_btn_s"
-                              "324 release\n"
+    ASSERT_TRUE(start_cabinet(card_entry_script(kPin) +
                               "330 wait-mode tutorial 120\n"
                               "390 capture " + d + "/offer.ppm\n" +
                               touch_at(400, tut_art_button_x(2), tut_art_button_y()) +
@@ -301,16 +292,7 @@ TEST_F(CardFlow, TheSpecialMovieEntryOfACardCreditReachesTheStaffRoll) {
     const std::string d = p.dir();
     const MsArtRect sp = ms_art_px(ms_art_entry_rect(7));
     const int yes_x = int(110 * POPUP_ART_SX), yes_y = int((POPUP_ART_BUTTON_Y + 8) * POPUP_ART_SY);
-    ASSERT_TRUE(start_cabinet("0 wait-mode attract 300\n"
-                              "10 coin1 tap 4\n"
-                              "40 wait-mode entry-card-checked 240\n"
-                              "80 touch 208 400\n"       // "t_c_use"
-                              "84 release\n"
-                              "90 wait-mode entry-password 60\n" +
-                              type_pin(160, kPin) +
-                              "220 wait-mode entry-game-point 60\n"
-                              "320 touch 192 260\n"      // "t_circle_gp_btn_s"
-                              "324 release\n"
+    ASSERT_TRUE(start_cabinet(card_entry_script(kPin) +
                               "330 wait-mode select 240\n"
                               "460 capture " + d + "/select.ppm\n" +
                               touch_at(480, int(sp.x + sp.w / 2), int(sp.y + sp.h / 2)) +  // "t_btn_sp"
@@ -696,16 +678,7 @@ TEST_F(CardFlow, SoakACardCreditPlaysASoloBattleAndItsResultIsWrittenOntoTheCard
     ASSERT_TRUE(start_title(registered_answer(), 60)) << title.output();
     ASSERT_TRUE(reader.start(card, {"--insert-at", "604800"})) << reader.output();
     const std::string d = p.dir();
-    ASSERT_TRUE(start_cabinet("0 wait-mode attract 300\n"
-                              "10 coin1 tap 4\n"
-                              "40 wait-mode entry-card-checked 240\n"
-                              "80 touch 208 400\n"       // "t_c_use"
-                              "84 release\n"
-                              "90 wait-mode entry-password 60\n" +
-                              type_pin(160, kPin) +
-                              "220 wait-mode entry-game-point 60\n"
-                              "320 touch 192 260\n"      // "t_circle_gp_btn_s"
-                              "324 release\n"
+    ASSERT_TRUE(start_cabinet(card_entry_script(kPin) +
                               "330 wait-mode select 240\n" +
                               customise_script(d, 330) + solo_credit_script(d, 330 + kCustomiseScriptLength)));
     ASSERT_TRUE(p.wait_for_log("system mode 4 (attract)", 300000)) << p.output();

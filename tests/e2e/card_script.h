@@ -13,3 +13,7 @@ std::string touch_at(long frame, int x, int y);
 std::string touch_digit(long frame, char d);
 // The digits twelve frames apart, then the keypad's enter.
 std::string type_pin(long frame, const std::string& digits);
+// A card credit's entry up to the mode select's wait: the coin, the card checked, "use the
+// card", the PIN, the game points' smallest purchase (frames 0..324; the lines after go on
+// from 330).
+std::string card_entry_script(const std::string& pin);
