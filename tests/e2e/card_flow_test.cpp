@@ -174,19 +174,7 @@ TEST_F(CardFlow, ACardWithItsPinReachesTheModeSelect) {
     ASSERT_TRUE(start_title(registered_answer())) << title.output();
     ASSERT_TRUE(reader.start(card, {"--insert-at", "604800"})) << reader.output();
     const std::string d = p.dir();
-    ASSERT_TRUE(start_cabinet("0 wait-mode attract 300\n"
-                              "10 coin1 tap 4\n"
-                              "40 wait-mode entry-card-checked 240\n"
-                              "60 capture " + d + "/check.ppm\n"
-                              "80 touch 208 400\n"       // "t_c_use"
-                              "84 release\n"
-                              "90 wait-mode entry-password 60\n"
-                              "140 capture " + d + "/pin.ppm\n" +
-                              type_pin(160, kPin) +
-                              "220 wait-mode entry-game-point 60\n"
-                              "280 capture " + d + "/gp.ppm\n"
-                              "320 touch 192 260\n"      // "t_circle_gp_btn_s"
-                              "324 release\n"
+    ASSERT_TRUE(start_cabinet(card_entry_script(kPin, {d}) +
                               "330 wait-mode select 240\n"
                               "460 capture " + d + "/select.ppm\n"));
     ASSERT_TRUE(p.wait_for_log("system mode 4 (attract)", 300000)) << p.output();
@@ -367,17 +355,7 @@ TEST_F(CardFlow, TheGamePointsAndCustomiseScreensShowTheirWordsNamesAndPalette) 
     ASSERT_TRUE(reader.start(card, {"--insert-at", "604800"})) << reader.output();
     const std::string d = p.dir();
     auto at = [](long f) { return std::to_string(f); };
-    std::string s = "0 wait-mode attract 300\n"
-                    "10 coin1 tap 4\n"
-                    "40 wait-mode entry-card-checked 240\n"
-                    "80 touch 208 400\n"  // "t_c_use"
-                    "84 release\n"
-                    "90 wait-mode entry-password 60\n" +
-                    type_pin(160, kPin) +
-                    "220 wait-mode entry-game-point 60\n"
-                    "280 capture " + d + "/gp.ppm\n"
-                    "320 touch 192 260\n"  // "t_circle_gp_btn_s"
-                    "324 release\n"
+    std::string s = card_entry_script(kPin, {d}) +
                     "330 wait-mode select 240\n"
                     "430 touch 266 408\n"  // "t_m_custom"
                     "434 release\n"
@@ -870,17 +848,9 @@ TEST_F(CardFlow, SoakACardCreditBuysAndPaintsAPartAndTheBattleRobotWearsIt) {
     long end = 0;
     const std::string customise =
         customise_buy_paint_script(d, 330, cd_colour(start, 3) == 218 ? "t_color_A2" : "t_color_A1", &end);
-    ASSERT_TRUE(start_cabinet("0 wait-mode attract 300\n"
-                              "10 coin1 tap 4\n"
-                              "40 wait-mode entry-card-checked 240\n"
-                              "80 touch 208 400\n"       // "t_c_use"
-                              "84 release\n"
-                              "90 wait-mode entry-password 60\n" +
-                              type_pin(160, kPin) +
-                              "220 wait-mode entry-game-point 60\n"
-                              "320 touch 512 260\n"      // "t_circle_gp_btn_m": the part and the paint fee
-                              "324 release\n"
-                              "330 wait-mode select 240\n" +
+    CardEntryOptions medium;
+    medium.game_point_x = 512;  // "t_circle_gp_btn_m": the part and the paint fee
+    ASSERT_TRUE(start_cabinet(card_entry_script(kPin, medium) + "330 wait-mode select 240\n" +
                               customise + solo_credit_script(d, end)));
     ASSERT_TRUE(p.wait_for_log("system mode 4 (attract)", 300000)) << p.output();
     ASSERT_TRUE(reader.control("insert"));

@@ -44,13 +44,7 @@ std::string file_bytes(const std::string& path) {
 // The card credit: the card is written as the credit starts and again as it ends (the game
 // record), the bookkeeping as it ends; the mode select's end button ends it at once.
 std::string credit_script() {
-    return "0 wait-mode attract 300\n"
-           "10 coin1 tap 4\n"
-           "40 wait-mode entry-card-checked 240\n" +
-           touch_at(80, 208, 400) +  // "t_c_use"
-           "90 wait-mode entry-password 60\n" + type_pin(160, kPin) +
-           "220 wait-mode entry-game-point 60\n" + touch_at(320, 192, 260) +  // "t_circle_gp_btn_s"
-           "330 wait-mode select 240\n" + touch_at(440, 547, 444) +           // "t_m_end"
+    return card_entry_script(kPin) + "330 wait-mode select 240\n" + touch_at(440, 547, 444) +           // "t_m_end"
            touch_at(520, 352, 348) +                                          // the dialog's yes
            "530 wait-mode attract 240\n";
 }

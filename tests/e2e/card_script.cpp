@@ -55,15 +55,20 @@ std::string type_pin(long frame, const std::string& digits) {
     return s + touch_at(frame, entry_art_x(274), entry_art_y(160));  // enter
 }
 
-std::string card_entry_script(const std::string& pin) {
+std::string card_entry_script(const std::string& pin, const CardEntryOptions& options) {
+    const std::string& d = options.captures_dir;
+    auto capture = [&](long frame, const char* name) {
+        return d.empty() ? std::string() : std::to_string(frame) + " capture " + d + "/" + name + "\n";
+    };
     return std::string("0 wait-mode attract 300\n"
                        "10 coin1 tap 4\n"
-                       "40 wait-mode entry-card-checked 240\n"
-                       "80 touch 208 400\n"   // "t_c_use"
-                       "84 release\n"
-                       "90 wait-mode entry-password 60\n") +
-           type_pin(160, pin) +
-           "220 wait-mode entry-game-point 60\n"
-           "320 touch 192 260\n"   // "t_circle_gp_btn_s"
+                       "40 wait-mode entry-card-checked 240\n") +
+           capture(60, "check.ppm") +
+           "80 touch 208 400\n"   // "t_c_use"
+           "84 release\n"
+           "90 wait-mode entry-password 60\n" +
+           capture(140, "pin.ppm") + type_pin(160, pin) +
+           "220 wait-mode entry-game-point 60\n" + capture(280, "gp.ppm") +
+           "320 touch " + std::to_string(options.game_point_x) + " 260\n"   // a "t_circle_gp_btn_*"
            "324 release\n";
 }

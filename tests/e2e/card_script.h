@@ -13,7 +13,13 @@ std::string touch_at(long frame, int x, int y);
 std::string touch_digit(long frame, char d);
 // The digits twelve frames apart, then the keypad's enter.
 std::string type_pin(long frame, const std::string& digits);
+// What a card credit's entry may vary: with `captures_dir`, the card check, the PIN keypad
+// and the game points are captured (check.ppm at 60, pin.ppm at 140, gp.ppm at 280); the
+// game points' purchase touched (the smallest, "t_circle_gp_btn_s", unless told).
+struct CardEntryOptions {
+    std::string captures_dir;
+    int game_point_x = 192;
+};
 // A card credit's entry up to the mode select's wait: the coin, the card checked, "use the
-// card", the PIN, the game points' smallest purchase (frames 0..324; the lines after go on
-// from 330).
-std::string card_entry_script(const std::string& pin);
+// card", the PIN, the game points' purchase (frames 0..324; the lines after go on from 330).
+std::string card_entry_script(const std::string& pin, const CardEntryOptions& options = {});

@@ -25,6 +25,7 @@
 #include "card/genparam_backup.h"
 #include "card/servparam.h"
 #include "core/genparam.h"
+#include "e2e/card_script.h"
 #include "e2e/program.h"
 #include "e2e/solo_credit.h"
 #include "kulib/kulib.h"
@@ -104,22 +105,7 @@ std::string touch(long frame, const MsArtRect& r) {
 }
 
 // The demo card's check, "use the card", its PIN (0472) and the game points.
-std::string entry_script() {
-    return "0 wait-mode attract 300\n"
-           "10 coin1 tap 4\n"
-           "40 wait-mode entry-card-checked 240\n"
-           "80 touch 208 400\n"  // "t_c_use"
-           "84 release\n"
-           "90 wait-mode entry-password 60\n"
-           "160 touch 403 440\n164 release\n"  // 0
-           "172 touch 256 296\n176 release\n"  // 4
-           "184 touch 256 224\n188 release\n"  // 7
-           "196 touch 403 368\n200 release\n"  // 2
-           "208 touch 876 320\n212 release\n"  // enter
-           "220 wait-mode entry-game-point 60\n"
-           "320 touch 192 260\n"  // the game points the coins bought
-           "324 release\n";
-}
+std::string entry_script() { return card_entry_script("0472"); }
 
 // On to the mode select; the co-operative entry, its information page captured, and its join.
 std::string coop_script(const std::string& d) {

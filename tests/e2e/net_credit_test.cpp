@@ -51,16 +51,7 @@ constexpr const char* kPin = "0472";  // the stand-in title server's PIN of ever
 // or 1), the team selection's choice of it; with start_lobby, the lobby's start pressed and
 // confirmed.
 std::string networked_credit_script(const std::string& dir, bool card, int team = -1, bool start_lobby = false) {
-    std::string s = card ? "0 wait-mode attract 300\n"
-                           "10 coin1 tap 4\n"
-                           "40 wait-mode entry-card-checked 240\n"
-                           "80 touch 208 400\n"   // "t_c_use"
-                           "84 release\n"
-                           "90 wait-mode entry-password 60\n" +
-                               type_pin(160, kPin) +
-                               "220 wait-mode entry-game-point 60\n"
-                               "320 touch 192 260\n"   // "t_circle_gp_btn_s"
-                               "324 release\n"
+    std::string s = card ? card_entry_script(kPin) +
                                "330 wait-mode tutorial 120\n"
                                "390 capture " + dir + "/tutorial_offer.ppm\n"
                                "400 touch " + std::to_string(tut_art_button_x(2)) + " " + std::to_string(tut_art_button_y()) +

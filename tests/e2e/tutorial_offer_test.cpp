@@ -86,17 +86,7 @@ TEST_F(TutorialOffer, APricedTutorialAsksFirstAndItsNoGoesBackToTheOffer) {
     ASSERT_TRUE(start_title()) << title.output();
     ASSERT_TRUE(reader.start(card, {"--insert-at", "604800"})) << reader.output();
     const std::string d = p.dir();
-    ASSERT_TRUE(start_cabinet("0 wait-mode attract 300\n"
-                              "10 coin1 tap 4\n"
-                              "40 wait-mode entry-card-checked 240\n"
-                              "80 touch 208 400\n"  // the card check's "use"
-                              "84 release\n"
-                              "90 wait-mode entry-password 60\n" +
-                              type_pin(160, kPin) +
-                              "220 wait-mode entry-game-point 60\n"
-                              "320 touch 192 260\n"  // a game-point size
-                              "324 release\n"
-                              "330 wait-mode tutorial 120\n" +
+    ASSERT_TRUE(start_cabinet(card_entry_script(kPin) + "330 wait-mode tutorial 120\n" +
                               touch_at(400, tut_art_button_x(0), tut_art_button_y()) +  // basic controls
                               "460 capture " + d + "/confirm.ppm\n" +
                               touch_at(470, kNoX, kAnswerY) +
