@@ -1,5 +1,5 @@
-// The behaviour library's world links served by the modules that hold the data, and the
-// robot values of a bot's self state read from its movement controller.
+// The behaviour library's stage facts (bot/behave/bot_world.h) served by the modules that hold
+// the data, and the robot values of a bot's self state read from its movement controller.
 #include "bot/bot_world_real.h"
 
 #include <cmath>

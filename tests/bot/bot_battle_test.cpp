@@ -18,6 +18,7 @@
 #include "bot/behave/bot_behave.h"
 #include "bot/behave/bot_move.h"
 #include "bot/behave/bot_world.h"
+#include "bot/bot_navi_setup.h"
 #include "bot/bot_team.h"
 #include "bot/bot_work.h"
 #include "bot/navi/navi.h"
@@ -85,6 +86,7 @@ protected:
         stage.points[0].radius = 10;   // the point in the middle, nobody's yet
         stage.install();
         bot_team_data_reset();
+        bot_navi_setup_on(nullptr);   // no navigation set-up of an earlier battle
         std::ifstream in(std::string(QVD_BINARY_DIR) + "/rom/bot/navi_mesh_jav.nav", std::ios::binary);
         const std::vector<uint8_t> img{std::istreambuf_iterator<char>(in), {}};
         std::string why;

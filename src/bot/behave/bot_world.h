@@ -117,9 +117,10 @@ bool bot_world_enemy_request_active(int point);
 // The vehicle seat a player sits in; false without a vehicle manager (with one and no seat:
 // true with the seat unused).
 bool bot_world_vehicle_seat(int player, BotVehicleSeat* out);
-// The obstacle probes of the moving bots: a sphere swept against the dynamic bodies (the
-// player's own excluded) with what it hit; the same against the static stage geometry; the
-// stage unit a short line meets (-1 none) and whether it runs.
+// The obstacle probes of the moving bots: a sphere swept against the collision world's meshes
+// (the player's own bodies excluded) with what it hit; the same against the field collision;
+// the stage unit a short line meets (-1 none) and whether it runs. The ground probe is
+// bot/bot_stage.h's.
 bool bot_world_probe(const float from[3], const float to[3], float radius, int player, BotProbeHit* out);
 bool bot_world_static_probe(const float from[3], const float to[3], float radius);
 int32_t bot_world_unit_probe(const float from[3], const float to[3], bool* active);
@@ -134,8 +135,8 @@ bool bot_world_sight_line_blocked(const float from[3], const float to[3]);
 bool bot_world_ground_height(const float p[3], float* out);
 
 // Stand-ins a test puts in place of the answers above where no small real fixture gives them
-// yet (the knowledge scans' object families, the ordinary stage units, the gas units, the
-// vehicle seats, the obstacle probes). Every entry is null in the running program: a null
+// yet (the knowledge scans' object families, the ordinary stage units, the free point's line,
+// the gas units, the vehicle seats, the obstacle probes). Every entry is null in the running program: a null
 // entry answers from the owner.
 struct BotWorldLinks {
     bool (*object)(int family, int32_t key, BotObjectInfo* out) = nullptr;
