@@ -602,7 +602,6 @@ bool bot_world_boss_position(float out[3]) {
 // The free point's line (mode 16) and the sighting's (mode 8) over the enemy bodies and the
 // object kinds each names.
 bool bot_world_line_blocked(const float a[3], const float b[3]) {
-    if (g_links.line_blocked) return g_links.line_blocked(a, b);
     return body_line(a, b, 0x10, enemy_body_mask() | 0xCAu);
 }
 bool bot_world_sight_line_blocked(const float a[3], const float b[3]) {

@@ -135,8 +135,8 @@ bool bot_world_sight_line_blocked(const float from[3], const float to[3]);
 bool bot_world_ground_height(const float p[3], float* out);
 
 // Stand-ins a test puts in place of the answers above where no small real fixture gives them
-// yet (the knowledge scans' object families, the ordinary stage units, the free point's line,
-// the gas units, the vehicle seats, the obstacle probes). Every entry is null in the running program: a null
+// yet (the knowledge scans' object families, the ordinary stage units, the gas units, the
+// vehicle seats, the obstacle probes). Every entry is null in the running program: a null
 // entry answers from the owner.
 struct BotWorldLinks {
     bool (*object)(int family, int32_t key, BotObjectInfo* out) = nullptr;
@@ -144,7 +144,6 @@ struct BotWorldLinks {
     int32_t (*source_key)(int family, int index) = nullptr;
     int (*unit_count)() = nullptr;
     bool (*unit)(int index, BotUnitInfo* out) = nullptr;
-    bool (*line_blocked)(const float from[3], const float to[3]) = nullptr;
     int (*gas_count)() = nullptr;
     bool (*gas_active)(int unit) = nullptr;
     bool (*gas_contains)(int unit, const float centre[3], float radius) = nullptr;
