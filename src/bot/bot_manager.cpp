@@ -168,6 +168,8 @@ void bot_manager_set_flags(uint32_t set, uint32_t clear) { g_mgr.flags = (g_mgr.
 int32_t bot_team_program(int team) { return team == 0 || team == 1 ? g_mgr.team_program[team] : 0; }
 
 BotWork* bot_work_take_free() {
+    // Only the running bot task gives records out: its end is what frees what they build.
+    if (!active()) return nullptr;
     for (BotWork& b : g_pool)
         if (!(b.flags & BOT_ASSIGNED)) return &b;
     return nullptr;

@@ -35,6 +35,7 @@ BotNaviSet* bot_navi_data_edit(int row);     // the navigation set-up and upkeep
 void bot_manager_set_flags(uint32_t set, uint32_t clear);
 int32_t bot_team_program(int team);
 
+// A free record of the running bot task; null when none is free or the task is closed.
 BotWork* bot_work_take_free();
 void bot_work_assign(int player, int level, BotWork* work);
 // The player code's release of a place: the record is free again, what it built is kept.

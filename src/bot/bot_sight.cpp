@@ -56,10 +56,9 @@ void base_presence(BotWork* w, int t, int u) {
         v[BV_STAY_AT_FRIEND_BASE].value = area == t;
         v[BV_STAY_AT_ENEMY_BASE].value = me && (me->flags & BPE_LOCK_ENEMY) ? 1 : 0;
     } else {
-        // The boss's position from the world links; without a boss, the origin.
+        // The main boss's position; without a boss, the origin.
         float boss[3] = {};
-        const BotWorldLinks& W = bot_world_links();
-        if (!W.boss_position || !W.boss_position(boss)) boss[0] = boss[1] = boss[2] = 0.0f;
+        if (!bot_world_boss_position(boss)) boss[0] = boss[1] = boss[2] = 0.0f;
         const float d2 = botc::dist2_xz(w->self.position, boss);
         const bool was = v[BV_STAY_AT_FRIEND_BASE].value != 0;
         v[BV_STAY_AT_FRIEND_BASE].value = d2 <= (was ? 62500.0f : 40000.0f);

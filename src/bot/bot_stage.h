@@ -4,8 +4,8 @@
 // communication messages, the detectors and gates (the stage information and the
 // field-object task), the players' score words and the repair pods' points. Each answers
 // "nothing there" while its owner is not running (no points, no clock limit). The ground
-// probe, the danger sight line and the co-operative enemies below are read through the behaviour library's world
-// links (bot/behave/bot_world.h).
+// probe, the danger sight line and the co-operative enemies below are served with the
+// behaviour library's stage facts (bot/bot_world_real.cpp).
 #pragma once
 #include <cstdint>
 
@@ -48,21 +48,21 @@ int bot_base_area_team(int player);
 // The stage reports the team's base under attack (a live base object of the team stands).
 bool bot_base_under_attack(int team);
 float bot_time_left();                      // seconds; 9999 without a battle clock
-// The ground a ray straight down from the point meets (through the world links, bot_world.cpp):
-// its triangle's attribute bits and material; false when it meets none or no probe is set.
+// The ground straight down from the point (the field collision's, or a body's above it): its
+// triangle's attribute bits and material; false when it meets none or no collision world is
+// attached.
 bool bot_ground_probe(const float from[3], BotGroundHit* out);
-// Whether the probe can answer at all (one is set and a collision world is loaded): without
-// it the ground is unknown rather than missing.
+// Whether the probe can answer at all (a collision world is attached): without it the ground
+// is unknown rather than missing.
 bool bot_ground_probe_ready();
 // A bot's message of a kind to a player: the bots simulated here hear it and it is sent.
 void bot_send_comm(int from, int to, int kind);
-// The co-operative enemies (through the behaviour library's world links, bot_world.cpp):
-// false without an enemy manager; the locked enemy's record state, -1 none; the HUD's order flag.
+// The co-operative enemies of the enemy manager:
+// false without an active enemy manager; the locked enemy's record state, -1 none; the HUD's order flag.
 bool bot_coop_enemy(BotCoopEnemy* out);
 int bot_coop_target_group_state(int player);
 bool bot_coop_order_flag();
-// Whether a dynamic body blocks the line from player `from`'s held arms to player `to`'s eye
-// (through the world links).
+// Whether a dynamic body blocks the line from player `from`'s held arms to player `to`'s eye.
 bool bot_sight_blocked(int from, int to);
 // Detectors of the field equipment (the recon facilities) and the gates (the stage's list of
 // capturable points).

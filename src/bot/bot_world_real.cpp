@@ -1,5 +1,5 @@
-// The behaviour library's world links served by the modules that hold the data, and the
-// robot values of a bot's self state read from its movement controller.
+// The behaviour library's stage facts (bot/behave/bot_world.h) served by the modules that hold
+// the data, and the robot values of a bot's self state read from its movement controller.
 #include "bot/bot_world_real.h"
 
 #include <cmath>
@@ -7,6 +7,7 @@
 
 #include "arms/arms.h"
 #include "arms/armstable.h"
+#include "base/mat.h"
 #include "base/objhandle.h"
 #include "bot/behave/bot_behave.h"
 #include "bot/behave/bot_world.h"
@@ -19,6 +20,7 @@
 #include "enemy/boss/ene_boss_parts.h"
 #include "enemy/ene_event.h"
 #include "enemy/ene_id.h"
+#include "enemy/ene_manager.h"
 #include "enemy/ene_record.h"
 #include "enemy/object/ene_obj.h"
 #include "enemy/zako/zako.h"
@@ -41,6 +43,7 @@
 #include "objective/stage_info.h"
 #include "stage/colworld.h"
 #include "stage/fldcol.h"
+#include "stage/scnev.h"
 #include "stage/stgobj.h"
 
 namespace {
@@ -198,7 +201,6 @@ bool ground_height(const float from[3], float* out) {
 
 // The enemy side's objects by enemy id: enemy objects (live in state 1; flag bit 7 once
 // they have appeared) and zako units (live in states 1 and 2).
-bool (*g_object_before)(int, int32_t, BotObjectInfo*) = nullptr;
 
 bool enemy_object(int32_t id, BotObjectInfo* out) {
     const EneObj* o = ene_find_object(ene_obj_list(), id);
@@ -384,6 +386,22 @@ bool machine_object(int32_t key, BotObjectInfo* out) {
     return true;
 }
 
+// A marker by key: its class as the kind, present while the field equipment shows it.
+bool marker_object(int32_t key, BotObjectInfo* out) {
+    MarkerRef r = nullptr;
+    if (!marker_find(r, uint32_t(key))) return false;
+    if (!out) return true;
+    *out = BotObjectInfo{};
+    out->position[0] = r->pos.x, out->position[1] = r->pos.y, out->position[2] = r->pos.z;
+    out->team = r->team;
+    out->life_ratio = r->vital_max > 0 ? r->vital / r->vital_max : 0.0f;
+    out->kind = marker_get_class(r);
+    out->state = r->state;
+    out->active = (r->flags & MKF_PRESENT) != 0;
+    out->in_use = true;
+    return true;
+}
+
 bool world_object(int family, int32_t key, BotObjectInfo* out) {
     if (family == BOT_OBJ_PLANT) return plant_object(key, out);
     if (family == BOT_OBJ_ENEMY) return enemy_object(key, out);
@@ -394,7 +412,8 @@ bool world_object(int family, int32_t key, BotObjectInfo* out) {
     if (family == BOT_OBJ_ITEM) return item_object(key, out);
     if (family == BOT_OBJ_HAPPENING) return happening_object(key, out);
     if (family == BOT_OBJ_MACHINE) return machine_object(key, out);
-    return g_object_before && g_object_before(family, key, out);
+    if (family == BOT_OBJ_MARKER) return marker_object(key, out);
+    return false;
 }
 
 // The keys a knowledge scan walks for the families held outside the enemy side: items,
@@ -493,22 +512,6 @@ bool stage_unit(int index, BotUnitInfo* out) {
     return true;
 }
 
-// A sphere swept between two points against the field collision and the dynamic bodies'
-// shot shapes, the player's own bodies passed.
-bool sweep(const float a[3], const float b[3], float radius, int player) {
-    const Vec3 from{a[0], a[1], a[2]}, to{b[0], b[1], b[2]};
-    const float r = std::isfinite(radius) && radius > 0.0f ? radius : 0.0f;
-    FldColQuery q;
-    fldcol_query_init(q);
-    Vec3 hit{};
-    if (fldcol_swept_sphere_query(q, from, to, r, hit)) return true;
-    if (!colworld()) return false;
-    colquery_set_default_flags(0x10, 0);
-    colquery_set_ignore_list(nullptr);
-    if (player >= 0 && player < 24) colquery_set_ignore(obj_handle_make(OBJ_KIND_PLAYER, uint32_t(player)), 0);
-    return colquery_swept_sphere(ColSegment{from, r, to}, &hit) != 0;
-}
-
 bool vehicle_seat(int player, BotVehicleSeat* out) {
     if (!out || !vehicle_manager()) return false;
     *out = BotVehicleSeat{};
@@ -553,50 +556,249 @@ bool bot_team_stage_entry(int team, float out[3]) {
     return true;
 }
 
-static bool sight_blocked(int from, int to);
-
-void bot_world_fill_providers(BotWorldLinks& l) {
-    l.enemy_request_active = [](int point) { return point >= 0 && ene_list_has_active_key(point); };
-    l.fire_line_blocked = fire_line_blocked;
-    l.vehicle_seat = vehicle_seat;
-    l.lower_onto_bodies = lower_onto_bodies;
-    l.sweep = sweep;
-    l.unit_count = [] { return stgobj_unit_count(); };
-    l.unit = stage_unit;
-    l.stage_point = [](int index, float out[3]) {
-        Vec3 a;
-        if (!stgobj_get_point(index, &a, nullptr) || !finite3(a)) return false;
-        out[0] = a.x, out[1] = a.y, out[2] = a.z;
-        return true;
-    };
-    l.move_speed = move_speed;
-    // Gates by their index in the gate list.
-    l.gate_key_count = gate_total;
-    l.gate_key = [](int index) { return index >= 0 && index < gate_total() ? int32_t(index) : int32_t(-1); };
-    l.source_count = source_count;
-    l.source_key = source_key;
-    if (l.object != world_object) g_object_before = l.object;
-    l.object = world_object;
-    // The free point's line (mode 16) and the sighting's (mode 8) over the enemy bodies and
-    // the object kinds each names; the bombard's ceiling over the field collision.
-    l.line_blocked = [](const float a[3], const float b[3]) { return body_line(a, b, 0x10, enemy_body_mask() | 0xCAu); };
-    l.sight_line_blocked = [](const float a[3], const float b[3]) {
-        return body_line(a, b, 0x8, enemy_body_mask() | 0x196u);
-    };
-    l.ground_height = ground_height;
-    // The catapult rule's ground: the field collision's ground categories (0x100001, kind 4)
-    // from 0.5 m above the point to 9999 m below.
-    l.ground_below = [](const float p[3]) {
-        if (!colworld()) return false;
-        colquery_set_default_flags(0x100001u, 4);
-        return colquery_line_any(ColSegment{Vec3{p[0], p[1] + 0.5f, p[2]}, 0.0f, Vec3{p[0], p[1] - 9999.0f, p[2]}});
-    };
-    l.sight_blocked = sight_blocked;
-    l.ceiling = [](const float p[3]) {
-        float h = 0;
-        return fldcol_ceiling_height(Vec3{p[0], p[1], p[2]}, &h) != 0;
-    };
+namespace {
+BotWorldLinks g_links;
 }
+
+void bot_set_world_links(const BotWorldLinks& links) { g_links = links; }
+const BotWorldLinks& bot_world_links() { return g_links; }
+
+bool bot_world_object(int family, int32_t key, BotObjectInfo* out) {
+    // The world families and the knowledge scans' own (100..104).
+    const bool known = (family >= 0 && family < BOT_OBJ_KINDS) || (family >= 100 && family <= 104);
+    BotObjectInfo tmp;
+    if (!known || !(g_links.object ? g_links.object(family, key, &tmp) : world_object(family, key, &tmp))) return false;
+    if (out) *out = tmp;
+    return true;
+}
+
+int bot_world_source_count(int family) {
+    const int n = g_links.source_count ? g_links.source_count(family) : source_count(family);
+    return n < 0 ? 0 : (n > 4096 ? 4096 : n);
+}
+int32_t bot_world_source_key(int family, int index) {
+    return g_links.source_key ? g_links.source_key(family, index) : source_key(family, index);
+}
+
+int bot_world_unit_count() { return g_links.unit_count ? g_links.unit_count() : stgobj_unit_count(); }
+bool bot_world_unit(int index, BotUnitInfo* out) { return g_links.unit ? g_links.unit(index, out) : stage_unit(index, out); }
+bool bot_world_stage_point(int index, float out[3]) {
+    Vec3 a;
+    if (!stgobj_get_point(index, &a, nullptr) || !finite3(a)) return false;
+    out[0] = a.x, out[1] = a.y, out[2] = a.z;
+    return true;
+}
+
+int bot_world_gate_key_count() { return gate_total(); }
+int32_t bot_world_gate_key(int index) { return index >= 0 && index < gate_total() ? int32_t(index) : int32_t(-1); }
+
+bool bot_world_boss_position(float out[3]) {
+    Vec3 p{};
+    if (!ene_get_main_boss_pos(p)) return false;
+    out[0] = p.x, out[1] = p.y, out[2] = p.z;
+    return true;
+}
+
+// The free point's line (mode 16) and the sighting's (mode 8) over the enemy bodies and the
+// object kinds each names.
+bool bot_world_line_blocked(const float a[3], const float b[3]) {
+    return body_line(a, b, 0x10, enemy_body_mask() | 0xCAu);
+}
+bool bot_world_sight_line_blocked(const float a[3], const float b[3]) {
+    return body_line(a, b, 0x8, enemy_body_mask() | 0x196u);
+}
+
+bool bot_world_ceiling(const float p[3]) {
+    float h = 0;
+    return fldcol_ceiling_height(Vec3{p[0], p[1], p[2]}, &h) != 0;
+}
+
+float bot_world_move_speed(int player, int which) { return move_speed(player, which); }
+
+// ---- the scene events' gas units ----
+
+int bot_world_gas_count() {
+    if (g_links.gas_count) {
+        const int k = g_links.gas_count();
+        return k < 0 ? 0 : k > 256 ? 256 : k;
+    }
+    int n = 0;
+    while (n < 256 && scnev_gas_unit_state(n) >= 0) ++n;
+    return n;
+}
+
+bool bot_world_gas_active(int unit) { return g_links.gas_active ? g_links.gas_active(unit) : scnev_gas_state(unit) != 0; }
+
+bool bot_world_gas_contains(int unit, const float centre[3], float radius) {
+    if (g_links.gas_contains) return g_links.gas_contains(unit, centre, radius);
+    Mat4 m;
+    mat_identity(m);
+    const ScnevGasRecord* r = scnev_gas_unit_record(unit, &m);
+    const float sphere[4] = {centre[0], centre[1], centre[2], radius};
+    return r && scnev_gas_sphere_touch(*r, m, sphere);
+}
+
+bool bot_world_gas_inside(int unit, const float p[3]) {
+    return g_links.gas_inside ? g_links.gas_inside(unit, p) : bot_world_gas_contains(unit, p, 0.0f);
+}
+
+float bot_world_gas_dist2(int unit, const float p[3]) {
+    if (g_links.gas_dist2) return g_links.gas_dist2(unit, p);
+    Mat4 m;
+    mat_identity(m);
+    const ScnevGasRecord* r = scnev_gas_unit_record(unit, &m);
+    if (!r) return 3.4028235e38f;
+    if (r->shape == 1) {   // a sphere: to its centre
+        Vec3 c;
+        mat_transform_point(m, r->centre, c);
+        const float x = p[0] - c.x, y = p[1] - c.y, z = p[2] - c.z;
+        return x * x + y * y + z * z;
+    }
+    // A box: the point in the vent's rigid space, to the nearest point of the box.
+    const float t[3] = {p[0] - m.m[3], p[1] - m.m[7], p[2] - m.m[11]};
+    const float lo[3] = {r->box_min.x, r->box_min.y, r->box_min.z}, hi[3] = {r->box_max.x, r->box_max.y, r->box_max.z};
+    float d = 0;
+    for (int k = 0; k < 3; ++k) {
+        const float l = m.m[k] * t[0] + m.m[4 + k] * t[1] + m.m[8 + k] * t[2];
+        const float q = l < lo[k] ? lo[k] : l > hi[k] ? hi[k] : l;
+        d += (l - q) * (l - q);
+    }
+    return d;
+}
+
+bool bot_world_gas_way_out(int unit, const float p[3], float* depth, float dir[3]) {
+    if (g_links.gas_way_out) return g_links.gas_way_out(unit, p, depth, dir);
+    Mat4 m;
+    mat_identity(m);
+    const ScnevGasRecord* r = scnev_gas_unit_record(unit, &m);
+    Vec3 d{};
+    if (!r || !scnev_gas_escape(*r, m, Vec3{p[0], p[1], p[2]}, &d, depth)) return false;
+    dir[0] = d.x, dir[1] = d.y, dir[2] = d.z;
+    return true;
+}
+
+// ---- the enemy manager ----
+
+bool bot_world_fire_line_blocked(const float from[3], const float to[3], int target_kind, int32_t target_id,
+                                 int32_t own_machine, int shooter) {
+    return fire_line_blocked(from, to, target_kind, target_id, own_machine, shooter);
+}
+
+// The co-operative tactics: the boss's state and its presence (the fade level of its
+// appearance), the raid flag (the spawner's rush) and the wave record (state 1 while an
+// appearance event runs).
+bool bot_coop_enemy(BotCoopEnemy* out) {
+    *out = BotCoopEnemy{};
+    if (!ene_manager().active) return false;
+    if (const BossRecord* b = ene_boss()) {
+        out->boss = true;
+        out->boss_state = b->state;
+        out->presence = std::isfinite(b->fade_level) ? b->fade_level : 0.0f;
+    }
+    out->raid = ene_status_block().rush;
+    out->wave_state = ene_count_running_appearances(0) > 0 ? 1 : 0;
+    return true;
+}
+
+int bot_coop_target_group_state(int player) {
+    const PlayerWork* w = player >= 0 && player < 24 ? get_player_work(player) : nullptr;
+    const EneRecord* r = w && w->net_lockon != -1 ? ene_find_record(w->net_lockon) : nullptr;
+    return r ? int(r->state) : -1;
+}
+
+bool bot_world_enemy_request_active(int point) { return point >= 0 && ene_list_has_active_key(point); }
+
+bool bot_world_vehicle_seat(int player, BotVehicleSeat* out) {
+    return g_links.vehicle_seat ? g_links.vehicle_seat(player, out) : vehicle_seat(player, out);
+}
+
+bool bot_world_lower_onto_bodies(int32_t object, float pos[3]) { return lower_onto_bodies(object, pos); }
+
+bool bot_world_ground_height(const float p[3], float* out) { return ground_height(p, out); }
+
+// ---- the moving bots' obstacle probes ----
+
+// A sphere swept through the dynamic collision world with the robot's own bodies left out,
+// answering the body's owner, the surface attribute and material of a field-mesh hit and the
+// slope of its normal. Field-object kinds stay unknown (no field-object list exists).
+bool bot_world_probe(const float a[3], const float b[3], float radius, int player, BotProbeHit* out) {
+    if (g_links.probe) return out && g_links.probe(a, b, radius, player, out);
+    if (!colworld() || !out) return false;
+    ColIgnoreList l;
+    if (player >= 0 && player < 24) l.items[l.count++] = {obj_handle_make(OBJ_KIND_PLAYER, uint32_t(player)), 0};
+    colquery_set_ignore_list(&l);
+    const ColSegment seg{Vec3{a[0], a[1], a[2]}, radius, Vec3{b[0], b[1], b[2]}};
+    Vec3 p{};
+    const bool hit = colquery_swept_sphere(seg, &p) != 0;
+    ColHit h{};
+    const bool known = hit && colquery_get_result_default(&h);
+    colquery_set_ignore_list(nullptr);
+    if (!hit) return false;
+    *out = BotProbeHit{};
+    out->point[0] = p.x, out->point[1] = p.y, out->point[2] = p.z;
+    if (!known) return true;
+    out->handle = h.owner;
+    out->id = h.owner == OBJ_HANDLE_NONE ? -1 : int32_t(h.owner & 0x0FFFFFFFu);
+    if (h.hit_id) {
+        out->surface = fldcol_hit_attr(h.hit_id, &h.point);
+        out->material = fldcol_hit_material(h.hit_id, &h.point);
+    }
+    const float ny = h.normal.y < -1.0f ? -1.0f : h.normal.y > 1.0f ? 1.0f : h.normal.y;
+    out->slope = std::asin(ny);
+    return true;
+}
+
+// The static stage's thick segment, the probe over a planned way.
+bool bot_world_static_probe(const float a[3], const float b[3], float radius) {
+    if (g_links.static_probe) return g_links.static_probe(a, b, radius);
+    Vec3 out;
+    return fldcol_thick_segment_query(Vec3{a[0], a[1], a[2]}, out, Vec3{b[0], b[1], b[2]}, radius) != 0;
+}
+
+// Stage units are the launchers (their bodies' owners are kind 6 with the index); the stage
+// objects keep no state that idles one, so every launcher counts as running.
+int32_t bot_world_unit_probe(const float a[3], const float b[3], bool* active) {
+    if (active) *active = false;
+    if (g_links.unit_probe) return g_links.unit_probe(a, b, active);
+    const ColSegment seg{Vec3{a[0], a[1], a[2]}, 0.0f, Vec3{b[0], b[1], b[2]}};
+    ColHit h{};
+    if (!colworld() || !colquery_line(seg, nullptr) || !colquery_get_result_default(&h)) return -1;
+    if (h.owner == OBJ_HANDLE_NONE || obj_handle_kind(h.owner) != OBJ_KIND_STGOBJ_UNIT) return -1;
+    const int32_t unit = int32_t(h.owner & 0x0FFFFFFFu);
+    if (unit >= stgobj_unit_count()) return -1;
+    if (active) *active = true;
+    return unit;
+}
+
+// The ground under a point: the field collision's ground below it, or the robots' own ground
+// ray over the collision world's bodies (0.5 m above the point to 1000 m below) where that
+// meets something higher (a moving floor over the field); with the hit triangle's attribute
+// bits and material.
+bool bot_ground_probe(const float from[3], BotGroundHit* out) {
+    if (!from || !colworld()) return false;
+    const Vec3 p{from[0], from[1], from[2]};
+    FldColQuery q;
+    fldcol_query_init(q);
+    Vec3 at{p.x, p.y - 9999.0f, p.z};
+    const bool field = fldcol_ground_query(q, at, p) != 0 && std::isfinite(at.y);
+    uint32_t hit_id = field ? fldcol_query_hit_id(q) : 0u, body_hit = 0, owner = 0;
+    float y = 0.0f;
+    if (colquery_robot_ground_ray(p, body_hit, owner, &y) && std::isfinite(y) && (!field || y > at.y + 0.01f)) {
+        hit_id = body_hit;
+        at.y = y;
+    } else if (!field) {
+        return false;
+    }
+    BotGroundHit h;
+    if (hit_id) {
+        h.attr = fldcol_hit_attr(hit_id, &at);
+        h.material = fldcol_hit_material(hit_id, &at);
+    }
+    if (out) *out = h;
+    return true;
+}
+// Without a collision world the ground is unknown rather than missing.
+bool bot_ground_probe_ready() { return colworld() != nullptr; }
 
 // The eye: the translation of bone 0 of the robot's model; false without a model (callers
 // take the robot's position).
@@ -705,7 +907,7 @@ int bot_pod_point(int32_t pod) { return pod < 0 ? -1 : ctpt_pod_point(uint32_t(p
 
 // The line from the shooter's held arms (its muzzle, else its body point) to the watcher's
 // eye over the dynamic bodies of the sighting, both robots' own bodies left out.
-static bool sight_blocked(int from, int to) {
+bool bot_sight_blocked(int from, int to) {
     if (from < 0 || from >= 24 || to < 0 || to >= 24 || !colworld()) return false;
     float a[3], b[3];
     if (!bot_muzzle_point(from, a)) {

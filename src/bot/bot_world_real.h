@@ -1,17 +1,11 @@
-// The real providers of the behaviour library's world links (bot/behave/bot_world.h) from
-// the modules that hold the data: stage-object lifts, the enemy manager's members, boss
-// plants and requests, the held arms' muzzle, the dynamic bodies on a line of fire, the
-// teams' base points and the vehicles' seats; and the robot values of the self state that
-// the movement controller holds. Start-up fills the links once; tests call these directly.
+// The bots' stage questions beyond the behaviour library's (bot/behave/bot_world.h, served in
+// bot_world_real.cpp too): the lifts' motion and the teams' base points; and the robot values
+// of the self state that the movement controller holds.
 #pragma once
 #include <cstdint>
 
 struct BotSelfState;
-struct BotWorldLinks;
 struct RobCtrl;
-
-// Sets the entries this build can serve (the others are left as they are).
-void bot_world_fill_providers(BotWorldLinks& links);
 
 // The robot's movement values from its controller and its assembly values: dash, jump and
 // button action kinds with their variants, the most jumps and the jumps made, the dash

@@ -6,4 +6,4 @@ void bot_bridge_init();      // creates the script-state registry
 void bot_bridge_destroy();   // closes every remaining script state
 void bot_scripts_load();     // loads rom/bot/bot_data.bin
 void bot_scripts_free();
-void bot_install();         // the bots' services and their questions to the stage and the field
+void bot_install();         // the bots' planner and behaviour library

@@ -1,7 +1,8 @@
 // Bots only, in one process: two bots on the demo stage (its generated navigation mesh and
-// its boxes) go to the control point between their bases and fight for 60 s of virtual
-// time, through direct calls of the default behaviours. A small kinematic robot turns each
-// bot's pads into movement; a shot fired while aimed and in range costs the foe 2 % of life.
+// its collision, whose boxes the bots' probes meet) go to the control point between their
+// bases and fight for 60 s of virtual time, through direct calls of the default behaviours.
+// A small kinematic robot turns each bot's pads into movement; a shot fired while aimed and
+// in range costs the foe 2 % of life.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,6 +18,7 @@
 #include "bot/behave/bot_behave.h"
 #include "bot/behave/bot_move.h"
 #include "bot/behave/bot_world.h"
+#include "bot/bot_navi_setup.h"
 #include "bot/bot_team.h"
 #include "bot/bot_work.h"
 #include "bot/navi/navi.h"
@@ -25,24 +27,18 @@
 #include "core/frametiming.h"
 #include "core/gameflow.h"
 #include "bot_test_stage.h"
+#include "bot_test_world.h"
 #include "support/test_players.h"
 #include "player/player_work.h"
 
 namespace {
 
-// The demo stage's boxes (data/fld/test.txt): x0 z0 x1 z1 top.
+// The demo stage's boxes (data/fld/test.txt) the kinematic robot cannot enter: x0 z0 x1 z1 top.
 const float kBoxes[][5] = {{10, 10, 20, 20, 8}, {-30, -10, -22, -2, 4}, {40, -40, 44, -36, 12}, {-5, -45, 5, -35, 6}};
 
 bool inside_box(float x, float y, float z, float r) {
     for (const auto& b : kBoxes)
         if (x > b[0] - r && x < b[2] + r && z > b[1] - r && z < b[3] + r && y < b[4]) return true;
-    return false;
-}
-bool sweep_boxes(const float a[3], const float b[3], float r, int) {
-    for (int i = 0; i <= 10; ++i) {
-        const float t = float(i) / 10.0f;
-        if (inside_box(a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t, a[2] + (b[2] - a[2]) * t, r)) return true;
-    }
     return false;
 }
 
@@ -78,6 +74,8 @@ protected:
     BotTestStage stage;
     BotNaviSet set;
     SimBot bots[2];
+    BotTestField field;
+    std::unique_ptr<BotTestSpeed> speeds[2];
 
     void SetUp() override {
         battle_setup().rule.battle_kind = 0;
@@ -88,14 +86,12 @@ protected:
         stage.points[0].radius = 10;   // the point in the middle, nobody's yet
         stage.install();
         bot_team_data_reset();
+        bot_navi_setup_on(nullptr);   // no navigation set-up of an earlier battle
         std::ifstream in(std::string(QVD_BINARY_DIR) + "/rom/bot/navi_mesh_jav.nav", std::ios::binary);
         const std::vector<uint8_t> img{std::istreambuf_iterator<char>(in), {}};
         std::string why;
         ASSERT_TRUE(bot_navi_set_parse(NAVI_KIND_MESH, img.data(), img.size(), &set, &why)) << why;
-        BotWorldLinks links;
-        links.sweep = sweep_boxes;
-        links.move_speed = [](int, int) { return 0.3f; };
-        bot_set_world_links(links);
+        ASSERT_TRUE(field.open("", &why)) << why;
         const float homes[2][3] = {{-80, 0, -80}, {80, 0, 80}};
         for (int i = 0; i < 2; ++i) {
             SimBot& b = bots[i];
@@ -107,6 +103,7 @@ protected:
             b.stuck = b.stuck_xz = b.worst_stuck = b.down = b.shots = b.hits = 0;
             b.reached_point = false;
             players.records[size_t(i)] = PlayerWork{};
+            speeds[i] = std::make_unique<BotTestSpeed>(players.records[size_t(i)], 0.3f);
             b.player = i;
             for (int k = 0; k < 3; ++k) b.home[k] = homes[i][k];
             PlayerWork& w = players.records[size_t(i)];
@@ -125,7 +122,8 @@ protected:
         }
     }
     void TearDown() override {
-        bot_set_world_links({});
+        for (auto& s : speeds) s.reset();
+        field.close();
         BotTestStage::uninstall();
     }
     void respawn(SimBot& b) {

@@ -17,9 +17,15 @@
 #include "core/frametiming.h"
 #include "core/gameflow.h"
 #include "bot_enemy_members.h"
+#include "base/objhandle.h"
+#include "enemy/ene_event.h"
+#include "enemy/object/ene_obj.h"
 #include "field/marker.h"
+#include "stage/stgobj.h"
+#include "support/demo_field.h"
 #include "bot_test_arms.h"
 #include "bot_test_stage.h"
+#include "bot_test_world.h"
 #include "support/test_players.h"
 #include "player/player_work.h"
 
@@ -70,7 +76,6 @@ protected:
         game_srand(7);
     }
     void TearDown() override {
-        bot_set_world_links({});
         BotTestStage::uninstall();
     }
     void reset_context() {
@@ -345,8 +350,6 @@ TEST_F(BehaveTest, DangerAvoidancePicksTheSafeSide) {
     EXPECT_EQ(c.escape_vec[0], 0.0f);
 }
 
-bool g_request_active = false;
-
 TEST_F(BehaveTest, CoopDangerRulesAndTheMarkersRadiusByTable) {
     static BotKnowEntry danger[2];
     danger[0] = BotKnowEntry{};
@@ -358,9 +361,20 @@ TEST_F(BehaveTest, CoopDangerRulesAndTheMarkersRadiusByTable) {
     danger[1].sub = 4;
     danger[1].position[0] = -35;
     TestEnemyMembers members;
-    BotWorldLinks w;
-    w.enemy_request_active = [](int point) { return g_request_active && point == 2; };
-    bot_set_world_links(w);
+    // The enemy manager's request for point 2: an appearance event due there.
+    auto set_request = [](bool on) {
+        ene_situation_free();
+        if (!on) return;
+        ene_situation_reset(nullptr);
+        ene_situation_set_now(1000);
+        EneEvent e;
+        e.key = 1;
+        e.type = ENE_EV_APPEARANCE;
+        e.control_point = 2;
+        e.request_state = 2;
+        e.start = 500;
+        ene_event_apply(e);
+    };
     struct Row {
         const char* what;
         bool coop, side_switch, ready, stay, request;
@@ -386,7 +400,8 @@ TEST_F(BehaveTest, CoopDangerRulesAndTheMarkersRadiusByTable) {
         self.enemy_link = TestEnemyMembers::link(0);
         battle_setup().rule.battle_kind = r.coop ? 3 : 0;
         bot_team_data().team[0].side_flag = r.side_switch;
-        g_request_active = r.request;
+        set_request(r.request);
+        EXPECT_EQ(bot_world_enemy_request_active(2), r.request);
         marker_param_table[0].blast_radius = r.radius;   // the battle's marker parameters
         marker_params_ready = true;
         stage.points[2].owner = r.point_owner;
@@ -398,6 +413,7 @@ TEST_F(BehaveTest, CoopDangerRulesAndTheMarkersRadiusByTable) {
         EXPECT_EQ(bot_danger_vector(c), r.weight > 0);
         EXPECT_NEAR(c.danger_weight, r.weight, 1e-4);
     }
+    set_request(false);
     marker_reset_params();
     battle_setup().rule.battle_kind = 0;
 }
@@ -421,7 +437,6 @@ TEST_F(BehaveTest, LineWeaponEnemiesCountWhileTheEnemyManagersTestHolds) {
         {"a member in state 4: left out", TestEnemyMembers::link(2), false},
         {"a link to no member: left out", TestEnemyMembers::link(9), false},
     };
-    bot_set_world_links({});
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
         reset_context();
@@ -432,18 +447,15 @@ TEST_F(BehaveTest, LineWeaponEnemiesCountWhileTheEnemyManagersTestHolds) {
     }
 }
 
-bool g_sight_blocked = false;
-
 TEST_F(BehaveTest, ATargetThatWatchesTheBotAimsAtItUnlessABodyStandsBetween) {
     players.records[4].pos = Vec3{0, 0, -10};
     players.records[4].view_angles = Vec3{0, 3.1415927f, 0};   // turned to the bot
     for (bool blocked : {false, true}) {
         SCOPED_TRACE(blocked);
         reset_context();
-        BotWorldLinks w;
-        w.sight_line_blocked = [](const float*, const float*) { return g_sight_blocked; };
-        bot_set_world_links(w);
-        g_sight_blocked = blocked;
+        // A machine's body halfway along the line from the bot's eye to the target.
+        BotTestBodies bodies;
+        if (blocked) bodies.sphere(Vec3{0, 0, -5}, 1.5f, obj_handle_make(OBJ_KIND_MACHINE, 6));
         c.flags = BCTX_TARGET;
         c.target_kind = BTK_ENEMY;
         c.target_id = 4;
@@ -456,36 +468,30 @@ TEST_F(BehaveTest, ATargetThatWatchesTheBotAimsAtItUnlessABodyStandsBetween) {
     }
 }
 
-float g_ground = 0.0f;
-
 TEST_F(BehaveTest, AnArcingShotAimsAtTheGroundUnderItsPoint) {
     players.records[1].pos = Vec3{0, 10, -30};   // a target standing on a ledge 10 m up
     auto aim_y = [&](bool probe, float target_y) {
         reset_context();
         self.arms_kind = 9, self.arms_id = 10;
-        BotWorldLinks l;
+        // A floor at height 0 under the whole stage, or no field collision at all.
+        TestField field;
+        std::string err;
         if (probe) {
-            l.ground_height = [](const float*, float* h) {
-                *h = g_ground;
-                return true;
-            };
+            EXPECT_TRUE(field.open("part floor 16\nbox -100 -1 -100 100 0 100\n", &err)) << err;
         }
-        bot_set_world_links(l);
         players.records[1].pos.y = target_y;
         c.flags = BCTX_TARGET;
         c.target_kind = BTK_FRIEND;
         c.target_id = 1;
         c.target_pos[1] = 10, c.target_pos[2] = -30;
         bot_aim_geometry(c);
+        field.close();
         return c.target_pos[1];
     };
-    g_ground = 0.0f;
     // The ground found under the point is aimed at as if the target stood 0.5 m above it.
     EXPECT_FLOAT_EQ(aim_y(true, 10), aim_y(false, 0.5f));
     EXPECT_NE(aim_y(true, 10), aim_y(false, 10));
 }
-
-int32_t g_lowered_id = -1;
 
 TEST_F(BehaveTest, AnEnemyObjectsDestinationIsLoweredOntoTheBodiesBelow) {
     static BotKnowEntry object;
@@ -494,19 +500,23 @@ TEST_F(BehaveTest, AnEnemyObjectsDestinationIsLoweredOntoTheBodiesBelow) {
     object.position[0] = 10, object.position[1] = 20;
     view.var[BV_FIND_DANGER_ITEM_ALL].value = 1;
     view.var[BV_FIND_DANGER_ITEM_ALL].entry = &object;
-    BotWorldLinks w;
-    w.lower_onto_bodies = [](int32_t id, float pos[3]) {
-        g_lowered_id = id;
-        pos[1] = 3.0f;
-        return true;
-    };
-    bot_set_world_links(w);
+    // The object in the enemy list, a field object's body below it with its top 3 m up.
+    ene_obj_list_init();
+    ASSERT_NE(ene_obj_list(), nullptr);
+    EneObj o;
+    o.id = 44;
+    ASSERT_TRUE(ene_obj_add(*ene_obj_list(), o));
+    EneObj* live = ene_find_object(ene_obj_list(), 44);
+    ASSERT_NE(live, nullptr);
+    live->state = 1;   // in play
+    live->matrix.m[3] = 10, live->matrix.m[7] = 20, live->matrix.m[11] = 0;
+    BotTestBodies bodies;
+    bodies.sphere(Vec3{10, 2, 0}, 1.0f, obj_handle_make(OBJ_KIND_FIELD_OBJECT, 1));
     EXPECT_TRUE(bot_target_choose_destination(BTK_DANGER_ENEMY_OBJECT, c));
-    EXPECT_EQ(g_lowered_id, 44);
-    EXPECT_FLOAT_EQ(c.dest_pos[1], 3.0f);
+    EXPECT_NEAR(c.dest_pos[1], 3.0f, 1e-3f);
     EXPECT_FLOAT_EQ(c.dest_pos[0], 10.0f);
-    // Without the query the point stays where the object is.
-    bot_set_world_links({});
+    // An object the enemy list does not hold stays where it is.
+    ene_obj_list_term();
     reset_context();
     view.var[BV_FIND_DANGER_ITEM_ALL].value = 1;
     view.var[BV_FIND_DANGER_ITEM_ALL].entry = &object;
@@ -570,21 +580,16 @@ TEST_F(BehaveTest, EscapeChoiceTakesTheNearestPointAwayFromTheDanger) {
 
 // ---- catapult ----
 
+// The stage's one launcher at C throwing to L in `cost` frames.
 struct CatapultWorld {
     static float C[3], L[3];
     static int cost;
     static void install() {
-        BotWorldLinks w;
-        w.unit_count = [] { return 1; };
-        w.unit = [](int i, BotUnitInfo* out) {
-            if (i != 0) return false;
-            for (int k = 0; k < 3; ++k) out->position[k] = C[k], out->landing[k] = L[k];
-            out->flight_cost = cost;
-            out->flag = false;
-            return true;
-        };
-        w.move_speed = [](int, int) { return 1.0f; };
-        bot_set_world_links(w);
+        std::vector<StgLauncher>& l = BotTestStage::stage_objects().launchers;
+        l.assign(1, StgLauncher{});
+        l[0].pos = Vec3{C[0], C[1], C[2]};
+        l[0].aim_pos = Vec3{L[0], L[1], L[2]};
+        l[0].aim_frames = cost;
     }
 };
 float CatapultWorld::C[3], CatapultWorld::L[3];
@@ -607,8 +612,10 @@ TEST_F(BehaveTest, CatapultDecisionByTable) {
         {"catapult given up on", -300, {0, 0, -20}, -290, 0, true, false, -1},
         {"already going to the catapult", -300, {0, 0, -20}, -290, 0, false, true, -1},
     };
+    BotTestSpeed speed(players.records[0], 1.0f);
     for (const Row& r : rows) {
         reset_context();
+        c.player = 0;
         for (int k = 0; k < 3; ++k) CatapultWorld::C[k] = r.cat[k];
         CatapultWorld::L[0] = 0, CatapultWorld::L[1] = 0, CatapultWorld::L[2] = r.land_z;
         CatapultWorld::cost = r.cost;
@@ -625,17 +632,17 @@ TEST_F(BehaveTest, CatapultChanceGrowsWithTheSavedTime) {
     // more than half the walk.
     CatapultWorld::C[0] = 0, CatapultWorld::C[1] = 0, CatapultWorld::C[2] = -5;
     CatapultWorld::L[0] = 0, CatapultWorld::L[1] = 0, CatapultWorld::L[2] = -115;
-    CatapultWorld::install();
     // A speed of 3 m a frame: a 120 m trip is an estimate of 1600.
-    BotWorldLinks w = bot_world_links();
-    w.move_speed = [](int, int) { return 3.0f; };
-    bot_set_world_links(w);
+    BotTestSpeed speed(players.records[0], 3.0f);
+    c.player = 0;
     bot_team_data().front_pos[2] = -120;
     CatapultWorld::cost = 0;   // total 2 + 0 + 2: r far above 3, always taken
+    CatapultWorld::install();
     int taken = 0;
     for (int i = 0; i < 50; ++i) taken += bot_should_use_catapult(c, BTK_FRONT_POINT, 0) == 0;
     EXPECT_EQ(taken, 50);
     CatapultWorld::cost = 758;   // r about 2.1: seldom
+    CatapultWorld::install();
     taken = 0;
     for (int i = 0; i < 200; ++i) taken += bot_should_use_catapult(c, BTK_FRONT_POINT, 0) == 0;
     EXPECT_LT(taken, 60);

@@ -31,6 +31,10 @@
 #include "support/enemy_rows.h"
 #include "bot_test_arms.h"
 #include "bot_test_stage.h"
+#include "bot_test_world.h"
+#include "base/objhandle.h"
+#include "enemy/boss/ene_boss.h"
+#include "enemy/boss/ene_boss_motion.h"
 #include "support/test_points.h"
 #include "support/test_players.h"
 #include "objective/aether.h"
@@ -65,6 +69,8 @@ public:
     BotActionContext c;
     StepAction act;
     BotKnowEntry foe;
+    BotTestField wall;
+    std::unique_ptr<BotTestSpeed> speed;
     float height = 0;   // the robot's height above the floor while it jumps
     int stuck_xz = 0, stuck = 0;
 
@@ -86,10 +92,7 @@ public:
         ASSERT_TRUE(bot_navi_set_parse(NAVI_KIND_MESH, img.data(), img.size(), &set, &why)) << why;
         navi.reset(bot_navi_create(NAVI_KIND_MESH));
         navi->setup(&set);
-        BotWorldLinks links;
-        links.sweep = [](const float a[3], const float b[3], float r, int) { return crosses_wall(a, b, r); };
-        links.move_speed = [](int, int) { return 0.3f; };
-        bot_set_world_links(links);
+        speed = std::make_unique<BotTestSpeed>(players.records[0], 0.3f);
         for (int p = 0; p < 2; ++p) {
             PlayerWork& pw = players.records[size_t(p)];
             pw.flags = pflag::ENTERED | pflag::BOT | pflag::HERE;
@@ -115,6 +118,8 @@ public:
     }
     void TearDown() override {
         bot_set_world_links({});
+        speed.reset();
+        wall.close();
         BotTestStage::uninstall();
         battle_setup().rule.battle_kind = 0;
     }
@@ -221,6 +226,9 @@ TEST_F(BehavioursTest, EscapeMovesAwayBelowHalfLife) {
 TEST_F(BehavioursTest, ABotAgainstTheWallIsFreeWithinTenSeconds) {
     no_foe();
     g_wall = true;
+    // The same wall in the stage's collision, where the bot's probes meet it.
+    std::string err;
+    ASSERT_TRUE(wall.open("part wall 16\nbox 49.9 0 0 50.1 2 100\n", &err)) << err;
     place(kWallX - 0.5f, 50);   // pressed against the wall on its way to the point beyond it
     self.facing_rotation[1] = self.body_rotation[1] = -1.5707964f;
     int t = 0;
@@ -678,35 +686,26 @@ TEST_F(BehavioursTest, BombardSelectionFlagsAndEscapeDestination) {
     EXPECT_FALSE(bot_destination_escape(c));
 }
 
-namespace {
-std::vector<BotObjectInfo> g_gates;
-}
-
 TEST_F(BehavioursTest, OwnPointNearestToAnActiveGate) {
     stage.points.resize(3);
     stage.points[1].pos[0] = 20, stage.points[1].pos[2] = 20, stage.points[1].owner = 0;
     stage.points[2].pos[0] = 70, stage.points[2].pos[2] = 70, stage.points[2].owner = 0;
     stage.install();
-    BotWorldLinks L = bot_world_links();
-    L.gate_key_count = [] { return int(g_gates.size()); };
-    L.gate_key = [](int i) { return int32_t(i); };
-    L.object = [](int family, int32_t key, BotObjectInfo* out) {
-        if (family != BOT_OBJ_GATE || key < 0 || key >= int32_t(g_gates.size())) return false;
-        *out = g_gates[size_t(key)];
-        return true;
-    };
-    bot_set_world_links(L);
     EXPECT_EQ(bot_cp_nearest_gate(c), -1) << "no gates";
-    BotObjectInfo idle, open;
-    idle.position[0] = 22, idle.position[2] = 22;          // near point 1 but neither active nor used
-    open.position[0] = 80, open.position[2] = 80, open.active = true;
-    g_gates = {idle, open};
+    // The field-object task's gates: a closed one near point 1 (neither open nor on standby)
+    // and an always-open one near point 2.
+    BotTestStage::Gate idle, open;
+    idle.pos[0] = 22, idle.pos[2] = 22;
+    open.pos[0] = 80, open.pos[2] = 80, open.open = true;
+    stage.gates = {idle, open};
+    stage.install();
     EXPECT_EQ(bot_cp_nearest_gate(c), 2);
-    g_gates[0].in_use = true;
+    stage.gates[0].open = true;
+    stage.install();
     EXPECT_EQ(bot_cp_nearest_gate(c), 1);
     self.team = 1;   // point 0 is team 1's
     EXPECT_EQ(bot_cp_nearest_gate(c), 0);
-    g_gates.clear();
+    stage.gates.clear();
 }
 
 namespace {
@@ -1011,9 +1010,8 @@ TEST_F(BehavioursTest, SnipingInPositionHoldsWhileItMayShoot) {
     EXPECT_EQ(c.dest_kind, 0);
     // An enemy in view whose line of fire is blocked: the place is left, marked blocked.
     foe_at(40, 50);
-    BotWorldLinks w = bot_world_links();
-    w.fire_line_blocked = [](const float*, const float*, int, int32_t, int32_t, int) { return true; };
-    bot_set_world_links(w);
+    auto bodies = std::make_unique<BotTestBodies>();   // another robot's body halfway to the foe
+    bodies->sphere(Vec3{25, 1, 50}, 3.0f, obj_handle_make(OBJ_KIND_PLAYER, 6));
     c.life = 500;
     c.flags |= BCTX_AIMED_CONE;
     EXPECT_EQ(step([&] { return bot_attack_snipe(&act, c); }), 0);
@@ -1021,8 +1019,7 @@ TEST_F(BehavioursTest, SnipingInPositionHoldsWhileItMayShoot) {
     EXPECT_EQ(c.life, 0);
     EXPECT_FALSE(c.flags & BCTX_TARGET);
     // With the line clear it keeps its place.
-    w.fire_line_blocked = nullptr;
-    bot_set_world_links(w);
+    bodies.reset();
     c.life = 500;
     c.snipe_blocked = 0;
     EXPECT_EQ(step([&] { return bot_attack_snipe(&act, c); }), 0);
@@ -1112,9 +1109,10 @@ TEST_F(BehavioursTest, OnlyTheDriverSeatMovesTheVehicle) {
         *out = g_seat;
         return true;
     };
-    // No shot from where it stands: the driver closes in.
-    w.fire_line_blocked = [](const float*, const float*, int, int32_t, int32_t, int) { return true; };
     bot_set_world_links(w);
+    // No shot from where it stands (another robot's body in the way): the driver closes in.
+    BotTestBodies bodies;
+    bodies.sphere(Vec3{25, 1, 50}, 3.0f, obj_handle_make(OBJ_KIND_PLAYER, 6));
     g_seat = BotVehicleSeat{};
     g_seat.vehicle = 2, g_seat.seat_count = 2, g_seat.used = true, g_seat.has_arms = true, g_seat.arms_id = 10;
     struct Row {
@@ -1227,12 +1225,10 @@ TEST_F(BehavioursTest, TheCoreBesideTheBossIsAttackedWithSideStepsAcrossTheirLin
     ScopedEnemyRows enemies(enemy_row);
     game_flow().play_type = 7;
     bot_team_data().team[0].has_base = 1;
-    BotWorldLinks links = bot_world_links();
-    links.boss_position = [](float out[3]) {   // the boss stands beyond the core along x
-        out[0] = 90, out[1] = 0, out[2] = 50;
-        return true;
-    };
-    bot_set_world_links(links);
+    ene_boss_create_and_setup(BossSetup{});
+    ASSERT_TRUE(ene_boss() && ene_boss()->motion);
+    Mat4& boss = ene_boss()->motion->pose;   // the boss stands beyond the core along x
+    boss.m[3] = 90, boss.m[7] = 0, boss.m[11] = 50;
     struct Case {
         float z;          // the robot's side of the line z = 50
         float expect;     // the side step
@@ -1262,6 +1258,7 @@ TEST_F(BehavioursTest, TheCoreBesideTheBossIsAttackedWithSideStepsAcrossTheirLin
     stuck_xz = 40;
     step([&] { return bot_attack_core(&act, c, 0); });
     EXPECT_EQ(c.timer, 0);
+    ene_boss_task_exit();
     game_flow().play_type = 0;
     bot_team_data().team[0].has_base = 0;
     test_points_close();

@@ -70,13 +70,10 @@ protected:
             w.life = w.life_max = 100;
         }
         bot_team_data_reset();
-        BotWorldLinks w;
-        bot_set_world_links(w);
         reset();
         game_srand(3);
     }
     void TearDown() override {
-        bot_set_world_links({});
         BotTestStage::uninstall();
         install_player_services(nullptr);
     }

@@ -16,6 +16,8 @@
 #include "core/battlesetup.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
+#include "base/objhandle.h"
+#include "bot_test_world.h"
 #include "fake_player_services.h"
 #include "player/player_work.h"
 
@@ -53,7 +55,6 @@ protected:
         game_flow().play_type = 0;
         frame_step_scale = 1.0f;
         bot_team_data_reset();
-        bot_set_world_links({});
         for (int p = 0; p < 2; ++p) {
             PlayerWork& w = players.records[size_t(p)];
             w.flags = pflag::ENTERED | pflag::BOT | pflag::HERE;
@@ -259,13 +260,10 @@ TEST_F(BoostTest, SpecialDodgeChangesTheStrafeEverySixtyFrames) {
     EXPECT_EQ(changes, 10);
 }
 
-bool g_low = false, g_high = false;
-
 TEST_F(BoostTest, FarObstaclesAreJumpedOnlyWhenLowAndSteppedAroundWhenTall) {
-    BotWorldLinks w;
-    // The far probes: the low one has radius 6, the high one radius 2.
-    w.sweep = [](const float*, const float*, float r, int) { return r > 5.0f ? g_low : g_high; };
-    bot_set_world_links(w);
+    // The far probes look 10 m ahead: the low one 5 m up with radius 6, the high one 20 m up
+    // with radius 2. A low obstacle is a crate 8 m ahead, a tall one a machine reaching 22 m
+    // up there.
     struct Row {
         bool low, high, airborne;
         float gauge;
@@ -286,7 +284,13 @@ TEST_F(BoostTest, FarObstaclesAreJumpedOnlyWhenLowAndSteppedAroundWhenTall) {
         self.move_vector[2] = -1;
         self.status = r.airborne ? BSELF_AIRBORNE : 0u;
         self.boost_gauge = r.gauge;
-        g_low = r.low, g_high = r.high;
+        BotTestField field;
+        // (Without a low obstacle the crate stands well away.)
+        std::string text = r.low ? "part crate 16\nbox -2 0 -9 2 2 -7\n" : "part crate 16\nbox 90 0 90 92 2 92\n";
+        std::vector<uint32_t> owners = {BotTestBodies::kStage};
+        if (r.high) text += "part machine 16\nbox -2 2 -9 2 22 -7\n", owners.push_back(obj_handle_make(OBJ_KIND_MACHINE, 2));
+        std::string err;
+        ASSERT_TRUE(field.open(text, &err, owners)) << err;
         EXPECT_EQ(bot_jump_far_obstacle(&act, c), r.result);
         EXPECT_EQ(bool(act.cmds[0].buttons & kJump), r.jumped);
         EXPECT_EQ(act.cmds[0].value[1] != -1.0f, r.turned);
@@ -295,7 +299,6 @@ TEST_F(BoostTest, FarObstaclesAreJumpedOnlyWhenLowAndSteppedAroundWhenTall) {
             EXPECT_EQ(c.flags & 0x900000u, 0x900000u);
         }
     }
-    bot_set_world_links({});
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "core/battlesetup.h"
 #include "core/gameflow.h"
 #include "enemy/boss/ene_boss.h"
+#include "enemy/boss/ene_boss_motion.h"
 #include "bot_test_stage.h"
 #include "support/test_players.h"
 
@@ -27,15 +28,11 @@ TEST(BotBossTarget, TheBossSideFindsTheBossByItsIdAndThatIdLocatesTheFrontPoint)
     bot_team_data_reset();
     bot_team_data().team[0].side_flag = 1;
     bot_team_data().front_pos[0] = 11, bot_team_data().front_pos[2] = -4;
-    BotWorldLinks w;
-    bot_world_fill_providers(w);
-    w.boss_position = [](float out[3]) {
-        out[0] = 50, out[1] = 8, out[2] = 60;
-        return true;
-    };
-    bot_set_world_links(w);
     ene_boss_create_and_setup(BossSetup{});
     ASSERT_NE(ene_boss(), nullptr);
+    ASSERT_NE(ene_boss()->motion, nullptr);
+    Mat4& pose = ene_boss()->motion->pose;   // where the boss stands
+    pose.m[3] = 50, pose.m[7] = 8, pose.m[11] = 60;
 
     auto work = std::make_unique<BotWork>();
     work->d.boss_side = true;
@@ -68,7 +65,6 @@ TEST(BotBossTarget, TheBossSideFindsTheBossByItsIdAndThatIdLocatesTheFrontPoint)
     EXPECT_FLOAT_EQ(p[0], 11.0f);
 
     ene_boss_task_exit();
-    bot_set_world_links({});
     bot_team_data_reset();
     battle_setup().rule.battle_kind = 0;
     BotTestStage::uninstall();

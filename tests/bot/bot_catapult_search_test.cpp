@@ -1,28 +1,30 @@
 // The nearest-catapult search refuses a catapult on ground when the bot stands above empty
-// space, through the field collision's ground probe of the world links.
+// space, through the robots' ground probe of the collision world.
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include "bot/behave/bot_behave.h"
 #include "bot/behave/bot_world.h"
 #include "bot/bot_stage.h"
 #include "bot/bot_work.h"
+#include "stage/stgobj.h"
 #include "support/test_players.h"
+#include "bot_test_stage.h"
+#include "bot_test_world.h"
 
 namespace {
 
 TEST(BotCatapultSearch, FromAboveEmptySpaceACatapultOnGroundIsNotFound) {
     TestPlayers players;
-    BotWorldLinks w;   // no ground probe: the catapult rule's own probe answers
-    w.unit_count = [] { return 2; };
-    w.unit = [](int i, BotUnitInfo* out) {
-        *out = BotUnitInfo{};
-        out->position[0] = i == 0 ? 10.0f : 40.0f;   // unit 1 is an ordinary unit, never a catapult
-        out->flag = i == 1;
-        return true;
-    };
+    BotTestStage stage;
+    stage.install();
+    BotTestStage::stage_objects().launchers.assign(1, StgLauncher{});
+    BotTestStage::stage_objects().launchers[0].pos = Vec3{10, 0, 0};
     // Ground only where x lies above 5 or below -5.
-    w.ground_below = [](const float p[3]) { return p[0] > 5.0f || p[0] < -5.0f; };
-    bot_set_world_links(w);
+    auto world = std::make_unique<BotTestBodies>();
+    world->ground(5, 50);
+    world->ground(-50, -5);
     BotSelfState self;
     BotKnowledgeView view;
     BotActionContext c;
@@ -52,14 +54,13 @@ TEST(BotCatapultSearch, FromAboveEmptySpaceACatapultOnGroundIsNotFound) {
             EXPECT_FLOAT_EQ(out[0], 7.0f);   // the point as it was
         }
     }
-    // Without any probe nothing is refused.
-    w.ground_below = nullptr;
-    bot_set_world_links(w);
+    // Without a collision world the ground is unknown and nothing is refused.
+    world.reset();
     const float from[3] = {0, 20, 0};
     float out[3] = {};
     int32_t id = -1;
     EXPECT_TRUE(bot_target_find_nearest(BTK_CATAPULT, c, from, out, &id));
-    bot_set_world_links({});
+    BotTestStage::uninstall();
 }
 
 }  // namespace

@@ -1,9 +1,15 @@
 // The decision pass: first scheduling, the empty team block, the tactic hold, the census
 // validity rule; requests by table; the chat queues; the bot services.
+#include <algorithm>
 #include <cmath>
 
 #include "bot_fixture.h"
 #include "bot/bot_knowledge.h"
+#include "enemy/boss/ene_boss.h"
+#include "enemy/ene_event.h"
+#include "enemy/ene_id.h"
+#include "enemy/ene_manager.h"
+#include "enemy/ene_record.h"
 #include "hud/hud_request.h"
 #include "base/heap.h"
 #include "bot/bot_team.h"
@@ -314,22 +320,41 @@ TEST_F(BotDecide, StrikePointAndTeamNoticeByDrivenPlayer) {
 }  // namespace
 
 namespace {
-BotCoopEnemy g_coop;
-bool g_coop_on = false;
-int g_group_state = -1;
-bool coop_enemy(BotCoopEnemy* out) {
-    if (!g_coop_on) return false;
-    *out = g_coop;
-    return true;
+// The enemy manager of a co-operative battle on the fixture's points (the situation's enemy
+// byte set), its boss set up; or none.
+void coop_manager(bool on) {
+    ene_task_exit();
+    ene_records_free();
+    if (!on) return;
+    uint8_t* ext = battle_setup().situation + 300;
+    std::fill(ext, ext + 28, uint8_t(0));
+    ext[0] = 3;   // enabled
+    ene_task_init();
+    ASSERT_TRUE(ene_manager().active);
+}
+// The boss's state and presence, the raid flag and a running appearance (the wave).
+void coop_state(bool boss, int state, float presence, bool raid, bool wave) {
+    if (BossRecord* b = ene_boss()) {
+        b->state = state;
+        b->fade_level = presence;
+        if (!boss) ene_boss_task_exit();
+    }
+    ene_status_block().rush = raid;
+    ene_situation_free();
+    ene_situation_reset(nullptr);
+    if (!wave) return;
+    ene_situation_set_now(1000);
+    EneEvent e;
+    e.key = 1;
+    e.type = ENE_EV_APPEARANCE;
+    e.request_state = 2;
+    e.start = 500;
+    ene_event_apply(e);
 }
 }  // namespace
 
 TEST_F(BotDecide, CoopTacticFollowsTheEnemyManager) {
     battle_setup().rule.battle_kind = 3;
-    BotWorldLinks L = bot_world_links();
-    L.coop_enemy = coop_enemy;
-    L.coop_target_group_state = [](int) { return g_group_state; };
-    bot_set_world_links(L);
     BotWork* w = bot(0);
     bot_team_census();
     bot_team_block(0)->has_base = 1;   // set at battle start
@@ -356,36 +381,44 @@ TEST_F(BotDecide, CoopTacticFollowsTheEnemyManager) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.boss << " state " << c.state << " presence " << c.presence << " wave " << c.wave);
-        g_coop_on = c.manager;
-        g_coop = BotCoopEnemy{};
-        g_coop.boss = c.boss, g_coop.boss_state = c.state, g_coop.presence = c.presence, g_coop.wave_state = c.wave;
-        g_coop.raid = c.raid;
-        g_group_state = c.group_state;
+        coop_manager(c.manager);
+        if (c.manager) coop_state(c.boss, c.state, c.presence, c.raid, c.wave == 1);
+        // The robot's locked enemy and its record's state.
+        players.records[0].net_lockon = -1;
+        if (c.group_state >= 0) {
+            const int32_t id = ene_make_id(0, 1, 2, 0, 0, 0);
+            EneRecord* r = ene_record_create(id);
+            ASSERT_NE(r, nullptr);
+            r->state = decltype(r->state)(c.group_state);
+            players.records[0].net_lockon = id;
+        }
+        BotCoopEnemy seen;
+        EXPECT_EQ(bot_coop_enemy(&seen), c.manager);
+        EXPECT_EQ(seen.boss, c.boss);
+        EXPECT_EQ(bot_coop_target_group_state(0), c.group_state);
         w->d.tactic_hold = 0;
         w->d.tactic = 0;
         w->view[BV_REQUEST].value = 0;
         bot_choose_tactic(w);
         EXPECT_EQ(w->d.tactic == 6 ? 0 : w->d.tactic, c.tactic);
     }
-    g_coop_on = false;
+    coop_manager(false);
+    players.records[0].net_lockon = -1;
     bot_team_block(0)->has_base = 0;
 }
 
 TEST_F(BotRequests, BossRequestsNeedTheBossUp) {
     battle_setup().rule.battle_kind = 3;
-    BotWorldLinks L = bot_world_links();
-    L.coop_enemy = coop_enemy;
-    bot_set_world_links(L);
     BotWork* w = bot(3);
     bot_team_census();
-    g_coop_on = true;
-    g_coop = BotCoopEnemy{};
+    coop_manager(true);
+    coop_state(false, 0, 0.0f, false, false);
     request(w, 89, 0);
     bot_check_request(w);
     EXPECT_EQ(w->view[BV_REQUEST].value, 0) << "no boss: dropped";
     // The boss up: kept, unless the HUD holds a co-operative order.
-    bot_set_world_links(L);
-    g_coop.boss = true, g_coop.boss_state = 4;
+    coop_manager(true);
+    coop_state(true, 4, 0.0f, false, false);
     for (bool order : {false, true}) {
         // The HUD's co-operative order bit.
         HudRequestWork& hud = hud_request_work();
@@ -395,5 +428,5 @@ TEST_F(BotRequests, BossRequestsNeedTheBossUp) {
         EXPECT_EQ(w->view[BV_REQUEST].value != 0, !order) << "order flag " << order;
     }
     hud_request_reset();
-    g_coop_on = false;
+    coop_manager(false);
 }

@@ -59,7 +59,6 @@ protected:
     void TearDown() override {
         close_all_tasks();
         BotTestStage::uninstall();
-        bot_set_world_links({});
         install_bot_logic(nullptr);
         battle_setup().rule.battle_kind = 0;
         game_flow().play_type = 0;

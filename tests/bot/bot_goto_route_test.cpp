@@ -31,6 +31,8 @@
 #include "model/scnobj.h"
 #include "stage/colworld.h"
 #include "bot_test_stage.h"
+#include "bot_test_world.h"
+#include "objective/aether.h"
 #include "stage/stgobj.h"
 #include "fake_player_services.h"
 #include "player/player_work.h"
@@ -91,13 +93,6 @@ struct ArmedPlayers : FakePlayerServices {
     void player_request_arms_slot(PlayerId, int slot) override { requested = slot; }
 };
 
-BotObjectInfo g_field;   // field object 42
-bool field_object(int family, int32_t key, BotObjectInfo* out) {
-    if (family != BOT_OBJ_FIELD || key != 42 || !g_field.active) return false;
-    *out = g_field;
-    return true;
-}
-
 class RouteTest : public ::testing::Test {
 public:
     ArmedPlayers players;
@@ -108,6 +103,7 @@ public:
     BotKnowledgeView view;
     BotActionContext c;
     StepAction act;
+    std::unique_ptr<BotTestSpeed> speed;
 
     void SetUp() override {
         install_player_services(&players);
@@ -142,12 +138,8 @@ public:
         area_graph_stage_setup(&set);
         navi.reset(bot_navi_create(NAVI_KIND_MESH));
         navi->setup(&set);
-        BotWorldLinks links;
-        links.move_speed = [](int, int) { return 0.3f; };
-        links.object = field_object;
-        bot_set_world_links(links);
-        g_field = BotObjectInfo{};
         PlayerWork& pw = players.records[0];
+        speed = std::make_unique<BotTestSpeed>(pw, 0.3f);
         pw.flags = pflag::ENTERED | pflag::BOT | pflag::HERE;
         pw.team = 0;
         pw.state = 5;
@@ -163,7 +155,7 @@ public:
         c.frame_inc = 1;
     }
     void TearDown() override {
-        bot_set_world_links({});
+        speed.reset();
         g_deck.close();
         install_player_services(nullptr);
         battle_setup().rule.battle_kind = 0;
@@ -327,27 +319,36 @@ TEST_F(GotoTest, ACoopBotLockedOnAnEnemyOfTheOtherCategoryIsRelocated) {
 TEST_F(GotoTest, AProfitObjectCloseByIsFetchedFirstAndIsNoArrival) {
     stage.points[1].pos[0] = 18;   // the enemy point on the ground
     stage.install();
+    // A sprinkler of the field-object task as the profit object.
+    auto object_at = [&](float x) {
+        stage.field_objects.assign(1, BotTestStage::FieldObject{{x, 0, 5}});
+        stage.install();
+        const AetherManager* m = aether_manager();
+        if (!m || m->lists[AETHER_SPRINKLER].size() != 1) return int32_t(-1);
+        AetherObj* o = m->lists[AETHER_SPRINKLER].front();
+        o->state = 2;   // erupting: active
+        return o->key;
+    };
     BotKnowEntry profit;
-    profit.valid = 1, profit.type = 2, profit.id = 42;
+    profit.valid = 1, profit.type = 2, profit.id = object_at(10);
+    ASSERT_NE(profit.id, -1);
     view.var[BV_FIND_PROFIT_ITEM_ALL].value = 1;
     view.var[BV_FIND_PROFIT_ITEM_ALL].entry = &profit;
-    g_field.active = true;
-    g_field.position[0] = 10, g_field.position[2] = 5;
     bot_goto(c, &act, BTK_ENEMY_CP, -1);
     EXPECT_EQ(c.dest_kind, BTK_PROFIT_FIELD_OBJECT);
-    EXPECT_EQ(c.dest_id, 42);
+    EXPECT_EQ(c.dest_id, profit.id);
     // At the object: not an arrival at the point asked for.
     place(10, 5);
     int r = 0;
     for (int i = 0; i < 5; ++i) r = bot_goto(c, &act, BTK_ENEMY_CP, -1);
     EXPECT_NE(r, 1);
     // Picked up (gone): back to the point.
-    g_field.active = false;
+    stage.field_objects.clear();
+    stage.install();
     bot_goto(c, &act, BTK_ENEMY_CP, -1);
     EXPECT_EQ(c.dest_kind, BTK_ENEMY_CP);
     // Too far for its value: 40 m away, the limit is 15 m.
-    g_field.active = true;
-    g_field.position[0] = 42;
+    profit.id = object_at(42);
     c.flags &= ~(BCTX_DEST | BCTX_ROUTE);
     bot_goto(c, &act, BTK_ENEMY_CP, -1);
     EXPECT_EQ(c.dest_kind, BTK_ENEMY_CP);
@@ -411,12 +412,6 @@ TEST_F(GotoTest, TheRepairSpecialIsPutAwayOnceTheRobotIsMended) {
 
 // The position-taking attack on a route that needs a lift: the lift (stop 0 at x 6, its far
 // end at x 14) goes first, the pair it interrupted comes back when the ride is over.
-bool lift_point(int i, float out[3]) {
-    if (i != 0) return false;
-    out[0] = 6, out[1] = 0, out[2] = 5;
-    return true;
-}
-
 TEST_F(GotoTest, TheAttacksLiftDetourRidesAndComesBackToTheSavedPair) {
     stage.points[1].pos[0] = 18;
     stage.install();
@@ -425,9 +420,6 @@ TEST_F(GotoTest, TheAttacksLiftDetourRidesAndComesBackToTheSavedPair) {
     line.end[0].attach = Vec3{6, 0, 5};
     line.end[1].attach = Vec3{14, 0, 5};
     BotTestStage::stage_objects().lines.push_back(line);
-    BotWorldLinks W = bot_world_links();
-    W.stage_point = lift_point;
-    bot_set_world_links(W);
     for (int32_t i = 0; i < 4; ++i) set.cells[size_t(i)].flags |= NAVI_CELL_ONE_WAY;   // the ground needs the lift
     ASSERT_EQ(bot_attack(c, &act, 0, 0, BTK_ENEMY), 0);
     ASSERT_TRUE(c.flags & BCTX_DEST);

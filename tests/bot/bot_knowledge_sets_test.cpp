@@ -12,7 +12,9 @@
 #include "bot/bot_work.h"
 #include "bot/knowledge/bot_knowledge_sets.h"
 #include "bot/knowledge/bot_knowledge_sets_internal.h"
+#include "base/objhandle.h"
 #include "bot_fixture.h"
+#include "bot_test_world.h"
 #include "fake_player_services.h"
 #include "objective/facility.h"
 #include "objective/stage_info.h"
@@ -32,7 +34,6 @@ public:
 
 // The world as the scans see it: objects by family and key.
 std::map<int, std::vector<BotObjectInfo>> g_objects;
-bool g_line_blocked = false;
 int source_count(int family) { return int(g_objects[family].size()); }
 int32_t source_key(int, int index) { return index; }
 bool object(int family, int32_t key, BotObjectInfo* out) {
@@ -41,7 +42,6 @@ bool object(int family, int32_t key, BotObjectInfo* out) {
     *out = it->second[size_t(key)];
     return true;
 }
-bool line_blocked(const float*, const float*) { return g_line_blocked; }
 
 BotObjectInfo at(float x, float y, float z) {
     BotObjectInfo o;
@@ -62,10 +62,8 @@ protected:
         W.source_count = source_count;
         W.source_key = source_key;
         W.object = object;
-        W.line_blocked = line_blocked;
         bot_set_world_links(W);
         g_objects.clear();
-        g_line_blocked = false;
         // Everyone but the bot far behind it (the bot stands at the origin facing -Z).
         for (int p = 0; p < 8; ++p) rec(p).pos = Vec3{float(p) * 3.0f, 0, 5000.0f};
         rec(0).pos = Vec3{0, 0, 0};
@@ -143,7 +141,9 @@ TEST_F(BotKnowledgeSetsTest, EnemyPerceptionByTable) {
         SCOPED_TRACE(c.name);
         rec(4).pos = c.pos;
         rec(4).view_angles = Vec3{0, c.facing_y, 0};
-        g_line_blocked = c.walls;
+        // A wall: a machine's body halfway between the bot and the opponent.
+        BotTestBodies walls;
+        if (c.walls) walls.sphere(Vec3{c.pos.x * 0.5f, 1, c.pos.z * 0.5f}, 1.5f, obj_handle_make(OBJ_KIND_MACHINE, 9));
         si->facilities[0].pos = c.pos;
         BotWork* w = knowing_bot(0);
         if (c.watched) w->view[BV_STAY_AT_DETECTOR].value = 1, w->view[BV_STAY_AT_DETECTOR].arg = 0;

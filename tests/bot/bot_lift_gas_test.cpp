@@ -22,7 +22,9 @@
 #include "core/battlesetup.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
+#include "base/objhandle.h"
 #include "bot_test_stage.h"
+#include "bot_test_world.h"
 #include "support/test_players.h"
 #include "player/player_work.h"
 #include "stage/stgobj.h"
@@ -100,9 +102,6 @@ struct Gas {
 std::vector<Gas> g_gas;
 float g_depth = 0;
 float g_out_dir[3] = {1, 0, 0};
-// Blocked line directions: a line whose end lies in a blocked sector (of 45 degrees about the
-// start, counted from -z anticlockwise seen from above, as the yaw turns) is blocked.
-bool g_blocked[8] = {};
 
 float box_dist2(const Gas& g, const float p[3]) {
     float d = 0;
@@ -144,7 +143,6 @@ protected:
         game_srand(5);
         g_gas.clear();
         g_depth = 0;
-        for (bool& b : g_blocked) b = false;
         stage.points.resize(1);
         stage.install();
         lift_now(0, 0);
@@ -157,14 +155,6 @@ protected:
             *depth = g_depth;
             for (int k = 0; k < 3; ++k) dir[k] = g_out_dir[k];
             return true;
-        };
-        w.line_blocked = [](const float a[3], const float b[3]) {
-            const float dx = b[0] - a[0], dz = b[2] - a[2];
-            // The angle of the direction as the yaw turns the facing (0, 0, -1).
-            float ang = std::atan2(-dx, -dz);
-            if (ang < 0) ang += 6.2831853f;
-            const int sector = int(std::lround(ang / 0.78539816f)) % 8;
-            return g_blocked[sector];
         };
         bot_set_world_links(w);
         const NaviWriteSet ws = navi_triangulate(0, 0, 100, 100, 10, flat, nullptr);
@@ -374,12 +364,19 @@ TEST_F(LiftGasTest, FreePointTurnsInEighthsAndLeavesThePointAloneWhenAllAreBlock
     bot_free_point(out, self, dir, 12);
     EXPECT_FLOAT_EQ(out[0], 10);
     EXPECT_FLOAT_EQ(out[2], -2);
+    // Machines' bodies 6 m from the bot (at 10, 0, 10) in the eighths counted from -z
+    // anticlockwise seen from above, as the yaw turns, at the lines' height (1.5 m up).
+    BotTestBodies bodies;
+    auto block = [&](int eighth) {
+        const float a = float(eighth) * 0.78539816f;
+        bodies.sphere(Vec3{10 - 6 * std::sin(a), 1.5f, 10 - 6 * std::cos(a)}, 2.0f, obj_handle_make(OBJ_KIND_MACHINE, 8));
+    };
     // Straight ahead and the first turn blocked: the second turn (90 degrees) 30 m away.
-    g_blocked[0] = g_blocked[1] = true;
+    block(0), block(1);
     bot_free_point(out, self, dir, 12);
     EXPECT_NEAR(out[0], -20, 1e-4);
     EXPECT_NEAR(out[2], 10, 1e-4);
-    for (bool& b : g_blocked) b = true;
+    for (int e = 2; e < 8; ++e) block(e);
     out[0] = out[1] = out[2] = -7;
     bot_free_point(out, self, dir, 12);
     EXPECT_FLOAT_EQ(out[0], -7);

@@ -100,6 +100,7 @@ TEST_F(BotManager, ScheduleByTicks) {
 
     // A frame of 3 ticks with 2 assigned bots marks both (the marking wraps).
     close_all_tasks();
+    EXPECT_EQ(bot_work_take_free(), nullptr) << "the closed task, whose end frees what records build, gives none out";
     task_system_init();
     ASSERT_NE(bot_task_open(), nullptr);
     open_control_points();

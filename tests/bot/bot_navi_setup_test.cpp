@@ -95,6 +95,7 @@ protected:
         for (ColBody*& b : bodies) colbody_destroy(&b);
         colworld_attach(nullptr);
         bot_set_world_links({});
+        bot_navi_setup_on(nullptr);   // the set-up's lists name this test's cells
         g_world = World{};
         BotTestStage::uninstall();
         battle_setup().rule.battle_kind = 0;

@@ -50,7 +50,6 @@ protected:
         bot_team_data_reset();
         bot_team_block(0)->base_point = 1;
         bot_team_block(0)->has_base = 1;
-        bot_set_world_links({});
         work = BotWork{};
         work.player = 0;
         work.self.player = 0;

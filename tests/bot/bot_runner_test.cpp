@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "bot_fixture.h"
+#include "bot_test_world.h"
 #include "bot/behave/bot_behave.h"
 #include "input/pad_state.h"
 
@@ -225,13 +226,15 @@ TEST_F(BotRunner, StuckCountersPerBot) {
 
 TEST_F(BotRunner, SteersAroundForbiddenGround) {
     // Water beyond x = -10; a stick straight left turns 45 degrees and keeps its length.
-    BotWorldLinks l = bot_world_links();
-    l.ground_probe = [](const float p[3], BotGroundHit* h) {
-        h->attr = p[0] < -10.0f ? (1u << 5) : 0u;
-        h->material = 0;
-        return true;
-    };
-    bot_set_world_links(l);
+    BotTestField field;
+    std::string err;
+    ASSERT_TRUE(field.open("part floor 16\nground -100 -100 -10 100 0 8 21\nground -10 -100 100 100 0 8 1\n", &err)) << err;
+    BotGroundHit h;
+    const float water[3] = {-14, 1, 0}, dry[3] = {-9.9f, 1, -9.9f};
+    ASSERT_TRUE(bot_ground_probe(water, &h));
+    EXPECT_EQ(h.attr & (1u << 5), 1u << 5);
+    ASSERT_TRUE(bot_ground_probe(dry, &h));
+    EXPECT_EQ(h.attr & (1u << 5), 0u);
     BotWork* w = bot(0);
     w->self.position[0] = w->self.position[1] = w->self.position[2] = 0;
     logic.action(5).on_exec = [](BotActionContext&, BotCommand** cmd) {
@@ -253,12 +256,11 @@ TEST_F(BotRunner, SteersAroundForbiddenGround) {
     runner_step(&w->runner);
     EXPECT_EQ(w->runner.cmd[0].value[0], -0.8f);
     w->self.status &= ~BSELF_RIDING;
-    l.ground_probe = [](const float p[3], BotGroundHit* h) {
-        h->attr = (p[0] < -5.0f || p[1] > 1.0f) ? (1u << 18) : 0u;   // second-class ground ahead only
-        h->material = 0;
-        return true;
-    };
-    bot_set_world_links(l);
+    // Second-class ground all round, the robot's own spot plain ground.
+    ASSERT_TRUE(field.open("part floor 16\nground -5 -5 5 5 0 1 1\nground -100 -100 -5 100 0 8 40001\n"
+                           "ground 5 -100 100 100 0 8 40001\nground -5 -100 5 -5 0 1 40001\nground -5 5 5 100 0 1 40001\n",
+                           &err))
+        << err;
     runner_step(&w->runner);
     EXPECT_EQ(w->runner.cmd[0].value[0], -0.8f);
     EXPECT_EQ(w->runner.cmd[0].value[1], 0.0f);

@@ -18,7 +18,9 @@
 #include "core/frametiming.h"
 #include "core/gameflow.h"
 #include "bot_enemy_members.h"
+#include "base/objhandle.h"
 #include "bot_test_arms.h"
+#include "bot_test_world.h"
 #include "fake_player_services.h"
 #include "player/player_work.h"
 
@@ -52,7 +54,6 @@ struct PadAction : BotAction {
     bool fired() const { return cmds[0].buttons & kFire; }
 };
 
-bool g_line_blocked = false;
 
 class ShootTest : public ::testing::Test {
 protected:
@@ -84,10 +85,6 @@ protected:
             w.pos = Vec3{100.0f + float(p) * 10.0f, 0, 100};   // out of the way
         }
         bot_team_data_reset();
-        g_line_blocked = false;
-        BotWorldLinks w;
-        w.fire_line_blocked = [](const float*, const float*, int, int32_t, int32_t, int) { return g_line_blocked; };
-        bot_set_world_links(w);
         self = BotSelfState{};
         self.player = 0;
         self.team = 0;
@@ -110,7 +107,6 @@ protected:
         c.aim_cos = 1;
     }
     void TearDown() override {
-        bot_set_world_links({});
         close_all_tasks();
         install_player_services(nullptr);
         battle_setup().rule.battle_kind = 0;
@@ -176,7 +172,9 @@ TEST_F(ShootTest, RefusalsByTable) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
         players.records[1].pos = Vec3{r.mate[0], r.mate[1], r.mate[2]};
-        g_line_blocked = r.blocked;
+        // Another robot's body halfway from the shooter (its record at 100, 0, 100) to the target.
+        BotTestBodies bodies;
+        if (r.blocked) bodies.sphere(Vec3{50, 0, 40}, 1.5f, obj_handle_make(OBJ_KIND_PLAYER, 6));
         c.aim_pitch = r.pitch;
         self.status = r.status;
         c.shot_start = 0;
@@ -186,7 +184,6 @@ TEST_F(ShootTest, RefusalsByTable) {
     }
     // A defender target (flag bit 2 of its entry) is shot past a mate.
     players.records[1].pos = Vec3{0, 0, -10};
-    g_line_blocked = false;
     c.aim_pitch = 0;
     self.status = 0;
     // (The bot task's team step counts the entries again each frame: the flag goes on after it.)

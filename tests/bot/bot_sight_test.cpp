@@ -1,7 +1,9 @@
 // The sight step: exhaustion, damage and danger countdowns, the boss-area presence with
 // its hysteresis (per bot), the tutorial cue and the tactic's veto of the found enemy.
 #include "bot_fixture.h"
+#include "base/objhandle.h"
 #include "bot/bot_team.h"
+#include "bot_test_world.h"
 #include "objective/facility.h"
 #include "objective/stage_info.h"
 #include "score/score.h"
@@ -101,9 +103,12 @@ TEST_F(BotSight, VisibleThreatsBecomeDanger) {
     w->view[BV_FIND_ENEMY].entry = &enemies[1];
     w->view[BV_FIND_ENEMY_ALL].value = 2;
     w->view[BV_FIND_ENEMY_ALL].entry = enemies;
-    BotWorldLinks l = bot_world_links();
-    l.sight_blocked = [](int from, int) { return from == 4; };   // player 4 hides behind a wall
-    bot_set_world_links(l);
+    // Player 4 (at 170, 0, 12) hides behind a machine's body 10 m short of it on its line to
+    // the bot (at 30, 0, 0); player 5's line (from 170, 0, 15) passes it.
+    BotTestBodies bodies;
+    bodies.sphere(Vec3{160, 0, 11.14f}, 1.0f, obj_handle_make(OBJ_KIND_MACHINE, 7));
+    ASSERT_TRUE(bot_sight_blocked(4, 0));
+    ASSERT_FALSE(bot_sight_blocked(5, 0));
     w->d.elapsed = 10;
     w->d.tactic = 0;
     for (int i = 0; i < 3; ++i) {

@@ -57,10 +57,18 @@ void BotTestStage::install() {
         a.flags = g.open ? (4u | 2u) : 0u;
         g_gates.push_back(a);
     }
+    for (const FieldObject& o : field_objects) {
+        AetherPlacement a;
+        a.type = o.type;
+        a.pos = {o.pos[0], o.pos[1], o.pos[2]};
+        a.radius = 6;
+        a.height_above = 10;
+        g_gates.push_back(a);
+    }
     test_points_open(real, g_gates);
     // The test clock stands at 0: the battle ends `time_left` seconds from now.
     game_flow().battle_end_time = int32_t(time_left * 1000.0f);
-    if (gates.empty()) return;
+    if (g_gates.empty()) return;
     AetherLinks l;
     l.rule_bytes = [](uint8_t out[4]) {
         const uint8_t b[4] = {0, 0, 0, 10};

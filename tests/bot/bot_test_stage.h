@@ -23,8 +23,14 @@ struct BotTestStage {
         float radius = 6.0f;
         bool open = false;
     };
+    // Another field object of the field-object task (type 1 a sprinkler), standing on its point.
+    struct FieldObject {
+        float pos[3] = {};
+        int type = 1;
+    };
     std::vector<Point> points;
     std::vector<Gate> gates;
+    std::vector<FieldObject> field_objects;
     float time_left = 300.0f;   // seconds of the battle clock
 
     void install();

@@ -9,6 +9,7 @@
 #include "bot/behave/bot_body_moves.h"
 #include "bot/behave/bot_world.h"
 #include "bot/bot_runner.h"
+#include "bot/bot_stage.h"
 #include "bot/bot_work.h"
 #include "base/objhandle.h"
 #include "base/task.h"
@@ -19,6 +20,7 @@
 #include "movectrl/robctrl.h"
 #include "objective/plant.h"
 #include "stage/colworld.h"
+#include "support/test_markers.h"
 
 namespace {
 
@@ -122,10 +124,8 @@ TEST(BotRobotValues, ADoubleJumpRobotCanHoverUntilItsLimit) {
 
 class BotWorldProviders : public ::testing::Test {
 protected:
-    BotWorldLinks l;
     EneGroupTable table;
     void SetUp() override {
-        bot_world_fill_providers(l);
         EneGroup g;
         g.members = {{1, 0, 0, 2}, {1, 0, 3, 1}, {1, 0, 4, 0}};
         table.groups = {g};
@@ -159,24 +159,35 @@ TEST_F(BotWorldProviders, EnemyMembersBehindALink) {
 TEST_F(BotWorldProviders, WithoutTheirModulesTheProvidersAnswerNone) {
     float a[3] = {0, 0, 0}, b[3] = {0, 0, 10}, out[3];
     EXPECT_FALSE(bot_lift_motion(5, a, out));
-    EXPECT_FALSE(l.fire_line_blocked(a, b, 10, 3, -1, 0));
+    EXPECT_FALSE(bot_world_fire_line_blocked(a, b, 10, 3, -1, 0));
     EXPECT_FALSE(bot_muzzle_point(0, out));
     EXPECT_FALSE(bot_muzzle_point(-3, out));
     EXPECT_FALSE(bot_team_stage_entry(0, out));
     EXPECT_FALSE(bot_team_stage_entry(7, out));
     EXPECT_FALSE(bot_boss_plant(12));
-    EXPECT_FALSE(l.enemy_request_active(-1));
+    EXPECT_FALSE(bot_world_enemy_request_active(-1));
     BotVehicleSeat seat;
-    EXPECT_FALSE(l.vehicle_seat(0, &seat));
+    EXPECT_FALSE(bot_world_vehicle_seat(0, &seat));
     BotUnitInfo unit;
-    EXPECT_EQ(l.unit_count(), 0);
-    EXPECT_FALSE(l.unit(0, &unit));
-    EXPECT_FALSE(l.stage_point(0, out));
+    EXPECT_EQ(bot_world_unit_count(), 0);
+    EXPECT_FALSE(bot_world_unit(0, &unit));
+    EXPECT_FALSE(bot_world_stage_point(0, out));
     float g = 0;
-    EXPECT_FALSE(l.ground_height(a, &g));
-    EXPECT_FALSE(l.lower_onto_bodies(member(0), out));
-    EXPECT_FALSE(l.sweep(a, b, 0.5f, 0));
-    EXPECT_FALSE(l.sweep(a, b, std::numeric_limits<float>::quiet_NaN(), -1));
+    EXPECT_FALSE(bot_world_ground_height(a, &g));
+    EXPECT_FALSE(bot_world_lower_onto_bodies(member(0), out));
+    BotProbeHit hit;
+    EXPECT_FALSE(bot_world_probe(a, b, 0.5f, 0, &hit));
+    EXPECT_FALSE(bot_world_static_probe(a, b, 0.5f));
+    bool active = true;
+    EXPECT_EQ(bot_world_unit_probe(a, b, &active), -1);
+    EXPECT_FALSE(active);
+    EXPECT_FALSE(bot_ground_probe(a, nullptr));
+    EXPECT_FALSE(bot_ground_probe_ready());
+    EXPECT_FALSE(bot_world_line_blocked(a, b));
+    EXPECT_FALSE(bot_world_boss_position(out));
+    BotCoopEnemy coop;
+    EXPECT_FALSE(bot_coop_enemy(&coop));
+    EXPECT_EQ(bot_world_gas_count(), 0);
 }
 
 // A zako unit's hit body on the fire line: the zako aimed at is no obstacle to its own shot
@@ -195,10 +206,10 @@ TEST_F(BotWorldProviders, TheAimedZakoDoesNotBlockItsOwnFireLine) {
     colbody_set_matrix(&at, nullptr, &body);
     colbody_update_shapes(body, false);
     const float from[3] = {0, 1.4f, 0}, to[3] = {0, 1.4f, -20};
-    EXPECT_FALSE(l.fire_line_blocked(from, to, BTK_DANGER_ZAKO, zako, -1, 0));
-    EXPECT_FALSE(l.fire_line_blocked(from, to, BTK_DANGER_ENEMY_OBJECT, zako, -1, 0));
-    EXPECT_TRUE(l.fire_line_blocked(from, to, BTK_DANGER_ZAKO, other, -1, 0));
-    EXPECT_TRUE(l.fire_line_blocked(from, to, BTK_ENEMY, 3, -1, 0));
+    EXPECT_FALSE(bot_world_fire_line_blocked(from, to, BTK_DANGER_ZAKO, zako, -1, 0));
+    EXPECT_FALSE(bot_world_fire_line_blocked(from, to, BTK_DANGER_ENEMY_OBJECT, zako, -1, 0));
+    EXPECT_TRUE(bot_world_fire_line_blocked(from, to, BTK_DANGER_ZAKO, other, -1, 0));
+    EXPECT_TRUE(bot_world_fire_line_blocked(from, to, BTK_ENEMY, 3, -1, 0));
     colbody_destroy(&body);
     colworld_attach(nullptr);
 }
@@ -218,39 +229,42 @@ TEST_F(BotWorldProviders, MovementBodiesDoNotBlockTheFireLine) {
         colbody_update_shapes(moves[k], false);
     }
     const float from[3] = {0.2f, 1.0f, 0.3f}, to[3] = {0.0f, 0.9f, 30.0f};
-    EXPECT_FALSE(l.fire_line_blocked(from, to, BTK_ENEMY, 4, -1, 3));
+    EXPECT_FALSE(bot_world_fire_line_blocked(from, to, BTK_ENEMY, 4, -1, 3));
     ColBody* mate = nullptr;
     ASSERT_TRUE(colbody_create(&mate, 0.0f, 1.0f, 0.0f, 0.8f, 16u));
     colbody_set_owner(&mate, obj_handle_make(OBJ_KIND_PLAYER, 5));
     const Vec3 between{0, 0, 15};
     colbody_set_matrix(&between, nullptr, &mate);
     colbody_update_shapes(mate, false);
-    EXPECT_TRUE(l.fire_line_blocked(from, to, BTK_ENEMY, 4, -1, 3));
+    EXPECT_TRUE(bot_world_fire_line_blocked(from, to, BTK_ENEMY, 4, -1, 3));
     colbody_destroy(&mate);
     for (ColBody*& b : moves) colbody_destroy(&b);
     colworld_attach(nullptr);
 }
 
-bool g_before_asked = false;
-
-TEST_F(BotWorldProviders, EnemySideObjectsComeFromTheEnemyListsAndOtherFamiliesPassOn) {
-    BotWorldLinks w;
-    w.object = [](int family, int32_t, BotObjectInfo*) { return g_before_asked = family == BOT_OBJ_MARKER; };
-    bot_world_fill_providers(w);
-    bot_world_fill_providers(w);   // filled twice: the family before is kept, not itself
+TEST_F(BotWorldProviders, EnemySideObjectsComeFromTheEnemyListsAndMarkersFromTheFieldEquipment) {
     BotObjectInfo o;
-    g_before_asked = false;
-    EXPECT_TRUE(w.object(BOT_OBJ_MARKER, 3, &o));
-    EXPECT_TRUE(g_before_asked);
-    g_before_asked = false;
-    EXPECT_FALSE(w.object(BOT_OBJ_ZAKO, member(0), &o));   // no zako list, no enemy task
-    EXPECT_FALSE(w.object(BOT_OBJ_ENEMY, member(0), &o));
-    EXPECT_FALSE(g_before_asked);
-    EXPECT_EQ(w.source_count(BOT_OBJ_ZAKO), 0);
-    EXPECT_EQ(w.source_count(BOT_OBJ_ENEMY), 0);
-    EXPECT_EQ(w.source_count(BOT_OBJ_ITEM), 0);
-    EXPECT_EQ(w.source_key(BOT_OBJ_ZAKO, 0), -1);
-    EXPECT_EQ(w.source_key(BOT_OBJ_ENEMY, -1), -1);
+    EXPECT_FALSE(bot_world_object(BOT_OBJ_ZAKO, member(0), &o));   // no zako list, no enemy task
+    EXPECT_FALSE(bot_world_object(BOT_OBJ_ENEMY, member(0), &o));
+    EXPECT_EQ(bot_world_source_count(BOT_OBJ_ZAKO), 0);
+    EXPECT_EQ(bot_world_source_count(BOT_OBJ_ENEMY), 0);
+    EXPECT_EQ(bot_world_source_count(BOT_OBJ_ITEM), 0);
+    EXPECT_EQ(bot_world_source_key(BOT_OBJ_ZAKO, 0), -1);
+    EXPECT_EQ(bot_world_source_key(BOT_OBJ_ENEMY, -1), -1);
+    EXPECT_FALSE(bot_world_object(BOT_OBJ_KINDS, 0, &o));   // no such family
+    TestMarkers markers;
+    MarkerDamageArea area;
+    area.kind = 3;   // the marker's state, unarmed
+    area.pos = Vec3{4, 0, 9};
+    markers.set({area});
+    ASSERT_EQ(bot_world_source_count(BOT_OBJ_MARKER), 1);
+    const int32_t key = bot_world_source_key(BOT_OBJ_MARKER, 0);
+    ASSERT_TRUE(bot_world_object(BOT_OBJ_MARKER, key, &o));
+    EXPECT_FLOAT_EQ(o.position[0], 4.0f);
+    EXPECT_FLOAT_EQ(o.position[2], 9.0f);
+    EXPECT_EQ(o.state, 3);
+    EXPECT_TRUE(o.in_use);
+    EXPECT_FALSE(bot_world_object(BOT_OBJ_MARKER, key + 1, &o));
 }
 
 TEST_F(BotWorldProviders, PlantsByTheirKeys) {
@@ -260,17 +274,17 @@ TEST_F(BotWorldProviders, PlantsByTheirKeys) {
     ASSERT_TRUE(plant_task_live());
     const int32_t key = plant_set(2, 1, 1, 0, false);
     BotObjectInfo o;
-    ASSERT_TRUE(l.object(BOT_OBJ_PLANT, key, &o));
+    ASSERT_TRUE(bot_world_object(BOT_OBJ_PLANT, key, &o));
     EXPECT_EQ(o.kind, 2);   // the kind the key carries
     EXPECT_EQ(o.team, 1);
     EXPECT_FLOAT_EQ(o.life_ratio, 1.0f);
-    EXPECT_FALSE(l.object(BOT_OBJ_PLANT, key + 1, &o));
-    EXPECT_FALSE(l.object(BOT_OBJ_PLANT, 12, &o));   // not a plant key
-    ASSERT_EQ(l.source_count(BOT_OBJ_PLANT), 1);
-    EXPECT_EQ(l.source_key(BOT_OBJ_PLANT, 0), key);
-    EXPECT_EQ(l.source_key(BOT_OBJ_PLANT, 1), -1);
+    EXPECT_FALSE(bot_world_object(BOT_OBJ_PLANT, key + 1, &o));
+    EXPECT_FALSE(bot_world_object(BOT_OBJ_PLANT, 12, &o));   // not a plant key
+    ASSERT_EQ(bot_world_source_count(BOT_OBJ_PLANT), 1);
+    EXPECT_EQ(bot_world_source_key(BOT_OBJ_PLANT, 0), key);
+    EXPECT_EQ(bot_world_source_key(BOT_OBJ_PLANT, 1), -1);
     close_all_tasks();
-    EXPECT_FALSE(l.object(BOT_OBJ_PLANT, key, &o));
+    EXPECT_FALSE(bot_world_object(BOT_OBJ_PLANT, key, &o));
 }
 
 }  // namespace

@@ -54,14 +54,12 @@ AetherPlacement placed(int type, float x, float z, uint32_t flags = 0) {
 class BotWorldSources : public ::testing::Test {
 protected:
     TestPlayers players;
-    BotWorldLinks w;
     void SetUp() override {
         task_system_init();
         for (int i = 0; i < kPlayerCount; ++i) {
             players.records[size_t(i)].id = i;
             players.records[size_t(i)].team = i % 2;
         }
-        bot_world_fill_providers(w);
     }
     void TearDown() override {
         close_all_tasks();
@@ -102,37 +100,36 @@ TEST_F(BotWorldSources, FieldObjectsByKeyAndGatesByTheirIndexInTheGateList) {
 
     // A sprinkler: where it stands, its kind list, pending while it warns, active erupting.
     BotObjectInfo o;
-    ASSERT_TRUE(w.object(BOT_OBJ_FIELD, sprinkler->key, &o));
+    ASSERT_TRUE(bot_world_object(BOT_OBJ_FIELD, sprinkler->key, &o));
     EXPECT_FLOAT_EQ(o.position[0], 40.0f);
     EXPECT_FLOAT_EQ(o.position[1], 2.0f);
     EXPECT_EQ(o.kind, int(AETHER_SPRINKLER));
     EXPECT_FALSE(o.active);
     EXPECT_FALSE(o.in_use);
     aether_sprinkler_warn(sprinkler, 90000);
-    ASSERT_TRUE(w.object(BOT_OBJ_FIELD, sprinkler->key, &o));
+    ASSERT_TRUE(bot_world_object(BOT_OBJ_FIELD, sprinkler->key, &o));
     EXPECT_FALSE(o.active);
     EXPECT_TRUE(o.in_use);
     sprinkler->state = 2;   // erupting
-    ASSERT_TRUE(w.object(BOT_OBJ_FIELD, sprinkler->key, &o));
+    ASSERT_TRUE(bot_world_object(BOT_OBJ_FIELD, sprinkler->key, &o));
     EXPECT_TRUE(o.active);
-    EXPECT_FALSE(w.object(BOT_OBJ_FIELD, sprinkler->key + 7, &o));
-    EXPECT_FALSE(w.object(BOT_OBJ_FIELD, -1, &o));
+    EXPECT_FALSE(bot_world_object(BOT_OBJ_FIELD, sprinkler->key + 7, &o));
+    EXPECT_FALSE(bot_world_object(BOT_OBJ_FIELD, -1, &o));
 
     // The gates: index order of the list, the size as the value, the team of the placement.
-    ASSERT_TRUE(w.gate_key_count && w.gate_key);
-    ASSERT_EQ(w.gate_key_count(), 2);
-    EXPECT_EQ(w.gate_key(1), 1);
-    EXPECT_EQ(w.gate_key(2), -1);
-    ASSERT_TRUE(w.object(BOT_OBJ_GATE, 0, &o));
+    ASSERT_EQ(bot_world_gate_key_count(), 2);
+    EXPECT_EQ(bot_world_gate_key(1), 1);
+    EXPECT_EQ(bot_world_gate_key(2), -1);
+    ASSERT_TRUE(bot_world_object(BOT_OBJ_GATE, 0, &o));
     EXPECT_FLOAT_EQ(o.position[2], 30.0f);
     EXPECT_FLOAT_EQ(o.value, 6.0f);
     EXPECT_EQ(o.team, 0);
     EXPECT_FALSE(o.active || o.in_use);
-    ASSERT_TRUE(w.object(BOT_OBJ_GATE, 1, &o));
+    ASSERT_TRUE(bot_world_object(BOT_OBJ_GATE, 1, &o));
     EXPECT_TRUE(o.active);   // always open
     EXPECT_EQ(o.team, 1);
-    EXPECT_FALSE(w.object(BOT_OBJ_GATE, 2, &o));
-    EXPECT_FALSE(w.object(BOT_OBJ_GATE, -1, &o));
+    EXPECT_FALSE(bot_world_object(BOT_OBJ_GATE, 2, &o));
+    EXPECT_FALSE(bot_world_object(BOT_OBJ_GATE, -1, &o));
 
     // The bots' gates are the same list: ready while open or on standby, and the
     // gate's cylinder for "inside".
@@ -152,19 +149,19 @@ TEST_F(BotWorldSources, FieldObjectsByKeyAndGatesByTheirIndexInTheGateList) {
     EXPECT_FALSE(bot_gate_contains(5, inside));
 
     // The knowledge scans: the sprinklers are the pick-ups, the crystals the usable objects.
-    EXPECT_EQ(w.source_count(BOT_SRC_PICKUP), 1);
-    EXPECT_EQ(w.source_key(BOT_SRC_PICKUP, 0), sprinkler->key);
-    EXPECT_EQ(w.source_key(BOT_SRC_PICKUP, 1), -1);
-    EXPECT_EQ(w.source_count(BOT_SRC_USABLE), 0);
-    ASSERT_TRUE(w.object(BOT_SRC_PICKUP, sprinkler->key, &o));
+    EXPECT_EQ(bot_world_source_count(BOT_SRC_PICKUP), 1);
+    EXPECT_EQ(bot_world_source_key(BOT_SRC_PICKUP, 0), sprinkler->key);
+    EXPECT_EQ(bot_world_source_key(BOT_SRC_PICKUP, 1), -1);
+    EXPECT_EQ(bot_world_source_count(BOT_SRC_USABLE), 0);
+    ASSERT_TRUE(bot_world_object(BOT_SRC_PICKUP, sprinkler->key, &o));
     EXPECT_TRUE(o.active);
 
     // Without the task every family answers none.
     close_all_tasks();
-    EXPECT_FALSE(w.object(BOT_OBJ_FIELD, key, &o));
-    EXPECT_EQ(w.gate_key_count(), 0);
+    EXPECT_FALSE(bot_world_object(BOT_OBJ_FIELD, key, &o));
+    EXPECT_EQ(bot_world_gate_key_count(), 0);
     EXPECT_EQ(bot_gate_count(), 0);
-    EXPECT_EQ(w.source_count(BOT_SRC_PICKUP), 0);
+    EXPECT_EQ(bot_world_source_count(BOT_SRC_PICKUP), 0);
 }
 
 TEST_F(BotWorldSources, ItemsByKeyWithTheirOwnersTeamKindAndTypeCode) {
@@ -180,7 +177,7 @@ TEST_F(BotWorldSources, ItemsByKeyWithTheirOwnersTeamKindAndTypeCode) {
     it->radius = 2.5f;
     it->state = 3;
     BotObjectInfo o;
-    ASSERT_TRUE(w.object(BOT_OBJ_ITEM, int32_t(it->key), &o));
+    ASSERT_TRUE(bot_world_object(BOT_OBJ_ITEM, int32_t(it->key), &o));
     EXPECT_FLOAT_EQ(o.position[0], 5.0f);
     EXPECT_FLOAT_EQ(o.position[2], -8.0f);
     EXPECT_EQ(o.kind, it->kind);
@@ -190,16 +187,16 @@ TEST_F(BotWorldSources, ItemsByKeyWithTheirOwnersTeamKindAndTypeCode) {
     EXPECT_EQ(o.team, 1);
     EXPECT_EQ(o.state, 3);
     EXPECT_FLOAT_EQ(o.radius, 2.5f);
-    EXPECT_EQ(w.source_count(BOT_OBJ_ITEM), 1);
-    EXPECT_EQ(w.source_key(BOT_OBJ_ITEM, 0), int32_t(it->key));
+    EXPECT_EQ(bot_world_source_count(BOT_OBJ_ITEM), 1);
+    EXPECT_EQ(bot_world_source_key(BOT_OBJ_ITEM, 0), int32_t(it->key));
     // A broken position or a dead item is no object.
     it->pos.x = std::numeric_limits<float>::quiet_NaN();
-    EXPECT_FALSE(w.object(BOT_OBJ_ITEM, int32_t(it->key), &o));
+    EXPECT_FALSE(bot_world_object(BOT_OBJ_ITEM, int32_t(it->key), &o));
     it->pos.x = 5;
     it->flags |= IF_DEAD;
-    EXPECT_FALSE(w.object(BOT_OBJ_ITEM, int32_t(it->key), &o));
-    EXPECT_EQ(w.source_count(BOT_OBJ_ITEM), 0);
-    EXPECT_FALSE(w.object(BOT_OBJ_ITEM, 12345, &o));
+    EXPECT_FALSE(bot_world_object(BOT_OBJ_ITEM, int32_t(it->key), &o));
+    EXPECT_EQ(bot_world_source_count(BOT_OBJ_ITEM), 0);
+    EXPECT_FALSE(bot_world_object(BOT_OBJ_ITEM, 12345, &o));
     close_all_tasks();
     item_table_clear();
 }
@@ -226,23 +223,23 @@ TEST_F(BotWorldSources, HappeningUnitsByTheirIdsAreActiveWhilePlacedAndUncollect
     const int32_t placed_id = list->back().units[0].id, idle_id = list->back().units[1].id;
 
     BotObjectInfo o;
-    ASSERT_TRUE(w.object(BOT_OBJ_HAPPENING, placed_id, &o));
+    ASSERT_TRUE(bot_world_object(BOT_OBJ_HAPPENING, placed_id, &o));
     EXPECT_EQ(o.kind, 16);   // the repair boxes' kind bit, which the profit scan asks for
     EXPECT_TRUE(o.active);
     EXPECT_FLOAT_EQ(o.position[0], 7.0f);
     EXPECT_FLOAT_EQ(o.position[2], 9.0f);
-    ASSERT_TRUE(w.object(BOT_OBJ_HAPPENING, idle_id, &o));
+    ASSERT_TRUE(bot_world_object(BOT_OBJ_HAPPENING, idle_id, &o));
     EXPECT_FALSE(o.active);   // not placed
     EXPECT_EQ(o.kind, 0);
     list->back().units[0].state = 4;   // collected
-    ASSERT_TRUE(w.object(BOT_OBJ_HAPPENING, placed_id, &o));
+    ASSERT_TRUE(bot_world_object(BOT_OBJ_HAPPENING, placed_id, &o));
     EXPECT_FALSE(o.active);
-    EXPECT_EQ(w.source_count(BOT_OBJ_HAPPENING), 2);
-    EXPECT_EQ(w.source_key(BOT_OBJ_HAPPENING, 1), idle_id);
+    EXPECT_EQ(bot_world_source_count(BOT_OBJ_HAPPENING), 2);
+    EXPECT_EQ(bot_world_source_key(BOT_OBJ_HAPPENING, 1), idle_id);
     list->back().state = 2;   // the happening is over: its units are gone
-    EXPECT_FALSE(w.object(BOT_OBJ_HAPPENING, placed_id, &o));
-    EXPECT_EQ(w.source_count(BOT_OBJ_HAPPENING), 0);
-    EXPECT_FALSE(w.object(BOT_OBJ_HAPPENING, -5, &o));
+    EXPECT_FALSE(bot_world_object(BOT_OBJ_HAPPENING, placed_id, &o));
+    EXPECT_EQ(bot_world_source_count(BOT_OBJ_HAPPENING), 0);
+    EXPECT_FALSE(bot_world_object(BOT_OBJ_HAPPENING, -5, &o));
     close_all_tasks();
     battle_setup().rule.flags &= ~8u;
 }
@@ -324,25 +321,24 @@ TEST_F(BotWorldSources, APositionIsInAControlPointsAreaInsideOneOfItsZones) {
 
 TEST_F(BotWorldSources, TravelSpeedsFromTheRobotsParameterRow) {
     robparam_setup();
-    ASSERT_TRUE(w.move_speed);
     // Without a controller, the default row: the upright walk (0.15 x 0.7) and the forward
     // dash (0.3 x 0.7).
-    EXPECT_NEAR(w.move_speed(2, 0), 0.105f, 1e-6f);
-    EXPECT_NEAR(w.move_speed(2, 1), 0.21f, 1e-6f);
-    EXPECT_NEAR(w.move_speed(-1, 0), 0.105f, 1e-6f);
+    EXPECT_NEAR(bot_world_move_speed(2, 0), 0.105f, 1e-6f);
+    EXPECT_NEAR(bot_world_move_speed(2, 1), 0.21f, 1e-6f);
+    EXPECT_NEAR(bot_world_move_speed(-1, 0), 0.105f, 1e-6f);
     // A controller's own row.
     RobCtrl c;
     c.params = robparam_row(0);
     c.params.at(0x028) = 0.4f, c.params.at(0x038) = 0.5f;
     c.params.at(0x058) = 0.6f, c.params.at(0x0A8) = 0.5f;
     players.records[2].robctrl = &c;
-    EXPECT_NEAR(w.move_speed(2, 0), 0.2f, 1e-6f);
-    EXPECT_NEAR(w.move_speed(2, 1), 0.3f, 1e-6f);
+    EXPECT_NEAR(bot_world_move_speed(2, 0), 0.2f, 1e-6f);
+    EXPECT_NEAR(bot_world_move_speed(2, 1), 0.3f, 1e-6f);
     // A broken or negative row gives 0, which the arrival timer guards.
     c.params.at(0x038) = std::numeric_limits<float>::quiet_NaN();
     c.params.at(0x0A8) = -1.0f;
-    EXPECT_EQ(w.move_speed(2, 0), 0.0f);
-    EXPECT_EQ(w.move_speed(2, 1), 0.0f);
+    EXPECT_EQ(bot_world_move_speed(2, 0), 0.0f);
+    EXPECT_EQ(bot_world_move_speed(2, 1), 0.0f);
     players.records[2].robctrl = nullptr;
 }
 

@@ -125,9 +125,8 @@ void bot_aim_geometry(BotActionContext& c) {
         h = v = 5.0f;
         break;
     case 14: {
-        const BotWorldLinks& W = bot_world_links();
-        if (coop() && boss_side(c) && c.target_id == bot_boss_value() && W.boss_position)
-            W.boss_position(p);
+        if (coop() && boss_side(c) && c.target_id == bot_boss_value())
+            bot_world_boss_position(p);
         else
             bot_target_position(k, c, c.target_id, p);
         h = v = 5.8f;
@@ -180,14 +179,13 @@ void bot_aim_geometry(BotActionContext& c) {
     if (arcing_kind(s.arms_kind)) {
         const BotArmsFacts f = bot_world_arms(s.arms_id);
         float y0 = s.position[1] + (c.pose == 1 ? 2.0f : 4.0f);
-        const BotWorldLinks& W = bot_world_links();
         float muzzle[3];
         if ((s.arms_kind == 10 || s.arms_kind == 41) && bot_muzzle_point(c.player, muzzle) &&
             std::isfinite(muzzle[1]))
             y0 = muzzle[1];
         // Aimed at the ground under the point, where the shell lands.
         float ground = 0;
-        if (W.ground_height && W.ground_height(p, &ground) && std::isfinite(ground)) p[1] = ground + 0.5f;
+        if (bot_world_ground_height(p, &ground) && std::isfinite(ground)) p[1] = ground + 0.5f;
         p[1] = bot_arc_aim_height(s.position, y0, p, f.launch_speed / 60.0f, s.arms_kind);
     }
     for (int i = 0; i < 3; ++i) p[i] = fin(p[i]);
@@ -249,11 +247,10 @@ void bot_aim_geometry(BotActionContext& c) {
                 c.seen_ticks = 0;
             }
             // The line from the eye to the target's held arms.
-            const BotWorldLinks& W = bot_world_links();
             float arms_point[3];
             copy3(arms_point, p);
             if (k != 26) bot_muzzle_point(c.target_id, arms_point);
-            if (W.sight_line_blocked && W.sight_line_blocked(E, arms_point)) c.flags &= ~BCTX_AIMED;
+            if (bot_world_sight_line_blocked(E, arms_point)) c.flags &= ~BCTX_AIMED;
         }
     }
     c.flags |= BCTX_AIM_DONE;

@@ -45,8 +45,7 @@ float marker_danger_radius() {
 int stay_point_under_request(const BotActionContext& c) {
     if (!c.view || !c.view->var[BV_STAY_AT_CP].value) return -1;
     const int point = int(c.view->var[BV_STAY_AT_CP].arg);
-    const BotWorldLinks& W = bot_world_links();
-    return point >= 0 && W.enemy_request_active && W.enemy_request_active(point) ? point : -1;
+    return point >= 0 && bot_world_enemy_request_active(point) ? point : -1;
 }
 
 }  // namespace
@@ -159,29 +158,16 @@ int gas_count() {
 bool gas_active(int u) {
     return bot_world_gas_active(u);
 }
-// Inside the unit's shape; without the shape query the navigation's containment test.
-bool gas_inside(int u, const float p[3]) {
-    const BotWorldLinks& W = bot_world_links();
-    if (W.gas_inside) return W.gas_inside(u, p);
-    return bot_world_gas_contains(u, p, 0.0f);
-}
-// Squared distance to the unit; without the distance query a unit holding the point is at 0
-// and any other is out of reach.
+// Squared distance to the unit's shape.
 float gas_dist2(int u, const float p[3]) {
-    const BotWorldLinks& W = bot_world_links();
-    if (W.gas_dist2) {
-        const float d = W.gas_dist2(u, p);
-        return d >= 0 ? d : BOT_FLT_MAX;   // NaN or negative: out of reach
-    }
-    return gas_inside(u, p) ? 0.0f : BOT_FLT_MAX;
+    const float d = bot_world_gas_dist2(u, p);
+    return d >= 0 ? d : BOT_FLT_MAX;   // NaN or negative: out of reach
 }
 
 // Blocked when a dynamic body lies on the line, both ends raised 1.5 m.
 bool line_blocked(const float from[3], const float to[3]) {
-    const BotWorldLinks& W = bot_world_links();
-    if (!W.line_blocked) return false;
     const float a[3] = {from[0], from[1] + 1.5f, from[2]}, b[3] = {to[0], to[1] + 1.5f, to[2]};
-    return W.line_blocked(a, b);
+    return bot_world_line_blocked(a, b);
 }
 
 }  // namespace
@@ -201,7 +187,7 @@ bool bot_gas_escape(const BotSelfState& s, float off[3]) {
     float near2 = BOT_FLT_MAX;
     const int u = bot_nearest_gas(s, &near2);
     if (u < 0 || !gas_active(u)) return false;
-    if (gas_inside(u, s.position)) {
+    if (bot_world_gas_inside(u, s.position)) {
         // Inside: out along the robot's own forward axis turned about (0, 0, 1).
         const float yaw = fin(s.body_rotation[1]);
         off[0] = std::sin(yaw), off[1] = 0.0f, off[2] = std::cos(yaw);
@@ -216,7 +202,7 @@ bool bot_gas_escape(const BotSelfState& s, float off[3]) {
     if (!(near2 < reach2)) return false;
     float ahead[3];
     for (int k = 0; k < 3; ++k) ahead[k] = s.position[k] + disp[k];
-    if (!gas_inside(u, ahead)) return false;
+    if (!bot_world_gas_inside(u, ahead)) return false;
     sub3(off, s.position, ahead);
     return true;
 }
@@ -242,10 +228,9 @@ void bot_free_point(float out[3], const BotSelfState& s, const float dir[3], flo
 
 bool bot_leave_gas(BotActionContext& c, BotAction* a) {
     const BotSelfState& s = self_of(c);
-    const BotWorldLinks& W = bot_world_links();
     const int u = bot_nearest_gas(s, nullptr);
     float e = 0.0f, dir[3] = {};
-    const bool deep = u >= 0 && gas_active(u) && W.gas_way_out && W.gas_way_out(u, s.position, &e, dir) && e > 0;
+    const bool deep = u >= 0 && gas_active(u) && bot_world_gas_way_out(u, s.position, &e, dir) && e > 0;
     if (!deep) {
         c.gas_escape[0] = c.gas_escape[1] = c.gas_escape[2] = 0.0f;
         return false;
@@ -324,9 +309,8 @@ int bot_should_use_catapult(BotActionContext& c, int kind, int32_t id) {
     if (e1 < 0 || e2 < 0 || cat < 0) return -1;
     for (int i = 0; i < c.catapult_skip_count && i < 3; ++i)
         if (c.catapult_skip[i] == cat) return -1;
-    const BotWorldLinks& W = bot_world_links();
     BotUnitInfo u;
-    if (!W.unit || !W.unit(cat, &u)) return -1;
+    if (!bot_world_unit(cat, &u)) return -1;
     int32_t tid = id;
     const int32_t e3 = bot_travel_estimate(&tid, kind, u.landing, c, nullptr);
     if (e3 < 0) return -1;
@@ -364,8 +348,7 @@ int bot_should_use_catapult(BotActionContext& c, int kind, int32_t id) {
 bool bot_bombard_point(int arms_id, BotActionContext& c, float out[3]) {
     const BotSelfState& s = self_of(c);
     if (var_value(c, BV_DAMAGED) || (s.status & 0x20000u) || (c.flags & BCTX_WATER) || c.danger_hold) return false;
-    const BotWorldLinks& W = bot_world_links();
-    auto ceiling = [&](const float p[3]) { return W.ceiling && W.ceiling(p); };
+    auto ceiling = [](const float p[3]) { return bot_world_ceiling(p); };
     if (ceiling(s.position)) return false;
     const BotArmsFacts f = bot_world_arms(arms_id);
     const float B = f.blast + f.inner, O = f.outer;

@@ -70,9 +70,8 @@ bool bot_resolve_destination(int kind, int32_t id, BotActionContext& c) {
     }
     c.dest_id = id;
     if (kind == BTK_STAGE_UNIT && (c.flags & BCTX_DEST)) {
-        const BotWorldLinks& W = bot_world_links();
         BotUnitInfo u;
-        if (W.unit && W.unit(id, &u)) c.dest_yaw = u.yaw;
+        if (bot_world_unit(id, &u)) c.dest_yaw = u.yaw;
     }
     return c.flags & BCTX_DEST;
 }
@@ -169,8 +168,7 @@ bool bot_reset_destination(BotActionContext& c) {
 bool bot_destination_to_attack_target(BotActionContext& c) {
     float p[3];
     if (bot_target_position(c.target_kind, c, c.target_id, p)) copy3(c.dest_pos, p);
-    const BotWorldLinks& W = bot_world_links();
-    if ((c.target_kind == 29 || c.target_kind == 30) && W.lower_onto_bodies) W.lower_onto_bodies(c.target_id, c.dest_pos);
+    if (c.target_kind == 29 || c.target_kind == 30) bot_world_lower_onto_bodies(c.target_id, c.dest_pos);
     c.dest_kind = c.target_kind;
     c.dest_id = c.target_id;
     return bot_set_destination(-1, c, -1);

@@ -369,8 +369,7 @@ int bot_runaway(BotActionContext& c, BotAction* a) {
         float cp[3];
         int32_t cat = -1;
         BotUnitInfo u;
-        const BotWorldLinks& W = bot_world_links();
-        if (bot_target_find_nearest(BTK_CATAPULT, c, s.position, cp, &cat) && cat >= 0 && W.unit && W.unit(cat, &u)) {
+        if (bot_target_find_nearest(BTK_CATAPULT, c, s.position, cp, &cat) && cat >= 0 && bot_world_unit(cat, &u)) {
             int32_t cell = -1;
             if (cell_weight_at(c, u.landing, &cell) <= 0.0f && cell >= 0) {
                 const float dd = d2(cp, s.position);
@@ -693,8 +692,7 @@ int core_attack_by_the_boss(BotActionContext& c, BotAction* a, int shot) {
         // On the line itself, or without a boss, the previous side is kept.
         int side = 0;
         float boss[3];
-        const BotWorldLinks& W = bot_world_links();
-        if (W.boss_position && W.boss_position(boss)) {
+        if (bot_world_boss_position(boss)) {
             BotLineRecord line;
             copy3(line.a, c.target_pos);
             copy3(line.b, boss);
@@ -1121,9 +1119,8 @@ bool bot_in_vehicle_type5(const BotActionContext& c) {
 }
 
 int bot_attack_from_vehicle(BotAction* a, BotActionContext& c, int kind) {
-    const BotWorldLinks& W = bot_world_links();
     BotVehicleSeat seat;
-    if (!W.vehicle_seat || !W.vehicle_seat(c.player, &seat) || seat.vehicle < 0 || seat.seat < 0 ||
+    if (!bot_world_vehicle_seat(c.player, &seat) || seat.vehicle < 0 || seat.seat < 0 ||
         seat.seat >= seat.seat_count || !seat.used || !seat.has_arms)
         return 1;
     const auto* fe = static_cast<const BotKnowEntry*>(var_entry(c, BV_FIND_ENEMY));

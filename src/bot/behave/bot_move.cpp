@@ -60,31 +60,23 @@ void probe_dir(const BotSelfState& s, float d[3]) {
 
 // One obstacle probe: a sphere swept from the robot raised by `height` to the point `length`
 // ahead along d (raised the same). `known` tells whether the hit's object and surface are
-// known (the plain sweep answers only hit or not; its hit is taken at the far end).
+// known.
 struct Probe {
     bool hit = false, known = false;
     BotProbeHit h;
 };
 Probe probe(const BotSelfState& s, const float d[3], float height, float length, float radius) {
-    const BotWorldLinks& W = bot_world_links();
     Probe p;
     const float from[3] = {s.position[0], s.position[1] + height, s.position[2]};
     const float to[3] = {from[0] + d[0] * length, from[1] + d[1] * length, from[2] + d[2] * length};
-    if (W.probe) {
-        p.known = true;
-        p.hit = W.probe(from, to, radius, s.player, &p.h);
-    } else if (W.sweep) {
-        p.hit = W.sweep(from, to, radius, s.player);
-        copy3(p.h.point, to);
-    }
+    p.known = true;
+    p.hit = bot_world_probe(from, to, radius, s.player, &p.h);
     return p;
 }
 bool static_clear(const BotSelfState& s, const float d[3], float height, float length, float radius) {
-    const BotWorldLinks& W = bot_world_links();
-    if (!W.static_probe) return true;
     const float from[3] = {s.position[0], s.position[1] + height, s.position[2]};
     const float to[3] = {from[0] + d[0] * length, from[1] + d[1] * length, from[2] + d[2] * length};
-    return !W.static_probe(from, to, radius);
+    return !bot_world_static_probe(from, to, radius);
 }
 
 // Ground-type surfaces (attribute bit 4 without bit 2): a slope, not a wall.
@@ -190,12 +182,10 @@ bool bot_jump_hurdle(BotAction* a, BotActionContext& c) {
     }
     if (c.stuck_ticks < 60 && !low.hit) {
         // Nothing ahead: only a stage unit other than the one the way goes on needs a jump.
-        const BotWorldLinks& W = bot_world_links();
-        if (!W.unit_probe) return true;
         const float from[3] = {s.position[0], s.position[1] + 0.5f, s.position[2]};
         const float to[3] = {from[0] + d[0] * 1.5f, from[1] + d[1] * 1.5f, from[2] + d[2] * 1.5f};
         bool active = false;
-        const int32_t unit = W.unit_probe(from, to, &active);
+        const int32_t unit = bot_world_unit_probe(from, to, &active);
         if (unit < 0 || !active || unit == noted_unit(c)) return true;
     }
     BotGroundHit g;

@@ -82,7 +82,6 @@ bool mate_in_the_way(const BotActionContext& c) {
 // The line from the muzzle to the target is blocked by the stage or a body.
 bool fire_blocked(const BotActionContext& c) {
     const BotSelfState& s = self_of(c);
-    const BotWorldLinks& W = bot_world_links();
     const BotArmsFacts af = bot_world_arms(s.arms_id);
     float muzzle[3] = {s.position[0], s.position[1], s.position[2]};
     const bool body_arms = af.range_kind == 0 || s.arms_kind == 44;
@@ -99,7 +98,7 @@ bool fire_blocked(const BotActionContext& c) {
             for (int k = 0; k < 3; ++k) end[k] += d[k] * 3.0f;
     }
     if (s.arms_id == 640 || s.arms_id == 792) end[1] += fin(af.blast) + 4.0f;
-    return W.fire_line_blocked && W.fire_line_blocked(muzzle, end, c.target_kind, c.target_id, s.machine_id, c.player);
+    return bot_world_fire_line_blocked(muzzle, end, c.target_kind, c.target_id, s.machine_id, c.player);
 }
 
 }  // namespace

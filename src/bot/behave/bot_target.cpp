@@ -88,11 +88,8 @@ bool approach_point(int32_t key, float out[3]) {
     return true;
 }
 
+// Ground under a point: the robots' ground probe from 0.5 m above it.
 bool ground_below(const float p[3]) {
-    if (!bot_world_links().ground_probe) {
-        const BotWorldLinks& W = bot_world_links();
-        return W.ground_below && W.ground_below(p);
-    }
     const float from[3] = {p[0], p[1] + 0.5f, p[2]};
     BotGroundHit h;
     return bot_ground_probe(from, &h);
@@ -175,9 +172,8 @@ bool find_nearest(int k, BotActionContext& c, const float from[3], float out[3],
     case 5: case 14: {
         if (k == 14 && coop() && team_coop_flag(team)) {
             float p[3];
-            const BotWorldLinks& W = bot_world_links();
             if (boss_side(c)) {
-                if (!W.boss_position || !W.boss_position(p)) p[0] = p[1] = p[2] = 0.0f;
+                if (!bot_world_boss_position(p)) p[0] = p[1] = p[2] = 0.0f;
                 n.offer(from, p, bot_boss_value());
             } else {
                 front_point(p);
@@ -202,12 +198,11 @@ bool find_nearest(int k, BotActionContext& c, const float from[3], float out[3],
         break;
     }
     case 24: {
-        const BotWorldLinks& W = bot_world_links();
         const bool ground_here = ground_below(from);
-        const int units = W.unit_count ? W.unit_count() : 0;
+        const int units = bot_world_unit_count();
         for (int u = 0; u < units && u < 4096; ++u) {
             BotUnitInfo info;
-            if (W.unit && W.unit(u, &info) && !info.flag) n.offer(from, info.position, u);
+            if (bot_world_unit(u, &info) && !info.flag) n.offer(from, info.position, u);
         }
         if (n.found && ground_below(n.point) && !ground_here) {
             if (id) *id = -1;   // no ground below the bot: the catapult cannot be reached
@@ -262,11 +257,10 @@ bool find_nearest(int k, BotActionContext& c, const float from[3], float out[3],
         break;
     }
     case 39: {
-        const BotWorldLinks& W = bot_world_links();
-        const int units = W.unit_count ? W.unit_count() : 0;
+        const int units = bot_world_unit_count();
         for (int u = 0; u < units && u < 4096; ++u) {
             BotUnitInfo info;
-            if (W.unit && W.unit(u, &info) && info.flag) n.offer(from, info.position, u);
+            if (bot_world_unit(u, &info) && info.flag) n.offer(from, info.position, u);
         }
         break;
     }
@@ -336,13 +330,11 @@ bool position_of(int k, BotActionContext& c, int32_t id, float out[3]) {
         return true;
     }
     case 23: {
-        const BotWorldLinks& W = bot_world_links();
-        return W.stage_point && W.stage_point(id, out);
+        return bot_world_stage_point(id, out);
     }
     case 24: case 39: {
-        const BotWorldLinks& W = bot_world_links();
         BotUnitInfo u;
-        if (!W.unit || !W.unit(id, &u)) return false;
+        if (!bot_world_unit(id, &u)) return false;
         copy3(out, u.position);
         return true;
     }
@@ -721,8 +713,7 @@ bool choose_destination(int k, BotActionContext& c) {
     case 29: {
         // Onto the bodies below the enemy object, where the robot can stand.
         const bool found = find_into_dest(k, c);
-        const BotWorldLinks& W = bot_world_links();
-        if (found && W.lower_onto_bodies) W.lower_onto_bodies(c.dest_id, c.dest_pos);
+        if (found) bot_world_lower_onto_bodies(c.dest_id, c.dest_pos);
         return found;
     }
     case 35: {
@@ -932,14 +923,13 @@ void bot_nearest_marker(const float point[3], int32_t* key, int team, float* bou
 }
 
 int bot_cp_nearest_gate(BotActionContext& c) {
-    const BotWorldLinks& W = bot_world_links();
-    const int gates = W.gate_key_count ? W.gate_key_count() : 0;
+    const int gates = bot_world_gate_key_count();
     const int team = self_of(c).team;
     int best = -1;
     float bd = BOT_FLT_MAX;
     for (int g = 0; g < gates && g < 1024; ++g) {
         BotObjectInfo o;
-        if (!W.gate_key || !bot_world_object(BOT_OBJ_GATE, W.gate_key(g), &o) || !(o.active || o.in_use)) continue;
+        if (!bot_world_object(BOT_OBJ_GATE, bot_world_gate_key(g), &o) || !(o.active || o.in_use)) continue;
         for (int j = 0; j < cp_count(); ++j) {
             float p[3];
             if (bot_cp_owner(j) != team || !bot_cp_position(j, p)) continue;

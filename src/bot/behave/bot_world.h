@@ -1,9 +1,7 @@
-// What the bots' behaviour library reads of the stage that no service offers yet: stage
-// units (catapults, lifts), plants, field objects, items, markers, happenings, enemy
-// objects, zako units and the boss, the dynamic-body line query, the movement speeds of a
-// robot and the arms values the evaluation needs. One links record; a null entry answers
-// "none there" (no unit, no plant, clear line, the default speeds and arms values). The
-// start-up wires providers as they land; tests install their own.
+// What the bots' behaviour library reads of the stage: stage units (catapults, lifts),
+// plants, field objects, items, markers, happenings, enemy objects, zako units and the boss,
+// the collision queries, the movement speeds of a robot and the arms values the evaluation
+// needs, as plain calls into their owners.
 #pragma once
 #include <cstdint>
 
@@ -70,94 +68,95 @@ enum BotObjKind : int {
     BOT_OBJ_MACHINE, BOT_OBJ_GATE, BOT_OBJ_KINDS
 };
 
+// The stage questions of the behaviour library, answered by the modules that hold the data
+// (bot/bot_world_real.cpp). Each answers "none there" while its owner is not running.
+
+// An object of a family (a BotObjKind or a knowledge scan's family, bot/knowledge/
+// bot_knowledge_sets.h) by key or id; false: missing.
+bool bot_world_object(int family, int32_t key, BotObjectInfo* out);
+// The keys of a family the knowledge scans offer, by index: the count takes a snapshot the
+// keys then read.
+int bot_world_source_count(int family);   // 0..4096
+int32_t bot_world_source_key(int family, int index);   // -1 none
+// Stage-object units (the launchers, every one a catapult) and stage points (lifts).
+int bot_world_unit_count();
+bool bot_world_unit(int index, BotUnitInfo* out);
+bool bot_world_stage_point(int index, float out[3]);
+// Gates of the field-object task's list by their index there, for the nearest-gate search.
+int bot_world_gate_key_count();   // 0..256
+int32_t bot_world_gate_key(int index);   // -1 none
+// The boss's position (co-operative battles); false without a main boss.
+bool bot_world_boss_position(float out[3]);
+// True when a line between the points is blocked by a dynamic body (the free point's line).
+bool bot_world_line_blocked(const float from[3], const float to[3]);
+// Whether a ceiling lies above the point (the bombard probe).
+bool bot_world_ceiling(const float point[3]);
+// The robot's travel speed (which 0: arrival timer, 1: travel estimate), metres per frame,
+// from the parameter row its controller runs on (row 0 without one); 0 when it is not a
+// positive number.
+float bot_world_move_speed(int player, int which);
+// The arms values of an arms id from the arms table; ids outside 0..1010 and a process that
+// loaded no table: the default facts.
+BotArmsFacts bot_world_arms(int arms_id);
+// Gas units of the scene events: units up to the first missing one, active while the bots
+// may see them warn or vent, whether a sphere touches a unit's shape; the squared distance
+// from a point (a sphere to its centre, a box to the box), whether the point lies in the
+// unit's shape, and the penetration query (depth inside and the way out).
+int bot_world_gas_count();                             // 0..256
+bool bot_world_gas_active(int unit);
+bool bot_world_gas_contains(int unit, const float centre[3], float radius);
+float bot_world_gas_dist2(int unit, const float p[3]);   // FLT_MAX without the unit
+bool bot_world_gas_inside(int unit, const float p[3]);
+bool bot_world_gas_way_out(int unit, const float p[3], float* depth, float dir[3]);
+// The line of fire: whether a dynamic body lies on the line, the shooter, the target (kind,
+// id) and the machine the shooter sits in ignored.
+bool bot_world_fire_line_blocked(const float from[3], const float to[3], int target_kind, int32_t target_id,
+                                 int32_t own_machine, int shooter);
+// Co-operative battles: the enemy manager holds an active request for a control point.
+bool bot_world_enemy_request_active(int point);
+// The vehicle seat a player sits in; false without a vehicle manager (with one and no seat:
+// true with the seat unused).
+bool bot_world_vehicle_seat(int player, BotVehicleSeat* out);
+// The obstacle probes of the moving bots: a sphere swept against the collision world's meshes
+// (the player's own bodies excluded) with what it hit; the same against the field collision;
+// the stage unit a short line meets (-1 none) and whether it runs. The ground probe is
+// bot/bot_stage.h's.
+bool bot_world_probe(const float from[3], const float to[3], float radius, int player, BotProbeHit* out);
+bool bot_world_static_probe(const float from[3], const float to[3], float radius);
+int32_t bot_world_unit_probe(const float from[3], const float to[3], bool* active);
+// An enemy object's destination point lowered onto the dynamic bodies below it (the object
+// exists); false: left as it is.
+bool bot_world_lower_onto_bodies(int32_t enemy_object, float pos[3]);
+// The sighting's line from the bot's eye to the target's held arms: whether a dynamic body
+// lies on it.
+bool bot_world_sight_line_blocked(const float from[3], const float to[3]);
+// The height of the field collision's ground under a point (the arcing aim's probe); false:
+// none found.
+bool bot_world_ground_height(const float p[3], float* out);
+
+// Stand-ins a test puts in place of the answers above where no small real fixture gives them
+// yet (the knowledge scans' object families, the ordinary stage units, the gas units, the
+// vehicle seats, the obstacle probes). Every entry is null in the running program: a null
+// entry answers from the owner.
 struct BotWorldLinks {
-    // An object of a family by key or id; false: missing.
     bool (*object)(int family, int32_t key, BotObjectInfo* out) = nullptr;
-    // The keys of a family the knowledge scans offer (with the arms objects and hazards of
-    // bot/knowledge/bot_knowledge_sets.h), by index.
     int (*source_count)(int family) = nullptr;
     int32_t (*source_key)(int family, int index) = nullptr;
-    // Stage-object units (catapults and the other units) and stage points (lifts).
     int (*unit_count)() = nullptr;
     bool (*unit)(int index, BotUnitInfo* out) = nullptr;
-    bool (*stage_point)(int index, float out[3]) = nullptr;
-    // Gates of the field-object task's list (keys), for the nearest-gate search.
-    int (*gate_key_count)() = nullptr;
-    int32_t (*gate_key)(int index) = nullptr;
-    // The boss's position (co-operative battles).
-    bool (*boss_position)(float out[3]) = nullptr;
-    // True when a sphere swept between the points hits something (the player's own bodies excluded).
-    bool (*sweep)(const float from[3], const float to[3], float radius, int player) = nullptr;
-    // True when a line between the points is blocked by a dynamic body.
-    bool (*line_blocked)(const float from[3], const float to[3]) = nullptr;
-    // Whether a ceiling lies above the point (the bombard probe).
-    bool (*ceiling)(const float point[3]) = nullptr;
-    // The robot's travel speed (which 0: arrival timer, 1: travel estimate), metres per frame.
-    float (*move_speed)(int player, int which) = nullptr;
-    // Gas units of the scene events: units up to the first missing one, active while the bots
-    // may see them warn or vent, whether a sphere touches a unit's shape; the squared distance
-    // from a point (a sphere to its centre, a box to the box), whether the point lies in the
-    // unit's shape, and the penetration query (depth inside and the way out).
     int (*gas_count)() = nullptr;
     bool (*gas_active)(int unit) = nullptr;
     bool (*gas_contains)(int unit, const float centre[3], float radius) = nullptr;
     float (*gas_dist2)(int unit, const float p[3]) = nullptr;
     bool (*gas_inside)(int unit, const float p[3]) = nullptr;
     bool (*gas_way_out)(int unit, const float p[3], float* depth, float dir[3]) = nullptr;
-    // The line of fire: whether a dynamic body lies on the line, the shooter, the target
-    // (kind, id) and the machine the shooter sits in ignored.
-    bool (*fire_line_blocked)(const float from[3], const float to[3], int target_kind, int32_t target_id,
-                              int32_t own_machine, int shooter) = nullptr;
-    // Co-operative battles: the enemy manager's state (null: no enemy manager), the state of
-    // the robot's locked enemy's record (2 alive, 3 retiring, 4 gone; null: -1, none).
-    bool (*coop_enemy)(struct BotCoopEnemy* out) = nullptr;
-    int (*coop_target_group_state)(int player) = nullptr;
-    // Co-operative battles: the enemy manager holds an active request for a control point
-    // (null: no).
-    bool (*enemy_request_active)(int point) = nullptr;
-    // The vehicle seat a player sits in (null: no vehicle manager).
     bool (*vehicle_seat)(int player, BotVehicleSeat* out) = nullptr;
-    // The obstacle probes of the moving bots: a sphere swept against the dynamic bodies (the
-    // player's own excluded) with what it hit (null: the plain `sweep`, nothing known of
-    // the hit); the same against the static stage geometry (null: clear); the stage unit a
-    // short sweep meets (-1 none) and whether it runs.
     bool (*probe)(const float from[3], const float to[3], float radius, int player, BotProbeHit* out) = nullptr;
     bool (*static_probe)(const float from[3], const float to[3], float radius) = nullptr;
     int32_t (*unit_probe)(const float from[3], const float to[3], bool* active) = nullptr;
-    // An enemy object's destination point lowered onto the dynamic bodies below it (the
-    // object exists and is not locked to the ground); false: left as it is.
-    bool (*lower_onto_bodies)(int32_t enemy_object, float pos[3]) = nullptr;
-    // The danger check's line from player `from`'s held arms to player `to`'s eye: whether a
-    // dynamic body lies on it (null: clear).
-    bool (*sight_blocked)(int from, int to) = nullptr;
-    // The sighting's line from the bot's eye to the target's held arms: whether a dynamic
-    // body lies on it (null: clear).
-    bool (*sight_line_blocked)(const float from[3], const float to[3]) = nullptr;
-    // The ground a ray straight down from a point meets (its triangle's attribute bits and
-    // material); false when it meets none. Not installed: the headless battles' fields have no
-    // collision under the robots, and a probe that finds nothing reads as "no ground".
-    bool (*ground_probe)(const float from[3], struct BotGroundHit* out) = nullptr;
-    // The height of the ground under a point (the arcing aim's probe); false: none found.
-    bool (*ground_height)(const float p[3], float* out) = nullptr;
-    // Whether ground lies under a point: a segment from 0.5 m above it to 9999 m below
-    // against the field collision's ground categories (the catapult rule's probe, used
-    // without the ground probe; null: none found).
-    bool (*ground_below)(const float p[3]) = nullptr;
 };
 void bot_set_world_links(const BotWorldLinks& links);
 const BotWorldLinks& bot_world_links();
-
-// Readers over the links with their "none" answers.
-bool bot_world_object(int family, int32_t key, BotObjectInfo* out);
-int bot_world_source_count(int family);   // 0..4096
-int32_t bot_world_source_key(int family, int index);   // -1 none
-float bot_world_move_speed(int player, int which);   // the default speed without a provider
-// The arms values of an arms id from the arms table; ids outside 0..1010 and a process that
-// loaded no table: the default facts.
-BotArmsFacts bot_world_arms(int arms_id);
-int bot_world_gas_count();                             // 0..256
-bool bot_world_gas_active(int unit);
-bool bot_world_gas_contains(int unit, const float centre[3], float radius);
 
 // The boss in target ids (its enemy id, the boss record's handle), -1 none.
 int32_t bot_boss_value();

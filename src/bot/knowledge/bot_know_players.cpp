@@ -499,7 +499,7 @@ void BotKnowledgeEnemy::update(BotKnowledgeView& v, BotNavi*) {
     float best_score = FLT_MAX;
     int count = 0;
     float boss[3];
-    const bool have_boss = coop && bot_world_links().boss_position && bot_world_links().boss_position(boss);
+    const bool have_boss = coop && bot_world_boss_position(boss);
 
     uint32_t saw = 0;
     for (int p = 0; p < 24 && count < kRecords; ++p) {

@@ -204,8 +204,7 @@ int family_of_danger(int kind) {
 }
 
 bool line_clear(const float a[3], const float b[3]) {
-    const BotWorldLinks& W = bot_world_links();
-    return !(W.line_blocked && W.line_blocked(a, b));
+    return !bot_world_line_blocked(a, b);
 }
 
 }  // namespace
@@ -601,8 +600,7 @@ void BotKnowledgeProfit::update(BotKnowledgeView& v, BotNavi*) {
         const bool near_player = nearest_player && botc::dist2(nearest_player, o.position) <= 900.0f;
         if (!seen && !near_player) continue;
         if (BotKnowledgeDataPooled* r = record(2, key, o.position, 1.0f / 60.0f)) {
-            const BotWorldLinks& W = bot_world_links();
-            r->value = W.ceiling && W.ceiling(o.position) ? 0.0f : 1.0f;
+            r->value = bot_world_ceiling(o.position) ? 0.0f : 1.0f;
         }
     }
     const BotKnowEntry* friends = v.list(BV_FIND_FRIEND_ALL);

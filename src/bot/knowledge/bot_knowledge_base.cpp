@@ -181,8 +181,7 @@ float bot_reversal_ratio(int player) {
 }
 int bot_side_bit(int player) { return get_player_team2(player); }
 bool bot_dynamic_blocked(int, int, const float from[3], const float to[3]) {
-    const BotWorldLinks& W = bot_world_links();
-    return W.line_blocked && W.line_blocked(from, to);
+    return bot_world_line_blocked(from, to);
 }
 bool eye_of(int player, float out[3]) {
     if (bot_know_eye(player, out)) return true;

@@ -87,7 +87,7 @@ int bot_know_enemy_group_size(int player);
 bool bot_know_enemy_link_ready(int player, int* subtype);
 // The stage's enemy-request rule: whether it is active and its active zone.
 bool bot_know_request_rule(bool* zone_active, float centre[3], float* radius);
-// Families the danger and profit scans add to the world links' object families (keys by
+// Families the danger and profit scans add to the stage facts' object families (keys by
 // index through `bot_world_source_key`, details through `bot_world_object`).
 enum : int { BOT_SRC_ARMS_OBJECT = 100, BOT_SRC_HAZARD, BOT_SRC_BOSS_ZONE, BOT_SRC_PICKUP, BOT_SRC_USABLE };
 
