@@ -46,17 +46,14 @@ public:
         rule[10] = 20;
         rule[23] = 0;
         card.loaded = true;
-        ModeSelectLinks& m = mode_select_links();
         current = this;
         screens_imp->net_battle_possible = [] { return current->network; };
         screens_imp->title_link_level = [] { return current->link_up ? 1 : 0; };
-        m.operator_closed = [] { return true; };
         core_imp->grade_sum = [] { return 22; };   // grade band 2
         w.regular_event = kEventId;
         w.coop_event = kCoopId;
     }
     void TearDown() override {
-        mode_select_links_reset();
         gen_param_build_defaults(gen_param_live());
         game_rand_set_state(rand_saved);
         GameSeqTest::TearDown();
