@@ -12,4 +12,5 @@
 inline void ms_art_load() {
     entry_art_load();
     entry_write_rom(std::string("rom/2d/") + kAetBankNames[4], aet_write(ms_art_layout_bank()));
+    entry_use_root();  // the file layer sees the new files
 }
