@@ -10,6 +10,7 @@
 #include "base/log.h"
 #include "base/mtxstack.h"
 #include "core/gamerule.h"
+#include "customize/cstm_entry.h"
 #include "player/player.h"
 #include "render/camera/camera.h"
 #include "stage/scene.h"
@@ -235,8 +236,7 @@ int autoscene_weapon_variant(const AutoSceneWork* w, int32_t rank, int32_t playe
     if (result && is_aether_battle_kind(kind)) return 0;
     const int slot = autoscene_weapon_slot(w, rank);
     if (slot == 4) return 0;
-    const AutoSceneLinks& l = autoscene_links();
-    const int arms = l.shown_arms ? l.shown_arms(player, slot) : ARMS_NONE;
+    const int arms = cstm_entry_shown_arms(player, slot);
     if (arms == ARMS_NONE) return 0;
     return autoscene_variant_of_arms(arms, result);
 }

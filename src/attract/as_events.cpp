@@ -324,8 +324,7 @@ void fire_scene_bullet(AutoSceneWork* w, int from, int to, int arms) {
 
 // Request bits for a character's body effect (nothing without one).
 void body_bits(const AsRun& run, uint32_t low, uint32_t high) {
-    const AutoSceneLinks& l = autoscene_links();
-    if (run.chara && run.chara->body_effect && l.body_effect_bits) l.body_effect_bits(run.chara->body_effect, low, high);
+    if (run.chara && run.chara->body_effect) efc_rob_set_flags(run.chara->body_effect, low, high);
 }
 
 float k_of(const AsAction& a) { return a.duration > 0.0f ? a.elapsed / a.duration : 1.0f; }

@@ -9,10 +9,13 @@
 #include "base/log.h"
 #include "base/mtxstack.h"
 #include "core/gamerule.h"
+#include "customize/cstm_entry.h"
+#include "effect/efc_boss.h"
 #include "effect/efc_damage.h"
 #include "effect/efc_rob.h"
 #include "effect/effect.h"
 #include "enemy/ene_data.h"
+#include "enemy/ene_slots.h"
 #include "model/emblem.h"
 #include "model/objdraw.h"
 #include "model/objset.h"
@@ -50,6 +53,45 @@ int enemy_mode() { return ene_get_battle_enemy_mode(); }
 
 int own_team() { return get_player_team(-2); }
 
+// A character's body effect: a robot effect of the scene's spawn group that shows the
+// weapons set on it.
+EffectRef spawn_body_effect(RobModel* m) {
+    EfcRobArgs s;
+    s.spawn_group = 3;
+    s.model = m;
+    s.player = -1;
+    s.show_weapon = 1;
+    return efc_spawn_rob(s);
+}
+
+// The body type of a player's robot (or the starting set's): the kind of its body part.
+int body_type(int player) {
+    uint16_t items[4][2] = {};
+    if (!cstm_entry_custom_parts(player, items)) return -1;
+    return rob_model_kind_of_items(items[1]);
+}
+
+EffectRef spawn_boss_effect(int boss) {
+    EfcEneBossArgs a;
+    a.spawn_group = 3;
+    a.boss_type = boss;
+    a.cutscene = 1;
+    return efc_spawn_ene_boss(a);
+}
+
+void boss_effect_write(EffectRef e, const AsBossState& s) {
+    const Vec3 pos{s.pos[0], s.pos[1], s.pos[2]}, angles{s.angles[0], s.angles[1], s.angles[2]};
+    EfcEneBossInput in;
+    in.phase = s.state;
+    in.bits = s.flags | (s.shown ? 0u : 1u);  // bit 0: hidden
+    in.pos = pos;
+    in.angles = angles;
+    in.glow = s.level1;
+    efc_ene_boss_write(e, in);
+    efc_boss_scene_set_transform(e, nullptr, pos, angles);
+    efc_boss_set_fade_level(e, s.alpha);
+}
+
 void channels_apply(const AsCurve* ch, float t, float tr[3], float rot[3], float sc[3], bool* visible, float* alpha) {
     float* dst[9] = {&tr[0], &tr[1], &tr[2], &rot[0], &rot[1], &rot[2], &sc[0], &sc[1], &sc[2]};
     for (int k = 0; k < 9; ++k)
@@ -78,8 +120,7 @@ void autoscene_setup_model(AutoSceneWork* w, AsRun& run) {
     if (boss) {
         rec->flags |= 0x400 | 0x1000000;
         rec->boss_no = name == "as_enemy_boss_01" ? 0 : 1;
-        const AutoSceneLinks& l = autoscene_links();
-        if (l.spawn_boss_effect) rec->boss = l.spawn_boss_effect(rec->boss_no);
+        rec->boss = spawn_boss_effect(rec->boss_no);
     }
     rec->nodes.resize(m.nodes.size());
     int published = 0;
@@ -127,7 +168,6 @@ namespace {
 // The boss effect follows the root node: its place and facing, its alpha (the fade alpha
 // while the root fades) and the state the boss actions left; one-frame flags go once.
 void write_boss(AsModelRec& rec, bool shown) {
-    const AutoSceneLinks& l = autoscene_links();
     AsBossState& s = rec.boss_state;
     const AsNodeRec& root = rec.nodes[0];
     s.shown = shown;
@@ -137,7 +177,7 @@ void write_boss(AsModelRec& rec, bool shown) {
         std::memcpy(s.angles, root.r, sizeof s.angles);
         s.alpha = (root.flags & ASN_FADING) ? root.fade_alpha : 1.0f;
     }
-    if (l.boss_effect_write) l.boss_effect_write(rec.boss, s);
+    boss_effect_write(rec.boss, s);
     s.flags = 0;
     s.clear_counter = false;
 }
@@ -192,7 +232,6 @@ bool own_player(int32_t player) { return player >= 0 && player == get_local_play
 // The robot model, its parts and weapons, and the body and damage effects of a character
 // that takes part in the scene.
 void build_chara(AutoSceneWork* w, const AsRun& run, AsCharaRec& c) {
-    const AutoSceneLinks& l = autoscene_links();
     c.ace = c.role.ace_no >= 0 && c.role.friend_no <= 0 && c.role.enemy_no <= 0;
     RobModel* m = rob_model_create();
     if (!m) {
@@ -216,19 +255,19 @@ void build_chara(AutoSceneWork* w, const AsRun& run, AsCharaRec& c) {
         // The customisation's models are loaded at once (a slot that stays busy is given up
         // after the loader's own limit; the step count is bounded).
         CustomData cd;
-        if (l.custom_data && l.custom_data(owner, &cd)) {
+        if (cstm_entry_custom_data(owner, &cd)) {
             custom_loader_load_sync(&cd, &c.loader);
             for (int n = 0; n < 4 * CSTM_LOADER_SLOTS; ++n)
                 if (!custom_loader_step(&c.loader, true)) break;
         }
         uint16_t items[4][2] = {};
-        if (l.custom_parts && l.custom_parts(owner, items)) {
+        if (cstm_entry_custom_parts(owner, items)) {
             rob_model_setup_parts(m, items);
             rob_model_remove_part(m, 1);
         }
         // A player's robot wears the player's emblem (its pool emblem, keyed by player id).
         // An ace wears the emblem the enemy data names for it, when there is one.
-        const int emblem_key = c.ace ? (l.ace_emblem_key ? l.ace_emblem_key() : -1) : c.player;
+        const int emblem_key = c.ace ? ene_ace_emblem_key() : c.player;
         if (emblem_key >= 0 && emblem_find(emblem_key, &c.emblem) && c.emblem) {
             const Texture* t = emblem_get_texture(&c.emblem);
             m->parts[7] = t ? t->id : 0;
@@ -239,7 +278,7 @@ void build_chara(AutoSceneWork* w, const AsRun& run, AsCharaRec& c) {
         const bool no_parts = (c.role.friend_no > 0 && !scene.empty() && scene[0] == 'L' && third_not_9) ||
                               (c.role.enemy_no > 0 && !scene.empty() && scene[0] == 'W');
         for (int k = 0; k < 4; ++k) {
-            const int arms = l.shown_arms ? l.shown_arms(owner, k) : kArmsNone;
+            const int arms = cstm_entry_shown_arms(owner, k);
             if (arms < 0 || arms >= kArmsNone) continue;
             c.equip_arms[k] = arms;
             const int props = no_parts ? 0 : weapon_props(arms);
@@ -260,7 +299,7 @@ void build_chara(AutoSceneWork* w, const AsRun& run, AsCharaRec& c) {
                 rob_act_update_motion(c.equip_part[k], true, 0.0f);
             }
     }
-    if (l.spawn_body_effect) c.body_effect = l.spawn_body_effect(m);
+    c.body_effect = spawn_body_effect(m);
     // The damage effect asks for its actor by run entry (autoscene_get_actor_matrix).
     EfcDamageArgs d;
     d.spawn_group = 3;
@@ -369,10 +408,9 @@ void update_chara(AutoSceneWork* w, AsRun& run) {
         if (w->game_speed_value > 0.0f && w->game_speed_value != 1.0f)
             rob_body_set_speed(m->body, c.motion_rate / w->game_speed_value);
     }
-    const AutoSceneLinks& l = autoscene_links();
     if (c.body_effect) {
         efc_rob_set_held_arms(c.body_effect, c.equip_arms[2]);
-        if (c.ace && l.body_effect_bits) l.body_effect_bits(c.body_effect, 0x140, 0);
+        if (c.ace) efc_rob_set_flags(c.body_effect, 0x140, 0);
     }
     c.flags &= ~0x10u;
 }
@@ -440,8 +478,7 @@ void autoscene_parse_role(const AutoSceneWork* w, const char* name, AsRole* role
 
 bool autoscene_role_excluded(const AutoSceneWork* w, int32_t chara_id, int32_t player, int32_t rank_index) {
     if (chara_id >= 2 && chara_id <= 5) {
-        const AutoSceneLinks& l = autoscene_links();
-        if (l.body_type && l.body_type(player) != chara_id) return true;
+        if (body_type(player) != chara_id) return true;
     }
     return autoscene_result_scene(w) && w->team_size_limit > 0 && w->team_size_limit <= rank_index;
 }

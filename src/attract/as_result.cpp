@@ -19,6 +19,8 @@
 #include "objective/ctpt_model.h"
 #include "player/player.h"
 #include "player/player_work.h"
+#include "score/score.h"
+#include "score/score_rank.h"
 #include "sound/sound.h"
 #include "ui2d/aet_obj.h"
 
@@ -28,7 +30,12 @@ constexpr uint32_t kResultLayout = 0x2005d, kSeedLayout = 0x20003;
 constexpr float kLayer = 23.0f;
 constexpr int kPlayers = 24;
 
-BattleEndLinks g_links;
+// The decisive pilot of a side: the first of its list in the score's ranking of this frame
+// (side 2, the Aether battles', reads the list of all players); -1 while the list is empty.
+int decisive_player(int team) {
+    const RankList& l = score_rank_table().lists[team];
+    return l.count > 0 ? l.entries[0].player : -1;
+}
 
 int own_team() {
     if (is_aether_battle()) return 2;
@@ -89,8 +96,6 @@ uint32_t name_colour(int player) {
 
 }  // namespace
 
-void battle_end_set_links(const BattleEndLinks& links) { g_links = links; }
-
 void winauth_setup(AutoSceneWork* w, AsWinAuth* b) {
     *b = AsWinAuth();
     if (!w || !w->scene) return;
@@ -104,8 +109,8 @@ void winauth_setup(AutoSceneWork* w, AsWinAuth* b) {
     const int team = own_team();
     aet_obj_ensure(&b->panel);
     b->winner = -1;
-    if (team >= 0 && team <= 2 && g_links.decisive_player) {
-        const int p = g_links.decisive_player(team);
+    if (team >= 0 && team <= 2) {
+        const int p = decisive_player(team);
         b->winner = (p >= 0 && p < kPlayers) ? p : -1;  // an id out of range draws nothing
     }
 }
@@ -142,7 +147,8 @@ void mvp_exec(AutoSceneWork* w, AsWinAuth* item, AsMvp* b) {
             b->count = 0;
             for (int award = 0; award < MVP_ENTRIES; ++award)
                 for (int j = 0; j < kPlayers; ++j) {
-                    const uint32_t bits = g_links.award_bits ? g_links.award_bits(j) : 0;
+                    // The award bits: the kinds the player is the best of its team in.
+                    const uint32_t bits = uint32_t(score_get_team_place_bits(j));
                     if (!(bits & (1u << award)) || !is_friend_player(j)) continue;
                     b->entries[b->count].award = award;
                     b->entries[b->count].player = j;

@@ -18,15 +18,6 @@ constexpr int SEEDBOX_MAX = 10;
 // when the battle has no list.
 int seedbox_read(SeedBoxEntry* out, int cap);
 
-// What the score does not keep yet (every hook may stay null: the answer beside it): the
-// decisive player of a team's result entry (null: -1) and a player's award bits (bit i:
-// award i; null: none). The tests give both.
-struct BattleEndLinks {
-    int (*decisive_player)(int team) = nullptr;
-    uint32_t (*award_bits)(int player) = nullptr;
-};
-void battle_end_set_links(const BattleEndLinks& links);
-
 constexpr int MVP_ENTRIES = 6;
 
 struct AsWinAuth {

@@ -12,7 +12,6 @@ struct Mat4;
 struct Vec3;
 struct AutoSceneWork;
 struct RobModel;
-struct CustomData;
 
 // What a boss model hands its boss effect in every update: where the root node is, whether
 // it shows and with which alpha, and the state the boss actions set (flags are one-frame
@@ -30,38 +29,9 @@ struct AsBossState {
 constexpr int AUTOSCENE_TASK_ID = 43;
 constexpr int AUTOSCENE_SCENE_MAX = 192;
 
-// Neighbours reached through hooks (start-up installs them; every hook may stay null, with
-// the neutral answer beside it).
-// The owner a scene's ace asks its customisation for.
+// The owner a scene's ace asks its customisation for (the starting set under the bot
+// customisation of the battle's enemy mode).
 constexpr int AS_ACE_OWNER = -2;
-
-struct AutoSceneLinks {
-    // The arms a player's customisation shows in weapon slot 0..3 of its current weapon set
-    // (player -1: the starting set); null: none (1011).
-    int (*shown_arms)(int player, int slot) = nullptr;
-    // The robot body type 2..5 of a player's customisation (-1: the starting set); null:
-    // every body fits.
-    int (*body_type)(int player) = nullptr;
-    // Robot characters. The four part pairs (head, body, arms, legs) of a player's
-    // customisation (-1: the starting set; AS_ACE_OWNER: the ace's, the starting set under
-    // the bot customisation of the battle's enemy mode, which shown_arms and custom_data
-    // answer as well); null or false: the model gets no parts.
-    bool (*custom_parts)(int player, uint16_t items[4][2]) = nullptr;
-    // The whole customisation of a player (-1: the starting set), whose models the scene
-    // loads at once; null or false: nothing is loaded for the character.
-    bool (*custom_data)(int player, CustomData* out) = nullptr;
-    // The body effect of a robot model (null: none) and request bits or-ed into its two words
-    // (the weapons it shows are set on the effect directly).
-    EffectRef (*spawn_body_effect)(RobModel* model) = nullptr;
-    void (*body_effect_bits)(EffectRef e, uint32_t low, uint32_t high) = nullptr;
-    // Boss models' boss effect: 0 or 1 (null: none) and its state of every update.
-    EffectRef (*spawn_boss_effect)(int boss) = nullptr;
-    void (*boss_effect_write)(EffectRef e, const AsBossState& s) = nullptr;
-    // The emblem key the enemy data names for the ace (-1 none); null: none.
-    int (*ace_emblem_key)() = nullptr;
-};
-void autoscene_set_links(const AutoSceneLinks& links);
-const AutoSceneLinks& autoscene_links();
 
 void autoscene_create_task();
 void autoscene_start(int32_t scene_id);

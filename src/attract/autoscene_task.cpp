@@ -28,7 +28,6 @@ struct TaskWork {
 };
 
 TaskInfo* g_task = nullptr;
-AutoSceneLinks g_links;
 
 AutoSceneWork* work() {
     if (!g_task || !g_task->work) return nullptr;
@@ -324,8 +323,6 @@ void autoscene_scale_hud(AutoSceneWork* w, float factor) {
     if (w) w->hud_factor *= !(factor > 0.0f) ? 0.0f : factor > 1.0f ? 1.0f : factor;
 }
 
-void autoscene_set_links(const AutoSceneLinks& links) { g_links = links; }
-const AutoSceneLinks& autoscene_links() { return g_links; }
 
 AutoSceneWork* autoscene_work() { return work(); }
 

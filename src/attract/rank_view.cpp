@@ -12,7 +12,8 @@
 #include "base/bytes.h"
 #include "core/frametiming.h"
 #include "card/pdata.h"
-#include "customize/cstm_links.h"
+#include "customize/chip_table.h"
+#include "customize/cstm_records.h"
 #include "customize/cstm_nodes.h"
 #include "customize/cstm_shared.h"
 #include "customize/cstm_table.h"
@@ -629,14 +630,13 @@ const char* rank_panel_comp(const RankView* v, int rank, bool ribbons) {
 int rank_chip_layout(const uint16_t chips[12], int32_t capacity_tenths, RankChipPlace out[12], int32_t* used) {
     int n = 0, sum = 0;
     const int cap = capacity_tenths / 10;
-    const auto& links = cstm_links();
     for (int i = 0; i < 12 && chips; ++i) {
         const uint16_t id = chips[i];
         if (id == 0 || id == 0xFFFF) continue;
         const CustomItem* it = cstm_get_item(id);
         if (!it || (it->kind_word & CSTM_KIND_MASK) != CSTM_KIND_CHIP) continue;
         CstmChipRow row;
-        if (it->kind_value > 318 || !links.chip_row || !links.chip_row(int(it->kind_value), &row)) continue;
+        if (it->kind_value > 318 || !chip_table_row(int(it->kind_value), &row)) continue;
         const int size = std::clamp<int>(row.cost, 0, 120);
         RankChipPlace& p = out[n++];
         p.item = id;

@@ -6,7 +6,7 @@
 
 #include "arms/armstable.h"
 #include "customize/chip_table.h"
-#include "customize/cstm_links.h"
+#include "customize/cstm_records.h"
 #include "customize/cstm_table.h"
 #include "model/robparts.h"
 

@@ -157,11 +157,16 @@ static int friend_index(uint32_t id) {
         if (id != 0 && pd.friends[i].id == id) return i;
     return -1;
 }
+// A listed key is accepted unless it carries the second mark (the mode select offers to take
+// it off); an unlisted one while the list has room.
 bool pdata_friend_can_add(uint32_t id) {
-    return id != 0 && friend_index(id) < 0 && pdata_friend_count() < pdata_friend_capacity();
+    if (id == 0) return false;
+    const int i = friend_index(id);
+    if (i >= 0) return !(pdata_current().friends[i].flag & 0x2);
+    return pdata_friend_count() < pdata_friend_capacity();
 }
 bool pdata_friend_add(uint32_t id) {
-    if (!pdata_friend_can_add(id)) return false;
+    if (friend_index(id) >= 0 || !pdata_friend_can_add(id)) return false;
     for (PdataFriend& f : pdata_current().friends)
         if (f.id == 0) {
             f = PdataFriend{id, 0};
@@ -171,7 +176,7 @@ bool pdata_friend_add(uint32_t id) {
 }
 bool pdata_friend_remove(uint32_t id) {
     const int i = friend_index(id);
-    if (i < 0) return false;
+    if (i < 0 || !pdata_friend_can_add(id)) return false;
     pdata_current().friends[i] = PdataFriend();
     pdata_friend_compact();
     return true;

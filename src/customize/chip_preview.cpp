@@ -2,7 +2,8 @@
 #include "customize/chip_preview.h"
 
 #include "base/mat.h"
-#include "customize/cstm_links.h"
+#include "customize/chip_table.h"
+#include "customize/cstm_records.h"
 #include "customize/cstm_nodes.h"
 #include "model/objset.h"
 #include "render/camera/camera.h"
@@ -83,9 +84,8 @@ uint32_t chip_preview_object(int grade, int family) {
 int chip_preview_shown() { return g_shown; }
 
 void chip_preview_set(int chip, float angle) {
-    const CstmLinks& links = cstm_links();
     CstmChipRow row;
-    if (chip < 0 || chip > 318 || !links.chip_row || !links.chip_row(chip, &row)) {
+    if (chip < 0 || chip > 318 || !chip_table_row(chip, &row)) {
         g_shown = -1;
         layer_destroy(&g_handle);
         return;

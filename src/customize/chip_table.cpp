@@ -6,7 +6,7 @@
 
 #include "base/bytes.h"
 #include "base/log.h"
-#include "customize/cstm_links.h"
+#include "customize/cstm_records.h"
 
 namespace {
 

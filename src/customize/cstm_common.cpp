@@ -10,9 +10,10 @@
 #include "base/log.h"
 #include "card/card_services.h"
 #include "card/cardrec.h"
+#include "customize/chip_table.h"
 #include "customize/cstm_drive.h"
 #include "customize/customize_imports.h"
-#include "customize/cstm_links.h"
+#include "customize/cstm_records.h"
 #include "customize/cstm_modes.h"
 #include "customize/cstm_select.h"
 #include "customize/cstm_shared.h"
@@ -53,8 +54,7 @@ bool chip_row_of(uint16_t id, CstmChipRow* out) {
     if (!it || (it->kind_word & CSTM_KIND_MASK) != CSTM_KIND_CHIP) return false;
     const int32_t sub = int32_t(it->kind_value);
     if (sub < 0 || sub > 318) return false;
-    const CstmLinks& l = cstm_links();
-    return l.chip_row && l.chip_row(sub, out);
+    return chip_table_row(sub, out);
 }
 
 // Walks the chips to the one at which the running cost first exceeds the capacity.
@@ -323,9 +323,8 @@ int cstm_transfer_settle(int answer) {
 
 bool cstm_cmp_material_order(int a, int b) {
     if (a < 1 || a > 34 || b < 1 || b > 34) return false;
-    const CstmLinks& l = cstm_links();
     CstmCounterInfo ia, ib;
-    if (!l.counter_info || !l.counter_info(a, &ia) || !l.counter_info(b, &ib)) return false;
+    if (!cstm_counter_info_of_material(a, &ia) || !cstm_counter_info_of_material(b, &ib)) return false;
     if (ia.family != ib.family) return ia.family < ib.family;
     return ia.rarity < ib.rarity;
 }

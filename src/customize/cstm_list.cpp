@@ -10,7 +10,7 @@
 #include "base/log.h"
 #include "card/card_services.h"
 #include "customize/customize_imports.h"
-#include "customize/cstm_links.h"
+#include "customize/cstm_records.h"
 #include "customize/cstm_modes.h"
 #include "customize/cstm_select.h"
 #include "customize/cstm_shared.h"
@@ -57,8 +57,7 @@ int group_key(uint32_t id, int view) {
     if (!it) return 0;
     if (view == 0 || view == 4) {
         CstmPartRecord rec;
-        const CstmLinks& l = cstm_links();
-        return l.part_record && l.part_record(it->kind_value, &rec) ? rec.set_id : 0;
+        return cstm_part_record_of_part(it->kind_value, &rec) ? rec.set_id : 0;
     }
     if (it->kind_word & 0x400000) return 187;  // the web service's items
     if (it->arms_flag & 1) return 188;          // the seed items

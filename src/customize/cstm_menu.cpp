@@ -6,7 +6,7 @@
 #include "card/card_services.h"
 #include "card/opsetting.h"
 #include "customize/customize_imports.h"
-#include "customize/cstm_links.h"
+#include "customize/cstm_records.h"
 #include "customize/cstm_modes.h"
 #include "customize/cstm_select.h"
 #include "customize/cstm_task.h"
@@ -65,7 +65,6 @@ void cstm_transfer_sent_text(char* out, size_t cap) {
     if (!out || cap == 0) return;
     int n = std::snprintf(out, cap, "%s", "送信を完了しました。");
     CstmTransferRequest r;
-    const CstmLinks& l = cstm_links();
     if (!cstm_imports().transfer_request(&r)) return;
     PlayerStats st;
     pdata_get_stats(st);
@@ -73,7 +72,7 @@ void cstm_transfer_sent_text(char* out, size_t cap) {
         const int m = r.index[i];
         if (m < 1 || m > 34) continue;
         CstmCounterInfo info;
-        const char* name = l.counter_info && l.counter_info(m, &info) && info.name ? info.name : "";
+        const char* name = cstm_counter_info_of_material(m, &info) && info.name ? info.name : "";
         const int have = bytes::get_u16le(st.b + pdstats::MATERIALS + 2 * size_t(m));
         n += std::snprintf(out + n, cap - size_t(n), "\n%s %d個 送信完了 （所持数 %d個）", name, int(r.amount[i]), have);
     }

@@ -1,4 +1,5 @@
 // Node draw callbacks of the customise layouts (see cstm_nodes.h).
+#include "customize/chip_table.h"
 #include "customize/cstm_nodes.h"
 
 #include <algorithm>
@@ -7,7 +8,7 @@
 #include <cstring>
 
 #include "arms/armstable.h"
-#include "customize/cstm_links.h"
+#include "customize/cstm_records.h"
 #include "customize/cstm_nodes_internal.h"
 #include "customize/cstm_shared.h"
 #include "customize/cstm_table.h"
@@ -58,8 +59,7 @@ int lo16(uintptr_t v) { return int(uint32_t(v) & 0xFFFF); }
 int hi16(uintptr_t v) { return int((uint32_t(v) >> 16) & 0xFFFF); }
 
 bool counter(int m, CstmCounterInfo* out) {
-    const CstmLinks& l = cstm_links();
-    return m >= 1 && m <= 34 && l.counter_info && l.counter_info(m, out);
+    return m >= 1 && m <= 34 && cstm_counter_info_of_material(m, out);
 }
 
 bool boxed_count(const char* label, int count, char* out, size_t cap) {
@@ -171,8 +171,7 @@ bool cstm_node_text(CstmText kind, uintptr_t value, char* out, size_t cap, uint3
         return true;
     case CstmText::ChipCost: {
         CstmChipRow r;
-        const CstmLinks& l = cstm_links();
-        if (v < 0 || v > 318 || !l.chip_row || !l.chip_row(v, &r)) return false;
+        if (v < 0 || v > 318 || !chip_table_row(v, &r)) return false;
         std::snprintf(out, cap, "%d", r.cost);
         return true;
     }

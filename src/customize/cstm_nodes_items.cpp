@@ -8,7 +8,8 @@
 #include "arms/armsparam.h"
 #include "arms/armstable.h"
 #include "core/strtbl.h"
-#include "customize/cstm_links.h"
+#include "customize/chip_table.h"
+#include "customize/cstm_records.h"
 #include "customize/cstm_nodes.h"
 #include "customize/cstm_nodes_internal.h"
 #include "customize/cstm_shared.h"
@@ -49,8 +50,7 @@ const RobPartRow* part_of(uintptr_t value) {
 
 bool chip_of(uintptr_t value, CstmChipRow* out) {
     const int chip = int(int32_t(uint32_t(value)));
-    const CstmLinks& l = cstm_links();
-    return chip >= 0 && chip <= 318 && l.chip_row && l.chip_row(chip, out) && out->cost != 0;
+    return chip >= 0 && chip <= 318 && chip_table_row(chip, out) && out->cost != 0;
 }
 
 // The first of the pair's two emblems whose definition is flagged 0x4 and named.
@@ -81,7 +81,6 @@ void colour_span(char* out, size_t cap, uint32_t colour, const char* text) {
 
 bool cstm_node_text_items(CstmText kind, uintptr_t value, char* out, size_t cap, uint32_t* colour) {
     const int v = int(int32_t(uint32_t(value)));
-    const CstmLinks& l = cstm_links();
     switch (kind) {
     case CstmText::PartName: {
         const RobPartRow* p = part_of(value);
@@ -172,7 +171,7 @@ bool cstm_node_text_items(CstmText kind, uintptr_t value, char* out, size_t cap,
     }
     case CstmText::MaterialText: {
         CstmCounterInfo info;
-        return v >= 1 && v <= 34 && l.counter_info && l.counter_info(v, &info) && put(out, cap, info.text);
+        return v >= 1 && v <= 34 && cstm_counter_info_of_material(v, &info) && put(out, cap, info.text);
     }
     case CstmText::ClassName: {
         const CstmInfoRow* r = reinterpret_cast<const CstmInfoRow*>(value);
@@ -248,7 +247,7 @@ bool cstm_node_text_items(CstmText kind, uintptr_t value, char* out, size_t cap,
     case CstmText::CounterNameAmount: {
         const int c = std::clamp(kind == CstmText::CounterName ? v : int(value & 0xFFFF), 1, 34);
         CstmCounterInfo info;
-        if (!l.counter_info || !l.counter_info(c, &info) || !info.name) return false;
+        if (!cstm_counter_info_of_material(c, &info) || !info.name) return false;
         if (kind == CstmText::CounterName) return put(out, cap, info.name);
         std::snprintf(out, cap, "%s×" ESC "c#0xffffd800" ESC "?-1" GS ESC "Z24" ESC "z24" GS ESC "Y-10" GS "%d" ESC "?0" GS,
                       info.name, int((uint32_t(value) >> 16) & 0xFFFF));
@@ -404,8 +403,7 @@ bool cstm_exchange_cost_layout(int index, CstmCostLayout* out) {
     if (!cstm_exchange_entry_cost(&amount, index, &token)) return false;
     int rarity = 1;
     CstmCounterInfo info;
-    const CstmLinks& l = cstm_links();
-    if (token >= 1 && token <= 34 && l.counter_info && l.counter_info(token, &info)) rarity = std::clamp<int>(info.rarity, 1, 6);
+    if (token >= 1 && token <= 34 && cstm_counter_info_of_material(token, &info)) rarity = std::clamp<int>(info.rarity, 1, 6);
     out->badge = 0xB0449u + uint32_t(rarity - 1);
     amount = std::clamp(amount, 0, 999999);
     char digits[8];
@@ -531,8 +529,7 @@ bool cstm_node_token_amount(SprDraw* s, uintptr_t value) {
     cstm_exchange_entry_cost(&amount_unused, entry, &token);
     int tier = 0;
     CstmCounterInfo info;
-    const CstmLinks& l = cstm_links();
-    if (token >= 1 && token <= 34 && l.counter_info && l.counter_info(token, &info)) tier = std::clamp(info.rarity - 1, 0, 5);
+    if (token >= 1 && token <= 34 && cstm_counter_info_of_material(token, &info)) tier = std::clamp(info.rarity - 1, 0, 5);
     float x = digits_leftwards(s, amount, 0xB0410, 0.0f);
     x -= float(spr_get_width(0xB041B));
     spr_draw_swap_centred(s, 0xB041B, x);

@@ -1,4 +1,5 @@
 // The category select of the Robot and Shop modes (see cstm_select.h).
+#include "customize/chip_table.h"
 #include "customize/cstm_select.h"
 
 #include <cstdio>
@@ -6,7 +7,7 @@
 
 #include "base/bytes.h"
 #include "card/card_services.h"
-#include "customize/cstm_links.h"
+#include "customize/cstm_records.h"
 #include "customize/cstm_modes.h"
 #include "customize/cstm_shared.h"
 #include "customize/cstm_sub.h"
@@ -103,10 +104,9 @@ uint32_t item_kind(uint32_t id) { return cstm_item_kind(id); }
 
 int part_slot_of(uint32_t id) {
     const CustomItem* it = cstm_get_item(id);
-    const CstmLinks& l = cstm_links();
     CstmPartRecord rec;
-    if (!it || (it->kind_word & CSTM_KIND_MASK) != CSTM_KIND_PART || !l.part_record ||
-        !l.part_record(it->kind_value, &rec))
+    if (!it || (it->kind_word & CSTM_KIND_MASK) != CSTM_KIND_PART ||
+        !cstm_part_record_of_part(it->kind_value, &rec))
         return -1;
     return rec.slot >= 0 && rec.slot <= 3 ? rec.slot : -1;
 }
@@ -120,8 +120,7 @@ int chip_index_of(uint32_t id) {
 int chip_group_of(uint32_t id) {
     const int n = chip_index_of(id);
     CstmChipRow r;
-    const CstmLinks& l = cstm_links();
-    if (n < 0 || !l.chip_row || !l.chip_row(n, &r)) return -1;
+    if (n < 0 || !chip_table_row(n, &r)) return -1;
     return r.group;
 }
 

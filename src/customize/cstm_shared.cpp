@@ -1,4 +1,5 @@
 // Shared customise routines (see cstm_shared.h).
+#include "customize/chip_table.h"
 #include "customize/cstm_shared.h"
 
 #include <cmath>
@@ -8,7 +9,7 @@
 #include "base/bytes.h"
 #include "base/mtxstack.h"
 #include "card/pdata.h"
-#include "customize/cstm_links.h"
+#include "customize/cstm_records.h"
 #include "customize/cstm_table.h"
 #include "customize/custom_data.h"
 #include "customize/shop.h"
@@ -35,14 +36,12 @@ uint32_t arms_word(uint32_t arms_id, int word) {
 }
 
 bool chip_row(int chip, CstmChipRow* out) {
-    const auto& l = cstm_links();
-    return chip >= 0 && chip <= 318 && l.chip_row && l.chip_row(chip, out);
+    return chip >= 0 && chip <= 318 && chip_table_row(chip, out);
 }
 
 bool part_record(uint32_t id, CstmPartRecord* out) {
     const CustomItem* it = cstm_get_item(id);
-    const auto& l = cstm_links();
-    return it && (it->kind_word & CSTM_KIND_MASK) == CSTM_KIND_PART && l.part_record && l.part_record(it->kind_value, out);
+    return it && (it->kind_word & CSTM_KIND_MASK) == CSTM_KIND_PART && cstm_part_record_of_part(it->kind_value, out);
 }
 
 // A valid chip: kind code exactly 0x200 and a chip number 0..318; its number or -1.
@@ -53,8 +52,7 @@ int chip_number(uint32_t id) {
 }
 
 bool counter_record(int index, CstmCounterInfo* out) {
-    const auto& l = cstm_links();
-    return index >= 1 && index <= 34 && l.counter_info && l.counter_info(index, out);
+    return index >= 1 && index <= 34 && cstm_counter_info_of_material(index, out);
 }
 
 // Parameter kind -> value slot; -1 for kinds never tested.

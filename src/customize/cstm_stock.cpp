@@ -5,7 +5,7 @@
 
 #include "base/bytes.h"
 #include "card/card_services.h"
-#include "customize/cstm_links.h"
+#include "customize/cstm_records.h"
 #include "customize/cstm_modes.h"
 #include "customize/cstm_nodes.h"
 #include "customize/cstm_select.h"
@@ -23,8 +23,7 @@ const char* const kButtonNodes[8] = {"t_sozai",       "t_kunsyo",      "t_kunsyo
 const char* const kDialogNodes[4] = {"t_koukan_L", "t_koukan_R", "t_koukan_yes", "t_koukan_no"};
 
 bool counter(int m, CstmCounterInfo* out) {
-    const CstmLinks& l = cstm_links();
-    return m >= 1 && m <= 34 && l.counter_info && l.counter_info(m, out);
+    return m >= 1 && m <= 34 && cstm_counter_info_of_material(m, out);
 }
 
 void settings(int* needed, int* highest) {
@@ -122,7 +121,6 @@ void StockView::build_info() {
         info.exchange_colour = info.enough ? 0xFFFFFFFFu : 0xFF666666u;
     } else {
         CstmMedalInfo m;
-        const CstmLinks& l = cstm_links();
         if (!cstm_medal_info(item, &m)) return;
         info.name = m.name;
         info.text = m.text;
@@ -130,7 +128,7 @@ void StockView::build_info() {
         std::snprintf(info.group, sizeof info.group, "%s", medal_category(m.flags));
         std::snprintf(info.value, sizeof info.value, "%d", int(m.value));
         if (m.flags & 0x10) {
-            const int left = l.medal_remaining ? l.medal_remaining(item) : 0;
+            const int left = cstm_medal_remaining(item);
             std::snprintf(info.progress, sizeof info.progress, "獲得まであと%d%s", left, m.unit ? m.unit : "");
         }
     }

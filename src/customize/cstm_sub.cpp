@@ -7,8 +7,9 @@
 #include "base/heap.h"
 #include "base/log.h"
 #include "base/task.h"
+#include "card/card_services.h"
 #include "core/gameflow.h"
-#include "customize/cstm_links.h"
+#include "customize/cstm_records.h"
 #include "customize/cstm_nodes.h"
 #include "customize/cstm_sub_mode.h"
 #include "customize/custom_data.h"
@@ -224,8 +225,7 @@ void time_warning_element(CustomizeSubImpl* s) {
 
 void time_out_element(CustomizeSubImpl* s) {
     AetSlot& t = s->frame[CSUB_TIME_OUT];
-    const CstmLinks& links = cstm_links();
-    const int allowance = links.time_allowance ? links.time_allowance() : 0;
+    const float allowance = pdata_get_free_time();
     switch (step_of(t)) {
     case 0:
         if (s->shared.time_left > 0) break;

@@ -6,7 +6,8 @@
 #include "base/bytes.h"
 #include "card/card_services.h"
 #include "card/pdata.h"
-#include "customize/cstm_links.h"
+#include "customize/chip_table.h"
+#include "customize/cstm_records.h"
 #include "customize/cstm_nodes.h"
 #include "customize/cstm_shared.h"
 #include "customize/cstm_sub.h"
@@ -145,8 +146,7 @@ void update_frame(CustomizeSubCategorySelect& cs, CustomizeSubImpl& sub) {
         const int chip = chip_of(sh.cursor_item);
         if (sh.view == 2 && !bit(B, 18) && !bit(B, 19) && chip >= 0 && cstm_chip_index_in_list(sh.cursor_item, chips) == -1) {
             CstmChipRow row;
-            const CstmLinks& l = cstm_links();
-            if (l.chip_row && l.chip_row(chip, &row)) used += row.cost;
+            if (chip_table_row(chip, &row)) used += row.cost;
         }
         const int cap = cstm_item_param_sum(units, false), cap2 = cstm_item_param_sum(units, true);
         AetParam p;
@@ -266,7 +266,6 @@ void update_rows(CustomizeSubCategorySelect& cs, CustomizeSubImpl& sub) {
         for (int u = 0; u < 4; ++u) units[2 * u] = cd_part(sh.saved, u), units[2 * u + 1] = cd_colour(sh.saved, u);
         const int cap10 = cstm_item_param_sum(units, false) / 10;
         int sum = 0;
-        const CstmLinks& links = cstm_links();
         for (int r = 0; r < 12; ++r) {
             ListRow& row = cs.chip_rows[r];
             const uint32_t id = cd_chip(sh.saved, r);
@@ -277,7 +276,7 @@ void update_rows(CustomizeSubCategorySelect& cs, CustomizeSubImpl& sub) {
                 char region[16];
                 std::snprintf(region, sizeof region, "t_chip_%02d", r + 1);
                 row_centre(row, region);
-                const bool known = links.chip_row && links.chip_row(chip, &info);
+                const bool known = chip_table_row(chip, &info);
                 cost = known ? info.cost : 0;
                 const int g = known ? info.group : 0;
                 if (row.value != g || !row.button.obj) {

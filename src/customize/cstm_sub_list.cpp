@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "customize/customize_imports.h"
-#include "customize/cstm_links.h"
+#include "customize/cstm_records.h"
 #include "customize/cstm_nodes.h"
 #include "customize/cstm_shared.h"
 #include "customize/cstm_sub.h"

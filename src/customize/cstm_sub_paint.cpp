@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "customize/cstm_links.h"
+#include "customize/cstm_records.h"
 #include "customize/cstm_sub_slots.h"
 #include "customize/cstm_modes.h"
 #include "customize/cstm_nodes.h"

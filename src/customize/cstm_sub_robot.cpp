@@ -7,8 +7,9 @@
 #include "base/bytes.h"
 #include "base/debugkey_con.h"
 #include "customize/chip_preview.h"
+#include "customize/chip_table.h"
 #include "customize/cstm_sub_slots.h"
-#include "customize/cstm_links.h"
+#include "customize/cstm_records.h"
 #include "customize/cstm_modes.h"
 #include "customize/cstm_nodes.h"
 #include "customize/cstm_sub.h"
@@ -66,17 +67,15 @@ bool phase_rests(int phase) { return phase == 0 || phase == 5; }
 int chip_index(uint32_t item, CstmChipRow* row) {
     const CustomItem* it = item >= 1 && item <= 18526 ? cstm_get_item(item) : nullptr;
     if (!it || (it->kind_word & CSTM_KIND_MASK) != CSTM_KIND_CHIP || it->kind_value > 318) return -1;
-    const CstmLinks& l = cstm_links();
     CstmChipRow r;
-    if (!l.chip_row || !l.chip_row(int(it->kind_value), row ? row : &r)) return -1;
+    if (!chip_table_row(int(it->kind_value), row ? row : &r)) return -1;
     return int(it->kind_value);
 }
 
 // The chip's name as the results screens show it (no colour of its own).
 bool node_chip_name(SprDraw* s, uintptr_t chip) {
-    const CstmLinks& l = cstm_links();
     CstmChipRow r;
-    if (!l.chip_row || !l.chip_row(int(chip), &r) || !r.name) return true;
+    if (!chip_table_row(int(chip), &r) || !r.name) return true;
     return aet_node_text_callback(s, reinterpret_cast<uintptr_t>(r.name));
 }
 

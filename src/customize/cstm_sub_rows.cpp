@@ -4,7 +4,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "customize/cstm_links.h"
+#include "customize/chip_table.h"
+#include "customize/cstm_records.h"
 #include "customize/cstm_nodes.h"
 #include "customize/cstm_shared.h"
 #include "customize/cstm_sub_list.h"
@@ -253,7 +254,6 @@ void list_rows_chips(const CustomizeShared& sh, ListRow* rows, int n) {
                          bit(A, 23) || bit(A, 26) || bit(A, 28) || bit(A, 30) || bit(D, 1) || bit(D, 4) || bit(D, 7);
     const bool new_face = bit(C, 10) || bit(C, 12) || (sh.chip_group == 3 && bit(A, 30));
     const ItemPager& p = sh.cursor_entry;
-    const CstmLinks& links = cstm_links();
     uint16_t chips[16], units[8];
     for (int i = 0; i < 16; ++i) chips[i] = cd_chip(sh.saved, i);
     for (int u = 0; u < 4; ++u) units[2 * u] = cd_part(sh.saved, u), units[2 * u + 1] = cd_colour(sh.saved, u);
@@ -273,7 +273,7 @@ void list_rows_chips(const CustomizeShared& sh, ListRow* rows, int n) {
             continue;
         }
         CstmChipRow info;
-        const bool known = links.chip_row && links.chip_row(chip, &info);
+        const bool known = chip_table_row(chip, &info);
         if (row.state == 0 || (sh.view == 2 && new_face) || !row.button.obj) {
             static const char* const kFaces[3] = {"btn_chip_A", "btn_chip_C", "btn_chip_B"};
             setup(row.button, kFaces[known ? std::clamp(int(info.grade), 0, 2) : 0]);

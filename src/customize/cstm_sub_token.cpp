@@ -6,7 +6,7 @@
 
 #include "base/bytes.h"
 #include "customize/customize_imports.h"
-#include "customize/cstm_links.h"
+#include "customize/cstm_records.h"
 #include "customize/cstm_sub_slots.h"
 #include "customize/cstm_modes.h"
 #include "customize/cstm_nodes.h"
@@ -77,10 +77,9 @@ int counter_amount(const CustomizeShared& sh, int counter) {
 
 // The player's amount of the seed (counters 29..34) whose rarity is r + 1.
 int seed_amount(const CustomizeShared& sh, int r) {
-    const CstmLinks& l = cstm_links();
     for (int c = 29; c <= 34; ++c) {
         CstmCounterInfo info;
-        if (l.counter_info && l.counter_info(c, &info) && info.rarity == r + 1) return counter_amount(sh, c);
+        if (cstm_counter_info_of_material(c, &info) && info.rarity == r + 1) return counter_amount(sh, c);
     }
     return 0;
 }
@@ -238,11 +237,10 @@ void CustomizeSubModeToken::update(CustomizeSubImpl& sub) {
                 std::vector<int> counters;
                 for (int i = 0; i < std::min<int>(box->content_count, CSTM_BOX_CONTENTS); ++i) counters.push_back(box->contents[i].counter);
                 std::stable_sort(counters.begin(), counters.end(), [](int a, int b) { return cstm_cmp_counter_rarity(a, b); });
-                const CstmLinks& l = cstm_links();
                 for (size_t i = 0; i < counters.size() && i < 10; ++i) {
                     const int c = counters[i];
                     CstmCounterInfo info;
-                    const bool ok = c >= 1 && c <= 34 && l.counter_info && l.counter_info(c, &info);
+                    const bool ok = c >= 1 && c <= 34 && cstm_counter_info_of_material(c, &info);
                     append_int(rarity_text, sizeof rarity_text, ok ? info.rarity : 1);
                     append(name_text, sizeof name_text, "%s\n", ok && info.name ? info.name : "---");
                     append_int(count_text, sizeof count_text, counter_amount(sh, c));

@@ -1,4 +1,5 @@
 // The sub-monitor's detail windows (see cstm_sub_window.h).
+#include "customize/chip_table.h"
 #include "customize/cstm_sub_window.h"
 
 #include <algorithm>
@@ -7,7 +8,7 @@
 
 #include "attract/robot_assembly.h"
 #include "core/frametiming.h"
-#include "customize/cstm_links.h"
+#include "customize/cstm_records.h"
 #include "customize/cstm_nodes.h"
 #include "customize/cstm_preview.h"
 #include "customize/cstm_shared.h"
@@ -155,9 +156,8 @@ bool requested(const CustomizeShared& sh, uint32_t item) {
 }
 
 void chip_face(AetSlot& s, int chip) {
-    const CstmLinks& l = cstm_links();
     CstmChipRow row;
-    const char* name = l.chip_row && l.chip_row(chip, &row) ? row.name : nullptr;
+    const char* name = chip_table_row(chip, &row) ? row.name : nullptr;
     bind(s, "name_DM", name ? aet_node_text_callback : empty_cb, text(name));
     bind(s, "icon_DM", cstm_node_chip_type_icon, uint32_t(chip));
     bind(s, "star_DM", cstm_node_chip_stars, uint32_t(chip));
@@ -194,8 +194,7 @@ CstmChipAlerts cstm_chip_alerts(const CustomizeShared& sh) {
     a.shortage = cstm_chip_exceeds_capacity(id, chips, units);
     a.same_action = cstm_chip_same_action_in_list(id, chips) != -1;
     CstmChipRow row;
-    const CstmLinks& l = cstm_links();
-    a.same_system = l.chip_row && l.chip_row(chip_of(id), &row) && cstm_chip_find_system(row.type, chips) != -1;
+    a.same_system = chip_table_row(chip_of(id), &row) && cstm_chip_find_system(row.type, chips) != -1;
     return a;
 }
 
@@ -369,8 +368,7 @@ void CstmDetailWindow::update(CustomizeSubImpl& sub, ParamSheet* sheets) {
         AetSlot& face = slots[dev ? 2 : 1];
         if (refresh) {
             CstmChipRow row;
-            const CstmLinks& l = cstm_links();
-            const bool has = chip >= 0 && l.chip_row && l.chip_row(chip, &row);
+            const bool has = chip >= 0 && chip_table_row(chip, &row);
             sheet_fill_chip_cost(has ? &row : nullptr, chip, &S);
             rows_bind_chip(&face, &S);
             if (has) {

@@ -12,7 +12,7 @@
 #include "base/log_levels.h"
 #include "core/battlesetup.h"
 #include "core/strtbl.h"
-#include "customize/cstm_links.h"
+#include "customize/cstm_records.h"
 #include "customize/custom_data.h"
 #include "customize/item_work.h"
 

@@ -78,7 +78,7 @@ struct CustomCredit {
 };
 
 // Box records 1..47 that the exchange draws from. They belong to the scoring tables;
-// until those are wired the demo boxes ride in the same file (see cstm_links.h).
+// until those are wired the demo boxes ride in the same file (see cstm_records.h).
 constexpr int CSTM_BOX_MAX = 47;
 constexpr int CSTM_BOX_CONTENTS = 8;
 struct CstmBox {

@@ -13,7 +13,7 @@
 #include "core/gameflow.h"
 #include "core/gamemode.h"
 #include "customize/customize_imports.h"
-#include "customize/cstm_links.h"
+#include "customize/cstm_records.h"
 #include "customize/cstm_modes.h"
 #include "customize/cstm_select.h"
 #include "customize/cstm_sub.h"

@@ -11,7 +11,7 @@
 #include "base/log.h"
 #include "base/rand.h"
 #include "card/card_services.h"
-#include "customize/cstm_links.h"
+#include "customize/cstm_records.h"
 #include "customize/cstm_select.h"
 #include "customize/cstm_shared.h"
 #include "customize/cstm_table.h"
@@ -43,8 +43,7 @@ const int32_t kRankCues[7] = {0x10057, 0x10055, 0x1005C, 0x10059, 0x1005A, 0x102
 
 int counter_rank(int counter) {
     CstmCounterInfo info;
-    const CstmLinks& l = cstm_links();
-    if (counter < 1 || counter > 34 || !l.counter_info || !l.counter_info(counter, &info)) return 0;
+    if (counter < 1 || counter > 34 || !cstm_counter_info_of_material(counter, &info)) return 0;
     return info.rarity;
 }
 

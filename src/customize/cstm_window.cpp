@@ -1,4 +1,5 @@
 // Shared drawing of the sub-monitor windows (see cstm_window.h).
+#include "customize/chip_table.h"
 #include "customize/cstm_window.h"
 
 #include <algorithm>
@@ -9,7 +10,7 @@
 #include "arms/armstable.h"
 #include "core/strtbl.h"
 #include "attract/robot_assembly.h"
-#include "customize/cstm_links.h"
+#include "customize/cstm_records.h"
 #include "customize/cstm_shared.h"
 #include "customize/custom_data.h"
 #include "customize/item_work.h"
@@ -256,9 +257,8 @@ bool sheet_fill_part(uint32_t item, ParamSheet* s, int leg_type) {
     sheet_clear(s, 22);
     s->no_categories = 1;
     const CustomItem* it = valid_item(item);
-    const CstmLinks& l = cstm_links();
     CstmPartRecord rec;
-    if (!it || (it->kind_word & CSTM_KIND_MASK) != CSTM_KIND_PART || !l.part_record || !l.part_record(it->kind_value, &rec))
+    if (!it || (it->kind_word & CSTM_KIND_MASK) != CSTM_KIND_PART || !cstm_part_record_of_part(it->kind_value, &rec))
         return false;
     static const char* const kSlotNames[4] = {"HEAD", "BODY", "ARM", "LEG"};
     const int slot = std::clamp(rec.slot, 0, 3);
@@ -575,12 +575,11 @@ void robot_chart_fill(ParamSheet* s1, ParamSheet* s2, const CustomizeShared& sh)
     if (sh.view == 2 && steady && p.items && p.cursor >= 0 && p.cursor < p.count) {
         const uint32_t id = p.items[p.cursor] & 0xFFFF;
         const CustomItem* it = valid_item(id);
-        const CstmLinks& l = cstm_links();
         CstmChipRow row;
         if (it && (it->kind_word & CSTM_KIND_MASK) == CSTM_KIND_CHIP && it->kind_value <= 318 &&
             cstm_chip_index_in_list(id, chips) < 0) {
             // Both lookups answer a chip number; the list position is where that chip sits.
-            int n = l.chip_row && l.chip_row(int(it->kind_value), &row) ? cstm_chip_find_system(row.type, chips) : -1;
+            int n = chip_table_row(int(it->kind_value), &row) ? cstm_chip_find_system(row.type, chips) : -1;
             if (n < 0) n = cstm_chip_same_action_in_list(id, chips);
             int at = -1;
             for (int i = 0; i < 16 && n >= 0 && at < 0; ++i) {
@@ -776,7 +775,6 @@ void materials_fill(AetSlot* slot, CstmMaterialRecord* rec, const PlayerStats* s
     *rec = CstmMaterialRecord{};
     const CustomItem* it = valid_item(item);
     const Progress pr{stats ? stats->b : nullptr};
-    const CstmLinks& l = cstm_links();
     if (it) {
         const CustomCondition& c = it->cond;
         CstmMedalInfo medal;
@@ -786,7 +784,7 @@ void materials_fill(AetSlot* slot, CstmMaterialRecord* rec, const PlayerStats* s
         for (int k = 0; k < 3; ++k) {
             const int counter = c.materials[k][0];
             CstmCounterInfo info;
-            if (counter == 0xFFFF || c.materials[k][1] == 0 || !l.counter_info || !l.counter_info(counter, &info)) continue;
+            if (counter == 0xFFFF || c.materials[k][1] == 0 || !cstm_counter_info_of_material(counter, &info)) continue;
             count_row(rec->entries[1 + k], info.name, c.materials[k][1], pr.counter(counter), info.icon);
         }
     }

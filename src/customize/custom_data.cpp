@@ -9,7 +9,7 @@
 #include "base/rand.h"
 #include "card/card_services.h"
 #include "card/pdata.h"
-#include "customize/cstm_links.h"
+#include "customize/cstm_records.h"
 #include "customize/cstm_table.h"
 #include "customize/item_work.h"
 #include "model/avatar.h"

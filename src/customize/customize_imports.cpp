@@ -4,7 +4,7 @@
 #include "base/imports_rows.h"
 
 #include "customize/cstm_drive.h"
-#include "customize/cstm_links.h"
+#include "customize/cstm_records.h"
 #include "gamenet/net_session.h"
 #include "gamesrv/gs_server.h"
 #include "player/player.h"

@@ -1,9 +1,5 @@
-// Start-up: the customise item table seen by its neighbours (the card's web data),
-// customise's own links to the scoring tables, the chip table and the
-// robot parts.
+// Start-up: the customise item table seen by its neighbours (the card's web data).
 #include "card/pdata.h"
-#include "customize/chip_table.h"
-#include "customize/cstm_links.h"
 #include "customize/cstm_table.h"
 #include "customize/custom_data.h"
 #include "customize/customize_imports.h"
@@ -36,9 +32,4 @@ public:
 void customize_install() {
     static CstmWebItems web_items;
     install_web_item_table(&web_items);
-    CstmLinks l;
-    l.counter_info = cstm_counter_info_of_material;
-    l.chip_row = chip_table_row;
-    l.part_record = cstm_part_record_of_part;
-    cstm_set_links(l);
 }

@@ -9,7 +9,7 @@
 #include "card/card_services.h"
 #include "card/pdata.h"
 #include "core/battlesetup.h"
-#include "customize/cstm_links.h"
+#include "customize/cstm_records.h"
 #include "customize/cstm_table.h"
 #include "customize/custom_data.h"
 
@@ -135,8 +135,7 @@ bool check_acquire(const Ctx& x, const CustomItemWork* w, const CustomItem& it, 
     if ((f & 0x2000) && materials_ok(x, c)) met |= 0x2000;
     if ((f & 0x4000) && medals_ok(x, c)) met |= 0x4000;
     if (f & 0x8000) {
-        const auto& l = cstm_links();
-        if (l.career_condition_met && l.career_condition_met(c.medals[0][0], c.medals[0][1])) met |= 0x8000;
+        if (cstm_career_condition_met(c.medals[0][0], c.medals[0][1])) met |= 0x8000;
     }
     if (required_owned(w, c)) met |= 0x200000;
     if (get_u16le(x.st.b + 652) >= c.key_value) met |= 0x800000;

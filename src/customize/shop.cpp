@@ -16,10 +16,11 @@
 #include "core/genparam.h"
 #include "core/strtbl.h"
 #include "customize/customize_imports.h"
-#include "customize/cstm_links.h"
+#include "customize/cstm_records.h"
 #include "customize/cstm_table.h"
 #include "customize/custom_data.h"
 #include "customize/item_work.h"
+#include "player/player.h"
 #include "score/score_box.h"
 
 namespace {
@@ -35,8 +36,7 @@ void set_counter(PlayerStats& st, int i, int v) {
 }
 
 bool counter_info(int index, CstmCounterInfo* out) {
-    const auto& l = cstm_links();
-    return index >= 1 && index <= 34 && l.counter_info && l.counter_info(index, out);
+    return index >= 1 && index <= 34 && cstm_counter_info_of_material(index, out);
 }
 
 // The rule names no token limit of its own: the general parameters' byte 109.
@@ -93,7 +93,7 @@ void gain_counter(int index, CstmExchangeResult* r, bool count_stat = true) {
     pdata_get_stats(st);
     set_counter(st, index, std::min(counter_of(st, index) + 1, cstm_counter_cap(index)));
     pdata_set_stats(st);
-    if (count_stat && cstm_links().add_counter_stat) cstm_links().add_counter_stat(2, index, 1);
+    if (count_stat) pdata_add_counter_stat(2, index, 1);
     if (r && index >= 0 && index < 35) r->counts[index] += 1;
 }
 
@@ -102,7 +102,7 @@ void pay_tokens(int token, int amount) {
     pdata_get_stats(st);
     set_counter(st, token, counter_of(st, token) - amount);
     pdata_set_stats(st);
-    if (cstm_links().add_counter_stat) cstm_links().add_counter_stat(1, token, amount);
+    pdata_add_counter_stat(1, token, amount);
 }
 
 // One unit of a local exchange; false when nothing was settled (and nothing paid).

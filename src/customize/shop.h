@@ -62,7 +62,7 @@ int cstm_exchange_poll(CustomItemWork* w);
 int cstm_exchange_apply(int index);
 int cstm_box_preview(uint16_t* out, int capacity, int index, const CustomItemWork* w, bool include_owned);
 
-// Neighbour answers the exchange reads (through cstm_links, with their defaults).
+// Neighbour answers the exchange reads (the counter records, with their defaults).
 const struct CstmBox* cstm_box_info(int box);
 int cstm_counter_cap(int index);
 // The highest token index the game rule lets the player hold (byte 109 of the general

@@ -14,6 +14,9 @@
 #include "base/task.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
+#include "customize/cstm_entry.h"
+#include "customize/cstm_table.h"
+#include "customize/custom_data.h"
 #include "hud/feed.h"
 #include "render/camera/camera.h"
 #include "support/test_players.h"
@@ -531,15 +534,22 @@ TEST_F(AutoScene, ResultTriggersReadMarkedForOneUpdate) {
 }
 
 TEST_F(AutoScene, CameraRequestsOnlyInResultScenes) {
-    // Every player shows arms 21, of weapon class 4: weapon variant 1, camera 2.
+    // No player is ranked, so the starting set shows: its first weapon's item is arms 21, of
+    // weapon class 4: weapon variant 1, camera 2.
     ArmsTableImage img;
     img.records.assign(ARMS_COUNT, arms_record_blank());
     img.alts.assign(ARMS_ALT_COUNT, arms_record_blank());
     img.records[21].arms_class = 4;
     arms_table_install(img);
-    AutoSceneLinks l = autoscene_links();
-    l.shown_arms = [](int, int) { return 21; };
-    autoscene_set_links(l);
+    CustomData cd{};
+    cstm_starting_custom_data(-1, &cd);
+    CustomTableImage items;
+    CustomItem arms;
+    arms.id = cd_arms(cd, 0, 0);
+    arms.kind_word = CSTM_KIND_ARMS;
+    arms.kind_value = 21;
+    items.items.push_back(arms);
+    ASSERT_TRUE(cstm_table_install(items));
     AsScene s = as_scene(60);
     s.name = "W010A";  // a win scene: ranks 0..2 show slot 0
     s.items.push_back(as_camera_item(1));
@@ -561,6 +571,7 @@ TEST_F(AutoScene, CameraRequestsOnlyInResultScenes) {
     EXPECT_EQ(autoscene_variant_of_arms(21, true), 1);
     EXPECT_EQ(autoscene_variant_of_arms(21, false), 0);  // outside result scenes only a few rows
     arms_table_clear();
+    cstm_table_release();
 }
 
 TEST_F(AutoScene, CharacterMotionAndFaceEvents) {

@@ -1,5 +1,5 @@
-// The battle-end part without its layouts: who the win-authority panel shows, which award
-// holders the MVP list takes, where the seed boxes sit and how they step, on a scene with a
+// The battle-end part without its layouts: who the win-authority panel shows (the score's
+// ranking), which award holders the MVP list takes (the score records' team-best kinds), where the seed boxes sit and how they step, on a scene with a
 // result item whose trigger pairs the test fires.
 #include "attract/as_result.h"
 
@@ -18,14 +18,30 @@
 #include "core/gamerule.h"
 #include "hud/battle_hud.h"
 #include "player/player.h"
+#include "score/score.h"
+#include "score/score_rank.h"
 #include "score/score_seedbox.h"
 #include "support/test_players.h"
 
 namespace {
 
-
-uint32_t g_awards[24];
-int g_decisive = -1;
+// The score's ranking of this frame (no score task runs here).
+RankTable& rank_table() { return const_cast<RankTable&>(score_rank_table()); }
+// A player's award bits as the score's battle end marks them.
+void set_awards(int player, uint32_t bits) { score_record(player)->team_place_bits = uint8_t(bits); }
+void clear_awards() {
+    for (int p = 0; p < 24; ++p) set_awards(p, 0);
+}
+// The side's list of the ranking with `first` on top (-1: an empty list).
+void rank_first(int side, int first) {
+    RankList& l = rank_table().lists[side];
+    l = RankList();
+    if (first == -1) return;
+    l.count = 2;
+    l.entries[0].player = int8_t(first);
+    l.entries[1].player = int8_t(first == 0 ? 1 : 0);
+    l.entries[1].place = 1;
+}
 
 class BattleEnd : public ::testing::Test {
 protected:
@@ -38,12 +54,8 @@ protected:
         // Players 0..11 are team 0 (this cabinet's player is 2), 12..23 team 1.
         for (int i = 0; i < kPlayerCount; ++i) player_set_team(i, i / 12);
         set_local_player(2);
-        std::memset(g_awards, 0, sizeof g_awards);
-        g_decisive = -1;
-        BattleEndLinks l;
-        l.award_bits = [](int p) { return p >= 0 && p < 24 ? g_awards[p] : 0u; };
-        l.decisive_player = [](int) { return g_decisive; };
-        battle_end_set_links(l);
+        clear_awards();
+        rank_table() = RankTable();
         game_flow().play_type = 1;
         rule.flags = 0x4000;  // a rule with seed boxes
         game_flow().rule = &rule;
@@ -63,7 +75,8 @@ protected:
             mem_free(w.part_block);  // the scene player frees the block
         }
         w.part_block = nullptr;
-        battle_end_set_links(BattleEndLinks());
+        clear_awards();
+        rank_table() = RankTable();
         score_seedbox_clear();
         battle_hud_work().flags &= ~HUD_BATTLE_OVER;
         game_flow().rule = nullptr;
@@ -116,8 +129,8 @@ class BattleEndAwards : public BattleEnd, public ::testing::WithParamInterface<A
 TEST_P(BattleEndAwards, ListTakesTheFirstFriendOfEachAward) {
     const AwardCase& c = GetParam();
     for (int a = 0; a < 6; ++a)
-        if (c.holders[a] >= 0) g_awards[c.holders[a]] |= 1u << a;
-    g_awards[15] |= 0x3F;  // an enemy holding every award is never listed
+        if (c.holders[a] >= 0) set_awards(c.holders[a], uint32_t(score_get_team_place_bits(c.holders[a])) | 1u << a);
+    set_awards(15, 0x3F);  // an enemy holding every award is never listed
     start();
     frame();
     EXPECT_EQ(b->mvp.count, 0);  // nothing before "MVP_R1"
@@ -138,14 +151,16 @@ INSTANTIATE_TEST_SUITE_P(Table, BattleEndAwards, ::testing::ValuesIn(kAwards),
 
 struct WinnerCase {
     const char* name;
-    int decisive;
+    int side;   // the ranking list given a first player (this cabinet's player is on side 0)
+    int first;  // its first player, -1 an empty list
     int winner;
 };
-const WinnerCase kWinners[] = {{"Decisive", 5, 5}, {"None", -1, -1}, {"OutOfRange", 24, -1}, {"Negative", -9, -1}};
+const WinnerCase kWinners[] = {{"OwnSideFirst", 0, 5, 5},  {"EmptyList", 0, -1, -1}, {"OtherSideOnly", 1, 14, -1},
+                               {"OutOfRange", 0, 24, -1}, {"Negative", 0, -9, -1}};
 class BattleEndWinner : public BattleEnd, public ::testing::WithParamInterface<WinnerCase> {};
 
 TEST_P(BattleEndWinner, PanelShowsOnlyAPlayerInRange) {
-    g_decisive = GetParam().decisive;
+    rank_first(GetParam().side, GetParam().first);
     start();
     EXPECT_EQ(b->winauth.active, 1);
     EXPECT_EQ(b->winauth.winner, GetParam().winner);
@@ -165,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(Table, BattleEndWinner, ::testing::ValuesIn(kWinners),
 
 TEST_F(BattleEnd, WithoutAResultItemNothingStarts) {
     w.scene->items[2].kind = AS_ITEM_MODEL;
-    g_awards[0] = 1;
+    set_awards(0, 1);
     start();
     fire(0);
     fire(1);

@@ -11,11 +11,17 @@
 
 #include "arms/armstable.h"
 #include "attract/as_work.h"
-#include "effect/efc_damage.h"
 #include "attract/autoscene.h"
+#include "effect/efc_boss.h"
+#include "effect/efc_callbacks.h"
+#include "effect/efc_damage.h"
+#include "effect/efc_rob.h"
+#include "customize/cstm_entry.h"
 #include "customize/cstm_table.h"
 #include "customize/custom_data.h"
 #include "customize/custom_loader.h"
+#include "enemy/ene_data.h"
+#include "enemy/ene_slots.h"
 #include "model/emblem.h"
 #include "model/motctl.h"
 #include "model/props.h"
@@ -36,16 +42,6 @@ struct Damage {
     int count;
     bool operator==(const Damage& o) const { return level == o.level && flags == o.flags && count == o.count; }
 };
-struct Seen {
-    std::vector<int> parts_of;  // players whose part pairs were asked for
-    RobModel* body_model = nullptr;
-    std::vector<uint32_t> body_low, body_high;
-    std::vector<int> boss_spawned;
-    std::vector<AsBossState> boss_writes;
-};
-Seen g_seen;
-
-constexpr EffectRef kBodyRef = 700, kBossRef = 900;
 
 int32_t code(const char* c) {
     int32_t v;
@@ -58,35 +54,33 @@ protected:
     void SetUp() override {
         SceneTest::SetUp();
         motion_bodies_init();
-        g_seen = Seen{};
-        AutoSceneLinks l = autoscene_links();
-        l.custom_parts = [](int player, uint16_t[4][2]) {
-            g_seen.parts_of.push_back(player);
-            return false;
-        };
-        l.spawn_body_effect = [](RobModel* m) {
-            g_seen.body_model = m;
-            return kBodyRef;
-        };
-        l.body_effect_bits = [](EffectRef e, uint32_t low, uint32_t high) {
-            if (e != kBodyRef) return;
-            g_seen.body_low.push_back(low);
-            g_seen.body_high.push_back(high);
-        };
-        l.body_type = [](int) { return 3; };  // every player shows body "RBB"
-        l.spawn_boss_effect = [](int boss) {
-            g_seen.boss_spawned.push_back(boss);
-            return kBossRef;
-        };
-        l.boss_effect_write = [](EffectRef e, const AsBossState& s) {
-            if (e == kBossRef) g_seen.boss_writes.push_back(s);
-        };
-        autoscene_set_links(l);
     }
     void TearDown() override {
         SceneTest::TearDown();
         for (int i = 0; i < ROB_MODEL_POOL; ++i) rob_model_destroy(rob_model_at(i));
         motion_bodies_free_all();
+    }
+    // The request bits a character's body effect was given since the last look. No effect
+    // update runs here (it would consume them), so they are taken here.
+    uint32_t take_body_bits(int run) {
+        EfcRob* r = live_effect<EfcRob>(w()->runs[size_t(run)].chara->body_effect);
+        if (!r) return 0;
+        const uint32_t bits = r->req_a;
+        r->req_a = r->req_b = 0;
+        return bits;
+    }
+    // An item table in which the item of weapon slot `slot` of the ace's starting set is an
+    // arms item of `arms` (the only item: every other slot shows no arms).
+    static void ace_arms(int slot, int arms) {
+        CustomData cd{};
+        cstm_starting_custom_data(AS_ACE_OWNER, &cd);
+        CustomTableImage t;
+        CustomItem it;
+        it.id = cd_arms(cd, 0, slot);
+        it.kind_word = CSTM_KIND_ARMS;
+        it.kind_value = uint32_t(arms);
+        t.items.push_back(it);
+        ASSERT_TRUE(cstm_table_install(t));
     }
     static AsItem chara(const char* role, std::vector<AsEvent> events = {}) {
         AsItem c;
@@ -104,9 +98,10 @@ protected:
 
 TEST_F(Characters, CharacterGetsItsModelEffectsAndIsReleased) {
     AsScene s = as_scene(20);
-    // An ace of body "RBB" and one of body "RBA", which no player shows: left out.
-    s.items.push_back(chara("ACE1_RBB", {as_event(2, 15, 3, {code("BST1")}), as_event(2, 15, 0, {code("LND1")})}));
-    s.items.push_back(chara("ACE1_RBA"));
+    // Without the robot parts data every robot's body reads as "RBA" (kind 2): an ace of body
+    // "RBA" takes part, one of body "RBB" is left out.
+    s.items.push_back(chara("ACE1_RBA", {as_event(2, 15, 3, {code("BST1")}), as_event(2, 15, 0, {code("LND1")})}));
+    s.items.push_back(chara("ACE1_RBB"));
     write(1, s);
     autoscene_start(1);
     update();
@@ -114,12 +109,16 @@ TEST_F(Characters, CharacterGetsItsModelEffectsAndIsReleased) {
     RobModel* m = autoscene_get_chara_model(0);
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m, w()->runs[0].chara->model);
-    EXPECT_EQ(m->kind, 3);
+    EXPECT_EQ(m->kind, 2);
     EXPECT_EQ(m->flags & (RM_REQ_MODE | RM_FIXED_HANDS | RM_CULL | RM_OWN_ROBOT), RM_REQ_MODE | RM_FIXED_HANDS);
     // An ace carries the enemy mark: the red side's core colour, its strength as the scale.
     EXPECT_EQ(std::vector<float>(m->colour, m->colour + 4), (std::vector<float>{3.0f, 0.2f, 0.2f, 2.0f}));
-    EXPECT_EQ(g_seen.parts_of, std::vector<int>{AS_ACE_OWNER});  // an ace: the bots' set of the enemy mode
-    EXPECT_EQ(g_seen.body_model, m);
+    // The body effect: a robot effect of the scene's spawn group on this model, showing its weapons.
+    const EfcRob* body = live_effect<EfcRob>(w()->runs[0].chara->body_effect);
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->model_ref, efc_rob_model_ref(m));
+    EXPECT_EQ(body->args.spawn_group, 3);
+    EXPECT_EQ(body->args.show_weapon, 1);
     const EffectRef damage = w()->runs[0].chara->damage_effect;
     EXPECT_NE(live_effect<EfcDamage>(damage), nullptr);
     // The excluded character builds nothing and answers no model.
@@ -137,13 +136,18 @@ TEST_F(Characters, CharacterGetsItsModelEffectsAndIsReleased) {
     EXPECT_EQ(std::memcmp(actor.m, cm.m, sizeof cm.m), 0);
     EXPECT_FALSE(autoscene_get_actor_matrix(1, &actor));
 
-    // Every update an ace asks for 0x140; the actions of frame 2 add their bits.
-    g_seen.body_low.clear();
-    update(3);
-    const auto& low = g_seen.body_low;
-    EXPECT_TRUE(std::count(low.begin(), low.end(), 0x140u) >= 3);
-    EXPECT_TRUE(std::count(low.begin(), low.end(), 0x80u | 0x1000000u | 0x200u) >= 2);  // "BST1" of an ace
-    EXPECT_EQ(std::count(low.begin(), low.end(), 0x20u), 1);                            // "LND1": once
+    // Every update an ace asks its body effect for 0x140; the actions of frame 2 add theirs:
+    // "BST1" of an ace while it runs, "LND1" once.
+    take_body_bits(0);
+    std::vector<uint32_t> bits;
+    for (int i = 0; i < 3; ++i) {
+        update();
+        bits.push_back(take_body_bits(0));
+    }
+    for (uint32_t b : bits) EXPECT_EQ(b & 0x140u, 0x140u);
+    const uint32_t boost = 0x80u | 0x1000000u | 0x200u;
+    EXPECT_GE(std::count_if(bits.begin(), bits.end(), [&](uint32_t b) { return (b & boost) == boost; }), 2);
+    EXPECT_EQ(std::count_if(bits.begin(), bits.end(), [](uint32_t b) { return (b & 0x20u) != 0; }), 1);
 
     const int index = m->index;
     update(30);
@@ -157,7 +161,7 @@ TEST_F(Characters, CharacterGetsItsModelEffectsAndIsReleased) {
 // asks of the damage effect, and the last run's own values.
 TEST_F(Characters, ActionsReachTheModelAndTheDamageEffect) {
     AsScene s = as_scene(20);
-    s.items.push_back(chara("ACE1_RBB", {as_event(2, 15, 3, {code("OPT1")}), as_event(2, 15, 1, {code("DWN0")}),
+    s.items.push_back(chara("ACE1_RBA", {as_event(2, 15, 3, {code("OPT1")}), as_event(2, 15, 1, {code("DWN0")}),
                                          as_event(2, 15, 2, {code("IFF0")}), as_event(6, 15, 1, {code("IFF2")}),
                                          as_event(9, 15, 0, {code("BRK0")})}));
     write(1, s);
@@ -225,8 +229,8 @@ TEST_F(Characters, PlayerRobotWearsThePlayersEmblem) {
     EmblemInst* e = emblem_create(player);
     ASSERT_NE(e, nullptr);
     AsScene s = as_scene(20);
-    s.items.push_back(chara("FRD1_RBB"));
-    s.items.push_back(chara("ACE1_RBB"));
+    s.items.push_back(chara("FRD1_RBA"));
+    s.items.push_back(chara("ACE1_RBA"));
     write(1, s);
     autoscene_start(1);
     update();
@@ -240,40 +244,43 @@ TEST_F(Characters, PlayerRobotWearsThePlayersEmblem) {
     emblem_pool_construct();
 }
 
-// An ace wears the emblem the enemy data names for it (and asks its arms and customisation
-// as the ace); with no key it wears none.
+// An ace wears the class emblem the enemy data names for the ace slot of the battle's enemy
+// mode once that slot is ready, and gives it back at the end; before, it wears none.
 TEST_F(Characters, AceWearsTheEnemyDataEmblem) {
+    EneData d;
+    d.stages = {EneStageRow{}};
+    d.stages[0].stage = 1;
+    ene_data_install(&d);
+    ene_data_set_context_override(true, 1, 0);
     emblem_pool_init();
-    EmblemInst* e = emblem_create(20);
-    ASSERT_NE(e, nullptr);
-    static std::vector<int> arms_of, data_of;
-    arms_of.clear();
-    data_of.clear();
-    for (const int key : {20, -1}) {
-        AutoSceneLinks l = autoscene_links();
-        l.ace_emblem_key = key == 20 ? +[] { return 20; } : +[] { return -1; };
-        l.shown_arms = [](int player, int) {
-            arms_of.push_back(player);
-            return 1011;
-        };
-        l.custom_data = [](int player, CustomData*) {
-            data_of.push_back(player);
-            return false;
-        };
-        autoscene_set_links(l);
+    for (const bool ready : {true, false}) {
+        ene_slots_release();
+        if (ready) {
+            ene_slots_reset();
+            for (int pass = 0; pass < 2; ++pass)  // set up, then loaded
+                for (int slot = 0; slot < ENE_SLOT_COUNT; ++slot) ene_slot_step(slot);
+            ASSERT_EQ(ene_ace_emblem_key(), 20);
+        }
         AsScene s = as_scene(20);
-        s.items.push_back(chara("ACE1_RBB"));
+        s.items.push_back(chara("ACE1_RBA"));
         write(1, s);
         autoscene_start(1);
         update();
         ASSERT_NE(w()->runs[0].chara, nullptr);
-        EXPECT_EQ(w()->runs[0].chara->emblem, key == 20 ? e : nullptr) << key;
-        EXPECT_EQ(e->refs, key == 20 ? 2 : 1) << key;
+        EmblemInst* e = w()->runs[0].chara->emblem;
+        if (!ready) {
+            EXPECT_EQ(e, nullptr);
+            continue;
+        }
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->key, 20);
+        const int refs = e->refs;
         update(30);
-        EXPECT_EQ(e->refs, 1) << key;  // given back at the scene end
+        EXPECT_EQ(e->refs, refs - 1);  // given back at the scene end
     }
-    EXPECT_EQ(arms_of, std::vector<int>(8, AS_ACE_OWNER));
-    EXPECT_EQ(data_of, std::vector<int>(2, AS_ACE_OWNER));
+    ene_slots_release();
+    ene_data_unload();
+    ene_data_set_context_override(false, 0, 0);
     emblem_pool_construct();
 }
 
@@ -303,11 +310,9 @@ TEST_F(Characters, BitWeaponOpensAndCloses) {
     arms.alts.assign(ARMS_ALT_COUNT, arms_record_blank());
     std::snprintf(arms.records[378].block_a, sizeof arms.records[378].block_a, "%s", rob_props_row(270)->name);
     arms_table_install(arms);
-    AutoSceneLinks l = autoscene_links();
-    l.shown_arms = [](int, int slot) { return slot == 1 ? 378 : 1011; };
-    autoscene_set_links(l);
+    ace_arms(1, 378);  // the ace's second weapon: the bit weapon
     AsScene s = as_scene(20);
-    s.items.push_back(chara("ACE1_RBB", {as_event(2, 15, 2, {code("BND0")})}));
+    s.items.push_back(chara("ACE1_RBA", {as_event(2, 15, 2, {code("BND0")})}));
     write(1, s);
     autoscene_start(1);
     update();
@@ -322,6 +327,7 @@ TEST_F(Characters, BitWeaponOpensAndCloses) {
     rob_props_set_objects(270, none);
     rob_act_pool_free();
     oso_pool_exit();
+    cstm_table_release();
 }
 
 // The customisation's models load at once at the set-up and are freed at the end, once each.
@@ -344,11 +350,8 @@ TEST_F(Characters, CustomisationLoadsAtOnceAndIsFreedOnce) {
     res.release = [](const CstmLoaderResource& x) { ++frees[x.id]; };
     cstm_loader_set_resources(res);
     ASSERT_TRUE(cstm_table_install(cstm_table_demo()));
-    AutoSceneLinks l = autoscene_links();
-    l.custom_data = [](int, CustomData* out) { return cstm_custom_data_init(out); };
-    autoscene_set_links(l);
     AsScene s = as_scene(20);
-    s.items.push_back(chara("ACE1_RBB"));
+    s.items.push_back(chara("ACE1_RBA"));
     write(1, s);
     autoscene_start(1);
     update();
@@ -368,7 +371,7 @@ TEST_F(Characters, MotionEventSetsFrameLastFrameAndRate) {
     int32_t two_bits;
     std::memcpy(&two_bits, &two, 4);
     AsScene s = as_scene(20);
-    s.items.push_back(chara("ACE1_RBB", {as_event(2, 1, 0, {3, 10, 40, 0, two_bits})}));
+    s.items.push_back(chara("ACE1_RBA", {as_event(2, 1, 0, {3, 10, 40, 0, two_bits})}));
     write(1, s);
     autoscene_start(1);
     update(4);
@@ -418,27 +421,40 @@ TEST_F(Characters, BossModelDrivesItsBossEffect) {
     write(1, s);
     autoscene_start(1);
     update();
-    EXPECT_EQ(g_seen.boss_spawned, std::vector<int>{1});
-    ASSERT_EQ(g_seen.boss_writes.size(), 1u);
-    const AsBossState first = g_seen.boss_writes[0];
-    EXPECT_TRUE(first.shown);
-    EXPECT_FLOAT_EQ(first.pos[1], 5.0f);
-    EXPECT_FLOAT_EQ(first.angles[1], 0.5f);
-    EXPECT_FLOAT_EQ(first.alpha, 1.0f);
-    EXPECT_EQ(first.state, 1);
+    // The boss effect of boss 1, made for the cut-scene, follows the root node.
+    const EffectRef ref = w()->runs[0].model->boss;
+    auto boss = [ref] { return live_effect<EfcEneBoss>(ref); };
+    ASSERT_NE(boss(), nullptr);
+    EXPECT_EQ(boss()->args.boss_type, 1);
+    EXPECT_EQ(boss()->args.cutscene, 1);
+    EXPECT_FLOAT_EQ(boss()->pos.y, 5.0f);
+    EXPECT_FLOAT_EQ(boss()->angles.y, 0.5f);
+    EXPECT_FLOAT_EQ(boss()->fade_level, 1.0f);
+    EXPECT_EQ(boss()->phase, 1);
 
-    update(4);  // frames 2..5: the actions run from frame 2, their state goes out one update later
+    // Frames 2..5: the actions run from frame 2, their state goes out one update later. No
+    // effect update runs here (it would consume the one-frame bits), so they are taken here.
+    auto take_bits = [&] {
+        const uint32_t b = boss()->bits;
+        boss()->bits = 0;
+        return b;
+    };
+    take_bits();
     bool charged = false, faded = false;
-    for (const AsBossState& st : g_seen.boss_writes) {
-        if (st.state == 3 && (st.flags & 0x2)) charged = true;
-        if (st.alpha < 1.0f) faded = true;
+    for (int i = 0; i < 4; ++i) {
+        update();
+        ASSERT_NE(boss(), nullptr);
+        if (boss()->phase == 3 && (take_bits() & 0x2u)) charged = true;
+        if (boss()->fade_level < 1.0f) faded = true;
     }
     EXPECT_TRUE(charged);
     EXPECT_TRUE(faded);
     update(4);  // both actions have had their last run
-    EXPECT_EQ(g_seen.boss_writes.back().state, 1);
-    EXPECT_EQ(g_seen.boss_writes.back().flags, 0u);  // one-frame flags go once
-    EXPECT_FLOAT_EQ(g_seen.boss_writes.back().alpha, 1.0f);
+    take_bits();
+    update();
+    EXPECT_EQ(boss()->phase, 1);
+    EXPECT_EQ(take_bits() & 0x2u, 0u);  // one-frame flags go once
+    EXPECT_FLOAT_EQ(boss()->fade_level, 1.0f);
     update(30);
     for (const AsRun& r : w()->runs) EXPECT_EQ(r.model, nullptr);  // the boss model released with its effect
 }

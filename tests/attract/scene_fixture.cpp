@@ -84,7 +84,6 @@ void SceneTest::SetUp() {
     hud_set_overlay_opacity(1.0f);
     mtx_init();
     task_system_init();
-    autoscene_set_links({});
     // Count the part routines of every group.
     for (int g = 0; g < AUTOSCENE_PART_GROUPS; ++g) autoscene_install_part_group(g, part_init, part_exec, nullptr, part_exit);
     autoscene_create_task();
@@ -93,7 +92,6 @@ void SceneTest::SetUp() {
 
 void SceneTest::TearDown() {
     close_all_tasks();
-    autoscene_set_links({});
     frame_step_scale = 1;
     frame_speed_factor = 1;
     hud_set_overlay_opacity(1.0f);

@@ -234,6 +234,17 @@ TEST(PlayerDataTest, FriendsCountersPointsAndTheEndViews) {
     EXPECT_EQ(cardimpl::pdata_friend_ids(ids, flags), 4);
     EXPECT_EQ(ids[1], 13u) << "compacted after the removal";
     EXPECT_EQ(ids[3], 15u);
+    // A listed friend is accepted (it may be taken off) unless it carries the second mark,
+    // which also keeps it on the list; an unlisted key only while there is room.
+    pd.friends[0].flag = 0x2;
+    const struct {
+        uint32_t id;
+        bool accepted;
+    } asks[] = {{11, false}, {13, true}, {15, true}, {20, false}, {0, false}};
+    for (const auto& a : asks) EXPECT_EQ(cardimpl::pdata_friend_can_add(a.id), a.accepted) << a.id;
+    EXPECT_FALSE(cardimpl::pdata_friend_remove(11));
+    EXPECT_EQ(cardimpl::pdata_friend_count(), 4);
+    pd.friends[0].flag = 0;
     pd.friend_capacity = 7;   // not a capacity the record can hold
     EXPECT_EQ(cardimpl::pdata_friend_capacity(), 0);
     EXPECT_FALSE(cardimpl::pdata_friend_can_add(20));

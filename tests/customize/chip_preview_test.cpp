@@ -6,7 +6,8 @@
 
 #include <vector>
 
-#include "customize/cstm_links.h"
+#include "customize/cstm_records.h"
+#include "support/chip_rows.h"
 
 namespace {
 
@@ -30,21 +31,18 @@ protected:
             g_angle = a;
         };
         chip_preview_set_layer(l);
-        CstmLinks links;
         // Chip i: grade i % 7 - 1 (so -1..5), family i / 7 % 4 (3 has no model), cost 12.
-        links.chip_row = [](int chip, CstmChipRow* out) {
-            if (chip > 300) return false;
-            out->grade = uint8_t(int8_t(chip % 7 - 1));
-            out->family = uint8_t(chip / 7 % 4);
-            out->cost = 12;
-            return true;
-        };
-        cstm_set_links(links);
+        chip_table_use([](int chip, ChipRowSpec& r) {
+            r.grade = uint8_t(int8_t(chip % 7 - 1));
+            r.family = uint8_t(chip / 7 % 4);
+            r.cost = 12;
+            return chip <= 300;
+        });
     }
     void TearDown() override {
         chip_preview_set(-1, 0);
         chip_preview_set_layer(ChipPreviewLayer{});
-        cstm_set_links(CstmLinks{});
+        chip_table_free();
     }
 };
 

@@ -9,7 +9,7 @@
 #include "base/bytes.h"
 #include "core/startup.h"
 #include "customize/chip_table.h"
-#include "customize/cstm_links.h"
+#include "customize/cstm_records.h"
 #include "customize/cstm_shared.h"
 #include "customize/cstm_table.h"
 #include "model/robparts.h"
@@ -49,23 +49,20 @@ TEST(ChipTable, BuiltinRowsAndRefusals) {
 }
 
 // The demo table's part items 122..125 are model 1 (one series), 134..137 model 2.
-TEST(CustomiseLinks, PartsFallIntoTheirSeriesAndCarryTheirChipCapacity) {
+TEST(CustomiseRecords, PartsFallIntoTheirSeriesAndCarryTheirChipCapacity) {
     startup_install();
     ASSERT_TRUE(cstm_table_install(cstm_table_demo()));
     const std::vector<uint8_t> file = robot_assembly_demo_parts_file();
     ASSERT_TRUE(rob_parts_data_load_from(file.data(), file.size(), nullptr, nullptr));
-    const CstmLinks& l = cstm_links();
-    ASSERT_TRUE(l.part_record);
-
     CstmPartRecord a, b;
-    ASSERT_TRUE(l.part_record(0u << 13 | 1, &a));
-    ASSERT_TRUE(l.part_record(1u << 13 | 2, &b));
+    ASSERT_TRUE(cstm_part_record_of_part(0u << 13 | 1, &a));
+    ASSERT_TRUE(cstm_part_record_of_part(1u << 13 | 2, &b));
     EXPECT_EQ(a.slot, 0);
     EXPECT_EQ(b.slot, 1);
     EXPECT_NE(a.set_id, b.set_id);
     EXPECT_EQ(a.chip_capacity, float(robot_assembly_demo_chip_capacity(1, 0)));
     EXPECT_EQ(a.values[0], robot_assembly_demo_part_param(1, 0, 0));
-    EXPECT_FALSE(l.part_record(0x1FFF, &a)) << "a part the data does not hold";
+    EXPECT_FALSE(cstm_part_record_of_part(0x1FFF, &a)) << "a part the data does not hold";
 
     uint16_t units[8] = {122, 0, 123, 0, 124, 0, 125, 0};
     int sum = 0;

@@ -8,21 +8,19 @@
 #include "customize/custom_data.h"
 #include "hud/msg_window.h"
 #include "cstm_fixture.h"
+#include "support/chip_rows.h"
 
 namespace {
-int g_cost = 2;
-CstmLinks chip_links() {
-    CstmLinks l;
-    l.chip_row = [](int, CstmChipRow* out) {
-        out->cost = g_cost;
+// Every chip of one cost.
+void chips_of_cost(int cost) {
+    chip_table_use([cost](int, ChipRowSpec& r) {
+        r.cost = cost;
         return true;
-    };
-    return l;
+    });
 }
 }  // namespace
 
 TEST_F(CstmTest, ChipOverflowAtTheChipThatCrossesTheCapacity) {
-    cstm_set_links(chip_links());
     const uint16_t chips[16] = {4459, 0, 4503, 0xFFFF, 4510, 18173};
     const struct {
         int cost, capacity;
@@ -36,12 +34,11 @@ TEST_F(CstmTest, ChipOverflowAtTheChipThatCrossesTheCapacity) {
         {9, 40, 0},
     };
     for (const auto& c : cases) {
-        g_cost = c.cost;
+        chips_of_cost(c.cost);
         EXPECT_EQ(cstm_chip_overflow_item(chips, c.capacity), c.item) << c.cost << "/" << c.capacity;
         CstmChipRow row;
         EXPECT_EQ(cstm_chip_overflow_row(chips, c.capacity, &row), c.item != 0) << c.cost << "/" << c.capacity;
     }
-    g_cost = 2;
 }
 
 TEST_F(CstmTest, CustomEqualComparesTheSetUpOnly) {

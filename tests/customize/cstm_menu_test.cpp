@@ -19,18 +19,15 @@ CstmTransferRequest g_request;
 bool g_has_request = true;
 CstmFakePlayer* g_player = nullptr;
 
-CstmLinks transfer_links() {
-    CstmLinks l;
+// The title server's transfer request; the counter records' names (the material records).
+void transfer_imports() {
     cstm_imports().transfer_request = [](CstmTransferRequest* out) {
         if (g_has_request) *out = g_request;
         return g_has_request;
     };
-    l.counter_info = [](int index, CstmCounterInfo* out) {
-        static const char* const names[] = {"", "鋼材A", "鋼材B", "回路C"};
-        out->name = index >= 1 && index <= 3 ? names[index] : "素材";
-        return true;
-    };
-    return l;
+    static const char* const names[] = {"", "鋼材A", "鋼材B", "回路C"};
+    for (int i = 1; i < 35; ++i)
+        const_cast<MaterialDesc&>(*material_descriptor(i)).name = i <= 3 ? names[i] : "素材";
 }
 
 struct WorkDeleter {
@@ -63,7 +60,7 @@ protected:
         g_request.amount[0] = 4;
         g_request.index[1] = 3;
         g_request.amount[1] = 2;
-        cstm_set_links(transfer_links());
+        transfer_imports();
         counter(1, 10);
         counter(3, 5);
         work.reset(static_cast<CustomizeTaskWork*>(std::calloc(1, sizeof(CustomizeTaskWork))));

@@ -4,10 +4,11 @@
 
 #include <string>
 
-#include "customize/cstm_links.h"
+#include "customize/cstm_records.h"
 #include "customize/cstm_sheet.h"
 #include "customize/shop.h"
 #include "cstm_fixture.h"
+#include "support/chip_rows.h"
 #include "core/genparam.h"
 #include "score/score_tables.h"
 
@@ -25,14 +26,12 @@ constexpr uint32_t pack(int hi, int lo) { return uint32_t(hi) << 16 | (uint32_t(
 }  // namespace
 
 TEST_F(CstmTest, NodeTextsByValue) {
-    CstmLinks l;
-    l.counter_info = [](int index, CstmCounterInfo* out) {
-        out->name = "鋼材A";
-        out->family = int8_t(index == 30 ? -1 : 7);
-        out->rarity = 3;
-        return true;
-    };
-    cstm_set_links(l);
+    for (int i = 1; i < 35; ++i) {  // the counter records: the material records
+        MaterialDesc& m = material(i);
+        m.name = "鋼材A";
+        m.family = i == 30 ? uint8_t(kFamSeed) : uint8_t(7);
+        m.tier = 3;
+    }
     const float full = 1.0f, part = 0.456f;
     const struct {
         CstmText kind;
@@ -115,17 +114,12 @@ TEST_F(CstmTest, SkinMarksByCharacterRow) {
     for (const auto& c : cases) EXPECT_EQ(cstm_skin_mark_sprite(c.item, c.chara), c.sprite) << c.item << "/" << c.chara;
 }
 
-namespace {
-CstmChipRow g_chip;
-}  // namespace
-
 TEST_F(CstmTest, ChipAndRowTextsByValue) {
-    CstmLinks l;
-    l.chip_row = [](int chip, CstmChipRow* out) {
-        *out = g_chip;
-        return chip == 7;
-    };
-    cstm_set_links(l);
+    // Chip 318 of the table, its name the table's; the other chips no chip.
+    CstmChipRow builtin;
+    ASSERT_TRUE(chip_table_row(318, &builtin));
+    ASSERT_NE(builtin.name, nullptr);
+    const std::string name = builtin.name;
     const struct {
         int32_t source;
         float power;
@@ -133,28 +127,23 @@ TEST_F(CstmTest, ChipAndRowTextsByValue) {
         int32_t action;
         const char* want;
     } chips[] = {
-        {-2, 12.5f, 0, -1, "チップA\n威力：99999"},  // 125000 capped
-        {-2, 0.0f, 0, -1, "チップA"},                // no power line
-        {-2, -1.0f, 0x2, 1, "チップA\n操作：ジャンプボタン×2"},
-        {-2, 0.003f, 0x2, -1, "チップA\n威力：30"},  // an action kind of -1 names no action
-        {-2, 0.0f, 0x2, 9, "チップA\n操作：ダッシュボタン×2"},
+        {-2, 12.5f, 0, 0xFF, "\n威力：99999"},  // 125000 capped
+        {-2, 0.0f, 0, 0xFF, ""},                // no power line
+        {-2, -1.0f, 0x2, 1, "\n操作：ジャンプボタン×2"},
+        {-2, 0.003f, 0x2, 0xFF, "\n威力：30"},  // a chip of no action kind names no action
+        {-2, 0.0f, 0x2, 2, "\n操作：ダッシュボタン×2"},
     };
     for (const auto& c : chips) {
-        g_chip = CstmChipRow{};
-        g_chip.cost = 3;
-        g_chip.name = "チップA";
-        g_chip.power_source = c.source;
-        g_chip.power = c.power;
-        g_chip.family = c.family;
-        g_chip.action_kind = c.action;
-        EXPECT_EQ(text_of(CstmText::ChipDescription, 7), c.want) << c.power;
+        chip_table_use({{.chip = 318, .cost = 3, .family = c.family, .action = uint8_t(c.action), .power_source = c.source,
+                         .power = c.power}});
+        EXPECT_EQ(text_of(CstmText::ChipDescription, 318), name + c.want) << c.power;
     }
-    EXPECT_EQ(text_of(CstmText::ChipDescription, 8), "<none>");  // no row
-    g_chip.cost = 0;
-    EXPECT_EQ(text_of(CstmText::ChipNameAlert, 7), "<none>");  // a row without a cost is no chip
-    g_chip.cost = 1;
-    EXPECT_EQ(text_of(CstmText::ChipNameAlert, 7),
-              "\x1b" "C#0xffff0000\x1b?-1\x1d×\x1b?0\x1d\x1b" "C#0xff5f5f5f\x1b?-1\x1dチップA\x1b?0\x1d");
+    EXPECT_EQ(text_of(CstmText::ChipDescription, 317), "<none>");  // no row
+    chip_table_use({{.chip = 318, .cost = 0}});
+    EXPECT_EQ(text_of(CstmText::ChipNameAlert, 318), "<none>");  // a row without a cost is no chip
+    chip_table_use({{.chip = 318, .cost = 1}});
+    EXPECT_EQ(text_of(CstmText::ChipNameAlert, 318),
+              "\x1b" "C#0xffff0000\x1b?-1\x1d×\x1b?0\x1d\x1b" "C#0xff5f5f5f\x1b?-1\x1d" + name + "\x1b?0\x1d");
 
     CstmCountRow count{"鋼材", 3, 1, -1, 0xFF666666u};
     CstmInfoRow info{};
@@ -237,20 +226,18 @@ const CstmTradeEntry kTrades[] = {{1, 3021, 0}, {2, 1, 0}, {2, 2, 0}, {3, 5, 0},
 }  // namespace
 
 TEST_F(CstmTest, ExchangeWindowTextsAndKindIcons) {
-    CstmLinks l;
     cstm_imports().trade_list = [](const CstmTradeEntry** out) {
         *out = kTrades;
         return 5;
     };
     gen_param_live()[109] = 31;  // the token limit
-    l.counter_info = [](int index, CstmCounterInfo* out) {
-        out->name = index == 34 ? "上級シード" : "鋼材";
-        out->token_index = 29;
-        out->token_amount = 1;
-        out->points_price = 100;
-        return true;
-    };
-    cstm_set_links(l);
+    for (int i = 1; i < 35; ++i) {  // the counter records: one of token 29 or 100 game points
+        MaterialDesc& m = material(i);
+        m.name = i == 34 ? "上級シード" : "鋼材";
+        m.rank = 29;
+        m.amount = 1;
+        m.value = 100;
+    }
     cstm_exchange_list_build();
     ASSERT_EQ(cstm_exchange_count(), 5);
     const struct {

@@ -21,18 +21,12 @@ namespace {
 constexpr uint16_t kShopLeg = 3083;  // leg part, price 200
 bool g_accept, g_busy, g_success;
 
-CstmLinks shop_links() {
-    CstmLinks l;
-    l.part_record = [](uint32_t kind_value, CstmPartRecord* out) {
-        out->slot = int32_t(kind_value >> 13);
-        out->chip_capacity = 30;
-        return true;
-    };
+// The title server's purchase session as customise sees it.
+void shop_imports() {
     cstm_imports().link_level = [] { return 1; };
     cstm_imports().request_purchase = [](const CstmPurchaseRequest&) { return g_accept; };
     cstm_imports().purchase_busy = [] { return g_busy; };
     cstm_imports().purchase_succeeded = [] { return g_success; };
-    return l;
 }
 
 class CstmPurchaseTest : public CstmTest {
@@ -53,7 +47,8 @@ protected:
         g_busy = false;
         counted_before = backup::bookkeep().bought_parts;
         gp_before = backup::bookkeep().gp_parts;
-        cstm_set_links(shop_links());
+        shop_imports();
+        part_rows(30);
         player.card_present = true;
         player.pd.game_points = 1000;
         cstm_custom_data_init(&player.pd.custom);

@@ -16,29 +16,18 @@
 #include "ui2d/touch.h"
 #include "cstm_art.h"
 #include "cstm_fixture.h"
+#include "support/chip_rows.h"
 
 namespace {
 
 int g_chip_cost = 2;
 
-CstmLinks select_links() {
-    CstmLinks l;
-    l.part_record = [](uint32_t kind_value, CstmPartRecord* out) {
-        out->slot = int32_t(kind_value >> 13);
-        out->chip_capacity = 10;  // four parts: capacity 4
+// Every chip of cost g_chip_cost.
+void chips() {
+    chip_table_use([](int, ChipRowSpec& r) {
+        r.cost = g_chip_cost;
         return true;
-    };
-    l.chip_row = [](int, CstmChipRow* out) {
-        out->cost = g_chip_cost;
-        return true;
-    };
-    // Materials 1..28 in four families of seven ranks.
-    l.counter_info = [](int m, CstmCounterInfo* out) {
-        out->family = int8_t((m - 1) / 7);
-        out->rarity = int8_t((m - 1) % 7);
-        return true;
-    };
-    return l;
+    });
 }
 
 class CstmSelectTest : public CstmTest {
@@ -49,7 +38,13 @@ protected:
         cstm_art_load();
         task_system_init();
         touch_region_task_open();
-        cstm_set_links(select_links());
+        part_rows(10);  // four parts: capacity 4
+        chips();
+        // Materials 1..28 in four families of seven ranks.
+        for (int m = 1; m <= 28; ++m) {
+            material(m).family = uint8_t((m - 1) / 7);
+            material(m).tier = uint8_t((m - 1) % 7);
+        }
         player.card_present = true;
         cstm_custom_data_init(&player.pd.custom);
         const uint16_t chips[3] = {4459, 4503, 4510};
@@ -83,6 +78,7 @@ TEST_F(CstmSelectTest, DecideAsksByModeAndChipLoad) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode * 10 + c.cost);
         g_chip_cost = c.cost;
+        chips();
         w->mode_id = c.mode;
         w->message_tag = 0;
         cstm::CustomizeModeBase* mode = create_customize_mode(c.mode);
@@ -106,6 +102,7 @@ TEST_F(CstmSelectTest, DecideAsksByModeAndChipLoad) {
 
 TEST_F(CstmSelectTest, YesToTheChipWarningTrimsTheChipsAndCommits) {
     g_chip_cost = 2;
+    chips();
     w->mode_id = 1;
     cstm::CustomizeModeBase* mode = create_customize_mode(1);
     mode->begin(*w);
@@ -242,9 +239,6 @@ TEST_F(CstmSelectTest, MaterialAndMedalDetailTexts) {
     for (int n = 0; n < MEDAL_ROWS && career < 0; ++n)
         if (medal_is_career_row(n) && (medal_row(n)->flags & MEDAL_UNGRADED)) career = n;
     ASSERT_GE(career, 0);
-    CstmLinks l = cstm_links();
-    l.medal_remaining = [](int n) { return n == career ? 7 : 0; };
-    cstm_set_links(l);
     cstm::StockView view;
     view.begin(&w->stats);
     view.open_page(2, career);
@@ -253,8 +247,9 @@ TEST_F(CstmSelectTest, MaterialAndMedalDetailTexts) {
     EXPECT_EQ(view.info.icon, int32_t(0xB0000 + career));
     EXPECT_STREQ(view.info.group, "特別系");
     EXPECT_EQ(std::string(view.info.value), std::to_string(medal_row(career)->threshold));
-    EXPECT_STREQ(view.info.progress, "獲得まであと7");
-    EXPECT_STREQ(view.info.detail, "\n\n\x1b" "C#0xffff0000\x1b?-1\x1d獲得まであと7\x1b?0\x1d");
+    // No career counters reach customise: nothing is known to remain.
+    EXPECT_STREQ(view.info.progress, "獲得まであと0");
+    EXPECT_STREQ(view.info.detail, "\n\n\x1b" "C#0xffff0000\x1b?-1\x1d獲得まであと0\x1b?0\x1d");
     EXPECT_FALSE(view.info.available);
     // A page-1 medal has no progress line.
     ASSERT_TRUE(medal_row(0)->flags & MEDAL_GRADED);

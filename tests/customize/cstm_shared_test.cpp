@@ -1,35 +1,24 @@
-// Shared customise routines over fake chip rows and robot part records.
+// Shared customise routines over chip rows, robot part records and counter records shaped
+// for the cases (the chip table, the demo robot parts data and the material records).
 #include "customize/cstm_shared.h"
+
+#include <algorithm>
+#include <iterator>
 
 #include "customize/custom_data.h"
 #include "customize/shop.h"
 #include "cstm_fixture.h"
+#include "support/chip_rows.h"
 #include "core/genparam.h"
 
 namespace {
 
-// Chips by chip number: 0 cost 3 type 8 (set multiplier), 1 cost 2 type 30, 2 cost 1 type 41
-// (dash), 318 cost 2 type 31 with action group 5 (family 2).
-bool chip_rows(int chip, CstmChipRow* out) {
-    *out = CstmChipRow();
-    switch (chip) {
-    case 0: out->cost = 3; out->type = 8; out->effects[0] = 0.5f; return true;
-    case 1: out->cost = 2; out->type = 30; out->effects[0] = 0.1f; return true;
-    case 2: out->cost = 1; out->type = 41; out->effects[0] = 0.5f; return true;
-    case 318: out->cost = 2; out->type = 31; out->family = 2; out->effects[1] = 5; return true;
-    default: return false;
-    }
-}
-
-// Parts: slot from the kind value's top bits, chip capacity 20 each (capacity 80 / 10 = 8);
-// model 3 legs carry a dash offset of -0.7 (below the lower limit of -0.65).
-bool part_records(uint32_t value, CstmPartRecord* out) {
-    *out = CstmPartRecord();
-    out->slot = int(value >> 13);
-    out->chip_capacity = 20;
-    if (value == (3u << 13 | 3)) out->values[16] = -0.7f;
-    if (value == (3u << 13 | 1)) out->values[16] = -0.3f;
-    return true;
+// A part's row of the robot parts data, for the test to shape.
+RobPartRow& part_row(uint32_t part) {
+    const RobPartRow* r = rob_parts_get(part);
+    EXPECT_NE(r, nullptr) << part;
+    static RobPartRow none;
+    return r ? const_cast<RobPartRow&>(*r) : none;
 }
 
 class CstmSharedTest : public CstmTest {
@@ -37,16 +26,24 @@ protected:
     uint16_t units[8] = {122, 218, 123, 218, 124, 218, 125, 218};
     void SetUp() override {
         CstmTest::SetUp();
-        CstmLinks l;
-        l.chip_row = chip_rows;
-        l.part_record = part_records;
-        l.counter_info = [](int index, CstmCounterInfo* out) {
-            out->rarity = int8_t(index % 6 + 1);
-            out->family = index >= 29 ? int8_t(-1) : int8_t(index % 4);
-            out->icon = 0x1000 + index;
-            return true;
-        };
-        cstm_set_links(l);
+        // Chips by chip number: 0 cost 3 type 8 (set multiplier), 1 cost 2 type 30, 2 cost 1
+        // type 41 (dash), 318 cost 2 type 31 with action group 5 (family 2).
+        chip_table_use({{.chip = 0, .cost = 3, .effects = {0.5f}, .type = 8},
+                        {.chip = 1, .cost = 2, .effects = {0.1f}, .type = 30},
+                        {.chip = 2, .cost = 1, .effects = {0.5f}, .type = 41},
+                        {.chip = 318, .cost = 2, .family = 2, .effects = {0, 5}, .type = 31}});
+        // Parts: no values, chip capacity 20 each (capacity 80 / 10 = 8); model 3 legs carry
+        // a dash offset of -0.7 (below the lower limit of -0.65).
+        part_rows(20);
+        part_row(3u << 13 | 3).params[16] = -0.7f;
+        part_row(3u << 13 | 1).params[16] = -0.3f;
+        // The counter records: rarity by index, the seeds' family -1, an icon each.
+        for (int i = 1; i < 35; ++i) {
+            MaterialDesc& m = material(i);
+            m.tier = uint8_t(i % 6 + 1);
+            m.family = i >= 29 ? uint8_t(kFamSeed) : uint8_t(i % 4);
+            m.icon = 0x1000 + i;
+        }
     }
 };
 
@@ -151,13 +148,11 @@ TEST_F(CstmSharedTest, ListsComparatorsAndExchangeButtons) {
     EXPECT_FALSE(cstm_cmp_item_code(4459, 500));  // no row counts as 0
 
     static const CstmTradeEntry trades[] = {{4, 30, 0}, {2, 1, 0}, {4, 5, 0}};
-    CstmLinks l = cstm_links();
     cstm_imports().trade_list = [](const CstmTradeEntry** out) {
         *out = trades;
         return 3;
     };
     gen_param_live()[109] = 31;  // the token limit
-    cstm_set_links(l);
     cstm_exchange_list_build();
     ASSERT_EQ(cstm_exchange_count(), 3);
     EXPECT_STREQ(cstm_exchange_button_comp(0), "btn_wep");  // a seed counter, family -1

@@ -3,6 +3,8 @@
 // loading indicator, and a screen that leaves nothing behind.
 #include <gtest/gtest.h>
 
+#include "card/pdata.h"
+
 #include <cstring>
 #include <string>
 
@@ -10,7 +12,7 @@
 #include "base/task.h"
 #include "core/gameflow.h"
 #include "customize/cstm_demo_layout.h"
-#include "customize/cstm_links.h"
+#include "customize/cstm_records.h"
 #include "customize/cstm_sub.h"
 #include "customize/cstm_sub_mode.h"
 #include "cstm_art.h"
@@ -19,7 +21,8 @@
 
 namespace {
 
-int g_allowance = 0;
+// The current player's free-time reserve, the allowance the time-out notice reads.
+void set_allowance(float seconds) { cardimpl::pdata_current().free_time = seconds; }
 
 int64_t live_blocks() {
     int64_t n = 0;
@@ -40,10 +43,7 @@ protected:
         cstm_art_load();
         task_system_init();
         touch_region_task_open();
-        g_allowance = 0;
-        CstmLinks l;
-        l.time_allowance = [] { return g_allowance; };
-        cstm_set_links(l);
+        set_allowance(0);
         saved_flags = game_flow().flags;
         shared.mode_id = 0;
         shared.menu_enabled = enabled;
@@ -53,7 +53,7 @@ protected:
     }
     void TearDown() override {
         customize_sub_exit(&sub);
-        cstm_set_links(CstmLinks{});
+        set_allowance(0);
         game_flow().flags = saved_flags;
         close_all_tasks();
         aet_banks_reset();
@@ -152,7 +152,7 @@ TEST_F(CstmSubFrameTest, TimeOutNoticeByAllowance) {
         sub = customize_sub_create(shared);
         ASSERT_NE(sub, nullptr);
         game_flow().flags = c.flag24 ? (saved_flags | 0x1000000u) : (saved_flags & ~0x1000000u);
-        g_allowance = c.allowance;
+        set_allowance(float(c.allowance));
         step();
         EXPECT_EQ(step_of(CSUB_TIME_OUT), 0) << "nothing while time is left";
         shared.time_left = 0;
@@ -160,7 +160,7 @@ TEST_F(CstmSubFrameTest, TimeOutNoticeByAllowance) {
         EXPECT_EQ(step_of(CSUB_TIME_OUT), c.first_step);
         EXPECT_EQ(comp_of(CSUB_TIME_OUT), c.first);
         if (c.first_step != 1) continue;
-        g_allowance = 0;  // the allowance runs out: the extension notice plays out, then "cons_gp"
+        set_allowance(0);  // the allowance runs out: the extension notice plays out, then "cons_gp"
         step();
         EXPECT_EQ(step_of(CSUB_TIME_OUT), 2);
         step(120);

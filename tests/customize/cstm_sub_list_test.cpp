@@ -22,6 +22,7 @@
 #include "customize/custom_data.h"
 #include "cstm_art.h"
 #include "cstm_fixture.h"
+#include "support/chip_rows.h"
 #include "ui2d/touch.h"
 
 namespace {
@@ -29,6 +30,16 @@ namespace {
 // The chip table: cost 5 + chip % 4; the group of chip `g_special` is g_special_group.
 int g_special = -1, g_special_group = 1;
 int cost_of(int chip) { return 5 + chip % 4; }
+// The chip table as above: grade and group chip % 3, each chip of its own system.
+void chips() {
+    chip_table_use([](int chip, ChipRowSpec& r) {
+        r.cost = cost_of(chip);
+        r.grade = uint8_t(chip % 3);
+        r.family = uint8_t(chip == g_special ? g_special_group : chip % 3);
+        r.type = 100 + chip;
+        return true;
+    });
+}
 
 class CstmSubListTest : public CstmTest {
 protected:
@@ -43,22 +54,7 @@ protected:
         touch_region_task_open();
         g_special = -1;
         g_special_group = 1;
-        CstmLinks l;
-        l.chip_row = [](int chip, CstmChipRow* out) {
-            if (chip < 0 || chip > 318) return false;
-            out->cost = cost_of(chip);
-            out->grade = uint8_t(chip % 3);
-            out->group = int8_t(chip == g_special ? g_special_group : chip % 3);
-            out->type = 100 + chip;
-            out->name = "CHIP";
-            return true;
-        };
-        l.part_record = [](uint32_t, CstmPartRecord* out) {
-            out->slot = 0;
-            out->chip_capacity = 30;
-            return true;
-        };
-        cstm_set_links(l);
+        chips();
         cstm_custom_data_init(&shared.saved);
         shared.edited = shared.saved;
         shared.stats = &stats;
@@ -296,6 +292,7 @@ TEST_F(CstmSubListTest, ChipRowsKeepTheirFaceAndDarkenPastTheCapacity) {
     for (int i = 0; i < 16; ++i) cd_set_u16(sh.saved, cdoff::CHIPS + 2 * size_t(i), i < 6 ? uint16_t(c[order[i]]) : 0);
     g_special = idx[1];
     g_special_group = 1;
+    chips();
     CustomizeSubCategorySelect cs;
     cstm_catsel_begin(&cs, sub);
     cstm_catsel_update(&cs, sub);
@@ -324,6 +321,7 @@ TEST_F(CstmSubListTest, ChipRowsKeepTheirFaceAndDarkenPastTheCapacity) {
     EXPECT_EQ(cs.chip_rows[1].button.obj->selected, face);
     EXPECT_STREQ(comp(cs.chip_rows[0].button), "btn_chip_C_s");
     g_special_group = 2;  // the chip's group changes: its face is set up again
+    chips();
     cstm_catsel_update(&cs, sub);
     EXPECT_STREQ(comp(cs.chip_rows[0].button), "btn_chip_B_s");
     EXPECT_EQ(cs.chip_rows[0].value, 2);

@@ -18,6 +18,7 @@
 #include "model/avatar_write.h"
 #include "cstm_art.h"
 #include "cstm_fixture.h"
+#include "support/chip_rows.h"
 #include "ui2d/touch.h"
 
 namespace {
@@ -32,20 +33,13 @@ protected:
         cstm_art_load();
         task_system_init();
         touch_region_task_open();
-        CstmLinks l;
-        l.chip_row = [](int chip, CstmChipRow* out) {
-            if (chip < 0 || chip > 3) return false;
-            out->cost = 5 + chip;
-            out->grade = uint8_t(chip);
-            out->name = "CHIP";
-            return true;
-        };
-        l.part_record = [](uint32_t, CstmPartRecord* out) {
-            out->slot = 0;
-            out->chip_capacity = 30;
-            return true;
-        };
-        cstm_set_links(l);
+        // Chips 0..3 of costs 5..8 and grades 0..3; the parts of chip capacity 30.
+        chip_table_use([](int chip, ChipRowSpec& r) {
+            r.cost = 5 + chip;
+            r.grade = uint8_t(chip);
+            return chip <= 3;
+        });
+        part_rows(30);
         cstm_custom_data_init(&shared.saved);
         shared.edited = shared.saved;
         shared.stats = &stats;

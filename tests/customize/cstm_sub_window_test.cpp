@@ -10,6 +10,7 @@
 #include "customize/custom_data.h"
 #include "cstm_art.h"
 #include "cstm_fixture.h"
+#include "support/chip_rows.h"
 #include "ui2d/touch.h"
 
 namespace {
@@ -26,19 +27,12 @@ protected:
         cstm_art_load();
         task_system_init();
         touch_region_task_open();
-        CstmLinks l;
-        l.chip_row = [](int chip, CstmChipRow* out) {
-            if (chip < 0 || chip > 3) return false;
-            out->cost = 4 + chip;
-            out->type = chip;  // chips 0 and 1 of their own systems
-            out->name = "CHIP";
-            return true;
-        };
-        l.part_record = [](uint32_t, CstmPartRecord* out) {
-            out->chip_capacity = 60;
-            return true;
-        };
-        cstm_set_links(l);
+        // Chips 0..3, of costs 4..7, each of its own system.
+        chip_table_use([](int chip, ChipRowSpec& r) {
+            r.cost = 4 + chip;
+            r.type = chip;
+            return chip <= 3;
+        });
         cstm_custom_data_init(&shared.saved);
         shared.edited = shared.saved;
         shared.stats = &stats;
@@ -109,15 +103,11 @@ TEST_F(CstmSubWindowTest, ChipAlertsByCase) {
     CustomizeShared& sh = sub->shared;
     cd_set_u16(sh.saved, cdoff::CHIPS, 4459);
     for (int i = 1; i < 16; ++i) cd_set_u16(sh.saved, cdoff::CHIPS + 2 * size_t(i), 0);
-    CstmLinks l = cstm_links();
-    l.chip_row = [](int chip, CstmChipRow* out) {
-        if (chip < 0 || chip > 3) return false;
-        out->cost = 1;
-        out->type = 7;  // one system for all
-        out->name = "CHIP";
-        return true;
-    };
-    cstm_set_links(l);
+    chip_table_use([](int chip, ChipRowSpec& r) {  // one system for all
+        r.cost = 1;
+        r.type = 7;
+        return chip <= 3;
+    });
     uint32_t entry = 4503;
     sh.cursor_entry = ItemPager{0, 1, 0, 12, &entry};
     const CstmChipAlerts a = cstm_chip_alerts(sh);

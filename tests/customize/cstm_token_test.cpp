@@ -18,10 +18,7 @@
 namespace {
 
 std::vector<CstmTradeEntry> g_trades;
-int g_rank[35];
-
-CstmLinks token_links() {
-    CstmLinks l;
+void token_imports() {
     cstm_imports().trade_list = [](const CstmTradeEntry** out) {
         *out = g_trades.data();
         return int(g_trades.size());
@@ -31,15 +28,6 @@ CstmLinks token_links() {
     cstm_imports().purchase_succeeded = [] { return true; };
     cstm_imports().link_level = [] { return 1; };
     gen_param_live()[109] = 31;  // the token limit
-    l.counter_info = [](int index, CstmCounterInfo* out) {
-        out->token_index = 29;
-        out->token_amount = 4;
-        out->points_price = 100;
-        out->family = int8_t(index % 4);
-        out->rarity = int8_t(g_rank[index]);
-        return true;
-    };
-    return l;
 }
 
 class CstmTokenTest : public CstmTest {
@@ -50,8 +38,17 @@ protected:
         cstm_art_load();
         task_system_init();
         touch_region_task_open();
-        for (int i = 0; i < 35; ++i) g_rank[i] = i >= 29 ? i - 28 : 1;
-        cstm_set_links(token_links());
+        token_imports();
+        // The counter records: every counter costs four of token 29 or 100 game points; the
+        // families by index, the tokens 29..34 of ranks 1..6, the other counters of rank 1.
+        for (int i = 1; i < 35; ++i) {
+            MaterialDesc& m = material(i);
+            m.rank = 29;
+            m.amount = 4;
+            m.value = 100;
+            m.family = uint8_t(i % 4);
+            m.tier = uint8_t(i >= 29 ? i - 28 : 1);
+        }
         player.card_present = true;
         cstm_custom_data_init(&player.pd.custom);
         cstm_item_work_setup(&player.pd.items, 1, player.pd.custom);
@@ -237,7 +234,7 @@ TEST_F(CstmTokenTest, RankTabsAndFirstTab) {
         {2, {{3, 5, 0}}, 4, 2, 0},           // the only entry costs token 29 (rank 0), tab 2
     };
     for (const auto& c : cases) {
-        for (int t = 32; t <= 34; ++t) g_rank[t] = c.rank32;
+        for (int t = 32; t <= 34; ++t) material(t).tier = uint8_t(c.rank32);
         build(c.trades);
         cstm::CustomizeModeBase* m = create_customize_mode(5);
         ASSERT_NE(m, nullptr);

@@ -37,18 +37,12 @@ namespace {
 
 constexpr uint16_t kOwnedLeg = 149, kShopLeg = 3083;
 
-CstmLinks walk_links() {
-    CstmLinks l;
-    l.part_record = [](uint32_t kind_value, CstmPartRecord* out) {
-        out->slot = int32_t(kind_value >> 13);
-        out->chip_capacity = 30;
-        return true;
-    };
+// The title server's purchase session as customise sees it.
+void walk_imports() {
     cstm_imports().link_level = [] { return 1; };
     cstm_imports().request_purchase = [](const CstmPurchaseRequest&) { return true; };
     cstm_imports().purchase_busy = [] { return false; };
     cstm_imports().purchase_succeeded = [] { return true; };
-    return l;
 }
 
 class CstmWalkTest : public CstmTest {
@@ -60,7 +54,8 @@ protected:
         task_system_init();
         touch_region_task_open();
         touch.attach();
-        cstm_set_links(walk_links());
+        walk_imports();
+        part_rows(30);
         player.card_present = true;
         player.pd.game_points = 1000;
         cstm_custom_data_init(&player.pd.custom);

@@ -8,7 +8,7 @@
 
 #include "arms/armstable.h"
 #include "base/bytes.h"
-#include "customize/cstm_links.h"
+#include "customize/cstm_records.h"
 #include "customize/cstm_task.h"
 #include "customize/custom_data.h"
 #include "cstm_fixture.h"
@@ -143,22 +143,21 @@ TEST_F(CstmWindowTest, ChartVerticesRunFromAFifthToTheOuterPoint) {
 }
 
 TEST_F(CstmWindowTest, PartSheetsGradeBySlotAndChipSheetsShowTheCost) {
-    CstmLinks l;
-    l.part_record = [](uint32_t, CstmPartRecord* out) {
-        out->slot = 3;
-        out->values[0] = 1250.0f;
-        out->values[15] = 0.195f;  // top end: S+
-        out->values[16] = -0.41f;  // bottom end: E-
-        out->chip_capacity = 35.0f;
-        return true;
-    };
-    cstm_set_links(l);
     const CustomTables* t = cstm_tables();
     ASSERT_NE(t, nullptr);
     uint32_t part = 0;
     for (int i = 0; i < t->item_count && !part; ++i)
         if ((t->items[i].kind_word & CSTM_KIND_MASK) == CSTM_KIND_PART) part = t->items[i].id;
     ASSERT_NE(part, 0u);
+    // The part's row of the robot parts data, made a leg part with these values.
+    const RobPartRow* row = rob_parts_get(cstm_get_item(part)->kind_value);
+    ASSERT_NE(row, nullptr);
+    RobPartRow& leg = const_cast<RobPartRow&>(*row);
+    leg.kind = 3;
+    leg.params[0] = 1250.0f;
+    leg.params[15] = 0.195f;  // top end: S+
+    leg.params[16] = -0.41f;  // bottom end: E-
+    leg.chip_capacity = 35;
     ParamSheet s;
     ASSERT_TRUE(sheet_fill_part(part, &s, 3));
     EXPECT_EQ(s.no_categories, 1);
@@ -259,13 +258,10 @@ TEST_F(CstmWindowTest, MaterialsAreGreyWhileTooFewAreHeld) {
     it.cond.materials[1][0] = 4, it.cond.materials[1][1] = 2;
     t.items.push_back(it);
     ASSERT_TRUE(cstm_table_install(t));
-    CstmLinks l;
-    l.counter_info = [](int, CstmCounterInfo* out) {
-        out->name = "MAT";
-        out->icon = 0xB0001;
-        return true;
-    };
-    cstm_set_links(l);
+    for (int m : {3, 4}) {  // the counter records: the material records
+        material(m).name = "MAT";
+        material(m).icon = 0xB0001;
+    }
     PlayerStats stats;
     bytes::put_u16le(stats.b + 12 + 2 * 3, 4);
     bytes::put_u16le(stats.b + 12 + 2 * 4, 2);

@@ -6,10 +6,10 @@
 
 #include "customize/custom_data.h"
 #include "cstm_fixture.h"
+#include "field/medal.h"
 
 namespace {
 CustomCondition& own_block(uint32_t id) { return const_cast<CustomItem*>(cstm_get_item(id))->cond; }
-bool g_career = false;
 }  // namespace
 
 TEST_F(CstmTest, EachConditionTestByTable) {
@@ -22,6 +22,13 @@ TEST_F(CstmTest, EachConditionTestByTable) {
     };
     auto none = [](CustomCondition&) {};
     auto nostats = [] {};
+    auto career = [](CustomCondition& c) {
+        c.medals[0][0] = 0x8000 | 0x8;
+        c.medals[0][1] = 1;
+    };
+    auto every_medal_once = [&] {
+        for (int m = 0; m < MEDAL_ROWS; ++m) stat_u16(108 + 2 * size_t(m), 1);
+    };
     const Case cases[] = {
         {"shop flag alone", 0, 0x800, none, nostats, false, false},
         {"exchange flag alone", 0, 0x1000, none, nostats, false, false},
@@ -42,8 +49,12 @@ TEST_F(CstmTest, EachConditionTestByTable) {
         {"materials short", 0, 0x2000, [](CustomCondition& c) { c.materials[0][0] = 4; c.materials[0][1] = 6; }, [&] { counter(4, 5); }, false, false},
         {"medals", 0, 0x4000, [](CustomCondition& c) { c.medals[2][0] = 7; c.medals[2][1] = 2; }, [&] { stat_u16(108 + 14, 2); }, false, true},
         {"medal index out of range", 0, 0x4000, [](CustomCondition& c) { c.medals[0][0] = 500; c.medals[0][1] = 0; }, nostats, false, false},
-        {"career through the link", 0, 0x8000, none, [] { g_career = true; }, false, true},
-        {"career without a link answer", 0, 0x8000, none, [] { g_career = false; }, false, false},
+        // A career condition: the first medal pair is a flag word (0x8000, and the medal filter:
+        // bit 3, the graded medals) and the count every such medal needs.
+        {"career met", 0, 0x8000, career, every_medal_once, false, true},
+        {"career short", 0, 0x8000, career, nostats, false, false},
+        {"career without its flag", 0, 0x8000, [](CustomCondition& c) { c.medals[0][0] = 0x8; c.medals[0][1] = 1; },
+         every_medal_once, false, false},
         {"markers alone are met", 0, 0x10000, none, nostats, false, true},
         {"merge-carried is never met", 0, 0x400000, none, nostats, false, false},
         {"required owned (acquire)", 0x20, 0x200000, [](CustomCondition& c) { c.required[0] = 122; }, nostats, true, true},
@@ -52,9 +63,6 @@ TEST_F(CstmTest, EachConditionTestByTable) {
         {"class key value", 0, 0x800000, [](CustomCondition& c) { c.key_value = 5; }, [&] { stat_u16(652, 5); }, false, true},
         {"unlock ignores shop bits only outside 0..26", 0x800, 0, none, nostats, false, false},
     };
-    CstmLinks l;
-    l.career_condition_met = [](uint16_t, uint16_t) { return g_career; };
-    cstm_set_links(l);
     CustomItemWork w;
     cstm_item_work_clear(&w);
     cstm_owned_set(122, true, iw_set_ptr(w, iwoff::OWNED));
@@ -219,9 +227,7 @@ TEST_F(CstmTest, MilestoneDrawsGrantOnCrossing) {
 
 TEST_F(CstmTest, RuleOverridesChangeShopBlocks) {
     EXPECT_FALSE(cstm_apply_rule_overrides());
-    CstmLinks l;
     battle_setup().rule.flags = 0x180;
-    cstm_set_links(l);
     EXPECT_TRUE(cstm_apply_rule_overrides());
     EXPECT_EQ(cstm_get_item(3001)->cond.price, 10);
     EXPECT_EQ(cstm_item_condition(3001, 0)->price, 10);  // chain block with 0x800

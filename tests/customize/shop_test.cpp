@@ -6,6 +6,7 @@
 #include "customize/custom_data.h"
 #include "customize/item_work.h"
 #include "cstm_fixture.h"
+#include "score/score_box.h"
 #include "netservice/nuct.h"
 #include "netservice/nupl.h"
 #include "core/genparam.h"
@@ -16,10 +17,10 @@ std::vector<CstmTradeEntry> g_trades;
 std::vector<CstmPurchaseRequest> g_requests;
 bool g_accept = true, g_busy = false, g_success = true;
 int g_link = 1;
-int g_stat_rows[3][35];
-
-CstmLinks session_links() {
-    CstmLinks l;
+// The title server's session as customise sees it; the counter records are the scoring
+// tables' material descriptors (material 5: a token exchange, material 29: the one with a
+// game-point price).
+void session_imports() {
     cstm_imports().trade_list = [](const CstmTradeEntry** out) {
         *out = g_trades.data();
         return int(g_trades.size());
@@ -32,18 +33,6 @@ CstmLinks session_links() {
     cstm_imports().purchase_succeeded = [] { return g_success; };
     cstm_imports().link_level = [] { return g_link; };
     gen_param_live()[109] = 31;  // the token limit
-    l.counter_info = [](int index, CstmCounterInfo* out) {
-        out->token_index = 29;
-        out->token_amount = 4;
-        out->points_price = 100;
-        out->family = int8_t(index % 4);
-        return true;
-    };
-    l.add_counter_stat = [](int row, int index, int amount) {
-        if (row >= 0 && row < 3 && index >= 0 && index < 35) g_stat_rows[row][index] += amount;
-        return true;
-    };
-    return l;
 }
 
 class CstmShopTest : public CstmTest {
@@ -57,8 +46,7 @@ protected:
         g_busy = false;
         g_success = true;
         g_link = 1;
-        std::memset(g_stat_rows, 0, sizeof(g_stat_rows));
-        cstm_set_links(session_links());
+        session_imports();
         cstm_custom_data_init(&player.pd.custom);
         cstm_item_work_clear(&w);
         for (int i = 0; i < 35; ++i) player.pd.allowances[i] = -1;
@@ -136,7 +124,7 @@ TEST_F(CstmShopTest, ListKeepsValidEntriesUpTo128) {
                      {2, 1, 0},       // box with contents, token 29
                      {2, 48, 0},      // no such box
                      {3, 5, 0},       // counter for tokens
-                     {4, 6, 0},       // counter for points
+                     {4, 29, 0},      // counter for points
                      {4, 33, 0},      // a token counter above the limit
                      {9, 1, 0}}),
               4);
@@ -161,16 +149,20 @@ TEST_F(CstmShopTest, ListKeepsValidEntriesUpTo128) {
 
 TEST_F(CstmShopTest, TakeSettlesOnlyWhatCanBeAfforded) {
     build({{1, 3021, 0}, {3, 5, 0}, {2, 1, 0}});
-    counter(29, 8);  // three units of 4 are not affordable
+    // Material 5's record: a token exchange of `cost` tokens of its rank's token.
+    const MaterialDesc* m5 = material_descriptor(5);
+    ASSERT_NE(m5, nullptr);
+    const int token = m5->rank, cost = m5->amount;
+    ASSERT_GE(token, 29);
+    ASSERT_GT(cost, 0);
+    counter(token, 2 * cost);  // three units are not affordable
     CstmExchangeResult r;
     EXPECT_EQ(cstm_exchange_take(&w, &r, 1, 3), 0);
-    EXPECT_EQ(counter(29), 8);
+    EXPECT_EQ(counter(token), 2 * cost);
     EXPECT_EQ(cstm_exchange_take(&w, &r, 1, 2), 2);
-    EXPECT_EQ(counter(29), 0);
+    EXPECT_EQ(counter(token), 0);
     EXPECT_EQ(counter(5), 2);
     EXPECT_EQ(r.counts[5], 2);
-    EXPECT_EQ(g_stat_rows[1][29], 8);
-    EXPECT_EQ(g_stat_rows[2][5], 2);
     counter(29, 3);
     EXPECT_EQ(cstm_exchange_take(&w, &r, 0, 1), 1);  // the item
     EXPECT_EQ(r.items[0], 3021);
@@ -210,23 +202,23 @@ TEST_F(CstmShopTest, PoolBoxWithoutCandidatesKeepsTheTokens) {
 }
 
 TEST_F(CstmShopTest, PointsExchangeRespectsCapAllowanceAndPoints) {
-    build({{4, 6, 0}});
+    build({{4, 29, 0}});  // 100 game points a unit
     player.pd.game_points = 250;
     EXPECT_TRUE(cstm_exchange_available(0, true, true, true));
     EXPECT_EQ(cstm_exchange_max_count(0, true, true, true), 2);
-    player.pd.allowances[6] = 1;
+    player.pd.allowances[29] = 1;
     EXPECT_EQ(cstm_exchange_max_count(0, true, true, true), 1);
     EXPECT_FALSE(cstm_exchange_request(&w, 0, 2));
     ASSERT_TRUE(cstm_exchange_request(&w, 0, 1));
-    EXPECT_EQ(g_requests.back().counter, 6);
+    EXPECT_EQ(g_requests.back().counter, 29);
     EXPECT_EQ(g_requests.back().units, 1);
     EXPECT_EQ(cstm_exchange_poll(&w), 1);
-    EXPECT_EQ(counter(6), 1);
+    EXPECT_EQ(counter(29), 1);
     EXPECT_FLOAT_EQ(player.pd.game_points, 150);
-    EXPECT_EQ(player.pd.allowances[6], 0);
+    EXPECT_EQ(player.pd.allowances[29], 0);
     EXPECT_FALSE(cstm_exchange_available(0, true, true, true));  // allowance used up
-    player.pd.allowances[6] = -1;
-    counter(6, 9999);  // at its cap
+    player.pd.allowances[29] = -1;
+    counter(29, material_cap(29));  // at its cap
     EXPECT_FALSE(cstm_exchange_available(0, false, false, false));
     EXPECT_FALSE(cstm_exchange_request(&w, 0, 1));
     EXPECT_EQ(iw_get(w, iwoff::REQ_STATE), -1);

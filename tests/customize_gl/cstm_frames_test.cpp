@@ -18,7 +18,9 @@
 #include "card/card_services.h"
 #include "core/gameflow.h"
 #include "customize/cstm_demo_layout.h"
-#include "customize/cstm_links.h"
+#include "customize/cstm_records.h"
+#include "score/score_box.h"
+#include "score/score_tables.h"
 #include "customize/cstm_modes.h"
 #include "customize/cstm_table.h"
 #include "customize/cstm_task.h"
@@ -79,7 +81,6 @@ protected:
         ASSERT_TRUE(spr_programs_create());
         snd_setup_core(true);
         ASSERT_TRUE(cstm_table_install(cstm_table_demo()));
-        cstm_set_links(CstmLinks{});
         player.loaded = true;
         player.card_present = true;
         cstm_custom_data_init(&player.pd.custom);
@@ -96,6 +97,7 @@ protected:
         TestTouchPanel::detach();
         install_card_services(nullptr);
         cstm_table_release();
+        score_static_tables_reset(false);  // the material records a test changed
         snd_teardown_core();
         spr_programs_delete();
         aet_banks_reset();
@@ -231,18 +233,15 @@ TEST_F(CstmFrames, PaintAvatarAndTokenFrames) {
     player.pd.game_points = 250;
     // One exchange entry, so the Menu offers the Token mode.
     static const CstmTradeEntry kTrades[] = {{3, 5, 0}};
-    CstmLinks l;
     cstm_imports().trade_list = [](const CstmTradeEntry** out) {
         *out = kTrades;
         return 1;
     };
     gen_param_live()[109] = 31;  // the token limit
-    l.counter_info = [](int, CstmCounterInfo* out) {
-        out->token_index = 29;
-        out->token_amount = 1;
-        return true;
-    };
-    cstm_set_links(l);
+    // Counter 5's record (a material record of the scoring tables): one of token 29.
+    MaterialDesc& m5 = const_cast<MaterialDesc&>(*material_descriptor(5));
+    m5.rank = 29;
+    m5.amount = 1;
     ASSERT_NE(cstm_task_open(), nullptr);
     ASSERT_TRUE(until([] { return work() && work()->mode && work()->mode_id == 0; }));
     auto answer_yes = [] {

@@ -11,7 +11,9 @@
 #include "base/mtxstack.h"
 #include "base/task.h"
 #include "customize/cstm_demo_layout.h"
-#include "customize/cstm_links.h"
+#include "attract/robot_assembly.h"
+#include "customize/cstm_records.h"
+#include "model/robparts.h"
 #include "customize/cstm_sub.h"
 #include "customize/cstm_sub_list.h"
 #include "customize/cstm_sub_mode.h"
@@ -64,7 +66,6 @@ protected:
         ASSERT_TRUE(aet_load_bank(9));
         ASSERT_TRUE(spr_programs_create());
         ASSERT_TRUE(cstm_table_install(cstm_table_demo()));
-        cstm_set_links(CstmLinks{});
         task_system_init();
         touch_region_task_open();
     }
@@ -73,6 +74,7 @@ protected:
         if (sub) customize_sub_exit(&sub);
         task_system_init();
         cstm_table_release();
+        rob_parts_data_free();
         spr_programs_delete();
         aet_banks_reset();
         spr_queue_clear();
@@ -372,14 +374,25 @@ protected:
     }
 };
 
-// A part record for every part: its slot from the part code, values growing with the model.
-bool part_record(uint32_t kind_value, CstmPartRecord* out) {
-    out->slot = int(kind_value >> 13) & 3;
-    const float model = float(kind_value & 0x1FFF);
-    for (int k = 0; k < 26; ++k) out->values[k] = 0.2f * model;
-    out->values[0] = 500 + 50 * model;
-    out->chip_capacity = 30;
-    return true;
+// The demo robot parts data, every part item's row shaped: its slot from the part code,
+// values growing with the model, chip capacity 30.
+void shape_part_rows() {
+    const std::vector<uint8_t> file = robot_assembly_demo_parts_file();
+    ASSERT_TRUE(rob_parts_data_load_from(file.data(), file.size(), nullptr, nullptr));
+    const CustomTables* t = cstm_tables();
+    ASSERT_NE(t, nullptr);
+    for (int i = 0; i < t->item_count; ++i) {
+        const CustomItem& it = t->items[i];
+        if ((it.kind_word & CSTM_KIND_MASK) != CSTM_KIND_PART) continue;
+        const RobPartRow* r = rob_parts_get(it.kind_value);
+        if (!r) continue;
+        RobPartRow& row = const_cast<RobPartRow&>(*r);
+        row.kind = int32_t(it.kind_value >> 13) & 3;
+        const float model = float(it.kind_value & 0x1FFF);
+        for (float& v : row.params) v = 0.2f * model;
+        row.params[0] = 500 + 50 * model;
+        row.chip_capacity = 30;
+    }
 }
 
 }  // namespace
@@ -388,9 +401,7 @@ bool part_record(uint32_t kind_value, CstmPartRecord* out) {
 // title, the equipped head beside the candidate, each side's parameter titles in the
 // printer's words at their rows and its tag saying which side it is.
 TEST_F(CstmSubWindowGl, ThePartsWindowReadsBesideTheList) {
-    CstmLinks links;
-    links.part_record = part_record;
-    cstm_set_links(links);
+    shape_part_rows();
     CustomizeShared shared{};
     cstm_custom_data_init(&shared.saved);
     shared.edited = shared.saved;

@@ -14,7 +14,8 @@
 #include "customize/item_work.h"
 #include "hud/popup.h"
 #include "netservice/title_pick.h"
-#include "customize/cstm_links.h"
+#include "customize/cstm_records.h"
+#include "support/chip_rows.h"
 #include "customize/cstm_nodes.h"
 #include "result/results/rslt_info.h"
 #include "score/score_event_report.h"
@@ -423,28 +424,20 @@ TEST(ChipPanelDigits, SpritesByTable) {
 }
 
 // The chip's type icon and the next chip's form come from the customise table's type icons; a
-// chip the table does not know, or a type outside it, draws nothing.
+// chip the table does not know draws nothing, and a type beyond the icons reads as type 0.
 TEST(ChipPanelIcons, TypeIconsByTable) {
-    CstmLinks saved = cstm_links();
-    CstmLinks l = saved;
-    l.chip_row = [](int chip, CstmChipRow* out) {
-        if (chip > 10) return false;
-        *out = CstmChipRow{};
-        out->icon_type = chip == 5 ? 200 : chip;
-        return true;
-    };
-    cstm_set_links(l);
+    chip_table_use({{.chip = 3, .type = 3}, {.chip = 5, .type = 200}});
     struct Case {
         uintptr_t chip;
         bool next;
         uint32_t want;
     } cases[] = {
         {3, false, uint32_t(cstm_chip_type_sprite(3, false))}, {3, true, uint32_t(cstm_chip_type_sprite(3, true))},
-        {5, false, 0}, {12, false, 0}, {400, true, 0},
+        {5, false, uint32_t(std::max(cstm_chip_type_sprite(0, false), 0))}, {12, false, 0}, {400, true, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(chip_type_icon_sprite(c.chip, c.next), c.want) << c.chip << c.next;
     EXPECT_NE(chip_type_icon_sprite(3, false), chip_type_icon_sprite(3, true));
-    cstm_set_links(saved);
+    chip_table_free();
 }
 
 TEST_F(ChipPanel, DevelopmentByTable) {

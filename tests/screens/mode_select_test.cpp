@@ -23,6 +23,7 @@
 #include "screens/modeselect/ms_info.h"
 #include "screens/modeselect/ms_main.h"
 #include "screens/modeselect/ms_profile.h"
+#include "screens/ms_touch.h"
 #include "screens/screens_env.h"
 #include "screens/event_clock.h"
 #include "screens/screens_imports.h"
@@ -297,9 +298,10 @@ protected:
     ScopedImports<ScreensImports> screens_imp{screens_imports()};
     FakeCardServices card;
     std::vector<int32_t> cues;
-    int touch = -1;  // the entry or tab pressed this frame
+    int touch = -1;  // the entry (0..7), tab (8, 9), end (10) or operator (11) region the finger is on
     int wipe_left = -1, wipe_starts = 0;
-    bool qualifies = false;
+    MsFinger finger;
+    int finger_on = -1;
     EventClock clock;
     std::vector<uint8_t> saved_events;
 
@@ -312,12 +314,9 @@ protected:
         card.loaded = true;
         card.pd.custom.b[0] = card.pd.custom.b[1] = 0;  // display flags: the friend list first
         install_card_services(&card);
-        mode_select_links_reset();
         mode_select_reset_time();
-        ModeSelectLinks& l = mode_select_links();
-        // The frame's art may be in the root (other tests write it): the operator's closing
-        // part is not what these tests watch.
-        l.operator_closed = [] { return true; };
+        ms_art_load();  // the demo layouts: the screens' regions and the operator's closing part
+        touch_region_task_open();
         // The schedule: one rush event, open now, its windows not yet set.
         uint8_t* events = gen_param_live() + GP_EVENT_OFS;
         saved_events.assign(events, events + GP_EVENT_COUNT * GP_EVENT_SIZE);
@@ -337,8 +336,6 @@ protected:
             return covered;
         };
         screens_imp->net_battle_possible = [] { return true; };
-        l.touched = [this](int e) { return e == touch; };
-        l.rush_qualifies = [this](uint16_t, int) { return qualifies; };
         ScreensEnv& e = screens_env();
         e.se = [this](int32_t c) { cues.push_back(c); };
         e.voices_stop = [] {};
@@ -346,13 +343,34 @@ protected:
     void TearDown() override {
         close_all_tasks();
         std::copy(saved_events.begin(), saved_events.end(), gen_param_live() + GP_EVENT_OFS);
-        mode_select_links_reset();
+        aet_banks_reset();
         screens_env_reset();
         install_card_services(nullptr);
         game_flow_reset();
     }
     void frames(int n) {
-        for (int i = 0; i < n; ++i) run_tasks();
+        for (int i = 0; i < n; ++i) {
+            follow_touch();
+            run_tasks();
+        }
+    }
+    // The finger follows `touch`: down on its region when it changes, held while it stays,
+    // lifted at -1.
+    void follow_touch() {
+        if (touch == finger_on) {
+            if (touch >= 0) finger.hold();
+            return;
+        }
+        finger_on = touch;
+        if (touch < 0) {
+            finger.lift();
+            return;
+        }
+        static const char* const kRegions[12] = {"t_m_cpu",   "t_m_zenkoku", "t_m_zenkoku_2", "t_m_custom",
+                                                 "t_m_event", "t_m_clan",    "t_m_coop",      "t_btn_sp",
+                                                 "t_friend",  "t_sobi",      "t_m_end",       "t_op"};
+        const bool frame = touch == 7 || touch == 11;
+        finger.press(frame ? MS_FRAME_LAYOUT : MS_MENU_LAYOUT, kRegions[touch]);
     }
     // The rush event's windows that are open all day (the others unset).
     static void rush_windows(std::vector<int> open) {
@@ -423,12 +441,14 @@ TEST_F(ModeSelect, SwitchTakesTwoFramesAndTheChoiceWaitsForTheWipe) {
     EXPECT_EQ(w->current_screen, 3);
     EXPECT_FALSE(gsms_is_on_main());
     EXPECT_FALSE(w->decided);
-    bool start = true;  // the solo panel's start; it decides behind a wipe
-    mode_select_links().exercise_touched = [&start](int b) { return start && b == 0; };
+    finger.press(MS_EXERCISE_LAYOUT, "t_kojin");  // the solo panel's start; it decides behind a wipe
     frames(1);
-    start = false;
-    frames(3);  // chosen, rule written, decided
+    finger.lift();
+    // Chosen and the rule written at once; decided once the operator has played her closing part.
+    int waited = 0;
+    for (; waited < 120 && !w->decided; ++waited) frames(1);
     EXPECT_TRUE(w->decided);
+    EXPECT_GT(waited, 3);
     EXPECT_EQ(game_flow().play_type, 0);
     frames(3);
     EXPECT_EQ(game_flow().play_type, 3);
@@ -452,19 +472,10 @@ TEST_F(ModeSelect, RefusedTouchesAndTheRushEvent) {
     EXPECT_TRUE(w->timer_hold);
     EXPECT_EQ(game_flow().pending_event_code, 0);
     touch = -1;
-    gsms_close();
-    frames(1);
-
-    qualifies = true;
-    w = open();
-    frames(1);
-    touch = 1;
-    frames(1);
-    EXPECT_EQ(game_flow().pending_event_code, 0x5003);
-    EXPECT_EQ(game_flow().pending_event_value, 1);  // the highest window present
-    touch = -1;
-    frames(2 + 3);  // state 5, the wipe; the operator has closed: decided
+    // State 5 waits for the operator's closing part, then the wipe: decided.
+    for (int f = 0; f < 120 && game_flow().play_type != 1; ++f) frames(1);
     EXPECT_EQ(game_flow().play_type, 1);
+    EXPECT_EQ(game_flow().pending_event_code, 0);
 }
 
 // The regular event's entry opens only to pilots of its record's minimum class.
@@ -546,45 +557,33 @@ TEST_F(ModeSelect, FriendPanelTabRefusalAndRemovalThroughTheWindow) {
     // again at once; a pending request keeps the list loading until it is done.
     card.pd.friend_panel = 1;
     card.pd.friend_requests[0].status = 2;
-    std::vector<uint32_t> keys = {21, 22};
-    std::vector<uint32_t> removed;
-    int builds = 0;
-    ModeSelectLinks& l = mode_select_links();
-    l.friend_entries = [&](MsFriendEntry (&out)[4]) {
-        ++builds;
-        for (size_t k = 0; k < keys.size(); ++k) out[k].key = keys[k];
-        return int(keys.size());
-    };
-    l.friend_can_add = [](uint32_t) { return true; };
-    l.friend_remove = [&](uint32_t k) {
-        removed.push_back(k);
-        keys.erase(std::find(keys.begin(), keys.end(), k));
-        return true;
-    };
-    int ftouch = -1;
-    l.friend_touched = [&ftouch](int i) { return i == ftouch; };
+    card.pd.friends[0] = PdataFriend{21, 0};
+    card.pd.friends[1] = PdataFriend{22, 0};
     open();
     m = static_cast<ModeSelectMain*>(gsms_work()->screen);
     EXPECT_EQ(m->tab, 0);
     EXPECT_TRUE(m->panel.loading);
-    EXPECT_EQ(builds, 0);
+    EXPECT_EQ(m->panel.count, 0);
     card.pd.friend_requests[0].status = 3;
     frames(1);
     EXPECT_FALSE(m->panel.loading);
-    EXPECT_EQ(builds, 1);
     EXPECT_EQ(m->panel.count, 2);
-    ftouch = 1;
+    finger.press(MS_MENU_LAYOUT, "t_friend_btn_2");
     frames(1);
+    finger.lift();
     EXPECT_EQ(m->panel.window_state, 1);
-    ftouch = 4;  // yes
+    EXPECT_EQ(m->panel.window_kind, 0);  // a friend the player may take off: yes or no
+    finger.press(MS_MENU_LAYOUT, "t_friend_btn_yes_2");
     frames(1);
+    finger.lift();
     EXPECT_EQ(m->panel.window_state, 2);
-    ftouch = -1;
     for (int f = 0; f < 240 && m->panel.window_state != 0; ++f) frames(1);  // the buttons' and window's closing parts
     EXPECT_EQ(m->panel.window_state, 0);
-    EXPECT_EQ(removed, std::vector<uint32_t>{22});
-    EXPECT_EQ(builds, 2);
-    EXPECT_EQ(m->panel.count, 1) << m->panel.slots[0].key << ' ' << m->panel.slots[1].key << ' ' << keys.size();
+    // The player data's list lost the chosen friend, and the panel was built again from it.
+    EXPECT_EQ(card.pd.friends[0].id, 21u);
+    EXPECT_EQ(card.pd.friends[1].id, 0u);
+    EXPECT_EQ(m->panel.count, 1);
+    EXPECT_EQ(m->panel.slots[0].key, 21u);
     EXPECT_EQ(count(0x100BE), 2);
 }
 

@@ -1,11 +1,13 @@
-// The main mode select's avatars: the player's from the customise block, a friend's from its
-// entry (none for another card's friend), all given back to the pool when the screen ends.
+// The main mode select's avatars: the player's from the customise block (none without one), a
+// friend's from its entry's part list (the player data keeps keys only, so none; none for
+// another card's friend), all given back to the pool when the screen ends.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "base/task.h"
 #include "card/card_services.h"
+#include "card/pdata.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
 #include "customize/custom_data.h"
@@ -36,34 +38,37 @@ TEST(MsAvatars, OwnAndFriendsMadeAndGivenBack) {
     card.pd.friend_panel = 1;
     cd_set_u16(card.pd.custom, cdoff::AVATAR, 100);  // the player's avatar
     install_card_services(&card);
-    mode_select_links_reset();
-    ModeSelectLinks& l = mode_select_links();
-    uint32_t first = 11;
-    l.friend_entries = [&first](MsFriendEntry (&out)[4]) {
-        out[0].key = first;
-        out[0].avatar[0] = 101;
-        out[1].key = 12;  // another card: no avatar
-        out[1].other_card = 1;
-        out[1].avatar[0] = 102;
-        out[2].key = 13;  // no part list
-        return 3;
-    };
+    // Three friends on the card; the player data keeps their keys only (no part lists).
+    for (uint32_t k = 0; k < 3; ++k) card.pd.friends[k] = PdataFriend{11 + k, 0};
     {
         ModeSelectWork w{};
         ModeSelectMain m;
         m.begin(&w);
         m.update(&w);
         EXPECT_NE(m.avatars[4], nullptr);
+        EXPECT_EQ(m.panel.count, 3);
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(m.avatars[k], nullptr) << "friend " << k << ": no part list, no avatar";
+        EXPECT_EQ(avatar_pool_used(), 1);
+        // Entries with their details: a friend's avatar from its part list, none for another
+        // card's friend or without a part list.
+        MsFriendEntry e[4];
+        e[0].key = 11;
+        e[0].avatar[0] = 101;
+        e[1].key = 12;  // another card: no avatar
+        e[1].other_card = 1;
+        e[1].avatar[0] = 102;
+        e[2].key = 13;  // no part list
+        m.show_friends(e, 3, false);
         EXPECT_NE(m.avatars[0], nullptr);
         EXPECT_EQ(m.avatars[1], nullptr);
         EXPECT_EQ(m.avatars[2], nullptr);
         EXPECT_EQ(avatar_pool_used(), 2);
-        // The first slot now shows another friend: its avatar is made anew.
+        // The same friend keeps its avatar; another friend in the slot gets one made anew.
         AvatarInst* before = m.avatars[0];
-        m.build_friends(false);
+        m.show_friends(e, 3, false);
         EXPECT_EQ(m.avatars[0], before);
-        first = 14;
-        m.build_friends(false);
+        e[0].key = 14;
+        m.show_friends(e, 3, false);
         EXPECT_NE(m.avatars[0], nullptr);
         EXPECT_EQ(m.avatar_keys[0], 14u);
         EXPECT_EQ(avatar_pool_used(), 2);
@@ -80,7 +85,6 @@ TEST(MsAvatars, OwnAndFriendsMadeAndGivenBack) {
     }
     EXPECT_EQ(avatar_pool_used(), 0);
     close_all_tasks();
-    mode_select_links_reset();
     screens_env_reset();
     install_card_services(nullptr);
     avatar_pool_construct();

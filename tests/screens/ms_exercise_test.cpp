@@ -21,6 +21,7 @@
 #include "hud/overlay_env.h"
 #include "hud/popup.h"
 #include "screens/modeselect/mode_select.h"
+#include "screens/ms_touch.h"
 #include "screens/modeselect/ms_exercise.h"
 #include "screens/screens_env.h"
 #include "screens/screens_imports.h"
@@ -212,7 +213,7 @@ protected:
     ScopedImports<CoreImports> core_imp{core_imports()};
     FakeCardServices card;
     std::vector<int32_t> cues;
-    int touch = -1, button = -1;
+    MsFinger finger;
     bool network = false;
     int wipe_left = -1;
     ModeSelectWork* w = nullptr;
@@ -228,9 +229,9 @@ protected:
         install_card_services(&card);
         hud_set_cue_sink([](int32_t, uint32_t) {});
         popup_task_open();
-        mode_select_links_reset();
         mode_select_reset_time();
-        ModeSelectLinks& l = mode_select_links();
+        ms_art_load();  // the demo layouts: the pages' regions and the operator's closing part
+        touch_region_task_open();
         ScreensEnv& se = screens_env();
         se.wipe_running = [this] { return wipe_left >= 0; };
         se.wipe_start = [this](int) { wipe_left = 2; };
@@ -242,12 +243,7 @@ protected:
         };
         current = this;
         screens_imp->net_battle_possible = [] { return current->network; };
-        l.touched = [this](int e) { return e == touch; };
-        l.exercise_touched = [this](int b) { return b == button; };
         core_imp->grade_sum = [] { return 15; };   // grade band 1
-        // The frame's art may be in the root (other tests write it): the operator's closing
-        // part is not what these tests watch.
-        l.operator_closed = [] { return true; };
         ScreensEnv& e = screens_env();
         e.se = [this](int32_t c) { cues.push_back(c); };
         e.voices_stop = [] {};
@@ -255,7 +251,7 @@ protected:
     void TearDown() override {
         close_all_tasks();
         popup_task_close();
-        mode_select_links_reset();
+        aet_banks_reset();
         screens_env_reset();
         install_card_services(nullptr);
         game_flow_reset();
@@ -264,10 +260,20 @@ protected:
     void frames(int n) {
         for (int i = 0; i < n; ++i) run_tasks();
     }
+    // Runs frames until `done` holds (at most `limit`); whether it came to hold.
+    template <class F>
+    bool frames_until(F done, int limit = 120) {
+        for (int i = 0; i < limit && !done(); ++i) frames(1);
+        return done();
+    }
+    // A touch of button b (0..14) of the page for one frame.
     void press(int b) {
-        button = b;
+        static const char* const kButtons[15] = {"t_kojin", "t_KL1", "t_KR1", "t_KL2",  "t_KR2",
+                                                 "t_Ktg1",  "t_Ktg2", "t_tennai", "t_TL1", "t_TR1",
+                                                 "t_TL2",   "t_TR2", "t_Ttg1",  "t_Ttg2", "t_menu"};
+        finger.press(MS_EXERCISE_LAYOUT, kButtons[b]);
         frames(1);
-        button = -1;
+        finger.lift();
     }
     ModeSelectExercise* page() { return w ? dynamic_cast<ModeSelectExercise*>(w->screen) : nullptr; }
     // Opens the task and goes from the main screen to the exercise page.
@@ -279,9 +285,9 @@ protected:
             ASSERT_NE(w, nullptr);
         }
         for (int i = 0; i < 20 && !page(); ++i) {
-            touch = 0;
+            finger.press(MS_MENU_LAYOUT, "t_m_cpu");
             frames(1);
-            touch = -1;
+            finger.lift();
         }
         ASSERT_NE(page(), nullptr);
         frames(1);
@@ -321,10 +327,11 @@ TEST_F(ExercisePage, CpuOffAsksFirstAndNoReturnsToThePanel) {
     w->popup->state = 4;
     frames(1);
     EXPECT_TRUE(w->timer_hold);
-    frames(6);
-    EXPECT_EQ(game_flow().play_type, 3);
+    // Decided once the operator has played her closing part, then the wipe.
+    EXPECT_TRUE(frames_until([] { return game_flow().play_type == 3; }));
     EXPECT_EQ(battle_setup().rule.index, 3);
     EXPECT_EQ(battle_setup().rule.max_bot, 0);  // no CPU robots
+    frames(1);
     EXPECT_EQ(gsms_work(), nullptr);
 }
 
@@ -339,8 +346,7 @@ TEST_F(ExercisePage, UnionStartsWithoutTheNoticeAndTheInStorePanelIsRefusedOffli
     w->solo_setting.cpu_on = 0;
     press(0);
     EXPECT_TRUE(w->timer_hold);
-    frames(6);
-    EXPECT_EQ(game_flow().play_type, 3);
+    EXPECT_TRUE(frames_until([] { return game_flow().play_type == 3; }));
     EXPECT_EQ(battle_setup().rule.index, 1);
     EXPECT_EQ(battle_setup().rule.difficulty, 1);  // AUTO: the grade band
 }
@@ -362,8 +368,7 @@ TEST_F(ExercisePage, SettingsSurviveAVisitToTheMainScreen) {
     EXPECT_EQ(w->store_setting.strength, 1);
     EXPECT_EQ(page()->entry(w, 1).rule, 4);
     press(7);
-    frames(6);
-    EXPECT_EQ(game_flow().play_type, 4);
+    EXPECT_TRUE(frames_until([] { return game_flow().play_type == 4; }));
     EXPECT_EQ(battle_setup().rule.index, 4);
     EXPECT_EQ(battle_setup().rule.bot_level, 1);
 }

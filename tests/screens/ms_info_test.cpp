@@ -11,7 +11,11 @@
 #include "core/genparam.h"
 #include "screens/event_clock.h"
 #include "screens/gameseq_fixture.h"
+#include "screens/entry_fixture.h"
+#include "screens/modeselect/ms_coop_art.h"
 #include "screens/modeselect/ms_main.h"
+#include "ui2d/aet.h"
+#include "ui2d/spr_names.h"
 #include "screens/screens_imports.h"
 #include "support/scoped_imports.h"
 
@@ -46,17 +50,14 @@ public:
         rule[10] = 20;
         rule[23] = 0;
         card.loaded = true;
-        ModeSelectLinks& m = mode_select_links();
         current = this;
         screens_imp->net_battle_possible = [] { return current->network; };
         screens_imp->title_link_level = [] { return current->link_up ? 1 : 0; };
-        m.operator_closed = [] { return true; };
         core_imp->grade_sum = [] { return 22; };   // grade band 2
         w.regular_event = kEventId;
         w.coop_event = kCoopId;
     }
     void TearDown() override {
-        mode_select_links_reset();
         gen_param_build_defaults(gen_param_live());
         game_rand_set_state(rand_saved);
         GameSeqTest::TearDown();
@@ -334,6 +335,36 @@ TEST_F(InfoPage, InStoreNoticeNoThenYes) {
     EXPECT_EQ(w.decided, 1);
     EXPECT_EQ(w.choice, 6);
     p.end(&w);
+}
+
+// On its demo layout the co-operative page holds the time at the join, plays the frame's and
+// the operator's closing parts, and stores the event only once the operator has closed.
+TEST_F(InfoPage, TheCoopJoinWaitsForTheOperatorsClosingPart) {
+    const std::string bank = std::string("rom/2d/") + kAetBankNames[23];
+    aet_banks_reset();
+    entry_write_rom(bank, aet_write(ms_coop_art_layout_bank({})));
+    entry_use_root();  // the file layer sees the new file
+    rec.id = kCoopId;
+    ModeSelectInfo p(true);
+    begin(p);
+    AetObj* const* op = &p.objects[7 + 4].obj;  // the operator's idle loop
+    ASSERT_NE(*op, nullptr);
+    step(p, 2);
+    press(p, 0);  // join
+    EXPECT_EQ(w.timer_hold, 1);
+    int waited = 0;
+    for (; waited < 120 && game_flow().event_code != kCoopId; ++waited) step(p);
+    EXPECT_EQ(game_flow().event_code, kCoopId);
+    EXPECT_TRUE(p.closing);
+    EXPECT_TRUE(aet_obj_is_finished(op) || !aet_obj_is_active(op));
+    EXPECT_GT(waited, 3);  // her closing part takes its frames
+    step(p, 5);
+    EXPECT_EQ(w.decided, 1);
+    EXPECT_EQ(w.choice, 6);
+    p.end(&w);
+    entry_write_rom(bank, {});  // the other cases run without the art
+    entry_use_root();
+    aet_banks_reset();
 }
 
 TEST_F(InfoPage, MissingRecordShowsNothingButBackWorks) {

@@ -93,7 +93,6 @@ protected:
         card.pd.stats.b[pdstats::RANK] = 10;
         game_flow().flags |= cflag::HAS_CARD;
         snd_state().flags |= SND_ST_BLOCKED;  // the voices muted
-        mode_select_links().operator_closed = [] { return true; };
         screens_imp->net_battle_possible = [] { return true; };
         screens_imp->title_link_level = [] { return 1; };
         screens_imp->local_time = [] {
@@ -106,7 +105,6 @@ protected:
         if (!ui2d_gl_ready()) return;
         close_all_tasks();
         snd_state().flags &= ~SND_ST_BLOCKED;
-        mode_select_links_reset();
         screens_env_reset();
         install_card_services(nullptr);
         game_flow_reset();

@@ -96,7 +96,6 @@ protected:
     void TearDown() override {
         if (!ui2d_gl_ready()) return;
         close_all_tasks();
-        mode_select_links_reset();
         screens_env_reset();
         install_card_services(nullptr);
         game_flow_reset();

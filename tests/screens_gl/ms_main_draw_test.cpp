@@ -18,6 +18,7 @@
 #include "base/task.h"
 #include "card/card_services.h"
 #include "card/custom_fields.h"
+#include "card/pdata.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
 #include "core/genparam.h"
@@ -35,6 +36,7 @@
 #include "screens/modeselect/ms_profile.h"
 #include "screens/screens_env.h"
 #include "screens/event_clock.h"
+#include "screens/ms_finger.h"
 #include "screens/screens_imports.h"
 #include "support/gl_env_2d.h"
 #include "support/legibility.h"
@@ -84,10 +86,8 @@ protected:
             t.tm_min = hour == 1 ? 59 : 0;
             return t;
         };
-        ModeSelectLinks& l = mode_select_links();
         screens_imp->net_battle_possible = [] { return true; };
         screens_imp->title_link_level = [] { return 1; };
-        l.team_word = [] { return 7; };
         // The badges' inputs where the game keeps them: the national battle's rule (the rank
         // rule of class 0), the scoring's tuning value of kind 67 and the event's record.
         saved_gp.assign(gen_param_live(), gen_param_live() + GEN_PARAM_SIZE);
@@ -106,7 +106,6 @@ protected:
     void TearDown() override {
         if (!ui2d_gl_ready()) return;
         close_all_tasks();
-        mode_select_links_reset();
         screens_env_reset();
         install_card_services(nullptr);
         game_flow_reset();
@@ -213,7 +212,6 @@ TEST_F(MsMainDraw, ProfileStripByTabAndFriends) {
     const float side_x = side.x + 1, side_y = side.y + 1;
     card.loaded = true;
     std::snprintf(card.pd.name, sizeof card.pd.name, "%s", "ACE PILOT");
-    ModeSelectLinks& l = mode_select_links();
     // The robot's parts and type 0's weapons: items of the demo table.
     ASSERT_TRUE(cstm_table_install(cstm_table_demo()));
     // Loadout types 0 and 2, the main weapon's category of type 0: owned in the customise
@@ -284,7 +282,6 @@ TEST_F(MsMainDraw, ProfileStripByTabAndFriends) {
         EXPECT_EQ(card.pd.custom.b[0] & 0x40, 0x40) << "the equipment tab shown last is kept";
         card.pd.custom.b[0] = 0;  // the friend list shown last
         card.pd.friend_panel = 1;
-        l.friend_entries = [](MsFriendEntry(&)[4]) { return 0; };
         ModeSelectWork w{};
         ModeSelectMain m;
         m.begin(&w);
@@ -303,22 +300,20 @@ TEST_F(MsMainDraw, ProfileStripByTabAndFriends) {
     }
     {
         SCOPED_TRACE("friends, a comrade, another card, an empty slot; the yes/no window");
-        l.friend_entries = [](MsFriendEntry(&out)[4]) {
-            out[0].key = 31;
-            out[0].details = 1;
-            out[1].key = 32;
-            out[1].comrade = 1;
-            out[1].details = 1;
-            out[2].key = 33;
-            out[2].other_card = 1;
-            return 3;
-        };
-        l.friend_can_add = [](uint32_t) { return true; };
-        int ftouch = -1;
-        l.friend_touched = [&ftouch](int i) { return i == ftouch; };
+        // Friends on the card, shown with the details of their entries.
+        for (uint32_t k = 0; k < 3; ++k) card.pd.friends[k] = PdataFriend{31 + k, 0};
+        MsFriendEntry e[4];
+        e[0].key = 31;
+        e[0].details = 1;
+        e[1].key = 32;
+        e[1].comrade = 1;
+        e[1].details = 1;
+        e[2].key = 33;
+        e[2].other_card = 1;
         ModeSelectWork w{};
         ModeSelectMain m;
         m.begin(&w);
+        m.show_friends(e, 3, false);
         m.update(&w);
         render(m, w, "menu_friends");
         const uint32_t want[4] = {MS_ART_FRIEND, MS_ART_COMRADE, MS_ART_FRIEND, MS_ART_NO_FRIEND};
@@ -330,9 +325,12 @@ TEST_F(MsMainDraw, ProfileStripByTabAndFriends) {
         const float mx = r2.x + r2.w / 2 - 16, my = r2.y + r2.h / 2 - 10;
         EXPECT_TRUE(near(rgb_at(mx, my), MS_ART_OTHER_CARD)) << std::hex << rgb_at(mx, my);
         EXPECT_FALSE(near(rgb_at(side_x, side_y), MS_ART_INFO)) << std::hex << rgb_at(side_x, side_y);
-        ftouch = 0;
+        MsFinger finger;  // on the first slot, as the touch task reads it
+        finger.press(MS_MENU_LAYOUT, "t_friend_btn_1");
+        run_tasks();
         m.update(&w);
-        ftouch = -1;
+        finger.lift();
+        run_tasks();
         for (int f = 0; f < 5; ++f) m.update(&w);
         render(m, w, "menu_friend_window");
         EXPECT_EQ(m.panel.window_state, 1);
@@ -480,10 +478,7 @@ TEST_F(MsMainDraw, SpinnerRunsToItsEndOnceTheListArrives) {
     card.loaded = true;
     card.pd.friend_panel = 1;
     card.pd.friend_requests[0].status = 2;  // a request pending: the list is loading
-    mode_select_links().friend_entries = [](MsFriendEntry (&out)[4]) {
-        out[0].key = 41;
-        return 1;
-    };
+    card.pd.friends[0] = PdataFriend{41, 0};
     ModeSelectWork w{};
     ModeSelectMain m;
     m.begin(&w);

@@ -11,7 +11,8 @@
 #include "card/pdata.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
-#include "customize/cstm_links.h"
+#include "customize/chip_table.h"
+#include "customize/cstm_records.h"
 #include "customize/cstm_nodes.h"
 #include "customize/cstm_table.h"
 #include "customize/item_work.h"
@@ -380,8 +381,7 @@ void RsltChipDevelopInfo::draw(RsltWork*) {
 // ---- node callbacks (user value: the chip table index) ----
 namespace {
 bool chip_row_of(uintptr_t chip, CstmChipRow* out) {
-    const CstmLinks& l = cstm_links();
-    return chip <= 318 && l.chip_row && l.chip_row(int(chip), out);
+    return chip <= 318 && chip_table_row(int(chip), out);
 }
 bool stars(SprDraw* s, uintptr_t chip, uint32_t sprite) {
     CstmChipRow r;

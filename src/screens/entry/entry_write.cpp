@@ -15,7 +15,7 @@
 #include "card/cardsession.h"
 #include "card/pdata.h"
 #include "core/frametiming.h"
-#include "customize/cstm_links.h"
+#include "customize/cstm_records.h"
 #include "customize/cstm_modes.h"
 #include "customize/cstm_table.h"
 #include "arms/armsparam.h"
@@ -54,8 +54,7 @@ void notice_cb(SprDraw* box, uintptr_t code) { entry_txt_notice(box, int32_t(cod
 
 const char* material_name_of(int m) {
     CstmCounterInfo info;
-    const CstmLinks& l = cstm_links();
-    return l.counter_info && l.counter_info(m, &info) ? info.name : nullptr;
+    return cstm_counter_info_of_material(m, &info) ? info.name : nullptr;
 }
 
 

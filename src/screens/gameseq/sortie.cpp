@@ -23,7 +23,7 @@
 #include "core/battlesetup.h"
 #include "core/frametiming.h"
 #include "customize/chip_table.h"
-#include "customize/cstm_links.h"
+#include "customize/cstm_records.h"
 #include "customize/cstm_table.h"
 #include "core/gameflow.h"
 #include "field/marker.h"

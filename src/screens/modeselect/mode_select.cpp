@@ -39,15 +39,6 @@ constexpr uint32_t kCardPlay = 0x1000000;
 constexpr uint32_t kStatusMenuFrame = 0x100, kStatusMenuSession = 0x200, kStatusFreeFrame = 0x400,
                    kStatusReserve = 0x800;
 
-ModeSelectLinks make_links() {
-    return ModeSelectLinks{};
-}
-
-ModeSelectLinks& links_ref() {
-    static ModeSelectLinks l = make_links();
-    return l;
-}
-
 int frame_steps() {
     const int s = int(frame_step_scale + 0.5f);
     return s < 0 ? 0 : s;
@@ -55,9 +46,9 @@ int frame_steps() {
 
 }  // namespace
 
-ModeSelectLinks& mode_select_links() { return links_ref(); }
 int ms_grade_band() { return grade_band_of_sum(core_imports().grade_sum()); }
-void mode_select_links_reset() { links_ref() = make_links(); }
+int32_t ms_team_word() { return 0; }  // no team record in the player data
+bool ms_rush_player_qualifies(uint16_t, int) { return false; }  // no rush entries in the player data
 void mode_select_reset_time() { mode_select_time_left = 900; }
 
 std::vector<std::string> mode_select_script_waits() { return {"event join lit", "coop join lit"}; }

@@ -4,7 +4,6 @@
 // chosen play type into the game flow once a screen decides. Main thread only.
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,7 +14,6 @@ struct TouchRegion;
 struct PopupWindow;
 struct MsBadgeInputs;
 struct MsOwnProfileSource;
-struct MsFriendEntry;
 
 struct ExerciseSetting {
     int32_t rule_entry = 0;
@@ -76,27 +74,11 @@ void gsms_update(void* work);
 void gsms_exit(void* work);
 void gsms_draw(void* work);
 
-// What the mode select asks of neighbours. Unset entries answer as their comment says.
-struct ModeSelectLinks {
-    // Main screen.
-    std::function<int32_t()> team_word;                    // the player's team; 0
-    std::function<bool(int entry)> touched;                // an entry (0..7), tab (8, 9), end (10) or operator (11) region pressed
-    std::function<bool()> operator_closed;                 // the operator loop has closed; true
-    std::function<bool(uint16_t id, int window)> rush_qualifies;  // false
-    // Exercise settings.
-    std::function<bool(int button)> exercise_touched;      // a button (0..14) pressed; else its region
-    // The profile panel. friend_entries gives up to four friend entries (null: the player data's, keys only,
-    // details missing); can_add and remove are the player data's friend calls (null: the
-    // card services'); friend_touched: a friend region (0..3), yes (4), no (5) or OK (6)
-    // pressed (null: the regions). The equipment tab's unlock and category items are the
-    // customise block's ownership bits.
-    std::function<int(MsFriendEntry (&out)[4])> friend_entries;
-    std::function<bool(uint32_t key)> friend_can_add;
-    std::function<bool(uint32_t key)> friend_remove;
-    std::function<bool(int index)> friend_touched;
-};
-ModeSelectLinks& mode_select_links();
+// The player's team word (0: no team, so the clan battle is off) and whether the pilot
+// qualifies for a rush event's window: the player data keeps neither a team record nor rush
+// entries yet, so these answer no team and no.
+int32_t ms_team_word();
+bool ms_rush_player_qualifies(uint16_t rush_event, int window);
 // The pilot's grade band (0..2) from the sum of the five grade bytes, as the rule builder
 // reads it: up to 14, 15..21, 22 and more.
 int ms_grade_band();
-void mode_select_links_reset();

@@ -49,8 +49,6 @@ struct ExerciseRegions {
 ExerciseRegions g_regions;
 
 bool touched(const ModeSelectExercise* m, int button) {
-    const ModeSelectLinks& l = mode_select_links();
-    if (l.exercise_touched) return l.exercise_touched(button);
     return g_regions.owner == m && scr_region_pressed(g_regions.button[button]);
 }
 
@@ -201,7 +199,6 @@ void ModeSelectExercise::begin(ModeSelectWork* w) {
 }
 
 bool ModeSelectExercise::update(ModeSelectWork* w) {
-    const ModeSelectLinks& l = mode_select_links();
     for (int p = 0; p < 2; ++p) {
         if (--rotation_timer[p] > 0) continue;
         rotation_timer[p] = kRotationFrames;
@@ -287,7 +284,7 @@ bool ModeSelectExercise::update(ModeSelectWork* w) {
         }
         break;
     case 6: {
-        if (l.operator_closed ? !l.operator_closed() : !ms_frame_operator_closed(frame)) break;
+        if (!ms_frame_operator_closed(frame)) break;
         const int p = w->exercise_list == 1 ? 1 : 0;
         GameRuleRecord rule;
         GameOptionRecord option;

@@ -310,6 +310,12 @@ void ModeSelectInfo::bind_stage() {
         text_node(info, "info_txt05_sub_DM", stage_sub);
 }
 
+// The operator's idle loop has finished its closing part (or is absent).
+bool ModeSelectInfo::operator_closed() const {
+    AetObj* const* o = &objects[(coop_ ? 7 : 10) + 4].obj;
+    return !*o || (*o)->failed || (closing && (aet_obj_is_finished(o) || !aet_obj_is_active(o)));
+}
+
 bool ModeSelectInfo::update(ModeSelectWork* w) {
     if (cancel_lock > 0) --cancel_lock;
     if (rotation_timer > 0) --rotation_timer;
@@ -335,6 +341,14 @@ bool ModeSelectInfo::update(ModeSelectWork* w) {
         update_coop(w);
     else
         update_event(w);
+    // Once the time is held the frame and the operator play their closing parts (after the
+    // co-operative page's notice has closed).
+    if (w->timer_hold && !closing && !notice) {
+        closing = true;
+        const int base = coop_ ? 7 : 10;
+        for (int i : {0, 1, 2, 3, 4, 7})
+            if (objects[base + i].obj) aet_obj_set_segment(&objects[base + i].obj, "loop_end", "end");
+    }
     // Dark variants: join and in-store while the pilot cannot join, back during the lock.
     const PageLayout& p = coop_ ? kCoop : kEvent;
     for (int b = 0; b < 3; ++b) {
@@ -458,8 +472,7 @@ void ModeSelectInfo::update_event(ModeSelectWork* w) {
         if (side_flags & 0x8) state = 6;
         break;
     case 6: {
-        const ModeSelectLinks& ml = mode_select_links();
-        if (ml.operator_closed && !ml.operator_closed()) break;
+        if (!operator_closed()) break;
         GameFlowState& g = game_flow();
         g.event_code = record.id;
         g.pending_event_code = record.id;
@@ -502,7 +515,6 @@ void ModeSelectInfo::step_side() {
 }
 
 void ModeSelectInfo::update_coop(ModeSelectWork* w) {
-    const ModeSelectLinks& ml = mode_select_links();
     switch (state) {
     case 0:
         state = 1;
@@ -578,7 +590,7 @@ void ModeSelectInfo::update_coop(ModeSelectWork* w) {
         }
         break;
     case 7: {
-        if (ml.operator_closed && !ml.operator_closed()) break;
+        if (!operator_closed()) break;
         if (chosen == 1) w->store_coop = 1;
         GameFlowState& g = game_flow();
         g.event_code = record.id;

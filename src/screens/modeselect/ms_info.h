@@ -76,6 +76,7 @@ public:
     char stage_name[96] = {}, stage_sub[96] = {};
     MsCountdownWarning countdown{};
     MsConsumptionNotice consumption{};
+    bool closing = false;  // the frame and operator play their closing parts
 
 private:
     bool coop_;
@@ -85,6 +86,7 @@ private:
     void bind_stage();
     bool join_allowed() const;
     void log_join() const;
+    bool operator_closed() const;
 };
 
 extern const char* const MS_INFO_STORE_NOTICE;

@@ -75,8 +75,6 @@ RegionTable g_regions;  // one main screen at a time
 MainRegions* regions_of(const ModeSelectMain* m) { return g_regions.owner == m ? &g_regions.r : nullptr; }
 
 bool touched(const ModeSelectMain* m, int index) {
-    const ModeSelectLinks& l = mode_select_links();
-    if (l.touched) return l.touched(index);
     const MainRegions* r = regions_of(m);
     if (!r) return false;
     const TouchRegion* t = index < 8 ? r->entry[index] : index < 10 ? r->tab[index - 8] : index == 10 ? r->end : nullptr;
@@ -87,8 +85,6 @@ bool inside_info() { return free_info_window().open && info_window_touch_inside(
 
 // A friend region (0..3) or the friend window's yes (4), no (5) or OK (6).
 bool friend_touched(const ModeSelectMain* m, int index) {
-    const ModeSelectLinks& l = mode_select_links();
-    if (l.friend_touched) return l.friend_touched(index);
     const MainRegions* r = regions_of(m);
     if (!r || index < 0 || index > 6) return false;
     const TouchRegion* t = index < 4 ? r->friends[index] : r->buttons[index - 4];
@@ -326,38 +322,45 @@ void ModeSelectMain::panel_begin(ModeSelectWork* w, int regular_state, int coop_
 }
 
 void ModeSelectMain::build_friends(bool animate) {
-    const ModeSelectLinks& l = mode_select_links();
-    if (!panel.loading) {
-        pdata_apply_friend_results();
-        MsFriendEntry entries[4];
-        int n = 0;
-        if (l.friend_entries) {
-            n = l.friend_entries(entries);
-        } else {
-            PdataFriend raw[4];
-            n = std::clamp(pdata_get_friend_entries(raw), 0, 4);
-            for (int k = 0; k < n; ++k) entries[k].key = raw[k].id;  // no details kept
-        }
-        MsEventIds ids;
-        if (ModeSelectWork* w = gsms_work()) {
-            ids.regular = w->regular_event;
-            ids.coop = w->coop_event;
-            ids.rush = w->rush_event;
-        }
-        ids.regular_scramble = panel.records[msprof::OWN].flags & msprof::SCRAMBLE;
-        const MsNicknameFn nick = [](const uint16_t ids2[2], char* out, int cap, uint32_t* colour) {
-            const char* t = nickname_get_text(ids2, out, size_t(cap), colour);
-            return t && *t;
-        };
-        ms_friend_build(panel, entries, n, ids, nick);
-        // A slot keeps its avatar while it shows the same friend.
-        for (int k = 0; k < 4; ++k) {
-            const uint32_t key = k < n && !entries[k].other_card ? entries[k].key : 0;
-            if (key != avatar_keys[k]) avatar_drop(k);
-            avatar_keys[k] = key;
-            if (key) avatar_make(k, entries[k].avatar);
-        }
+    if (panel.loading) {
+        place_friends(animate);
+        return;
     }
+    pdata_apply_friend_results();
+    // The player data keeps the friends' keys only: every entry reads "details missing".
+    MsFriendEntry entries[4];
+    PdataFriend raw[4];
+    const int n = std::clamp(pdata_get_friend_entries(raw), 0, 4);
+    for (int k = 0; k < n; ++k) entries[k].key = raw[k].id;
+    show_friends(entries, n, animate);
+}
+
+void ModeSelectMain::show_friends(const MsFriendEntry (&entries)[4], int count, bool animate) {
+    const int n = std::clamp(count, 0, 4);
+    MsEventIds ids;
+    if (ModeSelectWork* w = gsms_work()) {
+        ids.regular = w->regular_event;
+        ids.coop = w->coop_event;
+        ids.rush = w->rush_event;
+    }
+    ids.regular_scramble = panel.records[msprof::OWN].flags & msprof::SCRAMBLE;
+    const MsNicknameFn nick = [](const uint16_t ids2[2], char* out, int cap, uint32_t* colour) {
+        const char* t = nickname_get_text(ids2, out, size_t(cap), colour);
+        return t && *t;
+    };
+    ms_friend_build(panel, entries, n, ids, nick);
+    // A slot keeps its avatar while it shows the same friend.
+    for (int k = 0; k < 4; ++k) {
+        const uint32_t key = k < n && !entries[k].other_card ? entries[k].key : 0;
+        if (key != avatar_keys[k]) avatar_drop(k);
+        avatar_keys[k] = key;
+        if (key) avatar_make(k, entries[k].avatar);
+    }
+    place_friends(animate);
+}
+
+// The friend slots' plates where their regions lie, then the tab's objects.
+void ModeSelectMain::place_friends(bool animate) {
     for (int k = 0; k < 4; ++k) {
         char name[32];
         std::snprintf(name, sizeof name, "t_friend_btn_%d", k + 1);
@@ -444,7 +447,6 @@ void ModeSelectMain::window_objects_close() {
 }
 
 void ModeSelectMain::panel_update(ModeSelectWork* w) {
-    const ModeSelectLinks& l = mode_select_links();
     // The loading watch: once no friend request is pending the list is built again.
     if (panel.loading) {
         const PlayerData& pd = pdata_current();
@@ -473,7 +475,6 @@ void ModeSelectMain::panel_update(ModeSelectWork* w) {
     for (int k = 0; k < 5; ++k)
         if (changed & (1 << k)) bind_profile(k);
     (void)w;
-    (void)l;
 }
 
 void ModeSelectMain::bind_profile(int k) {
@@ -514,14 +515,12 @@ void ModeSelectMain::timers_update(ModeSelectWork* w) {
     // The frame (the operator's touch outside the information window) and this page's own
     // animated objects.
     const MainRegions* r = regions_of(this);
-    const ModeSelectLinks& l = mode_select_links();
-    const bool op = (l.touched ? l.touched(11) : r && r->op && (r->op->state & TOUCH_PRESSED)) && !inside_info();
+    const bool op = r && r->op && (r->op->state & TOUCH_PRESSED) && !inside_info();
     ms_frame_update(frame, w, op, !(w->popup && state >= 2 && state <= 4));
     extras_update(w);
 }
 
 void ModeSelectMain::begin(ModeSelectWork* w) {
-    const ModeSelectLinks& l = mode_select_links();
     w->choice = 1;
     w->decided = 0;
     w->confirmed = 0;
@@ -558,7 +557,7 @@ void ModeSelectMain::begin(ModeSelectWork* w) {
     in.restriction = w->restrictions[0];
     in.penalty = pdata_has_penalty();
     in.title_link = screens_imports().title_link_level() != 0;
-    in.team_word = l.team_word ? l.team_word() : 0;
+    in.team_word = ms_team_word();
     rules = ms_main_entry_rules(in);
     w->choice = rules.default_choice;
 
@@ -683,7 +682,6 @@ void ModeSelectMain::begin(ModeSelectWork* w) {
 }
 
 bool ModeSelectMain::update(ModeSelectWork* w) {
-    const ModeSelectLinks& l = mode_select_links();
     for (AetSlot& s : objects)
         if (s.obj && (s.flags & AET_SLOT_DRAW)) aet_obj_update(s.obj);
     // The end of play: this page has its own end button; the credit overlay asks.
@@ -730,7 +728,7 @@ bool ModeSelectMain::update(ModeSelectWork* w) {
                 int window = -1;
                 for (int k = 2; k >= 0 && window < 0; --k)
                     if (w->rush_state & (0x80u << k)) window = k;
-                if (window >= 0 && l.rush_qualifies && l.rush_qualifies(w->rush_event, window)) {
+                if (window >= 0 && ms_rush_player_qualifies(w->rush_event, window)) {
                     // The rush event rides along with the national battle (committed with
                     // the event code when the national battle starts).
                     game_flow().pending_event_code = w->rush_event;
@@ -787,7 +785,7 @@ bool ModeSelectMain::update(ModeSelectWork* w) {
         case 6: w->pending_screen = 2; break;
         case 3: w->decided = 1; break;
         default:
-            if (l.operator_closed ? !l.operator_closed() : !ms_frame_operator_closed(frame)) return false;
+            if (!ms_frame_operator_closed(frame)) return false;
             w->decided = 1;
             break;
         }
@@ -814,19 +812,14 @@ bool ModeSelectMain::update(ModeSelectWork* w) {
                        finished_or_absent(window_objects[4]);
     fin.window_closed = finished_or_absent(window_objects[1]);
     const int before = panel.window_state;
-    std::function<bool(uint32_t)> can_add = l.friend_can_add;
-    if (!can_add) can_add = [](uint32_t k) { return pdata_friend_can_add(k); };
-    const MsFriendWindowOut fo = ms_friend_window_step(panel, fin, can_add);
+    const MsFriendWindowOut fo = ms_friend_window_step(panel, fin, [](uint32_t k) { return pdata_friend_can_add(k); });
     if (fo.cue) scr_se(fo.cue);
     if (fo.open) window_objects_open();
     if (before == 1 && panel.window_state == 2)
         for (int b = 2; b < 5; ++b)
             if (window_objects[b].obj) aet_obj_set_segment(&window_objects[b].obj, "loop_end", "point");
     if (fo.remove) {
-        if (l.friend_remove)
-            l.friend_remove(fo.key);
-        else
-            pdata_friend_remove(fo.key);
+        pdata_friend_remove(fo.key);
         build_friends(false);
     }
     if (fo.close) window_objects_close();

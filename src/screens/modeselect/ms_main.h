@@ -103,12 +103,16 @@ public:
 
     // The friend list again from the player data (animate: with the plates' intro).
     void build_friends(bool animate);
+    // The panel showing these friend entries (the player data's keys, or entries with their
+    // details where a caller has them), their avatars and plates.
+    void show_friends(const MsFriendEntry (&entries)[4], int count, bool animate);
 
 private:
     void panel_begin(ModeSelectWork* w, int regular_state, int coop_state);
     void panel_update(ModeSelectWork* w);
     void timers_update(ModeSelectWork* w);
     void show_tab();
+    void place_friends(bool animate);
     void window_objects_open();
     void window_objects_close();
     void bind_profile(int record);  // 0..3 a friend's text object, 4 the own profile

@@ -169,9 +169,7 @@ void ModeSelectMain::extras_begin(ModeSelectWork* w, const MsEntryInputs& in) {
         }
     }
     // The rush challenge plates.
-    // Whether the pilot qualifies for the rush event's plates: the player data keeps no rush
-    // entries yet, so no pilot does.
-    const bool qualifies = false;
+    const bool qualifies = ms_rush_player_qualifies(w->rush_event, -1);
     for (int o : {41, 42}) {
         if (!ms_rush_plate_made(o, rules, in, rush_state_display, qualifies)) continue;
         looped(objects[o], o == 41 ? "zen_info_rush" : "zen_info_rush2");

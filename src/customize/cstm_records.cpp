@@ -1,5 +1,7 @@
-// The customise links table (see cstm_links.h).
-#include "customize/cstm_links.h"
+// The records customise reads of its neighbours.
+#include "customize/cstm_records.h"
+
+#include "base/bytes.h"
 
 #include "card/card_services.h"
 #include "card/pdata.h"
@@ -8,13 +10,6 @@
 #include "model/robparts.h"
 #include "score/score_box.h"
 #include "score/score_tables.h"
-
-namespace {
-CstmLinks g_links;
-}
-
-void cstm_set_links(const CstmLinks& links) { g_links = links; }
-const CstmLinks& cstm_links() { return g_links; }
 
 bool cstm_set_bonus(const uint16_t part_items[4], float out[26]) {
     const uint32_t items[4] = {part_items[0], part_items[1], part_items[2], part_items[3]};
@@ -35,6 +30,11 @@ bool cstm_counter_info_of_material(int index, CstmCounterInfo* out) {
     out->icon = d->icon;
     out->name = d->name;
     out->text = d->description;
+    // The descriptor's rank and amount are what a token exchange of the counter costs (a
+    // token 29..34 and how many), its value the game points of a points exchange.
+    out->token_index = uint8_t(d->rank);
+    out->token_amount = uint16_t(d->amount);
+    out->points_price = d->value;
     return true;
 }
 
@@ -68,3 +68,15 @@ bool cstm_part_record_of_part(uint32_t part, CstmPartRecord* out) {
     out->set_id = row->series;
     return true;
 }
+
+bool cstm_career_condition_met(uint16_t flags, uint16_t value) {
+    if (!(flags & 0x8000)) return false;
+    // The player's award counts: 168 16-bit counts at 108 of the stats block.
+    PlayerStats st;
+    pdata_get_stats(st);
+    int32_t awards[MEDAL_ROWS];
+    for (int i = 0; i < MEDAL_ROWS; ++i) awards[i] = bytes::get_u16le(st.b + 108 + 2 * size_t(i));
+    return medal_summary(flags, value, awards);
+}
+
+int cstm_medal_remaining(int) { return 0; }  // no career counters reach customise yet

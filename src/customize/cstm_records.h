@@ -1,5 +1,5 @@
 // The records customise reads of its neighbours (medals, counters, trades, purchases, chips,
-// robot parts) and the table of the neighbours it still reaches through hooks.
+// robot parts) and the answers it makes of them.
 #pragma once
 #include <cstdint>
 
@@ -70,35 +70,14 @@ struct CstmPartRecord {
     uint16_t set_id = 0;
 };
 
-// What customise still asks of neighbours through one table: the material records, the chip
-// table and the robot part records (start-up puts the real ones in), and what no module
-// answers yet (career conditions, the counter statistics, how many more a medal needs, the
-// time allowance), which tests drive. Every entry may stay null; the answer given then is the
-// neutral one noted beside it.
-struct CstmLinks {
-    // Counter records (null: none, so counter exchanges have no cost).
-    bool (*counter_info)(int index, CstmCounterInfo* out) = nullptr;
-    // Field equipment: a career condition (null: never met).
-    bool (*career_condition_met)(uint16_t flags, uint16_t value) = nullptr;
-    // Player robot: the counter statistics rows (null: not counted).
-    bool (*add_counter_stat)(int row, int index, int amount) = nullptr;
-    // The chip table (null: no chip rows) and the robot part records (null: none).
-    bool (*chip_row)(int chip, CstmChipRow* out) = nullptr;
-    bool (*part_record)(uint32_t kind_value, CstmPartRecord* out) = nullptr;
-    // How many more a medal of page 2 needs (null: 0).
-    int (*medal_remaining)(int medal) = nullptr;
-    // The current player's time allowance (null: 0).
-    int (*time_allowance)() = nullptr;
-};
-
 // The set bonus of four robot parts (the robot part records); false: not a set.
 bool cstm_set_bonus(const uint16_t part_items[4], float out[26]);
 // A copy of save slot 0's record (false while no player is loaded), for the transfer answer.
 bool cstm_save_record(PlayerSaveRecord& out);
 
-// The real answers start-up gives: a material record of the scoring tables (family, rank,
-// icon, name; the seed family reads -1), and a robot part record from the parts data (a
-// part item's kind value is its part id; false for no row or a kind beyond the legs).
+// A counter record: the material record of the scoring tables (family, rank, icon, name,
+// text; the seed family reads -1; its token cost and game-point price). A robot part record from the parts data (a part item's kind value is its part
+// id; false for no row or a kind beyond the legs). The chip rows are chip_table_row's.
 bool cstm_counter_info_of_material(int index, CstmCounterInfo* out);
 bool cstm_part_record_of_part(uint32_t part, CstmPartRecord* out);
 
@@ -111,5 +90,10 @@ void cstm_exchange_settings(int* needed, int* highest_rank);
 // A pilot class 0..45's name (the scoring's class table); null outside.
 const char* cstm_class_name(int cls);
 
-void cstm_set_links(const CstmLinks& links);
-const CstmLinks& cstm_links();
+// A career condition of an item (its first medal pair: a 16-bit flag word and a count):
+// false unless flag 0x8000 is set; then whether the current player's medal award counts
+// meet the medal filter of the flag word's low bits (the field's medal summary).
+bool cstm_career_condition_met(uint16_t flags, uint16_t value);
+// How many more a career medal of the stock page needs: no module keeps the current
+// player's career counters yet, so 0.
+int cstm_medal_remaining(int medal);
