@@ -42,7 +42,6 @@ PlayerSystem& player_system() {
     static PlayerSystem s;
     return s;
 }
-PlayerServices& player_services_real() { return player_system(); }
 
 PlayerSystem::PlayerSystem() { reset_all(); }
 
@@ -469,6 +468,15 @@ void PlayerSystem::player_show_aether_gain(PlayerId id, int amount) {
     // Amounts come from forms: keep the result an int whatever they say.
     shown = std::fmin(std::fmax(shown, -2147483648.0), 2147483647.0);
     if (PlayerWork* h = get_player_work(id)) h->aether_shown = int(shown);
+}
+
+// Only this cabinet's own pilot keeps what the coins credit; the other cabinets credit theirs.
+void PlayerSystem::player_add_coin_value(PlayerId id, int value, bool) {
+    if (value == 0 || !(id == -2 || (has_local_player() && id == ctx_.local_index))) return;
+    PlayerWork* w = get_player_work(id);
+    if (!w) return;
+    const int64_t sum = int64_t(w->coin_value) + value;  // values come from forms: keep an int
+    w->coin_value = int32_t(sum > INT32_MAX ? INT32_MAX : sum < INT32_MIN ? INT32_MIN : sum);
 }
 
 // ---- robot model and controller questions ----------------------------------------------

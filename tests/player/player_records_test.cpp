@@ -54,7 +54,7 @@ TEST(PlayerRecords, UnknownIdsGiveNeutralValues) {
         EXPECT_EQ(v.x, 7.0f);
         EXPECT_EQ(p->get_player_life_ratio(id), 0.0f);
         EXPECT_EQ(p->get_player_assembly(id, nullptr), nullptr);
-        EXPECT_EQ(p->get_player_arms_slot_mask(id, -1), 15u);
+        EXPECT_EQ(get_player_arms_slot_mask(id, -1), 15u);
         EXPECT_EQ(p->get_player_enemy_id(id), -1);
         EXPECT_EQ(p->player_set_team(id, 0), -1);
     }
