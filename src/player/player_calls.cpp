@@ -20,6 +20,7 @@ int player_battle_kind() { return player_system().battle_kind(); }
 int get_player_enemy_id(PlayerId a0) { return player_system().get_player_enemy_id(a0); }
 int get_player_avatar_key(PlayerId id) { return id; }
 void player_records_reset() { return player_system().player_records_reset(); }
+// The player data keeps no rematch byte yet: nothing to clear.
 void player_rematch_reset(bool) {}
 bool player_task_create() { return player_system().player_task_create(); }
 int get_player_team(PlayerId a0) { return player_system().get_player_team(a0); }
@@ -34,8 +35,9 @@ int player_set_team(int index, int team) { return player_system().player_set_tea
 int get_player_team_order(PlayerId id, bool all_players, bool byte6, bool place) {
     return player_system().get_player_team_order(id, all_players, byte6, place);
 }
-PlayerId get_player_by_team_rank(int, int) { return -1; }
-bool player_same_clan(PlayerId, PlayerId) { return false; }
+PlayerId get_player_by_team_rank(int team, int rank) { return player_system().get_player_by_team_rank(team, rank); }
+bool player_same_clan(PlayerId a, PlayerId b) { return player_system().player_same_clan(a, b); }
+// No block list is kept between pilots: every pair may talk.
 bool player_comm_blocked(PlayerId, PlayerId) { return false; }
 int count_enemies_near(PlayerId a0, uint32_t&mask) { return player_system().count_enemies_near(a0, mask); }
 bool is_player_down(PlayerId a0) { return player_system().is_player_down(a0); }
@@ -49,10 +51,12 @@ bool is_player_on_field(PlayerId a0) { return player_system().is_player_on_field
 bool is_player_warping(PlayerId a0, bool require_not_deployed) { return player_system().is_player_warping(a0, require_not_deployed); }
 bool is_player_bot(PlayerId a0) { return player_system().is_player_bot(a0); }
 bool is_player_cpu(PlayerId a0) { return player_system().is_player_cpu(a0); }
-bool player_is_unhelpable(PlayerId) { return false; }
+bool player_is_unhelpable(PlayerId a0) { return player_system().player_is_unhelpable(a0); }
+// The records keep no state that hides a robot from the enemy side yet.
 bool player_ignored_by_enemies(PlayerId) { return false; }
+// No robot state refuses the support items yet.
 bool player_no_support(PlayerId) { return false; }
-bool robot_shown(PlayerId) { return false; }
+bool robot_shown(PlayerId a0) { return player_system().robot_shown(a0); }
 bool player_on_ground(PlayerId a0) { return player_system().player_on_ground(a0); }
 bool player_action_locked(PlayerId a0) { return player_system().player_action_locked(a0); }
 int player_motion_state(PlayerId a0) { return player_system().player_motion_state(a0); }

@@ -93,6 +93,9 @@ public:
     bool is_enemy_team(PlayerId id);
     bool is_friend_player(PlayerId id);
     int get_player_team_order(PlayerId id, bool all_players, bool byte6, bool place);
+    // The player in the place `rank` of the team's ranking (team 2: every player), or -1.
+    PlayerId get_player_by_team_rank(int team, int rank);
+    bool player_same_clan(PlayerId a, PlayerId b);  // both name records of one non-zero clan
     bool is_enemy_player(PlayerId id);
     int player_set_team(int index, int team);
     int count_enemies_near(PlayerId id, uint32_t& mask);
@@ -108,6 +111,8 @@ public:
     bool is_player_warping(PlayerId id, bool require_not_deployed);
     bool is_player_bot(PlayerId id);
     bool is_player_cpu(PlayerId id);
+    bool player_is_unhelpable(PlayerId id);  // second flag bit 18, or state 10
+    bool robot_shown(PlayerId id);           // a record in play whose robot model is drawn
     bool player_select_flag();
 
     bool get_player_position(PlayerId id, Vec3& out);

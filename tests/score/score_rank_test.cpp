@@ -344,3 +344,22 @@ TEST_F(ScoreTest, TeamSamplesAverageTheHumanPlayers) {
     score_sample_teams(w);
     EXPECT_EQ(w.sample_count, 2);
 }
+
+// The player code names a player by its place in the ranking the score task keeps, and a
+// player's place by the same table.
+TEST_F(ScoreTest, PlayersByTheirPlaceInTheRanking) {
+    const int t[4] = {3, 9, 1, 5};  // places: player 1, 3, 0, 2
+    for (int i = 0; i < 4; ++i) score_record(i)->total = t[i];
+    score_task_update();
+    const int all[4] = {1, 3, 0, 2};
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(get_player_by_team_rank(2, k), all[k]) << k;
+        EXPECT_EQ(get_player_team_order(all[k], true), k) << k;
+    }
+    // Team 0 holds players 0 and 1, team 1 players 2 and 3.
+    EXPECT_EQ(get_player_by_team_rank(0, 0), 1);
+    EXPECT_EQ(get_player_by_team_rank(0, 1), 0);
+    EXPECT_EQ(get_player_by_team_rank(1, 0), 3);
+    for (auto [team, rank] : {std::pair{0, 2}, {2, 4}, {3, 0}, {-1, 0}, {2, -1}})
+        EXPECT_EQ(get_player_by_team_rank(team, rank), -1) << team << " " << rank;
+}
