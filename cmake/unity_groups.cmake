@@ -146,7 +146,7 @@ set(QVD_UG_qvd_platform_1 src/platform/hopprobe.cpp src/platform/hostenv.cpp src
 set(QVD_UG_qvd_platform_2 src/platform/paths.cpp src/platform/peer.cpp src/platform/process.cpp src/platform/reboot.cpp src/platform/script.cpp src/platform/serial.cpp src/platform/signals.cpp src/platform/sync.cpp)
 set(QVD_UG_qvd_platform 0 1 2)
 set(QVD_UG_qvd_player_0 src/player/player_access.cpp src/player/player_announce.cpp src/player/player_calls.cpp src/player/player_cockpit.cpp src/player/player_pickup.cpp src/player/player_pilot.cpp)
-set(QVD_UG_qvd_player_1 src/player/player_queries.cpp src/player/player_robot.cpp src/player/player_services.cpp src/player/player_system.cpp src/player/player_update.cpp src/player/robot_assembly.cpp)
+set(QVD_UG_qvd_player_1 src/player/player_queries.cpp src/player/player_robot.cpp src/player/player_ids.cpp src/player/player_system.cpp src/player/player_update.cpp src/player/robot_assembly.cpp)
 set(QVD_UG_qvd_player 0 1)
 set(QVD_UG_qvd_render_0 src/render/buffers.cpp src/render/camera/camera.cpp src/render/camera/camera_view.cpp src/render/camera/cmac.cpp src/render/camera/cmac_follow.cpp)
 set(QVD_UG_qvd_render_1 src/render/display.cpp src/render/effect_batch.cpp src/render/filter.cpp src/render/gl_api.cpp src/render/lifecycle.cpp src/render/passes.cpp)

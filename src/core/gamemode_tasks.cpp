@@ -48,7 +48,6 @@ void open_battle_robots() {
     ctpt_task_open();  // the control points: the bots wait for them before their navigation set-up
     if (!task_is_alive(64)) bot_task_open();
     if (!player_task_create()) return;
-    if (&player_services() != &player_services_real()) return;  // a test's stand-in services keep their own records
     int me = net_get_my_player_id();
     if (me < 0 || me >= kPlayerCount) me = 0;
     PlayerSystem& sys = player_system();

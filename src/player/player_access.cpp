@@ -139,6 +139,11 @@ void PlayerSystem::player_set_target_handle(PlayerId id, int number, int kind) {
     w->target_handle = number < 0 ? 0xFFFFFFFFu : (uint32_t(kind) << 28 | (uint32_t(number) & 0x0FFFFFFFu));
 }
 
+// The target a bot's arms that shoot at an explicit target are given.
+void PlayerSystem::player_set_shot_target(PlayerId id, uint32_t handle) {
+    if (PlayerWork* w = get_player_work(id)) w->target_handle = handle;
+}
+
 int PlayerSystem::player_nearest_locker(const PlayerWork& w) {
     if (!w.locker_search_enabled) return -1;
     const uint32_t mask = w.lockon_by_mask | w.multilock_by_mask;
@@ -245,14 +250,19 @@ int PlayerSystem::get_player_weapon_index(PlayerId id) {
     return u->current_slot;
 }
 
-// The aiming form the camera takes: a held scope weapon (groups 41 and 80) asks for it
-// with a snap, at its zoom step when zoomed, else at the group's own magnification.
+// The aiming form the camera takes: a locked target names it (no zoom the records keep); a
+// held scope weapon (groups 41 and 80) asks for the form with a snap, at its zoom step when
+// zoomed, else at the group's own magnification.
 bool PlayerSystem::get_player_aim_state(PlayerId id, float& zoom, int& snap, int& target) {
     zoom = 0.0f;
     snap = 0;
     target = -1;
     const PlayerWork* w = get_player_work(id);
     if (!w || w->state == 0) return false;
+    if (w->net_lockon != -1) {
+        target = w->net_lockon;
+        return false;
+    }
     ArmsUnit* u = player_current_arms_unit(id);
     if (!u || !u->current) return false;
     const int group = arms_unit_slot_group(&u, -1);

@@ -1,8 +1,7 @@
-// The plain calls: to the player's records, through the installed services where a test
-// still puts a stand-in, and neutral answers for what the player code does not keep yet.
+// The plain calls: to the player's records, and neutral answers for what the player code
+// does not keep yet.
 #include <cmath>
 
-#include "player/player_services.h"
 #include "player/player_system.h"
 #include "model/robdata.h"
 #include "model/robmodel.h"
@@ -17,10 +16,11 @@ bool is_player_controlled_here(PlayerId a0) { return player_system().is_player_c
 int get_master_player() { return player_system().get_master_player(); }
 void set_master_player(int index) { return player_system().set_master_player(index); }
 int master_frames_since_change() { return player_system().master_frames_since_change(); }
-int player_battle_kind() { return player_services().battle_kind(); }
+int player_battle_kind() { return player_system().battle_kind(); }
 int get_player_enemy_id(PlayerId a0) { return player_system().get_player_enemy_id(a0); }
 int get_player_avatar_key(PlayerId id) { return id; }
 void player_records_reset() { return player_system().player_records_reset(); }
+// The player data keeps no rematch byte yet: nothing to clear.
 void player_rematch_reset(bool) {}
 bool player_task_create() { return player_system().player_task_create(); }
 int get_player_team(PlayerId a0) { return player_system().get_player_team(a0); }
@@ -35,8 +35,9 @@ int player_set_team(int index, int team) { return player_system().player_set_tea
 int get_player_team_order(PlayerId id, bool all_players, bool byte6, bool place) {
     return player_system().get_player_team_order(id, all_players, byte6, place);
 }
-PlayerId get_player_by_team_rank(int, int) { return -1; }
-bool player_same_clan(PlayerId, PlayerId) { return false; }
+PlayerId get_player_by_team_rank(int team, int rank) { return player_system().get_player_by_team_rank(team, rank); }
+bool player_same_clan(PlayerId a, PlayerId b) { return player_system().player_same_clan(a, b); }
+// No block list is kept between pilots: every pair may talk.
 bool player_comm_blocked(PlayerId, PlayerId) { return false; }
 int count_enemies_near(PlayerId a0, uint32_t&mask) { return player_system().count_enemies_near(a0, mask); }
 bool is_player_down(PlayerId a0) { return player_system().is_player_down(a0); }
@@ -48,18 +49,20 @@ bool is_player_present(PlayerId a0) { return player_system().is_player_present(a
 bool player_has_entered(PlayerId a0) { return player_system().player_has_entered(a0); }
 bool is_player_on_field(PlayerId a0) { return player_system().is_player_on_field(a0); }
 bool is_player_warping(PlayerId a0, bool require_not_deployed) { return player_system().is_player_warping(a0, require_not_deployed); }
-bool is_player_bot(PlayerId a0) { return player_services().is_player_bot(a0); }
-bool is_player_cpu(PlayerId a0) { return player_services().is_player_cpu(a0); }
-bool player_is_unhelpable(PlayerId) { return false; }
+bool is_player_bot(PlayerId a0) { return player_system().is_player_bot(a0); }
+bool is_player_cpu(PlayerId a0) { return player_system().is_player_cpu(a0); }
+bool player_is_unhelpable(PlayerId a0) { return player_system().player_is_unhelpable(a0); }
+// The records keep no state that hides a robot from the enemy side yet.
 bool player_ignored_by_enemies(PlayerId) { return false; }
+// No robot state refuses the support items yet.
 bool player_no_support(PlayerId) { return false; }
-bool robot_shown(PlayerId) { return false; }
-bool player_on_ground(PlayerId a0) { return player_services().player_on_ground(a0); }
+bool robot_shown(PlayerId a0) { return player_system().robot_shown(a0); }
+bool player_on_ground(PlayerId a0) { return player_system().player_on_ground(a0); }
 bool player_action_locked(PlayerId a0) { return player_system().player_action_locked(a0); }
 int player_motion_state(PlayerId a0) { return player_system().player_motion_state(a0); }
 bool player_motion_type_is(PlayerId a0, int type) { return player_system().player_motion_type_is(a0, type); }
 bool player_motion_blocks_action(PlayerId a0) { return player_system().player_motion_blocks_action(a0); }
-bool robot_wide_view_flag(PlayerId a0) { return player_services().robot_wide_view_flag(a0); }
+bool robot_wide_view_flag(PlayerId a0) { return player_system().robot_wide_view_flag(a0); }
 bool robot_turn_flag(PlayerId a0) { return player_system().robot_turn_flag(a0); }
 bool player_has_chat(PlayerId) { return false; }
 bool player_can_show_balloon(PlayerId a0) { return player_system().player_can_show_balloon(a0); }
@@ -68,7 +71,7 @@ bool is_player_detected(int, PlayerId) { return false; }
 bool player_has_bot_link(PlayerId) { return false; }
 bool player_select_flag() { return player_system().player_select_flag(); }
 int player_down_link(PlayerId) { return -1; }
-int get_player_stance(PlayerId a0) { return player_services().get_player_stance(a0); }
+int get_player_stance(PlayerId a0) { return player_system().get_player_stance(a0); }
 bool get_player_position(PlayerId a0, Vec3&out) { return player_system().get_player_position(a0, out); }
 bool get_player_rotation(PlayerId a0, Vec3&out) { return player_system().get_player_rotation(a0, out); }
 bool get_player_velocity(PlayerId a0, Vec3&out) { return player_system().get_player_velocity(a0, out); }
@@ -85,16 +88,16 @@ bool player_part_matrix(int32_t id, int part, Mat4* out) {
     Mat4 scratch;
     return rob_model_copy_bone_matrix(w->robot_model, part, out ? out : &scratch);
 }
-bool get_player_bone0_matrix(PlayerId a0, Mat4&out) { return player_services().get_player_bone0_matrix(a0, out); }
+bool get_player_bone0_matrix(PlayerId a0, Mat4&out) { return player_system().get_player_bone0_matrix(a0, out); }
 bool get_player_bone2_matrix(PlayerId a0, Mat4&out) { return player_system().get_player_bone2_matrix(a0, out); }
 bool get_player_model_matrix(PlayerId a0, Mat4&out) { return player_system().get_player_model_matrix(a0, out); }
 RobModel* get_player_robot(PlayerId a0) { return player_system().get_player_robot(a0); }
 int get_player_model_variant(PlayerId) { return 0; }
 const RobParam* get_player_robot_params(PlayerId) { return nullptr; }
-const RobotAssembly* get_player_assembly(PlayerId a0, RobotAssembly*out) { return player_services().get_player_assembly(a0, out); }
+const RobotAssembly* get_player_assembly(PlayerId a0, RobotAssembly*out) { return player_system().get_player_assembly(a0, out); }
 bool get_player_custom(PlayerId a0, CustomBlock&out) { return player_system().get_player_custom(a0, out); }
 float get_player_life_ratio(PlayerId a0) { return player_system().get_player_life_ratio(a0); }
-int player_find_on_sight(PlayerId owner, int view, Vec2 point, float depth, Vec3&out) { return player_services().player_find_on_sight(owner, view, point, depth, out); }
+int player_find_on_sight(PlayerId owner, int view, Vec2 point, float depth, Vec3&out) { return player_system().player_find_on_sight(owner, view, point, depth, out); }
 bool player_held_weapon_matrix(PlayerId, Mat4&) { return false; }
 void mtx_axis_angle(Mat4& out, const Vec3& axis, float angle) {
     Vec3 n = axis;
@@ -110,27 +113,27 @@ void mtx_axis_angle(Mat4& out, const Vec3& axis, float angle) {
 const AimRange* aim_range(int, int) { return nullptr; }
 bool get_player_held_arms_info(PlayerId, HeldArmsInfo&) { return false; }
 ArmsUnit* player_current_arms_unit(PlayerId a0) { return player_system().player_current_arms_unit(a0); }
-unsigned get_player_arms_slot_mask(PlayerId a0, int robot_class) { return player_services().get_player_arms_slot_mask(a0, robot_class); }
-int find_player_arms_slot(PlayerId a0, int start, unsigned mask) { return player_services().find_player_arms_slot(a0, start, mask); }
+unsigned get_player_arms_slot_mask(PlayerId, int) { return 15; }
+int find_player_arms_slot(PlayerId a0, int start, unsigned mask) { return player_system().find_player_arms_slot(a0, start, mask); }
 int get_player_weapon_index(PlayerId a0) { return player_system().get_player_weapon_index(a0); }
 bool player_current_weapon_block(PlayerId, uint8_t*) { return false; }
 bool player_weapon_firing(PlayerId, int, bool) { return false; }
 bool player_weapon_is_type2(PlayerId) { return false; }
 bool player_weapon_prop(PlayerId, int) { return false; }
-bool get_player_aim_state(PlayerId a0, float&zoom, int&snap, int&target) { return player_services().get_player_aim_state(a0, zoom, snap, target); }
+bool get_player_aim_state(PlayerId a0, float&zoom, int&snap, int&target) { return player_system().get_player_aim_state(a0, zoom, snap, target); }
 int player_lock_capacity(PlayerId) { return 0; }
 bool player_arms_exhausted(PlayerId) { return false; }
 void player_arms_notify(PlayerId, int, int, bool, bool) {}
-void player_request_arms_slot(PlayerId a0, int slot) { return player_services().player_request_arms_slot(a0, slot); }
-void player_set_shot_target(PlayerId a0, uint32_t handle) { return player_services().player_set_shot_target(a0, handle); }
+void player_request_arms_slot(PlayerId a0, int slot) { return player_system().player_request_arms_slot(a0, slot); }
+void player_set_shot_target(PlayerId a0, uint32_t handle) { player_system().player_set_shot_target(a0, handle); }
 void player_add_recoil(PlayerId a0, float yaw_kick, float pitch_kick) { return player_system().player_add_recoil(a0, yaw_kick, pitch_kick); }
 void player_note_shot(uint32_t) {}
 int player_melee_hit_report(bool, int, int, int) { return 0; }
-void player_set_equip_state(PlayerId a0, int group, bool on) { return player_services().player_set_equip_state(a0, group, on); }
+void player_set_equip_state(PlayerId a0, int group, bool on) { return player_system().player_set_equip_state(a0, group, on); }
 int player_repair_target() { return -1; }
 float player_repair_progress() { return 0.0f; }
 float player_compute_damage(PlayerId target, float damage, PlayerId shooter, int arms, int part, const Vec3&pos, uint32_t attr_mask, float charged, float&reaction, float&extra) { return player_system().player_compute_damage(target, damage, shooter, arms, part, pos, attr_mask, charged, reaction, extra); }
-void player_apply_damage(PlayerId target, float damage, float reaction, float extra, const DamageRecord&record, const Vec3&pos, int part) { return player_services().player_apply_damage(target, damage, reaction, extra, record, pos, part); }
+void player_apply_damage(PlayerId target, float damage, float reaction, float extra, const DamageRecord&record, const Vec3&pos, int part) { return player_system().player_apply_damage(target, damage, reaction, extra, record, pos, part); }
 void player_init_damage_record(DamageRecord& r, PlayerId source, int value) {
     r = DamageRecord{};
     r.words[0] = source;
@@ -143,15 +146,15 @@ void player_notify_attacked(PlayerId, PlayerId, bool) {}
 bool player_apply_arms_effect(PlayerId, int) { return false; }
 void start_player_reaction(PlayerId a0, bool strong, bool add_only) { return player_system().start_player_reaction(a0, strong, add_only); }
 void player_set_reaction(PlayerId, int) {}
-bool is_player_in_reaction(PlayerId a0) { return player_services().is_player_in_reaction(a0); }
-bool player_drain_field_gauge(PlayerId a0, float amount) { return player_services().player_drain_field_gauge(a0, amount); }
-bool player_request_vehicle_state(PlayerId a0) { return player_services().player_request_vehicle_state(a0); }
-bool player_set_detected(PlayerId detector, PlayerId target, int slot, float seconds, bool strong, bool notify) { return player_services().player_set_detected(detector, target, slot, seconds, strong, notify); }
-bool player_set_detected_by(bool notify, PlayerId target, PlayerId detector) { return player_services().player_set_detected_by(notify, target, detector); }
+bool is_player_in_reaction(PlayerId a0) { return player_system().is_player_in_reaction(a0); }
+bool player_drain_field_gauge(PlayerId a0, float amount) { return player_system().player_drain_field_gauge(a0, amount); }
+bool player_request_vehicle_state(PlayerId a0) { return player_system().player_request_vehicle_state(a0); }
+bool player_set_detected(PlayerId detector, PlayerId target, int slot, float seconds, bool strong, bool notify) { return player_system().player_set_detected(detector, target, slot, seconds, strong, notify); }
+bool player_set_detected_by(bool notify, PlayerId target, PlayerId detector) { return player_system().player_set_detected_by(notify, target, detector); }
 void player_mark_bit_target(PlayerId) {}
-void player_start_link(PlayerId a0, PlayerWork*target, const Vec3&hit_point, int part) { return player_services().player_start_link(a0, target, hit_point, part); }
+void player_start_link(PlayerId, PlayerWork*, const Vec3&, int) {}
 bool player_apply_item(PlayerId, int) { return false; }
-void player_apply_item_effect(int arms, PlayerId owner, PlayerId player, int kind, bool alt) { return player_services().player_apply_item_effect(arms, owner, player, kind, alt); }
+void player_apply_item_effect(int arms, PlayerId owner, PlayerId player, int kind, bool alt) { player_system().player_apply_item_effect(arms, owner, player, kind, alt); }
 bool player_take_item(PlayerId, int) { return false; }
 void player_on_hit_by_item(PlayerId, PlayerId, bool) {}
 void player_note_item_break(PlayerId, int) {}
@@ -171,15 +174,15 @@ void player_set_comm_target(PlayerId, int, uint32_t) {}
 float player_low_life_threshold(int level) { return player_system().player_low_life_threshold(level); }
 int get_player_level(PlayerId) { return 0; }
 int get_player_class(PlayerId a0) { return player_system().get_player_class(a0); }
-int get_player_grade(PlayerId a0, int kind) { return player_services().get_player_grade(a0, kind); }
+int get_player_grade(PlayerId, int) { return 0; }
 int get_handicap_mode() { return 0; }
 void player_show_aether_gain(PlayerId a0, int amount) { return player_system().player_show_aether_gain(a0, amount); }
-void player_add_coin_value(PlayerId a0, int value, bool flag) { return player_services().player_add_coin_value(a0, value, flag); }
+void player_add_coin_value(PlayerId a0, int value, bool flag) { player_system().player_add_coin_value(a0, value, flag); }
 void player_play_gesture(PlayerId, int) {}
 bool score_get_self_record(ScoreRecord&) { return false; }
 bool pdata_add_counter_stat(int, int, int) { return false; }
 bool player_register_friend(PlayerId) { return false; }
-void player_request_warp(PlayerId a0, const Vec3*pos, const Vec3*rot, int mode, bool revive) { return player_services().player_request_warp(a0, pos, rot, mode, revive); }
+void player_request_warp(PlayerId a0, const Vec3*pos, const Vec3*rot, int mode, bool revive) { return player_system().player_request_warp(a0, pos, rot, mode, revive); }
 void player_set_tutorial_hold(bool on) { return player_system().player_set_tutorial_hold(on); }
 int tutorial_battle_state() { return 0; }
 int set_player_role(PlayerId, int) { return -1; }
@@ -190,7 +193,7 @@ void player_remove_enemy_robot(int slot, int id, bool end) { return player_syste
 void player_reannounce_enemy_robot(int) {}
 void cockpit_input_init(CockpitHudInput&) {}
 void apply_event_custom_parts(CustomBlock&) {}
-bool send_game_in(PlayerId player) { return player_services().send_game_in(player); }
+bool send_game_in(PlayerId player) { return player_system().send_game_in(player); }
 bool net_apply_player_form(const AbstractNetForm*form) { return player_system().net_apply_player_form(form); }
 int player_enter_local_game_server() { return 0; }
 int robots_replay_to_server() { return player_system().robots_replay_to_server(); }

@@ -13,7 +13,6 @@
 #include "player/player.h"
 #include "player/player_imports.h"
 #include "player/player_move.h"
-#include "player/player_services.h"
 #include "player/player_system.h"
 #include "player/player_work.h"
 
@@ -47,7 +46,6 @@ void player_install() {
         ImportsRows r(ImportsRows::kInstall);
         rows(r);
     }
-    install_player_services(&player_services_real());
     robctrl_set_target_position_source(robot_target_position);
     player_movement_install(robctrl_player_movement());  // the player update runs the robot controllers
 }

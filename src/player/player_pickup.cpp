@@ -82,3 +82,9 @@ bool PlayerSystem::player_apply_pickup(int kind, PlayerId id) {
     }
     return true;
 }
+
+// An item's effect on a robot run here: an ammunition pack (kind 0) refills like an ammo box;
+// the bind item (kind 24) has no robot hold to start yet.
+void PlayerSystem::player_apply_item_effect(int, PlayerId, PlayerId player, int kind, bool) {
+    if (kind == 0 && is_player_controlled_here(player)) player_apply_pickup(0, player);
+}

@@ -486,3 +486,23 @@ void PlayerSystem::robot_place(int i, const Vec3& pos, float facing) {
         m->angles = rot;
     }
 }
+
+// The player robot the sight's ray meets first: from the eye through the screen point to the
+// depth (a view-space z, negative ahead), past the owner's own robot and every movement body. `view` is the query's flag
+// word (which kinds of body the ray may stop at).
+int PlayerSystem::player_find_on_sight(PlayerId owner, int view, Vec2 point, float depth, Vec3& out) {
+    if (!colworld()) return -1;
+    colquery_set_default_flags(uint32_t(view), 0);
+    colquery_set_ignore_list(nullptr);
+    colquery_set_ignore(ROBCTRL_BODY_OWNER, 0);
+    const int self = index_of(owner);
+    if (self >= 0) colquery_set_ignore(obj_handle_make(OBJ_KIND_PLAYER, uint32_t(self)), 0);
+    ColHit h{};
+    if (!colquery_screen_ray(point.x, point.y, -depth) || !colquery_get_result_default(&h)) return -1;
+    if (obj_handle_kind(h.owner) != OBJ_KIND_PLAYER) return -1;
+    const int i = int(obj_handle_index(h.owner));
+    if (i < 0 || i >= kPlayerCount || !(records_[size_t(i)].flags & pflag::ENTERED)) return -1;
+    out = h.point;
+    return i;
+}
+

@@ -42,7 +42,6 @@ PlayerSystem& player_system() {
     static PlayerSystem s;
     return s;
 }
-PlayerServices& player_services_real() { return player_system(); }
 
 PlayerSystem::PlayerSystem() { reset_all(); }
 
@@ -184,6 +183,22 @@ int PlayerSystem::get_player_team_order(PlayerId id, bool all_players, bool byte
     return -1;
 }
 
+PlayerId PlayerSystem::get_player_by_team_rank(int team, int rank) {
+    if (team < 0 || team > 2 || rank < 0) return -1;
+    const RankList& list = score_rank_table().lists[team];
+    const int count = list.count < 0 ? 0 : (list.count > 24 ? 24 : list.count);
+    if (rank >= count) return -1;
+    const int p = list.entries[rank].player;
+    return (p >= 0 && p < kPlayerCount) ? p : -1;
+}
+
+bool PlayerSystem::player_same_clan(PlayerId a, PlayerId b) {
+    const int ia = index_of(a), ib = index_of(b);
+    if (ia < 0 || ib < 0) return false;
+    const int clan = records_[size_t(ia)].clan;
+    return clan != 0 && clan == records_[size_t(ib)].clan;
+}
+
 int PlayerSystem::player_set_team(int index, int team) {
     if (index < 0 || index >= kPlayerCount) return -1;
     PlayerWork& w = records_[size_t(index)];
@@ -266,6 +281,14 @@ bool PlayerSystem::is_player_cpu(PlayerId id) {
     if (!w || is_local_player(id)) return false;
     if (w->flags & (pflag::BOT | pflag::CPU)) return true;
     return (w->flags & pflag::REMOTE) && w->entry.valid && w->entry.is_bot;
+}
+bool PlayerSystem::player_is_unhelpable(PlayerId id) {
+    const PlayerWork* w = get_player_work(id);
+    return w && ((w->flags2 & (1u << 18)) || w->state == 10);
+}
+bool PlayerSystem::robot_shown(PlayerId id) {
+    const PlayerWork* w = get_player_work(id);
+    return w && w->state != 0 && w->robot_model && w->robot_model->in_use && (w->robot_model->flags & RM_DRAWN);
 }
 bool PlayerSystem::player_select_flag() {
     if (!has_local_player()) return false;
@@ -469,6 +492,15 @@ void PlayerSystem::player_show_aether_gain(PlayerId id, int amount) {
     // Amounts come from forms: keep the result an int whatever they say.
     shown = std::fmin(std::fmax(shown, -2147483648.0), 2147483647.0);
     if (PlayerWork* h = get_player_work(id)) h->aether_shown = int(shown);
+}
+
+// Only this cabinet's own pilot keeps what the coins credit; the other cabinets credit theirs.
+void PlayerSystem::player_add_coin_value(PlayerId id, int value, bool) {
+    if (value == 0 || !(id == -2 || (has_local_player() && id == ctx_.local_index))) return;
+    PlayerWork* w = get_player_work(id);
+    if (!w) return;
+    const int64_t sum = int64_t(w->coin_value) + value;  // values come from forms: keep an int
+    w->coin_value = int32_t(sum > INT32_MAX ? INT32_MAX : sum < INT32_MIN ? INT32_MIN : sum);
 }
 
 // ---- robot model and controller questions ----------------------------------------------

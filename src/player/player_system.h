@@ -1,6 +1,6 @@
 // The player robot subsystem's own view: the real services over the 24 records, the
 // received-form handlers, the announcement builders, the per-frame update and the
-// dropped pick-ups. Other subsystems use player/player_services.h.
+// dropped pick-ups. Other subsystems use player/player.h.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -8,7 +8,7 @@
 
 #include "netform/form.h"
 #include "player/player_move.h"
-#include "player/player_services_null.h"
+#include "player/player.h"
 #include "player/player_work.h"
 
 struct ArmsLoadout;
@@ -50,7 +50,7 @@ struct PickupItem {
 };
 constexpr int kPickupSlots = 40;
 
-class PlayerSystem : public NullPlayerServices {
+class PlayerSystem {
 public:
     PlayerSystem();
     ~PlayerSystem();
@@ -80,7 +80,7 @@ public:
     int get_master_player() { return ctx_.master_index; }
     void set_master_player(int index);
     int master_frames_since_change() { return master_frames_; }
-    int battle_kind() override;
+    int battle_kind();
     int get_player_enemy_id(PlayerId id);
     void player_records_reset() { reset_all(); }
     bool player_task_create();
@@ -93,6 +93,9 @@ public:
     bool is_enemy_team(PlayerId id);
     bool is_friend_player(PlayerId id);
     int get_player_team_order(PlayerId id, bool all_players, bool byte6, bool place);
+    // The player in the place `rank` of the team's ranking (team 2: every player), or -1.
+    PlayerId get_player_by_team_rank(int team, int rank);
+    bool player_same_clan(PlayerId a, PlayerId b);  // both name records of one non-zero clan
     bool is_enemy_player(PlayerId id);
     int player_set_team(int index, int team);
     int count_enemies_near(PlayerId id, uint32_t& mask);
@@ -106,8 +109,10 @@ public:
     bool player_has_entered(PlayerId id);
     bool is_player_on_field(PlayerId id);
     bool is_player_warping(PlayerId id, bool require_not_deployed);
-    bool is_player_bot(PlayerId id) override;
-    bool is_player_cpu(PlayerId id) override;
+    bool is_player_bot(PlayerId id);
+    bool is_player_cpu(PlayerId id);
+    bool player_is_unhelpable(PlayerId id);  // second flag bit 18, or state 10
+    bool robot_shown(PlayerId id);           // a record in play whose robot model is drawn
     bool player_select_flag();
 
     bool get_player_position(PlayerId id, Vec3& out);
@@ -115,47 +120,49 @@ public:
     bool get_player_velocity(PlayerId id, Vec3& out);
     bool get_player_move_vector(PlayerId id, Vec3& out);
     RobModel* get_player_robot(PlayerId id);
-    bool get_player_bone0_matrix(PlayerId id, Mat4& out) override { return robot_matrix(id, 0, out); }
+    bool get_player_bone0_matrix(PlayerId id, Mat4& out) { return robot_matrix(id, 0, out); }
     bool get_player_bone2_matrix(PlayerId id, Mat4& out) { return robot_matrix(id, 2, out); }
     bool get_player_model_matrix(PlayerId id, Mat4& out) { return robot_matrix(id, -1, out); }
     ArmsUnit* player_current_arms_unit(PlayerId id);
-    bool player_on_ground(PlayerId id) override;
+    bool player_on_ground(PlayerId id);
     bool player_action_locked(PlayerId id);
     int player_motion_state(PlayerId id);
     bool player_motion_type_is(PlayerId id, int type);
     bool player_motion_blocks_action(PlayerId id);
-    bool robot_wide_view_flag(PlayerId id) override;
+    bool robot_wide_view_flag(PlayerId id);
     bool robot_turn_flag(PlayerId id);
-    int get_player_stance(PlayerId id) override;
+    int get_player_stance(PlayerId id);
     int get_player_weapon_index(PlayerId id);
-    bool get_player_aim_state(PlayerId id, float& zoom, int& snap, int& target) override;
+    bool get_player_aim_state(PlayerId id, float& zoom, int& snap, int& target);
     bool player_can_show_balloon(PlayerId id);
     int get_player_class(PlayerId id);
-    void player_request_warp(PlayerId id, const Vec3* pos, const Vec3* rot, int mode, bool revive) override;
-    int find_player_arms_slot(PlayerId id, int start, unsigned mask) override;
-    void player_request_arms_slot(PlayerId id, int slot) override;
-    const RobotAssembly* get_player_assembly(PlayerId id, RobotAssembly* out) override;
+    void player_request_warp(PlayerId id, const Vec3* pos, const Vec3* rot, int mode, bool revive);
+    int find_player_arms_slot(PlayerId id, int start, unsigned mask);
+    void player_request_arms_slot(PlayerId id, int slot);
+    int player_find_on_sight(PlayerId owner, int view, Vec2 point, float depth, Vec3& out);
+    const RobotAssembly* get_player_assembly(PlayerId id, RobotAssembly* out);
     bool get_player_custom(PlayerId id, CustomBlock& out);
     float get_player_life_ratio(PlayerId id);
 
-    void player_set_equip_state(PlayerId id, int group, bool on) override;
+    void player_set_equip_state(PlayerId id, int group, bool on);
     void player_add_recoil(PlayerId id, float yaw_kick, float pitch_kick);
 
     float player_compute_damage(PlayerId target, float damage, PlayerId shooter, int arms, int part, const Vec3& pos,
                                 uint32_t attr_mask, float charged, float& reaction, float& extra);
     void player_apply_damage(PlayerId target, float damage, float reaction, float extra, const DamageRecord& record,
-                             const Vec3& pos, int part) override;
+                             const Vec3& pos, int part);
     void player_apply_repair(PlayerId source, PlayerId target, float amount, bool flag);
     void player_repair_ratio(PlayerId id, float ratio, float cap);
     void player_heal(PlayerId id);
     void start_player_reaction(PlayerId id, bool strong, bool add_only);
     bool player_set_detected(PlayerId detector, PlayerId target, int slot, float seconds, bool strong,
-                             bool notify) override;
-    bool player_set_detected_by(bool notify, PlayerId target, PlayerId detector) override;
+                             bool notify);
+    bool player_set_detected_by(bool notify, PlayerId target, PlayerId detector);
     void player_show_aether_gain(PlayerId id, int amount);
+    void player_add_coin_value(PlayerId id, int value, bool flag);
     float player_low_life_threshold(int level) { return level > 0 ? 0.25f : 0.5f; }
 
-    bool send_game_in(PlayerId player) override;
+    bool send_game_in(PlayerId player);
     bool net_apply_player_form(const AbstractNetForm* form);
     void player_fill_net_form(PlayerId id, NetForm_Player& form);
 
@@ -205,12 +212,13 @@ public:
     bool player_comm_display_active(PlayerId id);
     int get_player_voice_pitch(PlayerId id);
     void player_set_target_handle(PlayerId id, int number, int kind);
+    void player_set_shot_target(PlayerId id, uint32_t handle);
     int player_nearest_locker(const PlayerWork& w);
     int pick_team_mate_lowest(PlayerId id);
-    bool player_drain_field_gauge(PlayerId id, float amount) override;
+    bool player_drain_field_gauge(PlayerId id, float amount);
     bool is_player_flag13_active(PlayerId id);
-    bool is_player_in_reaction(PlayerId id) override;
-    bool player_request_vehicle_state(PlayerId id) override;
+    bool is_player_in_reaction(PlayerId id);
+    bool player_request_vehicle_state(PlayerId id);
     bool set_local_player_flag3_bit1(bool on);
     float get_local_player_gauge_ratio();
     int get_local_player_counter();
@@ -225,6 +233,7 @@ public:
     void player_drop_pickup(PlayerId id, const Vec3& pos, float yaw, int kind);
     void pickup_list_update(PlayerId id);
     bool player_apply_pickup(int kind, PlayerId id);
+    void player_apply_item_effect(int arms, PlayerId owner, PlayerId player, int kind, bool alt);
     const std::vector<PickupItem>& pickups() const { return pickups_; }
 
     std::array<PlayerWork, kPlayerCount>& records() { return records_; }
@@ -286,4 +295,3 @@ private:
 };
 
 PlayerSystem& player_system();  // the one instance start-up installs
-PlayerServices& player_services_real();

@@ -1,5 +1,5 @@
 // The player record as its readers see it: 24 of them, index 0..23, owned by the
-// player robot subsystem (player/player_services.h says how to reach them). The
+// player robot subsystem (player/player.h says how to reach them). The
 // flag words are kept raw; the named bits below are the ones every reader agrees on.
 #pragma once
 #include <cstdint>
@@ -173,6 +173,7 @@ struct PlayerWork {
     int32_t kill_acquire_rate = 100;        // percent
     float kill_drop[2] = {};                // drop chance 0..1 of an ammo box, a repair kit
     int32_t aether_shown = 0;               // the last aether gain shown
+    int32_t coin_value = 0;                 // what flying coins credited (this cabinet's pilot)
     // repair and support
     uint32_t repair_target = 0;
     int32_t support_state = 0, support_timer = 0, support_count = 0, support_actor = -1;

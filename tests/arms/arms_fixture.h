@@ -1,5 +1,5 @@
 // Weapons tests: an arms table built in memory, the task system with the arms task and
-// a bullet pool, fake player services whose records hand out their assemblies, a muzzle
+// a bullet pool, the real player records (with robot eyes where a test puts them), a muzzle
 // that stands where the test puts it, and the forms the weapon code queues.
 #pragma once
 #include <map>
@@ -17,45 +17,33 @@
 #include "arms/armstable.h"
 #include "arms/bullet.h"
 #include "base/task.h"
-#include "fake_player_services.h"
+#include "model/robbody.h"
+#include "model/robmodel.h"
+#include "support/test_players.h"
 #include "netform/form.h"
 #include "player/robot_assembly.h"
 #include "netform/forms.h"
 #include "support/scoped_imports.h"
 
-class ArmsFakePlayers : public FakePlayerServices {
+// The real player records, and robot eyes for players seen from another cabinet: a robot
+// model whose motion body's bone 0 stands at the eye.
+class ArmsPlayers : public TestPlayers {
 public:
-    const RobotAssembly* get_player_assembly(PlayerId id, RobotAssembly* out) override {
-        PlayerWork* w = get_player_work(id);
-        if (!w) return nullptr;
-        if (out) *out = w->assembly;
-        return out ? out : &w->assembly;
+    ArmsPlayers() { motion_bodies_init(); }
+    ~ArmsPlayers() { motion_bodies_free_all(); }
+    void place_eye(PlayerId id, const Vec3& eye) {
+        eyes_.push_back(std::make_unique<RobModel>());
+        RobModel* m = eyes_.back().get();
+        m->body = rob_body_create();
+        MotionBody* b = rob_body_get(m->body);
+        ASSERT_NE(b, nullptr);
+        mat_identity(b->world[0]);
+        b->world[0].m[3] = eye.x, b->world[0].m[7] = eye.y, b->world[0].m[11] = eye.z;
+        records[size_t(id)].robot_model = m;
     }
-    bool is_player_in_reaction(PlayerId id) override {
-        const PlayerWork* w = get_player_work(id);
-        return w && (w->flags & pflag::HERE) && w->reaction_timer2 > 0;
-    }
-    // Robot eyes of players seen from another cabinet (bone 0 translations).
-    std::map<PlayerId, Vec3> bone0_at;
-    bool get_player_bone0_matrix(PlayerId id, Mat4& out) override {
-        auto it = bone0_at.find(id);
-        if (it == bone0_at.end()) return false;
-        mat_identity(out);
-        out.m[3] = it->second.x, out.m[7] = it->second.y, out.m[11] = it->second.z;
-        return true;
-    }
-    std::vector<PlayerId> vehicle_requests;
-    bool player_request_vehicle_state(PlayerId id) override {
-        vehicle_requests.push_back(id);
-        return true;
-    }
-    // The player code's rule: a positive gauge of a player simulated here pays.
-    bool player_drain_field_gauge(PlayerId id, float amount) override {
-        PlayerWork* w = get_player_work(id);
-        if (!w || !(w->flags & pflag::HERE) || !(w->field_gauge > 0.0f)) return false;
-        w->field_gauge -= amount > 0 ? amount : 0.0f;
-        return true;
-    }
+
+private:
+    std::vector<std::unique_ptr<RobModel>> eyes_;  // outlive the records' pointers (the base lets go first)
 };
 
 // One muzzle per test: a translation and a forward direction (the matrix's third column).
@@ -135,14 +123,13 @@ inline void install_table(const std::vector<std::pair<int, ArmsRecord>>& recs) {
 
 class ArmsFixture : public ::testing::Test {
 protected:
-    ArmsFakePlayers players;
+    ArmsPlayers players;
     std::unique_ptr<BulletPool> pool{new BulletPool()};
     ScopedImports<ArmsImports> imports{arms_imports()};
     ArmsUnit* unit = nullptr;
 
     void SetUp() override {
         task_system_init();
-        install_player_services(&players);
         set_local_player(0);
         for (int i = 0; i < kPlayerCount; ++i) {
             PlayerWork& w = players.records[size_t(i)];
@@ -164,7 +151,6 @@ protected:
         close_all_tasks();
         bullet_pool_reset(*pool);
         bullet_pool_attach(nullptr);
-        install_player_services(nullptr);
         arms_table_clear();
     }
     // A unit of player 0 holding the given arms in its slots, aimed along -z.

@@ -105,7 +105,7 @@ TEST_F(ArmsStage, LockPointFollowsTheOwnersViewRay) {
     ArmsUnit& u = make_unit({kGun}, 5);
     Vec3 p;
     EXPECT_FALSE(arms_lock_point(u, 100, p));  // no robot eye: no view
-    players.bone0_at[5] = {0, 1, 0};
+    players.place_eye(5, {0, 1, 0});
     ASSERT_TRUE(arms_lock_point(u, 100, p));
     EXPECT_NEAR(p.z, -19.0f, 1e-3f);  // player 3's robot in the way
     ASSERT_TRUE(arms_lock_point(u, 10, p));

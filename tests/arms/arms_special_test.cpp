@@ -22,22 +22,9 @@ namespace {
 constexpr int kBlade = 50, kCombo = 51, kRepair = 52, kWire = 53, kCloak = 54, kShield = 55, kStrike = 56,
               kDrop = 57, kRemote = 58, kArea = 809;
 
-class SpecialPlayers : public ArmsFakePlayers {
-public:
-    int on_sight = -1;
-    std::vector<std::pair<int, bool>> equip;
-    int links = 0;
-    int player_find_on_sight(PlayerId, int, Vec2, float, Vec3& out) override {
-        if (on_sight >= 0) out = records[size_t(on_sight)].pos;
-        return on_sight;
-    }
-    void player_set_equip_state(PlayerId, int group, bool on) override { equip.emplace_back(group, on); }
-    void player_start_link(PlayerId, PlayerWork*, const Vec3&, int) override { ++links; }
-};
-
 class Special : public ArmsFixture {
 protected:
-    SpecialPlayers sp;
+    ArmsPlayers& sp = players;
     void TearDown() override {
         hud_services_reset();
         battle_hud_work().flags &= ~HUD_BATTLE_OVER;
@@ -45,7 +32,6 @@ protected:
     }
     void SetUp() override {
         ArmsFixture::SetUp();
-        install_player_services(&sp);
         for (int i : {1, 3}) sp.records[size_t(i)].flags |= pflag::ENTERED;
         sp.records[1].team = 0;  // a team mate
         sp.records[3].team = 1;  // an enemy
@@ -157,6 +143,15 @@ TEST_F(Special, RepairGunByTarget) {
     ArmsRecord r = rec(16, 107, 10, 6);  // ten frames a shot
     install_table({{kRepair, r}});
     ArmsUnit& u = make_unit({kRepair});
+    // The eye at the origin looking down -z; the sight at the screen centre meets the robot
+    // standing 20 ahead.
+    static GeomCamera eye;
+    eye = GeomCamera{};
+    eye.focal = 500.0f, eye.width = 1024, eye.height = 768;
+    ScopedImports<BaseImports> base(base_imports());
+    base->camera = [](GeomCamera* out) { *out = eye; };
+    ColWorld world;
+    colworld_attach(&world);
     struct Case {
         const char* what;
         int target;
@@ -164,22 +159,31 @@ TEST_F(Special, RepairGunByTarget) {
         bool mate;
     } cases[] = {{"team mate", 1, 1, true}, {"enemy", 3, 1, false}, {"nobody", -1, 0, false}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ColBody* body = nullptr;
+        if (c.target >= 0) {
+            ASSERT_TRUE(colbody_create(&body, 0, 0, -20, 1, 0x10, nullptr));  // a robot's hit shape
+            colbody_set_owner(&body, obj_handle_make(OBJ_KIND_PLAYER, uint32_t(c.target)));
+            colbody_set_transform(nullptr, &body, nullptr, nullptr);
+        }
         SeenForms::forms.clear();
-        sp.on_sight = c.target;
         u.current->event_timer = 0;
         const bool r1 = arms_repair_fire(u);
-        EXPECT_EQ(r1, c.target >= 0) << c.what;
-        ASSERT_EQ(count<NetForm_ShotHit2>(), c.hits) << c.what;
-        if (!c.hits) continue;
-        const float dmg = SeenForms::of<NetForm_ShotHit2>()[0]->damage;
-        if (c.mate) {
-            EXPECT_FLOAT_EQ(dmg, u.current->frames_per_shot) << c.what;
+        EXPECT_EQ(r1, c.target >= 0);
+        EXPECT_EQ(count<NetForm_ShotHit2>(), c.hits);
+        if (c.hits == 1) {
+            const float dmg = SeenForms::of<NetForm_ShotHit2>()[0]->damage;
+            if (c.mate) {
+                EXPECT_FLOAT_EQ(dmg, u.current->frames_per_shot);
+            }
+            EXPECT_EQ(u.current->event_timer, int(u.current->frames_per_shot));
+            // The next shot waits for the timer.
+            EXPECT_TRUE(arms_repair_fire(u));
+            EXPECT_EQ(count<NetForm_ShotHit2>(), 1);
         }
-        EXPECT_EQ(u.current->event_timer, int(u.current->frames_per_shot)) << c.what;
-        // The next shot waits for the timer.
-        EXPECT_TRUE(arms_repair_fire(u));
-        EXPECT_EQ(count<NetForm_ShotHit2>(), 1) << c.what;
+        if (body) colbody_destroy(&body);
     }
+    colworld_attach(nullptr);
 }
 
 // The machine on the sight is the one the camera's ray through the sight meets in the
@@ -187,7 +191,6 @@ TEST_F(Special, RepairGunByTarget) {
 TEST_F(Special, RepairGunPrefersANearerMachine) {
     install_table({{kRepair, rec(16, 107, 10, 6)}});
     ArmsUnit& u = make_unit({kRepair});
-    sp.on_sight = 1;
     sp.records[1].pos = {0, 1, -30};
     // The eye at the origin looking down -z; the sight at the screen centre.
     static GeomCamera eye;
@@ -212,6 +215,10 @@ TEST_F(Special, RepairGunPrefersANearerMachine) {
         ASSERT_TRUE(colbody_create(&body, 0, 0, c.z, 1, 1, nullptr));
         colbody_set_owner(&body, machine);
         colbody_set_transform(nullptr, &body, nullptr, nullptr);
+        ColBody* mate = nullptr;  // the team mate's robot on the sight
+        ASSERT_TRUE(colbody_create(&mate, 0, 0, -30, 1, 0x10, nullptr));
+        colbody_set_owner(&mate, obj_handle_make(OBJ_KIND_PLAYER, 1));
+        colbody_set_transform(nullptr, &mate, nullptr, nullptr);
         SeenForms::forms.clear();
         u.current->event_timer = 0;
         EXPECT_TRUE(arms_repair_fire(u));
@@ -221,6 +228,7 @@ TEST_F(Special, RepairGunPrefersANearerMachine) {
             EXPECT_EQ(uint32_t(SeenForms::of<NetForm_RepairMachine>()[0]->mcid), obj_handle_key(machine));
             EXPECT_EQ(SeenForms::of<NetForm_RepairMachine>()[0]->duration, uint16_t(u.current->frames_per_shot));
         }
+        colbody_destroy(&mate);
         colbody_destroy(&body);
     }
     colworld_attach(nullptr);
@@ -232,17 +240,17 @@ TEST_F(Special, EquipmentTogglesTheOwnersState) {
     struct Case {
         int slot, group;
         bool result;
-    } cases[] = {{0, 29, true}, {1, 26, true}, {2, 12, false}};
+        uint32_t bit;
+    } cases[] = {{0, 29, true, 0x2}, {1, 26, true, 0x4}, {2, 12, false, 0}};
     for (const Case& c : cases) {
         arms_unit_select_slot_index(u, c.slot);
-        sp.equip.clear();
+        sp.records[0].flags2 = 0;
         EXPECT_EQ(arms_toggle_equipment(u), c.result) << c.group;
         EXPECT_EQ(u.current->state_on, 1) << c.group;
+        EXPECT_EQ(sp.records[0].flags2, c.bit) << c.group;  // the owner's equipment state
         if (c.result) {
-            ASSERT_EQ(sp.equip.size(), 1u);
-            EXPECT_EQ(sp.equip[0], std::make_pair(c.group, true));
             arms_toggle_equipment(u);
-            EXPECT_EQ(sp.equip[1], std::make_pair(c.group, false));
+            EXPECT_EQ(sp.records[0].flags2, 0u) << c.group;
         }
     }
     EXPECT_EQ(arms_equipment_bit(74), 0x80u);
@@ -313,10 +321,8 @@ TEST_F(Special, WireAtAFieldObjectByItsRecord) {
         colbody_set_owner(&body, uint32_t(key));
         colbody_set_transform(nullptr, &body, nullptr, nullptr);
         SeenForms::forms.clear();
-        sp.links = 0;
         u.current->gauge = 1.0f;
         EXPECT_TRUE(arms_link_fire(u));
-        EXPECT_EQ(sp.links, c.links ? 1 : 0);
         EXPECT_EQ(count<NetForm_Shot2>(), c.links ? 0 : 1);
         colbody_destroy(&body);
     }

@@ -66,20 +66,13 @@ TEST_F(ArmsTask, ReopeningReplacesTheUnitListAndHolderReleaseIsClean) {
     ArmsUnit* b = nullptr;
     ASSERT_TRUE(arms_unit_create(&a, 0));
     ASSERT_TRUE(arms_unit_create(&b, 1));
-    // The first unit's update asks the player records a question; the answer releases
-    // the second unit in the middle of the walk.
-    struct Releasing : ArmsFakePlayers {
-        ArmsUnit** victim = nullptr;
-        int battle_kind() override {
-            if (victim && *victim) arms_unit_destroy(victim);
-            return ArmsFakePlayers::battle_kind();
-        }
-    } releasing;
-    releasing.records = players.records;
-    releasing.victim = &b;
-    install_player_services(&releasing);
+    // The first unit's slot callback releases the second unit in the middle of the walk.
+    static ArmsUnit** victim;
+    victim = &b;
+    a->slots[0].callback = [](ArmsUnit&, int, const int32_t*, float) {
+        if (*victim) arms_unit_destroy(victim);
+    };
     frame();
-    install_player_services(&players);
     EXPECT_EQ(b, nullptr);
     EXPECT_EQ(arms_task_unit_count(), 1);
 }
@@ -197,7 +190,7 @@ TEST_F(ArmsTask, VehicleCallNeedsAReadyItem) {
     ArmsUnit& u = make_unit({kCall});
     u.current->mode = 3;
     EXPECT_FALSE(arms_unit_dispatch_fire(u));
-    EXPECT_TRUE(players.vehicle_requests.empty());
+    EXPECT_EQ(players.records[0].next_state, -1);
     // The pilot's item of the arms' item kind, standing ready.
     ItemPlaceRequest r;
     r.owner = 0;
@@ -207,8 +200,7 @@ TEST_F(ArmsTask, VehicleCallNeedsAReadyItem) {
     ASSERT_NE(it, nullptr);
     it->state = 1;
     EXPECT_FALSE(arms_unit_dispatch_fire(u));
-    ASSERT_EQ(players.vehicle_requests.size(), 1u);
-    EXPECT_EQ(players.vehicle_requests[0], 0);
+    EXPECT_EQ(players.records[0].next_state, 20);  // the pilot's vehicle state asked for
     item_table_clear();
 }
 
@@ -353,8 +345,7 @@ TEST_F(ArmsTask, SpreadWithAZeroBaseStaysFinite) {
 }
 
 TEST(ArmsDamage, ByTargetKindWithBonusesAndResistances) {
-    ArmsFakePlayers players;
-    install_player_services(&players);
+    ArmsPlayers players;
     for (PlayerWork& w : players.records) robot_assembly_reset(&w.assembly);
     ArmsRecord r = arms_record_blank();
     r.attr_weight[0] = 100;
@@ -374,7 +365,6 @@ TEST(ArmsDamage, ByTargetKindWithBonusesAndResistances) {
     EXPECT_FLOAT_EQ(arms_calc_damage(2, r, -1, 2), 100.0f * target_attr_mul[2][0] + 50.0f * target_attr_mul[2][1]);
     r.arms_class = 8;  // assemblies ignored
     EXPECT_FLOAT_EQ(arms_calc_damage(1, r, 1, 2), 100.0f * target_attr_mul[1][0] + 50.0f * target_attr_mul[1][1]);
-    install_player_services(nullptr);
 }
 
 TEST(ArmsHitList, KeepsTheEighthEntryAndReportsAFullList) {

@@ -292,7 +292,7 @@ TEST_F(BulletKinds, LastingEffectsAddTimedLinks) {
 
 // ---- the forced hit on a designated robot ----
 
-using RobotPlayers = ArmsFakePlayers;
+using RobotPlayers = ArmsPlayers;
 
 class ForcedHit : public BulletKinds {
 protected:
@@ -300,7 +300,6 @@ protected:
     RobModel* m = nullptr;
     void SetUp() override {
         BulletKinds::SetUp();
-        install_player_services(&rp);
         motion_bodies_init();
         m = rob_model_create();
         ASSERT_NE(m, nullptr);

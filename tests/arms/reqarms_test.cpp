@@ -18,11 +18,10 @@ constexpr int kCall = 557, kPlain = 60;
 
 class ReqArms : public ArmsFixture {
 protected:
-    ArmsFakePlayers& rp = players;
+    ArmsPlayers& rp = players;
     ReqArmsWork* obj = nullptr;
     void SetUp() override {
         ArmsFixture::SetUp();
-        install_player_services(&rp);
         rp.records[2].flags |= pflag::ENTERED;  // another cabinet's player
         for (int i : {0, 2}) rp.records[size_t(i)].state = 5;  // in the battle
         rp.records[2].team = 1;

@@ -15,38 +15,49 @@
 #include "core/frametiming.h"
 #include "hud/battle_hud.h"
 #include "hud/msg_comm.h"
-#include "fake_player_services.h"
+#include "movectrl/robctrl.h"
+#include "player/player_move.h"
+#include "support/test_players.h"
 #include "netservice/pause.h"
 #include "render/camera/camera.h"
 #include "support/test_players.h"
 
 namespace {
 
-struct Warp {
-    int player;
-    bool has_pos;
-    Vec3 pos;
-    int mode;
-    bool revive;
+// The own robot's controller as the movement sees it: crouching or not.
+class CrouchMovement final : public PlayerMovement {
+public:
+    bool crouch = false;
+    void write_input(RobCtrl&, const PlayerCtrlInput&) override {}
+    bool update(RobCtrl&) override { return false; }
+    void read_back(const RobCtrl&, PlayerCtrlResult&) override {}
+    bool crouching(const RobCtrl&) override { return crouch; }
 };
 
-class Robots : public FakePlayerServices {
+// The real records; a warp the script asks for waits in the record for the player update.
+// The own robot (record 0) has a controller the movement answers for.
+class Robots : public TestPlayers {
 public:
-    std::vector<Warp> warps;
-    int stance = 0;
-    bool is_player_cpu(PlayerId id) override {
-        const PlayerWork* w = get_player_work(id);
-        return w && (w->flags & pflag::BOT);
+    Robots() : before_(player_movement()) {
+        records[0].robctrl = &ctrl_;
+        player_movement_install(&movement);
     }
-    void player_request_warp(PlayerId id, const Vec3* pos, const Vec3*, int mode, bool revive) override {
-        warps.push_back({id, pos != nullptr, pos ? *pos : Vec3{}, mode, revive});
+    ~Robots() { player_movement_install(before_); }
+    CrouchMovement movement;
+    // Whether the player's pending warp is of that mode and revive flag; taken either way.
+    bool take_warp(int player, int mode, bool revive) {
+        PlayerWarp& w = records[size_t(player)].warp;
+        const bool match = w.pending && w.mode == mode && bool(w.revive) == revive;
+        w = PlayerWarp{};
+        return match;
     }
-    int get_player_stance(PlayerId) override { return stance; }
-    int warps_of(int player, int mode, bool revive) const {
-        int n = 0;
-        for (const Warp& w : warps) n += w.player == player && w.mode == mode && w.revive == revive;
-        return n;
+    void clear_warps() {
+        for (PlayerWork& w : records) w.warp = PlayerWarp{};
     }
+
+private:
+    RobCtrl ctrl_{};
+    PlayerMovement* before_;
 };
 
 char g_model_sentinel;
@@ -90,10 +101,10 @@ protected:
         frame_step_scale = 1;
         nominal_fps = 60;
         task_system_init();
-        install_player_services(&robots);
         set_enemy_gauge(1.0f);
         set_local_player(0);
         robots.records[0].team = 0;
+        robots.records[0].state = 5;
         camera_task_init(nullptr);
         camera_select(0);
         set_yaw(0);
@@ -112,7 +123,6 @@ protected:
         game_pause_word = 0;
         tutorial_help_set_pages(nullptr, 0);
         battle_hud_work() = BattleHudWork{};
-        install_player_services(nullptr);
     }
     void start(int k) {
         kind = k;
@@ -123,6 +133,7 @@ protected:
         PlayerWork& p = robots.records[size_t(index)];
         p.robot_model = kSomeModel;
         p.flags = pflag::ENTERED | pflag::BOT;
+        p.state = 5;
         p.team = p.team2 = team;
     }
     void frame() {
@@ -204,7 +215,8 @@ const GoalCase kGoals[] = {
     {"KeepTheFirstWeapon", 280, 297, [](Script*, Robots&, TutorialWork&, int) { hold_weapon(0); }, 1},
     {"DestroyWhileCrouching", 310, 320,
      [](Script*, Robots& r, TutorialWork& w, int f) {
-         r.stance = 1;
+         r.movement.crouch = true;
+         r.records[0].robot_model = kSomeModel;  // a stance needs a robot
          if (f == 5) w.events |= TUT_EV_DESTROYED | TUT_EV_CPU_DESTROYED;
      },
      0},
@@ -247,13 +259,13 @@ TEST_F(Script, MarkerReachedWithoutDashSendsTheRobotBack) {
     w.step = 130;
     ASSERT_TRUE(reach(138));
     robots.records[0].pos = kMarkerA;
-    robots.warps.clear();
+    robots.clear_warps();
     frame();
-    EXPECT_EQ(robots.warps_of(-2, 2, false), 1);
+    EXPECT_TRUE(robots.take_warp(0, 2, false));
     EXPECT_EQ(w.result, -1);
     real.records[0].state = 3;  // a robot in state 3 is left where it is
     frame();
-    EXPECT_EQ(robots.warps_of(-2, 2, false), 1);
+    EXPECT_FALSE(robots.take_warp(0, 2, false));  // no second warp
 }
 
 TEST_F(Script, FirstDashShowsTheBoostPagesOnceAndKeepsTheTimeLeft) {
@@ -282,10 +294,10 @@ TEST_F(Script, DestroyedWithoutLockRevivesTheTargetInPlace) {
     frame();  // the robots are found
     w.step = 250;
     ASSERT_TRUE(reach(262));
-    EXPECT_GE(robots.warps_of(1, 2, false), 1);  // the target at its pose
+    EXPECT_TRUE(robots.take_warp(1, 2, false));  // the target at its pose
     w.events |= TUT_EV_DESTROYED | TUT_EV_CPU_DESTROYED;
     frame();
-    EXPECT_EQ(robots.warps_of(1, 2, true), 1);
+    EXPECT_TRUE(robots.take_warp(1, 2, true));
     EXPECT_EQ(w.events & (TUT_EV_DESTROYED | TUT_EV_CPU_DESTROYED), 0u);
     EXPECT_EQ(w.result, -1);
     // Locking shows the lock pages once, then a locked destruction counts.
@@ -298,7 +310,7 @@ TEST_F(Script, DestroyedWithoutLockRevivesTheTargetInPlace) {
     EXPECT_EQ(w.result, 0);
     // After the chapter's fade the target goes back to its entry pose.
     ASSERT_TRUE(reach(280, 5000));
-    EXPECT_EQ(robots.warps_of(1, 0, false), 1);
+    EXPECT_TRUE(robots.take_warp(1, 0, false));
 }
 
 TEST_F(Script, StandingUpRevivesTheTargetInsteadOfSucceeding) {
@@ -307,10 +319,9 @@ TEST_F(Script, StandingUpRevivesTheTargetInsteadOfSucceeding) {
     frame();
     w.step = 310;
     ASSERT_TRUE(reach(320));
-    robots.stance = 0;
     w.events |= TUT_EV_DESTROYED | TUT_EV_CPU_DESTROYED;
     frame();
-    EXPECT_EQ(robots.warps_of(1, 2, true), 1);
+    EXPECT_TRUE(robots.take_warp(1, 2, true));
     EXPECT_EQ(w.result, -1);
 }
 
@@ -340,8 +351,8 @@ TEST_F(Script, RulesChapterOneWaitsForAFriendAndAnEnemy) {
     frame();
     frame();
     EXPECT_EQ(w.step, 444);
-    EXPECT_EQ(robots.warps_of(3, 2, false), 1);
-    EXPECT_EQ(robots.warps_of(5, 2, false), 1);
+    EXPECT_TRUE(robots.take_warp(3, 2, false));
+    EXPECT_TRUE(robots.take_warp(5, 2, false));
 }
 
 TEST_F(Script, CoreChapterDetoursThenCountsOnlyBelowTheMark) {
@@ -379,11 +390,11 @@ TEST_F(Script, SpottedReportCountsAndDestructionRevives) {
     w.step = 593;
     w.timer = 0;
     ASSERT_TRUE(reach(603));
-    EXPECT_GE(robots.warps_of(3, 2, false), 1);  // the enemy at the chapter's pose
-    EXPECT_EQ(robots.warps_of(5, 0, false), 1);  // the friend back at its entry pose
+    EXPECT_TRUE(robots.take_warp(3, 2, false));  // the enemy at the chapter's pose
+    EXPECT_TRUE(robots.take_warp(5, 0, false));  // the friend back at its entry pose
     w.events |= TUT_EV_DESTROYED | TUT_EV_CPU_DESTROYED;
     frame();
-    EXPECT_EQ(robots.warps_of(3, 2, true), 1);
+    EXPECT_TRUE(robots.take_warp(3, 2, true));
     EXPECT_EQ(w.result, -1);
     w.events |= TUT_EV_SPOTTED;
     frame();

@@ -17,7 +17,8 @@
 #include "core/frametiming.h"
 #include "core/gameflow.h"
 #include "bot_test_stage.h"
-#include "fake_player_services.h"
+#include "support/test_controllers.h"
+#include "support/test_players.h"
 #include "movectrl/robctrl.h"
 #include "player/player_work.h"
 
@@ -40,14 +41,11 @@ struct PadAction : BotAction {
     }
 };
 
-// A robot stands on the ground while its height is 0 or below.
-struct GroundPlayers : FakePlayerServices {
-    bool player_on_ground(PlayerId id) override { return id >= 0 && id < kPlayerCount && records[size_t(id)].pos.y <= 0; }
-};
 
 class BodyMovesTest : public ::testing::Test {
 protected:
-    GroundPlayers players;
+    TestPlayers players;
+    TestControllers robots{players, 8};  // on the ground until a test lifts one
     BotTestStage stage;
     BotSelfState self;
     BotKnowledgeView view;
@@ -55,7 +53,6 @@ protected:
     PadAction act;
 
     void SetUp() override {
-        install_player_services(&players);
         battle_setup().rule.battle_kind = 0;
         game_flow().play_type = 0;
         frame_step_scale = 1.0f;
@@ -75,7 +72,6 @@ protected:
     }
     void TearDown() override {
         BotTestStage::uninstall();
-        install_player_services(nullptr);
     }
     void reset() {
         self = BotSelfState{};
@@ -396,6 +392,7 @@ TEST_F(BodyMovesTest, HoverHoldsTheBandAboveTheGround) {
     EXPECT_FALSE(bot_hover(c, &act, 10, 30, true));
     falling_at_15();
     players.records[5].pos = Vec3{100, 15, 0};
+    robots[5].on_ground = 0;
     EXPECT_TRUE(bot_hover(c, &act, 10, 30, true)) << "the target is in the air";
     falling_at_15();
     EXPECT_FALSE(bot_hover(c, &act, 10, 30, false)) << "only near the target";

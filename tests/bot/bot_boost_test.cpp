@@ -18,18 +18,14 @@
 #include "core/gameflow.h"
 #include "base/objhandle.h"
 #include "bot_test_world.h"
-#include "fake_player_services.h"
+#include "bot_test_robot.h"
+#include "support/test_players.h"
 #include "player/player_work.h"
 
 namespace {
 
 constexpr uint32_t kBoost = 0x2000u, kJump = 0x8000u;
 
-struct SlotPlayers : FakePlayerServices {
-    std::vector<int> slot_requests;
-    int find_player_arms_slot(PlayerId, int start, unsigned) override { return start; }
-    void player_request_arms_slot(PlayerId, int slot) override { slot_requests.push_back(slot); }
-};
 
 struct PadAction : BotAction {
     BotCommand cmds[4] = {};
@@ -43,14 +39,15 @@ struct PadAction : BotAction {
 
 class BoostTest : public ::testing::Test {
 protected:
-    SlotPlayers players;
+    TestPlayers players;
+    BotTestArms arms;
+    BotTestRobot robot{arms, players.records[0]};  // shows the arms slot asked for
     BotSelfState self;
     BotKnowledgeView view;
     BotActionContext c;
     PadAction act;
 
     void SetUp() override {
-        install_player_services(&players);
         battle_setup().rule.battle_kind = 0;
         game_flow().play_type = 0;
         frame_step_scale = 1.0f;
@@ -70,7 +67,6 @@ protected:
         c.frame_inc = 1;
         game_srand(5);
     }
-    void TearDown() override { install_player_services(nullptr); }
     // The runner's part of a step: the pads move on, the timers count down.
     void next_step() {
         act.cmds[2] = act.cmds[0], act.cmds[3] = act.cmds[1];
@@ -106,12 +102,12 @@ TEST_F(BoostTest, ChargerDashPressesEighteenFramesThenSixOnTheSpecialThenRestsEi
         next_step();
         bot_charger_dash_a(c, &act, 0.0f, 0.95f);
         pressed.push_back(boosted());
-        if (!players.slot_requests.empty() && !asked_at) asked_at = pressed.size();
+        if (robot.requested() >= 0 && !asked_at) asked_at = pressed.size();
     }
     // The rest is the 8 frames of its timer and the step that ends it.
     EXPECT_EQ(runs(pressed).substr(0, 7), "P24 -9 ") << runs(pressed);
     EXPECT_EQ(asked_at, 19u);   // the special slot is asked for after 18 frames of boost
-    EXPECT_EQ(players.slot_requests, std::vector<int>{3});
+    EXPECT_EQ(robot.requested(), 3);
     // Not a charger robot: the boost hold instead (one press, then held back while held).
     c = BotActionContext{};
     c.player = 0, c.self = &self, c.view = &view, c.frame_inc = 1;

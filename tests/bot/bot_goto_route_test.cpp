@@ -34,7 +34,8 @@
 #include "bot_test_world.h"
 #include "objective/aether.h"
 #include "stage/stgobj.h"
-#include "fake_player_services.h"
+#include "bot_test_robot.h"
+#include "support/test_players.h"
 #include "player/player_work.h"
 #include "bot_test_steps.h"
 
@@ -86,16 +87,12 @@ struct Deck {
     }
 };
 Deck g_deck;
-// Every arms slot can be used; the last arms slot asked for is kept.
-struct ArmedPlayers : FakePlayerServices {
-    int requested = -1;
-    int find_player_arms_slot(PlayerId, int start, unsigned) override { return start; }
-    void player_request_arms_slot(PlayerId, int slot) override { requested = slot; }
-};
 
 class RouteTest : public ::testing::Test {
 public:
-    ArmedPlayers players;
+    TestPlayers players;
+    BotTestArms arms;
+    BotTestRobot robot{arms, players.records[0]};  // shows the arms slot asked for
     BotTestStage stage;
     BotNaviSet set;
     std::unique_ptr<BotNavi> navi;
@@ -106,7 +103,6 @@ public:
     std::unique_ptr<BotTestSpeed> speed;
 
     void SetUp() override {
-        install_player_services(&players);
         battle_setup().rule.battle_kind = 0;
         game_flow().play_type = 0;
         frame_step_scale = 1.0f;
@@ -157,7 +153,6 @@ public:
     void TearDown() override {
         speed.reset();
         g_deck.close();
-        install_player_services(nullptr);
         battle_setup().rule.battle_kind = 0;
         game_flow().play_type = 0;
     }
@@ -382,13 +377,13 @@ TEST_F(GotoTest, AThreatNearlyDownIsFinishedWithTheBestScoringArms) {
     self.arms_slot = 1, self.arms_id = 10;
     for (int life : {100, 10}) {
         foe_rec.life = life;
-        players.requested = -1;
+        robot.clear();
         c.flags &= ~BCTX_TARGET;
         bot_goto(c, &act, BTK_ENEMY_CP, -1);
         ASSERT_TRUE(c.flags & BCTX_TARGET) << life;
         ASSERT_EQ(c.target_id, 1);
         // A healthy foe: the main arms are asked for; one nearly down: slot 1 is kept.
-        EXPECT_EQ(players.requested, life == 100 ? 0 : -1) << life;
+        EXPECT_EQ(robot.requested(), life == 100 ? 0 : -1) << life;
     }
 }
 
@@ -400,14 +395,14 @@ TEST_F(GotoTest, TheRepairSpecialIsPutAwayOnceTheRobotIsMended) {
     c.repair_level = 0.9f;
     for (float life : {0.5f, 0.95f}) {
         self.life_ratio = life;
-        players.requested = -1;
+        robot.clear();
         bot_goto(c, &act, BTK_ENEMY_CP, -1);
-        EXPECT_EQ(players.requested, life > 0.9f ? 3 : -1) << life;
+        EXPECT_EQ(robot.requested(), life > 0.9f ? 3 : -1) << life;
     }
     c.repair_pause = 30;   // just asked for: left alone
-    players.requested = -1;
+    robot.clear();
     bot_goto(c, &act, BTK_ENEMY_CP, -1);
-    EXPECT_EQ(players.requested, -1);
+    EXPECT_EQ(robot.requested(), -1);
 }
 
 // The position-taking attack on a route that needs a lift: the lift (stop 0 at x 6, its far

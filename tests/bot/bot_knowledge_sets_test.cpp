@@ -15,22 +15,11 @@
 #include "base/objhandle.h"
 #include "bot_fixture.h"
 #include "bot_test_world.h"
-#include "fake_player_services.h"
+#include "support/test_players.h"
 #include "objective/facility.h"
 #include "objective/stage_info.h"
 
 namespace {
-
-class RotatingPlayers : public FakePlayerServices {
-public:
-    unsigned slot_mask = 15;
-    unsigned get_player_arms_slot_mask(PlayerId, int) override { return slot_mask; }
-    int find_player_arms_slot(PlayerId, int start, unsigned mask) override {
-        for (int s = start < 0 ? 0 : start; s < 4; ++s)
-            if (mask & (1u << s)) return s;
-        return -1;
-    }
-};
 
 // The world as the scans see it: objects by family and key.
 std::map<int, std::vector<BotObjectInfo>> g_objects;
@@ -53,11 +42,10 @@ BotObjectInfo at(float x, float y, float z) {
 
 class BotKnowledgeSetsTest : public BotCoreFixture {
 protected:
-    RotatingPlayers rp;
+    TestPlayers rp;
 
     void SetUp() override {
         BotCoreFixture::SetUp();
-        install_player_services(&rp);
         BotWorldLinks W;
         W.source_count = source_count;
         W.source_key = source_key;
@@ -478,13 +466,13 @@ TEST_F(BotKnowledgeSetsTest, NearestMarkerAndUnusableSlot) {
     EXPECT_EQ(key, -1);
     battle_setup().rule.battle_kind = 0;
 
-    rp.slot_mask = 0b1010;   // slots 1 and 3 usable
-    EXPECT_TRUE(bot_slot_unusable(0, 0, 0));
-    EXPECT_FALSE(bot_slot_unusable(0, 0, 1));
-    EXPECT_TRUE(bot_slot_unusable(0, 0, 2));
+    // A bot's robot may use its four slots; anything past them the player code does not have.
+    for (int slot = 0; slot < 4; ++slot) EXPECT_FALSE(bot_slot_unusable(0, 0, slot)) << slot;
+    EXPECT_TRUE(bot_slot_unusable(0, 0, 4));
+    EXPECT_TRUE(bot_slot_unusable(0, 30, 1));  // no record: only slot 0
     battle_setup().rule.battle_kind = 3;   // co-operative, team without its flag
     bot_team_block(0)->side_flag = 0;
-    EXPECT_FALSE(bot_slot_unusable(0, 0, 0));
+    EXPECT_FALSE(bot_slot_unusable(0, 0, 4));
     battle_setup().rule.battle_kind = 0;
 }
 

@@ -21,23 +21,13 @@
 #include "base/objhandle.h"
 #include "bot_test_arms.h"
 #include "bot_test_world.h"
-#include "fake_player_services.h"
+#include "bot_test_robot.h"
+#include "support/test_players.h"
 #include "player/player_work.h"
 
 namespace {
 
 constexpr uint32_t kFire = 0x200u, kModeButton = 0x400u;
-
-struct ShotPlayers : FakePlayerServices {
-    uint32_t unusable = 0;   // a bit per arms slot the player code refuses
-    std::vector<int> slot_requests;
-    std::vector<uint32_t> shot_targets;
-    int find_player_arms_slot(PlayerId, int start, unsigned) override {
-        return (unusable >> start) & 1u ? -1 : start;
-    }
-    void player_request_arms_slot(PlayerId, int slot) override { slot_requests.push_back(slot); }
-    void player_set_shot_target(PlayerId, uint32_t handle) override { shot_targets.push_back(handle); }
-};
 
 struct PadAction : BotAction {
     BotCommand cmds[4] = {};
@@ -57,15 +47,15 @@ struct PadAction : BotAction {
 
 class ShootTest : public ::testing::Test {
 protected:
-    ShotPlayers players;
+    TestPlayers players;
     BotTestArms arms;   // arms 10, the held one: a ranged class, no charge
+    BotTestRobot robot{arms, players.records[0]};  // shows the arms slot asked for
     BotSelfState self;
     BotKnowledgeView view;
     BotActionContext c;
     PadAction act;
 
     void SetUp() override {
-        install_player_services(&players);
         battle_setup().rule.battle_kind = 0;
         game_flow().play_type = 0;
         frame_step_scale = 1.0f;
@@ -108,7 +98,6 @@ protected:
     }
     void TearDown() override {
         close_all_tasks();
-        install_player_services(nullptr);
         battle_setup().rule.battle_kind = 0;
     }
     // One step: the pads move on, the manager's clock advances a tick, then the shot.
@@ -140,11 +129,11 @@ TEST_F(ShootTest, HoldWithoutACycleFiresEveryStepEvenUnaimed) {
     c.flags = BCTX_TARGET;
     self.status = 0x400u;   // the arms shoot at an explicit target
     for (int t = 0; t < 5; ++t) {
+        players.records[0].target_handle = 0xFFFFFFFFu;
         EXPECT_EQ(step([&] { return bot_shoot(&act, c, 0, 0, true, false); }), 1);
         EXPECT_TRUE(act.fired());
+        EXPECT_EQ(players.records[0].target_handle, 5u) << t;  // the player's shot target
     }
-    EXPECT_EQ(players.shot_targets.size(), 5u);
-    EXPECT_EQ(players.shot_targets[0], 5u);
 }
 
 TEST_F(ShootTest, RefusalsByTable) {
@@ -214,7 +203,7 @@ TEST_F(ShootTest, BusyOrRidingBotsDoNotShoot) {
     // The held slot cannot shoot: reported as a shot.
     self = BotSelfState{};
     self.player = 0, self.arms_slot = 1;
-    players.unusable = 1u << 1;
+    c.player = 30;  // a robot the player code has no record of: only its slot 0 can be used
     EXPECT_EQ(bot_shoot(&act, c, 120, 10, false, false), 1);
 }
 
@@ -286,19 +275,20 @@ TEST_F(ShootTest, ArmsChangeByTable) {
     struct Row {
         bool coop;
         int member_state, slot;
-        uint32_t status, unusable;
+        uint32_t status;
+        bool no_record;                // the player code has no record of the robot
         int held, result, requested;   // requested slot, -1 none
     } rows[] = {
-        {false, -1, 2, 0, 0, 0, 0, 2},
-        {false, -1, 0, 0, 0, 0, 1, -1},          // already held
-        {true, 4, 0, 0, 0, 3, 0, 1},             // an enemy member in state 4: the sub slot
-        {true, 4, 2, 0, 0, 1, 1, -1},
-        {true, 2, 2, 0, 0, 0, 0, 2},
-        {false, 4, 2, 0, 0, 0, 0, 2},            // not a co-operative battle
-        {false, -1, 1, 1u << 26, 0, 0, -1, -1},  // the slot's unusable bit
-        {false, -1, 0, 1u << 25, 0, 3, 0, 0},    // ... never for the main slot
-        {false, -1, 3, 0, 1u << 3, 0, -1, -1},   // the player code refuses the slot
-        {false, -1, 4, 0, 0, 0, -1, -1},
+        {false, -1, 2, 0, false, 0, 0, 2},
+        {false, -1, 0, 0, false, 0, 1, -1},          // already held
+        {true, 4, 0, 0, false, 3, 0, 1},             // an enemy member in state 4: the sub slot
+        {true, 4, 2, 0, false, 1, 1, -1},
+        {true, 2, 2, 0, false, 0, 0, 2},
+        {false, 4, 2, 0, false, 0, 0, 2},            // not a co-operative battle
+        {false, -1, 1, 1u << 26, false, 0, -1, -1},  // the slot's unusable bit
+        {false, -1, 0, 1u << 25, false, 3, 0, 0},    // ... never for the main slot
+        {false, -1, 3, 0, true, 0, -1, -1},      // the player code refuses the slot
+        {false, -1, 4, 0, false, 0, -1, -1},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << "coop " << r.coop << " member " << r.member_state << " slot " << r.slot);
@@ -309,11 +299,10 @@ TEST_F(ShootTest, ArmsChangeByTable) {
         self.enemy_link = TestEnemyMembers::link(0);
         self.status = r.status;
         self.arms_slot = r.held;
-        players.unusable = r.unusable;
-        players.slot_requests.clear();
+        c.player = r.no_record ? 30 : 0;
+        robot.clear();
         EXPECT_EQ(bot_change_arms(c, r.slot), r.result);
-        const std::vector<int> want = r.requested < 0 ? std::vector<int>{} : std::vector<int>{r.requested};
-        EXPECT_EQ(players.slot_requests, want);
+        EXPECT_EQ(robot.requested(), r.requested);
     }
 }
 
@@ -334,17 +323,17 @@ TEST_F(ShootTest, TheChargerIsReleasedWhileInUse) {
         self.slot_arms_ids[3] = r.special_id;
         players.records[0].flags2 = r.flags2;
         c.flags = BCTX_TARGET | r.ctx_flags;
-        players.slot_requests.clear();
+        robot.clear();
         bot_release_charger(c);
-        EXPECT_EQ(players.slot_requests == std::vector<int>{3}, r.requested);
+        EXPECT_EQ(robot.requested() == 3, r.requested);
     }
     // Another special kind is never released.
     self.slot_arms_kinds[3] = 20;
     c.flags = BCTX_TARGET;
     players.records[0].flags2 = 0x4u;
-    players.slot_requests.clear();
+    robot.clear();
     bot_release_charger(c);
-    EXPECT_TRUE(players.slot_requests.empty());
+    EXPECT_EQ(robot.requested(), -1);
 }
 
 TEST_F(ShootTest, RunningAwayDropsItsSubArmsOnceTheCountdownIsOut) {
@@ -368,7 +357,7 @@ TEST_F(ShootTest, RunningAwayDropsItsSubArmsOnceTheCountdownIsOut) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
-        players.slot_requests.clear();
+        robot.clear();
         c.flags = r.flags;
         self.status = r.status;
         self.slot_arms_kinds[1] = r.kind;
@@ -376,7 +365,7 @@ TEST_F(ShootTest, RunningAwayDropsItsSubArmsOnceTheCountdownIsOut) {
         self.arms_id = self.slot_arms_ids[r.held];
         c.timer = r.timer;
         bot_runaway_drop_sub_arms(c, &act);
-        EXPECT_EQ(!players.slot_requests.empty() && players.slot_requests.back() == 1, r.asks_slot1);
+        EXPECT_EQ(robot.requested() == 1, r.asks_slot1);
         EXPECT_GE(c.timer, r.timer_after_lo);
         EXPECT_LE(c.timer, r.timer_after_hi);
     }

@@ -13,27 +13,12 @@
 
 namespace {
 
-// Players that record the coins credited to them.
-struct Credit {
-    int player, value;
-};
-std::vector<Credit>& credits() {
-    static std::vector<Credit> v;
-    return v;
-}
-
-class CoinPlayers : public RobotPlayers {
-public:
-    void player_add_coin_value(PlayerId id, int value, bool) override { credits().push_back({id, value}); }
-};
-
 class EfcAetherTest : public EfcEnemyTest {
 protected:
-    CoinPlayers coin_players;
+    RobotPlayers& coin_players = players;
     void SetUp() override {
         EfcEnemyTest::SetUp();
-        install_player_services(&coin_players);
-        credits().clear();
+        set_local_player(2);  // the coins' target is this cabinet's pilot
     }
     void TearDown() override {
         for (PlayerWork& w : coin_players.records)
@@ -53,11 +38,7 @@ protected:
         coin_players.records[size_t(player)].robot_model = m;
         return m;
     }
-    static int credited() {
-        int n = 0;
-        for (const Credit& c : credits()) n += c.value;
-        return n;
-    }
+    int credited() const { return coin_players.records[2].coin_value; }
 };
 
 TEST(AetherCoinSplit, ByTable) {
@@ -101,7 +82,7 @@ TEST_F(EfcAetherTest, FlightCreditsTheWholeValueOnceEachAndPlaysOneCuePerCoin) {
     robot_at(1, Vec3{0, 0, 0});
     robot_at(2, Vec3{0, 0, 40});
     for (int value : {7, 121, 999}) {
-        credits().clear();
+        coin_players.records[2].coin_value = 0;
         enemy_sounds().clear();
         EfcAetherFlyArgs a;
         a.source = 1;
@@ -116,7 +97,6 @@ TEST_F(EfcAetherTest, FlightCreditsTheWholeValueOnceEachAndPlaysOneCuePerCoin) {
         }
         EXPECT_EQ(effect_from_id(id), nullptr) << value;
         EXPECT_EQ(credited(), value) << value;
-        EXPECT_EQ(int(credits().size()), coins) << value;
         int pickups = 0;
         for (int k = 0; k < 3; ++k) pickups += enemy_sound_count('p', efc_aether_coin_kind(k).pickup_cue);
         EXPECT_EQ(pickups, coins) << value;

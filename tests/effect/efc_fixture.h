@@ -10,11 +10,10 @@
 
 #include "effect/efc_oso.h"
 #include "effect/emitter.h"
-#include "fakes/fake_player_services.h"
+#include "support/test_players.h"
 #include "fx_fixture.h"
 #include "model/robmodel.h"
 #include "model/scnobj.h"
-#include "player/player_services.h"
 #include "model/model_imports.h"
 #include "support/scoped_imports.h"
 
@@ -39,7 +38,7 @@ inline void record_spawn(int emitter, int32_t locator, const EmitterParams& p) {
 }
 
 // Players whose robot models the test sets.
-using RobotPlayers = FakePlayerServices;
+using RobotPlayers = TestPlayers;
 
 class EfcTest : public FxTest {
 protected:
@@ -57,12 +56,10 @@ protected:
         effects->oso_effect_spawn = efc_oso_link_spawn;
         effects->oso_effect_detach = efc_oso_link_detach;
         effects->oso_effect_enable = efc_oso_link_enable;
-        install_player_services(&players);
         set_local_player(0);  // player 5 is another cabinet's
     }
     void TearDown() override {
         emitter_set_spawn_observer(nullptr);
-        install_player_services(nullptr);
         for (PlayerWork& w : players.records)
             if (w.robot_model) rob_model_destroy(w.robot_model), w.robot_model = nullptr;
         FxTest::TearDown();

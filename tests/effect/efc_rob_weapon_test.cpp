@@ -61,7 +61,6 @@ protected:
     uint32_t id = 0;
     void SetUp() override {
         EfcTest::SetUp();
-        install_player_services(&armed);
         // Scene-object file 4 up to description 0x287, the held item: ROOT with the node ESD.
         std::vector<OsoWriteDesc> d(0x288);
         for (OsoWriteDesc& w : d) w.entries.push_back(OsoWriteEntry{0, {node("ROOT")}});
@@ -106,7 +105,6 @@ protected:
         if (id) effect_kill_ref(&id);
         frames(1);
         efc_rob_set_links(EfcRobLinks{});
-        install_player_services(&players);
         if (robot) rob_model_destroy(robot);
         oso_pool_exit();
         EfcTest::TearDown();

@@ -8,7 +8,7 @@
 #include "arms/armstable.h"
 #include "base/task.h"
 #include "fake_field_links.h"
-#include "fake_player_services.h"
+#include "support/test_players.h"
 #include "field/item.h"
 #include "field/item_table.h"
 #include "netform/forms.h"
@@ -20,7 +20,7 @@
 #include "support/test_cues.h"
 
 // `Players` may be a fake of the player services with more answers.
-template <class Players = FakePlayerServices>
+template <class Players = TestPlayers>
 class ItemFixtureT : public ::testing::Test {
 protected:
     Players players;
@@ -32,7 +32,6 @@ protected:
         shockwave_task_open();
         shockwave_init();
         sound = std::make_unique<TestCues>();
-        install_player_services(&players);
         set_local_player(0);
         for (int i = 0; i < kPlayerCount; ++i) {
             PlayerWork& w = players.records[size_t(i)];
@@ -54,7 +53,6 @@ protected:
         links.reset();
         item_table_clear();
         arms_table_clear();
-        install_player_services(nullptr);
     }
 
     // One-shot sounds of a cue asked of the sound layer.

@@ -4,25 +4,27 @@
 #include <cstring>
 #include <gtest/gtest.h>
 
+#include "arms/arms.h"
 #include "arms/armstable.h"
 #include "field_fixture.h"
 #include "player/player_work.h"
 
 namespace {
 
-// The fake player data with the facts these items ask, and a record of the items given.
-class SupportPlayers : public FakePlayerServices {
-public:
-    std::vector<std::pair<int, int>> given;  // (arms, taker)
-    void player_apply_item_effect(int arms, PlayerId, PlayerId player, int, bool) override {
-        given.emplace_back(arms, player);
+// What an ammunition pack gives: a robot's arms unit with an empty first magazine.
+struct EmptyGun {
+    ArmsUnit unit{};
+    EmptyGun() {
+        unit.slot_count = 2;
+        for (ArmsSlot& s : unit.slots) s.mag_size = 10, s.rounds = 0, s.mags = 0, s.mags_max = 3;
     }
+    bool given() const { return unit.slots[0].rounds == 10; }
 };
 
-class ItemSupport : public ItemFixtureT<SupportPlayers> {
+class ItemSupport : public ItemFixture {
 protected:
     void SetUp() override {
-        ItemFixtureT<SupportPlayers>::SetUp();
+        ItemFixture::SetUp();
         for (int i = 0; i < kPlayerCount; ++i) {
             PlayerWork& w = players.records[size_t(i)];
             w.flags2 |= pflag2::IN_HITS;
@@ -31,7 +33,7 @@ protected:
         }
     }
     void TearDown() override {
-        ItemFixtureT<SupportPlayers>::TearDown();
+        ItemFixture::TearDown();
         arms_table_clear();
     }
 
@@ -222,7 +224,11 @@ TEST_F(ItemSupport, AmmoPackReachesItsTakerThirtyFramesAfterBeingTaken) {
     ItemWork* it = working(key);
     ASSERT_NE(it, nullptr);
     frame(2);
+    EmptyGun gun, other;
     players.records[2].pos = {10, 0, 0};
+    players.records[2].flags |= pflag::HERE;
+    players.records[2].arms_unit = &gun.unit;
+    players.records[0].arms_unit = &other.unit;
     it = item_get(key);
     it->flags |= IF_TRIGGERED;
     it->aim_target = 2;
@@ -230,11 +236,10 @@ TEST_F(ItemSupport, AmmoPackReachesItsTakerThirtyFramesAfterBeingTaken) {
     int given_at = -1;
     for (int f = 1; f < 60 && given_at < 0; ++f) {
         frame();
-        if (!players.given.empty()) given_at = f;
+        if (gun.given()) given_at = f;
     }
     EXPECT_EQ(given_at, 30);
-    ASSERT_EQ(players.given.size(), 1u);
-    EXPECT_EQ(players.given[0].second, 2);
+    EXPECT_FALSE(other.given());  // the taker's, not the owner's
     EXPECT_EQ(item_get(key), nullptr);
 }
 
@@ -243,13 +248,16 @@ TEST_F(ItemSupport, AmmoPackWhoseTakerLeavesGivesNothing) {
     ItemWork* it = working(key);
     ASSERT_NE(it, nullptr);
     frame(2);
+    EmptyGun gun;
+    players.records[2].flags |= pflag::HERE;
+    players.records[2].arms_unit = &gun.unit;
     it = item_get(key);
     it->flags |= IF_TRIGGERED;
     it->aim_target = 2;
     frame(5);
     players.records[2].flags2 &= ~pflag2::IN_HITS;
     frame(60);
-    EXPECT_TRUE(players.given.empty());
+    EXPECT_FALSE(gun.given());
     EXPECT_EQ(item_get(key), nullptr);
 }
 

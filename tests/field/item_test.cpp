@@ -43,8 +43,7 @@ TEST(ItemKeys, ComposeAndDecomposeByTable) {
 }
 
 TEST(ItemKeys, EverySpecialOwnerComesBackAsItself) {
-    FakePlayerServices players;
-    install_player_services(&players);
+    TestPlayers players;
     set_local_player(-1);
     // Masked to six bits, -4 read as player 60's code, -10 as 54 and -63 as player 1.
     for (int owner : {-1, -2, -3, -4, -5, -6, -10, -32, -33, -47, -63}) {
@@ -58,7 +57,6 @@ TEST(ItemKeys, EverySpecialOwnerComesBackAsItself) {
     // Anything else names no owner.
     EXPECT_EQ(item_key_owner(item_key_make(-20, 0, 0)), -1);
     EXPECT_EQ(item_key_owner(item_key_make(24, 0, 0)), -1);
-    install_player_services(nullptr);
 }
 
 TEST_F(ItemFixture, NewKeysCountUpAndWrapPerCabinet) {
@@ -837,8 +835,9 @@ TEST_F(ItemFixture, ASensorScanSpotsEveryScanAndReportsOnce) {
     it = item_get(key);
     for (int scan = 0; scan < 2; ++scan) EXPECT_EQ(item_sense(*it), 1) << scan;
     for (const Case& c : cases) {
-        const std::string seen = "player_set_detected(0," + std::to_string(c.player) + ")";
-        EXPECT_EQ(std::count(players.calls.begin(), players.calls.end(), seen), c.found ? 2 : 0) << c.player;
+        const PlayerWork& w = players.records[size_t(c.player)];
+        const bool marked = std::any_of(std::begin(w.detect_timer), std::end(w.detect_timer), [](int t) { return t > 0; });
+        EXPECT_EQ(marked, c.found) << c.player;  // the robot's detection timers raised
     }
     EXPECT_EQ(found(), 1);  // the owner's record counts the one robot found
     EXPECT_EQ(cue_count(65900), 1);

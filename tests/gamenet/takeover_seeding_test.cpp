@@ -27,7 +27,6 @@
 #include "gamesrv/gs_host.h"
 #include "gamesrv/gs_internal.h"
 #include "gamesrv/gs_server.h"
-#include "player/player_services.h"
 #include "player/player_system.h"
 #include "player/player_work.h"
 
@@ -90,14 +89,12 @@ protected:
         link = new RoomLink();
         task->senders.push_front(link);
         task->time_sync.set_sender(link);
-        install_player_services(&players);
     }
     void TearDown() override {
         close_session();
         players.reset_all();
     }
     void close_session() {
-        install_player_services(nullptr);
         close_all_tasks();
         gamenet_imports() = gamenet_imports_defaults();
         net_launch_defaults = saved_launch;

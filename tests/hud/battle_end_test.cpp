@@ -9,7 +9,7 @@
 
 #include "core/gameflow.h"
 #include "core/gamerule.h"
-#include "fake_player_services.h"
+#include "support/test_players.h"
 #include "enemy_phase.h"
 #include "hud/battle_clock.h"
 #include "hud/battle_hud.h"
@@ -17,7 +17,6 @@
 #include "hud/hud_battle_facts.h"
 #include "hud/hud_imports.h"
 #include "netform/forms.h"
-#include "player/player_services.h"
 #include "score/score.h"
 #include "score/score_env.h"
 #include "score/score_rank.h"
@@ -27,7 +26,7 @@
 
 namespace {
 
-using Players = FakePlayerServices;
+using Players = TestPlayers;
 
 std::vector<int> g_sent;  // winner byte of each result form queued
 
@@ -190,7 +189,6 @@ protected:
         frame_clock_set_source(nullptr);
         frame_clock_reset();
         frame_clock_step();  // one frame elapsed per call
-        install_player_services(&players);
         set_local_player(0);
         for (int i = 0; i < kPlayerCount; ++i) players.records[size_t(i)].id = -1;
         for (int i : {0, 3, 5}) {
@@ -216,7 +214,6 @@ protected:
         rank_table() = RankTable{};
         hud_battle_facts_reset();
         set_enemy_phase(ENE_EV_NONE);
-        install_player_services(nullptr);
         game_flow().game_result = nullptr;
         game_flow().flags = 0;
         game_flow().play_type = 0;

@@ -13,7 +13,7 @@
 #include "core/battlesetup.h"
 #include "core/gameflow.h"
 #include "core/gamemode.h"
-#include "fake_player_services.h"
+#include "support/test_players.h"
 #include "hud/battle_clock.h"
 #include "enemy_phase.h"
 #include "hud/battle_hud.h"
@@ -21,7 +21,6 @@
 #include "hud/hud_battle_facts.h"
 #include "hud/hud_imports.h"
 #include "netform/forms.h"
-#include "player/player_services.h"
 #include "score/score.h"
 #include "score/score_env.h"
 #include "score/score_record.h"
@@ -44,7 +43,7 @@ void send(AbstractNetForm& f, int) {
 }
 bool tutorial() { return g.tutorial; }
 
-using Players = FakePlayerServices;
+using Players = TestPlayers;
 
 
 class BattleHudTask : public testing::Test {
@@ -59,7 +58,6 @@ protected:
         frame_clock_set_source(nullptr);
         frame_clock_reset();
         frame_clock_step();
-        install_player_services(&players);
         for (auto& r : players.records) r.id = -1;
         players.records[0].id = 0;
         players.records[0].state = 5;  // in the battle
@@ -88,7 +86,6 @@ protected:
     }
     void TearDown() override {
         battle_hud_exit(&w);
-        install_player_services(nullptr);
         score_task_exit();
         score_env() = ScoreEnv();
         hud_battle_facts_reset();

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "fake_player_services.h"
+#include "support/test_players.h"
 #include "hud/battle_hud.h"
 #include "hud/feed.h"
 #include "hud/hud_imports.h"
@@ -25,7 +25,7 @@
 namespace {
 
 // Players 0..3 on team 0 (friends of the local player 0), 4..7 on team 1.
-using Players = FakePlayerServices;
+using Players = TestPlayers;
 
 std::vector<int> g_released;
 void release_voice(int32_t v) { g_released.push_back(v); }
@@ -51,7 +51,6 @@ protected:
         g_usec = 0;
         frame_clock_set_source(virtual_usec);
         frame_clock_reset();
-        install_player_services(&players);
         const char* names[8] = {"Aki", "Ben", "Cho", "Dan", "Eve", "Fay", "Gus", "Hal"};
         for (int i = 0; i < 8; ++i) {
             players.records[i].id = i;
@@ -69,7 +68,6 @@ protected:
     }
     void TearDown() override {
         aet_obj_release(&hud_feed_work().medal);
-        install_player_services(nullptr);
         frame_clock_set_source(nullptr);
         frame_clock_reset();
         w = BattleHudWork{};
@@ -314,7 +312,6 @@ TEST_F(Feed, AnnouncementKeepsTheHigherPriority) {
 TEST_F(Feed, BalloonOnlyForTheOwnAndMasterPlayer) {
     // The balloon asks the real player records whether the own player is in the battle.
     TestPlayers real;
-    install_player_services(&players);
     player_system().set_local_player(0);
     EXPECT_FALSE(hud_request_comm_balloon(-2, nullptr, 5, 9)) << "the own player has not entered";
     real.records[0].state = 5;

@@ -8,7 +8,6 @@
 #include "arms/armstable.h"
 #include "motion_fixture.h"
 #include "movectrl/robctrl.h"
-#include "player/player_services_null.h"
 #include "support/test_players.h"
 #include "stage/colworld.h"
 
@@ -189,24 +188,12 @@ TEST_F(Controller, EffectiveParametersFromTheAssemblyAndCarriedLoad) {
 
 namespace {
 
-// Player 5 stands at (1, 2, 3) and may use slots 1 and 3.
-class SlotPlayers : public NullPlayerServices {
-public:
-    unsigned get_player_arms_slot_mask(PlayerId, int) override { return 0xA; }
-    int find_player_arms_slot(PlayerId id, int start, unsigned mask) override {
-        if (id != 5) return -1;
-        for (int s = start < 0 ? 0 : start; s < 4; ++s)
-            if (mask & (1u << s)) return s;
-        return -1;
-    }
-};
-
+// Player 5, the controller's owner, stands at (1, 2, 3) with every slot usable; a slot the
+// player does not have (4 and up, or no owner record) falls back to slot 0.
 TEST_F(Controller, SlotRequestsAndAttachPointsAskThePlayer) {
     TestPlayers records;
     records.records[5].pos = Vec3{1, 2, 3};
-    SlotPlayers players;
-    install_player_services(&players);
-    const int cases[][2] = {{-1, 255}, {0, 1}, {2, 3}, {3, 3}};
+    const int cases[][2] = {{-1, 255}, {0, 0}, {2, 2}, {3, 3}, {4, 0}};
     for (const auto& k : cases) {
         robmotion_request_slot(c->motion, k[0]);
         EXPECT_EQ(c->motion.req_slot, k[1]) << k[0];
@@ -215,14 +202,18 @@ TEST_F(Controller, SlotRequestsAndAttachPointsAskThePlayer) {
     EXPECT_EQ(c->motion.req_slot2, 1);
     robmotion_reset(c->motion);
     robmotion_request_slot(c->motion, 2);
-    EXPECT_EQ(c->motion.req_slot, 3);  // the owner survives the reset
+    EXPECT_EQ(c->motion.req_slot, 2);  // the owner survives the reset
+    const int owner = c->motion.owner_player;
+    c->motion.owner_player = 30;  // no record
+    robmotion_request_slot(c->motion, 2);
+    EXPECT_EQ(c->motion.req_slot, 0);
+    c->motion.owner_player = owner;
     Mat4 m;
     EXPECT_TRUE(robmotion_attach_raised(5, 0, m));
     EXPECT_EQ(m.m[7], 3.f);
     EXPECT_TRUE(robmotion_attach_bone2(5, 0, m));  // no bone: raised by 2
     EXPECT_EQ(m.m[7], 4.f);
     EXPECT_EQ(m.m[3], 1.f);
-    install_player_services(nullptr);
 }
 
 }  // namespace

@@ -54,7 +54,6 @@ void objective_test_sounds() {
 void ObjectiveFixture::SetUp() {
     g_rec = new ObjectiveRecord();
     task_system_init();
-    install_player_services(&players);
     tgif_task_open();  // the objects' target-info entries
     set_local_player(0);
     for (int i = 0; i < kPlayerCount; ++i) {
@@ -92,7 +91,6 @@ void ObjectiveFixture::TearDown() {
     objective_set_links(ObjectiveLinks{});
     objective_imports() = g_imports_before;
     ctpt_data_clear();
-    install_player_services(nullptr);
     delete g_rec;
     g_rec = nullptr;
 }

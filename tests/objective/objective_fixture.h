@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "base/task.h"
-#include "fake_player_services.h"
+#include "support/test_players.h"
 #include "netform/forms.h"
 #include "objective/ctpt.h"
 #include "objective/objective_links.h"
 #include "objective/stage_info.h"
 
-using ObjectivePlayers = FakePlayerServices;
+using ObjectivePlayers = TestPlayers;
 
 // What the objectives asked of their links in one test.
 struct ObjectiveRecord {

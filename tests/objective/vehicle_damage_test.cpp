@@ -22,7 +22,7 @@
 #include "fake_field_links.h"
 #include "field/item.h"
 #include "field/item_table.h"
-#include "fake_player_services.h"
+#include "support/test_players.h"
 #include "field/machine.h"
 #include "objective/objective_links.h"
 #include "objective/vehicle.h"
@@ -37,7 +37,7 @@
 
 namespace {
 
-using Players = FakePlayerServices;
+using Players = TestPlayers;
 
 class VehicleDamage : public ::testing::Test {
 protected:
@@ -56,7 +56,6 @@ protected:
         root = mkdtemp(tmpl);
         fs_init(root.c_str(), (root + "/extend").c_str());
         task_system_init();
-        install_player_services(&players);
         set_local_player(0);
         set_master_player(0);
         for (int i = 0; i < kPlayerCount; ++i) {
@@ -81,7 +80,6 @@ protected:
         spr_banks_reset();
         std::error_code ec;
         std::filesystem::remove_all(root, ec);
-        install_player_services(nullptr);
         vehicle_types_reset();
     }
     int next_index = 1;

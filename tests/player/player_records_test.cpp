@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "arms/arms.h"
 #include "netform/convert.h"
 #include "hud/cockpit.h"
 #include "netform/forms.h"
@@ -54,7 +55,7 @@ TEST(PlayerRecords, UnknownIdsGiveNeutralValues) {
         EXPECT_EQ(v.x, 7.0f);
         EXPECT_EQ(p->get_player_life_ratio(id), 0.0f);
         EXPECT_EQ(p->get_player_assembly(id, nullptr), nullptr);
-        EXPECT_EQ(p->get_player_arms_slot_mask(id, -1), 15u);
+        EXPECT_EQ(get_player_arms_slot_mask(id, -1), 15u);
         EXPECT_EQ(p->get_player_enemy_id(id), -1);
         EXPECT_EQ(p->player_set_team(id, 0), -1);
     }
@@ -103,6 +104,82 @@ TEST(PlayerRecords, EquipmentGroupsSetTheirBits) {
         p->player_set_equip_state(kOwn, r.group, false);
         EXPECT_EQ(p->records()[kOwn].flags2 & r.bit, 0u) << r.group;
     }
+}
+
+// Questions answered from the record: the clan two ids share (the own pilot by -2), whether
+// a robot may be helped, and whether its robot is shown.
+TEST(PlayerRecords, ClanHelpAndShownFromTheRecord) {
+    auto p = with_pilot();
+    auto& r = p->records();
+    r[kOwn].clan = 7, r[5].clan = 7, r[6].clan = 0, r[8].clan = 0, r[9].clan = 3;
+    const struct {
+        PlayerId a, b;
+        bool same;
+    } clans[] = {{kOwn, 5, true}, {-2, 5, true}, {5, 9, false}, {6, 8, false}, {5, 30, false}, {-10, 5, false}};
+    for (const auto& c : clans) EXPECT_EQ(p->player_same_clan(c.a, c.b), c.same) << c.a << " " << c.b;
+
+    r[5].state = 5, r[6].state = 10, r[8].state = 5, r[8].flags2 |= 1u << 18;
+    EXPECT_FALSE(p->player_is_unhelpable(5));
+    EXPECT_TRUE(p->player_is_unhelpable(6));
+    EXPECT_TRUE(p->player_is_unhelpable(8));
+    EXPECT_FALSE(p->player_is_unhelpable(30));
+
+    RobModel shown{};
+    shown.in_use = 1;
+    shown.flags = RM_DRAWN;
+    RobModel hidden = shown;
+    hidden.flags = 0;
+    r[9].state = 5;
+    const struct {
+        const char* what;
+        RobModel* model;
+        int state;
+        bool result;
+    } robots[] = {
+        {"drawn", &shown, 5, true}, {"hidden", &hidden, 5, false}, {"empty record", &shown, 0, false},
+        {"no robot", nullptr, 5, false},
+    };
+    for (const auto& c : robots) {
+        r[9].robot_model = c.model;
+        r[9].state = c.state;
+        EXPECT_EQ(p->robot_shown(9), c.result) << c.what;
+    }
+    r[9].robot_model = nullptr;
+    EXPECT_FALSE(p->robot_shown(30));
+}
+
+// Coins credit only this cabinet's pilot; an ammunition pack refills a robot run here; a
+// bot's shot target is the record's.
+TEST(PlayerRecords, CoinsAmmunitionAndShotTarget) {
+    auto p = with_pilot();
+    auto& r = p->records();
+    p->player_add_coin_value(kOwn, 5, false);
+    p->player_add_coin_value(-2, 10, false);
+    p->player_add_coin_value(4, 7, false);  // another cabinet credits its own
+    p->player_add_coin_value(kOwn, 0, false);
+    EXPECT_EQ(r[kOwn].coin_value, 15);
+    EXPECT_EQ(r[4].coin_value, 0);
+    p->player_add_coin_value(kOwn, 2147483647, false);
+    EXPECT_EQ(r[kOwn].coin_value, 2147483647);  // held at the int's end
+
+    ArmsUnit here{}, there{};
+    for (ArmsUnit* u : {&here, &there}) {
+        u->slot_count = 2;
+        u->slots[0].mag_size = 10, u->slots[0].mags_max = 2;
+    }
+    OwnRobotAside aside(r[kOwn]);
+    r[kOwn].arms_unit = &here;
+    r[4].arms_unit = &there;  // a robot another cabinet runs
+    for (int who : {kOwn, 4}) p->player_apply_item_effect(60, 1, who, 0, false);
+    p->player_apply_item_effect(60, 1, kOwn, 24, false);  // the bind item: no hold yet
+    EXPECT_EQ(here.slots[0].rounds, 10);
+    EXPECT_EQ(there.slots[0].rounds, 0);
+    r[kOwn].arms_unit = nullptr;
+    r[4].arms_unit = nullptr;
+
+    p->player_set_shot_target(kOwn, 0x00000005u);
+    EXPECT_EQ(r[kOwn].target_handle, 5u);
+    p->player_set_shot_target(30, 0x6u);  // no record: nothing
 }
 
 // The movement writes back what the pipeline computed for the robots run here.

@@ -6,7 +6,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "../fakes/fake_player_services.h"
+#include "support/test_players.h"
+#include "arms/arms.h"
+#include "arms/armstable.h"
+#include "movectrl/robctrl.h"
+#include "player/player_move.h"
 #include "base/objhandle.h"
 #include "base/task.h"
 #include "core/frametiming.h"
@@ -18,20 +22,47 @@
 namespace {
 constexpr float kDeg50 = 0.87266463f;
 
-// Aim state and the robot's wide-view flag as the player code would answer them.
-class AimingPlayers : public FakePlayerServices {
+// The pilot (record 0) as the player code answers the camera: a held scope weapon (group 41,
+// zoom steps 2 and 4) aims, a locked target is named, and the robot controller's motion word
+// holds the wide-view bit (through the movement's view of the controller).
+class WideViewMovement final : public PlayerMovement {
 public:
-    bool aiming = false;
-    float zoom = 0.f;
-    int target = -1;
     bool wide = false;
-    bool get_player_aim_state(PlayerId, float& z, int& snap, int& t) override {
-        z = zoom;
-        snap = 0;
-        t = target;
-        return aiming;
+    void write_input(RobCtrl&, const PlayerCtrlInput&) override {}
+    bool update(RobCtrl&) override { return false; }
+    void read_back(const RobCtrl&, PlayerCtrlResult&) override {}
+    uint32_t motion_word(const RobCtrl&) override { return wide ? 1u << 9 : 0u; }
+};
+
+class AimingPlayers : public TestPlayers {
+public:
+    AimingPlayers() : before_(player_movement()) {
+        scope_ = arms_record_blank();
+        scope_.group = 41;
+        scope_.zoom[0] = 2.f;
+        scope_.zoom[1] = 4.f;
+        unit_.in_use = 1;
+        unit_.slot_count = 1;
+        unit_.slots[0].record = &scope_;
+        records[0].state = 5;
+        records[0].arms_unit = &unit_;
+        records[0].robctrl = &ctrl_;
+        player_movement_install(&movement);
     }
-    bool robot_wide_view_flag(PlayerId) override { return wide; }
+    ~AimingPlayers() { player_movement_install(before_); }
+    // The scope held at zoom step 1 or 2 (2x, 4x), or put away (0).
+    void scope(int step) {
+        unit_.current = step > 0 ? &unit_.slots[0] : nullptr;
+        unit_.flags = (unit_.flags & ~aflag::ZOOM) | (uint32_t(step) << 4);
+    }
+    void lock(int target) { records[0].net_lockon = target; }
+    WideViewMovement movement;
+
+private:
+    ArmsRecord scope_{};
+    ArmsUnit unit_{};
+    RobCtrl ctrl_{};
+    PlayerMovement* before_;
 };
 
 struct Surroundings {
@@ -73,7 +104,6 @@ protected:
         g_s = Surroundings{};
         frame_step_scale = 1.f;
         frame_speed_factor = 1.f;
-        install_player_services(&players);
         fill_imports(*imports_);
         task_system_init();
         camera_task_init(nullptr);
@@ -86,7 +116,6 @@ protected:
     }
     void TearDown() override {
         close_all_tasks();
-        install_player_services(nullptr);
     }
     Camera& cam() { return *camera_table.current; }
     CmacWork* w = nullptr;
@@ -110,22 +139,19 @@ TEST_F(CmacViews, AimingSnapsToTheZoomedFovAndEasesBackWhenReleased) {
     ASSERT_NE(camera_table.current, nullptr);
     cmac_follow_camera(w, nullptr);  // the first frame: the resting view
     EXPECT_NEAR(cam().fov_y, kDeg50, 1e-6f);
-    players.aiming = true;
-    players.zoom = 2.f;
+    players.scope(1);
     cmac_follow_camera(w, nullptr);
     EXPECT_EQ(w->aiming, 1);
     EXPECT_NEAR(cam().fov_y, 0.5374f, 1e-4f);
     EXPECT_FLOAT_EQ(cmac_zoom_factor(), 2.f);
     EXPECT_GT(cam().fov_x, cam().fov_y);  // wider than tall
-    // A zoom change eases the fov by 8% a tick; the zoom factor follows its progress.
-    players.zoom = 4.f;
+    // A scope asks for a snap: the next zoom step is taken at once.
+    players.scope(2);
     cmac_follow_camera(w, nullptr);
-    const float j4 = cmac_zoom_fov(kDeg50, 4.f);
-    EXPECT_NEAR(cam().fov_y, 0.5374f + (j4 - 0.5374f) * 0.08f, 1e-4f);
-    EXPECT_NEAR(w->zoom, 2.f + 2.f * 0.08f, 1e-3f);
-    EXPECT_NEAR(cmac_zoom_progress, 0.08f, 1e-3f);
+    EXPECT_NEAR(cam().fov_y, cmac_zoom_fov(kDeg50, 4.f), 1e-4f);
+    EXPECT_NEAR(w->zoom, 4.f, 1e-3f);
     // Leaving the aiming form snaps back to the base fov.
-    players.aiming = false;
+    players.scope(0);
     cmac_follow_camera(w, nullptr);
     EXPECT_EQ(w->aiming, 0);
     EXPECT_NEAR(cam().fov_y, kDeg50, 1e-6f);
@@ -133,7 +159,7 @@ TEST_F(CmacViews, AimingSnapsToTheZoomedFovAndEasesBackWhenReleased) {
 
 TEST_F(CmacViews, WideViewWidensAndNarrowsOverItsRamp) {
     cmac_follow_camera(w, nullptr);
-    players.wide = true;
+    players.movement.wide = true;
     const float wide = cmac_zoom_fov(kDeg50, 1.f / 3.f);
     // Ticks 0..23 of a 24-tick ramp: in over 6, held to 18, out over 6.
     for (int t = 0; t < 24; ++t) {
@@ -142,7 +168,7 @@ TEST_F(CmacViews, WideViewWidensAndNarrowsOverItsRamp) {
         EXPECT_NEAR(cam().fov_y, kDeg50 + (wide - kDeg50) * e, 1e-4f) << t;
     }
     EXPECT_EQ(w->wide_view, 24);
-    players.wide = false;
+    players.movement.wide = false;
     cmac_follow_camera(w, nullptr);
     EXPECT_EQ(w->wide_view, 0);
     EXPECT_NEAR(cam().fov_y, kDeg50, 1e-6f);
@@ -152,9 +178,7 @@ TEST_F(CmacViews, LockedTargetAboveLiftsThePitch) {
     players.records[0].pos = {0, 0, 0};
     players.records[1].pos = {0, 40, -10};  // steeply above
     cmac_follow_camera(w, nullptr);
-    players.aiming = true;
-    players.zoom = 1.f;
-    players.target = 1;
+    players.lock(1);
     cmac_follow_camera(w, nullptr);
     const float up = std::atan2(40.f, 10.f);
     EXPECT_NEAR(w->angles[0], up - 0.37f, 1e-4f);

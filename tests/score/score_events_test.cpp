@@ -102,7 +102,7 @@ TEST_F(ScoreTest, NinthKillOfOneVictimIsRefusedButStillShown) {
 }
 
 TEST_F(ScoreTest, KillStreakBonusAndComputerVictims) {
-    players.cpu_mask = 1u << 3;
+    players.set_cpu(1u << 3);
     count_score_kill(0, 2, false);  // streak 1
     count_score_kill(0, 2, true);   // streak 2: bonus 1, headshot
     count_score_kill(0, 3, false);  // computer victim: no streak outside co-operative battles

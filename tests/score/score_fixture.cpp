@@ -5,7 +5,6 @@
 #include "core/gameflow.h"
 #include "hud/feed.h"
 #include "hud/msg_comm.h"
-#include "player/player_services.h"
 #include "player/player_work.h"
 #include "score/score_tables.h"
 #include "sound/kit.h"
@@ -80,7 +79,6 @@ void ScoreTest::SetUp() {
     players.records[0].flags |= pflag::HERE | pflag::OWN;
     players.records[1].flags |= pflag::HERE;
     players.set_present(0xF);
-    install_player_services(&players);
     game_flow().play_type = 1;  // a normal play: the score task reads it at its start
     score_env() = ScoreEnv();
     score_task_init();
@@ -97,7 +95,6 @@ void ScoreTest::TearDown() {
     score_env() = ScoreEnv();
     game_flow().play_type = 0;
     score_static_tables_reset(false);
-    install_player_services(nullptr);
     snd_teardown_core();
     for (int s = 0; s < KIT_SHEET_SLOTS; ++s) kit_sheet_clear(s);
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "fake_player_services.h"
+#include "support/test_players.h"
 #include "score/score.h"
 #include "score/score_env.h"
 #include "score/score_events.h"
@@ -28,7 +28,7 @@ struct ScoreCalls {
 };
 ScoreCalls& score_calls();
 
-class ScorePlayers : public FakePlayerServices {
+class ScorePlayers : public TestPlayers {
 public:
     // Records in the mask take part in the battle, the others are empty.
     void set_present(uint32_t mask) {
@@ -39,17 +39,14 @@ public:
             w.flags = on ? (w.flags | pflag::ENTERED) : (w.flags & ~pflag::ENTERED);
         }
     }
-    uint32_t cpu_mask = 0;
-    int grade[kPlayerCount] = {};
-    int index(PlayerId id) const { return resolve_player_index(id, player_system().id_context()); }
-    bool is_player_cpu(PlayerId id) override {
-        const int i = index(id);
-        return i >= 0 && ((cpu_mask >> i) & 1);
-    }
-    bool is_player_bot(PlayerId id) override { return is_player_cpu(id); }
-    int get_player_grade(PlayerId id, int) override {
-        const int i = index(id);
-        return i < 0 ? 0 : grade[i];
+    // Records in the mask are computer-driven bots (this cabinet's own pilot never counts as one).
+    void set_cpu(uint32_t mask) {
+        for (int i = 0; i < kPlayerCount; ++i) {
+            PlayerWork& w = records[size_t(i)];
+            const bool on = (mask >> i) & 1u;
+            w.flags = on ? (w.flags | pflag::CPU) : (w.flags & ~pflag::CPU);
+            w.bot_index = on ? i : -1;
+        }
     }
 };
 

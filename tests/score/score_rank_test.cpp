@@ -33,11 +33,11 @@ TEST_F(ScoreTest, RankingTiesByTable) {
          1, {2, 0, 3, 1}, {0, 1, 2, 3}, {0, 1, 2, 3}},
         {"a computer player first",
          [](ScoreTest&, ScorePlayers& p) {
-             p.cpu_mask = 1;
-             int t[4] = {10, 5, 3, 1};
+             p.set_cpu(1u << 1);
+             int t[4] = {5, 10, 3, 1};
              for (int i = 0; i < 4; ++i) score_record(i)->total = t[i];
          },
-         -1, {0, 1, 2, 3}, {0, 1, 2, 3}, {-1, 0, 1, 2}},
+         -1, {1, 0, 2, 3}, {0, 1, 2, 3}, {-1, 0, 1, 2}},
         {"fewer downs, then the class",
          [](ScoreTest&, ScorePlayers& p) {
              for (int i = 0; i < 4; ++i) score_record(i)->total = 7;
@@ -58,7 +58,7 @@ TEST_F(ScoreTest, RankingTiesByTable) {
     };
     for (const RankCase& c : cases) {
         SCOPED_TRACE(c.name);
-        players.cpu_mask = 0;
+        players.set_cpu(0);
         for (PlayerWork& w : players.records) w.rank = 0;
         setup_records();
         c.set(*this, players);
@@ -332,7 +332,7 @@ TEST_F(ScoreTest, TeamPlaceMarksOncePerBattle) {
 
 TEST_F(ScoreTest, TeamSamplesAverageTheHumanPlayers) {
     players.records[0].rank = 10, players.records[1].rank = 11, players.records[2].rank = 12, players.records[3].rank = 30;
-    players.cpu_mask = 1u << 3;  // a computer player is not sampled
+    players.set_cpu(1u << 3);  // a computer player is not sampled
     ScoreWork& w = *score_work();
     score_sample_teams(w);
     EXPECT_EQ(w.sample_count, 1);
@@ -343,4 +343,23 @@ TEST_F(ScoreTest, TeamSamplesAverageTheHumanPlayers) {
     players.set_present(0);
     score_sample_teams(w);
     EXPECT_EQ(w.sample_count, 2);
+}
+
+// The player code names a player by its place in the ranking the score task keeps, and a
+// player's place by the same table.
+TEST_F(ScoreTest, PlayersByTheirPlaceInTheRanking) {
+    const int t[4] = {3, 9, 1, 5};  // places: player 1, 3, 0, 2
+    for (int i = 0; i < 4; ++i) score_record(i)->total = t[i];
+    score_task_update();
+    const int all[4] = {1, 3, 0, 2};
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(get_player_by_team_rank(2, k), all[k]) << k;
+        EXPECT_EQ(get_player_team_order(all[k], true), k) << k;
+    }
+    // Team 0 holds players 0 and 1, team 1 players 2 and 3.
+    EXPECT_EQ(get_player_by_team_rank(0, 0), 1);
+    EXPECT_EQ(get_player_by_team_rank(0, 1), 0);
+    EXPECT_EQ(get_player_by_team_rank(1, 0), 3);
+    for (auto [team, rank] : {std::pair{0, 2}, {2, 4}, {3, 0}, {-1, 0}, {2, -1}})
+        EXPECT_EQ(get_player_by_team_rank(team, rank), -1) << team << " " << rank;
 }

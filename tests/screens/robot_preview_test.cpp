@@ -12,7 +12,6 @@
 #include "model/scnobj.h"
 #include "model/robact.h"
 #include "model/robmodel.h"
-#include "player/player_services_null.h"
 #include "render/render_core.h"
 #include "screens/robot_preview.h"
 #include "screens/preview_tables.h"

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "base/task.h"
-#include "player/player_services.h"
 #include "player/player_system.h"
 #include "player/player_work.h"
 #include "screens/gameseq/sortie.h"
@@ -34,11 +33,9 @@ protected:
     void SetUp() override {
         GameSeqTest::SetUp();
         player_system().reset_all();
-        install_player_services(&player_system());
     }
     void TearDown() override {
         close_all_tasks();
-        install_player_services(nullptr);
         player_system().reset_all();
         GameSeqTest::TearDown();
     }

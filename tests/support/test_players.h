@@ -6,7 +6,6 @@
 #include <array>
 
 #include "player/player.h"
-#include "player/player_services.h"
 #include "player/player_system.h"
 #include "player/player_work.h"
 
@@ -18,13 +17,16 @@ public:
     TestPlayers& operator=(const TestPlayers&) = delete;
 
     std::array<PlayerWork, kPlayerCount>& records;
+    // robot[i] is record i's robot model.
+    struct RobotOf {
+        std::array<PlayerWork, kPlayerCount>& r;
+        RobModel*& operator[](size_t i) { return r[i].robot_model; }
+    } robot{records};
 
 private:
-    // A suite that still puts a stand-in in front of the records loses it here too. The
-    // controller, model and arms unit a test hangs on a record are the test's own: they
+    // The controller, model and arms unit a test hangs on a record are the test's own: they
     // are let go, not released with the record.
     void clear() {
-        install_player_services(nullptr);
         for (PlayerWork& w : records) {
             w.robctrl = nullptr;
             w.robot_model = nullptr;

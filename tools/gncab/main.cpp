@@ -60,7 +60,6 @@
 #include "netform/convert.h"
 #include "netform/forms.h"
 #include "platform/clock.h"
-#include "player/player_services.h"
 #include "player/player_system.h"
 
 namespace {
@@ -271,7 +270,6 @@ void step_players(StandInServer& server, int, long frame) {
 
 // The lobby scenario: lobby, battle room, game setting up to the team selection.
 int run_lobby(long frames) {
-    install_player_services(&player_services_real());
     popup_task_open();  // the lobby's notice windows
     GameRuleRecord& rule = battle_setup().rule;
     rule.max_player = 8;

@@ -1,9 +1,5 @@
-// Id resolution shared by every implementation, the null services and the installed
-// instance.
-#include "player/player_services.h"
-
-#include "player/player_services_null.h"
-#include "player/player_system.h"
+// Id resolution: which record, team and relation an id names.
+#include "player/player.h"
 #include "player/player_work.h"
 
 int resolve_player_index(PlayerId id, const PlayerIdContext& ctx) {
@@ -54,18 +50,3 @@ bool resolve_other_team(PlayerId a, PlayerId b, const PlayerIdContext& ctx, cons
     const int tb = resolve_player_team(b, ctx, records, enemy_team);
     return (ta == 0 || ta == 1) && (tb == 0 || tb == 1) && ta != tb;
 }
-
-// ---- the installed instance -------------------------------------------------------------
-
-namespace {
-PlayerServices* g_installed = nullptr;
-}
-
-PlayerServices& player_services_null() {
-    static NullPlayerServices s;
-    return s;
-}
-
-PlayerServices& player_services() { return g_installed ? *g_installed : player_services_real(); }
-
-void install_player_services(PlayerServices* s) { g_installed = s; }
