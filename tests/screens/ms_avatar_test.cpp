@@ -15,7 +15,6 @@
 #include "screens/modeselect/mode_select.h"
 #include "screens/modeselect/ms_main.h"
 #include "screens/modeselect/ms_profile.h"
-#include "screens/screens_env.h"
 #include "ui2d/touch.h"
 
 namespace {
@@ -81,7 +80,6 @@ TEST(MsAvatars, OwnAndFriendsMadeAndGivenBack) {
     EXPECT_EQ(avatar_pool_used(), 0);
     close_all_tasks();
     mode_select_links_reset();
-    screens_env_reset();
     install_card_services(nullptr);
     avatar_pool_construct();
 }

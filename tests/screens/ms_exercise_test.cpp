@@ -22,7 +22,9 @@
 #include "hud/popup.h"
 #include "screens/modeselect/mode_select.h"
 #include "screens/modeselect/ms_exercise.h"
-#include "screens/screens_env.h"
+#include "hud/wipe.h"
+#include "screens/screens_wipe.h"
+#include "support/screen_probe.h"
 #include "screens/screens_imports.h"
 #include "support/scoped_imports.h"
 
@@ -211,10 +213,9 @@ protected:
     ScopedImports<ScreensImports> screens_imp{screens_imports()};
     ScopedImports<CoreImports> core_imp{core_imports()};
     FakeCardServices card;
-    std::vector<int32_t> cues;
+    ScreenProbe sound;
     int touch = -1, button = -1;
     bool network = false;
-    int wipe_left = -1;
     ModeSelectWork* w = nullptr;
 
     void SetUp() override {
@@ -228,18 +229,10 @@ protected:
         install_card_services(&card);
         hud_set_cue_sink([](int32_t, uint32_t) {});
         popup_task_open();
+        screens_wipe_open();
         mode_select_links_reset();
         mode_select_reset_time();
         ModeSelectLinks& l = mode_select_links();
-        ScreensEnv& se = screens_env();
-        se.wipe_running = [this] { return wipe_left >= 0; };
-        se.wipe_start = [this](int) { wipe_left = 2; };
-        se.wipe_covered = [this] {
-            if (wipe_left > 0) --wipe_left;
-            const bool covered = wipe_left == 0;
-            if (covered) wipe_left = -1;
-            return covered;
-        };
         current = this;
         screens_imp->net_battle_possible = [] { return current->network; };
         l.touched = [this](int e) { return e == touch; };
@@ -248,15 +241,11 @@ protected:
         // The frame's art may be in the root (other tests write it): the operator's closing
         // part is not what these tests watch.
         l.operator_closed = [] { return true; };
-        ScreensEnv& e = screens_env();
-        e.se = [this](int32_t c) { cues.push_back(c); };
-        e.voices_stop = [] {};
     }
     void TearDown() override {
         close_all_tasks();
         popup_task_close();
         mode_select_links_reset();
-        screens_env_reset();
         install_card_services(nullptr);
         game_flow_reset();
         gen_param_build_defaults(gen_param_live());
@@ -278,7 +267,7 @@ protected:
             w = gsms_work();
             ASSERT_NE(w, nullptr);
         }
-        for (int i = 0; i < 20 && !page(); ++i) {
+        for (int i = 0; i < 120 && !page(); ++i) {  // behind the wipe
             touch = 0;
             frames(1);
             touch = -1;
@@ -286,10 +275,10 @@ protected:
         ASSERT_NE(page(), nullptr);
         frames(1);
     }
-    int count(int32_t cue) const {
-        int n = 0;
-        for (int32_t c : cues) n += c == cue;
-        return n;
+    int count(int32_t cue) { return sound.count(cue); }
+    // The choice is written once the wipe has covered the screen.
+    void until_decided() {
+        for (int i = 0; i < 60 && game_flow().play_type == 0; ++i) frames(1);
     }
 };
 
@@ -321,25 +310,26 @@ TEST_F(ExercisePage, CpuOffAsksFirstAndNoReturnsToThePanel) {
     w->popup->state = 4;
     frames(1);
     EXPECT_TRUE(w->timer_hold);
-    frames(6);
+    until_decided();
     EXPECT_EQ(game_flow().play_type, 3);
     EXPECT_EQ(battle_setup().rule.index, 3);
     EXPECT_EQ(battle_setup().rule.max_bot, 0);  // no CPU robots
+    for (int i = 0; i < 10 && gsms_work(); ++i) frames(1);
     EXPECT_EQ(gsms_work(), nullptr);
 }
 
 TEST_F(ExercisePage, UnionStartsWithoutTheNoticeAndTheInStorePanelIsRefusedOffline) {
     to_exercise();
-    const size_t before = cues.size();
+    const size_t before = sound.cues().size();
     for (int b : {7, 8, 10, 12}) press(b);  // in-store start, rule and strength arrows, toggle
     EXPECT_EQ(count(0x100BF), 4);
-    EXPECT_EQ(cues.size(), before + 4);
+    EXPECT_EQ(sound.cues().size(), before + 4);
     EXPECT_FALSE(w->confirmed);
     w->solo_setting.strength = 4;  // even with the CPU off a union rule asks nothing
     w->solo_setting.cpu_on = 0;
     press(0);
     EXPECT_TRUE(w->timer_hold);
-    frames(6);
+    until_decided();
     EXPECT_EQ(game_flow().play_type, 3);
     EXPECT_EQ(battle_setup().rule.index, 1);
     EXPECT_EQ(battle_setup().rule.difficulty, 1);  // AUTO: the grade band
@@ -354,7 +344,7 @@ TEST_F(ExercisePage, SettingsSurviveAVisitToTheMainScreen) {
     press(14);  // menu
     frames(1);
     EXPECT_EQ(w->pending_screen, 0);
-    for (int i = 0; i < 12 && w->current_screen != 0; ++i) frames(1);
+    for (int i = 0; i < 60 && w->current_screen != 0; ++i) frames(1);  // behind the wipe
     ASSERT_EQ(w->current_screen, 0);
     frames(2);
     to_exercise();
@@ -362,7 +352,7 @@ TEST_F(ExercisePage, SettingsSurviveAVisitToTheMainScreen) {
     EXPECT_EQ(w->store_setting.strength, 1);
     EXPECT_EQ(page()->entry(w, 1).rule, 4);
     press(7);
-    frames(6);
+    until_decided();
     EXPECT_EQ(game_flow().play_type, 4);
     EXPECT_EQ(battle_setup().rule.index, 4);
     EXPECT_EQ(battle_setup().rule.bot_level, 1);

@@ -33,7 +33,6 @@
 #include "screens/modeselect/ms_art.h"
 #include "screens/modeselect/ms_main.h"
 #include "screens/modeselect/ms_profile.h"
-#include "screens/screens_env.h"
 #include "screens/event_clock.h"
 #include "screens/screens_imports.h"
 #include "support/gl_env_2d.h"
@@ -107,7 +106,6 @@ protected:
         if (!ui2d_gl_ready()) return;
         close_all_tasks();
         mode_select_links_reset();
-        screens_env_reset();
         install_card_services(nullptr);
         game_flow_reset();
         std::memcpy(gen_param_live(), saved_gp.data(), saved_gp.size());
