@@ -348,7 +348,7 @@ void RsltModeCoopExp::begin(RsltWork* w) {
     diff_frames = 0;
     diff_length = ratio_after != ratio_before ? 30 : 0;
     diff_cue = ratio_after > ratio_before ? 0x10449 : 0x1044E;
-    wait = 0;
+    wait = record_frames = 0;
     banner = new_items = voice_played = record_cued = 0;
     voices = banners = 0;
     for (int i = 0; i < 18; ++i) {
@@ -483,7 +483,11 @@ bool RsltModeCoopExp::update(RsltWork* w) {
         phase = 1;
         break;
     case 1:
-        if (!layers[3].obj || obj_done(layers[3]) || layers[3].obj->head >= 100.0f) {
+        // The second batch waits for the record's frame 100, also when the record animation
+        // is missing or ends sooner: the first batch's ten cues fill the sound layer's ten
+        // delayed slots until frame 66.
+        record_frames += elapsed();
+        if (record_frames >= 100 || (layers[3].obj && layers[3].obj->head >= 100.0f)) {
             for (int i = 0; i < 4; ++i) rslt_se_delayed(kCueRecord, 4 * i);
             phase = 2;
         }
