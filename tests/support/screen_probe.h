@@ -1,5 +1,5 @@
 // What a screen asked of the sound layer, read back from the sound layer itself: the cues it
-// queued (the pending list, collected once a frame by take()), the voice line and the music
+// queued (the pending requests, collected once a frame by take()), the voice line and the music
 // track its stream players hold. Cue sheet 1 holds silent cues so that every cue id of the
 // screens is valid; the stream players hold their track even when its file is missing.
 #pragma once
@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "base/task.h"
 #include "sound/snd_state.h"
 #include "sound/sound.h"
 #include "sound/stream.h"
-#include "base/task.h"
 #include "support/test_cues.h"
 #include "ui2d/touch.h"
 
@@ -26,17 +26,17 @@ public:
     ScreenProbe(const ScreenProbe&) = delete;
     ScreenProbe& operator=(const ScreenProbe&) = delete;
 
-    // Moves the cues queued so far into the record and notes a voice that started since the
-    // last call; the fixtures call it once a frame.
+    // Records the cues queued so far and hands them to the cue players as the sound layer's
+    // frame step does (the requests a screen holds stay valid), and notes a voice that
+    // started since the last call; the fixtures call it once a frame.
     void take() {
-        SoundState& s = snd_state();
+        const SoundState& s = snd_state();
         for (int i = 0; i < s.pending_count; ++i) {
-            PendingCue& p = s.pending[i];
+            const PendingCue& p = s.pending[i];
             if (!p.cancelled)
-                for (SoundRequest* n = p.head; n; n = n->next) taken_.push_back(p.cue);
-            snd_node_free_chain(p.head);
+                for (const SoundRequest* n = p.head; n; n = n->next) taken_.push_back(p.cue);
         }
-        s.pending_count = 0;
+        snd_flush_requests();
         const int32_t v = voice();
         if (v != -1 && v != last_voice_) voices_.push_back(v);
         last_voice_ = v;
