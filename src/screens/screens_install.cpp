@@ -1,8 +1,6 @@
-// Start-up: the screens' imports from the system modes; the screens' neighbours that need the
-// card module's own records (save slot 0's player record); the game-point code's continue
-// phase (a card-module hook); the card entry's sub-screens.
+// Start-up: the screens' imports from the system modes; the game-point code's continue phase
+// (a card-module hook); the card entry's sub-screens.
 #include "base/imports_rows.h"
-#include "card/cardrec.h"
 #include "card/pdata.h"
 #include "core/sysmode.h"
 #include "screens/entry/entry_sub_card.h"
@@ -13,7 +11,6 @@
 #include "screens/entry/entry_sub_update.h"
 #include "screens/gameseq/end_play.h"
 #include "screens/gameseq/gs_loading.h"
-#include "screens/screens_env.h"
 #include "screens/screens_imports.h"
 
 namespace {
@@ -38,14 +35,6 @@ void rows(ImportsRows& r) {
     r.row("local_time", t.local_time, d.local_time);
 }
 
-// Save slot 0's player record, copied for the card information and put back to its initial
-// state.
-bool save_slot_copy(PlayerSaveRecord& out) {
-    out = cardimpl::save_slot_record();
-    return true;
-}
-void save_slot_reinit() { save_record_init(cardimpl::save_slot_record()); }
-
 // The continue overlay follows the game-point code's continue phase.
 void continue_phase(bool open) {
     if (open)
@@ -59,9 +48,6 @@ void continue_phase(bool open) {
 void screens_install() {
     ImportsRows r(ImportsRows::kInstall);
     rows(r);
-    ScreensEnv& e = screens_env();
-    e.save_slot_copy = save_slot_copy;
-    e.save_slot_reinit = save_slot_reinit;
     entry_sub_confirm_register();  // the touch screens of the PIN keypad and the confirmation
     entry_sub_update_register();   // the card-writing screen
     entry_sub_gp_register();       // the game-point screen

@@ -13,7 +13,6 @@
 #include "core/gamerule.h"
 #include "score/score_rank.h"
 #include "score/score_tables.h"
-#include "screens/screens_env.h"
 #include "ui2d/touch.h"
 #include "customize/cstm_table.h"
 #include "enemy/boss/ene_boss.h"
@@ -340,7 +339,6 @@ protected:
         game_flow().play_type = 1;
         battle_setup().rule.battle_kind = 0;
         battle_setup().rule.max_player = 24;
-        screens_env_reset();
         // The score module's ranking of this frame (no score task runs here): both teams full.
         RankTable& t = rank_table();
         t = RankTable();

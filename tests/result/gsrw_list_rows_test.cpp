@@ -20,7 +20,6 @@
 #include "score/score_record.h"
 #include "screens/gameseq/gsrw.h"
 #include "screens/gameseq/gsrw_cells.h"
-#include "screens/screens_env.h"
 #include "ui2d/aet.h"
 #include "ui2d/aet_internal.h"
 #include "ui2d/aet_obj.h"
@@ -94,7 +93,6 @@ protected:
         game_flow().play_type = 1;
         battle_setup().rule.battle_kind = 0;
         battle_setup().rule.max_player = 24;
-        screens_env_reset();
         g_listed[0] = g_listed[1] = 12;
         list_ranking();
         for (int i = 0; i < 24; ++i)

@@ -11,6 +11,7 @@
 #include "enemy/ene_event.h"
 #include "customize/item_work.h"
 #include "result/results/rslt_coop_exp.h"
+#include "sound/snd_state.h"
 #include "result/results/rslt_frame.h"
 #include "rslt_fixture.h"
 #include "score/score_env.h"
@@ -170,11 +171,32 @@ protected:
             if (f == skip_at) work->frame.next.state = 3;
             if (work->limit_frames > 0) --work->limit_frames;
             if (work->lock_frames > 0) --work->lock_frames;
-            if (page.update(work.get())) break;
+            const bool done = page.update(work.get());
+            snd_delayed_step(1.0f);  // the sound layer's step of the frame
+            sound.take();
+            if (done) break;
         }
         return f;
     }
 };
+
+// The record's count-up sound: ten of them once the page opens and four more at the record's
+// frame 100, every one played through the sound layer's ten delayed slots (the second batch
+// waits for the record's frame 100 also when the record animation is missing or shorter).
+TEST_F(CoopExpPage, EveryRecordCueIsPlayed) {
+    RsltModeCoopExp page;
+    page.begin(work.get());
+    int f = 0;
+    for (; f < 200 && page.phase < 2; ++f) run(page, -1, 1);
+    ASSERT_GE(page.phase, 2);
+    EXPECT_GE(f, 100) << "the second batch at the record's frame 100";
+    for (int i = 0; i < 20; ++i) {
+        snd_delayed_step(1.0f);
+        sound.take();
+    }
+    EXPECT_EQ(sound.count(0x10445), 14);
+    page.end(work.get());
+}
 
 TEST_F(CoopExpPage, ThreeLevelUpsThenTheWipeAndNothingWritten) {
     card.stats_stores = 0;

@@ -139,7 +139,7 @@ protected:
         for (int m = 0; m <= 34; ++m) n += bytes::get_u16le(stats().b + kMaterialBlockOffset + 2 * m);
         return n;
     }
-    int count(int32_t cue) const { return int(std::count(cues.begin(), cues.end(), cue)); }
+    int count(int32_t cue) { return int(sound.count(cue)); }
     void win() {
         PlayerWork* pw = get_player_work(0);
         ASSERT_NE(pw, nullptr);
@@ -242,13 +242,13 @@ TEST_F(CoopPrize, AutomaticOpeningPlaysOneGradeCueAndCubeStampsFollowTheBoxes) {
     page->cells[1].cube = 1;
     run(*page, [](const RsltModeCoopPrize& p, int) { return p.page >= 2; });
     ASSERT_EQ(page->page, 2) << "11 s without a touch";
-    cues.clear();
+    sound.clear();
     page->update(work.get());  // the pass that opens every box
     // Cell 0's three stamps are 5 frames apart; cell 1's follow after 5 x 3 + 5 frames.
     EXPECT_EQ(page->cells[1].cube_delay - page->cells[0].cube_delay, 20);
     run(*page, [](const RsltModeCoopPrize& p, int) { return p.page >= 3; });
     int grade_cues = 0;
-    for (int c : cues)
+    for (int c : sound.cues())
         for (int g = 1; g <= 7; ++g) grade_cues += c == prize_grade_cue(g);
     EXPECT_EQ(grade_cues, 1);
     int issued = 0;
@@ -307,7 +307,7 @@ TEST_F(CoopPrize, SkippedBonusStampsLandAtOnceWithOneLandingCue) {
     for (CoopPrizeCell& c : page->cells) c.cube = 0;
     run(*page, [](const RsltModeCoopPrize& p, int) { return p.page >= 4 && p.sub >= 3; });
     ASSERT_EQ(page->page, 4);
-    cues.clear();
+    sound.clear();
     work->frame.next.state = 3;  // the next button during the union-chance banner
     page->update(work.get());
     EXPECT_EQ(page->sub, 14);

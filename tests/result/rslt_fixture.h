@@ -28,7 +28,7 @@
 #include "score/score.h"
 #include "score/score_record.h"
 #include "score/score_tables.h"
-#include "screens/screens_env.h"
+#include "support/screen_probe.h"
 #include "sound/snd_state.h"
 #include "sound/sound.h"
 #include "ui2d/touch.h"
@@ -50,8 +50,8 @@ protected:
     TestPlayers players;  // record 0 is this cabinet's pilot
     CountingCard card;
     GameResultSummary outcome{};
-    std::vector<int> bgm, cues;
-    int bgm_stops = 0, leaves = 0;
+    ScreenProbe sound;  // the cues, voices and music the pages asked of the sound layer
+    int leaves = 0;
     int64_t deadline = 0;
     static inline ResultsFixture* self = nullptr;  // the imports' answers read the running test's values
     uint32_t now = 100000;
@@ -72,20 +72,7 @@ protected:
         battle_setup().rule.flags = 0;
         card.loaded = true;
         install_card_services(&card);
-        screens_env_reset();
-        ScreensEnv& e = screens_env();
-        // The screens' cues are recorded and requested of the sound layer, which the pages
-        // stop by id.
-        e.se = [this](int32_t c) {
-            cues.push_back(c);
-            snd_se_request(c, 1.0f, 0, 0.0f, 0.0f);
-        };
-        e.bgm_play = [this](int32_t t) { bgm.push_back(t); };
-        e.bgm_stop = [this] { ++bgm_stops; };
-        e.voice_exclusive = [](int32_t) { return true; };
-        e.voice_length = [](int32_t) { return 90; };
-        e.voices_stop = [] {};
-        e.region_pressed = [](const TouchRegion*) { return false; };
+        // The pages' cues are requested of the sound layer, which the pages stop by id.
         snd_setup_core(false);
         self = this;
         ResultImports& imp = result_imports();
@@ -119,7 +106,6 @@ protected:
         cardimpl::mission_table_install(nullptr);
         snd_teardown_core();
         result_imports() = result_imports_defaults();
-        screens_env_reset();
         game_flow().game_result = nullptr;
         game_flow_reset();
         battle_setup().active = 0;

@@ -90,14 +90,13 @@ TEST_F(Footer, SeveralCountersWithTheDetailsWindowAndMaxedMarks) {
     // A touch of "t_syousai" opens the details, the next one closes them.
     TouchRegion* details = w->myrank.details_region;
     ASSERT_NE(details, nullptr);
-    static const TouchRegion* target;
+    ScreenTouch target;
     target = details;
-    screens_env().region_pressed = [](const TouchRegion* r) { return r == target; };
     run_tasks();
     EXPECT_EQ(w->myrank.details_open, 1);
     run_tasks();
     EXPECT_EQ(w->myrank.details_open, 0);
-    EXPECT_EQ(std::count(cues.begin(), cues.end(), 0x100BE), 2);
+    EXPECT_EQ(sound.count(0x100BE), 2);
 }
 
 }  // namespace

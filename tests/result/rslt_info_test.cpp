@@ -33,7 +33,8 @@ class Panels : public ResultsFixture {
 protected:
     SeedAwardList awards;
     RsltRankingRecord ranking;
-    int grade_cues = 0;
+    // The seed window's grade cues.
+    int grade_cues() { return sound.count(0x106AB) + sound.count(0x106AC); }
 
     void SetUp() override {
         ResultsFixture::SetUp();
@@ -41,10 +42,6 @@ protected:
         score_set_seed_limits(3000, 31);
         ASSERT_NE(score_record(-2), nullptr);
         clear_block();
-        screens_env().se = [this](int32_t c) {
-            cues.push_back(c);
-            if (c == 0x106AB || c == 0x106AC) ++grade_cues;
-        };
     }
     void TearDown() override {
         clear_block();
@@ -116,7 +113,9 @@ protected:
         for (int f = 0; f < limit; ++f) {
             if (f == exit_at) return f;
             popup_task_update();
-            if (p.update()) return f;
+            const bool done = p.update();
+            sound.take();  // the sound layer's step of the frame
+            if (done) return f;
         }
         return -1;
     }
@@ -167,7 +166,7 @@ TEST_F(Panels, SeedWindowSkipRevealsAllWithOneCueAndShowsTheLimit) {
     seed_window_update(&w);  // first frame
     w.hold = 0;              // the ten-second hold has run out: skip
     seed_window_update(&w);
-    EXPECT_EQ(grade_cues, 1);
+    EXPECT_EQ(grade_cues(), 1);
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(w.boxes[i].added);
     EXPECT_EQ(w.shown_plus[g29], 10) << "only the part that fits is shown";
     EXPECT_EQ(w.plus_red[g29], 1);
@@ -175,7 +174,7 @@ TEST_F(Panels, SeedWindowSkipRevealsAllWithOneCueAndShowsTheLimit) {
     int frames = 0;
     while (w.state != 0 && frames < 100) seed_window_update(&w), ++frames;
     EXPECT_EQ(w.state, 0);
-    EXPECT_EQ(grade_cues, 1);
+    EXPECT_EQ(grade_cues(), 1);
     EXPECT_EQ(seeds(29), 2990) << "the window is a display only";
     seed_window_end(&w);
 }
@@ -462,7 +461,7 @@ TEST_F(ChipPanel, DevelopmentByTable) {
         rec().chip_points = k.gain;
         card.stats_stores = 0;
         card.items = CustomItemWork{};
-        cues.clear();
+        sound.clear();
         RsltChipDevelopInfo p;
         p.begin();
         ASSERT_TRUE(p.enabled);
@@ -470,7 +469,9 @@ TEST_F(ChipPanel, DevelopmentByTable) {
         int f = 0;
         for (; f < 3000; ++f) {
             if (f == k.press_at) p.hold = 0;
-            if (p.update()) break;
+            const bool done = p.update();
+            sound.take();
+            if (done) break;
         }
         ASSERT_LT(f, 3000);
         p.end();
@@ -479,7 +480,7 @@ TEST_F(ChipPanel, DevelopmentByTable) {
         EXPECT_EQ(get_u16le(stats().b + 982), k.want_chip);
         EXPECT_EQ(get_u16le(stats().b + 984), k.want_next);
         EXPECT_EQ(cstm_item_work_is_owned(&card.items, 100), k.granted);
-        EXPECT_EQ(std::count(cues.begin(), cues.end(), 0x10062) > 0, k.ticks) << "no tick for a gain of 0";
+        EXPECT_EQ(sound.count(0x10062) > 0, k.ticks) << "no tick for a gain of 0";
     }
 }
 
@@ -596,7 +597,7 @@ TEST_F(RankingRun, GaugeCuesOnlyWhenTheTotalChanges) {
         ranking.prev_total = k.prev;
         ranking.new_total = k.now;
         ranking.change = k.change;
-        cues.clear();
+        sound.clear();
         clear_delayed();
         put_ranking();
         RsltRankingBattleInfo p;
@@ -604,7 +605,7 @@ TEST_F(RankingRun, GaugeCuesOnlyWhenTheTotalChanges) {
         ASSERT_GE(run(p), 0);
         p.end();
         EXPECT_EQ(p.minutes, 90);
-        const bool any_gauge = std::count(cues.begin(), cues.end(), 0x106E5) + std::count(cues.begin(), cues.end(), 0x106E6);
+        const bool any_gauge = sound.count(0x106E5) + sound.count(0x106E6);
         EXPECT_EQ(any_gauge, k.gauge_cue != 0);
         if (k.gauge_cue) {
             EXPECT_EQ(p.gauge_cue, k.gauge_cue);
@@ -844,7 +845,7 @@ TEST_F(PlayBonusPanel, FramesTakeTurnsAndEachShowPlaysOneCue) {
     ASSERT_EQ(holders.size(), 3u);
     EXPECT_NE(holders[0], holders[1]);
     EXPECT_EQ(holders[0], holders[2]);
-    EXPECT_EQ(std::count(cues.begin(), cues.end(), 0x101DC), 3);
+    EXPECT_EQ(sound.count(0x101DC), 3);
     EXPECT_STREQ(p.message, "mes_b_03") << "the last bonus counts 120, rank 4 over the default cap 19";
     EXPECT_EQ(p.applies, 0) << "notices write nothing";
     p.end();

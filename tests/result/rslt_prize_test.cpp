@@ -80,15 +80,15 @@ TEST_F(PrizePage, AutomaticOpeningPlaysOneGradeCueForTheBest) {
     page->begin(work.get());
     run(*page, [](const RsltModePrize& p, int) { return p.page >= 2; });
     ASSERT_EQ(page->page, 2) << "11 s without a touch";
-    cues.clear();
+    sound.clear();
     run(*page, [](const RsltModePrize& p, int) { return p.page >= 3; });
-    EXPECT_EQ(std::count_if(cues.begin(), cues.end(), grade_cue), 1);
+    EXPECT_EQ(std::count_if(sound.cues().begin(), sound.cues().end(), grade_cue), 1);
     int best = 0;
     for (int i = 0; i < page->plan.final_count; ++i) {
         const MaterialDesc* d = material_descriptor(page->cells[i].material);
         best = std::max(best, d ? int(d->tier) : 1);
     }
-    EXPECT_NE(std::find(cues.begin(), cues.end(), prize_grade_cue(best)), cues.end());
+    EXPECT_NE(std::find(sound.cues().begin(), sound.cues().end(), prize_grade_cue(best)), sound.cues().end());
     int quantity_cues = 0;
     for (const PrizeCell& c : page->cells) quantity_cues += c.quantity_cue;
     EXPECT_LE(quantity_cues, 1);

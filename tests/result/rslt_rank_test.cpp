@@ -53,6 +53,7 @@ protected:
             if (work->lock_frames > 0) --work->lock_frames;
             const bool done = page.update(work.get());
             rslt_button_update(&work->frame.next, work.get());
+            sound.take();  // the sound layer's step of the frame
             if (done) break;
         }
         return f;
@@ -365,9 +366,9 @@ TEST_F(RankPage, GaugeSoundIsHeldWhileTheGaugeMoves) {
     page.begin(work.get());
     run(page);
     page.end(work.get());
-    const auto held = std::find(cues.begin(), cues.end(), 0x10062);
-    ASSERT_NE(held, cues.end());
-    EXPECT_NE(std::find(held, cues.end(), 0x10061), cues.end()) << "the stop sound after the held one";
+    const auto held = std::find(sound.cues().begin(), sound.cues().end(), 0x10062);
+    ASSERT_NE(held, sound.cues().end());
+    EXPECT_NE(std::find(held, sound.cues().end(), 0x10061), sound.cues().end()) << "the stop sound after the held one";
     EXPECT_FALSE(sounding(0x10062)) << "the held sound stopped by its id";
     EXPECT_EQ(page.held_cue, 0);
 }
@@ -433,9 +434,9 @@ TEST_F(RankPage, MissionProgressByResult) {
             EXPECT_EQ(pdata_rank_mission().number == follow, k.follow_up) << "the follow-up mission is the player's";
         }
         if (!k.exit_early) {
-            EXPECT_EQ(std::count(cues.begin(), cues.end(), 0x1006A), 3);
+            EXPECT_EQ(sound.count(0x1006A), 3);
         }
-        cues.clear();
+        sound.clear();
         r->mission_done = 0;
         r->mission_id = 0;
     }

@@ -15,7 +15,7 @@ protected:
         stamp_free_all(&card_);
         ResultsFixture::TearDown();
     }
-    int count(int32_t cue) const { return int(std::count(cues.begin(), cues.end(), cue)); }
+    int count(int32_t cue) { return int(sound.count(cue)); }
 };
 
 TEST_F(StampCardTest, SlotSevenWithThreeStampsCompletesOnce) {
@@ -24,7 +24,7 @@ TEST_F(StampCardTest, SlotSevenWithThreeStampsCompletesOnce) {
         stamp_free_all(&card_);
         card_ = StampCard();
         stamp_clear_all(&card_);
-        cues.clear();
+        sound.clear();
         stamp_card_load(&card_, 7);
         for (int s = 0; s < card_.card_slot; ++s) stamp_place_static(&card_, s);
         for (int i = 0; i < 3; ++i) stamp_bonus(&card_, 5 * i, false);

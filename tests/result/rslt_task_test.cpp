@@ -103,16 +103,13 @@ TEST_F(Results, MusicByFamilySideAndWinner) {
         EXPECT_EQ(rslt_choose_music(c.stage_flags), c.track);
         // The task reads the stage's row, which no stage sets yet: family A's cases run it.
         if (c.stage_flags != 0) continue;
-        bgm.clear();
         ASSERT_NE(rslt_task_create(), nullptr);
-        EXPECT_TRUE(bgm.empty());  // started on the first update
+        EXPECT_EQ(ScreenProbe::music(), -1);  // started on the first update
         run_tasks();
-        ASSERT_EQ(bgm.size(), 1u);
-        EXPECT_EQ(bgm[0], c.track);
+        EXPECT_EQ(ScreenProbe::music(), c.track);
         close_all_tasks();
         run_tasks();
-        EXPECT_EQ(bgm_stops, 1);
-        bgm_stops = 0;
+        EXPECT_EQ(ScreenProbe::music(), -1);
     }
 }
 

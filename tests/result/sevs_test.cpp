@@ -32,7 +32,7 @@
 #include "score/score_env.h"
 #include "score/score_record.h"
 #include "score/score_reward.h"
-#include "screens/screens_env.h"
+#include "support/screen_probe.h"
 #include "sound/snd_state.h"
 #include "sound/sound.h"
 #include "sound/stream.h"
@@ -76,8 +76,6 @@ protected:
         game_flow().mode = game_flow().next_mode = EVENT;
         card.loaded = true;
         install_card_services(&card);
-        screens_env_reset();
-        screens_env().region_pressed = [](const TouchRegion*) { return false; };
         snd_bgm_stop(0);
         // The wipe's own layouts, so that it covers and uncovers as in the game.
         ui2d_use_root();
@@ -97,7 +95,6 @@ protected:
         snd_bgm_stop(0);
         result_imports() = result_imports_defaults();
         install_card_services(nullptr);
-        screens_env_reset();
         game_flow_reset();
         close_all_tasks();
         task_system_init();
@@ -453,12 +450,11 @@ namespace {
 
 class SevsEndTest : public SevsTest {
 protected:
-    std::vector<int32_t> cues;
+    ScreenProbe sound;
     EventReport report;
     void SetUp() override {
         SevsTest::SetUp();
         popup_task_open();
-        screens_env().se = [this](int32_t c) { cues.push_back(c); };
     }
     uint16_t settled_id = 0;
     // An ended event whose report the score settled as `report`: the card holds no results,
@@ -511,10 +507,10 @@ TEST_F(SevsEndTest, APlaceBeyondFiftyPlaysItsTierAndAPressWithoutRewardLeavesAtO
         report.score_tier = c.tier;
         settled(0x0011);
         *w = SevsWork{};
-        cues.clear();
+        sound.clear();
         start();
         EXPECT_GT(run_until_done(3000), 0) << "runs to its end";
-        EXPECT_NE(std::find(cues.begin(), cues.end(), c.cue), cues.end()) << std::hex << c.cue;
+        EXPECT_NE(std::find(sound.cues().begin(), sound.cues().end(), c.cue), sound.cues().end()) << std::hex << c.cue;
         sevs_task_exit(w.get());
     }
     // A press during the count-up, no counter reward: straight to the button leaving.
@@ -566,8 +562,6 @@ protected:
         game_flow_reset();
         card.loaded = true;
         install_card_services(&card);
-        screens_env_reset();
-        screens_env().region_pressed = [](const TouchRegion*) { return false; };
         set_local_player(0);
         put_battle(0.0f, {});
         ResultImports& imp = result_imports();
@@ -580,7 +574,6 @@ protected:
         score_env().battle_kind = 0;
         result_imports() = result_imports_defaults();
         install_card_services(nullptr);
-        screens_env_reset();
         game_flow_reset();
         task_system_init();
     }

@@ -49,7 +49,6 @@
 #include "screens/entry_art.h"
 #include "screens/gameseq/gsrw.h"
 #include "screens/gameseq/gsrw_art.h"
-#include "screens/screens_env.h"
 #include "screens/screens_imports.h"
 #include "support/scoped_imports.h"
 #include "render/txt.h"
@@ -128,12 +127,6 @@ protected:
             g_table.lists[t].count = 4;
             for (int i = 0; i < 4; ++i) g_table.lists[t].entries[i].player = int8_t(t * 4 + i);
         }
-        screens_env_reset();
-        ScreensEnv& e = screens_env();
-        e.se = [](int32_t) {};
-        e.bgm_play = [](int32_t) {};
-        e.bgm_stop = [] {};
-        e.region_pressed = [](const TouchRegion*) { return false; };
         // The wipe is opened and never stepped: it keeps covering, so the page stays in view.
         wipe_task_open();
         if (TaskInfo* t = find_task(kWipeTaskId)) t->update = nullptr;
@@ -153,7 +146,6 @@ protected:
         snd_teardown_core();
         result_imports() = result_imports_defaults();
         g_table = RankTable();
-        screens_env_reset();
         game_flow().game_result = nullptr;
         game_flow_reset();
         battle_setup().active = 0;

@@ -25,7 +25,6 @@
 #include "result/event/sevs_art.h"
 #include "ui2d/text_art.h"
 #include "result/event/sevs_frame.h"
-#include "screens/screens_env.h"
 #include "render/txt.h"
 #include "support/gl_env_2d.h"
 #include "support/legibility.h"
@@ -72,8 +71,6 @@ protected:
         bytes::put_u16le(slot + 2, 3);
         for (int i = 0; i < 3; ++i) bytes::put_u16le(slot + 4 + 2 * size_t(i), uint16_t(200 - 50 * i));
         install_card_services(&card);
-        screens_env_reset();
-        screens_env().region_pressed = [](const TouchRegion*) { return false; };
         ResultImports& imp = result_imports();
         imp.sched_eval = [](uint16_t) { return 0x2u; };
         imp.days_left = [](uint16_t) { return 3; };
@@ -85,7 +82,6 @@ protected:
         if (!ui2d_gl_ready()) return;
         result_imports() = result_imports_defaults();
         install_card_services(nullptr);
-        screens_env_reset();
         game_flow_reset();
         task_system_init();
         aet_banks_reset();

@@ -3,6 +3,7 @@
 // the materials they bought, and not at all when the screen ends before the draw.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <utility>
@@ -21,8 +22,8 @@
 #include "result/event/sevs.h"
 #include "result/event/sevs_art.h"
 #include "result/event/sevs_frame.h"
-#include "screens/screens_env.h"
 #include "support/gl_env_2d.h"
+#include "support/screen_probe.h"
 #include "ui2d/aet.h"
 #include "ui2d/spr_bank_parse.h"
 #include "ui2d/spr_names.h"
@@ -39,8 +40,6 @@ public:
         FakeCardServices::pdata_set_stats(in);
     }
 };
-
-float g_press_x = -1;  // the left edge of the region to press, -1 none
 
 class SevsPrize : public ::testing::Test {
 protected:
@@ -61,11 +60,6 @@ protected:
         game_flow_reset();
         card.loaded = true;
         install_card_services(&card);
-        screens_env_reset();
-        g_press_x = -1;
-        screens_env().region_pressed = [](const TouchRegion* r) {
-            return g_press_x >= 0 && r && !r->shapes.empty() && std::abs(r->shapes[0].params[0] - g_press_x) < 0.5f;
-        };
         result_imports().voice_play = [](int32_t) { return false; };
         result_imports().voice_length = [](int32_t) { return 0; };
     }
@@ -74,7 +68,6 @@ protected:
         if (h.screen) sevs_embed_close(&h, w.get());
         result_imports() = result_imports_defaults();
         install_card_services(nullptr);
-        screens_env_reset();
         game_flow_reset();
         task_system_init();
         aet_banks_reset();
@@ -106,7 +99,13 @@ protected:
         }
         return f;
     }
-    void press_steel() { g_press_x = (SEVS_ART_PRIZE_X + 2 * SEVS_ART_PRIZE_PITCH) * SEVS_ART_SX; }
+    // The steel box's region (found by its left edge) pressed until `press` is cleared.
+    ScreenTouch press;
+    void press_steel() {
+        const float x = (SEVS_ART_PRIZE_X + 2 * SEVS_ART_PRIZE_PITCH) * SEVS_ART_SX;
+        for (TouchRegion* r = touch_front_region(); r; r = r->next)
+            if (!r->shapes.empty() && std::abs(r->shapes[0].params[0] - x) < 0.5f) press = r;
+    }
 };
 
 TEST_F(SevsPrize, PricesDecideWhatCanBePickedAndHowFastThePointsCount) {
@@ -126,7 +125,7 @@ TEST_F(SevsPrize, PricesDecideWhatCanBePickedAndHowFastThePointsCount) {
         ASSERT_EQ(h.screen->state, 1) << "choosing";
         press_steel();
         frame();
-        g_press_x = -1;
+        press = nullptr;
         EXPECT_EQ(h.screen->state != 1, c.picked);
         if (c.picked) {
             frames_in(2, 200);
@@ -143,7 +142,7 @@ TEST_F(SevsPrize, ThePointsAreStoredOnceWithTheMaterialsAndNotBeforeTheDraw) {
     for (int f = 0; f < 70; ++f) frame();
     press_steel();
     frame();
-    g_press_x = -1;
+    press = nullptr;
     ASSERT_NE(h.screen->state, 1);
     EXPECT_EQ(card.stores, 0) << "nothing is stored at the pick";
     frames_in(2, 200);
@@ -159,7 +158,7 @@ TEST_F(SevsPrize, ThePointsAreStoredOnceWithTheMaterialsAndNotBeforeTheDraw) {
     for (int f = 0; f < 70; ++f) frame();
     press_steel();
     frame();
-    g_press_x = -1;
+    press = nullptr;
     frame();
     sevs_embed_close(&h, w.get());
     EXPECT_EQ(card.stores, 0);
@@ -175,7 +174,7 @@ TEST_F(SevsPrize, AfterTheFifthPickTheScreenEndsByItself) {
         ASSERT_EQ(h.screen->state, 1);
         press_steel();
         frame();
-        g_press_x = -1;
+        press = nullptr;
         for (int f = 0; f < 2000 && h.screen->state != 1 && h.screen->state != 10; ++f) frame();
     }
     EXPECT_EQ(h.screen->state, 10) << "no tries left";

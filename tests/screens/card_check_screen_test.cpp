@@ -35,7 +35,7 @@ protected:
     ScopedImports<ScreensImports> imports{screens_imports()};
     ServerCard scard;
     CardEntryWork* w = nullptr;
-    const TouchRegion* press = nullptr;
+    ScreenTouch press;
     int send_rc = 0;
     uint32_t status = 1, command_flag = 0, pin = 0;
     bool registered = false;
@@ -46,15 +46,7 @@ protected:
         install_card_services(&scard);
         hud_set_cue_sink([](int32_t, uint32_t) {});
         popup_task_open();
-        ScreensEnv& e = screens_env();
-        e.region_pressed = [this](const TouchRegion* r) { return r && r == press; };
-        e.game_version = [] { return uint32_t(version_to_int("5.9.0")); };
-        e.save_slot_copy = [this](PlayerSaveRecord& out) {
-            out = PlayerSaveRecord{};
-            save_rec_set_u32(out, cardofs::SAVE_FLAGS, registered ? SAVE_FLAG_WEB : 0);
-            return true;
-        };
-        bytes::put_u32le(scard.record.b + cardofs::GAME_VERSION, uint32_t(version_to_int("5.9.0")));
+        bytes::put_u32le(scard.record.b + cardofs::GAME_VERSION, uint32_t(version_to_int(version_game_text())));
         // The title server: answers as the case asks.
         current = this;
         imports->title_online = [] { return true; };
@@ -66,6 +58,7 @@ protected:
             info->card_status = current->status;
             info->command_flag = current->command_flag;
             info->security_code = current->pin;
+            info->web_guid = current->registered ? 77u : 0u;  // a registered card's web account
             return 0;
         };
     }
@@ -77,6 +70,11 @@ protected:
     }
     EntryModeCheckCard* mode() { return static_cast<EntryModeCheckCard*>(w->mode); }
     void open(bool card_in) {
+        // Save slot 0 (the fake card's pilot) registered with the web service or not.
+        PlayerSaveRecord& slot = cardimpl::save_slot_record();
+        const uint32_t flags = save_rec_u32(slot, cardofs::SAVE_FLAGS) & ~SAVE_FLAG_WEB;
+        save_rec_set_u32(slot, cardofs::SAVE_FLAGS, flags | (registered ? SAVE_FLAG_WEB : 0));
+        save_record_seal(slot);
         scard.card_present = card_in;
         scard.loaded = true;
         ASSERT_TRUE(card_entry_task_open());
@@ -185,7 +183,7 @@ TEST_F(CheckScreen, PinGoesToTheCardModuleAndSendsEveryChoiceThroughThePinEntry)
 TEST_F(CheckScreen, ButtonRefusedWithoutItsCardAndPlayWithoutCardTakesNoCard) {
     open(false);
     for (int i = 0; i < 5; ++i) run_tasks();
-    rec.cues.clear();
+    rec.clear();
     touch(0);  // no card: the use button is refused
     EXPECT_EQ(rec.count(0x100BF), 1);
     EXPECT_FALSE(w->closing);

@@ -3,13 +3,16 @@
 // it enables.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "base/bytes.h"
 #include "base/version.h"
 #include "card/cardrec.h"
 #include "fake_card_services.h"
 #include "screens/entry/card_check.h"
 #include "screens/entry/card_entry.h"
-#include "screens/screens_env.h"
+#include "customize/cstm_table.h"
+#include "screens/entry_fixture.h"
 
 namespace {
 
@@ -78,18 +81,41 @@ const Case kCases[] = {
 
 class CardCheck : public ::testing::Test {
 protected:
+    // The running game is 5.9.0 (its title version too, which bounds the customise table's
+    // rows), read from the version file.
     void SetUp() override {
+        entry_use_root();
+        entry_write_rom("rom/version.txt", version_file("NET_GAME_VERSION = 5.9.0\nTITLE_VERSION = 5.9.0.0\n"));
+        version_reset();
+        ASSERT_STREQ(version_game_text(), "5.9.0");
         install_card_services(&card);
-        screens_env().game_version = [] { return uint32_t(version_to_int("5.9.0")); };
-        screens_env().items_since = [this](uint32_t) { return items; };
     }
     void TearDown() override {
         install_card_services(nullptr);
-        screens_env_reset();
+        cstm_table_install(CustomTableImage{});
+        entry_write_rom("rom/version.txt", {});
+        version_reset();
+    }
+    static std::vector<uint8_t> version_file(const std::string& text) { return {text.begin(), text.end()}; }
+    // The customise table: `n` items supplied to everyone at 5.9.0.
+    static void supply_items(int n) {
+        CustomTableImage t;
+        for (int i = 0; i < n; ++i) {
+            CustomItem it;
+            it.id = uint32_t(100 + i);
+            it.own_index = uint16_t(i);
+            it.unlock_index = uint16_t(i);
+            t.items.push_back(it);
+            CustomUnlockRow u;
+            u.item = uint16_t(it.id);
+            u.flags = 0x1;
+            u.version = uint32_t(version_to_int("5.9.0"));
+            t.unlocks.push_back(u);
+        }
+        ASSERT_TRUE(cstm_table_install(t));
     }
     CheckCard card;
     CardEntryWork w{};
-    int items = 0;
 };
 
 TEST_F(CardCheck, EvaluationByCardState) {
@@ -104,7 +130,7 @@ TEST_F(CardCheck, EvaluationByCardState) {
         card.old_format = c.old_format;
         card.decodes = c.decodes;
         card.needs_up = c.needs_up;
-        items = c.items;
+        supply_items(c.items);
         card.decoded_condition = c.decoded_condition;
         card.record = CardRecord{};
         bytes::put_u32le(card.record.b + cardofs::GAME_VERSION, uint32_t(version_to_int(c.version)));

@@ -9,6 +9,8 @@
 #include "card/pdata.h"
 #include "screens/entry_fixture.h"
 #include "hud/msg_window.h"
+#include "hud/popup.h"
+#include "sound/sound.h"
 #include "netservice/nupl_cardcmds.h"
 #include "screens/entry/card_check.h"
 #include "screens/entry/card_entry.h"
@@ -44,7 +46,7 @@ protected:
 
 TEST_F(CardEntry, StartsWithTheCueAndTheMusicAndMarksThePlayer) {
     EXPECT_EQ(rec.count(ENTRY_CUE_START), 1);
-    EXPECT_EQ(rec.music, (std::vector<int32_t>{ENTRY_MUSIC}));
+    EXPECT_EQ(ScreenProbe::music(), ENTRY_MUSIC);
     EXPECT_TRUE(background_movie());
     EXPECT_TRUE(card.pd.status & PDATA_ENTRY_RUNNING);
     EXPECT_EQ(w->notice_code, -1);
@@ -64,9 +66,15 @@ TEST_F(CardEntry, CountDownAndWhatHoldsIt) {
         const char* what;
         int32_t advance;  // frames taken off in one update
     } cases[] = {{"plain", 1}, {"notice open", 0}, {"message busy", 0}, {"hold", 0}, {"plain again", 1}};
+    popup_task_open();
+    PopupWindow* notice = nullptr;
     for (const Case& c : cases) {
         const std::string what = c.what;
-        rec.popup_busy = what == "notice open";
+        if (what == "notice open") ASSERT_TRUE(popup_open(&notice, 0, 0, 0.0f));
+        else if (notice) {
+            notice->state = 4;  // closed (the test's window has no closing animation)
+            popup_close(&notice);
+        }
         w->msgwin->state = what == "message busy" ? MSGWIN_OPEN : MSGWIN_CLOSED;
         if (what == "hold") w->hold_time = 1;
         const int32_t before = w->time_left;
@@ -103,7 +111,7 @@ TEST_F(CardEntry, TimeOutFinishesTheEntryAndLeavingWithoutPointsGivesTheCardBack
     EXPECT_EQ(w->current_mode, ENTRY_FINISHED);
     EXPECT_EQ(card_entry_result(), 2);
     close_all_tasks();
-    EXPECT_EQ(rec.music_stops, 1);
+    EXPECT_EQ(ScreenProbe::music(), -1);
     EXPECT_EQ(card.count("card_session_close"), 1);
     EXPECT_GE(card.count("card_request_eject"), 1);
     EXPECT_FALSE(card.pd.status & PDATA_ENTRY_RUNNING);
@@ -120,7 +128,7 @@ TEST_F(CardEntry, LeavingWithGamePointsKeepsTheMusicAndTheCard) {
     frames(4);
     EXPECT_EQ(card_entry_result(), 1);
     close_all_tasks();
-    EXPECT_EQ(rec.music_stops, 0);
+    EXPECT_EQ(ScreenProbe::music(), ENTRY_MUSIC);
     EXPECT_EQ(card.count("card_request_eject"), 0);
     EXPECT_EQ(card.count("card_session_close"), 0);
 }
@@ -153,9 +161,10 @@ TEST_F(CardEntry, FieldsAndVoicesOfAModeEndWithIt) {
     w->status.balloon = 4;
     w->status.keypad_digits[0] = 7;
     w->pending_mode = ENTRY_CHECK_CARD;  // a fresh card check
-    const int stops = rec.voice_stops;
+    constexpr int32_t kOldVoice = 0x44019999;
+    ASSERT_TRUE(snd_play_voice_exclusive(kOldVoice));
     frames(1);
-    EXPECT_GE(rec.voice_stops, stops + 1);  // no voice of the old mode survives the switch
+    EXPECT_NE(ScreenProbe::voice(), kOldVoice);  // no voice of the old mode survives the switch
     EXPECT_EQ(w->status.selected, 0);
     EXPECT_EQ(w->status.pressed, 0);
     EXPECT_EQ(w->status.card_state, 0);
@@ -187,14 +196,14 @@ TEST_F(CardEntry, CharacterVoicesTakeTurns) {
         int32_t voice;  // -1 none
     } steps[] = {{7, 0, 71}, {7, 1, 72}, {7, 9, 75}, {4, 5, 41}, {9, 0, -1}};
     for (const Step& s : steps) {
-        rec.voices.clear();
+        rec.clear();
         w->voice_wanted = 1;
         w->voice_chara = s.chara;
         w->voice_turn = s.turn;
         frames(1);
         EXPECT_EQ(w->voice_wanted, 0);
-        if (s.voice < 0) EXPECT_TRUE(rec.voices.empty());
-        else EXPECT_EQ(rec.voices, (std::vector<int32_t>{s.voice}));
+        if (s.voice < 0) EXPECT_TRUE(rec.voices().empty());
+        else EXPECT_EQ(rec.voices(), (std::vector<int32_t>{s.voice}));
     }
     entry_set_chara_voices(nullptr, 0);
 }

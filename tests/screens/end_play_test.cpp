@@ -33,7 +33,9 @@
 #include "screens/gameseq/end_play.h"
 #include "screens/gameseq/end_play_art.h"
 #include "screens/modeselect/mode_select.h"
-#include "screens/screens_env.h"
+#include "hud/wipe.h"
+#include "screens/screens_wipe.h"
+#include "support/screen_probe.h"
 #include "ui2d/touch.h"
 
 namespace {
@@ -43,14 +45,10 @@ public:
     OverlayCard() { pd.status |= pdstatus::SESSION; }  // a play's session is open
 };
 
+// The sound layer read back.
 struct Env {
-    bool wipe = false;
-    std::vector<int32_t> cues;
-    int count(int32_t cue) const {
-        int n = 0;
-        for (int32_t c : cues) n += c == cue;
-        return n;
-    }
+    ScreenProbe sound;
+    int count(int32_t cue) { return sound.count(cue); }
 };
 
 class EndPlay : public ::testing::Test {
@@ -75,8 +73,6 @@ protected:
         snd_bgm_set_volume(1.0f);
         saved_op_flags = operator_settings().flags;
         operator_settings().flags |= 0x8;  // game-point purchases allowed
-        screens_env().wipe_running = [this] { return env.wipe; };
-        screens_env().se = [this](int32_t c) { env.cues.push_back(c); };
         game_srand(5);
         save_record_init(cardimpl::save_slot_record());
         game_settings_reset();
@@ -87,7 +83,6 @@ protected:
         input_exit();
         ku_test_reset_all();
         operator_settings().flags = saved_op_flags;
-        screens_env_reset();
         install_card_services(nullptr);
         gp_set_exchange_off(false);
         game_flow_reset();
@@ -348,14 +343,14 @@ TEST_F(EndPlay, CancelTimeOutAndLostUsabilityChangeNothing) {
     gsqt_request_from_retry();
     frames(1);
     ASSERT_EQ(w->state, 2);
-    env.wipe = true;
+    screens_wipe_open();
+    wipe_start(0);
     frames(1);
     EXPECT_EQ(w->state, 4);
     EXPECT_EQ(w->dialog, nullptr);
     frames(1);
     EXPECT_EQ(w->state, 1);
     EXPECT_FLOAT_EQ(card.pd.game_points, 700);
-    env.wipe = false;
 
     // The notice cannot open: the overlay does not hang.
     popup_task_close();
@@ -366,8 +361,7 @@ TEST_F(EndPlay, CancelTimeOutAndLostUsabilityChangeNothing) {
 }
 
 TEST_F(EndPlay, TouchOnTheButtonOpensTheDialogOnlyWhileEnabled) {
-    const TouchRegion* pressed = nullptr;
-    screens_env().region_pressed = [&pressed](const TouchRegion* r) { return r && r == pressed; };
+    ScreenTouch pressed;
     for (int mode : {RETRY, SELECT}) {
         GsqtWork* w = open_gsqt(mode, 1);
         ASSERT_NE(w, nullptr);

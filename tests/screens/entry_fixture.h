@@ -1,6 +1,6 @@
 // The card entry's test set-up: the entry's layouts written into the 2D test root and
 // loaded (no GL needed), a task system with the touch task, fake card services, and the
-// screens' neighbours replaced by recorders (cues, music, voices, the wipe, popups).
+// sound layer read back (cues, music, voices).
 #pragma once
 #include <gtest/gtest.h>
 
@@ -20,41 +20,27 @@
 #include "kulib/sysdata.h"
 #include "platform/board.h"
 #include "screens/entry_art.h"
-#include "screens/screens_env.h"
+#include "screens/entry/entry_notice.h"
 #include "screens/screens_imports.h"
 #include "screens/movie_probe.h"
+#include "support/screen_probe.h"
 #include "tmp_root.h"
 #include "ui2d/aet.h"
 #include "ui2d/spr_bank_parse.h"
 #include "ui2d/spr_names.h"
 #include "ui2d/touch.h"
 
+// The screens' real neighbours for one test: the sound layer read back through the probe
+// (cues, voices, music), the screens' clocks replaced; the wipe and the popups are the real
+// tasks a test opens (without them a screen counts as covered and no popup as busy).
 struct EntryRecorder {
-    std::vector<int32_t> cues;
-    std::vector<int32_t> music;
-    std::vector<int32_t> voices;
-    int music_stops = 0;
-    int voice_stops = 0;
-    bool popup_busy = false;
-    bool wipe_task = false;  // a wipe task exists: covering takes wipe_frames updates
-    int wipe_frames = 0;
-    int wipe_left = -1;
+    ScreenProbe sound;
     static inline uint32_t usec = 0;  // the screens' microsecond clock
-    int server_number = 0;
-    std::string server_text;
-    int count(int32_t cue) const { return int(std::count(cues.begin(), cues.end(), cue)); }
+    int count(int32_t cue) { return sound.count(cue); }
+    void clear() { sound.clear(); }
+    const std::vector<int32_t>& voices() { return sound.voices(); }
 
     void install() {
-        ScreensEnv& e = screens_env();
-        e.se = [this](int32_t c) { cues.push_back(c); };
-        e.voice_exclusive = [this](int32_t v) {
-            voices.push_back(v);
-            return true;
-        };
-        e.voice_length = [](int32_t) { return 0; };
-        e.voices_stop = [this] { ++voice_stops; };
-        e.bgm_play = [this](int32_t t) { music.push_back(t); };
-        e.bgm_stop = [this] { ++music_stops; };
         usec = 0;
         screens_imports().now_usec = [] { return usec; };
         screens_imports().local_time = [] {
@@ -64,21 +50,7 @@ struct EntryRecorder {
             t.tm_sec = 56;
             return t;
         };
-        e.wipe_start = [this](int) {
-            if (wipe_task && wipe_left < 0) wipe_left = wipe_frames;
-        };
-        e.wipe_running = [this] { return wipe_left >= 0; };
-        e.wipe_covered = [this] {
-            if (wipe_left > 0) --wipe_left;
-            const bool covered = wipe_left == 0;
-            if (covered) wipe_left = -1;
-            return covered;
-        };
-        e.popup_busy = [this] { return popup_busy; };
-        e.server_message = [this](std::string& t) {
-            t = server_text;
-            return server_number;
-        };
+        entry_server_message_set(0, nullptr);
     }
 };
 
@@ -142,7 +114,7 @@ protected:
     void TearDown() override {
         close_all_tasks();
         install_card_services(nullptr);
-        screens_env_reset();
+        entry_server_message_set(0, nullptr);
         screens_imports() = saved_imports;
         aet_banks_reset();
     }

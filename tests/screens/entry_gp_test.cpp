@@ -19,6 +19,7 @@ class EntryGp : public EntryTest {
 protected:
     CardEntryWork* w = nullptr;
     std::set<const TouchRegion*> pressed;
+    ScreenTouch held;
     EntryCoins coins;
 
     void SetUp() override {
@@ -27,11 +28,10 @@ protected:
         coins.open({2, 3, 3, 5, 1});
         card.loaded = true;
         card.pd.game_points = kStartPoints;
-        screens_env().region_pressed = [this](const TouchRegion* r) { return r && pressed.count(r); };
         ASSERT_TRUE(card_entry_task_open());
         frame();
         w = card_entry_work();
-        rec.voices.clear();  // the card check's greeting
+        rec.clear();  // the card check's greeting
         w->pending_mode = ENTRY_GAME_POINT;
         for (int i = 0; i < 5 && w->current_mode != ENTRY_GAME_POINT; ++i) frame();
         ASSERT_EQ(w->current_mode, ENTRY_GAME_POINT);
@@ -41,8 +41,10 @@ protected:
         coins.close();
     }
     void frame() {
+        held = std::vector<const TouchRegion*>(pressed.begin(), pressed.end());
         input_update();
         run_tasks();
+        rec.sound.take();
     }
     EntryModeGamePoint* gp() { return static_cast<EntryModeGamePoint*>(w->mode); }
     void touch(std::initializer_list<int> sizes) {
@@ -100,7 +102,7 @@ TEST_F(EntryGp, CoinRestoresTheTimeAndTheLineFollowsTheCredits) {
     coins.coins(3);
     frame();
     EXPECT_EQ(w->status.balloon, 9);  // L covered
-    EXPECT_EQ(rec.voices, (std::vector<int32_t>{0x4401570B, 0x4401570C, 0x4401570D, 0x4401570E}));
+    EXPECT_EQ(rec.voices(), (std::vector<int32_t>{0x4401570B, 0x4401570C, 0x4401570D, 0x4401570E}));
     // The time runs out: the entry ends without a purchase.
     w->time_left = 0;
     for (int i = 0; i < 5 && w->current_mode == ENTRY_GAME_POINT; ++i) frame();

@@ -25,18 +25,13 @@ namespace {
 class EntryKeys : public EntryTest {
 protected:
     CardEntryWork* w = nullptr;
-    std::vector<const TouchRegion*> press;
+    ScreenTouch press;
 
     void SetUp() override {
         EntryTest::SetUp();
         hud_set_cue_sink([](int32_t, uint32_t) {});
         card.loaded = true;
         std::strcpy(card.pd.name, "Before");
-        screens_env().region_pressed = [this](const TouchRegion* r) {
-            for (const TouchRegion* p : press)
-                if (r && r == p) return true;
-            return false;
-        };
         ASSERT_TRUE(card_entry_task_open());
         run_tasks();
         w = card_entry_work();
@@ -214,12 +209,12 @@ TEST_F(EntryKeys, CharacterSelection) {
     run_tasks();
     ASSERT_EQ(chara_mode()->phase, 1);  // no portrait can be made here: all count as ready
     EXPECT_TRUE(w->status.portraits_ready);
-    rec.voices.clear();
+    rec.clear();
     tap({chara_mode()->rows[0]});  // already selected: nothing
-    EXPECT_TRUE(rec.voices.empty());
+    EXPECT_TRUE(rec.voices().empty());
     tap({chara_mode()->rows[9]});
     EXPECT_EQ(chara_mode()->selected, 9);
-    EXPECT_EQ(rec.voices, (std::vector<int32_t>{0x4207491F}));  // row 9's third voice
+    EXPECT_EQ(rec.voices(), (std::vector<int32_t>{0x4207491F}));  // row 9's third voice
     tap({chara_mode()->decide_key});
     EXPECT_EQ(chara_mode()->phase, 2);
     run_tasks();

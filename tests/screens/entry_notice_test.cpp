@@ -20,7 +20,7 @@ protected:
     }
     void TearDown() override {
         ngword_set_fetched_text("");
-        screens_env_reset();
+        entry_server_message_set(0, nullptr);
     }
     EntryRecorder rec;
     SprDraw box;
@@ -42,14 +42,14 @@ TEST_F(EntryNotice, NoticeCodesOutsideTheTablePrintNothing) {
 
 TEST_F(EntryNotice, ServerMessageIsPrintedBounded) {
     // No message: nothing printed, still true.
-    rec.server_number = 0;
+    entry_server_message_set(0, "unused");
     EXPECT_TRUE(entry_txt_server_message(&box));
     // A message far above the limit (multi-byte characters across the cut).
-    rec.server_number = 7;
-    rec.server_text.clear();
-    for (int i = 0; i < 400; ++i) rec.server_text += "あ";
+    std::string text;
+    for (int i = 0; i < 400; ++i) text += "あ";
+    entry_server_message_set(7, text.c_str());
     EXPECT_TRUE(entry_txt_server_message(&box));
-    rec.server_text = std::string(5000, 'A');
+    entry_server_message_set(7, std::string(5000, 'A').c_str());
     EXPECT_TRUE(entry_txt_server_message(&box));
     EXPECT_TRUE(entry_txt_version_up(&box));
 }

@@ -26,7 +26,7 @@ constexpr int kPin = 1234;
 class EntryPin : public EntryTest {
 protected:
     TmpRoot sram_root;
-    const TouchRegion* press = nullptr;
+    ScreenTouch press;
     CardEntryWork* w = nullptr;
 
     void SetUp() override {
@@ -36,8 +36,6 @@ protected:
         EntryTest::SetUp();
         card.loaded = true;
         card.card_present = true;
-        ScreensEnv& e = screens_env();
-        e.region_pressed = [this](const TouchRegion* r) { return r && r == press; };
         ASSERT_TRUE(card_entry_task_open());
         run_tasks();
         w = card_entry_work();

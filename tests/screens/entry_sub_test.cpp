@@ -106,7 +106,7 @@ TEST_F(EntrySub, CountDownStagesAndARaisedTime) {
 
 TEST_F(EntrySub, TicksOncePerWholeSecondInTheLastTen) {
     at(12);
-    rec.cues.clear();
+    rec.clear();
     for (int32_t f = 12 * 60; f >= 0; --f) {
         sub->status.time_left = f;
         entry_sub_update(sub);
@@ -114,7 +114,7 @@ TEST_F(EntrySub, TicksOncePerWholeSecondInTheLastTen) {
     EXPECT_EQ(rec.count(ENTRY_SUB_CUE_TICK), 10);  // 9 .. 0
     for (int i = 0; i < 30; ++i) entry_sub_update(sub);  // held at 0
     EXPECT_EQ(rec.count(ENTRY_SUB_CUE_TICK), 10);
-    rec.cues.clear();
+    rec.clear();
     at(10);
     at(9.9f);  // the first frame below ten seconds ticks even after a frame at ten
     EXPECT_EQ(rec.count(ENTRY_SUB_CUE_TICK), 1);
@@ -224,7 +224,7 @@ TEST_F(EntrySub, FreeInformationWindowSteps) {
     EXPECT_FLOAT_EQ(w.rect[3], 260 * ENTRY_ART_SY);  // and its bottom, in screen pixels
     EXPECT_STREQ(w.window.obj->selected->name, "info_win_L");
     EXPECT_FALSE(info_window_touch_inside());
-    rec.cues.clear();
+    rec.clear();
     w.open_request = 1;
     info_window_update();
     EXPECT_EQ(w.open, 1);

@@ -45,7 +45,7 @@ protected:
     ScopedImports<ScreensImports> imports{screens_imports()};
     WebCard web;
     CardEntryWork* w = nullptr;
-    const TouchRegion* press = nullptr;
+    ScreenTouch press;
     Answer server = OK, data = OK;
     std::vector<std::string> sent;
 
@@ -57,7 +57,6 @@ protected:
         popup_task_open();
         web.loaded = true;
         web.card_present = true;
-        screens_env().region_pressed = [this](const TouchRegion* r) { return r && r == press; };
         // The title server answers as the case asks; the card's writer is the fake's.
         current = this;
         imports->send_netentry = [](const NuplNetentry& q) {
@@ -137,19 +136,23 @@ TEST_F(EntryWeb, RegistrationByServerAnswer) {
         sent.clear();
         web.calls.clear();
         web.card_present = true;
-        rec.cues.clear();
+        rec.clear();
         enter(ENTRY_ORVIX_REGIST);
         choose(c.yes, POPUP_ANSWER_YES);
-        bool shown_early = false;
+        bool shown_early = false, stored = false;
         for (int i = 0; i < 4000 && w->current_mode == ENTRY_ORVIX_REGIST; ++i) {
             if (mode()->succeeded && server != OK) shown_early = true;
             if (w->popup && w->popup->state <= 1 && mode()->state == 11) answer(POPUP_ANSWER_OK);
             run_tasks();
+            stored |= card_register_check(no_id, 0);
         }
         EXPECT_EQ(w->current_mode, ENTRY_CHECK_CARD) << c.name;
         EXPECT_FALSE(shown_early) << c.name;
         EXPECT_EQ(sent, c.sent) << c.name;
-        EXPECT_EQ(card_register_check(no_id, 0), c.yes) << c.name << ": the registration is in save slot 0";
+        // Save slot 0 held the registration until the card went back (and was put back to
+        // its initial record with it).
+        EXPECT_EQ(stored, c.yes) << c.name << ": the registration was in save slot 0";
+        EXPECT_FALSE(card_register_check(no_id, 0)) << c.name;
         EXPECT_EQ(rec.count(0x100C4) > 0, c.success || (!c.yes && c.server == OK)) << c.name;
         EXPECT_GT(web.count("card_request_eject"), 0) << c.name;  // the card goes back
     }
@@ -178,7 +181,7 @@ TEST_F(EntryWeb, ReissueWaitsForTheServerAndCancelsAFailedWrite) {
         data = c.data;
         server = c.server;
         sent.clear();
-        rec.cues.clear();
+        rec.clear();
         web.calls.clear();
         web.card_present = true;
         web.write_ok = !c.write_fails;   // a failed write seals the card, as the card task does

@@ -24,7 +24,7 @@
 #include "result/results/rslt_info.h"
 #include "screens/entry/card_entry.h"
 #include "screens/entry/entry_write.h"
-#include "screens/screens_env.h"
+#include "support/screen_probe.h"
 #include "tmp_root.h"
 
 namespace {
@@ -67,17 +67,13 @@ protected:
     WriteCard card;
     TmpRoot root;
     CardEntryWork w{};
-    std::vector<int32_t> cues;
+    ScreenProbe sound;
     void SetUp() override {
         frame_step_scale = 1;
         task_system_init();
         install_card_services(&card);
         hud_set_cue_sink([](int32_t, uint32_t) {});
         popup_task_open();
-        ScreensEnv& e = screens_env();
-        e.se = [this](int32_t c) { cues.push_back(c); };
-        e.voice_exclusive = [](int32_t) { return true; };
-        e.voices_stop = [] {};
         ku_test_reset_all();
         ASSERT_EQ(kuSramInit(), KU_OK);
         CardBackupRecord none;
@@ -90,7 +86,6 @@ protected:
     void TearDown() override {
         close_all_tasks();
         popup_task_close();
-        screens_env_reset();
         install_card_services(nullptr);
         ku_test_reset_all();
     }
@@ -135,7 +130,7 @@ TEST_F(EntryWriteTest, RegistAndVersionUpBySessionAndWriter) {
             TearDown();
             card = WriteCard{};
             w = CardEntryWork{};
-            cues.clear();
+            sound.clear();
             SetUp();
             card.answer = c.session;
             card.write_ok = c.write_ok;
@@ -155,7 +150,7 @@ TEST_F(EntryWriteTest, RegistAndVersionUpBySessionAndWriter) {
             EXPECT_EQ(card.count("card_session_close"), 1);
             // A failure shows the write-failure notice; success the done cue.
             EXPECT_EQ(std::count(notices.begin(), notices.end(), 7), c.written ? 0 : 1);
-            EXPECT_EQ(std::count(cues.begin(), cues.end(), 0x100C4), c.written ? 1 : 0);
+            EXPECT_EQ(sound.count(0x100C4), c.written ? 1 : 0);
             // The image is kept before the server hears of it, and stays for the card to
             // catch up unless the card holds it.
             EXPECT_EQ(card.kept_at_send, card.sends);
@@ -275,7 +270,7 @@ TEST_F(EntryWriteTest, ConvertedMaterialsShowInTheSeedWindowBeforeTheWriteIsDone
     m.seed_window->state = 0;  // closed
     m.update(&w);
     EXPECT_EQ(m.success, 1);
-    EXPECT_EQ(std::count(cues.begin(), cues.end(), 0x100C4), 1);
+    EXPECT_EQ(sound.count(0x100C4), 1);
     m.end(&w);
     EXPECT_EQ(m.seed_window, nullptr);
 }
@@ -428,7 +423,6 @@ TEST_F(EntryUnlockList, DefaultsCountRefundAndGrantBySuppliedVersion) {
     constexpr uint32_t kCard = 0x03000000;  // 3.0
     EXPECT_EQ(entry_items_since(kCard), 2);
     EXPECT_EQ(entry_items_since(0), 4);
-    EXPECT_EQ(screens_env().items_since(kCard), 2);
     // Bought before: 20 (from the start), 21 (5.0) and 23 (2.0); only 21 is refunded.
     for (uint32_t id : {20u, 21u, 23u}) cstm_item_work_set_owned(&card.items, id, true);
     std::vector<EntryRefund> refund;

@@ -1,6 +1,6 @@
 // The game-sequence screens' test set-up: a task system with the touch and popup tasks,
-// card services with a reader and a save writer that take time, and the screens'
-// neighbours replaced by recorders.
+// card services with a reader and a save writer that take time, the wipe task, and the sound
+// layer read back (cues, voices).
 #pragma once
 #include <gtest/gtest.h>
 
@@ -19,7 +19,9 @@
 #include "hud/overlay_env.h"
 #include "hud/popup.h"
 #include "render/render_core.h"
-#include "screens/screens_env.h"
+#include "hud/wipe.h"
+#include "screens/screens_wipe.h"
+#include "support/screen_probe.h"
 #include "screens/movie_probe.h"
 #include "ui2d/touch.h"
 
@@ -81,10 +83,8 @@ public:
 class GameSeqTest : public ::testing::Test {
 protected:
     SeqCard card;
-    std::vector<int32_t> cues, voices;
-    int voice_stops = 0;
-    int wipe_left = -1;
-    const TouchRegion* press = nullptr;
+    ScreenProbe sound;
+    ScreenTouch press;
 
     void SetUp() override {
         frame_step_scale = 1;
@@ -95,33 +95,18 @@ protected:
         install_card_services(&card);
         hud_set_cue_sink([](int32_t, uint32_t) {});
         popup_task_open();
-        ScreensEnv& e = screens_env();
-        e.se = [this](int32_t c) { cues.push_back(c); };
-        e.voice_exclusive = [this](int32_t v) {
-            voices.push_back(v);
-            return true;
-        };
-        e.voices_stop = [this] { ++voice_stops; };
-        e.wipe_start = [this](int) { wipe_left = 3; };
-        e.wipe_running = [this] { return wipe_left >= 0; };
-        e.wipe_covered = [this] {
-            if (wipe_left > 0) --wipe_left;
-            const bool covered = wipe_left == 0;
-            if (covered) wipe_left = -1;
-            return covered;
-        };
-        e.region_pressed = [this](const TouchRegion* r) { return r && r == press; };
+        screens_wipe_open();
     }
     void TearDown() override {
         close_all_tasks();
         popup_task_close();
-        screens_env_reset();
         install_card_services(nullptr);
         game_flow_reset();
     }
     void requested(int mode) { game_flow().mode = game_flow().next_mode = mode; }
     void frame() {
         run_tasks();
+        sound.take();
         note_preview_mode();
     }
     // The render state's menu-preview mode as the frames left it: its colour value while on,
@@ -143,8 +128,11 @@ protected:
         }
         return -1;
     }
-    int count_cue(int32_t c) const { return int(std::count(cues.begin(), cues.end(), c)); }
-    int count_voice(int32_t v) const { return int(std::count(voices.begin(), voices.end(), v)); }
+    int count_cue(int32_t c) { return sound.count(c); }
+    int count_voice(int32_t v) {
+        const std::vector<int32_t>& vs = sound.voices();
+        return int(std::count(vs.begin(), vs.end(), v));
+    }
     // Answers the open notice as a timed-out one would be once it closes.
     void answer_notice(PopupWindow* n) {
         ASSERT_NE(n, nullptr);

@@ -31,7 +31,7 @@ TEST_F(GiftTest, CountClampedAndItemsDrawn) {
     for (int count : {0, 5, 12}) {
         SCOPED_TRACE(count);
         TearDown();
-        cues.clear();
+        sound.clear();
         SetUp();
         gsoi_set_gift(count, 1);
         gsoi_open();

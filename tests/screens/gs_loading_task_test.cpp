@@ -13,7 +13,12 @@ class LoadingTest : public GameSeqTest {
 protected:
     void SetUp() override {
         GameSeqTest::SetUp();
-        screens_env().voice_length = [](int32_t) { return 60; };
+        // Every operator line one second long.
+        std::vector<int32_t> lines;
+        for (int op = 0; op < GSLD_OPERATORS; ++op)
+            for (int slot = 0; slot < 16; ++slot)
+                if (const int32_t v = gsld_operator(op).voices[slot]) lines.push_back(v);
+        ASSERT_TRUE(ScreenProbe::voice_lengths(lines, 1.0f));
         card.loaded = true;  // the rankings are the loaded player's
         for (RankingRecord& r : card.pd.rankings) r = RankingRecord{};
     }
@@ -44,19 +49,19 @@ TEST_F(LoadingTest, GreetingThenTheBattleLineOnceAllowed) {
     game_flow().play_type = 4;
     ASSERT_NE(gsld_open(3, true), nullptr);
     frames(29);
-    EXPECT_TRUE(voices.empty());
+    EXPECT_TRUE(sound.voices().empty());
     frames(2);
-    ASSERT_EQ(voices.size(), 1u);
-    EXPECT_EQ(voices[0], line(3, GSLD_GREETING_SLOT));
+    ASSERT_EQ(sound.voices().size(), 1u);
+    EXPECT_EQ(sound.voices()[0], line(3, GSLD_GREETING_SLOT));
     frames(300);  // held: no battle line
-    EXPECT_EQ(voices.size(), 1u);
+    EXPECT_EQ(sound.voices().size(), 1u);
     EXPECT_EQ(gsld_work()->voice_slot, GSLD_GREETING_SLOT);
     EXPECT_TRUE(gsld_allow_battle_voice());
     frames(70);
-    ASSERT_EQ(voices.size(), 2u);
-    EXPECT_EQ(voices[1], line(3, 6));
+    ASSERT_EQ(sound.voices().size(), 2u);
+    EXPECT_EQ(sound.voices()[1], line(3, 6));
     frames(300);  // the line is spoken once
-    EXPECT_EQ(voices.size(), 2u);
+    EXPECT_EQ(sound.voices().size(), 2u);
     gsld_close();
     frame();
     EXPECT_EQ(gsld_work(), nullptr);
@@ -67,8 +72,8 @@ TEST_F(LoadingTest, TutorialSpeaksSlotZeroAndNoBattleLine) {
     game_flow().mode = TUTORIAL;
     gsld_open(14, false);
     frames(200);
-    ASSERT_EQ(voices.size(), 1u);
-    EXPECT_EQ(voices[0], line(14, 0));
+    ASSERT_EQ(sound.voices().size(), 1u);
+    EXPECT_EQ(sound.voices()[0], line(14, 0));
     EXPECT_EQ(gsld_work()->voice_slot, 0);
 }
 

@@ -2,6 +2,7 @@
 // game flow, and what reaches the card and the player.
 #include "card/bookkeep.h"
 #include "screens/gameseq/gs_record.h"
+#include "hud/battle_art.h"
 #include "screens/gameseq_fixture.h"
 
 namespace {
@@ -141,8 +142,7 @@ TEST_F(GameSeqTest, PromotionEndsByTable) {
         SCOPED_TRACE(c.name);
         TearDown();
         card = SeqCard{};
-        cues.clear();
-        voices.clear();
+        sound.clear();
         SetUp();
         requested(CARD_PROMOTION);
         card.blank = c.blank;
@@ -167,7 +167,7 @@ TEST_F(GameSeqTest, PromotionEndsByTable) {
         if (c.insert_at < 0 && !c.press_yes) {
             // Twenty seconds on page 1, a tick each second, then the wipe.
             EXPECT_GE(frames, GSCP_COUNTDOWN);
-            EXPECT_LE(frames, GSCP_COUNTDOWN + 20);
+            EXPECT_LE(frames, GSCP_COUNTDOWN + 20 + int(kWipePointFrame));  // the wipe covers at its point
             EXPECT_EQ(count_cue(0x100E1), 20);
             EXPECT_EQ(count_cue(0x100D7), 1);
         }
@@ -175,7 +175,7 @@ TEST_F(GameSeqTest, PromotionEndsByTable) {
         EXPECT_EQ(count_voice(0x4401577D), c.promoted);
         // A card put in on page 1 needs no "insert a card" line.
         EXPECT_EQ(count_voice(0x4401577A), c.press_yes ? 1 : 0);
-        EXPECT_GE(voice_stops, 1);
+        EXPECT_EQ(ScreenProbe::voice(), -1);
         ASSERT_FALSE(card.bit14.empty());
         EXPECT_TRUE(card.bit14.back());  // given back at exit
     }

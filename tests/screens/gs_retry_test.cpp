@@ -99,7 +99,7 @@ TEST_F(RetryTest, CountdownPicksTheDefaultWithATickEachSecond) {
     for (const Case& c : {Case{0, 1}, Case{5, 2}}) {
         SCOPED_TRACE(c.outcome);
         TearDown();
-        cues.clear();
+        sound.clear();
         SetUp();
         open_with(c.outcome);
         EXPECT_GT(run_until_closed("GSRT", 900), 0);
@@ -132,7 +132,7 @@ TEST_F(RetryTest, WithoutCountdownItWaitsForATouch) {
     first->flags = (first->flags & ~TASK_PROTECTED) | TASK_CLOSING;
     frame();
     ASSERT_FALSE(alive("GSRT"));
-    cues.clear();
+    sound.clear();
     game_flow().play_type = 4;
     GsrtWork* w = open_with(0);
     ASSERT_NE(w, nullptr);
@@ -194,8 +194,7 @@ TEST_F(GameSeqTest, GameOverReportsDoneWithCardWording) {
     for (bool with_card : {false, true}) {
         SCOPED_TRACE(with_card);
         TearDown();
-        cues.clear();
-        voices.clear();
+        sound.clear();
         SetUp();
         requested(GAMEOVER);
         if (with_card) game_flow().flags |= 0x1000000;

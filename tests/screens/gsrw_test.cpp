@@ -17,7 +17,7 @@
 #include "player/player.h"
 #include "score/score_rank.h"
 #include "screens/gameseq/gsrw.h"
-#include "screens/screens_env.h"
+#include "support/screen_probe.h"
 #include "ui2d/touch.h"
 
 namespace {
@@ -46,7 +46,6 @@ protected:
         g_table = RankTable();
         fill(0, 0, 12);
         fill(1, 12, 12);
-        screens_env_reset();
     }
     void TearDown() override {
         close_all_tasks();
@@ -194,9 +193,8 @@ TEST_F(RecordWindow, FriendButtonRegistersTheTouchedPlayer) {
     ASSERT_NE(w, nullptr);
     TouchRegion* target = w->rows[7].button2_region;
     ASSERT_NE(target, nullptr);
-    static const TouchRegion* pressed;
+    ScreenTouch pressed;
     pressed = target;
-    screens_env().region_pressed = [](const TouchRegion* r) { return r == pressed; };
     run_tasks();
     EXPECT_EQ(pdata_friend_count(), 1);
     EXPECT_EQ(pilot.pd.friends[0].id, 1007u);
@@ -206,24 +204,21 @@ TEST_F(RecordWindow, FriendButtonRegistersTheTouchedPlayer) {
 
 namespace {
 
-const TouchRegion* g_pressed = nullptr;
-
 TEST_F(RecordWindow, SelectingThePlayerTwiceClosesTheDetails) {
-    std::vector<int32_t> cues;
-    screens_env().se = [&cues](int32_t c) { cues.push_back(c); };
+    ScreenProbe sound;
+    ScreenTouch g_pressed;
     GsrwWork* w = open(1);  // in battle: players may be inspected
     ASSERT_NE(w, nullptr);
     TouchRegion* table = w->rows[1].table_region;
     ASSERT_NE(table, nullptr);
     g_pressed = table;
-    screens_env().region_pressed = [](const TouchRegion* r) { return r == g_pressed; };
     run_tasks();
     EXPECT_EQ(w->selected, 1);
     EXPECT_EQ(std::string(w->selected_name), "pilot01");
     EXPECT_FALSE(w->close_region && (w->close_region->attr & TOUCH_ATTR_NO_HITS));
     run_tasks();
     EXPECT_EQ(w->selected, -1);
-    EXPECT_EQ(cues, (std::vector<int32_t>{0x100BE, 0x100DB}));
+    EXPECT_EQ(sound.cues(), (std::vector<int32_t>{0x100BE, 0x100DB}));
     // Results mode has no table buttons.
     close_all_tasks();
     run_tasks();

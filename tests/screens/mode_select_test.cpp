@@ -23,8 +23,10 @@
 #include "screens/modeselect/ms_info.h"
 #include "screens/modeselect/ms_main.h"
 #include "screens/modeselect/ms_profile.h"
+#include "hud/wipe.h"
 #include "screens/ms_touch.h"
-#include "screens/screens_env.h"
+#include "screens/screens_wipe.h"
+#include "support/screen_probe.h"
 #include "screens/event_clock.h"
 #include "screens/screens_imports.h"
 #include "support/scoped_imports.h"
@@ -297,9 +299,8 @@ class ModeSelect : public ::testing::Test {
 protected:
     ScopedImports<ScreensImports> screens_imp{screens_imports()};
     FakeCardServices card;
-    std::vector<int32_t> cues;
+    ScreenProbe sound;
     int touch = -1;  // the entry (0..7), tab (8, 9), end (10) or operator (11) region the finger is on
-    int wipe_left = -1, wipe_starts = 0;
     MsFinger finger;
     int finger_on = -1;
     EventClock clock;
@@ -314,6 +315,7 @@ protected:
         card.loaded = true;
         card.pd.custom.b[0] = card.pd.custom.b[1] = 0;  // display flags: the friend list first
         install_card_services(&card);
+        screens_wipe_open();
         mode_select_reset_time();
         ms_art_load();  // the demo layouts: the screens' regions and the operator's closing part
         touch_region_task_open();
@@ -323,28 +325,12 @@ protected:
         std::fill(events, events + GP_EVENT_COUNT * GP_EVENT_SIZE, uint8_t(0));
         EventClock::open_event(0, 0x5003, 0x80);
         rush_windows({});
-        ScreensEnv& se = screens_env();
-        se.wipe_running = [this] { return wipe_left >= 0; };
-        se.wipe_start = [this](int) {
-            ++wipe_starts;
-            wipe_left = 3;
-        };
-        se.wipe_covered = [this] {
-            if (wipe_left > 0) --wipe_left;
-            const bool covered = wipe_left == 0;
-            if (covered) wipe_left = -1;
-            return covered;
-        };
         screens_imp->net_battle_possible = [] { return true; };
-        ScreensEnv& e = screens_env();
-        e.se = [this](int32_t c) { cues.push_back(c); };
-        e.voices_stop = [] {};
     }
     void TearDown() override {
         close_all_tasks();
         std::copy(saved_events.begin(), saved_events.end(), gen_param_live() + GP_EVENT_OFS);
         aet_banks_reset();
-        screens_env_reset();
         install_card_services(nullptr);
         game_flow_reset();
     }
@@ -381,9 +367,9 @@ protected:
             bytes::put_u16le(rec + GP_EVENT_WINDOWS_OFS + 4 * size_t(k) + 2, on ? (6 << 8 | 59) : 0);
         }
     }
-    int count(int32_t cue) const {
+    int count(int32_t cue) {
         int n = 0;
-        for (int32_t c : cues) n += c == cue;
+        for (int32_t c : sound.cues()) n += c == cue;
         return n;
     }
     ModeSelectWork* open() {
@@ -431,7 +417,7 @@ TEST_F(ModeSelect, SwitchTakesTwoFramesAndTheChoiceWaitsForTheWipe) {
     frames(1);  // state 5: pending screen 3 with the wipe request
     EXPECT_EQ(w->pending_screen, 3);
     EXPECT_TRUE(w->wipe_request);
-    frames(3);  // the wipe covers
+    for (int i = 0; i < 60 && w->wipe_request; ++i) frames(1);  // the wipe covers
     EXPECT_FALSE(w->wipe_request);
     EXPECT_EQ(w->current_screen, 0);
     frames(1);  // the main screen ends
@@ -450,7 +436,7 @@ TEST_F(ModeSelect, SwitchTakesTwoFramesAndTheChoiceWaitsForTheWipe) {
     EXPECT_TRUE(w->decided);
     EXPECT_GT(waited, 3);
     EXPECT_EQ(game_flow().play_type, 0);
-    frames(3);
+    for (int i = 0; i < 60 && game_flow().play_type == 0; ++i) frames(1);  // behind the wipe
     EXPECT_EQ(game_flow().play_type, 3);
     EXPECT_EQ(game_flow().result, 1);
     frames(1);

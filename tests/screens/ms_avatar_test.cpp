@@ -17,7 +17,6 @@
 #include "screens/modeselect/mode_select.h"
 #include "screens/modeselect/ms_main.h"
 #include "screens/modeselect/ms_profile.h"
-#include "screens/screens_env.h"
 #include "ui2d/touch.h"
 
 namespace {
@@ -85,7 +84,6 @@ TEST(MsAvatars, OwnAndFriendsMadeAndGivenBack) {
     }
     EXPECT_EQ(avatar_pool_used(), 0);
     close_all_tasks();
-    screens_env_reset();
     install_card_services(nullptr);
     avatar_pool_construct();
 }

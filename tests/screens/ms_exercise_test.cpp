@@ -23,7 +23,9 @@
 #include "screens/modeselect/mode_select.h"
 #include "screens/ms_touch.h"
 #include "screens/modeselect/ms_exercise.h"
-#include "screens/screens_env.h"
+#include "hud/wipe.h"
+#include "screens/screens_wipe.h"
+#include "support/screen_probe.h"
 #include "screens/screens_imports.h"
 #include "support/scoped_imports.h"
 
@@ -212,10 +214,9 @@ protected:
     ScopedImports<ScreensImports> screens_imp{screens_imports()};
     ScopedImports<CoreImports> core_imp{core_imports()};
     FakeCardServices card;
-    std::vector<int32_t> cues;
+    ScreenProbe sound;
     MsFinger finger;
     bool network = false;
-    int wipe_left = -1;
     ModeSelectWork* w = nullptr;
 
     void SetUp() override {
@@ -229,30 +230,18 @@ protected:
         install_card_services(&card);
         hud_set_cue_sink([](int32_t, uint32_t) {});
         popup_task_open();
+        screens_wipe_open();
         mode_select_reset_time();
         ms_art_load();  // the demo layouts: the pages' regions and the operator's closing part
         touch_region_task_open();
-        ScreensEnv& se = screens_env();
-        se.wipe_running = [this] { return wipe_left >= 0; };
-        se.wipe_start = [this](int) { wipe_left = 2; };
-        se.wipe_covered = [this] {
-            if (wipe_left > 0) --wipe_left;
-            const bool covered = wipe_left == 0;
-            if (covered) wipe_left = -1;
-            return covered;
-        };
         current = this;
         screens_imp->net_battle_possible = [] { return current->network; };
         core_imp->grade_sum = [] { return 15; };   // grade band 1
-        ScreensEnv& e = screens_env();
-        e.se = [this](int32_t c) { cues.push_back(c); };
-        e.voices_stop = [] {};
     }
     void TearDown() override {
         close_all_tasks();
         popup_task_close();
         aet_banks_reset();
-        screens_env_reset();
         install_card_services(nullptr);
         game_flow_reset();
         gen_param_build_defaults(gen_param_live());
@@ -284,7 +273,7 @@ protected:
             w = gsms_work();
             ASSERT_NE(w, nullptr);
         }
-        for (int i = 0; i < 20 && !page(); ++i) {
+        for (int i = 0; i < 120 && !page(); ++i) {  // behind the wipe
             finger.press(MS_MENU_LAYOUT, "t_m_cpu");
             frames(1);
             finger.lift();
@@ -292,11 +281,7 @@ protected:
         ASSERT_NE(page(), nullptr);
         frames(1);
     }
-    int count(int32_t cue) const {
-        int n = 0;
-        for (int32_t c : cues) n += c == cue;
-        return n;
-    }
+    int count(int32_t cue) { return sound.count(cue); }
 };
 
 TEST_F(ExercisePage, CpuOffAsksFirstAndNoReturnsToThePanel) {
@@ -331,16 +316,16 @@ TEST_F(ExercisePage, CpuOffAsksFirstAndNoReturnsToThePanel) {
     EXPECT_TRUE(frames_until([] { return game_flow().play_type == 3; }));
     EXPECT_EQ(battle_setup().rule.index, 3);
     EXPECT_EQ(battle_setup().rule.max_bot, 0);  // no CPU robots
-    frames(1);
+    for (int i = 0; i < 10 && gsms_work(); ++i) frames(1);
     EXPECT_EQ(gsms_work(), nullptr);
 }
 
 TEST_F(ExercisePage, UnionStartsWithoutTheNoticeAndTheInStorePanelIsRefusedOffline) {
     to_exercise();
-    const size_t before = cues.size();
+    const size_t before = sound.cues().size();
     for (int b : {7, 8, 10, 12}) press(b);  // in-store start, rule and strength arrows, toggle
     EXPECT_EQ(count(0x100BF), 4);
-    EXPECT_EQ(cues.size(), before + 4);
+    EXPECT_EQ(sound.cues().size(), before + 4);
     EXPECT_FALSE(w->confirmed);
     w->solo_setting.strength = 4;  // even with the CPU off a union rule asks nothing
     w->solo_setting.cpu_on = 0;
@@ -360,7 +345,7 @@ TEST_F(ExercisePage, SettingsSurviveAVisitToTheMainScreen) {
     press(14);  // menu
     frames(1);
     EXPECT_EQ(w->pending_screen, 0);
-    for (int i = 0; i < 12 && w->current_screen != 0; ++i) frames(1);
+    for (int i = 0; i < 60 && w->current_screen != 0; ++i) frames(1);  // behind the wipe
     ASSERT_EQ(w->current_screen, 0);
     frames(2);
     to_exercise();

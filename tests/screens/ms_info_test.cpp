@@ -113,7 +113,9 @@ public:
     void step(ModeSelectInfo& p, int n = 1) {
         for (int i = 0; i < n; ++i) {
             p.update(&w);
+            sound.take();
             run_tasks();
+            sound.take();
         }
     }
     // A touch on button b's region (a circle of its own where the test root has no layout).
@@ -293,7 +295,7 @@ TEST_F(InfoPage, FactionSideStoredOrDrawn) {
     rnd = 7;  // odd: side 0
     w = ModeSelectWork{};
     w.regular_event = kFactionId;
-    voices.clear();
+    sound.clear();
     ModeSelectInfo p(false);
     begin(p);
     step(p, 2);
@@ -302,9 +304,9 @@ TEST_F(InfoPage, FactionSideStoredOrDrawn) {
     EXPECT_EQ(p.side, 0);
     EXPECT_EQ(p.side_flags & 0xFu, 0xFu);
     EXPECT_EQ(count_cue(0x102B1), 1);
-    ASSERT_GE(voices.size(), 3u);
-    EXPECT_EQ(voices[voices.size() - 2], 0x41014F02);
-    EXPECT_EQ(voices.back(), 0x4101581F);
+    ASSERT_GE(sound.voices().size(), 3u);
+    EXPECT_EQ(sound.voices()[sound.voices().size() - 2], 0x41014F02);
+    EXPECT_EQ(sound.voices().back(), 0x4101581F);
     EXPECT_EQ(w.decided, 1);
     EXPECT_EQ(game_flow().event_team, 0);
     p.end(&w);

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "hud/wipe.h"
+#include "screens/screens_wipe.h"
 #include "screens/entry_fixture.h"
 #include "screens/entry/card_entry.h"
 #include "screens/screen_object.h"
@@ -202,8 +204,7 @@ TEST_F(EntrySwitch, DoneWithARequestPendingFinishes) {
 }
 
 TEST_F(EntrySwitch, TheSwitchWaitsForTheWipeAndExitEndsTheObjectStillShown) {
-    rec.wipe_task = true;
-    rec.wipe_frames = 3;
+    screens_wipe_open();
     run_tasks();
     CardEntryWork* w = card_entry_work();
     g_modes.done_next = true;

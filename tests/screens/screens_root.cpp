@@ -6,6 +6,11 @@
 #include <fstream>
 
 #include "base/file.h"
+#include "hud/battle_art.h"
+#include "hud/wipe.h"
+#include "screens/screens_wipe.h"
+#include "ui2d/aet.h"
+#include "ui2d/aet_write.h"
 #include "screens/entry_fixture.h"
 
 namespace {
@@ -33,4 +38,12 @@ void entry_write_rom(const std::string& rel, const std::vector<uint8_t>& bytes) 
     const std::filesystem::path p = std::filesystem::path(g_root) / "opt" / rel;
     std::filesystem::create_directories(p.parent_path());
     std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+void screens_wipe_open() {
+    entry_use_root();
+    entry_write_rom(std::string("rom/2d/") + kAetBankNames[2], aet_write(battle_art_common_bank({})));
+    aet_load_bank(2);  // false when some test loaded it already
+    if (!aet_find_scene(kWipeLayout)) ADD_FAILURE() << "the wipe's layout bank";
+    wipe_task_open();
 }

@@ -445,7 +445,7 @@ TEST_F(SortieTest, NavigatorVoiceByTeamAndMute) {
     } const cases[] = {{0, false, 0x4101570B}, {1, false, 0x4102570B}, {-1, false, 0x4401575B}, {0, true, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.team);
-        voices.clear();
+        sound.clear();
         set_pilot(0, c.team);
         if (c.muted) snd_state().flags |= SND_ST_BLOCKED;
         else snd_state().flags &= ~SND_ST_BLOCKED;
@@ -454,7 +454,7 @@ TEST_F(SortieTest, NavigatorVoiceByTeamAndMute) {
         if (c.voice)
             EXPECT_EQ(count_voice(c.voice), 1);
         else
-            EXPECT_TRUE(voices.empty());
+            EXPECT_TRUE(sound.voices().empty());
         close_all_tasks();
     }
 }

@@ -20,9 +20,9 @@
 #include "screens/gameseq/gameseq_art.h"
 #include "screens/gameseq/gs_loading.h"
 #include "screens/gameseq/sortie.h"
-#include "screens/screens_env.h"
 #include "support/gl_env_2d.h"
 #include "support/legibility.h"
+#include "support/screen_probe.h"
 #include "support/test_players.h"
 #include "support/test_points.h"
 #include "ui2d/aet.h"
@@ -42,7 +42,7 @@ namespace {
 class GameSeqDraw : public ::testing::Test {
 protected:
     FakeCardServices card;
-    const TouchRegion* press = nullptr;
+    ScreenTouch press;
     TestPlayers players;
     const GameRuleRecord saved_rule = battle_setup().rule;
     void SetUp() override {
@@ -64,9 +64,6 @@ protected:
         touch_region_task_open();
         game_flow_reset();
         install_card_services(&card);
-        screens_env().region_pressed = [this](const TouchRegion* r) { return r && r == press; };
-        screens_env().voice_exclusive = [](int32_t) { return true; };
-        screens_env().voices_stop = [] {};
         // The pilot (player 0 of team 0) and two control points, one of each team.
         set_local_player(0);
         players.records[0].team = 0;
@@ -92,7 +89,6 @@ protected:
         close_all_tasks();
         test_points_close();
         battle_setup().rule = saved_rule;
-        screens_env_reset();
         install_card_services(nullptr);
         game_flow_reset();
         aet_banks_reset();

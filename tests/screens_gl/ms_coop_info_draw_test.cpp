@@ -25,7 +25,6 @@
 #include "screens/modeselect/ms_indicators.h"
 #include "screens/modeselect/ms_info.h"
 #include "screens/modeselect/ms_main.h"
-#include "screens/screens_env.h"
 #include "screens/event_clock.h"
 #include "screens/screens_imports.h"
 #include "support/gl_env_2d.h"
@@ -105,7 +104,6 @@ protected:
         if (!ui2d_gl_ready()) return;
         close_all_tasks();
         snd_state().flags &= ~SND_ST_BLOCKED;
-        screens_env_reset();
         install_card_services(nullptr);
         game_flow_reset();
         gen_param_build_defaults(gen_param_live());

@@ -24,7 +24,6 @@
 #include "screens/gameseq/gameseq_art.h"
 #include "screens/modeselect/ms_art.h"
 #include "screens/modeselect/ms_exercise.h"
-#include "screens/screens_env.h"
 #include "screens/screens_imports.h"
 #include "support/gl_env_2d.h"
 #include "support/legibility.h"
@@ -96,7 +95,6 @@ protected:
     void TearDown() override {
         if (!ui2d_gl_ready()) return;
         close_all_tasks();
-        screens_env_reset();
         install_card_services(nullptr);
         game_flow_reset();
         gen_param_build_defaults(gen_param_live());

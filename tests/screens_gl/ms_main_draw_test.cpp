@@ -34,7 +34,6 @@
 #include "screens/modeselect/ms_art.h"
 #include "screens/modeselect/ms_main.h"
 #include "screens/modeselect/ms_profile.h"
-#include "screens/screens_env.h"
 #include "screens/event_clock.h"
 #include "screens/ms_finger.h"
 #include "screens/screens_imports.h"
@@ -106,7 +105,6 @@ protected:
     void TearDown() override {
         if (!ui2d_gl_ready()) return;
         close_all_tasks();
-        screens_env_reset();
         install_card_services(nullptr);
         game_flow_reset();
         std::memcpy(gen_param_live(), saved_gp.data(), saved_gp.size());

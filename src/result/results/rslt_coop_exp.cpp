@@ -25,6 +25,7 @@
 #include "score/score_env.h"
 #include "score/score_record.h"
 #include "screens/screens_env.h"
+#include "sound/stream.h"
 #include "sound/sound.h"
 #include "ui2d/spr.h"
 #include "ui2d/spr_queue.h"
@@ -48,10 +49,9 @@ const char* const kComps[18] = {"base",      "base_exp", "base_gau",   "record",
 using rsltui::obj_done;
 using rsltui::elapsed;
 void voice(int32_t id, float* length) {
-    const ScreensEnv& e = screens_env();
-    if (e.voices_stop) e.voices_stop();
-    if (e.voice_exclusive) e.voice_exclusive(id);
-    if (length) *length = e.voice_length ? float(e.voice_length(id)) : 0.0f;
+    adx_stop_voices();
+    snd_play_voice_exclusive(id);
+    if (length) *length = float(adx_get_voice_length(id));
 }
 // Sum of the needs below a level: the experience a level starts at.
 int64_t level_start(int level) {
@@ -348,7 +348,7 @@ void RsltModeCoopExp::begin(RsltWork* w) {
     diff_frames = 0;
     diff_length = ratio_after != ratio_before ? 30 : 0;
     diff_cue = ratio_after > ratio_before ? 0x10449 : 0x1044E;
-    wait = 0;
+    wait = record_frames = 0;
     banner = new_items = voice_played = record_cued = 0;
     voices = banners = 0;
     for (int i = 0; i < 18; ++i) {
@@ -483,7 +483,11 @@ bool RsltModeCoopExp::update(RsltWork* w) {
         phase = 1;
         break;
     case 1:
-        if (!layers[3].obj || obj_done(layers[3]) || layers[3].obj->head >= 100.0f) {
+        // The second batch waits for the record's frame 100, also when the record animation
+        // is missing or ends sooner: the first batch's ten cues fill the sound layer's ten
+        // delayed slots until frame 66.
+        record_frames += elapsed();
+        if (record_frames >= 100 || (layers[3].obj && layers[3].obj->head >= 100.0f)) {
             for (int i = 0; i < 4; ++i) rslt_se_delayed(kCueRecord, 4 * i);
             phase = 2;
         }
@@ -602,8 +606,7 @@ void coop_exp_kill_counts(int out[4]) {
 void RsltModeCoopExp::end(RsltWork*) {
     for (AetSlot& s : layers) aet_obj_release(&s.obj);
     for (int i = 0; i < 3; ++i) hold_cue(i, held[i], false);
-    const ScreensEnv& e = screens_env();
-    if (e.voices_stop) e.voices_stop();
+    adx_stop_voices();
 }
 
 void RsltModeCoopExp::draw(RsltWork*) {

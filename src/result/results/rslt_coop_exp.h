@@ -109,6 +109,9 @@ public:
     float ratio_before = 0, ratio_after = 0, ratio_shown = 0;
     int32_t diff_frames = 0, diff_length = 0;
     int32_t wait = 0;
+    // Frames since the record began to play: its frame 100 when the record animation is
+    // missing or shorter.
+    int32_t record_frames = 0;
     uint8_t banner = 0, new_items = 0, voice_played = 0, record_cued = 0;
     int32_t held[3] = {0, 0, 0};  // count-up, gauge and difficulty cues while held (their ids)
     int32_t diff_cue = 0;

@@ -32,6 +32,7 @@
 #include "score/score_reward.h"
 #include "score/score_upkeep.h"
 #include "screens/screens_env.h"
+#include "sound/stream.h"
 #include "sound/sound.h"
 #include "ui2d/spr.h"
 #include "ui2d/spr_queue.h"
@@ -300,10 +301,9 @@ void RsltModeCoopPrize::begin(RsltWork* w) {
         for (int s = 0; s < card.card_slot; ++s) stamp_place_static(&card, s);
     rslt_plate_setup(&w->frame);
     rslt_balloon_show(&w->frame, 4);
-    const ScreensEnv& e = screens_env();
-    if (e.voices_stop) e.voices_stop();
-    if (e.voice_exclusive) e.voice_exclusive(kVoiceIntro);
-    w->talk_time = e.voice_length ? float(e.voice_length(kVoiceIntro)) : 0.0f;
+    adx_stop_voices();
+    snd_play_voice_exclusive(kVoiceIntro);
+    w->talk_time = float(adx_get_voice_length(kVoiceIntro));
     seed_window_begin(&window);
     for (RsltInfoPanel* p : std::initializer_list<RsltInfoPanel*>{&chip, &unlock, &first_win, &warning}) p->begin(w);
 }
@@ -413,8 +413,7 @@ void RsltModeCoopPrize::coop_prize_page_show(RsltWork* w) {
         [[fallthrough]];
     case 1: {
         const AetSlot& change = w->frame.slots[2];
-        const ScreensEnv& e = screens_env();
-        if ((change.obj && !obj_done(change)) || (e.wipe_running && e.wipe_running())) break;
+        if ((change.obj && !obj_done(change)) || wipe_is_active()) break;
         const int own = rslt_own_player();
         const PlayerWork* pw = own >= 0 && own < 24 ? get_player_work(own) : nullptr;
         sub = pw && pw->rank != 0 ? 3 : 2;
@@ -843,8 +842,7 @@ void RsltModeCoopPrize::end(RsltWork* w) {
         for (AetSlot* s : {&c.box, &c.plate, &c.num, &c.cube_layer, &c.get, &c.get45, &c.mark}) aet_obj_release(&s->obj);
     }
     stamp_free_all(&card);
-    const ScreensEnv& e = screens_env();
-    if (e.voices_stop) e.voices_stop();
+    adx_stop_voices();
     seed_window_end(&window);
     for (RsltInfoPanel* p : std::initializer_list<RsltInfoPanel*>{&chip, &unlock, &first_win, &warning}) p->end(w);
 }

@@ -25,6 +25,7 @@
 #include "score/score.h"
 #include "score/score_record.h"
 #include "screens/screens_env.h"
+#include "sound/stream.h"
 #include "sound/sound.h"
 #include "ui2d/spr_queue.h"
 #include "ui2d/touch.h"
@@ -368,8 +369,7 @@ void RsltChipDevelopInfo::end(RsltWork*) {
     }
     for (AetSlot& s : slots) aet_obj_release(&s.obj);
     touch_region_destroy(&ok);
-    const ScreensEnv& e = screens_env();
-    if (e.voices_stop) e.voices_stop();
+    adx_stop_voices();
 }
 
 void RsltChipDevelopInfo::draw(RsltWork*) {

@@ -16,6 +16,7 @@
 #include "result/results/rslt_task.h"
 #include "result/results/rslt_steps.h"
 #include "screens/screens_env.h"
+#include "sound/stream.h"
 #include "sound/sound.h"
 #include "ui2d/touch.h"
 
@@ -183,9 +184,8 @@ bool RsltRankingBattleInfo::step_once() {
         if (!obj_done(slots[3])) break;
         {
             region_enable(op, true);
-            const ScreensEnv& e = screens_env();
-            if (e.voice_exclusive) e.voice_exclusive(kVoice);
-            talk = e.voice_length ? float(e.voice_length(kVoice)) : 0.0f;
+            snd_play_voice_exclusive(kVoice);
+            talk = float(adx_get_voice_length(kVoice));
         }
         step = 3;
         [[fallthrough]];

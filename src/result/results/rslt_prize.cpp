@@ -25,6 +25,7 @@
 #include "result/results/rslt_steps.h"
 #include "score/score_box.h"
 #include "screens/screens_env.h"
+#include "sound/stream.h"
 #include "sound/sound.h"
 #include "ui2d/spr_queue.h"
 #include "ui2d/touch.h"
@@ -95,10 +96,9 @@ void setup_layer(AetSlot& s, uint32_t layout, const char* comp, float depth) {
 }
 
 void voice_play(int32_t voice, float* timer) {
-    const ScreensEnv& e = screens_env();
-    if (e.voices_stop) e.voices_stop();
-    if (e.voice_exclusive) e.voice_exclusive(voice);
-    *timer = e.voice_length ? float(e.voice_length(voice)) : 0.0f;
+    adx_stop_voices();
+    snd_play_voice_exclusive(voice);
+    *timer = float(adx_get_voice_length(voice));
 }
 
 }  // namespace
@@ -310,8 +310,7 @@ void RsltModePrize::page_show(RsltWork* w) {
     }
     case 1: {
         const AetSlot& change = w->frame.slots[2];
-        const ScreensEnv& e = screens_env();
-        const bool wiping = e.wipe_running && e.wipe_running();
+        const bool wiping = wipe_is_active();
         if ((change.obj && !obj_done(change)) || wiping) break;
         const int own = rslt_own_player();
         const PlayerWork* pw = own >= 0 ? get_player_work(own) : nullptr;
@@ -670,8 +669,7 @@ void RsltModePrize::end(RsltWork* w) {
     }
     for (AetSlot& s : stock) aet_obj_release(&s.obj);
     for (AetSlot& s : layers) aet_obj_release(&s.obj);
-    const ScreensEnv& e = screens_env();
-    if (e.voices_stop) e.voices_stop();
+    adx_stop_voices();
     for (RsltInfoPanel* p : std::initializer_list<RsltInfoPanel*>{&ranking, &token, &chip, &unlock, &first_win,
                                                                    &play_bonus, &warning})
         p->end(w);

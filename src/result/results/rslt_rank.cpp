@@ -29,6 +29,7 @@
 #include "score/score_record.h"
 #include "score/score_tables.h"
 #include "screens/screens_env.h"
+#include "sound/stream.h"
 #include "sound/sound.h"
 #include "ui2d/spr_queue.h"
 #include "ui2d/touch.h"
@@ -520,10 +521,9 @@ void RsltModeRank::begin(RsltWork* w) {
 
     aet_obj_create_array(slots, 56);
     rslt_balloon_show(&w->frame, sub_page == 5 ? 1 : 0);
-    const ScreensEnv& e = screens_env();
     const int32_t voice = sub_page == 5 ? kVoiceMission : kVoiceMain;
-    if (e.voice_exclusive) e.voice_exclusive(voice);
-    w->talk_time = e.voice_length ? float(e.voice_length(voice)) : 0.0f;
+    snd_play_voice_exclusive(voice);
+    w->talk_time = float(adx_get_voice_length(voice));
     moving = 0;
     started = 0;
     step = 0;
@@ -778,8 +778,7 @@ void RsltModeRank::end(RsltWork* w) {
     release_gauge_sound();
     close_notice();
     aet_obj_free_array(slots, 56);
-    const ScreensEnv& e = screens_env();
-    if (e.voices_stop) e.voices_stop();
+    adx_stop_voices();
 }
 
 void RsltModeRank::draw(RsltWork*) { aet_obj_draw_array(slots, 56); }

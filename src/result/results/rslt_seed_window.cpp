@@ -19,6 +19,7 @@
 #include "score/score_event_report.h"
 #include "score/score_tables.h"
 #include "screens/screens_env.h"
+#include "sound/stream.h"
 #include "sound/sound.h"
 #include "ui2d/touch.h"
 
@@ -413,15 +414,14 @@ void seed_window_update(SeedAwardWindow* w) {
     const bool skip = w->hold <= 0 || region_pressed(w->ok) || rslt_is_time_up();
     w->ev_skip = skip;
     if (w->talk > 0) w->talk -= float(frame_step_scale);
-    const ScreensEnv& e = screens_env();
     if (w->state == 1) {
         scr_se(kCueOpen);
         w->ev_first = 1;
         w->state = 2;
     }
     if (w->state == 2 && obj_done(w->slots[0])) {
-        if (e.voice_exclusive) e.voice_exclusive(kVoiceOperator);
-        w->talk = e.voice_length ? float(e.voice_length(kVoiceOperator)) : 0.0f;
+        snd_play_voice_exclusive(kVoiceOperator);
+        w->talk = float(adx_get_voice_length(kVoiceOperator));
         region_enable(w->ok, true);
         region_enable(w->op, true);
         w->ev_talk = 1;

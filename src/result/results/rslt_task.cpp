@@ -256,8 +256,7 @@ void rslt_task_update(void* work) {
     }
     w->hold_timers = 0;
     if (w->bgm_track != -1) {
-        const ScreensEnv& e = screens_env();
-        if (e.bgm_play) e.bgm_play(w->bgm_track);
+        snd_bgm_play(w->bgm_track);
         w->bgm_started = 1;
         w->bgm_track = -1;
     }
@@ -291,8 +290,7 @@ void rslt_task_exit(void* work) {
     rslt_frame_release(w);
     rslt_myrank_release(w);
     if (w->bgm_started) {
-        const ScreensEnv& e = screens_env();
-        if (e.bgm_stop) e.bgm_stop();
+        snd_bgm_stop(0);
         w->bgm_started = 0;
     }
     if (w->bank_chip) free_banks(22, 124);

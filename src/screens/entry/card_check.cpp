@@ -7,15 +7,14 @@
 #include "card/cardrec.h"
 #include "card/cardtask.h"
 #include "screens/entry/card_entry.h"
-#include "screens/screens_env.h"
+#include "screens/entry/entry_write.h"
 
 namespace {
 
 constexpr uint32_t kMajorMinor = 0xFFFF0000u;
 
 uint32_t running_version() {
-    const ScreensEnv& e = screens_env();
-    return e.game_version ? e.game_version() : uint32_t(version_to_int(version_game_text()));
+    return uint32_t(version_to_int(version_game_text()));
 }
 
 // The game version of the card's current record (0 when none can be read).
@@ -43,8 +42,7 @@ bool entry_card_version_too_old(uint32_t card_version) {
 
 bool entry_card_needs_items(uint32_t card_version) {
     if ((card_version & kMajorMinor) >= (running_version() & kMajorMinor)) return false;
-    const ScreensEnv& e = screens_env();
-    return e.items_since && e.items_since(card_version) > 0;
+    return entry_items_since(card_version) > 0;
 }
 
 bool entry_card_evaluate(EntryModeCheckCard* m, CardEntryWork* w) {

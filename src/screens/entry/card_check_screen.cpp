@@ -28,6 +28,8 @@
 #include "screens/entry/entry_web.h"
 #include "screens/entry/server_card.h"
 #include "screens/screens_env.h"
+#include "sound/sound.h"
+#include "sound/stream.h"
 #include "screens/screens_imports.h"
 #include "ui2d/touch.h"
 
@@ -64,10 +66,7 @@ const char kPrevAskText[] =
     "ミッション時間にペナルティが科せられる場合があります\nゲームを開始してもよろしいですか？\n";
 
 PlayerSaveRecord save_slot_copy() {
-    PlayerSaveRecord r;
-    const ScreensEnv& e = screens_env();
-    if (e.save_slot_copy) e.save_slot_copy(r);
-    return r;
+    return cardimpl::save_slot_record();
 }
 
 bool save_slot_registered() {
@@ -162,14 +161,13 @@ void EntryModeCheckCard::begin(CardEntryWork* w) {
     server_message_pending = notice_text_pending = 0;
     answer = -1;
     card_slot_set_flag(0, true);
-    const ScreensEnv& e = screens_env();
     if (w->first_check) {
         int32_t v = 0;
         if (!card_is_detected(0)) v = kVoiceInsert;
         else if (!card_is_in_use(0)) v = kVoiceGreeting;
         if (v) {
-            if (e.voice_exclusive) e.voice_exclusive(v);
-            w->status.talk_time = float(e.voice_length ? e.voice_length(v) : 0);
+            snd_play_voice_exclusive(v);
+            w->status.talk_time = float(adx_get_voice_length(v));
         }
         w->first_check = 0;
     } else if (card_is_in_use(0)) {
@@ -440,8 +438,7 @@ void EntryModeCheckCard::answer_step(CardEntryWork* w) {
         info.security_code = 0;
         apply_card_info(info);
         std::string text;
-        const ScreensEnv& e = screens_env();
-        const int number = e.server_message ? e.server_message(text) : 0;
+        const int number = entry_server_message(text);
         if (number != 0 && !text.empty()) server_message_pending = 1;
         if (info.command_flag & 0x2u) {
             const size_t n = info.update_text.size() < sizeof w->text - 1 ? info.update_text.size() : sizeof w->text - 1;
@@ -475,8 +472,7 @@ void EntryModeCheckCard::apply_status(CardEntryWork* w, int32_t status, const Nu
     switch (status) {
     case 0:
     case 7: {
-        const ScreensEnv& e = screens_env();
-        if (e.save_slot_reinit) e.save_slot_reinit();
+        save_record_init(cardimpl::save_slot_record());
         save_slot_load_pdata(0, false);
         break;
     }
@@ -636,8 +632,7 @@ void EntryModeCheckCard::after_window(CardEntryWork* w, int first) {
     case ST_PREV_ASK:
         if (answer == POPUP_ANSWER_YES) {
             pdata_reset_play();
-            const ScreensEnv& e = screens_env();
-            if (e.save_slot_reinit) e.save_slot_reinit();
+            save_record_init(cardimpl::save_slot_record());
             card_compute_access_code(0);
             card_record_to_save_slot();
             retry_delay = 0;
@@ -654,8 +649,7 @@ void EntryModeCheckCard::after_window(CardEntryWork* w, int first) {
 void EntryModeCheckCard::end(CardEntryWork* w) {
     for (TouchRegion*& r : buttons) touch_region_destroy(&r);
     touch_region_destroy(&return_button);
-    const ScreensEnv& e = screens_env();
-    if (e.voices_stop) e.voices_stop();
+    adx_stop_voices();
     w->last_card_state = card_state;
     release_popup(w);
 }

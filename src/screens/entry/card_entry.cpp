@@ -31,6 +31,8 @@
 #include "screens/entry/entry_write.h"
 #include "screens/entry/server_card.h"
 #include "screens/screens_env.h"
+#include "sound/sound.h"
+#include "sound/stream.h"
 #include "ui2d/aet.h"
 #include "ui2d/spr.h"
 
@@ -189,7 +191,6 @@ int32_t card_entry_get_mode() {
 
 void card_entry_init(void* p) {
     CardEntryWork* w = work_of(p);
-    ScreensEnv& env = screens_env();
     w->current_mode = -1;
     w->pending_mode = ENTRY_CHECK_CARD;
     w->resume_state = -1;
@@ -212,7 +213,7 @@ void card_entry_init(void* p) {
     w->card_checked = 0;
     w->message_shown = 0;
     w->server_card = server_card_create();
-    if (env.save_slot_copy) env.save_slot_copy(*w->server_card->player);
+    *w->server_card->player = cardimpl::save_slot_record();
     w->voice_wanted = 0;
     w->voice_chara = 0;
     w->voice_turn = 0;
@@ -236,15 +237,14 @@ void card_entry_init(void* p) {
     w->notice_code = -1;
     std::memset(w->text, 0, sizeof w->text);
     scr_se(ENTRY_CUE_START);
-    if (env.bgm_play) env.bgm_play(ENTRY_MUSIC);
+    snd_bgm_play(ENTRY_MUSIC);
 }
 
 void card_entry_update(void* p) {
     CardEntryWork* w = work_of(p);
-    ScreensEnv& env = screens_env();
     if (w->input_lock > 0) --w->input_lock;
     if (w->status.talk_time > 0.0f) w->status.talk_time -= frame_time_factor();
-    const bool popup_busy = env.popup_busy && env.popup_busy();
+    const bool popup_busy = popup_is_busy();
     if (w->time_left > 0 && !msgwin_busy(w->msgwin) && !popup_busy && !w->hold_time && !w->closing) {
         if (w->snap_time) {
             const int32_t second = int32_t(nominal_fps);
@@ -257,11 +257,11 @@ void card_entry_update(void* p) {
     w->hold_time = 0;
     w->snap_time = 0;
     if (w->closing) {
-        if (!(env.wipe_running && env.wipe_running())) {
-            if (env.wipe_start) env.wipe_start(1);
+        if (!wipe_is_active()) {
+            wipe_start(1);
             // Without a wipe to wait for, the screen counts as covered at once.
-            if (!(env.wipe_running && env.wipe_running())) w->closing = 0;
-        } else if (env.wipe_covered && env.wipe_covered()) {
+            if (!wipe_is_active()) w->closing = 0;
+        } else if (wipe_is_covered()) {
             w->closing = 0;
         }
     }
@@ -269,7 +269,7 @@ void card_entry_update(void* p) {
         // Between the old mode's end and the new one's begin: no voice line of the old mode
         // goes on into the next, and nothing it wrote into the status stays.
         auto make = [](CardEntryWork* work, int32_t number) {
-            if (screens_env().voices_stop) screens_env().voices_stop();
+            adx_stop_voices();
             entry_status_clear_mode_fields(work->status);
             return entry_mode_create(work, number);
         };
@@ -307,7 +307,6 @@ void card_entry_draw(void* p) {
 
 void card_entry_exit(void* p) {
     CardEntryWork* w = work_of(p);
-    ScreensEnv& env = screens_env();
     info_overlay_get(0);
     PlayerData& pd = pdata_current();
     pd.status &= ~PDATA_ENTRY_RUNNING;
@@ -316,7 +315,7 @@ void card_entry_exit(void* p) {
     entry_elapsed_ms = 0.0f;
     // No credit was started: the entry's music stops and the card goes back.
     if (!(pdata_get_game_points() > 0.0f) || (pd.state & 0x40)) {
-        if (env.bgm_stop) env.bgm_stop();
+        snd_bgm_stop(0);
         if (card_is_in_use(0)) card_services().card_session_close();
         card_slot_set_hold(0, false);
         card_request_eject(0);
@@ -361,7 +360,7 @@ void entry_reset_card(EntryModeBase*, bool notify_server) {
         w->server_values[0] = w->server_values[1] = 0;
     }
     pdata_reset_play();
-    if (screens_env().save_slot_reinit) screens_env().save_slot_reinit();
+    save_record_init(cardimpl::save_slot_record());
 }
 
 void entry_set_chara_voices(const EntryCharaVoice* rows, int count) {
@@ -376,7 +375,7 @@ void entry_voice_update(CardEntryWork* w) {
         if (row.chara != w->voice_chara) continue;
         int32_t turn = w->voice_turn % 5;
         if (turn < 0) turn += 5;
-        if (screens_env().voice_exclusive) screens_env().voice_exclusive(row.voices[turn]);
+        snd_play_voice_exclusive(row.voices[turn]);
         w->voice_turn = turn + 1;
         break;
     }

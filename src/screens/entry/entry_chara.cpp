@@ -10,6 +10,8 @@
 #include "hud/msg_window.h"
 #include "model/avatar.h"
 #include "screens/screens_env.h"
+#include "sound/sound.h"
+#include "sound/stream.h"
 #include "ui2d/touch.h"
 
 namespace {
@@ -88,9 +90,8 @@ void msg_open(CardEntryWork* w, uint32_t flags, const char* text) {
 }
 
 void voice(CardEntryWork* w, int32_t v) {
-    const ScreensEnv& e = screens_env();
-    if (e.voice_exclusive) e.voice_exclusive(v);
-    w->status.talk_time = float(e.voice_length ? e.voice_length(v) : 0);
+    snd_play_voice_exclusive(v);
+    w->status.talk_time = float(adx_get_voice_length(v));
 }
 
 }  // namespace
@@ -203,6 +204,5 @@ void EntryModeSelectChara::end(CardEntryWork*) {
     touch_region_destroy(&decide_key);
     for (int i = 0; i < ENTRY_CHARA_ROWS; ++i)
         release_portrait(i);
-    const ScreensEnv& e = screens_env();
-    if (e.voices_stop) e.voices_stop();
+    adx_stop_voices();
 }

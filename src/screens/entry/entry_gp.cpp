@@ -6,6 +6,8 @@
 #include "hud/touch_panel.h"
 #include "input/input.h"
 #include "screens/screens_env.h"
+#include "sound/sound.h"
+#include "sound/stream.h"
 #include "screens/screens_imports.h"
 #include "ui2d/touch.h"
 
@@ -81,9 +83,8 @@ bool EntryModeGamePoint::update(CardEntryWork* w) {
             voice = 0x4401570D;
         }
         if (voice != last_voice) {
-            const ScreensEnv& e = screens_env();
-            if (e.voice_exclusive) e.voice_exclusive(voice);
-            w->status.talk_time = float(e.voice_length ? e.voice_length(voice) : 0);
+            snd_play_voice_exclusive(voice);
+            w->status.talk_time = float(adx_get_voice_length(voice));
             w->status.balloon = balloon;
             last_voice = voice;
         }
@@ -104,6 +105,5 @@ bool EntryModeGamePoint::update(CardEntryWork* w) {
 
 void EntryModeGamePoint::end(CardEntryWork*) {
     for (TouchRegion*& r : sizes) touch_region_destroy(&r);
-    const ScreensEnv& e = screens_env();
-    if (e.voices_stop) e.voices_stop();
+    adx_stop_voices();
 }

@@ -11,6 +11,8 @@
 #include "hud/msg_window.h"
 #include "screens/entry/entry_notice.h"
 #include "screens/screens_env.h"
+#include "sound/sound.h"
+#include "sound/stream.h"
 #include "ui2d/touch.h"
 
 namespace {
@@ -116,9 +118,8 @@ void EntryModeNameEntry::begin(CardEntryWork* w) {
     labels = name_key_labels(page, reading_key, variant, &variant_count);
     name_key_enables(enables, page, variant, variant_count, cells);
     w->status.balloon = 5;
-    const ScreensEnv& e = screens_env();
-    if (e.voice_exclusive) e.voice_exclusive(kVoice);
-    w->status.talk_time = float(e.voice_length ? e.voice_length(kVoice) : 0);
+    snd_play_voice_exclusive(kVoice);
+    w->status.talk_time = float(adx_get_voice_length(kVoice));
     if (w->forced_rename) {
         phase = 4;
         msg_open(w, MSGWIN_YES | MSGWIN_NO, 12, 0, 600, nullptr);
@@ -268,6 +269,5 @@ void EntryModeNameEntry::end(CardEntryWork* w) {
     for (TouchRegion*& r : char_keys) touch_region_destroy(&r);
     for (TouchRegion*& r : function_keys) touch_region_destroy(&r);
     touch_region_destroy(&voice_key);
-    const ScreensEnv& e = screens_env();
-    if (e.voices_stop) e.voices_stop();
+    adx_stop_voices();
 }

@@ -15,6 +15,12 @@ const char* const kEntryMakerTag = "【ザーン】";
 
 namespace {
 
+struct ServerMessage {
+    int number = 0;
+    std::string text;
+};
+ServerMessage g_server_message;
+
 const char* const kNotices[ENTRY_NOTICE_LAST + 1] = {
     "",
     "認識できないカードが挿入されています。",
@@ -77,9 +83,19 @@ bool entry_txt_notice(const SprDraw* ctx, int32_t code) {
 
 bool entry_txt_plain(const SprDraw* ctx, const char* text) { return entry_txt_print(text, ctx); }
 
+void entry_server_message_set(int number, const char* text) {
+    g_server_message.number = number;
+    g_server_message.text = text ? text : "";
+}
+
+int entry_server_message(std::string& text) {
+    text = g_server_message.text;
+    return g_server_message.number;
+}
+
 bool entry_txt_server_message(const SprDraw* ctx) {
     std::string message;
-    const int number = screens_env().server_message ? screens_env().server_message(message) : 0;
+    const int number = entry_server_message(message);
     if (number == 0 || !ctx) return true;
     // The message comes from the server: at most 396 bytes of it are used, cut at a
     // character boundary.

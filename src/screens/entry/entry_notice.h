@@ -36,6 +36,11 @@ void entry_popup_plain(SprDraw* box, uintptr_t text);
 void entry_popup_server_message(SprDraw* box, uintptr_t);
 void entry_popup_version_up(SprDraw* box, uintptr_t);
 constexpr int ENTRY_SERVER_MESSAGE_MAX = 396;
+// The current player's server message: its number (0: none) and text. The card-information
+// answer our title-server codec reads carries no message, so nothing in the program sets one
+// yet; the card check and the notice text read it here.
+void entry_server_message_set(int number, const char* text);
+int entry_server_message(std::string& text);
 
 // The offending word of a name ("" when accepted). A name may begin with the maker's tag
 // (then accepted_tag_out, when given, receives its normalised form and the rest of the

@@ -13,6 +13,8 @@
 #include "screens/entry/entry_notice.h"
 #include "screens/entry/entry_sub.h"
 #include "screens/screens_env.h"
+#include "sound/sound.h"
+#include "sound/stream.h"
 #include "ui2d/spr_queue.h"
 #include "ui2d/touch.h"
 
@@ -70,9 +72,8 @@ void EntryModePassword::begin(CardEntryWork* w) {
     for (int k = 0; k < 10; ++k) w->status.keypad_digits[k] = kKeypad[k];
     entry_pin_clear_digits(w->status);
     w->status.balloon = 11;
-    const ScreensEnv& e = screens_env();
-    if (e.voice_exclusive) e.voice_exclusive(kVoice);
-    w->status.talk_time = float(e.voice_length ? e.voice_length(kVoice) : 0);
+    snd_play_voice_exclusive(kVoice);
+    w->status.talk_time = float(adx_get_voice_length(kVoice));
 }
 
 bool EntryModePassword::update(CardEntryWork* w) {
@@ -180,8 +181,7 @@ bool EntryModePassword::update(CardEntryWork* w) {
 }
 
 void EntryModePassword::end(CardEntryWork* w) {
-    const ScreensEnv& e = screens_env();
-    if (e.voices_stop) e.voices_stop();
+    adx_stop_voices();
     for (TouchRegion*& r : regions) touch_region_destroy(&r);
     entry_pin_clear_digits(w->status);
     release_popup(w);

@@ -15,6 +15,8 @@
 #include "screens/entry/entry_sub.h"
 #include "screens/entry/server_card.h"
 #include "screens/screens_env.h"
+#include "sound/sound.h"
+#include "sound/stream.h"
 #include "screens/screens_imports.h"
 #include "ui2d/spr_queue.h"
 #include "ui2d/touch.h"
@@ -97,9 +99,8 @@ void release_popup(CardEntryWork* w) {
 }
 
 void voice(CardEntryWork* w, int32_t v) {
-    const ScreensEnv& e = screens_env();
-    if (e.voice_exclusive) e.voice_exclusive(v);
-    w->status.talk_time = float(e.voice_length ? e.voice_length(v) : 0);
+    snd_play_voice_exclusive(v);
+    w->status.talk_time = float(adx_get_voice_length(v));
 }
 
 void open_notice(CardEntryWork* w, uint32_t flags, PopupTextCallback cb, uintptr_t value, float priority) {
@@ -481,8 +482,7 @@ bool EntryModeWeb::update_reissue(CardEntryWork* w) {
 }
 
 void EntryModeWeb::end(CardEntryWork* w) {
-    const ScreensEnv& e = screens_env();
-    if (e.voices_stop) e.voices_stop();
+    adx_stop_voices();
     touch_region_destroy(&yes);
     touch_region_destroy(&no);
     release_popup(w);

@@ -28,6 +28,9 @@
 #include "screens/entry/card_entry.h"
 #include "screens/entry/entry_notice.h"
 #include "screens/screens_env.h"
+#include "base/version.h"
+#include "sound/sound.h"
+#include "sound/stream.h"
 
 using bytes::get_u16le;
 using bytes::get_u32le;
@@ -162,9 +165,8 @@ bool entry_convert_points(EntryPointConversion& out) {
 
 void EntryCardWriteMode::play_prepare(CardEntryWork* w, int balloon, int32_t voice) {
     w->status.balloon = balloon;
-    const ScreensEnv& e = screens_env();
-    if (e.voice_exclusive) e.voice_exclusive(voice);
-    w->status.talk_time = float(e.voice_length ? e.voice_length(voice) : 0);
+    snd_play_voice_exclusive(voice);
+    w->status.talk_time = float(adx_get_voice_length(voice));
     return_card = 1;
 }
 
@@ -558,8 +560,7 @@ bool EntryCardWriteMode::update(CardEntryWork* w) {
 }
 
 void EntryCardWriteMode::end(CardEntryWork* w) {
-    const ScreensEnv& e = screens_env();
-    if (e.voices_stop) e.voices_stop();
+    adx_stop_voices();
     release_popup(w);
     if (seed_window) {
         seed_window_end(seed_window);
@@ -649,9 +650,8 @@ bool entry_versionup_steps(EntryModeVersionUp* m, CardEntryWork* w) {
         }
         if (!ok) log_print(3, "entry: the old card record was not reloaded\n");
         // Equipment supplied since the card's version, and the withdrawn aim-correction chips.
-        const ScreensEnv& e = screens_env();
-        const uint32_t running = e.game_version ? e.game_version() : 0;
-        if (!ok || (!card_record_is_sealed(0) && v < running && e.items_since && e.items_since(v) > 0))
+        const uint32_t running = uint32_t(version_to_int(version_game_text()));
+        if (!ok || (!card_record_is_sealed(0) && v < running && entry_items_since(v) > 0))
             entry_grant_version_items(m->owned_refund, m->granted, v);
         entry_refund_aim_chips(m->chip_flags, m->chip_refund);
         VersionNotices n;

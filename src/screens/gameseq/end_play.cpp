@@ -27,6 +27,7 @@
 #include "screens/entry/entry_notice.h"
 #include "screens/modeselect/mode_select.h"
 #include "screens/screens_env.h"
+#include "hud/wipe.h"
 #include "sound/sound.h"
 #include "ui2d/touch.h"
 
@@ -53,8 +54,7 @@ constexpr const char* kRedOpen = "\x1b" "c#0xffff0000" "\x1b" "?-1" "\x1d";
 constexpr const char* kRedClose = "\x1b" "?0" "\x1d";
 
 bool wipe_active() {
-    const ScreensEnv& e = screens_env();
-    return e.wipe_running && e.wipe_running();
+    return wipe_is_active();
 }
 
 // The continue's purchase is one game-point purchase (cost entry 4) paid from the coin credit.

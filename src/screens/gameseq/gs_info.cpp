@@ -17,6 +17,8 @@
 #include "result/results/material_lottery.h"
 #include "score/score_box.h"
 #include "screens/screens_env.h"
+#include "hud/wipe.h"
+#include "sound/stream.h"
 #include "sound/sound.h"
 #include "ui2d/aet.h"
 #include "ui2d/spr.h"
@@ -53,14 +55,13 @@ TaskInfo* open_tagged(uint32_t tag, int size, int prio, TaskFunc init, TaskFunc 
 }
 void close_self(uint32_t tag) { screen_task_close(tag, true); }
 bool wipe_leave(uint8_t& started, int kind) {
-    const ScreensEnv& e = screens_env();
     if (!started) {
-        if (e.wipe_running && e.wipe_running()) return false;
-        if (e.wipe_start) e.wipe_start(kind);
+        if (wipe_is_active()) return false;
+        wipe_start(kind);
         started = 1;
     }
-    if (e.wipe_running && !e.wipe_running()) return true;
-    return !e.wipe_covered || e.wipe_covered();
+    if (!wipe_is_active()) return true;
+    return wipe_is_covered();
 }
 void region_enable(TouchRegion* r, bool on) {
     if (!r) return;
@@ -136,13 +137,12 @@ void gsoi_init(void* p) {
 
 void gsoi_update(void* p) {
     GsoiWork* w = static_cast<GsoiWork*>(p);
-    const ScreensEnv& e = screens_env();
     w->timed_out = 0;
     if (w->timer > 0 && --w->timer == 0) w->timed_out = 1;
     const bool big = w->count >= 6;
     switch (w->state) {
     case 0: {
-        if (e.wipe_running && e.wipe_running()) break;
+        if (wipe_is_active()) break;
         region_enable(w->ok_region, true);
         aet_obj_setup_segment(GSOI_LAYOUT, 0, &w->slots[5].obj, big ? "win_l" : "win_s", "loop_st", nullptr, kPriority);
         w->slots[5].flags |= AET_SLOT_DRAW;
@@ -169,7 +169,7 @@ void gsoi_update(void* p) {
                                    "loop_st", "loop_end", kPriority);
         aet_obj_setup_comp(GSOI_LAYOUT, 0, &w->slots[6].obj, big ? "talk_l" : "talk_s", kPriority);
         w->slots[6].flags |= AET_SLOT_DRAW;
-        if (e.voice_exclusive) e.voice_exclusive(kVoiceGift);
+        snd_play_voice_exclusive(kVoiceGift);
         w->state = 2;
         break;
     case 2:
@@ -233,8 +233,7 @@ void gsoi_exit(void* p) {
     if (w->ok_region) touch_region_destroy(&w->ok_region);
     aet_free_bank(18);
     spr_free_bank(64);
-    const ScreensEnv& e = screens_env();
-    if (e.voices_stop) e.voices_stop();
+    adx_stop_voices();
     scr_movie_stop();
 }
 

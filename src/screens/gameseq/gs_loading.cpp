@@ -21,6 +21,8 @@
 #include "core/gamemode.h"
 #include "screens/gameseq/voice_caption.h"
 #include "screens/screens_env.h"
+#include "sound/sound.h"
+#include "sound/stream.h"
 #include "ui2d/aet.h"
 #include "ui2d/aet_obj.h"
 #include "ui2d/spr.h"
@@ -261,10 +263,9 @@ int32_t voice_of(const GsldWork* w, int slot) {
 
 float play_voice(int32_t v) {
     if (voice_muted()) return 0.0f;
-    const ScreensEnv& e = screens_env();
-    if (e.voices_stop) e.voices_stop();
-    if (e.voice_exclusive) e.voice_exclusive(v);
-    return e.voice_length ? float(e.voice_length(v)) : 0.0f;
+    adx_stop_voices();
+    snd_play_voice_exclusive(v);
+    return float(adx_get_voice_length(v));
 }
 
 // Digits of a number text from a row of ten sprites; ':' draws the sign sprite.
@@ -657,8 +658,7 @@ void gsld_exit(void* p) {
         aet_free_bank(w->layout_bank);
         spr_free_bank(gsld_sprite_bank(w->layout_bank));
     }
-    const ScreensEnv& e = screens_env();
-    if (e.voices_stop) e.voices_stop();
+    adx_stop_voices();
 }
 
 void gsld_draw(void* p) {

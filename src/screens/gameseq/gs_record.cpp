@@ -19,6 +19,9 @@
 #include "core/gamemode.h"
 #include "hud/popup.h"
 #include "screens/screens_env.h"
+#include "hud/wipe.h"
+#include "sound/sound.h"
+#include "sound/stream.h"
 #include "ui2d/aet.h"
 #include "ui2d/spr.h"
 #include "ui2d/touch.h"
@@ -63,24 +66,21 @@ int frame_steps() {
 }
 
 void voice(int32_t v) {
-    const ScreensEnv& e = screens_env();
-    if (e.voice_exclusive) e.voice_exclusive(v);
+    snd_play_voice_exclusive(v);
 }
 void voices_stop() {
-    const ScreensEnv& e = screens_env();
-    if (e.voices_stop) e.voices_stop();
+    adx_stop_voices();
 }
 
 // The wipe of leaving: started once when none runs, true in the update that covers.
 bool wipe_leave(uint8_t& started) {
-    const ScreensEnv& e = screens_env();
     if (!started) {
-        if (e.wipe_running && e.wipe_running()) return false;
-        if (e.wipe_start) e.wipe_start(1);
+        if (wipe_is_active()) return false;
+        wipe_start(1);
         started = 1;
     }
-    if (e.wipe_running && !e.wipe_running()) return true;  // no wipe task: covered at once
-    return !e.wipe_covered || e.wipe_covered();
+    if (!wipe_is_active()) return true;  // no wipe task: covered at once
+    return wipe_is_covered();
 }
 
 bool notice_open(PopupWindow** slot, uint32_t flags, const char* text) {

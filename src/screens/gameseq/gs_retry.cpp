@@ -20,6 +20,8 @@
 #include "result/results/material_lottery.h"
 #include "screens/gameseq/end_play.h"
 #include "screens/screens_env.h"
+#include "hud/wipe.h"
+#include "sound/stream.h"
 #include "sound/sound.h"
 #include "ui2d/aet.h"
 #include "ui2d/spr.h"
@@ -114,14 +116,13 @@ bool voice_playing() { return false; }
 void close_self(uint32_t tag) { screen_task_close(tag, true); }
 
 bool wipe_leave(uint8_t& started) {
-    const ScreensEnv& e = screens_env();
     if (!started) {
-        if (e.wipe_running && e.wipe_running()) return false;
-        if (e.wipe_start) e.wipe_start(1);
+        if (wipe_is_active()) return false;
+        wipe_start(1);
         started = 1;
     }
-    if (e.wipe_running && !e.wipe_running()) return true;
-    return !e.wipe_covered || e.wipe_covered();
+    if (!wipe_is_active()) return true;
+    return wipe_is_covered();
 }
 
 void loop(AetSlot& s, uint32_t layout, const char* comp, float prio) {
@@ -277,10 +278,9 @@ void gsrt_init(void* p) {
         if (w->slots[i].obj) aet_node_set_callback("title_txt_DM", &w->slots[i].obj, cb_sprite, 0x4001A8);
     if (w->slots[kSlotBalloon].obj) aet_node_set_callback("hukidasi_DM", &w->slots[kSlotBalloon].obj, cb_balloon, 0);
     touch_region_create(&w->op_region, GSRT_FRAME_LAYOUT, "t_op");
-    const ScreensEnv& e = screens_env();
     w->voice = o.voice;
-    w->voice_left = e.voice_length ? float(e.voice_length(o.voice)) : 0.0f;
-    if (e.voice_exclusive) e.voice_exclusive(o.voice);
+    w->voice_left = float(adx_get_voice_length(o.voice));
+    snd_play_voice_exclusive(o.voice);
     const CardSlot* slot = card_services().card_get_slot(0);
     if (slot && (slot->flags & cardflag::SEALED) && (slot->flags & cardflag::PLAY_RECORD))
         log_print(14, "gsrt: the sealed card keeps no play record\n");
@@ -319,8 +319,7 @@ void gsrt_update(void* p) {
         }
         break;
     case 3: {
-        const ScreensEnv& e = screens_env();
-        if ((e.popup_busy && e.popup_busy()) || popup_is_busy() || (e.wipe_running && e.wipe_running())) break;
+        if (popup_is_busy() || wipe_is_active()) break;
         int choice = -1;
         for (int i = 0; i < 3; ++i) {
             if (!pressed(w->buttons[i].region)) continue;
@@ -439,8 +438,7 @@ void gsrt_exit(void* p) {
     spr_free_bank(64);
     aet_free_bank(10);
     spr_free_bank(12);
-    const ScreensEnv& e = screens_env();
-    if (e.voices_stop) e.voices_stop();
+    adx_stop_voices();
     scr_movie_stop();
 }
 
@@ -472,8 +470,7 @@ void gsgo_init(void* p) {
     w->card = (game_flow().flags & cflag::HAS_CARD) != 0;
     scr_se(w->card ? 0x1001D : 0x1001C);
     if (w->card) {
-        const ScreensEnv& e = screens_env();
-        if (e.voice_exclusive) e.voice_exclusive(0x44015770);
+        snd_play_voice_exclusive(0x44015770);
     }
 }
 

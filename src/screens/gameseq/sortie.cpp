@@ -41,6 +41,8 @@
 #include "render/txt.h"
 #include "score/score.h"
 #include "screens/screens_env.h"
+#include "sound/sound.h"
+#include "sound/stream.h"
 #include "stage/scene_stage.h"
 #include "stage/stgobj.h"
 #include "ui2d/aet.h"
@@ -401,13 +403,12 @@ void set_page(SortieWork* w, int page) {
 }
 
 void navigator_voice(SortieWork* w) {
-    const ScreensEnv& e = screens_env();
     const int32_t v = sortie_voice(w->page, team_column(w));
     if (v == 0 || scr_voice_muted()) return;
-    if (e.voices_stop) e.voices_stop();
-    if (e.voice_exclusive) e.voice_exclusive(v);
+    adx_stop_voices();
+    snd_play_voice_exclusive(v);
     w->voice = v;
-    w->talk_time = e.voice_length ? float(e.voice_length(v)) : 0.0f;
+    w->talk_time = float(adx_get_voice_length(v));
 }
 
 // The choice the task leaves: a random own point when nothing was chosen.
@@ -1171,8 +1172,7 @@ void sortie_exit(void* p) {
         if (r) touch_region_destroy(&r);
     if (w->drag_region) touch_region_destroy(&w->drag_region);
     aet_obj_free_array(w->slots, SORTIE_SLOTS);
-    const ScreensEnv& e = screens_env();
-    if (e.voices_stop) e.voices_stop();
+    adx_stop_voices();
     if (g_open == w) g_open = nullptr;
 }
 

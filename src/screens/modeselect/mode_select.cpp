@@ -22,6 +22,7 @@
 #include "screens/modeselect/ms_info.h"
 #include "screens/modeselect/ms_main.h"
 #include "screens/screens_env.h"
+#include "hud/wipe.h"
 #include "sound/movie_task.h"
 #include "ui2d/aet.h"
 #include "ui2d/spr.h"
@@ -112,11 +113,10 @@ void gsms_update(void* p) {
     w->rush_state = w->rush_event ? event_sched_eval_id(w->rush_event) : 0;
 
     if (w->wipe_request) {
-        const ScreensEnv& e = screens_env();
-        if (!(e.wipe_running && e.wipe_running())) {
-            if (e.wipe_start) e.wipe_start(1);
+        if (!wipe_is_active()) {
+            wipe_start(1);
         }
-        if (!e.wipe_covered || e.wipe_covered()) w->wipe_request = 0;
+        if (wipe_is_covered()) w->wipe_request = 0;
     } else {
         screen_switch_step(ScreenOwner::ModeSelect, w->screen, w->current_screen, w->pending_screen, w,
                            mode_select_create, false);

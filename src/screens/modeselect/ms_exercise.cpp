@@ -17,6 +17,8 @@
 #include "screens/modeselect/ms_callbacks.h"
 #include "screens/modeselect/ms_indicators.h"
 #include "screens/screens_env.h"
+#include "sound/sound.h"
+#include "sound/stream.h"
 #include "screens/screens_imports.h"
 #include "ui2d/aet.h"
 #include "ui2d/touch.h"
@@ -188,11 +190,10 @@ void ModeSelectExercise::begin(ModeSelectWork* w) {
     g_regions.owner = this;
     for (int b = 0; b < kButtons; ++b) touch_region_create(&g_regions.button[b], kPanelLayout, kRegions[b]);
     touch_region_create(&g_regions.op, kFrameLayout, "t_op");
-    const ScreensEnv& e = screens_env();
     int voice_frames = 0;
     if (!scr_voice_muted()) {
-        if (e.voice_exclusive) e.voice_exclusive(kOperatorVoice);
-        voice_frames = e.voice_length ? e.voice_length(kOperatorVoice) : 0;
+        snd_play_voice_exclusive(kOperatorVoice);
+        voice_frames = adx_get_voice_length(kOperatorVoice);
     }
     view_begin(w);
     frame.voice_left = float(voice_frames > 0 ? voice_frames : 0);
@@ -314,8 +315,7 @@ void ModeSelectExercise::end(ModeSelectWork*) {
         touch_region_destroy(&g_regions.op);
         g_regions = ExerciseRegions{};
     }
-    const ScreensEnv& e = screens_env();
-    if (e.voices_stop) e.voices_stop();
+    adx_stop_voices();
 }
 
 // ---- presentation ----

@@ -22,6 +22,8 @@
 #include "screens/modeselect/ms_main.h"
 #include "screens/modeselect/mode_select.h"
 #include "screens/screens_env.h"
+#include "sound/sound.h"
+#include "sound/stream.h"
 #include "screens/screens_imports.h"
 #include "stage/scene.h"
 #include "ui2d/aet.h"
@@ -285,9 +287,8 @@ void ModeSelectInfo::begin(ModeSelectWork* w) {
     }
     touch_region_create(&op_region, p.frame, "t_op");
     if (!scr_voice_muted()) {
-        const ScreensEnv& e = screens_env();
-        if (e.voice_exclusive) e.voice_exclusive(p.voice);
-        voice_left = e.voice_length ? float(e.voice_length(p.voice)) : 0.0f;
+        snd_play_voice_exclusive(p.voice);
+        voice_left = float(adx_get_voice_length(p.voice));
     }
 }
 
@@ -398,8 +399,7 @@ bool touched(const ModeSelectInfo* page, int b) {
 }
 void play_voice(int32_t v) {
     if (scr_voice_muted()) return;
-    const ScreensEnv& e = screens_env();
-    if (e.voice_exclusive) e.voice_exclusive(v);
+    snd_play_voice_exclusive(v);
 }
 }  // namespace
 
@@ -618,8 +618,7 @@ void ModeSelectInfo::end(ModeSelectWork*) {
     if (op_region) touch_region_destroy(&op_region);
     if (notice) popup_close(&notice);
     notice = nullptr;
-    const ScreensEnv& e = screens_env();
-    if (e.voices_stop) e.voices_stop();
+    adx_stop_voices();
     aet_free_bank(p.layout_bank);
     spr_free_bank(p.sprite_bank);
 }

@@ -24,6 +24,8 @@
 #include "screens/gameseq/end_play.h"
 #include "screens/gameseq/free_info.h"
 #include "screens/screens_env.h"
+#include "hud/wipe.h"
+#include "sound/stream.h"
 #include "screens/screens_imports.h"
 #include "sound/sound.h"
 #include "ui2d/aet.h"
@@ -685,7 +687,7 @@ bool ModeSelectMain::update(ModeSelectWork* w) {
     for (AetSlot& s : objects)
         if (s.obj && (s.flags & AET_SLOT_DRAW)) aet_obj_update(s.obj);
     // The end of play: this page has its own end button; the credit overlay asks.
-    if (!w->confirmed && !w->wipe_request && !(screens_env().wipe_running && screens_env().wipe_running()) && touched(this, 10) && !inside_info())
+    if (!w->confirmed && !w->wipe_request && !wipe_is_active() && touched(this, 10) && !inside_info())
         gsqt_request_from_select();
     panel_update(w);
     timers_update(w);
@@ -874,9 +876,8 @@ void ModeSelectMain::end(ModeSelectWork* w) {
         for (TouchRegion*& t : r->buttons) touch_region_destroy(&t);
         g_regions = RegionTable{};
     }
-    const ScreensEnv& e = screens_env();
     scr_touch_menu_input(false);
-    if (e.voices_stop) e.voices_stop();
+    adx_stop_voices();
     info_window_release();
     if (w->pending_screen == 2) scr_movie_stop();
 }
