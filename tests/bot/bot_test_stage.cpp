@@ -26,7 +26,6 @@ void close_task(int uid) {
 
 void close_field_objects() {
     close_task(AETHER_TID);
-    aether_set_links({});
     if (g_clock_before) objective_imports().clock_ms = g_clock_before;
     g_clock_before = nullptr;
     g_gates.clear();
@@ -61,12 +60,7 @@ void BotTestStage::install() {
     // The test clock stands at 0: the battle ends `time_left` seconds from now.
     game_flow().battle_end_time = int32_t(time_left * 1000.0f);
     if (gates.empty()) return;
-    AetherLinks l;
-    l.rule_bytes = [](uint8_t out[4]) {
-        const uint8_t b[4] = {0, 0, 0, 10};
-        std::memcpy(out, b, 4);
-    };
-    aether_set_links(l);
+    // No crystals and no waves: the rule's Aether bytes stay 0.
     // The field objects' clock stands at 1000.
     g_clock_before = objective_imports().clock_ms;
     objective_imports().clock_ms = [] { return int32_t(1000); };
