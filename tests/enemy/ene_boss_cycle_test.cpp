@@ -19,14 +19,11 @@ protected:
         b.vital = b.vital_max = 100000.0f;
         b.part_damage_scale = 1.0f;
     }
-    // Part n of a kind held closed with its field object (plant serial kind x 32 + n, as the
-    // part's own set makes it) at its full 100 hit points.
+    // A part held closed with its field object (plant serial n) at full hit points.
     BossPart& add(int kind, int n) {
-        const int key = part_plant(kind * 32 + n, 100.0f);
+        const int key = part_plant(n, 100.0f);
         auto* p = new BossPart();
-        p->kind = kind, p->index = n, p->key = p->id = key, p->node = 1, p->phase = 3;
-        p->hit_points = 100, p->team = 1;
-        p->refresh_timer = 3.0f * 60.0f;
+        p->kind = kind, p->key = p->id = key, p->node = 1, p->phase = 3;
         p->flags = BOSS_PF_HELD_CLOSED;
         p->boss_damage = 100;
         if (kind == 5) p->state_bits |= BOSS_PS_SUBCORE;
@@ -87,20 +84,6 @@ TEST_F(BossCycle, DamageDestroyRepairOpen) {
     ASSERT_GT(run_until(p, 0, 600), 0);
     EXPECT_EQ(repairs(p), 1);
     EXPECT_EQ(p.destructions, 1);
-}
-
-// Every three seconds the master sets a living part's field object again: its hit points are
-// full once more.
-TEST_F(BossCycle, TheMasterRefillsALivingPartEveryThreeSeconds) {
-    BossPart& p = add(1, 3);
-    ASSERT_GE(p.key, 0);
-    set_plant_hp(p.key, 40.0f);
-    run_until(p, -1, 150);  // 2.4 s
-    ASSERT_NE(plant_find(p.key), nullptr);
-    EXPECT_FLOAT_EQ(plant_find(p.key)->vital, 40.0f);
-    run_until(p, -1, 60);  // past 3 s
-    EXPECT_FLOAT_EQ(plant_find(p.key)->vital, 100.0f);
-    EXPECT_FLOAT_EQ(plant_find(p.key)->vital_max, 100.0f);
 }
 
 TEST_F(BossCycle, FullPartPassesRepairAtOnceDamagedOneWaits) {

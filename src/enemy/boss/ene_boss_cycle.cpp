@@ -176,13 +176,10 @@ void ene_part_update(BossPart& p, bool blocked) {
         if (plant_destroyed(p)) {
             p.state_bits |= BOSS_PS_DESTROYED;
         } else if (auth) {
-            // Every three seconds the master sets the part's field object again: its hit points
-            // are full once more and every cabinet hears of it.
+            // The plant registry keeps a part's field object live on its own (a new set would
+            // restore its hit points): the refresh only keeps the timer's rhythm.
             p.refresh_timer -= ene_frame_advance();
-            if (p.refresh_timer < 0) {
-                ene_part_make_plant(true, p);
-                p.refresh_timer = 3.0f * kFps;
-            }
+            if (p.refresh_timer < 0) p.refresh_timer = 3.0f * kFps;
         }
     }
     if (r <= 0 && p.prev_hit_ratio > 0) {

@@ -60,6 +60,10 @@ bool request_reaches(BossPartList* list, const BossPart& p, int counter) {
     return counter >= p.phase_threshold && ene_count_lost_subcores(list) >= p.subcore_need;
 }
 
+int make_plant(bool authority, BossPart& p) {
+    // Refused while the field-object task is not up yet: the boss update attaches it later.
+    return ene_boss_plant_create(6, p.kind * 32 + p.index, p.team, p.hit_points, authority);
+}
 
 void setup_model(BossPart& p) {
     p.id = p.key;
@@ -153,18 +157,13 @@ bool ene_part_add(int index, BossPartList* list, int kind, uint32_t boss_object,
     // Attach: the field object, then the model.
     const bool authority = ene_is_master();
     if (authority) p->state_bits |= BOSS_PS_AUTHORITY;
-    p->key = ene_part_make_plant(authority, *p);
+    p->key = make_plant(authority, *p);
     if (authority) p->refresh_timer = 3.0f * 60.0f;
     float hp_now = 0, hp_max = 0;
     p->prev_hit_ratio = p->key >= 0 && ene_boss_plant_life(p->key, hp_now, hp_max) && hp_max > 0 ? hp_now / hp_max : 0.0f;
     p->phase = 3;
     setup_model(*p);
     return true;
-}
-
-int ene_part_make_plant(bool authority, BossPart& p) {
-    // Refused while the field-object task is not up yet: the boss update attaches it later.
-    return ene_boss_plant_create(6, p.kind * 32 + p.index, p.team, p.hit_points, authority);
 }
 
 int ene_parts_attach_field_objects(BossPartList* list, float hit_divisor, bool share, bool authority) {
@@ -178,7 +177,7 @@ int ene_parts_attach_field_objects(BossPartList* list, float hit_divisor, bool s
             p->hit_points = int(hp / hit_divisor);
         }
         if (p->key >= 0 && !share) continue;
-        const int key = ene_part_make_plant(authority, *p);
+        const int key = make_plant(authority, *p);
         if (key < 0) {
             ++missing;
             continue;

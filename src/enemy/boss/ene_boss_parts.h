@@ -82,9 +82,6 @@ bool ene_part_add(int index, BossPartList* list, int kind, uint32_t boss_object,
 // `share` every part's hit points again with another divisor and its field object set to
 // them. Answers the parts still without a field object.
 int ene_parts_attach_field_objects(BossPartList* list, float hit_divisor, bool share, bool authority);
-// Sets the part's field object (created, or refreshed with its full hit points); its key, -1
-// when the field-object task is not up.
-int ene_part_make_plant(bool authority, BossPart& p);
 
 BossPart* ene_find_boss(BossPartList* list, int key);
 void ene_get_boss(int key, BossPart** out);
