@@ -81,7 +81,11 @@ AetherManager* aether_manager_create() {
     if (!m) return nullptr;
     GameRuleRecord r{};
     get_game_rule(&r);
+    // A rule whose four Aether bytes are all 0 was made for another battle kind (the demo's
+    // one template serves every kind): it gets 3 crystals, 2 waves at level 2, coin level 10.
+    static const uint8_t kUnset[4] = {3, 2, 2, 10};
     const uint8_t* bytes = r.detail + RULE_DETAIL_AETHER;
+    if (!(bytes[0] | bytes[1] | bytes[2] | bytes[3])) bytes = kUnset;
     m->crystal_max = std::min<int>(bytes[0], 10);
     m->wave_count_param = std::min<int>(bytes[1], 3);
     m->wave_level = std::min<int>(bytes[2], 5);

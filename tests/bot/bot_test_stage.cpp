@@ -4,6 +4,7 @@
 
 #include "base/task.h"
 #include "core/battlesetup.h"
+#include "core/gamerule.h"
 #include "core/gameflow.h"
 #include "objective/aether.h"
 #include "objective/ctpt_data.h"
@@ -60,15 +61,18 @@ void BotTestStage::install() {
     // The test clock stands at 0: the battle ends `time_left` seconds from now.
     game_flow().battle_end_time = int32_t(time_left * 1000.0f);
     if (gates.empty()) return;
-    // No crystals and no waves: the rule's Aether bytes stay 0.
     // The field objects' clock stands at 1000.
     g_clock_before = objective_imports().clock_ms;
     objective_imports().clock_ms = [] { return int32_t(1000); };
     // The field objects come with the field-object battles only.
     const int kind = battle_setup().rule.battle_kind;
+    uint8_t* aether = battle_setup().rule.detail + RULE_DETAIL_AETHER;
+    const uint8_t bytes[4] = {aether[0], aether[1], aether[2], aether[3]};
     battle_setup().rule.battle_kind = 6;
+    aether[0] = aether[1] = aether[2] = 0, aether[3] = 10;  // no crystals, no waves
     aether_task_open();
     battle_setup().rule.battle_kind = kind;
+    std::memcpy(aether, bytes, 4);
 }
 
 StgObjWork& BotTestStage::stage_objects() {

@@ -79,6 +79,7 @@ protected:
         ctpt_data_install(data);
         battle_setup().rule = GameRuleRecord{};
         battle_setup().rule.battle_kind = 6;
+        battle_setup().rule.detail[RULE_DETAIL_AETHER + 3] = 10;  // no crystals, no waves
         aether_task_open();
         return aether_manager();
     }

@@ -206,6 +206,16 @@ TEST_F(Aether, WaveBuildingRefusalsAndTheCoinMix) {
     EXPECT_EQ(m->wave_level, 2);
     EXPECT_EQ(m->crystal_max, 10);
     aether_manager_free(m);
+    // A rule without Aether bytes (all four 0, a template of another kind): 3 crystals, 2
+    // waves at level 2, coin level 10.
+    battle_setup().rule.flags = 0;
+    std::memset(rule_aether(), 0, 4);
+    m = aether_manager_create();
+    EXPECT_EQ(m->crystal_max, 3);
+    EXPECT_EQ(m->wave_count_param, 2);
+    EXPECT_EQ(m->wave_level, 2);
+    EXPECT_EQ(m->coin_level, 10);
+    aether_manager_free(m);
 }
 
 TEST_F(Aether, ALateJoinerSkipsPastWavesWithoutCoinsOrNotices) {
