@@ -136,7 +136,7 @@ set(QVD_UG_qvd_netservice_5 src/netservice/ah/ahhttp.cpp src/netservice/cardconv
 set(QVD_UG_qvd_netservice 0 1 2 3 4 5)
 set(QVD_UG_qvd_objective_0 src/objective/aether_coin.cpp src/objective/aether_manager.cpp src/objective/aether_objects.cpp src/objective/aether_waves.cpp src/objective/capture_gauge.cpp src/objective/capture_gauge_art.cpp src/objective/ctpt_art.cpp)
 set(QVD_UG_qvd_objective_1 src/objective/ctpt_core.cpp src/objective/ctpt_data.cpp src/objective/ctpt_model.cpp src/objective/ctpt_query.cpp src/objective/ctpt_task.cpp)
-set(QVD_UG_qvd_objective_2 src/objective/objective_hand.cpp src/objective/objective_imports.cpp src/objective/objective_install.cpp src/objective/objective_links.cpp src/objective/objective_services.cpp src/objective/plant_forms.cpp src/objective/plant_task.cpp)
+set(QVD_UG_qvd_objective_2 src/objective/objective_hand.cpp src/objective/objective_imports.cpp src/objective/objective_install.cpp src/objective/objective_common.cpp src/objective/objective_services.cpp src/objective/plant_forms.cpp src/objective/plant_task.cpp)
 set(QVD_UG_qvd_objective_3 src/objective/vehicle_damage.cpp src/objective/vehicle_motion.cpp)
 set(QVD_UG_qvd_objective_4 src/objective/credit.cpp src/objective/ctpt_pods.cpp src/objective/facility.cpp src/objective/vehicle_query.cpp)
 set(QVD_UG_qvd_objective_5 src/objective/stage_info.cpp src/objective/vehicle_seats.cpp)

@@ -185,6 +185,9 @@ bool arms_unit_set_muzzle(int index, const MuzzleRef& muzzle, ArmsUnit* const* h
 bool arms_unit_pull_trigger(ArmsUnit& unit, bool press);
 bool arms_unit_fire_at(ArmsUnit& unit, bool press, const Vec3& direction, const TargetSet& targets);
 bool arms_unit_fire_at_point(ArmsUnit& unit, const Vec3& point, const TargetSet& targets);
+// Launches the current shot toward a point at once, beside the trigger's one request a
+// frame (a salvo's shells due in one frame all leave); false without a slot or a muzzle.
+bool arms_unit_launch_at(ArmsUnit& unit, const Vec3& point);
 bool arms_unit_fire(ArmsUnit& unit, bool press, const TargetSet& targets);
 bool arms_unit_release(ArmsUnit& unit);
 bool arms_unit_request_reload(ArmsUnit* const* holder, bool by_pilot);

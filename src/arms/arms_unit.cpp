@@ -290,6 +290,18 @@ bool arms_unit_fire_at_point(ArmsUnit& u, const Vec3& point, const TargetSet& ta
     return arms_unit_trigger_ready(u);
 }
 
+bool arms_unit_launch_at(ArmsUnit& u, const Vec3& point) {
+    if (!u.current) return false;
+    Mat4 m;
+    if (!muzzle_matrix(u.current->muzzle, m)) return false;
+    Vec3 d = vec3_sub(point, {m.m[3], m.m[7], m.m[11]});
+    vec3_normalize(d);
+    u.aim_dir = d;
+    u.flags |= aflag::AIM_VALID;
+    arms_fire_shot(u);
+    return true;
+}
+
 bool arms_unit_fire(ArmsUnit& u, bool press, const TargetSet& targets) {
     u.flags |= aflag::HELD;
     if (!arms_unit_can_fire(u) || !u.current) return false;

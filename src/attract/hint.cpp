@@ -374,6 +374,13 @@ HintWork* hint_work() {
     return t ? static_cast<HintWork*>(t->work) : nullptr;
 }
 
+bool hint_request_eruption_view() {
+    HintWork* w = hint_work();
+    if (!w || w->eruption_view_guard) return false;
+    w->eruption_view_request = 1;
+    return true;
+}
+
 namespace {
 // The weapon hints and the arms kind each one waits for.
 const int kWeaponHint[][2] = {{16, 88}, {17, 66}, {18, 72}, {19, 89}, {20, 101}, {21, 93},

@@ -32,6 +32,9 @@ struct HintWork {
     uint8_t window_region = 0, prompt_region = 0;  // the two touch regions enabled
     TouchRegion* touch[2] = {};  // 0 the window rectangle, 1 the prompt's "t_hinfo"
     int32_t opened = 0;  // windows opened (read by the tests)
+    // The field objects' eruption view: the request word and the guard that holds it off.
+    int32_t eruption_view_request = 0;
+    uint8_t eruption_view_guard = 0;
 };
 
 // Where the marker of the shown hint sits this frame: false when it may not draw. The
@@ -51,3 +54,6 @@ bool hint_request(int32_t trigger, int hint);
 // This cabinet's pilot used a weapon of an arms kind: asks for that weapon's hint, if any.
 bool hint_weapon_used(int32_t arms_kind);
 bool hint_allowed();
+// While an eruption runs: sets the eruption-view request when the task is alive and its
+// guard is clear; false otherwise.
+bool hint_request_eruption_view();

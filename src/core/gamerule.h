@@ -117,6 +117,9 @@ constexpr int RULE_DETAIL_KIND_VALUE = 0xa0;
 constexpr int RULE_DETAIL_BOT_LEVEL = 0xa7;
 constexpr int RULE_DETAIL_COOP_EXTRA = 0xc6;
 constexpr int RULE_DETAIL_EVENT_BONUS = 0xcb;
+// The Aether battles' crystal count, wave count, wave level and coin level (record bytes
+// 262..265).
+constexpr int RULE_DETAIL_AETHER = 166;
 // The happenings (template 148..190): five slots of eight bytes (kind, weight, shortest and
 // longest length, earliest and latest start in 10 s, parameter, reserved), then the fewest
 // and the most of them and the chance in percent (signed).

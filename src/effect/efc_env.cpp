@@ -6,60 +6,39 @@
 #include "effect/effect_imports.h"
 #include "enemy/ene_data.h"
 #include "render/camera/camera.h"
-#include "sound/sound.h"
 #include "stage/scnev.h"
 
 namespace {
-EfcEnv g_env;
 EfcNearestMarker g_marker;
 constexpr float kFrameRate = 60.0f;
+float g_frame_rate = kFrameRate;
 }  // namespace
 
-void efc_set_env(const EfcEnv& env) { g_env = env; }
-const EfcEnv& efc_env() { return g_env; }
-
 int efc_battle_kind() {
-    if (g_env.battle_kind) return g_env.battle_kind();
     const GameRuleRecord* r = game_flow().rule;
     return r ? r->battle_kind : 0;
 }
-bool efc_variant_rule() { return g_env.variant_rule ? g_env.variant_rule() : ene_is_variant_rule(); }
-bool efc_cutscene_playing() { return g_env.cutscene_playing ? g_env.cutscene_playing() : effect_imports().cutscene_playing(); }
-bool efc_field_sounds_audible() { return g_env.field_sounds_audible ? g_env.field_sounds_audible() : scnev_sound_gate(); }
+bool efc_variant_rule() { return ene_is_variant_rule(); }
+bool efc_cutscene_playing() { return effect_imports().cutscene_playing(); }
+bool efc_field_sounds_audible() { return scnev_sound_gate(); }
 
 Vec3 efc_camera_eye() {
     Vec3 e{0, 0, 0};
-    if (g_env.camera_eye) {
-        g_env.camera_eye(&e);
-        return e;
-    }
     if (const Camera* c = effect_scene_camera()) e = Vec3{c->eye[0], c->eye[1], c->eye[2]};
     return e;
 }
 
-namespace {
-constexpr float kRange = 80.0f;
-}
-
 void efc_sound_play_at(int32_t cue, const Vec3& pos, float level) {
-    if (cue < 0) return;
-    if (g_env.sound.play_at) return g_env.sound.play_at(cue, pos, level);
-    snd_se_play_at(cue, &pos, kRange, level, 0.0f, false);
+    if (cue >= 0) effect_imports().sound_play_at(cue, pos, level);
 }
 SoundRequest* efc_sound_hold_at(int32_t cue, const Vec3& pos, float level) {
-    if (cue < 0) return nullptr;
-    if (g_env.sound.hold_at) return g_env.sound.hold_at(cue, pos, level);
-    return snd_se_play_at_held(cue, &pos, kRange, level, 0.0f);
+    return cue < 0 ? nullptr : effect_imports().sound_hold_at(cue, pos, level);
 }
 void efc_sound_move(SoundRequest* h, const Vec3& pos, float level) {
-    if (!h) return;
-    if (g_env.sound.move) return g_env.sound.move(h, pos, level);
-    snd_handle_set_position(&pos, kRange, h, level, 0.0f);
+    if (h) effect_imports().sound_move(h, pos, level);
 }
 void efc_sound_release(SoundRequest** h) {
-    if (!h || !*h) return;
-    if (g_env.sound.release) return g_env.sound.release(h);
-    snd_handle_release(h);
+    if (h && *h) effect_imports().sound_release(h);
 }
 
 const EfcNearestMarker& efc_nearest_marker() { return g_marker; }
@@ -71,7 +50,5 @@ void efc_nearest_marker_offer(float distance, float radius) {
     g_marker.radius = radius;
 }
 
-float efc_frames(float seconds) {
-    const float rate = g_env.frame_rate ? g_env.frame_rate() : kFrameRate;
-    return float(int(rate * seconds));
-}
+float efc_frames(float seconds) { return float(int(g_frame_rate * seconds)); }
+void efc_set_frame_rate(float fps) { g_frame_rate = fps > 0.0f ? fps : kFrameRate; }

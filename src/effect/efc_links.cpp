@@ -137,10 +137,9 @@ bool efc_link_chain_finished(uint32_t chain) { return efc_chain_retracted(chain)
 void efc_link_chain_active(uint32_t chain, bool on) { efc_chain_write(chain, on); }
 void efc_link_chain_kill(uint32_t chain) { effect_kill_ref(&chain); }
 
-int efc_link_weapon_node_records(const RobModel* m, int hand, int slot, bool muzzles, EmitterSpawnPoint* out,
-                                 int max) {
-    if (!m || hand < 0 || hand > 1) return 0;
-    const RobPartAction* a = rob_act_get(rob_model_find_weapon_action(const_cast<RobModel*>(m)));
+int efc_weapon_node_records(uint32_t action, int hand, int slot, bool muzzles, EmitterSpawnPoint* out, int max) {
+    if (hand < 0 || hand > 1) return 0;
+    const RobPartAction* a = rob_act_get(action);
     return a ? efc_node_records_of(a->instances[hand], slot, muzzles, out, max) : 0;
 }
 

@@ -25,14 +25,12 @@ bool efc_link_chain_finished(uint32_t chain);
 void efc_link_chain_active(uint32_t chain, bool on);
 void efc_link_chain_kill(uint32_t chain);
 
-// The robot controller's weapon node records from the model's weapon part action: for hand
+// The robot controller's weapon node records from the held weapon's part action: for hand
 // h (member h of its first pair) glow slot s lists the effect nodes of attach codes 60 + 2s
 // and 61 + 2s that the member's model has; the muzzles are the leading codes of 17, 18, 20,
 // 21, 23 it has. Each record is the node's world position and forward (z) axis.
-struct RobModel;
 struct EmitterSpawnPoint;
-int efc_link_weapon_node_records(const RobModel* m, int hand, int slot, bool muzzles, EmitterSpawnPoint* out,
-                                 int max);
+int efc_weapon_node_records(uint32_t action, int hand, int slot, bool muzzles, EmitterSpawnPoint* out, int max);
 // The same records of one scene object (a part action's member); 0 for a stale handle.
 int efc_node_records_of(uint32_t object, int slot, bool muzzles, EmitterSpawnPoint* out, int max);
 

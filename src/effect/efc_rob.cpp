@@ -10,6 +10,7 @@
 #include "effect/effect_camera.h"
 #include "render/camera/camera.h"
 #include "effect/efc_env.h"
+#include "effect/efc_links.h"
 #include "effect/efc_oso.h"
 #include "effect/efc_tables.h"
 #include "effect/emitter.h"
@@ -21,8 +22,6 @@
 #include "stage/light_efc.h"
 
 namespace {
-
-EfcRobLinks g_rob_links;
 
 constexpr uint32_t bit(int n) { return 1u << n; }
 
@@ -100,6 +99,26 @@ void efc_rob_set_second_arms(uint32_t ref, int arms, uint32_t action) {
     if (auto* r = dynamic_cast<EfcRob*>(effect_from_id(ref))) {
         r->second_arms = arms;
         r->second_action = action;
+    }
+}
+
+void efc_rob_set_levels(uint32_t ref, const int32_t levels[3]) {
+    if (!effect_manager || !levels) return;
+    if (auto* r = dynamic_cast<EfcRob*>(effect_from_id(ref)))
+        for (int i = 0; i < 3; ++i) r->levels[i] = levels[i];
+}
+
+void efc_rob_set_part_flags(uint32_t ref, uint32_t flags) {
+    if (!effect_manager) return;
+    if (auto* r = dynamic_cast<EfcRob*>(effect_from_id(ref))) r->part_flags = flags;
+}
+
+void efc_rob_set_item_hold(uint32_t ref, const Vec3* pos, float scale) {
+    if (!effect_manager) return;
+    if (auto* r = dynamic_cast<EfcRob*>(effect_from_id(ref))) {
+        r->hold_known = pos != nullptr;
+        if (pos) r->hold_pos = *pos;
+        r->hold_scale = scale;
     }
 }
 
@@ -384,7 +403,7 @@ void EfcRob::foot_oneshots() {
 void EfcRob::boosters(bool stepping) {
     RobModel* m = model();
     EfcPartEffects prof;
-    efc_part_effect_offsets(&prof, m, m && g_rob_links.part_flags ? g_rob_links.part_flags(m) : 0);
+    efc_part_effect_offsets(&prof, m, m ? part_flags : 0);
     profile_row = prof.row;
     profile_offset = prof.offset;
     const uint32_t a = req_a, b = req_b;
@@ -737,7 +756,7 @@ void EfcRob::triggers_and_pose() {
 // first pair; its node codes are attach codes of that member's model.
 void EfcRob::weapon_nodes() {
     RobModel* m = model();
-    const uint32_t act = m ? rob_model_find_weapon_action(m) : 0;
+    const uint32_t act = m ? weapon_action() : 0;
     const RobPartAction* a = rob_act_get(act);
     int hands = 0;
     while (a && hands < 2 && oso_get_instance(a->instances[hands])) ++hands;
@@ -812,16 +831,23 @@ void EfcRob::weapon_nodes() {
 }
 
 
-void efc_rob_set_links(const EfcRobLinks& links) { g_rob_links = links; }
+// The part action of the weapon the robot holds: the model of its player's current arms
+// slot (none for a robot without an arms unit).
+uint32_t EfcRob::weapon_action() const {
+    if (args.player < 0) return 0;
+    const ArmsUnit* u = player_current_arms_unit(args.player);
+    return u && u->current ? u->current->model : 0;
+}
 
 // The weapon glow over the held weapon and the idle emitters at its muzzles while the
 // weapon is out (A10). Their counts come from the weapon's node records.
 void EfcRob::weapon_idle() {
     RobModel* m = model();
     const bool out = (req_a & bit(10)) && m;
+    const uint32_t act = out ? weapon_action() : 0;
     auto records = [&](int h, int slot, bool muzzles, EmitterSpawnPoint* to, int max) {
-        if (!out || !g_rob_links.weapon_node_records) return 0;
-        const int n = g_rob_links.weapon_node_records(m, h, slot, muzzles, to, max);
+        if (!act) return 0;
+        const int n = efc_weapon_node_records(act, h, slot, muzzles, to, max);
         return n < 0 ? 0 : n > max ? max : n;
     };
     // Glow: one emitter a slot at the ground point, fed up to 8 of the slot's records.
@@ -848,7 +874,6 @@ void EfcRob::weapon_idle() {
         }
     // Muzzle idle: an emitter on each muzzle node the weapon reports records for.
     static const int kMuzzles[5] = {17, 18, 20, 21, 23};
-    const uint32_t act = m ? rob_model_find_weapon_action(m) : 0;
     const RobPartAction* a = rob_act_get(act);
     const int muzzle_id = out ? efc_arms_bullet_emitter(held_arms, held_column) : 0;
     const float z[3] = {0, 0, 1};
@@ -891,9 +916,8 @@ void EfcRob::weapon_idle() {
 // without a record or without a provider.
 int EfcRob::level_value(int n) const {
     const int id = args.player;
-    if ((id < 0 && id != -2 && id != -3) || !g_rob_links.player_level) return -1;
-    int32_t v = -1;
-    return g_rob_links.player_level(id, n, &v) ? int(v) : -1;
+    if ((id < 0 && id != -2 && id != -3) || n < 1 || n > 3) return -1;
+    return levels[n - 1] < 0 ? -1 : int(levels[n - 1]);
 }
 
 // The level burst at the body (part 2) when a boost (A19) or a step (A20) starts at a
@@ -956,13 +980,12 @@ void EfcRob::held_item() {
     item_growing = (state & ER_ITEM) != 0;
     item_timer = item_growing ? std::min(30.0f, item_timer + fts) : std::max(0.0f, item_timer - fts);
     RobModel* m = model();
-    Vec3 pos;
-    if (item_timer < 1e-5f || !m || !g_rob_links.item_hold_position ||
-        !g_rob_links.item_hold_position(item, m, &pos)) {
+    const Vec3 pos = hold_pos;
+    if (item_timer < 1e-5f || !m || !hold_known) {
         oso_destroy(&item_object);
         return;
     }
-    const float f = g_rob_links.item_hold_scale ? g_rob_links.item_hold_scale(item) : 1.0f;
+    const float f = hold_scale;
     Vec3 angles{0, 0, 0};
     Mat4 part;
     if (efc_robot_part_matrix(2, m, &part)) mtx_get_euler_zyx(&part, &angles);

@@ -30,6 +30,13 @@ void efc_rob_set_second_arms(uint32_t ref, int arms, uint32_t action);
 // The held arms an owner without an arms unit (a cut-scene robot) hands over: the previous
 // one is kept beside it and the colour column starts again at 0.
 void efc_rob_set_held_arms(uint32_t ref, int arms);
+// What the owner knows of its robot and writes when it changes (kept until written again;
+// nothing written: no level words, part flags 0, no hold position). Level words 1..3 of the
+// player's status block (-1 none); the flag word of the robot's current part data (the
+// booster profile's offsets); where a held item is drawn and its hold scale (null: none).
+void efc_rob_set_levels(uint32_t ref, const int32_t levels[3]);
+void efc_rob_set_part_flags(uint32_t ref, uint32_t flags);
+void efc_rob_set_item_hold(uint32_t ref, const Vec3* pos, float scale);
 
 // The robot surface-effect row of a body kind and surface class (20 words; the all-zero
 // row for kinds without a table).
@@ -122,6 +129,11 @@ public:
     uint32_t node_light[2] = {0, 0};
     uint32_t node22[2] = {0, 0};
     EfcGlintState glint;
+    int32_t levels[3] = {-1, -1, -1};
+    uint32_t part_flags = 0;
+    bool hold_known = false;
+    Vec3 hold_pos{0, 0, 0};
+    float hold_scale = 1.0f;
     int32_t item = 0;
     float item_timer = 0.0f;
     uint32_t item_object = 0;  // OsoHandle
@@ -157,21 +169,7 @@ private:
     int level_value(int n) const;
     void nozzle_triples();
     bool own_player() const;
+    uint32_t weapon_action() const;
 };
 
-// What the robot controller asks of neighbours that offer nothing yet; null entries answer
-// "none" (part flags 0). Node records of the robot's weapon part action: hand 0..1, glow slot 0..1 or
-// its muzzles (in muzzle order, at most `max`); the count written. Where a held item is
-// drawn for a robot, and its hold scale (null: 1.0). Level word n (1..3) of a player's
-// status block; false when the player has none.
-struct EfcRobLinks {
-    int (*weapon_node_records)(const RobModel* m, int hand, int slot, bool muzzles, EmitterSpawnPoint* out,
-                               int max) = nullptr;
-    bool (*item_hold_position)(int item, const RobModel* m, Vec3* out) = nullptr;
-    float (*item_hold_scale)(int item) = nullptr;
-    bool (*player_level)(int player, int n, int32_t* out) = nullptr;
-    // The flag word of the robot's current part data (the booster profile's offsets; null 0).
-    uint32_t (*part_flags)(const RobModel* m) = nullptr;
-};
-void efc_rob_set_links(const EfcRobLinks& links);
 constexpr uint32_t EFC_HELD_ITEM_OBJECT = 0x428700;

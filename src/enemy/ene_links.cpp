@@ -9,6 +9,7 @@
 #include "enemy/enemy_imports.h"
 #include "field/marker.h"
 #include "hud/battle_hud.h"
+#include "hud/hud_request.h"
 #include "objective/ctpt.h"
 #include "objective/ctpt_query.h"
 #include "player/player.h"
@@ -66,8 +67,9 @@ int ene_cp_spawn_weight(int cp) {
 int ene_players_core_point() { return ctpt_get_core(1 - ene_get_enemy_team(-1)); }
 int ene_boss_core_point() { return ctpt_get_core(ene_get_enemy_team(-1)); }
 
-// The HUD has no enemy panel, no announcement record and no alert words yet: nothing is shown.
-void ene_panel_message(int, int) {}
+// The enemy panel is the HUD's co-operative dispatcher (nothing outside co-op battles).
+void ene_panel_message(int message, int value) { hud_coop_event(message, value); }
+// The HUD has no announcement record and no alert words yet: nothing is shown.
 void ene_announce(int) {}
 void ene_marker_notice(int) {}
 void ene_hud_alert(uint32_t) {}

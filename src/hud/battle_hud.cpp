@@ -377,6 +377,7 @@ void battle_hud_update(void* p) {
     else w->flags &= ~HUD_SORTIE_SHOWN;
     w->frame_count += 1;
     w->flags &= ~(HUD_ONE_FRAME | HUD_SORTIE_WAIT);
+    hud_request_work().notice_bits = 0;
 }
 
 void battle_hud_draw(void* p) {

@@ -3,23 +3,40 @@
 
 #include <cstring>
 
+#include "arms/armstable.h"
+#include "hud/hud_imports.h"
+#include "model/robparts.h"
+
 namespace {
 ChipRow g_rows[CHIP_COUNT] = {};
 float g_debug[CHIP_COUNT] = {};
-ChipLinks g_links;
+
+// An item's kind word and second word; false for an id outside the table or no item.
+bool item_words(int item, uint32_t* kind, uint32_t* word2) {
+    if (item <= 0 || item == 0xFFFF || item >= CSTM_ITEM_COUNT) return false;
+    return hud_imports().item_words(uint32_t(item), kind, word2);
+}
 
 // The chip index of an item id, -1 when the id is not a chip.
 int chip_of(int item) {
-    if (item <= 0 || item == 0xFFFF || item >= CSTM_ITEM_COUNT) return -1;
-    if (!g_links.item_kind || !(g_links.item_kind(item) & 0x200)) return -1;
-    const int c = g_links.item_word2 ? int(g_links.item_word2(item)) : -1;
-    return c >= 0 && c < CHIP_COUNT ? c : -1;
+    uint32_t kind = 0, word2 = 0;
+    if (!item_words(item, &kind, &word2) || !(kind & 0x200)) return -1;
+    return word2 < uint32_t(CHIP_COUNT) ? int(word2) : -1;
 }
 
+// A robot part's chip capacity: the capacity field of the parts-parameter record its second
+// word names.
 int part_capacity(int item) {
-    if (item <= 0 || item == 0xFFFF || item >= CSTM_ITEM_COUNT || !g_links.item_kind || !g_links.part_capacity) return 0;
-    if (!(g_links.item_kind(item) & 1)) return 0;
-    return g_links.part_capacity(g_links.item_word2 ? g_links.item_word2(item) : 0);
+    uint32_t kind = 0, word2 = 0;
+    if (!item_words(item, &kind, &word2) || !(kind & 1)) return 0;
+    const RobPartRow* row = rob_parts_get(word2);
+    return row ? int(row->chip_capacity) : 0;
+}
+
+// The arms record's four 16-bit counters the modes are weighed by (its attribute words).
+void mode_counters(int arms, uint16_t out[4]) {
+    const ArmsRecord& r = get_arms_record(arms, false);
+    for (int i = 0; i < 4; ++i) out[i] = r.attr_weight[i];
 }
 
 int pick_mode(const uint16_t* loadout, int arms, int* level, int first_type) {
@@ -33,7 +50,7 @@ int pick_mode(const uint16_t* loadout, int arms, int* level, int first_type) {
     }
     if (arms > 1010) return -1;
     uint16_t counters[4] = {};
-    if (!g_links.arms_mode_counters || !g_links.arms_mode_counters(arms, counters)) return -1;
+    mode_counters(arms, counters);
     const float sum = float(counters[0]) + float(counters[1]) + float(counters[2]) + float(counters[3]);
     int best = -1, best_level = 0;
     float best_share = 0;
@@ -50,9 +67,6 @@ int pick_mode(const uint16_t* loadout, int arms, int* level, int first_type) {
     return best;
 }
 }  // namespace
-
-void chip_set_links(const ChipLinks& links) { g_links = links; }
-void chip_links_reset() { g_links = ChipLinks{}; }
 
 void chip_table_set(const ChipRow* rows, int count) {
     std::memset(g_rows, 0, sizeof g_rows);

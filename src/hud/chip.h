@@ -1,11 +1,11 @@
 // Chip loadouts: the sixteen chip slots a player fills on the customise screens. The chip
 // capacity of four robot parts, cost and count of a loadout, adding, removing and trimming
-// chips to the capacity, look-ups, and which weapon mode the weapon chips boost. The
-// customise data (item table, parts parameters, chip table) comes through ChipLinks and
-// chip_table_set; without them nothing is a chip and every capacity is 0.
+// chips to the capacity, look-ups, and which weapon mode the weapon chips boost. The items
+// are the customise item table's (the HUD's imports), the capacities the robot parts data's,
+// the mode counters the arms table's, the chip rows what chip_table_set was given; without
+// an item table nothing is a chip and every capacity is 0.
 #pragma once
 #include <cstdint>
-#include <functional>
 
 constexpr int CHIP_COUNT = 319;
 constexpr int CHIP_SLOTS = 16;
@@ -21,20 +21,12 @@ struct ChipRow {
     float f[8];
 };
 
-struct ChipLinks {
-    std::function<uint32_t(int item)> item_kind;        // kind word: 0x200 chip, 0x1 robot part
-    std::function<uint32_t(int item)> item_word2;       // chip index, or the part's parameter reference
-    std::function<int(uint32_t ref)> part_capacity;     // chip capacity of a parts-parameter record
-    std::function<bool(int arms, uint16_t out[4])> arms_mode_counters;
-};
-void chip_set_links(const ChipLinks& links);
-void chip_links_reset();
 // The customise data loader fills the chip table (at most 319 rows; the rest are cleared).
 void chip_table_set(const ChipRow* rows, int count);
 
 ChipRow* chip_row(int index);
-// The loadout rules over the chip table and the part capacities of ChipLinks (the
-// customise module keeps its own over its item table: cstm_shared.h).
+// The loadout rules over the chip table and the parts' capacities (the customise module
+// keeps its own over its item table: cstm_shared.h).
 int chip_param_sum(const uint16_t* parts, bool no_cap);
 int chip_capacity(const uint16_t* parts);
 int chip_cost_sum(const uint16_t* loadout);

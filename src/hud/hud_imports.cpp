@@ -37,6 +37,7 @@ int line_voice(int32_t voice, int position) { return snd_play_voice(voice, false
 int to_close() { return closing_seconds_to_close(); }
 int to_national_end() { return cardimpl::closing_seconds_to_national_end(); }
 int to_data_end() { return cardimpl::closing_seconds_to_data_end(); }
+bool no_item_table(uint32_t, uint32_t*, uint32_t*) { return false; }
 
 }  // namespace
 
@@ -79,6 +80,7 @@ const HudImports& hud_imports_defaults() {
         closing_seconds_to_maintenance,
         to_national_end,
         to_data_end,
+        no_item_table,
     };
     return t;
 }

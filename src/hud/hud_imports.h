@@ -60,6 +60,9 @@ struct HudImports {
     int (*seconds_to_maintenance)();
     int (*seconds_to_national_end)();
     int (*seconds_to_data_end)();
+    // The customise item table of the front end: an item's kind word and second word (its
+    // kind value); false for no item (no table: false).
+    bool (*item_words)(uint32_t item, uint32_t* kind, uint32_t* word2);
 };
 HudImports& hud_imports();
 const HudImports& hud_imports_defaults();

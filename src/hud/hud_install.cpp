@@ -10,6 +10,7 @@
 #include "bot/bot_knowledge.h"
 #include "card/card_services.h"
 #include "core/gameflow.h"
+#include "customize/cstm_table.h"
 #include "core/gamerule.h"
 #include "gamenet/net_session.h"
 #include "hud/announce.h"
@@ -48,6 +49,14 @@ bool attract_movie_playing() {
     return w && w->page_kind >= 1 && w->page_kind <= 4;
 }
 
+bool customise_item_words(uint32_t item, uint32_t* kind, uint32_t* word2) {
+    const CustomItem* it = cstm_get_item(item);
+    if (!it) return false;
+    *kind = it->kind_word;
+    *word2 = it->kind_value;
+    return true;
+}
+
 void rows(ImportsRows& r) {
     HudImports& t = r.table("hud", hud_imports());
     r.row("sortie_screen_open", t.sortie_screen_open, sortie_screen_is_open);
@@ -60,6 +69,7 @@ void rows(ImportsRows& r) {
     r.row("tutorial_phase", t.tutorial_phase, tutorial_phase);
     r.row("attract_shows_force", t.attract_shows_force, rank_board_shows_force);
     r.row("attract_movie_playing", t.attract_movie_playing, attract_movie_playing);
+    r.row("item_words", t.item_words, customise_item_words);
     // The outside world's entries start as the real ones.
     const HudImports& d = hud_imports_defaults();
     r.row("touch_state", t.touch_state, d.touch_state);

@@ -65,6 +65,17 @@ void hud_request_reset() {
     g_req.happening_index = -1;
 }
 
+void hud_raise_notice(int n) {
+    if (n >= 0 && n < 32) g_req.notice_bits |= 1u << n;
+}
+bool hud_notice_bit(int n) { return n >= 0 && n < 32 && (g_req.notice_bits & (1u << n)); }
+
+void hud_aether_pickup(int player, int value) {
+    if (!has_local_player() || player != get_local_player_index()) return;
+    g_req.aether_pickup_last = value;
+    g_req.aether_pickup_total += value;
+}
+
 int hud_get_winner_team() {
     const BattleHudWork& w = battle_hud_work();
     return (w.flags & HUD_BATTLE_OVER) ? w.winner_team : -1;

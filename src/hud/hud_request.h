@@ -36,6 +36,10 @@ struct HudRequestWork {
     uint8_t once[2];              // kind-11 once flags
     uint8_t base_once;            // kind-5 once flag
     int32_t boss_gauge_entries;   // kind-24 gauge entries added
+    // One-frame notices by number (the field objects' 8..13), cleared after the HUD's update.
+    uint32_t notice_bits;
+    // The Aether this cabinet's own player picked up: the last coin's value and the sum.
+    int32_t aether_pickup_last, aether_pickup_total;
 };
 HudRequestWork& hud_request_work();
 void hud_request_reset();
@@ -64,5 +68,10 @@ bool hud_coop_note_base_event();
 bool hud_coop_order_flag();
 bool hud_request_happening_info(int32_t code, BattleHudWork* hud);
 bool hud_is_team_battle();
+// One-frame notices: raised by number (0..31), tested by number until the HUD's update ends.
+void hud_raise_notice(int n);
+bool hud_notice_bit(int n);
+// A coin's value credited to a collector: kept for this cabinet's own player only.
+void hud_aether_pickup(int player, int value);
 // 64 for side 0 of the stage's enemy set (or unknown), 77 for side 1.
 int hud_stage_side_code();

@@ -95,24 +95,6 @@ struct AetherManager {
     std::vector<AetherPlacement> placements;  // the stage's, kept for the objects' life
 };
 
-// The neighbours of the field objects that have no owner in the program yet; every entry may
-// be null (the neutral answer). The battle clock is the objectives' (`clock_ms`), the seed's
-// server id the network sender's, the placements the stage data's (rom/ctpt.bin), the
-// pick-up's destruction event the score task's and a player's carried Aether its score record.
-struct AetherLinks {
-    // The rule's four Aether bytes: crystal count, wave count, wave level, coin level
-    // (null: 3, 2, 2, 10).
-    void (*rule_bytes)(uint8_t out[4]) = nullptr;
-    void (*hud_notice)(int bit) = nullptr;   // 8..13
-    void (*report_aether)(int value) = nullptr;  // this cabinet's player collected a coin
-    void (*score_add_aether)(int player, int value) = nullptr;
-    // While an eruption runs: the cut-scene parts' eruption view is asked for (unless
-    // their guard holds it; null: no view).
-    void (*eruption_view)() = nullptr;
-};
-void aether_set_links(const AetherLinks& links);
-const AetherLinks& aether_links();
-
 // The shared random step.
 struct AetherRnd {
     uint32_t state = 0;

@@ -9,6 +9,7 @@
 #include "effect/effect.h"
 #include "effect/efc_aether.h"
 #include "effect/emitter.h"
+#include "hud/hud_request.h"
 #include "model/objdraw.h"
 #include "model/objset.h"
 #include "objective/aether.h"
@@ -264,8 +265,7 @@ public:
                 stop_emitter();
                 fire(2011, collector);
                 aether_play_pickup_sound(int(type - aether_coin_types), pos);
-                if (has_local_player() && collector == get_local_player_index() && aether_links().report_aether)
-                    aether_links().report_aether(type->value);
+                hud_aether_pickup(collector, type->value);
                 state = 5;
             }
         }

@@ -15,6 +15,7 @@
 #include "objective/objective_internal.h"
 #include "player/player.h"
 #include "score/score.h"
+#include "score/score_events.h"
 #include "stage/scene.h"
 
 using namespace objective_detail;
@@ -22,17 +23,15 @@ using namespace objective_detail;
 namespace {
 
 AetherManager* g_manager = nullptr;
-AetherLinks g_links;
 
-
-// A confirmed pick-up: the collector's side scores it.
+// A confirmed pick-up: the collector's side scores it; each team mate simulated here adds it
+// to its team-gain tally.
 void score_pickup(int collector, int value) {
-    const AetherLinks& l = g_links;
     if (is_player_controlled_here(collector)) score_aether_event(collector, 7, value, 0, nullptr, nullptr, nullptr, nullptr);
     for (int id = 0; id < 24; ++id) {
         if (!is_player_present(id) || !is_player_controlled_here(id) || !is_player_on_field(id)) continue;
         if (!is_same_team(id, collector)) continue;
-        if (l.score_add_aether) l.score_add_aether(id, value);
+        count_score_team_aether_gain(id, value);
     }
 }
 
@@ -54,9 +53,6 @@ void aether_task_draw(void*) {
     for (auto& list : g_manager->lists)
         for (AetherObj* o : list) o->draw();
 }
-
-void aether_set_links(const AetherLinks& links) { g_links = links; }
-const AetherLinks& aether_links() { return g_links; }
 
 int32_t aether_now() { return clock_ms(); }
 
@@ -83,10 +79,13 @@ void aether_place(AetherManager& m, const AetherPlacement& p) {
 AetherManager* aether_manager_create() {
     auto* m = new (std::nothrow) AetherManager();
     if (!m) return nullptr;
-    uint8_t bytes[4] = {3, 2, 2, 10};
-    if (g_links.rule_bytes) g_links.rule_bytes(bytes);
     GameRuleRecord r{};
     get_game_rule(&r);
+    // A rule whose four Aether bytes are all 0 was made for another battle kind (the demo's
+    // one template serves every kind): it gets 3 crystals, 2 waves at level 2, coin level 10.
+    static const uint8_t kUnset[4] = {3, 2, 2, 10};
+    const uint8_t* bytes = r.detail + RULE_DETAIL_AETHER;
+    if (!(bytes[0] | bytes[1] | bytes[2] | bytes[3])) bytes = kUnset;
     m->crystal_max = std::min<int>(bytes[0], 10);
     m->wave_count_param = std::min<int>(bytes[1], 3);
     m->wave_level = std::min<int>(bytes[2], 5);

@@ -10,7 +10,9 @@
 #include "gamenet/net_sender.h"
 #include "gamenet/net_session.h"
 #include "gamesrv/gs_host.h"
+#include "hud/hud_request.h"
 #include "objective/aether.h"
+#include "objective/objective_imports.h"
 #include "objective/objective_internal.h"
 
 using namespace objective_detail;
@@ -60,7 +62,7 @@ int battle_seconds(const GameRuleRecord& r) { return r.time < 0 ? 600 : r.time; 
 
 void notice(int bit, bool catch_up) {
     if (catch_up) return;
-    if (aether_links().hud_notice) aether_links().hud_notice(bit);
+    hud_raise_notice(bit);
 }
 
 template <typename T>
@@ -173,7 +175,7 @@ void aether_run_waves(AetherManager& m, int32_t now, bool catch_up) {
                 wave.state = 2;
                 for (int f = 0; f < wave.vent_count; ++f) aether_sprinkler_idle(wave.vents[f].sprinkler);
             }
-            if (wave.state == 2 && !catch_up && aether_links().eruption_view) aether_links().eruption_view();
+            if (wave.state == 2 && !catch_up) objective_imports().eruption_view();
         }
         for (int f = 0; f < wave.vent_count; ++f) {
             AetherWaveVent& vent = wave.vents[f];

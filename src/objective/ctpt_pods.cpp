@@ -201,7 +201,6 @@ void ctpt_pods_update(ControlPointTaskWork& w) {
     ctpt_pods_master_announce(w);
     const int own = get_player_team(has_local_player() ? get_local_player_index() : 0);
     const bool visible = objective_imports().objects_visible();
-    const ObjectiveLinks& l = objective_links();
     for (PointPod& p : w.pods) {
         if (p.pod_point < 0 || p.pod_point >= w.point_count || !p.pod_def) continue;  // skipped
         // 1. Team and pose.
@@ -209,7 +208,7 @@ void ctpt_pods_update(ControlPointTaskWork& w) {
         p.pod_pos = p.pod_def->pos;
         p.pod_rot = {0.0f, p.pod_def->facing, 0.0f};
         Mat4 m;
-        if (p.pod_object != -1 && l.object_matrix && l.object_matrix(p.pod_object, m)) {
+        if (p.pod_object != -1 && objective_detail::object_matrix(p.pod_object, m)) {
             mat_translate(m, p.pod_pos.x, p.pod_pos.y, p.pod_pos.z);
             mat_rot_zyx(m, p.pod_rot.x, p.pod_rot.y, p.pod_rot.z);
             p.pod_pos = {m.m[3], m.m[7], m.m[11]};

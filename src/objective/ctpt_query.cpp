@@ -17,6 +17,7 @@
 #include "objective/ctpt.h"
 #include "render/camera/cmac.h"
 #include "objective/objective_internal.h"
+#include "objective/objective_links.h"
 #include "objective/stage_info.h"
 #include "player/player.h"
 #include "player/player_sortie.h"
@@ -48,9 +49,7 @@ bool spot_usable(const SpawnSpot& s, int team) {
 
 // A spot is clear when nothing blocks the column above it (stage mode 1 only).
 bool spot_clear(const SpawnSpot& s) {
-    const ObjectiveLinks& l = objective_links();
     const float height = (s.flags & (1u << 9)) ? 1.0f : (s.flags & (1u << 2)) ? 5.0f : 100.0f;
-    if (l.spot_clear) return l.spot_clear(s.pos, height);
     ColSegment seg{s.pos, 0.0f, {s.pos.x, s.pos.y + height, s.pos.z}};
     return !colquery_line_any(seg) && colquery_point_touch(s.pos) == 0;
 }
@@ -531,8 +530,7 @@ bool ctpt_point_is_locked(int n) {
 namespace {
 bool point_object_matrix(int n, Mat4& m) {
     const ControlPointWork* p = ctpt_point(n);
-    const ObjectiveLinks& l = objective_links();
-    return p && p->def && p->def->object != 0 && l.object_matrix && l.object_matrix(p->def->object, m);
+    return p && p->def && objective_detail::object_matrix(p->def->object, m);
 }
 }  // namespace
 
@@ -608,8 +606,7 @@ int ctpt_pick_spawn_spot(int team, SpawnSpot& out, int n) {
     if (k < 0) return -1;
     out = spots[size_t(k)];
     Mat4 m;
-    const ObjectiveLinks& l = objective_links();
-    if ((out.flags & (1u << 10)) && p->attach_object > 0 && l.object_matrix && l.object_matrix(p->attach_object, m)) {
+    if ((out.flags & (1u << 10)) && p->attach_object > 0 && objective_detail::object_matrix(p->attach_object, m)) {
         Vec3 pos, dir;
         mat_transform_point(m, out.pos, pos);
         mat_transform_dir(m, Vec3{std::sin(out.facing), 0.0f, std::cos(out.facing)}, dir);

@@ -59,11 +59,6 @@ int home_team_of(const ControlPointTaskWork& w) {
     return -1;
 }
 
-bool object_matrix(int32_t object, Mat4& out) {
-    const ObjectiveLinks& l = objective_links();
-    return object != 0 && l.object_matrix && l.object_matrix(object, out);
-}
-
 void set_names(ControlPointWork& p, int owner, int& ordinal) {
     if (p.flags & CPF_CORE) {
         const char* side = owner == 0 ? "VOVA" : "ZIV";

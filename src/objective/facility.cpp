@@ -45,9 +45,8 @@ void place(uint32_t model, const Vec3& pos, const Vec3& rot) {
 // The pose through the ridden object's matrix; false when it does not apply (the pose stays).
 bool follow_object(ReconFacility& f) {
     if (f.attach_object == -1) return false;
-    const ObjectiveLinks& l = objective_links();
     Mat4 m;
-    if (!l.object_matrix || !l.object_matrix(f.attach_object, m)) return false;
+    if (!objective_detail::object_matrix(f.attach_object, m)) return false;
     mat_translate(m, f.base_pos.x, f.base_pos.y, f.base_pos.z);
     mat_rot_zyx(m, f.base_rot.x, f.base_rot.y, f.base_rot.z);
     f.pos = {m.m[3], m.m[7], m.m[11]};

@@ -8,6 +8,7 @@ namespace {
 
 bool always_visible() { return true; }
 bool no_cutscene() { return false; }
+void no_eruption_view() {}
 int32_t machine_clock_ms() { return int32_t(uint32_t(plat_usec() / 1000u)); }
 
 ObjectiveImports g_imports = {always_visible,
@@ -18,7 +19,8 @@ ObjectiveImports g_imports = {always_visible,
                               objective_sound_loop_move,
                               objective_sound_loop_stop,
                               objective_sound_play,
-                              objective_sound_screen_cue};
+                              objective_sound_screen_cue,
+                              no_eruption_view};
 
 }  // namespace
 

@@ -3,8 +3,8 @@
 // wait for it), and the clock the timers run on, kept as an entry because tests set the
 // time, the network's send queue, kept as an entry because tests read what is sent, and the
 // sound layer's cues, kept as entries because tests hear what plays.
-// Defaults: a game without cut-scenes, the machine's monotonic clock, the network's queue
-// and the sound layer. Start-up installs the real ones (objective_install): the battle's
+// Defaults: a game without cut-scenes (no eruption view either), the machine's monotonic
+// clock, the network's queue and the sound layer. Start-up installs the real ones (objective_install): the battle's
 // network clock, which every cabinet shares. Tests replace `clock_ms`, `queue_form` and the
 // cues (tests/support/scoped_imports.h).
 #pragma once
@@ -26,6 +26,9 @@ struct ObjectiveImports {
     void (*loop_stop)(void* handle);
     void (*play_cue)(int cue, const Vec3& pos);
     void (*screen_cue)(int cue);
+    // While an eruption runs: asks the cut-scene parts task for its eruption view (it keeps
+    // the request unless its guard holds it).
+    void (*eruption_view)();
 };
 
 ObjectiveImports& objective_imports();

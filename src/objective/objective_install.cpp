@@ -1,16 +1,16 @@
-// Start-up: the objectives' imports from the cut-scene player; their links to the stage objects
-// and the main boss's model.
+// Start-up: the objectives' imports from the cut-scene player, the battle clock, the network's
+// queue and the sound layer; the vehicles' team colours.
 #include "attract/autoscene.h"
+#include "attract/hint.h"
 #include "base/imports_rows.h"
 #include "gamenet/net_session.h"
 #include "model/scnobj.h"
 #include "objective/objective_imports.h"
-#include "objective/objective_links.h"
 #include "objective/vehicle.h"
-#include "stage/stgobj.h"
 
 namespace {
 
+void eruption_view() { hint_request_eruption_view(); }
 int32_t battle_clock_ms() { return int32_t(net_get_sync_time()); }
 
 void rows(ImportsRows& r) {
@@ -24,29 +24,19 @@ void rows(ImportsRows& r) {
     r.row("loop_stop", t.loop_stop, objective_sound_loop_stop);
     r.row("play_cue", t.play_cue, objective_sound_play);
     r.row("screen_cue", t.screen_cue, objective_sound_screen_cue);
+    r.row("eruption_view", t.eruption_view, eruption_view);
 }
 
 // A vehicle body's team variant shows the objectives' team colour set.
 void vehicle_team_material(uint32_t body, int variant, float scale) { oso_set_material_scale(body, variant, scale); }
 
-bool objective_link_object_matrix(int32_t object, Mat4& out) {
-    const int32_t owner = stgobj_owner_by_link(object);
-    return owner != -1 && stgobj_get_object_matrix(owner, &out) != 0;
-}
-
-void install_objective_links() {
-    vehicle_set_material_hook(vehicle_team_material);
-    ObjectiveLinks o;
-    o.object_matrix = objective_link_object_matrix;
-    objective_set_links(o);
-}
 
 }  // namespace
 
 void objective_install() {
     ImportsRows r(ImportsRows::kInstall);
     rows(r);
-    install_objective_links();
+    vehicle_set_material_hook(vehicle_team_material);
 }
 
 void objective_imports_check(ImportsRows& r) { rows(r); }

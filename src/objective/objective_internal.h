@@ -1,7 +1,7 @@
 // Helpers shared by the objective files.
 #pragma once
 #include "base/mat.h"
-#include "objective/objective_links.h"
+#include <cstdint>
 
 class AbstractNetForm;
 
@@ -22,5 +22,8 @@ void play_cue(int cue, const Vec3& pos);
 int32_t clock_ms();  // the network clock in milliseconds
 void screen_cue(int cue);
 void core_alarm(int team);  // a team's core is under attack
+// The matrix of the stage object whose layout link id is given (false: none, or an object
+// that carries no matrix for riders).
+bool object_matrix(int32_t object, Mat4& out);
 
 }  // namespace objective_detail

@@ -478,8 +478,7 @@ void vehicle_motion(Vehicle& v) {
     machine_find(v.key, h);
     if (t.flags & VTF_IMMOVABLE) {
         Mat4 obj;
-        const ObjectiveLinks& l = objective_links();
-        if (v.attached != -1 && l.object_matrix && l.object_matrix(v.attached, obj)) {
+        if (v.attached != -1 && objective_detail::object_matrix(v.attached, obj)) {
             Mat4 m = obj;
             mat_translate(m, v.attach_pos.x, v.attach_pos.y, v.attach_pos.z);
             mat_rot_yxz(m, v.attach_rot.x, v.attach_rot.y, v.attach_rot.z);

@@ -4,6 +4,7 @@
 
 #include "base/task.h"
 #include "core/battlesetup.h"
+#include "core/gamerule.h"
 #include "core/gameflow.h"
 #include "objective/aether.h"
 #include "objective/ctpt_data.h"
@@ -26,7 +27,6 @@ void close_task(int uid) {
 
 void close_field_objects() {
     close_task(AETHER_TID);
-    aether_set_links({});
     if (g_clock_before) objective_imports().clock_ms = g_clock_before;
     g_clock_before = nullptr;
     g_gates.clear();
@@ -69,20 +69,18 @@ void BotTestStage::install() {
     // The test clock stands at 0: the battle ends `time_left` seconds from now.
     game_flow().battle_end_time = int32_t(time_left * 1000.0f);
     if (g_gates.empty()) return;
-    AetherLinks l;
-    l.rule_bytes = [](uint8_t out[4]) {
-        const uint8_t b[4] = {0, 0, 0, 10};
-        std::memcpy(out, b, 4);
-    };
-    aether_set_links(l);
     // The field objects' clock stands at 1000.
     g_clock_before = objective_imports().clock_ms;
     objective_imports().clock_ms = [] { return int32_t(1000); };
     // The field objects come with the field-object battles only.
     const int kind = battle_setup().rule.battle_kind;
+    uint8_t* aether = battle_setup().rule.detail + RULE_DETAIL_AETHER;
+    const uint8_t bytes[4] = {aether[0], aether[1], aether[2], aether[3]};
     battle_setup().rule.battle_kind = 6;
+    aether[0] = aether[1] = aether[2] = 0, aether[3] = 10;  // no crystals, no waves
     aether_task_open();
     battle_setup().rule.battle_kind = kind;
+    std::memcpy(aether, bytes, 4);
 }
 
 StgObjWork& BotTestStage::stage_objects() {

@@ -63,7 +63,6 @@ protected:
     }
     void TearDown() override {
         close_all_tasks();
-        aether_set_links({});
         ctpt_data_clear();
         battle_setup().rule = GameRuleRecord{};
     }
@@ -71,12 +70,6 @@ protected:
     // A field-object manager with a sprinkler, a closed gate and an always-open gate.
     AetherManager* open_field_objects() {
         g_places = {placed(1, 40, 0), placed(2, 0, 30, 1), placed(2, -50, 0, 4 | 2)};
-        AetherLinks l;
-        l.rule_bytes = [](uint8_t out[4]) {
-            const uint8_t b[4] = {0, 0, 0, 10};
-            std::memcpy(out, b, 4);
-        };
-        aether_set_links(l);
         clock->clock_ms = [] { return int32_t(1000); };
         // Stage 0's placements in the stage data.
         std::vector<CtptStageData> data(1);
@@ -84,6 +77,7 @@ protected:
         ctpt_data_install(data);
         battle_setup().rule = GameRuleRecord{};
         battle_setup().rule.battle_kind = 6;
+        battle_setup().rule.detail[RULE_DETAIL_AETHER + 3] = 10;  // no crystals, no waves
         aether_task_open();
         return aether_manager();
     }

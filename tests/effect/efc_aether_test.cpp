@@ -172,7 +172,7 @@ TEST_F(EfcAetherTest, CallersGateByBattleKindAndPlayerState) {
         {5, -4, 2, 5, 0, false}, {5, 1, 2, 0, 0, false}, {5, 1, 2, 5, 4, false},
     };
     for (const Case& c : cases) {
-        enemy_env().battle_kind = c.kind;
+        rule.battle_kind = c.kind;
         coin_players.records[1].state = c.state;
         const int before = effect_count();
         efc_aether_fly_between(c.from, c.to, c.value);
@@ -309,7 +309,7 @@ TEST_F(EfcAetherTest, ReleasedCoinLosesItsParticlesOnlyWhenTheCameraJumps) {
         auto* e = dynamic_cast<EfcAs*>(effect_from_id(id));
         ASSERT_NE(e->emitter, 0u);
         ASSERT_TRUE(efc_as_release(id));
-        enemy_env().eye = vec3_add(enemy_env().eye, Vec3{jump, 0, 0});
+        camera_at(vec3_add(efc_camera_eye(), Vec3{jump, 0, 0}));
         frames(1);
         EXPECT_EQ(e->follow_enabled, 0) << jump;
         EXPECT_EQ(e->emitter == 0, jump > 2.0f) << jump;

@@ -1,13 +1,18 @@
 // The enemy, boss, coin and cut-scene effects' tests: the effect fixture with scene-object
 // files for the zako units (file 6), the boss (file 40), the small effect models (file 3)
-// and the field-object models (file 55), and an environment that records sounds.
+// and the field-object models (file 55), the sound entries of the effects' imports recording
+// what plays, a battle rule of kind 5 and field sounds on.
 #pragma once
 #include <array>
 #include <string>
 #include <vector>
 
 #include "effect/efc_callbacks.h"
+#include "core/gameflow.h"
+#include "core/gamerule.h"
 #include "effect/efc_env.h"
+#include "effect/effect_imports.h"
+#include "render/camera/camera.h"
 #include "efc_fixture.h"
 #include "model/robdata_write.h"
 
@@ -24,37 +29,25 @@ inline int enemy_sound_count(char what, int32_t cue = -1) {
     for (const EnemySound& s : enemy_sounds()) n += s.what == what && (cue < 0 || s.cue == cue);
     return n;
 }
+// The boss scene's camera eye (the boss effects' scene questions).
 struct EnemyEnvState {
-    bool audible = true;
-    int battle_kind = 5;
     Vec3 eye{0, 0, 0};
 };
 inline EnemyEnvState& enemy_env() {
     static EnemyEnvState s;
     return s;
 }
-inline EfcEnv enemy_test_env() {
-    EfcEnv e;
-    e.battle_kind = [] { return enemy_env().battle_kind; };
-    e.variant_rule = [] { return false; };
-    e.cutscene_playing = [] { return false; };
-    e.field_sounds_audible = [] { return enemy_env().audible; };
-    e.camera_eye = [](Vec3* out) {
-        *out = enemy_env().eye;
-        return true;
-    };
-    e.frame_rate = [] { return 60.0f; };
-    e.sound.play_at = [](int32_t cue, const Vec3&, float) { enemy_sounds().push_back({'p', cue}); };
-    e.sound.hold_at = [](int32_t cue, const Vec3&, float) {
+inline void enemy_record_sounds(EffectImports& e) {
+    e.sound_play_at = [](int32_t cue, const Vec3&, float) { enemy_sounds().push_back({'p', cue}); };
+    e.sound_hold_at = [](int32_t cue, const Vec3&, float) {
         enemy_sounds().push_back({'h', cue});
         return reinterpret_cast<SoundRequest*>(uintptr_t(enemy_sounds().size()));
     };
-    e.sound.move = [](SoundRequest*, const Vec3&, float) { enemy_sounds().push_back({'m', -1}); };
-    e.sound.release = [](SoundRequest** h) {
+    e.sound_move = [](SoundRequest*, const Vec3&, float) { enemy_sounds().push_back({'m', -1}); };
+    e.sound_release = [](SoundRequest** h) {
         if (*h) enemy_sounds().push_back({'r', -1});
         *h = nullptr;
     };
-    return e;
 }
 
 inline OsoWriteNode enemy_node(const std::string& name, std::vector<OsoWriteNode> children = {}) {
@@ -127,13 +120,29 @@ protected:
                                     3));
         oso_pool_init();
         enemy_env() = EnemyEnvState{};
-        efc_set_env(enemy_test_env());
+        enemy_record_sounds(*sound);
+        rule_before = game_flow().rule;
+        rule.battle_kind = 5;
+        game_flow().rule = &rule;
+        efc_field_sounds(true);
         enemy_sounds().clear();
     }
     void TearDown() override {
+        efc_field_sounds(false);
+        camera_table.primary = nullptr;
+        game_flow().rule = rule_before;
         EfcTest::TearDown();
         oso_pool_exit();
-        efc_set_env(EfcEnv{});
+    }
+    ScopedImports<EffectImports> sound{effect_imports()};
+    GameRuleRecord rule{};  // the battle kind the effects read
+    GameRuleRecord* rule_before = nullptr;
+    Camera camera{};
+    // The scene camera the effects read, its eye at `eye`.
+    void camera_at(const Vec3& eye) {
+        camera.in_use = 1;
+        camera.eye[0] = eye.x, camera.eye[1] = eye.y, camera.eye[2] = eye.z;
+        camera_table.primary = &camera;
     }
     void install(int n, const std::vector<uint8_t>& img) {
         ASSERT_TRUE(oso_install_file(n, img.data(), img.size(), OsoNames{})) << n;

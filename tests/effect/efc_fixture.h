@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "effect/efc_oso.h"
+#include "base/task.h"
 #include "effect/emitter.h"
 #include "support/test_players.h"
 #include "fx_fixture.h"
 #include "model/robmodel.h"
 #include "model/scnobj.h"
+#include "stage/stgobj.h"
 #include "model/model_imports.h"
 #include "support/scoped_imports.h"
 
@@ -35,6 +37,19 @@ inline void record_spawn(int emitter, int32_t locator, const EmitterParams& p) {
     if (p.position)
         for (int k = 0; k < 3; ++k) s.pos[k] = p.position[k];
     spawns_seen().push_back(s);
+}
+
+// The scene's sound gate the effects ask: field sounds are on while the stage-object task
+// lives.
+inline void efc_field_sounds(bool on) {
+    if (on && !task_head()) task_system_init();
+    if (on && !stgobj_work()) stgobj_task_create();
+    if (on) return;
+    if (TaskInfo* t = find_task_by_uid(STGOBJ_TID); t && t->tid == STGOBJ_TID) {
+        if (!(t->flags & TASK_INIT_PENDING) && t->exit) t->exit(t->work);
+        t->exit = nullptr;
+        del_task_info(t);
+    }
 }
 
 // Players whose robot models the test sets.

@@ -10,6 +10,8 @@
 #include "effect/efc_chain.h"
 #include "effect/efc_core.h"
 #include "effect/efc_damage.h"
+#include "core/gameflow.h"
+#include "core/gamerule.h"
 #include "effect/efc_env.h"
 #include "effect/efc_links.h"
 #include "effect/efc_marker.h"
@@ -22,6 +24,7 @@
 #include "model/robact.h"
 #include "model/robdata_write.h"
 #include "model/robmodel.h"
+#include "render/camera/camera.h"
 #include "support/scoped_imports.h"
 #include "effect/effect_imports.h"
 
@@ -48,33 +51,18 @@ const SoundCall* last_sound(char what) {
     return f;
 }
 
-bool g_audible = true;
-float g_rate = 60.0f;
-int g_battle_kind = 0;
-Vec3 g_eye{0, 0, 0};
-
-EfcEnv test_env() {
-    EfcEnv e;
-    e.battle_kind = [] { return g_battle_kind; };
-    e.variant_rule = [] { return false; };
-    e.cutscene_playing = [] { return false; };
-    e.field_sounds_audible = [] { return g_audible; };
-    e.camera_eye = [](Vec3* out) {
-        *out = g_eye;
-        return true;
-    };
-    e.frame_rate = [] { return g_rate; };
-    e.sound.play_at = [](int32_t cue, const Vec3&, float level) { sounds().push_back({'p', cue, level}); };
-    e.sound.hold_at = [](int32_t cue, const Vec3&, float level) {
+// The sound layer's entries of the effects' imports, recording what the effects ask.
+void record_sounds(EffectImports& e) {
+    e.sound_play_at = [](int32_t cue, const Vec3&, float level) { sounds().push_back({'p', cue, level}); };
+    e.sound_hold_at = [](int32_t cue, const Vec3&, float level) {
         sounds().push_back({'h', cue, level});
         return reinterpret_cast<SoundRequest*>(uintptr_t(sounds().size()));
     };
-    e.sound.move = [](SoundRequest*, const Vec3&, float level) { sounds().push_back({'m', -1, level}); };
-    e.sound.release = [](SoundRequest** h) {
+    e.sound_move = [](SoundRequest*, const Vec3&, float level) { sounds().push_back({'m', -1, level}); };
+    e.sound_release = [](SoundRequest** h) {
         sounds().push_back({'r', -1, 0.0f});
         *h = nullptr;
     };
-    return e;
 }
 
 // Cut-scene actors: actor n stands at x = n.
@@ -137,14 +125,28 @@ protected:
         ASSERT_TRUE(oso_install_file(3, img.data(), img.size(), OsoNames{}));
         oso_pool_init();
         imports->actor_matrix = actor_matrix;
-        g_audible = true, g_rate = 60.0f, g_battle_kind = 0, g_eye = Vec3{0, 0, 0};
-        efc_set_env(test_env());
+        record_sounds(*imports);
+        rule_before = game_flow().rule;
+        game_flow().rule = &rule;  // the battle kind the effects read
+        efc_field_sounds(true);
         sounds().clear();
     }
     void TearDown() override {
+        efc_field_sounds(false);
+        camera_table.primary = nullptr;
+        efc_set_frame_rate(0.0f);
+        game_flow().rule = rule_before;
         EfcTest::TearDown();
         oso_pool_exit();
-        efc_set_env(EfcEnv{});
+    }
+    GameRuleRecord rule{};
+    GameRuleRecord* rule_before = nullptr;
+    Camera camera{};
+    // The scene camera the effects read, its eye at `eye`.
+    void camera_at(const Vec3& eye) {
+        camera.in_use = 1;
+        camera.eye[0] = eye.x, camera.eye[1] = eye.y, camera.eye[2] = eye.z;
+        camera_table.primary = &camera;
     }
     static OsoHandle make(OsoObjectId id, Vec3 at = Vec3{0, 0, 0}) {
         OsoHandle h = oso_create(id, &at, nullptr);
@@ -224,7 +226,7 @@ TEST_F(EfcOwned, StatusBitsAndLevelsStartTheirEmitters) {
         {"hidden (bit 0x1) shows nothing", 0.1f, 0, 0x1 | 0x80, 1, 0, 90, 0},
     };
     for (const Case& c : cases) {
-        g_battle_kind = c.battle_kind;
+        rule.battle_kind = c.battle_kind;
         const uint32_t id = damage(2, 7);
         ASSERT_NE(id, 0u) << c.what;
         spawns_seen().clear();
@@ -493,15 +495,10 @@ TEST_F(EfcOwned, SecondArmsGlowsWhileItsPartActionRuns) {
     rob_act_pool_free();
 }
 
-uint32_t g_part_flags = 0;
-
 TEST_F(EfcOwned, BoosterProfileByPartActionAndPartFlags) {
     ASSERT_TRUE(rob_act_pool_init());
     const OsoObjectId ids[6] = {kUnit, 0, kUnit, 0, 0, 0};
     rob_props_set_objects(205, ids);
-    EfcRobLinks links;
-    links.part_flags = [](const RobModel*) { return g_part_flags; };
-    efc_rob_set_links(links);
     struct Case {
         const char* what;
         bool thrust_unit;  // the model carries part action 205
@@ -525,7 +522,6 @@ TEST_F(EfcOwned, BoosterProfileByPartActionAndPartFlags) {
         if (c.thrust_unit) {
             ASSERT_NE(rob_model_push_part(m, 205, 0), 0u);
         }
-        g_part_flags = c.flags;
         EfcPartEffects p;
         efc_part_effect_offsets(&p, m, c.flags);
         EXPECT_EQ(p.row.part_value, c.thrust_unit ? 205 : 0) << c.what;
@@ -536,6 +532,7 @@ TEST_F(EfcOwned, BoosterProfileByPartActionAndPartFlags) {
         a.player = 4;
         const uint32_t id = efc_spawn_rob(a);
         ASSERT_NE(id, 0u);
+        efc_rob_set_part_flags(id, c.flags);
         efc_rob_set_flags(id, c.a, 0);
         frames(1);
         EXPECT_EQ(dynamic_cast<EfcRob*>(effect_from_id(id))->booster_id, c.booster) << c.what;
@@ -546,7 +543,6 @@ TEST_F(EfcOwned, BoosterProfileByPartActionAndPartFlags) {
         players.robot[4] = nullptr;
         players.records[4].robot_model = nullptr;
     }
-    efc_rob_set_links(EfcRobLinks{});
     const OsoObjectId none[6] = {0, 0, 0, 0, 0, 0};
     rob_props_set_objects(205, none);
     rob_act_pool_free();
@@ -623,8 +619,7 @@ TEST_F(EfcOwned, WeaponNodeRecordsByAttachCode) {
     OsoHandle gone = port;
     oso_destroy(&gone);
     EXPECT_EQ(efc_node_records_of(port, 0, false, out, 8), 0);  // a stale handle reads nothing
-    RobModel* m = give_robot(4);  // no weapon part action
-    EXPECT_EQ(efc_link_weapon_node_records(m, 0, 0, false, out, 8), 0);
+    EXPECT_EQ(efc_weapon_node_records(0, 0, 0, false, out, 8), 0);  // no part action reads nothing
 }
 
 // ---- cores and ports ----
@@ -693,7 +688,7 @@ TEST_F(EfcOwned, PortFollowsItsStateAndAudibility) {
     };
     const Case cases[] = {{0, true, 1, 1.0f}, {0, false, 0, 0.0f}, {1, true, 0, 1.0f}};
     for (const Case& c : cases) {
-        g_audible = c.audible;
+        efc_field_sounds(c.audible);
         sounds().clear();
         OsoHandle h = make(kPort);
         ASSERT_NE(h, 0u);
@@ -807,7 +802,7 @@ TEST_F(EfcOwned, MarkerWarningBoundsAndTheNearestMarkerRecord) {
     EXPECT_EQ(efc_marker_spawn(none), 0u);  // no instance
 
     // Two area markers: the record keeps the nearer, and is cleared each frame.
-    g_eye = Vec3{0, 5, 0};
+    camera_at(Vec3{0, 5, 0});
     EfcMarkerArgs a;
     a.instance = h;
     a.radius_a = 30.0f;
@@ -883,7 +878,7 @@ TEST_F(EfcChainTest, TimelineByTable) {
         {"target lost while latched", 60.0f, true, true, 10 + 36, 6},
     };
     for (const Case& c : cases) {
-        g_rate = c.rate;
+        efc_set_frame_rate(c.rate);
         owners.world.machine_pos[target] = Vec3{0, 0, 30};
         sounds().clear();
         const uint32_t id = throw_at(c.target);

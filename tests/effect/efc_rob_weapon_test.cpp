@@ -1,7 +1,7 @@
 // The robot controller's weapon glow and held item: the glow follows the weapon's node
 // records while the weapon is out, the held item grows in and shrinks away with its state
-// bit. The node records and the item's hold position come through the controller's links
-// (fakes here).
+// bit. The node records are those of the held slot's part action; the hold position and the
+// level words are what the owner writes.
 #include <cmath>
 #include <string>
 #include <vector>
@@ -10,7 +10,11 @@
 #include "effect/efc_rob.h"
 #include "effect/efc_tables.h"
 #include "efc_fixture.h"
+#include "model/props.h"
+#include "model/robact.h"
 #include "model/robdata_write.h"
+#include "model/robmodel.h"
+#include "model/scnobj.h"
 
 namespace {
 
@@ -25,27 +29,10 @@ public:
     }
 };
 
-int g_glow_records = 0;  // records the weapon reports for hand 0, slot 0
-int fake_records(const RobModel*, int hand, int slot, bool muzzles, EmitterSpawnPoint* out, int max) {
-    if (hand != 0 || slot != 0 || muzzles) return 0;
-    const int n = g_glow_records < max ? g_glow_records : max;
-    for (int i = 0; i < n; ++i) out[i] = EmitterSpawnPoint{0, {float(i), 1, 0}, {0, 1, 0}};
-    return g_glow_records;  // more than asked for: the controller keeps `max`
-}
-
-bool g_hold_known = true;
-bool fake_hold(int, const RobModel*, Vec3* out) {
-    *out = Vec3{1, 2, 3};
-    return g_hold_known;
-}
-float fake_hold_scale(int item) { return item == 5 ? 2.0f : 1.0f; }
-
-int32_t g_levels[4] = {-1, -1, -1, -1};  // level words 1..3 of player 3; -1 none
-bool fake_level(int player, int n, int32_t* out) {
-    if (player != 3 || n < 1 || n > 3 || g_levels[n] < 0) return false;
-    *out = g_levels[n];
-    return true;
-}
+// The weapons' part-action row of these tests: member 0 is the gun object 0x300300 (glow
+// nodes of attach codes 60 and 61), member 1 has none.
+constexpr int kGunRow = 205;
+constexpr OsoObjectId kGun = 0x300300;
 
 OsoWriteNode node(const std::string& name, std::vector<OsoWriteNode> children = {}) {
     OsoWriteNode n;
@@ -58,6 +45,7 @@ class EfcRobWeapon : public EfcTest {
 protected:
     ArmedPlayers armed;
     RobModel* robot = nullptr;
+    uint32_t gun_action = 0;
     uint32_t id = 0;
     void SetUp() override {
         EfcTest::SetUp();
@@ -69,8 +57,8 @@ protected:
         const std::vector<uint8_t> img = oso_file_write(d);
         ASSERT_TRUE(oso_install_file(4, img.data(), img.size(), OsoNames{}));
         // File 3: the action objects 0x300000..0x300200, attach code 50 on a node "FX".
-        std::vector<OsoWriteDesc> acts(3);
-        for (size_t i = 0; i < acts.size(); ++i) {
+        std::vector<OsoWriteDesc> acts(4);
+        for (size_t i = 0; i < 3; ++i) {
             acts[i].name = "ACT_" + std::to_string(i);
             OsoWriteEntry e{0, {node("ROOT", {node("FX")})}, {"act"}, {{{0, 0, 30}}}};
             e.index_table.assign(64, 0);
@@ -78,21 +66,23 @@ protected:
             e.end = 30;  // the default motion range a restart plays
             acts[i].entries.push_back(e);
         }
+        acts[3].name = "GUN";
+        OsoWriteEntry gun{0, {node("ROOT", {node("G60"), node("G61")})}, {"default0"}, {{{0, 0, 10}}}};
+        gun.index_table.assign(64, 0);
+        gun.index_table[60] = 2, gun.index_table[61] = 3;
+        acts[3].entries.push_back(gun);
         const std::vector<uint8_t> img3 = oso_file_write(acts);
         ASSERT_TRUE(oso_install_file(3, img3.data(), img3.size(), OsoNames{}));
         oso_pool_init();
-        EfcRobLinks links;
-        links.weapon_node_records = fake_records;
-        links.item_hold_position = fake_hold;
-        links.item_hold_scale = fake_hold_scale;
-        links.player_level = fake_level;
-        efc_rob_set_links(links);
-        for (int32_t& v : g_levels) v = -1;
-        g_glow_records = 3;
-        g_hold_known = true;
+        ASSERT_TRUE(rob_act_pool_init());
+        const OsoObjectId gun_ids[6] = {kGun, 0, kGun, 0, 0, 0};
+        rob_props_set_objects(kGunRow, gun_ids);
         robot = rob_model_create();
         ASSERT_NE(robot, nullptr);
         rob_model_set_kind(robot, 2);
+        gun_action = rob_model_push_part(robot, kGunRow, 0);
+        ASSERT_NE(gun_action, 0u);
+        armed.unit.slots[0].model = gun_action;  // the held slot's part action
         armed.robot[3] = robot;
         armed.records[3].arms_unit = &armed.unit;
         EfcRobArgs s;
@@ -104,8 +94,10 @@ protected:
     void TearDown() override {
         if (id) effect_kill_ref(&id);
         frames(1);
-        efc_rob_set_links(EfcRobLinks{});
         if (robot) rob_model_destroy(robot);
+        rob_act_pool_free();
+        const OsoObjectId none[6] = {0, 0, 0, 0, 0, 0};
+        rob_props_set_objects(kGunRow, none);
         oso_pool_exit();
         EfcTest::TearDown();
     }
@@ -127,30 +119,30 @@ protected:
 constexpr uint32_t kWeaponOut = 1u << 10;
 
 TEST_F(EfcRobWeapon, GlowFollowsTheWeaponsNodeRecordsWhileItIsOut) {
-    struct Case {
-        int records;
-        uint32_t count;  // the word the glow's count source starts with
-    };
-    for (const Case c : {Case{3, 3}, Case{12, 8}}) {
-        g_glow_records = c.records;
+    const RobPartAction* act = rob_act_get(gun_action);
+    ASSERT_NE(act, nullptr);
+    for (int round = 0; round < 2; ++round) {
         spawns_seen().clear();
         step(kWeaponOut, 3);
         ASSERT_NE(rob(), nullptr);
-        EXPECT_EQ(count_of(32), 1) << c.records;  // spawned once, kept while the weapon stays out
+        EXPECT_EQ(count_of(32), 1) << round;  // spawned once, kept while the weapon stays out
         EXPECT_NE(rob()->glow_slot[0][0], 0u);
         EXPECT_EQ(rob()->glow_slot[0][1], 0u);  // a slot without records has no glow
-        EXPECT_EQ(rob()->glow_slot[1][0], 0u);
-        EXPECT_EQ(rob()->glow_points[0][0][0].word, c.count);
-        EXPECT_EQ(rob()->glow_points[0][0][2].position[0], 2.0f);
+        EXPECT_EQ(rob()->glow_slot[1][0], 0u);  // nor a member without the nodes
+        EXPECT_EQ(rob()->glow_points[0][0][0].word, 2u);  // the nodes of codes 60 and 61
+        Mat4 g61;
+        ASSERT_TRUE(oso_get_node_by_index(&g61, act->instances[0], 61));
+        EXPECT_EQ(rob()->glow_points[0][0][1].position[0], g61.m[3]);
         step(0);  // the weapon is put away: the glow stops
-        EXPECT_EQ(rob()->glow_slot[0][0], 0u) << c.records;
+        EXPECT_EQ(rob()->glow_slot[0][0], 0u) << round;
     }
-    // Records that go away stop the glow while the weapon stays out; no held arms, no glow.
+    // A held slot without a part action stops the glow while the weapon stays out; no held
+    // arms, no glow.
     step(kWeaponOut);
-    g_glow_records = 0;
+    armed.unit.slots[0].model = 0;
     step(kWeaponOut);
     EXPECT_EQ(rob()->glow_slot[0][0], 0u);
-    g_glow_records = 3;
+    armed.unit.slots[0].model = gun_action;
     armed.records[3].arms_unit = nullptr;  // unarmed
     spawns_seen().clear();
     step(kWeaponOut, 2);
@@ -158,6 +150,8 @@ TEST_F(EfcRobWeapon, GlowFollowsTheWeaponsNodeRecordsWhileItIsOut) {
 }
 
 TEST_F(EfcRobWeapon, HeldItemGrowsInAndShrinksAway) {
+    const Vec3 hold{1, 2, 3};
+    efc_rob_set_item_hold(id, &hold, 2.0f);
     efc_rob_set_mode(id, 1, 5);  // hold scale 2
     step(0);
     ASSERT_NE(rob(), nullptr);
@@ -183,12 +177,12 @@ TEST_F(EfcRobWeapon, HeldItemGrowsInAndShrinksAway) {
     EXPECT_EQ(oso_get_instance(first), nullptr);
     EXPECT_EQ(rob()->item_object, 0u);
     // Without a hold position there is nothing to draw.
-    g_hold_known = false;
+    efc_rob_set_item_hold(id, nullptr, 2.0f);
     efc_rob_set_mode(id, 1, 5);
     step(0, 3);
     EXPECT_EQ(rob()->item_object, 0u);
     // The object goes with the controller.
-    g_hold_known = true;
+    efc_rob_set_item_hold(id, &hold, 2.0f);
     step(0);
     const OsoHandle held = rob()->item_object;
     ASSERT_NE(oso_get_instance(held), nullptr);
@@ -263,7 +257,7 @@ TEST_F(EfcRobWeapon, LevelWordsPickTheBurstsByTable) {
         {"a step during a boost", {0, -1, 0, 1}, 1u << 19 | 1u << 20, 0, 0, 0},
     };
     for (const Case& c : cases) {
-        for (int n = 1; n <= 3; ++n) g_levels[n] = c.level[n];
+        efc_rob_set_levels(id, c.level + 1);
         step(0);
         spawns_seen().clear();
         for (int i = 0; i < 3; ++i) {  // held for three updates: the level burst starts once

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "arms/bullet.h"
 #include "arms/arms.h"
 #include "arms/arms_internal.h"
 #include "arms/armstable.h"
@@ -44,6 +45,7 @@ struct EnemyArms {
     }
     static void close() {
         close_all_tasks();
+        bullet_pool_attach(nullptr);
         arms_table_clear();
     }
     // Arms units alive in the arms task.
@@ -54,8 +56,9 @@ struct EnemyArms {
             for (const ArmsUnit& u : *w->units) n += u.in_use != 0;
         return n;
     }
-    // The trigger was pulled since the last `clear` (aimed at a point: `aimed`).
-    static bool pulled(const ArmsUnit* u) { return u && (u->flags & aflag::FIRE_REQ); }
+    // The trigger was pulled, or a shot launched at a point, since the last `clear` (aimed at
+    // a point: `aimed`).
+    static bool pulled(const ArmsUnit* u) { return u && (u->flags & (aflag::FIRE_REQ | aflag::AIM_VALID)); }
     static bool aimed(const ArmsUnit* u) { return pulled(u) && (u->flags & aflag::AIM_VALID); }
     static void clear(ArmsUnit* u) {
         if (u) u->flags &= ~(aflag::FIRE_REQ | aflag::EDGE | aflag::AIM_VALID);
@@ -82,6 +85,16 @@ struct EnemyArms {
             return true;
         };
         for (int i = 0; i < u->slot_count; ++i) arms_unit_set_muzzle(i, m, &u);
+    }
+    // Bullets launched since the pool was attached (a pool of the fixture's on first use; the
+    // bullets are never stepped, so they stay).
+    static int bullets() {
+        static BulletPool pool;
+        if (!bullet_pool()) {
+            bullet_pool_reset(pool);
+            bullet_pool_attach(&pool);
+        }
+        return int(bullet_pool()->live);
     }
     inline static Vec3 muzzle{0, 0, 0};
 };

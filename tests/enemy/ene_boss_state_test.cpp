@@ -4,6 +4,8 @@
 // downs scored once per down, the jump decision's gates, and a non-master following.
 #include "ene_boss_fixture.h"
 #include "enemy/boss/ene_boss_comp.h"
+#include "core/gameflow.h"
+#include "hud/hud_request.h"
 #include "hud/tgif.h"
 
 namespace {
@@ -184,6 +186,34 @@ TEST_F(BossBattle, ModelMotionsFollowTheStateThroughDownsAlertsAndAttacks) {
         ++i;
     }
     EXPECT_STREQ(ene_boss_motion_name(5), "alertstart0");
+}
+
+// In a co-op battle the boss's motions reach the HUD's enemy panel: a down starts its notice
+// page 3, the alert during a down raises guide bit 25 (the HUD makes it its order flag, bit
+// 28), the end of the down page 4.
+TEST_F(BossBattle, DownsAndAlertsReachTheHudsEnemyPanelInCoopBattles) {
+    hud_request_reset();
+    game_flow().play_type = 7;
+    struct Step {
+        int state;
+        uint8_t alert;
+        int motion, page;
+        bool bit25;
+    };
+    const Step steps[] = {{4, 0, 2, 3, false}, {4, 0, 1, 3, false}, {4, 1, 5, 3, true}, {4, 1, 4, 3, true},
+                          {3, 0, 3, 4, true}};
+    BossRecord& b = boss();
+    for (const Step& s : steps) {
+        b.state = s.state;
+        ene_status_block().alert = s.alert;
+        ene_boss_select_motion(b);
+        ASSERT_EQ(b.motion_id, s.motion);
+        EXPECT_EQ(hud_request_work().coop_state, s.page) << "motion " << s.motion;
+        EXPECT_EQ((hud_request_work().coop_flags >> 25) & 1u, s.bit25 ? 1u : 0u) << "motion " << s.motion;
+    }
+    EXPECT_TRUE(hud_request_work().coop_flags & 0x1000000u);  // the down is over
+    game_flow().play_type = 0;
+    hud_request_reset();
 }
 
 }  // namespace

@@ -89,7 +89,7 @@ TEST_F(BossSync, MasterToReplicaGivesTheSameStatusBlock) {
     EXPECT_EQ(b.mortar_mode, 2);
     EXPECT_EQ(b.launcher_slot_mode, 5);
     EXPECT_DOUBLE_EQ(motion->progress, 0.375);
-    EXPECT_EQ(ene_boss_guide_flags(), (1u << 11 | 1u << 13 | 1u));   // bit 12 cleared to follow the master, bit 0 kept
+    EXPECT_EQ(ene_boss_guide_flags() & (0xFu << 11 | 1u), (1u << 11 | 1u << 13 | 1u));   // bit 12 cleared to follow the master, bit 0 kept
     EXPECT_EQ(counts().downs, 2);
     EXPECT_EQ(counts().core_damage, 6);
     EXPECT_EQ(counts().kills[2], 300);

@@ -113,24 +113,27 @@ TEST_F(BossWeapons, MortarSalvoFiredByTheMasterOnly) {
         mat_identity(m.muzzle_override);
         m.salvo_time = wire.now;
         m.pending_mode = 1;
+        int before = EnemyArms::bullets();
         ene_mortar_update(m, authority, nullptr, false);
         EXPECT_EQ(m.salvo_time, 0u);
         EXPECT_EQ(m.mode, authority ? 1 : 0);
-        // The three rings go out half a second apart, each toward its planned points (the
-        // unit takes the last point asked in a frame: the rings' last shots share a bearing).
+        // The three rings go out half a second apart, all six shells of a ring in its frame,
+        // the last toward the ring's last point.
         std::vector<Vec3> ring_last;
         for (int r = 0; r < 3; ++r) ring_last.push_back(m.shots[r * 6 + 5].point);
-        int pulls = 0;
+        std::vector<int> volleys;  // shells launched in each frame that launched any
         for (int i = 0; i <= 80; ++i) {
             if (i > 0) wire.now += 16, ene_mortar_update(m, authority, nullptr, false);
-            if (EnemyArms::pulled(m.arms)) {
-                ASSERT_LT(pulls, 3);
-                EXPECT_TRUE(EnemyArms::aims_at(m.arms, ring_last[size_t(pulls)])) << pulls;
-                ++pulls;
+            const int now_live = EnemyArms::bullets();
+            if (now_live > before) {
+                ASSERT_LT(volleys.size(), 3u);
+                EXPECT_TRUE(EnemyArms::aims_at(m.arms, ring_last[volleys.size()])) << volleys.size();
+                volleys.push_back(now_live - before);
             }
+            before = now_live;
             EnemyArms::clear(m.arms);
         }
-        EXPECT_EQ(pulls, authority ? 3 : 0);
+        EXPECT_EQ(volleys, authority ? (std::vector<int>{6, 6, 6}) : std::vector<int>{});
         EXPECT_EQ(m.mode, 0);
         // The automatic timer runs only on the master.
         m.countdown = 1;

@@ -31,9 +31,11 @@
 #include "objective/ctpt_data.h"
 #include "objective/plant.h"
 #include "hud/battle_hud.h"
+#include "hud/hud_request.h"
 #include "score/score.h"
 #include "score/score_env.h"
 #include "score/score_record.h"
+#include "score/score_tables.h"
 #include "objective_fixture.h"
 #include "objective/objective_imports.h"
 #include "render/shockwave.h"
@@ -46,9 +48,18 @@
 namespace {
 
 int32_t g_now = 0;  // the objectives' clock
-uint8_t g_rule[4] = {3, 1, 0, 10};
-std::vector<int> g_notices;
-std::vector<std::vector<int>> g_scores;  // {kind, player, value}: 1 add, 2 report
+std::vector<int> g_notices;  // the HUD's one-frame notices, in the frames they came
+
+// The rule's four Aether bytes: crystal count, wave count, wave level, coin level.
+uint8_t* rule_aether() { return battle_setup().rule.detail + RULE_DETAIL_AETHER; }
+
+// One frame of the manager, then the HUD's notices of that frame taken and cleared.
+void update(AetherManager& m, int32_t now) {
+    aether_manager_update(m, now);
+    for (int n = 0; n < 32; ++n)
+        if (hud_notice_bit(n)) g_notices.push_back(n);
+    hud_request_work().notice_bits = 0;
+}
 
 // The stage's placements of field objects: stage 0 of the stage data, beside the demo points.
 void set_places(const std::vector<AetherPlacement>& places) {
@@ -82,21 +93,15 @@ protected:
         g_now = 1000;
         clock->clock_ms = [] { return g_now; };
         const uint8_t rule[4] = {3, 1, 0, 10};
-        std::memcpy(g_rule, rule, 4);
+        std::memcpy(rule_aether(), rule, 4);
         set_places({place_at(1, 0, 0), place_at(1, 50, 0), place_at(1, 0, 50), place_at(2, 100, 0),
                     place_at(2, -100, 0), place_at(2, 0, 100, 4), place_at(0, 30, 30)});
         g_notices.clear();
-        g_scores.clear();
-        AetherLinks l;
-        l.rule_bytes = [](uint8_t out[4]) { std::memcpy(out, g_rule, 4); };
-        l.hud_notice = [](int bit) { g_notices.push_back(bit); };
-        l.score_add_aether = [](int p, int v) { g_scores.push_back({1, p, v}); };
-        l.report_aether = [](int v) { g_scores.push_back({2, 0, v}); };
-        aether_set_links(l);
+        hud_request_reset();
     }
     ScopedImports<ObjectiveImports> clock{objective_imports()};  // the clock the objects run on
     void TearDown() override {
-        aether_set_links({});
+        hud_request_reset();
         battle_setup().rule = GameRuleRecord{};  // the Aether battle kind is this suite's only
         ObjectiveFixture::TearDown();
     }
@@ -132,8 +137,8 @@ protected:
 }  // namespace
 
 TEST_F(Aether, SameRuleAndSeedGiveTheSameWavesOnEveryCabinet) {
-    g_rule[1] = 3;  // three waves
-    g_rule[2] = 3;
+    rule_aether()[1] = 3;  // three waves
+    rule_aether()[2] = 3;
     AetherManager* a = aether_manager_create();
     AetherManager* b = aether_manager_create();
     ASSERT_NE(a, nullptr);
@@ -173,8 +178,8 @@ TEST_F(Aether, WaveBuildingRefusalsAndTheCoinMix) {
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.time << " s, " << c.waves << " waves, level " << c.coin_level);
         battle_setup().rule.time = c.time;
-        g_rule[1] = uint8_t(c.waves);
-        g_rule[3] = uint8_t(c.coin_level);
+        rule_aether()[1] = uint8_t(c.waves);
+        rule_aether()[3] = uint8_t(c.coin_level);
         if (!c.sprinklers) set_places({place_at(2, 100, 0)});
         AetherManager* m = aether_manager_create();
         ASSERT_NE(m, nullptr);
@@ -193,13 +198,23 @@ TEST_F(Aether, WaveBuildingRefusalsAndTheCoinMix) {
     set_places({place_at(1, 0, 0), place_at(1, 50, 0), place_at(1, 0, 50)});
     battle_setup().rule.time = 600;
     battle_setup().rule.flags = 8;
-    g_rule[1] = 3;
-    g_rule[2] = 5;
-    g_rule[0] = 200;
+    rule_aether()[1] = 3;
+    rule_aether()[2] = 5;
+    rule_aether()[0] = 200;
     AetherManager* m = aether_manager_create();
     EXPECT_EQ(m->wave_count, 1);
     EXPECT_EQ(m->wave_level, 2);
     EXPECT_EQ(m->crystal_max, 10);
+    aether_manager_free(m);
+    // A rule without Aether bytes (all four 0, a template of another kind): 3 crystals, 2
+    // waves at level 2, coin level 10.
+    battle_setup().rule.flags = 0;
+    std::memset(rule_aether(), 0, 4);
+    m = aether_manager_create();
+    EXPECT_EQ(m->crystal_max, 3);
+    EXPECT_EQ(m->wave_count_param, 2);
+    EXPECT_EQ(m->wave_level, 2);
+    EXPECT_EQ(m->coin_level, 10);
     aether_manager_free(m);
 }
 
@@ -209,13 +224,13 @@ TEST_F(Aether, ALateJoinerSkipsPastWavesWithoutCoinsOrNotices) {
     ASSERT_EQ(m->wave_count, 1);
     const AetherWaveVent& v = m->waves[0].vents[0];
     EXPECT_EQ(v.next, v.coin_count);
-    aether_manager_update(*m, g_now + 16);
+    update(*m, g_now + 16);
     EXPECT_EQ(aether_coin_count(*m), 0);
     EXPECT_TRUE(g_notices.empty());
     // A cabinet there from the start sees the warning, the eruption and every coin.
     g_now = 1000;
     AetherManager* live = aether_manager_create();
-    for (int32_t t = 1000; t < m->waves[0].end_time + 1000; t += 100) aether_manager_update(*live, t);
+    for (int32_t t = 1000; t < m->waves[0].end_time + 1000; t += 100) update(*live, t);
     std::vector<int> wave_notices;
     for (int n : g_notices)
         if (n == 8 || n == 9) wave_notices.push_back(n);
@@ -259,41 +274,50 @@ TEST_F(Aether, TouchGrantAndCreditThroughTheServer) {
     // The player's cabinet asks for the coin (after a delay of whole frames, up to 96 ms).
     for (int i = 0; i < 10 && count_forms(NetForm_TouchAetherCoin::KIND) == 0; ++i) {
         g_now += 16;
-        aether_manager_update(*m, g_now);
+        update(*m, g_now);
     }
     ASSERT_EQ(count_forms(NetForm_TouchAetherCoin::KIND), 1);
     EXPECT_EQ(rec().forms.back().player, 0);
     // Asking again only once a second until the grant.
     g_now += 500;
-    aether_manager_update(*m, g_now);
+    update(*m, g_now);
     EXPECT_EQ(count_forms(NetForm_TouchAetherCoin::KIND), 1);
     // The server's relay grants it: the collector's side scores, the coin flies in and goes.
     const int carried[3] = {score_record(0)->aether, score_record(1)->aether, score_record(2)->aether};
+    // The team-gain tally: what is left over plus the steps already taken (weight 96 a step).
+    auto team_gain_of = [](int p) {
+        const ScoreRecord* r = score_record(p);
+        return r->team_gain_acc + float(r->team_gain_steps) * float(score_weight(96));
+    };
+    const float team_gain[3] = {team_gain_of(0), team_gain_of(1), team_gain_of(2)};
     NetForm_TouchAetherCoin grant;
     grant.pid = 0;
     grant.id = 5;
     aether_on_form(grant);
     g_now += 16;
-    aether_manager_update(*m, g_now);
+    update(*m, g_now);
     // The collector's destruction event carries the coin's Aether (the score task's record).
     EXPECT_EQ(score_record(0)->aether, carried[0] + 5);
     EXPECT_EQ(score_record(1)->aether, carried[1]);
     EXPECT_EQ(score_record(2)->aether, carried[2]);
-    ASSERT_GE(g_scores.size(), 2u);
-    EXPECT_EQ(g_scores[0], (std::vector<int>{1, 0, 5}));
-    EXPECT_EQ(g_scores[1], (std::vector<int>{1, 2, 5}));
+    // Each team mate simulated here and on the field (the collector too) counts the team's gain.
+    EXPECT_FLOAT_EQ(team_gain_of(0), team_gain[0] + 5);
+    EXPECT_FLOAT_EQ(team_gain_of(1), team_gain[1]);
+    EXPECT_FLOAT_EQ(team_gain_of(2), team_gain[2] + 5);
+    EXPECT_EQ(hud_request_work().aether_pickup_total, 0);  // not before the coin reaches the collector
     EXPECT_TRUE(m->touches.empty());
-    for (int i = 0; i < 20; ++i) aether_manager_update(*m, g_now += 16);
+    for (int i = 0; i < 20; ++i) update(*m, g_now += 16);
     EXPECT_EQ(aether_coin_count(*m), 0);
-    EXPECT_EQ(g_scores.back(), (std::vector<int>{2, 0, 5}));
+    EXPECT_EQ(hud_request_work().aether_pickup_last, 5);  // this cabinet's player collected it
+    EXPECT_EQ(hud_request_work().aether_pickup_total, 5);
     // A grant for a coin that never comes waits ten seconds, then goes.
     NetForm_TouchAetherCoin lost;
     lost.pid = 3;
     lost.id = 77;
     aether_on_form(lost);
-    aether_manager_update(*m, g_now + 9999);
+    update(*m, g_now + 9999);
     EXPECT_EQ(m->touches.size(), 1u);
-    aether_manager_update(*m, g_now + 10000);
+    update(*m, g_now + 10000);
     EXPECT_TRUE(m->touches.empty());
     // A touch form from a header id beyond the players is ignored.
     NetForm_TouchAetherCoin bad;
@@ -368,7 +392,7 @@ TEST_F(Aether, CrystalRespawnCandidatesAreBounded) {
     std::vector<AetherPlacement> places;
     for (int i = 0; i < 200; ++i) places.push_back(place_at(0, float(i), 0));
     set_places(places);
-    g_rule[0] = 10;
+    rule_aether()[0] = 10;
     set_master_player(0);
     AetherManager* m = aether_manager_create();
     ASSERT_EQ(m->lists[AETHER_CRYSTAL].size(), 200u);
@@ -649,9 +673,7 @@ TEST_F(Aether, ALateJoinerTakesTheCurrentGateEventFromTheSituation) {
 TEST_F(Aether, AJoinerDuringAnEruptionHearsNoPastNoticeAndSeesOnlyComingCoins) {
     static int views;
     views = 0;
-    AetherLinks l = aether_links();
-    l.eruption_view = [] { ++views; };
-    aether_set_links(l);
+    clock->eruption_view = [] { ++views; };
     // The wave's time table from a cabinet there from the start.
     AetherManager* ref = aether_manager_create();
     ASSERT_EQ(ref->wave_count, 1);
@@ -671,10 +693,10 @@ TEST_F(Aether, AJoinerDuringAnEruptionHearsNoPastNoticeAndSeesOnlyComingCoins) {
         return n;
     };
     g_notices.clear();
-    aether_manager_update(*m, g_now += 16);
+    update(*m, g_now += 16);
     EXPECT_EQ(wave_notices(), 0);
     EXPECT_EQ(views, 1);
-    for (int32_t t = g_now; t < w.end_time; t += 16) aether_manager_update(*m, t);
+    for (int32_t t = g_now; t < w.end_time; t += 16) update(*m, t);
     EXPECT_EQ(wave_notices(), 0);
     EXPECT_EQ(m->waves[0].vents[0].next, rv.coin_count);
     aether_manager_free(m);

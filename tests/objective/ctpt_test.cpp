@@ -368,20 +368,12 @@ std::vector<CtptStageData> many_points() {
 }
 
 TEST_F(Ctpt, TwentyPointsAttachedObjectsAndAZonelessPoint) {
-    static Vec3 object_pos{0, 0, 0};
-    ObjectiveLinks l;
-    l.object_matrix = [](int32_t object, Mat4& out) {
-        if (object != 7) return false;
-        mat_identity(out);
-        mat_translate(out, object_pos.x, object_pos.y, object_pos.z);
-        return true;
-    };
-    objective_set_links(l);
+    StgObject& floor = stage_floor(7, {0, 0, 0});
     ctpt_data_install(many_points());
     stage_info_task_open();
     ctpt_task_open();
     ASSERT_EQ(ctpt_work()->point_count, 20);
-    object_pos = {0, 0, 500};
+    move_floor(floor, {0, 0, 500});
     place(0, {100, 0, 500});  // point 1 moved with its object
     place(2, {1900, 0, 0});   // the zoneless point's centre
     frame();

@@ -337,7 +337,6 @@ TEST_F(Display, CoresAndPodsDriveTheirEffects) {
 // ---- Recon facilities ----
 
 namespace {
-Vec3 g_object_at{0, 0, 0};
 
 int loops_of(int cue) {
     int n = 0;
@@ -422,15 +421,8 @@ TEST_F(Display, FacilityRowsLimitsOwnersAndRidingAStageObject) {
     stages[0].facilities[2].object = 7;  // rides stage object 7
     stages[0].facilities[2].pos = {1, 2, 3};
     ctpt_data_install(stages);
-    ObjectiveLinks l;
-    g_object_at = {100, 0, 0};
-    l.object_matrix = [](int32_t object, Mat4& out) {
-        if (object != 7) return false;
-        mat_identity(out);
-        mat_translate(out, g_object_at.x, g_object_at.y, g_object_at.z);
-        return true;
-    };
-    objective_set_links(l);
+    stage_floor(8, {-500, 0, 0});  // another link's floor stays out of it
+    StgObject& floor = stage_floor(7, {100, 0, 0});
     open_points();
     step();
     StageInfoTaskWork* w = stage_info_work();
@@ -440,7 +432,7 @@ TEST_F(Display, FacilityRowsLimitsOwnersAndRidingAStageObject) {
     EXPECT_EQ(stage_info_entry(28)->owner, -1);
     ReconFacility& f = w->facilities[2];
     EXPECT_NEAR(f.pos.x, 101.0f, 1e-4f);
-    g_object_at = {140, 5, 0};
+    move_floor(floor, {140, 5, 0});
     step();
     EXPECT_NEAR(f.pos.x, 141.0f, 1e-4f);
     EXPECT_NEAR(f.pos.y, 7.0f, 1e-4f);

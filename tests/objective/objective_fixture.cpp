@@ -1,12 +1,15 @@
 #include "objective_fixture.h"
 
+#include "base/bytes.h"
 #include "objective/ctpt_data.h"
 #include "hud/feed.h"
 #include "hud/tgif.h"
 #include "objective/objective_imports.h"
+#include "objective/objective_links.h"
 #include "objective/plant.h"
 #include "score/score.h"
 #include "score/score_env.h"
+#include "stage/stgobj.h"
 
 namespace {
 ObjectiveRecord* g_rec = nullptr;
@@ -74,6 +77,7 @@ void ObjectiveFixture::SetUp() {
     score_task_init();
     for (int i = 0; i < kPlayerCount; ++i) score_record_setup(i);
     hud_feed_reset();
+    objective_set_links(ObjectiveLinks{});
 }
 
 void ObjectiveFixture::open_points() {
@@ -83,12 +87,34 @@ void ObjectiveFixture::open_points() {
     ASSERT_EQ(ctpt_work()->point_count, 5);
 }
 
+StgObject& ObjectiveFixture::stage_floor(int32_t link, const Vec3& at) {
+    if (!stgobj_work()) stgobj_task_create();
+    StgObjWork* w = stgobj_work();
+    std::array<uint8_t, 48>& rec = floor_layouts.emplace_back();
+    rec.fill(0);
+    bytes::put_u32le(rec.data(), 5u);  // kind 5: a moving floor
+    bytes::put_u32le(rec.data() + 40, uint32_t(link));
+    StgObject o;
+    o.owner_key = 0x7100 + int32_t(w->objects.size());
+    o.layout = rec.data();
+    o.kind = 5;
+    static const StgTemplate kNoShapes;  // a floor without hit shapes
+    o.tmpl = &kNoShapes;
+    w->objects.push_back(o);
+    move_floor(w->objects.back(), at);
+    return w->objects.back();
+}
+
+void ObjectiveFixture::move_floor(StgObject& floor, const Vec3& at) {
+    mat_identity(floor.floor_matrix);
+    mat_translate(floor.floor_matrix, at.x, at.y, at.z);
+}
+
 void ObjectiveFixture::TearDown() {
     close_all_tasks();
     score_task_exit();
     score_env() = ScoreEnv();
     hud_feed_reset();
-    objective_set_links(ObjectiveLinks{});
     objective_imports() = g_imports_before;
     ctpt_data_clear();
     delete g_rec;

@@ -5,6 +5,8 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <array>
+#include <deque>
 #include <map>
 #include <memory>
 #include <set>
@@ -15,7 +17,6 @@
 #include "support/test_players.h"
 #include "netform/forms.h"
 #include "objective/ctpt.h"
-#include "objective/objective_links.h"
 #include "objective/stage_info.h"
 
 using ObjectivePlayers = TestPlayers;
@@ -38,9 +39,12 @@ ObjectiveRecord& objective_record();
 // The objectives' sound cues recorded into objective_record() (the fixture's set-up installs them).
 void objective_test_sounds();
 
+struct StgObject;
+
 class ObjectiveFixture : public ::testing::Test {
 protected:
     ObjectivePlayers players;
+    std::deque<std::array<uint8_t, 48>> floor_layouts;  // the floors' layout records
 
     void SetUp() override;
     void TearDown() override;
@@ -52,6 +56,11 @@ protected:
         players.records[size_t(id)].pos = pos;
         players.records[size_t(id)].flags |= pflag::PRESENCE;
     }
+    // A moving floor of the stage objects whose layout record carries link id `link`, its
+    // matrix a translation to `at` (the stage-object task opened on first use); move_floor
+    // carries it elsewhere, as the floor's motion would.
+    StgObject& stage_floor(int32_t link, const Vec3& at);
+    static void move_floor(StgObject& floor, const Vec3& at);
     // A conquest form from the server for objective `id`.
     static void conquest(int id, float gauge);
     static int count_forms(int kind);

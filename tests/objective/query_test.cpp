@@ -5,11 +5,16 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string>
 
 #include "core/battlesetup.h"
 #include "core/gameflow.h"
 #include "core/gamerule.h"
 #include "enemy/ene_data.h"
+#include "objective/objective_links.h"
+#include "stage/colworld.h"
+#include "stage/fldcol.h"
+#include "support/demo_field.h"
 #include "support/enemy_rows.h"
 #include "objective/capture_gauge.h"
 #include "objective/ctpt_query.h"
@@ -159,6 +164,28 @@ public:
     bool hit_test_margin(const Vec3&, float) override { return false; }
 };
 
+// Field collision of the writer's text form as the one body of a collision world: what the
+// spawn spots' clearance probe asks.
+struct ProbeField {
+    ColWorld world;
+    DemoFieldRoot root;
+    ColBody* body = nullptr;
+    bool open(const std::string& text, std::string* err) {
+        if (!root.open_text("qvd_probe_", text, err)) return false;
+        fldcol_init();
+        colworld_attach(&world);
+        const ColShapeTag tag = {2, 0, 1, 0, 0, nullptr};
+        return colbody_add_mesh(&tag, &body, {0, 2, 0, 0, false});
+    }
+    void close() {
+        if (body) colbody_destroy(&body);
+        if (root.dir.empty()) return;
+        colworld_attach(nullptr);
+        fldcol_shutdown();
+        root.close();
+    }
+};
+
 // Distances, reach and the cores' parts by battle kind on the demo stage (core 0 at z -200,
 // core 1 at z 200, A owned by team 0 at (-60, 0, -80), C by team 1 at (60, 0, 80)).
 TEST_F(CtptQuery, DistancesAndCoresByBattleKind) {
@@ -178,7 +205,6 @@ TEST_F(CtptQuery, DistancesAndCoresByBattleKind) {
     ASSERT_FLOAT_EQ(w->reach_margin, 200.0f);
 
     // Nearest: above ground a core wins over a nearer ordinary point; over open ground not.
-    ground = true;
     EXPECT_EQ(ctpt_find_nearest({-60, 0, -90}), 0);
     EXPECT_EQ(ctpt_find_nearest({60, 0, 90}), 1);
     EXPECT_EQ(ctpt_nearer_core_team({0, 0, 0}), 0);  // a tie keeps team 0
@@ -284,6 +310,7 @@ TEST_F(CtptQuery, DistancesAndCoresByBattleKind) {
     EXPECT_EQ(ctpt_find_nearest({0, 0, 0}), -1);
     EXPECT_FLOAT_EQ(ctpt_point_distance(2, {-60, 0, 20}, 0, 0), 0.0f);
     EXPECT_FALSE(ctpt_core_is_active(0));
+    objective_set_links(ObjectiveLinks{});
 }
 
 TEST_F(CtptQuery, SpawnSpotsByTeamAndDirection) {
@@ -345,21 +372,22 @@ TEST_F(CtptQuery, StageModeOneNeverPicksABlockedSpotWhileOneIsClear) {
     row.stage_mode = 1;
     data.stages.push_back(row);
     ene_data_install(&data);
-    ObjectiveLinks l;
-    static std::set<float> blocked;
-    blocked = {3.0f};  // spot 2 (x = 3) is blocked, spot 3 is clear
-    l.spot_clear = [](const Vec3& p, float) { return blocked.count(p.x) == 0; };
-    objective_set_links(l);
+    // A block of field collision over spot 2 (x = 3); spot 3 (x = 4) is clear.
+    ProbeField field;
+    std::string err;
+    ASSERT_TRUE(field.open("part block 16\nbox 2.6 1 199 3.4 20 201\n", &err)) << err;
     open_line();
     ctpt_seed_random(12345);
     for (int i = 0; i < 40; ++i) {
         SpawnSpot s;
         EXPECT_EQ(ctpt_pick_spawn_spot(1, s, 2), 3);
     }
-    blocked = {3.0f, 4.0f};  // all blocked: a blocked candidate is still given
+    field.close();  // all blocked: a blocked candidate is still given
+    ASSERT_TRUE(field.open("part block 16\nbox 2.6 1 199 4.4 20 201\n", &err)) << err;
     SpawnSpot s;
     const int k = ctpt_pick_spawn_spot(1, s, 2);
     EXPECT_TRUE(k == 2 || k == 3);
+    field.close();
     ene_data_install(nullptr);
 }
 

@@ -24,7 +24,6 @@
 #include "field/item_table.h"
 #include "support/test_players.h"
 #include "field/machine.h"
-#include "objective/objective_links.h"
 #include "objective/vehicle.h"
 #include "objective/vehicle_damage.h"
 #include "objective/vehicle_table.h"

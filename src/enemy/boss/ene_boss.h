@@ -128,8 +128,8 @@ void ene_boss_marker_used(int k, bool contact);
 void ene_boss_marker_set_flags(int k, uint32_t bits);
 float ene_boss_marker_proximity();
 bool ene_boss_clear_marker_bits();
-// The enemy panel's guide flag word (the HUD keeps no enemy panel: the word is kept here, so
-// that the boss form carries its one-shot guide bits between cabinets).
+// The enemy panel's guide flag word: the HUD's co-operative event word, whose one-shot guide
+// bits the boss form carries between cabinets.
 uint32_t ene_boss_guide_flags();
 void ene_boss_set_guide_flags(uint32_t flags);
 // The motion a set-up creates for a boss kind: the walker for kind 1, else the citadel.

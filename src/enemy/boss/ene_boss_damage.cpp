@@ -146,10 +146,8 @@ bool ene_boss_subcore_lost(BossRecord& b, int player) {
         b.flags |= BOSS_F_SUBCORES_LOST;
         b.subcores_lost_by = player;
     }
-    if (guided()) {
-        ene_boss_set_guide_flags(ene_boss_guide_flags() | 0x80u);
-        ene_panel_message(5, 0);
-    }
+    // The panel's second guide word gets bit 7 and its notice page 5 (the dispatcher's kind 13).
+    if (guided()) ene_panel_message(13, 0);
     return false;
 }
 

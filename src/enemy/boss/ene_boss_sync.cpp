@@ -83,7 +83,8 @@ bool ene_boss_self_record(uint8_t out[16]) {
 
 void ene_boss_counts_reset(int downs) {
     g_counts = Counts();
-    ene_boss_set_guide_flags(0);   // a new boss: no guide notice shown yet
+    // A new boss: none of its one-shot guide notices shown yet.
+    ene_boss_set_guide_flags(ene_boss_guide_flags() & ~(0xFu << kGuideShift));
     g_counts.downs = uint8_t(downs >= 0 && downs <= 255 ? downs : 0);
 }
 

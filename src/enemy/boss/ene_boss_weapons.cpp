@@ -105,11 +105,9 @@ void fire_at_point(ArmsUnit* u, const Vec3& p, uint32_t target) {
     arms_unit_fire_at_point(*u, p, t);
 }
 
+// The boss's guns launch their shot at once: a salvo's shells due in one frame all leave.
 void launch_at(ArmsUnit* u, const Vec3& p) {
-    if (!u) return;
-    TargetSet t;
-    target_set_init(t);
-    arms_unit_fire_at_point(*u, p, t);
+    if (u) arms_unit_launch_at(*u, p);
 }
 
 void fire_ahead(ArmsUnit* u) {

@@ -5,6 +5,7 @@
 #include "enemy/boss/ene_boss_citadel.h"
 #include "enemy/boss/ene_boss_walker.h"
 #include "field/item.h"
+#include "hud/hud_request.h"
 #include "field/marker.h"
 #include "model/scnobj.h"
 #include "objective/aether.h"
@@ -14,7 +15,6 @@
 
 namespace {
 
-uint32_t g_guide_flags = 0;
 
 MarkerWork* nth_marker(int k) {
     if (k < 0) return nullptr;
@@ -130,8 +130,9 @@ bool ene_boss_clear_marker_bits() {
     return any;
 }
 
-uint32_t ene_boss_guide_flags() { return g_guide_flags; }
-void ene_boss_set_guide_flags(uint32_t flags) { g_guide_flags = flags; }
+// The guide flag word is the HUD enemy panel's first one (its co-operative event word).
+uint32_t ene_boss_guide_flags() { return hud_request_work().coop_flags; }
+void ene_boss_set_guide_flags(uint32_t flags) { hud_request_work().coop_flags = flags; }
 
 ene::EneBossMotion* ene_boss_make_motion(int kind) {
     if (kind == 1) return new ene::EneBossMotionWalker();

@@ -1,11 +1,11 @@
-// The objectives' links and the helpers the objective files share.
-#include "objective/objective_links.h"
-
+// The helpers the objective files share.
 #include "core/gamerule.h"
 #include "gamenet/net_session.h"
 #include "objective/objective_imports.h"
 #include "objective/objective_internal.h"
+#include "objective/objective_links.h"
 #include "player/player.h"
+#include "stage/stgobj.h"
 
 namespace {
 ObjectiveLinks g_links;
@@ -16,6 +16,11 @@ const ObjectiveLinks& objective_links() { return g_links; }
 
 namespace objective_detail {
 
+bool object_matrix(int32_t object, Mat4& out) {
+    if (object == 0 || object == -1) return false;
+    const int32_t owner = stgobj_owner_by_link(object);
+    return owner != -1 && stgobj_get_object_matrix(owner, &out) != 0;
+}
 
 void send_form(AbstractNetForm& form, int player_id) { objective_imports().queue_form(form, player_id); }
 
