@@ -241,6 +241,34 @@ TEST_F(ResultsDraw, RecordWindowMedalsBannersAndAnEmptyPlace) {
         if (ScoreRecord* r = score_record(i)) r->team_place_bits = 0;
 }
 
+// The record window's frame around the plates: the team's glow around the table, the dark
+// backing of the plates' columns between the plates, the empty place's lower part in the
+// empty plates' grey, and this cabinet's team's tag above the table.
+TEST_F(ResultsDraw, RecordWindowFrameAroundTheTableAndThePlates) {
+    REQUIRE_GL_2D();
+    g_table.lists[0].count = 3;  // own team: players 0..2, place 3 empty
+    ASSERT_NE(gsrw_open(0), nullptr);
+    for (int i = 0; i < 3; ++i) run_tasks();
+    render("gsrw_frame");
+    auto scaled = [](uint32_t c, float k) {
+        return 0xFF000000u | uint32_t(float(c >> 16 & 0xFF) * k) << 16 | uint32_t(float(c >> 8 & 0xFF) * k) << 8 |
+               uint32_t(float(c & 0xFF) * k);
+    };
+    const int mid = int(GSRW_ART_TABLE_Y + GSRW_ART_TABLE_H / 2);
+    const uint32_t glow = rgb_at(int(GSRW_ART_TABLE_X + GSRW_ART_TABLE_W) + 5, mid);  // right of the table
+    EXPECT_TRUE(near(glow, scaled(GSRW_ART_BLUE, 0.6f))) << std::hex << glow;
+    // Under place 0's plate, above place 2's: the column's backing.
+    const RsltArtRect own0 = plate(0, 0);
+    const uint32_t back = rgb_at(int(own0.x + own0.w / 2), int(own0.y + own0.h + 12));
+    EXPECT_TRUE(near(back, scaled(GSRW_ART_TABLE, 0.7f), 12)) << std::hex << back;
+    const RsltArtRect empty = plate(0, 3);
+    const uint32_t lower = rgb_at(int(empty.x + empty.w / 2), int(empty.y + empty.h + 12));
+    EXPECT_TRUE(near(lower, GSRW_ART_EMPTY)) << std::hex << lower;
+    const TextArtPlaced& tag = gsrw_art_team_tag();
+    const uint32_t t = rgb_at(tag.x + 3, tag.y + tag.label.h / 2);
+    EXPECT_TRUE(near(t, GSRW_ART_BLUE)) << std::hex << t;
+}
+
 // The record window of a full 24-robot battle through the text printer: every name lies
 // inside its own plate, plates in the side columns and the results list between them, so
 // each name also reads on its list row (nothing of a plate lies over the list), and the
