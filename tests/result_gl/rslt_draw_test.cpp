@@ -802,6 +802,42 @@ TEST_F(ResultsDraw, PrizeBoxesAfterTheReveal) {
     page->end(work.get());
 }
 
+// The prize page in the printer's words: its title over the boxes and, once the counters
+// have run, the plates of both bonuses that gave boxes; the scan bonus's plate stays away
+// while no scan bonus is in force.
+TEST_F(ResultsDraw, PrizePageReadsItsTitleAndItsBonuses) {
+    REQUIRE_GL_2D();
+    if (!ui2d_install_demo_fonts()) GTEST_SKIP() << "no demo fonts";
+    SprWriteBank bank = gsrw_art_sprite_bank(rslt_art_sprite_bank(entry_art_sprite_bank()));
+    ASSERT_TRUE(rslt_art_add_labels(bank, legibility_font));
+    spr_free_bank(64);  // the fixture's bank has no words
+    ASSERT_TRUE(ui2d_install_sprite_bank(64, bank, "rslt"));
+    aet_free_bank(10);  // its pictures find the words' sprites by name as it loads
+    ASSERT_TRUE(aet_load_bank(10));
+    auto work = std::make_unique<RsltWork>();
+    *work = RsltWork{};
+    work->mode = 2;
+    auto page = std::make_unique<RsltModePrize>();
+    page->begin(work.get());
+    ASSERT_EQ(page->plan.scan, 0);
+    page->plan.bonus_boxes = std::max(page->plan.bonus_boxes, 1);
+    page->plan.score_boxes = std::max(page->plan.score_boxes, 1);
+    for (int f = 0; f < 3000 && page->cells[PRIZE_CELLS - 1].state != 2; ++f) {
+        if (work->limit_frames > 0) --work->limit_frames;
+        page->update(work.get());
+    }
+    for (int f = 0; f < 60; ++f) page->update(work.get());
+    spr_queue_reset();
+    page->draw(work.get());
+    present("prize_words");
+    const Picture pic = picture_from_gl(ui2d_view_width(), ui2d_view_height());
+    for (const char* word : {"rslt_lbl_prize_title", "rslt_lbl_prize_winlose", "rslt_lbl_prize_score", "rslt_lbl_prize_left"})
+        EXPECT_TRUE(label_legible(pic, rslt_art_label(word))) << word;
+    const RsltArtRect scan = rslt_art_px(RSLT_ART_PRIZE_SCAN_RECT);
+    EXPECT_FALSE(near(rgb_at(int(scan.x + scan.w - 8), int(scan.y + scan.h / 2)), RSLT_ART_WINDOW)) << "no scan plate";
+    page->end(work.get());
+}
+
 TEST_F(ResultsDraw, CoopPrizeAfterTheRevealAndTheStampedCard) {
     REQUIRE_GL_2D();
     outcome.winner = 0;  // the own team wins: four boxes, the union chance
