@@ -49,6 +49,8 @@
 #include "screens/entry_art.h"
 #include "screens/gameseq/gsrw.h"
 #include "screens/gameseq/gsrw_art.h"
+#include "hud/overlay_art.h"
+#include "hud/tgif_art.h"
 #include "screens/screens_env.h"
 #include "screens/screens_imports.h"
 #include "support/scoped_imports.h"
@@ -836,6 +838,43 @@ TEST_F(ResultsDraw, PrizePageReadsItsTitleAndItsBonuses) {
     const RsltArtRect scan = rslt_art_px(RSLT_ART_PRIZE_SCAN_RECT);
     EXPECT_FALSE(near(rgb_at(int(scan.x + scan.w - 8), int(scan.y + scan.h / 2)), RSLT_ART_WINDOW)) << "no scan plate";
     page->end(work.get());
+}
+
+// A first prize page (a player of class 0) opens the help window over the boxes: its title
+// reads on the window's light band and its text below, in the printer's words.
+TEST_F(ResultsDraw, FirstPrizePageHelpWindowReadsItsWords) {
+    REQUIRE_GL_2D();
+    if (!ui2d_install_demo_fonts()) GTEST_SKIP() << "no demo fonts";
+    txt_font_release_all();
+    fit_font_reset_failures();
+    txt_layers_init();
+    aet_set_text_draw(spr_draw_node_text);
+    // The window is the common bank's (the HUD's cells); the results' banks were read already.
+    SprWriteBank common = spr_demo_bank(2);
+    tgif_art_add_sprites(common);
+    overlay_art_add_text_cell(common);  // the cell the window's text nodes show
+    ASSERT_TRUE(ui2d_install_sprite_bank(2, common, "common"));
+    ui2d_write_rom(std::string("rom/2d/") + kAetBankNames[2], aet_write(tgif_art_layout_bank(gsrw_art_layout_bank({}))));
+    aet_free_bank(2);
+    ASSERT_TRUE(aet_load_bank(2));
+    auto work = std::make_unique<RsltWork>();
+    *work = RsltWork{};
+    work->mode = 2;
+    auto page = std::make_unique<RsltModePrize>();
+    page->begin(work.get());
+    for (int f = 0; f < 600 && page->sub != 2; ++f) page->update(work.get());
+    ASSERT_EQ(page->sub, 2) << "the help of a class-0 player";
+    for (int f = 0; f < 30; ++f) page->update(work.get());
+    spr_queue_reset();
+    page->draw(work.get());
+    present("prize_help");
+    const Picture pic = picture_from_gl(ui2d_view_width(), ui2d_view_height());
+    const int x = int(kInfoArtWindowX), y = int(kInfoArtWindowY), w = int(kInfoArtWindowW);
+    EXPECT_TRUE(text_legible(pic, {x, y, w, 32}, "カスタマイズ素材", {10, 20})) << "the title on its band";
+    EXPECT_TRUE(text_legible(pic, {x, y + 32, w, 22}, "作戦の報酬として、素材が支給されます", {10, 14})) << "the text under it";
+    page->end(work.get());
+    aet_set_text_draw(nullptr);
+    txt_font_release_all();
 }
 
 TEST_F(ResultsDraw, CoopPrizeAfterTheRevealAndTheStampedCard) {
