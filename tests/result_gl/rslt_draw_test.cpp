@@ -271,6 +271,21 @@ TEST_F(ResultsDraw, RecordWindowFrameAroundTheTableAndThePlates) {
     EXPECT_TRUE(near(t, GSRW_ART_BLUE)) << std::hex << t;
 }
 
+// The co-operative results: the frame's dark blue backdrop (layout 0x170003) behind the
+// record window of the co-operative kind (0x20064), whose table stands where the normal one does.
+TEST_F(ResultsDraw, CoopResultsDrawTheirBackdropAndTheirRecordWindow) {
+    REQUIRE_GL_2D();
+    game_flow().play_type = 7;
+    ASSERT_NE(rslt_task_create(), nullptr);
+    for (int i = 0; i < 3; ++i) run_tasks();
+    render("coop_general");
+    const uint32_t back = rgb_at(600, 40);  // above the table, clear of the record window
+    EXPECT_TRUE(near(back, RSLT_ART_WINDOW)) << std::hex << back;
+    const uint32_t table = rgb_at(int(GSRW_ART_TABLE_X + GSRW_ART_TABLE_W / 2), 450);
+    EXPECT_TRUE(near(table, GSRW_ART_TABLE, 12)) << std::hex << table;
+    game_flow().play_type = 1;
+}
+
 // The record window of a full 24-robot battle through the text printer: every name lies
 // inside its own plate, plates in the side columns and the results list between them, so
 // each name also reads on its list row (nothing of a plate lies over the list), and the

@@ -344,9 +344,28 @@ static AetWScene coop_exp_scene() {
                  {{10, "loop_st"}, {20, "point"}, {40, "loop_end"}, {50, "last"}});
 }
 
+// The frame's second layout: gauge base, player plate and the class-change overlays (scene 4
+// of bank 10; with the co-operative backdrop, scene 3 of bank 23), and `extra`.
+static AetWScene plate_scene(const Comps& extra) {
+    Comps plate = {
+        {"gauge_base", {rect("base", P_WINDOW, {30, 80, 260, 80})}},
+        {"chara_base", {node("name_DM", 44, 36), node("lv_DM", 216, 36), node("chara_DM", 20, 32),
+                        rect("plate", P_PLATE, {16, 28, 288, 40})}},
+        {"rankup", {rect("plate", P_NEXT, {100, 100, 120, 40})}},
+        {"rankdown", {rect("plate", P_CANCEL, {100, 100, 120, 40})}},
+        {"adace_class_max", {rect("mark", P_END, {226, 104, 32, 12})}},
+        {"class_max", {rect("mark", P_REMATCH, {226, 120, 32, 12})}},
+        {"dwep_change", {rect("note", P_ERROR, RSLT_ART_DWEP_RECT)}},
+    };
+    plate.insert(plate.end(), extra.begin(), extra.end());
+    return built("rslt_plate", plate, {}, {{10, "loop_st"}, {20, "voice"}, {30, "point"}, {40, "loop_end"}, {50, "last"}});
+}
+
 std::vector<AetWScene> rslt_art_union_layout_bank() {
     std::vector<AetWScene> scenes;
-    for (size_t i = 0; i < 4; ++i) scenes.push_back(aet_w_unused_scene(i));
+    for (size_t i = 0; i < 3; ++i) scenes.push_back(aet_w_unused_scene(i));
+    // Scene 3: the frame's plate and gauge, over the co-operative results' dark blue backdrop.
+    scenes.push_back(to_screen(plate_scene({{"cnsl_rank_union_bg", {rect("backdrop", P_WINDOW, RSLT_ART_UNION_BACKDROP_RECT)}}})));
     scenes.push_back(to_screen(coop_exp_scene()));
     for (const RsltArtCaption& c : kCoopCaptions) text_art_label_comp(scenes.back(), c.comp, rslt_art_label(c.sprite));
     scenes.push_back(to_screen(coop_prize_scene()));
@@ -885,19 +904,7 @@ std::vector<AetWScene> rslt_art_result_layout_bank() {
     scenes.push_back(rank.done("rslt_rank", pictures()));
     scenes.push_back(aet_w_unused_scene(2));
     scenes.push_back(aet_w_unused_scene(3));
-    // Scene 4: gauge base, player plate and the class-change overlays.
-    const Comps plate = {
-        {"gauge_base", {rect("base", P_WINDOW, {30, 80, 260, 80})}},
-        {"chara_base", {node("name_DM", 44, 36), node("lv_DM", 216, 36), node("chara_DM", 20, 32),
-                        rect("plate", P_PLATE, {16, 28, 288, 40})}},
-        {"rankup", {rect("plate", P_NEXT, {100, 100, 120, 40})}},
-        {"rankdown", {rect("plate", P_CANCEL, {100, 100, 120, 40})}},
-        {"adace_class_max", {rect("mark", P_END, {226, 104, 32, 12})}},
-        {"class_max", {rect("mark", P_REMATCH, {226, 120, 32, 12})}},
-        {"dwep_change", {rect("note", P_ERROR, RSLT_ART_DWEP_RECT)}},
-    };
-    scenes.push_back(built("rslt_plate", plate, {},
-                           {{10, "loop_st"}, {20, "voice"}, {30, "point"}, {40, "loop_end"}, {50, "last"}}));
+    scenes.push_back(plate_scene({}));
     // Scene 5: the class-check mission's lines (a medal per grade and line, the line's value
     // and, on the first line, the time), its badges and the failure plate.
     AetWSceneBuilder mission(kMarkers);

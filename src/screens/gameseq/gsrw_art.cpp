@@ -180,6 +180,29 @@ const std::vector<TextArtPlaced>& gsrw_art_banners() {
     return v;
 }
 
+void gsrw_art_add_rematch_plates(AetWScene& scene) {
+    // Appended under the root with the scene's own cells: the difficulty's icon node on a
+    // plate, and under it the note's (the results set both up on this layout).
+    AetWComp root = scene.comps.back();
+    scene.comps.pop_back();
+    const float x = GSRW_ART_REMATCH_X, y = GSRW_ART_REMATCH_Y, w = GSRW_ART_REMATCH_W, h = GSRW_ART_REMATCH_H;
+    int row = 0;
+    for (const char* name : {"rematch_difficulty", "rematch_info"}) {
+        AetWComp c;
+        const float top = y + float(row++) * (h + 4);
+        c.layers = {aet_w_text("difficulty_DM", P_NODE, x + 6, top + 4, 16), aet_w_rect("plate", P_INDEX, x, top, w, h)};
+        for (AetWLayer& l : c.layers) l.end = 60;
+        AetWLayer ref;
+        ref.name = name;
+        ref.kind = 3;
+        ref.item = int(scene.comps.size());
+        ref.markers = {{10, "loop_st"}, {40, "loop_end"}, {45, "point"}, {50, "last"}};
+        scene.comps.push_back(c);
+        root.layers.push_back(ref);
+    }
+    scene.comps.push_back(root);
+}
+
 const TextArtPlaced& gsrw_art_team_tag() {
     static const TextArtPlaced t = [] {
         TextArtPlaced p;
@@ -200,14 +223,15 @@ bool gsrw_art_add_labels(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
 }
 
 std::vector<AetWScene> gsrw_art_layout_bank(std::vector<AetWScene> scenes) {
-    constexpr size_t kIndex = 21;
-    while (scenes.size() <= kIndex) {
-        AetWScene pad;
-        pad.name = "unused_" + std::to_string(scenes.size());
-        pad.comps = {AetWComp{}};
-        scenes.push_back(pad);
+    // The window's layout by kind: normal (21), co-operative (100), scramble (114) and team
+    // scramble (130); the kinds share the art (each asks for its own column names). The
+    // co-operative one also carries the results' rematch difficulty and its note.
+    for (size_t index : {size_t(21), size_t(100), size_t(114), size_t(130)}) {
+        aet_w_pad(scenes, index + 1);
+        if (scenes[index].name.rfind("unused_", 0) != 0) continue;  // another art's scene
+        scenes[index] = gsrw_art_scene();
+        if (index == 100) gsrw_art_add_rematch_plates(scenes[index]);
     }
-    scenes[kIndex] = gsrw_art_scene();
     return scenes;
 }
 

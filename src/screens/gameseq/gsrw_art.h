@@ -60,6 +60,10 @@ struct FitFont;
 const std::vector<TextArtPlaced>& gsrw_art_headers();
 // The result banners' words (win, crushing win, loss, crushing loss) on each team's banner.
 const std::vector<TextArtPlaced>& gsrw_art_banners();
+// The co-operative results' rematch difficulty and note plates (layout 0x20064), right of
+// the rematch window's question over the table; appended to a finished record window scene.
+constexpr float GSRW_ART_REMATCH_X = 560, GSRW_ART_REMATCH_Y = 196, GSRW_ART_REMATCH_W = 150, GSRW_ART_REMATCH_H = 26;
+void gsrw_art_add_rematch_plates(AetWScene& scene);
 // "あなたのチーム" on this cabinet's team's tag ("y_team_vova" / "y_team_ziv") above the table.
 const TextArtPlaced& gsrw_art_team_tag();
 // Appends the headers' words to the sprite bank; false without a font.
