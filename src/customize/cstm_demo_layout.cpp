@@ -1,5 +1,6 @@
 #include "customize/cstm_demo_layout.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -140,6 +141,13 @@ constexpr int kCatWordSize = 18;
 constexpr float kNetBaseX = 16, kNetBaseY = 404, kNetBaseW = 224, kNetBaseH = 36;
 constexpr float kNetX = 18, kNetY = 406, kNetW = 36, kNetH = 32, kNetPitch = 40, kNetResetW = 62;
 constexpr float kFastY = 30, kFastW = 44, kFastH = 30;
+// The chip list's tabs in a row under its rows; its buttons: equip and favourite between
+// the page arrows (where the parts list has equip and buy), the three resets and the close
+// in a row under them.
+constexpr float kChipTabY = 366, kChipTabW = 72, kChipTabH = 34, kChipBtnPitch = 76, kChipBtnW = 72;
+// The detail window's page switch (概要 / 性能) and the shop's details button above the list,
+// between the fast page arrows and the page number.
+constexpr float kPageBtnX = 712 + 96, kPageBtnW = 52, kSyousaiX = 712 + 152, kSyousaiW = 48;
 // The sub-monitor's detail window (see add_sub_windows): beside the list, over the lower
 // part of the category column while a list is open (the worn parts' rows, the robot, the
 // chart and the list stay in view); the equipped item's column left of the candidate's.
@@ -219,6 +227,24 @@ std::vector<Place> make_places() {
                                            "t_btn_netset_reset"};
     for (int i = 0; i < 5; ++i)
         v.push_back({6, kNetSet[i], kNetX + kNetPitch * float(i), kNetY, i < 4 ? kNetW : kNetResetW, kNetH, nullptr, kNoPlate});
+    // The chip list's tabs and buttons; the requested weapons' list in the list's place.
+    static const char* const kChipTabs[4] = {"t_tub_c_spe", "t_tub_c_str", "t_tub_c_act", "t_tub_c_fab"};
+    for (int i = 0; i < 4; ++i)
+        v.push_back({6, kChipTabs[i], kListX + kChipBtnPitch * float(i), kChipTabY, kChipTabW, kChipTabH, nullptr, kNoPlate});
+    v.push_back({6, "t_install", kListX + 56, 416, 90, 36, nullptr, kNoPlate});
+    v.push_back({6, "t_fab_install", kListX + 154, 416, 90, 36, nullptr, kNoPlate});
+    static const char* const kChipButtons[4] = {"t_chip_remove", "t_chip_syokika", "t_chip_reset", "t_close_chip"};
+    for (int i = 0; i < 4; ++i)
+        v.push_back({6, kChipButtons[i], kListX + kChipBtnPitch * float(i), 460, kChipBtnW, 36, nullptr, kNoPlate});
+    static const char* const kReqRows[4] = {"t_btn_E_rqwep01", "t_btn_E_rqwep02", "t_btn_E_rqwep03", "t_btn_E_rqwep04"};
+    for (int i = 0; i < 4; ++i) v.push_back({6, kReqRows[i], kListX, kListY + kListPitch * float(i), kListW, kListH, nullptr, kNoPlate});
+    v.push_back({6, "t_win_page_rqwep_L", kListX, 416, 48, 36, nullptr, kNoPlate});
+    v.push_back({6, "t_win_page_rqwep_R", kListX + kListW - 48, 416, 48, 36, nullptr, kNoPlate});
+    v.push_back({6, "t_btn_E_rqwep_sentaku", kListX + 56, 416, 90, 36, nullptr, kNoPlate});
+    v.push_back({6, "t_close_rqwep", kListX, 460, kListW, 36, nullptr, kNoPlate});
+    v.push_back({6, "t_seino", kPageBtnX, kFastY, kPageBtnW, kFastH, nullptr, kNoPlate});
+    v.push_back({6, "t_btn_syousai", kSyousaiX, kFastY, kSyousaiW, kFastH, nullptr, kNoPlate});
+    v.push_back({6, "t_btn_syousai2", kSyousaiX, kFastY, kSyousaiW, kFastH, nullptr, kNoPlate});
     v.push_back({6, "t_win_page_L2", kListX, kFastY, kFastW, kFastH, nullptr, kNoPlate});
     v.push_back({6, "t_win_page_R2", kListX + kFastW + 4, kFastY, kFastW, kFastH, nullptr, kNoPlate});
     // The detail windows' damage categories: the icons stand one region's width apart around its centre.
@@ -321,6 +347,7 @@ int cell_for(const std::string& n, int item) {
         return has(n, "new") || has(n, "bought") ? C_MARK : C_PLATE;
     if (n == "btn_netset_base") return C_HEADER;
     if (n.rfind("t_chip_", 0) == 0) return C_ROW;  // the robot screen's chip slots
+    if (n == "btn_yoyaku_no") return C_COVER;  // over the reserve button: no reservation free
     if (has(n, "black") || has(n, "lock") || has(n, "not_buy") || has(n, "item_none") || has(n, "emblem_none")) return C_COVER;
     if (has(n, "_sel")) return C_SEL;
     if (has(n, "new") || has(n, "trend") || has(n, "sp_icon")) return C_MARK;
@@ -496,7 +523,7 @@ const ElementWord kElementWords[] = {
     {"btn_kaihatu_stop", "中止", kEquipX, kButtonsY, kButtonW, 36}, {"btn_yoyaku", "予約", kBuyX, kButtonsY, kButtonW, 36},
     {"btn_yoyaku_stop", "取消", kBuyX, kButtonsY, kButtonW, 36}, {"btn_back", "戻る", kListX, kCloseY, kListW, 36},
     {"btn_close", "閉じる", kListX, kCloseY, kListW, 36},        {"btn_close2", "閉じる", kListX, kCloseY, kListW, 36},
-    {"btn_close_chip", "閉じる", kListX, kCloseY, kListW, 36},   {"btn_close_rqwep", "閉じる", kListX, kCloseY, kListW, 36},
+    {"btn_close_chip", "閉じる", kListX + 3 * kChipBtnPitch, kCloseY, kChipBtnW, 36, 18},   {"btn_close_rqwep", "閉じる", kListX, kCloseY, kListW, 36},
     {"btn_assalt", "強襲", kTabX, kTabY, kTabW, kTabH},          {"btn_heavy", "重火", kTabX + kTabPitch, kTabY, kTabW, kTabH},
     {"btn_snipe", "狙撃", kTabX + 2 * kTabPitch, kTabY, kTabW, kTabH}, {"btn_sup", "支援", kTabX + 3 * kTabPitch, kTabY, kTabW, kTabH},
     {"btn_camera_cust_kitai", "視点切替", kCameraX, kCameraY, kCameraW, kCameraH},
@@ -520,6 +547,21 @@ const ElementWord kElementWords[] = {
     {"btn_netset_C", "C", kNetX + 2 * kNetPitch, kNetY, kNetW, kNetH},
     {"btn_netset_D", "D", kNetX + 3 * kNetPitch, kNetY, kNetW, kNetH},
     {"btn_netset_reset", "リセット", kNetX + 4 * kNetPitch, kNetY, kNetResetW, kNetH, 14},
+    // The chip list's tabs, its equip and favourite faces and its three resets.
+    {"btn_tab_c_spe", "特殊", kListX, kChipTabY, kChipTabW, kChipTabH, 18},
+    {"btn_tab_c_str", "強化", kListX + kChipBtnPitch, kChipTabY, kChipTabW, kChipTabH, 18},
+    {"btn_tab_c_act", "行動", kListX + 2 * kChipBtnPitch, kChipTabY, kChipTabW, kChipTabH, 18},
+    {"btn_tab_c_fab", "お気に入り", kListX + 3 * kChipBtnPitch, kChipTabY, kChipTabW, kChipTabH, 14},
+    {"btn_soutyaku", "装着", kEquipX, kButtonsY, kButtonW, 36}, {"btn_hazusu", "外す", kEquipX, kButtonsY, kButtonW, 36},
+    {"btn_fab_touroku", "登録", kBuyX, kButtonsY, kButtonW, 36}, {"btn_fab_kaijo", "解除", kBuyX, kButtonsY, kButtonW, 36},
+    {"btn_fab_kaijo2", "解除", kBuyX, kButtonsY, kButtonW, 36},
+    {"btn_sub_remove", "全て外す", kListX, kCloseY, kChipBtnW, 36, 16},
+    {"btn_sub_syokika", "初期化", kListX + kChipBtnPitch, kCloseY, kChipBtnW, 36, 18},
+    {"btn_sub_reset", "リセット", kListX + 2 * kChipBtnPitch, kCloseY, kChipBtnW, 36, 16},
+    {"btn_page_gaiyo", "概要", kPageBtnX, kFastY, kPageBtnW, kFastH, 16},
+    {"btn_page_seino", "性能", kPageBtnX, kFastY, kPageBtnW, kFastH, 16},
+    {"btn_syousai", "詳細", kSyousaiX, kFastY, kSyousaiW, kFastH, 16},
+    {"btn_syousai2", "詳細", kSyousaiX, kFastY, kSyousaiW, kFastH, 16},
     // The list's page arrows (the fast ones above the list) and the bought item's plate.
     {"btn_yaji_L", "<", kListX, kButtonsY, 48, 36},
     {"btn_yaji_R", ">", kListX + kListW - 48, kButtonsY, 48, 36},
@@ -680,6 +722,8 @@ void add_sub_robot(AetWScene& s, AetWComp& root) {
         {"btn_chip_A", kSquare, -16, -16, 1, 1, {"icon_DM", "star_DM", "cost_DM"}, 2},
         {"btn_chip_B", kSquare, -16, -16, 1, 1, {"icon_DM", "star_DM", "cost_DM"}, 2},
         {"btn_chip_C", kSquare, -16, -16, 1, 1, {"icon_DM", "star_DM", "cost_DM"}, 2},
+        // A fitted chip's slot darkened past the capacity (placed on the slot's centre).
+        {"btn_chip_ABC_s_black", kSquare, -15, -15, 30.0f / 32, 30.0f / 32, {}, 0},
         // The sub-monitor's camera button: a white band along the bottom.
         {"btn_camera_cust_kitai", kSquare, kCameraX, kCameraY, kCameraW / 32, kCameraH / 32, {}, 5},
     });
@@ -721,6 +765,115 @@ void add_sub_robot(AetWScene& s, AetWComp& root) {
 // scene's centre, so they are drawn around it), and the list's fixed buttons.
 constexpr float kRowL = -kRowW / 2, kRowT = -kListH / 2, kRowSX = kRowW / 32, kRowSY = kListH / 32;
 
+// The rows' tags, drawn around the row centre they are placed at (so around the scene's
+// centre): the shop's cart mark on what the player asked for, the requested weapon in use,
+// and why a chip cannot be fitted.
+struct RowTag {
+    const char* element;
+    const char* word;
+    float dx, dy, w, h;  // from the row's centre
+    int cell;
+    uint32_t ink;
+};
+const RowTag kRowTags[] = {
+    {"cart_icon_item", "カート", 58, -20, 52, 20, C_MARK, CSTM_DEMO_INK},
+    {"cart_icon_brand", "カート", 58, -20, 52, 20, C_MARK, CSTM_DEMO_INK},
+    {"cart_icon_category", "カート", 58, -10, 52, 20, C_MARK, CSTM_DEMO_INK},
+    {"btn_rqwep_alert_use", "使用中", 58, -10, 52, 20, C_WARN, 0xFFFFFFFFu},
+    {"btn_chip_alert_action", "同操作", 20, -20, 50, 20, C_WARN, 0xFFFFFFFFu},
+    {"btn_chip_alert_system", "同系統", 20, -20, 50, 20, C_WARN, 0xFFFFFFFFu},
+    // The shop rows' and the development list's status, in the row's lower half.
+    {"btn_shop_bought", "購入済", 58, 1, 52, 20, C_PLATE, CSTM_DEMO_INK},
+    {"btn_shop_misikyu", "未支給", 58, 1, 52, 20, C_COVER, 0xFFFFFFFFu},
+    {"btn_shop_mikaiho", "未開放", 58, 1, 52, 20, C_COVER, 0xFFFFFFFFu},
+    {"btn_chip_kaihatu_s", "所持", 20, 1, 50, 20, C_PLATE, CSTM_DEMO_INK},
+    {"btn_chip_misikyu", "未支給", 20, 1, 50, 20, C_COVER, 0xFFFFFFFFu},
+    {"btn_chip_mikaiho", "未開放", 20, 1, 50, 20, C_COVER, 0xFFFFFFFFu},
+    {"btn_chip_kaihatu_t", "開発中", 20, 1, 50, 20, C_ACCENT, 0xFFFFFFFFu},
+    {"btn_chip_kaihatu_y1", "予約1", 20, 1, 50, 20, C_ACCENT, 0xFFFFFFFFu},
+    {"btn_chip_kaihatu_y2", "予約2", 20, 1, 50, 20, C_ACCENT, 0xFFFFFFFFu},
+    {"info_fab_icon", "★", -70, -10, 20, 20, C_MARK, CSTM_DEMO_INK},  // a favourite chip
+};
+TextArtPlaced row_tag_label(const RowTag& t) {
+    TextArtPlaced p;
+    p.label = {std::string("cstm_lbl_") + t.element, t.word, 14, int(t.w), int(t.h), t.ink};
+    p.x = int(512 + t.dx);
+    p.y = int(300 + t.dy);
+    return p;
+}
+const RowTag* row_tag(const char* name) {
+    for (const RowTag& t : kRowTags)
+        if (std::strcmp(t.element, name) == 0) return &t;
+    return nullptr;
+}
+void add_row_tags(AetWScene& s, AetWComp& holder) {
+    for (const RowTag& t : kRowTags) {
+        AetWComp c;
+        AetWLayer word = text_art_label_layer(row_tag_label(t), int(s.pictures.size()));
+        word.end = 120;
+        c.layers.push_back(word);
+        s.pictures.push_back(text_art_label_picture(row_tag_label(t).label));
+        c.layers.push_back(picture(std::string(t.element) + "_pic", kCellPic + t.cell, 512 + t.dx, 300 + t.dy, t.w / 16, t.h / 16));
+        holder.layers.push_back(comp_marked(t.element, int(s.comps.size()), {{20, "on_st"}, {50, "on_end"}, {60, "loop_st"},
+                                                                            {90, "loop_end"}, {100, "on"}, {110, "end"}}));
+        s.comps.push_back(c);
+    }
+}
+
+// The lists' one-shot flashes: a pale sheet over the rows that fades in a third of a second
+// when the list changes (its set, the chip tab, the requested weapons' page) and over the
+// develop button when a development starts; nothing is left once it has played.
+struct Flash {
+    const char* name;
+    float x, y, w, h;
+};
+const Flash kFlashes[] = {
+    {"btn_kirikae", kListX, kListY, kListW, kListPitch * 6 + kListH},
+    {"btn_kirikae_chip", kListX, kListY, kListW, kListPitch * 5 + kListH},
+    {"win_base_change_chip", kListX, kListY, kListW, kListPitch * 5 + kListH},
+    {"btn_kirikae_ba", kListX, kListY, kListW, kListPitch * 3 + kListH},
+    {"btn_kaihatu_ef", kEquipX, kButtonsY, kButtonW, 36},
+    // A choice made in the list: over its rows.
+    {"btn_select_eff", kListX, kListY, kListW, kListPitch * 6 + kListH},
+    {"btn_shop_eff", kListX, kListY, kListW, kListPitch * 6 + kListH},
+    {"btn_rqwep_select_eff", kListX, kListY, kListW, kListPitch * 3 + kListH},
+};
+void add_flashes(AetWScene& s, AetWComp& holder) {
+    for (const Flash& f : kFlashes) {
+        AetWComp c;
+        AetWLayer sheet = picture(std::string(f.name) + "_pic", kCellPic + int(C_BALLOON), f.x, f.y, f.w / 16, f.h / 16);
+        sheet.end = 20;
+        sheet.keys.opacity.keys = {0, 0.6f, 0, 20, 0, 0};
+        c.layers.push_back(sheet);
+        holder.layers.push_back(comp(f.name, int(s.comps.size())));
+        s.comps.push_back(c);
+    }
+}
+
+// The brand list's class highlight: one row of the list lit along its top and left, row r between
+// the markers "0<r+1>_st" and "0<r+1>_end" (the list plays from the previous row's end to
+// the row's start as the cursor comes, on to its end as it leaves: nothing shows at an end).
+void add_class_highlight(AetWScene& s, AetWComp& holder) {
+    for (const char* name : {"win_base_act_class", "win_base_act_wep_class"}) {
+        AetWComp c;
+        std::vector<std::pair<int, std::string>> markers;
+        for (int r = 0; r < 7; ++r) {
+            const float y = kListY + kListPitch * float(r);
+            // Its top edge and its left end lit (the cursor's bar runs along the foot).
+            for (const auto& [x0, y0, w, h] : {std::array<float, 4>{kListX, y, kListW, 3}, std::array<float, 4>{kListX, y, 5, kListH}}) {
+                AetWLayer edge = picture(std::string(name) + "_pic" + std::to_string(r), kCellPic + int(C_SEL), x0, y0, w / 16, h / 16);
+                edge.start = float(10 * r);
+                edge.end = float(10 * r + 9);
+                c.layers.push_back(edge);
+            }
+            markers.push_back({10 * r + 5, "0" + std::to_string(r + 1) + "_st"});
+            markers.push_back({10 * r + 9, "0" + std::to_string(r + 1) + "_end"});
+        }
+        holder.layers.push_back(comp_marked(name, int(s.comps.size()), markers));
+        s.comps.push_back(c);
+    }
+}
+
 void add_sub_list(AetWScene& s, AetWComp& root) {
     std::vector<SubElement> e = {
         // Rows (placed at their region centres; shifted to the scene centre below).
@@ -749,7 +902,7 @@ void add_sub_list(AetWScene& s, AetWComp& root) {
         {"btn_parts_sel", kBars, kRowL, kListH / 2 - 4, kListW / 128, 0.125f, {}, 4},
         {"btn_wep_sel", kBars, kRowL, kListH / 2 - 4, kListW / 128, 0.125f, {}, 4},
         {"btn_brand_sel", kBars, kRowL, kListH / 2 - 4, kListW / 128, 0.125f, {}, 4},
-        {"btn_chip_sel", kBars, kRowL, kListH / 2 - 4, kListW / 128, 0.125f, {}, 4},
+        {"btn_chip_sel", kBars, -(kListW / 2 - 2) / 2, kListH / 2 - 4, (kListW / 2 - 2) / 128, 0.125f, {}, 4},  // a chip row's width
         {"btn_rqwep_sel", kBars, kRowL, kListH / 2 - 4, kListW / 128, 0.125f, {}, 4},
         // The list's fixed buttons and texts.
         {"btn_back", kSquare, 900, 300, 1, 0.5f, {}, 4},
@@ -793,6 +946,38 @@ void add_sub_list(AetWScene& s, AetWComp& root) {
         {"btn_kaihatu_stop", kSquare, 900, 340, 1, 0.5f, {}, 4},
         {"btn_yoyaku", kSquare, 900, 340, 1, 0.5f, {}, 4},
         {"btn_yoyaku_stop", kSquare, 900, 340, 1, 0.5f, {}, 4},
+        // The chip list's tabs (placed with their words), their new marks, its equip and
+        // favourite faces, its resets and their covers.
+        {"btn_tab_c_spe", kSquare, 0, 0, 1, 1, {}, 4},
+        {"btn_tab_c_str", kSquare, 0, 0, 1, 1, {}, 4},
+        {"btn_tab_c_act", kSquare, 0, 0, 1, 1, {}, 4},
+        {"btn_tab_c_fab", kSquare, 0, 0, 1, 1, {}, 4},
+        {"info_new_chip_spe", kSquare, kListX + kChipTabW - 12, kChipTabY, 12.0f / 32, 12.0f / 32, {}, 0},
+        {"info_new_chip_str", kSquare, kListX + kChipBtnPitch + kChipTabW - 12, kChipTabY, 12.0f / 32, 12.0f / 32, {}, 0},
+        {"info_new_chip_act", kSquare, kListX + 2 * kChipBtnPitch + kChipTabW - 12, kChipTabY, 12.0f / 32, 12.0f / 32, {}, 0},
+        {"btn_soutyaku", kSquare, 0, 0, 1, 1, {}, 4},
+        {"btn_hazusu", kSquare, 0, 0, 1, 1, {}, 4},
+        {"btn_fab_touroku", kSquare, 0, 0, 1, 1, {}, 4},
+        {"btn_fab_kaijo", kSquare, 0, 0, 1, 1, {}, 4},
+        {"btn_fab_kaijo2", kSquare, 0, 0, 1, 1, {}, 4},
+        {"btn_sub_remove", kSquare, 0, 0, 1, 1, {}, 4},
+        {"btn_sub_syokika", kSquare, 0, 0, 1, 1, {}, 4},
+        {"btn_sub_reset", kSquare, 0, 0, 1, 1, {}, 4},
+        {"btn_soutyaku_black", kSquare, kEquipX, kButtonsY, kButtonW / 32, 36.0f / 32, {}, 0},
+        {"btn_kaihatu_black", kSquare, kEquipX, kButtonsY, kButtonW / 32, 36.0f / 32, {}, 0},
+        {"btn_kaijo_black", kSquare, kBuyX, kButtonsY, kButtonW / 32, 36.0f / 32, {}, 0},
+        {"btn_yoyaku_no", kSquare, kBuyX, kButtonsY, kButtonW / 32, 36.0f / 32, {}, 0},
+        {"btn_sub_remove_black", kSquare, kListX, kCloseY, kChipBtnW / 32, 36.0f / 32, {}, 0},
+        {"btn_sub_syokika_black", kSquare, kListX + kChipBtnPitch, kCloseY, kChipBtnW / 32, 36.0f / 32, {}, 0},
+        {"btn_sub_reset_black", kSquare, kListX + 2 * kChipBtnPitch, kCloseY, kChipBtnW / 32, 36.0f / 32, {}, 0},
+        // The category select's requested-weapon row darkened until requests are open to the player.
+        {"btn_rqwep_black_kaihou", kBars, 512 + kRowL, 300 - kColH / 2, kRowW / 128, kColH / 32, {}, 0},
+        {"btn_page_gaiyo", kSquare, 0, 0, 1, 1, {}, 4},
+        {"btn_page_seino", kSquare, 0, 0, 1, 1, {}, 4},
+        {"btn_syousai", kSquare, 0, 0, 1, 1, {}, 4},
+        {"btn_syousai2", kSquare, 0, 0, 1, 1, {}, 4},
+        // Buying needs the title server: the buy button darkened while it is out of reach.
+        {"btn_buy_black_txt01", kSquare, kBuyX, kButtonsY, kButtonW / 32, 36.0f / 32, {}, 0},
     };
     const size_t placed = 25;  // the rows' elements above
     for (size_t i = 0; i < placed; ++i) e[i].x += 512, e[i].y += 300;
@@ -808,6 +993,18 @@ void add_sub_list(AetWScene& s, AetWComp& root) {
     // whole root, never show them; the sub-monitor sets each up by its name.
     AetWComp holder;
     add_sub_elements(s, holder, e);
+    // The chosen chip tab (played from "on_end" on) carries a bar along its foot.
+    for (const AetWLayer& l : holder.layers) {
+        const ElementWord* w = l.name.rfind("btn_tab_c_", 0) == 0 ? element_word(l.name.c_str()) : nullptr;
+        if (!w || l.item < 0 || size_t(l.item) >= s.comps.size()) continue;
+        AetWLayer bar = picture(l.name + "_sel_pic", kCellPic + int(C_SEL), w->x, w->y + w->h - 5, w->w / 16, 5.0f / 16);
+        bar.start = 50;
+        bar.end = 120;
+        s.comps[size_t(l.item)].layers.insert(s.comps[size_t(l.item)].layers.begin(), bar);
+    }
+    add_row_tags(s, holder);
+    add_flashes(s, holder);
+    add_class_highlight(s, holder);
     const int at = int(s.comps.size());
     s.comps.push_back(holder);
     AetWLayer l = comp("list_parts", at);
@@ -1298,6 +1495,7 @@ const std::vector<TextArtPlaced>& cstm_demo_labels() {
             if (!seen) out.push_back(t);
         }
         for (const PaintWord& w : kPaintWords) out.push_back(paint_label(w));
+        for (const RowTag& t : kRowTags) out.push_back(row_tag_label(t));
         for (const WinComp& w : windows())
             for (size_t i = 0; i < w.words.size(); ++i) out.push_back(window_word(w, i));
         out.push_back(robo_loading_label());
@@ -1315,6 +1513,10 @@ bool cstm_demo_label(int scene, const char* name, TextArtPlaced* out) {
     }
     if (const PaintWord* pw = scene == 5 ? paint_word(name) : nullptr) {
         if (out) *out = paint_label(*pw);
+        return true;
+    }
+    if (const RowTag* t = scene == 6 ? row_tag(name) : nullptr) {  // around the scene's centre
+        if (out) *out = row_tag_label(*t);
         return true;
     }
     const ElementWord* w = scene == 6 || scene == 5 || scene == 3 ? element_word(name) : nullptr;

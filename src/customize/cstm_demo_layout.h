@@ -56,7 +56,9 @@ TextArtPlaced cstm_demo_menu_label(int i);
 // The robot and paint screens' words (category buttons, class tabs, the list's buttons, the
 // sub-monitor's detail windows) where they show them; cstm_demo_label answers the word of a
 // region, list button or window composition by its name ("t_parts_leg", "btn_equip",
-// "win_base_parts": its title; false when it has none).
+// "win_base_parts": its title; false when it has none). A list row's tag ("cart_icon_item",
+// "btn_rqwep_alert_use", ...) is answered around the screen's centre (512, 300), where the
+// row's centre lands.
 const std::vector<TextArtPlaced>& cstm_demo_labels();
 bool cstm_demo_label(int scene, const char* name, TextArtPlaced* out);
 // The paint palette's swatches: sprite 0x1B7 + v of bank 64 for colour value v (0..229),

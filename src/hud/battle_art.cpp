@@ -416,6 +416,30 @@ AetWScene battle_art_gauge_scene() {
         } else {
             c.layers.push_back(box_layer("box", b, b.x, b.y, b.w, b.h));
         }
+        // A team's frame: its box and bars edged in the team's colour (the bars' own cells;
+        // yellow in co-op), clear of the bars and of the box's middle.
+        const bool own_frame = !std::strcmp(b.name, "blue_base");
+        if (own_frame || !std::strcmp(b.name, "red_base") || !std::strcmp(b.name, "yellow_base")) {
+            // Its ends 4 wide (the end beside the box, the bar's far end), the long edges 2.
+            const float side = 4, e = 2, y0 = kGaugeArtStripY, y1 = kGaugeArtStripY + kGaugeArtStripH;
+            const float x0 = own_frame ? b.x - side : enemy - 1 - side, x1 = own_frame ? own + L + 1 + side : b.x + b.w + side;
+            const float edges[4][4] = {{x0, y0, x1 - x0, e}, {x0, y1 - e, x1 - x0, e}, {x0, y0, side, y1 - y0},
+                                       {x1 - side, y0, side, y1 - y0}};
+            for (const auto& r : edges) {
+                if (!std::strcmp(b.name, "yellow_base")) {
+                    GaugeBox y = b;
+                    y.pic = P_YELLOW;
+                    c.layers.push_back(box_layer("edge", y, r[0], r[1], r[2], r[3]));
+                    continue;
+                }
+                AetWLayer edge = pic_layer("edge", own_frame ? 1 : 2, 0, 101);
+                edge.keys.pos_x = AetWTrack::constant(r[0]);
+                edge.keys.pos_y = AetWTrack::constant(r[1]);
+                edge.keys.scale_x = AetWTrack::constant(r[2] / 64);
+                edge.keys.scale_y = AetWTrack::constant(r[3] / 64);
+                c.layers.push_back(edge);
+            }
+        }
         AetWLayer l = comp_layer(b.name, int(s.comps.size()), 101);
         l.markers = b.markers;
         root.layers.push_back(l);

@@ -497,11 +497,17 @@ TEST_F(CstmSubWindowGl, TheCategorySelectAndTheListReadWhereTheyAreTouched) {
     ASSERT_EQ(robot->category.list_open, 1);
     for (int i = 0; i < 90; ++i) customize_sub_update(sub);
     const Picture open = frame("sub_list_arrows");
-    for (const char* comp : {"btn_yaji_L", "btn_yaji_R", "btn_yaji_L2", "btn_yaji_R2"}) {
+    for (const char* comp : {"btn_yaji_L", "btn_yaji_R", "btn_yaji_L2", "btn_yaji_R2", "btn_page_gaiyo"}) {
         TextArtPlaced word;
         ASSERT_TRUE(cstm_demo_label(6, comp, &word)) << comp;
         EXPECT_TRUE(label_legible(open, word)) << comp;
     }
+    TextArtPlaced page;  // the window's page switch, touched where it reads
+    ASSERT_TRUE(cstm_demo_label(6, "btn_page_gaiyo", &page));
+    float px = 0, py = 0;
+    ASSERT_TRUE(cstm_demo_region_centre(6, "t_seino", &px, &py));
+    EXPECT_TRUE(px > float(page.x) && px < float(page.x + page.label.w) && py > float(page.y) &&
+                py < float(page.y + page.label.h));
 }
 
 // The paint screen's palette: its title says which tab it shows and its page arrows read
@@ -534,5 +540,105 @@ TEST_F(CstmSubWindowGl, ThePaletteReadsItsTitleAndPageArrows) {
         EXPECT_TRUE(x > float(word.x) && x < float(word.x + word.label.w) && y > float(word.y) &&
                     y < float(word.y + word.label.h))
             << region << ": touched where its arrow is";
+    }
+}
+
+// The chip list as a player sees it: its four tabs read under the rows where a touch finds
+// them, the chosen tab carries its bar and the others do not, and the equip, favourite and
+// reset buttons read on their regions.
+TEST_F(CstmSubWindowGl, TheChipListReadsItsTabsAndButtonsWhereTheyAreTouched) {
+    uint32_t chips[2] = {};
+    int n = 0;
+    for (uint32_t id = 1; id <= 18526 && n < 2; ++id) {
+        const CustomItem* it = cstm_get_item(id);
+        if (it && (it->kind_word & CSTM_KIND_MASK) == CSTM_KIND_CHIP && it->kind_value <= 318) chips[n++] = id;
+    }
+    ASSERT_EQ(n, 2) << "the demo table has chips";
+    CustomizeShared shared{};
+    cstm_custom_data_init(&shared.saved);
+    shared.edited = shared.saved;
+    shared.mode_id = 1;
+    shared.view = 2;
+    shared.list_active = 1;
+    shared.chip_group = 1;
+    shared.cursor_entry = ItemPager{0, 2, 0, 12, chips};
+    sub = customize_sub_create(shared);
+    ASSERT_NE(sub, nullptr);
+    customize_sub_update(sub);
+    auto* robot = dynamic_cast<CustomizeSubModeRobot*>(sub->mode);
+    ASSERT_NE(robot, nullptr);
+    // The list opens on its rows' page; the chip can be fitted, taken off the favourites and
+    // every reset pressed: no cover over its buttons.
+    sub->shared.events[0] = (1u << 11) | (1u << 27) | (1u << 31);
+    sub->shared.events[1] = (1u << 21) | (1u << 15) | (1u << 12) | (1u << 2) | (1u << 5);
+    customize_sub_update(sub);
+    customize_sub_update(sub);
+    ASSERT_EQ(robot->category.list.kind, 2);
+    ASSERT_EQ(robot->category.list_open, 1);
+    for (int i = 0; i < 90; ++i) customize_sub_update(sub);
+    const Picture pic = frame("sub_chip_list_tabs");
+    const struct {
+        const char* comp;
+        const char* region;
+    } kWords[] = {{"btn_tab_c_spe", "t_tub_c_spe"},     {"btn_tab_c_str", "t_tub_c_str"},
+                  {"btn_tab_c_act", "t_tub_c_act"},     {"btn_tab_c_fab", "t_tub_c_fab"},
+                  {"btn_soutyaku", "t_install"},        {"btn_fab_touroku", "t_fab_install"},
+                  {"btn_sub_remove", "t_chip_remove"},  {"btn_sub_syokika", "t_chip_syokika"},
+                  {"btn_sub_reset", "t_chip_reset"},    {"btn_close_chip", "t_close_chip"}};
+    for (const auto& [comp, region] : kWords) {
+        TextArtPlaced word;
+        ASSERT_TRUE(cstm_demo_label(6, comp, &word)) << comp;
+        EXPECT_TRUE(label_legible(pic, word)) << comp;
+        float x = 0, y = 0;
+        ASSERT_TRUE(cstm_demo_region_centre(6, region, &x, &y)) << region;
+        EXPECT_TRUE(x > float(word.x) && x < float(word.x + word.label.w) && y > float(word.y) &&
+                    y < float(word.y + word.label.h))
+            << region << ": touched where " << comp << " reads";
+    }
+    // The bar along the chosen tab's foot (chip group 1), none on its neighbour's.
+    auto foot = [&](const char* comp) {
+        TextArtPlaced word;
+        EXPECT_TRUE(cstm_demo_label(6, comp, &word)) << comp;
+        const unsigned char* p = pic.at(word.x + word.label.w / 2, word.y + word.label.h - 2);
+        return Rgb{p[0], p[1], p[2]};
+    };
+    const Rgb chosen = foot("btn_tab_c_str"), other = foot("btn_tab_c_spe");
+    EXPECT_GT(chosen.r, 200);
+    EXPECT_LT(chosen.b, 80) << "the chosen tab's orange bar";
+    EXPECT_GT(other.b, 150) << "a tab not chosen stays its plain light plate";
+}
+
+// The shop's category select: the category whose items the player asked for carries the
+// cart tag on its row, in its words; a category without one shows its plain row there.
+TEST_F(CstmSubWindowGl, TheShopCategoryWithARequestedItemCarriesItsCart) {
+    CstmBadge parts[4] = {};
+    parts[1].has_requested = 1;
+    CustomizeShared shared{};
+    cstm_custom_data_init(&shared.saved);
+    shared.edited = shared.saved;
+    shared.mode_id = 2;
+    shared.part_badges = parts;
+    sub = customize_sub_create(shared);
+    ASSERT_NE(sub, nullptr);
+    for (int i = 0; i < 70; ++i) customize_sub_update(sub);
+    const Picture pic = frame("sub_shop_category_cart");
+    TextArtPlaced tag;
+    ASSERT_TRUE(cstm_demo_label(6, "cart_icon_category", &tag));
+    struct Row {
+        const char* region;
+        bool cart;
+    };
+    for (const Row& r : {Row{"t_parts_body", true}, Row{"t_parts_head", false}}) {
+        float cx = 0, cy = 0;
+        ASSERT_TRUE(cstm_demo_region_centre(6, r.region, &cx, &cy)) << r.region;
+        TextArtPlaced at = tag;  // the tag is drawn around the row's centre
+        at.x += int(cx) - 512;
+        at.y += int(cy) - 300;
+        if (r.cart) {
+            EXPECT_TRUE(label_legible(pic, at)) << r.region;
+        } else {
+            const unsigned char* p = pic.at(at.x + 4, at.y + at.label.h / 2);
+            EXPECT_LT(int(p[0]) + p[1] + p[2], 400) << r.region << ": no yellow cart where none was asked for";
+        }
     }
 }

@@ -112,6 +112,9 @@ TEST_F(GaugeDraw, PanelStripAndBothTeamBarsAreDrawnFromTheDemoArt) {
     EXPECT_TRUE(is(kOwn + kFull / 2, kTrail, BATTLE_ART_PANEL)) << "no trail without a drop";
     EXPECT_TRUE(is(q(512), kMain, BATTLE_ART_PANEL)) << "the clock's box between the bars, on the screen's middle";
     EXPECT_TRUE(is(kBoxX, kBoxY, BATTLE_ART_BASE)) << "the own team's box";
+    // Each team's frame: its box and bars edged in its colour, at the box's outer end.
+    EXPECT_TRUE(is(q(kGaugeArtOwnBoxX - 2), kStrip, BATTLE_ART_WIPE01, 40)) << "the own team's frame";
+    EXPECT_TRUE(is(q(kGaugeArtEnemyBoxX + kGaugeArtBoxW + 2), kStrip, BATTLE_ART_KIRIKAE_CUST, 40)) << "the enemy's frame";
     EXPECT_TRUE(is(kBoxX, kWarnY, 0xFF000000u)) << "no warning on a full gauge";
 }
 

@@ -49,6 +49,8 @@
 #include "screens/entry_art.h"
 #include "screens/gameseq/gsrw.h"
 #include "screens/gameseq/gsrw_art.h"
+#include "hud/overlay_art.h"
+#include "hud/tgif_art.h"
 #include "screens/screens_imports.h"
 #include "support/scoped_imports.h"
 #include "render/txt.h"
@@ -231,6 +233,49 @@ TEST_F(ResultsDraw, RecordWindowMedalsBannersAndAnEmptyPlace) {
     EXPECT_TRUE(near(plate_colour(empty), GSRW_ART_EMPTY)) << std::hex << plate_colour(empty);
     for (int i = 0; i < 24; ++i)
         if (ScoreRecord* r = score_record(i)) r->team_place_bits = 0;
+}
+
+// The record window's frame around the plates: the team's glow around the table, the dark
+// backing of the plates' columns between the plates, the empty place's lower part in the
+// empty plates' grey, and this cabinet's team's tag above the table.
+TEST_F(ResultsDraw, RecordWindowFrameAroundTheTableAndThePlates) {
+    REQUIRE_GL_2D();
+    g_table.lists[0].count = 3;  // own team: players 0..2, place 3 empty
+    ASSERT_NE(gsrw_open(0), nullptr);
+    for (int i = 0; i < 3; ++i) run_tasks();
+    render("gsrw_frame");
+    auto scaled = [](uint32_t c, float k) {
+        return 0xFF000000u | uint32_t(float(c >> 16 & 0xFF) * k) << 16 | uint32_t(float(c >> 8 & 0xFF) * k) << 8 |
+               uint32_t(float(c & 0xFF) * k);
+    };
+    const int mid = int(GSRW_ART_TABLE_Y + GSRW_ART_TABLE_H / 2);
+    const uint32_t glow = rgb_at(int(GSRW_ART_TABLE_X + GSRW_ART_TABLE_W) + 5, mid);  // right of the table
+    EXPECT_TRUE(near(glow, scaled(GSRW_ART_BLUE, 0.6f))) << std::hex << glow;
+    // Under place 0's plate, above place 2's: the column's backing.
+    const RsltArtRect own0 = plate(0, 0);
+    const uint32_t back = rgb_at(int(own0.x + own0.w / 2), int(own0.y + own0.h + 12));
+    EXPECT_TRUE(near(back, scaled(GSRW_ART_TABLE, 0.7f), 12)) << std::hex << back;
+    const RsltArtRect empty = plate(0, 3);
+    const uint32_t lower = rgb_at(int(empty.x + empty.w / 2), int(empty.y + empty.h + 12));
+    EXPECT_TRUE(near(lower, GSRW_ART_EMPTY)) << std::hex << lower;
+    const TextArtPlaced& tag = gsrw_art_team_tag();
+    const uint32_t t = rgb_at(tag.x + 3, tag.y + tag.label.h / 2);
+    EXPECT_TRUE(near(t, GSRW_ART_BLUE)) << std::hex << t;
+}
+
+// The co-operative results: the frame's dark blue backdrop (layout 0x170003) behind the
+// record window of the co-operative kind (0x20064), whose table stands where the normal one does.
+TEST_F(ResultsDraw, CoopResultsDrawTheirBackdropAndTheirRecordWindow) {
+    REQUIRE_GL_2D();
+    game_flow().play_type = 7;
+    ASSERT_NE(rslt_task_create(), nullptr);
+    for (int i = 0; i < 3; ++i) run_tasks();
+    render("coop_general");
+    const uint32_t back = rgb_at(600, 40);  // above the table, clear of the record window
+    EXPECT_TRUE(near(back, RSLT_ART_WINDOW)) << std::hex << back;
+    const uint32_t table = rgb_at(int(GSRW_ART_TABLE_X + GSRW_ART_TABLE_W / 2), 450);
+    EXPECT_TRUE(near(table, GSRW_ART_TABLE, 12)) << std::hex << table;
+    game_flow().play_type = 1;
 }
 
 // The record window of a full 24-robot battle through the text printer: every name lies
@@ -764,6 +809,79 @@ TEST_F(ResultsDraw, PrizeBoxesAfterTheReveal) {
         EXPECT_TRUE(near(rgb_at(x, y), want)) << i << " " << std::hex << rgb_at(x, y);
     }
     page->end(work.get());
+}
+
+// The prize page in the printer's words: its title over the boxes and, once the counters
+// have run, the plates of both bonuses that gave boxes; the scan bonus's plate stays away
+// while no scan bonus is in force.
+TEST_F(ResultsDraw, PrizePageReadsItsTitleAndItsBonuses) {
+    REQUIRE_GL_2D();
+    if (!ui2d_install_demo_fonts()) GTEST_SKIP() << "no demo fonts";
+    SprWriteBank bank = gsrw_art_sprite_bank(rslt_art_sprite_bank(entry_art_sprite_bank()));
+    ASSERT_TRUE(rslt_art_add_labels(bank, legibility_font));
+    spr_free_bank(64);  // the fixture's bank has no words
+    ASSERT_TRUE(ui2d_install_sprite_bank(64, bank, "rslt"));
+    aet_free_bank(10);  // its pictures find the words' sprites by name as it loads
+    ASSERT_TRUE(aet_load_bank(10));
+    auto work = std::make_unique<RsltWork>();
+    *work = RsltWork{};
+    work->mode = 2;
+    auto page = std::make_unique<RsltModePrize>();
+    page->begin(work.get());
+    ASSERT_EQ(page->plan.scan, 0);
+    page->plan.bonus_boxes = std::max(page->plan.bonus_boxes, 1);
+    page->plan.score_boxes = std::max(page->plan.score_boxes, 1);
+    for (int f = 0; f < 3000 && page->cells[PRIZE_CELLS - 1].state != 2; ++f) {
+        if (work->limit_frames > 0) --work->limit_frames;
+        page->update(work.get());
+    }
+    for (int f = 0; f < 60; ++f) page->update(work.get());
+    spr_queue_reset();
+    page->draw(work.get());
+    present("prize_words");
+    const Picture pic = picture_from_gl(ui2d_view_width(), ui2d_view_height());
+    for (const char* word : {"rslt_lbl_prize_title", "rslt_lbl_prize_winlose", "rslt_lbl_prize_score", "rslt_lbl_prize_left"})
+        EXPECT_TRUE(label_legible(pic, rslt_art_label(word))) << word;
+    const RsltArtRect scan = rslt_art_px(RSLT_ART_PRIZE_SCAN_RECT);
+    EXPECT_FALSE(near(rgb_at(int(scan.x + scan.w - 8), int(scan.y + scan.h / 2)), RSLT_ART_WINDOW)) << "no scan plate";
+    page->end(work.get());
+}
+
+// A first prize page (a player of class 0) opens the help window over the boxes: its title
+// reads on the window's light band and its text below, in the printer's words.
+TEST_F(ResultsDraw, FirstPrizePageHelpWindowReadsItsWords) {
+    REQUIRE_GL_2D();
+    if (!ui2d_install_demo_fonts()) GTEST_SKIP() << "no demo fonts";
+    txt_font_release_all();
+    fit_font_reset_failures();
+    txt_layers_init();
+    aet_set_text_draw(spr_draw_node_text);
+    // The window is the common bank's (the HUD's cells); the results' banks were read already.
+    SprWriteBank common = spr_demo_bank(2);
+    tgif_art_add_sprites(common);
+    overlay_art_add_text_cell(common);  // the cell the window's text nodes show
+    ASSERT_TRUE(ui2d_install_sprite_bank(2, common, "common"));
+    ui2d_write_rom(std::string("rom/2d/") + kAetBankNames[2], aet_write(tgif_art_layout_bank(gsrw_art_layout_bank({}))));
+    aet_free_bank(2);
+    ASSERT_TRUE(aet_load_bank(2));
+    auto work = std::make_unique<RsltWork>();
+    *work = RsltWork{};
+    work->mode = 2;
+    auto page = std::make_unique<RsltModePrize>();
+    page->begin(work.get());
+    for (int f = 0; f < 600 && page->sub != 2; ++f) page->update(work.get());
+    ASSERT_EQ(page->sub, 2) << "the help of a class-0 player";
+    for (int f = 0; f < 30; ++f) page->update(work.get());
+    spr_queue_reset();
+    page->draw(work.get());
+    present("prize_help");
+    const Picture pic = picture_from_gl(ui2d_view_width(), ui2d_view_height());
+    const int x = int(kInfoArtWindowX), y = int(kInfoArtWindowY), w = int(kInfoArtWindowW);
+    EXPECT_TRUE(text_legible(pic, {x, y, w, 32}, "カスタマイズ素材", {10, 20})) << "the title on its band";
+    EXPECT_TRUE(text_legible(pic, {x, y + 32, w, 22}, "作戦の報酬として、素材が支給されます", {10, 14})) << "the text under it";
+    page->end(work.get());
+    aet_set_text_draw(nullptr);
+    txt_font_release_all();
 }
 
 TEST_F(ResultsDraw, CoopPrizeAfterTheRevealAndTheStampedCard) {

@@ -47,6 +47,16 @@ const RsltArtCaption kCaptions[] = {
     {"cls_point", "rslt_lbl_class_points", "クラスポイント", {140, 88, 50, 9}},
 };
 
+// The battle prize page's words (scene 0 of bank 10): its title over the boxes, the two
+// bonus plates and the scan bonus's plate in the band under the boxes, the counters' caption.
+const RsltArtCaption kPrizeCaptions[] = {
+    {"item_base", "rslt_lbl_prize_title", "バトル報酬", RSLT_ART_PRIZE_TITLE_RECT},
+    {"bns_winlose", "rslt_lbl_prize_winlose", "勝敗ボーナス", RSLT_ART_PRIZE_WINLOSE_RECT},
+    {"bns_scr", "rslt_lbl_prize_score", "スコアボーナス", RSLT_ART_PRIZE_SCORE_RECT},
+    {"scan_count", "rslt_lbl_prize_scan", "スキャン", {RSLT_ART_PRIZE_SCAN_RECT.x, RSLT_ART_PRIZE_SCAN_RECT.y, 40, 9}},
+    {"nokori", "rslt_lbl_prize_left", "残り", {222, 194, 26, 9}},
+};
+
 // The gauge's faces at its right end: which way the points go, on the face's plate.
 const RsltArtCaption kGaugeFaces[] = {
     {"gauge_up", "rslt_lbl_gauge_up", "▲", RSLT_ART_GAUGE_FACE_RECT},
@@ -175,6 +185,8 @@ AetWScene prize_scene() {
     Comps comps = {
         {"item_base", {rect("base", P_GAUGE_BG, {0, 20, 320, 170})}},
         {"nokori", {node("nokori_DM", 250, 196), node("nokori_dc_DM", 270, 196), node("nokori_boost_DM", 290, 196)}},
+        {"bns_winlose", {rect("plate", P_PLATE, RSLT_ART_PRIZE_WINLOSE_RECT)}},
+        {"bns_scr", {rect("plate", P_PLATE, RSLT_ART_PRIZE_SCORE_RECT)}},
         {"box_filter", {rect("filter", P_COVER, box)}},
         {"num", {node("num_DM", box.x + box.w - 16, box.y)}},
         {"box_get", {node("get_DM", box.x, box.y)}},
@@ -191,6 +203,13 @@ AetWScene prize_scene() {
         const RsltArtRect r = rslt_art_prize_cell(i);
         regions.push_back(rect(name, P_REGION, r));
     }
+    // The scan bonus's plate: its date and the plays left, from "loop_st" on (paused at its
+    // start while no scan bonus is in force, it shows nothing).
+    const RsltArtRect scan = RSLT_ART_PRIZE_SCAN_RECT;
+    std::vector<AetWLayer> scan_layers = {node("nitiji_DM", scan.x + 44, scan.y + 1), node("nokori_DM", scan.x + 120, scan.y + 1),
+                                          rect("plate", P_WINDOW, scan)};
+    for (AetWLayer& l : scan_layers) l.start = 10;
+    comps.push_back({"scan_count", scan_layers});
     return built("rslt_prize", comps, regions, m);
 }
 
@@ -325,9 +344,28 @@ static AetWScene coop_exp_scene() {
                  {{10, "loop_st"}, {20, "point"}, {40, "loop_end"}, {50, "last"}});
 }
 
+// The frame's second layout: gauge base, player plate and the class-change overlays (scene 4
+// of bank 10; with the co-operative backdrop, scene 3 of bank 23), and `extra`.
+static AetWScene plate_scene(const Comps& extra) {
+    Comps plate = {
+        {"gauge_base", {rect("base", P_WINDOW, {30, 80, 260, 80})}},
+        {"chara_base", {node("name_DM", 44, 36), node("lv_DM", 216, 36), node("chara_DM", 20, 32),
+                        rect("plate", P_PLATE, {16, 28, 288, 40})}},
+        {"rankup", {rect("plate", P_NEXT, {100, 100, 120, 40})}},
+        {"rankdown", {rect("plate", P_CANCEL, {100, 100, 120, 40})}},
+        {"adace_class_max", {rect("mark", P_END, {226, 104, 32, 12})}},
+        {"class_max", {rect("mark", P_REMATCH, {226, 120, 32, 12})}},
+        {"dwep_change", {rect("note", P_ERROR, RSLT_ART_DWEP_RECT)}},
+    };
+    plate.insert(plate.end(), extra.begin(), extra.end());
+    return built("rslt_plate", plate, {}, {{10, "loop_st"}, {20, "voice"}, {30, "point"}, {40, "loop_end"}, {50, "last"}});
+}
+
 std::vector<AetWScene> rslt_art_union_layout_bank() {
     std::vector<AetWScene> scenes;
-    for (size_t i = 0; i < 4; ++i) scenes.push_back(aet_w_unused_scene(i));
+    for (size_t i = 0; i < 3; ++i) scenes.push_back(aet_w_unused_scene(i));
+    // Scene 3: the frame's plate and gauge, over the co-operative results' dark blue backdrop.
+    scenes.push_back(to_screen(plate_scene({{"cnsl_rank_union_bg", {rect("backdrop", P_WINDOW, RSLT_ART_UNION_BACKDROP_RECT)}}})));
     scenes.push_back(to_screen(coop_exp_scene()));
     for (const RsltArtCaption& c : kCoopCaptions) text_art_label_comp(scenes.back(), c.comp, rslt_art_label(c.sprite));
     scenes.push_back(to_screen(coop_prize_scene()));
@@ -392,6 +430,7 @@ const std::vector<TextArtPlaced>& rslt_art_labels() {
         std::vector<TextArtPlaced> out;
         std::vector<RsltArtCaption> captions(std::begin(kCaptions), std::end(kCaptions));
         captions.insert(captions.end(), std::begin(kCoopCaptions), std::end(kCoopCaptions));
+        captions.insert(captions.end(), std::begin(kPrizeCaptions), std::end(kPrizeCaptions));
         for (const RsltArtCaption& c : captions) {
             TextArtPlaced p;
             p.label = {c.sprite, c.text, 12, int(c.at.w * RSLT_ART_SX), 18, 0xFFE0E8F0u};
@@ -865,19 +904,7 @@ std::vector<AetWScene> rslt_art_result_layout_bank() {
     scenes.push_back(rank.done("rslt_rank", pictures()));
     scenes.push_back(aet_w_unused_scene(2));
     scenes.push_back(aet_w_unused_scene(3));
-    // Scene 4: gauge base, player plate and the class-change overlays.
-    const Comps plate = {
-        {"gauge_base", {rect("base", P_WINDOW, {30, 80, 260, 80})}},
-        {"chara_base", {node("name_DM", 44, 36), node("lv_DM", 216, 36), node("chara_DM", 20, 32),
-                        rect("plate", P_PLATE, {16, 28, 288, 40})}},
-        {"rankup", {rect("plate", P_NEXT, {100, 100, 120, 40})}},
-        {"rankdown", {rect("plate", P_CANCEL, {100, 100, 120, 40})}},
-        {"adace_class_max", {rect("mark", P_END, {226, 104, 32, 12})}},
-        {"class_max", {rect("mark", P_REMATCH, {226, 120, 32, 12})}},
-        {"dwep_change", {rect("note", P_ERROR, RSLT_ART_DWEP_RECT)}},
-    };
-    scenes.push_back(built("rslt_plate", plate, {},
-                           {{10, "loop_st"}, {20, "voice"}, {30, "point"}, {40, "loop_end"}, {50, "last"}}));
+    scenes.push_back(plate_scene({}));
     // Scene 5: the class-check mission's lines (a medal per grade and line, the line's value
     // and, on the first line, the time), its badges and the failure plate.
     AetWSceneBuilder mission(kMarkers);
@@ -906,6 +933,10 @@ std::vector<AetWScene> rslt_art_result_layout_bank() {
     scenes.push_back(ranking_scene());
     for (AetWScene& sc : scenes)
         if (sc.name.rfind("unused_", 0) != 0) sc = to_screen(sc);
+    for (const RsltArtCaption& c : kPrizeCaptions) text_art_label_comp(scenes[0], c.comp, rslt_art_label(c.sprite));
+    for (const AetWLayer& ref : scenes[0].comps.back().layers)  // the scan plate's word shows with it
+        if (ref.kind == 3 && ref.name == "scan_count" && ref.item >= 0 && size_t(ref.item) < scenes[0].comps.size())
+            for (AetWLayer& l : scenes[0].comps[size_t(ref.item)].layers) l.start = 10;
     for (const RsltArtCaption& c : kCaptions) text_art_label_comp(scenes[1], c.comp, rslt_art_label(c.sprite));
     for (const RsltArtCaption& c : kGaugeFaces) text_art_label_comp(scenes[1], c.comp, rslt_art_label(c.sprite));
     for (const RsltArtBreakdown& b : kBreakdowns) text_art_label_comp(scenes[1], b.comp, rslt_art_label(b.sprite));

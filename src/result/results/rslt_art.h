@@ -77,6 +77,13 @@ constexpr RsltArtRect RSLT_ART_SUPPLY_OK_RECT = {214, 156, 48, 18};
 // The battle prize page (scene 0 of bank 10): the box's size around the screen's centre, and
 // the region of cell 0..17 (three rows of six).
 constexpr RsltArtRect RSLT_ART_PRIZE_BOX_RECT = {144, 104, 32, 32};
+// The co-operative results' backdrop behind the record window (the frame's upper part).
+constexpr RsltArtRect RSLT_ART_UNION_BACKDROP_RECT = {0, 14, 320, 226};
+// The prize page's title over the boxes, its bonus plates and the scan bonus's plate in the
+// band under the boxes (the counters stand at its right end, from x 250).
+constexpr RsltArtRect RSLT_ART_PRIZE_TITLE_RECT = {110, 26, 100, 12};
+constexpr RsltArtRect RSLT_ART_PRIZE_WINLOSE_RECT = {16, 194, 64, 10}, RSLT_ART_PRIZE_SCORE_RECT = {86, 194, 72, 10};
+constexpr RsltArtRect RSLT_ART_PRIZE_SCAN_RECT = {16, 208, 200, 11};
 RsltArtRect rslt_art_prize_cell(int i);
 
 // The co-operative prize page (scene 5 of layout bank 23): the stamp card along the bottom,

@@ -28,6 +28,7 @@
 #include "sound/stream.h"
 #include "sound/sound.h"
 #include "ui2d/spr_queue.h"
+#include "ui2d/spr_shapes.h"
 #include "ui2d/touch.h"
 
 namespace {
@@ -69,6 +70,23 @@ bool cb_counter(SprDraw* s, uintptr_t v) {
     char text[16];
     const int n = std::snprintf(text, sizeof text, "%d", count);
     for (int i = 0; i < n; ++i) rslt_draw_sprite_shifted(s, base + uint32_t(text[i] - '0'), 10.0f * float(i));
+    return true;
+}
+// The first-time help window's title (black, on its light band) and its main text.
+bool cb_help_title(SprDraw* s, uintptr_t) {
+    if (s) spr_draw_text(10, "カスタマイズ素材", s, 20.0f, 0xFF000000u, 1, 0);
+    return true;
+}
+bool cb_help_main(SprDraw* s, uintptr_t) {
+    if (!s) return true;
+    static const char* const kLines[2] = {"作戦の報酬として、素材が支給されます", "素材は武器やパーツの購入に必要です"};
+    SprDraw line = *s;
+    for (const char* text : kLines) {
+        spr_draw_text(10, text, &line, 14.0f, 0xFFFFFFFFu, 1, 0);
+        // The next line 18 lower: at the printer's own pitch the two lines touch.
+        if (line.flags & SPR_USE_MATRIX) line.matrix[13] += 18.0f * line.matrix[5];
+        else line.pos[1] += 18.0f * line.scale[1];
+    }
     return true;
 }
 bool cb_grade_mark(SprDraw* s, uintptr_t grade) {
@@ -320,6 +338,8 @@ void RsltModePrize::page_show(RsltWork* w) {
                                        "loop_st", "loop_end", 8.0f);
             drop_if_missing(&layers[11].obj);
             layers[11].flags = 3;
+            aet_node_set_callback("help_title_DM", &layers[11].obj, cb_help_title, 0);
+            aet_node_set_callback("help_main_DM", &layers[11].obj, cb_help_main, 0);
             help_timer = 300;
         }
         break;

@@ -74,6 +74,38 @@ AetWScene gsrw_art_scene() {
     b.comp("win", {aet_w_text("win_name_DM", P_NODE, 340, 190, 16), aet_w_rect("window", P_WINDOW, 312, 180, 400, 240),
                    aet_w_rect("edge", P_EDGE, 310, 178, 404, 244)});
     b.comp("win_btn_close", {aet_w_rect("close", P_FRIEND, 672, 186, 32, 32)});
+    // The team's glow around the table (red where every pilot fights for himself).
+    const float tx = GSRW_ART_TABLE_X, ty = GSRW_ART_TABLE_Y, tw = GSRW_ART_TABLE_W, th = GSRW_ART_TABLE_H;
+    for (const auto& [name, pic] : {std::pair<const char*, int>{"clan_ef_blue", P_BLUE}, {"clan_ef_red", P_RED}}) {
+        AetWLayer glow = aet_w_rect("glow", pic, tx - 8, ty - 8, tw + 16, th + 16);
+        glow.keys.opacity = AetWTrack::constant(0.6f);
+        b.comp(name, {glow});
+    }
+    // The plates' columns: a dark backing behind each team's two columns of plates, with a
+    // strip of the team's colour along its top.
+    const float cw = GSRW_ART_COLUMNS_W, cy = GSRW_ART_Y - 6, ch = 600 - cy;
+    const float cols[2] = {own - 4, other + w + 4 - cw};
+    for (const char* name : {"player_cnsl_rank", "player_cnsl_rank_union", "player_cnsl_rank_scramble", "player_cnsl_rank_tsc"}) {
+        std::vector<AetWLayer> l;
+        for (float x : cols) {
+            AetWLayer back = aet_w_rect("column", P_TABLE, x, cy, cw, ch);
+            back.keys.opacity = AetWTrack::constant(0.7f);
+            l.push_back(back);
+        }
+        b.comp(name, l);
+    }
+    for (const char* name : {"player_cnsl_rank_avator", "player_cnsl_rank_union_avator", "player_cnsl_rank_scramble_avator", "avator_tsc"})
+        b.comp(name, {aet_w_rect("strip", P_BLUE, cols[0], cy, cw, 4), aet_w_rect("strip", P_RED, cols[1], cy, cw, 4)});
+    // An empty place's lower part (where a pilot's avatar and class show), under its plate.
+    b.comp("no_entry_chara_blue", {aet_w_rect("chara", P_EMPTY, own + 2, y + h, w - 4, GSRW_ART_CARD_H - h - 2)});
+    b.comp("no_entry_chara_red", {aet_w_rect("chara", P_EMPTY, other + 2, y + h, w - 4, GSRW_ART_CARD_H - h - 2)});
+    // The friends' count under the table (its node prints "(登録人数：n/m)").
+    b.comp("info_guide", {aet_w_text("info_DM", P_NODE, GSRW_ART_GUIDE_X + 6, GSRW_ART_GUIDE_Y + 4, 14),
+                          aet_w_rect("guide", P_INDEX, GSRW_ART_GUIDE_X, GSRW_ART_GUIDE_Y, GSRW_ART_GUIDE_W, GSRW_ART_GUIDE_H)});
+    // This cabinet's team's tag above the table, left of the MVP plate.
+    for (const char* name : {"y_team_vova", "y_team_ziv"})
+        b.comp(name, {aet_w_rect("tag", P_BLUE, gsrw_art_team_tag().x, gsrw_art_team_tag().y, float(gsrw_art_team_tag().label.w),
+                                 float(gsrw_art_team_tag().label.h))});
     b.region(aet_w_rect("t_m_close", P_REGION, 672, 186, 32, 32));
     std::vector<AetWPicture> pics;
     for (const Cell& c : kCells) pics.push_back({16, 16, 1, {c.name}});
@@ -86,6 +118,7 @@ AetWScene gsrw_art_scene() {
             text_art_label_comp(s, index, h);
             text_art_label_comp(s, index, lower);
         }
+    for (const char* name : {"y_team_vova", "y_team_ziv"}) text_art_label_comp(s, name, gsrw_art_team_tag());
     for (const TextArtPlaced& banner : gsrw_art_banners()) {
         const bool own = banner.x < 512;
         std::string kind = banner.label.sprite.substr(std::string("gsrw_lbl_").size());  // rslt_win, rslt_lose_s, ...
@@ -147,22 +180,58 @@ const std::vector<TextArtPlaced>& gsrw_art_banners() {
     return v;
 }
 
+void gsrw_art_add_rematch_plates(AetWScene& scene) {
+    // Appended under the root with the scene's own cells: the difficulty's icon node on a
+    // plate, and under it the note's (the results set both up on this layout).
+    AetWComp root = scene.comps.back();
+    scene.comps.pop_back();
+    const float x = GSRW_ART_REMATCH_X, y = GSRW_ART_REMATCH_Y, w = GSRW_ART_REMATCH_W, h = GSRW_ART_REMATCH_H;
+    int row = 0;
+    for (const char* name : {"rematch_difficulty", "rematch_info"}) {
+        AetWComp c;
+        const float top = y + float(row++) * (h + 4);
+        c.layers = {aet_w_text("difficulty_DM", P_NODE, x + 6, top + 4, 16), aet_w_rect("plate", P_INDEX, x, top, w, h)};
+        for (AetWLayer& l : c.layers) l.end = 60;
+        AetWLayer ref;
+        ref.name = name;
+        ref.kind = 3;
+        ref.item = int(scene.comps.size());
+        ref.markers = {{10, "loop_st"}, {40, "loop_end"}, {45, "point"}, {50, "last"}};
+        scene.comps.push_back(c);
+        root.layers.push_back(ref);
+    }
+    scene.comps.push_back(root);
+}
+
+const TextArtPlaced& gsrw_art_team_tag() {
+    static const TextArtPlaced t = [] {
+        TextArtPlaced p;
+        p.label = {"gsrw_lbl_y_team", "あなたのチーム", 16, 160, 22, 0xFFFFFFFFu};
+        p.x = int(GSRW_ART_TABLE_X) + 6;
+        p.y = 32;
+        return p;
+    }();
+    return t;
+}
+
 bool gsrw_art_add_labels(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
     std::vector<TextArtPlaced> all = gsrw_art_headers();
     const std::vector<TextArtPlaced>& banners = gsrw_art_banners();
     all.insert(all.end(), banners.begin(), banners.end());
+    all.push_back(gsrw_art_team_tag());
     return text_art_add_placed(bank, "gsrw_labels", all, font_of);
 }
 
 std::vector<AetWScene> gsrw_art_layout_bank(std::vector<AetWScene> scenes) {
-    constexpr size_t kIndex = 21;
-    while (scenes.size() <= kIndex) {
-        AetWScene pad;
-        pad.name = "unused_" + std::to_string(scenes.size());
-        pad.comps = {AetWComp{}};
-        scenes.push_back(pad);
+    // The window's layout by kind: normal (21), co-operative (100), scramble (114) and team
+    // scramble (130); the kinds share the art (each asks for its own column names). The
+    // co-operative one also carries the results' rematch difficulty and its note.
+    for (size_t index : {size_t(21), size_t(100), size_t(114), size_t(130)}) {
+        aet_w_pad(scenes, index + 1);
+        if (scenes[index].name.rfind("unused_", 0) != 0) continue;  // another art's scene
+        scenes[index] = gsrw_art_scene();
+        if (index == 100) gsrw_art_add_rematch_plates(scenes[index]);
     }
-    scenes[kIndex] = gsrw_art_scene();
     return scenes;
 }
 

@@ -4,7 +4,8 @@
 // between them. It holds the table and its column index, the list rows of both teams, the
 // team plates "blue", "red" and "green" (their name nodes), the friend and chat buttons, the
 // empty-place plates, the medal plates, the MVP plate, the result banners and the details
-// window, drawn with cells of sprite bank 64 (the results load it). romtool adds the scene to
+// window, and its frame (the team's glow around the table, the plates' columns, the empty
+// places' lower parts, the friends' count, this cabinet's team's tag), drawn with cells of sprite bank 64 (the results load it). romtool adds the scene to
 // the common layout bank.
 #pragma once
 #include <cstdint>
@@ -43,6 +44,10 @@ constexpr float GSRW_ART_MVP_X = 448, GSRW_ART_MVP_Y = 14, GSRW_ART_MVP_W = 128,
 // y 93 for this cabinet's team and 343 for the other).
 constexpr float GSRW_ART_TABLE_X = 272, GSRW_ART_TABLE_Y = 62, GSRW_ART_TABLE_W = 445, GSRW_ART_TABLE_H = 506;
 
+// A place's card (plate and the avatar part under it, as the code's touch rectangles), the
+// backing of a team's two columns of cards, and the friends' count under the table.
+constexpr float GSRW_ART_CARD_H = 91, GSRW_ART_COLUMNS_W = 264;
+constexpr float GSRW_ART_GUIDE_X = 278, GSRW_ART_GUIDE_Y = 572, GSRW_ART_GUIDE_W = 260, GSRW_ART_GUIDE_H = 24;
 // The list's column headers in the index bars (above this cabinet's team's rows and between
 // the teams): place, pilot, the three sub-scores, kills, downs and the score, each centred
 // over its column of the text layer.
@@ -55,6 +60,12 @@ struct FitFont;
 const std::vector<TextArtPlaced>& gsrw_art_headers();
 // The result banners' words (win, crushing win, loss, crushing loss) on each team's banner.
 const std::vector<TextArtPlaced>& gsrw_art_banners();
+// The co-operative results' rematch difficulty and note plates (layout 0x20064), right of
+// the rematch window's question over the table; appended to a finished record window scene.
+constexpr float GSRW_ART_REMATCH_X = 560, GSRW_ART_REMATCH_Y = 196, GSRW_ART_REMATCH_W = 150, GSRW_ART_REMATCH_H = 26;
+void gsrw_art_add_rematch_plates(AetWScene& scene);
+// "あなたのチーム" on this cabinet's team's tag ("y_team_vova" / "y_team_ziv") above the table.
+const TextArtPlaced& gsrw_art_team_tag();
 // Appends the headers' words to the sprite bank; false without a font.
 bool gsrw_art_add_labels(SprWriteBank& bank, FitFont* (*font_of)(int file));
 
