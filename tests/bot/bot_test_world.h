@@ -63,22 +63,29 @@ private:
 };
 
 // Player `w` walks and dashes `v` metres a frame (the arrival timer's and the travel
-// estimates' speeds); the record lets go of the controller when the object goes.
+// estimates' speeds): on the controller the record already has (a test robot's), else on one
+// of its own, which the record lets go of when the object goes.
 class BotTestSpeed {
 public:
-    BotTestSpeed(PlayerWork& w, float v) : w_(w) {
-        ctrl_.params = robparam_row(0);
-        ctrl_.params.at(0x028) = v, ctrl_.params.at(0x038) = 1.0f;
-        ctrl_.params.at(0x058) = v, ctrl_.params.at(0x0A8) = 1.0f;
-        w_.robctrl = &ctrl_;
+    BotTestSpeed(PlayerWork& w, float v) : w_(w), ctrl_(w.robctrl ? w.robctrl : &own_) {
+        saved_ = ctrl_->params;
+        ctrl_->params = robparam_row(0);
+        ctrl_->params.at(0x028) = v, ctrl_->params.at(0x038) = 1.0f;
+        ctrl_->params.at(0x058) = v, ctrl_->params.at(0x0A8) = 1.0f;
+        w_.robctrl = ctrl_;
     }
-    ~BotTestSpeed() { w_.robctrl = nullptr; }
+    ~BotTestSpeed() {
+        if (ctrl_ == &own_) w_.robctrl = nullptr;
+        else ctrl_->params = saved_;
+    }
     BotTestSpeed(const BotTestSpeed&) = delete;
     BotTestSpeed& operator=(const BotTestSpeed&) = delete;
 
 private:
     PlayerWork& w_;
-    RobCtrl ctrl_;
+    RobCtrl own_;
+    RobCtrl* ctrl_;
+    RobParam saved_{};
 };
 
 // A field as the running stage has it: the field collision over the meshes and its parts mesh

@@ -315,9 +315,9 @@ protected:
         card.loaded = true;
         card.pd.custom.b[0] = card.pd.custom.b[1] = 0;  // display flags: the friend list first
         install_card_services(&card);
-        screens_wipe_open();
         mode_select_reset_time();
         ms_art_load();  // the demo layouts: the screens' regions and the operator's closing part
+        screens_wipe_open();  // after the layouts: their load resets the banks
         touch_region_task_open();
         // The schedule: one rush event, open now, its windows not yet set.
         uint8_t* events = gen_param_live() + GP_EVENT_OFS;

@@ -230,9 +230,9 @@ protected:
         install_card_services(&card);
         hud_set_cue_sink([](int32_t, uint32_t) {});
         popup_task_open();
-        screens_wipe_open();
         mode_select_reset_time();
         ms_art_load();  // the demo layouts: the pages' regions and the operator's closing part
+        screens_wipe_open();  // after the layouts: their load resets the banks
         touch_region_task_open();
         current = this;
         screens_imp->net_battle_possible = [] { return current->network; };
