@@ -118,7 +118,6 @@ public:
         c.skill_row = 6;
     }
     void TearDown() override {
-        bot_set_world_links({});
         speed.reset();
         wall.close();
         BotTestStage::uninstall();
