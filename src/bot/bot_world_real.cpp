@@ -580,8 +580,8 @@ int32_t bot_world_source_key(int family, int index) {
     return g_links.source_key ? g_links.source_key(family, index) : source_key(family, index);
 }
 
-int bot_world_unit_count() { return g_links.unit_count ? g_links.unit_count() : stgobj_unit_count(); }
-bool bot_world_unit(int index, BotUnitInfo* out) { return g_links.unit ? g_links.unit(index, out) : stage_unit(index, out); }
+int bot_world_unit_count() { return stgobj_unit_count(); }
+bool bot_world_unit(int index, BotUnitInfo* out) { return stage_unit(index, out); }
 bool bot_world_stage_point(int index, float out[3]) {
     Vec3 a;
     if (!stgobj_get_point(index, &a, nullptr) || !finite3(a)) return false;
@@ -618,19 +618,14 @@ float bot_world_move_speed(int player, int which) { return move_speed(player, wh
 // ---- the scene events' gas units ----
 
 int bot_world_gas_count() {
-    if (g_links.gas_count) {
-        const int k = g_links.gas_count();
-        return k < 0 ? 0 : k > 256 ? 256 : k;
-    }
     int n = 0;
     while (n < 256 && scnev_gas_unit_state(n) >= 0) ++n;
     return n;
 }
 
-bool bot_world_gas_active(int unit) { return g_links.gas_active ? g_links.gas_active(unit) : scnev_gas_state(unit) != 0; }
+bool bot_world_gas_active(int unit) { return scnev_gas_state(unit) != 0; }
 
 bool bot_world_gas_contains(int unit, const float centre[3], float radius) {
-    if (g_links.gas_contains) return g_links.gas_contains(unit, centre, radius);
     Mat4 m;
     mat_identity(m);
     const ScnevGasRecord* r = scnev_gas_unit_record(unit, &m);
@@ -639,11 +634,10 @@ bool bot_world_gas_contains(int unit, const float centre[3], float radius) {
 }
 
 bool bot_world_gas_inside(int unit, const float p[3]) {
-    return g_links.gas_inside ? g_links.gas_inside(unit, p) : bot_world_gas_contains(unit, p, 0.0f);
+    return bot_world_gas_contains(unit, p, 0.0f);
 }
 
 float bot_world_gas_dist2(int unit, const float p[3]) {
-    if (g_links.gas_dist2) return g_links.gas_dist2(unit, p);
     Mat4 m;
     mat_identity(m);
     const ScnevGasRecord* r = scnev_gas_unit_record(unit, &m);
@@ -667,7 +661,6 @@ float bot_world_gas_dist2(int unit, const float p[3]) {
 }
 
 bool bot_world_gas_way_out(int unit, const float p[3], float* depth, float dir[3]) {
-    if (g_links.gas_way_out) return g_links.gas_way_out(unit, p, depth, dir);
     Mat4 m;
     mat_identity(m);
     const ScnevGasRecord* r = scnev_gas_unit_record(unit, &m);
@@ -708,9 +701,7 @@ int bot_coop_target_group_state(int player) {
 
 bool bot_world_enemy_request_active(int point) { return point >= 0 && ene_list_has_active_key(point); }
 
-bool bot_world_vehicle_seat(int player, BotVehicleSeat* out) {
-    return g_links.vehicle_seat ? g_links.vehicle_seat(player, out) : vehicle_seat(player, out);
-}
+bool bot_world_vehicle_seat(int player, BotVehicleSeat* out) { return vehicle_seat(player, out); }
 
 bool bot_world_lower_onto_bodies(int32_t object, float pos[3]) { return lower_onto_bodies(object, pos); }
 
@@ -722,7 +713,6 @@ bool bot_world_ground_height(const float p[3], float* out) { return ground_heigh
 // answering the body's owner, the surface attribute and material of a field-mesh hit and the
 // slope of its normal. Field-object kinds stay unknown (no field-object list exists).
 bool bot_world_probe(const float a[3], const float b[3], float radius, int player, BotProbeHit* out) {
-    if (g_links.probe) return out && g_links.probe(a, b, radius, player, out);
     if (!colworld() || !out) return false;
     ColIgnoreList l;
     if (player >= 0 && player < 24) l.items[l.count++] = {obj_handle_make(OBJ_KIND_PLAYER, uint32_t(player)), 0};
@@ -750,7 +740,6 @@ bool bot_world_probe(const float a[3], const float b[3], float radius, int playe
 
 // The static stage's thick segment, the probe over a planned way.
 bool bot_world_static_probe(const float a[3], const float b[3], float radius) {
-    if (g_links.static_probe) return g_links.static_probe(a, b, radius);
     Vec3 out;
     return fldcol_thick_segment_query(Vec3{a[0], a[1], a[2]}, out, Vec3{b[0], b[1], b[2]}, radius) != 0;
 }
@@ -759,7 +748,6 @@ bool bot_world_static_probe(const float a[3], const float b[3], float radius) {
 // objects keep no state that idles one, so every launcher counts as running.
 int32_t bot_world_unit_probe(const float a[3], const float b[3], bool* active) {
     if (active) *active = false;
-    if (g_links.unit_probe) return g_links.unit_probe(a, b, active);
     const ColSegment seg{Vec3{a[0], a[1], a[2]}, 0.0f, Vec3{b[0], b[1], b[2]}};
     ColHit h{};
     if (!colworld() || !colquery_line(seg, nullptr) || !colquery_get_result_default(&h)) return -1;

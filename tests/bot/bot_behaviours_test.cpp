@@ -40,6 +40,7 @@
 #include "objective/aether.h"
 #include "player/player_work.h"
 #include "stage/colworld.h"
+#include "stage/stgobj.h"
 #include "bot_test_steps.h"
 
 namespace {
@@ -117,7 +118,6 @@ public:
         c.skill_row = 6;
     }
     void TearDown() override {
-        bot_set_world_links({});
         speed.reset();
         wall.close();
         BotTestStage::uninstall();
@@ -791,17 +791,11 @@ bool stepped(float x, float, float* y, const void*) {
     return true;
 }
 
-// Six running stage units along x = 45, 10 m apart.
+// Six stage units along x = 45, 10 m apart: the stage objects' launchers.
 void six_running_units() {
-    BotWorldLinks links = bot_world_links();
-    links.unit_count = [] { return 6; };
-    links.unit = [](int index, BotUnitInfo* out) {
-        *out = BotUnitInfo{};
-        out->position[0] = 45, out->position[2] = 10 * float(index);
-        out->flag = true;
-        return true;
-    };
-    bot_set_world_links(links);
+    std::vector<StgLauncher>& units = BotTestStage::stage_objects().launchers;
+    units.assign(6, StgLauncher{});
+    for (int i = 0; i < 6; ++i) units[size_t(i)].pos = Vec3{45, 0, 10 * float(i)}, units[size_t(i)].index = i;
 }
 
 void BehavioursTest::stepped_start(BotNaviSet& set, std::unique_ptr<BotNavi>& n) {
@@ -1100,21 +1094,13 @@ TEST_F(BehavioursTest, RunningAwayFromAThreatHeadsForAFriendlyPoint) {
 
 namespace {
 
-BotVehicleSeat g_seat;
-
 TEST_F(BehavioursTest, OnlyTheDriverSeatMovesTheVehicle) {
     EXPECT_EQ(step([&] { return bot_attack_from_vehicle(&act, c, BTK_ENEMY); }), 1);   // no vehicle
-    BotWorldLinks w = bot_world_links();
-    w.vehicle_seat = [](int, BotVehicleSeat* out) {
-        *out = g_seat;
-        return true;
-    };
-    bot_set_world_links(w);
     // No shot from where it stands (another robot's body in the way): the driver closes in.
     BotTestBodies bodies;
     bodies.sphere(Vec3{25, 1, 50}, 3.0f, obj_handle_make(OBJ_KIND_PLAYER, 6));
-    g_seat = BotVehicleSeat{};
-    g_seat.vehicle = 2, g_seat.seat_count = 2, g_seat.used = true, g_seat.has_arms = true, g_seat.arms_id = 10;
+    BotVehicleSeat seat;
+    seat.vehicle = 2, seat.seat_count = 2, seat.used = true, seat.has_arms = true, seat.arms_id = 10;
     struct Row {
         int seat;
         bool used, moves;
@@ -1124,11 +1110,11 @@ TEST_F(BehavioursTest, OnlyTheDriverSeatMovesTheVehicle) {
         SCOPED_TRACE(testing::Message() << "seat " << r.seat << " used " << r.used);
         place(10, 50);
         c.flags = 0;
-        g_seat.seat = r.seat, g_seat.used = r.used;
+        seat.seat = r.seat, seat.used = r.used;
         c.flags |= BCTX_AIMED_CONE;
         const float before = dist_to(40, 50);
         int res = 0;
-        for (int t = 0; t < 60; ++t) res = step([&] { return bot_attack_from_vehicle(&act, c, BTK_ENEMY); });
+        for (int t = 0; t < 60; ++t) res = step([&] { return bot_attack_from_seat(&act, c, BTK_ENEMY, seat); });
         EXPECT_EQ(res, r.result);
         EXPECT_EQ(dist_to(40, 50) < before - 5.0f, r.moves);
     }

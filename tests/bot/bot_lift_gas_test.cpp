@@ -92,39 +92,6 @@ void lift_now(float vy, float platform_y) {
     }
 }
 
-// Gas units: spheres (centre, radius) or boxes (min, max), active or not; the way-out query
-// answers the depth and direction the test sets.
-struct Gas {
-    bool sphere;
-    float a[3], b[3];   // sphere: centre, b[0] radius; box: min, max
-    bool active;
-};
-std::vector<Gas> g_gas;
-float g_depth = 0;
-float g_out_dir[3] = {1, 0, 0};
-
-float box_dist2(const Gas& g, const float p[3]) {
-    float d = 0;
-    for (int k = 0; k < 3; ++k) {
-        const float q = p[k] < g.a[k] ? g.a[k] : p[k] > g.b[k] ? g.b[k] : p[k];
-        d += (p[k] - q) * (p[k] - q);
-    }
-    return d;
-}
-float gas_dist2(int u, const float p[3]) {
-    const Gas& g = g_gas[size_t(u)];
-    if (g.sphere) {
-        const float x = p[0] - g.a[0], y = p[1] - g.a[1], z = p[2] - g.a[2];
-        return x * x + y * y + z * z;
-    }
-    return box_dist2(g, p);
-}
-bool gas_inside(int u, const float p[3]) {
-    const Gas& g = g_gas[size_t(u)];
-    if (g.sphere) return gas_dist2(u, p) <= g.b[0] * g.b[0];
-    return box_dist2(g, p) == 0.0f;
-}
-
 class LiftGasTest : public ::testing::Test {
 protected:
     TestPlayers players;
@@ -141,22 +108,9 @@ protected:
         game_flow().play_type = 0;
         frame_step_scale = 1.0f;
         game_srand(5);
-        g_gas.clear();
-        g_depth = 0;
         stage.points.resize(1);
         stage.install();
         lift_now(0, 0);
-        BotWorldLinks w;
-        w.gas_count = [] { return int(g_gas.size()); };
-        w.gas_active = [](int u) { return g_gas[size_t(u)].active; };
-        w.gas_dist2 = gas_dist2;
-        w.gas_inside = gas_inside;
-        w.gas_way_out = [](int, const float*, float* depth, float dir[3]) {
-            *depth = g_depth;
-            for (int k = 0; k < 3; ++k) dir[k] = g_out_dir[k];
-            return true;
-        };
-        bot_set_world_links(w);
         const NaviWriteSet ws = navi_triangulate(0, 0, 100, 100, 10, flat, nullptr);
         const std::vector<uint8_t> img = navi_write_mesh(ws);
         std::string why;
@@ -172,7 +126,6 @@ protected:
         c.frame_inc = 1;
     }
     void TearDown() override {
-        bot_set_world_links({});
         bot_navi_setup_on(nullptr);
         BotTestStage::uninstall();
     }
@@ -318,44 +271,73 @@ TEST_F(LiftGasTest, LiftRidingStartsOnTheLiftTheRobotHangsOnAndGivesUpASilentLif
 
 // ---- gas ----
 
+// The stage's vents stand at the origin: variant 3 a sphere of radius 30, variant 0 a box
+// (-6, 3, -1.25)..(6, 9, 1.25), variant 2 a box (-3, -1, -1.5)..(3, 8, 12).
 TEST_F(LiftGasTest, NearestGasMeasuresSpheresToTheirCentreAndBoxesToTheBox) {
     float d = 0;
     EXPECT_EQ(bot_nearest_gas(self, &d), -1);
-    // The robot at (10, 0, 10): a sphere centred 20 m away (radius 15) and a box whose face
-    // lies 12 m away; the box's centre is much farther than the sphere's.
-    g_gas = {{true, {30, 0, 10}, {15, 0, 0}, true}, {false, {22, -5, 0}, {60, 5, 20}, false}};
-    EXPECT_EQ(bot_nearest_gas(self, &d), 1);
-    EXPECT_FLOAT_EQ(d, 144);
-    g_gas[1].a[0] = 40;
-    EXPECT_EQ(bot_nearest_gas(self, &d), 0);
-    EXPECT_FLOAT_EQ(d, 400);
+    BotTestStage::add_gas(3);
+    BotTestStage::add_gas(0);
+    const struct {
+        float x, y, z;
+        int unit;
+        float d2;
+    } rows[] = {
+        {10, 0, 10, 1, 16 + 9 + 76.5625f},   // the box's face is nearer than the sphere's centre
+        {0, 0, 0, 0, 0},                     // at the sphere's centre, 3 below the box
+        {0, 20, 0, 1, 121},                  // 11 above the box, 20 above the centre
+        {-20, 0, 0, 1, 196 + 9},             // 14 beside and 3 below the box, 20 from the centre
+        {0, -10, 0, 0, 100},                 // 13 below the box
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.x << ", " << r.y << ", " << r.z);
+        place(r.x, r.y, r.z);
+        EXPECT_EQ(bot_nearest_gas(self, &d), r.unit);
+        EXPECT_FLOAT_EQ(d, r.d2);
+    }
 }
 
 TEST_F(LiftGasTest, GasEscapeInsideAndAboutToEnter) {
     float off[3] = {};
-    g_gas = {{true, {10, 0, 10}, {5, 0, 0}, true}};
-    // Inside: the robot's forward axis (0, 0, 1) turned by its yaw.
+    BotTestStage::add_gas(3);
+    BotTestStage::set_gas(3, 2);
+    // Inside the sphere: the robot's forward axis (0, 0, 1) turned by its yaw.
     self.body_rotation[1] = 1.5707963f;
     ASSERT_TRUE(bot_gas_escape(self, off));
     EXPECT_NEAR(off[0], 1, 1e-5);
     EXPECT_NEAR(off[2], 0, 1e-5);
-    // An inactive unit is no danger.
-    g_gas[0].active = false;
+    // Warning counts as venting; a safe unit is no danger.
+    BotTestStage::set_gas(3, 1);
+    EXPECT_TRUE(bot_gas_escape(self, off));
+    BotTestStage::set_gas(3, 0);
     EXPECT_FALSE(bot_gas_escape(self, off));
-    // Outside, 1 m from a box's face, running into it at 2 m a frame: back from the point ahead.
-    g_gas[0] = {false, {11, -5, 0}, {20, 5, 20}, true};
-    self.velocity[0] = 2;
+    // Outside, 1 m from a venting box's face, running into it at 2 m a frame: back from the
+    // point ahead.
+    BotTestStage::add_gas(2);
+    BotTestStage::set_gas(2, 2);
+    place(4, 0, 5);
+    self.velocity[0] = -2;
     ASSERT_TRUE(bot_gas_escape(self, off));
-    EXPECT_FLOAT_EQ(off[0], -2);
+    EXPECT_FLOAT_EQ(off[0], 2);
     EXPECT_FLOAT_EQ(off[2], 0);
     // Running away from it: nothing.
-    self.velocity[0] = -2;
+    self.velocity[0] = 2;
     EXPECT_FALSE(bot_gas_escape(self, off));
     // The danger vector counts the gas as one danger 10 deep.
-    self.velocity[0] = 2;
+    self.velocity[0] = -2;
     ASSERT_TRUE(bot_danger_vector(c));
     EXPECT_FLOAT_EQ(c.danger_depth, 10);
-    EXPECT_NEAR(c.escape_vec[0], -10, 1e-4);
+    EXPECT_NEAR(c.escape_vec[0], 10, 1e-4);
+}
+
+TEST_F(LiftGasTest, VentsHiddenFromTheBotsAreNoDanger) {
+    float off[3] = {};
+    BotTestStage::add_gas(4);   // a sphere of radius 12 the bots never see
+    BotTestStage::set_gas(4, 2);
+    place(0, 0, 0);
+    EXPECT_EQ(bot_nearest_gas(self, nullptr), 0);
+    EXPECT_FALSE(bot_gas_escape(self, off));
+    EXPECT_FALSE(bot_leave_gas(c, &act));
 }
 
 TEST_F(LiftGasTest, FreePointTurnsInEighthsAndLeavesThePointAloneWhenAllAreBlocked) {
@@ -385,28 +367,28 @@ TEST_F(LiftGasTest, FreePointTurnsInEighthsAndLeavesThePointAloneWhenAllAreBlock
 }
 
 TEST_F(LiftGasTest, LeaveGasSetsAWayOutOnceThenMovesAlongIt) {
-    g_gas = {{true, {10, 0, 10}, {8, 0, 0}, true}};
-    g_out_dir[0] = 1, g_out_dir[1] = 0.5f, g_out_dir[2] = 0;
-    // Shallow: not worth a detour.
-    g_depth = 1.5f;
+    BotTestStage::add_gas(3);
+    BotTestStage::set_gas(3, 2);
+    // Shallow (1.5 m inside the sphere's edge): not worth a detour.
+    place(28.5f, 0, 0);
     EXPECT_FALSE(bot_leave_gas(c, &act));
     EXPECT_FALSE(c.flags & BCTX_DEST);
-    // Deep: the free point e + 2 along the flattened way out becomes the waypoint.
-    g_depth = 4;
+    // Deep (4 m): the free point e + 2 out along the way out becomes the waypoint.
+    place(26, 0, 0);
     ASSERT_TRUE(bot_leave_gas(c, &act));
     EXPECT_TRUE(c.flags & BCTX_DEST);
-    EXPECT_FLOAT_EQ(c.gas_escape[0], 10);
-    EXPECT_FLOAT_EQ(c.gas_escape[2], 10);
-    EXPECT_NEAR(c.waypoint[0], 16, 1e-4);
+    EXPECT_FLOAT_EQ(c.gas_escape[0], 26);
+    EXPECT_FLOAT_EQ(c.gas_escape[2], 0);
+    EXPECT_NEAR(c.waypoint[0], 32, 1e-4);
     EXPECT_NEAR(c.waypoint[1], 0, 1e-4);
-    EXPECT_NEAR(c.waypoint[2], 10, 1e-4);
+    EXPECT_NEAR(c.waypoint[2], 0, 1e-4);
     // The next step moves instead of choosing again.
     c.waypoint[0] = 99;
     ASSERT_TRUE(bot_leave_gas(c, &act));
     EXPECT_FLOAT_EQ(c.waypoint[0], 99);
     EXPECT_NE(act.cmds[0].value[0] * act.cmds[0].value[0] + act.cmds[0].value[1] * act.cmds[0].value[1], 0.0f);
-    // Out of the cloud (or the cloud gone): leaving ends.
-    g_gas[0].active = false;
+    // The cloud gone: leaving ends.
+    BotTestStage::set_gas(3, 0);
     EXPECT_FALSE(bot_leave_gas(c, &act));
     EXPECT_FLOAT_EQ(c.gas_escape[0], 0);
     EXPECT_FLOAT_EQ(c.gas_escape[2], 0);
@@ -414,13 +396,14 @@ TEST_F(LiftGasTest, LeaveGasSetsAWayOutOnceThenMovesAlongIt) {
 
 TEST_F(LiftGasTest, TheGotoLeavesAGasCloudFirst) {
     build_navi();
-    g_gas = {{true, {10, 0, 10}, {8, 0, 0}, true}};
-    g_out_dir[0] = 0, g_out_dir[1] = 0, g_out_dir[2] = 1;
-    g_depth = 5;
+    BotTestStage::add_gas(3);
+    BotTestStage::set_gas(3, 2);
+    // At (10, 0, 10), 14.14 m from the centre: out along the diagonal, 15.86 + 2 m.
     EXPECT_EQ(bot_goto(c, &act, BTK_CP, 0), -1);
-    EXPECT_NEAR(c.waypoint[2], 17, 1e-4);
+    EXPECT_NEAR(c.waypoint[0], 22.6274f, 1e-3);
+    EXPECT_NEAR(c.waypoint[2], 22.6274f, 1e-3);
     // Out of the cloud the goto runs again.
-    g_gas[0].active = false;
+    BotTestStage::set_gas(3, 0);
     EXPECT_NE(bot_goto(c, &act, BTK_CP, 0), -1);
 }
 

@@ -31,10 +31,6 @@ constexpr float kGateCellCost = 0.1f;
 
 int column(const float c[3]) { return int(c[0] / 10.0f); }
 
-struct World {
-    bool gas_on = false;
-} g_world;
-
 // The barrier: a field object of the under type below column 3, its stage object live.
 const uint32_t kBarrier = uint32_t(plant_make_key(BOT_BARRIER_UNDER_TYPE, 1));
 
@@ -46,7 +42,6 @@ protected:
     BotNaviSet set;
 
     void SetUp() override {
-        g_world = World{};
         battle_setup().rule.battle_kind = 0;
         NaviWriteSet w = navi_triangulate(0, 0, kN * 10.0f, kN * 10.0f, 10.0f, flat, nullptr);
         for (NaviWriteCell& c : w.cells) {
@@ -85,18 +80,12 @@ protected:
             colbody_set_owner(&bodies[k], owners[k]);
             colbody_set_transform(nullptr, &bodies[k], nullptr, nullptr);
         }
-        BotWorldLinks l;
-        l.gas_count = [] { return 1; };
-        l.gas_contains = [](int, const float c[3], float r) { return c[0] + r > 80 && c[2] + r > 80; };
-        l.gas_active = [](int) { return g_world.gas_on; };
-        bot_set_world_links(l);
+        BotTestStage::add_gas(3);   // a vent's sphere of radius 30 about the origin
     }
     void TearDown() override {
         for (ColBody*& b : bodies) colbody_destroy(&b);
         colworld_attach(nullptr);
-        bot_set_world_links({});
         bot_navi_setup_on(nullptr);   // the set-up's lists name this test's cells
-        g_world = World{};
         BotTestStage::uninstall();
         battle_setup().rule.battle_kind = 0;
     }
@@ -172,10 +161,16 @@ TEST_F(NaviSetup, CellListsLiftStopAndSteepness) {
     EXPECT_EQ(lift_stops, 1);   // the route's first cell
     EXPECT_EQ(units, 20);
     EXPECT_EQ(steep, 0);        // a flat floor faces straight up
-    // The gas unit covers the far corner's cells (centre raised by 1, radius 4).
+    // The gas unit covers the cells whose sphere (centre raised by 1, radius 4) touches the
+    // vent's (radius 30 about the origin), and no other.
     ASSERT_EQ(l.gas.size(), 1u);
-    EXPECT_FALSE(l.gas[0].cells.empty());
-    for (int32_t c : l.gas[0].cells) EXPECT_GT(set.cells[size_t(c)].centre[0] + 4, 80);
+    std::vector<int32_t> touched;
+    for (int32_t c = 0; c < set.cell_count; ++c) {
+        const float* m = set.cells[size_t(c)].centre;
+        if (m[0] * m[0] + (m[1] + 1) * (m[1] + 1) + m[2] * m[2] <= 34.0f * 34.0f) touched.push_back(c);
+    }
+    EXPECT_GT(touched.size(), 4u);
+    EXPECT_EQ(l.gas[0].cells, touched);
 }
 
 TEST_F(NaviSetup, UpkeepTogglesGatesBarriersAndGas) {
@@ -190,10 +185,10 @@ TEST_F(NaviSetup, UpkeepTogglesGatesBarriersAndGas) {
     }
     EXPECT_FALSE(bot_cp_navi_point_blocked(0));
 
-    g_world.gas_on = true;
+    BotTestStage::set_gas(3, 2);   // venting
     EXPECT_TRUE(bot_navi_upkeep_on(&set));
     for (int32_t c : l.gas[0].cells) EXPECT_GE(set.cells[size_t(c)].cost, 10000.0f);
-    g_world.gas_on = false;
+    BotTestStage::set_gas(3, 0);
     EXPECT_TRUE(bot_navi_upkeep_on(&set));
     EXPECT_EQ(costs(), before);
     for (const auto& c : set.cells) EXPECT_GE(c.cost, 0.0f);

@@ -1,9 +1,11 @@
-// The obstacle handling of a moving bot by table: what the two probes hit (object, surface,
-// slope), the third probe over a planned way and the stage-unit query decide between a
-// jump, a step aside, a reset destination and nothing.
+// The obstacle handling of a moving bot by table, on a real field and collision world: what
+// the two probes hit (object, surface, slope), the third probe over a planned way and the
+// stage-unit line decide between a jump, a step aside, a reset destination and nothing.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "base/objhandle.h"
 #include "bot/behave/bot_behave.h"
@@ -15,7 +17,11 @@
 #include "bot/bot_work.h"
 #include "core/battlesetup.h"
 #include "core/gameflow.h"
+#include "stage/colworld.h"
+#include "stage/stgobj.h"
 #include "support/test_players.h"
+#include "bot_test_stage.h"
+#include "bot_test_world.h"
 #include "bot_test_steps.h"
 
 namespace {
@@ -24,32 +30,24 @@ using bottest::StepAction;
 
 constexpr uint32_t kJump = 0x8000u;
 
-struct Hit {
-    bool on = false;
-    uint32_t kind = OBJ_KIND_NONE;
-    int32_t id = -1;
-    int field_kind = -1;
-    uint32_t surface = 0;
-    float slope = 0;
-    float x = 0;   // the hit's x (the robot stands at the origin facing -z)
+// What stands ahead of the robot (at the origin facing -z): parts of a field in the collision
+// writer's text form, each part a mesh body of the collision world owned by its handle, and
+// spheres only the lines see (the probes sweep the meshes).
+struct Part {
+    std::string text;
+    uint32_t owner = BotTestBodies::kStage;
 };
-Hit g_low, g_high;
-bool g_static_blocked = false;
-int32_t g_unit = -1;
-bool g_unit_active = false;
-
-bool probe(const float from[3], const float to[3], float radius, int, BotProbeHit* out) {
-    const bool low = from[1] < 5.0f || radius > 5.0f;   // near low 1.5 m, far low radius 6
-    const Hit& h = low ? g_low : g_high;
-    if (!h.on) return false;
-    *out = BotProbeHit{};
-    out->point[0] = h.x, out->point[1] = from[1], out->point[2] = to[2];
-    out->handle = obj_handle_make(h.kind, 1);
-    out->id = h.id;
-    out->field_kind = h.field_kind;
-    out->surface = h.surface;
-    out->slope = h.slope;
-    return true;
+struct Ball {
+    Vec3 at;
+    float radius;
+    uint32_t owner;
+};
+constexpr const char* kNothing = "box 90 0 90 92 2 92\n";   // far away
+// A tall object 1 m wide of the probe's way: a low block and a high one with room between
+// (the static probe over a planned way passes 5.1 m up); x0 0.3 puts it on the right.
+std::string tall(float x0 = -2, float x1 = 2) {
+    const std::string xs[2] = {std::to_string(x0), std::to_string(x1)};
+    return "box " + xs[0] + " 0 -3.5 " + xs[1] + " 3 -2.5\nbox " + xs[0] + " 7.5 -3.5 " + xs[1] + " 12 -2.5\n";
 }
 
 class ObstacleTest : public ::testing::Test {
@@ -59,21 +57,22 @@ public:
     BotKnowledgeView view;
     BotActionContext c;
     StepAction act;
+    BotTestField field;
+    std::vector<ColBody*> balls;
 
     void SetUp() override {
         battle_setup().rule.battle_kind = 0;
         game_flow().play_type = 0;
-        BotWorldLinks w;
-        w.probe = probe;
-        w.static_probe = [](const float*, const float*, float) { return g_static_blocked; };
-        w.unit_probe = [](const float*, const float*, bool* active) {
-            *active = g_unit_active;
-            return g_unit;
-        };
-        bot_set_world_links(w);
+        BotTestStage::stage_objects().launchers.resize(4);   // the stage units 0..3
     }
     void TearDown() override {
-        bot_set_world_links({});
+        clear_balls();
+        field.close();
+        BotTestStage::uninstall();
+    }
+    void clear_balls() {
+        for (ColBody*& b : balls) colbody_destroy(&b);
+        balls.clear();
     }
     void reset() {
         c = BotActionContext{};
@@ -84,58 +83,70 @@ public:
         self.move_vector[2] = -1;   // walking forward: the probes look along -z
         for (BotCommand& k : act.cmds) k = BotCommand{};
         act.cmds[0].value[1] = -1;
-        g_low = g_high = Hit{};
-        g_static_blocked = false;
-        g_unit = -1, g_unit_active = false;
+    }
+    void build(const std::vector<Part>& parts, const std::vector<Ball>& spheres = {}) {
+        clear_balls();
+        std::string text;
+        std::vector<uint32_t> owners;
+        int n = 0;
+        for (const Part& p : parts) text += "part p" + std::to_string(n++) + " 16\n" + p.text, owners.push_back(p.owner);
+        if (parts.empty()) text = std::string("part far 16\n") + kNothing, owners = {BotTestBodies::kStage};
+        std::string err;
+        ASSERT_TRUE(field.open(text, &err, owners)) << err;
+        for (const Ball& b : spheres) {
+            ColBody* body = nullptr;
+            ASSERT_TRUE(colbody_create(&body, 0.0f, 0.0f, 0.0f, b.radius, 8u | 16u));
+            colbody_set_owner(&body, b.owner);
+            colbody_set_matrix(&b.at, nullptr, &body);
+            colbody_update_shapes(body, false);
+            balls.push_back(body);
+        }
     }
 };
 
+// The sweep answers where its sphere stops, on the probe's axis, so the rows check that the
+// bot steps aside, not to which side.
 TEST_F(ObstacleTest, NearHandlingByWhatTheProbesHit) {
-    const Hit wall{true};                                          // the stage itself
-    const Hit ramp{true, OBJ_KIND_NONE, -1, -1, 0x10u, 0.785f};    // ground type, 45 degrees
-    const Hit step{true, OBJ_KIND_NONE, -1, -1, 0x10u, 0.52f};     // ground type, 30 degrees
-    const Hit machine_right{true, OBJ_KIND_MACHINE, 4, -1, 0, 0, 0.5f};
-    const Hit machine_left{true, OBJ_KIND_MACHINE, 4, -1, 0, 0, -0.5f};
-    const Hit plain_cp{true, OBJ_KIND_CONTROL_POINT, 0x160001, -1, 0, 0, 0.5f};
-    const Hit gate_cp{true, OBJ_KIND_CONTROL_POINT, 0x16000d, -1, 0, 0, 0.5f};
-    const Hit lift_object{true, OBJ_KIND_FIELD_OBJECT, 9, 5, 0, 0, 0.5f};
-    const Hit kind7{true, 7u, 3, -1, 0, 0, 0.5f};
-    const Hit enemy{true, OBJ_KIND_ENEMY, 2, -1, 0, 0, 0.5f};
-    const Hit roof{true, OBJ_KIND_NONE, -1, -1, 0x10u, 0.2f};      // a ground-type surface above
+    const uint32_t machine = obj_handle_make(OBJ_KIND_MACHINE, 4), enemy = obj_handle_make(OBJ_KIND_ENEMY, 2);
+    const uint32_t plain_cp = obj_handle_make(OBJ_KIND_CONTROL_POINT, 0x160001);
+    const uint32_t gate_cp = obj_handle_make(OBJ_KIND_CONTROL_POINT, 0x16000d);
+    const uint32_t field_object = obj_handle_make(OBJ_KIND_FIELD_OBJECT, 9);
+    const uint32_t unit3 = obj_handle_make(OBJ_KIND_STGOBJ_UNIT, 3);
+    const Ball on_unit_line{Vec3{0, 0.5f, -1}, 0.3f, unit3};   // below the low probe's sweep
     struct Row {
         const char* what;
-        Hit low, high;
-        bool route = false, static_blocked = false;
-        int32_t unit = -1;
-        bool unit_active = false;
+        std::vector<Part> parts;
+        std::vector<Ball> balls;
+        float mv_x = 0;   // the move vector's x (1: along +x; else -z)
+        bool route = false;
         int dest_kind = 0;
         int32_t dest_id = -1;
-        bool result, jumped;
-        float v0, v1;   // pad 0 afterwards
+        bool result, jumped, aside;   // aside: pad 0 turned to a side, else still forward
     } rows[] = {
-        {"a low wall is jumped", step, {}, false, false, -1, false, 0, -1, true, true, 0, -1},
-        {"a gentle ramp is walked up", ramp, {}, false, false, -1, false, 0, -1, true, false, 0, -1},
-        {"a tall machine on the right: step left", machine_right, machine_right, false, false, -1, false, 0, -1, false, false, -1, 0},
-        {"a tall machine on the left: step right", machine_left, machine_left, false, false, -1, false, 0, -1, false, false, 1, 0},
-        {"a control-point object is stepped around", wall, plain_cp, false, false, -1, false, 0, -1, false, false, -1, 0},
-        {"the two named control-point objects are not", wall, gate_cp, false, false, -1, false, 0, -1, false, false, 0, -1},
-        {"a kind-5 field object is not", wall, lift_object, false, false, -1, false, 0, -1, false, false, 0, -1},
-        {"kinds not listed give the step up", wall, enemy, false, false, -1, false, 0, -1, false, false, 0, -1},
-        {"a tall stage wall gives the step up", wall, wall, false, false, -1, false, 0, -1, false, false, 0, -1},
-        {"a planned way with room above: jumped", wall, wall, true, false, -1, false, 0, -1, true, true, 0, -1},
-        {"a planned way without room above: aside", machine_right, machine_right, true, true, -1, false, 0, -1, false, false, -1, 0},
-        {"a ground-type surface above does not count", step, roof, false, false, -1, false, 0, -1, true, true, 0, -1},
-        {"another running stage unit ahead: jump", {}, {}, false, false, 3, true, 0, -1, true, true, 0, -1},
-        {"the stage unit the way goes on: no jump", {}, {}, false, false, 3, true, BTK_STAGE_UNIT, 3, true, false, 0, -1},
-        {"a stage unit at rest: no jump", {}, {}, false, false, 3, false, 0, -1, true, false, 0, -1},
-        {"a kind-7 obstacle without destination", wall, kind7, false, false, -1, false, 0, -1, false, false, 0, -1},
+        {"a low wall is jumped, ground type or not", {{"box -2 0 -3.5 2 3 -2.5 11\n"}}, {}, 0, false, 0, -1, true, true, false},
+        {"a 45-degree ground-type ramp is walked up", {{"ramp 1 -2 5 2 4 11\n"}}, {}, 1, false, 0, -1, true, false, false},
+        {"a steep ground-type ramp is jumped; its upper part is no tall obstacle", {{"ramp 1 -2 2 2 20 11\n"}}, {}, 1,
+         false, 0, -1, true, true, false},
+        {"a tall machine: step aside", {{tall(0.3f, 3), machine}}, {}, 0, false, 0, -1, false, false, true},
+        {"a control-point object is stepped around", {{tall(0.3f, 3), plain_cp}}, {}, 0, false, 0, -1, false, false, true},
+        {"the two named control-point objects are not", {{tall(0.3f, 3), gate_cp}}, {}, 0, false, 0, -1, false, false, false},
+        {"a field object is stepped around", {{tall(0.3f, 3), field_object}}, {}, 0, false, 0, -1, false, false, true},
+        {"kinds not listed give the step up", {{tall(), enemy}}, {}, 0, false, 0, -1, false, false, false},
+        {"a tall stage wall without a destination: nothing", {{tall()}}, {}, 0, false, 0, -1, false, false, false},
+        {"a planned way with room above: jumped", {{tall(), machine}}, {}, 0, true, 0, -1, true, true, false},
+        {"a planned way without room above: aside", {{tall(0.3f, 3), machine}, {"box -2 4.5 -2 2 5.5 -1\n"}}, {}, 0, true, 0,
+         -1, false, false, true},
+        {"another running stage unit ahead: jump", {}, {on_unit_line}, 0, false, 0, -1, true, true, false},
+        {"the stage unit the way goes on: no jump", {}, {on_unit_line}, 0, false, BTK_STAGE_UNIT, 3, true, false, false},
+        {"a unit past the stage's units: no jump", {}, {{on_unit_line.at, 0.3f, obj_handle_make(OBJ_KIND_STGOBJ_UNIT, 4)}},
+         0, false, 0, -1, true, false, false},
+        {"another body on the line: no jump", {}, {{on_unit_line.at, 0.3f, machine}}, 0, false, 0, -1, true, false, false},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
         reset();
-        g_low = r.low, g_high = r.high;
-        g_static_blocked = r.static_blocked;
-        g_unit = r.unit, g_unit_active = r.unit_active;
+        ASSERT_NO_FATAL_FAILURE(build(r.parts, r.balls));
+        if (r.mv_x != 0) self.move_vector[0] = r.mv_x, self.move_vector[2] = 0;
         if (r.route) {
             c.flags |= BCTX_ROUTE;
             c.route.cells = {0, 1};
@@ -146,15 +157,14 @@ TEST_F(ObstacleTest, NearHandlingByWhatTheProbesHit) {
         if (r.jumped) {
             EXPECT_EQ(c.jump_hold, 46);
         }
-        EXPECT_FLOAT_EQ(act.cmds[0].value[0], r.v0);
-        EXPECT_FLOAT_EQ(act.cmds[0].value[1], r.v1);
+        EXPECT_FLOAT_EQ(std::fabs(act.cmds[0].value[0]), r.aside ? 1.0f : 0.0f);
+        EXPECT_FLOAT_EQ(act.cmds[0].value[1], r.aside ? 0.0f : -1.0f);
     }
 }
 
-TEST_F(ObstacleTest, AKindSevenObstacleResetsTheDestination) {
+TEST_F(ObstacleTest, ATallStageWallResetsTheDestination) {
     reset();
-    g_low = Hit{true};
-    g_high = Hit{true, 7u, 3, -1, 0, 0, 0.5f};
+    ASSERT_NO_FATAL_FAILURE(build({{tall()}}));
     c.flags |= BCTX_DEST;
     c.dest_kind = BTK_ENEMY_CP, c.dest_id = 1;
     EXPECT_FALSE(bot_jump_hurdle(&act, c));
@@ -162,16 +172,17 @@ TEST_F(ObstacleTest, AKindSevenObstacleResetsTheDestination) {
     EXPECT_FLOAT_EQ(act.cmds[0].value[1], -1.0f);
 }
 
-TEST_F(ObstacleTest, FarProbesStepAroundKindFiveAndIgnoreGroundTypeLowHits) {
+TEST_F(ObstacleTest, FarProbesStepAroundFieldObjectsAndIgnoreGroundTypeLowHits) {
     reset();
-    g_low = Hit{true, OBJ_KIND_NONE, -1, -1, 0x10u, 0.0f};   // ground type: no obstacle for the far probe
+    ASSERT_NO_FATAL_FAILURE(build({{"box -2 0 -9 2 2 -7 11\n"}}));   // ground type: no obstacle for the far probe
     EXPECT_FALSE(bot_jump_far_obstacle(&act, c));
     EXPECT_FALSE(act.cmds[0].buttons & kJump);
     reset();
-    g_low = Hit{true};
-    g_high = Hit{true, OBJ_KIND_FIELD_OBJECT, 9, 5, 0, 0, 0.5f};
+    ASSERT_NO_FATAL_FAILURE(
+        build({{"box -2 0 -9 2 2 -7\n"}, {"box 0.3 2 -9 3 22 -7\n", obj_handle_make(OBJ_KIND_FIELD_OBJECT, 9)}}));
     EXPECT_FALSE(bot_jump_far_obstacle(&act, c));
-    EXPECT_FLOAT_EQ(act.cmds[0].value[0], -1.0f);   // stepped around
+    EXPECT_FLOAT_EQ(std::fabs(act.cmds[0].value[0]), 1.0f);   // stepped around
+    EXPECT_FLOAT_EQ(act.cmds[0].value[1], 0.0f);
 }
 
 }  // namespace

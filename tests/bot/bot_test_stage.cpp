@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include <gtest/gtest.h>
+
 #include "base/task.h"
 #include "core/battlesetup.h"
 #include "core/gamerule.h"
@@ -9,6 +11,7 @@
 #include "objective/aether.h"
 #include "objective/ctpt_data.h"
 #include "objective/objective_imports.h"
+#include "stage/scnev.h"
 #include "stage/stgobj.h"
 #include "support/test_points.h"
 
@@ -90,6 +93,16 @@ StgObjWork& BotTestStage::stage_objects() {
     }
     return *stgobj_work();
 }
+
+void BotTestStage::add_gas(int variant) {
+    stage_objects();   // the task opens the scene events
+    ScnevPlacement p;
+    p.kind = 8;
+    p.variant = variant;
+    ASSERT_TRUE(scnev_add_unit(p));
+}
+
+void BotTestStage::set_gas(int variant, int state) { scnev_gas_set_by_variant(variant, state, Vec3{0, 0, 0}); }
 
 void BotTestStage::uninstall() {
     if (stgobj_work()) close_task(STGOBJ_TID);

@@ -38,4 +38,10 @@ struct BotTestStage {
     // The stage-object task's records (opened empty on first use): a test puts its objects
     // (base objects, moving floors) and lines (lift stop pairs) there; uninstall() closes it.
     static StgObjWork& stage_objects();
+    // The stage-object task's gas vents (scene events of kind 8): a unit of a vent variant
+    // (the stage's own shapes: 0..2 boxes, 3 and 4 spheres, 4 hidden from the bots), and the
+    // state (0 safe, 1 warning, 2 venting) of every unit of a variant. No vent model is
+    // loaded, so each unit's shape stands at the origin.
+    static void add_gas(int variant);
+    static void set_gas(int variant, int state);
 };

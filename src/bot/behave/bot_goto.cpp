@@ -1120,9 +1120,12 @@ bool bot_in_vehicle_type5(const BotActionContext& c) {
 
 int bot_attack_from_vehicle(BotAction* a, BotActionContext& c, int kind) {
     BotVehicleSeat seat;
-    if (!bot_world_vehicle_seat(c.player, &seat) || seat.vehicle < 0 || seat.seat < 0 ||
-        seat.seat >= seat.seat_count || !seat.used || !seat.has_arms)
-        return 1;
+    if (!bot_world_vehicle_seat(c.player, &seat)) return 1;
+    return bot_attack_from_seat(a, c, kind, seat);
+}
+
+int bot_attack_from_seat(BotAction* a, BotActionContext& c, int kind, const BotVehicleSeat& seat) {
+    if (seat.vehicle < 0 || seat.seat < 0 || seat.seat >= seat.seat_count || !seat.used || !seat.has_arms) return 1;
     const auto* fe = static_cast<const BotKnowEntry*>(var_entry(c, BV_FIND_ENEMY));
     const bool near_base = var_value(c, BV_FIND_ENEMY) && fe && (fe->mark & BOT_MARK_NEAR_BASE);
     bool defend = false;

@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+struct BotVehicleSeat;
+
 struct BotActionContext;
 struct BotWork;
 class BotAction;
@@ -71,6 +73,9 @@ int bot_attack_bombard(BotAction* a, BotActionContext& c);
 int bot_attack_line_special(BotAction* a, BotActionContext& c);
 // Fighting from a vehicle seat: every seat shoots, the driver (seat 0) moves the vehicle.
 int bot_attack_from_vehicle(BotAction* a, BotActionContext& c, int kind);
+// The same for the seat the vehicle manager gave: 1 (done) unless it is a used seat of a
+// vehicle with arms.
+int bot_attack_from_seat(BotAction* a, BotActionContext& c, int kind, const BotVehicleSeat& seat);
 bool bot_in_vehicle_type5(const BotActionContext& c);
 bool bot_escape(BotActionContext& c, BotAction* a);
 bool bot_escape_choice(BotActionContext& c, int* kind, int32_t* id);

@@ -134,26 +134,13 @@ bool bot_world_sight_line_blocked(const float from[3], const float to[3]);
 // none found.
 bool bot_world_ground_height(const float p[3], float* out);
 
-// Stand-ins a test puts in place of the answers above where no small real fixture gives them
-// yet (the knowledge scans' object families, the ordinary stage units, the gas units, the
-// vehicle seats, the obstacle probes). Every entry is null in the running program: a null
-// entry answers from the owner.
+// Stand-ins a test puts in place of the knowledge scans' answers (the object families and
+// their keys) where no small real fixture gives them yet. Every entry is null in the running
+// program: a null entry answers from the owner.
 struct BotWorldLinks {
     bool (*object)(int family, int32_t key, BotObjectInfo* out) = nullptr;
     int (*source_count)(int family) = nullptr;
     int32_t (*source_key)(int family, int index) = nullptr;
-    int (*unit_count)() = nullptr;
-    bool (*unit)(int index, BotUnitInfo* out) = nullptr;
-    int (*gas_count)() = nullptr;
-    bool (*gas_active)(int unit) = nullptr;
-    bool (*gas_contains)(int unit, const float centre[3], float radius) = nullptr;
-    float (*gas_dist2)(int unit, const float p[3]) = nullptr;
-    bool (*gas_inside)(int unit, const float p[3]) = nullptr;
-    bool (*gas_way_out)(int unit, const float p[3], float* depth, float dir[3]) = nullptr;
-    bool (*vehicle_seat)(int player, BotVehicleSeat* out) = nullptr;
-    bool (*probe)(const float from[3], const float to[3], float radius, int player, BotProbeHit* out) = nullptr;
-    bool (*static_probe)(const float from[3], const float to[3], float radius) = nullptr;
-    int32_t (*unit_probe)(const float from[3], const float to[3], bool* active) = nullptr;
 };
 void bot_set_world_links(const BotWorldLinks& links);
 const BotWorldLinks& bot_world_links();
