@@ -15,7 +15,8 @@
 //   frame_bench headless [kind] [seconds] [battles]
 //     only the run without a window, with its resident size over the run.
 // FRAME_BENCH_LOG=FILE and FRAME_BENCH_FRAMES=FILE keep the program's log and its per-frame
-// lines; FRAME_BENCH_WRAP="perf record -g -o FILE" runs the program under that command.
+// lines (the drawn run's in FILE.drawn); FRAME_BENCH_WRAP="perf record -g -o FILE" runs the
+// program under that command.
 // Run it under taskset to choose the cores, e.g. `taskset -c 0-3 frame_bench battle 2 60 3`.
 #include <sched.h>
 #include <sys/resource.h>
@@ -117,7 +118,8 @@ struct Run {
 using Env = std::vector<std::pair<std::string, std::string>>;
 
 // One program run in a fresh storage root; `prepare` fills the root before the start.
-Run run_program(const Env& env, int robots, long skip, int cpu, void (*prepare)(const fs::path&, int), int arg) {
+Run run_program(const Env& env, int robots, long skip, int cpu, void (*prepare)(const fs::path&, int), int arg,
+                const char* keep_suffix = "") {
     Run out;
     char tmpl[] = "/tmp/qvd-frame-bench-XXXXXX";
     if (!mkdtemp(tmpl)) return out;
@@ -184,9 +186,11 @@ Run run_program(const Env& env, int robots, long skip, int cpu, void (*prepare)(
     out.frames = read_frames(stats, robots, skip);
     out.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0 && !out.frames.main_us.empty();
     // FRAME_BENCH_LOG names a file that gets a copy of the program's log (to compare runs).
-    if (const char* keep = std::getenv("FRAME_BENCH_LOG")) fs::copy_file(dir / "log.txt", keep, fs::copy_options::overwrite_existing, ec);
+    if (const char* keep = std::getenv("FRAME_BENCH_LOG"))
+        fs::copy_file(dir / "log.txt", std::string(keep) + keep_suffix, fs::copy_options::overwrite_existing, ec);
     // FRAME_BENCH_FRAMES likewise keeps the per-frame lines.
-    if (const char* keep = std::getenv("FRAME_BENCH_FRAMES")) fs::copy_file(stats, keep, fs::copy_options::overwrite_existing, ec);
+    if (const char* keep = std::getenv("FRAME_BENCH_FRAMES"))
+        fs::copy_file(stats, std::string(keep) + keep_suffix, fs::copy_options::overwrite_existing, ec);
     if (!out.ok)
         std::fprintf(stderr, "frame_bench: the program run failed (status %d, %zu frames; kept in %s)\n", status,
                      out.frames.main_us.size(), dir.c_str());
@@ -252,7 +256,7 @@ int battle(int kind, int seconds, int battles, bool drawn_too) {
 
     Run drawn;
     if (drawn_too) {
-        drawn = run_program({{"QVD_TEST_BATTLE", what}}, kPlaces, 0, -1, store_battle_time, seconds);
+        drawn = run_program({{"QVD_TEST_BATTLE", what}}, kPlaces, 0, -1, store_battle_time, seconds, ".drawn");
         if (!drawn.ok) return 1;
     }
     Run bare = run_program({{"QVD_TEST_BATTLE", what}, {"SDL_VIDEODRIVER", "dummy"}, {"QVD_TEST_UNPACED", "1"}}, kPlaces, 0,

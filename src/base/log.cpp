@@ -343,13 +343,15 @@ int dbg_vprint(const char* fmt, va_list ap) {
     const std::string clean = log_redact_debug(buf);
     std::lock_guard<std::mutex> lock(g_recent_mutex);
     g_recent += clean;
-    if (g_recent.size() > kRecentMax) g_recent.erase(0, g_recent.size() - kRecentMax);
+    // Trimmed to the last kRecentMax bytes only once it holds twice that: the game task
+    // prints a line every frame, and moving 64 KiB for each line cost more than the print.
+    if (g_recent.size() > 2 * kRecentMax) g_recent.erase(0, g_recent.size() - kRecentMax);
     return 0;
 }
 
 std::string dbg_recent_text() {
     std::lock_guard<std::mutex> lock(g_recent_mutex);
-    return g_recent;
+    return g_recent.size() > kRecentMax ? g_recent.substr(g_recent.size() - kRecentMax) : g_recent;
 }
 
 void dbg_recent_clear() {

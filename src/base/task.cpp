@@ -49,8 +49,17 @@ int clamp_priority(int p) { return p < 0 ? 0 : (p > 15 ? 15 : p); }
 
 uint64_t now_us() { return plat_usec(); }
 
+// The tasks' own times feed only the debug overlay's frame meter (debug flags 0 and 8): the
+// two clock reads around every callback cost a 24-robot battle about 1.5 % of the main
+// thread's work, so they are taken only while the meter can show them.
+bool timing_shown() { return debug_flag_test(0) && debug_flag_test(8); }
+
 void call_timed(TaskInfo* t, TaskFunc f, bool draw) {
     if (!f) return;
+    if (!timing_shown()) {
+        f(t->work);
+        return;
+    }
     uint64_t t0 = now_us();
     f(t->work);
     float dt = float(now_us() - t0);
@@ -262,16 +271,18 @@ void run_tasks() {
 
 void task_frame(int catchup_passes) {
     g_ts.pass_count = 0;
+    // The times start again here, so the frame's update times stay for the draw pass that
+    // shows them.
+    for (TaskInfo* t = g_ts.head; t; t = t->next) {
+        t->update_time = 0.f;
+        t->draw_time = 0.f;
+    }
     if (debug_flag_test(14)) {
         int n = catchup_passes;
         if (n > 4) n = 4;
         for (int i = 0; i < n; ++i) run_tasks();
     }
     run_tasks();
-    for (TaskInfo* t = g_ts.head; t; t = t->next) {
-        t->update_time = 0.f;
-        t->draw_time = 0.f;
-    }
     g_ts.frame_done = true;
 }
 

@@ -3,6 +3,7 @@
 #include <GL/glu.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
@@ -53,6 +54,19 @@ const Format kFormats[TEXTURE_FORMAT_COUNT] = {
     {GL_LUMINANCE, GL_LUMINANCE8, GL_UNSIGNED_BYTE, 0, 1},
     {GL_LUMINANCE_ALPHA, GL_LUMINANCE8_ALPHA8, GL_UNSIGNED_BYTE, 0, 2},
 };
+
+// The anisotropy a mapped texture gets: 2, except on a software rasteriser (Mesa's llvmpipe
+// and softpipe), whose anisotropic filter runs every fragment through many more texel
+// fetches: the demo stage's ground alone took 40 to 75 ms of a 24-robot battle's frame at
+// 1024x600 on two cores there, 4 ms with trilinear filtering. Read once a context answers.
+float map_anisotropy() {
+    static std::atomic<int> known{0};  // 0 not asked yet, 1 software, 2 hardware (both GL threads load)
+    if (!known.load(std::memory_order_relaxed)) {
+        const char* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        if (r) known = (std::strstr(r, "llvmpipe") || std::strstr(r, "softpipe") || std::strstr(r, "Software Rasterizer")) ? 1 : 2;
+    }
+    return known.load(std::memory_order_relaxed) == 1 ? 1.f : 2.f;
+}
 
 uint32_t home_slot(uint32_t id) { return (id * (id + 509u) * 10111u) % uint32_t(TEXTURE_SLOTS); }
 int bucket_of(uint32_t id) { return std::min<int>(int(id >> 28), 4); }
@@ -325,7 +339,7 @@ Texture* texture_create_from_block(uint32_t id, const uint8_t* block, size_t siz
     const int d = std::max(0, std::max(texture_level_drop[0], texture_level_drop[1]));
     const int max_level = std::max(0, L - d - 1);
     glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, max_level);
-    if (!cube) glTexParameterf(target, GL_TEXTURE_MAX_ANISOTROPY_EXT, 2.f);
+    if (!cube) glTexParameterf(target, GL_TEXTURE_MAX_ANISOTROPY_EXT, map_anisotropy());
     glTexParameteri(target, GL_TEXTURE_MIN_FILTER, max_level > 0 ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
     gl_drain_errors();
     t->width = int16_t(first.w);

@@ -422,3 +422,16 @@ TEST_F(LogTest, DbgPrintKeepsABoundedRecentText) {
 }
 
 }  // namespace
+
+// The debug print keeps its last 64 KiB, oldest text first, however much went through it.
+TEST(DebugRecent, KeepsTheLast64KiBInOrder) {
+    dbg_recent_clear();
+    for (int i = 0; i < 20000; ++i) dbg_print("line %05d\n", i);  // 11 bytes each, 220,000 in all
+    const std::string text = dbg_recent_text();
+    ASSERT_EQ(text.size(), 65536u);
+    EXPECT_EQ(text.substr(text.size() - 11), "line 19999\n");
+    // 65536 = the last 5957 whole lines (14043 on) and 9 bytes of the one before them.
+    EXPECT_EQ(text.substr(0, 20), "ne 14042\nline 14043\n");
+    dbg_recent_clear();
+    EXPECT_EQ(dbg_recent_text(), "");
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,13 @@ void open_kids(void* w) {
     TaskInfo* p = open_named(11, 2, "p");
     p->flags |= TASK_PROTECTED;
     open_named(13, 2, "r");
+}
+
+void t_busy(void* w) {
+    t_update(w);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(300);
+    while (std::chrono::steady_clock::now() < until) {
+    }
 }
 
 void open_q(void* w) {
@@ -251,4 +259,23 @@ TEST_F(TaskTest, CatchUpPassesOnlyWithDebugBit14) {
     EXPECT_EQ(w->updates, 1 + 5);  // 4 catch-up passes (capped) + the final one
     EXPECT_EQ(task_pass_count(), 5);
     EXPECT_TRUE(task_frame_done());
+}
+
+// The frame meter (debug flags 0 and 8) reads each task's update and draw times while the
+// draw pass runs: the frame's update time is still there then; without the meter no time is
+// taken.
+TEST_F(TaskTest, TaskTimesOnlyForTheFrameMeterAndKeptForTheDrawPass) {
+    TaskInfo* a = open_named(5, 1, "a");
+    a->update = t_busy;
+    a->draw = t_busy;
+    for (bool meter : {false, true}) {
+        debug_flags = 0;
+        if (meter) debug_flag_set(0), debug_flag_set(8);
+        task_frame(1);
+        task_frame(1);
+        EXPECT_EQ(a->update_time > 250.f, meter) << a->update_time;
+        draw_tasks();
+        EXPECT_EQ(a->draw_time > 250.f, meter) << a->draw_time;
+        EXPECT_EQ(a->update_time > 250.f, meter) << "the update time went before the draw pass";
+    }
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "base/base_imports.h"
 #include "base/geom_project.h"
@@ -201,6 +202,32 @@ TEST_F(CameraTest, PrimarySecondaryMirrorAndRenderCopy) {
     EXPECT_EQ(copy->current, &copy->slots[camera_table.current_id]);
     EXPECT_EQ(copy->roles[0], &copy->slots[0]);
     camera_table_destroy(copy);
+}
+
+// The camera task skips a slot whose record is as its last update left it: the matrices
+// follow a moved input, a matrix written over is rebuilt, and each mode's record comes
+// out the same as a fresh update gives it.
+TEST_F(CameraTest, TheTaskRebuildsExactlyWhatChanged) {
+    Camera& c = camera_table.slots[5];
+    c.in_use = 1;
+    for (uint8_t mode : {0, 1, 2, 3, 5}) {
+        c.mode = mode;
+        c.input_position[0] = 1.5f, c.input_vector[1] = 0.25f, c.input_vector[2] = -4.f, c.input_scalar = 6.f;
+        camera_task_update(nullptr);
+        Camera fresh = c;
+        camera_update(&fresh);
+        EXPECT_EQ(std::memcmp(&fresh, &c, sizeof c), 0) << "mode " << int(mode);
+        const float view = c.view[3];
+        c.input_position[0] = 2.5f;
+        camera_task_update(nullptr);
+        if (mode <= 2) {
+            EXPECT_NE(c.view[3], view) << "mode " << int(mode) << ": the moved eye left the view";
+        }
+        const Camera moved = c;
+        c.view[0] = 42.f;
+        camera_task_update(nullptr);
+        EXPECT_EQ(std::memcmp(&moved, &c, sizeof c), 0) << "mode " << int(mode) << ": a written-over view was kept";
+    }
 }
 
 TEST(CameraMath, InverseAndDegenerateExtents) {

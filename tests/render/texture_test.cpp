@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "base/bytes.h"
 #include "support/gl_env.h"
@@ -134,6 +135,12 @@ TEST(TextureSetGl, LoadsPlainAndGzipSetsWithLevelDrop) {
         GLint w = 0;
         glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
         EXPECT_EQ(w, 32);
+        // Anisotropy 2, but 1 on a software rasteriser, where it multiplies the fill cost.
+        const std::string renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        const bool software = renderer.find("llvmpipe") != std::string::npos || renderer.find("softpipe") != std::string::npos;
+        GLfloat aniso = 0;
+        glGetTexParameterfv(GL_TEXTURE_2D, 0x84FE /* GL_TEXTURE_MAX_ANISOTROPY_EXT */, &aniso);
+        EXPECT_EQ(aniso, software ? 1.f : 2.f) << renderer;
         std::vector<uint8_t> px(32 * 32 * 4);
         glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
         EXPECT_EQ(px[0], 30);

@@ -381,8 +381,25 @@ void camera_apply_gl_table(CameraTable* t, int id) {
 
 void camera_apply_gl(int id) { camera_apply_gl_table(&camera_table, id); }
 
+namespace {
+// Each slot's record as its last update left it. The update rebuilds every value it writes
+// from the slot's inputs alone, so a record still equal to what an update left needs no
+// update: the cameras that stood still keep their matrices without the inverse (most of
+// the task's time).
+Camera g_after_update[CAMERA_SLOTS];
+bool g_after_update_kept[CAMERA_SLOTS];
+
+void update_when_changed(Camera& c, int slot) {
+    if (g_after_update_kept[slot] && std::memcmp(&c, &g_after_update[slot], sizeof c) == 0) return;
+    camera_update(&c);
+    std::memcpy(static_cast<void*>(&g_after_update[slot]), &c, sizeof c);
+    g_after_update_kept[slot] = true;
+}
+}  // namespace
+
 void camera_task_init(void*) {
     std::memset(static_cast<void*>(&camera_table), 0, sizeof camera_table);
+    std::fill(std::begin(g_after_update_kept), std::end(g_after_update_kept), false);
     for (int i = 0; i < CAMERA_SLOTS; ++i) camera_table.slots[i].id = int8_t(i);
     camera_table.current_id = 0;
     camera_table.current = camera_table.primary = &camera_table.slots[0];
@@ -418,11 +435,12 @@ void camera_task_init(void*) {
     camera_task_update(nullptr);
 }
 
+
 void camera_task_update(void*) {
     CameraTable& t = camera_table;
     for (Camera*& r : t.roles) r = nullptr;
     for (Camera& c : t.slots) {
-        if (c.in_use && !c.frozen) camera_update(&c);
+        if (c.in_use && !c.frozen) update_when_changed(c, int(&c - t.slots));
         if (c.publish) t.roles[c.role & 3] = &c;
     }
     t.primary = t.secondary = nullptr;
