@@ -41,6 +41,16 @@
 
 namespace {
 
+// The demo table's first two chips of the chip list's range (ids into `out`), how many there are.
+int demo_chips(uint32_t out[2]) {
+    int n = 0;
+    for (uint32_t id = 1; id <= 18526 && n < 2; ++id) {
+        const CustomItem* it = cstm_get_item(id);
+        if (it && (it->kind_word & CSTM_KIND_MASK) == CSTM_KIND_CHIP && it->kind_value <= 318) out[n++] = id;
+    }
+    return n;
+}
+
 struct Rgb {
     int r, g, b;
 };
@@ -209,12 +219,7 @@ TEST_F(CstmSubRobotGl, TheItemListShowsOneRowPerEntry) {
 // The chip list: a chip button on each row that lists a chip, none past the entries.
 TEST_F(CstmSubRobotGl, TheChipListShowsAButtonPerChipEntry) {
     uint32_t chips[2] = {};
-    int n = 0;
-    for (uint32_t id = 1; id <= 18526 && n < 2; ++id) {
-        const CustomItem* it = cstm_get_item(id);
-        if (it && (it->kind_word & CSTM_KIND_MASK) == CSTM_KIND_CHIP && it->kind_value <= 318) chips[n++] = id;
-    }
-    ASSERT_EQ(n, 2) << "the demo table has chips";
+    ASSERT_EQ(demo_chips(chips), 2) << "the demo table has chips";
     CustomizeShared shared{};
     cstm_custom_data_init(&shared.saved);
     shared.edited = shared.saved;
@@ -548,12 +553,7 @@ TEST_F(CstmSubWindowGl, ThePaletteReadsItsTitleAndPageArrows) {
 // reset buttons read on their regions.
 TEST_F(CstmSubWindowGl, TheChipListReadsItsTabsAndButtonsWhereTheyAreTouched) {
     uint32_t chips[2] = {};
-    int n = 0;
-    for (uint32_t id = 1; id <= 18526 && n < 2; ++id) {
-        const CustomItem* it = cstm_get_item(id);
-        if (it && (it->kind_word & CSTM_KIND_MASK) == CSTM_KIND_CHIP && it->kind_value <= 318) chips[n++] = id;
-    }
-    ASSERT_EQ(n, 2) << "the demo table has chips";
+    ASSERT_EQ(demo_chips(chips), 2) << "the demo table has chips";
     CustomizeShared shared{};
     cstm_custom_data_init(&shared.saved);
     shared.edited = shared.saved;
