@@ -23,7 +23,7 @@ namespace {
 int g_chip_cost = 2;
 
 // Every chip of cost g_chip_cost.
-void chips() {
+void chips_of_one_cost() {
     chip_table_use([](int, ChipRowSpec& r) {
         r.cost = g_chip_cost;
         return true;
@@ -39,7 +39,7 @@ protected:
         task_system_init();
         touch_region_task_open();
         part_rows(10);  // four parts: capacity 4
-        chips();
+        chips_of_one_cost();
         // Materials 1..28 in four families of seven ranks.
         for (int m = 1; m <= 28; ++m) {
             material(m).family = uint8_t((m - 1) / 7);
@@ -78,7 +78,7 @@ TEST_F(CstmSelectTest, DecideAsksByModeAndChipLoad) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode * 10 + c.cost);
         g_chip_cost = c.cost;
-        chips();
+        chips_of_one_cost();
         w->mode_id = c.mode;
         w->message_tag = 0;
         cstm::CustomizeModeBase* mode = create_customize_mode(c.mode);
@@ -102,7 +102,7 @@ TEST_F(CstmSelectTest, DecideAsksByModeAndChipLoad) {
 
 TEST_F(CstmSelectTest, YesToTheChipWarningTrimsTheChipsAndCommits) {
     g_chip_cost = 2;
-    chips();
+    chips_of_one_cost();
     w->mode_id = 1;
     cstm::CustomizeModeBase* mode = create_customize_mode(1);
     mode->begin(*w);

@@ -31,7 +31,7 @@ namespace {
 int g_special = -1, g_special_group = 1;
 int cost_of(int chip) { return 5 + chip % 4; }
 // The chip table as above: grade and group chip % 3, each chip of its own system.
-void chips() {
+void chips_by_number() {
     chip_table_use([](int chip, ChipRowSpec& r) {
         r.cost = cost_of(chip);
         r.grade = uint8_t(chip % 3);
@@ -54,7 +54,7 @@ protected:
         touch_region_task_open();
         g_special = -1;
         g_special_group = 1;
-        chips();
+        chips_by_number();
         cstm_custom_data_init(&shared.saved);
         shared.edited = shared.saved;
         shared.stats = &stats;
@@ -292,7 +292,7 @@ TEST_F(CstmSubListTest, ChipRowsKeepTheirFaceAndDarkenPastTheCapacity) {
     for (int i = 0; i < 16; ++i) cd_set_u16(sh.saved, cdoff::CHIPS + 2 * size_t(i), i < 6 ? uint16_t(c[order[i]]) : 0);
     g_special = idx[1];
     g_special_group = 1;
-    chips();
+    chips_by_number();
     CustomizeSubCategorySelect cs;
     cstm_catsel_begin(&cs, sub);
     cstm_catsel_update(&cs, sub);
@@ -321,7 +321,7 @@ TEST_F(CstmSubListTest, ChipRowsKeepTheirFaceAndDarkenPastTheCapacity) {
     EXPECT_EQ(cs.chip_rows[1].button.obj->selected, face);
     EXPECT_STREQ(comp(cs.chip_rows[0].button), "btn_chip_C_s");
     g_special_group = 2;  // the chip's group changes: its face is set up again
-    chips();
+    chips_by_number();
     cstm_catsel_update(&cs, sub);
     EXPECT_STREQ(comp(cs.chip_rows[0].button), "btn_chip_B_s");
     EXPECT_EQ(cs.chip_rows[0].value, 2);
