@@ -748,7 +748,7 @@ TEST_F(EventCredit, SoakThePrizeExchangePaysWithTheEventPointsAndTheCardKeepsThe
         }
         EXPECT_TRUE(seconds) << "the pick's time";
     }
-    // Each pick's three materials by name under their cells, the OK button's word beside them.
+    // Each pick's three materials by name on their cells, the OK button's word beside them.
     for (size_t pick = 0; pick < 2; ++pick) {
         SCOPED_TRACE(pick);
         Picture pic;
@@ -760,9 +760,9 @@ TEST_F(EventCredit, SoakThePrizeExchangePaysWithTheEventPointsAndTheCardKeepsThe
             const MaterialDesc* m = material_descriptor(drawn[pick][size_t(i)]);
             ASSERT_TRUE(m && m->name) << drawn[pick][size_t(i)];
             const int dx = int(std::trunc((float(i) - 1.0f) * (652.0f / 3.0f) + 0.5f));
-            const SevsArtRect name = sevs_art_px({SEVS_ART_PRIZE_CELL_RECT.x - 20, SEVS_ART_PRIZE_CELL_RECT.y + SEVS_ART_PRIZE_CELL_RECT.h + 2, 80, 8});
-            EXPECT_TRUE(text_legible(pic, {int(name.x) + dx - 4, int(name.y) - 4, int(name.w) + 8, int(name.h) + 12}, m->name, {10, 10}))
-                << m->name << " under cell " << i << " (" << cell.x + float(dx) << ")";
+            const SevsArtRect name = sevs_art_px(SEVS_ART_PRIZE_NAME_RECT);  // the cell's name strip
+            EXPECT_TRUE(text_legible(pic, {int(name.x) + dx - 4, int(name.y) - 4, int(name.w) + 8, int(name.h) + 8}, m->name, {10, 10}))
+                << m->name << " on cell " << i << " (" << cell.x + float(dx) << ")";
         }
     }
     // The card: the points paid (two picks of 120 out of 270) and each material drawn (the

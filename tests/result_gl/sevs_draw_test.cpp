@@ -1,5 +1,6 @@
 // Key frames of a running solo event's report drawn from our art: the first second with the
-// next button dimmed, then the button active. QVD_RESULT_CAPTURE=prefix writes each frame as
+// next button dimmed, then the button active; the prize exchange's drawn materials on their
+// cells, and the scramble page's rank gauge. QVD_RESULT_CAPTURE=prefix writes each frame as
 // prefix<name>.ppm.
 #include <gtest/gtest.h>
 
@@ -17,6 +18,13 @@
 #include "core/gamemode.h"
 #include "core/genparam.h"
 #include "fake_card_services.h"
+#include "core/gamerule.h"
+#include "player/player.h"
+#include "score/score.h"
+#include "score/score_box.h"
+#include "score/score_env.h"
+#include "score/score_record.h"
+#include "support/screen_probe.h"
 #include "fakes/default_gen_param.h"
 #include "render/gl_api.h"
 #include "render/target.h"
@@ -103,6 +111,35 @@ protected:
         glFinish();
         ui2d_capture("QVD_RESULT_CAPTURE", name);
     }
+    // An embedded screen's frame as the task draws it.
+    void render_embed(const SevsEmbed& h, const char* name) {
+        spr_queue_reset();
+        h.screen->draw(w.get());
+        if (h.frame) sevs_frame_draw(h.frame);
+        h.screen->draw_late(w.get());
+        spr_frame_swap();
+        spr_queue_reset();
+        RenderTarget* rt = rt_get(RT_SCREEN_2);
+        ASSERT_NE(rt, nullptr);
+        ui2d_draw_layer0(rt);
+        spr_render_layer(1);
+        spr_render_layer(2);
+        glFinish();
+        ui2d_capture("QVD_RESULT_CAPTURE", name);
+    }
+    void embed_frame(SevsEmbed& h) {
+        if (w->countdown > 0) --w->countdown;
+        sevs_frame_update(h.frame, w.get());
+        h.screen->update(w.get());
+        w->stats = card.pd.stats;
+    }
+    // The printer draws the nodes' texts, as start-up sets it.
+    bool printer() {
+        if (!aet_load_bank(16) || !ui2d_install_demo_fonts()) return false;
+        txt_layers_init();
+        aet_set_text_draw(spr_draw_node_text);
+        return true;
+    }
     static uint32_t rgb_at(int x, int y) {
         unsigned char px[4] = {};
         ui2d_pixel(x, ui2d_view_height() - 1 - y, px);
@@ -169,6 +206,100 @@ TEST_F(SevsDraw, TheReportReadsThePilotsNameAndTheEventsLine) {
     sevs_task_exit(w.get());
     aet_set_text_draw(nullptr);
     txt_font_release_all();
+}
+
+// The steel prize drawn: three cells side by side (652 pixels shared, centred), each with
+// its kind's band and word on the plate and the material's name printed on its strip.
+TEST_F(SevsDraw, TheDrawnMaterialsShowTheirKindAndNameOnTheirCells) {
+    REQUIRE_GL_2D();
+    if (!printer()) GTEST_SKIP() << "no demo fonts";
+    int before[35] = {};
+    for (int m = 1; m <= 34; ++m) before[m] = bytes::get_u16le(card.pd.stats.b + pdstats::MATERIALS + 2 * size_t(m));
+    bytes::put_u32le(card.pd.stats.b + pdstats::EVENT_POINT, 5000);
+    w->current_screen = SEVS_PRIZE;
+    w->stats = card.pd.stats;
+    bytes::put_u16le(w->event_record + 760, 120);
+    SevsEmbed h;
+    sevs_embed_open(&h, w.get());
+    ASSERT_NE(h.screen, nullptr);
+    for (int f = 0; f < 70; ++f) embed_frame(h);
+    ASSERT_EQ(h.screen->state, 1);
+    ScreenTouch press;
+    const float steel_x = (SEVS_ART_PRIZE_X + 2 * SEVS_ART_PRIZE_PITCH) * SEVS_ART_SX;
+    for (TouchRegion* r = touch_front_region(); r; r = r->next)
+        if (!r->shapes.empty() && std::abs(r->shapes[0].params[0] - steel_x) < 0.5f) press = r;
+    embed_frame(h);
+    press = nullptr;
+    for (int f = 0; f < 400 && h.screen->state != 4; ++f) embed_frame(h);
+    ASSERT_EQ(h.screen->state, 4) << "the materials are shown";
+    for (int f = 0; f < 30; ++f) embed_frame(h);  // the three cells revealed, 5 frames apart
+    render_embed(h, "event_prize_materials");
+    const Picture pic = picture_from_gl(1024, 600);
+    std::vector<std::string> names;  // the materials added: the cells show their names
+    for (int m = 1; m <= 34; ++m)
+        if (bytes::get_u16le(card.pd.stats.b + pdstats::MATERIALS + 2 * size_t(m)) != before[m]) names.push_back(material_name(m));
+    ASSERT_FALSE(names.empty());
+    const TextArtPlaced kind = sevs_art_cell_labels().back();  // the material's band
+    const SevsArtRect band = sevs_art_px(SEVS_ART_PRIZE_KIND_RECT), strip = sevs_art_px(SEVS_ART_PRIZE_NAME_RECT),
+                      cell = sevs_art_px(SEVS_ART_PRIZE_CELL_RECT);
+    for (int dx : {-216, 0, 217}) {
+        SCOPED_TRACE(dx);
+        TextArtPlaced at = kind;
+        at.x += dx;
+        EXPECT_TRUE(label_legible(pic, at));
+        EXPECT_TRUE(near(rgb_at(int(band.x) + dx + 3, int(band.y + band.h / 2)), SEVS_ART_NEXT)) << "the material's band";
+        EXPECT_TRUE(near(rgb_at(int(cell.x) + dx + 1, int(cell.y + cell.h / 2)), SEVS_ART_ARROW)) << "the cell's rim";
+        EXPECT_TRUE(near(rgb_at(int(cell.x + cell.w) + dx - 12, int(band.y + band.h) + 12), SEVS_ART_PLATE)) << "the plate";
+        bool read = false;
+        for (const std::string& n : names)
+            read = read || legibility_check(pic, {int(strip.x) + dx, int(strip.y), int(strip.w), int(strip.h)}, n.c_str(), {10, 10}).ok;
+        EXPECT_TRUE(read) << "a drawn material's name on the strip";
+    }
+    sevs_embed_close(&h, w.get());
+    aet_set_text_draw(nullptr);
+    txt_font_release_all();
+}
+
+// The scramble page's rank gauge over the span -100..+100: filled from its left end to the
+// shown points, its marks' words under it, its caption above; the rank change's plate.
+TEST_F(SevsDraw, TheScrambleGaugeFillsToTheRankPointsBetweenItsMarks) {
+    REQUIRE_GL_2D();
+    const struct {
+        int32_t points;  // before the battle; no change
+        float filled;    // the track's share filled
+    } cases[] = {{50, 0.75f}, {-60, 0.2f}, {0, 0.5f}};
+    ASSERT_TRUE(aet_load_bank(16));
+    set_local_player(0);
+    score_env().battle_kind = kBattleKindSolo;
+    const SevsArtRect g = sevs_art_px(SEVS_ART_SCRM_GAUGE_RECT);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.points);
+        ScoreRecord* r = score_record(-2);
+        ASSERT_NE(r, nullptr);
+        std::memset(r->result, 0, sizeof r->result);
+        bytes::put_u32le(r->result + 68, uint32_t(c.points));
+        card.pd.stats.b[pdstats::SCRM_RANK] = 1;
+        *w = SevsWork{};
+        w->current_screen = SEVS_SCRM_RESULT;
+        w->stats = card.pd.stats;
+        SevsEmbed h;
+        sevs_embed_open(&h, w.get());
+        ASSERT_NE(h.screen, nullptr);
+        for (int f = 0; f < 400; ++f) embed_frame(h);
+        render_embed(h, ("event_scramble_gauge_" + std::to_string(c.points)).c_str());
+        const Picture pic = picture_from_gl(1024, 600);
+        const int y = int(g.y + g.h / 2);
+        const int edge = int(g.x + g.w * c.filled);
+        EXPECT_TRUE(near(rgb_at(edge - 6, y), SEVS_ART_ARROW)) << std::hex << rgb_at(edge - 6, y) << " filled to the points";
+        EXPECT_TRUE(near(rgb_at(edge + 6, y), SEVS_ART_GAUGE)) << std::hex << rgb_at(edge + 6, y) << " the rest of the track";
+        for (const TextArtPlaced& l : sevs_art_scramble_labels()) {
+            if (l.label.text == "ランクアップ" || l.label.text == "ランクダウン" || l.label.text == "ダウンなし") continue;
+            if (l.label.text == "最高ランク") continue;  // only at the highest rank
+            EXPECT_TRUE(label_legible(pic, l)) << l.label.text;
+        }
+        sevs_embed_close(&h, w.get());
+    }
+    txt_font_release_all();  // the balloon's words went through the printer's cache
 }
 
 }  // namespace

@@ -52,8 +52,8 @@ AetWLayer digits(const std::string& name, float x, float y) {
 // A bar that grows from its left (or right) edge over the composition: its frame ratio is its share.
 AetWLayer bar(const std::string& name, int pic, SevsArtRect r, bool from_right) {
     AetWLayer l = aet_w_rect(name, pic, r.x, r.y, r.w, r.h);
-    const float full = r.w / 16.0f;
-    l.keys.scale_x.keys = {0, 0, 0, 59, full, 0};
+    const float full = r.w / 16.0f, slope = full / 59;  // linear: flat tangents would ease the share
+    l.keys.scale_x.keys = {0, 0, slope, 59, full, slope};
     if (from_right) {
         l.keys.anchor_x = AetWTrack::constant(16);
         l.keys.pos_x = AetWTrack::constant(r.x + r.w);
@@ -152,6 +152,34 @@ void battle_comps(Comps& comps) {
     comps.push_back({"bns_plant", {rect("bonus", P_ARROW, {4, 120, 14, 16})}});
 }
 
+// The scramble pages' rank gauge (solo and team): the track with its marks at -100, 0 and
+// +100, the fill that follows the shown points (the composition's frame is the gauge's
+// ratio), the rank's icon and the points' figure; the cover, the black-out while an
+// information plate stands, the next rank's icon, and the rank change's plates.
+void scramble_comps(Comps& comps) {
+    const SevsArtRect g = SEVS_ART_SCRM_GAUGE_RECT;
+    for (const char* name : {"scr_gauge", "tsc_gauge"}) {
+        std::vector<AetWLayer> l = {node("sc_rank_DM", SEVS_ART_SCRM_RANK_X, g.y - 6),
+                                    digits("srp_DM", SEVS_ART_SCRM_POINTS_X, SEVS_ART_SCRM_POINTS_Y)};
+        for (int k = 0; k <= 4; ++k)  // the marks: quarters of the span, over the fill
+            l.push_back(rect("mark", P_BALLOON, {g.x + g.w * float(k) / 4 - (k == 4 ? 1 : 0), g.y - 2, 1, g.h + 4}));
+        l.push_back(bar("fill", P_ARROW, {g.x + 1, g.y + 1, g.w - 2, g.h - 2}, false));
+        l.push_back(rect("track", P_GAUGE, g));
+        l.push_back(rect("back", P_PANEL, {g.x - 24, g.y - 24, g.w + 28, g.h + 38}));
+        comps.push_back({name, l});
+    }
+    const SevsArtRect change = SEVS_ART_SCRM_CHANGE_RECT;
+    comps.push_back({"scr_gauge_cover", {rect("edge", P_PLATE, {g.x, g.y - 1, g.w, 1}), rect("edge", P_PLATE, {g.x, g.y + g.h, g.w, 1})}});
+    comps.push_back({"scr_gauge_black", {rect("black", P_SHADE, g)}});
+    comps.push_back({"sc_gauge_nextrank", {node("tscrank_DM", g.x + g.w + 4, g.y - 6)}});
+    comps.push_back({"aether_wav", {rect("wave", P_BAND1, {g.x + 1, g.y + g.h - 2, g.w - 2, 1})}});
+    comps.push_back({"aether_wav_tsc", {rect("wave", P_BAND1, {g.x + 1, g.y + g.h - 2, g.w - 2, 1})}});
+    comps.push_back({"scrank_up", {rect("plate", P_TALK, change)}});
+    comps.push_back({"scrank_down", {rect("plate", P_VOVA, change)}});
+    comps.push_back({"scrank_max", {rect("plate", P_ARROW, {g.x + 62, g.y - 21, 40, 12})}});
+    comps.push_back({"scr_gauge_nodown", {rect("plate", P_PLATE, {g.x - 20, g.y + g.h + 14, 36, 12})}});
+}
+
 AetWScene report_scene() {
     const SevsArtRect g = SEVS_ART_GAUGE_RECT, p = SEVS_ART_PANEL_RECT;
     AetWLayer arrow = aet_w_rect("arrow", P_ARROW, g.x + g.w + 2, g.y + g.h - 4, 10, 8);
@@ -189,8 +217,14 @@ AetWScene report_scene() {
         comps.push_back({kFlash[i], {rect("row", P_ARROW, {p.x + SEVS_ART_BEST_PITCH * float(i) + 2, p.y + SEVS_ART_BEST_DY + 20,
                                                          SEVS_ART_BEST_PITCH - 4, 3})}});
     battle_comps(comps);
+    scramble_comps(comps);
     AetWScene s = built("sevs_report", comps, {});
     for (const TextArtPlaced& l : sevs_art_battle_labels()) text_art_label_comp(s, label_comp(l), l);
+    const std::vector<TextArtPlaced>& words = sevs_art_scramble_labels();
+    for (const char* gauge : {"scr_gauge", "tsc_gauge"})
+        for (size_t k = 0; k < 4; ++k) text_art_label_comp(s, gauge, words[k]);
+    const char* const kChange[4] = {"scrank_up", "scrank_down", "scrank_max", "scr_gauge_nodown"};
+    for (size_t k = 0; k < 4; ++k) text_art_label_comp(s, kChange[k], words[4 + k]);
     return s;
 }
 
@@ -223,6 +257,21 @@ AetWScene team_scene() {
     return built("sevs_team", comps, {});
 }
 
+// The drawn prizes' cells by kind: the icon and name nodes, the band's colour and the kind's word.
+struct CellComp {
+    const char* comp;
+    const char* icon;
+    const char* name;
+    int band;
+    const char* word;
+};
+const CellComp kCellComps[] = {{"frame_head", "char_icon_DM", "char_name_DM", P_VOVA, "頭部パーツ"},
+                               {"frame_body", "char_icon_DM", "char_name_DM", P_VOVA, "胴体パーツ"},
+                               {"frame_decor", "char_icon_DM", "char_name_DM", P_VOVA, "アクセサリ"},
+                               {"frame_paint", "paint_icon_DM", "paint_name_DM", P_TALK, "ペイント"},
+                               {"frame_sozai", "sozai_icon_DM", "sozai_name_DM", P_NEXT, "素材"}};
+constexpr size_t kCellCount = sizeof kCellComps / sizeof kCellComps[0];
+
 // The prize exchange (scene 5): five prize buttons in a row, each with its word on its face
 // and its price under it; the points to spend, the tries and the pick's time in a row under
 // the drawn prizes' cells (each cell's name under it); the action buttons.
@@ -245,18 +294,16 @@ AetWScene prize_scene() {
     const char* const kCost[5] = {"ep_ava_DM", "ep_paint_DM", "ep_metal_DM", "ep_ena_DM", "ep_rare_DM"};
     for (int k = 0; k < 5; ++k)  // placed at their regions' centres by the screen
         comps.push_back({kButtons[k], {rect("button", k < 2 ? P_VOVA : P_ZIV, {-20, -12, 40, 24}), digits(kCost[k], 0, 14)}});
-    // The cells: the item's icon node on the plate and its name under it.
-    const SevsArtRect cell = SEVS_ART_PRIZE_CELL_RECT;
-    const struct {
-        const char* comp;
-        const char* icon;
-        const char* name;
-    } kCellComps[] = {{"frame_head", "char_icon_DM", "char_name_DM"}, {"frame_body", "char_icon_DM", "char_name_DM"},
-                      {"frame_decor", "char_icon_DM", "char_name_DM"}, {"frame_paint", "paint_icon_DM", "paint_name_DM"},
-                      {"frame_sozai", "sozai_icon_DM", "sozai_name_DM"}};
-    for (const auto& c : kCellComps)
-        comps.push_back({c.comp, {rect("cell", P_BALLOON, cell), node(c.icon, cell.x + 12, cell.y + 12),
-                                  node(c.name, cell.x - 20, cell.y + cell.h + 2)}});
+    // The cells: a gold rim, the plate, the kind's band (its word), the icon node and the
+    // name's dark strip with the name's node on it (the first layer is drawn on top).
+    const SevsArtRect cell = SEVS_ART_PRIZE_CELL_RECT, kind = SEVS_ART_PRIZE_KIND_RECT, name = SEVS_ART_PRIZE_NAME_RECT;
+    for (size_t k = 0; k < kCellCount; ++k) {
+        const CellComp& c = kCellComps[k];
+        comps.push_back({c.comp,
+                         {node(c.name, name.x + 2, name.y + 1), rect("strip", P_WAKU, name), node(c.icon, cell.x + 8, kind.y + kind.h + 2),
+                          rect("kind", c.band, kind), rect("plate", P_PLATE, {cell.x + 1, cell.y + 1, cell.w - 2, cell.h - 2}),
+                          rect("rim", P_ARROW, cell)}});
+    }
     std::vector<AetWLayer> regions;
     for (int k = 0; k < 5; ++k) {
         char name[8];
@@ -275,6 +322,7 @@ AetWScene prize_scene() {
         w.x -= int(std::trunc(at.x + at.w / 2)), w.y -= int(std::trunc(at.y + at.h / 2));
         text_art_label_comp(s, kButtons[k], w);
     }
+    for (size_t k = 0; k < kCellCount; ++k) text_art_label_comp(s, kCellComps[k].comp, sevs_art_cell_labels()[k]);
     const char* const kFixed[6] = {"base", "info", "time", "btn_ok", "btn_dete", "btn_re"};
     for (size_t k = 5; k < sevs_art_prize_labels().size(); ++k) text_art_label_comp(s, kFixed[k - 5], sevs_art_prize_labels()[k]);
     return s;
@@ -362,6 +410,46 @@ const std::vector<TextArtPlaced>& sevs_art_prize_labels() {
     return v;
 }
 
+const std::vector<TextArtPlaced>& sevs_art_cell_labels() {
+    static const std::vector<TextArtPlaced> v = [] {
+        std::vector<TextArtPlaced> out;
+        const SevsArtRect r = sevs_art_px(SEVS_ART_PRIZE_KIND_RECT);
+        for (size_t k = 0; k < kCellCount; ++k) {
+            TextArtPlaced t;
+            t.label = {"sevs_cell_" + std::to_string(k), kCellComps[k].word, 18, int(r.w), int(r.h), 0xFFFFFFFFu};
+            t.x = int(r.x);
+            t.y = int(r.y);
+            out.push_back(t);
+        }
+        return out;
+    }();
+    return v;
+}
+
+const std::vector<TextArtPlaced>& sevs_art_scramble_labels() {
+    static const std::vector<TextArtPlaced> v = [] {
+        std::vector<TextArtPlaced> out;
+        auto add = [&](const char* text, SevsArtRect design, int size, uint32_t ink) {
+            const SevsArtRect r = sevs_art_px(design);
+            TextArtPlaced t;
+            t.label = {"sevs_scrm_" + std::to_string(out.size()), text, size, int(r.w), int(r.h), ink};
+            t.x = int(r.x);
+            t.y = int(r.y);
+            out.push_back(t);
+        };
+        const SevsArtRect g = SEVS_ART_SCRM_GAUGE_RECT, change = SEVS_ART_SCRM_CHANGE_RECT;
+        add("ランクポイント", {g.x, g.y - 20, 56, 14}, 18, 0xFFFFFFFFu);
+        const char* const kMarks[3] = {"-100", "0", "+100"};
+        for (int k = 0; k < 3; ++k) add(kMarks[k], {g.x + g.w * float(k) / 2 - 12, g.y + g.h + 2, 24, 10}, 16, 0xFFFFFFFFu);
+        add("ランクアップ", change, 20, 0xFFFFFFFFu);
+        add("ランクダウン", change, 20, 0xFFFFFFFFu);
+        add("最高ランク", {g.x + 62, g.y - 21, 40, 12}, 16, 0xFF000000u);
+        add("ダウンなし", {g.x - 20, g.y + g.h + 14, 36, 12}, 16, 0xFFFFFFFFu);
+        return out;
+    }();
+    return v;
+}
+
 const std::vector<TextArtPlaced>& sevs_art_titles() {
     // The pages' titles on the title plate, drawn at the title node: the event battle's
     // results, an ended event's final results, a running event's interim report.
@@ -384,6 +472,8 @@ bool sevs_art_add_labels(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
     bool ok = text_art_add_placed(bank, "sevs_labels", sevs_art_labels(), font_of);
     ok = text_art_add_placed(bank, "sevs_battle", sevs_art_battle_labels(), font_of) && ok;
     ok = text_art_add_placed(bank, "sevs_prize", sevs_art_prize_labels(), font_of) && ok;
+    ok = text_art_add_placed(bank, "sevs_kinds", sevs_art_cell_labels(), font_of) && ok;
+    ok = text_art_add_placed(bank, "sevs_scrm", sevs_art_scramble_labels(), font_of) && ok;
     // The outcome words at the outcome icons' ids.
     const size_t words = bank.sprites.size();
     ok = text_art_add_placed(bank, "sevs_outcomes", sevs_art_outcome_words(), font_of) && ok;
@@ -426,7 +516,10 @@ SprWriteBank sevs_art_sprite_bank() {
     digits(0x1A5, 2);  // ZIV
     const SprWriteSprite title{"", 0, 0, 0, 32, 6}, mark{"", 0, 8, 14, 12, 4};  // from the white square
     for (uint32_t k = 0; k < 3; ++k) b.sprites[SEVS_ART_TITLE_FIRST + k] = title;
-    for (uint32_t id : {0x1A2u, 0x1FFu, 0x288u}) b.sprites[id] = mark;  // place suffix, dash, colon
+    for (uint32_t id : {0x1A2u, 0x1FFu, 0x288u, 0x21Au}) b.sprites[id] = mark;  // place suffix, dash, colon, minus
+    // The rank gauge's signed points: 0 at 0x20F, 1..9 from 0x211.
+    b.sprites[0x20F] = {"", 1, 0, 0, 16, 32};
+    for (uint32_t d = 1; d < 10; ++d) b.sprites[0x210 + d] = {"", 1, float(16 * d), 0, 16, 32};
     std::vector<const char*> names;
     for (const Cell& c : kCells) names.push_back(c.name);
     spr_w_add_cells(b, "sevs_cells", names, [](int c, uint32_t, uint32_t) { return kCells[c].colour; });

@@ -59,9 +59,21 @@ constexpr SevsArtRect SEVS_ART_PRACTICE_RECT = {46, 100, 32, 14};
 // cells with the points (their last digit's node), the tries' and the time's text nodes.
 constexpr float SEVS_ART_PRIZE_X = 14, SEVS_ART_PRIZE_PITCH = 46;
 constexpr SevsArtRect sevs_art_prize_button(int k) { return {SEVS_ART_PRIZE_X + SEVS_ART_PRIZE_PITCH * float(k), 76, 40, 24}; }
-constexpr SevsArtRect SEVS_ART_PRIZE_CELL_RECT = {140, 116, 40, 28};
+// A cell: its kind's band on top with the kind's word, the item's icon node under it left
+// and its name's strip at the bottom (the name's text node on it).
+constexpr SevsArtRect SEVS_ART_PRIZE_CELL_RECT = {130, 114, 60, 42};
+constexpr SevsArtRect SEVS_ART_PRIZE_KIND_RECT = {132, 116, 56, 12};
+constexpr SevsArtRect SEVS_ART_PRIZE_NAME_RECT = {132, 142, 56, 12};
 constexpr SevsArtRect SEVS_ART_PRIZE_ROW_RECT = {4, 159, 240, 16};
 constexpr float SEVS_ART_PRIZE_EP_X = 60, SEVS_ART_PRIZE_TRIES_X = 132, SEVS_ART_PRIZE_TIME_X = 214;
+// The scramble pages' rank gauge: the track (-100 at its left end, +100 at its right, the
+// middle of the rank at its centre) filled from the left by the shown points, the rank's
+// icon node left of it, the points' figure above its right end, the marks' words under it;
+// the rank change's plate under the marks. It stands below the plate frame, in the screen's
+// lower part, as the EP panel takes the middle.
+constexpr SevsArtRect SEVS_ART_SCRM_GAUGE_RECT = {96, 262, 144, 10};
+constexpr float SEVS_ART_SCRM_RANK_X = 80, SEVS_ART_SCRM_POINTS_X = 232, SEVS_ART_SCRM_POINTS_Y = 241;
+constexpr SevsArtRect SEVS_ART_SCRM_CHANGE_RECT = {120, 285, 96, 14};
 constexpr SevsArtRect SEVS_ART_OK_RECT = {250, 177, 50, 18};
 constexpr SevsArtRect SEVS_ART_DECIDE_RECT = {190, 177, 50, 18};
 constexpr SevsArtRect SEVS_ART_RETRY_RECT = {130, 177, 50, 18};
@@ -87,4 +99,10 @@ const std::vector<TextArtPlaced>& sevs_art_battle_labels();
 // points, the tries and the time, and the OK, decide and retry buttons' words.
 const std::vector<TextArtPlaced>& sevs_art_prize_labels();
 const std::vector<TextArtPlaced>& sevs_art_outcome_words();
+// The drawn prizes' kind words on their cells' bands (head, body and decoration parts, paint,
+// material), in the cells' compositions' order.
+const std::vector<TextArtPlaced>& sevs_art_cell_labels();
+// The rank gauge's words: its caption, the marks (-100, 0, +100) under the track, then the
+// rank change's plates (up, down, highest rank, no lower rank).
+const std::vector<TextArtPlaced>& sevs_art_scramble_labels();
 constexpr uint32_t SEVS_ART_OUTCOME_IDS[5] = {0x26B, 0x275, 0x276, 0x27A, 0x277};
