@@ -556,28 +556,21 @@ bool bot_team_stage_entry(int team, float out[3]) {
     return true;
 }
 
-namespace {
-BotWorldLinks g_links;
-}
-
-void bot_set_world_links(const BotWorldLinks& links) { g_links = links; }
-const BotWorldLinks& bot_world_links() { return g_links; }
-
 bool bot_world_object(int family, int32_t key, BotObjectInfo* out) {
     // The world families and the knowledge scans' own (100..104).
     const bool known = (family >= 0 && family < BOT_OBJ_KINDS) || (family >= 100 && family <= 104);
     BotObjectInfo tmp;
-    if (!known || !(g_links.object ? g_links.object(family, key, &tmp) : world_object(family, key, &tmp))) return false;
+    if (!known || !world_object(family, key, &tmp)) return false;
     if (out) *out = tmp;
     return true;
 }
 
 int bot_world_source_count(int family) {
-    const int n = g_links.source_count ? g_links.source_count(family) : source_count(family);
+    const int n = source_count(family);
     return n < 0 ? 0 : (n > 4096 ? 4096 : n);
 }
 int32_t bot_world_source_key(int family, int index) {
-    return g_links.source_key ? g_links.source_key(family, index) : source_key(family, index);
+    return source_key(family, index);
 }
 
 int bot_world_unit_count() { return stgobj_unit_count(); }

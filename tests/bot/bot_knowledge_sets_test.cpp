@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "bot/behave/bot_behave.h"
@@ -16,48 +17,144 @@
 #include "bot_fixture.h"
 #include "bot_test_world.h"
 #include "support/test_players.h"
+#include "core/battlesetup.h"
+#include "core/gamerule.h"
+#include "fake_field_links.h"
+#include "field/item.h"
+#include "field/item_table.h"
+#include "field/marker.h"
+#include "objective/aether.h"
+#include "objective/ctpt_data.h"
 #include "objective/facility.h"
+#include "objective/objective_imports.h"
+#include "objective/plant.h"
+#include "player/player.h"
+#include "support/scoped_imports.h"
 #include "objective/stage_info.h"
 
 namespace {
 
-// The world as the scans see it: objects by family and key.
-std::map<int, std::vector<BotObjectInfo>> g_objects;
-int source_count(int family) { return int(g_objects[family].size()); }
-int32_t source_key(int, int index) { return index; }
-bool object(int family, int32_t key, BotObjectInfo* out) {
-    auto it = g_objects.find(family);
-    if (it == g_objects.end() || key < 0 || key >= int32_t(it->second.size())) return false;
-    *out = it->second[size_t(key)];
-    return true;
-}
+// The scans' world from the real owners: markers in a marker list of the test's own, items of
+// the item task, plants of the plant task, crystals in a field-object manager.
+class RealWorld {
+public:
+    RealWorld() {
+        open_markers();
+        item_table_install(item_table_demo(0));
+        item_serial_reset(0);
+        item_task_open();
+    }
+    ~RealWorld() {
+        close_markers();
+        item_table_clear();
+    }
+    RealWorld(const RealWorld&) = delete;
+    RealWorld& operator=(const RealWorld&) = delete;
 
-BotObjectInfo at(float x, float y, float z) {
-    BotObjectInfo o;
-    o.position[0] = x, o.position[1] = y, o.position[2] = z;
-    return o;
-}
+    struct Marker {
+        Vec3 pos;
+        int team;
+        int state;       // 1: standing
+        int shown = 6;   // the shown state its class comes from (6: class 2)
+    };
+    // Replaces the markers; marker i has key marker_key_of(i).
+    void markers(const std::vector<Marker>& list) {
+        close_markers();
+        open_markers();
+        for (size_t i = 0; i < list.size(); ++i) {
+            MarkerWork* m = marker_create(marker_work(), 0);
+            ASSERT_NE(m, nullptr);
+            m->key = marker_key_of(int(i));
+            m->pos = list[i].pos;
+            m->team = list[i].team;
+            m->state = list[i].state;
+            m->prev_state = list[i].shown;
+            m->vital = m->vital_max = 1;
+        }
+    }
+    // An item of an owner, its kind and type code set on the record.
+    ItemWork* item(int owner, int kind, int code, Vec3 pos) {
+        ItemTaskWork* t = item_task_work();
+        EXPECT_NE(t, nullptr);
+        if (!t) return nullptr;
+        ItemWork* it = item_create(item_key_make(owner, 57, ++serial_), *t, owner, 57);
+        EXPECT_NE(it, nullptr);
+        if (!it) return nullptr;
+        it->kind = kind, it->def_index = code;
+        it->pos = pos;
+        it->state = 1;
+        it->radius = 3;
+        return it;
+    }
+    // The plant task comes live on a frame of the tasks: only the tests that place plants run
+    // one, before their items (a frame of the item task here clears them).
+    PlantRecord* plant(int type, int team, Vec3 pos) {
+        if (!plant_task_live()) {
+            plant_task_open();
+            run_tasks();
+        }
+        EXPECT_TRUE(plant_task_live());
+        const int32_t key = plant_set(type, ++serial_, team, 0, false);
+        PlantRecord* p = plant_find(key);
+        EXPECT_NE(p, nullptr);
+        if (p) p->pos = pos;
+        return p;
+    }
+    // A crystal standing at a point (the usable objects).
+    void crystal(Vec3 pos) {
+        crystal_place_.type = 0;
+        crystal_place_.pos = pos;
+        ctpt_data_install(std::vector<CtptStageData>(1));
+        clock_->clock_ms = [] { return int32_t(1000); };
+        const int kind = battle_setup().rule.battle_kind;
+        battle_setup().rule.battle_kind = 6;
+        battle_setup().rule.detail[RULE_DETAIL_AETHER + 3] = 10;   // no crystals of its own, no waves
+        aether_task_open();
+        battle_setup().rule.battle_kind = kind;
+        AetherManager* m = aether_manager();
+        ASSERT_NE(m, nullptr);
+        AetherObj* c = aether_crystal_construct(int32_t(uint32_t(AETHER_CRYSTAL) << 18), &crystal_place_);
+        ASSERT_NE(c, nullptr);
+        c->state = 3;   // standing
+        m->lists[AETHER_CRYSTAL].push_back(c);
+    }
+
+private:
+    MarkerTaskWork* marker_work() { return reinterpret_cast<MarkerTaskWork*>(markers_); }
+    void open_markers() {
+        marker_task_init(markers_);
+        marker_set_work_override(marker_work());
+    }
+    void close_markers() {
+        marker_task_exit(markers_);
+        marker_set_work_override(nullptr);
+    }
+    alignas(MarkerTaskWork) unsigned char markers_[sizeof(MarkerTaskWork)];
+    uint32_t serial_ = 0;
+    AetherPlacement crystal_place_;
+    FakeFieldLinks links_;
+    ScopedImports<ObjectiveImports> clock_{objective_imports()};
+};
 
 }  // namespace
 
 class BotKnowledgeSetsTest : public BotCoreFixture {
 protected:
     TestPlayers rp;
+    std::unique_ptr<RealWorld> world;
 
     void SetUp() override {
         BotCoreFixture::SetUp();
-        BotWorldLinks W;
-        W.source_count = source_count;
-        W.source_key = source_key;
-        W.object = object;
-        bot_set_world_links(W);
-        g_objects.clear();
+        world = std::make_unique<RealWorld>();
         // Everyone but the bot far behind it (the bot stands at the origin facing -Z).
         for (int p = 0; p < 8; ++p) rec(p).pos = Vec3{float(p) * 3.0f, 0, 5000.0f};
         rec(0).pos = Vec3{0, 0, 0};
     }
     void TearDown() override {
-        bot_set_world_links({});
+        close_all_tasks();   // the tasks go before the links and tables they use
+        world.reset();
+        ctpt_data_clear();
+        battle_setup().rule = GameRuleRecord{};
         BotCoreFixture::TearDown();
     }
     PlayerWork& rec(int p) { return rp.records[size_t(p)]; }
@@ -310,29 +407,16 @@ TEST_F(BotKnowledgeSetsTest, FriendHelpClassByTable) {
 }
 
 TEST_F(BotKnowledgeSetsTest, DangersByType) {
-    auto item = [](int kind, int code, float z) {
-        BotObjectInfo o = at(0, 0, z);
-        o.kind = kind;
-        o.code = code;
-        o.team = 1;
-        o.owner_word = 5;
-        o.state = 1;
-        o.radius = 3;
-        return o;
-    };
-    g_objects[BOT_OBJ_ITEM] = {item(1, 4, -20), item(5, 4, -20), item(9, 4, -20), item(2, 4, 30)};
-    BotObjectInfo mine = at(0, 0, 40);
-    mine.kind = 11;
-    mine.team = 1;
-    mine.radius = 8;
-    g_objects[BOT_SRC_ARMS_OBJECT] = {mine};
-    BotObjectInfo own_marker = at(0, 0, -10), marker = at(5, 0, -30);
-    own_marker.team = 0, own_marker.kind = 2, own_marker.life_ratio = 1;
-    marker.team = 1, marker.kind = 2, marker.life_ratio = 1;
-    g_objects[BOT_OBJ_MARKER] = {own_marker, marker};
-    BotObjectInfo plant = at(0, 0, -100);
-    plant.kind = 0, plant.team = 1, plant.life_ratio = 0.5f;
-    g_objects[BOT_OBJ_PLANT] = {plant};
+    ASSERT_EQ(get_player_team(5), 1);
+    PlantRecord* plant = world->plant(0, 1, {0, 0, -100});
+    ASSERT_NE(plant, nullptr);
+    ASSERT_GT(plant->vital_max, 0.0f);
+    plant->vital = plant->vital_max * 0.5f;
+    ItemWork* seen_item = world->item(5, 1, 4, {0, 0, -20});
+    for (int kind : {5, 9}) world->item(5, kind, 4, {0, 0, -20});
+    world->item(5, 2, 4, {0, 0, 30});
+    ASSERT_NE(seen_item, nullptr);
+    world->markers({{{0, 0, -10}, 0, 1}, {{5, 0, -30}, 1, 1}});
 
     BotWork* w = knowing_bot(0);
     run(w, BKS_DANGER);
@@ -340,7 +424,7 @@ TEST_F(BotKnowledgeSetsTest, DangersByType) {
     const BotKnowEntry* list = w->view.list(BV_FIND_DANGER_ITEM_ALL);
     for (int i = 0; i < w->view[BV_FIND_DANGER_ITEM_ALL].value; ++i) found[list[i].type].push_back(list[i].sub);
     EXPECT_EQ(found[0], std::vector<int>{1}) << "item kinds 5 and 9 are never dangers; the kind-2 item is behind";
-    EXPECT_EQ(found[1], std::vector<int>{11}) << "a kind-11 arms object is noticed without sight";
+    EXPECT_TRUE(found[1].empty()) << "placed arms objects: the program holds none to report";
     EXPECT_EQ(found[3].size(), 1u) << "only the other team's marker";
     EXPECT_EQ(found[2], std::vector<int>{0});
     EXPECT_EQ(w->view[BV_FIND_DANGER_ITEM].value, 1);
@@ -349,8 +433,8 @@ TEST_F(BotKnowledgeSetsTest, DangersByType) {
     EXPECT_EQ(bot_danger_item_penalty(5), 0.0f);
 
     // The item disappears while in sight: dropped; the plant dies: dropped.
-    g_objects[BOT_OBJ_ITEM].clear();
-    g_objects[BOT_OBJ_PLANT][0].life_ratio = 0;
+    seen_item->flags |= IF_DEAD;
+    plant->vital = 0;
     run(w, BKS_DANGER);
     found.clear();
     list = w->view.list(BV_FIND_DANGER_ITEM_ALL);
@@ -361,24 +445,21 @@ TEST_F(BotKnowledgeSetsTest, DangersByType) {
 }
 
 TEST_F(BotKnowledgeSetsTest, FullDangerPoolRefusesUntilRecordsFade) {
-    std::vector<BotObjectInfo> markers;
-    for (int i = 0; i < 80; ++i) {
-        BotObjectInfo m = at(float(i % 9) - 4.0f, 0, -20.0f - float(i) * 0.5f);
-        m.team = 1, m.kind = 2, m.life_ratio = 1;
-        markers.push_back(m);
-    }
-    g_objects[BOT_OBJ_MARKER] = markers;
+    std::vector<RealWorld::Marker> markers;
+    for (int i = 0; i < 80; ++i) markers.push_back({{float(i % 9) - 4.0f, 0, -20.0f - float(i) * 0.5f}, 1, 1});
+    world->markers(markers);
     BotWork* w = knowing_bot(0);
     run(w, BKS_DANGER);
     auto* d = static_cast<BotKnowledgeDanger*>(w->knowledge.sets[BKS_DANGER]);
     EXPECT_EQ(w->view[BV_FIND_DANGER_ITEM_ALL].value, 72);
     EXPECT_EQ(d->free_count, 0);
     // The first 72 stay; nothing new while they are valid.
-    g_objects[BOT_OBJ_MARKER].resize(72);
+    markers.resize(72);
+    world->markers(markers);
     run(w, BKS_DANGER, 1);
     EXPECT_EQ(d->active_count, 72);
     // Every record fades to nothing and returns to the pool; the markers are gone.
-    g_objects[BOT_OBJ_MARKER].clear();
+    world->markers({});
     run(w, BKS_DANGER, 2000);
     EXPECT_EQ(d->active_count, 0);
     EXPECT_EQ(d->free_count, 72);
@@ -387,9 +468,7 @@ TEST_F(BotKnowledgeSetsTest, FullDangerPoolRefusesUntilRecordsFade) {
 }
 
 TEST_F(BotKnowledgeSetsTest, ProfitsAndTheirVariables) {
-    BotObjectInfo usable = at(0, 0, -20);
-    usable.active = true;
-    g_objects[BOT_SRC_USABLE] = {usable};
+    world->crystal({0, 0, -20});
     // Player 1 down in front of the bot, player 2 standing closer to it.
     rec(1).pos = Vec3{0, 0, -30};
     rec(1).state = 6;
@@ -405,9 +484,7 @@ TEST_F(BotKnowledgeSetsTest, ProfitsAndTheirVariables) {
     ASSERT_EQ(w->view[BV_FIND_EMITTER_PLAYER].value, 1);
     EXPECT_EQ(w->view.found(BV_FIND_EMITTER_PLAYER)->player, 1);
     // A marker to take in front.
-    BotObjectInfo marker = at(0, 0, -10);
-    marker.owner_word = -1, marker.state = 1, marker.kind = 2;
-    g_objects[BOT_OBJ_MARKER] = {marker};
+    world->markers({{{0, 0, -10}, -1, 1}});
     run(w, BKS_PROFIT);
     EXPECT_EQ(w->view[BV_FIND_PROFIT_ITEM].value, 1);
     bot_knowledge_release(&w->knowledge);
@@ -432,30 +509,28 @@ TEST_F(BotKnowledgeSetsTest, ProfitItemsOfCodeZeroOnlyForTheTeamShortOfSupply) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
-        BotObjectInfo item = at(0, 0, -20);
-        item.code = r.code, item.team = r.item_team, item.owner_word = 3;
-        g_objects.clear();
-        g_objects[BOT_OBJ_ITEM] = {item};
+        const int owner = r.item_team == 0 ? 3 : 5;
+        ASSERT_EQ(get_player_team(owner), r.item_team);
+        ItemWork* item = world->item(owner, 0, r.code, {0, 0, -20});
+        ASSERT_NE(item, nullptr);
         BotWork* w = knowing_bot(0);
         w->body.supply = r.supply;
         run(w, BKS_PROFIT);
         EXPECT_EQ(w->view[BV_FIND_PROFIT_ITEM_ALL].value, r.expect);
         bot_knowledge_release(&w->knowledge);
         bot_work_release(w);
+        item_clear(*item);
     }
 }
 
 TEST_F(BotKnowledgeSetsTest, NearestMarkerAndUnusableSlot) {
-    BotObjectInfo a = at(0, 0, -30), b = at(0, 0, -10), c = at(0, 0, -5), d = at(0, 0, -2);
-    a.team = b.team = 1, a.state = b.state = 1;
-    c.team = 0, c.state = 1;   // the other team's
-    d.team = 1, d.state = 2;   // not in state 1
-    g_objects[BOT_OBJ_MARKER] = {a, b, c, d};
+    // Team 1's two standing markers, the other team's, one not standing.
+    world->markers({{{0, 0, -30}, 1, 1}, {{0, 0, -10}, 1, 1}, {{0, 0, -5}, 0, 1}, {{0, 0, -2}, 1, 2}});
     const float origin[3] = {0, 0, 0};
     int32_t key = -1;
     float bound = 10000.0f;
     bot_nearest_marker(origin, &key, 1, &bound);
-    EXPECT_EQ(key, 1);
+    EXPECT_EQ(key, int32_t(marker_key_of(1)));
     EXPECT_FLOAT_EQ(bound, 100.0f);
     key = -1, bound = 50.0f;
     bot_nearest_marker(origin, &key, 1, &bound);
@@ -479,9 +554,7 @@ TEST_F(BotKnowledgeSetsTest, NearestMarkerAndUnusableSlot) {
 TEST_F(BotKnowledgeSetsTest, ReleaseLeavesNoVariablePointingIntoTheSets) {
     rec(4).pos = Vec3{0, 0, -50};
     rec(1).pos = Vec3{0, 0, -10};
-    BotObjectInfo marker = at(5, 0, -30);
-    marker.team = 1, marker.kind = 2, marker.life_ratio = 1;
-    g_objects[BOT_OBJ_MARKER] = {marker};
+    world->markers({{{5, 0, -30}, 1, 1}});
     BotWork* w = knowing_bot(0);
     for (int set : {BKS_FRIEND, BKS_ENEMY, BKS_DANGER}) run(w, set);
     ASSERT_EQ(w->view[BV_FIND_ENEMY].value, 1);

@@ -134,17 +134,6 @@ bool bot_world_sight_line_blocked(const float from[3], const float to[3]);
 // none found.
 bool bot_world_ground_height(const float p[3], float* out);
 
-// Stand-ins a test puts in place of the knowledge scans' answers (the object families and
-// their keys) where no small real fixture gives them yet. Every entry is null in the running
-// program: a null entry answers from the owner.
-struct BotWorldLinks {
-    bool (*object)(int family, int32_t key, BotObjectInfo* out) = nullptr;
-    int (*source_count)(int family) = nullptr;
-    int32_t (*source_key)(int family, int index) = nullptr;
-};
-void bot_set_world_links(const BotWorldLinks& links);
-const BotWorldLinks& bot_world_links();
-
 // The boss in target ids (its enemy id, the boss record's handle), -1 none.
 int32_t bot_boss_value();
 // The line of fire's stage test: whether the stage lies between two points.
