@@ -8,6 +8,7 @@
 #include "base/bytes.h"
 #include "base/mtxstack.h"
 #include "base/numeric.h"
+#include "base/objhandle.h"
 #include "bot/bot_manager.h"
 #include "core/gameflow.h"
 #include "core/gamerule.h"
@@ -17,12 +18,12 @@
 #include "objective/ctpt.h"
 #include "render/camera/cmac.h"
 #include "objective/objective_internal.h"
-#include "objective/objective_links.h"
 #include "objective/stage_info.h"
 #include "player/player.h"
 #include "player/player_sortie.h"
 #include "player/player_work.h"
 #include "stage/colworld.h"
+#include "stage/fldcol.h"
 #include "stage/stgobj.h"
 
 using namespace objective_detail;
@@ -253,13 +254,21 @@ float distance3(const Vec3& a, const Vec3& b) {
     return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
+// Field collision below a position: the vertical probe of the field bodies from 0.5 above
+// it to 9999 below (a line query that long would exceed the walk limit). The ordinary field
+// parts count; polygons carrying 0x100000 (no ground) are skipped, and so are the bodies
+// of the control points' own models (owner kind 4), which would otherwise be their own
+// ground.
 bool over_ground(const Vec3& pos) {
-    const ObjectiveLinks& l = objective_links();
-    if (l.over_ground) return l.over_ground(pos);
-    if (!colworld()) return false;
-    colquery_set_default_flags(0x100001u, 4);
-    const ColSegment seg{{pos.x, pos.y + 0.5f, pos.z}, 0.0f, {pos.x, pos.y - 9999.0f, pos.z}};
-    return colquery_line_any(seg);
+    FldColQuery q;
+    fldcol_query_init(q);
+    constexpr uint32_t kCategories = 0x100001u;
+    q.required = 1;
+    q.examined = kCategories | 0x40001u;
+    q.spare_mask = kCategories | 0x40000u;
+    q.skip_owner_kind = OBJ_KIND_CONTROL_POINT;
+    Vec3 low{pos.x, pos.y - 9999.0f, pos.z};
+    return fldcol_ground_query(q, low, {pos.x, pos.y + 0.5f, pos.z}) != 0;
 }
 
 // The enemies' team in a co-op battle with enemies, else -1.

@@ -3,16 +3,8 @@
 #include "gamenet/net_session.h"
 #include "objective/objective_imports.h"
 #include "objective/objective_internal.h"
-#include "objective/objective_links.h"
 #include "player/player.h"
 #include "stage/stgobj.h"
-
-namespace {
-ObjectiveLinks g_links;
-}
-
-void objective_set_links(const ObjectiveLinks& links) { g_links = links; }
-const ObjectiveLinks& objective_links() { return g_links; }
 
 namespace objective_detail {
 

@@ -5,7 +5,6 @@
 #include "hud/feed.h"
 #include "hud/tgif.h"
 #include "objective/objective_imports.h"
-#include "objective/objective_links.h"
 #include "objective/plant.h"
 #include "score/score.h"
 #include "score/score_env.h"
@@ -77,7 +76,6 @@ void ObjectiveFixture::SetUp() {
     score_task_init();
     for (int i = 0; i < kPlayerCount; ++i) score_record_setup(i);
     hud_feed_reset();
-    objective_set_links(ObjectiveLinks{});
 }
 
 void ObjectiveFixture::open_points() {

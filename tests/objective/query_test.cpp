@@ -11,7 +11,6 @@
 #include "core/gameflow.h"
 #include "core/gamerule.h"
 #include "enemy/ene_data.h"
-#include "objective/objective_links.h"
 #include "stage/colworld.h"
 #include "stage/fldcol.h"
 #include "support/demo_field.h"
@@ -164,18 +163,25 @@ public:
     bool hit_test_margin(const Vec3&, float) override { return false; }
 };
 
-// Field collision of the writer's text form as the one body of a collision world: what the
-// spawn spots' clearance probe asks.
+// Field collision of the writer's text form as the one body of a collision world, placed
+// and owned as the stage objects set up their field (owner: the stage's, unless given):
+// what the spawn spots' clearance probe and the ground probe ask.
 struct ProbeField {
     ColWorld world;
     DemoFieldRoot root;
     ColBody* body = nullptr;
-    bool open(const std::string& text, std::string* err) {
+    ~ProbeField() { close(); }
+    bool open(const std::string& text, std::string* err, uint32_t owner = 0x70000000u) {
         if (!root.open_text("qvd_probe_", text, err)) return false;
         fldcol_init();
         colworld_attach(&world);
         const ColShapeTag tag = {2, 0, 1, 0, 0, nullptr};
-        return colbody_add_mesh(&tag, &body, {0, 2, 0, 0, false});
+        if (!colbody_add_mesh(&tag, &body, {0, 2, 0, 0, false})) return false;
+        const Vec3 origin{0, 0, 0};
+        colbody_set_transform(&origin, &body, &origin, nullptr);
+        colbody_set_owner(&body, owner);
+        colbody_update_shapes(body, true);
+        return true;
     }
     void close() {
         if (body) colbody_destroy(&body);
@@ -189,10 +195,10 @@ struct ProbeField {
 // Distances, reach and the cores' parts by battle kind on the demo stage (core 0 at z -200,
 // core 1 at z 200, A owned by team 0 at (-60, 0, -80), C by team 1 at (60, 0, 80)).
 TEST_F(CtptQuery, DistancesAndCoresByBattleKind) {
-    static bool ground = true;
-    ObjectiveLinks l;
-    l.over_ground = [](const Vec3&) { return ground; };
-    objective_set_links(l);
+    // Ground under the points and cores; none beyond |x| = 120.
+    ProbeField field;
+    std::string err;
+    ASSERT_TRUE(field.open("part probe_ground 16\nground -120 -250 120 250 0 4\n", &err)) << err;
     EneStageRow enemy_row;
     enemy_row.enemy_team = 1;  // the enemies are team 1
     ScopedEnemyRows enemies(enemy_row);
@@ -218,12 +224,10 @@ TEST_F(CtptQuery, DistancesAndCoresByBattleKind) {
     w->bases[1] = nullptr;
     EXPECT_EQ(ctpt_field_side_at(w->bases[0]->pos), -1) << "one base only";
     w->bases[1] = ctpt_point(1);
-    ground = false;
-    EXPECT_EQ(ctpt_field_side_at(w->bases[1]->pos), -1) << "no ground below";
+    EXPECT_EQ(ctpt_field_side_at({200, 0, 200}), -1) << "no ground below";
     w->bases[0] = bases[0], w->bases[1] = bases[1];
-    EXPECT_EQ(ctpt_nearer_core_team({60, 0, 90}), -1);
-    EXPECT_EQ(ctpt_find_nearest({-60, 0, -90}), 2);
-    ground = true;
+    EXPECT_EQ(ctpt_nearer_core_team({200, 0, 90}), -1);
+    EXPECT_EQ(ctpt_find_nearest({-200, 0, -90}), 2);
 
     struct Case {
         const char* what;
@@ -310,7 +314,49 @@ TEST_F(CtptQuery, DistancesAndCoresByBattleKind) {
     EXPECT_EQ(ctpt_find_nearest({0, 0, 0}), -1);
     EXPECT_FLOAT_EQ(ctpt_point_distance(2, {-60, 0, 20}, 0, 0), 0.0f);
     EXPECT_FALSE(ctpt_core_is_active(0));
-    objective_set_links(ObjectiveLinks{});
+    field.close();
+}
+
+// What counts as ground below a position (seen through the nearer core of the demo points:
+// team 0's for these positions, -1 without ground).
+TEST_F(CtptQuery, GroundIsTheFieldBelowAPosition) {
+    open_points();
+    const char* const plain = "part probe_ground 16\nground -50 -50 50 50 0 2\n";
+    struct Case {
+        const char* what;
+        const char* field;
+        uint32_t owner;
+        bool hidden;
+        Vec3 pos;
+        bool ground;
+    };
+    const Case cases[] = {
+        {"above the field", plain, 0x70000000u, false, {0, 10, -20}, true},
+        {"on it", plain, 0x70000000u, false, {0, 0, -20}, true},
+        {"within the probe's start above", plain, 0x70000000u, false, {0, -0.4f, -20}, true},
+        {"under it", plain, 0x70000000u, false, {0, -1, -20}, false},
+        {"beside it", plain, 0x70000000u, false, {-60, 0, -20}, false},
+        {"high above it", plain, 0x70000000u, false, {0, 9998, -20}, true},
+        {"beyond the probe's reach", plain, 0x70000000u, false, {0, 10000, -20}, false},
+        {"a field object's body", plain, 0x30000005u, false, {0, 10, -20}, true},
+        {"a control point's own model", plain, 0x40000002u, false, {0, 10, -20}, false},
+        {"a hidden body", plain, 0x70000000u, true, {0, 10, -20}, false},
+        {"polygons that are no ground", "part probe_ground 16\nground -50 -50 50 50 0 2 0x100001\n",
+         0x70000000u, false, {0, 10, -20}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProbeField field;
+        std::string err;
+        ASSERT_TRUE(field.open(c.field, &err, c.owner)) << err;
+        if (c.hidden) colbody_set_flags(&field.body, COL_DISABLED);
+        EXPECT_EQ(ctpt_nearer_core_team(c.pos), c.ground ? 0 : -1);
+        // Core 0 over ground; without it a nearer ordinary point.
+        if (c.ground) EXPECT_EQ(ctpt_find_nearest(c.pos), 0);
+        else EXPECT_NE(ctpt_find_nearest(c.pos), 0);
+        field.close();
+    }
+    EXPECT_EQ(ctpt_nearer_core_team({0, 10, -20}), -1) << "no field at all";
 }
 
 TEST_F(CtptQuery, SpawnSpotsByTeamAndDirection) {
