@@ -58,6 +58,23 @@ struct Rgb {
 class CstmSubRobotGl : public ::testing::Test {
 protected:
     CustomizeSubImpl* sub = nullptr;
+    uint32_t chips[2] = {};  // the chip list's entries
+    // The sub-monitor on the robot view's chip list of the demo table's first two chips, of
+    // chip group `group`, updated once.
+    void open_chip_list(int group) {
+        ASSERT_EQ(demo_chips(chips), 2) << "the demo table has chips";
+        CustomizeShared shared{};
+        cstm_custom_data_init(&shared.saved);
+        shared.edited = shared.saved;
+        shared.mode_id = 1;
+        shared.view = 2;
+        shared.list_active = 1;
+        shared.chip_group = group;
+        shared.cursor_entry = ItemPager{0, 2, 0, 12, chips};
+        sub = customize_sub_create(shared);
+        ASSERT_NE(sub, nullptr);
+        customize_sub_update(sub);
+    }
     virtual FitFont* (*label_font())(int) { return nullptr; }
     void SetUp() override {
         REQUIRE_GL_2D();
@@ -218,18 +235,8 @@ TEST_F(CstmSubRobotGl, TheItemListShowsOneRowPerEntry) {
 
 // The chip list: a chip button on each row that lists a chip, none past the entries.
 TEST_F(CstmSubRobotGl, TheChipListShowsAButtonPerChipEntry) {
-    uint32_t chips[2] = {};
-    ASSERT_EQ(demo_chips(chips), 2) << "the demo table has chips";
-    CustomizeShared shared{};
-    cstm_custom_data_init(&shared.saved);
-    shared.edited = shared.saved;
-    shared.mode_id = 1;
-    shared.view = 2;
-    shared.list_active = 1;
-    shared.cursor_entry = ItemPager{0, 2, 0, 12, chips};
-    sub = customize_sub_create(shared);
-    ASSERT_NE(sub, nullptr);
-    customize_sub_update(sub);
+    open_chip_list(0);
+    if (HasFatalFailure()) return;
     auto* robot = dynamic_cast<CustomizeSubModeRobot*>(sub->mode);
     ASSERT_NE(robot, nullptr);
     sub->shared.events[1] = 1u << 21;
@@ -552,19 +559,8 @@ TEST_F(CstmSubWindowGl, ThePaletteReadsItsTitleAndPageArrows) {
 // them, the chosen tab carries its bar and the others do not, and the equip, favourite and
 // reset buttons read on their regions.
 TEST_F(CstmSubWindowGl, TheChipListReadsItsTabsAndButtonsWhereTheyAreTouched) {
-    uint32_t chips[2] = {};
-    ASSERT_EQ(demo_chips(chips), 2) << "the demo table has chips";
-    CustomizeShared shared{};
-    cstm_custom_data_init(&shared.saved);
-    shared.edited = shared.saved;
-    shared.mode_id = 1;
-    shared.view = 2;
-    shared.list_active = 1;
-    shared.chip_group = 1;
-    shared.cursor_entry = ItemPager{0, 2, 0, 12, chips};
-    sub = customize_sub_create(shared);
-    ASSERT_NE(sub, nullptr);
-    customize_sub_update(sub);
+    open_chip_list(1);
+    if (HasFatalFailure()) return;
     auto* robot = dynamic_cast<CustomizeSubModeRobot*>(sub->mode);
     ASSERT_NE(robot, nullptr);
     // The list opens on its rows' page; the chip can be fitted, taken off the favourites and
