@@ -105,11 +105,25 @@ bool robctrl_switch_arms_ready(const RobCtrl& c);
 bool robctrl_arms_switch_blocked(const RobCtrl& c, bool check_arms);
 int robmotion_pick_switch_target(RobMotion& m, int* code);
 
-// The movement module's answer to the player update (installed at start-up): the pilot's
-// stick moves and turns the robot, button bit 0 jumps (held: the jump control), bit 1
-// dashes with boost.
-class PlayerMovement;
-PlayerMovement* robctrl_player_movement();
+// The player update's view of a controller: the pilot's stick moves and turns the robot,
+// button bit 0 jumps (held: the jump control), bit 1 dashes with boost; one pipeline run
+// (false without a model); what the record copies back.
+struct PlayerCtrlInput;
+struct PlayerCtrlResult;
+void robctrl_write_input(RobCtrl& c, const PlayerCtrlInput& in);
+bool robctrl_run(RobCtrl& c);
+void robctrl_read_back(const RobCtrl& c, PlayerCtrlResult& out);
+// What other subsystems ask of a player's controller.
+int robctrl_motion_state(const RobCtrl& c);  // the movement mode; a replica's is 0
+bool robctrl_airborne(const RobCtrl& c);
+int robctrl_motion_entry_type(const RobCtrl& c);  // action type of the current upper entry
+bool robctrl_crouching(const RobCtrl& c);          // lower posture 1
+// Turning in place: the turn motion of movement mode 2 runs (the camera turns with the body).
+bool robctrl_turning(const RobCtrl& c);
+// The about-turn runs: the camera widens its view over the turn motion's length.
+bool robctrl_wide_view(const RobCtrl& c);
+// Frames of charge lock left on the held unit's current slot (0 none): the robot's actions wait.
+int robctrl_lock_counter(const RobCtrl& c);
 constexpr uint32_t ROB_BTN_JUMP = 1u << 0;
 constexpr uint32_t ROB_BTN_DASH = 1u << 1;
 // The robots with a body in the world (push-apart partners).
