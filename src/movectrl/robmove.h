@@ -130,17 +130,6 @@ constexpr uint32_t ROB_BTN_DASH = 1u << 1;
 void robctrl_live_add(RobCtrl& c);
 void robctrl_live_remove(RobCtrl& c);
 
-// What the weapon switch asks of an arms unit's part models (installed by the arms task;
-// the default plays nothing and reports no parts shown and no dry slot).
-struct RobArmsParts {
-    void (*play_state)(ArmsUnit* unit, int slot, int flag, float seconds);  // slot part motion
-    void (*play_setup)(ArmsUnit* unit, int slot, int flag, float seconds);  // slot set-up motion
-    void (*select_slot)(ArmsUnit* unit, int slot);
-    uint32_t (*part_flags)(const ArmsUnit* unit, int slot);  // 0x400 / 0x800: a part is shown
-    bool (*has_dry_slot)(const ArmsUnit* unit);
-    void (*set_unit_flag)(ArmsUnit* unit, uint32_t flag, bool on);
-};
-void robmotion_set_arms_parts(const RobArmsParts& p);
 // A slot's part: state and set-up motion with a flag (1 shown, 0 put away) at time 0.
 void robmotion_arms_parts_play(ArmsUnit* u, int slot, int flag);
 uint32_t robmotion_arms_part_flags(const ArmsUnit* u, int slot);
