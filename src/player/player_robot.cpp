@@ -20,6 +20,7 @@
 #include "model/robmodel.h"
 #include "movectrl/robctrl.h"
 #include "movectrl/robholder.h"
+#include "movectrl/robmove.h"
 #include "movectrl/seqmot.h"
 #include "objective/ctpt_query.h"
 #include "player/player_imports.h"
@@ -322,8 +323,7 @@ bool PlayerSystem::robot_spawn(int i) {
 
 bool PlayerSystem::robot_follow_snapshot(int i) {
     PlayerWork& w = records_[size_t(i)];
-    PlayerMovement* m = player_movement();
-    if (!m || !w.robctrl || !w.robctrl->model) return false;
+    if (!w.robctrl || !w.robctrl->model) return false;
     if (!w.net_snapshot_used) {
         const NetForm_Player& s = w.net_snapshot;
         const Vec3 pos{s.pos[0], s.pos[1], s.pos[2]};
@@ -343,10 +343,10 @@ bool PlayerSystem::robot_follow_snapshot(int i) {
         w.view_angles = Vec3{s.rot[0], s.rot[1], s.rot[2]};
         w.net_snapshot_used = 1;
     }
-    m->write_input(*w.robctrl, PlayerCtrlInput{});
-    m->update(*w.robctrl);
+    robctrl_write_input(*w.robctrl, PlayerCtrlInput{});
+    robctrl_run(*w.robctrl);
     PlayerCtrlResult r;
-    m->read_back(*w.robctrl, r);
+    robctrl_read_back(*w.robctrl, r);
     w.prev_pos = w.pos;
     w.pos = r.pos;
     w.velocity = r.velocity;
