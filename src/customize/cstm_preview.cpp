@@ -274,9 +274,11 @@ void set_camera_view(Camera* c, float w, float h) {
 
 }  // namespace
 
-// The weapon preview beside the robot is not built: the robot itself holds the weapon
-// looked at, and nothing else is shown.
-void preview_arms_set(int, float) {}
+// The props preview of the models: the arms record's model name, or none.
+void preview_arms_set(int arms_id, float angle) {
+    const char* name = arms_id >= 0 && arms_id <= 1010 ? get_arms_record(arms_id, false).block_a : nullptr;
+    rob_props_preview(name && name[0] ? name : nullptr, angle);
+}
 
 void cstm_emblem_pair(const CustomData& cd, int n, EmblemItems* out) {
     if (!out) return;

@@ -39,7 +39,8 @@ void preview_camera_restore(CustomizeSubImpl* sub);
 // The screen's exit: weapon parts popped, loaders and emblem released, camera restored,
 // model destroyed.
 void preview_exit(CustomizeSubImpl* sub);
-// The weapon model shown beside the robot (-1: none); not built, the robot holds the weapon.
+// The weapon models of arms `arms_id` shown beside the robot in the props preview, turned by
+// `angle` (radians); -1 or 1011 removes them.
 void preview_arms_set(int arms_id, float angle);
 
 // The emblem record of a custom block (its first two layers) and its stored pair n

@@ -13,7 +13,10 @@
 #include "customize/custom_data.h"
 #include "cstm_fixture.h"
 #include "cstm_rom.h"
+#include "arms/armstable.h"
+#include "customize/cstm_table.h"
 #include "model/emblem.h"
+#include "model/props.h"
 #include "model/robmodel.h"
 #include "render/camera/camera.h"
 #include "render/render_core.h"
@@ -273,17 +276,26 @@ TEST_F(CstmPreviewTest, TheAvatarModeWaitsForTheSpriteCache) {
 }
 
 TEST_F(CstmPreviewTest, WeaponViewsHangTheClassWeaponsAndPlaceTheCamera) {
+    // The demo table's first weapon whose arms record names a props model, in every slot.
+    uint16_t weapon = 0;
+    int row = 0;
+    for (uint32_t id = 1; id <= 18526 && !row; ++id) {
+        const CustomItem* it = cstm_get_item(id);
+        if (!it || (it->kind_word & CSTM_KIND_MASK) != CSTM_KIND_ARMS || it->kind_value > 1010) continue;
+        row = rob_props_index(get_arms_record(int(it->kind_value), false).block_a);
+        weapon = uint16_t(id);
+    }
+    ASSERT_GT(row, 0) << "a demo weapon with a model";
+    for (int s = 0; s < 16; ++s) cd_set_u16(shared.saved, cdoff::ARMS + 2 * size_t(s), weapon);
     shared.view = 1;
     shared.arms_class = 0;
     shared.arms_slot = 2;
     screen_init(0);
     open();
     ASSERT_GE(settle(), 0);
-    // Item 25's arms record names a props model or not: the four slots of the class hang the
-    // same weapon, each a part action of the model, or none of them.
-    const uint32_t first = sub->preview.weapon_parts[0];
-    for (uint32_t h : sub->preview.weapon_parts) EXPECT_EQ(h != 0, first != 0);
+    for (uint32_t h : sub->preview.weapon_parts) EXPECT_NE(h, 0u) << "the four weapons of the class hang on the robot";
     EXPECT_FALSE(sub->robot->flags & RM_DRAWN) << "not bare";
+    EXPECT_EQ(rob_props_preview_current(), row) << "the weapon looked at, beside the robot";
     const ViewportOverride& o = game_display.subview_viewport;
     EXPECT_EQ(o.enabled, 1);
     EXPECT_EQ(o.x, -50);
@@ -291,6 +303,7 @@ TEST_F(CstmPreviewTest, WeaponViewsHangTheClassWeaponsAndPlaceTheCamera) {
     EXPECT_EQ(o.w, 680);
     customize_sub_exit(&sub);
     EXPECT_EQ(game_display.subview_viewport.enabled, 0) << "restored at exit";
+    EXPECT_EQ(rob_props_preview_current(), 0) << "the weapon preview removed";
 }
 
 TEST_F(CstmPreviewTest, CameraPlacementByModeAndView) {
