@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -45,6 +46,7 @@
 #include "screens/modeselect/ms_art.h"
 #include "ui2d/text_art.h"
 #include "support/legibility.h"
+#include "screens/entry/entry_sub_card.h"
 
 namespace fs = std::filesystem;
 
@@ -90,6 +92,29 @@ testing::AssertionResult word_legible(const std::string& capture, const TextArtP
 testing::AssertionResult balloon_legible(const std::string& capture, const char* text, int line = 0) {
     const TextRegion at{int(ENTRY_ART_BALLOON_X) + 2, int(ENTRY_ART_BALLOON_Y) + 6 + 13 * line, int(ENTRY_ART_BALLOON_W) - 4, 16};
     return sub_text_legible(capture, at, text, {10, 13});
+}
+
+// The pilot's robot standing in its part of the pilot panel: many pixels off the panel's
+// colour there, in several shades (a lit model, not a flat box), and the rows' words beside it
+// still legible (the score's caption).
+testing::AssertionResult robot_in_preview(const std::string& capture) {
+    Picture pic;
+    if (!read_ppm(capture, &pic)) return testing::AssertionFailure() << "no capture " << capture;
+    const int x0 = entry_art_x(ENTRY_CARD_PREVIEW_X), y0 = entry_art_y(ENTRY_CARD_PREVIEW_Y);
+    const int x1 = entry_art_x(ENTRY_CARD_PREVIEW_X + ENTRY_CARD_PREVIEW_W), y1 = entry_art_y(ENTRY_CARD_PREVIEW_Y + ENTRY_CARD_PREVIEW_H);
+    std::map<uint32_t, int> count;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const unsigned char* p = pic.at(x, y);
+            ++count[uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]];
+        }
+    int backdrop = 0;
+    for (const auto& [c, n] : count) backdrop = std::max(backdrop, n);
+    const int off = (x1 - x0) * (y1 - y0) - backdrop;
+    if (off < 2000 || count.size() < 12)
+        return testing::AssertionFailure() << off << " pixels off the panel's colour in " << count.size()
+                                           << " colours: no robot in the preview";
+    return label_legible(pic, entry_art_label("entry_lbl_pilot_score"));
 }
 
 // The PIN as a number of its own (not inside a longer run of digits or hex).
@@ -194,6 +219,7 @@ TEST_F(CardFlow, ACardWithItsPinReachesTheModeSelect) {
                                  {entry_art_x(ENTRY_ART_CARD_PANEL_X + 8) - 4, entry_art_y(ENTRY_ART_CARD_PANEL_Y + 6) - 4, 300, 28},
                                  "DEMO PILOT",
                                  {10, 18}));
+    EXPECT_TRUE(robot_in_preview(d + "/check.ppm"));
     EXPECT_TRUE(balloon_legible(d + "/pin.ppm", "暗証番号を入力してください。"));
     // Every digit key shows its digit inside the key, the lower rows too (the balloon covers
     // none of them).
