@@ -219,7 +219,6 @@ TEST_F(CardFlow, ACardWithItsPinReachesTheModeSelect) {
                                  {entry_art_x(ENTRY_ART_CARD_PANEL_X + 8) - 4, entry_art_y(ENTRY_ART_CARD_PANEL_Y + 6) - 4, 300, 28},
                                  "DEMO PILOT",
                                  {10, 18}));
-    EXPECT_TRUE(robot_in_preview(d + "/check.ppm"));
     EXPECT_TRUE(balloon_legible(d + "/pin.ppm", "暗証番号を入力してください。"));
     // Every digit key shows its digit inside the key, the lower rows too (the balloon covers
     // none of them).
@@ -369,8 +368,9 @@ int robot_pixels(const Picture& pic, int x0, int x1, int y0, int y1) {
 // screens: the game points' sizes carry their units; the customise menu its buttons' words;
 // the robot screen its categories as rows with the equipped parts' names, the legs' list
 // with its first row and the list's buttons; the paint screen, the legs chosen, the parts'
-// buttons and a palette of swatches at their cells; on both the robot beside them. The words
-// are our art's, the names the printer's.
+// buttons and a palette of swatches at their cells; on both the robot beside them; before
+// them the card check's robot in the pilot panel. The words are our art's, the names the
+// printer's.
 TEST_F(CardFlow, TheGamePointsAndCustomiseScreensShowTheirWordsNamesAndPalette) {
     ASSERT_TRUE(cstm_table_install(cstm_table_demo()));  // the starting robot's ownership bits
     struct TableRelease {
@@ -387,6 +387,10 @@ TEST_F(CardFlow, TheGamePointsAndCustomiseScreensShowTheirWordsNamesAndPalette) 
                     "434 release\n"
                     "435 wait-mode customize-menu 120\n"
                     "530 capture " + d + "/menu.ppm\n";
+    // The card check once the pilot's robot is loaded, just before "use the card".
+    const std::string use = "80 touch 208 400\n";
+    ASSERT_NE(s.find(use), std::string::npos);
+    s.replace(s.find(use), use.size(), "79 capture " + d + "/check_robot.ppm\n" + use);
     s += cstm_touch(540, 8, "t_kitai") + at(545) + " wait-mode customize-robot 60\n";
     s += cstm_touch(640, 6, "t_parts_leg") + at(730) + " capture " + d + "/robot.ppm\n";
     s += cstm_touch(740, 6, "t_close") + cstm_touch(800, 3, "t_01") + at(805) + " wait-mode customize-question 30\n";
@@ -402,6 +406,7 @@ TEST_F(CardFlow, TheGamePointsAndCustomiseScreensShowTheirWordsNamesAndPalette) 
                                  "cstm: mode 0 (menu)", "cstm: mode 3 (paint)", "window: frame captured (" + d + "/paint.ppm)"}))
         << r.log;
 
+    EXPECT_TRUE(robot_in_preview(d + "/check_robot.ppm"));
     Picture pic;
     ASSERT_TRUE(read_ppm(d + "/gp.ppm", &pic));
     for (const char* w : {"entry_lbl_gp_s", "entry_lbl_credit_s", "entry_lbl_gp_m", "entry_lbl_credit_m"})
