@@ -16,14 +16,6 @@ namespace {
 
 const int kOrder[AVC_GROUPS] = {1, 5, 2, 3, 0, 4};
 
-bool default_start(int bank, const uint32_t* ids, int n, bool immediate) {
-    return spr_load_bank_partial(bank, ids, n, immediate);
-}
-bool default_pending(int bank, const uint32_t* ids, int n) { return spr_bank_is_loading(bank, ids, n); }
-void default_release(int bank, const uint32_t* ids, int n) { spr_release_sprites(bank, ids, n); }
-
-AvcSprites g_sprites{default_start, default_pending, default_release};
-
 const AvatarPart* record_of(uint16_t id) {
     const CustomItem* it = cstm_get_item(id);
     if (!it || (it->kind_word & CSTM_KIND_MASK) != CSTM_KIND_AVATAR || int(it->kind_value) >= avatar_part_count())
@@ -45,7 +37,7 @@ bool set_release(AvcSpriteSet& s) {
         s.flags = 0;
         return false;
     }
-    if (!s.sprites.empty() && g_sprites.release) g_sprites.release(s.bank, s.sprites.data(), int(s.sprites.size()));
+    if (!s.sprites.empty()) spr_release_sprites(s.bank, s.sprites.data(), int(s.sprites.size()));
     s.flags = 0;
     return true;
 }
@@ -56,7 +48,7 @@ bool set_start(AvcSpriteSet& s, bool immediate) {
         s.flags = AVC_LOADED;
         return true;
     }
-    if (g_sprites.start) g_sprites.start(s.bank, s.sprites.data(), int(s.sprites.size()), immediate);
+    spr_load_bank_partial(s.bank, s.sprites.data(), int(s.sprites.size()), immediate);
     s.flags = immediate ? AVC_LOADED : AVC_LOADING;
     return true;
 }
@@ -64,12 +56,11 @@ bool set_start(AvcSpriteSet& s, bool immediate) {
 bool set_poll(AvcSpriteSet& s) {
     if (!(s.flags & AVC_LOADING) || s.sprites.empty()) {
         // An immediate load is only done once every sprite is in.
-        if ((s.flags & AVC_LOADED) && !s.sprites.empty() && g_sprites.pending &&
-            g_sprites.pending(s.bank, s.sprites.data(), int(s.sprites.size())))
+        if ((s.flags & AVC_LOADED) && !s.sprites.empty() && spr_bank_is_loading(s.bank, s.sprites.data(), int(s.sprites.size())))
             return true;
         return false;
     }
-    const bool pending = g_sprites.pending && g_sprites.pending(s.bank, s.sprites.data(), int(s.sprites.size()));
+    const bool pending = spr_bank_is_loading(s.bank, s.sprites.data(), int(s.sprites.size()));
     if (!pending) s.flags = AVC_LOADED;
     return pending;
 }
@@ -104,13 +95,6 @@ const AvcPageEntry* window_next(const AvatarSpriteCache* c, int g) {
 }
 
 }  // namespace
-
-void avatar_cache_set_sprites(const AvcSprites& s) {
-    g_sprites = s;
-    if (!g_sprites.start) g_sprites.start = default_start;
-    if (!g_sprites.pending) g_sprites.pending = default_pending;
-    if (!g_sprites.release) g_sprites.release = default_release;
-}
 
 bool avatar_cache_page_loaded(const AvatarSpriteCache* c, int group, int page) { return c && loaded(c, group, page); }
 

@@ -45,15 +45,6 @@ struct AvatarSpriteCache {
     std::vector<uint16_t> lists[AVC_GROUPS];
 };
 
-// The sprite layer the cache loads through (tests install a fake; null entries: the
-// sprite banks' own partial loads).
-struct AvcSprites {
-    bool (*start)(int bank, const uint32_t* ids, int n, bool immediate) = nullptr;
-    bool (*pending)(int bank, const uint32_t* ids, int n) = nullptr;  // true while any is missing
-    void (*release)(int bank, const uint32_t* ids, int n) = nullptr;
-};
-void avatar_cache_set_sprites(const AvcSprites& s);
-
 // Empties every set (flags 0, bank -1, no sprites); destroy releases what is loaded first
 // and leaves the cache not set up.
 void avatar_cache_construct(AvatarSpriteCache* c);

@@ -19,21 +19,15 @@ const uint32_t kObjects[3][5] = {
     {0x2100600, 0x2100700, 0x2100800, 0x2100800, 0x2100800},
 };
 
-ChipPreviewLayer g_layer;
 int g_shown = -1;
 OsoHandle g_handle = 0;
 
-OsoHandle layer_create(const OsoDesc& d) { return g_layer.create ? g_layer.create(d) : oso_create_desc(d); }
-void layer_destroy(OsoHandle* h) {
-    if (!*h) return;
-    if (g_layer.destroy)
-        g_layer.destroy(h);
-    else
-        oso_destroy(h);
+void drop(OsoHandle* h) {
+    if (*h) oso_destroy(h);
     *h = 0;
 }
 
-void default_draw(OsoHandle h, float angle) {
+void draw(OsoHandle h, float angle) {
     camera_push(kPreviewCamera);
     const float eye[3] = {0, 14.0f, -0.5f}, target[3] = {0, 0, 0};
     camera_set_eye_target(eye, target, 0);
@@ -46,13 +40,15 @@ void default_draw(OsoHandle h, float angle) {
     camera_pop();
 }
 
-// Flags, cost plates and the type icon of a new instance (the object layer's own).
+// Draw mode, cost plates and the type icon of a new instance.
 void dress(OsoHandle h, const CstmChipRow& row) {
     oso_restart_motion(h, 0);
+    // The draw mode word, not the flags (whose low byte holds the in-use bit): layer group 1
+    // (camera slot 4), light environment 0, shadow kind 4.
     if (OsoInstance* inst = oso_get_instance(h)) {
-        inst->flags = (inst->flags & ~0x20000u & ~0xFFu) | 0x10000u;
+        inst->mode = (inst->mode & ~0x20000u & ~0xFFu) | 0x10000u;
         oso_set_shadow(true, h);
-        inst->flags = (inst->flags & ~0x1B00000u) | 0x400000u;
+        inst->mode = (inst->mode & ~0x1B00000u) | 0x400000u;
     }
     const int cost = row.cost;
     const float ones[2] = {float(cost - 10 * (cost / 10)) * 0.1f, 0}, tens[2] = {float(cost / 10) * 0.1f, 0};
@@ -74,8 +70,6 @@ void dress(OsoHandle h, const CstmChipRow& row) {
 
 }  // namespace
 
-void chip_preview_set_layer(const ChipPreviewLayer& layer) { g_layer = layer; }
-
 uint32_t chip_preview_object(int grade, int family) {
     if (family < 0 || family > 2) return 0;
     return kObjects[family][grade <= 0 ? 0 : grade > 4 ? 4 : grade];
@@ -87,20 +81,19 @@ void chip_preview_set(int chip, float angle) {
     CstmChipRow row;
     if (chip < 0 || chip > 318 || !chip_table_row(chip, &row)) {
         g_shown = -1;
-        layer_destroy(&g_handle);
+        drop(&g_handle);
         return;
     }
     if (chip != g_shown) {
         g_shown = chip;
-        layer_destroy(&g_handle);
+        drop(&g_handle);
         OsoDesc d;
         d.id = chip_preview_object(int8_t(row.grade), row.family);
-        g_handle = layer_create(d);
-        if (g_handle && !g_layer.create) dress(g_handle, row);
+        g_handle = oso_create_desc(d);
+        if (g_handle) dress(g_handle, row);
     }
     if (!g_handle) return;
-    if (g_layer.draw)
-        g_layer.draw(g_handle, angle);
-    else
-        default_draw(g_handle, angle);
+    draw(g_handle, angle);
 }
+
+OsoHandle chip_preview_handle() { return g_handle; }

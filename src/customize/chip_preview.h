@@ -7,16 +7,9 @@
 
 #include "model/scnobj.h"
 
-// The object layer the model goes through (tests install a counting fake; null entries:
-// the scene-object instances).
-struct ChipPreviewLayer {
-    OsoHandle (*create)(const OsoDesc& desc) = nullptr;
-    void (*destroy)(OsoHandle* h) = nullptr;
-    void (*draw)(OsoHandle h, float angle) = nullptr;  // camera, node matrix and draw
-};
-void chip_preview_set_layer(const ChipPreviewLayer& layer);
-
 // The model's object id for a chip row's grade and family (0 for a family above 2).
 uint32_t chip_preview_object(int grade, int family);
 void chip_preview_set(int chip, float angle);
 int chip_preview_shown();  // -1 when none
+// The scene-object instance of the chip shown (0: none, or its object is not loaded).
+OsoHandle chip_preview_handle();

@@ -29,11 +29,9 @@ constexpr int kPreviewCamera = 4;
 constexpr float kFovX = 1.3962635f, kHalfFovY = 0.6981317f;
 constexpr float kPi = 3.14159265358979f;
 
-CstmPreviewLayer g_layer;
+// ---- the model and emblem ----------------------------------------------------------------
 
-// ---- the layers' defaults ------------------------------------------------------------
-
-RobModel* default_create() {
+RobModel* model_create() {
     RobModel* m = rob_model_create();
     if (!m) return nullptr;
     m->view_class = 1;  // drawn through camera slot 4
@@ -42,7 +40,7 @@ RobModel* default_create() {
     return m;
 }
 
-void default_setup_parts(RobModel* m, const CustomData& cd) {
+void setup_parts(RobModel* m, const CustomData& cd) {
     uint16_t items[4][2];
     for (int k = 0; k < 4; ++k) {
         items[k][0] = cd_part(cd, k);
@@ -51,7 +49,7 @@ void default_setup_parts(RobModel* m, const CustomData& cd) {
     rob_model_setup_parts(m, items);
 }
 
-void default_pose(uint32_t h, bool in_hand, bool weapon_view) {
+void pose_weapon(uint32_t h, bool in_hand, bool weapon_view) {
     if (!h) return;
     if (in_hand) {
         rob_act_setup(h, true, 0.0f);
@@ -67,7 +65,7 @@ void default_pose(uint32_t h, bool in_hand, bool weapon_view) {
 // drawn plainly and the others with effect 10 at half level; group 7 (the whole robot)
 // draws every group plainly. The draw effect is the model's material flash, the part
 // groups its effect slots.
-void default_dress(RobModel* m, const RobotView& v, int part_view, int group) {
+void dress(RobModel* m, const RobotView& v, int part_view, int group) {
     rob_model_set_pose(m, v.paint);
     menu_robot_preview_pose(m, part_view);
     if (group == 7) {
@@ -79,74 +77,44 @@ void default_dress(RobModel* m, const RobotView& v, int part_view, int group) {
 }
 
 // The arms record names the weapon's part model; an arms without one hangs nothing.
-uint32_t default_push_weapon(RobModel* m, int arms) {
+uint32_t push_weapon(RobModel* m, int arms) {
     const char* name = get_arms_record(arms, false).block_a;
     const int props = name && name[0] ? rob_props_index(name) : 0;
     return props > 0 ? rob_model_push_part(m, props, -1) : 0;
 }
 
-EmblemInst* default_emblem_make(const EmblemItems& items) {
+EmblemInst* emblem_make(const EmblemItems& items) {
     EmblemInst* e = nullptr;
     if (!emblem_create_for(&e, 0, items)) return nullptr;
     return e;
 }
 
-uint32_t default_emblem_texture(EmblemInst* e) {
+uint32_t emblem_texture(EmblemInst* e) {
     const Texture* t = e ? emblem_get_texture(&e) : nullptr;
     return t ? t->id : 0;
 }
 
-RobModel* model_create() { return g_layer.model_create ? g_layer.model_create() : default_create(); }
-void model_destroy(RobModel* m) {
-    if (!m) return;
-    if (g_layer.model_destroy)
-        g_layer.model_destroy(m);
-    else
-        rob_model_destroy(m);
-}
 void pop_parts(RobModel* m) {
-    if (!m) return;
-    if (g_layer.pop_parts)
-        g_layer.pop_parts(m);
-    else
-        rob_model_pop_part(m);
+    if (m) rob_model_pop_part(m);
 }
 void set_angles(RobModel* m, float yaw) {
     if (!m) return;
-    if (g_layer.set_angles) {
-        g_layer.set_angles(m, yaw);
-        return;
-    }
     m->angles = Vec3{0, yaw, 0};
     m->angles_out = m->angles;
 }
 // The game-side value the frame swap hands to the render thread.
-void set_viewport(const ViewportOverride& o) {
-    if (g_layer.set_viewport)
-        g_layer.set_viewport(o);
-    else
-        game_display.subview_viewport = o;
-}
-void arms_preview(int arms, float angle) {
-    if (g_layer.arms_preview_set) g_layer.arms_preview_set(arms, angle);
-}
+void set_viewport(const ViewportOverride& o) { game_display.subview_viewport = o; }
 void emblem_free(EmblemInst** e) {
     if (!*e) return;
-    if (g_layer.emblem_free)
-        g_layer.emblem_free(e);
-    else
-        emblem_release(e);
+    emblem_release(e);
     *e = nullptr;
 }
 EmblemInst* emblem_make(const CustomData& cd) {
     EmblemItems items;
     cstm_emblem_items(cd, &items);
-    return g_layer.emblem_make ? g_layer.emblem_make(items) : default_emblem_make(items);
+    return emblem_make(items);
 }
-bool emblem_ready(EmblemInst* e) {
-    if (!e) return false;
-    return g_layer.emblem_ready ? g_layer.emblem_ready(e) : (e->flags & EM_COMPOSED) != 0;
-}
+bool emblem_ready(EmblemInst* e) { return e && (e->flags & EM_COMPOSED) != 0; }
 
 // ---- helpers ---------------------------------------------------------------------------
 
@@ -170,10 +138,6 @@ void arms_grid(const CustomData& cd, uint16_t out[16]) {
 // The menus' one preview rule: the whole robot (view 4) or a weapon class's framing; its
 // stance is the paint set the model is shown with.
 void view_for_parts(RobotView* v, int part_view, const uint16_t* grid, int flags) {
-    if (g_layer.view_for_parts) {
-        g_layer.view_for_parts(v, part_view, grid, flags);
-        return;
-    }
     RobotPreviewView pv{};
     menu_robot_preview_setup(&pv, part_view, grid, uint32_t(flags));
     v->paint = pv.stance;
@@ -273,21 +237,13 @@ void build_model(CustomizeSubImpl* s, const Shown& w) {
         else
             m->flags &= ~RM_DRAWN;
     }
-    if (m) {
-        if (g_layer.setup_parts)
-            g_layer.setup_parts(m, sh.saved);
-        else
-            default_setup_parts(m, sh.saved);
-    }
+    if (m) setup_parts(m, sh.saved);
     int flags = w.view_flags;
     if (sh.item_work && !cstm_item_work_is_owned(sh.item_work, 7)) flags |= 1;
     uint16_t grid[16];
     arms_grid(sh.saved, grid);
     view_for_parts(&s->preview, w.part_view, grid, flags);
-    if (m && g_layer.dress)
-        g_layer.dress(m, s->preview, w.part_view, w.group);
-    else if (m)
-        default_dress(m, s->preview, w.part_view, w.group);
+    if (m) dress(m, s->preview, w.part_view, w.group);
     preview_weapons(s, grid, s->preview.weapon_slot, w.part_view != 4);
     const bool keep_turn = sh.mode_id == 3 && ((sh.events[2] & 0x20000u) || (sh.events[3] & 0x2000u));
     if (!keep_turn) {
@@ -301,12 +257,7 @@ void put_emblem(CustomizeSubImpl* s) {
     emblem_free(&s->emblem);
     s->emblem = emblem_make(s->shared.saved);
     if (!s->robot) return;
-    const uint32_t tex =
-        s->emblem ? (g_layer.emblem_texture ? g_layer.emblem_texture(s->emblem) : default_emblem_texture(s->emblem)) : 0;
-    if (g_layer.set_emblem_texture)
-        g_layer.set_emblem_texture(s->robot, tex);
-    else
-        s->robot->parts[7] = tex;
+    s->robot->parts[7] = emblem_texture(s->emblem);
 }
 
 Camera* preview_camera() {
@@ -323,9 +274,11 @@ void set_camera_view(Camera* c, float w, float h) {
 
 }  // namespace
 
-void cstm_preview_set_layer(const CstmPreviewLayer& layer) { g_layer = layer; }
-
-void preview_arms_set(int arms_id, float angle) { arms_preview(arms_id, angle); }
+// The props preview of the models: the arms record's model name, or none.
+void preview_arms_set(int arms_id, float angle) {
+    const char* name = arms_id >= 0 && arms_id <= 1010 ? get_arms_record(arms_id, false).block_a : nullptr;
+    rob_props_preview(name && name[0] ? name : nullptr, angle);
+}
 
 void cstm_emblem_pair(const CustomData& cd, int n, EmblemItems* out) {
     if (!out) return;
@@ -346,18 +299,14 @@ void preview_init(CustomizeSubImpl* s) {
     s->preview = RobotView{};
     view_for_parts(&s->preview, 4, nullptr, 0);
     if (RobModel* m = s->robot) {
-        if (g_layer.dress) g_layer.dress(m, s->preview, 4, 7);
-        else rob_model_set_pose(m, s->preview.paint);
-        if (!g_layer.model_create) rob_act_set_pose(rob_act_find_by_value(m, 2), 0, true);
+        rob_model_set_pose(m, s->preview.paint);
+        rob_act_set_pose(rob_act_find_by_value(m, 2), 0, true);
         m->flags &= ~(RM_DRAWN | RM_CULL);
         m->position = Vec3{0, 0, 0};
         m->position_out = m->position;
         set_angles(m, -s->robot_yaw);
     }
-    if (g_layer.shadow_mode)
-        g_layer.shadow_mode(4);
-    else
-        shadow_set_mode(4);
+    shadow_set_mode(4);
     preview_camera_init(s);
     s->emblem = emblem_make(s->shared.saved);
 }
@@ -419,22 +368,15 @@ void preview_camera_restore(CustomizeSubImpl* s) {
 void preview_weapons(CustomizeSubImpl* s, const uint16_t grid[16], int slot, bool weapon_view) {
     if (!s || !grid) return;
     const int cls = std::clamp(s->shared.arms_class, 0, 3);
-    auto pose = [](uint32_t h, bool in_hand, bool view) {
-        if (!h) return;
-        if (g_layer.pose_weapon)
-            g_layer.pose_weapon(h, in_hand, view);
-        else
-            default_pose(h, in_hand, view);
-    };
     for (int i = 0; i < 4; ++i) {
         uint32_t& h = s->preview.weapon_parts[i];
         h = 0;
         const int arms = arms_of_item(grid[cls * 4 + i], -1);
         if (arms < 0 || !s->robot) continue;
-        h = g_layer.push_weapon ? g_layer.push_weapon(s->robot, arms) : default_push_weapon(s->robot, arms);
-        pose(h, false, weapon_view);
+        h = push_weapon(s->robot, arms);
+        pose_weapon(h, false, weapon_view);
     }
-    pose(s->preview.weapon_parts[std::clamp(slot, 0, 3)], true, weapon_view);
+    pose_weapon(s->preview.weapon_parts[std::clamp(slot, 0, 3)], true, weapon_view);
 }
 
 void preview_update(CustomizeSubImpl* s) {
@@ -454,7 +396,7 @@ void preview_update(CustomizeSubImpl* s) {
         if (s->robot) s->robot->flags &= ~RM_DRAWN;
         pop_parts(s->robot);
         for (uint32_t& h : s->preview.weapon_parts) h = 0;
-        arms_preview(-1, -s->robot_yaw);
+        preview_arms_set(-1, -s->robot_yaw);
         chip_preview_set(-1, 0);
         s->loaders.reload_pending = 1;
         s->robot_state = 3;
@@ -476,7 +418,7 @@ void preview_update(CustomizeSubImpl* s) {
         [[fallthrough]];
     default:
         preview_camera_place(w.part_view, s, w.arms, w.chip, w.right);
-        if (w.arms != CSTM_ARMS_NONE) arms_preview(w.arms, -s->robot_yaw);
+        if (w.arms != CSTM_ARMS_NONE) preview_arms_set(w.arms, -s->robot_yaw);
         if (w.chip != -1) chip_preview_set(w.chip, -s->robot_yaw);
         return;
     }
@@ -531,8 +473,8 @@ void preview_exit(CustomizeSubImpl* s) {
     preview_loaders_release(&s->loaders);
     emblem_free(&s->emblem);
     preview_camera_restore(s);
-    model_destroy(s->robot);
+    if (s->robot) rob_model_destroy(s->robot);
     s->robot = nullptr;
-    arms_preview(-1, 0);
+    preview_arms_set(-1, 0);
     chip_preview_set(-1, 0);
 }

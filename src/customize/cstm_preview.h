@@ -22,34 +22,6 @@ struct RobotView {
     uint32_t weapon_parts[4] = {};  // part-action handles of the hung weapons, 0 none
 };
 
-// The model, emblem and view layers the preview goes through. Null entries: the robot
-// model and emblem modules (what they cannot do yet is skipped); tests install counting
-// fakes.
-struct CstmPreviewLayer {
-    RobModel* (*model_create)() = nullptr;  // with the preview's model settings
-    void (*model_destroy)(RobModel* m) = nullptr;
-    void (*setup_parts)(RobModel* m, const CustomData& cd) = nullptr;
-    void (*pop_parts)(RobModel* m) = nullptr;
-    // A weapon model hung on the robot (handle, 0 none).
-    uint32_t (*push_weapon)(RobModel* m, int arms_id) = nullptr;
-    // The handle's state and set-up motions: in the hand or stowed; weapon view flag.
-    void (*pose_weapon)(uint32_t handle, bool in_hand, bool weapon_view) = nullptr;
-    // The sortie screen's view chooser: eye, target and paint for a part view 0..4.
-    void (*view_for_parts)(RobotView* v, int part_view, const uint16_t* arms_grid, int view_flags) = nullptr;
-    // Paint, landing pose and the part-group effects (group 7 all drawn normally).
-    void (*dress)(RobModel* m, const RobotView& v, int part_view, int group) = nullptr;
-    void (*set_angles)(RobModel* m, float yaw) = nullptr;  // rotation and previous rotation (0, yaw, 0)
-    void (*set_emblem_texture)(RobModel* m, uint32_t texture) = nullptr;
-    void (*arms_preview_set)(int arms_id, float angle) = nullptr;  // -1: none
-    EmblemInst* (*emblem_make)(const EmblemItems& items) = nullptr;
-    bool (*emblem_ready)(EmblemInst* e) = nullptr;
-    void (*emblem_free)(EmblemInst** e) = nullptr;
-    uint32_t (*emblem_texture)(EmblemInst* e) = nullptr;  // 0 none
-    void (*set_viewport)(const ViewportOverride& o) = nullptr;  // the sub-view's override
-    void (*shadow_mode)(int mode) = nullptr;
-};
-void cstm_preview_set_layer(const CstmPreviewLayer& layer);
-
 constexpr int CSTM_ARMS_NONE = 1011;
 
 // Set-up within the screen's start: model, view, camera slot 4 and emblem.
@@ -67,7 +39,8 @@ void preview_camera_restore(CustomizeSubImpl* sub);
 // The screen's exit: weapon parts popped, loaders and emblem released, camera restored,
 // model destroyed.
 void preview_exit(CustomizeSubImpl* sub);
-// The weapon model shown beside the robot (-1: none), through the layer.
+// The weapon models of arms `arms_id` shown beside the robot in the props preview, turned by
+// `angle` (radians); -1 or 1011 removes them.
 void preview_arms_set(int arms_id, float angle);
 
 // The emblem record of a custom block (its first two layers) and its stored pair n

@@ -3,19 +3,28 @@
 
 #include "base/log.h"
 #include "base/log_levels.h"
-#include "base/util.h"
+#include "arms/armstable.h"
 #include "customize/cstm_table.h"
 #include "customize/custom_data.h"
+#include "customize/customize_imports.h"
 #include "model/objset.h"
+#include "model/props.h"
 #include "model/robdata.h"
 #include "model/robparts.h"
 #include "player/pilot_robot.h"
 
 namespace {
 
-CstmLoaderResources g_res = cstm_loader_default_resources();
+uint32_t now() { return cstm_imports().clock_usec(); }
 
-uint32_t now() { return g_res.now_usec ? g_res.now_usec() : time_get_usec(); }
+int part_model_resources(uint32_t part_value, uint32_t colour, CstmLoaderResource out[CSTM_LOADER_RESOURCES]);
+
+// An arms id's object sets: those of the props row its record's model name gives.
+int arms_objsets(int arms, int32_t out[CSTM_LOADER_RESOURCES]) {
+    const char* name = get_arms_record(arms, false).block_a;
+    const int row = name && name[0] ? rob_props_index(name) : 0;
+    return row > 0 ? rob_props_model_list(row, out, CSTM_LOADER_RESOURCES) : 0;
+}
 
 // The resources named by a slot's ids (a robot part with its colour, or arms).
 int slot_resources(const uint16_t ids[2], CstmLoaderResource out[CSTM_LOADER_RESOURCES]) {
@@ -23,12 +32,12 @@ int slot_resources(const uint16_t ids[2], CstmLoaderResource out[CSTM_LOADER_RES
     if (!it) return 0;
     const uint32_t kind = it->kind_word & CSTM_KIND_MASK;
     int n = 0;
-    if (kind == CSTM_KIND_PART && g_res.part_resources) {
+    if (kind == CSTM_KIND_PART) {
         const CustomItem* colour = cstm_get_item(ids[1]);
-        n = g_res.part_resources(it->kind_value, colour ? colour->kind_value : 0, out);
-    } else if (kind == CSTM_KIND_ARMS && g_res.arms_objsets) {
+        n = part_model_resources(it->kind_value, colour ? colour->kind_value : 0, out);
+    } else if (kind == CSTM_KIND_ARMS) {
         int32_t sets[CSTM_LOADER_RESOURCES];
-        n = g_res.arms_objsets(it->kind_value <= 1010 ? int(it->kind_value) : 0, sets);
+        n = arms_objsets(it->kind_value <= 1010 ? int(it->kind_value) : 0, sets);
         if (n > CSTM_LOADER_RESOURCES) n = CSTM_LOADER_RESOURCES;
         for (int i = 0; i < n; ++i) out[i] = {0, sets[i]};
     }
@@ -62,21 +71,6 @@ int part_model_resources(uint32_t part_value, uint32_t colour, CstmLoaderResourc
 }
 }  // namespace
 
-CstmLoaderResources cstm_loader_default_resources() {
-    CstmLoaderResources r;
-    r.part_resources = part_model_resources;
-    r.load = [](const CstmLoaderResource& x, bool immediate) {
-        if (x.type == 0) immediate ? objset_load(x.id) : objset_load_async(x.id);
-    };
-    r.busy = [](const CstmLoaderResource& x) { return x.type == 0 && objset_is_loading(x.id); };
-    r.release = [](const CstmLoaderResource& x) {
-        if (x.type == 0) objset_free(x.id);
-    };
-    return r;
-}
-
-void cstm_loader_set_resources(const CstmLoaderResources& r) { g_res = r; }
-
 void custom_loader_clear(CustomDataLoader* l) {
     if (!l) return;
     *l = CustomDataLoader();
@@ -105,8 +99,9 @@ int custom_loader_slot_items(const CustomDataLoader* l, uint16_t out[2], int slo
 bool custom_loader_slot_start(const uint16_t ids[2], bool immediate) {
     CstmLoaderResource res[CSTM_LOADER_RESOURCES];
     const int n = slot_resources(ids, res);
+    // Object sets only: the sprite entries a part may list are not loaded here.
     for (int i = 0; i < n; ++i)
-        if (g_res.load) g_res.load(res[i], immediate);
+        if (res[i].type == 0) immediate ? objset_load(res[i].id) : objset_load_async(res[i].id);
     return true;
 }
 
@@ -114,7 +109,7 @@ bool custom_loader_slot_busy(const uint16_t ids[2]) {
     CstmLoaderResource res[CSTM_LOADER_RESOURCES];
     const int n = slot_resources(ids, res);
     for (int i = 0; i < n; ++i)
-        if (g_res.busy && g_res.busy(res[i])) return true;
+        if (res[i].type == 0 && objset_is_loading(res[i].id)) return true;
     return false;
 }
 
@@ -122,15 +117,11 @@ void custom_loader_slot_free(const uint16_t ids[2]) {
     CstmLoaderResource res[CSTM_LOADER_RESOURCES];
     const int n = slot_resources(ids, res);
     for (int i = 0; i < n; ++i)
-        if (g_res.release) g_res.release(res[i]);
+        if (res[i].type == 0) objset_free(res[i].id);
 }
 
-void custom_loader_slot_set_owner(const uint16_t ids[2], int32_t owner) {
-    CstmLoaderResource res[CSTM_LOADER_RESOURCES];
-    const int n = slot_resources(ids, res);
-    for (int i = 0; i < n; ++i)
-        if (g_res.set_owner) g_res.set_owner(res[i], owner);
-}
+// The object sets keep no owner: a set is held by its references alone.
+void custom_loader_slot_set_owner(const uint16_t*, int32_t) {}
 
 void custom_loader_load_sync(const CustomData* cd, CustomDataLoader* l) {
     if (!cd || !l) return;

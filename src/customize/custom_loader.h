@@ -27,25 +27,7 @@ struct CstmLoaderResource {
 };
 constexpr int CSTM_LOADER_RESOURCES = 12;
 
-// The resource layer as the loader uses it; null entries mean "nothing there": no
-// resources listed, loads that finish at once, nothing to free. `now_usec` null reads
-// the base clock.
-struct CstmLoaderResources {
-    // Robot part (its kind value, colour number): the resources to load, count returned.
-    int (*part_resources)(uint32_t part_value, uint32_t colour, CstmLoaderResource out[CSTM_LOADER_RESOURCES]) = nullptr;
-    // Arms id 0..1010: its object sets, count returned.
-    int (*arms_objsets)(int arms_id, int32_t out[CSTM_LOADER_RESOURCES]) = nullptr;
-    void (*load)(const CstmLoaderResource& r, bool immediate) = nullptr;
-    bool (*busy)(const CstmLoaderResource& r) = nullptr;
-    void (*release)(const CstmLoaderResource& r) = nullptr;
-    void (*set_owner)(const CstmLoaderResource& r, int32_t owner) = nullptr;
-    uint32_t (*now_usec)() = nullptr;
-};
-void cstm_loader_set_resources(const CstmLoaderResources& r);
-// The object-set layer of the models module, for start-up: a part's resources are those
-// the robot data lists for the model of the pair (arms list none yet).
-CstmLoaderResources cstm_loader_default_resources();
-
+// The loader's clock is customise's imports row `clock_usec`.
 void custom_loader_clear(CustomDataLoader* l);
 void custom_loader_load_sync(const CustomData* cd, CustomDataLoader* l);
 bool custom_loader_begin(const CustomData* cd, CustomDataLoader* l);

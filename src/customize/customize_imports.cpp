@@ -2,6 +2,7 @@
 #include "customize/customize_imports.h"
 
 #include "base/imports_rows.h"
+#include "base/util.h"
 
 #include "customize/cstm_drive.h"
 #include "customize/cstm_records.h"
@@ -46,7 +47,7 @@ const CstmImports& cstm_imports_defaults() {
         nuct_purchase_done,  no_transfer,      no_session_block, no_net_sets,
         cstm_drive_net_task, cstm_drive_push_local_sender, cstm_drive_pop_senders, net_connect_distributor,
         net_is_gs_connected, game_server_working, cstm_drive_setup_complete, net_send_my_form, game_in, leave_lobby, scene_load,
-        scn_data_pending, scene_free, cstm_drive_open_battle_tasks,
+        scn_data_pending, scene_free, cstm_drive_open_battle_tasks, time_get_usec,
     };
     return t;
 }

@@ -1,13 +1,14 @@
 // Customise's imports: the title server and the web service (the link level, the purchase
 // slot, the trade list, the session's block, the web page's material transfer and net
 // sets), and the test drive's game session (the network task's sender stack, the
-// distributor, the game server, the lobby), its stage scene and its battle's tasks. They
-// need the outside world (sockets, the stage's files, the GL device), so they stay a
+// distributor, the game server, the lobby), its stage scene and its battle's tasks, and the
+// custom data loader's clock. They need the outside world (sockets, the stage's files, the
+// GL device, the wall clock), so they stay a
 // boundary a test can replace. Every
 // entry starts as the real client, or, where the client offers none yet (the session's block,
 // net sets), the answer of a cabinet without the service (none). No install step. Tests
-// replace the link level, the trade list, the purchase entries and the transfer request
-// (tests/support/scoped_imports.h).
+// replace the link level, the trade list, the purchase entries, the transfer request and
+// the loader's clock (tests/support/scoped_imports.h).
 #pragma once
 #include <cstdint>
 
@@ -40,6 +41,8 @@ struct CstmImports {
     bool (*drive_scene_pending)();       // true while it loads
     void (*drive_scene_free)();
     void (*drive_open_battle_tasks)();   // as children of the running task
+    // The wall clock the custom data loader times its slots by (microseconds).
+    uint32_t (*clock_usec)();
 };
 CstmImports& cstm_imports();
 const CstmImports& cstm_imports_defaults();

@@ -3,6 +3,10 @@
 // the boss effect, and the release at the scene end.
 #include <gtest/gtest.h>
 
+#include "attract/robot_assembly.h"
+#include "customize/cstm_rom.h"
+#include "model/robparts.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -332,23 +336,12 @@ TEST_F(Characters, BitWeaponOpensAndCloses) {
 
 // The customisation's models load at once at the set-up and are freed at the end, once each.
 TEST_F(Characters, CustomisationLoadsAtOnceAndIsFreedOnce) {
-    static std::map<int, int> loads, frees;
-    loads.clear(), frees.clear();
-    CstmLoaderResources res;
-    res.part_resources = [](uint32_t part, uint32_t, CstmLoaderResource out[CSTM_LOADER_RESOURCES]) {
-        out[0] = {0, int32_t(part)};
-        return 1;
-    };
-    res.arms_objsets = [](int arms, int32_t out[CSTM_LOADER_RESOURCES]) {
-        out[0] = 5000 + arms;
-        return 1;
-    };
-    res.load = [](const CstmLoaderResource& x, bool immediate) {
-        EXPECT_TRUE(immediate);
-        ++loads[x.id];
-    };
-    res.release = [](const CstmLoaderResource& x) { ++frees[x.id]; };
-    cstm_loader_set_resources(res);
+    CstmDemoRom rom(root);  // the demo robots' object sets in this test's root
+    ASSERT_NO_FATAL_FAILURE(rom.open());
+    const std::vector<uint8_t> parts = robot_assembly_demo_parts_file();
+    ASSERT_TRUE(rob_parts_data_load_from(parts.data(), parts.size(), nullptr, nullptr));
+    const int robot_set = objset_find_set("robot_demo");
+    ASSERT_GE(robot_set, 0);
     ASSERT_TRUE(cstm_table_install(cstm_table_demo()));
     AsScene s = as_scene(20);
     s.items.push_back(chara("ACE1_RBA"));
@@ -356,12 +349,13 @@ TEST_F(Characters, CustomisationLoadsAtOnceAndIsFreedOnce) {
     autoscene_start(1);
     update();
     EXPECT_EQ(w()->runs[0].chara->loader.state, 3);  // done within the set-up
-    EXPECT_FALSE(loads.empty());
-    EXPECT_TRUE(frees.empty());
+    EXPECT_GT(objset_references(robot_set), 0);
+    EXPECT_TRUE(objset_flags(robot_set) & OBJSET_COMPLETE) << "loaded at once, no background step";
     update(30);
-    EXPECT_EQ(frees, loads);
-    cstm_loader_set_resources(cstm_loader_default_resources());
+    EXPECT_EQ(CstmDemoRom::sets_held(), 0) << "every reference given back at the end";
     cstm_table_release();
+    rob_parts_data_free();
+    CstmDemoRom::close();
 }
 
 // A motion event starts the model's motion at the event's frame with its last frame and rate;

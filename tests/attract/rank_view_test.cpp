@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include "attract/robot_assembly.h"
+#include "customize/cstm_rom.h"
+#include "model/robparts.h"
+
 #include <algorithm>
 #include <map>
 #include <set>
@@ -452,26 +456,15 @@ TEST(RankViewAssets, TopThreeAvatarsAndEmblemsLiveWithThePage) {
 }
 
 // The top three's robots load through their custom-data loaders before the profiles show
-// (a busy resource holds the page at load state 1), and the close frees every resource the
-// loaders took, once.
+// (the demo robot's object set, whose background load stalls, holds the page at load state
+// 1), and the close gives back every reference the loaders took.
 TEST(RankViewAssets, TopThreeRobotsLoadBeforeTheProfilesAndAreFreedOnce) {
-    static std::map<int, int> loads, frees;
-    static bool busy;
-    loads.clear(), frees.clear();
-    busy = true;
-    CstmLoaderResources res;
-    res.part_resources = [](uint32_t part, uint32_t, CstmLoaderResource out[CSTM_LOADER_RESOURCES]) {
-        out[0] = {0, int32_t(part)};
-        return 1;
-    };
-    res.arms_objsets = [](int arms, int32_t out[CSTM_LOADER_RESOURCES]) {
-        out[0] = 5000 + arms;
-        return 1;
-    };
-    res.load = [](const CstmLoaderResource& x, bool) { ++loads[x.id]; };
-    res.busy = [](const CstmLoaderResource&) { return busy; };
-    res.release = [](const CstmLoaderResource& x) { ++frees[x.id]; };
-    cstm_loader_set_resources(res);
+    CstmDemoRom rom;
+    ASSERT_NO_FATAL_FAILURE(rom.open());
+    const std::vector<uint8_t> parts = robot_assembly_demo_parts_file();
+    ASSERT_TRUE(rob_parts_data_load_from(parts.data(), parts.size(), nullptr, nullptr));
+    const int robot_set = objset_find_set("robot_demo");
+    ASSERT_GE(robot_set, 0);
     ASSERT_TRUE(cstm_table_install(cstm_table_demo()));
     frame_step_scale = 1;
     task_system_init();
@@ -481,15 +474,18 @@ TEST(RankViewAssets, TopThreeRobotsLoadBeforeTheProfilesAndAreFreedOnce) {
     rank_view_select_entry(&v, 0, false, false);
     for (int n = 0; n < 20; ++n) rank_view_step(&v);
     EXPECT_EQ(v.load_state, 1);
-    EXPECT_FALSE(loads.empty());
-    busy = false;
-    for (int n = 0; n < 400 && v.load_state != 2; ++n) rank_view_step(&v);
+    EXPECT_TRUE(objset_is_loading(robot_set));
+    for (int n = 0; n < 400 && v.load_state != 2; ++n) {
+        objset_step();  // the background load goes on
+        rank_view_step(&v);
+    }
     EXPECT_EQ(v.load_state, 2);
     rank_view_close(&v);
-    EXPECT_EQ(frees, loads);
+    EXPECT_EQ(CstmDemoRom::sets_held(), 0);
     for (const CustomDataLoader& l : v.loader) EXPECT_EQ(l.state, 0);
-    cstm_loader_set_resources(cstm_loader_default_resources());
     cstm_table_release();
+    rob_parts_data_free();
+    CstmDemoRom::close();
 }
 
 }  // namespace

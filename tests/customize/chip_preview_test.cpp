@@ -1,36 +1,28 @@
-// The chip model over a counting object layer: one instance per chip shown, drawn on
-// every call, replaced when the chip changes and removed by an index outside the table.
+// The chip model on the scene-object pool with the demo chip models (the file romtool
+// writes): one instance per chip shown, of the object its grade and family name, turned on
+// every call by the preview's angle, replaced when the chip changes and removed by an index
+// outside the table.
 #include "customize/chip_preview.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "customize/cstm_records.h"
+#include "objective/ctpt_art.h"
 #include "support/chip_rows.h"
 
 namespace {
 
-int g_created = 0, g_destroyed = 0, g_draws = 0;
-std::vector<uint32_t> g_objects;
-float g_angle = 0;
+constexpr int kChipFile = 33;  // the common file of the chip models
 
 class ChipPreviewTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        g_created = g_destroyed = g_draws = 0;
-        g_objects.clear();
-        ChipPreviewLayer l;
-        l.create = [](const OsoDesc& d) {
-            g_objects.push_back(d.id);
-            return OsoHandle(++g_created);
-        };
-        l.destroy = [](OsoHandle*) { ++g_destroyed; };
-        l.draw = [](OsoHandle, float a) {
-            ++g_draws;
-            g_angle = a;
-        };
-        chip_preview_set_layer(l);
+        oso_pool_init();
+        const std::vector<uint8_t> models = chip_demo_models();
+        ASSERT_TRUE(oso_install_file(kChipFile, models.data(), models.size(), oso_default_names()));
         // Chip i: grade i % 7 - 1 (so -1..5), family i / 7 % 4 (3 has no model), cost 12.
         chip_table_use([](int chip, ChipRowSpec& r) {
             r.grade = uint8_t(int8_t(chip % 7 - 1));
@@ -41,31 +33,48 @@ protected:
     }
     void TearDown() override {
         chip_preview_set(-1, 0);
-        chip_preview_set_layer(ChipPreviewLayer{});
         chip_table_free();
+        oso_pool_exit();
+    }
+    // The object of the shown instance (0: none).
+    static uint32_t shown_object() {
+        const OsoInstance* inst = oso_get_instance(chip_preview_handle());
+        if (!inst) return 0;
+        for (uint32_t d = 0; d < 10; ++d)
+            if (inst->desc == oso_description(0x2100000u + (d << 8))) return 0x2100000u + (d << 8);
+        return 1;
+    }
+    // The root node's matrix, which the preview's turn sets on every call.
+    static Mat4 root_matrix() {
+        OsoInstance* inst = oso_get_instance(chip_preview_handle());
+        const OsoNode* n = inst ? oso_get_node(0, inst) : nullptr;
+        return n ? n->world : Mat4{};
     }
 };
 
-TEST_F(ChipPreviewTest, OneInstancePerChipDrawnEveryCall) {
+TEST_F(ChipPreviewTest, OneInstancePerChipTurnedEveryCall) {
     chip_preview_set(3, 0.5f);
+    const OsoHandle first = chip_preview_handle();
+    ASSERT_NE(first, 0u);
+    EXPECT_EQ(oso_live_count(), 1);
+    const Mat4 half = root_matrix();
     chip_preview_set(3, 0.75f);
-    EXPECT_EQ(g_created, 1) << "the same chip twice: one instance";
-    EXPECT_EQ(g_draws, 2);
-    EXPECT_FLOAT_EQ(g_angle, 0.75f);
+    EXPECT_EQ(chip_preview_handle(), first) << "the same chip twice: one instance";
+    EXPECT_NE(std::memcmp(half.m, root_matrix().m, sizeof half.m), 0) << "turned on every call";
     chip_preview_set(4, 0);
-    EXPECT_EQ(g_created, 2);
-    EXPECT_EQ(g_destroyed, 1) << "the old model goes when the chip changes";
+    EXPECT_NE(chip_preview_handle(), first);
+    EXPECT_EQ(oso_live_count(), 1) << "the old model goes when the chip changes";
+    EXPECT_EQ(oso_get_instance(first), nullptr);
     EXPECT_EQ(chip_preview_shown(), 4);
-    // Outside the table, or a row the table does not have: removed, nothing drawn.
+    // Outside the table, or a row the table does not have: removed.
     for (int chip : {-1, 319, 305}) {
         chip_preview_set(4, 0);
-        const int draws = g_draws, destroyed = g_destroyed;
+        ASSERT_EQ(oso_live_count(), 1);
         chip_preview_set(chip, 0);
         EXPECT_EQ(chip_preview_shown(), -1) << chip;
-        EXPECT_EQ(g_destroyed, destroyed + 1) << chip;
-        EXPECT_EQ(g_draws, draws) << chip;
+        EXPECT_EQ(chip_preview_handle(), 0u) << chip;
+        EXPECT_EQ(oso_live_count(), 0) << chip;
     }
-    EXPECT_EQ(g_created, g_destroyed) << "nothing shown: every instance destroyed once";
 }
 
 TEST_F(ChipPreviewTest, ModelByGradeAndFamily) {
@@ -77,10 +86,15 @@ TEST_F(ChipPreviewTest, ModelByGradeAndFamily) {
         {1, 2, 0x2100700}, {4, 2, 0x2100800}, {0, 3, 0}, {2, 200, 0},
     };
     for (const auto& c : cases) EXPECT_EQ(chip_preview_object(c.grade, c.family), c.object) << c.grade << "/" << c.family;
-    chip_preview_set(0, 0);   // grade -1, family 0
-    chip_preview_set(10, 0);  // grade 2, family 1
-    chip_preview_set(27, 0);  // grade 5, family 3: no model
-    EXPECT_EQ(g_objects, (std::vector<uint32_t>{0x2100000, 0x2100500, 0}));
+    const struct {
+        int chip;
+        uint32_t shown;
+    } shown[] = {{0, 0x2100000}, {10, 0x2100500}, {27, 0}};  // grade -1/family 0, 2/1, 5/3 (no model)
+    for (const auto& c : shown) {
+        chip_preview_set(c.chip, 0);
+        EXPECT_EQ(shown_object(), c.shown) << c.chip;
+        EXPECT_EQ(chip_preview_shown(), c.chip);
+    }
 }
 
 }  // namespace

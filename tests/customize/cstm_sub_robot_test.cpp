@@ -4,6 +4,9 @@
 // out-of-range read (the suite runs under AddressSanitizer).
 #include <gtest/gtest.h>
 
+#include "model/scnobj.h"
+#include "objective/ctpt_art.h"
+
 #include <algorithm>
 
 #include "base/bytes.h"
@@ -190,19 +193,11 @@ TEST_F(CstmSubRobotTest, EveryEventBitFedToBothModesReadsNothingOutOfRange) {
 }
 
 TEST_F(CstmSubRobotTest, TheChipModeShowsTheModelOfTheCursorChipAndNoneForAnEmptyList) {
-    static int made = 0, freed = 0;
-    made = freed = 0;
-    ChipPreviewLayer layer;
-    layer.create = [](const OsoDesc&) -> OsoHandle { return OsoHandle(++made); };
-    layer.destroy = [](OsoHandle*) { ++freed; };
-    layer.draw = [](OsoHandle, float) {};
-    chip_preview_set_layer(layer);
-    // Nothing to load and no emblem: the preview's rebuild ends at once.
-    cstm_loader_set_resources(CstmLoaderResources{});
-    CstmPreviewLayer none;
-    none.model_create = []() -> RobModel* { return nullptr; };
-    none.emblem_make = [](const EmblemItems&) -> EmblemInst* { return nullptr; };
-    cstm_preview_set_layer(none);
+    // The demo chip models in the scene-object pool; the robot's models are not in the file
+    // root, so its rebuild has nothing to wait for.
+    oso_pool_init();
+    const std::vector<uint8_t> models = chip_demo_models();
+    ASSERT_TRUE(oso_install_file(33, models.data(), models.size(), oso_default_names()));
     static const uint16_t kList[2] = {4459, 4503};
     shared.chip.chip_list = kList;
     shared.chip.chip_list_count = 2;
@@ -211,9 +206,11 @@ TEST_F(CstmSubRobotTest, TheChipModeShowsTheModelOfTheCursorChipAndNoneForAnEmpt
     for (int f = 0; f < 40; ++f) customize_sub_update(sub);  // one loader slot a frame; the preview's first rebuild removes it meanwhile
     EXPECT_EQ(sub->robot_state, 0);
     EXPECT_EQ(chip_preview_shown(), 1);
+    EXPECT_NE(chip_preview_handle(), 0u) << "the chip's model is in the pool";
     sub->shared.chip.chip_list_count = 0;
     customize_sub_update(sub);
     EXPECT_EQ(chip_preview_shown(), -1);
+    EXPECT_EQ(chip_preview_handle(), 0u);
     sub->shared.chip.chip_list_count = 2;
     sub->shared.chip.chip_list_sel = 7;  // outside the list
     customize_sub_update(sub);
@@ -221,12 +218,11 @@ TEST_F(CstmSubRobotTest, TheChipModeShowsTheModelOfTheCursorChipAndNoneForAnEmpt
     sub->shared.chip.chip_list_sel = 0;
     customize_sub_update(sub);
     EXPECT_EQ(chip_preview_shown(), 0);
+    EXPECT_EQ(oso_live_count(), 1);
     customize_sub_exit(&sub);
     EXPECT_EQ(chip_preview_shown(), -1);
-    EXPECT_EQ(made, freed);
-    chip_preview_set_layer(ChipPreviewLayer{});
-    cstm_preview_set_layer(CstmPreviewLayer{});
-    cstm_loader_set_resources(cstm_loader_default_resources());
+    EXPECT_EQ(oso_live_count(), 0) << "every chip model made was destroyed";
+    oso_pool_exit();
 }
 
 TEST_F(CstmSubRobotTest, PaintPagesShowOnlyTheEntriesOfThePage) {

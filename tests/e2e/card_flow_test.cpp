@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -45,6 +46,7 @@
 #include "screens/modeselect/ms_art.h"
 #include "ui2d/text_art.h"
 #include "support/legibility.h"
+#include "screens/entry/entry_sub_card.h"
 
 namespace fs = std::filesystem;
 
@@ -90,6 +92,29 @@ testing::AssertionResult word_legible(const std::string& capture, const TextArtP
 testing::AssertionResult balloon_legible(const std::string& capture, const char* text, int line = 0) {
     const TextRegion at{int(ENTRY_ART_BALLOON_X) + 2, int(ENTRY_ART_BALLOON_Y) + 6 + 13 * line, int(ENTRY_ART_BALLOON_W) - 4, 16};
     return sub_text_legible(capture, at, text, {10, 13});
+}
+
+// The pilot's robot standing in its part of the pilot panel: many pixels off the panel's
+// colour there, in several shades (a lit model, not a flat box), and the rows' words beside it
+// still legible (the score's caption).
+testing::AssertionResult robot_in_preview(const std::string& capture) {
+    Picture pic;
+    if (!read_ppm(capture, &pic)) return testing::AssertionFailure() << "no capture " << capture;
+    const int x0 = entry_art_x(ENTRY_CARD_PREVIEW_X), y0 = entry_art_y(ENTRY_CARD_PREVIEW_Y);
+    const int x1 = entry_art_x(ENTRY_CARD_PREVIEW_X + ENTRY_CARD_PREVIEW_W), y1 = entry_art_y(ENTRY_CARD_PREVIEW_Y + ENTRY_CARD_PREVIEW_H);
+    std::map<uint32_t, int> count;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const unsigned char* p = pic.at(x, y);
+            ++count[uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]];
+        }
+    int backdrop = 0;
+    for (const auto& [c, n] : count) backdrop = std::max(backdrop, n);
+    const int off = (x1 - x0) * (y1 - y0) - backdrop;
+    if (off < 2000 || count.size() < 12)
+        return testing::AssertionFailure() << off << " pixels off the panel's colour in " << count.size()
+                                           << " colours: no robot in the preview";
+    return label_legible(pic, entry_art_label("entry_lbl_pilot_score"));
 }
 
 // The PIN as a number of its own (not inside a longer run of digits or hex).
@@ -343,8 +368,9 @@ int robot_pixels(const Picture& pic, int x0, int x1, int y0, int y1) {
 // screens: the game points' sizes carry their units; the customise menu its buttons' words;
 // the robot screen its categories as rows with the equipped parts' names, the legs' list
 // with its first row and the list's buttons; the paint screen, the legs chosen, the parts'
-// buttons and a palette of swatches at their cells; on both the robot beside them. The words
-// are our art's, the names the printer's.
+// buttons and a palette of swatches at their cells; on both the robot beside them; before
+// them the card check's robot in the pilot panel. The words are our art's, the names the
+// printer's.
 TEST_F(CardFlow, TheGamePointsAndCustomiseScreensShowTheirWordsNamesAndPalette) {
     ASSERT_TRUE(cstm_table_install(cstm_table_demo()));  // the starting robot's ownership bits
     struct TableRelease {
@@ -361,6 +387,10 @@ TEST_F(CardFlow, TheGamePointsAndCustomiseScreensShowTheirWordsNamesAndPalette) 
                     "434 release\n"
                     "435 wait-mode customize-menu 120\n"
                     "530 capture " + d + "/menu.ppm\n";
+    // The card check once the pilot's robot is loaded, just before "use the card".
+    const std::string use = "80 touch 208 400\n";
+    ASSERT_NE(s.find(use), std::string::npos);
+    s.replace(s.find(use), use.size(), "79 capture " + d + "/check_robot.ppm\n" + use);
     s += cstm_touch(540, 8, "t_kitai") + at(545) + " wait-mode customize-robot 60\n";
     s += cstm_touch(640, 6, "t_parts_leg") + at(730) + " capture " + d + "/robot.ppm\n";
     s += cstm_touch(740, 6, "t_close") + cstm_touch(800, 3, "t_01") + at(805) + " wait-mode customize-question 30\n";
@@ -376,6 +406,7 @@ TEST_F(CardFlow, TheGamePointsAndCustomiseScreensShowTheirWordsNamesAndPalette) 
                                  "cstm: mode 0 (menu)", "cstm: mode 3 (paint)", "window: frame captured (" + d + "/paint.ppm)"}))
         << r.log;
 
+    EXPECT_TRUE(robot_in_preview(d + "/check_robot.ppm"));
     Picture pic;
     ASSERT_TRUE(read_ppm(d + "/gp.ppm", &pic));
     for (const char* w : {"entry_lbl_gp_s", "entry_lbl_credit_s", "entry_lbl_gp_m", "entry_lbl_credit_m"})

@@ -14,10 +14,14 @@
 #include "customize/custom_loader.h"
 #include "customize/item_work.h"
 #include "model/robmodel.h"
+#include "render/camera/camera.h"
+#include "render/render_core.h"  // ViewportOverride
+#include "render/screen.h"
 #include "result/event/sevs_frame.h"
 #include "result/results/rslt_frame.h"
 #include "result/results/rslt_task.h"
 #include "screens/entry/entry_sub.h"
+#include "screens/entry_art.h"
 #include "screens/gameseq/free_info.h"
 #include "screens/modeselect/ms_indicators.h"
 #include "screens/modeselect/ms_profile.h"
@@ -171,6 +175,7 @@ public:
             const float display[5] = {0.5f, 1.0f, 3.0f, 0.0f, 0.5f};
             std::memcpy(robot->display, display, sizeof display);
             entry_preview_camera(&view, 0.0f, &camera);
+            place_preview();
         }
         menu_preview_mode(true, 50.0f);
     }
@@ -232,6 +237,14 @@ private:
     int pending_kind = -1;
     uint8_t was_busy = 0;
 
+    // The sub-view moved onto the robot's part of the pilot panel (the look placed it for a
+    // 640 x 480 screen: the robot came out small at the panel's lower edge, over the buttons).
+    static void place_preview() {
+        const Camera* c = camera_resolve(&camera_table, PREVIEW_CAMERA);
+        const float aspect = c && c->aspect > 0.0f ? c->aspect : 4.0f / 3.0f;
+        game_display.subview_viewport = entry_card_preview_viewport(aspect, screen_height());
+    }
+
     // Kind 1 loads the pilot's robot and shows it; leaving kind 1 takes it down again.
     void preview(int k) {
         if (!robot) return;
@@ -282,6 +295,7 @@ private:
             menu_robot_preview_pose(robot, type);
             entry_preview_set_arms(robot, arms, type, view.shown_slot, arms_parts);
             entry_preview_look(&view);
+            place_preview();
             robot->flags |= RM_DRAWN;
             loader_state = 4;
             break;
@@ -505,4 +519,15 @@ void entry_ticket_line(int kind, const char* name, int value, char* out, int siz
 
 void entry_sub_card_register() {
     entry_sub_register(0, [](int32_t) -> EntrySubMode* { return new EntrySubCheckCard(); });
+}
+
+ViewportOverride entry_card_preview_viewport(float aspect, float screen_h) {
+    // The framing shows the whole robot about a twelfth of the view's height, above and right
+    // of the view's centre: a view of 1500 pixels makes it about 140 tall, and the view's
+    // centre goes that much left of and below the part's middle.
+    constexpr float kViewH = 1500.0f, kRight = 0.016f * kViewH, kUp = 0.039f * kViewH;
+    const float w = kViewH * (aspect > 0.0f ? aspect : 4.0f / 3.0f);
+    const float cx = float(entry_art_x(ENTRY_CARD_PREVIEW_X + ENTRY_CARD_PREVIEW_W / 2)) - kRight;
+    const float cy = screen_h - float(entry_art_y(ENTRY_CARD_PREVIEW_Y + ENTRY_CARD_PREVIEW_H / 2)) - kUp;
+    return ViewportOverride{1, int32_t(cx - w / 2), int32_t(cy - kViewH / 2), int32_t(w), int32_t(kViewH)};
 }

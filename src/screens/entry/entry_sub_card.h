@@ -26,4 +26,13 @@ const CardUseRow& card_use_button_row(int card_state);
 // A boost ticket's line: kind 5 tickets "name＋count個", others "name×rate倍".
 void entry_ticket_line(int kind, const char* name, int value, char* out, int size);
 
+// Where the pilot's robot stands: the pilot panel's right part, beside its rows (design
+// units of the entry art). The preview's framing was made for a 640 x 480 sub-view; here the
+// sub-view is scaled and moved so the whole robot stands about this tall in that part.
+constexpr float ENTRY_CARD_PREVIEW_X = 150, ENTRY_CARD_PREVIEW_Y = 96, ENTRY_CARD_PREVIEW_W = 68, ENTRY_CARD_PREVIEW_H = 78;
+// The sub-view's viewport (pixels, from the lower left) that puts the preview camera's centre
+// at the middle of that part, the camera's aspect kept (screen_h: the target's height).
+struct ViewportOverride;
+ViewportOverride entry_card_preview_viewport(float camera_aspect, float screen_h);
+
 void entry_sub_card_register();
