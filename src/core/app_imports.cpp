@@ -23,6 +23,7 @@
 #include "result/result_imports.h"
 #include "score/score_imports.h"
 #include "screens/screens_imports.h"
+#include "sound/sound_imports.h"
 #include "stage/stage_imports.h"
 #include "testmenu/testmenu_imports.h"
 #include "ui2d/ui2d_imports.h"
@@ -33,6 +34,7 @@ void each(ImportsRows& r) {
     base_imports_check(r);
     core_imports_check(r);
     card_imports_check(r);
+    sound_imports_check(r);
     render_imports_check(r);
     model_imports_check(r);
     stage_imports_check(r);

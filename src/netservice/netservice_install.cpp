@@ -11,13 +11,17 @@
 #include "customize/cstm_table.h"
 #include "customize/custom_data.h"
 #include "customize/item_work.h"
+#include "netservice/ah/ahtr.h"
 #include "netservice/lifecycle.h"
 #include "netservice/nuct.h"
 #include "netservice/netservice_imports.h"
 #include "netservice/nupl_cardcmds.h"
+#include "netservice/ntau.h"
 #include "netservice/nupl_commands.h"
+#include "netservice/venuelink.h"
 #include "platform/paths.h"
 #include "score/score_round_source.h"
+#include "venue/venue_task.h"
 
 namespace {
 
@@ -49,6 +53,21 @@ void rows(ImportsRows& r) {
     r.row("nickname_ownership_changed", t.nickname_ownership_changed, nickname_ownership_changed);
     r.row("item_set_owned", t.item_set_owned, item_set_owned);
     r.row("request_closing_time", t.request_closing_time, request_closing_time);
+    r.row("venue_available", t.venue_available, venue_task_available);
+    r.row("venue_request", t.venue_request, venue_task_request);
+    r.row("venue_take_response", t.venue_take_response, venue_task_take_response);
+    r.row("venue_test_update_bit", t.venue_test_update_bit, venue_task_test_update_bit);
+    r.row("venue_clear_update_bit", t.venue_clear_update_bit, venue_task_clear_update_bit);
+    r.row("venue_clock", t.venue_clock, venue_clock_wall);
+    r.row("trace_init", t.trace_init, ahtrInit);
+    r.row("trace_set_max_ttl", t.trace_set_max_ttl, ahtrSetMaxTimeToLive);
+    r.row("trace_set_probes", t.trace_set_probes, ahtrSetProbes);
+    r.row("trace_set_each_timeout", t.trace_set_each_timeout, ahtrSetEachTimeout);
+    r.row("trace_start", t.trace_start, ntau_trace_start);
+    r.row("trace_process", t.trace_process, ahtrProcess);
+    r.row("trace_get_hops", t.trace_get_hops, ntau_trace_hops);
+    r.row("trace_stop", t.trace_stop, ahtrStopTraceroute);
+    r.row("trace_exit", t.trace_exit, ahtrExit);
 }
 
 }  // namespace
