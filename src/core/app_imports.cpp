@@ -27,6 +27,7 @@
 #include "stage/stage_imports.h"
 #include "testmenu/testmenu_imports.h"
 #include "ui2d/ui2d_imports.h"
+#include "venue/venue_imports.h"
 
 namespace {
 
@@ -41,6 +42,7 @@ void each(ImportsRows& r) {
     ui2d_imports_check(r);
     netservice_imports_check(r);
     gamenet_imports_check(r);
+    venue_imports_check(r);
     score_imports_check(r);
     player_imports_check(r);
     arms_imports_check(r);
