@@ -1,12 +1,9 @@
-// Start-up: the network service's imports, and the upload session over this cabinet's card.
-// The card sits below the network service, so the controller's calls into it are plain; the
-// card's save uploads reach up to the upload session through the card's imports.
-#include <cstring>
+// Start-up: the network service's imports. The card sits below the network service, so the
+// session's calls into it (the access codes among them) are plain; the card's save uploads
+// reach up to the upload session through the card's imports.
 #include <ctime>
 
 #include "base/imports_rows.h"
-#include "base/log.h"
-#include "card/cardpin.h"
 #include "core/app_main.h"
 #include "customize/cstm_table.h"
 #include "customize/custom_data.h"
@@ -15,11 +12,8 @@
 #include "netservice/lifecycle.h"
 #include "netservice/nuct.h"
 #include "netservice/netservice_imports.h"
-#include "netservice/nupl_cardcmds.h"
 #include "netservice/ntau.h"
-#include "netservice/nupl_commands.h"
 #include "netservice/venuelink.h"
-#include "platform/paths.h"
 #include "score/score_round_source.h"
 #include "venue/venue_task.h"
 
@@ -77,9 +71,4 @@ void netservice_imports_check(ImportsRows& r) { rows(r); }
 void netservice_install() {
     ImportsRows r(ImportsRows::kInstall);
     rows(r);
-    nupl_set_access_code_maker([](uint32_t number, char out[21]) {
-        char code[21];
-        card_make_access_code(number, code);
-        std::memcpy(out, code, sizeof code);
-    });
 }

@@ -1,4 +1,4 @@
-// The venue's imports: the title-server session's own calls, and its server time.
+// The venue's imports: the title-server session's own calls, its server time and the wall clock.
 #include "venue/venue_imports.h"
 
 #include <ctime>
@@ -8,6 +8,7 @@
 #include "netservice/ntau.h"
 #include "netservice/nuct.h"
 #include "netservice/nupl.h"
+#include "venue/lfs_sync.h"
 
 namespace {
 // UTC seconds of the session's server time; the machine clock while it has none.
@@ -29,6 +30,7 @@ const VenueImports& venue_imports_defaults() {
     nupl_send_rank, nupl_recv_rank, nupl_send_ngword, nupl_recv_ngword, nupl_send_places, nupl_recv_places,
     nupl_send_nickname, nupl_recv_nickname, nupl_send_imginfo, nupl_recv_imginfo, nupl_send_image,
     nupl_recv_image, nupl_send_delivinst, nupl_recv_delivinst, nupl_send_delivreport,
+    lfs_sync_wall_clock,
     };
     return t;
 }

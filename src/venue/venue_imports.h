@@ -1,6 +1,7 @@
 // The venue's imports: the title-server session calls the venue server's fetch jobs and the
 // sync jobs' delivery report use (the session's nupl_* calls, and its server time as UTC
-// seconds). The title server is outside world that tests replace; every default is the
+// seconds), and the wall clock of the sync jobs' release times. The title server and the clock
+// are outside world that tests replace; every default is the
 // real call, so start-up has nothing to install (venue_install.cpp checks them). Tests
 // replace entries (tests/support/scoped_imports.h).
 #pragma once
@@ -33,6 +34,8 @@ struct VenueImports {
     int (*send_delivinst)();
     int (*recv_delivinst)(DelivInstResult* out);
     int (*send_delivreport)(const NuplDelivReport& report);
+    // Calendar seconds (UTC) the sync jobs compare release times with: the wall clock.
+    int64_t (*sync_clock)();
 };
 VenueImports& venue_imports();
 const VenueImports& venue_imports_defaults();

@@ -105,8 +105,8 @@ TEST(VenueSync, DownloadDataReachesTheClientAndItsTarget) {
     SyncVenue v;
     ASSERT_TRUE(v.start());
     lfs_set_storage_base(v.d / "cab1");
-    lfs_sync_set_clock(fast_clock);
     ScopedImports<VenueImports> calls{venue_imports()};
+    calls->sync_clock = fast_clock;
     calls->get_status = [] { return 0; };
     calls->send_delivreport = report;
     lfs_sync_clear_targets();
@@ -153,7 +153,6 @@ TEST(VenueSync, DownloadDataReachesTheClientAndItsTarget) {
     EXPECT_FALSE(fs::exists(work + "/imcomplate"));
 
     c.stop();
-    lfs_sync_set_clock(nullptr);
     lfs_sync_clear_targets();
 }
 
@@ -163,7 +162,7 @@ struct SyncClient {
     LfsClient c;
     SyncClient(SyncVenue& v) {
         lfs_set_storage_base(v.d / "cab2");
-        lfs_sync_set_clock(fast_clock);
+        calls->sync_clock = fast_clock;
         calls->get_status = [] { return 0; };
         calls->now = fast_clock;
         calls->send_delivreport = [](const NuplDelivReport&) { return 0; };
@@ -174,7 +173,6 @@ struct SyncClient {
     }
     ~SyncClient() {
         c.stop();
-        lfs_sync_set_clock(nullptr);
     }
 };
 }  // namespace
