@@ -9,6 +9,7 @@
 #include "render/gl_api.h"
 #include "render/lifecycle.h"
 #include "render/render_core.h"
+#include "render/render_imports.h"
 #include "render/render_thread.h"
 #include "render/screen.h"
 #include "render/target.h"
@@ -57,13 +58,15 @@ bool start(void (*passes)()) {
         g_ready = true;
     }
     g_after = passes;
-    RenderThreadHooks h;
-    h.attach = plat_gl_make_current_render;
-    h.setup = [] {};
-    h.frame = frame_finished;
-    h.detach = plat_gl_release_current;
+    // The frame is measured without the swap and its pacing.
+    RenderImports& h = render_imports();
+    h.thread_attach = plat_gl_make_current_render;
+    h.thread_setup = [] {};
+    h.thread_frame = frame_finished;
+    h.thread_present = [] {};
+    h.thread_detach = plat_gl_release_current;
     plat_gl_release_current();
-    const bool ok = render_thread_start_with(h);
+    const bool ok = render_thread_launch();
     plat_gl_make_current_main();
     return ok;
 }

@@ -215,23 +215,23 @@ bool get_region_name(int32_t place, char* out, size_t size) {
     static const char kJapan[] = "日本";
     char text[256] = "";
     bool final_text = false;
-    const RegionSource& src = base_imports().region;
-    const int32_t own = src.own_place_id();
+    const BaseImports& src = base_imports();
+    const int32_t own = src.region_own_place_id();
     if (place == -1) {
         place = own;
-        if (src.authenticated()) {
-            const char* r = src.auth_region_name();
+        if (src.region_authenticated()) {
+            const char* r = src.region_auth_name();
             std::snprintf(text, sizeof text, "%s", r ? r : "");
         }
     }
     RegionPlace info{};
     auto lookup = [&]() {
-        if (!src.lookup(place, &info)) return false;
+        if (!src.region_lookup(place, &info)) return false;
         info.region[sizeof info.region - 1] = 0;
         info.country[sizeof info.country - 1] = 0;
         return true;
     };
-    if (place == own && !src.place_in_japan()) {
+    if (place == own && !src.region_place_in_japan()) {
         text[0] = 0;
         final_text = true;
         if (lookup() && std::strcmp(info.country, kJapan) != 0)

@@ -33,18 +33,10 @@ float mat_get_max_scale(const float* m);
 // shorter than 1e-5 is multiplied by its length instead. Null is allowed.
 void mat_remove_scale(float* m);
 
-// Where get_region_name learns about places: imports of the base services
-// (BaseImports::region), from the network-service glue.
+// A row of the place table, as get_region_name reads it (BaseImports::region_lookup).
 struct RegionPlace {
     char region[64];   // e.g. a prefecture, UTF-8
     char country[64];  // "日本" at home
-};
-struct RegionSource {
-    int32_t (*own_place_id)();             // this cabinet's place id word, -1 before authentication
-    bool (*authenticated)();
-    const char* (*auth_region_name)();     // the venue's region received at authentication
-    bool (*place_in_japan)();              // the service places this cabinet in Japan
-    bool (*lookup)(int32_t place, RegionPlace* out);
 };
 
 // Display name of a place's region (place -1: this cabinet), UTF-8: the prefecture

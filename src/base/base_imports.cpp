@@ -84,7 +84,11 @@ BaseImports make_defaults() {
     con_standin_fill(t);
     t.system_step = no_step;
     t.network_clock = no_network_clock;
-    t.region = RegionSource{no_place, not_authenticated, no_region, in_japan, no_lookup};
+    t.region_own_place_id = no_place;
+    t.region_authenticated = not_authenticated;
+    t.region_auth_name = no_region;
+    t.region_place_in_japan = in_japan;
+    t.region_lookup = no_lookup;
     t.camera = no_camera;
     t.item_ref_find = no_item;
     t.machine_ref_find = no_machine;

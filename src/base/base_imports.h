@@ -10,11 +10,10 @@
 #pragma once
 #include <cstdint>
 
-#include "base/base64.h"
-
 struct GeomCamera;
 struct ItemRef;
 struct MachineRef;
+struct RegionPlace;
 struct tm;
 
 struct BaseImports {
@@ -56,8 +55,15 @@ struct BaseImports {
     // The network-service clock: 0 with its local time, else non-zero (machine clock).
     int (*network_clock)(struct tm* out);
 
-    // This cabinet's place and the place table, for region names.
-    RegionSource region;
+    // This cabinet's place and the place table, for region names: the place id word (-1
+    // before authentication), whether the cabinet is authenticated, the venue's region
+    // received at authentication, whether the service places the cabinet in Japan, and a
+    // row of the place table.
+    int32_t (*region_own_place_id)();
+    bool (*region_authenticated)();
+    const char* (*region_auth_name)();
+    bool (*region_place_in_japan)();
+    bool (*region_lookup)(int32_t place, RegionPlace* out);
 
     // The current camera of the calling thread's render slot, for projections.
     void (*camera)(GeomCamera* out);

@@ -23,9 +23,11 @@
 #include "result/result_imports.h"
 #include "score/score_imports.h"
 #include "screens/screens_imports.h"
+#include "sound/sound_imports.h"
 #include "stage/stage_imports.h"
 #include "testmenu/testmenu_imports.h"
 #include "ui2d/ui2d_imports.h"
+#include "venue/venue_imports.h"
 
 namespace {
 
@@ -33,12 +35,14 @@ void each(ImportsRows& r) {
     base_imports_check(r);
     core_imports_check(r);
     card_imports_check(r);
+    sound_imports_check(r);
     render_imports_check(r);
     model_imports_check(r);
     stage_imports_check(r);
     ui2d_imports_check(r);
     netservice_imports_check(r);
     gamenet_imports_check(r);
+    venue_imports_check(r);
     score_imports_check(r);
     player_imports_check(r);
     arms_imports_check(r);

@@ -40,11 +40,11 @@ void rows(ImportsRows& r) {
     r.row("text_draw_box", t.text_draw_box, txt_draw_panel);
     r.row("system_step", t.system_step, app_system_step);
     r.row("network_clock", t.network_clock, ntau_network_clock);
-    r.row("region.own_place_id", t.region.own_place_id, net_get_place_id_word);
-    r.row("region.authenticated", t.region.authenticated, ntau_is_authenticated);
-    r.row("region.auth_region_name", t.region.auth_region_name, region_auth_name);
-    r.row("region.place_in_japan", t.region.place_in_japan, ntau_is_country_jpn);
-    r.row("region.lookup", t.region.lookup, region_place_lookup);
+    r.row("region_own_place_id", t.region_own_place_id, net_get_place_id_word);
+    r.row("region_authenticated", t.region_authenticated, ntau_is_authenticated);
+    r.row("region_auth_name", t.region_auth_name, region_auth_name);
+    r.row("region_place_in_japan", t.region_place_in_japan, ntau_is_country_jpn);
+    r.row("region_lookup", t.region_lookup, region_place_lookup);
     r.row("camera", t.camera, render_current_camera);
     r.row("item_ref_find", t.item_ref_find, field_item_ref);
     r.row("machine_ref_find", t.machine_ref_find, field_machine_ref);

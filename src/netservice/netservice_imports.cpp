@@ -1,5 +1,11 @@
-// The network service's imports: a program without the battle and customise.
+// The network service's imports: a program without the battle and customise, with the venue
+// task's file client, the wall clock and the route tracer.
 #include "netservice/netservice_imports.h"
+
+#include "netservice/ah/ahtr.h"
+#include "netservice/ntau.h"
+#include "netservice/venuelink.h"
+#include "venue/venue_task.h"
 
 namespace {
 bool no_round(NuplRoundResult*) { return false; }
@@ -11,8 +17,28 @@ bool no_closing_request(int32_t) { return false; }
 }  // namespace
 
 const NetserviceImports& netservice_imports_defaults() {
-    static const NetserviceImports t = {no_round, nothing_to_clear, no_item_row, nothing_owned, nothing_owned, no_ownership,
-                                          no_closing_request};
+    static const NetserviceImports t = {no_round,
+                                        nothing_to_clear,
+                                        no_item_row,
+                                        nothing_owned,
+                                        nothing_owned,
+                                        no_ownership,
+                                        no_closing_request,
+                                        venue_task_available,
+                                        venue_task_request,
+                                        venue_task_take_response,
+                                        venue_task_test_update_bit,
+                                        venue_task_clear_update_bit,
+                                        venue_clock_wall,
+                                        ahtrInit,
+                                        ahtrSetMaxTimeToLive,
+                                        ahtrSetProbes,
+                                        ahtrSetEachTimeout,
+                                        ntau_trace_start,
+                                        ahtrProcess,
+                                        ntau_trace_hops,
+                                        ahtrStopTraceroute,
+                                        ahtrExit};
     return t;
 }
 

@@ -3,11 +3,14 @@
 // session marks the sealed items in a customise ownership block; the
 // nickname table reads the customise item rows and a player's item block (the front end above);
 // the operator's closing-time command goes to the application's closing-time request (start-up).
-// Defaults are the answers of a program without the battle and customise: no round played, no
+// The venue file client (sockets to the venue's server cabinet), the fetchers' wall clock and
+// the route tracer of the authentication's hop measurement (raw sockets) are services tests
+// replace: their defaults are the real ones. The other defaults are the answers of a program without the battle and customise: no round played, no
 // item row, nothing owned, no ownership bit set, no closing request taken. Start-up puts the
 // real ones in (netservice_install.cpp). Tests replace them (tests/support/scoped_imports.h).
 #pragma once
 #include <cstdint>
+#include <string>
 
 struct NuplRoundResult;
 
@@ -25,6 +28,27 @@ struct NetserviceImports {
     // The closing-time request (hours x 100 + minutes; negative clears it); false when the
     // time cannot be read.
     bool (*request_closing_time)(int32_t hhmm);
+
+    // The venue task's file client (netservice/venuelink.h) and the wall clock's seconds.
+    bool (*venue_available)();
+    int32_t (*venue_request)(const char* command);
+    int32_t (*venue_take_response)(int32_t id, std::string* answer);
+    bool (*venue_test_update_bit)(int bit);
+    void (*venue_clear_update_bit)(int bit);
+    int64_t (*venue_clock)();
+
+    // The route tracer (netservice/ah/ahtr.h): init gives 0, or 2 already initialised;
+    // the settings and the start 0, or 4 busy; process 2 running, 3 finished, else
+    // failed; the hop count once finished.
+    int (*trace_init)(void* work, uint32_t bytes);
+    int (*trace_set_max_ttl)(int ttl);
+    int (*trace_set_probes)(int probes);
+    int (*trace_set_each_timeout)(int ms);
+    int (*trace_start)(uint32_t target_net_order);
+    int (*trace_process)();
+    int (*trace_get_hops)();
+    void (*trace_stop)();
+    void (*trace_exit)();
 };
 NetserviceImports& netservice_imports();
 const NetserviceImports& netservice_imports_defaults();

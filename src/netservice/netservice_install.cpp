@@ -1,23 +1,21 @@
-// Start-up: the network service's imports, and the upload session over this cabinet's card.
-// The card sits below the network service, so the controller's calls into it are plain; the
-// card's save uploads reach up to the upload session through the card's imports.
-#include <cstring>
+// Start-up: the network service's imports. The card sits below the network service, so the
+// session's calls into it (the access codes among them) are plain; the card's save uploads
+// reach up to the upload session through the card's imports.
 #include <ctime>
 
 #include "base/imports_rows.h"
-#include "base/log.h"
-#include "card/cardpin.h"
 #include "core/app_main.h"
 #include "customize/cstm_table.h"
 #include "customize/custom_data.h"
 #include "customize/item_work.h"
+#include "netservice/ah/ahtr.h"
 #include "netservice/lifecycle.h"
 #include "netservice/nuct.h"
 #include "netservice/netservice_imports.h"
-#include "netservice/nupl_cardcmds.h"
-#include "netservice/nupl_commands.h"
-#include "platform/paths.h"
+#include "netservice/ntau.h"
+#include "netservice/venuelink.h"
 #include "score/score_round_source.h"
+#include "venue/venue_task.h"
 
 namespace {
 
@@ -49,6 +47,21 @@ void rows(ImportsRows& r) {
     r.row("nickname_ownership_changed", t.nickname_ownership_changed, nickname_ownership_changed);
     r.row("item_set_owned", t.item_set_owned, item_set_owned);
     r.row("request_closing_time", t.request_closing_time, request_closing_time);
+    r.row("venue_available", t.venue_available, venue_task_available);
+    r.row("venue_request", t.venue_request, venue_task_request);
+    r.row("venue_take_response", t.venue_take_response, venue_task_take_response);
+    r.row("venue_test_update_bit", t.venue_test_update_bit, venue_task_test_update_bit);
+    r.row("venue_clear_update_bit", t.venue_clear_update_bit, venue_task_clear_update_bit);
+    r.row("venue_clock", t.venue_clock, venue_clock_wall);
+    r.row("trace_init", t.trace_init, ahtrInit);
+    r.row("trace_set_max_ttl", t.trace_set_max_ttl, ahtrSetMaxTimeToLive);
+    r.row("trace_set_probes", t.trace_set_probes, ahtrSetProbes);
+    r.row("trace_set_each_timeout", t.trace_set_each_timeout, ahtrSetEachTimeout);
+    r.row("trace_start", t.trace_start, ntau_trace_start);
+    r.row("trace_process", t.trace_process, ahtrProcess);
+    r.row("trace_get_hops", t.trace_get_hops, ntau_trace_hops);
+    r.row("trace_stop", t.trace_stop, ahtrStopTraceroute);
+    r.row("trace_exit", t.trace_exit, ahtrExit);
 }
 
 }  // namespace
@@ -58,9 +71,4 @@ void netservice_imports_check(ImportsRows& r) { rows(r); }
 void netservice_install() {
     ImportsRows r(ImportsRows::kInstall);
     rows(r);
-    nupl_set_access_code_maker([](uint32_t number, char out[21]) {
-        char code[21];
-        card_make_access_code(number, code);
-        std::memcpy(out, code, sizeof code);
-    });
 }

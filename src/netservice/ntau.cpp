@@ -13,6 +13,7 @@
 #include "core/syssvc.h"
 #include "kulib/kulib.h"
 #include "netservice/ah/ahtr.h"
+#include "netservice/netservice_imports.h"
 #include "netservice/nutext.h"
 
 #include <netinet/in.h>
@@ -23,31 +24,6 @@ constexpr int kLog = 13;  // level 5 with the time stamp
 constexpr uint32_t kCompressWorkBytes = 307200;
 
 ntau::AuthState g_state;
-// The route tracer of this subsystem, behind the replaceable table.
-int tr_start(uint32_t target) {
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = target;
-    return ahtrStartTraceroute(&a);
-}
-int tr_hops() {
-    int n = 0;
-    return ahtrGetHops(&n) == AHTR_STATE_FINISHED ? n : 0;
-}
-ntau::Tracer route_tracer() {
-    ntau::Tracer t;
-    t.init = ahtrInit;
-    t.set_max_ttl = ahtrSetMaxTimeToLive;
-    t.set_probes = ahtrSetProbes;
-    t.set_each_timeout = ahtrSetEachTimeout;
-    t.start = tr_start;
-    t.process = ahtrProcess;
-    t.get_hops = tr_hops;
-    t.stop = ahtrStopTraceroute;
-    t.exit = ahtrExit;
-    return t;
-}
-ntau::Tracer g_tracer = route_tracer();
 void* g_compress_work = nullptr;
 char g_place_text[5];
 std::string g_names[3];  // place router, product router, service host
@@ -105,16 +81,24 @@ void normalise_utc(struct tm* t) {
 }  // namespace
 
 ntau::AuthState& ntau_state() { return g_state; }
-void ntau_set_tracer(const ntau::Tracer& t) { g_tracer = t; }
-void ntau_use_route_tracer() { g_tracer = route_tracer(); }
+int ntau_trace_start(uint32_t target) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = target;
+    return ahtrStartTraceroute(&a);
+}
+int ntau_trace_hops() {
+    int n = 0;
+    return ahtrGetHops(&n) == AHTR_STATE_FINISHED ? n : 0;
+}
 ntau::DefaultHosts& ntau_default_hosts() { return hosts(); }
 
 // ---- hop measurement ----
 
 void ntau::AuthHops::release() {
     if (state >= 1 && state <= 3) {
-        if (g_tracer.stop) g_tracer.stop();
-        if (g_tracer.exit) g_tracer.exit();
+        netservice_imports().trace_stop();
+        netservice_imports().trace_exit();
     }
     if (work) mem_free(work);
     work = nullptr;
@@ -123,34 +107,31 @@ void ntau::AuthHops::release() {
 bool ntau::AuthHops::step(uint32_t target) {
     switch (state) {
     case 0: {
-        bool ok = g_tracer.init && g_tracer.set_max_ttl && g_tracer.set_probes &&
-                  g_tracer.set_each_timeout && g_tracer.start && g_tracer.process;
+        const NetserviceImports& tr = netservice_imports();
+        work = mem_alloc(work_bytes);
+        bool ok = work != nullptr;
         if (ok) {
-            work = mem_alloc(work_bytes);
-            ok = work != nullptr;
-        }
-        if (ok) {
-            const int r = g_tracer.init(work, work_bytes);
+            const int r = tr.trace_init(work, work_bytes);
             ok = r == 0 || r == 2;
         }
         auto fine = [](int r) { return r == 0 || r == 4; };
         if (ok) {
-            int r = g_tracer.set_max_ttl(max_ttl);
+            int r = tr.trace_set_max_ttl(max_ttl);
             log_print(kLog, "ahtrSetMaxTimeToLive(%d):%d\n", max_ttl, r);
             ok = fine(r);
         }
         if (ok) {
-            int r = g_tracer.set_probes(probes);
+            int r = tr.trace_set_probes(probes);
             log_print(kLog, "ahtrSetProbes(%d):%d\n", probes, r);
             ok = fine(r);
         }
         if (ok) {
-            int r = g_tracer.set_each_timeout(timeout_ms);
+            int r = tr.trace_set_each_timeout(timeout_ms);
             log_print(kLog, "ahtrSetEachTimeout(%d):%d\n", timeout_ms, r);
             ok = fine(r);
         }
         if (ok) {
-            int r = g_tracer.start(target);
+            int r = tr.trace_start(target);
             log_print(kLog, "ahtrStartTraceroute(%s):%d\n", dotted(target).c_str(), r);
             ok = fine(r);
         }
@@ -163,13 +144,13 @@ bool ntau::AuthHops::step(uint32_t target) {
         return true;
     }
     case 1: {
-        const int r = g_tracer.process();
+        const int r = netservice_imports().trace_process();
         if (r == 3) state = 2;
         else if (r != 2) state = 3;
         return true;
     }
     case 2:
-        hops = g_tracer.get_hops ? g_tracer.get_hops() : 0;
+        hops = netservice_imports().trace_get_hops();
         if (hops < 0) hops = 0;
         release();
         log_print(kLog, "AuthHops Success (%d)!!\n", hops);

@@ -65,19 +65,6 @@ struct AuthSetup {
     const char* product_router = nullptr; // null: the default setting
 };
 
-// The traceroute the hop measurement drives (by default this subsystem's route tracer).
-// A missing entry makes the measurement fail at once, which authenticates with hops 0.
-struct Tracer {
-    int (*init)(void* work, uint32_t bytes) = nullptr;  // 0, or 2 already initialised
-    int (*set_max_ttl)(int ttl) = nullptr;               // 0, or 4 busy
-    int (*set_probes)(int probes) = nullptr;
-    int (*set_each_timeout)(int ms) = nullptr;
-    int (*start)(uint32_t target_net_order) = nullptr;
-    int (*process)() = nullptr;  // 2 running, 3 finished, else failed
-    int (*get_hops)() = nullptr;
-    void (*stop)() = nullptr;
-    void (*exit)() = nullptr;
-};
 
 struct AuthHops {
     int32_t state = 0;  // 0 not started, 1 tracing, 2 finished, 3 failed, 4 done
@@ -133,8 +120,11 @@ struct DefaultHosts {
 }  // namespace ntau
 
 ntau::AuthState& ntau_state();
-void ntau_set_tracer(const ntau::Tracer& t);
-void ntau_use_route_tracer();  // back to the default
+// The route tracer the hop measurement drives through the network service's imports
+// (trace_*: raw sockets, tests script it): the start on an IPv4 address in network order
+// and the hop count once finished (0 otherwise); the other steps are the ahtr* calls.
+int ntau_trace_start(uint32_t target_net_order);
+int ntau_trace_hops();
 ntau::DefaultHosts& ntau_default_hosts();
 
 bool ntau_setup(const ntau::AuthSetup* setup);

@@ -7,6 +7,7 @@
 #include "base/base64.h"
 #include "base/crc32.h"
 #include "base/version.h"
+#include "card/cardpin.h"
 #include "netservice/nupl_adapt.h"
 #include "netservice/nutext.h"
 #include "netservice/rankrow.h"
@@ -18,7 +19,6 @@ using nupl::send_request;
 
 namespace {
 
-void (*g_access_code_maker)(uint32_t, char[21]) = nullptr;
 NuplRankRowReader g_row_top = ranking_row_read_top;
 NuplRankRowReader g_row_other = ranking_row_read;
 
@@ -29,7 +29,7 @@ std::string launch_code(const uint8_t* rec) {
 
 std::string access_code(uint32_t number) {
     char buf[21] = {};
-    if (g_access_code_maker) g_access_code_maker(number, buf);
+    if (card_make_access_code(number, buf) != 0) buf[0] = 0;
     buf[20] = 0;
     return buf;
 }
@@ -48,8 +48,6 @@ template <class Resp> int recv_result_only() {
 }
 
 }  // namespace
-
-void nupl_set_access_code_maker(void (*fn)(uint32_t, char[21])) { g_access_code_maker = fn; }
 
 void nupl_make_access_code(uint32_t number, char out[21]) {
     const std::string code = access_code(number);

@@ -16,10 +16,8 @@ constexpr size_t NUPL_CARD_ACCESS_OFS = 68;
 constexpr size_t NUPL_CARD_REISSUE_OFS = 76;
 constexpr size_t NUPL_CARD_LOAD_TIME_OFS = 88;
 
-// The 20-digit access code of an access number (the card code's maker); without one
-// installed the code is sent empty.
-void nupl_set_access_code_maker(void (*fn)(uint32_t number, char out[21]));
-// The installed maker's code (empty without one), always terminated.
+// The 20-digit access code of an access number (the card's code maker), always terminated;
+// empty when the card cannot make one.
 void nupl_make_access_code(uint32_t number, char out[21]);
 
 int nupl_send_rank(const uint32_t* flags);

@@ -1,26 +1,20 @@
-// The installed venue link and the fetchers' clock.
+// The venue file client through the network service's imports, and the fetchers' clock.
 #include "netservice/venuelink.h"
 
 #include <ctime>
 
-namespace {
-VenueLink g_link;
-int64_t (*g_now)() = nullptr;
-}  // namespace
+#include "netservice/netservice_imports.h"
 
-void venue_link_install(const VenueLink* link) { g_link = link ? *link : VenueLink{}; }
-bool venue_available() { return g_link.is_available && g_link.is_available(); }
-int32_t venue_request(const char* command) { return g_link.request ? g_link.request(command) : -1; }
+bool venue_available() { return netservice_imports().venue_available(); }
+int32_t venue_request(const char* command) { return netservice_imports().venue_request(command); }
 int32_t venue_take_response(int32_t id, std::string* answer) {
-    return g_link.take_response ? g_link.take_response(id, answer) : -1;
+    return netservice_imports().venue_take_response(id, answer);
 }
-bool venue_test_update_bit(int bit) { return g_link.test_update_bit && g_link.test_update_bit(bit); }
-void venue_clear_update_bit(int bit) {
-    if (g_link.clear_update_bit) g_link.clear_update_bit(bit);
-}
+bool venue_test_update_bit(int bit) { return netservice_imports().venue_test_update_bit(bit); }
+void venue_clear_update_bit(int bit) { netservice_imports().venue_clear_update_bit(bit); }
 
-int64_t venue_clock_now() { return g_now ? g_now() : int64_t(std::time(nullptr)); }
-void venue_clock_install(int64_t (*now)()) { g_now = now; }
+int64_t venue_clock_now() { return netservice_imports().venue_clock(); }
+int64_t venue_clock_wall() { return int64_t(std::time(nullptr)); }
 
 std::vector<std::string> venue_split_words(const std::string& text, char sep) {
     std::vector<std::string> out;

@@ -1,6 +1,10 @@
-// The rendering core's imports with their working defaults: no debug text, no players,
+// The rendering core's imports with their working defaults: the window's render thread
+// steps, no debug text, no players,
 // no weapon groups, no effects, no machines, turrets, sortie screen or stage presets.
 #include "render/render_imports.h"
+
+#include "render/render_core.h"
+#include "render/render_thread.h"
 
 namespace {
 
@@ -26,6 +30,11 @@ void no_preset(int) {}
 
 RenderImports make_defaults() {
     RenderImports t{};
+    t.thread_attach = render_thread_window_attach;
+    t.thread_setup = render_thread_window_setup;
+    t.thread_frame = render_core_frame;
+    t.thread_present = render_thread_window_present;
+    t.thread_detach = render_thread_window_detach;
     t.debug_text_draw = no_debug_text;
     t.debug_text_swap = no_debug_text;
     t.player_team = no_team;

@@ -3,7 +3,8 @@
 // flipped at the frame swap), the players the shadows and shock waves ask about, the weapons'
 // groups and the shock wave's effect, and what the camera-control task follows (the robot's
 // controller, machines, turret items, the sortie screen's selection, base and control
-// points, view presets). Defaults are the answers of a program without the higher layer (no
+// points, view presets). The render thread's frame steps are the GL device's boundary and
+// default to the window's real functions. The other defaults are the answers of a program without the higher layer (no
 // debug text, no players or robot, nothing to follow). Start-up puts the real ones in
 // (render_install.cpp). Tests replace the camera's entries, the debug text and the player
 // team (tests/support/scoped_imports.h).
@@ -13,6 +14,15 @@ struct CmacPointView;
 struct CmacRobotView;
 
 struct RenderImports {
+    // The render thread around each frame: the GL device's side (the window's render
+    // context, its default state, swap and pacing, release), and the frame itself. Their
+    // defaults are the real ones; tests draw without the window (render_thread.h).
+    bool (*thread_attach)();   // makes the render context current; false ends the thread
+    void (*thread_setup)();    // once, after attach
+    void (*thread_frame)();    // draws one frame
+    void (*thread_present)();  // shows it
+    void (*thread_detach)();   // once, before the thread ends
+
     void (*debug_text_draw)();  // render thread, pass 13 in the 2D state
     void (*debug_text_swap)();  // at the frame swap, render thread idle
 

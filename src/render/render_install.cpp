@@ -8,7 +8,9 @@
 #include "movectrl/robcamera.h"
 #include "objective/ctpt.h"
 #include "player/player_queries.h"
+#include "render/render_core.h"
 #include "render/render_imports.h"
+#include "render/render_thread.h"
 #include "screens/gameseq/sortie.h"
 #include "testmenu/dbg_text.h"
 
@@ -16,6 +18,11 @@ namespace {
 
 void rows(ImportsRows& r) {
     RenderImports& t = r.table("render", render_imports());
+    r.row("thread_attach", t.thread_attach, render_thread_window_attach);
+    r.row("thread_setup", t.thread_setup, render_thread_window_setup);
+    r.row("thread_frame", t.thread_frame, render_core_frame);
+    r.row("thread_present", t.thread_present, render_thread_window_present);
+    r.row("thread_detach", t.thread_detach, render_thread_window_detach);
     r.row("debug_text_draw", t.debug_text_draw, dbg_text_draw);
     r.row("debug_text_swap", t.debug_text_swap, dbg_text_swap);
     r.row("player_team", t.player_team, player_team_of);

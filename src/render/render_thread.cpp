@@ -15,6 +15,7 @@
 #include "render/display.h"
 #include "render/lifecycle.h"
 #include "render/render_core.h"
+#include "render/render_imports.h"
 
 namespace {
 enum : int { kIdle = 0, kFinishing = 1, kDrawing = 2, kKicked = 3 };
@@ -29,18 +30,21 @@ std::atomic<int> g_layer_index{0};
 PlatEvent* g_done = nullptr;  // manual reset, created set
 PlatEvent* g_wake = nullptr;  // auto reset
 PlatThread* g_thread = nullptr;
-RenderThreadHooks g_hooks;
+// The frame steps as the thread was launched with: a test's imports are put back only
+// after the stop.
+RenderImports g_steps;
 thread_local bool t_is_render_thread = false;
 
 void run() {
-    if (g_hooks.attach && !g_hooks.attach()) {
+    const RenderImports& imp = g_steps;
+    if (!imp.thread_attach()) {
         log_print(3, "render: cannot make the render context current; no frames are drawn\n");
         g_running.store(false);
         g_state.store(kIdle);
         plat_event_set(g_done);
         return;
     }
-    if (g_hooks.setup) g_hooks.setup();
+    imp.thread_setup();
     t_is_render_thread = true;
     plat_event_wait(g_wake, PLAT_INFINITE);  // the first kick starts the first frame
     for (;;) {
@@ -48,9 +52,9 @@ void run() {
         int expected = kKicked;
         if (!g_state.compare_exchange_strong(expected, kDrawing)) g_state.store(kDrawing);
         uint64_t t0 = plat_usec();
-        if (g_hooks.frame) g_hooks.frame();
+        imp.thread_frame();
         g_frame_us.store(int32_t(plat_usec() - t0));
-        if (g_hooks.present) g_hooks.present();
+        imp.thread_present();
         g_frames.fetch_add(1);
         expected = kDrawing;
         if (g_state.compare_exchange_strong(expected, kFinishing)) {
@@ -65,7 +69,7 @@ void run() {
     g_state.store(kIdle);
     plat_event_set(g_done);
     t_is_render_thread = false;
-    if (g_hooks.detach) g_hooks.detach();
+    imp.thread_detach();
 }
 
 int kick_now() {
@@ -84,31 +88,32 @@ int kick_now() {
     return kIdle;
 }
 
-bool window_attach() { return plat_gl_make_current_render(); }
-void window_present() {
+}  // namespace
+
+bool render_thread_window_attach() { return plat_gl_make_current_render(); }
+void render_thread_window_present() {
     plat_gl_swap();
     plat_pace_frame(g_interval.load());
 }
-void window_detach() {
+void render_thread_window_detach() {
     render_core_release_gl();
     plat_gl_release_current();
 }
-void window_setup() { gl_set_render_defaults(); }
-}  // namespace
+void render_thread_window_setup() { gl_set_render_defaults(); }
 
 void render_thread_create() {
     if (!g_done) g_done = plat_event_create(true, true);
     if (!g_wake) g_wake = plat_event_create(false, false);
 }
 
-bool render_thread_start_with(const RenderThreadHooks& hooks) {
+bool render_thread_launch() {
     if (g_thread) return true;
     render_thread_create();
     if (!g_done || !g_wake) {
         log_print(3, "render: cannot create the frame events; the main thread presents\n");
         return false;
     }
-    g_hooks = hooks;
+    g_steps = render_imports();
     g_stop.store(false);
     g_state.store(kIdle);
     g_frames.store(0);
@@ -125,14 +130,8 @@ bool render_thread_start_with(const RenderThreadHooks& hooks) {
 
 bool render_thread_start() {
     if (!plat_window_is_open()) return false;
-    RenderThreadHooks h;
-    h.attach = window_attach;
-    h.setup = window_setup;
-    h.frame = render_core_frame;
-    h.present = window_present;
-    h.detach = window_detach;
     plat_gl_release_current();  // the render context goes to its own thread
-    bool ok = render_thread_start_with(h);
+    bool ok = render_thread_launch();
     plat_gl_make_current_main();
     return ok;
 }

@@ -7,18 +7,15 @@
 #pragma once
 #include <cstdint>
 
-// What the thread does around each frame; the window hooks are the default.
-struct RenderThreadHooks {
-    bool (*attach)() = nullptr;   // makes the render context current; false ends the thread
-    void (*setup)() = nullptr;    // once, after attach (default GL state, parameters)
-    void (*frame)() = nullptr;    // draws one frame
-    void (*present)() = nullptr;  // shows it (swap and pacing)
-    void (*detach)() = nullptr;   // once, before the thread ends
-};
+// What the thread does around each frame comes from the rendering core's imports
+// (render_imports.h: thread_attach, thread_setup, thread_frame, thread_present,
+// thread_detach), whose defaults are the window's functions below and render_core_frame.
 
 void render_thread_create();        // the events; idempotent
 bool render_thread_start();         // on the window's render context; false when none runs
-bool render_thread_start_with(const RenderThreadHooks& hooks);
+// Starts the thread without handing the window's render context over (the caller did, or
+// the imports draw without the window); false when it cannot start.
+bool render_thread_launch();
 int render_thread_kick();           // hands the next frame over; returns the state it saw
 int render_wait_frame();            // waits for frame-done and idle; at once on the render thread
 void render_thread_sync();          // the same, for the frame core
@@ -31,6 +28,14 @@ int32_t render_thread_frame_us();   // the thread's time for its last frame (wit
 uint32_t render_thread_gpu_us();    // GPU time of the previous frame, 0 when not known
 void render_thread_set_swap_interval(int interval);
 int render_thread_swap_interval();
+
+// The window's side of the thread: makes the render context current (false: none), sets
+// the default GL state, swaps and paces to the swap interval, releases the GL objects and
+// the context.
+bool render_thread_window_attach();
+void render_thread_window_setup();
+void render_thread_window_present();
+void render_thread_window_detach();
 
 // The render-slot rule.
 int render_slot(int index);

@@ -1,4 +1,5 @@
 #include "sound/movie_task.h"
+#include "sound/sound_imports.h"
 
 #include <chrono>
 #include <cstdio>
@@ -19,7 +20,6 @@ const char* const kNames[MOVIE_NAMES] = {"test",          "sh_adv_movie_0", "sh_
                                          "sh_adv_movie_2", "sh_adv_movie_3", "sh_bg_movie_1",  "sh_bg_movie_2",
                                          "sh_bg_movie_3",  "sh_bg_movie_4",  "sh_adv_movie_4", "sh_adv_movie_5"};
 constexpr int kTaskId = 29;
-MovieOutputSeam g_out;
 
 void apply_levels(MovieWork* w, float level) {
     float l[6];
@@ -81,7 +81,7 @@ void playing_step(MovieWork* w) {
     bool ended = false;
     if (movie_player_frame(w->player, w->luma, MOVIE_TEX_W, MOVIE_TEX_H, w->chroma, MOVIE_TEX_W / 2, MOVIE_TEX_H / 2,
                            &ended) == 0) {
-        if (g_out.upload) g_out.upload(w->texture_set, w->luma, w->chroma);
+        sound_imports().movie_upload(w->texture_set, w->luma, w->chroma);
         w->frame_ready = 1;
     }
     const int32_t s = movie_player_state(w->player);
@@ -98,7 +98,7 @@ void task_init(void* p) {
     w->volume_factor = 1.f;
     w->luma = new uint8_t[size_t(MOVIE_TEX_W) * MOVIE_TEX_H];
     w->chroma = new uint8_t[size_t(MOVIE_TEX_W / 2) * (MOVIE_TEX_H / 2) * 2];
-    if (g_out.create_textures) g_out.create_textures();
+    sound_imports().movie_create_textures();
 }
 
 void task_update(void* p) {
@@ -136,7 +136,7 @@ void task_update(void* p) {
 void task_exit(void* p) {
     MovieWork* w = static_cast<MovieWork*>(p);
     release(w);
-    if (g_out.release_textures) g_out.release_textures();
+    sound_imports().movie_release_textures();
     delete[] w->luma;
     delete[] w->chroma;
     w->luma = w->chroma = nullptr;
@@ -147,11 +147,10 @@ void task_draw(void* p) {
     if ((w->state != MOVIE_T_PLAYING && w->state != MOVIE_T_END) || !w->frame_ready || w->started_paused) return;
     int layer = int(w->layer);
     layer = layer < 0 ? 0 : layer > 31 ? 31 : layer;
-    if (g_out.draw) g_out.draw(w->texture_set, layer);
+    sound_imports().movie_draw(w->texture_set, layer);
 }
 }  // namespace
 
-void movie_set_output_seam(const MovieOutputSeam& seam) { g_out = seam; }
 
 const char* movie_name(int index) { return kNames[index < 0 ? 0 : index > 11 ? 11 : index]; }
 

@@ -1,8 +1,7 @@
 // The movie task (task 29) and the movie API screens use: one movie at a time,
 // played onto the movie textures and drawn as a sprite on a 2D layer. Uploading the
 // frame planes into textures and drawing them belong to the renderer and the 2D
-// layer, reached through MovieOutputSeam (null default: frames are decoded and
-// picked but nothing is shown).
+// layer, reached through the sound services' imports (sound_imports.h).
 #pragma once
 #include <cstdint>
 
@@ -10,17 +9,6 @@ struct MoviePlayer;
 
 constexpr int MOVIE_NAMES = 12;
 constexpr int MOVIE_TEX_W = 1024, MOVIE_TEX_H = 600;
-
-struct MovieOutputSeam {
-    // Creates the two texture sets (luma 1024 × 600 L8, chroma 512 × 300 L8A8).
-    void (*create_textures)() = nullptr;
-    // Uploads a picked frame's planes into texture set `set`.
-    void (*upload)(int set, const uint8_t* luma, const uint8_t* chroma) = nullptr;
-    // Queues the luma sprite with its chained chroma texture (mode 3) on a 2D layer.
-    void (*draw)(int set, int layer) = nullptr;
-    void (*release_textures)() = nullptr;
-};
-void movie_set_output_seam(const MovieOutputSeam& seam);
 
 // Task states.
 enum : int32_t { MOVIE_T_IDLE = 0, MOVIE_T_OPEN = 1, MOVIE_T_OPENED = 2, MOVIE_T_PLAYING = 3, MOVIE_T_END = 4,
@@ -36,7 +24,7 @@ struct MovieWork {
     float layer;
     float volume_factor;
     float pair2_applied;
-    uint8_t* luma;    // frame planes handed to the seam
+    uint8_t* luma;    // frame planes handed to the 2D layer
     uint8_t* chroma;
 };
 

@@ -38,7 +38,9 @@ Texture* make_plane(const Plane& p) {
     return t;
 }
 
-void release_textures() {
+}  // namespace
+
+void movie_sprite_release_textures() {
     for (auto& set : g_tex)
         for (Texture*& t : set) {
             texture_release(t);
@@ -46,13 +48,13 @@ void release_textures() {
         }
 }
 
-void create_textures() {
-    release_textures();  // a second movie task replaces the first one's textures
+void movie_sprite_create_textures() {
+    movie_sprite_release_textures();  // a second movie task replaces the first one's textures
     for (auto& set : g_tex)
         for (int k = 0; k < 2; ++k) set[k] = make_plane(kPlanes[k]);
 }
 
-void upload(int set, const uint8_t* luma, const uint8_t* chroma) {
+void movie_sprite_upload(int set, const uint8_t* luma, const uint8_t* chroma) {
     if (set < 0 || set >= kSets) return;
     const uint8_t* planes[2] = {luma, chroma};
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -68,7 +70,7 @@ void upload(int set, const uint8_t* luma, const uint8_t* chroma) {
     glFlush();
 }
 
-void draw(int set, int layer) {
+void movie_sprite_draw(int set, int layer) {
     if (set < 0 || set >= kSets || !g_tex[set][0] || !g_tex[set][1]) return;
     SprDraw luma, chroma;
     spr_draw_init(&luma);
@@ -81,18 +83,6 @@ void draw(int set, int layer) {
     luma.priority = float(layer);
     spr_draw(&luma);
 }
-
-const MovieOutputSeam kOutput = [] {
-    MovieOutputSeam s;
-    s.create_textures = create_textures;
-    s.upload = upload;
-    s.draw = draw;
-    s.release_textures = release_textures;
-    return s;
-}();
-}  // namespace
-
-const MovieOutputSeam& movie_sprite_output() { return kOutput; }
 
 const Texture* movie_sprite_texture(int set, bool chroma) {
     return set < 0 || set >= kSets ? nullptr : g_tex[set][chroma ? 1 : 0];

@@ -1,12 +1,18 @@
 // The movie's picture on screen: two sets of a luma texture (L8) and a chroma texture
 // (L8A8: U in luminance, V in alpha), filled from the decoded planes on the main thread
 // and drawn as one sprite whose program turns the two into colour.
+// The movie task reaches these through its imports (sound_imports.h).
 #pragma once
+#include <cstdint>
 
-struct MovieOutputSeam;
 struct Texture;
 
-// The output the movie task uses once start-up installs it.
-const MovieOutputSeam& movie_sprite_output();
+// Creates the two texture sets (a second call replaces the first's); releases them.
+void movie_sprite_create_textures();
+void movie_sprite_release_textures();
+// Uploads a picked frame's planes (luma 1024 x 600, chroma 512 x 300 U/V pairs) into set 0
+// or 1; queues set's sprite on a 2D layer. Out-of-range sets and missing textures do nothing.
+void movie_sprite_upload(int set, const uint8_t* luma, const uint8_t* chroma);
+void movie_sprite_draw(int set, int layer);
 // The texture of a set (0 or 1): luma or chroma; null before creation. For tests.
 const Texture* movie_sprite_texture(int set, bool chroma);

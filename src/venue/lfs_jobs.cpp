@@ -17,27 +17,11 @@
 #include "netservice/nuct.h"
 #include "netservice/nupl.h"
 #include "venue/mfetcher.h"
+#include "venue/venue_imports.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-int64_t session_now() {
-    struct tm t;
-    if (net_get_server_tm(&t) == 0) {
-        int64_t v = tm_to_time_local(t);
-        if (v >= 0) return v;
-    }
-    return time_now_utc();
-}
-
-const LfsTitleCalls kDefault = {
-    nupl_is_online, nupl_get_status, nupl_get_update_stamps, nupl_get_download_window, nupl_get_db_window,
-    nuct_get_place_id, session_now, nupl_get_local_uid,
-    nupl_send_rank, nupl_recv_rank, nupl_send_ngword, nupl_recv_ngword, nupl_send_places, nupl_recv_places,
-    nupl_send_nickname, nupl_recv_nickname, nupl_send_imginfo, nupl_recv_imginfo, nupl_send_image,
-    nupl_recv_image, nupl_send_delivinst, nupl_recv_delivinst, nupl_send_delivreport,
-};
-const LfsTitleCalls* g_calls = &kDefault;
 
 constexpr int64_t kDisarmed = 0x7FFFFFFF;
 constexpr int32_t kRecvPending = -128;
@@ -56,7 +40,7 @@ public:
     int kind() const override { return kind_; }
     int start() override {
         if (current()) return -2;
-        int r = kind_ == 3 ? g_calls->send_ngword() : kind_ == 4 ? g_calls->send_places() : g_calls->send_nickname();
+        int r = kind_ == 3 ? venue_imports().send_ngword() : kind_ == 4 ? venue_imports().send_places() : venue_imports().send_nickname();
         return r == 0 ? 1 : -1;
     }
     int poll(LfsJobHost& host, int32_t*) override {
@@ -64,22 +48,22 @@ public:
         int64_t version = 0;
         int r;
         if (kind_ == 3) {
-            r = g_calls->recv_ngword(&text);
-            const int64_t* st = g_calls->update_stamps();
+            r = venue_imports().recv_ngword(&text);
+            const int64_t* st = venue_imports().update_stamps();
             version = st ? st[stamp_] : 0;
         } else if (kind_ == 4) {
             NuplPlaces p{};
-            r = g_calls->recv_places(&p);
+            r = venue_imports().recv_places(&p);
             text = std::move(p.place_list);
             version = p.update_time;
         } else {
             NuplNicknames n{};
-            r = g_calls->recv_nickname(&n);
+            r = venue_imports().recv_nickname(&n);
             text = std::move(n.parts);
             version = n.update_time;
         }
         if (r == kRecvPending) return 0;
-        int status = g_calls->get_status();
+        int status = venue_imports().get_status();
         if (status == kStatusTimedOut) return -1;
         if (status != 0) return -2;
         if (r != 0) return -1;
@@ -91,13 +75,13 @@ public:
         body += text;
         body.push_back('\0');
         lfs_write_file_framed(body.size(), body.data(), path, -1, true);
-        host.set_event(bit_);
+        host.events.set(bit_);
         return 1;
     }
 
 private:
     bool current() const {
-        const int64_t* st = g_calls->update_stamps();
+        const int64_t* st = venue_imports().update_stamps();
         if (!st) return false;
         struct stat s;
         if (stat(path.c_str(), &s) != 0 || !S_ISREG(s.st_mode) || s.st_size <= 16) return false;
@@ -113,13 +97,13 @@ private:
 class NetTaskRanking : public NetTaskInterface {
 public:
     int kind() const override { return 2; }
-    int start() override { return g_calls->send_rank(&mask) == 0 ? 1 : -1; }
+    int start() override { return venue_imports().send_rank(&mask) == 0 ? 1 : -1; }
     int poll(LfsJobHost& host, int32_t*) override {
         auto out = std::make_unique<NuplRankBlock>();
         std::memset(out.get(), 0, sizeof *out);
-        int r = g_calls->recv_rank(out.get());
+        int r = venue_imports().recv_rank(out.get());
         if (r == kRecvPending) return 0;
-        int status = g_calls->get_status();
+        int status = venue_imports().get_status();
         if (status == kStatusTimedOut) return -1;
         if (status != 0 || r != 0) return -2;
         if (out->flags == 0) return 1;
@@ -129,7 +113,7 @@ public:
         // Only the kinds and periods there are name an event; others must not touch
         // the unrelated bits above them.
         int bit = kind * 3 + period + 1;
-        if (name != "ranking_error" && bit >= 1 && bit <= 15) host.set_event(bit);
+        if (name != "ranking_error" && bit >= 1 && bit <= 15) host.events.set(bit);
         mask |= out->flags;
         return 2;
     }
@@ -149,15 +133,15 @@ public:
 class NetTaskDelivInst : public NetTaskInterface {
 public:
     int kind() const override { return 7; }
-    int start() override { return g_calls->send_delivinst() == 0 ? 1 : -1; }
+    int start() override { return venue_imports().send_delivinst() == 0 ? 1 : -1; }
     int poll(LfsJobHost& host, int32_t*) override {
         DelivInstResult a{};
-        int r = g_calls->recv_delivinst(&a);
+        int r = venue_imports().recv_delivinst(&a);
         if (r == kRecvPending) return 0;
         if (r != 0) return -1;
         MfetcherInstruction ins;
         ins.agent = "ACDEFGHIJ";
-        ins.server_time = g_calls->now();
+        ins.server_time = venue_imports().now();
         ins.id = int32_t(a.id);
         if (ins.id > 0) {
             ins.release_time = a.release_time;
@@ -176,15 +160,25 @@ public:
                 ins.files.push_back({l.substr(0, comma), uint32_t(std::atoi(l.c_str() + comma + 1))});
             }
         }
-        if (host.deliver) host.deliver(ins);
+        lfs_job_deliver(host, ins);
         return 1;
     }
 };
 }  // namespace
 
-const LfsTitleCalls& lfs_title_calls() { return *g_calls; }
-const LfsTitleCalls& lfs_title_calls_default() { return kDefault; }
-void lfs_set_title_calls(const LfsTitleCalls* calls) { g_calls = calls ? calls : &kDefault; }
+
+void LfsServerEvents::set(int bit) {
+    std::lock_guard<std::mutex> lock(mutex);
+    bits |= 1u << (bit & 31);
+}
+
+void lfs_job_deliver(LfsJobHost& host, const MfetcherInstruction& ins) {
+    if (!host.mfetcher) return;
+    host.mfetcher->stop();
+    host.mfetcher->join();
+    host.mfetcher->set_instruction(ins);
+    host.mfetcher->start_thread();
+}
 
 std::string lfs_ranking_file_name(int kind, int period, int month) {
     char b[64];
@@ -228,7 +222,7 @@ bool NetTaskScheduler::in_db_window(int hour, const uint8_t db[4]) {
 }
 
 bool NetTaskScheduler::step(bool force) {
-    const LfsTitleCalls& c = *g_calls;
+    const VenueImports& c = venue_imports();
     if (!c.is_online()) return false;
     if (list_time == 0 && !load()) return false;
     int64_t now = c.now();
@@ -282,7 +276,7 @@ bool NetTaskScheduler::step(bool force) {
 void NetTaskScheduler::remove_front() {
     jobs.erase(jobs.begin());
     save();
-    if (!jobs.empty() && jobs.front()->flag && due > g_calls->now()) due += 60;
+    if (!jobs.empty() && jobs.front()->flag && due > venue_imports().now()) due += 60;
 }
 
 bool NetTaskScheduler::exchange() {
@@ -452,14 +446,14 @@ void NetTaskImage::save_extra(std::string& out) const {
 }
 
 int NetTaskImage::start() {
-    if (step == 0) return g_calls->send_imginfo() == 0 ? 1 : -1;
+    if (step == 0) return venue_imports().send_imginfo() == 0 ? 1 : -1;
     if (step != 1) return -1;
     uint32_t id = 0, recv = 0;
     if (!lfs_info_find_pending(pending, &id, &recv, current)) {
         part_id = part_number = 0;
         return 1;
     }
-    if (g_calls->send_image({id, recv}) != 0) return -1;
+    if (venue_imports().send_image({id, recv}) != 0) return -1;
     part_id = id, part_number = recv;
     return 1;
 }
@@ -482,7 +476,7 @@ bool NetTaskImage::swap(int64_t now) {
 }
 
 int NetTaskImage::poll(LfsJobHost& host, int32_t* interval) {
-    const LfsTitleCalls& c = *g_calls;
+    const VenueImports& c = venue_imports();
     std::string img = path + "img", tmp = path + "imgtmp";
     if (step == 0) {
         NuplImageInfo a{};
@@ -528,11 +522,11 @@ int NetTaskImage::poll(LfsJobHost& host, int32_t* interval) {
                 step = 1;
                 return 2;
             }
-        if (swap(now)) host.set_event(19);
+        if (swap(now)) host.events.set(19);
         return 1;
     }
     if (part_id == 0) {
-        if (swap(c.now())) host.set_event(19);
+        if (swap(c.now())) host.events.set(19);
         return 1;
     }
     std::vector<uint8_t> buf(kLfsPartBytes);

@@ -3,57 +3,40 @@
 // names, the data-folder reset and the image store job.
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
-#include "netservice/nupl_commands.h"
 #include "venue/lfs_store.h"
 
+class Mfetcher;
 struct MfetcherInstruction;
 
-// The title-server session calls the jobs use; the session's own by default (tests
-// install a fake). `now` is UTC seconds.
-struct LfsTitleCalls {
-    bool (*is_online)();
-    int (*get_status)();
-    const int64_t* (*update_stamps)();
-    const uint16_t* (*download_window)();
-    void (*db_window)(uint8_t out[4]);
-    const char* (*place_id)();
-    int64_t (*now)();
-    int (*local_uid)();
-    int (*send_rank)(const uint32_t* mask);
-    int (*recv_rank)(NuplRankBlock* out);
-    int (*send_ngword)();
-    int (*recv_ngword)(std::string* out);
-    int (*send_places)();
-    int (*recv_places)(NuplPlaces* out);
-    int (*send_nickname)();
-    int (*recv_nickname)(NuplNicknames* out);
-    int (*send_imginfo)();
-    int (*recv_imginfo)(NuplImageInfo* out);
-    int (*send_image)(const NuplImageRequest& req);
-    int (*recv_image)(NuplImageData* out);
-    int (*send_delivinst)();
-    int (*recv_delivinst)(DelivInstResult* out);
-    int (*send_delivreport)(const NuplDelivReport& report);
-};
-const LfsTitleCalls& lfs_title_calls();
-void lfs_set_title_calls(const LfsTitleCalls* calls);  // null: the session's own
-const LfsTitleCalls& lfs_title_calls_default();
+// The title-server session calls the jobs use are the venue's imports (venue_imports.h).
 
 constexpr uint32_t kLfsRankingMagic = 0x20160222;
 constexpr size_t kLfsRankingBlock = 13296;
 std::string lfs_ranking_file_name(int kind, int period, int month);
 
-// What the jobs need from the server that runs them.
+// The server's event record: pending change notices for its clients, one bit each,
+// guarded by its mutex (the jobs set them on the main thread, the server thread sends them).
+struct LfsServerEvents {
+    std::mutex mutex;
+    uint32_t bits = 0;
+    void set(int bit);  // bit AND 31
+};
+
+// What the jobs work with of the server that runs them: its root folder, its events and its
+// download manager (null: a download instruction is dropped).
 struct LfsJobHost {
     std::string root;
-    std::function<void(int bit)> set_event;
-    std::function<void(const MfetcherInstruction&)> deliver;  // the download instruction
+    LfsServerEvents events;
+    Mfetcher* mfetcher = nullptr;
 };
+// Hands a download instruction to the host's manager: the run under way stops, the new
+// instruction replaces its one and the manager's thread starts again.
+void lfs_job_deliver(LfsJobHost& host, const MfetcherInstruction& ins);
 
 class NetTaskInterface {
 public:

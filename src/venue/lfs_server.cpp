@@ -18,6 +18,7 @@
 #include "platform/sync.h"
 #include "netservice/fcollect.h"
 #include "venue/lfs_jobs.h"
+#include "venue/venue_imports.h"
 #include "venue/lfs_opcmd.h"
 #include "venue/mfetcher.h"
 
@@ -337,15 +338,6 @@ bool LfsServer2::start(const LfsServerConfig& cfg) {
     cfg_ = cfg;
     root = lfs_storage_base() + "/./lfs_server";
     host_->root = root;
-    host_->set_event = [this](int bit) { set_event(bit); };
-    host_->deliver = [this](const MfetcherInstruction& ins) {
-        if (!mf_) return;
-        // A new instruction replaces the one a finished (or still running) run had.
-        mf_->stop();
-        mf_->join();
-        mf_->set_instruction(ins);
-        mf_->start_thread();
-    };
     if (!has_version_marker()) sched_->reset_data_folder();
     check_root();
     sched_->set_list_path(root + "/download_list");
@@ -356,6 +348,7 @@ bool LfsServer2::start(const LfsServerConfig& cfg) {
     mc.on_status = [this] { download_progress_ = true; };
     mc.wait_divisor = cfg_.mfetcher_wait_divisor;
     mf_ = std::make_unique<Mfetcher>(mc);
+    host_->mfetcher = mf_.get();  // the fetch job's download instructions
     stop_ = false;
     bool ok = sock_.init(cfg_.net, cfg_.group_id, cfg_.identity_word,
                          [this](int32_t id, const uint8_t* p, size_t n, const LfsPeerRef& peer) { on_request(id, p, n, peer); });
@@ -378,6 +371,7 @@ void LfsServer2::stop() {
         thread_ = nullptr;
     }
     // After the server thread: its handlers read the manager.
+    host_->mfetcher = nullptr;
     mf_.reset();
     if (started_) lfs_install_operator_commands(false, nullptr);
     {
@@ -403,7 +397,7 @@ bool LfsServer2::download_changed() {
 
 void LfsServer2::step() {
     if (!started_) return;
-    const LfsTitleCalls& c = lfs_title_calls();
+    const VenueImports& c = venue_imports();
     if (!job_busy_) {
         bool counts_changed;
         {
@@ -427,10 +421,7 @@ void LfsServer2::step() {
     set_local_uid(uint32_t(c.local_uid()));
 }
 
-void LfsServer2::set_event(int bit) {
-    std::lock_guard<std::mutex> lock(event_mutex_);
-    bits_ |= 1u << (bit & 31);
-}
+void LfsServer2::set_event(int bit) { host_->events.set(bit); }
 
 void LfsServer2::set_local_uid(uint32_t uid) {
     if (local_uid_.exchange(uid) != uid) set_event(21);
@@ -521,25 +512,26 @@ void LfsServer2::refresh_clients() {
 }
 
 void LfsServer2::push_events() {
-    std::lock_guard<std::mutex> lock(event_mutex_);
-    if (bits_ == 0) return;
+    LfsServerEvents& ev = host_->events;
+    std::lock_guard<std::mutex> lock(ev.mutex);
+    if (ev.bits == 0) return;
     lfs::StreamRecord rec;
     rec.request_id = 0xFFFFFFFFu;
     uint8_t word[4];
-    bool send_id = (bits_ & (1u << 21)) != 0;
+    bool send_id = (ev.bits & (1u << 21)) != 0;
     if (send_id) {
         rec.text = "SendId";
         rec.kind = cfg_.identity_word;
     } else {
         rec.text = "ServerEvent";
-        bytes::put_u32le(word, bits_);
+        bytes::put_u32le(word, ev.bits);
         rec.payload = word;
         rec.payload_size = 4;
     }
     std::string enc = lfs::lfs_record_encode(rec);
     if (enc.empty() || sock_.broadcast(enc.data(), enc.size()) < 0) return;
-    if (send_id) bits_ &= ~(1u << 21);
-    else bits_ = 0;
+    if (send_id) ev.bits &= ~(1u << 21);
+    else ev.bits = 0;
 }
 
 void LfsServer2::pass() {

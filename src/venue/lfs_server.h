@@ -106,8 +106,6 @@ private:
         uint64_t size = 0;
     };
     std::map<std::string, PutFile> put_files_;
-    std::mutex event_mutex_;
-    uint32_t bits_ = 0;
     std::atomic<uint32_t> local_uid_{0};
     std::unique_ptr<Mfetcher> mf_;
     std::unique_ptr<LfsJobHost> host_;

@@ -1,4 +1,5 @@
 #include "venue/lfs_sync.h"
+#include "venue/venue_imports.h"
 
 #include <cerrno>
 #include <climits>
@@ -11,13 +12,6 @@
 namespace {
 std::vector<SyncTarget> g_targets;
 
-int64_t default_now() {
-    int64_t sec = 0;
-    int32_t usec = 0;
-    get_time_of_day(&sec, &usec);
-    return sec;
-}
-int64_t (*g_now)() = default_now;
 void (*g_step_hook)(int) = nullptr;
 
 void step(int n) {
@@ -184,13 +178,18 @@ void lfs_sync_add_target(const SyncTarget& t) {
 }
 void lfs_sync_clear_targets() { g_targets.clear(); }
 const std::vector<SyncTarget>& lfs_sync_targets() { return g_targets; }
-void lfs_sync_set_clock(int64_t (*now)()) { g_now = now ? now : default_now; }
+int64_t lfs_sync_wall_clock() {
+    int64_t sec = 0;
+    int32_t usec = 0;
+    get_time_of_day(&sec, &usec);
+    return sec;
+}
 void lfs_sync_set_step_hook(void (*hook)(int step)) { g_step_hook = hook; }
 
 bool sync_release_ready(const std::string& live, bool many) {
     std::string work = sync_work_folder(live);
     if (lfs_path_exists(work + "/imcomplate/.info")) return false;
-    int64_t now = g_now();
+    int64_t now = venue_imports().sync_clock();
     if (many) {
         SyncList l;
         if (!sync_folder_list_read(work + "/release", &l) || l.empty()) return false;
@@ -261,7 +260,7 @@ bool lfs_sync_apply_releases() {
     return any;
 }
 
-int64_t lfs_sync_now() { return g_now(); }
+int64_t lfs_sync_now() { return venue_imports().sync_clock(); }
 
 int32_t sync_list_first_change(int32_t start, const SyncList& a, const SyncList& b, SyncListEntry* out) {
     for (size_t i = start < 0 ? 0 : size_t(start); i < a.size(); ++i) {

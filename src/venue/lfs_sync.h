@@ -40,8 +40,9 @@ std::string sync_work_folder(const std::string& live_folder);
 void lfs_sync_add_target(const SyncTarget& t);
 void lfs_sync_clear_targets();
 const std::vector<SyncTarget>& lfs_sync_targets();
-// Calendar seconds (UTC) that release times are compared with; tests replace it.
-void lfs_sync_set_clock(int64_t (*now)());
+// Calendar seconds (UTC) of the machine's clock: the default of the venue's imports'
+// sync_clock, which release times are compared with.
+int64_t lfs_sync_wall_clock();
 
 // The points of a switch between which a power cut may fall; a hook sees each one
 // before it happens (tests cut the process there).
@@ -56,7 +57,7 @@ bool sync_switch_target(const std::string& live_folder, bool many_archives);
 void sync_drop_installed_archive(const SyncTarget& t);
 bool lfs_sync_apply_releases();
 
-// The calendar seconds of the clock above.
+// The calendar seconds of the imports' sync_clock.
 int64_t lfs_sync_now();
 // First index from start whose entry of a is missing from b or differs in checksum,
 // version or attributes; -1 when none.

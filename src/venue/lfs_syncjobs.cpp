@@ -15,6 +15,7 @@
 #include "base/util.h"
 #include "venue/lfs_client.h"
 #include "venue/lfs_jobs.h"
+#include "venue/venue_imports.h"
 #include "venue/lfs_store.h"
 #include "venue/lfs_unzip.h"
 
@@ -307,7 +308,7 @@ std::string BinarySyncMfetcher::report_text() const {
 }
 
 void BinarySyncMfetcher::status_report() {
-    const LfsTitleCalls& c = lfs_title_calls();
+    const VenueImports& c = venue_imports();
     if (!report_pending || c.get_status() == 1) return;
     report_pending = false;
     c.send_delivreport({1, report_text()});
@@ -539,7 +540,7 @@ void BinarySyncImage::commit(SyncContext& ctx) {
     struct tm t {};
     t.tm_sec = int(pending.header[1]), t.tm_min = int(pending.header[2]), t.tm_hour = int(pending.header[3]);
     t.tm_mday = int(pending.header[4]), t.tm_mon = int(pending.header[5]), t.tm_year = int(pending.header[6]);
-    if (lfs_title_calls().now() < tm_to_time_local(t)) return;
+    if (venue_imports().now() < tm_to_time_local(t)) return;
     for (auto& e : pending.entries) {
         const LfsInfoEntry* cur = lfs_info_find(current, e.id);
         if (!cur || !plain_name(cur->name)) continue;

@@ -14,7 +14,6 @@
 #include "card/opsetting.h"
 #include "core/platstart.h"
 #include "gamenet/lanchk.h"
-#include "netservice/venuelink.h"
 #include "venue/lfs_client.h"
 #include "venue/lfs_server.h"
 #include "venue/lfs_syncjobs.h"
@@ -111,24 +110,6 @@ void task_exit(void*) {
     g_state = nullptr;
 }
 
-bool link_available() { return g_state && g_state->client && g_state->client->is_available(); }
-int32_t link_request(const char* command) {
-    if (!g_state || !g_state->client || !command) return -1;
-    return g_state->client->request(command, nullptr, 0, 5);
-}
-int32_t link_take(int32_t id, std::string* answer) {
-    if (!g_state || !g_state->client) return -1;
-    int32_t kind = 0;
-    std::string local;
-    return g_state->client->take_response(id, &kind, answer ? answer : &local);
-}
-bool link_test_bit(int bit) { return g_state && g_state->client && g_state->client->test_update_bit(bit); }
-void link_clear_bit(int bit) {
-    if (g_state && g_state->client) g_state->client->clear_update_bit(bit);
-}
-
-const VenueLink kLink = {link_available, link_request, link_take, link_test_bit, link_clear_bit};
-
 }  // namespace
 
 VenueTaskConfig venue_task_config_from_settings() {
@@ -213,4 +194,19 @@ bool venue_task_is_open() { return find_task_by_uid(int32_t(kTag)) != nullptr; }
 LfsServer2* venue_task_server() { return g_state ? g_state->server.get() : nullptr; }
 LfsClient* venue_task_client() { return g_state ? g_state->client.get() : nullptr; }
 LfsSyncDriver* venue_task_sync() { return g_state ? g_state->sync.get() : nullptr; }
-const VenueLink* venue_task_link() { return &kLink; }
+bool venue_task_available() { return g_state && g_state->client && g_state->client->is_available(); }
+int32_t venue_task_request(const char* command) {
+    if (!g_state || !g_state->client || !command) return -1;
+    return g_state->client->request(command, nullptr, 0, 5);
+}
+int32_t venue_task_take_response(int32_t id, std::string* answer) {
+    if (!g_state || !g_state->client) return -1;
+    int32_t kind = 0;
+    std::string local;
+    return g_state->client->take_response(id, &kind, answer ? answer : &local);
+}
+bool venue_task_test_update_bit(int bit) { return g_state && g_state->client && g_state->client->test_update_bit(bit); }
+void venue_task_clear_update_bit(int bit) {
+    if (g_state && g_state->client) g_state->client->clear_update_bit(bit);
+}
+

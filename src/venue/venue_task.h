@@ -10,7 +10,6 @@
 class LfsServer2;
 class LfsClient;
 class LfsSyncDriver;
-struct VenueLink;
 
 struct VenueTaskConfig {
     // Off: the task runs but touches no network (no setting asked for it).
@@ -43,5 +42,11 @@ LfsServer2* venue_task_server();
 LfsClient* venue_task_client();
 LfsSyncDriver* venue_task_sync();
 
-// The title-server client's view of this cabinet's file client.
-const VenueLink* venue_task_link();
+// The title-server client's view of this cabinet's file client (netservice/venuelink.h):
+// available, a request (negative when refused), its answer (above 0 pending, 0 answered,
+// below 0 failed), the server's update bits.
+bool venue_task_available();
+int32_t venue_task_request(const char* command);
+int32_t venue_task_take_response(int32_t id, std::string* answer);
+bool venue_task_test_update_bit(int bit);
+void venue_task_clear_update_bit(int bit);

@@ -14,6 +14,7 @@
 #include "base/task.h"
 #include "core/frametiming.h"
 #include "core/sysmode.h"
+#include "netservice/netservice_imports.h"
 #include "netservice/venuelink.h"
 #include "screens/screens_imports.h"
 #include "support/scoped_imports.h"
@@ -37,6 +38,7 @@ class RankFetch : public ::testing::Test {
 protected:
     Venue v;
     ScopedImports<ScreensImports> imports{screens_imports()};
+    ScopedImports<NetserviceImports> venue{netservice_imports()};
     int saved_mode = 0;
     void SetUp() override {
         frame_step_scale = 1;
@@ -46,29 +48,27 @@ protected:
         saved_mode = sysmode_state().mode;
         sysmode_state().mode = 3;  // idle: the fetch runs
         imports->title_link_level = [] { return 1; };
-        VenueLink l;
-        l.is_available = [] { return g_v->up; };
-        l.request = [](const char* text) -> int32_t {
+        NetserviceImports& l = *venue;
+        l.venue_available = [] { return g_v->up; };
+        l.venue_request = [](const char* text) -> int32_t {
             if (g_v->refuse) return -1;
             g_v->sent.push_back(text);
             g_v->left = g_v->pending_frames;
             return g_v->next_id++;
         };
-        l.take_response = [](int32_t, std::string* answer) -> int32_t {
+        l.venue_take_response = [](int32_t, std::string* answer) -> int32_t {
             if (g_v->left-- > 0) return 1;
             ++g_v->taken;
             if (g_v->outcome != 0) return g_v->outcome;
             answer->assign(g_v->answer.begin(), g_v->answer.end());
             return 0;
         };
-        l.test_update_bit = [](int n) { return (g_v->flags >> n & 1) != 0; };
-        l.clear_update_bit = [](int n) { g_v->flags &= ~(1u << n); };
-        venue_link_install(&l);
+        l.venue_test_update_bit = [](int n) { return (g_v->flags >> n & 1) != 0; };
+        l.venue_clear_update_bit = [](int n) { g_v->flags &= ~(1u << n); };
         ASSERT_NE(rkpl_task_open(), nullptr);
     }
     void TearDown() override {
         close_all_tasks();
-        venue_link_install(nullptr);
         sysmode_state().mode = saved_mode;
         g_v = nullptr;
     }

@@ -24,12 +24,14 @@
 #include "fake_card_services.h"
 #include "hud/popup.h"
 #include "hud/touch_panel.h"
+#include "support/scoped_imports.h"
 #include "support/gl_env_2d.h"
 #include "support/layout_art.h"
 #include "platform/media.h"
 #include "render/gl_api.h"
 #include "render/target.h"
 #include "sound/movie_task.h"
+#include "sound/sound_imports.h"
 #include "sound/snd_state.h"
 #include "ui2d/aet.h"
 #include "ui2d/movie_sprite.h"
@@ -77,6 +79,7 @@ FakeCardServices g_card;
 
 class StaffRoll : public ::testing::Test {
 protected:
+    ScopedImports<SoundImports> movie_out_{sound_imports()};
     std::string movies;
     void SetUp() override {
         if (!ui2d_gl_ready()) GTEST_SKIP() << "no GL context";
@@ -113,14 +116,17 @@ protected:
         g_card.pd = PlayerData{};
         g_card.loaded = true;
         install_card_services(&g_card);
-        movie_set_output_seam(movie_sprite_output());
+        // The movie task's frames go to the real sprite layer.
+        movie_out_->movie_create_textures = movie_sprite_create_textures;
+        movie_out_->movie_upload = movie_sprite_upload;
+        movie_out_->movie_draw = movie_sprite_draw;
+        movie_out_->movie_release_textures = movie_sprite_release_textures;
     }
     void TearDown() override {
         if (!ui2d_gl_ready()) return;
         close_all_tasks();
         TestTouchPanel::detach();
         install_card_services(nullptr);
-        movie_set_output_seam(MovieOutputSeam{});
         snd_teardown_core();
         spr_programs_delete();
         aet_banks_reset();

@@ -217,8 +217,11 @@ TEST(SmallUtils, RegionNames) {
     EXPECT_STREQ(out, "");
 
     ScopedImports<BaseImports> imp(base_imports());
-    imp->region = {FakePlaces::own_id, FakePlaces::authenticated, FakePlaces::region0, FakePlaces::in_japan,
-                   FakePlaces::lookup};
+    imp->region_own_place_id = FakePlaces::own_id;
+    imp->region_authenticated = FakePlaces::authenticated;
+    imp->region_auth_name = FakePlaces::region0;
+    imp->region_place_in_japan = FakePlaces::in_japan;
+    imp->region_lookup = FakePlaces::lookup;
     const struct {
         int32_t place;
         bool found;

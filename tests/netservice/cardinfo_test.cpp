@@ -1,7 +1,8 @@
 // The card information receive's copy of an answer: the boost-ticket list ending at an
 // id of 0 or failing at a bad time, reserved chips, event states, the clan emblem kept
 // for a player without a clan, the web-service customs and the card block stored into
-// the save record only for a real card, the wish list into the current player's data.
+// the save record only for a real card, the wish list into the current player's data; the
+// access code the card commands carry.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,10 +10,12 @@
 #include <vector>
 
 #include "base/bytes.h"
+#include "card/cardpin.h"
 #include "card/pdata.h"
 #include "netservice/cardconv.h"
 #include "netservice/nupl.h"
 #include "netservice/nupl_cardcmds.h"
+#include "netservice/nupl_commands.h"
 #include "titlecmd/netdata_commands.h"
 
 using namespace bytes;
@@ -97,4 +100,18 @@ TEST(CardInfo, BadTicketTimeStopsBeforeTheCount) {
     EXPECT_EQ(info->boost_tickets[0].id, 3);
     EXPECT_EQ(info->boost_ticket_count, 99u);
     EXPECT_EQ(info->command_flag, 42u);
+}
+
+// The card commands carry the card's own access code: 20 digits whose check gives the
+// access number back.
+TEST(CardInfo, AccessCodeIsTheCardsCode) {
+    for (uint32_t number : {1u, 0x12345678u, 0xFFFFFFFFu}) {
+        char code[21];
+        std::memset(code, 'x', sizeof code);
+        nupl_make_access_code(number, code);
+        ASSERT_EQ(std::strlen(code), 20u) << number;
+        uint32_t back = 0;
+        EXPECT_EQ(card_access_code_check(code, back), 0) << code;
+        EXPECT_EQ(back, number) << code;
+    }
 }

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "netservice/ngword.h"
+#include "netservice/netservice_imports.h"
+#include "support/scoped_imports.h"
 #include "netservice/venuelink.h"
 
 namespace {
@@ -110,28 +112,27 @@ struct Script {
     int64_t now = 1000;
 } g_s;
 
-VenueLink scripted() {
-    VenueLink l;
-    l.is_available = [] { return g_s.available; };
-    l.request = [](const char*) { return int32_t(++g_s.requests); };
-    l.take_response = [](int32_t, std::string* a) {
+// The venue's server as a script: the file client's imports rows and the clock.
+void scripted(NetserviceImports& l) {
+    l.venue_available = [] { return g_s.available; };
+    l.venue_request = [](const char*) { return int32_t(++g_s.requests); };
+    l.venue_take_response = [](int32_t, std::string* a) {
         if (g_s.poll == 0) *a = g_s.answer;
         return g_s.poll;
     };
-    l.test_update_bit = [](int bit) { return bit == 0 && g_s.bit0; };
-    l.clear_update_bit = [](int bit) {
+    l.venue_test_update_bit = [](int bit) { return bit == 0 && g_s.bit0; };
+    l.venue_clear_update_bit = [](int bit) {
         if (bit == 0) g_s.bit0 = false;
     };
-    return l;
+    l.venue_clock = [] { return g_s.now; };
 }
 
 }  // namespace
 
 TEST(NgWordFetch, FirstListThenOnlyOnTheServersNotice) {
     g_s = Script{};
-    const VenueLink link = scripted();
-    venue_link_install(&link);
-    venue_clock_install([] { return g_s.now; });
+    ScopedImports<NetserviceImports> imp(netservice_imports());
+    scripted(*imp);
     ngword_fetch_reset();
     ngword_fetch_now();
     for (int i = 0; i < 5; ++i) ngword_fetch_step();
@@ -154,7 +155,5 @@ TEST(NgWordFetch, FirstListThenOnlyOnTheServersNotice) {
     EXPECT_EQ(g_s.requests, 2);
     EXPECT_FALSE(g_s.bit0);
     EXPECT_EQ(ngword_find("fuck", nullptr), "fuck");
-    venue_link_install(nullptr);
-    venue_clock_install(nullptr);
     ngword_fetch_reset();
 }

@@ -19,7 +19,9 @@
 #include "core/platstart.h"
 #include "core/syssvc.h"
 #include "netservice/standin_child.h"
+#include "netservice/netservice_imports.h"
 #include "netservice/ntau.h"
+#include "support/scoped_imports.h"
 
 
 namespace {
@@ -40,10 +42,15 @@ int table_lookup(const char* name, uint8_t out[4]) {
     return 11001;
 }
 
+// A route tracer that cannot start: the measurement fails at once and the glue goes on
+// with hops 0, without probing any address.
+int tracer_refused(void*, uint32_t) { return 1; }
+
 struct Glue : ::testing::Test {
+    ScopedImports<NetserviceImports> imp{netservice_imports()};
     void SetUp() override {
         ntrslv_set_lookup(&table_lookup);
-        ntau_set_tracer(ntau::Tracer{});
+        imp->trace_init = tracer_refused;
         plat_state.addr_known = plat_state.same_subnet = true;  // the board's settings read
         defrag_state.state = 2;
     }
@@ -56,7 +63,6 @@ struct Glue : ::testing::Test {
         s.country.clear();
         ntrslv_shutdown();
         ntrslv_set_lookup(nullptr);
-        ntau_use_route_tracer();
         plat_state = PlatState{};
         defrag_state = DefragState{};
     }
@@ -162,17 +168,16 @@ TEST_F(Glue, HopMeasurement) {
         {1, 3, 7, 0},   // init refused: measured as 0
         {0, -1, 7, 0},  // the run failed: 0, not -1
     };
-    ntau::Tracer t;
-    t.init = tr_init;
-    t.set_max_ttl = tr_ok;
-    t.set_probes = tr_ok;
-    t.set_each_timeout = tr_ok;
-    t.start = tr_start;
-    t.process = tr_process;
-    t.get_hops = tr_hops;
-    t.stop = tr_stop;
-    t.exit = tr_exit;
-    ntau_set_tracer(t);
+    NetserviceImports& t = *imp;
+    t.trace_init = tr_init;
+    t.trace_set_max_ttl = tr_ok;
+    t.trace_set_probes = tr_ok;
+    t.trace_set_each_timeout = tr_ok;
+    t.trace_start = tr_start;
+    t.trace_process = tr_process;
+    t.trace_get_hops = tr_hops;
+    t.trace_stop = tr_stop;
+    t.trace_exit = tr_exit;
     for (const auto& r : rows) {
         g_init_result = r.init;
         g_end_result = r.end;
@@ -184,12 +189,13 @@ TEST_F(Glue, HopMeasurement) {
         EXPECT_EQ(h.hops, r.expect) << r.init << " " << r.end;
         EXPECT_EQ(h.work, nullptr);
     }
-    ntau_set_tracer(ntau::Tracer{});
-    ntau::AuthHops none;  // no tracer installed: measured as 0, the glue goes on
+    t.trace_init = tracer_refused;
+    ntau::AuthHops none;  // the tracer cannot start: measured as 0, the glue goes on
     int steps = 0;
     while (none.step(0x01004d0a) && steps < 10) ++steps;
     EXPECT_EQ(none.state, 4);
     EXPECT_EQ(none.hops, 0);
+    EXPECT_EQ(none.work, nullptr);
 }
 
 TEST_F(Glue, RoutersOnDifferentAddressesGiveUp) {
@@ -235,7 +241,7 @@ TEST_F(Glue, AuthenticatesAgainstStandInAfterStorageCheck) {
 
     g_product_last = 1;
     defrag_state.state = 1;  // the start-up storage check still running
-    ntau_use_route_tracer();  // probes stay inside the namespace
+    imp->trace_init = netservice_imports_defaults().trace_init;  // the real tracer: probes stay inside the namespace
     CountingListener listener;
     ntau_add_listener(&listener);
     ntau::AuthSetup setup{1, "1.00", "GAME", "A7250129999", "place.test", "svc.test", "product.test"};

@@ -27,7 +27,7 @@ std::string region(int32_t place) {
 // the suffix, or its country abroad; unknown places give no name.
 TEST(RegionLink, OtherPlacesComeFromThePlaceTable) {
     ScopedImports<BaseImports> imp(base_imports());
-    imp->region.lookup = region_place_lookup;
+    imp->region_lookup = region_place_lookup;
     place_table_parse("3:AB12,Shop,0,0,0:CD34,Far,0,1,1:EF56,Odd,0,7,0:2:東京都:Ontario:2:日本:Canada");
     EXPECT_EQ(region(word("AB12")), "東京");
     EXPECT_EQ(region(word("CD34")), "Canada");

@@ -7,7 +7,9 @@
 #include <thread>
 
 #include "render/lifecycle.h"
+#include "render/render_imports.h"
 #include "render/render_thread.h"
+#include "support/scoped_imports.h"
 
 namespace {
 std::atomic<int> g_frames{0};
@@ -42,11 +44,16 @@ void frame_hook() {
     g_frames.fetch_add(1);
 }
 
-RenderThreadHooks hooks() {
-    RenderThreadHooks h;
-    h.setup = setup_hook;
-    h.frame = frame_hook;
-    return h;
+// The thread's steps without the window: the test's setup and frame.
+bool attach_nothing() { return true; }
+void nothing() {}
+bool launch(ScopedImports<RenderImports>& imp) {
+    imp->thread_attach = attach_nothing;
+    imp->thread_setup = setup_hook;
+    imp->thread_frame = frame_hook;
+    imp->thread_present = nothing;
+    imp->thread_detach = nothing;
+    return render_thread_launch();
 }
 
 void reset() {
@@ -88,7 +95,8 @@ class RenderHandoffSlow : public ::testing::TestWithParam<SlowSide> {};
 TEST_P(RenderHandoffSlow, NoTornSlotNoDeadlock) {
     reset();
     g_sleep_us = GetParam().render_us;
-    ASSERT_TRUE(render_thread_start_with(hooks()));
+    ScopedImports<RenderImports> imp(render_imports());
+    ASSERT_TRUE(launch(imp));
     constexpr int kFrames = 40;
     for (int f = 0; f < kFrames; ++f) {
         render_thread_sync();
@@ -115,7 +123,8 @@ INSTANTIATE_TEST_SUITE_P(Sides, RenderHandoffSlow,
 // A kick while a frame is drawn makes exactly one more frame, without waiting in between.
 TEST(RenderHandoff, KickDuringFrameDrawsOneMoreFrame) {
     reset();
-    ASSERT_TRUE(render_thread_start_with(hooks()));
+    ScopedImports<RenderImports> imp(render_imports());
+    ASSERT_TRUE(launch(imp));
     g_hold = true;
     EXPECT_EQ(render_thread_kick(), 0);
     while (render_thread_kick_state() != 2) std::this_thread::yield();
@@ -132,7 +141,8 @@ TEST(RenderHandoff, KickDuringFrameDrawsOneMoreFrame) {
 // Stopping while a frame is drawn finishes that frame and ends without another.
 TEST(RenderHandoff, StopWhileDrawingFinishesTheFrame) {
     reset();
-    ASSERT_TRUE(render_thread_start_with(hooks()));
+    ScopedImports<RenderImports> imp(render_imports());
+    ASSERT_TRUE(launch(imp));
     g_hold = true;
     render_thread_kick();
     while (render_thread_kick_state() != 2) std::this_thread::yield();

@@ -12,12 +12,15 @@
 #include "sound/movie_player.h"
 #include "sound/movie_task.h"
 #include "sound/snd_state.h"
+#include "sound/sound_imports.h"
+#include "support/scoped_imports.h"
 
 namespace {
 int g_uploads = 0, g_draws = 0;
 
 class MovieTaskFixture : public ::testing::Test {
 protected:
+    ScopedImports<SoundImports> out_{sound_imports()};
     std::string dir;
     std::filesystem::path old_cwd;
     void SetUp() override {
@@ -30,16 +33,13 @@ protected:
         ASSERT_TRUE(media_write_demo_movie((dir + "/opt/rom/movie/test.wmv").c_str(), 1024, 600, 6, 30, false));
         snd_setup_core(true);
         task_system_init();
-        MovieOutputSeam seam;
-        seam.upload = [](int, const uint8_t*, const uint8_t*) { ++g_uploads; };
-        seam.draw = [](int, int) { ++g_draws; };
-        movie_set_output_seam(seam);
+        out_->movie_upload = [](int, const uint8_t*, const uint8_t*) { ++g_uploads; };
+        out_->movie_draw = [](int, int) { ++g_draws; };
         g_uploads = g_draws = 0;
         movie_task_create();
     }
     void TearDown() override {
         close_all_tasks();
-        movie_set_output_seam(MovieOutputSeam{});
         snd_teardown_core();
         std::filesystem::current_path(old_cwd);
         std::filesystem::remove_all(dir);

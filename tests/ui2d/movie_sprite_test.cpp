@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "base/task.h"
+#include "support/scoped_imports.h"
 #include "support/gl_env_2d.h"
 #include "platform/media.h"
 #include "render/gl_api.h"
 #include "render/target.h"
 #include "render/texture.h"
 #include "sound/movie_task.h"
+#include "sound/sound_imports.h"
 #include "sound/snd_state.h"
 #include "ui2d/movie_sprite.h"
 #include "ui2d/spr_queue.h"
@@ -52,6 +54,7 @@ void expect_near(const Rgb& got, const Rgb& want, int tolerance, const char* wha
 
 class MovieSprite : public ::testing::Test {
 protected:
+    ScopedImports<SoundImports> movie_out_{sound_imports()};
     RenderTarget* rt = nullptr;
     void SetUp() override {
         if (!ui2d_gl_ready()) GTEST_SKIP() << "no GL context";
@@ -60,10 +63,13 @@ protected:
         ASSERT_TRUE(spr_programs_create());
         rt = rt_get(RT_SCREEN_2);
         ASSERT_NE(rt, nullptr);
-        movie_set_output_seam(movie_sprite_output());
+        // The movie task's frames go to the real sprite layer.
+        movie_out_->movie_create_textures = movie_sprite_create_textures;
+        movie_out_->movie_upload = movie_sprite_upload;
+        movie_out_->movie_draw = movie_sprite_draw;
+        movie_out_->movie_release_textures = movie_sprite_release_textures;
     }
     void TearDown() override {
-        movie_set_output_seam(MovieOutputSeam{});
         if (ui2d_gl_ready()) {
             spr_programs_delete();
             rt_set_current(nullptr);
@@ -73,8 +79,7 @@ protected:
 }  // namespace
 
 TEST_F(MovieSprite, PlanesBecomeColourTheRightWayUp) {
-    const MovieOutputSeam& out = movie_sprite_output();
-    out.create_textures();
+    movie_sprite_create_textures();
     for (int set = 0; set < 2; ++set) {
         ASSERT_NE(movie_sprite_texture(set, false), nullptr);
         ASSERT_NE(movie_sprite_texture(set, true), nullptr);
@@ -101,14 +106,14 @@ TEST_F(MovieSprite, PlanesBecomeColourTheRightWayUp) {
             chroma[(size_t(y) * (MOVIE_TEX_W / 2) + x) * 2] = b.u;
             chroma[(size_t(y) * (MOVIE_TEX_W / 2) + x) * 2 + 1] = b.v;
         }
-    out.upload(1, luma.data(), chroma.data());
-    out.draw(1, 7);
+    movie_sprite_upload(1, luma.data(), chroma.data());
+    movie_sprite_draw(1, 7);
     draw_queued(rt);
     for (int i = 0; i < 4; ++i) expect_near(at(512, i * 150 + 75), bands[i].want, 4, "band");
 
-    out.release_textures();
+    movie_sprite_release_textures();
     EXPECT_EQ(movie_sprite_texture(1, false), nullptr);
-    out.draw(1, 7);  // nothing to draw with: nothing queued
+    movie_sprite_draw(1, 7);  // nothing to draw with: nothing queued
     EXPECT_EQ(spr_queue_count(false, 7), 0);
 }
 

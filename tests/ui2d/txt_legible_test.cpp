@@ -16,12 +16,14 @@
 #include "core/sysmode.h"
 #include "platform/window.h"
 #include "render/gl_api.h"
+#include "render/render_imports.h"
 #include "render/render_thread.h"
 #include "render/screen.h"
 #include "render/target.h"
 #include "render/txt.h"
 #include "support/gl_env_2d.h"
 #include "support/legibility.h"
+#include "support/scoped_imports.h"
 #include "txt_fonts_util.h"
 #include "ui2d/aet.h"
 #include "ui2d/spr.h"
@@ -191,12 +193,14 @@ TEST_F(TxtLegible, RenderThreadDrawsQueuedAndImmediateText) {
     txt_set_size(14, 14);
     txt_locate(10, 40);
     txt_print(kLine);
-    RenderThreadHooks h;
-    h.attach = plat_gl_make_current_render;
-    h.frame = thread_frame;
-    h.detach = plat_gl_release_current;
+    ScopedImports<RenderImports> imp(render_imports());
+    imp->thread_attach = plat_gl_make_current_render;
+    imp->thread_setup = [] {};
+    imp->thread_frame = thread_frame;
+    imp->thread_present = [] {};
+    imp->thread_detach = plat_gl_release_current;
     g_drew = false;
-    ASSERT_TRUE(render_thread_start_with(h));
+    ASSERT_TRUE(render_thread_launch());
     render_frame_swap();  // hands the queued sprites to the drawing side
     spr_queue_reset();
     render_thread_kick();

@@ -15,6 +15,8 @@
 #include "venue/lfs_jobs.h"
 #include "venue/lfs_store.h"
 #include "venue/mfetcher.h"
+#include "venue/venue_imports.h"
+#include "support/scoped_imports.h"
 #include "venue_util.h"
 
 namespace {
@@ -48,8 +50,8 @@ struct Script {
 
 void record(const std::string& s) { S.sent.push_back(s); }
 
-LfsTitleCalls fake_calls() {
-    LfsTitleCalls c = lfs_title_calls_default();
+VenueImports fake_calls() {
+    VenueImports c = venue_imports_defaults();
     c.is_online = [] { return S.online; };
     c.get_status = [] { return 0; };
     c.update_stamps = []() -> const int64_t* { return S.stamps; };
@@ -105,22 +107,32 @@ LfsTitleCalls fake_calls() {
 
 struct Jobs : ::testing::Test {
     VenueDir d;
-    LfsTitleCalls calls = fake_calls();
+    ScopedImports<VenueImports> calls{venue_imports()};
     LfsJobHost host;
-    std::set<int> events;
-    MfetcherInstruction got;
+    std::unique_ptr<Mfetcher> mf;  // the download manager the delivery job hands its instruction to
     void SetUp() override {
         S = Script{};
         S.now = venue_time(2026, 3, 10, 12);
         put_file(d / "img.tmp", S.image);
         uint64_t len = 0;
         lfs_file_crc32(d / "img.tmp", &S.image_crc, &len);
-        lfs_set_title_calls(&calls);
+        *calls = fake_calls();
         host.root = d / "lfs_server";
-        host.set_event = [this](int b) { events.insert(b); };
-        host.deliver = [this](const MfetcherInstruction& i) { got = i; };
+        MfetcherConfig mc;
+        mc.store = d / "mfetcher";
+        mc.info_name = "info";
+        mc.wait_divisor = 1000;
+        mf = std::make_unique<Mfetcher>(mc);
+        host.mfetcher = mf.get();
     }
-    void TearDown() override { lfs_set_title_calls(nullptr); }
+    // The event bits the jobs set, by number.
+    std::set<int> events() {
+        std::lock_guard<std::mutex> lock(host.events.mutex);
+        std::set<int> out;
+        for (int b = 0; b < 32; ++b)
+            if (host.events.bits >> b & 1) out.insert(b);
+        return out;
+    }
     void run(NetTaskScheduler& s, int steps, bool force_first) {
         for (int i = 0; i < steps; ++i) {
             s.step(force_first && i == 1);
@@ -182,6 +194,7 @@ TEST_F(Jobs, ListIsWorkedOneExchangePerDueTime) {
                                                 "imginfo", "image 1/0", "image 1/1"}));
     EXPECT_TRUE(s.jobs.empty());
     // The instruction reached the manager with the lines that have a comma.
+    const MfetcherInstruction& got = mf->instruction();
     EXPECT_EQ(got.id, 4);
     ASSERT_EQ(got.files.size(), 2u);
     EXPECT_EQ(got.files[1].version, 12u);
@@ -199,7 +212,7 @@ TEST_F(Jobs, ListIsWorkedOneExchangePerDueTime) {
     ASSERT_TRUE(lfs_info_read(host.root + "/image/img", &info));
     ASSERT_EQ(info.entries.size(), 1u);
     EXPECT_EQ(info.entries[0].parts_received, 2u);
-    EXPECT_EQ(events, (std::set<int>{0, 6, 18, 19, 20}));
+    EXPECT_EQ(events(), (std::set<int>{0, 6, 18, 19, 20}));
     EXPECT_TRUE(lfs_path_exists(host.root + "/PLACEID_41424344"));
 
     // Current files are not fetched again, and the current image set ends the job

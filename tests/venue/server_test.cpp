@@ -11,6 +11,8 @@
 #include "venue/dl_store.h"
 #include "venue/lfs_jobs.h"
 #include "venue/mfetcher.h"
+#include "venue/venue_imports.h"
+#include "support/scoped_imports.h"
 #include "venue_util.h"
 
 namespace {
@@ -46,12 +48,11 @@ TEST(VenueServer, RankingDownloadedFilesAndReports) {
     FileVersionInfo v{3, adler32_file(root + "/mfetcher/d.bin"), 0, 0, 0};
     put_file(root + "/mfetcher/info/d.bin.info" + info_name_suffix(v), "");
 
-    LfsTitleCalls calls = lfs_title_calls_default();
-    calls.is_online = [] { return false; };
-    calls.get_status = [] { return 0; };
-    calls.local_uid = [] { return 0; };
-    calls.send_delivreport = capture;
-    lfs_set_title_calls(&calls);
+    ScopedImports<VenueImports> calls{venue_imports()};
+    calls->is_online = [] { return false; };
+    calls->get_status = [] { return 0; };
+    calls->local_uid = [] { return 0; };
+    calls->send_delivreport = capture;
 
     lfs_set_storage_base(d / "srv");
     std::unique_ptr<LfsServer2> server;
@@ -127,5 +128,4 @@ TEST(VenueServer, RankingDownloadedFilesAndReports) {
     EXPECT_TRUE(venue_wait([&] { return c.test_update_bit(22); }));
     c.stop();
     s.stop();
-    lfs_set_title_calls(nullptr);
 }

@@ -7,6 +7,8 @@
 
 #include "venue/lfs_store.h"
 #include "venue/lfs_sync.h"
+#include "venue/venue_imports.h"
+#include "support/scoped_imports.h"
 #include "venue_util.h"
 
 namespace fs = std::filesystem;
@@ -21,16 +23,16 @@ void kill_hook(int step) {
 
 // A live folder "patch" below the scratch folder, its work folder beside it.
 struct SwitchFixture {
+    ScopedImports<VenueImports> imp{venue_imports()};
     VenueDir d;
     std::string live, work;
     SwitchFixture() {
         lfs_set_storage_base(d.path);
-        lfs_sync_set_clock(test_now);
+        imp->sync_clock = test_now;
         g_test_now = 1000;
         live = d / "patch";
         work = sync_work_folder(live);
     }
-    ~SwitchFixture() { lfs_sync_set_clock(nullptr); }
     void set(const std::string& folder, const std::string& version, int64_t release_time = 0) {
         put_file(folder + "/data.txt", version);
         put_file(folder + "/sub/more.txt", version + version);

@@ -16,6 +16,8 @@
 #include "venue/lfs_jobs.h"
 #include "venue/lfs_syncjobs.h"
 #include "venue/mfetcher.h"
+#include "venue/venue_imports.h"
+#include "support/scoped_imports.h"
 #include "venue_util.h"
 #include "zip_writer.h"
 
@@ -103,11 +105,10 @@ TEST(VenueSync, DownloadDataReachesTheClientAndItsTarget) {
     SyncVenue v;
     ASSERT_TRUE(v.start());
     lfs_set_storage_base(v.d / "cab1");
-    lfs_sync_set_clock(fast_clock);
-    LfsTitleCalls calls = lfs_title_calls_default();
-    calls.get_status = [] { return 0; };
-    calls.send_delivreport = report;
-    lfs_set_title_calls(&calls);
+    ScopedImports<VenueImports> calls{venue_imports()};
+    calls->sync_clock = fast_clock;
+    calls->get_status = [] { return 0; };
+    calls->send_delivreport = report;
     lfs_sync_clear_targets();
     std::string live = v.d / "cab1/live/patch";
     lfs_sync_register_patch(live);
@@ -152,22 +153,19 @@ TEST(VenueSync, DownloadDataReachesTheClientAndItsTarget) {
     EXPECT_FALSE(fs::exists(work + "/imcomplate"));
 
     c.stop();
-    lfs_set_title_calls(nullptr);
-    lfs_sync_set_clock(nullptr);
     lfs_sync_clear_targets();
 }
 
 namespace {
 struct SyncClient {
-    LfsTitleCalls calls = lfs_title_calls_default();
+    ScopedImports<VenueImports> calls{venue_imports()};
     LfsClient c;
     SyncClient(SyncVenue& v) {
         lfs_set_storage_base(v.d / "cab2");
-        lfs_sync_set_clock(fast_clock);
-        calls.get_status = [] { return 0; };
-        calls.now = fast_clock;
-        calls.send_delivreport = [](const NuplDelivReport&) { return 0; };
-        lfs_set_title_calls(&calls);
+        calls->sync_clock = fast_clock;
+        calls->get_status = [] { return 0; };
+        calls->now = fast_clock;
+        calls->send_delivreport = [](const NuplDelivReport&) { return 0; };
         c.set_net(venue_net(2, v.port));
         c.set_group(v.group, "127.0.0.10");
         c.set_retry(true, 200000);
@@ -175,8 +173,6 @@ struct SyncClient {
     }
     ~SyncClient() {
         c.stop();
-        lfs_set_title_calls(nullptr);
-        lfs_sync_set_clock(nullptr);
     }
 };
 }  // namespace

@@ -15,12 +15,10 @@ struct VenueTaskTest : ::testing::Test {
     VenueDir d;
     void SetUp() override {
         task_system_init();
-        venue_link_install(venue_task_link());
         lfs_set_storage_base(d / "cab");
     }
     void TearDown() override {
         close_all_tasks();
-        venue_link_install(nullptr);
     }
     // Runs frames until the predicate holds (or the time runs out).
     bool frames_until(const std::function<bool()>& pred) {
