@@ -108,11 +108,15 @@ TEST(AvatarCacheGl, AStalledSetDoesNotStopTheLoading) {
         }
         EXPECT_LT(calls, bound);
         EXPECT_EQ(cache->state, 3);
-        if (c.stalled >= 0) ASSERT_NE(stalled, nullptr) << "the case's set was waited on";
+        if (c.stalled >= 0) {
+            ASSERT_NE(stalled, nullptr) << "the case's set was waited on";
+        }
         auto expect_set = [&](const AvcSpriteSet& s, int k) {
             const bool failed = &s == stalled;
             EXPECT_EQ(s.flags, failed ? AVC_FAILED : AVC_LOADED) << "set " << k;
-            if (!failed) EXPECT_TRUE(textures_in(2 * k, 2)) << "set " << k << "'s sprites are in the bank";
+            if (!failed) {
+                EXPECT_TRUE(textures_in(2 * k, 2)) << "set " << k << "'s sprites are in the bank";
+            }
         };
         for (int g = 0; g < AVC_GROUPS; ++g)
             for (int n = 0; n < 2; ++n) {
