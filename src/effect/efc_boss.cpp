@@ -8,20 +8,27 @@
 
 #include "arms/bullet.h"
 #include "base/rand.h"
+#include "core/exposure.h"
 #include "effect/efc_callbacks.h"
 #include "effect/efc_core.h"
 #include "effect/effect_camera.h"
+#include "enemy/enemy_id_fields.h"
 #include "render/camera/camera.h"
+#include "render/camera/cmac.h"
+#include "render/shadow.h"
 #include "effect/efc_env.h"
 #include "effect/efc_oso.h"
 #include "effect/efc_tables.h"
 #include "effect/emitter.h"
+#include "stage/colworld.h"
 #include "stage/fldcol.h"
 #include "stage/light_efc.h"
+#include "stage/scnenv_data.h"
+#include "stage/scnev.h"
 
 namespace {
 constexpr float kEps = 0.00001f;
-EfcBossScene g_scene;
+EfcBossSceneEnv g_env;
 // The phase table, set on the first update of any boss effect: phases 0..2 -> 0, 3 -> 1.
 bool g_phase_table_set = false;
 uint32_t g_phase_table[4] = {0, 0, 0, 0};
@@ -90,18 +97,71 @@ const float* node_record(int emitter) {
 
 bool sounds_allowed() { return !efc_cutscene_playing() && efc_field_sounds_audible(); }
 
-bool variant() { return g_scene.variant_rule ? g_scene.variant_rule() : efc_variant_rule(); }
+bool variant() { return efc_variant_rule(); }
 
 void camera(Vec3* eye, Vec3* view) {
-    if (g_scene.camera && g_scene.camera(eye, view)) return;
     *eye = efc_camera_eye();
     *view = Vec3{0, 0, -1};
     if (const Camera* c = effect_scene_camera()) *view = Vec3{c->forward[0], c->forward[1], c->forward[2]};
 }
+// The collision query at the camera: a boss body's triangle of material 28 puts the camera
+// inside, of material 32 or 33 makes it face the boss. The world's point tests do not reach
+// mesh bodies, so the query is a segment of 1 through the camera, downwards.
+void camera_probe(const Vec3& eye, bool* inside, bool* facing) {
+    *inside = *facing = false;
+    if (!colworld()) return;
+    colquery_set_default_flags(0x10, 0x800);
+    const ColSegment seg{Vec3{eye.x, eye.y + 0.5f, eye.z}, 0.0f, Vec3{eye.x, eye.y - 0.5f, eye.z}};
+    if (colquery_line(seg, nullptr) <= 0) return;
+    ColHit hit{};
+    if (colquery_get_result_default(&hit) <= 0) return;
+    const auto id = EnemyId(hit.owner);
+    if ((hit.owner >> 28) != ENEMY_HANDLE_KIND || ene_get_kind_category(id) != 2) return;
+    const int material = fldcol_hit_material(hit.hit_id, &hit.point);
+    if (material == 28) *inside = true;
+    if (material == 32 || material == 33) *facing = true;
+}
+
+// The camera task's shake: a running one and its elapsed ticks (the counter), and a new one
+// above a running shake's priority (the boss only shakes when its own rule allows it), its
+// offset in the camera's own frame.
+bool shake_running(int* counter) {
+    const CmacWork* w = cmac_work();
+    if (!w || !(w->camera_flags & 0x10u)) return false;
+    *counter = w->shake.elapsed;
+    return true;
+}
+void start_shake(const Vec3& offset, int frames) {
+    const CmacWork* w = cmac_work();
+    if (!w) return;
+    const int priority = (w->camera_flags & 0x10u) ? w->shake.priority + 1 : 0;
+    const float v[3] = {offset.x, offset.y, offset.z};
+    camera_shake_request(3, priority, v, frames);
+}
+
+// The main gun's glare point: a flash slot of the exposure gain.
+uint32_t glare_add(const Vec3& pos, float life, float radius) {
+    const float p[3] = {pos.x, pos.y, pos.z};
+    return light_slot_spawn(gain_state().flashes, int(life), p, radius);
+}
+void glare_move(uint32_t id, const Vec3& pos) {
+    const float p[3] = {pos.x, pos.y, pos.z};
+    light_slot_move(id, p, gain_state().flashes);
+}
+
+bool shadows_on() { return shadow_object() != nullptr; }
 }  // namespace
 
-void efc_boss_set_scene(const EfcBossScene& s) { g_scene = s; }
-const EfcBossScene& efc_boss_scene() { return g_scene; }
+EfcBossSceneEnv& efc_boss_scene_env() { return g_env; }
+void efc_boss_scene_env_reset() { g_env = EfcBossSceneEnv(); }
+bool efc_boss_env_request(int preset, const Vec3& anchor, const Vec3& angles, int priority) {
+    if (!g_env.feature_on || priority < g_env.priority) return false;
+    g_env.preset = std::clamp(preset, 0, 3);
+    g_env.priority = priority;
+    g_env.anchor = anchor;
+    g_env.anchor_angles = angles;
+    return true;
+}
 const EfcBossType& efc_boss_type(int type) { return kTypes[std::clamp(type, 0, 1)]; }
 
 uint32_t efc_spawn_ene_boss(const EfcEneBossArgs& a) { return efc_spawn_effect(new EfcEneBoss(a), a.attach); }
@@ -255,10 +315,10 @@ void EfcEneBoss::shake(float strength, int busy_from) {
     // The main gun waits for any running shake (busy from counter 0); the legs only for one
     // whose counter has reached 2.
     int counter = 0;
-    if (g_scene.shake_running && g_scene.shake_running(&counter) && counter >= busy_from) return;
+    if (shake_running(&counter) && counter >= busy_from) return;
     Vec3 d{float(game_rand()) * 2.0f / 32767.0f - 1.0f, float(game_rand()) * 2.0f / 32767.0f - 1.0f, 0};
     vec3_normalize(d);
-    if (g_scene.shake) g_scene.shake(vec3_scale(d, strength), 7 + game_rand() % 10);
+    start_shake(vec3_scale(d, strength), 7 + game_rand() % 10);
 }
 
 // ---- camera ----
@@ -270,7 +330,7 @@ void EfcEneBoss::efc_boss_camera_inside() {
     const Vec3 dv = vec3_sub(P, last_camera);
     const float speed = step >= kEps ? vec3_dot(dv, dv) / step : 0.0f;
     bool inside = false, facing = false;
-    if (g_scene.camera_probe) g_scene.camera_probe(P, &inside, &facing);
+    camera_probe(P, &inside, &facing);
     cam_inside = inside ? 1 : 0;
     if (row().camera_boxes) {
         Mat4 inv = bottom;
@@ -300,7 +360,7 @@ void EfcEneBoss::efc_boss_camera_inside() {
     inside_weight = inside_timer * 0.05f;
     if (facing) {
         inside_timer = std::min(inside_timer + step, 20.0f);
-        if (!cam_inside && !cam_in_box && g_scene.dimming_clear) g_scene.dimming_clear();
+        if (!cam_inside && !cam_in_box) g_env.dimming = 0;
     } else {
         inside_timer = std::max(inside_timer - step, 0.0f);
     }
@@ -441,7 +501,7 @@ void EfcEneBoss::efc_boss_ring() {
 // ---- main gun ----
 
 void EfcEneBoss::release_glare() {
-    if (glare && g_scene.glare_remove) g_scene.glare_remove(&glare);
+    if (glare) light_slot_release(&glare, gain_state().flashes);
     glare = 0;
 }
 
@@ -502,15 +562,15 @@ void EfcEneBoss::efc_boss_main_gun() {
             if (BulletWork* b = bullet_spawn(d)) bullet = bullet_get_slot_handle(*b);
         }
         // One glare point for the shot (a second shot moves the one it has).
-        if (!glare && g_scene.glare_add) glare = g_scene.glare_add(translation(M), 100000.0f, 25.0f);
+        if (!glare) glare = glare_add(translation(M), 100000.0f, 25.0f);
         if (!args.cutscene) shot_pending = 1;
     }
-    if (glare && g_scene.glare_move) g_scene.glare_move(glare, translation(M));
+    if (glare) glare_move(glare, translation(M));
     // The held bullet flies at the shot's aim point (its anchor: description flag bit 10),
     // and the glare with it.
     if (bullet && !bullet_set_anchor_position(bullet, aim)) bullet = 0;
-    if (bullet && glare && g_scene.glare_move) g_scene.glare_move(glare, aim);
-    if (glare && g_scene.glare_hidden) g_scene.glare_hidden(glare, hidden != 0);
+    if (bullet && glare) glare_move(glare, aim);
+    if (glare) light_slot_set_active(glare, hidden ? 0 : 1, gain_state().flashes);
     if (flash) {
         oso_set_node_matrix(flash, 0, M);
         if (!oso_is_motion_playing(flash)) oso_destroy(&flash);
@@ -608,7 +668,9 @@ void EfcEneBoss::efc_boss_searchlight() {
     if (warning_level > kEps && inside) {
         Mat4 m;
         const Vec3 at = named(args.main, "ROT_Y", &m) ? translation(m) : pos;
-        if (g_scene.env_level) g_scene.env_level(9, warning_level / 300.0f, at);
+        g_env.level = 9;
+        g_env.level_weight = warning_level / 300.0f;
+        g_env.level_at = at;
         LightEfcRequest q{};
         q.flags = uint32_t(node_locator(args.main, rot_y) & 0xFFF) << 20 | 0x2000u;
         q.def_id = 1072;
@@ -780,9 +842,11 @@ void EfcEneBoss::efc_boss_drop_pieces() {
 void EfcEneBoss::efc_boss_environment() {
     const EfcBossType& R = row();
     const int priority = args.cutscene ? 1 : 0;
-    const bool shadows = g_scene.shadows_on && g_scene.shadows_on();
-    if (args.cutscene && shadows && g_scene.shadow_light)
-        g_scene.shadow_light(Vec3{bottom_pos.x, bottom_pos.y + R.shadow_height, bottom_pos.z}, R.shadow_kind);
+    if (args.cutscene && shadows_on()) {
+        g_env.shadow_light_used = true;
+        g_env.shadow_light_pos = Vec3{bottom_pos.x, bottom_pos.y + R.shadow_height, bottom_pos.z};
+        g_env.shadow_light_kind = R.shadow_kind;
+    }
     if (!args.cutscene && R.shadow_switch) {
         if (hidden) {
             oso_set_shadow(false, args.main);
@@ -791,19 +855,21 @@ void EfcEneBoss::efc_boss_environment() {
             if (OsoInstance* inst = oso_get_instance(args.main)) inst->mode = (inst->mode & 0xFECFFFFFu) | 0xC00000u;
         }
     }
-    const bool env_on = g_scene.environment_on ? g_scene.environment_on() : true;
-    if (hidden && env_on && g_scene.env_reset) g_scene.env_reset(priority - 1);
-    const bool took = g_scene.env_request && g_scene.env_request(R.env_preset, bottom_pos, bottom_angles, priority);
-    if (took && g_scene.reference_height) g_scene.reference_height(bottom_pos.y + R.ref_height);
+    // Hidden: preset 0 asked for one priority below the boss's own.
+    if (hidden && g_env.feature_on && priority - 1 >= g_env.priority) {
+        g_env.preset = 0;
+        g_env.priority = priority - 1;
+    }
+    if (efc_boss_env_request(R.env_preset, bottom_pos, bottom_angles, priority))
+        g_env.reference_height = bottom_pos.y + R.ref_height;
 }
 
 void EfcEneBoss::efc_boss_inside_environment() {
     const int preset = row().inside_light;
     // The scene keeps 126 light presets: a preset above 125 never reaches the override.
-    if (inside_weight > kEps && preset >= 0 && preset <= 125 && g_scene.light_override)
-        g_scene.light_override(preset, inside_weight, bottom);
-    if (g_scene.inside_dimming) g_scene.inside_dimming(inside_weight);
-    if (((bits ^ prev_bits) & 0x200u) && g_scene.snow) g_scene.snow(!(bits & 0x200u));
+    if (inside_weight > kEps && preset >= 0 && preset <= 125) scnenv_request_override(preset, inside_weight, bottom);
+    g_env.dimming = inside_weight;
+    if ((bits ^ prev_bits) & 0x200u) scnev_snow_enable(!(bits & 0x200u));
 }
 
 // ---- cut-scene mode ----
@@ -849,7 +915,7 @@ void EfcEneBoss::efc_boss_place_model(OsoHandle h, const EfcFade* fade, const Ma
     oso_set_node_matrix(h, 0, m);
     oso_set_fade(h, fade);
     set_hidden(h, hidden != 0);
-    const bool shadows = g_scene.shadows_on && g_scene.shadows_on();
+    const bool shadows = shadows_on();
     oso_set_shadow(shadows, h);
     if (shadows)
         if (OsoInstance* inst = oso_get_instance(h)) inst->mode = (inst->mode & 0xFE4FFFFFu) | 0x400000u;

@@ -13,40 +13,29 @@
 
 struct SoundRequest;
 
-// What the boss asks of the scene and the renderer; null entries do nothing (or answer
-// the value beside them). The wiring installs the real answers that exist.
-struct EfcBossScene {
-    // Camera eye and view direction; null: the effects' camera eye and the scene camera's
-    // forward direction.
-    bool (*camera)(Vec3* eye, Vec3* view) = nullptr;
-    // The collision test at the camera: inside a boss body (material 28) or facing
-    // (materials 32, 33). Null: neither.
-    void (*camera_probe)(const Vec3& eye, bool* inside, bool* facing) = nullptr;
-    void (*dimming_clear)() = nullptr;            // the renderer's boss-dimming request
-    void (*inside_dimming)(float weight) = nullptr;
-    void (*light_override)(int preset, float weight, const Mat4& at) = nullptr;
-    // The environment preset and anchor with a priority; true when the priority is not
-    // below the current one (the request took).
-    bool (*env_request)(int preset, const Vec3& anchor, const Vec3& angles, int priority) = nullptr;
-    void (*env_reset)(int priority) = nullptr;    // a lower-priority reset to preset 0
-    void (*reference_height)(float y) = nullptr;
-    bool (*environment_on)() = nullptr;           // null: on
-    bool (*shadows_on)() = nullptr;               // null: off
-    void (*shadow_light)(const Vec3& pos, int kind) = nullptr;
-    void (*env_level)(int level, float weight, const Vec3& flash_at) = nullptr;
-    void (*snow)(bool on) = nullptr;
-    bool (*shake_running)(int* counter) = nullptr;  // null: none
-    void (*shake)(const Vec3& offset, int frames) = nullptr;
-    bool (*variant_rule)() = nullptr;             // null: the effects' variant rule
-    // The battle's glare points: add (life in frames, radius; 0 when refused), move, hide
-    // and remove (clears the id). Null: no glare.
-    uint32_t (*glare_add)(const Vec3& pos, float life, float radius) = nullptr;
-    void (*glare_move)(uint32_t id, const Vec3& pos) = nullptr;
-    void (*glare_hidden)(uint32_t id, bool hidden) = nullptr;
-    void (*glare_remove)(uint32_t* id) = nullptr;
+// What the boss hands the scene environment (the renderer's own use of these values on screen
+// is its business): the environment preset and anchor with the priority of the request that
+// took them, the reference height, the shadow light record, the boss-dimming weight and the
+// warning's environment level. The feature switch gates the preset requests.
+struct EfcBossSceneEnv {
+    bool feature_on = true;
+    int32_t preset = 0;
+    int32_t priority = -1;  // of the request that took the preset; -1 none yet
+    Vec3 anchor{0, 0, 0}, anchor_angles{0, 0, 0};
+    float reference_height = 0;
+    bool shadow_light_used = false;
+    Vec3 shadow_light_pos{0, 0, 0};
+    int32_t shadow_light_kind = 0;
+    float dimming = 0;  // 0..1, written every frame the boss effect runs
+    int32_t level = 0;
+    float level_weight = 0;
+    Vec3 level_at{0, 0, 0};
 };
-void efc_boss_set_scene(const EfcBossScene& s);
-const EfcBossScene& efc_boss_scene();
+EfcBossSceneEnv& efc_boss_scene_env();
+void efc_boss_scene_env_reset();
+// A preset (clamped to 0..3) with its anchor, taken when the feature is on and the priority is
+// not below the current one; true when it took.
+bool efc_boss_env_request(int preset, const Vec3& anchor, const Vec3& angles, int priority);
 
 struct EfcEneBossArgs {
     LocatorTriple attach;

@@ -1,50 +1,11 @@
 // Start-up: the enemy imports (the cut-scene player, the session's forms and clock, the boss
-// motions) and the boss effect's scene.
+// motions).
 #include "attract/autoscene.h"
 #include "base/imports_rows.h"
-#include "base/mat.h"
-#include "core/exposure.h"
-#include "effect/efc_boss.h"
 #include "enemy/enemy_imports.h"
 #include "enemy/lifecycle.h"
-#include "render/camera/cmac.h"
-#include "stage/scnev.h"
 
 namespace {
-
-void boss_scene_snow(bool on) { scnev_snow_enable(on); }
-
-bool boss_scene_shake_running(int* counter) {
-    const CmacWork* w = cmac_work();
-    if (!w || !(w->camera_flags & 0x10u)) return false;
-    if (counter) *counter = w->shake.elapsed;
-    return true;
-}
-
-void boss_scene_shake(const Vec3& offset, int frames) {
-    const CmacWork* w = cmac_work();
-    if (!w) return;
-    // Above a running shake's priority: the boss only shakes when its own rule allows it.
-    const int priority = (w->camera_flags & 0x10u) ? w->shake.priority + 1 : 0;
-    const float v[3] = {offset.x, offset.y, offset.z};
-    camera_shake_request(3, priority, v, frames);
-}
-
-uint32_t boss_scene_glare_add(const Vec3& pos, float life, float radius) {
-    const float p[3] = {pos.x, pos.y, pos.z};
-    return light_slot_spawn(gain_state().flashes, int(life), p, radius);
-}
-
-void boss_scene_glare_move(uint32_t id, const Vec3& pos) {
-    const float p[3] = {pos.x, pos.y, pos.z};
-    light_slot_move(id, p, gain_state().flashes);
-}
-
-void boss_scene_glare_hidden(uint32_t id, bool hidden) {
-    light_slot_set_active(id, hidden ? 0 : 1, gain_state().flashes);
-}
-
-void boss_scene_glare_remove(uint32_t* id) { light_slot_release(id, gain_state().flashes); }
 
 void rows(ImportsRows& r) {
     EnemyImports& t = r.table("enemy", enemy_imports());
@@ -69,17 +30,4 @@ void enemy_install() {
         ImportsRows r(ImportsRows::kInstall);
         rows(r);
     }
-    // The boss effect's scene: the snow switch, the glare points (flash slots of the
-    // exposure gain) and the camera shakes (the camera task's, offsets in the camera's own
-    // frame; the running shake's elapsed ticks are its counter); environment presets, the
-    // scene light override, dimming and the shadow light have no provider yet.
-    EfcBossScene bs;
-    bs.snow = boss_scene_snow;
-    bs.shake_running = boss_scene_shake_running;
-    bs.shake = boss_scene_shake;
-    bs.glare_add = boss_scene_glare_add;
-    bs.glare_move = boss_scene_glare_move;
-    bs.glare_hidden = boss_scene_glare_hidden;
-    bs.glare_remove = boss_scene_glare_remove;
-    efc_boss_set_scene(bs);
 }

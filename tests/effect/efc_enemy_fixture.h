@@ -29,14 +29,6 @@ inline int enemy_sound_count(char what, int32_t cue = -1) {
     for (const EnemySound& s : enemy_sounds()) n += s.what == what && (cue < 0 || s.cue == cue);
     return n;
 }
-// The boss scene's camera eye (the boss effects' scene questions).
-struct EnemyEnvState {
-    Vec3 eye{0, 0, 0};
-};
-inline EnemyEnvState& enemy_env() {
-    static EnemyEnvState s;
-    return s;
-}
 inline void enemy_record_sounds(EffectImports& e) {
     e.sound_play_at = [](int32_t cue, const Vec3&, float) { enemy_sounds().push_back({'p', cue}); };
     e.sound_hold_at = [](int32_t cue, const Vec3&, float) {
@@ -119,7 +111,6 @@ protected:
                                       {{17, 2}, {18, 3}, {20, 4}, {21, 5}}}},
                                     3));
         oso_pool_init();
-        enemy_env() = EnemyEnvState{};
         enemy_record_sounds(*sound);
         rule_before = game_flow().rule;
         rule.battle_kind = 5;

@@ -7,8 +7,13 @@
 #include "effect/efc_boss.h"
 #include "effect/efc_enemy.h"
 #include "efc_enemy_fixture.h"
+#include "core/exposure.h"
+#include "render/camera/cmac.h"
+#include "stage/colworld.h"
 #include "stage/fldcol.h"
 #include "stage/fldcol_write.h"
+#include "stage/scnenv_data.h"
+#include "stage/scnev.h"
 #include "support/demo_field.h"
 
 namespace {
@@ -289,76 +294,84 @@ TEST_F(EfcEnemyTest, RecoveryBeamLastsTwoHundredTicksAndEndsWithItsRobot) {
 
 // ---- the boss ----
 
-struct SceneLog {
-    std::vector<float> inside_dimming;
-    int light_preset = -1;
-    float light_weight = 0;
-    int env_preset = -1, env_priority = -1;
-    float reference_height = 0;
-    std::vector<bool> snow;
-    int shakes = 0;
-    bool inside = false;
-    Vec3 view{0, 0, 1};
-    struct Glare {
-        Vec3 pos;
-        float life, radius;
-        bool hidden = false, live = true;
-    };
-    std::vector<Glare> glares;  // id n is entry n - 1
-};
-SceneLog& scene_log() {
-    static SceneLog s;
-    return s;
-}
-
-EfcBossScene fake_scene() {
-    EfcBossScene s;
-    s.camera = [](Vec3* eye, Vec3* view) {
-        *eye = enemy_env().eye;
-        *view = scene_log().view;
-        return true;
-    };
-    s.camera_probe = [](const Vec3&, bool* inside, bool* facing) {
-        *inside = scene_log().inside;
-        *facing = false;
-    };
-    s.inside_dimming = [](float w) { scene_log().inside_dimming.push_back(w); };
-    s.light_override = [](int preset, float w, const Mat4&) {
-        scene_log().light_preset = preset;
-        scene_log().light_weight = w;
-    };
-    s.env_request = [](int preset, const Vec3&, const Vec3&, int priority) {
-        scene_log().env_preset = preset;
-        scene_log().env_priority = priority;
-        return true;
-    };
-    s.reference_height = [](float y) { scene_log().reference_height = y; };
-    s.snow = [](bool on) { scene_log().snow.push_back(on); };
-    s.shake = [](const Vec3&, int) { ++scene_log().shakes; };
-    s.glare_add = [](const Vec3& pos, float life, float radius) {
-        scene_log().glares.push_back(SceneLog::Glare{pos, life, radius});
-        return uint32_t(scene_log().glares.size());
-    };
-    s.glare_move = [](uint32_t id, const Vec3& pos) { scene_log().glares.at(id - 1).pos = pos; };
-    s.glare_hidden = [](uint32_t id, bool hidden) { scene_log().glares.at(id - 1).hidden = hidden; };
-    s.glare_remove = [](uint32_t* id) {
-        scene_log().glares.at(*id - 1).live = false;
-        *id = 0;
-    };
-    return s;
-}
-
+// The boss's neighbours, real: the scene camera the effects read (its eye and view), the
+// camera task's shakes, the exposure's flash slots (the main gun's glare), the scene events'
+// snow switch, the scene light override and the boss's scene environment record; and, when a
+// case asks for it, a boss body of the collision world around the camera whose faces carry a
+// material, owned by the boss's enemy handle, for the probe at the camera.
 class EfcBossTest : public EfcEnemyTest {
 protected:
+    DemoFieldRoot root;
+    ColWorld world;
+    ColBody* shell = nullptr;
+    TaskInfo* camera_task = nullptr;
     void SetUp() override {
         EfcEnemyTest::SetUp();
-        scene_log() = SceneLog{};
-        efc_boss_set_scene(fake_scene());
+        efc_boss_scene_env_reset();
+        scnev_snow_enable(true);
+        scnenv_current().flags &= ~SCNENV_OVERRIDE;
+        camera_task = cmac_task_open();
+        ASSERT_NE(cmac_work(), nullptr);
+        cmac_init(cmac_work());
+        cmac_work()->state = 0;  // the battle camera, which takes shakes
+        cmac_work()->requested = -1;
+        gain_task_open();
+        for (LightSlot& l : gain_state().flashes) l = LightSlot{};
+        camera.forward[0] = camera.forward[1] = 0, camera.forward[2] = -1;
+        camera_at(Vec3{0, 0, 0});
     }
     void TearDown() override {
-        efc_boss_set_scene(EfcBossScene{});
+        if (shell) colbody_destroy(&shell);
+        if (root.dir.size()) {
+            colworld_attach(nullptr);
+            fldcol_slot_release(2);
+            fldcol_shutdown();
+            root.close();
+        }
+        cmac_exit(cmac_work());
+        for (TaskInfo* t : {camera_task, find_task(GAIN_TASK_ID)})
+            if (t) t->exit = nullptr, del_task_info(t);
         EfcEnemyTest::TearDown();
     }
+    // A closed box of half-size 0.25 about `at` (both windings) of the material, the boss's.
+    void boss_shell_at(const Vec3& at, int material) {
+        std::string err;
+        ASSERT_TRUE(root.open("qvd_boss_", &err)) << err;
+        FldWriteMesh m;
+        m.name = "fldcha_boss_shell";  // a character mesh (category 4)
+        m.cell_size = 0;
+        const uint32_t attr = uint32_t(material) << 24 | 1u;
+        const float h = 0.25f;
+        auto P = [&](float x, float y, float z) { return Vec3{at.x + x * h, at.y + y * h, at.z + z * h}; };
+        const Vec3 faces[6][4] = {{P(-1, -1, -1), P(1, -1, -1), P(1, 1, -1), P(-1, 1, -1)},
+                                  {P(-1, -1, 1), P(1, -1, 1), P(1, 1, 1), P(-1, 1, 1)},
+                                  {P(-1, -1, -1), P(-1, 1, -1), P(-1, 1, 1), P(-1, -1, 1)},
+                                  {P(1, -1, -1), P(1, 1, -1), P(1, 1, 1), P(1, -1, 1)},
+                                  {P(-1, -1, -1), P(-1, -1, 1), P(1, -1, 1), P(1, -1, -1)},
+                                  {P(-1, 1, -1), P(-1, 1, 1), P(1, 1, 1), P(1, 1, -1)}};
+        for (const auto& f : faces) {
+            fldw_add_quad(m, f[0], f[1], f[2], f[3], attr);
+            fldw_add_quad(m, f[3], f[2], f[1], f[0], attr);
+        }
+        root.write_bytes("rom/fld/fld_test.bin", fldcol_write_file({m}));
+        fldcol_init();
+        ASSERT_EQ(fldcol_slot_load(2), 1);
+        colworld_attach(&world);
+        // A character body of the boss: object kind 11, enemy kind 2.
+        ASSERT_TRUE(colbody_add_mesh(nullptr, &shell, {0, 2, 0, 0, false}));
+        colbody_set_owner(&shell, 0xB0000002u);
+        colbody_set_flags(&shell, 0x10);
+        const Vec3 origin{0, 0, 0};
+        colbody_set_matrix(&origin, &origin, &shell);
+    }
+    static bool shaking() {
+        const CmacWork* w = cmac_work();
+        return w && (w->camera_flags & 0x10u);
+    }
+    static void stop_shaking() {
+        if (CmacWork* w = cmac_work()) w->camera_flags &= ~0x10u;
+    }
+    static const LightSlot& glare_slot(uint32_t handle) { return gain_state().flashes[handle & 0xFFFFu]; }
     uint32_t battle_boss(int type) {
         EfcEneBossArgs a;
         a.boss_type = type;
@@ -426,8 +439,8 @@ TEST_F(EfcBossTest, StageTransitionsByRequestBits) {
         EXPECT_FLOAT_EQ(e->beam_level, c.beam) << c.what;
         EXPECT_FLOAT_EQ(e->ring_level, c.ring) << c.what;
         EXPECT_FLOAT_EQ(e->swell_level, c.swell) << c.what;
-        EXPECT_EQ(scene_log().env_preset, c.env_preset) << c.what;
-        EXPECT_EQ(scene_log().env_priority, 0) << c.what;
+        EXPECT_EQ(efc_boss_scene_env().preset, c.env_preset) << c.what;
+        EXPECT_EQ(efc_boss_scene_env().priority, 0) << c.what;
         uint32_t kill = id;
         effect_kill_ref(&kill);
         frames(1);
@@ -449,32 +462,52 @@ TEST_F(EfcBossTest, CameraInsideDarkensAtOnceOnAJumpAndRampsWhenSlow) {
         {"moving in slowly: a 20-tick ramp", 1, Vec3{0, 5, 10}, false, {0.0f, 0.05f, 0.1f}, 71},
     };
     for (const Case& c : cases) {
-        scene_log() = SceneLog{};
-        scene_log().view = Vec3{0, 0, -1};
-        scene_log().inside = true;
-        enemy_env().eye = c.jump ? c.eye : Vec3{c.eye.x, c.eye.y, c.eye.z - 0.001f};
+        SCOPED_TRACE(c.what);
+        // The camera inside the boss's body (material 28), looking back at it.
+        const Vec3 eye = c.jump ? c.eye : Vec3{c.eye.x, c.eye.y, c.eye.z - 0.001f};
+        boss_shell_at(eye, 28);
+        if (HasFatalFailure()) return;
+        camera_at(eye);
+        scnenv_current().flags &= ~SCNENV_OVERRIDE;
+        scnev_snow_enable(true);
         const uint32_t id = battle_boss(c.type);
         ASSERT_NE(id, 0u);
         if (!c.jump) {
             // Already standing there: the first frame's step is slow.
-            boss(id)->last_camera = enemy_env().eye;
+            boss(id)->last_camera = eye;
         }
-        drive(id, 0, 3);
-        ASSERT_EQ(scene_log().inside_dimming.size(), 3u) << c.what;
-        for (size_t i = 0; i < 3; ++i) EXPECT_NEAR(scene_log().inside_dimming[i], c.weights[i], 1e-5f) << c.what << i;
-        EXPECT_EQ(scene_log().light_preset, c.weights.back() > 0 ? c.preset : -1) << c.what;
+        int snow_switches = 0;
+        bool snow = scnev_snow_switch();
+        auto step = [&] {
+            drive(id, 0, 1);
+            snow_switches += scnev_snow_switch() != snow;
+            snow = scnev_snow_switch();
+        };
+        for (int i = 0; i < 3; ++i) {
+            step();
+            EXPECT_NEAR(efc_boss_scene_env().dimming, c.weights[size_t(i)], 1e-5f) << i;
+        }
+        const bool override_on = scnenv_current().flags & SCNENV_OVERRIDE;
+        EXPECT_EQ(override_on ? scnenv_current().override_index : -1, c.weights.back() > 0 ? c.preset : -1);
         // The facing bit switched the snow off once.
-        ASSERT_EQ(scene_log().snow.size(), 1u) << c.what;
-        EXPECT_FALSE(scene_log().snow[0]) << c.what;
+        EXPECT_EQ(snow_switches, 1);
+        EXPECT_FALSE(snow);
         // Looking away ends it: the weight falls back by one twentieth a tick.
-        scene_log().view = Vec3{0, 0, 1};
-        drive(id, 0, 1);
-        EXPECT_LT(scene_log().inside_dimming.back(), c.weights.back() + 0.051f) << c.what;
-        ASSERT_EQ(scene_log().snow.size(), 2u) << c.what;
-        EXPECT_TRUE(scene_log().snow[1]) << c.what;
+        camera.forward[2] = 1;
+        step();
+        EXPECT_LT(efc_boss_scene_env().dimming, c.weights.back() + 0.051f);
+        EXPECT_EQ(snow_switches, 2);
+        EXPECT_TRUE(snow);
+        camera.forward[2] = -1;
         uint32_t kill = id;
         effect_kill_ref(&kill);
         frames(1);
+        colbody_destroy(&shell);
+        colworld_attach(nullptr);
+        fldcol_slot_release(2);
+        fldcol_shutdown();
+        root.close();
+        root.dir.clear();
     }
 }
 
@@ -497,6 +530,7 @@ TEST_F(EfcBossTest, ImpactCuesFollowTheShotButNeverOnTheFirstUpdate) {
     };
     for (const Case& c : cases) {
         enemy_sounds().clear();
+        stop_shaking();
         const uint32_t id = battle_boss(c.type);
         ASSERT_NE(id, 0u);
         if (!c.first_frame) drive(id, 0, 2);
@@ -512,7 +546,7 @@ TEST_F(EfcBossTest, ImpactCuesFollowTheShotButNeverOnTheFirstUpdate) {
         EXPECT_EQ(enemy_sound_count(c.what_cue, c.cue), c.count) << c.what;
         EXPECT_NEAR(boss(id)->impact_countdown, 240.0f, 1.01f) << c.what;
         EXPECT_GE(count_of(c.type ? 1793 : 1627), 1) << c.what;
-        EXPECT_GT(scene_log().shakes, 0) << c.what;
+        EXPECT_TRUE(shaking()) << c.what;
         const int released = enemy_sound_count('r');
         uint32_t kill = id;
         effect_kill_ref(&kill);
@@ -560,8 +594,7 @@ TEST_F(EfcBossTest, LegBitsGlowOpenTheHatchesAndShakeOnce) {
     EXPECT_FLOAT_EQ(e->legs[2].level, 4.0f);
     EXPECT_FLOAT_EQ(e->legs[0].level, 6.0f);
     EXPECT_EQ(e->hatch[0].state, 1);
-    const int shakes = scene_log().shakes;
-    EXPECT_GT(shakes, 0);  // the camera stands at the leg
+    EXPECT_TRUE(shaking());  // the camera stands at the leg
     // A lone leg dropping while the timer runs starts no second shake timer.
     drive(id, 0x0800, 1);
     EXPECT_FLOAT_EQ(e->shake_timer, 58.0f);
@@ -646,10 +679,13 @@ TEST_F(EfcBossTest, TheMainGunsGlareFliesWithTheShotAndGoesAfterTheAftermath) {
     auto pool = std::make_unique<BulletPool>();
     bullet_pool_reset(*pool);
     bullet_pool_attach(pool.get());
-    const std::vector<SceneLog::Glare>& g = scene_log().glares;
+    auto live_glares = [] {
+        int n = 0;
+        for (const LightSlot& l : gain_state().flashes) n += l.lifetime >= 0.00001f;
+        return n;
+    };
     for (bool kill_early : {false, true}) {
         SCOPED_TRACE(kill_early);
-        scene_log().glares.clear();
         uint32_t id = battle_boss(1);
         ASSERT_NE(id, 0u);
         drive(id, 0, 2);
@@ -661,26 +697,30 @@ TEST_F(EfcBossTest, TheMainGunsGlareFliesWithTheShotAndGoesAfterTheAftermath) {
         in.aim = {3, 4, 5};
         efc_ene_boss_write(id, in);
         frames(1);
-        ASSERT_EQ(g.size(), 1u);
-        EXPECT_FLOAT_EQ(g[0].life, 100000.0f);
-        EXPECT_FLOAT_EQ(g[0].radius, 25.0f);
-        EXPECT_FLOAT_EQ(g[0].pos.z, 5.0f);  // with the bullet at the aim point
-        efc_ene_boss_write(id, in);         // a second shot while the first flies: the same point
+        ASSERT_EQ(live_glares(), 1);
+        const uint32_t handle = boss(id)->glare;
+        ASSERT_NE(handle, 0u);
+        const LightSlot& g = glare_slot(handle);
+        EXPECT_FLOAT_EQ(g.lifetime, 100000.0f / 60.0f);  // 100000 frames
+        EXPECT_FLOAT_EQ(g.radius, 25.0f);
+        EXPECT_FLOAT_EQ(g.position[2], 5.0f);  // with the bullet at the aim point
+        efc_ene_boss_write(id, in);            // a second shot while the first flies: the same point
         frames(1);
-        EXPECT_EQ(g.size(), 1u);
+        EXPECT_EQ(live_glares(), 1);
+        EXPECT_EQ(boss(id)->glare, handle);
         drive(id, 0x1);  // hidden
-        EXPECT_TRUE(g[0].hidden);
+        EXPECT_EQ(g.active, 0);
         if (kill_early) {
             effect_kill_ref(&id);
             frames(1);
-            EXPECT_FALSE(g[0].live);  // the effect's end releases it
+            EXPECT_EQ(live_glares(), 0);  // the effect's end releases it
             continue;
         }
         drive(id, 0, 30 + 200);  // the impact, then most of the 240-frame aftermath
-        EXPECT_TRUE(g[0].live);
+        EXPECT_EQ(live_glares(), 1);
         drive(id, 0, 45);
-        EXPECT_FALSE(g[0].live);
-        EXPECT_EQ(g.size(), 1u);
+        EXPECT_EQ(live_glares(), 0);
+        EXPECT_EQ(boss(id)->glare, 0u);
         effect_kill_ref(&id);
         frames(1);
     }

@@ -5,6 +5,8 @@
 #include <map>
 
 #include "ene_boss_comp_fixture.h"
+#include "model/robdata_write.h"
+#include "model/scnobj.h"
 
 namespace {
 
@@ -84,6 +86,41 @@ TEST_F(BossCycle, DamageDestroyRepairOpen) {
     ASSERT_GT(run_until(p, 0, 600), 0);
     EXPECT_EQ(repairs(p), 1);
     EXPECT_EQ(p.destructions, 1);
+}
+
+// The part's place (its node on the boss model) is its field object's place too: the bots and
+// the target info read the part there.
+TEST_F(BossCycle, ThePartsPlaceIsWrittenIntoItsFieldObject) {
+    // A boss object whose gun node stands at (4, 5, -6).
+    std::vector<OsoWriteDesc> descs(1);
+    descs[0].name = "OSODEMO_BOSS";
+    OsoWriteNode root, gun;
+    root.name = "ROOT";
+    gun.name = "WEP_A_01_01";
+    gun.pos[0] = 4, gun.pos[1] = 5, gun.pos[2] = -6;
+    root.children.push_back(gun);
+    descs[0].entries.emplace_back(0, std::vector<OsoWriteNode>{root});
+    const std::vector<uint8_t> f = oso_file_write(descs);
+    ASSERT_TRUE(oso_install_file(6, f.data(), f.size(), {}));
+    const bool pool = !oso_pool_ready();
+    if (pool) oso_pool_init();
+    const Vec3 origin{0, 0, 0};
+    OsoHandle h = oso_create(0x600000u, &origin, nullptr);
+    ASSERT_NE(h, 0u);
+    oso_update_instance(oso_get_instance(h), 1.0f);
+    BossPart& p = add(0, 9);
+    p.boss_object = h;
+    p.node = oso_find_node(h, "WEP_A_01_01");
+    ASSERT_GT(p.node, 0);
+    run_until(p, -1, 1);
+    const PlantRecord* r = plant_find(p.key);
+    ASSERT_NE(r, nullptr);
+    EXPECT_NEAR(r->pos.x, 4.0f, 1e-4f);
+    EXPECT_NEAR(r->pos.y, 5.0f, 1e-4f);
+    EXPECT_NEAR(r->pos.z, -6.0f, 1e-4f);
+    p.boss_object = 0;
+    oso_destroy(&h);
+    if (pool) oso_pool_exit();
 }
 
 TEST_F(BossCycle, FullPartPassesRepairAtOnceDamagedOneWaits) {

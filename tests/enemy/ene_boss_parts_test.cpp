@@ -4,6 +4,8 @@
 #include <map>
 
 #include "enemy/boss/ene_boss_parts.h"
+#include "enemy/ene_data.h"
+#include "objective/plant.h"
 #include "ene_boss_fixture.h"
 
 namespace {
@@ -124,6 +126,34 @@ TEST_F(BossPartList_, LookupsSkipPartsWithoutAFieldObject) {
     BossPart* c = ene_find_boss(list, K(64));
     c->motion_state = 0;
     EXPECT_FALSE(ene_part_is_threat(*c));
+}
+
+// A part's field object, set (or set again) from the part: its hit points back in full, a
+// single hit no larger than the enemy parameters' cap, and a sub-core's fall announced.
+TEST_F(BossPartList_, TheFieldObjectTakesThePartsHitPointsCapAndFallMessage) {
+    const struct {
+        int kind, index;
+        int event_kind;
+    } cases[] = {{0, 1, -1}, {5, 2, 26}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        BossPart p;
+        p.kind = c.kind, p.index = c.index, p.team = 1, p.hit_points = 900;
+        const int key = ene_part_make_plant(false, p);
+        ASSERT_EQ(key, plant_make_key(6, c.kind * 32 + c.index));
+        PlantRecord* r = plant_find(key);
+        ASSERT_NE(r, nullptr);
+        EXPECT_FLOAT_EQ(r->vital, 900.0f);
+        EXPECT_FLOAT_EQ(r->damage_cap, ene_get_param(27));
+        EXPECT_EQ(r->event_kind, c.event_kind);
+        ASSERT_GT(r->damage_cap, 0.0f);
+        ASSERT_TRUE(plant_damage(key, r->damage_cap * 3.0f, -1, 0));
+        EXPECT_FLOAT_EQ(r->damage, r->damage_cap);  // one hit, cut to the cap
+        r->damage = 0;
+        r->vital = 10.0f;
+        EXPECT_EQ(ene_part_make_plant(false, p), key);  // set again: full again
+        EXPECT_FLOAT_EQ(r->vital, 900.0f);
+    }
 }
 
 }  // namespace

@@ -151,11 +151,13 @@ void ene_part_present(BossPart& p, int team) {
     const bool collide = (active && p.motion_state != 1 && !(p.flags & BOSS_PF_HIDDEN)) || (p.flags & BOSS_PF_ALWAYS_COLLIDE);
     p.collidable = collide;
     p.shown = !hidden;
+    // The part's place is its field object's too (the bots and the target info read it there).
+    Vec3 pos{0, 0, 0}, rot{0, 0, 0};
+    ene_part_node_transform(p, &rot, &pos);
+    ene_boss_plant_pose(p.key, pos, rot);
     if (!p.object) return;
     if (OsoNode* n = oso_get_node_matrix(0, p.object)) n->flags = hidden ? (n->flags | OSON_HIDDEN) : (n->flags & ~OSON_HIDDEN);
     ene_boss_set_collision_off(p.object, !collide);
-    Vec3 pos{0, 0, 0}, rot{0, 0, 0};
-    ene_part_node_transform(p, &rot, &pos);
     oso_set_node_pos_rot(0, p.object, &pos, &rot);
     // The part's hit sphere rides with the boss.
     if (ColBody** slot = oso_get_collision_slot(p.object); slot && *slot) colbody_set_matrix(&pos, &rot, slot);
@@ -176,8 +178,9 @@ void ene_part_update(BossPart& p, bool blocked) {
         if (plant_destroyed(p)) {
             p.state_bits |= BOSS_PS_DESTROYED;
         } else if (auth) {
-            // The plant registry keeps a part's field object live on its own (a new set would
-            // restore its hit points): the refresh only keeps the timer's rhythm.
+            // The plant registry keeps a part's field object live on its own; a new set
+            // (ene_part_make_plant) would put its hit points back to full every period
+            // (see the enemy section of docs/decisions.md): the refresh keeps only its rhythm.
             p.refresh_timer -= ene_frame_advance();
             if (p.refresh_timer < 0) p.refresh_timer = 3.0f * kFps;
         }

@@ -60,11 +60,6 @@ bool request_reaches(BossPartList* list, const BossPart& p, int counter) {
     return counter >= p.phase_threshold && ene_count_lost_subcores(list) >= p.subcore_need;
 }
 
-int make_plant(bool authority, BossPart& p) {
-    // Refused while the field-object task is not up yet: the boss update attaches it later.
-    return ene_boss_plant_create(6, p.kind * 32 + p.index, p.team, p.hit_points, authority);
-}
-
 void setup_model(BossPart& p) {
     p.id = p.key;
     const KindRow& k = kKinds[p.kind];
@@ -98,6 +93,13 @@ void setup_model(BossPart& p) {
 }
 
 }  // namespace
+
+// Refused while the field-object task is not up yet: the boss update attaches it later.
+int ene_part_make_plant(bool authority, BossPart& p) {
+    constexpr int kSubcoreFallMessage = 26;
+    return ene_boss_plant_create(6, p.kind * 32 + p.index, p.team, p.hit_points, authority, ene_get_param(27),
+                                 p.kind == 5 ? kSubcoreFallMessage : -1);
+}
 
 void ene_part_ref_clear(BossPartRef& r) { r = BossPartRef(); }
 
@@ -157,12 +159,13 @@ bool ene_part_add(int index, BossPartList* list, int kind, uint32_t boss_object,
     // Attach: the field object, then the model.
     const bool authority = ene_is_master();
     if (authority) p->state_bits |= BOSS_PS_AUTHORITY;
-    p->key = make_plant(authority, *p);
+    p->key = ene_part_make_plant(authority, *p);
     if (authority) p->refresh_timer = 3.0f * 60.0f;
     float hp_now = 0, hp_max = 0;
     p->prev_hit_ratio = p->key >= 0 && ene_boss_plant_life(p->key, hp_now, hp_max) && hp_max > 0 ? hp_now / hp_max : 0.0f;
     p->phase = 3;
     setup_model(*p);
+    log_print(LOG_SEV_NOTICE, "enemy: boss part %d/%d: %d hit points\n", kind, index, p->hit_points);
     return true;
 }
 
@@ -177,7 +180,7 @@ int ene_parts_attach_field_objects(BossPartList* list, float hit_divisor, bool s
             p->hit_points = int(hp / hit_divisor);
         }
         if (p->key >= 0 && !share) continue;
-        const int key = make_plant(authority, *p);
+        const int key = ene_part_make_plant(authority, *p);
         if (key < 0) {
             ++missing;
             continue;

@@ -77,6 +77,10 @@ bool ene_parts_build(BossPartList* list, uint32_t boss_object, int team, uint32_
                      uint32_t subcore_mask);
 bool ene_part_add(int index, BossPartList* list, int kind, uint32_t boss_object, int team, uint32_t boss_handle,
                   float hit_divisor, int need);
+// The part's field object, created or refreshed (its hit points set back to the part's):
+// key kind x 32 + index, the per-hit damage cap of the enemy parameters, and a sub-core's
+// fall announcement. -1 while the plant registry refuses.
+int ene_part_make_plant(bool authority, BossPart& part);
 
 // Field objects for the parts that have none yet (their hit sphere then owned by it); with
 // `share` every part's hit points again with another divisor and its field object set to

@@ -2,6 +2,9 @@
 // items on them, the field markers it burns under, Aether crystals its weapons fall back on,
 // the line of fire, the enemy panel's guide word and the motion a set-up creates.
 #include "enemy/boss/ene_boss.h"
+
+#include <cmath>
+
 #include "enemy/boss/ene_boss_citadel.h"
 #include "enemy/boss/ene_boss_walker.h"
 #include "field/item.h"
@@ -36,9 +39,15 @@ bool ene_boss_core_life(int team, float& life, float& life_max) {
     return true;
 }
 
-int ene_boss_plant_create(int kind, int key, int team, int hit_points, bool authority) {
+int ene_boss_plant_create(int kind, int key, int team, int hit_points, bool authority, float damage_cap,
+                          int event_kind) {
     const int32_t k = plant_set(kind, key, team, float(hit_points), authority);
-    return k != -1 ? int(k) : -1;
+    if (k == -1) return -1;
+    if (PlantRecord* p = plant_find(k)) {
+        p->damage_cap = std::isfinite(damage_cap) && damage_cap > 0 ? damage_cap : 0.0f;
+        p->event_kind = event_kind;
+    }
+    return int(k);
 }
 
 bool ene_boss_plant_life(int key, float& hp, float& hp_max) {
@@ -47,6 +56,10 @@ bool ene_boss_plant_life(int key, float& hp, float& hp_max) {
     hp = p->vital;
     hp_max = p->vital_max;
     return true;
+}
+
+void ene_boss_plant_pose(int key, const Vec3& pos, const Vec3& rot) {
+    if (PlantRecord* p = plant_find(key)) plant_set_pose(p, rot, pos);
 }
 
 // A part's fall is credited to whoever brought it down: its last attacker is cleared by the
