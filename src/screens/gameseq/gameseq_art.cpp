@@ -172,11 +172,11 @@ AetWScene sortie_art_scene() {
         AetWLayer idle = node("hei_" + k + "_DM", x + 2, y + 1), chosen = node("hei_" + k + "_act_DM", x + 2, y + 1);
         idle.end = 21;
         chosen.start = 21;
-        chosen.end = 51;
+        chosen.end = 61;
         AetWLayer rim_top = aet_w_rect("rim_top", P_COUNT, x, y, SORTIE_ART_TYPE_RECT.w, 1),
                   rim_bottom = aet_w_rect("rim_bottom", P_COUNT, x, y + SORTIE_ART_TYPE_RECT.h - 1, SORTIE_ART_TYPE_RECT.w, 1);
         rim_top.start = rim_bottom.start = 21;
-        rim_top.end = rim_bottom.end = 51;
+        rim_top.end = rim_bottom.end = 61;
         b.comp("btn_hei_" + k, {idle, chosen, rim_top, rim_bottom,
                                 aet_w_rect("button", P_TYPE_BTN, x, y, SORTIE_ART_TYPE_RECT.w, SORTIE_ART_TYPE_RECT.h)},
                button);
@@ -198,7 +198,7 @@ AetWScene sortie_art_scene() {
     // team's icon with the point's name beside it, the stage's name and the objective.
     const GameSeqArtRect& ip = SORTIE_ART_INFO_RECT;
     b.comp("map_core_info", {node("team_icon_DM", ip.x + 2, ip.y + 3), text("plant_name_DM", ip.x + 12, ip.y + 5),
-                             text("stage_name_DM", ip.x + 2, ip.y + 20), text("mokuteki_DM", ip.x + 2, ip.y + 32),
+                             text("stage_name_DM", ip.x + 2, ip.y + 20), text("mokuteki_DM", ip.x + 1, ip.y + 32, 9),
                              rect("panel", P_BASE, ip)});
     b.comp("map_bottom", {aet_w_rect("bar", P_BASE, 8, 190, 304, 4)});
     b.comp("map_top", {aet_w_rect("bar", P_BASE, 8, 36, 304, 4)});
