@@ -194,8 +194,9 @@ AetWScene sortie_art_scene() {
                             aet_w_rect("rim_bottom", P_MAP, m.x, m.y + m.h, m.w, 2),
                             aet_w_rect("rim_left", P_MAP, m.x - 2, m.y - 2, 2, m.h + 4),
                             aet_w_rect("rim_right", P_MAP, m.x + m.w, m.y - 2, 2, m.h + 4)});
-    // The point's panel in the column right of the map, clear of the buttons below: the
-    // team's icon with the point's name beside it, the stage's name and the objective.
+    // The point's panel in the column left of the map (clear of the buttons below and of the
+    // large map's band at the right): the team's icon with the point's name beside it, the
+    // stage's name and the objective.
     const GameSeqArtRect& ip = SORTIE_ART_INFO_RECT;
     b.comp("map_core_info", {node("team_icon_DM", ip.x + 2, ip.y + 3), text("plant_name_DM", ip.x + 12, ip.y + 5),
                              text("stage_name_DM", ip.x + 2, ip.y + 20), text("mokuteki_DM", ip.x + 1, ip.y + 32, 9),

@@ -72,7 +72,7 @@ constexpr GameSeqArtRect SORTIE_ART_NAVI_RECT = {160, 196, 36, 40};
 constexpr GameSeqArtRect SORTIE_ART_WEAPON_RECT = {212, 28, 100, 30};  // main; the others 34 lower each
 constexpr GameSeqArtRect SORTIE_ART_TYPE_RECT = {8, 180, 46, 14};      // main; the others 50 right each
 constexpr GameSeqArtRect SORTIE_ART_TITLE_RECT = {8, 24, 100, 12};      // the pages' title plates
-constexpr GameSeqArtRect SORTIE_ART_INFO_RECT = {262, 42, 50, 44};      // the point page's panel
+constexpr GameSeqArtRect SORTIE_ART_INFO_RECT = {7, 42, 50, 44};        // the point page's panel
 // The loading art, drawn on a 320 x 240 design (the rectangles below) and stretched onto the
 // main monitor's 1024 x 600 (x by GSLD_ART_SX, y by GSLD_ART_SY; the panels' words and
 // numbers keep their size at their nodes).
