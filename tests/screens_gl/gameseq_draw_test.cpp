@@ -55,6 +55,7 @@ protected:
         gameseq_art_add_sprites(bank);
         gameseq_art_add_panel_sprites(bank, legibility_font);
         sortie_art_add_labels(bank, legibility_font);  // romtool adds them last, as here
+        ASSERT_TRUE(sortie_art_add_id_sprites(bank, legibility_font));
         gameseq_art_add_operator(bank);
         ASSERT_TRUE(ui2d_install_sprite_bank(2, bank, "gameseq"));
         ui2d_write_rom(std::string("rom/2d/") + kAetBankNames[2], aet_write(sortie_art_layout_bank({})));
@@ -120,6 +121,11 @@ protected:
         return true;
     }
     static uint32_t centre(const GameSeqArtRect& r) { return rgb_at(int(r.x + r.w / 2), int(r.y + r.h / 2)); }
+    static GameSeqArtRect type_button(int t) {
+        GameSeqArtRect r = SORTIE_ART_TYPE_RECT;
+        r.x += 50.0f * float(t);
+        return r;
+    }
 };
 
 TEST_F(GameSeqDraw, SortiePointPage) {
@@ -131,7 +137,14 @@ TEST_F(GameSeqDraw, SortiePointPage) {
     ASSERT_EQ(w->page, 2);
     render(sortie_draw, w, "sortie_point");
     const Picture pic = picture_from_gl(1024, 600);
-    for (const char* l : {"stsl_lbl_sortie_off", "stsl_lbl_back"}) EXPECT_TRUE(label_legible(pic, sortie_art_label(l)));
+    for (const char* l : {"stsl_lbl_sortie_off", "stsl_lbl_back", "stsl_lbl_title_map"}) EXPECT_TRUE(label_legible(pic, sortie_art_label(l))) << l;
+    // The point's panel right of the map, clear of the buttons: the pilot's team's shield
+    // (team 0: the first navigator's colour), inside its white rim.
+    const GameSeqArtRect ip = sortie_art_px(SORTIE_ART_INFO_RECT);
+    const int icon_x = int(ip.x + 2 * SORTIE_ART_SX) + SORTIE_ART_TEAM_ICON / 2, icon_y = int(ip.y + 3 * SORTIE_ART_SY);
+    EXPECT_TRUE(near(rgb_at(icon_x, icon_y + SORTIE_ART_TEAM_ICON * 3 / 4), SORTIE_ART_NAVI_A)) << std::hex << rgb_at(icon_x, icon_y + 18);
+    EXPECT_TRUE(near(rgb_at(icon_x, icon_y + 1), 0xFFF0F0F0u)) << std::hex << rgb_at(icon_x, icon_y + 1);
+    EXPECT_TRUE(near(rgb_at(int(ip.x + ip.w) - 4, int(ip.y + ip.h) - 4), SORTIE_ART_BASE)) << std::hex << rgb_at(int(ip.x + ip.w) - 4, int(ip.y + ip.h) - 4);
     // The map rectangle keeps its rim and leaves its inside to the map window.
     const GameSeqArtRect m = sortie_art_px(SORTIE_ART_MAP_RECT);
     const int rim_x = int(m.x) - 2, rim_y = int(m.y + m.h / 2);
@@ -179,7 +192,26 @@ TEST_F(GameSeqDraw, SortieTypePageLocks) {
     EXPECT_TRUE(near(type_at(3), SORTIE_ART_LOCK2)) << std::hex << type_at(3);
     // The open types' names on their plates (the locked ones lie under their locks).
     const Picture pic = picture_from_gl(1024, 600);
-    for (const char* l : {"stsl_lbl_type_main", "stsl_lbl_type_snipe"}) EXPECT_TRUE(label_legible(pic, sortie_art_label(l))) << l;
+    for (const char* l : {"stsl_lbl_type_main", "stsl_lbl_type_snipe", "stsl_lbl_title_type", "stsl_lbl_lock2_heavy",
+                          "stsl_lbl_lock2_sup"})
+        EXPECT_TRUE(label_legible(pic, sortie_art_label(l))) << l;
+    // The chosen type's name on the type plate, and the mates' counts (none out) left of the
+    // open types' names: bright on the chosen button, plain on the other.
+    EXPECT_TRUE(text_legible(pic, {30, 72, 200, SORTIE_ART_TYPE_NAME_CELL + 16}, "強襲兵装",
+                             {TEXT_ART_LABEL_FONT, float(SORTIE_ART_TYPE_NAME_CELL)}));
+    auto count_ink = [&](int t, uint32_t ink) {
+        const GameSeqArtRect b = sortie_art_px(type_button(t));
+        int n = 0;
+        for (int y = int(b.y) + 2; y < int(b.y + b.h) - 2; ++y)
+            for (int x = int(b.x) + 4; x < int(b.x) + 24; ++x) n += near(rgb_at(x, y), ink, 40) ? 1 : 0;
+        return n;
+    };
+    EXPECT_GT(count_ink(0, SORTIE_ART_COUNT_ACTIVE), 20);
+    EXPECT_EQ(count_ink(2, SORTIE_ART_COUNT_ACTIVE), 0);
+    EXPECT_GT(count_ink(2, SORTIE_ART_COUNT_INK), 20);
+    // The chosen button's rim along its top.
+    const GameSeqArtRect chosen = sortie_art_px(type_button(0));
+    EXPECT_TRUE(near(rgb_at(int(chosen.x + chosen.w / 2), int(chosen.y) + 1), SORTIE_ART_COUNT)) << std::hex << rgb_at(int(chosen.x + chosen.w / 2), int(chosen.y) + 1);
     EXPECT_TRUE(near(centre(sortie_art_px(SORTIE_ART_NEXT_RECT)), SORTIE_ART_NEXT)) << std::hex << centre(sortie_art_px(SORTIE_ART_NEXT_RECT));
     EXPECT_FALSE(near(centre(sortie_art_px(SORTIE_ART_MAP_RECT)), SORTIE_ART_MAP));
 }

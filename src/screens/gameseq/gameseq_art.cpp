@@ -87,11 +87,23 @@ const SortieLabel kSortieLabels[] = {
     {"btn_syutugeki_back", "stsl_lbl_sortie", "出撃", SORTIE_ART_NEXT_RECT},
     {"btn_syutugeki_black", "stsl_lbl_sortie_off", "出撃", SORTIE_ART_NEXT_RECT, true},
     {"btn_back", "stsl_lbl_back", "戻る", SORTIE_ART_BACK_RECT},
+    // The pages' titles on their title plates.
+    {"tit_hei", "stsl_lbl_title_type", "兵装選択", SORTIE_ART_TITLE_RECT, false, 20, 24},
+    {"tit_map", "stsl_lbl_title_map", "出撃地点選択", SORTIE_ART_TITLE_RECT, false, 20, 24},
     // The type buttons' names, small enough for their plates.
     {"btn_hei_main", "stsl_lbl_type_main", "強襲兵装", type_button(0), false, 20, 26},
     {"btn_hei_heavy", "stsl_lbl_type_heavy", "重火力兵装", type_button(1), false, 20, 26},
     {"btn_hei_snipe", "stsl_lbl_type_snipe", "狙撃兵装", type_button(2), false, 20, 26},
     {"btn_hei_sup", "stsl_lbl_type_sup", "支援兵装", type_button(3), false, 20, 26},
+    // The locks say why the type cannot be taken: not yet the pilot's, or barred by the rule.
+    {"hei_lock_main", "stsl_lbl_lock_main", "未取得", type_button(0), false, 20, 26},
+    {"hei_lock_heavy", "stsl_lbl_lock_heavy", "未取得", type_button(1), false, 20, 26},
+    {"hei_lock_snipe", "stsl_lbl_lock_snipe", "未取得", type_button(2), false, 20, 26},
+    {"hei_lock_sup", "stsl_lbl_lock_sup", "未取得", type_button(3), false, 20, 26},
+    {"hei_lock2_main", "stsl_lbl_lock2_main", "使用不可", type_button(0), false, 20, 26},
+    {"hei_lock2_heavy", "stsl_lbl_lock2_heavy", "使用不可", type_button(1), false, 20, 26},
+    {"hei_lock2_snipe", "stsl_lbl_lock2_snipe", "使用不可", type_button(2), false, 20, 26},
+    {"hei_lock2_sup", "stsl_lbl_lock2_sup", "使用不可", type_button(3), false, 20, 26},
 };
 
 const std::vector<TextArtPlaced>& sortie_labels() {
@@ -127,7 +139,7 @@ AetWScene sortie_art_scene() {
     b.comp("bg_base", {aet_w_rect("base", P_BASE, 0, 0, 320, 20)});
     // Type page.
     b.comp("bg_base_heisou", {aet_w_rect("bg", P_TYPE_BG, 8, 24, 200, 150)});
-    b.comp("tit_hei", {aet_w_rect("title", P_BASE, 8, 24, 100, 12)});
+    b.comp("tit_hei", {rect("title", P_BASE, SORTIE_ART_TITLE_RECT)});
     for (int s = 0; s < 4; ++s) {
         const float y = SORTIE_ART_WEAPON_RECT.y + 34.0f * float(s);
         const std::string k = kSlotKey[s];
@@ -139,7 +151,7 @@ AetWScene sortie_art_scene() {
         b.comp("wep_" + k + "_lock", {aet_w_rect("lock", P_LOCK, SORTIE_ART_WEAPON_RECT.x + 80, y, 20, 30)});
         b.comp("wep_" + k + "_lock2", {aet_w_rect("lock", P_LOCK2, SORTIE_ART_WEAPON_RECT.x + 80, y, 20, 30)});
     }
-    b.comp("custom_hikari2", {node("type_name_DM", 12, 40), text("type_info_DM", 12, 60),
+    b.comp("custom_hikari2", {node("type_name_DM", 12.5f, 40), text("type_info_DM", 12, 60),
                               aet_w_rect("plate", P_TYPE_BG, 8, 36, 200, 4)});
     b.comp("dm_ba", {node("buki_icon05_DM", 214, 166), node("star05_DM", 240, 166), text("buki_name05_DM", 214, 180),
                      aet_w_rect("plate", P_WEAPON, 212, 164, 100, 30)});
@@ -155,7 +167,17 @@ AetWScene sortie_art_scene() {
     for (int t = 0; t < 4; ++t) {
         const std::string k = kTypeKey[t];
         const float x = SORTIE_ART_TYPE_RECT.x + 50.0f * float(t), y = SORTIE_ART_TYPE_RECT.y;
-        b.comp("btn_hei_" + k, {node("hei_" + k + "_act_DM", x + 2, y), node("hei_" + k + "_DM", x + 24, y),
+        // The mates' count left of the name: the plain digits while the button idles, the
+        // bright ones from its selection on, when a rim lights up along its top and bottom.
+        AetWLayer idle = node("hei_" + k + "_DM", x + 2, y + 1), chosen = node("hei_" + k + "_act_DM", x + 2, y + 1);
+        idle.end = 21;
+        chosen.start = 21;
+        chosen.end = 61;
+        AetWLayer rim_top = aet_w_rect("rim_top", P_COUNT, x, y, SORTIE_ART_TYPE_RECT.w, 1),
+                  rim_bottom = aet_w_rect("rim_bottom", P_COUNT, x, y + SORTIE_ART_TYPE_RECT.h - 1, SORTIE_ART_TYPE_RECT.w, 1);
+        rim_top.start = rim_bottom.start = 21;
+        rim_top.end = rim_bottom.end = 61;
+        b.comp("btn_hei_" + k, {idle, chosen, rim_top, rim_bottom,
                                 aet_w_rect("button", P_TYPE_BTN, x, y, SORTIE_ART_TYPE_RECT.w, SORTIE_ART_TYPE_RECT.h)},
                button);
         b.comp("hei_lock_" + k, {aet_w_rect("lock", P_LOCK, x, y, SORTIE_ART_TYPE_RECT.w, SORTIE_ART_TYPE_RECT.h)});
@@ -164,7 +186,7 @@ AetWScene sortie_art_scene() {
     }
     // Point page.
     b.comp("bg_base_map", {aet_w_rect("bg", P_MAP_BG, 8, 24, 304, 170)});
-    b.comp("tit_map", {aet_w_rect("title", P_BASE, 8, 24, 100, 12)});
+    b.comp("tit_map", {rect("title", P_BASE, SORTIE_ART_TITLE_RECT)});
     // The map's rim: the page's slots lie above the map window, so a filled panel here hid
     // the map picture.
     const GameSeqArtRect& m = SORTIE_ART_MAP_RECT;
@@ -172,8 +194,13 @@ AetWScene sortie_art_scene() {
                             aet_w_rect("rim_bottom", P_MAP, m.x, m.y + m.h, m.w, 2),
                             aet_w_rect("rim_left", P_MAP, m.x - 2, m.y - 2, 2, m.h + 4),
                             aet_w_rect("rim_right", P_MAP, m.x + m.w, m.y - 2, 2, m.h + 4)});
-    b.comp("map_core_info", {text("plant_name_DM", 10, 200), text("stage_name_DM", 10, 210), text("mokuteki_DM", 10, 220),
-                             node("team_icon_DM", 70, 200), aet_w_rect("panel", P_INFO, 8, 196, 70, 40)});
+    // The point's panel in the column left of the map (clear of the buttons below and of the
+    // large map's band at the right): the team's icon with the point's name beside it, the
+    // stage's name and the objective.
+    const GameSeqArtRect& ip = SORTIE_ART_INFO_RECT;
+    b.comp("map_core_info", {node("team_icon_DM", ip.x + 2, ip.y + 3), text("plant_name_DM", ip.x + 12, ip.y + 5),
+                             text("stage_name_DM", ip.x + 2, ip.y + 20), text("mokuteki_DM", ip.x + 1, ip.y + 32, 9),
+                             rect("panel", P_BASE, ip)});
     b.comp("map_bottom", {aet_w_rect("bar", P_BASE, 8, 190, 304, 4)});
     b.comp("map_top", {aet_w_rect("bar", P_BASE, 8, 36, 304, 4)});
     // Navigator, buttons, countdown.
@@ -188,7 +215,8 @@ AetWScene sortie_art_scene() {
         AetWLayer op = aet_w_rect("face", P_LD_OP_ART, r.x + (r.w - ow) / 2, r.y, ow, r.h);
         op.keys.scale_x = AetWTrack::constant(ow / float(kOpW));
         op.keys.scale_y = AetWTrack::constant(r.h / float(kOpH));
-        b.comp("navi_" + k, {text(std::string("ope") + k + "_talk_DM", 180, 170), op, rect("navi", navi_pic[n], r)});
+        // The guide line runs under the buttons, clear of the weapon plates.
+        b.comp("navi_" + k, {text(std::string("ope") + k + "_talk_DM", 8, 231), op, rect("navi", navi_pic[n], r)});
         b.comp("navi_" + k + "_talk", {aet_w_rect("talk", P_TALK, r.x, r.y - 6, r.w, 6)});
         b.comp("navi_" + k + "_touch", {aet_w_rect("touch", P_COUNT, r.x, r.y, 8, 8)});
     }
@@ -458,5 +486,115 @@ bool gameseq_art_add_panel_sprites(SprWriteBank& bank, FitFont* (*font_of)(int f
         std::snprintf(name, sizeof name, "gsld_%05X", unsigned(sprites[i].id));
         slot = {name, tex, 0, float(i * 16 + 1), float(widths[i]), float(kCellH)};
     }
+    return ok;
+}
+
+namespace {
+
+// A record at its id in the common bank, unless another art holds that id already.
+void put_at(SprWriteBank& bank, uint32_t id, SprWriteSprite sprite) {
+    const size_t at = size_t(spr_id_index(id));
+    if (bank.sprites.size() <= at) bank.sprites.resize(at + 1, SprWriteSprite{"", 0, 0, 0, 0, 0});
+    SprWriteSprite& slot = bank.sprites[at];
+    if (!slot.name.empty() || slot.width > 0) return;
+    slot = std::move(sprite);
+}
+
+// A word or digit of the sortie's nodes: its id, its text, cell and colour.
+struct IdWord {
+    uint32_t id;
+    std::string text;
+    int cell;
+    uint32_t colour;
+};
+
+std::vector<IdWord> id_words() {
+    std::vector<IdWord> v;
+    const uint32_t name_ids[4] = {0x210BD, 0x210BC, 0x210BE, 0x210BF};  // main, heavy, snipe, support
+    const char* const names[4] = {"強襲兵装", "重火力兵装", "狙撃兵装", "支援兵装"};
+    for (int t = 0; t < 4; ++t) v.push_back({name_ids[t], names[t], SORTIE_ART_TYPE_NAME_CELL, 0xFFFFFFFFu});
+    for (uint32_t d = 0; d < 10; ++d) {
+        const std::string digit(1, char('0' + d));
+        v.push_back({0x21035 + d, digit, SORTIE_ART_COUNT_CELL, SORTIE_ART_COUNT_INK});
+        v.push_back({0x2103F + d, digit, SORTIE_ART_COUNT_CELL, SORTIE_ART_COUNT_ACTIVE});
+        v.push_back({0x21029 + d, digit, SORTIE_ART_TIMER_CELL, SORTIE_ART_COUNT});
+    }
+    return v;
+}
+
+}  // namespace
+
+bool sortie_art_add_id_sprites(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
+    const std::vector<IdWord> words = id_words();
+    FitFont* f = font_of ? font_of(txt_font_file(TEXT_ART_LABEL_FONT)) : nullptr;
+    bool ok = f != nullptr;
+    // Words one to a row, a clear row between them against filtering; below them the team
+    // icons and the weapon's icon.
+    constexpr uint32_t tw = 160;
+    constexpr int kIcon = SORTIE_ART_TEAM_ICON, kGunW = SORTIE_ART_GUN_W, kGunH = SORTIE_ART_GUN_H;
+    std::vector<int> row_y;
+    uint32_t th = 0;
+    for (const IdWord& w : words) {
+        row_y.push_back(int(th) + 1);
+        th += uint32_t(w.cell) + 2;
+    }
+    const int icons_y = int(th) + 1;
+    th += uint32_t(std::max(kIcon, kGunH)) + 2;
+    std::vector<uint32_t> px(size_t(tw) * th, 0);
+    std::vector<int> widths;
+    for (size_t i = 0; i < words.size(); ++i) {
+        const IdWord& w = words[i];
+        std::vector<uint8_t> ink(size_t(tw) * size_t(w.cell), 0);
+        int width = 1;
+        if (f) {
+            ok = text_art_draw(f, w.text.c_str(), w.cell, 0, 0, ink, int(tw), w.cell) && ok;
+            width = std::clamp(text_art_width(f, w.text.c_str(), w.cell), 1, int(tw));
+        }
+        for (int y = 0; y < w.cell; ++y)
+            for (uint32_t x = 0; x < tw; ++x)
+                if (const uint32_t a = ink[size_t(y) * tw + x]) px[size_t(row_y[i] + y) * tw + x] = a << 24 | (w.colour & 0xFFFFFFu);
+        widths.push_back(width);
+    }
+    // The team icons: a shield in the team's colour with a white rim and a white bar.
+    const uint32_t team[3] = {SORTIE_ART_NAVI_A, SORTIE_ART_NAVI_B, SORTIE_ART_NAVI_C};
+    for (int t = 0; t < 3; ++t)
+        for (int y = 0; y < kIcon; ++y)
+            for (int x = 0; x < kIcon; ++x) {
+                const float u = (float(x) + 0.5f) / kIcon - 0.5f, v = (float(y) + 0.5f) / kIcon;
+                // Straight sides down to the middle, then narrowing to the point at the bottom.
+                const float half = v < 0.5f ? 0.44f : 0.44f * (1.0f - (v - 0.5f) / 0.48f);
+                if (v < 0.04f || v > 0.98f || std::fabs(u) > half) continue;
+                const bool rim = std::fabs(u) > half - 0.09f || v < 0.12f;
+                const bool bar = std::fabs(v - 0.42f) < 0.07f && std::fabs(u) < 0.26f;
+                px[size_t(icons_y + y) * tw + size_t(t * (kIcon + 2) + x)] = rim || bar ? 0xFFF0F0F0u : team[t];
+            }
+    // The weapon's icon: a rifle in profile (stock, body, barrel, grip and magazine).
+    const int gun_x = 3 * (kIcon + 2);
+    for (int y = 0; y < kGunH; ++y)
+        for (int x = 0; x < kGunW; ++x) {
+            const float u = (float(x) + 0.5f) * 64.0f / kGunW, v = (float(y) + 0.5f) * 24.0f / kGunH;
+            const bool stock = u < 14 && v > 5 + (14 - u) * 0.2f && v < 13 + u * 0.25f;
+            const bool body = u >= 12 && u < 44 && v > 6 && v < 13;
+            const bool barrel = u >= 44 && u < 63 && v > 8 && v < 11;
+            const bool grip = u > 26 && u < 31 && v >= 13 && v < 21 - (u - 26) * 0.3f;
+            const bool mag = u > 35 && u < 41 && v >= 13 && v < 22;
+            const bool sight = u > 30 && u < 38 && v > 3 && v <= 6;
+            if (stock || body || barrel || grip || mag || sight)
+                px[size_t(icons_y + y) * tw + size_t(gun_x + x)] = body && v < 8 ? 0xFFE8ECF0u : SORTIE_ART_GUN;
+        }
+    TexsetTexture t;
+    t.levels.push_back(spr_rgba_level(tw, th, px));
+    const int tex = int(bank.textures.size());
+    bank.textures.push_back(t);
+    bank.texture_names.push_back("stsl_ids");
+    for (size_t i = 0; i < words.size(); ++i) {
+        char name[24];
+        std::snprintf(name, sizeof name, "stsl_%05X", unsigned(words[i].id));
+        put_at(bank, words[i].id, {name, tex, 0, float(row_y[i]), float(widths[i]), float(words[i].cell)});
+    }
+    for (uint32_t k = 0; k < 3; ++k)
+        put_at(bank, SORTIE_ART_TEAM_ICON_ID + k,
+               {"stsl_team_" + std::to_string(k), tex, float(k * (kIcon + 2)), float(icons_y), float(kIcon), float(kIcon)});
+    put_at(bank, SORTIE_ART_GUN_ID, {"stsl_weapon_icon", tex, float(gun_x), float(icons_y), float(kGunW), float(kGunH)});
     return ok;
 }

@@ -32,6 +32,9 @@ enum : uint32_t {
     SORTIE_ART_BLACK = 0xFF404040u,
     SORTIE_ART_BACK = 0xFF8080B0u,
     SORTIE_ART_COUNT = 0xFFE0E040u,
+    SORTIE_ART_COUNT_INK = 0xFFD8E0E8u,     // the mates' count on an idle type button
+    SORTIE_ART_COUNT_ACTIVE = 0xFFFFE060u,  // and on the chosen one
+    SORTIE_ART_GUN = 0xFFA8B4C0u,
 
     GSLD_ART_BG = 0xFF284060u,
     GSLD_ART_OPERATOR = 0xFF30506Eu,   // the operator picture's ground
@@ -68,6 +71,8 @@ constexpr GameSeqArtRect SORTIE_ART_BACK_RECT = {8, 200, 70, 30};
 constexpr GameSeqArtRect SORTIE_ART_NAVI_RECT = {160, 196, 36, 40};
 constexpr GameSeqArtRect SORTIE_ART_WEAPON_RECT = {212, 28, 100, 30};  // main; the others 34 lower each
 constexpr GameSeqArtRect SORTIE_ART_TYPE_RECT = {8, 180, 46, 14};      // main; the others 50 right each
+constexpr GameSeqArtRect SORTIE_ART_TITLE_RECT = {8, 24, 100, 12};      // the pages' title plates
+constexpr GameSeqArtRect SORTIE_ART_INFO_RECT = {7, 42, 50, 44};        // the point page's panel
 // The loading art, drawn on a 320 x 240 design (the rectangles below) and stretched onto the
 // main monitor's 1024 x 600 (x by GSLD_ART_SX, y by GSLD_ART_SY; the panels' words and
 // numbers keep their size at their nodes).
@@ -102,6 +107,17 @@ struct FitFont;
 const std::vector<TextArtPlaced>& sortie_art_labels();
 const TextArtPlaced& sortie_art_label(const char* sprite);
 bool sortie_art_add_labels(SprWriteBank& bank, FitFont* (*font_of)(int file));
+// The sprites the sortie's nodes draw by id, at those ids in the common bank (into records
+// no other art holds; added after the other arts, so no other sprite's id moves): the type
+// names (0x210BC..0x210BF, white, a SORTIE_ART_TYPE_NAME_CELL cell), the mates' counts
+// (0x21035.. plain, 0x2103F.. chosen), the countdown's digits (0x21029..), the team icons
+// (shields in the navigators' colours) and the weapons' icon (a rifle). Words and digits are
+// cut from our outline font (the label font); without one their rows stay clear and the
+// answer is false.
+constexpr int SORTIE_ART_TYPE_NAME_CELL = 28, SORTIE_ART_COUNT_CELL = 20, SORTIE_ART_TIMER_CELL = 28;
+constexpr int SORTIE_ART_TEAM_ICON = 24, SORTIE_ART_GUN_W = 64, SORTIE_ART_GUN_H = 24;
+constexpr uint32_t SORTIE_ART_TEAM_ICON_ID = 0x2100D, SORTIE_ART_GUN_ID = 0x2027B;
+bool sortie_art_add_id_sprites(SprWriteBank& bank, FitFont* (*font_of)(int file));
 // The cells of both screens, added to the common sprite bank.
 void gameseq_art_add_sprites(SprWriteBank& bank);
 // The operator's picture (sprite "gsld_operator_art"), appended to a bank: romtool appends
