@@ -108,7 +108,7 @@ TEST_F(CstmChipTest, ConfirmOrDropByCase) {
         TearDown();
         SetUp();
         player.card_present = c.card;
-        player.calls.clear();
+        player.mark_writes();
         chip->begin(*w);
         cd_set_u16(w->saved, cdoff::CHIPS, 18173);  // the changed set
         tap(c.confirm ? chip->confirm_region : chip->leave_region);
@@ -121,7 +121,7 @@ TEST_F(CstmChipTest, ConfirmOrDropByCase) {
         EXPECT_EQ(cd_chip(player.pd.custom, 1), 4503);
         EXPECT_EQ(cd_chip(w->edited, 0), c.edited0);
         EXPECT_EQ(cd_chip(w->saved, 0), c.saved0);
-        EXPECT_EQ(player.count("save_slot_write_card"), c.writes);
+        EXPECT_EQ(player.card_writes(), c.writes);
         chip->end(*w);
     }
 }

@@ -199,7 +199,7 @@ TEST_F(CoopExpPage, EveryRecordCueIsPlayed) {
 }
 
 TEST_F(CoopExpPage, ThreeLevelUpsThenTheWipeAndNothingWritten) {
-    card.stats_stores = 0;
+    card.mark();
     RsltModeCoopExp page;
     page.begin(work.get());
     EXPECT_EQ(page.run.gained, page.run.total);
@@ -209,7 +209,7 @@ TEST_F(CoopExpPage, ThreeLevelUpsThenTheWipeAndNothingWritten) {
     EXPECT_EQ(page.voices, 1) << "the level-up voice only after the last level-up";
     EXPECT_FLOAT_EQ(page.ratio_shown, page.ratio_after);
     page.end(work.get());
-    EXPECT_EQ(card.stats_stores, 0);
+    EXPECT_FALSE(card.stats_changed());
 }
 
 TEST_F(CoopExpPage, SkipDuringTheCountUpPutsEveryFigureAtItsEnd) {

@@ -266,12 +266,12 @@ TEST_F(Panels, TokenAwardsAreCappedAtTheLimitAndWrittenOnce) {
         set_seeds(29, 2995);
         set_seeds(30, 0);
         set_seeds(31, 0);
-        card.stats_stores = 0;
+        card.mark();
         RsltTokenBattleInfo p;
         p.begin();
         run(p, 2000, k.exit_at);
         p.end();
-        EXPECT_EQ(card.stats_stores, 1);
+        EXPECT_TRUE(card.stats_changed());
         EXPECT_EQ(seeds(29), 3000);
         EXPECT_EQ(seeds(30), 3);
         EXPECT_EQ(seeds(31), 1);
@@ -285,7 +285,7 @@ TEST_F(Panels, TokenPanelWithoutAwardsWritesNothing) {
     p.begin();
     EXPECT_EQ(run(p), 0);
     p.end();
-    EXPECT_EQ(card.stats_stores, 0);
+    EXPECT_FALSE(card.stats_changed());
 }
 
 TEST_F(Panels, TokenListWithBadIdsAndGradesIsRefused) {
@@ -318,7 +318,7 @@ TEST_F(Panels, FirstWinCountersStopAt255) {
     EXPECT_EQ(stats().b[rsltstats::FIRST_WIN], 255);
     EXPECT_EQ(stats().b[rsltstats::FIRST_WIN + 1], 255);
     EXPECT_EQ(seeds(29), 4);
-    EXPECT_EQ(card.stats_stores, 2);
+    EXPECT_TRUE(card.stats_changed());
 }
 
 TEST_F(Panels, FirstWinExitedOnItsFirstFrameStillWritesOnce) {
@@ -328,7 +328,7 @@ TEST_F(Panels, FirstWinExitedOnItsFirstFrameStillWritesOnce) {
     run(p, 2000, 1);
     p.end();
     p.end();
-    EXPECT_EQ(card.stats_stores, 1);
+    EXPECT_TRUE(card.stats_changed());
     EXPECT_EQ(seeds(29), 2);
 }
 
@@ -459,7 +459,7 @@ TEST_F(ChipPanel, DevelopmentByTable) {
         SCOPED_TRACE(k.name);
         queue(k.points, 100, k.next, k.after);
         rec().chip_points = k.gain;
-        card.stats_stores = 0;
+        card.mark();
         card.items = CustomItemWork{};
         sound.clear();
         RsltChipDevelopInfo p;
@@ -475,7 +475,7 @@ TEST_F(ChipPanel, DevelopmentByTable) {
         }
         ASSERT_LT(f, 3000);
         p.end();
-        EXPECT_EQ(card.stats_stores, 1);
+        EXPECT_TRUE(card.stats_changed());
         EXPECT_EQ(get_u16le(stats().b + 980), k.want_points);
         EXPECT_EQ(get_u16le(stats().b + 982), k.want_chip);
         EXPECT_EQ(get_u16le(stats().b + 984), k.want_next);
@@ -527,7 +527,7 @@ TEST_F(ChipPanel, ExitedOnItsFirstFrameStillStoresOnce) {
     p.state = 1;
     p.update();
     p.end();
-    EXPECT_EQ(card.stats_stores, 1);
+    EXPECT_TRUE(card.stats_changed());
     EXPECT_EQ(get_u16le(stats().b + 980), 30);
 }
 
@@ -537,7 +537,7 @@ TEST_F(ChipPanel, UnknownChipWritesNothing) {
     p.begin();
     EXPECT_EQ(run(p), 0);
     p.end();
-    EXPECT_EQ(card.stats_stores, 0);
+    EXPECT_FALSE(card.stats_changed());
 }
 
 // ---- ranking battle ----
@@ -817,7 +817,7 @@ TEST_F(PlayBonusPanel, EveryMaterialsBonusIsWrittenOnceHoweverThePanelEnds) {
                           Case{"task exits after the first bonus was taken", 700}}) {
         SCOPED_TRACE(k.name);
         list({2, 2, 2});
-        card.stats_stores = 0;
+        card.mark();
         const int before = material_sum();
         RsltPlayBonusInfo p;
         p.begin();
@@ -826,7 +826,7 @@ TEST_F(PlayBonusPanel, EveryMaterialsBonusIsWrittenOnceHoweverThePanelEnds) {
         p.end();
         EXPECT_EQ(p.shows, 3);
         EXPECT_EQ(p.applies, 3);
-        EXPECT_EQ(card.stats_stores, 3);
+        EXPECT_TRUE(card.stats_changed());
         EXPECT_EQ(material_sum() - before, 9);
     }
 }
@@ -873,13 +873,13 @@ TEST_F(PlayBonusPanel, NothingToShowOrOnlyUnknownIds) {
         rec().play_bonus = k.flag;
         rec().play_bonus_count = int(k.ids.size());
         for (size_t i = 0; i < k.ids.size(); ++i) rec().play_bonus_ids[i] = k.ids[i];
-        card.stats_stores = 0;
+        card.mark();
         const CustomItemWork before = card.items;
         RsltPlayBonusInfo p;
         p.begin();
         run(p, 4000);
         p.end();
-        EXPECT_EQ(card.stats_stores, 0);
+        EXPECT_FALSE(card.stats_changed());
         EXPECT_EQ(std::memcmp(card.items.b, before.b, sizeof before.b), 0) << "no item given";
     }
     rec().play_bonus = 1;

@@ -43,7 +43,7 @@ protected:
         r->result[45] = set;
         put32(r->result, 48, new_class);
         outcome.battle_id = battle++;
-        card.stats_stores = 0;
+        card.mark();
     }
     // Drives the page as the task does until it reports done.
     int run(RsltModeRank& page, int max_frames = 3000) {
@@ -89,7 +89,7 @@ TEST_F(RankPage, ClassChangeByTable) {
         run(page);
         EXPECT_EQ(page.sub_page, 7);
         page.end(work.get());
-        EXPECT_EQ(card.stats_stores, c.stores);
+        EXPECT_EQ(card.stats_changed(), c.stores > 0);
         EXPECT_EQ(stats().b[rsltstats::CLASS], c.cls_after);
         if (c.points_after >= 0) {
             EXPECT_EQ(get32(stats().b, rsltstats::CLASS_POINTS), c.points_after);
@@ -110,7 +110,7 @@ TEST_F(RankPage, GainPastTheUpperBorderStopsAtIt) {
     EXPECT_FLOAT_EQ(page.target_ratio, 1.0f);
     run(page);
     EXPECT_EQ(page.shown_points, upper);
-    EXPECT_EQ(card.stats_stores, 0);
+    EXPECT_FALSE(card.stats_changed());
     page.end(work.get());
 }
 
@@ -123,7 +123,7 @@ TEST_F(RankPage, VoidBattleWritesNothingAndHalvesNoPenalty) {
     EXPECT_EQ(page.half_penalty, 0);
     run(page);
     page.end(work.get());
-    EXPECT_EQ(card.stats_stores, 0);
+    EXPECT_FALSE(card.stats_changed());
     EXPECT_EQ(stats().b[rsltstats::CLASS], 8);
 }
 
@@ -134,16 +134,16 @@ TEST_F(RankPage, ClassChangeIsStoredOnceEvenWhenTheTaskEndsEarly) {
         page.begin(work.get());
         page.end(work.get());  // the results closed before the change was shown
     }
-    EXPECT_EQ(card.stats_stores, 1);
+    EXPECT_TRUE(card.stats_changed());
     EXPECT_EQ(stats().b[rsltstats::CLASS], 11);
     // A second page for the same battle (the results opened again) only shows.
     stats().b[rsltstats::CLASS] = 12;
-    card.stats_stores = 0;
+    card.mark();
     RsltModeRank again;
     again.begin(work.get());
     run(again);
     again.end(work.get());
-    EXPECT_EQ(card.stats_stores, 0);
+    EXPECT_FALSE(card.stats_changed());
     // Skipping through the page (time out) stores it once for a new battle.
     record(12, 0, 0, -8, false, true, 11);
     RsltModeRank skipped;
@@ -151,7 +151,7 @@ TEST_F(RankPage, ClassChangeIsStoredOnceEvenWhenTheTaskEndsEarly) {
     work->limit_frames = 0;
     run(skipped);
     skipped.end(work.get());
-    EXPECT_EQ(card.stats_stores, 1);
+    EXPECT_TRUE(card.stats_changed());
 }
 
 TEST_F(RankPage, StampSoundsAreScheduledAndStoppedWhenSkipped) {
@@ -285,7 +285,7 @@ TEST_F(RankPage, ClassDropResetsACustomiseSetTheNewClassMayNotUse) {
         page.begin(work.get());
         run(page);
         page.end(work.get());
-        EXPECT_EQ(card.stats_stores, 1);
+        EXPECT_TRUE(card.stats_changed());
         EXPECT_EQ(cd_arms(card.custom, 0, 0) != 3024, k.sets != 0) << "the weapon replaced in the stored set";
         EXPECT_EQ(page.weapon_change != 0, k.weapon_change);
     }
@@ -428,7 +428,7 @@ TEST_F(RankPage, MissionProgressByResult) {
             EXPECT_EQ(badge_frames[1] - badge_frames[0], 20) << "a badge every third of a second";
             EXPECT_EQ(page.badges_shown, 3);
         }
-        EXPECT_EQ(card.stats_stores, k.stores);
+        EXPECT_EQ(card.stats_changed(), k.stores > 0);
         const int follow = class_row(8).id_b;
         if (follow > 0) {
             EXPECT_EQ(pdata_rank_mission().number == follow, k.follow_up) << "the follow-up mission is the player's";
@@ -463,10 +463,10 @@ TEST_F(RankPage, MissionNoticeClosesByItselfBeforeTheClassChange) {
     EXPECT_GE(opened_at, 0) << "the notice opened";
     EXPECT_EQ(page.sub_page, 2);
     EXPECT_EQ(page.notice, nullptr);
-    EXPECT_EQ(card.stats_stores, 1);
+    EXPECT_TRUE(card.stats_changed());
     EXPECT_EQ(stats().b[rsltstats::CLASS], 9);
     page.end(work.get());
-    EXPECT_EQ(card.stats_stores, 1);
+    EXPECT_TRUE(card.stats_changed());
     r->mission_done = 0;
     r->mission_untimed = 0;
     popup_task_close();

@@ -217,8 +217,8 @@ TaskInfo* live_task() {
 
 GsldTipContext default_tip_context() {
     GsldTipContext c;
-    const CardSlot* slot = card_services().card_get_slot(0);
-    c.usable_record = slot && !(slot->flags & cardflag::SEALED) && card_services().card_get_block_status(0) == 0x41;
+    const CardSlot* slot = card_get_slot(0);
+    c.usable_record = slot && !(slot->flags & cardflag::SEALED) && card_get_block_status(0) == 0x41;
     c.class_byte = pdata_get_class();
     const int stage = game_flow().stage_id;
     c.stage_pending = stage != 255 && !is_coop_battle();
