@@ -100,8 +100,8 @@ TEST_F(CstmChipTest, ConfirmOrDropByCase) {
         {"confirm no", true, MSGWIN_CHOICE_NO, true, false, 4459, 4459, 18173, 0},
         {"leave yes", false, MSGWIN_CHOICE_YES, true, true, 4459, 4459, 4459, 0},
         {"leave no", false, MSGWIN_CHOICE_NO, true, false, 4459, 4459, 18173, 0},
-        // The card refuses the write: nothing is confirmed anywhere.
-        {"confirm, card refuses", true, MSGWIN_CHOICE_YES, false, true, 4459, 4459, 4459, 1},
+        // No card to take the write: nothing is confirmed anywhere, nothing reaches a card.
+        {"confirm, card refuses", true, MSGWIN_CHOICE_YES, false, true, 4459, 4459, 4459, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

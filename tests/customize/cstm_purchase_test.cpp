@@ -139,7 +139,7 @@ TEST_F(CstmPurchaseTest, PointsOwnershipAndBookkeepingAgreeByServerAnswer) {
         EXPECT_EQ(cstm_item_work_is_owned(&w->item_work, kShopLeg), c.bought);
         EXPECT_EQ(counted(), c.bought ? 1u : 0u);
         EXPECT_EQ(backup::bookkeep().gp_parts - gp_before, c.bought ? 200u : 0u);
-        EXPECT_EQ(player.card_writes(), c.accept && !c.busy && c.success ? 1 : 0);
+        EXPECT_EQ(player.card_writes(), c.accept && !c.busy && c.success && c.card ? 1 : 0);
         // A late answer of the server changes nothing once the purchase was given up.
         g_busy = false;
         g_success = true;

@@ -84,6 +84,7 @@ TEST_F(RankPage, ClassChangeByTable) {
         SCOPED_TRACE(c.name);
         record(c.cls, c.now, c.start, c.total, c.up, c.set, c.new_class);
         card.pd.stats.b[pdstats::MISSION] = uint8_t(class_row(c.cls).mission_row);  // the promotion mission is the player's
+        card.mark();  // what the page stores from here
         RsltModeRank page;
         page.begin(work.get());
         run(page);
@@ -103,6 +104,7 @@ TEST_F(RankPage, ClassChangeByTable) {
 TEST_F(RankPage, GainPastTheUpperBorderStopsAtIt) {
     const int upper = class_row(5).max_points;
     record(5, upper + 20, upper - 10, 30, false, false, 0);
+    card.mark();  // what the page stores from here
     RsltModeRank page;
     page.begin(work.get());
     EXPECT_EQ(page.target_points, upper);
@@ -118,6 +120,7 @@ TEST_F(RankPage, VoidBattleWritesNothingAndHalvesNoPenalty) {
     game_flow().flags |= 0x100;  // void
     record(8, 0, 0, -6, false, false, 0);
     score_record(-2)->result[96] = 3;  // a halved penalty would be shown
+    card.mark();  // what the page stores from here
     RsltModeRank page;
     page.begin(work.get());
     EXPECT_EQ(page.half_penalty, 0);
@@ -130,6 +133,7 @@ TEST_F(RankPage, VoidBattleWritesNothingAndHalvesNoPenalty) {
 TEST_F(RankPage, ClassChangeIsStoredOnceEvenWhenTheTaskEndsEarly) {
     record(12, 0, 0, -8, false, true, 11);
     {
+        card.mark();  // what the page stores from here
         RsltModeRank page;
         page.begin(work.get());
         page.end(work.get());  // the results closed before the change was shown
@@ -162,6 +166,7 @@ TEST_F(RankPage, StampSoundsAreScheduledAndStoppedWhenSkipped) {
     const float r1 = 0.8f, r2 = 0.1f;
     std::memcpy(r->result + 80, &r1, 4);
     std::memcpy(r->result + 84, &r2, 4);
+    card.mark();  // what the page stores from here
     RsltModeRank page;
     page.begin(work.get());
     page.update(work.get());
@@ -224,6 +229,7 @@ TEST_F(RankPage, BonusPlatesShareOneCue) {
         put32(r->result, 116, k.revenge);
         put32(r->result, 120, k.five_wins);
         put32(r->result, 96, k.penalty);
+        card.mark();  // what the page stores from here
         RsltModeRank page;
         page.begin(work.get());
         page.update(work.get());
@@ -281,6 +287,7 @@ TEST_F(RankPage, ClassDropResetsACustomiseSetTheNewClassMayNotUse) {
         record(k.cls, 0, 0, k.up ? 10 : -10, k.up, !k.up, k.new_class);
         card.custom = CustomData{};
         cd_set_u16(card.custom, cdoff::ARMS, 3024);
+        card.mark();  // what the page stores from here
         RsltModeRank page;
         page.begin(work.get());
         run(page);
@@ -362,6 +369,7 @@ TEST(RankPageFigures, AceBonusPlateByTable) {
 // The gauge's looping sound is held while it moves and released by id when it stops.
 TEST_F(RankPage, GaugeSoundIsHeldWhileTheGaugeMoves) {
     record(8, 30, 10, 20, false, false, 0);
+    card.mark();  // what the page stores from here
     RsltModeRank page;
     page.begin(work.get());
     run(page);
@@ -404,6 +412,7 @@ TEST_F(RankPage, MissionProgressByResult) {
         for (int i = 0; i < 3; ++i) r->missions[i] = MissionCondition{};
         r->missions[0] = {1, 5, 2, 1, 5};
         r->missions[2] = {3, 5, 1, 1, 9};
+        card.mark();  // what the page stores from here
         RsltModeRank page;
         page.begin(work.get());
         ASSERT_EQ(page.sub_page, 5);
@@ -450,6 +459,7 @@ TEST_F(RankPage, MissionNoticeClosesByItselfBeforeTheClassChange) {
     ScoreRecord* r = score_record(-2);
     r->mission_done = 1;
     r->mission_untimed = 1;
+    card.mark();  // what the page stores from here
     RsltModeRank page;
     page.begin(work.get());
     ASSERT_EQ(page.choose_next(), 1);
@@ -483,6 +493,7 @@ TEST_F(RankPage, AceBonusPlateByKindAndNoneWithoutTheScoresBonus) {
     for (const Case& k : cases) EXPECT_EQ(rslt_ace_bonus_shown(k.kind, k.plus), k.plate) << k.kind << k.plus;
     clear_delayed();
     record(8, 0, 0, 6, false, false, 0);
+    card.mark();  // what the page stores from here
     RsltModeRank page;
     page.begin(work.get());
     EXPECT_EQ(page.ace_bonus, 0);

@@ -39,6 +39,7 @@ TEST_F(StampCardTest, SlotSevenWithThreeStampsCompletesOnce) {
         int in_use = 0;
         for (const StampRecord& r : card_.rec) in_use += r.in_use;
         EXPECT_EQ(in_use, 0) << "the completed card is cleared";
+        stats().b[STAMP_PROGRESS_BYTE] = 9;  // what the player's stats held before
         card.mark();
         stamp_card_store(&card_);
         EXPECT_EQ(stats().b[STAMP_PROGRESS_BYTE], 0);

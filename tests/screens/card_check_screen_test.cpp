@@ -32,6 +32,7 @@ protected:
     int saves_sent = 0;
     TestCard& scard = card;
     bool blank = false;     // the card put in holds no record
+    uint32_t card_version = 0;  // the game version of the card's record
     int ejects_before = 0, writes_before = 0;
     CardEntryWork* w = nullptr;
     ScreenTouch press;
@@ -44,7 +45,7 @@ protected:
         EntryTest::SetUp();
         hud_set_cue_sink([](int32_t, uint32_t) {});
         popup_task_open();
-        bytes::put_u32le(scard.record.b + cardofs::GAME_VERSION, uint32_t(version_to_int(version_game_text())));
+        card_version = uint32_t(version_to_int(version_game_text()));
         // The title server: answers as the case asks.
         current = this;
         card_server->send_save = [](const uint8_t*, size_t, uint32_t, uint32_t) {
@@ -78,6 +79,10 @@ protected:
         const uint32_t flags = save_rec_u32(slot, cardofs::SAVE_FLAGS) & ~SAVE_FLAG_WEB;
         save_rec_set_u32(slot, cardofs::SAVE_FLAGS, flags | (registered ? SAVE_FLAG_WEB : 0));
         save_record_seal(slot);
+        // The card carries the same record, of the test's game version, registered.
+        card_record_from_save(slot, scard.record);
+        bytes::put_u32le(scard.record.b + cardofs::GAME_VERSION, card_version);
+        bytes::put_u32le(scard.record.b + cardofs::CONDITION, 2);
         if (card_in) ASSERT_TRUE(blank ? scard.put_in(TestCard::blank_card()) : scard.put_in());
         else scard.card_present = false;
         scard.loaded = true;
@@ -94,7 +99,10 @@ protected:
             run_tasks();
             if (w->current_mode != ENTRY_CHECK_CARD || !mode()) return;
             const int st = mode()->state;
-            if (i > 70 && (st == 12 || st == 7 || st >= 13)) return;
+            // A notice still to open, or the card still going back, is not settled yet.
+            const bool menu = st == 12 && w->notice_code == -1;
+            const bool window_open = st >= 13 && (st - 13) % 3 != 0;  // past its opening state
+            if (i > 70 && !card_is_busy(0) && (menu || st == 7 || window_open)) return;
         }
     }
     void touch(int button) {
@@ -206,7 +214,7 @@ TEST_F(CheckScreen, ButtonRefusedWithoutItsCardAndPlayWithoutCardTakesNoCard) {
 }
 
 TEST_F(CheckScreen, VersionUpQuestionYesGoesToTheVersionUpNotToTheEnd) {
-    bytes::put_u32le(scard.record.b + cardofs::GAME_VERSION, uint32_t(version_to_int("5.6.0")));
+    card_version = uint32_t(version_to_int("5.6.0"));
     open(true);
     settle();
     ASSERT_EQ(mode()->card_state, CARD_VERSION_UP);

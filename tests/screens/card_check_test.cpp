@@ -7,6 +7,7 @@
 
 #include "base/bytes.h"
 #include "base/version.h"
+#include "card/cardfile.h"
 #include "card/cardrec.h"
 #include "support/test_card.h"
 #include "screens/entry/card_check.h"
@@ -43,7 +44,7 @@ const Case kCases[] = {
     {"older with new items", true, false, false, 1, 0, 0, "5.8.0", false, false, false, true, 7, -1, false, true, false, false, 2},
     {"same version, items counted", true, false, false, 1, 0, 0, "5.9.3", false, false, false, true, 1, -1, false, false, false, false, 2},
     {"old format, decoded sealed", true, false, false, 1, 0, 0x00080000u, "5.0.0", true, true, false, false, 0, 3, true, false, false, false, 0, 0x8},
-    {"reader asks a version-up", true, false, false, 1, 0, 0, "5.9.0", false, false, true, false, 7, -1, false, true, false, false},
+    {"below 4.7: the card module asks a version-up", true, false, false, 1, 0, 0, "4.6.0", false, false, true, false, 7, -1, false, true, false, false},
     {"stacked, one chosen", true, false, false, 2, 0, 0, "5.9.0", false, false, false, true, 1, -1, false, false, true, false},
     {"stacked, none chosen", true, false, false, 2, -1, 0, "5.9.0", false, false, false, false, 0, 8, true, false, false, true},
     {"stacked, old generation", true, false, false, 2, 0, 0, "5.6.0", false, false, false, false, 7, -1, false, true, false, true},
@@ -51,7 +52,8 @@ const Case kCases[] = {
     {"broken data", true, false, false, 1, 0, 0x00200000u, "5.9.0", false, false, false, false, 0, 7, true, false, false, false},
     {"other format version", true, false, false, 1, 0, 0x01000000u, "5.9.0", false, false, false, false, 0, 6, true, false, false, false},
     {"unrecognised", true, false, false, 1, 0, 0x00400000u, "5.9.0", false, false, false, false, 0, 1, true, false, false, false},
-    {"old format, decodes", true, false, false, 1, 0, 0x00080000u, "5.0.0", true, true, false, false, 7, -1, false, true, false, false},
+    // Decodes and not sealed: the card module takes it up to this version (the old record kept).
+    {"old format, decodes", true, false, false, 1, 0, 0x00080000u, "5.0.0", true, true, true, false, 7, -1, false, true, false, false},
     {"old format, unreadable", true, false, false, 1, 0, 0x00080000u, "5.0.0", true, false, false, false, 0, 3, true, false, false, false},
     {"old flags, not old format", true, false, false, 1, 0, 0x00080000u, "5.0.0", false, true, false, false, 0, 6, true, false, false, false},
 };
@@ -80,11 +82,7 @@ void fill_slot(TestCard& card, const Case& c) {
         b.card_id = TestCard::kCardId;
         b.status = c.blank ? cardstat::BLANK : (c.status | cardstat::VALID | (c.old_format ? cardstat::OLD_FORMAT : 0));
         b.record = rec;
-        if (c.decodes) {
-            CardRecord dec = rec;
-            bytes::put_u32le(dec.b + cardofs::CONDITION, c.decoded_condition);
-            card_image_build(dec, b.image);
-        }
+        if (c.decodes) b.image = card_image_valid(TestCard::kCardId, "ELDER", c.decoded_condition);
     }
 }
 

@@ -123,8 +123,8 @@ TEST_F(CardEntry, TimeOutFinishesTheEntryAndLeavingWithoutPointsGivesTheCardBack
 
 TEST_F(CardEntry, LeavingWithGamePointsKeepsTheMusicAndTheCard) {
     card.card_present = true;
-    card.pd.game_points = 3.0f;
     frames(80);
+    card.pd.game_points = 3.0f;  // bought once the card's player was loaded
     w->time_left = 1;
     frames(4);
     EXPECT_EQ(card_entry_result(), 1);

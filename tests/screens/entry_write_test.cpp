@@ -10,6 +10,7 @@
 #include "base/task.h"
 #include "card/card_services.h"
 #include "card/cardbackup.h"
+#include "card/cardfile.h"
 #include "card/cardrec.h"
 #include "card/cardsession.h"
 #include "core/frametiming.h"
@@ -79,9 +80,12 @@ protected:
         card_backup_clear(none);
         ASSERT_TRUE(card_backup_seal(none));
         card.card_present = false;
-        bytes::put_u32le(card.record.b + cardofs::CARD_ID, kCardId);
+        card_block_status(card_image_valid(kCardId, "PILOT"), &card.record);  // a registered card
         card.card_present = true;
         card.loaded = true;
+        // Save slot 0 holds this card's player, as the card check leaves it.
+        save_rec_set_u32(cardimpl::save_slot_record(), cardofs::CARD_ID, kCardId);
+        save_record_seal(cardimpl::save_slot_record());
         card.run_with_tasks();
         server = TitleServer{};
         server.install(*card_server);
@@ -148,7 +152,8 @@ TEST_F(EntryWriteTest, RegistAndVersionUpBySessionAndWriter) {
             sound.clear();
             SetUp();
             server.answer = c.session;
-            if (!c.write_ok) card.fail_next_write();
+            // Only a write asked for meets the reader's refusal (it would wait for the next).
+            if (!c.write_ok && c.session == Session::Ok) card.fail_next_write();
             EntryModeRegist regist;
             EntryModeVersionUp vup;
             EntryCardWriteMode* m = versionup ? static_cast<EntryCardWriteMode*>(&vup) : &regist;

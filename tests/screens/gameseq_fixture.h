@@ -13,6 +13,8 @@
 #include "card/card_services.h"
 #include "card/card_imports.h"
 #include "card/cardbuild.h"
+#include "card/cardsession.h"
+#include "card/savesync.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
 #include "core/gamemode.h"
@@ -67,6 +69,8 @@ protected:
         touch_region_task_open();
         game_flow_reset();
         card.card_present = false;
+        save_sync_reset();   // no record of an earlier test pending
+        card_session_reset();
         card.run_with_tasks();   // the card task runs every frame, as in the program
         server = SeqServer{};
         server.install(*card_server);

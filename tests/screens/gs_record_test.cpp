@@ -57,19 +57,21 @@ TEST_F(GameSeqTest, SaveHoldsTheAnimationThreeSecondsForAFastWrite) {
     EXPECT_FALSE(background_movie());
 }
 
-// The writer's success byte is read only once it is idle again: a slow write that ends
-// well shows no failure notice even though the byte was clear while it sent.
+// The writer's success byte is read only once it is idle again: a slow upload that ends
+// well shows no failure notice even though the byte was clear while it sent. The save fails
+// when the card does not take the record.
 TEST_F(GameSeqTest, SaveReadsSuccessOnlyOnceTheWriterIsIdle) {
     struct Case {
         const char* name;
         int upload_frames;
-        bool ok;
+        bool server_ok;
+        bool write_ok;
         bool notice;
     };
     const Case cases[] = {
-        {"slow and fine", 400, true, false},
-        {"fast and failed", 0, false, true},
-        {"slow and failed", 400, false, true},
+        {"slow and fine", 400, true, true, false},
+        {"card write failed", 0, true, false, true},
+        {"slow server, card write failed", 400, true, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -78,7 +80,8 @@ TEST_F(GameSeqTest, SaveReadsSuccessOnlyOnceTheWriterIsIdle) {
         requested(GAME_RECORD);
         card.card_present = true;
         server.upload_frames = c.upload_frames;
-        server.upload_ok = c.ok;
+        server.upload_ok = c.server_ok;
+        if (!c.write_ok) card.fail_next_write();
         gscr_open();
         bool saw_notice = false;
         int frames = 0;
@@ -92,7 +95,7 @@ TEST_F(GameSeqTest, SaveReadsSuccessOnlyOnceTheWriterIsIdle) {
         }
         EXPECT_EQ(saw_notice, c.notice);
         EXPECT_EQ(game_flow().result, 1);
-        if (c.upload_frames) {
+        if (c.upload_frames && c.write_ok) {
             EXPECT_GE(frames, c.upload_frames);
         }
     }

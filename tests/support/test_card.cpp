@@ -104,6 +104,7 @@ TestCard::~TestCard() {
     if (--g_live > 0) return;
     test_pilot_unload();
     card_session_reset();
+    save_sync_reset();
     delete g_rig;
     g_rig = nullptr;
 }
