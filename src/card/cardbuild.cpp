@@ -54,7 +54,8 @@ bool card_needs_version_up(int slot) {
         if (!card_block_is_old_format(b.status, b.record) || (b.status & cardstat::SEALED)) continue;
         CardRecord dec;
         const uint32_t st = card_block_status(b.image, &dec);
-        if ((st & cardstat::VALID) && !(st & cardstat::SEALED)) return true;
+        const bool decodes = !(st & cardstat::BLANK) && !(st & (cardstat::DAMAGE & ~cardstat::OLD_FORMAT));
+        if (decodes && !(st & cardstat::SEALED)) return true;
     }
     return false;
 }
