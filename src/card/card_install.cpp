@@ -1,9 +1,7 @@
-// Start-up: the card task's services behind the card's own calls, the card's imports (the
-// title server's upload session) and the closing time's override that the operator's launch
-// settings give.
+// Start-up: the card's imports (the title server's upload session) and the closing time's
+// override that the operator's launch settings give.
 #include "base/imports_rows.h"
 #include "card/card_imports.h"
-#include "card/card_services.h"
 #include "card/closing.h"
 #include "card/lifecycle.h"
 #include "core/app_main.h"
@@ -25,6 +23,5 @@ void card_imports_check(ImportsRows& r) { rows(r); }
 void card_install() {
     ImportsRows r(ImportsRows::kInstall);
     rows(r);
-    install_card_services(&card_services_real());  // the card task and the player data
     closing_set_override_source(app_closing_override_remaining);
 }

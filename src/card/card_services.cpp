@@ -1,8 +1,7 @@
-// The real and the null card services.
+// The card module's calls for other subsystems.
 #include "card/card_services.h"
 
 #include "base/log_redact.h"
-#include "card/card_services_null.h"
 #include "card/cardbuild.h"
 #include "card/cardpin.h"
 #include "card/cardrecover.h"
@@ -13,60 +12,41 @@
 #include "card/pdata.h"
 #include "card/prices.h"
 
-namespace {
-
-class RealCardServices final : public CardServices {
-public:
-    const CardSlot* card_get_slot(Slot s) override { return cardimpl::card_get_slot(s); }
-    uint32_t card_task_flags() override { return cardimpl::card_task_flags(); }
-    bool card_is_busy(Slot s) override { return cardimpl::card_is_busy(s); }
-    bool card_is_processing(Slot s) override { return cardimpl::card_is_processing(s); }
-    bool card_is_detected(Slot s) override { return cardimpl::card_is_detected(s); }
-    bool card_is_in_use(Slot s) override { return cardimpl::card_is_in_use(s); }
-    bool card_is_usable(Slot s) override { return cardimpl::card_is_usable(s); }
-    bool card_is_blank(Slot s) override { return cardimpl::card_is_blank(s); }
-    bool card_is_sealed(Slot s) override { return cardimpl::card_is_sealed(s); }
-    bool card_is_old_format(Slot s) override { return cardimpl::card_is_old_format(s); }
-    int card_get_data_count(Slot s) override { return cardimpl::card_get_data_count(s); }
-    uint32_t card_get_block_status(int block) override { return cardimpl::card_get_block_status(block); }
-    uint32_t card_get_slot_status(Slot s) override { return cardimpl::card_get_slot_status(s); }
-    bool card_write_failed(Slot s) override { return cardimpl::card_write_failed(s); }
-    bool card_slot_set_bit14(Slot s, bool on) override { return cardimpl::card_slot_set_bit14(s, on); }
-    bool card_request_eject(Slot s) override { return cardimpl::card_request_eject(s); }
-    bool card_request_write(Slot s, CardWriteDoneFn cb, bool keep, void* user) override {
-        return cardimpl::card_request_write(s, cb, keep, user);
-    }
-    bool card_get_record(Slot s, CardRecord& out) override { return cardimpl::card_get_record(s, out); }
-    void card_slot_seal(Slot s) override { cardimpl::card_slot_seal(s); }
-    bool card_request_test_write() override { return cardimpl::card_request_test_write(); }
-    const CardSession& card_session() override { return ::card_session(); }
-    bool card_session_send_card() override { return ::card_session_send_card(); }
-    bool card_session_send_save() override { return ::card_session_send_save(); }
-    bool card_session_close() override { return ::card_session_close(); }
-    void pdata_set_stats(const PlayerStats& in) override { cardimpl::pdata_set_stats(in); }
-    bool card_needs_version_up(Slot s) override { return cardimpl::card_needs_version_up(s); }
-    bool card_make_new_record() override { return cardimpl::card_make_new_record(); }
-    bool card_decode_current_record(CardRecord& out) override { return cardimpl::card_decode_current_record(out); }
-    bool card_reload_current_record() override { return cardimpl::card_reload_current_record(); }
-    bool card_reissue_record(const CardRecord& data, uint32_t card_id, int game_version) override { return cardimpl::card_reissue_record(data, card_id, game_version); }
-    bool save_slot_to_card_record(const PlayerSaveRecord* rec, Slot s) override { return cardimpl::save_slot_to_card_record(rec, s); }
-    bool save_slot_send(int mode) override { return cardimpl::save_slot_send(mode); }
-    bool save_slot_write_card(const PlayerSaveRecord* rec) override { return cardimpl::save_slot_write_card(rec); }
-    bool save_slot_upload_start() override { return cardimpl::save_slot_upload_start(); }
-    const SaveUploadState& save_upload_state() override { return cardimpl::save_upload_state(); }
-
-};
-
-NullCardServices g_null;
-RealCardServices g_real;
-CardServices* g_current = &g_null;
-
-}  // namespace
-
-CardServices& card_services() { return *g_current; }
-void install_card_services(CardServices* s) { g_current = s ? s : &g_null; }
-CardServices& card_services_real() { return g_real; }
-CardServices& card_services_null() { return g_null; }
+const CardSlot* card_get_slot(Slot s) { return cardimpl::card_get_slot(s); }
+uint32_t card_task_flags() { return cardimpl::card_task_flags(); }
+bool card_is_busy(Slot s) { return cardimpl::card_is_busy(s); }
+bool card_is_processing(Slot s) { return cardimpl::card_is_processing(s); }
+bool card_is_detected(Slot s) { return cardimpl::card_is_detected(s); }
+bool card_is_in_use(Slot s) { return cardimpl::card_is_in_use(s); }
+bool card_is_usable(Slot s) { return cardimpl::card_is_usable(s); }
+bool card_is_blank(Slot s) { return cardimpl::card_is_blank(s); }
+bool card_is_sealed(Slot s) { return cardimpl::card_is_sealed(s); }
+bool card_is_old_format(Slot s) { return cardimpl::card_is_old_format(s); }
+int card_get_data_count(Slot s) { return cardimpl::card_get_data_count(s); }
+uint32_t card_get_block_status(int block) { return cardimpl::card_get_block_status(block); }
+uint32_t card_get_slot_status(Slot s) { return cardimpl::card_get_slot_status(s); }
+bool card_write_failed(Slot s) { return cardimpl::card_write_failed(s); }
+bool card_slot_set_bit14(Slot s, bool on) { return cardimpl::card_slot_set_bit14(s, on); }
+bool card_request_eject(Slot s) { return cardimpl::card_request_eject(s); }
+bool card_request_write(Slot s, CardWriteDoneFn cb, bool keep, void* user) {
+    return cardimpl::card_request_write(s, cb, keep, user);
+}
+bool card_get_record(Slot s, CardRecord& out) { return cardimpl::card_get_record(s, out); }
+void card_slot_seal(Slot s) { cardimpl::card_slot_seal(s); }
+bool card_request_test_write() { return cardimpl::card_request_test_write(); }
+void pdata_set_stats(const PlayerStats& in) { cardimpl::pdata_set_stats(in); }
+bool card_needs_version_up(Slot s) { return cardimpl::card_needs_version_up(s); }
+bool card_make_new_record() { return cardimpl::card_make_new_record(); }
+bool card_decode_current_record(CardRecord& out) { return cardimpl::card_decode_current_record(out); }
+bool card_reload_current_record() { return cardimpl::card_reload_current_record(); }
+bool card_reissue_record(const CardRecord& data, uint32_t card_id, int game_version) {
+    return cardimpl::card_reissue_record(data, card_id, game_version);
+}
+bool save_slot_to_card_record(const PlayerSaveRecord* rec, Slot s) { return cardimpl::save_slot_to_card_record(rec, s); }
+bool save_slot_send(int mode) { return cardimpl::save_slot_send(mode); }
+bool save_slot_write_card(const PlayerSaveRecord* rec) { return cardimpl::save_slot_write_card(rec); }
+bool save_slot_upload_start() { return cardimpl::save_slot_upload_start(); }
+const SaveUploadState& save_upload_state() { return cardimpl::save_upload_state(); }
 
 bool card_is_reading(Slot s) { return cardimpl::card_is_reading(s); }
 bool card_slot_set_flag(Slot s, bool on) { return cardimpl::card_slot_set_flag(s, on); }

@@ -1,12 +1,7 @@
-// What other subsystems use of the IC card and the player data: one interface for
-// what callers' tests still replace (the slot, the card record, the session, the stats
-// store, the writes), a null default (no card task, no card, every answer neutral) and the real
-// one that start-up installs. Callers use the free functions
-// below (operations whose name the card module also declares at global scope, such as
-// the card_session ones, and those that hand a record back by value, are called as
-// card_services().x(); the card backup record and the prices are the card module's own
-// headers, card/cardbackup.h and card/prices.h); tests install a fake
-// (tests/fakes/fake_card_services.h).
+// What other subsystems use of the IC card and the player data, as plain calls into the card
+// module (the card task's slot and record, the records, the save slot and the player data).
+// The server card session is card/cardsession.h; the card backup record and the prices are
+// card/cardbackup.h and card/prices.h.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -42,54 +37,40 @@ using Slot = int;
 int resolve_card_slot(int slot);
 using CardWriteDoneFn = void (*)(bool ok, void* user);
 
-class CardServices {
-public:
-    virtual ~CardServices() = default;
-    virtual const CardSlot* card_get_slot(Slot) = 0;
-    virtual uint32_t card_task_flags() = 0;
-    virtual bool card_is_busy(Slot) = 0;
-    virtual bool card_is_processing(Slot) = 0;
-    virtual bool card_is_detected(Slot) = 0;
-    virtual bool card_is_in_use(Slot) = 0;
-    virtual bool card_is_usable(Slot) = 0;
-    virtual bool card_is_blank(Slot) = 0;
-    virtual bool card_is_sealed(Slot) = 0;
-    virtual bool card_is_old_format(Slot) = 0;
-    virtual int card_get_data_count(Slot) = 0;
-    virtual uint32_t card_get_block_status(int block) = 0;
-    virtual uint32_t card_get_slot_status(Slot) = 0;
-    virtual bool card_write_failed(Slot) = 0;
-    virtual bool card_slot_set_bit14(Slot, bool) = 0;
-    virtual bool card_request_eject(Slot) = 0;
-    virtual bool card_request_write(Slot, CardWriteDoneFn, bool keep, void* user) = 0;
-    virtual bool card_get_record(Slot, CardRecord& out) = 0;
-    // Card slot and operator writes.
-    virtual void card_slot_seal(Slot) = 0;
-    virtual bool card_request_test_write() = 0;
-    // Server card session and the save store.
-    virtual const CardSession& card_session() = 0;
-    virtual bool card_session_send_card() = 0;
-    virtual bool card_session_send_save() = 0;
-    virtual bool card_session_close() = 0;
-    // Player data (the current player's, or the default record).
-    virtual void pdata_set_stats(const PlayerStats& in) = 0;
-    // Records and the save slot.
-    virtual bool card_needs_version_up(Slot s) = 0;
-    virtual bool card_make_new_record() = 0;
-    virtual bool card_decode_current_record(CardRecord& out) = 0;
-    virtual bool card_reload_current_record() = 0;
-    virtual bool card_reissue_record(const CardRecord& data, uint32_t card_id, int game_version) = 0;
-    virtual bool save_slot_to_card_record(const PlayerSaveRecord* rec, Slot s) = 0;
-    virtual bool save_slot_send(int mode) = 0;
-    virtual bool save_slot_write_card(const PlayerSaveRecord* rec) = 0;
-    virtual bool save_slot_upload_start() = 0;
-    virtual const SaveUploadState& save_upload_state() = 0;
-};
+// The card slot and the current record (the card task's state).
+const CardSlot* card_get_slot(Slot s = 0);
+uint32_t card_task_flags();
+bool card_is_busy(Slot s = 0);
+bool card_is_processing(Slot s = 0);
+bool card_is_detected(Slot s = 0);
+bool card_is_in_use(Slot s = 0);
+bool card_is_usable(Slot s = 0);
+bool card_is_blank(Slot s = 0);
+bool card_is_sealed(Slot s = 0);
+bool card_is_old_format(Slot s = 0);
+int card_get_data_count(Slot s = 0);
+uint32_t card_get_block_status(int block = -1);
+uint32_t card_get_slot_status(Slot s = 0);
+bool card_write_failed(Slot s = 0);
+bool card_slot_set_bit14(Slot s, bool on);
+bool card_request_eject(Slot s = 0);
+bool card_request_write(Slot s = 0, CardWriteDoneFn cb = nullptr, bool keep = false, void* user = nullptr);
+bool card_get_record(Slot s, CardRecord& out);
+void card_slot_seal(Slot s = 0);
+bool card_request_test_write();
+// Player data, records and the save slot.
+void pdata_set_stats(const PlayerStats& in);
+bool card_needs_version_up(Slot s = 0);
+bool card_make_new_record();
+bool card_decode_current_record(CardRecord& out);
+bool card_reload_current_record();
+bool card_reissue_record(const CardRecord& data, uint32_t card_id, int game_version);
+bool save_slot_to_card_record(const PlayerSaveRecord* rec = nullptr, Slot s = 0);
+bool save_slot_send(int mode);
+bool save_slot_write_card(const PlayerSaveRecord* rec = nullptr);
+bool save_slot_upload_start();
+const SaveUploadState& save_upload_state();
 
-CardServices& card_services();                 // never null
-void install_card_services(CardServices* s);   // start-up; null restores the null one
-CardServices& card_services_real();            // the card task's implementation
-CardServices& card_services_null();
 
 // The card module's operations, called directly.
 bool card_is_reading(Slot s = 0);
@@ -220,36 +201,3 @@ bool card_reseal_with_errors(uint32_t faults, uint32_t rec_version, uint32_t gam
 void save_slot_store_pdata(Slot s = 0, int mode = 0);
 // The record's name as shown: control characters escaped.
 std::string card_record_shown_name(const CardRecord& r);
-
-inline const CardSlot* card_get_slot(Slot s = 0) { return card_services().card_get_slot(s); }
-inline uint32_t card_task_flags() { return card_services().card_task_flags(); }
-inline bool card_is_busy(Slot s = 0) { return card_services().card_is_busy(s); }
-inline bool card_is_processing(Slot s = 0) { return card_services().card_is_processing(s); }
-inline bool card_is_detected(Slot s = 0) { return card_services().card_is_detected(s); }
-inline bool card_is_in_use(Slot s = 0) { return card_services().card_is_in_use(s); }
-inline bool card_is_usable(Slot s = 0) { return card_services().card_is_usable(s); }
-inline bool card_is_blank(Slot s = 0) { return card_services().card_is_blank(s); }
-inline bool card_is_sealed(Slot s = 0) { return card_services().card_is_sealed(s); }
-inline bool card_is_old_format(Slot s = 0) { return card_services().card_is_old_format(s); }
-inline int card_get_data_count(Slot s = 0) { return card_services().card_get_data_count(s); }
-inline uint32_t card_get_block_status(int block = -1) { return card_services().card_get_block_status(block); }
-inline uint32_t card_get_slot_status(Slot s = 0) { return card_services().card_get_slot_status(s); }
-inline bool card_write_failed(Slot s = 0) { return card_services().card_write_failed(s); }
-inline bool card_slot_set_bit14(Slot s, bool on) { return card_services().card_slot_set_bit14(s, on); }
-inline bool card_request_eject(Slot s = 0) { return card_services().card_request_eject(s); }
-inline bool card_request_write(Slot s = 0, CardWriteDoneFn cb = nullptr, bool keep = false, void* user = nullptr) {
-    return card_services().card_request_write(s, cb, keep, user);
-}
-inline bool card_get_record(Slot s, CardRecord& out) { return card_services().card_get_record(s, out); }
-inline void card_slot_seal(Slot s = 0) { card_services().card_slot_seal(s); }
-inline bool card_request_test_write() { return card_services().card_request_test_write(); }
-inline void pdata_set_stats(const PlayerStats& in) { card_services().pdata_set_stats(in); }
-inline bool card_needs_version_up(Slot s = 0) { return card_services().card_needs_version_up(s); }
-inline bool card_make_new_record() { return card_services().card_make_new_record(); }
-inline bool card_decode_current_record(CardRecord& out) { return card_services().card_decode_current_record(out); }
-inline bool card_reload_current_record() { return card_services().card_reload_current_record(); }
-inline bool card_reissue_record(const CardRecord& data, uint32_t card_id, int game_version) { return card_services().card_reissue_record(data, card_id, game_version); }
-inline bool save_slot_to_card_record(const PlayerSaveRecord* rec = nullptr, Slot s = 0) { return card_services().save_slot_to_card_record(rec, s); }
-inline bool save_slot_send(int mode) { return card_services().save_slot_send(mode); }
-inline bool save_slot_write_card(const PlayerSaveRecord* rec = nullptr) { return card_services().save_slot_write_card(rec); }
-inline bool save_slot_upload_start() { return card_services().save_slot_upload_start(); }

@@ -47,9 +47,15 @@ bool card_needs_version_up(int slot) {
     if (!s || s->record_count == 0) return false;
     if (card_is_usable(slot) && !card_is_blank(slot))
         return (card_rec_u32(s->current_record, cardofs::GAME_VERSION) & kMajorMinor) < kVersion47;
-    for (int i = 0; i < s->record_count; ++i) {
+    // An unusable record of the old convertible format: only one that decodes and is not
+    // sealed is taken up to this version.
+    for (int i = 0; i < s->record_count && i < 2; ++i) {
         const CardBlock& b = s->block[i];
-        if (card_block_is_old_format(b.status, b.record) && !(b.status & cardstat::SEALED)) return true;
+        if (!card_block_is_old_format(b.status, b.record) || (b.status & cardstat::SEALED)) continue;
+        CardRecord dec;
+        const uint32_t st = card_block_status(b.image, &dec);
+        const bool decodes = !(st & cardstat::BLANK) && !(st & (cardstat::DAMAGE & ~cardstat::OLD_FORMAT));
+        if (decodes && !(st & cardstat::SEALED)) return true;
     }
     return false;
 }
@@ -201,8 +207,8 @@ bool card_decode_current_record(CardRecord& out) {
     CardSlot* s = card_slot_edit(0);
     CardBlock* b = current_block(s);
     if (!b) return false;
-    const uint32_t st = card_block_status(b->image, &out);
-    return !(st & cardstat::DAMAGE);
+    // A blank block holds no record: nothing decodes from it.
+    return (card_block_status(b->image, &out) & cardstat::VALID) != 0;
 }
 
 bool card_reload_current_record() {

@@ -572,7 +572,17 @@ bool card_slot_is_held(int slot) {
     return s && (s->flags & cardflag::HOLD);
 }
 bool card_slot_set_bit14(int slot, bool on) { return set_bits(slot, cardflag::PLAY_RECORD, on); }
-void card_slot_seal(int slot) { set_bits(slot, cardflag::SEALED, true); }
+void card_slot_seal(int slot) {
+    CardSlot* s = slot_of(slot);
+    if (!s) return;
+    s->flags |= cardflag::SEALED;
+    if (s->current < 0) return;
+    // The record itself carries the seal (condition bit 3), so that the write that follows
+    // puts it on the card: the card stays refused wherever it is put in next.
+    card_rec_set_u32(s->current_record, cardofs::CONDITION, card_rec_u32(s->current_record, cardofs::CONDITION) | 0x8u);
+    card_seal(s->current_record, false, false);
+    log_print(LOG_SEV_NOTICE, "card: record sealed up\n");
+}
 
 bool card_request_eject(int slot) {
     CardSlot* s = slot_of(slot);
@@ -707,10 +717,24 @@ int card_reader_result() {
     return 4;
 }
 
+// A sealed slot takes one write more: its sealed-up record, unless a write already failed.
+static bool seal_up_pending(const CardSlot& s) {
+    return (s.flags & cardflag::SEALED) && !(s.error & cardflag::ERR_WRITE) && s.current >= 0 &&
+           (card_rec_u32(s.current_record, cardofs::CONDITION) & 0x8u) && !(s.block[s.current].status & cardstat::SEALED);
+}
+
 bool card_request_write(int slot, CardWriteDone done, bool keep, void* user) {
     CardSlot* s = slot_of(slot);
-    if (!s || (s->flags & cardflag::SEALED) || s->state != CS_IDLE || s->queued != CQ_NONE || !card_is_usable(slot))
-        return false;
+    if (!s || s->state != CS_IDLE || s->queued != CQ_NONE) return false;
+    if (seal_up_pending(*s)) {
+        CardRecord rec = s->current_record;
+        card_rec_set_u32(rec, cardofs::CARD_ID, s->block[s->current].card_id);
+        card_rec_set_u32(rec, cardofs::WRITE_COUNT, card_rec_u32(rec, cardofs::WRITE_COUNT) + 1);
+        card_seal(rec, keep, keep);
+        queue_write(*s, s->current, rec, done, user);
+        return true;
+    }
+    if ((s->flags & cardflag::SEALED) || !card_is_usable(slot)) return false;
     const CardBlock& b = s->block[s->current];
     CardRecord rec = s->current_record;
     // The record belongs to this card; every write counts so that a later insertion

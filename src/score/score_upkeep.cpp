@@ -201,7 +201,7 @@ namespace {
 // The card task holds a card with records and a current block, not sealed, whose block is a
 // valid record or a blank card.
 bool card_ready() {
-    const CardSlot* s = card_services().card_get_slot(0);
+    const CardSlot* s = card_get_slot(0);
     if (!s || s->record_count <= 0 || s->current < 0 || s->current > 1 || (s->flags & cardflag::SEALED)) return false;
     return (s->block[s->current].status & 0x41u) != 0;
 }

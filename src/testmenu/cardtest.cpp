@@ -163,8 +163,8 @@ bool save_sequence(CardTestWork& w, int item, bool go) {
             w.step = 0;
             return true;
         }
-        if (card_services().save_upload_state().state == 1) {
-            show_result(w, card_services().save_upload_state().result != 0);
+        if (save_upload_state().state == 1) {
+            show_result(w, save_upload_state().result != 0);
             w.step = 0;
         }
         return true;

@@ -35,7 +35,7 @@ namespace {
 
 // The card id of the block the card task chose (or the first), 0 without a card.
 uint32_t current_card_id() {
-    const CardSlot* s = card_services().card_get_slot(0);
+    const CardSlot* s = card_get_slot(0);
     if (!s || s->record_count <= 0) return 0;
     const int b = s->current >= 0 && s->current < 2 ? s->current : 0;
     return s->block[b].card_id;

@@ -19,7 +19,7 @@
 #include "core/gamerule.h"
 #include "core/genparam.h"
 #include "core/startup.h"
-#include "fake_card_services.h"
+#include "support/test_card.h"
 #include "hud/banner.h"
 #include "hud/battle_hud.h"
 #include "result/event/sevs.h"

@@ -39,7 +39,7 @@
 #include "hud/overlay_art.h"
 #include "netform/forms.h"
 #include "player/player_system.h"
-#include "fake_card_services.h"
+#include "support/test_card.h"
 #include "support/demo_field.h"
 #include "support/layout_art.h"
 #include "ui2d/aet.h"
@@ -99,7 +99,7 @@ class TutorialLiveBattle : public ::testing::Test {
 protected:
     DemoFieldRoot root;
     OperatorPrices prices{100, 150};  // the tutorial's game-point prices
-    FakeCardServices card;
+    TestCard card;
     void SetUp() override {
         std::string err;
         ASSERT_TRUE(root.open("qvd_tutorial_battle_", &err)) << err;
@@ -109,7 +109,6 @@ protected:
         task_system_init();
         game_flow_reset();
         frame_step_scale = 1;
-        install_card_services(&card);
         card.loaded = true;
         card.pd.game_points = 500;
         net_session_task_open();
@@ -133,7 +132,6 @@ protected:
         gsm::gs_server_remove();
         TestTouchPanel::detach();
         aet_banks_reset();
-        install_card_services(nullptr);
         player_system().reset_all();
         net_clock_set_base_timer(nullptr);
         root.close();

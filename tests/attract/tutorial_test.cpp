@@ -31,14 +31,14 @@
 #include "ui2d/aet_write.h"
 #include "ui2d/spr_names.h"
 #include "ui2d/touch.h"
-#include "fake_card_services.h"
+#include "support/test_card.h"
 #include "support/layout_art.h"
 #include "support/test_cues.h"
 #include "support/test_players.h"
 
 namespace {
 
-class PricedCard : public FakeCardServices {
+class PricedCard : public TestCard {
 public:
     CustomData& custom = pd.custom;  // the player's set in the card module
 };
@@ -84,7 +84,6 @@ protected:
         task_system_init();
         touch_region_task_open();
         panel.attach();
-        install_card_services(&card);
         card.loaded = true;
         game_flow().mode = TUTORIAL;
         game_flow().flags = 0;
@@ -94,7 +93,6 @@ protected:
     void TearDown() override {
         close_all_tasks();
         TestTouchPanel::detach();
-        install_card_services(nullptr);
         aet_banks_reset();
     }
     void frames(int n) {

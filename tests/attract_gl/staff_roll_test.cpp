@@ -21,7 +21,7 @@
 #include "card/pdata.h"
 #include "core/gameflow.h"
 #include "core/gamemode.h"
-#include "fake_card_services.h"
+#include "support/test_card.h"
 #include "hud/popup.h"
 #include "hud/touch_panel.h"
 #include "support/scoped_imports.h"
@@ -75,11 +75,10 @@ void press_button_once() {
     g_touch.now = TouchDeviceState{};
 }
 
-FakeCardServices g_card;
-
 class StaffRoll : public ::testing::Test {
 protected:
     ScopedImports<SoundImports> movie_out_{sound_imports()};
+    TestCard pilot;
     std::string movies;
     void SetUp() override {
         if (!ui2d_gl_ready()) GTEST_SKIP() << "no GL context";
@@ -113,9 +112,8 @@ protected:
         game_flow().flags = 0;
         game_flow().mode = 0;
         game_flow().result = 0;
-        g_card.pd = PlayerData{};
-        g_card.loaded = true;
-        install_card_services(&g_card);
+        pilot.pd = PlayerData{};
+        pilot.loaded = true;
         // The movie task's frames go to the real sprite layer.
         movie_out_->movie_create_textures = movie_sprite_create_textures;
         movie_out_->movie_upload = movie_sprite_upload;
@@ -126,7 +124,6 @@ protected:
         if (!ui2d_gl_ready()) return;
         close_all_tasks();
         TestTouchPanel::detach();
-        install_card_services(nullptr);
         snd_teardown_core();
         spr_programs_delete();
         aet_banks_reset();
@@ -180,7 +177,7 @@ TEST_F(StaffRoll, FrameShowsTheMovieUnderTheBand) {
     ASSERT_TRUE(run_until([] { return movie_work() && movie_work()->frame_ready; }));
     EXPECT_EQ(staff_roll_state(), 1);
     EXPECT_EQ(movie_work()->current, 10);
-    EXPECT_NE(g_card.pd.status & (1u << 10), 0u);
+    EXPECT_NE(pilot.pd.status & (1u << 10), 0u);
 
     spr_queue_clear();
     draw_tasks();
@@ -224,7 +221,7 @@ TEST_F(StaffRoll, SecondMovieFollowsThenTheScreenEnds) {
     EXPECT_EQ(staff_roll_state(), 1);
     ASSERT_TRUE(run_until([] { return !screen_open(); }));
     EXPECT_EQ(game_flow().result, 1);
-    EXPECT_NE(g_card.pd.status & (1u << 25), 0u);
+    EXPECT_NE(pilot.pd.status & (1u << 25), 0u);
     EXPECT_EQ(movie_work(), nullptr);
 }
 
@@ -281,10 +278,9 @@ TEST_F(StaffRoll, ButtonConfirmsBeforeLeavingAndTimesOut) {
 // What the information band shows of the player: the alias (its own control bytes dropped),
 // the class, the class points and the play time of the player data.
 TEST(StaffRollCardInfo, FromThePlayerData) {
-    FakeCardServices card;
+    TestCard card;
     card.pd = PlayerData{};
     card.loaded = true;
-    install_card_services(&card);
     std::snprintf(card.pd.nick, sizeof card.pd.nick, "ACE\x1b" "c#1\x7fPILOT");
     card.pd.stats.b[pdstats::RANK] = 12;
     bytes::put_u32le(card.pd.stats.b + 8, 3456);
@@ -299,5 +295,4 @@ TEST(StaffRollCardInfo, FromThePlayerData) {
     char t[64];
     staff_roll_play_time_text(c.play_seconds, t, sizeof t);
     EXPECT_STREQ(t, "2時間03分");
-    install_card_services(nullptr);
 }

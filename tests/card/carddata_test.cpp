@@ -21,7 +21,7 @@
 #include "card/servparam.h"
 #include "core/genparam.h"
 #include "kulib/kulib.h"
-#include "fake_card_services.h"
+#include "support/test_card.h"
 #include "tmp_root.h"
 
 namespace {
@@ -293,28 +293,30 @@ TEST(PlayerDataTest, FriendsCountersPointsAndTheEndViews) {
     EXPECT_FALSE(cardimpl::pdata_end_tokens(g, paid, b)) << "no player: nothing to upload";
 }
 
-TEST(CardServicesSeam, FakeRecordsCommandsAndSealsAfterAFailedWrite) {
-    FakeCardServices fake;
-    fake.card_present = true;
-    fake.loaded = true;
-    install_card_services(&fake);
+// A write the reader refuses seals the card: no more writes until it is given back.
+TEST(CardCalls, AFailedWriteSealsTheCardUntilItIsGivenBack) {
+    TestCard card;
+    card.card_present = true;
+    card.loaded = true;
     pdata_set_name("PILOT");
     char name[16];
     pdata_get_name(name, sizeof name);
     EXPECT_STREQ(name, "PILOT");
-    fake.write_ok = false;
+    card.fail_next_write();
     bool reported = true;
     EXPECT_TRUE(card_request_write(0, [](bool ok, void* u) { *static_cast<bool*>(u) = ok; }, false, &reported));
+    card.settle();
     EXPECT_FALSE(reported);
     EXPECT_TRUE(card_write_failed());
     EXPECT_FALSE(card_is_usable()) << "sealed";
     EXPECT_FALSE(card_request_write());
-    EXPECT_TRUE(card_services().card_session_close());
     EXPECT_TRUE(card_request_eject());
-    EXPECT_EQ(fake.count("card_request_write"), 2);
-    EXPECT_EQ(fake.count("card_session_close"), 1);
-    EXPECT_EQ(fake.count("card_request_eject"), 1);
-    install_card_services(nullptr);
+    card.settle();
+    EXPECT_EQ(card.writes(), 1) << "the sealed card was not written again";
+    EXPECT_EQ(card.ejects(), 1);
+    EXPECT_FALSE(card_is_detected()) << "the card was given back";
+    card.card_present = true;
+    EXPECT_TRUE(card_is_usable()) << "the seal goes with the card";
 }
 
 // A populated save record: every byte set, a 40-character name, a valid header.
@@ -376,7 +378,6 @@ TEST(CardWriteSuppressed, ByDebugFlagsAndPermission) {
         {0x200, true, false},  {0x280, true, true},  {0x4000, false, false},
     };
     const uint64_t saved = debug_flags;
-    install_card_services(&card_services_real());
     for (const Row& r : rows) {
         debug_flags = r.flags;
         cardimpl::card_set_write_permission(r.permitted);
@@ -384,12 +385,10 @@ TEST(CardWriteSuppressed, ByDebugFlagsAndPermission) {
     }
     cardimpl::card_set_write_permission(false);
     debug_flags = saved;
-    install_card_services(nullptr);
     EXPECT_FALSE(card_write_suppressed());
 }
 
-TEST(CardServicesSeam, NullAnswersNeutrally) {
-    install_card_services(nullptr);
+TEST(CardCalls, WithoutACardTaskAnswerNeutrally) {
     EXPECT_EQ(card_get_slot(0), nullptr);
     EXPECT_FALSE(card_is_usable());
     EXPECT_FALSE(card_request_write());
@@ -398,8 +397,8 @@ TEST(CardServicesSeam, NullAnswersNeutrally) {
     EXPECT_FALSE(pdata_is_loaded());
     EXPECT_EQ(card_classify(), 5);
     EXPECT_FALSE(card_format());
-    EXPECT_FALSE(card_services().card_session_send_save());
-    EXPECT_EQ(card_services().card_session().state, CARD_SESSION_NONE);
+    EXPECT_FALSE(card_session_send_save());
+    EXPECT_EQ(card_session().state, CARD_SESSION_NONE);
     // The player data is the card module's own: without a card the guest record's, which
     // starts afresh for the next play.
     EXPECT_TRUE(pdata_friend_add(1));
@@ -407,10 +406,8 @@ TEST(CardServicesSeam, NullAnswersNeutrally) {
     cardimpl::pdata_guest_reset();
     EXPECT_EQ(pdata_friend_count(), 0);
     EXPECT_EQ(pdata_get_game_points(), 0.0f) << "nothing sticks to the next play";
-    install_card_services(&card_services_real());
     EXPECT_EQ(card_get_slot(0), nullptr) << "no card task yet";
     EXPECT_EQ(resolve_card_slot(24), 0);
-    install_card_services(nullptr);
 }
 
 }  // namespace

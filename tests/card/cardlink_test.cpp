@@ -676,6 +676,42 @@ TEST_F(CardLink, RecoveryWritesTheKeptRecordOnce) {
     }
 }
 
+// A sealed-up card takes exactly one write more, its sealed record: read back, the block
+// carries the seal, and the card is refused at its next insertion. A card whose write failed
+// takes none.
+TEST_F(CardLink, SealUpWritesTheSealedRecordOnceThenNothing) {
+    ready_with(fake_card(70, "SEALED"));
+    card_slot_seal(0);
+    EXPECT_FALSE(card_is_usable(0));
+    const size_t before = reader->writes().size();
+    ASSERT_TRUE(card_request_write(0, nullptr, false, nullptr));
+    ASSERT_TRUE(until([] { return !card_is_busy(0); }));
+    ASSERT_EQ(reader->writes().size(), before + 1);
+    CardRecord r;
+    EXPECT_TRUE(card_block_status(reader->writes().back().image, &r) & cardstat::SEALED);
+    EXPECT_EQ(card_rec_u32(r, cardofs::CARD_ID), 70u);
+    EXPECT_FALSE(card_write_failed(0));
+    EXPECT_TRUE(cardimpl::card_record_is_sealed(0));
+    EXPECT_FALSE(card_request_write(0, nullptr, false, nullptr)) << "sealed: no more writes";
+
+    reader->remove();
+    ASSERT_TRUE(until([] { return !card_is_detected(0); }));
+    reader->insert(reader->card());
+    ASSERT_TRUE(until([] { return card_is_in_use(0) && !card_is_busy(0); }));
+    EXPECT_TRUE(cardimpl::card_record_is_sealed(0)) << "the seal is on the card";
+
+    // A write that failed seals the slot: the seal-up write is refused then.
+    reader->remove();
+    ASSERT_TRUE(until([] { return !card_is_detected(0); }));
+    ready_with(fake_card(71, "FAILED"));
+    reader->fail_next(cardlink::WRITE, ReaderFault::ErrorReply);
+    ASSERT_TRUE(card_request_write(0, nullptr, false, nullptr));
+    ASSERT_TRUE(until([] { return !card_is_busy(0); }));
+    ASSERT_TRUE(card_write_failed(0));
+    card_slot_seal(0);
+    EXPECT_FALSE(card_request_write(0, nullptr, false, nullptr));
+}
+
 TEST(CardLinkFrames, ParserDropsNoiseBadCrcAndOversize) {
     cardlink::Frame f;
     f.cmd = 0x83;

@@ -409,15 +409,13 @@ TEST_F(PlayerDataFixture, WebRegistrationAndTheKeptMark) {
     EXPECT_TRUE(save_record_valid(save));
 }
 
-// The null services answer every new operation neutrally; nothing the guest record is
-// given outlasts its play.
-TEST(CardServicesSeam, NullAnswersNeutrally) {
-    install_card_services(nullptr);
-    CardServices& c = card_services();
+// Without a card task the card calls answer neutrally; nothing the guest record is given
+// outlasts its play.
+TEST(CardCalls, WithoutACardTaskAnswerNeutrally) {
     EXPECT_EQ(card_reader_result(), 0);
     EXPECT_FALSE(card_make_new_record());
     EXPECT_FALSE(save_slot_upload_start());
-    EXPECT_EQ(c.save_upload_state().state, 1);
+    EXPECT_EQ(save_upload_state().state, 1);
     EXPECT_EQ(pdata_get_continue_state(), -1);
     int32_t* totals = pdata_seed_totals();
     ASSERT_NE(totals, nullptr);
@@ -432,12 +430,9 @@ TEST(CardServicesSeam, NullAnswersNeutrally) {
     char text[256];
     EXPECT_STREQ(card_time_text((26u << 26) | (11u << 22) | (17u << 17) | (9u << 12) | (5u << 6) | 7u, text),
                  "26/12/17-09:05:07");
-    // The real services reach the card module.
-    install_card_services(&card_services_real());
     cardimpl::pdata_unload();
     EXPECT_EQ(pdata_rank_mission().number, 0);
     EXPECT_EQ(card_reader_result(), 0) << "no card task";
-    install_card_services(nullptr);
 }
 
 }  // namespace

@@ -43,7 +43,6 @@ protected:
         task_system_init();
         setup_init();
         cardimpl::pdata_unload();
-        install_card_services(&card_services_real());
     }
     void TearDown() override {
         close_all_tasks();
@@ -51,7 +50,6 @@ protected:
         reader.reset();
         plat_serial_set_mapping("CARDT", "");
         cardimpl::pdata_unload();
-        install_card_services(nullptr);
         ku_test_reset_all();
     }
     void frame() {

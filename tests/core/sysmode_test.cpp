@@ -359,7 +359,6 @@ TEST_F(SysModeTest, CardEntryEndsBackInIdleWithoutGamePoints) {
 // The card check loads the card's player data while the entry still runs (PIN, game
 // points and the rest follow): the game waits for the entry's own end.
 TEST_F(SysModeTest, APlayerLoadedDuringCardEntryDoesNotStartTheGame) {
-    install_card_services(&card_services_real());   // the entry marks the player data the modes read
     insert_card();
     start_at(SM_IDLE);
     run(SM_CARD_ENTRY, 20);
@@ -373,7 +372,6 @@ TEST_F(SysModeTest, APlayerLoadedDuringCardEntryDoesNotStartTheGame) {
     ASSERT_NE(cardimpl::pdata_current().state, 0u);
     run(SM_GAME, 30);
     EXPECT_EQ(mode(), SM_CARD_ENTRY);
-    install_card_services(nullptr);
 }
 
 TEST_F(SysModeTest, AttractDefersTheGameAndStopsThePages) {

@@ -100,15 +100,15 @@ TEST_F(CstmChipTest, ConfirmOrDropByCase) {
         {"confirm no", true, MSGWIN_CHOICE_NO, true, false, 4459, 4459, 18173, 0},
         {"leave yes", false, MSGWIN_CHOICE_YES, true, true, 4459, 4459, 4459, 0},
         {"leave no", false, MSGWIN_CHOICE_NO, true, false, 4459, 4459, 18173, 0},
-        // The card refuses the write: nothing is confirmed anywhere.
-        {"confirm, card refuses", true, MSGWIN_CHOICE_YES, false, true, 4459, 4459, 4459, 1},
+        // No card to take the write: nothing is confirmed anywhere, nothing reaches a card.
+        {"confirm, card refuses", true, MSGWIN_CHOICE_YES, false, true, 4459, 4459, 4459, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
         player.card_present = c.card;
-        player.calls.clear();
+        player.mark_writes();
         chip->begin(*w);
         cd_set_u16(w->saved, cdoff::CHIPS, 18173);  // the changed set
         tap(c.confirm ? chip->confirm_region : chip->leave_region);
@@ -121,7 +121,7 @@ TEST_F(CstmChipTest, ConfirmOrDropByCase) {
         EXPECT_EQ(cd_chip(player.pd.custom, 1), 4503);
         EXPECT_EQ(cd_chip(w->edited, 0), c.edited0);
         EXPECT_EQ(cd_chip(w->saved, 0), c.saved0);
-        EXPECT_EQ(player.count("save_slot_write_card"), c.writes);
+        EXPECT_EQ(player.card_writes(), c.writes);
         chip->end(*w);
     }
 }

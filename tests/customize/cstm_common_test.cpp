@@ -82,12 +82,12 @@ TEST_F(CstmTest, CommitKeepsNamesAndOwnershipAndAlwaysStoresTheSaveSlot) {
     EXPECT_EQ(cd_u16(player.pd.custom, cdoff::NAME), cd_u16(before, cdoff::NAME));
     EXPECT_EQ(player.pd.custom.b[cdoff::INFO], before.b[cdoff::INFO]);
     player.card_present = true;
-    player.calls.clear();
+    player.mark_writes();
     player.pd.custom.b[cdoff::INFO] ^= 0x5A;  // a change the slot does not hold yet
-    ASSERT_FALSE(FakeCardServices::slot_holds_player());
+    ASSERT_FALSE(TestCard::slot_holds_player());
     EXPECT_TRUE(cstm_commit_custom(nullptr));
-    EXPECT_EQ(player.calls, (std::vector<std::string>{"save_slot_write_card"}));
-    EXPECT_TRUE(FakeCardServices::slot_holds_player()) << "the save slot is stored before the card write";
+    EXPECT_EQ(player.card_writes(), 1);
+    EXPECT_TRUE(TestCard::slot_holds_player()) << "the save slot is stored before the card write";
 }
 
 TEST_F(CstmTest, FactoryMakesTheEightModesOnly) {

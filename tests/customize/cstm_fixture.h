@@ -21,20 +21,21 @@
 #include "model/robparts.h"
 #include "score/score_box.h"
 #include "score/score_tables.h"
-#include "fake_card_services.h"
+#include "support/test_card.h"
 
-class CstmFakePlayer : public FakeCardServices {
+// The loaded player with a card in the reader; the card writes the customise task asks for.
+class CstmFakePlayer : public TestCard {
 public:
-    bool slot_current_at_merge = false;  // save slot 0 held the player data at the last merge
     CstmFakePlayer() { loaded = true; }
-    // Save slot 0 as the customise task uses it.
-    bool save_slot_to_card_record(const PlayerSaveRecord* rec, Slot) override {
-        calls.push_back("save_slot_to_card_record");
-        slot_current_at_merge = slot_holds_player();
-        if (rec) save = *rec;
-        if (rec && card_present) cardimpl::save_slot_record() = *rec;  // the card takes slot 0's record
-        return card_present;
+    // From now on: the card writes that landed since are counted.
+    void mark_writes() { writes_before_ = writes(); }
+    int card_writes() {
+        settle();
+        return writes() - writes_before_;
     }
+
+private:
+    int writes_before_ = 0;
 };
 
 class CstmTest : public ::testing::Test {
@@ -47,12 +48,10 @@ protected:
         ASSERT_TRUE(rob_parts_data_load_from(parts.data(), parts.size(), nullptr, nullptr));
         chip_table_free();
         ASSERT_TRUE(chip_table_load_builtin());
-        install_card_services(&player);
         game_srand(1);
         saved_token_limit = gen_param_live()[109];
     }
     void TearDown() override {
-        install_card_services(nullptr);
         chip_table_free();
         rob_parts_data_free();
         cstm_table_release();

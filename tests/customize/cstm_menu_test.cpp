@@ -48,11 +48,10 @@ protected:
         cstm_art_load();
         g_player = &player;
         player.card_present = true;
-        player.save = PlayerSaveRecord{};
         cardimpl::save_slot_record() = PlayerSaveRecord{};  // save slot 0 of the loaded player
         player.loaded = true;
         player.pd.stats = PlayerStats{};
-        player.calls.clear();
+        player.mark_writes();
         g_has_request = true;
         g_request = CstmTransferRequest{};
         g_request.seq = 1;
@@ -99,8 +98,8 @@ protected:
             frame();
         }
     }
-    int answer_code() const { return player.save.b[CSTM_SAVE_TRANSFER_BYTE] & 3; }
-    int answer_seq() const { return (player.save.b[CSTM_SAVE_TRANSFER_BYTE] >> 2) & 1; }
+    int answer_code() const { return cardimpl::save_slot_record().b[CSTM_SAVE_TRANSFER_BYTE] & 3; }
+    int answer_seq() const { return (cardimpl::save_slot_record().b[CSTM_SAVE_TRANSFER_BYTE] >> 2) & 1; }
 };
 
 }  // namespace
@@ -141,15 +140,15 @@ TEST_F(CstmTransferTest, AnswersAndHeldMaterialsByCase) {
         EXPECT_EQ(counter(1), c.held1);
         EXPECT_EQ(counter(3), c.held3);
         EXPECT_EQ(tags, c.shown);
-        // The answer and the held counts reach the card together: the save slot is built
-        // from the player data before the answer goes into it and into the card record,
-        // once; every path ends with a card write.
-        const auto& calls = player.calls;
-        const auto merge = std::find(calls.begin(), calls.end(), "save_slot_to_card_record");
-        ASSERT_NE(merge, calls.end());
-        EXPECT_EQ(std::count(calls.begin(), calls.end(), "save_slot_to_card_record"), 1);
-        EXPECT_TRUE(player.slot_current_at_merge);
-        EXPECT_EQ(player.count("save_slot_write_card"), 1);
+        // The answer and the held counts reach the card together: every path ends with one
+        // card write of the record built from save slot 0, which holds the player data.
+        EXPECT_EQ(player.card_writes(), 1);
+        EXPECT_TRUE(CstmFakePlayer::slot_holds_player());
+        CardRecord want = player.record;
+        card_record_from_save(cardimpl::save_slot_record(), want);
+        EXPECT_EQ(std::memcmp(want.b + CARD_HEADER_SIZE, player.record.b + CARD_HEADER_SIZE,
+                              sizeof want.b - CARD_HEADER_SIZE), 0)
+            << "the card holds the save slot's record";
     }
 }
 

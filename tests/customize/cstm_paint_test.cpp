@@ -147,7 +147,7 @@ TEST_F(CstmPaintTest, FeeConfirmByCase) {
         SetUp();
         player.card_present = c.card;
         player.pd.game_points = c.points;
-        player.calls.clear();
+        player.mark_writes();
         const uint32_t paint_before = backup::bookkeep().paint_changes, avatar_before = backup::bookkeep().avatar_changes;
         const uint32_t gp_before = backup::bookkeep().gp_paint + backup::bookkeep().gp_avatar;
         start(c.mode);
@@ -197,7 +197,7 @@ TEST_F(CstmPaintTest, LeavingKeepsTheStoredBlock) {
         EXPECT_EQ(cd_colour(w->edited, 0), cd_colour(player.pd.custom, 0));
         EXPECT_EQ(w->edited.b[cdoff::PITCH], 0);
         EXPECT_FLOAT_EQ(player.pd.game_points, 1000);
-        EXPECT_EQ(player.count("save_slot_write_card"), 0);
+        EXPECT_EQ(player.card_writes(), 0);
     }
 }
 

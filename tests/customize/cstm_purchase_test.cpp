@@ -125,7 +125,7 @@ TEST_F(CstmPurchaseTest, PointsOwnershipAndBookkeepingAgreeByServerAnswer) {
         TearDown();
         SetUp();
         tags.clear();
-        player.calls.clear();
+        player.mark_writes();
         g_accept = c.accept;
         g_busy = c.busy;
         g_success = c.success;
@@ -139,7 +139,7 @@ TEST_F(CstmPurchaseTest, PointsOwnershipAndBookkeepingAgreeByServerAnswer) {
         EXPECT_EQ(cstm_item_work_is_owned(&w->item_work, kShopLeg), c.bought);
         EXPECT_EQ(counted(), c.bought ? 1u : 0u);
         EXPECT_EQ(backup::bookkeep().gp_parts - gp_before, c.bought ? 200u : 0u);
-        EXPECT_EQ(player.count("save_slot_write_card"), c.accept && !c.busy && c.success ? 1 : 0);
+        EXPECT_EQ(player.card_writes(), c.accept && !c.busy && c.success && c.card ? 1 : 0);
         // A late answer of the server changes nothing once the purchase was given up.
         g_busy = false;
         g_success = true;
@@ -151,7 +151,7 @@ TEST_F(CstmPurchaseTest, PointsOwnershipAndBookkeepingAgreeByServerAnswer) {
 }
 
 TEST_F(CstmPurchaseTest, YesToEquipNowPutsTheBoughtPartOnAndCommits) {
-    player.calls.clear();
+    player.mark_writes();
     list.status(*w);
     list.set_buttons_active(true, false);
     list.buttons[cstm::LB_BUY]->state |= TOUCH_PRESSED;
@@ -162,8 +162,9 @@ TEST_F(CstmPurchaseTest, YesToEquipNowPutsTheBoughtPartOnAndCommits) {
         if (m->state == MSGWIN_OPEN && m->choice < 0) m->choice = (m->flags & MSGWIN_YES) ? MSGWIN_CHOICE_YES : 0;
         cstm_msg_step(*w);
         list.update(*w, false);
+        player.step();
     }
     EXPECT_EQ(cd_part(w->edited, 3), kShopLeg);
     EXPECT_EQ(cd_part(player.pd.custom, 3), kShopLeg);
-    EXPECT_EQ(player.count("save_slot_write_card"), 2);  // the purchase, then the equip
+    EXPECT_EQ(player.card_writes(), 2);  // the purchase, then the equip
 }

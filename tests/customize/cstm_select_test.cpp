@@ -123,7 +123,7 @@ TEST_F(CstmSelectTest, YesToTheChipWarningTrimsTheChipsAndCommits) {
     EXPECT_EQ(cd_chip(player.pd.custom, 0), 4459);
     EXPECT_EQ(cd_chip(player.pd.custom, 1), 4503);
     EXPECT_EQ(cd_chip(player.pd.custom, 2), 0);
-    EXPECT_EQ(player.count("save_slot_write_card"), 1);
+    EXPECT_EQ(player.card_writes(), 1);
     mode->end(*w);
     destroy_customize_mode(&mode);
 }

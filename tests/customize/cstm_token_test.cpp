@@ -167,7 +167,7 @@ TEST_F(CstmTokenTest, PoolBoxThatDrawsNothingCostsNothingAndSaysSo) {
     finish(win);
     EXPECT_EQ(counter(30), 5);
     EXPECT_EQ(win.result_view.shown, 0);
-    EXPECT_EQ(player.count("save_slot_write_card"), 0);
+    EXPECT_EQ(player.card_writes(), 0);
     const_cast<CustomItem*>(cstm_get_item(4600))->cond.weight = 30;
     cstm_exwin_end(&win);
 }

@@ -57,6 +57,7 @@ protected:
         walk_imports();
         part_rows(30);
         player.card_present = true;
+        player.run_with_tasks();   // the card task runs every frame, as in the program
         player.pd.game_points = 1000;
         cstm_custom_data_init(&player.pd.custom);
         cstm_item_work_setup(&player.pd.items, 1, player.pd.custom);

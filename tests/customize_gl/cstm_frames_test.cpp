@@ -26,7 +26,7 @@
 #include "customize/cstm_task.h"
 #include "customize/custom_data.h"
 #include "customize/item_work.h"
-#include "fake_card_services.h"
+#include "support/test_card.h"
 #include "hud/map_art.h"
 #include "hud/msg_window.h"
 #include "hud/overlay_art.h"
@@ -52,7 +52,7 @@ struct Rgb {
 
 class CstmFrames : public ::testing::Test {
 protected:
-    FakeCardServices player;  // the customise set and item block are the card module's
+    TestCard player;  // the customise set and item block are the card module's
     TestTouchPanel touch;
     ScopedImports<CstmImports> imports{cstm_imports()};  // the title server's answers, put back after
     uint8_t saved_token_limit = gen_param_live()[109];
@@ -85,7 +85,6 @@ protected:
         player.card_present = true;
         cstm_custom_data_init(&player.pd.custom);
         cstm_item_work_setup(&player.pd.items, 1, player.pd.custom);
-        install_card_services(&player);
         task_system_init();
         touch_region_task_open();
         touch.attach();
@@ -95,7 +94,6 @@ protected:
         if (!ui2d_gl_ready()) return;
         close_all_tasks();
         TestTouchPanel::detach();
-        install_card_services(nullptr);
         cstm_table_release();
         score_static_tables_reset(false);  // the material records a test changed
         snd_teardown_core();

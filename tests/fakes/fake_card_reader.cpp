@@ -53,11 +53,9 @@ CardReaderRig::CardReaderRig() {
     plat_serial_set_mapping("CARDT", "pty");
     card_task_create("CARDT");
     reader = std::make_unique<FakeCardReader>(root.path + "/board/serial/CARDT");
-    install_card_services(&card_services_real());
 }
 
 CardReaderRig::~CardReaderRig() {
-    install_card_services(nullptr);
     card_task_destroy();
     reader.reset();
     plat_serial_set_mapping("CARDT", "");

@@ -48,8 +48,8 @@ FakeCard fake_card(uint32_t card_id, const char* name);
 FakeCard fake_blank_card(uint32_t card_id);
 
 // The card module as the cabinet runs it: a fresh storage root with the board's SRAM, the card
-// task on a pseudo-terminal ("CARDT") with this emulator at the far end, and the real card
-// services installed. Tests step it frame by frame; insert() puts a card in and waits until
+// task on a pseudo-terminal ("CARDT") with this emulator at the far end. Tests step it frame
+// by frame; insert() puts a card in and waits until
 // the task has read it. The slot may also be filled by hand (cardimpl::card_slot_edit) for
 // states a card cannot be brought into.
 struct CardReaderRig {

@@ -239,7 +239,6 @@ TEST_F(LobbyFlow, JoinsWaitsStartsEarlyClosesAndJoinsTheBattleRoom) {
 // This cabinet's entry carries the current player's data: its name, avatar parts and ranks
 // from the card module's player record reach the lobby's own member record.
 TEST_F(LobbyFlow, TheOwnEntryCarriesThePlayersNameAvatarAndRanks) {
-    install_card_services(&card_services_real());
     PlayerData& pd = cardimpl::pdata_current();
     std::snprintf(pd.name, sizeof pd.name, "%s", "PILOT");
     pd.stats.b[pdstats::RANK] = 7;
@@ -258,7 +257,6 @@ TEST_F(LobbyFlow, TheOwnEntryCarriesThePlayersNameAvatarAndRanks) {
     for (int i = 0; i < 6; ++i) EXPECT_EQ(own.avatar[i], 100 + i) << i;
     EXPECT_EQ(own.difficulty, 0);
     cardimpl::pdata_unload();
-    install_card_services(nullptr);
 }
 
 TEST_F(LobbyFlow, MatchResultArrivingWithTheConnectionIsNotWaitedFor) {

@@ -11,7 +11,7 @@
 #include "base/task.h"
 #include "core/frametiming.h"
 #include "core/sysmode.h"
-#include "fake_card_services.h"
+#include "support/test_card.h"
 #include "hud/hud_imports.h"
 #include "platform/reboot.h"
 #include "support/scoped_imports.h"
@@ -19,10 +19,7 @@
 
 namespace {
 
-class ClosingCard : public FakeCardServices {
-public:
-    bool in_use = false;
-    bool card_is_in_use(Slot) override { return in_use; }
+struct ClosingCard : TestCard {
     ClosingCard() { pd.status |= pdstatus::SESSION; }  // the player is in a play
 };
 
@@ -60,7 +57,6 @@ protected:
         imports->wall_time = [] { return ClosingClock::wall; };
         plat_reboot_install([] { ++ClosingClock::reboots; });
         plat_reboot_allow(true);
-        install_card_services(&fake);
         saved_mode = mode;
         mode = 3;
     }
@@ -68,7 +64,6 @@ protected:
         closing_notice_close();
         plat_reboot_allow(false);
         plat_reboot_install(nullptr);
-        install_card_services(nullptr);
         mode = saved_mode;
     }
     void start() {
@@ -83,7 +78,7 @@ protected:
     int& to_data = ClosingClock::to_data;
     int& reboots = ClosingClock::reboots;
     int& mode = sysmode_state().mode;
-    bool& card = fake.in_use;
+    TestCard::Present& card = fake.card_present;
     int saved_mode = 0;
 };
 

@@ -12,7 +12,7 @@
 #include "card/opsetting.h"
 #include "core/frametiming.h"
 #include "core/sysmode.h"
-#include "fake_card_services.h"
+#include "support/test_card.h"
 #include "fakes/tmp_root.h"
 #include "hud/battle_hud.h"
 #include "hud/hud_imports.h"
@@ -42,7 +42,6 @@ protected:
         open_credit(1);
         saved_flags = operator_settings().flags;
         operator_settings().flags |= 0x4;  // volume control allowed
-        install_card_services(&card);
         saved_mode = sysmode_state().mode;
         sysmode_state().mode = 3;
         cabinet_output_word() = 0x40;  // the card task's lock bit
@@ -51,7 +50,6 @@ protected:
     void TearDown() override {
         info_overlay_close();
         hud_set_cue_sink(nullptr);
-        install_card_services(nullptr);
         operator_settings().flags = saved_flags;
         sysmode_state().mode = saved_mode;
         cabinet_output_word() = 0;
@@ -88,7 +86,7 @@ protected:
     static constexpr int kCreditLimit = 9;
     TmpRoot root;
     KuSysBackup bk{};
-    FakeCardServices card;
+    TestCard card;
     uint32_t saved_flags = 0;
     int saved_mode = 0;
     std::vector<Cue> cues;

@@ -13,7 +13,7 @@
 #include "base/task.h"
 #include "core/frametiming.h"
 #include "core/sysmode.h"
-#include "fake_card_services.h"
+#include "support/test_card.h"
 #include "input/input.h"
 #include "hud/closing_notice.h"
 #include "hud/hud_imports.h"
@@ -270,10 +270,9 @@ TEST_F(WidgetDraw, ClosingStatusInAPlayHasItsValuesInAColumn) {
 TEST_F(WidgetDraw, CreditPanelInAPlay) {
     REQUIRE_GL_2D();
     // A loaded player with 120 game points, in the game mode's system mode.
-    FakeCardServices card;
+    TestCard card;
     card.loaded = true;
     card.pd.game_points = 120;
-    install_card_services(&card);
     const int saved_mode = sysmode_state().mode;
     sysmode_state().mode = 8;
     ui2d_use_screen(8);
@@ -292,7 +291,6 @@ TEST_F(WidgetDraw, CreditPanelInAPlay) {
     EXPECT_TRUE(label_legible(picture_from_gl(1024, 600), *buy));
     info_overlay_close();
     sysmode_state().mode = saved_mode;
-    install_card_services(nullptr);
     cabinet_output_word() = 0;
 }
 

@@ -19,7 +19,7 @@
 #include "base/task.h"
 #include "card/opsetting.h"
 #include "card/pdata.h"
-#include "fake_card_services.h"
+#include "support/test_card.h"
 #include "card/servparam.h"
 #include "core/genparam.h"
 #include "core/platstart.h"
@@ -61,7 +61,7 @@ bool noon(struct tm* out) {
 // card slot that tests fill: the controller reads both as the running program does.
 class ControllerTest : public ::testing::Test {
 protected:
-    FakeCardServices card;
+    TestCard card;
     PlayerSaveRecord& save = cardimpl::save_slot_record();
 
     void SetUp() override {
@@ -76,7 +76,6 @@ protected:
         card.loaded = true;
         std::memcpy(save.b + NUPL_CARD_LAUNCH_CODE_OFS, "LAUNCH0001", 10);
         std::memcpy(card.record.b, save.b, sizeof card.record.b);
-        install_card_services(&card);
         nuct_memo_clear();   // the memo lives in module memory: no test sees another's
         nuct_task_open();
         nupl_task_open();
@@ -84,7 +83,6 @@ protected:
     }
     void TearDown() override {
         close_all_tasks();
-        install_card_services(nullptr);
         ntau::AuthState& s = ntau_state();
         s.enabled = false;
         s.authenticated = false;

@@ -13,7 +13,7 @@
 #include "core/gameflow.h"
 #include "core/gamemode.h"
 #include "core/gamerule.h"
-#include "fake_card_services.h"
+#include "support/test_card.h"
 #include "support/test_players.h"
 #include "result/results/material_lottery.h"
 
@@ -46,7 +46,7 @@ int grade_of(int m) {
     return 0;
 }
 
-class LotteryCard : public FakeCardServices {
+class LotteryCard : public TestCard {
 public:
 };
 
@@ -56,7 +56,6 @@ protected:
     GameResultSummary outcome{};
     void SetUp() override {
         card.loaded = true;
-        install_card_services(&card);
         game_flow_reset();
         game_flow().mode = GAME_LOOP;
         game_flow().game_result = &outcome;
@@ -66,7 +65,6 @@ protected:
     void TearDown() override {
         battle_setup().active = 0;
         game_flow_reset();
-        install_card_services(nullptr);
         gp_set_exchange_off(false);
     }
 };

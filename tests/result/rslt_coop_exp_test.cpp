@@ -184,6 +184,7 @@ protected:
 // frame 100, every one played through the sound layer's ten delayed slots (the second batch
 // waits for the record's frame 100 also when the record animation is missing or shorter).
 TEST_F(CoopExpPage, EveryRecordCueIsPlayed) {
+    card.mark();  // what the page stores from here
     RsltModeCoopExp page;
     page.begin(work.get());
     int f = 0;
@@ -199,7 +200,8 @@ TEST_F(CoopExpPage, EveryRecordCueIsPlayed) {
 }
 
 TEST_F(CoopExpPage, ThreeLevelUpsThenTheWipeAndNothingWritten) {
-    card.stats_stores = 0;
+    card.mark();
+    card.mark();  // what the page stores from here
     RsltModeCoopExp page;
     page.begin(work.get());
     EXPECT_EQ(page.run.gained, page.run.total);
@@ -209,10 +211,11 @@ TEST_F(CoopExpPage, ThreeLevelUpsThenTheWipeAndNothingWritten) {
     EXPECT_EQ(page.voices, 1) << "the level-up voice only after the last level-up";
     EXPECT_FLOAT_EQ(page.ratio_shown, page.ratio_after);
     page.end(work.get());
-    EXPECT_EQ(card.stats_stores, 0);
+    EXPECT_FALSE(card.stats_changed());
 }
 
 TEST_F(CoopExpPage, SkipDuringTheCountUpPutsEveryFigureAtItsEnd) {
+    card.mark();  // what the page stores from here
     RsltModeCoopExp page;
     page.begin(work.get());
     const int f = run(page, 5);
@@ -253,6 +256,7 @@ TEST_F(CoopExpPage, NewItemsBannerForALevelThatMakesAnItemBuyable) {
         const CustomItemWork held = card.items;
         *work = RsltWork{};
         work->mode = 8;
+        card.mark();  // what the page stores from here
         RsltModeCoopExp page;
         page.begin(work.get());
         EXPECT_EQ(std::count(page.unlockables.begin(), page.unlockables.end(), 3024), k.owned ? 0 : 1);
@@ -331,6 +335,7 @@ TEST_F(CoopExpPage, OrderPhasesFromTheBossGaugesAndTheOrderBonusFromTheRecord) {
     }
     ScoreRecord* r = score_record(-2);
     put32(r->result, 176, 45);
+    card.mark();  // what the page stores from here
     RsltModeCoopExp page;
     page.begin(work.get());
     EXPECT_EQ(page.run.bonus, 45);

@@ -17,7 +17,7 @@
 #include "core/gameflow.h"
 #include "core/gamemode.h"
 #include "core/gamerule.h"
-#include "fake_card_services.h"
+#include "support/test_card.h"
 #include "fakes/default_gen_param.h"
 #include "hud/battle_hud.h"
 #include "result/result_imports.h"
@@ -33,13 +33,8 @@
 #include "sound/sound.h"
 #include "ui2d/touch.h"
 
-class CountingCard : public FakeCardServices {
+class CountingCard : public TestCard {
 public:
-    int stats_stores = 0;
-    void pdata_set_stats(const PlayerStats& in) override {
-        ++stats_stores;
-        FakeCardServices::pdata_set_stats(in);
-    }
     // The player's customise set and item block as the card module holds them.
     CustomData& custom = pd.custom;
     CustomItemWork& items = pd.items;
@@ -71,7 +66,7 @@ protected:
         battle_setup().rule.battle_kind = 0;
         battle_setup().rule.flags = 0;
         card.loaded = true;
-        install_card_services(&card);
+        card.mark();
         // The pages' cues are requested of the sound layer, which the pages stop by id.
         snd_setup_core(false);
         self = this;
@@ -102,7 +97,6 @@ protected:
         set_winner(-1);
         close_all_tasks();
         run_tasks();
-        install_card_services(nullptr);
         cardimpl::mission_table_install(nullptr);
         snd_teardown_core();
         result_imports() = result_imports_defaults();

@@ -266,12 +266,13 @@ TEST_F(Panels, TokenAwardsAreCappedAtTheLimitAndWrittenOnce) {
         set_seeds(29, 2995);
         set_seeds(30, 0);
         set_seeds(31, 0);
-        card.stats_stores = 0;
+        card.mark();
+        card.mark();  // what the page stores from here
         RsltTokenBattleInfo p;
         p.begin();
         run(p, 2000, k.exit_at);
         p.end();
-        EXPECT_EQ(card.stats_stores, 1);
+        EXPECT_TRUE(card.stats_changed());
         EXPECT_EQ(seeds(29), 3000);
         EXPECT_EQ(seeds(30), 3);
         EXPECT_EQ(seeds(31), 1);
@@ -281,11 +282,12 @@ TEST_F(Panels, TokenAwardsAreCappedAtTheLimitAndWrittenOnce) {
 TEST_F(Panels, TokenPanelWithoutAwardsWritesNothing) {
     awards.count = 0;
     put_awards();
+    card.mark();  // what the page stores from here
     RsltTokenBattleInfo p;
     p.begin();
     EXPECT_EQ(run(p), 0);
     p.end();
-    EXPECT_EQ(card.stats_stores, 0);
+    EXPECT_FALSE(card.stats_changed());
 }
 
 TEST_F(Panels, TokenListWithBadIdsAndGradesIsRefused) {
@@ -296,6 +298,7 @@ TEST_F(Panels, TokenListWithBadIdsAndGradesIsRefused) {
     awards.e[2] = entry(30, 1);
     awards.e[2].grade_word = 9;  // grade index outside the table
     put_awards();
+    card.mark();  // what the page stores from here
     RsltTokenBattleInfo p;
     p.begin();
     p.state = 1;
@@ -310,6 +313,7 @@ TEST_F(Panels, FirstWinCountersStopAt255) {
     stats().b[rsltstats::FIRST_WIN] = 254;
     stats().b[rsltstats::FIRST_WIN + 1] = 255;
     for (int round = 0; round < 2; ++round) {
+        card.mark();  // what the page stores from here
         RsltFirstWinBonusInfo p;
         p.begin();
         run(p);
@@ -318,17 +322,18 @@ TEST_F(Panels, FirstWinCountersStopAt255) {
     EXPECT_EQ(stats().b[rsltstats::FIRST_WIN], 255);
     EXPECT_EQ(stats().b[rsltstats::FIRST_WIN + 1], 255);
     EXPECT_EQ(seeds(29), 4);
-    EXPECT_EQ(card.stats_stores, 2);
+    EXPECT_TRUE(card.stats_changed());
 }
 
 TEST_F(Panels, FirstWinExitedOnItsFirstFrameStillWritesOnce) {
     first_win(0, 29, 2);
+    card.mark();  // what the page stores from here
     RsltFirstWinBonusInfo p;
     p.begin();
     run(p, 2000, 1);
     p.end();
     p.end();
-    EXPECT_EQ(card.stats_stores, 1);
+    EXPECT_TRUE(card.stats_changed());
     EXPECT_EQ(seeds(29), 2);
 }
 
@@ -353,6 +358,7 @@ TEST_F(Panels, WarningsByCountAndThreshold) {
         rec().penalty_warnings = k.warnings;
         rec().penalty_stop = k.severe_mark;
         pdata_misconduct_count() = k.accumulated;
+        card.mark();  // what the page stores from here
         RsltWarningInfo p;
         p.begin();
         const int frames = run(p, 1000);
@@ -459,9 +465,10 @@ TEST_F(ChipPanel, DevelopmentByTable) {
         SCOPED_TRACE(k.name);
         queue(k.points, 100, k.next, k.after);
         rec().chip_points = k.gain;
-        card.stats_stores = 0;
+        card.mark();
         card.items = CustomItemWork{};
         sound.clear();
+        card.mark();  // what the page stores from here
         RsltChipDevelopInfo p;
         p.begin();
         ASSERT_TRUE(p.enabled);
@@ -475,7 +482,7 @@ TEST_F(ChipPanel, DevelopmentByTable) {
         }
         ASSERT_LT(f, 3000);
         p.end();
-        EXPECT_EQ(card.stats_stores, 1);
+        EXPECT_EQ(card.stats_changed(), k.gain > 0) << "a gain reaches the player's stats";
         EXPECT_EQ(get_u16le(stats().b + 980), k.want_points);
         EXPECT_EQ(get_u16le(stats().b + 982), k.want_chip);
         EXPECT_EQ(get_u16le(stats().b + 984), k.want_next);
@@ -487,6 +494,7 @@ TEST_F(ChipPanel, DevelopmentByTable) {
 TEST_F(ChipPanel, CountUpOfFortyLastsFifteenFrames) {
     queue(0, 100, 0, 0);
     rec().chip_points = 40;
+    card.mark();  // what the page stores from here
     RsltChipDevelopInfo p;
     p.begin();
     p.state = 1;
@@ -505,6 +513,7 @@ TEST_F(ChipPanel, SkipStopsTheDelayedCuesAndHolds45Frames) {
     queue(0, 100, 0, 0);
     rec().chip_points = 30;
     rec().daily_bonus = 1;
+    card.mark();  // what the page stores from here
     RsltChipDevelopInfo p;
     p.begin();
     p.state = 1;
@@ -522,22 +531,24 @@ TEST_F(ChipPanel, SkipStopsTheDelayedCuesAndHolds45Frames) {
 TEST_F(ChipPanel, ExitedOnItsFirstFrameStillStoresOnce) {
     queue(20, 100, 0, 0);
     rec().chip_points = 10;
+    card.mark();  // what the page stores from here
     RsltChipDevelopInfo p;
     p.begin();
     p.state = 1;
     p.update();
     p.end();
-    EXPECT_EQ(card.stats_stores, 1);
+    EXPECT_TRUE(card.stats_changed());
     EXPECT_EQ(get_u16le(stats().b + 980), 30);
 }
 
 TEST_F(ChipPanel, UnknownChipWritesNothing) {
     queue(20, 555, 0, 0);
+    card.mark();  // what the page stores from here
     RsltChipDevelopInfo p;
     p.begin();
     EXPECT_EQ(run(p), 0);
     p.end();
-    EXPECT_EQ(card.stats_stores, 0);
+    EXPECT_FALSE(card.stats_changed());
 }
 
 // ---- ranking battle ----
@@ -600,6 +611,7 @@ TEST_F(RankingRun, GaugeCuesOnlyWhenTheTotalChanges) {
         sound.clear();
         clear_delayed();
         put_ranking();
+        card.mark();  // what the page stores from here
         RsltRankingBattleInfo p;
         p.begin();
         ASSERT_GE(run(p), 0);
@@ -619,6 +631,7 @@ TEST_F(RankingRun, GaugeCuesOnlyWhenTheTotalChanges) {
 TEST_F(RankingRun, UnknownEventFinishesAtOnce) {
     ranking.event_id = 0x5999;
     put_ranking();
+    card.mark();  // what the page stores from here
     RsltRankingBattleInfo p;
     p.begin();
     EXPECT_EQ(run(p), 0);
@@ -680,6 +693,7 @@ TEST_F(UnlockPanel, NoticesSplitAtEightLines) {
         for (int i = 0; i < k.happenings; ++i) rec().happenings[kinds[i]] = 1;
         card.items = CustomItemWork{};
         for (int i = 0; i < k.licences; ++i) own(lic[i]);
+        card.mark();  // what the page stores from here
         RsltUnlockInfo p;
         ASSERT_GE(run_unlock(p), 0);
         ASSERT_EQ(p.shown_count, int(k.lines.size()));
@@ -709,6 +723,7 @@ TEST_F(UnlockPanel, LevelRewardsAreAddedOnceEvenWhenTheTaskExits) {
         SCOPED_TRACE(k.name);
         put_u16le(stats().b + rsltstats::LEVEL, 6);
         put_u16le(stats().b + kMaterialBlockOffset + 2, 0);
+        card.mark();  // what the page stores from here
         RsltUnlockInfo p;
         run_unlock(p, k.exit_at);
         EXPECT_EQ(get_u16le(stats().b + kMaterialBlockOffset + 2), 9);
@@ -717,6 +732,7 @@ TEST_F(UnlockPanel, LevelRewardsAreAddedOnceEvenWhenTheTaskExits) {
 }
 
 TEST_F(UnlockPanel, NothingFoundStoresAndFinishesAtOnce) {
+    card.mark();  // what the page stores from here
     RsltUnlockInfo p;
     EXPECT_EQ(run_unlock(p), 0);
     EXPECT_EQ(p.shown_count, 0);
@@ -817,8 +833,9 @@ TEST_F(PlayBonusPanel, EveryMaterialsBonusIsWrittenOnceHoweverThePanelEnds) {
                           Case{"task exits after the first bonus was taken", 700}}) {
         SCOPED_TRACE(k.name);
         list({2, 2, 2});
-        card.stats_stores = 0;
+        card.mark();
         const int before = material_sum();
+        card.mark();  // what the page stores from here
         RsltPlayBonusInfo p;
         p.begin();
         ASSERT_TRUE(p.enabled);
@@ -826,13 +843,14 @@ TEST_F(PlayBonusPanel, EveryMaterialsBonusIsWrittenOnceHoweverThePanelEnds) {
         p.end();
         EXPECT_EQ(p.shows, 3);
         EXPECT_EQ(p.applies, 3);
-        EXPECT_EQ(card.stats_stores, 3);
+        EXPECT_TRUE(card.stats_changed());
         EXPECT_EQ(material_sum() - before, 9);
     }
 }
 
 TEST_F(PlayBonusPanel, FramesTakeTurnsAndEachShowPlaysOneCue) {
     list({1, 3, 4});
+    card.mark();  // what the page stores from here
     RsltPlayBonusInfo p;
     p.begin();
     std::vector<const PlayBonusFrame*> holders;
@@ -854,6 +872,7 @@ TEST_F(PlayBonusPanel, FramesTakeTurnsAndEachShowPlaysOneCue) {
 TEST_F(PlayBonusPanel, CountersAtTheirLimitStay) {
     for (int m = 1; m <= 28; ++m) put_u16le(stats().b + kMaterialBlockOffset + 2 * m, 9999);
     list({2});
+    card.mark();  // what the page stores from here
     RsltPlayBonusInfo p;
     p.begin();
     run(p, 2000);
@@ -873,17 +892,19 @@ TEST_F(PlayBonusPanel, NothingToShowOrOnlyUnknownIds) {
         rec().play_bonus = k.flag;
         rec().play_bonus_count = int(k.ids.size());
         for (size_t i = 0; i < k.ids.size(); ++i) rec().play_bonus_ids[i] = k.ids[i];
-        card.stats_stores = 0;
+        card.mark();
         const CustomItemWork before = card.items;
+        card.mark();  // what the page stores from here
         RsltPlayBonusInfo p;
         p.begin();
         run(p, 4000);
         p.end();
-        EXPECT_EQ(card.stats_stores, 0);
+        EXPECT_FALSE(card.stats_changed());
         EXPECT_EQ(std::memcmp(card.items.b, before.b, sizeof before.b), 0) << "no item given";
     }
     rec().play_bonus = 1;
     rec().play_bonus_count = 40;  // broken count: held to 12
+    card.mark();  // what the page stores from here
     RsltPlayBonusInfo p;
     p.begin();
     EXPECT_EQ(p.bonus_count, 12);

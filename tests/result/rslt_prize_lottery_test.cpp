@@ -113,9 +113,9 @@ TEST_F(PrizeLottery, AddMaterialCapsAndIgnoresBadIds) {
     bytes::put_u16le(stats().b + kMaterialBlockOffset + 2 * 6, 9995);
     prize_add_material(10, 6);
     EXPECT_EQ(bytes::get_u16le(stats().b + kMaterialBlockOffset + 2 * 6), 9999);
-    const int stores = card.stats_stores;
+    card.mark();
     prize_add_material(1, 35);
-    EXPECT_EQ(card.stats_stores, stores);
+    EXPECT_FALSE(card.stats_changed());
 }
 
 TEST(PrizeTables, CuesAndTiersAreHeld) {

@@ -43,7 +43,7 @@ protected:
         r->result[45] = set;
         put32(r->result, 48, new_class);
         outcome.battle_id = battle++;
-        card.stats_stores = 0;
+        card.mark();
     }
     // Drives the page as the task does until it reports done.
     int run(RsltModeRank& page, int max_frames = 3000) {
@@ -84,12 +84,13 @@ TEST_F(RankPage, ClassChangeByTable) {
         SCOPED_TRACE(c.name);
         record(c.cls, c.now, c.start, c.total, c.up, c.set, c.new_class);
         card.pd.stats.b[pdstats::MISSION] = uint8_t(class_row(c.cls).mission_row);  // the promotion mission is the player's
+        card.mark();  // what the page stores from here
         RsltModeRank page;
         page.begin(work.get());
         run(page);
         EXPECT_EQ(page.sub_page, 7);
         page.end(work.get());
-        EXPECT_EQ(card.stats_stores, c.stores);
+        EXPECT_EQ(card.stats_changed(), c.stores > 0);
         EXPECT_EQ(stats().b[rsltstats::CLASS], c.cls_after);
         if (c.points_after >= 0) {
             EXPECT_EQ(get32(stats().b, rsltstats::CLASS_POINTS), c.points_after);
@@ -103,6 +104,7 @@ TEST_F(RankPage, ClassChangeByTable) {
 TEST_F(RankPage, GainPastTheUpperBorderStopsAtIt) {
     const int upper = class_row(5).max_points;
     record(5, upper + 20, upper - 10, 30, false, false, 0);
+    card.mark();  // what the page stores from here
     RsltModeRank page;
     page.begin(work.get());
     EXPECT_EQ(page.target_points, upper);
@@ -110,7 +112,7 @@ TEST_F(RankPage, GainPastTheUpperBorderStopsAtIt) {
     EXPECT_FLOAT_EQ(page.target_ratio, 1.0f);
     run(page);
     EXPECT_EQ(page.shown_points, upper);
-    EXPECT_EQ(card.stats_stores, 0);
+    EXPECT_FALSE(card.stats_changed());
     page.end(work.get());
 }
 
@@ -118,32 +120,34 @@ TEST_F(RankPage, VoidBattleWritesNothingAndHalvesNoPenalty) {
     game_flow().flags |= 0x100;  // void
     record(8, 0, 0, -6, false, false, 0);
     score_record(-2)->result[96] = 3;  // a halved penalty would be shown
+    card.mark();  // what the page stores from here
     RsltModeRank page;
     page.begin(work.get());
     EXPECT_EQ(page.half_penalty, 0);
     run(page);
     page.end(work.get());
-    EXPECT_EQ(card.stats_stores, 0);
+    EXPECT_FALSE(card.stats_changed());
     EXPECT_EQ(stats().b[rsltstats::CLASS], 8);
 }
 
 TEST_F(RankPage, ClassChangeIsStoredOnceEvenWhenTheTaskEndsEarly) {
     record(12, 0, 0, -8, false, true, 11);
     {
+        card.mark();  // what the page stores from here
         RsltModeRank page;
         page.begin(work.get());
         page.end(work.get());  // the results closed before the change was shown
     }
-    EXPECT_EQ(card.stats_stores, 1);
+    EXPECT_TRUE(card.stats_changed());
     EXPECT_EQ(stats().b[rsltstats::CLASS], 11);
     // A second page for the same battle (the results opened again) only shows.
     stats().b[rsltstats::CLASS] = 12;
-    card.stats_stores = 0;
+    card.mark();
     RsltModeRank again;
     again.begin(work.get());
     run(again);
     again.end(work.get());
-    EXPECT_EQ(card.stats_stores, 0);
+    EXPECT_FALSE(card.stats_changed());
     // Skipping through the page (time out) stores it once for a new battle.
     record(12, 0, 0, -8, false, true, 11);
     RsltModeRank skipped;
@@ -151,7 +155,7 @@ TEST_F(RankPage, ClassChangeIsStoredOnceEvenWhenTheTaskEndsEarly) {
     work->limit_frames = 0;
     run(skipped);
     skipped.end(work.get());
-    EXPECT_EQ(card.stats_stores, 1);
+    EXPECT_TRUE(card.stats_changed());
 }
 
 TEST_F(RankPage, StampSoundsAreScheduledAndStoppedWhenSkipped) {
@@ -162,6 +166,7 @@ TEST_F(RankPage, StampSoundsAreScheduledAndStoppedWhenSkipped) {
     const float r1 = 0.8f, r2 = 0.1f;
     std::memcpy(r->result + 80, &r1, 4);
     std::memcpy(r->result + 84, &r2, 4);
+    card.mark();  // what the page stores from here
     RsltModeRank page;
     page.begin(work.get());
     page.update(work.get());
@@ -224,6 +229,7 @@ TEST_F(RankPage, BonusPlatesShareOneCue) {
         put32(r->result, 116, k.revenge);
         put32(r->result, 120, k.five_wins);
         put32(r->result, 96, k.penalty);
+        card.mark();  // what the page stores from here
         RsltModeRank page;
         page.begin(work.get());
         page.update(work.get());
@@ -281,11 +287,12 @@ TEST_F(RankPage, ClassDropResetsACustomiseSetTheNewClassMayNotUse) {
         record(k.cls, 0, 0, k.up ? 10 : -10, k.up, !k.up, k.new_class);
         card.custom = CustomData{};
         cd_set_u16(card.custom, cdoff::ARMS, 3024);
+        card.mark();  // what the page stores from here
         RsltModeRank page;
         page.begin(work.get());
         run(page);
         page.end(work.get());
-        EXPECT_EQ(card.stats_stores, 1);
+        EXPECT_TRUE(card.stats_changed());
         EXPECT_EQ(cd_arms(card.custom, 0, 0) != 3024, k.sets != 0) << "the weapon replaced in the stored set";
         EXPECT_EQ(page.weapon_change != 0, k.weapon_change);
     }
@@ -362,6 +369,7 @@ TEST(RankPageFigures, AceBonusPlateByTable) {
 // The gauge's looping sound is held while it moves and released by id when it stops.
 TEST_F(RankPage, GaugeSoundIsHeldWhileTheGaugeMoves) {
     record(8, 30, 10, 20, false, false, 0);
+    card.mark();  // what the page stores from here
     RsltModeRank page;
     page.begin(work.get());
     run(page);
@@ -404,6 +412,7 @@ TEST_F(RankPage, MissionProgressByResult) {
         for (int i = 0; i < 3; ++i) r->missions[i] = MissionCondition{};
         r->missions[0] = {1, 5, 2, 1, 5};
         r->missions[2] = {3, 5, 1, 1, 9};
+        card.mark();  // what the page stores from here
         RsltModeRank page;
         page.begin(work.get());
         ASSERT_EQ(page.sub_page, 5);
@@ -428,7 +437,7 @@ TEST_F(RankPage, MissionProgressByResult) {
             EXPECT_EQ(badge_frames[1] - badge_frames[0], 20) << "a badge every third of a second";
             EXPECT_EQ(page.badges_shown, 3);
         }
-        EXPECT_EQ(card.stats_stores, k.stores);
+        EXPECT_EQ(card.stats_changed(), k.stores > 0);
         const int follow = class_row(8).id_b;
         if (follow > 0) {
             EXPECT_EQ(pdata_rank_mission().number == follow, k.follow_up) << "the follow-up mission is the player's";
@@ -450,6 +459,7 @@ TEST_F(RankPage, MissionNoticeClosesByItselfBeforeTheClassChange) {
     ScoreRecord* r = score_record(-2);
     r->mission_done = 1;
     r->mission_untimed = 1;
+    card.mark();  // what the page stores from here
     RsltModeRank page;
     page.begin(work.get());
     ASSERT_EQ(page.choose_next(), 1);
@@ -463,10 +473,10 @@ TEST_F(RankPage, MissionNoticeClosesByItselfBeforeTheClassChange) {
     EXPECT_GE(opened_at, 0) << "the notice opened";
     EXPECT_EQ(page.sub_page, 2);
     EXPECT_EQ(page.notice, nullptr);
-    EXPECT_EQ(card.stats_stores, 1);
+    EXPECT_TRUE(card.stats_changed());
     EXPECT_EQ(stats().b[rsltstats::CLASS], 9);
     page.end(work.get());
-    EXPECT_EQ(card.stats_stores, 1);
+    EXPECT_TRUE(card.stats_changed());
     r->mission_done = 0;
     r->mission_untimed = 0;
     popup_task_close();
@@ -483,6 +493,7 @@ TEST_F(RankPage, AceBonusPlateByKindAndNoneWithoutTheScoresBonus) {
     for (const Case& k : cases) EXPECT_EQ(rslt_ace_bonus_shown(k.kind, k.plus), k.plate) << k.kind << k.plus;
     clear_delayed();
     record(8, 0, 0, 6, false, false, 0);
+    card.mark();  // what the page stores from here
     RsltModeRank page;
     page.begin(work.get());
     EXPECT_EQ(page.ace_bonus, 0);

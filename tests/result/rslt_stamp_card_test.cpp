@@ -39,10 +39,11 @@ TEST_F(StampCardTest, SlotSevenWithThreeStampsCompletesOnce) {
         int in_use = 0;
         for (const StampRecord& r : card_.rec) in_use += r.in_use;
         EXPECT_EQ(in_use, 0) << "the completed card is cleared";
-        card.stats_stores = 0;
+        stats().b[STAMP_PROGRESS_BYTE] = 9;  // what the player's stats held before
+        card.mark();
         stamp_card_store(&card_);
         EXPECT_EQ(stats().b[STAMP_PROGRESS_BYTE], 0);
-        EXPECT_EQ(card.stats_stores, 1);
+        EXPECT_TRUE(card.stats_changed());
     }
 }
 

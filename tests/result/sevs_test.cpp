@@ -17,7 +17,7 @@
 #include "core/gameflow.h"
 #include "core/gamemode.h"
 #include "core/genparam.h"
-#include "fake_card_services.h"
+#include "support/test_card.h"
 #include "hud/popup.h"
 #include "fakes/default_gen_param.h"
 #include "result/result_imports.h"
@@ -60,7 +60,7 @@ Fakes* g = nullptr;
 
 class SevsTest : public ::testing::Test {
 protected:
-    FakeCardServices card;
+    TestCard card;
     Fakes fakes;
     std::unique_ptr<SevsWork> w = std::make_unique<SevsWork>();
 
@@ -75,7 +75,6 @@ protected:
         game_flow_reset();
         game_flow().mode = game_flow().next_mode = EVENT;
         card.loaded = true;
-        install_card_services(&card);
         snd_bgm_stop(0);
         // The wipe's own layouts, so that it covers and uncovers as in the game.
         ui2d_use_root();
@@ -94,7 +93,6 @@ protected:
     void TearDown() override {
         snd_bgm_stop(0);
         result_imports() = result_imports_defaults();
-        install_card_services(nullptr);
         game_flow_reset();
         close_all_tasks();
         task_system_init();
@@ -534,7 +532,7 @@ namespace {
 
 class SevsBattleTest : public ::testing::Test {
 protected:
-    FakeCardServices card;
+    TestCard card;
     std::unique_ptr<SevsWork> w = std::make_unique<SevsWork>();
     // The battle's result area of this cabinet's player's score record, as the end tally
     // leaves it: the seconds and the won draws of the reward set.
@@ -561,7 +559,6 @@ protected:
         touch_region_task_open();
         game_flow_reset();
         card.loaded = true;
-        install_card_services(&card);
         set_local_player(0);
         put_battle(0.0f, {});
         ResultImports& imp = result_imports();
@@ -573,7 +570,6 @@ protected:
         if (ScoreRecord* r = score_record(-2)) std::memset(r->result, 0, sizeof r->result);
         score_env().battle_kind = 0;
         result_imports() = result_imports_defaults();
-        install_card_services(nullptr);
         game_flow_reset();
         task_system_init();
     }

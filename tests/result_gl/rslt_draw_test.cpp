@@ -23,7 +23,7 @@
 #include "core/genparam.h"
 #include "customize/cstm_table.h"
 #include "customize/custom_data.h"
-#include "fake_card_services.h"
+#include "support/test_card.h"
 #include "support/test_players.h"
 #include "fakes/default_gen_param.h"
 #include "score/score_env.h"
@@ -73,7 +73,7 @@ namespace {
 RankTable& g_table = const_cast<RankTable&>(score_rank_table());
 
 // The player data with a customise set.
-class CustomCard : public FakeCardServices {
+class CustomCard : public TestCard {
 public:
     CustomData& custom = pd.custom;  // the player's set in the card module
 };
@@ -116,7 +116,6 @@ protected:
         battle_setup().rule.battle_kind = 0;
         battle_setup().rule.max_player = 8;
         card.loaded = true;
-        install_card_services(&card);
         for (int i = 0; i < 24; ++i) {
             PlayerWork& p = players.records[size_t(i)];
             p.id = i;
@@ -143,7 +142,6 @@ protected:
         battle_hud_work().flags &= ~uint32_t(HUD_BATTLE_OVER);
         close_all_tasks();
         run_tasks();
-        install_card_services(nullptr);
         cardimpl::mission_table_install(nullptr);
         snd_teardown_core();
         result_imports() = result_imports_defaults();

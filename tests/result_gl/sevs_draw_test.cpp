@@ -17,7 +17,7 @@
 #include "core/gameflow.h"
 #include "core/gamemode.h"
 #include "core/genparam.h"
-#include "fake_card_services.h"
+#include "support/test_card.h"
 #include "core/gamerule.h"
 #include "player/player.h"
 #include "score/score.h"
@@ -49,7 +49,7 @@ namespace {
 
 class SevsDraw : public ::testing::Test {
 protected:
-    FakeCardServices card;
+    TestCard card;
     std::unique_ptr<SevsWork> w = std::make_unique<SevsWork>();
 
     void SetUp() override {
@@ -78,7 +78,6 @@ protected:
         bytes::put_u16le(slot, 0x0011);
         bytes::put_u16le(slot + 2, 3);
         for (int i = 0; i < 3; ++i) bytes::put_u16le(slot + 4 + 2 * size_t(i), uint16_t(200 - 50 * i));
-        install_card_services(&card);
         ResultImports& imp = result_imports();
         imp.sched_eval = [](uint16_t) { return 0x2u; };
         imp.days_left = [](uint16_t) { return 3; };
@@ -89,7 +88,6 @@ protected:
     void TearDown() override {
         if (!ui2d_gl_ready()) return;
         result_imports() = result_imports_defaults();
-        install_card_services(nullptr);
         game_flow_reset();
         task_system_init();
         aet_banks_reset();

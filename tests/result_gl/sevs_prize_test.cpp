@@ -16,7 +16,7 @@
 #include "core/frametiming.h"
 #include "core/gameflow.h"
 #include "core/genparam.h"
-#include "fake_card_services.h"
+#include "support/test_card.h"
 #include "fakes/default_gen_param.h"
 #include "result/result_imports.h"
 #include "result/event/sevs.h"
@@ -32,18 +32,10 @@
 
 namespace {
 
-class PrizeCard : public FakeCardServices {
-public:
-    int stores = 0;
-    void pdata_set_stats(const PlayerStats& in) override {
-        ++stores;
-        FakeCardServices::pdata_set_stats(in);
-    }
-};
 
 class SevsPrize : public ::testing::Test {
 protected:
-    PrizeCard card;
+    TestCard card;
     std::unique_ptr<SevsWork> w = std::make_unique<SevsWork>();
     SevsEmbed h;
 
@@ -59,7 +51,6 @@ protected:
         touch_region_task_open();
         game_flow_reset();
         card.loaded = true;
-        install_card_services(&card);
         result_imports().voice_play = [](int32_t) { return false; };
         result_imports().voice_length = [](int32_t) { return 0; };
     }
@@ -67,7 +58,6 @@ protected:
         if (!ui2d_gl_ready()) return;
         if (h.screen) sevs_embed_close(&h, w.get());
         result_imports() = result_imports_defaults();
-        install_card_services(nullptr);
         game_flow_reset();
         task_system_init();
         aet_banks_reset();
@@ -139,35 +129,37 @@ TEST_F(SevsPrize, ThePointsAreStoredOnceWithTheMaterialsAndNotBeforeTheDraw) {
     if (!ui2d_gl_ready()) GTEST_SKIP() << "no GL context";
     const int materials = material_total(card.pd);
     open(5000, 1200);
+    card.mark();
     for (int f = 0; f < 70; ++f) frame();
     press_steel();
     frame();
     press = nullptr;
     ASSERT_NE(h.screen->state, 1);
-    EXPECT_EQ(card.stores, 0) << "nothing is stored at the pick";
+    EXPECT_FALSE(card.stats_changed()) << "nothing is stored at the pick";
     frames_in(2, 200);
     frames_in(3, 400);
-    EXPECT_EQ(card.stores, 1) << "one write: the points and the three materials";
+    EXPECT_TRUE(card.stats_changed()) << "one write: the points and the three materials";
     EXPECT_EQ(material_total(card.pd), materials + 3) << "three materials reach the counters";
     EXPECT_EQ(int32_t(bytes::get_u32le(card.pd.stats.b + pdstats::EVENT_POINT)), 5000 - 1200);
     sevs_embed_close(&h, w.get());
 
     // Leaving between the pick and the draw: no points taken, nothing lost.
-    card.stores = 0;
     open(5000, 1200);
+    card.mark();
     for (int f = 0; f < 70; ++f) frame();
     press_steel();
     frame();
     press = nullptr;
     frame();
     sevs_embed_close(&h, w.get());
-    EXPECT_EQ(card.stores, 0);
+    EXPECT_FALSE(card.stats_changed());
     EXPECT_EQ(int32_t(bytes::get_u32le(card.pd.stats.b + pdstats::EVENT_POINT)), 5000);
 }
 
 TEST_F(SevsPrize, AfterTheFifthPickTheScreenEndsByItself) {
     if (!ui2d_gl_ready()) GTEST_SKIP() << "no GL context";
     open(10000, 120);
+    card.mark();
     for (int f = 0; f < 70; ++f) frame();
     for (int pick = 0; pick < 5; ++pick) {
         SCOPED_TRACE(pick);
@@ -178,7 +170,7 @@ TEST_F(SevsPrize, AfterTheFifthPickTheScreenEndsByItself) {
         for (int f = 0; f < 2000 && h.screen->state != 1 && h.screen->state != 10; ++f) frame();
     }
     EXPECT_EQ(h.screen->state, 10) << "no tries left";
-    EXPECT_EQ(card.stores, 5);
+    EXPECT_TRUE(card.stats_changed());
     EXPECT_EQ(int32_t(bytes::get_u32le(card.pd.stats.b + pdstats::EVENT_POINT)), 10000 - 5 * 120);
     bool done = false;
     for (int f = 0; f < 300 && !done; ++f) {

@@ -5,7 +5,7 @@
 #include "card/card_services.h"
 #include "card/pdata.h"
 #include "core/genparam.h"
-#include "fake_card_services.h"
+#include "support/test_card.h"
 #include "score/event_sched.h"
 #include "score/score_bytes.h"
 #include "score/score_event_report.h"
@@ -27,21 +27,19 @@ bool fake_now(int64_t* out) {
 
 class EventReportTest : public ScoreTest {
 protected:
-    FakeCardServices card;  // its player data holds the event results
+    TestCard card;  // its player data holds the event results
     uint8_t saved[GEN_PARAM_SIZE];
     ScopedImports<ScoreImports> imports{score_imports()};
     void SetUp() override {
         gen_param_get(saved);
         for (int s = 0; s < GP_EVENT_COUNT; ++s) std::memset(gen_param_live() + GP_EVENT_OFS + size_t(s) * GP_EVENT_SIZE, 0, GP_EVENT_SIZE);
         card.loaded = true;
-        install_card_services(&card);
         ScoreTest::SetUp();
         imports->now_utc = fake_now;
         g_now = kEnd + 111600 + 60;
     }
     void TearDown() override {
         ScoreTest::TearDown();
-        install_card_services(nullptr);
         std::memcpy(gen_param_live(), saved, sizeof saved);
     }
     uint8_t* stats() { return card.pd.stats.b; }

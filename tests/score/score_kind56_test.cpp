@@ -7,7 +7,7 @@
 #include "card/card_services.h"
 #include "card/pdata.h"
 #include "core/genparam.h"
-#include "fake_card_services.h"
+#include "support/test_card.h"
 #include "result/event/sevs.h"
 #include "score/event_sched.h"
 #include "score/score_bytes.h"
@@ -146,12 +146,11 @@ TEST_F(Kind56Test, EventResultCounterGainAndUnfinishedGrade) {
 // The event screens read the blocks the tally wrote: an event battle of a team event and the
 // two scramble kinds, each with the player's event score and entry from before the battle.
 TEST_F(Kind56Test, TheEventScreensReadWhatTheTallyWrote) {
-    FakeCardServices card;
+    TestCard card;
     card.loaded = true;
     put_i32(card.pd.stats.b, 856, 1234);
     put_u16(card.pd.stats.b, PDATA_STATS_EVENTS + 16, 0x1007);
     put_u16(card.pd.stats.b, PDATA_STATS_EVENTS + 32, 0x3007);
-    install_card_services(&card);
     put_event(0x1007);
     put_i32(gen_param_live() + GP_EVENT_OFS, 864, 5000);  // the teams' counters as the battle ends
     put_i32(gen_param_live() + GP_EVENT_OFS, 868, 7000);
@@ -191,7 +190,6 @@ TEST_F(Kind56Test, TheEventScreensReadWhatTheTallyWrote) {
             EXPECT_NE(std::strchr("SABC", s.grade), nullptr) << int(s.grade);
         }
     }
-    install_card_services(nullptr);
     EventBattleResult none;
     EXPECT_FALSE(sevs_event_battle_decode(rec(0).result, 100, &none)) << "a short block";
     EXPECT_EQ(none.ep_gained, 0);

@@ -4,7 +4,7 @@
 
 #include "card/card_services.h"
 #include "card/pdata.h"
-#include "fake_card_services.h"
+#include "support/test_card.h"
 #include "player/player_system.h"
 #include "score/score_tables.h"
 #include "score_fixture.h"
@@ -12,15 +12,13 @@
 namespace {
 
 struct ScoreCardTest : ScoreTest {
-    FakeCardServices card;
+    TestCard card;
     void SetUp() override {
         card.loaded = true;
-        install_card_services(&card);
         ScoreTest::SetUp();
     }
     void TearDown() override {
         ScoreTest::TearDown();
-        install_card_services(nullptr);
     }
     uint8_t* stats() { return card.pd.stats.b; }
     uint8_t* slot(int s) { return stats() + 756 + 16 * s; }

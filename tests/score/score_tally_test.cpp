@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "card/pdata.h"
-#include "fake_card_services.h"
+#include "support/test_card.h"
 #include "score/score_bytes.h"
 #include "score/score_results.h"
 #include "score/score_tally.h"
@@ -15,17 +15,15 @@ using namespace scorebytes;
 
 class TallyTest : public ScoreTest {
 protected:
-    FakeCardServices card;
+    TestCard card;
     void SetUp() override {
         card.loaded = true;
-        install_card_services(&card);
         card.pd.stats.b[609] = 15;
         put_i32(card.pd.stats.b, 8, 50);
         ScoreTest::SetUp();
     }
     void TearDown() override {
         ScoreTest::TearDown();
-        install_card_services(nullptr);
     }
     // outcome: 0 win, 1 loss, 2 draw.
     void battle(int kind, int outcome, bool recorded) {

@@ -113,27 +113,19 @@ TEST_F(UpkeepTest, BonusPeriodCountsFromTheGameDayStart) {
 
 #include "card/pdata.h"
 #include "card/cardtask.h"
-#include "fake_card_services.h"
+#include "support/test_card.h"
 
 namespace {
 
-// The card task holds a usable card: a record, block 0 current and valid.
-void hold_card(FakeCardServices& card) {
-    card.slot.record_count = 1;
-    card.slot.current = 0;
-    card.slot.block[0].status = 0x40;
-}
-
 TEST_F(UpkeepTest, MonthlyRankingAwardRunsOnlyWithAUsableCard) {
-    FakeCardServices card;
+    TestCard card;
     card.loaded = true;
-    install_card_services(&card);
     EXPECT_FALSE(ranking_month_award());  // no card held
     EXPECT_FALSE(stats_take_flag_bit5());
-    hold_card(card);
+    card.card_present = true;
     card.slot.flags |= cardflag::SEALED;
     EXPECT_FALSE(ranking_month_award());
-    card.slot.flags = 0;
+    card.slot.flags &= ~cardflag::SEALED;
     // No ranking month is known: the month stays, nothing is awarded.
     card.pd.stats.b[638] = 10;
     ASSERT_TRUE(ranking_month_award());
@@ -142,7 +134,6 @@ TEST_F(UpkeepTest, MonthlyRankingAwardRunsOnlyWithAUsableCard) {
     card.pd.stats.b[0] = 0x20;
     EXPECT_TRUE(stats_take_flag_bit5());
     EXPECT_FALSE(stats_take_flag_bit5());
-    install_card_services(nullptr);
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include "base/dbhd.h"
 #include "base/mtxstack.h"
 #include "card/card_services.h"
-#include "fake_card_services.h"
+#include "support/test_card.h"
 #include "support/test_players.h"
 #include "render/gl_api.h"
 #include "render/target.h"
@@ -34,7 +34,7 @@ namespace {
 class MissionPanel : public testing::Test {
 protected:
     TestPlayers players;
-    FakeCardServices card;
+    TestCard card;
     void SetUp() override {
         if (!ui2d_gl_ready()) return;
         ui2d_reset_2d();
@@ -50,7 +50,6 @@ protected:
         card.pd.stats.b[608] = 3;
         stats_set_u16(card.pd.stats.b, 606, 0);
         stats_set_u16(card.pd.stats.b, 604, 1500);
-        install_card_services(&card);
         score_env() = ScoreEnv();
         score_task_init();
         for (int i = 0; i < 4; ++i) score_record_setup(i);
@@ -59,7 +58,6 @@ protected:
     void TearDown() override {
         if (!ui2d_gl_ready()) return;
         score_task_exit();
-        install_card_services(nullptr);
         score_env() = ScoreEnv();
         aet_banks_reset();
         spr_queue_clear();

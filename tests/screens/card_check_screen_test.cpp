@@ -9,6 +9,7 @@
 
 #include "base/bytes.h"
 #include "base/version.h"
+#include "card/card_imports.h"
 #include "card/cardpin.h"
 #include "card/pdata.h"
 #include "hud/overlay_env.h"
@@ -23,17 +24,16 @@
 
 namespace {
 
-class ServerCard : public FakeCardServices {
-public:
-    bool blank = false;
-    bool card_is_blank(Slot s) override { return card_present && s == 0 && blank; }
-};
-
 class CheckScreen : public EntryTest {
 protected:
     static inline CheckScreen* current = nullptr;
     ScopedImports<ScreensImports> imports{screens_imports()};
-    ServerCard scard;
+    ScopedImports<CardImports> card_server{card_imports()};  // the title server's save uploads
+    int saves_sent = 0;
+    TestCard& scard = card;
+    bool blank = false;     // the card put in holds no record
+    uint32_t card_version = 0;  // the game version of the card's record
+    int ejects_before = 0, writes_before = 0;
     CardEntryWork* w = nullptr;
     ScreenTouch press;
     int send_rc = 0;
@@ -43,12 +43,16 @@ protected:
 
     void SetUp() override {
         EntryTest::SetUp();
-        install_card_services(&scard);
         hud_set_cue_sink([](int32_t, uint32_t) {});
         popup_task_open();
-        bytes::put_u32le(scard.record.b + cardofs::GAME_VERSION, uint32_t(version_to_int(version_game_text())));
+        card_version = uint32_t(version_to_int(version_game_text()));
         // The title server: answers as the case asks.
         current = this;
+        card_server->send_save = [](const uint8_t*, size_t, uint32_t, uint32_t) {
+            ++current->saves_sent;
+            return true;
+        };
+        card_server->poll = [] { return 0; };
         imports->title_online = [] { return true; };
         imports->send_cardinfo = [](const NuplCardinfoRequest& q) {
             current->sent_flags.push_back(q.card_flag);
@@ -75,8 +79,14 @@ protected:
         const uint32_t flags = save_rec_u32(slot, cardofs::SAVE_FLAGS) & ~SAVE_FLAG_WEB;
         save_rec_set_u32(slot, cardofs::SAVE_FLAGS, flags | (registered ? SAVE_FLAG_WEB : 0));
         save_record_seal(slot);
-        scard.card_present = card_in;
+        // The card carries the same record, of the test's game version, registered.
+        card_record_from_save(slot, scard.record);
+        bytes::put_u32le(scard.record.b + cardofs::GAME_VERSION, card_version);
+        bytes::put_u32le(scard.record.b + cardofs::CONDITION, 2);
+        if (card_in) ASSERT_TRUE(blank ? scard.put_in(TestCard::blank_card()) : scard.put_in());
+        else scard.card_present = false;
         scard.loaded = true;
+        scard.run_with_tasks();
         ASSERT_TRUE(card_entry_task_open());
         run_tasks();
         w = card_entry_work();
@@ -89,7 +99,10 @@ protected:
             run_tasks();
             if (w->current_mode != ENTRY_CHECK_CARD || !mode()) return;
             const int st = mode()->state;
-            if (i > 70 && (st == 12 || st == 7 || st >= 13)) return;
+            // A notice still to open, or the card still going back, is not settled yet.
+            const bool menu = st == 12 && w->notice_code == -1;
+            const bool window_open = st >= 13 && (st - 13) % 3 != 0;  // past its opening state
+            if (i > 70 && !card_is_busy(0) && (menu || st == 7 || window_open)) return;
         }
     }
     void touch(int button) {
@@ -102,7 +115,13 @@ protected:
         w->popup->flags |= POPUP_W_ANSWERED;
         w->popup->state = 4;
     }
-    int ejects() const { return scard.count("card_request_eject"); }
+    // The reader's commands since the case began.
+    void mark() {
+        ejects_before = scard.ejects();
+        writes_before = scard.writes();
+    }
+    int ejects() const { return scard.ejects() - ejects_before; }
+    int writes() const { return scard.writes() - writes_before; }
 };
 
 TEST_F(CheckScreen, ServerAnswerByCardStatus) {
@@ -130,9 +149,9 @@ TEST_F(CheckScreen, ServerAnswerByCardStatus) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        scard.blank = c.blank;
-        scard.calls.clear();
-        scard.slot = CardSlot{};
+        blank = c.blank;
+        scard.card_present = false;
+        mark();
         registered = c.registered;
         status = c.status;
         send_rc = c.send_rc;
@@ -147,7 +166,9 @@ TEST_F(CheckScreen, ServerAnswerByCardStatus) {
             EXPECT_EQ(w->popup ? w->popup->text_value : uintptr_t(-1), uintptr_t(c.notice_shown));
         }
         if (c.status == 5) {
-            EXPECT_EQ(scard.count("card_request_write"), 1);
+            EXPECT_EQ(writes(), 1) << "the sealed-up record goes onto the card";
+            EXPECT_TRUE(scard.reader().card().blocks.empty() ||
+                        (card_block_status(scard.reader().card().blocks[0], nullptr) & cardstat::SEALED));
         }
         if (c.next_mode >= 0) {
             touch(0);
@@ -193,7 +214,7 @@ TEST_F(CheckScreen, ButtonRefusedWithoutItsCardAndPlayWithoutCardTakesNoCard) {
 }
 
 TEST_F(CheckScreen, VersionUpQuestionYesGoesToTheVersionUpNotToTheEnd) {
-    bytes::put_u32le(scard.record.b + cardofs::GAME_VERSION, uint32_t(version_to_int("5.6.0")));
+    card_version = uint32_t(version_to_int("5.6.0"));
     open(true);
     settle();
     ASSERT_EQ(mode()->card_state, CARD_VERSION_UP);
@@ -211,13 +232,14 @@ TEST_F(CheckScreen, PreviousPlayQuestion) {
         SCOPED_TRACE(yes ? "yes" : "no");
         status = 12;
         sent_flags.clear();
-        scard.calls.clear();
+        mark();
+        saves_sent = 0;
         open(true);
         settle();
         for (int i = 0; i < 3 && !w->popup; ++i) run_tasks();
         ASSERT_NE(w->popup, nullptr);
         EXPECT_EQ(mode()->state, 29);
-        EXPECT_EQ(scard.count("save_slot_send"), 0);  // nothing is sent over an unfinished play
+        EXPECT_EQ(saves_sent, 0) << "nothing is sent over an unfinished play";
         status = 1;
         answer(yes ? POPUP_ANSWER_YES : POPUP_ANSWER_NO);
         for (int i = 0; i < 10; ++i) run_tasks();

@@ -7,37 +7,15 @@
 
 #include "base/bytes.h"
 #include "base/version.h"
+#include "card/cardfile.h"
 #include "card/cardrec.h"
-#include "fake_card_services.h"
+#include "support/test_card.h"
 #include "screens/entry/card_check.h"
 #include "screens/entry/card_entry.h"
 #include "customize/cstm_table.h"
 #include "screens/entry_fixture.h"
 
 namespace {
-
-// The fake card with the reader's answers the evaluation reads.
-class CheckCard : public FakeCardServices {
-public:
-    bool blank = false, old_format = false, decodes = false, needs_up = false, sealed = false;
-    int blocks = 1;
-    uint32_t status = 0;
-    uint32_t decoded_condition = 0;
-    bool card_is_blank(Slot s) override { return card_present && s == 0 && blank; }
-    bool card_is_usable(Slot s) override {
-        return card_present && s == 0 && !sealed && !blank && !(status & 0x8FFF0008u) && (blocks < 2 || slot.current >= 0);
-    }
-    bool card_is_sealed(Slot s) override { return card_present && s == 0 && sealed; }
-    bool card_is_old_format(Slot) override { return old_format; }
-    int card_get_data_count(Slot) override { return card_present ? blocks : 0; }
-    uint32_t card_get_block_status(int) override { return status; }
-    bool card_needs_version_up(Slot) override { return needs_up; }
-    bool card_decode_current_record(CardRecord& out) override {
-        if (!decodes) return false;
-        bytes::put_u32le(out.b + cardofs::CONDITION, decoded_condition);
-        return true;
-    }
-};
 
 struct Case {
     const char* what;
@@ -66,7 +44,7 @@ const Case kCases[] = {
     {"older with new items", true, false, false, 1, 0, 0, "5.8.0", false, false, false, true, 7, -1, false, true, false, false, 2},
     {"same version, items counted", true, false, false, 1, 0, 0, "5.9.3", false, false, false, true, 1, -1, false, false, false, false, 2},
     {"old format, decoded sealed", true, false, false, 1, 0, 0x00080000u, "5.0.0", true, true, false, false, 0, 3, true, false, false, false, 0, 0x8},
-    {"reader asks a version-up", true, false, false, 1, 0, 0, "5.9.0", false, false, true, false, 7, -1, false, true, false, false},
+    {"below 4.7: the card module asks a version-up", true, false, false, 1, 0, 0, "4.6.0", false, false, true, false, 7, -1, false, true, false, false},
     {"stacked, one chosen", true, false, false, 2, 0, 0, "5.9.0", false, false, false, true, 1, -1, false, false, true, false},
     {"stacked, none chosen", true, false, false, 2, -1, 0, "5.9.0", false, false, false, false, 0, 8, true, false, false, true},
     {"stacked, old generation", true, false, false, 2, 0, 0, "5.6.0", false, false, false, false, 7, -1, false, true, false, true},
@@ -74,10 +52,39 @@ const Case kCases[] = {
     {"broken data", true, false, false, 1, 0, 0x00200000u, "5.9.0", false, false, false, false, 0, 7, true, false, false, false},
     {"other format version", true, false, false, 1, 0, 0x01000000u, "5.9.0", false, false, false, false, 0, 6, true, false, false, false},
     {"unrecognised", true, false, false, 1, 0, 0x00400000u, "5.9.0", false, false, false, false, 0, 1, true, false, false, false},
-    {"old format, decodes", true, false, false, 1, 0, 0x00080000u, "5.0.0", true, true, false, false, 7, -1, false, true, false, false},
+    // Decodes and not sealed: the card module takes it up to this version (the old record kept).
+    {"old format, decodes", true, false, false, 1, 0, 0x00080000u, "5.0.0", true, true, true, false, 7, -1, false, true, false, false},
     {"old format, unreadable", true, false, false, 1, 0, 0x00080000u, "5.0.0", true, false, false, false, 0, 3, true, false, false, false},
     {"old flags, not old format", true, false, false, 1, 0, 0x00080000u, "5.0.0", false, true, false, false, 0, 6, true, false, false, false},
 };
+
+// The card task's slot as the reader left it for the case: the blocks read, the chosen one,
+// the first block's status and record (and its image, which a decode reads again).
+void fill_slot(TestCard& card, const Case& c) {
+    CardSlot& s = card.slot;
+    for (CardBlock& b : s.block) b = CardBlock();
+    s.state = CS_IDLE;
+    s.queued = CQ_NONE;
+    s.error = 0;
+    s.flags = cardflag::TAKE_CARDS;
+    s.record_count = 0;
+    s.current = -1;
+    CardRecord& rec = s.current_record;
+    rec = CardRecord{};
+    bytes::put_u32le(rec.b + cardofs::GAME_VERSION, uint32_t(version_to_int(c.version)));
+    bytes::put_u16le(rec.b + cardofs::SYS_VERSION, c.old_format ? 1 : 10000);
+    if (!c.present) return;
+    s.flags |= cardflag::DETECTED | cardflag::CARD_IN | cardflag::ACCEPTED | (c.sealed ? cardflag::SEALED : 0);
+    s.record_count = c.blocks;
+    s.current = c.blank ? 0 : c.current;
+    for (int i = 0; i < c.blocks; ++i) {
+        CardBlock& b = s.block[i];
+        b.card_id = TestCard::kCardId;
+        b.status = c.blank ? cardstat::BLANK : (c.status | cardstat::VALID | (c.old_format ? cardstat::OLD_FORMAT : 0));
+        b.record = rec;
+        if (c.decodes) b.image = card_image_valid(TestCard::kCardId, "ELDER", c.decoded_condition);
+    }
+}
 
 class CardCheck : public ::testing::Test {
 protected:
@@ -88,10 +95,8 @@ protected:
         entry_write_rom("rom/version.txt", version_file("NET_GAME_VERSION = 5.9.0\nTITLE_VERSION = 5.9.0.0\n"));
         version_reset();
         ASSERT_STREQ(version_game_text(), "5.9.0");
-        install_card_services(&card);
     }
     void TearDown() override {
-        install_card_services(nullptr);
         cstm_table_install(CustomTableImage{});
         entry_write_rom("rom/version.txt", {});
         version_reset();
@@ -114,26 +119,15 @@ protected:
         }
         ASSERT_TRUE(cstm_table_install(t));
     }
-    CheckCard card;
+    TestCard card;
     CardEntryWork w{};
 };
 
 TEST_F(CardCheck, EvaluationByCardState) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
-        card.card_present = c.present;
-        card.blank = c.blank;
-        card.sealed = c.sealed;
-        card.blocks = c.blocks;
-        card.slot.current = c.current;
-        card.status = c.status;
-        card.old_format = c.old_format;
-        card.decodes = c.decodes;
-        card.needs_up = c.needs_up;
         supply_items(c.items);
-        card.decoded_condition = c.decoded_condition;
-        card.record = CardRecord{};
-        bytes::put_u32le(card.record.b + cardofs::GAME_VERSION, uint32_t(version_to_int(c.version)));
+        fill_slot(card, c);
         EntryModeCheckCard m;
         w.notice_code = 99;
         EXPECT_EQ(entry_card_evaluate(&m, &w), c.accepted);
@@ -149,7 +143,7 @@ TEST_F(CardCheck, EvaluationByCardState) {
 
 TEST_F(CardCheck, ButtonsFollowTheCardAndTheStackedTransfer) {
     EntryModeCheckCard m;
-    card.card_present = true;
+    fill_slot(card, kCases[2]);  // registered
     m.card_state = CARD_REGISTERED;
     EXPECT_TRUE(entry_card_button_enabled(0, &m, false));
     EXPECT_FALSE(entry_card_button_enabled(1, &m, false));
@@ -158,13 +152,13 @@ TEST_F(CardCheck, ButtonsFollowTheCardAndTheStackedTransfer) {
     EXPECT_FALSE(entry_card_button_enabled(0, &m, true));
     EXPECT_TRUE(entry_card_button_enabled(2, &m, true));
     // An unusable card waiting for its version-up still takes the use button.
-    card.sealed = true;
+    card.slot.flags |= cardflag::SEALED;
     m.card_state = CARD_VERSION_UP;
     EXPECT_TRUE(entry_card_button_enabled(0, &m, false));
     m.card_state = CARD_REFUSED;
     EXPECT_FALSE(entry_card_button_enabled(0, &m, false));
     // No card: play without one.
-    card.card_present = false;
+    fill_slot(card, kCases[0]);  // no card
     m.card_state = CARD_NONE;
     EXPECT_FALSE(entry_card_button_enabled(0, &m, false));
     EXPECT_TRUE(entry_card_button_enabled(1, &m, false));

@@ -112,8 +112,9 @@ TEST_F(CardEntry, TimeOutFinishesTheEntryAndLeavingWithoutPointsGivesTheCardBack
     EXPECT_EQ(card_entry_result(), 2);
     close_all_tasks();
     EXPECT_EQ(ScreenProbe::music(), -1);
-    EXPECT_EQ(card.count("card_session_close"), 1);
-    EXPECT_GE(card.count("card_request_eject"), 1);
+    card.settle();
+    EXPECT_EQ(unlocks, 1) << "the card's release reached the title server";
+    EXPECT_GE(card.ejects(), 1);
     EXPECT_FALSE(card.pd.status & PDATA_ENTRY_RUNNING);
     EXPECT_FALSE(background_movie());
     EXPECT_EQ(aet_bank_refs(18), 0);
@@ -122,15 +123,17 @@ TEST_F(CardEntry, TimeOutFinishesTheEntryAndLeavingWithoutPointsGivesTheCardBack
 
 TEST_F(CardEntry, LeavingWithGamePointsKeepsTheMusicAndTheCard) {
     card.card_present = true;
-    card.pd.game_points = 3.0f;
     frames(80);
+    card.pd.game_points = 3.0f;  // bought once the card's player was loaded
     w->time_left = 1;
     frames(4);
     EXPECT_EQ(card_entry_result(), 1);
     close_all_tasks();
     EXPECT_EQ(ScreenProbe::music(), ENTRY_MUSIC);
-    EXPECT_EQ(card.count("card_request_eject"), 0);
-    EXPECT_EQ(card.count("card_session_close"), 0);
+    card.settle();
+    EXPECT_EQ(card.ejects(), 0);
+    EXPECT_EQ(unlocks, 0);
+    EXPECT_TRUE(card_is_in_use(0)) << "the card stays for the play";
 }
 
 TEST_F(CardEntry, ATakenCardResetsTheEntrysCardStateButKeepsTheMode) {

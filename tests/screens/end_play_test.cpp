@@ -20,7 +20,7 @@
 #include "core/gameflow.h"
 #include "core/gamemode.h"
 #include "core/gamesettings.h"
-#include "fake_card_services.h"
+#include "support/test_card.h"
 #include "fakes/tmp_root.h"
 #include "hud/popup.h"
 #include "input/input.h"
@@ -40,7 +40,7 @@
 
 namespace {
 
-class OverlayCard : public FakeCardServices {
+class OverlayCard : public TestCard {
 public:
     OverlayCard() { pd.status |= pdstatus::SESSION; }  // a play's session is open
 };
@@ -64,7 +64,6 @@ protected:
         game_flow_reset();
         game_flow().flags = 0;
         card.loaded = true;
-        install_card_services(&card);
         ku_test_reset_all();
         plat_keys_clear();
         input_init();
@@ -83,7 +82,6 @@ protected:
         input_exit();
         ku_test_reset_all();
         operator_settings().flags = saved_op_flags;
-        install_card_services(nullptr);
         gp_set_exchange_off(false);
         game_flow_reset();
         save_record_init(cardimpl::save_slot_record());

@@ -13,7 +13,10 @@
 #include "card/card_services.h"
 #include "card/opsetting.h"
 #include "core/frametiming.h"
-#include "fake_card_services.h"
+#include "card/card_imports.h"
+#include "card/cardsession.h"
+#include "support/scoped_imports.h"
+#include "support/test_card.h"
 #include "input/input.h"
 #include "kulib/credit.h"
 #include "kulib/kulib.h"
@@ -108,17 +111,32 @@ protected:
         spr_banks_reset();
         task_system_init();
         touch_region_task_open();
-        install_card_services(&card);
         rec.install();
+        card_session_reset();
+        card.run_with_tasks();   // the card task runs every frame, as in the program
+        saves = unlocks = 0;
+        title_server->send_save = [](const uint8_t*, size_t, uint32_t, uint32_t) {
+            ++saves;
+            return true;
+        };
+        title_server->send_unlock = [](const uint8_t*, size_t, uint32_t) {
+            ++unlocks;
+            return true;
+        };
+        title_server->poll = [] { return 0; };
     }
     void TearDown() override {
+        card_session_reset();
         close_all_tasks();
-        install_card_services(nullptr);
         entry_server_message_set(0, nullptr);
         screens_imports() = saved_imports;
         aet_banks_reset();
     }
     ScreensImports saved_imports = screens_imports();
-    FakeCardServices card;
+    TestCard card;
+    // The title server as the card session reaches it: the save uploads and card releases it
+    // took.
+    ScopedImports<CardImports> title_server{card_imports()};
+    static inline int saves = 0, unlocks = 0;
     EntryRecorder rec;
 };

@@ -129,13 +129,14 @@ TEST_F(EntryPin, KeyScripts) {
     };
     for (const Case& c : cases) {
         insert_card(c.has_pin ? kPin : 0, c.tries_before);
-        card.calls.clear();
+        const int ejects_before = card.ejects();
         enter_mode();
         play(c.script);
         run_tasks();
         EXPECT_EQ(bool(w->pin_verified), c.verified) << c.name;
         EXPECT_EQ(card_pin_tries(kCardId), c.tries_after) << c.name;
-        const bool returned = card.count("card_request_eject") > 0;
+        card.settle();
+        const bool returned = card.ejects() > ejects_before;
         EXPECT_EQ(returned, !c.verified) << c.name;
         EXPECT_EQ(w->pending_mode == ENTRY_REGIST || w->current_mode == ENTRY_REGIST ||
                       w->resume_state == 7,

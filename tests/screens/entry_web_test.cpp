@@ -17,25 +17,13 @@
 #include "netservice/nupl_commands.h"
 #include "screens/entry_fixture.h"
 #include "screens/screens_imports.h"
+#include "card/card_imports.h"
+#include "card/cardsession.h"
 #include "support/scoped_imports.h"
 
 namespace {
 
 enum Answer { OK, REFUSED, SILENT };
-
-// The card side of the two modes: the web registration and the session's answer.
-class WebCard : public FakeCardServices {
-public:
-    std::vector<std::string>* sent = nullptr;
-    bool session_ok = true;
-    CardSession s;
-    const CardSession& card_session() override {
-        s.state = CARD_SESSION_OPEN;
-        s.success = session_ok;
-        return s;
-    }
-    bool card_reissue_record(const CardRecord&, uint32_t, int) override { return true; }
-};
 
 int server_answer(Answer a) { return a == OK ? 0 : a == REFUSED ? 3 : -128; }
 
@@ -43,7 +31,10 @@ class EntryWeb : public EntryTest {
 protected:
     static inline EntryWeb* current = nullptr;
     ScopedImports<ScreensImports> imports{screens_imports()};
-    WebCard web;
+    TestCard& web = card;
+    ScopedImports<CardImports> card_server{card_imports()};  // the session's sends
+    bool session_ok = true;        // the title server takes the session's save upload
+    int ejects_before = 0, writes_before = 0;
     CardEntryWork* w = nullptr;
     ScreenTouch press;
     Answer server = OK, data = OK;
@@ -51,14 +42,16 @@ protected:
 
     void SetUp() override {
         EntryTest::SetUp();
-        web.sent = &sent;
-        install_card_services(&web);
         hud_set_cue_sink([](int32_t, uint32_t) {});
         popup_task_open();
         web.loaded = true;
         web.card_present = true;
-        // The title server answers as the case asks; the card's writer is the fake's.
+        web.run_with_tasks();
+        // The title server answers as the case asks.
         current = this;
+        card_server->send_save = [](const uint8_t*, size_t, uint32_t, uint32_t) { return true; };
+        card_server->send_unlock = [](const uint8_t*, size_t, uint32_t) { return true; };
+        card_server->poll = [] { return current->session_ok ? 0 : -1; };
         imports->send_netentry = [](const NuplNetentry& q) {
             // Whether save slot 0 holds the registration when the answer goes out.
             const uint8_t no_id[32] = {};
@@ -84,11 +77,30 @@ protected:
     }
     void TearDown() override {
         current = nullptr;
+        card_session_reset();
         popup_task_close();
         hud_set_cue_sink(nullptr);
         EntryTest::TearDown();
     }
     EntryModeWeb* mode() { return static_cast<EntryModeWeb*>(w->mode); }
+    // A card put in afresh, the session open (the server answered its information), and
+    // the reader's commands counted from here.
+    void fresh_card(bool blank = false) {
+        web.card_present = false;
+        ASSERT_TRUE(blank ? web.put_in(TestCard::blank_card()) : web.put_in());
+        card_session_reset();
+        card_session_open();
+        ejects_before = web.ejects();
+        writes_before = web.writes();
+    }
+    int ejects() {
+        web.settle();
+        return web.ejects() - ejects_before;
+    }
+    int writes() {
+        web.settle();
+        return web.writes() - writes_before;
+    }
     void enter(int number) {
         w->pending_mode = number;
         for (int i = 0; i < 5 && w->current_mode != number; ++i) run_tasks();
@@ -132,10 +144,9 @@ TEST_F(EntryWeb, RegistrationByServerAnswer) {
     for (const Case& c : cases) {
         card_unregister_orvix();
         server = c.server;
-        web.session_ok = c.session;
+        session_ok = c.session;
         sent.clear();
-        web.calls.clear();
-        web.card_present = true;
+        fresh_card();
         rec.clear();
         enter(ENTRY_ORVIX_REGIST);
         choose(c.yes, POPUP_ANSWER_YES);
@@ -154,7 +165,7 @@ TEST_F(EntryWeb, RegistrationByServerAnswer) {
         EXPECT_EQ(stored, c.yes) << c.name << ": the registration was in save slot 0";
         EXPECT_FALSE(card_register_check(no_id, 0)) << c.name;
         EXPECT_EQ(rec.count(0x100C4) > 0, c.success || (!c.yes && c.server == OK)) << c.name;
-        EXPECT_GT(web.count("card_request_eject"), 0) << c.name;  // the card goes back
+        EXPECT_GT(ejects(), 0) << c.name;  // the card goes back
     }
 }
 
@@ -182,10 +193,8 @@ TEST_F(EntryWeb, ReissueWaitsForTheServerAndCancelsAFailedWrite) {
         server = c.server;
         sent.clear();
         rec.clear();
-        web.calls.clear();
-        web.card_present = true;
-        web.write_ok = !c.write_fails;   // a failed write seals the card, as the card task does
-        web.slot = CardSlot{};
+        fresh_card(true);  // a re-issue goes onto a blank card
+        if (c.write_fails) web.fail_next_write();
         enter(ENTRY_REISSUE);
         choose(c.yes, POPUP_ANSWER_YES);
         bool early = false;
@@ -197,9 +206,9 @@ TEST_F(EntryWeb, ReissueWaitsForTheServerAndCancelsAFailedWrite) {
         EXPECT_EQ(w->current_mode, ENTRY_CHECK_CARD) << c.name;
         EXPECT_FALSE(early) << c.name;
         EXPECT_EQ(sent, c.sent) << c.name;
-        EXPECT_EQ(web.count("card_request_write"), c.writes) << c.name;
+        EXPECT_EQ(writes(), c.writes) << c.name;
         EXPECT_EQ(rec.count(0x100C4) > 0, c.done_cue) << c.name;
-        EXPECT_GT(web.count("card_request_eject"), 0) << c.name;
+        EXPECT_GT(ejects(), 0) << c.name;
     }
 }
 

@@ -10,10 +10,11 @@
 #include "base/task.h"
 #include "card/card_services.h"
 #include "card/cardbackup.h"
+#include "card/cardfile.h"
 #include "card/cardrec.h"
 #include "card/cardsession.h"
 #include "core/frametiming.h"
-#include "fake_card_services.h"
+#include "support/test_card.h"
 #include "hud/overlay_env.h"
 #include "hud/popup.h"
 #include "kulib/kulib.h"
@@ -25,6 +26,8 @@
 #include "screens/entry/card_entry.h"
 #include "screens/entry/entry_write.h"
 #include "support/screen_probe.h"
+#include "card/card_imports.h"
+#include "support/scoped_imports.h"
 #include "tmp_root.h"
 
 namespace {
@@ -37,41 +40,38 @@ bool backup_holds(uint32_t card_id) {
     return card_backup_load(b) && card_backup_find(b, card_id) >= 0;
 }
 
-class WriteCard : public FakeCardServices {
-public:
+// The title server as the session reaches it: its answer to every send, and what the
+// sends found.
+struct TitleServer {
     Session answer = Session::Ok;
-    CardSession s;
     int sends = 0;
     int kept_at_send = 0;   // sends that found the card's image kept in the card backup
-    const CardSession& card_session() override { return s; }
-    bool card_session_send_card() override { return send("card_session_send_card"); }
-    bool card_session_send_save() override { return send("card_session_send_save"); }
-    bool card_reload_current_record() override { return true; }
-    bool send(const char* name) {
-        calls.push_back(name);
-        ++sends;
-        if (backup_holds(bytes::get_u32le(record.b + cardofs::CARD_ID))) ++kept_at_send;
-        if (answer == Session::NeverOpen) {
-            s.state = CARD_SESSION_WAITING;
-        } else {
-            s.state = CARD_SESSION_OPEN;
-            s.success = answer == Session::Ok;
-        }
-        return true;
+    CardRecord sent;        // the card's record when it was sent
+    static inline TitleServer* current = nullptr;
+    void install(CardImports& t) {
+        current = this;
+        t.send_save = [](const uint8_t*, size_t, uint32_t card_id, uint32_t) {
+            ++current->sends;
+            if (backup_holds(card_id)) ++current->kept_at_send;
+            card_get_record(0, current->sent);
+            return true;
+        };
+        t.send_unlock = [](const uint8_t*, size_t, uint32_t) { return true; };
+        t.poll = [] { return current->answer == Session::Ok ? 0 : current->answer == Session::Failed ? -1 : -128; };
     }
-    int count(const char* c) const { return int(std::count(calls.begin(), calls.end(), std::string(c))); }
 };
 
 class EntryWriteTest : public ::testing::Test {
 protected:
-    WriteCard card;
+    TestCard card;
     TmpRoot root;
+    ScopedImports<CardImports> card_server{card_imports()};
+    TitleServer server;
     CardEntryWork w{};
     ScreenProbe sound;
     void SetUp() override {
         frame_step_scale = 1;
         task_system_init();
-        install_card_services(&card);
         hud_set_cue_sink([](int32_t, uint32_t) {});
         popup_task_open();
         ku_test_reset_all();
@@ -79,14 +79,34 @@ protected:
         CardBackupRecord none;
         card_backup_clear(none);
         ASSERT_TRUE(card_backup_seal(none));
-        bytes::put_u32le(card.record.b + cardofs::CARD_ID, kCardId);
+        card.card_present = false;
+        card_block_status(card_image_valid(kCardId, "PILOT"), &card.record);  // a registered card
         card.card_present = true;
         card.loaded = true;
+        // Save slot 0 holds this card's player, as the card check leaves it.
+        save_rec_set_u32(cardimpl::save_slot_record(), cardofs::CARD_ID, kCardId);
+        save_record_seal(cardimpl::save_slot_record());
+        card.run_with_tasks();
+        server = TitleServer{};
+        server.install(*card_server);
+        card_session_open();   // the server answered the card's information
+        writes_before = card.writes();
+        ejects_before = card.ejects();
+    }
+    int writes_before = 0, ejects_before = 0;
+    // The reader's commands since the set-up, once the reader is idle.
+    int writes() {
+        card.settle();
+        return card.writes() - writes_before;
+    }
+    int ejects() {
+        card.settle();
+        return card.ejects() - ejects_before;
     }
     void TearDown() override {
         close_all_tasks();
         popup_task_close();
-        install_card_services(nullptr);
+        card_session_reset();
         ku_test_reset_all();
     }
     static constexpr uint32_t kCardId = 0x5A17;
@@ -128,12 +148,12 @@ TEST_F(EntryWriteTest, RegistAndVersionUpBySessionAndWriter) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(versionup ? "version-up " : "regist ") + c.name);
             TearDown();
-            card = WriteCard{};
             w = CardEntryWork{};
             sound.clear();
             SetUp();
-            card.answer = c.session;
-            card.write_ok = c.write_ok;
+            server.answer = c.session;
+            // Only a write asked for meets the reader's refusal (it would wait for the next).
+            if (!c.write_ok && c.session == Session::Ok) card.fail_next_write();
             EntryModeRegist regist;
             EntryModeVersionUp vup;
             EntryCardWriteMode* m = versionup ? static_cast<EntryCardWriteMode*>(&vup) : &regist;
@@ -144,17 +164,17 @@ TEST_F(EntryWriteTest, RegistAndVersionUpBySessionAndWriter) {
             EXPECT_EQ(m->failed != 0, !c.written);
             EXPECT_EQ(w.status.write_succeeded != 0, c.written);
             // The write is asked only after the server's answer was a success.
-            EXPECT_EQ(card.count("card_request_write"), c.session == Session::Ok ? 1 : 0);
-            // The card goes back every time.
-            EXPECT_EQ(card.count("card_request_eject"), 1);
-            EXPECT_EQ(card.count("card_session_close"), 1);
+            EXPECT_EQ(writes(), c.session == Session::Ok ? 1 : 0);
+            // The card goes back every time, and the session's release was asked for.
+            EXPECT_EQ(ejects(), 1);
+            EXPECT_FALSE(card_session_close()) << "released already";
             // A failure shows the write-failure notice; success the done cue.
             EXPECT_EQ(std::count(notices.begin(), notices.end(), 7), c.written ? 0 : 1);
             EXPECT_EQ(sound.count(0x100C4), c.written ? 1 : 0);
             // The image is kept before the server hears of it, and stays for the card to
             // catch up unless the card holds it.
-            EXPECT_EQ(card.kept_at_send, card.sends);
-            EXPECT_GE(card.sends, 1);
+            EXPECT_EQ(server.kept_at_send, server.sends);
+            EXPECT_GE(server.sends, 1);
             EXPECT_EQ(backup_holds(kCardId), !c.written);
             if (!c.written) {
                 CardBackupRecord b;
@@ -162,14 +182,14 @@ TEST_F(EntryWriteTest, RegistAndVersionUpBySessionAndWriter) {
                 CardBackupEntry e;
                 CardRecord kept;
                 ASSERT_TRUE(card_backup_get(b, card_backup_find(b, kCardId), e, &kept));
-                EXPECT_EQ(std::memcmp(kept.b, card.record.b, sizeof kept.b), 0) << "the card's image is kept";
+                EXPECT_EQ(std::memcmp(kept.b, server.sent.b, sizeof kept.b), 0) << "the card's image is kept";
             }
         }
     }
 }
 
 TEST_F(EntryWriteTest, NeverOpenSessionFailsAtTheFifteenSecondLimit) {
-    card.answer = Session::NeverOpen;
+    server.answer = Session::NeverOpen;
     EntryModeRegist m;
     m.begin(&w);
     int failed_at = -1;
@@ -190,7 +210,7 @@ TEST_F(EntryWriteTest, TransferNeedsTwoRecords) {
     const std::vector<int> notices = run(&m);
     EXPECT_TRUE(m.failed);
     EXPECT_EQ(notices, std::vector<int>{7});
-    EXPECT_EQ(card.count("card_request_eject"), 1);
+    EXPECT_EQ(ejects(), 1);
 }
 
 TEST(EntryPointConversion, ByCounter) {
@@ -233,8 +253,7 @@ TEST(EntryPointConversion, GainsCountOnlyWhatTheCapLetIn) {
 namespace {
 
 TEST_F(EntryWriteTest, ListNoticesComeInOrderAndInWindowsOfFiveLines) {
-    card.answer = Session::Ok;
-    card.write_ok = true;
+    server.answer = Session::Ok;
     EntryModeRegist m;
     m.chip_refund = {{30, 2}};
     m.owned_refund = {{31, 1}, {32, 4}};
@@ -247,8 +266,7 @@ TEST_F(EntryWriteTest, ListNoticesComeInOrderAndInWindowsOfFiveLines) {
 }
 
 TEST_F(EntryWriteTest, ConvertedMaterialsShowInTheSeedWindowBeforeTheWriteIsDone) {
-    card.answer = Session::Ok;
-    card.write_ok = true;
+    server.answer = Session::Ok;
     EntryModeRegist m;
     w.pending_mode = -1;
     m.begin(&w);
@@ -277,7 +295,7 @@ TEST_F(EntryWriteTest, ConvertedMaterialsShowInTheSeedWindowBeforeTheWriteIsDone
 
 // The version-up's refunds and grants through the customise operations, on a small item
 // table: weapons 10 (arms 5) and 11 (arms 1011), chips 4459 and 6282..6284.
-class ItemsCard : public WriteCard {
+class ItemsCard : public TestCard {
 public:
     CustomItemWork& items = pd.items;  // the player's item block in the card module
 };
@@ -324,10 +342,8 @@ protected:
         for (uint32_t id : {6282u, 6283u, 6284u}) add(id, CSTM_KIND_CHIP, 0, {{21, 3}}, false);
         ASSERT_TRUE(cstm_table_install(t));
         card.loaded = true;
-        install_card_services(&card);
     }
     void TearDown() override {
-        install_card_services(nullptr);
         cstm_table_release();
     }
     int material(int m) { return bytes::get_u16le(card.pd.stats.b + pdstats::MATERIALS + 2 * size_t(m)); }
@@ -337,11 +353,11 @@ TEST_F(EntryGrants, RefundsAndNewlyOwnedEquipment) {
     std::vector<EntryRefund> refund;
     std::vector<EntryGrant> granted;
     cstm_item_work_set_owned(&card.items, 11, true);  // bought before it was supplied
-    ASSERT_FALSE(FakeCardServices::slot_holds_player());
+    ASSERT_FALSE(TestCard::slot_holds_player());
     // A card of the supplying version: nothing offered, nothing changes, nothing is stored.
     EXPECT_FALSE(entry_grant_version_items(refund, granted, kSupplied));
     EXPECT_TRUE(refund.empty() && granted.empty());
-    EXPECT_FALSE(FakeCardServices::slot_holds_player());
+    EXPECT_FALSE(TestCard::slot_holds_player());
 
     // An older card: 11's materials come back, 10 and 12 become owned.
     EXPECT_TRUE(entry_grant_version_items(refund, granted, 0x03000000));
@@ -356,7 +372,7 @@ TEST_F(EntryGrants, RefundsAndNewlyOwnedEquipment) {
     // The previous-ownership half follows the grant.
     EXPECT_EQ(0, std::memcmp(card.items.b + iwoff::OWNED, card.items.b + iwoff::OWNED_SAVED,
                              iwoff::OWNED_SAVED - iwoff::OWNED));
-    EXPECT_TRUE(FakeCardServices::slot_holds_player()) << "the grants are stored in save slot 0";
+    EXPECT_TRUE(TestCard::slot_holds_player()) << "the grants are stored in save slot 0";
 }
 
 TEST_F(EntryGrants, AimChipRefunds) {
@@ -415,7 +431,6 @@ protected:
         add(23, 0x02000000, 32, 9);   // 2.0, before the card
         ASSERT_TRUE(cstm_table_install(t));
         card.loaded = true;
-        install_card_services(&card);
     }
 };
 

@@ -1,5 +1,5 @@
 // The game-sequence screens' test set-up: a task system with the touch and popup tasks,
-// card services with a reader and a save writer that take time, the wipe task, and the sound
+// the card task against the emulated reader and a title server that takes time, the wipe task, and the sound
 // layer read back (cues, voices).
 #pragma once
 #include <gtest/gtest.h>
@@ -11,78 +11,54 @@
 #include "base/heap.h"
 #include "base/task.h"
 #include "card/card_services.h"
+#include "card/card_imports.h"
 #include "card/cardbuild.h"
+#include "card/cardsession.h"
+#include "card/savesync.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
 #include "core/gamemode.h"
-#include "fake_card_services.h"
 #include "hud/overlay_env.h"
 #include "hud/popup.h"
 #include "render/render_core.h"
 #include "hud/wipe.h"
 #include "screens/screens_wipe.h"
+#include "support/scoped_imports.h"
 #include "support/screen_probe.h"
+#include "support/test_card.h"
 #include "screens/movie_probe.h"
 #include "ui2d/touch.h"
 
 constexpr uint32_t kFlowCardPlay = 0x1000000;
 
-// The card side as the three screens see it: the reader's busy time after a write, the
-// card's record, the save writer's idle time and its success byte.
-class SeqCard : public FakeCardServices {
-public:
-    bool blank = true;              // the inserted card holds no record of this game
-    int busy_frames = 0;            // the reader works this many polls after a write
-    int upload_frames = 0;          // the save writer sends this many polls
+// The title server as the save upload reaches it: it answers after `upload_frames` polls,
+// with success or failure.
+struct SeqServer {
+    int upload_frames = 0;
     bool upload_ok = true;
-    bool upload_starts = true;
-    int new_records = 0;
-    std::vector<bool> bit14;
-    SaveUploadState up;
-
-    uint32_t card_task_flags() override { return card_present ? cardflag::ACCEPTED_ANY : 0; }
-    bool card_is_busy(Slot) override { return busy_frames > 0; }
-    bool card_is_processing(Slot) override {
-        if (busy_frames > 0) {
-            --busy_frames;
+    int sends = 0;
+    int polls = 0;
+    static inline SeqServer* current = nullptr;
+    void install(CardImports& t) {
+        current = this;
+        t.send_save = [](const uint8_t*, size_t, uint32_t, uint32_t) {
+            ++current->sends;
+            current->polls = 0;
             return true;
-        }
-        return false;
+        };
+        t.send_unlock = [](const uint8_t*, size_t, uint32_t) { return true; };
+        t.poll = [] {
+            if (++current->polls < current->upload_frames) return -128;
+            return current->upload_ok ? 0 : -1;
+        };
     }
-    bool card_is_blank(Slot s) override { return card_present && resolve_card_slot(s) == 0 && blank; }
-    uint32_t card_get_block_status(int) override { return card_present ? 0x41u : 0x80000000u; }
-    bool card_make_new_record() override {
-        ++new_records;
-        return true;
-    }
-    bool card_request_write(Slot s, CardWriteDoneFn cb, bool keep, void* user) override {
-        busy_frames = 30;
-        return FakeCardServices::card_request_write(s, cb, keep, user);
-    }
-    bool card_slot_set_bit14(Slot, bool on) override {
-        bit14.push_back(on);
-        return true;
-    }
-    bool save_slot_upload_start() override {
-        calls.push_back("save_slot_upload_start");
-        if (!upload_starts) return false;
-        up.state = upload_frames > 0 ? 2 : 1;
-        up.result = upload_frames > 0 ? 0 : (upload_ok ? 1 : 0);
-        return true;
-    }
-    const SaveUploadState& save_upload_state() override {
-        if (up.state == 2 && --upload_frames <= 0) {
-            up.state = 1;
-            up.result = upload_ok ? 1 : 0;
-        }
-        return up;
-    }
-    int count(const char* call) const { return int(std::count(calls.begin(), calls.end(), std::string(call))); }
 };
 
 class GameSeqTest : public ::testing::Test {
 protected:
-    SeqCard card;
+    TestCard card;
+    ScopedImports<CardImports> card_server{card_imports()};
+    SeqServer server;
     ScreenProbe sound;
     ScreenTouch press;
 
@@ -92,7 +68,12 @@ protected:
         task_system_init();
         touch_region_task_open();
         game_flow_reset();
-        install_card_services(&card);
+        card.card_present = false;
+        save_sync_reset();   // no record of an earlier test pending
+        card_session_reset();
+        card.run_with_tasks();   // the card task runs every frame, as in the program
+        server = SeqServer{};
+        server.install(*card_server);
         hud_set_cue_sink([](int32_t, uint32_t) {});
         popup_task_open();
         screens_wipe_open();
@@ -100,7 +81,6 @@ protected:
     void TearDown() override {
         close_all_tasks();
         popup_task_close();
-        install_card_services(nullptr);
         game_flow_reset();
     }
     void requested(int mode) { game_flow().mode = game_flow().next_mode = mode; }

@@ -48,7 +48,7 @@ TEST_F(GameSeqTest, SaveHoldsTheAnimationThreeSecondsForAFastWrite) {
         if (game_flow().result) done = i + 1;
     }
     EXPECT_GE(done, GSCR_HOLD);
-    EXPECT_EQ(card.count("save_slot_upload_start"), 1);
+    EXPECT_EQ(server.sends, 1) << "the record went up to the title server";
     EXPECT_EQ(card.pd.friends[0].id, 77u) << "the friend list is compacted for the upload";
     EXPECT_EQ(game_flow().result, 1);
     frame();
@@ -57,29 +57,31 @@ TEST_F(GameSeqTest, SaveHoldsTheAnimationThreeSecondsForAFastWrite) {
     EXPECT_FALSE(background_movie());
 }
 
-// The writer's success byte is read only once it is idle again: a slow write that ends
-// well shows no failure notice even though the byte was clear while it sent.
+// The writer's success byte is read only once it is idle again: a slow upload that ends
+// well shows no failure notice even though the byte was clear while it sent. The save fails
+// when the card does not take the record.
 TEST_F(GameSeqTest, SaveReadsSuccessOnlyOnceTheWriterIsIdle) {
     struct Case {
         const char* name;
         int upload_frames;
-        bool ok;
+        bool server_ok;
+        bool write_ok;
         bool notice;
     };
     const Case cases[] = {
-        {"slow and fine", 400, true, false},
-        {"fast and failed", 0, false, true},
-        {"slow and failed", 400, false, true},
+        {"slow and fine", 400, true, true, false},
+        {"card write failed", 0, true, false, true},
+        {"slow server, card write failed", 400, true, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TearDown();
-        card = SeqCard{};
         SetUp();
         requested(GAME_RECORD);
         card.card_present = true;
-        card.upload_frames = c.upload_frames;
-        card.upload_ok = c.ok;
+        server.upload_frames = c.upload_frames;
+        server.upload_ok = c.server_ok;
+        if (!c.write_ok) card.fail_next_write();
         gscr_open();
         bool saw_notice = false;
         int frames = 0;
@@ -93,7 +95,7 @@ TEST_F(GameSeqTest, SaveReadsSuccessOnlyOnceTheWriterIsIdle) {
         }
         EXPECT_EQ(saw_notice, c.notice);
         EXPECT_EQ(game_flow().result, 1);
-        if (c.upload_frames) {
+        if (c.upload_frames && c.write_ok) {
             EXPECT_GE(frames, c.upload_frames);
         }
     }
@@ -113,7 +115,7 @@ TEST_F(GameSeqTest, SaveOfASealedCardSkipsTheWriteAndStillReportsDone) {
     ASSERT_NE(w->notice, nullptr);
     answer_notice(w->notice);
     EXPECT_GT(run_until_closed("GSCR", 600), 0);
-    EXPECT_EQ(card.count("save_slot_upload_start"), 0);
+    EXPECT_EQ(server.sends, 0);
     EXPECT_EQ(card.pd.friends[1].id, 77u) << "no upload, the friend list stays";
     EXPECT_EQ(game_flow().result, 1);
 }
@@ -141,12 +143,11 @@ TEST_F(GameSeqTest, PromotionEndsByTable) {
     for (const PromotionCase& c : cases) {
         SCOPED_TRACE(c.name);
         TearDown();
-        card = SeqCard{};
         sound.clear();
         SetUp();
         requested(CARD_PROMOTION);
-        card.blank = c.blank;
-        card.write_ok = c.write_ok;
+        if (!c.write_ok) card.fail_next_write();
+        const int writes_before = card.writes();
         backup::bookkeep().promotion_cards = 0;
         gscp_open();
         frame();
@@ -155,15 +156,19 @@ TEST_F(GameSeqTest, PromotionEndsByTable) {
         if (c.press_yes) press = w->buttons[0].region;
         int frames = 0;
         for (; frames < 20000 && alive("GSCP"); ++frames) {
-            if (frames == c.insert_at) card.card_present = true;
+            if (frames == c.insert_at) ASSERT_TRUE(c.blank ? card.put_in(TestCard::blank_card()) : card.put_in());
             if (frames == 1) press = nullptr;
             frame();
             if ((w = gscp_work()) && w->notice && w->notice->state < 4 && w->state == 4) answer_notice(w->notice);
         }
         EXPECT_EQ(game_flow().result, c.result);
         EXPECT_EQ(backup::bookkeep().promotion_cards, uint32_t(c.promoted));
-        EXPECT_EQ(card.count("card_request_write"), c.writes);
-        EXPECT_EQ(card.new_records, c.writes);
+        card.settle();
+        EXPECT_EQ(card.writes() - writes_before, c.writes);
+        if (c.insert_at >= 0 && card.reader().has_card()) {
+            const uint32_t st = card_block_status(card.reader().card().blocks[0], nullptr);
+            EXPECT_EQ((st & cardstat::VALID) != 0, c.write_ok) << "a new record on the card";
+        }
         if (c.insert_at < 0 && !c.press_yes) {
             // Twenty seconds on page 1, a tick each second, then the wipe.
             EXPECT_GE(frames, GSCP_COUNTDOWN);
@@ -176,8 +181,7 @@ TEST_F(GameSeqTest, PromotionEndsByTable) {
         // A card put in on page 1 needs no "insert a card" line.
         EXPECT_EQ(count_voice(0x4401577A), c.press_yes ? 1 : 0);
         EXPECT_EQ(ScreenProbe::voice(), -1);
-        ASSERT_FALSE(card.bit14.empty());
-        EXPECT_TRUE(card.bit14.back());  // given back at exit
+        EXPECT_TRUE(card.slot.flags & cardflag::PLAY_RECORD);  // given back at exit
     }
 }
 
@@ -198,17 +202,17 @@ TEST_F(GameSeqTest, PromotionFailureIsNotTakenAsACardPlay) {
 
 TEST_F(GameSeqTest, PromotionRejectsACardWithARecordAndEjectsItAfterFiveSeconds) {
     requested(CARD_PROMOTION);
-    card.blank = false;
     gscp_open();
     frame();
     GscpWork* w = gscp_work();
     ASSERT_NE(w, nullptr);
-    card.card_present = true;
+    card.card_present = true;   // a card holding a record
+    const int ejects_before = card.ejects(), writes_before = card.writes();
     int noticed = -1, ejected = -1;
     for (int i = 0; i < 900 && ejected < 0; ++i) {
         frame();
         if (noticed < 0 && w->notice) noticed = i;
-        if (card.count("card_request_eject")) ejected = i;
+        if (card.slot.state == CS_EJECT || card.ejects() > ejects_before) ejected = i;
     }
     ASSERT_GE(noticed, 0);
     ASSERT_GE(ejected, 0);
@@ -217,14 +221,14 @@ TEST_F(GameSeqTest, PromotionRejectsACardWithARecordAndEjectsItAfterFiveSeconds)
     EXPECT_EQ(count_voice(0x4401577C), 1);
     EXPECT_EQ(w->state, 1);  // still waiting for a card
     EXPECT_EQ(w->notice, nullptr);
-    EXPECT_EQ(card.count("card_request_write"), 0);
+    EXPECT_EQ(card.writes(), writes_before);
 }
 
 TEST_F(GameSeqTest, PromotionCountsPromotedCardsSaturating) {
     requested(CARD_PROMOTION);
     backup::bookkeep().promotion_cards = 0xFFFFFFFFu;
     gscp_open();
-    card.card_present = true;
+    ASSERT_TRUE(card.put_in(TestCard::blank_card()));
     EXPECT_GT(run_until_closed("GSCP", 3000), 0);
     EXPECT_EQ(game_flow().result, GSCP_RESULT_WRITTEN);
     EXPECT_EQ(backup::bookkeep().promotion_cards, 0xFFFFFFFFu);

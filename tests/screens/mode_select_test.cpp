@@ -14,7 +14,7 @@
 #include "core/gameflow.h"
 #include "core/gamemode.h"
 #include "core/genparam.h"
-#include "fake_card_services.h"
+#include "support/test_card.h"
 #include "fakes/default_gen_param.h"
 #include "hud/popup.h"
 #include "ui2d/touch.h"
@@ -298,7 +298,7 @@ TEST(ModeSelectMainRules, EventDisplayStateAndPlayTypes) {
 class ModeSelect : public ::testing::Test {
 protected:
     ScopedImports<ScreensImports> screens_imp{screens_imports()};
-    FakeCardServices card;
+    TestCard card;
     ScreenProbe sound;
     int touch = -1;  // the entry (0..7), tab (8, 9), end (10) or operator (11) region the finger is on
     MsFinger finger;
@@ -314,7 +314,6 @@ protected:
         game_flow().mode = game_flow().next_mode = SELECT;
         card.loaded = true;
         card.pd.custom.b[0] = card.pd.custom.b[1] = 0;  // display flags: the friend list first
-        install_card_services(&card);
         mode_select_reset_time();
         ms_art_load();  // the demo layouts: the screens' regions and the operator's closing part
         screens_wipe_open();  // after the layouts: their load resets the banks
@@ -331,7 +330,6 @@ protected:
         close_all_tasks();
         std::copy(saved_events.begin(), saved_events.end(), gen_param_live() + GP_EVENT_OFS);
         aet_banks_reset();
-        install_card_services(nullptr);
         game_flow_reset();
     }
     void frames(int n) {

@@ -11,7 +11,7 @@
 #include "core/frametiming.h"
 #include "core/gameflow.h"
 #include "customize/custom_data.h"
-#include "fake_card_services.h"
+#include "support/test_card.h"
 #include "model/avatar.h"
 #include "model/avatar_write.h"
 #include "screens/modeselect/mode_select.h"
@@ -32,11 +32,10 @@ TEST(MsAvatars, OwnAndFriendsMadeAndGivenBack) {
     task_system_init();
     touch_region_task_open();
     game_flow_reset();
-    FakeCardServices card;
+    TestCard card;
     card.loaded = true;
     card.pd.friend_panel = 1;
     cd_set_u16(card.pd.custom, cdoff::AVATAR, 100);  // the player's avatar
-    install_card_services(&card);
     // Three friends on the card; the player data keeps their keys only (no part lists).
     for (uint32_t k = 0; k < 3; ++k) card.pd.friends[k] = PdataFriend{11 + k, 0};
     {
@@ -84,7 +83,6 @@ TEST(MsAvatars, OwnAndFriendsMadeAndGivenBack) {
     }
     EXPECT_EQ(avatar_pool_used(), 0);
     close_all_tasks();
-    install_card_services(nullptr);
     avatar_pool_construct();
 }
 

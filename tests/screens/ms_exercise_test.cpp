@@ -17,7 +17,7 @@
 #include "core/gamemode.h"
 #include "core/gamerule.h"
 #include "core/genparam.h"
-#include "fake_card_services.h"
+#include "support/test_card.h"
 #include "hud/overlay_env.h"
 #include "hud/popup.h"
 #include "screens/modeselect/mode_select.h"
@@ -213,7 +213,7 @@ protected:
     static inline ExercisePage* current = nullptr;
     ScopedImports<ScreensImports> screens_imp{screens_imports()};
     ScopedImports<CoreImports> core_imp{core_imports()};
-    FakeCardServices card;
+    TestCard card;
     ScreenProbe sound;
     MsFinger finger;
     bool network = false;
@@ -227,7 +227,6 @@ protected:
         gen_param_build_defaults(gen_param_live());
         write_exercise_rules();
         card.loaded = true;
-        install_card_services(&card);
         hud_set_cue_sink([](int32_t, uint32_t) {});
         popup_task_open();
         mode_select_reset_time();
@@ -242,7 +241,6 @@ protected:
         close_all_tasks();
         popup_task_close();
         aet_banks_reset();
-        install_card_services(nullptr);
         game_flow_reset();
         gen_param_build_defaults(gen_param_live());
     }

@@ -14,7 +14,7 @@
 #include "core/gameflow.h"
 #include "core/gamemode.h"
 #include "core/launch.h"
-#include "fake_card_services.h"
+#include "support/test_card.h"
 #include "hud/overlay_art.h"
 #include "render/gl_api.h"
 #include "render/target.h"
@@ -33,7 +33,7 @@ namespace {
 
 class EndPlayDraw : public ::testing::Test {
 protected:
-    FakeCardServices card;
+    TestCard card;
     void SetUp() override {
         if (!ui2d_gl_ready()) return;
         ui2d_use_screen(8);  // the whole 1024 x 600 screen
@@ -51,7 +51,6 @@ protected:
         game_flow_reset();
         game_flow().flags = 0;
         card.loaded = true;
-        install_card_services(&card);
         launch_block.quiet_level = 0;
     }
     void TearDown() override {
@@ -59,7 +58,6 @@ protected:
         ui2d_use_screen(0);
         close_all_tasks();
         launch_block.quiet_level = 0;
-        install_card_services(nullptr);
         game_flow_reset();
         aet_banks_reset();
         spr_queue_clear();

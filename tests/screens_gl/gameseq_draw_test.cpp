@@ -14,7 +14,7 @@
 #include "core/battlesetup.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
-#include "fake_card_services.h"
+#include "support/test_card.h"
 #include "render/gl_api.h"
 #include "render/target.h"
 #include "screens/gameseq/gameseq_art.h"
@@ -41,7 +41,7 @@ namespace {
 
 class GameSeqDraw : public ::testing::Test {
 protected:
-    FakeCardServices card;
+    TestCard card;
     ScreenTouch press;
     TestPlayers players;
     const GameRuleRecord saved_rule = battle_setup().rule;
@@ -64,7 +64,6 @@ protected:
         task_system_init();
         touch_region_task_open();
         game_flow_reset();
-        install_card_services(&card);
         // The pilot (player 0 of team 0) and two control points, one of each team.
         set_local_player(0);
         players.records[0].team = 0;
@@ -90,7 +89,6 @@ protected:
         close_all_tasks();
         test_points_close();
         battle_setup().rule = saved_rule;
-        install_card_services(nullptr);
         game_flow_reset();
         aet_banks_reset();
         spr_queue_clear();

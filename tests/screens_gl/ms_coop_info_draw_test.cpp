@@ -16,7 +16,7 @@
 #include "core/gameflow.h"
 #include "core/genparam.h"
 #include "card/card_services.h"
-#include "fake_card_services.h"
+#include "support/test_card.h"
 #include "render/gl_api.h"
 #include "card/pdata.h"
 #include "sound/snd_state.h"
@@ -59,7 +59,7 @@ FitFont* demo_font(int file) {
 class MsCoopInfoDraw : public ::testing::Test {
 protected:
     ScopedImports<ScreensImports> screens_imp{screens_imports()};
-    FakeCardServices card;
+    TestCard card;
     EventClock clock;  // the second day of the event, at noon: open now
     void SetUp() override {
         if (!ui2d_gl_ready()) return;
@@ -75,7 +75,6 @@ protected:
         touch_region_task_open();
         game_flow_reset();
         card.loaded = true;
-        install_card_services(&card);
         gen_param_build_defaults(gen_param_live());
         {  // the event in the general parameters' first event slot
             MsInfoRecord rec;
@@ -104,7 +103,6 @@ protected:
         if (!ui2d_gl_ready()) return;
         close_all_tasks();
         snd_state().flags &= ~SND_ST_BLOCKED;
-        install_card_services(nullptr);
         game_flow_reset();
         gen_param_build_defaults(gen_param_live());
         aet_banks_reset();

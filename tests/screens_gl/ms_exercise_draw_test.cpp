@@ -17,7 +17,7 @@
 #include "core/frametiming.h"
 #include "core/gameflow.h"
 #include "core/genparam.h"
-#include "fake_card_services.h"
+#include "support/test_card.h"
 #include "render/gl_api.h"
 #include "render/target.h"
 #include "screens/entry_art.h"
@@ -44,7 +44,7 @@ uint8_t* tpl(int r) { return gen_param_live() + GP_RULE_OFS + size_t(r) * GP_RUL
 class MsExerciseDraw : public ::testing::Test {
 protected:
     ScopedImports<ScreensImports> screens_imp{screens_imports()};
-    FakeCardServices card;
+    TestCard card;
     void SetUp() override {
         if (!ui2d_gl_ready()) return;
         ui2d_use_screen(8);  // the sub-monitor's 1024 x 600
@@ -77,7 +77,6 @@ protected:
         touch_region_task_open();
         game_flow_reset();
         card.loaded = true;
-        install_card_services(&card);
         gen_param_build_defaults(gen_param_live());
         // Rule 1 a union rule, rule 3 a scramble rule without requested weapons but with
         // special orders.
@@ -95,7 +94,6 @@ protected:
     void TearDown() override {
         if (!ui2d_gl_ready()) return;
         close_all_tasks();
-        install_card_services(nullptr);
         game_flow_reset();
         gen_param_build_defaults(gen_param_live());
         aet_banks_reset();

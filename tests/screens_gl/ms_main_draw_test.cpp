@@ -24,7 +24,7 @@
 #include "core/genparam.h"
 #include "customize/cstm_table.h"
 #include "customize/custom_data.h"
-#include "fake_card_services.h"
+#include "support/test_card.h"
 #include "render/gl_api.h"
 #include "render/target.h"
 #include "render/txt.h"
@@ -57,7 +57,7 @@ namespace {
 class MsMainDraw : public ::testing::Test {
 protected:
     ScopedImports<ScreensImports> screens_imp{screens_imports()};
-    FakeCardServices card;
+    TestCard card;
     static inline int hour = 12;
     std::vector<uint8_t> saved_gp;
     EventClock clock;
@@ -77,7 +77,6 @@ protected:
         game_flow_reset();
         game_flow().flags |= 0x1000000;  // card play
         card.pd.custom.b[0] = card.pd.custom.b[1] = 0;  // display flags: the friend list first
-        install_card_services(&card);
         hour = 12;
         screens_imp->local_time = [] {
             std::tm t{};
@@ -105,7 +104,6 @@ protected:
     void TearDown() override {
         if (!ui2d_gl_ready()) return;
         close_all_tasks();
-        install_card_services(nullptr);
         game_flow_reset();
         std::memcpy(gen_param_live(), saved_gp.data(), saved_gp.size());
         score_static_tables_reset(false);

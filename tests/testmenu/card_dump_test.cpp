@@ -8,7 +8,7 @@
 #include "card/card_services.h"
 #include "card/cardrec.h"
 #include "card/cardtask.h"
-#include "fake_card_services.h"
+#include "support/test_card.h"
 #include "testmenu/cardtest_dump.h"
 
 namespace {
@@ -115,8 +115,7 @@ TEST_F(DumpFixture, BlockCommandsNeedACardTask) {
 
 // Blocks read by the card task: the dump reads block 0, the comparison needs exactly two.
 TEST_F(DumpFixture, BlockCommandsByBlocksRead) {
-    FakeCardServices fake;
-    install_card_services(&fake);
+    TestCard fake;
     fake.slot.block[0].record = demo_card();
     fake.slot.block[1].record = demo_card();
     struct Case {
@@ -141,7 +140,6 @@ TEST_F(DumpFixture, BlockCommandsByBlocksRead) {
         EXPECT_EQ(dbg_recent_text(), kind0);
         EXPECT_EQ(kind0.find("4821"), std::string::npos);
     }
-    install_card_services(nullptr);
 }
 
 TEST(CardTimeText, PacksFieldsByBits) {

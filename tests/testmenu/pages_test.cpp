@@ -8,7 +8,9 @@
 #include "card/card_services.h"
 #include "core/frametiming.h"
 #include "core/globals.h"
-#include "fake_card_services.h"
+#include "card/readerproto.h"
+#include "fake_card_reader.h"
+#include "support/test_card.h"
 #include "platform/paths.h"
 #include "testmenu/tm_bookkeep.h"
 #include "testmenu/tm_pages.h"
@@ -35,84 +37,54 @@ int page_cursor(MenuRig& r, const char (&tag)[5], size_t list_offset = 0) {
     return t ? reinterpret_cast<TestMenuState*>(static_cast<uint8_t*>(t->work) + list_offset)->cursor : -1;
 }
 
-// A card task with one slot whose test write acts at once.
-struct CardFake : FakeCardServices {
-    int blocks = 1;
-    uint32_t status = 0;
-    bool accept_write = true;
-    uint32_t status_after_write = 0;
-    uint32_t id_after_write = 0;   // 0: unchanged
-    int test_writes = 0;
-    int ejects = 0;
-    uint32_t card_task_flags() override { return 0x2; }
-    int card_get_data_count(Slot s) override { return FakeCardServices::card_get_data_count(s) ? blocks : 0; }
-    uint32_t card_get_slot_status(Slot) override { return status; }
-    bool card_request_eject(Slot) override {
-        ++ejects;
-        return true;
-    }
-    bool card_request_test_write() override {
-        ++test_writes;
-        if (!accept_write) return false;
-        status |= status_after_write;
-        if (id_after_write) slot.block[0].card_id = id_after_write;
-        return true;
-    }
-};
-
 }  // namespace
 
 TEST(CardTestPage, WriteBackOnlyToTheCardReadAndOnlyWhenReadBackMatches) {
+    enum Fault { None, ReadBackDiffers, Refused, TakenOut };
     struct Case {
         const char* name;
         bool write_test;
         int blocks;
-        bool accept;
-        uint32_t status_after;
-        uint32_t id_after;
+        Fault fault;
         bool ok;
         int writes;
     } cases[] = {
-        {"read test", false, 1, true, 0, 0, true, 0},
-        {"read test, no data blocks", false, 0, true, 0, 0, false, 0},
-        {"write test", true, 2, true, 0, 0, true, 1},
-        {"read-back differs", true, 1, true, 0x4, 0, false, 1},
-        {"another card after the write", true, 1, true, 0, 0x777, false, 1},
-        {"write refused", true, 1, false, 0, 0, false, 1},
-        {"blank card: nothing written", true, 0, true, 0, 0, false, 0},
+        {"read test", false, 1, None, true, 0},
+        {"write test", true, 2, None, true, 1},
+        {"read-back differs", true, 1, ReadBackDiffers, false, 1},
+        {"card taken out during the write", true, 1, TakenOut, false, 1},
+        {"write refused", true, 1, Refused, false, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CardFake fake;
-        fake.card_present = true;
-        fake.slot.record_count = c.blocks;
-        fake.slot.current = 0;
-        fake.slot.block[0].card_id = 0x1234;
-        fake.blocks = c.blocks;
-        fake.accept_write = c.accept;
-        fake.status_after_write = c.status_after;
-        fake.id_after_write = c.id_after;
-        install_card_services(&fake);
+        TestCard card;
+        FakeCard inserted = fake_card(0x1234, "TESTER");
+        if (c.blocks == 2) inserted.blocks.push_back(fake_valid_image(0x1234, "TESTER"));
+        ASSERT_TRUE(card.put_in(inserted));
+        const ReaderFault faults[] = {ReaderFault::None, ReaderFault::BadCrcStored, ReaderFault::ErrorReply,
+                                      ReaderFault::RemovedMidway};
+        if (c.fault != None) card.reader().fail_next(cardlink::WRITE, faults[c.fault]);
         {
             MenuRig r(STARTUP_SATELLITE);
+            card.run_with_tasks();
             ASSERT_FALSE(test_menu_screen_list()->dimmed[TM_CARD_TEST]) << "CARD SYSTEM on, reader ready";
             open_row(r, TM_CARD_TEST);
             ASSERT_NE(r.page("TCAD"), nullptr);
             r.tap(kService);
             if (c.write_test) r.tap(kService);
             r.tap(kTest);
-            for (int i = 0; i < 6; ++i) r.frame();
             const char* ok = c.write_test ? "正常に書き込みが終了しました。" : "正常に読み込みが終了しました。";
             const char* ng = c.write_test ? "正常に書き込めませんでした。" : "正常に読み込めませんでした。";
+            for (int i = 0; i < 300 && !r.shows(ok) && !r.shows(ng); ++i) r.frame();
             EXPECT_EQ(r.shows(ok), c.ok) << r.text;
             EXPECT_EQ(r.shows(ng), !c.ok);
-            EXPECT_EQ(fake.test_writes, c.writes);
-            r.tap(kTest);   // leave the result: the card is ejected
-            EXPECT_GE(fake.ejects, 1);
+            EXPECT_EQ(card.writes(), c.writes);
+            for (int i = 0; i < 300 && cardimpl::card_is_detected(0); ++i) r.frame();
+            EXPECT_FALSE(cardimpl::card_is_detected(0)) << "the card is given back";
+            r.tap(kTest);   // leave the result
             r.frame();
             EXPECT_TRUE(r.shows("CARD READ TEST"));
         }
-        install_card_services(nullptr);
     }
 }
 

@@ -20,17 +20,17 @@ uint32_t running_version() {
 // The game version of the card's current record (0 when none can be read).
 uint32_t current_record_version() {
     static CardRecord rec;
-    if (!card_services().card_get_record(0, rec)) return 0;
+    if (!card_get_record(0, rec)) return 0;
     return bytes::get_u32le(rec.b + cardofs::GAME_VERSION);
 }
 
 }  // namespace
 
 uint32_t entry_card_record_flags(int block) {
-    const int count = card_services().card_get_data_count(0);
+    const int count = card_get_data_count(0);
     if (count <= 0) return cardchk::NO_DATA;
     if (count >= 2) {
-        const CardSlot* slot = card_services().card_get_slot(0);
+        const CardSlot* slot = card_get_slot(0);
         return (slot && slot->current >= 0) ? cardchk::TWO_CURRENT : cardchk::TWO_NO_CURRENT;
     }
     return card_get_block_status(block < 0 ? 0 : block);
@@ -51,9 +51,8 @@ bool entry_card_evaluate(EntryModeCheckCard* m, CardEntryWork* w) {
     w->keep_old_record = 0;
     int32_t notice = -1;
     bool error = false, accepted = false, candidate = false;
-    CardServices& cs = card_services();
 
-    if (cs.card_get_data_count(0) >= 2) {
+    if (card_get_data_count(0) >= 2) {
         // An old and a new card stacked: only a transfer is offered, and only between
         // records of this generation.
         const uint32_t flags = entry_card_record_flags(-1);
@@ -73,7 +72,7 @@ bool entry_card_evaluate(EntryModeCheckCard* m, CardEntryWork* w) {
         } else if (f & cardchk::OLD_FORMAT) {
             static CardRecord dec;
             if (!card_is_old_format(0)) notice = 6;
-            else if (!cs.card_decode_current_record(dec)) notice = 3;
+            else if (!card_decode_current_record(dec)) notice = 3;
             else if (bytes::get_u32le(dec.b + cardofs::CONDITION) & cardchk::UNUSABLE_BIT) notice = 3;
             else candidate = true;
         } else if (f & cardchk::OTHER_FORMAT) {
@@ -94,7 +93,7 @@ bool entry_card_evaluate(EntryModeCheckCard* m, CardEntryWork* w) {
         else if (entry_card_record_flags(0) & cardchk::UNFINISHED_BIT) m->card_state = CARD_UNFINISHED;
         accepted = true;
     } else if (!card_is_in_use(0)) {
-        const CardSlot* slot = cs.card_get_slot(0);
+        const CardSlot* slot = card_get_slot(0);
         notice = (slot && (slot->error & 0x2u)) ? 5 : 3;
     }
 
@@ -109,7 +108,7 @@ bool entry_card_evaluate(EntryModeCheckCard* m, CardEntryWork* w) {
     }
 
     bool give_back = false;
-    if (!card_is_blank(0) && cs.card_needs_version_up(0)) {
+    if (!card_is_blank(0) && card_needs_version_up(0)) {
         w->keep_old_record = 1;
         accepted = false;
         notice = -1;

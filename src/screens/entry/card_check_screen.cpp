@@ -213,14 +213,14 @@ bool EntryModeCheckCard::update(CardEntryWork* w) {
     case 4: answer_step(w); break;
     case 5:
         busy_ = true;
-        card_services().card_slot_seal(0);
-        card_services().card_request_write(0, nullptr, false, nullptr);
+        card_slot_seal(0);
+        card_request_write(0, nullptr, false, nullptr);
         state = 6;
         break;
     case 6:
         busy_ = true;
         if (!card_idle()) break;
-        w->notice_code = card_services().card_get_data_count(0) >= 2 ? 8 : 3;
+        w->notice_code = card_get_data_count(0) >= 2 ? 8 : 3;
         return_card = 1;
         state = 12;
         busy_ = false;
@@ -348,7 +348,6 @@ void EntryModeCheckCard::evaluate_step(CardEntryWork* w) {
         busy_ = false;
         return;
     }
-    CardServices& cs = card_services();
     if (entry_card_evaluate(this, w)) {
         w->card_watch = 1;
         card_compute_access_code(0);
@@ -358,7 +357,7 @@ void EntryModeCheckCard::evaluate_step(CardEntryWork* w) {
         state = 12;
         if (card_state == CARD_VERSION_UP && version_up_pending) {
             static CardRecord decoded;
-            if (cs.card_decode_current_record(decoded)) {
+            if (card_decode_current_record(decoded)) {
                 save_slot_store_card_record(decoded);
                 state = 2;
             } else if (card_is_usable(0)) {
@@ -401,7 +400,6 @@ void EntryModeCheckCard::request_step(CardEntryWork* w) {
 }
 
 void EntryModeCheckCard::answer_step(CardEntryWork* w) {
-    CardServices& cs = card_services();
     busy_ = true;
     ServerCardInfo* sc = w->server_card;
     int rc = -1;
@@ -424,7 +422,7 @@ void EntryModeCheckCard::answer_step(CardEntryWork* w) {
         NuplCardInfo& info = *sc->info;
         PlayerSaveRecord& copy = *sc->player;
         static CardRecord rec;
-        if (cs.card_get_record(0, rec))
+        if (card_get_record(0, rec))
             bytes::put_u16le(copy.b + cardofs::REISSUE_COUNT, bytes::get_u16le(rec.b + cardofs::REISSUE_COUNT));
         w->server_values[0] = int32_t(bytes::get_u32le(copy.b + cardofs::LOAD_TIME));
         w->server_values[1] = int32_t(bytes::get_u32le(copy.b + cardofs::LOAD_TIME + 4));
@@ -450,7 +448,7 @@ void EntryModeCheckCard::answer_step(CardEntryWork* w) {
             PlayerData& pd = pdata_current();
             pd.status = (pd.status | kPdataWebOn) & ~kPdataWebOff;
         }
-        if (!previous_play_) cs.save_slot_send(2);
+        if (!previous_play_) save_slot_send(2);
     }
     if (state == 7 || state == ST_PREV_LATER || state == ST_PREV_ASK) return;
     if (version_up_pending && card_state != CARD_REFUSED) {
@@ -463,11 +461,10 @@ void EntryModeCheckCard::answer_step(CardEntryWork* w) {
 
 void EntryModeCheckCard::apply_status(CardEntryWork* w, int32_t status, const NuplCardInfo& info_c,
                                       PlayerSaveRecord& copy) {
-    CardServices& cs = card_services();
     NuplCardInfo& info = const_cast<NuplCardInfo&>(info_c);
     auto put_copy = [&] {
         save_slot_put(copy);
-        cs.save_slot_to_card_record(nullptr, 0);
+        save_slot_to_card_record(nullptr, 0);
     };
     switch (status) {
     case 0:
@@ -490,7 +487,7 @@ void EntryModeCheckCard::apply_status(CardEntryWork* w, int32_t status, const Nu
                         PlayerSaveRecord merged = save_slot_copy();
                         if (nuct_apply_web_card_data(info, merged.b)) {
                             save_slot_put(merged);
-                            cs.save_slot_to_card_record(nullptr, 0);
+                            save_slot_to_card_record(nullptr, 0);
                             pdata_set_orvix_applied(true);
                         }
                     }

@@ -316,7 +316,7 @@ void card_entry_exit(void* p) {
     // No credit was started: the entry's music stops and the card goes back.
     if (!(pdata_get_game_points() > 0.0f) || (pd.state & 0x40)) {
         snd_bgm_stop(0);
-        if (card_is_in_use(0)) card_services().card_session_close();
+        if (card_is_in_use(0)) card_session_close();
         card_slot_set_hold(0, false);
         card_request_eject(0);
         pdata_clear_entry();
@@ -343,11 +343,11 @@ void entry_reset_card(EntryModeBase*, bool notify_server) {
     CardEntryWork* w = card_entry_work();
     if (card_is_in_use(0)) {
         scr_se(ENTRY_CUE_RESET_CARD);
-        if (notify_server) card_services().card_session_close();
+        if (notify_server) card_session_close();
     } else if (notify_server && (card_session().state == CARD_SESSION_OPEN || card_session().state == CARD_SESSION_WAITING)) {
         // A card pulled out after the title server answered for it: the server holds it
         // still and is told it is released (after the answer to a send still out).
-        card_services().card_session_close();
+        card_session_close();
     }
     card_request_eject(0);
     if (w) {

@@ -74,8 +74,8 @@ bool write_card(const EntryCardData& d) {
     CardRecord rec;
     std::memcpy(rec.b, d.card, sizeof d.card < sizeof rec.b ? sizeof d.card : sizeof rec.b);
     if (!c || !c->info) return false;
-    if (!card_services().card_reissue_record(rec, c->info->card_id, int(d.version_index))) return false;
-    return card_services().card_request_write(0, nullptr, true, nullptr);
+    if (!card_reissue_record(rec, c->info->card_id, int(d.version_index))) return false;
+    return card_request_write(0, nullptr, true, nullptr);
 }
 
 // The registration's card-side step.
@@ -226,7 +226,7 @@ bool EntryModeWeb::update_regist(CardEntryWork* w) {
     case 4:
         st.progress_bits |= 0x1;
         register_card();
-        card_services().card_session_send_save();
+        card_session_send_save();
         st.balloon = 13;
         voice(w, 0x4401562A);
         wait = 120;
@@ -234,8 +234,8 @@ bool EntryModeWeb::update_regist(CardEntryWork* w) {
         break;
     case 5:
         if (wait > 0) --wait;
-        if (wait > 0 || card_services().card_session().state != CARD_SESSION_OPEN) break;
-        if (card_services().card_session().success != 0) {
+        if (wait > 0 || card_session().state != CARD_SESSION_OPEN) break;
+        if (card_session().success != 0) {
             // Success is shown once the title server has answered the confirmation.
             const bool sent = entry_web_send_netentry(true);
             answer_wait = ENTRY_WEB_ANSWER_FRAMES;

@@ -63,7 +63,7 @@ const char* material_name_of(int m) {
 
 uint32_t current_card_id() {
     CardRecord rec;
-    if (!card_services().card_get_record(0, rec)) return 0;
+    if (!card_get_record(0, rec)) return 0;
     return get_u32le(rec.b + kCardIdAt);
 }
 
@@ -71,7 +71,7 @@ uint32_t current_card_id() {
 // a write that fails later leaves it there for the card to catch up.
 bool keep_pending_image() {
     CardRecord rec;
-    return card_services().card_get_record(0, rec) && card_backup_keep(rec);
+    return card_get_record(0, rec) && card_backup_keep(rec);
 }
 
 }  // namespace
@@ -145,7 +145,6 @@ void entry_convert_points_into(uint32_t points, EntryPointConversion& out,
 }
 
 bool entry_convert_points(EntryPointConversion& out) {
-    CardServices& c = card_services();
     PlayerStats st;
     pdata_get_stats(st);
     for (int m = 0; m < ENTRY_MATERIALS; ++m) out.before[m] = get_u16le(st.b + pdstats::MATERIALS + 2 * size_t(m));
@@ -157,7 +156,7 @@ bool entry_convert_points(EntryPointConversion& out) {
         return int(get_u16le(st.b + o)) - before;
     });
     put_u32le(st.b + kPointCounter, 0);
-    c.pdata_set_stats(st);
+    pdata_set_stats(st);
     return true;
 }
 
@@ -297,12 +296,11 @@ constexpr size_t kOwnedBytes = iwoff::OWNED_SAVED - iwoff::OWNED;
 
 // Adds the counts to the player's materials (the counter's caps apply) and stores them.
 void add_materials(const uint16_t (&counts)[ENTRY_MATERIALS]) {
-    CardServices& c = card_services();
     PlayerStats st;
     pdata_get_stats(st);
     for (int m = 0; m < ENTRY_MATERIALS; ++m)
         if (counts[m]) pdata_add_counter(m, counts[m], st);
-    c.pdata_set_stats(st);
+    pdata_set_stats(st);
 }
 
 bool grant_of(uint32_t id, EntryGrant& out) {
@@ -431,11 +429,10 @@ void EntryCardWriteMode::next_notice() {
 }
 
 bool EntryCardWriteMode::update(CardEntryWork* w) {
-    CardServices& c = card_services();
     if (timer > 0) --timer;
     w->hold_time = 1;
     writing = 0;
-    const bool reader_busy = c.card_is_busy(0) || c.card_is_processing(0);
+    const bool reader_busy = card_is_busy(0) || card_is_processing(0);
     switch (phase) {
     case 0:
         if (timer <= 0 || has_failed(w)) {
@@ -450,7 +447,7 @@ bool EntryCardWriteMode::update(CardEntryWork* w) {
         if (writing || reader_busy) break;
         // A server step that failed in the commit's own frame is a failure too, not a write
         // with nothing wrong.
-        if (c.card_write_failed(0) || has_failed(w)) {
+        if (card_write_failed(0) || has_failed(w)) {
             fail();
         } else {
             if (server_ahead) {
@@ -544,7 +541,7 @@ bool EntryCardWriteMode::update(CardEntryWork* w) {
         if (timer <= 0) phase = 8;
         break;
     case 8:
-        if ((return_card || !success) && c.card_is_in_use(0)) entry_reset_card(this, true);
+        if ((return_card || !success) && card_is_in_use(0)) entry_reset_card(this, true);
         w->pending_mode = ENTRY_CHECK_CARD;
         w->closing = 1;
         phase = 9;
@@ -581,7 +578,6 @@ void EntryCardWriteMode::draw(CardEntryWork*) {
 void EntryModeRegist::prepare(CardEntryWork* w) { play_prepare(w, 3, 0x44015601); }
 
 bool entry_regist_steps(CardEntryWork* w, EntryModeRegist* m) {
-    CardServices& c = card_services();
     switch (m->step) {
     case 0: {
         if (w->forced_rename) {
@@ -598,14 +594,14 @@ bool entry_regist_steps(CardEntryWork* w, EntryModeRegist* m) {
         save_slot_store_pdata(0, 0);
         if (!keep_pending_image()) log_print(3, "entry: the card image was not kept before the server step\n");
         m->server_ahead = 1;
-        c.card_session_send_card();
+        card_session_send_card();
         m->step = 1;
         return true;
     }
     case 1:
-        if (c.card_session().state != CARD_SESSION_OPEN) return true;
+        if (card_session().state != CARD_SESSION_OPEN) return true;
         card_build_update_record();
-        m->step = c.card_session().success ? 2 : 3;
+        m->step = card_session().success ? 2 : 3;
         return false;
     default:
         return false;
@@ -615,7 +611,7 @@ bool entry_regist_steps(CardEntryWork* w, EntryModeRegist* m) {
 bool EntryModeRegist::commit(CardEntryWork* w) {
     if (entry_regist_steps(w, this)) return false;
     if (step != 3 && !write_requested) {
-        card_services().card_request_write(0, nullptr, false, nullptr);
+        card_request_write(0, nullptr, false, nullptr);
         write_requested = 1;
     }
     return true;
@@ -626,8 +622,7 @@ bool EntryModeRegist::commit(CardEntryWork* w) {
 void EntryModeUpdateCard::prepare(CardEntryWork* w) { play_prepare(w, 2, 0x4401560B); }
 
 bool EntryModeUpdateCard::commit(CardEntryWork*) {
-    CardServices& c = card_services();
-    if (c.card_get_data_count(0) != 2 || c.card_get_block_status(-1) == 0x80000000u) return false;
+    if (card_get_data_count(0) != 2 || card_get_block_status(-1) == 0x80000000u) return false;
     return card_request_takeover();
 }
 
@@ -636,12 +631,11 @@ bool EntryModeUpdateCard::commit(CardEntryWork*) {
 void EntryModeVersionUp::prepare(CardEntryWork* w) { play_prepare(w, 10, 0x44015615); }
 
 bool entry_versionup_steps(EntryModeVersionUp* m, CardEntryWork* w) {
-    CardServices& c = card_services();
     switch (m->step) {
     case 0: {
-        const bool ok = c.card_reload_current_record();
+        const bool ok = card_reload_current_record();
         CardRecord rec;
-        uint32_t v = c.card_get_record(0, rec) ? get_u32le(rec.b + 4) : 0;
+        uint32_t v = card_get_record(0, rec) ? get_u32le(rec.b + 4) : 0;
         if (w->keep_old_record) {
             card_record_to_save_slot();
             save_record_convert_from_card(rec, uint32_t(w->server_values[0]), uint32_t(w->server_values[1]));
@@ -661,15 +655,15 @@ bool entry_versionup_steps(EntryModeVersionUp* m, CardEntryWork* w) {
         m->class_point = n.class_point;
         save_slot_load_pdata(-3, false);
         save_slot_store_pdata(0, 0);
-        c.save_slot_to_card_record(nullptr, 0);
+        save_slot_to_card_record(nullptr, 0);
         if (!keep_pending_image()) log_print(3, "entry: the card image was not kept before the server step\n");
         m->server_ahead = 1;
-        c.card_session_send_save();
+        card_session_send_save();
         m->step = 1;
         return true;
     }
     case 1: {
-        const CardSession& s = c.card_session();
+        const CardSession& s = card_session();
         if (s.state != CARD_SESSION_OPEN) return true;
         card_build_update_record();
         m->step = (s.success && !s.second) ? 2 : 3;
@@ -683,7 +677,7 @@ bool entry_versionup_steps(EntryModeVersionUp* m, CardEntryWork* w) {
 bool EntryModeVersionUp::commit(CardEntryWork* w) {
     if (entry_versionup_steps(this, w)) return false;
     if (step != 3 && !write_requested) {
-        card_services().card_request_write(0, nullptr, false, nullptr);
+        card_request_write(0, nullptr, false, nullptr);
         write_requested = 1;
     }
     return true;

@@ -186,7 +186,7 @@ void exchange(GsqtWork* w) {
     pdata_get_stats(stats);
     for (const MaterialPair& p : w->materials)
         if (p.material >= 1 && p.count > 0) pdata_add_counter(p.material, p.count, stats);
-    card_services().pdata_set_stats(stats);
+    pdata_set_stats(stats);
     notice_close(&w->dialog);
     if (notice_open(&w->dialog, 5, 0x2001, 5.0f)) {
         popup_set_text_callback(&w->dialog, gsqt_material_text, reinterpret_cast<uintptr_t>(w));

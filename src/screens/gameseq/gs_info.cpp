@@ -175,7 +175,6 @@ void gsoi_update(void* p) {
     case 2:
         if (!scr_region_pressed(w->ok_region) && !w->timed_out && w->timer > 0) break;
         {
-            CardServices& c = card_services();
             PlayerStats st;
             pdata_get_stats(st);
             uint16_t counters[GSOI_MATERIALS];
@@ -186,7 +185,7 @@ void gsoi_update(void* p) {
             gsoi_add_materials(counters, mats, GSOI_ITEMS, 0xFFFF);
             for (int m = 0; m < GSOI_MATERIALS; ++m)
                 bytes::put_u16le(st.b + pdstats::MATERIALS + 2 * size_t(m), counters[m]);
-            c.pdata_set_stats(st);
+            pdata_set_stats(st);
         }
         aet_obj_set_segment(&w->ok.obj, "loop_end", "point");
         scr_se(0x100CE);

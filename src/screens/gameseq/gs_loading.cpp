@@ -217,8 +217,11 @@ TaskInfo* live_task() {
 
 GsldTipContext default_tip_context() {
     GsldTipContext c;
-    const CardSlot* slot = card_services().card_get_slot(0);
-    c.usable_record = slot && !(slot->flags & cardflag::SEALED) && card_services().card_get_block_status(0) == 0x41;
+    const CardSlot* slot = card_get_slot(0);
+    // Records read, one chosen, not sealed, and its status usable (blank or valid).
+    const uint32_t st = card_get_block_status(0);
+    c.usable_record = slot && slot->record_count > 0 && slot->current >= 0 && !(slot->flags & cardflag::SEALED) &&
+                      (st & cardstat::USABLE) && !(st & cardstat::DAMAGE);
     c.class_byte = pdata_get_class();
     const int stage = game_flow().stage_id;
     c.stage_pending = stage != 255 && !is_coop_battle();

@@ -158,8 +158,7 @@ void gscr_init(void* p) {
     w->timer = GSCR_HOLD;
     aet_obj_create_array(w->objs, 2);
     scr_movie_start();
-    CardServices& c = card_services();
-    if (c.card_get_data_count(0) > 0 && c.card_get_block_status(-1) != 0x80000000u && c.card_is_sealed(0)) {
+    if (card_get_data_count(0) > 0 && card_get_block_status(-1) != 0x80000000u && card_is_sealed(0)) {
         notice_open(&w->notice, kNoticeFlags, GSCR_SEALED_TEXT);
         w->state = 6;
         return;
@@ -173,18 +172,17 @@ void gscr_init(void* p) {
 
 void gscr_update(void* p) {
     GscrWork* w = static_cast<GscrWork*>(p);
-    CardServices& c = card_services();
     if (w->timer > 0) w->timer -= 1;
     for (AetSlot& s : w->objs)
         if (s.obj && (s.flags & AET_SLOT_DRAW)) aet_obj_update(s.obj);
     switch (w->state) {
     case 0:
-        if (c.save_slot_upload_start()) w->state = 1;
+        if (save_slot_upload_start()) w->state = 1;
         break;
     case 1: {
         // The writer's success byte is read only once it is idle again.
-        if (w->timer > 0 || c.card_is_processing(0)) break;
-        const SaveUploadState& u = c.save_upload_state();
+        if (w->timer > 0 || card_is_processing(0)) break;
+        const SaveUploadState& u = save_upload_state();
         if (u.state == 2) break;
         w->state = u.result == 1 ? 2 : 4;
         break;
@@ -252,9 +250,9 @@ void region_enable(TouchRegion* r, bool on) {
     else r->attr |= TOUCH_ATTR_NO_HITS;
 }
 
-bool card_in() { return (card_services().card_task_flags() & cardflag::ACCEPTED_ANY) != 0; }
-bool reader_busy() { return card_services().card_is_busy(0); }
-bool reader_processing() { return card_services().card_is_processing(0) || reader_busy(); }
+bool card_in() { return (card_task_flags() & cardflag::ACCEPTED_ANY) != 0; }
+bool reader_busy() { return card_is_busy(0); }
+bool reader_processing() { return card_is_processing(0) || reader_busy(); }
 
 // "time_DM": the seconds left in the node's own font.
 bool cb_time(SprDraw* s, uintptr_t user) {
@@ -382,17 +380,15 @@ void gscp_init(void* p) {
         w->buttons[i].shown = 1;
     }
     w->buttons[2].shown = 0;
-    CardServices& c = card_services();
     card_slot_set_flag(0, true);
     card_slot_set_hold(0, false);
-    c.card_slot_set_bit14(0, false);
+    card_slot_set_bit14(0, false);
     voice(kVoiceOpen);
     scr_movie_start();
 }
 
 void gscp_update(void* p) {
     GscpWork* w = static_cast<GscpWork*>(p);
-    CardServices& c = card_services();
     w->success_timer -= frame_steps();
     if (w->state == 0 || w->state == 1) {
         const int before = w->countdown;
@@ -434,12 +430,12 @@ void gscp_update(void* p) {
             w->cancel_shown = 1;
             w->buttons[2].shown = 1;
         }
-        const CardSlot* slot = c.card_get_slot(0);
+        const CardSlot* slot = card_get_slot(0);
         const bool reading = slot && (slot->flags & cardflag::READING);
         switch (w->step) {
         case 0:
             if (card_in() && !reader_processing() && !reading) {
-                if (c.card_is_blank(0)) {
+                if (card_is_blank(0)) {
                     set_state(w, 2);
                     return;
                 }
@@ -453,7 +449,7 @@ void gscp_update(void* p) {
             break;
         case 2:
             if (!w->notice || popup_is_timed_out(&w->notice) || popup_is_closed(&w->notice)) {
-                c.card_request_eject(0);
+                card_request_eject(0);
                 voice(kVoiceEjected);
                 notice_drop(&w->notice);
                 w->step = 0;
@@ -473,12 +469,12 @@ void gscp_update(void* p) {
     case 2:
         w->page = 1;
         if (w->step == 0) {
-            if (!c.card_make_new_record()) log_print(3, "gscp: the new card record was not built\n");
-            if (!c.card_request_write(0, nullptr, false, nullptr)) log_print(3, "gscp: card write not requested\n");
+            if (!card_make_new_record()) log_print(3, "gscp: the new card record was not built\n");
+            if (!card_request_write(0, nullptr, false, nullptr)) log_print(3, "gscp: card write not requested\n");
             w->card_written = 1;
             w->step = 1;
         } else if (!reader_processing()) {
-            set_state(w, c.card_write_failed(0) ? 4 : 3);
+            set_state(w, card_write_failed(0) ? 4 : 3);
         }
         break;
     case 3:
@@ -497,7 +493,7 @@ void gscp_update(void* p) {
         if (w->step == 0) {
             w->write_failed = 1;
             log_print(3, "gscp: the promotion card write failed\n");
-            notice_open(&w->notice, kNoticeFlags, c.card_is_sealed(0) ? GSCP_SEALED_TEXT : GSCP_FAILED_TEXT);
+            notice_open(&w->notice, kNoticeFlags, card_is_sealed(0) ? GSCP_SEALED_TEXT : GSCP_FAILED_TEXT);
             w->step = 1;
         } else if (notice_done(&w->notice)) {
             notice_drop(&w->notice);
@@ -564,7 +560,7 @@ void gscp_exit(void* p) {
     notice_drop(&w->notice);
     free_banks(15, 17);
     free_banks(18, 64);
-    card_services().card_slot_set_bit14(0, true);
+    card_slot_set_bit14(0, true);
     voices_stop();
     scr_movie_stop();
 }

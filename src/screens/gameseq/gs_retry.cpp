@@ -281,7 +281,7 @@ void gsrt_init(void* p) {
     w->voice = o.voice;
     w->voice_left = float(adx_get_voice_length(o.voice));
     snd_play_voice_exclusive(o.voice);
-    const CardSlot* slot = card_services().card_get_slot(0);
+    const CardSlot* slot = card_get_slot(0);
     if (slot && (slot->flags & cardflag::SEALED) && (slot->flags & cardflag::PLAY_RECORD))
         log_print(14, "gsrt: the sealed card keeps no play record\n");
     scr_movie_start();
