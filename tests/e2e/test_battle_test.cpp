@@ -268,8 +268,19 @@ TEST(TestBattle, EachBattleKindShowsTheCockpitSightAndTabsAtTheirPlaces) {
         ASSERT_TRUE(p.start({"-log14"}, {{"QVD_TEST_BATTLE", kind}, {"QVD_TEST_CAPTURE", cap}}));
         ASSERT_TRUE(p.wait_for_log("change_mode(14 GAME_LOOP)", 300000)) << p.output();
         std::this_thread::sleep_for(std::chrono::seconds(8));
+        // The cockpit plays in over its first seconds, slower on a loaded machine: captures
+        // two seconds apart, the first with the end-play button's plate and the magazine
+        // bar drawn in full counts (the checks below still test every element of it).
         Picture pic;
-        ASSERT_TRUE(p.capture(cap, &pic)) << p.output();
+        const float mag_y = kWeaponArtMagY + kWeaponArtMagH / 2;
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            if (attempt) std::this_thread::sleep_for(std::chrono::seconds(2));
+            ASSERT_TRUE(p.capture(cap, &pic)) << p.output();
+            if (near_colour(pic, END_PLAY_ART_PX.x + 3, END_PLAY_ART_PX.y + 3, HUD_ART_NO) &&
+                near_colour(pic, kWeaponArtMagX + kWeaponArtMagW - 3, mag_y, TGIF_ART_ARMOR) &&
+                (std::string(kind) == "5" || label_legible(pic, bands[0]) || label_legible(pic, bands[1])))
+                break;
+        }
         if (const char* dir = std::getenv("QVD_E2E_CAPTURES"))
             picture_write_ppm(std::string(dir) + "/battle_kind" + kind + ".ppm", pic);
         for (const TextArtPlaced& t : tabs) {
@@ -297,7 +308,6 @@ TEST(TestBattle, EachBattleKindShowsTheCockpitSightAndTabsAtTheirPlaces) {
         // Its three stars side by side under the name, and its magazine, unfired, a full bar
         // under the sight.
         EXPECT_EQ(star_count(pic), 3);
-        const float mag_y = kWeaponArtMagY + kWeaponArtMagH / 2;
         for (float x : {kWeaponArtMagX + 3, kWeaponArtMagX + kWeaponArtMagW / 2, kWeaponArtMagX + kWeaponArtMagW - 3})
             EXPECT_TRUE(near_colour(pic, x, mag_y, TGIF_ART_ARMOR)) << "the magazine bar at " << x << ": " << colour_at(pic, x, mag_y);
         // The hint's information window over its rectangle: the first hint the search finds on
