@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "base/heap.h"
 #include "base/log.h"
 #include "base/task.h"
 #include "card/card_services.h"
@@ -109,7 +110,9 @@ int battle_phase() { return gamenet_imports().battle_hud_ended() ? 4 : 0; }
 void stop_battle_tasks() {
     game_flow().flags &= ~cflag::IN_BATTLE;
     vsync_mode_requested = 0;
-    if (TaskInfo* t = task_current()) close_child_tasks(t);
+    // The battle's tasks are the view's children; the view's own task, since leaving may run
+    // from its exit while another task is current.
+    if (TaskInfo* t = find_task_by_uid(int32_t(make_tag("NTVW")))) close_child_tasks(t);
 }
 void end_battle() {
     battle_setup().active = 0;

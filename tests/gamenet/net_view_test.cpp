@@ -110,6 +110,8 @@ struct Room {
     std::vector<std::unique_ptr<AbstractNetForm>> answers;  // delivered next frame
 };
 Room g_room;
+constexpr int kBattleTaskUid = 0x42544c31;
+bool battle_task_open() { return find_task_by_uid(kBattleTaskUid) != nullptr; }
 
 // The matching server as the session's current sender sees it.
 struct MatchingServer : SenderIF {
@@ -163,7 +165,11 @@ struct ViewSession {
             if (system == NetGameSystem::game_mode) apply_battle_form(f);
         };
         imports->watch_loading_screen = [](bool open) { ++(open ? g_room.loading_opens : g_room.loading_closes); };
-        imports->watch_open_battle = [] { ++g_room.battles_opened; };
+        // The battle's tasks: one task under the one that opens them.
+        imports->watch_open_battle = [] {
+            ++g_room.battles_opened;
+            open_task(0, 90, kBattleTaskUid, 5);
+        };
         imports->set_master_player = [](int id) { g_room.masters.push_back(id); };
         imports->entered_player_count = [] { return g_room.entered; };
         imports->battle_hud_ended = [] { return g_room.hud_ended; };
@@ -404,6 +410,7 @@ TEST_F(Watching, TwoBattlesOnTheSameStageLoadOnce) {
     // The battle runs as the game modes run one: the room's stage loaded, the clock
     // synchronised with the room's server, the battle's tasks open, no master yet.
     EXPECT_EQ(g_room.battles_opened, 1);
+    EXPECT_TRUE(battle_task_open());
     EXPECT_TRUE(in_battle());
     EXPECT_EQ(vsync_mode_requested, 3);
     EXPECT_EQ(battle_setup().active, 1);
@@ -415,6 +422,9 @@ TEST_F(Watching, TwoBattlesOnTheSameStageLoadOnce) {
     g_room.hud_ended = true;   // the first battle ends
     room_mode(5);
     ASSERT_TRUE(run_until_state(11));
+    frame();                                     // the closing sweep
+    EXPECT_FALSE(battle_task_open());            // the battle's tasks closed with the view's children
+    EXPECT_TRUE(net_view_alive());
     EXPECT_FALSE(in_battle());
     EXPECT_EQ(vsync_mode_requested, 0);
     EXPECT_EQ(battle_setup().loaded_stage, 7);   // kept for a next battle on it
@@ -502,6 +512,7 @@ TEST(WatchingExit, DebugExitInAnyStateEndsCleanly) {
         EXPECT_EQ(net_view_state().screen, 0) << target;
         EXPECT_EQ(battle_setup().setup_receiver, nullptr) << target;
         EXPECT_FALSE(game_flow().flags & cflag::IN_BATTLE) << target;
+        EXPECT_FALSE(battle_task_open()) << target;
         // Every battle set up is ended once: nothing stays loaded.
         EXPECT_EQ(battle_setup().loaded_stage, 255) << target;
         EXPECT_EQ(battle_setup().load_refs, 0) << target;
