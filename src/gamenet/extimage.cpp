@@ -6,7 +6,9 @@
 
 #include "base/log.h"
 #include "card/opsetting.h"
+#include "base/task.h"
 #include "core/platstart.h"
+#include "core/startcheck.h"
 #include "core/sysmode.h"
 #include "core/syssvc.h"
 #include "gamenet/venue_seam.h"
@@ -25,13 +27,16 @@ int def_startup_mode() {
     op_setting_get_startup(w);
     return w[0];
 }
-int def_system_screen() { return -1; }
+// The top-level system screen 14 is the start-up check, which runs as its own task here.
+int def_system_screen() { return task_is_alive(STARTCHECK_TASK_ID) ? 14 : -1; }
+// No download option is kept by the application: transfers go without option bit 8.
+bool def_download_option() { return false; }
 void def_reboot() { app_reboot(); }
 void def_draw_text(int x, int y, const char* text) { screen_draw_text(x, y, text); }
 uint32_t def_now_ms() { return uint32_t(plat_usec() / 1000u); }
 
 const ExtImageHost kDefaultHost = {
-    def_enabled, def_startup_mode, nullptr, def_system_screen, def_reboot, def_draw_text,
+    def_enabled, def_startup_mode, def_download_option, def_system_screen, def_reboot, def_draw_text,
     plat_tcp_local_addr_for_remote_port, plat_iface_index_for_addr, plat_iface_count, plat_iface_oper_status,
     def_now_ms,
 };

@@ -14,6 +14,9 @@ void no_own_player(int) {}
 bool not_bot(int) { return false; }
 void no_status(bool) {}
 bool no_notice(int) { return false; }
+void no_screen(bool) {}
+bool yes() { return true; }
+int none() { return 0; }
 
 GamenetImports make_defaults() {
     GamenetImports t{};
@@ -30,6 +33,12 @@ GamenetImports make_defaults() {
     t.closing_notice = no_notice;
     t.debug_exit_pressed = no;
     t.view_input = ntvw_read_input;
+    t.watch_loading_screen = no_screen;
+    t.watch_wipe_covered = yes;
+    t.watch_open_battle = nothing;
+    t.set_master_player = no_own_player;
+    t.entered_player_count = none;
+    t.battle_hud_ended = no;
     return t;
 }
 

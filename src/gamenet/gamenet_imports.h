@@ -3,10 +3,13 @@
 // higher ones. The owners of the received battle forms (the player records take theirs with
 // the delivering station), the game server this cabinet hosts and its lobby, the player
 // module's own player and bot answers, the take-over's seeding, the closing-time notice and
-// the debug screens' leave input (the test menu's).
+// the debug screens' leave input (the test menu's), and what live watching needs of the
+// screens and the battle above the session (the loading screen, the wipe, the battle's tasks,
+// the player records, the battle HUD's end).
 // Defaults are the answers of a program without the battle: forms are dropped, no game
 // server is hosted or working, no lobby, no bots, nothing to seed, no closing notice, no
-// leave input.
+// leave input; a watched battle has no screens (covered at once), no tasks, no pilot
+// entered and never ends by its HUD.
 // Start-up puts the real ones in (gamenet_install.cpp). Tests replace the form owners, the
 // game-server task and the view's input (tests/support/scoped_imports.h).
 #pragma once
@@ -59,6 +62,17 @@ struct GamenetImports {
     // The outside world: the matching-server view's input this frame from the cabinet's keys,
     // switches and touch panel (starts as the real reader; the view's tests replace it).
     void (*view_input)(NetViewInput* out);
+    // Live watching's battle: the loading screen opened (true) or closed; the wipe polled,
+    // true in the one covered update; the battle's tasks opened for a watcher (player 0
+    // this cabinet's, the battle tasks under the current task, the watch view "WTHR");
+    // the master player set (-1 none); the pilots whose record has the entered flag; the
+    // battle HUD's end (its phase 4).
+    void (*watch_loading_screen)(bool open);
+    bool (*watch_wipe_covered)();
+    void (*watch_open_battle)();
+    void (*set_master_player)(int id);
+    int (*entered_player_count)();
+    bool (*battle_hud_ended)();
 };
 
 GamenetImports& gamenet_imports();

@@ -9,8 +9,11 @@
 #include "base/log.h"
 #include "base/util.h"
 #include "card/opsetting.h"
+#include "core/gameflow.h"
 #include "core/platstart.h"
+#include "gamenet/net_session.h"
 #include "gamenet/venue_seam.h"
+#include "netservice/ntau.h"
 #include "netservice/nupl.h"
 
 using namespace bytes;
@@ -34,10 +37,16 @@ int def_title_link() { return nupl_get_link_level(); }
 void def_startup_word(uint8_t out[4]) { op_setting_get_startup(out); }
 bool def_shared_apply(const uint8_t in[20]) { return venue_shared_settings_apply(in); }
 uint32_t def_now() { return time_get_usec(); }
+// The authentication's failure flags, the session's online test, matching slot 0 of the
+// client sender and the game's debug flag 0x200.
+bool def_auth_failed() { return ntau_has_auth_error(); }
+bool def_online() { return net_is_online(); }
+bool def_matching_usable() { return net_is_matching_slot0_usable(); }
+bool def_wait_shortcut() { return (game_debug_flags() & 0x200u) != 0; }
 
 const VenueCheckHost kDefaultHost = {
-    def_net_wanted, def_net_link, def_broadcast, nullptr, nullptr, def_title_link, nullptr,
-    def_startup_word, nullptr, def_shared_apply, def_now,
+    def_net_wanted, def_net_link, def_broadcast, def_auth_failed, def_online, def_title_link, def_matching_usable,
+    def_startup_word, def_wait_shortcut, def_shared_apply, def_now,
 };
 VenueCheckHost g_host = kDefaultHost;
 

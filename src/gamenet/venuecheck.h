@@ -21,7 +21,8 @@ enum : uint32_t {
     CHECK_FLAG_LAN_DOWN = 0x400,
 };
 
-// What the checks and the clock ask of the cabinet. Null entries read as no / 0.
+// What the checks and the clock ask of the cabinet; the defaults are the real owners
+// (tests replace the outside world's). Null entries read as no / 0.
 struct VenueCheckHost {
     bool (*net_wanted)();              // bit 0 of the platform's network settings
     int (*net_link)();                 // -1 no address yet, 1 up, 0 down

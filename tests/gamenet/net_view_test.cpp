@@ -3,10 +3,15 @@
 // virtual clock.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "base/task.h"
 #include "card/opsetting.h"
+#include "core/battlesetup.h"
+#include "core/frametiming.h"
+#include "core/gameflow.h"
+#include "core/gameforms.h"
 #include "gamenet/gamenet_imports.h"
 #include "gamenet/lifecycle.h"
 #include "gamenet/net_clock.h"
@@ -15,6 +20,7 @@
 #include "gamenet/network_task.h"
 #include "gamenet/net_view.h"
 #include "gamenet/net_watch.h"
+#include "netform/receiver.h"
 #include "netform/forms.h"
 #include "support/scoped_imports.h"
 
@@ -79,6 +85,8 @@ TEST(MatchServerInfo, RoomsReplaceInPlaceAndKeepOrder) {
 struct Session {
     bool ms_connected = false;
     bool retry_ok = true;
+    bool join_ok = true;       // a watcher's match request finds its room
+    bool matched = false;
     uint64_t now = 1000ull * 1000000ull;
     std::vector<std::pair<int, int>> requests;   // (request, param16)
     std::vector<int> matching_requests;
@@ -87,9 +95,31 @@ struct Session {
 };
 Session g_s;
 
+// The watched room's game server: its battle's mode and stage, and what the battle above
+// the session shows of it (the imports rows the screens and the battle HUD fill).
+struct Room {
+    int8_t mode = 2;          // a battle running
+    uint8_t stage = 7;
+    uint8_t battle_id = 1;
+    int entered = 2;          // pilots with the entered flag
+    bool hud_ended = false;
+    bool answers_requests = true, sends_rule = true;
+    int status_requests = 0, time_queries = 0;
+    int battles_opened = 0, loading_opens = 0, loading_closes = 0;
+    std::vector<int> masters;
+    std::vector<std::unique_ptr<AbstractNetForm>> answers;  // delivered next frame
+};
+Room g_room;
+constexpr int kBattleTaskUid = 0x42544c31;
+bool battle_task_open() { return find_task_by_uid(kBattleTaskUid) != nullptr; }
+
 // The matching server as the session's current sender sees it.
 struct MatchingServer : SenderIF {
-    bool retry_matching(int) override { return g_s.retry_ok; }
+    bool retry_matching(int) override {
+        // The watcher's own session to the matching server.
+        if (g_s.retry_ok && !g_s.matching_requests.empty() && g_s.join_ok) g_s.ms_connected = true;
+        return g_s.retry_ok;
+    }
     bool is_ms_connected() override { return g_s.ms_connected; }
     bool send_to_matching_server(AbstractNetForm& f) override {
         auto& r = static_cast<NetForm_MatchServerRequest&>(f);
@@ -98,9 +128,16 @@ struct MatchingServer : SenderIF {
     }
     bool send_matching_request(bool extended) override {
         g_s.matching_requests.push_back(extended ? 1 : 0);
-        g_s.ms_connected = false;   // the status session ends
+        g_s.ms_connected = false;   // the status session ends; a watcher's request is matched
+        if (extended && g_s.join_ok) g_s.matched = true;
         return true;
     }
+    bool is_match_succeeded() override { return g_s.matched; }
+    bool is_matching_finished() override { return g_s.matched; }
+    bool join_distributor() override { return g_s.matched; }
+    bool is_gs_connected() override { return g_s.matched; }
+    // The room's game server: answers next frame (the session sends before it waits).
+    bool send_to_peer(int destination, AbstractNetForm& f) override;
     bool disconnect() override {   // what leaving the lobby does to the sender
         ++g_s.leaves;
         return true;
@@ -122,6 +159,20 @@ struct ViewSession {
     void open() {
         net_clock_set_base_timer(view_timer);
         imports->view_input = [](NetViewInput* out) { *out = g_s.in; };
+        // The game-mode control takes the room's rule; the screens and the battle above the
+        // session are the room's stand-in.
+        imports->hand_form = [](NetGameSystem system, AbstractNetForm& f) {
+            if (system == NetGameSystem::game_mode) apply_battle_form(f);
+        };
+        imports->watch_loading_screen = [](bool open) { ++(open ? g_room.loading_opens : g_room.loading_closes); };
+        // The battle's tasks: one task under the one that opens them.
+        imports->watch_open_battle = [] {
+            ++g_room.battles_opened;
+            open_task(0, 90, kBattleTaskUid, 5);
+        };
+        imports->set_master_player = [](int id) { g_room.masters.push_back(id); };
+        imports->entered_player_count = [] { return g_room.entered; };
+        imports->battle_hud_ended = [] { return g_room.hud_ended; };
         operator_settings().startup_mode = 0;
         operator_settings().ifno = 1;   // the network unstarted: no sender of its own
         net_session_task_open();
@@ -137,49 +188,59 @@ struct ViewSession {
     }
 };
 
-// A room's battles as the watching context sees them.
-struct FakeBattle : NetWatchBattle {
-    bool join_ok = true;
-    uint32_t flags = 0x8000000;
-    int state = 2;            // battle running
-    int stage = 7;
-    int loaded = -1;
-    int entered = 2;
-    int phase = 0;
-    bool ready = true;
-    std::vector<uint16_t> prepared;
-    int ends = 0, starts = 0, loads = 0, releases = 0, stops = 0, requests = 0;
-    void prepare_context(uint16_t attr) override { prepared.push_back(attr); }
-    bool retry_matching() override { return join_ok; }
-    bool ms_connected() override { return join_ok; }
-    bool match_done() override { return join_ok; }
-    bool gs_connected() override { return join_ok; }
-    void send_status_request() override { ++requests; }
-    uint32_t gs_flags() override { return flags; }
-    int gs_state() override { return state; }
-    bool battle_ready() override { return ready; }
-    int rule_stage() override { return stage; }
-    int loaded_stage() override { return loaded; }
-    void start_loading() override {
-        ++loads;
-        loaded = stage;
+
+bool MatchingServer::send_to_peer(int destination, AbstractNetForm& f) {
+    if (destination != kNetDestGameServer) return false;
+    if (f.kind() == NetForm_QueryTime::KIND) {
+        ++g_room.time_queries;
+        auto& q = static_cast<NetForm_QueryTime&>(f);
+        auto r = std::make_unique<NetForm_ResponseTime>();
+        r->cli_spid = q.cli_spid;
+        r->client_time = q.client_time;
+        r->server_time = q.client_time + 5000;
+        g_room.answers.push_back(std::move(r));
+    } else if (f.kind() == NetForm_GameServerRequest::KIND &&
+               static_cast<NetForm_GameServerRequest&>(f).request == 5) {
+        ++g_room.status_requests;
+        if (!g_room.answers_requests) return true;
+        // What a watcher's game server tells it: the room's rule and its status.
+        if (g_room.sends_rule) {
+            auto rule = std::make_unique<NetForm_GameRule>();
+        rule->clear();
+        rule->stage = g_room.stage;
+        rule->battle_id = g_room.battle_id;
+        g_room.answers.push_back(std::move(rule));
+        }
+        auto st = std::make_unique<NetForm_GameServerStatus>();
+        st->clear();
+        st->current_mode = g_room.mode;
+        g_room.answers.push_back(std::move(st));
     }
-    void start_battle() override {
-        ++starts;
-        phase = 0;
-    }
-    int entered_players() override { return entered; }
-    int battle_phase() override { return phase; }
-    void stop_battle_tasks() override { ++stops; }
-    void end_battle() override { ++ends; }
-    void release_context() override { ++releases; }
-};
+    return true;
+}
+
+// The game server's status to the room when its mode changes.
+void room_mode(int8_t mode) {
+    g_room.mode = mode;
+    auto st = std::make_unique<NetForm_GameServerStatus>();
+    st->clear();
+    st->current_mode = mode;
+    g_room.answers.push_back(std::move(st));
+}
+
+void deliver_answers() {
+    auto answers = std::move(g_room.answers);
+    g_room.answers.clear();
+    for (auto& f : answers) net_dispatch_form(0, NetSource{-3}, *f);
+}
 
 class NetView : public ::testing::Test {
 protected:
     ViewSession session;
     void SetUp() override {
         g_s = Session{};
+        g_room = Room{};
+        setup_init();
         task_system_init();
         session.open();
         net_view_open();
@@ -191,6 +252,7 @@ protected:
     void frame(NetViewInput in = {}) {
         g_s.in = in;
         g_s.now += 16667;
+        deliver_answers();
         run_tasks();
     }
     void connect() {
@@ -244,21 +306,21 @@ TEST_F(NetView, MenuItemsAndTheirGuards) {
     for (const auto& t : page) found = found || t.text == "    - 22/3\n";
     EXPECT_TRUE(found);
 
-    // "Watch Live" on room 1 ends the status session and joins it as a watcher; a join
-    // that never connects times out after 10 s and returns to the status screen.
-    FakeBattle battle;
-    battle.join_ok = false;
-    net_watch_battle_install(&battle);
+    // "Watch Live" on room 1 ends the status session and joins it as a watcher, the credit
+    // record asking for that room; a join that never connects times out after 10 s and
+    // returns to the status screen without the watching context.
+    g_s.join_ok = false;
     choose(4);
     EXPECT_EQ(g_s.matching_requests, std::vector<int>{0});
     for (int i = 0; i < 3; ++i) frame();
-    EXPECT_EQ(battle.prepared, std::vector<uint16_t>{22});
+    EXPECT_EQ(credit_record().watch, 1);
+    EXPECT_EQ(credit_record().watch_room_attr, 22);
+    EXPECT_NE(battle_setup().setup_receiver, nullptr);
     EXPECT_EQ(net_view_state().screen, 1);
     for (int i = 0; i < 700; ++i) frame();
     EXPECT_EQ(net_view_state().screen, 0);
-    EXPECT_EQ(battle.releases, 1);
+    EXPECT_EQ(battle_setup().setup_receiver, nullptr);
     EXPECT_TRUE(net_view_alive());
-    net_watch_battle_install(nullptr);
 }
 
 TEST_F(NetView, ConnectTimeOutLeavesAndCloses) {
@@ -311,28 +373,27 @@ TEST_F(NetView, AutoModePicksAnAvailableRoomOrRetries) {
     // Room 0 available, 1 and 2 not: whichever the draw picks, the choice steps down to 0.
     give_rooms({room(1, 5, true), room(1, 6, false), room(1, 7, false)});
     for (int i = 0; i < 200; ++i) frame();
-    EXPECT_EQ(g_s.matching_requests, std::vector<int>{0});
+    // The status session's end, then the watcher's own match request for room 0.
+    EXPECT_EQ(g_s.matching_requests, (std::vector<int>{0, 1}));
     EXPECT_EQ(net_view_state().watch_attr, 5);
+    EXPECT_EQ(credit_record().watch_room_attr, 5);
 }
 
-// ---- live watching ----
+// ---- live watching: the real session, battle set-up and game flow; the room's game
+// server and the battle above the session stand in ----
 class Watching : public NetView {
 protected:
-    FakeBattle battle;
     void SetUp() override {
         NetView::SetUp();
-        net_watch_battle_install(&battle);
         connect();
         give_rooms({room(1, 33, true)});
         frame();
         choose(4);
-        // Status session over, join, then the watch screen.
+        // Status session over, join as a watcher (extended match request), the watch screen.
         for (int i = 0; i < 200 && net_view_state().screen != 2; ++i) frame();
         ASSERT_EQ(net_view_state().screen, 2);
-    }
-    void TearDown() override {
-        NetView::TearDown();
-        net_watch_battle_install(nullptr);
+        EXPECT_EQ(g_s.matching_requests, (std::vector<int>{0, 1}));
+        EXPECT_EQ(credit_record().watch_room_attr, 33);
     }
     bool run_until_state(int watch_state, int limit = 2000) {
         for (int i = 0; i < limit; ++i) {
@@ -341,66 +402,89 @@ protected:
         }
         return false;
     }
+    bool in_battle() const { return (game_flow().flags & cflag::IN_BATTLE) != 0; }
 };
 
 TEST_F(Watching, TwoBattlesOnTheSameStageLoadOnce) {
     ASSERT_TRUE(run_until_state(9));
-    EXPECT_EQ(battle.starts, 1);
-    battle.phase = 4;        // the first battle ends
-    battle.state = 5;
+    // The battle runs as the game modes run one: the room's stage loaded, the clock
+    // synchronised with the room's server, the battle's tasks open, no master yet.
+    EXPECT_EQ(g_room.battles_opened, 1);
+    EXPECT_TRUE(battle_task_open());
+    EXPECT_TRUE(in_battle());
+    EXPECT_EQ(vsync_mode_requested, 3);
+    EXPECT_EQ(battle_setup().active, 1);
+    EXPECT_EQ(battle_setup().loaded_stage, 7);
+    EXPECT_TRUE(net_is_time_synced());
+    EXPECT_EQ(g_room.masters, std::vector<int>{-1});
+    EXPECT_EQ(g_room.loading_opens, 1);
+    EXPECT_EQ(g_room.loading_closes, 1);
+    g_room.hud_ended = true;   // the first battle ends
+    room_mode(5);
     ASSERT_TRUE(run_until_state(11));
-    EXPECT_EQ(battle.stops, 1);
-    battle.state = 2;        // the next battle runs, same stage
+    frame();                                     // the closing sweep
+    EXPECT_FALSE(battle_task_open());            // the battle's tasks closed with the view's children
+    EXPECT_TRUE(net_view_alive());
+    EXPECT_FALSE(in_battle());
+    EXPECT_EQ(vsync_mode_requested, 0);
+    EXPECT_EQ(battle_setup().loaded_stage, 7);   // kept for a next battle on it
+    g_room.hud_ended = false;  // the next battle runs, same stage
+    ++g_room.battle_id;
+    room_mode(2);
     ASSERT_TRUE(run_until_state(9));
-    EXPECT_EQ(battle.starts, 2);
-    EXPECT_EQ(battle.loads, 1);
-    EXPECT_EQ(battle.ends, 0);
-    battle.phase = 4;
-    battle.state = 5;
+    EXPECT_EQ(g_room.battles_opened, 2);
+    EXPECT_EQ(net_watch_state().loads, 1);
+    EXPECT_EQ(battle_setup().load_refs, 1);
+    g_room.hud_ended = true;
+    room_mode(5);
     ASSERT_TRUE(run_until_state(11));
-    battle.stage = 9;        // a different stage: the old battle ends, the new one loads
-    battle.state = 2;
+    g_room.hud_ended = false;  // a different stage: the old battle ends, the new one loads
+    g_room.stage = 9;
+    room_mode(2);
     ASSERT_TRUE(run_until_state(9));
-    EXPECT_EQ(battle.loads, 2);
-    EXPECT_EQ(battle.ends, 1);
+    EXPECT_EQ(net_watch_state().loads, 2);
+    EXPECT_EQ(battle_setup().loaded_stage, 9);
+    EXPECT_EQ(battle_setup().load_refs, 1);     // the first stage's load released
 }
 
 TEST_F(Watching, RoomWithoutActivePlayersEndsTheWatch) {
     ASSERT_TRUE(run_until_state(9));
-    battle.entered = 0;
+    g_room.entered = 0;
     for (int i = 0; i < 10 && net_view_state().screen == 2; ++i) frame();
     EXPECT_EQ(net_view_state().screen, 0);
-    EXPECT_EQ(battle.ends, 1);
-    EXPECT_EQ(battle.releases, 1);
+    EXPECT_FALSE(in_battle());
+    EXPECT_EQ(battle_setup().loaded_stage, 255);   // the battle ended in the context
+    EXPECT_EQ(battle_setup().setup_receiver, nullptr);
 }
 
 TEST_F(Watching, NoNextBattleWithin180Seconds) {
     ASSERT_TRUE(run_until_state(9));
-    battle.phase = 4;
-    battle.state = 6;
+    g_room.hud_ended = true;
+    room_mode(6);
     ASSERT_TRUE(run_until_state(11));
-    const int asked = battle.requests;
+    const int asked = g_room.status_requests;
     for (int i = 0; i < 10790 && net_view_state().screen == 2; ++i) frame();
     EXPECT_EQ(net_view_state().screen, 2);
-    EXPECT_EQ(battle.requests, asked);   // the request is repeated only after an idle room
+    EXPECT_EQ(g_room.status_requests, asked);   // the request is repeated only after an idle room
     for (int i = 0; i < 20; ++i) frame();
     EXPECT_EQ(net_view_state().screen, 0);
-    EXPECT_EQ(battle.ends, 1);
+    EXPECT_EQ(battle_setup().loaded_stage, 255);
 }
 
 TEST(WatchingExit, DebugExitInAnyStateEndsCleanly) {
     for (int target : {2, 4, 6, 9, 11}) {
         g_s = Session{};
+        g_room = Room{};
+        setup_init();
         task_system_init();
         ViewSession session;
         session.open();
-        FakeBattle battle;
-        net_watch_battle_install(&battle);
         net_view_open();
         g_s.ms_connected = true;
         auto frame = [](NetViewInput in = {}) {
             g_s.in = in;
             g_s.now += 16667;
+            deliver_answers();
             run_tasks();
         };
         for (int i = 0; i < 4; ++i) frame();
@@ -412,9 +496,9 @@ TEST(WatchingExit, DebugExitInAnyStateEndsCleanly) {
         in = {};
         in.key_enter = true;
         frame(in);
-        if (target == 11) battle.state = 5;   // an idle room: wait for a next battle
-        if (target == 4) battle.ready = false;
-        if (target == 2) battle.flags = 0;
+        if (target == 11) g_room.mode = 5;     // an idle room: wait for a next battle
+        if (target == 4) g_room.sends_rule = false;  // never ready: the room's rule never comes
+        if (target == 2) g_room.answers_requests = false;
         bool reached = false;
         for (int i = 0; i < 2000 && !reached; ++i) {
             reached = net_view_state().screen == 2 && net_watch_state().watch_state == target;
@@ -426,12 +510,14 @@ TEST(WatchingExit, DebugExitInAnyStateEndsCleanly) {
         frame(ex);
         frame();
         EXPECT_EQ(net_view_state().screen, 0) << target;
-        EXPECT_EQ(battle.releases, 1) << target;
-        // Every battle set up is ended once; an idle room (11 straight from 2) set up none.
-        EXPECT_EQ(battle.ends, target == 2 || target == 11 ? 0 : 1) << target;
+        EXPECT_EQ(battle_setup().setup_receiver, nullptr) << target;
+        EXPECT_FALSE(game_flow().flags & cflag::IN_BATTLE) << target;
+        EXPECT_FALSE(battle_task_open()) << target;
+        // Every battle set up is ended once: nothing stays loaded.
+        EXPECT_EQ(battle_setup().loaded_stage, 255) << target;
+        EXPECT_EQ(battle_setup().load_refs, 0) << target;
         close_all_tasks();
         run_tasks();
-        net_watch_battle_install(nullptr);
     }
 }
 
