@@ -356,23 +356,27 @@ TEST_F(ParticleFileTest, DemoFilePlaysEveryDefinition) {
     ASSERT_NE(f, nullptr);
     const float pos[3] = {0, 0, -20};
     const float target[3] = {3, 1, -20};
-    int spawned = 0;
+    // Every definition with records plays (blank ones, at indices nothing spawns, hold none).
+    int spawned = 0, playing = 0;
     for (size_t i = 0; i < f->defs.size(); ++i) {
         EmitterParams p;
         emitter_params_init(&p, 1);
         p.position = pos;
         p.target = target;
         p.spawn_cull = 0;
+        if (f->defs[i].count == 0) continue;
+        ++playing;
         spawned += emitter_fire(0, int(i), p);
     }
-    EXPECT_EQ(size_t(spawned), f->defs.size());
+    EXPECT_EQ(spawned, playing);
+    EXPECT_GT(playing, 200);
     int most = 0;
     for (int frame = 0; frame < 90; ++frame) {
         effect_manager_update(nullptr);
         effect_manager_draw(nullptr);
         most = std::max(most, particle_live_count());
     }
-    EXPECT_GT(most, int(f->defs.size()));
+    EXPECT_GT(most, playing);
     effect_manager_stop();
     EXPECT_EQ(particle_file_current(), nullptr);
 }
