@@ -156,7 +156,9 @@ TEST_F(GameSeqTest, PromotionEndsByTable) {
         if (c.press_yes) press = w->buttons[0].region;
         int frames = 0;
         for (; frames < 20000 && alive("GSCP"); ++frames) {
-            if (frames == c.insert_at) ASSERT_TRUE(c.blank ? card.put_in(TestCard::blank_card()) : card.put_in());
+            if (frames == c.insert_at) {
+                ASSERT_TRUE(c.blank ? card.put_in(TestCard::blank_card()) : card.put_in());
+            }
             if (frames == 1) press = nullptr;
             frame();
             if ((w = gscp_work()) && w->notice && w->notice->state < 4 && w->state == 4) answer_notice(w->notice);
