@@ -169,7 +169,7 @@ void map_strike_update(MapHud* map) {
     if (c.obj) aet_obj_update(c.obj);
 
     if (!map->strikes) return;
-    const float step = w.frame_step();
+    const float step = mapw::frame_step();
     for (MapStrikeEntry* e = map->strikes->first(); e;) {
         if (e->countdown <= 0) e->live = 0;
         else e->countdown -= int32_t(step);

@@ -92,7 +92,7 @@ int map_plant_state(MapHud*) {
     const int own_team = own_id >= 0 && w.player(own_id, own) ? own.team : -1;
     // A missing control-point task (-1) never matches, even for a cabinet without a team.
     const int cp_team = w.cp_state_team();
-    if (cp_team >= 0 && own_team == cp_team && !is_aether_battle_kind(rule.battle_kind) && !w.tutorial_9()) return 2;
+    if (cp_team >= 0 && own_team == cp_team && !is_aether_battle_kind(rule.battle_kind) && !mapw::tutorial_9()) return 2;
     if ((rule.cp_word & 0xFFFF) > 0) {
         const int mine = w.plants_held(own_team), theirs = w.plants_held(own_team == 0 ? 1 : 0);
         return mine > theirs ? 1 : mine < theirs ? 0 : -1;
@@ -182,7 +182,7 @@ void map_frames_update(MapHud* map) {
                                                : "obi_normal";
                     intro_and_loop(map, sl, comp);
                     if (!special) aet_node_set_callback("normal_obi_DM.pic", &sl.obj, map_cb_stage_name, 0);
-                    aet_obj_set_frame(&sl.obj, w.frame_step());
+                    aet_obj_set_frame(&sl.obj, mapw::frame_step());
                     map_slot_set_step(sl, 1);
                 }
                 break;

@@ -247,7 +247,7 @@ void map_objectives_update(MapHud* map) {
     int n = w.markers(markers, 4);
     n = n < 0 ? 0 : n > 4 ? 4 : n;
     const int mine = own_team(w);
-    const float step = w.frame_step();
+    const float step = mapw::frame_step();
     for (int i = 0; i < n; ++i) {
         const MapMarker& m = markers[i];
         MapObjectiveEntry& e = map->objectives[i];

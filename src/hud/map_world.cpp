@@ -25,7 +25,9 @@
 #include "render/camera/camera.h"
 #include "render/camera/cmac.h"
 #include "render/screen.h"
+#include "score/score_rank.h"
 #include "sound/sound.h"
+#include "stage/scene.h"
 #include "testmenu/dbg_camera.h"
 #include "testmenu/watch_view.h"
 
@@ -44,30 +46,6 @@ public:
         }
         r.coop = is_coop_battle();
         return r;
-    }
-    int stage_number() override { return game_flow().stage_id; }
-    void screen_size(float& w, float& h) override {
-        w = screen_width();
-        h = screen_height();
-    }
-    float frame_step() override { return frame_step_scale; }
-    bool camera_mode_8() override {
-        const CmacWork* c = cmac_work();
-        return c && c->state == 8;
-    }
-    Vec3 camera_eye() override {
-        float e[3] = {};
-        camera_get_eye(e);
-        return {e[0], e[1], e[2]};
-    }
-    float camera_yaw() override {
-        float a[3] = {};
-        camera_get_angles(a);
-        return a[1];
-    }
-    bool view_follows_camera() override {
-        const WatchViewWork* watch = watch_view_find();
-        return dbg_camera_is_active() || (watch && watch->mode == 1);
     }
 
     int own_player() override {
@@ -108,7 +86,6 @@ public:
     }
     bool own_record_exists() override { return has_local_player(); }
     float low_life_threshold() override { return player_low_life_threshold(1); }
-    bool play_cue(int32_t cue) override { return snd_se_request(cue, 1.0f, SND_MERGE, 0.0f, 0.0f) != nullptr; }
 
     // ---- Field equipment: happenings, markers, items.
     bool jamming() override { return happening_is_active(1); }
@@ -268,6 +245,50 @@ private:
 };
 LiveWorld g_live;
 }  // namespace
+
+namespace mapw {
+int stage_number() { return game_flow().stage_id; }
+void screen_size(float& w, float& h) {
+    w = screen_width();
+    h = screen_height();
+}
+float frame_step() { return frame_step_scale; }
+bool camera_mode_8() {
+    const CmacWork* c = cmac_work();
+    return c && c->state == 8;
+}
+Vec3 camera_eye() {
+    float e[3] = {};
+    camera_get_eye(e);
+    return {e[0], e[1], e[2]};
+}
+float camera_yaw() {
+    float a[3] = {};
+    camera_get_angles(a);
+    return a[1];
+}
+bool view_follows_camera() {
+    const WatchViewWork* watch = watch_view_find();
+    return dbg_camera_is_active() || (watch && watch->mode == 1);
+}
+// Our tutorials are the basic controls (0) and the game rules (1): none is tutorial 9.
+bool tutorial_9() { return false; }
+const char* stage_name(int stage, int which) {
+    const ScnRow& row = scn_row(stage);
+    return which == 0 ? row.name.c_str() : row.subtitle.c_str();
+}
+int ranking_count() {
+    const int n = score_rank_table().lists[2].count;
+    return n < 0 ? 0 : n > 24 ? 24 : n;
+}
+int ranking_player(int row) {
+    return row >= 0 && row < ranking_count() ? score_rank_table().lists[2].entries[row].player : -1;
+}
+int ranking_place(int row) {
+    return row >= 0 && row < ranking_count() ? score_rank_table().lists[2].entries[row].place : -1;
+}
+bool play_cue(int32_t cue) { return snd_se_request(cue, 1.0f, SND_MERGE, 0.0f, 0.0f) != nullptr; }
+}  // namespace mapw
 
 MapWorld& map_world() { return *g_world; }
 void install_map_world(MapWorld* w) { g_world = w ? w : &g_none; }

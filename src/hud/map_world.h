@@ -182,17 +182,7 @@ class MapWorld {
 public:
     virtual ~MapWorld() = default;
 
-    // Battle and screen.
     virtual MapRule rule() { return {}; }
-    virtual int stage_number() { return -1; }
-    virtual void screen_size(float& w, float& h) { w = 1024, h = 600; }
-    virtual float frame_step() { return 1.0f; }
-    virtual bool camera_mode_8() { return false; }
-    virtual Vec3 camera_eye() { return {}; }
-    virtual float camera_yaw() { return 0; }
-    virtual bool view_follows_camera() { return false; }  // debug camera, or the WTHR task's mode 1
-    virtual bool tutorial_9() { return false; }           // the tutorial task runs tutorial 9
-    virtual const char* stage_name(int stage, int which) { (void)stage, (void)which; return ""; }
 
     // Players: own id -1 when this cabinet has none.
     virtual int own_player() { return -1; }
@@ -203,10 +193,6 @@ public:
     virtual bool own_destroyed_mark_option() { return false; }
     virtual bool own_record_exists() { return false; }
     virtual float low_life_threshold() { return 0.25f; }
-    // Battle kind 5: the score ranking, best first.
-    virtual int ranking_count() { return 0; }
-    virtual int ranking_player(int row) { (void)row; return -1; }
-    virtual int ranking_place(int row) { return row; }
 
     // Field equipment, objectives, weapons.
     virtual bool jamming() { return false; }              // happening flag 1
@@ -269,9 +255,27 @@ public:
     virtual int enemy_member_state(int enemy_id) { (void)enemy_id; return -1; }
     virtual int enemy_member_kind(int enemy_id) { (void)enemy_id; return -1; }
 
-    // A sound cue at volume 1, merged with a pending request of the same cue.
-    virtual bool play_cue(int32_t cue) { (void)cue; return false; }
 };
+
+// The screen, the camera and the stage, asked of their owners.
+namespace mapw {
+int stage_number();                    // the game flow's stage
+void screen_size(float& w, float& h);  // the current screen row
+float frame_step();                    // ticks the current frame stands for
+bool camera_mode_8();                  // the camera-control task is in state 8
+Vec3 camera_eye();
+float camera_yaw();
+bool view_follows_camera();            // debug camera, or the watch view's mode 1
+bool tutorial_9();                     // the tutorial task runs tutorial 9
+const char* stage_name(int stage, int which);  // 0 the name, 1 the subtitle
+// Battle kind 5: the score's overall ranking, best first (rows the score task rebuilds
+// every frame); a row outside it names player -1 and place -1.
+int ranking_count();
+int ranking_player(int row);
+int ranking_place(int row);
+// A sound cue at volume 1, merged with a pending request of the same cue.
+bool play_cue(int32_t cue);
+}  // namespace mapw
 
 MapWorld& map_world();                  // never null
 void install_map_world(MapWorld* w);    // null restores the base answers

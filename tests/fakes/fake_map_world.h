@@ -1,6 +1,5 @@
 // The battle as the map reads it, for map tests: plain writable tables for the rule,
-// players, machines, field objects, items, cores, the boss, zako units and enemy objects,
-// and a list of the sound cues requested. Stands in for the player, field-equipment,
+// players, machines, field objects, items, cores, the boss, zako units and enemy objects. Stands in for the player, field-equipment,
 // objective and enemy services. Install with install_map_world(&fake), uninstall with null.
 #pragma once
 #include <array>
@@ -12,17 +11,10 @@
 class FakeMapWorld : public MapWorld {
 public:
     MapRule rule_{};
-    int stage = 0;
-    float screen_w = 320, screen_h = 240;
-    float step = 1.0f;
-    bool cam8 = false, cam_follow = false;
-    Vec3 eye{};
-    float cam_yaw = 0;
     int own = -1;
     std::array<MapPlayer, 24> players{};
     int side = -1;
     bool takes_part = true, low_life_option = false, destroyed_marks = false, own_record = true;
-    std::vector<int> ranking;  // player ids, best first
     bool jam = false;
     int cp_team = -1;
     int plants[2] = {0, 0};
@@ -37,8 +29,6 @@ public:
     float revival = -1;
     std::vector<MapZako> zako;
     std::vector<MapEnemyObject> enemy_objs;
-    std::vector<int32_t> cues;
-    bool sound_on = true;
     // Objectives: markers, control points (cps; their positions answer point_position
     // ahead of `points`), the stage-information table, co-op requests.
     std::vector<MapMarker> markers_;
@@ -68,13 +58,6 @@ public:
     }
 
     MapRule rule() override { return rule_; }
-    int stage_number() override { return stage; }
-    void screen_size(float& w, float& h) override { w = screen_w, h = screen_h; }
-    float frame_step() override { return step; }
-    bool camera_mode_8() override { return cam8; }
-    Vec3 camera_eye() override { return eye; }
-    float camera_yaw() override { return cam_yaw; }
-    bool view_follows_camera() override { return cam_follow; }
     int own_player() override { return own; }
     bool player(int id, MapPlayer& out) override {
         if (id == -2 || id == -3) id = own;
@@ -87,8 +70,6 @@ public:
     bool own_low_life_option() override { return low_life_option; }
     bool own_destroyed_mark_option() override { return destroyed_marks; }
     bool own_record_exists() override { return own_record; }
-    int ranking_count() override { return int(ranking.size()); }
-    int ranking_player(int row) override { return row >= 0 && row < int(ranking.size()) ? ranking[size_t(row)] : -1; }
     bool jamming() override { return jam; }
     int cp_state_team() override { return cp_team; }
     int plants_held(int team) override { return team == 0 || team == 1 ? plants[team] : 0; }
@@ -221,9 +202,4 @@ public:
     }
     bool own_sees_every_strike() override { return every_strike; }
     bool own_search_option() override { return search_option; }
-    bool play_cue(int32_t cue) override {
-        if (!sound_on) return false;
-        cues.push_back(cue);
-        return true;
-    }
 };

@@ -186,8 +186,6 @@ protected:
         resize(W, H);
         camera_task_init(nullptr);
         MapDraw::SetUp();
-        world.screen_w = W;
-        world.screen_h = H;
     }
     void TearDown() override {
         MapDraw::TearDown();

@@ -8,10 +8,13 @@
 
 #include "base/mtxstack.h"
 #include "fake_map_world.h"
+#include "render/screen.h"
 #include "hud/map_art.h"
 #include "ui2d/aet.h"
 #include "support/gl_env_2d.h"
 #include "hud/map_hud.h"
+#include "score/score_rank.h"
+#include "support/test_cues.h"
 #include "ui2d/spr_queue.h"
 
 namespace {
@@ -31,6 +34,7 @@ protected:
         mtx_init();
         spr_queue_clear();
         install_map_world(&world);
+        screen_set_output_size(320, 240);  // the map centres on the screen
         ASSERT_TRUE(map_create(&map));
         map->width = map->height = 512;
         map->layer = 12;
@@ -49,6 +53,15 @@ protected:
             const SprDraw* r = spr_queue_node(false, 12, i, &kind);
             v.push_back({r->sprite_id, r->color, r->pos[0], r->pos[1], r->scale[0], r->rot[2], r->blend});
         }
+        return v;
+    }
+    // One update and the cues it asked the sound layer for.
+    std::vector<int32_t> update_cues() {
+        TestCues sound;
+        map_update(map);
+        std::vector<int32_t> v;
+        for (const SoundRequest& r : snd_state().nodes)
+            if (r.active) v.push_back(r.cue);
         return v;
     }
     static bool has(const std::vector<Queued>& v, uint32_t sprite) {
@@ -95,9 +108,7 @@ TEST_F(MapLayers, PlantBannerCuesOncePerChangeOnlyWhileTheOwnRobotTakesPart) {
         world.cp_team = s.cp_team;
         world.takes_part = s.takes_part;
         map->flags = s.large_open ? (map->flags | MAP_LARGE_OPEN) : (map->flags & ~MAP_LARGE_OPEN);
-        world.cues.clear();
-        map_update(map);
-        EXPECT_EQ(world.cues, s.cues);
+        EXPECT_EQ(update_cues(), s.cues);
     }
 }
 
@@ -108,9 +119,8 @@ TEST_F(MapLayers, AlarmAndNoiseCuesPlayOnceForASteadySignal) {
     std::vector<int32_t> all;
     for (int i = 0; i < 3; ++i) {
         map->alarm = 1;  // the battle HUD raises it before every update
-        world.cues.clear();
-        map_update(map);
-        all.insert(all.end(), world.cues.begin(), world.cues.end());
+        const std::vector<int32_t> cues = update_cues();
+        all.insert(all.end(), cues.begin(), cues.end());
         EXPECT_EQ(map->alarm, 0);
     }
     EXPECT_EQ(all, (std::vector<int32_t>{0x10590, 0x1059B}));
@@ -166,9 +176,13 @@ TEST_F(MapLayers, SoloBattleEntriesFollowTheRanking) {
     world.rule_.battle_kind = 5;
     world.own = 0;
     for (int i = 0; i < 5; ++i) player(i, i);
-    world.ranking = {3, 1, 0, 4, 2};
+    RankTable& table = const_cast<RankTable&>(score_rank_table());
+    const int8_t order[] = {3, 1, 0, 4, 2};  // the score's overall list, best first
+    table.lists[2].count = 5;
+    for (int8_t row = 0; row < 5; ++row) table.lists[2].entries[row].player = order[row], table.lists[2].entries[row].place = row;
     map->display_rule = 2;
     map_update(map);
+    table = RankTable();
     for (int i = 0; i <= 18; ++i) EXPECT_EQ(map->players[i].shown, 0) << i;
     EXPECT_EQ(map->players[23].shown, 1);
     EXPECT_EQ(map->players[23].rank_place, 0);

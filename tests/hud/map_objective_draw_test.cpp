@@ -12,6 +12,7 @@
 #include "base/dbhd.h"
 #include "base/mtxstack.h"
 #include "fake_map_world.h"
+#include "render/screen.h"
 #include "hud/map_art.h"
 #include "hud/map_hud.h"
 #include "render/gl_api.h"
@@ -41,6 +42,7 @@ protected:
         ui2d_write_rom("rom/2d/aet_common.bin", aet_write(map_art_layout_bank(aet_demo_scenes())));
         ASSERT_TRUE(aet_load_bank(2));
         install_map_world(&world);
+        screen_set_output_size(320, 240);  // the map centres on the screen
     }
     void TearDown() override {
         if (map) {

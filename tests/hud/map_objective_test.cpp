@@ -9,6 +9,7 @@
 
 #include "base/mtxstack.h"
 #include "fake_map_world.h"
+#include "render/screen.h"
 #include "hud/map_art.h"
 #include "hud/map_hud.h"
 #include "support/gl_env_2d.h"
@@ -30,6 +31,7 @@ protected:
         mtx_init();
         spr_queue_clear();
         install_map_world(&world);
+        screen_set_output_size(320, 240);  // the map centres on the screen
         world.own = 0;
         player(0, 0);
         ASSERT_TRUE(map_create(&map));
