@@ -110,7 +110,7 @@ void map_frames_update(MapHud* map) {
         a = t = -1;
         s = st = 0;
     }
-    map->jamming = w.jamming() ? 1 : 0;
+    map->jamming = mapw::jamming() ? 1 : 0;
 
     // Each change of state plays its cue once.
     const int last = map->last_plant_state;

@@ -339,7 +339,6 @@ const char* const kInvRed[3] = {"inv_red_l", "inv_red_s", "inv_red_s"};
 
 void point_slots(MapHud* map, MapControlPointEntry& e, int i, const MapPoint& p, int battle_kind, int front_side,
                  const MapCoopPoint& coop) {
-    MapWorld& w = map_world();
     const bool brief = briefing(map);
     const bool core = e.type == 0;
     const int rel = e.relation;
@@ -369,7 +368,7 @@ void point_slots(MapHud* map, MapControlPointEntry& e, int i, const MapPoint& p,
             stop(s[2]);
             map_slot_set_step(s[2], 0);
         }
-        const bool flag3 = w.happening(3);
+        const bool flag3 = mapw::happening(3);
         if (map_slot_step(s[2]) == 0) {
             if (flag3 && !(battle_kind == 2 && p.owner == front_side) && rel != 2) {
                 const char* comp = brief ? (rel == 0 ? "map_coredown_g" : "map_coredown_t")
@@ -389,7 +388,7 @@ void point_slots(MapHud* map, MapControlPointEntry& e, int i, const MapPoint& p,
             stop(s[3]);
             map_slot_set_step(s[3], 0);
         }
-        const bool flag2 = w.happening(2);
+        const bool flag2 = mapw::happening(2);
         if (map_slot_step(s[3]) == 0) {
             if (flag2 && (battle_kind != 2 || e.front)) {
                 whole_loop(map, s[3], brief ? (rel == 0 ? "map_occ_up_g" : "map_occ_up_t") : "occ_up");

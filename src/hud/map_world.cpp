@@ -88,8 +88,6 @@ public:
     float low_life_threshold() override { return player_low_life_threshold(1); }
 
     // ---- Field equipment: happenings, markers, items.
-    bool jamming() override { return happening_is_active(1); }
-    bool happening(int n) override { return happening_is_active(n); }
     int markers(MapMarker* out, int max) override {
         MarkerRef it = nullptr;
         int n = 0;
@@ -286,6 +284,23 @@ int ranking_player(int row) {
 }
 int ranking_place(int row) {
     return row >= 0 && row < ranking_count() ? score_rank_table().lists[2].entries[row].place : -1;
+}
+bool jamming() { return happening_is_active(1); }
+bool happening(int n) { return happening_is_active(n); }
+// A unit counts while it stands on a point and is placed, dropping or landed.
+int happenings(int kind, MapHappening* out, int max) {
+    if ((kind != 16 && kind != 32) || !out) return 0;
+    int n = 0;
+    HappeningUnitIter it;
+    for (bool ok = happening_unit_first(it, uint32_t(kind)); ok && it.current && n < max; ok = happening_unit_next(it)) {
+        const HappeningUnit& u = *it.current;
+        MapHappening& h = out[n++];
+        h = MapHappening{};
+        const bool placed = happening_unit_position(u, h.pos);
+        h.index = placed ? u.index : -1;
+        h.active = placed && u.state >= 1 && u.state <= 3;
+    }
+    return n;
 }
 bool play_cue(int32_t cue) { return snd_se_request(cue, 1.0f, SND_MERGE, 0.0f, 0.0f) != nullptr; }
 }  // namespace mapw

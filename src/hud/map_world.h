@@ -195,7 +195,6 @@ public:
     virtual float low_life_threshold() { return 0.25f; }
 
     // Field equipment, objectives, weapons.
-    virtual bool jamming() { return false; }              // happening flag 1
     virtual int cp_state_team() { return -1; }           // -1 without the control-point task
     virtual int plants_held(int team) { (void)team; return 0; }
     virtual bool overhead_warning() { return false; }
@@ -219,7 +218,6 @@ public:
     virtual int point_front_side() { return -1; }        // the attacking-side word
     virtual int point_owner_team() { return -1; }        // the task's point-owner team
     virtual bool point_may_attack(int team, int n) { (void)team, (void)n; return false; }
-    virtual bool happening(int n) { (void)n; return false; }  // happening flag 1..5
     // Co-operative battles: the enemy phase word, -1 without a phase; per point.
     virtual int coop_phase() { return -1; }
     virtual bool coop_point(int n, MapCoopPoint& out) { (void)n, (void)out; return false; }
@@ -235,7 +233,6 @@ public:
     virtual int items_of_owner(int owner, MapItem* out, int max) { (void)owner, (void)out, (void)max; return 0; }
     // `alt`: the alternate record the arms record names.
     virtual bool arms(int id, bool alt, MapArms& out) { (void)id, (void)alt, (void)out; return false; }
-    virtual int happenings(int kind, MapHappening* out, int max) { (void)kind, (void)out, (void)max; return 0; }
     // Collectible groups 1..3 of the field-object manager.
     virtual bool collectible_group(int g) { (void)g; return false; }
     virtual int collectibles(int g, MapCollectible* out, int max) { (void)g, (void)out, (void)max; return 0; }
@@ -273,6 +270,11 @@ const char* stage_name(int stage, int which);  // 0 the name, 1 the subtitle
 int ranking_count();
 int ranking_player(int row);
 int ranking_place(int row);
+// The happenings: the flags 1..5 of the happening state (1 radar jamming), and the units
+// of the happenings of kind bit 16 or 32 (the drops), in the happening task's order.
+bool jamming();
+bool happening(int n);
+int happenings(int kind, MapHappening* out, int max);
 // A sound cue at volume 1, merged with a pending request of the same cue.
 bool play_cue(int32_t cue);
 }  // namespace mapw

@@ -15,7 +15,6 @@ public:
     std::array<MapPlayer, 24> players{};
     int side = -1;
     bool takes_part = true, low_life_option = false, destroyed_marks = false, own_record = true;
-    bool jam = false;
     int cp_team = -1;
     int plants[2] = {0, 0};
     bool overhead = false;
@@ -36,7 +35,6 @@ public:
     std::vector<MapPoint> cps;
     int front_side = -1, owner_team = -1;
     std::vector<std::pair<int, int>> may_attack;  // (team, point)
-    bool happen[6] = {};
     int phase = -1;
     std::map<int, MapCoopPoint> coop;
     int info_count = -1;
@@ -44,11 +42,10 @@ public:
     std::vector<int> info_gone;  // objects that vanished
     int info_owners[32];
     // Stage-object sets, items by key, arms records (alternates at 10000 + index),
-    // happenings of kinds 16 and 32, collectible groups 1..3.
+    // collectible groups 1..3.
     std::vector<MapSetObject> sets[MAP_SET_COUNT];
     std::map<int, std::vector<MapItem>> items_by_key;
     std::map<int, MapArms> arms_;
-    std::vector<MapHappening> happenings16, happenings32;
     bool groups[4] = {};
     std::vector<MapCollectible> collect[4];
     bool every_strike = false, search_option = false;
@@ -70,7 +67,6 @@ public:
     bool own_low_life_option() override { return low_life_option; }
     bool own_destroyed_mark_option() override { return destroyed_marks; }
     bool own_record_exists() override { return own_record; }
-    bool jamming() override { return jam; }
     int cp_state_team() override { return cp_team; }
     int plants_held(int team) override { return team == 0 || team == 1 ? plants[team] : 0; }
     bool overhead_warning() override { return overhead; }
@@ -141,7 +137,6 @@ public:
             if (p.first == team && p.second == n) return true;
         return false;
     }
-    bool happening(int n) override { return n >= 1 && n <= 5 && happen[n]; }
     int coop_phase() override { return phase; }
     bool coop_point(int n, MapCoopPoint& out) override {
         auto it = coop.find(n);
@@ -184,13 +179,6 @@ public:
         if (it == arms_.end()) return false;
         out = it->second;
         return true;
-    }
-    int happenings(int kind, MapHappening* out, int max) override {
-        const auto& v = kind == 16 ? happenings16 : happenings32;
-        int n = 0;
-        for (const MapHappening& h : v)
-            if (n < max) out[n++] = h;
-        return n;
     }
     bool collectible_group(int g) override { return g >= 1 && g <= 3 && groups[g]; }
     int collectibles(int g, MapCollectible* out, int max) override {

@@ -13,6 +13,7 @@
 #include "ui2d/aet.h"
 #include "support/gl_env_2d.h"
 #include "hud/map_hud.h"
+#include "test_happenings.h"
 #include "score/score_rank.h"
 #include "support/test_cues.h"
 #include "ui2d/spr_queue.h"
@@ -28,6 +29,7 @@ struct Queued {
 class MapLayers : public testing::Test {
 protected:
     FakeMapWorld world;
+    TestHappenings happenings;
     MapHud* map = nullptr;
 
     void SetUp() override {
@@ -115,7 +117,7 @@ TEST_F(MapLayers, PlantBannerCuesOncePerChangeOnlyWhileTheOwnRobotTakesPart) {
 TEST_F(MapLayers, AlarmAndNoiseCuesPlayOnceForASteadySignal) {
     world.own = 0;
     player(0, 0);
-    world.jam = true;
+    happenings.flag(1, true);
     std::vector<int32_t> all;
     for (int i = 0; i < 3; ++i) {
         map->alarm = 1;  // the battle HUD raises it before every update
@@ -157,7 +159,7 @@ TEST_F(MapLayers, DisplayRulesForPlayers) {
     for (const Row& r : rows) {
         map->display_rule = r.rule;
         enemy.seen = r.seen;
-        world.jam = r.jam;
+        happenings.flag(1, r.jam);
         map_update(map);
         EXPECT_EQ(map->players[0].shown, 1) << r.rule;
         EXPECT_EQ(map->players[1].shown, r.ally_shown) << r.rule;
@@ -334,7 +336,7 @@ TEST_F(MapLayers, BossWaitsForItsRevivalAndHidesWhenJammed) {
     world.revival = 10;
     map_update(map);
     EXPECT_EQ(map_slot_step(map->boss.icon), 3);
-    world.jam = true;
+    happenings.flag(1, true);
     world.boss_.state = 3;
     map_update(map);
     EXPECT_EQ(map->boss.shown, 0);

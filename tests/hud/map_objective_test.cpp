@@ -3,6 +3,7 @@
 // play, and the refusals of the strike list, the sensor lists and the ally arrows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "render/screen.h"
 #include "hud/map_art.h"
 #include "hud/map_hud.h"
+#include "test_happenings.h"
 #include "support/gl_env_2d.h"
 #include "ui2d/aet.h"
 #include "ui2d/spr_queue.h"
@@ -21,6 +23,7 @@ namespace {
 class MapObjective : public testing::Test {
 protected:
     FakeMapWorld world;
+    TestHappenings happenings;
     MapHud* map = nullptr;
 
     void SetUp() override {
@@ -175,6 +178,30 @@ TEST_F(MapObjective, OwnCircleScaleWithAndWithoutTheReferenceValue) {
     EXPECT_STREQ(comp(c), "bomb_circle");
 }
 
+// ---- Happenings.
+
+TEST_F(MapObjective, HappeningDropsShowWhileTheirUnitsStandOnTheField) {
+    const Vec3 at{40, 0, -20};
+    happenings.add(4, {{at, true, 3}, {at, false, 0}, {at, true, 4}});  // landed; not placed; collected
+    happenings.add(5, {{at, true, 2}, {at, true, 1}});                   // dropping; placed
+    happenings.add(4, {{at, true, 3}}, 0);                               // a drop still waiting
+    spr_queue_clear();
+    map_happenings_draw(map);
+    std::vector<uint32_t> v = sprites();
+    EXPECT_EQ(std::count(v.begin(), v.end(), 0x20E4Cu), 1) << "the landed unit of the running kind-16 drop";
+    EXPECT_EQ(std::count(v.begin(), v.end(), 0x20E3Du), 2) << "both units of the kind-32 drop";
+    EXPECT_EQ(v.size(), 3u);
+    float expect[3] = {at.x, at.y, at.z};
+    map_world_to_screen(expect, map, expect);
+    const SprDraw* d = nullptr;
+    int kind = 0;
+    for (int i = 0; i < spr_queue_count(false, 12); ++i)
+        if (spr_queue_node(false, 12, i, &kind)->sprite_id == 0x20E4Cu) d = spr_queue_node(false, 12, i, &kind);
+    ASSERT_NE(d, nullptr);
+    EXPECT_NEAR(d->pos[0], expect[0], 1e-3f);
+    EXPECT_NEAR(d->pos[1], expect[1], 1e-3f);
+}
+
 // ---- Sensors, timed items and stage-information markers.
 
 MapItem item(int32_t key, int team, bool spotted, int owner = 0) {
@@ -207,14 +234,14 @@ TEST_F(MapObjective, LayerMembershipByTeamSpottingAndJamming) {
     for (const Case& c : cases) {
         world.items_by_key.clear();
         world.items_by_key[c.list_key] = {c.it};
-        world.jam = c.jam;
+        happenings.flag(1, c.jam);
         map->jamming = c.jam;
         map_sensors_update(map);
         const int list = c.list_key == 9 ? 0 : 2;
         EXPECT_EQ(map_sensor_find(list, map, c.it.key) != nullptr, c.held) << c.what;
     }
     // Vanished: the item is gone from the item task; its entry and layouts go with it.
-    world.jam = false;
+    happenings.flag(1, false);
     map->jamming = 0;
     world.items_by_key.clear();
     world.items_by_key[9] = {item(200, 0, false)};
