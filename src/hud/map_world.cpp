@@ -17,7 +17,9 @@
 #include "core/frametiming.h"
 #include "core/gameflow.h"
 #include "core/gamerule.h"
+#include "enemy/boss/ene_boss.h"
 #include "enemy/ene_director.h"
+#include "enemy/ene_id.h"
 #include "enemy/ene_event.h"
 #include "hud/battle_clock.h"
 #include "player/player.h"
@@ -302,6 +304,18 @@ int happenings(int kind, MapHappening* out, int max) {
     }
     return n;
 }
+bool boss(MapBoss& out) {
+    const BossRecord* b = ene_boss();
+    if (!b) return false;
+    out = MapBoss{};
+    out.state = b->state;
+    out.kind = ene_boss_kind() == 1 ? 1 : 0;
+    ene_boss_motion_pos_rot(&out.pos, &out.angles);
+    return true;
+}
+bool enemy_member_ready(int enemy_id) { return enemy_id != -1 && ene_member_is_ready(EnemyId(enemy_id)); }
+int enemy_display_code(int enemy_id) { return ene_get_marker_code(EnemyId(enemy_id), false); }
+int enemy_member_state(int enemy_id) { return ene_member_state(EnemyId(enemy_id)); }
 bool play_cue(int32_t cue) { return snd_se_request(cue, 1.0f, SND_MERGE, 0.0f, 0.0f) != nullptr; }
 }  // namespace mapw
 

@@ -241,15 +241,11 @@ public:
     virtual bool own_search_option() { return false; }
 
     // Enemies.
-    virtual bool boss(MapBoss& out) { (void)out; return false; }
     // Seconds until the first due revival request of the boss, or a negative value when none is due.
     virtual float boss_revival_in() { return -1; }
     virtual int zako_units(MapZako* out, int max) { (void)out, (void)max; return 0; }
     virtual int enemy_objects(MapEnemyObject* out, int max) { (void)out, (void)max; return 0; }
-    // Member questions for the icon kind of a computer-driven enemy robot.
-    virtual bool enemy_member_ready(int enemy_id) { (void)enemy_id; return false; }
-    virtual int enemy_display_code(int enemy_id) { (void)enemy_id; return -1; }
-    virtual int enemy_member_state(int enemy_id) { (void)enemy_id; return -1; }
+    // The member's kind word for the icon kind of a computer-driven enemy robot.
     virtual int enemy_member_kind(int enemy_id) { (void)enemy_id; return -1; }
 
 };
@@ -275,6 +271,13 @@ int ranking_place(int row);
 bool jamming();
 bool happening(int n);
 int happenings(int kind, MapHappening* out, int max);
+// The boss of a co-operative battle: its state (above 2 active, 4 and 5 down), kind and
+// placement; false without a boss.
+bool boss(MapBoss& out);
+// Member questions for the icon kind of a computer-driven enemy robot (its enemy id).
+bool enemy_member_ready(int enemy_id);
+int enemy_display_code(int enemy_id);   // 10 for an id that names no member
+int enemy_member_state(int enemy_id);   // -1 without a member
 // A sound cue at volume 1, merged with a pending request of the same cue.
 bool play_cue(int32_t cue);
 }  // namespace mapw

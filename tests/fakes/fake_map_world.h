@@ -23,8 +23,6 @@ public:
     std::vector<MapItemMark> items;
     int cores[2] = {-1, -1};
     std::vector<Vec3> points;
-    bool has_boss = false;
-    MapBoss boss_{};
     float revival = -1;
     std::vector<MapZako> zako;
     std::vector<MapEnemyObject> enemy_objs;
@@ -99,10 +97,6 @@ public:
         if (p < 0 || p >= int(points.size())) return false;
         out = points[size_t(p)];
         return true;
-    }
-    bool boss(MapBoss& out) override {
-        if (has_boss) out = boss_;
-        return has_boss;
     }
     float boss_revival_in() override { return revival; }
     int zako_units(MapZako* out, int max) override {

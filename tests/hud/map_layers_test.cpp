@@ -12,6 +12,8 @@
 #include "hud/map_art.h"
 #include "ui2d/aet.h"
 #include "support/gl_env_2d.h"
+#include "enemy/boss/ene_boss.h"
+#include "enemy/boss/ene_boss_motion.h"
 #include "hud/map_hud.h"
 #include "test_happenings.h"
 #include "score/score_rank.h"
@@ -325,11 +327,18 @@ TEST_F(MapLayers, CoresItemsAndJamming) {
 
 TEST_F(MapLayers, BossWaitsForItsRevivalAndHidesWhenJammed) {
     world.rule_.coop = true;
-    world.has_boss = true;
-    world.boss_.state = 4;  // down
+    ene_boss_create_and_setup(BossSetup{});
+    ASSERT_NE(ene_boss(), nullptr);
+    ene_boss()->state = 4;  // down
+    ASSERT_NE(ene_boss()->motion, nullptr);
+    ene_boss()->motion->pose.m[3] = 40, ene_boss()->motion->pose.m[11] = -20;  // where it stands
     world.revival = 25;
     map_update(map);
     EXPECT_EQ(map->boss.shown, 1);
+    float at[3] = {40, 0, -20};
+    map_world_to_screen(at, map, at);
+    EXPECT_NEAR(map->boss.pos[0], at[0], 1e-3f);
+    EXPECT_NEAR(map->boss.pos[1], at[1], 1e-3f);
     EXPECT_EQ(map_slot_step(map->boss.icon), 2);
     map_update(map);
     EXPECT_EQ(map_slot_step(map->boss.icon), 2);  // more than 10 s away: holds
@@ -337,12 +346,15 @@ TEST_F(MapLayers, BossWaitsForItsRevivalAndHidesWhenJammed) {
     map_update(map);
     EXPECT_EQ(map_slot_step(map->boss.icon), 3);
     happenings.flag(1, true);
-    world.boss_.state = 3;
+    ene_boss()->state = 3;
     map_update(map);
     EXPECT_EQ(map->boss.shown, 0);
     EXPECT_EQ(map_slot_step(map->boss.icon), 3);  // the machine does not advance while hidden
     map_zako_draw(map);
     EXPECT_TRUE(queued().empty());
+    ene_boss_task_exit();
+    MapBoss none;
+    EXPECT_FALSE(mapw::boss(none)) << "no boss, nothing to show";
 }
 
 TEST_F(MapLayers, DigitSpacingFallsBackWhenTheParameterBlockGivesNone) {
