@@ -128,12 +128,11 @@ void map_arrows_draw(MapHud* map, int group) {
 void map_collectibles_release(MapHud* map) { map->collectibles.clear(); }
 
 void map_collectibles_update(MapHud* map) {
-    MapWorld& w = map_world();
     map->collectibles.for_each([](MapCollectibleEntry& e) { e.used = 0; });
     static MapCollectible objs[kMapCollectibleCap];
     for (int g = 1; g <= 3; ++g) {
-        if (!w.collectible_group(g)) continue;
-        int n = w.collectibles(g, objs, kMapCollectibleCap);
+        if (!mapw::collectible_group(g)) continue;
+        int n = mapw::collectibles(g, objs, kMapCollectibleCap);
         n = n < 0 ? 0 : n > kMapCollectibleCap ? kMapCollectibleCap : n;
         for (int i = 0; i < n; ++i) {
             const MapCollectible& o = objs[i];

@@ -9,6 +9,7 @@
 #include "field/item.h"
 #include "field/machine.h"
 #include "field/marker.h"
+#include "objective/aether.h"
 #include "objective/ctpt.h"
 #include "objective/ctpt_query.h"
 #include "objective/stage_info.h"
@@ -316,6 +317,23 @@ bool boss(MapBoss& out) {
 bool enemy_member_ready(int enemy_id) { return enemy_id != -1 && ene_member_is_ready(EnemyId(enemy_id)); }
 int enemy_display_code(int enemy_id) { return ene_get_marker_code(EnemyId(enemy_id), false); }
 int enemy_member_state(int enemy_id) { return ene_member_state(EnemyId(enemy_id)); }
+bool collectible_group(int g) { return g >= 1 && g <= 3 && aether_manager(); }
+int collectibles(int g, MapCollectible* out, int max) {
+    AetherManager* m = aether_manager();
+    if (!m || g < 1 || g > 3 || !out) return 0;
+    int n = 0;
+    for (const AetherObj* o : m->lists[g]) {
+        if (n >= max) break;
+        if (!o) continue;
+        MapCollectible& c = out[n++];
+        c = MapCollectible{};
+        c.key = o->key;
+        o->get_position(c.pos);
+        c.a = o->is_active();
+        c.b = o->is_pending();
+    }
+    return n;
+}
 bool play_cue(int32_t cue) { return snd_se_request(cue, 1.0f, SND_MERGE, 0.0f, 0.0f) != nullptr; }
 }  // namespace mapw
 

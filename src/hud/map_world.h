@@ -118,7 +118,7 @@ struct MapHappening {
 struct MapCollectible {
     int32_t key = -1;
     Vec3 pos{};
-    bool a = false, b = false;  // the two state predicates
+    bool a = false, b = false;  // the two state predicates: active, pending
 };
 
 // What the map reads of the co-operative enemy requests for one control point.
@@ -233,9 +233,6 @@ public:
     virtual int items_of_owner(int owner, MapItem* out, int max) { (void)owner, (void)out, (void)max; return 0; }
     // `alt`: the alternate record the arms record names.
     virtual bool arms(int id, bool alt, MapArms& out) { (void)id, (void)alt, (void)out; return false; }
-    // Collectible groups 1..3 of the field-object manager.
-    virtual bool collectible_group(int g) { (void)g; return false; }
-    virtual int collectibles(int g, MapCollectible* out, int max) { (void)g, (void)out, (void)max; return 0; }
     // The own robot's assembly: strikes of every team visible; the search option.
     virtual bool own_sees_every_strike() { return false; }
     virtual bool own_search_option() { return false; }
@@ -278,6 +275,12 @@ bool boss(MapBoss& out);
 bool enemy_member_ready(int enemy_id);
 int enemy_display_code(int enemy_id);   // 10 for an id that names no member
 int enemy_member_state(int enemy_id);   // -1 without a member
+// Collectible groups 1..3 of the field-object manager: its crystals, sprinklers and
+// transfer gates, each with its key, position and the two states A (active: standing,
+// erupting, open) and B (pending: appearing, warning, on standby). A group exists while
+// the manager does.
+bool collectible_group(int g);
+int collectibles(int g, MapCollectible* out, int max);
 // A sound cue at volume 1, merged with a pending request of the same cue.
 bool play_cue(int32_t cue);
 }  // namespace mapw

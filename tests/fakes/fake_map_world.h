@@ -39,13 +39,10 @@ public:
     std::vector<MapInfoObject> info_objects;
     std::vector<int> info_gone;  // objects that vanished
     int info_owners[32];
-    // Stage-object sets, items by key, arms records (alternates at 10000 + index),
-    // collectible groups 1..3.
+    // Stage-object sets, items by key, arms records (alternates at 10000 + index).
     std::vector<MapSetObject> sets[MAP_SET_COUNT];
     std::map<int, std::vector<MapItem>> items_by_key;
     std::map<int, MapArms> arms_;
-    bool groups[4] = {};
-    std::vector<MapCollectible> collect[4];
     bool every_strike = false, search_option = false;
 
     FakeMapWorld() {
@@ -173,14 +170,6 @@ public:
         if (it == arms_.end()) return false;
         out = it->second;
         return true;
-    }
-    bool collectible_group(int g) override { return g >= 1 && g <= 3 && groups[g]; }
-    int collectibles(int g, MapCollectible* out, int max) override {
-        if (g < 1 || g > 3) return 0;
-        int n = 0;
-        for (const MapCollectible& c : collect[g])
-            if (n < max) out[n++] = c;
-        return n;
     }
     bool own_sees_every_strike() override { return every_strike; }
     bool own_search_option() override { return search_option; }

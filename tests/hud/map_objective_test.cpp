@@ -13,6 +13,13 @@
 #include "render/screen.h"
 #include "hud/map_art.h"
 #include "hud/map_hud.h"
+#include "base/task.h"
+#include "support/scoped_imports.h"
+#include "objective/objective_imports.h"
+#include "objective/ctpt_data.h"
+#include "objective/aether.h"
+#include "core/gamerule.h"
+#include "core/battlesetup.h"
 #include "test_happenings.h"
 #include "support/gl_env_2d.h"
 #include "ui2d/aet.h"
@@ -517,27 +524,89 @@ TEST_F(MapObjective, AnAllyArrowForEachOf24PlayersAndNoMore) {
     EXPECT_EQ(map->ally_arrows[1].target, -1);
 }
 
-TEST_F(MapObjective, CollectiblesFollowTheirFlags) {
-    world.groups[2] = world.groups[3] = true;
-    world.collect[2] = {MapCollectible{11, {}, false, true}};
-    world.collect[3] = {MapCollectible{(5 << 16) | 7, {}, false, true}};
+// The field-object manager of an Aether battle over stage 0's placements: a sprinkler and
+// six transfer gates (the gates' serials 0..5 are their count values).
+class MapCollectibles : public MapObjective {
+protected:
+    ScopedImports<ObjectiveImports> clock{objective_imports()};  // the field objects' clock
+    GameRuleRecord kept = battle_setup().rule;
+    AetherManager* open_field_objects() {
+        static std::vector<AetherPlacement> places;
+        places.clear();
+        AetherPlacement p;
+        p.type = 1;  // sprinkler
+        p.pos = {40, 0, 0};
+        places.push_back(p);
+        for (int i = 0; i < 6; ++i) {
+            p.type = 2;  // gate
+            p.pos = {-50.0f + 10.0f * float(i), 0, 30};
+            p.radius = 6;
+            places.push_back(p);
+        }
+        clock->clock_ms = [] { return int32_t(1000); };
+        std::vector<CtptStageData> data(1);
+        data[0].aether = places;
+        ctpt_data_install(data);
+        battle_setup().rule = GameRuleRecord{};
+        battle_setup().rule.battle_kind = 6;
+        battle_setup().rule.detail[RULE_DETAIL_AETHER + 3] = 10;  // no crystals, no waves
+        aether_task_open();
+        return aether_manager();
+    }
+    void TearDown() override {
+        MapObjective::TearDown();
+        close_all_tasks();
+        ctpt_data_clear();
+        battle_setup().rule = kept;
+    }
+};
+
+TEST_F(MapCollectibles, SprinklersAndGatesFollowTheirStates) {
+    AetherManager* m = open_field_objects();
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->lists[AETHER_SPRINKLER].size(), 1u);
+    ASSERT_EQ(m->lists[AETHER_GATE].size(), 6u);
+    AetherObj* sprinkler = m->lists[AETHER_SPRINKLER].front();
+    std::vector<AetherObj*> gates(m->lists[AETHER_GATE].begin(), m->lists[AETHER_GATE].end());
+    sprinkler->state = 0;
+    for (AetherObj* g : gates) g->state = 0;
     map_update(map);
-    MapCollectibleEntry* spring = map_collectible_find(map, 11);
+    EXPECT_EQ(map_collectible_find(map, sprinkler->key), nullptr) << "a quiet sprinkler is not shown";
+    EXPECT_EQ(map_collectible_find(map, gates[0]->key), nullptr) << "nor a closed gate";
+
+    sprinkler->state = 1;  // warning
+    gates[1]->state = 1;   // on standby
+    gates[5]->state = 2;   // open
+    map_update(map);
+    MapCollectibleEntry* spring = map_collectible_find(map, sprinkler->key);
     ASSERT_NE(spring, nullptr);
     EXPECT_STREQ(comp(spring->slot), "aether_notice");
     EXPECT_EQ(spring->sprite, 0x20F21);
-    MapCollectibleEntry* counted = map_collectible_find(map, (5 << 16) | 7);
-    ASSERT_NE(counted, nullptr);
-    EXPECT_EQ(counted->count_sprite, 0x20ED9);
-    EXPECT_EQ(counted->sprite, 0x20EDB);
-    world.collect[2][0].a = true;
+    float at[3] = {40, 0, 0};
+    map_world_to_screen(at, map, at);
+    EXPECT_NEAR(spring->pos[0], at[0], 1e-3f);
+    EXPECT_NEAR(spring->pos[1], at[1], 1e-3f);
+    MapCollectibleEntry* standby = map_collectible_find(map, gates[1]->key);
+    ASSERT_NE(standby, nullptr);
+    EXPECT_EQ(standby->sprite, 0x20EDB);
+    EXPECT_EQ(standby->count_sprite, 0x20ED6) << "serial 1";
+    MapCollectibleEntry* open = map_collectible_find(map, gates[5]->key);
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(open->sprite, 0x20EDC);
+    EXPECT_EQ(open->count_sprite, 0x20ED9) << "serial 5 counts as 4";
+
+    sprinkler->state = 2;  // erupting
     map_update(map);
     map_update(map);
     EXPECT_STREQ(comp(spring->slot), "aether_spring");
     EXPECT_EQ(spring->sprite, 0x20F22);
-    world.collect[3].clear();  // gone from the manager
+    gates[1]->state = 0;  // closed again
     map_update(map);
-    EXPECT_EQ(map_collectible_find(map, (5 << 16) | 7), nullptr);
+    EXPECT_EQ(map_collectible_find(map, gates[1]->key), nullptr);
+    const int32_t key = sprinkler->key;
+    close_all_tasks();  // no manager: no group
+    map_update(map);
+    EXPECT_EQ(map_collectible_find(map, key), nullptr);
 }
 
 TEST_F(MapObjective, HovEffectChangesAndVanishedObjectsAreDropped) {
