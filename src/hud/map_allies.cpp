@@ -62,7 +62,7 @@ void map_arrows_update(MapHud* map) {
         // A target that names no control point counts as none.
         Vec3 at{};
         int t = p.target_point;
-        if (t < 0 || t >= points || !w.point_position(t, at)) t = -1;
+        if (t < 0 || t >= points || !mapw::point_position(t, at)) t = -1;
         const int32_t f = int32_t(p.arrow_flags);
         if (e.target == -1 && t != -1) {
             project(map, at, e.pos);

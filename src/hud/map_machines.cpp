@@ -185,11 +185,10 @@ void map_field_objects_draw(MapHud* map, int relation) {
 
 void map_core_draw(MapHud* map) {
     if (map->core_sprite[0] == -1 && map->core_sprite[1] == -1) return;
-    MapWorld& w = map_world();
     for (int k = 0; k < 2; ++k) {
-        const int point = w.core_point(k);
+        const int point = mapw::core_point(k);
         Vec3 p{};
-        if (point == -1 || !w.point_position(point, p) || map->core_sprite[k] == -1) continue;
+        if (point == -1 || !mapw::point_position(point, p) || map->core_sprite[k] == -1) continue;
         float pos[3];
         project(map, p, pos);
         map_draw_icon(map, map->core_sprite[k], pos, map->rotation, 0xFFFFFFFFu, 1.0f, map->zoom);

@@ -133,8 +133,6 @@ public:
     // ---- Objectives: control points, cores, plants, the stage-information table.
     int cp_state_team() override { return ctpt_get_all_owner(); }
     int plants_held(int team) override { return team == 0 || team == 1 ? ctpt_count_owned(team) : 0; }
-    int core_point(int team) override { return ctpt_get_core(team); }
-    bool point_position(int point, Vec3& out) override { return ctpt_get_point_position(point, out); }
     int point_count() override { return ctpt_count_owned(-1); }
     bool point_at(int n, MapPoint& out) override {
         out = MapPoint{};
@@ -334,6 +332,8 @@ int collectibles(int g, MapCollectible* out, int max) {
     }
     return n;
 }
+int core_point(int team) { return ctpt_get_core(team); }
+bool point_position(int point, Vec3& out) { return ctpt_get_point_position(point, out); }
 bool play_cue(int32_t cue) { return snd_se_request(cue, 1.0f, SND_MERGE, 0.0f, 0.0f) != nullptr; }
 }  // namespace mapw
 

@@ -205,9 +205,6 @@ public:
     virtual bool field_object_at(int index, MapFieldObject& out) { (void)index, (void)out; return false; }
     virtual bool field_object_by_key(int32_t key, MapFieldObject& out) { (void)key, (void)out; return false; }
     virtual int item_marks(MapItemMark* out, int max) { (void)out, (void)max; return 0; }
-    // The control point the core of `team` stands on, -1 none (or no task).
-    virtual int core_point(int team) { (void)team; return -1; }
-    virtual bool point_position(int point, Vec3& out) { (void)point, (void)out; return false; }
 
     // Objective markers (the marker task), in order; the battle clock in milliseconds.
     virtual int markers(MapMarker* out, int max) { (void)out, (void)max; return 0; }
@@ -281,6 +278,10 @@ int enemy_member_state(int enemy_id);   // -1 without a member
 // the manager does.
 bool collectible_group(int g);
 int collectibles(int g, MapCollectible* out, int max);
+// The control point the core of `team` stands on, -1 none (or no control-point task), and
+// a point's position (false outside the points).
+int core_point(int team);
+bool point_position(int point, Vec3& out);
 // A sound cue at volume 1, merged with a pending request of the same cue.
 bool play_cue(int32_t cue);
 }  // namespace mapw

@@ -1,5 +1,5 @@
 // The battle as the map reads it, for map tests: plain writable tables for the rule,
-// players, machines, field objects, items, cores, the boss, zako units and enemy objects. Stands in for the player, field-equipment,
+// players, machines, field objects, items, zako units and enemy objects. Stands in for the player, field-equipment,
 // objective and enemy services. Install with install_map_world(&fake), uninstall with null.
 #pragma once
 #include <array>
@@ -21,13 +21,10 @@ public:
     std::vector<MapMachine> machines;
     std::vector<MapFieldObject> field_objects;
     std::vector<MapItemMark> items;
-    int cores[2] = {-1, -1};
-    std::vector<Vec3> points;
     float revival = -1;
     std::vector<MapZako> zako;
     std::vector<MapEnemyObject> enemy_objs;
-    // Objectives: markers, control points (cps; their positions answer point_position
-    // ahead of `points`), the stage-information table, co-op requests.
+    // Objectives: markers, control points, the stage-information table, co-op requests.
     std::vector<MapMarker> markers_;
     float clock_ms = 0;
     std::vector<MapPoint> cps;
@@ -87,13 +84,6 @@ public:
         for (const MapItemMark& m : items)
             if (n < max) out[n++] = m;
         return n;
-    }
-    int core_point(int team) override { return team == 0 || team == 1 ? cores[team] : -1; }
-    bool point_position(int p, Vec3& out) override {
-        if (p >= 0 && p < int(cps.size())) return out = cps[size_t(p)].pos, true;
-        if (p < 0 || p >= int(points.size())) return false;
-        out = points[size_t(p)];
-        return true;
     }
     float boss_revival_in() override { return revival; }
     int zako_units(MapZako* out, int max) override {

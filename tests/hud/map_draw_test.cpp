@@ -14,6 +14,7 @@
 #include "fake_map_world.h"
 #include "hud/map_art.h"
 #include "hud/map_hud.h"
+#include "support/test_points.h"
 #include "render/camera/camera.h"
 #include "render/gl_api.h"
 #include "render/screen.h"
@@ -50,6 +51,7 @@ protected:
             map_destroy(map);
         }
         install_map_world(nullptr);
+        test_points_close();
         aet_banks_reset();
         spr_queue_clear();
         spr_db_unload();
@@ -97,8 +99,7 @@ TEST_F(MapDraw, MinimapOfAFakeBattleAtTheExpectedPixels) {
     m.pos = {0, 0, -34};
     m.life_ratio = 1;
     world.machines = {m};
-    world.cores[0] = 0;
-    world.points = {{-34, 0, 34}};
+    test_points_open({TestPoint{{-34, 0, 34}, 0, true}});  // team 0's core
     ASSERT_TRUE(map_create(&map));
     ASSERT_EQ(map->width, float(kMapArtSize));
     map->mode = 1;
@@ -241,8 +242,7 @@ TEST_F(MapDrawFullScreen, MinimapInTheConsoleCornerShowsTheMapAndItsIcons) {
     world.own = 0;
     player(0, 0, 0, 0);
     player(1, 0, 34, 0);
-    world.cores[0] = 0;
-    world.points = {{-34, 0, 34}};
+    test_points_open({TestPoint{{-34, 0, 34}, 0, true}});  // team 0's core
     ASSERT_TRUE(map_create(&map));
     map->mode = 1;
     map->layer = 12;
@@ -261,9 +261,7 @@ TEST_F(MapDrawFullScreen, MinimapInTheConsoleCornerShowsTheMapAndItsIcons) {
 
 TEST_F(MapDrawFullScreen, BriefingMapInItsRectangleShowsTheMapAndTheCores) {
     REQUIRE_GL_2D();
-    world.cores[0] = 0;
-    world.cores[1] = 1;
-    world.points = {{0, 0, -90}, {0, 0, 90}};
+    test_points_open({TestPoint{{0, 0, -90}, 0, true}, TestPoint{{0, 0, 90}, 1, true}});  // the two cores
     ASSERT_TRUE(map_create(&map));
     // The briefing map's placement: the 512-pixel sprite fitted into a 200 x 140 rectangle
     // at 60, 40, centred on it.

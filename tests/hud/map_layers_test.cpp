@@ -15,6 +15,7 @@
 #include "enemy/boss/ene_boss.h"
 #include "enemy/boss/ene_boss_motion.h"
 #include "hud/map_hud.h"
+#include "support/test_points.h"
 #include "test_happenings.h"
 #include "score/score_rank.h"
 #include "support/test_cues.h"
@@ -48,6 +49,7 @@ protected:
         map_release(map);
         map_destroy(map);
         install_map_world(nullptr);
+        test_points_close();
         spr_queue_clear();
     }
     static std::vector<Queued> queued() {
@@ -294,9 +296,7 @@ TEST_F(MapLayers, MachinesByClassRelationAndRule) {
 TEST_F(MapLayers, CoresItemsAndJamming) {
     world.own = 0;
     player(0, 0);
-    world.cores[0] = 0;
-    world.cores[1] = 1;
-    world.points = {{10, 0, 10}, {-10, 0, -10}};
+    test_points_open({TestPoint{{10, 0, 10}, 0, true}, TestPoint{{-10, 0, -10}, 1, true}});  // the two cores
     world.items = {{{0, 0, 0}, 0x80000001u, false},   // own team
                    {{5, 0, 0}, 0x80000000u, true},    // other team, spotted
                    {{6, 0, 0}, 0x80000000u, false},   // other team, not spotted

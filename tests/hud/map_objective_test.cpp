@@ -13,6 +13,7 @@
 #include "render/screen.h"
 #include "hud/map_art.h"
 #include "hud/map_hud.h"
+#include "support/test_points.h"
 #include "base/task.h"
 #include "support/scoped_imports.h"
 #include "objective/objective_imports.h"
@@ -54,6 +55,7 @@ protected:
         map_release(map);
         map_destroy(map);
         install_map_world(nullptr);
+        test_points_close();
         spr_queue_clear();
         aet_banks_reset();
         map_set_hud_params(0, 0);
@@ -492,6 +494,7 @@ TEST_F(MapObjective, ObjectiveMarkersFirstFourCarriedOnlyWhileSpotted) {
 TEST_F(MapObjective, AnAllyArrowForEachOf24PlayersAndNoMore) {
     MapPoint p;
     world.cps = {p, p, p};
+    test_points_open({TestPoint{}, TestPoint{}, TestPoint{}});  // where the arrows point
     for (int k = 0; k < 24; ++k) {
         MapPlayer& a = player(k, 0);
         a.target_point = k % 3;
