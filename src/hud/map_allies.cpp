@@ -49,7 +49,7 @@ void map_arrows_update(MapHud* map) {
     MapPlayer me;
     const int own = w.own_player();
     const int own_team = own >= 0 && w.player(own, me) ? me.team : -1;
-    int points = w.point_count();
+    int points = mapw::point_count();
     points = points < 0 ? 0 : points > kPoints ? kPoints : points;
     for (int k = 0; k < 24; ++k) {
         MapAllyArrowEntry& e = map->ally_arrows[k];

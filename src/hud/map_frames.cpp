@@ -91,10 +91,10 @@ int map_plant_state(MapHud*) {
     const int own_id = w.own_player();
     const int own_team = own_id >= 0 && w.player(own_id, own) ? own.team : -1;
     // A missing control-point task (-1) never matches, even for a cabinet without a team.
-    const int cp_team = w.cp_state_team();
+    const int cp_team = mapw::cp_state_team();
     if (cp_team >= 0 && own_team == cp_team && !is_aether_battle_kind(rule.battle_kind) && !mapw::tutorial_9()) return 2;
     if ((rule.cp_word & 0xFFFF) > 0) {
-        const int mine = w.plants_held(own_team), theirs = w.plants_held(own_team == 0 ? 1 : 0);
+        const int mine = mapw::plants_held(own_team), theirs = mapw::plants_held(own_team == 0 ? 1 : 0);
         return mine > theirs ? 1 : mine < theirs ? 0 : -1;
     }
     return -1;

@@ -484,14 +484,14 @@ void map_points_init(MapHud* map) {
 void map_points_update(MapHud* map) {
     MapWorld& w = map_world();
     const int mine = own_team(w);
-    int count = w.point_count();
+    int count = mapw::point_count();
     count = count < 0 ? 0 : count > kPoints ? kPoints : count;  // the layer holds twenty
-    const int front_side = count >= 1 ? w.point_front_side() : -1;
-    const int owner_team = w.point_owner_team();
+    const int front_side = count >= 1 ? mapw::point_front_side() : -1;
+    const int owner_team = mapw::point_owner_team();
     const MapRule rule = w.rule();
     MapPoint points[kPoints];
     for (int i = 0; i < count; ++i)
-        if (!w.point_at(i, points[i])) points[i] = MapPoint{};
+        if (!mapw::point_at(i, points[i])) points[i] = MapPoint{};
     const int g = rule.battle_kind == kBattleKindFrontLine ? front_index(w, count, front_side, points) : -1;
     const int phase = rule.coop ? w.coop_phase() : -1;
     const float clock = w.battle_clock_ms();
@@ -514,8 +514,8 @@ void map_points_update(MapHud* map) {
         e.type = p.core ? 0 : 1;
         if (rule.battle_kind == kBattleKindFrontLine) {
             if (g == i) e.front = 1;
-            else if (e.type == 1 && w.point_may_attack(front_side, i)) e.front_attack = 1;
-            else if (e.type == 1 && w.point_may_attack(owner_team, i)) e.own_attack = 1;
+            else if (e.type == 1 && mapw::point_may_attack(front_side, i)) e.front_attack = 1;
+            else if (e.type == 1 && mapw::point_may_attack(owner_team, i)) e.own_attack = 1;
         }
         MapCoopPoint coop;
         if (rule.coop && phase >= 0) {

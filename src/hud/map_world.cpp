@@ -131,25 +131,6 @@ public:
     }
 
     // ---- Objectives: control points, cores, plants, the stage-information table.
-    int cp_state_team() override { return ctpt_get_all_owner(); }
-    int plants_held(int team) override { return team == 0 || team == 1 ? ctpt_count_owned(team) : 0; }
-    int point_count() override { return ctpt_count_owned(-1); }
-    bool point_at(int n, MapPoint& out) override {
-        out = MapPoint{};
-        const ControlPointWork* p = ctpt_point(n);
-        if (!p) return false;
-        out.pos = p->pos;
-        out.owner = ctpt_get_point_team(n);
-        out.core = ctpt_get_core(0) == n || ctpt_get_core(1) == n;
-        const int letter = ctpt_get_point_letter(n);
-        out.letter = letter >= 'A' && letter <= 'Z' ? letter : 'A';
-        out.hidden = (p->flags & CPF_CLOSED) != 0;  // a closed point is not shown
-        int entry = n;                               // the control points are stage-information entries 0..19
-        out.stage_team = objective_owner(&entry);
-        out.core_state = ctpt_get_state(n);
-        out.core_taken = out.core && out.core_state == 3;
-        return true;
-    }
     // Co-operative battles: the enemy manager's phase, its pending appearance at a point
     // (due on the battle clock) and the points its running appearances hold.
     int coop_phase() override { return ene_phase_word(); }
@@ -161,17 +142,10 @@ public:
         return true;
     }
     float battle_clock_ms() override { return float(hud_battle_clock_ms()); }
-    int point_front_side() override { return ctpt_get_attacker_team(-1); }
-    int point_owner_team() override { return ctpt_get_all_owner(); }
-    // A team may go for a point that is not its own and is open to it by the capture rules.
-    bool point_may_attack(int team, int n) override {
-        return (team == 0 || team == 1) && ctpt_get_point_team(n) != team && ctpt_point_capturable(team, n);
-    }
     // The stage-information objects beside the points are the recon facilities, which no
     // stage of ours places yet: a live table has none.
     int info_object_count() override { return stage_info_work() ? 0 : -1; }
     bool info_object(int, MapInfoObject&) override { return false; }
-    int info_owner(int entry) override { return objective_owner(&entry); }
     // Machines from the machine records; a turret's own yaw from the gunner seat's aim.
     // Machines have no sight record of their own yet: their riders count as seen.
     int machine_count() override { return machine_get_count(); }
@@ -332,6 +306,32 @@ int collectibles(int g, MapCollectible* out, int max) {
     }
     return n;
 }
+int point_count() { return ctpt_count_owned(-1); }
+bool point_at(int n, MapPoint& out) {
+    out = MapPoint{};
+    const ControlPointWork* p = ctpt_point(n);
+    if (!p) return false;
+    out.pos = p->pos;
+    out.owner = ctpt_get_point_team(n);
+    out.core = ctpt_get_core(0) == n || ctpt_get_core(1) == n;
+    const int letter = ctpt_get_point_letter(n);
+    out.letter = letter >= 'A' && letter <= 'Z' ? letter : 'A';
+    out.hidden = (p->flags & CPF_CLOSED) != 0;  // a closed point is not shown
+    int entry = n;                               // the control points are stage-information entries 0..19
+    out.stage_team = objective_owner(&entry);
+    out.core_state = ctpt_get_state(n);
+    out.core_taken = out.core && out.core_state == 3;
+    return true;
+}
+int point_front_side() { return ctpt_get_attacker_team(-1); }
+int point_owner_team() { return ctpt_get_all_owner(); }
+int cp_state_team() { return ctpt_get_all_owner(); }
+int plants_held(int team) { return team == 0 || team == 1 ? ctpt_count_owned(team) : 0; }
+// A team may go for a point that is not its own and is open to it by the capture rules.
+bool point_may_attack(int team, int n) {
+    return (team == 0 || team == 1) && ctpt_get_point_team(n) != team && ctpt_point_capturable(team, n);
+}
+int info_owner(int entry) { return objective_owner(&entry); }
 int core_point(int team) { return ctpt_get_core(team); }
 bool point_position(int point, Vec3& out) { return ctpt_get_point_position(point, out); }
 bool play_cue(int32_t cue) { return snd_se_request(cue, 1.0f, SND_MERGE, 0.0f, 0.0f) != nullptr; }

@@ -195,8 +195,6 @@ public:
     virtual float low_life_threshold() { return 0.25f; }
 
     // Field equipment, objectives, weapons.
-    virtual int cp_state_team() { return -1; }           // -1 without the control-point task
-    virtual int plants_held(int team) { (void)team; return 0; }
     virtual bool overhead_warning() { return false; }
     virtual bool own_strike_is_search() { return false; }
     virtual int machine_count() { return 0; }
@@ -209,19 +207,12 @@ public:
     // Objective markers (the marker task), in order; the battle clock in milliseconds.
     virtual int markers(MapMarker* out, int max) { (void)out, (void)max; return 0; }
     virtual float battle_clock_ms() { return 0; }
-    // Control points: count 0 without the task.
-    virtual int point_count() { return 0; }
-    virtual bool point_at(int n, MapPoint& out) { (void)n, (void)out; return false; }
-    virtual int point_front_side() { return -1; }        // the attacking-side word
-    virtual int point_owner_team() { return -1; }        // the task's point-owner team
-    virtual bool point_may_attack(int team, int n) { (void)team, (void)n; return false; }
     // Co-operative battles: the enemy phase word, -1 without a phase; per point.
     virtual int coop_phase() { return -1; }
     virtual bool coop_point(int n, MapCoopPoint& out) { (void)n, (void)out; return false; }
     // The stage-information table: -1 when missing or inactive.
     virtual int info_object_count() { return -1; }
     virtual bool info_object(int n, MapInfoObject& out) { (void)n, (void)out; return false; }  // false: vanished
-    virtual int info_owner(int entry) { (void)entry; return -1; }
     // Stage-object sets.
     virtual int set_count(int set) { (void)set; return 0; }
     virtual bool set_object(int set, int n, MapSetObject& out) { (void)set, (void)n, (void)out; return false; }
@@ -278,6 +269,18 @@ int enemy_member_state(int enemy_id);   // -1 without a member
 // the manager does.
 bool collectible_group(int g);
 int collectibles(int g, MapCollectible* out, int max);
+// Control points (count 0 without the task): each as the map reads it, the attacking side
+// (-1 none), the team owning every ordinary point (-1 none; also the plant banner's
+// control-point state team), the plants a team holds, whether a team may go for a point,
+// and the owner of a stage-information entry (-1 none).
+int point_count();
+bool point_at(int n, MapPoint& out);
+int point_front_side();
+int point_owner_team();
+int cp_state_team();
+int plants_held(int team);
+bool point_may_attack(int team, int n);
+int info_owner(int entry);
 // The control point the core of `team` stands on, -1 none (or no control-point task), and
 // a point's position (false outside the points).
 int core_point(int team);

@@ -15,8 +15,6 @@ public:
     std::array<MapPlayer, 24> players{};
     int side = -1;
     bool takes_part = true, low_life_option = false, destroyed_marks = false, own_record = true;
-    int cp_team = -1;
-    int plants[2] = {0, 0};
     bool overhead = false;
     std::vector<MapMachine> machines;
     std::vector<MapFieldObject> field_objects;
@@ -24,27 +22,20 @@ public:
     float revival = -1;
     std::vector<MapZako> zako;
     std::vector<MapEnemyObject> enemy_objs;
-    // Objectives: markers, control points, the stage-information table, co-op requests.
+    // Objectives: markers, the stage-information table, co-op requests.
     std::vector<MapMarker> markers_;
     float clock_ms = 0;
-    std::vector<MapPoint> cps;
-    int front_side = -1, owner_team = -1;
-    std::vector<std::pair<int, int>> may_attack;  // (team, point)
     int phase = -1;
     std::map<int, MapCoopPoint> coop;
     int info_count = -1;
     std::vector<MapInfoObject> info_objects;
     std::vector<int> info_gone;  // objects that vanished
-    int info_owners[32];
     // Stage-object sets, items by key, arms records (alternates at 10000 + index).
     std::vector<MapSetObject> sets[MAP_SET_COUNT];
     std::map<int, std::vector<MapItem>> items_by_key;
     std::map<int, MapArms> arms_;
     bool every_strike = false, search_option = false;
 
-    FakeMapWorld() {
-        for (int& o : info_owners) o = -1;
-    }
 
     MapRule rule() override { return rule_; }
     int own_player() override { return own; }
@@ -59,8 +50,6 @@ public:
     bool own_low_life_option() override { return low_life_option; }
     bool own_destroyed_mark_option() override { return destroyed_marks; }
     bool own_record_exists() override { return own_record; }
-    int cp_state_team() override { return cp_team; }
-    int plants_held(int team) override { return team == 0 || team == 1 ? plants[team] : 0; }
     bool overhead_warning() override { return overhead; }
     int machine_count() override { return int(machines.size()); }
     bool machine_at(int i, MapMachine& out) override {
@@ -105,19 +94,6 @@ public:
         return n;
     }
     float battle_clock_ms() override { return clock_ms; }
-    int point_count() override { return int(cps.size()); }
-    bool point_at(int n, MapPoint& out) override {
-        if (n < 0 || n >= int(cps.size())) return false;
-        out = cps[size_t(n)];
-        return true;
-    }
-    int point_front_side() override { return front_side; }
-    int point_owner_team() override { return owner_team; }
-    bool point_may_attack(int team, int n) override {
-        for (const auto& p : may_attack)
-            if (p.first == team && p.second == n) return true;
-        return false;
-    }
     int coop_phase() override { return phase; }
     bool coop_point(int n, MapCoopPoint& out) override {
         auto it = coop.find(n);
@@ -133,7 +109,6 @@ public:
         out = info_objects[size_t(n)];
         return true;
     }
-    int info_owner(int entry) override { return entry >= 0 && entry < 32 ? info_owners[entry] : -1; }
     int set_count(int set) override { return set >= 0 && set < MAP_SET_COUNT ? int(sets[set].size()) : 0; }
     bool set_object(int set, int n, MapSetObject& out) override {
         if (set < 0 || set >= MAP_SET_COUNT || n < 0 || n >= int(sets[set].size())) return false;

@@ -15,6 +15,8 @@
 #include "enemy/boss/ene_boss.h"
 #include "enemy/boss/ene_boss_motion.h"
 #include "hud/map_hud.h"
+#include "map_points.h"
+#include "objective/ctpt.h"
 #include "support/test_points.h"
 #include "test_happenings.h"
 #include "score/score_rank.h"
@@ -70,6 +72,20 @@ protected:
             if (r.active) v.push_back(r.cue);
         return v;
     }
+    // Five control points, the first ordinary (its owner is the team holding every ordinary
+    // point, the plant banner's control-point state team), the others closed; owners that
+    // make each team hold the plants given.
+    static void hold_plants(int plants0, int plants1, int cp_team) {
+        if (!ctpt_work()) {
+            const TestPoint closed{{0, 0, 0}, -1, false, -1, CPF_CLOSED};
+            test_points_open({TestPoint{}, closed, closed, closed, closed});
+        }
+        std::vector<int> owners{cp_team};
+        for (int i = cp_team == 0; i < plants0; ++i) owners.push_back(0);
+        for (int i = cp_team == 1; i < plants1; ++i) owners.push_back(1);
+        owners.resize(5, -1);
+        set_point_owners(owners);
+    }
     static bool has(const std::vector<Queued>& v, uint32_t sprite) {
         for (const Queued& q : v)
             if (q.sprite == sprite) return true;
@@ -109,9 +125,7 @@ TEST_F(MapLayers, PlantBannerCuesOncePerChangeOnlyWhileTheOwnRobotTakesPart) {
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
-        world.plants[0] = s.plants0;
-        world.plants[1] = s.plants1;
-        world.cp_team = s.cp_team;
+        hold_plants(s.plants0, s.plants1, s.cp_team);
         world.takes_part = s.takes_part;
         map->flags = s.large_open ? (map->flags | MAP_LARGE_OPEN) : (map->flags & ~MAP_LARGE_OPEN);
         EXPECT_EQ(update_cues(), s.cues);
@@ -138,7 +152,7 @@ TEST_F(MapLayers, ControlPointTaskMissingNeverMeansPlantState2) {
     EXPECT_EQ(map_plant_state(map), -1);
     world.own = 0;
     player(0, 1);
-    world.cp_team = 1;
+    hold_plants(1, 0, 1);
     EXPECT_EQ(map_plant_state(map), 2);
     world.rule_.battle_kind = 5;
     EXPECT_EQ(map_plant_state(map), -1);
@@ -480,12 +494,11 @@ TEST_F(MapFrames, APlantFlipPlaysTheOutroBeforeTheNewFrame) {
     world.own = 0;
     player(0, 0);
     world.rule_.cp_word = 1;
-    world.plants[0] = 2;
+    hold_plants(2, 0, -1);
     map_update(map);
     AetSlot& plant = map->frames[4];
     EXPECT_STREQ(comp(plant), "waku_plant_domi");
-    world.plants[0] = 0;  // now fewer: state 0
-    world.plants[1] = 1;
+    hold_plants(0, 1, -1);  // now fewer: state 0
     map_update(map);
     EXPECT_EQ(map_slot_step(plant), 2);
     EXPECT_STREQ(comp(plant), "waku_plant_domi");  // its outro

@@ -15,6 +15,7 @@
 #include "render/screen.h"
 #include "hud/map_art.h"
 #include "hud/map_hud.h"
+#include "map_points.h"
 #include "render/gl_api.h"
 #include "render/target.h"
 #include "support/gl_env_2d.h"
@@ -50,6 +51,7 @@ protected:
             map_destroy(map);
         }
         install_map_world(nullptr);
+        test_points_close();
         aet_banks_reset();
         spr_queue_clear();
         spr_db_unload();
@@ -70,14 +72,7 @@ protected:
         world.own = 0;
         world.side = 0;
         player(0, 0, 0, 0);
-        MapPoint own_plant, other_plant;
-        own_plant.owner = 0;
-        own_plant.letter = 'A';
-        own_plant.pos = {34, 0, 34};
-        other_plant.owner = 1;
-        other_plant.letter = 'B';
-        other_plant.pos = {-34, 0, 0};
-        world.cps = {own_plant, other_plant};
+        test_points_open({TestPoint{{34, 0, 34}, 0}, TestPoint{{-34, 0, 0}, 1}});  // plants A (own) and B
         MapMarker m;
         m.type = 2;  // kind 1
         m.owner = 0;
@@ -86,7 +81,8 @@ protected:
         world.markers_ = {m};
         world.info_count = 1;
         world.info_objects = {MapInfoObject{3, {34, 0, -34}, {}, 6.8f}};
-        world.info_owners[3] = 0;
+        const int entry = 3;
+        stage_info_init_entry(0, &entry);
         MapItem sensor;
         sensor.key = 50;
         sensor.flags = 1u | 0x80000u;
@@ -171,7 +167,7 @@ TEST_F(MapObjectiveDraw, BriefingMapLayoutsFollowOwnership) {
         {194, 91, MAP_ART_INFO_OWN, "stage-information icon layout"},
     });
     // The other plant falls to nobody: its red layout plays its tail and ends empty.
-    world.cps[1].owner = -1;
+    set_point_owners({0, -1});
     for (int i = 0; i < 40; ++i) map_update(map);
     render("objectives_briefing_lost");
     unsigned char px[4] = {};

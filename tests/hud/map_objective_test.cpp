@@ -13,6 +13,9 @@
 #include "render/screen.h"
 #include "hud/map_art.h"
 #include "hud/map_hud.h"
+#include "map_points.h"
+#include "objective/ctpt.h"
+#include "objective/stage_info.h"
 #include "support/test_points.h"
 #include "base/task.h"
 #include "support/scoped_imports.h"
@@ -81,6 +84,11 @@ protected:
         for (uint32_t s : v)
             if (s == id) return true;
         return false;
+    }
+    // The owner of a stage-information entry, as the entry's own set-up writes it.
+    static void entry_owner(int entry, int owner) {
+        if (!stage_info_work()) test_points_open({});
+        stage_info_init_entry(owner, &entry);
     }
     static const char* comp(const AetSlot& s) {
         return s.obj && s.obj->flags && s.obj->selected ? s.obj->selected->name : "";
@@ -264,8 +272,8 @@ TEST_F(MapObjective, LayerMembershipByTeamSpottingAndJamming) {
     // A stage-information object that vanished mid-frame is dropped, not drawn at the origin.
     world.info_count = 2;
     world.info_objects = {MapInfoObject{0, {50, 0, 50}, {}, 40}, MapInfoObject{1, {-50, 0, 0}, {}, 40}};
-    world.info_owners[0] = 0;
-    world.info_owners[1] = 1;
+    entry_owner(0, 0);
+    entry_owner(1, 1);
     map_update(map);
     EXPECT_EQ(map->stage_info[1].shown, 1);
     world.info_gone = {1};
@@ -329,10 +337,7 @@ TEST_F(MapObjective, TimedItemsNeverShowANegativeTime) {
 // ---- Control points and objective markers.
 
 TEST_F(MapObjective, ControlPointsFollowOwnerChangesOnMinimapAndBriefingMap) {
-    MapPoint p;
-    p.letter = 'B';
-    p.pos = {100, 0, 0};
-    world.cps = {p};
+    test_points_open({TestPoint{{-100, 0, 0}}, TestPoint{{100, 0, 0}}});  // plants A and B; B is watched
     struct Step {
         int owner;
         int32_t icon, ring;
@@ -349,23 +354,23 @@ TEST_F(MapObjective, ControlPointsFollowOwnerChangesOnMinimapAndBriefingMap) {
     brief->flags |= MAP_OBJECTIVES;
     brief->mode = 2;
     for (const Step& s : steps) {
-        world.cps[0].owner = s.owner;
+        set_point_owners({-1, s.owner});
         map_update(map);
         map_update(brief);
-        const MapControlPointEntry& m = map->control_points[0];
+        const MapControlPointEntry& m = map->control_points[1];
         EXPECT_EQ(m.icon, s.icon) << s.what;
         EXPECT_EQ(m.ring, s.ring) << s.what;
         EXPECT_EQ(m.letter, 0x20E6A) << s.what;
         EXPECT_FALSE(playing(m.slots[1])) << "no base layout on the minimap: " << s.what;
-        const MapControlPointEntry& b = brief->control_points[0];
+        const MapControlPointEntry& b = brief->control_points[1];
         EXPECT_STREQ(comp(b.slots[1]), s.brief_comp) << s.what;
         EXPECT_EQ(b.relation, s.owner == -1 ? 2 : s.owner) << s.what;
     }
     // The arrow follows the own team only.
-    EXPECT_FALSE(playing(brief->control_points[0].slots[5]));
-    world.cps[0].owner = 0;
+    EXPECT_FALSE(playing(brief->control_points[1].slots[5]));
+    set_point_owners({-1, 0});
     map_update(brief);
-    EXPECT_STREQ(comp(brief->control_points[0].slots[5]), "map_btn_kyoten_yaji");
+    EXPECT_STREQ(comp(brief->control_points[1].slots[5]), "map_btn_kyoten_yaji");
     map_release(brief);
     map_destroy(brief);
 }
@@ -388,7 +393,7 @@ TEST_F(MapObjective, StageInformationMarkersFollowTheirOwnerEntry) {
         {0, 0x20E6F, "map_radar_blue", true, "taken by the own team"},
     };
     for (const Step& st : steps) {
-        world.info_owners[5] = st.owner;
+        entry_owner(5, st.owner);
         map_update(map);
         map_update(map);  // the ring stops within two frames
         map_update(brief);
@@ -422,14 +427,10 @@ TEST_F(MapObjective, FrontLineOfBattleKind2) {
         {0, {0, 0, 0, 0, 0, 0}, 5},
         {-1, {0, 0, 0, 0, 0, 0}, -1},
     };
+    test_points_open(std::vector<TestPoint>(6));
     for (const Case& c : cases) {
-        world.cps.clear();
-        for (int t : c.stage_teams) {
-            MapPoint p;
-            p.stage_team = t;
-            world.cps.push_back(p);
-        }
-        world.front_side = c.side;
+        set_point_owners(c.stage_teams);
+        ctpt_work()->attacker_team = c.side;
         map_update(map);
         int front = -1;
         for (int i = 0; i < 6; ++i)
@@ -441,8 +442,7 @@ TEST_F(MapObjective, FrontLineOfBattleKind2) {
 TEST_F(MapObjective, InvulnerabilityYellowUntil20SecondsThenRed) {
     world.rule_.coop = true;
     world.phase = 2;
-    MapPoint p;
-    world.cps = {p};
+    test_points_open({TestPoint{}});
     world.clock_ms = 0;
     world.coop[0] = MapCoopPoint{true, 25000, true};
     map_update(map);
@@ -492,8 +492,6 @@ TEST_F(MapObjective, ObjectiveMarkersFirstFourCarriedOnlyWhileSpotted) {
 // ---- Ally arrows, collectibles, stage-object sets.
 
 TEST_F(MapObjective, AnAllyArrowForEachOf24PlayersAndNoMore) {
-    MapPoint p;
-    world.cps = {p, p, p};
     test_points_open({TestPoint{}, TestPoint{}, TestPoint{}});  // where the arrows point
     for (int k = 0; k < 24; ++k) {
         MapPlayer& a = player(k, 0);
