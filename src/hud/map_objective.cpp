@@ -274,7 +274,7 @@ void map_objectives_update(MapHud* map) {
             if (m.owner == -1) {
                 e.remaining = 0;
             } else {
-                const float now = m.stopped ? m.stop_time : w.battle_clock_ms();
+                const float now = m.stopped ? m.stop_time : mapw::battle_clock_ms();
                 const float left = (m.start + m.duration - now) / 1000.0f;
                 e.remaining = left > 0 ? left : 0;
             }
@@ -494,7 +494,7 @@ void map_points_update(MapHud* map) {
         if (!mapw::point_at(i, points[i])) points[i] = MapPoint{};
     const int g = rule.battle_kind == kBattleKindFrontLine ? front_index(w, count, front_side, points) : -1;
     const int phase = rule.coop ? w.coop_phase() : -1;
-    const float clock = w.battle_clock_ms();
+    const float clock = mapw::battle_clock_ms();
     static const int32_t kIcon[2][3] = {{0x20E6D, 0x20E81, -1}, {0x20E6E, 0x20E82, 0x20E8C}};
     static const int32_t kLetter[10] = {0x20E68, 0x20E6A, 0x20E70, 0x20E72, 0x20E73,
                                         0x20E74, 0x20E75, 0x20E76, 0x20E77, 0x20E78};

@@ -141,7 +141,6 @@ public:
         out.key_active = ene_list_has_active_key(n);
         return true;
     }
-    float battle_clock_ms() override { return float(hud_battle_clock_ms()); }
     // The stage-information objects beside the points are the recon facilities, which no
     // stage of ours places yet: a live table has none.
     int info_object_count() override { return stage_info_work() ? 0 : -1; }
@@ -332,6 +331,7 @@ bool point_may_attack(int team, int n) {
     return (team == 0 || team == 1) && ctpt_get_point_team(n) != team && ctpt_point_capturable(team, n);
 }
 int info_owner(int entry) { return objective_owner(&entry); }
+float battle_clock_ms() { return float(hud_battle_clock_ms()); }
 int core_point(int team) { return ctpt_get_core(team); }
 bool point_position(int point, Vec3& out) { return ctpt_get_point_position(point, out); }
 bool play_cue(int32_t cue) { return snd_se_request(cue, 1.0f, SND_MERGE, 0.0f, 0.0f) != nullptr; }

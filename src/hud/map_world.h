@@ -204,9 +204,8 @@ public:
     virtual bool field_object_by_key(int32_t key, MapFieldObject& out) { (void)key, (void)out; return false; }
     virtual int item_marks(MapItemMark* out, int max) { (void)out, (void)max; return 0; }
 
-    // Objective markers (the marker task), in order; the battle clock in milliseconds.
+    // Objective markers (the marker task), in order.
     virtual int markers(MapMarker* out, int max) { (void)out, (void)max; return 0; }
-    virtual float battle_clock_ms() { return 0; }
     // Co-operative battles: the enemy phase word, -1 without a phase; per point.
     virtual int coop_phase() { return -1; }
     virtual bool coop_point(int n, MapCoopPoint& out) { (void)n, (void)out; return false; }
@@ -281,6 +280,8 @@ int cp_state_team();
 int plants_held(int team);
 bool point_may_attack(int team, int n);
 int info_owner(int entry);
+// The battle clock in milliseconds (the synchronised network time).
+float battle_clock_ms();
 // The control point the core of `team` stands on, -1 none (or no control-point task), and
 // a point's position (false outside the points).
 int core_point(int team);

@@ -24,7 +24,6 @@ public:
     std::vector<MapEnemyObject> enemy_objs;
     // Objectives: markers, the stage-information table, co-op requests.
     std::vector<MapMarker> markers_;
-    float clock_ms = 0;
     int phase = -1;
     std::map<int, MapCoopPoint> coop;
     int info_count = -1;
@@ -93,7 +92,6 @@ public:
             if (n < max) out[n++] = m;
         return n;
     }
-    float battle_clock_ms() override { return clock_ms; }
     int coop_phase() override { return phase; }
     bool coop_point(int n, MapCoopPoint& out) override {
         auto it = coop.find(n);

@@ -13,6 +13,7 @@
 #include "render/screen.h"
 #include "hud/map_art.h"
 #include "hud/map_hud.h"
+#include "hud/hud_imports.h"
 #include "map_points.h"
 #include "objective/ctpt.h"
 #include "objective/stage_info.h"
@@ -443,13 +444,16 @@ TEST_F(MapObjective, InvulnerabilityYellowUntil20SecondsThenRed) {
     world.rule_.coop = true;
     world.phase = 2;
     test_points_open({TestPoint{}});
-    world.clock_ms = 0;
+    static uint32_t now = 0;  // the battle clock
+    ScopedImports<HudImports> clock(hud_imports());
+    clock->battle_clock_ms = [] { return now; };
+    now = 0;
     world.coop[0] = MapCoopPoint{true, 25000, true};
     map_update(map);
     AetSlot& inv = map->control_points[0].slots[8];
     EXPECT_FLOAT_EQ(map->control_points[0].countdown, 25.0f);
     EXPECT_STREQ(comp(inv), "inv_yel");
-    world.clock_ms = 5000;
+    now = 5000;
     map_update(map);
     EXPECT_STREQ(comp(inv), "inv_red");
     world.coop[0].key_active = false;
