@@ -493,7 +493,7 @@ void map_points_update(MapHud* map) {
     for (int i = 0; i < count; ++i)
         if (!mapw::point_at(i, points[i])) points[i] = MapPoint{};
     const int g = rule.battle_kind == kBattleKindFrontLine ? front_index(w, count, front_side, points) : -1;
-    const int phase = rule.coop ? w.coop_phase() : -1;
+    const int phase = rule.coop ? mapw::coop_phase() : -1;
     const float clock = mapw::battle_clock_ms();
     static const int32_t kIcon[2][3] = {{0x20E6D, 0x20E81, -1}, {0x20E6E, 0x20E82, 0x20E8C}};
     static const int32_t kLetter[10] = {0x20E68, 0x20E6A, 0x20E70, 0x20E72, 0x20E73,
@@ -519,7 +519,7 @@ void map_points_update(MapHud* map) {
         }
         MapCoopPoint coop;
         if (rule.coop && phase >= 0) {
-            w.coop_point(i, coop);
+            mapw::coop_point(i, coop);
             if (phase == 1) {
                 if (e.type == 1 && e.relation == 0) e.own_attack = 1;
             } else if (e.type == 1) {

@@ -131,16 +131,6 @@ public:
     }
 
     // ---- Objectives: control points, cores, plants, the stage-information table.
-    // Co-operative battles: the enemy manager's phase, its pending appearance at a point
-    // (due on the battle clock) and the points its running appearances hold.
-    int coop_phase() override { return ene_phase_word(); }
-    bool coop_point(int n, MapCoopPoint& out) override {
-        uint32_t due = 0;
-        out.pending = ene_pending_request_at(n, &due);
-        out.due_ms = out.pending ? float(due) : 0.0f;
-        out.key_active = ene_list_has_active_key(n);
-        return true;
-    }
     // The stage-information objects beside the points are the recon facilities, which no
     // stage of ours places yet: a live table has none.
     int info_object_count() override { return stage_info_work() ? 0 : -1; }
@@ -331,6 +321,15 @@ bool point_may_attack(int team, int n) {
     return (team == 0 || team == 1) && ctpt_get_point_team(n) != team && ctpt_point_capturable(team, n);
 }
 int info_owner(int entry) { return objective_owner(&entry); }
+int coop_phase() { return ene_phase_word(); }
+bool coop_point(int n, MapCoopPoint& out) {
+    uint32_t due = 0;
+    out = MapCoopPoint{};
+    out.pending = ene_pending_request_at(n, &due);
+    out.due_ms = out.pending ? float(due) : 0.0f;
+    out.key_active = ene_list_has_active_key(n);
+    return true;
+}
 float battle_clock_ms() { return float(hud_battle_clock_ms()); }
 int core_point(int team) { return ctpt_get_core(team); }
 bool point_position(int point, Vec3& out) { return ctpt_get_point_position(point, out); }

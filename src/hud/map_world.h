@@ -206,9 +206,6 @@ public:
 
     // Objective markers (the marker task), in order.
     virtual int markers(MapMarker* out, int max) { (void)out, (void)max; return 0; }
-    // Co-operative battles: the enemy phase word, -1 without a phase; per point.
-    virtual int coop_phase() { return -1; }
-    virtual bool coop_point(int n, MapCoopPoint& out) { (void)n, (void)out; return false; }
     // The stage-information table: -1 when missing or inactive.
     virtual int info_object_count() { return -1; }
     virtual bool info_object(int n, MapInfoObject& out) { (void)n, (void)out; return false; }  // false: vanished
@@ -280,6 +277,11 @@ int cp_state_team();
 int plants_held(int team);
 bool point_may_attack(int team, int n);
 int info_owner(int entry);
+// Co-operative battles: the enemies' phase word (1 opening, 2 main; -1 without a phase), and
+// per control point the director's appearance waiting there (due on the battle clock) and
+// whether a running appearance holds the point.
+int coop_phase();
+bool coop_point(int n, MapCoopPoint& out);
 // The battle clock in milliseconds (the synchronised network time).
 float battle_clock_ms();
 // The control point the core of `team` stands on, -1 none (or no control-point task), and

@@ -22,10 +22,8 @@ public:
     float revival = -1;
     std::vector<MapZako> zako;
     std::vector<MapEnemyObject> enemy_objs;
-    // Objectives: markers, the stage-information table, co-op requests.
+    // Objectives: markers and the stage-information table.
     std::vector<MapMarker> markers_;
-    int phase = -1;
-    std::map<int, MapCoopPoint> coop;
     int info_count = -1;
     std::vector<MapInfoObject> info_objects;
     std::vector<int> info_gone;  // objects that vanished
@@ -91,13 +89,6 @@ public:
         for (const MapMarker& m : markers_)
             if (n < max) out[n++] = m;
         return n;
-    }
-    int coop_phase() override { return phase; }
-    bool coop_point(int n, MapCoopPoint& out) override {
-        auto it = coop.find(n);
-        if (it == coop.end()) return false;
-        out = it->second;
-        return true;
     }
     int info_object_count() override { return info_count; }
     bool info_object(int n, MapInfoObject& out) override {

@@ -13,6 +13,9 @@
 #include "render/screen.h"
 #include "hud/map_art.h"
 #include "hud/map_hud.h"
+#include "enemy/ene_director.h"
+#include "enemy/ene_event.h"
+#include "enemy_phase.h"
 #include "hud/hud_imports.h"
 #include "map_points.h"
 #include "objective/ctpt.h"
@@ -442,13 +445,22 @@ TEST_F(MapObjective, FrontLineOfBattleKind2) {
 
 TEST_F(MapObjective, InvulnerabilityYellowUntil20SecondsThenRed) {
     world.rule_.coop = true;
-    world.phase = 2;
+    set_enemy_phase(ENE_EV_MAIN);  // phase word 2
     test_points_open({TestPoint{}});
     static uint32_t now = 0;  // the battle clock
     ScopedImports<HudImports> clock(hud_imports());
     clock->battle_clock_ms = [] { return now; };
     now = 0;
-    world.coop[0] = MapCoopPoint{true, 25000, true};
+    EneDirectorState& director = const_cast<EneDirectorState&>(ene_director());
+    director.pending_kind = 1;  // an appearance waits at point 0, due at 25 s
+    director.control_point = 0;
+    director.due = 25000;
+    EneEvent appearance;        // and a running appearance holds the point
+    appearance.key = 3;
+    appearance.type = ENE_EV_APPEARANCE;
+    appearance.control_point = 0;
+    appearance.state = appearance.request_state = 2;
+    ene_event_apply(appearance);
     map_update(map);
     AetSlot& inv = map->control_points[0].slots[8];
     EXPECT_FLOAT_EQ(map->control_points[0].countdown, 25.0f);
@@ -456,9 +468,11 @@ TEST_F(MapObjective, InvulnerabilityYellowUntil20SecondsThenRed) {
     now = 5000;
     map_update(map);
     EXPECT_STREQ(comp(inv), "inv_red");
-    world.coop[0].key_active = false;
+    ene_find_event(3)->request_state = 3;  // the appearance ends
     map_update(map);
     EXPECT_FALSE(playing(inv));
+    ene_director_reset();
+    set_enemy_phase(ENE_EV_NONE);
 }
 
 TEST_F(MapObjective, ObjectiveMarkersFirstFourCarriedOnlyWhileSpotted) {
