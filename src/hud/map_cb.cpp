@@ -125,7 +125,7 @@ int map_player_icon_kind(int p) {
     const int e = them.enemy_id;
     const int code = mapw::enemy_display_code(e);
     if (mapw::enemy_member_ready(e) || code == 15 || code == 16 || code == 17) return 6;
-    const int kind = w.enemy_member_kind(e);
+    const int kind = mapw::enemy_member_kind(e);
     if (mapw::enemy_member_state(e) == 0 && (kind == 1 || kind == 7)) return 7;
     return 5;
 }

@@ -101,7 +101,6 @@ int map_plant_state(MapHud*) {
 }
 
 void map_frames_update(MapHud* map) {
-    MapWorld& w = map_world();
     int a = map_plant_state(map);
     int t = map->zoom_level != 0 ? -1 : a;
     int s = map->alarm ? 1 : 0;
@@ -178,7 +177,7 @@ void map_frames_update(MapHud* map) {
             case 0:
                 if (map->zoom_level == 1 && !(map->flags & MAP_RANK_BAND)) {
                     const bool special = (map->flags & MAP_LARGE_OPEN) != 0;
-                    const char* comp = special ? (w.own_strike_is_search() ? "obi_special_search" : "obi_special")
+                    const char* comp = special ? (map->strike_search ? "obi_special_search" : "obi_special")
                                                : "obi_normal";
                     intro_and_loop(map, sl, comp);
                     if (!special) aet_node_set_callback("normal_obi_DM.pic", &sl.obj, map_cb_stage_name, 0);
@@ -218,7 +217,7 @@ void map_frames_update(MapHud* map) {
         case F_ALARM: follow_value(map, sl, s ? 0 : -1, kSignal); break;
         case F_ALARM_TITLE: follow_value(map, sl, st ? 0 : -1, kSignalTitle); break;
         case F_OVERHEAD: {
-            const bool c = w.overhead_warning() && (map->flags & MAP_LARGE_OPEN) && map->transition_timer <= 0 &&
+            const bool c = mapw::overhead_warning() && (map->flags & MAP_LARGE_OPEN) && map->transition_timer <= 0 &&
                            map->zoom_level != 0;
             if (map_slot_step(sl) == 0) {
                 if (c) {

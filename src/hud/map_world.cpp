@@ -88,7 +88,6 @@ public:
         return w && ((w->flags2 & (1u << 21)) || w->state == 6 || w->state == 7);
     }
     bool own_record_exists() override { return has_local_player(); }
-    float low_life_threshold() override { return player_low_life_threshold(1); }
 
     // ---- Field equipment: happenings, markers, items.
     int markers(MapMarker* out, int max) override {
@@ -333,6 +332,13 @@ bool coop_point(int n, MapCoopPoint& out) {
 float battle_clock_ms() { return float(hud_battle_clock_ms()); }
 int core_point(int team) { return ctpt_get_core(team); }
 bool point_position(int point, Vec3& out) { return ctpt_get_point_position(point, out); }
+float low_life_threshold() { return player_low_life_threshold(1); }
+// The arms task keeps no overhead-warning byte yet: no warning.
+bool overhead_warning() { return false; }
+// The robot assembly carries no option bytes yet: no search option.
+bool own_search_option() { return false; }
+// The enemy member records carry no kind word yet: none.
+int enemy_member_kind(int) { return -1; }
 bool play_cue(int32_t cue) { return snd_se_request(cue, 1.0f, SND_MERGE, 0.0f, 0.0f) != nullptr; }
 }  // namespace mapw
 

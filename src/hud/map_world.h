@@ -192,11 +192,8 @@ public:
     virtual bool own_low_life_option() { return false; }
     virtual bool own_destroyed_mark_option() { return false; }
     virtual bool own_record_exists() { return false; }
-    virtual float low_life_threshold() { return 0.25f; }
 
     // Field equipment, objectives, weapons.
-    virtual bool overhead_warning() { return false; }
-    virtual bool own_strike_is_search() { return false; }
     virtual int machine_count() { return 0; }
     virtual bool machine_at(int index, MapMachine& out) { (void)index, (void)out; return false; }
     virtual int field_object_count() { return 0; }
@@ -217,17 +214,14 @@ public:
     virtual int items_of_owner(int owner, MapItem* out, int max) { (void)owner, (void)out, (void)max; return 0; }
     // `alt`: the alternate record the arms record names.
     virtual bool arms(int id, bool alt, MapArms& out) { (void)id, (void)alt, (void)out; return false; }
-    // The own robot's assembly: strikes of every team visible; the search option.
+    // The own robot's assembly: strikes of every team visible.
     virtual bool own_sees_every_strike() { return false; }
-    virtual bool own_search_option() { return false; }
 
     // Enemies.
     // Seconds until the first due revival request of the boss, or a negative value when none is due.
     virtual float boss_revival_in() { return -1; }
     virtual int zako_units(MapZako* out, int max) { (void)out, (void)max; return 0; }
     virtual int enemy_objects(MapEnemyObject* out, int max) { (void)out, (void)max; return 0; }
-    // The member's kind word for the icon kind of a computer-driven enemy robot.
-    virtual int enemy_member_kind(int enemy_id) { (void)enemy_id; return -1; }
 
 };
 
@@ -288,6 +282,13 @@ float battle_clock_ms();
 // a point's position (false outside the points).
 int core_point(int team);
 bool point_position(int point, Vec3& out);
+// The player layer's low-life threshold (level 1).
+float low_life_threshold();
+// Answers no owner keeps yet, each neutral: the arms task's overhead warning, the own
+// assembly's search option and an enemy member's kind word.
+bool overhead_warning();
+bool own_search_option();
+int enemy_member_kind(int enemy_id);
 // A sound cue at volume 1, merged with a pending request of the same cue.
 bool play_cue(int32_t cue);
 }  // namespace mapw

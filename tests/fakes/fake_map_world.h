@@ -15,7 +15,6 @@ public:
     std::array<MapPlayer, 24> players{};
     int side = -1;
     bool takes_part = true, low_life_option = false, destroyed_marks = false, own_record = true;
-    bool overhead = false;
     std::vector<MapMachine> machines;
     std::vector<MapFieldObject> field_objects;
     std::vector<MapItemMark> items;
@@ -31,7 +30,7 @@ public:
     std::vector<MapSetObject> sets[MAP_SET_COUNT];
     std::map<int, std::vector<MapItem>> items_by_key;
     std::map<int, MapArms> arms_;
-    bool every_strike = false, search_option = false;
+    bool every_strike = false;
 
 
     MapRule rule() override { return rule_; }
@@ -47,7 +46,6 @@ public:
     bool own_low_life_option() override { return low_life_option; }
     bool own_destroyed_mark_option() override { return destroyed_marks; }
     bool own_record_exists() override { return own_record; }
-    bool overhead_warning() override { return overhead; }
     int machine_count() override { return int(machines.size()); }
     bool machine_at(int i, MapMachine& out) override {
         if (i < 0 || i >= int(machines.size())) return false;
@@ -126,5 +124,4 @@ public:
         return true;
     }
     bool own_sees_every_strike() override { return every_strike; }
-    bool own_search_option() override { return search_option; }
 };

@@ -530,4 +530,27 @@ TEST_F(MapFrames, TheBandPlaysAtLevel1KeepsLoopingAtLevel2AndLeavesAtLevel0) {
     EXPECT_EQ(map_slot_step(band), 0);
 }
 
+// On the large map the band names the own strike's kind: a search, another strike, none.
+TEST_F(MapFrames, TheLargeMapsBandTellsASearchStrike) {
+    world.own = 0;
+    player(0, 0);
+    world.arms_[40].kind_word = 67;  // search arms
+    struct Case {
+        int arms;
+        const char* comp;
+    } cases[] = {{40, "obi_special_search"}, {41, "obi_special"}, {-1, "obi_special"}};
+    for (const Case& c : cases) {
+        map_release(map);
+        map_init(0, map);
+        map->layer = 12;
+        map->zoom_level = 1;
+        map->flags |= MAP_LARGE_OPEN;
+        if (c.arms >= 0) {
+            ASSERT_TRUE(map_set_own_strike(c.arms, map, 100, 0));
+        }
+        map_update(map);
+        EXPECT_STREQ(comp(map->frames[2]), c.comp) << c.arms;
+    }
+}
+
 }  // namespace
