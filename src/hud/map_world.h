@@ -1,9 +1,11 @@
-// What the map reads of the battle: the rule, the players, the camera, and the field
-// equipment, objectives and enemies. One interface, so the map's layers read the game
-// through one place; the base class answers "nothing there" (no rule, no players, no
-// machines, items, plants or enemies). The live one (map_world_live) reads the player
-// services and the game flow; the field, objective and enemy questions keep these
-// answers until those subsystems install theirs. Tests derive a fake.
+// What the map reads of the battle. Most questions are plain calls to their owners (mapw::
+// below: the screen, camera, stage, cues, ranking, happenings, the boss and the enemies'
+// members and phase, the Aether field's collectibles, the control points and the clock).
+// The rest (the rule, the players, markers, machines, field objects, items, arms, the
+// stage-information objects and sets, zako units, enemy objects) still go through
+// `MapWorld`, whose base answers "nothing there"; the live one (map_world_live) reads the
+// player services, the game flow, the items, markers and machines. Its tests derive a fake
+// for states no owner keeps yet.
 #pragma once
 #include <cstdint>
 
@@ -222,7 +224,6 @@ public:
     virtual float boss_revival_in() { return -1; }
     virtual int zako_units(MapZako* out, int max) { (void)out, (void)max; return 0; }
     virtual int enemy_objects(MapEnemyObject* out, int max) { (void)out, (void)max; return 0; }
-
 };
 
 // The screen, the camera and the stage, asked of their owners.

@@ -1,6 +1,7 @@
-// The battle as the map reads it, for map tests: plain writable tables for the rule,
-// players, machines, field objects, items, zako units and enemy objects. Stands in for the player, field-equipment,
-// objective and enemy services. Install with install_map_world(&fake), uninstall with null.
+// What the map still reads through MapWorld, for map tests: plain writable tables for the
+// rule, players, machines, field objects, item marks, markers, stage-information objects,
+// stage-object sets, items, arms, zako units and enemy objects (states their owners cannot
+// hold yet). Install with install_map_world(&fake), uninstall with null.
 #pragma once
 #include <array>
 #include <map>
