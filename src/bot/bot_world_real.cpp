@@ -702,9 +702,55 @@ bool bot_world_ground_height(const float p[3], float* out) { return ground_heigh
 
 // ---- the moving bots' obstacle probes ----
 
+namespace {
+
+// The point of triangle a b c nearest to p (by the triangle's regions: vertices, edges, face).
+Vec3 nearest_on_triangle(const Vec3& p, const Vec3& a, const Vec3& b, const Vec3& c) {
+    const Vec3 ab = vec3_sub(b, a), ac = vec3_sub(c, a), ap = vec3_sub(p, a);
+    const float d1 = vec3_dot(ab, ap), d2 = vec3_dot(ac, ap);
+    if (d1 <= 0.0f && d2 <= 0.0f) return a;
+    const Vec3 bp = vec3_sub(p, b);
+    const float d3 = vec3_dot(ab, bp), d4 = vec3_dot(ac, bp);
+    if (d3 >= 0.0f && d4 <= d3) return b;
+    const float vc = d1 * d4 - d3 * d2;
+    if (vc <= 0.0f && d1 >= 0.0f && d3 <= 0.0f) return vec3_add(a, vec3_scale(ab, d1 / (d1 - d3)));
+    const Vec3 cp = vec3_sub(p, c);
+    const float d5 = vec3_dot(ab, cp), d6 = vec3_dot(ac, cp);
+    if (d6 >= 0.0f && d5 <= d6) return c;
+    const float vb = d5 * d2 - d1 * d6;
+    if (vb <= 0.0f && d2 >= 0.0f && d6 <= 0.0f) return vec3_add(a, vec3_scale(ac, d2 / (d2 - d6)));
+    const float va = d3 * d6 - d5 * d4;
+    if (va <= 0.0f && (d4 - d3) >= 0.0f && (d5 - d6) >= 0.0f)
+        return vec3_add(b, vec3_scale(vec3_sub(c, b), (d4 - d3) / ((d4 - d3) + (d5 - d6))));
+    const float den = va + vb + vc;
+    if (!(std::fabs(den) > 1e-12f)) return a;  // a degenerate triangle
+    const float v = vb / den, w = vc / den;
+    return vec3_add(a, vec3_add(vec3_scale(ab, v), vec3_scale(ac, w)));
+}
+
+// Where a sphere stopped at `centre` touches the polygon it hit: the polygon's point nearest
+// the centre; false when the hit names no polygon.
+bool touch_point(uint32_t hit_id, const Vec3& centre, Vec3& out) {
+    Vec3 v[4];
+    const int n = hit_id ? fldcol_triangle_vertices(hit_id, v) : 0;
+    if (n < 3) return false;
+    out = nearest_on_triangle(centre, v[0], v[1], v[2]);
+    if (n == 4) {
+        const Vec3 q = nearest_on_triangle(centre, v[0], v[2], v[3]);
+        const Vec3 dq = vec3_sub(q, centre), dp = vec3_sub(out, centre);
+        if (vec3_dot(dq, dq) < vec3_dot(dp, dp)) out = q;
+    }
+    return std::isfinite(out.x) && std::isfinite(out.y) && std::isfinite(out.z);
+}
+
+}  // namespace
+
 // A sphere swept through the dynamic collision world with the robot's own bodies left out,
-// answering the body's owner, the surface attribute and material of a field-mesh hit and the
-// slope of its normal. Field-object kinds stay unknown (no field-object list exists).
+// answering where it touched the obstacle, the body's owner, the surface attribute and
+// material of a field-mesh hit and the slope of its normal. The point is the touched
+// polygon's point nearest the sphere's stop (the stop itself lies on the probe's own line,
+// which left the step-aside's side to rounding). Field-object kinds stay unknown (no
+// field-object list exists).
 bool bot_world_probe(const float a[3], const float b[3], float radius, int player, BotProbeHit* out) {
     if (!colworld() || !out) return false;
     ColIgnoreList l;
@@ -722,6 +768,8 @@ bool bot_world_probe(const float a[3], const float b[3], float radius, int playe
     if (!known) return true;
     out->handle = h.owner;
     out->id = h.owner == OBJ_HANDLE_NONE ? -1 : int32_t(h.owner & 0x0FFFFFFFu);
+    if (Vec3 touch; touch_point(h.hit_id, p, touch))
+        out->point[0] = touch.x, out->point[1] = touch.y, out->point[2] = touch.z;
     if (h.hit_id) {
         out->surface = fldcol_hit_attr(h.hit_id, &h.point);
         out->material = fldcol_hit_material(h.hit_id, &h.point);

@@ -242,6 +242,11 @@ AetWScene cockpit_machine_scene() {
     for (const char* c : {"repair", "full"}) b.comp(c, {aet_w_rect("fx", P_LABEL, x + 10, y + 56, 220, 4)});
     for (const char* c : {"gauge_boost", "gauge_boost_ef"}) b.comp(c, {shrinking_bar(P_OTHERS, x + 10, y + 66, 220, 8)});
     b.comp("gauge_boost_full", {aet_w_rect("fx", P_FLASH, x + 10, y + 76, 220, 2)});
+    // A shielded machine's shield under its armour, and the flash of a seat taken.
+    for (const char* c : {"shield_gauge", "shield_gauge_ef"}) b.comp(c, {shrinking_bar(P_FRIEND, x + 10, y + 34, 220, 4)});
+    b.comp("shield_gauge_ef2", {aet_w_rect("fx", P_ENEMY, x + 10, y + 33, 220, 1)});
+    b.comp("shield_gauge_full", {aet_w_rect("fx", P_FLASH, x + 10, y + 33, 220, 1)});
+    b.comp("seat_ef", {aet_w_rect("fx", P_FLASH, 0, 0, 16, 16)});
     for (int i = 0; i < 3; ++i)
         b.region(aet_w_rect(std::string("t_armored_car") + char('1' + i), P_REGION, x + 10 + 74 * float(i), y + 80, 70, 16));
     return b.done("cockpit_machine");

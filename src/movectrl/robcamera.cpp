@@ -1,7 +1,10 @@
 #include "movectrl/robcamera.h"
 
+#include <cmath>
+
 #include "arms/arms.h"
 #include "arms/armstable.h"
+#include "core/frametiming.h"
 #include "movectrl/robctrl.h"
 #include "movectrl/robmotion.h"
 #include "movectrl/robmove.h"
@@ -22,4 +25,8 @@ void robctrl_camera_view(int id, CmacRobotView* out) {
     ArmsUnit* u = robmotion_unit_holder(c->motion);
     if (!u) u = c->motion.main_unit;
     out->scope_zoom = u ? arms_unit_zoom_value(-1, &u) : 0.f;
+    // The wide view lasts the turn motion at the robot's turn speed and the game's speed.
+    const float rate = c->turn_speed_factor * frame_speed_factor;
+    const float ticks = rate > 0.f ? c->turn_motion_length / rate : 0.f;
+    if (std::isfinite(ticks) && ticks >= 1.f) out->wide_view_ticks = ticks;
 }

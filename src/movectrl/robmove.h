@@ -105,28 +105,31 @@ bool robctrl_switch_arms_ready(const RobCtrl& c);
 bool robctrl_arms_switch_blocked(const RobCtrl& c, bool check_arms);
 int robmotion_pick_switch_target(RobMotion& m, int* code);
 
-// The movement module's answer to the player update (installed at start-up): the pilot's
-// stick moves and turns the robot, button bit 0 jumps (held: the jump control), bit 1
-// dashes with boost.
-class PlayerMovement;
-PlayerMovement* robctrl_player_movement();
+// The player update's view of a controller: the pilot's stick moves and turns the robot,
+// button bit 0 jumps (held: the jump control), bit 1 dashes with boost; one pipeline run
+// (false without a model); what the record copies back.
+struct PlayerCtrlInput;
+struct PlayerCtrlResult;
+void robctrl_write_input(RobCtrl& c, const PlayerCtrlInput& in);
+bool robctrl_run(RobCtrl& c);
+void robctrl_read_back(const RobCtrl& c, PlayerCtrlResult& out);
+// What other subsystems ask of a player's controller.
+int robctrl_motion_state(const RobCtrl& c);  // the movement mode; a replica's is 0
+bool robctrl_airborne(const RobCtrl& c);
+int robctrl_motion_entry_type(const RobCtrl& c);  // action type of the current upper entry
+bool robctrl_crouching(const RobCtrl& c);          // lower posture 1
+// Turning in place: the turn motion of movement mode 2 runs (the camera turns with the body).
+bool robctrl_turning(const RobCtrl& c);
+// The about-turn runs: the camera widens its view over the turn motion's length.
+bool robctrl_wide_view(const RobCtrl& c);
+// Frames of charge lock left on the held unit's current slot (0 none): the robot's actions wait.
+int robctrl_lock_counter(const RobCtrl& c);
 constexpr uint32_t ROB_BTN_JUMP = 1u << 0;
 constexpr uint32_t ROB_BTN_DASH = 1u << 1;
 // The robots with a body in the world (push-apart partners).
 void robctrl_live_add(RobCtrl& c);
 void robctrl_live_remove(RobCtrl& c);
 
-// What the weapon switch asks of an arms unit's part models (installed by the arms task;
-// the default plays nothing and reports no parts shown and no dry slot).
-struct RobArmsParts {
-    void (*play_state)(ArmsUnit* unit, int slot, int flag, float seconds);  // slot part motion
-    void (*play_setup)(ArmsUnit* unit, int slot, int flag, float seconds);  // slot set-up motion
-    void (*select_slot)(ArmsUnit* unit, int slot);
-    uint32_t (*part_flags)(const ArmsUnit* unit, int slot);  // 0x400 / 0x800: a part is shown
-    bool (*has_dry_slot)(const ArmsUnit* unit);
-    void (*set_unit_flag)(ArmsUnit* unit, uint32_t flag, bool on);
-};
-void robmotion_set_arms_parts(const RobArmsParts& p);
 // A slot's part: state and set-up motion with a flag (1 shown, 0 put away) at time 0.
 void robmotion_arms_parts_play(ArmsUnit* u, int slot, int flag);
 uint32_t robmotion_arms_part_flags(const ArmsUnit* u, int slot);

@@ -18,23 +18,20 @@ bool one_of(int v, std::initializer_list<int> set) {
     return false;
 }
 
-// The arms units' own part models and slots (tests may record the calls instead).
-const RobArmsParts kUnitParts{
-    [](ArmsUnit* u, int slot, int flag, float seconds) { arms_unit_slot_part_motion(&u, slot, flag, seconds); },
-    [](ArmsUnit* u, int slot, int flag, float seconds) { arms_unit_slot_part_setup(slot, &u, flag, seconds); },
-    [](ArmsUnit* u, int slot) { arms_unit_select_slot(slot, &u); },
-    // 0x400 held, 0x800 set up: the slot's part is shown.
-    [](const ArmsUnit* u, int slot) -> uint32_t {
-        if (!u || slot < 0 || slot >= u->slot_count || slot >= int(sizeof u->slots / sizeof u->slots[0])) return 0;
-        const RobPartAction* a = rob_act_get(u->slots[slot].model);
-        return a ? a->flags & (RA_HELD | RA_SETUP) : 0;
-    },
-    [](const ArmsUnit* u) { return u && arms_unit_is_dry(*u); },
-    [](ArmsUnit* u, uint32_t flag, bool on) {
-        if (u) u->flags = on ? (u->flags | flag) : (u->flags & ~flag);
-    },
-};
-RobArmsParts g_parts = kUnitParts;
+// The arms units' own part models and slots.
+void part_state(ArmsUnit* u, int slot, int flag, float seconds) { arms_unit_slot_part_motion(&u, slot, flag, seconds); }
+void part_setup(ArmsUnit* u, int slot, int flag, float seconds) { arms_unit_slot_part_setup(slot, &u, flag, seconds); }
+void select_slot(ArmsUnit* u, int slot) { arms_unit_select_slot(slot, &u); }
+// 0x400 held, 0x800 set up: the slot's part is shown.
+uint32_t part_flags(const ArmsUnit* u, int slot) {
+    if (!u || slot < 0 || slot >= u->slot_count || slot >= int(sizeof u->slots / sizeof u->slots[0])) return 0;
+    const RobPartAction* a = rob_act_get(u->slots[slot].model);
+    return a ? a->flags & (RA_HELD | RA_SETUP) : 0;
+}
+bool has_dry_slot(const ArmsUnit* u) { return u && arms_unit_is_dry(*u); }
+void set_unit_flag(ArmsUnit* u, uint32_t flag, bool on) {
+    if (u) u->flags = on ? (u->flags | flag) : (u->flags & ~flag);
+}
 
 constexpr float kSwitchTime = 0.3f;
 
@@ -48,13 +45,13 @@ int slot_of(const RobMotion& m, int link) {
 }
 
 void play_state(const RobMotion& m, int link, int flag, float t) {
-    if (ArmsUnit* u = unit_of(m, link)) g_parts.play_state(u, slot_of(m, link), flag, t);
+    if (ArmsUnit* u = unit_of(m, link)) part_state(u, slot_of(m, link), flag, t);
 }
 void play_setup(const RobMotion& m, int link, int flag, float t) {
-    if (ArmsUnit* u = unit_of(m, link)) g_parts.play_setup(u, slot_of(m, link), flag, t);
+    if (ArmsUnit* u = unit_of(m, link)) part_setup(u, slot_of(m, link), flag, t);
 }
 void select(const RobMotion& m, int link) {
-    if (ArmsUnit* u = unit_of(m, link)) g_parts.select_slot(u, slot_of(m, link));
+    if (ArmsUnit* u = unit_of(m, link)) select_slot(u, slot_of(m, link));
 }
 void draw(const RobMotion& m, int link, float t) {
     play_setup(m, link, 1, t);
@@ -74,19 +71,18 @@ void hide_shown(const RobMotion& m, int except) {
         ArmsUnit* u = unit_of(m, link);
         if (!u || !arms_type_has_switch_motion(arms_link_arms_type(m, link))) continue;
         const int slot = slot_of(m, link);
-        if ((g_parts.part_flags(u, slot) & 0xC00u) && slot != robmotion_current_slot(u)) holster(m, link, 0.f);
+        if ((part_flags(u, slot) & 0xC00u) && slot != robmotion_current_slot(u)) holster(m, link, 0.f);
     }
 }
 
 }  // namespace
 
-void robmotion_set_arms_parts(const RobArmsParts& p) { g_parts = p; }
 void robmotion_arms_parts_play(ArmsUnit* u, int slot, int flag) {
     if (!u) return;
-    g_parts.play_state(u, slot, flag, 0.f);
-    g_parts.play_setup(u, slot, flag, 0.f);
+    part_state(u, slot, flag, 0.f);
+    part_setup(u, slot, flag, 0.f);
 }
-uint32_t robmotion_arms_part_flags(const ArmsUnit* u, int slot) { return u ? g_parts.part_flags(u, slot) : 0; }
+uint32_t robmotion_arms_part_flags(const ArmsUnit* u, int slot) { return u ? part_flags(u, slot) : 0; }
 
 void robmotion_reset_weapon_switch(RobMotion& m) {
     m.motion_flags &= ~RMF_SPECIAL_SWITCH;
@@ -204,7 +200,7 @@ void robmotion_update_weapon_switch(RobMotion& m, int mode, float value) {
             if (target != m.cur_link && (m.link4_state == 1 || m.link5_state == 1 || m.link6_state == 1)) {
                 ArmsUnit* u = unit_of(m, m.cur_link);
                 const int type = arms_link_arms_type(m, m.cur_link);
-                const bool keep = (!u || !g_parts.has_dry_slot(u)) && m.cur_link >= 0 && m.cur_link <= 3 &&
+                const bool keep = (!u || !has_dry_slot(u)) && m.cur_link >= 0 && m.cur_link <= 3 &&
                                   !has_switch_kind(m, m.cur_link) && !one_of(type, {22, 30, 32, 57, 105, 31, 89});
                 m.alt_link = keep ? m.cur_link : 0;
             }
@@ -270,7 +266,7 @@ void robmotion_update_weapon_switch(RobMotion& m, int mode, float value) {
     // The held weapon is shown, the other shown parts hidden.
     if (ArmsUnit* u = unit_of(m, m.cur_link)) {
         if (arms_type_has_switch_motion(arms_link_arms_type(m, m.cur_link)) &&
-            (g_parts.part_flags(u, slot_of(m, m.cur_link)) & 0xC00u) != 0xC00u) {
+            (part_flags(u, slot_of(m, m.cur_link)) & 0xC00u) != 0xC00u) {
             play_setup(m, m.cur_link, 1, 0.f);
             play_state(m, m.cur_link, 1, 0.f);
         }
@@ -291,9 +287,9 @@ bool robmotion_update_upper_arms(RobMotion& m, RobMotionModel* model, int mode, 
     if (!U) U = m.main_unit;
     const int T = robmotion_action_type(m, true);
     const uint32_t E = m.motion_events;
-    if (U) g_parts.set_unit_flag(U, 0x100, T == 1 || T == 3);
+    if (U) set_unit_flag(U, 0x100, T == 1 || T == 3);
     if (mode != 2 && U && (E & 2u)) {
-        g_parts.set_unit_flag(U, 0x80, true);
+        set_unit_flag(U, 0x80, true);
         const int id = robmotion_arms_id(m);
         if (one_of(arms_link_arms_type(m, m.cur_link), {32, 30, 22, 57, 105}) && id != ARMS_NONE) m.switch_flag = 1;
     }

@@ -47,5 +47,4 @@ void player_install() {
         rows(r);
     }
     robctrl_set_target_position_source(robot_target_position);
-    player_movement_install(robctrl_player_movement());  // the player update runs the robot controllers
 }

@@ -1,7 +1,5 @@
-// What the player update needs of the robot movement: the controller's input words,
-// one pipeline run, and what the record copies back. Installed at start-up by the
-// movement module; the default moves nothing (a remote robot then stands where its
-// last snapshot put it).
+// What the player update hands the robot movement and takes back: the controller's input
+// words and what the record copies after one pipeline run.
 #pragma once
 #include <cstdint>
 
@@ -52,24 +50,6 @@ struct PlayerCtrlResult {
     float motion_speed = 0.0f;
 };
 
-class PlayerMovement {
-public:
-    virtual ~PlayerMovement() = default;
-    virtual void write_input(RobCtrl& ctrl, const PlayerCtrlInput& in) = 0;
-    // Runs the movement pipeline once; false when the controller cannot run.
-    virtual bool update(RobCtrl& ctrl) = 0;
-    virtual void read_back(const RobCtrl& ctrl, PlayerCtrlResult& out) = 0;
-
-    // Questions other subsystems ask about a player's controller; the defaults are the
-    // answers without one.
-    virtual int motion_state(const RobCtrl&) { return 0; }
-    virtual uint32_t motion_word(const RobCtrl&) { return 0; }  // bit 9: wide view
-    virtual uint32_t action_word(const RobCtrl&) { return 0; }  // bit 4: turning
-    virtual bool airborne(const RobCtrl&) { return false; }
-    virtual int lock_counter(const RobCtrl&) { return 0; }
-    virtual int motion_entry_type(const RobCtrl&) { return 0; }  // of the current motion entry
-    virtual bool crouching(const RobCtrl&) { return false; }
-};
-
-PlayerMovement* player_movement();  // null until installed
-void player_movement_install(PlayerMovement* m);
+// The robot movement's answers (movectrl/robmove.h: robctrl_write_input, robctrl_run,
+// robctrl_read_back and the controller questions) are plain calls; a record without a
+// controller, or whose controller has no model, does not move.

@@ -14,11 +14,13 @@
 #include "base/log_levels.h"
 #include "base/objhandle.h"
 #include "core/gamerule.h"
+#include "effect/efc_rob.h"
 #include "model/motdata.h"
 #include "model/robbody.h"
 #include "model/robmodel.h"
 #include "movectrl/robctrl.h"
 #include "movectrl/robholder.h"
+#include "movectrl/robmove.h"
 #include "movectrl/seqmot.h"
 #include "objective/ctpt_query.h"
 #include "player/player_imports.h"
@@ -221,6 +223,12 @@ void PlayerSystem::robot_setup(int i) {
         m->position = w.pos;
         m->angles = Vec3{0.0f, w.view_angles.y, 0.0f};
         w.robot_model = m;
+        // One long-lived effect per robot turns its motion into dust, steps, boosters and
+        // the held weapon's glow; it follows the model and ends with the robot.
+        EfcRobArgs fx;
+        fx.model = m;
+        fx.player = i;
+        w.rob_effect = efc_spawn_rob(fx);
     } else {
         log_print(LOG_SEV_ERROR, "player %d: no robot model free\n", i);
     }
@@ -315,8 +323,7 @@ bool PlayerSystem::robot_spawn(int i) {
 
 bool PlayerSystem::robot_follow_snapshot(int i) {
     PlayerWork& w = records_[size_t(i)];
-    PlayerMovement* m = player_movement();
-    if (!m || !w.robctrl || !w.robctrl->model) return false;
+    if (!w.robctrl || !w.robctrl->model) return false;
     if (!w.net_snapshot_used) {
         const NetForm_Player& s = w.net_snapshot;
         const Vec3 pos{s.pos[0], s.pos[1], s.pos[2]};
@@ -336,10 +343,10 @@ bool PlayerSystem::robot_follow_snapshot(int i) {
         w.view_angles = Vec3{s.rot[0], s.rot[1], s.rot[2]};
         w.net_snapshot_used = 1;
     }
-    m->write_input(*w.robctrl, PlayerCtrlInput{});
-    m->update(*w.robctrl);
+    robctrl_write_input(*w.robctrl, PlayerCtrlInput{});
+    robctrl_run(*w.robctrl);
     PlayerCtrlResult r;
-    m->read_back(*w.robctrl, r);
+    robctrl_read_back(*w.robctrl, r);
     w.prev_pos = w.pos;
     w.pos = r.pos;
     w.velocity = r.velocity;
@@ -349,6 +356,7 @@ bool PlayerSystem::robot_follow_snapshot(int i) {
 
 void PlayerSystem::robot_release(int i) {
     PlayerWork& w = records_[size_t(i)];
+    effect_kill_ref(&w.rob_effect);
     robctrl_destroy(&w.robctrl);
     w.robctrl = nullptr;
     if (kits_[size_t(i)] && kits_[size_t(i)]->hit_body) colbody_destroy(&kits_[size_t(i)]->hit_body);
@@ -436,6 +444,8 @@ void PlayerSystem::player_request_arms_slot(PlayerId id, int slot) {
 void PlayerSystem::robot_follow(int i) {
     PlayerWork& w = records_[size_t(i)];
     if (PlayerRobotKit* kit = kits_[size_t(i)]) kit->motion.tick(frame_step_ > 0.0f ? frame_step_ : 1.0f);
+    // The motion's effect words of this frame are the robot effect's requests.
+    if (w.robctrl && w.rob_effect) efc_rob_set_flags(w.rob_effect, w.robctrl->motion_fx, w.robctrl->motion_fx2);
     RobModel* m = w.robot_model;
     if (!m || !m->in_use) return;
     m->position = w.pos;

@@ -14,13 +14,13 @@
 #include "enemy/ene_queries.h"
 #include "hud/cockpit.h"
 #include "model/robmodel.h"
+#include "movectrl/robmove.h"
 #include "player/player_sortie.h"
 #include "score/score_rank.h"
 
 namespace {
 // Every enemy player id is on the battle's enemy team (none while no enemy data loaded).
 int enemy_team_of(PlayerId) { return ene_stage_has_enemies(-1); }
-PlayerMovement* g_movement = nullptr;
 
 bool is_master_id(PlayerId id) { return id == -4 || id == -5 || id == -6; }
 
@@ -35,8 +35,6 @@ void player_task_exit(void*) {
 }
 }  // namespace
 
-PlayerMovement* player_movement() { return g_movement; }
-void player_movement_install(PlayerMovement* m) { g_movement = m; }
 
 PlayerSystem& player_system() {
     static PlayerSystem s;
@@ -521,12 +519,12 @@ bool PlayerSystem::robot_matrix(PlayerId id, int which, Mat4& out) {
 
 RobCtrl* PlayerSystem::controller(PlayerId id) {
     const PlayerWork* w = get_player_work(id);
-    return (w && g_movement) ? w->robctrl : nullptr;
+    return w ? w->robctrl : nullptr;
 }
 
 bool PlayerSystem::player_on_ground(PlayerId id) {
     RobCtrl* c = controller(id);
-    return c && !g_movement->airborne(*c);
+    return c && !robctrl_airborne(*c);
 }
 
 bool PlayerSystem::player_action_locked(PlayerId id) {
@@ -534,17 +532,17 @@ bool PlayerSystem::player_action_locked(PlayerId id) {
     if (!w) return false;
     if (!(w->flags & pflag::HERE)) return (w->net_snapshot.flag & 0x2000u) != 0;
     RobCtrl* c = controller(id);
-    return c && g_movement->lock_counter(*c) > 0;
+    return c && robctrl_lock_counter(*c) > 0;
 }
 
 int PlayerSystem::player_motion_state(PlayerId id) {
     RobCtrl* c = controller(id);
-    return c ? g_movement->motion_state(*c) : 0;
+    return c ? robctrl_motion_state(*c) : 0;
 }
 
 bool PlayerSystem::player_motion_type_is(PlayerId id, int type) {
     RobCtrl* c = controller(id);
-    return c && g_movement->motion_entry_type(*c) == type;
+    return c && robctrl_motion_entry_type(*c) == type;
 }
 
 bool PlayerSystem::player_motion_blocks_action(PlayerId id) {
@@ -554,19 +552,19 @@ bool PlayerSystem::player_motion_blocks_action(PlayerId id) {
 
 bool PlayerSystem::robot_wide_view_flag(PlayerId id) {
     RobCtrl* c = controller(id);
-    return c && (g_movement->motion_word(*c) & (1u << 9));
+    return c && robctrl_wide_view(*c);
 }
 
 bool PlayerSystem::robot_turn_flag(PlayerId id) {
     RobCtrl* c = controller(id);
-    return c && (g_movement->action_word(*c) & (1u << 4));
+    return c && robctrl_turning(*c);
 }
 
 int PlayerSystem::get_player_stance(PlayerId id) {
     const PlayerWork* w = get_player_work(id);
     if (!w || !w->robot_model) return 0;
     RobCtrl* c = controller(id);
-    return (c && g_movement->crouching(*c)) ? 1 : 0;
+    return (c && robctrl_crouching(*c)) ? 1 : 0;
 }
 
 // Only this cabinet's own pilot is held to its slot mask; every other robot has all four.

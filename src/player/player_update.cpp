@@ -20,6 +20,7 @@
 #include "hud/battle_clock.h"
 #include "hud/battle_hud.h"
 #include "input/input.h"
+#include "movectrl/robmove.h"
 #include "objective/stage_info.h"
 #include "player/player.h"
 #include "player/player_imports.h"
@@ -250,11 +251,11 @@ void PlayerSystem::update_one(int i) {
         const bool riding = machine_controls(i, in);
         robot_melee_contacts(i);
         robot_blast_hits(i);
-        if (PlayerMovement* m = player_movement(); m && w.robctrl && !riding) {
-            m->write_input(*w.robctrl, in);
-            if (m->update(*w.robctrl)) {
+        if (w.robctrl && !riding) {
+            robctrl_write_input(*w.robctrl, in);
+            if (robctrl_run(*w.robctrl)) {
                 PlayerCtrlResult r;
-                m->read_back(*w.robctrl, r);
+                robctrl_read_back(*w.robctrl, r);
                 w.prev_pos = w.pos;
                 w.pos = r.pos;
                 w.velocity = r.velocity;
@@ -309,8 +310,8 @@ void PlayerSystem::update_one(int i) {
             net_get_sender()->send_to_peer(kNetDestGameServer, rep);
         }
     } else if (w.flags & pflag::SNAPSHOT) {
-        // A remote robot follows its owner's reports: the reported state, and with no
-        // movement installed to follow the snapshot smoothly, the snapshot itself.
+        // A remote robot follows its owner's reports: the reported state, and a record
+        // without a robot to follow the snapshot smoothly takes the snapshot itself.
         if (w.net_state >= 1 && w.net_state <= 24 && w.state != 16) w.state = w.net_state;
         if (robot_follow_snapshot(i)) {
             // The replica controller runs the path between the reports.

@@ -119,6 +119,7 @@ struct PlayerWork {
     int32_t ridden_object = -1;
     RobModel* robot_model = nullptr;
     RobCtrl* robctrl = nullptr;  // the movement controller this record drives
+    uint32_t rob_effect = 0;     // the robot's effect controller (dust, boosters, weapon glow)
     RobotAssembly assembly{};
     CustomBlock custom{};
     PlayerEntryProfile entry{};

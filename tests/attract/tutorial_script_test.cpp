@@ -16,7 +16,8 @@
 #include "hud/battle_hud.h"
 #include "hud/msg_comm.h"
 #include "movectrl/robctrl.h"
-#include "player/player_move.h"
+#include "movectrl/seqmot.h"
+#include "support/walk_sequences.h"
 #include "support/test_players.h"
 #include "netservice/pause.h"
 #include "render/camera/camera.h"
@@ -24,26 +25,17 @@
 
 namespace {
 
-// The own robot's controller as the movement sees it: crouching or not.
-class CrouchMovement final : public PlayerMovement {
-public:
-    bool crouch = false;
-    void write_input(RobCtrl&, const PlayerCtrlInput&) override {}
-    bool update(RobCtrl&) override { return false; }
-    void read_back(const RobCtrl&, PlayerCtrlResult&) override {}
-    bool crouching(const RobCtrl&) override { return crouch; }
-};
-
 // The real records; a warp the script asks for waits in the record for the player update.
-// The own robot (record 0) has a controller the movement answers for.
+// The own robot (record 0) has a controller; a crouch puts it in the walk set's crouch
+// sequence.
 class Robots : public TestPlayers {
 public:
-    Robots() : before_(player_movement()) {
+    Robots() {
         records[0].robctrl = &ctrl_;
-        player_movement_install(&movement);
+        EXPECT_TRUE(install_walk_sequences());
     }
-    ~Robots() { player_movement_install(before_); }
-    CrouchMovement movement;
+    ~Robots() { seqmot_unload(); }
+    void crouch() { ctrl_.motion.lower_seq = kWalkCrouchSeq; }
     // Whether the player's pending warp is of that mode and revive flag; taken either way.
     bool take_warp(int player, int mode, bool revive) {
         PlayerWarp& w = records[size_t(player)].warp;
@@ -57,7 +49,6 @@ public:
 
 private:
     RobCtrl ctrl_{};
-    PlayerMovement* before_;
 };
 
 char g_model_sentinel;
@@ -215,7 +206,7 @@ const GoalCase kGoals[] = {
     {"KeepTheFirstWeapon", 280, 297, [](Script*, Robots&, TutorialWork&, int) { hold_weapon(0); }, 1},
     {"DestroyWhileCrouching", 310, 320,
      [](Script*, Robots& r, TutorialWork& w, int f) {
-         r.movement.crouch = true;
+         r.crouch();
          r.records[0].robot_model = kSomeModel;  // a stance needs a robot
          if (f == 5) w.events |= TUT_EV_DESTROYED | TUT_EV_CPU_DESTROYED;
      },

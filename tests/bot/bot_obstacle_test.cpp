@@ -104,8 +104,7 @@ public:
     }
 };
 
-// The sweep answers where its sphere stops, on the probe's axis, so the rows check that the
-// bot steps aside, not to which side.
+// The rows check that the bot steps aside; the side is the next test's.
 TEST_F(ObstacleTest, NearHandlingByWhatTheProbesHit) {
     const uint32_t machine = obj_handle_make(OBJ_KIND_MACHINE, 4), enemy = obj_handle_make(OBJ_KIND_ENEMY, 2);
     const uint32_t plain_cp = obj_handle_make(OBJ_KIND_CONTROL_POINT, 0x160001);
@@ -159,6 +158,31 @@ TEST_F(ObstacleTest, NearHandlingByWhatTheProbesHit) {
         }
         EXPECT_FLOAT_EQ(std::fabs(act.cmds[0].value[0]), r.aside ? 1.0f : 0.0f);
         EXPECT_FLOAT_EQ(act.cmds[0].value[1], r.aside ? 0.0f : -1.0f);
+    }
+}
+
+// The probe answers where its sphere touched the obstacle, so the bot steps away from the
+// side the obstacle stands on: a tall machine right of the way sends it left, one left of the
+// way right, near or far.
+TEST_F(ObstacleTest, ATallObstacleIsSteppedAroundAwayFromItsSide) {
+    const uint32_t machine = obj_handle_make(OBJ_KIND_MACHINE, 4);
+    const struct {
+        float x0, x1, stick_x;
+    } sides[] = {{0.3f, 3.0f, -1.0f}, {-3.0f, -0.3f, 1.0f}};
+    for (const auto& k : sides) {
+        SCOPED_TRACE(k.x0);
+        reset();
+        ASSERT_NO_FATAL_FAILURE(build({{tall(k.x0, k.x1), machine}}));
+        EXPECT_FALSE(bot_jump_hurdle(&act, c));
+        EXPECT_FLOAT_EQ(act.cmds[0].value[0], k.stick_x);
+        EXPECT_FLOAT_EQ(act.cmds[0].value[1], 0.0f);
+        reset();
+        const std::string x0 = std::to_string(k.x0), x1 = std::to_string(k.x1);
+        ASSERT_NO_FATAL_FAILURE(build({{"box -2 0 -9 2 2 -7\n"},
+                                       {"box " + x0 + " 2 -9 " + x1 + " 22 -7\n", machine}}));
+        EXPECT_FALSE(bot_jump_far_obstacle(&act, c));
+        EXPECT_FLOAT_EQ(act.cmds[0].value[0], k.stick_x);
+        EXPECT_FLOAT_EQ(act.cmds[0].value[1], 0.0f);
     }
 }
 

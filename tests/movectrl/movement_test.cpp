@@ -16,6 +16,10 @@
 #include "movectrl/robmove.h"
 #include "movectrl/robparam.h"
 #include "movectrl/seqmot.h"
+#include "arms/arms.h"
+#include "base/quat.h"
+#include "player/player.h"
+#include "support/test_players.h"
 #include "player/player_move.h"
 #include "stage/stage_fixture.h"
 
@@ -99,9 +103,8 @@ protected:
     }
     // One frame: input through the player movement, the pipeline, the model's players.
     void frame(const PlayerCtrlInput& in) {
-        PlayerMovement* pm = robctrl_player_movement();
-        pm->write_input(*c, in);
-        ASSERT_TRUE(pm->update(*c));
+        robctrl_write_input(*c, in);
+        ASSERT_TRUE(robctrl_run(*c));
         model.tick(1.f);
     }
     void frames(int n, const PlayerCtrlInput& in) {
@@ -581,4 +584,82 @@ TEST(ThrowStep, RisesByTheHeavyGravityAndKeepsTheRowsDrag) {
     }
     robmove_throw_step(nullptr, &v, false);  // nothing to step: no crash
     robparam_setup();
+}
+
+// The player code's questions answered from this controller: a look turned far from the
+// body turns the robot in place (the turn flag), an about-turn widens the camera's view,
+// and both end with the turn; a charge lock on the held weapon locks the player's actions
+// and keeps the trigger from firing.
+class WalkPlayer : public Walk {
+protected:
+    TestPlayers players;
+    void SetUp() override {
+        Walk::SetUp();
+        players.records[0].robctrl = c.get();
+        players.records[0].flags |= pflag::HERE;
+    }
+    void TearDown() override {
+        players.records[0].robctrl = nullptr;
+        Walk::TearDown();
+    }
+    // One frame with the look held at `yaw` (the stick would turn the look with the body).
+    void look_frame(float yaw) {
+        robctrl_set_look_angles(Vec3{0.f, yaw, 0.f}, *c);
+        ASSERT_TRUE(robctrl_run(*c));
+        model.tick(1.f);
+    }
+};
+
+TEST_F(WalkPlayer, ALookTurnedFarTurnsInPlaceUntilTheTurnEnds) {
+    const struct {
+        float turn;
+        bool turns, wide;
+    } cases[] = {{0.5f, false, false}, {1.0f, true, false}, {2.0f, true, false}, {3.0f, true, true}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.turn);
+        robctrl_reset(*c);
+        robmotion_setup_state(c->motion);
+        c->model = &model;
+        c->on_ground = 1;
+        frames(3, stick(0, 0));
+        EXPECT_FALSE(robot_turn_flag(0));
+        const float yaw = angle_wrap_pi(c->rot.y + k.turn);
+        look_frame(yaw);
+        EXPECT_EQ(robot_turn_flag(0), k.turns);
+        EXPECT_EQ(robot_wide_view_flag(0), k.wide);
+        if (!k.turns) continue;
+        EXPECT_EQ(c->move_mode, 2);
+        // The turn motion (30 frames) plays out and the turn ends.
+        int frames_turning = 1;
+        while (robot_turn_flag(0) && frames_turning < 200) {
+            look_frame(yaw);
+            ++frames_turning;
+        }
+        EXPECT_FALSE(robot_turn_flag(0));
+        EXPECT_FALSE(robot_wide_view_flag(0));
+        EXPECT_GE(frames_turning, 20);
+        EXPECT_LT(frames_turning, 200);
+    }
+}
+
+TEST_F(WalkPlayer, AChargeLockOnTheHeldWeaponLocksThePlayersActions) {
+    ArmsUnit unit{};
+    unit.slot_count = 1;
+    unit.current = &unit.slots[0];
+    c->motion.main_unit = &unit;
+    frames(2, stick(0, 0));
+    EXPECT_FALSE(player_action_locked(0));
+    unit.slots[0].charge_lock = 30;
+    unit.flags = 0;
+    frame(stick(0, 0));
+    EXPECT_TRUE(player_action_locked(0));
+    EXPECT_EQ(unit.flags & 0x180000u, 0x180000u);  // the trigger gate's busy bits
+    unit.slots[0].charge_lock = 0;
+    EXPECT_FALSE(player_action_locked(0));
+    players.records[0].flags &= ~pflag::HERE;  // a remote player: its report's bit 13 instead
+    unit.slots[0].charge_lock = 30;
+    EXPECT_FALSE(player_action_locked(0));
+    players.records[0].net_snapshot.flag = 0x2000u;
+    EXPECT_TRUE(player_action_locked(0));
+    c->motion.main_unit = nullptr;
 }

@@ -6,38 +6,24 @@
 #include <vector>
 
 #include "arms/arms.h"
+#include "model/robact.h"
+#include "model/robbody.h"
+#include "model/robmodel.h"
 #include "motion_fixture.h"
 #include "movectrl/robctrl.h"
 #include "movectrl/robmove.h"
 
 namespace {
 
-struct Call {
-    std::string what;
-    int unit, slot, flag;
-};
-std::vector<Call> g_calls;
-// The two weapon units of the links, numbered 0x10 and 0x11 in the calls.
+// The two weapon units of the links (unit 0 holds link 0's slot 0, unit 1 link 1's slot 1),
+// each slot shown by a real part action on one robot model.
 ArmsUnit g_units[2];
-int unit_no(const ArmsUnit* u) {
-    for (int i = 0; i < 2; ++i)
-        if (u == &g_units[i]) return 0x10 + i;
-    return 0;
-}
-
-const RobArmsParts kRecorder{
-    [](ArmsUnit* u, int s, int f, float) { g_calls.push_back({"state", unit_no(u), s, f}); },
-    [](ArmsUnit* u, int s, int f, float) { g_calls.push_back({"setup", unit_no(u), s, f}); },
-    [](ArmsUnit* u, int s) { g_calls.push_back({"select", unit_no(u), s, 0}); },
-    [](const ArmsUnit*, int) -> uint32_t { return 0; },
-    [](const ArmsUnit*) { return false; },
-    [](ArmsUnit*, uint32_t, bool) {},
-};
 
 class Switch : public ::testing::Test {
 protected:
     RobMotion m;
     FakeModel model;
+    RobModel* robot = nullptr;
     void SetUp() override {
         SeqmotDesc d = motion_desc();
         d.info[9] = {0, 0, 0, 4};  // the switch action
@@ -46,29 +32,40 @@ protected:
         std::string err;
         ASSERT_TRUE(seqmot_parse(file.data(), file.size(), data, err)) << err;
         seqmot_install(std::move(data));
+        ASSERT_TRUE(rob_act_pool_init());
+        motion_bodies_init();
+        robot = rob_model_create();
+        ASSERT_NE(robot, nullptr);
         robmotion_construct(m, nullptr, nullptr);
         robmotion_setup_state(m);
         for (int l = 0; l < 2; ++l) {
             g_units[l] = ArmsUnit{};
             g_units[l].slot_count = 2;
+            g_units[l].in_use = 1;
+            g_units[l].current = &g_units[l].slots[0];
+            for (int s = 0; s < 2; ++s) {
+                g_units[l].slots[s].model = rob_act_create(3, robot, -1);
+                ASSERT_NE(rob_act_get(g_units[l].slots[s].model), nullptr);
+            }
             m.links[l].unit = &g_units[l];
             m.links[l].slot = l;
         }
+        // Link 0's weapon is in the hands: held and set up.
+        rob_act_update_motion(g_units[0].slots[0].model, true, 0.f);
+        rob_act_setup(g_units[0].slots[0].model, true, 0.f);
         m.cur_link = m.active_link = 0;
-        robmotion_set_arms_parts(kRecorder);
-        g_calls.clear();
     }
     void TearDown() override {
-        robmotion_set_arms_parts(RobArmsParts{
-            [](ArmsUnit*, int, int, float) {}, [](ArmsUnit*, int, int, float) {}, [](ArmsUnit*, int) {},
-            [](const ArmsUnit*, int) -> uint32_t { return 0; }, [](const ArmsUnit*) { return false; },
-            [](ArmsUnit*, uint32_t, bool) {}});
+        for (ArmsUnit& u : g_units) u = ArmsUnit{};
+        rob_model_destroy(robot);
+        rob_act_pool_free();
+        motion_bodies_free_all();
         seqmot_unload();
     }
-    bool called(const char* what, int unit, int flag) {
-        for (const Call& c : g_calls)
-            if (c.what == what && c.unit == unit && c.flag == flag) return true;
-        return false;
+    // The part flags of a unit's slot: 0x400 held, 0x800 set up.
+    static uint32_t shown(int unit, int slot) {
+        const RobPartAction* a = rob_act_get(g_units[unit].slots[slot].model);
+        return a ? a->flags & (RA_HELD | RA_SETUP) : 0xFFFFFFFFu;
     }
 };
 
@@ -80,27 +77,27 @@ TEST_F(Switch, StagesFollowTheSwitchActionsEvents) {
     EXPECT_EQ(m.next_link, 1);
     EXPECT_EQ(m.switch_reason, 1);
     EXPECT_EQ(m.switch_stage, 1);  // holster started
-    EXPECT_TRUE(called("state", 0x10, 0));
+    EXPECT_EQ(shown(0, 0), uint32_t(RA_SETUP));  // put away, still set up
     EXPECT_TRUE(m.switch_events & 2u);
     m.state = 0;
     m.motion_events = 1u << 8;  // holstered
     robmotion_update_weapon_switch(m, 0, 0.5f);
     EXPECT_EQ(m.switch_stage, 2);
-    EXPECT_TRUE(called("setup", 0x10, 0));
+    EXPECT_EQ(shown(0, 0), 0u);
     m.motion_events = 0;
     m.upper_phase = 1;
     m.state = RM_UPPER_PHASE;  // the draw begins
     robmotion_update_weapon_switch(m, 0, 0.5f);
     EXPECT_EQ(m.switch_stage, 3);
     EXPECT_EQ(m.active_link, 1);
-    EXPECT_TRUE(called("setup", 0x11, 1));
+    EXPECT_EQ(shown(1, 1), uint32_t(RA_SETUP));
     m.state = 0;
     m.motion_events = 1u << 7;  // drawn
     robmotion_update_weapon_switch(m, 0, 0.5f);
     EXPECT_EQ(m.switch_stage, 4);
     EXPECT_EQ(m.cur_link, 1);
-    EXPECT_TRUE(called("select", 0x11, 0));
-    EXPECT_TRUE(called("state", 0x11, 1));
+    EXPECT_EQ(g_units[1].current_slot, 1);
+    EXPECT_EQ(shown(1, 1), uint32_t(RA_HELD | RA_SETUP));
     // The action ends: the switch is settled.
     m.motion_events = 0;
     m.upper_seq = 1;
@@ -117,14 +114,13 @@ TEST_F(Switch, LeavingTheActionEarlyCompletesTheSwitch) {
     m.state = RM_UPPER_CHANGED;
     robmotion_update_weapon_switch(m, 0, 1.f);
     ASSERT_EQ(m.switch_stage, 1);
-    g_calls.clear();
     m.state = 0;
     m.upper_seq = 1;
     robmotion_update_weapon_switch(m, 0, 1.f);
     EXPECT_EQ(m.cur_link, 1);
-    EXPECT_TRUE(called("setup", 0x10, 0));
-    EXPECT_TRUE(called("setup", 0x11, 1));
-    EXPECT_TRUE(called("select", 0x11, 0));
+    EXPECT_EQ(shown(0, 0) & RA_SETUP, 0u);
+    EXPECT_TRUE(shown(1, 1) & RA_SETUP);
+    EXPECT_EQ(g_units[1].current_slot, 1);
     EXPECT_EQ(m.switch_stage, 255);
 }
 
@@ -133,7 +129,7 @@ TEST_F(Switch, InstantSwitchInModeTwoWithoutAction) {
     m.upper_seq = 1;
     robmotion_update_weapon_switch(m, 2, 1.f);
     EXPECT_EQ(m.cur_link, 1);
-    EXPECT_TRUE(called("state", 0x11, 1));
+    EXPECT_TRUE(shown(1, 1) & RA_HELD);
 }
 
 TEST(SwitchRules, KindsAndMotions) {

@@ -283,8 +283,6 @@ TEST(BattleTasks, OpenTheRobotsTasksAndEnterThePilot) {
     EXPECT_EQ(p.records()[0].robot_model, nullptr);
     EXPECT_TRUE(p.records()[0].flags & pflag::ENTERED);
     p.reset_all();
-    // The other tests of this binary run without the wiring's robot movement.
-    player_movement_install(nullptr);
 }
 
 }  // namespace

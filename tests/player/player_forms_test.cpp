@@ -69,9 +69,28 @@ Cabinet cabinet_with_remote() {
     return c;
 }
 
+// The replica robot the entry made is put aside, so the record takes each report itself
+// rather than a replica's path to it; given back before the record frees it.
+struct ReplicaAside {
+    PlayerWork& w;
+    RobCtrl* ctrl;
+    RobModel* model;
+    explicit ReplicaAside(PlayerWork& r) : w(r), ctrl(r.robctrl), model(r.robot_model) {
+        r.robctrl = nullptr;
+        r.robot_model = nullptr;
+    }
+    ~ReplicaAside() { give_back(); }
+    void give_back() {
+        if (ctrl || model) w.robctrl = ctrl, w.robot_model = model;
+        ctrl = nullptr;
+        model = nullptr;
+    }
+};
+
 TEST(PlayerForms, EntryDownRevivalAndLeave) {
     Cabinet c = cabinet_with_remote();
     PlayerWork& w = c.rec(kRemote);
+    ReplicaAside aside(w);
     EXPECT_TRUE(c.p->player_has_entered(kRemote));
     EXPECT_STREQ(w.name, "REMOTE");
     EXPECT_EQ(c.p->get_player_team(kRemote), 1);
@@ -102,6 +121,7 @@ TEST(PlayerForms, EntryDownRevivalAndLeave) {
     c.p->update_frame();
     EXPECT_FALSE(c.p->is_player_down(kRemote));
     EXPECT_EQ(w.pos.x, 14.0f);
+    aside.give_back();
 
     // Leave: pending, then the record is empty.
     NetForm_LeavePlayer leave;

@@ -11,7 +11,9 @@
 #include "model/robbody.h"
 #include "model/robmodel.h"
 #include "movectrl/robctrl.h"
+#include "movectrl/seqmot.h"
 #include "player/player_system.h"
+#include "support/walk_sequences.h"
 
 namespace {
 
@@ -24,8 +26,10 @@ std::unique_ptr<PlayerSystem> with_pilot() {
     return p;
 }
 
-// Some tests hand the record stand-in controllers and models; the robot the entry made is
-// put aside meanwhile and given back before the record frees it.
+// Some tests hand the record their own controllers and models, or place the record where
+// the robot's movement would not (a robot run here takes its position from its controller
+// each frame); the robot the entry made is put aside meanwhile and given back before the
+// record frees it.
 struct OwnRobotAside {
     PlayerWork& w;
     RobCtrl* ctrl;
@@ -182,50 +186,57 @@ TEST(PlayerRecords, CoinsAmmunitionAndShotTarget) {
     p->player_set_shot_target(30, 0x6u);  // no record: nothing
 }
 
-// The movement writes back what the pipeline computed for the robots run here.
-class StepMovement final : public PlayerMovement {
-public:
-    int runs = 0;
-    void write_input(RobCtrl&, const PlayerCtrlInput&) override {}
-    bool update(RobCtrl&) override { return ++runs, true; }
-    void read_back(const RobCtrl&, PlayerCtrlResult& out) override {
-        out.pos = Vec3{float(runs), 0, 0};
-        out.velocity = Vec3{1, 0, 0};
-        out.motion_speed = 0.5f;
-    }
-};
-
-class QueryMovement final : public PlayerMovement {
-public:
-    void write_input(RobCtrl&, const PlayerCtrlInput&) override {}
-    bool update(RobCtrl&) override { return false; }
-    void read_back(const RobCtrl&, PlayerCtrlResult&) override {}
-    int motion_state(const RobCtrl&) override { return 42; }
-    uint32_t motion_word(const RobCtrl&) override { return 1u << 9; }
-    bool airborne(const RobCtrl&) override { return true; }
-    int motion_entry_type(const RobCtrl&) override { return 4; }
-    bool crouching(const RobCtrl&) override { return true; }
-};
-
 TEST(PlayerRecords, ControllerAndModelQuestionsNeedBoth) {
     auto p = with_pilot();
     OwnRobotAside aside(p->records()[kOwn]);
     PlayerSystem& s = *p;
-    EXPECT_EQ(s.player_motion_state(kOwn), 0);  // no controller, no movement
-    QueryMovement m;
-    player_movement_install(&m);
-    alignas(16) static unsigned char storage[64];
-    EXPECT_EQ(s.player_motion_state(kOwn), 0);  // still no controller
-    p->records()[kOwn].robctrl = reinterpret_cast<RobCtrl*>(storage);
-    EXPECT_EQ(s.player_motion_state(kOwn), 42);
-    EXPECT_TRUE(s.robot_wide_view_flag(kOwn));
-    EXPECT_FALSE(s.robot_turn_flag(kOwn));
+    ASSERT_TRUE(install_walk_sequences());
+    EXPECT_EQ(s.player_motion_state(kOwn), 0);  // no controller
     EXPECT_FALSE(s.player_on_ground(kOwn));
-    EXPECT_TRUE(s.player_motion_type_is(kOwn, 4));
+    auto c = std::make_unique<RobCtrl>();
+    p->records()[kOwn].robctrl = c.get();
+    c->on_ground = 1;
+    EXPECT_TRUE(s.player_on_ground(kOwn));
+    EXPECT_FALSE(s.robot_wide_view_flag(kOwn));
+    EXPECT_FALSE(s.robot_turn_flag(kOwn));
+    EXPECT_FALSE(s.player_action_locked(kOwn));
+    // Each answer from its own controller field: the movement mode, the turn motion of
+    // mode 2 (its about-turn widens the view), the held slot's charge lock.
+    c->move_mode = 3;
+    EXPECT_EQ(s.player_motion_state(kOwn), 3);
+    c->ctrl_kind = 2;  // a replica follows here: mode 0
+    EXPECT_EQ(s.player_motion_state(kOwn), 0);
+    c->ctrl_kind = 0;
+    const struct {
+        int mode, variant;
+        bool turn, wide;
+    } turns[] = {{2, 1, true, false}, {2, 4, true, true}, {2, 5, true, true}, {2, -1, false, false}, {0, 4, false, false}};
+    for (const auto& t : turns) {
+        c->move_mode = t.mode;
+        c->motion.sub_variant = t.variant;
+        EXPECT_EQ(s.robot_turn_flag(kOwn), t.turn) << t.mode << " " << t.variant;
+        EXPECT_EQ(s.robot_wide_view_flag(kOwn), t.wide) << t.mode << " " << t.variant;
+    }
+    ArmsUnit unit{};
+    unit.slot_count = 1;
+    unit.current = &unit.slots[0];
+    c->motion.main_unit = &unit;
+    EXPECT_FALSE(s.player_action_locked(kOwn));
+    unit.slots[0].charge_lock = 12;
+    EXPECT_TRUE(s.player_action_locked(kOwn));
+    c->motion.main_unit = nullptr;
+    c->on_ground = 0;
+    EXPECT_FALSE(s.player_on_ground(kOwn));
+    EXPECT_TRUE(s.player_motion_type_is(kOwn, 0));
+    EXPECT_FALSE(s.player_motion_type_is(kOwn, 4));
+    c->motion.lower_seq = kWalkCrouchSeq;
     EXPECT_EQ(s.get_player_stance(kOwn), 0);  // no robot model
-    p->records()[kOwn].robot_model = reinterpret_cast<RobModel*>(storage + 32);
+    alignas(16) static unsigned char storage[64];
+    p->records()[kOwn].robot_model = reinterpret_cast<RobModel*>(storage);
     EXPECT_EQ(s.get_player_stance(kOwn), 1);
-    player_movement_install(nullptr);
+    p->records()[kOwn].robot_model = nullptr;
+    p->records()[kOwn].robctrl = nullptr;
+    seqmot_unload();
 
     // The matrices are the robot model's: its bones and the placement it was put at.
     const bool own_bodies = aside.model == nullptr;  // the entry made no robot without the bodies
@@ -250,25 +261,6 @@ TEST(PlayerRecords, ControllerAndModelQuestionsNeedBoth) {
         rob_model_destroy(model);
         motion_bodies_free_all();
     }
-}
-
-TEST(PlayerRecords, TheUpdateRunsTheControllerOncePerFrame) {
-    auto p = with_pilot();
-    OwnRobotAside aside(p->records()[kOwn]);
-    StepMovement m;
-    player_movement_install(&m);
-    // A whole controller (the update reads its motion for melee contacts): a 64-byte stand-in
-    // was read past its end.
-    auto ctrl = std::make_unique<RobCtrl>();
-    p->records()[kOwn].robctrl = ctrl.get();
-    p->update_frame();
-    p->update_frame();
-    player_movement_install(nullptr);
-    EXPECT_EQ(m.runs, 2);
-    EXPECT_EQ(p->records()[kOwn].pos.x, 2.0f);
-    EXPECT_EQ(p->records()[kOwn].prev_pos.x, 1.0f);
-    EXPECT_EQ(p->records()[kOwn].motion_speed, 0.5f);
-    p->records()[kOwn].robctrl = nullptr;  // not the controller pool's
 }
 
 template <class F>
@@ -311,6 +303,7 @@ TEST(PlayerRecords, AnnouncementsRoundTripToAnotherCabinet) {
     b.enter_local(0, false, 1, "OTHER");
     b.net_apply_player_form_from(NetSource{-3, 0}, wire(entry).get());
     b.update_frame();
+    OwnRobotAside replica(b.records()[kOwn]);  // the report itself, not a replica's path to it
     b.net_apply_player_form_from(NetSource{-3, 0}, wire(run).get());
     b.update_frame();
     const PlayerWork& seen = b.records()[kOwn];
@@ -363,8 +356,10 @@ TEST(PlayerRecords, PickupsAreTakenWithinReach) {
     for (const auto& r : rows) {
         SCOPED_TRACE(r.what);
         auto p = with_pilot();
+        OwnRobotAside aside(p->records()[kOwn]);  // the pilot stays where it stands
         p->records()[kOwn].life = r.life;
-        p->player_drop_pickup(kOwn, Vec3{r.distance, 0, 0}, 0.0f, r.kind);
+        const Vec3 at = p->records()[kOwn].pos;
+        p->player_drop_pickup(kOwn, Vec3{at.x + r.distance, at.y, at.z}, 0.0f, r.kind);
         ASSERT_EQ(p->pickups().size(), 1u);
         p->update_frame();  // taken, or still lying
         p->update_frame();  // a taken item leaves the list
@@ -438,6 +433,7 @@ TEST(PlayerRecords, CockpitHudFollowsTheRecord) {
     EXPECT_FALSE(bot.cockpit->active);
 
     own.life = 420.0f;
+    OwnRobotAside aside(own);  // the record stays where the test puts it
     own.pos = Vec3{1.0f, 2.0f, 3.0f};
     p->update_frame();
     EXPECT_EQ(own.cockpit->input.player, kOwn);

@@ -119,7 +119,6 @@ protected:
         bullet_pool_reset(*pool);
         bullet_pool_attach(pool.get());
         ASSERT_NE(arms_task_open(), nullptr);
-        player_movement_install(robctrl_player_movement());
         imports->robot_loadout = [](int player, ArmsLoadout& out) {
             out = ArmsLoadout{};
             out.count = 2;
@@ -144,7 +143,6 @@ protected:
         test_points_close();
         input_left_pad() = PadState{};
         input_right_pad() = PadState{};
-        player_movement_install(nullptr);
         close_all_tasks();
         bullet_pool_reset(*pool);
         bullet_pool_attach(nullptr);
@@ -306,8 +304,15 @@ TEST_F(PlayerRobot, TheStickMovesTheRobotAndTheModelFollows) {
     for (int f = 0; f < 10; ++f) frame();
     const Vec3 a0 = rec(kPilot).pos, b0 = rec(kBot).pos;
     g_input[kPilot].stick[1] = 1.0f;  // forward
-    for (int f = 0; f < 60; ++f) frame();
+    for (int f = 0; f < 59; ++f) frame();
+    const Vec3 before_last = rec(kPilot).pos;
+    frame();
     const Vec3 a1 = rec(kPilot).pos, b1 = rec(kBot).pos;
+    // One pipeline run a frame, copied back: the position, the one before, the speed.
+    EXPECT_EQ(rec(kPilot).prev_pos.z, before_last.z);
+    EXPECT_NE(a1.z, before_last.z);
+    EXPECT_GT(rec(kPilot).motion_speed, 0.0f);
+    EXPECT_EQ(rec(kPilot).motion_speed, rec(kPilot).robctrl->cur_speed);
     EXPECT_GT(std::hypot(a1.x - a0.x, a1.z - a0.z), 1.0f);
     EXPECT_LT(std::hypot(b1.x - b0.x, b1.z - b0.z), 1e-3f);  // no input: the bot stands
     const RobModel* m = rec(kPilot).robot_model;

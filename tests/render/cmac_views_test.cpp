@@ -10,7 +10,6 @@
 #include "arms/arms.h"
 #include "arms/armstable.h"
 #include "movectrl/robctrl.h"
-#include "player/player_move.h"
 #include "base/objhandle.h"
 #include "base/task.h"
 #include "core/frametiming.h"
@@ -23,20 +22,11 @@ namespace {
 constexpr float kDeg50 = 0.87266463f;
 
 // The pilot (record 0) as the player code answers the camera: a held scope weapon (group 41,
-// zoom steps 2 and 4) aims, a locked target is named, and the robot controller's motion word
-// holds the wide-view bit (through the movement's view of the controller).
-class WideViewMovement final : public PlayerMovement {
-public:
-    bool wide = false;
-    void write_input(RobCtrl&, const PlayerCtrlInput&) override {}
-    bool update(RobCtrl&) override { return false; }
-    void read_back(const RobCtrl&, PlayerCtrlResult&) override {}
-    uint32_t motion_word(const RobCtrl&) override { return wide ? 1u << 9 : 0u; }
-};
-
+// zoom steps 2 and 4) aims, a locked target is named, and the robot controller's about-turn
+// makes the wide view.
 class AimingPlayers : public TestPlayers {
 public:
-    AimingPlayers() : before_(player_movement()) {
+    AimingPlayers() {
         scope_ = arms_record_blank();
         scope_.group = 41;
         scope_.zoom[0] = 2.f;
@@ -47,22 +37,23 @@ public:
         records[0].state = 5;
         records[0].arms_unit = &unit_;
         records[0].robctrl = &ctrl_;
-        player_movement_install(&movement);
     }
-    ~AimingPlayers() { player_movement_install(before_); }
     // The scope held at zoom step 1 or 2 (2x, 4x), or put away (0).
     void scope(int step) {
         unit_.current = step > 0 ? &unit_.slots[0] : nullptr;
         unit_.flags = (unit_.flags & ~aflag::ZOOM) | (uint32_t(step) << 4);
     }
     void lock(int target) { records[0].net_lockon = target; }
-    WideViewMovement movement;
+    // The robot's about-turn (turn variant 4 of movement mode 2) runs, or no turn.
+    void wide(bool on) {
+        ctrl_.move_mode = on ? 2 : 0;
+        ctrl_.motion.sub_variant = on ? 4 : -1;
+    }
 
 private:
     ArmsRecord scope_{};
     ArmsUnit unit_{};
     RobCtrl ctrl_{};
-    PlayerMovement* before_;
 };
 
 struct Surroundings {
@@ -159,7 +150,7 @@ TEST_F(CmacViews, AimingSnapsToTheZoomedFovAndEasesBackWhenReleased) {
 
 TEST_F(CmacViews, WideViewWidensAndNarrowsOverItsRamp) {
     cmac_follow_camera(w, nullptr);
-    players.movement.wide = true;
+    players.wide(true);
     const float wide = cmac_zoom_fov(kDeg50, 1.f / 3.f);
     // Ticks 0..23 of a 24-tick ramp: in over 6, held to 18, out over 6.
     for (int t = 0; t < 24; ++t) {
@@ -168,7 +159,7 @@ TEST_F(CmacViews, WideViewWidensAndNarrowsOverItsRamp) {
         EXPECT_NEAR(cam().fov_y, kDeg50 + (wide - kDeg50) * e, 1e-4f) << t;
     }
     EXPECT_EQ(w->wide_view, 24);
-    players.movement.wide = false;
+    players.wide(false);
     cmac_follow_camera(w, nullptr);
     EXPECT_EQ(w->wide_view, 0);
     EXPECT_NEAR(cam().fov_y, kDeg50, 1e-6f);

@@ -1,26 +1,22 @@
-// Movement controllers hung on the first records, seen through the movement's real view of
-// them: what the player code answers from a robot's controller (on the ground or not, its
-// movement mode). They stand on the ground until a test lifts one.
+// Movement controllers hung on the first records: what the player code answers from a
+// robot's controller (on the ground or not, its movement mode) comes from these. They stand
+// on the ground until a test lifts one; without a model the player update does not run them.
 #pragma once
 #include <array>
 #include <memory>
 
 #include "movectrl/robctrl.h"
-#include "movectrl/robmove.h"
-#include "player/player_move.h"
 #include "support/test_players.h"
 
 class TestControllers {
 public:
-    TestControllers(TestPlayers& players, int count) : before_(player_movement()) {
+    TestControllers(TestPlayers& players, int count) {
         for (int i = 0; i < count && i < kPlayerCount; ++i) {
             ctrl_[size_t(i)] = std::make_unique<RobCtrl>();
             ctrl_[size_t(i)]->on_ground = 1;
             players.records[size_t(i)].robctrl = ctrl_[size_t(i)].get();
         }
-        player_movement_install(robctrl_player_movement());
     }
-    ~TestControllers() { player_movement_install(before_); }
     TestControllers(const TestControllers&) = delete;
     TestControllers& operator=(const TestControllers&) = delete;
 
@@ -28,5 +24,4 @@ public:
 
 private:
     std::array<std::unique_ptr<RobCtrl>, kPlayerCount> ctrl_{};
-    PlayerMovement* before_;
 };

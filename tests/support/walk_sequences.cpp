@@ -29,6 +29,7 @@ bool install_walk_sequences(std::string* err) {
         for (const SeqDef& q : kSeqs) row[size_t(q.seq)] = looping(100u + uint32_t(q.seq));
     }
     for (const SeqDef& q : kSeqs) d.info[q.seq] = {0, q.cls, q.posture, 0};
+    d.info[kWalkCrouchSeq] = {0, 0, 1, 0};
     for (int cur = 0; cur <= 9; ++cur)
         for (const SeqDef& q : kSeqs) d.transitions.push_back({cur, 0, q.posture, q.cls, q.seq});
     const std::vector<uint8_t> file = seqmot_write(d);

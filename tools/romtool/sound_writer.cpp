@@ -10,11 +10,13 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "base/bytes.h"
 #include "base/rand.h"
+#include "hud/msg_db.h"
 #include "platform/media.h"
 #include "romtool.h"
 #include "romtool_io.h"
@@ -172,6 +174,7 @@ bool write_voices(const fs::path& adx) {
         std::string name;
         float hz;
         float seconds;
+        int shared = -1;  // one of the shared tones (below), or -1: a tone of its own
     };
     std::vector<Voice> voices = {{"voice/A001A001", 440.f, 0.6f}, {"voice/A001A002", 494.f, 0.8f},
                                  {"voice_e/A001A001", 523.f, 0.6f}, {"voice/B002C003", 587.f, 0.5f}};
@@ -217,24 +220,60 @@ bool write_voices(const fs::path& adx) {
             std::snprintf(name, sizeof name, line, set);
             add_voice(std::string("voice/") + name, 300.f + 10.f * float(set % 16));
         }
+    // Every other line of the message tables (chat, operator, system, mechanic, loader) can
+    // be voiced in a battle: each is an entry of the archive too, over a few shared tones, so
+    // no line the HUD speaks is missing while the archive stays small.
+    constexpr int kSharedTones = 8;
+    constexpr float kSharedSeconds = 0.4f;
+    std::set<std::string> named;
+    for (const Voice& v : voices) named.insert(v.name);
+    for (const MsgGroup* g : {&msgdb_chat_group(), &msgdb_operator_group(), &msgdb_system_group(),
+                              &msgdb_mechanic_group(), &msgdb_loader_group()})
+        for (int set = 0; g->sets && set < g->set_count; ++set) {
+            const MsgRow* rows = g->sets[set];
+            for (int r = 0; rows && r < g->row_count; ++r)
+                for (int i = 0; rows[r].lines && i < rows[r].count; ++i) {
+                    char name[256];
+                    if (!snd_voice_id_name(int32_t(rows[r].lines[i].voice_id), name)) continue;
+                    const std::string full = std::string("voice/") + name;
+                    if (named.insert(full).second)
+                        voices.push_back({full, 0.f, kSharedSeconds, int(named.size() % kSharedTones)});
+                }
+        }
     std::vector<std::vector<uint8_t>> blobs;
+    std::vector<size_t> blob_of(voices.size());
     const fs::path tmp = adx / "voice_tmp.adx";
-    for (const Voice& v : voices) {
-        std::vector<int16_t> pcm = tone(v.hz, v.seconds, 32000, 0.4f, 1);
+    auto encode = [&](float hz, float seconds) {
+        std::vector<int16_t> pcm = tone(hz, seconds, 32000, 0.4f, 1);
         std::vector<uint8_t> b;
         if (!media_write_adx(tmp.string().c_str(), pcm.data(), int(pcm.size()), 1, 32000) || !romtool_read(tmp, b))
             return false;
         blobs.push_back(std::move(b));
+        return true;
+    };
+    for (int k = 0; k < kSharedTones; ++k)
+        if (!encode(349.f + 23.f * float(k), kSharedSeconds)) return false;
+    for (size_t i = 0; i < voices.size(); ++i) {
+        if (voices[i].shared >= 0) {
+            blob_of[i] = size_t(voices[i].shared);
+            continue;
+        }
+        if (!encode(voices[i].hz, voices[i].seconds)) return false;
+        blob_of[i] = blobs.size() - 1;
     }
     fs::remove(tmp);
-    std::vector<uint8_t> afs(8 + blobs.size() * 8);
+    std::vector<uint8_t> afs(8 + voices.size() * 8);
     put_u32le(afs.data(), 0x00534641);
-    put_u32le(afs.data() + 4, uint32_t(blobs.size()));
-    for (size_t i = 0; i < blobs.size(); ++i) {
+    put_u32le(afs.data() + 4, uint32_t(voices.size()));
+    std::vector<uint32_t> blob_at(blobs.size());
+    for (size_t b = 0; b < blobs.size(); ++b) {
         afs.resize((afs.size() + 2047) / 2048 * 2048);
-        put_u32le(afs.data() + 8 + i * 8, uint32_t(afs.size()));
-        put_u32le(afs.data() + 12 + i * 8, uint32_t(blobs[i].size()));
-        afs.insert(afs.end(), blobs[i].begin(), blobs[i].end());
+        blob_at[b] = uint32_t(afs.size());
+        afs.insert(afs.end(), blobs[b].begin(), blobs[b].end());
+    }
+    for (size_t i = 0; i < voices.size(); ++i) {
+        put_u32le(afs.data() + 8 + i * 8, blob_at[blob_of[i]]);
+        put_u32le(afs.data() + 12 + i * 8, uint32_t(blobs[blob_of[i]].size()));
     }
     // afsinfo.bin: header of three words, the name-offset list (0-ended), the lengths, the names.
     const size_t n = voices.size();
