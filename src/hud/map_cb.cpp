@@ -131,7 +131,6 @@ int map_player_icon_kind(int p) {
 }
 
 bool map_play_sound(int32_t cue) {
-    MapWorld& w = map_world();
-    if (!w.own_takes_part()) return false;
+    if (!mapw::own_takes_part()) return false;
     return mapw::play_cue(cue);
 }

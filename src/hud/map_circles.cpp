@@ -101,7 +101,7 @@ bool map_add_strike(MapHud* map, int shooter, uint32_t target_handle, const floa
     const int mine = own_team(w);
     const int theirs = team_of(w, shooter);
     const bool special = own == -4 || own == -5 || own == -6;
-    if ((special || !w.own_sees_every_strike()) && theirs != mine) return false;
+    if ((special || !mapw::own_sees_every_strike()) && theirs != mine) return false;
     MapStrikeEntry* e = map_strike_entry_new(map);
     if (!e) return false;
     if (!e->slot.obj) aet_obj_create_array(&e->slot, 1);

@@ -417,7 +417,7 @@ void map_deployed_items_draw(MapHud* map, int group, int relation) {
 
 void map_search_items_draw(MapHud* map) {
     MapWorld& w = map_world();
-    if (!mapw::own_search_option() && w.own_record_exists()) return;
+    if (!mapw::own_search_option() && mapw::own_record_exists()) return;
     const int own = w.own_player();
     const int n = w.items_of_owner(-1, g_items, kMaxItems);
     for (int i = 0; i < n && i < kMaxItems; ++i) {

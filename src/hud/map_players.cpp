@@ -163,7 +163,7 @@ void map_players_update(MapHud* map) {
         default: break;
         }
 
-        e.blink = w.own_low_life_option() && p != own && !pl.down && pl.life_ratio <= mapw::low_life_threshold();
+        e.blink = mapw::own_low_life_option() && p != own && !pl.down && pl.life_ratio <= mapw::low_life_threshold();
         if (e.blink) {
             e.blink_timer -= int(step);
             if (e.blink_timer < 0) e.blink_timer += 36;

@@ -78,16 +78,6 @@ public:
         out.arrow_flags = w->target_cp_bits;
         return true;
     }
-    bool own_sees_every_strike() override {
-        const PlayerWork* w = has_local_player() ? get_player_work(get_local_player_index()) : nullptr;
-        return w && w->assembly.strike_visibility > 0;
-    }
-    bool own_takes_part() override {
-        const int own = has_local_player() ? get_local_player_index() : 0;
-        const PlayerWork* w = get_player_work(own);
-        return w && ((w->flags2 & (1u << 21)) || w->state == 6 || w->state == 7);
-    }
-    bool own_record_exists() override { return has_local_player(); }
 
     // ---- Field equipment: happenings, markers, items.
     int markers(MapMarker* out, int max) override {
@@ -335,8 +325,34 @@ bool point_position(int point, Vec3& out) { return ctpt_get_point_position(point
 float low_life_threshold() { return player_low_life_threshold(1); }
 // The arms task keeps no overhead-warning byte yet: no warning.
 bool overhead_warning() { return false; }
-// The robot assembly carries no option bytes yet: no search option.
-bool own_search_option() { return false; }
+namespace {
+const PlayerWork* own_record() { return has_local_player() ? get_player_work(get_local_player_index()) : nullptr; }
+}  // namespace
+bool own_record_exists() { return own_record() != nullptr; }
+int own_side() {
+    const PlayerWork* w = own_record();
+    return w ? w->side : -1;
+}
+bool own_takes_part() {
+    const PlayerWork* w = has_local_player() ? own_record() : get_player_work(0);
+    return w && ((w->flags2 & (1u << 21)) || w->state == 6 || w->state == 7);
+}
+bool own_low_life_option() {
+    const PlayerWork* w = own_record();
+    return w && w->assembly.low_life_display;
+}
+bool own_destroyed_mark_option() {
+    const PlayerWork* w = own_record();
+    return w && w->assembly.mark_destroyed;
+}
+bool own_search_option() {
+    const PlayerWork* w = own_record();
+    return w && w->assembly.search_option;
+}
+bool own_sees_every_strike() {
+    const PlayerWork* w = own_record();
+    return w && w->assembly.strike_visibility > 0;
+}
 // The enemy member records carry no kind word yet: none.
 int enemy_member_kind(int) { return -1; }
 bool play_cue(int32_t cue) { return snd_se_request(cue, 1.0f, SND_MERGE, 0.0f, 0.0f) != nullptr; }

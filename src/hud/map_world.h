@@ -189,11 +189,6 @@ public:
     // Players: own id -1 when this cabinet has none.
     virtual int own_player() { return -1; }
     virtual bool player(int id, MapPlayer& out) { (void)id, (void)out; return false; }
-    virtual int own_side() { return -1; }                 // side word compared with owners
-    virtual bool own_takes_part() { return false; }       // second flag bit 21, or state 6 or 7
-    virtual bool own_low_life_option() { return false; }
-    virtual bool own_destroyed_mark_option() { return false; }
-    virtual bool own_record_exists() { return false; }
 
     // Field equipment, objectives, weapons.
     virtual int machine_count() { return 0; }
@@ -216,8 +211,6 @@ public:
     virtual int items_of_owner(int owner, MapItem* out, int max) { (void)owner, (void)out, (void)max; return 0; }
     // `alt`: the alternate record the arms record names.
     virtual bool arms(int id, bool alt, MapArms& out) { (void)id, (void)alt, (void)out; return false; }
-    // The own robot's assembly: strikes of every team visible.
-    virtual bool own_sees_every_strike() { return false; }
 
     // Enemies.
     // Seconds until the first due revival request of the boss, or a negative value when none is due.
@@ -285,10 +278,19 @@ int core_point(int team);
 bool point_position(int point, Vec3& out);
 // The player layer's low-life threshold (level 1).
 float low_life_threshold();
-// Answers no owner keeps yet, each neutral: the arms task's overhead warning, the own
-// assembly's search option and an enemy member's kind word.
-bool overhead_warning();
+// This cabinet's player record: whether there is one, its side word (-1 without), whether
+// it takes part (second flag bit 21, or state 6 or 7; record 0 without an own player) and
+// its assembly's map options and strike visibility (positive: strikes of every team).
+bool own_record_exists();
+int own_side();
+bool own_takes_part();
+bool own_low_life_option();
+bool own_destroyed_mark_option();
 bool own_search_option();
+bool own_sees_every_strike();
+// Answers no owner keeps yet, each neutral: the arms task's overhead warning and an enemy
+// member's kind word.
+bool overhead_warning();
 int enemy_member_kind(int enemy_id);
 // A sound cue at volume 1, merged with a pending request of the same cue.
 bool play_cue(int32_t cue);

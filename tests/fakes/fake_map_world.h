@@ -1,5 +1,6 @@
 // What the map still reads through MapWorld, for map tests: plain writable tables for the
-// rule, players, machines, field objects, item marks, markers, stage-information objects,
+// rule, players (the own record's side, options and taking part are the real player
+// records'), machines, field objects, item marks, markers, stage-information objects,
 // stage-object sets, items, arms, zako units and enemy objects (states their owners cannot
 // hold yet). Install with install_map_world(&fake), uninstall with null.
 #pragma once
@@ -14,8 +15,6 @@ public:
     MapRule rule_{};
     int own = -1;
     std::array<MapPlayer, 24> players{};
-    int side = -1;
-    bool takes_part = true, low_life_option = false, destroyed_marks = false, own_record = true;
     std::vector<MapMachine> machines;
     std::vector<MapFieldObject> field_objects;
     std::vector<MapItemMark> items;
@@ -31,7 +30,6 @@ public:
     std::vector<MapSetObject> sets[MAP_SET_COUNT];
     std::map<int, std::vector<MapItem>> items_by_key;
     std::map<int, MapArms> arms_;
-    bool every_strike = false;
 
 
     MapRule rule() override { return rule_; }
@@ -42,11 +40,6 @@ public:
         out = players[size_t(id)];
         return true;
     }
-    int own_side() override { return side; }
-    bool own_takes_part() override { return takes_part; }
-    bool own_low_life_option() override { return low_life_option; }
-    bool own_destroyed_mark_option() override { return destroyed_marks; }
-    bool own_record_exists() override { return own_record; }
     int machine_count() override { return int(machines.size()); }
     bool machine_at(int i, MapMachine& out) override {
         if (i < 0 || i >= int(machines.size())) return false;
@@ -124,5 +117,4 @@ public:
         out = it->second;
         return true;
     }
-    bool own_sees_every_strike() override { return every_strike; }
 };

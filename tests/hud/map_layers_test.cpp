@@ -21,6 +21,7 @@
 #include "test_happenings.h"
 #include "score/score_rank.h"
 #include "support/test_cues.h"
+#include "support/test_players.h"
 #include "ui2d/spr_queue.h"
 
 namespace {
@@ -34,10 +35,13 @@ struct Queued {
 class MapLayers : public testing::Test {
 protected:
     FakeMapWorld world;
+    TestPlayers players;
     TestHappenings happenings;
     MapHud* map = nullptr;
 
     void SetUp() override {
+        set_local_player(0);  // this cabinet's record, deployed: it takes part
+        players.records[0].flags2 = 1u << 21;
         mtx_init();
         spr_queue_clear();
         install_map_world(&world);
@@ -126,7 +130,7 @@ TEST_F(MapLayers, PlantBannerCuesOncePerChangeOnlyWhileTheOwnRobotTakesPart) {
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
         hold_plants(s.plants0, s.plants1, s.cp_team);
-        world.takes_part = s.takes_part;
+        players.records[0].flags2 = s.takes_part ? 1u << 21 : 0u;
         map->flags = s.large_open ? (map->flags | MAP_LARGE_OPEN) : (map->flags & ~MAP_LARGE_OPEN);
         EXPECT_EQ(update_cues(), s.cues);
     }
@@ -234,7 +238,7 @@ TEST_F(MapLayers, BlinkingEnemyOpacityAndScaleByTimer) {
     world.own = 0;
     player(0, 0);
     player(1, 1, 50).life_ratio = 0.2f;
-    world.low_life_option = true;
+    players.records[0].assembly.low_life_display = 1;
     map->display_rule = 2;
     map_update(map);
     ASSERT_EQ(map->players[1].blink, 1);
@@ -428,7 +432,7 @@ TEST_F(MapLayers, CountCallbacksPickTheirDigitSet) {
 TEST_F(MapLayers, RadarsTakeTheFirstTwoAndDropAStaleOne) {
     world.own = 0;
     player(0, 0);
-    world.side = 0;
+    players.records[0].side = 0;
     auto obj = [](int32_t key, int kind, int owner, float life) {
         MapFieldObject f;
         f.key = key;
@@ -458,8 +462,8 @@ TEST_F(MapLayers, RadarsTakeTheFirstTwoAndDropAStaleOne) {
     } rows[] = {{false, true, false}, {true, true, true}, {false, false, true}};
     for (const Row& r : rows) {
         spr_queue_clear();
-        world.destroyed_marks = r.option;
-        world.own_record = r.own_record;
+        players.records[0].assembly.mark_destroyed = r.option;
+        set_local_player(r.own_record ? 0 : -1);
         map_radars_draw(map, 0, 1);
         EXPECT_EQ(has(queued(), 0x20F6B), r.mark);
     }

@@ -12,6 +12,7 @@
 #include "base/dbhd.h"
 #include "base/mtxstack.h"
 #include "fake_map_world.h"
+#include "support/test_players.h"
 #include "render/screen.h"
 #include "hud/map_art.h"
 #include "hud/map_hud.h"
@@ -29,9 +30,12 @@ namespace {
 class MapObjectiveDraw : public testing::Test {
 protected:
     FakeMapWorld world;
+    TestPlayers players;
     MapHud* map = nullptr;
 
     void SetUp() override {
+        set_local_player(0);  // this cabinet's record, deployed: it takes part
+        players.records[0].flags2 = 1u << 21;
         if (!ui2d_gl_ready()) return;
         ui2d_reset_2d();
         SprWriteBank common = spr_demo_bank(2);
@@ -70,7 +74,7 @@ protected:
     // steps of 34 m: 85 pixels of the demo map at its 2.5 pixels per metre.
     void battle() {
         world.own = 0;
-        world.side = 0;
+        players.records[0].side = 0;
         player(0, 0, 0, 0);
         test_points_open({TestPoint{{34, 0, 34}, 0}, TestPoint{{-34, 0, 0}, 1}});  // plants A (own) and B
         MapMarker m;

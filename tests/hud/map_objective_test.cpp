@@ -21,6 +21,7 @@
 #include "objective/ctpt.h"
 #include "objective/stage_info.h"
 #include "support/test_points.h"
+#include "support/test_players.h"
 #include "base/task.h"
 #include "support/scoped_imports.h"
 #include "objective/objective_imports.h"
@@ -38,10 +39,13 @@ namespace {
 class MapObjective : public testing::Test {
 protected:
     FakeMapWorld world;
+    TestPlayers players;
     TestHappenings happenings;
     MapHud* map = nullptr;
 
     void SetUp() override {
+        set_local_player(0);  // this cabinet's record, deployed: it takes part
+        players.records[0].flags2 = 1u << 21;
         ui2d_use_root();
         aet_banks_reset();
         ui2d_write_rom("rom/2d/aet_common.bin", aet_write(map_art_layout_bank(aet_demo_scenes())));
@@ -126,12 +130,12 @@ TEST_F(MapObjective, StrikeListRefusals) {
         {1, 0x00000000u, -1, false, false, "a negative arms id"},
     };
     for (const Case& c : cases) {
-        world.every_strike = c.every_team;
+        players.records[0].assembly.strike_visibility = c.every_team ? 1.0f : 0.0f;
         const int before = map->strikes->size();
         EXPECT_EQ(map_add_strike(map, c.shooter, c.handle, at, c.arms, false), c.added) << c.what;
         EXPECT_EQ(map->strikes->size(), before + (c.added ? 1 : 0)) << c.what;
     }
-    world.every_strike = false;
+    players.records[0].assembly.strike_visibility = 0;
     while (map->strikes->size() < kMapStrikeCap) ASSERT_TRUE(map_add_strike(map, 1, 0, at, 5, false));
     EXPECT_FALSE(map_add_strike(map, 1, 0, at, 5, false)) << "the 257th strike";
     EXPECT_EQ(map->strikes->size(), kMapStrikeCap);
@@ -629,7 +633,7 @@ TEST_F(MapCollectibles, SprinklersAndGatesFollowTheirStates) {
 }
 
 TEST_F(MapObjective, HovEffectChangesAndVanishedObjectsAreDropped) {
-    world.side = 0;
+    players.records[0].side = 0;
     MapSetObject h;
     h.flags = 1;
     h.effect = 1;
