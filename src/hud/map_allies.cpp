@@ -49,7 +49,7 @@ void map_arrows_update(MapHud* map) {
     MapPlayer me;
     const int own = w.own_player();
     const int own_team = own >= 0 && w.player(own, me) ? me.team : -1;
-    int points = w.point_count();
+    int points = mapw::point_count();
     points = points < 0 ? 0 : points > kPoints ? kPoints : points;
     for (int k = 0; k < 24; ++k) {
         MapAllyArrowEntry& e = map->ally_arrows[k];
@@ -62,7 +62,7 @@ void map_arrows_update(MapHud* map) {
         // A target that names no control point counts as none.
         Vec3 at{};
         int t = p.target_point;
-        if (t < 0 || t >= points || !w.point_position(t, at)) t = -1;
+        if (t < 0 || t >= points || !mapw::point_position(t, at)) t = -1;
         const int32_t f = int32_t(p.arrow_flags);
         if (e.target == -1 && t != -1) {
             project(map, at, e.pos);
@@ -128,12 +128,11 @@ void map_arrows_draw(MapHud* map, int group) {
 void map_collectibles_release(MapHud* map) { map->collectibles.clear(); }
 
 void map_collectibles_update(MapHud* map) {
-    MapWorld& w = map_world();
     map->collectibles.for_each([](MapCollectibleEntry& e) { e.used = 0; });
     static MapCollectible objs[kMapCollectibleCap];
     for (int g = 1; g <= 3; ++g) {
-        if (!w.collectible_group(g)) continue;
-        int n = w.collectibles(g, objs, kMapCollectibleCap);
+        if (!mapw::collectible_group(g)) continue;
+        int n = mapw::collectibles(g, objs, kMapCollectibleCap);
         n = n < 0 ? 0 : n > kMapCollectibleCap ? kMapCollectibleCap : n;
         for (int i = 0; i < n; ++i) {
             const MapCollectible& o = objs[i];

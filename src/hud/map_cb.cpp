@@ -56,11 +56,10 @@ bool draw_count(SprDraw* sprite, uintptr_t user, const uint32_t sets[3]) {
 
 bool map_cb_stage_name(SprDraw* sprite, uintptr_t) {
     if (!sprite) return true;
-    MapWorld& w = map_world();
-    const int stage = w.stage_number();
+    const int stage = mapw::stage_number();
     const bool known = stage >= 0 && stage < kMapStageCount;
     char text[256];
-    std::snprintf(text, sizeof text, "%s %s", known ? w.stage_name(stage, 0) : "", known ? w.stage_name(stage, 1) : "");
+    std::snprintf(text, sizeof text, "%s %s", known ? mapw::stage_name(stage, 0) : "", known ? mapw::stage_name(stage, 1) : "");
     spr_draw_text(10, text, sprite, 10.0f, 0xFF000000u, 1u, 0);
     return true;
 }
@@ -124,15 +123,14 @@ int map_player_icon_kind(int p) {
     if (!them.bot) return t;
     if (t == 0) return 4;
     const int e = them.enemy_id;
-    const int code = w.enemy_display_code(e);
-    if (w.enemy_member_ready(e) || code == 15 || code == 16 || code == 17) return 6;
-    const int kind = w.enemy_member_kind(e);
-    if (w.enemy_member_state(e) == 0 && (kind == 1 || kind == 7)) return 7;
+    const int code = mapw::enemy_display_code(e);
+    if (mapw::enemy_member_ready(e) || code == 15 || code == 16 || code == 17) return 6;
+    const int kind = mapw::enemy_member_kind(e);
+    if (mapw::enemy_member_state(e) == 0 && (kind == 1 || kind == 7)) return 7;
     return 5;
 }
 
 bool map_play_sound(int32_t cue) {
-    MapWorld& w = map_world();
-    if (!w.own_takes_part()) return false;
-    return w.play_cue(cue);
+    if (!mapw::own_takes_part()) return false;
+    return mapw::play_cue(cue);
 }

@@ -101,7 +101,7 @@ bool map_add_strike(MapHud* map, int shooter, uint32_t target_handle, const floa
     const int mine = own_team(w);
     const int theirs = team_of(w, shooter);
     const bool special = own == -4 || own == -5 || own == -6;
-    if ((special || !w.own_sees_every_strike()) && theirs != mine) return false;
+    if ((special || !mapw::own_sees_every_strike()) && theirs != mine) return false;
     MapStrikeEntry* e = map_strike_entry_new(map);
     if (!e) return false;
     if (!e->slot.obj) aet_obj_create_array(&e->slot, 1);
@@ -169,7 +169,7 @@ void map_strike_update(MapHud* map) {
     if (c.obj) aet_obj_update(c.obj);
 
     if (!map->strikes) return;
-    const float step = w.frame_step();
+    const float step = mapw::frame_step();
     for (MapStrikeEntry* e = map->strikes->first(); e;) {
         if (e->countdown <= 0) e->live = 0;
         else e->countdown -= int32_t(step);

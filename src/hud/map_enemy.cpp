@@ -29,7 +29,7 @@ void map_boss_update(MapHud* map) {
     MapBossEntry& b = map->boss;
     b.shown = 0;
     MapBoss boss;
-    if (!w.rule().coop || map->jamming || !w.boss(boss) || boss.state <= 2) return;
+    if (!w.rule().coop || map->jamming || !mapw::boss(boss) || boss.state <= 2) return;
     b.shown = 1;
     b.kind_word = 5;
     Mat4 m;

@@ -91,17 +91,16 @@ int map_plant_state(MapHud*) {
     const int own_id = w.own_player();
     const int own_team = own_id >= 0 && w.player(own_id, own) ? own.team : -1;
     // A missing control-point task (-1) never matches, even for a cabinet without a team.
-    const int cp_team = w.cp_state_team();
-    if (cp_team >= 0 && own_team == cp_team && !is_aether_battle_kind(rule.battle_kind) && !w.tutorial_9()) return 2;
+    const int cp_team = mapw::cp_state_team();
+    if (cp_team >= 0 && own_team == cp_team && !is_aether_battle_kind(rule.battle_kind) && !mapw::tutorial_9()) return 2;
     if ((rule.cp_word & 0xFFFF) > 0) {
-        const int mine = w.plants_held(own_team), theirs = w.plants_held(own_team == 0 ? 1 : 0);
+        const int mine = mapw::plants_held(own_team), theirs = mapw::plants_held(own_team == 0 ? 1 : 0);
         return mine > theirs ? 1 : mine < theirs ? 0 : -1;
     }
     return -1;
 }
 
 void map_frames_update(MapHud* map) {
-    MapWorld& w = map_world();
     int a = map_plant_state(map);
     int t = map->zoom_level != 0 ? -1 : a;
     int s = map->alarm ? 1 : 0;
@@ -110,7 +109,7 @@ void map_frames_update(MapHud* map) {
         a = t = -1;
         s = st = 0;
     }
-    map->jamming = w.jamming() ? 1 : 0;
+    map->jamming = mapw::jamming() ? 1 : 0;
 
     // Each change of state plays its cue once.
     const int last = map->last_plant_state;
@@ -178,11 +177,11 @@ void map_frames_update(MapHud* map) {
             case 0:
                 if (map->zoom_level == 1 && !(map->flags & MAP_RANK_BAND)) {
                     const bool special = (map->flags & MAP_LARGE_OPEN) != 0;
-                    const char* comp = special ? (w.own_strike_is_search() ? "obi_special_search" : "obi_special")
+                    const char* comp = special ? (map->strike_search ? "obi_special_search" : "obi_special")
                                                : "obi_normal";
                     intro_and_loop(map, sl, comp);
                     if (!special) aet_node_set_callback("normal_obi_DM.pic", &sl.obj, map_cb_stage_name, 0);
-                    aet_obj_set_frame(&sl.obj, w.frame_step());
+                    aet_obj_set_frame(&sl.obj, mapw::frame_step());
                     map_slot_set_step(sl, 1);
                 }
                 break;
@@ -218,7 +217,7 @@ void map_frames_update(MapHud* map) {
         case F_ALARM: follow_value(map, sl, s ? 0 : -1, kSignal); break;
         case F_ALARM_TITLE: follow_value(map, sl, st ? 0 : -1, kSignalTitle); break;
         case F_OVERHEAD: {
-            const bool c = w.overhead_warning() && (map->flags & MAP_LARGE_OPEN) && map->transition_timer <= 0 &&
+            const bool c = mapw::overhead_warning() && (map->flags & MAP_LARGE_OPEN) && map->transition_timer <= 0 &&
                            map->zoom_level != 0;
             if (map_slot_step(sl) == 0) {
                 if (c) {

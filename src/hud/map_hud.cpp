@@ -128,7 +128,7 @@ void map_init(int n, MapHud* map) {
     map->flags = MAP_CENTRE | MAP_EASED;
     map->zoom_step = map->zoom_level = 0;
     float sw = 0, sh = 0;
-    w.screen_size(sw, sh);
+    mapw::screen_size(sw, sh);
     map->centre_x = map->centre_from_x = map->centre_to_x = sw * 0.5f;
     map->centre_y = map->centre_from_y = map->centre_to_y = sh * 0.5f;
     map->scroll_x = map->width * 0.5f;
@@ -187,7 +187,7 @@ void map_release(MapHud* map) {
 void map_update(MapHud* map) {
     if (!map) return;
     MapWorld& w = map_world();
-    const float step = w.frame_step();
+    const float step = mapw::frame_step();
     map->alpha = (map->mode == 1 || map->mode == 2) ? 1.0f : map->alpha_setting;
 
     if (map->zoom_timer > 0) {
@@ -225,7 +225,7 @@ void map_update(MapHud* map) {
     MapPlayer own;
     const int own_id = w.own_player();
     const bool have_own = own_id >= 0 && w.player(own_id, own);
-    if (w.camera_mode_8()) follow = w.camera_eye();
+    if (mapw::camera_mode_8()) follow = mapw::camera_eye();
     else if (have_own) follow = own.pos;
     const float fx = map->offset_x + map->scale * follow.x;
     const float fz = map->offset_z + map->scale * follow.z;

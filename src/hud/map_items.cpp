@@ -417,7 +417,7 @@ void map_deployed_items_draw(MapHud* map, int group, int relation) {
 
 void map_search_items_draw(MapHud* map) {
     MapWorld& w = map_world();
-    if (!w.own_search_option() && w.own_record_exists()) return;
+    if (!mapw::own_search_option() && mapw::own_record_exists()) return;
     const int own = w.own_player();
     const int n = w.items_of_owner(-1, g_items, kMaxItems);
     for (int i = 0; i < n && i < kMaxItems; ++i) {
@@ -433,10 +433,9 @@ void map_search_items_draw(MapHud* map) {
 }
 
 void map_happenings_draw(MapHud* map) {
-    MapWorld& w = map_world();
     MapHappening h[32];
     for (int kind : {16, 32}) {
-        int n = w.happenings(kind, h, 32);
+        int n = mapw::happenings(kind, h, 32);
         n = n < 0 ? 0 : n > 32 ? 32 : n;
         for (int i = 0; i < n; ++i) {
             if (h[i].index < 0 || !h[i].active) continue;

@@ -87,7 +87,7 @@ void map_hov_release(MapHud* map) { release_vector(map, HOV); }
 
 void map_hov_update(MapHud* map) {
     MapWorld& w = map_world();
-    const int side = w.own_side();
+    const int side = mapw::own_side();
     static const int32_t kSprites[3][3] = {{0x20EF8, 0x20F49, 0x20F16}, {0x20EF8, 0x20F49, 0x20F16},
                                            {0x20EF6, 0x20F47, 0x20F14}};
     auto& v = map->stage_objects[HOV];
@@ -123,7 +123,7 @@ void map_ste_release(MapHud* map) { release_vector(map, STE); }
 
 void map_ste_update(MapHud* map) {
     MapWorld& w = map_world();
-    const int side = w.own_side();
+    const int side = mapw::own_side();
     static const int32_t kSprites[3] = {0x20F0D, 0x20F5F, 0x20F1A};
     auto& v = map->stage_objects[STE];
     for (size_t i = 0; i < v.size(); ++i) {

@@ -29,7 +29,7 @@ int32_t machine_sprite(int kind, int relation, bool large) {
     return kRows[row][relation == 3 ? 0 : relation];
 }
 
-bool destroyed_mark_allowed(MapWorld& w) { return w.own_destroyed_mark_option() || !w.own_record_exists(); }
+bool destroyed_mark_allowed() { return mapw::own_destroyed_mark_option() || !mapw::own_record_exists(); }
 
 void project(const MapHud* map, const Vec3& p, float out[3]) {
     const float world[3] = {p.x, p.y, p.z};
@@ -120,7 +120,7 @@ void map_radars_update(MapHud* map) {
         }
         if (!f.placed) continue;
         project(map, f.pos, r.pos);
-        r.relation = f.owner != w.own_side() ? 1 : 0;
+        r.relation = f.owner != mapw::own_side() ? 1 : 0;
         r.life_ratio = f.life_max > 0 ? f.life / f.life_max : 0.0f;
         AetSlot& s = r.range;
         if (map_slot_step(s) == 0 && r.life_ratio > 0) {
@@ -150,10 +150,9 @@ void map_radars_update(MapHud* map) {
 
 void map_radars_draw(MapHud* map, int layer, int relation) {
     if (!map_large(map)) return;
-    MapWorld& w = map_world();
     for (MapRadarEntry& r : map->radars) {
         if (!r.used || r.relation != relation) continue;
-        const bool marks = destroyed_mark_allowed(w);
+        const bool marks = destroyed_mark_allowed();
         if (r.sprite < 0) continue;  // not resolved (yet), or its object is gone
         if (layer == 0) {
             map_draw_icon(map, r.sprite, r.pos, 0.0f);
@@ -168,7 +167,7 @@ void map_field_objects_draw(MapHud* map, int relation) {
     if (!map_large(map)) return;
     MapWorld& w = map_world();
     static const int32_t kSprites[3] = {0x20EF2, 0x20F43, 0x20F64};
-    const int side = w.own_side();
+    const int side = mapw::own_side();
     const int n = w.field_object_count();
     for (int i = 0; i < n; ++i) {
         MapFieldObject f;
@@ -179,17 +178,16 @@ void map_field_objects_draw(MapHud* map, int relation) {
         project(map, f.pos, pos);
         const float yaw = f.yaw - float(M_PI);
         map_draw_icon(map, kSprites[rel], pos, map->rotation - yaw);
-        if (f.life <= 0 && destroyed_mark_allowed(w)) map_draw_icon(map, 0x20F6B, pos, 0.0f);
+        if (f.life <= 0 && destroyed_mark_allowed()) map_draw_icon(map, 0x20F6B, pos, 0.0f);
     }
 }
 
 void map_core_draw(MapHud* map) {
     if (map->core_sprite[0] == -1 && map->core_sprite[1] == -1) return;
-    MapWorld& w = map_world();
     for (int k = 0; k < 2; ++k) {
-        const int point = w.core_point(k);
+        const int point = mapw::core_point(k);
         Vec3 p{};
-        if (point == -1 || !w.point_position(point, p) || map->core_sprite[k] == -1) continue;
+        if (point == -1 || !mapw::point_position(point, p) || map->core_sprite[k] == -1) continue;
         float pos[3];
         project(map, p, pos);
         map_draw_icon(map, map->core_sprite[k], pos, map->rotation, 0xFFFFFFFFu, 1.0f, map->zoom);

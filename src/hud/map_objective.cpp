@@ -247,7 +247,7 @@ void map_objectives_update(MapHud* map) {
     int n = w.markers(markers, 4);
     n = n < 0 ? 0 : n > 4 ? 4 : n;
     const int mine = own_team(w);
-    const float step = w.frame_step();
+    const float step = mapw::frame_step();
     for (int i = 0; i < n; ++i) {
         const MapMarker& m = markers[i];
         MapObjectiveEntry& e = map->objectives[i];
@@ -274,7 +274,7 @@ void map_objectives_update(MapHud* map) {
             if (m.owner == -1) {
                 e.remaining = 0;
             } else {
-                const float now = m.stopped ? m.stop_time : w.battle_clock_ms();
+                const float now = m.stopped ? m.stop_time : mapw::battle_clock_ms();
                 const float left = (m.start + m.duration - now) / 1000.0f;
                 e.remaining = left > 0 ? left : 0;
             }
@@ -339,7 +339,6 @@ const char* const kInvRed[3] = {"inv_red_l", "inv_red_s", "inv_red_s"};
 
 void point_slots(MapHud* map, MapControlPointEntry& e, int i, const MapPoint& p, int battle_kind, int front_side,
                  const MapCoopPoint& coop) {
-    MapWorld& w = map_world();
     const bool brief = briefing(map);
     const bool core = e.type == 0;
     const int rel = e.relation;
@@ -369,7 +368,7 @@ void point_slots(MapHud* map, MapControlPointEntry& e, int i, const MapPoint& p,
             stop(s[2]);
             map_slot_set_step(s[2], 0);
         }
-        const bool flag3 = w.happening(3);
+        const bool flag3 = mapw::happening(3);
         if (map_slot_step(s[2]) == 0) {
             if (flag3 && !(battle_kind == 2 && p.owner == front_side) && rel != 2) {
                 const char* comp = brief ? (rel == 0 ? "map_coredown_g" : "map_coredown_t")
@@ -389,7 +388,7 @@ void point_slots(MapHud* map, MapControlPointEntry& e, int i, const MapPoint& p,
             stop(s[3]);
             map_slot_set_step(s[3], 0);
         }
-        const bool flag2 = w.happening(2);
+        const bool flag2 = mapw::happening(2);
         if (map_slot_step(s[3]) == 0) {
             if (flag2 && (battle_kind != 2 || e.front)) {
                 whole_loop(map, s[3], brief ? (rel == 0 ? "map_occ_up_g" : "map_occ_up_t") : "occ_up");
@@ -485,17 +484,17 @@ void map_points_init(MapHud* map) {
 void map_points_update(MapHud* map) {
     MapWorld& w = map_world();
     const int mine = own_team(w);
-    int count = w.point_count();
+    int count = mapw::point_count();
     count = count < 0 ? 0 : count > kPoints ? kPoints : count;  // the layer holds twenty
-    const int front_side = count >= 1 ? w.point_front_side() : -1;
-    const int owner_team = w.point_owner_team();
+    const int front_side = count >= 1 ? mapw::point_front_side() : -1;
+    const int owner_team = mapw::point_owner_team();
     const MapRule rule = w.rule();
     MapPoint points[kPoints];
     for (int i = 0; i < count; ++i)
-        if (!w.point_at(i, points[i])) points[i] = MapPoint{};
+        if (!mapw::point_at(i, points[i])) points[i] = MapPoint{};
     const int g = rule.battle_kind == kBattleKindFrontLine ? front_index(w, count, front_side, points) : -1;
-    const int phase = rule.coop ? w.coop_phase() : -1;
-    const float clock = w.battle_clock_ms();
+    const int phase = rule.coop ? mapw::coop_phase() : -1;
+    const float clock = mapw::battle_clock_ms();
     static const int32_t kIcon[2][3] = {{0x20E6D, 0x20E81, -1}, {0x20E6E, 0x20E82, 0x20E8C}};
     static const int32_t kLetter[10] = {0x20E68, 0x20E6A, 0x20E70, 0x20E72, 0x20E73,
                                         0x20E74, 0x20E75, 0x20E76, 0x20E77, 0x20E78};
@@ -515,12 +514,12 @@ void map_points_update(MapHud* map) {
         e.type = p.core ? 0 : 1;
         if (rule.battle_kind == kBattleKindFrontLine) {
             if (g == i) e.front = 1;
-            else if (e.type == 1 && w.point_may_attack(front_side, i)) e.front_attack = 1;
-            else if (e.type == 1 && w.point_may_attack(owner_team, i)) e.own_attack = 1;
+            else if (e.type == 1 && mapw::point_may_attack(front_side, i)) e.front_attack = 1;
+            else if (e.type == 1 && mapw::point_may_attack(owner_team, i)) e.own_attack = 1;
         }
         MapCoopPoint coop;
         if (rule.coop && phase >= 0) {
-            w.coop_point(i, coop);
+            mapw::coop_point(i, coop);
             if (phase == 1) {
                 if (e.type == 1 && e.relation == 0) e.own_attack = 1;
             } else if (e.type == 1) {

@@ -100,7 +100,7 @@ void map_objinfo_update(MapHud* map) {
         MapInfoObject o;
         const bool present = w.info_object(n, o);
         // An entry index outside the table names no owner.
-        const int owner = present && o.entry >= 0 && o.entry < 32 ? w.info_owner(o.entry) : -1;
+        const int owner = present && o.entry >= 0 && o.entry < 32 ? mapw::info_owner(o.entry) : -1;
         e.relation = owner == mine ? 0 : owner == -1 ? 2 : 1;
         if (present) {
             const float world[3] = {o.pos.x, o.pos.y, o.pos.z};

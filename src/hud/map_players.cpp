@@ -106,7 +106,7 @@ void map_players_update(MapHud* map) {
     MapPlayer me;
     const bool have_me = own >= 0 && w.player(own, me);
     const int own_team = have_me ? me.team : -1;
-    const float step = w.frame_step();
+    const float step = mapw::frame_step();
     const bool large_style = map_large(map) || map->mode == 2;
 
     for (int i = 0; i < 24; ++i) {
@@ -115,7 +115,7 @@ void map_players_update(MapHud* map) {
         int p = i;
         if (solo) {
             const int j = 23 - i;
-            p = j < w.ranking_count() ? w.ranking_player(j) : -1;
+            p = j < mapw::ranking_count() ? mapw::ranking_player(j) : -1;
         }
         MapPlayer pl;
         const bool ok = p != -1 && w.player(p, pl) && pl.present && pl.extra_ok && (pl.state == 6 || pl.state == 7);
@@ -135,9 +135,9 @@ void map_players_update(MapHud* map) {
         if (solo) {
             e.rank_place = -1;
             const int want = p == -2 ? own : p;
-            for (int r = 0; r < w.ranking_count(); ++r)
-                if (w.ranking_player(r) == want) {
-                    e.rank_place = w.ranking_place(r);
+            for (int r = 0; r < mapw::ranking_count(); ++r)
+                if (mapw::ranking_player(r) == want) {
+                    e.rank_place = mapw::ranking_place(r);
                     break;
                 }
         }
@@ -163,7 +163,7 @@ void map_players_update(MapHud* map) {
         default: break;
         }
 
-        e.blink = w.own_low_life_option() && p != own && !pl.down && pl.life_ratio <= w.low_life_threshold();
+        e.blink = mapw::own_low_life_option() && p != own && !pl.down && pl.life_ratio <= mapw::low_life_threshold();
         if (e.blink) {
             e.blink_timer -= int(step);
             if (e.blink_timer < 0) e.blink_timer += 36;
@@ -232,16 +232,16 @@ void map_players_draw(MapHud* map, int layer, int kind) {
 void map_view_marker_draw(MapHud* map) {
     MapWorld& w = map_world();
     Vec3 at{};
-    if (w.view_follows_camera()) {
-        at = w.camera_eye();
+    if (mapw::view_follows_camera()) {
+        at = mapw::camera_eye();
     } else {
         const int own = w.own_player();
         MapPlayer me;
         if (own < 0 || !w.player(own, me) || !me.present || (me.state != 6 && me.state != 7)) return;
-        at = w.camera_mode_8() ? w.camera_eye() : me.pos;
+        at = mapw::camera_mode_8() ? mapw::camera_eye() : me.pos;
     }
     const float world[3] = {at.x, at.y, at.z};
     float pos[3];
     map_world_to_screen(world, map, pos);
-    map_draw_icon(map, 0x20E7F, pos, map->rotation - w.camera_yaw());
+    map_draw_icon(map, 0x20E7F, pos, map->rotation - mapw::camera_yaw());
 }

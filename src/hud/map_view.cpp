@@ -35,7 +35,7 @@ bool map_create(MapHud** slot) {
     if (!slot) return false;
     MapHud* map = new MapHud();
     *slot = map;
-    map_init(map_world().stage_number(), map);
+    map_init(mapw::stage_number(), map);
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "field/item.h"
 #include "field/machine.h"
 #include "field/marker.h"
+#include "objective/aether.h"
 #include "objective/ctpt.h"
 #include "objective/ctpt_query.h"
 #include "objective/stage_info.h"
@@ -17,7 +18,9 @@
 #include "core/frametiming.h"
 #include "core/gameflow.h"
 #include "core/gamerule.h"
+#include "enemy/boss/ene_boss.h"
 #include "enemy/ene_director.h"
+#include "enemy/ene_id.h"
 #include "enemy/ene_event.h"
 #include "hud/battle_clock.h"
 #include "player/player.h"
@@ -25,7 +28,9 @@
 #include "render/camera/camera.h"
 #include "render/camera/cmac.h"
 #include "render/screen.h"
+#include "score/score_rank.h"
 #include "sound/sound.h"
+#include "stage/scene.h"
 #include "testmenu/dbg_camera.h"
 #include "testmenu/watch_view.h"
 
@@ -44,30 +49,6 @@ public:
         }
         r.coop = is_coop_battle();
         return r;
-    }
-    int stage_number() override { return game_flow().stage_id; }
-    void screen_size(float& w, float& h) override {
-        w = screen_width();
-        h = screen_height();
-    }
-    float frame_step() override { return frame_step_scale; }
-    bool camera_mode_8() override {
-        const CmacWork* c = cmac_work();
-        return c && c->state == 8;
-    }
-    Vec3 camera_eye() override {
-        float e[3] = {};
-        camera_get_eye(e);
-        return {e[0], e[1], e[2]};
-    }
-    float camera_yaw() override {
-        float a[3] = {};
-        camera_get_angles(a);
-        return a[1];
-    }
-    bool view_follows_camera() override {
-        const WatchViewWork* watch = watch_view_find();
-        return dbg_camera_is_active() || (watch && watch->mode == 1);
     }
 
     int own_player() override {
@@ -97,22 +78,8 @@ public:
         out.arrow_flags = w->target_cp_bits;
         return true;
     }
-    bool own_sees_every_strike() override {
-        const PlayerWork* w = has_local_player() ? get_player_work(get_local_player_index()) : nullptr;
-        return w && w->assembly.strike_visibility > 0;
-    }
-    bool own_takes_part() override {
-        const int own = has_local_player() ? get_local_player_index() : 0;
-        const PlayerWork* w = get_player_work(own);
-        return w && ((w->flags2 & (1u << 21)) || w->state == 6 || w->state == 7);
-    }
-    bool own_record_exists() override { return has_local_player(); }
-    float low_life_threshold() override { return player_low_life_threshold(1); }
-    bool play_cue(int32_t cue) override { return snd_se_request(cue, 1.0f, SND_MERGE, 0.0f, 0.0f) != nullptr; }
 
     // ---- Field equipment: happenings, markers, items.
-    bool jamming() override { return happening_is_active(1); }
-    bool happening(int n) override { return happening_is_active(n); }
     int markers(MapMarker* out, int max) override {
         MarkerRef it = nullptr;
         int n = 0;
@@ -153,49 +120,10 @@ public:
     }
 
     // ---- Objectives: control points, cores, plants, the stage-information table.
-    int cp_state_team() override { return ctpt_get_all_owner(); }
-    int plants_held(int team) override { return team == 0 || team == 1 ? ctpt_count_owned(team) : 0; }
-    int core_point(int team) override { return ctpt_get_core(team); }
-    bool point_position(int point, Vec3& out) override { return ctpt_get_point_position(point, out); }
-    int point_count() override { return ctpt_count_owned(-1); }
-    bool point_at(int n, MapPoint& out) override {
-        out = MapPoint{};
-        const ControlPointWork* p = ctpt_point(n);
-        if (!p) return false;
-        out.pos = p->pos;
-        out.owner = ctpt_get_point_team(n);
-        out.core = ctpt_get_core(0) == n || ctpt_get_core(1) == n;
-        const int letter = ctpt_get_point_letter(n);
-        out.letter = letter >= 'A' && letter <= 'Z' ? letter : 'A';
-        out.hidden = (p->flags & CPF_CLOSED) != 0;  // a closed point is not shown
-        int entry = n;                               // the control points are stage-information entries 0..19
-        out.stage_team = objective_owner(&entry);
-        out.core_state = ctpt_get_state(n);
-        out.core_taken = out.core && out.core_state == 3;
-        return true;
-    }
-    // Co-operative battles: the enemy manager's phase, its pending appearance at a point
-    // (due on the battle clock) and the points its running appearances hold.
-    int coop_phase() override { return ene_phase_word(); }
-    bool coop_point(int n, MapCoopPoint& out) override {
-        uint32_t due = 0;
-        out.pending = ene_pending_request_at(n, &due);
-        out.due_ms = out.pending ? float(due) : 0.0f;
-        out.key_active = ene_list_has_active_key(n);
-        return true;
-    }
-    float battle_clock_ms() override { return float(hud_battle_clock_ms()); }
-    int point_front_side() override { return ctpt_get_attacker_team(-1); }
-    int point_owner_team() override { return ctpt_get_all_owner(); }
-    // A team may go for a point that is not its own and is open to it by the capture rules.
-    bool point_may_attack(int team, int n) override {
-        return (team == 0 || team == 1) && ctpt_get_point_team(n) != team && ctpt_point_capturable(team, n);
-    }
     // The stage-information objects beside the points are the recon facilities, which no
     // stage of ours places yet: a live table has none.
     int info_object_count() override { return stage_info_work() ? 0 : -1; }
     bool info_object(int, MapInfoObject&) override { return false; }
-    int info_owner(int entry) override { return objective_owner(&entry); }
     // Machines from the machine records; a turret's own yaw from the gunner seat's aim.
     // Machines have no sight record of their own yet: their riders count as seen.
     int machine_count() override { return machine_get_count(); }
@@ -268,6 +196,167 @@ private:
 };
 LiveWorld g_live;
 }  // namespace
+
+namespace mapw {
+int stage_number() { return game_flow().stage_id; }
+void screen_size(float& w, float& h) {
+    w = screen_width();
+    h = screen_height();
+}
+float frame_step() { return frame_step_scale; }
+bool camera_mode_8() {
+    const CmacWork* c = cmac_work();
+    return c && c->state == 8;
+}
+Vec3 camera_eye() {
+    float e[3] = {};
+    camera_get_eye(e);
+    return {e[0], e[1], e[2]};
+}
+float camera_yaw() {
+    float a[3] = {};
+    camera_get_angles(a);
+    return a[1];
+}
+bool view_follows_camera() {
+    const WatchViewWork* watch = watch_view_find();
+    return dbg_camera_is_active() || (watch && watch->mode == 1);
+}
+// Our tutorials are the basic controls (0) and the game rules (1): none is tutorial 9.
+bool tutorial_9() { return false; }
+const char* stage_name(int stage, int which) {
+    const ScnRow& row = scn_row(stage);
+    return which == 0 ? row.name.c_str() : row.subtitle.c_str();
+}
+int ranking_count() {
+    const int n = score_rank_table().lists[2].count;
+    return n < 0 ? 0 : n > 24 ? 24 : n;
+}
+int ranking_player(int row) {
+    return row >= 0 && row < ranking_count() ? score_rank_table().lists[2].entries[row].player : -1;
+}
+int ranking_place(int row) {
+    return row >= 0 && row < ranking_count() ? score_rank_table().lists[2].entries[row].place : -1;
+}
+bool jamming() { return happening_is_active(1); }
+bool happening(int n) { return happening_is_active(n); }
+// A unit counts while it stands on a point and is placed, dropping or landed.
+int happenings(int kind, MapHappening* out, int max) {
+    if ((kind != 16 && kind != 32) || !out) return 0;
+    int n = 0;
+    HappeningUnitIter it;
+    for (bool ok = happening_unit_first(it, uint32_t(kind)); ok && it.current && n < max; ok = happening_unit_next(it)) {
+        const HappeningUnit& u = *it.current;
+        MapHappening& h = out[n++];
+        h = MapHappening{};
+        const bool placed = happening_unit_position(u, h.pos);
+        h.index = placed ? u.index : -1;
+        h.active = placed && u.state >= 1 && u.state <= 3;
+    }
+    return n;
+}
+bool boss(MapBoss& out) {
+    const BossRecord* b = ene_boss();
+    if (!b) return false;
+    out = MapBoss{};
+    out.state = b->state;
+    out.kind = ene_boss_kind() == 1 ? 1 : 0;
+    ene_boss_motion_pos_rot(&out.pos, &out.angles);
+    return true;
+}
+bool enemy_member_ready(int enemy_id) { return enemy_id != -1 && ene_member_is_ready(EnemyId(enemy_id)); }
+int enemy_display_code(int enemy_id) { return ene_get_marker_code(EnemyId(enemy_id), false); }
+int enemy_member_state(int enemy_id) { return ene_member_state(EnemyId(enemy_id)); }
+bool collectible_group(int g) { return g >= 1 && g <= 3 && aether_manager(); }
+int collectibles(int g, MapCollectible* out, int max) {
+    AetherManager* m = aether_manager();
+    if (!m || g < 1 || g > 3 || !out) return 0;
+    int n = 0;
+    for (const AetherObj* o : m->lists[g]) {
+        if (n >= max) break;
+        if (!o) continue;
+        MapCollectible& c = out[n++];
+        c = MapCollectible{};
+        c.key = o->key;
+        o->get_position(c.pos);
+        c.a = o->is_active();
+        c.b = o->is_pending();
+    }
+    return n;
+}
+int point_count() { return ctpt_count_owned(-1); }
+bool point_at(int n, MapPoint& out) {
+    out = MapPoint{};
+    const ControlPointWork* p = ctpt_point(n);
+    if (!p) return false;
+    out.pos = p->pos;
+    out.owner = ctpt_get_point_team(n);
+    out.core = ctpt_get_core(0) == n || ctpt_get_core(1) == n;
+    const int letter = ctpt_get_point_letter(n);
+    out.letter = letter >= 'A' && letter <= 'Z' ? letter : 'A';
+    out.hidden = (p->flags & CPF_CLOSED) != 0;  // a closed point is not shown
+    int entry = n;                               // the control points are stage-information entries 0..19
+    out.stage_team = objective_owner(&entry);
+    out.core_state = ctpt_get_state(n);
+    out.core_taken = out.core && out.core_state == 3;
+    return true;
+}
+int point_front_side() { return ctpt_get_attacker_team(-1); }
+int point_owner_team() { return ctpt_get_all_owner(); }
+int cp_state_team() { return ctpt_get_all_owner(); }
+int plants_held(int team) { return team == 0 || team == 1 ? ctpt_count_owned(team) : 0; }
+// A team may go for a point that is not its own and is open to it by the capture rules.
+bool point_may_attack(int team, int n) {
+    return (team == 0 || team == 1) && ctpt_get_point_team(n) != team && ctpt_point_capturable(team, n);
+}
+int info_owner(int entry) { return objective_owner(&entry); }
+int coop_phase() { return ene_phase_word(); }
+bool coop_point(int n, MapCoopPoint& out) {
+    uint32_t due = 0;
+    out = MapCoopPoint{};
+    out.pending = ene_pending_request_at(n, &due);
+    out.due_ms = out.pending ? float(due) : 0.0f;
+    out.key_active = ene_list_has_active_key(n);
+    return true;
+}
+float battle_clock_ms() { return float(hud_battle_clock_ms()); }
+int core_point(int team) { return ctpt_get_core(team); }
+bool point_position(int point, Vec3& out) { return ctpt_get_point_position(point, out); }
+float low_life_threshold() { return player_low_life_threshold(1); }
+// The arms task keeps no overhead-warning byte yet: no warning.
+bool overhead_warning() { return false; }
+namespace {
+const PlayerWork* own_record() { return has_local_player() ? get_player_work(get_local_player_index()) : nullptr; }
+}  // namespace
+bool own_record_exists() { return own_record() != nullptr; }
+int own_side() {
+    const PlayerWork* w = own_record();
+    return w ? w->side : -1;
+}
+bool own_takes_part() {
+    const PlayerWork* w = has_local_player() ? own_record() : get_player_work(0);
+    return w && ((w->flags2 & (1u << 21)) || w->state == 6 || w->state == 7);
+}
+bool own_low_life_option() {
+    const PlayerWork* w = own_record();
+    return w && w->assembly.low_life_display;
+}
+bool own_destroyed_mark_option() {
+    const PlayerWork* w = own_record();
+    return w && w->assembly.mark_destroyed;
+}
+bool own_search_option() {
+    const PlayerWork* w = own_record();
+    return w && w->assembly.search_option;
+}
+bool own_sees_every_strike() {
+    const PlayerWork* w = own_record();
+    return w && w->assembly.strike_visibility > 0;
+}
+// The enemy member records carry no kind word yet: none.
+int enemy_member_kind(int) { return -1; }
+bool play_cue(int32_t cue) { return snd_se_request(cue, 1.0f, SND_MERGE, 0.0f, 0.0f) != nullptr; }
+}  // namespace mapw
 
 MapWorld& map_world() { return *g_world; }
 void install_map_world(MapWorld* w) { g_world = w ? w : &g_none; }

@@ -1,9 +1,11 @@
-// What the map reads of the battle: the rule, the players, the camera, and the field
-// equipment, objectives and enemies. One interface, so the map's layers read the game
-// through one place; the base class answers "nothing there" (no rule, no players, no
-// machines, items, plants or enemies). The live one (map_world_live) reads the player
-// services and the game flow; the field, objective and enemy questions keep these
-// answers until those subsystems install theirs. Tests derive a fake.
+// What the map reads of the battle. Most questions are plain calls to their owners (mapw::
+// below: the screen, camera, stage, cues, ranking, happenings, the boss and the enemies'
+// members and phase, the Aether field's collectibles, the control points and the clock).
+// The rest (the rule, the players, markers, machines, field objects, items, arms, the
+// stage-information objects and sets, zako units, enemy objects) still go through
+// `MapWorld`, whose base answers "nothing there"; the live one (map_world_live) reads the
+// player services, the game flow, the items, markers and machines. Its tests derive a fake
+// for states no owner keeps yet.
 #pragma once
 #include <cstdint>
 
@@ -118,7 +120,7 @@ struct MapHappening {
 struct MapCollectible {
     int32_t key = -1;
     Vec3 pos{};
-    bool a = false, b = false;  // the two state predicates
+    bool a = false, b = false;  // the two state predicates: active, pending
 };
 
 // What the map reads of the co-operative enemy requests for one control point.
@@ -182,65 +184,25 @@ class MapWorld {
 public:
     virtual ~MapWorld() = default;
 
-    // Battle and screen.
     virtual MapRule rule() { return {}; }
-    virtual int stage_number() { return -1; }
-    virtual void screen_size(float& w, float& h) { w = 1024, h = 600; }
-    virtual float frame_step() { return 1.0f; }
-    virtual bool camera_mode_8() { return false; }
-    virtual Vec3 camera_eye() { return {}; }
-    virtual float camera_yaw() { return 0; }
-    virtual bool view_follows_camera() { return false; }  // debug camera, or the WTHR task's mode 1
-    virtual bool tutorial_9() { return false; }           // the tutorial task runs tutorial 9
-    virtual const char* stage_name(int stage, int which) { (void)stage, (void)which; return ""; }
 
     // Players: own id -1 when this cabinet has none.
     virtual int own_player() { return -1; }
     virtual bool player(int id, MapPlayer& out) { (void)id, (void)out; return false; }
-    virtual int own_side() { return -1; }                 // side word compared with owners
-    virtual bool own_takes_part() { return false; }       // second flag bit 21, or state 6 or 7
-    virtual bool own_low_life_option() { return false; }
-    virtual bool own_destroyed_mark_option() { return false; }
-    virtual bool own_record_exists() { return false; }
-    virtual float low_life_threshold() { return 0.25f; }
-    // Battle kind 5: the score ranking, best first.
-    virtual int ranking_count() { return 0; }
-    virtual int ranking_player(int row) { (void)row; return -1; }
-    virtual int ranking_place(int row) { return row; }
 
     // Field equipment, objectives, weapons.
-    virtual bool jamming() { return false; }              // happening flag 1
-    virtual int cp_state_team() { return -1; }           // -1 without the control-point task
-    virtual int plants_held(int team) { (void)team; return 0; }
-    virtual bool overhead_warning() { return false; }
-    virtual bool own_strike_is_search() { return false; }
     virtual int machine_count() { return 0; }
     virtual bool machine_at(int index, MapMachine& out) { (void)index, (void)out; return false; }
     virtual int field_object_count() { return 0; }
     virtual bool field_object_at(int index, MapFieldObject& out) { (void)index, (void)out; return false; }
     virtual bool field_object_by_key(int32_t key, MapFieldObject& out) { (void)key, (void)out; return false; }
     virtual int item_marks(MapItemMark* out, int max) { (void)out, (void)max; return 0; }
-    // The control point the core of `team` stands on, -1 none (or no task).
-    virtual int core_point(int team) { (void)team; return -1; }
-    virtual bool point_position(int point, Vec3& out) { (void)point, (void)out; return false; }
 
-    // Objective markers (the marker task), in order; the battle clock in milliseconds.
+    // Objective markers (the marker task), in order.
     virtual int markers(MapMarker* out, int max) { (void)out, (void)max; return 0; }
-    virtual float battle_clock_ms() { return 0; }
-    // Control points: count 0 without the task.
-    virtual int point_count() { return 0; }
-    virtual bool point_at(int n, MapPoint& out) { (void)n, (void)out; return false; }
-    virtual int point_front_side() { return -1; }        // the attacking-side word
-    virtual int point_owner_team() { return -1; }        // the task's point-owner team
-    virtual bool point_may_attack(int team, int n) { (void)team, (void)n; return false; }
-    virtual bool happening(int n) { (void)n; return false; }  // happening flag 1..5
-    // Co-operative battles: the enemy phase word, -1 without a phase; per point.
-    virtual int coop_phase() { return -1; }
-    virtual bool coop_point(int n, MapCoopPoint& out) { (void)n, (void)out; return false; }
     // The stage-information table: -1 when missing or inactive.
     virtual int info_object_count() { return -1; }
     virtual bool info_object(int n, MapInfoObject& out) { (void)n, (void)out; return false; }  // false: vanished
-    virtual int info_owner(int entry) { (void)entry; return -1; }
     // Stage-object sets.
     virtual int set_count(int set) { (void)set; return 0; }
     virtual bool set_object(int set, int n, MapSetObject& out) { (void)set, (void)n, (void)out; return false; }
@@ -249,29 +211,90 @@ public:
     virtual int items_of_owner(int owner, MapItem* out, int max) { (void)owner, (void)out, (void)max; return 0; }
     // `alt`: the alternate record the arms record names.
     virtual bool arms(int id, bool alt, MapArms& out) { (void)id, (void)alt, (void)out; return false; }
-    virtual int happenings(int kind, MapHappening* out, int max) { (void)kind, (void)out, (void)max; return 0; }
-    // Collectible groups 1..3 of the field-object manager.
-    virtual bool collectible_group(int g) { (void)g; return false; }
-    virtual int collectibles(int g, MapCollectible* out, int max) { (void)g, (void)out, (void)max; return 0; }
-    // The own robot's assembly: strikes of every team visible; the search option.
-    virtual bool own_sees_every_strike() { return false; }
-    virtual bool own_search_option() { return false; }
 
     // Enemies.
-    virtual bool boss(MapBoss& out) { (void)out; return false; }
     // Seconds until the first due revival request of the boss, or a negative value when none is due.
     virtual float boss_revival_in() { return -1; }
     virtual int zako_units(MapZako* out, int max) { (void)out, (void)max; return 0; }
     virtual int enemy_objects(MapEnemyObject* out, int max) { (void)out, (void)max; return 0; }
-    // Member questions for the icon kind of a computer-driven enemy robot.
-    virtual bool enemy_member_ready(int enemy_id) { (void)enemy_id; return false; }
-    virtual int enemy_display_code(int enemy_id) { (void)enemy_id; return -1; }
-    virtual int enemy_member_state(int enemy_id) { (void)enemy_id; return -1; }
-    virtual int enemy_member_kind(int enemy_id) { (void)enemy_id; return -1; }
-
-    // A sound cue at volume 1, merged with a pending request of the same cue.
-    virtual bool play_cue(int32_t cue) { (void)cue; return false; }
 };
+
+// The screen, the camera and the stage, asked of their owners.
+namespace mapw {
+int stage_number();                    // the game flow's stage
+void screen_size(float& w, float& h);  // the current screen row
+float frame_step();                    // ticks the current frame stands for
+bool camera_mode_8();                  // the camera-control task is in state 8
+Vec3 camera_eye();
+float camera_yaw();
+bool view_follows_camera();            // debug camera, or the watch view's mode 1
+bool tutorial_9();                     // the tutorial task runs tutorial 9
+const char* stage_name(int stage, int which);  // 0 the name, 1 the subtitle
+// Battle kind 5: the score's overall ranking, best first (rows the score task rebuilds
+// every frame); a row outside it names player -1 and place -1.
+int ranking_count();
+int ranking_player(int row);
+int ranking_place(int row);
+// The happenings: the flags 1..5 of the happening state (1 radar jamming), and the units
+// of the happenings of kind bit 16 or 32 (the drops), in the happening task's order.
+bool jamming();
+bool happening(int n);
+int happenings(int kind, MapHappening* out, int max);
+// The boss of a co-operative battle: its state (above 2 active, 4 and 5 down), kind and
+// placement; false without a boss.
+bool boss(MapBoss& out);
+// Member questions for the icon kind of a computer-driven enemy robot (its enemy id).
+bool enemy_member_ready(int enemy_id);
+int enemy_display_code(int enemy_id);   // 10 for an id that names no member
+int enemy_member_state(int enemy_id);   // -1 without a member
+// Collectible groups 1..3 of the field-object manager: its crystals, sprinklers and
+// transfer gates, each with its key, position and the two states A (active: standing,
+// erupting, open) and B (pending: appearing, warning, on standby). A group exists while
+// the manager does.
+bool collectible_group(int g);
+int collectibles(int g, MapCollectible* out, int max);
+// Control points (count 0 without the task): each as the map reads it, the attacking side
+// (-1 none), the team owning every ordinary point (-1 none; also the plant banner's
+// control-point state team), the plants a team holds, whether a team may go for a point,
+// and the owner of a stage-information entry (-1 none).
+int point_count();
+bool point_at(int n, MapPoint& out);
+int point_front_side();
+int point_owner_team();
+int cp_state_team();
+int plants_held(int team);
+bool point_may_attack(int team, int n);
+int info_owner(int entry);
+// Co-operative battles: the enemies' phase word (1 opening, 2 main; -1 without a phase), and
+// per control point the director's appearance waiting there (due on the battle clock) and
+// whether a running appearance holds the point.
+int coop_phase();
+bool coop_point(int n, MapCoopPoint& out);
+// The battle clock in milliseconds (the synchronised network time).
+float battle_clock_ms();
+// The control point the core of `team` stands on, -1 none (or no control-point task), and
+// a point's position (false outside the points).
+int core_point(int team);
+bool point_position(int point, Vec3& out);
+// The player layer's low-life threshold (level 1).
+float low_life_threshold();
+// This cabinet's player record: whether there is one, its side word (-1 without), whether
+// it takes part (second flag bit 21, or state 6 or 7; record 0 without an own player) and
+// its assembly's map options and strike visibility (positive: strikes of every team).
+bool own_record_exists();
+int own_side();
+bool own_takes_part();
+bool own_low_life_option();
+bool own_destroyed_mark_option();
+bool own_search_option();
+bool own_sees_every_strike();
+// Answers no owner keeps yet, each neutral: the arms task's overhead warning and an enemy
+// member's kind word.
+bool overhead_warning();
+int enemy_member_kind(int enemy_id);
+// A sound cue at volume 1, merged with a pending request of the same cue.
+bool play_cue(int32_t cue);
+}  // namespace mapw
 
 MapWorld& map_world();                  // never null
 void install_map_world(MapWorld* w);    // null restores the base answers

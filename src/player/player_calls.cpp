@@ -64,9 +64,16 @@ bool player_motion_type_is(PlayerId a0, int type) { return player_system().playe
 bool player_motion_blocks_action(PlayerId a0) { return player_system().player_motion_blocks_action(a0); }
 bool robot_wide_view_flag(PlayerId a0) { return player_system().robot_wide_view_flag(a0); }
 bool robot_turn_flag(PlayerId a0) { return player_system().robot_turn_flag(a0); }
-bool player_has_chat(PlayerId) { return false; }
+bool player_has_chat(PlayerId a0) {
+    const PlayerWork* w = get_player_work(a0);
+    return w && w->chat_timer > 0.0f;
+}
 bool player_can_show_balloon(PlayerId a0) { return player_system().player_can_show_balloon(a0); }
-bool player_spotted(PlayerId, int, int) { return false; }
+// The records keep one pair of counters, whatever the team asking.
+bool player_spotted(PlayerId a0, int, int which) {
+    const PlayerWork* w = get_player_work(a0);
+    return w && (which == 0 || which == 1) && w->spotted[which] > 0.0f;
+}
 bool is_player_detected(int, PlayerId) { return false; }
 bool player_has_bot_link(PlayerId) { return false; }
 bool player_select_flag() { return player_system().player_select_flag(); }

@@ -115,6 +115,9 @@ struct PlayerWork {
     float motion_speed = 0.0f;
     float life = 0.0f, life_max = 0.0f;
     int32_t team = -1, team2 = -1;
+    int32_t side = -1;           // owner number the stage and field objects carry
+    float spotted[2] = {0, 0};   // seconds the robot stays spotted (two sensor kinds)
+    float chat_timer = 0.0f;     // seconds the chat balloon still shows
     uint32_t object_handle = 0;
     int32_t ridden_object = -1;
     RobModel* robot_model = nullptr;

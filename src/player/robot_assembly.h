@@ -126,6 +126,8 @@ struct RobotAssembly {
     int32_t second_jump_kind, special_kind, special_arg;
     float special_values[4];
     uint8_t stick_flick;
+    // the map's options: destroyed-object marks, the search option, the low-life display
+    uint8_t mark_destroyed, search_option, low_life_display;
 };
 
 // Clears the record, sets every multiplier to 1.0 and the id fields to -1. False for null.

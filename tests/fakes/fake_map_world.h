@@ -1,7 +1,8 @@
-// The battle as the map reads it, for map tests: plain writable tables for the rule,
-// players, machines, field objects, items, cores, the boss, zako units and enemy objects,
-// and a list of the sound cues requested. Stands in for the player, field-equipment,
-// objective and enemy services. Install with install_map_world(&fake), uninstall with null.
+// What the map still reads through MapWorld, for map tests: plain writable tables for the
+// rule, players (the own record's side, options and taking part are the real player
+// records'), machines, field objects, item marks, markers, stage-information objects,
+// stage-object sets, items, arms, zako units and enemy objects (states their owners cannot
+// hold yet). Install with install_map_world(&fake), uninstall with null.
 #pragma once
 #include <array>
 #include <map>
@@ -12,69 +13,26 @@
 class FakeMapWorld : public MapWorld {
 public:
     MapRule rule_{};
-    int stage = 0;
-    float screen_w = 320, screen_h = 240;
-    float step = 1.0f;
-    bool cam8 = false, cam_follow = false;
-    Vec3 eye{};
-    float cam_yaw = 0;
     int own = -1;
     std::array<MapPlayer, 24> players{};
-    int side = -1;
-    bool takes_part = true, low_life_option = false, destroyed_marks = false, own_record = true;
-    std::vector<int> ranking;  // player ids, best first
-    bool jam = false;
-    int cp_team = -1;
-    int plants[2] = {0, 0};
-    bool overhead = false;
     std::vector<MapMachine> machines;
     std::vector<MapFieldObject> field_objects;
     std::vector<MapItemMark> items;
-    int cores[2] = {-1, -1};
-    std::vector<Vec3> points;
-    bool has_boss = false;
-    MapBoss boss_{};
     float revival = -1;
     std::vector<MapZako> zako;
     std::vector<MapEnemyObject> enemy_objs;
-    std::vector<int32_t> cues;
-    bool sound_on = true;
-    // Objectives: markers, control points (cps; their positions answer point_position
-    // ahead of `points`), the stage-information table, co-op requests.
+    // Objectives: markers and the stage-information table.
     std::vector<MapMarker> markers_;
-    float clock_ms = 0;
-    std::vector<MapPoint> cps;
-    int front_side = -1, owner_team = -1;
-    std::vector<std::pair<int, int>> may_attack;  // (team, point)
-    bool happen[6] = {};
-    int phase = -1;
-    std::map<int, MapCoopPoint> coop;
     int info_count = -1;
     std::vector<MapInfoObject> info_objects;
     std::vector<int> info_gone;  // objects that vanished
-    int info_owners[32];
-    // Stage-object sets, items by key, arms records (alternates at 10000 + index),
-    // happenings of kinds 16 and 32, collectible groups 1..3.
+    // Stage-object sets, items by key, arms records (alternates at 10000 + index).
     std::vector<MapSetObject> sets[MAP_SET_COUNT];
     std::map<int, std::vector<MapItem>> items_by_key;
     std::map<int, MapArms> arms_;
-    std::vector<MapHappening> happenings16, happenings32;
-    bool groups[4] = {};
-    std::vector<MapCollectible> collect[4];
-    bool every_strike = false, search_option = false;
 
-    FakeMapWorld() {
-        for (int& o : info_owners) o = -1;
-    }
 
     MapRule rule() override { return rule_; }
-    int stage_number() override { return stage; }
-    void screen_size(float& w, float& h) override { w = screen_w, h = screen_h; }
-    float frame_step() override { return step; }
-    bool camera_mode_8() override { return cam8; }
-    Vec3 camera_eye() override { return eye; }
-    float camera_yaw() override { return cam_yaw; }
-    bool view_follows_camera() override { return cam_follow; }
     int own_player() override { return own; }
     bool player(int id, MapPlayer& out) override {
         if (id == -2 || id == -3) id = own;
@@ -82,17 +40,6 @@ public:
         out = players[size_t(id)];
         return true;
     }
-    int own_side() override { return side; }
-    bool own_takes_part() override { return takes_part; }
-    bool own_low_life_option() override { return low_life_option; }
-    bool own_destroyed_mark_option() override { return destroyed_marks; }
-    bool own_record_exists() override { return own_record; }
-    int ranking_count() override { return int(ranking.size()); }
-    int ranking_player(int row) override { return row >= 0 && row < int(ranking.size()) ? ranking[size_t(row)] : -1; }
-    bool jamming() override { return jam; }
-    int cp_state_team() override { return cp_team; }
-    int plants_held(int team) override { return team == 0 || team == 1 ? plants[team] : 0; }
-    bool overhead_warning() override { return overhead; }
     int machine_count() override { return int(machines.size()); }
     bool machine_at(int i, MapMachine& out) override {
         if (i < 0 || i >= int(machines.size())) return false;
@@ -116,17 +63,6 @@ public:
             if (n < max) out[n++] = m;
         return n;
     }
-    int core_point(int team) override { return team == 0 || team == 1 ? cores[team] : -1; }
-    bool point_position(int p, Vec3& out) override {
-        if (p >= 0 && p < int(cps.size())) return out = cps[size_t(p)].pos, true;
-        if (p < 0 || p >= int(points.size())) return false;
-        out = points[size_t(p)];
-        return true;
-    }
-    bool boss(MapBoss& out) override {
-        if (has_boss) out = boss_;
-        return has_boss;
-    }
     float boss_revival_in() override { return revival; }
     int zako_units(MapZako* out, int max) override {
         int n = 0;
@@ -146,28 +82,6 @@ public:
             if (n < max) out[n++] = m;
         return n;
     }
-    float battle_clock_ms() override { return clock_ms; }
-    int point_count() override { return int(cps.size()); }
-    bool point_at(int n, MapPoint& out) override {
-        if (n < 0 || n >= int(cps.size())) return false;
-        out = cps[size_t(n)];
-        return true;
-    }
-    int point_front_side() override { return front_side; }
-    int point_owner_team() override { return owner_team; }
-    bool point_may_attack(int team, int n) override {
-        for (const auto& p : may_attack)
-            if (p.first == team && p.second == n) return true;
-        return false;
-    }
-    bool happening(int n) override { return n >= 1 && n <= 5 && happen[n]; }
-    int coop_phase() override { return phase; }
-    bool coop_point(int n, MapCoopPoint& out) override {
-        auto it = coop.find(n);
-        if (it == coop.end()) return false;
-        out = it->second;
-        return true;
-    }
     int info_object_count() override { return info_count; }
     bool info_object(int n, MapInfoObject& out) override {
         for (int g : info_gone)
@@ -176,7 +90,6 @@ public:
         out = info_objects[size_t(n)];
         return true;
     }
-    int info_owner(int entry) override { return entry >= 0 && entry < 32 ? info_owners[entry] : -1; }
     int set_count(int set) override { return set >= 0 && set < MAP_SET_COUNT ? int(sets[set].size()) : 0; }
     bool set_object(int set, int n, MapSetObject& out) override {
         if (set < 0 || set >= MAP_SET_COUNT || n < 0 || n >= int(sets[set].size())) return false;
@@ -202,28 +115,6 @@ public:
         auto it = arms_.find(alt ? 10000 + id : id);
         if (it == arms_.end()) return false;
         out = it->second;
-        return true;
-    }
-    int happenings(int kind, MapHappening* out, int max) override {
-        const auto& v = kind == 16 ? happenings16 : happenings32;
-        int n = 0;
-        for (const MapHappening& h : v)
-            if (n < max) out[n++] = h;
-        return n;
-    }
-    bool collectible_group(int g) override { return g >= 1 && g <= 3 && groups[g]; }
-    int collectibles(int g, MapCollectible* out, int max) override {
-        if (g < 1 || g > 3) return 0;
-        int n = 0;
-        for (const MapCollectible& c : collect[g])
-            if (n < max) out[n++] = c;
-        return n;
-    }
-    bool own_sees_every_strike() override { return every_strike; }
-    bool own_search_option() override { return search_option; }
-    bool play_cue(int32_t cue) override {
-        if (!sound_on) return false;
-        cues.push_back(cue);
         return true;
     }
 };

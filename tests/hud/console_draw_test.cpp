@@ -10,6 +10,7 @@
 
 #include "base/task.h"
 #include "fake_map_world.h"
+#include "render/screen.h"
 #include "hud/battle_hud.h"
 #include "hud/console.h"
 #include "hud/map_art.h"
@@ -43,6 +44,7 @@ protected:
         task_system_init();
         touch_region_task_open();
         install_map_world(&world);
+        screen_set_output_size(320, 240);  // the map centres on the screen
         std::memset(static_cast<void*>(&w), 0, sizeof w);
         set_local_player(0);  // this cabinet's pilot, in the battle
         players.records[0].flags |= pflag::ENTERED;

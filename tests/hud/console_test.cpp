@@ -9,6 +9,7 @@
 #include "base/task.h"
 #include "chat_wire.h"
 #include "fake_map_world.h"
+#include "render/screen.h"
 #include "hud/battle_hud.h"
 #include "hud/chat_limits.h"
 #include "hud/console.h"
@@ -40,6 +41,7 @@ protected:
         task_system_init();
         touch_region_task_open();
         install_map_world(&world);
+        screen_set_output_size(320, 240);  // the map centres on the screen
         hud_set_cue_sink([this](int32_t cue, uint32_t) { cues.push_back(cue); });
         std::memset(static_cast<void*>(&w), 0, sizeof w);
         // This cabinet's pilot, in the battle; the touch panel as the test sets it.

@@ -4,6 +4,7 @@
 
 #include "base/task.h"
 #include "fake_map_world.h"
+#include "render/screen.h"
 #include "hud/frame_clock.h"
 #include "hud/hud_services.h"
 #include "hud/map_hud.h"
@@ -47,6 +48,7 @@ TEST(HudServices, StrikesReachTheRegisteredMinimap) {
     a.strike_time = 2.0f;
     world.arms_[300] = a;
     install_map_world(&world);
+        screen_set_output_size(320, 240);  // the map centres on the screen
     hud_services_reset();
     const Vec3 at{10, 0, 20};
     // No minimap: nothing to add, nothing to time.

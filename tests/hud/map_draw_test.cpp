@@ -14,6 +14,7 @@
 #include "fake_map_world.h"
 #include "hud/map_art.h"
 #include "hud/map_hud.h"
+#include "support/test_points.h"
 #include "render/camera/camera.h"
 #include "render/gl_api.h"
 #include "render/screen.h"
@@ -50,6 +51,7 @@ protected:
             map_destroy(map);
         }
         install_map_world(nullptr);
+        test_points_close();
         aet_banks_reset();
         spr_queue_clear();
         spr_db_unload();
@@ -97,8 +99,7 @@ TEST_F(MapDraw, MinimapOfAFakeBattleAtTheExpectedPixels) {
     m.pos = {0, 0, -34};
     m.life_ratio = 1;
     world.machines = {m};
-    world.cores[0] = 0;
-    world.points = {{-34, 0, 34}};
+    test_points_open({TestPoint{{-34, 0, 34}, 0, true}});  // team 0's core
     ASSERT_TRUE(map_create(&map));
     ASSERT_EQ(map->width, float(kMapArtSize));
     map->mode = 1;
@@ -118,7 +119,8 @@ TEST_F(MapDraw, MinimapOfAFakeBattleAtTheExpectedPixels) {
         {160, 122, MAP_ART_OWN, "own robot's marker at the projected centre"},
         {202, 120, MAP_ART_ALLY, "ally 34 m east: 42 pixels right"},
         {160, 77, MAP_ART_MACHINE_OWN, "own machine 34 m north"},
-        {117, 162, MAP_ART_CORE0, "team 0's core, scaled with the map"},
+        {117, 162, MAP_ART_POINT_OWN, "team 0's core is an own control point: its icon on top"},
+        {110, 162, MAP_ART_CORE0, "team 0's core picture around it, scaled with the map"},
         {287, 120, 0xFF000000, "the enemy's icon lies outside the window: cut"},
         {20, 20, 0xFF000000, "outside the window nothing is drawn"},
         {160, 34, MAP_ART_FRAME, "the window frame's top edge"},
@@ -186,8 +188,6 @@ protected:
         resize(W, H);
         camera_task_init(nullptr);
         MapDraw::SetUp();
-        world.screen_w = W;
-        world.screen_h = H;
     }
     void TearDown() override {
         MapDraw::TearDown();
@@ -243,8 +243,7 @@ TEST_F(MapDrawFullScreen, MinimapInTheConsoleCornerShowsTheMapAndItsIcons) {
     world.own = 0;
     player(0, 0, 0, 0);
     player(1, 0, 34, 0);
-    world.cores[0] = 0;
-    world.points = {{-34, 0, 34}};
+    test_points_open({TestPoint{{-34, 0, 34}, 0, true}});  // team 0's core
     ASSERT_TRUE(map_create(&map));
     map->mode = 1;
     map->layer = 12;
@@ -257,15 +256,14 @@ TEST_F(MapDrawFullScreen, MinimapInTheConsoleCornerShowsTheMapAndItsIcons) {
     expect_full(cx - 60, cy - 20, 0xFF1D3A1D, "ground inside the window");
     expect_full(cx, cy + 2, MAP_ART_OWN, "own robot's marker at the window's centre");
     expect_full(cx + 42, cy, MAP_ART_ALLY, "ally 34 m east: 42 pixels right");
-    expect_full(cx - 43, cy + 42, MAP_ART_CORE0, "team 0's core");
+    expect_full(cx - 43, cy + 42, MAP_ART_POINT_OWN, "team 0's core point's icon");
+    expect_full(cx - 37, cy + 42, MAP_ART_CORE0, "team 0's core picture at its side");
     expect_full(cx - 160, cy, 0xFF000000, "left of the window nothing is drawn");
 }
 
 TEST_F(MapDrawFullScreen, BriefingMapInItsRectangleShowsTheMapAndTheCores) {
     REQUIRE_GL_2D();
-    world.cores[0] = 0;
-    world.cores[1] = 1;
-    world.points = {{0, 0, -90}, {0, 0, 90}};
+    test_points_open({TestPoint{{0, 0, -90}, 0, true}, TestPoint{{0, 0, 90}, 1, true}});  // the two cores
     ASSERT_TRUE(map_create(&map));
     // The briefing map's placement: the 512-pixel sprite fitted into a 200 x 140 rectangle
     // at 60, 40, centred on it.
@@ -279,8 +277,10 @@ TEST_F(MapDrawFullScreen, BriefingMapInItsRectangleShowsTheMapAndTheCores) {
     map_update(map);
     render_full("briefing_1024");
     expect_full(130, 90, 0xFF204020, "ground inside the rectangle");
-    expect_full(160, 48, MAP_ART_CORE0, "team 0's core 90 m north");
-    expect_full(160, 171, MAP_ART_CORE1, "team 1's core 90 m south");
+    // No own player: both cores are the other side's points, their layouts over the pictures.
+    expect_full(160, 48, MAP_ART_POINT_OTHER, "team 0's core point 90 m north");
+    expect_full(160, 171, MAP_ART_POINT_OTHER, "team 1's core point 90 m south");
+    expect_full(150, 35, 0xFF000000, "above team 0's core point, outside the rectangle");
     expect_full(40, 110, 0xFF000000, "left of the rectangle nothing is drawn");
 }
 

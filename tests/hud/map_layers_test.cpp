@@ -8,10 +8,20 @@
 
 #include "base/mtxstack.h"
 #include "fake_map_world.h"
+#include "render/screen.h"
 #include "hud/map_art.h"
 #include "ui2d/aet.h"
 #include "support/gl_env_2d.h"
+#include "enemy/boss/ene_boss.h"
+#include "enemy/boss/ene_boss_motion.h"
 #include "hud/map_hud.h"
+#include "map_points.h"
+#include "objective/ctpt.h"
+#include "support/test_points.h"
+#include "test_happenings.h"
+#include "score/score_rank.h"
+#include "support/test_cues.h"
+#include "support/test_players.h"
 #include "ui2d/spr_queue.h"
 
 namespace {
@@ -25,12 +35,17 @@ struct Queued {
 class MapLayers : public testing::Test {
 protected:
     FakeMapWorld world;
+    TestPlayers players;
+    TestHappenings happenings;
     MapHud* map = nullptr;
 
     void SetUp() override {
+        set_local_player(0);  // this cabinet's record, deployed: it takes part
+        players.records[0].flags2 = 1u << 21;
         mtx_init();
         spr_queue_clear();
         install_map_world(&world);
+        screen_set_output_size(320, 240);  // the map centres on the screen
         ASSERT_TRUE(map_create(&map));
         map->width = map->height = 512;
         map->layer = 12;
@@ -40,6 +55,7 @@ protected:
         map_release(map);
         map_destroy(map);
         install_map_world(nullptr);
+        test_points_close();
         spr_queue_clear();
     }
     static std::vector<Queued> queued() {
@@ -50,6 +66,29 @@ protected:
             v.push_back({r->sprite_id, r->color, r->pos[0], r->pos[1], r->scale[0], r->rot[2], r->blend});
         }
         return v;
+    }
+    // One update and the cues it asked the sound layer for.
+    std::vector<int32_t> update_cues() {
+        TestCues sound;
+        map_update(map);
+        std::vector<int32_t> v;
+        for (const SoundRequest& r : snd_state().nodes)
+            if (r.active) v.push_back(r.cue);
+        return v;
+    }
+    // Five control points, the first ordinary (its owner is the team holding every ordinary
+    // point, the plant banner's control-point state team), the others closed; owners that
+    // make each team hold the plants given.
+    static void hold_plants(int plants0, int plants1, int cp_team) {
+        if (!ctpt_work()) {
+            const TestPoint closed{{0, 0, 0}, -1, false, -1, CPF_CLOSED};
+            test_points_open({TestPoint{}, closed, closed, closed, closed});
+        }
+        std::vector<int> owners{cp_team};
+        for (int i = cp_team == 0; i < plants0; ++i) owners.push_back(0);
+        for (int i = cp_team == 1; i < plants1; ++i) owners.push_back(1);
+        owners.resize(5, -1);
+        set_point_owners(owners);
     }
     static bool has(const std::vector<Queued>& v, uint32_t sprite) {
         for (const Queued& q : v)
@@ -90,27 +129,22 @@ TEST_F(MapLayers, PlantBannerCuesOncePerChangeOnlyWhileTheOwnRobotTakesPart) {
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
-        world.plants[0] = s.plants0;
-        world.plants[1] = s.plants1;
-        world.cp_team = s.cp_team;
-        world.takes_part = s.takes_part;
+        hold_plants(s.plants0, s.plants1, s.cp_team);
+        players.records[0].flags2 = s.takes_part ? 1u << 21 : 0u;
         map->flags = s.large_open ? (map->flags | MAP_LARGE_OPEN) : (map->flags & ~MAP_LARGE_OPEN);
-        world.cues.clear();
-        map_update(map);
-        EXPECT_EQ(world.cues, s.cues);
+        EXPECT_EQ(update_cues(), s.cues);
     }
 }
 
 TEST_F(MapLayers, AlarmAndNoiseCuesPlayOnceForASteadySignal) {
     world.own = 0;
     player(0, 0);
-    world.jam = true;
+    happenings.flag(1, true);
     std::vector<int32_t> all;
     for (int i = 0; i < 3; ++i) {
         map->alarm = 1;  // the battle HUD raises it before every update
-        world.cues.clear();
-        map_update(map);
-        all.insert(all.end(), world.cues.begin(), world.cues.end());
+        const std::vector<int32_t> cues = update_cues();
+        all.insert(all.end(), cues.begin(), cues.end());
         EXPECT_EQ(map->alarm, 0);
     }
     EXPECT_EQ(all, (std::vector<int32_t>{0x10590, 0x1059B}));
@@ -122,7 +156,7 @@ TEST_F(MapLayers, ControlPointTaskMissingNeverMeansPlantState2) {
     EXPECT_EQ(map_plant_state(map), -1);
     world.own = 0;
     player(0, 1);
-    world.cp_team = 1;
+    hold_plants(1, 0, 1);
     EXPECT_EQ(map_plant_state(map), 2);
     world.rule_.battle_kind = 5;
     EXPECT_EQ(map_plant_state(map), -1);
@@ -147,7 +181,7 @@ TEST_F(MapLayers, DisplayRulesForPlayers) {
     for (const Row& r : rows) {
         map->display_rule = r.rule;
         enemy.seen = r.seen;
-        world.jam = r.jam;
+        happenings.flag(1, r.jam);
         map_update(map);
         EXPECT_EQ(map->players[0].shown, 1) << r.rule;
         EXPECT_EQ(map->players[1].shown, r.ally_shown) << r.rule;
@@ -166,9 +200,13 @@ TEST_F(MapLayers, SoloBattleEntriesFollowTheRanking) {
     world.rule_.battle_kind = 5;
     world.own = 0;
     for (int i = 0; i < 5; ++i) player(i, i);
-    world.ranking = {3, 1, 0, 4, 2};
+    RankTable& table = const_cast<RankTable&>(score_rank_table());
+    const int8_t order[] = {3, 1, 0, 4, 2};  // the score's overall list, best first
+    table.lists[2].count = 5;
+    for (int8_t row = 0; row < 5; ++row) table.lists[2].entries[row].player = order[row], table.lists[2].entries[row].place = row;
     map->display_rule = 2;
     map_update(map);
+    table = RankTable();
     for (int i = 0; i <= 18; ++i) EXPECT_EQ(map->players[i].shown, 0) << i;
     EXPECT_EQ(map->players[23].shown, 1);
     EXPECT_EQ(map->players[23].rank_place, 0);
@@ -200,7 +238,7 @@ TEST_F(MapLayers, BlinkingEnemyOpacityAndScaleByTimer) {
     world.own = 0;
     player(0, 0);
     player(1, 1, 50).life_ratio = 0.2f;
-    world.low_life_option = true;
+    players.records[0].assembly.low_life_display = 1;
     map->display_rule = 2;
     map_update(map);
     ASSERT_EQ(map->players[1].blink, 1);
@@ -276,9 +314,7 @@ TEST_F(MapLayers, MachinesByClassRelationAndRule) {
 TEST_F(MapLayers, CoresItemsAndJamming) {
     world.own = 0;
     player(0, 0);
-    world.cores[0] = 0;
-    world.cores[1] = 1;
-    world.points = {{10, 0, 10}, {-10, 0, -10}};
+    test_points_open({TestPoint{{10, 0, 10}, 0, true}, TestPoint{{-10, 0, -10}, 1, true}});  // the two cores
     world.items = {{{0, 0, 0}, 0x80000001u, false},   // own team
                    {{5, 0, 0}, 0x80000000u, true},    // other team, spotted
                    {{6, 0, 0}, 0x80000000u, false},   // other team, not spotted
@@ -309,24 +345,34 @@ TEST_F(MapLayers, CoresItemsAndJamming) {
 
 TEST_F(MapLayers, BossWaitsForItsRevivalAndHidesWhenJammed) {
     world.rule_.coop = true;
-    world.has_boss = true;
-    world.boss_.state = 4;  // down
+    ene_boss_create_and_setup(BossSetup{});
+    ASSERT_NE(ene_boss(), nullptr);
+    ene_boss()->state = 4;  // down
+    ASSERT_NE(ene_boss()->motion, nullptr);
+    ene_boss()->motion->pose.m[3] = 40, ene_boss()->motion->pose.m[11] = -20;  // where it stands
     world.revival = 25;
     map_update(map);
     EXPECT_EQ(map->boss.shown, 1);
+    float at[3] = {40, 0, -20};
+    map_world_to_screen(at, map, at);
+    EXPECT_NEAR(map->boss.pos[0], at[0], 1e-3f);
+    EXPECT_NEAR(map->boss.pos[1], at[1], 1e-3f);
     EXPECT_EQ(map_slot_step(map->boss.icon), 2);
     map_update(map);
     EXPECT_EQ(map_slot_step(map->boss.icon), 2);  // more than 10 s away: holds
     world.revival = 10;
     map_update(map);
     EXPECT_EQ(map_slot_step(map->boss.icon), 3);
-    world.jam = true;
-    world.boss_.state = 3;
+    happenings.flag(1, true);
+    ene_boss()->state = 3;
     map_update(map);
     EXPECT_EQ(map->boss.shown, 0);
     EXPECT_EQ(map_slot_step(map->boss.icon), 3);  // the machine does not advance while hidden
     map_zako_draw(map);
     EXPECT_TRUE(queued().empty());
+    ene_boss_task_exit();
+    MapBoss none;
+    EXPECT_FALSE(mapw::boss(none)) << "no boss, nothing to show";
 }
 
 TEST_F(MapLayers, DigitSpacingFallsBackWhenTheParameterBlockGivesNone) {
@@ -386,7 +432,7 @@ TEST_F(MapLayers, CountCallbacksPickTheirDigitSet) {
 TEST_F(MapLayers, RadarsTakeTheFirstTwoAndDropAStaleOne) {
     world.own = 0;
     player(0, 0);
-    world.side = 0;
+    players.records[0].side = 0;
     auto obj = [](int32_t key, int kind, int owner, float life) {
         MapFieldObject f;
         f.key = key;
@@ -416,8 +462,8 @@ TEST_F(MapLayers, RadarsTakeTheFirstTwoAndDropAStaleOne) {
     } rows[] = {{false, true, false}, {true, true, true}, {false, false, true}};
     for (const Row& r : rows) {
         spr_queue_clear();
-        world.destroyed_marks = r.option;
-        world.own_record = r.own_record;
+        players.records[0].assembly.mark_destroyed = r.option;
+        set_local_player(r.own_record ? 0 : -1);
         map_radars_draw(map, 0, 1);
         EXPECT_EQ(has(queued(), 0x20F6B), r.mark);
     }
@@ -452,12 +498,11 @@ TEST_F(MapFrames, APlantFlipPlaysTheOutroBeforeTheNewFrame) {
     world.own = 0;
     player(0, 0);
     world.rule_.cp_word = 1;
-    world.plants[0] = 2;
+    hold_plants(2, 0, -1);
     map_update(map);
     AetSlot& plant = map->frames[4];
     EXPECT_STREQ(comp(plant), "waku_plant_domi");
-    world.plants[0] = 0;  // now fewer: state 0
-    world.plants[1] = 1;
+    hold_plants(0, 1, -1);  // now fewer: state 0
     map_update(map);
     EXPECT_EQ(map_slot_step(plant), 2);
     EXPECT_STREQ(comp(plant), "waku_plant_domi");  // its outro
@@ -487,6 +532,29 @@ TEST_F(MapFrames, TheBandPlaysAtLevel1KeepsLoopingAtLevel2AndLeavesAtLevel0) {
     EXPECT_EQ(map_slot_step(band), 2);
     for (int i = 0; i < 20; ++i) map_update(map);
     EXPECT_EQ(map_slot_step(band), 0);
+}
+
+// On the large map the band names the own strike's kind: a search, another strike, none.
+TEST_F(MapFrames, TheLargeMapsBandTellsASearchStrike) {
+    world.own = 0;
+    player(0, 0);
+    world.arms_[40].kind_word = 67;  // search arms
+    struct Case {
+        int arms;
+        const char* comp;
+    } cases[] = {{40, "obi_special_search"}, {41, "obi_special"}, {-1, "obi_special"}};
+    for (const Case& c : cases) {
+        map_release(map);
+        map_init(0, map);
+        map->layer = 12;
+        map->zoom_level = 1;
+        map->flags |= MAP_LARGE_OPEN;
+        if (c.arms >= 0) {
+            ASSERT_TRUE(map_set_own_strike(c.arms, map, 100, 0));
+        }
+        map_update(map);
+        EXPECT_STREQ(comp(map->frames[2]), c.comp) << c.arms;
+    }
 }
 
 }  // namespace

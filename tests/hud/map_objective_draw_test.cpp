@@ -12,8 +12,11 @@
 #include "base/dbhd.h"
 #include "base/mtxstack.h"
 #include "fake_map_world.h"
+#include "support/test_players.h"
+#include "render/screen.h"
 #include "hud/map_art.h"
 #include "hud/map_hud.h"
+#include "map_points.h"
 #include "render/gl_api.h"
 #include "render/target.h"
 #include "support/gl_env_2d.h"
@@ -27,9 +30,12 @@ namespace {
 class MapObjectiveDraw : public testing::Test {
 protected:
     FakeMapWorld world;
+    TestPlayers players;
     MapHud* map = nullptr;
 
     void SetUp() override {
+        set_local_player(0);  // this cabinet's record, deployed: it takes part
+        players.records[0].flags2 = 1u << 21;
         if (!ui2d_gl_ready()) return;
         ui2d_reset_2d();
         SprWriteBank common = spr_demo_bank(2);
@@ -41,6 +47,7 @@ protected:
         ui2d_write_rom("rom/2d/aet_common.bin", aet_write(map_art_layout_bank(aet_demo_scenes())));
         ASSERT_TRUE(aet_load_bank(2));
         install_map_world(&world);
+        screen_set_output_size(320, 240);  // the map centres on the screen
     }
     void TearDown() override {
         if (map) {
@@ -48,6 +55,7 @@ protected:
             map_destroy(map);
         }
         install_map_world(nullptr);
+        test_points_close();
         aet_banks_reset();
         spr_queue_clear();
         spr_db_unload();
@@ -66,16 +74,9 @@ protected:
     // steps of 34 m: 85 pixels of the demo map at its 2.5 pixels per metre.
     void battle() {
         world.own = 0;
-        world.side = 0;
+        players.records[0].side = 0;
         player(0, 0, 0, 0);
-        MapPoint own_plant, other_plant;
-        own_plant.owner = 0;
-        own_plant.letter = 'A';
-        own_plant.pos = {34, 0, 34};
-        other_plant.owner = 1;
-        other_plant.letter = 'B';
-        other_plant.pos = {-34, 0, 0};
-        world.cps = {own_plant, other_plant};
+        test_points_open({TestPoint{{34, 0, 34}, 0}, TestPoint{{-34, 0, 0}, 1}});  // plants A (own) and B
         MapMarker m;
         m.type = 2;  // kind 1
         m.owner = 0;
@@ -84,7 +85,8 @@ protected:
         world.markers_ = {m};
         world.info_count = 1;
         world.info_objects = {MapInfoObject{3, {34, 0, -34}, {}, 6.8f}};
-        world.info_owners[3] = 0;
+        const int entry = 3;
+        stage_info_init_entry(0, &entry);
         MapItem sensor;
         sensor.key = 50;
         sensor.flags = 1u | 0x80000u;
@@ -169,7 +171,7 @@ TEST_F(MapObjectiveDraw, BriefingMapLayoutsFollowOwnership) {
         {194, 91, MAP_ART_INFO_OWN, "stage-information icon layout"},
     });
     // The other plant falls to nobody: its red layout plays its tail and ends empty.
-    world.cps[1].owner = -1;
+    set_point_owners({0, -1});
     for (int i = 0; i < 40; ++i) map_update(map);
     render("objectives_briefing_lost");
     unsigned char px[4] = {};

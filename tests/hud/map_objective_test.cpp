@@ -3,14 +3,33 @@
 // play, and the refusals of the strike list, the sensor lists and the ally arrows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
 #include "base/mtxstack.h"
 #include "fake_map_world.h"
+#include "render/screen.h"
 #include "hud/map_art.h"
 #include "hud/map_hud.h"
+#include "enemy/ene_director.h"
+#include "enemy/ene_event.h"
+#include "enemy_phase.h"
+#include "hud/hud_imports.h"
+#include "map_points.h"
+#include "objective/ctpt.h"
+#include "objective/stage_info.h"
+#include "support/test_points.h"
+#include "support/test_players.h"
+#include "base/task.h"
+#include "support/scoped_imports.h"
+#include "objective/objective_imports.h"
+#include "objective/ctpt_data.h"
+#include "objective/aether.h"
+#include "core/gamerule.h"
+#include "core/battlesetup.h"
+#include "test_happenings.h"
 #include "support/gl_env_2d.h"
 #include "ui2d/aet.h"
 #include "ui2d/spr_queue.h"
@@ -20,9 +39,13 @@ namespace {
 class MapObjective : public testing::Test {
 protected:
     FakeMapWorld world;
+    TestPlayers players;
+    TestHappenings happenings;
     MapHud* map = nullptr;
 
     void SetUp() override {
+        set_local_player(0);  // this cabinet's record, deployed: it takes part
+        players.records[0].flags2 = 1u << 21;
         ui2d_use_root();
         aet_banks_reset();
         ui2d_write_rom("rom/2d/aet_common.bin", aet_write(map_art_layout_bank(aet_demo_scenes())));
@@ -30,6 +53,7 @@ protected:
         mtx_init();
         spr_queue_clear();
         install_map_world(&world);
+        screen_set_output_size(320, 240);  // the map centres on the screen
         world.own = 0;
         player(0, 0);
         ASSERT_TRUE(map_create(&map));
@@ -42,6 +66,7 @@ protected:
         map_release(map);
         map_destroy(map);
         install_map_world(nullptr);
+        test_points_close();
         spr_queue_clear();
         aet_banks_reset();
         map_set_hud_params(0, 0);
@@ -67,6 +92,11 @@ protected:
         for (uint32_t s : v)
             if (s == id) return true;
         return false;
+    }
+    // The owner of a stage-information entry, as the entry's own set-up writes it.
+    static void entry_owner(int entry, int owner) {
+        if (!stage_info_work()) test_points_open({});
+        stage_info_init_entry(owner, &entry);
     }
     static const char* comp(const AetSlot& s) {
         return s.obj && s.obj->flags && s.obj->selected ? s.obj->selected->name : "";
@@ -100,12 +130,12 @@ TEST_F(MapObjective, StrikeListRefusals) {
         {1, 0x00000000u, -1, false, false, "a negative arms id"},
     };
     for (const Case& c : cases) {
-        world.every_strike = c.every_team;
+        players.records[0].assembly.strike_visibility = c.every_team ? 1.0f : 0.0f;
         const int before = map->strikes->size();
         EXPECT_EQ(map_add_strike(map, c.shooter, c.handle, at, c.arms, false), c.added) << c.what;
         EXPECT_EQ(map->strikes->size(), before + (c.added ? 1 : 0)) << c.what;
     }
-    world.every_strike = false;
+    players.records[0].assembly.strike_visibility = 0;
     while (map->strikes->size() < kMapStrikeCap) ASSERT_TRUE(map_add_strike(map, 1, 0, at, 5, false));
     EXPECT_FALSE(map_add_strike(map, 1, 0, at, 5, false)) << "the 257th strike";
     EXPECT_EQ(map->strikes->size(), kMapStrikeCap);
@@ -173,6 +203,30 @@ TEST_F(MapObjective, OwnCircleScaleWithAndWithoutTheReferenceValue) {
     EXPECT_STREQ(comp(c), "bomb_circle");
 }
 
+// ---- Happenings.
+
+TEST_F(MapObjective, HappeningDropsShowWhileTheirUnitsStandOnTheField) {
+    const Vec3 at{40, 0, -20};
+    happenings.add(4, {{at, true, 3}, {at, false, 0}, {at, true, 4}});  // landed; not placed; collected
+    happenings.add(5, {{at, true, 2}, {at, true, 1}});                   // dropping; placed
+    happenings.add(4, {{at, true, 3}}, 0);                               // a drop still waiting
+    spr_queue_clear();
+    map_happenings_draw(map);
+    std::vector<uint32_t> v = sprites();
+    EXPECT_EQ(std::count(v.begin(), v.end(), 0x20E4Cu), 1) << "the landed unit of the running kind-16 drop";
+    EXPECT_EQ(std::count(v.begin(), v.end(), 0x20E3Du), 2) << "both units of the kind-32 drop";
+    EXPECT_EQ(v.size(), 3u);
+    float expect[3] = {at.x, at.y, at.z};
+    map_world_to_screen(expect, map, expect);
+    const SprDraw* d = nullptr;
+    int kind = 0;
+    for (int i = 0; i < spr_queue_count(false, 12); ++i)
+        if (spr_queue_node(false, 12, i, &kind)->sprite_id == 0x20E4Cu) d = spr_queue_node(false, 12, i, &kind);
+    ASSERT_NE(d, nullptr);
+    EXPECT_NEAR(d->pos[0], expect[0], 1e-3f);
+    EXPECT_NEAR(d->pos[1], expect[1], 1e-3f);
+}
+
 // ---- Sensors, timed items and stage-information markers.
 
 MapItem item(int32_t key, int team, bool spotted, int owner = 0) {
@@ -205,14 +259,14 @@ TEST_F(MapObjective, LayerMembershipByTeamSpottingAndJamming) {
     for (const Case& c : cases) {
         world.items_by_key.clear();
         world.items_by_key[c.list_key] = {c.it};
-        world.jam = c.jam;
+        happenings.flag(1, c.jam);
         map->jamming = c.jam;
         map_sensors_update(map);
         const int list = c.list_key == 9 ? 0 : 2;
         EXPECT_EQ(map_sensor_find(list, map, c.it.key) != nullptr, c.held) << c.what;
     }
     // Vanished: the item is gone from the item task; its entry and layouts go with it.
-    world.jam = false;
+    happenings.flag(1, false);
     map->jamming = 0;
     world.items_by_key.clear();
     world.items_by_key[9] = {item(200, 0, false)};
@@ -226,8 +280,8 @@ TEST_F(MapObjective, LayerMembershipByTeamSpottingAndJamming) {
     // A stage-information object that vanished mid-frame is dropped, not drawn at the origin.
     world.info_count = 2;
     world.info_objects = {MapInfoObject{0, {50, 0, 50}, {}, 40}, MapInfoObject{1, {-50, 0, 0}, {}, 40}};
-    world.info_owners[0] = 0;
-    world.info_owners[1] = 1;
+    entry_owner(0, 0);
+    entry_owner(1, 1);
     map_update(map);
     EXPECT_EQ(map->stage_info[1].shown, 1);
     world.info_gone = {1};
@@ -291,10 +345,7 @@ TEST_F(MapObjective, TimedItemsNeverShowANegativeTime) {
 // ---- Control points and objective markers.
 
 TEST_F(MapObjective, ControlPointsFollowOwnerChangesOnMinimapAndBriefingMap) {
-    MapPoint p;
-    p.letter = 'B';
-    p.pos = {100, 0, 0};
-    world.cps = {p};
+    test_points_open({TestPoint{{-100, 0, 0}}, TestPoint{{100, 0, 0}}});  // plants A and B; B is watched
     struct Step {
         int owner;
         int32_t icon, ring;
@@ -311,23 +362,23 @@ TEST_F(MapObjective, ControlPointsFollowOwnerChangesOnMinimapAndBriefingMap) {
     brief->flags |= MAP_OBJECTIVES;
     brief->mode = 2;
     for (const Step& s : steps) {
-        world.cps[0].owner = s.owner;
+        set_point_owners({-1, s.owner});
         map_update(map);
         map_update(brief);
-        const MapControlPointEntry& m = map->control_points[0];
+        const MapControlPointEntry& m = map->control_points[1];
         EXPECT_EQ(m.icon, s.icon) << s.what;
         EXPECT_EQ(m.ring, s.ring) << s.what;
         EXPECT_EQ(m.letter, 0x20E6A) << s.what;
         EXPECT_FALSE(playing(m.slots[1])) << "no base layout on the minimap: " << s.what;
-        const MapControlPointEntry& b = brief->control_points[0];
+        const MapControlPointEntry& b = brief->control_points[1];
         EXPECT_STREQ(comp(b.slots[1]), s.brief_comp) << s.what;
         EXPECT_EQ(b.relation, s.owner == -1 ? 2 : s.owner) << s.what;
     }
     // The arrow follows the own team only.
-    EXPECT_FALSE(playing(brief->control_points[0].slots[5]));
-    world.cps[0].owner = 0;
+    EXPECT_FALSE(playing(brief->control_points[1].slots[5]));
+    set_point_owners({-1, 0});
     map_update(brief);
-    EXPECT_STREQ(comp(brief->control_points[0].slots[5]), "map_btn_kyoten_yaji");
+    EXPECT_STREQ(comp(brief->control_points[1].slots[5]), "map_btn_kyoten_yaji");
     map_release(brief);
     map_destroy(brief);
 }
@@ -350,7 +401,7 @@ TEST_F(MapObjective, StageInformationMarkersFollowTheirOwnerEntry) {
         {0, 0x20E6F, "map_radar_blue", true, "taken by the own team"},
     };
     for (const Step& st : steps) {
-        world.info_owners[5] = st.owner;
+        entry_owner(5, st.owner);
         map_update(map);
         map_update(map);  // the ring stops within two frames
         map_update(brief);
@@ -384,14 +435,10 @@ TEST_F(MapObjective, FrontLineOfBattleKind2) {
         {0, {0, 0, 0, 0, 0, 0}, 5},
         {-1, {0, 0, 0, 0, 0, 0}, -1},
     };
+    test_points_open(std::vector<TestPoint>(6));
     for (const Case& c : cases) {
-        world.cps.clear();
-        for (int t : c.stage_teams) {
-            MapPoint p;
-            p.stage_team = t;
-            world.cps.push_back(p);
-        }
-        world.front_side = c.side;
+        set_point_owners(c.stage_teams);
+        ctpt_work()->attacker_team = c.side;
         map_update(map);
         int front = -1;
         for (int i = 0; i < 6; ++i)
@@ -402,21 +449,34 @@ TEST_F(MapObjective, FrontLineOfBattleKind2) {
 
 TEST_F(MapObjective, InvulnerabilityYellowUntil20SecondsThenRed) {
     world.rule_.coop = true;
-    world.phase = 2;
-    MapPoint p;
-    world.cps = {p};
-    world.clock_ms = 0;
-    world.coop[0] = MapCoopPoint{true, 25000, true};
+    set_enemy_phase(ENE_EV_MAIN);  // phase word 2
+    test_points_open({TestPoint{}});
+    static uint32_t now = 0;  // the battle clock
+    ScopedImports<HudImports> clock(hud_imports());
+    clock->battle_clock_ms = [] { return now; };
+    now = 0;
+    EneDirectorState& director = const_cast<EneDirectorState&>(ene_director());
+    director.pending_kind = 1;  // an appearance waits at point 0, due at 25 s
+    director.control_point = 0;
+    director.due = 25000;
+    EneEvent appearance;        // and a running appearance holds the point
+    appearance.key = 3;
+    appearance.type = ENE_EV_APPEARANCE;
+    appearance.control_point = 0;
+    appearance.state = appearance.request_state = 2;
+    ene_event_apply(appearance);
     map_update(map);
     AetSlot& inv = map->control_points[0].slots[8];
     EXPECT_FLOAT_EQ(map->control_points[0].countdown, 25.0f);
     EXPECT_STREQ(comp(inv), "inv_yel");
-    world.clock_ms = 5000;
+    now = 5000;
     map_update(map);
     EXPECT_STREQ(comp(inv), "inv_red");
-    world.coop[0].key_active = false;
+    ene_find_event(3)->request_state = 3;  // the appearance ends
     map_update(map);
     EXPECT_FALSE(playing(inv));
+    ene_director_reset();
+    set_enemy_phase(ENE_EV_NONE);
 }
 
 TEST_F(MapObjective, ObjectiveMarkersFirstFourCarriedOnlyWhileSpotted) {
@@ -454,8 +514,7 @@ TEST_F(MapObjective, ObjectiveMarkersFirstFourCarriedOnlyWhileSpotted) {
 // ---- Ally arrows, collectibles, stage-object sets.
 
 TEST_F(MapObjective, AnAllyArrowForEachOf24PlayersAndNoMore) {
-    MapPoint p;
-    world.cps = {p, p, p};
+    test_points_open({TestPoint{}, TestPoint{}, TestPoint{}});  // where the arrows point
     for (int k = 0; k < 24; ++k) {
         MapPlayer& a = player(k, 0);
         a.target_point = k % 3;
@@ -488,31 +547,93 @@ TEST_F(MapObjective, AnAllyArrowForEachOf24PlayersAndNoMore) {
     EXPECT_EQ(map->ally_arrows[1].target, -1);
 }
 
-TEST_F(MapObjective, CollectiblesFollowTheirFlags) {
-    world.groups[2] = world.groups[3] = true;
-    world.collect[2] = {MapCollectible{11, {}, false, true}};
-    world.collect[3] = {MapCollectible{(5 << 16) | 7, {}, false, true}};
+// The field-object manager of an Aether battle over stage 0's placements: a sprinkler and
+// six transfer gates (the gates' serials 0..5 are their count values).
+class MapCollectibles : public MapObjective {
+protected:
+    ScopedImports<ObjectiveImports> clock{objective_imports()};  // the field objects' clock
+    GameRuleRecord kept = battle_setup().rule;
+    AetherManager* open_field_objects() {
+        static std::vector<AetherPlacement> places;
+        places.clear();
+        AetherPlacement p;
+        p.type = 1;  // sprinkler
+        p.pos = {40, 0, 0};
+        places.push_back(p);
+        for (int i = 0; i < 6; ++i) {
+            p.type = 2;  // gate
+            p.pos = {-50.0f + 10.0f * float(i), 0, 30};
+            p.radius = 6;
+            places.push_back(p);
+        }
+        clock->clock_ms = [] { return int32_t(1000); };
+        std::vector<CtptStageData> data(1);
+        data[0].aether = places;
+        ctpt_data_install(data);
+        battle_setup().rule = GameRuleRecord{};
+        battle_setup().rule.battle_kind = 6;
+        battle_setup().rule.detail[RULE_DETAIL_AETHER + 3] = 10;  // no crystals, no waves
+        aether_task_open();
+        return aether_manager();
+    }
+    void TearDown() override {
+        MapObjective::TearDown();
+        close_all_tasks();
+        ctpt_data_clear();
+        battle_setup().rule = kept;
+    }
+};
+
+TEST_F(MapCollectibles, SprinklersAndGatesFollowTheirStates) {
+    AetherManager* m = open_field_objects();
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->lists[AETHER_SPRINKLER].size(), 1u);
+    ASSERT_EQ(m->lists[AETHER_GATE].size(), 6u);
+    AetherObj* sprinkler = m->lists[AETHER_SPRINKLER].front();
+    std::vector<AetherObj*> gates(m->lists[AETHER_GATE].begin(), m->lists[AETHER_GATE].end());
+    sprinkler->state = 0;
+    for (AetherObj* g : gates) g->state = 0;
     map_update(map);
-    MapCollectibleEntry* spring = map_collectible_find(map, 11);
+    EXPECT_EQ(map_collectible_find(map, sprinkler->key), nullptr) << "a quiet sprinkler is not shown";
+    EXPECT_EQ(map_collectible_find(map, gates[0]->key), nullptr) << "nor a closed gate";
+
+    sprinkler->state = 1;  // warning
+    gates[1]->state = 1;   // on standby
+    gates[5]->state = 2;   // open
+    map_update(map);
+    MapCollectibleEntry* spring = map_collectible_find(map, sprinkler->key);
     ASSERT_NE(spring, nullptr);
     EXPECT_STREQ(comp(spring->slot), "aether_notice");
     EXPECT_EQ(spring->sprite, 0x20F21);
-    MapCollectibleEntry* counted = map_collectible_find(map, (5 << 16) | 7);
-    ASSERT_NE(counted, nullptr);
-    EXPECT_EQ(counted->count_sprite, 0x20ED9);
-    EXPECT_EQ(counted->sprite, 0x20EDB);
-    world.collect[2][0].a = true;
+    float at[3] = {40, 0, 0};
+    map_world_to_screen(at, map, at);
+    EXPECT_NEAR(spring->pos[0], at[0], 1e-3f);
+    EXPECT_NEAR(spring->pos[1], at[1], 1e-3f);
+    MapCollectibleEntry* standby = map_collectible_find(map, gates[1]->key);
+    ASSERT_NE(standby, nullptr);
+    EXPECT_EQ(standby->sprite, 0x20EDB);
+    EXPECT_EQ(standby->count_sprite, 0x20ED6) << "serial 1";
+    MapCollectibleEntry* open = map_collectible_find(map, gates[5]->key);
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(open->sprite, 0x20EDC);
+    EXPECT_EQ(open->count_sprite, 0x20ED9) << "serial 5 counts as 4";
+
+    sprinkler->state = 2;  // erupting
     map_update(map);
     map_update(map);
     EXPECT_STREQ(comp(spring->slot), "aether_spring");
     EXPECT_EQ(spring->sprite, 0x20F22);
-    world.collect[3].clear();  // gone from the manager
+    gates[1]->state = 0;  // closed again
     map_update(map);
-    EXPECT_EQ(map_collectible_find(map, (5 << 16) | 7), nullptr);
+    EXPECT_EQ(map_collectible_find(map, gates[1]->key), nullptr);
+    const int32_t key = sprinkler->key;
+    close_all_tasks();  // no manager: no group
+    map_update(map);
+    EXPECT_EQ(map_collectible_find(map, key), nullptr);
 }
 
 TEST_F(MapObjective, HovEffectChangesAndVanishedObjectsAreDropped) {
-    world.side = 0;
+    players.records[0].side = 0;
     MapSetObject h;
     h.flags = 1;
     h.effect = 1;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fake_map_world.h"
+#include "render/screen.h"
 #include "hud/map_hud.h"
 
 namespace {
@@ -36,6 +37,7 @@ protected:
     MapHud* map = nullptr;
     void SetUp() override {
         install_map_world(&world);
+        screen_set_output_size(320, 240);  // the map centres on the screen
         ASSERT_TRUE(map_create(&map));
     }
     void TearDown() override {

@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "fake_map_world.h"
+#include "render/screen.h"
+#include "core/gameflow.h"
 #include "hud/map_hud.h"
 
 namespace {
@@ -16,6 +18,7 @@ protected:
 
     void SetUp() override {
         install_map_world(&world);
+        screen_set_output_size(320, 240);  // the map centres on the screen
         ASSERT_TRUE(map_create(&map));
         // A 512-pixel map (the demo stage's size) without loading its bank.
         map->width = map->height = 512;
@@ -200,7 +203,7 @@ TEST_F(MapView, FollowKeepsTheViewInsideTheMapAndCentresANarrowAxis) {
 
 TEST_F(MapView, StageNumbersOutsideTheTableReadRowZero) {
     for (int stage : {237, -1, 100000}) {
-        world.stage = stage;
+        game_flow().stage_id = stage;
         MapHud* m = nullptr;
         ASSERT_TRUE(map_create(&m));
         EXPECT_EQ(m->map_sprite, map_stage_row(0).sprite) << stage;
@@ -210,6 +213,7 @@ TEST_F(MapView, StageNumbersOutsideTheTableReadRowZero) {
         map_release(m);
         map_destroy(m);
     }
+    game_flow().stage_id = 0;
     EXPECT_EQ(map_stage_row(0).sprite, 0x230000);
     EXPECT_EQ(map_stage_row(5).sprite, -1);  // no map of ours: width 0, view requests ignored
 }

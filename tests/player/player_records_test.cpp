@@ -13,6 +13,7 @@
 #include "movectrl/robctrl.h"
 #include "movectrl/seqmot.h"
 #include "player/player_system.h"
+#include "support/test_players.h"
 #include "support/walk_sequences.h"
 
 namespace {
@@ -67,6 +68,31 @@ TEST(PlayerRecords, UnknownIdsGiveNeutralValues) {
     p->set_master_player(kOwn);
     EXPECT_EQ(p->get_player_assembly(-4, nullptr), nullptr);
     EXPECT_NE(p->get_player_assembly(-2, nullptr), nullptr);
+}
+
+// The chat balloon and the two spotted counters are the record's own timers.
+TEST(PlayerRecords, ChatAndSpottedFromTheRecordsTimers) {
+    TestPlayers players;
+    struct Row {
+        float chat, spotted0, spotted1;
+        bool chats, seen0, seen1;
+    } rows[] = {
+        {0, 0, 0, false, false, false},
+        {0.5f, 0, 0, true, false, false},
+        {-1, 7, 0, false, true, false},
+        {0, 0, 0.1f, false, false, true},
+    };
+    for (const Row& r : rows) {
+        players.records[3].chat_timer = r.chat;
+        players.records[3].spotted[0] = r.spotted0;
+        players.records[3].spotted[1] = r.spotted1;
+        EXPECT_EQ(player_has_chat(3), r.chats);
+        EXPECT_EQ(player_spotted(3, 0, 0), r.seen0);
+        EXPECT_EQ(player_spotted(3, 1, 1), r.seen1);
+        EXPECT_FALSE(player_spotted(3, 0, 2)) << "only two counters";
+    }
+    EXPECT_FALSE(player_has_chat(24));
+    EXPECT_FALSE(player_spotted(-1, 0, 0));
 }
 
 TEST(PlayerRecords, ReactionsQueueWhileOneRuns) {
