@@ -76,7 +76,7 @@ bool class_art_add_sprites(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
     // above, the icons' below.
     constexpr int kCols = 8, kRows = (kClassCount + kCols - 1) / kCols;
     constexpr int pw = CLASS_ART_PLATE_W + 2, ph = CLASS_ART_PLATE_H + 2, iw = CLASS_ART_ICON + 2;
-    constexpr uint32_t tw = uint32_t(kCols * pw), th = uint32_t(kRows * (ph + iw));
+    constexpr uint32_t tw = uint32_t(kCols * std::max(pw, iw)), th = uint32_t(kRows * (ph + iw));
     std::vector<uint32_t> px(size_t(tw) * th, 0);
     auto ink_line = [&](const char* text, int cell, int cx, int top, int box_w) {
         std::vector<uint8_t> a(size_t(box_w) * size_t(cell), 0);

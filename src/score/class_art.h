@@ -10,7 +10,8 @@
 
 struct FitFont;
 
-constexpr int CLASS_ART_PLATE_W = 48, CLASS_ART_PLATE_H = 24, CLASS_ART_PLATE_CELL = 18;
+// The plate fits the 30 pixels the cockpit leaves between its class node and the name.
+constexpr int CLASS_ART_PLATE_W = 28, CLASS_ART_PLATE_H = 24, CLASS_ART_PLATE_CELL = 13;
 constexpr int CLASS_ART_ICON = 32, CLASS_ART_ICON_CELL = 13;
 constexpr uint32_t CLASS_ART_INK = 0xFFFFFFFFu, CLASS_ART_STAR = 0xFFFFD040u;
 

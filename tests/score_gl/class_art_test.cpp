@@ -99,7 +99,9 @@ TEST_F(ClassArt, EveryClassShowsItsNameOnItsPlateAndIcon) {
                                  {TEXT_ART_LABEL_FONT, float(CLASS_ART_ICON_CELL)}))
             << "icon " << c << " " << name;
         // The group's colour beside the words, the star above them.
-        EXPECT_TRUE(near(rgb_at(x + 4, y + CLASS_ART_PLATE_H / 2), class_art_colour(c))) << c;
+        EXPECT_TRUE(near(rgb_at(x + CLASS_ART_PLATE_W / 2, y + 3), class_art_colour(c))) << c;
+        // The plate ends inside the cockpit's 30 pixels before the pilot's name.
+        EXPECT_TRUE(near(rgb_at(x + 30, y + CLASS_ART_PLATE_H / 2), 0xFF000000u)) << c;
         EXPECT_TRUE(near(rgb_at(x + CLASS_ART_ICON / 2, y + kIconDY + 9), CLASS_ART_STAR)) << c;
         EXPECT_TRUE(near(rgb_at(x + 4, y + kIconDY + 18), class_art_colour(c))) << c;
     }
