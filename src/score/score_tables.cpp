@@ -422,8 +422,16 @@ int class_position_in_group(int cls) {
 }
 
 int32_t class_emblem_sprite(int cls) {
-    cls = cls < 0 ? 0 : cls > 45 ? 45 : cls;
-    return 131392 - cls;
+    // The icons of bank 2 by class run in these descending and ascending stretches.
+    static const int32_t kStretch[7][2] = {{0x20140, 0x2013C}, {0x2013A, 0x20131}, {0x20125, 0x20121}, {0x2014C, 0x20148},
+                                           {0x20151, 0x2014D}, {0x20145, 0x20141}, {0x20126, 0x20130}};
+    int n = cls < 0 ? 0 : cls > 45 ? 45 : cls;
+    for (const auto& s : kStretch) {
+        const int len = (s[0] > s[1] ? s[0] - s[1] : s[1] - s[0]) + 1;
+        if (n < len) return s[0] > s[1] ? s[0] - n : s[0] + n;
+        n -= len;
+    }
+    return kStretch[6][1];
 }
 
 int class_grade_band(int cls) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <vector>
 
 #include "score/score_env.h"
@@ -56,6 +57,15 @@ TEST_F(TablesTest, ClassTableShape) {
     EXPECT_EQ(class_emblem_sprite(-5), 131392);
     EXPECT_EQ(class_emblem_sprite(4), 131388);
     EXPECT_EQ(class_emblem_sprite(99), class_emblem_sprite(45));
+    // One icon per class, each its own, all in the icons' run of bank 2 (0x2013B is not one).
+    std::set<int32_t> icons;
+    for (int c = 0; c < 46; ++c) icons.insert(class_emblem_sprite(c));
+    EXPECT_EQ(icons.size(), 46u);
+    EXPECT_EQ(*icons.begin(), 0x20121);
+    EXPECT_EQ(*icons.rbegin(), 0x20151);
+    EXPECT_EQ(icons.count(0x2013B), 0u);
+    EXPECT_EQ(class_emblem_sprite(5), 0x2013A);
+    EXPECT_EQ(class_emblem_sprite(45), 0x20130);
     uint8_t row[32];
     EXPECT_FALSE(score_get_table_row(46, row));
     EXPECT_FALSE(score_get_table_row(0, nullptr));

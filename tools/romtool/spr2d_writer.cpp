@@ -28,6 +28,7 @@
 #include "render/txt.h"
 #include "romtool.h"
 #include "romtool_io.h"
+#include "score/class_art.h"
 #include "score/score_mission_art.h"
 #include "screens/entry_art.h"
 #include "screens/gameseq/end_play_art.h"
@@ -134,6 +135,7 @@ int spr2d_build(const fs::path& data, const fs::path& rom) {
             art_ok = cstm_demo_add_labels(b, romtool_font) && art_ok;  // the customise menu's words
             tgif_art_add_sight_sprites(b);  // at their own ids, after every other art
             gameseq_art_add_operator(b);    // appended past all of them
+            art_ok = class_art_add_sprites(b, romtool_font) && art_ok;  // at their own ids, past the operator
         }
         if (bank == STAFF_ROLL_DEMO_BANK) art_ok = staff_roll_demo_add_sprites(b, romtool_font) && art_ok;  // its button
         if (bank == CSTM_SPRITE_BANK) cstm_demo_sub_sprites(b);
