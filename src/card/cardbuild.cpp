@@ -53,9 +53,8 @@ bool card_needs_version_up(int slot) {
         const CardBlock& b = s->block[i];
         if (!card_block_is_old_format(b.status, b.record) || (b.status & cardstat::SEALED)) continue;
         CardRecord dec;
-        const uint32_t st = card_block_status(b.image, &dec);
-        const bool decodes = !(st & cardstat::BLANK) && !(st & (cardstat::DAMAGE & ~cardstat::OLD_FORMAT));
-        if (decodes && !(st & cardstat::SEALED)) return true;
+        const uint32_t st = card_block_decode(b.image, dec);
+        if ((st & cardstat::VALID) && !(st & cardstat::SEALED)) return true;
     }
     return false;
 }
@@ -66,7 +65,9 @@ void card_select_version_record() {
     for (int i = 0; i < s->record_count; ++i)
         if (card_block_is_old_format(s->block[i].status, s->block[i].record)) {
             s->current = i;
-            s->current_record = s->block[i].record;
+            // What is handed out is the record in this format when the block converts.
+            CardRecord dec;
+            s->current_record = (card_block_decode(s->block[i].image, dec) & cardstat::VALID) ? dec : s->block[i].record;
             return;
         }
 }
@@ -207,8 +208,14 @@ bool card_decode_current_record(CardRecord& out) {
     CardSlot* s = card_slot_edit(0);
     CardBlock* b = current_block(s);
     if (!b) return false;
-    // A blank block holds no record: nothing decodes from it.
-    return (card_block_status(b->image, &out) & cardstat::VALID) != 0;
+    // A blank block holds no record: nothing decodes from it. An old-format one comes out
+    // converted to this format.
+    const uint32_t st = card_block_decode(b->image, out);
+    if (st & cardstat::VALID) return true;
+    if (!(st & cardstat::BLANK))
+        log_print(LOG_SEV_ERROR, "card: data block %d does not decode (status 0x%08X); card refused\n", s->current,
+                  unsigned(st));
+    return false;
 }
 
 bool card_reload_current_record() {

@@ -131,6 +131,23 @@ bool card_block_is_old_format(uint32_t status, const CardRecord& rec) {
     return ver < 10000;
 }
 
+uint32_t card_block_decode(const CardImage& img, CardRecord& out) {
+    const uint32_t st = card_block_status(img, &out);
+    if (!(st & cardstat::OLD_FORMAT)) return st;
+    // Broken (tags, size, CRC) or of a record version not taken up: nothing decodes.
+    if ((st & (cardstat::DAMAGE & ~cardstat::OLD_FORMAT)) || !card_block_is_old_format(st, out)) {
+        std::memset(out.b, 0, sizeof out.b);
+        return st & ~cardstat::VALID;
+    }
+    // The old record holds its fields where this format does: the conversion is the
+    // record version and the seal. The game version stays, so the version-up still sees
+    // how old the card is.
+    card_seal(out, true, true);
+    CardImage conv;
+    card_image_build(out, conv);
+    return card_block_status(conv, &out);
+}
+
 std::string card_record_name(const CardRecord& rec) { return get_text(rec.b + cardofs::CARD_NAME, kNameField); }
 void card_record_set_name(CardRecord& rec, const char* name) { put_text(rec.b + cardofs::CARD_NAME, kNameField, name); }
 

@@ -122,6 +122,11 @@ uint32_t card_block_status(const CardImage& img, CardRecord* out);
 uint32_t card_image_crc(const CardImage& img);
 // One block of the old format whose record version is below 10000.
 bool card_block_is_old_format(uint32_t status, const CardRecord& rec);
+// Decodes a raw image into a record of this format: an old-format block's record is
+// converted (checked as it stands, then retagged and sealed anew in this format, its game
+// version and stamp kept); any other block as card_block_status. Returns the status of the
+// decoded record (VALID when it decodes without errors); `out` is zero when nothing decodes.
+uint32_t card_block_decode(const CardImage& img, CardRecord& out);
 
 uint32_t card_rec_u32(const CardRecord& r, size_t ofs);
 void card_rec_set_u32(CardRecord& r, size_t ofs, uint32_t v);

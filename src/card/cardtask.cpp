@@ -15,6 +15,7 @@
 #include "base/log.h"
 #include "base/log_levels.h"
 #include "base/task.h"
+#include "card/cardbuild.h"
 #include "card/cardsession.h"
 #include "card/opsetting.h"
 #include "card/readerproto.h"
@@ -145,6 +146,17 @@ void finish_read(bool ok) {
     for (int i = 0; i < s.record_count && s.current < 0; ++i)
         if ((s.block[i].status & cardstat::USABLE) && !(s.block[i].status & cardstat::DAMAGE)) s.current = i;
     if (s.current >= 0) s.current_record = s.block[s.current].record;
+    // A card of the old format alone: its block is the one a version-up converts.
+    else cardimpl::card_select_version_record();
+    if (s.current < 0)
+        for (int i = 0; i < s.record_count; ++i) {
+            const uint32_t st = s.block[i].status;
+            if (st & cardstat::OLD_FORMAT)
+                log_print(LOG_SEV_ERROR, "card: old-format block %d does not convert (status 0x%08X); card refused\n", i,
+                          unsigned(st));
+            else
+                log_print(LOG_SEV_ERROR, "card: data block %d not usable (status 0x%08X)\n", i, unsigned(st));
+        }
     s.flags |= cardflag::ACCEPTED;
     g->work |= cardflag::ACCEPTED_ANY;
 }

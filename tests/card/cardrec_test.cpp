@@ -112,6 +112,56 @@ TEST(CardRecord, OldFormatAndSealKeepsVersionFromGoingDown) {
     EXPECT_TRUE(card_record_crc_ok(newer));
 }
 
+// An old-format block decodes into this format: every field of the pilot where it was, only
+// the record version and the CRC new; nothing of a broken old block or of a record version
+// past the old ones.
+TEST(CardRecord, OldFormatBlockDecodesIntoThisFormat) {
+    CardRecord old;
+    std::memcpy(old.b, fake_valid_image(77, "ELDER").b + CARD_IMAGE_RECORD_OFS, CARD_RECORD_SIZE);
+    for (size_t i = cardofs::CARD_CUSTOM; i < cardofs::CARD_CRC; ++i) old.b[i] = uint8_t(i * 7);
+    card_rec_set_u32(old, cardofs::GAME_VERSION, 0x05000000);
+    bytes::put_u16le(old.b + cardofs::SYS_VERSION, 8000);
+    bytes::put_u32le(old.b + cardofs::CARD_CRC, card_record_crc_value(old));
+    CardImage img;
+    card_image_build(old, img, CARD_IMAGE_VERSION_OLD);
+
+    CardRecord out;
+    const uint32_t st = card_block_decode(img, out);
+    EXPECT_EQ(st & cardstat::DAMAGE, 0u) << std::hex << st;
+    EXPECT_TRUE(st & cardstat::VALID);
+    EXPECT_EQ(bytes::get_u16le(out.b + cardofs::SYS_VERSION), CARD_RECORD_VERSION);
+    EXPECT_TRUE(card_record_crc_ok(out));
+    for (size_t i = 0; i < cardofs::CARD_CRC; ++i) {
+        if (i != cardofs::SYS_VERSION && i != cardofs::SYS_VERSION + 1) {
+            ASSERT_EQ(out.b[i], old.b[i]) << "byte " << i;
+        }
+    }
+    EXPECT_EQ(card_record_name(out), "ELDER");
+    // A record of this format decodes as it stands.
+    CardImage cur;
+    card_image_build(out, cur);
+    CardRecord same;
+    EXPECT_EQ(card_block_decode(cur, same), card_block_status(cur, nullptr));
+    EXPECT_EQ(std::memcmp(same.b, out.b, sizeof out.b), 0);
+
+    const struct {
+        const char* what;
+        void (*change)(CardImage&);
+    } refused[] = {
+        {"record crc", [](CardImage& i) { i.b[CARD_IMAGE_RECORD_OFS + cardofs::CARD_NAME] ^= 0x20; reseal_image(i, false); }},
+        {"record size", [](CardImage& i) { bytes::put_u16le(i.b + CARD_IMAGE_RECORD_OFS + cardofs::SYS_SIZE, 1900); reseal_image(i, true); }},
+        {"record version 10000", [](CardImage& i) { bytes::put_u16le(i.b + CARD_IMAGE_RECORD_OFS + cardofs::SYS_VERSION, 10000); reseal_image(i, true); }},
+    };
+    for (const auto& c : refused) {
+        CardImage bad = img;
+        c.change(bad);
+        CardRecord r;
+        card_rec_set_u32(r, cardofs::CARD_ID, 1);
+        EXPECT_EQ(card_block_decode(bad, r) & cardstat::VALID, 0u) << c.what;
+        EXPECT_EQ(card_rec_u32(r, cardofs::CARD_ID), 0u) << c.what << ": nothing of it handed out";
+    }
+}
+
 TEST(SaveRecord, InitSealNamesAndCounters) {
     PlayerSaveRecord rec;
     save_record_init(rec);

@@ -4,6 +4,7 @@
 // entry, and the version-up and previous-play questions lead where their answers say.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,8 @@ protected:
     int saves_sent = 0;
     TestCard& scard = card;
     bool blank = false;     // the card put in holds no record
+    bool old_format = false;  // the card put in holds the record in the old format
+    bool damaged = false;     // ... with one byte of its record changed after the seal
     uint32_t card_version = 0;  // the game version of the card's record
     int ejects_before = 0, writes_before = 0;
     CardEntryWork* w = nullptr;
@@ -83,7 +86,17 @@ protected:
         card_record_from_save(slot, scard.record);
         bytes::put_u32le(scard.record.b + cardofs::GAME_VERSION, card_version);
         bytes::put_u32le(scard.record.b + cardofs::CONDITION, 2);
-        if (card_in) ASSERT_TRUE(blank ? scard.put_in(TestCard::blank_card()) : scard.put_in());
+        if (card_in && old_format) {
+            CardFile old = TestCard::old_format_card(scard.record);
+            if (damaged) {
+                // A record that no longer matches its CRC inside an image that does.
+                old.blocks[0].b[CARD_IMAGE_RECORD_OFS + cardofs::CARD_NAME] ^= 0x20;
+                bytes::put_u32le(old.blocks[0].b + CARD_IMAGE_CRC_OFS, card_image_crc(old.blocks[0]));
+            }
+            ASSERT_TRUE(scard.put_in(old));
+        } else if (card_in) {
+            ASSERT_TRUE(blank ? scard.put_in(TestCard::blank_card()) : scard.put_in());
+        }
         else scard.card_present = false;
         scard.loaded = true;
         scard.run_with_tasks();
@@ -225,6 +238,68 @@ TEST_F(CheckScreen, VersionUpQuestionYesGoesToTheVersionUpNotToTheEnd) {
     answer(POPUP_ANSWER_YES);
     for (int i = 0; i < 10 && w->current_mode == ENTRY_CHECK_CARD; ++i) run_tasks();
     EXPECT_EQ(w->current_mode, ENTRY_VERSION_UP);
+}
+
+// A pilot's card of the old record format, written by our own writer, read by the reader:
+// the check takes it to the version-up with the pilot converted into this format; a damaged
+// old block is refused with its notice, a log line and nothing written.
+TEST_F(CheckScreen, OldFormatCardGoesToTheVersionUpConverted) {
+    old_format = true;
+    card_version = uint32_t(version_to_int("5.0.0"));
+    PlayerSaveRecord& slot = cardimpl::save_slot_record();
+    save_set_name("ELDER", slot);
+    save_set_nick_name("OLDHAND", slot);
+    save_rec_set_u32(slot, cardofs::CARD_ID, TestCard::kCardId);
+    save_rec_set_u32(slot, cardofs::SAVE_FLAGS, 0);
+    mark();
+    open(true);
+    ASSERT_TRUE(card_is_old_format(0));
+    EXPECT_FALSE(card_is_usable(0));
+    settle();
+    ASSERT_EQ(w->current_mode, ENTRY_CHECK_CARD);
+    EXPECT_EQ(mode()->card_state, CARD_VERSION_UP);
+    EXPECT_TRUE(mode()->version_up_pending);
+    EXPECT_TRUE(w->keep_old_record) << "the old record is kept for the version-up's conversion";
+    EXPECT_EQ(sent_flags.size(), 1u) << "the converted record goes on to the server check";
+    EXPECT_EQ(ejects(), 0);
+    EXPECT_EQ(writes(), 0);
+    // The decoded record is this format's, of the same pilot and the card's own version.
+    CardRecord dec;
+    ASSERT_TRUE(card_decode_current_record(dec));
+    EXPECT_EQ(card_record_name(dec), "ELDER");
+    EXPECT_EQ(card_rec_u32(dec, cardofs::CARD_ID), TestCard::kCardId);
+    EXPECT_EQ(bytes::get_u16le(dec.b + cardofs::SYS_VERSION), CARD_RECORD_VERSION);
+    EXPECT_TRUE(card_record_crc_ok(dec));
+    EXPECT_EQ(card_rec_u32(dec, cardofs::GAME_VERSION), card_version);
+    EXPECT_EQ(card_rec_u32(dec, cardofs::CONDITION), 2u);
+    CardRecord cur;
+    ASSERT_TRUE(card_get_record(0, cur));
+    EXPECT_EQ(std::memcmp(cur.b, dec.b, sizeof cur.b), 0) << "the card's current record is the converted one";
+    EXPECT_EQ(save_get_name(slot), "ELDER");
+    EXPECT_EQ(save_rec_u32(slot, cardofs::CARD_ID), TestCard::kCardId);
+    close_all_tasks();
+    task_system_init();
+    touch_region_task_open();
+    popup_task_open();
+
+    damaged = true;
+    scard.card_present = false;
+    sent_flags.clear();
+    mark();
+    testing::internal::CaptureStderr();
+    open(true);
+    settle();
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(card_decode_current_record(dec));
+    EXPECT_NE(log.find("old-format block 0 does not convert"), std::string::npos) << log;
+    ASSERT_EQ(w->current_mode, ENTRY_CHECK_CARD);
+    EXPECT_NE(mode()->card_state, CARD_VERSION_UP);
+    EXPECT_FALSE(mode()->version_up_pending);
+    EXPECT_NE(w->popup, nullptr);
+    EXPECT_EQ(w->popup ? w->popup->text_value : uintptr_t(-1), uintptr_t(7)) << "broken data";
+    EXPECT_TRUE(sent_flags.empty());
+    EXPECT_GT(ejects(), 0);
+    EXPECT_EQ(writes(), 0);
 }
 
 TEST_F(CheckScreen, PreviousPlayQuestion) {

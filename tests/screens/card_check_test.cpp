@@ -43,7 +43,6 @@ const Case kCases[] = {
     {"5.6 goes to the version-up", true, false, false, 1, 0, 0, "5.6", false, false, false, false, 7, -1, false, true, false, false},
     {"older with new items", true, false, false, 1, 0, 0, "5.8.0", false, false, false, true, 7, -1, false, true, false, false, 2},
     {"same version, items counted", true, false, false, 1, 0, 0, "5.9.3", false, false, false, true, 1, -1, false, false, false, false, 2},
-    {"old format, decoded sealed", true, false, false, 1, 0, 0x00080000u, "5.0.0", true, true, false, false, 0, 3, true, false, false, false, 0, 0x8},
     {"below 4.7: the card module asks a version-up", true, false, false, 1, 0, 0, "4.6.0", false, false, true, false, 7, -1, false, true, false, false},
     {"stacked, one chosen", true, false, false, 2, 0, 0, "5.9.0", false, false, false, true, 1, -1, false, false, true, false},
     {"stacked, none chosen", true, false, false, 2, -1, 0, "5.9.0", false, false, false, false, 0, 8, true, false, false, true},
@@ -52,10 +51,9 @@ const Case kCases[] = {
     {"broken data", true, false, false, 1, 0, 0x00200000u, "5.9.0", false, false, false, false, 0, 7, true, false, false, false},
     {"other format version", true, false, false, 1, 0, 0x01000000u, "5.9.0", false, false, false, false, 0, 6, true, false, false, false},
     {"unrecognised", true, false, false, 1, 0, 0x00400000u, "5.9.0", false, false, false, false, 0, 1, true, false, false, false},
-    // Decodes and not sealed: the card module takes it up to this version (the old record kept).
-    {"old format, decodes", true, false, false, 1, 0, 0x00080000u, "5.0.0", true, true, true, false, 7, -1, false, true, false, false},
+    // An old block that passes as old format and still does not decode (a real card's old
+    // block always decodes when it passes: the cards of the old format are below).
     {"old format, unreadable", true, false, false, 1, 0, 0x00080000u, "5.0.0", true, false, false, false, 0, 3, true, false, false, false},
-    {"old flags, not old format", true, false, false, 1, 0, 0x00080000u, "5.0.0", false, true, false, false, 0, 6, true, false, false, false},
 };
 
 // The card task's slot as the reader left it for the case: the blocks read, the chosen one,
@@ -138,6 +136,42 @@ TEST_F(CardCheck, EvaluationByCardState) {
         EXPECT_EQ(m.update_possible != 0, c.update_possible);
         EXPECT_EQ(m.two_card_error != 0, c.two_card_error);
         EXPECT_EQ(w.keep_old_record != 0, c.needs_up);
+    }
+}
+
+// Cards of the old record format written by our own writer and read by the reader.
+TEST_F(CardCheck, OldFormatCardsByTheirRecord) {
+    const struct {
+        const char* what;
+        uint32_t condition;
+        uint16_t record_version;
+        int32_t card_state, notice;
+        bool version_up, needs_up, returned;
+    } cases[] = {
+        // Decodes and not sealed: the card module takes it up to this version (the old record kept).
+        {"decodes", 2, 8000, CARD_VERSION_UP, -1, true, true, false},
+        {"decodes sealed", 2 | 0x8, 8000, CARD_NONE, 3, false, false, true},
+        {"record version of the 10xxx form: not the old format", 2, 10000, CARD_NONE, 6, false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        card.card_present = false;
+        CardRecord rec;
+        card_record_set_name(rec, "ELDER");
+        bytes::put_u32le(rec.b + cardofs::CARD_ID, TestCard::kCardId);
+        bytes::put_u32le(rec.b + cardofs::GAME_VERSION, uint32_t(version_to_int("5.0.0")));
+        bytes::put_u32le(rec.b + cardofs::CONDITION, c.condition);
+        ASSERT_TRUE(TestCard::put_in(TestCard::old_format_card(rec, c.record_version)));
+        EXPECT_FALSE(card_is_usable(0));
+        EntryModeCheckCard m;
+        w.notice_code = 99;
+        EXPECT_FALSE(entry_card_evaluate(&m, &w));
+        EXPECT_EQ(m.card_state, c.card_state);
+        EXPECT_EQ(w.notice_code, c.notice);
+        EXPECT_EQ(m.version_up_pending != 0, c.version_up);
+        EXPECT_EQ(w.keep_old_record != 0, c.needs_up);
+        EXPECT_EQ(m.return_card != 0, c.returned);
+        EXPECT_EQ(card.writes(), 0);
     }
 }
 

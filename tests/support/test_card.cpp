@@ -147,6 +147,20 @@ bool TestCard::put_in(CardFile card) {
     return g_rig->until([] { return cardimpl::card_is_in_use(0) && idle(); }, 400);
 }
 
+CardFile TestCard::old_format_card(const CardRecord& rec, uint16_t record_version) {
+    CardRecord r = rec;
+    card_seal(r, true, true);
+    bytes::put_u16le(r.b + cardofs::SYS_VERSION, record_version);
+    bytes::put_u32le(r.b + cardofs::CARD_CRC, card_record_crc_value(r));
+    CardFile card;
+    card.card_id = card_rec_u32(r, cardofs::CARD_ID) ? card_rec_u32(r, cardofs::CARD_ID) : kCardId;
+    card.serial = card.card_id ^ 0x5A5A;
+    CardImage img;
+    card_image_build(r, img, CARD_IMAGE_VERSION_OLD);
+    card.blocks.push_back(img);
+    return card;
+}
+
 void TestCard::run_with_tasks() {
     if (find_task(34)) return;
     TaskInfo* t = open_task_with(0, 34, 34, 1, {nullptr, [](void*) { g_rig->step(); }, nullptr, nullptr});

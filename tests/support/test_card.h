@@ -62,6 +62,9 @@ public:
     static bool put_in(CardFile card = {});
     // A card of kCardId's with one blank block.
     static CardFile blank_card();
+    // A card of `rec`'s card id (kCardId's when none) with one block written in the old
+    // record format: `rec` under that record version, its CRC made good for it.
+    static CardFile old_format_card(const CardRecord& rec, uint16_t record_version = 8000);
     CardReaderEmu& reader();     // the far end: faults, the writes that reached the card
     void step();
     void settle(int frames = 600);
