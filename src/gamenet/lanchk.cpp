@@ -63,11 +63,17 @@ bool def_run_allowed() { return (app_ctrl_flags & kRunFlag) != 0; }
 void def_reboot() { app_reboot(); }
 void def_quit() { launch_block.quit_flag = 1; }
 bool def_start_install(const char* name) { return net_start_extend_image_install(name); }
+// This program has no alternate server mode and takes no screen capture for a LAN peer:
+// the checks see the mode off and both requests refused.
+bool lanchk_no_alt_server() { return false; }
+bool lanchk_alt_server_refused(int) { return false; }
+bool lanchk_capture_refused() { return false; }
 
 const LanCheckHost kDefaultHost = {
     def_net_address, def_game_version, def_system_version, def_main_id, def_serial,
     def_build_number, def_frame_ticks, def_startup_mode, def_cabinet_id, def_game_mode,
-    def_run_allowed, nullptr, nullptr, def_reboot, def_quit, def_start_install, nullptr,
+    def_run_allowed, lanchk_no_alt_server, lanchk_alt_server_refused, def_reboot, def_quit, def_start_install,
+    lanchk_capture_refused,
 };
 
 LanCheckHost g_host = kDefaultHost;

@@ -33,8 +33,8 @@ struct LanCheckHost {
 };
 
 // The host as installed (defaults: this process's version, board, operator setting,
-// launch block, game flow, reboot and quit; the alternate server mode and the screen
-// capture are absent until their owners land). Tests replace it.
+// launch block, game flow, reboot and quit; the alternate server mode off and the screen
+// capture refused: neither has an owner here). Tests replace it.
 const LanCheckHost& lanchk_host();
 void lanchk_set_host(const LanCheckHost& host);
 void lanchk_reset_host();
