@@ -696,7 +696,11 @@ TEST(Cabinets, SoakAGuestKilledInTheLobbyLeavesTheOthersToPlayTheBattle) {
     NetMatch m;
     m.start({60, 61, 62});
     if (HasFatalFailure()) return;
-    for (Cabinet& c : m.cabs) ASSERT_TRUE(c.run->wait_for_log("game::change_mode(10 LOBBY)", 600000)) << c.run->output();
+    // The lobby screen can show before its room is joined: wait for each cabinet's room too.
+    for (Cabinet& c : m.cabs) {
+        ASSERT_TRUE(c.run->wait_for_log("game::change_mode(10 LOBBY)", 600000)) << c.run->output();
+        ASSERT_TRUE(c.run->wait_for_log(", lobby server ", 60000)) << c.run->output();
+    }
     // Any cabinet but the lobby room's creator, whose server holds the lobby.
     size_t victim = m.cabs.size();
     for (size_t i = 0; i < m.cabs.size() && victim == m.cabs.size(); ++i) {
