@@ -1,12 +1,15 @@
 // The boss parts' cycle on the virtual clock: opened by a request, destroyed (one
 // destruction event, the boss's vital hurt once), sitting closed, repaired by the master
 // until it has hit points, then opened again; a full part passes its repair at once; a
-// sub-core ignores repairs; the motion-state table when held closed.
+// sub-core ignores repairs; the master's refresh of a field object the room has not seen set;
+// the motion-state table when held closed.
 #include <map>
 
 #include "ene_boss_comp_fixture.h"
 #include "model/robdata_write.h"
 #include "model/scnobj.h"
+#include "objective/objective_imports.h"
+#include "support/scoped_imports.h"
 
 namespace {
 
@@ -160,6 +163,59 @@ TEST_F(BossCycle, SubcoreIgnoresRepair) {
     EXPECT_EQ(sc.phase, 3);
     EXPECT_EQ(repairs(sc), 0);
     EXPECT_FALSE(sc.state_bits & BOSS_PS_REPAIR);
+}
+
+// The refresh: the master sets again, with the part's full hit points, a field object the room
+// has not seen set (a part attached before this cabinet became the master), and only that one;
+// a set field object keeps the share the game server's results left it, refresh periods on.
+std::vector<NetForm_SetPlant> g_sets;
+TEST_F(BossCycle, MasterSetsAFieldObjectUntilTheRoomHasItThenKeepsItsDamage) {
+    ScopedImports<ObjectiveImports> imp(objective_imports());
+    imp->queue_form = [](AbstractNetForm& f, int) {
+        if (f.kind() == NetForm_SetPlant::KIND) g_sets.push_back(static_cast<NetForm_SetPlant&>(f));
+    };
+    const struct {
+        const char* what;
+        bool room_set, master;
+        size_t sets;
+    } rows[] = {
+        {"set by the room, this cabinet the master", true, true, 0},
+        {"set by the room, another cabinet the master", true, false, 0},
+        {"attached before this cabinet became the master", false, true, 1},
+        {"not set yet, another cabinet the master", false, false, 0},
+    };
+    int index = 0;
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        g_sets.clear();
+        set_master_player(r.master ? 0 : 5);
+        BossPart& p = add(5, 5 * 32 + ++index);
+        p.index = index, p.team = 1, p.hit_points = 100;
+        PlantRecord* rec = plant_find(p.key);
+        ASSERT_NE(rec, nullptr);
+        if (!r.room_set) rec->flags &= ~PLF_SET;
+        run_until(p, -1, 1);
+        ASSERT_EQ(g_sets.size(), r.sets);
+        if (r.sets) {
+            EXPECT_EQ(g_sets[0].pltid, uint32_t(p.key));
+            EXPECT_FLOAT_EQ(g_sets[0].vital, 100.0f);
+            EXPECT_EQ(g_sets[0].team, 1);
+        }
+        if (!r.room_set && !r.master) {
+            EXPECT_FALSE(p.state_bits & BOSS_PS_FIELD_SET);
+            NetForm_SetPlant f;  // the master's set, relayed
+            f.pid = 5, f.pltid = uint32_t(p.key), f.vital = 100.0f, f.team = 1;
+            ASSERT_TRUE(plant_on_form(f));
+        }
+        run_until(p, -1, 1);  // the set seen
+        EXPECT_TRUE(p.state_bits & BOSS_PS_FIELD_SET);
+        // The server's result, then ten seconds: three refresh periods and more.
+        server_sets(p, 60.0f);
+        run_until(p, -1, 600);
+        EXPECT_FLOAT_EQ(p.prev_hit_ratio, 0.6f);
+        EXPECT_EQ(g_sets.size(), r.sets);
+    }
+    set_master_player(0);
 }
 
 TEST(BossPartMotion, HeldClosedTable) {

@@ -84,12 +84,16 @@ protected:
         battle_hud_work().flags = on ? (battle_hud_work().flags | HUD_BATTLE_OVER) : (battle_hud_work().flags & ~HUD_BATTLE_OVER);
     }
     // A boss part's field object in the plant registry (plant kind 6, made at full hit points
-    // on first use) and its hit points.
+    // on first use and set, as the room has it once the master's set went round) and its hit
+    // points.
     static int part_plant(int serial, float hp_max) {
         if (!plant_task_live()) plant_task_open();
         const int32_t key = plant_make_key(6, serial);
         if (!plant_find(key)) plant_set(6, serial, 1, hp_max, false);
-        return plant_find(key) ? int(key) : -1;
+        PlantRecord* p = plant_find(key);
+        if (!p) return -1;
+        p->flags |= PLF_SET;
+        return int(key);
     }
     static void set_plant_hp(int key, float hp) {
         if (PlantRecord* p = plant_find(key)) p->vital = hp;

@@ -106,13 +106,15 @@ struct BossMarker {
 // The boss team's core: life and maximum life (false: no core).
 bool ene_boss_core_life(int team, float& life, float& life_max);
 // The parts' field objects in the plant registry: create or refresh (key or -1; a refresh
-// sets the hit points back to the given ones), hit points, repair by an amount (the fall is
-// credited to whoever brought the part down). A created or refreshed part's plant takes no
+// sets the hit points back to the given ones), hit points, whether the field object is set
+// (by this cabinet's set with authority, or by a set or status the room sent), repair by an
+// amount (the fall is credited to whoever brought the part down). A created or refreshed part's plant takes no
 // single hit above `damage_cap` (0: no cap) and posts the announcement `event_kind` when it
 // falls (-1: none).
 int ene_boss_plant_create(int kind, int key, int team, int hit_points, bool authority, float damage_cap = 0,
                           int event_kind = -1);
 bool ene_boss_plant_life(int key, float& hp, float& hp_max);
+bool ene_boss_plant_is_set(int key);
 // The part's place written into its field object (position and rotation angles).
 void ene_boss_plant_pose(int key, const Vec3& pos, const Vec3& rot);
 void ene_boss_plant_repair(int key, float amount);

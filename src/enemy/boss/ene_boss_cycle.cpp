@@ -31,7 +31,9 @@ float hit_ratio(const BossPart& p) {
     return hp / mx;
 }
 
-bool plant_destroyed(const BossPart& p) { return hit_ratio(p) <= 0; }
+// The field object is set once the room has it (bit 10 of its flag word): the master's own
+// set with authority, or a set or status received. Until then the master sets it again.
+bool field_object_set(const BossPart& p) { return p.key >= 0 && ene_boss_plant_is_set(p.key); }
 
 int last_attacker(const BossPart& p) {
     return plant_credited_player(p.key);
@@ -143,7 +145,7 @@ void ene_part_motion_step(BossPart& p, float r) {
 
 void ene_part_present(BossPart& p, int team) {
     const float r = hit_ratio(p);
-    if (!(p.flags & BOSS_PF_DESTROYED_SEEN) && plant_destroyed(p)) p.flags |= BOSS_PF_DESTROYED_SEEN;
+    if (!(p.flags & BOSS_PF_FIELD_SET_SEEN) && field_object_set(p)) p.flags |= BOSS_PF_FIELD_SET_SEEN;
     ene_part_motion_step(p, r);
     const bool hidden = ((p.flags & BOSS_PF_HIDE_CLOSED) && p.motion_state == 1) || (p.flags & BOSS_PF_HIDDEN);
     const BossRecord* b = ene_boss();
@@ -174,15 +176,18 @@ void ene_part_update(BossPart& p, bool blocked) {
     const float r = hit_ratio(p);
     BossRecord* b = ene_boss();
     if (b && b->motion && b->motion->part_group_exposed(p.link)) blocked = true;
-    if (!(p.state_bits & BOSS_PS_DESTROYED)) {
-        if (plant_destroyed(p)) {
-            p.state_bits |= BOSS_PS_DESTROYED;
+    if (!(p.state_bits & BOSS_PS_FIELD_SET)) {
+        if (field_object_set(p)) {
+            p.state_bits |= BOSS_PS_FIELD_SET;
         } else if (auth) {
-            // The plant registry keeps a part's field object live on its own; a new set
-            // (ene_part_make_plant) would put its hit points back to full every period
-            // (see the enemy section of docs/decisions.md): the refresh keeps only its rhythm.
+            // A part attached before this cabinet became the master was set without sending:
+            // nobody may have told the game server of it, and without its plant there no hit
+            // counts. The master sets it (in full: no result has reached it yet) until it is set.
             p.refresh_timer -= ene_frame_advance();
-            if (p.refresh_timer < 0) p.refresh_timer = 3.0f * kFps;
+            if (p.refresh_timer < 0) {
+                ene_part_make_plant(true, p);
+                p.refresh_timer = 3.0f * kFps;
+            }
         }
     }
     if (r <= 0 && p.prev_hit_ratio > 0) {

@@ -22,12 +22,12 @@ struct BossPartRef {
 };
 void ene_part_ref_clear(BossPartRef& r);
 
-// flags
-constexpr uint32_t BOSS_PF_DESTROYED_SEEN = 1u << 0, BOSS_PF_HELD_CLOSED = 1u << 1, BOSS_PF_GUARDED = 1u << 2,
+// flags (bit 0: the field object was seen set by the room)
+constexpr uint32_t BOSS_PF_FIELD_SET_SEEN = 1u << 0, BOSS_PF_HELD_CLOSED = 1u << 1, BOSS_PF_GUARDED = 1u << 2,
                    BOSS_PF_SUBCORE = 1u << 3, BOSS_PF_ALWAYS_COLLIDE = 1u << 4, BOSS_PF_HIDDEN = 1u << 5,
                    BOSS_PF_HIDE_CLOSED = 1u << 6;
-// state bits
-constexpr uint32_t BOSS_PS_AUTHORITY = 1u << 0, BOSS_PS_DESTROYED = 1u << 1, BOSS_PS_CLOSE = 1u << 2,
+// state bits (bit 1: the field object is set, its refresh is over)
+constexpr uint32_t BOSS_PS_AUTHORITY = 1u << 0, BOSS_PS_FIELD_SET = 1u << 1, BOSS_PS_CLOSE = 1u << 2,
                    BOSS_PS_OPEN = 1u << 3, BOSS_PS_REPAIR = 1u << 4, BOSS_PS_KIND2 = 1u << 5,
                    BOSS_PS_SUBCORE = 1u << 6;
 

@@ -58,6 +58,11 @@ bool ene_boss_plant_life(int key, float& hp, float& hp_max) {
     return true;
 }
 
+bool ene_boss_plant_is_set(int key) {
+    const PlantRecord* p = plant_find(key);
+    return p && (p->flags & PLF_SET);
+}
+
 void ene_boss_plant_pose(int key, const Vec3& pos, const Vec3& rot) {
     if (PlantRecord* p = plant_find(key)) plant_set_pose(p, rot, pos);
 }
