@@ -117,7 +117,8 @@ void map_players_update(MapHud* map) {
             p = j < mapw::ranking_count() ? mapw::ranking_player(j) : -1;
         }
         MapPlayer pl;
-        const bool ok = p != -1 && mapw::player(p, pl) && pl.present && pl.extra_ok && (pl.state == 6 || pl.state == 7);
+        // On the field: active (state 5) or down (6, 7), as the player records keep them.
+        const bool ok = p != -1 && mapw::player(p, pl) && pl.present && pl.extra_ok && pl.state >= 5 && pl.state <= 7;
         if (!ok) {
             e.shown = 0;
             continue;

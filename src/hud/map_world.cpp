@@ -143,8 +143,9 @@ bool player(int id, MapPlayer& out) {
     return true;
 }
 
-// Machines from the machine records; a turret's own yaw from the gunner seat's aim.
-// Machines have no sight record of their own yet: their riders count as seen.
+// Machines from the machine records; a turret's own yaw from the gunner seat's aim. A
+// machine is seen while one of its riders is spotted by the own team; an inactive one is
+// hidden.
 int machine_count() { return machine_get_count(); }
 bool machine_at(int index, MapMachine& out) {
     out = MapMachine{};
@@ -155,10 +156,16 @@ bool machine_at(int index, MapMachine& out) {
     if (!machine_get_position(&out.pos, &rot, h)) return false;
     const int team = machine_get_team(h);
     out.key = key;
+    uint8_t inactive = 0;
+    out.hidden = machine_get_inactive(uint32_t(key), inactive) && inactive != 0;
     out.owner = team == 0 || team == 1 ? team : -1;
     out.yaw = rot.y;
     out.life_ratio = machine_get_life_ratio(h);
-    out.rider_seen = true;
+    const int own_team = get_player_team(-2);
+    for (int s = 0; s < machine_get_seat_count(uint32_t(key)) && !out.rider_seen; ++s) {
+        const int rider = machine_get_rider(s, uint32_t(key));
+        out.rider_seen = rider >= 0 && (player_spotted(rider, own_team, 0) || player_spotted(rider, own_team, 1));
+    }
     out.ridden_by_own = has_local_player() && machine_of_player(get_local_player_index()) == key;
     if (const Vehicle* v = vehicle_find(uint32_t(key))) {
         Vec3 aim;
@@ -177,12 +184,16 @@ bool field_object_by_key(int32_t key, MapFieldObject& out) {
     return p ? fill_field_object(*p, out) : (out = MapFieldObject{}, false);
 }
 
-// The item markers are the items of kind 33; the flag word's bit 31 shows one on the map.
+// The item markers are the items of kind 33; the map shows one (flag bit 31) while it is
+// active, the items keeping no shown bit of their own.
 int item_marks(MapItemMark* out, int max) {
     static MapItem items[256];
     if (!out) return 0;
     const int n = walk_items(33, -1, items, max < 256 ? max : 256);
-    for (int i = 0; i < n; ++i) out[i] = MapItemMark{items[i].pos, items[i].flags, items[i].spotted};
+    for (int i = 0; i < n; ++i) {
+        const uint32_t shown = (items[i].flags & 0x80000u) ? 0x80000000u : 0u;
+        out[i] = MapItemMark{items[i].pos, items[i].flags | shown, items[i].spotted};
+    }
     return n;
 }
 

@@ -19,7 +19,7 @@ struct MapRule {
 struct MapPlayer {
     bool present = false;     // state word not 0 and entered
     bool extra_ok = true;     // flag word bit 5 clear, or second flag word bit 0 set
-    int state = 0;            // 4 transfer, 6 deployed, 7 down
+    int state = 0;            // 4 transfer, 5 active, 6 and 7 down
     bool down = false;
     bool bot = false;         // computer-driven
     int team = -1, team2 = -1;
