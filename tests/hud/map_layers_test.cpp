@@ -15,7 +15,12 @@
 #include "enemy/boss/ene_boss_motion.h"
 #include "hud/map_hud.h"
 #include "hud/hud_imports.h"
+#include "enemy/ene_data.h"
 #include "enemy/ene_event.h"
+#include "enemy/ene_id.h"
+#include "enemy/ene_record.h"
+#include "enemy/object/ene_obj.h"
+#include "enemy/zako/zako.h"
 #include "hud/map_world.h"
 #include "map_battle.h"
 #include "support/scoped_imports.h"
@@ -378,6 +383,91 @@ TEST_F(MapLayers, BossWaitsForItsRevivalAndHidesWhenJammed) {
     MapBoss none;
     EXPECT_FALSE(mapw::boss(none)) << "no boss, nothing to show";
     ene_situation_free();
+}
+
+// Zako units and enemy objects straight from the enemy lists, each shown once the players'
+// side has spotted it (its target record's first or second counter).
+TEST_F(MapLayers, ZakoUnitsAndEnemyObjectsShowWhenSpotted) {
+    ene_records_create();
+    auto spotted = [](EnemyId id, int counter) { ene_record_create(id)->detect[counter] = 1; };
+    zako_list_create();
+    ZakoList& zako = *zako_list();
+    struct Zako {
+        int state, seen_frames;
+        bool spotted;
+        uint32_t sprite;  // 0: not drawn
+    } units[] = {
+        {1, 3, true, 0x20F59},   // sees its target: the alert sprite
+        {1, -2, true, 0x20F57},  // has lost it
+        {1, 3, false, 0},        // not spotted
+        {0, 3, true, 0},         // waiting
+        {5, 3, true, 0},         // gone
+    };
+    for (int i = 0; i < 5; ++i) {
+        ZakoUnit& u = zako.units.emplace_back();
+        u.id = ene_make_id(1, 0, 1, i, 0, 0);
+        u.state = units[i].state;
+        u.mind.seen = units[i].seen_frames;
+        u.body.pos = {float(10 * i), 0, 0};
+        if (units[i].spotted) spotted(u.id, i % 2);
+    }
+    ene_obj_list_init();
+    for (int i = 0; i < 3; ++i) {
+        EneObj desc;
+        desc.id = ene_make_id(4, 0, 2, i, 0, 0);
+        desc.kind = 1;  // a missile: class 1
+        ASSERT_TRUE(ene_obj_add(*ene_obj_list(), desc));
+        EneObj& o = ene_obj_list()->objs.back();
+        o.state = i == 2 ? 0 : 2;     // the third still waits to appear
+        o.hp = i == 1 ? 0.0f : 5.0f;  // the second is destroyed
+        mat_identity(o.matrix);
+        o.matrix.m[3] = float(-20 * i);
+        spotted(o.id, 0);
+    }
+    map->zoom_level = 1;  // the large style
+    map_zako_draw(map);
+    map_enemy_objects_draw(map, 0);  // no plants
+    map_enemy_objects_draw(map, 1);
+    std::vector<uint32_t> drawn;
+    for (const Queued& q : queued()) drawn.push_back(q.sprite);
+    EXPECT_EQ(drawn, (std::vector<uint32_t>{0x20F59, 0x20F57, 0x20F20, 0x20F20, 0x20F6B}));
+    spr_queue_clear();
+    map->jamming = 1;
+    map_zako_draw(map);
+    map_enemy_objects_draw(map, 1);
+    EXPECT_TRUE(queued().empty()) << "nothing of them while jammed";
+    ene_obj_list_term();
+    zako_list_destroy();
+    ene_records_free();
+}
+
+// An enemy computer player's icon by its member in the battle's group table.
+TEST_F(MapLayers, EnemyRobotIconsByTheirGroupMember) {
+    battle.own(0);
+    player(0, 0);
+    EneGroupTable table;
+    EneGroup& g = table.groups.emplace_back();
+    for (int state : {0, 1, 7, 3}) g.members.push_back(EneGroupMember{0, 0, state, 0});
+    ene_set_current_group_table(&table);
+    ene_set_battle_phase_number(0);
+    struct Row {
+        int member;  // -1: no enemy link
+        int kind;
+        const char* what;
+    } rows[] = {
+        {0, 6, "a plain robot, ready"},
+        {1, 7, "the special robot"},
+        {2, 7, "the phase's robot outside a phase"},
+        {3, 5, "a reinforced robot"},
+        {-1, 5, "no member"},
+    };
+    for (const Row& r : rows) {
+        PlayerWork& p = player(1, 1);
+        p.bot_index = 0;
+        p.enemy_id = r.member < 0 ? -1 : ene_make_id(0, g.members[size_t(r.member)].state, 1, 0, 0, r.member);
+        EXPECT_EQ(map_player_icon_kind(1), r.kind) << r.what;
+    }
+    ene_set_current_group_table(nullptr);
 }
 
 TEST_F(MapLayers, DigitSpacingFallsBackWhenTheParameterBlockGivesNone) {

@@ -31,6 +31,7 @@
 #include "core/battlesetup.h"
 #include "test_happenings.h"
 #include "support/gl_env_2d.h"
+#include "stage/stgobj.h"
 #include "ui2d/aet.h"
 #include "ui2d/spr_queue.h"
 
@@ -588,6 +589,53 @@ TEST_F(MapCollectibles, SprinklersAndGatesFollowTheirStates) {
     close_all_tasks();  // no manager: no group
     map_update(map);
     EXPECT_EQ(map_collectible_find(map, key), nullptr);
+}
+
+// The stage objects' sets on the map: the launchers as units (one vector entry each, sized
+// at init), the lines as routes between their two ends, the spots; on the large map only
+// for units without a circle.
+TEST_F(MapObjective, UnitsRoutesAndSpotsFromTheStageObjects) {
+    if (!task_head()) task_system_init();
+    ASSERT_NE(stgobj_task_create(), nullptr);
+    StgObjWork& w = *stgobj_work();
+    for (float x : {20.0f, -20.0f}) {
+        StgLauncher& u = w.launchers.emplace_back();
+        u.pos = {x, 0, 0};
+    }
+    StgLine& line = w.lines.emplace_back();
+    line.end[0].pos = {0, 0, 30};
+    line.end[1].pos = {0, 0, -30};
+    static const uint8_t kLayout[64] = {};
+    StgSpot& spot = w.spots.emplace_back();
+    spot.layout = kLayout;
+    spot.pos = {10, 0, 10};
+    map_release(map);
+    map_init(0, map);  // the vectors take the sets' sizes here
+    map->zoom = 1;
+    map->layer = 12;
+    map->zoom_level = 1;  // the large map
+    map_update(map);
+    auto& units = map->stage_objects[0];
+    ASSERT_EQ(units.size(), 2u);
+    EXPECT_EQ(units[1].used, 1);
+    float at[3] = {-20, 0, 0};
+    map_world_to_screen(at, map, at);
+    EXPECT_NEAR(units[1].pos[0], at[0], 1e-3f);
+    spr_queue_clear();
+    map_units_draw(map, 0);
+    map_routes_draw(map);
+    map_spots_draw(map);
+    const std::vector<uint32_t> v = sprites();
+    EXPECT_EQ(std::count(v.begin(), v.end(), 0x20F10u), 2) << "both units, neither active nor circled";
+    EXPECT_TRUE(has(v, 0x21266) && has(v, 0x20F1E) && has(v, 0x20F1D)) << "the route's line and ends";
+    EXPECT_TRUE(has(v, 0x20F11)) << "the spot";
+    map->zoom_level = 0;  // the minimap shows none of them
+    spr_queue_clear();
+    map_units_draw(map, 0);
+    map_routes_draw(map);
+    map_spots_draw(map);
+    EXPECT_TRUE(sprites().empty());
+    close_all_tasks();
 }
 
 }  // namespace
