@@ -45,6 +45,10 @@ struct GameRuleRecord {
     uint8_t rated_results;  // 1: the results of solo and in-store play count (1)
     int8_t ic_chance;       // the co-operative lottery's IC-category chance, percent (0)
     uint8_t cube_factor;    // the union cube factor, tenths (10)
+    // The map's two rule words, carried by no template or form yet (0: off): every player
+    // shown to every other, and the control-point word (0: no plant-state banner).
+    uint8_t show_every_player;
+    uint16_t cp_word;
     // The customise items the rule requires and blocks, as owned-bit sets (all clear: none).
     uint8_t required_items[756];
     uint8_t blocked_items[756];

@@ -95,6 +95,11 @@ int ene_member_state(EnemyId id) {
     return m ? m->state : -1;
 }
 
+bool ene_member_kind_check(EnemyId id) {
+    const EneGroupMember* m = member_of(id);
+    return m && m->type == 0 && (m->state == 1 || m->state == 7);
+}
+
 int ene_member_subtype(EnemyId id) {
     const EneGroupMember* m = member_of(id);
     return m && m->variant >= 0 && m->variant <= 3 ? m->variant : -1;

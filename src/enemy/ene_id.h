@@ -32,6 +32,9 @@ int ene_get_robot_state(EnemyId id);
 int ene_member_state(EnemyId id);
 int ene_member_subtype(EnemyId id);
 bool ene_member_in_state_1_or_3(EnemyId id);
+// A robot member of a named sort the map marks apart: the special robot (state 1) or the
+// robot of the current phase (state 7).
+bool ene_member_kind_check(EnemyId id);
 bool ene_is_object_id(EnemyId id);
 int ene_get_marker_code(EnemyId id, bool flag);
 bool ene_is_phase_marker(EnemyId id);

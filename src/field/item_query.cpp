@@ -164,6 +164,7 @@ bool item_map_state(uint32_t key, ItemMapState& out) {
     out.arms_id = it->def ? it->def->arms_id : 1011;
     out.range = it->radius;
     out.usage = it->state;
+    out.spotted = it->mark_time > 0;  // marked by the other side's sensors
     return true;
 }
 

@@ -20,7 +20,6 @@
 #include "sound/stream.h"
 #include "hud/battle_clock.h"
 #include "hud/feed.h"
-#include "hud/map_world.h"
 #include "hud/msg_comm.h"
 #include "hud/msg_db.h"
 #include "player/player.h"
@@ -105,7 +104,6 @@ void rows(ImportsRows& r) {
 void hud_install() {
     ImportsRows r(ImportsRows::kInstall);
     rows(r);
-    install_map_world(map_world_live());  // the map: players, rule, screen, sound, objectives, items
 }
 
 void hud_imports_check(ImportsRows& r) { rows(r); }

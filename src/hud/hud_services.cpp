@@ -60,7 +60,7 @@ void hud_shot_notice_time(int player, int arms, int variant) {
     MapStrikeEntry* e = map_find_strike(g_minimap, player);
     if (!e) return;
     MapArms a;
-    if (!map_world().arms(arms, variant != 0, a)) a = MapArms{};
+    if (!mapw::arms(arms, variant != 0, a)) a = MapArms{};
     e->countdown = int32_t(a.strike_time * kFrameRate);
     e->fixed = 1;
 }

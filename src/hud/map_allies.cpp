@@ -45,16 +45,15 @@ void map_arrows_release(MapHud* map) {
 }
 
 void map_arrows_update(MapHud* map) {
-    MapWorld& w = map_world();
     MapPlayer me;
-    const int own = w.own_player();
-    const int own_team = own >= 0 && w.player(own, me) ? me.team : -1;
+    const int own = mapw::own_player();
+    const int own_team = own >= 0 && mapw::player(own, me) ? me.team : -1;
     int points = mapw::point_count();
     points = points < 0 ? 0 : points > kPoints ? kPoints : points;
     for (int k = 0; k < 24; ++k) {
         MapAllyArrowEntry& e = map->ally_arrows[k];
         MapPlayer p;
-        if (!w.player(k, p) || !p.present || !p.extra_ok || own_team < 0 || p.team != own_team) {
+        if (!mapw::player(k, p) || !p.present || !p.extra_ok || own_team < 0 || p.team != own_team) {
             e.used = 0;
             continue;
         }

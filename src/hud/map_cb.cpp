@@ -112,21 +112,19 @@ bool map_cb_time(SprDraw* sprite, uintptr_t user) {
 }
 
 int map_player_icon_kind(int p) {
-    MapWorld& w = map_world();
-    const int own = w.own_player();
+    const int own = mapw::own_player();
     if (p == -2) return 3;
     if (p != -4 && p != -5 && p != -6 && (own < 0 || p == own)) return 3;
     MapPlayer me, them;
-    const int own_team = own >= 0 && w.player(own, me) ? me.team : -1;
-    if (!w.player(p, them)) them = MapPlayer{};  // no record: team -1, not computer-driven
+    const int own_team = own >= 0 && mapw::player(own, me) ? me.team : -1;
+    if (!mapw::player(p, them)) them = MapPlayer{};  // no record: team -1, not computer-driven
     const int t = them.team != own_team ? 1 : 0;
     if (!them.bot) return t;
     if (t == 0) return 4;
     const int e = them.enemy_id;
     const int code = mapw::enemy_display_code(e);
     if (mapw::enemy_member_ready(e) || code == 15 || code == 16 || code == 17) return 6;
-    const int kind = mapw::enemy_member_kind(e);
-    if (mapw::enemy_member_state(e) == 0 && (kind == 1 || kind == 7)) return 7;
+    if (mapw::enemy_member_special(e)) return 7;
     return 5;
 }
 

@@ -17,15 +17,15 @@ void project_flat(const MapHud* map, const float world[3], float out[3]) {
     out[2] = 0;
 }
 
-int own_team(MapWorld& w) {
+int own_team() {
     MapPlayer me;
-    const int own = w.own_player();
-    return own >= 0 && w.player(own, me) ? me.team : -1;
+    const int own = mapw::own_player();
+    return own >= 0 && mapw::player(own, me) ? me.team : -1;
 }
 
-int team_of(MapWorld& w, int player) {
+int team_of(int player) {
     MapPlayer p;
-    return w.player(player, p) ? p.team : -1;
+    return mapw::player(player, p) ? p.team : -1;
 }
 
 // A strike may target the ground and objects (kinds 0 and 2) or enemies of type 2.
@@ -76,15 +76,14 @@ MapStrikeEntry* map_strike_entry_new(MapHud* map) {
 
 bool map_set_own_strike(int arms_id, MapHud* map, float radius, int player) {
     if (!map) return false;
-    MapWorld& w = map_world();
-    if (player != w.own_player()) return false;
+    if (player != mapw::own_player()) return false;
     // An id outside the table is refused rather than read as record 0.
     if (arms_id < 0 || arms_id >= kArmsCount) {
         log_print(11, "map : own strike with arms id %d refused\n", arms_id);
         return false;
     }
     MapArms a;
-    const bool search = w.arms(arms_id, false, a) && a.kind_word == kSearchKind;
+    const bool search = mapw::arms(arms_id, false, a) && a.kind_word == kSearchKind;
     map->own_strike = 1;
     map->strike_radius = radius;
     map->strike_arms = arms_id;
@@ -96,10 +95,9 @@ bool map_add_strike(MapHud* map, int shooter, uint32_t target_handle, const floa
     if (!map || !map->strikes || !target) return false;
     if (!target_kind_passes(target_handle)) return false;
     if (arms_id < 0 || arms_id >= kArmsCount) return false;
-    MapWorld& w = map_world();
-    const int own = w.own_player();
-    const int mine = own_team(w);
-    const int theirs = team_of(w, shooter);
+    const int own = mapw::own_player();
+    const int mine = own_team();
+    const int theirs = team_of(shooter);
     const bool special = own == -4 || own == -5 || own == -6;
     if ((special || !mapw::own_sees_every_strike()) && theirs != mine) return false;
     MapStrikeEntry* e = map_strike_entry_new(map);
@@ -115,7 +113,7 @@ bool map_add_strike(MapHud* map, int shooter, uint32_t target_handle, const floa
     e->shooter = shooter;
     e->fixed = 0;
     MapArms a;
-    if (!w.arms(arms_id, alt, a)) a = MapArms{};
+    if (!mapw::arms(arms_id, alt, a)) a = MapArms{};
     const float per_shot = a.rate != 0 ? 60.0f / float(a.rate) : 0.0f;
     e->countdown = int32_t((a.delay * per_shot + a.strike_time) * kFrameRate);
     for (int i = 0; i < 3; ++i) e->target[i] = target[i];
@@ -131,13 +129,12 @@ MapStrikeEntry* map_find_strike(MapHud* map, int shooter) {
 
 void map_strike_update(MapHud* map) {
     if (!map) return;
-    MapWorld& w = map_world();
     AetSlot& c = map->strike_circle;
     if (map->own_strike) {
         MapPlayer me;
-        const int own = w.own_player();
+        const int own = mapw::own_player();
         Vec3 p{};
-        if (own >= 0 && w.player(own, me)) p = me.pos;
+        if (own >= 0 && mapw::player(own, me)) p = me.pos;
         const float world[3] = {p.x, p.y, p.z};
         project_flat(map, world, map->strike_circle_pos);
     }

@@ -25,11 +25,10 @@ void map_boss_init(MapHud* map) {
 void map_boss_release(MapHud* map) { aet_obj_release(&map->boss.icon.obj); }
 
 void map_boss_update(MapHud* map) {
-    MapWorld& w = map_world();
     MapBossEntry& b = map->boss;
     b.shown = 0;
     MapBoss boss;
-    if (!w.rule().coop || map->jamming || !mapw::boss(boss) || boss.state <= 2) return;
+    if (!mapw::rule().coop || map->jamming || !mapw::boss(boss) || boss.state <= 2) return;
     b.shown = 1;
     b.kind_word = 5;
     Mat4 m;
@@ -59,7 +58,7 @@ void map_boss_update(MapHud* map) {
         break;
     case 2: {
         // A revival more than ten seconds away keeps the first down loop.
-        const float due = w.boss_revival_in();
+        const float due = mapw::boss_revival_in();
         if (due > 10.0f) break;
         aet_obj_set_segment_loop(&s.obj, "down1", "down2", "down1", "down2");
         if (s.obj) s.obj->flags |= AET_OBJ_LOOP;
@@ -99,7 +98,7 @@ void map_boss_draw(MapHud* map) {
 void map_zako_draw(MapHud* map) {
     if (map->jamming) return;
     static MapZako units[kMaxZako];
-    const int n = map_world().zako_units(units, kMaxZako);
+    const int n = mapw::zako_units(units, kMaxZako);
     for (int i = 0; i < n && i < kMaxZako; ++i) {
         const MapZako& z = units[i];
         if (z.state == 0 || z.state == 5 || !z.seen) continue;
@@ -113,7 +112,7 @@ void map_zako_draw(MapHud* map) {
 void map_enemy_objects_draw(MapHud* map, int cls) {
     if (map->jamming) return;
     static MapEnemyObject objs[kMaxEnemyObjects];
-    const int n = map_world().enemy_objects(objs, kMaxEnemyObjects);
+    const int n = mapw::enemy_objects(objs, kMaxEnemyObjects);
     const bool large = map->zoom_level == 1 || map->mode == 2;
     static const int32_t kSmall[3] = {0x20F36, 0x20F1F, 0x20F3D};
     static const int32_t kLarge[3] = {0x20F36, 0x20F20, 0x20F3E};

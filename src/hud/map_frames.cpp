@@ -85,11 +85,10 @@ void place_title(const MapHud* map, AetSlot& s) {
 void map_frames_init(MapHud* map) { aet_obj_setup_table(kFrameTable, map->frames, 9, map->layer); }
 
 int map_plant_state(MapHud*) {
-    MapWorld& w = map_world();
-    const MapRule rule = w.rule();
+    const MapRule rule = mapw::rule();
     MapPlayer own;
-    const int own_id = w.own_player();
-    const int own_team = own_id >= 0 && w.player(own_id, own) ? own.team : -1;
+    const int own_id = mapw::own_player();
+    const int own_team = own_id >= 0 && mapw::player(own_id, own) ? own.team : -1;
     // A missing control-point task (-1) never matches, even for a cabinet without a team.
     const int cp_team = mapw::cp_state_team();
     if (cp_team >= 0 && own_team == cp_team && !is_aether_battle_kind(rule.battle_kind) && !mapw::tutorial_9()) return 2;

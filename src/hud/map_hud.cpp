@@ -114,7 +114,6 @@ void map_init(int n, MapHud* map) {
         n = 0;
     }
     const MapStageRow& row = map_stage_row(n);
-    MapWorld& w = map_world();
     map->map_sprite = row.sprite;
     map->core_sprite[0] = row.core_sprite[0];
     map->core_sprite[1] = row.core_sprite[1];
@@ -139,7 +138,7 @@ void map_init(int n, MapHud* map) {
     for (int& s : map->selections) s = -1;
     map->last_plant_state = -1;
     map->jamming = map->alarm = map->prev_alarm = 0;
-    const MapRule rule = w.rule();
+    const MapRule rule = mapw::rule();
     map->display_rule = rule.show_every_player ? 4 : (rule.flags & (1u << 15)) ? 1 : (rule.flags & (1u << 16)) ? 3 : 0;
     map->layer = 7.0f;
     map->alpha = map->alpha_setting = 1.0f;
@@ -186,7 +185,6 @@ void map_release(MapHud* map) {
 
 void map_update(MapHud* map) {
     if (!map) return;
-    MapWorld& w = map_world();
     const float step = mapw::frame_step();
     map->alpha = (map->mode == 1 || map->mode == 2) ? 1.0f : map->alpha_setting;
 
@@ -223,8 +221,8 @@ void map_update(MapHud* map) {
 
     Vec3 follow{};
     MapPlayer own;
-    const int own_id = w.own_player();
-    const bool have_own = own_id >= 0 && w.player(own_id, own);
+    const int own_id = mapw::own_player();
+    const bool have_own = own_id >= 0 && mapw::player(own_id, own);
     if (mapw::camera_mode_8()) follow = mapw::camera_eye();
     else if (have_own) follow = own.pos;
     const float fx = map->offset_x + map->scale * follow.x;

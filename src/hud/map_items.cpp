@@ -20,10 +20,10 @@ void project(const MapHud* map, const Vec3& p, float out[3]) {
     map_world_to_screen(world, map, out);
 }
 
-int own_team(MapWorld& w) {
+int own_team() {
     MapPlayer me;
-    const int own = w.own_player();
-    return own >= 0 && w.player(own, me) ? me.team : -1;
+    const int own = mapw::own_player();
+    return own >= 0 && mapw::player(own, me) ? me.team : -1;
 }
 
 int item_team(const MapItem& it) { return (it.flags & 1u) ? 0 : 1; }
@@ -37,8 +37,8 @@ bool direction_angles(const Vec3& d, float& pitch, float& yaw) {
     return true;
 }
 
-int read_items(MapWorld& w, int key) {
-    const int n = w.items_of_key(key, g_items, kMaxItems);
+int read_items(int key) {
+    const int n = mapw::items_of_key(key, g_items, kMaxItems);
     return n < 0 ? 0 : n > kMaxItems ? kMaxItems : n;
 }
 
@@ -179,11 +179,10 @@ void map_sensors_release(MapHud* map) {
 }
 
 void map_sensors_update(MapHud* map) {
-    MapWorld& w = map_world();
-    const int mine = own_team(w);
+    const int mine = own_team();
     for (auto& l : map->sensors) l.for_each([](MapSensorEntry& e) { e.used = 0; });
     for (int L = 0; L < 6; ++L) {
-        const int n = read_items(w, kSensorKey[L]);
+        const int n = read_items(kSensorKey[L]);
         for (int i = 0; i < n; ++i) {
             const MapItem& it = g_items[i];
             const int other = item_team(it) != mine ? 1 : 0;
@@ -192,7 +191,7 @@ void map_sensors_update(MapHud* map) {
                 bool spotted = it.spotted;
                 if (L == 2) {
                     MapPlayer owner;
-                    spotted = w.player(it.owner, owner) && owner.seen;
+                    spotted = mapw::player(it.owner, owner) && owner.seen;
                 }
                 if (!spotted) continue;
             }
@@ -218,7 +217,7 @@ void map_sensors_update(MapHud* map) {
             // An arms id outside the table reads record 0; the alternate record is the one
             // the arms record names.
             const int arms_id = it.arms >= 0 && it.arms <= 1010 ? it.arms : 0;
-            const bool have_arms = w.arms(arms_id, alt, arms);
+            const bool have_arms = mapw::arms(arms_id, alt, arms);
             switch (L) {
             case 0:
                 direction_angles(it.dir, e->pitch, e->yaw);
@@ -315,16 +314,15 @@ void map_timed_items_release(MapHud* map) {
 }
 
 void map_timed_items_update(MapHud* map) {
-    MapWorld& w = map_world();
-    const int mine = own_team(w);
-    const int own = w.own_player();
+    const int mine = own_team();
+    const int own = mapw::own_player();
     for (MapTimedItemEntry& e : map->timed_items) e.shown = 0;
     static const int kKeys[3] = {4, 27, 13};
     static const int32_t kSprites[3][2] = {{0x20F01, 0x20F52}, {0x20EE9, 0x20F38}, {0x20E40, 0x20E4E}};
     bool own_item[24] = {};
     int next = 0;
     for (int c = 0; c < 3 && next < 24; ++c) {
-        const int n = read_items(w, kKeys[c]);
+        const int n = read_items(kKeys[c]);
         for (int i = 0; i < n && next < 24; ++i) {
             const MapItem& it = g_items[i];
             MapTimedItemEntry& e = map->timed_items[next++];
@@ -372,9 +370,8 @@ void map_timed_items_draw(MapHud* map, int group, int relation) {
 // ---- Drawn straight from the game state.
 
 void map_carried_item_draw(MapHud* map) {
-    MapWorld& w = map_world();
-    const int own = w.own_player();
-    const int n = read_items(w, 22);
+    const int own = mapw::own_player();
+    const int n = read_items(22);
     for (int i = 0; i < n; ++i) {
         const MapItem& it = g_items[i];
         if (own < 0 || it.owner != own) continue;
@@ -386,10 +383,9 @@ void map_carried_item_draw(MapHud* map) {
 }
 
 void map_deployed_items_draw(MapHud* map, int group, int relation) {
-    MapWorld& w = map_world();
-    const int mine = own_team(w);
+    const int mine = own_team();
     for (int key : {25, 26}) {
-        const int n = read_items(w, key);
+        const int n = read_items(key);
         for (int i = 0; i < n; ++i) {
             const MapItem& it = g_items[i];
             if ((it.kind != 25 && it.kind != 26) || !it.deployed) continue;
@@ -416,10 +412,9 @@ void map_deployed_items_draw(MapHud* map, int group, int relation) {
 }
 
 void map_search_items_draw(MapHud* map) {
-    MapWorld& w = map_world();
     if (!mapw::own_search_option() && mapw::own_record_exists()) return;
-    const int own = w.own_player();
-    const int n = w.items_of_owner(-1, g_items, kMaxItems);
+    const int own = mapw::own_player();
+    const int n = mapw::items_of_owner(-1, g_items, kMaxItems);
     for (int i = 0; i < n && i < kMaxItems; ++i) {
         const MapItem& it = g_items[i];
         if (it.owner == -4 || it.owner == -5 || it.owner == -6) continue;

@@ -18,7 +18,7 @@ void project(const MapHud* map, const Vec3& p, float out[3]) {
 int relation_of(int owner, int side) { return owner == side ? 0 : owner == -1 ? 2 : 1; }
 
 void init_vector(MapHud* map, int which, int set, int32_t cls) {
-    int n = map_world().set_count(set);
+    int n = mapw::set_count(set);
     if (n < 0) n = 0;
     map_stage_objects_resize(map, which, n);
     for (MapStageObjectEntry& e : map->stage_objects[which]) {
@@ -68,7 +68,7 @@ void run_effect(MapHud* map, MapStageObjectEntry& e, int effect, const char* com
 }
 
 // Entries beyond what the set answers now (an object gone mid-battle) are not drawn.
-bool read(MapWorld& w, int set, int i, MapSetObject& o) { return w.set_object(set, i, o); }
+bool read(int set, int i, MapSetObject& o) { return mapw::set_object(set, i, o); }
 
 void draw_vector(MapHud* map, int which, int cls, int relation, bool (*condition)(const MapHud*, int)) {
     for (MapStageObjectEntry& e : map->stage_objects[which]) {
@@ -86,7 +86,6 @@ void map_hov_init(MapHud* map) { init_vector(map, HOV, MAP_SET_HOV, 3); }
 void map_hov_release(MapHud* map) { release_vector(map, HOV); }
 
 void map_hov_update(MapHud* map) {
-    MapWorld& w = map_world();
     const int side = mapw::own_side();
     static const int32_t kSprites[3][3] = {{0x20EF8, 0x20F49, 0x20F16}, {0x20EF8, 0x20F49, 0x20F16},
                                            {0x20EF6, 0x20F47, 0x20F14}};
@@ -94,7 +93,7 @@ void map_hov_update(MapHud* map) {
     for (size_t i = 0; i < v.size(); ++i) {
         MapStageObjectEntry& e = v[i];
         MapSetObject o;
-        if (!read(w, MAP_SET_HOV, int(i), o)) {
+        if (!read(MAP_SET_HOV, int(i), o)) {
             e.used = 0;  // vanished: dropped, not drawn at the origin
             if (map_slot_step(e.slot) != 0) stop(e.slot), map_slot_set_step(e.slot, 0);
             continue;
@@ -122,14 +121,13 @@ void map_ste_init(MapHud* map) { init_vector(map, STE, MAP_SET_STE, 0); }
 void map_ste_release(MapHud* map) { release_vector(map, STE); }
 
 void map_ste_update(MapHud* map) {
-    MapWorld& w = map_world();
     const int side = mapw::own_side();
     static const int32_t kSprites[3] = {0x20F0D, 0x20F5F, 0x20F1A};
     auto& v = map->stage_objects[STE];
     for (size_t i = 0; i < v.size(); ++i) {
         MapStageObjectEntry& e = v[i];
         MapSetObject o;
-        if (!read(w, MAP_SET_STE, int(i), o)) {
+        if (!read(MAP_SET_STE, int(i), o)) {
             e.used = 0;
             if (map_slot_step(e.slot) != 0) stop(e.slot), map_slot_set_step(e.slot, 0);
             continue;
@@ -155,7 +153,6 @@ void map_units_init(MapHud* map) { init_vector(map, UNITS, MAP_SET_UNITS, 4); }
 void map_units_release(MapHud* map) { release_vector(map, UNITS); }
 
 void map_units_update(MapHud* map) {
-    MapWorld& w = map_world();
     static const int32_t kSprites[4] = {0x20F10, 0x20F10, 0x20F1C, 0x20F1C};
     auto& v = map->stage_objects[UNITS];
     const float scale = (map->zoom_level == 1 || map->mode == 2) ? 1.0f : map->zoom_step != 0 ? 0.5f : 0.25f;
@@ -163,7 +160,7 @@ void map_units_update(MapHud* map) {
         MapStageObjectEntry& e = v[i];
         AetSlot& s = e.slot;
         MapSetObject o;
-        if (!read(w, MAP_SET_UNITS, int(i), o)) {
+        if (!read(MAP_SET_UNITS, int(i), o)) {
             e.used = 0;
             if (map_slot_step(s) != 0) stop(s), map_slot_set_step(s, 0);
             continue;
@@ -204,11 +201,10 @@ void map_units_draw(MapHud* map, int state) {
 
 void map_routes_draw(MapHud* map) {
     if (!map_large(map)) return;
-    MapWorld& w = map_world();
-    const int n = w.set_count(MAP_SET_ROUTES);
+    const int n = mapw::set_count(MAP_SET_ROUTES);
     for (int i = 0; i < n; ++i) {
         MapSetObject o;
-        if (!w.set_object(MAP_SET_ROUTES, i, o)) continue;
+        if (!mapw::set_object(MAP_SET_ROUTES, i, o)) continue;
         float a[3], b[3];
         project(map, o.pos, a);
         project(map, o.end, b);
@@ -233,11 +229,10 @@ void map_routes_draw(MapHud* map) {
 
 void map_spots_draw(MapHud* map) {
     if (!map_large(map)) return;
-    MapWorld& w = map_world();
-    const int n = w.set_count(MAP_SET_SPOTS);
+    const int n = mapw::set_count(MAP_SET_SPOTS);
     for (int i = 0; i < n; ++i) {
         MapSetObject o;
-        if (!w.set_object(MAP_SET_SPOTS, i, o)) continue;
+        if (!mapw::set_object(MAP_SET_SPOTS, i, o)) continue;
         float p[3];
         project(map, o.pos, p);
         map_draw_icon(map, 0x20F11, p, map->rotation - o.rot.y);
@@ -246,11 +241,10 @@ void map_spots_draw(MapHud* map) {
 
 void map_spots2_draw(MapHud* map) {
     if (!map_large(map)) return;
-    MapWorld& w = map_world();
-    const int n = w.set_count(MAP_SET_SPOTS2);
+    const int n = mapw::set_count(MAP_SET_SPOTS2);
     for (int i = 0; i < n; ++i) {
         MapSetObject o;
-        if (!w.set_object(MAP_SET_SPOTS2, i, o) || o.kind < 0 || o.kind > 5) continue;
+        if (!mapw::set_object(MAP_SET_SPOTS2, i, o) || o.kind < 0 || o.kind > 5) continue;
         float p[3];
         project(map, o.pos, p);
         map_draw_icon(map, 0x20F6A, p, map->rotation - o.rot.y);

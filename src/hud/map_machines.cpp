@@ -38,15 +38,14 @@ void project(const MapHud* map, const Vec3& p, float out[3]) {
 }  // namespace
 
 void map_machines_draw(MapHud* map, int group, int relation) {
-    MapWorld& w = map_world();
     MapPlayer me;
-    const int own = w.own_player();
-    const int own_team = own >= 0 && w.player(own, me) ? me.team : -1;
+    const int own = mapw::own_player();
+    const int own_team = own >= 0 && mapw::player(own, me) ? me.team : -1;
     const bool large_style = map->zoom_level == 1 || map->mode == 2;
-    const int n = w.machine_count();
+    const int n = mapw::machine_count();
     for (int i = 0; i < n; ++i) {
         MapMachine m;
-        if (!w.machine_at(i, m) || m.hidden) continue;
+        if (!mapw::machine_at(i, m) || m.hidden) continue;
         const int rel = m.ridden_by_own ? 3 : m.owner == own_team ? 0 : m.owner == -1 ? 2 : 1;
         float pos[3];
         project(map, m.pos, pos);
@@ -85,12 +84,11 @@ void map_radars_init(MapHud* map) {
         r.relation = 0;
         r.life_ratio = 0;
     }
-    MapWorld& w = map_world();
     int used = 0;
-    const int n = w.field_object_count();
+    const int n = mapw::field_object_count();
     for (int i = 0; i < n && used < 2; ++i) {
         MapFieldObject f;
-        if (!w.field_object_at(i, f) || f.key < 0 || f.kind != 0) continue;
+        if (!mapw::field_object_at(i, f) || f.key < 0 || f.kind != 0) continue;
         MapRadarEntry& r = map->radars[used++];
         r.used = 1;
         r.key = f.key;
@@ -103,11 +101,10 @@ void map_radars_release(MapHud* map) {
 }
 
 void map_radars_update(MapHud* map) {
-    MapWorld& w = map_world();
     for (MapRadarEntry& r : map->radars) {
         if (!r.used) continue;
         MapFieldObject f;
-        if (!w.field_object_by_key(r.key, f)) {
+        if (!mapw::field_object_by_key(r.key, f)) {
             // The key no longer names an object: drop the icon and the ring rather than
             // keep showing a radar that is gone; a key that resolves again brings them back.
             r.sprite = -1;
@@ -165,13 +162,12 @@ void map_radars_draw(MapHud* map, int layer, int relation) {
 
 void map_field_objects_draw(MapHud* map, int relation) {
     if (!map_large(map)) return;
-    MapWorld& w = map_world();
     static const int32_t kSprites[3] = {0x20EF2, 0x20F43, 0x20F64};
     const int side = mapw::own_side();
-    const int n = w.field_object_count();
+    const int n = mapw::field_object_count();
     for (int i = 0; i < n; ++i) {
         MapFieldObject f;
-        if (!w.field_object_at(i, f) || f.key < 0 || f.kind != 1 || !f.placed) continue;
+        if (!mapw::field_object_at(i, f) || f.key < 0 || f.kind != 1 || !f.placed) continue;
         const int rel = f.owner == side ? 0 : f.owner == -1 ? 2 : 1;
         if (rel != relation) continue;
         float pos[3];
@@ -196,11 +192,10 @@ void map_core_draw(MapHud* map) {
 
 void map_item_draw(MapHud* map) {
     static MapItemMark marks[256];
-    MapWorld& w = map_world();
     MapPlayer me;
-    const int own = w.own_player();
-    const int own_team = own >= 0 && w.player(own, me) ? me.team : -1;
-    const int n = w.item_marks(marks, 256);
+    const int own = mapw::own_player();
+    const int own_team = own >= 0 && mapw::player(own, me) ? me.team : -1;
+    const int n = mapw::item_marks(marks, 256);
     for (int i = 0; i < n && i < 256; ++i) {
         const MapItemMark& it = marks[i];
         if (!(it.flags & 0x80000000u)) continue;

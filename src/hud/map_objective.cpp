@@ -13,10 +13,10 @@ constexpr int kPoints = 20;
 
 bool briefing(const MapHud* map) { return (map->flags & MAP_OBJECTIVES) != 0; }
 
-int own_team(MapWorld& w) {
+int own_team() {
     MapPlayer me;
-    const int own = w.own_player();
-    return own >= 0 && w.player(own, me) ? me.team : -1;
+    const int own = mapw::own_player();
+    return own >= 0 && mapw::player(own, me) ? me.team : -1;
 }
 
 int relation_of(int owner, int own) { return owner == own ? 0 : owner == -1 ? 2 : 1; }
@@ -241,12 +241,11 @@ void map_objectives_init(MapHud* map) {
 }
 
 void map_objectives_update(MapHud* map) {
-    MapWorld& w = map_world();
     for (MapObjectiveEntry& e : map->objectives) e.shown = 0;
     MapMarker markers[4];
-    int n = w.markers(markers, 4);
+    int n = mapw::markers(markers, 4);
     n = n < 0 ? 0 : n > 4 ? 4 : n;
-    const int mine = own_team(w);
+    const int mine = own_team();
     const float step = mapw::frame_step();
     for (int i = 0; i < n; ++i) {
         const MapMarker& m = markers[i];
@@ -260,7 +259,7 @@ void map_objectives_update(MapHud* map) {
         e.timed = m.timed;
         e.relation = relation_of(m.owner, mine);
         MapPlayer holder;
-        const bool has_holder = m.holder >= 0 && w.player(m.holder, holder);
+        const bool has_holder = m.holder >= 0 && mapw::player(m.holder, holder);
         e.carried = 0;
         if (e.kind == 3 && has_holder) e.carried = e.relation != 1 || holder.seen ? 1 : 0;
         if (e.carried) {
@@ -319,7 +318,7 @@ void map_objectives_draw(MapHud* map, int group, int relation) {
 // ---- Control points.
 
 namespace {
-int front_index(MapWorld& w, int count, int side, const MapPoint* points) {
+int front_index(int count, int side, const MapPoint* points) {
     if (side == -1 || count <= 0) return -1;
     if (side == 0) {
         int r = 0;
@@ -330,7 +329,6 @@ int front_index(MapWorld& w, int count, int side, const MapPoint* points) {
     int r = count - 1;
     if (points[r].stage_team == side)
         while (r - 1 >= 0 && points[r - 1].stage_team == side) --r;
-    (void)w;
     return r - 1 >= 0 ? r - 1 : r;
 }
 
@@ -482,17 +480,16 @@ void map_points_init(MapHud* map) {
 }
 
 void map_points_update(MapHud* map) {
-    MapWorld& w = map_world();
-    const int mine = own_team(w);
+    const int mine = own_team();
     int count = mapw::point_count();
     count = count < 0 ? 0 : count > kPoints ? kPoints : count;  // the layer holds twenty
     const int front_side = count >= 1 ? mapw::point_front_side() : -1;
     const int owner_team = mapw::point_owner_team();
-    const MapRule rule = w.rule();
+    const MapRule rule = mapw::rule();
     MapPoint points[kPoints];
     for (int i = 0; i < count; ++i)
         if (!mapw::point_at(i, points[i])) points[i] = MapPoint{};
-    const int g = rule.battle_kind == kBattleKindFrontLine ? front_index(w, count, front_side, points) : -1;
+    const int g = rule.battle_kind == kBattleKindFrontLine ? front_index(count, front_side, points) : -1;
     const int phase = rule.coop ? mapw::coop_phase() : -1;
     const float clock = mapw::battle_clock_ms();
     static const int32_t kIcon[2][3] = {{0x20E6D, 0x20E81, -1}, {0x20E6E, 0x20E82, 0x20E8C}};

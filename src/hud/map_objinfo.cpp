@@ -87,18 +87,17 @@ void map_objinfo_release(MapHud* map) {
 }
 
 void map_objinfo_update(MapHud* map) {
-    MapWorld& w = map_world();
-    int own = w.own_player();
+    int own = mapw::own_player();
     own = own < 0 ? 0 : own > 23 ? 23 : own;
     MapPlayer me;
-    const int mine = w.player(own, me) ? me.team : -1;
-    const int count = w.info_object_count();
+    const int mine = mapw::player(own, me) ? me.team : -1;
+    const int count = mapw::info_object_count();
     if (count <= 0) return;  // no task, an inactive one, or no object 0
     static const int32_t kRelationSprite[3] = {0x20E6F, 0x20E83, 0x20E8D};
     for (int n = 0; n < kMarkers && n < count; ++n) {
         MapStageInfoEntry& e = map->stage_info[n];
         MapInfoObject o;
-        const bool present = w.info_object(n, o);
+        const bool present = mapw::info_object(n, o);
         // An entry index outside the table names no owner.
         const int owner = present && o.entry >= 0 && o.entry < 32 ? mapw::info_owner(o.entry) : -1;
         e.relation = owner == mine ? 0 : owner == -1 ? 2 : 1;

@@ -99,12 +99,11 @@ void map_players_init(MapHud* map) {
 }
 
 void map_players_update(MapHud* map) {
-    MapWorld& w = map_world();
-    const MapRule rule = w.rule();
+    const MapRule rule = mapw::rule();
     const bool solo = rule.battle_kind == kBattleKindSolo;
-    const int own = w.own_player();
+    const int own = mapw::own_player();
     MapPlayer me;
-    const bool have_me = own >= 0 && w.player(own, me);
+    const bool have_me = own >= 0 && mapw::player(own, me);
     const int own_team = have_me ? me.team : -1;
     const float step = mapw::frame_step();
     const bool large_style = map_large(map) || map->mode == 2;
@@ -118,7 +117,8 @@ void map_players_update(MapHud* map) {
             p = j < mapw::ranking_count() ? mapw::ranking_player(j) : -1;
         }
         MapPlayer pl;
-        const bool ok = p != -1 && w.player(p, pl) && pl.present && pl.extra_ok && (pl.state == 6 || pl.state == 7);
+        // On the field: active (state 5) or down (6, 7), as the player records keep them.
+        const bool ok = p != -1 && mapw::player(p, pl) && pl.present && pl.extra_ok && pl.state >= 5 && pl.state <= 7;
         if (!ok) {
             e.shown = 0;
             continue;
@@ -209,7 +209,7 @@ void map_players_update(MapHud* map) {
 }
 
 void map_players_draw(MapHud* map, int layer, int kind) {
-    const bool solo = map_world().rule().battle_kind == kBattleKindSolo;
+    const bool solo = mapw::rule().battle_kind == kBattleKindSolo;
     for (MapPlayerEntry& e : map->players) {
         if (!e.shown || e.icon_kind != kind) continue;
         if (layer == 1) {
@@ -230,14 +230,13 @@ void map_players_draw(MapHud* map, int layer, int kind) {
 }
 
 void map_view_marker_draw(MapHud* map) {
-    MapWorld& w = map_world();
     Vec3 at{};
     if (mapw::view_follows_camera()) {
         at = mapw::camera_eye();
     } else {
-        const int own = w.own_player();
+        const int own = mapw::own_player();
         MapPlayer me;
-        if (own < 0 || !w.player(own, me) || !me.present || (me.state != 6 && me.state != 7)) return;
+        if (own < 0 || !mapw::player(own, me) || !me.present || (me.state != 6 && me.state != 7)) return;
         at = mapw::camera_mode_8() ? mapw::camera_eye() : me.pos;
     }
     const float world[3] = {at.x, at.y, at.z};

@@ -94,7 +94,7 @@ bool map_hit_test(MapHud** slot, const float point[2]) {
 bool map_cancel_own_strike(MapHud** slot, int player) {
     MapHud* map = slot ? *slot : nullptr;
     if (!map) return false;
-    const int own = map_world().own_player();
+    const int own = mapw::own_player();
     if (player == (own >= 0 ? own : 0)) map->own_strike = 0;
     return true;
 }

@@ -1,8 +1,8 @@
-// The map's view of the battle: the installed world (tests install a fake) and the live
-// one over the player services, the game flow, the screen and the sound layer.
+// The map's view of the battle: each question asked of its owner.
 #include "hud/map_world.h"
 
 #include <cstring>
+#include <deque>
 
 #include "arms/armstable.h"
 #include "field/happening.h"
@@ -12,6 +12,8 @@
 #include "objective/aether.h"
 #include "objective/ctpt.h"
 #include "objective/ctpt_query.h"
+#include "objective/facility.h"
+#include "objective/plant.h"
 #include "objective/stage_info.h"
 #include "objective/vehicle.h"
 
@@ -22,6 +24,9 @@
 #include "enemy/ene_director.h"
 #include "enemy/ene_id.h"
 #include "enemy/ene_event.h"
+#include "enemy/ene_hits.h"
+#include "enemy/object/ene_obj.h"
+#include "enemy/zako/zako.h"
 #include "hud/battle_clock.h"
 #include "player/player.h"
 #include "player/player_work.h"
@@ -31,171 +36,301 @@
 #include "score/score_rank.h"
 #include "sound/sound.h"
 #include "stage/scene.h"
+#include "stage/stgobj.h"
 #include "testmenu/dbg_camera.h"
 #include "testmenu/watch_view.h"
 
 namespace {
-MapWorld g_none;
-MapWorld* g_world = &g_none;
-
-class LiveWorld : public MapWorld {
-public:
-    MapRule rule() override {
-        MapRule r;
-        const GameRuleRecord* g = game_flow().rule;
-        if (g) {
-            r.battle_kind = g->battle_kind;
-            r.flags = g->flags;
-        }
-        r.coop = is_coop_battle();
-        return r;
+// Items of one type word (-1 any) and owner (-1 any), in the item task's order.
+void fill_item(const ItemWork& item, int kind, int owner, MapItem* out, int& n) {
+    const int type = item_get_kind(item.key);
+    const int who = item.owner;
+    if ((kind != -1 && type != kind) || (owner != -1 && who != owner)) return;
+    MapItem& m = out[n++];
+    m = MapItem{};
+    m.key = Key(item.key);
+    m.kind = type;
+    m.owner = who;
+    m.pos = item.pos;
+    mat_transform_dir(item.matrix, {0, 0, 1}, m.gun);
+    ItemMapState st;
+    if (!item_map_state(item.key, st)) return;
+    m.kind = st.kind;
+    m.type_bits = st.type_bits;
+    m.usage = st.usage;
+    m.flags = st.flags;
+    m.dir = st.direction;
+    m.frame = st.frame;
+    m.end_frame = st.end_frame;
+    m.arms = st.arms_id;
+    m.range = st.range;
+    m.spotted = st.spotted;
+    m.deployed = st.deployed;
+    m.deployed_pos = st.deployed_pos;
+    m.deployed_dir = st.deployed_dir;
+}
+int walk_items(int kind, int owner, MapItem* out, int max) {
+    if (!out || max <= 0) return 0;
+    struct Walk {
+        int kind, owner, max, n;
+        MapItem* out;
+    } walk{kind, owner, max, 0, out};
+    item_for_each(
+        [](ItemWork& item, void* u) {
+            auto* w = static_cast<Walk*>(u);
+            if (w->n >= w->max) return false;
+            if ((item.flags & IF_LIVE) && !(item.flags & IF_DEAD)) fill_item(item, w->kind, w->owner, w->out, w->n);
+            return true;
+        },
+        &walk);
+    return walk.n;
+}
+// A field object from its plant record, placed by the stage object it owns.
+bool fill_field_object(const PlantRecord& p, MapFieldObject& out) {
+    out = MapFieldObject{};
+    if (!plant_key_valid(p.key)) return false;
+    out.key = p.key;
+    out.kind = int((uint32_t(p.key) >> 12) & 0xFFu);
+    out.owner = p.team;
+    out.life = p.vital;
+    out.life_max = p.vital_max;
+    StgObjectInfo info{};
+    if (stgobj_object_info(&info, p.key)) {
+        out.placed = true;
+        out.pos = info.pos;
+        out.yaw = info.rot.y;
     }
-
-    int own_player() override {
-        return has_local_player() ? get_local_player_index() : -1;
-    }
-    bool player(int id, MapPlayer& out) override {
-        const PlayerWork* w = get_player_work(id);
-        if (!w) return false;
-        out = MapPlayer{};
-        out.present = is_player_present(id);
-        out.extra_ok = !(w->flags & 0x20u) || (w->flags2 & 1u);
-        out.state = w->state;
-        out.down = is_player_down(id);
-        out.bot = is_player_bot(id);
-        out.team = w->team;
-        out.team2 = w->team2;
-        out.pos = w->pos;
-        out.rot = w->view_angles;
-        out.aim = w->aim_angles;
-        out.chat = player_has_chat(id);
-        const int own_team = get_player_team(-2);
-        out.seen = player_spotted(id, own_team, 0) || player_spotted(id, own_team, 1);
-        out.life_ratio = w->life_max > 0 ? w->life / w->life_max : 0.0f;
-        out.machine = w->ridden_object;
-        out.enemy_id = w->enemy_id;
-        out.target_point = w->target_cp;
-        out.arrow_flags = w->target_cp_bits;
-        return true;
-    }
-
-    // ---- Field equipment: happenings, markers, items.
-    int markers(MapMarker* out, int max) override {
-        MarkerRef it = nullptr;
-        int n = 0;
-        for (bool ok = marker_first(it) && it; ok && n < max; ok = marker_next(it)) {
-            MarkerMapState m;
-            if (!marker_map_state(it, m)) continue;
-            MapMarker& o = out[n++];
-            o = MapMarker{};
-            o.id = Key(it->key);
-            o.type = m.type;
-            o.fallback = m.fallback;
-            o.holder = m.holder;
-            o.owner = m.owner;
-            o.timed = m.timed;
-            o.pos = m.pos;
-            o.start = m.start;
-            o.duration = m.duration;
-            o.stopped = m.stopped;
-            o.stop_time = m.stop_time;
-            o.spotted = m.spotted;
-        }
-        return n;
-    }
-    int items_of_key(int key, MapItem* out, int max) override { return walk_items(key, -1, out, max); }
-    int items_of_owner(int owner, MapItem* out, int max) override { return walk_items(-1, owner, out, max); }
-    bool arms(int id, bool alt, MapArms& out) override {
-        if (!arms_table_loaded() || id < 0 || id > 1010) return false;
-        const ArmsRecord& r = get_arms_record(id, alt);
-        out = MapArms{};
-        int32_t kind = 0;
-        float delay = 0;
-        std::memcpy(&kind, r.raw + 264, 4);  // little-endian host, as the table is read
-        std::memcpy(&delay, r.raw + 188, 4);
-        out.kind_word = kind;
-        out.rate = r.fire_rate;
-        out.delay = delay;
-        return true;
-    }
-
-    // ---- Objectives: control points, cores, plants, the stage-information table.
-    // The stage-information objects beside the points are the recon facilities, which no
-    // stage of ours places yet: a live table has none.
-    int info_object_count() override { return stage_info_work() ? 0 : -1; }
-    bool info_object(int, MapInfoObject&) override { return false; }
-    // Machines from the machine records; a turret's own yaw from the gunner seat's aim.
-    // Machines have no sight record of their own yet: their riders count as seen.
-    int machine_count() override { return machine_get_count(); }
-    bool machine_at(int index, MapMachine& out) override {
-        out = MapMachine{};
-        const int32_t key = machine_get_by_index(index);
-        MachineRef h = machine_ref_none();
-        if (key < 0 || !machine_find(uint32_t(key), h)) return false;
-        Vec3 rot{0, 0, 0};
-        if (!machine_get_position(&out.pos, &rot, h)) return false;
-        const int team = machine_get_team(h);
-        out.key = key;
-        out.owner = team == 0 || team == 1 ? team : -1;
-        out.yaw = rot.y;
-        out.life_ratio = machine_get_life_ratio(h);
-        out.rider_seen = true;
-        out.ridden_by_own = has_local_player() && machine_of_player(get_local_player_index()) == key;
-        if (const Vehicle* v = vehicle_find(uint32_t(key))) {
-            Vec3 aim;
-            if (vehicle_seat_view_angles(aim, v, 1)) out.has_extra_yaw = true, out.extra_yaw = aim.y;
-        }
-        return true;
-    }
-
-private:
-    // Items of one type word (-1 any) and owner (-1 any), in the item task's order.
-    int walk_items(int kind, int owner, MapItem* out, int max) {
-        struct Walk {
-            int kind, owner, max, n;
-            MapItem* out;
-        } walk{kind, owner, max, 0, out};
-        item_for_each(
-            [](ItemWork& item, void* u) {
-                auto* w = static_cast<Walk*>(u);
-                if (w->n >= w->max) return false;
-                if ((item.flags & IF_LIVE) && !(item.flags & IF_DEAD)) fill_item(item, w->kind, w->owner, w->out, w->n);
-                return true;
-            },
-            &walk);
-        return walk.n;
-    }
-    // One item of the walk, when it is of the type word (-1 any) and owner (-1 any) asked for.
-    static void fill_item(const ItemWork& item, int kind, int owner, MapItem* out, int& n) {
-        const int type = item_get_kind(item.key);
-        const int who = item.owner;
-        if ((kind != -1 && type != kind) || (owner != -1 && who != owner)) return;
-        MapItem& m = out[n++];
-        m = MapItem{};
-        m.key = Key(item.key);
-        m.kind = type;
-        m.owner = who;
-        m.pos = item.pos;
-        mat_transform_dir(item.matrix, {0, 0, 1}, m.gun);
-        ItemMapState st;
-        if (!item_map_state(item.key, st)) return;
-        m.kind = st.kind;
-        m.type_bits = st.type_bits;
-        m.usage = st.usage;
-        m.flags = st.flags;
-        m.dir = st.direction;
-        m.frame = st.frame;
-        m.end_frame = st.end_frame;
-        m.arms = st.arms_id;
-        m.range = st.range;
-        m.spotted = st.spotted;
-        m.deployed = st.deployed;
-        m.deployed_pos = st.deployed_pos;
-        m.deployed_dir = st.deployed_dir;
-    }
-};
-LiveWorld g_live;
+    return true;
+}
 }  // namespace
+
+namespace mapw {
+MapRule rule() {
+    MapRule r;
+    if (const GameRuleRecord* g = game_flow().rule) {
+        r.battle_kind = g->battle_kind;
+        r.flags = g->flags;
+        r.show_every_player = g->show_every_player != 0;
+        r.cp_word = g->cp_word;
+    }
+    r.coop = is_coop_battle();
+    return r;
+}
+
+int own_player() { return has_local_player() ? get_local_player_index() : -1; }
+bool player(int id, MapPlayer& out) {
+    const PlayerWork* w = get_player_work(id);
+    if (!w) return false;
+    out = MapPlayer{};
+    out.present = is_player_present(id);
+    out.extra_ok = !(w->flags & 0x20u) || (w->flags2 & 1u);
+    out.state = w->state;
+    out.down = is_player_down(id);
+    out.bot = is_player_bot(id);
+    out.team = w->team;
+    out.team2 = w->team2;
+    out.pos = w->pos;
+    out.rot = w->view_angles;
+    out.aim = w->aim_angles;
+    out.chat = player_has_chat(id);
+    const int own_team = get_player_team(-2);
+    out.seen = player_spotted(id, own_team, 0) || player_spotted(id, own_team, 1);
+    out.life_ratio = w->life_max > 0 ? w->life / w->life_max : 0.0f;
+    out.machine = w->ridden_object;
+    out.enemy_id = w->enemy_id;
+    out.target_point = w->target_cp;
+    out.arrow_flags = w->target_cp_bits;
+    return true;
+}
+
+// Machines from the machine records; a turret's own yaw from the gunner seat's aim. A
+// machine is seen while one of its riders is spotted by the own team; an inactive one is
+// hidden.
+int machine_count() { return machine_get_count(); }
+bool machine_at(int index, MapMachine& out) {
+    out = MapMachine{};
+    const int32_t key = machine_get_by_index(index);
+    MachineRef h = machine_ref_none();
+    if (key < 0 || !machine_find(uint32_t(key), h)) return false;
+    Vec3 rot{0, 0, 0};
+    if (!machine_get_position(&out.pos, &rot, h)) return false;
+    const int team = machine_get_team(h);
+    out.key = key;
+    uint8_t inactive = 0;
+    out.hidden = machine_get_inactive(uint32_t(key), inactive) && inactive != 0;
+    out.owner = team == 0 || team == 1 ? team : -1;
+    out.yaw = rot.y;
+    out.life_ratio = machine_get_life_ratio(h);
+    const int own_team = get_player_team(-2);
+    for (int s = 0; s < machine_get_seat_count(uint32_t(key)) && !out.rider_seen; ++s) {
+        const int rider = machine_get_rider(s, uint32_t(key));
+        out.rider_seen = rider >= 0 && (player_spotted(rider, own_team, 0) || player_spotted(rider, own_team, 1));
+    }
+    out.ridden_by_own = has_local_player() && machine_of_player(get_local_player_index()) == key;
+    if (const Vehicle* v = vehicle_find(uint32_t(key))) {
+        Vec3 aim;
+        if (vehicle_seat_view_angles(aim, v, 1)) out.has_extra_yaw = true, out.extra_yaw = aim.y;
+    }
+    return true;
+}
+
+int field_object_count() { return plant_count(); }
+bool field_object_at(int index, MapFieldObject& out) {
+    const PlantRecord* p = plant_find(plant_key_at(index));
+    return p ? fill_field_object(*p, out) : (out = MapFieldObject{}, false);
+}
+bool field_object_by_key(int32_t key, MapFieldObject& out) {
+    const PlantRecord* p = plant_find(key);
+    return p ? fill_field_object(*p, out) : (out = MapFieldObject{}, false);
+}
+
+// The item markers are the items of kind 33; the map shows one (flag bit 31) while it is
+// active, the items keeping no shown bit of their own.
+int item_marks(MapItemMark* out, int max) {
+    static MapItem items[256];
+    if (!out) return 0;
+    const int n = walk_items(33, -1, items, max < 256 ? max : 256);
+    for (int i = 0; i < n; ++i) {
+        const uint32_t shown = (items[i].flags & 0x80000u) ? 0x80000000u : 0u;
+        out[i] = MapItemMark{items[i].pos, items[i].flags | shown, items[i].spotted};
+    }
+    return n;
+}
+
+int markers(MapMarker* out, int max) {
+    if (!out) return 0;
+    MarkerRef it = nullptr;
+    int n = 0;
+    for (bool ok = marker_first(it) && it; ok && n < max; ok = marker_next(it)) {
+        MarkerMapState m;
+        if (!marker_map_state(it, m)) continue;
+        MapMarker& o = out[n++];
+        o = MapMarker{};
+        o.id = Key(it->key);
+        o.type = m.type;
+        o.fallback = m.fallback;
+        o.holder = m.holder;
+        o.owner = m.owner;
+        o.timed = m.timed;
+        o.pos = m.pos;
+        o.start = m.start;
+        o.duration = m.duration;
+        o.stopped = m.stopped;
+        o.stop_time = m.stop_time;
+        o.spotted = m.spotted;
+    }
+    return n;
+}
+
+// The stage-information objects beside the points are the recon facilities.
+int info_object_count() {
+    const StageInfoTaskWork* w = stage_info_work();
+    return w ? w->facility_count : -1;
+}
+bool info_object(int n, MapInfoObject& out) {
+    const ReconFacility* f = facility_get_record(n);
+    if (!f) return false;
+    out = MapInfoObject{};
+    out.entry = f->objective;
+    out.pos = f->pos;
+    out.rot = f->rot;
+    out.size = f->radius;
+    return true;
+}
+
+// Of the sets the map shows, the stage objects keep the lines (routes), the launchers (units)
+// and the spots; they keep no hov, ste or second-spot sets, and a launcher no active or
+// circle bit (so it shows as an inactive unit without a circle).
+int set_count(int set) {
+    switch (set) {
+    case MAP_SET_ROUTES: return stgobj_point_count();
+    case MAP_SET_UNITS: return stgobj_unit_count();
+    case MAP_SET_SPOTS: return stgobj_spot_count();
+    default: return 0;
+    }
+}
+bool set_object(int set, int n, MapSetObject& out) {
+    out = MapSetObject{};
+    switch (set) {
+    case MAP_SET_ROUTES: {
+        const StgLine* l = stgobj_line(n);
+        if (!l) return false;
+        out.pos = l->end[0].pos;
+        out.end = l->end[1].pos;
+        return true;
+    }
+    case MAP_SET_UNITS: {
+        const StgLauncher* u = stgobj_launcher(n);
+        if (!u) return false;
+        out.pos = u->pos;
+        out.rot = u->rot;
+        return true;
+    }
+    case MAP_SET_SPOTS: return stgobj_get_spot(n, &out.pos, &out.rot) != 0;
+    default: return false;
+    }
+}
+
+int items_of_key(int key, MapItem* out, int max) { return walk_items(key, -1, out, max); }
+int items_of_owner(int owner, MapItem* out, int max) { return walk_items(-1, owner, out, max); }
+bool arms(int id, bool alt, MapArms& out) {
+    if (!arms_table_loaded() || id < 0 || id > 1010) return false;
+    const ArmsRecord& r = get_arms_record(id, alt);
+    out = MapArms{};
+    int32_t kind = 0;
+    float delay = 0;
+    std::memcpy(&kind, r.raw + 264, 4);  // little-endian host, as the table is read
+    std::memcpy(&delay, r.raw + 188, 4);
+    out.kind_word = kind;
+    out.rate = r.fire_rate;
+    out.delay = delay;
+    return true;
+}
+
+// The boss's revival is the first boss event of the schedule not finished yet, due at its
+// start on the battle clock.
+float boss_revival_in() {
+    const std::deque<EneEvent>* list = ene_event_list();
+    if (!list) return -1;
+    for (const EneEvent& e : *list)
+        if (e.type == ENE_EV_BOSS && e.state != 3 && e.start != 0)
+            return (float(e.start) - float(hud_battle_clock_ms())) / 1000.0f;
+    return -1;
+}
+// A zako unit is alert while it sees its target (its sight counter above 0).
+int zako_units(MapZako* out, int max) {
+    ZakoList* list = zako_list();
+    if (!list || !out) return 0;
+    int n = 0;
+    for (const ZakoUnit& u : list->units) {
+        if (n >= max) break;
+        MapZako& z = out[n++];
+        z = MapZako{};
+        z.state = u.state;
+        z.alert = float(u.mind.seen);
+        z.pos = u.body.pos;
+        z.seen = ene_is_detected(u.id) || ene_is_detected_by_device(u.id);
+    }
+    return n;
+}
+// An enemy object's type word is its state: 1..4 while it stands in the field.
+int enemy_objects(MapEnemyObject* out, int max) {
+    EneObjList* list = ene_obj_list();
+    if (!list || !out) return 0;
+    int n = 0;
+    for (const EneObj& o : list->objs) {
+        if (n >= max) break;
+        MapEnemyObject& m = out[n++];
+        m = MapEnemyObject{};
+        m.type = o.state;
+        m.subkind = o.kind;
+        m.matrix = o.matrix;
+        m.life = o.hp;
+        m.seen = ene_is_detected(o.id) || ene_is_detected_by_device(o.id);
+    }
+    return n;
+}
+}  // namespace mapw
 
 namespace mapw {
 int stage_number() { return game_flow().stage_id; }
@@ -266,7 +401,7 @@ bool boss(MapBoss& out) {
 }
 bool enemy_member_ready(int enemy_id) { return enemy_id != -1 && ene_member_is_ready(EnemyId(enemy_id)); }
 int enemy_display_code(int enemy_id) { return ene_get_marker_code(EnemyId(enemy_id), false); }
-int enemy_member_state(int enemy_id) { return ene_member_state(EnemyId(enemy_id)); }
+bool enemy_member_special(int enemy_id) { return enemy_id != -1 && ene_member_kind_check(EnemyId(enemy_id)); }
 bool collectible_group(int g) { return g >= 1 && g <= 3 && aether_manager(); }
 int collectibles(int g, MapCollectible* out, int max) {
     AetherManager* m = aether_manager();
@@ -323,7 +458,7 @@ float battle_clock_ms() { return float(hud_battle_clock_ms()); }
 int core_point(int team) { return ctpt_get_core(team); }
 bool point_position(int point, Vec3& out) { return ctpt_get_point_position(point, out); }
 float low_life_threshold() { return player_low_life_threshold(1); }
-// The arms task keeps no overhead-warning byte yet: no warning.
+// The arms task keeps no overhead-warning byte: no warning.
 bool overhead_warning() { return false; }
 namespace {
 const PlayerWork* own_record() { return has_local_player() ? get_player_work(get_local_player_index()) : nullptr; }
@@ -353,11 +488,5 @@ bool own_sees_every_strike() {
     const PlayerWork* w = own_record();
     return w && w->assembly.strike_visibility > 0;
 }
-// The enemy member records carry no kind word yet: none.
-int enemy_member_kind(int) { return -1; }
 bool play_cue(int32_t cue) { return snd_se_request(cue, 1.0f, SND_MERGE, 0.0f, 0.0f) != nullptr; }
 }  // namespace mapw
-
-MapWorld& map_world() { return *g_world; }
-void install_map_world(MapWorld* w) { g_world = w ? w : &g_none; }
-MapWorld* map_world_live() { return &g_live; }

@@ -1,11 +1,7 @@
-// What the map reads of the battle. Most questions are plain calls to their owners (mapw::
-// below: the screen, camera, stage, cues, ranking, happenings, the boss and the enemies'
-// members and phase, the Aether field's collectibles, the control points and the clock).
-// The rest (the rule, the players, markers, machines, field objects, items, arms, the
-// stage-information objects and sets, zako units, enemy objects) still go through
-// `MapWorld`, whose base answers "nothing there"; the live one (map_world_live) reads the
-// player services, the game flow, the items, markers and machines. Its tests derive a fake
-// for states no owner keeps yet.
+// What the map reads of the battle, as plain calls to the owners (mapw:: below): the rule,
+// the players, machines, field objects, items, markers, the stage information and the
+// stage-object sets, arms, the screen, camera, stage, cues, ranking, happenings, the boss
+// and the enemies, the Aether field's collectibles, the control points and the clock.
 #pragma once
 #include <cstdint>
 
@@ -23,7 +19,7 @@ struct MapRule {
 struct MapPlayer {
     bool present = false;     // state word not 0 and entered
     bool extra_ok = true;     // flag word bit 5 clear, or second flag word bit 0 set
-    int state = 0;            // 4 transfer, 6 deployed, 7 down
+    int state = 0;            // 4 transfer, 5 active, 6 and 7 down
     bool down = false;
     bool bot = false;         // computer-driven
     int team = -1, team2 = -1;
@@ -180,44 +176,42 @@ struct MapEnemyObject {
     bool seen = false;
 };
 
-class MapWorld {
-public:
-    virtual ~MapWorld() = default;
-
-    virtual MapRule rule() { return {}; }
-
-    // Players: own id -1 when this cabinet has none.
-    virtual int own_player() { return -1; }
-    virtual bool player(int id, MapPlayer& out) { (void)id, (void)out; return false; }
-
-    // Field equipment, objectives, weapons.
-    virtual int machine_count() { return 0; }
-    virtual bool machine_at(int index, MapMachine& out) { (void)index, (void)out; return false; }
-    virtual int field_object_count() { return 0; }
-    virtual bool field_object_at(int index, MapFieldObject& out) { (void)index, (void)out; return false; }
-    virtual bool field_object_by_key(int32_t key, MapFieldObject& out) { (void)key, (void)out; return false; }
-    virtual int item_marks(MapItemMark* out, int max) { (void)out, (void)max; return 0; }
-
-    // Objective markers (the marker task), in order.
-    virtual int markers(MapMarker* out, int max) { (void)out, (void)max; return 0; }
-    // The stage-information table: -1 when missing or inactive.
-    virtual int info_object_count() { return -1; }
-    virtual bool info_object(int n, MapInfoObject& out) { (void)n, (void)out; return false; }  // false: vanished
-    // Stage-object sets.
-    virtual int set_count(int set) { (void)set; return 0; }
-    virtual bool set_object(int set, int n, MapSetObject& out) { (void)set, (void)n, (void)out; return false; }
-    // Items: of one key, or of one owner player (-1: every item); at most `max` written.
-    virtual int items_of_key(int key, MapItem* out, int max) { (void)key, (void)out, (void)max; return 0; }
-    virtual int items_of_owner(int owner, MapItem* out, int max) { (void)owner, (void)out, (void)max; return 0; }
-    // `alt`: the alternate record the arms record names.
-    virtual bool arms(int id, bool alt, MapArms& out) { (void)id, (void)alt, (void)out; return false; }
-
-    // Enemies.
-    // Seconds until the first due revival request of the boss, or a negative value when none is due.
-    virtual float boss_revival_in() { return -1; }
-    virtual int zako_units(MapZako* out, int max) { (void)out, (void)max; return 0; }
-    virtual int enemy_objects(MapEnemyObject* out, int max) { (void)out, (void)max; return 0; }
-};
+// The battle as the map reads it, each answer from its owner.
+namespace mapw {
+// The rule: the game flow's rule record (kind, flags, show-every-player byte, control-point
+// word) and whether the battle is co-operative.
+MapRule rule();
+// Players: own id -1 when this cabinet has none; a slot from its player record.
+int own_player();
+bool player(int id, MapPlayer& out);
+// The machine records.
+int machine_count();
+bool machine_at(int index, MapMachine& out);
+// The field objects: the plant registry's records, placed by their stage objects.
+int field_object_count();
+bool field_object_at(int index, MapFieldObject& out);
+bool field_object_by_key(int32_t key, MapFieldObject& out);
+// The item markers: the items of kind 33.
+int item_marks(MapItemMark* out, int max);
+// Objective markers (the marker task), in order.
+int markers(MapMarker* out, int max);
+// The stage-information objects (the recon facilities): -1 without a live table.
+int info_object_count();
+bool info_object(int n, MapInfoObject& out);  // false: vanished
+// Stage-object sets.
+int set_count(int set);
+bool set_object(int set, int n, MapSetObject& out);
+// Items: of one key, or of one owner player (-1: every item); at most `max` written.
+int items_of_key(int key, MapItem* out, int max);
+int items_of_owner(int owner, MapItem* out, int max);
+// `alt`: the alternate record the arms record names.
+bool arms(int id, bool alt, MapArms& out);
+// Enemies. Seconds until the first boss event waiting for its start, or a negative value
+// when none waits; the zako list's units; the enemy-object list's objects.
+float boss_revival_in();
+int zako_units(MapZako* out, int max);
+int enemy_objects(MapEnemyObject* out, int max);
+}  // namespace mapw
 
 // The screen, the camera and the stage, asked of their owners.
 namespace mapw {
@@ -246,7 +240,7 @@ bool boss(MapBoss& out);
 // Member questions for the icon kind of a computer-driven enemy robot (its enemy id).
 bool enemy_member_ready(int enemy_id);
 int enemy_display_code(int enemy_id);   // 10 for an id that names no member
-int enemy_member_state(int enemy_id);   // -1 without a member
+bool enemy_member_special(int enemy_id);  // a special robot or the phase's robot
 // Collectible groups 1..3 of the field-object manager: its crystals, sprinklers and
 // transfer gates, each with its key, position and the two states A (active: standing,
 // erupting, open) and B (pending: appearing, warning, on standby). A group exists while
@@ -288,14 +282,9 @@ bool own_low_life_option();
 bool own_destroyed_mark_option();
 bool own_search_option();
 bool own_sees_every_strike();
-// Answers no owner keeps yet, each neutral: the arms task's overhead warning and an enemy
-// member's kind word.
+// The arms task's overhead warning: the arms task keeps no overhead-warning byte, so none.
 bool overhead_warning();
-int enemy_member_kind(int enemy_id);
 // A sound cue at volume 1, merged with a pending request of the same cue.
 bool play_cue(int32_t cue);
 }  // namespace mapw
 
-MapWorld& map_world();                  // never null
-void install_map_world(MapWorld* w);    // null restores the base answers
-MapWorld* map_world_live();             // the live one, for the start-up install

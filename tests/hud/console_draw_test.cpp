@@ -9,7 +9,6 @@
 #include <string>
 
 #include "base/task.h"
-#include "fake_map_world.h"
 #include "render/screen.h"
 #include "hud/battle_hud.h"
 #include "hud/console.h"
@@ -29,7 +28,6 @@ namespace {
 
 class ConsoleDraw : public testing::Test {
 protected:
-    FakeMapWorld world;
     TestPlayers players;
     BattleHudWork w{};
 
@@ -43,7 +41,6 @@ protected:
         ASSERT_TRUE(aet_load_bank(2));
         task_system_init();
         touch_region_task_open();
-        install_map_world(&world);
         screen_set_output_size(320, 240);  // the map centres on the screen
         std::memset(static_cast<void*>(&w), 0, sizeof w);
         set_local_player(0);  // this cabinet's pilot, in the battle
@@ -54,7 +51,6 @@ protected:
     void TearDown() override {
         if (!ui2d_gl_ready()) return;
         hud_console_exit(&w);
-        install_map_world(nullptr);
         close_all_tasks();
         aet_banks_reset();
         spr_queue_clear();

@@ -8,7 +8,6 @@
 
 #include "base/task.h"
 #include "chat_wire.h"
-#include "fake_map_world.h"
 #include "render/screen.h"
 #include "hud/battle_hud.h"
 #include "hud/chat_limits.h"
@@ -28,7 +27,6 @@ namespace {
 
 class Console : public ::testing::Test {
 protected:
-    FakeMapWorld world;
     TestPlayers players;
     ScopedImports<HudImports> imports{hud_imports()};
     BattleHudWork w{};
@@ -40,7 +38,6 @@ protected:
     void SetUp() override {
         task_system_init();
         touch_region_task_open();
-        install_map_world(&world);
         screen_set_output_size(320, 240);  // the map centres on the screen
         hud_set_cue_sink([this](int32_t cue, uint32_t) { cues.push_back(cue); });
         std::memset(static_cast<void*>(&w), 0, sizeof w);
@@ -72,7 +69,6 @@ protected:
         hud_console_exit(&w);
         ctpt_data_clear();
         hud_set_cue_sink(nullptr);
-        install_map_world(nullptr);
         close_all_tasks();
     }
     void in_battle(bool on) { players.records[0].state = on ? 5 : 0; }

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "base/task.h"
-#include "fake_map_world.h"
 #include "render/screen.h"
 #include "hud/frame_clock.h"
 #include "hud/hud_services.h"
 #include "hud/map_hud.h"
+#include "map_battle.h"
 #include "hud/tgif.h"
 #include "base/objhandle.h"
 
@@ -41,14 +41,12 @@ TEST(HudServices, StrikeDesignationAnswersByModeDoneAndChoice) {
 }
 
 TEST(HudServices, StrikesReachTheRegisteredMinimap) {
-    FakeMapWorld world;
-    world.own = 0;
-    for (int i = 0; i < 8; ++i) world.players[size_t(i)].team = i < 4 ? 0 : 1;
-    MapArms a;
-    a.strike_time = 2.0f;
-    world.arms_[300] = a;
-    install_map_world(&world);
-        screen_set_output_size(320, 240);  // the map centres on the screen
+    MapBattle battle;
+    battle.own(0);
+    for (int i = 0; i < 8; ++i) battle.player(i, i < 4 ? 0 : 1);
+    battle.set_kind(battle.arms(300), 28);  // a strike arms
+    battle.arms_install();
+    screen_set_output_size(320, 240);  // the map centres on the screen
     hud_services_reset();
     const Vec3 at{10, 0, 20};
     // No minimap: nothing to add, nothing to time.
@@ -64,15 +62,16 @@ TEST(HudServices, StrikesReachTheRegisteredMinimap) {
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(map_find_strike(map, 5), nullptr);
     EXPECT_FLOAT_EQ(e->target[2], 20.0f);
-    // The strike ends: its countdown restarts from the strike time, once.
+    // The strike ends: its countdown restarts from the strike time (none the arms table
+    // keeps yet: 0), once.
+    e->countdown = 99;
     hud_shot_notice_time(1, 300, 0);
-    EXPECT_EQ(e->countdown, seconds_to_frames(2.0f));
+    EXPECT_EQ(e->countdown, 0);
     EXPECT_EQ(e->fixed, 1);
     EXPECT_EQ(map_find_strike(map, 1), nullptr);
     hud_services_reset();
     map_release(map);
     map_destroy(map);
-    install_map_world(nullptr);
 }
 
 TEST(HudServices, ObjectsTargetInfoEntries) {

@@ -1,4 +1,4 @@
-// A fake battle drawn as the minimap into a 320x240 target and read back: the ground, the
+// A battle drawn as the minimap into a 320x240 target and read back: the ground, the
 // own robot's marker, an ally, a machine and a core where the projection puts them, an
 // enemy beyond the window cut off at its edge, and the window frame.
 #include <gtest/gtest.h>
@@ -11,9 +11,9 @@
 
 #include "base/dbhd.h"
 #include "base/mtxstack.h"
-#include "fake_map_world.h"
 #include "hud/map_art.h"
 #include "hud/map_hud.h"
+#include "map_battle.h"
 #include "support/test_points.h"
 #include "render/camera/camera.h"
 #include "render/gl_api.h"
@@ -29,7 +29,7 @@ namespace {
 
 class MapDraw : public testing::Test {
 protected:
-    FakeMapWorld world;
+    MapBattle battle;
     MapHud* map = nullptr;
 
     void SetUp() override {
@@ -43,29 +43,19 @@ protected:
         ASSERT_TRUE(spr_load_bank(kMapArtStageBank));
         ui2d_write_rom("rom/2d/aet_common.bin", aet_write(map_art_layout_bank(aet_demo_scenes())));
         ASSERT_TRUE(aet_load_bank(2));
-        install_map_world(&world);
     }
     void TearDown() override {
         if (map) {
             map_release(map);
             map_destroy(map);
         }
-        install_map_world(nullptr);
         test_points_close();
         aet_banks_reset();
         spr_queue_clear();
         spr_db_unload();
         spr_banks_reset();
     }
-    MapPlayer& player(int i, int team, float x, float z) {
-        MapPlayer& p = world.players[size_t(i)];
-        p.present = true;
-        p.state = 6;
-        p.team = team;
-        p.pos = {x, 0, z};
-        p.seen = true;
-        return p;
-    }
+    PlayerWork& player(int i, int team, float x, float z) { return battle.player(i, team, x, z); }
     void render(const char* name) {
         spr_queue_reset();
         map_draw(map);
@@ -89,16 +79,11 @@ protected:
 
 TEST_F(MapDraw, MinimapOfAFakeBattleAtTheExpectedPixels) {
     REQUIRE_GL_2D();
-    world.own = 0;
+    battle.own(0);
     player(0, 0, 0, 0);                    // own robot: the marker layout at the centre
     player(1, 0, 34, 0);                   // an ally to the east
     player(2, 1, 102, 0);                  // an enemy beyond the window's edge
-    MapMachine m;
-    m.key = 2 << 12;                       // class 2, own team
-    m.owner = 0;
-    m.pos = {0, 0, -34};
-    m.life_ratio = 1;
-    world.machines = {m};
+    battle.machine(2, 0, {0, 0, -34});     // class 2, own team
     test_points_open({TestPoint{{-34, 0, 34}, 0, true}});  // team 0's core
     ASSERT_TRUE(map_create(&map));
     ASSERT_EQ(map->width, float(kMapArtSize));
@@ -137,7 +122,7 @@ TEST_F(MapDraw, MinimapOfAFakeBattleAtTheExpectedPixels) {
 // back to the pass's projection, 40 pixels right of where the unshifted pass puts them.
 TEST_F(MapDraw, WindowAndFrameKeepThePassProjectionAfterTheMask) {
     REQUIRE_GL_2D();
-    world.own = 0;
+    battle.own(0);
     player(0, 0, 0, 0);
     player(1, 0, 34, 0);
     ASSERT_TRUE(map_create(&map));
@@ -162,7 +147,7 @@ TEST_F(MapDraw, WindowAndFrameKeepThePassProjectionAfterTheMask) {
 
 TEST_F(MapDraw, ModeZeroDrawsUncutWithoutAWindow) {
     REQUIRE_GL_2D();
-    world.own = 0;
+    battle.own(0);
     player(0, 0, 0, 0);
     player(2, 1, 102, 0);
     ASSERT_TRUE(map_create(&map));
@@ -240,7 +225,7 @@ protected:
 
 TEST_F(MapDrawFullScreen, MinimapInTheConsoleCornerShowsTheMapAndItsIcons) {
     REQUIRE_GL_2D();
-    world.own = 0;
+    battle.own(0);
     player(0, 0, 0, 0);
     player(1, 0, 34, 0);
     test_points_open({TestPoint{{-34, 0, 34}, 0, true}});  // team 0's core

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "base/mtxstack.h"
-#include "fake_map_world.h"
 #include "render/screen.h"
 #include "hud/map_art.h"
 #include "ui2d/aet.h"
@@ -15,6 +14,16 @@
 #include "enemy/boss/ene_boss.h"
 #include "enemy/boss/ene_boss_motion.h"
 #include "hud/map_hud.h"
+#include "hud/hud_imports.h"
+#include "enemy/ene_data.h"
+#include "enemy/ene_event.h"
+#include "enemy/ene_id.h"
+#include "enemy/ene_record.h"
+#include "enemy/object/ene_obj.h"
+#include "enemy/zako/zako.h"
+#include "hud/map_world.h"
+#include "map_battle.h"
+#include "support/scoped_imports.h"
 #include "map_points.h"
 #include "objective/ctpt.h"
 #include "support/test_points.h"
@@ -34,8 +43,8 @@ struct Queued {
 
 class MapLayers : public testing::Test {
 protected:
-    FakeMapWorld world;
-    TestPlayers players;
+    MapBattle battle;
+    TestPlayers& players = battle.players;
     TestHappenings happenings;
     MapHud* map = nullptr;
 
@@ -44,7 +53,6 @@ protected:
         players.records[0].flags2 = 1u << 21;
         mtx_init();
         spr_queue_clear();
-        install_map_world(&world);
         screen_set_output_size(320, 240);  // the map centres on the screen
         ASSERT_TRUE(map_create(&map));
         map->width = map->height = 512;
@@ -54,7 +62,6 @@ protected:
     void TearDown() override {
         map_release(map);
         map_destroy(map);
-        install_map_world(nullptr);
         test_points_close();
         spr_queue_clear();
     }
@@ -95,21 +102,13 @@ protected:
             if (q.sprite == sprite) return true;
         return false;
     }
-    MapPlayer& player(int i, int team, float x = 0, float z = 0) {
-        MapPlayer& p = world.players[size_t(i)];
-        p.present = true;
-        p.state = 6;
-        p.team = team;
-        p.pos = {x, 0, z};
-        p.seen = true;
-        return p;
-    }
+    PlayerWork& player(int i, int team, float x = 0, float z = 0) { return battle.player(i, team, x, z); }
 };
 
 TEST_F(MapLayers, PlantBannerCuesOncePerChangeOnlyWhileTheOwnRobotTakesPart) {
-    world.own = 0;
+    battle.own(0);
     player(0, 0);
-    world.rule_.cp_word = 3;
+    battle.rule().cp_word = 3;
     struct Step {
         int plants0, plants1, cp_team;
         bool takes_part, large_open;
@@ -137,7 +136,7 @@ TEST_F(MapLayers, PlantBannerCuesOncePerChangeOnlyWhileTheOwnRobotTakesPart) {
 }
 
 TEST_F(MapLayers, AlarmAndNoiseCuesPlayOnceForASteadySignal) {
-    world.own = 0;
+    battle.own(0);
     player(0, 0);
     happenings.flag(1, true);
     std::vector<int32_t> all;
@@ -152,21 +151,21 @@ TEST_F(MapLayers, AlarmAndNoiseCuesPlayOnceForASteadySignal) {
 }
 
 TEST_F(MapLayers, ControlPointTaskMissingNeverMeansPlantState2) {
-    world.own = -1;  // no own player: its team is -1, like the missing task's answer
+    battle.own(-1);  // no own player: its team is -1, like the missing task's answer
     EXPECT_EQ(map_plant_state(map), -1);
-    world.own = 0;
+    battle.own(0);
     player(0, 1);
     hold_plants(1, 0, 1);
     EXPECT_EQ(map_plant_state(map), 2);
-    world.rule_.battle_kind = 5;
+    battle.rule().battle_kind = 5;
     EXPECT_EQ(map_plant_state(map), -1);
 }
 
 TEST_F(MapLayers, DisplayRulesForPlayers) {
-    world.own = 0;
+    battle.own(0);
     player(0, 0);
     player(1, 0, 100);
-    MapPlayer& enemy = player(2, 1, -100);
+    PlayerWork& enemy = player(2, 1, -100);
     struct Row {
         int rule;
         bool seen, jam;
@@ -180,7 +179,7 @@ TEST_F(MapLayers, DisplayRulesForPlayers) {
     };
     for (const Row& r : rows) {
         map->display_rule = r.rule;
-        enemy.seen = r.seen;
+        enemy.spotted[0] = r.seen ? 1.0f : 0.0f;
         happenings.flag(1, r.jam);
         map_update(map);
         EXPECT_EQ(map->players[0].shown, 1) << r.rule;
@@ -197,8 +196,8 @@ TEST_F(MapLayers, DisplayRulesForPlayers) {
 }
 
 TEST_F(MapLayers, SoloBattleEntriesFollowTheRanking) {
-    world.rule_.battle_kind = 5;
-    world.own = 0;
+    battle.rule().battle_kind = 5;
+    battle.own(0);
     for (int i = 0; i < 5; ++i) player(i, i);
     RankTable& table = const_cast<RankTable&>(score_rank_table());
     const int8_t order[] = {3, 1, 0, 4, 2};  // the score's overall list, best first
@@ -215,29 +214,29 @@ TEST_F(MapLayers, SoloBattleEntriesFollowTheRanking) {
 }
 
 TEST_F(MapLayers, RidingAndDownIcons) {
-    world.own = 0;
+    battle.own(0);
     player(0, 0);
-    MapPlayer& a = player(1, 0);
-    a.machine = 2 << 12;  // class 2: the machine stands for it
-    MapPlayer& b = player(2, 0);
-    b.machine = 0;  // class 0: the icon turns with the aim
-    b.rot = {0, 0.3f, 0};
-    b.aim = {0, 1.2f, 0};
+    PlayerWork& a = player(1, 0);
+    a.ridden_object = 2 << 12;  // class 2: the machine stands for it
+    PlayerWork& b = player(2, 0);
+    b.ridden_object = 0;  // class 0: the icon turns with the aim
+    b.view_angles = {0, 0.3f, 0};
+    b.aim_angles = {0, 1.2f, 0};
     map_update(map);
     EXPECT_EQ(map->players[1].draw_icon, 0);
     EXPECT_EQ(map->players[2].draw_icon, 1);
     EXPECT_FLOAT_EQ(map->players[2].heading[1], 1.2f);
-    world.players[0].down = true;
-    world.players[0].state = 7;
+    players.records[0].state = 7;  // down
     map_update(map);
     EXPECT_EQ(map->players[0].sprite, 0x20F24);
     EXPECT_EQ(map->players[0].state, 2);
 }
 
 TEST_F(MapLayers, BlinkingEnemyOpacityAndScaleByTimer) {
-    world.own = 0;
+    battle.own(0);
     player(0, 0);
-    player(1, 1, 50).life_ratio = 0.2f;
+    PlayerWork& weak = player(1, 1, 50);
+    weak.life = 20, weak.life_max = 100;
     players.records[0].assembly.low_life_display = 1;
     map->display_rule = 2;
     map_update(map);
@@ -260,13 +259,13 @@ TEST_F(MapLayers, BlinkingEnemyOpacityAndScaleByTimer) {
 }
 
 TEST_F(MapLayers, IconKindsOfIdsAndComputerPlayers) {
-    world.own = -1;
+    battle.own(-1);
     EXPECT_NE(map_player_icon_kind(-5), 3);  // never the own robot's kind
     EXPECT_EQ(map_player_icon_kind(4), 3);   // no own player at all
-    world.own = 0;
+    battle.own(0);
     player(0, 0);
-    player(1, 0).bot = true;
-    player(2, 1).bot = true;
+    player(1, 0).bot_index = 0;
+    player(2, 1).bot_index = 1;
     player(3, 1);
     EXPECT_EQ(map_player_icon_kind(-2), 3);
     EXPECT_EQ(map_player_icon_kind(1), 4);
@@ -275,18 +274,15 @@ TEST_F(MapLayers, IconKindsOfIdsAndComputerPlayers) {
 }
 
 TEST_F(MapLayers, MachinesByClassRelationAndRule) {
-    world.own = 0;
+    battle.own(0);
     player(0, 0);
-    auto machine = [](int kind, int owner, float life) {
-        MapMachine m;
-        m.key = kind << 12;
-        m.owner = owner;
-        m.life_ratio = life;
-        m.rider_seen = false;
-        return m;
-    };
-    world.machines = {machine(1, -1, 1), machine(1, 1, 1), machine(0, 1, 0), machine(2, 1, 1)};
-    world.machines[1].rider_seen = true;
+    battle.machine(1, -1);
+    const uint32_t seen = battle.machine(1, 1);
+    battle.machine(0, 1, {}, 0);
+    battle.ride(battle.machine(2, 1), 6);
+    battle.unseen(player(6, 1));  // the class 2 machine's rider
+    battle.ride(seen, 5);
+    player(5, 1);                 // spotted: the machine it rides is seen
     struct Row {
         int rule, level;
         uint32_t expect_neutral, expect_enemy1, expect_turret, expect_enemy2;
@@ -312,13 +308,16 @@ TEST_F(MapLayers, MachinesByClassRelationAndRule) {
 }
 
 TEST_F(MapLayers, CoresItemsAndJamming) {
-    world.own = 0;
+    battle.own(0);
     player(0, 0);
     test_points_open({TestPoint{{10, 0, 10}, 0, true}, TestPoint{{-10, 0, -10}, 1, true}});  // the two cores
-    world.items = {{{0, 0, 0}, 0x80000001u, false},   // own team
-                   {{5, 0, 0}, 0x80000000u, true},    // other team, spotted
-                   {{6, 0, 0}, 0x80000000u, false},   // other team, not spotted
-                   {{7, 0, 0}, 0x00000001u, true}};   // not flagged for the map
+    battle.item(33, 0, 0, {0, 0, 0});                 // own team
+    battle.spot(battle.item(33, 3, 1, {5, 0, 0}));    // other team, spotted
+    battle.item(33, 3, 1, {6, 0, 0});                 // other team, not spotted
+    ItemWork& gone = battle.item(33, 3, 1, {7, 0, 0});
+    battle.spot(gone);
+    gone.flags |= IF_DEAD;                            // no longer active: not on the map
+    battle.item(9, 0, 0, {8, 0, 0});                  // not an item marker
     map->core_sprite[0] = 0x230001;
     map->core_sprite[1] = -1;
     map_core_draw(map);
@@ -344,13 +343,23 @@ TEST_F(MapLayers, CoresItemsAndJamming) {
 }
 
 TEST_F(MapLayers, BossWaitsForItsRevivalAndHidesWhenJammed) {
-    world.rule_.coop = true;
+    battle.rule().battle_kind = kBattleKindCoop;
+    static uint32_t now = 0;  // the battle clock
+    ScopedImports<HudImports> clock(hud_imports());
+    clock->battle_clock_ms = [] { return now; };
+    now = 1000;
+    ene_situation_reset(nullptr);
+    EneEvent revival;  // the boss event that brings it back, due in 25 s
+    revival.key = 5;
+    revival.type = ENE_EV_BOSS;
+    revival.state = revival.request_state = 1;
+    revival.start = revival.finish = 26000;
+    ene_event_apply(revival);
     ene_boss_create_and_setup(BossSetup{});
     ASSERT_NE(ene_boss(), nullptr);
     ene_boss()->state = 4;  // down
     ASSERT_NE(ene_boss()->motion, nullptr);
     ene_boss()->motion->pose.m[3] = 40, ene_boss()->motion->pose.m[11] = -20;  // where it stands
-    world.revival = 25;
     map_update(map);
     EXPECT_EQ(map->boss.shown, 1);
     float at[3] = {40, 0, -20};
@@ -360,7 +369,7 @@ TEST_F(MapLayers, BossWaitsForItsRevivalAndHidesWhenJammed) {
     EXPECT_EQ(map_slot_step(map->boss.icon), 2);
     map_update(map);
     EXPECT_EQ(map_slot_step(map->boss.icon), 2);  // more than 10 s away: holds
-    world.revival = 10;
+    now = 16000;  // 10 s to go
     map_update(map);
     EXPECT_EQ(map_slot_step(map->boss.icon), 3);
     happenings.flag(1, true);
@@ -373,6 +382,92 @@ TEST_F(MapLayers, BossWaitsForItsRevivalAndHidesWhenJammed) {
     ene_boss_task_exit();
     MapBoss none;
     EXPECT_FALSE(mapw::boss(none)) << "no boss, nothing to show";
+    ene_situation_free();
+}
+
+// Zako units and enemy objects straight from the enemy lists, each shown once the players'
+// side has spotted it (its target record's first or second counter).
+TEST_F(MapLayers, ZakoUnitsAndEnemyObjectsShowWhenSpotted) {
+    ene_records_create();
+    auto spotted = [](EnemyId id, int counter) { ene_record_create(id)->detect[counter] = 1; };
+    zako_list_create();
+    ZakoList& zako = *zako_list();
+    struct Zako {
+        int state, seen_frames;
+        bool spotted;
+        uint32_t sprite;  // 0: not drawn
+    } units[] = {
+        {1, 3, true, 0x20F59},   // sees its target: the alert sprite
+        {1, -2, true, 0x20F57},  // has lost it
+        {1, 3, false, 0},        // not spotted
+        {0, 3, true, 0},         // waiting
+        {5, 3, true, 0},         // gone
+    };
+    for (int i = 0; i < 5; ++i) {
+        ZakoUnit& u = zako.units.emplace_back();
+        u.id = ene_make_id(1, 0, 1, i, 0, 0);
+        u.state = units[i].state;
+        u.mind.seen = units[i].seen_frames;
+        u.body.pos = {float(10 * i), 0, 0};
+        if (units[i].spotted) spotted(u.id, i % 2);
+    }
+    ene_obj_list_init();
+    for (int i = 0; i < 3; ++i) {
+        EneObj desc;
+        desc.id = ene_make_id(4, 0, 2, i, 0, 0);
+        desc.kind = 1;  // a missile: class 1
+        ASSERT_TRUE(ene_obj_add(*ene_obj_list(), desc));
+        EneObj& o = ene_obj_list()->objs.back();
+        o.state = i == 2 ? 0 : 2;     // the third still waits to appear
+        o.hp = i == 1 ? 0.0f : 5.0f;  // the second is destroyed
+        mat_identity(o.matrix);
+        o.matrix.m[3] = float(-20 * i);
+        spotted(o.id, 0);
+    }
+    map->zoom_level = 1;  // the large style
+    map_zako_draw(map);
+    map_enemy_objects_draw(map, 0);  // no plants
+    map_enemy_objects_draw(map, 1);
+    std::vector<uint32_t> drawn;
+    for (const Queued& q : queued()) drawn.push_back(q.sprite);
+    EXPECT_EQ(drawn, (std::vector<uint32_t>{0x20F59, 0x20F57, 0x20F20, 0x20F20, 0x20F6B}));
+    spr_queue_clear();
+    map->jamming = 1;
+    map_zako_draw(map);
+    map_enemy_objects_draw(map, 1);
+    EXPECT_TRUE(queued().empty()) << "nothing of them while jammed";
+    ene_obj_list_term();
+    zako_list_destroy();
+    ene_records_free();
+}
+
+// An enemy computer player's icon by its member in the battle's group table.
+TEST_F(MapLayers, EnemyRobotIconsByTheirGroupMember) {
+    battle.own(0);
+    player(0, 0);
+    EneGroupTable table;
+    EneGroup& g = table.groups.emplace_back();
+    for (int state : {0, 1, 7, 3}) g.members.push_back(EneGroupMember{0, 0, state, 0});
+    ene_set_current_group_table(&table);
+    ene_set_battle_phase_number(0);
+    struct Row {
+        int member;  // -1: no enemy link
+        int kind;
+        const char* what;
+    } rows[] = {
+        {0, 6, "a plain robot, ready"},
+        {1, 7, "the special robot"},
+        {2, 7, "the phase's robot outside a phase"},
+        {3, 5, "a reinforced robot"},
+        {-1, 5, "no member"},
+    };
+    for (const Row& r : rows) {
+        PlayerWork& p = player(1, 1);
+        p.bot_index = 0;
+        p.enemy_id = r.member < 0 ? -1 : ene_make_id(0, g.members[size_t(r.member)].state, 1, 0, 0, r.member);
+        EXPECT_EQ(map_player_icon_kind(1), r.kind) << r.what;
+    }
+    ene_set_current_group_table(nullptr);
 }
 
 TEST_F(MapLayers, DigitSpacingFallsBackWhenTheParameterBlockGivesNone) {
@@ -430,27 +525,20 @@ TEST_F(MapLayers, CountCallbacksPickTheirDigitSet) {
 }
 
 TEST_F(MapLayers, RadarsTakeTheFirstTwoAndDropAStaleOne) {
-    world.own = 0;
+    battle.own(0);
     player(0, 0);
     players.records[0].side = 0;
-    auto obj = [](int32_t key, int kind, int owner, float life) {
-        MapFieldObject f;
-        f.key = key;
-        f.kind = kind;
-        f.owner = owner;
-        f.placed = true;
-        f.life = life;
-        f.life_max = 10;
-        return f;
-    };
-    world.field_objects = {obj(-1, 0, 0, 10), obj(100, 1, 0, 10), obj(101, 0, 0, 10), obj(102, 0, 1, 0),
-                           obj(103, 0, 1, 10)};
+    battle.field_object(1, 0, 10, 10);
+    const int32_t first = battle.field_object(0, 0, 10, 10);
+    const int32_t second = battle.field_object(0, 1, 0, 10);
+    const int32_t third = battle.field_object(0, 1, 10, 10);
     map_release(map);
     map_init(0, map);
     map->layer = 12;
     map->zoom_level = 1;  // radars show on the large map only
-    EXPECT_EQ(map->radars[0].key, 101);
-    EXPECT_EQ(map->radars[1].key, 102);  // the third radar (103) is not shown as one
+    EXPECT_EQ(map->radars[0].key, first);
+    EXPECT_EQ(map->radars[1].key, second);  // the third radar is not shown as one
+    EXPECT_NE(map->radars[1].key, third);
     map_update(map);
     EXPECT_EQ(map->radars[0].sprite, 0x20EFC);
     EXPECT_EQ(map->radars[1].sprite, 0x20F4D);
@@ -467,7 +555,8 @@ TEST_F(MapLayers, RadarsTakeTheFirstTwoAndDropAStaleOne) {
         map_radars_draw(map, 0, 1);
         EXPECT_EQ(has(queued(), 0x20F6B), r.mark);
     }
-    world.field_objects.erase(world.field_objects.begin() + 2);  // radar 101 goes away
+    set_local_player(0);
+    close_all_tasks();  // the registry goes with the battle: its radars no longer resolve
     map_update(map);
     spr_queue_clear();
     map_radars_draw(map, 0, 0);
@@ -495,9 +584,9 @@ protected:
 };
 
 TEST_F(MapFrames, APlantFlipPlaysTheOutroBeforeTheNewFrame) {
-    world.own = 0;
+    battle.own(0);
     player(0, 0);
-    world.rule_.cp_word = 1;
+    battle.rule().cp_word = 1;
     hold_plants(2, 0, -1);
     map_update(map);
     AetSlot& plant = map->frames[4];
@@ -536,9 +625,10 @@ TEST_F(MapFrames, TheBandPlaysAtLevel1KeepsLoopingAtLevel2AndLeavesAtLevel0) {
 
 // On the large map the band names the own strike's kind: a search, another strike, none.
 TEST_F(MapFrames, TheLargeMapsBandTellsASearchStrike) {
-    world.own = 0;
+    battle.own(0);
     player(0, 0);
-    world.arms_[40].kind_word = 67;  // search arms
+    battle.set_kind(battle.arms(40), 67);  // search arms
+    battle.arms_install();
     struct Case {
         int arms;
         const char* comp;

@@ -11,11 +11,10 @@
 
 #include "base/dbhd.h"
 #include "base/mtxstack.h"
-#include "fake_map_world.h"
-#include "support/test_players.h"
 #include "render/screen.h"
 #include "hud/map_art.h"
 #include "hud/map_hud.h"
+#include "map_battle.h"
 #include "map_points.h"
 #include "render/gl_api.h"
 #include "render/target.h"
@@ -29,8 +28,8 @@ namespace {
 
 class MapObjectiveDraw : public testing::Test {
 protected:
-    FakeMapWorld world;
-    TestPlayers players;
+    MapBattle owners;
+    TestPlayers& players = owners.players;
     MapHud* map = nullptr;
 
     void SetUp() override {
@@ -46,7 +45,6 @@ protected:
         ASSERT_TRUE(spr_load_bank(kMapArtStageBank));
         ui2d_write_rom("rom/2d/aet_common.bin", aet_write(map_art_layout_bank(aet_demo_scenes())));
         ASSERT_TRUE(aet_load_bank(2));
-        install_map_world(&world);
         screen_set_output_size(320, 240);  // the map centres on the screen
     }
     void TearDown() override {
@@ -54,45 +52,26 @@ protected:
             map_release(map);
             map_destroy(map);
         }
-        install_map_world(nullptr);
         test_points_close();
         aet_banks_reset();
         spr_queue_clear();
         spr_db_unload();
         spr_banks_reset();
     }
-    MapPlayer& player(int i, int team, float x, float z) {
-        MapPlayer& p = world.players[size_t(i)];
-        p.present = true;
-        p.state = 6;
-        p.team = team;
-        p.pos = {x, 0, z};
-        p.seen = true;
-        return p;
-    }
+    PlayerWork& player(int i, int team, float x, float z) { return owners.player(i, team, x, z); }
     // A battle with one of everything the new layers show, around the own robot at 0, 0, in
     // steps of 34 m: 85 pixels of the demo map at its 2.5 pixels per metre.
     void battle() {
-        world.own = 0;
+        owners.own(0);
         players.records[0].side = 0;
         player(0, 0, 0, 0);
-        test_points_open({TestPoint{{34, 0, 34}, 0}, TestPoint{{-34, 0, 0}, 1}});  // plants A (own) and B
-        MapMarker m;
-        m.type = 2;  // kind 1
-        m.owner = 0;
-        m.spotted = 1;
-        m.pos = {-34, 0, 34};
-        world.markers_ = {m};
-        world.info_count = 1;
-        world.info_objects = {MapInfoObject{3, {34, 0, -34}, {}, 6.8f}};
-        const int entry = 3;
-        stage_info_init_entry(0, &entry);
-        MapItem sensor;
-        sensor.key = 50;
-        sensor.flags = 1u | 0x80000u;
-        sensor.pos = {0, 0, 51};
-        sensor.range = 17;
-        world.items_by_key[9] = {sensor};
+        FacilityRow recon;  // the own team's recon facility
+        recon.pos = {34, 0, -34};
+        recon.radius = 6.8f;
+        recon.flags = 1;
+        test_points_open({TestPoint{{34, 0, 34}, 0}, TestPoint{{-34, 0, 0}, 1}}, {}, {recon});  // plants A (own) and B
+        owners.marker(6, 0, {-34, 0, 34}).spotted_frames = 1;  // type 2: kind 1
+        owners.item(9, 0, 0, {0, 0, 51}).radius = 17;           // an own sensor
     }
     void render(const char* name) {
         spr_queue_reset();
@@ -132,9 +111,8 @@ TEST_F(MapObjectiveDraw, MinimapWithObjectivesStrikesAndSensors) {
     ASSERT_TRUE(map_create(&map));
     map->mode = 1;
     map->layer = 12;
-    MapArms strike;
-    strike.strike_time = 10;
-    world.arms_[5] = strike;
+    owners.set_strike_seconds(owners.arms(5), 10);
+    owners.arms_install();
     const float target[3] = {-34, 0, -34};
     ASSERT_TRUE(map_add_strike(map, 0, 0, target, 5, false));
     ASSERT_TRUE(map_set_own_strike(6, map, 17, 0));

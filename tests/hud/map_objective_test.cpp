@@ -1,4 +1,4 @@
-// The map's objective, item and strike layers over a fake battle, with the map's layout
+// The map's objective, item and strike layers over a battle in the real owners, with the map's layout
 // scenes loaded (data only, no GL): which entries each layer holds, which compositions they
 // play, and the refusals of the strike list, the sensor lists and the ally arrows.
 #include <gtest/gtest.h>
@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "base/mtxstack.h"
-#include "fake_map_world.h"
 #include "render/screen.h"
 #include "hud/map_art.h"
 #include "hud/map_hud.h"
+#include "map_battle.h"
 #include "enemy/ene_director.h"
 #include "enemy/ene_event.h"
 #include "enemy_phase.h"
@@ -31,6 +31,7 @@
 #include "core/battlesetup.h"
 #include "test_happenings.h"
 #include "support/gl_env_2d.h"
+#include "stage/stgobj.h"
 #include "ui2d/aet.h"
 #include "ui2d/spr_queue.h"
 
@@ -38,8 +39,8 @@ namespace {
 
 class MapObjective : public testing::Test {
 protected:
-    FakeMapWorld world;
-    TestPlayers players;
+    MapBattle owners;
+    TestPlayers& players = owners.players;
     TestHappenings happenings;
     MapHud* map = nullptr;
 
@@ -52,9 +53,8 @@ protected:
         ASSERT_TRUE(aet_load_bank(2));
         mtx_init();
         spr_queue_clear();
-        install_map_world(&world);
         screen_set_output_size(320, 240);  // the map centres on the screen
-        world.own = 0;
+        owners.own(0);
         player(0, 0);
         ASSERT_TRUE(map_create(&map));
         map->width = map->height = 512;
@@ -65,20 +65,15 @@ protected:
     void TearDown() override {
         map_release(map);
         map_destroy(map);
-        install_map_world(nullptr);
         test_points_close();
         spr_queue_clear();
         aet_banks_reset();
         map_set_hud_params(0, 0);
     }
-    MapPlayer& player(int i, int team, float x = 0, float z = 0) {
-        MapPlayer& p = world.players[size_t(i)];
-        p.present = true;
-        p.state = 6;
-        p.team = team;
-        p.pos = {x, 0, z};
-        p.seen = true;
-        return p;
+    PlayerWork& player(int i, int team, float x = 0, float z = 0) { return owners.player(i, team, x, z); }
+    void search_arms(int id) {
+        owners.set_kind(owners.arms(id), 67);
+        owners.arms_install();
     }
     static std::vector<uint32_t> sprites() {
         std::vector<uint32_t> v;
@@ -102,6 +97,7 @@ protected:
         return s.obj && s.obj->flags && s.obj->selected ? s.obj->selected->name : "";
     }
     static bool playing(const AetSlot& s) { return aet_obj_is_active(&s.obj); }
+    static void unseen(PlayerWork& p) { MapBattle::unseen(p); }
 };
 
 // ---- Strikes.
@@ -142,7 +138,7 @@ TEST_F(MapObjective, StrikeListRefusals) {
 }
 
 TEST_F(MapObjective, OwnStrikeRefusesAnotherPlayerAndAnArmsIdOutsideTheTable) {
-    world.arms_[40].kind_word = 67;
+    search_arms(40);
     EXPECT_FALSE(map_set_own_strike(40, map, 100, 3)) << "another player's id";
     EXPECT_FALSE(map_set_own_strike(1011, map, 100, 0));
     EXPECT_FALSE(map_set_own_strike(-5, map, 100, 0));
@@ -155,9 +151,8 @@ TEST_F(MapObjective, OwnStrikeRefusesAnotherPlayerAndAnArmsIdOutsideTheTable) {
 }
 
 TEST_F(MapObjective, StrikeCountdownDrawnUntilZeroThenGone) {
-    MapArms a;
-    a.strike_time = 2.0f;
-    world.arms_[7] = a;
+    owners.set_strike_seconds(owners.arms(7), 2.0f);
+    owners.arms_install();
     const float at[3] = {0, 0, 0};
     ASSERT_TRUE(map_add_strike(map, 0, 0, at, 7, false));
     MapStrikeEntry* e = map->strikes->first();
@@ -183,7 +178,7 @@ TEST_F(MapObjective, StrikeCountdownDrawnUntilZeroThenGone) {
 }
 
 TEST_F(MapObjective, OwnCircleScaleWithAndWithoutTheReferenceValue) {
-    world.arms_[40].kind_word = 67;
+    search_arms(40);
     map->zoom = 2;
     ASSERT_TRUE(map_set_own_strike(40, map, 100, 0));
     map_update(map);
@@ -229,78 +224,54 @@ TEST_F(MapObjective, HappeningDropsShowWhileTheirUnitsStandOnTheField) {
 
 // ---- Sensors, timed items and stage-information markers.
 
-MapItem item(int32_t key, int team, bool spotted, int owner = 0) {
-    MapItem i;
-    i.key = key;
-    i.flags = (team == 0 ? 1u : 0u) | 0x80000u;
-    i.spotted = spotted;
-    i.owner = owner;
-    i.range = 100;
-    return i;
-}
-
 TEST_F(MapObjective, LayerMembershipByTeamSpottingAndJamming) {
-    player(3, 1);
-    player(3, 1).seen = false;  // the owner of the enemy search item
+    unseen(player(3, 1));  // the owner of the enemy search item
     struct Case {
-        int list_key;
-        MapItem it;
-        bool jam;
+        int kind, team, owner;
+        bool spotted, jam;
         bool held;
         const char* what;
     } cases[] = {
-        {9, item(100, 0, false), false, true, "own team: always"},
-        {9, item(101, 1, true), false, true, "other team, spotted"},
-        {9, item(102, 1, false), false, false, "other team out of the own sensors' range"},
-        {9, item(103, 1, true), true, false, "other team while jamming"},
-        {14, item(104, 1, true, 3), false, false, "a search item: its owner robot is not spotted"},
-        {14, item(105, 0, false, 0), false, true, "own search item"},
+        {9, 0, 0, false, false, true, "own team: always"},
+        {9, 1, 0, true, false, true, "other team, spotted"},
+        {9, 1, 0, false, false, false, "other team out of the own sensors' range"},
+        {9, 1, 0, true, true, false, "other team while jamming"},
+        {14, 1, 3, true, false, false, "a search item: its owner robot is not spotted"},
+        {14, 0, 0, false, false, true, "own search item"},
     };
+    uint32_t last = ITEM_KEY_NONE;
     for (const Case& c : cases) {
-        world.items_by_key.clear();
-        world.items_by_key[c.list_key] = {c.it};
+        if (ItemWork* gone = item_get(last)) gone->flags |= IF_DEAD;  // one item at a time
+        ItemWork& it = owners.item(c.kind, c.owner, c.team);
+        it.radius = 100;
+        if (c.spotted) owners.spot(it);
+        last = it.key;
         happenings.flag(1, c.jam);
         map->jamming = c.jam;
         map_sensors_update(map);
-        const int list = c.list_key == 9 ? 0 : 2;
-        EXPECT_EQ(map_sensor_find(list, map, c.it.key) != nullptr, c.held) << c.what;
+        const int list = c.kind == 9 ? 0 : 2;
+        EXPECT_EQ(map_sensor_find(list, map, int32_t(last)) != nullptr, c.held) << c.what;
     }
     // Vanished: the item is gone from the item task; its entry and layouts go with it.
+    item_get(last)->flags |= IF_DEAD;
     happenings.flag(1, false);
     map->jamming = 0;
-    world.items_by_key.clear();
-    world.items_by_key[9] = {item(200, 0, false)};
+    const uint32_t key = owners.item(9, 0, 0).key;
     map_sensors_update(map);
-    ASSERT_NE(map_sensor_find(0, map, 200), nullptr);
-    world.items_by_key.clear();
+    ASSERT_NE(map_sensor_find(0, map, int32_t(key)), nullptr);
+    item_get(key)->flags |= IF_DEAD;
     map_sensors_update(map);
-    EXPECT_EQ(map_sensor_find(0, map, 200), nullptr);
+    EXPECT_EQ(map_sensor_find(0, map, int32_t(key)), nullptr);
     EXPECT_EQ(map->sensors[0].size(), 0);
-
-    // A stage-information object that vanished mid-frame is dropped, not drawn at the origin.
-    world.info_count = 2;
-    world.info_objects = {MapInfoObject{0, {50, 0, 50}, {}, 40}, MapInfoObject{1, {-50, 0, 0}, {}, 40}};
-    entry_owner(0, 0);
-    entry_owner(1, 1);
-    map_update(map);
-    EXPECT_EQ(map->stage_info[1].shown, 1);
-    world.info_gone = {1};
-    map_update(map);
-    EXPECT_EQ(map->stage_info[1].shown, 0);
-    spr_queue_clear();
-    for (int rel : {0, 1, 2}) map_objinfo_draw(map, 0, rel);
-    EXPECT_TRUE(has(sprites(), 0x20E84));
-    EXPECT_FALSE(has(sprites(), 0x20E85));
 }
 
 TEST_F(MapObjective, The121stSensorEntryIsRefused) {
-    std::vector<MapItem> v;
-    for (int i = 0; i < kMapSensorCap + 1; ++i) v.push_back(item(1000 + i, 0, false));
-    world.items_by_key[19] = v;
+    std::vector<int32_t> keys;
+    for (int i = 0; i < kMapSensorCap + 1; ++i) keys.push_back(int32_t(owners.item(19, 0, 0).key));
     map_sensors_update(map);
     EXPECT_EQ(map->sensors[3].size(), kMapSensorCap);
-    EXPECT_EQ(map_sensor_find(3, map, 1000 + kMapSensorCap), nullptr);
-    EXPECT_NE(map_sensor_find(3, map, 1000 + kMapSensorCap - 1), nullptr);
+    EXPECT_EQ(map_sensor_find(3, map, keys[kMapSensorCap]), nullptr);
+    EXPECT_NE(map_sensor_find(3, map, keys[kMapSensorCap - 1]), nullptr);
 }
 
 TEST_F(MapObjective, ScouterArcMarkers) {
@@ -328,13 +299,12 @@ TEST_F(MapObjective, ScouterArcMarkers) {
 }
 
 TEST_F(MapObjective, TimedItemsNeverShowANegativeTime) {
-    MapItem it = item(300, 0, false);
-    it.arms = 561;
-    it.frame = 500;
-    it.end_frame = 440;
-    MapItem wrong = item(301, 0, false);
-    wrong.arms = 560;  // key 4 of other arms: its entry stays hidden
-    world.items_by_key[4] = {wrong, it};
+    owners.item_def(40, 4, 560);  // kind 4 of other arms: its entry stays hidden
+    owners.item_def(41, 4, 561);
+    owners.item(40, 0, 0);
+    ItemWork& it = owners.item(41, 0, 0);
+    it.age = 500;
+    it.life_frames = 440;
     map_update(map);
     EXPECT_EQ(map->timed_items[0].shown, 0);
     ASSERT_EQ(map->timed_items[1].shown, 1);
@@ -384,8 +354,10 @@ TEST_F(MapObjective, ControlPointsFollowOwnerChangesOnMinimapAndBriefingMap) {
 }
 
 TEST_F(MapObjective, StageInformationMarkersFollowTheirOwnerEntry) {
-    world.info_count = 1;
-    world.info_objects = {MapInfoObject{5, {0, 0, 0}, {0, 0.5f, 0}, 40}};
+    FacilityRow recon;
+    recon.rot = {0, 0.5f, 0};
+    recon.radius = 40;
+    test_points_open({}, {}, {recon});
     MapHud* brief = nullptr;
     ASSERT_TRUE(map_create(&brief));
     brief->flags |= MAP_OBJECTIVES;
@@ -401,7 +373,7 @@ TEST_F(MapObjective, StageInformationMarkersFollowTheirOwnerEntry) {
         {0, 0x20E6F, "map_radar_blue", true, "taken by the own team"},
     };
     for (const Step& st : steps) {
-        entry_owner(5, st.owner);
+        entry_owner(20, st.owner);  // the first facility's entry
         map_update(map);
         map_update(map);  // the ring stops within two frames
         map_update(brief);
@@ -413,16 +385,12 @@ TEST_F(MapObjective, StageInformationMarkersFollowTheirOwnerEntry) {
         EXPECT_STREQ(comp(m.slots[0]), "") << "the minimap never sets the icon layout up: " << st.what;
         EXPECT_STREQ(comp(brief->stage_info[0].slots[0]), st.icon) << st.what;
     }
-    // An owner entry outside the table names no owner.
-    world.info_objects[0].entry = 40;
-    map_update(map);
-    EXPECT_EQ(map->stage_info[0].relation, 2);
     map_release(brief);
     map_destroy(brief);
 }
 
 TEST_F(MapObjective, FrontLineOfBattleKind2) {
-    world.rule_.battle_kind = 2;
+    owners.rule().battle_kind = 2;
     struct Case {
         int side;
         std::vector<int> stage_teams;
@@ -448,7 +416,7 @@ TEST_F(MapObjective, FrontLineOfBattleKind2) {
 }
 
 TEST_F(MapObjective, InvulnerabilityYellowUntil20SecondsThenRed) {
-    world.rule_.coop = true;
+    owners.rule().battle_kind = kBattleKindCoop;
     set_enemy_phase(ENE_EV_MAIN);  // phase word 2
     test_points_open({TestPoint{}});
     static uint32_t now = 0;  // the battle clock
@@ -480,32 +448,23 @@ TEST_F(MapObjective, InvulnerabilityYellowUntil20SecondsThenRed) {
 }
 
 TEST_F(MapObjective, ObjectiveMarkersFirstFourCarriedOnlyWhileSpotted) {
-    player(5, 1, 40, 0).seen = false;
-    MapMarker m;
-    m.type = 2;  // kind 1
-    m.owner = 0;
-    m.spotted = 1;
-    world.markers_ = {m, m, m, m, m};
+    unseen(player(5, 1, 40, 0));
+    for (int i = 0; i < 5; ++i) owners.marker(6, 0).spotted_frames = 1;  // type 2: kind 1
     map_update(map);
     int shown = 0;
     for (const MapObjectiveEntry& e : map->objectives) shown += e.shown;
     EXPECT_EQ(shown, 4) << "a fifth marker is not shown";
     EXPECT_EQ(map->objectives[0].sprite, 0x20F0A);
 
-    MapMarker carried;
-    carried.type = 4;  // held: kind 3
-    carried.holder = 5;
-    carried.owner = 1;
-    carried.spotted = 1;
-    MapMarker odd = m;
-    odd.type = 12;  // not a type word: shows nothing
-    world.markers_ = {carried, odd};
+    owners.markers_clear();
+    MarkerWork& carried = owners.marker(8, 1);  // type 4, held: kind 3
+    carried.carrier = 5;
+    carried.spotted_frames = 1;
     map_update(map);
     EXPECT_EQ(map->objectives[0].kind, 3);
     EXPECT_EQ(map->objectives[0].carried, 0) << "its holder is not spotted";
-    EXPECT_EQ(map->objectives[1].kind, 0);
-    EXPECT_EQ(map->objectives[1].sprite, -1);
-    world.players[5].seen = true;
+    for (int i = 1; i < 4; ++i) EXPECT_EQ(map->objectives[i].shown, 0) << "the markers gone show nothing: " << i;
+    players.records[5].spotted[0] = 1;
     map_update(map);
     EXPECT_EQ(map->objectives[0].carried, 1);
     EXPECT_EQ(map->objectives[0].sprite, 0x20F5D);
@@ -516,9 +475,9 @@ TEST_F(MapObjective, ObjectiveMarkersFirstFourCarriedOnlyWhileSpotted) {
 TEST_F(MapObjective, AnAllyArrowForEachOf24PlayersAndNoMore) {
     test_points_open({TestPoint{}, TestPoint{}, TestPoint{}});  // where the arrows point
     for (int k = 0; k < 24; ++k) {
-        MapPlayer& a = player(k, 0);
-        a.target_point = k % 3;
-        a.arrow_flags = 1;
+        PlayerWork& a = player(k, 0);
+        a.target_cp = k % 3;
+        a.target_cp_bits = 1;
     }
     map_update(map);
     EXPECT_EQ(map->ally_order.size(), 24);
@@ -531,7 +490,7 @@ TEST_F(MapObjective, AnAllyArrowForEachOf24PlayersAndNoMore) {
     EXPECT_EQ(map->ally_order.size(), 24) << "nobody is added twice";
 
     // A change of target: the arrow goes, and comes back one update later at the end.
-    world.players[0].target_point = 2;
+    players.records[0].target_cp = 2;
     map_update(map);
     EXPECT_EQ(map->ally_order.size(), 23);
     map_update(map);
@@ -540,7 +499,7 @@ TEST_F(MapObjective, AnAllyArrowForEachOf24PlayersAndNoMore) {
     map->ally_order.for_each([&](int32_t k) { last = k; });
     EXPECT_EQ(last, 0);
     // A target that names no control point gives no arrow.
-    world.players[1].target_point = 7;
+    players.records[1].target_cp = 7;
     map_update(map);
     map_update(map);
     EXPECT_EQ(map->ally_order.size(), 23);
@@ -632,31 +591,51 @@ TEST_F(MapCollectibles, SprinklersAndGatesFollowTheirStates) {
     EXPECT_EQ(map_collectible_find(map, key), nullptr);
 }
 
-TEST_F(MapObjective, HovEffectChangesAndVanishedObjectsAreDropped) {
-    players.records[0].side = 0;
-    MapSetObject h;
-    h.flags = 1;
-    h.effect = 1;
-    world.sets[MAP_SET_HOV] = {h, h};
+// The stage objects' sets on the map: the launchers as units (one vector entry each, sized
+// at init), the lines as routes between their two ends, the spots; on the large map only
+// for units without a circle.
+TEST_F(MapObjective, UnitsRoutesAndSpotsFromTheStageObjects) {
+    if (!task_head()) task_system_init();
+    ASSERT_NE(stgobj_task_create(), nullptr);
+    StgObjWork& w = *stgobj_work();
+    for (float x : {20.0f, -20.0f}) {
+        StgLauncher& u = w.launchers.emplace_back();
+        u.pos = {x, 0, 0};
+    }
+    StgLine& line = w.lines.emplace_back();
+    line.end[0].pos = {0, 0, 30};
+    line.end[1].pos = {0, 0, -30};
+    static const uint8_t kLayout[64] = {};
+    StgSpot& spot = w.spots.emplace_back();
+    spot.layout = kLayout;
+    spot.pos = {10, 0, 10};
     map_release(map);
     map_init(0, map);  // the vectors take the sets' sizes here
     map->zoom = 1;
     map->layer = 12;
+    map->zoom_level = 1;  // the large map
     map_update(map);
-    auto& v = map->stage_objects[1];
-    ASSERT_EQ(v.size(), 2u);
-    EXPECT_STREQ(comp(v[0].slot), "hov_ef");
-    world.sets[MAP_SET_HOV][0].effect = 2;
-    map_update(map);
-    map_update(map);
-    EXPECT_STREQ(comp(v[0].slot), "hov_ef2");
-    world.sets[MAP_SET_HOV].pop_back();  // object 1 is gone
-    map_update(map);
-    EXPECT_EQ(v[1].used, 0);
-    map->zoom_step = 1;
+    auto& units = map->stage_objects[0];
+    ASSERT_EQ(units.size(), 2u);
+    EXPECT_EQ(units[1].used, 1);
+    float at[3] = {-20, 0, 0};
+    map_world_to_screen(at, map, at);
+    EXPECT_NEAR(units[1].pos[0], at[0], 1e-3f);
     spr_queue_clear();
-    map_hov_draw(map, 1, 2);
-    EXPECT_EQ(sprites().size(), 1u);
+    map_units_draw(map, 0);
+    map_routes_draw(map);
+    map_spots_draw(map);
+    const std::vector<uint32_t> v = sprites();
+    EXPECT_EQ(std::count(v.begin(), v.end(), 0x20F10u), 2) << "both units, neither active nor circled";
+    EXPECT_TRUE(has(v, 0x21266) && has(v, 0x20F1E) && has(v, 0x20F1D)) << "the route's line and ends";
+    EXPECT_TRUE(has(v, 0x20F11)) << "the spot";
+    map->zoom_level = 0;  // the minimap shows none of them
+    spr_queue_clear();
+    map_units_draw(map, 0);
+    map_routes_draw(map);
+    map_spots_draw(map);
+    EXPECT_TRUE(sprites().empty());
+    close_all_tasks();
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 // list refusing in itself once full.
 #include <gtest/gtest.h>
 
-#include "fake_map_world.h"
 #include "render/screen.h"
 #include "hud/map_hud.h"
 
@@ -33,17 +32,14 @@ TEST(MapPool, AListsHeadTakesOneSlot) {
 
 class MapLists : public testing::Test {
 protected:
-    FakeMapWorld world;
     MapHud* map = nullptr;
     void SetUp() override {
-        install_map_world(&world);
         screen_set_output_size(320, 240);  // the map centres on the screen
         ASSERT_TRUE(map_create(&map));
     }
     void TearDown() override {
         map_release(map);
         map_destroy(map);
-        install_map_world(nullptr);
     }
 };
 

@@ -4,20 +4,19 @@
 
 #include <cmath>
 
-#include "fake_map_world.h"
 #include "render/screen.h"
 #include "core/gameflow.h"
 #include "hud/map_hud.h"
+#include "map_battle.h"
 
 namespace {
 
 class MapView : public testing::Test {
 protected:
-    FakeMapWorld world;
+    MapBattle battle;
     MapHud* map = nullptr;
 
     void SetUp() override {
-        install_map_world(&world);
         screen_set_output_size(320, 240);  // the map centres on the screen
         ASSERT_TRUE(map_create(&map));
         // A 512-pixel map (the demo stage's size) without loading its bank.
@@ -33,7 +32,6 @@ protected:
     void TearDown() override {
         map_release(map);
         map_destroy(map);
-        install_map_world(nullptr);
     }
 };
 
@@ -180,9 +178,8 @@ TEST_F(MapView, ZoomLevelClampsAndHitTestOnlyInMode1) {
 }
 
 TEST_F(MapView, FollowKeepsTheViewInsideTheMapAndCentresANarrowAxis) {
-    world.own = 0;
-    world.players[0].present = true;
-    world.players[0].state = 6;
+    battle.own(0);
+    PlayerWork& p = battle.player(0, 0);
     map->flags = MAP_FOLLOW;
     map->height = 100;  // narrower than the window at zoom 1 on this axis
     map->view_size = 178;
@@ -194,7 +191,7 @@ TEST_F(MapView, FollowKeepsTheViewInsideTheMapAndCentresANarrowAxis) {
         {600, -300, 423, 50},  // clamped to size - half
     };
     for (const Row& r : rows) {
-        world.players[0].pos = {r.wx, 0, r.wz};
+        p.pos = {r.wx, 0, r.wz};
         map_update(map);
         EXPECT_FLOAT_EQ(map->scroll_x, r.sx);
         EXPECT_FLOAT_EQ(map->scroll_z, r.sz);
@@ -225,8 +222,8 @@ TEST_F(MapView, DisplayRuleFromTheBattleRule) {
         int rule;
     } rows[] = {{true, 1u << 15, 4}, {false, (1u << 15) | (1u << 16), 1}, {false, 1u << 16, 3}, {false, 0, 0}};
     for (const Row& r : rows) {
-        world.rule_.show_every_player = r.all;
-        world.rule_.flags = r.flags;
+        battle.rule().show_every_player = r.all ? 1 : 0;
+        battle.rule().flags = r.flags;
         map_init(0, map);
         EXPECT_EQ(map->display_rule, r.rule);
     }

@@ -4,15 +4,18 @@
 
 #include "base/task.h"
 #include "objective/ctpt.h"
+#include "objective/facility.h"
 #include "objective/objective.h"
 #include "objective/stage_info.h"
 #include "stage/scene.h"
 
-void test_points_open(const std::vector<TestPoint>& points, const std::vector<AetherPlacement>& aether) {
+void test_points_open(const std::vector<TestPoint>& points, const std::vector<AetherPlacement>& aether,
+                      const std::vector<FacilityRow>& facilities) {
     objective_reset();
     if (!task_head()) task_system_init();
     CtptStageData stage;
     stage.aether = aether;
+    stage.facilities = facilities;
     for (const TestPoint& t : points) {
         ControlPointDef d;
         d.pos = t.pos;
@@ -36,6 +39,10 @@ void test_points_open(const std::vector<TestPoint>& points, const std::vector<Ae
     ctpt_data_install(stages);
     stage_info_task_open();
     ctpt_task_open();
+    if (StageInfoTaskWork* w = stage_info_work(); w && !facilities.empty()) {
+        w->facilities_built = 1;
+        facility_build_all(*w);
+    }
     // A core takes what it is dealt (no factor, no cap), so a test reads the amount passed.
     if (ControlPointTaskWork* w = ctpt_work()) {
         w->params.damage_factor = 1.0f;

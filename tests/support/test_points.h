@@ -21,8 +21,9 @@ struct TestPoint {
     float radius = 10.0f; // the point's capture radius
 };
 
-// Replaces the objectives with these points and the stage's field-object placements (opening
-// the task system when none runs).
-void test_points_open(const std::vector<TestPoint>& points, const std::vector<AetherPlacement>& aether = {});
+// Replaces the objectives with these points, the stage's field-object placements and its
+// recon facilities (built at once; opening the task system when none runs).
+void test_points_open(const std::vector<TestPoint>& points, const std::vector<AetherPlacement>& aether = {},
+                      const std::vector<FacilityRow>& facilities = {});
 // Back to no objectives.
 void test_points_close();
