@@ -22,7 +22,6 @@ ArmsUnit g_units[2];
 class Switch : public ::testing::Test {
 protected:
     RobMotion m;
-    FakeModel model;
     RobModel* robot = nullptr;
     void SetUp() override {
         SeqmotDesc d = motion_desc();
