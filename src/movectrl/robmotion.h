@@ -62,6 +62,7 @@ class RobMotionModel {
 public:
     RobModel* model = nullptr;
     ArmsUnit* const* arms = nullptr;  // the robot's arms unit (the held weapon's reach)
+    const ArmsLink* links = nullptr;  // the controller's eight weapon links (their part models)
     // The players' model-data records: the neutral record until the motion data carries them.
     RobModelData data[2];
 
@@ -125,7 +126,8 @@ public:
     int motion_value2() const { return 0; }  // the second motion value
     void set_ground_contact(const RobGroundContact&) {}  // the model probes its own ground
     void set_turret_pitch(float) {}  // no turret parts
-    void set_part_display(int, int, bool) {}  // the weapons' part models show as the arms unit sets them
+    // The display bit of a weapon part: slot of the unit of a weapon link.
+    void set_part_display(int link, int slot, bool on);
 
 private:
     struct Half {

@@ -254,3 +254,8 @@ bool RobMotionModel::melee_hit(int ch, const Vec3& centre, float radius, Vec3& p
     point = Vec3{from.x + to.x * k, from.y + to.y * k, from.z + to.z * k};
     return true;
 }
+
+void RobMotionModel::set_part_display(int link, int slot, bool on) {
+    if (!links || link < 0 || link > 7 || !links[link].unit) return;
+    arms_unit_part_call(&links[link].unit, slot, on);
+}
