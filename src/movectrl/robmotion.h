@@ -121,7 +121,7 @@ public:
     bool frozen() const { return frozen_; }
     // A channel's blade against a melee query (centre, radius): hit point and value.
     bool melee_hit(int channel, const Vec3& centre, float radius, Vec3& point, int& value) const;
-    // The customise item's sound set and the foot events: none yet (-1, 0).
+    // The foot events of this frame (the customise item's sound set 0..7, -1 none): none yet.
     int foot_event(int) const { return -1; }
     int motion_value2() const { return 0; }  // the second motion value
     void set_ground_contact(const RobGroundContact&) {}  // the model probes its own ground
