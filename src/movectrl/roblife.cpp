@@ -55,6 +55,7 @@ bool robctrl_attach(RobCtrlHolder* h, RobMotionModel* model, const int32_t* extr
     robctrl_reset(*c);
     if (model) {
         c->model = model;
+        model->links = c->motion.links;
         robctrl_register_body(*c);
     }
     if (extra) c->player_data = extra;

@@ -9,12 +9,11 @@
 #include "base/mat.h"
 
 struct ArmsUnit;  // the arms task's unit
+struct RobModel;
 struct MotionSeqEntry;
 struct MotionSeqInfo;
 
-// What the motion code asks of an arms unit. Installed by the arms task; the default
-// answers as if no unit existed (1011, -1, 0, 31).
-// What the motion reads of a weapon unit.
+// What the motion reads of a weapon unit; a missing unit answers as if no unit existed.
 int robmotion_slot_arms_id(const ArmsUnit* u, int slot);  // 1011 when the slot is missing
 int robmotion_current_slot(const ArmsUnit* u);            // -1 none
 int robmotion_slot_count(const ArmsUnit* u);
@@ -52,62 +51,96 @@ struct RobGroundContact {
     int32_t liquid_hit = 0;
 };
 
-// The robot model side of the motion state: two motion players (0 lower, 1 upper) and
-// the model-data and display values the application hands over.
+// The robot model as the motion state plays it: two motion players (0 lower, 1 upper) that
+// keep the controller's motion ids and their timing over each motion's length in the motion
+// data (a motion the data does not hold lasts kRobMotionFrames), and the robot model's body,
+// which plays the same motions; the body's head-script events of the frame come back to the
+// controller. Without a robot model the players keep their timing alone.
+constexpr float kRobMotionFrames = 30.0f;
+
 class RobMotionModel {
 public:
-    virtual ~RobMotionModel() = default;
-    virtual int robot_kind() const = 0;  // 0..5; kind 3 selects parameter row 1
-    virtual uint32_t events() const = 0;             // event bits of both players this frame
-    virtual bool finished(int half) const = 0;       // the player's motion reached its end this frame
-    virtual uint32_t current_motion(int half) const = 0;
-    virtual float frame(int half) const = 0;
-    virtual float length(int half) const = 0;        // frames of the current motion
-    virtual void set_motion(int half, uint32_t motion) = 0;
-    virtual void set_frame(int half, float frame) = 0;
-    virtual void set_speed(int half, float speed) = 0;
-    virtual void set_loop(int half, bool loop) = 0;
-    virtual void set_pose(int half, int pose) = 0;
-    virtual void mark_changed(int half) = 0;
-    virtual void blend_start(int half, float frames) = 0;
-    virtual float blend_value() const = 0;
-    virtual void set_start_offset(int half, float offset) = 0;
-    virtual void set_offsets(const Vec3& lower, const Vec3& upper) = 0;
-    virtual void set_flag_word(uint32_t set, uint32_t clear) = 0;
-    virtual void set_stance(int stance) = 0;
-    virtual void set_aim_pitch(float angle) = 0;  // the aim bone gets flag 0x100 and the angle
-    virtual void set_update_mode(int mode) = 0;
-    // Value of attack channel i in the upper motion (0 or more: active) and its kind.
-    virtual int channel(int i, int* kind) const = 0;
-    virtual RobModelData model_data(int half) const = 0;
-    virtual void debug_motion_name(uint32_t motion, char* out, int size) const = 0;
+    RobModel* model = nullptr;
+    ArmsUnit* const* arms = nullptr;  // the robot's arms unit (the held weapon's reach)
+    const ArmsLink* links = nullptr;  // the controller's eight weapon links (their part models)
+    // The players' model-data records: the neutral record until the motion data carries them.
+    RobModelData data[2];
 
-    // What the movement pipeline places and asks; the defaults are a model without
-    // parts, size row, foot rows or attach point.
-    virtual void set_position(const Vec3&) {}
-    virtual void set_orientation(const Vec3& /*body*/, const Vec3& /*aim*/) {}
-    virtual bool part_matrix(int /*part*/, Mat4& /*out*/) const { return false; }  // world matrix
-    virtual bool top_height(float& /*out*/) const { return false; }  // world height of the size row's top
-    virtual bool foot_point(int /*row*/, Vec3& /*out*/) const { return false; }  // rows 17 and 18
-    virtual bool attach_offset(Vec3& /*offset*/, float& /*angle*/) const { return false; }
-    virtual float stance_angle() const { return 0.f; }
-    virtual int motion_marker(int /*half*/) const { return 0; }
-    virtual void set_tread(bool /*on*/, float /*speed*/) {}
-    // Lock pose: frozen flag (bit 24) with the pose applied and the motion players held
-    // (flag 0x4000), or both cleared.
-    virtual void freeze(bool /*on*/, int /*pose_arg*/, const Vec3* /*dir*/, int /*motion_arg*/) {}
+    void tick(float step);  // one frame of both players: the frame advances by speed * step
+
+    int robot_kind() const;  // 0..5; kind 3 selects parameter row 1
+    uint32_t events() const;             // event bits of both players this frame
+    bool finished(int half) const;       // the player's motion reached its end this frame
+    uint32_t current_motion(int half) const;
+    float frame(int half) const;
+    float length(int half) const;        // frames of the current motion
+    float speed(int half) const;
+    bool looping(int half) const;
+    void set_motion(int half, uint32_t motion);
+    void set_frame(int half, float frame);
+    void set_speed(int half, float speed);
+    void set_loop(int half, bool loop);
+    // Handovers the body does not play yet: pose, change marks, blends, start offsets and
+    // the halves' offsets change nothing.
+    void set_pose(int, int) {}
+    void mark_changed(int) {}
+    void blend_start(int, float) {}
+    float blend_value() const { return 0.0f; }
+    void set_start_offset(int, float) {}
+    void set_offsets(const Vec3&, const Vec3&) {}
+    // The motion flags word (what is set, then what is cleared), the stance, the aim pitch
+    // and the update mode the motion state hands over, kept for the body's players.
+    void set_flag_word(uint32_t set, uint32_t clear) { flag_word_ = (flag_word_ | set) & ~clear; }
+    uint32_t flag_word() const { return flag_word_; }
+    void set_stance(int stance) { stance_ = stance; }
+    int stance() const { return stance_; }
+    void set_aim_pitch(float angle) { aim_pitch_ = angle; }  // the aim bone's angle
+    float aim_pitch() const { return aim_pitch_; }
+    void set_update_mode(int mode) { update_mode_ = mode; }
+    int update_mode() const { return update_mode_; }
+    // Value of attack channel i in the upper motion (0 or more: active) and its kind: the
+    // upper motion's channel events of this frame.
+    int channel(int i, int* kind) const;
+    RobModelData model_data(int half) const { return data[half == 1 ? 1 : 0]; }
+    void debug_motion_name(uint32_t motion, char* out, int size) const;
+
+    // What the movement pipeline places and asks.
+    void set_position(const Vec3&) {}  // the owner places the model
+    void set_orientation(const Vec3& body, const Vec3& aim);
+    bool part_matrix(int part, Mat4& out) const;  // world matrix of a slot of the body
+    // The model has no size row, foot rows or attach point: no top, the feet under the
+    // robot, no attach offset, stance angle 0, motion marker 0.
+    bool top_height(float&) const { return false; }
+    bool foot_point(int, Vec3&) const { return false; }
+    bool attach_offset(Vec3&, float&) const { return false; }
+    float stance_angle() const { return 0.f; }
+    int motion_marker(int) const { return 0; }
+    void set_tread(bool, float) {}  // no tread parts
+    // Lock pose: the motion players and the body's held (or both released).
+    void freeze(bool on, int pose_arg, const Vec3* dir, int motion_arg);
+    bool frozen() const { return frozen_; }
     // A channel's blade against a melee query (centre, radius): hit point and value.
-    virtual bool melee_hit(int /*channel*/, const Vec3& /*centre*/, float /*radius*/, Vec3& /*point*/,
-                           int& /*value*/) const {
-        return false;
-    }
-    // The customise item's sound set (0..7) and the foot events of this frame (-1 none).
-    virtual int foot_event(int /*foot*/) const { return -1; }
-    virtual int motion_value2() const { return 0; }  // the second motion value
-    virtual void set_ground_contact(const RobGroundContact&) {}
-    virtual void set_turret_pitch(float /*pitch*/) {}  // the held turret part's pitch
+    bool melee_hit(int channel, const Vec3& centre, float radius, Vec3& point, int& value) const;
+    // The foot events of this frame (the customise item's sound set 0..7, -1 none): none yet.
+    int foot_event(int) const { return -1; }
+    int motion_value2() const { return 0; }  // the second motion value
+    void set_ground_contact(const RobGroundContact&) {}  // the model probes its own ground
+    void set_turret_pitch(float) {}  // no turret parts
     // The display bit of a weapon part: slot of the unit of a weapon link.
-    virtual void set_part_display(int /*link*/, int /*slot*/, bool /*on*/) {}
+    void set_part_display(int link, int slot, bool on);
+
+private:
+    struct Half {
+        uint32_t motion = 0;
+        float frame = 0.0f, speed = 1.0f, length = kRobMotionFrames;
+        bool loop = true, ended = false;
+    } half_[2];
+    uint32_t flag_word_ = 0;
+    int stance_ = -1, update_mode_ = -1;
+    float aim_pitch_ = 0.0f;
+    bool frozen_ = false;
+    Half& at(int half) { return half_[half == 1 ? 1 : 0]; }
+    const Half& at(int half) const { return half_[half == 1 ? 1 : 0]; }
 };
 
 enum : uint32_t {

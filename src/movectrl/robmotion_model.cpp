@@ -1,5 +1,15 @@
-// The motion state's per-frame update from the robot model: motion events, the hit
-// timer, the four attack channels of the upper motion and the model-data factors.
+// The motion state's per-frame update from the robot model (motion events, the hit timer,
+// the four attack channels of the upper motion and the model-data factors), and the robot
+// model as the motion state plays it.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "arms/arms.h"
+#include "arms/armstable.h"
+#include "model/motdata.h"
+#include "model/robbody.h"
+#include "model/robmodel.h"
 #include "movectrl/robmotion.h"
 #include "movectrl/robparam.h"
 #include "movectrl/seqmot.h"
@@ -108,4 +118,144 @@ uint32_t robmotion_update_from_model(RobMotion& m, const RobMotionModel* model, 
         m.motion_flags = (up.flag_byte & 1) ? (m.motion_flags | 0x100) : (m.motion_flags & ~0x100u);
     }
     return result;
+}
+
+// The robot model the motion state plays on.
+
+namespace {
+
+// Frames of a motion: its record in the motion data (bank = motion set, low half the
+// number), else kRobMotionFrames for a motion the data does not hold.
+float motion_frames(uint32_t motion) {
+    if (motion == SEQ_NO_MOTION) return kRobMotionFrames;
+    const MotionRecord* r = motion_get(int(motion >> 16), int(motion & 0xFFFFu));
+    return r && r->frame_count > 0 ? float(r->frame_count) : kRobMotionFrames;
+}
+
+// A strike reaches from the robot's chest (metres above its feet) across a 120-degree arc.
+constexpr float kStrikeHeight = 1.5f;
+constexpr float kStrikeArcCos = 0.5f;
+constexpr int kPilotedKind = 2;  // the kind of a robot without a model
+
+}  // namespace
+
+void RobMotionModel::tick(float step) {
+    if (frozen_) return;
+    for (Half& h : half_) {
+        h.ended = false;
+        h.frame += h.speed * step;
+        if (h.frame >= h.length) {
+            h.ended = true;
+            h.frame = h.loop ? h.frame - h.length : h.length;
+        }
+    }
+}
+
+int RobMotionModel::robot_kind() const {
+    const int k = model ? model->kind : kPilotedKind;
+    return k < 0 ? 0 : k > 5 ? 5 : k;
+}
+
+uint32_t RobMotionModel::events() const { return model ? rob_body_event_bits(model->body) : 0; }
+bool RobMotionModel::finished(int half) const { return at(half).ended; }
+uint32_t RobMotionModel::current_motion(int half) const { return at(half).motion; }
+float RobMotionModel::frame(int half) const { return at(half).frame; }
+float RobMotionModel::length(int half) const { return at(half).length; }
+float RobMotionModel::speed(int half) const { return at(half).speed; }
+bool RobMotionModel::looping(int half) const { return at(half).loop; }
+
+void RobMotionModel::set_motion(int half, uint32_t motion) {
+    Half& h = at(half);
+    h.motion = motion;
+    h.frame = 0.0f;
+    h.speed = 1.0f;
+    h.ended = false;
+    h.length = motion_frames(motion);
+    if (!model || motion == SEQ_NO_MOTION) return;
+    if (half == 1)
+        rob_body_restart_upper(model->body, motion);
+    else
+        rob_body_restart_lower(model->body, motion);
+    set_loop(half, h.loop);
+}
+
+void RobMotionModel::set_frame(int half, float f) {
+    at(half).frame = f;
+    if (!model) return;
+    if (half == 1)
+        rob_body_set_jump_upper(model->body, f);
+    else
+        rob_body_set_jump_lower(model->body, f);
+}
+
+void RobMotionModel::set_speed(int half, float s) {
+    at(half).speed = s;
+    if (!model) return;
+    if (half == 1)
+        rob_body_set_speed_upper(model->body, s);
+    else
+        rob_body_set_speed_lower(model->body, s);
+}
+
+void RobMotionModel::set_loop(int half, bool l) {
+    at(half).loop = l;
+    if (!model) return;
+    if (half == 1)
+        rob_body_set_loop_upper(model->body, l);
+    else
+        rob_body_set_loop_lower(model->body, l);
+}
+
+int RobMotionModel::channel(int i, int* kind) const {
+    if (kind) *kind = model ? rob_body_op6_second_upper(model->body, i) : 0;
+    return model ? rob_body_op6_first_upper(model->body, i) : -1;
+}
+
+void RobMotionModel::debug_motion_name(uint32_t motion, char* out, int size) const {
+    if (out && size > 0) std::snprintf(out, size_t(size), "motion %u", motion);
+}
+
+// The controller's model faces +z (its angles turned by pi); the robot model stands at the
+// body yaw facing -z, so the aim comes back to the look's own yaw, and its pitch (positive
+// looking down) turns the upper body's front down about the model's x axis.
+void RobMotionModel::set_orientation(const Vec3&, const Vec3& aim) {
+    if (model && std::isfinite(aim.x) && std::isfinite(aim.y))
+        rob_model_set_aim(model, Vec3{-aim.x, aim.y - float(M_PI), 0.0f});
+}
+
+bool RobMotionModel::part_matrix(int part, Mat4& out) const {
+    return model && rob_model_copy_bone_matrix(model, part, &out);
+}
+
+void RobMotionModel::freeze(bool on, int, const Vec3*, int) {
+    frozen_ = on;
+    if (model) rob_body_freeze(on, model->body, 0, false, false);
+}
+
+// A channel's blade against a target sphere: the model's own blade sweep where its weapon
+// part records one; otherwise the held weapon's reach in front of the robot (the demo
+// weapons' parts carry no blade nodes).
+bool RobMotionModel::melee_hit(int ch, const Vec3& centre, float radius, Vec3& point, int& value) const {
+    if (!model) return false;
+    value = 0;
+    if (rob_hit_trail_vs_sphere(model, RobQuery{centre, radius}, &point, ch)) return true;
+    const ArmsUnit* u = arms && arms_unit_is_live(*arms) ? *arms : nullptr;
+    if (!u || !u->current || u->current->arms_id < 0 || u->current->arms_id >= ARMS_COUNT) return false;
+    const float reach = get_arms_record(u->current->arms_id, false).range;
+    const Vec3 from{model->position.x, model->position.y + kStrikeHeight, model->position.z};
+    const Vec3 to{centre.x - from.x, centre.y - from.y, centre.z - from.z};
+    const float dist = std::sqrt(to.x * to.x + to.y * to.y + to.z * to.z);
+    if (!std::isfinite(dist) || dist - radius > reach) return false;
+    // Yaw 0 faces -z; the strike covers the half-angle kStrikeArcCos about the facing.
+    const float yaw = model->angles.y;
+    const float ahead = -std::sin(yaw) * to.x - std::cos(yaw) * to.z;
+    if (dist > radius && ahead < kStrikeArcCos * dist) return false;
+    const float k = dist > 1e-4f ? std::max(0.0f, dist - radius) / dist : 0.0f;
+    point = Vec3{from.x + to.x * k, from.y + to.y * k, from.z + to.z * k};
+    return true;
+}
+
+void RobMotionModel::set_part_display(int link, int slot, bool on) {
+    if (!links || link < 0 || link > 7 || !links[link].unit) return;
+    arms_unit_part_call(&links[link].unit, slot, on);
 }

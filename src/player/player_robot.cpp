@@ -2,10 +2,8 @@
 // the weapons' part models, and the movement controller, made at the player's entry and
 // freed with the record; each frame the controller runs on the player's controls, the
 // weapon fires on the fire button and the model follows the controller.
-#include <algorithm>
 #include <cmath>
 #include <limits>
-#include <cstdio>
 #include <new>
 
 #include "arms/arms.h"
@@ -15,13 +13,10 @@
 #include "base/objhandle.h"
 #include "core/gamerule.h"
 #include "effect/efc_rob.h"
-#include "model/motdata.h"
-#include "model/robbody.h"
 #include "model/robmodel.h"
 #include "movectrl/robctrl.h"
 #include "movectrl/robholder.h"
 #include "movectrl/robmove.h"
-#include "movectrl/seqmot.h"
 #include "objective/ctpt_query.h"
 #include "player/player_imports.h"
 #include "player/player_system.h"
@@ -32,10 +27,6 @@ namespace {
 
 constexpr int kRobotKind = 2;  // a piloted robot
 constexpr uint32_t kHitShapeFlags = 0x10;  // a shape every shot query takes
-constexpr float kMotionLength = 30.0f;  // frames of every motion the controller plays
-// A strike reaches from the robot's chest (metres above its feet) across a 120-degree arc.
-constexpr float kStrikeHeight = 1.5f;
-constexpr float kStrikeArcCos = 0.5f;
 // A robot's body for a strike when its model gives no bounding sphere: centre height, radius.
 constexpr float kBodyHeight = 1.5f;
 constexpr float kBodyRadius = 1.5f;
@@ -56,149 +47,13 @@ void set_bot_kind(PlayerWork& w) {
     if (w.robctrl && (w.flags & pflag::HERE) && (w.flags & pflag::BOT)) w.robctrl->ctrl_kind = 1;
 }
 
-// Frames of a motion: its record in the motion data (bank = motion set, low half the
-// number), else kMotionLength for a motion the data does not hold.
-float motion_frames(uint32_t motion) {
-    if (motion == SEQ_NO_MOTION) return kMotionLength;
-    const MotionRecord* r = motion_get(int(motion >> 16), int(motion & 0xFFFFu));
-    return r && r->frame_count > 0 ? float(r->frame_count) : kMotionLength;
-}
-
-// The robot model as the movement sees it: the two motion players keep the controller's
-// motion ids and their timing over each motion's length in the motion data, and the
-// model's body plays the same motions (its pose follows the controller's sequences); the
-// body's head-script events of the frame go back to the controller.
-class PlayerMotionModel : public RobMotionModel {
-public:
-    RobModel* model = nullptr;
-    ArmsUnit* const* arms = nullptr;  // the record's arms unit (the held weapon's reach)
-
-    void tick(float step) {
-        for (Half& h : half_) {
-            h.ended = false;
-            h.frame += h.speed * step;
-            if (h.frame >= h.length) {
-                h.ended = true;
-                h.frame = h.loop ? h.frame - h.length : h.length;
-            }
-        }
-    }
-    int robot_kind() const override {
-        const int k = model ? model->kind : kRobotKind;
-        return k < 0 ? 0 : k > 5 ? 5 : k;
-    }
-    uint32_t events() const override { return model ? rob_body_event_bits(model->body) : 0; }
-    bool finished(int half) const override { return at(half).ended; }
-    uint32_t current_motion(int half) const override { return at(half).motion; }
-    float frame(int half) const override { return at(half).frame; }
-    float length(int half) const override { return at(half).length; }
-    void set_motion(int half, uint32_t motion) override {
-        Half& h = at(half);
-        h.motion = motion;
-        h.frame = 0.0f;
-        h.speed = 1.0f;
-        h.ended = false;
-        h.length = motion_frames(motion);
-        if (!model || motion == SEQ_NO_MOTION) return;
-        if (half == 1)
-            rob_body_restart_upper(model->body, motion);
-        else
-            rob_body_restart_lower(model->body, motion);
-        set_loop(half, h.loop);
-    }
-    void set_frame(int half, float f) override {
-        at(half).frame = f;
-        if (!model) return;
-        if (half == 1)
-            rob_body_set_jump_upper(model->body, f);
-        else
-            rob_body_set_jump_lower(model->body, f);
-    }
-    void set_speed(int half, float s) override {
-        at(half).speed = s;
-        if (!model) return;
-        if (half == 1)
-            rob_body_set_speed_upper(model->body, s);
-        else
-            rob_body_set_speed_lower(model->body, s);
-    }
-    void set_loop(int half, bool l) override {
-        at(half).loop = l;
-        if (!model) return;
-        if (half == 1)
-            rob_body_set_loop_upper(model->body, l);
-        else
-            rob_body_set_loop_lower(model->body, l);
-    }
-    void set_pose(int, int) override {}
-    void mark_changed(int) override {}
-    void blend_start(int, float) override {}
-    float blend_value() const override { return 0.0f; }
-    void set_start_offset(int, float) override {}
-    void set_offsets(const Vec3&, const Vec3&) override {}
-    void set_flag_word(uint32_t, uint32_t) override {}
-    void set_stance(int) override {}
-    void set_aim_pitch(float) override {}
-    // The controller's model faces +z (its angles turned by pi); this model stands at the body
-    // yaw facing -z, so the aim comes back to the look's own yaw, and its pitch (positive looking
-    // down) turns the upper body's front down about the model's x axis.
-    void set_orientation(const Vec3&, const Vec3& aim) override {
-        if (model && std::isfinite(aim.x) && std::isfinite(aim.y))
-            rob_model_set_aim(model, Vec3{-aim.x, aim.y - float(M_PI), 0.0f});
-    }
-    void set_update_mode(int) override {}
-    // The attack channels are the upper motion's channel events of this frame.
-    int channel(int i, int* kind) const override {
-        if (kind) *kind = model ? rob_body_op6_second_upper(model->body, i) : 0;
-        return model ? rob_body_op6_first_upper(model->body, i) : -1;
-    }
-    // A channel's blade against a target sphere: the model's own blade sweep where its
-    // weapon part records one; otherwise the held weapon's reach in front of the robot
-    // (the demo weapons' parts carry no blade nodes).
-    bool melee_hit(int ch, const Vec3& centre, float radius, Vec3& point, int& value) const override {
-        if (!model) return false;
-        value = 0;
-        if (rob_hit_trail_vs_sphere(model, RobQuery{centre, radius}, &point, ch)) return true;
-        const ArmsUnit* u = arms && arms_unit_is_live(*arms) ? *arms : nullptr;
-        if (!u || !u->current || u->current->arms_id < 0 || u->current->arms_id >= ARMS_COUNT) return false;
-        const float reach = get_arms_record(u->current->arms_id, false).range;
-        const Vec3 from{model->position.x, model->position.y + kStrikeHeight, model->position.z};
-        const Vec3 to{centre.x - from.x, centre.y - from.y, centre.z - from.z};
-        const float dist = std::sqrt(to.x * to.x + to.y * to.y + to.z * to.z);
-        if (!std::isfinite(dist) || dist - radius > reach) return false;
-        // Yaw 0 faces -z; the strike covers the half-angle kStrikeArcCos about the facing.
-        const float yaw = model->angles.y;
-        const float ahead = -std::sin(yaw) * to.x - std::cos(yaw) * to.z;
-        if (dist > radius && ahead < kStrikeArcCos * dist) return false;
-        const float k = dist > 1e-4f ? std::max(0.0f, dist - radius) / dist : 0.0f;
-        point = Vec3{from.x + to.x * k, from.y + to.y * k, from.z + to.z * k};
-        return true;
-    }
-    RobModelData model_data(int) const override { return RobModelData{}; }
-    void debug_motion_name(uint32_t motion, char* out, int size) const override {
-        if (out && size > 0) std::snprintf(out, size_t(size), "motion %u", motion);
-    }
-    bool part_matrix(int part, Mat4& out) const override {
-        return model && rob_model_copy_bone_matrix(model, part, &out);
-    }
-
-private:
-    struct Half {
-        uint32_t motion = 0;
-        float frame = 0.0f, speed = 1.0f, length = kMotionLength;
-        bool loop = true, ended = false;
-    } half_[2];
-    Half& at(int half) { return half_[half == 1 ? 1 : 0]; }
-    const Half& at(int half) const { return half_[half == 1 ? 1 : 0]; }
-};
-
 }  // namespace
 
 // What a record's robot owns beside the record: the controller's assembly values and the
 // motion model the controller plays on.
 struct PlayerRobotKit {
     RobCtrlAssembly assembly;
-    PlayerMotionModel motion;
+    RobMotionModel motion;
     bool fire_held = false;
     // The robot's hit body: its model's hit spheres in the collision world, owned by the
     // player's handle, so that shots find the robot (the movement body is no target).

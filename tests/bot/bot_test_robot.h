@@ -5,15 +5,15 @@
 #pragma once
 #include "arms/arms.h"
 #include "bot_test_arms.h"
-#include "../movectrl/motion_fixture.h"
 #include "movectrl/robctrl.h"
+#include "movectrl/robmotion.h"
 #include "player/player_work.h"
 
 struct BotTestRobot {
     static constexpr int kFirstArms = 900, kIdle = 4;
     ArmsUnit unit{};
     RobCtrl ctrl{};
-    FakeModel model;  // the motion players (a switch without a motion plays none)
+    RobMotionModel model;  // the motion players (a switch without a motion plays none)
     BotTestRobot(BotTestArms& arms, PlayerWork& w) {
         for (int i = 0; i < 4; ++i) arms[kFirstArms + i].group = -1;
         arms.install();

@@ -6,9 +6,17 @@
 
 namespace {
 
+// The robot model's body plays the motions the motion state sets; its players' frames
+// advance over the lengths in the motion data.
 class Advance : public MotionData {
 protected:
-    FakeModel model;
+    RobMotionModel model;
+    void SetUp() override {
+        MotionData::SetUp();
+        model.model = motions.robot();
+        ASSERT_NE(model.model, nullptr);
+        for (int half : {0, 1}) model.set_motion(half, M_STAND);  // the robot stands
+    }
     // One frame of the pipeline's motion part.
     void frame(int kind = 0, float step = 1.f, const float* aim = nullptr) {
         model.tick(step);
@@ -18,6 +26,7 @@ protected:
         robmotion_update_lower(&model, m);
         robmotion_update_upper(m, &model);
         robmotion_apply(m, &model, false, false, aim, kind, step);
+        rob_body_update(model.model->body, 0);  // the robot model's update follows the movement
     }
 };
 
@@ -44,25 +53,27 @@ TEST_F(Advance, ReloadPhasesFollowTheMotionEnds) {
             EXPECT_EQ(m.lower_seq, c.seq) << tick;
             EXPECT_EQ(m.lower_phase, c.phase) << tick;
             EXPECT_EQ(m.upper_phase, c.phase) << tick;
-            EXPECT_EQ(model.p[0].motion, c.motion) << tick;
-            EXPECT_EQ(model.p[1].motion, c.motion) << tick;
-            EXPECT_FLOAT_EQ(model.p[0].frame, c.frame) << tick;
-            EXPECT_FLOAT_EQ(model.p[1].frame, c.frame) << tick;
+            EXPECT_EQ(model.current_motion(0), c.motion) << tick;
+            EXPECT_EQ(model.current_motion(1), c.motion) << tick;
+            EXPECT_FLOAT_EQ(model.frame(0), c.frame) << tick;
+            EXPECT_FLOAT_EQ(model.frame(1), c.frame) << tick;
+            EXPECT_EQ(uint32_t(rob_body_motion_lower(model.model->body)), c.motion) << tick;
+            EXPECT_EQ(uint32_t(rob_body_motion_upper(model.model->body)), c.motion) << tick;
         }
     }
     ASSERT_EQ(next, std::size(checks));
     EXPECT_TRUE(m.state & RM_LOWER_DONE);
     EXPECT_TRUE(robmotion_phase_done(m, false));
-    EXPECT_FALSE(model.p[0].loop);
+    EXPECT_FALSE(model.looping(0));
     // Back to standing once the last phase is done.
     robmotion_request(0, m, 0, 0, 0);
     EXPECT_EQ(m.next_lower_seq, 1u);
     frame();
     EXPECT_EQ(m.lower_seq, 1u);
     EXPECT_EQ(m.lower_phase, 0);
-    EXPECT_EQ(model.p[0].motion, M_STAND);
-    EXPECT_FLOAT_EQ(model.p[0].frame, 0.f);
-    EXPECT_TRUE(model.p[0].loop);
+    EXPECT_EQ(model.current_motion(0), M_STAND);
+    EXPECT_FLOAT_EQ(model.frame(0), 0.f);
+    EXPECT_TRUE(model.looping(0));
     EXPECT_TRUE(m.state & RM_LOWER_CHANGED);
 }
 
@@ -72,7 +83,7 @@ TEST_F(Advance, LoopingPhaseReportsEachLoopAndStaysPut) {
         const bool loop_end = tick % 30 == 0;
         EXPECT_EQ((m.state & RM_LOWER_DONE) != 0, loop_end) << tick;
         EXPECT_EQ(m.lower_phase, 0) << tick;
-        EXPECT_FLOAT_EQ(model.p[0].frame, float(tick % 30)) << tick;
+        EXPECT_FLOAT_EQ(model.frame(0), float(tick % 30)) << tick;
     }
 }
 
@@ -82,14 +93,14 @@ TEST_F(Advance, PlaybackSpeedsAndHalfSpeedTicks) {
     frame(0, 2.f);  // enters the reload at frame 0
     for (int tick = 1; tick <= 9; ++tick) frame(0, 2.f);
     // 9 ticks of 2 frames at half speed: frame 9 of 10.
-    EXPECT_EQ(model.p[0].motion, M_RELOAD0);
-    EXPECT_FLOAT_EQ(model.p[0].frame, 9.f);
+    EXPECT_EQ(model.current_motion(0), M_RELOAD0);
+    EXPECT_FLOAT_EQ(model.frame(0), 9.f);
     frame(0, 2.f);
-    EXPECT_EQ(model.p[0].motion, M_RELOAD1);
+    EXPECT_EQ(model.current_motion(0), M_RELOAD1);
     // A reload lasting 20 frames plays its 5-frame upper motion at a quarter speed.
     m.reload_frames = 20;
     frame(0, 1.f);
-    EXPECT_FLOAT_EQ(model.p[1].speed, 0.5f * 5.f / 20.f);
+    EXPECT_FLOAT_EQ(model.speed(1), 0.5f * 5.f / 20.f);
 }
 
 TEST_F(Advance, FrameCheckMendsDriftOnlyForThisCabinetsRobot) {
@@ -97,28 +108,28 @@ TEST_F(Advance, FrameCheckMendsDriftOnlyForThisCabinetsRobot) {
     frame();
     for (int kind : {1, 2, 0}) {
         frame(kind);
-        model.p[1].frame += 0.5f;  // the upper half drifts
-        const float lower_before = model.p[0].frame;
+        model.set_frame(1, model.frame(1) + 0.5f);  // the upper half drifts
+        const float lower_before = model.frame(0);
         robmotion_apply(m, &model, false, false, nullptr, kind, 1.f);
-        EXPECT_FLOAT_EQ(model.p[0].frame, kind == 0 ? model.p[1].frame : lower_before) << kind;
-        model.p[0].frame = model.p[1].frame;
+        EXPECT_FLOAT_EQ(model.frame(0), kind == 0 ? model.frame(1) : lower_before) << kind;
+        model.set_frame(0, model.frame(1));
     }
 }
 
 TEST_F(Advance, ApplicationHandsOverStanceAimAndMode) {
     const float pitch = 1.f;
     frame(0, 1.f, &pitch);
-    EXPECT_FLOAT_EQ(model.aim, -0.7853982f);  // clamped to 45 degrees, negated
+    EXPECT_FLOAT_EQ(model.aim_pitch(), -0.7853982f);  // clamped to 45 degrees, negated
     const float down = -1.f;
     frame(0, 1.f, &down);
-    EXPECT_FLOAT_EQ(model.aim, 0.5235988f);
-    EXPECT_EQ(model.stance, 0);
-    EXPECT_EQ(model.mode, 0);
+    EXPECT_FLOAT_EQ(model.aim_pitch(), 0.5235988f);
+    EXPECT_EQ(model.stance(), 0);
+    EXPECT_EQ(model.update_mode(), 0);
     frame(1);
-    EXPECT_EQ(model.mode, 1);  // a bot with a plain upper half
+    EXPECT_EQ(model.update_mode(), 1);  // a bot with a plain upper half
     frame(2);
-    EXPECT_EQ(model.mode, 2);
-    EXPECT_EQ(model.flag_set, 0x160100u);
+    EXPECT_EQ(model.update_mode(), 2);
+    EXPECT_EQ(model.flag_word(), 0x160100u);
 }
 
 TEST_F(Advance, NoModelNoStep) {

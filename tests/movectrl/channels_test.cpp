@@ -9,35 +9,44 @@ namespace {
 
 using Channels = MotionData;
 
+// The attack channels are the upper motion's channel events in its head script, played by
+// the robot model's body: channel 0 of kind 7 is active on frames 1 and 2 of the strike,
+// then its window (value 3 frames from frame 2) runs out; a second window is cut short by
+// a new upper motion.
 TEST_F(Channels, ChannelFramesHitsAndEnds) {
-    FakeModel model;
+    constexpr uint32_t kStrike = 40, kStrike2 = 41;
+    std::map<uint32_t, uint16_t> frames = kMotionFrames;
+    frames[kStrike] = frames[kStrike2] = 12;
+    motions.set_frames(frames);
+    motions.set_heads({{kStrike, {5, 6, 1, 3, 7, 0, 6, 2, 3, 7, 0, -1}}});
+    RobMotionModel model;
+    model.model = motions.robot();
+    ASSERT_NE(model.model, nullptr);
+    model.set_motion(0, M_STAND);
+    model.set_motion(1, kStrike);
     struct Step {
         const char* what;
-        uint32_t upper_motion, lower_motion;
-        float upper_frame;
-        int value;  // channel 0's value this frame, -1 inactive
         uint32_t result;
         bool on, hitting;
+        void (*before)(RobMotionModel&);
     };
-    // Channel 0 of kind 7 is active for two frames, then its window (value 3 frames from
-    // frame 2) runs out; a second window is cut short by a new upper motion.
     const Step steps[] = {
-        {"first active frame", M_FIRE0, M_STAND, 1, 3, 0x1, true, false},
-        {"second active frame hits", M_FIRE0, M_STAND, 2, 3, 0x1, true, true},
-        {"inside the window", M_FIRE0, M_STAND, 4, -1, 0x0, true, false},
-        {"lower motion changes alone", M_FIRE0, M_WALK, 5, -1, 0x0, true, false},
-        {"window over: ended, kept a frame", M_FIRE0, M_WALK, 7, -1, 0x0, false, false},
-        {"ended again: now idle", M_FIRE0, M_WALK, 8, -1, 0x2, false, false},
-        {"idle stays quiet", M_FIRE0, M_WALK, 9, -1, 0x0, false, false},
-        {"active again", M_FIRE0, M_WALK, 1, 3, 0x1, true, false},
-        {"new upper motion ends it", M_FIRE1, M_WALK, 0, -1, 0x0, false, false},
+        {"first active frame", 0x1, true, false, nullptr},
+        {"second active frame hits", 0x1, true, true, nullptr},
+        {"inside the window", 0x0, true, false, nullptr},
+        {"still inside", 0x0, true, false, nullptr},
+        {"lower motion changes alone", 0x0, true, false, [](RobMotionModel& r) { r.set_motion(0, M_WALK); }},
+        {"last frame of the window", 0x0, true, false, nullptr},
+        {"window over: ended, kept a frame", 0x0, false, false, nullptr},
+        {"ended again: now idle", 0x2, false, false, nullptr},
+        {"idle stays quiet", 0x0, false, false, nullptr},
+        {"active again", 0x1, true, false, [](RobMotionModel& r) { r.set_motion(1, kStrike); }},
+        {"new upper motion ends it", 0x0, false, false, [](RobMotionModel& r) { r.set_motion(1, kStrike2); }},
     };
     for (const Step& s : steps) {
-        model.p[1].motion = s.upper_motion;
-        model.p[0].motion = s.lower_motion;
-        model.p[1].frame = s.upper_frame;
-        model.channel_value[0] = s.value;
-        model.channel_kind[0] = 7;
+        if (s.before) s.before(model);
+        model.tick(1.f);
+        rob_body_update(model.model->body, 0);
         const uint32_t r = robmotion_update_from_model(m, &model, 1, 1.f);
         EXPECT_EQ(r, s.result) << s.what;
         EXPECT_EQ((m.state2 & 1u) != 0, s.on) << s.what;
@@ -47,7 +56,7 @@ TEST_F(Channels, ChannelFramesHitsAndEnds) {
 }
 
 TEST_F(Channels, HitTimerAndModelData) {
-    FakeModel model;
+    RobMotionModel model;
     m.hit_timer = 2;
     robmotion_update_from_model(m, &model, 1, 1.f);
     EXPECT_TRUE(m.hit_flags & 0x10);
@@ -64,7 +73,12 @@ TEST_F(Channels, HitTimerAndModelData) {
     robmotion_update_from_model(m, &model, 1, 1.f);
     EXPECT_EQ(m.upper_speed, 1.f);
     EXPECT_EQ(m.lower_speed, 1.f);
-    model.p[0].ended = true;
+    model.set_motion(0, M_FIRE0);  // six frames in the motion data
+    model.set_loop(0, false);
+    model.tick(5.f);
+    robmotion_update_from_model(m, &model, 1, 1.f);
+    EXPECT_FALSE(m.state & RM_LOWER_FINISHED);
+    model.tick(1.f);
     robmotion_update_from_model(m, &model, 1, 1.f);
     EXPECT_TRUE(m.state & RM_LOWER_FINISHED);
     robmotion_update_from_model(m, nullptr, 1, 1.f);

@@ -1,11 +1,19 @@
-// Motion-sequence data for the motion-state tests, installed in rows 1 and 2, and a
-// robot model whose two motion players advance by their speed each tick.
+// Motion-sequence data for the motion-state tests, installed in rows 1 and 2, and the motion
+// data the robot model plays them from.
 #pragma once
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "base/mtxstack.h"
+#include "model/motctl.h"
+#include "model/motdata.h"
+#include "model/motdata_write.h"
+#include "model/robbody.h"
+#include "model/robmodel.h"
 #include "movectrl/robmotion.h"
 #include "movectrl/seqmot.h"
 
@@ -49,8 +57,74 @@ inline SeqmotDesc motion_desc() {
     return d;
 }
 
+// The motion data of the motion tests: motion set 0, where motion n lasts frames[n] frames
+// (one the table leaves out lasts kRobMotionFrames), with head scripts by motion id; and,
+// when asked, robot models whose bodies play those motions on a small skeleton.
+inline const std::map<uint32_t, uint16_t> kMotionFrames{{M_STAND, 30},  {M_WALK, 40}, {M_RELOAD0, 10}, {M_RELOAD1, 5},
+                                                        {M_RELOAD2, 8}, {M_FIRE0, 6}, {M_FIRE1, 6}};
+
+class TestMotions {
+public:
+    static constexpr int kBones = 8;
+    explicit TestMotions(const std::map<uint32_t, uint16_t>& frames = kMotionFrames) {
+        mtx_init();
+        std::string err;
+        MotBoneImage bones;
+        const std::vector<uint8_t> bimg = mot_bone_write({mot_demo_skeleton(0, kBones)});
+        EXPECT_TRUE(mot_bone_parse(bimg.data(), bimg.size(), bones, err)) << err;
+        motion_data_install_bones(std::move(bones));
+        set_frames(frames);
+        motctl_set_time_factor(1.0f);
+        motion_bodies_init();
+    }
+    ~TestMotions() {
+        for (RobModel* m : robots_) rob_model_destroy(m);
+        motion_bodies_free_all();
+        motctl_free_all();
+        motion_data_release();
+        motion_data_install_heads(MotHeadTable{});
+    }
+    TestMotions(const TestMotions&) = delete;
+    TestMotions& operator=(const TestMotions&) = delete;
+    // Motion set 0 anew: motion n lasts frames[n].
+    void set_frames(const std::map<uint32_t, uint16_t>& frames) {
+        std::string err;
+        std::vector<MotWriteMotion> motions;
+        const uint32_t count = frames.empty() ? 1 : frames.rbegin()->first + 1;
+        for (uint32_t n = 0; n < count; ++n) {
+            const auto it = frames.find(n);
+            const uint16_t n_frames = it == frames.end() ? 0 : it->second;
+            motions.push_back(mot_demo_motion(kBones, n_frames, n_frames ? 10.0f : 0.0f, n_frames ? 0.1f : 0.0f));
+        }
+        MotionSetImage set;
+        EXPECT_TRUE(motion_set_parse(motion_set_write(motions), set, err)) << err;
+        motion_data_install_set(0, std::move(set));
+    }
+    // Head scripts: (motion id, script words) pairs.
+    void set_heads(const std::vector<std::pair<uint32_t, std::vector<int32_t>>>& heads) {
+        std::string err;
+        MotHeadTable table;
+        const std::vector<uint8_t> himg = mothead_write(heads);
+        EXPECT_TRUE(mothead_parse(himg.data(), himg.size(), table, err)) << err;
+        motion_data_install_heads(std::move(table));
+    }
+    // A robot model of the kind whose body plays the motions (freed with the data).
+    RobModel* robot(int kind = 0) {
+        RobModel* m = rob_model_create();
+        EXPECT_NE(m, nullptr);
+        if (!m) return nullptr;
+        rob_model_set_kind(m, kind);
+        robots_.push_back(m);
+        return m;
+    }
+
+private:
+    std::vector<RobModel*> robots_;
+};
+
 class MotionData : public ::testing::Test {
 protected:
+    TestMotions motions;
     RobMotion m;
     void SetUp() override {
         const std::vector<uint8_t> file = seqmot_write(motion_desc());
@@ -64,70 +138,3 @@ protected:
     void TearDown() override { seqmot_unload(); }
 };
 
-// Players 0 (lower) and 1 (upper): a set motion starts at frame 0; each tick adds the
-// speed; a motion at or past its length reports its end (a looping one wraps).
-class FakeModel : public RobMotionModel {
-public:
-    std::map<uint32_t, float> lengths{{M_STAND, 30}, {M_WALK, 40}, {M_RELOAD0, 10}, {M_RELOAD1, 5},
-                                      {M_RELOAD2, 8}, {M_FIRE0, 6},  {M_FIRE1, 6}};
-    struct Player {
-        uint32_t motion = M_STAND;
-        float frame = 0, speed = 1;
-        bool loop = true, ended = false;
-        int pose = -2, changed = 0, blends = 0;
-    } p[2];
-    float aim = 99.f;
-    int stance = -1, mode = -1;
-    uint32_t flag_set = 0, flag_clear = 0;
-
-    void tick(float step) {
-        for (Player& q : p) {
-            q.frame += q.speed * step;
-            const float len = lengths.count(q.motion) ? lengths[q.motion] : 1.f;
-            q.ended = q.frame >= len;
-            if (q.ended) q.frame = q.loop ? q.frame - len : len;
-        }
-    }
-    int kind = 0;
-    int robot_kind() const override { return kind; }
-    uint32_t events() const override { return 0; }
-    bool finished(int half) const override { return p[half].ended; }
-    uint32_t current_motion(int half) const override { return p[half].motion; }
-    float frame(int half) const override { return p[half].frame; }
-    float length(int half) const override {
-        auto it = lengths.find(p[half].motion);
-        return it == lengths.end() ? 0.f : it->second;
-    }
-    void set_motion(int half, uint32_t motion) override {
-        p[half].motion = motion;
-        p[half].frame = 0;
-        p[half].speed = 1;
-        p[half].ended = false;
-    }
-    void set_frame(int half, float f) override { p[half].frame = f; }
-    void set_speed(int half, float s) override { p[half].speed = s; }
-    void set_loop(int half, bool l) override { p[half].loop = l; }
-    void set_pose(int half, int pose) override { p[half].pose = pose; }
-    void mark_changed(int half) override { ++p[half].changed; }
-    void blend_start(int half, float) override { ++p[half].blends; }
-    float blend_value() const override { return 0.f; }
-    void set_start_offset(int, float) override {}
-    void set_offsets(const Vec3&, const Vec3&) override {}
-    void set_flag_word(uint32_t set, uint32_t clear) override {
-        flag_set = set;
-        flag_clear = clear;
-    }
-    void set_stance(int s) override { stance = s; }
-    void set_aim_pitch(float a) override { aim = a; }
-    void set_update_mode(int md) override { mode = md; }
-    int channel_value[4] = {-1, -1, -1, -1}, channel_kind[4] = {0, 0, 0, 0};
-    RobModelData data[2];
-    int channel(int i, int* k) const override {
-        if (k) *k = channel_kind[i];
-        return channel_value[i];
-    }
-    RobModelData model_data(int half) const override { return data[half]; }
-    void debug_motion_name(uint32_t motion, char* out, int size) const override {
-        std::snprintf(out, size_t(size), "m%u", motion);
-    }
-};

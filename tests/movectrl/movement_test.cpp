@@ -52,26 +52,10 @@ SeqmotDesc walk_set() {
     return d;
 }
 
-// The robot model of the walk tests: the motion players of the motion tests, a top 3.0
-// above the feet, no parts.
-class WalkModel : public FakeModel {
-public:
-    Vec3 at{};
-    Vec3 body{}, aim{};
-    void set_position(const Vec3& p) override { at = p; }
-    void set_orientation(const Vec3& b, const Vec3& a) override {
-        body = b;
-        aim = a;
-    }
-    bool top_height(float& out) const override {
-        out = at.y + 3.f;
-        return true;
-    }
-};
-
 class Walk : public FldFixture {
 protected:
-    WalkModel model;
+    TestMotions motions;  // every motion of the walk set lasts 30 frames
+    RobMotionModel model;
     std::unique_ptr<RobCtrl> c = std::make_unique<RobCtrl>();
     RobCtrlAssembly assembly;
     uint32_t field = 0, crate = 0;
@@ -87,7 +71,6 @@ protected:
         seqmot_install(std::move(data));
         robparam_setup();
         robctrl_set_frame_time(1.f, 1);
-        for (uint32_t m = 100; m < 110; ++m) model.lengths[m] = 30.f;
         robctrl_construct(*c, &assembly, 0, nullptr, nullptr);
         robctrl_reset(*c);
         robmotion_setup_state(c->motion);
@@ -383,8 +366,10 @@ TEST(MoveRules, DirectionClassesAndStickCurve) {
 
 TEST(MoveRules, SpecialMovements) {
     RobCtrl c;
-    WalkModel model;
-    model.lengths[M_STAND] = 100.f;
+    TestMotions motions({{M_STAND, 100}});
+    RobMotionModel model;
+    model.set_motion(0, M_STAND);
+    model.set_motion(1, M_STAND);
     c.model = &model;
     robctrl_set_frame_time(1.f, 1);
     // Glide attack 4 spins at most two full turns; the closing phase wraps and decays it.
@@ -410,8 +395,9 @@ TEST(MoveRules, SpecialMovements) {
     move_ctrl_begin(0, c.after_fire, c, Vec3{0, 0, 0}, Vec3{0, 0, 0});
     c.after_fire.update(c);
     EXPECT_NEAR(c.after_fire.vert_speed, -0.0027240694f, 1e-7f);
-    // Glide attack 3 with a motion of no length neither divides by zero nor moves on.
-    model.lengths.clear();
+    // Glide attack 3 without a robot model (no motion length) neither divides by zero nor
+    // moves on.
+    c.model = nullptr;
     move_ctrl_begin(0, c.glide_attack3, c, Vec3{0, 5, 0}, Vec3{0, 0, 0});
     c.motion.upper_phase = 0;
     c.glide_attack3.update(c);

@@ -56,18 +56,6 @@ SeqmotDesc request_set() {
     return d;
 }
 
-class ReqModel : public FakeModel {
-public:
-    Vec3 at{};
-    bool frozen = false;
-    void set_position(const Vec3& p) override { at = p; }
-    bool top_height(float& out) const override {
-        out = at.y + 3.f;
-        return true;
-    }
-    void freeze(bool on, int, const Vec3*, int) override { frozen = on; }
-};
-
 int world_bodies() {
     int n = 0;
     ColBody* b = nullptr;
@@ -79,7 +67,8 @@ int world_bodies() {
 class Requests : public FldFixture {
 protected:
     ColWorld world;
-    ReqModel model;
+    TestMotions motions;  // every motion of the sequences lasts 30 frames
+    RobMotionModel model;
     RobCtrlAssembly assembly;
     RobCtrlHolder h = nullptr;
     uint32_t field = 0;
@@ -95,7 +84,6 @@ protected:
         seqmot_install(std::move(data));
         robparam_setup();
         robctrl_set_frame_time(1.f, 1);
-        for (const SeqDef& s : kSeqs) model.lengths[100u + uint32_t(s.seq)] = 30.f;
         ASSERT_TRUE(robctrl_create(&h, 0, &model, nullptr, &assembly, nullptr, nullptr));
         const Vec3 start{0, 0.5f, 0};
         robctrl_place(&h, &start, nullptr, nullptr);
@@ -339,7 +327,7 @@ TEST(RequestInterface, EmptyHolderAnswersTheNeutralValues) {
 // is freed by its reset (re-attach) and its destruction.
 TEST_F(Requests, LifeCycleAndPlacementLeaveNoBodiesBehind) {
     RobCtrlHolder more[3] = {nullptr, nullptr, nullptr};
-    ReqModel models[3];
+    RobMotionModel models[3];
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(robctrl_create(&more[i], i + 1, &models[i], nullptr, &assembly, nullptr, nullptr));
     EXPECT_EQ(world_bodies(), 4);
     EXPECT_EQ(robctrl_live_count(), 4);
@@ -383,12 +371,26 @@ TEST_F(Requests, PlacementWithoutArgumentsReprobesAndRestartsTheMotion) {
     robctrl_reset_energy(&h);
     EXPECT_EQ(c().energy, 3.f);
     EXPECT_EQ(c().energy_max, 3.f);
+    // The lock pose holds the motion players and the robot model's body; the unlock lets
+    // them go on.
+    model.model = motions.robot();
+    ASSERT_NE(model.model, nullptr);
+    const MotionBody* body = rob_body_get(model.model->body);
+    ASSERT_NE(body, nullptr);
     EXPECT_TRUE(robctrl_lock(&h, 0, nullptr, 0));
-    EXPECT_TRUE(model.frozen);
+    EXPECT_TRUE(model.frozen());
+    EXPECT_TRUE(body->flags & BODY_FROZEN);
+    const float held = model.frame(0);
+    model.tick(1.f);
+    EXPECT_EQ(model.frame(0), held);
     EXPECT_FALSE(robctrl_lock(&h, 0, nullptr, 0));  // only the pose changes
     EXPECT_TRUE(robctrl_unlock(&h, nullptr, nullptr));
-    EXPECT_FALSE(model.frozen);
+    EXPECT_FALSE(model.frozen());
+    EXPECT_FALSE(body->flags & BODY_FROZEN);
+    model.tick(1.f);
+    EXPECT_GT(model.frame(0), held);
     EXPECT_FALSE(robctrl_unlock(&h, nullptr, nullptr));
+    model.model = nullptr;
 }
 
 TEST_F(Requests, DirectionalJumpsAndStickDirections) {
@@ -462,7 +464,7 @@ TEST_F(Requests, SecondJumpKindsChooseTheAirAction) {
 TEST_F(Requests, SpinTurnsBodyAndAimUpToTheSpinBase) {
     RobCtrl& r = c();
     r.motion.upper_seq = 29;  // action type 9
-    model.p[1].motion = 129;  // 30 frames
+    model.set_motion(1, 129);  // 30 frames
     r.rot.y = 0.5f;
     r.spin_angle = 0.5f;
     r.spin_base = -0.5f;
@@ -491,7 +493,7 @@ TEST_F(Requests, MotionWordPacksAndUnpacksSequencesSlotsAndTheActionCounter) {
         EXPECT_EQ(w & 0xFFu, k.lower & 0xFFu);
         EXPECT_EQ((w >> 28) & 7u, k.req_slot == 255 ? 7u : k.req_slot);
         RobCtrlHolder rh = nullptr;
-        ReqModel rm;
+        RobMotionModel rm;
         ASSERT_TRUE(robctrl_create(&rh, 3, &rm, nullptr, &assembly, nullptr, nullptr));
         rh->ctrl_kind = 2;
         rh->action_state = 0;
@@ -505,7 +507,7 @@ TEST_F(Requests, MotionWordPacksAndUnpacksSequencesSlotsAndTheActionCounter) {
     }
     // A replica in a move-to ignores the word until the mode ends.
     RobCtrlHolder rh = nullptr;
-    ReqModel rm;
+    RobMotionModel rm;
     ASSERT_TRUE(robctrl_create(&rh, 3, &rm, nullptr, &assembly, nullptr, nullptr));
     rh->ctrl_kind = 2;
     rh->move_mode = 4;
@@ -600,7 +602,7 @@ TEST_F(Requests, HeldSoundsFollowTheirStateAndAreReleasedWhenDisabled) {
     kit_sheet_set(1, std::move(se));
     const int before = snd_nodes_in_use();
     RobCtrl& r = c();
-    model.kind = 3;
+    model.model = motions.robot(3);
     r.sounds_on = 1;
     r.motion.lower_seq = 2;  // walking on the ground: held slot B
     r.on_ground = r.was_on_ground = 1;
@@ -625,7 +627,7 @@ TEST_F(Requests, HeldSoundsFollowTheirStateAndAreReleasedWhenDisabled) {
     snd_step();
     for (SoundRequest* s : r.sounds) EXPECT_EQ(s, nullptr);
     EXPECT_EQ(snd_nodes_in_use(), before);
-    model.kind = 0;
+    model.model = nullptr;
     snd_teardown_core();
     for (int s = 0; s < KIT_SHEET_SLOTS; ++s) kit_sheet_clear(s);
 }

@@ -24,7 +24,7 @@ ArmsUnit empty_unit() {
 class Controller : public MotionData {
 protected:
     ArmsUnit unit = empty_unit();
-    FakeModel model;
+    RobMotionModel model;
     std::unique_ptr<RobCtrl> c = std::make_unique<RobCtrl>();
     void SetUp() override {
         MotionData::SetUp();

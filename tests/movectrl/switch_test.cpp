@@ -2,6 +2,7 @@
 // leaving the action completes the switch at once, and the switch rules.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "model/robmodel.h"
 #include "motion_fixture.h"
 #include "movectrl/robctrl.h"
+#include "movectrl/robholder.h"
 #include "movectrl/robmove.h"
 
 namespace {
@@ -22,11 +24,11 @@ ArmsUnit g_units[2];
 class Switch : public ::testing::Test {
 protected:
     RobMotion m;
-    FakeModel model;
     RobModel* robot = nullptr;
     void SetUp() override {
         SeqmotDesc d = motion_desc();
-        d.info[9] = {0, 0, 0, 4};  // the switch action
+        d.info[9] = {0, 0, 0, 4};    // the switch action
+        d.info[10] = {0, 0, 0, 8};  // an action that is not plain
         const std::vector<uint8_t> file = seqmot_write(d);
         SeqmotData data;
         std::string err;
@@ -153,6 +155,29 @@ TEST(SwitchRules, KindsAndMotions) {
     m.link6_state = 0;
     EXPECT_EQ(robmotion_pick_switch_target(m, &code), -1);
     EXPECT_EQ(code, 0);
+}
+
+// The controller's display bits reach the part models of its links' units: an action that
+// is not plain hides the weapon in the hands alone; standing shows every slot.
+TEST_F(Switch, DisplayBitsReachThePartModelsOfTheLinks) {
+    auto owned = std::make_unique<RobCtrl>();
+    RobCtrl* c = owned.get();
+    robctrl_construct(*c, nullptr, 0, &g_units[0], nullptr);
+    RobMotionModel model;
+    ASSERT_TRUE(robctrl_attach(&c, &model, nullptr));
+    robmotion_setup_state(c->motion);
+    for (int l = 0; l < 2; ++l) c->motion.links[l] = m.links[l];
+    c->motion.cur_link = 1;  // link 1's unit in the hands, its slot 0 current
+    auto visible = [](int unit, int slot) { return rob_act_is_visible(g_units[unit].slots[slot].model); };
+    c->motion.lower_seq = 10;
+    robctrl_update_arms_visibility(*c);
+    EXPECT_FALSE(visible(1, 0));
+    EXPECT_TRUE(visible(1, 1));
+    EXPECT_TRUE(visible(0, 0));
+    c->motion.lower_seq = 1;
+    robctrl_update_arms_visibility(*c);
+    for (int slot : {0, 1}) EXPECT_TRUE(visible(1, slot)) << slot;
+    robctrl_unregister_body(*c);
 }
 
 }  // namespace
