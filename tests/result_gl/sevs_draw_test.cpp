@@ -488,6 +488,7 @@ TEST_F(SevsDraw, TheTeamReportsFiguresStandApart) {
     const SevsArtRect solo = sevs_art_px(SEVS_ART_GAUGE_RECT);
     EXPECT_TRUE(near(rgb_at(int(solo.x + solo.w) - 2, int(t.y + t.h / 2)), SEVS_ART_GAUGE)) << "the solo gauge's rim";
     sevs_task_exit(w.get());
+    txt_font_release_all();  // the balloon's words went through the printer's cache
 }
 
 }  // namespace
