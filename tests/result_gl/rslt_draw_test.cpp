@@ -233,6 +233,80 @@ TEST_F(ResultsDraw, RecordWindowMedalsBannersAndAnEmptyPlace) {
         if (ScoreRecord* r = score_record(i)) r->team_place_bits = 0;
 }
 
+// The record window after a won battle with the words romtool puts in its banks: the list's
+// column headers over both teams' lists, each team's result word on its banner, this
+// cabinet's team's tag, "MVP" on its plate, "＋" on a friend button where the plate stands,
+// "NO-ENTRY" on the empty place's plate, and each medal holder's medal of its kind on its
+// plate (the common bank's medal pictures).
+TEST_F(ResultsDraw, RecordWindowReadsItsWordsAndShowsItsMedals) {
+    REQUIRE_GL_2D();
+    SprWriteBank common = spr_demo_bank(2);  // the medals, drawn by id
+    gsrw_art_add_medals(common);
+    ASSERT_TRUE(ui2d_install_sprite_bank(2, common, "common"));
+    SprWriteBank bank = gsrw_art_sprite_bank(rslt_art_sprite_bank(entry_art_sprite_bank()));
+    if (!rslt_art_add_labels(bank, legibility_font)) GTEST_SKIP() << "no demo fonts";
+    ASSERT_TRUE(gsrw_art_add_labels(bank, legibility_font));
+    ASSERT_TRUE(gsrw_art_add_words(bank, legibility_font));
+    spr_free_bank(64);  // the fixture's bank has no words
+    ASSERT_TRUE(ui2d_install_sprite_bank(64, bank, "rslt"));
+    aet_free_bank(2);  // its pictures find the words' sprites by name as it loads
+    ASSERT_TRUE(aet_load_bank(2));
+    g_table.lists[0].count = 3;  // own team: players 0..2, place 3 empty
+    for (int i = 0; i < 24; ++i)
+        if (ScoreRecord* r = score_record(i)) r->team_place_bits = 0;
+    score_record(1)->team_place_bits = 0x01;  // the own team's best of kind 0
+    score_record(5)->team_place_bits = 0x04;  // the other team's best of kind 2
+    outcome.winner = 0;
+    ASSERT_NE(gsrw_open(0), nullptr);
+    for (int i = 0; i < 3; ++i) run_tasks();
+    render("gsrw_words");
+    const Picture pic = picture_from_gl(ui2d_view_width(), ui2d_view_height());
+    for (const TextArtPlaced& h : gsrw_art_headers()) {
+        EXPECT_TRUE(label_legible(pic, h)) << h.label.text;
+        TextArtPlaced lower = h;
+        lower.y += GSRW_ART_INDEX_Y[1] - GSRW_ART_INDEX_Y[0];
+        EXPECT_TRUE(label_legible(pic, lower)) << h.label.text << " over the other team's list";
+    }
+    for (const TextArtPlaced& b : gsrw_art_banners()) {
+        const bool own = b.x < 512;
+        if (b.label.sprite == (own ? "gsrw_lbl_rslt_win" : "gsrw_lbl_rslt_lose_r")) {
+            EXPECT_TRUE(label_legible(pic, b)) << b.label.text;
+        }
+    }
+    EXPECT_TRUE(label_legible(pic, gsrw_art_team_tag()));
+    // A word where its composition stands: at place 0, or moved with the plate of `place`.
+    auto word = [](const char* sprite, int side, int place) {
+        for (const GsrwArtWord& w : gsrw_art_words())
+            if (w.placed.label.sprite == sprite) {
+                float pos[2];
+                gsrw_place_pos(side, place, pos);
+                TextArtPlaced p = w.placed;
+                p.x += int(pos[0]), p.y += int(pos[1]);
+                return p;
+            }
+        ADD_FAILURE() << sprite;
+        return TextArtPlaced{};
+    };
+    EXPECT_TRUE(label_legible(pic, word("gsrw_lbl_mvp", 0, 0)));
+    EXPECT_TRUE(label_legible(pic, word("gsrw_lbl_no_entry_b", 0, 3)));
+    EXPECT_TRUE(label_legible(pic, word("gsrw_lbl_plus_b", 0, 1)));
+    EXPECT_TRUE(label_legible(pic, word("gsrw_lbl_plus_r", 1, 2)));
+    // The medals: the kind's ring round the gold disc, in the plate's corner towards the list.
+    const float m = GSRW_ART_MEDAL_SIZE;
+    const RsltArtRect own1 = plate(0, 1), other1 = plate(1, 1);
+    const int my = int(own1.y + own1.h - m / 2 - 4);
+    const struct {
+        int cx, kind;
+    } medals[] = {{int(own1.x + own1.w - m / 2 - 4), 0}, {int(other1.x + m / 2 + 4), 2}};
+    for (const auto& c : medals) {
+        SCOPED_TRACE(c.kind);
+        EXPECT_TRUE(near(rgb_at(c.cx + 1, my + 1), GSRW_ART_MEDAL)) << std::hex << rgb_at(c.cx + 1, my + 1);
+        EXPECT_TRUE(near(rgb_at(c.cx, my + 7), gsrw_art_medal_ring(c.kind))) << std::hex << rgb_at(c.cx, my + 7) << " the ring";
+    }
+    for (int i = 0; i < 24; ++i)
+        if (ScoreRecord* r = score_record(i)) r->team_place_bits = 0;
+}
+
 // The record window's frame around the plates: the team's glow around the table, the dark
 // backing of the plates' columns between the plates, the empty place's lower part in the
 // empty plates' grey, and this cabinet's team's tag above the table.

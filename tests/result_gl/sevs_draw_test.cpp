@@ -17,12 +17,14 @@
 #include "core/gameflow.h"
 #include "core/gamemode.h"
 #include "core/genparam.h"
+#include "customize/cstm_table.h"
 #include "support/test_card.h"
 #include "core/gamerule.h"
 #include "player/player.h"
 #include "score/score.h"
 #include "score/score_box.h"
 #include "score/score_env.h"
+#include "score/score_event_report.h"
 #include "score/score_record.h"
 #include "support/screen_probe.h"
 #include "fakes/default_gen_param.h"
@@ -59,9 +61,7 @@ protected:
         ui2d_reset_2d();
         ui2d_use_screen(8);  // the sub-monitor's 1024 x 600
         mtx_init();
-        SprWriteBank sprites = sevs_art_sprite_bank();
-        sevs_art_add_labels(sprites, legibility_font);  // romtool adds them last, as here
-        ASSERT_TRUE(ui2d_install_sprite_bank(18, sprites, "sevs"));
+        install_event_bank();
         ui2d_write_rom(std::string("rom/2d/") + kAetBankNames[16], aet_write(sevs_art_layout_bank()));
         task_system_init();
         touch_region_task_open();
@@ -84,6 +84,16 @@ protected:
         imp.voice_play = [](int32_t) { return false; };
         imp.voice_length = [](int32_t) { return 120; };
         sevs_credit_reset();
+    }
+    // Sprite bank 18 as romtool writes it, its names the layouts' (installed last when a
+    // test adds another bank).
+    static void install_event_bank() {
+        SprWriteBank sprites = sevs_art_sprite_bank();
+        sevs_art_add_labels(sprites, legibility_font);  // romtool adds them last, as here
+        sevs_art_add_result_words(sprites, legibility_font);
+        sevs_art_add_ranking_words(sprites, legibility_font);
+        spr_free_bank(18);
+        ASSERT_TRUE(ui2d_install_sprite_bank(18, sprites, "sevs"));
     }
     void TearDown() override {
         if (!ui2d_gl_ready()) return;
@@ -240,6 +250,10 @@ TEST_F(SevsDraw, TheDrawnMaterialsShowTheirKindAndNameOnTheirCells) {
     const TextArtPlaced kind = sevs_art_cell_labels().back();  // the material's band
     const SevsArtRect band = sevs_art_px(SEVS_ART_PRIZE_KIND_RECT), strip = sevs_art_px(SEVS_ART_PRIZE_NAME_RECT),
                       cell = sevs_art_px(SEVS_ART_PRIZE_CELL_RECT);
+    // The steel pick's window behind the cells: its title on its band, its dark ground
+    // between the cells.
+    EXPECT_TRUE(label_legible(pic, sevs_art_result_words()[2])) << sevs_art_result_words()[2].label.text;
+    EXPECT_TRUE(near(rgb_at(int(cell.x + cell.w) + 12, int(cell.y + cell.h / 2)), SEVS_ART_WAKU)) << "the window between the cells";
     for (int dx : {-216, 0, 217}) {
         SCOPED_TRACE(dx);
         TextArtPlaced at = kind;
@@ -254,6 +268,42 @@ TEST_F(SevsDraw, TheDrawnMaterialsShowTheirKindAndNameOnTheirCells) {
         EXPECT_TRUE(read) << "a drawn material's name on the strip";
     }
     sevs_embed_close(&h, w.get());
+    aet_set_text_draw(nullptr);
+    txt_font_release_all();
+}
+
+// A paint drawn: its pick's result window behind the cell, and the message of what is left
+// to draw on its strip left of the buttons.
+TEST_F(SevsDraw, APaintPickShowsItsWindowAndItsMessage) {
+    REQUIRE_GL_2D();
+    if (!printer()) GTEST_SKIP() << "no demo fonts";
+    ASSERT_TRUE(cstm_table_install(cstm_table_demo()));  // its paints are the candidates
+    bytes::put_u32le(card.pd.stats.b + pdstats::EVENT_POINT, 5000);
+    w->current_screen = SEVS_PRIZE;
+    w->stats = card.pd.stats;
+    bytes::put_u16le(w->event_record + 764, 120);  // the paint's price
+    SevsEmbed h;
+    sevs_embed_open(&h, w.get());
+    ASSERT_NE(h.screen, nullptr);
+    for (int f = 0; f < 70; ++f) embed_frame(h);
+    ASSERT_EQ(h.screen->state, 1);
+    ScreenTouch press;
+    const float paint_x = (SEVS_ART_PRIZE_X + SEVS_ART_PRIZE_PITCH) * SEVS_ART_SX;
+    for (TouchRegion* r = touch_front_region(); r; r = r->next)
+        if (!r->shapes.empty() && std::abs(r->shapes[0].params[0] - paint_x) < 0.5f) press = r;
+    embed_frame(h);
+    press = nullptr;
+    ASSERT_NE(h.screen->state, 1) << "the paint was picked";
+    for (int f = 0; f < 400 && h.screen->state != 6; ++f) embed_frame(h);
+    ASSERT_EQ(h.screen->state, 6) << "the paint is shown, its decision awaited";
+    for (int f = 0; f < 30; ++f) embed_frame(h);
+    render_embed(h, "event_prize_paint");
+    const Picture pic = picture_from_gl(1024, 600);
+    EXPECT_TRUE(label_legible(pic, sevs_art_result_words()[1])) << sevs_art_result_words()[1].label.text;
+    // The demo table holds one paint: none is left to draw after it.
+    EXPECT_TRUE(label_legible(pic, sevs_art_result_words()[7])) << sevs_art_result_words()[7].label.text;
+    sevs_embed_close(&h, w.get());
+    cstm_table_release();
     aet_set_text_draw(nullptr);
     txt_font_release_all();
 }
@@ -297,6 +347,147 @@ TEST_F(SevsDraw, TheScrambleGaugeFillsToTheRankPointsBetweenItsMarks) {
         }
         sevs_embed_close(&h, w.get());
     }
+    txt_font_release_all();  // the balloon's words went through the printer's cache
+}
+
+// The scramble page's rank points of the battle on their plate right of the track: the
+// signed figure in the ink of its size (small, middling, large), each glyph where the centred
+// figure puts it, on a rim of gain or loss.
+TEST_F(SevsDraw, TheScrambleRankPointsReadOnTheirPlate) {
+    REQUIRE_GL_2D();
+    SprWriteBank common = spr_demo_bank(2);
+    if (!sevs_art_add_rank_digits(common, legibility_font)) GTEST_SKIP() << "no demo fonts";
+    ASSERT_TRUE(ui2d_install_sprite_bank(2, common, "common"));  // the figures, drawn by id
+    install_event_bank();
+    ASSERT_TRUE(aet_load_bank(16));
+    set_local_player(0);
+    score_env().battle_kind = kBattleKindSolo;
+    const struct {
+        int32_t change;
+        const char* text;  // as drawn: the sign, then the digits
+        int tier;
+    } cases[] = {{3, "+3", 0}, {7, "+7", 1}, {12, "+12", 2}, {-2, "-2", 0}, {-6, "-6", 1}, {-15, "-15", 2}};
+    const SevsArtRect plate = sevs_art_px(SEVS_ART_SCRM_CHANGE_POINTS_RECT);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ScoreRecord* r = score_record(-2);
+        ASSERT_NE(r, nullptr);
+        std::memset(r->result, 0, sizeof r->result);
+        bytes::put_u32le(r->result + 36, uint32_t(c.change));
+        bytes::put_u32le(r->result + 40, uint32_t(c.change));
+        card.pd.stats.b[pdstats::SCRM_RANK] = 1;
+        *w = SevsWork{};
+        w->current_screen = SEVS_SCRM_RESULT;
+        w->stats = card.pd.stats;
+        SevsEmbed h;
+        sevs_embed_open(&h, w.get());
+        ASSERT_NE(h.screen, nullptr);
+        for (int f = 0; f < 400; ++f) embed_frame(h);
+        render_embed(h, (std::string("event_scramble_points_") + (c.change < 0 ? "m" : "p") + std::to_string(std::abs(c.change))).c_str());
+        const Picture pic = picture_from_gl(1024, 600);
+        const int n = int(std::strlen(c.text));
+        const int x0 = int(SEVS_ART_SCRM_CHANGE_POINTS_X * SEVS_ART_SX) - SEVS_ART_RANK_DIGIT_W * n / 2;
+        const int y0 = int(SEVS_ART_SCRM_CHANGE_POINTS_Y * SEVS_ART_SY);
+        TextLook look{TEXT_ART_LABEL_FONT, float(SEVS_ART_RANK_DIGIT_SIZE)};
+        look.colour = sevs_art_rank_digit_ink(c.change >= 0, c.tier);
+        for (int k = 0; k < n; ++k) {
+            const char glyph[2] = {c.text[k], 0};
+            EXPECT_TRUE(text_legible(pic, {x0 + SEVS_ART_RANK_DIGIT_W * k - 2, y0 - 2, SEVS_ART_RANK_DIGIT_W + 4,
+                                           SEVS_ART_RANK_DIGIT_H + 4}, glyph, look))
+                << "glyph " << k;
+        }
+        const uint32_t rim = rgb_at(int(plate.x + plate.w / 2), int(plate.y) - 1);
+        EXPECT_TRUE(near(rim, c.change >= 0 ? SEVS_ART_NEXT : SEVS_ART_ZIV)) << std::hex << rim << " the plate's rim";
+        sevs_embed_close(&h, w.get());
+    }
+    txt_font_release_all();
+}
+
+// A ranking event's final result over its backdrop: the ranking day's date, a row per
+// period with its name and time window; where the player took part the score's caption, the
+// place's mark (a place within 50) or the tier's word, elsewhere "参加なし".
+TEST_F(SevsDraw, TheRankingResultReadsItsPeriodsOverItsBackdrop) {
+    REQUIRE_GL_2D();
+    if (!printer()) GTEST_SKIP() << "no demo fonts";
+    EventReport report;
+    report.event_code = 0x5001;
+    report.date[2] = 11;  // December
+    report.date[3] = 24;
+    report.rows[0] = {1, 1234, 4, 1, 3, -1, 0};   // 5th
+    report.rows[1] = {1, 567, 60, 1, 1, -1, 1};   // past 50: tier 1
+    report.rows[2] = {};                           // not taken part
+    *w = SevsWork{};
+    w->current_screen = SEVS_RANKING_END_RESULT;
+    event_report_write(report, w->final_result);
+    const uint16_t windows[3][2] = {{0x1200, 0x1300}, {0x1500, 0x161E}, {0x1700, 0x0100}};
+    for (int i = 0; i < 3; ++i)
+        for (int k = 0; k < 2; ++k) bytes::put_u16le(w->event_record + 28 + 4 * size_t(i) + 2 * size_t(k), windows[i][k]);
+    w->stats = card.pd.stats;
+    SevsEmbed h;
+    sevs_embed_open(&h, w.get());
+    ASSERT_NE(h.screen, nullptr);
+    for (int f = 0; f < 90; ++f) embed_frame(h);
+    render_embed(h, "event_ranking_result");
+    const Picture pic = picture_from_gl(1024, 600);
+    const SevsArtRect back = SEVS_ART_RANKING_BACK_RECT;
+    EXPECT_TRUE(near(design_at(back.x + 2, back.y + back.h - 2), SEVS_ART_PANEL)) << "the backdrop";
+    for (const TextArtPlaced& l : sevs_art_ranking_words()) {
+        if (l.label.sprite.find("score_3rd") != std::string::npos) continue;  // not taken part
+        EXPECT_TRUE(label_legible(pic, l)) << l.label.text;
+    }
+    auto row_y = [](int i) { return SEVS_ART_RANKING_ROW_Y + SEVS_ART_RANKING_ROW_PITCH * float(i); };
+    const char* const kTimes[3] = {"18:00〜19:00", "21:00〜22:30", "23:00〜25:00"};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(text_legible(pic, {int(44 * SEVS_ART_SX) - 2, int((row_y(i) + 9) * SEVS_ART_SY) - 2, 220, 22}, kTimes[i], {10, 16}))
+            << "period " << i;
+    EXPECT_TRUE(text_legible(pic, {int(120 * SEVS_ART_SX) - 2, int((row_y(2) + 9) * SEVS_ART_SY) - 2, 120, 22}, "参加なし", {10, 16}));
+    // The marks are sprites drawn with their top left at their nodes.
+    auto mark_at = [&](int k, float x, int row) {
+        TextArtPlaced m = sevs_art_ranking_marks()[size_t(k)];
+        m.x = int(x * SEVS_ART_SX), m.y = int((row_y(row) + 5) * SEVS_ART_SY);
+        return m;
+    };
+    EXPECT_TRUE(label_legible(pic, mark_at(0, SEVS_ART_RANKING_PLACE_X, 0))) << "the place's mark";
+    EXPECT_TRUE(label_legible(pic, mark_at(2, SEVS_ART_RANKING_TIER_X, 1))) << "tier 1";
+    sevs_embed_close(&h, w.get());
+    aet_set_text_draw(nullptr);
+    txt_font_release_all();
+}
+
+// A running team event's report: each team's force figure under its end of the team gauge,
+// its digits side by side (one run of ink each), clear of the operator, and the gauge clear
+// of the solo gauge at its left.
+TEST_F(SevsDraw, TheTeamReportsFiguresStandApart) {
+    REQUIRE_GL_2D();
+    uint8_t* e = gen_param_live() + GP_EVENT_OFS;  // the team event's totals: VOVA 1000, ZIV 800
+    bytes::put_u16le(e, 0x1012);
+    bytes::put_u16le(card.pd.stats.b + PDATA_STATS_EVENTS, 0x1012);
+    sevs_task_init(w.get());
+    for (int f = 0; f < 400; ++f) sevs_task_update(w.get());
+    ASSERT_EQ(w->current_screen, SEVS_TEAM_REPORT);
+    render("event_team_report");
+    const SevsArtRect t = sevs_art_px(SEVS_ART_TEAM_RECT);
+    const int top = int(t.y + t.h) + int(4 * SEVS_ART_SY), digit = 16;
+    // The runs of columns holding ink across the figure's row, from its last digit leftwards.
+    auto runs = [&](int last_x, int count) {
+        int n = 0;
+        bool in = false;
+        for (int x = last_x - digit * (count - 1) - 4; x < last_x + digit + 4; ++x) {
+            bool ink = false;
+            for (int y = top; y < top + 32 && !ink; ++y) ink = (rgb_at(x, y) & 0xFF) > 0xA0 && ((rgb_at(x, y) >> 16) & 0xFF) > 0xA0;
+            n += ink && !in;
+            in = ink;
+        }
+        return n;
+    };
+    EXPECT_EQ(runs(int(t.x) + int(SEVS_ART_TEAM_FIGURE_IN * SEVS_ART_SX), 4), 4) << "VOVA's 1000";
+    EXPECT_EQ(runs(int(t.x + t.w) - int(4 * SEVS_ART_SX), 3), 3) << "ZIV's 800";
+    const SevsArtRect op = sevs_art_px(SEVS_ART_OPERATOR_RECT);
+    for (int y = int(t.y) - 4; y < top + 32; y += 4)
+        EXPECT_TRUE(near(rgb_at(int(op.x) + 1, y), SEVS_ART_OPERATOR)) << std::hex << rgb_at(int(op.x) + 1, y) << " the operator at " << std::dec << y;
+    const SevsArtRect solo = sevs_art_px(SEVS_ART_GAUGE_RECT);
+    EXPECT_TRUE(near(rgb_at(int(solo.x + solo.w) - 2, int(t.y + t.h / 2)), SEVS_ART_GAUGE)) << "the solo gauge's rim";
+    sevs_task_exit(w.get());
     txt_font_release_all();  // the balloon's words went through the printer's cache
 }
 

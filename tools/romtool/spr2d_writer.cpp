@@ -136,6 +136,8 @@ int spr2d_build(const fs::path& data, const fs::path& rom) {
             tgif_art_add_sight_sprites(b);  // at their own ids, after every other art
             gameseq_art_add_operator(b);    // appended past all of them
             art_ok = class_art_add_sprites(b, romtool_font) && art_ok;  // at their own ids, past the operator
+            gsrw_art_add_medals(b);  // the record window's medals, at their own ids
+            art_ok = sevs_art_add_rank_digits(b, romtool_font) && art_ok;  // the rank points' figures, likewise
         }
         if (bank == STAFF_ROLL_DEMO_BANK) art_ok = staff_roll_demo_add_sprites(b, romtool_font) && art_ok;  // its button
         if (bank == CSTM_SPRITE_BANK) cstm_demo_sub_sprites(b);
@@ -189,6 +191,7 @@ int spr2d_build(const fs::path& data, const fs::path& rom) {
     art_ok = gsrw_art_add_labels(entry_sprites, romtool_font) && art_ok;  // the record list's headers
     art_ok = rslt_art_add_error_plates(entry_sprites, romtool_font) && art_ok;  // at the plate's icon ids
     entry_art_add_operator(entry_sprites);  // the frame's operator, past all of them
+    art_ok = gsrw_art_add_words(entry_sprites, romtool_font) && art_ok;  // the record window's plates' words, last
     ok = ok && romtool_write(rom / "2d" / kSprBankNames[64], spr_write_bank(entry_sprites));
     // The main-monitor banks: the backdrop, and in 13 the game-point sizes' digits.
     SprWriteBank entry_main = entry_art_main_sprite_bank();
@@ -229,6 +232,8 @@ int spr2d_build(const fs::path& data, const fs::path& rom) {
     SprWriteBank event_sprites = sevs_art_sprite_bank();
     art_ok = sevs_art_add_labels(event_sprites, romtool_font) && art_ok;
     art_ok = ms_event_art_add_sprites(event_sprites, romtool_font) && art_ok;
+    art_ok = sevs_art_add_result_words(event_sprites, romtool_font) && art_ok;  // the prize picks' windows, last
+    art_ok = sevs_art_add_ranking_words(event_sprites, romtool_font) && art_ok;  // the ranking result's, after them
     std::vector<AetWScene> event_bank = sevs_art_layout_bank();
     event_bank[4] = ms_event_art_page_scene();
     ok = ok && romtool_write(rom / "2d" / kAetBankNames[16], aet_write(event_bank));

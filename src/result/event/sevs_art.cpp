@@ -8,6 +8,8 @@
 #include <string>
 #include <utility>
 
+#include "render/txt.h"
+#include "ui2d/spr.h"
 #include "ui2d/text_art.h"
 
 namespace {
@@ -41,14 +43,10 @@ AetWLayer rect(const std::string& name, int pic, SevsArtRect r) { return aet_w_r
 // A node over the clear cell: its callback draws a text (font 10, a 10-unit cell), an icon
 // or a sprite in its place.
 AetWLayer node(const std::string& name, float x, float y) { return aet_w_text(name, P_NODE, x, y, 10); }
-// A number node: its digits (16 x 32 cells) drawn at 9/16 size, 9 x 18 pixels (at 3/8 the
-// cells' strokes fell between the pixels and the figures could not be read); a text in its
-// place has an 18-unit cell.
-AetWLayer digits(const std::string& name, float x, float y) {
-    AetWLayer l = aet_w_text(name, P_NODE, x, y, 32);
-    l.keys.scale_x = l.keys.scale_y = AetWTrack::constant(9.0f / 16.0f);
-    return l;
-}
+// A number node: its digits (16 x 32 cells) at their own size. A figure's digits are drawn
+// unscaled whatever the node's scale while its pen moves by the scaled advance, so a
+// scaled node ran its digits into each other.
+AetWLayer digits(const std::string& name, float x, float y) { return aet_w_text(name, P_NODE, x, y, 32); }
 // A bar that grows from its left (or right) edge over the composition: its frame ratio is its share.
 AetWLayer bar(const std::string& name, int pic, SevsArtRect r, bool from_right) {
     AetWLayer l = aet_w_rect(name, pic, r.x, r.y, r.w, r.h);
@@ -178,6 +176,18 @@ void scramble_comps(Comps& comps) {
     comps.push_back({"scrank_down", {rect("plate", P_VOVA, change)}});
     comps.push_back({"scrank_max", {rect("plate", P_ARROW, {g.x + 62, g.y - 21, 40, 12})}});
     comps.push_back({"scr_gauge_nodown", {rect("plate", P_PLATE, {g.x - 20, g.y + g.h + 14, 36, 12})}});
+    // The rank points the battle brought, right of the track's end: a dark plate with a rim
+    // of gain (green) or loss (red), gold on an edge rank; the signed figure centred on it.
+    const SevsArtRect sp = SEVS_ART_SCRM_CHANGE_POINTS_RECT;
+    const struct {
+        const char* comp;
+        const char* node;
+        int rim;
+    } plates[] = {{"srankpoint_plus", "getsp_DM", P_NEXT}, {"srankpoint_plus2", "getsp_DM", P_ARROW},
+                  {"srankpoint_minus", "lostsp_DM", P_ZIV}, {"srankpoint_minus2", "lostsp_DM", P_ARROW}};
+    for (const auto& p : plates)
+        comps.push_back({p.comp, {node(p.node, SEVS_ART_SCRM_CHANGE_POINTS_X, SEVS_ART_SCRM_CHANGE_POINTS_Y),
+                                  rect("plate", P_WAKU, sp), rect("rim", p.rim, sevs_art_grown(sp, 1))}});
 }
 
 AetWScene report_scene() {
@@ -229,11 +239,11 @@ AetWScene report_scene() {
 }
 
 AetWScene team_scene() {
-    const SevsArtRect t = SEVS_ART_TEAM_RECT;
+    const SevsArtRect t = SEVS_ART_TEAM_RECT;  // both figures' nodes at whole pixels
     const SevsArtRect half_v = {t.x, t.y, t.w / 2, t.h}, half_z = {t.x + t.w / 2, t.y, t.w / 2, t.h};
     Comps comps = {
-        {"base_2d", {rect("base", P_GAUGE, {t.x - 4, t.y - 4, t.w + 8, t.h + 8}), digits("vova_force_DM", t.x + 60, t.y + 24),
-                     digits("ziv_force_DM", t.x + t.w - 8, t.y + 24)}},
+        {"base_2d", {digits("vova_force_DM", t.x + SEVS_ART_TEAM_FIGURE_IN, t.y + t.h + 4),
+                     digits("ziv_force_DM", t.x + t.w - 4, t.y + t.h + 4), rect("base", P_GAUGE, {t.x - 4, t.y - 4, t.w + 8, t.h + 8})}},
         {"gauge_VOVA", {bar("vova", P_VOVA, t, false)}},
         {"gauge_ZIV", {bar("ziv", P_ZIV, t, true)}},
         {"gauge_cover", {rect("cover", P_NODE, t)}},
@@ -244,15 +254,16 @@ AetWScene team_scene() {
         const char* side = s == 0 ? "VOVA" : "ZIV";
         const int pic = s == 0 ? P_VOVA : P_ZIV;
         const SevsArtRect half = s == 0 ? half_v : half_z;
-        comps.push_back({std::string("your_team_") + side, {rect("mark", pic, {half.x, t.y - 14, 30, 8})}});
+        // The team's mark above its half, right of the days' plate; its raid bonus beside it.
+        comps.push_back({std::string("your_team_") + side, {rect("mark", pic, {half.x + 24, t.y - 14, 30, 8})}});
         comps.push_back({std::string("point_") + side + "_fla", {rect("flash", P_ARROW, {half.x, t.y - 4, half.w, 2})}});
         comps.push_back({std::string("gauge_") + side + "_fla", {rect("flash", P_BALLOON, half)}});
-        comps.push_back({std::string("raid_bonus_") + side, {rect("raid", P_ARROW, {half.x, t.y + t.h + 4, 40, 8})}});
+        comps.push_back({std::string("raid_bonus_") + side, {rect("raid", P_ARROW, {half.x + 58, t.y - 14, 30, 8})}});
         comps.push_back({std::string("gein_force1_") + side,
-                         {node("point_force_2_DM", half.x, t.y + 36), node("point_force_1_DM", half.x + 16, t.y + 36)}});
+                         {node("point_force_2_DM", half.x, t.y + 44), node("point_force_1_DM", half.x + 16, t.y + 44)}});
         comps.push_back({std::string("gein_force2_") + side,
-                         {node("point_force_4_DM", half.x, t.y + 36), node("point_force_3_DM", half.x + 16, t.y + 36),
-                          node("point_force_2_DM", half.x + 32, t.y + 36), node("point_force_1_DM", half.x + 48, t.y + 36)}});
+                         {node("point_force_4_DM", half.x, t.y + 44), node("point_force_3_DM", half.x + 16, t.y + 44),
+                          node("point_force_2_DM", half.x + 32, t.y + 44), node("point_force_1_DM", half.x + 48, t.y + 44)}});
     }
     return built("sevs_team", comps, {});
 }
@@ -272,6 +283,24 @@ const CellComp kCellComps[] = {{"frame_head", "char_icon_DM", "char_name_DM", P_
                                {"frame_sozai", "sozai_icon_DM", "sozai_name_DM", P_NEXT, "素材"}};
 constexpr size_t kCellCount = sizeof kCellComps / sizeof kCellComps[0];
 
+// The picks' result windows (by kind) and the three messages of an avatar part's or a
+// paint's pick: another draw allowed, no draws left, no candidates left.
+struct ResultComp {
+    const char* comp;
+    const char* text;
+    int band;
+    bool message;
+};
+const ResultComp kResults[] = {{"win_char", "アバターパーツ抽選結果", P_VOVA, false},
+                               {"win_paint", "ペイント抽選結果", P_TALK, false},
+                               {"win_soz_metal", "スチール獲得", P_NEXT, false},
+                               {"win_soz_ena", "エナジー獲得", P_NEXT, false},
+                               {"win_soz_rare", "レアメタル獲得", P_NEXT, false},
+                               {"mes1", "もう一度引き直せます", 0, true},
+                               {"mes2", "引き直しはできません", 0, true},
+                               {"mes3", "これ以上の候補はありません", 0, true}};
+constexpr size_t kResultCount = sizeof kResults / sizeof kResults[0];
+
 // The prize exchange (scene 5): five prize buttons in a row, each with its word on its face
 // and its price under it; the points to spend, the tries and the pick's time in a row under
 // the drawn prizes' cells (each cell's name under it); the action buttons.
@@ -290,6 +319,18 @@ AetWScene prize_scene() {
         {"btn_re", {rect("retry", P_ARROW, SEVS_ART_RETRY_RECT)}},
         {"btn_re_black", {rect("cover", P_COVER, SEVS_ART_RETRY_RECT)}},
     };
+    // The result window of the pick behind the drawn cells, its title on its band; the
+    // message of an avatar part's or a paint's pick on its strip left of the buttons.
+    const SevsArtRect win = SEVS_ART_PRIZE_WINDOW_RECT, band = SEVS_ART_PRIZE_TITLE_RECT;
+    for (size_t k = 0; k < kResultCount; ++k) {
+        if (kResults[k].message) {
+            comps.push_back({kResults[k].comp, {rect("strip", P_WAKU, SEVS_ART_PRIZE_MESSAGE_RECT),
+                                                 rect("rim", P_TALK, sevs_art_grown(SEVS_ART_PRIZE_MESSAGE_RECT, 1))}});
+            continue;
+        }
+        comps.push_back({kResults[k].comp, {rect("band", kResults[k].band, band), rect("window", P_WAKU, win),
+                                             rect("rim", P_ARROW, sevs_art_grown(win, 1))}});
+    }
     const char* const kButtons[5] = {"btn_avatar", "btn_paint", "btn_metal", "btn_ena", "btn_rare"};
     const char* const kCost[5] = {"ep_ava_DM", "ep_paint_DM", "ep_metal_DM", "ep_ena_DM", "ep_rare_DM"};
     for (int k = 0; k < 5; ++k)  // placed at their regions' centres by the screen
@@ -325,10 +366,111 @@ AetWScene prize_scene() {
     for (size_t k = 0; k < kCellCount; ++k) text_art_label_comp(s, kCellComps[k].comp, sevs_art_cell_labels()[k]);
     const char* const kFixed[6] = {"base", "info", "time", "btn_ok", "btn_dete", "btn_re"};
     for (size_t k = 5; k < sevs_art_prize_labels().size(); ++k) text_art_label_comp(s, kFixed[k - 5], sevs_art_prize_labels()[k]);
+    for (size_t k = 0; k < kResultCount; ++k) text_art_label_comp(s, kResults[k].comp, sevs_art_result_words()[k]);
+    return s;
+}
+
+// The ranking event's final result (scene 8): over its backdrop the ranking day's date, then
+// a row per period: its name and time window, and when the player took part the gold tag,
+// the score, the place (or tier) and the award; "参加なし" where the player did not.
+float ranking_row_y(int i) { return SEVS_ART_RANKING_ROW_Y + SEVS_ART_RANKING_ROW_PITCH * float(i); }
+const char* const kPeriod[3] = {"1st", "2nd", "3rd"};
+
+AetWScene ranking_scene() {
+    const SevsArtRect back = SEVS_ART_RANKING_BACK_RECT;
+    Comps comps;
+    std::vector<AetWLayer> base;
+    for (int k = 0; k < 2; ++k) {
+        base.push_back(node("month0" + std::to_string(k + 1) + "_DM", SEVS_ART_RANKING_MONTH_X + SEVS_ART_RANKING_DIGIT * float(k),
+                            SEVS_ART_RANKING_DATE_Y));
+        base.push_back(node("day0" + std::to_string(k + 1) + "_DM", SEVS_ART_RANKING_DAY_X + SEVS_ART_RANKING_DIGIT * float(k),
+                            SEVS_ART_RANKING_DATE_Y));
+    }
+    base.push_back(rect("header", P_WAKU, {back.x + 2, back.y + 2, back.w - 4, 18}));
+    base.push_back(rect("back", P_PANEL, back));
+    comps.push_back({"bg_base", base});
+    for (int i = 0; i < 3; ++i) {
+        const std::string p = kPeriod[i];
+        const float y = ranking_row_y(i), h = SEVS_ART_RANKING_ROW_H;
+        comps.push_back({"base_" + p, {aet_w_text("time_" + p + "_DM", P_NODE, 44, y + 9, 16),
+                                       rect("row", P_PLATE, {8, y, back.w - 8, h})}});
+        comps.push_back({"no_join_" + p, {aet_w_text("no_join_DM", P_NODE, 120, y + 9, 16)}});
+        comps.push_back({"tag_" + p, {rect("tag", P_ARROW, {8, y, 4, h})}});
+        std::vector<AetWLayer> score;
+        for (int k = 0; k < 4; ++k)
+            score.push_back(node("score_0" + std::to_string(k + 1) + "_DM", SEVS_ART_RANKING_SCORE_X + SEVS_ART_RANKING_DIGIT * float(k), y + 5));
+        for (int k = 0; k < 3; ++k)  // the mark at the right, the ones left of it, the tens left of those
+            score.push_back(node("finish_0" + std::to_string(k) + "_f_DM", SEVS_ART_RANKING_PLACE_X - SEVS_ART_RANKING_DIGIT * float(k), y + 5));
+        score.push_back(node("rank_DM", SEVS_ART_RANKING_TIER_X, y + 5));
+        comps.push_back({"score_" + p, score});
+        comps.push_back({"get_seed_" + p, {node("seed_icon_DM", 196, y + 5), aet_w_text("seed_num_DM", P_NODE, 214, y + 9, 16)}});
+        comps.push_back({"get_ribon_seed_" + p, {node("seed_icon_DM", 196, y + 5), aet_w_text("seed_num_DM", P_NODE, 214, y + 9, 16),
+                                                  node("ribon_DM", 232, y + 5)}});
+    }
+    AetWScene s = built("sevs_ranking", comps, {});
+    for (const TextArtPlaced& l : sevs_art_ranking_words()) {
+        const std::string& n = l.label.sprite;
+        // "sevs_rank_w_<comp>_<k>": the word's composition is in its name.
+        const std::string comp = n.substr(std::string("sevs_rank_w_").size(), n.rfind('_') - std::string("sevs_rank_w_").size());
+        text_art_label_comp(s, comp, l);
+    }
     return s;
 }
 
 }  // namespace
+
+const std::vector<TextArtPlaced>& sevs_art_ranking_words() {
+    static const std::vector<TextArtPlaced> v = [] {
+        std::vector<TextArtPlaced> out;
+        auto add = [&](const std::string& comp, const char* text, SevsArtRect design, int size) {
+            const SevsArtRect r = sevs_art_px(design);
+            TextArtPlaced t;
+            t.label = {"sevs_rank_w_" + comp + "_" + std::to_string(out.size()), text, size, int(r.w), int(r.h), 0xFFFFFFFFu};
+            t.x = int(r.x);
+            t.y = int(r.y);
+            out.push_back(t);
+        };
+        const float dy = SEVS_ART_RANKING_DATE_Y;
+        add("bg_base", "ランキング日", {10, dy, 56, 16}, 20);
+        add("bg_base", "月", {SEVS_ART_RANKING_MONTH_X + 2 * SEVS_ART_RANKING_DIGIT + 1, dy, 8, 16}, 20);
+        add("bg_base", "日", {SEVS_ART_RANKING_DAY_X + 2 * SEVS_ART_RANKING_DIGIT + 1, dy, 8, 16}, 20);
+        const char* const kNames[3] = {"第1回", "第2回", "第3回"};
+        for (int i = 0; i < 3; ++i) {
+            const float y = ranking_row_y(i);
+            add(std::string("base_") + kPeriod[i], kNames[i], {14, y + 4, 28, 18}, 20);
+            add(std::string("score_") + kPeriod[i], "スコア", {SEVS_ART_RANKING_SCORE_X - 22, y + 6, 20, 14}, 16);
+        }
+        return out;
+    }();
+    return v;
+}
+
+const std::vector<TextArtPlaced>& sevs_art_ranking_marks() {
+    // Drawn at the nodes by their ids (each sprite's top left at its node): the place's mark,
+    // then the tiers 0 (best) .. 3.
+    static const std::vector<TextArtPlaced> v = [] {
+        const char* const kWords[5] = {"位", "Sランク", "Aランク", "Bランク", "Cランク"};
+        std::vector<TextArtPlaced> out;
+        for (int k = 0; k < 5; ++k) {
+            TextArtPlaced t;
+            t.label = {"sevs_rank_mark_" + std::to_string(k), kWords[k], 24, k == 0 ? 28 : 110, 32, k == 0 ? 0xFFFFFFFFu : 0xFFFFE040u};
+            out.push_back(t);
+        }
+        return out;
+    }();
+    return v;
+}
+
+bool sevs_art_add_ranking_words(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
+    bool ok = text_art_add_placed(bank, "sevs_ranking", sevs_art_ranking_words(), font_of);
+    // The place's mark and the tiers' words at their ids, where the bank reserves them.
+    const size_t first = bank.sprites.size();
+    ok = text_art_add_placed(bank, "sevs_ranking_marks", sevs_art_ranking_marks(), font_of) && ok;
+    for (size_t k = 0; k < sevs_art_ranking_marks().size() && first + k < bank.sprites.size(); ++k)
+        if (SEVS_ART_RANKING_MARK_IDS[k] < first) bank.sprites[SEVS_ART_RANKING_MARK_IDS[k]] = bank.sprites[first + k];
+    bank.sprites.resize(std::min(bank.sprites.size(), first));
+    return ok;
+}
 
 const std::vector<TextArtPlaced>& sevs_art_labels() {
     // The next button's word, on its face and grey on its cover.
@@ -408,6 +550,26 @@ const std::vector<TextArtPlaced>& sevs_art_prize_labels() {
         return out;
     }();
     return v;
+}
+
+const std::vector<TextArtPlaced>& sevs_art_result_words() {
+    static const std::vector<TextArtPlaced> v = [] {
+        std::vector<TextArtPlaced> out;
+        for (size_t k = 0; k < kResultCount; ++k) {
+            const SevsArtRect r = sevs_art_px(kResults[k].message ? SEVS_ART_PRIZE_MESSAGE_RECT : SEVS_ART_PRIZE_TITLE_RECT);
+            TextArtPlaced t;
+            t.label = {"sevs_result_" + std::to_string(k), kResults[k].text, 18, int(r.w), int(r.h), 0xFFFFFFFFu};
+            t.x = int(r.x);
+            t.y = int(r.y);
+            out.push_back(t);
+        }
+        return out;
+    }();
+    return v;
+}
+
+bool sevs_art_add_result_words(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
+    return text_art_add_placed(bank, "sevs_results", sevs_art_result_words(), font_of);
 }
 
 const std::vector<TextArtPlaced>& sevs_art_cell_labels() {
@@ -492,6 +654,65 @@ bool sevs_art_add_labels(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
     return ok;
 }
 
+uint32_t sevs_art_rank_digit_ink(bool gain, int tier) {
+    static const uint32_t k[2][3] = {{0xFFFFB8B8u, 0xFFFF7878u, 0xFFFF4848u}, {0xFFB8FFB8u, 0xFF60F060u, 0xFFFFE040u}};
+    return k[gain ? 1 : 0][tier < 0 ? 0 : tier > 2 ? 2 : tier];
+}
+
+bool sevs_art_add_rank_digits(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
+    // Each set's glyphs ("0".."9", then its sign) at the ids the rank-point figures draw
+    // (see the result screens' number callbacks): a set for small, middling and large changes.
+    struct Set {
+        bool gain;
+        int tier;
+        uint32_t digit[10];  // 0 where the set has no picture for the digit
+        uint32_t sign;
+    };
+    const Set sets[] = {
+        {true, 0, {0x20864, 0x20865, 0x20866, 0x20867, 0x20868, 0, 0, 0, 0, 0}, 0x20869},
+        {true, 1, {0, 0, 0, 0, 0, 0x20859, 0x2085A, 0x2085B, 0x2085C, 0x2085D}, 0x2085E},
+        {true, 2, {0x20848, 0x20849, 0x2084A, 0x2084B, 0x2084C, 0x2084D, 0x2084E, 0x2084F, 0x20850, 0x20851}, 0x20852},
+        {false, 0, {0, 0x2085F, 0x20860, 0x20861, 0x20862, 0, 0, 0, 0, 0}, 0x20863},
+        {false, 1, {0, 0, 0, 0, 0, 0x20853, 0x20854, 0x20855, 0x20856, 0x20857}, 0x20858},
+        {false, 2, {0x2083D, 0x2083E, 0x2083F, 0x20840, 0x20841, 0x20842, 0x20843, 0x20844, 0x20845, 0x20846}, 0x20847},
+    };
+    constexpr int kSets = int(sizeof sets / sizeof sets[0]), kGlyphs = 11;
+    constexpr int cw = SEVS_ART_RANK_DIGIT_W, ch = SEVS_ART_RANK_DIGIT_H, pitch_x = cw + 2, pitch_y = ch + 2;
+    const int tw = kGlyphs * pitch_x, th = kSets * pitch_y;
+    FitFont* f = font_of ? font_of(txt_font_file(TEXT_ART_LABEL_FONT)) : nullptr;
+    bool ok = f != nullptr;
+    std::vector<uint32_t> px(size_t(tw) * size_t(th), 0);
+    for (int s = 0; s < kSets; ++s) {
+        const uint32_t ink = sevs_art_rank_digit_ink(sets[s].gain, sets[s].tier) & 0xFFFFFFu;
+        for (int g = 0; g < kGlyphs && f; ++g) {
+            const char text[2] = {g < 10 ? char('0' + g) : sets[s].gain ? '+' : '-', 0};
+            std::vector<uint8_t> a(size_t(cw) * ch, 0);
+            const int x0 = std::max(0, (cw - text_art_width(f, text, SEVS_ART_RANK_DIGIT_SIZE)) / 2);
+            ok = text_art_draw(f, text, SEVS_ART_RANK_DIGIT_SIZE, x0, (ch - SEVS_ART_RANK_DIGIT_SIZE) / 2, a, cw, ch) && ok;
+            for (int y = 0; y < ch; ++y)
+                for (int x = 0; x < cw; ++x)
+                    px[size_t(s * pitch_y + 1 + y) * size_t(tw) + size_t(g * pitch_x + 1 + x)] = uint32_t(a[size_t(y) * cw + size_t(x)]) << 24 | ink;
+        }
+    }
+    TexsetTexture t;
+    t.levels.push_back(spr_rgba_level(uint32_t(tw), uint32_t(th), px));
+    const int tex = int(bank.textures.size());
+    bank.textures.push_back(t);
+    bank.texture_names.push_back("sevs_rank_digits");
+    for (int s = 0; s < kSets; ++s)
+        for (int g = 0; g < kGlyphs; ++g) {
+            const uint32_t id = g < 10 ? sets[s].digit[g] : sets[s].sign;
+            if (!id) continue;
+            const size_t at = size_t(spr_id_index(id));
+            if (bank.sprites.size() <= at) bank.sprites.resize(at + 1, SprWriteSprite{"", 0, 0, 0, 0, 0});
+            SprWriteSprite& slot = bank.sprites[at];
+            if (!slot.name.empty() || slot.width > 0) continue;  // another art's sprite stays
+            slot = {"sevs_rank_digit_" + std::to_string(s) + "_" + std::to_string(g), tex, float(g * pitch_x + 1),
+                    float(s * pitch_y + 1), float(cw), float(ch)};
+        }
+    return ok;
+}
+
 std::vector<AetWScene> sevs_art_layout_bank() {
     std::vector<AetWScene> scenes;
     scenes.push_back(aet_w_unused_scene(0));
@@ -500,6 +721,8 @@ std::vector<AetWScene> sevs_art_layout_bank() {
     for (size_t i = 3; i <= 4; ++i) scenes.push_back(aet_w_unused_scene(i));
     scenes.push_back(prize_scene());
     scenes.push_back(report_scene());
+    scenes.push_back(aet_w_unused_scene(7));
+    scenes.push_back(ranking_scene());
     return scenes;
 }
 
@@ -507,11 +730,11 @@ SprWriteBank sevs_art_sprite_bank() {
     SprWriteBank b = spr_demo_common();  // texture 0 the shapes, texture 1 the digits
     const SprWriteSprite empty{"", 0, 0, 0, 0, 0};
     for (SprWriteSprite& s : b.sprites) s.name.clear();  // the shared demo names stay the first bank's
-    b.sprites.resize(0x290, empty);
+    b.sprites.resize(0x293, empty);  // up to the last place digit
     auto digits = [&](uint32_t first, uint32_t stride) {
         for (uint32_t d = 0; d < 10; ++d) b.sprites[first + stride * d] = {"", 1, float(16 * d), 0, 16, 32};
     };
-    for (uint32_t first : {0x195u, 0x1C3u, 0x1CDu, 0x1D7u, 0x1E1u, 0x1EBu, 0x1F5u, 0x1B8u, 0x27Eu}) digits(first, 1);
+    for (uint32_t first : {0x195u, 0x1C3u, 0x1CDu, 0x1D7u, 0x1E1u, 0x1EBu, 0x1F5u, 0x1B8u, 0x27Eu, 0xD0u, 0x289u}) digits(first, 1);
     digits(0x1A4, 2);  // VOVA
     digits(0x1A5, 2);  // ZIV
     const SprWriteSprite title{"", 0, 0, 0, 32, 6}, mark{"", 0, 8, 14, 12, 4};  // from the white square

@@ -43,7 +43,12 @@ constexpr float SEVS_ART_SCORE_DY = 4, SEVS_ART_BEST_DY = 34, SEVS_ART_BEST_PITC
 constexpr float sevs_art_best_ep_x(int i) { return SEVS_ART_PANEL_RECT.x + SEVS_ART_BEST_PITCH * float(i + 1) - 8; }
 constexpr SevsArtRect SEVS_ART_DAYS_RECT = {20, 74, 60, 20};
 constexpr float SEVS_ART_DAYS_X = 72;
-constexpr SevsArtRect SEVS_ART_TEAM_RECT = {40, 100, 240, 20};  // VOVA from the left, ZIV from the right
+// The team gauge, VOVA from the left, ZIV from the right: between the solo gauge's arrow and
+// the operator. Each team's force under its end of the gauge, drawn right to left from its
+// last digit (VOVA's last digit SEVS_ART_TEAM_FIGURE_IN in from the gauge's left end, ZIV's
+// at the right end).
+constexpr SevsArtRect SEVS_ART_TEAM_RECT = {60, 100, 184, 20};
+constexpr float SEVS_ART_TEAM_FIGURE_IN = 20;
 // The event battle's results: the battle's row (its top; the time's text node, the outcome
 // word's node, the place's and the points' number nodes), the EP gained's box with its five
 // digits (the ones at SEVS_ART_GETEP_X, each place PITCH to the left), the three plates
@@ -66,6 +71,13 @@ constexpr SevsArtRect SEVS_ART_PRIZE_KIND_RECT = {132, 116, 56, 12};
 constexpr SevsArtRect SEVS_ART_PRIZE_NAME_RECT = {132, 142, 56, 12};
 constexpr SevsArtRect SEVS_ART_PRIZE_ROW_RECT = {4, 159, 240, 16};
 constexpr float SEVS_ART_PRIZE_EP_X = 60, SEVS_ART_PRIZE_TRIES_X = 132, SEVS_ART_PRIZE_TIME_X = 214;
+// The pick's result window behind the drawn cells (the outer cells reach 68 units to each
+// side of the middle one), its title's band above them; the message strip left of the
+// retry button.
+constexpr SevsArtRect SEVS_ART_PRIZE_WINDOW_RECT = {56, 101, 208, 57};
+constexpr SevsArtRect SEVS_ART_PRIZE_TITLE_RECT = {56, 101, 208, 12};
+constexpr SevsArtRect SEVS_ART_PRIZE_MESSAGE_RECT = {4, 178, 122, 16};
+constexpr SevsArtRect sevs_art_grown(SevsArtRect r, float by) { return {r.x - by, r.y - by, r.w + 2 * by, r.h + 2 * by}; }
 // The scramble pages' rank gauge: the track (-100 at its left end, +100 at its right, the
 // middle of the rank at its centre) filled from the left by the shown points, the rank's
 // icon node left of it, the points' figure above its right end, the marks' words under it;
@@ -74,6 +86,18 @@ constexpr float SEVS_ART_PRIZE_EP_X = 60, SEVS_ART_PRIZE_TRIES_X = 132, SEVS_ART
 constexpr SevsArtRect SEVS_ART_SCRM_GAUGE_RECT = {96, 262, 144, 10};
 constexpr float SEVS_ART_SCRM_RANK_X = 80, SEVS_ART_SCRM_POINTS_X = 232, SEVS_ART_SCRM_POINTS_Y = 241;
 constexpr SevsArtRect SEVS_ART_SCRM_CHANGE_RECT = {120, 285, 96, 14};
+// The battle's rank points ("srankpoint_*"): the plate right of the track's end, the
+// figure's node at its middle (whole pixels on the screen), and the figures' cells.
+constexpr SevsArtRect SEVS_ART_SCRM_CHANGE_POINTS_RECT = {246, 256, 48, 16};
+constexpr float SEVS_ART_SCRM_CHANGE_POINTS_X = 270, SEVS_ART_SCRM_CHANGE_POINTS_Y = 258;
+constexpr int SEVS_ART_RANK_DIGIT_W = 14, SEVS_ART_RANK_DIGIT_H = 24, SEVS_ART_RANK_DIGIT_SIZE = 20;
+// The ranking event's final result (scene 8): its backdrop, the date's row (the digits'
+// nodes, 16 x 32 pixels each), the periods' rows and their columns.
+constexpr SevsArtRect SEVS_ART_RANKING_BACK_RECT = {4, 76, 242, 116};
+constexpr float SEVS_ART_RANKING_DATE_Y = 78, SEVS_ART_RANKING_MONTH_X = 70, SEVS_ART_RANKING_DAY_X = 92;
+constexpr float SEVS_ART_RANKING_DIGIT = 5;  // 16 pixels
+constexpr float SEVS_ART_RANKING_ROW_Y = 100, SEVS_ART_RANKING_ROW_PITCH = 30, SEVS_ART_RANKING_ROW_H = 26;
+constexpr float SEVS_ART_RANKING_SCORE_X = 100, SEVS_ART_RANKING_PLACE_X = 150, SEVS_ART_RANKING_TIER_X = 136;
 constexpr SevsArtRect SEVS_ART_OK_RECT = {250, 177, 50, 18};
 constexpr SevsArtRect SEVS_ART_DECIDE_RECT = {190, 177, 50, 18};
 constexpr SevsArtRect SEVS_ART_RETRY_RECT = {130, 177, 50, 18};
@@ -99,10 +123,27 @@ const std::vector<TextArtPlaced>& sevs_art_battle_labels();
 // points, the tries and the time, and the OK, decide and retry buttons' words.
 const std::vector<TextArtPlaced>& sevs_art_prize_labels();
 const std::vector<TextArtPlaced>& sevs_art_outcome_words();
+// The picks' result windows' titles ("win_char", "win_paint", "win_soz_metal", "win_soz_ena",
+// "win_soz_rare") and the messages "mes1".."mes3" in that order, where they stand; their
+// pictures appended to a bank (romtool: after every other sprite of bank 18).
+const std::vector<TextArtPlaced>& sevs_art_result_words();
+bool sevs_art_add_result_words(SprWriteBank& bank, FitFont* (*font_of)(int file));
 // The drawn prizes' kind words on their cells' bands (head, body and decoration parts, paint,
 // material), in the cells' compositions' order.
 const std::vector<TextArtPlaced>& sevs_art_cell_labels();
 // The rank gauge's words: its caption, the marks (-100, 0, +100) under the track, then the
 // rank change's plates (up, down, highest rank, no lower rank).
 const std::vector<TextArtPlaced>& sevs_art_scramble_labels();
+// The ranking result's words where they stand (the date's caption and units, each
+// period's name and score caption) and the marks its nodes draw by id (the place's "位",
+// the tiers 0..3); appended to bank 18 after every other sprite, the marks at their ids.
+const std::vector<TextArtPlaced>& sevs_art_ranking_words();
+const std::vector<TextArtPlaced>& sevs_art_ranking_marks();
+constexpr uint32_t SEVS_ART_RANKING_MARK_IDS[5] = {0xDF, 0xDE, 0xDB, 0xDC, 0xDD};
+bool sevs_art_add_ranking_words(SprWriteBank& bank, FitFont* (*font_of)(int file));
+// The rank-point figures' glyphs in the common sprite bank (2) at the ids the figures draw,
+// a set each for small (tier 0), middling and large gains and losses, in the set's ink;
+// false without a font.
+uint32_t sevs_art_rank_digit_ink(bool gain, int tier);
+bool sevs_art_add_rank_digits(SprWriteBank& bank, FitFont* (*font_of)(int file));
 constexpr uint32_t SEVS_ART_OUTCOME_IDS[5] = {0x26B, 0x275, 0x276, 0x27A, 0x277};

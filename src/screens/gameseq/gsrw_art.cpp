@@ -1,9 +1,11 @@
 // The player record window's demo art.
 #include "screens/gameseq/gsrw_art.h"
 
+#include <cmath>
 #include <string>
 
-#include "ui2d/text_art.h"
+#include "screens/gameseq/gsrw_cells.h"
+#include "ui2d/spr.h"
 
 namespace {
 
@@ -59,8 +61,11 @@ AetWScene gsrw_art_scene() {
     b.comp("no_entry_blue", plate("name_DM", P_EMPTY, own, y));
     b.comp("no_entry_red", plate("name_DM", P_EMPTY, other, y));
     const float m = GSRW_ART_MEDAL_SIZE;
-    b.comp("medal_blue", {aet_w_rect("medal", P_MEDAL, own + w - m - 4, y + h - m - 4, m, m)});
-    b.comp("medal_red", {aet_w_rect("medal", P_MEDAL, other + 4, y + h - m - 4, m, m)});
+    // The medal cell draws the kind's medal over the plate.
+    b.comp("medal_blue", {aet_w_text("medal_DM", P_NODE, own + w - m - 4, y + h - m - 4, m),
+                          aet_w_rect("medal", P_MEDAL, own + w - m - 4, y + h - m - 4, m, m)});
+    b.comp("medal_red", {aet_w_text("medal_DM", P_NODE, other + 4, y + h - m - 4, m),
+                         aet_w_rect("medal", P_MEDAL, other + 4, y + h - m - 4, m, m)});
     b.comp("mvp", {aet_w_rect("mvp", P_MVP, GSRW_ART_MVP_X, GSRW_ART_MVP_Y, GSRW_ART_MVP_W, GSRW_ART_MVP_H)});
     const float by = GSRW_ART_BANNER_Y, bw = GSRW_ART_BANNER_W, bh = GSRW_ART_BANNER_H;
     for (const char* suffix : {"", "_s"}) {
@@ -119,6 +124,7 @@ AetWScene gsrw_art_scene() {
             text_art_label_comp(s, index, lower);
         }
     for (const char* name : {"y_team_vova", "y_team_ziv"}) text_art_label_comp(s, name, gsrw_art_team_tag());
+    for (const GsrwArtWord& word : gsrw_art_words()) text_art_label_comp(s, word.comp, word.placed);
     for (const TextArtPlaced& banner : gsrw_art_banners()) {
         const bool own = banner.x < 512;
         std::string kind = banner.label.sprite.substr(std::string("gsrw_lbl_").size());  // rslt_win, rslt_lose_s, ...
@@ -220,6 +226,82 @@ bool gsrw_art_add_labels(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
     all.insert(all.end(), banners.begin(), banners.end());
     all.push_back(gsrw_art_team_tag());
     return text_art_add_placed(bank, "gsrw_labels", all, font_of);
+}
+
+const std::vector<GsrwArtWord>& gsrw_art_words() {
+    static const std::vector<GsrwArtWord> v = [] {
+        const float w = GSRW_ART_W, y = GSRW_ART_Y, own = GSRW_ART_OWN_X, other = GSRW_ART_OTHER_X, bt = kButton - 4;
+        const struct {
+            const char* comp;
+            const char* sprite;
+            const char* text;
+            int size;
+            float x, y, w, h;
+            uint32_t ink;
+        } words[] = {
+            {"mvp", "gsrw_lbl_mvp", "MVP", 28, GSRW_ART_MVP_X, GSRW_ART_MVP_Y + 2, GSRW_ART_MVP_W, 36, 0xFF300830u},
+            {"btn_plus_b", "gsrw_lbl_plus_b", "＋", 16, own + w - bt - 2, y + 2, bt, bt, 0xFF302800u},
+            {"btn_plus_r", "gsrw_lbl_plus_r", "＋", 16, other + w - bt - 2, y + 2, bt, bt, 0xFF302800u},
+            {"btn_mark", "gsrw_lbl_mark", "済", 16, own + w - bt - 2, y + 2, bt, bt, 0xFF302800u},
+            // Under the dash the empty place's name cell prints, clear of the buttons' row.
+            {"no_entry_blue", "gsrw_lbl_no_entry_b", "NO-ENTRY", 14, own + 4, y + 44, w - 8, 18, 0xFF283038u},
+            {"no_entry_red", "gsrw_lbl_no_entry_r", "NO-ENTRY", 14, other + 4, y + 44, w - 8, 18, 0xFF283038u},
+            {"win_btn_close", "gsrw_lbl_close", "×", 24, 672, 186, 32, 32, 0xFF302800u},
+        };
+        std::vector<GsrwArtWord> out;
+        for (const auto& d : words) {
+            GsrwArtWord a{d.comp, {}};
+            a.placed.label = {d.sprite, d.text, d.size, int(d.w), int(d.h), d.ink};
+            a.placed.x = int(d.x);
+            a.placed.y = int(d.y);
+            out.push_back(a);
+        }
+        return out;
+    }();
+    return v;
+}
+
+bool gsrw_art_add_words(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
+    std::vector<TextArtPlaced> all;
+    for (const GsrwArtWord& w : gsrw_art_words()) all.push_back(w.placed);
+    return text_art_add_placed(bank, "gsrw_words", all, font_of);
+}
+
+uint32_t gsrw_art_medal_ring(int kind) {
+    static const uint32_t k[6] = {0xFFD02828u, 0xFF2868D8u, 0xFF28A048u, 0xFF9040C8u, 0xFF20A8B8u, 0xFFE8E8F0u};
+    return k[kind < 0 ? 0 : kind > 5 ? 5 : kind];
+}
+
+void gsrw_art_add_medals(SprWriteBank& bank) {
+    // Six 16 x 16 medals in one texture, a clear texel between them against filtering.
+    constexpr int kSize = int(GSRW_ART_MEDAL_SIZE), kPitch = kSize + 2;
+    const uint32_t tw = uint32_t(6 * kPitch), th = uint32_t(kPitch);
+    std::vector<uint32_t> px(size_t(tw) * th, 0);
+    const uint32_t rim = 0xFF906008u, shine = 0xFFFFE070u;
+    for (int k = 0; k < 6; ++k)
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) {
+                const float u = float(x) + 0.5f - kSize / 2.0f, v = float(y) + 0.5f - kSize / 2.0f;
+                const float d = std::sqrt(u * u + v * v);
+                uint32_t c = 0;
+                if (d <= 8.0f) c = gsrw_art_medal_ring(k);  // the ribbon's ring
+                if (d <= 6.0f) c = rim;
+                if (d <= 5.0f) c = GSRW_ART_MEDAL;
+                if (d <= 5.0f && u + v < -4.0f) c = shine;  // the light on its upper left
+                px[size_t(y + 1) * tw + size_t(k * kPitch + 1 + x)] = c;
+            }
+    TexsetTexture t;
+    t.levels.push_back(spr_rgba_level(tw, th, px));
+    const int tex = int(bank.textures.size());
+    bank.textures.push_back(t);
+    bank.texture_names.push_back("gsrw_medals");
+    for (int k = 0; k < 6; ++k) {
+        const size_t at = size_t(spr_id_index(gsrw_medal_sprite(k)));
+        if (bank.sprites.size() <= at) bank.sprites.resize(at + 1, SprWriteSprite{"", 0, 0, 0, 0, 0});
+        SprWriteSprite& slot = bank.sprites[at];
+        if (!slot.name.empty() || slot.width > 0) continue;  // another art's sprite stays
+        slot = {"gsrw_medal_" + std::to_string(k), tex, float(k * kPitch + 1), 1, float(kSize), float(kSize)};
+    }
 }
 
 std::vector<AetWScene> gsrw_art_layout_bank(std::vector<AetWScene> scenes) {

@@ -13,6 +13,7 @@
 
 #include "ui2d/aet_write.h"
 #include "ui2d/spr_write.h"
+#include "ui2d/text_art.h"
 
 enum : uint32_t {
     GSRW_ART_TABLE = 0xFF202830u,
@@ -53,7 +54,6 @@ constexpr float GSRW_ART_GUIDE_X = 278, GSRW_ART_GUIDE_Y = 572, GSRW_ART_GUIDE_W
 // over its column of the text layer.
 constexpr int GSRW_ART_INDEX_Y[2] = {70, 318};
 constexpr int GSRW_ART_INDEX_H = 18;
-struct TextArtPlaced;
 struct FitFont;
 // The headers where index bar 0 shows them; the second bar's are GSRW_ART_INDEX_Y[1] -
 // GSRW_ART_INDEX_Y[0] lower.
@@ -68,6 +68,21 @@ void gsrw_art_add_rematch_plates(AetWScene& scene);
 const TextArtPlaced& gsrw_art_team_tag();
 // Appends the headers' words to the sprite bank; false without a font.
 bool gsrw_art_add_labels(SprWriteBank& bank, FitFont* (*font_of)(int file));
+// The plates' and buttons' words, each on its composition at place 0 (the window moves the
+// composition to its place): "MVP" on the MVP plate, "＋" on the friend buttons and "済" on
+// an existing friend's mark, "NO-ENTRY" under an empty place's dash, "×" on the details
+// window's close button. gsrw_art_add_words appends their pictures (romtool: after every
+// other sprite of the bank, so no id moves); false without a font.
+struct GsrwArtWord {
+    const char* comp;
+    TextArtPlaced placed;
+};
+const std::vector<GsrwArtWord>& gsrw_art_words();
+bool gsrw_art_add_words(SprWriteBank& bank, FitFont* (*font_of)(int file));
+// The six medal kinds' pictures at the medal cell's sprite ids of the common sprite bank (a
+// gold disc inside a ring of the kind's colour, a star on it), where no other art stands.
+uint32_t gsrw_art_medal_ring(int kind);
+void gsrw_art_add_medals(SprWriteBank& bank);
 
 AetWScene gsrw_art_scene();
 // The common layout bank with the scene at index 21 (empty scenes pad the gap).
