@@ -258,7 +258,7 @@ void net_extend_image_step() {
     case 13:
         --r.countdown;
         if (r.countdown <= 0) {
-            app_reboot();
+            gamenet_imports().reboot();
             r.state = 11;
         }
         break;

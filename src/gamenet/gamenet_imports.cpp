@@ -1,5 +1,6 @@
 #include "gamenet/gamenet_imports.h"
 
+#include "core/syssvc.h"
 #include "gamenet/net_session.h"
 #include "gamenet/net_view_internal.h"
 #include "netform/form.h"
@@ -53,6 +54,7 @@ GamenetImports make_defaults() {
     t.iface_index_for_addr = plat_iface_index_for_addr;
     t.iface_count = plat_iface_count;
     t.iface_oper_status = plat_iface_oper_status;
+    t.reboot = app_reboot;
     return t;
 }
 

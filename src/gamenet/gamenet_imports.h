@@ -11,10 +11,10 @@
 // leave input; a watched battle has no screens (covered at once), no tasks, no pilot
 // entered and never ends by its HUD. The start-up checks' servers, the clock and the
 // interface tables start as the real ones (the session's, the network service's and the
-// platform's).
+// platform's), the reboot the system services'.
 // Start-up puts the real ones in (gamenet_install.cpp). Tests replace the form owners, the
-// game-server task, the view's input, the start-up checks' servers, the clock and the
-// interface tables (tests/support/scoped_imports.h).
+// game-server task, the view's input, the start-up checks' servers, the clock, the
+// interface tables and the reboot (tests/support/scoped_imports.h).
 #pragma once
 #include <cstdint>
 
@@ -92,6 +92,8 @@ struct GamenetImports {
     int (*iface_index_for_addr)(const uint8_t addr[4]);
     int (*iface_count)();
     bool (*iface_oper_status)(int index, int* status);
+    // The cabinet's reboot (the extend image installed, the LAN checker's command).
+    void (*reboot)();
 };
 
 GamenetImports& gamenet_imports();

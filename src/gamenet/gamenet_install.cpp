@@ -162,6 +162,7 @@ void rows(ImportsRows& r) {
     r.row("iface_index_for_addr", t.iface_index_for_addr, real.iface_index_for_addr);
     r.row("iface_count", t.iface_count, real.iface_count);
     r.row("iface_oper_status", t.iface_oper_status, real.iface_oper_status);
+    r.row("reboot", t.reboot, real.reboot);
 }
 
 }  // namespace
