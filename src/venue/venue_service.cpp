@@ -111,8 +111,11 @@ int lfs_peer_state() {
     return venue_task_is_open() ? -1 : 0;
 }
 
+// Off leaves the retry as it was: a satellite started before its server (or whose check
+// failed) must still find the server once it listens.
 void lfs_set_link_check(bool on, uint32_t interval_usec) {
-    if (LfsClient* c = live_client()) c->set_retry(on, int32_t(interval_usec > 0x7FFFFFFFu ? 0x7FFFFFFFu : interval_usec));
+    if (!on) return;
+    if (LfsClient* c = live_client()) c->set_retry(true, int32_t(interval_usec > 0x7FFFFFFFu ? 0x7FFFFFFFu : interval_usec));
 }
 
 // The server cabinet has no source of its own for the image: a name is noted only.

@@ -32,8 +32,8 @@ bool lfs_client_connected();
 bool lfs_busy();               // still looking for the server
 int lfs_connection_kind();     // 0 connected .. 6 connected, cabinet index shared
 int lfs_peer_state();          // the client's phase; -1 when the task runs without a service
-// The link check: the client retries a lost or missing server every `interval_usec`;
-// off, it stops retrying.
+// The link check: on, the client retries a lost or missing server every `interval_usec`;
+// off changes nothing (the client keeps retrying at the last interval).
 void lfs_set_link_check(bool on, uint32_t interval_usec);
 void lfs_set_extend_image_name(const char* name);
 void lfs_reload();             // the test menu's re-test: the client connects again

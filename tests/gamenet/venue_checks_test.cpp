@@ -473,6 +473,22 @@ TEST_F(ExtendImage, ErrorsRetryWhileMeasuringAndFailATransfer) {
     EXPECT_EQ(err, 35);
 }
 
+// The binary sync copies only files of the share folder, into the share folder.
+TEST_F(ExtendImage, TheSyncStaysInsideTheShareFolder) {
+    put_file(d / "secret.bin", "outside the share");
+    EXPECT_FALSE(binary_sync_start("W:/image0.bin", 2, 0));
+    EXPECT_EQ(binary_sync_poll(nullptr, nullptr), 4);
+    for (const char* path : {"E:/extend/../../secret.bin", "E:/extend/../extend2/image0.bin"}) {
+        SCOPED_TRACE(path);
+        if (!binary_sync_start(path, 0, 0)) continue;
+        int st = 1;
+        ASSERT_TRUE(steps_until([&] { return (st = binary_sync_poll(nullptr, nullptr)) >= 3; }));
+        EXPECT_EQ(st, 4);
+    }
+    EXPECT_FALSE(fs::exists(plat_map_path("E:/secret.bin")));
+    EXPECT_FALSE(fs::exists(plat_map_path("E:/extend2/image0.bin")));
+}
+
 // ---- link monitor ----
 uint32_t g_monitor_local = 0;   // a<<24|... of the connection's local address, 0 none
 int g_oper_status = 5;

@@ -110,6 +110,9 @@ TEST_F(VenueServiceTest, TheVenueServerOnLoopbackPasses) {
     EXPECT_EQ(answer.substr(0, 4), std::string("\x01\x02\x03\x04", 4));  // the send time, echoed
     EXPECT_TRUE(lfs_request_finished(id));
     lfs_request_release(id);
+    // The server cabinet has no sync of its own.
+    EXPECT_FALSE(binary_sync_start("E:/extend/image0.bin", 2, 0));
+    EXPECT_EQ(binary_sync_poll(nullptr, nullptr), 4);
 }
 
 }  // namespace
