@@ -26,6 +26,7 @@
 #include "platform/paths.h"
 #include "support/scoped_imports.h"
 #include "venue/cabinet.h"
+#include "venue/lfs_wire.h"
 #include "venue/venue_service.h"
 #include "venue/venue_task.h"
 #include "venue/venue_util.h"
@@ -132,8 +133,10 @@ protected:
         venue_task_open(cfg);
         run_tasks();
     }
+    LfsSocketServer* transport = nullptr;   // a venue transport this test polls, if any
     void frame() {
         g_w.now += 16667;
+        if (transport) transport->poll();
         run_tasks();
         net_startup_checks_step();
         net_venue_clock_step();
@@ -311,15 +314,21 @@ TEST_F(VenueTest, TheClockFollowsTheVenueServer) {
     EXPECT_FALSE(venue_clock_active());
 }
 
+// The venue's transport alone relays the announcements and answers no time request, so
+// the venue clock runs on this test's virtual clock only.
 TEST_F(VenueTest, AnnouncementsArmAndPend) {
-    VenueServer srv;
-    ASSERT_TRUE(srv.start(d / "srv", kGroup, d / "share", 30));
-    open_client(srv.port);
+    LfsSocketServer relay;
+    uint16_t port = 0;
+    for (int attempt = 30; attempt < 38 && port == 0; ++attempt)
+        if (relay.init(venue_net(0, venue_port_guess(attempt)), kGroup, 0, nullptr)) port = venue_port_guess(attempt);
+    ASSERT_NE(port, 0);
+    transport = &relay;
+    open_client(port);
     LfsClient other;
     lfs_set_storage_base(d / "other");
-    other.set_net(venue_net(2, srv.port));
+    other.set_net(venue_net(2, port));
     other.set_group(kGroup, "127.0.0.10");
-    other.set_server_address("127.0.0.10:" + std::to_string(srv.port));
+    other.set_server_address("127.0.0.10:" + std::to_string(port));
     ASSERT_TRUE(other.start(4, 0));
     ASSERT_TRUE(frames_until([&] { return lfs_client_running() && other.is_available(); }));
     net_venue_clock_setup();
@@ -348,6 +357,7 @@ TEST_F(VenueTest, AnnouncementsArmAndPend) {
     EXPECT_TRUE(net_venue_sync_pending());
     LfsEvent e;
     ASSERT_TRUE(venue_wait([&] {
+        relay.poll();
         // Its own announcement came back to it first.
         while (other.peek_event(&e)) {
             if (e.data.size() == 8 && e.data[0] == 2) return true;
@@ -365,6 +375,8 @@ TEST_F(VenueTest, AnnouncementsArmAndPend) {
     close_all_tasks();
     frame();
     EXPECT_FALSE(net_venue_sync_announce());
+    transport = nullptr;
+    relay.close();
 }
 
 // ---- extend image ----
