@@ -82,7 +82,7 @@ set(QVD_UG_qvd_gamenet_0 src/gamenet/esctp.cpp src/gamenet/esctp_data.cpp src/ga
 set(QVD_UG_qvd_gamenet_1 src/gamenet/net_bundle.cpp src/gamenet/net_cli.cpp src/gamenet/net_clock.cpp src/gamenet/net_session.cpp src/gamenet/net_view.cpp src/gamenet/net_view_art.cpp src/gamenet/net_view_links.cpp src/gamenet/net_watch.cpp)
 set(QVD_UG_qvd_gamenet_2 src/gamenet/network_task.cpp src/gamenet/ping_mng.cpp src/gamenet/qu_cipher.cpp src/gamenet/qu_cipher_init.cpp src/gamenet/qu_conn.cpp src/gamenet/qu_core.cpp src/gamenet/qu_dist.cpp src/gamenet/qu_match.cpp)
 set(QVD_UG_qvd_gamenet_3 src/gamenet/qu_memnet.cpp src/gamenet/qu_msg.cpp src/gamenet/qu_sif.cpp src/gamenet/qu_timer.cpp src/gamenet/quarlet_wrapper.cpp src/gamenet/time_sync.cpp src/gamenet/udpprobe.cpp)
-set(QVD_UG_qvd_gamenet_4 src/gamenet/venue_seam.cpp src/gamenet/venuecheck.cpp)
+set(QVD_UG_qvd_gamenet_4 src/gamenet/venuecheck.cpp)
 set(QVD_UG_qvd_gamenet_5 src/gamenet/lanchk.cpp src/gamenet/sbuf.cpp)
 set(QVD_UG_qvd_gamenet 0 1 2 3 4 5)
 set(QVD_UG_qvd_gamesrv_0 src/gamesrv/gs_access.cpp src/gamesrv/gs_aether.cpp src/gamesrv/gs_arbit_items.cpp src/gamesrv/gs_arbit_machines.cpp src/gamesrv/gs_arbit_plants.cpp src/gamesrv/gs_battle.cpp src/gamesrv/gs_battle_log.cpp src/gamesrv/gs_catchup.cpp)

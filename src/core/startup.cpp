@@ -207,7 +207,7 @@ const Row kStartup[] = {
     {"window",           nullptr,            run<window_open>,           {},                                                                  22, destroy_gl_window},
     {"base",             base_install,       run<base_init>,             {.step = base_step},                                                 27, base_down},
     {"core",             core_install,       run<clear_hdd_check>,       {},                                                                  26, defrag_stop},
-    {"venue",            venue_install,      run<venue_init>,            {},                                                                   0, nullptr},
+    {"venue",            nullptr,            run<venue_init>,            {},                                                                   0, nullptr},
     {"board",            nullptr,            run<board_init>,            {.post = app_post_frame},                                            16, platform_shutdown},
     {"render",           render_install,     run<renderer_setup>,        {.step = render_step},                                               20, renderer_teardown},
     {"stage",            stage_install,      run<scnenv_init>,           {},                                                                   0, nullptr},

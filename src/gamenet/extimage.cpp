@@ -11,9 +11,8 @@
 #include "core/startcheck.h"
 #include "core/sysmode.h"
 #include "core/syssvc.h"
-#include "gamenet/venue_seam.h"
-#include "platform/clock.h"
-#include "platform/net.h"
+#include "gamenet/gamenet_imports.h"
+#include "venue/venue_service.h"
 #include "platform/paths.h"
 
 namespace {
@@ -21,26 +20,18 @@ namespace {
 constexpr int kFps = 60;
 constexpr uint64_t kSmallPart = 0xA00000;   // 10 MiB: transferred in one piece
 
-bool def_enabled() { return true; }
-int def_startup_mode() {
+// The platform's install flag byte is always 0 here: the install is enabled.
+bool install_enabled() { return true; }
+int startup_mode() {
     uint8_t w[4];
     op_setting_get_startup(w);
     return w[0];
 }
 // The top-level system screen 14 is the start-up check, which runs as its own task here.
-int def_system_screen() { return task_is_alive(STARTCHECK_TASK_ID) ? 14 : -1; }
+bool on_startup_check_screen() { return task_is_alive(STARTCHECK_TASK_ID); }
 // No download option is kept by the application: transfers go without option bit 8.
-bool def_download_option() { return false; }
-void def_reboot() { app_reboot(); }
-void def_draw_text(int x, int y, const char* text) { screen_draw_text(x, y, text); }
-uint32_t def_now_ms() { return uint32_t(plat_usec() / 1000u); }
-
-const ExtImageHost kDefaultHost = {
-    def_enabled, def_startup_mode, def_download_option, def_system_screen, def_reboot, def_draw_text,
-    plat_tcp_local_addr_for_remote_port, plat_iface_index_for_addr, plat_iface_count, plat_iface_oper_status,
-    def_now_ms,
-};
-ExtImageHost g_host = kDefaultHost;
+bool download_option() { return false; }
+uint32_t now_ms() { return uint32_t(gamenet_imports().clock_usec() / 1000u); }
 
 std::string g_part_path[2] = {"E:/extend/image0.bin", "E:/extend/image1.bin"};
 
@@ -84,12 +75,18 @@ uint64_t part_size(int i) { return uint64_t(g_ins.size[i][0]) | (uint64_t(g_ins.
 
 }  // namespace
 
-const ExtImageHost& extimage_host() { return g_host; }
-void extimage_set_host(const ExtImageHost& host) { g_host = host; }
-void extimage_reset_host() {
-    g_host = kDefaultHost;
+void extimage_reset_part_paths() {
     g_part_path[0] = "E:/extend/image0.bin";
     g_part_path[1] = "E:/extend/image1.bin";
+}
+
+uint32_t extimage_transfer_options(uint64_t size, bool forced, int part, bool download_option) {
+    uint32_t opt = 0;
+    if (size <= kSmallPart) opt |= 1;   // below 4 GiB as well, by the bound
+    if (forced) opt |= 4;
+    if (part == 1) opt |= 0x20;
+    if (download_option) opt |= 8;
+    return opt;
 }
 
 void extimage_set_part_paths(const char* part0, const char* part1) {
@@ -124,7 +121,7 @@ bool extimage_path_confined(const char* p) {
 void net_extend_image_setup() {
     g_ins = Install{};
     g_ins.live = true;
-    g_ins.enabled = g_host.enabled && g_host.enabled();
+    g_ins.enabled = install_enabled();
     for (int i = 0; i < 2; ++i) {
         if (!extimage_path_confined(g_part_path[i].c_str())) {
             log_print(3, "extend image: part path \"%s\" lies outside the storage root; install off\n",
@@ -175,31 +172,30 @@ int net_get_extend_image_status(int* error_code, float* progress) {
 void net_extend_image_step() {
     Install& r = g_ins;
     if (!r.live || !r.enabled) return;
-    NetVenueService& svc = net_venue_service();
     switch (r.state) {
     case 0:
         if (!r.start_requested) break;
-        if (r.has_name && !r.name.empty() && g_host.startup_mode) {
-            int m = g_host.startup_mode();
-            if (m == 1 || m == 2) svc.set_extend_image_name(r.name.c_str());
+        if (r.has_name && !r.name.empty()) {
+            const int m = startup_mode();
+            if (m == 1 || m == 2) lfs_set_extend_image_name(r.name.c_str());
         }
         r.state = 1;
         break;
     case 1:
-        if (svc.client_connected()) r.state = 2;
+        if (lfs_client_connected()) r.state = 2;
         break;
     case 2:
         r.part = 0;
         r.state = 3;
         break;
     case 3:
-        svc.sync_start(r.part, 2, 0);
+        binary_sync_start(r.part_name[r.part].c_str(), 2, 0);
         r.state = 4;
         break;
     case 4: {
         float f = 0.0f;
         uint64_t size = 0;
-        int st = svc.sync_poll(&f, &size);
+        int st = binary_sync_poll(&f, &size);
         if (st == 3) {
             r.size[r.part][0] = uint32_t(size);
             r.size[r.part][1] = uint32_t(size >> 32);
@@ -227,19 +223,15 @@ void net_extend_image_step() {
         r.state = 8;
         break;
     case 8: {
-        uint32_t opt = 0;
-        if (part_size(r.part) <= kSmallPart) opt |= 1;   // below 4 GiB as well, by the bound
-        if (r.forced) opt |= 4;
-        if (r.part == 1) opt |= 0x20;
-        if (g_host.download_option && g_host.download_option()) opt |= 8;
-        svc.sync_start(r.part, 0, opt);
+        binary_sync_start(r.part_name[r.part].c_str(), 0,
+                          extimage_transfer_options(part_size(r.part), r.forced, r.part, download_option()));
         r.state = 9;
         break;
     }
     case 9: {
         float f = 0.0f;
         uint64_t size = 0;
-        int st = svc.sync_poll(&f, &size);
+        int st = binary_sync_poll(&f, &size);
         if (st == 2) {
             float done = 0.0f;
             for (int i = 0; i < r.part; ++i) done += r.weight[i];
@@ -266,7 +258,7 @@ void net_extend_image_step() {
     case 13:
         --r.countdown;
         if (r.countdown <= 0) {
-            if (g_host.reboot) g_host.reboot();
+            gamenet_imports().reboot();
             r.state = 11;
         }
         break;
@@ -276,15 +268,14 @@ void net_extend_image_step() {
 }
 
 void net_extend_image_draw() {
-    if (!g_ins.live || !g_ins.has_name || !g_host.draw_text) return;
-    if (!g_host.system_screen || g_host.system_screen() != 14) return;
+    if (!g_ins.live || !g_ins.has_name || !on_startup_check_screen()) return;
     char line[96];
     std::snprintf(line, sizeof line, "\x02Install Extend Image: %.1f%% (%d)\n", double(g_ins.progress * 100.0f),
                   g_ins.state);
-    g_host.draw_text(2, 2, line);
+    screen_draw_text(2, 2, line);
     if (g_ins.state == 13) {
         std::snprintf(line, sizeof line, "\x02Reboot: %.1f\n", double(g_ins.countdown) / kFps);
-        g_host.draw_text(2, 3, line);
+        screen_draw_text(2, 3, line);
     }
 }
 
@@ -296,7 +287,7 @@ void net_link_monitor_setup() {
 }
 
 void net_link_monitor_read_table() {
-    g_mon.table_count = g_host.iface_count ? g_host.iface_count() : 0;
+    g_mon.table_count = gamenet_imports().iface_count();
     g_mon.have_table = g_mon.table_count > 0;
 }
 
@@ -312,12 +303,13 @@ bool link_monitor_is_down() {
 void net_link_monitor_step() {
     Monitor& m = g_mon;
     if (!m.live) return;
-    const uint32_t now = g_host.now_ms ? g_host.now_ms() : 0;
+    const GamenetImports& im = gamenet_imports();
+    const uint32_t now = now_ms();
     if (!m.found) {
-        if (!net_venue_service().client_running()) return;
+        if (!lfs_client_running()) return;
         uint8_t local[4];
-        if (g_host.tcp_local_addr_for_port && g_host.tcp_local_addr_for_port(30000, local)) {
-            int idx = g_host.iface_index_for_addr ? g_host.iface_index_for_addr(local) : 0;
+        if (im.tcp_local_addr_for_port(30000, local)) {
+            const int idx = im.iface_index_for_addr(local);
             if (idx != 0 && idx <= m.table_count) m.index = idx;
         }
         m.found = true;
@@ -330,7 +322,7 @@ void net_link_monitor_step() {
     m.entry_valid = false;
     if (!m.have_table) return;
     int st = 0;
-    if (g_host.iface_oper_status && g_host.iface_oper_status(m.index, &st)) {
+    if (im.iface_oper_status(m.index, &st)) {
         m.entry_valid = true;
         m.oper_status = st;
     }

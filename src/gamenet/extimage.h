@@ -3,36 +3,20 @@
 // the venue file service's binary sync (and reboots 5 s after completion when it was
 // started with an image name), and the link monitor, which watches the network
 // interface that carries the connection to the venue file service (TCP port 30000).
-// Main thread only. The session task sets both up and steps them.
+// The interface tables and the clock are the session's imports. Main thread only. The
+// session task sets both up and steps them.
 #pragma once
 #include <cstdint>
 #include <string>
 
-// What the install and the monitor ask of the cabinet. Null entries read as absent.
-struct ExtImageHost {
-    bool (*enabled)();                 // the platform's install flag byte is 0
-    int (*startup_mode)();
-    bool (*download_option)();         // the application's download-option query
-    int (*system_screen)();            // the top-level system screen (14: start-up check)
-    void (*reboot)();
-    void (*draw_text)(int x, int y, const char* text);
-    // Link monitor: the local address of the first TCP connection whose remote port
-    // is the given one; the interface index whose first address is that address
-    // (0 none); the number of interfaces; an interface's operational status
-    // (4 connected, 5 operational).
-    bool (*tcp_local_addr_for_port)(uint16_t port, uint8_t out[4]);
-    int (*iface_index_for_addr)(const uint8_t addr[4]);
-    int (*iface_count)();
-    bool (*iface_oper_status)(int index, int* status);
-    uint32_t (*now_ms)();              // the monitor's millisecond clock
-};
-const ExtImageHost& extimage_host();
-void extimage_set_host(const ExtImageHost& host);
-void extimage_reset_host();
-
 // The two part names as drive paths (mapped under the storage root). Defaults
-// "E:/extend/image0.bin" and "E:/extend/image1.bin".
+// "E:/extend/image0.bin" and "E:/extend/image1.bin", in the venue's share folder, which
+// the venue server shares and the binary sync copies into.
 void extimage_set_part_paths(const char* part0, const char* part1);
+void extimage_reset_part_paths();
+// The option bits of a part's transfer: 1 (check the CRC) for a part of at most 10 MiB,
+// 4 when forced, 0x20 for part 1, 8 with the application's download option.
+uint32_t extimage_transfer_options(uint64_t size, bool forced, int part, bool download_option);
 
 // True for an image name that may be handed on: 1..63 characters of letters, digits,
 // '.', '_', '-' and ':', not starting with '.', without "..". Anything that could

@@ -1,7 +1,13 @@
 #include "gamenet/gamenet_imports.h"
 
+#include "core/syssvc.h"
+#include "gamenet/net_session.h"
 #include "gamenet/net_view_internal.h"
 #include "netform/form.h"
+#include "netservice/ntau.h"
+#include "netservice/nupl.h"
+#include "platform/clock.h"
+#include "platform/net.h"
 
 namespace {
 
@@ -39,6 +45,16 @@ GamenetImports make_defaults() {
     t.set_master_player = no_own_player;
     t.entered_player_count = none;
     t.battle_hud_ended = no;
+    t.auth_failed = ntau_has_auth_error;
+    t.session_online = net_is_online;
+    t.title_link_level = nupl_get_link_level;
+    t.matching_usable = net_is_matching_slot0_usable;
+    t.clock_usec = plat_usec;
+    t.tcp_local_addr_for_port = plat_tcp_local_addr_for_remote_port;
+    t.iface_index_for_addr = plat_iface_index_for_addr;
+    t.iface_count = plat_iface_count;
+    t.iface_oper_status = plat_iface_oper_status;
+    t.reboot = app_reboot;
     return t;
 }
 

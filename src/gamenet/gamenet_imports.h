@@ -9,9 +9,12 @@
 // Defaults are the answers of a program without the battle: forms are dropped, no game
 // server is hosted or working, no lobby, no bots, nothing to seed, no closing notice, no
 // leave input; a watched battle has no screens (covered at once), no tasks, no pilot
-// entered and never ends by its HUD.
+// entered and never ends by its HUD. The start-up checks' servers, the clock and the
+// interface tables start as the real ones (the session's, the network service's and the
+// platform's), the reboot the system services'.
 // Start-up puts the real ones in (gamenet_install.cpp). Tests replace the form owners, the
-// game-server task and the view's input (tests/support/scoped_imports.h).
+// game-server task, the view's input, the start-up checks' servers, the clock, the
+// interface tables and the reboot (tests/support/scoped_imports.h).
 #pragma once
 #include <cstdint>
 
@@ -73,6 +76,24 @@ struct GamenetImports {
     void (*set_master_player)(int id);
     int (*entered_player_count)();
     bool (*battle_hud_ended)();
+    // The outside world of the start-up checks: the title-server authentication's failure,
+    // the matching server's session online, the title server's link level (0..3) and
+    // matching slot 0 of the client sender.
+    bool (*auth_failed)();
+    bool (*session_online)();
+    int (*title_link_level)();
+    bool (*matching_usable)();
+    // The microsecond clock of the venue clock and the link monitor (64-bit, monotonic).
+    uint64_t (*clock_usec)();
+    // The link monitor's interface tables: the local address of the first TCP connection
+    // to a remote port; the interface whose first address that is (0 none); the number of
+    // interfaces; an interface's operational status (4 connected, 5 operational).
+    bool (*tcp_local_addr_for_port)(uint16_t port, uint8_t out[4]);
+    int (*iface_index_for_addr)(const uint8_t addr[4]);
+    int (*iface_count)();
+    bool (*iface_oper_status)(int index, int* status);
+    // The cabinet's reboot (the extend image installed, the LAN checker's command).
+    void (*reboot)();
 };
 
 GamenetImports& gamenet_imports();

@@ -152,6 +152,17 @@ void rows(ImportsRows& r) {
     r.row("set_master_player", t.set_master_player, set_master_player);
     r.row("entered_player_count", t.entered_player_count, entered_player_count);
     r.row("battle_hud_ended", t.battle_hud_ended, battle_hud_ended);
+    const GamenetImports& real = gamenet_imports_defaults();
+    r.row("auth_failed", t.auth_failed, real.auth_failed);
+    r.row("session_online", t.session_online, real.session_online);
+    r.row("title_link_level", t.title_link_level, real.title_link_level);
+    r.row("matching_usable", t.matching_usable, real.matching_usable);
+    r.row("clock_usec", t.clock_usec, real.clock_usec);
+    r.row("tcp_local_addr_for_port", t.tcp_local_addr_for_port, real.tcp_local_addr_for_port);
+    r.row("iface_index_for_addr", t.iface_index_for_addr, real.iface_index_for_addr);
+    r.row("iface_count", t.iface_count, real.iface_count);
+    r.row("iface_oper_status", t.iface_oper_status, real.iface_oper_status);
+    r.row("reboot", t.reboot, real.reboot);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // source. See lanchk.h for who may ask.
 #include "gamenet/lanchk.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +22,7 @@
 #include "core/platstart.h"
 #include "core/syssvc.h"
 #include "gamenet/extimage.h"
+#include "gamenet/gamenet_imports.h"
 #include "kulib/kulib.h"
 #include "platform/net.h"
 
@@ -34,57 +36,14 @@ constexpr const char* kBuildDate = "2017-11-06 11:43:49";
 // The maker's system version of our stand-in board.
 constexpr const char* kSystemVersion = "1.00.00";
 
-// ---- default host: this process ----
-bool def_net_address(uint8_t out[4]) {
-    if (!plat_state.addr_known) return false;
-    uint32_t a = 0;
-    if (!lanchk_parse_ipv4(plat_state.ip_text, &a)) return false;
-    put_u32be(out, a);
-    return true;
-}
-const char* def_game_version() { return version_info().game; }
-const char* def_system_version() { return kSystemVersion; }
-const char* def_main_id() { return board_identity_texts().main_id; }
-const char* def_serial() { return board_identity_texts().serial; }
-int32_t def_build_number() { return version_info().build_number; }
-int32_t def_frame_ticks() { return int32_t(launch_block.tick_count); }
-int def_startup_mode() {
-    uint8_t w[4];
-    op_setting_get_startup(w);
-    return w[0];
-}
-int def_cabinet_id() {
-    uint8_t w[4];
-    op_setting_get_startup(w);
-    return int(int8_t(w[1]));
-}
-int def_game_mode() { return game_flow().mode; }
-bool def_run_allowed() { return (app_ctrl_flags & kRunFlag) != 0; }
-void def_reboot() { app_reboot(); }
-void def_quit() { launch_block.quit_flag = 1; }
-bool def_start_install(const char* name) { return net_start_extend_image_install(name); }
 // This program has no alternate server mode and takes no screen capture for a LAN peer:
 // the checks see the mode off and both requests refused.
-bool lanchk_no_alt_server() { return false; }
-bool lanchk_alt_server_refused(int) { return false; }
-bool lanchk_capture_refused() { return false; }
+bool alt_server_active() { return false; }
 
-const LanCheckHost kDefaultHost = {
-    def_net_address, def_game_version, def_system_version, def_main_id, def_serial,
-    def_build_number, def_frame_ticks, def_startup_mode, def_cabinet_id, def_game_mode,
-    def_run_allowed, lanchk_no_alt_server, lanchk_alt_server_refused, def_reboot, def_quit, def_start_install,
-    lanchk_capture_refused,
-};
-
-LanCheckHost g_host = kDefaultHost;
 LanCheckConfig g_config;
 bool g_config_given = false;
 
-const char* text_of(const char* (*f)()) {
-    const char* s = f ? f() : nullptr;
-    return s ? s : "";
-}
-int int_of(int (*f)()) { return f ? f() : 0; }
+const char* text_of(const char* s) { return s ? s : ""; }
 
 struct SockRecord {
     bool open = false;
@@ -102,9 +61,9 @@ TaskInfo* g_task = nullptr;
 LanCheckConfig g_active;   // the configuration the live task runs with
 
 bool cabinet_address(uint32_t* out) {
-    uint8_t a[4];
-    if (!g_host.net_address || !g_host.net_address(a)) return false;
-    *out = get_u32be(a);
+    const LanCabinetFacts f = lanchk_cabinet_facts();
+    if (!f.has_address) return false;
+    *out = f.address;
     return true;
 }
 
@@ -149,7 +108,7 @@ int cabinet_mask_roles() {
     if (!config_has_key(h, "NetCheckerClientMask", 0)) return 1;
     std::string mask;
     config_get_string(h, mask, "NetCheckerClientMask", 0);
-    return lanchk_mask_roles(mask.c_str(), int_of(g_host.cabinet_id));
+    return lanchk_mask_roles(mask.c_str(), lanchk_cabinet_facts().cabinet_id);
 }
 
 void task_init(void* p) {
@@ -170,7 +129,7 @@ void task_init(void* p) {
 
 void task_update(void* p) {
     auto* w = static_cast<Work*>(p);
-    if (!w->server || !g_host.run_allowed || !g_host.run_allowed()) return;
+    if (!w->server || !lanchk_cabinet_facts().run_allowed) return;
     SockRecord& r = *w->server;
     if (!r.open) open_server(r);
     if (!r.open) return;
@@ -214,17 +173,43 @@ void put_text(uint8_t* dst, size_t field, const char* s) {
     std::memcpy(dst, s, n);
 }
 
+// The decimal number the text starts with equals `value`. A number beyond 32 bits never
+// does (read with atoi, 28 nines wrapped to -1, a cabinet's build number without one).
+bool number_is(const char* text, int32_t value) {
+    char* end = nullptr;
+    const long long v = std::strtoll(text, &end, 10);
+    return end != text && v >= INT32_MIN && v <= INT32_MAX && int32_t(v) == value;
+}
+
 uint8_t alt_byte(int mode) {
     if (mode != 1 && mode != 2) return 0;
-    return (g_host.alt_server_active && g_host.alt_server_active()) ? 2 : 1;
+    return alt_server_active() ? 2 : 1;
 }
 
 }  // namespace
 
-const LanCheckHost& lanchk_host() { return g_host; }
-void lanchk_set_host(const LanCheckHost& host) { g_host = host; }
-void lanchk_reset_host() {
-    g_host = kDefaultHost;
+LanCabinetFacts lanchk_cabinet_facts() {
+    LanCabinetFacts f;
+    uint32_t a = 0;
+    f.has_address = plat_state.addr_known && lanchk_parse_ipv4(plat_state.ip_text, &a);
+    f.address = f.has_address ? a : 0;
+    f.game_version = version_info().game;
+    f.system_version = kSystemVersion;
+    const BoardIdentityTexts ids = board_identity_texts();
+    f.main_id = ids.main_id;
+    f.serial = ids.serial;
+    f.build_number = version_info().build_number;
+    f.frame_ticks = int32_t(launch_block.tick_count);
+    uint8_t w[4];
+    op_setting_get_startup(w);
+    f.startup_mode = w[0];
+    f.cabinet_id = int(int8_t(w[1]));
+    f.game_mode = game_flow().mode;
+    f.run_allowed = (app_ctrl_flags & kRunFlag) != 0;
+    return f;
+}
+
+void lanchk_reset_config() {
     g_config_given = false;
     g_config = LanCheckConfig{};
 }
@@ -315,13 +300,14 @@ bool lanchk_handle_query(const uint8_t* q, size_t length, uint32_t source_addr, 
     std::memcpy(arg, q + 8, 28);
     arg[28] = '\0';
 
-    const int mode = int_of(g_host.startup_mode);
-    const int cab_id = int_of(g_host.cabinet_id);
-    const char* game_ver = text_of(g_host.game_version);
-    const char* sys_ver = text_of(g_host.system_version);
-    const char* main_id = text_of(g_host.main_id);
-    const char* serial = text_of(g_host.serial);
-    const int32_t build = g_host.build_number ? g_host.build_number() : 0;
+    const LanCabinetFacts f = lanchk_cabinet_facts();
+    const int mode = f.startup_mode;
+    const int cab_id = f.cabinet_id;
+    const char* game_ver = text_of(f.game_version);
+    const char* sys_ver = text_of(f.system_version);
+    const char* main_id = text_of(f.main_id);
+    const char* serial = text_of(f.serial);
+    const int32_t build = f.build_number;
 
     std::memset(a, 0, LANCHK_ANSWER_BYTES);
     put_u32le(a + 0, 2);
@@ -332,10 +318,10 @@ bool lanchk_handle_query(const uint8_t* q, size_t length, uint32_t source_addr, 
     put_text(a + 68, 20, main_id);
     put_text(a + 88, 20, serial);
     put_u32le(a + 108, uint32_t(build));
-    put_u32le(a + 112, uint32_t(g_host.frame_ticks ? g_host.frame_ticks() : 0));
+    put_u32le(a + 112, uint32_t(f.frame_ticks));
     a[116] = uint8_t(cab_id);
     a[117] = alt_byte(mode);
-    a[118] = uint8_t(int_of(g_host.game_mode));
+    a[118] = uint8_t(f.game_mode);
     uint32_t status = 0;
 
     if ((bits & 0x0002) && mode != 1) return false;
@@ -347,33 +333,28 @@ bool lanchk_handle_query(const uint8_t* q, size_t length, uint32_t source_addr, 
         if (!lanchk_parse_ipv4(arg, &want) || want != cabinet_addr) return false;
     }
     if ((bits & 0x0040) && !starts_with(arg, game_ver)) return false;
-    if ((bits & 0x0080) && std::atoi(arg) != build) return false;
+    if ((bits & 0x0080) && !number_is(arg, build)) return false;
     if ((bits & 0x0100) && !starts_with(arg, sys_ver)) return false;
     if (bits & 0x2000) {
         log_print(4, "lanchk: reboot requested\n");
-        if (g_host.reboot) g_host.reboot();
+        gamenet_imports().reboot();
         return false;
     }
     if (bits & 0x1000) {
         log_print(4, "lanchk: quit requested\n");
-        if (g_host.quit) g_host.quit();
+        launch_block.quit_flag = 1;
         return false;
     }
     if (bits & 0x8000) {
         char name[40];
         std::snprintf(name, sizeof name, "%u.%u.%u.%u:%d", source_addr >> 24, (source_addr >> 16) & 0xFF,
                       (source_addr >> 8) & 0xFF, source_addr & 0xFF, std::atoi(arg));
-        if (!g_host.start_install || !g_host.start_install(name)) status |= 1;
+        if (!net_start_extend_image_install(name)) status |= 1;
     }
+    // Switching the alternate server mode (0x200 on, 0x800 off) has no owner: refused.
     const bool server_mode = mode == 1 || mode == 2;
-    const bool alt_on = g_host.alt_server_active && g_host.alt_server_active();
-    if (bits & 0x0200) {
-        if (server_mode && !alt_on && g_host.alt_server_request) g_host.alt_server_request(+1);
-    } else if (bits & 0x0800) {
-        if (server_mode && alt_on && g_host.alt_server_request) g_host.alt_server_request(-1);
-    }
     if ((bits & 0x0400) && !(server_mode && a[117] == 2)) return false;
-    if ((bits & 0x4000) && g_host.capture) g_host.capture();
+    // A capture (0x4000) is refused: a LAN peer writes no picture on the cabinet.
     a[117] = alt_byte(mode);
     put_u32le(a + 4, status);
     return true;

@@ -4,40 +4,34 @@
 // It is off unless the operator setting "NetCheckerEnable" turns it on, and it
 // answers only the sources the setting allows (loopback unless "NetCheckerAllowFrom"
 // names more). Nothing it receives runs a program or names a path: the commands are
-// the cabinet's own reboot, quit, capture and image-install requests.
+// the cabinet's own reboot (the session's imports), quit and image-install requests; the
+// alternate server mode and the screen capture have no owner here and are refused.
 // Also the facts a cabinet tells about itself (shared with the UDP probe tool).
 #pragma once
 #include <cstddef>
 #include <cstdint>
 
-// The cabinet facts and actions the checker and the probe tool use. Null entries read
-// as absent (empty text, 0, false, nothing done).
-struct LanCheckHost {
-    bool (*net_address)(uint8_t out[4]);  // the cabinet's IPv4 address, once known
-    const char* (*game_version)();
-    const char* (*system_version)();      // the maker's system version text
-    const char* (*main_id)();
-    const char* (*serial)();
-    int32_t (*build_number)();
-    int32_t (*frame_ticks)();             // 60-Hz ticks since start
-    int (*startup_mode)();                // 0 SATELLITE, 1 SERVER, 2 TITLE SERVER, 3 LIVE
-    int (*cabinet_id)();                  // 1-based
-    int (*game_mode)();                   // current top-level game mode
-    bool (*run_allowed)();                // the system flag word's bit 0x2000
-    bool (*alt_server_active)();
-    bool (*alt_server_request)(int direction);  // +1 on, -1 off
-    void (*reboot)();
-    void (*quit)();
-    bool (*start_install)(const char* name);   // extend-image install with a name
-    bool (*capture)();                          // one screen capture
+// What a cabinet tells about itself (the checker's answer, the probe tool's datagram):
+// its IPv4 address once the platform knows it (a<<24|b<<16|c<<8|d), this process's
+// version, the maker's system version text, the board's identity, the launch block's
+// 60-Hz ticks, the operator setting's start-up mode (0 SATELLITE, 1 SERVER, 2 TITLE
+// SERVER, 3 LIVE) and cabinet id (1-based), the current top-level game mode and whether
+// the system flag word lets the checker run (bit 0x2000).
+struct LanCabinetFacts {
+    bool has_address = false;
+    uint32_t address = 0;
+    const char* game_version = "";
+    const char* system_version = "";
+    const char* main_id = "";
+    const char* serial = "";
+    int32_t build_number = 0;
+    int32_t frame_ticks = 0;
+    int startup_mode = 0;
+    int cabinet_id = 0;
+    int game_mode = 0;
+    bool run_allowed = false;
 };
-
-// The host as installed (defaults: this process's version, board, operator setting,
-// launch block, game flow, reboot and quit; the alternate server mode off and the screen
-// capture refused: neither has an owner here). Tests replace it.
-const LanCheckHost& lanchk_host();
-void lanchk_set_host(const LanCheckHost& host);
-void lanchk_reset_host();
+LanCabinetFacts lanchk_cabinet_facts();
 
 // Who may talk to the checker, and where it listens.
 constexpr uint16_t LANCHK_PORT = 33334;
@@ -54,6 +48,7 @@ struct LanCheckConfig {
 // addresses, or "any") from the configuration file; the port stays 33334.
 LanCheckConfig lanchk_config_from_settings();
 void lanchk_set_config(const LanCheckConfig& config);  // read at the next task init
+void lanchk_reset_config();   // back to the settings' (tests)
 bool lanchk_source_allowed(const LanCheckConfig& config, uint32_t addr);
 
 // Roles from "NetCheckerClientMask" for a cabinet id: bit 0 server, bit 1 client.

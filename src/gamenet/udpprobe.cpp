@@ -46,10 +46,9 @@ void put_text(uint8_t* dst, size_t field, const char* s) {
 }
 
 void open_socket(Probe& p) {
-    const LanCheckHost& h = lanchk_host();
-    uint8_t a[4];
-    if (!h.net_address || !h.net_address(a)) return;   // retried at the next update
-    const uint32_t addr = get_u32be(a);
+    const LanCabinetFacts f = lanchk_cabinet_facts();
+    if (!f.has_address) return;   // retried at the next update
+    const uint32_t addr = f.address;
     p.addr = addr;
     const PlatSocket s = lanchk_broadcast_socket();
     if (!plat_sock_valid(s)) return;
@@ -104,19 +103,19 @@ bool udpprobe_parse_host(const char* host, uint32_t* addr, uint16_t* port) {
 }
 
 void udpprobe_fill(uint8_t b[UDPPROBE_BYTES], uint32_t flags, uint32_t send_time) {
-    const LanCheckHost& h = lanchk_host();
+    const LanCabinetFacts f = lanchk_cabinet_facts();
     std::memset(b, 0, UDPPROBE_BYTES);
     put_u32le(b + 0, 1);
     put_u32le(b + 4, flags);
     put_u32le(b + 8, send_time);
-    put_text(b + 12, 16, h.game_version ? h.game_version() : nullptr);
-    put_text(b + 28, 16, h.system_version ? h.system_version() : nullptr);
-    put_text(b + 44, 20, h.main_id ? h.main_id() : nullptr);
-    put_text(b + 64, 20, h.serial ? h.serial() : nullptr);
-    put_u32le(b + 84, uint32_t(h.build_number ? h.build_number() : 0));
-    put_u32le(b + 88, uint32_t(h.frame_ticks ? h.frame_ticks() : 0));
-    b[92] = uint8_t(h.cabinet_id ? h.cabinet_id() : 0);
-    b[94] = uint8_t(h.game_mode ? h.game_mode() : 0);
+    put_text(b + 12, 16, f.game_version);
+    put_text(b + 28, 16, f.system_version);
+    put_text(b + 44, 20, f.main_id);
+    put_text(b + 64, 20, f.serial);
+    put_u32le(b + 84, uint32_t(f.build_number));
+    put_u32le(b + 88, uint32_t(f.frame_ticks));
+    b[92] = uint8_t(f.cabinet_id);
+    b[94] = uint8_t(f.game_mode);
 }
 
 void udpprobe_open() {

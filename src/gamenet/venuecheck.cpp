@@ -11,10 +11,8 @@
 #include "card/opsetting.h"
 #include "core/gameflow.h"
 #include "core/platstart.h"
-#include "gamenet/net_session.h"
-#include "gamenet/venue_seam.h"
-#include "netservice/ntau.h"
-#include "netservice/nupl.h"
+#include "gamenet/gamenet_imports.h"
+#include "venue/venue_service.h"
 
 using namespace bytes;
 
@@ -22,39 +20,22 @@ namespace {
 
 constexpr int kFps = 60;
 
-// ---- default host ----
-bool def_net_wanted() { return true; }
-int def_net_link() {
+// What the checks and the clock read of the cabinet: the start-up mode, cabinet and
+// division of the operator setting, the platform's address state, the game's debug flag
+// 0x200 (a shorter venue wait). The board keeps no network switch: it is always wanted.
+bool net_wanted() { return true; }
+int net_link() {
     if (!plat_state.addr_known) return -1;
     return net_link_ok() ? 1 : 0;
 }
-bool def_broadcast(char out[16]) {
+bool broadcast_text(char out[16]) {
     if (!plat_state.addr_known) return false;
     std::snprintf(out, 16, "%s", plat_state.bcast_text);
     return true;
 }
-int def_title_link() { return nupl_get_link_level(); }
-void def_startup_word(uint8_t out[4]) { op_setting_get_startup(out); }
-bool def_shared_apply(const uint8_t in[20]) { return venue_shared_settings_apply(in); }
-uint32_t def_now() { return time_get_usec(); }
-// The authentication's failure flags, the session's online test, matching slot 0 of the
-// client sender and the game's debug flag 0x200.
-bool def_auth_failed() { return ntau_has_auth_error(); }
-bool def_online() { return net_is_online(); }
-bool def_matching_usable() { return net_is_matching_slot0_usable(); }
-bool def_wait_shortcut() { return (game_debug_flags() & 0x200u) != 0; }
-
-const VenueCheckHost kDefaultHost = {
-    def_net_wanted, def_net_link, def_broadcast, def_auth_failed, def_online, def_title_link, def_matching_usable,
-    def_startup_word, def_wait_shortcut, def_shared_apply, def_now,
-};
-VenueCheckHost g_host = kDefaultHost;
-
-uint32_t now_us() { return g_host.now_usec ? g_host.now_usec() : 0; }
-void startup_word(uint8_t w[4]) {
-    std::memset(w, 0, 4);
-    if (g_host.startup_word) g_host.startup_word(w);
-}
+bool wait_shortcut() { return (game_debug_flags() & 0x200u) != 0; }
+uint32_t now_us() { return uint32_t(gamenet_imports().clock_usec()); }
+void startup_word(uint8_t w[4]) { op_setting_get_startup(w); }
 
 struct VenueSub {
     int state = 0;
@@ -87,37 +68,36 @@ int role_for_mode(int mode) {
     return 0;
 }
 
-void link_check(bool on, uint32_t usec) { net_venue_service().set_link_check(on, usec); }
+void link_check(bool on, uint32_t usec) { lfs_set_link_check(on, usec); }
 
 void venue_sub_step(VenueSub& v) {
-    NetVenueService& svc = net_venue_service();
     switch (v.state) {
     case 0: {
-        const int link = g_host.net_link ? g_host.net_link() : -1;
+        const int link = net_link();
         if (link != 1) break;
         uint8_t w[4];
         startup_word(w);
         v.port_offset = int(w[2]) + 32;
         char b[16];
-        if (g_host.broadcast_text && g_host.broadcast_text(b)) v.bcast = b;
+        if (broadcast_text(b)) v.bcast = b;
         v.state = 2;
         break;
     }
     case 2:
-        svc.set_broadcast(v.bcast.c_str(), v.port_offset);
+        lfs_set_broadcast(v.bcast.c_str(), v.port_offset);
         v.result = CHECK_RUNNING;
         v.state = v.role == 1 ? 3 : 4;
         break;
     case 3:
-        if (svc.server_state() == 2) {
-            svc.start_server();
+        if (lfs_server_state() == 2) {
+            lfs_server_start();
             v.state = 4;
         }
         break;
     case 4: {
         uint8_t w[4];
         startup_word(w);
-        svc.start(int(int8_t(w[1])), v.role);
+        lfs_service_start(int(int8_t(w[1])), v.role);
         link_check(true, 5000000);
         v.state = 5;
         break;
@@ -125,10 +105,10 @@ void venue_sub_step(VenueSub& v) {
     case 5: {
         if (v.countdown > 0) --v.countdown;
         if (!v.server_wait_done) {
-            if (g_host.wait_shortcut && g_host.wait_shortcut() && !v.manual && v.countdown > 30 * kFps)
+            if (wait_shortcut() && !v.manual && v.countdown > 30 * kFps)
                 v.countdown -= 10 * kFps;
             if (v.role == 1 && v.countdown <= 0) {
-                svc.set_wait_over();
+                lfs_set_wait_over();
                 v.server_wait_done = true;
                 v.countdown = 10 * kFps;
                 break;
@@ -141,11 +121,11 @@ void venue_sub_step(VenueSub& v) {
             v.state = 8;
             break;
         }
-        if (!(svc.client_running() || svc.peer_state() == -1) || svc.busy()) break;
+        if (!(lfs_client_running() || lfs_peer_state() == -1) || lfs_busy()) break;
         v.flags &= ~uint32_t(CHECK_FLAG_EXTRA_SERVER | CHECK_FLAG_VENUE_FAILED | CHECK_FLAG_VENUE_SEARCHING |
                              CHECK_FLAG_VENUE_REJECTED);
         int outcome = 0;   // 1 pass, -1 fail, 0 wait
-        switch (svc.connection_kind()) {
+        switch (lfs_connection_kind()) {
         case 0: outcome = 1; break;
         case 6: outcome = 1; v.flags |= CHECK_FLAG_EXTRA_SERVER; break;
         case 2: v.flags |= CHECK_FLAG_VENUE_SEARCHING; break;
@@ -168,7 +148,7 @@ void venue_sub_step(VenueSub& v) {
         break;
     }
     case 6:
-        v.conf_req = svc.request("shared_conf", nullptr, 0);
+        v.conf_req = lfs_client_request("shared_conf", nullptr, 0);
         if (v.conf_req < 0) {
             v.conf_req = -1;
             v.result = CHECK_FAILED;
@@ -179,19 +159,19 @@ void venue_sub_step(VenueSub& v) {
         break;
     case 7: {
         std::string data;
-        int st = svc.poll(v.conf_req, &data);
+        int st = lfs_request_poll(v.conf_req, &data);
         if (st > 0) break;
         if (st == 0 && data.size() == 20) {
             uint8_t block[20];
             std::memcpy(block, data.data(), 20);
-            if (g_host.shared_settings_apply && g_host.shared_settings_apply(block))
+            if (venue_shared_settings_apply(block))
                 log_print(4, "venue: shared settings changed and saved\n");
             v.result = CHECK_PASSED;
         } else {
             log_print(3, "venue: shared_conf answer refused (status %d, %zu bytes)\n", st, data.size());
             v.result = CHECK_FAILED;
         }
-        svc.release(v.conf_req);
+        lfs_request_release(v.conf_req);
         v.conf_req = -1;
         v.state = 8;
         break;
@@ -218,7 +198,7 @@ void checks_state_step(Checks& c) {
             c.state = 10;
             break;
         }
-        const int link = g_host.net_link ? g_host.net_link() : -1;
+        const int link = net_link();
         if (link == 1) {
             c.result[0] = CHECK_PASSED;
             c.state = 2;
@@ -235,11 +215,11 @@ void checks_state_step(Checks& c) {
         c.state = 3;
         break;
     case 3:
-        if (g_host.auth_failed && g_host.auth_failed()) c.countdown = 0;
+        if (gamenet_imports().auth_failed()) c.countdown = 0;
         if (c.countdown <= 0) {
             c.result[1] = CHECK_FAILED;
             c.state = 8;
-        } else if (g_host.is_online && g_host.is_online()) {
+        } else if (gamenet_imports().session_online()) {
             c.result[1] = CHECK_PASSED;
             c.state = 4;
         }
@@ -253,7 +233,7 @@ void checks_state_step(Checks& c) {
         if (c.countdown <= 0) {
             c.result[2] = CHECK_FAILED;
             c.state = 6;
-        } else if (g_host.title_link_level && g_host.title_link_level() != 0) {
+        } else if (gamenet_imports().title_link_level() != 0) {
             c.result[2] = CHECK_PASSED;
             c.state = 6;
         }
@@ -267,7 +247,7 @@ void checks_state_step(Checks& c) {
         if (c.countdown <= 0) {
             c.result[3] = CHECK_FAILED;
             c.state = 8;
-        } else if (g_host.matching_usable && g_host.matching_usable()) {
+        } else if (gamenet_imports().matching_usable()) {
             c.result[3] = CHECK_PASSED;
             c.state = 8;
         }
@@ -337,7 +317,7 @@ void send_req_time() {
     const uint32_t now = now_us();
     put_u32le(payload, now);
     put_u32le(payload + 4, 0);
-    k.time_req = net_venue_service().request("req_time", payload, sizeof payload);
+    k.time_req = lfs_client_request("req_time", payload, sizeof payload);
     if (k.time_req < 0) k.time_req = -1;
     k.time_req_sent = now;
 }
@@ -347,24 +327,22 @@ bool check_time_answer(const uint8_t ans[8]) {
     VenueClock& k = g_clk;
     const uint32_t echoed = get_u32le(ans);
     const uint32_t server = get_u32le(ans + 4);
-    if (echoed != k.time_req_sent || !net_venue_service().client_running()) return false;
-    const uint32_t estimate = ((now_us() - echoed) >> 1) + server;
-    const int32_t error = int32_t(estimate - k.venue);
-    const uint32_t mag = error < 0 ? uint32_t(0) - uint32_t(error) : uint32_t(error);
-    if (mag <= 16667u) {
-        k.venue = estimate;
-        return true;
-    }
-    if (mag > 83335u) k.venue = estimate;
-    else k.venue += uint32_t(error / 2);
-    return false;
+    if (echoed != k.time_req_sent || !lfs_client_running()) return false;
+    bool accepted = false;
+    k.venue = venue_clock_correct(k.venue, echoed, server, now_us(), &accepted);
+    return accepted;
 }
 
 }  // namespace
 
-const VenueCheckHost& venuecheck_host() { return g_host; }
-void venuecheck_set_host(const VenueCheckHost& host) { g_host = host; }
-void venuecheck_reset_host() { g_host = kDefaultHost; }
+uint32_t venue_clock_correct(uint32_t venue, uint32_t sent, uint32_t server, uint32_t now, bool* accepted) {
+    const uint32_t estimate = ((now - sent) >> 1) + server;
+    const int32_t error = int32_t(estimate - venue);
+    const uint32_t mag = error < 0 ? uint32_t(0) - uint32_t(error) : uint32_t(error);
+    *accepted = mag <= 16667u;
+    if (*accepted || mag > 83335u) return estimate;
+    return venue + uint32_t(error / 2);
+}
 
 void net_startup_checks_setup() {
     g_chk = Checks{};
@@ -372,7 +350,7 @@ void net_startup_checks_setup() {
     uint8_t w[4];
     startup_word(w);
     g_chk.venue.role = role_for_mode(int(int8_t(w[0])));
-    if (!g_host.net_wanted || !g_host.net_wanted()) {
+    if (!net_wanted()) {
         g_chk.state = 10;
         g_chk.flags = CHECK_FLAG_DISABLED;
         for (int& r : g_chk.result) r = CHECK_FAILED;
@@ -380,7 +358,7 @@ void net_startup_checks_setup() {
 }
 
 void net_startup_checks_release() {
-    if (g_chk.venue.conf_req >= 0) net_venue_service().release(g_chk.venue.conf_req);
+    if (g_chk.venue.conf_req >= 0) lfs_request_release(g_chk.venue.conf_req);
     g_chk = Checks{};
 }
 
@@ -405,7 +383,7 @@ int venue_role() { return g_chk.venue.role; }
 
 void net_restart_venue_check() {
     if (!g_chk.live) return;
-    net_venue_service().reload();
+    lfs_reload();
     VenueSub& v = g_chk.venue;
     v.state = 5;
     v.countdown = 300 * kFps;
@@ -426,28 +404,26 @@ void net_venue_clock_setup() {
 }
 
 void net_venue_clock_release() {
-    NetVenueService& svc = net_venue_service();
-    if (g_clk.announce_req >= 0) svc.release(g_clk.announce_req);
-    if (g_clk.time_req >= 0) svc.release(g_clk.time_req);
+    if (g_clk.announce_req >= 0) lfs_request_release(g_clk.announce_req);
+    if (g_clk.time_req >= 0) lfs_request_release(g_clk.time_req);
     g_clk = VenueClock{};
 }
 
 void net_venue_clock_step() {
     VenueClock& k = g_clk;
-    NetVenueService& svc = net_venue_service();
-    k.active = svc.client_running();
+    k.active = lfs_client_running();
     if (!k.active) return;
     k.received = 0;
     std::string pushed;
-    if (svc.take_pushed(&pushed)) {
+    if (lfs_pushed_message(&pushed)) {
         if (pushed.size() == 8 && uint8_t(pushed[0]) != uint8_t(k.cabinet_id)) {
             k.ann_id = uint8_t(pushed[0]);
             k.ann_time = get_u32le(reinterpret_cast<const uint8_t*>(pushed.data()) + 4);
             k.received = 1;
         }
     }
-    if (k.announce_req >= 0 && svc.request_finished(k.announce_req)) {
-        svc.release(k.announce_req);
+    if (k.announce_req >= 0 && lfs_request_finished(k.announce_req)) {
+        lfs_request_release(k.announce_req);
         k.announce_req = -1;
     }
     const uint32_t now = now_us();
@@ -461,11 +437,11 @@ void net_venue_clock_step() {
     }
     if (k.time_req >= 0) {
         std::string data;
-        int st = svc.poll(k.time_req, &data);
+        int st = lfs_request_poll(k.time_req, &data);
         if (st <= 0) {
             bool accepted = false;
             if (st == 0 && data.size() == 8) accepted = check_time_answer(reinterpret_cast<const uint8_t*>(data.data()));
-            svc.release(k.time_req);
+            lfs_request_release(k.time_req);
             k.time_req = -1;
             if (!accepted) send_req_time();
         }
@@ -474,10 +450,9 @@ void net_venue_clock_step() {
 
 bool net_venue_sync_announce() {
     VenueClock& k = g_clk;
-    NetVenueService& svc = net_venue_service();
-    if (!svc.client_running() || net_venue_sync_pending()) return false;
+    if (!lfs_client_running() || net_venue_sync_pending()) return false;
     if (k.announce_req >= 0) {
-        svc.release(k.announce_req);
+        lfs_request_release(k.announce_req);
         k.announce_req = -1;
     }
     char cmd[32];
@@ -486,7 +461,7 @@ bool net_venue_sync_announce() {
     const uint32_t target = k.venue + 1000000u;
     put_u32le(payload, uint32_t(k.cabinet_id));
     put_u32le(payload + 4, target);
-    const int32_t id = svc.request(cmd, payload, sizeof payload);
+    const int32_t id = lfs_client_request(cmd, payload, sizeof payload);
     if (id < 0) return false;
     k.announce_req = id;
     if (k.active) {

@@ -3,7 +3,9 @@
 // server, venue file service; one result each for the start-up check screen, failed
 // stages retried every 15 s) and the venue clock, a microsecond clock the cabinets of
 // a venue share through the venue file service so that they act at the same moment.
-// Times are frames at 60 Hz unless a name says µs. Main thread only.
+// Times are frames at 60 Hz unless a name says µs. The venue file service is the venue
+// task's (venue/venue_service.h); the servers outside and the clock are the session's
+// imports. Main thread only.
 #pragma once
 #include <cstdint>
 
@@ -20,27 +22,6 @@ enum : uint32_t {
     CHECK_FLAG_DISABLED = 0x200,
     CHECK_FLAG_LAN_DOWN = 0x400,
 };
-
-// What the checks and the clock ask of the cabinet; the defaults are the real owners
-// (tests replace the outside world's). Null entries read as no / 0.
-struct VenueCheckHost {
-    bool (*net_wanted)();              // bit 0 of the platform's network settings
-    int (*net_link)();                 // -1 no address yet, 1 up, 0 down
-    bool (*broadcast_text)(char out[16]);
-    bool (*auth_failed)();             // the authentication reports failure flags
-    bool (*is_online)();               // the session API's online test
-    int (*title_link_level)();         // 0..3
-    bool (*matching_usable)();         // matching slot 0 of the client sender
-    void (*startup_word)(uint8_t out[4]);   // mode, cabinet id, division id, IFNO
-    bool (*wait_shortcut)();           // debug: shorten the venue service wait
-    // Applies the venue-shared 20 bytes of the operator settings; commits the backup
-    // and answers true when any of it changed.
-    bool (*shared_settings_apply)(const uint8_t in[20]);
-    uint32_t (*now_usec)();            // the microsecond counter (wraps)
-};
-const VenueCheckHost& venuecheck_host();
-void venuecheck_set_host(const VenueCheckHost& host);
-void venuecheck_reset_host();
 
 // ---- start-up checks ----
 void net_startup_checks_setup();      // when the network is started
@@ -64,3 +45,7 @@ bool net_arm_venue_clock_check();
 bool net_venue_sync_pending();
 bool venue_clock_active();
 uint32_t venue_clock_time();          // µs
+// One time answer: the server's clock `server` read half-way between `sent` and `now`
+// (our µs). Within a frame's time of `venue` the estimate is taken (accepted); more than
+// five frames off it is taken too (a jump); in between the clock moves half the way.
+uint32_t venue_clock_correct(uint32_t venue, uint32_t sent, uint32_t server, uint32_t now, bool* accepted);

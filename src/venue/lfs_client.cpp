@@ -90,7 +90,12 @@ void LfsClient::use_loopback() {
 
 void LfsClient::set_retry(bool enabled, int32_t interval_usec) {
     retry_enabled_ = enabled;
-    retry_interval_usec_ = interval_usec;
+    if (interval_usec > 0) retry_interval_usec_ = interval_usec;
+}
+
+void LfsClient::reconnect() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (thread_) reconnect_requested_ = true;
 }
 
 bool LfsClient::is_available() {
@@ -407,6 +412,13 @@ void LfsClient::run() {
             break;
         case 1:
             if (conn_.state == 1) {
+                // A probe port another program holds, or no network: said once, then retried quietly.
+                if (conn_.error == 2 && !probe_bind_logged_) {
+                    probe_bind_logged_ = true;
+                    log_print(LOG_SEV_ERROR, "venue: the file client cannot probe from port %u (in use, or no "
+                                             "network); it keeps trying\n",
+                              unsigned(net_.client_probe_port));
+                }
                 status_ = status_of(conn_.error);
                 phase_ = -1;
                 retry_mark = time_get_usec();

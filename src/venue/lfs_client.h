@@ -2,6 +2,7 @@
 // connection, sends the requests game code posts and matches their answers.
 // Game code posts by command text and polls by request id; it never blocks.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -39,7 +40,8 @@ public:
     void stop();
     void set_server_address(const std::string& text);
     void use_loopback();
-    void set_retry(bool enabled, int32_t interval_usec);
+    void set_retry(bool enabled, int32_t interval_usec);   // any thread
+    void reconnect();   // drops the connection (if any) and looks for the server again
 
     int32_t request(const std::string& text, const void* payload, size_t size, uint8_t timeout_sec);
     int32_t poll_response(int32_t id, std::string* data);
@@ -74,9 +76,10 @@ private:
     volatile int32_t phase_ = 0, status_ = 0;
     volatile bool connected_ = false, retrying_ = false;
     bool reconnect_requested_ = false;
-    bool retry_enabled_ = false;
-    int32_t retry_interval_usec_ = 600000000;
+    std::atomic<bool> retry_enabled_{false};
+    std::atomic<int32_t> retry_interval_usec_{600000000};
     bool use_loopback_ = false, loopback_applied_ = false;
+    bool probe_bind_logged_ = false;   // the thread's own
     std::string server_address_text_;
     uint32_t update_bits_ = 0;
     volatile uint32_t server_identity_ = 0;

@@ -352,7 +352,12 @@ bool LfsServer2::start(const LfsServerConfig& cfg) {
     stop_ = false;
     bool ok = sock_.init(cfg_.net, cfg_.group_id, cfg_.identity_word,
                          [this](int32_t id, const uint8_t* p, size_t n, const LfsPeerRef& peer) { on_request(id, p, n, peer); });
-    if (!ok) log_print(1, "lfs server: cannot listen on port %u\n", unsigned(cfg_.net.tcp_port));
+    if (!ok) {
+        const uint8_t* a = cfg_.net.bind_addr;
+        log_print(1, "venue: the file server cannot listen on %u.%u.%u.%u:%u (the port is in use or the address is not "
+                     "this machine's); it tries again every 30 s\n",
+                  a[0], a[1], a[2], a[3], unsigned(cfg_.net.tcp_port));
+    }
     thread_ = plat_thread_start([this] { run(); }, -1, "lfs_server");
     lfs_install_operator_commands(true, &refresh_requested_);
     {

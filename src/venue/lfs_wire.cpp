@@ -6,6 +6,7 @@
 
 #include "base/bytes.h"
 #include "base/log.h"
+#include "base/log_levels.h"
 #include "base/util.h"
 
 namespace {
@@ -302,14 +303,27 @@ void LfsSocketServer::answer_probes() {
             if (plat_sock_last_error() == PLAT_WSAEMSGSIZE) continue;
             break;
         }
-        if (!datagram_is(d, n, kLfsProbe)) continue;
-        if (bytes::get_u32le(d + 12) != group_) continue;
+        if (!datagram_is(d, n, kLfsProbe)) {
+            refuse(kMalformedProbe, "a malformed probe datagram");
+            continue;
+        }
+        if (bytes::get_u32le(d + 12) != group_) {
+            refuse(kForeignProbe, "a probe of another venue group");
+            continue;
+        }
         uint8_t body[4];
         bytes::put_u16le(body, cfg_.tcp_port);
         bytes::put_u16le(body + 2, 0);
         std::string ans = lfs_message(kLfsProbeAnswer, body, 4);
         if (plat_sock_sendto(probe_, ans.data(), ans.size(), from, port) != long(ans.size())) break;
     }
+}
+
+void LfsSocketServer::refuse(Refusal r, const char* what) {
+    // Counted always, logged once: a peer that keeps sending must not fill the log.
+    if (refused_[r]++ == 0)
+        log_print(LOG_SEV_NOTICE, "venue: refused %s (group %u serves here); further ones are not logged\n", what,
+                  unsigned(group_));
 }
 
 void LfsSocketServer::free_slot(int32_t id) {
@@ -346,6 +360,7 @@ int LfsSocketServer::broadcast(const void* data, size_t n) {
     int reached = 0;
     bool all = true;
     for (auto& p : peers_) {
+        if (!p->greeted) continue;
         if (p->send_all(frame)) ++reached;
         else all = false;
     }
@@ -354,9 +369,26 @@ int LfsSocketServer::broadcast(const void* data, size_t n) {
 
 void LfsSocketServer::on_frame(const LfsPeerRef& peer, uint16_t type, const uint8_t* body, size_t n,
                                const std::string& raw) {
+    // Nothing is served or relayed before the peer has shown it belongs to the venue.
+    if ((type == kLfsData || type == kLfsBroadcast) && !peer->greeted) {
+        refuse(kNoHello, "data before an accepted hello");
+        peer->open = false;
+        return;
+    }
     switch (type) {
     case kLfsHello: {
         if (n < 20) return;
+        if (bytes::get_u32le(body) != group_) {
+            refuse(kForeignHello, "a hello of another venue group");
+            uint8_t ans[12];
+            bytes::put_u32le(ans, uint32_t(-1));
+            bytes::put_u32le(ans + 4, kLfsHelloOtherGroup);
+            bytes::put_u32le(ans + 8, 0);
+            peer->send_all(lfs_frame(kLfsHelloAnswer, ans, 12));
+            peer->open = false;
+            return;
+        }
+        peer->greeted = true;
         uint32_t index = bytes::get_u32le(body + 12);
         bool fresh = false;
         if (index <= 255) {
@@ -370,7 +402,7 @@ void LfsSocketServer::on_frame(const LfsPeerRef& peer, uint16_t type, const uint
         }
         uint8_t ans[12];
         bytes::put_u32le(ans, uint32_t(peer->slot_id));
-        bytes::put_u32le(ans + 4, fresh ? 1 : 3);
+        bytes::put_u32le(ans + 4, fresh ? kLfsHelloAccepted : kLfsHelloAccepted | kLfsHelloIndexUsed);
         bytes::put_u32le(ans + 8, identity_);
         peer->send_all(lfs_frame(kLfsHelloAnswer, ans, 12));
         break;
@@ -385,7 +417,8 @@ void LfsSocketServer::on_frame(const LfsPeerRef& peer, uint16_t type, const uint
         const uint8_t* payload;
         size_t len;
         if (!lfs_payload_of(type, body, n, &payload, &len)) return;
-        for (auto& p : peers_) p->send_all(raw);
+        for (auto& p : peers_)
+            if (p->greeted) p->send_all(raw);
         break;
     }
     case kLfsClose:
@@ -426,7 +459,10 @@ void LfsSocketServer::poll() {
             bool alive = receive_pass(peer->sock, peer->rx, [&](uint16_t t, const uint8_t* b, size_t n, const std::string& raw) {
                 if (peer->open) on_frame(peer, t, b, n, raw);
             });
-            if (!alive) peer->open = false;
+            if (!alive) {
+                if (peer->rx.bad_frames() > 3) refuse(kBadFrames, "a connection closed for bad frames");
+                peer->open = false;
+            }
         }
         if (peer->open) inbound += peer->rx.held();
     }
@@ -560,20 +596,22 @@ void read_probe_answers(LfsConnection& c) {
 void on_client_frame(LfsConnection& c, uint16_t type, const uint8_t* body, size_t n) {
     if (type == kLfsWelcome && c.state == 7) {
         uint8_t hello[20] = {};
+        bytes::put_u32le(hello, c.group);
         bytes::put_u32le(hello + 12, uint32_t(c.cabinet));
         std::string f = lfs_frame(kLfsHello, hello, 20);
         if (!sock_send_all(c.sock, f.data(), f.size())) c.state = 1;
     } else if (type == kLfsHelloAnswer && c.state == 7) {
         if (n < 12) return;
         uint32_t status = bytes::get_u32le(body + 4);
-        if (status & 1) {
+        if (status & kLfsHelloAccepted) {
             c.slot_id = int32_t(bytes::get_u32le(body));
             c.identity = bytes::get_u32le(body + 8);
             c.state = 8;
-            c.error = (status & 2) ? 7 : 0;
+            c.error = (status & kLfsHelloIndexUsed) ? 7 : 0;
         } else {
             c.state = 1;
-            c.error = (status & 2) ? 7 : 1;
+            // Another venue's server: the connection kind reads as rejected.
+            c.error = (status & kLfsHelloOtherGroup) ? 4 : (status & kLfsHelloIndexUsed) ? 7 : 1;
             close_sock(c.sock);
         }
     } else if (type == kLfsData || type == kLfsBroadcast) {

@@ -2,6 +2,7 @@
 // datagrams for discovery, the server's transport with its slot table and the
 // client's connection state machine. Every socket goes through platform/net.h.
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -77,6 +78,7 @@ struct LfsPeer {
     LfsFrameReceiver rx{kLfsServerFrameMax + kLfsRecvChunk, kLfsServerFrameMax};
     int32_t slot_id = -1;
     bool open = true;
+    bool greeted = false;   // a hello of this venue's group was accepted
     // Queues the bytes and sends what the socket takes now; false when the connection is
     // closed or just dropped for its queue.
     bool send_all(const std::string& bytes);
@@ -107,8 +109,14 @@ public:
     std::vector<int32_t> slot_list();
     std::vector<int32_t> slot_snapshot();
     size_t connection_count() const { return peers_.size(); }
+    // Refusals so far, by reason (probes of another group, malformed probes, hellos of
+    // another group, data before an accepted hello, connections closed for bad frames).
+    // Each reason is logged at its first occurrence only.
+    enum Refusal { kForeignProbe, kMalformedProbe, kForeignHello, kNoHello, kBadFrames, kRefusalKinds };
+    uint32_t refusals(Refusal r) const { return refused_[r]; }
 
 private:
+    void refuse(Refusal r, const char* what);
     bool open_listener();
     bool open_probe();
     void on_frame(const LfsPeerRef& peer, uint16_t type, const uint8_t* body, size_t n, const std::string& raw);
@@ -123,7 +131,12 @@ private:
     uint16_t slot_seq_ = 0;
     uint16_t use_count_[256] = {};
     std::vector<int32_t> live_;
+    std::atomic<uint32_t> refused_[kRefusalKinds] = {};
 };
+
+// Hello-answer status: bit 0 accepted, bit 1 cabinet index already in use, bit 2 refused
+// for another venue group (the hello's first word carries the client's group).
+constexpr uint32_t kLfsHelloAccepted = 1, kLfsHelloIndexUsed = 2, kLfsHelloOtherGroup = 4;
 
 // The client side: discovery, connect, greeting, data.
 struct LfsConnection {

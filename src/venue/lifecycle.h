@@ -3,4 +3,3 @@
 
 void lfs_set_paths();
 int lfs_apply_pending();
-void venue_install();      // the venue file client behind the title server's and the session's fetches

@@ -14,6 +14,7 @@
 #include "card/opsetting.h"
 #include "core/platstart.h"
 #include "gamenet/lanchk.h"
+#include "platform/paths.h"
 #include "venue/lfs_client.h"
 #include "venue/lfs_server.h"
 #include "venue/lfs_syncjobs.h"
@@ -49,13 +50,11 @@ void start_service(VenueState& s) {
         sc.group_id = c.group_id;
         sc.identity_word = uint32_t(c.cabinet);
         op_setting_get_close_schedule(sc.closing_schedule);
+        sc.share_base = plat_map_path(kVenueShareFolder);
         s.server = std::make_unique<LfsServer2>();
         s.server->set_file_sharing(c.file_sharing);
         s.started = s.server->start(sc);
-        if (!s.started) {
-            log_print(LOG_SEV_ERROR, "venue: file server did not start\n");
-            return;
-        }
+        if (!s.started) return;   // the server said why; the cabinet goes on without the service
     }
     // The server cabinet's game code asks its own server like any other cabinet
     // does: its client probes the server's own address instead of the venue's.
@@ -71,6 +70,7 @@ void start_service(VenueState& s) {
         s.client->set_group(c.group_id, c.probe_address);
         if (!c.server_address.empty()) s.client->set_server_address(c.server_address);
         s.sync = std::make_unique<LfsSyncDriver>(*s.client);
+        s.sync->file_job.base = plat_map_path(kVenueShareFolder);
     }
     s.client->set_retry(true, 5000000);
     const uint8_t* b = c.net.bind_addr;
@@ -118,7 +118,9 @@ VenueTaskConfig venue_task_config_from_settings() {
     std::string v;
     if (config_has_key(h, "VenueServiceEnable", 0)) {
         config_get_string(h, v, "VenueServiceEnable", 0);
-        c.enabled = config_parse_bool(v.c_str());
+        if (v == "true" || v == "TRUE" || v == "1") c.enabled = true;
+        else if (v == "false" || v == "FALSE" || v == "0") c.enabled = false;
+        else log_print(LOG_SEV_ERROR, "venue: VenueServiceEnable \"%s\" ignored (true or false)\n", v.c_str());
     }
     bool bind_set = false;
     if (config_has_key(h, "VenueBindAddress", 0)) {

@@ -12,8 +12,8 @@ class LfsClient;
 class LfsSyncDriver;
 
 struct VenueTaskConfig {
-    // Off: the task runs but touches no network (no setting asked for it).
-    bool enabled = false;
+    // On unless the setting turns it off; off, the task runs but touches no network.
+    bool enabled = true;
     bool server = false;          // this cabinet is its venue's server
     int32_t cabinet = 0;          // cabinet number of the start-up word
     uint32_t group_id = 0;
@@ -25,10 +25,12 @@ struct VenueTaskConfig {
     bool file_sharing = false;    // a complete extension image is held
 };
 
-// The settings "VenueServiceEnable", "VenueBindAddress", "VenuePort",
+// The settings "VenueServiceEnable" (default true), "VenueBindAddress", "VenuePort",
 // "VenueProbeAddress" and "VenueServerAddress", with the operator setting's
-// start-up mode (server or not) and cabinet number.
+// start-up mode (server or not) and cabinet number. A bad value is logged and ignored.
+// Files the venue shares and syncs (the extend image's parts) live in the folder below.
 VenueTaskConfig venue_task_config_from_settings();
+constexpr const char* kVenueShareFolder = "E:/extend";
 
 void venue_task_open();
 void venue_task_open(const VenueTaskConfig& cfg);

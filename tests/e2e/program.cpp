@@ -22,6 +22,9 @@ Program::Program() {
     if (mkdtemp(tmpl)) dir_ = tmpl;
     std::error_code ec;
     fs::create_symlink(fs::path(QVD_BINARY_DIR) / "rom", fs::path(dir_) / "rom", ec);
+    // Many cabinets run at once on this machine: the venue file service (on by default)
+    // would make them find and serve each other. The venue tests name their own settings.
+    std::ofstream(fs::path(dir_) / "qvd.conf") << "VenueServiceEnable = false\n";
 }
 
 Program::Program(const Program& beside, const std::string& name)

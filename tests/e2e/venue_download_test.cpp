@@ -18,11 +18,13 @@
 #include <map>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
 
 #include "e2e/program.h"
+#include "platform/net.h"
 #include "support/legibility.h"
 
 namespace fs = std::filesystem;
@@ -52,6 +54,33 @@ std::string bytes_of(size_t n, uint32_t seed) {
 }
 
 }  // namespace
+
+// The venue file service is on without any setting: a cabinet (its venue's server by
+// default) whose port another program holds says so once and plays on.
+TEST(Cabinets, TheVenueServiceIsOnByDefaultAndAPortInUseIsSaidOnce) {
+    Program p;
+    const uint8_t loop[4] = {127, 0, 0, 1};
+    PlatSocket held = plat_sock_open(PlatSockKind::stream);
+    ASSERT_TRUE(plat_sock_valid(held));
+    int port = 0;
+    for (int attempt = 0; attempt < 20 && port == 0; ++attempt) {
+        const int candidate = 33000 + int((getpid() * 7 + attempt * 131) % 1500) * 3;
+        if (plat_sock_bind_addr(held, loop, uint16_t(candidate)) == 0 && plat_sock_listen(held, 4) == 0) port = candidate;
+    }
+    ASSERT_NE(port, 0);
+    p.write_file("qvd.conf", "VenuePort = " + std::to_string(port) + "\n");
+    ASSERT_TRUE(p.start({}, {{"QVD_TEST_UNPACED", "1"}}));
+    ASSERT_TRUE(p.wait_for_log("main loop running", 120000)) << p.output();
+    const std::string said = "venue: the file server cannot listen on 127.0.0.1:" + std::to_string(port);
+    ASSERT_TRUE(p.wait_for_log(said, 60000)) << p.output();
+    std::this_thread::sleep_for(std::chrono::seconds(5));   // a few hundred frames on
+    p.signal(SIGTERM);
+    const ProgramRun r = p.wait(60000);
+    plat_sock_close(held);
+    EXPECT_EQ(r.exit_code, 0) << r.log;
+    EXPECT_EQ(count_of(r.log, said), 1u) << r.log;
+    EXPECT_EQ(count_of(r.log, "venue: this cabinet serves"), 0u) << r.log;
+}
 
 TEST(Cabinets, SoakAVenueDownloadReachesEveryCabinet) {
     if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";

@@ -10,61 +10,73 @@
 #include <vector>
 
 #include "base/bytes.h"
+#include "base/debugflags.h"
 #include "base/task.h"
+#include "base/version.h"
+#include "card/opsetting.h"
+#include "core/gameflow.h"
+#include "core/launch.h"
+#include "core/platstart.h"
+#include "fakes/tmp_root.h"
+#include "gamenet/extimage.h"
+#include "gamenet/gamenet_imports.h"
 #include "gamenet/formtrace.h"
 #include "gamenet/lanchk.h"
 #include "gamenet/udpprobe.h"
 #include "netform/form.h"
 #include "netform/forms.h"
 #include "platform/clock.h"
+#include "platform/board.h"
 #include "platform/net.h"
+#include "support/scoped_imports.h"
 #include "netservice/standin_child.h"
 
 using namespace bytes;
 
 namespace {
 
-// ---- a fake cabinet ----
-struct FakeCabinet {
-    int mode = 0;
-    int cab_id = 3;
-    bool alt_on = false;
-    int reboots = 0, quits = 0, captures = 0;
-    std::vector<int> alt_requests;
-    std::vector<std::string> installs;
-    bool install_ok = true;
-    bool run = true;
-    uint8_t addr[4] = {127, 0, 0, 1};
-};
-FakeCabinet g_cab;
-
-const LanCheckHost kFakeHost = {
-    [](uint8_t out[4]) { std::memcpy(out, g_cab.addr, 4); return true; },
-    [] { return "5.07.00"; },
-    [] { return "1.00.00"; },
-    [] { return "ABCD-1234567"; },
-    [] { return "WXYZ-7654321"; },
-    [] { return int32_t(4321); },
-    [] { return int32_t(77); },
-    [] { return g_cab.mode; },
-    [] { return g_cab.cab_id; },
-    [] { return 0x1234; },
-    [] { return g_cab.run; },
-    [] { return g_cab.alt_on; },
-    [](int d) { g_cab.alt_requests.push_back(d); return true; },
-    [] { ++g_cab.reboots; },
-    [] { ++g_cab.quits; },
-    [](const char* name) { g_cab.installs.push_back(name); return g_cab.install_ok; },
-    [] { ++g_cab.captures; return true; },
-};
+// ---- the cabinet as the checker reads it: the board, operator setting, game flow,
+// launch block and platform state of this process, set for each test ----
+int g_reboots = 0;
 
 class LanCheck : public ::testing::Test {
 protected:
+    TmpRoot root;
+    ScopedImports<GamenetImports> imports{gamenet_imports()};
+    const OperatorSetting saved_settings = operator_settings();
+    const PlatState saved_plat = plat_state;
+    const BoardSettings saved_board = board_settings();
+    const uint32_t saved_flags = app_ctrl_flags;
+    const LaunchBlock saved_launch = launch_block;
+    const int32_t saved_mode = game_flow().mode;
     void SetUp() override {
-        g_cab = FakeCabinet{};
-        lanchk_set_host(kFakeHost);
+        g_reboots = 0;
+        imports->reboot = [] { ++g_reboots; };
+        BoardSettings b = saved_board;
+        b.main_id = "ABCD-1234567";
+        b.serial = "WXYZ-7654321";
+        board_set_settings(b);
+        operator_settings().startup_mode = 0;
+        operator_settings().satellite_id = 3;
+        game_flow().mode = 0x34;
+        app_ctrl_flags |= 0x2000;
+        launch_block.tick_count = 77;
+        launch_block.quit_flag = 0;
+        plat_state.addr_known = true;
+        std::strcpy(plat_state.ip_text, "127.0.0.1");
     }
-    void TearDown() override { lanchk_reset_host(); }
+    void TearDown() override {
+        net_extend_image_release();
+        lanchk_reset_config();
+        board_set_settings(saved_board);
+        operator_settings() = saved_settings;
+        plat_state = saved_plat;
+        app_ctrl_flags = saved_flags;
+        launch_block = saved_launch;
+        game_flow().mode = saved_mode;
+    }
+    static std::string version() { return lanchk_cabinet_facts().game_version; }
+    static int32_t build() { return lanchk_cabinet_facts().build_number; }
 };
 
 std::vector<uint8_t> query(uint32_t bits, const char* arg, size_t length = LANCHK_QUERY_BYTES) {
@@ -84,54 +96,55 @@ TEST_F(LanCheck, AnswerCarriesTheCabinetFacts) {
     EXPECT_EQ(get_u32le(a), 2u);
     EXPECT_EQ(get_u32le(a + 4), 0u);
     EXPECT_EQ(std::memcmp(a + 8, "TOKEN-42", 8), 0);
-    EXPECT_STREQ(reinterpret_cast<char*>(a + 16), "5.07.00");
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(a + 16)), version_info().game);
     EXPECT_STREQ(reinterpret_cast<char*>(a + 32), "1.00.00");
     EXPECT_STREQ(reinterpret_cast<char*>(a + 48), "2017-11-06 11:43:49");
     EXPECT_STREQ(reinterpret_cast<char*>(a + 68), "ABCD-1234567");
     EXPECT_STREQ(reinterpret_cast<char*>(a + 88), "WXYZ-7654321");
-    EXPECT_EQ(int32_t(get_u32le(a + 108)), 4321);
+    EXPECT_EQ(int32_t(get_u32le(a + 108)), version_info().build_number);
     EXPECT_EQ(int32_t(get_u32le(a + 112)), 77);
     EXPECT_EQ(a[116], 3);
     EXPECT_EQ(a[117], 0);
     EXPECT_EQ(a[118], 0x34);
     EXPECT_EQ(a[119], 0);
+    // A server cabinet's byte 117 reads 1: the alternate server mode is off.
+    operator_settings().startup_mode = 1;
+    ASSERT_TRUE(lanchk_handle_query(q.data(), q.size(), kLoop, kLoop, a));
+    EXPECT_EQ(a[117], 1);
 }
 
 struct QueryCase {
     const char* name;
     int mode;
-    bool alt_on;
     uint32_t bits;
-    const char* arg;
+    std::string arg;
     bool answered;
 };
 
 TEST_F(LanCheck, FiltersByTable) {
     const QueryCase cases[] = {
-        {"server filter, satellite", 0, false, 0x0002, "", false},
-        {"server filter, server", 1, false, 0x0002, "", true},
-        {"cabinet id 3", 0, false, 0x0004, "\x03", true},
-        {"cabinet id 2", 0, false, 0x0004, "\x02", false},
-        {"main id exact", 0, false, 0x0008, "ABCD-1234567", true},
-        {"main id without separator", 0, false, 0x0008, "ABCD1234567", true},
-        {"main id other", 0, false, 0x0008, "ABCD-1234568", false},
-        {"serial stripped", 0, false, 0x0010, "WXYZ7654321", true},
-        {"address match", 0, false, 0x0020, "127.0.0.1", true},
-        {"address other", 0, false, 0x0020, "127.0.0.2", false},
-        {"address garbage", 0, false, 0x0020, "127.0.0.1x", false},
-        {"game version prefix", 0, false, 0x0040, "5.07.00-extra", true},
-        {"game version other", 0, false, 0x0040, "5.06", false},
-        {"build number", 0, false, 0x0080, "4321", true},
-        {"build number other", 0, false, 0x0080, "4322", false},
-        {"system version", 0, false, 0x0100, "1.00.00", true},
-        {"alt filter, alt off", 1, false, 0x0400, "", false},
-        {"alt filter, alt on", 1, true, 0x0400, "", true},
-        {"alt filter, satellite", 0, true, 0x0400, "", false},
+        {"server filter, satellite", 0, 0x0002, "", false},
+        {"server filter, server", 1, 0x0002, "", true},
+        {"cabinet id 3", 0, 0x0004, "\x03", true},
+        {"cabinet id 2", 0, 0x0004, "\x02", false},
+        {"main id exact", 0, 0x0008, "ABCD-1234567", true},
+        {"main id without separator", 0, 0x0008, "ABCD1234567", true},
+        {"main id other", 0, 0x0008, "ABCD-1234568", false},
+        {"serial stripped", 0, 0x0010, "WXYZ7654321", true},
+        {"address match", 0, 0x0020, "127.0.0.1", true},
+        {"address other", 0, 0x0020, "127.0.0.2", false},
+        {"address garbage", 0, 0x0020, "127.0.0.1x", false},
+        {"game version prefix", 0, 0x0040, version() + "-extra", true},
+        {"game version other", 0, 0x0040, "0.00", false},
+        {"build number", 0, 0x0080, std::to_string(build()), true},
+        {"build number other", 0, 0x0080, std::to_string(build() + 1), false},
+        {"system version", 0, 0x0100, "1.00.00", true},
+        {"alt filter, server (the mode is off)", 1, 0x0400, "", false},
+        {"alt filter, satellite", 0, 0x0400, "", false},
     };
     for (const QueryCase& c : cases) {
-        g_cab.mode = c.mode;
-        g_cab.alt_on = c.alt_on;
-        auto q = query(c.bits, c.arg);
+        operator_settings().startup_mode = uint8_t(c.mode);
+        auto q = query(c.bits, c.arg.c_str());
         uint8_t a[LANCHK_ANSWER_BYTES];
         EXPECT_EQ(lanchk_handle_query(q.data(), q.size(), kLoop, kLoop, a), c.answered) << c.name;
     }
@@ -141,48 +154,41 @@ TEST_F(LanCheck, CommandsAndTheirAnswers) {
     uint8_t a[LANCHK_ANSWER_BYTES];
     auto reboot = query(0x2000, "");
     EXPECT_FALSE(lanchk_handle_query(reboot.data(), reboot.size(), kLoop, kLoop, a));
-    EXPECT_EQ(g_cab.reboots, 1);
+    EXPECT_EQ(g_reboots, 1);
     auto quit = query(0x1000, "");
     EXPECT_FALSE(lanchk_handle_query(quit.data(), quit.size(), kLoop, kLoop, a));
-    EXPECT_EQ(g_cab.quits, 1);
+    EXPECT_EQ(launch_block.quit_flag, 1);
 
     // A filter that fails stops before the command.
     auto filtered = query(0x2004, "\x09");
     EXPECT_FALSE(lanchk_handle_query(filtered.data(), filtered.size(), kLoop, kLoop, a));
-    EXPECT_EQ(g_cab.reboots, 1);
+    EXPECT_EQ(g_reboots, 1);
 
+    // The extend-image install starts with the source's address and the number asked; a
+    // second one is refused while the first runs.
+    net_extend_image_setup();
     auto install = query(0x8000, "17");
     ASSERT_TRUE(lanchk_handle_query(install.data(), install.size(), 0x7F000005, kLoop, a));
-    ASSERT_EQ(g_cab.installs.size(), 1u);
-    EXPECT_EQ(g_cab.installs[0], "127.0.0.5:17");
     EXPECT_EQ(get_u32le(a + 4), 0u);
-    g_cab.install_ok = false;
+    net_extend_image_step();
+    EXPECT_EQ(net_get_extend_image_status(nullptr, nullptr), 1);
     ASSERT_TRUE(lanchk_handle_query(install.data(), install.size(), kLoop, kLoop, a));
     EXPECT_EQ(get_u32le(a + 4), 1u);
 
-    // 0x200 with 0x800 acts as 0x200 alone; answer byte 117 is refreshed afterwards.
-    g_cab.mode = 2;
-    auto both = query(0x0A00, "");
-    ASSERT_TRUE(lanchk_handle_query(both.data(), both.size(), kLoop, kLoop, a));
-    EXPECT_EQ(g_cab.alt_requests, std::vector<int>{+1});
-    g_cab.alt_on = true;
-    ASSERT_TRUE(lanchk_handle_query(both.data(), both.size(), kLoop, kLoop, a));
-    EXPECT_EQ(g_cab.alt_requests, std::vector<int>{+1});
-    EXPECT_EQ(a[117], 2);
-    auto off = query(0x0800, "");
-    ASSERT_TRUE(lanchk_handle_query(off.data(), off.size(), kLoop, kLoop, a));
-    EXPECT_EQ(g_cab.alt_requests, (std::vector<int>{+1, -1}));
-
-    auto capture = query(0x4000, "");
-    ASSERT_TRUE(lanchk_handle_query(capture.data(), capture.size(), kLoop, kLoop, a));
-    EXPECT_EQ(g_cab.captures, 1);
+    // Switching the alternate server mode and the capture are answered and do nothing.
+    operator_settings().startup_mode = 2;
+    for (uint32_t bits : {0x0A00u, 0x0200u, 0x0800u, 0x4000u}) {
+        ASSERT_TRUE(lanchk_handle_query(query(bits, "").data(), LANCHK_QUERY_BYTES, kLoop, kLoop, a)) << bits;
+        EXPECT_EQ(a[117], 1) << bits;
+    }
+    EXPECT_EQ(g_reboots, 1);
 }
 
 TEST_F(LanCheck, MalformedQueriesAreSafe) {
     uint8_t a[LANCHK_ANSWER_BYTES];
     auto short_q = query(0x2000, "", 43);
     EXPECT_FALSE(lanchk_handle_query(short_q.data(), short_q.size(), kLoop, kLoop, a));
-    EXPECT_EQ(g_cab.reboots, 0);
+    EXPECT_EQ(g_reboots, 0);
     EXPECT_FALSE(lanchk_handle_query(nullptr, 44, kLoop, kLoop, a));
     // An argument filling all 28 bytes without a terminator is read as 28 characters.
     auto q = query(0x0080, nullptr);
@@ -337,11 +343,11 @@ TEST_F(LanCheckTask, AnswersAQueryOnLoopback) {
     // A quit query from loopback: no answer, quit flag set once the frame has run.
     auto quit = query(0x1000, "");
     plat_sock_sendto(tool.s, quit.data(), quit.size(), lo, uint16_t(port));
-    ASSERT_TRUE(run_until([] { run_tasks(); }, [] { return g_cab.quits == 1; }));
+    ASSERT_TRUE(run_until([] { run_tasks(); }, [] { return launch_block.quit_flag == 1; }));
     EXPECT_EQ(plat_sock_recvfrom(tool.s, a, sizeof a, nullptr, nullptr), -1);
 
     // While the system flag withholds it, queries wait in the socket.
-    g_cab.run = false;
+    app_ctrl_flags &= ~0x2000u;
     auto again = query(0, "");
     plat_sock_sendto(tool.s, again.data(), again.size(), lo, uint16_t(port));
     for (int i = 0; i < 5; ++i) run_tasks();
@@ -389,7 +395,7 @@ TEST_F(LanCheckTask, RefusesOtherSourcesUnlessListed) {
                               [&] { return plat_sock_recvfrom(near.s, a, sizeof a, nullptr, nullptr) > 0; }));
         const bool far_answered = plat_sock_recvfrom(far, a, sizeof a, nullptr, nullptr) > 0;
         EXPECT_EQ(far_answered, listed);
-        EXPECT_EQ(g_cab.reboots, listed ? 1 : 0);
+        EXPECT_EQ(g_reboots, listed ? 1 : 0);
         plat_sock_close(far);
         close_all_tasks();
         run_tasks();

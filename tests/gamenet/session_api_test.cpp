@@ -31,11 +31,15 @@
 #include "gamenet/net_session.h"
 #include "gamenet/network_task.h"
 #include "gamenet/qu_memnet.h"
-#include "gamenet/venue_seam.h"
 #include "gamenet/venuecheck.h"
 #include "kulib/kulib.h"
 #include "netform/forms.h"
 #include "support/scoped_imports.h"
+#include "core/platstart.h"
+#include "venue/cabinet.h"
+#include "venue/lfs_wire.h"
+#include "venue/venue_service.h"
+#include "venue/venue_util.h"
 
 namespace {
 
@@ -679,34 +683,34 @@ TEST_F(NetSession, LocalModeSendsNoPings) {
 
 // The session's frame steps the venue start-up checks, the venue clock and the link
 // monitor once each; the checks are set up only with the network started, and leaving
-// releases all of them.
+// releases all of them. The venue task's client holds a connection to a venue transport
+// that answers no request (so the venue clock runs on the session's clock alone).
 int g_oper_status = 0;
-struct RunningVenue : NetVenueService {
-    bool client_running() override { return true; }
-};
 
 TEST_F(NetSession, FrameStepsTheVenueChecksClockAndLinkMonitor) {
-    RunningVenue venue;
-    net_venue_service_install(&venue);
-    VenueCheckHost vh{};
-    vh.net_wanted = [] { return true; };
-    vh.net_link = [] { return 1; };
-    vh.now_usec = [] { return uint32_t(g_virtual_us); };
-    venuecheck_set_host(vh);
-    ExtImageHost eh{};
-    eh.tcp_local_addr_for_port = [](uint16_t, uint8_t out[4]) {
+    VenueDir d;
+    lfs_set_storage_base(d / "cab");
+    const PlatState saved_plat = plat_state;
+    plat_state.addr_known = true;
+    plat_state.same_subnet = true;
+    imports->clock_usec = [] { return g_virtual_us; };
+    imports->tcp_local_addr_for_port = [](uint16_t, uint8_t out[4]) {
         const uint8_t lo[4] = {127, 0, 0, 1};
         for (int i = 0; i < 4; ++i) out[i] = lo[i];
         return true;
     };
-    eh.iface_index_for_addr = [](const uint8_t*) { return 1; };
-    eh.iface_count = [] { return 2; };
-    eh.iface_oper_status = [](int, int* status) {
+    imports->iface_index_for_addr = [](const uint8_t*) { return 1; };
+    imports->iface_count = [] { return 2; };
+    imports->iface_oper_status = [](int, int* status) {
         *status = g_oper_status;
         return true;
     };
-    eh.now_ms = [] { return uint32_t(g_virtual_us / 1000u); };
-    extimage_set_host(eh);
+    constexpr uint32_t kGroup = 0x51E6;
+    LfsSocketServer venue;
+    uint16_t port = 0;
+    for (int attempt = 60; attempt < 68 && port == 0; ++attempt)
+        if (venue.init(venue_net(0, venue_port_guess(attempt)), kGroup, 0, nullptr)) port = venue_port_guess(attempt);
+    ASSERT_NE(port, 0);
 
     struct Case {
         const char* name;
@@ -721,6 +725,17 @@ TEST_F(NetSession, FrameStepsTheVenueChecksClockAndLinkMonitor) {
         SCOPED_TRACE(c.name);
         g_oper_status = 2;   // up without carrier
         open(2, c.ifno);
+        VenueTaskConfig cfg;
+        cfg.cabinet = 1;
+        cfg.group_id = kGroup;
+        cfg.net = venue_net(1, port);
+        cfg.server_address = "127.0.0.10:" + std::to_string(port);
+        venue_task_open(cfg);
+        run_tasks();
+        ASSERT_TRUE(venue_wait([&] {
+            venue.poll();
+            return lfs_client_running();
+        }));
         const uint32_t venue_start = venue_clock_time();
         for (int i = 0; i < 40; ++i) frame(16);
         EXPECT_EQ(net_get_startup_check_result(0), c.checks_after);
@@ -737,9 +752,7 @@ TEST_F(NetSession, FrameStepsTheVenueChecksClockAndLinkMonitor) {
         EXPECT_FALSE(link_monitor_active());
         EXPECT_EQ(venue_clock_time(), 0u);
     }
-    extimage_reset_host();
-    venuecheck_reset_host();
-    net_venue_service_install(nullptr);
+    plat_state = saved_plat;
 }
 
 // The information page's two clocks: the battle clock under NET INFO (0 until it is
@@ -748,9 +761,7 @@ TEST_F(NetSession, InfoPageShowsTheBattleAndVenueClocks) {
     g_virtual_us = std::max<uint64_t>(g_virtual_us, 3723456789ull);  // 1 h 2 min 3.456789 s
     const uint32_t venue_now = uint32_t(g_virtual_us);
     if (venue_now != 3723456789u) GTEST_SKIP() << "the virtual clock is already past the fixture time";
-    VenueCheckHost vh{};
-    vh.now_usec = [] { return uint32_t(g_virtual_us); };
-    venuecheck_set_host(vh);
+    imports->clock_usec = [] { return g_virtual_us; };
     open(2, 0);
     ASSERT_EQ(venue_clock_time(), venue_now);
     struct Case {
@@ -774,7 +785,6 @@ TEST_F(NetSession, InfoPageShowsTheBattleAndVenueClocks) {
     }
     debug_flag_clear(11);
     debug_flag_clear(17);
-    venuecheck_reset_host();
 }
 
 // The game and matching sections: the version texts, and what this cabinet would match

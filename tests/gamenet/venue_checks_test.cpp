@@ -1,177 +1,173 @@
-// Venue start-up checks, the venue clock (virtual clock), extend-image install
-// (confinement of names and paths, the install sequence) and the link monitor.
+// Venue start-up checks, the venue clock, extend-image install (confinement of names and
+// paths, the install over the venue's binary sync) and the link monitor, on the real
+// venue file service: a venue server on 127.0.0.10 in this process and the venue task as
+// this cabinet's client on 127.0.0.11. The servers outside (authentication, title server,
+// matching), the clock and the interface tables are the session's imports.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <deque>
-#include <tuple>
-#include <map>
+#include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/bytes.h"
+#include "base/task.h"
+#include "base/util.h"
+#include "card/opsetting.h"
+#include "core/platstart.h"
 #include "fakes/tmp_root.h"
 #include "gamenet/extimage.h"
-#include "gamenet/venue_seam.h"
+#include "gamenet/gamenet_imports.h"
 #include "gamenet/venuecheck.h"
+#include "platform/clock.h"
+#include "platform/paths.h"
+#include "support/scoped_imports.h"
+#include "venue/cabinet.h"
+#include "venue/lfs_wire.h"
+#include "venue/venue_service.h"
+#include "venue/venue_task.h"
+#include "venue/venue_util.h"
 
 using namespace bytes;
+namespace fs = std::filesystem;
 
 namespace {
 
 constexpr int kFps = 60;
+constexpr uint32_t kGroup = 0x51E5;
 
-// ---- a scripted venue file service on a virtual clock ----
-struct FakeVenue : NetVenueService {
-    bool running = false;
-    bool connected = false;
-    int kind = 0;
-    int peer = 0;
-    bool is_busy = false;
-    int srv_state = 2;
-    std::string shared_conf;               // answer of "shared_conf" (empty: refused)
-    int32_t next_id = 1;
-    struct Req {
-        std::string cmd;
-        std::string payload;
-        int status = 1;                    // 1 pending
-        std::string answer;
-    };
-    std::map<int32_t, Req> reqs;
-    std::vector<int32_t> released;
-    std::deque<std::string> pushed;
-    std::vector<std::pair<bool, uint32_t>> link_checks;
-    std::vector<std::string> image_names;
-    // binary sync
-    std::vector<std::tuple<int, int, uint32_t>> sync_starts;
-    std::deque<int> sync_script;           // statuses handed out by sync_poll
-    uint64_t sync_size = 0;
-    float sync_fraction = 0.5f;
-
-    int32_t request(const char* command, const void* payload, size_t size) override {
-        Req r;
-        r.cmd = command;
-        r.payload.assign(static_cast<const char*>(payload ? payload : ""), payload ? size : 0);
-        if (r.cmd == "shared_conf") {
-            if (shared_conf.empty()) return -1;
-            r.status = 0;
-            r.answer = shared_conf;
-        }
-        reqs[next_id] = r;
-        return next_id++;
-    }
-    int poll(int32_t id, std::string* data) override {
-        auto it = reqs.find(id);
-        if (it == reqs.end()) return -1;
-        if (it->second.status == 0 && data) *data = it->second.answer;
-        return it->second.status;
-    }
-    void release(int32_t id) override {
-        released.push_back(id);
-        reqs.erase(id);
-    }
-    bool take_pushed(std::string* data) override {
-        if (pushed.empty()) return false;
-        *data = pushed.front();
-        pushed.pop_front();
-        return true;
-    }
-    int server_state() override { return srv_state; }
-    bool client_running() override { return running; }
-    bool client_connected() override { return connected; }
-    bool busy() override { return is_busy; }
-    int connection_kind() override { return kind; }
-    int peer_state() override { return peer; }
-    void set_link_check(bool on, uint32_t usec) override { link_checks.emplace_back(on, usec); }
-    void set_extend_image_name(const char* name) override { image_names.push_back(name); }
-    bool sync_start(int part, int k, uint32_t options) override {
-        sync_starts.emplace_back(part, k, options);
-        return true;
-    }
-    int sync_poll(float* fraction, uint64_t* size) override {
-        int st = sync_script.empty() ? 2 : sync_script.front();
-        if (!sync_script.empty()) sync_script.pop_front();
-        *fraction = sync_fraction;
-        *size = sync_size;
-        return st;
-    }
-    // The last outstanding request of a command, or 0.
-    int32_t last(const std::string& cmd) const {
-        int32_t id = 0;
-        for (const auto& [k, r] : reqs)
-            if (r.cmd == cmd) id = k;
-        return id;
-    }
-};
-
+// What the servers outside answer, and the session's clock: virtual, or the real clock
+// with an offset (the venue server answers with the real one).
 struct World {
-    int link = 1;              // -1 no address, 1 up, 0 down
-    bool wanted = true;
     bool auth_failed = false;
-    bool online = false;
-    int title_level = 0;
-    bool matching = false;
-    uint8_t word[4] = {0, 2, 5, 0};
-    uint32_t now = 1000000;
-    int applied = 0;
+    bool online = true;
+    int title_level = 2;
+    bool matching = true;
+    uint64_t now = 1000000;
+    bool real_clock = false;
+    int64_t offset = 0;
 };
 World g_w;
 
-const VenueCheckHost kHost = {
-    [] { return g_w.wanted; },
-    [] { return g_w.link; },
-    [](char out[16]) { std::strcpy(out, "127.0.0.255"); return true; },
-    [] { return g_w.auth_failed; },
-    [] { return g_w.online; },
-    [] { return g_w.title_level; },
-    [] { return g_w.matching; },
-    [](uint8_t out[4]) { std::memcpy(out, g_w.word, 4); },
-    nullptr,
-    [](const uint8_t*) { ++g_w.applied; return true; },
-    [] { return g_w.now; },
+void outside_world(GamenetImports& t) {
+    t.auth_failed = [] { return g_w.auth_failed; };
+    t.session_online = [] { return g_w.online; };
+    t.title_link_level = [] { return g_w.title_level; };
+    t.matching_usable = [] { return g_w.matching; };
+    t.clock_usec = [] { return g_w.real_clock ? uint64_t(int64_t(plat_usec()) + g_w.offset) : g_w.now; };
+}
+
+// A venue's server on 127.0.0.10 sharing `share` (its closing schedule is the shared
+// settings block).
+struct VenueServer {
+    std::unique_ptr<LfsServer2> server;
+    uint16_t port = 0;
+    bool start(const std::string& base, uint32_t group, const std::string& share, int attempt0) {
+        for (int attempt = attempt0; attempt < attempt0 + 8; ++attempt) {
+            lfs_set_storage_base(base);
+            LfsServerConfig cfg;
+            cfg.net = venue_net(0, venue_port_guess(attempt));
+            cfg.group_id = group;
+            cfg.share_base = share;
+            std::memcpy(cfg.closing_schedule, "shared-settings-20b!", 20);
+            server = std::make_unique<LfsServer2>();
+            server->set_file_sharing(true);
+            if (server->start(cfg)) {
+                port = cfg.net.tcp_port;
+                return true;
+            }
+            server->stop();
+        }
+        return false;
+    }
+    ~VenueServer() {
+        if (server) server->stop();
+    }
 };
 
 class VenueTest : public ::testing::Test {
 protected:
-    FakeVenue svc;
+    TmpRoot root;
+    VenueDir d;
+    ScopedImports<GamenetImports> imports{gamenet_imports()};
+    const OperatorSetting saved_settings = operator_settings();
+    const PlatState saved_plat = plat_state;
+
     void SetUp() override {
         g_w = World{};
-        venuecheck_set_host(kHost);
-        net_venue_service_install(&svc);
+        outside_world(*imports);
+        task_system_init();
+        lfs_set_storage_base(d / "cab");
+        plat_state.addr_known = true;
+        plat_state.same_subnet = true;
+        std::strcpy(plat_state.bcast_text, "127.0.0.255");
+        set_word(0, 2, 5);
     }
     void TearDown() override {
         net_startup_checks_release();
         net_venue_clock_release();
-        net_venue_service_install(nullptr);
-        venuecheck_reset_host();
+        net_extend_image_release();
+        net_link_monitor_release();
+        extimage_reset_part_paths();
+        close_all_tasks();
+        operator_settings() = saved_settings;
+        plat_state = saved_plat;
+    }
+    // The start-up word: mode, cabinet number, division.
+    static void set_word(int mode, int cabinet, int division) {
+        operator_settings().startup_mode = uint8_t(mode);
+        operator_settings().satellite_id = int8_t(cabinet);
+        operator_settings().division_id = uint8_t(division);
+    }
+    // This cabinet's venue task as a client of the server at 127.0.0.10:port.
+    void open_client(uint16_t port, uint32_t group = kGroup, int cabinet = 2) {
+        VenueTaskConfig cfg;
+        cfg.cabinet = cabinet;
+        cfg.group_id = group;
+        cfg.net = venue_net(1, port);
+        cfg.probe_address = "127.0.0.10";
+        cfg.server_address = "127.0.0.10:" + std::to_string(port);
+        venue_task_open(cfg);
+        run_tasks();
+    }
+    LfsSocketServer* transport = nullptr;   // a venue transport this test polls, if any
+    void frame() {
+        g_w.now += 16667;
+        if (transport) transport->poll();
+        run_tasks();
+        net_startup_checks_step();
+        net_venue_clock_step();
     }
     void frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            g_w.now += 16667;
-            net_startup_checks_step();
-            net_venue_clock_step();
-        }
+        for (int i = 0; i < n; ++i) frame();
+    }
+    // Frames (about a millisecond of real time each) until the predicate holds.
+    bool frames_until(const std::function<bool()>& pred, int ms = 15000) {
+        return venue_wait([&] {
+            frame();
+            return pred();
+        }, ms);
+    }
+    bool venue_done() {
+        const int r = venue_sync_result();
+        return r == CHECK_PASSED || r == CHECK_FAILED;
     }
 };
 
 TEST_F(VenueTest, AllStagesPassAndTheSatelliteTakesTheSharedSettings) {
-    svc.running = true;
-    svc.shared_conf = std::string(20, '\x01');
-    g_w.online = true;
-    g_w.title_level = 2;
-    g_w.matching = true;
+    VenueServer srv;
+    ASSERT_TRUE(srv.start(d / "srv", kGroup, d / "share", 0));
+    open_client(srv.port);
     net_startup_checks_setup();
-    frames(40);
+    ASSERT_TRUE(frames_until([] { return startup_check_result(-1) != CHECK_RUNNING; }));
     for (int s = 0; s < 5; ++s) EXPECT_EQ(startup_check_result(s), CHECK_PASSED) << s;
     EXPECT_EQ(startup_check_result(-1), CHECK_PASSED);
-    EXPECT_EQ(venue_sync_result(), CHECK_PASSED);
-    EXPECT_EQ(g_w.applied, 1);
-    EXPECT_EQ(svc.last("shared_conf"), 0);   // released
-    // The link check: on at 5 s while searching, off, then on at 30 s after the pass.
-    ASSERT_GE(svc.link_checks.size(), 3u);
-    EXPECT_EQ(svc.link_checks[0], std::make_pair(true, 5000000u));
-    EXPECT_EQ(svc.link_checks[2], std::make_pair(true, 30000000u));
+    uint8_t block[20];
+    op_setting_get_close_schedule(block);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(block), 20), "shared-settings-20b!");
 }
 
 TEST_F(VenueTest, AuthenticationFailureSkipsTitleAndMatchingStages) {
@@ -182,25 +178,23 @@ TEST_F(VenueTest, AuthenticationFailureSkipsTitleAndMatchingStages) {
     EXPECT_EQ(startup_check_result(1), CHECK_FAILED);
     EXPECT_EQ(startup_check_result(2), CHECK_NOT_RUN);
     EXPECT_EQ(startup_check_result(3), CHECK_NOT_RUN);
-    EXPECT_EQ(startup_check_result(4), CHECK_RUNNING);
+    EXPECT_EQ(startup_check_result(4), CHECK_RUNNING);   // no venue task yet
 }
 
 TEST_F(VenueTest, LocalNetworkOutcomes) {
-    struct { const char* name; bool wanted; int link; int frames; uint32_t flag; int stage0; } cases[] = {
-        {"not wanted", false, 1, 5, CHECK_FLAG_DISABLED, CHECK_FAILED},
-        {"down", true, 0, 5, CHECK_FLAG_LAN_DOWN, CHECK_FAILED},
-        {"no address for 30 s", true, -1, 30 * kFps + 2, CHECK_FLAG_LAN_TIMEOUT, CHECK_FAILED},
-        {"no address yet", true, -1, 30 * kFps - 5, 0, CHECK_RUNNING},
+    struct { const char* name; bool known; bool subnet; int frames; uint32_t flag; int stage0; } cases[] = {
+        {"down", true, false, 5, CHECK_FLAG_LAN_DOWN, CHECK_FAILED},
+        {"no address for 30 s", false, false, 30 * kFps + 2, CHECK_FLAG_LAN_TIMEOUT, CHECK_FAILED},
+        {"no address yet", false, false, 30 * kFps - 5, 0, CHECK_RUNNING},
     };
     for (const auto& c : cases) {
-        g_w = World{};
-        g_w.wanted = c.wanted;
-        g_w.link = c.link;
+        plat_state.addr_known = c.known;
+        plat_state.same_subnet = c.subnet;
         net_startup_checks_setup();
         frames(c.frames);
         EXPECT_EQ(startup_check_flags() & 0x601u, c.flag) << c.name;
         EXPECT_EQ(startup_check_result(0), c.stage0) << c.name;
-        if (c.flag == CHECK_FLAG_DISABLED || c.flag == CHECK_FLAG_LAN_DOWN) {
+        if (c.flag == CHECK_FLAG_LAN_DOWN) {
             for (int s = -1; s < 5; ++s) EXPECT_EQ(startup_check_result(s), CHECK_FAILED) << c.name << s;
         }
         net_startup_checks_release();
@@ -208,13 +202,14 @@ TEST_F(VenueTest, LocalNetworkOutcomes) {
 }
 
 TEST_F(VenueTest, FailedFirstPassStaysFailedWhileRetriesRun) {
-    svc.running = true;
-    svc.shared_conf = std::string(20, '\0');
-    g_w.online = true;
-    g_w.matching = true;
-    net_startup_checks_setup();   // title server never answers
+    VenueTaskConfig off;
+    off.enabled = false;   // the venue stage fails at once
+    venue_task_open(off);
+    g_w.title_level = 0;   // the title server never answers
+    net_startup_checks_setup();
     frames(30 * kFps + 20);
     EXPECT_EQ(startup_check_result(2), CHECK_FAILED);
+    EXPECT_EQ(startup_check_result(4), CHECK_FAILED);
     EXPECT_EQ(startup_check_result(-1), CHECK_FAILED);
     g_w.title_level = 1;
     frames(15 * kFps + 20);       // the retry goes back to stage 2 and passes
@@ -223,163 +218,168 @@ TEST_F(VenueTest, FailedFirstPassStaysFailedWhileRetriesRun) {
 }
 
 TEST_F(VenueTest, VenueConnectionKinds) {
-    struct { int kind; int result; uint32_t flags; } cases[] = {
-        {0, CHECK_PASSED, 0}, {6, CHECK_PASSED, CHECK_FLAG_EXTRA_SERVER}, {2, CHECK_RUNNING, CHECK_FLAG_VENUE_SEARCHING},
-        {3, CHECK_FAILED, CHECK_FLAG_VENUE_REJECTED}, {5, CHECK_FAILED, CHECK_FLAG_VENUE_FAILED},
+    VenueServer srv;
+    ASSERT_TRUE(srv.start(d / "srv", kGroup, d / "share", 10));
+    struct Case {
+        const char* name;
+        uint32_t group;         // this cabinet's
+        bool index_taken;       // another connection holds this cabinet's index
+        bool listening;         // the server's port is the one asked
+        int result;
+        uint32_t flags;
+    } cases[] = {
+        {"this venue's server", kGroup, false, true, CHECK_PASSED, 0},
+        {"cabinet index shared", kGroup, true, true, CHECK_PASSED, CHECK_FLAG_EXTRA_SERVER},
+        {"another venue's server", kGroup + 1, false, true, CHECK_FAILED, CHECK_FLAG_VENUE_REJECTED},
+        {"nobody listening", kGroup, false, false, CHECK_FAILED, CHECK_FLAG_VENUE_FAILED},
     };
-    for (const auto& c : cases) {
-        FakeVenue fresh;
-        fresh.running = true;
-        fresh.kind = c.kind;
-        fresh.shared_conf = std::string(20, '\0');
-        net_venue_service_install(&fresh);
-        g_w.word[0] = 1;   // the venue server: no shared settings to fetch
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LfsClient other;
+        if (c.index_taken) {
+            lfs_set_storage_base(d / "other");
+            other.set_net(venue_net(2, srv.port));
+            other.set_group(kGroup, "127.0.0.10");
+            other.set_server_address("127.0.0.10:" + std::to_string(srv.port));
+            ASSERT_TRUE(other.start(2, 0));
+            ASSERT_TRUE(venue_wait([&] { return other.is_available(); }));
+            lfs_set_storage_base(d / "cab");
+        }
+        open_client(c.listening ? srv.port : uint16_t(srv.port + 3), c.group);
         net_startup_checks_setup();
-        frames(10);
-        EXPECT_EQ(venue_sync_result(), c.result) << c.kind;
+        ASSERT_TRUE(frames_until([&] { return venue_done(); }));
+        EXPECT_EQ(venue_sync_result(), c.result);
+        frames_until([] { return startup_check_result(4) == CHECK_PASSED || startup_check_result(4) == CHECK_FAILED; },
+                     2000);
+        EXPECT_EQ(startup_check_result(4), c.result);
+        EXPECT_EQ(startup_check_flags() & 0x72u, c.flags);
         net_startup_checks_release();
-        net_venue_service_install(&svc);
+        close_all_tasks();
+        other.stop();
     }
-    // A shared_conf answer of the wrong size fails the venue stage.
-    g_w.word[0] = 0;
-    svc.running = true;
-    svc.shared_conf = std::string(19, '\0');
-    net_startup_checks_setup();
-    frames(10);
-    EXPECT_EQ(venue_sync_result(), CHECK_FAILED);
-    EXPECT_EQ(g_w.applied, 0);
 }
 
 // ---- venue clock ----
-TEST_F(VenueTest, TimeAnswersCorrectJumpOrHalve) {
-    svc.running = true;
-    net_venue_clock_setup();
-    frames(1);
-    struct { int32_t offset; bool requery; int32_t after_max; } cases[] = {
-        {5000, false, 1},                  // within a frame: taken
-        {50000, true, 25000 + 2},          // halved, asked again at once
-        {200000, true, 1},                 // jumped
+TEST(VenueClockAnswer, CorrectJumpOrHalve) {
+    const uint32_t venue = 4294000000u;   // near the wrap, as the counter gets there
+    struct { int32_t error; bool accepted; int32_t after; } cases[] = {
+        {5000, true, 5000},          // within a frame: taken
+        {-16667, true, -16667},
+        {50000, false, 25000},       // halved
+        {-60000, false, -30000},
+        {83335, false, 41667},
+        {200000, false, 200000},     // jumped
+        {-90000000, false, -90000000},
     };
     for (const auto& c : cases) {
-        int32_t id = svc.last("req_time");
-        if (id == 0) {
-            // Re-queried only every 900 s: force a fresh query through a new set-up.
-            net_venue_clock_setup();
-            frames(1);
-            id = svc.last("req_time");
-        }
-        ASSERT_NE(id, 0);
-        const uint32_t echoed = get_u32le(reinterpret_cast<const uint8_t*>(svc.reqs[id].payload.data()));
-        // The answer is read at the next step; the server's time then is our venue
-        // time then plus the offset, and half the round trip has passed since it spoke.
-        const uint32_t before = venue_clock_time();
-        const uint32_t next_now = g_w.now + 16667;
-        const uint32_t truth = before + 16667 + uint32_t(c.offset);
-        const uint32_t server = truth - (next_now - echoed) / 2;
-        uint8_t ans[8];
-        put_u32le(ans, echoed);
-        put_u32le(ans + 4, server);
-        svc.reqs[id].status = 0;
-        svc.reqs[id].answer.assign(reinterpret_cast<char*>(ans), 8);
-        g_w.now = next_now;
-        net_venue_clock_step();
-        const int32_t residual = int32_t(truth - venue_clock_time());
-        EXPECT_LE(std::abs(residual), c.after_max) << c.offset;
-        EXPECT_EQ(svc.last("req_time") != 0, c.requery) << c.offset;
-        if (c.requery) {
-            // Drop the new query so the next case starts clean.
-            svc.release(svc.last("req_time"));
-            net_venue_clock_setup();
-            frames(1);
-        }
+        // The server read its clock half-way through a 30 ms round trip.
+        const uint32_t sent = 1234567u, now = sent + 30000u;
+        const uint32_t server = venue + uint32_t(c.error) - 15000u;
+        bool accepted = !c.accepted;
+        const uint32_t out = venue_clock_correct(venue, sent, server, now, &accepted);
+        EXPECT_EQ(accepted, c.accepted) << c.error;
+        EXPECT_EQ(int32_t(out - venue), c.after) << c.error;
     }
 }
 
-TEST_F(VenueTest, ClockConvergesUnderJitter) {
-    svc.running = true;
-    net_venue_clock_setup();
-    const uint32_t server_base = 123456789u;   // server clock = host clock + base
-    uint32_t seed = 12345;
-    int answered = 0;
-    for (int f = 0; f < 600 && answered < 30; ++f) {
-        g_w.now += 16667;
-        net_venue_clock_step();
-        int32_t id = svc.last("req_time");
-        if (id == 0 || svc.reqs[id].status == 0) continue;
-        const uint32_t echoed = get_u32le(reinterpret_cast<const uint8_t*>(svc.reqs[id].payload.data()));
+TEST(VenueClockAnswer, ConvergesUnderJitter) {
+    uint32_t venue = 0, truth = 123456789u, seed = 12345;
+    int accepted_count = 0;
+    for (int i = 0; i < 30; ++i) {
         seed = seed * 1103515245u + 12345u;
-        // The server speaks half-way through the round trip, give or take 4 ms of jitter.
-        const int32_t jitter = int32_t((seed >> 8) % 8001) - 4000;
-        const uint32_t server_now = g_w.now + 8333 + server_base + uint32_t(jitter);
-        uint8_t ans[8];
-        put_u32le(ans, echoed);
-        put_u32le(ans + 4, server_now);
-        svc.reqs[id].status = 0;
-        svc.reqs[id].answer.assign(reinterpret_cast<char*>(ans), 8);
-        ++answered;
+        const int32_t jitter = int32_t((seed >> 8) % 8001) - 4000;   // 4 ms either way
+        bool accepted = false;
+        venue = venue_clock_correct(venue, 0, truth - 8333 + uint32_t(jitter), 16667, &accepted);
+        accepted_count += accepted;
+        truth += 16667;
+        venue += 16667;
     }
-    g_w.now += 16667;
-    net_venue_clock_step();
-    const int32_t error = int32_t(venue_clock_time() - (g_w.now + server_base));
-    EXPECT_LE(std::abs(error), 16667 + 4000) << error;
+    EXPECT_GT(accepted_count, 20);
+    EXPECT_LE(std::abs(int32_t(venue - truth)), 16667 + 4000);
 }
 
-TEST_F(VenueTest, AnnouncementsArmAndPend) {
-    g_w.word[1] = 2;
-    svc.running = true;
+TEST_F(VenueTest, TheClockFollowsTheVenueServer) {
+    VenueServer srv;
+    ASSERT_TRUE(srv.start(d / "srv", kGroup, d / "share", 20));
+    g_w.real_clock = true;
+    g_w.offset = 10000000;   // this cabinet's counter runs 10 s ahead of the server's
+    open_client(srv.port);
+    ASSERT_TRUE(frames_until([] { return lfs_client_running(); }));
     net_venue_clock_setup();
-    frames(1);
+    ASSERT_TRUE(frames_until([] { return std::abs(int32_t(venue_clock_time() - time_get_usec())) < 100000; }));
+    EXPECT_TRUE(venue_clock_active());
+    // Without the service the clock stops being active.
+    close_all_tasks();
+    frame();
+    EXPECT_FALSE(venue_clock_active());
+}
+
+// The venue's transport alone relays the announcements and answers no time request, so
+// the venue clock runs on this test's virtual clock only.
+TEST_F(VenueTest, AnnouncementsArmAndPend) {
+    LfsSocketServer relay;
+    uint16_t port = 0;
+    for (int attempt = 30; attempt < 38 && port == 0; ++attempt)
+        if (relay.init(venue_net(0, venue_port_guess(attempt)), kGroup, 0, nullptr)) port = venue_port_guess(attempt);
+    ASSERT_NE(port, 0);
+    transport = &relay;
+    open_client(port);
+    LfsClient other;
+    lfs_set_storage_base(d / "other");
+    other.set_net(venue_net(2, port));
+    other.set_group(kGroup, "127.0.0.10");
+    other.set_server_address("127.0.0.10:" + std::to_string(port));
+    ASSERT_TRUE(other.start(4, 0));
+    ASSERT_TRUE(frames_until([&] { return lfs_client_running() && other.is_available(); }));
+    net_venue_clock_setup();
+    frame();
     EXPECT_FALSE(net_arm_venue_clock_check());
-    // Our own announcement is ignored; another cabinet's is taken for one step.
-    uint8_t own[8] = {2, 0, 0, 0};
-    put_u32le(own + 4, venue_clock_time() + 500000);
-    svc.pushed.emplace_back(reinterpret_cast<char*>(own), 8);
-    frames(1);
-    EXPECT_FALSE(net_arm_venue_clock_check());
-    uint8_t other[8] = {4, 0, 0, 0};
-    put_u32le(other + 4, venue_clock_time() + 500000);
-    svc.pushed.emplace_back(reinterpret_cast<char*>(other), 8);
-    frames(1);
-    ASSERT_TRUE(net_arm_venue_clock_check());
+
+    // Another cabinet's announcement is taken for one step.
+    uint8_t ann[8] = {4, 0, 0, 0};
+    put_u32le(ann + 4, venue_clock_time() + 500000);
+    ASSERT_GE(other.request("sync_client -type 1", ann, 8, 5), 0);
+    bool armed = false;
+    ASSERT_TRUE(frames_until([&] { return armed = net_arm_venue_clock_check(); }));
+    EXPECT_TRUE(armed);
     EXPECT_TRUE(net_venue_sync_pending());
     frames(31);   // about half a second
     EXPECT_FALSE(net_venue_sync_pending());
     frames(31 * kFps);   // more than 30 s past the target
     EXPECT_TRUE(net_venue_sync_pending());
 
-    // Our own announcement: posted with {id, venue time + 1 s}.
+    // Our own announcement reaches the other cabinet as {id, venue time + 1 s}; coming
+    // back to us it is ignored.
     net_venue_clock_setup();
-    frames(1);
+    frame();
     ASSERT_TRUE(net_venue_sync_announce());
-    const int32_t id = svc.last("sync_client -type 1");
-    ASSERT_NE(id, 0);
-    const auto* p = reinterpret_cast<const uint8_t*>(svc.reqs[id].payload.data());
-    EXPECT_EQ(get_u32le(p), 2u);
-    EXPECT_EQ(get_u32le(p + 4), venue_clock_time() + 1000000u);
+    const uint32_t target = venue_clock_time() + 1000000u;
     EXPECT_TRUE(net_venue_sync_pending());
-    svc.running = false;
-    frames(1);
+    LfsEvent e;
+    ASSERT_TRUE(venue_wait([&] {
+        relay.poll();
+        // Its own announcement came back to it first.
+        while (other.peek_event(&e)) {
+            if (e.data.size() == 8 && e.data[0] == 2) return true;
+            other.pop_event();
+        }
+        return false;
+    }));
+    ASSERT_EQ(e.data.size(), 8u);
+    const auto* p = reinterpret_cast<const uint8_t*>(e.data.data());
+    EXPECT_EQ(get_u32le(p), 2u);
+    EXPECT_NEAR(double(get_u32le(p + 4)), double(target), 16667.0 * 2);
+    frames(20);
+    EXPECT_FALSE(net_arm_venue_clock_check());
+    other.stop();
+    close_all_tasks();
+    frame();
     EXPECT_FALSE(net_venue_sync_announce());
+    transport = nullptr;
+    relay.close();
 }
 
 // ---- extend image ----
-struct ImageWorld {
-    bool enabled = true;
-    int mode = 1;
-    int reboots = 0;
-    bool download_option = false;
-};
-ImageWorld g_img;
-
-ExtImageHost image_host() {
-    ExtImageHost h = extimage_host();
-    h.enabled = [] { return g_img.enabled; };
-    h.startup_mode = [] { return g_img.mode; };
-    h.reboot = [] { ++g_img.reboots; };
-    h.download_option = [] { return g_img.download_option; };
-    return h;
-}
-
 TEST(ExtendImageNames, OnlyPlainNamesPass) {
     const std::string too_long(64, 'a');
     struct { const char* name; bool ok; } cases[] = {
@@ -401,134 +401,155 @@ TEST(ExtendImagePaths, PartsStayUnderTheStorageRoot) {
     for (const auto& c : cases) EXPECT_EQ(extimage_path_confined(c.path), c.ok) << c.path;
 
     // A part path outside the root switches the install off.
-    FakeVenue svc;
-    net_venue_service_install(&svc);
-    g_img = ImageWorld{};
-    extimage_set_host(image_host());
     extimage_set_part_paths("E:/../../../tmp/evil.bin", "E:/extend/image1.bin");
     net_extend_image_setup();
     EXPECT_FALSE(net_start_extend_image_install("127.0.0.1:3"));
     net_extend_image_release();
-    extimage_reset_host();
-    net_venue_service_install(nullptr);
+    extimage_reset_part_paths();
 }
 
-class ExtendImage : public ::testing::Test {
+TEST(ExtendImageOptions, ByPartSizeForcedAndOption) {
+    struct { uint64_t size; bool forced; int part; bool option; uint32_t bits; } cases[] = {
+        {0x100000, true, 0, false, 1u | 4u},
+        {0x100000, true, 1, false, 1u | 4u | 0x20u},
+        {0xA00000, false, 0, false, 1u},
+        {0xA00001, false, 0, false, 0u},        // above 10 MiB: no CRC pass
+        {0x100000000ull, false, 1, true, 0x20u | 8u},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(extimage_transfer_options(c.size, c.forced, c.part, c.option), c.bits) << c.size << " " << c.part;
+}
+
+// The install copies the venue server's two parts into this cabinet's share folder.
+class ExtendImage : public VenueTest {
 protected:
-    TmpRoot root;
-    FakeVenue svc;
+    VenueServer srv;
+    std::string part[2] = {std::string(300000, '\0'), "second part"};
+    std::string local(int i) const { return plat_map_path(std::string(kVenueShareFolder) + "/image" + char('0' + i) + ".bin"); }
     void SetUp() override {
-        g_img = ImageWorld{};
-        extimage_set_host(image_host());
-        net_venue_service_install(&svc);
-        svc.connected = true;
+        VenueTest::SetUp();
+        for (size_t i = 0; i < part[0].size(); ++i) part[0][i] = char((i * 2654435761u) >> 13);
+        put_file(d / "share/image0.bin", part[0]);
+        put_file(d / "share/image1.bin", part[1]);
+        ASSERT_TRUE(srv.start(d / "srv", kGroup, d / "share", 40));
+        open_client(srv.port);
+        ASSERT_TRUE(frames_until([] { return lfs_client_running(); }));
         net_extend_image_setup();
     }
-    void TearDown() override {
-        net_extend_image_release();
-        net_venue_service_install(nullptr);
-        extimage_reset_host();
-    }
-    void steps(int n) {
-        for (int i = 0; i < n; ++i) net_extend_image_step();
+    bool steps_until(const std::function<bool()>& pred, int ms = 20000) {
+        return venue_wait([&] {
+            run_tasks();
+            net_extend_image_step();
+            return pred();
+        }, ms);
     }
 };
 
 TEST_F(ExtendImage, ForcedInstallCompletesWithoutReboot) {
-    svc.sync_size = 0x100000;
-    svc.sync_script = {3, 3, 2, 3, 2, 3};   // two size queries, two transfers
     extimage_request_forced();
-    steps(40);
-    EXPECT_EQ(extimage_state(), 11);
-    EXPECT_EQ(g_img.reboots, 0);
-    int err = 0;
-    float prog = 0;
-    EXPECT_EQ(net_get_extend_image_status(&err, &prog), 3);
-    ASSERT_EQ(svc.sync_starts.size(), 4u);
-    EXPECT_EQ(std::get<1>(svc.sync_starts[0]), 2);
-    EXPECT_EQ(std::get<2>(svc.sync_starts[2]), 1u | 4u);
-    EXPECT_EQ(std::get<2>(svc.sync_starts[3]), 1u | 4u | 0x20u);
-    EXPECT_TRUE(svc.image_names.empty());
+    ASSERT_TRUE(steps_until([] { return extimage_state() == 11 || extimage_state() == 12; }));
+    EXPECT_EQ(net_get_extend_image_status(nullptr, nullptr), 3);
+    EXPECT_EQ(get_file(local(0)), part[0]);
+    EXPECT_EQ(get_file(local(1)), part[1]);
     EXPECT_FALSE(net_start_extend_image_install("127.0.0.1:1"));   // once per run
 }
 
 TEST_F(ExtendImage, NamedInstallRebootsFiveSecondsAfterCompletion) {
-    svc.sync_size = 0xA00001;   // above 10 MiB: no option bit 1
-    svc.sync_script = {3, 3, 2, 3, 3};
     ASSERT_TRUE(net_start_extend_image_install("127.0.0.9:4"));
-    steps(1);
+    net_extend_image_step();
     EXPECT_FALSE(net_start_extend_image_install("127.0.0.9:4"));   // under way
-    steps(14);
+    ASSERT_TRUE(steps_until([] { return extimage_state() == 13 || extimage_state() == 12; }));
+    ASSERT_EQ(extimage_state(), 13);
+    EXPECT_EQ(get_file(local(1)), part[1]);
+    for (int i = 0; i < 5 * kFps - 1; ++i) net_extend_image_step();
     EXPECT_EQ(extimage_state(), 13);
-    EXPECT_EQ(svc.image_names, std::vector<std::string>{"127.0.0.9:4"});
-    EXPECT_EQ(std::get<2>(svc.sync_starts[2]), 0u);
-    steps(5 * kFps - 1);
-    EXPECT_EQ(g_img.reboots, 0);
-    steps(1);
-    EXPECT_EQ(g_img.reboots, 1);
+    net_extend_image_step();   // the reboot
     EXPECT_EQ(extimage_state(), 11);
 }
 
 TEST_F(ExtendImage, ErrorsRetryWhileMeasuringAndFailATransfer) {
-    svc.sync_size = 10;
-    svc.sync_script = {4};                  // the first size query fails
+    // The size query of a part the server does not have fails; the retry follows at once.
+    fs::remove(d / "share/image1.bin");
     extimage_request_forced();
-    steps(5);
-    EXPECT_EQ(extimage_state(), 6);
-    steps(1);
-    EXPECT_EQ(extimage_state(), 1);         // retried at once
-    svc.sync_script = {2, 3, 3, 2, 4};      // then the first transfer fails
-    steps(20);
+    ASSERT_TRUE(steps_until([] { return extimage_state() == 6; }));
+    net_extend_image_step();
+    EXPECT_EQ(extimage_state(), 1);
+    // Measured, then the parts vanish: the transfer fails with error 35, no retry.
+    put_file(d / "share/image1.bin", part[1]);
+    ASSERT_TRUE(steps_until([] { return extimage_state() >= 7; }));
+    fs::remove(d / "share/image0.bin");
+    fs::remove(d / "share/image1.bin");
+    ASSERT_TRUE(steps_until([] { return extimage_state() == 11 || extimage_state() == 12; }));
     int err = 0;
     EXPECT_EQ(net_get_extend_image_status(&err, nullptr), 4);
     EXPECT_EQ(err, 35);
-    EXPECT_EQ(extimage_state(), 12);
 }
 
-TEST(LinkMonitor, NoVenueConnectionReadsAsDown) {
-    FakeVenue svc;
-    svc.running = true;
-    net_venue_service_install(&svc);
-    static uint32_t now = 0;
-    ExtImageHost h = extimage_host();
-    h.tcp_local_addr_for_port = [](uint16_t, uint8_t*) { return false; };
-    h.iface_count = [] { return 2; };
-    h.iface_oper_status = [](int index, int* st) {
-        if (index != 1) return false;
-        *st = 5;
-        return true;
-    };
-    h.iface_index_for_addr = [](const uint8_t*) { return 1; };
-    h.now_ms = [] { return now; };
-    extimage_set_host(h);
-    net_link_monitor_setup();
-    net_link_monitor_read_table();
-    EXPECT_FALSE(link_monitor_is_down());   // not running yet
-    net_link_monitor_step();
-    EXPECT_TRUE(link_monitor_active());
-    now += 600;
-    net_link_monitor_step();
-    EXPECT_TRUE(link_monitor_is_down());    // index 0: no entry
+// The binary sync copies only files of the share folder, into the share folder.
+TEST_F(ExtendImage, TheSyncStaysInsideTheShareFolder) {
+    put_file(d / "secret.bin", "outside the share");
+    EXPECT_FALSE(binary_sync_start("W:/image0.bin", 2, 0));
+    EXPECT_EQ(binary_sync_poll(nullptr, nullptr), 4);
+    for (const char* path : {"E:/extend/../../secret.bin", "E:/extend/../extend2/image0.bin"}) {
+        SCOPED_TRACE(path);
+        if (!binary_sync_start(path, 0, 0)) continue;
+        int st = 1;
+        ASSERT_TRUE(steps_until([&] { return (st = binary_sync_poll(nullptr, nullptr)) >= 3; }));
+        EXPECT_EQ(st, 4);
+    }
+    EXPECT_FALSE(fs::exists(plat_map_path("E:/secret.bin")));
+    EXPECT_FALSE(fs::exists(plat_map_path("E:/extend2/image0.bin")));
+}
 
-    // With a connection on interface 1 and the interface running, the link is up.
-    h.tcp_local_addr_for_port = [](uint16_t port, uint8_t* out) {
-        if (port != 30000) return false;
-        out[0] = 127, out[1] = 0, out[2] = 0, out[3] = 1;
+// ---- link monitor ----
+uint32_t g_monitor_local = 0;   // a<<24|... of the connection's local address, 0 none
+int g_oper_status = 5;
+
+TEST_F(VenueTest, LinkMonitorFindsTheVenueInterface) {
+    VenueServer srv;
+    ASSERT_TRUE(srv.start(d / "srv", kGroup, d / "share", 50));
+    g_w.real_clock = false;
+    imports->tcp_local_addr_for_port = [](uint16_t port, uint8_t* out) {
+        if (port != 30000 || g_monitor_local == 0) return false;
+        put_u32be(out, g_monitor_local);
         return true;
     };
-    extimage_set_host(h);
+    imports->iface_count = [] { return 2; };
+    imports->iface_oper_status = [](int index, int* st) {
+        if (index != 1) return false;
+        *st = g_oper_status;
+        return true;
+    };
+    imports->iface_index_for_addr = [](const uint8_t* a) { return a[0] == 127 ? 1 : 0; };
+    struct { const char* name; uint32_t local; int status; bool down; } cases[] = {
+        {"no connection to the venue port", 0, 5, true},   // index 0: no entry
+        {"interface operational", 0x7F000001, 5, false},
+        {"interface connected", 0x7F000001, 4, false},
+        {"interface without carrier", 0x7F000001, 2, true},
+    };
+    open_client(srv.port);
+    ASSERT_TRUE(frames_until([] { return lfs_client_running(); }));
+    for (const auto& c : cases) {
+        g_monitor_local = c.local;
+        g_oper_status = c.status;
+        net_link_monitor_setup();
+        net_link_monitor_read_table();
+        EXPECT_FALSE(link_monitor_is_down()) << c.name;   // not found yet
+        net_link_monitor_step();
+        EXPECT_TRUE(link_monitor_active()) << c.name;
+        g_w.now += 499000;
+        net_link_monitor_step();
+        EXPECT_TRUE(link_monitor_is_down()) << c.name;    // first read not due yet
+        g_w.now += 1000;
+        net_link_monitor_step();
+        EXPECT_EQ(link_monitor_is_down(), c.down) << c.name;
+        net_link_monitor_release();
+    }
+    // Without the venue's client the monitor does not start.
+    close_all_tasks();
     net_link_monitor_setup();
-    net_link_monitor_read_table();
     net_link_monitor_step();
-    now += 499;
-    net_link_monitor_step();
-    EXPECT_TRUE(link_monitor_is_down());    // first read not due yet
-    now += 1;
-    net_link_monitor_step();
-    EXPECT_FALSE(link_monitor_is_down());
-    net_link_monitor_release();
-    extimage_reset_host();
-    net_venue_service_install(nullptr);
+    EXPECT_FALSE(link_monitor_active());
 }
 
 }  // namespace

@@ -8,10 +8,12 @@
 #include <functional>
 #include <string>
 
+#include "base/task.h"
 #include "platform/clock.h"
 #include "venue/lfs_client.h"
 #include "venue/lfs_server.h"
 #include "venue/lfs_store.h"
+#include "venue/venue_task.h"
 
 inline LfsNetConfig venue_net(int cabinet, uint16_t base_port) {
     LfsNetConfig n;
@@ -82,4 +84,18 @@ inline VenueAnswer venue_ask(LfsClient& c, const std::string& text, const std::s
     venue_wait([&] { return c.poll_response(id, nullptr) <= 0; }, 15000);
     a.state = c.take_response(id, &a.kind, &a.data);
     return a;
+}
+
+// Opens the venue task as its venue's server on 127.0.0.1:port (its own client looks for
+// it there) and runs one frame; true when the service listens. On false the task is open
+// without a service: the caller closes it before the next try.
+inline bool venue_task_try_loopback_server(uint32_t group, uint16_t port) {
+    VenueTaskConfig cfg;
+    cfg.server = true;
+    cfg.group_id = group;
+    cfg.net = venue_net(0, port);
+    cfg.net.bind_addr[3] = 1;
+    venue_task_open(cfg);
+    run_tasks();
+    return venue_task_service_started();
 }

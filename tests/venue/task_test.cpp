@@ -2,6 +2,7 @@
 // frame, closed at exit; off, as the venue's server and as a client cabinet.
 #include <gtest/gtest.h>
 
+#include "base/config.h"
 #include "base/task.h"
 #include "cabinet.h"
 #include "netservice/venuelink.h"
@@ -33,6 +34,7 @@ TEST_F(VenueTaskTest, OffOpensStepsAndClosesWithoutTheNetwork) {
     for (bool server : {false, true}) {
         SCOPED_TRACE(server);
         VenueTaskConfig cfg;
+        cfg.enabled = false;
         cfg.server = server;
         venue_task_open(cfg);
         venue_task_open(cfg);  // a second open finds the first
@@ -48,6 +50,44 @@ TEST_F(VenueTaskTest, OffOpensStepsAndClosesWithoutTheNetwork) {
         EXPECT_FALSE(venue_task_is_open());
         task_system_init();
     }
+}
+
+// The settings as a cabinet reads them: on unless turned off; a bad value is said and
+// ignored (the default stands).
+TEST_F(VenueTaskTest, SettingsOnByDefaultBadValuesIgnored) {
+    struct Case {
+        const char* text;
+        bool enabled;
+        uint16_t port;
+        const char* said;   // the log line's start, or ""
+    } cases[] = {
+        {"", true, 30000, ""},
+        {"VenueServiceEnable = false\n", false, 30000, ""},
+        {"VenueServiceEnable = 0\n", false, 30000, ""},
+        {"VenueServiceEnable = true\nVenuePort = 31000\n", true, 31000, ""},
+        {"VenueServiceEnable = maybe\n", true, 30000, "venue: VenueServiceEnable \"maybe\" ignored"},
+        {"VenuePort = 65534\n", true, 30000, "venue: VenuePort \"65534\" ignored"},
+        {"VenuePort = \"30x\"\n", true, 30000, "venue: VenuePort \"30x\" ignored"},
+        {"VenueBindAddress = \"10.0.0\"\n", true, 30000, "venue: VenueBindAddress \"10.0.0\" ignored"},
+        {"VenueServerAddress = \"10.0.0.1\"\n", true, 30000, "venue: VenueServerAddress \"10.0.0.1\" ignored"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        put_file(d / "qvd.conf", c.text);
+        config_load((d / "qvd.conf").c_str());
+        testing::internal::CaptureStderr();
+        const VenueTaskConfig cfg = venue_task_config_from_settings();
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(cfg.enabled, c.enabled);
+        EXPECT_EQ(cfg.net.tcp_port, c.port);
+        if (*c.said) {
+            EXPECT_NE(log.find(c.said), std::string::npos) << log;
+        } else {
+            EXPECT_EQ(log.find("ignored"), std::string::npos) << log;
+        }
+    }
+    put_file(d / "qvd.conf", "");
+    config_load((d / "qvd.conf").c_str());
 }
 
 TEST_F(VenueTaskTest, ServerCabinetAnswersAndStopsAtClose) {

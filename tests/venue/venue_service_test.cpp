@@ -7,8 +7,11 @@
 
 #include "base/task.h"
 #include "cabinet.h"
-#include "gamenet/venue_seam.h"
+#include "card/opsetting.h"
+#include "core/platstart.h"
+#include "gamenet/gamenet_imports.h"
 #include "gamenet/venuecheck.h"
+#include "support/scoped_imports.h"
 #include "venue/lfs_client.h"
 #include "venue/venue_service.h"
 #include "venue/venue_task.h"
@@ -16,34 +19,23 @@
 
 namespace {
 
-uint8_t g_mode = 0;  // start-up mode: 0 satellite, 1 venue server
-
-const VenueCheckHost kHost = {
-    [] { return true; },
-    [] { return 1; },  // network up
-    [](char out[16]) { std::strcpy(out, "127.0.0.255"); return true; },
-    [] { return true; },  // the authentication gave up: stage 4 follows at once
-    nullptr, nullptr, nullptr,
-    [](uint8_t out[4]) {
-        const uint8_t w[4] = {g_mode, 0, 0, 0};
-        std::memcpy(out, w, 4);
-    },
-    nullptr, nullptr, nullptr,
-};
-
 struct VenueServiceTest : ::testing::Test {
     VenueDir d;
+    ScopedImports<GamenetImports> imports{gamenet_imports()};
+    const OperatorSetting saved_settings = operator_settings();
+    const PlatState saved_plat = plat_state;
     void SetUp() override {
         task_system_init();
         lfs_set_storage_base(d / "cab");
-        venuecheck_set_host(kHost);
-        net_venue_service_install(venue_task_net_service());
+        plat_state.addr_known = true;   // network up
+        plat_state.same_subnet = true;
+        imports->auth_failed = [] { return true; };  // the authentication gave up: stage 4 follows at once
     }
     void TearDown() override {
         net_startup_checks_release();
         close_all_tasks();
-        net_venue_service_install(nullptr);
-        venuecheck_reset_host();
+        operator_settings() = saved_settings;
+        plat_state = saved_plat;
     }
     // One frame: the venue task, then the session's checks.
     void frame() {
@@ -66,14 +58,16 @@ TEST_F(VenueServiceTest, WithoutAServiceTheVenueCheckFails) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        g_mode = c.mode;
-        if (c.open) venue_task_open(VenueTaskConfig{});
+        operator_settings().startup_mode = c.mode;
+        VenueTaskConfig off;
+        off.enabled = false;
+        if (c.open) venue_task_open(off);
         net_startup_checks_setup();
         for (int i = 0; i < 10; ++i) frame();
         EXPECT_EQ(startup_check_result(4), c.result);
         EXPECT_EQ(startup_check_flags() & CHECK_FLAG_VENUE_FAILED, c.flags);
-        EXPECT_LT(net_venue_service().request("req_time", "12345678", 8), 0);
-        EXPECT_FALSE(net_venue_service().client_running());
+        EXPECT_LT(lfs_client_request("req_time", "12345678", 8), 0);
+        EXPECT_FALSE(lfs_client_running());
         net_startup_checks_release();
         close_all_tasks();
         task_system_init();
@@ -81,22 +75,16 @@ TEST_F(VenueServiceTest, WithoutAServiceTheVenueCheckFails) {
 }
 
 TEST_F(VenueServiceTest, TheVenueServerOnLoopbackPasses) {
-    VenueTaskConfig cfg;
-    cfg.enabled = true;
-    cfg.server = true;
-    cfg.group_id = 0x51E1;
-    for (int attempt = 41; attempt < 49 && !venue_task_service_started(); ++attempt) {
-        cfg.net = venue_net(0, venue_port_guess(attempt));
-        cfg.net.bind_addr[3] = 1;  // its own client looks for it at 127.0.0.1
-        venue_task_open(cfg);
-        run_tasks();
-        if (!venue_task_service_started()) {
+    bool started = false;
+    for (int attempt = 41; attempt < 49 && !started; ++attempt) {
+        started = venue_task_try_loopback_server(0x51E1, venue_port_guess(attempt));
+        if (!started) {
             close_all_tasks();
             task_system_init();
         }
     }
-    ASSERT_TRUE(venue_task_service_started());
-    g_mode = 1;
+    ASSERT_TRUE(started);
+    operator_settings().startup_mode = 1;
     net_startup_checks_setup();
     ASSERT_TRUE(venue_wait([&] {
         frame();
@@ -104,24 +92,27 @@ TEST_F(VenueServiceTest, TheVenueServerOnLoopbackPasses) {
         return r == CHECK_PASSED || r == CHECK_FAILED;
     }, 20000));
     EXPECT_EQ(startup_check_result(4), CHECK_PASSED);
-    EXPECT_TRUE(net_venue_service().client_running());
+    EXPECT_TRUE(lfs_client_running());
 
     // The clock's time request reaches the server and is answered.
     uint8_t payload[8] = {1, 2, 3, 4, 0, 0, 0, 0};
-    const int32_t id = net_venue_service().request("req_time", payload, sizeof payload);
+    const int32_t id = lfs_client_request("req_time", payload, sizeof payload);
     ASSERT_GE(id, 0);
     std::string answer;
     int st = 1;
     EXPECT_TRUE(venue_wait([&] {
         run_tasks();
-        st = net_venue_service().poll(id, &answer);
+        st = lfs_request_poll(id, &answer);
         return st <= 0;
     }));
     EXPECT_EQ(st, 0);
     ASSERT_EQ(answer.size(), 8u);
     EXPECT_EQ(answer.substr(0, 4), std::string("\x01\x02\x03\x04", 4));  // the send time, echoed
-    EXPECT_TRUE(net_venue_service().request_finished(id));
-    net_venue_service().release(id);
+    EXPECT_TRUE(lfs_request_finished(id));
+    lfs_request_release(id);
+    // The server cabinet has no sync of its own.
+    EXPECT_FALSE(binary_sync_start("E:/extend/image0.bin", 2, 0));
+    EXPECT_EQ(binary_sync_poll(nullptr, nullptr), 4);
 }
 
 }  // namespace

@@ -423,3 +423,83 @@ TEST(VenueNet, PutKeepsToItsBoundsAndNeverTouchesSharedFiles) {
     EXPECT_TRUE(big.closed_by_server());
     EXPECT_FALSE(fs::exists(srv + "/big.bin"));
 }
+
+// Only this venue's group is answered: probes of another group or malformed ones, a hello
+// of another group and data before any hello are refused, each reason logged once however
+// often it comes; a cabinet of the group is served all along.
+TEST(VenueNet, OtherGroupsAndMalformedTrafficAreRefusedAndLoggedOnce) {
+    constexpr uint32_t kGroup = 0x51D9;
+    LfsSocketServer srv;
+    uint16_t port = 0;
+    for (int attempt = 50; attempt < 58 && port == 0; ++attempt) {
+        testing::internal::CaptureStderr();
+        const bool ok = srv.init(venue_net(0, venue_port_guess(attempt)), kGroup, 7, nullptr);
+        testing::internal::GetCapturedStderr();
+        if (ok) port = venue_port_guess(attempt);
+    }
+    ASSERT_NE(port, 0);
+    const uint8_t server[4] = {127, 0, 0, 10};
+    testing::internal::CaptureStderr();
+
+    // Probes from a datagram socket of this test: five of another group, five malformed.
+    PlatSocket u = plat_sock_open(PlatSockKind::datagram);
+    ASSERT_TRUE(plat_sock_valid(u));
+    uint8_t body[4];
+    bytes::put_u32le(body, kGroup + 1);
+    const std::string foreign = lfs_message(kLfsProbe, body, 4);
+    std::string malformed = foreign;
+    malformed[6] = 9;   // another family
+    for (int i = 0; i < 5; ++i) {
+        plat_sock_sendto(u, foreign.data(), foreign.size(), server, uint16_t(port + 1));
+        plat_sock_sendto(u, malformed.data(), malformed.size(), server, uint16_t(port + 1));
+    }
+    ASSERT_TRUE(venue_wait([&] {
+        srv.answer_probes();
+        return srv.refusals(LfsSocketServer::kForeignProbe) == 5 && srv.refusals(LfsSocketServer::kMalformedProbe) == 5;
+    }));
+    EXPECT_EQ(plat_sock_wait_readable(u, 50), 0);   // no answer to any of them
+    plat_sock_close(u);
+
+    // Three connections that speak before their hello, three of another group.
+    for (int i = 0; i < 3; ++i) {
+        PlatSocket t = plat_sock_open(PlatSockKind::stream);
+        ASSERT_EQ(plat_sock_connect(t, server, port, 2000), 0);
+        const std::string data = lfs_frame(kLfsData, lfs_data_body("ls *", 5).data(), lfs_data_body("ls *", 5).size());
+        ASSERT_EQ(plat_sock_send(t, data.data(), data.size()), long(data.size()));
+        ASSERT_TRUE(venue_wait([&] {
+            srv.poll();
+            return srv.refusals(LfsSocketServer::kNoHello) == uint32_t(i + 1);
+        }));
+        plat_sock_close(t);
+
+        LfsConnection other;
+        lfs_conn_init(other, venue_net(3, port), kGroup + 1, 3, server, false);
+        ASSERT_TRUE(lfs_parse_server_address("127.0.0.10:" + std::to_string(port), other));
+        other.state = 6;
+        ASSERT_TRUE(venue_wait([&] {
+            srv.poll();
+            lfs_conn_step(other);
+            return other.state == 1 || other.state == 8;
+        }));
+        EXPECT_EQ(other.state, 1);
+        EXPECT_EQ(other.error, 4);   // rejected: the connection kind reads as another venue's
+    }
+    EXPECT_EQ(srv.refusals(LfsSocketServer::kForeignHello), 3u);
+
+    // A cabinet of this venue is greeted and answered.
+    LfsConnection mine;
+    lfs_conn_init(mine, venue_net(4, port), kGroup, 4, server, false);
+    ASSERT_TRUE(lfs_parse_server_address("127.0.0.10:" + std::to_string(port), mine));
+    mine.state = 6;
+    ASSERT_TRUE(venue_wait([&] {
+        srv.poll();
+        lfs_conn_step(mine);
+        return mine.state == 8;
+    }));
+    EXPECT_EQ(mine.identity, 7u);
+    srv.close();
+    const std::string log = testing::internal::GetCapturedStderr();
+    for (const char* what : {"a probe of another venue group", "a malformed probe datagram",
+                             "a hello of another venue group", "data before an accepted hello"})
+        EXPECT_EQ(count_in(log, what), 1u) << what << "\n" << log;
+}
