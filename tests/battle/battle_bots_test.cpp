@@ -249,6 +249,9 @@ public:
             }
             frame();
             check(o, f);
+            // A down's form reaches the game server in the next frame: the downs of the frame
+            // that brings the result came after its decision.
+            const int downs_before = o.downs;
             track(o, f);
             if ((f == 30 || f == 900 || f == 3000) && std::getenv("QVD_BATTLE_TRACE")) trace_bots();
             if (f == 300 && std::getenv("QVD_BATTLE_TRACE") && gs_battle_mode())
@@ -311,11 +314,11 @@ public:
             deaths.push_back({o.deaths[0], o.deaths[1]});
             // The battle's records as the game server's end decision reads them (the mode
             // starts over once the result is out).
-            if (b && !watch_->seen) {
-                o.lead_core = lead_core_owner(*b), o.stage_info |= int(b->stage_info_taken);
-                o.server_downs = b->teams[0].downs + b->teams[1].downs;
-            }
+            if (b && !watch_->seen) o.lead_core = lead_core_owner(*b), o.stage_info |= int(b->stage_info_taken);
+            // The downs the decision counted: the mode starts over only after the finish wait.
+            if (b) o.server_downs = b->teams[0].downs + b->teams[1].downs;
             if (watch_->seen) {
+                o.downs = downs_before;
                 o.points[0] = ctpt_count_owned(0), o.points[1] = ctpt_count_owned(1);
                 const RankList& all = score_rank_table().lists[2];
                 if (all.count == 1 || (all.count > 1 && all.entries[1].place != all.entries[0].place))
