@@ -131,6 +131,11 @@ bool robmotion_update_lower(RobMotionModel* model, RobMotion& m) {
     }
     if (bits & 16) m.state |= RM_LOWER_DONE;
     if (bits & 8) m.state |= RM_LOWER_PHASE;
+    // The entry bits say "entered this frame": they are rebuilt every step, so a dash is
+    // charged and sounded once, not on every frame it lasts.
+    m.state &= ~(RM_DASH3_ENTERED | RM_DASH6_ENTERED | RM_BOOST_ENTERED | RM_GUARD_ENTERED | RM_POSTURE2_ENTERED |
+                 RM_POSTURE3_ENTERED | RM_LOWER_IDLE_ENTERED | RM_LOWER_TYPE9_ENTERED);
+    m.state2 &= ~(RM2_DASH7_ENTERED | RM2_POSTURE4_ENTERED);
     auto entered = [&](bool now_v, bool before_v) { return now_v && !before_v; };
     const bool class3 = now.move_class == 3, class6 = now.move_class == 6, class7 = now.move_class == 7;
     const bool stood_up = now.posture == 3 && (old.posture == 2 || old.posture == 4);
@@ -204,6 +209,12 @@ bool robmotion_update_upper(RobMotion& m, RobMotionModel* model, int weapon_mode
     if (changed) m.state |= RM_UPPER_CHANGED;
     if (bits & 16) m.state |= RM_UPPER_DONE;
     if (bits & 8) m.state |= RM_UPPER_PHASE;
+    // As the lower half's entry bits: set only in the step that entered the action type.
+    m.state &= ~(RM_RELOAD_ENTERED | RM_UPPER_TYPE3_ENTERED | RM_UPPER_TYPE7_ENTERED | RM_UPPER_TYPE8_ENTERED |
+                 RM_UPPER_TYPE10_ENTERED | RM_UPPER_TYPE11_ENTERED | RM_UPPER_IDLE_ENTERED);
+    m.state2 &= ~(RM2_UPPER_TYPE13_ENTERED | RM2_UPPER_TYPE14_ENTERED | RM2_UPPER_TYPE15_ENTERED |
+                  RM2_UPPER_TYPE16_ENTERED | RM2_UPPER_TYPE17_ENTERED | RM2_UPPER_TYPE18_ENTERED |
+                  RM2_UPPER_TYPE19_ENTERED | RM2_SWITCH_ENTERED | RM2_UPPER_TYPE20_ENTERED | RM2_UPPER_TYPE21_ENTERED);
     if (new_type != old_type) {
         static const struct {
             int type;

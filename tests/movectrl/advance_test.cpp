@@ -132,6 +132,58 @@ TEST_F(Advance, ApplicationHandsOverStanceAimAndMode) {
     EXPECT_EQ(model.flag_word(), 0x160100u);
 }
 
+// Each entry bit is set in the step whose new sequence enters its class, posture or action
+// type, and gone in the next step that stays there.
+TEST(EntryBits, LastTheStepOfTheEntryOnly) {
+    struct Row {
+        int cls, posture, action;
+        bool second;
+        uint32_t bit;
+    };
+    const Row rows[] = {
+        {3, 0, 0, false, RM_DASH3_ENTERED},          {6, 0, 0, false, RM_DASH6_ENTERED},
+        {7, 0, 0, true, RM2_DASH7_ENTERED},          {4, 0, 0, false, RM_BOOST_ENTERED},
+        {5, 0, 0, false, RM_GUARD_ENTERED},          {0, 2, 0, false, RM_POSTURE2_ENTERED},
+        {0, 3, 0, false, RM_POSTURE3_ENTERED},       {0, 4, 0, true, RM2_POSTURE4_ENTERED},
+        {0, 0, 9, false, RM_LOWER_TYPE9_ENTERED},    {0, 0, 2, false, RM_RELOAD_ENTERED},
+        {0, 0, 7, false, RM_UPPER_TYPE7_ENTERED},    {0, 0, 11, false, RM_UPPER_TYPE11_ENTERED},
+        {0, 0, 13, true, RM2_UPPER_TYPE13_ENTERED},  {0, 0, 20, true, RM2_UPPER_TYPE20_ENTERED},
+        {0, 0, 21, true, RM2_UPPER_TYPE21_ENTERED},
+    };
+    const uint32_t kSeq = 20;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << "class " << r.cls << " posture " << r.posture << " action " << r.action);
+        SeqmotDesc d = motion_desc();
+        d.info[kSeq] = {0, r.cls, r.posture, r.action};
+        const std::vector<uint8_t> file = seqmot_write(d);
+        SeqmotData data;
+        std::string err;
+        ASSERT_TRUE(seqmot_parse(file.data(), file.size(), data, err)) << err;
+        seqmot_install(std::move(data));
+        RobMotion m;
+        robmotion_construct(m, nullptr, nullptr);
+        robmotion_setup_state(m);
+        FakeModel model;
+        // Locked, the pending sequence is entered directly by both halves.
+        m.state |= RM_LOCKED;
+        m.next_lower_seq = m.next_upper_seq = kSeq;
+        const auto word = [&] { return r.second ? m.state2 : m.state; };
+        robmotion_update_lower(&model, m);
+        robmotion_update_upper(m, &model);
+        ASSERT_EQ(m.lower_seq, kSeq);
+        ASSERT_EQ(m.upper_seq, kSeq);
+        EXPECT_TRUE(word() & r.bit);
+        for (int step = 0; step < 3; ++step) {
+            model.tick(1.f);
+            robmotion_update_lower(&model, m);
+            robmotion_update_upper(m, &model);
+            ASSERT_EQ(m.lower_seq, kSeq);
+            EXPECT_FALSE(word() & r.bit) << "step " << step;
+        }
+        seqmot_unload();
+    }
+}
+
 TEST_F(Advance, NoModelNoStep) {
     m.next_lower_seq = 3;
     EXPECT_FALSE(robmotion_update_lower(nullptr, m));

@@ -336,6 +336,41 @@ TEST_F(Energy, LockEndsEvenWithRegenerationBelowOneAFrame) {
     EXPECT_EQ(c->energy, 1.f);
 }
 
+// A dash pays its cost once, in the frame it enters, and its entry bit lasts that frame only.
+TEST_F(Energy, DashIsChargedOnceAndItsEntryBitLastsOneFrame) {
+    RobParamFileRow rows[2] = {robparam_default_row(0), robparam_default_row(1)};
+    rows[0].v[0x12C / 4] = 0.125f;  // dash on the ground
+    robparam_install(robparam_default_common(), rows);
+    c->params = robparam_row(0);
+    assembly.dash_cost_mul = 2.f;
+    frames(2, stick(0, 0));
+    ASSERT_EQ(c->energy, 1.f);
+    const float cost = assembly.energy_cost_base * c->params.at(0x10C) * assembly.energy_cost_mul * 0.125f * 2.f;
+    ASSERT_GT(cost, 0.f);
+    frame(stick(0, 1, 0, ROB_BTN_DASH));
+    int dash_frames = (robmotion_move_class(c->motion, false) == 3) ? 1 : 0, bit_frames = 0;
+    if (c->motion.state & RM_DASH3_ENTERED) ++bit_frames;
+    float after_entry = c->energy, last_dash = c->energy;
+    for (int i = 0; i < 40; ++i) {
+        const bool was_dashing = robmotion_move_class(c->motion, false) == 3;
+        frame(stick(0, 1));
+        const bool dashing = robmotion_move_class(c->motion, false) == 3;
+        if (c->motion.state & RM_DASH3_ENTERED) {
+            ++bit_frames;
+            EXPECT_TRUE(dashing && !was_dashing) << "frame " << i;
+        }
+        if (dashing) {
+            if (!was_dashing) after_entry = c->energy;
+            ++dash_frames;
+            last_dash = c->energy;
+        }
+    }
+    ASSERT_EQ(dash_frames, 11);  // the frame of the request and the ten after it
+    EXPECT_EQ(bit_frames, 1);
+    EXPECT_FLOAT_EQ(after_entry, 1.f - cost);
+    EXPECT_EQ(last_dash, after_entry);  // no further charge, no recovery while dashing
+}
+
 TEST_F(Energy, DashingNeverRecovers) {
     c->energy = 0.5f;
     c->motion.lower_seq = 4;  // class 3
