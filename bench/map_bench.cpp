@@ -50,8 +50,6 @@ public:
         }
     }
     MapRule rule() override { return {}; }
-    int stage_number() override { return 0; }
-    void screen_size(float& w, float& h) override { w = 1024, h = 600; }
     int own_player() override { return 0; }
     bool player(int id, MapPlayer& out) override {
         if (id == -2) id = 0;
@@ -59,8 +57,6 @@ public:
         out = players[id];
         return true;
     }
-    bool own_takes_part() override { return true; }
-    bool own_low_life_option() override { return true; }
     int machine_count() override { return 16; }
     bool machine_at(int i, MapMachine& out) override {
         if (i < 0 || i >= 16) return false;

@@ -186,6 +186,7 @@ AetPlay* node_play(AetObj* o, AetNode* n) {
         n->play = static_cast<AetPlay*>(mem_calloc_tagged(1, sizeof(AetPlay), make_tag("AETP")));
         if (!n->play) return nullptr;
         n->play->speed = 1;
+        ++o->play_count;
         rewind_play(o, n->play);
     }
     return n->play;
@@ -222,6 +223,7 @@ void aet_obj_clear_nodes(AetObj* o) {
         mem_free(o->nodes[i].play);
         o->nodes[i].play = nullptr;
     }
+    o->play_count = 0;
 }
 
 void aet_obj_release(AetObj** slot) {
@@ -581,7 +583,9 @@ void aet_obj_update(AetObj* o) {
             aet_obj_rewind(o);
         }
     });
-    for (int32_t i = 0; i < o->node_count; ++i) {
+    // Most layouts' nodes play with their object: the walk over every node (a cache miss
+    // each) only when some node has its own play record.
+    for (int32_t i = 0; o->play_count > 0 && i < o->node_count; ++i) {
         AetPlay* p = o->nodes[i].play;
         if (!p) continue;
         p->flags &= ~uint32_t(AET_OBJ_AT_END | AET_OBJ_FINISHED | AET_OBJ_HOLD);

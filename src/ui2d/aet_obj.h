@@ -81,6 +81,7 @@ struct AetObj {
     AetMatte matte;
     AetNode* nodes;
     int32_t node_count;
+    int32_t play_count;  // nodes with a play record of their own (the update visits them only then)
     // Cue ids of the sound layers entered during the last draw.
     uint32_t* sounds;
     int32_t sound_count, sound_cap;
