@@ -163,7 +163,7 @@ TEST(EntryBits, LastTheStepOfTheEntryOnly) {
         RobMotion m;
         robmotion_construct(m, nullptr, nullptr);
         robmotion_setup_state(m);
-        FakeModel model;
+        RobMotionModel model;  // no robot model: the players alone
         // Locked, the pending sequence is entered directly by both halves.
         m.state |= RM_LOCKED;
         m.next_lower_seq = m.next_upper_seq = kSeq;
