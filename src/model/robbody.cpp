@@ -588,6 +588,29 @@ void rob_body_set_turn(int body, float angle) {
     c->pass.turn_angle = (live_body(body)->flags & BODY_MIRRORED) ? -angle : angle;
     c->pass.mode |= EVAL_TURN;
 }
+// A fade from the pose last shown into the motion now started, over `frames` frames of the
+// control's own steps: the next pose pass captures the last pose and the weight climbs to 1.
+// No frames (or not a number) ends any running fade: the motion shows at full weight.
+static void start_blend(MotionControl* c, float frames) {
+    if (!c) return;
+    c->pass.blend_progress = 0.0f;
+    if (!(frames > 0.0f) || !std::isfinite(frames)) {
+        c->pass.mode &= ~uint32_t(EVAL_BLEND | EVAL_CAPTURE);
+        return;
+    }
+    c->pass.blend_duration = frames;
+    c->pass.mode |= EVAL_BLEND | EVAL_CAPTURE;
+}
+void rob_body_blend_lower(int body, float frames) { start_blend(ctl(body, false), frames); }
+void rob_body_blend_upper(int body, float frames) { start_blend(ctl(body, true), frames); }
+float rob_body_blend_weight_lower(int body) {
+    const MotionControl* c = ctl(body, false);
+    return !c || !(c->pass.mode & EVAL_BLEND) ? 1.0f : c->pass.blend_progress;
+}
+float rob_body_blend_weight_upper(int body) {
+    const MotionControl* c = ctl(body, true);
+    return !c || !(c->pass.mode & EVAL_BLEND) ? 1.0f : c->pass.blend_progress;
+}
 void rob_body_set_variant_lower(int b, int32_t v) {
     if (MotionControl* c = ctl(b, false)) c->next_variant = v;
 }

@@ -73,6 +73,12 @@ void rob_body_set_loop_lower(int body, bool on);
 void rob_body_set_loop_upper(int body, bool on);
 void rob_body_lock_root(int body, bool lock_x, bool lock_z);
 void rob_body_set_turn(int body, float angle);
+// A fade of the lower or upper control from the pose shown now into the motion being started,
+// over `frames` of its steps (0 or less: none); the weight of the new motion (1: no fade).
+void rob_body_blend_lower(int body, float frames);
+void rob_body_blend_upper(int body, float frames);
+float rob_body_blend_weight_lower(int body);
+float rob_body_blend_weight_upper(int body);
 void rob_body_set_variant_lower(int body, int32_t variant);
 void rob_body_set_variant_upper(int body, int32_t variant);
 void rob_body_keep_no_overshoot_lower(int body);

@@ -80,12 +80,15 @@ public:
     void set_frame(int half, float frame);
     void set_speed(int half, float speed);
     void set_loop(int half, bool loop);
-    // Handovers the body does not play yet: pose, change marks, blends, start offsets and
-    // the halves' offsets change nothing.
-    void set_pose(int, int) {}
-    void mark_changed(int) {}
+    // The body can fade a control into a new motion (rob_body_blend_lower/upper), but the
+    // fade stays unplayed here for now: it moves the bones the blade, throws and hit
+    // volumes are read from and the seeded battles lose their thrown rounds.
     void blend_start(int, float) {}
     float blend_value() const { return 0.0f; }
+    // Handovers the body does not play yet: pose, change marks, start offsets and the
+    // halves' offsets change nothing.
+    void set_pose(int, int) {}
+    void mark_changed(int) {}
     void set_start_offset(int, float) {}
     void set_offsets(const Vec3&, const Vec3&) {}
     // The motion flags word (what is set, then what is cleared), the stance, the aim pitch

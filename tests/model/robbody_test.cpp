@@ -164,6 +164,58 @@ TEST_F(MotionBodyTest, AimBlendsInAndBackOverItsDuration) {
     EXPECT_NEAR(b->prev_aim_angles.x, 1.5707964f, 1e-5f);
 }
 
+float pose_distance(int a, int c) {
+    float d = 0.0f;
+    for (int s = 0; s < ROB_SLOTS; ++s)
+        for (int k = 0; k < 16; ++k) d += std::fabs(rob_body_world_matrix(a, s)->m[k] - rob_body_world_matrix(c, s)->m[k]);
+    return d;
+}
+
+// A change of motion with a fade starts from the pose shown and reaches the new motion's own
+// pose (a body that plays it without a fade) at the rate the fade's length gives.
+TEST_F(MotionBodyTest, FadeCarriesThePoseShownIntoTheNewMotion) {
+    const int ref = rob_body_create();
+    ASSERT_GE(ref, 0);
+    const struct {
+        float frames;
+        int fade_steps;  // steps until the pose is the new motion's
+    } cases[] = {{4.0f, 4}, {2.0f, 2}, {0.0f, 0}, {-1.0f, 0}};
+    for (const auto& c : cases) {
+        for (int id : {body, ref}) {
+            rob_body_restart_lower(id, 0);
+            rob_body_restart_upper(id, 0);
+        }
+        for (int k = 0; k < 7; ++k) {
+            rob_body_update(body, 0);
+            rob_body_update(ref, 0);
+        }
+        for (int id : {body, ref}) {
+            rob_body_restart_lower(id, 1);
+            rob_body_restart_upper(id, 1);
+        }
+        rob_body_blend_lower(body, c.frames);
+        rob_body_blend_upper(body, c.frames);
+        // The first step of the new motion without a fade gives the distance to cover.
+        float full = -1.0f;
+        for (int k = 1; k <= c.fade_steps + 1; ++k) {
+            rob_body_update(body, 0);
+            rob_body_update(ref, 0);
+            const float w = k >= c.fade_steps ? 1.0f : float(k) / float(c.fade_steps);
+            EXPECT_NEAR(rob_body_blend_weight_lower(body), w, 1e-5f) << c.frames << " step " << k;
+            EXPECT_NEAR(rob_body_blend_weight_upper(body), w, 1e-5f);
+            const float d = pose_distance(body, ref);
+            if (w >= 1.0f) {
+                EXPECT_LT(d, 1e-3f) << c.frames << " step " << k;
+                continue;
+            }
+            // The distance left falls with the weight: the pose lies between the two motions.
+            if (full < 0.0f) full = d / (1.0f - w);
+            ASSERT_GT(full, 0.05f);
+            EXPECT_NEAR(d / full, 1.0f - w, 0.15f) << c.frames << " step " << k;
+        }
+    }
+}
+
 TEST_F(MotionBodyTest, AccessorsOnTheControls) {
     rob_body_play_lower(body, 0);
     run(5);
