@@ -169,13 +169,14 @@ void pilot_rows(Scene& s) {
     s.comp("team_info_damage_kou", kFeedArtLoopFrames, {{C_BANNER, l + w - 8, t, 8, h}}, true);
     s.comp("team_info_damage_tai", kFeedArtLoopFrames, {{C_ANNOUNCE, l + w - 8, t, 8, h}}, true);
     // The top three pilots: rank icon, avatar, name and NP count on a blue (friend) or red
-    // (enemy) plate; a gold edge and the NP count in large digits while a pilot rides the
-    // wave; one to three momentum bars beside the plate.
+    // (enemy) plate, the count at the name's right as on a teammate's plate (its digits are
+    // the gauge panel's, too tall for the plate's lower half); a gold edge and the NP count
+    // in large digits while a pilot rides the wave; one to three momentum bars beside it.
     s.comp("nprank_base", 60, {{C_LOG, kFeedArtRowX - 4, kFeedArtRowY - 4, w + 44, 2 * kFeedArtRowPitch + h + 8}});
     for (const char* side : {"pop_player_cnsl_info", "pop_enemy"})
         s.comp(side, kFeedArtLoopFrames,
                {node("name_DM", name_x, name_y),
-                node("np_DM", name_x, t + h - 18),
+                node("np_DM", l + w - 44, name_y),
                 node("rank_DM", l + w - 20, t + h - 18),
                 avatar,
                 {side[4] == 'p' ? C_PLATE : C_BANNER, l, t, w, h}},

@@ -247,6 +247,17 @@ std::string row_name(const Picture& pic, int row) {
     return "";
 }
 
+// The NP count a pilot row shows, read inside the row's plate right of the name (its
+// digits; the pad glyphs before them are not read), or -1 when none reads. Longer counts
+// first, so that the last digit of a "10" never passes for the count.
+int row_np(const Picture& pic, int row) {
+    const float t = kFeedArtRowY + kFeedArtRowPitch * float(row);
+    const TextRegion box{int(kFeedArtRowX + kFeedArtRowW) - 100, int(t), 100, int(kFeedArtRowH) - 12};
+    for (int np = 999; np >= 0; --np)
+        if (text_legible(pic, box, std::to_string(np).c_str(), {TEXT_ART_LABEL_FONT, float(kBattleArtDigitCell)})) return np;
+    return -1;
+}
+
 }  // namespace
 
 // The battle HUD of the running program in each battle kind of the demo rules, a few seconds
@@ -336,7 +347,7 @@ TEST(TestBattle, EachBattleKindShowsTheCockpitSightAndTabsAtTheirPlaces) {
         // Once the battle runs, a free-for-all lists its top three pilots at the left and a
         // console team battle the teammates: each row a plate naming its pilot (a teammate's
         // with its armour gauge, full), the top pilot's row blue for this cabinet's pilot and
-        // red for another.
+        // red for another, with the pilot's NP count on it.
         const bool ranking = std::string(kind) == "5", mates = std::string(kind) == "6";
         std::string named;
         for (int attempt = 0; attempt < 30 && (ranking || mates) && named.empty(); ++attempt) {
@@ -348,6 +359,8 @@ TEST(TestBattle, EachBattleKindShowsTheCockpitSightAndTabsAtTheirPlaces) {
             if (const char* dir = std::getenv("QVD_E2E_CAPTURES"))
                 picture_write_ppm(std::string(dir) + "/battle_kind" + kind + "_rows.ppm", pic);
             EXPECT_FALSE(named.empty()) << "no pilot named in the first row";
+            // Its NP count on its plate, right of the name.
+            EXPECT_GE(row_np(pic, 0), 0) << named << "'s NP count";
             const float px = kFeedArtRowX + 44, py = kFeedArtRowY + kFeedArtRowH - 3;
             const uint32_t plate = mates || named == "PILOT" ? FEED_ART_PLATE : FEED_ART_BANNER;
             EXPECT_TRUE(near_colour(pic, px, py, plate)) << named << "'s plate: " << colour_at(pic, px, py);
