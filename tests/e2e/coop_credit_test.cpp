@@ -367,7 +367,7 @@ TEST_F(CoopCredit, SoakTheRaidBringsItsZakoWavesAndTheBossIntoPlay) {
     EXPECT_EQ(r.log.find(", team 0) spawned"), std::string::npos) << r.log;
     EXPECT_EQ(r.log.find("gamesrv: bot in place 1 (team 1)"), std::string::npos) << r.log;
     // The raid is a co-operative event below its final level: the room does not go on, and the
-    // record list says so on its red plate.
+    // first page says so on its red plate beside the record window.
     const size_t follow = r.log.find("rslt: the battle's follow-up kind ");
     ASSERT_NE(follow, std::string::npos) << r.log;
     const int kind = std::atoi(r.log.c_str() + follow + 34);

@@ -547,14 +547,18 @@ bool add_at_ids(SprWriteBank& bank, const char* what, const std::vector<TextArtP
     return ok;
 }
 
+// The red plate is drawn behind the record window (which opens over the page's middle) and the
+// frame's side columns: it stands below the right column, above the end button.
+constexpr float kErrorWordsX = 229, kErrorWordsY = 249;
+
 const std::vector<TextArtPlaced>& error_plates() {
     static const std::vector<TextArtPlaced> v = [] {
         std::vector<TextArtPlaced> out;
         for (uint32_t id = RSLT_ART_ERROR_ICON_FIRST; id <= RSLT_ART_ERROR_ICON_LAST; ++id) {
             TextArtPlaced p;
-            p.label = {outcome_sprite_name(id), "このルームでは続けて遊べません", 20, 400, 28, 0xFFFFFFFFu};
-            p.x = int(100 * RSLT_ART_SX);
-            p.y = int(110 * RSLT_ART_SY);
+            p.label = {outcome_sprite_name(id), "このルームでは続けて遊べません", 18, 280, 26, 0xFFFFFFFFu};
+            p.x = int(kErrorWordsX * RSLT_ART_SX);
+            p.y = int(kErrorWordsY * RSLT_ART_SY);
             out.push_back(p);
         }
         return out;
@@ -688,7 +692,7 @@ std::vector<AetWScene> rslt_art_cmn_layout_bank(std::vector<AetWScene> scenes) {
         {"btn_cancel", {rect("face", P_CANCEL, can)}},
         {"btn_black_cancel", {rect("cover", P_COVER, can)}},
         {"btn_mission", {rect("face", P_NEXT, {10, 206, 62, 26})}},
-        {"btn_black_error", {node("error_DM", 100, 110), rect("plate", P_ERROR, {85, 96, 140, 60})}},
+        {"btn_black_error", {node("error_DM", kErrorWordsX, kErrorWordsY), rect("plate", P_ERROR, {226, 243, 92, 28})}},
         {"rslt_end", {rect("banner", P_END, end)}},
         {"btn_rematch_time", {node("rematch_count_DM", 14, 176), rect("plate", P_REMATCH, {10, 172, 60, 28})}},
     };
