@@ -169,6 +169,7 @@ TEST_F(GameSeqDraw, SortiePointPage) {
     ASSERT_EQ(w->chosen_point, 0);
     render(sortie_draw, w, "sortie_point_chosen");
     EXPECT_TRUE(near(centre(sortie_art_px(SORTIE_ART_NEXT_RECT)), SORTIE_ART_TOACT)) << std::hex << centre(sortie_art_px(SORTIE_ART_NEXT_RECT));
+    EXPECT_TRUE(label_legible(picture_from_gl(1024, 600), sortie_art_label("stsl_lbl_sortie"))) << "the active button keeps its word";
 }
 
 // The point page's panel names the stage (its name and subtitle) from the start, and the
