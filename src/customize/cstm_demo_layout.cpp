@@ -529,6 +529,12 @@ void add_sub_frame(AetWScene& s, AetWComp& root) {
             c.layers.back().end = 120;
             s.pictures.push_back(text_art_label_picture(w.label));
             c.layers.push_back(picture(name + "_pic", kCellPic + int(C_WINDOW), e.x, e.y, e.sx * 2, e.sy * 2));
+            // Played from "loop_end" to the end once the robot is there: it fades and is gone
+            // by "end" (a played-out object stays on its last frame).
+            for (AetWLayer& l : c.layers) {
+                l.end = 90;
+                l.keys.opacity.keys = {60, 1, 0, 90, 0, 0};
+            }
         } else
             c.layers.push_back(art_of(e.name, e.item, e.x, e.y, e.sx, e.sy));
         root.layers.push_back(comp(e.name, int(s.comps.size())));
