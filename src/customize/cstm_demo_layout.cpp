@@ -1,11 +1,14 @@
 #include "customize/cstm_demo_layout.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "score/score_box.h"
 #include "ui2d/spr_write.h"
 #include "ui2d/text_art.h"
 
@@ -1746,6 +1749,68 @@ void cstm_demo_add_swatches(SprWriteBank& bank) {
         std::snprintf(name, sizeof name, "cstm_swatch_%03d", v);
         slot = {name, tex, float((v % kColumns) * kW), float((v / kColumns) * kH), float(kW), float(kH)};
     }
+}
+
+uint32_t cstm_demo_material_icon_colour(int m) {
+    // A hue a family (metal blue-grey, crystal cyan, chip green, circuit amber, seed lime),
+    // lighter up the tiers, and a step a row so neighbours of one family differ.
+    const MaterialDesc* d = material_descriptor(m);
+    if (!d) return 0xFF000000u;
+    static const uint8_t kHue[5][3] = {{96, 112, 140}, {40, 150, 190}, {50, 150, 80}, {190, 120, 30}, {140, 180, 40}};
+    const int f = d->family == kFamSeed ? 4 : std::min(int(d->family), 3);
+    const int lift = 8 * std::min(int(d->tier), 7) + 3 * (m % 4);
+    uint32_t c = 0xFF000000u;
+    for (int k = 0; k < 3; ++k) c |= uint32_t(std::min(255, kHue[f][k] + lift)) << (16 - 8 * k);
+    return c;
+}
+
+bool cstm_demo_add_material_icons(SprWriteBank& bank) {
+    constexpr int kW = CSTM_DEMO_MATERIAL_ICON, kColumns = 8, kRows = (34 + kColumns - 1) / kColumns;
+    const uint32_t tw = kColumns * kW, th = kRows * kW;
+    std::vector<uint32_t> px(size_t(tw) * th, 0);
+    for (int m = 1; m <= 34; ++m) {
+        const MaterialDesc* d = material_descriptor(m);
+        const uint32_t c = cstm_demo_material_icon_colour(m);
+        const int ox = ((m - 1) % kColumns) * kW, oy = ((m - 1) / kColumns) * kW;
+        const int fam = d && d->family != kFamSeed ? int(d->family) : 4, tiers = d ? std::min(int(d->tier), 7) : 0;
+        for (int y = 0; y < kW; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const bool edge = x < 2 || y < 2 || x >= kW - 2 || y >= kW - 2;
+                // The family's mark in the upper third: a bar, a diamond, a block, a cross, a dot.
+                const int mx = x - kW / 2, my = y - 8;
+                bool mark = false;
+                switch (fam) {
+                case 0: mark = std::abs(my) <= 1 && std::abs(mx) <= 8; break;
+                case 1: mark = std::abs(mx) + std::abs(my) <= 5; break;
+                case 2: mark = std::abs(mx) <= 4 && std::abs(my) <= 4; break;
+                case 3: mark = (std::abs(mx) <= 1 && std::abs(my) <= 5) || (std::abs(my) <= 1 && std::abs(mx) <= 5); break;
+                default: mark = mx * mx + my * my <= 20; break;
+                }
+                // A pip a tier along the foot, three pixels wide with a gap.
+                constexpr int px_from = 4;
+                const bool pip = y >= kW - 7 && y < kW - 4 && x >= px_from && (x - px_from) % 4 < 3 && (x - px_from) / 4 < tiers;
+                px[size_t(oy + y) * tw + size_t(ox + x)] = edge ? 0xFFF0F2F6u : mark ? 0xFF202830u : pip ? 0xFFFFFFFFu : c;
+            }
+    }
+    TexsetTexture t;
+    t.levels.push_back(spr_rgba_level(tw, th, px));
+    const int tex = int(bank.textures.size());
+    bank.textures.push_back(t);
+    bank.texture_names.push_back("cstm_material_icons");
+    bool ok = true;
+    for (int m = 1; m <= 34; ++m) {
+        const size_t at = size_t(kMaterialIconFirst + m);
+        if (bank.sprites.size() <= at) bank.sprites.resize(at + 1, SprWriteSprite{"", 0, 0, 0, 0, 0});
+        SprWriteSprite& slot = bank.sprites[at];
+        if (!slot.name.empty() || slot.width > 0) {
+            ok = false;  // another art's sprite: the table's icon would show it
+            continue;
+        }
+        char name[28];
+        std::snprintf(name, sizeof name, "cstm_material_%02d", m);
+        slot = {name, tex, float(((m - 1) % kColumns) * kW), float(((m - 1) / kColumns) * kW), float(kW), float(kW)};
+    }
+    return ok;
 }
 
 bool cstm_demo_region_centre(int scene, const char* node, float* x, float* y) {

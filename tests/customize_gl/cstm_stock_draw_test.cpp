@@ -62,6 +62,10 @@ protected:
         mtx_init();
         SprWriteBank art = spr_demo_common();
         ASSERT_TRUE(cstm_demo_add_labels(art, legibility_font));
+        SprWriteBank icons;  // the card entry's bank, as far as the materials' icons (drawn by
+        // id: bank 2's names, installed after, are the ones the words are found by)
+        ASSERT_TRUE(cstm_demo_add_material_icons(icons));
+        ASSERT_TRUE(ui2d_install_sprite_bank(64, icons, "cstm_icons"));
         ASSERT_TRUE(ui2d_install_sprite_bank(2, art, "cstm"));
         ui2d_write_rom("rom/2d/aet_common.bin", aet_write(overlay_art_layout_bank(map_art_layout_bank(aet_demo_scenes()))));
         ui2d_write_rom("rom/2d/aet_customize.bin", aet_write(cstm_demo_layout_scenes()));
@@ -146,6 +150,8 @@ protected:
 };
 
 constexpr uint32_t kRowColour = CSTM_DEMO_ROW, kPlateColour = CSTM_DEMO_PLATE, kSelColour = 0xFFFFA020u;
+constexpr float kPceHalf = 28;                        // a row plate is 56 pixels square
+constexpr float kDetailIconX = 464, kDetailIconY = 108;  // the detail's icon node
 
 TEST_F(CstmStockDraw, TheMaterialViewShowsItsPagesRowsAndDetail) {
     ASSERT_NE(cstm_task_open(), nullptr);
@@ -198,6 +204,14 @@ TEST_F(CstmStockDraw, TheMaterialViewShowsItsPagesRowsAndDetail) {
     EXPECT_FALSE(near(rgb(pic, x3 + 20, y3 - 20), kRowColour)) << "held 0 times: greyed";
     EXPECT_TRUE(near(rgb(pic, x3, y3 - 29), kSelColour)) << std::hex << rgb(pic, x3, y3 - 29);
     EXPECT_FALSE(near(rgb(pic, x2, y2 - 29), kSelColour)) << "no frame off the cursor";
+    // Each material shows its own icon (not a cell of the entry's art): in its row, and in the
+    // detail for the cursor's material.
+    const float icon_half = CSTM_DEMO_MATERIAL_ICON / 2.0f;
+    const float in_row = 4 + icon_half - kPceHalf, row_down = 2 + icon_half - kPceHalf;
+    EXPECT_TRUE(near(rgb(pic, x2 + in_row, y2 + row_down), cstm_demo_material_icon_colour(2))) << std::hex << rgb(pic, x2 + in_row, y2 + row_down);
+    EXPECT_NE(cstm_demo_material_icon_colour(2), cstm_demo_material_icon_colour(3));
+    EXPECT_TRUE(near(rgb(pic, kDetailIconX + icon_half, kDetailIconY + icon_half), cstm_demo_material_icon_colour(3)))
+        << std::hex << rgb(pic, kDetailIconX + icon_half, kDetailIconY + icon_half);
     if (fonts) {
         const TextLook count{10, 14};
         EXPECT_TRUE(text_legible(pic, {int(x2) - 28, int(y2) + 6, 40, 22}, "10", count));
