@@ -1,11 +1,14 @@
 #include "customize/cstm_demo_layout.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "score/score_box.h"
 #include "ui2d/spr_write.h"
 #include "ui2d/text_art.h"
 
@@ -195,6 +198,26 @@ const PaintWord* paint_word(const char* name) {
     return nullptr;
 }
 
+// The material and medal view (composition 9): one window over the left part of the Shop
+// (the list stays in view at the right), the three page tabs along its top, the rows' grid
+// (page 0: 4 lines of 7, the medal pages: 4 lines of 6) with the page arrows under it, the
+// cursor item's detail in a column at the right with the exchange button at its foot. The
+// rows, their covers and the cursor frame are drawn around the scene's centre (the view
+// places them at their regions' centres). The button that opens and closes it lies under the
+// list. Our words: the Part names no captions.
+constexpr float kStockX = 0, kStockY = 40, kStockW = 716, kStockH = 460;
+constexpr float kStockTabX = 120, kStockTabY = 70, kStockTabW = 100, kStockTabH = 32, kStockTabPitch = 104;
+constexpr float kStockGridX = 16, kStockGridY = 116, kPce = 56;
+constexpr float kStockPitch0 = 62, kStockPitch1 = 72, kStockLinePitch = 72;
+constexpr float kStockArrowY = 400, kStockArrowW = 48, kStockArrowH = 32;
+constexpr float kStockDetailX = 460;
+// The stock rows' places: "t_sozai_A1".."t_sozai_D7" (7 a line) and "t_souko_A1".."t_souko_D6".
+void stock_row_place(bool medals, int row, float* x, float* y) {
+    const int per_line = medals ? 6 : 7;
+    *x = kStockGridX + (medals ? kStockPitch1 : kStockPitch0) * float(row % per_line);
+    *y = kStockGridY + kStockLinePitch * float(row / per_line);
+}
+
 std::vector<Place> make_places() {
     std::vector<Place> v;
     static const char* const kCategories[10] = {"t_parts_head", "t_parts_body", "t_parts_arm", "t_parts_leg", "t_wep_main",
@@ -265,6 +288,29 @@ std::vector<Place> make_places() {
     }
     for (const PaintWord& w : kPaintWords)
         if (w.region) v.push_back({5, w.region, w.x, w.y, w.w, w.h, nullptr, kNoPlate});
+    // The material and medal view's buttons and rows.
+    const struct {
+        const char* region;
+        float x, y, w, h;
+    } stock[] = {{"t_sozai", kStockTabX, kStockTabY, kStockTabW, kStockTabH},
+                 {"t_kunsyo", kStockTabX + kStockTabPitch, kStockTabY, kStockTabW, kStockTabH},
+                 {"t_kunsyo_b", kStockTabX + 2 * kStockTabPitch, kStockTabY, kStockTabW, kStockTabH},
+                 {"t_win_page_L2", kStockGridX, kStockArrowY, kStockArrowW, kStockArrowH},
+                 {"t_win_page_L", kStockGridX + 52, kStockArrowY, kStockArrowW, kStockArrowH},
+                 {"t_win_page_R", kStockGridX + 324, kStockArrowY, kStockArrowW, kStockArrowH},
+                 {"t_win_page_R2", kStockGridX + 376, kStockArrowY, kStockArrowW, kStockArrowH},
+                 {"t_koukan", kStockDetailX, 444, 120, 40},
+                 {"t_open_close", 712, 498, 300, 22}};
+    for (const auto& b : stock) v.push_back({9, b.region, b.x, b.y, b.w, b.h, nullptr, kNoPlate});
+    static std::string stock_rows[52];
+    for (int r = 0; r < 52; ++r) {
+        const bool medals = r >= 28;
+        const int k = medals ? r - 28 : r, per_line = medals ? 6 : 7;
+        stock_rows[r] = std::string(medals ? "t_souko_" : "t_sozai_") + char('A' + k / per_line) + std::to_string(k % per_line + 1);
+        float x = 0, y = 0;
+        stock_row_place(medals, k, &x, &y);
+        v.push_back({9, stock_rows[r].c_str(), x, y, kPce, kPce, nullptr, kNoPlate});
+    }
     return v;
 }
 const std::vector<Place>& places() {
@@ -486,6 +532,12 @@ void add_sub_frame(AetWScene& s, AetWComp& root) {
             c.layers.back().end = 120;
             s.pictures.push_back(text_art_label_picture(w.label));
             c.layers.push_back(picture(name + "_pic", kCellPic + int(C_WINDOW), e.x, e.y, e.sx * 2, e.sy * 2));
+            // Played from "loop_end" to the end once the robot is there: it fades and is gone
+            // by "end" (a played-out object stays on its last frame).
+            for (AetWLayer& l : c.layers) {
+                l.end = 90;
+                l.keys.opacity.keys = {60, 1, 0, 90, 0, 0};
+            }
         } else
             c.layers.push_back(art_of(e.name, e.item, e.x, e.y, e.sx, e.sy));
         root.layers.push_back(comp(e.name, int(s.comps.size())));
@@ -1297,6 +1349,117 @@ void add_sub_windows(AetWScene& s, AetWComp& root) {
     root.layers.push_back(l);
 }
 
+struct StockWord {
+    const char* comp;    // the composition that shows it
+    const char* sprite;  // its label's name (after "cstm_lbl_9_")
+    const char* word;
+    float x, y, w, h;
+    int size;
+    int plate;       // its plate's cell, -1 none
+    bool dark_ink;   // a dark word on a light plate
+    float start = 0, end = 120;
+};
+const StockWord kStockWords[] = {
+    {"souko_win", "souko_title", "素材・勲章", kStockX + 8, kStockY, 200, 22, 18, -1, false},
+    {"btn_sozai", "btn_sozai", "素材", kStockTabX, kStockTabY, kStockTabW, kStockTabH, 20, C_PLATE, true},
+    {"btn_kunsyo", "btn_kunsyo", "勲章", kStockTabX + kStockTabPitch, kStockTabY, kStockTabW, kStockTabH, 20, C_PLATE, true},
+    {"btn_kunsyo_b", "btn_kunsyo_b", "特殊勲章", kStockTabX + 2 * kStockTabPitch, kStockTabY, kStockTabW, kStockTabH, 20, C_PLATE, true},
+    {"btn_yaji_L2", "btn_yaji_L2", "<<", kStockGridX, kStockArrowY, kStockArrowW, kStockArrowH, 20, C_PLATE, true},
+    {"btn_yaji_L", "btn_yaji_L", "<", kStockGridX + 52, kStockArrowY, kStockArrowW, kStockArrowH, 20, C_PLATE, true},
+    {"btn_yaji_R", "btn_yaji_R", ">", kStockGridX + 324, kStockArrowY, kStockArrowW, kStockArrowH, 20, C_PLATE, true},
+    {"btn_yaji_R2", "btn_yaji_R2", ">>", kStockGridX + 376, kStockArrowY, kStockArrowW, kStockArrowH, 20, C_PLATE, true},
+    {"btn_koukan", "btn_koukan", "交換", kStockDetailX, 444, 120, 40, 22, C_PLATE, true},
+    {"sozai_base", "sozai_base", "素材の詳細", kStockDetailX, 72, 244, 26, 18, C_ACCENT, false},
+    {"sozai_base", "sozai_koukan", "交換に使う素材", kStockDetailX, 328, 244, 24, 16, C_HEADER, false},
+    {"souko_base", "souko_base", "勲章の詳細", kStockDetailX, 72, 244, 26, 18, C_ACCENT, false},
+    {"no_item", "no_item", "表示できるものがありません", kStockGridX, 220, 420, 40, 20, -1, false},
+    {"btn_open_close", "open", "素材・勲章を見る", 712, 498, 300, 22, 16, C_PLATE, true, 0, 25},
+    {"btn_open_close", "close", "素材・勲章を閉じる", 712, 498, 300, 22, 16, C_PLATE, true, 25, 120},
+};
+TextArtPlaced stock_label(const StockWord& w) {
+    TextArtPlaced t;
+    t.label = {std::string("cstm_lbl_9_") + w.sprite, w.word, w.size, int(w.w), int(w.h), w.dark_ink ? CSTM_DEMO_INK : 0xFFFFFFFFu};
+    t.x = int(w.x);
+    t.y = int(w.y);
+    return t;
+}
+void add_stock_view(AetWScene& s, AetWComp& root) {
+    auto cell = [](const std::string& name, int c, float x, float y, float w, float h) {
+        return aet_w_rect(name, kCellPic + c, x, y, w, h);
+    };
+    std::vector<std::pair<std::string, AetWComp>> comps;
+    auto comp_of = [&comps](const std::string& name) -> AetWComp& {
+        for (auto& c : comps)
+            if (c.first == name) return c.second;
+        comps.push_back({name, AetWComp{}});
+        return comps.back().second;
+    };
+    // The words in front, then the nodes, then the plates (a composition draws its last layer first).
+    for (const StockWord& w : kStockWords) {
+        AetWLayer l = text_art_label_layer(stock_label(w), int(s.pictures.size()));
+        l.start = w.start;
+        l.end = w.end;
+        s.pictures.push_back(text_art_label_picture(stock_label(w).label));
+        comp_of(w.comp).layers.push_back(l);
+    }
+    AetWComp& win = comp_of("souko_win");
+    const float dx = kStockDetailX + 4;
+    for (const char* n : {"icon_sozai_DM", "icon_DM"}) win.layers.push_back(node_at(n, dx, 108));
+    win.layers.push_back(node_at("name_DM", dx + 56, 112));
+    const char* const rows[3][2] = {{"A01_DM", "A02_DM"}, {"B01_DM", "B02_DM"}, {"C01_DM", "C02_DM"}};
+    for (int r = 0; r < 3; ++r) {
+        win.layers.push_back(node_at(rows[r][0], dx, 160 + 26.0f * float(r), 18));
+        win.layers.push_back(node_at(rows[r][1], dx + 100, 160 + 26.0f * float(r), 18));
+    }
+    win.layers.push_back(node_at("txt_DM", dx, 244, 16));
+    win.layers.push_back(node_at("kunsho_DM", dx, 360));
+    win.layers.push_back(node_at("kunsho_name_DM", dx + 56, 364, 18));
+    win.layers.push_back(node_at("kunsho_num_DM", dx + 56, 392, 18));
+    win.layers.push_back(node_at("kunsho_have_num_DM", dx + 140, 392, 18));
+    win.layers.push_back(node_at("page_DM", kStockGridX + 170, kStockArrowY + 6));
+    win.layers.push_back(cell("detail", C_ROW, kStockDetailX - 4, 68, 252, 424));
+    win.layers.push_back(cell("header", C_HEADER, kStockX, kStockY, kStockW, 22));
+    win.layers.push_back(cell("panel", C_PANEL, kStockX, kStockY, kStockW, kStockH));
+    for (const StockWord& w : kStockWords)
+        if (w.plate >= 0) comp_of(w.comp).layers.push_back(cell(std::string(w.sprite) + "_plate", w.plate, w.x, w.y, w.w, w.h));
+    // The chosen page's tab: a bar along its foot from "on_end" on.
+    for (const char* t : {"btn_sozai", "btn_kunsyo", "btn_kunsyo_b"}) {
+        AetWComp& c = comp_of(t);
+        for (const StockWord& w : kStockWords)
+            if (std::strcmp(w.comp, t) == 0) {
+                AetWLayer bar = cell("chosen", C_SEL, w.x, w.y + w.h - 3, w.w, 3);
+                bar.start = 30;
+                c.layers.insert(c.layers.begin(), bar);
+            }
+    }
+    // The covers of the arrows and of the exchange button when they cannot be used.
+    for (const StockWord& w : kStockWords)
+        if (has(w.comp, "btn_yaji") || std::strcmp(w.comp, "btn_koukan") == 0)
+            comp_of(std::string(w.comp) + "_black").layers.push_back(cell("cover", C_COVER, w.x, w.y, w.w, w.h));
+    // A row: a dark plate with the item's icon and its held count, around the scene's centre.
+    const float cx = 512 - kPce / 2, cy = 300 - kPce / 2;
+    AetWComp& pce = comp_of("btn_pce");
+    pce.layers.push_back(node_at("count_DM", cx + 4, cy + kPce - 18, 14));
+    for (const char* n : {"icon_sozai_DM", "icon_DM"}) pce.layers.push_back(node_at(n, cx + 4, cy + 2));
+    pce.layers.push_back(cell("plate", C_ROW, cx, cy, kPce, kPce));
+    comp_of("btn_pce_black").layers.push_back(cell("cover", C_COVER, cx, cy, kPce, kPce));
+    AetWComp& sel = comp_of("btn_pce_sel");
+    sel.layers = {cell("top", C_SEL, cx - 3, cy - 3, kPce + 6, 3), cell("bottom", C_SEL, cx - 3, cy + kPce, kPce + 6, 3),
+                  cell("left", C_SEL, cx - 3, cy, 3, kPce), cell("right", C_SEL, cx + kPce, cy, 3, kPce)};
+    comp_of("win_ef").layers.push_back(cell("flash", C_CLEAR, kStockX, kStockY, 16, 16));
+    for (auto& [name, c] : comps) {
+        const int at = int(s.comps.size());
+        s.comps.push_back(c);
+        if (name.rfind("btn_sozai", 0) == 0 || name.rfind("btn_kunsyo", 0) == 0)
+            root.layers.push_back(comp_marked(name.c_str(), at, {{0, "on_st"}, {30, "on_end"}, {60, "loop_st"}, {90, "loop_end"}, {110, "end"}}));
+        else if (name == "btn_open_close")
+            root.layers.push_back(comp_marked(name.c_str(), at, {{0, "loop01_st"}, {20, "loop01_end"}, {30, "loop02_sta"},
+                                                                  {50, "loop02_end"}, {60, "close"}}));
+        else
+            root.layers.push_back(comp(name.c_str(), at));
+    }
+}
+
 AetWScene scene_with(int index) {
     AetWScene s;
     s.name = "cstm_" + std::to_string(index);
@@ -1318,8 +1481,8 @@ AetWScene scene_with(int index) {
     case 3:  // decide and back: a panel behind their buttons
         art.layers.push_back(art_of("btn_bg", kBars, 60, 558, 1.125f, 1.25f));
         break;
-    case 9:  // the material and medal view: a white block at the top left
-        art.layers.push_back(art_of("souko_win", kSquare, 0, 0, 4, 4));
+    case 9:  // the material and medal view: its window is a composition of its own
+        art.layers.push_back(node_at("art_DM", 0, 0));  // never an empty composition
         break;
     case 1:  // avatar: a white block at the left, halfway down
         art.layers.push_back(art_of("avt_bg", kSquare, 0, 320, 4, 4));
@@ -1433,7 +1596,7 @@ AetWScene scene_with(int index) {
             {"txt_right_base", kBars, kListX, kListY + 104, kListW / 128, 1.5f, {"txt_right_DM"}, 0},
         });
     if (index == 5) add_paint_words(s, root);
-    if (index == 9) add_sub_elements(s, root, {{"btn_open_close", kBars, 960, 520, 0.5f, 1, {}, 3}});
+    if (index == 9) add_stock_view(s, root);
     if (index == 3) {  // the sub-monitor clock: one text node, no picture of its own
         AetWComp clock;
         clock.layers.push_back(node_at("time_server_DM", 448, 8));
@@ -1499,6 +1662,7 @@ const std::vector<TextArtPlaced>& cstm_demo_labels() {
         for (const WinComp& w : windows())
             for (size_t i = 0; i < w.words.size(); ++i) out.push_back(window_word(w, i));
         out.push_back(robo_loading_label());
+        for (const StockWord& w : kStockWords) out.push_back(stock_label(w));
         return out;
     }();
     return v;
@@ -1511,6 +1675,12 @@ bool cstm_demo_label(int scene, const char* name, TextArtPlaced* out) {
         if (out) *out = place_label(*p);
         return true;
     }
+    if (scene == 9)  // the view's words by their label's name or their composition
+        for (const StockWord& w : kStockWords)
+            if (std::strcmp(w.sprite, name) == 0 || std::strcmp(w.comp, name) == 0) {
+                if (out) *out = stock_label(w);
+                return true;
+            }
     if (const PaintWord* pw = scene == 5 ? paint_word(name) : nullptr) {
         if (out) *out = paint_label(*pw);
         return true;
@@ -1581,12 +1751,74 @@ void cstm_demo_add_swatches(SprWriteBank& bank) {
     }
 }
 
+uint32_t cstm_demo_material_icon_colour(int m) {
+    // A hue a family (metal blue-grey, crystal cyan, chip green, circuit amber, seed lime),
+    // lighter up the tiers, and a step a row so neighbours of one family differ.
+    const MaterialDesc* d = material_descriptor(m);
+    if (!d) return 0xFF000000u;
+    static const uint8_t kHue[5][3] = {{96, 112, 140}, {40, 150, 190}, {50, 150, 80}, {190, 120, 30}, {140, 180, 40}};
+    const int f = d->family == kFamSeed ? 4 : std::min(int(d->family), 3);
+    const int lift = 8 * std::min(int(d->tier), 7) + 3 * (m % 4);
+    uint32_t c = 0xFF000000u;
+    for (int k = 0; k < 3; ++k) c |= uint32_t(std::min(255, kHue[f][k] + lift)) << (16 - 8 * k);
+    return c;
+}
+
+bool cstm_demo_add_material_icons(SprWriteBank& bank) {
+    constexpr int kW = CSTM_DEMO_MATERIAL_ICON, kColumns = 8, kRows = (34 + kColumns - 1) / kColumns;
+    const uint32_t tw = kColumns * kW, th = kRows * kW;
+    std::vector<uint32_t> px(size_t(tw) * th, 0);
+    for (int m = 1; m <= 34; ++m) {
+        const MaterialDesc* d = material_descriptor(m);
+        const uint32_t c = cstm_demo_material_icon_colour(m);
+        const int ox = ((m - 1) % kColumns) * kW, oy = ((m - 1) / kColumns) * kW;
+        const int fam = d && d->family != kFamSeed ? int(d->family) : 4, tiers = d ? std::min(int(d->tier), 7) : 0;
+        for (int y = 0; y < kW; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const bool edge = x < 2 || y < 2 || x >= kW - 2 || y >= kW - 2;
+                // The family's mark in the upper third: a bar, a diamond, a block, a cross, a dot.
+                const int mx = x - kW / 2, my = y - 8;
+                bool mark = false;
+                switch (fam) {
+                case 0: mark = std::abs(my) <= 1 && std::abs(mx) <= 8; break;
+                case 1: mark = std::abs(mx) + std::abs(my) <= 5; break;
+                case 2: mark = std::abs(mx) <= 4 && std::abs(my) <= 4; break;
+                case 3: mark = (std::abs(mx) <= 1 && std::abs(my) <= 5) || (std::abs(my) <= 1 && std::abs(mx) <= 5); break;
+                default: mark = mx * mx + my * my <= 20; break;
+                }
+                // A pip a tier along the foot, three pixels wide with a gap.
+                constexpr int px_from = 4;
+                const bool pip = y >= kW - 7 && y < kW - 4 && x >= px_from && (x - px_from) % 4 < 3 && (x - px_from) / 4 < tiers;
+                px[size_t(oy + y) * tw + size_t(ox + x)] = edge ? 0xFFF0F2F6u : mark ? 0xFF202830u : pip ? 0xFFFFFFFFu : c;
+            }
+    }
+    TexsetTexture t;
+    t.levels.push_back(spr_rgba_level(tw, th, px));
+    const int tex = int(bank.textures.size());
+    bank.textures.push_back(t);
+    bank.texture_names.push_back("cstm_material_icons");
+    bool ok = true;
+    for (int m = 1; m <= 34; ++m) {
+        const size_t at = size_t(kMaterialIconFirst + m);
+        if (bank.sprites.size() <= at) bank.sprites.resize(at + 1, SprWriteSprite{"", 0, 0, 0, 0, 0});
+        SprWriteSprite& slot = bank.sprites[at];
+        if (!slot.name.empty() || slot.width > 0) {
+            ok = false;  // another art's sprite: the table's icon would show it
+            continue;
+        }
+        char name[28];
+        std::snprintf(name, sizeof name, "cstm_material_%02d", m);
+        slot = {name, tex, float(((m - 1) % kColumns) * kW), float(((m - 1) / kColumns) * kW), float(kW), float(kW)};
+    }
+    return ok;
+}
+
 bool cstm_demo_region_centre(int scene, const char* node, float* x, float* y) {
     int first = 0;
     const std::vector<std::string> names = region_names(scene, &first);
     int spare = 0;
     for (size_t i = 0; i < names.size(); ++i) {
-        const Place* p = (scene == 5 || scene == 6) ? place_of(scene, names[i]) : nullptr;
+        const Place* p = (scene == 5 || scene == 6 || scene == 9) ? place_of(scene, names[i]) : nullptr;
         const bool spare_cell = (scene == 5 || scene == 6) && !p;
         if (!node || names[i] != node) {
             spare += spare_cell;

@@ -66,4 +66,11 @@ bool cstm_demo_label(int scene, const char* name, TextArtPlaced* out);
 // art holds (the results' prize draw shows the same sprites).
 uint32_t cstm_demo_swatch_colour(int v);
 void cstm_demo_add_swatches(SprWriteBank& bank64);
+// The materials' icons: sprite kMaterialIconFirst + m of bank 64 for material m (1..34), a
+// CSTM_DEMO_MATERIAL_ICON square of cstm_demo_material_icon_colour(m) with a light edge, its
+// family's mark above the middle and one pip a tier along its foot. False when another art
+// already holds one of those records.
+constexpr int CSTM_DEMO_MATERIAL_ICON = 32;
+uint32_t cstm_demo_material_icon_colour(int material);
+bool cstm_demo_add_material_icons(SprWriteBank& bank64);
 bool cstm_demo_add_labels(SprWriteBank& bank, FitFont* (*font_of)(int file));

@@ -123,6 +123,15 @@ struct StockView {
     int32_t dlg_count = 1, dlg_cost = 0;
     TouchRegion* dlg_buttons[4] = {};
     AetObj* window = nullptr;
+    // The view's pictures: the page's detail base, the buttons (face, disabled cover), the
+    // rows (plate, cover of a row held 0 times), the cursor's frame, the empty list's notice.
+    AetObj* base = nullptr;
+    AetObj* button_art[8][2] = {};
+    AetObj* row_art[28][2] = {};
+    AetObj* cursor_art = nullptr;
+    AetObj* empty_art = nullptr;
+    char row_texts[28][8] = {};
+    int32_t shown_page = -1;
 
     void begin(const PlayerStats* s);
     void end();
@@ -137,6 +146,9 @@ struct StockView {
     // Rebuilds `info` for the cursor item and shows it on the window's nodes.
     void build_info();
     void bind_info();
+    // The pictures follow the page, the rows shown, the cursor and what can be used.
+    void show_art(bool refresh, bool can_exchange);
+    void release_art();
 };
 
 class CustomizeCategorySelect {

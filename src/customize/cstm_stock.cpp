@@ -9,6 +9,7 @@
 #include "customize/cstm_modes.h"
 #include "customize/cstm_nodes.h"
 #include "customize/cstm_select.h"
+#include "customize/cstm_sub_slots.h"
 #include "ui2d/aet_obj.h"
 #include "ui2d/spr_shapes.h"
 #include "ui2d/touch.h"
@@ -34,6 +35,19 @@ void settings(int* needed, int* highest) {
 }
 
 int rows_of(int page) { return page == 0 ? 28 : 24; }
+// Each button's face and the cover it shows while it cannot be used.
+const char* const kButtonArt[8][2] = {{"btn_sozai", nullptr},          {"btn_kunsyo", nullptr},
+                                      {"btn_kunsyo_b", nullptr},       {"btn_yaji_L", "btn_yaji_L_black"},
+                                      {"btn_yaji_R", "btn_yaji_R_black"}, {"btn_yaji_L2", "btn_yaji_L2_black"},
+                                      {"btn_yaji_R2", "btn_yaji_R2_black"}, {"btn_koukan", "btn_koukan_black"}};
+constexpr float kArtPriority = 22.0f;  // over the sub-monitor's rows and windows (depth 19 to 21), which share the screen
+void art(AetObj** slot, const char* comp) {
+    if (!*slot) aet_obj_setup_comp(CSTM_LAYOUT_STOCK, 0, slot, comp, kArtPriority);
+}
+void row_name(int page, int r, char* out, size_t size) {
+    const int per_line = page == 0 ? 7 : 6;
+    std::snprintf(out, size, "%s_%c%d", page == 0 ? "t_sozai" : "t_souko", 'A' + r / per_line, r % per_line + 1);
+}
 }  // namespace
 
 int StockView::held(int m) const {
@@ -185,7 +199,7 @@ void StockView::end() {
     for (TouchRegion*& r : buttons) touch_region_destroy(&r);
     for (TouchRegion*& r : rows) touch_region_destroy(&r);
     for (TouchRegion*& r : dlg_buttons) touch_region_destroy(&r);
-    aet_obj_release(&window);
+    release_art();
     rows_page = -1;
 }
 
@@ -217,7 +231,105 @@ void StockView::open_page(int p, int target) {
     changed = 1;
     state = 0;
     build(target);
-    if (!window) aet_obj_setup_comp(CSTM_LAYOUT_STOCK, 0x8000, &window, "art", 6.0f);
+    if (!window) aet_obj_setup_comp(CSTM_LAYOUT_STOCK, 0x8000, &window, "souko_win", kArtPriority);
+    for (int b = 0; b < 8; ++b)
+        for (int k = 0; k < 2; ++k)
+            if (kButtonArt[b][k]) art(&button_art[b][k], kButtonArt[b][k]);
+    art(&cursor_art, "btn_pce_sel");
+    art(&empty_art, "no_item");
+    shown_page = -1;
+}
+
+void StockView::release_art() {
+    aet_obj_release(&window);
+    aet_obj_release(&base);
+    for (auto& b : button_art)
+        for (AetObj*& o : b) aet_obj_release(&o);
+    for (auto& r : row_art)
+        for (AetObj*& o : r) aet_obj_release(&o);
+    aet_obj_release(&cursor_art);
+    aet_obj_release(&empty_art);
+    shown_page = -1;
+}
+
+void StockView::show_art(bool refresh, bool can_exchange) {
+    using cstm_sub_slots::place;
+    if (shown_page != page) {
+        // The page's detail base and the tabs: the chosen one held on, the others off.
+        aet_obj_release(&base);
+        art(&base, page == 0 ? "sozai_base" : "souko_base");
+        for (int b = 0; b < 3; ++b) {
+            if (b == page) aet_obj_play_loop(&button_art[b][0], "on_end", nullptr, "on_end", nullptr);
+            else aet_obj_play_loop(&button_art[b][0], "on_st", "on_end", "on_st", "on_end");
+        }
+        // The rows' pictures at their regions' centres.
+        for (int r = 0; r < 28; ++r) {
+            for (AetObj*& o : row_art[r]) aet_obj_release(&o);
+            if (r >= rows_of(page)) continue;
+            char name[24];
+            row_name(page, r, name, sizeof name);
+            float x = 0, y = 0;
+            if (!cstm_region_centre(CSTM_LAYOUT_STOCK, name, &x, &y)) continue;
+            art(&row_art[r][0], "btn_pce");
+            art(&row_art[r][1], "btn_pce_black");
+            for (AetObj*& o : row_art[r]) place(&o, x, y);
+        }
+        shown_page = page;
+        refresh = true;
+    }
+    const bool first = top <= 0, last = top + page_size >= count;
+    aet_obj_set_visible(&button_art[3][1], first);
+    aet_obj_set_visible(&button_art[5][1], first);
+    aet_obj_set_visible(&button_art[4][1], last);
+    aet_obj_set_visible(&button_art[6][1], last);
+    aet_obj_set_visible(&button_art[7][1], !can_exchange);
+    aet_obj_set_visible(&empty_art, count == 0);
+    if (refresh) {
+        // Each row: the item's icon and held count; a row held 0 times is greyed.
+        for (int r = 0; r < rows_of(page) && r < 28; ++r) {
+            const int i = top + r;
+            const bool shown = i >= 0 && i < count;
+            const int item = shown ? list[size_t(i)] : -1;
+            int32_t icon = -1;
+            if (shown && page == 0) {
+                CstmCounterInfo c;
+                if (counter(item, &c)) icon = c.icon;
+            } else if (shown) {
+                CstmMedalInfo m;
+                if (cstm_medal_info(item, &m)) icon = m.icon;
+            }
+            const int n = shown ? held(item) : 0;
+            std::snprintf(row_texts[r], sizeof row_texts[r], "%d", std::clamp(n, 0, kHeldCap));
+            AetObj** plate = &row_art[r][0];
+            aet_obj_set_visible(plate, shown);
+            aet_obj_set_visible(&row_art[r][1], shown && n == 0);
+            if (!*plate) continue;
+            aet_node_set_callback("count_DM", plate, shown ? aet_node_text_callback : hide_node,
+                                  shown ? reinterpret_cast<uintptr_t>(row_texts[r]) : 0);
+            const bool with_icon = shown && icon >= 0;
+            aet_node_set_callback(page == 0 ? "icon_sozai_DM" : "icon_DM", plate, with_icon ? cstm_node_sprite : hide_node,
+                                  with_icon ? uint32_t(icon) : 0u);
+            aet_node_set_callback(page == 0 ? "icon_DM" : "icon_sozai_DM", plate, hide_node, 0);
+        }
+    }
+    // The cursor's frame on its row while the row is on this page.
+    const int cr = cursor - top;
+    const bool on_page = cursor >= 0 && cr >= 0 && cr < rows_of(page) && cr < 28 && row_art[cr][0];
+    aet_obj_set_visible(&cursor_art, on_page);
+    if (on_page) {
+        char name[24];
+        row_name(page, cr, name, sizeof name);
+        float x = 0, y = 0;
+        if (cstm_region_centre(CSTM_LAYOUT_STOCK, name, &x, &y)) place(&cursor_art, x, y);
+    }
+    for (AetObj* o : {window, base, cursor_art, empty_art})
+        if (o) aet_obj_update(o);
+    for (auto& b : button_art)
+        for (AetObj* o : b)
+            if (o) aet_obj_update(o);
+    for (auto& r : row_art)
+        for (AetObj* o : r)
+            if (o) aet_obj_update(o);
 }
 
 void StockView::close() {
@@ -231,14 +343,13 @@ void StockView::close() {
     dlg_state = 0;
     dlg_active = 0;
     state = 0;
-    aet_obj_release(&window);
+    release_art();
 }
 
 bool StockView::update(CustomizeTaskWork& w) {
     if (!open) return false;
     bool view_changed = false;
     stats = &w.stats;
-    if (window) aet_obj_update(window);
     if (changed && rows_page != page) {
         for (int r = 0; r < 28; ++r) {
             touch_region_destroy(&rows[r]);
@@ -374,10 +485,12 @@ bool StockView::update(CustomizeTaskWork& w) {
         std::snprintf(dlg_texts[2], sizeof dlg_texts[2], "(%d)", std::min(have_lower, kHeldCap));
         std::snprintf(dlg_texts[3], sizeof dlg_texts[3], "(%d)", std::min(have, kHeldCap));
     }
-    if (changed || view_changed) {
+    const bool refresh = changed || view_changed;
+    if (refresh) {
         build_info();
         bind_info();
     }
+    show_art(refresh, can_exchange);
 
     // Buttons and rows take touches only while browsing.
     const bool browsing = state == 0;
@@ -389,7 +502,18 @@ bool StockView::update(CustomizeTaskWork& w) {
 }
 
 void StockView::draw() {
-    if (open && window && !window->failed) aet_obj_draw(window);
+    if (!open) return;
+    auto draw = [](AetObj* o) {
+        if (o && !o->failed) aet_obj_draw(o);
+    };
+    draw(window);
+    draw(base);
+    for (auto& r : row_art)
+        for (AetObj* o : r) draw(o);
+    draw(cursor_art);
+    for (auto& b : button_art)
+        for (AetObj* o : b) draw(o);
+    draw(empty_art);
 }
 
 }  // namespace cstm

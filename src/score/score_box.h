@@ -11,6 +11,11 @@ constexpr int kSeedLast = 34;
 constexpr int kSeedRows = 48;            // seed conversion rows 1..47
 constexpr int kMaterialBlockOffset = 12; // counters at block offset 12 + 2 x index
 
+// The materials' icons: sprites of their own in the card entry's sprite bank, material m at
+// kMaterialIconFirst + m (rows 1..34), well past the cells the entry's and results' art hold.
+constexpr int32_t kMaterialIconBank = 0x40;
+constexpr int32_t kMaterialIconFirst = 0x700;
+
 enum MaterialFamily : uint8_t { kFamMetal = 0, kFamCrystal = 1, kFamChip = 2, kFamCircuit = 3, kFamSeed = 255 };
 
 struct MaterialDesc {

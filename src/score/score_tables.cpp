@@ -138,7 +138,7 @@ void fill_materials() {
         }
         d.family = kMaterialFamily[i];
         d.tier = kMaterialTier[i];
-        d.icon = (0x40 << 16) | (40 + i);
+        d.icon = (kMaterialIconBank << 16) | (kMaterialIconFirst + i);
         d.value = i == 29 ? 100 : 0;
         d.rank = uint16_t(i >= 29 ? (i < 34 ? i : 33) : 29 + (i % 5));
         d.amount = d.tier >= 6 ? 20 : d.tier >= 3 ? 5 : 1;

@@ -139,6 +139,14 @@ struct Builder : AetWSceneBuilder {
         else
             AetWSceneBuilder::comp(name, std::move(layers), std::move(own));
     }
+    // The composition just built leaves when played out from "loop_end": it fades out by
+    // "last" and draws nothing after it (a played-out object stays on its last frame).
+    void leaves() {
+        for (AetWLayer& l : scene.comps.back().layers) {
+            l.end = std::min(l.end, 50.0f);
+            l.keys.opacity.keys = {40, 1, 0, 50, 0, 0};
+        }
+    }
     AetWScene done(const std::string& name) {
         std::vector<AetWPicture> pics = pictures();
         pics.insert(pics.end(), extra.begin(), extra.end());
@@ -565,9 +573,14 @@ AetWScene check_scene() {
         }
         b.comp(panels[k], panel);
     }
+    // The update notice, the robot's loading plate and the eject button play out when their
+    // moment has passed.
     b.comp("card_update_newc", {rect("note", P_TOUCH, 20, 40, 60, 12)});
+    b.leaves();
     b.labelled("robo_loading", {"entry_lbl_robo_loading"}, {rect("loading", P_COUNT1, 240, 40, 60, 12)});
+    b.leaves();
     b.labelled("card_eject", {"entry_lbl_eject"}, {rect("eject", P_COUNT2, 250, 100, 60, 40)});
+    b.leaves();
     b.comp("boost_ticket", {rect("tickets", P_WINDOW, 20, 150, 120, 24)});
     const struct {
         const char* body;

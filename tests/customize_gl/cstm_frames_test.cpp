@@ -36,6 +36,7 @@
 #include "support/gl_env_2d.h"
 #include "support/layout_art.h"
 #include "ui2d/aet.h"
+#include "ui2d/aet_obj.h"
 #include "ui2d/spr.h"
 #include "ui2d/spr_bank_parse.h"
 #include "ui2d/spr_queue.h"
@@ -125,9 +126,9 @@ protected:
     }
     // Draws the tasks into the screen target, 1024x600 layout space onto 320x240, and
     // keeps a copy of the frame when QVD_FRAME_DIR names a folder.
-    void render(const char* name, bool frame_layer = false) {
+    void render(const char* name, bool frame_layer = false, const std::function<void()>& draw = draw_tasks) {
         spr_queue_clear();
-        draw_tasks();
+        draw();
         spr_frame_swap();
         spr_queue_reset();
         RenderTarget* rt = rt_get(RT_SCREEN_2);
@@ -307,4 +308,23 @@ TEST_F(CstmFrames, SubMonitorFrameAroundTheModes) {
            {700, 16, kBlack, "robot: nothing right of the header"},
            {140, 240, kBlack, "robot: no menu buttons"},
            {692, 300, kBlack, "robot: between the categories and the list"}});
+}
+
+// The robot's loading plate of the sub-monitor frame, played as the frame plays it: shown
+// while it loops, gone once played out from "loop_end" (the robot is there).
+TEST_F(CstmFrames, TheRobotLoadingPlateLeavesOncePlayedOut) {
+    AetObj* obj = nullptr;
+    ASSERT_TRUE(aet_obj_setup_segment_loop(0x90003, AET_OBJ_LOOP, &obj, "robo_loading", nullptr, "loop_st", "loop_st", "loop_end", 19.0f));
+    const Rgb window{uint8_t((CSTM_DEMO_WINDOW >> 16 & 0xFF) * (CSTM_DEMO_WINDOW >> 24) / 255),
+                     uint8_t((CSTM_DEMO_WINDOW >> 8 & 0xFF) * (CSTM_DEMO_WINDOW >> 24) / 255),
+                     uint8_t((CSTM_DEMO_WINDOW & 0xFF) * (CSTM_DEMO_WINDOW >> 24) / 255)};
+    for (int i = 0; i < 90; ++i) aet_obj_update(obj);
+    render("robo_loading_loop", true, [obj] { aet_obj_draw(obj); });
+    check({{210, 262, window, "the plate while the robot loads"}});
+    ASSERT_TRUE(aet_obj_play_out(&obj, "loop_end", nullptr));
+    for (int i = 0; i < 90; ++i) aet_obj_update(obj);
+    EXPECT_TRUE(aet_obj_is_finished(&obj));
+    render("robo_loading_out", true, [obj] { aet_obj_draw(obj); });
+    check({{210, 262, kBlack, "no plate once the robot is there"}});
+    aet_obj_release(&obj);
 }

@@ -407,6 +407,8 @@ TEST_F(CardFlow, TheGamePointsAndCustomiseScreensShowTheirWordsNamesAndPalette) 
         << r.log;
 
     EXPECT_TRUE(robot_in_preview(d + "/check_robot.ppm"));
+    EXPECT_FALSE(word_legible(d + "/check_robot.ppm", entry_art_label("entry_lbl_robo_loading")))
+        << "the robot's loading plate has left once the robot stands";
     Picture pic;
     ASSERT_TRUE(read_ppm(d + "/gp.ppm", &pic));
     for (const char* w : {"entry_lbl_gp_s", "entry_lbl_credit_s", "entry_lbl_gp_m", "entry_lbl_credit_m"})

@@ -21,6 +21,7 @@
 #include "core/gamemode.h"
 #include "core/gamerule.h"
 #include "core/genparam.h"
+#include "customize/cstm_demo_layout.h"
 #include "customize/cstm_table.h"
 #include "customize/custom_data.h"
 #include "support/test_card.h"
@@ -39,6 +40,7 @@
 #include "result/results/rslt_frame.h"
 #include "result/results/rslt_general.h"
 #include "result/results/rslt_prize.h"
+#include "result/results/rslt_prize_lottery.h"
 #include "result/results/rslt_rank.h"
 #include "hud/wipe.h"
 #include "sound/snd_state.h"
@@ -91,8 +93,9 @@ protected:
         frame_step_scale = 1;
         ui2d_reset_2d();
         mtx_init();
-        ASSERT_TRUE(ui2d_install_sprite_bank(64, gsrw_art_sprite_bank(rslt_art_sprite_bank(entry_art_sprite_bank())),
-                                             "rslt"));
+        SprWriteBank bank64 = gsrw_art_sprite_bank(rslt_art_sprite_bank(entry_art_sprite_bank()));
+        ASSERT_TRUE(cstm_demo_add_material_icons(bank64));  // as the rom's bank holds them
+        ASSERT_TRUE(ui2d_install_sprite_bank(64, bank64, "rslt"));
         ui2d_write_rom(std::string("rom/2d/") + kAetBankNames[18],
                        aet_write(rslt_art_cmn_layout_bank(entry_art_sub_layout_bank())));
         ui2d_write_rom(std::string("rom/2d/") + kAetBankNames[10], aet_write(rslt_art_result_layout_bank()));
@@ -881,6 +884,27 @@ TEST_F(ResultsDraw, PrizeBoxesAfterTheReveal) {
         EXPECT_TRUE(near(rgb_at(x, y), want)) << i << " " << std::hex << rgb_at(x, y);
     }
     page->end(work.get());
+}
+
+// A prize's icon is its material's own picture, not a cell of the entry's art: one material
+// of each family and a seed, drawn at a point as the prize boxes draw them.
+TEST_F(ResultsDraw, PrizeIconsAreTheMaterialsOwn) {
+    REQUIRE_GL_2D();
+    for (const int m : {1, 7, 14, 20, 30}) {
+        SCOPED_TRACE(m);
+        SprDraw d;
+        spr_draw_init(&d);
+        d.pos[0] = 200, d.pos[1] = 150;
+        d.priority = 7;
+        EXPECT_TRUE(material_icon_cb(&d, uintptr_t(m)));
+        present("prize_icon");
+        const uint32_t want = cstm_demo_material_icon_colour(m);
+        int hits = 0;
+        for (int y = 120; y < 220; ++y)
+            for (int x = 170; x < 270; ++x) hits += near(rgb_at(x, y), want, 6);
+        EXPECT_GT(hits, 400) << std::hex << want;  // most of a 32-pixel square
+        EXPECT_LT(hits, 1100) << "one icon, at its own size";
+    }
 }
 
 // The prize page in the printer's words: its title over the boxes and, once the counters

@@ -25,6 +25,7 @@
 #include "screens/entry/entry_sub.h"
 #include "screens/entry/entry_sub_card.h"
 #include "screens/entry/entry_sub_confirm.h"
+#include "ui2d/aet_obj.h"
 #include "ui2d/spr.h"
 #include "ui2d/spr_queue.h"
 #include "ui2d/spr_write.h"
@@ -216,6 +217,46 @@ TEST_F(EntryDraw, CheckCardPanelsAndTheUseButton) {
         render(f.name);
         EXPECT_TRUE(near(rgb_at(px, py), f.panel)) << std::hex << rgb_at(px, py);
         EXPECT_TRUE(near(rgb_at(bx, by), f.button)) << std::hex << rgb_at(bx, by);
+    }
+}
+
+// The slots the card check plays out when their moment passes (the robot's loading plate
+// once the robot is loaded, the update notice, the eject button): shown while they loop,
+// gone once played out from "loop_end", as the screen plays them.
+TEST_F(EntryDraw, CheckCardPlatesLeaveWhenPlayedOut) {
+    REQUIRE_GL_2D();
+    entry_write_rom(std::string("rom/2d/") + kAetBankNames[11], aet_write(entry_art_touch_layout_bank(11)));
+    ASSERT_TRUE(aet_load_bank(11));
+    sub->status.mode = -1;  // no screen of its own over the frame
+    const struct {
+        const char* comp;
+        const char* label;  // its word, null: its plate's middle
+        float x, y;
+    } plates[] = {{"robo_loading", "entry_lbl_robo_loading", 0, 0}, {"card_eject", "entry_lbl_eject", 0, 0},
+                  {"card_update_newc", nullptr, 20 + 30, 40 + 6}};
+    for (const auto& p : plates) {
+        SCOPED_TRACE(p.comp);
+        AetObj* obj = nullptr;
+        ASSERT_TRUE(aet_obj_setup_segment_loop(0xB0001, AET_OBJ_LOOP, &obj, p.comp, nullptr, "loop_st", "loop_st", "loop_end", 7.0f));
+        const auto shown = [&](const char* name) {
+            spr_queue_reset();
+            aet_obj_draw(obj);
+            spr_frame_swap();
+            spr_queue_reset();
+            ui2d_draw_layer0(rt_get(RT_SCREEN_2));
+            spr_render_layer(2);
+            glFinish();
+            capture(name);
+            if (p.label) return bool(label_legible(picture_from_gl(1024, 600), entry_art_label(p.label)));
+            return !near(rgb_at(entry_art_x(p.x), entry_art_y(p.y)), 0xFF000000u);
+        };
+        for (int i = 0; i < 90; ++i) aet_obj_update(obj);  // intro, then loops
+        EXPECT_TRUE(shown((std::string(p.comp) + "_loop").c_str()));
+        ASSERT_TRUE(aet_obj_play_out(&obj, "loop_end", nullptr));
+        for (int i = 0; i < 40; ++i) aet_obj_update(obj);
+        EXPECT_TRUE(aet_obj_is_finished(&obj));
+        EXPECT_FALSE(shown((std::string(p.comp) + "_out").c_str()));
+        aet_obj_release(&obj);
     }
 }
 

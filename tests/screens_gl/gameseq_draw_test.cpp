@@ -20,6 +20,9 @@
 #include "screens/gameseq/gameseq_art.h"
 #include "screens/gameseq/gs_loading.h"
 #include "screens/gameseq/sortie.h"
+#include "objective/ctpt_query.h"
+#include "stage/scene.h"
+#include "stage/scene_demo.h"
 #include "support/gl_env_2d.h"
 #include "support/legibility.h"
 #include "support/screen_probe.h"
@@ -166,6 +169,48 @@ TEST_F(GameSeqDraw, SortiePointPage) {
     ASSERT_EQ(w->chosen_point, 0);
     render(sortie_draw, w, "sortie_point_chosen");
     EXPECT_TRUE(near(centre(sortie_art_px(SORTIE_ART_NEXT_RECT)), SORTIE_ART_TOACT)) << std::hex << centre(sortie_art_px(SORTIE_ART_NEXT_RECT));
+    EXPECT_TRUE(label_legible(picture_from_gl(1024, 600), sortie_art_label("stsl_lbl_sortie"))) << "the active button keeps its word";
+}
+
+// The point page's panel names the stage (its name and subtitle) from the start, and the
+// chosen point once one is touched: nothing before, the point's own name after.
+TEST_F(GameSeqDraw, SortiePointPageNamesTheStageAndTheChosenPoint) {
+    REQUIRE_GL_2D();
+    if (!ui2d_install_demo_fonts()) GTEST_SKIP() << "no demo fonts";
+    txt_layers_init();
+    aet_set_text_draw(spr_draw_node_text);  // as start-up does
+    scn_table_set(scn_demo_rows());
+    sortie_screen_open(1);
+    SortieWork* w = sortie_work();
+    ASSERT_NE(w, nullptr);
+    for (int i = 0; i < 4; ++i) run_tasks();
+    ASSERT_EQ(w->page, 2);
+    const GameSeqArtRect ip = sortie_art_px(SORTIE_ART_INFO_RECT);
+    const TextLook look{10, 10};
+    // The name's line beside the team icon, the stage's line under it.
+    const TextRegion name_line{int(ip.x + 12 * SORTIE_ART_SX) - 2, int(ip.y + 5 * SORTIE_ART_SY) - 2, int(ip.w), 16};
+    const TextRegion stage_line{int(ip.x + 2 * SORTIE_ART_SX) - 2, int(ip.y + 20 * SORTIE_ART_SY) - 2, int(ip.w) + 40, 16};
+    const ScnRow& row = scn_row(0);
+    const std::string stage = row.name + " " + row.subtitle;
+    const std::string point = ctpt_get_point_name(0);
+    render(sortie_draw, w, "sortie_point_names");
+    Picture pic = picture_from_gl(1024, 600);
+    EXPECT_TRUE(text_legible(pic, stage_line, stage.c_str(), look));
+    EXPECT_FALSE(text_legible(pic, name_line, point.c_str(), look)) << "no point chosen yet";
+
+    press = w->point_regions[0];
+    run_tasks();
+    press = nullptr;
+    run_tasks();
+    ASSERT_EQ(w->chosen_point, 0);
+    render(sortie_draw, w, "sortie_point_names_chosen");
+    pic = picture_from_gl(1024, 600);
+    EXPECT_TRUE(text_legible(pic, name_line, point.c_str(), look));
+    EXPECT_FALSE(text_legible(pic, name_line, ctpt_get_point_name(1), look)) << "the other team's point";
+    EXPECT_TRUE(text_legible(pic, stage_line, stage.c_str(), look));
+    aet_set_text_draw(nullptr);
+    txt_font_release_all();
+    scn_table_free();
 }
 
 TEST_F(GameSeqDraw, SortieTypePageLocks) {

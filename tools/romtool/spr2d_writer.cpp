@@ -192,6 +192,7 @@ int spr2d_build(const fs::path& data, const fs::path& rom) {
     art_ok = rslt_art_add_error_plates(entry_sprites, romtool_font) && art_ok;  // at the plate's icon ids
     entry_art_add_operator(entry_sprites);  // the frame's operator, past all of them
     art_ok = gsrw_art_add_words(entry_sprites, romtool_font) && art_ok;  // the record window's plates' words, last
+    art_ok = cstm_demo_add_material_icons(entry_sprites) && art_ok;  // at the material table's icon ids
     ok = ok && romtool_write(rom / "2d" / kSprBankNames[64], spr_write_bank(entry_sprites));
     // The main-monitor banks: the backdrop, and in 13 the game-point sizes' digits.
     SprWriteBank entry_main = entry_art_main_sprite_bank();

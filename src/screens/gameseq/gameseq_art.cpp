@@ -85,6 +85,7 @@ const SortieLabel kSortieLabels[] = {
     {"btn_next", "stsl_lbl_next", "次へ", SORTIE_ART_NEXT_RECT},
     {"btn_syutugeki", "stsl_lbl_sortie", "出撃", SORTIE_ART_NEXT_RECT},
     {"btn_syutugeki_back", "stsl_lbl_sortie", "出撃", SORTIE_ART_NEXT_RECT},
+    {"btn_syutugeki_toact", "stsl_lbl_sortie", "出撃", SORTIE_ART_NEXT_RECT},  // the active plate over the button
     {"btn_syutugeki_black", "stsl_lbl_sortie_off", "出撃", SORTIE_ART_NEXT_RECT, true},
     {"btn_back", "stsl_lbl_back", "戻る", SORTIE_ART_BACK_RECT},
     // The pages' titles on their title plates.

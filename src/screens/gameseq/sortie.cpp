@@ -43,6 +43,7 @@
 #include "screens/screens_env.h"
 #include "sound/sound.h"
 #include "sound/stream.h"
+#include "stage/scene.h"
 #include "stage/scene_stage.h"
 #include "stage/stgobj.h"
 #include "ui2d/aet.h"
@@ -1001,6 +1002,10 @@ int sortie_page_point(SortieWork* w) {
             aet_node_set_callback("team_icon_DM", &info.obj, [](SprDraw* s, uintptr_t id) {
                 return spr_draw_with_id(s, uint32_t(id));
             }, uintptr_t(kTeamIcon[icon]));
+            const int stage = scn_current_stage();
+            std::snprintf(w->stage_text, sizeof w->stage_text, "%s %s", scn_row(stage).name.c_str(), scn_stage_subtitle(stage));
+            aet_node_set_callback("stage_name_DM", &info.obj, aet_node_text_callback, uintptr_t(w->stage_text));
+            w->point_name = nullptr;
         }
         preview_show(false);
         menu_preview_mode(false, 0.0f);
@@ -1048,6 +1053,14 @@ int sortie_page_point(SortieWork* w) {
     if ((w->chosen_point != point_before && w->chosen_point >= 0) ||
         (w->chosen_marker != marker_before && w->chosen_marker != -1))
         scr_se(kCueChange);
+    // The panel names the choice: the point's name, or the marker's word.
+    const char* name = w->chosen_marker != -1 ? "zodizozedR" : w->chosen_point >= 0 ? ctpt_get_point_name(w->chosen_point) : "";
+    if (!name) name = "";
+    AetSlot& info = w->slots[kSlotPointFirst + 1];
+    if (info.obj && name != w->point_name) {
+        aet_node_set_callback("plant_name_DM", &info.obj, aet_node_text_callback, uintptr_t(name));
+        w->point_name = name;
+    }
 
     // The camera follows the drag.
     if (w->drag_region) {

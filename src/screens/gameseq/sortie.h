@@ -110,6 +110,8 @@ struct SortieWork {
     const char* guide;     // the navigator's guide text now attached
     uint16_t chips[16];    // the chip plate: the equipped chips, packed
     int32_t chip_count;
+    char stage_text[200];  // the point page's stage name: "name subtitle"
+    const char* point_name;  // the point page's chosen point's name now attached
 };
 
 // Task and queries.
