@@ -20,6 +20,7 @@
 #include "customize/cstm_table.h"
 #include "support/test_card.h"
 #include "core/gamerule.h"
+#include "core/strtbl.h"
 #include "player/player.h"
 #include "score/score.h"
 #include "score/score_box.h"
@@ -278,6 +279,11 @@ TEST_F(SevsDraw, APaintPickShowsItsWindowAndItsMessage) {
     REQUIRE_GL_2D();
     if (!printer()) GTEST_SKIP() << "no demo fonts";
     ASSERT_TRUE(cstm_table_install(cstm_table_demo()));  // its paints are the candidates
+    std::vector<std::vector<std::string>> names(9);
+    names[5].resize(221);
+    names[5][220] = "カラー003";  // the demo paint's name (item 221) as romtool writes it
+    ui2d_write_rom("rom/string.bin", strtbl_write(names));
+    ASSERT_TRUE(strtbl_load_at_startup());
     bytes::put_u32le(card.pd.stats.b + pdstats::EVENT_POINT, 5000);
     w->current_screen = SEVS_PRIZE;
     w->stats = card.pd.stats;
@@ -304,6 +310,7 @@ TEST_F(SevsDraw, APaintPickShowsItsWindowAndItsMessage) {
     EXPECT_TRUE(label_legible(pic, sevs_art_result_words()[7])) << sevs_art_result_words()[7].label.text;
     sevs_embed_close(&h, w.get());
     cstm_table_release();
+    strtbl_free();
     aet_set_text_draw(nullptr);
     txt_font_release_all();
 }
