@@ -32,6 +32,7 @@
 #include "render/gl_api.h"
 #include "render/target.h"
 #include "result/result_imports.h"
+#include "result/results/rslt_info.h"
 #include "result/event/sevs.h"
 #include "result/event/sevs_art.h"
 #include "ui2d/text_art.h"
@@ -420,8 +421,8 @@ TEST_F(SevsDraw, TheRankingResultReadsItsPeriodsOverItsBackdrop) {
     report.event_code = 0x5001;
     report.date[2] = 11;  // December
     report.date[3] = 24;
-    report.rows[0] = {1, 1234, 4, 1, 3, -1, 0};   // 5th
-    report.rows[1] = {1, 567, 60, 1, 1, -1, 1};   // past 50: tier 1
+    report.rows[0] = {1, 1234, 4, 29, 3, -1, 0};  // 5th, three seeds of the first kind
+    report.rows[1] = {1, 567, 60, 34, 1, -1, 1};  // past 50: tier 1, a seed of the last kind
     report.rows[2] = {};                           // not taken part
     *w = SevsWork{};
     w->current_screen = SEVS_RANKING_END_RESULT;
@@ -456,6 +457,13 @@ TEST_F(SevsDraw, TheRankingResultReadsItsPeriodsOverItsBackdrop) {
     };
     EXPECT_TRUE(label_legible(pic, mark_at(0, SEVS_ART_RANKING_PLACE_X, 0))) << "the place's mark";
     EXPECT_TRUE(label_legible(pic, mark_at(2, SEVS_ART_RANKING_TIER_X, 1))) << "tier 1";
+    // Each award's seed icon left of its count: a coin of the seed's grade, its seed pale.
+    for (int row = 0; row < 2; ++row) {
+        const int g = std::clamp(seed_grade(report.rows[row].seed_kind) - 1, 0, 5);
+        const int x = int(196 * SEVS_ART_SX), y = int((row_y(row) + 5) * SEVS_ART_SY);
+        EXPECT_TRUE(near(rgb_at(x + 24, y + 16), SEVS_ART_SEED_GRADE[g])) << "row " << row << "'s coin";
+        EXPECT_TRUE(near(rgb_at(x + 14, y + 17), 0xFFF8F0D0u)) << "row " << row << "'s seed";
+    }
     sevs_embed_close(&h, w.get());
     aet_set_text_draw(nullptr);
     txt_font_release_all();
