@@ -57,7 +57,9 @@ AetWScene gsrw_art_scene() {
     b.comp("btn_plus_b", {aet_w_rect("plus", P_FRIEND, own + w - bt - 2, y + 2, bt, bt)});
     b.comp("btn_plus_r", {aet_w_rect("plus", P_FRIEND, other + w - bt - 2, y + 2, bt, bt)});
     b.comp("btn_mark", {aet_w_rect("mark", P_FRIEND, own + w - bt - 2, y + 2, bt, bt)});
-    b.comp("chat_m", {aet_w_rect("chat", P_FRIEND, own + 2, y + 2, bt, bt)});
+    // The chat switch rests at "on" (its ON word showing) or at "off" (OFF): the words take
+    // the halves of its time either side of frame 30 (set once the words are in).
+    b.comp("chat_m", {aet_w_rect("chat", P_FRIEND, own + 2, y + 2, bt, bt)}, {{20, "on"}, {40, "off"}});
     b.comp("no_entry_blue", plate("name_DM", P_EMPTY, own, y));
     b.comp("no_entry_red", plate("name_DM", P_EMPTY, other, y));
     const float m = GSRW_ART_MEDAL_SIZE;
@@ -125,6 +127,12 @@ AetWScene gsrw_art_scene() {
         }
     for (const char* name : {"y_team_vova", "y_team_ziv"}) text_art_label_comp(s, name, gsrw_art_team_tag());
     for (const GsrwArtWord& word : gsrw_art_words()) text_art_label_comp(s, word.comp, word.placed);
+    for (const AetWLayer& c : s.comps.back().layers)
+        if (c.kind == 3 && c.name == "chat_m" && c.item >= 0 && c.item + 1 < int(s.comps.size()))
+            for (AetWLayer& l : s.comps[size_t(c.item)].layers) {
+                if (l.name == "gsrw_lbl_chat_on") l.start = 0, l.end = 30;
+                if (l.name == "gsrw_lbl_chat_off") l.start = 30, l.end = 60;
+            }
     for (const TextArtPlaced& banner : gsrw_art_banners()) {
         const bool own = banner.x < 512;
         std::string kind = banner.label.sprite.substr(std::string("gsrw_lbl_").size());  // rslt_win, rslt_lose_s, ...
@@ -243,6 +251,8 @@ const std::vector<GsrwArtWord>& gsrw_art_words() {
             {"btn_plus_b", "gsrw_lbl_plus_b", "＋", 16, own + w - bt - 2, y + 2, bt, bt, 0xFF302800u},
             {"btn_plus_r", "gsrw_lbl_plus_r", "＋", 16, other + w - bt - 2, y + 2, bt, bt, 0xFF302800u},
             {"btn_mark", "gsrw_lbl_mark", "済", 16, own + w - bt - 2, y + 2, bt, bt, 0xFF302800u},
+            {"chat_m", "gsrw_lbl_chat_on", "ON", 8, own + 2, y + 2, bt, bt, 0xFF302800u},
+            {"chat_m", "gsrw_lbl_chat_off", "OFF", 8, own + 2, y + 2, bt, bt, 0xFF302800u},
             // Under the dash the empty place's name cell prints, clear of the buttons' row.
             {"no_entry_blue", "gsrw_lbl_no_entry_b", "NO-ENTRY", 14, own + 4, y + 44, w - 8, 18, 0xFF283038u},
             {"no_entry_red", "gsrw_lbl_no_entry_r", "NO-ENTRY", 14, other + 4, y + 44, w - 8, 18, 0xFF283038u},
