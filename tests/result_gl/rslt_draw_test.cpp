@@ -24,6 +24,7 @@
 #include "customize/cstm_table.h"
 #include "customize/custom_data.h"
 #include "support/test_card.h"
+#include "support/screen_probe.h"
 #include "support/test_players.h"
 #include "fakes/default_gen_param.h"
 #include "score/score_env.h"
@@ -343,6 +344,41 @@ TEST_F(ResultsDraw, RecordWindowChatSwitchesReadOnAndOff) {
     EXPECT_TRUE(label_legible(pic, word("gsrw_lbl_chat_off", 2))) << "the muted pilot's switch";
     EXPECT_FALSE(label_legible(pic, word("gsrw_lbl_chat_on", 2)));
     muted->flags3 &= ~GSRW_CHAT_MUTE;
+}
+
+// In battle a pilot's plate opens the details window: its weapon rows' captions over their
+// strips, under the pilot's name.
+TEST_F(ResultsDraw, RecordWindowDetailsCaptionTheWeaponRows) {
+    REQUIRE_GL_2D();
+    SprWriteBank bank = gsrw_art_sprite_bank(rslt_art_sprite_bank(entry_art_sprite_bank()));
+    if (!rslt_art_add_labels(bank, legibility_font)) GTEST_SKIP() << "no demo fonts";
+    ASSERT_TRUE(gsrw_art_add_words(bank, legibility_font));
+    spr_free_bank(64);
+    ASSERT_TRUE(ui2d_install_sprite_bank(64, bank, "rslt"));
+    aet_free_bank(2);
+    ASSERT_TRUE(aet_load_bank(2));
+    g_table.lists[0].count = 3;
+    TaskInfo* t = gsrw_open(1);
+    ASSERT_NE(t, nullptr);
+    GsrwWork* w = static_cast<GsrwWork*>(t->work);
+    run_tasks();
+    ASSERT_NE(w->rows[1].table_region, nullptr);
+    {
+        ScreenTouch press;
+        press = w->rows[1].table_region;
+        run_tasks();
+    }
+    ASSERT_EQ(w->selected, 1);
+    for (int i = 0; i < 40; ++i) run_tasks();
+    render("gsrw_details");
+    const Picture pic = picture_from_gl(ui2d_view_width(), ui2d_view_height());
+    int captions = 0;
+    for (const GsrwArtWord& word : gsrw_art_words())
+        if (std::string(word.comp) == "win") {
+            ++captions;
+            EXPECT_TRUE(label_legible(pic, word.placed)) << word.placed.label.text;
+        }
+    EXPECT_EQ(captions, 5);
 }
 
 // The record window's frame around the plates: the team's glow around the table, the dark

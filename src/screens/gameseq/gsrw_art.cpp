@@ -78,8 +78,20 @@ AetWScene gsrw_art_scene() {
     }
     // The details window over the list's middle, its name on top and the close button in
     // its top-right corner (the close region there too).
-    b.comp("win", {aet_w_text("win_name_DM", P_NODE, 340, 190, 16), aet_w_rect("window", P_WINDOW, 312, 180, 400, 240),
-                   aet_w_rect("edge", P_EDGE, 310, 178, 404, 244)});
+    // Under the name, a row per weapon slot: its caption's strip and the weapon's name node.
+    {
+        const float wx = GSRW_ART_WIN_X, wy = GSRW_ART_WIN_Y;
+        std::vector<AetWLayer> win = {aet_w_text("win_name_DM", P_NODE, 340, 190, 16), aet_w_text("win_tag_DM", P_NODE, 560, 186, 16)};
+        const char* const kSlots[5] = {"win_main_DM", "win_sub_DM", "win_extra_DM", "win_spe_DM", "win_ba_DM"};
+        for (int k = 0; k < 5; ++k) {
+            const float ry = wy + GSRW_ART_WIN_ROW_Y + GSRW_ART_WIN_ROW_PITCH * float(k);
+            win.push_back(aet_w_text(kSlots[k], P_NODE, wx + GSRW_ART_WIN_NAME_X, ry + 8, 14));
+            win.push_back(aet_w_rect("caption", P_INDEX, wx + 16, ry, GSRW_ART_WIN_CAPTION_W, GSRW_ART_WIN_ROW_H));
+        }
+        win.push_back(aet_w_rect("window", P_WINDOW, wx, wy, 400, 240));
+        win.push_back(aet_w_rect("edge", P_EDGE, wx - 2, wy - 2, 404, 244));
+        b.comp("win", win);
+    }
     b.comp("win_btn_close", {aet_w_rect("close", P_FRIEND, 672, 186, 32, 32)});
     // The team's glow around the table (red where every pilot fights for himself).
     const float tx = GSRW_ART_TABLE_X, ty = GSRW_ART_TABLE_Y, tw = GSRW_ART_TABLE_W, th = GSRW_ART_TABLE_H;
@@ -259,6 +271,16 @@ const std::vector<GsrwArtWord>& gsrw_art_words() {
             {"win_btn_close", "gsrw_lbl_close", "×", 24, 672, 186, 32, 32, 0xFF302800u},
         };
         std::vector<GsrwArtWord> out;
+        static const char* const kCaptions[5][2] = {{"gsrw_lbl_win_main", "メイン武器"}, {"gsrw_lbl_win_sub", "サブ武器"},
+                                                    {"gsrw_lbl_win_extra", "補助武器"}, {"gsrw_lbl_win_spe", "特別装備"},
+                                                    {"gsrw_lbl_win_ba", "追加装備"}};
+        for (int k = 0; k < 5; ++k) {
+            GsrwArtWord a{"win", {}};
+            a.placed.label = {kCaptions[k][0], kCaptions[k][1], 14, int(GSRW_ART_WIN_CAPTION_W), int(GSRW_ART_WIN_ROW_H), 0xFFD8E0F0u};
+            a.placed.x = int(GSRW_ART_WIN_X + 16);
+            a.placed.y = int(GSRW_ART_WIN_Y + GSRW_ART_WIN_ROW_Y + GSRW_ART_WIN_ROW_PITCH * float(k));
+            out.push_back(a);
+        }
         for (const auto& d : words) {
             GsrwArtWord a{d.comp, {}};
             a.placed.label = {d.sprite, d.text, d.size, int(d.w), int(d.h), d.ink};
