@@ -1,5 +1,8 @@
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -20,6 +23,35 @@ bool drain(AVCodecContext* enc, AVFormatContext* fmt, AVStream* st, AVPacket* pk
         pkt->stream_index = st->index;
         if (av_interleaved_write_frame(fmt, pkt) < 0) return false;
     }
+}
+
+// The encoder ends a stream with one 18-byte end block (0x8001, then the count of bytes that
+// follow it). libavformat's ADX reader takes the body in reads of 128 frames (18 bytes per
+// channel each) and flags a short last read "corrupt" when it holds whole frames, so every
+// short mono stream ended in a corrupt packet. The end block is lengthened to fill the last
+// read: each read is then whole, and the end block still stops the decoder.
+bool pad_end_block(const char* path, int channels) {
+    std::vector<uint8_t> b;
+    {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) return false;
+        b.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    if (b.size() < 4 || b[0] != 0x80) return false;
+    const size_t header = size_t(b[2] << 8 | b[3]) + 4;
+    const size_t end = b.size() - 18;
+    if (b.size() < header + 18 || b[end] != 0x80 || b[end + 1] != 0x01) return false;
+    const size_t read = 128 * 18 * size_t(channels);
+    const size_t body = end - header;
+    const size_t total = (body + 18 + read - 1) / read * read;
+    const size_t after = total - body - 4;  // the end block's bytes after its marker and count
+    if (after > 0xFFFF) return false;
+    b.resize(end);
+    b.insert(b.end(), {0x80, 0x01, uint8_t(after >> 8), uint8_t(after)});
+    b.resize(header + total, 0);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+    return bool(out);
 }
 }  // namespace
 
@@ -76,6 +108,7 @@ bool media_write_adx(const char* path, const int16_t* pcm, int frames, int chann
         if (fmt->pb) avio_closep(&fmt->pb);
         avformat_free_context(fmt);
     }
+    if (ok) ok = pad_end_block(path, channels);
     if (!ok) log_print(3, "media: cannot write %s\n", path);
     return ok;
 }

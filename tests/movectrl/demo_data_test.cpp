@@ -9,6 +9,7 @@
 #include "arms/armsparam.h"
 #include "arms/armstable.h"
 #include "core/strtbl.h"
+#include "customize/cstm_table.h"
 #include "movectrl/robparam.h"
 #include "movectrl/seqmot.h"
 #include "rom_fixture.h"
@@ -77,6 +78,25 @@ TEST_F(DemoData, WriterOutputLoadsAndResolvesToDemoMotions) {
     EXPECT_EQ(shot.upper_motion[0], (2u << 16) | 5u);
     EXPECT_EQ(shot.lower_motion[0], SEQ_NO_MOTION);
     EXPECT_TRUE(shot.flags & 0x400u);
+}
+
+// Every item of the demo set shows a name of its own, never its key, on the pages that
+// name an item by its text (event prizes, result unlocks, titles).
+TEST_F(DemoData, EveryDemoItemHasADisplayName) {
+    const std::string cmd = std::string(QVD_ROMTOOL) + " strtbl " + dir + "/opt/rom/string.bin " + QVD_SOURCE_DIR + "/data/strtbl";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    ASSERT_TRUE(strtbl_load_at_startup());
+    const CustomTableImage demo = cstm_table_demo();
+    ASSERT_TRUE(cstm_table_install(demo));
+    for (const CustomItem& it : demo.items) {
+        const std::string shown = cstm_item_display_name(it.id);
+        EXPECT_FALSE(shown.empty()) << it.name;
+        EXPECT_NE(shown, it.name);
+        EXPECT_EQ(shown.find("CSTM_"), std::string::npos) << shown;
+    }
+    EXPECT_STREQ(cstm_item_display_name(221), "カラー003");  // the event's paint prize
+    EXPECT_STREQ(cstm_item_display_name(21), "デモ突撃銃");  // a weapon by the arms source's name
+    cstm_table_release();
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "customize/cstm_table.h"
 #include "customize/custom_data.h"
 #include "support/test_card.h"
+#include "support/screen_probe.h"
 #include "support/test_players.h"
 #include "fakes/default_gen_param.h"
 #include "score/score_env.h"
@@ -308,6 +309,79 @@ TEST_F(ResultsDraw, RecordWindowReadsItsWordsAndShowsItsMedals) {
     }
     for (int i = 0; i < 24; ++i)
         if (ScoreRecord* r = score_record(i)) r->team_place_bits = 0;
+}
+
+// In battle the other pilots of this cabinet's team carry a chat switch on their plates:
+// "ON" while the pilot is heard, "OFF" once muted, and a press turns it over.
+TEST_F(ResultsDraw, RecordWindowChatSwitchesReadOnAndOff) {
+    REQUIRE_GL_2D();
+    SprWriteBank bank = gsrw_art_sprite_bank(rslt_art_sprite_bank(entry_art_sprite_bank()));
+    if (!rslt_art_add_labels(bank, legibility_font)) GTEST_SKIP() << "no demo fonts";
+    ASSERT_TRUE(gsrw_art_add_words(bank, legibility_font));
+    spr_free_bank(64);
+    ASSERT_TRUE(ui2d_install_sprite_bank(64, bank, "rslt"));
+    aet_free_bank(2);
+    ASSERT_TRUE(aet_load_bank(2));
+    g_table.lists[0].count = 3;  // own team: players 0..2
+    PlayerWork* muted = get_player_work(2);
+    ASSERT_NE(muted, nullptr);
+    muted->flags3 |= GSRW_CHAT_MUTE;
+    ASSERT_NE(gsrw_open(1), nullptr);
+    for (int i = 0; i < 40; ++i) run_tasks();
+    render("gsrw_chat");
+    const Picture pic = picture_from_gl(ui2d_view_width(), ui2d_view_height());
+    auto word = [](const char* sprite, int place) {
+        for (const GsrwArtWord& w : gsrw_art_words())
+            if (w.placed.label.sprite == sprite) {
+                float pos[2];
+                gsrw_place_pos(0, place, pos);
+                TextArtPlaced p = w.placed;
+                p.x += int(pos[0]), p.y += int(pos[1]);
+                return p;
+            }
+        ADD_FAILURE() << sprite;
+        return TextArtPlaced{};
+    };
+    EXPECT_TRUE(label_legible(pic, word("gsrw_lbl_chat_on", 1))) << "the heard pilot's switch";
+    EXPECT_FALSE(label_legible(pic, word("gsrw_lbl_chat_off", 1)));
+    EXPECT_TRUE(label_legible(pic, word("gsrw_lbl_chat_off", 2))) << "the muted pilot's switch";
+    EXPECT_FALSE(label_legible(pic, word("gsrw_lbl_chat_on", 2)));
+    muted->flags3 &= ~GSRW_CHAT_MUTE;
+}
+
+// In battle a pilot's plate opens the details window: its weapon rows' captions over their
+// strips, under the pilot's name.
+TEST_F(ResultsDraw, RecordWindowDetailsCaptionTheWeaponRows) {
+    REQUIRE_GL_2D();
+    SprWriteBank bank = gsrw_art_sprite_bank(rslt_art_sprite_bank(entry_art_sprite_bank()));
+    if (!rslt_art_add_labels(bank, legibility_font)) GTEST_SKIP() << "no demo fonts";
+    ASSERT_TRUE(gsrw_art_add_words(bank, legibility_font));
+    spr_free_bank(64);
+    ASSERT_TRUE(ui2d_install_sprite_bank(64, bank, "rslt"));
+    aet_free_bank(2);
+    ASSERT_TRUE(aet_load_bank(2));
+    g_table.lists[0].count = 3;
+    TaskInfo* t = gsrw_open(1);
+    ASSERT_NE(t, nullptr);
+    GsrwWork* w = static_cast<GsrwWork*>(t->work);
+    run_tasks();
+    ASSERT_NE(w->rows[1].table_region, nullptr);
+    {
+        ScreenTouch press;
+        press = w->rows[1].table_region;
+        run_tasks();
+    }
+    ASSERT_EQ(w->selected, 1);
+    for (int i = 0; i < 40; ++i) run_tasks();
+    render("gsrw_details");
+    const Picture pic = picture_from_gl(ui2d_view_width(), ui2d_view_height());
+    int captions = 0;
+    for (const GsrwArtWord& word : gsrw_art_words())
+        if (std::string(word.comp) == "win") {
+            ++captions;
+            EXPECT_TRUE(label_legible(pic, word.placed)) << word.placed.label.text;
+        }
+    EXPECT_EQ(captions, 5);
 }
 
 // The record window's frame around the plates: the team's glow around the table, the dark

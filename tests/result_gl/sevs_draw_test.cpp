@@ -20,6 +20,7 @@
 #include "customize/cstm_table.h"
 #include "support/test_card.h"
 #include "core/gamerule.h"
+#include "core/strtbl.h"
 #include "player/player.h"
 #include "score/score.h"
 #include "score/score_box.h"
@@ -31,6 +32,7 @@
 #include "render/gl_api.h"
 #include "render/target.h"
 #include "result/result_imports.h"
+#include "result/results/rslt_info.h"
 #include "result/event/sevs.h"
 #include "result/event/sevs_art.h"
 #include "ui2d/text_art.h"
@@ -278,6 +280,11 @@ TEST_F(SevsDraw, APaintPickShowsItsWindowAndItsMessage) {
     REQUIRE_GL_2D();
     if (!printer()) GTEST_SKIP() << "no demo fonts";
     ASSERT_TRUE(cstm_table_install(cstm_table_demo()));  // its paints are the candidates
+    std::vector<std::vector<std::string>> names(9);
+    names[5].resize(221);
+    names[5][220] = "カラー003";  // the demo paint's name (item 221) as romtool writes it
+    ui2d_write_rom("rom/string.bin", strtbl_write(names));
+    ASSERT_TRUE(strtbl_load_at_startup());
     bytes::put_u32le(card.pd.stats.b + pdstats::EVENT_POINT, 5000);
     w->current_screen = SEVS_PRIZE;
     w->stats = card.pd.stats;
@@ -304,6 +311,7 @@ TEST_F(SevsDraw, APaintPickShowsItsWindowAndItsMessage) {
     EXPECT_TRUE(label_legible(pic, sevs_art_result_words()[7])) << sevs_art_result_words()[7].label.text;
     sevs_embed_close(&h, w.get());
     cstm_table_release();
+    strtbl_free();
     aet_set_text_draw(nullptr);
     txt_font_release_all();
 }
@@ -413,8 +421,8 @@ TEST_F(SevsDraw, TheRankingResultReadsItsPeriodsOverItsBackdrop) {
     report.event_code = 0x5001;
     report.date[2] = 11;  // December
     report.date[3] = 24;
-    report.rows[0] = {1, 1234, 4, 1, 3, -1, 0};   // 5th
-    report.rows[1] = {1, 567, 60, 1, 1, -1, 1};   // past 50: tier 1
+    report.rows[0] = {1, 1234, 4, 29, 3, -1, 0};  // 5th, three seeds of the first kind
+    report.rows[1] = {1, 567, 60, 34, 1, -1, 1};  // past 50: tier 1, a seed of the last kind
     report.rows[2] = {};                           // not taken part
     *w = SevsWork{};
     w->current_screen = SEVS_RANKING_END_RESULT;
@@ -449,6 +457,13 @@ TEST_F(SevsDraw, TheRankingResultReadsItsPeriodsOverItsBackdrop) {
     };
     EXPECT_TRUE(label_legible(pic, mark_at(0, SEVS_ART_RANKING_PLACE_X, 0))) << "the place's mark";
     EXPECT_TRUE(label_legible(pic, mark_at(2, SEVS_ART_RANKING_TIER_X, 1))) << "tier 1";
+    // Each award's seed icon left of its count: a coin of the seed's grade, its seed pale.
+    for (int row = 0; row < 2; ++row) {
+        const int g = std::clamp(seed_grade(report.rows[row].seed_kind) - 1, 0, 5);
+        const int x = int(196 * SEVS_ART_SX), y = int((row_y(row) + 5) * SEVS_ART_SY);
+        EXPECT_TRUE(near(rgb_at(x + 24, y + 16), SEVS_ART_SEED_GRADE[g])) << "row " << row << "'s coin";
+        EXPECT_TRUE(near(rgb_at(x + 14, y + 17), 0xFFF8F0D0u)) << "row " << row << "'s seed";
+    }
     sevs_embed_close(&h, w.get());
     aet_set_text_draw(nullptr);
     txt_font_release_all();

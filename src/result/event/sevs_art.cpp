@@ -746,5 +746,21 @@ SprWriteBank sevs_art_sprite_bank() {
     std::vector<const char*> names;
     for (const Cell& c : kCells) names.push_back(c.name);
     spr_w_add_cells(b, "sevs_cells", names, [](int c, uint32_t, uint32_t) { return kCells[c].colour; });
+    // The seed grade icons the ranking rows' awards show (they took the digit sprites' places).
+    const size_t icons = b.sprites.size();
+    spr_w_add_cells(b, "sevs_seed_grades", {"", "", "", "", "", ""}, [](int g, uint32_t x, uint32_t y) {
+        const float dx = float(x) - 15.5f, dy = float(y) - 15.5f, r2 = dx * dx + dy * dy;
+        if (r2 > 14.5f * 14.5f) return 0u;
+        if (r2 > 12.5f * 12.5f) return 0xFF101010u;  // the rim
+        const float sx = (dx + 2.0f) / 4.5f, sy = (dy - 1.0f) / 8.0f;  // an upright seed
+        if (sx * sx + sy * sy <= 1.0f) return 0xFFF8F0D0u;
+        return SEVS_ART_SEED_GRADE[g];
+    });
+    for (uint32_t g = 0; g < 6; ++g) {  // the whole cell: its edge is clear, so nothing bleeds in
+        SprWriteSprite icon = b.sprites[icons + g];
+        icon.x -= 8, icon.y = 0, icon.width = icon.height = 32;
+        b.sprites[SEVS_ART_SEED_ICON_FIRST + g] = icon;
+    }
+    b.sprites.resize(icons);
     return b;
 }

@@ -27,6 +27,12 @@ enum : uint32_t {
     SEVS_ART_ZIV = 0xFFFF3030u,
 };
 
+// The seed awards' grade icons (sprites 5..10 of the bank, grade 1 first): a coin of the
+// grade's colour with a pale seed on it, 32 texels across (drawn at its node's top left).
+constexpr uint32_t SEVS_ART_SEED_ICON_FIRST = 5;
+constexpr uint32_t SEVS_ART_SEED_GRADE[6] = {0xFFB87333u, 0xFFC0C8D0u, 0xFFF0C020u,
+                                             0xFF30B060u, 0xFF3070E0u, 0xFFD03050u};
+
 // Where things sit (design units; sevs_art_px gives screen pixels): the results' design
 // and stretch, which the reports share.
 using SevsArtRect = RsltArtRect;

@@ -687,7 +687,9 @@ void gsrw_exit(void* work) {
 
 void gsrw_draw(void* work) {
     GsrwWork* w = static_cast<GsrwWork*>(work);
-    aet_obj_draw_array(w->frame, 13);
+    // The details window and its close button (slots 11, 12) go over the plates and the
+    // list rows, which the window covers; the other frame slots lie under them.
+    aet_obj_draw_array(w->frame, 11);
     for (auto& team : w->empty)
         for (auto& place : team)
             for (AetSlot& e : place)
@@ -704,5 +706,6 @@ void gsrw_draw(void* work) {
     for (int id = 0; id < GSRW_ROWS; ++id)
         for (AetSlot* s : {&w->list_rows[id], &w->momentum_rows[id]})
             if (s->obj && (s->flags & AET_SLOT_DRAW)) aet_obj_draw(s->obj);
+    aet_obj_draw_array(w->frame + 11, 2);
     gsrw_text(w);
 }

@@ -57,7 +57,9 @@ AetWScene gsrw_art_scene() {
     b.comp("btn_plus_b", {aet_w_rect("plus", P_FRIEND, own + w - bt - 2, y + 2, bt, bt)});
     b.comp("btn_plus_r", {aet_w_rect("plus", P_FRIEND, other + w - bt - 2, y + 2, bt, bt)});
     b.comp("btn_mark", {aet_w_rect("mark", P_FRIEND, own + w - bt - 2, y + 2, bt, bt)});
-    b.comp("chat_m", {aet_w_rect("chat", P_FRIEND, own + 2, y + 2, bt, bt)});
+    // The chat switch rests at "on" (its ON word showing) or at "off" (OFF): the words take
+    // the halves of its time either side of frame 30 (set once the words are in).
+    b.comp("chat_m", {aet_w_rect("chat", P_FRIEND, own + 2, y + 2, bt, bt)}, {{20, "on"}, {40, "off"}});
     b.comp("no_entry_blue", plate("name_DM", P_EMPTY, own, y));
     b.comp("no_entry_red", plate("name_DM", P_EMPTY, other, y));
     const float m = GSRW_ART_MEDAL_SIZE;
@@ -76,8 +78,20 @@ AetWScene gsrw_art_scene() {
     }
     // The details window over the list's middle, its name on top and the close button in
     // its top-right corner (the close region there too).
-    b.comp("win", {aet_w_text("win_name_DM", P_NODE, 340, 190, 16), aet_w_rect("window", P_WINDOW, 312, 180, 400, 240),
-                   aet_w_rect("edge", P_EDGE, 310, 178, 404, 244)});
+    // Under the name, a row per weapon slot: its caption's strip and the weapon's name node.
+    {
+        const float wx = GSRW_ART_WIN_X, wy = GSRW_ART_WIN_Y;
+        std::vector<AetWLayer> win = {aet_w_text("win_name_DM", P_NODE, 340, 190, 16), aet_w_text("win_tag_DM", P_NODE, 560, 186, 16)};
+        const char* const kSlots[5] = {"win_main_DM", "win_sub_DM", "win_extra_DM", "win_spe_DM", "win_ba_DM"};
+        for (int k = 0; k < 5; ++k) {
+            const float ry = wy + GSRW_ART_WIN_ROW_Y + GSRW_ART_WIN_ROW_PITCH * float(k);
+            win.push_back(aet_w_text(kSlots[k], P_NODE, wx + GSRW_ART_WIN_NAME_X, ry + 8, 14));
+            win.push_back(aet_w_rect("caption", P_INDEX, wx + 16, ry, GSRW_ART_WIN_CAPTION_W, GSRW_ART_WIN_ROW_H));
+        }
+        win.push_back(aet_w_rect("window", P_WINDOW, wx, wy, 400, 240));
+        win.push_back(aet_w_rect("edge", P_EDGE, wx - 2, wy - 2, 404, 244));
+        b.comp("win", win);
+    }
     b.comp("win_btn_close", {aet_w_rect("close", P_FRIEND, 672, 186, 32, 32)});
     // The team's glow around the table (red where every pilot fights for himself).
     const float tx = GSRW_ART_TABLE_X, ty = GSRW_ART_TABLE_Y, tw = GSRW_ART_TABLE_W, th = GSRW_ART_TABLE_H;
@@ -125,6 +139,12 @@ AetWScene gsrw_art_scene() {
         }
     for (const char* name : {"y_team_vova", "y_team_ziv"}) text_art_label_comp(s, name, gsrw_art_team_tag());
     for (const GsrwArtWord& word : gsrw_art_words()) text_art_label_comp(s, word.comp, word.placed);
+    for (const AetWLayer& c : s.comps.back().layers)
+        if (c.kind == 3 && c.name == "chat_m" && c.item >= 0 && c.item + 1 < int(s.comps.size()))
+            for (AetWLayer& l : s.comps[size_t(c.item)].layers) {
+                if (l.name == "gsrw_lbl_chat_on") l.start = 0, l.end = 30;
+                if (l.name == "gsrw_lbl_chat_off") l.start = 30, l.end = 60;
+            }
     for (const TextArtPlaced& banner : gsrw_art_banners()) {
         const bool own = banner.x < 512;
         std::string kind = banner.label.sprite.substr(std::string("gsrw_lbl_").size());  // rslt_win, rslt_lose_s, ...
@@ -243,12 +263,24 @@ const std::vector<GsrwArtWord>& gsrw_art_words() {
             {"btn_plus_b", "gsrw_lbl_plus_b", "＋", 16, own + w - bt - 2, y + 2, bt, bt, 0xFF302800u},
             {"btn_plus_r", "gsrw_lbl_plus_r", "＋", 16, other + w - bt - 2, y + 2, bt, bt, 0xFF302800u},
             {"btn_mark", "gsrw_lbl_mark", "済", 16, own + w - bt - 2, y + 2, bt, bt, 0xFF302800u},
+            {"chat_m", "gsrw_lbl_chat_on", "ON", 8, own + 2, y + 2, bt, bt, 0xFF302800u},
+            {"chat_m", "gsrw_lbl_chat_off", "OFF", 8, own + 2, y + 2, bt, bt, 0xFF302800u},
             // Under the dash the empty place's name cell prints, clear of the buttons' row.
             {"no_entry_blue", "gsrw_lbl_no_entry_b", "NO-ENTRY", 14, own + 4, y + 44, w - 8, 18, 0xFF283038u},
             {"no_entry_red", "gsrw_lbl_no_entry_r", "NO-ENTRY", 14, other + 4, y + 44, w - 8, 18, 0xFF283038u},
             {"win_btn_close", "gsrw_lbl_close", "×", 24, 672, 186, 32, 32, 0xFF302800u},
         };
         std::vector<GsrwArtWord> out;
+        static const char* const kCaptions[5][2] = {{"gsrw_lbl_win_main", "メイン武器"}, {"gsrw_lbl_win_sub", "サブ武器"},
+                                                    {"gsrw_lbl_win_extra", "補助武器"}, {"gsrw_lbl_win_spe", "特別装備"},
+                                                    {"gsrw_lbl_win_ba", "追加装備"}};
+        for (int k = 0; k < 5; ++k) {
+            GsrwArtWord a{"win", {}};
+            a.placed.label = {kCaptions[k][0], kCaptions[k][1], 14, int(GSRW_ART_WIN_CAPTION_W), int(GSRW_ART_WIN_ROW_H), 0xFFD8E0F0u};
+            a.placed.x = int(GSRW_ART_WIN_X + 16);
+            a.placed.y = int(GSRW_ART_WIN_Y + GSRW_ART_WIN_ROW_Y + GSRW_ART_WIN_ROW_PITCH * float(k));
+            out.push_back(a);
+        }
         for (const auto& d : words) {
             GsrwArtWord a{d.comp, {}};
             a.placed.label = {d.sprite, d.text, d.size, int(d.w), int(d.h), d.ink};

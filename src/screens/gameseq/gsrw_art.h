@@ -40,6 +40,10 @@ constexpr float GSRW_ART_NAME_CELL = 12, GSRW_ART_NAME_INSET = 5;
 // The medal plates sit in the plate's lower corner towards the list; the MVP plate at the
 // top between the banners; each team's result banner above its plates.
 constexpr float GSRW_ART_MEDAL_SIZE = 16, GSRW_ART_BANNER_Y = 14, GSRW_ART_BANNER_W = 256, GSRW_ART_BANNER_H = 40;
+// The details window's weapon rows: a caption and the weapon's name node per slot (main,
+// sub, extra, special, the fifth item), from the window's top left.
+constexpr float GSRW_ART_WIN_X = 312, GSRW_ART_WIN_Y = 180, GSRW_ART_WIN_ROW_Y = 40, GSRW_ART_WIN_ROW_PITCH = 36;
+constexpr float GSRW_ART_WIN_CAPTION_W = 110, GSRW_ART_WIN_NAME_X = 140, GSRW_ART_WIN_ROW_H = 28;
 constexpr float GSRW_ART_MVP_X = 448, GSRW_ART_MVP_Y = 14, GSRW_ART_MVP_W = 128, GSRW_ART_MVP_H = 40;
 // The table behind the results list (the code's list rows: x 278, 433 wide, 18 high, from
 // y 93 for this cabinet's team and 343 for the other).
