@@ -63,20 +63,16 @@ std::string upper(std::string s) {
     return s;
 }
 
-int32_t resolve(int32_t (*fn)(const char*), const std::string& name, int32_t def) {
-    return fn ? fn(name.c_str()) : def;
-}
-
-int32_t sprite_of(const RobDataNames& names, const std::string& base, const std::string& suffix) {
+int32_t sprite_of(const std::string& base, const std::string& suffix) {
     const std::string s = upper(suffix);
-    int32_t n = resolve(names.sprite, "ROB_" + base + "_" + s, -1);
-    if (n == -1) n = resolve(names.sprite, "ROB_COMMON_" + s, -1);
+    int32_t n = spr_find_id(("ROB_" + base + "_" + s).c_str());
+    if (n == -1) n = spr_find_id(("ROB_COMMON_" + s).c_str());
     if (n == -1) return -1;
     const uint32_t u = uint32_t(n);
     return int32_t(((((u >> 16) & 0xFFFu) | 0x1000u) << 16) | (u & 0xFFFFu));
 }
 
-bool parse_items(const Reader& r, uint32_t off, uint32_t count, const RobDataNames& names, const std::string& base,
+bool parse_items(const Reader& r, uint32_t off, uint32_t count, const std::string& base,
                  std::vector<RobSwapItem>& out) {
     if (off == 0) return true;
     if (!r.span(off, kItemSize, count, "swap list")) return false;
@@ -84,21 +80,21 @@ bool parse_items(const Reader& r, uint32_t off, uint32_t count, const RobDataNam
         const size_t at = off + i * kItemSize;
         RobSwapItem it;
         if (!r.name(r.u32(at), it.texture, "texture") || !r.name(r.u32(at + 4), it.suffix, "sprite suffix")) return false;
-        it.texture_id = resolve(names.texture, it.texture, -1);
-        it.sprite_id = sprite_of(names, base, it.suffix);
+        it.texture_id = objset_find_texture_id(it.texture.c_str());
+        it.sprite_id = sprite_of(base, it.suffix);
         out.push_back(std::move(it));
     }
     return true;
 }
 
-bool parse_entry(const Reader& r, size_t at, int kind, int slot, const RobDataNames& names, RobPartEntry& e) {
+bool parse_entry(const Reader& r, size_t at, int kind, int slot, RobPartEntry& e) {
     if (!r.name(r.u32(at), e.name, "part")) return false;
     static const char* const kVariant[2] = {"c000", "c999"};
     for (int v = 0; v < 2; ++v) {
         char buf[kNameMax + 1];
         std::snprintf(buf, sizeof buf, "cha_%s_%s_%s_%s", kRobKindNames[kind], kRobPartSlotNames[slot], e.name.c_str(),
                       kVariant[v]);
-        e.object[v] = resolve(names.object, lower(buf), -1);
+        e.object[v] = objset_find_object_id(lower(buf).c_str());
     }
     const uint32_t group_count = r.u32(at + 12), group_off = r.u32(at + 16);
     if (group_off != 0) {
@@ -111,8 +107,8 @@ bool parse_entry(const Reader& r, size_t at, int kind, int slot, const RobDataNa
             RobSwapGroup grp;
             grp.word = r.u32(ga + 12);
             if (!r.name(r.u32(ga), grp.name, "group") ||
-                !parse_items(r, r.u32(ga + 4), grp.word & 0xF, names, base, grp.a) ||
-                !parse_items(r, r.u32(ga + 8), (grp.word >> 4) & 0xF, names, base, grp.b))
+                !parse_items(r, r.u32(ga + 4), grp.word & 0xF, base, grp.a) ||
+                !parse_items(r, r.u32(ga + 8), (grp.word >> 4) & 0xF, base, grp.b))
                 return false;
             e.groups.push_back(std::move(grp));
         }
@@ -127,7 +123,7 @@ bool parse_entry(const Reader& r, size_t at, int kind, int slot, const RobDataNa
             for (int k = 0; k < 4; ++k) {
                 char buf[kNameMax + 1];
                 std::snprintf(buf, sizeof buf, "osoprops_booster_%s%s", e.booster_name.c_str(), kSuffix[k]);
-                e.booster_ids[k] = resolve(names.prop, buf, 0);
+                e.booster_ids[k] = int32_t(oso_object_id_by_name(buf));
             }
         }
     }
@@ -149,16 +145,9 @@ bool parse_entry(const Reader& r, size_t at, int kind, int slot, const RobDataNa
     return true;
 }
 
-int32_t object_by_name(const char* n) { return objset_find_object_id(n); }
-int32_t texture_by_name(const char* n) { return objset_find_texture_id(n); }
-int32_t sprite_by_name(const char* n) { return spr_find_id(n); }
-int32_t prop_by_name(const char* n) { return int32_t(oso_object_id_by_name(n)); }
-
 }  // namespace
 
-RobDataNames rob_data_default_names() { return {object_by_name, texture_by_name, sprite_by_name, prop_by_name}; }
-
-bool rob_data_parse(const uint8_t* data, size_t size, const RobDataNames& names, RobDataImage& out, std::string& err) {
+bool rob_data_parse(const uint8_t* data, size_t size, RobDataImage& out, std::string& err) {
     out = RobDataImage{};
     if (!data || size < 4 * ROB_KINDS) {
         err = "file shorter than its header";
@@ -179,16 +168,16 @@ bool rob_data_parse(const uint8_t* data, size_t size, const RobDataNames& names,
             auto& list = out.kinds[k].slots[s];
             list.resize(size_t(count));
             for (int32_t i = 0; i < count; ++i)
-                if (!parse_entry(r, off + kEntrySize * size_t(i), k, s, names, list[size_t(i)])) return false;
+                if (!parse_entry(r, off + kEntrySize * size_t(i), k, s, list[size_t(i)])) return false;
         }
     }
     return true;
 }
 
-bool rob_data_load_from(const uint8_t* data, size_t size, const RobDataNames& names) {
+bool rob_data_load_from(const uint8_t* data, size_t size) {
     auto img = std::make_unique<RobDataImage>();
     std::string err;
-    if (!rob_data_parse(data, size, names, *img, err)) {
+    if (!rob_data_parse(data, size, *img, err)) {
         log_print(1, "rob_data.bin refused: %s\n", err.c_str());
         return false;
     }
@@ -200,7 +189,7 @@ bool rob_data_load() {
     if (g_image) return true;
     uint8_t* data = load_file("rom/rob_data.bin");
     if (!data) return false;
-    const bool ok = rob_data_load_from(data, fs_state()->file_last_size, rob_data_default_names());
+    const bool ok = rob_data_load_from(data, fs_state()->file_last_size);
     mem_free(data);
     return ok;
 }

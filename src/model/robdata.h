@@ -53,19 +53,12 @@ struct RobDataImage {
     RobKindData kinds[ROB_KINDS];
 };
 
-// Name resolvers used at load; null entries resolve nothing (-1, or 0 for props).
-struct RobDataNames {
-    int32_t (*object)(const char* name) = nullptr;
-    int32_t (*texture)(const char* name) = nullptr;
-    int32_t (*sprite)(const char* name) = nullptr;
-    int32_t (*prop)(const char* name) = nullptr;
-};
-RobDataNames rob_data_default_names();  // the object, texture, sprite and scene-object dictionaries
-
-bool rob_data_parse(const uint8_t* data, size_t size, const RobDataNames& names, RobDataImage& out, std::string& err);
+// Names resolve at parse through the object, texture, sprite and scene-object dictionaries
+// as loaded then (a name they do not hold: -1, or 0 for props).
+bool rob_data_parse(const uint8_t* data, size_t size, RobDataImage& out, std::string& err);
 
 bool rob_data_load();  // once; false when the file is missing or refused
-bool rob_data_load_from(const uint8_t* data, size_t size, const RobDataNames& names);
+bool rob_data_load_from(const uint8_t* data, size_t size);
 void rob_data_free();
 const RobDataImage* rob_data();
 

@@ -83,14 +83,9 @@ struct OsoFile {
     std::vector<OsoDescription> descs;
 };
 
-// Name resolvers used while a file is prepared; null entries resolve nothing.
-struct OsoNames {
-    int32_t (*mesh)(const char* name) = nullptr;     // -1 when absent
-    int32_t (*texture)(const char* name) = nullptr;  // -1 when absent
-    uint32_t (*collision)(const char* name) = nullptr;  // 0 when absent
-};
-OsoNames oso_default_names();
-bool oso_parse_file(const uint8_t* data, size_t size, const OsoNames& names, OsoFile& out, std::string& err);
+// Mesh and texture names resolve at parse through the object sets' dictionaries (-1 when
+// absent), collision models through the field-collision dictionary (0 when absent).
+bool oso_parse_file(const uint8_t* data, size_t size, OsoFile& out, std::string& err);
 
 // File table, dictionary and per-stage tables.
 const char* oso_file_name(int n);  // null for row 0 and above 81
@@ -99,7 +94,7 @@ int32_t oso_file_object_set(int n);
 const char* oso_stage_file_code(int stage);
 int oso_stage_file(int stage);
 int oso_load_file(int n);  // description count; 0 when missing or refused
-bool oso_install_file(int n, const uint8_t* data, size_t size, const OsoNames& names);  // tests and tools
+bool oso_install_file(int n, const uint8_t* data, size_t size);  // tests and tools
 void oso_unload_files();
 const OsoDescription* oso_description(OsoObjectId id);
 bool oso_dict_load();  // rom/oso/osodb.bin, once
@@ -242,9 +237,6 @@ OsoNode* oso_get_node_matrix(int n, OsoHandle h);
 OsoMaterialState* oso_get_material(OsoInstance* inst, int m);
 ColBody** oso_get_collision_slot(OsoHandle h);
 void oso_draw(OsoHandle h, float step);
-// Lookups made while instances run (texture patterns of material channels); the default
-// resolves through the object sets.
-void oso_set_names(const OsoNames& names);
 // The external callback of node kind 6 (installed by the rendering side); null: none.
 void oso_set_node_callback(void (*fn)(const Mat4& world));
 // The frame step the task and `oso_draw` use (frames; 1.0 at 60 frames per second).

@@ -89,19 +89,19 @@ bool parse_channels(const Reader& r, uint32_t off, std::vector<OsoChannel>& out)
     }
 }
 
-bool parse_tex_slots(const Reader& r, uint32_t off, const OsoNames& names, std::vector<OsoTexSlot>& out) {
+bool parse_tex_slots(const Reader& r, uint32_t off, std::vector<OsoTexSlot>& out) {
     if (off == 0) return true;
     if (!r.span(off, kTexSlotSize, OSO_TEX_SLOTS, "texture slot")) return false;
     out.resize(OSO_TEX_SLOTS);
     for (int i = 0; i < OSO_TEX_SLOTS; ++i) {
         OsoTexSlot& s = out[size_t(i)];
         if (!r.name(r.u32(off + size_t(i) * kTexSlotSize), s.name, "texture")) return false;
-        s.id = (!s.name.empty() && names.texture) ? names.texture((s.name + "_01").c_str()) : -1;
+        s.id = !s.name.empty() ? objset_find_texture_id((s.name + "_01").c_str()) : -1;
     }
     return true;
 }
 
-bool parse_shapes(const Reader& r, uint32_t off, const OsoNames& names, std::vector<OsoColShape>& out) {
+bool parse_shapes(const Reader& r, uint32_t off, std::vector<OsoColShape>& out) {
     if (off == 0) return true;
     for (int i = 0;; ++i) {
         if (i > kMaxShapes || !r.span(off, kShapeSize, uint64_t(i) + 1, "collision shape")) {
@@ -123,31 +123,31 @@ bool parse_shapes(const Reader& r, uint32_t off, const OsoNames& names, std::vec
             s.model_flags = r.u32(data);
             std::string name;
             if (!r.name(r.u32(data + 8), name, "collision model")) return false;
-            if (!name.empty() && names.collision) s.model_id = names.collision(lower(name).c_str());
+            if (!name.empty()) s.model_id = fldcol_find_mesh_id(lower(name).c_str());
         }
         out.push_back(s);
     }
 }
 
-bool parse_node(const Reader& r, uint32_t off, const OsoNames& names, OsoFileNode& n) {
+bool parse_node(const Reader& r, uint32_t off, OsoFileNode& n) {
     if (!r.span(off, kNodeSize, 1, "node")) return false;
     n.flags = r.u32(off) & 0xFFFFFFu;  // the top byte is the frames per step
     n.frames_per_step = r.d[off + 3];
     if (!r.name(r.u32(off + 4), n.mesh_name, "mesh")) return false;
     n.mesh_name = lower(n.mesh_name);
-    n.mesh_id = (!n.mesh_name.empty() && names.mesh) ? names.mesh(n.mesh_name.c_str()) : -1;
+    n.mesh_id = !n.mesh_name.empty() ? objset_find_object_id(n.mesh_name.c_str()) : -1;
     n.pos = {r.f32(off + 12), r.f32(off + 16), r.f32(off + 20)};
     n.rot = {r.f32(off + 24), r.f32(off + 28), r.f32(off + 32)};
     n.scale = {r.f32(off + 36), r.f32(off + 40), r.f32(off + 44)};
     n.switch_count = int16_t(bytes::get_u16le(r.d + off + 50));
     for (int c = 0; c < 4; ++c) n.sphere[c] = r.f32(off + 76 + 4 * size_t(c));
     return parse_channels(r, r.u32(off + 60), n.channels) && r.name(r.u32(off + 64), n.name, "node") &&
-           parse_tex_slots(r, r.u32(off + 68), names, n.tex_slots) && parse_shapes(r, r.u32(off + 72), names, n.shapes);
+           parse_tex_slots(r, r.u32(off + 68), n.tex_slots) && parse_shapes(r, r.u32(off + 72), n.shapes);
 }
 
 // One entry's tree in pre-order (node, children, then siblings). A node reached twice
 // (a loop or a shared subtree) or more nodes than the description declares refuse the file.
-bool parse_tree(const Reader& r, uint32_t root, const OsoNames& names, OsoDescription& d,
+bool parse_tree(const Reader& r, uint32_t root, OsoDescription& d,
                 std::unordered_map<uint32_t, int32_t>& seen) {
     struct Item {
         uint32_t off;
@@ -166,7 +166,7 @@ bool parse_tree(const Reader& r, uint32_t root, const OsoNames& names, OsoDescri
             return false;
         }
         OsoFileNode n;
-        if (!parse_node(r, it.off, names, n)) return false;
+        if (!parse_node(r, it.off, n)) return false;
         const int32_t me = int32_t(d.nodes.size());
         n.parent = it.parent;
         if (it.prev_sibling >= 0)
@@ -181,7 +181,7 @@ bool parse_tree(const Reader& r, uint32_t root, const OsoNames& names, OsoDescri
     return true;
 }
 
-bool parse_desc(const Reader& r, uint32_t off, const OsoNames& names, OsoDescription& d) {
+bool parse_desc(const Reader& r, uint32_t off, OsoDescription& d) {
     if (!r.span(off, kDescSize, 1, "description")) return false;
     const uint32_t entries = std::min<uint32_t>(r.u32(off), OSO_ENTRIES);
     d.total_nodes = r.u32(off + 8);
@@ -203,7 +203,7 @@ bool parse_desc(const Reader& r, uint32_t off, const OsoNames& names, OsoDescrip
         std::memcpy(en.index_table, r.d + at + 32, OSO_INDEX_SLOTS);
         if (const uint32_t root = r.u32(at + 8)) {
             en.root = int32_t(d.nodes.size());
-            if (!parse_tree(r, root, names, d, seen)) return false;
+            if (!parse_tree(r, root, d, seen)) return false;
         }
         const int32_t mcount = int32_t(r.u32(at + 20));
         const uint32_t moff = r.u32(at + 24);
@@ -231,7 +231,7 @@ bool parse_desc(const Reader& r, uint32_t off, const OsoNames& names, OsoDescrip
             OsoMaterial mat;
             mat.key = int16_t(bytes::get_u16le(r.d + ma));
             if (!r.name(r.u32(ma + 4), mat.name, "material") || !parse_channels(r, r.u32(ma + 8), mat.channels) ||
-                !parse_tex_slots(r, r.u32(ma + 12), names, mat.tex_slots))
+                !parse_tex_slots(r, r.u32(ma + 12), mat.tex_slots))
                 return false;
             d.materials.push_back(std::move(mat));
         }
@@ -245,15 +245,9 @@ bool parse_desc(const Reader& r, uint32_t off, const OsoNames& names, OsoDescrip
 
 std::unique_ptr<OsoFile> g_files[OSO_FILES];
 
-int32_t mesh_by_name(const char* n) { return objset_find_object_id(n); }
-int32_t texture_by_name(const char* n) { return objset_find_texture_id(n); }
-uint32_t collision_by_name(const char* n) { return fldcol_find_mesh_id(n); }
-
 }  // namespace
 
-OsoNames oso_default_names() { return {mesh_by_name, texture_by_name, collision_by_name}; }
-
-bool oso_parse_file(const uint8_t* data, size_t size, const OsoNames& names, OsoFile& out, std::string& err) {
+bool oso_parse_file(const uint8_t* data, size_t size, OsoFile& out, std::string& err) {
     out = OsoFile{};
     const Reader r{data, size, err};
     if (!data) {
@@ -272,7 +266,7 @@ bool oso_parse_file(const uint8_t* data, size_t size, const OsoNames& names, Oso
             return false;
         }
         out.descs.emplace_back();
-        if (!parse_desc(r, off, names, out.descs.back())) return false;
+        if (!parse_desc(r, off, out.descs.back())) return false;
     }
     return true;
 }
@@ -280,11 +274,11 @@ bool oso_parse_file(const uint8_t* data, size_t size, const OsoNames& names, Oso
 const char* oso_file_name(int n) { return n > 0 && n < OSO_FILES ? kFiles[n].name : nullptr; }
 int32_t oso_file_object_set(int n) { return n > 0 && n < OSO_FILES ? kFiles[n].set : -1; }
 
-bool oso_install_file(int n, const uint8_t* data, size_t size, const OsoNames& names) {
+bool oso_install_file(int n, const uint8_t* data, size_t size) {
     if (n <= 0 || n >= OSO_FILES) return false;
     auto f = std::make_unique<OsoFile>();
     std::string err;
-    if (!oso_parse_file(data, size, names, *f, err)) {
+    if (!oso_parse_file(data, size, *f, err)) {
         log_print(1, "%s refused: %s\n", kFiles[n].name, err.c_str());
         return false;
     }
@@ -299,7 +293,7 @@ int oso_load_file(int n) {
         const std::string path = std::string("rom/oso/") + name;
         uint8_t* data = load_file(path.c_str());
         if (!data) return 0;
-        const bool ok = oso_install_file(n, data, fs_state()->file_last_size, oso_default_names());
+        const bool ok = oso_install_file(n, data, fs_state()->file_last_size);
         mem_free(data);
         if (!ok) return 0;
     }

@@ -11,6 +11,7 @@
 #include "base/quat.h"
 #include "core/objaccess.h"
 #include "model/model_imports.h"
+#include "model/objset.h"
 #include "model/scnobj.h"
 #include "model/scnobj_internal.h"
 #include "render/buffers.h"
@@ -190,10 +191,10 @@ void apply_material_channels(OsoInstance* inst, const Eval& ev) {
                 if (p >= OSO_TEX_SLOTS) continue;
                 int32_t id = -1;
                 const OsoTexSlot* slot = size_t(p) < s->file->tex_slots.size() ? &s->file->tex_slots[size_t(p)] : nullptr;
-                if (slot && !slot->name.empty() && slot->id != -1 && oso_runtime_names().texture) {
+                if (slot && !slot->name.empty() && slot->id != -1) {
                     char name[160];
                     std::snprintf(name, sizeof name, "%s_%02d", slot->name.c_str(), whole(v + 0.00001f));
-                    id = oso_runtime_names().texture(name);
+                    id = objset_find_texture_id(name);  // the channel's texture pattern
                 }
                 s->override_id[p] = id;
                 if (id != -1) s->flags |= 0x4;

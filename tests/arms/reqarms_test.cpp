@@ -125,7 +125,7 @@ TEST_F(ReqArms, TheDeployedObjectStandsAsItsSceneObjectUntilWithdrawn) {
     }
     mtx_init();
     const std::vector<uint8_t> img = oso_file_write(descs);
-    ASSERT_TRUE(oso_install_file(int(model >> 20), img.data(), img.size(), {}));
+    ASSERT_TRUE(oso_install_file(int(model >> 20), img.data(), img.size()));
     oso_pool_init();
     ASSERT_TRUE(reqarms_create(&obj, 0));
     ASSERT_TRUE(reqarms_setup(obj, kCall));

@@ -302,7 +302,7 @@ TEST_F(Characters, BitWeaponOpensAndCloses) {
     d.name = "PROPS_BITS";
     d.entries.push_back(OsoWriteEntry{0, {root}, {"catch0", "setup0"}});
     const std::vector<uint8_t> img = oso_file_write({d});
-    ASSERT_TRUE(oso_install_file(4, img.data(), img.size(), {}));
+    ASSERT_TRUE(oso_install_file(4, img.data(), img.size()));
     oso_pool_init();
     ASSERT_TRUE(rob_act_pool_init());
     constexpr OsoObjectId kBits = 4u << 20;

@@ -58,7 +58,7 @@ struct Deck {
         d.name = "BOTTEST_DECK";
         d.entries.push_back({0, {root}, {}, {}});
         const std::vector<uint8_t> img = oso_file_write({d});
-        ASSERT_TRUE(oso_install_file(2, img.data(), img.size(), oso_default_names()));
+        ASSERT_TRUE(oso_install_file(2, img.data(), img.size()));
         oso_pool_init();
         colworld_attach(&world);
         StgObject o;
@@ -78,7 +78,6 @@ struct Deck {
         BotTestStage::uninstall();   // destroys the floor's scene object and its body
         colworld_attach(nullptr);
         oso_pool_exit();
-        oso_set_names(oso_default_names());
     }
     void at(float dx) {
         floor->step_pos = Vec3{dx, 0, 0};

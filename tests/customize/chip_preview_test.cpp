@@ -22,7 +22,7 @@ protected:
     void SetUp() override {
         oso_pool_init();
         const std::vector<uint8_t> models = chip_demo_models();
-        ASSERT_TRUE(oso_install_file(kChipFile, models.data(), models.size(), oso_default_names()));
+        ASSERT_TRUE(oso_install_file(kChipFile, models.data(), models.size()));
         // Chip i: grade i % 7 - 1 (so -1..5), family i / 7 % 4 (3 has no model), cost 12.
         chip_table_use([](int chip, ChipRowSpec& r) {
             r.grade = uint8_t(int8_t(chip % 7 - 1));

@@ -197,7 +197,7 @@ TEST_F(CstmSubRobotTest, TheChipModeShowsTheModelOfTheCursorChipAndNoneForAnEmpt
     // root, so its rebuild has nothing to wait for.
     oso_pool_init();
     const std::vector<uint8_t> models = chip_demo_models();
-    ASSERT_TRUE(oso_install_file(33, models.data(), models.size(), oso_default_names()));
+    ASSERT_TRUE(oso_install_file(33, models.data(), models.size()));
     static const uint16_t kList[2] = {4459, 4503};
     shared.chip.chip_list = kList;
     shared.chip.chip_list_count = 2;

@@ -162,7 +162,7 @@ protected:
             descs[size_t(i)].entries.push_back(OsoWriteEntry{0, {n}, {"hit0"}, {{0, 0, 1}}});
         }
         const std::vector<uint8_t> img = oso_file_write(descs);
-        ASSERT_TRUE(oso_install_file(3, img.data(), img.size(), OsoNames{}));
+        ASSERT_TRUE(oso_install_file(3, img.data(), img.size()));
         oso_pool_init();
     }
     void TearDown() override {

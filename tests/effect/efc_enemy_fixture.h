@@ -136,7 +136,7 @@ protected:
         camera_table.primary = &camera;
     }
     void install(int n, const std::vector<uint8_t>& img) {
-        ASSERT_TRUE(oso_install_file(n, img.data(), img.size(), OsoNames{})) << n;
+        ASSERT_TRUE(oso_install_file(n, img.data(), img.size())) << n;
     }
     static OsoHandle make(OsoObjectId id, Vec3 at = Vec3{0, 0, 0}) {
         OsoHandle h = oso_create(id, &at, nullptr);

@@ -122,7 +122,7 @@ protected:
     void SetUp() override {
         EfcTest::SetUp();
         const std::vector<uint8_t> img = test_objects();
-        ASSERT_TRUE(oso_install_file(3, img.data(), img.size(), OsoNames{}));
+        ASSERT_TRUE(oso_install_file(3, img.data(), img.size()));
         oso_pool_init();
         imports->actor_matrix = actor_matrix;
         record_sounds(*imports);

@@ -55,7 +55,7 @@ protected:
         d.back().name = "HELD_ITEM";
         d.back().entries[0] = OsoWriteEntry{0, {node("ROOT", {node("ESD")})}, {"item1"}, {{{0, 0, 10}}}};
         const std::vector<uint8_t> img = oso_file_write(d);
-        ASSERT_TRUE(oso_install_file(4, img.data(), img.size(), OsoNames{}));
+        ASSERT_TRUE(oso_install_file(4, img.data(), img.size()));
         // File 3: the action objects 0x300000..0x300200, attach code 50 on a node "FX".
         std::vector<OsoWriteDesc> acts(4);
         for (size_t i = 0; i < 3; ++i) {
@@ -72,7 +72,7 @@ protected:
         gun.index_table[60] = 2, gun.index_table[61] = 3;
         acts[3].entries.push_back(gun);
         const std::vector<uint8_t> img3 = oso_file_write(acts);
-        ASSERT_TRUE(oso_install_file(3, img3.data(), img3.size(), OsoNames{}));
+        ASSERT_TRUE(oso_install_file(3, img3.data(), img3.size()));
         oso_pool_init();
         ASSERT_TRUE(rob_act_pool_init());
         const OsoObjectId gun_ids[6] = {kGun, 0, kGun, 0, 0, 0};

@@ -104,7 +104,7 @@ TEST_F(BossCycle, ThePartsPlaceIsWrittenIntoItsFieldObject) {
     root.children.push_back(gun);
     descs[0].entries.emplace_back(0, std::vector<OsoWriteNode>{root});
     const std::vector<uint8_t> f = oso_file_write(descs);
-    ASSERT_TRUE(oso_install_file(6, f.data(), f.size(), {}));
+    ASSERT_TRUE(oso_install_file(6, f.data(), f.size()));
     const bool pool = !oso_pool_ready();
     if (pool) oso_pool_init();
     const Vec3 origin{0, 0, 0};

@@ -46,7 +46,7 @@ protected:
     void SetUp() override {
         mtx_init();
         const std::vector<uint8_t> f = hopper_file();
-        ASSERT_TRUE(oso_install_file(6, f.data(), f.size(), {}));
+        ASSERT_TRUE(oso_install_file(6, f.data(), f.size()));
         colworld_attach(&world);
         oso_pool_init();
     }

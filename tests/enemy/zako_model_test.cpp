@@ -76,9 +76,9 @@ protected:
         EneBattle::SetUp();
         mtx_init();
         const std::vector<uint8_t> f = drone_file();
-        ASSERT_TRUE(oso_install_file(6, f.data(), f.size(), {}));
+        ASSERT_TRUE(oso_install_file(6, f.data(), f.size()));
         const std::vector<uint8_t> a = area_file();
-        ASSERT_TRUE(oso_install_file(3, a.data(), a.size(), {}));
+        ASSERT_TRUE(oso_install_file(3, a.data(), a.size()));
         colworld_attach(&world);
         oso_pool_init();
         // This cabinet's player is on team 0, everyone else on team 1.

@@ -237,7 +237,7 @@ protected:
             descs[i].entries.push_back(OsoWriteEntry(0, {n}, {"shoot0", "item1"}));
         }
         const std::vector<uint8_t> img = oso_file_write(descs);
-        ASSERT_TRUE(oso_install_file(4, img.data(), img.size(), {}));
+        ASSERT_TRUE(oso_install_file(4, img.data(), img.size()));
         oso_pool_init();
         HappeningFixture::SetUp();
     }

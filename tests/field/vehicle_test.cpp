@@ -526,7 +526,7 @@ protected:
         VehicleStage::SetUp();
         mtx_init();
         const std::vector<uint8_t> img = vehicle_demo_models();
-        ASSERT_TRUE(oso_install_file(6, img.data(), img.size(), {}));
+        ASSERT_TRUE(oso_install_file(6, img.data(), img.size()));
         oso_pool_init();
         vehicle_table_install(vehicle_table_demo());
     }
@@ -605,7 +605,7 @@ TEST(VehicleTable, TheDemoModelsCarryTheNodesTheRowsName) {
     const std::vector<uint8_t> img = vehicle_demo_models();
     OsoFile file;
     std::string err;
-    ASSERT_TRUE(oso_parse_file(img.data(), img.size(), OsoNames{}, file, err)) << err;
+    ASSERT_TRUE(oso_parse_file(img.data(), img.size(), file, err)) << err;
     ASSERT_EQ(file.descs.size(), 2u);
     const std::vector<VehicleModelRow> rows = vehicle_table_demo();
     // Each row's seat nodes are nodes of its body's description, by number.

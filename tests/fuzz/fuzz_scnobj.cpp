@@ -11,7 +11,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     OsoFile f;
     std::string err;
-    if (!oso_parse_file(data, size, {}, f, err)) return 0;
+    if (!oso_parse_file(data, size, f, err)) return 0;
     volatile size_t sink = 0;
     for (const OsoDescription& d : f.descs) {
         if (d.nodes.size() > d.total_nodes) __builtin_trap();
@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }();
     (void)ready;
     oso_reset_all();
-    if (!oso_install_file(2, data, size, {})) return 0;
+    if (!oso_install_file(2, data, size)) return 0;
     for (size_t i = 0; i < f.descs.size() && i < 4; ++i) {
         const OsoHandle h = oso_create(2u << 20 | uint32_t(i) << 8, nullptr, nullptr);
         if (!h) continue;

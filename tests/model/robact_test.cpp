@@ -131,7 +131,7 @@ protected:
         const std::vector<uint8_t> img =
             oso_file_write({piece("PROPS_FULL", true, false), piece("PROPS_BARE", false, false),
                             piece("PROPS_HOLD2", true, true)});
-        ASSERT_TRUE(oso_install_file(4, img.data(), img.size(), {}));
+        ASSERT_TRUE(oso_install_file(4, img.data(), img.size()));
         oso_pool_init();
         fake_effects(*effects);
         fake_links(*effects);

@@ -19,25 +19,19 @@
 #include "stage/fldmap.h"
 #include "support/demo_field.h"
 #include "support/fldmap_images.h"
+#include "support/name_dicts.h"
 #include "ui2d/spr.h"
 #include "ui2d/spr_bank_parse.h"
 #include "fakes/fake_camera.h"
 
 namespace {
 
-int32_t fake_object(const char* n) {
-    return std::strcmp(n, "cha_rba_arms_gun01_c000") == 0 ? 0x50007 : std::strcmp(n, "cha_rba_arms_gun01_c999") == 0 ? 0x50008 : -1;
-}
-int32_t fake_texture(const char* n) { return std::strcmp(n, "tex_a") == 0 ? 0x30001 : -1; }
-int32_t fake_sprite(const char* n) {
-    if (std::strcmp(n, "ROB_GUN_MARK") == 0) return 0x20005;
-    if (std::strcmp(n, "ROB_COMMON_PLATE") == 0) return 0x40006;
-    if (std::strcmp(n, "ROB_LEG_MARK") == 0) return 0x20007;
-    if (std::strcmp(n, "ROB_JET_PLATE") == 0) return 0x40008;
-    return -1;
-}
-int32_t fake_prop(const char* n) { return std::strcmp(n, "osoprops_booster_jet_env") == 0 ? 0x400300 : 0; }
-const RobDataNames kNames{fake_object, fake_texture, fake_sprite, fake_prop};
+// The names the demo kinds' parts, swaps and booster resolve to.
+const TestNameDicts kNames{
+    {{"cha_rba_arms_gun01_c000", 0x50007}, {"cha_rba_arms_gun01_c999", 0x50008}},
+    {{"tex_a", 0x30001}},
+    {{"osoprops_booster_jet_env", 0x400300}},
+    {{"ROB_GUN_MARK", 0x20005}, {"ROB_COMMON_PLATE", 0x40006}, {"ROB_LEG_MARK", 0x20007}, {"ROB_JET_PLATE", 0x40008}}};
 
 std::vector<RobWriteKind> demo_kinds() {
     std::vector<RobWriteKind> kinds(6);
@@ -57,9 +51,10 @@ class RobDataTest : public ::testing::Test {
 protected:
     void SetUp() override {
         img = rob_data_write(demo_kinds());
-        ASSERT_TRUE(rob_data_load_from(img.data(), img.size(), kNames));
+        ASSERT_TRUE(rob_data_load_from(img.data(), img.size()));
     }
     void TearDown() override { rob_data_free(); }
+    ScopedNameDicts dicts{kNames};
     std::vector<uint8_t> img;
 };
 
@@ -157,7 +152,7 @@ TEST_F(RobDataTest, BadFieldsRefuseTheWholeFile) {
         bytes::put_u32le(&bad[c.at], c.value);
         RobDataImage out;
         std::string err;
-        EXPECT_FALSE(rob_data_parse(bad.data(), bad.size(), kNames, out, err)) << c.what;
+        EXPECT_FALSE(rob_data_parse(bad.data(), bad.size(), out, err)) << c.what;
         EXPECT_FALSE(err.empty()) << c.what;
     }
     // An unterminated name at the end of the file.
@@ -166,10 +161,10 @@ TEST_F(RobDataTest, BadFieldsRefuseTheWholeFile) {
     bytes::put_u32le(&bad[l.entries], uint32_t(bad.size() - 1));
     RobDataImage out;
     std::string err;
-    EXPECT_FALSE(rob_data_parse(bad.data(), bad.size(), kNames, out, err));
-    EXPECT_FALSE(rob_data_parse(img.data(), 20, kNames, out, err));
+    EXPECT_FALSE(rob_data_parse(bad.data(), bad.size(), out, err));
+    EXPECT_FALSE(rob_data_parse(img.data(), 20, out, err));
     // A refused reload keeps the image already held.
-    EXPECT_FALSE(rob_data_load_from(bad.data(), bad.size(), kNames));
+    EXPECT_FALSE(rob_data_load_from(bad.data(), bad.size()));
     EXPECT_NE(rob_part_group(2, 0x22010001u), nullptr);
 }
 

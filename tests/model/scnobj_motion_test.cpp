@@ -13,6 +13,7 @@
 #include "model/scnobj_draw.h"
 #include "objset_fixture.h"
 #include "stage/colworld.h"
+#include "support/name_dicts.h"
 
 namespace {
 
@@ -27,16 +28,13 @@ OsoWriteNode leaf(const char* name, float x = 0) {
 
 class OsoFixture : public ::testing::Test {
 protected:
-    void install(const std::vector<OsoWriteDesc>& descs, const OsoNames& names = {}) {
+    void install(const std::vector<OsoWriteDesc>& descs) {
         mtx_init();
         const std::vector<uint8_t> img = oso_file_write(descs);
-        ASSERT_TRUE(oso_install_file(2, img.data(), img.size(), names));
+        ASSERT_TRUE(oso_install_file(2, img.data(), img.size()));
         oso_pool_init();
     }
-    void TearDown() override {
-        oso_pool_exit();
-        oso_set_names(oso_default_names());
-    }
+    void TearDown() override { oso_pool_exit(); }
     void step(int frames) {
         for (int k = 0; k < frames; ++k) oso_update_instance(oso_get_instance(h), 1.0f);
     }
@@ -121,13 +119,8 @@ TEST_F(OsoFixture, MaterialChannelsWriteTheirTargets) {
     m.channels = {{10, 0, flat(0.25f)}, {12, 0, flat(0.5f)}, {16, 0, flat(9.0f)}, {23, 0, flat(0.75f)},
                   {35, 0, flat(3.0f)}, {39, 0, flat(2.0f)}, {44, 0, flat(0.5f)}, {63, 0, flat(4.0f)}};
     d.materials = {m};
-    OsoNames names;
-    names.texture = [](const char* n) -> int32_t {
-        const std::string s(n);
-        return s == "rust_01" ? 100 : s == "rust_03" ? 103 : s == "lamp_01" ? 200 : -1;
-    };
-    install({d}, names);
-    oso_set_names(names);
+    const ScopedNameDicts dicts({{}, {{"rust_01", 100}, {"rust_03", 103}, {"lamp_01", 200}}, {}, {}});
+    install({d});
     h = oso_create(2u << 20, nullptr, nullptr);
     ASSERT_NE(h, 0u);
     ASSERT_EQ(oso_play_motion("glow", h, 1.0f), 1);
@@ -335,9 +328,7 @@ protected:
     }
     void install(const OsoWriteDesc& d) {
         const std::vector<uint8_t> img = oso_file_write({d});
-        OsoNames names;
-        names.mesh = [](const char* n) -> int32_t { return std::string(n) == "box_a" ? 0 : -1; };
-        ASSERT_TRUE(oso_install_file(2, img.data(), img.size(), names));
+        ASSERT_TRUE(oso_install_file(2, img.data(), img.size()));  // "box_a" is object 0 of objdb.bin
         oso_pool_init();
     }
     static OsoWriteNode mesh(const char* name, uint32_t flags = 0x40) {
@@ -431,7 +422,7 @@ TEST(OsoAppearance, TextureOverrideListIsCutToSix) {
     d.name = "OSOTEST_TEX";
     d.entries.push_back({0, {leaf("A")}, {}, {}});
     const std::vector<uint8_t> img = oso_file_write({d});
-    ASSERT_TRUE(oso_install_file(2, img.data(), img.size(), {}));
+    ASSERT_TRUE(oso_install_file(2, img.data(), img.size()));
     oso_pool_init();
     const OsoHandle h = oso_create(2u << 20, nullptr, nullptr);
     OsoTexOverride l;

@@ -36,7 +36,7 @@ protected:
     void SetUp() override {
         mtx_init();
         img = oso_file_write(demo_descs());
-        ASSERT_TRUE(oso_install_file(2, img.data(), img.size(), {}));
+        ASSERT_TRUE(oso_install_file(2, img.data(), img.size()));
         oso_pool_init();
     }
     void TearDown() override { oso_pool_exit(); }
@@ -150,7 +150,7 @@ TEST(ScnObjFile, BadFilesAreRefused) {
         bytes::put_u32le(&bad[c.at], c.value);
         OsoFile out;
         std::string err;
-        EXPECT_FALSE(oso_parse_file(bad.data(), bad.size(), {}, out, err)) << c.what;
+        EXPECT_FALSE(oso_parse_file(bad.data(), bad.size(), out, err)) << c.what;
     }
     // A description declaring six entries is read as four; a header with only 0 has none.
     OsoFile out;
@@ -158,11 +158,11 @@ TEST(ScnObjFile, BadFilesAreRefused) {
     std::vector<uint8_t> six = good;
     bytes::put_u32le(&six[desc], 6);
     bytes::put_u32le(&six[desc + 4], 0);
-    EXPECT_FALSE(oso_parse_file(six.data(), six.size(), {}, out, err));  // four entries need an array
+    EXPECT_FALSE(oso_parse_file(six.data(), six.size(), out, err));  // four entries need an array
     const uint8_t empty[4] = {0, 0, 0, 0};
-    ASSERT_TRUE(oso_parse_file(empty, 4, {}, out, err)) << err;
+    ASSERT_TRUE(oso_parse_file(empty, 4, out, err)) << err;
     EXPECT_TRUE(out.descs.empty());
-    EXPECT_FALSE(oso_parse_file(empty, 3, {}, out, err));
+    EXPECT_FALSE(oso_parse_file(empty, 3, out, err));
 }
 
 }  // namespace
@@ -184,7 +184,7 @@ protected:
         e.motion_times = {{1, 0, 1}, {0, 0, 1}, {1, 0.5f, 0.5f}};
         d.entries.push_back(e);
         const std::vector<uint8_t> img = oso_file_write({d});
-        ASSERT_TRUE(oso_install_file(2, img.data(), img.size(), {}));
+        ASSERT_TRUE(oso_install_file(2, img.data(), img.size()));
         oso_pool_init();
         h = oso_create(2u << 20, nullptr, nullptr);
         ASSERT_NE(h, 0u);

@@ -68,8 +68,8 @@ protected:
         ObjectiveFixture::SetUp();
         mtx_init();
         const std::vector<uint8_t> cmn = ctpt_demo_models(), veh = vehicle_demo_file();
-        ASSERT_TRUE(oso_install_file(3, cmn.data(), cmn.size(), {}));
-        ASSERT_TRUE(oso_install_file(6, veh.data(), veh.size(), {}));
+        ASSERT_TRUE(oso_install_file(3, cmn.data(), cmn.size()));
+        ASSERT_TRUE(oso_install_file(6, veh.data(), veh.size()));
         oso_pool_init();
         g_effects.clear();
         effects->oso_effect_spawn = [](uint32_t, int node, const float rec[6], int) -> void* {
@@ -119,7 +119,7 @@ TEST(TeamColour, SetsByNumberAndTheMaterialScale) {
 
     mtx_init();
     const std::vector<uint8_t> veh = vehicle_demo_file();
-    ASSERT_TRUE(oso_install_file(6, veh.data(), veh.size(), {}));
+    ASSERT_TRUE(oso_install_file(6, veh.data(), veh.size()));
     oso_pool_init();
     const Vec3 at{0, 0, 0};
     OsoHandle h = oso_create(FACILITY_OBJ_MAIN, &at, &at);

@@ -136,7 +136,7 @@ protected:
         re.motion_times = {{0, 0, 30}, {0, 5, 10}, {0, 10, 20}};
         rocket.entries.push_back(re);
         const std::vector<uint8_t> img = oso_file_write({door, floor, vent, rocket});
-        ASSERT_TRUE(oso_install_file(2, img.data(), img.size(), {}));
+        ASSERT_TRUE(oso_install_file(2, img.data(), img.size()));
         const char* code = oso_stage_file_code(1);
         std::string gas = std::string("oso") + (code ? code : "") + "_gas01";
         for (char& c : gas) c = char(std::tolower(static_cast<unsigned char>(c)));
@@ -874,7 +874,7 @@ TEST_F(StgObjTest, PlacementListMakesAndValuesStageObjects) {
     floor.entries.push_back({0, {node("BASE")}, {"default0"}, {{0, 0, 1}}});
     oso_pool_exit();
     const std::vector<uint8_t> img = oso_file_write({test, floor});
-    ASSERT_TRUE(oso_install_file(2, img.data(), img.size(), {}));
+    ASSERT_TRUE(oso_install_file(2, img.data(), img.size()));
     write_bytes("rom/oso/osodb.bin",
                 dbhd_write_hashed({{"osotest_demo", int32_t(2u << 20)}, {"osocmn_elev_a", int32_t(2u << 20 | 1u << 8)}}, 2));
     oso_dict_free();
@@ -927,7 +927,7 @@ TEST_F(StgObjTest, StageSetSceneObjectsTakeTheStagesBodyOwner) {
     test.entries.push_back({0, {body}, {"idle"}, {{0, 0, 1}}});
     oso_pool_exit();
     const std::vector<uint8_t> img = oso_file_write({test});
-    ASSERT_TRUE(oso_install_file(2, img.data(), img.size(), {}));
+    ASSERT_TRUE(oso_install_file(2, img.data(), img.size()));
     write_bytes("rom/oso/osodb.bin", dbhd_write_hashed({{"osotest_demo", int32_t(2u << 20)}}, 2));
     oso_dict_free();
     ASSERT_TRUE(oso_dict_load());
@@ -1050,7 +1050,7 @@ protected:
         descs[10].name = "OSOTURRET_A";
         descs[10].entries.push_back({0, {node("BASE", {turret})}, {"default0"}, {{1, 0, 1}}});
         const std::vector<uint8_t> img = oso_file_write(descs);
-        ASSERT_TRUE(oso_install_file(6, img.data(), img.size(), {}));
+        ASSERT_TRUE(oso_install_file(6, img.data(), img.size()));
         std::vector<LayoutWStage> stages(2);
         stages[1].lists[3] = {record(1, 0, {0, 0, 0}, 0, 0, 1)};  // template 0, team 0
         ASSERT_TRUE(layout_file_set(layout_write(stages).data(), layout_write(stages).size()));

@@ -113,7 +113,7 @@ protected:
         floor.name = "OSOCMN_ELEV_A";
         floor.entries.push_back({0, {base}, {"default0"}, {{0, 0, 4}}});
         const std::vector<uint8_t> img = oso_file_write({door, floor});
-        ASSERT_TRUE(oso_install_file(2, img.data(), img.size(), oso_default_names()));
+        ASSERT_TRUE(oso_install_file(2, img.data(), img.size()));
         write_bytes("rom/oso/osodb.bin", dbhd_write_hashed({{"osocmn_door_a", int32_t(2u << 20)},
                                                             {"osocmn_elev_a", int32_t(2u << 20 | 1u << 8)}},
                                                            2));
