@@ -201,7 +201,7 @@ bool as_caption_text(SprDraw* s, uintptr_t kind_value) {
         return draw_node_text(s, t);
     }
     case 29: {
-        char t[8];
+        char t[16];
         std::snprintf(t, sizeof t, "%d", std::min<int>(in.interceptions, 99));
         return draw_node_text(s, t);
     }

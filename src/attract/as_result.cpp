@@ -156,13 +156,13 @@ void mvp_exec(AutoSceneWork* w, AsWinAuth* item, AsMvp* b) {
                     break;
                 }
             if (b->count > 0) {
-                char comp[16];
+                char comp[32];
                 std::snprintf(comp, sizeof comp, "%dmvp", b->count);
                 aet_obj_setup_segment_loop(kResultLayout, 0x8000, &b->summary, comp, nullptr, "loop_st", "loop_st",
                                            nullptr, kLayer);
                 b->hide_frame = float(int(w->time * 60.0f)) + t->slot_frame[1];
                 for (int k = 1; k <= b->count; ++k) {
-                    char dm[16];
+                    char dm[32];
                     std::snprintf(dm, sizeof dm, "mvp_%d_DM", k);
                     aet_node_set_callback(dm, &b->summary, mvp_award_draw, uintptr_t(b->entries[k - 1].award));
                     std::snprintf(dm, sizeof dm, "name_%d_DM", k);
@@ -337,7 +337,7 @@ void seedbox_exec(AsSeedRow* b) {
         case 1:
             if (!finished(&box.box)) break;
             if (box.new_kind != box.kind) {
-                char comp[16];
+                char comp[32];
                 std::snprintf(comp, sizeof comp, "sb_box%02d", box.new_kind + 1);
                 aet_obj_setup_comp(kSeedLayout, 0x8000 | AET_OBJ_ANCHOR_CENTRE, &box.box, comp, kLayer);
                 aet_obj_set_pos(&box.box, box.x, box.y, 0);

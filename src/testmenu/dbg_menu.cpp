@@ -33,7 +33,8 @@ TaskInfo* menu_task() {
     return t && t->uid == kMenuId ? t : nullptr;
 }
 
-void menu_init(void* w) {
+// Only the debug build opens the menu (QVD_DEBUG_SCREENS); the release build keeps its steps.
+[[maybe_unused]] void menu_init(void* w) {
     static_cast<MenuWork*>(w)->cursor = 0;
     game_display.clear_color[0] = game_display.clear_color[1] = game_display.clear_color[2] = 127.f / 255.f;
     game_display.clear_color[3] = 0.f;
@@ -46,7 +47,7 @@ const Opener kOpeners[DEBUG_MENU_ROWS - 1] = {
     msg_test_open, emb_test_open, hmp_test_open, net_test_open, usr_test_open,
 };
 
-void menu_update(void* w) {
+[[maybe_unused]] void menu_update(void* w) {
     MenuWork* m = static_cast<MenuWork*>(w);
     TaskInfo* self = task_current();
     if (self && live(self->first_child)) return;  // a screen runs
@@ -65,7 +66,7 @@ void menu_update(void* w) {
     else kOpeners[m->cursor]();
 }
 
-void menu_draw(void* w) {
+[[maybe_unused]] void menu_draw(void* w) {
     const MenuWork* m = static_cast<MenuWork*>(w);
     con_locate_cell(3, 3);
     con_printf("[ DEBUG MODE MENU ]\n");

@@ -365,7 +365,7 @@ void RsltModeRank::make_bonus_plates() {
     // The class mark: the marker named after the class (limited to the cap) to the next one.
     const int c = std::clamp(cls, 0, std::max(class_cap, 0));
     const char* comp = c <= 19 ? "cls_20" : c <= 24 ? "cls_25" : c <= 29 ? "cls_30" : c <= 34 ? "cls_31" : "cls_32";
-    char from[8], to[8];
+    char from[16], to[16];
     std::snprintf(from, sizeof from, "%02d", c);
     std::snprintf(to, sizeof to, "%02d", c + 1);
     aet_obj_setup_segment_loop(kLayoutMain, AET_OBJ_LOOP, &slots[18].obj, comp, from, to, from, to, 7.0f);

@@ -250,7 +250,7 @@ bool RsltModeRank::lines_finished() const {
 void RsltModeRank::make_badges(bool all) {
     const int want = std::clamp(rec.mission_badges, 0, kMaxBadges);
     while (badges_shown < want) {
-        char name[16];
+        char name[32];
         std::snprintf(name, sizeof name, "badge%d", badges_shown + 1);
         comp(slots[kSlotBadge0 + badges_shown], kLayoutMission, name, 8.0f);
         ++badges_shown;

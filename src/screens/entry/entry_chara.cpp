@@ -118,7 +118,7 @@ void EntryModeSelectChara::begin(CardEntryWork* w) {
     for (int i = 0; i < ENTRY_CHARA_ROWS; ++i)
         make_portrait(i, table().rows[i].preset);
     for (int i = 0; i < ENTRY_CHARA_ROWS; ++i) {
-        char name[8];
+        char name[16];
         std::snprintf(name, sizeof name, "t_%02d", table().rows[i].chara + 1);
         touch_region_create(&rows[i], ENTRY_CHARA_LAYOUT, name);
     }

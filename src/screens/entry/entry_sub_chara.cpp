@@ -54,7 +54,7 @@ void EntrySubChara::begin(EntrySubMonitor* sub) {
     for (int i = 0; i < 13; ++i) {
         Chara& c = charas[i];
         const EntryModeCharaRow* row = entry_chara_row(i);
-        char region[8];
+        char region[16];
         std::snprintf(region, sizeof region, "t_%02d", (row ? row->chara : i) + 1);
         int32_t centre[2] = {0, 0};
         aet_get_region(centre, kLayout, region, AET_OBJ_ANCHOR_CENTRE);
