@@ -176,8 +176,9 @@ bool machine_at(int index, MapMachine& out) {
 
 int field_object_count() { return plant_count(); }
 bool field_object_at(int index, MapFieldObject& out) {
-    const PlantRecord* p = plant_find(plant_key_at(index));
-    return p ? fill_field_object(*p, out) : (out = MapFieldObject{}, false);
+    // One walk: the record itself, not its key looked up again.
+    const PlantRecord* p = plant_at(index);
+    return p && p->key != -1 ? fill_field_object(*p, out) : (out = MapFieldObject{}, false);
 }
 bool field_object_by_key(int32_t key, MapFieldObject& out) {
     const PlantRecord* p = plant_find(key);

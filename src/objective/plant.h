@@ -84,6 +84,7 @@ int plant_get_type(int32_t key);
 int plant_get_team(int32_t key);
 int plant_count();
 int32_t plant_key_at(int n);
+PlantRecord* plant_at(int n);  // the n-th record in the list, null past its end
 void plant_iter_first(PlantIter& it);
 void plant_iter_next(PlantIter& it);
 void plant_set_targetable(int32_t key, bool on);

@@ -180,12 +180,17 @@ int plant_count() {
     return w ? w->count : 0;
 }
 
-int32_t plant_key_at(int n) {
+PlantRecord* plant_at(int n) {
     PlantTaskWork* w = work();
-    if (!w || n < 0) return -1;
+    if (!w || n < 0) return nullptr;
     for (PlantRecord& p : *w->list)
-        if (n-- == 0) return p.key;
-    return -1;
+        if (n-- == 0) return &p;
+    return nullptr;
+}
+
+int32_t plant_key_at(int n) {
+    const PlantRecord* p = plant_at(n);
+    return p ? p->key : -1;
 }
 
 void plant_iter_first(PlantIter& it) {
