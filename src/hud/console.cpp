@@ -410,7 +410,9 @@ void hud_console_draw(BattleHudWork*) {
         aet_obj_draw(o);
     }
     if (c.map_obj) {
-        c.map_obj->alpha = map_shown() ? a : 0.0f;
+        // The ranking takes the large map's place; the small map always shows its icons
+        // (the sortie wait's end clears the ranking bit, which would blank them all battle).
+        c.map_obj->alpha = !large_map() || map_shown() ? a : 0.0f;
         map_draw(c.map_obj);
     }
 }

@@ -145,6 +145,14 @@ void map_art_add_icons(SprWriteBank& bank) {
             for (int x = 0; x < 16; ++x)
                 if (inside(kCells[c].shape, float(x), float(y))) put(px, kTexW, ox + x, oy + y, kCells[c].colour);
     }
+    // The jamming noise: grey speckles (a flat square read as a grey block over the map).
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            uint32_t h = uint32_t(x * 73856093) ^ uint32_t(y * 19349663);
+            h = (h ^ (h >> 13)) * 0x5bd1e995u;
+            const uint32_t g = 40 + (h >> 24) % 200;
+            put(px, kTexW, 16 * (C_NOISE % 16) + x, 16 * (C_NOISE / 16) + y, 0xA0000000u | g << 16 | g << 8 | g);
+        }
     // The window frame: 64 x 64 with a 3-pixel border, at (192, 64).
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x)
