@@ -344,7 +344,7 @@ const struct {
     {ENTRY_ART_TITLE_SELECT, "モード選択"}, {ENTRY_ART_TITLE_EXERCISE, "演習バトル"}, {0x400199, "カード確認"},
     {0x4001A2, "ゲームポイント"},          {0x4001A0, "キャラクター選択"},           {0x4001A6, "名前入力"},
     {0x40019A, "暗証番号入力"},            {0x40019B, "ネット登録"},                 {0x40019E, "カード再発行"},
-    {0x40019D, "バージョンアップ"},
+    {0x40019D, "バージョンアップ"},        {ENTRY_ART_TITLE_RESULT, "リザルト"},
 };
 }  // namespace
 
@@ -356,6 +356,9 @@ TextArtPlaced entry_art_mode_title(uint32_t sprite) {
         if ((t.id & 0xFFFF) == (sprite & 0xFFFF)) p.label.text = t.text;
     p.label.size = 24;
     p.label.w = 320;
+    // The results' title on the plate's left part: the pages' next button stands over its
+    // middle (the record window's outcome banner covers the left part while it is open).
+    if ((sprite & 0xFFFF) == (ENTRY_ART_TITLE_RESULT & 0xFFFF)) p.label.w = 2 * (ENTRY_ART_RESULT_TITLE_MID - entry_art_x(ENTRY_ART_TITLE_X));
     p.label.h = 36;
     p.x = entry_art_x(ENTRY_ART_TITLE_X);
     p.y = entry_art_y(ENTRY_ART_TITLE_Y);
@@ -589,7 +592,15 @@ AetWScene check_scene() {
     } buttons[3] = {{"card_use", "card_use_black", 20}, {"card_nouse", "card_nouse_black", 115},
                     {"card_update", "card_update_black", 210}};
     for (const auto& bt : buttons) {
-        b.comp(bt.body, {rect("face", P_OPERATOR, bt.x, ENTRY_ART_CARD_BUTTON_Y, 90, 40)});
+        if (bt.x == 115) {
+            // With a card in, the no-card button shows no word of its own (the screen hides
+            // its text plate): its body carries the word faintly, so the plate does not stand
+            // blank; the bright word of the plate lies exactly over it when the choice is open.
+            b.labelled(bt.body, {"entry_lbl_nouse"}, {rect("face", P_OPERATOR, bt.x, ENTRY_ART_CARD_BUTTON_Y, 90, 40)});
+            b.scene.comps.back().layers.front().keys.opacity = AetWTrack::constant(ENTRY_ART_NOUSE_FAINT);
+        } else {
+            b.comp(bt.body, {rect("face", P_OPERATOR, bt.x, ENTRY_ART_CARD_BUTTON_Y, 90, 40)});
+        }
         b.comp(bt.cover, {rect("cover", P_TIME, bt.x, ENTRY_ART_CARD_BUTTON_Y, 90, 40)});
     }
     // A registered card's "use" button, and the flash along a button's top edge as it opens.

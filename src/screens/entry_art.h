@@ -49,6 +49,8 @@ constexpr float ENTRY_ART_DIGIT_X = 280, ENTRY_ART_DIGIT_Y = 4;
 constexpr float ENTRY_ART_TIME_X = 228, ENTRY_ART_TIME_Y = 2, ENTRY_ART_TIME_W = 68, ENTRY_ART_TIME_H = 20;
 // The check-card sub screen's panel (160 x 100) and its three choice buttons (90 x 40).
 constexpr float ENTRY_ART_CARD_PANEL_X = 60, ENTRY_ART_CARD_PANEL_Y = 76, ENTRY_ART_CARD_BUTTON_Y = 180;
+// The no-card button's own word while the screen hides its plate (a card is in): this faint.
+constexpr float ENTRY_ART_NOUSE_FAINT = 0.3f;
 constexpr float ENTRY_ART_FIRST_WIN_X = 60, ENTRY_ART_FIRST_WIN_Y = 208;  // the day mark's colour from here (its word left), the week's 28 right
 constexpr float ENTRY_ART_BAR_X = 228, ENTRY_ART_BAR_Y = 25, ENTRY_ART_BAR_W = 68, ENTRY_ART_BAR_H = 3;
 constexpr float ENTRY_ART_CLOCK_X = 224, ENTRY_ART_CLOCK_Y = 220;
@@ -92,6 +94,8 @@ bool entry_art_add_labels(SprWriteBank& bank, FitFont* (*font_of)(int file));
 // frame's title node draws) where the frame shows them; romtool appends their pictures
 // and puts them at those ids (clear without a font).
 constexpr uint32_t ENTRY_ART_TITLE_SELECT = 0x4001A5u, ENTRY_ART_TITLE_EXERCISE = 0x4001A4u;
+constexpr uint32_t ENTRY_ART_TITLE_RESULT = 0x4001A7u;  // the results' header title (a battle's, not an event's)
+constexpr int ENTRY_ART_RESULT_TITLE_MID = 200;        // its middle on the screen
 TextArtPlaced entry_art_mode_title(uint32_t sprite);
 bool entry_art_add_mode_titles(SprWriteBank& bank, FitFont* (*font_of)(int file));
 // Sprite banks 13 and 14 (the main-monitor banks): the backdrop cell.

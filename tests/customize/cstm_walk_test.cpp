@@ -27,6 +27,7 @@
 #include "hud/msg_window.h"
 #include "hud/overlay_env.h"
 #include "netform/forms.h"
+#include "support/cstm_taps.h"
 #include "support/layout_art.h"
 #include "support/scoped_imports.h"
 #include "ui2d/touch.h"
@@ -45,9 +46,8 @@ void walk_imports() {
     cstm_imports().purchase_succeeded = [] { return true; };
 }
 
-class CstmWalkTest : public CstmTest {
+class CstmWalkTest : public CstmTest, protected CstmTaps {
 protected:
-    TestTouchPanel touch;
     void SetUp() override {
         CstmTest::SetUp();
         cstm_art_load();
@@ -76,26 +76,6 @@ protected:
     static cstm::CustomizeCategorySelect* select() {
         auto* m = work() ? dynamic_cast<cstm::CustomizeModeRobot*>(work()->mode) : nullptr;
         return m ? m->select : nullptr;
-    }
-    // Runs frames until `done` holds; false after the limit.
-    static bool until(const std::function<bool()>& done, int limit = 600) {
-        for (int f = 0; f < limit; ++f) {
-            if (done()) return true;
-            run_tasks();
-        }
-        return done();
-    }
-    // A press on a region node of a demo composition, one frame down, one frame up.
-    void tap(int scene, const char* node) {
-        float x = 0, y = 0;
-        ASSERT_TRUE(cstm_demo_region_centre(scene, node, &x, &y)) << node;
-        touch.now = TouchDeviceState{};
-        touch.now.pressed = touch.now.held = 1;
-        touch.now.x = x;
-        touch.now.y = y;
-        run_tasks();
-        touch.now = TouchDeviceState{};
-        run_tasks();
     }
     // Answers the open window (Yes when offered and `yes`, else No or OK) and waits until
     // it has closed or the next question took its place.

@@ -34,6 +34,7 @@
 #include "render/target.h"
 #include "sound/snd_state.h"
 #include "support/gl_env_2d.h"
+#include "support/cstm_taps.h"
 #include "support/layout_art.h"
 #include "ui2d/aet.h"
 #include "ui2d/aet_obj.h"
@@ -51,10 +52,9 @@ struct Rgb {
     int r, g, b;
 };
 
-class CstmFrames : public ::testing::Test {
+class CstmFrames : public ::testing::Test, protected CstmTaps {
 protected:
     TestCard player;  // the customise set and item block are the card module's
-    TestTouchPanel touch;
     ScopedImports<CstmImports> imports{cstm_imports()};  // the title server's answers, put back after
     uint8_t saved_token_limit = gen_param_live()[109];
     ~CstmFrames() override { gen_param_live()[109] = saved_token_limit; }
@@ -106,24 +106,6 @@ protected:
         rt_set_current(nullptr);
     }
     static CustomizeTaskWork* work() { return cstm_task_work(); }
-    static bool until(const std::function<bool()>& done, int limit = 600) {
-        for (int f = 0; f < limit; ++f) {
-            if (done()) return true;
-            run_tasks();
-        }
-        return done();
-    }
-    void tap(int scene, const char* node) {
-        float x = 0, y = 0;
-        ASSERT_TRUE(cstm_demo_region_centre(scene, node, &x, &y)) << node;
-        touch.now = TouchDeviceState{};
-        touch.now.pressed = touch.now.held = 1;
-        touch.now.x = x;
-        touch.now.y = y;
-        run_tasks();
-        touch.now = TouchDeviceState{};
-        run_tasks();
-    }
     // Draws the tasks into the screen target, 1024x600 layout space onto 320x240, and
     // keeps a copy of the frame when QVD_FRAME_DIR names a folder.
     void render(const char* name, bool frame_layer = false, const std::function<void()>& draw = draw_tasks) {

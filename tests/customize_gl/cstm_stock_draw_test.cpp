@@ -32,6 +32,7 @@
 #include "score/score_tables.h"
 #include "sound/snd_state.h"
 #include "support/gl_env_2d.h"
+#include "support/cstm_taps.h"
 #include "support/layout_art.h"
 #include "support/legibility.h"
 #include "support/picture.h"
@@ -50,10 +51,9 @@
 
 namespace {
 
-class CstmStockDraw : public ::testing::Test {
+class CstmStockDraw : public ::testing::Test, protected CstmTaps {
 protected:
     TestCard player;
-    TestTouchPanel touch;
     ScopedImports<CstmImports> imports{cstm_imports()};
     void SetUp() override {
         REQUIRE_GL_2D();
@@ -102,24 +102,6 @@ protected:
     }
     static CustomizeTaskWork* work() { return cstm_task_work(); }
     static cstm::StockView& view() { return static_cast<cstm::CustomizeModeShop*>(work()->mode)->select->stock_view; }
-    static bool until(const std::function<bool()>& done, int limit = 600) {
-        for (int f = 0; f < limit; ++f) {
-            if (done()) return true;
-            run_tasks();
-        }
-        return done();
-    }
-    void tap(int scene, const char* node) {
-        float x = 0, y = 0;
-        ASSERT_TRUE(cstm_demo_region_centre(scene, node, &x, &y)) << node;
-        touch.now = TouchDeviceState{};
-        touch.now.pressed = touch.now.held = 1;
-        touch.now.x = x;
-        touch.now.y = y;
-        run_tasks();
-        touch.now = TouchDeviceState{};
-        run_tasks();
-    }
     Picture render(const char* name) {
         spr_queue_clear();
         draw_tasks();

@@ -50,6 +50,7 @@
 #include "score/score_rank.h"
 #include "score/score_record.h"
 #include "screens/entry_art.h"
+#include "screens/modeselect/ms_coop_art.h"
 #include "screens/gameseq/gsrw.h"
 #include "screens/gameseq/gsrw_art.h"
 #include "hud/overlay_art.h"
@@ -424,6 +425,41 @@ TEST_F(ResultsDraw, CoopResultsDrawTheirBackdropAndTheirRecordWindow) {
     EXPECT_TRUE(near(back, RSLT_ART_WINDOW)) << std::hex << back;
     const uint32_t table = rgb_at(int(GSRW_ART_TABLE_X + GSRW_ART_TABLE_W / 2), 450);
     EXPECT_TRUE(near(table, GSRW_ART_TABLE, 12)) << std::hex << table;
+    game_flow().play_type = 1;
+}
+
+// The results' header names the page: a battle's in the card entry's frame (its title
+// sprite among the frame's titles of bank 64), a co-operative battle's in the co-operative
+// frame (layout 0x170001 and sprite bank 135 as romtool writes them).
+TEST_F(ResultsDraw, HeadersCarryTheirTitles) {
+    REQUIRE_GL_2D();
+    SprWriteBank bank64 = gsrw_art_sprite_bank(rslt_art_sprite_bank(entry_art_sprite_bank()));
+    ASSERT_TRUE(entry_art_add_mode_titles(bank64, legibility_font));
+    spr_free_bank(64);  // the fixture's bank has no titles
+    ASSERT_TRUE(ui2d_install_sprite_bank(64, bank64, "rslt"));
+    SprWriteBank coop;
+    ASSERT_TRUE(ms_coop_art_sprite_bank(coop, legibility_font));
+    ASSERT_TRUE(ui2d_install_sprite_bank(MS_COOP_SPRITE_BANK, coop, "coop"));
+    aet_free_bank(23);
+    ui2d_write_rom(std::string("rom/2d/") + kAetBankNames[23], aet_write(ms_coop_art_layout_bank(rslt_art_union_layout_bank())));
+    ASSERT_TRUE(aet_load_bank(23));
+    for (const int play_type : {1, 7}) {
+        SCOPED_TRACE(play_type);
+        game_flow().play_type = play_type;
+        ASSERT_NE(rslt_task_create(), nullptr);
+        for (int i = 0; i < 3; ++i) run_tasks();
+        render(play_type == 7 ? "coop_header" : "header");
+        const Picture pic = picture_from_gl(ui2d_view_width(), ui2d_view_height());
+        if (play_type == 7) {
+            const MsArtRect r = ms_art_px(MS_COOP_TITLE_RECT);
+            const TextRegion title{int(r.x), int(r.y), int(r.w), int(r.h)};
+            EXPECT_TRUE(text_legible(pic, title, ms_coop_art_result_title(), {10, 24}));
+        } else {
+            EXPECT_TRUE(label_legible(pic, entry_art_mode_title(ENTRY_ART_TITLE_RESULT)));
+        }
+        close_all_tasks();
+        run_tasks();
+    }
     game_flow().play_type = 1;
 }
 
@@ -956,6 +992,13 @@ TEST_F(ResultsDraw, PrizeBoxesAfterTheReveal) {
         // The box's lower right corner: the node sprites (icon, grade, wish mark) sit elsewhere.
         const int x = c.cx + 13, y = c.cy + 13;
         EXPECT_TRUE(near(rgb_at(x, y), want)) << i << " " << std::hex << rgb_at(x, y);
+        // An opened box shows its material's icon in its upper part (below the family's mark).
+        const RsltArtRect box = rslt_art_px(RSLT_ART_PRIZE_BOX_RECT);
+        const int ix = c.cx + 6, iy = c.cy - int(box.h / 2) + int(RSLT_ART_PRIZE_ICON_TOP) + 20;
+        if (i < earned) {
+            EXPECT_TRUE(near(rgb_at(ix, iy), cstm_demo_material_icon_colour(c.material), 8))
+                << i << " material " << c.material << " " << std::hex << rgb_at(ix, iy);
+        }
     }
     page->end(work.get());
 }

@@ -304,7 +304,8 @@ namespace {
 // The buttons carry their words where the layouts put them, legible at the printer's look:
 // the PIN keypad's function keys (greyed on their covers until four digits are in) and the
 // check card's choices (a card read: use and update, and the pilot panel's captions; no card:
-// play without).
+// play without). With a card read the no-card button keeps its word faintly, not a blank
+// plate and not the open choice's bright word.
 TEST_F(EntryDraw, ButtonsCarryTheirWords) {
     REQUIRE_GL_2D();
     for (int bank : {11, 12}) {
@@ -317,11 +318,13 @@ TEST_F(EntryDraw, ButtonsCarryTheirWords) {
         const char* name;
         int mode, card_state, digits;
         std::vector<const char*> labels;
+        std::vector<const char*> faint = {};
     } frames[] = {
         {"words_pin", 6, 0, 0, {"entry_lbl_pin_correct_off", "entry_lbl_pin_decide_off", "entry_lbl_pin_cancel"}},
         {"words_pin_4", 6, 0, 4, {"entry_lbl_pin_correct", "entry_lbl_pin_decide", "entry_lbl_pin_cancel"}},
         {"words_card_read", 0, 1, 0,
-         {"entry_lbl_use", "entry_lbl_update", "entry_lbl_pilot_class", "entry_lbl_pilot_rank", "entry_lbl_pilot_score"}},
+         {"entry_lbl_use", "entry_lbl_update", "entry_lbl_pilot_class", "entry_lbl_pilot_rank", "entry_lbl_pilot_score"},
+         {"entry_lbl_nouse"}},
         {"words_no_card", 0, 0, 0, {"entry_lbl_nouse"}},
     };
     for (const auto& f : frames) {
@@ -340,6 +343,20 @@ TEST_F(EntryDraw, ButtonsCarryTheirWords) {
         render(f.name);
         const Picture pic = picture_from_gl(1024, 600);
         for (const char* l : f.labels) EXPECT_TRUE(label_legible(pic, entry_art_label(l)));
+        for (const char* l : f.faint) {
+            // Over the plate's face: some of the word's pixels lighter, none near the ink's white.
+            const TextArtPlaced& p = entry_art_label(l);
+            int inked = 0, bright = 0;
+            for (int y = p.y; y < p.y + p.label.h; ++y)
+                for (int x = p.x; x < p.x + p.label.w; ++x) {
+                    const unsigned char* c = pic.at(x, y);
+                    const int lift = (c[0] + c[1] + c[2]) - int((ENTRY_ART_OPERATOR >> 16 & 0xFF) + (ENTRY_ART_OPERATOR >> 8 & 0xFF) + (ENTRY_ART_OPERATOR & 0xFF));
+                    if (lift > 60) ++inked;
+                    if (c[0] > 200 && c[1] > 220 && c[2] > 200) ++bright;
+                }
+            EXPECT_GT(inked, p.label.w * p.label.h / 100) << l << ": no word on the plate";
+            EXPECT_EQ(bright, 0) << l << ": the word at full ink";
+        }
     }
 }
 

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "base/mtxstack.h"
 #include "base/task.h"
@@ -14,6 +17,8 @@
 #include "core/battlesetup.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
+#include "hud/map_art.h"
+#include "hud/map_hud.h"
 #include "support/test_card.h"
 #include "render/gl_api.h"
 #include "render/target.h"
@@ -55,13 +60,17 @@ protected:
         ui2d_reset_2d();
         mtx_init();
         SprWriteBank bank;
+        map_art_add_icons(bank);  // first, as romtool adds them: the point page's map draws them
         gameseq_art_add_sprites(bank);
         gameseq_art_add_panel_sprites(bank, legibility_font);
         sortie_art_add_labels(bank, legibility_font);  // romtool adds them last, as here
         ASSERT_TRUE(sortie_art_add_id_sprites(bank, legibility_font));
         gameseq_art_add_operator(bank);
         ASSERT_TRUE(ui2d_install_sprite_bank(2, bank, "gameseq"));
-        ui2d_write_rom(std::string("rom/2d/") + kAetBankNames[2], aet_write(sortie_art_layout_bank({})));
+        ui2d_write_rom(std::string("rom/2d/") + kAetBankNames[2], aet_write(sortie_art_layout_bank(map_art_layout_bank({}))));
+        ui2d_write_rom("rom/2d/spr_map_stage.bin", spr_write_bank(map_art_stage_bank()));  // the map's picture, by id
+        ASSERT_TRUE(spr_set_bank_path(kMapArtStageBank, "rom/2d/spr_map_stage.bin"));
+        ASSERT_TRUE(spr_load_bank(kMapArtStageBank));
         ui2d_write_rom(std::string("rom/2d/") + kAetBankNames[32], aet_write(gsld_art_layout_bank()));
         ASSERT_TRUE(aet_load_bank(2));
         task_system_init();
@@ -146,11 +155,21 @@ TEST_F(GameSeqDraw, SortiePointPage) {
     EXPECT_TRUE(near(rgb_at(icon_x, icon_y + SORTIE_ART_TEAM_ICON * 3 / 4), SORTIE_ART_NAVI_A)) << std::hex << rgb_at(icon_x, icon_y + 18);
     EXPECT_TRUE(near(rgb_at(icon_x, icon_y + 1), 0xFFF0F0F0u)) << std::hex << rgb_at(icon_x, icon_y + 1);
     EXPECT_TRUE(near(rgb_at(int(ip.x + ip.w) - 4, int(ip.y + ip.h) - 4), SORTIE_ART_BASE)) << std::hex << rgb_at(int(ip.x + ip.w) - 4, int(ip.y + ip.h) - 4);
-    // The map rectangle keeps its rim and leaves its inside to the map window.
+    // The map rectangle keeps its rim and leaves its inside to the map window: the stage's
+    // map picture, each point's mark at its place on it in its team's colour.
     const GameSeqArtRect m = sortie_art_px(SORTIE_ART_MAP_RECT);
     const int rim_x = int(m.x) - 2, rim_y = int(m.y + m.h / 2);
     EXPECT_TRUE(near(rgb_at(rim_x, rim_y), SORTIE_ART_MAP)) << std::hex << rgb_at(rim_x, rim_y);
     EXPECT_FALSE(near(centre(m), SORTIE_ART_MAP)) << std::hex << centre(m);
+    const int gx = int(m.x + m.w / 2) - 40, gy = int(m.y + m.h / 2) + 40;  // clear of both points
+    EXPECT_TRUE(near(rgb_at(gx, gy), MAP_ART_GROUND, 12)) << std::hex << rgb_at(gx, gy);
+    for (int i = 0; i < 2; ++i) {
+        float at[2];
+        ASSERT_TRUE(sortie_point_on_map(w, i, at)) << i;
+        EXPECT_TRUE(at[0] > m.x && at[0] < m.x + m.w && at[1] > m.y && at[1] < m.y + m.h) << i << " " << at[0] << "," << at[1];
+        const uint32_t want = i == 0 ? MAP_ART_POINT_OWN : MAP_ART_POINT_OTHER;
+        EXPECT_TRUE(near(rgb_at(int(at[0]), int(at[1])), want)) << i << " " << std::hex << rgb_at(int(at[0]), int(at[1]));
+    }
     EXPECT_TRUE(near(centre(sortie_art_px(SORTIE_ART_NEXT_RECT)), SORTIE_ART_BLACK)) << std::hex << centre(sortie_art_px(SORTIE_ART_NEXT_RECT));
     EXPECT_TRUE(near(centre(sortie_art_px(SORTIE_ART_BACK_RECT)), SORTIE_ART_BACK)) << std::hex << centre(sortie_art_px(SORTIE_ART_BACK_RECT));
     // The navigator: her picture (the face in the plate's middle) on navigator A's plate.
@@ -170,6 +189,40 @@ TEST_F(GameSeqDraw, SortiePointPage) {
     render(sortie_draw, w, "sortie_point_chosen");
     EXPECT_TRUE(near(centre(sortie_art_px(SORTIE_ART_NEXT_RECT)), SORTIE_ART_TOACT)) << std::hex << centre(sortie_art_px(SORTIE_ART_NEXT_RECT));
     EXPECT_TRUE(label_legible(picture_from_gl(1024, 600), sortie_art_label("stsl_lbl_sortie"))) << "the active button keeps its word";
+}
+
+// The demo set's map of the demo stage on the point page: the arena's buildings stand on it
+// where the field stands them, roofs lighter than the paving around them, and open ground
+// between them shows the paving.
+TEST_F(GameSeqDraw, SortiePointPageShowsTheArenaOnItsMap) {
+    REQUIRE_GL_2D();
+    std::ifstream in(std::string(QVD_BINARY_DIR) + "/rom/2d/" + kSprBankNames[kMapArtStageBank], std::ios::binary);
+    const std::vector<uint8_t> built{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(built.empty()) << "no demo set in the build folder";
+    spr_free_bank(kMapArtStageBank);
+    ui2d_write_rom("rom/2d/spr_map_stage.bin", built);
+    ASSERT_TRUE(spr_load_bank(kMapArtStageBank));
+    sortie_screen_open(1);
+    SortieWork* w = sortie_work();
+    ASSERT_NE(w, nullptr);
+    for (int i = 0; i < 4; ++i) run_tasks();
+    ASSERT_EQ(w->page, 2);
+    render(sortie_draw, w, "sortie_point_arena");
+    auto luma = [](uint32_t c) { return int((c >> 16 & 0xFF) * 3 + (c >> 8 & 0xFF) * 6 + (c & 0xFF)) / 10; };
+    const int ground = luma(MAP_ART_GROUND);
+    const struct {
+        float x, z;
+        bool built;
+    } places[] = {{-80, -70, true}, {80, 70, true}, {-86, 30, true}, {86, -30, true}, {-50, -30, false}, {50, 30, false}};
+    for (const auto& p : places) {
+        const float world[3] = {p.x, 0, p.z};
+        float at[3];
+        map_world_to_screen(world, w->map, at);
+        const uint32_t c = rgb_at(int(at[0]), int(at[1]));
+        SCOPED_TRACE(testing::Message() << p.x << "," << p.z << " at " << at[0] << "," << at[1] << " " << std::hex << c);
+        if (p.built) EXPECT_GT(luma(c), ground + 60);
+        else EXPECT_TRUE(near(c, MAP_ART_GROUND, 12));
+    }
 }
 
 // The point page's panel names the stage (its name and subtitle) from the start, and the

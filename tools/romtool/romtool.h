@@ -20,3 +20,7 @@ struct OsoWriteDesc;
 // The demo zako units' box models (descriptions 0x17..0x1B of rom/oso/oso_vehicle.bin,
 // the scene-object file the zako models are looked up in), written over the file's spares.
 void enemy_demo_add_zako_models(std::vector<OsoWriteDesc>& descs);
+
+struct SprWriteBank;
+// The demo stage's map bank (the map art's, its map picture drawn from the arena's blocks and pads).
+SprWriteBank stage_map_bank();

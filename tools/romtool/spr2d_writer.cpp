@@ -287,7 +287,7 @@ int spr2d_build(const fs::path& data, const fs::path& rom) {
                 names.emplace_back(entry_sprites.sprites[i].name, int32_t(spr_make_id(64, int(i))));
         ok = ok && romtool_write(rom / "2d" / "sprdb.bin", dbhd_write_hashed(names, 2));
     }
-    ok = ok && romtool_write(rom / "2d" / kSprBankNames[kMapArtStageBank], spr_write_bank(map_art_stage_bank()));
+    ok = ok && romtool_write(rom / "2d" / kSprBankNames[kMapArtStageBank], spr_write_bank(stage_map_bank()));
     auto stages = layout_demo_stages();
     stages[0].lists[3] = stgobj_demo_records();  // the demo stage's door, turret and moving floor
     ok = ok && romtool_write(rom / "layout.bin", layout_write(stages));

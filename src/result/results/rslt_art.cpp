@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "customize/cstm_demo_layout.h"
 #include "render/txt.h"
 #include "result/results/rslt_coop_exp.h"
 
@@ -175,6 +176,14 @@ AetWScene seed_window_scene() {
     return built("rslt_seed", comps, regions, m);
 }
 
+// A prize box's material icon (the customise art's material icons, drawn at their own size):
+// its node centred across the box, RSLT_ART_PRIZE_ICON_TOP pixels below its top edge.
+AetWLayer prize_icon_node() {
+    const RsltArtRect box = RSLT_ART_PRIZE_BOX_RECT;
+    const float half = float(CSTM_DEMO_MATERIAL_ICON) / 2;
+    return node("item_icon_DM", box.x + box.w / 2 - half / RSLT_ART_SX, box.y + RSLT_ART_PRIZE_ICON_TOP / RSLT_ART_SY);
+}
+
 // The battle prize page (scene 0 of bank 10): the base, a box per tier, the name plates,
 // the revealed box, the counters and eighteen cell regions in three rows of six. Boxes and
 // plates sit around the screen's centre; the page places them at their cells.
@@ -192,7 +201,7 @@ AetWScene prize_scene() {
         {"box_get", {node("get_DM", box.x, box.y)}},
     };
     for (const char* b : {"box_01", "box_02", "box_03", "box_04", "box_05", "box_06"})
-        comps.push_back({b, {rect("box", P_NEXT, box)}});  // no icon nodes: our sprite bank has no material icons
+        comps.push_back({b, {prize_icon_node(), rect("box", P_NEXT, box)}});
     for (char c = 'A'; c <= 'D'; ++c)
         comps.push_back({std::string("box_cate_") + c,
                          {rect("plate", P_PLATE, {box.x, box.y + box.h + 2, box.w, 8})}});
@@ -242,7 +251,7 @@ AetWScene coop_prize_scene() {
     };
     for (const auto& x : banners) b.comp(x.first, {rect("banner", x.second, strip)}, banner);
     for (const char* n : {"box_01", "box_02", "box_03", "box_04", "box_05", "box_06"})
-        b.comp(n, {rect("box", P_NEXT, box)});
+        b.comp(n, {prize_icon_node(), rect("box", P_NEXT, box)});
     for (char c = 'A'; c <= 'D'; ++c)
         b.comp(std::string("box_cate_") + c, {rect("plate", P_PLATE, {box.x, box.y + box.h + 2, box.w, 6})});
     b.comp("box_filter", {rect("filter", P_COVER, box)});

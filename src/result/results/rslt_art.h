@@ -77,6 +77,7 @@ constexpr RsltArtRect RSLT_ART_SUPPLY_OK_RECT = {214, 156, 48, 18};
 // The battle prize page (scene 0 of bank 10): the box's size around the screen's centre, and
 // the region of cell 0..17 (three rows of six).
 constexpr RsltArtRect RSLT_ART_PRIZE_BOX_RECT = {144, 104, 32, 32};
+constexpr float RSLT_ART_PRIZE_ICON_TOP = 8;  // screen pixels from a box's top edge to its icon's
 // The co-operative results' backdrop behind the record window (the frame's upper part).
 constexpr RsltArtRect RSLT_ART_UNION_BACKDROP_RECT = {0, 14, 320, 226};
 // The prize page's title over the boxes, its bonus plates and the scan bonus's plate in the

@@ -234,7 +234,7 @@ const TextArtPlaced& gsrw_art_team_tag() {
         TextArtPlaced p;
         p.label = {"gsrw_lbl_y_team", "あなたのチーム", 16, 160, 22, 0xFFFFFFFFu};
         p.x = int(GSRW_ART_TABLE_X) + 6;
-        p.y = 32;
+        p.y = 38;  // down on the table's edge, clear of the header's title above it
         return p;
     }();
     return t;

@@ -7,9 +7,9 @@
 
 namespace {
 
-const char* const kCells[] = {"msc_veil", "msc_pane", "msc_head"};
-const uint32_t kCellColours[] = {MS_CONNECT_ART_VEIL, MS_CONNECT_ART_PANE, MS_CONNECT_ART_HEAD};
-enum Pic { P_VEIL, P_PANE, P_HEAD, P_LABELS };
+const char* const kCells[] = {"msc_veil", "msc_pane", "msc_head", "msc_rim"};
+const uint32_t kCellColours[] = {MS_CONNECT_ART_VEIL, MS_CONNECT_ART_PANE, MS_CONNECT_ART_HEAD, MS_CONNECT_ART_RIM_COLOUR};
+enum Pic { P_VEIL, P_PANE, P_HEAD, P_RIM, P_LABELS };
 
 constexpr uint32_t kInkDark = 0xFF182030u, kInkLight = 0xFFFFFFFFu;
 
@@ -75,7 +75,18 @@ AetWScene ms_connect_art_scene() {
         return l;
     };
     b.comp("bg", {cell("veil", P_VEIL, {0, 0, 1024, 600})});
-    b.comp("base", {label(kTitleSprite), cell("band", P_HEAD, MS_CONNECT_ART_BAND), cell("window", P_PANE, MS_CONNECT_ART_WINDOW)});
-    for (const Message& m : kMessages) b.comp(m.comp, {label(m.sprite1), label(m.sprite2)});
+    // The backdrop's frame: a rim round the screen, its corners marked, the middle left to the
+    // veil, where the matching-server view prints its tables and the watch screen its wait.
+    const MsConnectArtRect& r = MS_CONNECT_ART_RIM;
+    const int t = MS_CONNECT_ART_RIM_T, c = MS_CONNECT_ART_RIM_CORNER;
+    b.comp("base", {cell("rim_top", P_RIM, {r.x, r.y, r.w, t}), cell("rim_bottom", P_RIM, {r.x, r.y + r.h - t, r.w, t}),
+                    cell("rim_left", P_RIM, {r.x, r.y, t, r.h}), cell("rim_right", P_RIM, {r.x + r.w - t, r.y, t, r.h}),
+                    cell("corner_tl", P_HEAD, {r.x, r.y, c, c}), cell("corner_tr", P_HEAD, {r.x + r.w - c, r.y, c, c}),
+                    cell("corner_bl", P_HEAD, {r.x, r.y + r.h - c, c, c}),
+                    cell("corner_br", P_HEAD, {r.x + r.w - c, r.y + r.h - c, c, c})});
+    // Each message comes in its own window, titled, in the middle of the screen.
+    for (const Message& m : kMessages)
+        b.comp(m.comp, {label(m.sprite1), label(m.sprite2), label(kTitleSprite), cell("band", P_HEAD, MS_CONNECT_ART_BAND),
+                        cell("window", P_PANE, MS_CONNECT_ART_WINDOW)});
     return b.done("connect", pics, 1024, 600);
 }

@@ -29,6 +29,7 @@ constexpr int kCellCount = int(sizeof kCells / sizeof kCells[0]);
 const char* const kLabels[3] = {"参加する", "店内で協力", "もどる"};
 const char* const kLabelSprites[3] = {"coop_lbl_sanka", "coop_lbl_store", "coop_lbl_cancel"};
 constexpr const char* kTitle = "協力戦";
+constexpr const char* kResultTitle = "協力戦リザルト";
 constexpr int kTitleW = 200, kTitleH = 28, kTitleSize = 24;
 constexpr int kLabelFont = 10;  // the printer's gothic, as the page's texts
 
@@ -69,8 +70,10 @@ AetWScene frame_scene() {
     b.comp("hedda_base", {rect("header", P_HEADER, {0, 0, 320, 20})});
     b.comp("time_base", {rect("time", P_PLATE, {256, 3, 60, 14})});
     b.comp("mugen", {rect("unlimited", P_WARN, {256, 3, 60, 14})});
-    b.comp("title_base", {rect("title", P_PLATE, {4, 22, 312, 18})});
-    b.comp("title_text", {aet_w_text("title_txt_DM", P_NODE, 8, 24, kTitleH)});
+    // The title in the header band, as every other screen's frame shows it: the pages under
+    // the frame (the information page from y 42, the results' lists from y 30) keep clear of it.
+    b.comp("title_base", {rect("title", P_PLATE, MS_COOP_TITLE_RECT)});
+    b.comp("title_text", {aet_w_text("title_txt_DM", P_NODE, MS_COOP_TITLE_RECT.x + 4, MS_COOP_TITLE_RECT.y + 1, kTitleH)});
     b.comp("ope01_loop", {rect("operator", P_OPERATOR, kOperator)});
     b.comp("ope01_talk", {rect("mouth", P_TALK, {kOperator.x + 18, kOperator.y + 30, 24, 6})});
     b.comp("ope01_touch", {rect("touch", P_WARN, {kOperator.x, kOperator.y, kOperator.w, 4})});
@@ -153,6 +156,7 @@ MsArtRect ms_coop_art_button(int button) {
 
 const char* ms_coop_art_label(int button) { return kLabels[button < 0 || button > 2 ? 2 : button]; }
 const char* ms_coop_art_title() { return kTitle; }
+const char* ms_coop_art_result_title() { return kResultTitle; }
 
 float ms_coop_art_info_y(int row) {
     static const float kRows[6] = {62, 80, 102, 120, 138, 166};
@@ -175,16 +179,23 @@ bool ms_coop_art_sprite_bank(SprWriteBank& bank, FitFont* (*font_of)(int file)) 
     bool ok = f != nullptr;
     for (int k = 0; k < 3 && f; ++k)
         ok = words(bank, f, kLabelSprites[k], kLabels[k], label_w(k), label_h(k), label_h(k) * 3 / 5, true) && ok;
-    // The title text at its id's index (the sprites between stay empty).
-    if (f) {
+    // The title texts at their ids' indexes (the sprites between stay empty): the page's, then
+    // the co-operative results' header title right after it.
+    const struct {
+        int index;
+        const char* name;
+        const char* text;
+    } titles[] = {{MS_COOP_TITLE_SPRITE, "coop_title", kTitle}, {MS_COOP_RESULT_TITLE_SPRITE, "coop_result_title", kResultTitle}};
+    for (const auto& t : titles) {
+        if (!f) break;
         SprWriteBank title;
-        ok = words(title, f, "coop_title", kTitle, kTitleW, kTitleH, kTitleSize, false) && ok;
-        bank.sprites.resize(MS_COOP_TITLE_SPRITE, SprWriteSprite{"", 0, 0, 0, 0, 0});
+        ok = words(title, f, t.name, t.text, kTitleW, kTitleH, kTitleSize, false) && ok;
+        bank.sprites.resize(size_t(t.index), SprWriteSprite{"", 0, 0, 0, 0, 0});
         SprWriteSprite s = title.sprites[0];
         s.texture = int32_t(bank.textures.size());
         s.name.clear();
         bank.textures.push_back(title.textures[0]);
-        bank.texture_names.push_back("coop_title");
+        bank.texture_names.push_back(t.name);
         bank.sprites.push_back(s);
     }
     return ok;

@@ -15,6 +15,9 @@ struct FitFont;
 
 constexpr int MS_COOP_SPRITE_BANK = 135;
 constexpr int MS_COOP_TITLE_SPRITE = 0x14B;  // index of the title text sprite in the bank
+constexpr int MS_COOP_RESULT_TITLE_SPRITE = 0x14C;  // the co-operative results' header title, likewise
+// The frame's title plate in the header band (design units); the title's node 4 in, 1 down.
+constexpr MsArtRect MS_COOP_TITLE_RECT = {4, 2, 120, 17};
 
 // The page's buttons (0 join, 1 in-store, 2 back) and their labels; the information rows
 // (0 information, 1 period (two lines), 2 hours, 3 class, 4 map, 5 players): the titles at
@@ -29,6 +32,7 @@ constexpr float MS_COOP_INFO_X = 10, MS_COOP_VALUE_X = 62;
 constexpr float MS_COOP_RULE_X = 196, MS_COOP_RULE_Y = 52, MS_COOP_RULE_STEP = 12;
 constexpr float MS_COOP_NAME_X = 60, MS_COOP_NAME_Y = 43;
 const char* ms_coop_art_title();
+const char* ms_coop_art_result_title();
 
 // Bank 23 with the page's two scenes put at 1 and 7 (the others kept; padded up to 7).
 std::vector<AetWScene> ms_coop_art_layout_bank(std::vector<AetWScene> bank23);
