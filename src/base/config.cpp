@@ -36,15 +36,32 @@ constexpr OpDef kOps[] = {
 constexpr size_t kTokenMax = 511;
 constexpr size_t kConfigMaxBytes = 1u << 20;  // far above any real configuration  // a token's text keeps at most this many characters
 
+// The lexer asks these of every character outside numbers, names and strings (every blank
+// and comma of a file): a table of the operators' first characters and their lengths, no
+// string compares for the one-character case.
+constexpr size_t kOpCount = sizeof kOps / sizeof kOps[0];
+struct OpTable {
+    bool starts[256] = {};
+    size_t len[kOpCount] = {};
+    constexpr OpTable() {
+        for (size_t i = 0; i < kOpCount; ++i) {
+            starts[static_cast<unsigned char>(kOps[i].text[0])] = true;
+            while (kOps[i].text[len[i]]) ++len[i];
+        }
+    }
+};
+constexpr OpTable kOpTable;
+
 bool op_prefix(const std::string& s) {
-    for (const OpDef& o : kOps)
-        if (std::strncmp(o.text, s.c_str(), s.size()) == 0 && std::strlen(o.text) >= s.size()) return true;
+    if (s.size() == 1) return kOpTable.starts[static_cast<unsigned char>(s[0])];
+    for (size_t i = 0; i < kOpCount; ++i)
+        if (kOpTable.len[i] >= s.size() && std::memcmp(kOps[i].text, s.data(), s.size()) == 0) return true;
     return false;
 }
 
 int op_kind(const std::string& s) {
-    for (const OpDef& o : kOps)
-        if (s == o.text) return o.kind;
+    for (size_t i = 0; i < kOpCount; ++i)
+        if (kOpTable.len[i] == s.size() && std::memcmp(kOps[i].text, s.data(), s.size()) == 0) return kOps[i].kind;
     return -1;
 }
 
@@ -95,11 +112,11 @@ public:
                 t.text = "\n";
                 return t;
             }
-            std::string s(1, char(c));
-            if (!op_prefix(s)) {
+            if (!kOpTable.starts[c]) {
                 ++pos_;  // starts nothing: skipped
                 continue;
             }
+            std::string s(1, char(c));
             ++pos_;
             while (pos_ < len_ && op_prefix(s + text_[pos_])) s += text_[pos_++];
             if (s == "+" || s == "-") {

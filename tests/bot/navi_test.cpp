@@ -14,6 +14,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "base/bytes.h"
@@ -282,6 +283,53 @@ TEST(NaviCells, WeightsDecayToNothingAndCanBeSetAgain) {
         n.reset();
         n.update(2);
         for (int c = 0; c < 4; ++c) EXPECT_FLOAT_EQ(n.get_cell_weight(c), 0.0f) << c;
+    }
+}
+
+// A bot sets its object up again at every start: the cells then match a fresh object's over
+// the same set (search state gone, tables kept), and follow the set when it was read again in
+// place with other cells.
+TEST(NaviCells, SetUpAgainMatchesAFreshObject) {
+    auto same_cells = [](const NaviObject& a, const NaviObject& b, const char* what) {
+        ASSERT_EQ(a.cells.size(), b.cells.size()) << what;
+        EXPECT_TRUE(a.open.empty() && a.weighted.empty()) << what;
+        EXPECT_EQ(a.scratch, b.scratch) << what;
+        for (size_t i = 0; i < a.cells.size(); ++i) {
+            const BotNaviCell &x = a.cells[i], &y = b.cells[i];
+            EXPECT_EQ(x.index, y.index) << what << " cell " << i;
+            EXPECT_EQ(x.data, y.data) << what << " cell " << i;
+            EXPECT_EQ(x.nb, y.nb) << what << " cell " << i;
+            EXPECT_EQ(x.cross, y.cross) << what << " cell " << i;
+            EXPECT_EQ(std::make_tuple(x.stamp, x.g, x.h, x.edge, x.penalty, x.extra, x.weighted, x.open, x.safety, x.heap_pos),
+                      std::make_tuple(y.stamp, y.g, y.h, y.edge, y.penalty, y.extra, y.weighted, y.open, y.safety, y.heap_pos))
+                << what << " cell " << i;
+        }
+    };
+    for (const bool mesh : {true, false}) {
+        BotNaviSet s;
+        load(grid(3, 1), s, mesh);
+        NaviObject n(mesh);
+        n.setup(&s);
+        BotNaviRoute r;
+        ASSERT_TRUE(n.route(&r, 0, n.cell_count - 1));
+        n.set_cell_weight(1, 3.0f);
+        n.setup(&s);
+        NaviObject fresh(mesh);
+        fresh.setup(&s);
+        same_cells(n, fresh, mesh ? "mesh, same set" : "circles, same set");
+        BotNaviRoute a, b;
+        ASSERT_TRUE(n.route(&a, 0, n.cell_count - 1));
+        ASSERT_TRUE(fresh.route(&b, 0, fresh.cell_count - 1));
+        EXPECT_EQ(a.cells, b.cells);
+        EXPECT_EQ(n.cell_g(0), fresh.cell_g(0));
+
+        // Read again in place: as many cells, other neighbours and places.
+        load(grid(1, 3, {}, 7), s, mesh);
+        ASSERT_EQ(int32_t(n.cells.size()), s.cell_count);
+        n.setup(&s);
+        NaviObject other(mesh);
+        other.setup(&s);
+        same_cells(n, other, mesh ? "mesh, set read again" : "circles, set read again");
     }
 }
 

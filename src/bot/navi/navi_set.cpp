@@ -389,6 +389,8 @@ bool bot_navi_set_parse(int kind, const uint8_t* data, size_t size, BotNaviSet* 
         for (BotNaviCellData& c : set->cells) finish_mesh_cell(c);
         build_grid(set);
     }
+    static uint32_t serials = 0;
+    if (ok) set->serial = ++serials ? serials : ++serials;
     if (!ok) {
         bot_navi_set_free(set);
         set->kind = kind;
@@ -424,6 +426,7 @@ void bot_navi_set_free(BotNaviSet* set) {
     set->links.clear();
     set->grid.clear();
     set->cell_count = 0;
+    set->serial = 0;
     set->grid_x_count = set->grid_z_count = 0;
     set->grid_x_origin = set->grid_z_origin = 0;
 }

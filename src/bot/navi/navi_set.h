@@ -59,6 +59,9 @@ struct BotNaviSet {
     std::vector<std::vector<int32_t>> grid;
     int16_t grid_x_count = 0, grid_z_count = 0;
     int16_t grid_x_origin = 0, grid_z_origin = 0;
+    // A number of its own for each parse that filled the set, 0 while empty: the objects built
+    // over the set tell by it that their cells' tables still hold.
+    uint32_t serial = 0;
 
     BotNaviSet() = default;
     BotNaviSet(const BotNaviSet&) = delete;
