@@ -544,6 +544,37 @@ TEST(NaviQuery, LocateCellsAtAndSmooth) {
     EXPECT_LT(stop, 3);
 }
 
+// Far from every cell's grid square the look-up walks only the cells near the point by
+// centre: the same answers as walking them all (the set without its centre grid), for
+// points on, between and well off two islands of floor, at several heights.
+TEST(NaviQuery, LocateFarFromTheGridMatchesTheWholeWalk) {
+    std::set<std::pair<int, int>> holes;
+    for (int i = 0; i < 30; ++i)
+        for (int j = 0; j < 30; ++j)
+            if (!((i < 6 && j < 6) || (i >= 22 && j >= 20))) holes.insert({i, j});
+    const NaviWriteSet w = grid(30, 30, holes, 10);
+    BotNaviSet fast, whole;
+    load(w, fast);
+    load(w, whole);
+    ASSERT_FALSE(fast.centre_grid.empty());
+    whole.centre_grid.clear();
+    auto a = object(fast), b = object(whole);
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> xz(-150.0f, 450.0f), y(-6.0f, 6.0f);
+    int found = 0, far = 0;
+    for (int k = 0; k < 3000; ++k) {
+        const float p[3] = {xz(rng), y(rng), xz(rng)};
+        int32_t ca = -7, cb = -7;
+        const bool fa = a->locate(p, 0, &ca), fb = b->locate(p, 0, &cb);
+        ASSERT_EQ(fa, fb) << p[0] << ' ' << p[1] << ' ' << p[2];
+        ASSERT_EQ(ca, cb) << p[0] << ' ' << p[1] << ' ' << p[2];
+        found += fa;
+        far += bot_navi_grid_square(fast, p[0], p[2]) < 0;
+    }
+    EXPECT_GT(found, 50);   // the points do land on the floor, and off the grid, too
+    EXPECT_GT(far, 300);
+}
+
 TEST(NaviQuery, FloodAndSafeCell) {
     NaviWriteSet w = grid(3, 3);
     for (size_t i = 0; i < w.cells.size(); ++i) {
