@@ -36,15 +36,39 @@ constexpr OpDef kOps[] = {
 constexpr size_t kTokenMax = 511;
 constexpr size_t kConfigMaxBytes = 1u << 20;  // far above any real configuration  // a token's text keeps at most this many characters
 
+// The lexer asks these of every character outside numbers, names and strings (every blank
+// and comma of a file): a table of the operators' first characters and their lengths, no
+// string compares for the one-character case.
+constexpr size_t kOpCount = sizeof kOps / sizeof kOps[0];
+struct OpTable {
+    bool starts[256] = {};
+    size_t len[kOpCount] = {};
+    constexpr OpTable() {
+        for (size_t i = 0; i < kOpCount; ++i) {
+            starts[static_cast<unsigned char>(kOps[i].text[0])] = true;
+            while (kOps[i].text[len[i]]) ++len[i];
+        }
+    }
+};
+constexpr OpTable kOpTable;
+
+// Whether operator i begins with s (s no longer than the operator).
+bool op_begins_with(size_t i, const std::string& s) {
+    for (size_t j = 0; j < s.size(); ++j)
+        if (kOps[i].text[j] != s[j]) return false;
+    return true;
+}
+
 bool op_prefix(const std::string& s) {
-    for (const OpDef& o : kOps)
-        if (std::strncmp(o.text, s.c_str(), s.size()) == 0 && std::strlen(o.text) >= s.size()) return true;
+    if (s.size() == 1) return kOpTable.starts[static_cast<unsigned char>(s[0])];
+    for (size_t i = 0; i < kOpCount; ++i)
+        if (kOpTable.len[i] >= s.size() && op_begins_with(i, s)) return true;
     return false;
 }
 
 int op_kind(const std::string& s) {
-    for (const OpDef& o : kOps)
-        if (s == o.text) return o.kind;
+    for (size_t i = 0; i < kOpCount; ++i)
+        if (kOpTable.len[i] == s.size() && op_begins_with(i, s)) return kOps[i].kind;
     return -1;
 }
 
@@ -95,21 +119,22 @@ public:
                 t.text = "\n";
                 return t;
             }
-            std::string s(1, char(c));
-            if (!op_prefix(s)) {
+            if (!kOpTable.starts[c]) {
                 ++pos_;  // starts nothing: skipped
                 continue;
             }
+            std::string s(1, char(c));
             ++pos_;
             while (pos_ < len_ && op_prefix(s + text_[pos_])) s += text_[pos_++];
-            if (s == "+" || s == "-") {
+            const int k = op_kind(s);
+            if (k == T_PLUS || k == T_MINUS) {
                 t.text = s;
                 if (pos_ < len_) add(t, text_[pos_++]);
                 t.kind = T_NUMBER;
                 while (pos_ < len_ && is_number_char(static_cast<unsigned char>(text_[pos_]))) add(t, text_[pos_++]);
                 return t;
             }
-            if (s == "/*") {
+            if (k == T_BLOCK_OPEN) {
                 const char* end = nullptr;
                 for (size_t i = pos_; i + 1 < len_; ++i)
                     if (text_[i] == '*' && text_[i + 1] == '/') {
@@ -123,12 +148,11 @@ public:
                 pos_ = size_t(end - text_) + 2;
                 continue;
             }
-            if (s == "#" || s == "//") {
+            if (k == T_HASH || k == T_LINE_COMMENT) {
                 while (pos_ < len_ && text_[pos_] != '\n') ++pos_;
                 if (pos_ < len_) ++pos_;  // the newline goes with the comment
                 continue;
             }
-            int k = op_kind(s);
             if (k < 0) return Token{T_END, "", t.start};  // a lone '!'
             t.kind = k;
             t.text = s;

@@ -138,7 +138,26 @@ void game_input_apply(GameInput& gi, const InputState& src) {
     std::memcpy(gi.axis, src.axis, sizeof gi.axis);
 }
 
+namespace {
+// No button pressed, let go or counting: every timer would stay at rest and every output
+// word be 0 (twenty banks of 28 buttons each frame, nearly all idle).
+bool timing_at_rest(const GameInput& gi) {
+    if (gi.on | gi.trigger | gi.release) return false;
+    int32_t counts = 0;
+    uint8_t states = 0;
+    for (int b = 0; b < GI_BUTTONS; ++b) {
+        counts |= gi.held[b] | gi.dt_count[b] | gi.rt_count[b];
+        states |= uint8_t(gi.dt_state[b] | gi.rt_state[b] | gi.rep_state[b]);
+    }
+    return counts == 0 && states == 0;
+}
+}  // namespace
+
 void game_input_timing(GameInput& gi, int inc) {
+    if (timing_at_rest(gi)) {
+        gi.tap = gi.double_tap = gi.rapid_tap = gi.single_tap = gi.repeat = gi.repeat_or_fast = 0;
+        return;
+    }
     uint32_t tap = 0, dtap = 0, rtap = 0, stap = 0, rep = 0, fast = 0;
     for (int b = 0; b < GI_BUTTONS; ++b) {
         const uint32_t m = 1u << b;

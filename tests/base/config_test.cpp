@@ -58,6 +58,9 @@ TEST(ConfigSyntax, StatementsListsLabelsAndComments) {
         {"unterminated string dropped", "A = 1\nB = \"open", {{"A", {"1"}}}, {"B"}},
         {"lone bang ends the text", "A = 1\n!\nB = 2", {{"A", {"1"}}}, {"B"}},
         {"CR is skipped", "A = 1\r\nB = 2\r\n", {{"A", {"1"}}, {"B", {"2"}}}, {}},
+        {"two-character operators as the equals sign", "A == 5\nB <= 6\nC != 7", {{"A", {"5"}}, {"B", {"6"}}, {"C", {"7"}}}, {}},
+        {"characters that start nothing are skipped, NUL too",
+         std::string("A = 1 \t\x01$`~\xff") + std::string(1, '\0') + "\nB =\x7f 2 \0x", {{"A", {"1"}}, {"B", {"2"}}}, {}},
     };
     for (const SyntaxCase& c : cases) {
         Store st(c.text);

@@ -14,6 +14,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "base/bytes.h"
@@ -285,6 +286,53 @@ TEST(NaviCells, WeightsDecayToNothingAndCanBeSetAgain) {
     }
 }
 
+// A bot sets its object up again at every start: the cells then match a fresh object's over
+// the same set (search state gone, tables kept), and follow the set when it was read again in
+// place with other cells.
+TEST(NaviCells, SetUpAgainMatchesAFreshObject) {
+    auto same_cells = [](const NaviObject& a, const NaviObject& b, const char* what) {
+        ASSERT_EQ(a.cells.size(), b.cells.size()) << what;
+        EXPECT_TRUE(a.open.empty() && a.weighted.empty()) << what;
+        EXPECT_EQ(a.scratch, b.scratch) << what;
+        for (size_t i = 0; i < a.cells.size(); ++i) {
+            const BotNaviCell &x = a.cells[i], &y = b.cells[i];
+            EXPECT_EQ(x.index, y.index) << what << " cell " << i;
+            EXPECT_EQ(x.data, y.data) << what << " cell " << i;
+            EXPECT_EQ(x.nb, y.nb) << what << " cell " << i;
+            EXPECT_EQ(x.cross, y.cross) << what << " cell " << i;
+            EXPECT_EQ(std::make_tuple(x.stamp, x.g, x.h, x.edge, x.penalty, x.extra, x.weighted, x.open, x.safety, x.heap_pos),
+                      std::make_tuple(y.stamp, y.g, y.h, y.edge, y.penalty, y.extra, y.weighted, y.open, y.safety, y.heap_pos))
+                << what << " cell " << i;
+        }
+    };
+    for (const bool mesh : {true, false}) {
+        BotNaviSet s;
+        load(grid(3, 1), s, mesh);
+        NaviObject n(mesh);
+        n.setup(&s);
+        BotNaviRoute r;
+        ASSERT_TRUE(n.route(&r, 0, n.cell_count - 1));
+        n.set_cell_weight(1, 3.0f);
+        n.setup(&s);
+        NaviObject fresh(mesh);
+        fresh.setup(&s);
+        same_cells(n, fresh, mesh ? "mesh, same set" : "circles, same set");
+        BotNaviRoute a, b;
+        ASSERT_TRUE(n.route(&a, 0, n.cell_count - 1));
+        ASSERT_TRUE(fresh.route(&b, 0, fresh.cell_count - 1));
+        EXPECT_EQ(a.cells, b.cells);
+        EXPECT_EQ(n.cell_g(0), fresh.cell_g(0));
+
+        // Read again in place: as many cells, other neighbours and places.
+        load(grid(1, 3, {}, 7), s, mesh);
+        ASSERT_EQ(int32_t(n.cells.size()), s.cell_count);
+        n.setup(&s);
+        NaviObject other(mesh);
+        other.setup(&s);
+        same_cells(n, other, mesh ? "mesh, set read again" : "circles, set read again");
+    }
+}
+
 TEST(NaviRoute, HandMadeMeshes) {
     constexpr int W = 4, H = 3;
     struct Case {
@@ -494,6 +542,37 @@ TEST(NaviQuery, LocateCellsAtAndSmooth) {
     const int32_t stop = n->smooth(r, p, 0, goal);
     EXPECT_GE(stop, 0);
     EXPECT_LT(stop, 3);
+}
+
+// Far from every cell's grid square the look-up walks only the cells near the point by
+// centre: the same answers as walking them all (the set without its centre grid), for
+// points on, between and well off two islands of floor, at several heights.
+TEST(NaviQuery, LocateFarFromTheGridMatchesTheWholeWalk) {
+    std::set<std::pair<int, int>> holes;
+    for (int i = 0; i < 30; ++i)
+        for (int j = 0; j < 30; ++j)
+            if (!((i < 6 && j < 6) || (i >= 22 && j >= 20))) holes.insert({i, j});
+    const NaviWriteSet w = grid(30, 30, holes, 10);
+    BotNaviSet fast, whole;
+    load(w, fast);
+    load(w, whole);
+    ASSERT_FALSE(fast.centre_grid.empty());
+    whole.centre_grid.clear();
+    auto a = object(fast), b = object(whole);
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> xz(-150.0f, 450.0f), y(-6.0f, 6.0f);
+    int found = 0, far = 0;
+    for (int k = 0; k < 3000; ++k) {
+        const float p[3] = {xz(rng), y(rng), xz(rng)};
+        int32_t ca = -7, cb = -7;
+        const bool fa = a->locate(p, 0, &ca), fb = b->locate(p, 0, &cb);
+        ASSERT_EQ(fa, fb) << p[0] << ' ' << p[1] << ' ' << p[2];
+        ASSERT_EQ(ca, cb) << p[0] << ' ' << p[1] << ' ' << p[2];
+        found += fa;
+        far += bot_navi_grid_square(fast, p[0], p[2]) < 0;
+    }
+    EXPECT_GT(found, 50);   // the points do land on the floor, and off the grid, too
+    EXPECT_GT(far, 300);
 }
 
 TEST(NaviQuery, FloodAndSafeCell) {

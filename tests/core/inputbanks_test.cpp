@@ -57,6 +57,27 @@ TEST(InputBanks, DoubleAndSingleTap) {
     EXPECT_TRUE(st16 & 1u);
 }
 
+// A record whose buttons are all at rest still answers every output word afresh: last
+// frame's words do not stay.
+TEST(InputBanks, AtRestEveryOutputIsCleared) {
+    GameInput g = press_for(5);
+    ASSERT_TRUE(g.tap & 1u);
+    for (int f = 0; f < 40; ++f) {
+        game_input_apply(g, src(0));
+        game_input_timing(g, 1);
+    }
+    EXPECT_EQ(g.single_tap, 0u);
+    g.tap = g.double_tap = g.rapid_tap = g.single_tap = g.repeat = g.repeat_or_fast = 0xFFu;
+    game_input_apply(g, src(0));
+    game_input_timing(g, 1);
+    EXPECT_EQ(g.tap | g.double_tap | g.rapid_tap | g.single_tap | g.repeat | g.repeat_or_fast, 0u);
+    // And it takes the next press as the first.
+    game_input_apply(g, src(1));
+    game_input_timing(g, 1);
+    EXPECT_EQ(g.repeat, 1u);
+    EXPECT_EQ(g.held[0], 1);
+}
+
 TEST(InputBanks, AutoRepeatCadenceAndFastState) {
     GameInput g{};
     std::vector<int> fired;

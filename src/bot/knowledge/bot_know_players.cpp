@@ -116,14 +116,21 @@ uint32_t bot_team_reports(int player) {
     return mask & ~(1u << player);
 }
 
-bool bot_body_words(int player, BotBodyWords* out) {
+namespace {
+// The body words without the team mates' reports (the mask): what the urgency reads.
+bool own_body_words(int player, BotBodyWords* out) {
     *out = BotBodyWords{};
     const BotWork* w = bot_work_of_player(player);
     if (w) {
         *out = w->body;
         out->profile = w->profile;
     }
-    const bool linked = w != nullptr;
+    return w != nullptr;
+}
+}  // namespace
+
+bool bot_body_words(int player, BotBodyWords* out) {
+    const bool linked = own_body_words(player, out);
     // The players the bot's team mates report: what they see, it knows of.
     out->mask |= bot_team_reports(player);
     return linked;
@@ -319,12 +326,14 @@ float bot_enemy_score(const float bot_pos[3], int bot_team, const BotKnowledgeBa
     const bool side = tb && tb->side_flag;
     const float life = r.life;
     const int self = set ? set->player : -1;
+    // Asked for every opponent of every bot every frame: the reported-players mask, which
+    // walks all places, is not read here.
     BotBodyWords body;
-    bot_body_words(self, &body);
+    own_body_words(self, &body);
     const BotPlayerEntry* pe = botc::entry_of(r.player);
     // The opponent's area record's flag 0x80, as the bot core reports it for the opponent.
     BotBodyWords theirs;
-    const bool flagged_area = bot_body_words(r.player, &theirs) && (theirs.area_flags & 0x80u);
+    const bool flagged_area = own_body_words(r.player, &theirs) && (theirs.area_flags & 0x80u);
     auto in_own_base = [&] { return in_base_area_of(r.player, bot_team); };
     auto zone_rule = [&] {
         if (!pe || pe->near_point < 0 || !(pe->near_point_dist < BOT_FAR)) return;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "bot/navi/navi_area.h"
 #include "bot/navi/navi_internal.h"
@@ -68,8 +69,26 @@ void NaviObject::estimate(BotNaviCell& c) const {
 }
 
 void NaviObject::setup(const BotNaviSet* s) {
-    release();
     const int32_t n = s ? s->cell_count : 0;
+    // A bot builds its cells again at every start on the set it had: the neighbour and
+    // crossing tables come from the set alone, so they stay; the search state starts afresh.
+    if (n > 0 && s == set && s->serial != 0 && s->serial == built_serial && cells.size() == size_t(n)) {
+        open.clear();
+        weighted.clear();
+        scratch.assign(size_t(n), 0);
+        for (BotNaviCell& c : cells) {
+            BotNaviCell fresh;
+            fresh.index = c.index;
+            fresh.data = c.data;
+            fresh.nb.swap(c.nb);
+            fresh.cross.swap(c.cross);
+            c = std::move(fresh);
+        }
+        reset();
+        return;
+    }
+    release();
+    built_serial = 0;
     if (n <= 0) {
         set = nullptr;
         cell_count = 0;
@@ -77,6 +96,7 @@ void NaviObject::setup(const BotNaviSet* s) {
     }
     set = s;
     cell_count = n;
+    built_serial = s->serial;
     cells.assign(size_t(n), BotNaviCell{});
     scratch.assign(size_t(n), 0);
     for (int32_t i = 0; i < n; ++i) {

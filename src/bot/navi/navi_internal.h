@@ -68,6 +68,8 @@ public:
     // The candidate cells of a position, kept between look-ups (every bot locates itself
     // every frame).
     std::vector<int32_t> candidate_scratch;
+    // The set's serial the cells' neighbour and crossing tables were built from.
+    uint32_t built_serial = 0;
 };
 
 // Open list and expansion (navi_route.cpp).

@@ -26,13 +26,16 @@ float dist2(const float a[3], const float b[3]) {
 }
 
 // Candidate cells of a position: its grid square, else the 3 x 3 block around it, else all.
-void candidates(const NaviObject& n, float x, float z, uint32_t mask, std::vector<int32_t>& out) {
+// `near` (at most 150, no mask): of all, only those whose centre may lie within it across,
+// in id order (the caller passes over every other cell anyway).
+void candidates(const NaviObject& n, float x, float z, uint32_t mask, std::vector<int32_t>& out, float near = -1.0f) {
     out.clear();
     const BotNaviSet& s = *n.set;
     auto keep = [&](int32_t id) {
         if (mask == 0 || (s.cells[size_t(id)].flags & mask)) out.push_back(id);
     };
     auto all = [&] {
+        if (mask == 0 && near >= 0.0f && bot_navi_cells_near_centre(s, x, z, near, out)) return;
         for (int32_t id = 0; id < s.cell_count; ++id) keep(id);
     };
     const int32_t sq = bot_navi_grid_square(s, x, z);
@@ -74,7 +77,9 @@ bool NaviObject::locate(const float point[3], uint32_t mask, int32_t* cell_out) 
             if (id >= 0 && navi_platform_displacement(id, d))
                 for (int i = 0; i < 3; ++i) p[i] -= d[i];
         }
-        candidates(*this, p[0], p[2], mask, candidate_scratch);
+        // Without a mask a cell whose centre is more than 100 across from the point is passed
+        // over: far from every cell's grid square, only the cells near it by centre are walked.
+        candidates(*this, p[0], p[2], mask, candidate_scratch, mask == 0 ? 100.0f : -1.0f);
         float best_d = std::numeric_limits<float>::infinity();
         for (int32_t id : candidate_scratch) {
             const BotNaviCellData& d = set->cells[size_t(id)];

@@ -99,6 +99,29 @@ void build_grid(BotNaviSet* set) {
     }
 }
 
+void build_centre_grid(BotNaviSet* set) {
+    if (set->cells.empty()) return;
+    float min_x = set->cells[0].centre[0], max_x = min_x, min_z = set->cells[0].centre[2], max_z = min_z;
+    for (const BotNaviCellData& c : set->cells) {
+        min_x = std::min(min_x, c.centre[0]);
+        max_x = std::max(max_x, c.centre[0]);
+        min_z = std::min(min_z, c.centre[2]);
+        max_z = std::max(max_z, c.centre[2]);
+    }
+    // Coordinates are within +-32,000, so the counts stay below 1,300 a side.
+    set->centre_min_x = min_x;
+    set->centre_min_z = min_z;
+    set->centre_x_count = int32_t((max_x - min_x) / NAVI_GRID_SQUARE) + 1;
+    set->centre_z_count = int32_t((max_z - min_z) / NAVI_GRID_SQUARE) + 1;
+    set->centre_grid.assign(size_t(set->centre_x_count) * size_t(set->centre_z_count), {});
+    for (int32_t id = 0; id < set->cell_count; ++id) {
+        const BotNaviCellData& c = set->cells[size_t(id)];
+        const int ix = std::min(int((c.centre[0] - min_x) / NAVI_GRID_SQUARE), set->centre_x_count - 1);
+        const int iz = std::min(int((c.centre[2] - min_z) / NAVI_GRID_SQUARE), set->centre_z_count - 1);
+        set->centre_grid[size_t(iz) * size_t(set->centre_x_count) + size_t(ix)].push_back(id);
+    }
+}
+
 // ---- binary form ----
 
 struct Chunk {
@@ -388,7 +411,10 @@ bool bot_navi_set_parse(int kind, const uint8_t* data, size_t size, BotNaviSet* 
     if (ok && mesh) {
         for (BotNaviCellData& c : set->cells) finish_mesh_cell(c);
         build_grid(set);
+        build_centre_grid(set);
     }
+    static uint32_t serials = 0;
+    if (ok) set->serial = ++serials ? serials : ++serials;
     if (!ok) {
         bot_navi_set_free(set);
         set->kind = kind;
@@ -423,9 +449,30 @@ void bot_navi_set_free(BotNaviSet* set) {
     set->cells.clear();
     set->links.clear();
     set->grid.clear();
+    set->centre_grid.clear();
+    set->centre_x_count = set->centre_z_count = 0;
     set->cell_count = 0;
+    set->serial = 0;
     set->grid_x_count = set->grid_z_count = 0;
     set->grid_x_origin = set->grid_z_origin = 0;
+}
+
+bool bot_navi_cells_near_centre(const BotNaviSet& set, float x, float z, float reach, std::vector<int32_t>& out) {
+    out.clear();
+    if (set.centre_grid.empty() || !(reach >= 0.0f && reach <= 150.0f)) return false;
+    // In squares from the grid's corner; a margin of one square on each side for rounding.
+    const float fx = (x - set.centre_min_x) / NAVI_GRID_SQUARE, fz = (z - set.centre_min_z) / NAVI_GRID_SQUARE;
+    const float r = reach / NAVI_GRID_SQUARE + 1.0f;
+    if (!(fx > -1e6f && fx < 1e6f && fz > -1e6f && fz < 1e6f)) return false;
+    const int lo_x = std::max(0, int(std::floor(fx - r))), hi_x = std::min(set.centre_x_count - 1, int(std::floor(fx + r)));
+    const int lo_z = std::max(0, int(std::floor(fz - r))), hi_z = std::min(set.centre_z_count - 1, int(std::floor(fz + r)));
+    for (int iz = lo_z; iz <= hi_z; ++iz)
+        for (int ix = lo_x; ix <= hi_x; ++ix) {
+            const std::vector<int32_t>& sq = set.centre_grid[size_t(iz) * size_t(set.centre_x_count) + size_t(ix)];
+            out.insert(out.end(), sq.begin(), sq.end());
+        }
+    std::sort(out.begin(), out.end());
+    return true;
 }
 
 int32_t bot_navi_grid_square(const BotNaviSet& set, float x, float z) {

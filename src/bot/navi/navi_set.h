@@ -59,6 +59,15 @@ struct BotNaviSet {
     std::vector<std::vector<int32_t>> grid;
     int16_t grid_x_count = 0, grid_z_count = 0;
     int16_t grid_x_origin = 0, grid_z_origin = 0;
+    // Mesh sets: the cells by the 50-unit square of their centre (the squares from
+    // centre_min_x/z, centre_x_count across), for the look-ups that only take cells whose
+    // centre is near the point.
+    std::vector<std::vector<int32_t>> centre_grid;
+    float centre_min_x = 0, centre_min_z = 0;
+    int32_t centre_x_count = 0, centre_z_count = 0;
+    // A number of its own for each parse that filled the set, 0 while empty: the objects built
+    // over the set tell by it that their cells' tables still hold.
+    uint32_t serial = 0;
 
     BotNaviSet() = default;
     BotNaviSet(const BotNaviSet&) = delete;
@@ -74,6 +83,10 @@ std::string bot_navi_file_name(int set_number, int stage);
 // Loads set `set_number` of the current stage into `set` (left empty when there is no file).
 void bot_navi_set_load(int kind, int set_number, BotNaviSet* set);
 void bot_navi_set_load_stage(int kind, int set_number, int stage, BotNaviSet* set);
+// The mesh cells whose centre lies within `reach` (at most 150) of (x, z) across, and
+// perhaps others, in ascending id order; false when the set has no such grid or the point
+// is too far out for it (the caller then takes every cell).
+bool bot_navi_cells_near_centre(const BotNaviSet& set, float x, float z, float reach, std::vector<int32_t>& out);
 // Parses a file image (binary or text form); false with the reason, the set left empty.
 bool bot_navi_set_parse(int kind, const uint8_t* data, size_t size, BotNaviSet* set, std::string* why);
 void bot_navi_set_free(BotNaviSet* set);

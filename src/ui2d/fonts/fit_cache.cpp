@@ -11,11 +11,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <map>
 #include <mutex>
 #include <new>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "base/file.h"
@@ -38,6 +38,20 @@ struct Key {
     bool operator<(const Key& o) const {
         return std::tie(code, font, style, weight, smoothing, cell_w, cell_h) <
                std::tie(o.code, o.font, o.style, o.weight, o.smoothing, o.cell_w, o.cell_h);
+    }
+    bool operator==(const Key& o) const {
+        return code == o.code && font == o.font && style == o.style && weight == o.weight && smoothing == o.smoothing &&
+               cell_w == o.cell_w && cell_h == o.cell_h;
+    }
+};
+struct KeyHash {
+    size_t operator()(const Key& k) const {
+        uint64_t v = uint64_t(k.code) | uint64_t(k.font) << 16 | uint64_t(k.style) << 24 | uint64_t(k.weight) << 32 |
+                     uint64_t(k.smoothing) << 40 | uint64_t(uint16_t(k.cell_w)) << 48;
+        v ^= uint64_t(uint16_t(k.cell_h)) * 0x9E3779B97F4A7C15ull;
+        v ^= v >> 31;
+        v *= 0xBF58476D1CE4E5B9ull;
+        return size_t(v ^ (v >> 29));
     }
 };
 
@@ -64,7 +78,9 @@ struct Class {
 };
 
 std::mutex g_lock;
-std::map<Key, Slot*> g_map;
+// Every glyph the text printer lays out is looked up here, every frame: a hash, not a tree.
+// The cells that go together are freed in key order (free_matching), as the tree gave them.
+std::unordered_map<Key, Slot*, KeyHash> g_map;
 std::vector<Class*> g_classes;
 // Without a GL context (a run with no window) no page can be made: a glyph's cell then
 // keeps its metrics alone (no page), so text is laid out without rasterising its glyphs
@@ -202,15 +218,22 @@ void cell_free(Slot* s) {
     }
 }
 
-void drop_unpaged() {
-    for (auto it = g_map.begin(); it != g_map.end();) {
-        if (it->second->page) {
-            ++it;
-            continue;
-        }
-        cell_free(it->second);
-        it = g_map.erase(it);
+// Frees and forgets the cells `drop` picks, in key order (their free-list order).
+template <typename Pick>
+bool free_matching(Pick drop) {
+    std::vector<std::pair<Key, Slot*>> picked;
+    for (const auto& e : g_map)
+        if (drop(*e.second)) picked.push_back(e);
+    std::sort(picked.begin(), picked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& e : picked) {
+        cell_free(e.second);
+        g_map.erase(e.first);
     }
+    return !picked.empty();
+}
+
+void drop_unpaged() {
+    free_matching([](const Slot& s) { return s.page == nullptr; });
 }
 
 // Uploads the whole cell: the glyph one texel in from the cell's corner as white with
@@ -539,17 +562,7 @@ bool fit_glyph_drop_font(const FitFont* f) {
     if (!f) return false;
     if (!render_thread_is_current()) render_wait_frame();
     std::lock_guard<std::mutex> g(g_lock);
-    bool any = false;
-    for (auto it = g_map.begin(); it != g_map.end();) {
-        if (it->second->cell.owner == f) {
-            cell_free(it->second);
-            it = g_map.erase(it);
-            any = true;
-        } else {
-            ++it;
-        }
-    }
-    return any;
+    return free_matching([f](const Slot& s) { return s.cell.owner == f; });
 }
 
 int32_t fit_font_ascent(const FitFont* f) { return f ? fit_data_ascent(f->data.get()) : -1; }
