@@ -14,6 +14,8 @@
 //     multiples of real time. Also the resident size after each battle and its peak.
 //   frame_bench headless [kind] [seconds] [battles]
 //     only the run without a window, with its resident size over the run.
+// FRAME_BENCH_PASSES=FILE has the drawn run finish each render pass and time it
+// (QVD_TEST_PASS_TIMES); it prints each pass's time and keeps the per-frame lines in FILE.
 // FRAME_BENCH_LOG=FILE and FRAME_BENCH_FRAMES=FILE keep the program's log and its per-frame
 // lines (the drawn run's in FILE.drawn); FRAME_BENCH_WRAP="perf record -g -o FILE" runs the
 // program under that command.
@@ -246,6 +248,48 @@ void print_rss_span(const char* what, const Run& r) {
                 max_late, min_late > 0 ? 100.0 * double(max_late - min_late) / double(min_late) : 0.0, r.wall_s);
 }
 
+// The drawn run's pass times (FRAME_BENCH_PASSES): per pass, its median, p99 and mean over
+// the battle's frames, taken as those whose main 3D pass (5) took at least a quarter of that
+// pass's 90th percentile over the run (the boot, menu and result screens draw little 3D).
+void print_passes(const std::string& path) {
+    std::ifstream in(path);
+    std::vector<std::vector<int>> rows;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream ls(line);
+        std::vector<int> row;
+        for (int v; ls >> v;) row.push_back(v);
+        if (row.size() > 5) rows.push_back(std::move(row));
+    }
+    if (rows.empty()) return;
+    std::vector<int> main3d;
+    for (const auto& r : rows) main3d.push_back(r[5]);
+    std::sort(main3d.begin(), main3d.end());
+    const double cut = main3d[size_t(0.9 * double(main3d.size() - 1))] / 4.0;
+    std::vector<std::vector<int>> per(rows[0].size());
+    std::vector<int> total;
+    for (const auto& r : rows) {
+        if (r[5] < cut || r.size() != per.size()) continue;
+        int sum = 0;
+        for (size_t n = 0; n < r.size(); ++n) {
+            per[n].push_back(r[n]);
+            sum += r[n];
+        }
+        total.push_back(sum);
+    }
+    std::printf("pass times, each pass finished (us), %zu of %zu frames:\n", total.size(), rows.size());
+    std::printf("%-30s %10s %10s %10s\n", "pass", "median", "p99", "mean");
+    for (size_t n = 0; n <= per.size(); ++n) {
+        const std::vector<int>& v = n < per.size() ? per[n] : total;
+        double sum = 0;
+        for (int x : v) sum += x;
+        const double mean = v.empty() ? 0 : sum / double(v.size());
+        if (mean < 1) continue;
+        const Figures f = figures(v);
+        const std::string name = n < per.size() ? "pass " + std::to_string(n) : "all passes";
+        std::printf("%-30s %10.0f %10.0f %10.0f\n", name.c_str(), f.median, f.p99, mean);
+    }
+}
+
 int battle(int kind, int seconds, int battles, bool drawn_too) {
     cpu_set_t mine;
     CPU_ZERO(&mine);
@@ -255,8 +299,11 @@ int battle(int kind, int seconds, int battles, bool drawn_too) {
     const std::string what = std::to_string(kind) + "," + std::to_string(battles);
 
     Run drawn;
+    const char* passes = std::getenv("FRAME_BENCH_PASSES");
     if (drawn_too) {
-        drawn = run_program({{"QVD_TEST_BATTLE", what}}, kPlaces, 0, -1, store_battle_time, seconds, ".drawn");
+        Env env{{"QVD_TEST_BATTLE", what}};
+        if (passes && *passes) env.push_back({"QVD_TEST_PASS_TIMES", passes});
+        drawn = run_program(env, kPlaces, 0, -1, store_battle_time, seconds, ".drawn");
         if (!drawn.ok) return 1;
     }
     Run bare = run_program({{"QVD_TEST_BATTLE", what}, {"SDL_VIDEODRIVER", "dummy"}, {"QVD_TEST_UNPACED", "1"}}, kPlaces, 0,
@@ -276,6 +323,7 @@ int battle(int kind, int seconds, int battles, bool drawn_too) {
     const double mean = sum / double(bare.frames.main_us.size());
     std::printf("no renderer: %zu battle frames, mean %.0f us: %.1f x real time on one core\n",
                 bare.frames.main_us.size(), mean, mean > 0 ? 1e6 / 60.0 / mean : 0.0);
+    if (drawn_too && passes && *passes) print_passes(passes);
     if (drawn_too) {
         std::printf("resident size: peak %ld KiB drawn, %ld KiB without a renderer\n", drawn.peak_kib, bare.peak_kib);
         print_rss_span("drawn", drawn);

@@ -2,6 +2,8 @@
 // and the two 3D passes.
 #include "render/passes.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "base/util.h"
@@ -275,7 +277,25 @@ void render_init_passes() {
 
 namespace {
 uint32_t g_pass_us[RENDER_PASS_COUNT];
+
+// QVD_TEST_PASS_TIMES=FILE, for the frame benchmark only: every pass is finished before and
+// after it (glFinish), so its time includes the rasteriser's work on it, and each frame's pass
+// times go to FILE as one line. It slows the frame; not a game option.
+struct PassTimes {
+    std::FILE* file = nullptr;
+    bool tried = false;
+};
+PassTimes g_pass_times;
+
+std::FILE* pass_times_file() {
+    if (!g_pass_times.tried) {
+        g_pass_times.tried = true;
+        const char* path = std::getenv("QVD_TEST_PASS_TIMES");
+        if (path && *path) g_pass_times.file = std::fopen(path, "w");
+    }
+    return g_pass_times.file;
 }
+}  // namespace
 
 void render_pass_run(int n) {
     if (n < 0 || n >= RENDER_PASS_COUNT) return;
@@ -283,8 +303,11 @@ void render_pass_run(int n) {
         g_pass_us[n] = 0;
         return;
     }
+    const bool finish = pass_times_file() != nullptr;
+    if (finish) glFinish();
     const uint32_t t0 = time_get_usec();
     run_body(n);
+    if (finish) glFinish();
     g_pass_us[n] = time_get_usec() - t0;
 }
 
@@ -292,4 +315,13 @@ uint32_t render_pass_time_us(int n) { return n >= 0 && n < RENDER_PASS_COUNT ? g
 
 void render_passes_run_all() {
     for (int n = 0; n < RENDER_PASS_COUNT; ++n) render_pass_run(n);
+    if (std::FILE* f = pass_times_file()) {
+        for (int n = 0; n < RENDER_PASS_COUNT; ++n) std::fprintf(f, n ? " %u" : "%u", unsigned(g_pass_us[n]));
+        std::fputc('\n', f);
+    }
+}
+
+void render_pass_times_close() {
+    if (g_pass_times.file) std::fclose(g_pass_times.file);
+    g_pass_times = PassTimes{};
 }

@@ -18,3 +18,5 @@ void render_passes_run_all();  // passes 0..22 in order
 // Microseconds the last run of pass n took (0 for a pass that did not run); the debug
 // overlay's frame meter reads them.
 uint32_t render_pass_time_us(int n);
+// Closes the per-pass timing file of the frame benchmark (QVD_TEST_PASS_TIMES), if open.
+void render_pass_times_close();

@@ -7,6 +7,7 @@
 
 #include "core/exposure.h"
 #include "model/objdraw.h"
+#include "platform/window.h"
 #include "render/camera/camera.h"
 #include "render/display.h"
 #include "render/effect_batch.h"
@@ -60,12 +61,17 @@ void render_frame_swap() {
     render_layer_flip();
     screen_copy_game_to_render();
     effect_batch_flip();
-    screen_filter_copy();
-    shadow_frame_swap_copy();
-    light_projector_frame_copy();
-    light_frame_copy();
-    if (render_core.camera_table) camera_table_copy(render_core.camera_table);
-    if (render_core.display_setup) display_setup_copy(render_core.display_setup);
+    light_frame_copy();  // also starts the game's next frame of lights
+    // Without a render thread or a window nothing draws: the records only the passes read
+    // (filters, shadows, projector, cameras, display set-up, scene environment) are not copied.
+    const bool drawn = render_thread_running() || plat_window_is_open();
+    if (drawn) {
+        screen_filter_copy();
+        shadow_frame_swap_copy();
+        light_projector_frame_copy();
+        if (render_core.camera_table) camera_table_copy(render_core.camera_table);
+        if (render_core.display_setup) display_setup_copy(render_core.display_setup);
+    }
     std::memcpy(render_core.clear_color, game_display.clear_color, sizeof render_core.clear_color);
     render_core.capture_mode = game_display.capture_mode;
     render_core.capture_tiles = game_display.capture_tiles;
@@ -74,7 +80,7 @@ void render_frame_swap() {
     if (game_display.preview_mode) render_core.render_flags |= 1u;
     else render_core.render_flags &= ~1u;
     std::memcpy(render_core.preview_colour, game_display.preview_colour, sizeof render_core.preview_colour);
-    scnenv_copy_params(render_core.scene_env, SCENE_ENV_PARAMS_SIZE);
+    if (drawn) scnenv_copy_params(render_core.scene_env, SCENE_ENV_PARAMS_SIZE);
 }
 
 void render_get_clear_color(float out[4]) {
@@ -174,6 +180,7 @@ void render_core_frame() {
 }
 
 void render_core_release_gl() {
+    render_pass_times_close();
     if (g_timer_query && gle.DeleteQueries) gle.DeleteQueries(1, &g_timer_query);
     g_timer_query = 0;
     g_timer_running = false;

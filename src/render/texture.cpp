@@ -117,6 +117,48 @@ bool read_level(const uint8_t* block, size_t size, uint32_t index, Level* out, c
 }
 }  // namespace
 
+bool texture_level_opaque(int fmt, const uint8_t* data, size_t size, int width, int height) {
+    if (fmt < 0 || fmt >= TEXTURE_FORMAT_COUNT || !data || width <= 0 || height <= 0) return false;
+    const uint64_t need = level_bytes(fmt, uint32_t(width), uint32_t(height));
+    if (size < need) return false;
+    const size_t n = size_t(need);
+    auto every = [&](size_t stride, auto opaque_at) {
+        for (size_t i = 0; i + stride <= n; i += stride)
+            if (!opaque_at(data + i)) return false;
+        return true;
+    };
+    switch (fmt) {
+    case 1: case 3: case 6: case 10: case 12: return true;  // no alpha: it reads as 1
+    case 0: return every(1, [](const uint8_t* p) { return p[0] == 0xFF; });
+    case 2: return every(4, [](const uint8_t* p) { return p[3] == 0xFF; });
+    case 4: return every(2, [](const uint8_t* p) { return (p[1] & 0x80) != 0; });        // 1_5_5_5_REV: A is bit 15
+    case 5: return every(2, [](const uint8_t* p) { return (p[1] & 0xF0) == 0xF0; });     // 4_4_4_4_REV: A is bits 12..15
+    case 13: return every(2, [](const uint8_t* p) { return p[1] == 0xFF; });
+    case 7:  // DXT1 with alpha: a block with colour 0 <= colour 1 makes index 3 transparent
+        return every(8, [](const uint8_t* p) {
+            if (get_u16le(p) > get_u16le(p + 2)) return true;
+            for (int k = 0; k < 4; ++k)
+                for (int s = 0; s < 8; s += 2)
+                    if (((p[4 + k] >> s) & 3) == 3) return false;
+            return true;
+        });
+    case 8: return every(16, [](const uint8_t* p) {  // DXT3: explicit 4-bit alpha
+            for (int k = 0; k < 8; ++k)
+                if (p[k] != 0xFF) return false;
+            return true;
+        });
+    case 9: return every(16, [](const uint8_t* p) {  // DXT5: both ends 255, and no code 6 (0)
+            if (p[0] != 0xFF || p[1] != 0xFF) return false;
+            uint64_t bits = 0;
+            for (int k = 0; k < 6; ++k) bits |= uint64_t(p[2 + k]) << (8 * k);
+            for (int k = 0; k < 16; ++k)
+                if (((bits >> (3 * k)) & 7) == 6) return false;
+            return true;
+        });
+    default: return false;
+    }
+}
+
 void texture_registry_clear() {
     std::memset(g_slots, 0, sizeof g_slots);
     g_stats = TextureStats{};
@@ -240,6 +282,7 @@ int32_t texture_create_raw(Texture* out, uint32_t gl_name, uint32_t target, uint
     t->width = int16_t(width);
     t->height = int16_t(height);
     t->target = target;
+    t->opaque = 0;  // its texels are not looked at
     t->bytes = int32_t(int64_t(width) * bytes_per_texel(internal, type) * height * std::max(layers, 1));
     if (layers > 1) {
         if (gle.TexImage3D) gle.TexImage3D(target, 0, GLint(internal), width, height, layers, 0, format, type, data);
@@ -350,6 +393,7 @@ Texture* texture_create_from_block(uint32_t id, const uint8_t* block, size_t siz
     t->format = uint8_t(first.fmt);
     const int k = std::min(L - 1, d);
     int64_t bytes = 0;
+    bool opaque = !cube;
     static const GLenum kFaces[6] = {GL_TEXTURE_CUBE_MAP_POSITIVE_X, GL_TEXTURE_CUBE_MAP_NEGATIVE_X,
                                      GL_TEXTURE_CUBE_MAP_POSITIVE_Y, GL_TEXTURE_CUBE_MAP_NEGATIVE_Y,
                                      GL_TEXTURE_CUBE_MAP_NEGATIVE_Z, GL_TEXTURE_CUBE_MAP_POSITIVE_Z};
@@ -360,10 +404,12 @@ Texture* texture_create_from_block(uint32_t id, const uint8_t* block, size_t siz
             const Format& f = kFormats[lv.fmt];
             texture_upload_level(lv.data, j - k, int32_t(lv.size), cube ? kFaces[face] : target, f.internal, f.format,
                                  f.type, int(lv.w), int(lv.h));
+            opaque = opaque && texture_level_opaque(int(lv.fmt), lv.data, lv.size, int(lv.w), int(lv.h));
             bytes += lv.size;
         }
     }
     t->bytes = int32_t(std::min<int64_t>(bytes, INT32_MAX));
+    t->opaque = opaque ? 1 : 0;
     glBindTexture(target, 0);
     return t;
 }

@@ -15,6 +15,7 @@ struct Texture {
     int32_t bytes;
     uint8_t max_level;
     uint8_t format;
+    uint8_t opaque;  // 1: every texel of every level has alpha 1 (known from a texture block's data)
 };
 
 struct TextureStats {
@@ -50,6 +51,10 @@ Texture* texture_create_l8_32(Texture* out, const uint8_t* data);
 // Texture blocks and sets are untrusted: every count, offset and size is checked
 // against the given byte size; a bad one refuses the texture with a logged message.
 Texture* texture_create_from_block(uint32_t id, const uint8_t* block, size_t size);
+// Whether every texel of a level of texture-block format `fmt` (0..13) has alpha 1, from its
+// data (`size` bytes, at least the level's); false for a format whose alpha is not stored as
+// such (the two-channel compressed one reads its alpha from red).
+bool texture_level_opaque(int fmt, const uint8_t* data, size_t size, int width, int height);
 void texture_upload_level(const void* data, int level, int32_t size, uint32_t target, uint32_t internal_format,
                           uint32_t format, uint32_t type, int width, int height);
 uint8_t* texture_unpack(const uint8_t* member, size_t size, size_t* out_size);

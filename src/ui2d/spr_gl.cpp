@@ -306,6 +306,23 @@ void units_off(const SprDraw& r, const Texture* const* tex, int units) {
     }
 }
 
+// Whether the quad about to be drawn gives the same pixels with blending off: blend 5 writes
+// the source as it is; blend 0 does too where every fragment's alpha is 1, that is one opaque
+// texture modulated (fixed function, or the sprite program that combines as it does) by a
+// colour of alpha 255. Blending off spares the software rasteriser the read of the target
+// and lets it drop what an opaque quad covers entirely.
+bool draws_as_is(const SprDraw& r, const Texture* const* tex, int units) {
+    if (r.blend == 5) return true;
+    return r.blend == 0 && units == 1 && tex[0]->opaque && (r.color >> 24) == 0xFF && g_active_program <= 1;
+}
+
+// Blending off for the draw that follows when it changes nothing; true when it was turned off.
+bool blend_off_if_as_is(const SprDraw& r, const Texture* const* tex, int units) {
+    if (!draws_as_is(r, tex, units)) return false;
+    glDisable(GL_BLEND);
+    return true;
+}
+
 void draw_quad(const SprDraw& r) {
     float corners[4][3];
     float st[4][4][2];
@@ -334,6 +351,7 @@ void draw_quad(const SprDraw& r) {
         glEnable(GL_COLOR_SUM);
         gle.SecondaryColor3ub(GLubyte(r.color2 >> 16), GLubyte(r.color2 >> 8), GLubyte(r.color2));
     }
+    const bool as_is = blend_off_if_as_is(r, tex, units);
     glBegin(GL_QUADS);
     for (int i = 0; i < 4; ++i) {
         for (int u = 0; u < units; ++u) {
@@ -343,6 +361,7 @@ void draw_quad(const SprDraw& r) {
         glVertex3f(corners[i][0], corners[i][1], corners[i][2]);
     }
     glEnd();
+    if (as_is) glEnable(GL_BLEND);
     if (r.program == 6 || r.program == 7) glDisable(GL_COLOR_SUM);
     units_off(r, tex, units);
     if (r.blend != 0) set_blend(0);
@@ -351,19 +370,23 @@ void draw_quad(const SprDraw& r) {
 // Consecutive single-texture quads that share texture, blend, program, filter and target
 // are drawn as one primitive: setting the texture and blend up per sprite made the driver
 // flush a draw for every quad. Only the colour differs inside a run, and it goes per vertex,
-// so the pixels and their order are those of drawing the quads one by one.
+// so the pixels and their order are those of drawing the quads one by one. The shader table's
+// sprite program joins too: begun for one unit it stays bound from quad to quad, as it does
+// when they are drawn one by one.
 class QuadRun {
 public:
-    // Whether this quad may join a run at all: chained units, the shader table's program (its
-    // begin may do anything) and the programs fed a per-sprite secondary colour draw alone.
+    // Whether this quad may join a run at all: chained units and the programs fed a
+    // per-sprite secondary colour draw alone.
     static bool runnable(const SprDraw& r, const Texture* t) {
-        return t && !r.next && r.program != 1 && r.program != 6 && r.program != 7;
+        return t && !r.next && r.program != 6 && r.program != 7;
     }
 
-    // Whether a runnable quad continues the run in hand (an empty run takes any).
+    // Whether a runnable quad continues the run in hand (an empty run takes any). A run is
+    // all opaque colours or none, so that its blending can be chosen once.
     bool continues(const SprDraw& r, const Texture* t) const {
         return count_ == 0 || (t == tex_ && r.blend == first_.blend && r.program == first_.program &&
-                               (r.flags & SPR_NEAREST) == (first_.flags & SPR_NEAREST) && r.target == first_.target);
+                               (r.flags & SPR_NEAREST) == (first_.flags & SPR_NEAREST) && r.target == first_.target &&
+                               ((r.color >> 24) == 0xFF) == ((first_.color >> 24) == 0xFF));
     }
 
     // The caller flushes first when the quad does not continue the run, before it
@@ -387,6 +410,7 @@ public:
         set_blend(r.blend);
         units_on(r, &tex_, 1);
         if (r.program >= 0) program_on(r.program, &tex_, 1);
+        const bool as_is = blend_off_if_as_is(r, &tex_, 1);
         glBegin(GL_QUADS);
         for (int k = 0; k < count_; ++k) {
             const Quad& q = quads_[k];
@@ -397,6 +421,7 @@ public:
             }
         }
         glEnd();
+        if (as_is) glEnable(GL_BLEND);
         units_off(r, &tex_, 1);
         if (r.blend != 0) set_blend(0);
         count_ = 0;

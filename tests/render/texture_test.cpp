@@ -55,6 +55,49 @@ TEST(TextureTexel, DecodesTheFormatsAndRefusesOutside) {
     }
 }
 
+// Opacity from a level's data: one texel (or block) short of full alpha makes the level
+// translucent; formats without alpha are opaque; the one whose alpha is read from red is not.
+TEST(TextureOpacity, EveryFormatFromItsData) {
+    struct Case {
+        const char* what;
+        int fmt;
+        std::vector<uint8_t> data;  // a 2x1 level, or one 4x4 block
+        bool opaque;
+    } cases[] = {
+        {"alpha8 full", 0, {255, 255}, true},
+        {"alpha8 one short", 0, {255, 254}, false},
+        {"rgb8", 1, {0, 0, 0, 9, 9, 9}, true},
+        {"rgba8 full", 2, {1, 2, 3, 255, 4, 5, 6, 255}, true},
+        {"rgba8 second texel", 2, {1, 2, 3, 255, 4, 5, 6, 254}, false},
+        {"565", 3, {0, 0, 0, 0}, true},
+        {"5551 bit set", 4, {0, 0x80, 0xFF, 0xFF}, true},
+        {"5551 bit clear", 4, {0, 0x80, 0xFF, 0x7F}, false},
+        {"4444 full", 5, {0, 0xF0, 0, 0xF3}, true},
+        {"4444 short", 5, {0, 0xF0, 0, 0xE0}, false},
+        {"dxt1 rgb, code 3 used", 6, {0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, true},
+        {"dxt1 four colours", 7, {0xFF, 0xFF, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}, true},
+        {"dxt1 three colours, no code 3", 7, {0, 0, 0xFF, 0xFF, 0x55, 0xAA, 0x00, 0x66}, true},
+        {"dxt1 three colours, code 3", 7, {0, 0, 0xFF, 0xFF, 0x55, 0xAA, 0x00, 0x67}, false},
+        {"dxt3 full", 8, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0}, true},
+        {"dxt3 one nibble", 8, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xEF, 0, 0, 0, 0, 0, 0, 0, 0}, false},
+        {"dxt5 ends 255, codes 7", 9, {255, 255, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0}, true},
+        {"dxt5 code 6 (zero)", 9, {255, 255, 0x06, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, false},
+        {"dxt5 an end below 255", 9, {255, 254, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, false},
+        {"rgtc1", 10, {0, 0, 0, 0, 0, 0, 0, 0}, true},
+        {"rgtc2 alpha from red", 11, std::vector<uint8_t>(16, 0xFF), false},
+        {"luminance", 12, {0, 7}, true},
+        {"luminance alpha short", 13, {0, 255, 0, 128}, false},
+    };
+    for (const Case& c : cases) {
+        const bool block = c.fmt >= 6 && c.fmt <= 11;
+        const int w = block ? 4 : 2, h = block ? 4 : 1;
+        EXPECT_EQ(texture_level_opaque(c.fmt, c.data.data(), c.data.size(), w, h), c.opaque) << c.what;
+    }
+    const uint8_t full[8] = {1, 2, 3, 255, 4, 5, 6, 255};
+    EXPECT_FALSE(texture_level_opaque(2, full, 7, 2, 1)) << "data shorter than the level";
+    EXPECT_FALSE(texture_level_opaque(14, full, 8, 2, 1)) << "no such format";
+}
+
 TEST(TextureRegistry, AcquireFindReleaseAndIds) {
     texture_registry_clear();
     Texture* a = texture_acquire(0x10020003u);
@@ -151,6 +194,26 @@ TEST(TextureSetGl, LoadsPlainAndGzipSetsWithLevelDrop) {
         EXPECT_EQ(texture_stats().total_bytes, 0);
         EXPECT_EQ(texture_stats().used_slots, 0);
     }
+}
+
+// The record says whether every level is opaque; a level under the first one counts too.
+TEST(TextureSetGl, OpacityOfEveryLevelIsRecorded) {
+    REQUIRE_GL();
+    texture_registry_clear();
+    const uint8_t solid[4] = {9, 9, 9, 255}, clear[4] = {9, 9, 9, 0};
+    TexsetLevel mixed = texset_solid(2, 2, 2, solid);
+    std::vector<TexsetTexture> textures(3);
+    textures[0].levels = {texset_solid(2, 2, 2, solid), texset_solid(1, 1, 2, solid)};
+    textures[1].levels = {texset_solid(2, 2, 2, solid), texset_solid(1, 1, 2, clear)};
+    mixed.data[3] = 0;  // one texel of the first level
+    textures[2].levels = {mixed};
+    const auto set = texset_write(textures, false);
+    Texture** array = nullptr;
+    ASSERT_TRUE(texture_set_create_all(set.data(), &array, nullptr, false, set.size()));
+    EXPECT_EQ(array[0]->opaque, 1);
+    EXPECT_EQ(array[1]->opaque, 0);
+    EXPECT_EQ(array[2]->opaque, 0);
+    texture_release_array(array, 3);
 }
 
 TEST(TextureSetGl, ExistingTextureIsNotUploadedAgain) {

@@ -194,3 +194,80 @@ TEST(SprGl, AnEmptyRecordDrawsNothing) {
     spr_queue_clear();
     spr_banks_reset();
 }
+
+// Quads that come out opaque are drawn with blending off, which must change no pixel: over a
+// red ground, an opaque texture at full colour covers it; the same texture at half alpha (in
+// the same run of quads otherwise), a texture with clear texels and an added blend still show
+// the ground; and a blended quad drawn after an opaque one still blends.
+TEST(SprGl, OpaqueQuadsCoverAndEveryOtherQuadStillBlends) {
+    REQUIRE_GL_2D();
+    ui2d_use_root();
+    spr_banks_reset();
+    spr_queue_clear();
+    SprWriteBank bank;
+    spr_w_add_cells(bank, "solid", {"solid"}, [](int, uint32_t, uint32_t) { return 0xFFFFFFFFu; });
+    spr_w_add_cells(bank, "half", {"half"}, [](int, uint32_t x, uint32_t) { return x < 16 ? 0xFFFFFFFFu : 0x00FFFFFFu; });
+    ui2d_write_rom("rom/2d/spr_title.bin", spr_write_bank(bank));
+    ASSERT_TRUE(spr_load_bank(4));
+    RenderTarget* rt = rt_get(RT_SCREEN_2);
+    ASSERT_NE(rt, nullptr);
+
+    struct Quad {
+        int sprite;
+        float x, y, scale;
+        uint32_t color;
+        int blend;
+    } quads[] = {
+        {0, 0, 0, 12, 0xFFFF0000, 0},    // the red ground, 192 x 192
+        {0, 16, 16, 2, 0xFF00FF00, 0},   // opaque green
+        {0, 64, 16, 2, 0x800000FF, 0},   // the same texture at half alpha: blue over red
+        {0, 112, 16, 2, 0xFF00FF00, 0},  // opaque again after it
+        {1, 16, 80, 2, 0xFF0000FF, 0},   // clear right half: red shows there
+        {0, 64, 80, 2, 0xFF0000FF, 4},   // added: red + blue
+        {0, 112, 80, 2, 0x80FFFFFF, 5},  // written as it is, alpha and all: white
+        {0, 16, 140, 2, 0x8000FF00, 0},  // half green after the opaque ones
+    };
+    for (const Quad& q : quads) {
+        SprDraw r;
+        spr_draw_init(&r);
+        r.sprite_id = spr_make_id(4, q.sprite);
+        r.program = 0;
+        r.flags = SPR_ALIGN_LT;
+        r.pos[0] = q.x;
+        r.pos[1] = q.y;
+        r.scale[0] = r.scale[1] = q.scale;
+        r.color = q.color;
+        r.blend = q.blend;
+        spr_draw(&r);
+    }
+    spr_frame_swap();
+    spr_queue_reset();
+    ui2d_draw_layer0(rt);
+
+    struct Exact {
+        int x, y;
+        unsigned char r, g, b;
+        int tolerance;
+    } probes[] = {
+        {32, 32, 0, 255, 0, 0},      // opaque green, exactly
+        {80, 32, 127, 0, 128, 2},    // half blue over red
+        {128, 32, 0, 255, 0, 0},
+        {22, 96, 0, 0, 255, 0},      // the half texture's opaque left
+        {42, 96, 255, 0, 0, 0},      // its clear right: the ground
+        {80, 96, 255, 0, 255, 0},    // added
+        {128, 96, 255, 255, 255, 0},
+        {32, 156, 127, 128, 0, 2},   // half green over red
+        {180, 180, 255, 0, 0, 0},    // the ground alone
+        {230, 100, 0, 0, 0, 0},      // outside it
+    };
+    for (const Exact& p : probes) {
+        unsigned char px[4] = {1, 2, 3, 4};
+        pixel(p.x, p.y, px);
+        EXPECT_NEAR(px[0], p.r, p.tolerance) << p.x << "," << p.y;
+        EXPECT_NEAR(px[1], p.g, p.tolerance) << p.x << "," << p.y;
+        EXPECT_NEAR(px[2], p.b, p.tolerance) << p.x << "," << p.y;
+    }
+    rt_set_current(nullptr);
+    spr_queue_clear();
+    spr_banks_reset();
+}
