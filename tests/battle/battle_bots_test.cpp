@@ -1016,7 +1016,7 @@ TEST_F(BotsBattle, EachKindEndsByItsRuleWithTheSameResultBySeed) {
 // The thrown arms, sure on any seed: a bot takes them up only out of danger, with enemies it
 // does not see 10 to 50 m away, by a bombing point or beside another enemy. The scene, once
 // every robot is in the fight: a bot whose last slot holds thrown arms, its tactic the attack,
-// stands with its back to two enemies side by side 25 m off (facing neither of it); its
+// stands with its back to two enemies side by side 25 m off (they face aside); its
 // team-mate 20 m beyond them looks at them and reports them; everyone else fights at the
 // enemy's home point, behind the thrower and farther off. All are held there for the scene (the
 // thrower only brought back when it strays: a robot put in place every frame never finishes
