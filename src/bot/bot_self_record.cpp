@@ -22,6 +22,7 @@ void bot_self_from_record(const PlayerWork& w, BotWork& b, float look_pitch) {
     s.enemy_link = w.enemy_id;
     s.state = w.state;
     s.life_ratio = w.life_max > 0.0f ? w.life / w.life_max : 0.0f;
+    s.vital = s.life_ratio;  // the scripts' "GetVital": the share of its life the robot keeps
     s.machine_id = player_machine_at(b.player);  // in it, or on foot at it
     // The bot steers only a robot that stands in the fight with a controller to drive, or
     // rides a machine (10 a repair pod, 11 a vehicle): its scripts decide when to leave.

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <memory>
@@ -30,6 +31,7 @@
 #include "base/log.h"
 #include "base/rand.h"
 #include "base/task.h"
+#include "stage/fldcol.h"
 #include "bot/bot_manager.h"
 #include "core/battlesetup.h"
 #include "core/gameflow.h"
@@ -222,6 +224,9 @@ public:
         copy_scene_objects();
     }
 
+    // A scene's hand on the battle: called before every frame (null: the battle as it runs).
+    std::function<void(int frame)> before_frame;
+
     // One battle from a clean start; every fault is reported with the case and the seed.
     Outcome run(const BattleCase& c, uint32_t seed) {
         Outcome o;
@@ -247,6 +252,7 @@ public:
                 if (std::getenv("QVD_BATTLE_TRACE"))
                     std::printf("stage information sent at frame %d: %d points, pid %d\n", f, si.nb_controlpoint, si.pid);
             }
+            if (before_frame) before_frame(f);
             frame();
             check(o, f);
             // A down's form reaches the game server in the next frame: the downs of the frame
@@ -967,12 +973,11 @@ const BattleCase kCases[] = {
 };
 
 // The bots switch weapons by distance, so over the four kinds' battles (two seeds each) the
-// rifle and the machine gun fire and hit, the blade strikes and hits and the thrown arms lob their shells (paid with the gauge, counted as rounds here)
-// at the point the bot chose; every blade hit must deal the arms table's damage
-// (expect_battle). A shell falls seconds after the throw, on robots that have mostly moved
-// on: its hits are counted, not asked for. A bot takes up the thrown arms only out of
+// rifle and the machine gun fire and hit, the blade strikes and hits; every blade hit must
+// deal the arms table's damage (expect_battle). The thrown arms' shells (paid with the
+// gauge, counted as rounds) are counted here, not asked for: a bot takes them up only out of
 // danger with an enemy it does not see 10 to 50 m away (by a bombing point or beside another
-// enemy): a few times in thirty one-minute battles. The seed is one whose battles show it.
+// enemy), a few times in thirty one-minute battles; the scene below makes it sure.
 constexpr uint32_t kBattleSeed = 8;
 TEST_F(BotsBattle, EachKindEndsByItsRuleWithTheSameResultBySeed) {
     int strikes = 0, shots[6] = {}, hits[6] = {};
@@ -993,7 +998,7 @@ TEST_F(BotsBattle, EachKindEndsByItsRuleWithTheSameResultBySeed) {
         int family;
         bool rounds;
         bool hits;
-    } kFiring[] = {{0, true, true}, {7, true, true}, {kBladeFamily, false, true}, {33, true, false}};
+    } kFiring[] = {{0, true, true}, {7, true, true}, {kBladeFamily, false, true}};
     for (const auto& f : kFiring) {
         const int k = int(std::find(kFamilies, kFamilies + 6, f.family) - kFamilies);
         ASSERT_LT(k, 6);
@@ -1005,6 +1010,121 @@ TEST_F(BotsBattle, EachKindEndsByItsRuleWithTheSameResultBySeed) {
         if (f.hits) {
             EXPECT_GT(hits[k], 0) << "family " << f.family << " never hit";
         }
+    }
+}
+
+// The thrown arms, sure on any seed: a bot takes them up only out of danger, with enemies it
+// does not see 10 to 50 m away, by a bombing point or beside another enemy. The scene, once
+// every robot is in the fight: a bot whose last slot holds thrown arms, its tactic the attack,
+// stands with its back to two enemies side by side 25 m off (they face aside); its
+// team-mate 20 m beyond them looks at them and reports them; everyone else fights at the
+// enemy's home point, behind the thrower and farther off. All are held there for the scene (the
+// thrower only brought back when it strays: a robot put in place every frame never finishes
+// taking up other arms). Its shells fall on the held pair.
+TEST_F(BotsBattle, AThrowerOutOfDangerLobsItsShellsOnAPairItDoesNotSee) {
+    const BattleCase c{"team battle 4 v 4, a thrower's scene", 0, 40, 8, 8};
+    constexpr int kSceneFrames = 20 * 60;
+    const Vec3 kAt{-30.0f, 0.0f, 0.0f};  // the thrower's place, open ground between the points
+    auto ground = [](Vec3 p) {
+        Vec3 hit{};
+        if (fldcol_segment_query_default(Vec3{p.x, 60.0f, p.z}, hit, Vec3{p.x, -60.0f, p.z}) && std::isfinite(hit.y)) p.y = hit.y;
+        return p;
+    };
+    // Yaw 0 faces -z; a yaw faces (-sin, 0, -cos).
+    auto yaw_facing = [](float x, float z) { return std::atan2(-x, -z); };
+    for (const uint32_t seed : {3u, 8u, 21u}) {
+        int thrower = -1, mate = -1, pair[2] = {-1, -1}, cast_at = -1;
+        std::vector<int> others;
+        Vec3 far{}, back{};  // the others' place; the way from the thrower to it (unit)
+        before_frame = [&](int f) {
+            const auto& recs = player_system().records();
+            auto in_fight = [&](int i) {
+                const PlayerWork& w = recs[size_t(i)];
+                return (w.flags & pflag::ENTERED) && w.state == 5;
+            };
+            if (cast_at < 0) {
+                int fighting = 0;
+                for (int i = 0; i < kPlayerCount; ++i) fighting += in_fight(i);
+                if (fighting < c.max_player) return;
+                for (int i = 0; i < kPlayerCount && thrower < 0; ++i) {
+                    const PlayerWork& w = recs[size_t(i)];
+                    const ArmsUnit* u = arms_unit_is_live(w.arms_unit) ? w.arms_unit : nullptr;
+                    if ((w.flags & pflag::BOT) && in_fight(i) && u && u->slot_count > 3 &&
+                        get_arms_record(u->slots[3].arms_id, false).group == kThrownGroup)
+                        thrower = i;
+                }
+                if (thrower < 0) return;
+                const int t = recs[size_t(thrower)].team;
+                // The others' place: the enemy's point farthest from the thrower (its home).
+                float best = 0.0f;
+                for (int n = 0; n < ctpt_point_count(99); ++n) {
+                    Vec3 q{};
+                    if (ctpt_get_point_team(n) == 1 - t && ctpt_get_point_position(n, q) && std::hypot(q.x - kAt.x, q.z - kAt.z) > best)
+                        best = std::hypot(q.x - kAt.x, q.z - kAt.z), far = q;
+                }
+                const float dx = far.x - kAt.x, dz = far.z - kAt.z, l = std::hypot(dx, dz);
+                if (!(l > 60.0f)) return;
+                back = Vec3{dx / l, 0.0f, dz / l};
+                int n = 0;
+                for (int i = 0; i < kPlayerCount; ++i) {
+                    if (i == thrower || !in_fight(i)) continue;
+                    const PlayerWork& w = recs[size_t(i)];
+                    if (mate < 0 && w.team == t && (w.flags & pflag::BOT)) mate = i;
+                    else if (n < 2 && w.team == 1 - t) pair[n++] = i;
+                    else others.push_back(i);
+                }
+                if (mate < 0 || n < 2) return;
+                cast_at = f;
+                std::printf("[ scene ] seed %u: thrower %d (team %d), mate %d, pair %d %d, from frame %d\n", seed, thrower, t,
+                            mate, pair[0], pair[1], f);
+            }
+            if (f - cast_at >= kSceneFrames) return;
+            auto hold = [&](int i, Vec3 p, const float* yaw) {
+                if (!in_fight(i)) return;
+                const Vec3 g = ground(p);
+                const Vec3 rot{0.0f, yaw ? *yaw : 0.0f, 0.0f};
+                player_request_warp(PlayerId(i), &g, yaw ? &rot : nullptr, 0, false);
+            };
+            auto along = [&](float d, float side) {
+                return Vec3{kAt.x + back.x * d - back.z * side, 0.0f, kAt.z + back.z * d + back.x * side};
+            };
+            const float away = yaw_facing(-back.x, -back.z), across = away + 1.5707964f;
+            const Vec3 at = ground(kAt);
+            const PlayerWork& tw = recs[size_t(thrower)];
+            if (f == cast_at || std::hypot(tw.pos.x - at.x, tw.pos.z - at.z) > 3.0f) hold(thrower, kAt, &away);
+            hold(pair[0], along(25.0f, -1.5f), &across);
+            hold(pair[1], along(25.0f, 1.5f), &across);
+            hold(mate, along(45.0f, 0.0f), &away);
+            for (size_t k = 0; k < others.size(); ++k) hold(others[k], Vec3{far.x + 4.0f * float(k) - 6.0f, 0, far.z}, nullptr);
+            for (int k = 0; k < BOT_POOL; ++k)
+                if (BotWork* bw = bot_work_validate(bot_work_at(k)); bw && bw->player == thrower) {
+                    // Its tactic is the attack: by the others (the points, the bases) an enemy
+                    // it does not see and that puts it in no danger is none to fight.
+                    bw->d.tactic = 0, bw->d.tactic_hold = 600;
+                    // The enemy it fought before the scene is given up: it chooses again.
+                    if (f == cast_at + 5) bw->runner.ctx.flags &= ~BCTX_TARGET;
+                    if (std::getenv("QVD_SCENE_TRACE") && (f - cast_at) % 60 == 0) {
+                        const BotCondVar& av = bw->view[BV_FIND_ENEMY_ALL];
+                        std::printf("  frame %d: action %d, danger %x, target %d/%d at %.1f m, slot %d, phase %d, enemies:",
+                                    f - cast_at, bw->runner.action_id, unsigned(bw->view[BV_DANGER].value),
+                                    bw->runner.ctx.target_kind, bw->runner.ctx.target_id, bw->runner.ctx.target_dist,
+                                    bw->self.arms_slot, bw->runner.ctx.attack_phase);
+                        for (int i = 0; i < av.value && av.entry; ++i) {
+                            const BotKnowEntry& e = static_cast<const BotKnowEntry*>(av.entry)[i];
+                            std::printf(" %d (mark %x)", e.player, unsigned(e.mark));
+                        }
+                        std::printf("\n");
+                    }
+                }
+        };
+        const Outcome o = run(c, seed);
+        before_frame = nullptr;
+        ASSERT_TRUE(o.fault.empty()) << tag(c, seed) << ": " << o.fault;
+        ASSERT_GE(cast_at, 0) << tag(c, seed) << ": no thrower, team-mate and enemy pair in the fight";
+        const int k = int(std::find(kFamilies, kFamilies + 6, 33) - kFamilies);
+        std::printf("[ scene ] seed %u: thrown arms %d shells, %d hits\n", seed, o.family_shots[k], o.family_hits[k]);
+        EXPECT_GT(o.family_shots[k], 0) << tag(c, seed) << ": the thrower never threw";
+        EXPECT_GT(o.family_hits[k], 0) << tag(c, seed) << ": no shell hit the pair";
     }
 }
 

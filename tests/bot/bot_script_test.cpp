@@ -2,6 +2,7 @@
 // script functions seen from a tiny script through a recording behaviour library.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -12,6 +13,8 @@
 #include "base/rand.h"
 #include "bot/bot_work.h"
 #include "bot/bot_world_real.h"
+#include "bot/script/bot_data.h"
+#include "bot/script/bot_demo.h"
 #include "bot/script/bot_script.h"
 #include "fake_bot_behaviour.h"
 #include "movectrl/robctrl.h"
@@ -406,7 +409,9 @@ TEST_F(ScriptFixture, PreChecksEndTheFrameBeforeTheScript) {
 
 // The landing cushion with the self state the movement controller gives: jump is pressed
 // only when the robot falls faster than its own jump speed within 15 m of the ground, never
-// while it stands or sinks slowly (a robot that pressed it every other frame never landed).
+// while it stands or sinks slowly (a robot that pressed it every other frame never landed),
+// nor when it lands before the press can act (two frames on: the press became a new jump on
+// the ground and the bot hopped on the spot).
 TEST_F(ScriptFixture, TheLandingCushionPressesJumpOnlyWhenFallingFastNearTheGround) {
     ASSERT_TRUE(load(std::string(kOk) + "function exec() return 1 end"));
     beh.answers[BotRoutine::Q_TIME_SCALE] = 1;
@@ -421,6 +426,8 @@ TEST_F(ScriptFixture, TheLandingCushionPressesJumpOnlyWhenFallingFastNearTheGrou
         {"a plain jump's fall", false, 3, -0.1f, false},
         {"falling fast near the ground", false, 10, -0.5f, true},
         {"falling fast high up", false, 40, -0.5f, false},
+        {"landing within the press's two frames", false, 0.9f, -0.5f, false},
+        {"landing just after them", false, 1.1f, -0.5f, true},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.what);
@@ -438,6 +445,69 @@ TEST_F(ScriptFixture, TheLandingCushionPressesJumpOnlyWhenFallingFastNearTheGrou
         cmd[0].buttons = cmd[2].buttons = 0;
         EXPECT_EQ(script->exec(ctx), 1);
         EXPECT_EQ((cmd[0].buttons & 0x8000u) != 0, r.pressed);
+    }
+}
+
+// The demo pod script: a pod that let the robot go with the life it came with is not tried
+// again while the robot keeps that life (the next start fights the enemy in sight with the
+// optimum attack); worn a tenth further, or with no enemy in sight, the bot walks to its pod
+// again. (The pods mend nothing yet: boarding again and again, a worn bot sat out the battle.)
+TEST_F(ScriptFixture, APodThatMendedNothingIsNotTriedAgainUntilTheRobotIsWornFurther) {
+    const BotData demo = bot_data_demo();
+    ASSERT_GT(demo.scripts.size(), 6u);
+    ASSERT_TRUE(load(demo.scripts[6]));
+    beh.answers[BotRoutine::Q_TIME_SCALE] = 1;
+    beh.effects[BotRoutine::SET_DESTINATION] = [](const BotCall& c) { c.board->flags |= BCTX_DEST; };
+    beh.effects[BotRoutine::SELECT_ATTACK_TARGET] = [](const BotCall& c) { c.board->flags |= BCTX_TARGET; };
+    auto started = [&](float vital, bool enemy) {
+        beh.calls.clear();
+        ctx.flags = 0;
+        self.vital = vital;
+        self.state = 5;
+        beh.answers[BotRoutine::USE_REPAIRPOD] = 0;
+        if (!enemy) beh.effects.erase(BotRoutine::SELECT_ATTACK_TARGET);
+        else beh.effects[BotRoutine::SELECT_ATTACK_TARGET] = [](const BotCall& c) { c.board->flags |= BCTX_TARGET; };
+        script->init(ctx);
+        script->exec(ctx);
+        const auto a = beh.actions();
+        const bool to_pod = std::find(a.begin(), a.end(), "SET_DESTINATION 7 -1") != a.end();
+        const bool fights = std::find(a.begin(), a.end(), "ATTACK_OPTIMUM 15") != a.end();
+        EXPECT_NE(to_pod, fights);
+        script->dest(ctx);
+        return fights;
+    };
+    EXPECT_FALSE(started(0.5f, true));   // worn: to the pod
+    // The stay: in the pod, then out with the same life (the action's last step).
+    self.state = 10;
+    beh.answers[BotRoutine::USE_REPAIRPOD] = 1;
+    script->init(ctx);
+    EXPECT_EQ(script->exec(ctx), 0);
+    self.state = 5;
+    beh.answers[BotRoutine::USE_REPAIRPOD] = 2;
+    EXPECT_EQ(script->exec(ctx), 1);
+    script->dest(ctx);
+    const struct {
+        const char* what;
+        float vital;
+        bool enemy, fights;
+    } rows[] = {
+        {"the same life, an enemy in sight", 0.5f, true, true},
+        {"a little less life", 0.45f, true, true},
+        {"no enemy in sight", 0.5f, false, false},
+        {"worn a tenth further", 0.38f, true, false},
+        {"mended, then worn again", 0.5f, true, false},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        if (std::string(r.what) == "mended, then worn again") {
+            // Another stay that gave nothing back at 0.4, then life from elsewhere.
+            self.state = 10, beh.answers[BotRoutine::USE_REPAIRPOD] = 1;
+            script->init(ctx), script->exec(ctx);
+            self.state = 5, self.vital = 0.4f, beh.answers[BotRoutine::USE_REPAIRPOD] = 2;
+            script->exec(ctx), script->dest(ctx);
+            started(0.9f, true);
+        }
+        EXPECT_EQ(started(r.vital, r.enemy), r.fights);
     }
 }
 
