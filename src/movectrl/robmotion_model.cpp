@@ -206,6 +206,14 @@ void RobMotionModel::set_loop(int half, bool l) {
         rob_body_set_loop_lower(model->body, l);
 }
 
+void RobMotionModel::blend_start(int half, float frames) {
+    if (!model) return;
+    if (half == 1)
+        rob_body_blend_upper(model->body, frames);
+    else
+        rob_body_blend_lower(model->body, frames);
+}
+
 int RobMotionModel::channel(int i, int* kind) const {
     if (kind) *kind = model ? rob_body_op6_second_upper(model->body, i) : 0;
     return model ? rob_body_op6_first_upper(model->body, i) : -1;
@@ -225,6 +233,15 @@ void RobMotionModel::set_orientation(const Vec3&, const Vec3& aim) {
 
 bool RobMotionModel::part_matrix(int part, Mat4& out) const {
     return model && rob_model_copy_bone_matrix(model, part, &out);
+}
+
+bool RobMotionModel::foot_point(int part, Vec3& out) const {
+    Mat4 m;
+    if ((part != 17 && part != 18) || !model || !rob_body_posed_lower(model->body) || !part_matrix(part, m)) return false;
+    const Vec3 p{m.m[3], m.m[7], m.m[11]};
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return false;
+    out = p;
+    return true;
 }
 
 void RobMotionModel::freeze(bool on, int, const Vec3*, int) {

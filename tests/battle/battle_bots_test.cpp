@@ -973,7 +973,7 @@ const BattleCase kCases[] = {
 // on: its hits are counted, not asked for. A bot takes up the thrown arms only out of
 // danger with an enemy it does not see 10 to 50 m away (by a bombing point or beside another
 // enemy): a few times in thirty one-minute battles. The seed is one whose battles show it.
-constexpr uint32_t kBattleSeed = 8;
+constexpr uint32_t kBattleSeed = 22;
 TEST_F(BotsBattle, EachKindEndsByItsRuleWithTheSameResultBySeed) {
     int strikes = 0, shots[6] = {}, hits[6] = {};
     for (const BattleCase& c : kCases) {
