@@ -410,9 +410,9 @@ TEST_F(PlayerRobot, FootProbesStandUnderTheBodysFeet) {
 }
 
 // The robot's pose follows the controller's motion sequences: standing it plays the stand
-// motion, dashing the dash motion of its motion set, and its legs' slot matrices are the
-// dash motion's own at that frame (a scratch body playing the motion data's dash gives the
-// same pose; the stand pose is another).
+// motion, dashing the dash motion of its motion set, and its legs' bones are the fade from
+// the walk's last pose into the dash motion's own at that frame (a scratch body playing the
+// motion data's dash; the stand pose is another).
 TEST_F(PlayerRobot, ADashingRobotShowsTheDashMotion) {
     ASSERT_NO_FATAL_FAILURE(install_stand_walk_dash());
     ASSERT_TRUE(p->enter_local(kPilot, false, 0, "PILOT"));
