@@ -108,12 +108,14 @@ public:
     void debug_motion_name(uint32_t motion, char* out, int size) const;
 
     // What the movement pipeline places and asks.
-    void set_position(const Vec3&) {}  // the owner places the model
+    // The owner places the model; the movement's position of the frame, for the feet.
+    void set_position(const Vec3& p) { position_ = p, placed_ = true; }
     void set_orientation(const Vec3& body, const Vec3& aim);
     bool part_matrix(int part, Mat4& out) const;  // world matrix of a slot of the body
-    // The feet are the body's foot slots (17 left, 18 right) once the body has posed; the
-    // model has no size row or attach point: no top, no attach offset, stance angle 0,
-    // motion marker 0.
+    // A foot (17 left, 18 right) is the body's foot slot where its last pose had it from
+    // the body's origin, from the position the movement placed the model at this frame
+    // (the model's own before that), once the body has posed. The model has no size row or
+    // attach point: no top, no attach offset, stance angle 0, motion marker 0.
     bool top_height(float&) const { return false; }
     bool foot_point(int part, Vec3& out) const;
     bool attach_offset(Vec3&, float&) const { return false; }
@@ -142,7 +144,8 @@ private:
     uint32_t flag_word_ = 0;
     int stance_ = -1, update_mode_ = -1;
     float aim_pitch_ = 0.0f;
-    bool frozen_ = false;
+    bool frozen_ = false, placed_ = false;
+    Vec3 position_{0, 0, 0};
     Half& at(int half) { return half_[half == 1 ? 1 : 0]; }
     const Half& at(int half) const { return half_[half == 1 ? 1 : 0]; }
 };

@@ -369,8 +369,8 @@ void install_stand_walk_dash() {
 }
 
 // The movement probes the ground under the robot's feet: the body's foot slots (17 left,
-// 18 right) as the last model update placed them, on the ground's height; a body that has
-// not posed yet gives the robot's own point.
+// 18 right) as far from the robot's new position as the last pose had them from the body's
+// origin, on the ground's height; a body that has not posed yet gives the robot's own point.
 TEST_F(PlayerRobot, FootProbesStandUnderTheBodysFeet) {
     ASSERT_NO_FATAL_FAILURE(install_stand_walk_dash());
     ASSERT_TRUE(p->enter_local(kPilot, false, 0, "PILOT"));
@@ -381,24 +381,26 @@ TEST_F(PlayerRobot, FootProbesStandUnderTheBodysFeet) {
     std::optional<Vec3> first_off;
     for (int f = 0; f < 40; ++f) {
         Vec3 feet[2];
+        const Mat4& origin = rob_body_get(m->body)->placed;
         for (int k = 0; k < 2; ++k) {
             const Mat4* w = rob_body_world_matrix(m->body, 17 + k);
             ASSERT_NE(w, nullptr);
             feet[k] = Vec3{w->m[3], w->m[7], w->m[11]};
         }
+        const Vec3 origin_at{origin.m[3], origin.m[7], origin.m[11]};
         const bool posed = rob_body_posed_lower(m->body) != 0;
-        const Vec3 at = rec(kPilot).pos;
         frame();
+        const Vec3 at = rec(kPilot).pos;  // where the movement took the robot this frame
         const RobCtrl& c = *rec(kPilot).robctrl;
         for (int k = 0; k < 2; ++k) {
-            const Vec3 want = posed ? feet[k] : at;
+            const Vec3 want = posed ? vec3_add(at, vec3_sub(feet[k], origin_at)) : at;
             EXPECT_FLOAT_EQ(c.foot_point[k].x, want.x) << "frame " << f << " foot " << k;
             EXPECT_FLOAT_EQ(c.foot_point[k].z, want.z) << "frame " << f << " foot " << k;
             EXPECT_LT(std::hypot(c.foot_point[k].x - at.x, c.foot_point[k].z - at.z), 1.5f) << "frame " << f;
         }
         if (posed) {
             apart = std::max(apart, std::hypot(feet[0].x - feet[1].x, feet[0].z - feet[1].z));
-            const Vec3 off{feet[0].x - at.x, feet[0].y - at.y, feet[0].z - at.z};
+            const Vec3 off = vec3_sub(feet[0], origin_at);
             if (!first_off) first_off = off;
             swing = std::max(swing, std::hypot(off.x - first_off->x, off.y - first_off->y, off.z - first_off->z));
             EXPECT_TRUE(c.foot_supported[0] && c.foot_supported[1]) << "frame " << f;
