@@ -80,10 +80,10 @@ public:
     void set_frame(int half, float frame);
     void set_speed(int half, float speed);
     void set_loop(int half, bool loop);
-    // The body can fade a control into a new motion (rob_body_blend_lower/upper), but the
-    // fade stays unplayed here for now: it moves the bones the blade, throws and hit
-    // volumes are read from and the seeded battles lose their thrown rounds.
-    void blend_start(int, float) {}
+    // A fade of the half's body control from the pose shown into the motion just set, over
+    // `frames` of its steps (rob_body_blend_lower/upper). The start offset the fade hands
+    // back is 0: the body starts a motion at its first frame whatever the fade.
+    void blend_start(int half, float frames);
     float blend_value() const { return 0.0f; }
     // Handovers the body does not play yet: pose, change marks, start offsets and the
     // halves' offsets change nothing.
@@ -108,13 +108,16 @@ public:
     void debug_motion_name(uint32_t motion, char* out, int size) const;
 
     // What the movement pipeline places and asks.
-    void set_position(const Vec3&) {}  // the owner places the model
+    // The owner places the model; the movement's position of the frame, for the feet.
+    void set_position(const Vec3& p) { position_ = p, placed_ = true; }
     void set_orientation(const Vec3& body, const Vec3& aim);
     bool part_matrix(int part, Mat4& out) const;  // world matrix of a slot of the body
-    // The model has no size row, foot rows or attach point: no top, the feet under the
-    // robot, no attach offset, stance angle 0, motion marker 0.
+    // A foot (17 left, 18 right) is the body's foot slot where its last pose had it from
+    // the body's origin, from the position the movement placed the model at this frame
+    // (the model's own before that), once the body has posed. The model has no size row or
+    // attach point: no top, no attach offset, stance angle 0, motion marker 0.
     bool top_height(float&) const { return false; }
-    bool foot_point(int, Vec3&) const { return false; }
+    bool foot_point(int part, Vec3& out) const;
     bool attach_offset(Vec3&, float&) const { return false; }
     float stance_angle() const { return 0.f; }
     int motion_marker(int) const { return 0; }
@@ -141,7 +144,8 @@ private:
     uint32_t flag_word_ = 0;
     int stance_ = -1, update_mode_ = -1;
     float aim_pitch_ = 0.0f;
-    bool frozen_ = false;
+    bool frozen_ = false, placed_ = false;
+    Vec3 position_{0, 0, 0};
     Half& at(int half) { return half_[half == 1 ? 1 : 0]; }
     const Half& at(int half) const { return half_[half == 1 ? 1 : 0]; }
 };

@@ -206,6 +206,14 @@ void RobMotionModel::set_loop(int half, bool l) {
         rob_body_set_loop_lower(model->body, l);
 }
 
+void RobMotionModel::blend_start(int half, float frames) {
+    if (!model) return;
+    if (half == 1)
+        rob_body_blend_upper(model->body, frames);
+    else
+        rob_body_blend_lower(model->body, frames);
+}
+
 int RobMotionModel::channel(int i, int* kind) const {
     if (kind) *kind = model ? rob_body_op6_second_upper(model->body, i) : 0;
     return model ? rob_body_op6_first_upper(model->body, i) : -1;
@@ -225,6 +233,19 @@ void RobMotionModel::set_orientation(const Vec3&, const Vec3& aim) {
 
 bool RobMotionModel::part_matrix(int part, Mat4& out) const {
     return model && rob_model_copy_bone_matrix(model, part, &out);
+}
+
+// The foot's offset from the body's origin, not its world point: a body not updated since
+// its robot moved on (down, respawned, placed) keeps the pose's shape, not its old place.
+bool RobMotionModel::foot_point(int part, Vec3& out) const {
+    Mat4 m;
+    const MotionBody* b = model ? rob_body_get(model->body) : nullptr;
+    if ((part != 17 && part != 18) || !b || !rob_body_posed_lower(model->body) || !part_matrix(part, m)) return false;
+    const Vec3 at = placed_ ? position_ : model->position;
+    const Vec3 p{at.x + m.m[3] - b->placed.m[3], at.y + m.m[7] - b->placed.m[7], at.z + m.m[11] - b->placed.m[11]};
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return false;
+    out = p;
+    return true;
 }
 
 void RobMotionModel::freeze(bool on, int, const Vec3*, int) {

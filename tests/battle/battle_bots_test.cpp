@@ -53,7 +53,11 @@
 #include "gamesrv/gs_internal.h"
 #include "hud/battle_hud.h"
 #include "model/scnobj.h"
+#include "model/motctl.h"
+#include "model/robbody.h"
 #include "model/robmodel.h"
+#include "movectrl/robmotion.h"
+#include "movectrl/seqmot.h"
 #include "movectrl/robctrl.h"
 #include "bot/bot_core.h"
 #include "bot/bot_stage.h"
@@ -1198,6 +1202,99 @@ TEST_F(BotsBattle, DispatchedBotsCarryTheirPresetRobots) {
         robots.insert(std::vector<uint16_t>(e.rob_parts, e.rob_parts + 8));
     }
     EXPECT_GT(robots.size(), 1u) << "every bot has the same robot";
+}
+
+// A bot that dashes shows the dash: its robot body plays the motion the dash sequence names,
+// and the legs' bones are that motion's own from the motion data at the body's frame (a
+// scratch body playing it without a fade), faded in by the fade's weight from the pose the
+// robot showed the frame before the fade began (the demo motions turn each leg bone about x
+// alone).
+TEST_F(BotsBattle, ADashingBotShowsTheDashMotionsBones) {
+    const BattleCase c = kCases[0];
+    start(c, 77u);
+    ASSERT_FALSE(HasFatalFailure());
+    struct Stop {
+        BotsBattle* fx;
+        ~Stop() { fx->stop(); }
+    } guard{this};
+    auto legs_of = [](int body, int set) {
+        std::vector<float> out;
+        const MotionBody* b = rob_body_get(body);
+        const MotionControl* low = b ? motctl_get(b->lower) : nullptr;
+        if (!low || !low->skel) return out;
+        for (int slot : {12, 13, 14, 15, 16, 17, 18, 21, 22})
+            if (const int32_t bone = rob_body_slot_bone(set, slot); bone >= 0 && bone < low->skel->bone_count)
+                out.push_back(low->skel->bones[size_t(bone)].rot.x);
+        return out;
+    };
+    std::vector<std::vector<float>> before(kPlayerCount), captured(kPlayerCount);
+    std::vector<int32_t> last_motion(kPlayerCount, -1);
+    std::vector<float> last_weight(kPlayerCount, 1.0f);
+    int checked = 0, faded = 0, whole = 0;
+    float worst = 0.0f;
+    bool stage_info_sent = false;
+    for (int f = 0; f < 3600 && (checked < 60 || whole < 3); ++f) {
+        if (!stage_info_sent && gs_battle_mode()) {
+            NetForm_StageInfo si;
+            ASSERT_TRUE(fill_stage_info(si));
+            send(si);
+            stage_info_sent = true;
+        }
+        const auto& recs = player_system().records();
+        for (int i = 0; i < kPlayerCount; ++i) {
+            const RobModel* m = recs[size_t(i)].robot_model;
+            before[size_t(i)] = m && m->in_use ? legs_of(m->body, rob_body_motion_lower(m->body) >> 16) : std::vector<float>{};
+        }
+        frame();
+        for (int i = 0; i < kPlayerCount; ++i) {
+            const PlayerWork& w = recs[size_t(i)];
+            if (!(w.flags & pflag::BOT) || !(w.flags & pflag::HERE) || !w.robctrl || !w.robot_model || !w.robot_model->in_use)
+                continue;
+            // A fade begins with a new motion (or the same one restarted): it starts from the
+            // pose shown the frame before.
+            {
+                const int32_t now = rob_body_motion_lower(w.robot_model->body);
+                const float wgt = rob_body_blend_weight_lower(w.robot_model->body);
+                if (now != last_motion[size_t(i)] || wgt < last_weight[size_t(i)]) captured[size_t(i)] = before[size_t(i)];
+                last_motion[size_t(i)] = now;
+                last_weight[size_t(i)] = wgt;
+            }
+            const RobMotion& mo = w.robctrl->motion;
+            const int cls = robmotion_move_class(mo, false);
+            if (cls != 3 && cls != 4) continue;  // the demo sequences' dashes
+            const MotionSeqEntry& e = robmotion_resolve(mo, false, mo.lower_seq, mo.index4);
+            const int body = w.robot_model->body;
+            const int32_t motion = rob_body_motion_lower(body);
+            ASSERT_EQ(uint32_t(motion), e.lower_motion[mo.lower_phase < 3 ? mo.lower_phase : 0]) << "player " << i << " dashes";
+            const int set = motion >> 16;
+            const std::vector<float> mine = legs_of(body, set);
+            const std::vector<float>& from = captured[size_t(i)];
+            if (mine.empty() || from.size() != mine.size()) continue;  // a new skeleton
+            const int b = rob_body_create();
+            ASSERT_GE(b, 0);
+            rob_body_restart_lower(b, uint32_t(motion));
+            rob_body_update(b, 0);
+            rob_body_set_jump_lower(b, rob_body_frame_lower(body));
+            rob_body_set_speed(b, 0.0f);
+            rob_body_update(b, 0);
+            const std::vector<float> own = legs_of(b, set);
+            rob_body_free(b);
+            ASSERT_EQ(own.size(), mine.size());
+            const float wgt = rob_body_blend_weight_lower(body);
+            for (size_t k = 0; k < mine.size(); ++k) {
+                const float want = from[k] + (own[k] - from[k]) * wgt;
+                worst = std::max(worst, std::fabs(mine[k] - want));
+            }
+            ++checked;
+            faded += wgt < 1.0f;
+            whole += wgt == 1.0f;
+        }
+    }
+    std::printf("[ battle ] dash frames checked %d (%d fading, %d at full weight), worst bone %.6f rad\n", checked, faded, whole, double(worst));
+    EXPECT_GE(checked, 60) << "the bots hardly dashed";
+    EXPECT_GT(faded, 0) << "no dash faded in";
+    EXPECT_GT(whole, 0) << "no dash was seen at full weight";
+    EXPECT_LT(worst, 1e-4f) << "a dashing robot's legs are not the dash motion's";
 }
 
 // Faulty scripts (an exec that errors every 100th call, an endless loop): the battle still

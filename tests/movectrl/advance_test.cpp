@@ -2,6 +2,8 @@
 // three phases (10, 5 and 8 frames) entered from standing and left again.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "motion_fixture.h"
 
 namespace {
@@ -75,6 +77,62 @@ TEST_F(Advance, ReloadPhasesFollowTheMotionEnds) {
     EXPECT_FLOAT_EQ(model.frame(0), 0.f);
     EXPECT_TRUE(model.looping(0));
     EXPECT_TRUE(m.state & RM_LOWER_CHANGED);
+}
+
+// A new sequence fades in on the body: from the pose shown when it started, the bones move
+// toward the new motion's own pose over the blend length (12 frames) and are that pose
+// afterwards. Stand at its peak (frame 15 of 30, +10 degrees) into walk (from -10).
+TEST_F(Advance, ANewSequenceFadesInFromTheLastPose) {
+    constexpr int kBone = 1;  // swings about z in every demo motion
+    auto rot_z = [](const MotionControl* c) { return c->skel->bones[size_t(kBone)].rot.z; };
+    // The walk's own pose at a frame: a scratch body plays it without a fade.
+    auto walk_at = [&](float at) {
+        const int b = rob_body_create();
+        EXPECT_GE(b, 0);
+        rob_body_restart_lower(b, M_WALK);
+        rob_body_update(b, 0);
+        rob_body_set_jump_lower(b, at);
+        rob_body_set_speed(b, 0.0f);
+        rob_body_update(b, 0);
+        const float z = rot_z(motctl_get(rob_body_get(b)->lower));
+        rob_body_free(b);
+        return z;
+    };
+    for (int f = 0; f < 15; ++f) frame();
+    const MotionControl* low = motctl_get(rob_body_get(model.model->body)->lower);
+    ASSERT_NE(low, nullptr);
+    const float shown = rot_z(low);
+    EXPECT_NEAR(shown, 10.0f * 0.017453292f, 1e-4f);
+    robmotion_request(3, m, 0, 0, 0);
+    frame();
+    ASSERT_EQ(model.current_motion(0), M_WALK);
+    ASSERT_TRUE(m.state & RM_LOWER_BLEND);
+    for (int f = 1; f <= 14; ++f) {
+        frame();
+        const float own = walk_at(rob_body_frame_lower(model.model->body)), now = rot_z(low);
+        const float w = rob_body_blend_weight_lower(model.model->body);
+        if (f < 11) {
+            // Between the last stand pose and the walk's, the weight rising by 1/12 a step.
+            EXPECT_NEAR(w, float(f + 1) / 12.0f, 1e-5f) << f;
+            EXPECT_NEAR(rob_body_blend_weight_upper(model.model->body), w, 1e-5f) << "the upper half fades along";
+            EXPECT_NEAR(now, shown + (own - shown) * w, 1e-4f) << f;
+            EXPECT_GT(std::fabs(now - own), 1e-3f) << f;
+        } else {
+            EXPECT_NEAR(now, own, 1e-5f) << "the fade is over at step " << f;
+        }
+    }
+}
+
+// The motion flags' no-blend bit: the next sequence enters at full weight on both halves.
+TEST_F(Advance, NoBlendFlagEntersAtFullWeight) {
+    for (int f = 0; f < 15; ++f) frame();
+    m.motion_flags |= RMF_NO_BLEND;
+    robmotion_request(3, m, 0, 0, 0);
+    frame();
+    ASSERT_EQ(model.current_motion(0), M_WALK);
+    EXPECT_FALSE(m.state & (RM_LOWER_BLEND | RM_UPPER_BLEND));
+    EXPECT_EQ(rob_body_blend_weight_lower(model.model->body), 1.0f);
+    EXPECT_EQ(rob_body_blend_weight_upper(model.model->body), 1.0f);
 }
 
 TEST_F(Advance, LoopingPhaseReportsEachLoopAndStaysPut) {

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "base/mtxstack.h"
 #include "base/task.h"
 #include "core/strtbl.h"
+#include "model/motctl.h"
 #include "model/motdata.h"
 #include "model/motdata_write.h"
 #include "model/props.h"
@@ -321,53 +323,100 @@ TEST_F(PlayerRobot, TheStickMovesTheRobotAndTheModelFollows) {
     EXPECT_FLOAT_EQ(rec(kPilot).robctrl->pos.x, a1.x);
 }
 
-// The robot's pose follows the controller's motion sequences: standing it plays the stand
-// motion, dashing the dash motion of its motion set, and its legs' slot matrices are the
-// dash motion's own at that frame (a scratch body playing the motion data's dash gives the
-// same pose; the stand pose is another).
-TEST_F(PlayerRobot, ADashingRobotShowsTheDashMotion) {
-    constexpr int kSet = 1;  // the robot body's motion set
-    constexpr uint32_t kStand = kSet << 16 | 0, kWalk = kSet << 16 | 1, kDash = kSet << 16 | 2;
-    {
-        MotBoneImage bones;
-        std::string why;
-        std::vector<MotWriteSkeleton> sks;
-        for (int k = 0; k <= kSet; ++k) sks.push_back(mot_demo_skeleton(uint16_t(k), 88));
-        const std::vector<uint8_t> bf = mot_bone_write(sks);
-        ASSERT_TRUE(mot_bone_parse(bf.data(), bf.size(), bones, why)) << why;
-        motion_data_install_bones(std::move(bones));
-        MotionSetImage set;
-        ASSERT_TRUE(motion_set_parse(motion_set_write({mot_demo_motion(88, 30, 2, 0.02f), mot_demo_motion(88, 40, 25, 0.1f),
-                                                       mot_demo_motion(88, 20, 50, 0.05f)}),
-                                     set, why))
-            << why;
-        motion_data_install_set(kSet, std::move(set));
-        // Stand (class 0), walk (the stick's class 2) and dash (class 3) over those motions.
-        SeqmotDesc d;
-        auto looping = [](uint32_t motion) {
-            SeqmotEntryDesc e;
-            e.flags = SEQF_LOWER_LOOP0 | SEQF_UPPER_LOOP0;
-            for (int k = 0; k < 3; ++k) e.upper_motion[k] = e.lower_motion[k] = k == 0 ? motion : SEQ_NO_MOTION;
-            return e;
-        };
-        for (auto& row : d.rows) {
-            row.assign(SEQ_COUNT, looping(kStand));
-            row[2] = looping(kWalk);
-            row[4] = looping(kDash);
-        }
-        d.info[1] = {0, 0, 0, 0};
-        d.info[2] = {0, 2, 0, 0};
-        d.info[4] = {0, 3, 0, 0};
-        for (int cur : {0, 1, 2, 4}) {
-            d.transitions.push_back({cur, 0, 0, 0, 1});
-            d.transitions.push_back({cur, 0, 0, 2, 2});
-            d.transitions.push_back({cur, 0, 0, 3, 4});
-        }
-        const std::vector<uint8_t> file = seqmot_write(d);
-        SeqmotData data;
-        ASSERT_TRUE(seqmot_parse(file.data(), file.size(), data, why)) << why;
-        seqmot_install(std::move(data));
+// Motion set 1 for the robot body: stand (class 0), walk (the stick's class 2) and dash
+// (class 3), each a looping sequence over its own demo motion.
+constexpr int kSet = 1;
+constexpr uint32_t kStand = kSet << 16 | 0, kWalk = kSet << 16 | 1, kDash = kSet << 16 | 2;
+void install_stand_walk_dash() {
+    MotBoneImage bones;
+    std::string why;
+    std::vector<MotWriteSkeleton> sks;
+    for (int k = 0; k <= kSet; ++k) sks.push_back(mot_demo_skeleton(uint16_t(k), 88));
+    const std::vector<uint8_t> bf = mot_bone_write(sks);
+    ASSERT_TRUE(mot_bone_parse(bf.data(), bf.size(), bones, why)) << why;
+    motion_data_install_bones(std::move(bones));
+    MotionSetImage set;
+    ASSERT_TRUE(motion_set_parse(motion_set_write({mot_demo_motion(88, 30, 2, 0.02f), mot_demo_motion(88, 40, 25, 0.1f),
+                                                   mot_demo_motion(88, 20, 50, 0.05f)}),
+                                 set, why))
+        << why;
+    motion_data_install_set(kSet, std::move(set));
+    // Stand (class 0), walk (the stick's class 2) and dash (class 3) over those motions.
+    SeqmotDesc d;
+    auto looping = [](uint32_t motion) {
+        SeqmotEntryDesc e;
+        e.flags = SEQF_LOWER_LOOP0 | SEQF_UPPER_LOOP0;
+        for (int k = 0; k < 3; ++k) e.upper_motion[k] = e.lower_motion[k] = k == 0 ? motion : SEQ_NO_MOTION;
+        return e;
+    };
+    for (auto& row : d.rows) {
+        row.assign(SEQ_COUNT, looping(kStand));
+        row[2] = looping(kWalk);
+        row[4] = looping(kDash);
     }
+    d.info[1] = {0, 0, 0, 0};
+    d.info[2] = {0, 2, 0, 0};
+    d.info[4] = {0, 3, 0, 0};
+    for (int cur : {0, 1, 2, 4}) {
+        d.transitions.push_back({cur, 0, 0, 0, 1});
+        d.transitions.push_back({cur, 0, 0, 2, 2});
+        d.transitions.push_back({cur, 0, 0, 3, 4});
+    }
+    const std::vector<uint8_t> file = seqmot_write(d);
+    SeqmotData data;
+    ASSERT_TRUE(seqmot_parse(file.data(), file.size(), data, why)) << why;
+    seqmot_install(std::move(data));
+}
+
+// The movement probes the ground under the robot's feet: the body's foot slots (17 left,
+// 18 right) as far from the robot's new position as the last pose had them from the body's
+// origin, on the ground's height; a body that has not posed yet gives the robot's own point.
+TEST_F(PlayerRobot, FootProbesStandUnderTheBodysFeet) {
+    ASSERT_NO_FATAL_FAILURE(install_stand_walk_dash());
+    ASSERT_TRUE(p->enter_local(kPilot, false, 0, "PILOT"));
+    const RobModel* m = rec(kPilot).robot_model;
+    ASSERT_NE(m, nullptr);
+    g_input[kPilot].stick[1] = 1.0f;  // walking, the feet move apart and together
+    float apart = 0.0f, swing = 0.0f;
+    std::optional<Vec3> first_off;
+    for (int f = 0; f < 40; ++f) {
+        Vec3 feet[2];
+        const Mat4& origin = rob_body_get(m->body)->placed;
+        for (int k = 0; k < 2; ++k) {
+            const Mat4* w = rob_body_world_matrix(m->body, 17 + k);
+            ASSERT_NE(w, nullptr);
+            feet[k] = Vec3{w->m[3], w->m[7], w->m[11]};
+        }
+        const Vec3 origin_at{origin.m[3], origin.m[7], origin.m[11]};
+        const bool posed = rob_body_posed_lower(m->body) != 0;
+        frame();
+        const Vec3 at = rec(kPilot).pos;  // where the movement took the robot this frame
+        const RobCtrl& c = *rec(kPilot).robctrl;
+        for (int k = 0; k < 2; ++k) {
+            const Vec3 want = posed ? vec3_add(at, vec3_sub(feet[k], origin_at)) : at;
+            EXPECT_FLOAT_EQ(c.foot_point[k].x, want.x) << "frame " << f << " foot " << k;
+            EXPECT_FLOAT_EQ(c.foot_point[k].z, want.z) << "frame " << f << " foot " << k;
+            EXPECT_LT(std::hypot(c.foot_point[k].x - at.x, c.foot_point[k].z - at.z), 1.5f) << "frame " << f;
+        }
+        if (posed) {
+            apart = std::max(apart, std::hypot(feet[0].x - feet[1].x, feet[0].z - feet[1].z));
+            const Vec3 off = vec3_sub(feet[0], origin_at);
+            if (!first_off) first_off = off;
+            swing = std::max(swing, std::hypot(off.x - first_off->x, off.y - first_off->y, off.z - first_off->z));
+            EXPECT_TRUE(c.foot_supported[0] && c.foot_supported[1]) << "frame " << f;
+        }
+    }
+    // The feet are two points, and the left one swings along the walk.
+    EXPECT_GT(apart, 0.1f) << "one foot for both";
+    EXPECT_GT(swing, 0.05f) << "the left foot stays where it is on the robot";
+}
+
+// The robot's pose follows the controller's motion sequences: standing it plays the stand
+// motion, dashing the dash motion of its motion set, and its legs' bones are the fade from
+// the walk's last pose into the dash motion's own at that frame (a scratch body playing the
+// motion data's dash; the stand pose is another).
+TEST_F(PlayerRobot, ADashingRobotShowsTheDashMotion) {
+    ASSERT_NO_FATAL_FAILURE(install_stand_walk_dash());
     ASSERT_TRUE(p->enter_local(kPilot, false, 0, "PILOT"));
     for (int f = 0; f < 10; ++f) frame();
     const RobModel* m = rec(kPilot).robot_model;
@@ -377,47 +426,63 @@ TEST_F(PlayerRobot, ADashingRobotShowsTheDashMotion) {
     for (int f = 0; f < 20; ++f) frame();
     EXPECT_EQ(uint32_t(rob_body_motion_lower(m->body)), kWalk);
     g_input[kPilot].on = g_input[kPilot].trigger = 1u << 1;  // and the button dashes
+    // The legs' bones (hips, thighs, shins, feet, toes): the locomotion's own, which no
+    // weapon hold touches. Their turns about z (the demo motions' one axis) as shown.
+    std::vector<int32_t> legs;
+    for (int k : {12, 13, 14, 15, 16, 17, 18, 21, 22})
+        if (const int32_t b = rob_body_slot_bone(kSet, k); b >= 0) legs.push_back(b);
+    ASSERT_FALSE(legs.empty());
+    auto leg_turns = [&](const MotionBody* body) {
+        std::vector<float> out;
+        const MotionControl* c = body ? motctl_get(body->lower) : nullptr;
+        for (int32_t b : legs) out.push_back(c && c->skel && b < c->skel->bone_count ? c->skel->bones[size_t(b)].rot.z : 0.0f);
+        return out;
+    };
+    std::vector<float> shown_before;  // the walk's pose the frame before the dash
     bool dashed = false;
     for (int f = 0; f < 30 && !dashed; ++f) {
+        shown_before = leg_turns(rob_body_get(m->body));
         frame();
         g_input[kPilot].trigger = 0;
         dashed = uint32_t(rob_body_motion_lower(m->body)) == kDash;
     }
     ASSERT_TRUE(dashed) << "lower motion " << rob_body_motion_lower(m->body);
     for (int f = 0; f < 8; ++f) frame();
+    EXPECT_EQ(uint32_t(rob_body_motion_lower(m->body)), kDash);
     EXPECT_EQ(uint32_t(rob_body_motion_upper(m->body)), kDash);
-    // The same frame of the dash on a scratch body, and the stand pose, slot by slot.
+    // The dash fades in over 12 frames from the pose shown before it: each leg bone stands
+    // at the fade's weight between that pose and the dash motion's own at this frame (a
+    // scratch body playing the motion data's dash without a fade), and the stand's is another.
     const float at = rob_body_frame_lower(m->body), at_upper = rob_body_frame_upper(m->body);
-    const MotionBody* mine = rob_body_get(m->body);
-    ASSERT_NE(mine, nullptr);
-    auto pose_of = [&](uint32_t motion, float frame_at, float upper_at, std::vector<Mat4>& out) {
+    const float w = rob_body_blend_weight_lower(m->body);
+    EXPECT_GT(w, 0.5f);
+    EXPECT_LT(w, 1.0f);
+    auto turns_of = [&](uint32_t motion) {
         const int b = rob_body_create();
-        ASSERT_GE(b, 0);
+        EXPECT_GE(b, 0);
         rob_body_restart_lower(b, motion);
         rob_body_restart_upper(b, motion);
         rob_body_update(b, 0);
-        rob_body_set_jump_lower(b, frame_at);
-        rob_body_set_jump_upper(b, upper_at);
+        rob_body_set_jump_lower(b, at);
+        rob_body_set_jump_upper(b, at_upper);
         rob_body_set_speed(b, 0.0f);
         rob_body_update(b, 0);
-        const MotionBody* s = rob_body_get(b);
-        ASSERT_NE(s, nullptr);
-        out.assign(s->slot, s->slot + ROB_SLOTS);
+        std::vector<float> out = leg_turns(rob_body_get(b));
         rob_body_free(b);
+        return out;
     };
-    std::vector<Mat4> dash, stand;
-    pose_of(kDash, at, at_upper, dash);
-    pose_of(kStand, at, at_upper, stand);
-    ASSERT_EQ(dash.size(), size_t(ROB_SLOTS));
-    // The legs (hips, thighs, shins, feet, toes): the locomotion's own bones, which no
-    // weapon hold touches.
-    float to_dash = 0.0f, to_stand = 0.0f;
-    for (int k : {12, 13, 14, 15, 16, 17, 18, 21, 22})
-        for (int e : {0, 1, 2, 4, 5, 6, 8, 9, 10}) {  // the rotation part
-            to_dash = std::max(to_dash, std::fabs(mine->slot[k].m[e] - dash[size_t(k)].m[e]));
-            to_stand = std::max(to_stand, std::fabs(mine->slot[k].m[e] - stand[size_t(k)].m[e]));
-        }
-    EXPECT_LT(to_dash, 1e-3f) << "the pose is not the dash motion's at frame " << at;
+    const std::vector<float> mine = leg_turns(rob_body_get(m->body)), dash = turns_of(kDash), stand = turns_of(kStand);
+    ASSERT_EQ(mine.size(), legs.size());
+    ASSERT_EQ(shown_before.size(), legs.size());
+    float to_dash = 0.0f, to_stand = 0.0f, moved = 0.0f;
+    for (size_t k = 0; k < legs.size(); ++k) {
+        const float faded = shown_before[k] + (dash[k] - shown_before[k]) * w;
+        to_dash = std::max(to_dash, std::fabs(mine[k] - faded));
+        to_stand = std::max(to_stand, std::fabs(mine[k] - stand[k]));
+        moved = std::max(moved, std::fabs(dash[k] - shown_before[k]));
+    }
+    EXPECT_LT(to_dash, 1e-4f) << "the pose is not the fade into the dash motion at frame " << at << ", weight " << w;
+    EXPECT_GT(moved, 0.05f) << "the walk's pose and the dash's look the same";
     EXPECT_GT(to_stand, 0.05f) << "the stand pose looks the same";
 }
 
