@@ -547,8 +547,8 @@ bool add_at_ids(SprWriteBank& bank, const char* what, const std::vector<TextArtP
     return ok;
 }
 
-// The red plate is drawn behind the record window (which opens over the page's middle) and the
-// frame's side columns: it stands below the right column, above the end button.
+// The red plate stands in the operator's strip under the right column, above the end button
+// (drawn over the record window, whose columns reach down there).
 constexpr float kErrorWordsX = 229, kErrorWordsY = 249;
 
 const std::vector<TextArtPlaced>& error_plates() {
