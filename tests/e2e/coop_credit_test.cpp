@@ -147,6 +147,9 @@ std::string raid_script(const std::string& d) {
          "4200 touch 358 31\n4204 release\n";
     for (int k = 0; k < kExpCaptures; ++k)
         s += std::to_string(4500 + 100 * k) + " capture " + d + "/coop_exp_" + std::to_string(k) + ".ppm\n";
+    // The results end with the card written; the credit goes on at the mode select.
+    s += "5200 wait-mode select 600\n"
+         "5300 capture " + d + "/after.ppm\n";
     return s;
 }
 
@@ -333,7 +336,7 @@ TEST_F(CoopCredit, SoakTheRaidBringsItsZakoWavesAndTheBossIntoPlay) {
     const std::string d = p.dir();
     start(raid_script(d));
     if (HasFatalFailure()) return;
-    ProgramRun r = finish("window: frame captured (" + d + "/coop_exp_" + std::to_string(kExpCaptures - 1) + ".ppm)", 1800000);
+    ProgramRun r = finish("window: frame captured (" + d + "/after.ppm)", 1800000);
     ASSERT_FALSE(r.timed_out);
     EXPECT_EQ(r.exit_code, 0) << r.log;
     EXPECT_TRUE(in_order(r.log, {"mode select: the co-operative page's join lit",
