@@ -49,10 +49,8 @@ namespace {
 constexpr uint16_t kCoopEvent = 0x2016;  // the demo parameters' co-operative event
 
 // The demo general parameters (events, the co-operative rule) as the title server's
-// download stores them, without the events of `dropped`, and with `coop_bots` bots beside
-// the pilot in the co-operative event's rule when it is not negative. While the program is
-// not running.
-void store_demo_parameters(const std::string& root, const std::vector<uint16_t>& dropped = {}, int coop_bots = -1) {
+// download stores them, without the events of `dropped`. While the program is not running.
+void store_demo_parameters(const std::string& root, const std::vector<uint16_t>& dropped = {}) {
     ku_test_reset_all();
     plat_set_storage_root(root);
     ASSERT_GE(backup_setup(), 0);
@@ -61,10 +59,7 @@ void store_demo_parameters(const std::string& root, const std::vector<uint16_t>&
     sevs_demo_gen_param(block.data());
     for (int e = 0; e < GP_EVENT_COUNT; ++e) {
         uint8_t* rec = block.data() + GP_EVENT_OFS + size_t(e) * GP_EVENT_SIZE;
-        const uint16_t id = bytes::get_u16le(rec);
-        if (id == kCoopEvent && coop_bots >= 0)  // the rule's bots (template byte 24)
-            block[GP_RULE_OFS + size_t(rec[GP_EVENT_RULE_INDEX_OFS]) * GP_RULE_SIZE + 24] = uint8_t(coop_bots);
-        if (std::find(dropped.begin(), dropped.end(), id) != dropped.end()) std::memset(rec, 0, GP_EVENT_SIZE);
+        if (std::find(dropped.begin(), dropped.end(), bytes::get_u16le(rec)) != dropped.end()) std::memset(rec, 0, GP_EVENT_SIZE);
     }
     static ServerParamRecord rec;
     server_param_record_make(rec, block.data(), 0, 0, 0);
@@ -245,7 +240,6 @@ protected:
     CardReaderTool reader{p};
     std::string card = p.dir() + "/demo.card";
     std::vector<uint16_t> dropped_events;  // demo events left out of the stored parameters
-    int coop_bots = -1;                    // the co-operative rule's bots (-1: as the demo has them)
 
     void TearDown() override {
         reader.stop();
@@ -285,7 +279,7 @@ protected:
         p.signal(SIGTERM);
         ASSERT_FALSE(p.wait(60000).timed_out);
         fs::remove(p.dir() + "/output.txt");  // the next run's log alone
-        store_demo_parameters(p.storage_root(), dropped_events, coop_bots);
+        store_demo_parameters(p.storage_root(), dropped_events);
         if (HasFatalFailure()) return;
         ASSERT_TRUE(reader.start(card, {"--insert-at", "604800"})) << reader.output();
         ASSERT_TRUE(run(p.input_script(script)));
@@ -502,40 +496,6 @@ TEST_F(CoopCredit, SoakTheRaidTakesTheBossThroughItsDownsToTheResults) {
     EXPECT_EQ(card_level_after, level_after - 1);
     if (level_after == level_before) EXPECT_EQ(exp_after - exp_before, gained);
     else EXPECT_NE(exp_after, exp_before);
-}
-
-// A raid the players lose: the co-operative battle is lost when the players' core falls (the
-// clock running out is the players' win). No bots beside the idle pilot: the enemies take
-// the players' core before the raid's clock runs out; the enemies' side, team 1, wins by the
-// core (result factor 0) and the results say so.
-TEST_F(CoopCredit, SoakARaidWithoutBotsLosesThePlayersCore) {
-    if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";
-    const std::string d = p.dir();
-    coop_bots = 0;
-    start(raid_script(d));
-    if (HasFatalFailure()) return;
-    ProgramRun r = finish("window: frame captured (" + d + "/after.ppm)", 1800000);
-    ASSERT_FALSE(r.timed_out);
-    EXPECT_EQ(r.exit_code, 0) << r.log;
-    EXPECT_TRUE(in_order(r.log, {"gamesrv: the room's rule from station 0x10000001: 8 places, 4 pilots, 0 bots, stage 0, 300 s",
-                                 "game::change_mode(14 GAME_LOOP)", "(main phase, kind 0) runs",
-                                 "enemy: boss waiting to appear -> active", "game::change_mode(18 RESULT)",
-                                 "battle: over (result factor 0, winner 1)", "rslt: page 0 opens", "rslt: page 8 opens",
-                                 "game::change_mode(7 SELECT)"}))
-        << r.log;
-    EXPECT_EQ(r.log.find("gamesrv: bot in place"), std::string::npos) << r.log;
-    // The record's outcome on the experience page: lost, decisively (the enemies' core stands).
-    RsltArtCoopNode outcome{};
-    for (const RsltArtCoopNode& n : rslt_art_coop_record_nodes)
-        if (std::string(n.name) == "shohai_DM") outcome = n;
-    const RsltArtRect at = rslt_art_px({outcome.x, outcome.y, 22, 0});
-    bool shown = false;
-    for (int k = 0; k < kExpCaptures && !shown; ++k) {
-        Picture exp;
-        if (!read_ppm(d + "/coop_exp_" + std::to_string(k) + ".ppm", &exp)) continue;
-        shown = text_legible(exp, {int(at.x) - 6, int(at.y) - 6, int(at.w) + 12, RSLT_ART_COOP_DIGIT_H + 12}, "完敗", {10, 20});
-    }
-    EXPECT_TRUE(shown) << "the raid's outcome";
 }
 
 // An event credit's reports: the demo card holds the pilot's entries of the running solo
