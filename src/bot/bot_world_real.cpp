@@ -670,16 +670,17 @@ bool bot_world_fire_line_blocked(const float from[3], const float to[3], int tar
     return fire_line_blocked(from, to, target_kind, target_id, own_machine, shooter);
 }
 
-// The co-operative tactics: the boss's state and its presence (the fade level of its
-// appearance), the raid flag (the spawner's rush) and the wave record (state 1 while an
-// appearance event runs).
+// The co-operative tactics: the boss's state and its presence (how far along its route it has
+// come: fully present at the route's end, before the players' core), the raid flag (the
+// spawner's rush) and the wave record (state 1 while an appearance event runs).
 bool bot_coop_enemy(BotCoopEnemy* out) {
     *out = BotCoopEnemy{};
     if (!ene_manager().active) return false;
     if (const BossRecord* b = ene_boss()) {
         out->boss = true;
         out->boss_state = b->state;
-        out->presence = std::isfinite(b->fade_level) ? b->fade_level : 0.0f;
+        const float progress = ene_boss_progress();
+        out->presence = std::isfinite(progress) ? progress : 0.0f;
     }
     out->raid = ene_status_block().rush;
     out->wave_state = ene_count_running_appearances(0) > 0 ? 1 : 0;

@@ -131,6 +131,12 @@ constexpr int RULE_DETAIL_HAPPENING_SLOTS = 92;
 constexpr int RULE_DETAIL_HAPPENING_FEWEST = 132;
 constexpr int RULE_DETAIL_HAPPENING_MOST = 133;
 constexpr int RULE_DETAIL_HAPPENING_CHANCE = 134;
+// The enemies' scaling of a co-operative rule: the percentage bytes of enemy levels 0..3 and
+// the fifth (parts), then the override pair (a signed byte and a 16-bit word); the
+// percentages apply while the pair is equal and not zero.
+constexpr int RULE_DETAIL_ENEMY_PERCENT = 176;
+constexpr int RULE_DETAIL_ENEMY_OVERRIDE_BYTE = 188;
+constexpr int RULE_DETAIL_ENEMY_OVERRIDE_WORD = 189;
 
 // The battle constants read by the records (a 72-byte block patched by tuning kind 7).
 int battle_const_start_interval();   // default 50

@@ -6,6 +6,7 @@
 #include "bot_fixture.h"
 #include "bot/bot_knowledge.h"
 #include "enemy/boss/ene_boss.h"
+#include "enemy/boss/ene_boss_motion.h"
 #include "enemy/ene_event.h"
 #include "enemy/ene_id.h"
 #include "enemy/ene_manager.h"
@@ -336,7 +337,7 @@ void coop_manager(bool on) {
 void coop_state(bool boss, int state, float presence, bool raid, bool wave) {
     if (BossRecord* b = ene_boss()) {
         b->state = state;
-        b->fade_level = presence;
+        if (b->motion) b->motion->progress = presence;
         if (!boss) ene_boss_task_exit();
     }
     ene_status_block().rush = raid;

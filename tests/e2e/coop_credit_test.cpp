@@ -23,6 +23,8 @@
 #include "card/cardfile.h"
 #include "card/cardrec.h"
 #include "card/genparam_backup.h"
+#include "card/pdata.h"
+#include "card/recmap.h"
 #include "card/servparam.h"
 #include "core/genparam.h"
 #include "e2e/card_script.h"
@@ -147,6 +149,12 @@ std::string raid_script(const std::string& d) {
          "4200 touch 358 31\n4204 release\n";
     for (int k = 0; k < kExpCaptures; ++k)
         s += std::to_string(4500 + 100 * k) + " capture " + d + "/coop_exp_" + std::to_string(k) + ".ppm\n";
+    // The co-operative prize page follows; its next button ends it. The results end with the
+    // card written, and the credit goes on at the mode select.
+    s += "5100 capture " + d + "/coop_prize.ppm\n"
+         "5200 touch 358 31\n5204 release\n5300 touch 358 31\n5304 release\n"
+         "5400 wait-mode select 600\n"
+         "5500 capture " + d + "/after.ppm\n";
     return s;
 }
 
@@ -323,27 +331,43 @@ TEST_F(CoopCredit, SoakTheCoopEntryShowsItsInformationPageAndTheJoinStartsTheRai
 }
 
 
-// The raid itself: the enemy manager runs the event's schedule on this cabinet (the master):
-// the opening and the main phase, zako waves brought into play here and shot down by the
-// bots, the boss set up with its six parts once the control points run (their field objects
-// attached and their hit points shared out over its core at once), active and losing life; the battle ends on its clock (the players'
-// side, team 0, wins a raid that lasts) and the results open.
-TEST_F(CoopCredit, SoakTheRaidBringsItsZakoWavesAndTheBossIntoPlay) {
+// The raid through the boss's phases: the enemy manager runs the event's schedule on this
+// cabinet (the master): the opening and the main phase, zako waves brought into play here and
+// shot down by the bots, the boss set up with its six parts once the control points run
+// (their field objects attached and their hit points shared out over its core). The bots
+// break the two open sub-cores and the boss goes down; the two held back open when it rises
+// and fall in turn, and it goes down again. The bots do not strike its core in the downs, so
+// the battle ends on its clock, the players' side (team 0) winning a raid that lasts. The
+// results show the raid's record and the card is written when they end.
+TEST_F(CoopCredit, SoakTheRaidTakesTheBossThroughItsDownsToTheResults) {
     if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";
     const std::string d = p.dir();
+    CardRecord before;
+    {
+        if (!fs::exists(card)) fs::copy_file(p.dir() + "/rom/card/demo.card", card);
+        CardFile f;
+        ASSERT_TRUE(card_file_load(f, card));
+        card_block_status(f.blocks[0], &before);
+    }
     start(raid_script(d));
     if (HasFatalFailure()) return;
-    ProgramRun r = finish("window: frame captured (" + d + "/coop_exp_" + std::to_string(kExpCaptures - 1) + ".ppm)", 1800000);
+    ProgramRun r = finish("window: frame captured (" + d + "/after.ppm)", 1800000);
     ASSERT_FALSE(r.timed_out);
     EXPECT_EQ(r.exit_code, 0) << r.log;
     EXPECT_TRUE(in_order(r.log, {"mode select: the co-operative page's join lit",
                                  "gamesrv: the stage information from station 0x10000001 puts the enemies on team 1",
-                                 "enemy: boss parts built: 6, hit points divided by 10.6",
+                                 "enemy: boss parts built: 6, hit points divided by 106.2",
                                  "enemy: co-operative battle: group set 0, level 0, stage mode 0, enemy team 1, boss set up",
                                  "game::change_mode(14 GAME_LOOP)", "(opening phase, kind 0) runs", "(main phase, kind 0) runs",
-                                 "enemy: boss waiting to appear -> active", "game::change_mode(18 RESULT)",
-                                 "battle: over (result factor 1, winner 0)", "rslt: page 0 opens", "rslt: page 8 opens"}))
+                                 "enemy: boss waiting to appear -> active", "enemy: boss active -> down (flagged) (downs 0",
+                                 "enemy: boss down (flagged) -> active (downs 1", "enemy: boss active -> down (flagged) (downs 1",
+                                 "game::change_mode(18 RESULT)", "battle: over (result factor 1, winner 0)", "rslt: page 0 opens",
+                                 "rslt: page 8 opens", "game::change_mode(7 SELECT)"}))
         << r.log;
+    // Each down follows the loss of two sub-cores: all four fall, each credited to a player.
+    for (int k = 0; k < 4; ++k)
+        EXPECT_NE(r.log.find("enemy: boss part 5/" + std::to_string(k) + " destroyed (last hit by "), std::string::npos)
+            << "sub-core " << k;
     // The zako on the enemies' side, the players' bots on the other.
     EXPECT_NE(r.log.find(", team 1) spawned here at point"), std::string::npos) << r.log;
     // The bots' shots meet the zako (a zako has a body once its model is made). How many go
@@ -356,10 +380,6 @@ TEST_F(CoopCredit, SoakTheRaidBringsItsZakoWavesAndTheBossIntoPlay) {
     const size_t last = r.log.rfind("downed; boss vital ");
     std::printf("zako downed in the raid: %zu; %s\n", downed,
                 last == std::string::npos ? "the boss untouched" : r.log.substr(last, r.log.find('\n', last) - last).c_str());
-    // With no zako close by the bots fight the boss's open parts: their rounds reach a sub-core
-    // (the raid's unpaced clock gives them about a quarter of a paced run's frames: a few hits,
-    // where the bots battle's paced three minutes take one).
-    EXPECT_NE(r.log.find("enemy: boss part 5/"), std::string::npos) << "no sub-core hit";
     // A part that falls is credited to the player who brought it down.
     for (size_t at = r.log.find(" destroyed (last hit by "); at != std::string::npos;
          at = r.log.find(" destroyed (last hit by ", at + 1))
@@ -372,9 +392,19 @@ TEST_F(CoopCredit, SoakTheRaidBringsItsZakoWavesAndTheBossIntoPlay) {
     ASSERT_NE(follow, std::string::npos) << r.log;
     const int kind = std::atoi(r.log.c_str() + follow + 34);
     EXPECT_EQ(kind, 14) << r.log.substr(follow, 80);
-    // Why: the pilot's first union level is far below the room's cap (the rule's 128 levels),
-    // and the easy raid is not under a new pilot's grade band.
-    EXPECT_NE(r.log.find("game: co-operative event at level 0 of cap 127, difficulty 0 against band 0"), std::string::npos)
+    // Why: the pilot's union level (its first, or the one this raid's experience brings) is
+    // far below the room's cap (the rule's 128 levels), and the easy raid is not under a new
+    // pilot's grade band.
+    const size_t gain = r.log.find("rslt: co-operative experience gained ");
+    ASSERT_NE(gain, std::string::npos) << r.log;
+    int gained = -1, level_before = -1, level_after = -1;
+    ASSERT_EQ(std::sscanf(r.log.c_str() + gain, "rslt: co-operative experience gained %d, level %d -> %d", &gained,
+                          &level_before, &level_after),
+              3)
+        << r.log.substr(gain, 80);
+    EXPECT_NE(r.log.find("game: co-operative event at level " + std::to_string(level_after - 1) +
+                         " of cap 127, difficulty 0 against band 0"),
+              std::string::npos)
         << r.log;
     EXPECT_NE(r.log.find("rslt: the battle's follow-up kind 14 (the room does not go on)"), std::string::npos);
     Picture list;
@@ -382,9 +412,7 @@ TEST_F(CoopCredit, SoakTheRaidBringsItsZakoWavesAndTheBossIntoPlay) {
     EXPECT_TRUE(label_legible(list, rslt_art_error_plate(rslt_error_icon_sprite(kind)))) << "the red plate's words";
     // The raid's experience: the rule's own experience row (its template's head) rates the
     // battle's points, so a raid played to its end gains some.
-    const size_t gain = r.log.find("rslt: co-operative experience gained ");
-    ASSERT_NE(gain, std::string::npos) << r.log;
-    EXPECT_GT(std::atoi(r.log.c_str() + gain + 37), 0) << r.log.substr(gain, 80);
+    EXPECT_GT(gained, 0) << r.log.substr(gain, 80);
     // The co-operative experience page once its counting is done, as a person reads it: the
     // first capture whose figures stand as in the next one (the experience counts up and the
     // gauge fills for a while), with the page still shown.
@@ -444,9 +472,30 @@ TEST_F(CoopCredit, SoakTheRaidBringsItsZakoWavesAndTheBossIntoPlay) {
                              "0", {10, 20}))
         << "the pilot's zako";
     const RsltArtRect won = rslt_art_px({outcome.x, outcome.y, 22, 0});
+    // Won on the clock.
     EXPECT_TRUE(text_legible(exp, {int(won.x) - 6, int(won.y) - 6, int(won.w) + 12, RSLT_ART_COOP_DIGIT_H + 12}, "勝利",
                              {10, 20}))
         << "the raid's outcome";
+    // The card written as the results end: the pilot's co-operative experience and level as
+    // the results counted them.
+    CardFile f;
+    ASSERT_TRUE(card_file_load(f, card));
+    CardRecord after;
+    ASSERT_TRUE(card_block_status(f.blocks[0], &after) & cardstat::VALID);
+    auto coop_exp = [](const CardRecord& c, int* level) {
+        PlayerSaveRecord save;
+        recmap_card_to_save(c, save);
+        PlayerStats st;
+        recmap_save_to_stats(save, st);
+        *level = int(bytes::get_u16le(st.b + 652));
+        return int32_t(bytes::get_u32le(st.b + 648));
+    };
+    int card_level_before = -1, card_level_after = -1;
+    const int32_t exp_before = coop_exp(before, &card_level_before), exp_after = coop_exp(after, &card_level_after);
+    EXPECT_EQ(card_level_before, level_before - 1);
+    EXPECT_EQ(card_level_after, level_after - 1);
+    if (level_after == level_before) EXPECT_EQ(exp_after - exp_before, gained);
+    else EXPECT_NE(exp_after, exp_before);
 }
 
 // An event credit's reports: the demo card holds the pilot's entries of the running solo

@@ -8,6 +8,7 @@
 #include "ene_boss_comp_fixture.h"
 #include "model/robdata_write.h"
 #include "model/scnobj.h"
+#include "stage/colworld.h"
 #include "objective/objective_imports.h"
 #include "support/scoped_imports.h"
 
@@ -123,6 +124,59 @@ TEST_F(BossCycle, ThePartsPlaceIsWrittenIntoItsFieldObject) {
     EXPECT_NEAR(r->pos.z, -6.0f, 1e-4f);
     p.boss_object = 0;
     oso_destroy(&h);
+    if (pool) oso_pool_exit();
+}
+
+// The boss core takes shots on a sphere of its radius at the boss's "CORE01" node, owned by
+// the core's handle (the hit dispatch's boss core), and the sphere follows the node.
+TEST_F(BossCycle, TheCoreTakesShotsOnASphereOwnedByItsHandle) {
+    std::vector<OsoWriteDesc> boss(1), enemy(5);
+    boss[0].name = "OSODEMO_BOSS";
+    OsoWriteNode root, core;
+    root.name = "ROOT";
+    core.name = "CORE01";
+    core.pos[0] = 4, core.pos[1] = 5, core.pos[2] = -6;
+    root.children.push_back(core);
+    boss[0].entries.emplace_back(0, std::vector<OsoWriteNode>{root});
+    for (size_t i = 0; i < enemy.size(); ++i) {
+        enemy[i].name = "OSODEMO_ENEMY" + std::to_string(i);
+        OsoWriteNode r;
+        r.name = "ROOT";
+        enemy[i].entries.emplace_back(0, std::vector<OsoWriteNode>{r});
+    }
+    const std::vector<uint8_t> fb = oso_file_write(boss), fe = oso_file_write(enemy);
+    ASSERT_TRUE(oso_install_file(6, fb.data(), fb.size()));
+    ASSERT_TRUE(oso_install_file(0x28, fe.data(), fe.size()));
+    const bool pool = !oso_pool_ready();
+    if (pool) oso_pool_init();
+    ColWorld world;
+    colworld_attach(&world);
+    const Vec3 origin{0, 0, 0};
+    OsoHandle h = oso_create(0x600000u, &origin, nullptr);
+    ASSERT_NE(h, 0u);
+    oso_update_instance(oso_get_instance(h), 1.0f);
+    BossCore c;
+    ene_core_setup(c, h, 0);
+    ASSERT_NE(c.object, 0u);
+    ColBody** slot = oso_get_collision_slot(c.object);
+    ASSERT_TRUE(slot && *slot);
+    EXPECT_EQ((*slot)->owner, BOSS_CORE_HANDLE);
+    Sphere sp{};
+    ASSERT_EQ(colbody_shape_sphere(*slot, 0, &sp), 1);
+    EXPECT_NEAR(sp.r, 4.5f, 1e-4f);
+    EXPECT_NEAR(sp.x, 4.0f, 1e-3f);
+    EXPECT_NEAR(sp.y, 5.0f, 1e-3f);
+    EXPECT_NEAR(sp.z, -6.0f, 1e-3f);
+    // The boss moves: the sphere goes with the node.
+    const Vec3 moved{10, 0, 0};
+    oso_set_node_pos_rot(0, h, &moved, nullptr);
+    oso_update_instance(oso_get_instance(h), 1.0f);
+    ene_core_update(c);
+    ASSERT_EQ(colbody_shape_sphere(*slot, 0, &sp), 1);
+    EXPECT_NEAR(sp.x, 14.0f, 1e-3f);
+    ene_core_release(c);
+    oso_destroy(&h);
+    colworld_attach(nullptr);
     if (pool) oso_pool_exit();
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/battlesetup.h"
+#include "core/gamerule.h"
 #include "enemy/boss/ene_boss.h"
 #include "enemy/ene_data.h"
 #include "ene_battle_fixture.h"
@@ -102,6 +103,38 @@ TEST_F(BossSetupChoice, NoTableReadsZeroAndNoRoutesNoRoute) {
     ASSERT_NE(ene_boss(), nullptr);
     EXPECT_EQ(ene_boss()->route, nullptr);
     EXPECT_EQ(ene_boss()->step_set, nullptr);
+}
+
+// The difficulty and part scales: by the rule's enemy level, or, while the rule's override
+// pair is equal (and set), the level's percentage byte and the fifth one.
+TEST_F(BossSetupChoice, DifficultyScaleFromTheLevelOrTheRulesPercentages) {
+    const struct {
+        uint8_t level;
+        int8_t pair_byte;
+        int16_t pair_word;
+        float difficulty, part;
+    } cases[] = {
+        {0, 0, 0, 0.6f, 1.0f},    {1, 0, 0, 0.8f, 1.0f},   {3, 0, 0, 1.0f, 1.0f},   {5, 0, 0, 1.0f, 1.0f},
+        {0, 7, 7, 0.05f, 1.2f},   {2, 7, 7, 0.3f, 1.2f},   {0, 7, 8, 0.6f, 1.0f},   {0, -1, -1, 0.05f, 1.2f},
+        {0, -1, 255, 0.6f, 1.0f}, {5, 7, 7, 1.0f, 1.0f},
+    };
+    const GameRuleRecord saved_rule = battle_setup().rule;
+    for (const auto& c : cases) {
+        GameRuleRecord& r = battle_setup().rule;
+        r.difficulty = c.level;
+        const uint8_t pct[5] = {5, 10, 30, 40, 120};
+        for (int k = 0; k < 5; ++k) r.detail[RULE_DETAIL_ENEMY_PERCENT + k] = pct[k];
+        r.detail[RULE_DETAIL_ENEMY_OVERRIDE_BYTE] = uint8_t(c.pair_byte);
+        r.detail[RULE_DETAIL_ENEMY_OVERRIDE_WORD] = uint8_t(uint16_t(c.pair_word) & 0xFF);
+        r.detail[RULE_DETAIL_ENEMY_OVERRIDE_WORD + 1] = uint8_t(uint16_t(c.pair_word) >> 8);
+        BossSetup s;
+        ene_boss_create_and_setup(s);
+        ASSERT_NE(ene_boss(), nullptr);
+        EXPECT_FLOAT_EQ(ene_boss()->difficulty_scale, c.difficulty) << int(c.level) << " " << c.pair_word;
+        EXPECT_FLOAT_EQ(ene_boss()->part_scale, c.part) << int(c.level) << " " << c.pair_word;
+        ene_boss_task_exit();
+    }
+    battle_setup().rule = saved_rule;
 }
 
 }  // namespace

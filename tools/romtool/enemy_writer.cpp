@@ -197,14 +197,17 @@ OsoWriteDesc boss_part_model(const char* name, float sx, float sy, float sz) {
     return d;
 }
 
-// The citadel: a block of 24 by 10 by 24 on the ground with its core on top, a sub-core on
+// The citadel: a block of 24 by 10 by 24 on the ground with its crown on top, a sub-core on
 // each side at a robot's shooting height and two guns on the roof; the node names are the
-// ones the boss set-up looks for.
+// ones the boss set-up looks for. The core sits in the block's heart near the ground, where
+// rounds fired at the boss itself (its place on its route, on the ground) can meet it from
+// every side: the block takes no shots.
 OsoWriteDesc boss_citadel_model(const char* name) {
     OsoWriteNode body = zako_node("BODY", "props_demo_box", 24, 10, 24, 5);
     OsoWriteNode root = boss_node("ROOT", 0, 0, 0);
     root.children.push_back(body);
-    root.children.push_back(zako_node("CORE01", "props_demo_box", 4, 4, 4, 12));
+    root.children.push_back(zako_node("CROWN", "props_demo_box", 4, 4, 4, 12));
+    root.children.push_back(boss_node("CORE01", 0, 2, 0));
     root.children.push_back(boss_node("EFX02", 0, 5, 0));
     root.children.push_back(boss_node("EFC_BOTTOM", 0, 0, 0));
     root.children.push_back(boss_node("DMZL01", 0, 12, 12));
@@ -228,7 +231,7 @@ OsoWriteDesc boss_citadel_model(const char* name) {
 
 // Rom/oso/oso_enemy.bin (object ids 0x28nnn00): the citadel at 0 (the walker's id 7 and
 // the variant rule's ids hold the same block), the gun part at 1 (and the variant's 0x1C),
-// the sub-core at 0x0B (0x22).
+// the core at 4, the sub-core at 0x0B (0x22).
 std::vector<OsoWriteDesc> boss_descs() {
     std::vector<OsoWriteDesc> descs;
     auto put = [&](size_t at, OsoWriteDesc d) {
@@ -244,6 +247,7 @@ std::vector<OsoWriteDesc> boss_descs() {
     put(0x07, boss_citadel_model("OSOENE_BOSS_WALKER"));
     put(0x19, boss_citadel_model("OSOENE_BOSS_CITADEL_V"));
     put(0x1E, boss_citadel_model("OSOENE_BOSS_WALKER_V"));
+    put(0x04, boss_part_model("OSOENE_BOSS_CORE", 4, 4, 4));
     put(0x01, boss_part_model("OSOENE_BOSS_GUN", 2, 2, 4));
     put(0x1C, boss_part_model("OSOENE_BOSS_GUN_V", 2, 2, 4));
     put(0x0B, boss_part_model("OSOENE_BOSS_SUBCORE", 4, 4, 2));

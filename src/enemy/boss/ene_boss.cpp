@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "base/bytes.h"
 #include "base/log.h"
 #include "base/log_levels.h"
 #include "base/rand.h"
@@ -271,7 +272,15 @@ void ene_boss_setup(const BossSetup& s, BossRecord& b) {
     GameRuleRecord rule{};
     get_game_rule(&rule);
     static constexpr float kDifficulty[4] = {0.6f, 0.8f, 1.0f, 1.0f};
-    if (rule.difficulty <= 3) b.difficulty_scale = kDifficulty[rule.difficulty];
+    if (rule.difficulty <= 3) {
+        b.difficulty_scale = kDifficulty[rule.difficulty];
+        const int8_t pair_byte = int8_t(rule.detail[RULE_DETAIL_ENEMY_OVERRIDE_BYTE]);
+        const int16_t pair_word = int16_t(bytes::get_u16le(rule.detail + RULE_DETAIL_ENEMY_OVERRIDE_WORD));
+        if (pair_word != 0 && pair_word == pair_byte) {
+            b.difficulty_scale = float(rule.detail[RULE_DETAIL_ENEMY_PERCENT + rule.difficulty]) / 100.0f;
+            b.part_scale = float(rule.detail[RULE_DETAIL_ENEMY_PERCENT + 4]) / 100.0f;
+        }
+    }
     // Model.
     OsoDesc d;
     const bool variant = ene_is_variant_rule();

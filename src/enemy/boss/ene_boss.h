@@ -78,6 +78,7 @@ struct BossRecord {
     ene::EneBossMotion* motion = nullptr;   // owned
     float fade_elapsed = 0, fade_length = 0;
     float fade_level = 1.0f;                // the level applied this frame
+    int32_t core_hit_logged = -1;           // the down whose first hit on the core was logged
     float core_life_ratio = 1.0f;
     uint32_t effect_flags = 0;              // the flags written to the effect this frame
     int32_t effect_mode = 0, effect_units = 0;

@@ -20,6 +20,7 @@
 #include "player/player.h"
 #include "player/player_work.h"
 #include "sound/sound.h"
+#include "stage/colworld.h"
 #include "enemy/enemy_imports.h"
 #include "field/machine.h"
 #include "field/marker.h"
@@ -55,6 +56,13 @@ void ene_core_setup(BossCore& c, uint32_t boss_object, int boss_kind) {
         d.rot = rot;
         c.object = oso_create_desc(d);
         if (c.object) oso_play_motion("default0", c.object, 0.0f);
+        // The core takes shots on a sphere of its radius owned by the core's handle, so a
+        // round that meets it reaches the boss's hit dispatch (nothing could hit it before).
+        if (ColBody** slot = c.object ? oso_get_collision_slot(c.object) : nullptr) {
+            colbody_create(slot, 0.0f, 0.0f, 0.0f, c.radius, 8u);
+            colbody_set_matrix(&pos, &rot, slot);
+            colbody_set_owner(slot, c.handle);
+        }
     }
     if (!c.loop_sound) c.loop_sound = snd_se_play_at_held(66587, &pos, 80.0f, 0.0f, 0.0f);
     // The core's damage stages: kind 3 follows the walker's body, kind 2 the citadel's.
@@ -76,6 +84,7 @@ void ene_core_update(BossCore& c) {
     const bool have = ene_core_node_transform(c, &rot, &pos);
     if (c.object && have) {
         oso_set_node_pos_rot(0, c.object, &pos, &rot);
+        if (ColBody** slot = oso_get_collision_slot(c.object); slot && *slot) colbody_set_matrix(&pos, &rot, slot);
         oso_draw(c.object, 1.0f);
     }
     if (!c.loop_sound) return;

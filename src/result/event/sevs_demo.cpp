@@ -5,6 +5,7 @@
 #include "base/bytes.h"
 #include "base/datetime.h"
 #include "base/localtime.h"
+#include "core/gamerule.h"
 #include "core/genparam.h"
 #include "result/event/sevs.h"
 #include "score/event_sched.h"
@@ -100,4 +101,14 @@ void sevs_demo_gen_param(uint8_t* block) {
     r[24] = 3;                          // bots beside one pilot
     r[25] = r[26] = r[27] = r[28] = 10;
     r[34] = 10;
+    // A raid the demo's bots can win in its five minutes: the cores at a tenth of their life
+    // (the boss's parts share its vital over a core: sub-cores of 3294 hit points instead of
+    // 32941), and the enemies' percentages in force (the override pair 1 = 1) with the boss's
+    // core at 1% of the easy level's toughness, its parts' damage as it is (100%).
+    r[27] = 1;
+    uint8_t* detail = r + 56;
+    for (int level = 0; level < 4; ++level) detail[RULE_DETAIL_ENEMY_PERCENT + level] = 1;
+    detail[RULE_DETAIL_ENEMY_PERCENT + 4] = 100;
+    detail[RULE_DETAIL_ENEMY_OVERRIDE_BYTE] = 1;
+    bytes::put_u16le(detail + RULE_DETAIL_ENEMY_OVERRIDE_WORD, 1);
 }

@@ -556,9 +556,11 @@ bool add_at_ids(SprWriteBank& bank, const char* what, const std::vector<TextArtP
     return ok;
 }
 
-// The red plate is drawn behind the record window (which opens over the page's middle) and the
-// frame's side columns: it stands below the right column, above the end button.
-constexpr float kErrorWordsX = 229, kErrorWordsY = 249;
+// The red plate stands in the operator's strip under the right column, above the end button
+// (drawn over the record window, whose columns reach down there). Its words' node falls on
+// whole pixels (227.5 x 3.2 = 728; between two the filtered words came out blurred), and the
+// words' box stays inside the plate.
+constexpr float kErrorWordsX = 227.5f, kErrorWordsY = 249;
 
 const std::vector<TextArtPlaced>& error_plates() {
     static const std::vector<TextArtPlaced> v = [] {

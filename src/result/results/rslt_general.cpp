@@ -117,7 +117,9 @@ void RsltModeGeneral::begin(RsltWork* w) {
         if (k == 4) setup_window(slots[2], "btn_mission", 21.0f);
     }
     if (k >= 5) {
-        setup_window(slots[3], "btn_black_error", 8.0f);
+        // Over the record window (20): its class columns reach the screen's bottom for rooms of
+        // twelve a side, so no place of the page stays clear of it.
+        setup_window(slots[3], "btn_black_error", 21.0f);
         aet_node_set_callback("error_DM", &slots[3].obj, rslt_cb_error_icon, uintptr_t(k));
     }
     if (is_coop_battle()) {
