@@ -12,6 +12,7 @@
 #include "hud/battle_hud.h"
 #include "hud/cockpit.h"
 #include "hud/cockpit_world.h"
+#include "hud/feed.h"
 #include "hud/feed_text.h"
 #include "hud/overlay_env.h"
 #include "player/player.h"
@@ -124,6 +125,12 @@ bool cockpit_draw_ribbons(SprDraw* sprite, uintptr_t player) {
     return true;
 }
 
+bool cockpit_draw_avatar(SprDraw* sprite, uintptr_t player) {
+    int p = player_of(player);
+    if ((p == -2 || p == -3) && has_local_player()) p = get_local_player_index();
+    return sprite && p >= 0 && p < kPlayerCount && hud_draw_avatar(sprite, hud_pilot_avatar_key(p), 64.0f);
+}
+
 bool cockpit_draw_class_ribbons(SprDraw* sprite, uintptr_t player) {
     cockpit_draw_class_icon(sprite, player);
     const int kind = player_battle_kind();
@@ -171,6 +178,8 @@ void cockpit_plate_setup(CockpitHud* h) {
     for (int i = 0; i < 24; ++i) s[i] = HudSlot{nullptr, 0, 3u, 0};
     setup(s[0], kStatus, "base", AET_OBJ_PAUSED);
     setup(s[1], kStatus, "chara", AET_OBJ_PAUSED);
+    // The plate is this cabinet's pilot's, set up before the player code hands in its id.
+    aet_node_set_callback("chara_DM", &s[1].obj, cockpit_draw_avatar, uintptr_t(uint32_t(-2)));
     setup(s[2], kStatus, emblem ? "kaikyu2" : "kaikyu", AET_OBJ_PAUSED);
     const int bk = player_battle_kind();
     aet_node_set_callback("kaikyu_DM", &s[2].obj, is_aether_battle_kind(bk) ? cockpit_draw_rank_icon : cockpit_draw_class_icon,
