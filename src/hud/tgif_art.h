@@ -48,9 +48,10 @@ constexpr float kInfoArtTitleX = kInfoArtWindowX + kInfoArtWindowW / 2, kInfoArt
 constexpr float kCockpitArtButtonW = 74, kCockpitArtButtonH = 60;
 constexpr float kCockpitArtWarpX = 940, kCockpitArtWarpY = 120, kCockpitArtSpecialX = 940, kCockpitArtSpecialY = 200;
 // The defeat information window (0x20032) while the own robot is down: over the screen's
-// upper middle, clear of the warp countdown under it; the killer's plate on top (avatar,
+// upper middle, clear of the warp countdown under it and left of the large map the sortie
+// wait shows beside it (from x 648), right of the pilot rows; the killer's plate on top (avatar,
 // class, name, title, emblem, rank and momentum), the weapon's name, icon and stars below.
-constexpr float kDefeatArtX = 312, kDefeatArtY = 96, kDefeatArtW = 400, kDefeatArtH = 150;
+constexpr float kDefeatArtX = 236, kDefeatArtY = 96, kDefeatArtW = 400, kDefeatArtH = 150;
 constexpr float kDefeatArtNameX = kDefeatArtX + 92, kDefeatArtNameY = kDefeatArtY + 10;
 constexpr float kDefeatArtWeaponX = kDefeatArtX + 12, kDefeatArtWeaponY = kDefeatArtY + 84;
 constexpr float kDefeatArtStarsX = kDefeatArtWeaponX, kDefeatArtStarsY = kDefeatArtWeaponY + 30;

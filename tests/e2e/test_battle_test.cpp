@@ -17,6 +17,7 @@
 #include "hud/battle_art.h"
 #include "hud/feed_art.h"
 #include "hud/map_art.h"
+#include "hud/map_hud.h"
 #include "hud/overlay_art.h"
 #include "hud/overlay_labels.h"
 #include "hud/tgif_art.h"
@@ -400,7 +401,9 @@ TEST(TestBattle, EachBattleKindShowsTheCockpitSightAndTabsAtTheirPlaces) {
         // red for another, with the pilot's NP count on it.
         const bool ranking = std::string(kind) == "5", mates = std::string(kind) == "6";
         std::string named;
-        for (int attempt = 0; attempt < 30 && (ranking || mates) && named.empty(); ++attempt) {
+        // The minimap in the console's corner once the pilot is out (its frame's left edge).
+        auto small_map = [](const Picture& pic) { return near_colour(pic, 845, 420, MAP_ART_FRAME); };
+        for (int attempt = 0; attempt < 30 && (ranking || mates) && (named.empty() || !small_map(pic)); ++attempt) {
             std::this_thread::sleep_for(std::chrono::seconds(1));
             ASSERT_TRUE(p.capture(cap, &pic)) << p.output();
             named = row_name(pic, 0);
@@ -424,6 +427,15 @@ TEST(TestBattle, EachBattleKindShowsTheCockpitSightAndTabsAtTheirPlaces) {
             const int figure = row_icon_figure(pic, 0);
             if (ranking) EXPECT_EQ(figure, 1) << "the first place's icon";
             else EXPECT_TRUE(figure >= 1 && figure <= 5) << "the member number's icon: " << figure;
+            // The minimap shows its markers, this cabinet's pilot's among them (it drew its
+            // ground and none of them once the sortie wait was over).
+            EXPECT_TRUE(small_map(pic)) << "the minimap's frame: " << colour_at(pic, 845, 420);
+            int own_marker = 0;
+            const float half = kMapViewSize[0] / 2;
+            for (float y = kMapArtConsoleSmall[1] - half; y < kMapArtConsoleSmall[1] + half; ++y)
+                for (float x = kMapArtConsoleSmall[0] - half; x < kMapArtConsoleSmall[0] + half; ++x)
+                    own_marker += near_colour(pic, x, y, MAP_ART_OWN);
+            EXPECT_GE(own_marker, 8) << "the pilot's marker on the minimap";
             const float gx = kFeedArtRowX + kFeedArtRowGaugeDX, gy = kFeedArtRowY + kFeedArtRowArmourDY + 3;
             if (mates) {
                 for (float x : {gx + 3, gx + kFeedArtRowGaugeW - 3})
