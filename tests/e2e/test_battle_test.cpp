@@ -287,6 +287,14 @@ std::string avatar_head_colour(const Picture& pic, float x, float y, float px) {
     return colour_at(pic, x + 128 * px / 256, y + 120 * px / 256);
 }
 
+// The kill rate the free-for-all's window at the top shows (its digits after the ':'), or -1.
+int kill_rate(const Picture& pic) {
+    const TextRegion box{int(kGaugeArtEnemyX + kBattleArtRateDX) + 4, int(kGaugeArtBoxY) - 2, 110, int(kGaugeArtBoxH) + 4};
+    for (int n = 999; n >= 0; --n)
+        if (text_legible(pic, box, std::to_string(n).c_str(), {TEXT_ART_LABEL_FONT, float(kBattleArtDigitCell)})) return n;
+    return -1;
+}
+
 // The rank icon on the pilot's plate (battle kinds 5 and 6): one of the class plates' colours
 // inside its frame and the pilot's rank number (1..99) legible on it; "" when it holds, else
 // what failed.
@@ -352,6 +360,10 @@ TEST(TestBattle, EachBattleKindShowsTheCockpitSightAndTabsAtTheirPlaces) {
         // show the class.
         if (std::string(kind) == "5" || std::string(kind) == "6") {
             EXPECT_EQ(plate_rank_icon(pic), "");
+        }
+        // The free-for-all's kill rate window at the top right of the clock reads its figure.
+        if (std::string(kind) == "5") {
+            EXPECT_GE(kill_rate(pic), 0) << "the kill rate's figure";
         }
         // The pilot's avatar at the plate's top-left (the demo avatar: a face on its head).
         EXPECT_TRUE(avatar_head_at(pic, kCockpitArtPlateX + 6, kCockpitArtPlateY + 6, kCockpitArtAvatarPx))
