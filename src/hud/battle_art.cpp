@@ -402,6 +402,13 @@ AetWScene battle_art_gauge_scene() {
             clock.keys.pos_y = AetWTrack::constant(kBattleArtClockY);
             c.layers.push_back(clock);
         }
+        if (!std::strcmp(b.name, "kill_acquire_rate_window")) {
+            // Its figure (the kill rate, ":" and the digits, left to right) over the plate.
+            AetWLayer rate = pic_layer("kill_acquire_rate_DM", clock_picture, 0, 101);
+            rate.keys.pos_x = AetWTrack::constant(b.x + kBattleArtRateDX);
+            rate.keys.pos_y = AetWTrack::constant(b.y);
+            c.layers.push_back(rate);
+        }
         if (!std::strcmp(b.name, "gauge")) {
             AetWLayer l = box_layer("mark", b, b.x, b.y, b.w, b.h);
             l.keys.pos_x = ramp(0, own, 100, enemy + L - 16);

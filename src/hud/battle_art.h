@@ -63,6 +63,9 @@ struct FitFont;
 constexpr int kBattleArtDigitCell = 24;
 // The clock's digits in the centre box: the first digit's cell top-left (scene pixels).
 constexpr float kBattleArtClockX = 476, kBattleArtClockY = 2;
+// The free-for-all's kill rate window (kGaugeArtEnemyX, kGaugeArtBoxY; 120 x kGaugeArtBoxH):
+// its figure's first cell this far in from the window's left edge.
+constexpr float kBattleArtRateDX = 8;
 bool battle_art_add_digits(SprWriteBank& bank, FitFont* (*font_of)(int file));
 AetWScene battle_art_wipe_scene();
 AetWScene battle_art_cursor_scene();

@@ -23,6 +23,7 @@
 #include "hud/campaign.h"
 #include "hud/cmd_balloon.h"
 #include "hud/console.h"
+#include "hud/feed.h"
 #include "hud/feed_display.h"
 #include "hud/frame_clock.h"
 #include "hud/gauge_panel.h"
@@ -367,6 +368,7 @@ void battle_hud_update(void* p) {
     hud_minute_notice(w);
     hud_announce_update(w);
     hud_panels_update(w);
+    hud_pilot_avatars_update();
     hud_solo_quit_update(w);
     hud_disconnect_update(w);
     hud_warning_pulse_update(w);
@@ -402,6 +404,7 @@ void battle_hud_exit(void* p) {
         w->effect_ref = nullptr;
     }
     hud_panels_exit(w);
+    hud_pilot_avatars_release();
     hud_solo_quit_exit(w);
 }
 

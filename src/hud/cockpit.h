@@ -173,6 +173,9 @@ bool cockpit_draw_class_icon(SprDraw* sprite, uintptr_t player);
 bool cockpit_draw_rank_icon(SprDraw* sprite, uintptr_t player);
 bool cockpit_draw_ribbons(SprDraw* sprite, uintptr_t player);
 bool cockpit_draw_class_ribbons(SprDraw* sprite, uintptr_t player);
+// The pilot's avatar at the node, 64 pixels wide before the node's scale (nothing while the
+// pool holds none); -2 or -3 name this cabinet's pilot.
+bool cockpit_draw_avatar(SprDraw* sprite, uintptr_t player);
 // The defeat window's: the killer's rank icon (user: the rank), the bunker's icon, and the
 // weapon's icon and stars (user: the arms id).
 bool cockpit_draw_defeat_rank(SprDraw* sprite, uintptr_t rank);

@@ -143,12 +143,14 @@ void cockpit_defeat_update(CockpitHud* h) {
         if (k) {
             feed_clean_text(h->killer_name, k->entry.name, int(sizeof h->killer_name));
             aet_node_set_callback("name_DM", &s[0].obj, aet_node_text_callback, uintptr_t(h->killer_name));
+            aet_node_set_callback("chara_DM", &s[0].obj, cockpit_draw_avatar, uintptr_t(uint32_t(killer)));
             if (!coop())
                 aet_node_set_callback("kaikyu_DM", &s[0].obj,
                                       rank_kind() ? cockpit_draw_rank_icon : cockpit_draw_class_ribbons,
                                       uintptr_t(uint32_t(killer)));
         } else {
             aet_node_clear_callback("name_DM", &s[0].obj);
+            aet_node_clear_callback("chara_DM", &s[0].obj);
             aet_node_clear_callback("kaikyu_DM", &s[0].obj);
             aet_node_clear_callback("torina_DM", &s[0].obj);
         }

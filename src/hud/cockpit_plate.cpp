@@ -12,6 +12,7 @@
 #include "hud/battle_hud.h"
 #include "hud/cockpit.h"
 #include "hud/cockpit_world.h"
+#include "hud/feed.h"
 #include "hud/feed_text.h"
 #include "hud/overlay_env.h"
 #include "player/player.h"
@@ -124,6 +125,12 @@ bool cockpit_draw_ribbons(SprDraw* sprite, uintptr_t player) {
     return true;
 }
 
+bool cockpit_draw_avatar(SprDraw* sprite, uintptr_t player) {
+    int p = player_of(player);
+    if ((p == -2 || p == -3) && has_local_player()) p = get_local_player_index();
+    return sprite && p >= 0 && p < kPlayerCount && hud_draw_avatar(sprite, hud_pilot_avatar_key(p), 64.0f);
+}
+
 bool cockpit_draw_class_ribbons(SprDraw* sprite, uintptr_t player) {
     cockpit_draw_class_icon(sprite, player);
     const int kind = player_battle_kind();
@@ -166,15 +173,18 @@ void cockpit_plate_setup(CockpitHud* h) {
     h->own_name[0] = h->own_title[0] = h->level_text[0] = 0;
     h->own_emblem = nullptr;
     const CockpitHudInput& in = h->input;
-    const bool emblem = ckw::has_emblem(in.player);
+    // The plate is this cabinet's pilot's, set up before the player code hands in its id (the
+    // input's player reads 0 then): its nodes name the pilot as -2.
+    const uintptr_t own = uintptr_t(uint32_t(-2));
+    const bool emblem = ckw::has_emblem(-2);
     HudSlot* s = h->status_slots;
     for (int i = 0; i < 24; ++i) s[i] = HudSlot{nullptr, 0, 3u, 0};
     setup(s[0], kStatus, "base", AET_OBJ_PAUSED);
     setup(s[1], kStatus, "chara", AET_OBJ_PAUSED);
+    aet_node_set_callback("chara_DM", &s[1].obj, cockpit_draw_avatar, own);
     setup(s[2], kStatus, emblem ? "kaikyu2" : "kaikyu", AET_OBJ_PAUSED);
     const int bk = player_battle_kind();
-    aet_node_set_callback("kaikyu_DM", &s[2].obj, is_aether_battle_kind(bk) ? cockpit_draw_rank_icon : cockpit_draw_class_icon,
-                          uintptr_t(uint32_t(in.player)));
+    aet_node_set_callback("kaikyu_DM", &s[2].obj, is_aether_battle_kind(bk) ? cockpit_draw_rank_icon : cockpit_draw_class_icon, own);
     setup(s[3], kStatus, emblem ? "name2" : "name", AET_OBJ_PAUSED);
     // Name and title from outside: cleaned of markup before the title gets its own colour.
     feed_clean_text(h->own_name, in.name_text ? in.name_text : "", int(sizeof h->own_name));
@@ -191,7 +201,7 @@ void cockpit_plate_setup(CockpitHud* h) {
     setup(s[4], kStatus, "emblem", AET_OBJ_PAUSED);
     aet_obj_set_visible(&s[4].obj, emblem);
     setup(s[5], kStatus, "lv", AET_OBJ_PAUSED);
-    const PlayerWork* me = get_player_work(in.player);
+    const PlayerWork* me = get_player_work(-2);
     const int level = me ? me->entry.rank : 1;
     std::snprintf(h->level_text, sizeof h->level_text, "%d", std::max(1, std::min(999, level)));
     aet_node_set_callback("lv_DM", &s[5].obj, aet_node_text_callback, uintptr_t(h->level_text));
@@ -199,7 +209,7 @@ void cockpit_plate_setup(CockpitHud* h) {
     loop(s[6], kStatus, "rush");
     aet_obj_set_visible(&s[6].obj, false);
     loop(s[7], kStatus, "ribbon");
-    aet_node_set_callback("ribbon_DM", &s[7].obj, cockpit_draw_ribbons, uintptr_t(uint32_t(in.player)));
+    aet_node_set_callback("ribbon_DM", &s[7].obj, cockpit_draw_ribbons, own);
     aet_obj_set_visible(&s[7].obj, player_battle_kind() == 0);
     setup(s[8], kStatus, "gauge_armor_red", AET_OBJ_PAUSED);
     setup(s[9], kStatus, "gauge_armor_blue", AET_OBJ_PAUSED);

@@ -202,7 +202,10 @@ void buttons(BattleHudWork* w, bool sound) {
             c.map_size = 1;
             place(2, 1.0f);
         } else {
-            c.console_flags &= ~CON_RANK_SHOWN;
+            // Back to the small window the map shows again, as at the start (the ranking is
+            // the large map's only): a small window without it would draw its ground and
+            // none of its markers.
+            c.console_flags |= CON_RANK_SHOWN;
             set_large_flag(false);
             c.map_size = 0;
             c.map_zoom = 0;
@@ -410,9 +413,9 @@ void hud_console_draw(BattleHudWork*) {
         aet_obj_draw(o);
     }
     if (c.map_obj) {
-        // The ranking takes the large map's place; the small map always shows its icons
-        // (the sortie wait's end clears the ranking bit, which would blank them all battle).
-        c.map_obj->alpha = !large_map() || map_shown() ? a : 0.0f;
+        // The map's opacity setting (its window, frame and, out of the windowed modes, every
+        // marker): the map works out its own drawing opacity from it.
+        c.map_obj->alpha_setting = map_shown() ? a : 0.0f;
         map_draw(c.map_obj);
     }
 }

@@ -8,15 +8,25 @@
 #include "hud/battle_hud.h"
 #include "hud/frame_clock.h"
 #include "enemy/ene_id.h"
+#include "enemy/ene_slots.h"
 #include "hud/hud_imports.h"
 #include "hud/msg_db.h"
 #include "model/avatar.h"
 #include "player/player.h"
 #include "player/player_work.h"
+#include "ui2d/spr_queue.h"
 
 namespace {
 HudFeedWork g_feed;
 float g_opacity = 1.0f;
+
+// A pilot's avatar the HUD made: the instance and the items it was made from.
+struct PilotAvatar {
+    AvatarInst* inst = nullptr;
+    uint16_t items[6] = {};
+    bool wanted = false;
+};
+PilotAvatar g_pilots[kPlayerCount];
 
 bool is_enemy_id(int id) { return id == -10 || (id >= -63 && id <= -32); }
 
@@ -43,10 +53,65 @@ const char* kMedalDeco[4] = {"deco_copper", "deco_silver", "deco_gold", "deco_gr
 HudFeedWork& hud_feed_work() { return g_feed; }
 float hud_overlay_opacity() { return g_opacity; }
 void hud_set_overlay_opacity(float a) { g_opacity = a < 0 ? 0 : a > 1 ? 1 : a; }
-bool hud_draw_avatar(SprDraw* sprite, int key, float) {
+bool hud_draw_avatar(SprDraw* sprite, int key, float size) {
+    if (!sprite) return false;
     AvatarInst* a = avatar_find(key);
-    return sprite && a && avatar_draw(a, sprite, 0);
+    if (!a) {
+        if (key >= 0 && key < kPlayerCount) g_pilots[key].wanted = true;
+        return false;
+    }
+    SprDraw r = *sprite;
+    const float s = size > 0 && a->size[0] > 0 ? size / a->size[0] : 1.0f;
+    if (r.flags & SPR_USE_MATRIX) {
+        // The node's matrix (column-major) times the scale: its first two columns scaled.
+        for (int i = 0; i < 8; ++i) r.matrix[i] *= s;
+    } else {
+        r.scale[0] *= s;
+        r.scale[1] *= s;
+    }
+    const bool ok = avatar_draw(a, &r, 0);
+    avatar_release(&a);
+    return ok;
 }
+
+void hud_pilot_avatars_update() {
+    for (int p = 0; p < kPlayerCount; ++p) {
+        PilotAvatar& h = g_pilots[p];
+        const PlayerWork* w = get_player_work(p);
+        const bool pilot = w && (w->entry.valid || w->state != 0) && w->enemy_id == -1;
+        if (h.inst && (!pilot || std::memcmp(h.items, w->entry.avatar, sizeof h.items) != 0)) avatar_release(&h.inst);
+        if (!h.wanted || h.inst || !pilot) {
+            h.wanted = false;
+            continue;
+        }
+        h.wanted = false;
+        if (AvatarInst* other = avatar_find(p)) {  // another owner's avatar under the key: drawn as it is
+            avatar_release(&other);
+            continue;
+        }
+        std::memcpy(h.items, w->entry.avatar, sizeof h.items);
+        uint16_t items[6];
+        std::memcpy(items, h.items, sizeof items);
+        avatar_fix_items(items);
+        if (avatar_group_of_items(items) == 255 || !avatar_create_for(&h.inst, p, items))
+            avatar_create_from_default(0, &h.inst, p);
+    }
+}
+
+void hud_pilot_avatars_release() {
+    for (PilotAvatar& h : g_pilots) {
+        avatar_release(&h.inst);
+        h = PilotAvatar{};
+    }
+}
+
+int hud_pilot_avatar_key(int player) {
+    const PlayerWork* w = player >= 0 && player < kPlayerCount ? get_player_work(player) : nullptr;
+    if (w && w->enemy_id != -1) return int(ene_get_slot_target_id(ene_get_marker_code(EnemyId(w->enemy_id), false)));
+    return get_player_avatar_key(player);
+}
+
+bool hud_pilot_avatar_held(int player) { return player >= 0 && player < kPlayerCount && g_pilots[player].inst; }
 
 void hud_feed_reset() {
     msglog_init(&g_feed.logs[FEED_LOG_EVENT]);

@@ -90,8 +90,23 @@ struct HudFeedWork {
 
 HudFeedWork& hud_feed_work();
 
-// The avatar of a pool key drawn at a node (false when the pool holds no such avatar).
+// The avatar of a pool key drawn at a node, `size` pixels wide before the node's own scale
+// (false when the pool holds no such avatar). The reference the look-up takes is dropped after
+// the draw. A pilot's key (0..23) the pool does not hold yet is asked for: the HUD's next
+// update makes it (hud_pilot_avatars_update).
 bool hud_draw_avatar(struct SprDraw* sprite, int key, float size);
+// The battle pilots' avatars the HUD's elements asked for, made under the pilot's key from the
+// six avatar items of its entry (a pilot whose items make no avatar, a bot for one, shows the
+// first default set of the avatar data); one whose record went or whose items changed is
+// given back (and made anew when asked again). Once per HUD update.
+void hud_pilot_avatars_update();
+// The avatar key of a player record: the player id, or for a record that stands for an enemy
+// unit the avatar number of that unit's named-unit slot (-1 while none is ready).
+int hud_pilot_avatar_key(int player);
+// Gives back every pilot avatar the HUD made (the HUD's end).
+void hud_pilot_avatars_release();
+// Whether the HUD holds the avatar it made for a pilot (tests).
+bool hud_pilot_avatar_held(int player);
 
 // The coloured name of a player id: a player 0..23 (friend or foe colour), an enemy id
 // (foe), else nobody (white, no name).

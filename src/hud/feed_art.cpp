@@ -3,6 +3,7 @@
 #include "hud/feed_art.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <set>
 #include <string>
@@ -11,6 +12,9 @@
 #include "hud/feed_display.h"
 #include "hud/info_panel.h"
 #include "hud/radio.h"
+#include "render/txt.h"
+#include "ui2d/spr.h"
+#include "ui2d/text_art.h"
 
 namespace {
 constexpr uint32_t kTexW = 128, kTexH = 16;
@@ -36,6 +40,11 @@ struct Box {
     float opacity = 1;
 };
 Box node(const char* name, float x, float y) { return {C_BTEXT, x, y, kCell, kCell, name, false, true}; }
+// An avatar node: the avatar (drawn 64 pixels wide before the node's scale) `px` pixels
+// square, its anchor at (x, y).
+Box avatar_node(const std::string& name, float x, float y, float px) {
+    return {C_BTEXT, x, y, kCell * px / 64, kCell * px / 64, name, false, false};
+}
 
 // One scene of 1280 x 768 with a composition per name.
 class Scene {
@@ -149,7 +158,9 @@ void pilot_rows(Scene& s) {
     const float name_x = l + kFeedArtRowNameDX, name_y = t + kFeedArtRowNameDY;
     const float rows_h = 3 * kFeedArtRowPitch + kFeedArtRowH;
     auto row_y = [](int i) { return kFeedArtRowY + kFeedArtRowPitch * float(i); };
-    const Box avatar = node("avatar_DM", l + 4, t + 3);
+    // The rows draw the avatar by its group's anchor (the canvas's bottom centre): the node
+    // stands at the bottom centre of the avatar's square.
+    const Box avatar = avatar_node("avatar_DM", l + 4 + kFeedArtRowAvatarW / 2, t + (h + kFeedArtRowAvatarPx) / 2, kFeedArtRowAvatarPx);
     // Teammates (the console variant): number, avatar, name, NP count and the armour and
     // barrier gauges on a blue plate; an empty row is a dark plate.
     const float bx = kFeedArtRowX - 4, by = kFeedArtRowY - 4, bw = w + 8, bh = rows_h + 8;
@@ -297,7 +308,7 @@ AetWScene radio_scene() {
         for (int side = 0; side < 3; ++side) {
             const float x = ch == 0 ? 20 : 960;
             s.comp(radio_row_name(ch, side, 0), 60,
-                   {{C_RADIO, x, 200, 300, 80}, {C_RADIO, x, 200, 64, 64, radio_row_name(ch, side, 4)},
+                   {{C_RADIO, x, 200, 300, 80}, avatar_node(radio_row_name(ch, side, 4), x, 200, 64),
                     {C_RADIO, x + 70, 230, 220, 40, radio_row_name(ch, side, 5)},
                     {C_RADIO, x + 70, 205, 150, 20, radio_row_name(ch, side, 6)}});
             for (int plate = 1; plate <= 3; ++plate)
@@ -345,6 +356,61 @@ void feed_art_add_sprites(SprWriteBank& bank) {
     bank.textures.push_back(t);
     bank.texture_names.push_back("hud_feed_art");
     for (int c = 0; c < C_COUNT; ++c) bank.sprites.push_back({kCells[c], tex, float(cell_x(c)), 1, kCell, kCell});
+}
+
+const uint32_t kFeedArtPlaceIcons[10] = {0x209F5, 0x209F6, 0x209F7, 0x20A07, 0x20A08,
+                                         0x20A09, 0x20A0A, 0x20A0B, 0x20A0C, 0x20A06};
+
+bool feed_art_add_row_icons(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
+    constexpr int kPx = FEED_ART_ICON_PX, kIcons = 15, kStride = kPx + 2;
+    FitFont* f = font_of ? font_of(txt_font_file(TEXT_ART_LABEL_FONT)) : nullptr;
+    bool ok = f != nullptr;
+    const uint32_t tw = uint32_t(kStride * kIcons), th = uint32_t(kStride);
+    std::vector<uint32_t> px(size_t(tw) * th, 0);
+    for (int i = 0; i < kIcons; ++i) {
+        const bool place = i < 10;
+        const int figure = place ? i + 1 : i - 9;
+        const uint32_t ground = !place ? FEED_ART_MEMBER : i == 0 ? FEED_ART_GOLD : i == 1 ? FEED_ART_SILVER : i == 2 ? FEED_ART_BRONZE : FEED_ART_PLACE;
+        const int x0 = kStride * i + 1, y0 = 1;
+        // A place on a disc, a member number on a square with a dark edge.
+        for (int y = 0; y < kPx; ++y)
+            for (int x = 0; x < kPx; ++x) {
+                const float dx = float(x) + 0.5f - kPx / 2.0f, dy = float(y) + 0.5f - kPx / 2.0f;
+                const bool in = !place || dx * dx + dy * dy <= (kPx / 2.0f) * (kPx / 2.0f);
+                const bool edge = !place && (x == 0 || y == 0 || x == kPx - 1 || y == kPx - 1);
+                if (in) px[size_t(y0 + y) * tw + size_t(x0 + x)] = edge ? FEED_ART_LOG : ground;
+            }
+        const std::string text = std::to_string(figure);
+        std::vector<uint8_t> ink(size_t(kPx) * kPx, 0);
+        if (f) {
+            const int w = text_art_width(f, text.c_str(), FEED_ART_ICON_FIGURE);
+            ok = text_art_draw(f, text.c_str(), FEED_ART_ICON_FIGURE, (kPx - w) / 2, (kPx - FEED_ART_ICON_FIGURE) / 2, ink, kPx, kPx) && ok;
+        }
+        for (int y = 0; y < kPx; ++y)
+            for (int x = 0; x < kPx; ++x)
+                if (const uint32_t a = ink[size_t(y) * kPx + size_t(x)]) {
+                    // The figure's black over the ground, by its coverage.
+                    uint32_t& d = px[size_t(y0 + y) * tw + size_t(x0 + x)];
+                    auto mix = [a](uint32_t c) { return c * (255 - a) / 255; };
+                    d = 0xFF000000u | mix(d >> 16 & 0xFF) << 16 | mix(d >> 8 & 0xFF) << 8 | mix(d & 0xFF);
+                }
+    }
+    TexsetTexture t;
+    t.levels.push_back(spr_rgba_level(tw, th, px));
+    const int tex = int(bank.textures.size());
+    bank.textures.push_back(t);
+    bank.texture_names.push_back("hud_row_icons");
+    for (int i = 0; i < kIcons; ++i) {
+        const uint32_t id = i < 10 ? kFeedArtPlaceIcons[i] : kFeedArtMemberIcons + uint32_t(i - 10);
+        const size_t at = size_t(spr_id_index(id));
+        if (bank.sprites.size() <= at) bank.sprites.resize(at + 1, SprWriteSprite{"", 0, 0, 0, 0, 0});
+        SprWriteSprite& slot = bank.sprites[at];
+        if (!slot.name.empty() || slot.width > 0) continue;  // another art's sprite: keep it
+        char name[32];
+        std::snprintf(name, sizeof name, i < 10 ? "hud_row_place_%d" : "hud_row_member_%d", i < 10 ? i + 1 : i - 9);
+        slot = {name, tex, float(kStride * i + 1), 1, float(kPx), float(kPx)};
+    }
+    return ok;
 }
 
 const std::vector<FeedArtEndWord>& feed_art_end_words() { return kEndWords; }

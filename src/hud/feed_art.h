@@ -54,10 +54,33 @@ constexpr float kFeedArtLoopStart = 20, kFeedArtLoopEnd = 70, kFeedArtLoopFrames
 // the name (13-pixel text) at kFeedArtRowNameDX from the plate's left edge.
 constexpr float kFeedArtRowX = 8, kFeedArtRowY = 226, kFeedArtRowPitch = 46, kFeedArtRowW = 220, kFeedArtRowH = 42;
 constexpr float kFeedArtRowNameDX = 48, kFeedArtRowNameDY = 3;
-constexpr float kFeedArtRowGaugeDX = 48, kFeedArtRowGaugeW = 160, kFeedArtRowArmourDY = 24, kFeedArtRowBarrierDY = 33;
+// The avatar: kFeedArtRowAvatarPx square, centred in the plate's first kFeedArtRowAvatarW
+// pixels after a 4-pixel margin, and in its height.
+constexpr float kFeedArtRowAvatarW = 40, kFeedArtRowAvatarPx = 36;
+// The gauges lie under the NP count and end clear of the member-number icon at the plate's
+// lower right.
+constexpr float kFeedArtRowGaugeDX = 48, kFeedArtRowGaugeW = 144, kFeedArtRowArmourDY = 27, kFeedArtRowBarrierDY = 35;
 
 // Adds the art's texture and sprites (names "hud_feed_...") to the bank written as bank 2.
 void feed_art_add_sprites(SprWriteBank& bank);
+// The pilot rows' icons at their own ids in the common bank: the places 1..10 (1st to 3rd
+// on gold, silver and bronze discs: the wave ranking's and the defeat window's; 4th to 10th
+// on grey) and the console teammates' member numbers 1..5 (on a light square), each
+// FEED_ART_ICON_PX square with its figure (label font, black) centred. Into records no other
+// art holds; added after the other arts, so no other sprite's id moves. False without a font.
+struct FitFont;
+constexpr int FEED_ART_ICON_PX = 18, FEED_ART_ICON_FIGURE = 14;
+enum : uint32_t {
+    FEED_ART_GOLD = 0xFFE8C040u,
+    FEED_ART_SILVER = 0xFFC8C8D0u,
+    FEED_ART_BRONZE = 0xFFC07840u,
+    FEED_ART_PLACE = 0xFF909090u,
+    FEED_ART_MEMBER = 0xFFE0F0FFu,
+};
+// The place icons' ids, 1st first, and the member numbers' first id.
+extern const uint32_t kFeedArtPlaceIcons[10];
+constexpr uint32_t kFeedArtMemberIcons = 0x20514u;
+bool feed_art_add_row_icons(SprWriteBank& bank, FitFont* (*font_of)(int file));
 // `scenes` (layout bank 2) padded with empty scenes so that the feed (2), banner and
 // information panel (3), announcement (14), radio (19) and quit button (47) scenes land at
 // their indexes; scenes already there are replaced.

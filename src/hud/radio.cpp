@@ -237,7 +237,7 @@ bool radio_draw_avatar(SprDraw* sprite, uintptr_t ch) {
     const RadioChannel* c = channel(ch);
     if (!c || !sprite || c->speaker == -1) return false;
     int key = c->speaker;
-    if (c->speaker >= 0 && c->speaker < 24) key = get_player_avatar_key(c->speaker);
+    if (c->speaker >= 0 && c->speaker < 24) key = hud_pilot_avatar_key(c->speaker);
     else if (c->speaker == -10 || (c->speaker >= -63 && c->speaker <= -32)) key = c->icon;
     SprDraw copy = *sprite;
     return hud_draw_avatar(&copy, key, 64.0f);

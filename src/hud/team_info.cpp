@@ -60,8 +60,9 @@ void noentry(int row) {
 }
 }  // namespace
 
-// The sortie type is the robot type the pilot sortied with (-1 before a sortie). No record
-// keeps a member number yet: it reads as 0 (player-index order).
+// The sortie type is the robot type the pilot sortied with (-1 before a sortie). The member
+// number is the pilot's place in its team, 1 and up in player-index order (the records
+// keep none of their own).
 bool team_info_mate(int player, TeamMate& m) {
     m = TeamMate{};
     const PlayerWork* w = player >= 0 && player < kPlayerCount ? get_player_work(player) : nullptr;
@@ -77,6 +78,11 @@ bool team_info_mate(int player, TeamMate& m) {
     m.armour = w->life_max > 0 ? w->life / w->life_max : 0.0f;
     m.targetable = is_player_targetable(player);
     m.sortie_type = w->soldier;
+    m.member = 1;
+    for (int p = 0; p < player; ++p) {
+        const PlayerWork* o = get_player_work(p);
+        if (o && o->state != 0 && o->team == w->team) ++m.member;
+    }
     return true;
 }
 

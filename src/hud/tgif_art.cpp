@@ -3,11 +3,14 @@
 // "change" 30, "loop_end" 40, "end" 45, scene end 60).
 #include "hud/tgif_art.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
 
+#include "render/txt.h"
 #include "ui2d/spr.h"
+#include "ui2d/text_art.h"
 
 namespace {
 struct Cell {
@@ -58,6 +61,13 @@ struct Builder : AetWSceneBuilder {
 // parameters (the label font at a cell of the node's height, up to 24 pixels, white).
 AetWLayer node(const std::string& name, float x, float y, float h) {
     return aet_w_text(name, P_NODE, x, y, h < 24 ? h : 24, 0xFFFFFFFFu);
+}
+// An avatar node: the avatar (drawn 64 pixels wide before the node's scale) `px` pixels
+// square with its top-left at (x, y).
+AetWLayer avatar_node(const std::string& name, float x, float y, float px) {
+    AetWLayer l = node(name, x, y, 24);
+    l.keys.scale_x = l.keys.scale_y = AetWTrack::constant(px / 64);
+    return l;
 }
 
 // A marker box centred on the scene's centre (64, 64), shifted by (dx, dy).
@@ -186,7 +196,7 @@ AetWScene cockpit_status_scene() {
     const float ax = kCockpitArtArmorX, ay = kCockpitArtArmorY, aw = kCockpitArtArmorW, ah = kCockpitArtArmorH;
     const float px = kCockpitArtPlateX, py = kCockpitArtPlateY;
     b.comp("base", {aet_w_rect("plate", P_COCKPIT, px, py, kCockpitArtPlateW, kCockpitArtPlateH)});
-    b.comp("chara", {node("chara_DM", px + 6, py + 6, 48)});
+    b.comp("chara", {avatar_node("chara_DM", px + 6, py + 6, kCockpitArtAvatarPx)});
     for (const char* c : {"kaikyu", "kaikyu2"}) b.comp(c, {node("kaikyu_DM", px + 60, py + 6, 24)});
     for (const char* c : {"name", "name2"})
         b.comp(c, {node("name_DM", kCockpitArtNameX, kCockpitArtNameY, 22),
@@ -263,7 +273,7 @@ AetWScene cockpit_defeat_scene() {
                     aet_w_rect("left", P_BASE, x, y, 2, h), aet_w_rect("right", P_BASE, x + w - 2, y, 2, h)});
     for (const char* c : {"window", "window2"})
         b.comp(c, {node("name_DM", kDefeatArtNameX, kDefeatArtNameY, 22), node("torina_DM", kDefeatArtNameX, kDefeatArtNameY + 26, 16),
-                   node("chara_DM", x + 10, y + 10, 48), node("kaikyu_DM", x + 62, y + 10, 24),
+                   avatar_node("chara_DM", x + 10, y + 10, kCockpitArtAvatarPx), node("kaikyu_DM", x + 62, y + 10, 24),
                    aet_w_rect("line", P_BASE, x + 8, y + 68, w - 16, 2), aet_w_rect("plate", P_COCKPIT, x, y, w, h)});
     b.comp("rank", {node("rank_DM", x + w - 36, y + 40, 24)});
     for (int m = 1; m <= 3; ++m)
@@ -431,6 +441,52 @@ void add_star_sprite(SprWriteBank& bank) {
     put_sprite(bank, kTgifArtStarSprite, {"hud_star", tex, 0, 0, float(kPx), float(kPx)});
 }
 }  // namespace
+
+const uint32_t kTgifArtRankColours[8] = {0xFF808080u, 0xFF30A050u, 0xFF3070D0u, 0xFF8040C0u,
+                                         0xFFC03030u, 0xFFB07030u, 0xFFB8B8C8u, 0xFFD8B030u};
+
+bool tgif_art_add_rank_icons(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
+    constexpr int kPx = TGIF_ART_RANK_PX, kStride = kPx + 2, kCells = 8 + 10 + 1;
+    FitFont* f = font_of ? font_of(txt_font_file(TEXT_ART_LABEL_FONT)) : nullptr;
+    bool ok = f != nullptr;
+    const uint32_t tw = uint32_t(kStride * kCells), th = uint32_t(kStride);
+    std::vector<uint32_t> px(size_t(tw) * th, 0);
+    auto at = [&](int cell, int x, int y) -> uint32_t& { return px[size_t(1 + y) * tw + size_t(kStride * cell + 1 + x)]; };
+    int widths[10] = {};
+    for (int c = 0; c < 8; ++c)
+        for (int y = 0; y < kPx; ++y)
+            for (int x = 0; x < kPx; ++x) at(c, x, y) = kTgifArtRankColours[c];
+    for (int d = 0; d < 10; ++d) {
+        const char text[2] = {char('0' + d), 0};
+        std::vector<uint8_t> ink(size_t(kPx) * kPx, 0);
+        if (f) {
+            ok = text_art_draw(f, text, TGIF_ART_RANK_FIGURE, 0, 0, ink, kPx, kPx) && ok;
+            widths[d] = std::clamp(text_art_width(f, text, TGIF_ART_RANK_FIGURE), 1, kPx);
+        }
+        for (int y = 0; y < kPx; ++y)
+            for (int x = 0; x < kPx; ++x)
+                if (const uint32_t a = ink[size_t(y) * kPx + size_t(x)]) at(8 + d, x, y) = a << 24 | 0xFFFFFFu;
+    }
+    for (int y = 0; y < kPx; ++y)
+        for (int x = 0; x < kPx; ++x)
+            if (x < 2 || y < 2 || x >= kPx - 2 || y >= kPx - 2) at(18, x, y) = 0xFF202028u;
+    TexsetTexture t;
+    t.levels.push_back(spr_rgba_level(tw, th, px));
+    const int tex = int(bank.textures.size());
+    bank.textures.push_back(t);
+    bank.texture_names.push_back("hud_rank_icon");
+    char name[32];
+    for (int c = 0; c < kCells; ++c) {
+        const uint32_t id = c < 8 ? kTgifArtRankPlates + uint32_t(c) : c < 18 ? kTgifArtRankDigits + uint32_t(c - 8) : kTgifArtRankFrame;
+        const float w = c >= 8 && c < 18 ? float(widths[c - 8] > 0 ? widths[c - 8] : 1) : float(kPx);
+        // A digit's cell is as tall as its glyphs' line (the figure's size), so the icon
+        // centres the line on its plate.
+        const float h = c >= 8 && c < 18 ? float(TGIF_ART_RANK_FIGURE) : float(kPx);
+        std::snprintf(name, sizeof name, c < 8 ? "hud_rank_plate_%d" : c < 18 ? "hud_rank_digit_%d" : "hud_rank_frame", c < 8 ? c : c - 8);
+        put_sprite(bank, spr_make_id(2, int(id)), {name, tex, float(kStride * c + 1), 1, w, h});
+    }
+    return ok;
+}
 
 void tgif_art_add_sight_sprites(SprWriteBank& bank) {
     add_star_sprite(bank);

@@ -29,6 +29,9 @@ enum : uint32_t {
 constexpr float kTgifArtBarW = 60, kTgifArtBarH = 8;
 constexpr float kCockpitArtPlateX = 430, kCockpitArtPlateY = 500, kCockpitArtPlateW = 400, kCockpitArtPlateH = 96;
 constexpr float kCockpitArtNameX = kCockpitArtPlateX + 90, kCockpitArtNameY = kCockpitArtPlateY + 4;
+// The pilot's avatar on the plate (and the killer's on the defeat window), this many pixels
+// square at the plate's top-left, 6 pixels in (10 on the window).
+constexpr float kCockpitArtAvatarPx = 48;
 constexpr float kCockpitArtArmorX = kCockpitArtPlateX + 10, kCockpitArtArmorY = kCockpitArtPlateY + 58,
                 kCockpitArtArmorW = 336, kCockpitArtArmorH = 12;
 constexpr float kCockpitArtPromptX = 362, kCockpitArtPromptY = 400, kCockpitArtPromptW = 300, kCockpitArtPromptH = 36;
@@ -45,9 +48,10 @@ constexpr float kInfoArtTitleX = kInfoArtWindowX + kInfoArtWindowW / 2, kInfoArt
 constexpr float kCockpitArtButtonW = 74, kCockpitArtButtonH = 60;
 constexpr float kCockpitArtWarpX = 940, kCockpitArtWarpY = 120, kCockpitArtSpecialX = 940, kCockpitArtSpecialY = 200;
 // The defeat information window (0x20032) while the own robot is down: over the screen's
-// upper middle, clear of the warp countdown under it; the killer's plate on top (avatar,
+// upper middle, clear of the warp countdown under it and left of the large map the sortie
+// wait shows beside it (from x 648), right of the pilot rows; the killer's plate on top (avatar,
 // class, name, title, emblem, rank and momentum), the weapon's name, icon and stars below.
-constexpr float kDefeatArtX = 312, kDefeatArtY = 96, kDefeatArtW = 400, kDefeatArtH = 150;
+constexpr float kDefeatArtX = 236, kDefeatArtY = 96, kDefeatArtW = 400, kDefeatArtH = 150;
 constexpr float kDefeatArtNameX = kDefeatArtX + 92, kDefeatArtNameY = kDefeatArtY + 10;
 constexpr float kDefeatArtWeaponX = kDefeatArtX + 12, kDefeatArtWeaponY = kDefeatArtY + 84;
 constexpr float kDefeatArtStarsX = kDefeatArtWeaponX, kDefeatArtStarsY = kDefeatArtWeaponY + 30;
@@ -60,6 +64,17 @@ void tgif_art_add_sprites(SprWriteBank& bank);
 constexpr uint32_t kTgifArtSightSprites[3] = {0x20DA7, 0x20DA8, 0x20DA9};
 constexpr uint32_t kTgifArtStarSprite = 0x20290;
 void tgif_art_add_sight_sprites(SprWriteBank& bank);
+// The rank icon of the pilot plates in battle kinds 5 and 6 (and wherever the rank icon's
+// first style is drawn): eight class plates (24 x 24 squares from grey through green, blue,
+// purple, red and bronze to silver and gold, ids 429..436 of the common bank), the digits
+// 0..9 printed on them (label font at 14, white, one advance wide, ids 437..446) and the frame
+// drawn over the plate (a dark 2-pixel edge, id 392). At their ids, into records no other art
+// holds. False without a font.
+struct FitFont;
+constexpr int TGIF_ART_RANK_PX = 24, TGIF_ART_RANK_FIGURE = 14;
+constexpr uint32_t kTgifArtRankPlates = 429, kTgifArtRankDigits = 437, kTgifArtRankFrame = 392;
+extern const uint32_t kTgifArtRankColours[8];
+bool tgif_art_add_rank_icons(SprWriteBank& bank, FitFont* (*font_of)(int file));
 // `scenes` (layout bank 2) padded with empty scenes so that the marker scenes (15, 24, 53,
 // 54, 55, 119), the standard sight (33), the hint's information window (61) and the cockpit scenes (5 status, 6 prompt, 8
 // machine panel, 9 weapon panel, 27 hit markers and weapon gauges, 42 warp button, 50 defeat

@@ -122,7 +122,7 @@ bool wave_rank_draw_avatar(SprDraw* sprite, uintptr_t v) {
     if (!sprite || !valid_player(p)) return false;
     SprDraw copy = *sprite;
     copy.flags |= 0x8000;
-    return hud_draw_avatar(&copy, get_player_avatar_key(record_of(p)), 64.0f);
+    return hud_draw_avatar(&copy, hud_pilot_avatar_key(record_of(p)), 64.0f);
 }
 
 void wave_rank_read(WavePilot out[3]) {

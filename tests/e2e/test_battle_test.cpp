@@ -17,6 +17,7 @@
 #include "hud/battle_art.h"
 #include "hud/feed_art.h"
 #include "hud/map_art.h"
+#include "hud/map_hud.h"
 #include "hud/overlay_art.h"
 #include "hud/overlay_labels.h"
 #include "hud/tgif_art.h"
@@ -258,6 +259,56 @@ int row_np(const Picture& pic, int row) {
     return -1;
 }
 
+// The figure a pilot row's icon (the rank's or the member number's, at the plate's lower
+// right) shows legibly, 1..10, or 0 when none reads.
+int row_icon_figure(const Picture& pic, int row) {
+    const TextRegion box{int(kFeedArtRowX + kFeedArtRowW) - 22, int(kFeedArtRowY + kFeedArtRowPitch * float(row) + kFeedArtRowH) - 20, 22, 22};
+    for (int n = 10; n >= 1; --n)
+        if (text_legible(pic, box, std::to_string(n).c_str(), {TEXT_ART_LABEL_FONT, float(FEED_ART_ICON_FIGURE), 1, 1, 0, 0.9f, 0xFF000000u}))
+            return n;
+    return 0;
+}
+// The icon's ground, left of its figure.
+std::string row_icon_ground(const Picture& pic, int row) {
+    return colour_at(pic, kFeedArtRowX + kFeedArtRowW - 18, kFeedArtRowY + kFeedArtRowPitch * float(row) + kFeedArtRowH - 9);
+}
+bool row_icon_ground_is(const Picture& pic, int row, uint32_t argb) {
+    return near_colour(pic, kFeedArtRowX + kFeedArtRowW - 18, kFeedArtRowY + kFeedArtRowPitch * float(row) + kFeedArtRowH - 9, argb);
+}
+
+// The demo avatar's skin (its base tinted with the group's first colour) on its head, a
+// little under the eyes: the canvas point (128, 120) of an avatar drawn `px` square with the
+// canvas's top-left at (x, y).
+constexpr uint32_t kDemoSkin = 0xFFE0B090u;
+bool avatar_head_at(const Picture& pic, float x, float y, float px) {
+    return near_colour(pic, x + 128 * px / 256, y + 120 * px / 256, kDemoSkin);
+}
+std::string avatar_head_colour(const Picture& pic, float x, float y, float px) {
+    return colour_at(pic, x + 128 * px / 256, y + 120 * px / 256);
+}
+
+// The kill rate the free-for-all's window at the top shows (its digits after the ':'), or -1.
+int kill_rate(const Picture& pic) {
+    const TextRegion box{int(kGaugeArtEnemyX + kBattleArtRateDX) + 4, int(kGaugeArtBoxY) - 2, 110, int(kGaugeArtBoxH) + 4};
+    for (int n = 999; n >= 0; --n)
+        if (text_legible(pic, box, std::to_string(n).c_str(), {TEXT_ART_LABEL_FONT, float(kBattleArtDigitCell)})) return n;
+    return -1;
+}
+
+// The rank icon on the pilot's plate (battle kinds 5 and 6): one of the class plates' colours
+// inside its frame and the pilot's rank number (1..99) legible on it; "" when it holds, else
+// what failed.
+std::string plate_rank_icon(const Picture& pic) {
+    const float x = kCockpitArtPlateX + 60, y = kCockpitArtPlateY + 6;
+    bool plate = false;
+    for (uint32_t c : kTgifArtRankColours) plate = plate || near_colour(pic, x + 4, y + 4, c);
+    if (!plate) return "no class plate: " + colour_at(pic, x + 4, y + 4);
+    const TextRegion box{int(x), int(y), TGIF_ART_RANK_PX, TGIF_ART_RANK_PX};
+    for (int n = 99; n >= 1; --n)
+        if (text_legible(pic, box, std::to_string(n).c_str(), {TEXT_ART_LABEL_FONT, float(TGIF_ART_RANK_FIGURE)})) return "";
+    return "no rank number reads";
+}
+
 }  // namespace
 
 // The battle HUD of the running program in each battle kind of the demo rules, a few seconds
@@ -305,6 +356,18 @@ TEST(TestBattle, EachBattleKindShowsTheCockpitSightAndTabsAtTheirPlaces) {
             EXPECT_TRUE(near_colour(pic, x, bar_y, TGIF_ART_ARMOR)) << "the armour bar at " << x << ": " << colour_at(pic, x, bar_y);
         EXPECT_TRUE(text_legible(pic, {int(kCockpitArtNameX) - 4, int(kCockpitArtNameY) - 4, 260, 32}, "PILOT",
                                  {TEXT_ART_LABEL_FONT, 22}));
+        // In the battles of the Aether the plate shows the pilot's rank icon where the others
+        // show the class.
+        if (std::string(kind) == "5" || std::string(kind) == "6") {
+            EXPECT_EQ(plate_rank_icon(pic), "");
+        }
+        // The free-for-all's kill rate window at the top right of the clock reads its figure.
+        if (std::string(kind) == "5") {
+            EXPECT_GE(kill_rate(pic), 0) << "the kill rate's figure";
+        }
+        // The pilot's avatar at the plate's top-left (the demo avatar: a face on its head).
+        EXPECT_TRUE(avatar_head_at(pic, kCockpitArtPlateX + 6, kCockpitArtPlateY + 6, kCockpitArtAvatarPx))
+            << "the pilot's avatar: " << avatar_head_colour(pic, kCockpitArtPlateX + 6, kCockpitArtPlateY + 6, kCockpitArtAvatarPx);
         // The sight's aim mark (our art's sight colour) stands on the screen's vertical centre
         // line, where the weapon display puts the sight.
         int aim_pixels = 0;
@@ -350,7 +413,9 @@ TEST(TestBattle, EachBattleKindShowsTheCockpitSightAndTabsAtTheirPlaces) {
         // red for another, with the pilot's NP count on it.
         const bool ranking = std::string(kind) == "5", mates = std::string(kind) == "6";
         std::string named;
-        for (int attempt = 0; attempt < 30 && (ranking || mates) && named.empty(); ++attempt) {
+        // The minimap in the console's corner once the pilot is out (its frame's left edge).
+        auto small_map = [](const Picture& pic) { return near_colour(pic, 845, 420, MAP_ART_FRAME); };
+        for (int attempt = 0; attempt < 30 && (ranking || mates) && (named.empty() || !small_map(pic)); ++attempt) {
             std::this_thread::sleep_for(std::chrono::seconds(1));
             ASSERT_TRUE(p.capture(cap, &pic)) << p.output();
             named = row_name(pic, 0);
@@ -364,6 +429,25 @@ TEST(TestBattle, EachBattleKindShowsTheCockpitSightAndTabsAtTheirPlaces) {
             const float px = kFeedArtRowX + 44, py = kFeedArtRowY + kFeedArtRowH - 3;
             const uint32_t plate = mates || named == "PILOT" ? FEED_ART_PLATE : FEED_ART_BANNER;
             EXPECT_TRUE(near_colour(pic, px, py, plate)) << named << "'s plate: " << colour_at(pic, px, py);
+            // The pilot's avatar at the plate's left, and at its lower right the place's icon (the
+            // first row: 1st, a gold disc) or the teammate's member number (a light square).
+            const float ax = kFeedArtRowX + 4 + (kFeedArtRowAvatarW - kFeedArtRowAvatarPx) / 2,
+                        ay = kFeedArtRowY + kFeedArtRowH - (kFeedArtRowH - kFeedArtRowAvatarPx) / 2 - kFeedArtRowAvatarPx;
+            EXPECT_TRUE(avatar_head_at(pic, ax, ay, kFeedArtRowAvatarPx))
+                << named << "'s avatar: " << avatar_head_colour(pic, ax, ay, kFeedArtRowAvatarPx);
+            EXPECT_TRUE(row_icon_ground_is(pic, 0, ranking ? FEED_ART_GOLD : FEED_ART_MEMBER)) << "the row's icon: " << row_icon_ground(pic, 0);
+            const int figure = row_icon_figure(pic, 0);
+            if (ranking) EXPECT_EQ(figure, 1) << "the first place's icon";
+            else EXPECT_TRUE(figure >= 1 && figure <= 5) << "the member number's icon: " << figure;
+            // The minimap shows its markers, this cabinet's pilot's among them (it drew its
+            // ground and none of them once the sortie wait was over).
+            EXPECT_TRUE(small_map(pic)) << "the minimap's frame: " << colour_at(pic, 845, 420);
+            int own_marker = 0;
+            const float half = kMapViewSize[0] / 2;
+            for (float y = kMapArtConsoleSmall[1] - half; y < kMapArtConsoleSmall[1] + half; ++y)
+                for (float x = kMapArtConsoleSmall[0] - half; x < kMapArtConsoleSmall[0] + half; ++x)
+                    own_marker += near_colour(pic, x, y, MAP_ART_OWN);
+            EXPECT_GE(own_marker, 8) << "the pilot's marker on the minimap";
             const float gx = kFeedArtRowX + kFeedArtRowGaugeDX, gy = kFeedArtRowY + kFeedArtRowArmourDY + 3;
             if (mates) {
                 for (float x : {gx + 3, gx + kFeedArtRowGaugeW - 3})

@@ -24,6 +24,9 @@
 #include "hud/hud_request.h"
 #include "hud/overlay_env.h"
 #include "hud/wave_rank.h"
+#include "model/avatar.h"
+#include "model/avatar_write.h"
+#include "model/model_imports.h"
 #include "hud/team_info.h"
 #include "ui2d/spr_queue.h"
 #include "chat_wire.h"
@@ -714,6 +717,53 @@ TEST(WaveRank, NodeCallbacksDrawRankNpAndAvatarOfThePilot) {
     EXPECT_TRUE(drawn().empty());
 }
 
+// The pilots' avatars: made under the pilot's key the update after an element asks for one
+// (from the pilot's items, a bot's from the default set), never for a record that stands for
+// an enemy unit or is empty; each draw gives its look-up's reference back, a pilot whose
+// items changed gets a new one, and the HUD's end leaves the pool empty.
+TEST(PilotAvatars, MadeWhenAskedRemadeForNewItemsAndGivenBack) {
+    const std::vector<uint8_t> img = avatar_write(avatar_demo_data());
+    ASSERT_TRUE(avatar_data_load_from(img.data(), img.size(), [](const char*) { return int32_t(-1); }));
+    ScopedImports<ModelImports> items(model_imports());
+    items->avatar_part = [](uint16_t item) -> int32_t { return item >= 100 && item < 102 ? item - 100 : -1; };
+    items->avatar_item = [](int32_t part) -> uint16_t { return part >= 0 && part < 2 ? uint16_t(100 + part) : 0; };
+    avatar_pool_construct();
+    avatar_pool_enable();
+    TestPlayers players;
+    players.records[3].entry.valid = 1;
+    players.records[3].entry.avatar[0] = 100;
+    players.records[3].entry.avatar[1] = 101;
+    players.records[5].entry.valid = 1;  // a bot: no items
+    players.records[7].entry.valid = 1;
+    players.records[7].enemy_id = -40;
+    SprDraw tmpl{};
+    tmpl.scale[0] = tmpl.scale[1] = tmpl.scale[2] = 1;
+    for (int p : {3, 5, 7, 9}) EXPECT_FALSE(hud_draw_avatar(&tmpl, p, 64.0f)) << p;
+    hud_pilot_avatars_update();
+    for (auto [p, held] : {std::pair{3, true}, {5, true}, {7, false}, {9, false}, {4, false}})
+        EXPECT_EQ(hud_pilot_avatar_held(p), held) << p;
+    EXPECT_EQ(avatar_pool_used(), 2);
+    AvatarInst* three = avatar_find(3);
+    ASSERT_NE(three, nullptr);
+    EXPECT_EQ(three->group, 0) << "the pilot's items make an avatar of their group";
+    EXPECT_EQ(three->refs, 2);
+    for (int i = 0; i < 5; ++i) hud_draw_avatar(&tmpl, 3, 64.0f);
+    EXPECT_EQ(three->refs, 2) << "every draw gives its look-up's reference back";
+    avatar_release(&three);
+    // New items for pilot 3: its avatar goes and is made anew once asked for again.
+    players.records[3].entry.avatar[1] = 0;
+    hud_pilot_avatars_update();
+    EXPECT_FALSE(hud_pilot_avatar_held(3));
+    EXPECT_EQ(avatar_pool_used(), 1);
+    hud_draw_avatar(&tmpl, 3, 64.0f);
+    hud_pilot_avatars_update();
+    EXPECT_TRUE(hud_pilot_avatar_held(3));
+    hud_pilot_avatars_release();
+    EXPECT_EQ(avatar_pool_used(), 0);
+    avatar_pool_construct();
+    avatar_data_reset();
+}
+
 // ---- Team information ----
 
 TEST(TeamInfo, RowsOrderLeaversAndDamage) {
@@ -810,7 +860,12 @@ TEST(TeamInfo, UpdateReadsTheTeammatesFromThePlayerRecords) {
     EXPECT_TRUE(m.own);
     ASSERT_TRUE(team_info_mate(12, m));
     EXPECT_FALSE(m.friendly);
-    EXPECT_EQ(m.member, 0) << "no record keeps a member number";
+    EXPECT_EQ(m.member, 1) << "the first of its team";
+    // The member number: the place in the team by player index (0..5 are team 0's).
+    for (auto [p, member] : {std::pair{0, 1}, {2, 3}, {5, 6}}) {
+        ASSERT_TRUE(team_info_mate(p, m));
+        EXPECT_EQ(m.member, member) << p;
+    }
     EXPECT_FALSE(team_info_mate(24, m));
     EXPECT_FALSE(team_info_mate(-1, m));
     const std::vector<int> want = {1, 2, 5};
@@ -870,8 +925,14 @@ TEST(TeamInfo, NodeIconsFollowTheTeammateRecord) {
     int kind = 0;
     EXPECT_EQ(spr_queue_node(false, 11, 0, &kind)->sprite_id, 0x204EFu);
     spr_queue_clear();
-    EXPECT_FALSE(team_info_order(30, 4));  // every member number reads 0
-    EXPECT_FALSE(team_info_order(4, 6));
+    EXPECT_TRUE(team_info_order(30, 4));  // outside 0..23 counts as 0, before member 1
+    EXPECT_FALSE(team_info_order(4, 6));  // both the first of their team (nobody else is in)
+    players.records[4].state = players.records[6].state = 2;
+    EXPECT_TRUE(team_info_order(4, 6));  // 1 before 2
+    EXPECT_TRUE(team_info_draw_number(&tmpl, 6));
+    ASSERT_EQ(spr_queue_count(false, 11), 1);
+    EXPECT_EQ(spr_queue_node(false, 11, 0, &kind)->sprite_id, 0x20515u);
+    spr_queue_clear();
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "hud/feed.h"
 #include "support/scoped_imports.h"
 #include "ui2d/aet.h"
+#include "ui2d/spr_queue.h"
 #include "ui2d/touch.h"
 
 namespace {
@@ -110,6 +111,28 @@ protected:
             std::count_if(cues.begin(), cues.end(), [&](const Cue& c) { return c.cue == cue && c.flags == flags; }));
     }
 };
+
+// The plate is set up before the player code hands in the pilot's id: its nodes name this
+// cabinet's pilot (-2), so the class shown is the pilot's own, not record 0's.
+TEST_F(Cockpit, PlateNodesNameThisCabinetsPilot) {
+    set_local_player(3);
+    players.records[3].rank = 7;
+    players.records[0].rank = 1;
+    SprDraw tmpl{};
+    tmpl.color = 0xFFFFFFFFu;
+    tmpl.scale[0] = tmpl.scale[1] = tmpl.scale[2] = 1;
+    tmpl.priority = 11;
+    auto icon_of = [&](int player) {
+        spr_queue_clear();
+        cockpit_draw_class_icon(&tmpl, uintptr_t(uint32_t(player)));
+        int kind = 0;
+        const uint32_t id = spr_queue_count(false, 11) == 1 ? spr_queue_node(false, 11, 0, &kind)->sprite_id : 0;
+        spr_queue_clear();
+        return id;
+    };
+    EXPECT_NE(icon_of(3), icon_of(0));
+    EXPECT_EQ(icon_of(-2), icon_of(3));
+}
 
 TEST_F(Cockpit, RemoteAndBotObjectsStayInert) {
     create(CKF_OWN);  // not entered

@@ -163,6 +163,19 @@ TEST_F(Console, SortieWaitShowsTheLargeMapWhereOnlyTheRankingWorks) {
     EXPECT_LT(c.fade, 0.7f);
     update(10);
     EXPECT_FLOAT_EQ(c.fade, 1.0f);
+    // The small map shows again, its markers at the map's full opacity (the window takes the
+    // console's fade as the map's opacity setting).
+    EXPECT_NE(c.console_flags & CON_RANK_SHOWN, 0u);
+    hud_console_draw(&w);
+    EXPECT_FLOAT_EQ(c.map_obj->alpha_setting, 1.0f);
+    map_update(c.map_obj);
+    EXPECT_FLOAT_EQ(c.map_obj->alpha, 1.0f);
+    // On the large map the ranking takes the whole window's place: no opacity for it.
+    w.flags |= HUD_SORTIE_WAIT | HUD_SORTIE_SHOWN;
+    update();
+    tap(button(3));
+    hud_console_draw(&w);
+    EXPECT_FLOAT_EQ(c.map_obj->alpha_setting, 0.0f);
 }
 
 TEST_F(Console, TouchZoomRunsItsStatesAndGivesTheMapBack) {

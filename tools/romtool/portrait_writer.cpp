@@ -2,6 +2,7 @@
 // definitions rom/emblem.bin (the built-in table with its palette) and the sprite banks
 // their layers draw from: the avatar parts in bank 50 and the first emblem base and mark in
 // bank 94. The 2d writer adds these sprites' names to rom/2d/sprdb.bin.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -21,23 +22,39 @@ namespace {
 
 constexpr uint32_t W = 0xFFFFFFFFu, K = 0xFF000000u, T = 0x00000000u;
 
-// A 64 x 64 base (white face disc on a clear cell), a hair cap and two eyes.
+// A bust that fills the middle of the avatar's 256 x 256 canvas down to its bottom edge (the
+// layers stand at their places in the demo avatar data: base at (64, 32), hair at (64, 16),
+// eyes at (96, 96)), so an avatar drawn small in a HUD row or a plate still reads as a face:
+// the base a white head disc over light-blue shoulders (the base is tinted with the skin
+// colour), a dark hair cap over the head's top, two eyes on its middle line.
 SprWriteBank avatar_bank() {
-    std::vector<uint32_t> px(128 * 64, T);
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x) {
-            const int dx = x - 32, dy = y - 32;
-            if (dx * dx + dy * dy < 30 * 30) px[size_t(y * 128 + x)] = W;
+    constexpr uint32_t kShoulders = 0xFFA0C0F0u, kHair = 0xFF503020u;
+    constexpr int kW = 256, kH = 224;
+    std::vector<uint32_t> px(size_t(kW) * kH, T);
+    for (int y = 0; y < 224; ++y)
+        for (int x = 0; x < 128; ++x) {
+            const int dx = x - 64, dy = y - 64;
+            if (dx * dx + dy * dy < 52 * 52) px[size_t(y * kW + x)] = W;
+            // The shoulders: a rounded block under the neck, widening down to the bottom.
+            const int half = y < 150 ? 0 : std::min(62, 30 + (y - 150));
+            if (y >= 124 && y < 150 && std::abs(dx) < 18) px[size_t(y * kW + x)] = W;
+            if (y >= 150 && std::abs(dx) < half) px[size_t(y * kW + x)] = kShoulders;
         }
-    for (int y = 0; y < 24; ++y)
-        for (int x = 64; x < 128; ++x) px[size_t(y * 128 + x)] = y < 12 || x < 72 || x >= 120 ? 0xFF503020u : T;
-    for (int y = 40; y < 48; ++y)
-        for (int x = 64; x < 80; ++x) px[size_t(y * 128 + x)] = ((x - 64) % 8) < 5 ? K : T;
+    for (int y = 0; y < 48; ++y)
+        for (int x = 128; x < 256; ++x) {
+            const int dx = x - 192, dy = y - 64;
+            if (dx * dx + dy * dy < 56 * 56 && (y < 30 || std::abs(dx) > 40)) px[size_t(y * kW + x)] = kHair;
+        }
+    for (int y = 64; y < 76; ++y)
+        for (int x = 128; x < 192; ++x) {
+            const int ex = (x - 128) % 32;
+            if (ex >= 8 && ex < 20) px[size_t(y * kW + x)] = K;
+        }
     SprWriteBank b;
     b.texture_names = {"avatar_demo"};
-    b.textures = {TexsetTexture{false, {spr_rgba_level(128, 64, px)}}};
-    b.sprites = {{"AVT_DEMO_BASE", 0, 0, 0, 64, 64}, {"AVT_DEMO_HAIR", 0, 64, 0, 64, 24},
-                 {"AVT_DEMO_EYES", 0, 64, 40, 16, 8}};
+    b.textures = {TexsetTexture{false, {spr_rgba_level(kW, kH, px)}}};
+    b.sprites = {{"AVT_DEMO_BASE", 0, 0, 0, 128, 224}, {"AVT_DEMO_HAIR", 0, 128, 0, 128, 48},
+                 {"AVT_DEMO_EYES", 0, 128, 64, 64, 12}};
     return b;
 }
 

@@ -138,6 +138,8 @@ int spr2d_build(const fs::path& data, const fs::path& rom) {
             art_ok = class_art_add_sprites(b, romtool_font) && art_ok;  // at their own ids, past the operator
             gsrw_art_add_medals(b);  // the record window's medals, at their own ids
             art_ok = sevs_art_add_rank_digits(b, romtool_font) && art_ok;  // the rank points' figures, likewise
+            art_ok = feed_art_add_row_icons(b, romtool_font) && art_ok;  // the pilot rows' icons, at their own ids
+            art_ok = tgif_art_add_rank_icons(b, romtool_font) && art_ok;  // the rank icon's plates and digits, likewise
         }
         if (bank == STAFF_ROLL_DEMO_BANK) art_ok = staff_roll_demo_add_sprites(b, romtool_font) && art_ok;  // its button
         if (bank == CSTM_SPRITE_BANK) cstm_demo_sub_sprites(b);
