@@ -193,7 +193,7 @@ TEST(Play, SoakACreditWithoutACardPlaysASoloBattleWithBotsToItsResults) {
         EXPECT_GE(matching, (b.x1 - b.x0) / 10 - 1) << "gauge row at y " << b.y << " from x " << b.x0;
     }
     expect_the_arena(battle, core);
-    EXPECT_TRUE(near_rgb(battle, 860, 360, MAP_ART_GROUND)) << "minimap ground";
+    EXPECT_TRUE(near_rgb(battle, 885, 360, MAP_ART_GROUND)) << "minimap ground";  // right of the north-west tower
     EXPECT_TRUE(near_rgb(battle, 990, 480, MAP_ART_GROUND)) << "minimap ground";
     EXPECT_TRUE(near_rgb(battle, 845, 420, MAP_ART_FRAME)) << "minimap frame";
 

@@ -67,12 +67,13 @@ float pad_radius(const std::string& object) {
 }
 
 void paint_map(Canvas& c) {
-    // The paving: the map's ground colour, a faint grid every 20 m through the origin.
+    // The paving: the map's ground colour, a faint grid every 20 m through the origin (a
+    // line a shade off the ground's colour, so that it reads as paving too).
     for (int y = 0; y < kSize; ++y)
         for (int x = 0; x < kSize; ++x) {
             const float mx = (float(x) + 0.5f - kOffset) / kScale, mz = (float(y) + 0.5f - kOffset) / kScale;
             const bool grid = std::fabs(std::remainder(mx, 20.0f)) < 0.25f || std::fabs(std::remainder(mz, 20.0f)) < 0.25f;
-            c.p[size_t(y) * size_t(c.w) + size_t(x)] = grid ? shade(MAP_ART_GROUND, 14) : MAP_ART_GROUND;
+            c.p[size_t(y) * size_t(c.w) + size_t(x)] = grid ? shade(MAP_ART_GROUND, 8) : MAP_ART_GROUND;
         }
     // The lanes: from each core to the points, 6 m wide, a little lighter than the paving.
     std::vector<ScnsWriteObject> pads;
