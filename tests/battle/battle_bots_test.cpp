@@ -972,8 +972,9 @@ const BattleCase kCases[] = {
 // (expect_battle). A shell falls seconds after the throw, on robots that have mostly moved
 // on: its hits are counted, not asked for. A bot takes up the thrown arms only out of
 // danger with an enemy it does not see 10 to 50 m away (by a bombing point or beside another
-// enemy): a few times in thirty one-minute battles. The seed is one whose battles show it.
-constexpr uint32_t kBattleSeed = 8;
+// enemy): a few times in thirty one-minute battles. The seed is one whose battles show it (8
+// until the demo robot stood 3 m tall and no shot hit its own shooter).
+constexpr uint32_t kBattleSeed = 20;
 TEST_F(BotsBattle, EachKindEndsByItsRuleWithTheSameResultBySeed) {
     int strikes = 0, shots[6] = {}, hits[6] = {};
     for (const BattleCase& c : kCases) {
