@@ -214,7 +214,11 @@ bool arms_lock_point(const ArmsUnit& unit, float range, Vec3& out) {
 }
 
 bool arms_hit_search(HitRecord& out, float ax, float ay, float range, const Vec3& start, const Vec3* dir, int owner,
-                     uint32_t shooter, const HandleList4& skip, int arms_id, int charge_level) {
+                     uint32_t shooter, const HandleList4& exclude, int arms_id, int charge_level) {
+    // The shooter's own body is never the hit: a view ray from a robot's eye starts inside its
+    // head's hit sphere, and the muzzle may start inside its arm's.
+    HandleList4 skip = exclude;
+    handle_list4_add(skip, shooter, 0);
     Vec3 T = start;
     Vec3 view_from{};
     bool view_ray = false;

@@ -246,7 +246,8 @@ MotWriteMotion mot_demo_stride(const std::vector<MotDemoLimb>& limbs, int bones,
 namespace {
 
 // A joint of the demo robot by the slot that reads its bone: its parent (another slot, or
-// one of the body's own bones below) and where it stands.
+// one of the body's own bones below) and where it stands, in the drawing's units (the robot
+// drawn 1.35 tall; kDemoRobotScale makes them metres).
 constexpr int kLegsRoot = -2, kUpperRoot = -3, kPosBone = -4;
 struct RobJoint {
     int slot, parent;
@@ -254,39 +255,40 @@ struct RobJoint {
 };
 // Left is +x (the robot faces +z). The hand's bone is the elbow: the forearm turns on it.
 constexpr RobJoint kRobJoints[] = {
-    {12, kPosBone, 0, 0.466f, 0},            // hips
-    {13, kLegsRoot, 0.089f, 0.429f, 0},      // thighs at the hip joints
-    {14, kLegsRoot, -0.089f, 0.429f, 0},
-    {15, 13, 0.089f, 0.266f, 0},             // shins at the knees
-    {16, 14, -0.089f, 0.266f, 0},
-    {17, 15, 0.089f, 0.052f, 0},             // feet at the ankles
-    {18, 16, -0.089f, 0.052f, 0},
-    {21, 17, 0.089f, 0.026f, 0.111f},        // toes
-    {22, 18, -0.089f, 0.026f, 0.111f},
-    {29, 15, 0.089f, 0.2f, -0.07f},          // boosters behind the shins
-    {30, 16, -0.089f, 0.2f, -0.07f},
-    {2, kUpperRoot, 0, 0.585f, 0},           // chest, on the waist
-    {3, 2, 0, 0.718f, -0.155f},              // back pack
-    {1, 2, 0, 0.8f, 0},                      // neck
-    {0, 1, 0, 0.814f, 0},                    // head
-    {4, 2, 0.163f, 0.666f, 0},               // sides
-    {5, 2, -0.163f, 0.666f, 0},
-    {23, 2, 0.148f, 0.666f, 0.111f},         // covers
-    {24, 2, -0.148f, 0.666f, 0.111f},
-    {6, 2, 0.2f, 0.762f, 0},                 // shoulders
-    {7, 2, -0.2f, 0.762f, 0},
-    {19, 6, 0.259f, 0.777f, -0.074f},        // shoulder backs
-    {20, 7, -0.259f, 0.777f, -0.074f},
-    {25, 6, 0.259f, 0.829f, 0},              // mounts
-    {26, 7, -0.259f, 0.829f, 0},
-    {8, 6, 0.266f, 0.725f, 0},               // upper arms at the shoulder joints
-    {9, 7, -0.266f, 0.725f, 0},
-    {10, 8, 0.274f, 0.548f, 0},              // forearms and hands at the elbows
-    {11, 9, -0.274f, 0.548f, 0},
-    {28, 10, 0.274f, 0.34f, 0.022f},         // weapon slots at the hands
-    {27, 11, -0.274f, 0.34f, 0.022f},
+    {12, kPosBone, 0, 0.63f, 0},             // hips
+    {13, kLegsRoot, 0.12f, 0.58f, 0},        // thighs at the hip joints
+    {14, kLegsRoot, -0.12f, 0.58f, 0},
+    {15, 13, 0.12f, 0.36f, 0},               // shins at the knees
+    {16, 14, -0.12f, 0.36f, 0},
+    {17, 15, 0.12f, 0.07f, 0},               // feet at the ankles
+    {18, 16, -0.12f, 0.07f, 0},
+    {21, 17, 0.12f, 0.035f, 0.15f},          // toes
+    {22, 18, -0.12f, 0.035f, 0.15f},
+    {29, 15, 0.12f, 0.27f, -0.095f},         // boosters behind the shins
+    {30, 16, -0.12f, 0.27f, -0.095f},
+    {2, kUpperRoot, 0, 0.79f, 0},            // chest, on the waist
+    {3, 2, 0, 0.97f, -0.21f},                // back pack
+    {1, 2, 0, 1.08f, 0},                     // neck
+    {0, 1, 0, 1.1f, 0},                      // head
+    {4, 2, 0.22f, 0.9f, 0},                  // sides
+    {5, 2, -0.22f, 0.9f, 0},
+    {23, 2, 0.2f, 0.9f, 0.15f},              // covers
+    {24, 2, -0.2f, 0.9f, 0.15f},
+    {6, 2, 0.27f, 1.03f, 0},                 // shoulders
+    {7, 2, -0.27f, 1.03f, 0},
+    {19, 6, 0.35f, 1.05f, -0.1f},            // shoulder backs
+    {20, 7, -0.35f, 1.05f, -0.1f},
+    {25, 6, 0.35f, 1.12f, 0},                // mounts
+    {26, 7, -0.35f, 1.12f, 0},
+    {8, 6, 0.36f, 0.98f, 0},                 // upper arms at the shoulder joints
+    {9, 7, -0.36f, 0.98f, 0},
+    {10, 8, 0.37f, 0.74f, 0},                // forearms and hands at the elbows
+    {11, 9, -0.37f, 0.74f, 0},
+    {28, 10, 0.37f, 0.46f, 0.03f},           // weapon slots at the hands
+    {27, 11, -0.37f, 0.46f, 0.03f},
 };
-constexpr float kWaist[3] = {0, 0.533f, 0};  // the body's position bone and the upper body's root
+constexpr float kWaist[3] = {0, 0.72f, 0};  // the body's position bone and the upper body's root
+constexpr float kHips[3] = {0, 0.63f, 0};
 
 }  // namespace
 
@@ -303,7 +305,7 @@ MotWriteSkeleton mot_demo_robot_skeleton(uint16_t id, int set, int bones) {
         if (bone <= 0 || bone >= bones || parent[size_t(bone)] != -2 || under < 0 || parent[size_t(under)] == -2)
             return false;
         parent[size_t(bone)] = under;
-        at[size_t(bone)] = {p[0], p[1], p[2]};
+        at[size_t(bone)] = {p[0] * kDemoRobotScale, p[1] * kDemoRobotScale, p[2] * kDemoRobotScale};
         return true;
     };
     // The root, turn and position bones in a chain from bone 0, the position bone at the waist.
@@ -316,8 +318,7 @@ MotWriteSkeleton mot_demo_robot_skeleton(uint16_t id, int set, int bones) {
     // The legs' root at the hips (the upper half skips it), the upper body's root and the
     // lean marker at the waist (the lower half skips the root; everything from the marker
     // on leans).
-    const float hips[3] = {0, 0.466f, 0};
-    const int legs = place(rb.upper_skip, pos, hips) ? rb.upper_skip : pos;
+    const int legs = place(rb.upper_skip, pos, kHips) ? rb.upper_skip : pos;
     const int upper = place(rb.lower_skip, pos, kWaist) ? rb.lower_skip : pos;
     const int marker = place(rb.lean_marker, upper, kWaist) ? rb.lean_marker : upper;
     // A joint hangs from its parent slot's bone, or, where the set's lists read none for that

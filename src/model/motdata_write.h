@@ -56,6 +56,12 @@ std::vector<MotDemoLimb> mot_demo_limbs(int set);
 MotWriteMotion mot_demo_stride(const std::vector<MotDemoLimb>& limbs, int bones, uint16_t frames, float leg_degrees,
                                float arm_degrees, float bob);
 
+// The demo robots' size: their joints and part shapes are drawn 1.35 units tall and stand
+// kDemoRobotHeight metres tall (the head's top; the antenna reaches a little above), the size
+// the battle camera, the robot's movement body and its hit spheres are made for.
+constexpr float kDemoRobotHeight = 3.0f;
+constexpr float kDemoRobotScale = kDemoRobotHeight / 1.35f;  // metres a drawing unit
+
 // The demo robots' skeleton of motion set `set` (1..4; 0 or another: the tree above): the
 // bones the robot body reads for its slots stand at the joints of the demo robot (standing
 // at the origin, facing +z, metres) and chain as a body does: hips, thigh, shin, foot and

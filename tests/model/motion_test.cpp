@@ -332,7 +332,7 @@ TEST_F(SkeletonTest, DemoRobotSkeletonsChainTheirLimbsAndBendAtTheJoints) {
         mot_rest_position(w, rb.pos, p);
         EXPECT_EQ(p[0], 0.0f);
         EXPECT_EQ(p[2], 0.0f);
-        EXPECT_GT(p[1], 0.4f);  // at the waist
+        EXPECT_GT(p[1], 0.4f * kDemoRobotHeight);  // at the waist
         const MotBoneImage bones = parse_bones({w});
         const float leg = 25 * 0.017453292f;
         const MotionSetImage motions = parse_set({mot_demo_robot_stride(set, 96, 40, 25, 15, 0.04f)});
@@ -345,14 +345,18 @@ TEST_F(SkeletonTest, DemoRobotSkeletonsChainTheirLimbsAndBendAtTheJoints) {
             mot_rest_position(w, bone_of(slot), p);
             return Vec3{p[0], p[1], p[2]};
         };
-        EXPECT_LT(rest(17).y, 0.08f);
-        EXPECT_GT(rest(15).y, rest(17).y + 0.15f);
-        EXPECT_GT(rest(13).y, rest(15).y + 0.1f);
+        // The joints in shares of the robot's height: the head's near the top.
+        const float h = kDemoRobotHeight;
+        EXPECT_LT(rest(17).y, 0.08f * h);
+        EXPECT_GT(rest(15).y, rest(17).y + 0.15f * h);
+        EXPECT_GT(rest(13).y, rest(15).y + 0.1f * h);
         EXPECT_GT(rest(2).y, rest(12).y);
-        EXPECT_GT(rest(0).y, rest(2).y + 0.15f);
-        EXPECT_GT(rest(8).x, 0.2f);  // the left arm on +x
-        EXPECT_LT(rest(9).x, -0.2f);
-        EXPECT_LT(dist(rest(28), rest(10)), 0.25f);  // the weapon slot at the hand
+        EXPECT_GT(rest(0).y, rest(2).y + 0.15f * h);
+        EXPECT_GT(rest(0).y, 0.75f * h);
+        EXPECT_LT(rest(0).y, 0.9f * h);
+        EXPECT_GT(rest(8).x, 0.2f * h);  // the left arm on +x
+        EXPECT_LT(rest(9).x, -0.2f * h);
+        EXPECT_LT(dist(rest(28), rest(10)), 0.25f * h);  // the weapon slot at the hand
         skel_eval(sk, 0.0f);
         const auto at = [&](int slot) { return pos(sk, bone_of(slot)); };
         std::vector<float> length;

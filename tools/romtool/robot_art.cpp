@@ -112,9 +112,9 @@ struct Piece {
     int slot = -1;  // the slot it turns with; -1: the part's own
 };
 
-// The robot standing at the origin, feet on y = 0, facing +z, drawn 1.35 m tall and
-// scaled by kScale to the demo robot's size (the demo view frames about 1 m).
-constexpr float kScale = 0.74f;
+// The robot standing at the origin, feet on y = 0, facing +z, drawn 1.35 units tall (the
+// skeleton's joints are drawn in the same units) and scaled to the demo robot's size.
+constexpr float kScale = kDemoRobotScale;
 std::vector<Piece> pieces(const std::string& kind) {
     std::vector<Piece> p;
     if (kind == "head") {

@@ -69,23 +69,28 @@ std::vector<uint8_t> demo_scene_objects() {
     return oso_file_write({d, door, floor});
 }
 
-// A demo piece: a box body with the nodes and motions the part actions play.
+// A demo piece: a box body with the nodes and motions the part actions play, sized for the
+// 3 m demo robot and held at its back end: the box reaches `length` ahead of
+// the hand. The children stand in the body's scaled frame, where the unit box reaches half a
+// unit: the grip at its back face, the muzzle and the blade's tip at its front face.
 OsoWriteDesc demo_prop(const char* name, float length) {
     OsoWriteNode body;
     body.name = "BODY";
     body.mesh = "props_demo_box";
     body.flags = 0x40;  // drawn as a mesh
-    body.scale[0] = 0.15f;
-    body.scale[1] = 0.2f;
+    body.pos[2] = -0.5f * length;
+    body.scale[0] = 0.2f;
+    body.scale[1] = 0.25f;
     body.scale[2] = length;
     OsoWriteNode grip;
     grip.name = "GRIP";
+    grip.pos[2] = 0.5f;
     OsoWriteNode muzzle;
     muzzle.name = "MUZZLE";
-    muzzle.pos[2] = -length;
+    muzzle.pos[2] = -0.5f;
     OsoWriteNode tip;
     tip.name = "TIP";
-    tip.pos[2] = -length;
+    tip.pos[2] = -0.5f;
     body.children = {grip, muzzle, tip};
     OsoWriteEntry e{0, {body}, {"hold0", "catch0", "setup0", "shoot0", "normal0", "reload0"},
                     {{0, 0, 0.2f}, {0, 0, 0.3f}, {0, 0, 0.3f}, {0, 0, 0.1f}, {0, 0, 0.2f}, {0, 0, 0.5f}}};
@@ -106,8 +111,8 @@ int write_robot(const fs::path& rom) {
     // part actions have no attack records.
     if (!romtool_write(rom / "rob_attack_data.bin", std::vector<uint8_t>(8, 0))) return 1;
     if (!romtool_write(rom / "oso" / "oso_test.bin", demo_scene_objects())) return 1;
-    const std::vector<OsoWriteDesc> props = {demo_prop("PROPS_WP_SMG001B_1", 0.6f),
-                                             demo_prop("PROPS_WP_SWD001A_1", 1.2f)};
+    const std::vector<OsoWriteDesc> props = {demo_prop("PROPS_WP_SMG001B_1", 1.2f),
+                                             demo_prop("PROPS_WP_SWD001A_1", 2.4f)};
     if (!romtool_write(rom / "oso" / "oso_props.bin", oso_file_write(props))) return 1;
     const DbhdEntries names = {{"osotest_demo", int32_t(2u << 20)},
                                {"osocmn_door_a", int32_t(2u << 20 | 1u << 8)},
