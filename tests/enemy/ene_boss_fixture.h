@@ -28,7 +28,7 @@ public:
     void release() override {}
     void draw() override {}
     void debug_print() override {}
-    bool hit_test(const Vec3&) override { return false; }
+    bool hit_test(const Vec3&) override { return body; }
     bool hit_test_margin(const Vec3&, float) override { return inside; }
     bool can_jump() override { return jumps; }
     bool is_jump_pending() override { return pending; }
@@ -40,6 +40,7 @@ public:
     }
     bool jumps = false, pending = false, jumping = false;
     bool inside = false;  // every point lies in the body areas
+    bool body = false;    // every point lies in the body itself
     int jump_starts = 0, last_mode = -1;
     float last_lead = -1, last_length = -1;
     double cap = 1.0;

@@ -3,6 +3,8 @@
 // the core's life → the next state, the alerts, the vital and the damage ratio. Then the
 // downs scored once per down, the jump decision's gates, and a non-master following.
 #include "ene_boss_fixture.h"
+#include "model/robdata_write.h"
+#include "model/scnobj.h"
 #include "enemy/boss/ene_boss_comp.h"
 #include "core/gameflow.h"
 #include "hud/hud_request.h"
@@ -99,6 +101,72 @@ TEST_F(BossBattle, TheBossMatrixAndTheProximityTest) {
     EXPECT_TRUE(ene_boss_near(p));
     boss().state = 2;  // not appeared yet
     EXPECT_FALSE(ene_boss_near(p));
+}
+
+// Boarding: a robot boards the boss only in a down and not in its last seconds, within the
+// boarding radius of the entry node on the ground plane (its height does not count), outside
+// the body, and only when the boss has a seat; the seat is the ride node's pose.
+TEST_F(BossBattle, BoardingOnlyInADownNearTheEntryAndWithASeat) {
+    std::vector<OsoWriteDesc> descs(1);
+    descs[0].name = "OSODEMO_BOSS";
+    OsoWriteNode root, entry, ride;
+    root.name = "ROOT", entry.name = "ENTRY01", ride.name = "RIDE01";
+    entry.pos[2] = 16.0f;
+    ride.pos[1] = 10.0f;
+    root.children = {entry, ride};
+    descs[0].entries.emplace_back(0, std::vector<OsoWriteNode>{root});
+    const std::vector<uint8_t> f = oso_file_write(descs);
+    ASSERT_TRUE(oso_install_file(6, f.data(), f.size()));
+    const bool pool = !oso_pool_ready();
+    if (pool) oso_pool_init();
+    const Vec3 origin{0, 0, 0};
+    OsoHandle h = oso_create(0x600000u, &origin, nullptr);
+    ASSERT_NE(h, 0u);
+    oso_update_instance(oso_get_instance(h), 1.0f);
+    BossRecord& b = boss();
+    b.model = h;
+    b.entry_node = oso_find_node(h, "ENTRY01");
+    b.ride_node = oso_find_node(h, "RIDE01");
+    ASSERT_GT(b.entry_node, 0);
+    ASSERT_GT(b.ride_node, 0);
+    const float r = b.boarding_radius;
+    ASSERT_GT(r, 1.0f);
+    struct Case {
+        const char* name;
+        int state;
+        uint8_t alert_near;
+        bool seat;
+        Vec3 at;
+        bool inside, expect;
+    };
+    const Case cases[] = {
+        {"down, at the entry", 4, 0, true, {0, 0, 16}, false, true},
+        {"down (second state), at the edge, high up", 5, 0, true, {r - 0.5f, 40, 16}, false, true},
+        {"down, beyond the radius", 4, 0, true, {0, 0, 16 + r + 0.5f}, false, false},
+        {"standing", 3, 0, true, {0, 0, 16}, false, false},
+        {"down, its last seconds", 4, 1, true, {0, 0, 16}, false, false},
+        {"down, no seat", 4, 0, false, {0, 0, 16}, false, false},
+        {"down, inside the body", 4, 0, true, {0, 0, 16}, true, false},
+    };
+    for (const Case& c : cases) {
+        b.state = c.state;
+        ene_status_block().alert_near = c.alert_near;
+        b.ride_node = c.seat ? oso_find_node(h, "RIDE01") : 0;
+        motion->body = c.inside;
+        EXPECT_EQ(ene_boss_can_board(b, c.at), c.expect) << c.name;
+    }
+    ene_status_block().alert_near = 0;
+    motion->body = false;
+    b.ride_node = oso_find_node(h, "RIDE01");
+    Vec3 rot, pos, e;
+    ASSERT_TRUE(ene_boss_ride_pose(b, rot, pos));
+    EXPECT_NEAR(pos.y, 10.0f, 1e-4f);
+    ASSERT_TRUE(ene_boss_entry_point(b, e));
+    EXPECT_NEAR(e.z, 16.0f, 1e-4f);
+    b.model = 0;
+    b.entry_node = b.ride_node = 0;
+    oso_destroy(&h);
+    if (pool) oso_pool_exit();
 }
 
 TEST_F(BossBattle, DownIsScoredOnceAndTheBossStaysHiddenUntilItAppears) {

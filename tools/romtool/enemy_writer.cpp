@@ -197,6 +197,14 @@ OsoWriteDesc boss_part_model(const char* name, float sx, float sy, float sz) {
     return d;
 }
 
+// Where a robot boards the citadel in a down: the entry on the ground a stride off the front
+// face (within the boarding radius of 30, outside the block's body) and the seat on the roof
+// above the heart, over the core.
+void citadel_boarding_nodes(OsoWriteNode& root) {
+    root.children.push_back(boss_node("ENTRY01", 0, 0, 16));
+    root.children.push_back(boss_node("RIDE01", 0, 10, 0));
+}
+
 // The citadel: a block of 24 by 10 by 24 on the ground with its crown on top, a sub-core on
 // each side at a robot's shooting height and two guns on the roof; the node names are the
 // ones the boss set-up looks for. The core sits in the block's heart near the ground, where
@@ -223,6 +231,7 @@ OsoWriteDesc boss_citadel_model(const char* name) {
     }
     root.children.push_back(boss_node("WEP_A_01_01", -6, 10, 6));
     root.children.push_back(boss_node("WEP_A_02_01", 6, 10, -6));
+    citadel_boarding_nodes(root);
     OsoWriteDesc d;
     d.name = name;
     d.entries.push_back({0, {root}, {"default0"}, {{1, 0, 1}}});
