@@ -13,6 +13,7 @@
 #include "model/robact.h"
 #include "model/robmodel.h"
 #include "model/scnobj.h"
+#include "model/motdata_write.h"
 #include "render/camera/camera.h"
 
 namespace {
@@ -27,7 +28,9 @@ struct Demo {
 Demo g_demo;
 
 // Camera above and in front of the origin, looking down at the robot so its lit top faces show.
-constexpr float kEye[3] = {0.0f, 5.0f, 4.0f}, kTarget[3] = {0.0f, 0.5f, 0.0f};
+// The framing was chosen for a robot 1 m tall; it grows with the demo robot.
+constexpr float kFrame = kDemoRobotHeight;
+constexpr float kEye[3] = {0.0f, 5.0f * kFrame, 4.0f * kFrame}, kTarget[3] = {0.0f, 0.5f * kFrame, 0.0f};
 
 void demo_init(void*) {
     g_demo = Demo{};
@@ -63,11 +66,11 @@ void demo_update(void*) {
         rob_act_update_motion(g_demo.gun, true, 0);
         log_print(1, "robot demo: gun %s\n", rob_act_get_instance(g_demo.gun) ? "held" : "missing");
     }
-    // Walk 1.5 units to each side of the origin, turning at the ends; stand still for the
+    // Walk 1.5 robot heights to each side of the origin, turning at the ends; stand still for the
     // first two seconds so a picture of the standing pose can be taken.
     ++g_demo.frame;
     const float t = g_demo.frame < 120 ? 0.0f : float(g_demo.frame - 120) / 60.0f;
-    m->position.x = 1.5f * std::sin(t * 0.5f);
+    m->position.x = 1.5f * kFrame * std::sin(t * 0.5f);
     m->angles.y = std::cos(t * 0.5f) >= 0 ? 1.5707963f : -1.5707963f;
     // Stand on the ground the probe found under the centre (the demo ground is y = 0 without one).
     m->position.y = m->ground.hit_id[0] ? m->ground.point[0].y : 0.0f;

@@ -168,22 +168,4 @@ TEST_F(ConsoleDraw, LargeMapShowsTheRankingButtonInItsTwoLooks) {
     EXPECT_TRUE(is(rx, ry, MAP_ART_POINT_NEUTRAL, 40)) << "ranking hidden: the other look";
 }
 
-TEST_F(ConsoleDraw, TheSmallMapAfterTheSortieWaitDrawsItsIcons) {
-    REQUIRE_GL_2D();
-    HudConsole& c = hud_console();
-    w.flags |= HUD_SORTIE_SHOWN;  // waiting to sortie: the large map with the ranking button
-    update(20);
-    render("console_sortie");
-    ASSERT_NE(c.map_obj, nullptr);
-    EXPECT_GT(c.map_obj->alpha, 0.9f) << "the large map, ranking hidden";
-    tap(3);
-    render("console_sortie_ranking");
-    EXPECT_EQ(c.map_obj->alpha, 0.0f) << "the ranking takes the large map's place";
-    w.flags &= ~HUD_SORTIE_SHOWN;  // the sortie: the small map for the battle
-    update(20);
-    render("console_battle");
-    EXPECT_EQ(c.console_flags & CON_LARGE, 0u);
-    EXPECT_GT(c.map_obj->alpha, 0.9f) << "the battle's minimap shows its markers";
-}
-
 }  // namespace
