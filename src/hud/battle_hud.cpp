@@ -155,6 +155,17 @@ void draw_start_texts(BattleHudWork* w) {
     }
 }
 
+// While the sortie screen is up the pilot's robot is out of the field: the HUD's fade level
+// goes to 0 (the cockpit's panels, the pointers and the hint window fade with it; the large
+// map and the sortie countdown do not), and back to 1 once the screen closes. Only the
+// changes are handed on, so a cut-scene that lowers the HUD keeps its own level meanwhile.
+void hud_sortie_fade(BattleHudWork* w) {
+    const bool open = hud_imports().sortie_screen_open();
+    if (open == (w->sortie_faded != 0)) return;
+    hud_set_overlay_opacity(open ? 0.0f : 1.0f);
+    w->sortie_faded = open ? 1 : 0;
+}
+
 void panel_init(HudPanelId id, BattleHudWork* w) {
     switch (id) {
     case HUD_PANEL_GAUGE: gauge_panel_init(&w->gauge_panel, w); break;
@@ -322,6 +333,7 @@ void battle_hud_init(void* p) {
     if (!w->wait_obj) w->wait_obj = aet_obj_create();
     setup_wait_layout(w);
     w->sortie_wait_frames = w->end_hold_frames = w->frame_count = 0;
+    w->sortie_faded = 0;
     w->start_guard_frames = int32_t(kFrameRate);
     w->result_resend_frames = 0;
     w->now_ms = hud_battle_clock_ms();
@@ -362,6 +374,7 @@ void battle_hud_update(void* p) {
     // a decision with this battle's key arrives.
     if (w->result_resend_frames > 0) w->result_resend_frames = std::max(0, w->result_resend_frames - fe);
     hud_phase_machine(w, prev);
+    hud_sortie_fade(w);
     hud_bgm_update(w);
     hud_coop_clock(w);
     hud_point_snapshot(w);
@@ -397,6 +410,8 @@ void battle_hud_draw(void* p) {
 void battle_hud_exit(void* p) {
     auto* w = static_cast<BattleHudWork*>(p);
     if (!tutorial(w)) save_settings(w);
+    if (w->sortie_faded) hud_set_overlay_opacity(1.0f);  // the next battle starts with its HUD shown
+    w->sortie_faded = 0;
     aet_obj_release(&w->end_obj);
     aet_obj_release(&w->wait_obj);
     if (w->effect_ref) {

@@ -110,6 +110,8 @@ struct BattleHudWork {
     uint8_t snapshot_seen;
     HudPointSnapshot snapshot, prev_snapshot;
     HudPointGain gain[2];
+    // The sortie screen was up at the last update (the HUD's fade level was lowered for it).
+    uint8_t sortie_faded;
 };
 
 BattleHudWork& battle_hud_work();

@@ -17,6 +17,7 @@
 #include "hud/battle_clock.h"
 #include "enemy_phase.h"
 #include "hud/battle_hud.h"
+#include "hud/feed.h"
 #include "hud/frame_clock.h"
 #include "hud/hud_battle_facts.h"
 #include "hud/hud_imports.h"
@@ -244,6 +245,33 @@ TEST_F(BattleHudTask, PanelsAreNotDrawnInTheFirstUpdates) {
         drawn.push_back((w.flags & HUD_DRAWN) != 0);
     }
     EXPECT_EQ(drawn, (std::vector<int>{0, 0, 1, 1}));
+}
+
+// The cockpit's panels, pointers and hint window draw with the HUD's fade level: it goes
+// to 0 while the sortie screen covers the battle and back to 1 when it closes, and a level
+// someone else set meanwhile (a cut-scene) is left alone.
+TEST_F(BattleHudTask, SortieScreenFadesTheHudOutUntilItCloses) {
+    static bool open = false;
+    open = false;
+    imports->sortie_screen_open = [] { return open; };
+    hud_set_overlay_opacity(1.0f);
+    battle_hud_init(&w);
+    frame();
+    EXPECT_EQ(hud_overlay_opacity(), 1.0f) << "in the field";
+    open = true;
+    frame();
+    EXPECT_EQ(hud_overlay_opacity(), 0.0f) << "the sortie screen is up";
+    hud_set_overlay_opacity(0.25f);  // lowered by another owner while the screen stays up
+    frame();
+    EXPECT_EQ(hud_overlay_opacity(), 0.25f);
+    open = false;
+    frame();
+    EXPECT_EQ(hud_overlay_opacity(), 1.0f) << "the robot sortied";
+    open = true;
+    frame();
+    battle_hud_exit(&w);
+    EXPECT_EQ(hud_overlay_opacity(), 1.0f) << "the HUD's end gives the level back";
+    battle_hud_init(&w);
 }
 
 TEST_F(BattleHudTask, WithoutALimitTheClockShows5959) {

@@ -463,6 +463,28 @@ TEST_F(ResultsDraw, HeadersCarryTheirTitles) {
     game_flow().play_type = 1;
 }
 
+// The top bar shared by the frame's title, the record window and the next button: the
+// own team's banner and the MVP plate stay off the title's word, the next button off both
+// the word and the team tag under it.
+TEST(ResultsTopBar, TitleBannersNextButtonAndTeamTagDoNotOverlap) {
+    struct Box {
+        float x, y, w, h;
+    };
+    auto of = [](const TextArtPlaced& p) { return Box{float(p.x), float(p.y), float(p.label.w), float(p.label.h)}; };
+    auto overlap = [](Box a, Box b) { return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h; };
+    const Box title = of(entry_art_mode_title(ENTRY_ART_TITLE_RESULT));
+    const RsltArtRect n = rslt_art_px(RSLT_ART_NEXT_RECT);
+    const Box next{n.x, n.y, n.w, n.h}, tag = of(gsrw_art_team_tag());
+    const Box mvp{GSRW_ART_MVP_X, GSRW_ART_MVP_Y, GSRW_ART_MVP_W, GSRW_ART_MVP_H};
+    EXPECT_FALSE(overlap(next, title));
+    EXPECT_FALSE(overlap(next, tag));
+    EXPECT_FALSE(overlap(mvp, title));
+    for (const TextArtPlaced& b : gsrw_art_banners()) {
+        EXPECT_FALSE(overlap(of(b), title)) << b.label.sprite;
+        EXPECT_FALSE(overlap(of(b), tag)) << b.label.sprite;
+    }
+}
+
 // The record window of a full 24-robot battle through the text printer: every name lies
 // inside its own plate, plates in the side columns and the results list between them, so
 // each name also reads on its list row (nothing of a plate lies over the list), and the

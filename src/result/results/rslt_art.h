@@ -38,10 +38,10 @@ constexpr float RSLT_ART_SX = 3.2f, RSLT_ART_SY = 2.0f;
 constexpr RsltArtRect rslt_art_px(RsltArtRect r) {
     return {r.x * RSLT_ART_SX, r.y * RSLT_ART_SY, r.w * RSLT_ART_SX, r.h * RSLT_ART_SY};
 }
-// The next button stands in the top bar left of the centre: below it the record window's list
-// and plates fill the screen, and the information overlay's credit panel holds the gap on the
-// other side of the MVP plate.
-constexpr RsltArtRect RSLT_ART_NEXT_RECT = {86, 4, 52, 23};
+// The next button stands in the top bar left of the centre, on the title plate's right part:
+// below it the record window's team tag (from y 38) and list and plates fill the screen, and
+// the information overlay's credit panel holds the gap on the other side of the MVP plate.
+constexpr RsltArtRect RSLT_ART_NEXT_RECT = {86, 2, 52, 16};
 // The rematch window is a question over the record window's table, answered or timed out
 // within seconds; the list is read once it has closed.
 constexpr RsltArtRect RSLT_ART_REMATCH_RECT = {90, 150, 62, 26};

@@ -38,8 +38,9 @@ constexpr float GSRW_ART_OWN_X = 13, GSRW_ART_OTHER_X = 886, GSRW_ART_Y = 66, GS
 // A plate's name: its cell, and the inset of its top-left corner in the plate.
 constexpr float GSRW_ART_NAME_CELL = 12, GSRW_ART_NAME_INSET = 5;
 // The medal plates sit in the plate's lower corner towards the list; the MVP plate at the
-// top between the banners; each team's result banner above its plates.
-constexpr float GSRW_ART_MEDAL_SIZE = 16, GSRW_ART_BANNER_Y = 14, GSRW_ART_BANNER_W = 256, GSRW_ART_BANNER_H = 40;
+// top between the banners; each team's result banner above its plates, in the screen's
+// corner: this cabinet's ends left of the results' title plate (x 128 on).
+constexpr float GSRW_ART_MEDAL_SIZE = 16, GSRW_ART_BANNER_Y = 14, GSRW_ART_BANNER_W = 112, GSRW_ART_BANNER_H = 40;
 // The details window's weapon rows: a caption and the weapon's name node per slot (main,
 // sub, extra, special, the fifth item), from the window's top left.
 constexpr float GSRW_ART_WIN_X = 312, GSRW_ART_WIN_Y = 180, GSRW_ART_WIN_ROW_Y = 40, GSRW_ART_WIN_ROW_PITCH = 36;
