@@ -106,9 +106,7 @@ void hud_pilot_avatars_release() {
 }
 
 int hud_pilot_avatar_key(int player) {
-    const PlayerWork* w = player >= 0 && player < kPlayerCount ? get_player_work(player) : nullptr;
-    if (w && w->enemy_id != -1) return int(ene_get_slot_target_id(ene_get_marker_code(EnemyId(w->enemy_id), false)));
-    return get_player_avatar_key(player);
+    return player >= 0 && player < kPlayerCount ? get_player_avatar_key(player) : player;
 }
 
 bool hud_pilot_avatar_held(int player) { return player >= 0 && player < kPlayerCount && g_pilots[player].inst; }

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "player/player_system.h"
+#include "enemy/ene_id.h"
+#include "enemy/ene_slots.h"
 #include "model/robdata.h"
 #include "model/robmodel.h"
 #include "player/player_work.h"
@@ -18,7 +20,12 @@ void set_master_player(int index) { return player_system().set_master_player(ind
 int master_frames_since_change() { return player_system().master_frames_since_change(); }
 int player_battle_kind() { return player_system().battle_kind(); }
 int get_player_enemy_id(PlayerId a0) { return player_system().get_player_enemy_id(a0); }
-int get_player_avatar_key(PlayerId id) { return id; }
+// A record an enemy unit drives shows that unit's pilot: the enemy manager's avatar key.
+int get_player_avatar_key(PlayerId id) {
+    const PlayerWork* w = id >= 0 && id < kPlayerCount ? get_player_work(id) : nullptr;
+    if (w && w->enemy_id != -1) return int(ene_get_slot_target_id(ene_get_marker_code(EnemyId(w->enemy_id), false)));
+    return id;
+}
 void player_records_reset() { return player_system().player_records_reset(); }
 // The player data keeps no rematch byte yet: nothing to clear.
 void player_rematch_reset(bool) {}

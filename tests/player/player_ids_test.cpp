@@ -121,6 +121,16 @@ TEST(PlayerIds, EnemySlots) {
     for (const auto& r : rows) EXPECT_EQ(enemy_slot_of_id(r.id), r.slot) << r.id;
 }
 
+// A record an enemy unit drives shows that unit's pilot, never the pilot under its own index
+// (the enemies' avatar keys start at 21): none while the enemy side has no pilot ready.
+TEST(PlayerIds, AvatarKeyOfARecordAnEnemyDrives) {
+    TestPlayers players;
+    players.records[21].enemy_id = -40;
+    EXPECT_EQ(get_player_avatar_key(21), -1);
+    EXPECT_EQ(get_player_avatar_key(20), 20);
+    EXPECT_EQ(get_player_avatar_key(-2), -2);
+}
+
 TEST(PlayerIds, AResetModuleHasEmptyRecordsAndNoPilot) {
     player_system().enter_local(3, false, 1, "pilot");
     set_master_player(3);

@@ -182,6 +182,9 @@ TEST_F(Results, HeldTimersDoNotMoveForOneUpdate) {
 }  // namespace
 
 #include "model/avatar.h"
+#include "model/avatar_write.h"
+#include "model/model_imports.h"
+#include "support/scoped_imports.h"
 
 namespace {
 
@@ -201,6 +204,41 @@ TEST_F(Results, FrameHoldsOneAvatarReferenceAndDropsItAtExit) {
     run_tasks();
     EXPECT_EQ(a->refs, 1);
     avatar_pool_construct();
+}
+
+// The battle gives its pilots' avatars back as it ends: the results make a pilot's from its
+// entry's parts under the pilot's key (none for an empty record or one an enemy unit drives)
+// and give it back at their end.
+TEST_F(Results, FrameMakesThePilotsAvatarsTheBattleGaveBack) {
+    const std::vector<uint8_t> img = avatar_write(avatar_demo_data());
+    ASSERT_TRUE(avatar_data_load_from(img.data(), img.size(), [](const char*) { return int32_t(-1); }));
+    ScopedImports<ModelImports> items(model_imports());
+    items->avatar_part = [](uint16_t item) -> int32_t { return item >= 100 && item < 102 ? item - 100 : -1; };
+    items->avatar_item = [](int32_t part) -> uint16_t { return part >= 0 && part < 2 ? uint16_t(100 + part) : 0; };
+    avatar_pool_construct();
+    avatar_pool_enable();
+    for (PlayerWork& r : players.records) r.entry.valid = 0, r.state = 0;
+    players.records[3].entry.valid = 1;
+    players.records[3].entry.avatar[0] = 100;
+    players.records[3].entry.avatar[1] = 101;
+    players.records[5].entry.valid = 1;  // a bot: the default set
+    players.records[7].entry.valid = 1;
+    players.records[7].enemy_id = -40;
+    ASSERT_NE(rslt_task_create(), nullptr);
+    for (int p = 0; p < 24; ++p) {
+        auto* a = static_cast<AvatarInst*>(rslt_work()->frame.avatars[p]);
+        EXPECT_EQ(a != nullptr, p == 3 || p == 5) << p;
+        if (a) {
+            EXPECT_EQ(a->key, p);
+        }
+    }
+    EXPECT_EQ(static_cast<AvatarInst*>(rslt_work()->frame.avatars[3])->group, 0) << "from the pilot's parts";
+    EXPECT_EQ(avatar_pool_used(), 2);
+    close_all_tasks();
+    run_tasks();
+    EXPECT_EQ(avatar_pool_used(), 0);
+    avatar_pool_construct();
+    avatar_data_reset();
 }
 
 }  // namespace

@@ -248,6 +248,24 @@ void rslt_frame_retire_next(RsltFrame* f, bool lock_running) { rslt_button_retir
 
 // ---- frame ----
 
+namespace {
+// The pilot's avatar in the pool (the battle's, or an enemy unit's for a record it drives);
+// the battle gives its own back when it ends, so a pilot without one gets it made here from
+// the avatar parts of the pilot's entry.
+AvatarInst* rslt_pilot_avatar(int p) {
+    const int key = get_player_avatar_key(p);
+    if (AvatarInst* a = avatar_find(key)) return a;
+    const PlayerWork* w = get_player_work(p);
+    if (!w || w->enemy_id != -1 || key != p || !(w->entry.valid || w->state != 0)) return nullptr;
+    uint16_t items[6];
+    std::memcpy(items, w->entry.avatar, sizeof items);
+    avatar_fix_items(items);
+    AvatarInst* a = nullptr;
+    if (avatar_group_of_items(items) == 255 || !avatar_create_for(&a, key, items)) avatar_create_from_default(0, &a, key);
+    return a;
+}
+}  // namespace
+
 void rslt_frame_setup(RsltWork* w) {
     RsltFrame& f = w->frame;
     if (w->bank_union) f.layout_a = 0x170001, f.layout_b = 0x170003;
@@ -274,9 +292,7 @@ void rslt_frame_setup(RsltWork* w) {
     f.next.decide = 0;
     rslt_button_setup(1, &f.next, "btn_next", "btn_black", "t_01");
     touch_region_create(&f.op_region, f.layout_a, "t_op");
-    for (int p = 0; p < 24; ++p) {
-        f.avatars[p] = avatar_find(get_player_avatar_key(p));  // reference held
-    }
+    for (int p = 0; p < 24; ++p) f.avatars[p] = rslt_pilot_avatar(p);  // reference held
     f.emblem = nullptr;
     const int own = own_player();
     EmblemInst* e = nullptr;
