@@ -327,7 +327,8 @@ TEST_F(PlayerRobot, TheStickMovesTheRobotAndTheModelFollows) {
 // (class 3), each a looping sequence over its own demo motion.
 constexpr int kSet = 1;
 constexpr uint32_t kStand = kSet << 16 | 0, kWalk = kSet << 16 | 1, kDash = kSet << 16 | 2;
-void install_stand_walk_dash() {
+// The demo skeletons of sets 0..kSet and set kSet's motions.
+void install_demo_motions(const std::vector<MotWriteMotion>& motions) {
     MotBoneImage bones;
     std::string why;
     std::vector<MotWriteSkeleton> sks;
@@ -336,11 +337,13 @@ void install_stand_walk_dash() {
     ASSERT_TRUE(mot_bone_parse(bf.data(), bf.size(), bones, why)) << why;
     motion_data_install_bones(std::move(bones));
     MotionSetImage set;
-    ASSERT_TRUE(motion_set_parse(motion_set_write({mot_demo_motion(88, 30, 2, 0.02f), mot_demo_motion(88, 40, 25, 0.1f),
-                                                   mot_demo_motion(88, 20, 50, 0.05f)}),
-                                 set, why))
-        << why;
+    ASSERT_TRUE(motion_set_parse(motion_set_write(motions), set, why)) << why;
     motion_data_install_set(kSet, std::move(set));
+}
+void install_stand_walk_dash() {
+    install_demo_motions({mot_demo_motion(88, 30, 2, 0.02f), mot_demo_motion(88, 40, 25, 0.1f),
+                          mot_demo_motion(88, 20, 50, 0.05f)});
+    std::string why;
     // Stand (class 0), walk (the stick's class 2) and dash (class 3) over those motions.
     SeqmotDesc d;
     auto looping = [](uint32_t motion) {
@@ -943,19 +946,9 @@ TEST_F(PlayerRobot, AWeaponSwitchTakesTheSlotOnItsMotionsDrawnEvent) {
     constexpr int kSet = 1;
     constexpr uint32_t kStand = kSet << 16 | 0, kHolster = kSet << 16 | 1, kDraw = kSet << 16 | 2;
     {
+        install_demo_motions({mot_demo_motion(88, 30, 2, 0.02f), mot_demo_motion(88, 20, 20, 0.0f),
+                              mot_demo_motion(88, 20, 10, 0.0f)});
         std::string why;
-        MotBoneImage bones;
-        std::vector<MotWriteSkeleton> sks;
-        for (int k = 0; k <= kSet; ++k) sks.push_back(mot_demo_skeleton(uint16_t(k), 88));
-        const std::vector<uint8_t> bf = mot_bone_write(sks);
-        ASSERT_TRUE(mot_bone_parse(bf.data(), bf.size(), bones, why)) << why;
-        motion_data_install_bones(std::move(bones));
-        MotionSetImage set;
-        ASSERT_TRUE(motion_set_parse(motion_set_write({mot_demo_motion(88, 30, 2, 0.02f), mot_demo_motion(88, 20, 20, 0.0f),
-                                                       mot_demo_motion(88, 20, 10, 0.0f)}),
-                                     set, why))
-            << why;
-        motion_data_install_set(kSet, std::move(set));
         MotHeadTable heads;
         const std::vector<uint8_t> hf = mothead_write({{kHolster, {5, 8, 15, -1}}, {kDraw, {5, 7, 10, -1}}});
         ASSERT_TRUE(mothead_parse(hf.data(), hf.size(), heads, why)) << why;
