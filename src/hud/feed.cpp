@@ -90,11 +90,7 @@ void hud_pilot_avatars_update() {
             continue;
         }
         std::memcpy(h.items, w->entry.avatar, sizeof h.items);
-        uint16_t items[6];
-        std::memcpy(items, h.items, sizeof items);
-        avatar_fix_items(items);
-        if (avatar_group_of_items(items) == 255 || !avatar_create_for(&h.inst, p, items))
-            avatar_create_from_default(0, &h.inst, p);
+        avatar_create_from_items_or_default(&h.inst, p, h.items);
     }
 }
 

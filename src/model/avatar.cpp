@@ -365,6 +365,14 @@ bool avatar_create_for(AvatarInst** holder, int32_t key, const uint16_t items[6]
     return true;
 }
 
+bool avatar_create_from_items_or_default(AvatarInst** holder, int32_t key, const uint16_t items[6]) {
+    uint16_t fixed[6];
+    std::memcpy(fixed, items, sizeof fixed);
+    avatar_fix_items(fixed);
+    return (avatar_group_of_items(fixed) != 255 && avatar_create_for(holder, key, fixed)) ||
+           avatar_create_from_default(0, holder, key);
+}
+
 bool avatar_create_from_default(int set, AvatarInst** holder, int32_t key) {
     if (!holder || *holder || !g_data || set < 0 || size_t(set) >= g_data->defaults.size()) return false;
     AvatarInst* a = avatar_create(key);

@@ -257,11 +257,8 @@ AvatarInst* rslt_pilot_avatar(int p) {
     if (AvatarInst* a = avatar_find(key)) return a;
     const PlayerWork* w = get_player_work(p);
     if (!w || w->enemy_id != -1 || key != p || !(w->entry.valid || w->state != 0)) return nullptr;
-    uint16_t items[6];
-    std::memcpy(items, w->entry.avatar, sizeof items);
-    avatar_fix_items(items);
     AvatarInst* a = nullptr;
-    if (avatar_group_of_items(items) == 255 || !avatar_create_for(&a, key, items)) avatar_create_from_default(0, &a, key);
+    avatar_create_from_items_or_default(&a, key, w->entry.avatar);
     return a;
 }
 }  // namespace
