@@ -132,6 +132,15 @@ void player_bot_release(int player) {
         if (BotWork* b = bot_work_validate(bot_work_at(k)); b && b->player == player) bot_work_release(b);
 }
 
+void player_bot_note_hit(int player, int source) {
+    if (source < 0 || source >= kPlayerCount || source == player) return;
+    for (int k = 0; k < kPlayerCount; ++k)
+        if (BotWork* b = bot_work_validate(bot_work_at(k)); b && b->player == player) {
+            bot_work_notify_event(source, b);
+            return;
+        }
+}
+
 bool player_control_input(int player, PlayerCtrlInput& out) {
     const PlayerWork* w = get_player_work(player);
     if (!w || player < 0 || player >= kPlayerCount) return false;
