@@ -199,6 +199,19 @@ void PlayerSystem::machine_step_off(int i) {
     log_print(14, "player %d: leaves its machine at (%.1f, %.1f, %.1f)\n", i, double(pos.x), double(pos.y), double(pos.z));
 }
 
+void PlayerSystem::machine_give_up(int i) {
+    const PlayerWork& w = records_[size_t(i)];
+    const int32_t key = machine_of_player(i);
+    if (key != -1) {
+        let_go(uint32_t(key), i);
+        machine_leave(uint32_t(key), i);
+    } else if (g_ask_frames[size_t(i)] > 0) {
+        machine_withdraw(g_asked[size_t(i)], i);  // a seat on its way would seat it again
+    }
+    g_ask_frames[size_t(i)] = 0;
+    if (riding_state(w.state)) machine_step_off(i);
+}
+
 void PlayerSystem::machine_forget(int i) {
     const PlayerWork& w = records_[size_t(i)];
     const int32_t key = machine_of_player(i);

@@ -283,6 +283,8 @@ private:
     void machine_step_off(int index);  // on foot again, beside the machine it sat in
     void pod_tend(int index, uint32_t key);  // a frame in a repair pod: it opens and mends its rider
     void machine_forget(int index);    // the record goes: its seat is given up
+    void machine_give_up(int index);   // out of its seat (or its ask taken back), on foot beside the machine
+    void robot_relocate_step(int index);
     void robots_show();
 
     std::array<PlayerWork, kPlayerCount> records_{};
