@@ -1208,6 +1208,7 @@ TEST_F(BotsBattle, ABotAskingToBeRelocatedLeavesItsSeatForASpawnSpot) {
     const BattleCase c{"team battle 4 v 4, a relocation's scene", 0, 30, 8, 8};
     const uint32_t seed = 3;
     int rider = -1, asked_at = -1, relocated_at = -1, after = -1;
+    bool ask_left = false;
     Vec3 seat_pos{}, placed{};
     uint32_t pod_key = MACHINE_KEY_NONE;
     before_frame = [&](int f) {
@@ -1242,7 +1243,8 @@ TEST_F(BotsBattle, ABotAskingToBeRelocatedLeavesItsSeatForASpawnSpot) {
             }
             return;
         }
-        if (relocated_at < 0 && w.state == 5 && machine_of_player(rider) == -1) relocated_at = f, placed = w.pos;
+        if (relocated_at < 0 && w.state == 5 && machine_of_player(rider) == -1)
+            relocated_at = f, placed = w.pos, ask_left = (w.flags2 & 0x10000u) != 0;
         if (relocated_at >= 0 && after < 0 && f - relocated_at == 60) after = w.state == 5 && machine_of_player(rider) == -1 ? 1 : 0;
     };
     const Outcome o = run(c, seed);
@@ -1257,7 +1259,7 @@ TEST_F(BotsBattle, ABotAskingToBeRelocatedLeavesItsSeatForASpawnSpot) {
     EXPECT_LE(relocated_at - asked_at, 30) << "the ask was served late";
     EXPECT_GT(std::hypot(placed.x - seat_pos.x, placed.z - seat_pos.z), 5.0f) << "left beside the pod, not at a spawn spot";
     EXPECT_EQ(after, 1) << "a second later it sat in the pod again";
-    EXPECT_EQ(get_player_work(rider) ? get_player_work(rider)->flags2 & 0x10000u : 1u, 0u) << "the ask was left standing";
+    EXPECT_FALSE(ask_left) << "the ask was left standing";
 }
 
 // The long runs (the soak label): the 3-minute battles and a full room of 24 places.
