@@ -26,6 +26,7 @@
 #include "arms/bullet.h"
 #include "base/file.h"
 #include "base/mtxstack.h"
+#include "base/objhandle.h"
 #include "base/task.h"
 #include "core/strtbl.h"
 #include "model/motctl.h"
@@ -240,6 +241,9 @@ TEST_F(PlayerRobot, EntryGivesPilotAndBotARobotControllerAndArmsUnit) {
         ASSERT_NE(w.robctrl, nullptr) << c.player;
         ASSERT_NE(w.arms_unit, nullptr) << c.player;
         EXPECT_EQ(w.arms_unit->owner, c.player);
+        // The robot's object handle names the player (what its hit body and the blasts use).
+        EXPECT_EQ(obj_handle_kind(w.object_handle), uint32_t(OBJ_KIND_PLAYER));
+        EXPECT_EQ(obj_handle_index(w.object_handle), c.player);
         EXPECT_EQ(w.arms_unit->slot_count, 2);
         EXPECT_EQ(arms_unit_slot_arms_id(&w.arms_unit, 0), c.gun);
         EXPECT_EQ(p->get_player_robot(c.player), w.robot_model);

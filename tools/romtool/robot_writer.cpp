@@ -127,10 +127,11 @@ int write_robot(const fs::path& rom) {
     if (!romtool_write(rom / "rob_attack_data.bin", std::vector<uint8_t>(8, 0))) return 1;
     if (!romtool_write(rom / "oso" / "oso_test.bin", demo_scene_objects())) return 1;
     // Stowed on the right shoulder's mount: the rifle along it, the machine gun beside it a
-    // little lower, the sword on the back, its blade up.
+    // little lower, the sword on the back, its blade down and back (a blade standing up over
+    // the shoulder would fill the follow camera's view).
     const std::vector<OsoWriteDesc> props = {
         demo_prop("PROPS_WP_SMG001B_1", 1.2f, {0, 0, 0.3f, 0, 0, 0}),
-        demo_prop("PROPS_WP_SWD001A_1", 2.4f, {-0.5f, -0.3f, 0.5f, 1.5707963f, 0, 0}),
+        demo_prop("PROPS_WP_SWD001A_1", 2.4f, {-0.4f, 0, 0.55f, -1.3f, 0, 0}),
         demo_prop("PROPS_WP_GPM001A_1", 1.6f, {0.3f, -0.4f, 0.4f, 0, 0, 0})};
     if (!romtool_write(rom / "oso" / "oso_props.bin", oso_file_write(props))) return 1;
     const DbhdEntries names = {{"osotest_demo", int32_t(2u << 20)},
