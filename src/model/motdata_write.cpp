@@ -415,11 +415,14 @@ MotWriteMotion mot_demo_robot_stride(int set, int bones, uint16_t frames, float 
     MotWriteMotion m;
     m.flags = bones > 255 ? 0x2 : 0;
     m.frames = frames;
-    m.channels.push_back({0, 0x10});  // root height: up at each step's middle
+    // Root height: up at each step's middle, by the bob in the drawing's units, like the
+    // skeleton's joints (scaled with them to the robot's size).
+    const float rise = bob * kDemoRobotScale;
+    m.channels.push_back({0, 0x10});
     mot_put_key(m.keys, 0, 1, 0.0f);
-    mot_put_key(m.keys, f1, 1, bob);
+    mot_put_key(m.keys, f1, 1, rise);
     mot_put_key(m.keys, f2, 1, 0.0f);
-    mot_put_key(m.keys, f3, 1, bob);
+    mot_put_key(m.keys, f3, 1, rise);
     mot_put_key(m.keys, frames, 1, 0.0f);
     int prev = 0;
     for (const auto& [bone, l] : order) {

@@ -363,6 +363,12 @@ TEST_F(SkeletonTest, DemoRobotSkeletonsChainTheirLimbsAndBendAtTheJoints) {
         const auto at = [&](int slot) { return pos(sk, bone_of(slot)); };
         std::vector<float> length;
         for (const auto& [a, b] : kLinks) length.push_back(dist(at(a), at(b)));
+        // The bob is in the drawing's units, like the joints: a step's rise keeps its share
+        // of the robot's height (it was a bob for a robot 1.35 m tall).
+        const float standing = at(2).y;
+        skel_eval(sk, 10.0f);
+        EXPECT_NEAR((at(2).y - standing) / h, 0.04f / 1.35f, 1e-4f) << "the chest's rise at a step's middle";
+        skel_eval(sk, 0.0f);
         // The left leg swings forward from the half cycle: its knee bends most at 3/4.
         for (float t : {10.0f, 20.0f, 30.0f}) {
             skel_eval(sk, t);
