@@ -1040,7 +1040,7 @@ TEST_F(BotsBattle, AThrowerOutOfDangerLobsItsShellsOnAPairItDoesNotSee) {
     };
     // Yaw 0 faces -z; a yaw faces (-sin, 0, -cos).
     auto yaw_facing = [](float x, float z) { return std::atan2(-x, -z); };
-    for (const uint32_t seed : {1u, 8u, 21u}) {
+    for (const uint32_t seed : {8u, 11u, 21u}) {
         int thrower = -1, mate = -1, pair[2] = {-1, -1}, cast_at = -1;
         std::vector<int> others;
         Vec3 far{}, back{};  // the others' place; the way from the thrower to it (unit)
