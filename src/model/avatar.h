@@ -44,6 +44,13 @@ struct AvatarData {
     std::vector<AvatarLayer> layers;
 };
 
+// A pilot's avatar is keyed by its player index under the player mark, so it never shares a
+// key with the enemy units' pilots (21..31) or a screen's own avatars (small numbers).
+constexpr int32_t AVATAR_PLAYER_MARK = 0x504C0000;  // "PL"
+constexpr int32_t avatar_player_key(int player) { return AVATAR_PLAYER_MARK | (player & 0xFFFF); }
+// The player index of a pilot's key; -1 for any other key.
+constexpr int avatar_key_player(int32_t key) { return (key & ~0xFFFF) == AVATAR_PLAYER_MARK ? key & 0xFFFF : -1; }
+
 enum : uint32_t {
     AV_OWN_LOADS = 0x1, AV_LOADED = 0x2, AV_LOADING = 0x4, AV_TARGET = 0x8, AV_COMPOSED = 0x10, AV_POOLED = 0x20,
     AV_IN_USE = 0x40, AV_PARTS = 0x80,

@@ -256,7 +256,7 @@ AvatarInst* rslt_pilot_avatar(int p) {
     const int key = get_player_avatar_key(p);
     if (AvatarInst* a = avatar_find(key)) return a;
     const PlayerWork* w = get_player_work(p);
-    if (!w || w->enemy_id != -1 || key != p || !(w->entry.valid || w->state != 0)) return nullptr;
+    if (!w || w->enemy_id != -1 || key != avatar_player_key(p) || !(w->entry.valid || w->state != 0)) return nullptr;
     AvatarInst* a = nullptr;
     avatar_create_from_items_or_default(&a, key, w->entry.avatar);
     return a;
