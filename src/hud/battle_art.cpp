@@ -166,15 +166,21 @@ bool battle_art_add_digits(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
     std::vector<uint32_t> px(size_t(tw) * th, 0);
     int widths[kGlyphs] = {};
     for (int g = 0; g < kGlyphs; ++g) {
-        const char text[2] = {char('0' + g), 0};  // '0' + 10 is ':'
+        // The last cell (the ':' of a format) is the sets' filler: an unlit zero, so a
+        // figure padded to its places reads "007" with the pad faint.
+        const bool filler = g == kGlyphs - 1;
+        const char text[2] = {filler ? '0' : char('0' + g), 0};
         std::vector<uint8_t> ink(size_t(cw) * cw, 0);
         if (f) {
             ok = text_art_draw(f, text, kCell, 0, 0, ink, kCell, kCell) && ok;
             widths[g] = std::clamp(text_art_width(f, text, kCell), 1, kCell);
         }
         for (uint32_t y = 0; y < cw; ++y)
-            for (uint32_t x = 0; x < cw; ++x)
-                if (const uint32_t a = ink[size_t(y) * cw + x]) px[size_t(y + 1) * tw + (cw + 2) * uint32_t(g) + 1 + x] = a << 24 | 0xFFFFFFu;
+            for (uint32_t x = 0; x < cw; ++x) {
+                uint32_t a = ink[size_t(y) * cw + x];
+                if (filler) a = a * kBattleArtFillerAlpha / 255;
+                if (a) px[size_t(y + 1) * tw + (cw + 2) * uint32_t(g) + 1 + x] = a << 24 | 0xFFFFFFu;
+            }
     }
     TexsetTexture t;
     t.levels.push_back(spr_rgba_level(tw, th, px));

@@ -53,14 +53,16 @@ enum : uint32_t {
 
 // Adds the art's texture and sprites (names "hud_...") to the bank written as bank 2.
 void battle_art_add_sprites(SprWriteBank& bank);
-// The gauge panel's two digit sets ("0".."9", ':') at their ids in the common bank
-// (0x204D7.. and 0x204E2..), cut from our outline font (the label font) at a
-// kBattleArtDigitCell-pixel cell, white, each sprite one digit advance wide, so a number
-// drawn digit after digit reads as a printed line. Into records no other art holds; added
-// after the other arts, so no other sprite's id moves. Without a font the sets stay clear
-// and the answer is false.
+// The gauge panel's two digit sets ("0".."9", then the filler that ':' draws) at their ids
+// in the common bank (0x204D7.. and 0x204E2..), cut from our outline font (the label font)
+// at a kBattleArtDigitCell-pixel cell, white, each sprite one digit advance wide, so a
+// number drawn digit after digit reads as a printed line. The filler is an unlit zero: the
+// zero at kBattleArtFillerAlpha of 255. Into records no other art holds; added after the
+// other arts, so no other sprite's id moves. Without a font the sets stay clear and the
+// answer is false.
 struct FitFont;
 constexpr int kBattleArtDigitCell = 24;
+constexpr uint32_t kBattleArtFillerAlpha = 72;
 // The clock's digits in the centre box: the first digit's cell top-left (scene pixels).
 constexpr float kBattleArtClockX = 476, kBattleArtClockY = 2;
 // The free-for-all's kill rate window (kGaugeArtEnemyX, kGaugeArtBoxY; 120 x kGaugeArtBoxH):
