@@ -299,7 +299,7 @@ AetWLayer box_layer(const char* name, const GaugeBox& b, float x, float y, float
 }
 }  // namespace
 
-AetWScene battle_art_gauge_scene() {
+AetWScene battle_art_gauge_scene(int scene) {
     // Pictures 0..2 are the two team bars and the strip; 3.. the gauge cells in their order.
     AetWScene s = art_scene("gauge", 100, kGaugeArtWidth, kGaugeArtHeight,
                             {picture(P_PANEL), picture(P_WIPE01), picture(P_KIRIKAE_CUST)});
@@ -407,6 +407,21 @@ AetWScene battle_art_gauge_scene() {
             clock.keys.pos_x = AetWTrack::constant(kBattleArtClockX);
             clock.keys.pos_y = AetWTrack::constant(kBattleArtClockY);
             c.layers.push_back(clock);
+            struct Figure {
+                int scene;
+                const char* node;
+                float x;
+            };
+            const Figure figures[] = {{kBattleArtGaugeScenes[3], "np_l_DM", kBattleArtNpX},
+                                      {kBattleArtGaugeScenes[4], "teampt_b_DM", kBattleArtOwnPointsX},
+                                      {kBattleArtGaugeScenes[4], "teampt_r_DM", kBattleArtOtherPointsX}};
+            for (const Figure& f : figures)
+                if (f.scene == scene) {
+                    AetWLayer n = pic_layer(f.node, clock_picture, 0, 101);
+                    n.keys.pos_x = AetWTrack::constant(f.x);
+                    n.keys.pos_y = AetWTrack::constant(kBattleArtClockY);
+                    c.layers.push_back(n);
+                }
         }
         if (!std::strcmp(b.name, "kill_acquire_rate_window")) {
             // Its figure (the kill rate, ":" and the digits, left to right) over the plate.
@@ -463,7 +478,7 @@ AetWScene battle_art_gauge_scene() {
 }
 
 std::vector<AetWScene> battle_art_common_bank(std::vector<AetWScene> scenes) {
-    for (int index : kBattleArtGaugeScenes) aet_w_place(scenes, index, battle_art_gauge_scene());
+    for (int index : kBattleArtGaugeScenes) aet_w_place(scenes, index, battle_art_gauge_scene(index));
     aet_w_place(scenes, kBattleArtCursorScene, battle_art_cursor_scene());
     aet_w_place(scenes, kBattleArtWipeScene, battle_art_wipe_scene());
     aet_w_place(scenes, kBattleArtWaitScene, battle_art_wait_scene());

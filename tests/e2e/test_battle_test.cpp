@@ -295,6 +295,15 @@ int kill_rate(const Picture& pic) {
     return -1;
 }
 
+// The figure the gauge strip shows in the `w` pixels from x (its digits' row; the pad before
+// them is not read), or -1 when none reads. Longer figures first.
+int strip_figure(const Picture& pic, float x, int w) {
+    const TextRegion box{int(x) - 4, int(kBattleArtClockY) - 2, w, kBattleArtDigitCell + 4};
+    for (int n = 999; n >= 0; --n)
+        if (text_legible(pic, box, std::to_string(n).c_str(), {TEXT_ART_LABEL_FONT, float(kBattleArtDigitCell)})) return n;
+    return -1;
+}
+
 // The rank icon on the pilot's plate (battle kinds 5 and 6): one of the class plates' colours
 // inside its frame and the pilot's rank number (1..99) legible on it; "" when it holds, else
 // what failed.
@@ -364,6 +373,14 @@ TEST(TestBattle, EachBattleKindShowsTheCockpitSightAndTabsAtTheirPlaces) {
         // The free-for-all's kill rate window at the top right of the clock reads its figure.
         if (std::string(kind) == "5") {
             EXPECT_GE(kill_rate(pic), 0) << "the kill rate's figure";
+            // The pilot's NP count at the strip's left end, left of the NP bar.
+            EXPECT_GE(strip_figure(pic, kBattleArtNpX, int(kGaugeArtOwnX - kBattleArtNpX)), 0) << "the NP count";
+        }
+        // Kind 6's team points at the strip's two ends.
+        if (std::string(kind) == "6") {
+            EXPECT_GE(strip_figure(pic, kBattleArtOwnPointsX, 80), 0) << "the own team's points";
+            EXPECT_GE(strip_figure(pic, kBattleArtOtherPointsX - 3 * kBattleArtDigitCell, 4 * kBattleArtDigitCell + 4), 0)
+                << "the other team's points";
         }
         // The pilot's avatar at the plate's top-left (the demo avatar: a face on its head).
         EXPECT_TRUE(avatar_head_at(pic, kCockpitArtPlateX + 6, kCockpitArtPlateY + 6, kCockpitArtAvatarPx))
