@@ -95,7 +95,8 @@ bool avatar_release(AvatarInst** holder);
 void avatar_delete(AvatarInst* a);
 bool avatar_create_for(AvatarInst** holder, int32_t key, const uint16_t items[6]);
 bool avatar_create_from_default(int set, AvatarInst** holder, int32_t key);
-// From a pilot's six avatar items (mended first), or the first default set when they make none.
+// From a pilot's six avatar items (mended first), or the first default set when they make none;
+// a pilot without any item takes default set `key` modulo the sets' count.
 bool avatar_create_from_items_or_default(AvatarInst** holder, int32_t key, const uint16_t items[6]);
 bool avatar_create_from_parts(AvatarInst** holder, int32_t key, uint16_t item, bool immediate, bool own_loads);
 void avatar_set_parts(AvatarInst** holder, const uint16_t items[6]);

@@ -410,6 +410,12 @@ void rslt_plate_setup(RsltFrame* f) {
     const int own = own_player();
     aet_node_set_callback("chara_DM", &s.obj, rslt_cb_avatar, uintptr_t(intptr_t(own)));
     pdata_get_name(f->name, sizeof f->name);
+    // The alias is the player data's title string (its nickname); the data keeps no colour
+    // word for it: white. It was never read, so the plate's alias line stayed empty.
+    const PlayerData& pd = pdata_current();
+    std::memset(f->alias, 0, sizeof f->alias);
+    std::memcpy(f->alias, pd.nick, std::min(sizeof pd.nick, sizeof f->alias - 1));
+    f->alias_colour = int32_t(0xFFFFFFFFu);
     // The name and the alias move to their second nodes when the emblem has an extra part.
     const bool second = emblem_has_extra_parts(f->emblem);
     aet_node_set_callback(second ? "name2_DM" : "name_DM", &s.obj, rslt_cb_text, uintptr_t(f->name));
