@@ -22,6 +22,7 @@
 #include "hud/overlay_labels.h"
 #include "hud/tgif_art.h"
 #include "screens/gameseq/end_play_art.h"
+#include "screens/gameseq/gameseq_art.h"
 #include "support/legibility.h"
 #include "ui2d/text_art.h"
 
@@ -373,10 +374,18 @@ TEST(TestBattle, EachBattleKindShowsTheCockpitSightAndTabsAtTheirPlaces) {
         int aim_pixels = 0;
         for (int y = 0; y < pic.h; ++y) aim_pixels += near_colour(pic, float(pic.w / 2), float(y), TGIF_ART_SIGHT);
         EXPECT_GE(aim_pixels, 12) << "the sight's aim mark";
-        // The weapon panel: the pilot's weapon (the demo data set's has no icon: its name) and
-        // its rounds in all.
-        EXPECT_TRUE(text_legible(pic, {int(kWeaponArtNameX) - 4, int(kWeaponArtNameY) - 4, 200, 30}, "デモ突撃銃",
-                                 {TEXT_ART_LABEL_FONT, 20}));
+        // The weapon panel: the pilot's weapon (its family's icon in the demo data set, the
+        // rifle, in place of its name) and its rounds in all.
+        {
+            int rifle = 0;
+            for (int y = int(kWeaponArtNameY) - 4; y < int(kWeaponArtNameY) + 26; ++y)
+                for (int x = int(kWeaponArtNameX) - 4; x < int(kWeaponArtNameX) + 196; ++x)
+                    rifle += near_colour(pic, float(x), float(y), SORTIE_ART_GUN) ? 1 : 0;
+            EXPECT_GE(rifle, SORTIE_ART_GUN_W * SORTIE_ART_GUN_H / 8) << "the weapon's icon";
+            EXPECT_FALSE(text_legible(pic, {int(kWeaponArtNameX) - 4, int(kWeaponArtNameY) - 4, 200, 30}, "デモ突撃銃",
+                                      {TEXT_ART_LABEL_FONT, 20}))
+                << "the icon stands in place of the name";
+        }
         EXPECT_TRUE(text_legible(pic, {int(kWeaponArtRoundsX) - 4, int(kWeaponArtRoundsY) - 4, 84, 32}, "150",
                                  {TEXT_ART_LABEL_FONT, 24}));
         // Its three stars side by side under the name, and its magazine, unfired, a full bar
