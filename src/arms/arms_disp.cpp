@@ -14,6 +14,7 @@
 #include "base/geom_project.h"
 #include "base/log.h"
 #include "base/log_levels.h"
+#include "hud/feed.h"
 #include "model/scnobj.h"
 #include "player/player.h"
 #include "ui2d/aet_obj.h"
@@ -24,7 +25,8 @@ namespace {
 
 constexpr uint32_t kPanel = 0x20009, kPanelLarge = 0x20067, kGauge = 0x2001b, kCannon = 0x2007d;
 
-float g_alpha() { return 1.0f; }
+// The global 2D alpha: the HUD's fade level (0 while the sortie screen is up).
+float g_alpha() { return hud_overlay_opacity(); }
 
 bool requested_arms(int id) { return id >= 0 && id <= 1010 && (get_arms_param8(id) & 0x100) != 0; }
 

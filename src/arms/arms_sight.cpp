@@ -16,6 +16,7 @@
 #include "enemy/ene_record.h"
 #include "field/item_arms.h"
 #include "field/machine.h"
+#include "hud/feed.h"
 #include "hud/hud_services.h"
 #include "player/player.h"
 #include "player/player_work.h"
@@ -25,7 +26,8 @@
 
 namespace {
 
-float g_alpha() { return 1.0f; }
+// The global 2D alpha: the HUD's fade level (0 while the sortie screen is up).
+float g_alpha() { return hud_overlay_opacity(); }
 
 struct Range {
     int from, to;

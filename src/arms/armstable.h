@@ -100,7 +100,13 @@ struct ArmsFamily {
     uint32_t icon;
 };
 const ArmsFamily* arms_family(int family);  // null outside 0..186
-uint32_t arms_info_icon(int arms_id);       // clamped into 0..1010
+// The info row's icon of an arms id (clamped into 0..1010): the shared rifle of ids 0..3,
+// else its family's icon.
+uint32_t arms_info_icon(int arms_id);
+// The family icons our sprite data holds (the common bank 2): the rifle for the guns and one
+// per kind of the other families the demo arms use; every other family has ARMS_NO_ICON.
+constexpr uint32_t ARMS_ICON_GUN = 0x2027Bu, ARMS_ICON_HEAVY = 0x20284u, ARMS_ICON_BLADE = 0x20285u,
+                   ARMS_ICON_THROWN = 0x20286u, ARMS_ICON_SENTRY = 0x20287u, ARMS_ICON_REPAIR = 0x20288u;
 uint32_t arms_info_flags(int arms_id);
 // The bits of the info flag word that the arms code reads (the other readers, each with its
 // own use of a bit, test it by number).

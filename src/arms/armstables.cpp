@@ -3,47 +3,47 @@
 
 namespace {
 
-// Family icons come with the sprite data; until the sprite database names them every
-// family shows the shared no-icon sprite.
+// Family icons come with the sprite data: ours picture the guns, machine guns, grenades,
+// blades, sentry guns and repair units; the other families show the shared no-icon sprite.
 constexpr uint32_t kIcon = ARMS_NO_ICON;
 
 const ArmsFamily kFamilies[ARMS_FAMILY_COUNT] = {
-    {"サブマシンガン", kIcon},
-    {"ヴォルペ突撃銃", kIcon},
-    {"STAR", kIcon},
-    {"スイッチアサルト", kIcon},
-    {"アイビス", kIcon},
-    {"ウィーゼル機関銃", kIcon},
-    {"サーバル可変機関銃", kIcon},
-    {"GAX", kIcon},
-    {"フェンリル", kIcon},
+    {"サブマシンガン", ARMS_ICON_GUN},
+    {"ヴォルペ突撃銃", ARMS_ICON_GUN},
+    {"STAR", ARMS_ICON_GUN},
+    {"スイッチアサルト", ARMS_ICON_GUN},
+    {"アイビス", ARMS_ICON_GUN},
+    {"ウィーゼル機関銃", ARMS_ICON_HEAVY},
+    {"サーバル可変機関銃", ARMS_ICON_HEAVY},
+    {"GAX", ARMS_ICON_HEAVY},
+    {"フェンリル", ARMS_ICON_HEAVY},
     {"電磁加速砲", kIcon},
-    {"38式狙撃銃", kIcon},
-    {"イーグルアイ", kIcon},
-    {"炸薬狙撃銃", kIcon},
-    {"バトルライフル", kIcon},
-    {"フローズンシューター", kIcon},
-    {"ティグドリル", kIcon},
-    {"可変狙撃銃", kIcon},
-    {"BSR", kIcon},
-    {"SBR", kIcon},
-    {"LZ", kIcon},
-    {"ブレイザーライフル", kIcon},
-    {"MLZ", kIcon},
-    {"LBR", kIcon},
-    {"スマックショット", kIcon},
-    {"ASG", kIcon},
-    {"スプレッドニードル", kIcon},
-    {"SSG", kIcon},
-    {"ハウルHSG", kIcon},
-    {"対装甲散弾銃", kIcon},
-    {"トグルショット", kIcon},
-    {"LSG", kIcon},
-    {"CLS", kIcon},
-    {"SLS", kIcon},
-    {"手榴弾", kIcon},
-    {"クラッカー", kIcon},
-    {"変則起爆弾", kIcon},
+    {"38式狙撃銃", ARMS_ICON_GUN},
+    {"イーグルアイ", ARMS_ICON_GUN},
+    {"炸薬狙撃銃", ARMS_ICON_GUN},
+    {"バトルライフル", ARMS_ICON_GUN},
+    {"フローズンシューター", ARMS_ICON_GUN},
+    {"ティグドリル", ARMS_ICON_GUN},
+    {"可変狙撃銃", ARMS_ICON_GUN},
+    {"BSR", ARMS_ICON_GUN},
+    {"SBR", ARMS_ICON_GUN},
+    {"LZ", ARMS_ICON_GUN},
+    {"ブレイザーライフル", ARMS_ICON_GUN},
+    {"MLZ", ARMS_ICON_GUN},
+    {"LBR", ARMS_ICON_GUN},
+    {"スマックショット", ARMS_ICON_GUN},
+    {"ASG", ARMS_ICON_GUN},
+    {"スプレッドニードル", ARMS_ICON_GUN},
+    {"SSG", ARMS_ICON_GUN},
+    {"ハウルHSG", ARMS_ICON_GUN},
+    {"対装甲散弾銃", ARMS_ICON_GUN},
+    {"トグルショット", ARMS_ICON_GUN},
+    {"LSG", ARMS_ICON_GUN},
+    {"CLS", ARMS_ICON_GUN},
+    {"SLS", ARMS_ICON_GUN},
+    {"手榴弾", ARMS_ICON_THROWN},
+    {"クラッカー", ARMS_ICON_THROWN},
+    {"変則起爆弾", ARMS_ICON_THROWN},
     {"Gランチャー", kIcon},
     {"RKL", kIcon},
     {"サワードロケット", kIcon},
@@ -60,15 +60,15 @@ const ArmsFamily kFamilies[ARMS_FAMILY_COUNT] = {
     {"ヘヴィマイン", kIcon},
     {"リモートボム", kIcon},
     {"デトネーター", kIcon},
-    {"グレートソード", kIcon},
-    {"リヒトメッサー", kIcon},
-    {"スティールハーツ", kIcon},
-    {"テオグレース", kIcon},
-    {"ユキアネサ", kIcon},
-    {"ロングスピア", kIcon},
+    {"グレートソード", ARMS_ICON_BLADE},
+    {"リヒトメッサー", ARMS_ICON_BLADE},
+    {"スティールハーツ", ARMS_ICON_BLADE},
+    {"テオグレース", ARMS_ICON_BLADE},
+    {"ユキアネサ", ARMS_ICON_BLADE},
+    {"ロングスピア", ARMS_ICON_BLADE},
     {"ECMグレネード", kIcon},
-    {"セントリーガン", kIcon},
-    {"エアロセントリー", kIcon},
+    {"セントリーガン", ARMS_ICON_SENTRY},
+    {"エアロセントリー", ARMS_ICON_SENTRY},
     {"FAS", kIcon},
     {"マグネタイザー", kIcon},
     {"zudu13d", kIcon},
@@ -87,10 +87,10 @@ const ArmsFamily kFamilies[ARMS_FAMILY_COUNT] = {
     {"重装砲", kIcon},
     {"光学迷彩", kIcon},
     {"シールド発生装置", kIcon},
-    {"リペアユニット", kIcon},
-    {"リペアポスト", kIcon},
-    {"リペアショット", kIcon},
-    {"Rインジェクター", kIcon},
+    {"リペアユニット", ARMS_ICON_REPAIR},
+    {"リペアポスト", ARMS_ICON_REPAIR},
+    {"リペアショット", ARMS_ICON_REPAIR},
+    {"Rインジェクター", ARMS_ICON_REPAIR},
     {"砲台", ARMS_NO_ICON},
     {"ガンターレットG", ARMS_NO_ICON},
     {"ガンターレットR", ARMS_NO_ICON},
@@ -296,8 +296,14 @@ namespace {
 int clamp_info_id(int id) { return id < 0 ? 0 : (id > ARMS_COUNT - 1 ? ARMS_COUNT - 1 : id); }
 }  // namespace
 
-// The info icons beyond the shared one of ids 0..3 come with the sprite data.
-uint32_t arms_info_icon(int arms_id) { return clamp_info_id(arms_id) <= 3 ? 0x2027bu : ARMS_NO_ICON; }
+// The info icons beyond the shared one of ids 0..3 come with the sprite data: ours give each
+// arms its family's picture.
+uint32_t arms_info_icon(int arms_id) {
+    const int id = clamp_info_id(arms_id);
+    if (id <= 3) return ARMS_ICON_GUN;
+    const ArmsFamily* f = arms_family(get_arms_record(id, false).family);
+    return f ? f->icon : ARMS_NO_ICON;
+}
 
 uint32_t arms_info_flags(int arms_id) {
     const int id = clamp_info_id(arms_id);

@@ -1,6 +1,7 @@
 // The bot task and manager: the pool, the shared stage data and the schedule.
 #include "bot/bot_manager.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "base/heap.h"
@@ -201,9 +202,11 @@ void bot_work_release(BotWork* w) {
 
 BotWork* bot_work_validate(BotWork* w) {
     if (!active() || !w) return nullptr;
-    for (BotWork& b : g_pool)
-        if (&b == w) return (b.flags & BOT_ASSIGNED) ? w : nullptr;
-    return nullptr;
+    // A pool record by its address (asked for every bot and opponent each frame).
+    const uintptr_t at = reinterpret_cast<uintptr_t>(w), first = reinterpret_cast<uintptr_t>(&g_pool[0]);
+    if (at < first || (at - first) % sizeof(BotWork) != 0 || (at - first) / sizeof(BotWork) >= size_t(BOT_POOL))
+        return nullptr;
+    return (w->flags & BOT_ASSIGNED) ? w : nullptr;
 }
 
 BotWork* bot_work_at(int index) { return index >= 0 && index < BOT_POOL ? &g_pool[index] : nullptr; }
@@ -258,8 +261,9 @@ int bot_work_get_aim_point(const BotWork* w, float out[3]) {
 
 // The pool record assigned to a player: the free record taken first, not the player's number.
 BotWork* bot_work_of_player(int player) {
-    for (int k = 0; k < BOT_POOL && player >= 0; ++k)
-        if (BotWork* b = bot_work_validate(bot_work_at(k)); b && b->player == player) return b;
+    if (!active() || player < 0) return nullptr;
+    for (BotWork& b : g_pool)
+        if ((b.flags & BOT_ASSIGNED) && b.player == player) return &b;
     return nullptr;
 }
 

@@ -166,15 +166,21 @@ bool battle_art_add_digits(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
     std::vector<uint32_t> px(size_t(tw) * th, 0);
     int widths[kGlyphs] = {};
     for (int g = 0; g < kGlyphs; ++g) {
-        const char text[2] = {char('0' + g), 0};  // '0' + 10 is ':'
+        // The last cell (the ':' of a format) is the sets' filler: an unlit zero, so a
+        // figure padded to its places reads "007" with the pad faint.
+        const bool filler = g == kGlyphs - 1;
+        const char text[2] = {filler ? '0' : char('0' + g), 0};
         std::vector<uint8_t> ink(size_t(cw) * cw, 0);
         if (f) {
             ok = text_art_draw(f, text, kCell, 0, 0, ink, kCell, kCell) && ok;
             widths[g] = std::clamp(text_art_width(f, text, kCell), 1, kCell);
         }
         for (uint32_t y = 0; y < cw; ++y)
-            for (uint32_t x = 0; x < cw; ++x)
-                if (const uint32_t a = ink[size_t(y) * cw + x]) px[size_t(y + 1) * tw + (cw + 2) * uint32_t(g) + 1 + x] = a << 24 | 0xFFFFFFu;
+            for (uint32_t x = 0; x < cw; ++x) {
+                uint32_t a = ink[size_t(y) * cw + x];
+                if (filler) a = a * kBattleArtFillerAlpha / 255;
+                if (a) px[size_t(y + 1) * tw + (cw + 2) * uint32_t(g) + 1 + x] = a << 24 | 0xFFFFFFu;
+            }
     }
     TexsetTexture t;
     t.levels.push_back(spr_rgba_level(tw, th, px));
@@ -293,7 +299,7 @@ AetWLayer box_layer(const char* name, const GaugeBox& b, float x, float y, float
 }
 }  // namespace
 
-AetWScene battle_art_gauge_scene() {
+AetWScene battle_art_gauge_scene(int scene) {
     // Pictures 0..2 are the two team bars and the strip; 3.. the gauge cells in their order.
     AetWScene s = art_scene("gauge", 100, kGaugeArtWidth, kGaugeArtHeight,
                             {picture(P_PANEL), picture(P_WIPE01), picture(P_KIRIKAE_CUST)});
@@ -401,6 +407,21 @@ AetWScene battle_art_gauge_scene() {
             clock.keys.pos_x = AetWTrack::constant(kBattleArtClockX);
             clock.keys.pos_y = AetWTrack::constant(kBattleArtClockY);
             c.layers.push_back(clock);
+            struct Figure {
+                int scene;
+                const char* node;
+                float x;
+            };
+            const Figure figures[] = {{kBattleArtGaugeScenes[3], "np_l_DM", kBattleArtNpX},
+                                      {kBattleArtGaugeScenes[4], "teampt_b_DM", kBattleArtOwnPointsX},
+                                      {kBattleArtGaugeScenes[4], "teampt_r_DM", kBattleArtOtherPointsX}};
+            for (const Figure& f : figures)
+                if (f.scene == scene) {
+                    AetWLayer n = pic_layer(f.node, clock_picture, 0, 101);
+                    n.keys.pos_x = AetWTrack::constant(f.x);
+                    n.keys.pos_y = AetWTrack::constant(kBattleArtClockY);
+                    c.layers.push_back(n);
+                }
         }
         if (!std::strcmp(b.name, "kill_acquire_rate_window")) {
             // Its figure (the kill rate, ":" and the digits, left to right) over the plate.
@@ -457,7 +478,7 @@ AetWScene battle_art_gauge_scene() {
 }
 
 std::vector<AetWScene> battle_art_common_bank(std::vector<AetWScene> scenes) {
-    for (int index : kBattleArtGaugeScenes) aet_w_place(scenes, index, battle_art_gauge_scene());
+    for (int index : kBattleArtGaugeScenes) aet_w_place(scenes, index, battle_art_gauge_scene(index));
     aet_w_place(scenes, kBattleArtCursorScene, battle_art_cursor_scene());
     aet_w_place(scenes, kBattleArtWipeScene, battle_art_wipe_scene());
     aet_w_place(scenes, kBattleArtWaitScene, battle_art_wait_scene());

@@ -14,7 +14,7 @@ constexpr int kBattleArtWipeScene = 29;    // layout bank 2 (0x2001D)
 constexpr int kBattleArtWaitScene = 69;    // layout bank 2 (0x20045)
 constexpr int kBattleArtGaugeScene = 25;   // layout bank 2 (0x20019): the team gauge panel
 // The gauge panel's layouts: team, point, co-op, free-for-all and kind-6 battles
-// (0x20019, 0x20057, 0x2005F, 0x20070, 0x2007F), one art for all.
+// (0x20019, 0x20057, 0x2005F, 0x20070, 0x2007F), one art for all (the last two add their figures).
 constexpr int kBattleArtGaugeScenes[5] = {25, 87, 95, 112, 127};
 // Placements of the gauge art on the 1024 x 600 screen: bars 352 long either side of the
 // clock's box (472..552), own from x 112, enemy from 560; rows: main bar 2..16, trail 16..21,
@@ -53,19 +53,26 @@ enum : uint32_t {
 
 // Adds the art's texture and sprites (names "hud_...") to the bank written as bank 2.
 void battle_art_add_sprites(SprWriteBank& bank);
-// The gauge panel's two digit sets ("0".."9", ':') at their ids in the common bank
-// (0x204D7.. and 0x204E2..), cut from our outline font (the label font) at a
-// kBattleArtDigitCell-pixel cell, white, each sprite one digit advance wide, so a number
-// drawn digit after digit reads as a printed line. Into records no other art holds; added
-// after the other arts, so no other sprite's id moves. Without a font the sets stay clear
-// and the answer is false.
+// The gauge panel's two digit sets ("0".."9", then the filler that ':' draws) at their ids
+// in the common bank (0x204D7.. and 0x204E2..), cut from our outline font (the label font)
+// at a kBattleArtDigitCell-pixel cell, white, each sprite one digit advance wide, so a
+// number drawn digit after digit reads as a printed line. The filler is an unlit zero: the
+// zero at kBattleArtFillerAlpha of 255. Into records no other art holds; added after the
+// other arts, so no other sprite's id moves. Without a font the sets stay clear and the
+// answer is false.
 struct FitFont;
 constexpr int kBattleArtDigitCell = 24;
+constexpr uint32_t kBattleArtFillerAlpha = 72;
 // The clock's digits in the centre box: the first digit's cell top-left (scene pixels).
 constexpr float kBattleArtClockX = 476, kBattleArtClockY = 2;
 // The free-for-all's kill rate window (kGaugeArtEnemyX, kGaugeArtBoxY; 120 x kGaugeArtBoxH):
 // its figure's first cell this far in from the window's left edge.
 constexpr float kBattleArtRateDX = 8;
+// The free-for-all's NP count (large digits, padded to three places) near the strip's left
+// end (clear of the corner's plate, x 0..28), left of the NP bar; kind 6's team points at the strip's two ends, the own points
+// from kBattleArtOwnPointsX rightwards, the other team's ending at kBattleArtOtherPointsX
+// (its last digit's cell starts there). Digits' tops at kBattleArtClockY.
+constexpr float kBattleArtNpX = 40, kBattleArtOwnPointsX = 40, kBattleArtOtherPointsX = 924;
 bool battle_art_add_digits(SprWriteBank& bank, FitFont* (*font_of)(int file));
 AetWScene battle_art_wipe_scene();
 AetWScene battle_art_cursor_scene();
@@ -75,7 +82,9 @@ AetWScene battle_art_logo_scene();
 // the team bars ("*_g_main", "*_g_white", "*_g_under") are full at frame 0 and shrink to
 // nothing at frame 100, the NP bars grow over the same frames; the rest are flat boxes (with
 // the node layers and markers the panel uses) beside and between the bars.
-AetWScene battle_art_gauge_scene();
+// `scene` is the layout's index in the bank: the free-for-all's (112) and kind 6's (127)
+// carry their figures' nodes in "txt" as well.
+AetWScene battle_art_gauge_scene(int scene = kBattleArtGaugeScene);
 // `scenes` (layout bank 2) padded with empty scenes so that the cursor, wipe and entry-wait
 // scenes land at their indexes; scenes already at those indexes are replaced.
 std::vector<AetWScene> battle_art_common_bank(std::vector<AetWScene> scenes);

@@ -32,6 +32,7 @@
 #include "hud/quick_msg.h"
 #include "hud/radio.h"
 #include "hud/tabs.h"
+#include "hud/tgif.h"
 #include "hud/team_info.h"
 #include "hud/wave_rank.h"
 #include "hud/hud_battle_facts.h"
@@ -156,11 +157,14 @@ void draw_start_texts(BattleHudWork* w) {
 }
 
 // While the sortie screen is up the pilot's robot is out of the field: the HUD's fade level
-// goes to 0 (the cockpit's panels, the pointers and the hint window fade with it; the large
-// map and the sortie countdown do not), and back to 1 once the screen closes. Only the
-// changes are handed on, so a cut-scene that lowers the HUD keeps its own level meanwhile.
+// goes to 0 (the cockpit's panels, the weapon display, the pointers and the hint window fade
+// with it; the large map and the sortie countdown do not), and back to 1 once the screen
+// closes. Only the changes are handed on, so a cut-scene that lowers the HUD keeps its own
+// level meanwhile. The target markers (with their distance texts) fade out through the
+// target-info list's one-frame suppress byte, asked again every frame the screen is up.
 void hud_sortie_fade(BattleHudWork* w) {
     const bool open = hud_imports().sortie_screen_open();
+    if (open) tgif_work().suppress = 1;
     if (open == (w->sortie_faded != 0)) return;
     hud_set_overlay_opacity(open ? 0.0f : 1.0f);
     w->sortie_faded = open ? 1 : 0;

@@ -57,7 +57,8 @@ bool hud_draw_avatar(SprDraw* sprite, int key, float size) {
     if (!sprite) return false;
     AvatarInst* a = avatar_find(key);
     if (!a) {
-        if (key >= 0 && key < kPlayerCount) g_pilots[key].wanted = true;
+        const int p = avatar_key_player(key);
+        if (p >= 0 && p < kPlayerCount) g_pilots[p].wanted = true;
         return false;
     }
     SprDraw r = *sprite;
@@ -85,12 +86,12 @@ void hud_pilot_avatars_update() {
             continue;
         }
         h.wanted = false;
-        if (AvatarInst* other = avatar_find(p)) {  // another owner's avatar under the key: drawn as it is
+        if (AvatarInst* other = avatar_find(avatar_player_key(p))) {  // another owner's avatar under the key: drawn as it is
             avatar_release(&other);
             continue;
         }
         std::memcpy(h.items, w->entry.avatar, sizeof h.items);
-        avatar_create_from_items_or_default(&h.inst, p, h.items);
+        avatar_create_from_items_or_default(&h.inst, avatar_player_key(p), h.items);
     }
 }
 

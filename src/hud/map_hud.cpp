@@ -8,6 +8,7 @@
 #include "hud/map_world.h"
 #include "render/target.h"
 #include "render/texture.h"
+#include "ui2d/no_display.h"
 #include "ui2d/spr.h"
 #include "ui2d/spr_queue.h"
 
@@ -264,6 +265,11 @@ void map_update(MapHud* map) {
 
 void map_draw(MapHud* map) {
     if (!map) return;
+    // Every step only queues records, which are dropped without a display.
+    if (spr_no_display()) {
+        map->target = 0;
+        return;
+    }
     const bool windowed = map->mode == 1 || map->mode == 2;
     map->target = windowed ? 1 : 0;
     if (map->map_sprite >= 0) {

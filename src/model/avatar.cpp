@@ -366,6 +366,11 @@ bool avatar_create_for(AvatarInst** holder, int32_t key, const uint16_t items[6]
 }
 
 bool avatar_create_from_items_or_default(AvatarInst** holder, int32_t key, const uint16_t items[6]) {
+    // A pilot with no avatar item at all (a bot) takes a default set by its key, so that the
+    // pilots of a battle do not all wear the first one.
+    if (g_data && !g_data->defaults.empty() && key >= 0 &&
+        std::all_of(items, items + 6, [](uint16_t it) { return it == 0 || it == 0xFFFF; }))
+        return avatar_create_from_default(int(uint32_t(key) % g_data->defaults.size()), holder, key);
     uint16_t fixed[6];
     std::memcpy(fixed, items, sizeof fixed);
     avatar_fix_items(fixed);

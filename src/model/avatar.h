@@ -44,6 +44,13 @@ struct AvatarData {
     std::vector<AvatarLayer> layers;
 };
 
+// A pilot's avatar is keyed by its player index under the player mark, so it never shares a
+// key with the enemy units' pilots (21..31) or a screen's own avatars (small numbers).
+constexpr int32_t AVATAR_PLAYER_MARK = 0x504C0000;  // "PL"
+constexpr int32_t avatar_player_key(int player) { return AVATAR_PLAYER_MARK | (player & 0xFFFF); }
+// The player index of a pilot's key; -1 for any other key.
+constexpr int avatar_key_player(int32_t key) { return (key & ~0xFFFF) == AVATAR_PLAYER_MARK ? key & 0xFFFF : -1; }
+
 enum : uint32_t {
     AV_OWN_LOADS = 0x1, AV_LOADED = 0x2, AV_LOADING = 0x4, AV_TARGET = 0x8, AV_COMPOSED = 0x10, AV_POOLED = 0x20,
     AV_IN_USE = 0x40, AV_PARTS = 0x80,
@@ -95,7 +102,8 @@ bool avatar_release(AvatarInst** holder);
 void avatar_delete(AvatarInst* a);
 bool avatar_create_for(AvatarInst** holder, int32_t key, const uint16_t items[6]);
 bool avatar_create_from_default(int set, AvatarInst** holder, int32_t key);
-// From a pilot's six avatar items (mended first), or the first default set when they make none.
+// From a pilot's six avatar items (mended first), or the first default set when they make none;
+// a pilot without any item takes default set `key` modulo the sets' count.
 bool avatar_create_from_items_or_default(AvatarInst** holder, int32_t key, const uint16_t items[6]);
 bool avatar_create_from_parts(AvatarInst** holder, int32_t key, uint16_t item, bool immediate, bool own_loads);
 void avatar_set_parts(AvatarInst** holder, const uint16_t items[6]);

@@ -17,6 +17,7 @@
 #include "render/shadow.h"
 #include "stage/scene_stage.h"
 #include "stage/scnlight.h"
+#include "ui2d/no_display.h"
 
 ObjDrawState objdraw_state;
 
@@ -202,6 +203,7 @@ void queue(const Draw& d) {
         const int root = (s.matrix_index >= 0 && s.matrix_index < count) ? s.matrix_index : 0;
         if (mats[root]) std::memcpy(s.matrix, mats[root], sizeof s.matrix);
     }
+    if (spr_no_display()) return;  // no render side reads the queue
     Cull c{};
     if (!cull(*d.o, s.matrix, c)) return;
     uint32_t bits = 0;

@@ -5,6 +5,7 @@
 #include "player/player_system.h"
 #include "enemy/ene_id.h"
 #include "enemy/ene_slots.h"
+#include "model/avatar.h"
 #include "model/robdata.h"
 #include "model/robmodel.h"
 #include "player/player_work.h"
@@ -20,11 +21,15 @@ void set_master_player(int index) { return player_system().set_master_player(ind
 int master_frames_since_change() { return player_system().master_frames_since_change(); }
 int player_battle_kind() { return player_system().battle_kind(); }
 int get_player_enemy_id(PlayerId a0) { return player_system().get_player_enemy_id(a0); }
-// A record an enemy unit drives shows that unit's pilot: the enemy manager's avatar key.
+// A pilot's avatar is keyed by its index under the pool's player mark (-2: this cabinet's
+// pilot); a record an enemy unit drives shows that unit's pilot, the enemy manager's key.
+// Any other id is the key itself.
 int get_player_avatar_key(PlayerId id) {
-    const PlayerWork* w = id >= 0 && id < kPlayerCount ? get_player_work(id) : nullptr;
+    const int p = id == -2 && has_local_player() ? get_local_player_index() : id;
+    if (p < 0 || p >= kPlayerCount) return id;
+    const PlayerWork* w = get_player_work(p);
     if (w && w->enemy_id != -1) return int(ene_get_slot_target_id(ene_get_marker_code(EnemyId(w->enemy_id), false)));
-    return id;
+    return avatar_player_key(p);
 }
 void player_records_reset() { return player_system().player_records_reset(); }
 // The player data keeps no rematch byte yet: nothing to clear.

@@ -46,6 +46,7 @@ struct Deferred {
 
 FamilyState g_family[SHADER_FAMILY_COUNT];
 uint32_t g_bound[2];
+bool g_depth_only = false;
 void (*g_pending_end)() = nullptr;
 std::deque<Deferred> g_deferred;
 std::string g_archive = "rom/shader.pfa";
@@ -233,6 +234,7 @@ int shader_load_program(uint32_t gl_name, const char* program_name, int stage) {
 
 void shader_reset_state() {
     std::memset(&shader_params, 0, sizeof shader_params);
+    g_depth_only = false;
     g_bound[0] = g_bound[1] = 0;
     g_pending_end = nullptr;
     g_deferred.clear();
@@ -375,10 +377,14 @@ int shader_select_variant(int id, int key) {
         g_bound[stage] = e->gl_name;
     }
     glEnable(GL_VERTEX_PROGRAM_ARB);
-    glEnable(GL_FRAGMENT_PROGRAM_ARB);
+    if (g_depth_only && id == SHADER_NOMATERIAL) glDisable(GL_FRAGMENT_PROGRAM_ARB);
+    else glEnable(GL_FRAGMENT_PROGRAM_ARB);
     g_last_bound = true;
     return 0;
 }
+
+void shader_set_depth_only(bool on) { g_depth_only = on; }
+bool shader_depth_only() { return g_depth_only; }
 
 void shader_end() {
     void (*end)() = g_pending_end;

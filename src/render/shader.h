@@ -47,6 +47,12 @@ bool shader_begin_with_key(int shader_id, int key);
 void shader_begin_by_name(const char* family_name);
 int shader_select_variant(int shader_id, int key);  // 0 done, -1 no such key
 void shader_end();
+// Depth-only drawing (the shadow maps: no colour target): while on, the geometry family
+// (SHADER_NOMATERIAL) binds its vertex program only. Its fragment program computes a colour
+// the pass never writes and discards nothing, so the depth is the same without it, and a
+// software rasteriser no longer runs its shadow and projector look-ups per map texel.
+void shader_set_depth_only(bool on);
+bool shader_depth_only();
 // 0 loaded, 1 deferred, -1 not readable or not compiled.
 int shader_request_program(const char* program_name, int stage, uint32_t gl_name);
 void shader_flush_deferred();

@@ -19,6 +19,7 @@
 #include "render/passes.h"
 #include "render/projector.h"
 #include "render/render_imports.h"
+#include "render/shader.h"
 #include "render/target.h"
 #include "stage/scnlight.h"
 
@@ -311,10 +312,12 @@ bool shadow_begin_map(int* bucket) {
         gle.ProgramEnvParameter4fARB(GL_FRAGMENT_PROGRAM_ARB, 15, c.eye[0], c.eye[1], c.eye[2], 0);
     }
     if (bucket) *bucket = g.desc->caster_bucket;
+    shader_set_depth_only(true);
     return true;
 }
 
 void shadow_end_map() {
+    shader_set_depth_only(false);
     Shadow* s = g_shadow;
     if (!s || s->pass_group >= SHADOW_GROUPS) return;
     const ShadowGroup& g = s->render[s->pass_group];

@@ -13,6 +13,7 @@
 #include "render/target.h"
 #include "ui2d/aet_internal.h"
 #include "ui2d/aet_obj.h"
+#include "ui2d/no_display.h"
 
 namespace {
 
@@ -305,7 +306,10 @@ void draw_picture(AetObj* o, AetNode* n, float lt, float opacity) {
     }
 }
 
-void walk(AetObj* o, AetNode* n, float T, float O, bool single, int depth) {
+// `place` false: nothing is shown (no display) and no node has a callback, so only what a
+// later frame reads is kept: the sound cues and the matte and node states; no transforms,
+// no pictures.
+void walk(AetObj* o, AetNode* n, float T, float O, bool single, int depth, bool place) {
     if (depth > kDepth) return;
     for (; n; n = single ? nullptr : n->next) {
         const AetLayer* l = n->layer;
@@ -325,9 +329,14 @@ void walk(AetObj* o, AetNode* n, float T, float O, bool single, int depth) {
         const int entry_state = o->matte.state;
         matte_enter(o, n);
         const float lt = (t - l->start) * l->time_scale + l->offset;
-        const float op = l->keys ? std::clamp(eval(l->keys->opacity, t), 0.f, 1.f) * O : O;
         const bool open = o->matte.state != 0;
         const bool on = (n->flags & AET_NODE_ENABLED) || open;
+        if (!place) {
+            if (n->first_child && on) walk(o, n->first_child, lt, O, false, depth + 1, false);
+            matte_exit(o, n, entry_state);
+            continue;
+        }
+        const float op = l->keys ? std::clamp(eval(l->keys->opacity, t), 0.f, 1.f) * O : O;
         if (l->kind == AET_ITEM_PICTURE && on && !(n->flags & AET_NODE_HIDDEN) && mtx_push()) {
             layer_transform(l, t, o->flip, 0);
             draw_picture(o, n, lt, op);
@@ -335,7 +344,7 @@ void walk(AetObj* o, AetNode* n, float T, float O, bool single, int depth) {
         }
         if (n->first_child && on && mtx_push()) {
             layer_transform(l, t, o->flip, 0);
-            walk(o, n->first_child, lt, op, false, depth + 1);
+            walk(o, n->first_child, lt, op, false, depth + 1, true);
             mtx_pop();
         }
         matte_exit(o, n, entry_state);
@@ -393,16 +402,23 @@ void aet_obj_draw(AetObj* o) {
     o->sound_count = 0;
     const int depth = mtx_depth();
     if (depth + 2 >= MTX_STACK_SIZE) return;  // no room for the placement: the caller's matrix stays intact
-    object_transform(o);
+    // Without a display the records would be dropped; a node callback still sees its own.
+    bool place = !spr_no_display();
+    for (int32_t i = 0; !place && i < o->node_count; ++i) place = o->nodes[i].draw_cb || o->nodes[i].draw_cb2;
+    if (place) object_transform(o);
     AetNode* first = o->nodes;
     bool single = false;
     if (o->selected) {
-        if (AetNode* s = aet_node_tree_for_comp(o->nodes, o->node_count, o->selected)) {
+        if (o->selected_found != o->selected) {
+            o->selected_node = aet_node_tree_for_comp(o->nodes, o->node_count, o->selected);
+            o->selected_found = o->selected;
+        }
+        if (AetNode* s = o->selected_node) {
             first = s;
             single = true;
         }
     }
-    walk(o, first, o->head, o->opacity, single, 0);
+    walk(o, first, o->head, o->opacity, single, 0, place);
     if (o->matte.state != 0) {
         // A matted layer without a matte after it shows plainly.
         AetMatte& m = o->matte;

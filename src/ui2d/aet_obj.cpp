@@ -111,6 +111,7 @@ bool build_nodes(AetObj* o) {
     const bool one = (o->flags & AET_OBJ_SELECTED_ONLY) && o->selected;
     int32_t count = one ? 1 + (o->selected->kind == AET_ITEM_COMP ? aet_count_layers(o->selected->comp, 0) : 0)
                         : aet_count_layers(o->root, 0);
+    o->selected_found = nullptr;
     if (count <= 0) return true;
     o->nodes = static_cast<AetNode*>(mem_calloc_tagged(size_t(count), sizeof(AetNode), make_tag("AETN")));
     if (!o->nodes) return false;
@@ -140,6 +141,7 @@ void free_nodes(AetObj* o) {
     mem_free(o->nodes);
     o->nodes = nullptr;
     o->node_count = 0;
+    o->selected_found = nullptr;
 }
 
 // Null, or why the layout could not be bound.

@@ -81,6 +81,10 @@ struct AetObj {
     AetMatte matte;
     AetNode* nodes;
     int32_t node_count;
+    // The node of `selected` as last found (valid while selected_found is selected; the node
+    // builds clear it): a draw of a selected object would search every node each frame.
+    const AetLayer* selected_found;
+    AetNode* selected_node;
     int32_t play_count;  // nodes with a play record of their own (the update visits them only then)
     // Cue ids of the sound layers entered during the last draw.
     uint32_t* sounds;

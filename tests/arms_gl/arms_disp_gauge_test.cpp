@@ -9,10 +9,12 @@
 #include "arms/arms_fixture.h"
 #include "field/item.h"
 #include "field/item_table.h"
+#include "hud/feed.h"
 #include "support/gl_env_2d.h"
 #include "ui2d/aet.h"
 #include "ui2d/aet_obj.h"
 #include "ui2d/aet_write.h"
+#include "ui2d/spr_queue.h"
 
 namespace {
 
@@ -194,6 +196,28 @@ TEST_F(DispParts, SwitchCannonStagesAndFade) {
     e.charge = 0;
     frame();
     EXPECT_LT(d->cannon_fade, 30.0f);  // then it falls
+}
+
+// The panel and the gauges draw with the HUD's fade level (0 while the sortie screen is up).
+TEST_F(DispParts, PanelAndGaugesDrawWithTheHudsFadeLevel) {
+    hold(kCharge);
+    in.status_word |= 4;  // the panel shows
+    frame(true);
+    for (float level : {0.0f, 0.5f, 1.0f}) {
+        hud_set_overlay_opacity(level);
+        frame();
+        arms_disp_draw(*d);
+        int live = 0;
+        for (DispElem* set : {d->panel, d->gauges})
+            for (int i = 0; i < (set == d->panel ? 8 : 2); ++i)
+                if (set[i].obj && !set[i].obj->failed && aet_obj_is_active(&set[i].obj)) {
+                    ++live;
+                    EXPECT_FLOAT_EQ(set[i].obj->opacity, level) << (set == d->panel ? "panel " : "gauge ") << i;
+                }
+        EXPECT_GE(live, 2) << "the panel's plate and the magazine's base at least";
+    }
+    hud_set_overlay_opacity(1.0f);
+    spr_queue_clear();
 }
 
 TEST_F(DispParts, SpecialDelayChargesThenFlashesFull) {

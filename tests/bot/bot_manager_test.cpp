@@ -125,6 +125,17 @@ TEST_F(BotManager, PoolAndGuards) {
     BotWork stranger;
     EXPECT_EQ(bot_work_validate(&stranger), nullptr);
     EXPECT_EQ(bot_work_validate(bot_work_at(3)), bot_work_at(3));
+    // Addresses inside a record or just past the pool are not records.
+    auto* inside = reinterpret_cast<BotWork*>(reinterpret_cast<char*>(bot_work_at(3)) + 8);
+    EXPECT_EQ(bot_work_validate(inside), nullptr);
+    EXPECT_EQ(bot_work_validate(bot_work_at(BOT_POOL - 1) + 1), nullptr);
+    EXPECT_EQ(bot_work_validate(bot_work_at(BOT_POOL - 1)), bot_work_at(BOT_POOL - 1));
+    EXPECT_EQ(bot_work_of_player(2), bot_work_at(2));
+    bot_work_at(5)->player = 40;
+    EXPECT_EQ(bot_work_of_player(40), bot_work_at(5));
+    EXPECT_EQ(bot_work_of_player(5), nullptr);
+    EXPECT_EQ(bot_work_of_player(-1), nullptr);
+    bot_work_at(5)->player = 5;
     // A record given back and taken again drives its new robot with nothing of the old
     // battle's sticks and buttons.
     bot_work_at(3)->runner.cmd[0].buttons = 0x200u;

@@ -189,6 +189,21 @@ TEST(DemoCredit, SoakTheDemoCreditPlaysEveryStageInOrderAndWritesTheCard) {
     for (const char* word : {"rslt_lbl_cp_gain", "rslt_lbl_cp_loss", "rslt_lbl_cp_half"})
         breakdowns += label_legible(points, rslt_art_label(word)) ? 1 : 0;
     EXPECT_EQ(breakdowns, 1);
+    // The pilot's plate over the page: the card's name over its title, the grade band's word
+    // (the demo card has no grades yet: the first band), and the pilot's avatar at the plate's
+    // left (the demo avatars' skin on the head, under the eyes).
+    const float nx = RSLT_ART_PLATE_NAME.x * RSLT_ART_SX, ny = RSLT_ART_PLATE_NAME.y * RSLT_ART_SY;
+    EXPECT_TRUE(text_legible(points, {int(nx) - 4, int(ny) - 4, 240, 18}, "DEMO PILOT", {10, 10}));
+    EXPECT_TRUE(text_legible(points, {int(nx) - 4, int(ny + 12 * RSLT_ART_SY) - 4, 240, 18}, "新人パイロット", {10, 10}));
+    const float gx = RSLT_ART_PLATE_GRADE.x * RSLT_ART_SX, gy = RSLT_ART_PLATE_GRADE.y * RSLT_ART_SY;
+    EXPECT_TRUE(text_legible(points, {int(gx) - 48, int(gy) - 24, 128, 56}, rslt_art_grade_word(0), {TEXT_ART_LABEL_FONT, 22}));
+    {
+        constexpr float kAv = RSLT_ART_PLATE_AVATAR_PX / 256;
+        const int x = int(RSLT_ART_PLATE_AVATAR.x * RSLT_ART_SX + 128 * kAv), y = int(RSLT_ART_PLATE_AVATAR.y * RSLT_ART_SY + 120 * kAv);
+        const unsigned char* c = points.at(x, y);
+        EXPECT_TRUE(std::abs(c[0] - 0xE0) <= 24 && std::abs(c[1] - 0xB0) <= 24 && std::abs(c[2] - 0x90) <= 24)
+            << "the avatar's face at " << x << "," << y << ": " << int(c[0]) << " " << int(c[1]) << " " << int(c[2]);
+    }
     // The operator's balloon says what the page is.
     EXPECT_TRUE(text_legible(points,
                              {int(ENTRY_ART_BALLOON_X), int(ENTRY_ART_BALLOON_Y), int(ENTRY_ART_BALLOON_W), 28},

@@ -16,6 +16,7 @@
 #include "e2e/solo_credit.h"
 #include "hud/battle_art.h"
 #include "hud/map_art.h"
+#include "hud/tgif_art.h"
 
 namespace {
 
@@ -164,6 +165,13 @@ TEST(Play, SoakACreditWithoutACardPlaysASoloBattleWithBotsToItsResults) {
     const int core_y[2] = {96, 342};
     EXPECT_TRUE(near_rgb(sortie, 511, core_y[core], MAP_ART_POINT_OWN)) << "the pilot's core";
     EXPECT_TRUE(near_rgb(sortie, 511, core_y[1 - core], MAP_ART_POINT_OTHER)) << "the other team's core";
+    // The battle HUD hides under the sortie pages: no weapon panel below their bottom edge.
+    Picture type_page;
+    ASSERT_TRUE(read_ppm(d + "/sortie_type.ppm", &type_page));
+    for (const Picture* pic : {&type_page, &sortie})
+        for (float x : {kWeaponArtPanelX + 10, kWeaponArtPanelX + kWeaponArtPanelW / 2})
+            EXPECT_FALSE(near_rgb(*pic, int(x), int(kWeaponArtPanelY + kWeaponArtPanelH) - 4, TGIF_ART_COCKPIT))
+                << "the weapon panel under the sortie " << (pic == &sortie ? "map" : "type page") << " at x " << x;
 
     // The battle on the main monitor: the HUD's two team gauges across its top, full.
     Picture battle;

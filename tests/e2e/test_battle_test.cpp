@@ -22,6 +22,7 @@
 #include "hud/overlay_labels.h"
 #include "hud/tgif_art.h"
 #include "screens/gameseq/end_play_art.h"
+#include "screens/gameseq/gameseq_art.h"
 #include "support/legibility.h"
 #include "ui2d/text_art.h"
 
@@ -295,6 +296,15 @@ int kill_rate(const Picture& pic) {
     return -1;
 }
 
+// The figure the gauge strip shows in the `w` pixels from x (its digits' row; the pad before
+// them is not read), or -1 when none reads. Longer figures first.
+int strip_figure(const Picture& pic, float x, int w) {
+    const TextRegion box{int(x) - 4, int(kBattleArtClockY) - 2, w, kBattleArtDigitCell + 4};
+    for (int n = 999; n >= 0; --n)
+        if (text_legible(pic, box, std::to_string(n).c_str(), {TEXT_ART_LABEL_FONT, float(kBattleArtDigitCell)})) return n;
+    return -1;
+}
+
 // The rank icon on the pilot's plate (battle kinds 5 and 6): one of the class plates' colours
 // inside its frame and the pilot's rank number (1..99) legible on it; "" when it holds, else
 // what failed.
@@ -364,6 +374,14 @@ TEST(TestBattle, EachBattleKindShowsTheCockpitSightAndTabsAtTheirPlaces) {
         // The free-for-all's kill rate window at the top right of the clock reads its figure.
         if (std::string(kind) == "5") {
             EXPECT_GE(kill_rate(pic), 0) << "the kill rate's figure";
+            // The pilot's NP count at the strip's left end, left of the NP bar.
+            EXPECT_GE(strip_figure(pic, kBattleArtNpX, int(kGaugeArtOwnX - kBattleArtNpX)), 0) << "the NP count";
+        }
+        // Kind 6's team points at the strip's two ends.
+        if (std::string(kind) == "6") {
+            EXPECT_GE(strip_figure(pic, kBattleArtOwnPointsX, 80), 0) << "the own team's points";
+            EXPECT_GE(strip_figure(pic, kBattleArtOtherPointsX - 3 * kBattleArtDigitCell, 4 * kBattleArtDigitCell + 4), 0)
+                << "the other team's points";
         }
         // The pilot's avatar at the plate's top-left (the demo avatar: a face on its head).
         EXPECT_TRUE(avatar_head_at(pic, kCockpitArtPlateX + 6, kCockpitArtPlateY + 6, kCockpitArtAvatarPx))
@@ -373,10 +391,18 @@ TEST(TestBattle, EachBattleKindShowsTheCockpitSightAndTabsAtTheirPlaces) {
         int aim_pixels = 0;
         for (int y = 0; y < pic.h; ++y) aim_pixels += near_colour(pic, float(pic.w / 2), float(y), TGIF_ART_SIGHT);
         EXPECT_GE(aim_pixels, 12) << "the sight's aim mark";
-        // The weapon panel: the pilot's weapon (the demo data set's has no icon: its name) and
-        // its rounds in all.
-        EXPECT_TRUE(text_legible(pic, {int(kWeaponArtNameX) - 4, int(kWeaponArtNameY) - 4, 200, 30}, "デモ突撃銃",
-                                 {TEXT_ART_LABEL_FONT, 20}));
+        // The weapon panel: the pilot's weapon (its family's icon in the demo data set, the
+        // rifle, in place of its name) and its rounds in all.
+        {
+            int rifle = 0;
+            for (int y = int(kWeaponArtNameY) - 4; y < int(kWeaponArtNameY) + 26; ++y)
+                for (int x = int(kWeaponArtNameX) - 4; x < int(kWeaponArtNameX) + 196; ++x)
+                    rifle += near_colour(pic, float(x), float(y), SORTIE_ART_GUN) ? 1 : 0;
+            EXPECT_GE(rifle, SORTIE_ART_GUN_W * SORTIE_ART_GUN_H / 8) << "the weapon's icon";
+            EXPECT_FALSE(text_legible(pic, {int(kWeaponArtNameX) - 4, int(kWeaponArtNameY) - 4, 200, 30}, "デモ突撃銃",
+                                      {TEXT_ART_LABEL_FONT, 20}))
+                << "the icon stands in place of the name";
+        }
         EXPECT_TRUE(text_legible(pic, {int(kWeaponArtRoundsX) - 4, int(kWeaponArtRoundsY) - 4, 84, 32}, "150",
                                  {TEXT_ART_LABEL_FONT, 24}));
         // Its three stars side by side under the name, and its magazine, unfired, a full bar

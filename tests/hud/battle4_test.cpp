@@ -11,6 +11,7 @@
 #include "core/gamerule.h"
 #include "hud/announce.h"
 #include "hud/banner.h"
+#include "hud/battle_art.h"
 #include "hud/battle_clock.h"
 #include "hud/battle_hud.h"
 #include "hud/bgm.h"
@@ -28,8 +29,12 @@
 #include "model/avatar_write.h"
 #include "model/model_imports.h"
 #include "hud/team_info.h"
+#include "render/texset_write.h"
+#include "ui2d/spr.h"
 #include "ui2d/spr_queue.h"
+#include "ui2d/spr_write.h"
 #include "chat_wire.h"
+#include "support/legibility.h"
 #include "support/scoped_imports.h"
 #include "support/test_players.h"
 #include "hud/hud_imports.h"
@@ -717,10 +722,39 @@ TEST(WaveRank, NodeCallbacksDrawRankNpAndAvatarOfThePilot) {
     EXPECT_TRUE(drawn().empty());
 }
 
+// The digit sets' filler (the glyph ':' draws, padding "::7") is an unlit zero: the zero's
+// shape at a faint alpha, where a ':' of the font would read as "::7". Both sets' eleventh
+// sprites are cut from it.
+TEST(WaveRank, TheDigitSetsFillerIsAFaintZero) {
+    SprWriteBank bank;
+    ASSERT_TRUE(battle_art_add_digits(bank, legibility_font));
+    ASSERT_EQ(bank.textures.size(), 1u);
+    const TexsetLevel& lv = bank.textures[0].levels[0];
+    auto cell = [&](uint32_t id) {
+        const SprWriteSprite& sp = bank.sprites.at(size_t(spr_id_index(id)));
+        std::vector<int> alpha;
+        for (int y = 0; y < int(sp.height); ++y)
+            for (int x = 0; x < int(sp.width); ++x)
+                alpha.push_back(lv.data[(size_t(lv.height - 1 - (int(sp.y) + y)) * lv.width + size_t(int(sp.x) + x)) * 4 + 3]);
+        return alpha;
+    };
+    for (uint32_t first : {0x204D7u, 0x204E2u}) {
+        const std::vector<int> zero = cell(first), filler = cell(first + 10);
+        ASSERT_EQ(filler.size(), zero.size()) << "one zero wide";
+        int most = 0;
+        for (size_t i = 0; i < zero.size(); ++i) {
+            EXPECT_EQ(filler[i], zero[i] * int(kBattleArtFillerAlpha) / 255) << i;
+            most = std::max(most, zero[i]);
+        }
+        EXPECT_GT(most, 200) << "the zero is inked in full";
+    }
+}
+
 // The pilots' avatars: made under the pilot's key the update after an element asks for one
 // (from the pilot's items, a bot's from the default set), never for a record that stands for
-// an enemy unit or is empty; each draw gives its look-up's reference back, a pilot whose
-// items changed gets a new one, and the HUD's end leaves the pool empty.
+// an enemy unit or is empty; an enemy unit's pilot numbered as a player index (21) is not
+// taken for that player's; each draw gives its look-up's reference back, a pilot whose items
+// changed gets a new one, and the HUD's end leaves the pool empty.
 TEST(PilotAvatars, MadeWhenAskedRemadeForNewItemsAndGivenBack) {
     const std::vector<uint8_t> img = avatar_write(avatar_demo_data());
     ASSERT_TRUE(avatar_data_load_from(img.data(), img.size(), [](const char*) { return int32_t(-1); }));
@@ -736,26 +770,32 @@ TEST(PilotAvatars, MadeWhenAskedRemadeForNewItemsAndGivenBack) {
     players.records[5].entry.valid = 1;  // a bot: no items
     players.records[7].entry.valid = 1;
     players.records[7].enemy_id = -40;
+    players.records[21].entry.valid = 1;
+    AvatarInst* enemy_pilot = avatar_create(21);  // the enemy side's first set-up pilot
     SprDraw tmpl{};
     tmpl.scale[0] = tmpl.scale[1] = tmpl.scale[2] = 1;
-    for (int p : {3, 5, 7, 9}) EXPECT_FALSE(hud_draw_avatar(&tmpl, p, 64.0f)) << p;
+    for (int p : {3, 5, 7, 9, 21}) EXPECT_FALSE(hud_draw_avatar(&tmpl, hud_pilot_avatar_key(p), 64.0f)) << p;
     hud_pilot_avatars_update();
-    for (auto [p, held] : {std::pair{3, true}, {5, true}, {7, false}, {9, false}, {4, false}})
+    for (auto [p, held] : {std::pair{3, true}, {5, true}, {7, false}, {9, false}, {4, false}, {21, true}})
         EXPECT_EQ(hud_pilot_avatar_held(p), held) << p;
-    EXPECT_EQ(avatar_pool_used(), 2);
-    AvatarInst* three = avatar_find(3);
+    EXPECT_EQ(avatar_pool_used(), 4);
+    AvatarInst* pilot21 = avatar_find(hud_pilot_avatar_key(21));
+    EXPECT_NE(pilot21, enemy_pilot);
+    avatar_release(&pilot21);
+    avatar_release(&enemy_pilot);
+    AvatarInst* three = avatar_find(hud_pilot_avatar_key(3));
     ASSERT_NE(three, nullptr);
     EXPECT_EQ(three->group, 0) << "the pilot's items make an avatar of their group";
     EXPECT_EQ(three->refs, 2);
-    for (int i = 0; i < 5; ++i) hud_draw_avatar(&tmpl, 3, 64.0f);
+    for (int i = 0; i < 5; ++i) hud_draw_avatar(&tmpl, hud_pilot_avatar_key(3), 64.0f);
     EXPECT_EQ(three->refs, 2) << "every draw gives its look-up's reference back";
     avatar_release(&three);
     // New items for pilot 3: its avatar goes and is made anew once asked for again.
     players.records[3].entry.avatar[1] = 0;
     hud_pilot_avatars_update();
     EXPECT_FALSE(hud_pilot_avatar_held(3));
-    EXPECT_EQ(avatar_pool_used(), 1);
-    hud_draw_avatar(&tmpl, 3, 64.0f);
+    EXPECT_EQ(avatar_pool_used(), 2);
+    hud_draw_avatar(&tmpl, hud_pilot_avatar_key(3), 64.0f);
     hud_pilot_avatars_update();
     EXPECT_TRUE(hud_pilot_avatar_held(3));
     hud_pilot_avatars_release();

@@ -21,6 +21,7 @@
 #include "hud/frame_clock.h"
 #include "hud/hud_battle_facts.h"
 #include "hud/hud_imports.h"
+#include "hud/tgif.h"
 #include "netform/forms.h"
 #include "score/score.h"
 #include "score/score_env.h"
@@ -249,24 +250,32 @@ TEST_F(BattleHudTask, PanelsAreNotDrawnInTheFirstUpdates) {
 
 // The cockpit's panels, pointers and hint window draw with the HUD's fade level: it goes
 // to 0 while the sortie screen covers the battle and back to 1 when it closes, and a level
-// someone else set meanwhile (a cut-scene) is left alone.
+// someone else set meanwhile (a cut-scene) is left alone. The target markers (their distance
+// texts drawn by their own opacity) are told to fade out every frame the screen is up.
 TEST_F(BattleHudTask, SortieScreenFadesTheHudOutUntilItCloses) {
     static bool open = false;
     open = false;
     imports->sortie_screen_open = [] { return open; };
     hud_set_overlay_opacity(1.0f);
     battle_hud_init(&w);
+    tgif_work().suppress = 0;
     frame();
     EXPECT_EQ(hud_overlay_opacity(), 1.0f) << "in the field";
+    EXPECT_EQ(tgif_work().suppress, 0);
     open = true;
     frame();
     EXPECT_EQ(hud_overlay_opacity(), 0.0f) << "the sortie screen is up";
+    EXPECT_EQ(tgif_work().suppress, 1);
     hud_set_overlay_opacity(0.25f);  // lowered by another owner while the screen stays up
+    tgif_work().suppress = 0;        // the markers' pass clears it every frame
     frame();
     EXPECT_EQ(hud_overlay_opacity(), 0.25f);
+    EXPECT_EQ(tgif_work().suppress, 1) << "asked again while the screen stays up";
     open = false;
+    tgif_work().suppress = 0;
     frame();
     EXPECT_EQ(hud_overlay_opacity(), 1.0f) << "the robot sortied";
+    EXPECT_EQ(tgif_work().suppress, 0);
     open = true;
     frame();
     battle_hud_exit(&w);

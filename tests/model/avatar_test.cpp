@@ -134,3 +134,31 @@ TEST_F(AvatarTest, PoolKeysReferencesFixesAndRemaps) {
 }
 
 }  // namespace
+
+// A pilot without any avatar item (a bot) takes a default set by its key, so the pilots of
+// a battle differ; a pilot's own items (mended) come first.
+TEST_F(AvatarTest, APilotWithoutItemsTakesADefaultSetByItsKey) {
+    AvatarData d = avatar_demo_data();
+    AvatarPart hair2 = d.parts[1];
+    d.parts.push_back(hair2);  // part 2: a second hair
+    d.defaults = {{0, 1, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF}, {0, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF},
+                  {0, 2, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF}};
+    const std::vector<uint8_t> three = avatar_write(d);
+    ASSERT_TRUE(avatar_data_load_from(three.data(), three.size(), sprite_of));
+    const uint16_t none[6] = {0, 0xFFFF, 0, 0, 0, 0}, own[6] = {100, 101, 0, 0, 0, 0};
+    const struct {
+        int key;
+        const uint16_t* items;
+        uint16_t second;  // the part after the base
+    } cases[] = {{3, none, 1}, {4, none, AVATAR_LIST_END}, {5, none, 2}, {7, none, AVATAR_LIST_END}, {4, own, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "key " << c.key << (c.items == own ? ", own items" : ""));
+        AvatarInst* a = nullptr;
+        ASSERT_TRUE(avatar_create_from_items_or_default(&a, c.key, c.items));
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->key, c.key);
+        EXPECT_EQ(a->parts[0], 0);
+        EXPECT_EQ(a->parts[1], c.second);
+        EXPECT_TRUE(avatar_release(&a));
+    }
+}

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 
+#include "model/avatar.h"
 #include "player/player.h"
 #include "player/player_system.h"
 #include "player/player_work.h"
@@ -121,14 +122,23 @@ TEST(PlayerIds, EnemySlots) {
     for (const auto& r : rows) EXPECT_EQ(enemy_slot_of_id(r.id), r.slot) << r.id;
 }
 
-// A record an enemy unit drives shows that unit's pilot, never the pilot under its own index
-// (the enemies' avatar keys start at 21): none while the enemy side has no pilot ready.
-TEST(PlayerIds, AvatarKeyOfARecordAnEnemyDrives) {
+// A record an enemy unit drives shows that unit's pilot, never the pilot under its own index:
+// none while the enemy side has no pilot ready. A pilot's key carries the player mark, so
+// it never equals an enemy unit's pilot's (21..31) nor a screen's own small keys; -2 is
+// this cabinet's pilot.
+TEST(PlayerIds, AvatarKeysOfPilotsAndOfRecordsAnEnemyDrives) {
     TestPlayers players;
     players.records[21].enemy_id = -40;
-    EXPECT_EQ(get_player_avatar_key(21), -1);
-    EXPECT_EQ(get_player_avatar_key(20), 20);
-    EXPECT_EQ(get_player_avatar_key(-2), -2);
+    set_local_player(5);
+    const struct {
+        PlayerId id;
+        int key;
+    } rows[] = {{21, -1}, {20, avatar_player_key(20)}, {23, avatar_player_key(23)}, {0, avatar_player_key(0)},
+                {-2, avatar_player_key(5)}, {-1, -1}, {24, 24}};
+    for (const auto& r : rows) EXPECT_EQ(get_player_avatar_key(r.id), r.key) << r.id;
+    for (int p = 0; p < kPlayerCount; ++p)
+        if (p != 21) EXPECT_EQ(avatar_key_player(get_player_avatar_key(p)), p);
+    for (int key = 0; key <= 32; ++key) EXPECT_EQ(avatar_key_player(key), -1) << key;
 }
 
 TEST(PlayerIds, AResetModuleHasEmptyRecordsAndNoPilot) {

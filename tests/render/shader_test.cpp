@@ -10,10 +10,12 @@
 
 #include "base/filearc.h"
 #include "support/gl_env.h"
+#include "model/objdraw.h"
 #include "render/gl_api.h"
 #include "render/shader.h"
 #include "render/shader_internal.h"
 #include "render/shader_table.h"
+#include "render/shadow.h"
 #include "render/target.h"
 
 namespace {
@@ -150,6 +152,82 @@ TEST_F(ShaderGl, SelectionPicksTheDocumentedPrograms) {
         shader_end();
         EXPECT_FALSE(glIsEnabled(GL_FRAGMENT_PROGRAM_ARB)) << c.what;
     }
+}
+
+// Depth-only drawing (the shadow maps) leaves out the geometry family's fragment program
+// only: a family that may discard fragments keeps its own, and depth-only off restores it.
+TEST_F(ShaderGl, DepthOnlyDropsOnlyTheGeometryFamilysFragmentProgram) {
+    struct Case {
+        bool depth_only;
+        int id;
+        bool fragment;
+    };
+    const Case cases[] = {
+        {true, SHADER_NOMATERIAL, false},
+        {true, SHADER_BLINN, true},
+        {true, SHADER_GROUND, true},
+        {false, SHADER_NOMATERIAL, true},
+    };
+    for (const Case& c : cases) {
+        shader_set_depth_only(c.depth_only);
+        shader_begin(c.id);
+        EXPECT_TRUE(glIsEnabled(GL_VERTEX_PROGRAM_ARB)) << c.id << " depth only " << c.depth_only;
+        EXPECT_NE(0u, shader_bound_vertex()) << c.id;
+        EXPECT_EQ(c.fragment, bool(glIsEnabled(GL_FRAGMENT_PROGRAM_ARB))) << c.id << " depth only " << c.depth_only;
+        shader_end();
+        shader_set_depth_only(false);
+    }
+    // Switched on between two draws of the same family: the second draw drops it too.
+    shader_begin(SHADER_NOMATERIAL);
+    shader_set_depth_only(true);
+    shader_begin(SHADER_NOMATERIAL);
+    EXPECT_FALSE(glIsEnabled(GL_FRAGMENT_PROGRAM_ARB));
+    shader_set_depth_only(false);
+    shader_begin(SHADER_NOMATERIAL);
+    EXPECT_TRUE(glIsEnabled(GL_FRAGMENT_PROGRAM_ARB));
+}
+
+// A caster drawn through the geometry family into a shadow map leaves the same depth with
+// its fragment program as without it (the map pass's depth-only drawing).
+TEST_F(ShaderGl, DepthOnlyCasterLeavesTheSameMap) {
+    objdraw_init();
+    init_shadow();
+    Shadow* s = shadow_object();
+    ASSERT_TRUE(s && s->m_pbuf[0] && s->m_pbuf[0]->complete);
+    s->game[0].light_dir[0] = 0.3f, s->game[0].light_dir[1] = 1, s->game[0].light_dir[2] = 0.2f;
+    shadow_task_draw();
+    shadow_set_caster_group(0, 1);
+    shadow_frame_swap_copy();
+    auto map_of = [&](bool depth_only) {
+        shadow_pass_reset();
+        int bucket = -1;
+        EXPECT_TRUE(shadow_begin_map(&bucket));
+        shader_set_depth_only(depth_only);
+        glDisable(GL_CULL_FACE);
+        shader_begin(SHADER_NOMATERIAL);
+        EXPECT_EQ(!depth_only, bool(glIsEnabled(GL_FRAGMENT_PROGRAM_ARB)));
+        glBegin(GL_TRIANGLES);  // a slope: the depth varies over the map
+        glVertex3f(-3, 0, -3);
+        glVertex3f(3, 2, -3);
+        glVertex3f(0, 1, 3);
+        glEnd();
+        shader_end();
+        shadow_end_map();
+        const FBuffer& fb = *s->m_pbuf[0];
+        std::vector<float> depth(size_t(fb.width) * size_t(fb.height));
+        glBindTexture(GL_TEXTURE_2D, fb.depth_texture);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
+        glBindTexture(GL_TEXTURE_2D, 0);
+        return depth;
+    };
+    const std::vector<float> with = map_of(false), without = map_of(true);
+    size_t covered = 0;
+    for (float d : with) covered += d < 1.f;
+    EXPECT_GT(covered, with.size() / 100);
+    EXPECT_TRUE(with == without);
+    rt_set_current(nullptr);
+    shadow_free();
+    objdraw_reset();
 }
 
 TEST_F(ShaderGl, UnknownFamiliesAndKeysBindNothing) {

@@ -13,6 +13,7 @@
 #include "render/render_core.h"
 #include "render/scene_light.h"
 #include "render/screen.h"
+#include "render/shader.h"
 #include "render/shadow.h"
 #include "render/target.h"
 #include "model/objdraw.h"
@@ -80,6 +81,27 @@ TEST_F(ShadowTest, MapsRenderInTheCasterFrameAndTheOneAfter) {
     shadow_task_draw();
     shadow_frame_swap_copy();
     EXPECT_EQ(0, maps_accepted());
+    rt_set_current(nullptr);
+}
+
+// The map pass is depth-only from each accepted map's begin to its end, and never after
+// an end, whether that map was accepted or not.
+TEST_F(ShadowTest, MapsAreDrawnDepthOnly) {
+    REQUIRE_GL();
+    shadow_task_draw();
+    shadow_set_caster_group(0, 1);
+    shadow_frame_swap_copy();
+    shadow_pass_reset();
+    int bucket = -1;
+    ASSERT_TRUE(shadow_begin_map(&bucket));
+    EXPECT_TRUE(shader_depth_only());
+    shadow_end_map();
+    EXPECT_FALSE(shader_depth_only());
+    shader_set_depth_only(true);  // as a map's begin leaves it
+    shadow_pass_step();           // group 0 has one cascade: the next one is refused
+    EXPECT_FALSE(shadow_begin_map(&bucket));
+    shadow_end_map();
+    EXPECT_FALSE(shader_depth_only());
     rt_set_current(nullptr);
 }
 

@@ -190,7 +190,7 @@ namespace {
 
 TEST_F(Results, FrameHoldsOneAvatarReferenceAndDropsItAtExit) {
     avatar_pool_enable();
-    AvatarInst* a = avatar_create(5);  // player 5's avatar (the key is the player index)
+    AvatarInst* a = avatar_create(avatar_player_key(5));  // player 5's avatar
     ASSERT_NE(a, nullptr);
     ASSERT_NE(rslt_task_create(), nullptr);
     EXPECT_EQ(a->refs, 2);
@@ -229,7 +229,7 @@ TEST_F(Results, FrameMakesThePilotsAvatarsTheBattleGaveBack) {
         auto* a = static_cast<AvatarInst*>(rslt_work()->frame.avatars[p]);
         EXPECT_EQ(a != nullptr, p == 3 || p == 5) << p;
         if (a) {
-            EXPECT_EQ(a->key, p);
+            EXPECT_EQ(a->key, avatar_player_key(p));
         }
     }
     EXPECT_EQ(static_cast<AvatarInst*>(rslt_work()->frame.avatars[3])->group, 0) << "from the pilot's parts";

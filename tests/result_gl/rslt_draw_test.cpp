@@ -46,6 +46,7 @@
 #include "hud/wipe.h"
 #include "sound/snd_state.h"
 #include "result/results/rslt_task.h"
+#include "score/class_art.h"
 #include "score/score.h"
 #include "score/score_rank.h"
 #include "score/score_record.h"
@@ -714,12 +715,84 @@ TEST_F(ResultsDraw, ClassPageReadsThePilotsName) {
     aet_obj_draw(w->frame.slots[4].obj);
     present("class_texts");
     const Picture pic = picture_from_gl(ui2d_view_width(), ui2d_view_height());
-    EXPECT_TRUE(text_legible(pic, {138, 70, 110, 14}, "HARROW 7", {10, 10}));  // the name node (44, 36) of the design
+    // The name node of the plate's design.
+    EXPECT_TRUE(text_legible(pic, {int(RSLT_ART_PLATE_NAME.x * RSLT_ART_SX) - 4, int(RSLT_ART_PLATE_NAME.y * RSLT_ART_SY) - 4, 240, 18},
+                             "HARROW 7", {10, 10}));
     // The breakdown: no points lost, so the gain's plate with its figure (the ones' digit, a
     // blank leading place before it).
     EXPECT_TRUE(text_legible(pic, {int(82 * RSLT_ART_SX) - 3, int(63 * RSLT_ART_SY) - 3, 16, 18}, "0", {10, 10}));
     page.end(w.get());
     rslt_frame_release(w.get());
+    aet_set_text_draw(nullptr);
+    txt_font_release_all();
+}
+
+// The class page's player plate holds the pilot, each at its node: the name over the title,
+// the level and the plate's figure, the class icon in its class's colour, and the grade
+// band's word (bands by the five grades' sum: below 15, below 22, the rest).
+TEST_F(ResultsDraw, ClassPagePlateShowsThePilotsNameTitleLevelClassAndGrade) {
+    REQUIRE_GL_2D();
+    if (!ui2d_install_demo_fonts()) GTEST_SKIP() << "no demo fonts";
+    SprWriteBank bank64 = gsrw_art_sprite_bank(rslt_art_sprite_bank(entry_art_sprite_bank()));
+    // The demo set holds the words at the ids the plate draws.
+    ASSERT_TRUE(spr_db_load((std::string(QVD_BINARY_DIR) + "/rom/2d/sprdb.bin").c_str())) << "no demo set in the build folder";
+    for (uint32_t id : RSLT_ART_GRADE_SPRITES) EXPECT_EQ(uint32_t(spr_find_id(rslt_art_grade_sprite_name(id).c_str())), id) << std::hex << id;
+    // Here the words in the page's own bank, in place of the set-up's.
+    for (uint32_t id : RSLT_ART_GRADE_SPRITES) ASSERT_LT(size_t(id & 0xFFFF), bank64.sprites.size());
+    for (uint32_t id : RSLT_ART_GRADE_SPRITES) bank64.sprites[id & 0xFFFF] = SprWriteSprite{"", 0, 0, 0, 0, 0};
+    ASSERT_TRUE(rslt_art_add_grade_words(bank64, legibility_font));
+    spr_free_bank(64);
+    ASSERT_TRUE(ui2d_install_sprite_bank(64, bank64, "rslt"));
+    SprWriteBank bank2;
+    ASSERT_TRUE(class_art_add_sprites(bank2, legibility_font));
+    ASSERT_TRUE(ui2d_install_sprite_bank(2, bank2, "cls"));
+    txt_layers_init();
+    aet_set_text_draw(spr_draw_node_text);  // as start-up does
+    std::memcpy(pdata_current().name, "HARROW 7", 9);
+    std::memcpy(pdata_current().nick, "エース候補", sizeof "エース候補");
+    ScoreRecord* r = score_record(-2);
+    ASSERT_NE(r, nullptr);
+    std::memset(r->result, 0, sizeof r->result);
+    PlayerStats& st = pdata_current().stats;
+    st.b[rsltstats::CLASS] = 8;
+    bytes::put_u16le(st.b + rsltstats::LEVEL, 11);  // shown as Lv.12
+    bytes::put_u32le(st.b + rsltstats::PLATE_VALUE, 345);
+    players.records[0].rank = 8;
+    battle_setup().rule.flags = 0;
+    const int sums[3] = {0, 16, 25};
+    for (int band = 0; band < 3; ++band) {
+        SCOPED_TRACE(band);
+        for (int i = 0; i < 5; ++i) st.b[rsltstats::GRADES + i] = uint8_t(sums[band] / 5 + (i < sums[band] % 5 ? 1 : 0));
+        rslt_rank_reset_battle_guard();
+        auto w = std::make_unique<RsltWork>();
+        w->mode = 1;
+        rslt_frame_setup(w.get());
+        rslt_plate_setup(&w->frame);
+        spr_queue_reset();
+        aet_obj_draw(w->frame.slots[4].obj);
+        present(("class_plate" + std::to_string(band)).c_str());
+        const Picture pic = picture_from_gl(ui2d_view_width(), ui2d_view_height());
+        auto at = [](RsltArtPoint p) { return RsltArtPoint{p.x * RSLT_ART_SX, p.y * RSLT_ART_SY}; };
+        const RsltArtPoint name = at(RSLT_ART_PLATE_NAME), level = at(RSLT_ART_PLATE_LEVEL), grade = at(RSLT_ART_PLATE_GRADE);
+        EXPECT_TRUE(text_legible(pic, {int(name.x) - 4, int(name.y) - 4, 240, 18}, "HARROW 7", {10, 10}));
+        EXPECT_TRUE(text_legible(pic, {int(name.x) - 4, int(name.y + 12 * RSLT_ART_SY) - 4, 240, 18}, "エース候補", {10, 10}));
+        EXPECT_TRUE(text_legible(pic, {int(level.x) - 4, int(level.y) - 6, 120, 22}, "12", {10, 11}));
+        EXPECT_TRUE(text_legible(pic, {int(level.x) - 4, int(level.y + 16 * RSLT_ART_SY) - 4, 120, 18}, "345", {10, 10}));
+        EXPECT_TRUE(text_legible(pic, {int(grade.x) - 48, int(grade.y) - 24, 128, 56}, rslt_art_grade_word(band),
+                                 {TEXT_ART_LABEL_FONT, 22}));
+        for (int other = 0; other < 3; ++other) {
+            if (other == band) continue;
+            EXPECT_FALSE(text_legible(pic, {int(grade.x) - 48, int(grade.y) - 24, 128, 56}, rslt_art_grade_word(other),
+                                      {TEXT_ART_LABEL_FONT, 22}));
+        }
+        // The class icon: its class's colour fills much of its square.
+        const RsltArtPoint icon = at(RSLT_ART_PLATE_CLASS);
+        int filled = 0;
+        for (int y = 0; y < CLASS_ART_ICON; ++y)
+            for (int x = 0; x < CLASS_ART_ICON; ++x) filled += near(rgb_at(int(icon.x) + x, int(icon.y) + y), class_art_colour(8)) ? 1 : 0;
+        EXPECT_GT(filled, CLASS_ART_ICON * CLASS_ART_ICON / 4);
+        rslt_frame_release(w.get());
+    }
     aet_set_text_draw(nullptr);
     txt_font_release_all();
 }

@@ -223,6 +223,16 @@ TEST_F(GameSeqDraw, SortiePointPageShowsTheArenaOnItsMap) {
         if (p.built) EXPECT_GT(luma(c), ground + 60);
         else EXPECT_TRUE(near(c, MAP_ART_GROUND, 12));
     }
+    // The frame hugs the square map: just inside its rim, all round, lies the map's picture,
+    // never the page's ground beside it.
+    const GameSeqArtRect m = sortie_art_px(SORTIE_ART_MAP_RECT);
+    EXPECT_NEAR(m.w, m.h, 1.0f);
+    for (float f : {0.2f, 0.5f, 0.8f}) {
+        const int xs[4] = {int(m.x) + 2, int(m.x + m.w) - 3, int(m.x + m.w * f), int(m.x + m.w * f)};
+        const int ys[4] = {int(m.y + m.h * f), int(m.y + m.h * f), int(m.y) + 2, int(m.y + m.h) - 3};
+        for (int k = 0; k < 4; ++k)
+            EXPECT_FALSE(near(rgb_at(xs[k], ys[k]), SORTIE_ART_MAP_BG, 4)) << xs[k] << "," << ys[k] << " " << std::hex << rgb_at(xs[k], ys[k]);
+    }
 }
 
 // The point page's panel names the stage (its name and subtitle) from the start, and the
@@ -293,8 +303,16 @@ TEST_F(GameSeqDraw, SortieTypePageLocks) {
         EXPECT_TRUE(label_legible(pic, sortie_art_label(l))) << l;
     // The chosen type's name on the type plate, and the mates' counts (none out) left of the
     // open types' names: bright on the chosen button, plain on the other.
-    EXPECT_TRUE(text_legible(pic, {30, 72, 200, SORTIE_ART_TYPE_NAME_CELL + 16}, "強襲兵装",
+    EXPECT_TRUE(text_legible(pic, {int(SORTIE_ART_TYPE_TEXT_X * SORTIE_ART_SX) - 4, 72, 200, SORTIE_ART_TYPE_NAME_CELL + 16}, "強襲兵装",
                              {TEXT_ART_LABEL_FONT, float(SORTIE_ART_TYPE_NAME_CELL)}));
+    // The robot's window is open (the 3D view shows through: here nothing under the page),
+    // its rim round it, the panel beside it.
+    const GameSeqArtRect rw = sortie_art_px(SORTIE_ART_ROBOT_RECT);
+    for (const uint32_t page : {SORTIE_ART_TYPE_BG, SORTIE_ART_COVER})
+        EXPECT_FALSE(near(centre(rw), page, 8)) << std::hex << centre(rw);
+    EXPECT_TRUE(near(rgb_at(int(rw.x + rw.w / 2), int(rw.y)), SORTIE_ART_BASE)) << std::hex << rgb_at(int(rw.x + rw.w / 2), int(rw.y));
+    EXPECT_TRUE(near(rgb_at(int(rw.x + rw.w) + 8, int(rw.y + rw.h) - 8), SORTIE_ART_TYPE_BG))
+        << std::hex << rgb_at(int(rw.x + rw.w) + 8, int(rw.y + rw.h) - 8);
     auto count_ink = [&](int t, uint32_t ink) {
         const GameSeqArtRect b = sortie_art_px(type_button(t));
         int n = 0;

@@ -18,6 +18,7 @@
 #include "ui2d/aet_obj.h"
 #include "ui2d/aet_write.h"
 #include "ui2d/lifecycle.h"
+#include "ui2d/no_display.h"
 #include "ui2d/spr.h"
 #include "ui2d/spr_bank_parse.h"
 #include "ui2d/spr_queue.h"
@@ -63,6 +64,7 @@ protected:
         spr_db_unload();
         spr_banks_reset();
         aet_set_text_draw(nullptr);
+        spr_set_no_display(false);
     }
     // A cross-fading digit layer, a sound layer over frames 10..20 and a region group.
     static AetWScene extra_scene() {
@@ -88,11 +90,15 @@ protected:
         spot.item = 1;
         spot.keys.pos_x = AetWTrack::constant(10.5f);
         spot.keys.pos_y = AetWTrack::constant(20.25f);
+        AetWLayer echo = sound;  // a nested sound layer, over frames 40..50
+        echo.name = "echo";
+        echo.start = 40;
+        echo.end = 50;
         AetWLayer region;
         region.name = "region";
         region.kind = AET_ITEM_COMP;
         region.item = 0;
-        s.comps = {AetWComp{{spot}}, AetWComp{{fade, sound, region}}};
+        s.comps = {AetWComp{{spot, echo}}, AetWComp{{fade, sound, region}}};
         return s;
     }
     // File order, top first: a matted layer with nothing above it, a matte over a matted
@@ -313,6 +319,94 @@ TEST_F(AetDraw, CrossFadeSoundCuesAndSkips) {
         EXPECT_EQ(obj->sound_count >= 0, s.walked);  // a walked object has its cue list emptied
     }
     EXPECT_EQ(mtx_depth(), 0);
+}
+
+TEST_F(AetDraw, WithoutADisplayCuesAndCallbacksAreAsWhenDrawn) {
+    // The sound cues of a top and a nested sound layer, drawn and without a display.
+    const float frames[] = {5, 12, 15, 45, 47, 55, 45, 12};
+    const std::vector<int> want = {0, 1, 0, 1, 0, 0, 1, 1};
+    for (bool shown : {true, false}) {
+        SCOPED_TRACE(shown ? "drawn" : "no display");
+        set_up(kExtra, 1);
+        aet_obj_update(obj);
+        spr_set_no_display(!shown);
+        std::vector<int> cues;
+        for (float f : frames) {
+            aet_obj_set_frame(&obj, f);
+            aet_obj_draw(obj);
+            cues.push_back(obj->sound_count);
+        }
+        EXPECT_EQ(cues, want);
+        EXPECT_EQ(mtx_depth(), 0);
+        spr_set_no_display(false);
+        aet_obj_release(&obj);
+    }
+
+    // Node callbacks see the records they see drawn, placed the same: a nested digit, and
+    // a matted layer (the matte hands it the records of the pictures before it).
+    struct Seen {
+        uint32_t sprite, color;
+        int target, blend;
+        std::vector<float> matrix;
+        bool operator==(const Seen&) const = default;
+    };
+    static std::vector<Seen> seen;
+    auto note = [](SprDraw* s, uintptr_t) {
+        seen.push_back({s->sprite_id, s->color, s->target, s->blend, std::vector<float>(s->matrix, s->matrix + 16)});
+        return true;
+    };
+    struct Case {
+        uint32_t layout;
+        const char* node;
+        float frame;
+        size_t calls;
+    } cases[] = {{kAfterGame, "score", 35, 1}, {kMattes, "m_bot", 55, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.node);
+        set_up(c.layout, 1);
+        ASSERT_TRUE(aet_node_set_callback(c.node, &obj, note, 0));
+        aet_obj_set_frame(&obj, c.frame);
+        std::vector<Seen> drawn;
+        for (bool shown : {true, false}) {
+            spr_set_no_display(!shown);
+            seen.clear();
+            aet_obj_draw(obj);
+            EXPECT_EQ(mtx_depth(), 0);
+            if (shown) drawn = seen;
+        }
+        spr_set_no_display(false);
+        ASSERT_EQ(drawn.size(), c.calls);
+        EXPECT_TRUE(seen == drawn);
+        if (c.layout == kAfterGame) {
+            EXPECT_EQ(drawn[0].matrix[12], 520);
+        }
+        aet_obj_release(&obj);
+    }
+}
+
+// A selected comp draws alone, also after the selection changes or the object is set up
+// again over new nodes: at frame 3 the top layers queue the two cross-faded digits; at 45
+// the walk of the region comp enters its nested sound layer.
+TEST_F(AetDraw, SelectedCompDrawsAloneAcrossChanges) {
+    auto drawn = [&](const char* comp, bool again) {
+        if (again) EXPECT_TRUE(aet_obj_setup_comp(kExtra, 0, &obj, comp, 1.0f));
+        else EXPECT_TRUE(aet_obj_set_comp(&obj, comp));
+        aet_obj_update(obj);  // past the set-up's hold, which re-arms sound cues
+        aet_obj_set_frame(&obj, 3);
+        spr_queue_reset();
+        aet_obj_draw(obj);
+        const int records = queued();
+        aet_obj_set_frame(&obj, 45);
+        aet_obj_draw(obj);
+        return std::pair<int, int>{records, obj->sound_count};
+    };
+    ASSERT_TRUE(aet_obj_setup_comp(kExtra, 0, &obj, "region", 1.0f));
+    const std::pair<int, int> alone{0, 1}, all{2, 1};
+    EXPECT_EQ(drawn("region", false), alone);
+    EXPECT_EQ(drawn(nullptr, false), all);
+    EXPECT_EQ(drawn("region", false), alone);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(drawn("region", true), alone);
+    EXPECT_EQ(drawn(nullptr, true), all);
 }
 
 bool draw_as_is(SprDraw* s, uintptr_t) { return aet_node_draw_sprite(nullptr, s, s->sprite_id); }

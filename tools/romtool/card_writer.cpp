@@ -45,7 +45,13 @@ void put_starting_robot(CardRecord& rec) {
 CardImage demo_image(uint32_t id, const char* name, uint32_t condition, uint32_t image_version,
                      uint32_t web_reg_no = 0, bool robot = false) {
     CardRecord rec;
-    if (robot) put_starting_robot(rec);
+    if (robot) {
+        put_starting_robot(rec);
+        // The demo pilot's title, which the plates show under the name.
+        static const char kNick[] = "新人パイロット";
+        static_assert(sizeof kNick <= 44, "the card's title field");
+        std::memcpy(rec.b + cardofs::CARD_NICK, kNick, sizeof kNick);
+    }
     card_rec_set_u32(rec, cardofs::GAME_VERSION, kDemoVersion);
     card_rec_set_u32(rec, cardofs::CARD_ID, id);
     card_rec_set_u32(rec, cardofs::CONDITION, condition);

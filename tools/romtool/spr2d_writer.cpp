@@ -192,6 +192,7 @@ int spr2d_build(const fs::path& data, const fs::path& rom) {
     art_ok = rslt_art_add_labels(entry_sprites, romtool_font) && art_ok;  // the results' words, past all of them
     art_ok = gsrw_art_add_labels(entry_sprites, romtool_font) && art_ok;  // the record list's headers
     art_ok = rslt_art_add_error_plates(entry_sprites, romtool_font) && art_ok;  // at the plate's icon ids
+    art_ok = rslt_art_add_grade_words(entry_sprites, romtool_font) && art_ok;  // the player plate's grade band
     entry_art_add_operator(entry_sprites);  // the frame's operator, past all of them
     art_ok = gsrw_art_add_words(entry_sprites, romtool_font) && art_ok;  // the record window's plates' words, last
     art_ok = cstm_demo_add_material_icons(entry_sprites) && art_ok;  // at the material table's icon ids

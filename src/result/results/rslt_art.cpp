@@ -353,13 +353,36 @@ static AetWScene coop_exp_scene() {
                  {{10, "loop_st"}, {20, "point"}, {40, "loop_end"}, {50, "last"}});
 }
 
+// The player plate: the avatar at its left, the emblem beside it, the name over the alias
+// and the ribbon counts, then a column with the class icon over the scramble rank, one with
+// the level over the plate's figure, and the grade band's word at the right (the name and
+// the alias stand a little further right when the emblem has its extra parts).
+static std::vector<AetWLayer> plate_layers() {
+    const RsltArtRect& r = RSLT_ART_PLATE_RECT;
+    AetWLayer avatar = node("chara_DM", RSLT_ART_PLATE_AVATAR.x, RSLT_ART_PLATE_AVATAR.y);
+    avatar.keys.scale_x = avatar.keys.scale_y = AetWTrack::constant(RSLT_ART_PLATE_AVATAR_PX / 256.0f);
+    AetWLayer emblem = node("emblem_DM", RSLT_ART_PLATE_EMBLEM.x, RSLT_ART_PLATE_EMBLEM.y);
+    emblem.keys.scale_x = emblem.keys.scale_y = AetWTrack::constant(RSLT_ART_PLATE_EMBLEM_PX / 64.0f);
+    return {avatar, emblem,
+            node("name_DM", RSLT_ART_PLATE_NAME.x, RSLT_ART_PLATE_NAME.y),
+            node("name2_DM", RSLT_ART_PLATE_NAME.x + 4, RSLT_ART_PLATE_NAME.y),
+            node("torina_DM", RSLT_ART_PLATE_NAME.x, RSLT_ART_PLATE_NAME.y + 12),
+            node("torina2_DM", RSLT_ART_PLATE_NAME.x + 4, RSLT_ART_PLATE_NAME.y + 12),
+            node("ribbon_DM", RSLT_ART_PLATE_RIBBON.x, RSLT_ART_PLATE_RIBBON.y),
+            node("cls_icon_DM", RSLT_ART_PLATE_CLASS.x, RSLT_ART_PLATE_CLASS.y),
+            node("scrank_icon_DM", RSLT_ART_PLATE_CLASS.x, RSLT_ART_PLATE_CLASS.y + 19),
+            node("lv_DM", RSLT_ART_PLATE_LEVEL.x, RSLT_ART_PLATE_LEVEL.y),
+            node("sub_info02_DM", RSLT_ART_PLATE_LEVEL.x, RSLT_ART_PLATE_LEVEL.y + 16),
+            node("difficulty_DM", RSLT_ART_PLATE_GRADE.x, RSLT_ART_PLATE_GRADE.y),
+            rect("plate", P_PLATE, r)};
+}
+
 // The frame's second layout: gauge base, player plate and the class-change overlays (scene 4
 // of bank 10; with the co-operative backdrop, scene 3 of bank 23), and `extra`.
 static AetWScene plate_scene(const Comps& extra) {
     Comps plate = {
         {"gauge_base", {rect("base", P_WINDOW, {30, 80, 260, 80})}},
-        {"chara_base", {node("name_DM", 44, 36), node("lv_DM", 216, 36), node("chara_DM", 20, 32),
-                        rect("plate", P_PLATE, {16, 28, 288, 40})}},
+        {"chara_base", plate_layers()},
         {"rankup", {rect("plate", P_NEXT, {100, 100, 120, 40})}},
         {"rankdown", {rect("plate", P_CANCEL, {100, 100, 120, 40})}},
         {"adace_class_max", {rect("mark", P_END, {226, 104, 32, 12})}},
@@ -367,7 +390,10 @@ static AetWScene plate_scene(const Comps& extra) {
         {"dwep_change", {rect("note", P_ERROR, RSLT_ART_DWEP_RECT)}},
     };
     plate.insert(plate.end(), extra.begin(), extra.end());
-    return built("rslt_plate", plate, {}, {{10, "loop_st"}, {20, "voice"}, {30, "point"}, {40, "loop_end"}, {50, "last"}});
+    // The ribbon marks stand along the ribbon counts' line, right of them.
+    const std::vector<AetWLayer> regions = {
+        aet_w_rect("t_ribbon", P_REGION, RSLT_ART_PLATE_RIBBON.x + 40, RSLT_ART_PLATE_RIBBON.y, 60, 10)};
+    return built("rslt_plate", plate, regions, {{10, "loop_st"}, {20, "voice"}, {30, "point"}, {40, "loop_end"}, {50, "last"}});
 }
 
 std::vector<AetWScene> rslt_art_union_layout_bank() {
@@ -541,14 +567,15 @@ const TextArtPlaced& rslt_art_outcome_plate(uint32_t sprite) {
 namespace {
 // Adds placed words and moves each to the sprite id its name ends with (ids held are kept).
 bool add_at_ids(SprWriteBank& bank, const char* what, const std::vector<TextArtPlaced>& placed,
-                const std::vector<uint32_t>& ids, FitFont* (*font_of)(int file)) {
+                const std::vector<uint32_t>& ids, FitFont* (*font_of)(int file),
+                std::string (*name_of)(uint32_t id) = outcome_sprite_name) {
     const size_t first = bank.sprites.size();
     const bool ok = text_art_add_placed(bank, what, placed, font_of);
     std::vector<SprWriteSprite> added(bank.sprites.begin() + std::ptrdiff_t(first), bank.sprites.end());
     bank.sprites.resize(first);
     for (const SprWriteSprite& s : added)
         for (uint32_t id : ids) {
-            if (s.name != outcome_sprite_name(id)) continue;
+            if (s.name != name_of(id)) continue;
             const size_t at = size_t(spr_id_index(id));
             if (bank.sprites.size() <= at) bank.sprites.resize(at + 1, SprWriteSprite{"", 0, 0, 0, 0, 0});
             if (bank.sprites[at].name.empty() && bank.sprites[at].width <= 0) bank.sprites[at] = s;
@@ -592,6 +619,29 @@ bool rslt_art_add_error_plates(SprWriteBank& bank, FitFont* (*font_of)(int file)
     std::vector<uint32_t> ids;
     for (uint32_t id = RSLT_ART_ERROR_ICON_FIRST; id <= RSLT_ART_ERROR_ICON_LAST; ++id) ids.push_back(id);
     return add_at_ids(bank, "rslt_error", error_plates(), ids, font_of);
+}
+
+const char* rslt_art_grade_word(int band) {
+    static const char* const kWords[3] = {"初級", "中級", "上級"};
+    return kWords[band < 0 ? 0 : band > 2 ? 2 : band];
+}
+
+std::string rslt_art_grade_sprite_name(uint32_t id) {
+    char name[32];
+    std::snprintf(name, sizeof name, "rslt_grade_%05X", unsigned(id));
+    return name;
+}
+
+bool rslt_art_add_grade_words(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
+    // Gold words on the plate, as the page's figures; the picture's box is the word's.
+    std::vector<TextArtPlaced> words;
+    for (int b = 0; b < 3; ++b) {
+        TextArtPlaced p;
+        p.label = {rslt_art_grade_sprite_name(RSLT_ART_GRADE_SPRITES[b]), rslt_art_grade_word(b), 22, 64, 28, 0xFFFFD040u};
+        words.push_back(p);
+    }
+    return add_at_ids(bank, "rslt_grade", words, std::vector<uint32_t>(std::begin(RSLT_ART_GRADE_SPRITES), std::end(RSLT_ART_GRADE_SPRITES)),
+                      font_of, rslt_art_grade_sprite_name);
 }
 
 namespace {

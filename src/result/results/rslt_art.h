@@ -7,6 +7,7 @@
 // romtool composes them with the card entry's banks.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "ui2d/aet_write.h"
@@ -54,6 +55,24 @@ constexpr RsltArtRect RSLT_ART_GAUGE_RECT = {40, 120, 240, 16};
 // (RSLT_ART_PLATE) one unit out around the track.
 constexpr RsltArtRect RSLT_ART_GAUGE_FACE_RECT = {284, 120, 12, 16};
 constexpr int RSLT_ART_GAUGE_FACE_SIZE = 24;
+// The player plate (design units) and its nodes' places: the avatar (drawn
+// RSLT_ART_PLATE_AVATAR_PX square from its top-left), the emblem (RSLT_ART_PLATE_EMBLEM_PX),
+// the name (the alias 12 lower), the ribbon counts, the class icon (the scramble rank 19
+// lower), the level (the plate's figure 16 lower) and the grade band's word, centred.
+struct RsltArtPoint {
+    float x, y;
+};
+constexpr RsltArtRect RSLT_ART_PLATE_RECT = {16, 28, 288, 40};
+constexpr RsltArtPoint RSLT_ART_PLATE_AVATAR = {19, 30}, RSLT_ART_PLATE_EMBLEM = {44, 30}, RSLT_ART_PLATE_NAME = {60, 31},
+                       RSLT_ART_PLATE_RIBBON = {110, 53}, RSLT_ART_PLATE_CLASS = {176, 30},
+                       RSLT_ART_PLATE_LEVEL = {196, 33}, RSLT_ART_PLATE_GRADE = {270, 44};
+constexpr float RSLT_ART_PLATE_AVATAR_PX = 74, RSLT_ART_PLATE_EMBLEM_PX = 40;
+// The grade band's words (sprites 0x400187, 0x400170, 0x4001B6 of bank 64: bands 0, 1 and
+// 2 and up), each centred on its node; ids another art holds are kept; false without a font.
+constexpr uint32_t RSLT_ART_GRADE_SPRITES[3] = {0x400187u, 0x400170u, 0x4001B6u};
+const char* rslt_art_grade_word(int band);
+std::string rslt_art_grade_sprite_name(uint32_t id);  // "rslt_grade_<id in hex>"
+bool rslt_art_add_grade_words(SprWriteBank& bank, FitFont* (*font_of)(int file));
 constexpr RsltArtRect RSLT_ART_DWEP_RECT = {100, 146, 120, 14};  // the weapon-change note
 constexpr RsltArtRect RSLT_ART_EXEMPT_RECT = {20, 138, 60, 12};    // the class page's exemption plate
 constexpr RsltArtRect RSLT_ART_ACE_LEVEL_RECT = {100, 56, 120, 20};

@@ -256,7 +256,7 @@ AvatarInst* rslt_pilot_avatar(int p) {
     const int key = get_player_avatar_key(p);
     if (AvatarInst* a = avatar_find(key)) return a;
     const PlayerWork* w = get_player_work(p);
-    if (!w || w->enemy_id != -1 || key != p || !(w->entry.valid || w->state != 0)) return nullptr;
+    if (!w || w->enemy_id != -1 || key != avatar_player_key(p) || !(w->entry.valid || w->state != 0)) return nullptr;
     AvatarInst* a = nullptr;
     avatar_create_from_items_or_default(&a, key, w->entry.avatar);
     return a;
@@ -410,6 +410,12 @@ void rslt_plate_setup(RsltFrame* f) {
     const int own = own_player();
     aet_node_set_callback("chara_DM", &s.obj, rslt_cb_avatar, uintptr_t(intptr_t(own)));
     pdata_get_name(f->name, sizeof f->name);
+    // The alias is the player data's title string (its nickname); the data keeps no colour
+    // word for it: white. It was never read, so the plate's alias line stayed empty.
+    const PlayerData& pd = pdata_current();
+    std::memset(f->alias, 0, sizeof f->alias);
+    std::memcpy(f->alias, pd.nick, std::min(sizeof pd.nick, sizeof f->alias - 1));
+    f->alias_colour = int32_t(0xFFFFFFFFu);
     // The name and the alias move to their second nodes when the emblem has an extra part.
     const bool second = emblem_has_extra_parts(f->emblem);
     aet_node_set_callback(second ? "name2_DM" : "name_DM", &s.obj, rslt_cb_text, uintptr_t(f->name));

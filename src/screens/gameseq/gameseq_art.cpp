@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "arms/armstable.h"
 #include "screens/gameseq/sortie.h"
 #include "render/txt.h"
 #include "ui2d/spr.h"
@@ -136,10 +137,25 @@ bool sortie_art_add_labels(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
 AetWScene sortie_art_scene() {
     const std::vector<AetWMarker> loop = {{0, "st"}, {10, "loop_st"}, {40, "loop_end"}, {50, "stop"}};
     AetWSceneBuilder b(loop);
-    b.comp("bg_cover", {aet_w_rect("cover", P_COVER, 0, 0, 320, 240)});
+    // The cover and the type page's panel leave the robot's window open (the preview robot
+    // stands in the 3D view behind them); a rim marks the window.
+    const GameSeqArtRect& rw = SORTIE_ART_ROBOT_RECT;
+    auto around = [&](int pic, const GameSeqArtRect& all) {
+        return std::vector<AetWLayer>{
+            aet_w_rect("top", pic, all.x, all.y, all.w, rw.y - all.y),
+            aet_w_rect("bottom", pic, all.x, rw.y + rw.h, all.w, all.y + all.h - rw.y - rw.h),
+            aet_w_rect("left", pic, all.x, rw.y, rw.x - all.x, rw.h),
+            aet_w_rect("right", pic, rw.x + rw.w, rw.y, all.x + all.w - rw.x - rw.w, rw.h)};
+    };
+    b.comp("bg_cover", around(P_COVER, {0, 0, 320, 240}));
     b.comp("bg_base", {aet_w_rect("base", P_BASE, 0, 0, 320, 20)});
     // Type page.
-    b.comp("bg_base_heisou", {aet_w_rect("bg", P_TYPE_BG, 8, 24, 200, 150)});
+    std::vector<AetWLayer> panel = {aet_w_rect("rim_top", P_BASE, rw.x, rw.y, rw.w, 1),
+                                    aet_w_rect("rim_bottom", P_BASE, rw.x, rw.y + rw.h - 1, rw.w, 1),
+                                    aet_w_rect("rim_left", P_BASE, rw.x, rw.y, 1, rw.h),
+                                    aet_w_rect("rim_right", P_BASE, rw.x + rw.w - 1, rw.y, 1, rw.h)};
+    for (const AetWLayer& l : around(P_TYPE_BG, {8, 24, 200, 150})) panel.push_back(l);
+    b.comp("bg_base_heisou", panel);
     b.comp("tit_hei", {rect("title", P_BASE, SORTIE_ART_TITLE_RECT)});
     for (int s = 0; s < 4; ++s) {
         const float y = SORTIE_ART_WEAPON_RECT.y + 34.0f * float(s);
@@ -152,15 +168,17 @@ AetWScene sortie_art_scene() {
         b.comp("wep_" + k + "_lock", {aet_w_rect("lock", P_LOCK, SORTIE_ART_WEAPON_RECT.x + 80, y, 20, 30)});
         b.comp("wep_" + k + "_lock2", {aet_w_rect("lock", P_LOCK2, SORTIE_ART_WEAPON_RECT.x + 80, y, 20, 30)});
     }
-    b.comp("custom_hikari2", {node("type_name_DM", 12.5f, 40), text("type_info_DM", 12, 60),
-                              aet_w_rect("plate", P_TYPE_BG, 8, 36, 200, 4)});
+    // The type's name on a whole pixel (105 x 3.2 = 336): between two its glyphs blur.
+    constexpr float tx = SORTIE_ART_TYPE_TEXT_X;
+    b.comp("custom_hikari2", {node("type_name_DM", tx + 1, 40), text("type_info_DM", tx, 60),
+                              aet_w_rect("plate", P_TYPE_BG, tx - 4, 36, 208 - tx + 4, 4)});
     b.comp("dm_ba", {node("buki_icon05_DM", 214, 166), node("star05_DM", 240, 166), text("buki_name05_DM", 214, 180),
                      aet_w_rect("plate", P_WEAPON, 212, 164, 100, 30)});
-    // The chip plate in the type page's lower part: a name node per chip, four to a row.
     std::vector<AetWLayer> chip_layers;
+    // The chip plate under the type's words, right of the robot's window: two names a row.
     for (int k = 0; k < 16; ++k)
-        chip_layers.push_back(text(sortie_chip_node(k), 14 + 48 * float(k % 4), 122 + 12 * float(k / 4)));
-    chip_layers.push_back(aet_w_rect("plate", P_TYPE_BG, 10, 120, 196, 50));
+        chip_layers.push_back(text(sortie_chip_node(k), tx + 2 + 50 * float(k % 2), 112 + 7 * float(k / 2)));
+    chip_layers.push_back(aet_w_rect("plate", P_TYPE_BG, tx - 2, 110, 206 - tx + 2, 60));
     b.comp("chip_plate", chip_layers);
     for (const char* w : {"custom_waku", "custom_waku2", "custom_waku_scr", "custom_waku2_scr"})
         b.comp(w, {aet_w_rect("frame", P_BASE, 210, 24, 104, 2)});
@@ -597,5 +615,75 @@ bool sortie_art_add_id_sprites(SprWriteBank& bank, FitFont* (*font_of)(int file)
         put_at(bank, SORTIE_ART_TEAM_ICON_ID + k,
                {"stsl_team_" + std::to_string(k), tex, float(k * (kIcon + 2)), float(icons_y), float(kIcon), float(kIcon)});
     put_at(bank, SORTIE_ART_GUN_ID, {"stsl_weapon_icon", tex, float(gun_x), float(icons_y), float(kGunW), float(kGunH)});
+    // The other families' icons in a texture of their own, one to a row: a machine gun, a
+    // blade, a grenade, a sentry gun and a repair unit, in the rifle's grey with white edges.
+    constexpr int kKinds = 5, kRow = kGunH + 2;
+    std::vector<uint32_t> icons(size_t(kGunW) * size_t(kRow * kKinds), 0);
+    for (int k = 0; k < kKinds; ++k)
+        for (int y = 0; y < kGunH; ++y)
+            for (int x = 0; x < kGunW; ++x) {
+                const float u = (float(x) + 0.5f) * 64.0f / kGunW, v = (float(y) + 0.5f) * 24.0f / kGunH;
+                bool on = false, light = false;
+                uint32_t colour = SORTIE_ART_GUN;
+                switch (k) {
+                    case 0: {  // machine gun: a long body and barrel, a drum under it, a bipod
+                        const bool body = u >= 4 && u < 40 && v > 5 && v < 12;
+                        const bool barrel = u >= 40 && u < 63 && v > 7 && v < 10;
+                        const float du = u - 26, dv = v - 15;
+                        const bool drum = du * du + dv * dv < 30;
+                        const bool bipod = (std::fabs(u - 50 - (v - 10) * 0.5f) < 1 || std::fabs(u - 50 + (v - 10) * 0.5f) < 1) &&
+                                           v >= 10 && v < 22;
+                        on = body || barrel || drum || bipod;
+                        light = body && v < 7;
+                        break;
+                    }
+                    case 1: {  // blade: a long edge to a point, the guard and the hilt
+                        const bool blade = u >= 18 && u < 62 && std::fabs(v - 11) < 3.5f * std::min(1.0f, (62 - u) / 10);
+                        const bool guard = u >= 14 && u < 18 && v > 3 && v < 19;
+                        const bool hilt = u >= 2 && u < 14 && v > 9 && v < 13;
+                        on = blade || guard || hilt;
+                        light = blade && v < 10;
+                        break;
+                    }
+                    case 2: {  // grenade: a ribbed egg, its lever and the pin's ring
+                        const float du = (u - 30) / 11, dv = (v - 14) / 8;
+                        const bool egg = du * du + dv * dv < 1;
+                        const bool lever = u >= 30 && u < 44 && v > 3 && v < 6;
+                        const float ru = u - 20, rv = v - 5;
+                        const bool ring = std::fabs(std::sqrt(ru * ru + rv * rv) - 3.5f) < 1;
+                        on = egg || lever || ring;
+                        light = egg && (int(u) % 6 == 0);
+                        break;
+                    }
+                    case 3: {  // sentry gun: a gun on a turret over three legs
+                        const bool gun = u >= 20 && u < 58 && v > 3 && v < 7;
+                        const bool turret = u >= 20 && u < 36 && v >= 6 && v < 12;
+                        const bool legs = v >= 12 && v < 23 &&
+                                          (std::fabs(u - 28) < 1.2f || std::fabs(u - 28 - (v - 12) * 1.1f) < 1.2f ||
+                                           std::fabs(u - 28 + (v - 12) * 1.1f) < 1.2f);
+                        on = gun || turret || legs;
+                        light = gun;
+                        break;
+                    }
+                    default: {  // repair unit: a case with a green cross on it
+                        const bool box = u >= 14 && u < 50 && v > 3 && v < 22;
+                        const bool cross = (std::fabs(u - 32) < 3 && std::fabs(v - 12.5f) < 7) ||
+                                           (std::fabs(v - 12.5f) < 3 && std::fabs(u - 32) < 7);
+                        on = box;
+                        if (cross) colour = 0xFF40D060u;
+                        light = box && v < 6;
+                        break;
+                    }
+                }
+                if (on) icons[size_t(k * kRow + y) * size_t(kGunW) + size_t(x)] = light ? 0xFFE8ECF0u : colour;
+            }
+    TexsetTexture it;
+    it.levels.push_back(spr_rgba_level(uint32_t(kGunW), uint32_t(kRow * kKinds), icons));
+    const int itex = int(bank.textures.size());
+    bank.textures.push_back(it);
+    bank.texture_names.push_back("stsl_weapon_icons");
+    const uint32_t ids[kKinds] = {ARMS_ICON_HEAVY, ARMS_ICON_BLADE, ARMS_ICON_THROWN, ARMS_ICON_SENTRY, ARMS_ICON_REPAIR};
+    for (int k = 0; k < kKinds; ++k)
+        put_at(bank, ids[k], {"stsl_weapon_icon_" + std::to_string(k), itex, 0, float(k * kRow), float(kGunW), float(kGunH)});
     return ok;
 }

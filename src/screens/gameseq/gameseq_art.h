@@ -63,16 +63,23 @@ constexpr float SORTIE_ART_SX = 3.2f, SORTIE_ART_SY = 2.0f;
 constexpr GameSeqArtRect sortie_art_px(GameSeqArtRect r) {
     return {r.x * SORTIE_ART_SX, r.y * SORTIE_ART_SY, r.w * SORTIE_ART_SX, r.h * SORTIE_ART_SY};
 }
-constexpr GameSeqArtRect SORTIE_ART_MAP_RECT = {60, 40, 200, 140};
+// The stage maps are square: the map rectangle is a 280-pixel square in the page's middle,
+// so its rim hugs the picture (140 design units tall, 87.5 wide once stretched).
+constexpr GameSeqArtRect SORTIE_ART_MAP_RECT = {116.25f, 40, 87.5f, 140};
 // The bottom row keeps left of x 200: the credit panel of the information overlay (game
 // points) holds the sub-monitor's bottom-right corner through the battle.
 constexpr GameSeqArtRect SORTIE_ART_NEXT_RECT = {86, 200, 70, 30};
 constexpr GameSeqArtRect SORTIE_ART_BACK_RECT = {8, 200, 70, 30};
 constexpr GameSeqArtRect SORTIE_ART_NAVI_RECT = {160, 196, 36, 40};
+// The type page's window onto the preview robot (the cover and the panel are open there),
+// at the panel's left where the preview's view shows the robot; the type's words and the
+// chip plate stand right of it, from SORTIE_ART_TYPE_TEXT_X.
+constexpr GameSeqArtRect SORTIE_ART_ROBOT_RECT = {8, 38, 92, 140};
+constexpr float SORTIE_ART_TYPE_TEXT_X = 104;
 constexpr GameSeqArtRect SORTIE_ART_WEAPON_RECT = {212, 28, 100, 30};  // main; the others 34 lower each
 constexpr GameSeqArtRect SORTIE_ART_TYPE_RECT = {8, 180, 46, 14};      // main; the others 50 right each
 constexpr GameSeqArtRect SORTIE_ART_TITLE_RECT = {8, 24, 100, 12};      // the pages' title plates
-constexpr GameSeqArtRect SORTIE_ART_INFO_RECT = {7, 42, 50, 44};        // the point page's panel
+constexpr GameSeqArtRect SORTIE_ART_INFO_RECT = {10, 42, 100, 44};       // the point page's panel, left of the map
 // The loading art, drawn on a 320 x 240 design (the rectangles below) and stretched onto the
 // main monitor's 1024 x 600 (x by GSLD_ART_SX, y by GSLD_ART_SY; the panels' words and
 // numbers keep their size at their nodes).

@@ -27,8 +27,11 @@
 #include "customize/cstm_table.h"
 #include "core/gameflow.h"
 #include "field/marker.h"
+#include "card/card_services.h"
 #include "hud/map_hud.h"
 #include "model/robmodel.h"
+#include "render/render_core.h"
+#include "render/screen.h"
 #include "model/scnobj.h"
 #include "input/input.h"
 #include "objective/ctpt.h"
@@ -204,15 +207,25 @@ void preview_build(int type, const RobotPreviewView& view, const uint16_t* arms)
             const float display[5] = {0.5f, 1.0f, 3.0f, 0.0f, 0.5f};
             std::memcpy(g_preview_robot->display, display, sizeof display);
             g_preview_robot->avatar_key = get_player_avatar_key(-2);
+            // The player's customise data gives the parts; the entry record's (filled for
+            // the network's forms) only where the data holds none. The entry record alone
+            // left the preview without parts in a battle of this cabinet's own.
+            uint16_t items[4][2] = {};
+            CustomData cd{};
+            bool any = false;
+            if (pdata_get_custom(cd))
+                for (int i = 0; i < 4; ++i) {
+                    items[i][0] = cd_part(cd, i);
+                    items[i][1] = cd_colour(cd, i);
+                    any = any || items[i][0] != 0;
+                }
             const PlayerWork* r = get_player_work(-2);
-            if (r) {
-                uint16_t items[4][2];
+            if (!any && r)
                 for (int i = 0; i < 4; ++i) {
                     items[i][0] = r->entry.rob_parts[i * 2];
                     items[i][1] = r->entry.rob_parts[i * 2 + 1];
                 }
-                rob_model_setup_parts(g_preview_robot, items);
-            }
+            rob_model_setup_parts(g_preview_robot, items);
         }
     }
     if (!g_preview_robot) return;
@@ -362,6 +375,7 @@ void build_preview(SortieWork* w) {
     menu_robot_preview_setup(&w->view, w->type, w->pilot.arms, flags);
     preview_build(w->type, w->view, w->pilot.arms);
     sortie_preview_look(&w->view);
+    sortie_preview_place();
 }
 
 // The type plate and the weapon plates of the chosen type.
@@ -675,6 +689,21 @@ bool sortie_point_on_map(const SortieWork* w, int point, float out[2]) {
     return true;
 }
 
+ViewportOverride sortie_preview_viewport(float screen_h) {
+    // The look's view is 640 x 480 at (-100, 0), made for a screen of that size: on ours the
+    // robot (its feet some 0.25 of the view's height above the view's middle, the framing's
+    // 1.25 % right of it) stood under the panel left of the window. The same view, a little
+    // smaller (430 pixels tall for the window's 280), moved so that the robot's feet stand on
+    // the window's foot in its middle.
+    const GameSeqArtRect r = sortie_art_px(SORTIE_ART_ROBOT_RECT);
+    constexpr float kScale = 430.0f / 480.0f, kFeet = 0.25f, kRight = 0.0125f, kFoot = 10.0f;
+    const float h = 480.0f * kScale, w = 640.0f * kScale;
+    const float cx = r.x + r.w / 2 - kRight * w, cy = r.y + r.h - kFoot + kFeet * h;
+    return ViewportOverride{1, int32_t(cx - w / 2), int32_t(screen_h - cy - h / 2), int32_t(w), int32_t(h)};
+}
+
+void sortie_preview_place() { game_display.subview_viewport = sortie_preview_viewport(screen_height()); }
+
 RobModel* sortie_preview_robot() { return g_preview_robot; }
 const uint32_t* sortie_preview_parts() { return g_preview_parts; }
 
@@ -774,6 +803,7 @@ void sortie_init(void* p) {
     build_preview(w);
     sortie_viewport_set(&w->saved_view);
     sortie_preview_camera(&w->view, 614.0f / 360.0f);
+    sortie_preview_place();
     menu_preview_mode(true, kPreviewColour);
     g_open = w;
     w->shown_page = -1;

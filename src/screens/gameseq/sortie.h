@@ -15,6 +15,7 @@ struct TouchRegion;
 struct MapHud;
 struct SprDraw;
 struct RobModel;
+struct ViewportOverride;
 
 constexpr uint32_t SORTIE_LAYOUT = 0x20010;
 constexpr int32_t SORTIE_HINT_FRAMES = 180;    // "SELECT CONTROL POINT", 3 s
@@ -146,6 +147,10 @@ bool sortie_point_on_map(const SortieWork* w, int point, float out[2]);
 // The default battle view of the point page (on) and of the exit (off).
 void sortie_battle_view(bool on);
 // The default preview robot (null while none is built) and the weapon parts it holds.
+// The preview's model view on our screen: the look's view sized and moved so that the robot
+// stands whole in the type page's window (SORTIE_ART_ROBOT_RECT); place sets it.
+ViewportOverride sortie_preview_viewport(float screen_h);
+void sortie_preview_place();
 RobModel* sortie_preview_robot();
 const uint32_t* sortie_preview_parts();
 
