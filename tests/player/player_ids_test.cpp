@@ -136,8 +136,11 @@ TEST(PlayerIds, AvatarKeysOfPilotsAndOfRecordsAnEnemyDrives) {
     } rows[] = {{21, -1}, {20, avatar_player_key(20)}, {23, avatar_player_key(23)}, {0, avatar_player_key(0)},
                 {-2, avatar_player_key(5)}, {-1, -1}, {24, 24}};
     for (const auto& r : rows) EXPECT_EQ(get_player_avatar_key(r.id), r.key) << r.id;
-    for (int p = 0; p < kPlayerCount; ++p)
-        if (p != 21) EXPECT_EQ(avatar_key_player(get_player_avatar_key(p)), p);
+    for (int p = 0; p < kPlayerCount; ++p) {
+        if (p != 21) {
+            EXPECT_EQ(avatar_key_player(get_player_avatar_key(p)), p);
+        }
+    }
     for (int key = 0; key <= 32; ++key) EXPECT_EQ(avatar_key_player(key), -1) << key;
 }
 
