@@ -962,9 +962,9 @@ struct RowTag {
     uint32_t ink;
 };
 const RowTag kRowTags[] = {
-    {"cart_icon_item", "カート", 58, -20, 52, 20, C_MARK, CSTM_DEMO_INK},
-    {"cart_icon_brand", "カート", 58, -20, 52, 20, C_MARK, CSTM_DEMO_INK},
-    {"cart_icon_category", "カート", 58, -10, 52, 20, C_MARK, CSTM_DEMO_INK},
+    {"cart_icon_item", "カート", 76, -20, 52, 20, C_MARK, CSTM_DEMO_INK},
+    {"cart_icon_brand", "カート", 76, -20, 52, 20, C_MARK, CSTM_DEMO_INK},
+    {"cart_icon_category", "カート", 76, -10, 52, 20, C_MARK, CSTM_DEMO_INK},
     {"btn_rqwep_alert_use", "使用中", 58, -10, 52, 20, C_WARN, 0xFFFFFFFFu},
     {"btn_chip_alert_action", "同操作", 20, -20, 50, 20, C_WARN, 0xFFFFFFFFu},
     {"btn_chip_alert_system", "同系統", 20, -20, 50, 20, C_WARN, 0xFFFFFFFFu},
@@ -979,6 +979,13 @@ const RowTag kRowTags[] = {
     {"btn_chip_kaihatu_y1", "予約1", 20, 1, 50, 20, C_ACCENT, 0xFFFFFFFFu},
     {"btn_chip_kaihatu_y2", "予約2", 20, 1, 50, 20, C_ACCENT, 0xFFFFFFFFu},
     {"info_fab_icon", "★", -70, -10, 20, 20, C_MARK, CSTM_DEMO_INK},  // a favourite chip
+    // The new mark right of the centre along the top (inside a chip's half-width row too, left
+    // of the cart); what the row holds now in its lower right: the worn part or weapon, the
+    // fitted chip (a chip row's lower half), the requested weapon chosen.
+    {"info_new01", "NEW", 36, -20, 36, 18, C_MARK, CSTM_DEMO_INK},
+    {"info_equip", "装備中", 96, 1, 52, 20, C_ACCENT, 0xFFFFFFFFu},
+    {"info_equip_chip", "装着中", 20, 1, 50, 20, C_ACCENT, 0xFFFFFFFFu},
+    {"info_select", "選択中", 96, 1, 52, 20, C_ACCENT, 0xFFFFFFFFu},
 };
 TextArtPlaced row_tag_label(const RowTag& t) {
     TextArtPlaced p;
@@ -1076,10 +1083,6 @@ void add_sub_list(AetWScene& s, AetWComp& root) {
         {"btn_brand_black", kBars, kRowL, kRowT, kListW / 128, kRowSY, {}, 0},  // over the whole button
         {"btn_rqwep_black", kBars, 96, kRowT, 0.6f, kRowSY, {}, 0},
         {"btn_lock", kBars, 96, kRowT, 0.6f, kRowSY, {}, 0},
-        {"info_equip", kBars, 140, kRowT + 4, 0.25f, 0.5f, {}, 0},
-        {"info_equip_chip", kBars, 140, kRowT + 4, 0.25f, 0.5f, {}, 0},
-        {"info_select", kBars, 140, kRowT + 4, 0.25f, 0.5f, {}, 0},
-        {"info_new01", kBars, 140, 2, 0.25f, 0.5f, {}, 0},
         {"btn_chip_black", kBars, 96, kRowT, 0.6f, kRowSY, {"txt_chip_DM"}, 0},
         {"btn_chip_A_s", kSquare, -14, -14, 0.875f, 0.875f, {"icon_DM", "star_DM"}, 1},
         {"btn_chip_B_s", kSquare, -14, -14, 0.875f, 0.875f, {"icon_DM", "star_DM"}, 1},

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include <string>
 #include <vector>
 
 #include "base/mtxstack.h"
@@ -709,6 +710,40 @@ TEST_F(CstmSubWindowGl, TheShopCategoryWithARequestedItemCarriesItsCart) {
         } else {
             const unsigned char* p = pic.at(at.x + 4, at.y + at.label.h / 2);
             EXPECT_LT(int(p[0]) + p[1] + p[2], 400) << r.region << ": no yellow cart where none was asked for";
+        }
+    }
+}
+
+// A shop category holding something new reads NEW on its row, beside the cart of a category
+// the player asked for; a category with neither shows neither.
+TEST_F(CstmSubWindowGl, TheShopCategoryWithANewItemReadsNew) {
+    CstmBadge parts[4] = {};
+    parts[2].has_new = 1;
+    parts[2].has_requested = 1;
+    CustomizeShared shared{};
+    cstm_custom_data_init(&shared.saved);
+    shared.edited = shared.saved;
+    shared.mode_id = 2;
+    shared.part_badges = parts;
+    sub = customize_sub_create(shared);
+    ASSERT_NE(sub, nullptr);
+    for (int i = 0; i < 70; ++i) customize_sub_update(sub);
+    const Picture pic = frame("sub_shop_category_new");
+    for (const char* tag_name : {"info_new01", "cart_icon_category"}) {
+        TextArtPlaced tag;
+        ASSERT_TRUE(cstm_demo_label(6, tag_name, &tag)) << tag_name;
+        for (const char* region : {"t_parts_arm", "t_parts_head"}) {
+            float cx = 0, cy = 0;
+            ASSERT_TRUE(cstm_demo_region_centre(6, region, &cx, &cy)) << region;
+            TextArtPlaced at = tag;  // drawn around the row's centre
+            at.x += int(cx) - 512;
+            at.y += int(cy) - 300;
+            if (std::string(region) == "t_parts_arm") {
+                EXPECT_TRUE(label_legible(pic, at)) << tag_name << " on " << region;
+            } else {
+                const unsigned char* p = pic.at(at.x + 4, at.y + at.label.h / 2);
+                EXPECT_LT(int(p[0]) + p[1] + p[2], 400) << tag_name << ": nothing yellow on " << region;
+            }
         }
     }
 }
