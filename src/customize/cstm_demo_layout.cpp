@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "customize/cstm_window.h"
 #include "score/score_box.h"
 #include "ui2d/spr_write.h"
 #include "ui2d/text_art.h"
@@ -144,6 +145,14 @@ constexpr int kCatWordSize = 18;
 constexpr float kNetBaseX = 16, kNetBaseY = 404, kNetBaseW = 224, kNetBaseH = 36;
 constexpr float kNetX = 18, kNetY = 406, kNetW = 36, kNetH = 32, kNetPitch = 40, kNetResetW = 62;
 constexpr float kFastY = 30, kFastW = 44, kFastH = 30;
+// The left column under the class tabs: the weight gauge (its word at the left, the trough
+// as long as the screen's gauge), the overload plate under it, then the fitted chips' names.
+constexpr float kGaugeX = 60, kGaugeY = 240, kGaugeLen = 127, kGaugeH = 10;
+constexpr float kChipNamesY = 290, kChipNamePitch = 16, kChipNameColW = 94;
+// The weapon class's name above the chart, right of its top corner.
+constexpr float kChartClassX = 118, kChartClassY = 54;
+// The sub-monitor menu's clock.
+constexpr float kClockX = 716, kClockY = 12;
 // The chip list's tabs in a row under its rows; its buttons: equip and favourite between
 // the page arrows (where the parts list has equip and buy), the three resets and the close
 // in a row under them.
@@ -349,6 +358,14 @@ AetWLayer picture(const std::string& name, int item, float x, float y, float sx,
     return l;
 }
 
+// Keys from v0 at frame 0 to v1 at frame 119, the last frame a 120-frame layer plays (a
+// ratio's frame), in a straight line: a key's tangent is its slope a frame, and flat
+// tangents eased in and out, so a ratio between the ends fell short of or overshot its share.
+std::vector<float> straight(float v0, float v1) {
+    const float m = (v1 - v0) / 119;
+    return {0, v0, m, 119, v1, m};
+}
+
 AetWLayer comp(const char* name, int item) {
     AetWLayer l;
     l.name = name;
@@ -473,6 +490,37 @@ TextArtPlaced robo_loading_label() {
     return t;
 }
 
+// The chart's axes by the names the chart's values go by, each just outside its outer
+// corner; the gauge's word left of its trough.
+std::vector<TextArtPlaced> chart_axis_labels() {
+    static const char* const kAxes[5] = {"AP", "SH", "EN", "SE", "MV"};
+    // From the corner to the box's top left: above the top, right of the right, beside the
+    // two lower corners (the class tabs lie just under them), left of the left.
+    static const float kAt[5][2] = {{-12, -20}, {4, -9}, {6, -14}, {-30, -14}, {-26, -9}};
+    std::vector<TextArtPlaced> out;
+    for (int i = 0; i < 5; ++i) {
+        float v[2];
+        robot_chart_vertex(i, 1.0f, v);
+        TextArtPlaced t;
+        t.label = {std::string("cstm_lbl_chart_") + kAxes[i], kAxes[i], 14, 24, 18, 0xFFE8ECF4u};
+        t.x = int(v[0] + kAt[i][0]);
+        t.y = int(v[1] + kAt[i][1]);
+        out.push_back(t);
+    }
+    return out;
+}
+TextArtPlaced gauge_word_label() {
+    TextArtPlaced t;
+    t.label = {"cstm_lbl_weight", "重量", 14, 40, 18, 0xFFE8ECF4u};
+    t.x = int(kColX);
+    t.y = int(kGaugeY + kGaugeH / 2 - 9);
+    return t;
+}
+
+// The loading plate's fade-in before its loop.
+constexpr float kLoadingIn = 10;
+AetWLayer comp_marked(const char* name, int item, std::vector<std::pair<int, std::string>> markers);
+
 // The sub-monitor frame's elements in composition 3: each a small picture of its own
 // (border, header, title, time and its warnings, operator, balloons, loading), with the
 // text nodes the frame's callbacks draw into.
@@ -532,12 +580,18 @@ void add_sub_frame(AetWScene& s, AetWComp& root) {
             c.layers.back().end = 120;
             s.pictures.push_back(text_art_label_picture(w.label));
             c.layers.push_back(picture(name + "_pic", kCellPic + int(C_WINDOW), e.x, e.y, e.sx * 2, e.sy * 2));
-            // Played from "loop_end" to the end once the robot is there: it fades and is gone
-            // by "end" (a played-out object stays on its last frame).
+            // Nothing at the start, where the frame holds it paused while nothing loads (the
+            // menu, the chip screen); it fades in to "loop_st" as a load begins, and is played
+            // from "loop_end" to the end once the robot is there: it fades and is gone by
+            // "end" (a played-out object stays on its last frame).
             for (AetWLayer& l : c.layers) {
                 l.end = 90;
-                l.keys.opacity.keys = {60, 1, 0, 90, 0, 0};
+                l.keys.opacity.keys = {0, 0, 0, kLoadingIn, 1, 0, 60, 1, 0, 90, 0, 0};
             }
+            root.layers.push_back(comp_marked(e.name, int(s.comps.size()),
+                                              {{int(kLoadingIn), "loop_st"}, {60, "loop_end"}, {90, "end"}}));
+            s.comps.push_back(c);
+            continue;
         } else
             c.layers.push_back(art_of(e.name, e.item, e.x, e.y, e.sx, e.sy));
         root.layers.push_back(comp(e.name, int(s.comps.size())));
@@ -667,6 +721,9 @@ void add_sub_elements(AetWScene& s, AetWComp& root, const std::vector<SubElement
         for (const char* n : e.nodes) {
             // A worded plate's node (its colour) sits at its right end, clear of the word.
             c.layers.push_back(worded ? node_at(n, e.x + e.sx * 32 - 48, e.y + 4) : node_at(n, e.x + 8, y));
+            // As long as the plate: a row that loops from its press to the end kept its plate
+            // and lost its name past a layer's default 60 frames.
+            c.layers.back().end = 120;
             y += 20;
         }
         c.layers.push_back(art_of(e.name, e.item, e.x, e.y, e.sx, e.sy));
@@ -749,23 +806,97 @@ void add_paint_words(AetWScene& s, AetWComp& root) {
     s.comps.push_back(flash);
 }
 
+// The chart's base: the web of its five axes (cstm_demo_chart_web_texel), the axes' names
+// at the outer corners, and the weapon class's name above it.
+void add_robot_chart(AetWScene& s, AetWComp& root) {
+    AetWComp c;
+    c.layers.push_back(node_at("heiso_DM", kChartClassX, kChartClassY, CSTM_DEMO_WINDOW_TEXT_CELL));
+    for (const TextArtPlaced& t : chart_axis_labels()) {
+        c.layers.push_back(text_art_label_layer(t, int(s.pictures.size())));
+        s.pictures.push_back(text_art_label_picture(t.label));
+    }
+    for (AetWLayer& l : c.layers) l.end = 120;  // through the whole loop
+    const int web = int(s.pictures.size());
+    s.pictures.push_back({uint16_t(CSTM_DEMO_CHART_WEB_SIZE), uint16_t(CSTM_DEMO_CHART_WEB_SIZE), 1, {"cstm_chart_web"}});
+    float x = 0, y = 0;
+    cstm_demo_chart_web_origin(&x, &y);
+    c.layers.push_back(picture("graph_base_pic", web, x, y, 1, 1));
+    root.layers.push_back(comp("graph_base", int(s.comps.size())));
+    s.comps.push_back(c);
+}
+
+// The weight gauge on one line under the class tabs: its word, a dark trough as long as the
+// gauge, the three fills growing over their frames from the trough's left (the screen puts
+// the green and yellow ones along it), the capacity's red mark and the load's light tick
+// moving along it over theirs.
+void add_robot_gauge(AetWScene& s, AetWComp& root) {
+    auto add = [&](const char* name, std::vector<AetWLayer> layers) {
+        AetWComp c;
+        c.layers = std::move(layers);
+        root.layers.push_back(comp(name, int(s.comps.size())));
+        s.comps.push_back(c);
+    };
+    const TextArtPlaced word = gauge_word_label();
+    AetWLayer w = text_art_label_layer(word, int(s.pictures.size()));
+    w.end = 120;
+    s.pictures.push_back(text_art_label_picture(word.label));
+    add("weight_base", {w, picture("weight_base_pic", kCellPic + int(C_ROW), kGaugeX - 2, kGaugeY - 2, (kGaugeLen + 4) / 16,
+                                   (kGaugeH + 4) / 16)});
+    auto fill = [&](const char* name, int cell) {
+        AetWLayer l = picture(std::string(name) + "_pic", kCellPic + cell, kGaugeX, kGaugeY, 0, kGaugeH / 16);
+        l.keys.scale_x.keys = straight(0, kGaugeLen / 16);
+        add(name, {l});
+    };
+    fill("weight_gauge_B", C_GAUGE_B);
+    fill("weight_gauge_G", C_GAUGE_G);
+    fill("weight_gauge_Y", C_GAUGE_Y);
+    auto mark = [&](const char* name, int cell, float y, float h) {
+        AetWLayer l = picture(std::string(name) + "_pic", kCellPic + cell, kGaugeX - 1, y, 2.0f / 16, h / 16);
+        l.keys.pos_x.keys = straight(kGaugeX - 1, kGaugeX - 1 + kGaugeLen);
+        return l;
+    };
+    add("weight_border", {mark("weight_border", C_WARN, kGaugeY - 4, kGaugeH + 8)});
+    AetWLayer tick = mark("weight_capacity", C_PLATE, kGaugeY + kGaugeH + 2, 5);
+    AetWLayer digits = node_at("weight_DM", kGaugeX, kGaugeY + kGaugeH + 2, CSTM_DEMO_WINDOW_TEXT_CELL);
+    digits.keys.pos_x.keys = straight(kGaugeX, kGaugeX + kGaugeLen);
+    digits.end = 120;
+    add("weight_capacity", {digits, tick});
+}
+
+// The fitted chips' names in the left column under the gauge, two columns (the screen plays
+// the segment of the chips' count; every name node is there).
+void add_robot_chip_names(AetWScene& s, AetWComp& root) {
+    AetWComp c;
+    for (int i = 0; i < 12; ++i) {
+        char n[12];
+        std::snprintf(n, sizeof n, "chip%d_DM", i + 1);
+        c.layers.push_back(node_at(n, kColX + 4 + kChipNameColW * float(i % 2), kChipNamesY + 2 + kChipNamePitch * float(i / 2),
+                                   CSTM_DEMO_CHIP_NAME_CELL));
+        c.layers.back().end = 120;
+    }
+    // The panel holds the rows of the segment's count: flat over each segment.
+    AetWLayer panel = picture("chip_left_kouka_pic", kCellPic + int(C_WINDOW), kColX, kChipNamesY, kColW / 16, 1);
+    panel.keys.scale_y.keys.clear();
+    std::vector<std::pair<int, std::string>> m;
+    for (int i = 1; i <= 12; ++i) {
+        char t[4];
+        std::snprintf(t, sizeof t, "%02d", i);
+        m.push_back({(i - 1) * 8, t});
+        const float h = (kChipNamePitch * float((i + 1) / 2) + 4) / 16;
+        for (float f : {float((i - 1) * 8), float(i * 8 - 1)}) panel.keys.scale_y.keys.insert(panel.keys.scale_y.keys.end(), {f, h, 0});
+    }
+    c.layers.push_back(panel);
+    root.layers.push_back(comp_marked("chip_left_kouka", int(s.comps.size()), m));
+    s.comps.push_back(c);
+}
+
 // The Robot and Shop modes' elements in the robot composition (6): set bonuses, the chart's
 // base, the weight gauge, the fitted chips and the chip development panel.
 void add_sub_robot(AetWScene& s, AetWComp& root) {
     add_sub_elements(s, root, {
         {"setbonus", kBars, 16, 360, 1.5f, 0.625f, {"txt_DM"}, 0},
         {"setbonus2", kBars, 16, 384, 1.5f, 0.625f, {"txt_DM"}, 0},
-        {"graph_base", kBars, 16, 172, 1.5f, 0.625f, {"heiso_DM"}, 0},
-        {"weight_base", kSquare, 16, 248, 6, 0.25f, {}, 0},
-        {"weight_gauge_B", kBars, 16, 258, 0.5f, 0.25f, {}, 0},
-        {"weight_gauge_G", kBars, 16, 268, 0.5f, 0.25f, {}, 0},
-        {"weight_gauge_Y", kBars, 16, 278, 0.5f, 0.25f, {}, 0},
-        {"weight_border", kSquare, 16, 288, 0.1f, 0.5f, {}, 0},
-        {"weight_capacity", kSquare, 16, 306, 3, 0.75f, {"weight_DM"}, 0},
-        {"weight_over", kBars, 16, 332, 1.5f, 0.625f, {"txt_DM"}, 0},
-        {"chip_left_kouka", kSquare, 640, 200, 2, 0.5f,
-         {"chip1_DM", "chip2_DM", "chip3_DM", "chip4_DM", "chip5_DM", "chip6_DM", "chip7_DM", "chip8_DM", "chip9_DM",
-          "chip10_DM", "chip11_DM", "chip12_DM"}, 1},
+        {"weight_over", kBars, kColX, kGaugeY + 26, 1.5f, 0.625f, {"txt_DM"}, 0},
         {"chip_left_kaihatutyu", kSquare, 640, 200, 4, 1, {"chip_name_DM", "chip_status_DM"}, 0},
         {"chip_left_yoyaku1", kSquare, 640, 240, 4, 0.5f, {"chip_name_DM"}, 0},
         {"chip_left_yoyaku2", kSquare, 640, 260, 4, 0.5f, {"chip_name_DM"}, 0},
@@ -779,6 +910,9 @@ void add_sub_robot(AetWScene& s, AetWComp& root) {
         // The sub-monitor's camera button: a white band along the bottom.
         {"btn_camera_cust_kitai", kSquare, kCameraX, kCameraY, kCameraW / 32, kCameraH / 32, {}, 5},
     });
+    add_robot_chart(s, root);
+    add_robot_gauge(s, root);
+    add_robot_chip_names(s, root);
     // The category select's frame: the worded plates (at their places, see kElementWords),
     // the class tabs' new marks and locks, the chips' covers, the net-set band and its covers.
     std::vector<SubElement> frame = {
@@ -828,9 +962,9 @@ struct RowTag {
     uint32_t ink;
 };
 const RowTag kRowTags[] = {
-    {"cart_icon_item", "カート", 58, -20, 52, 20, C_MARK, CSTM_DEMO_INK},
-    {"cart_icon_brand", "カート", 58, -20, 52, 20, C_MARK, CSTM_DEMO_INK},
-    {"cart_icon_category", "カート", 58, -10, 52, 20, C_MARK, CSTM_DEMO_INK},
+    {"cart_icon_item", "カート", 76, -20, 52, 20, C_MARK, CSTM_DEMO_INK},
+    {"cart_icon_brand", "カート", 76, -20, 52, 20, C_MARK, CSTM_DEMO_INK},
+    {"cart_icon_category", "カート", 76, -10, 52, 20, C_MARK, CSTM_DEMO_INK},
     {"btn_rqwep_alert_use", "使用中", 58, -10, 52, 20, C_WARN, 0xFFFFFFFFu},
     {"btn_chip_alert_action", "同操作", 20, -20, 50, 20, C_WARN, 0xFFFFFFFFu},
     {"btn_chip_alert_system", "同系統", 20, -20, 50, 20, C_WARN, 0xFFFFFFFFu},
@@ -845,6 +979,13 @@ const RowTag kRowTags[] = {
     {"btn_chip_kaihatu_y1", "予約1", 20, 1, 50, 20, C_ACCENT, 0xFFFFFFFFu},
     {"btn_chip_kaihatu_y2", "予約2", 20, 1, 50, 20, C_ACCENT, 0xFFFFFFFFu},
     {"info_fab_icon", "★", -70, -10, 20, 20, C_MARK, CSTM_DEMO_INK},  // a favourite chip
+    // The new mark right of the centre along the top (inside a chip's half-width row too, left
+    // of the cart); what the row holds now in its lower right: the worn part or weapon, the
+    // fitted chip (a chip row's lower half), the requested weapon chosen.
+    {"info_new01", "NEW", 36, -20, 36, 18, C_MARK, CSTM_DEMO_INK},
+    {"info_equip", "装備中", 96, 1, 52, 20, C_ACCENT, 0xFFFFFFFFu},
+    {"info_equip_chip", "装着中", 20, 1, 50, 20, C_ACCENT, 0xFFFFFFFFu},
+    {"info_select", "選択中", 96, 1, 52, 20, C_ACCENT, 0xFFFFFFFFu},
 };
 TextArtPlaced row_tag_label(const RowTag& t) {
     TextArtPlaced p;
@@ -942,10 +1083,6 @@ void add_sub_list(AetWScene& s, AetWComp& root) {
         {"btn_brand_black", kBars, kRowL, kRowT, kListW / 128, kRowSY, {}, 0},  // over the whole button
         {"btn_rqwep_black", kBars, 96, kRowT, 0.6f, kRowSY, {}, 0},
         {"btn_lock", kBars, 96, kRowT, 0.6f, kRowSY, {}, 0},
-        {"info_equip", kBars, 140, kRowT + 4, 0.25f, 0.5f, {}, 0},
-        {"info_equip_chip", kBars, 140, kRowT + 4, 0.25f, 0.5f, {}, 0},
-        {"info_select", kBars, 140, kRowT + 4, 0.25f, 0.5f, {}, 0},
-        {"info_new01", kBars, 140, 2, 0.25f, 0.5f, {}, 0},
         {"btn_chip_black", kBars, 96, kRowT, 0.6f, kRowSY, {"txt_chip_DM"}, 0},
         {"btn_chip_A_s", kSquare, -14, -14, 0.875f, 0.875f, {"icon_DM", "star_DM"}, 1},
         {"btn_chip_B_s", kSquare, -14, -14, 0.875f, 0.875f, {"icon_DM", "star_DM"}, 1},
@@ -1327,7 +1464,7 @@ void add_sub_windows(AetWScene& s, AetWComp& root) {
         }
         auto plate = [&](const WinComp& p) {
             AetWLayer l = picture(p.name + "_pic", kCellPic + p.cell, p.x, p.y, p.w / 16, p.h / 16);
-            if (p.markers == 2) l.keys.scale_x.keys = {0, 0, 0, 120, p.w / 16, 0};  // fills as the window sets its ratio
+            if (p.markers == 2) l.keys.scale_x.keys = straight(0, p.w / 16);  // fills as the window sets its ratio
             c.layers.push_back(l);
         };
         for (const WinComp& h : windows())
@@ -1599,7 +1736,8 @@ AetWScene scene_with(int index) {
     if (index == 9) add_stock_view(s, root);
     if (index == 3) {  // the sub-monitor clock: one text node, no picture of its own
         AetWComp clock;
-        clock.layers.push_back(node_at("time_server_DM", 448, 8));
+        // In the top bar right of the game points' plate, clear of the header's strip.
+        clock.layers.push_back(node_at("time_server_DM", kClockX, kClockY));
         root.layers.push_back(comp("time_server", int(s.comps.size())));
         s.comps.push_back(clock);
         add_sub_frame(s, root);
@@ -1637,7 +1775,67 @@ bool cstm_demo_add_labels(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
     std::vector<const char*> names;
     for (const Cell& c : kCells) names.push_back(c.name);
     spr_w_add_cells(bank, "cstm_cells", names, [](int c, uint32_t, uint32_t) { return kCells[c].colour; });
+    constexpr int n = CSTM_DEMO_CHART_WEB_SIZE;
+    std::vector<uint32_t> px(size_t(n) * n);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) px[size_t(y) * n + size_t(x)] = cstm_demo_chart_web_texel(x, y);
+    TexsetTexture t;
+    t.levels.push_back(spr_rgba_level(n, n, px));
+    bank.sprites.push_back({"cstm_chart_web", int(bank.textures.size()), 0, 0, float(n), float(n)});
+    bank.textures.push_back(t);
+    bank.texture_names.push_back("cstm_chart_web");
     return ok;
+}
+
+void cstm_demo_chart_web_origin(float* x, float* y) {
+    float c[2];
+    robot_chart_vertex(0, -1.0f, c);  // towards the centre: the inner ring's corner
+    float centre[2], top[2];
+    robot_chart_vertex(0, 1.0f, top);
+    // The inner ring is 0.2 of the way out: the centre lies 0.25 of (inner - top) past it.
+    centre[0] = c[0] + (c[0] - top[0]) * 0.25f;
+    centre[1] = c[1] + (c[1] - top[1]) * 0.25f;
+    if (x) *x = std::round(centre[0]) - float(CSTM_DEMO_CHART_WEB_SIZE / 2);
+    if (y) *y = std::round(centre[1]) - float(CSTM_DEMO_CHART_WEB_SIZE / 2);
+}
+
+namespace {
+float segment_distance(float px, float py, const float a[2], const float b[2]) {
+    const float dx = b[0] - a[0], dy = b[1] - a[1];
+    const float len2 = dx * dx + dy * dy;
+    const float t = len2 > 0 ? std::clamp(((px - a[0]) * dx + (py - a[1]) * dy) / len2, 0.0f, 1.0f) : 0.0f;
+    const float ex = a[0] + t * dx - px, ey = a[1] + t * dy - py;
+    return std::sqrt(ex * ex + ey * ey);
+}
+}  // namespace
+
+uint32_t cstm_demo_chart_web_texel(int x, int y) {
+    float ox = 0, oy = 0;
+    cstm_demo_chart_web_origin(&ox, &oy);
+    const float px = ox + float(x) + 0.5f, py = oy + float(y) + 0.5f;  // the texel's screen point
+    // The least value's pentagon (where a chart of nothing lies), half and full.
+    float ring[3][5][2];
+    static const float kValues[3] = {0.0f, 0.5f, 1.0f};
+    for (int r = 0; r < 3; ++r)
+        for (int i = 0; i < 5; ++i) robot_chart_vertex(i, kValues[r], ring[r][i]);
+    // Inside the full pentagon: on the inner side of each edge (the corners run clockwise on
+    // screen, y down).
+    bool inside = true;
+    for (int i = 0; i < 5; ++i) {
+        const float* a = ring[2][i];
+        const float* b = ring[2][(i + 1) % 5];
+        if ((b[0] - a[0]) * (py - a[1]) - (b[1] - a[1]) * (px - a[0]) < 0) inside = false;
+    }
+    // Rings at half and full only, the spokes from the least to the full: a chart of nothing
+    // (the inner pentagon) and the ground inside it stay clear of lines.
+    float line = 1e9f;
+    for (int r = 1; r < 3; ++r)
+        for (int i = 0; i < 5; ++i) line = std::min(line, segment_distance(px, py, ring[r][i], ring[r][(i + 1) % 5]));
+    float spoke = 1e9f;
+    for (int i = 0; i < 5; ++i) spoke = std::min(spoke, segment_distance(px, py, ring[0][i], ring[2][i]));
+    if (line <= 0.8f) return 0xD09AAAC4u;   // the rings
+    if (spoke <= 0.6f) return 0xC08898B0u;  // the spokes
+    return inside ? 0xA0101C30u : 0u;       // the web's ground
 }
 
 std::vector<AetWScene> cstm_demo_layout_scenes() {
@@ -1662,6 +1860,8 @@ const std::vector<TextArtPlaced>& cstm_demo_labels() {
         for (const WinComp& w : windows())
             for (size_t i = 0; i < w.words.size(); ++i) out.push_back(window_word(w, i));
         out.push_back(robo_loading_label());
+        for (const TextArtPlaced& t : chart_axis_labels()) out.push_back(t);
+        out.push_back(gauge_word_label());
         for (const StockWord& w : kStockWords) out.push_back(stock_label(w));
         return out;
     }();

@@ -73,4 +73,13 @@ void cstm_demo_add_swatches(SprWriteBank& bank64);
 constexpr int CSTM_DEMO_MATERIAL_ICON = 32;
 uint32_t cstm_demo_material_icon_colour(int material);
 bool cstm_demo_add_material_icons(SprWriteBank& bank64);
+// The robot screen's chart base ("cstm_chart_web", romtool adds it with the words): a
+// CSTM_DEMO_CHART_WEB_SIZE square picture whose top left the chart's base stands at, the
+// web's dark ground inside the chart's full pentagon, its rings at the half and full values
+// and its five spokes out from the least value's pentagon.
+constexpr int CSTM_DEMO_CHART_WEB_SIZE = 144;
+void cstm_demo_chart_web_origin(float* x, float* y);
+uint32_t cstm_demo_chart_web_texel(int x, int y);
+// The fitted chips' names under the weight gauge (their text nodes' cell).
+constexpr float CSTM_DEMO_CHIP_NAME_CELL = 14;
 bool cstm_demo_add_labels(SprWriteBank& bank, FitFont* (*font_of)(int file));

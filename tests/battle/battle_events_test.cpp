@@ -181,6 +181,15 @@ struct Seen {
 
 // The kill medals (rows 42..44) at one, two and three kills, so that a short battle
 // passes them; every other row as built in.
+// The demo arena's perimeter walls, 12 m high just outside the ground's edge (as drawn).
+struct ArenaWall {
+    Vec3 lo, hi;
+};
+const ArenaWall kArenaWalls[] = {{{-122, 0, 120}, {122, 12, 122}},
+                                 {{-122, 0, -122}, {122, 12, -120}},
+                                 {{120, 0, -120}, {122, 12, 120}},
+                                 {{-122, 0, -120}, {-120, 12, 120}}};
+
 constexpr int kKillMedal = 42;
 constexpr int kTurretDef = 10;  // the unmanned turret of the demo item table
 const int kKillMedalKills[3] = {1, 2, 3};
@@ -207,13 +216,20 @@ protected:
         ASSERT_TRUE(medal_table_read(medals.data(), medals.size()));
         happening_points_reset();
         item_table_load();  // the field items' definitions, as start-up reads them
-        // The view slot's ground, which the stage objects put into the dynamic collision
-        // world (vehicles stand on what that world holds); the field's boxes stay in the
-        // static world only, as the bots of these battles have always seen them.
-        FldWriteMesh ground;
+        // The view slot's ground, perimeter walls and kill surface, which the stage objects
+        // put into the dynamic collision world (vehicles stand on and are stopped by what that
+        // world holds; without the walls a driven vehicle left the field and fell for good);
+        // the field's boxes stay in the static world only, as the bots of these battles have
+        // always seen them.
+        FldWriteMesh ground, walls, kill;
         ground.name = "fld_ground";
         fldw_add_ground(ground, -120, -120, 120, 120, 0, 10, 1);
-        for (const char* to : {"rom/fld/fld_view.bin", "../rom/fld/fld_view.bin"}) write_bytes(to, fldcol_write_file({ground}));
+        walls.name = "fld_walls";
+        for (const ArenaWall& w : kArenaWalls) fldw_add_box(walls, w.lo, w.hi, 1);
+        kill.name = "fld_kill";
+        fldw_add_ground(kill, -1000, -1000, 1000, 1000, -20, 8, 0x40001);
+        for (const char* to : {"rom/fld/fld_view.bin", "../rom/fld/fld_view.bin"})
+            write_bytes(to, fldcol_write_file({ground, walls, kill}));
         ASSERT_EQ(fldcol_slot_load(1), 1);
         // The stage layout, as start-up reads it (rom/layout.bin is written from the same).
         const std::vector<uint8_t> layout = layout_write(layout_demo_stages());
@@ -252,11 +268,11 @@ protected:
         startup_install();
         bring_up(seed);
         if (HasFatalFailure()) return;
-        // The ground in the dynamic collision world, as the stage objects put it there.
-        {
+        // The view slot's parts in the dynamic collision world, as the stage objects put them there.
+        for (uint32_t part = 0; part < 3; ++part) {
             ColBody* b = nullptr;
             ASSERT_TRUE(colbody_create(&b, 0, 0, 0, 0, 0));
-            ASSERT_TRUE(colbody_add_mesh(nullptr, &b, {0, 1, 0, 0, false}));
+            ASSERT_TRUE(colbody_add_mesh(nullptr, &b, {0, 1, part, 0, false}));
             const Vec3 origin{0, 0, 0};
             colbody_set_transform(&origin, &b, &origin, nullptr);
             colbody_set_owner(&b, 0x70000000u);
@@ -854,6 +870,63 @@ TEST_P(BattleEvents, HappeningsCapturesBoardingsKillsAndMedalsAsCounted) {
     if (c.medals) {
         EXPECT_GE(medals, 1) << c.name;
     }
+}
+
+// A stage vehicle driven straight on for 20 s meets a perimeter wall and stays on the
+// field; pushed past the wall it falls, the kill surface under the field destroys it within
+// a few seconds, and its spawn brings it back on the ground after its respawn time (it fell
+// for good before, its rider with it).
+TEST_F(BattleEvents, AVehicleStaysInTheFieldAndOnePushedOffIsDestroyedAndComesBack) {
+    start(0, 120, 4245u);
+    ASSERT_FALSE(HasFatalFailure());
+    uint32_t key = MACHINE_KEY_NONE;
+    Vec3 spawn{};
+    int f = 0;
+    for (; f < 600 && key == MACHINE_KEY_NONE; ++f) {
+        frame();
+        for (int v = 0; v < vehicle_count() && f >= 300; ++v)
+            if (const Vehicle* veh = vehicle_at(v);
+                veh && machine_key_owner(veh->key) == -1 && veh->type == 2 && machine_get_rider_count(veh->key) == 0)
+                key = veh->key, spawn = veh->spawn;
+    }
+    ASSERT_NE(key, MACHINE_KEY_NONE) << "no empty stage vehicle";
+    auto life = [&] {
+        const MachineWork* m = machine_find_record(key);
+        return m ? m->life : -1.0f;
+    };
+    Vec3 far{};
+    float top_speed = 0;
+    for (int i = 0; i < 20 * 60; ++i) {
+        Vehicle* v = vehicle_find(key);
+        ASSERT_NE(v, nullptr);
+        VehicleInput in;
+        in.axis[1] = 1.0f;
+        vehicle_set_input(v, in);
+        const Vec3 was = v->pos;
+        frame();
+        top_speed = std::max(top_speed, std::hypot(v->pos.x - was.x, v->pos.z - was.z));
+        ASSERT_LT(std::max(std::fabs(v->pos.x), std::fabs(v->pos.z)), 120.0f) << "frame " << i << ": the vehicle left the field";
+        ASSERT_GT(v->pos.y, -1.0f) << "frame " << i;
+        far = v->pos;
+    }
+    EXPECT_GT(top_speed, 0.1f) << "the vehicle never moved";
+    EXPECT_GT(std::max(std::fabs(far.x), std::fabs(far.z)), 110.0f) << "it stopped short of the walls";
+    ASSERT_GT(life(), 0.0f);
+    ASSERT_EQ(vehicle_warp({far.x, 0.0f, far.z >= 0 ? 126.0f : -126.0f}, key, {0, 0, 0}), key);
+    int destroyed = -1, back = -1;
+    for (int i = 0; i < 45 * 60 && back < 0; ++i) {
+        frame();
+        const Vehicle* v = vehicle_find(key);
+        ASSERT_NE(v, nullptr);
+        if (destroyed < 0 && !(life() > 0.0f)) destroyed = i;
+        if (destroyed >= 0 && life() > 0.0f && std::hypot(v->pos.x - spawn.x, v->pos.z - spawn.z) < 1.0f && std::fabs(v->pos.y) < 0.5f)
+            back = i;
+    }
+    stop();
+    ASSERT_GE(destroyed, 0) << "the vehicle off the field was never destroyed";
+    EXPECT_LE(destroyed, 3 * 60) << "destroyed late";
+    EXPECT_GE(back, 0) << "it never came back at its spawn";
+    std::printf("[ scene ] pushed off: destroyed after %d frames, back at its spawn after %d\n", destroyed, back);
 }
 
 const KindCase kKinds[] = {

@@ -164,7 +164,6 @@ constexpr Rgb kHeader = rgb(CSTM_DEMO_HEADER), kPlate = rgb(CSTM_DEMO_PLATE), kA
 constexpr Rgb kPanel{uint8_t((CSTM_DEMO_PANEL >> 16 & 0xFF) * (CSTM_DEMO_PANEL >> 24) / 255),
                      uint8_t((CSTM_DEMO_PANEL >> 8 & 0xFF) * (CSTM_DEMO_PANEL >> 24) / 255),
                      uint8_t((CSTM_DEMO_PANEL & 0xFF) * (CSTM_DEMO_PANEL >> 24) / 255)};
-constexpr Rgb kGauge{0x30, 0x70, 0xE0};
 
 }  // namespace
 
@@ -184,7 +183,7 @@ TEST_F(CstmFrames, MenuRobotAndShopFrames) {
     run_tasks();
     render("robot", true);
     check({{20, 524, kPlate, "robot: the camera button"},
-           {40, 261, kGauge, "robot: the sub-monitor's weight gauge"},
+           {120, 245, kRow, "robot: the sub-monitor's weight gauge's trough"},
            {960, 64, kBlack, "robot: no list before a category is chosen"},
            {692, 64, kBlack, "robot: no menu panel"},
            {692, 300, kBlack, "robot: between the categories and the list"}});
@@ -288,14 +287,22 @@ TEST_F(CstmFrames, SubMonitorFrameAroundTheModes) {
     render("frame_robot", true);
     check({{32, 8, kHeader, "robot: header"},
            {700, 16, kBlack, "robot: nothing right of the header"},
-           {140, 240, kBlack, "robot: no menu buttons"},
+           {250, 240, kBlack, "robot: no menu buttons"},
            {692, 300, kBlack, "robot: between the categories and the list"}});
 }
 
-// The robot's loading plate of the sub-monitor frame, played as the frame plays it: shown
-// while it loops, gone once played out from "loop_end" (the robot is there).
+// The robot's loading plate of the sub-monitor frame, played as the frame plays it: nothing
+// while it is held at its start, shown while it loops, gone once played out from "loop_end"
+// (the robot is there).
 TEST_F(CstmFrames, TheRobotLoadingPlateLeavesOncePlayedOut) {
     AetObj* obj = nullptr;
+    // Held at its start while nothing loads (the menu): nothing there.
+    ASSERT_TRUE(aet_obj_setup_comp(0x90003, 0, &obj, "robo_loading", 19.0f));
+    aet_obj_pause(&obj);
+    for (int i = 0; i < 30; ++i) aet_obj_update(obj);
+    render("robo_loading_held", true, [obj] { aet_obj_draw(obj); });
+    check({{210, 262, kBlack, "no plate while nothing loads"}});
+    aet_obj_release(&obj);
     ASSERT_TRUE(aet_obj_setup_segment_loop(0x90003, AET_OBJ_LOOP, &obj, "robo_loading", nullptr, "loop_st", "loop_st", "loop_end", 19.0f));
     const Rgb window{uint8_t((CSTM_DEMO_WINDOW >> 16 & 0xFF) * (CSTM_DEMO_WINDOW >> 24) / 255),
                      uint8_t((CSTM_DEMO_WINDOW >> 8 & 0xFF) * (CSTM_DEMO_WINDOW >> 24) / 255),

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include <string>
 #include <vector>
 
 #include "base/mtxstack.h"
@@ -180,6 +181,54 @@ TEST_F(CstmSubRobotGl, ChartsOfTheEquippedRobotAndTheCandidate) {
     sub->shared.cursor_item = 9999;  // another part under the cursor
     render("sub_robot_candidate");
     check({{85, 192, kWhite, "equipped chart still there"}, {85, 151, kYellow, "candidate's bottom edge"}});
+}
+
+// The chart stands on its web: the full and half rings and the spokes show around a chart
+// of nothing, whose inner pentagon and centre stay clear of lines. The weight gauge is one
+// line under the class tabs: the blue fill as long as the load's share of the gauge, the
+// capacity's red mark where the capacity lies, the yellow overload after it with the
+// overload plate under the gauge.
+TEST_F(CstmSubRobotGl, TheChartStandsOnItsWebAndTheGaugeFillsToTheLoad) {
+    CustomizeShared shared{};
+    cstm_custom_data_init(&shared.saved);
+    shared.edited = shared.saved;
+    shared.mode_id = 1;
+    shared.view = 0;
+    shared.cursor_item = cd_part(shared.edited, 0);
+    sub = customize_sub_create(shared);
+    ASSERT_NE(sub, nullptr);
+    customize_sub_update(sub);
+    auto* robot = dynamic_cast<CustomizeSubModeRobot*>(sub->mode);
+    ASSERT_NE(robot, nullptr);
+    for (float& c : robot->equipped.chart) c = 0.0f;
+    // Gauge values: norm(w) = (w - 3000) / 5000 over its 127 pixels from x 60.
+    robot->candidate.capacity = 8000;  // the mark at the gauge's end
+    robot->candidate.weight = 5540;    // half the gauge
+    robot->candidate.extra_weight = 0;
+    customize_sub_update(sub);
+    render("sub_robot_web_gauge");
+    // A line of the web: grey-blue, well above the ground, well below the chart's white.
+    auto line = [](const Rgb& c) { return c.r + c.g + c.b > 240 && c.r + c.g + c.b < 600 && c.b >= c.r; };
+    EXPECT_TRUE(line(at(85, 192))) << "the full ring at the bottom";
+    EXPECT_TRUE(line(at(85, 172))) << "the half ring at the bottom";
+    EXPECT_TRUE(line(at(85, 100))) << "the top spoke";
+    check({{85, 151, kWhite, "the chart of nothing on the inner ring"}, {85, 146, {10, 17, 28}, "no line inside it"}});
+    const Rgb blue{0x30, 0x70, 0xE0}, red{0xE0, 0x40, 0x40}, yellow{0xE0, 0xC0, 0x30};
+    const Rgb trough = {int(CSTM_DEMO_ROW >> 16 & 0xFF), int(CSTM_DEMO_ROW >> 8 & 0xFF), int(CSTM_DEMO_ROW & 0xFF)};
+    check({{64, 245, blue, "the fill from the gauge's left"},
+           {118, 245, blue, "the fill to half the gauge"},
+           {130, 245, trough, "the trough past the load"},
+           {187, 237, red, "the capacity's mark at the gauge's end"},
+           {100, 276, kBlack, "no overload plate"}});
+
+    robot->candidate.capacity = 6000;  // 0.6 of the gauge
+    robot->candidate.weight = 9000;    // past its end
+    customize_sub_update(sub);
+    render("sub_robot_gauge_over");
+    check({{100, 245, blue, "the fill up to the capacity"},
+           {136, 237, red, "the capacity's mark at 0.6"},
+           {160, 245, yellow, "the overload after it"},
+           {100, 276, red, "the overload plate under the gauge"}});
 }
 
 // The item list opened over the category select: one white row button per entry at its
@@ -462,6 +511,32 @@ TEST_F(CstmSubWindowGl, ThePartsWindowReadsBesideTheList) {
         }
 }
 
+// The robot screen's left column reads: the chart's five axes at its corners, the weapon
+// class's name above it and the gauge's word at its left.
+TEST_F(CstmSubWindowGl, TheChartAndTheGaugeReadTheirNames) {
+    CustomizeShared shared{};
+    cstm_custom_data_init(&shared.saved);
+    shared.edited = shared.saved;
+    shared.mode_id = 1;
+    shared.view = 0;
+    shared.cursor_item = cd_part(shared.edited, 0);
+    sub = customize_sub_create(shared);
+    ASSERT_NE(sub, nullptr);
+    customize_sub_update(sub);
+    const Picture pic = frame("sub_robot_chart_names");
+    int names = 0;
+    for (const TextArtPlaced& t : cstm_demo_labels())
+        if (t.label.sprite.rfind("cstm_lbl_chart_", 0) == 0 || t.label.sprite == "cstm_lbl_weight") {
+            ++names;
+            EXPECT_TRUE(label_legible(pic, t)) << t.label.text;
+            EXPECT_GE(t.x, 0) << t.label.text << " on the screen";
+            EXPECT_LE(t.x + t.label.w, 208) << t.label.text << " in the left column";
+        }
+    EXPECT_EQ(names, 6) << "five axes and the gauge";
+    EXPECT_TRUE(text_legible(pic, {114, 50, 88, 24}, "強襲兵装", TextLook{10, CSTM_DEMO_WINDOW_TEXT_CELL}))
+        << "the weapon class above the chart";
+}
+
 // The category select as a player sees it: each category row has its word at its left, the
 // net-set buttons read on their band with their touch regions under them, and the open
 // list's page arrows read at its foot.
@@ -635,6 +710,40 @@ TEST_F(CstmSubWindowGl, TheShopCategoryWithARequestedItemCarriesItsCart) {
         } else {
             const unsigned char* p = pic.at(at.x + 4, at.y + at.label.h / 2);
             EXPECT_LT(int(p[0]) + p[1] + p[2], 400) << r.region << ": no yellow cart where none was asked for";
+        }
+    }
+}
+
+// A shop category holding something new reads NEW on its row, beside the cart of a category
+// the player asked for; a category with neither shows neither.
+TEST_F(CstmSubWindowGl, TheShopCategoryWithANewItemReadsNew) {
+    CstmBadge parts[4] = {};
+    parts[2].has_new = 1;
+    parts[2].has_requested = 1;
+    CustomizeShared shared{};
+    cstm_custom_data_init(&shared.saved);
+    shared.edited = shared.saved;
+    shared.mode_id = 2;
+    shared.part_badges = parts;
+    sub = customize_sub_create(shared);
+    ASSERT_NE(sub, nullptr);
+    for (int i = 0; i < 70; ++i) customize_sub_update(sub);
+    const Picture pic = frame("sub_shop_category_new");
+    for (const char* tag_name : {"info_new01", "cart_icon_category"}) {
+        TextArtPlaced tag;
+        ASSERT_TRUE(cstm_demo_label(6, tag_name, &tag)) << tag_name;
+        for (const char* region : {"t_parts_arm", "t_parts_head"}) {
+            float cx = 0, cy = 0;
+            ASSERT_TRUE(cstm_demo_region_centre(6, region, &cx, &cy)) << region;
+            TextArtPlaced at = tag;  // drawn around the row's centre
+            at.x += int(cx) - 512;
+            at.y += int(cy) - 300;
+            if (std::string(region) == "t_parts_arm") {
+                EXPECT_TRUE(label_legible(pic, at)) << tag_name << " on " << region;
+            } else {
+                const unsigned char* p = pic.at(at.x + 4, at.y + at.label.h / 2);
+                EXPECT_LT(int(p[0]) + p[1] + p[2], 400) << tag_name << ": nothing yellow on " << region;
+            }
         }
     }
 }

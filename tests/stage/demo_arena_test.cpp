@@ -163,3 +163,37 @@ TEST_F(DemoArena, CollisionStandsWhereTheBlocksAreDrawnAndWallsTheGround) {
         ASSERT_EQ(fldcol_ground_height(before, &y), 1) << "direction " << k;
     }
 }
+
+// Under the field and far around it lies the kill surface: no query that walks, stands or
+// sees finds it (beyond the walls the ground simply ends), while a probe from high above that
+// examines only the solid bit (the vehicles' kill-surface probe) finds it over anything that
+// fell off the field, and finds the ground first over the field.
+TEST_F(DemoArena, TheKillSurfaceLiesUnderTheFieldAndOnlyTheKillProbeFindsIt) {
+    ASSERT_EQ(fldcol_slot_load(1), 1);
+    for (int part = 0; part < fldcol_slot_part_count(1); ++part)
+        ASSERT_NE(fldcol_body_create_part(1, part, 0xFFFFFFFFu), 0u);
+    struct Row {
+        float x, z, below;  // a point under (x, z), `below` metres down
+        bool ground;        // the default ground query finds something there
+        bool kills;         // the kill probe's topmost surface there has the kill bit
+    } rows[] = {
+        {0, 0, 1, true, false},        // over the field: the ground
+        {0, 126, 30, false, true},     // beyond a wall, under the kill surface
+        {-130, 40, 30, false, true},
+        {300, -500, 30, false, true},  // far away
+        {0, 126, 10, false, false},    // fallen, not yet as deep as the kill surface
+    };
+    for (const Row& r : rows) {
+        float y = 0;
+        EXPECT_EQ(fldcol_ground_height({r.x, 50, r.z}, &y) == 1, r.ground) << r.x << ", " << r.z << " at " << y;
+        FldColQuery q;
+        fldcol_query_init(q);
+        q.include = 2 | 4 | 8;
+        q.spare_mask = 0;
+        q.examined = 0x20020u | q.required;  // the ground vehicles' filter bits
+        Vec3 low{r.x, -r.below, r.z};
+        const bool hit = fldcol_ground_query(q, low, {r.x, 9999.0f, r.z}) != 0;
+        const uint32_t id = hit ? fldcol_query_hit_id(q) : 0;
+        EXPECT_EQ(id != 0 && (fldcol_hit_attr(id, &low) & 0x40000u) != 0, r.kills) << r.x << ", " << r.z << " down " << r.below;
+    }
+}
