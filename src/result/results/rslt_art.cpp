@@ -363,6 +363,7 @@ static std::vector<AetWLayer> plate_layers() {
     avatar.keys.scale_x = avatar.keys.scale_y = AetWTrack::constant(RSLT_ART_PLATE_AVATAR_PX / 256.0f);
     AetWLayer emblem = node("emblem_DM", RSLT_ART_PLATE_EMBLEM.x, RSLT_ART_PLATE_EMBLEM.y);
     emblem.keys.scale_x = emblem.keys.scale_y = AetWTrack::constant(RSLT_ART_PLATE_EMBLEM_PX / 64.0f);
+    avatar.params.clear(), emblem.params.clear();  // pictures drawn by their callbacks, not text
     return {avatar, emblem,
             node("name_DM", RSLT_ART_PLATE_NAME.x, RSLT_ART_PLATE_NAME.y),
             node("name2_DM", RSLT_ART_PLATE_NAME.x + 4, RSLT_ART_PLATE_NAME.y),
