@@ -192,7 +192,7 @@ TEST_F(BossBattle, BoardingOnlyInADownNearTheEntryAndWithASeat) {
     ene_boss_board_riders(b);  // a rider is not set on the seat again
     for (const Robot& c : robots) {
         const PlayerWork& w = players.records[size_t(c.player)];
-        EXPECT_EQ(ene_boss_carries(c.player), c.boards) << c.name;
+        EXPECT_EQ(bool((b.riders >> c.player) & 1u), c.boards) << c.name;
         EXPECT_EQ(w.target_handle == b.handle, c.boards) << c.name;
         EXPECT_EQ(bool(w.warp.pending), c.boards) << c.name;
         if (c.boards) {

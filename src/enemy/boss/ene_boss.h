@@ -215,8 +215,6 @@ int ene_boss_kind();
 int ene_present_boss_kind();  // -1 without a boss
 bool ene_boss_down_now();
 bool ene_boss_can_board_at(const Vec3& p);
-// Whether the player rides the boss in its down (a robot run on this cabinet that boarded).
-bool ene_boss_carries(int player);
 bool ene_boss_hit_point(const Vec3& p);
 bool ene_boss_hit_point_margin(const Vec3& p);
 // The first lethal area of the boss reaching the sphere (p, r): its damage, the boss's kind

@@ -285,10 +285,6 @@ int ene_boss_exit_point(Vec3& out, const BossRecord& b, int index) {
     return b.exit_values[index];
 }
 
-bool ene_boss_carries(int player) {
-    return B() && player >= 0 && player < 24 && ene_boss_is_down(*B()) && (B()->riders >> player) & 1u;
-}
-
 namespace {
 
 // A robot fighting the boss, simulated on this cabinet: each cabinet boards its own.
@@ -327,11 +323,11 @@ void ene_boss_board_riders(BossRecord& b) {
         }
         return;
     }
+    Vec3 rot, seat;
+    const bool seat_known = ene_boss_ride_pose(b, rot, seat);
     for (int p = 0; p < 24; ++p) {
         const uint32_t bit = 1u << p;
         PlayerWork* w = boarder(b, p);
-        Vec3 rot, seat;
-        const bool seat_known = ene_boss_ride_pose(b, rot, seat);
         if (b.riders & bit) {
             // A rider downed on the boss comes back elsewhere: it rides no more.
             if (!w) {
