@@ -11,6 +11,7 @@
 #include "base/log.h"
 #include "base/quat.h"
 #include "field/machine.h"
+#include "objective/ctpt_pods.h"
 #include "objective/vehicle.h"
 #include "player/player.h"
 #include "player/player_move.h"
@@ -50,6 +51,10 @@ std::array<int, kPlayerCount> g_ask_frames{};
 std::array<float, kPlayerCount> g_seat_yaw{};
 
 bool riding_state(int state) { return state == kStateInPod || state == kStateSeated; }
+
+// A repair pod gives its rider its full life back in this many seconds of riding.
+constexpr float kPodRepairSeconds = 4.0f;
+constexpr float kPodRepairPerFrame = 1.0f / (kPodRepairSeconds * 60.0f);
 
 // The rider's place: the seat's node on a vehicle, else the machine's own position.
 bool seat_pose(uint32_t key, int player, Vec3& pos, float& yaw) {
@@ -158,6 +163,7 @@ bool PlayerSystem::machine_controls(int i, const PlayerCtrlInput& in) {
         return false;
     }
     ride_controls(uint32_t(key), i, in);
+    if (w.state == kStateInPod) pod_tend(i, uint32_t(key));
     Vec3 pos;
     float yaw = 0.0f;
     if (seat_pose(uint32_t(key), i, pos, yaw)) {
@@ -166,6 +172,15 @@ bool PlayerSystem::machine_controls(int i, const PlayerCtrlInput& in) {
         w.view_angles.y = yaw;
     }
     return true;
+}
+
+void PlayerSystem::pod_tend(int i, uint32_t key) {
+    const PlayerWork& w = records_[size_t(i)];
+    ctpt_pod_request_open(key);  // the pod opens for as long as it is used
+    // A destroyed pod mends nothing; a whole robot stays as it is.
+    MachineRef ref = machine_ref_none();
+    if (!machine_find(key, ref) || !(machine_get_life_ratio(ref) > 0.0f)) return;
+    if (w.life < w.life_max) player_repair_ratio(i, kPodRepairPerFrame, 1.0f);
 }
 
 void PlayerSystem::machine_step_off(int i) {
@@ -182,6 +197,19 @@ void PlayerSystem::machine_step_off(int i) {
     if (!std::isfinite(pos.x) || !std::isfinite(pos.y) || !std::isfinite(pos.z) || !std::isfinite(yaw)) pos = w.pos, yaw = 0.0f;
     robot_place(i, pos, yaw);
     log_print(14, "player %d: leaves its machine at (%.1f, %.1f, %.1f)\n", i, double(pos.x), double(pos.y), double(pos.z));
+}
+
+void PlayerSystem::machine_give_up(int i) {
+    const PlayerWork& w = records_[size_t(i)];
+    const int32_t key = machine_of_player(i);
+    if (key != -1) {
+        let_go(uint32_t(key), i);
+        machine_leave(uint32_t(key), i);
+    } else if (g_ask_frames[size_t(i)] > 0) {
+        machine_withdraw(g_asked[size_t(i)], i);  // a seat on its way would seat it again
+    }
+    g_ask_frames[size_t(i)] = 0;
+    if (riding_state(w.state)) machine_step_off(i);
 }
 
 void PlayerSystem::machine_forget(int i) {

@@ -36,6 +36,8 @@ struct PlayerShotRequest {
 // player record is cleared.
 void player_bot_enter(int player, int team);
 void player_bot_release(int player);
+// A hit on a bot-driven robot: its bot learns who hurt it (the hitter's player index).
+void player_bot_note_hit(int player, int source);
 
 // One dropped pick-up.
 struct PickupItem {
@@ -279,7 +281,10 @@ private:
     // machine carries it: its own movement and weapons rest).
     bool machine_controls(int index, const PlayerCtrlInput& in);
     void machine_step_off(int index);  // on foot again, beside the machine it sat in
+    void pod_tend(int index, uint32_t key);  // a frame in a repair pod: it opens and mends its rider
     void machine_forget(int index);    // the record goes: its seat is given up
+    void machine_give_up(int index);   // out of its seat (or its ask taken back), on foot beside the machine
+    void robot_relocate_step(int index);
     void robots_show();
 
     std::array<PlayerWork, kPlayerCount> records_{};

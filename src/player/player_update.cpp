@@ -34,7 +34,10 @@ constexpr int kStateEntering = 1;
 constexpr int kStateLeaving = 2;
 constexpr int kStateActive = 5;
 constexpr int kStateDown = 6;
+constexpr int kStateInPod = 10, kStateSeated = 11;
 constexpr float kDefaultLife = 1000.0f;
+// The second flag word's bit a bot sets to ask that its robot be relocated.
+constexpr uint32_t kRelocationAsked = 0x10000u;
 
 void count_down(int32_t& t) {
     if (t > 0) --t;
@@ -130,6 +133,15 @@ void player_bot_enter(int player, int) {
 void player_bot_release(int player) {
     for (int k = 0; k < kPlayerCount; ++k)
         if (BotWork* b = bot_work_validate(bot_work_at(k)); b && b->player == player) bot_work_release(b);
+}
+
+void player_bot_note_hit(int player, int source) {
+    if (source < 0 || source >= kPlayerCount || source == player) return;
+    for (int k = 0; k < kPlayerCount; ++k)
+        if (BotWork* b = bot_work_validate(bot_work_at(k)); b && b->player == player) {
+            bot_work_notify_event(source, b);
+            return;
+        }
 }
 
 bool player_control_input(int player, PlayerCtrlInput& out) {
@@ -242,6 +254,7 @@ void PlayerSystem::update_one(int i) {
     }
 
     if (here) {
+        robot_relocate_step(i);
         robot_warp_step(i);  // first: a warp back to the spawn spot is placed this frame
         robot_spawn_step(i);
         // The robot controller: input words, one pipeline run, the results back.
@@ -387,6 +400,20 @@ void PlayerSystem::robot_warp_step(int i) {
         w.player_restart_frames = 0;
         if (w.spawn_pending == 2) w.spawn_pending = 0;
     }
+}
+
+// A bot's relocation request (its robot found no ground below it, or its goal lies too far
+// to walk), served once: the robot gives up any seat and goes back to a spawn spot. A robot
+// that is down comes back by its own restart instead.
+void PlayerSystem::robot_relocate_step(int i) {
+    PlayerWork& w = records_[size_t(i)];
+    if (!(w.flags2 & kRelocationAsked)) return;
+    w.flags2 &= ~kRelocationAsked;
+    if (!(w.flags & pflag::HERE) || (w.state != kStateActive && w.state != kStateInPod && w.state != kStateSeated)) return;
+    machine_give_up(i);
+    w.velocity = Vec3{};
+    w.spawn_pending = 1;
+    log_print(14, "player %d: relocated (asked at (%.1f, %.1f, %.1f))\n", i, double(w.pos.x), double(w.pos.y), double(w.pos.z));
 }
 
 bool player_sortie_launch(int index, int point, int marker) {

@@ -64,12 +64,16 @@
 #include "bot/bot_core.h"
 #include "bot/bot_stage.h"
 #include "bot/behave/bot_behave.h"
+#include "bot/behave/bot_move.h"
 #include "bot/bot_runner.h"
 #include "bot/script/bot_data.h"
 #include "bot/lifecycle.h"
 #include "netform/forms.h"
 #include "netform/receiver.h"
+#include "field/machine.h"
+#include "objective/ctpt.h"
 #include "objective/ctpt_data.h"
+#include "objective/ctpt_pods.h"
 #include "objective/ctpt_query.h"
 #include "player/player_system.h"
 #include "score/score.h"
@@ -1276,6 +1280,132 @@ TEST_F(BotsBattle, TheBotsBoardTheDownedBossAndDefeatItOnItsCore) {
     EXPECT_EQ(b.winner, o.winner);
     EXPECT_EQ(b.hashes, o.hashes) << "the same seed gave another raid";
     EXPECT_EQ(b.raid.boarded, o.raid.boarded);
+}
+
+// A worn bot put in its team's repair pod gets its life back there and the pod opens for it;
+// and the bots learn who hurt them (their "DAMAGED" view reads the hitter after real hits).
+TEST_F(BotsBattle, AWornBotInItsPodIsMendedAndThePodOpens) {
+    const BattleCase c{"team battle 4 v 4, a pod's scene", 0, 40, 8, 8};
+    const uint32_t seed = 3;
+    int rider = -1, boarded_at = -1, asked_at = -1;
+    float life_in = 0.0f, life_max = 0.0f, best_in_pod = 0.0f;
+    bool opened = false, damaged_seen = false;
+    PointPod* pod = nullptr;
+    before_frame = [&](int f) {
+        for (int k = 0; k < BOT_POOL; ++k)
+            if (BotWork* bw = bot_work_validate(bot_work_at(k)); bw && (uint32_t(bw->view[BV_DAMAGED].value) & 0xFFFFFFu)) damaged_seen = true;
+        const auto& recs = player_system().records();
+        if (rider < 0) {
+            ControlPointTaskWork* cw = ctpt_work();
+            if (!cw) return;
+            int fighting = 0;
+            for (int i = 0; i < kPlayerCount; ++i)
+                fighting += (recs[size_t(i)].flags & pflag::ENTERED) && recs[size_t(i)].state == 5;
+            if (fighting < c.max_player || f < 600) return;
+            for (PointPod& p : cw->pods) {
+                if (p.pod_machine == -1 || p.pod_team < 0 || !(p.pod_flags & POD_OPEN)) continue;
+                for (int i = 0; i < kPlayerCount && rider < 0; ++i) {
+                    const PlayerWork& w = recs[size_t(i)];
+                    if ((w.flags & pflag::BOT) && (w.flags & pflag::HERE) && w.state == 5 && w.team == p.pod_team) rider = i, pod = &p;
+                }
+                if (rider >= 0) break;
+            }
+            if (rider < 0) return;
+            PlayerWork* w = get_player_work(rider);
+            w->life = 0.3f * w->life_max;
+            life_in = w->life, life_max = w->life_max;
+            const Vec3 at{pod->pod_pos.x + 2.0f, pod->pod_pos.y, pod->pod_pos.z};
+            player_request_warp(PlayerId(rider), &at, nullptr, 0, false);
+            std::printf("[ scene ] player %d (team %d) to the pod of machine %08x from frame %d\n", rider, pod->pod_team,
+                        unsigned(pod->pod_machine), f);
+        }
+        const PlayerWork& w = recs[size_t(rider)];
+        if (boarded_at < 0) {
+            if (w.state == 10) {
+                boarded_at = f;
+            } else if (w.state == 5 && (asked_at < 0 || f - asked_at >= 30) && f < 3000) {
+                machine_enter(uint32_t(pod->pod_machine), rider);  // the seat the pod action asks for
+                asked_at = f;
+            }
+        }
+        if (w.state == 10) {
+            best_in_pod = std::max(best_in_pod, w.life);
+            if (pod->pod_flags & POD_REQ_PREV) opened = true;
+        }
+    };
+    const Outcome o = run(c, seed);
+    before_frame = nullptr;
+    ASSERT_TRUE(o.fault.empty()) << tag(c, seed) << ": " << o.fault;
+    ASSERT_GE(rider, 0) << "no bot beside a pod of its team";
+    ASSERT_GE(boarded_at, 0) << "the bot never got into the pod";
+    std::printf("[ scene ] boarded at frame %d with %.0f of %.0f, best %.0f in the pod\n", boarded_at, double(life_in),
+                double(life_max), double(best_in_pod));
+    ASSERT_GT(life_max, 0.0f);
+    EXPECT_GE(best_in_pod, 0.99f * life_max) << "the pod did not mend its rider";
+    EXPECT_TRUE(opened) << "the pod never opened for its rider";
+    EXPECT_TRUE(damaged_seen) << "no bot's DAMAGED view ever named a hitter";
+}
+
+// A bot that asks to be relocated (its robot found no ground below it, as a rider of a
+// vehicle driven off the field's edge does) is taken out of its seat and goes back to a
+// spawn spot: with nobody serving the ask, its scripts gave way to the ask every step and it
+// sat on.
+TEST_F(BotsBattle, ABotAskingToBeRelocatedLeavesItsSeatForASpawnSpot) {
+    const BattleCase c{"team battle 4 v 4, a relocation's scene", 0, 30, 8, 8};
+    const uint32_t seed = 3;
+    int rider = -1, asked_at = -1, relocated_at = -1, after = -1;
+    bool ask_left = false;
+    Vec3 seat_pos{}, placed{};
+    uint32_t pod_key = MACHINE_KEY_NONE;
+    before_frame = [&](int f) {
+        const auto& recs = player_system().records();
+        if (rider < 0) {
+            ControlPointTaskWork* cw = ctpt_work();
+            if (!cw || f < 600) return;
+            for (PointPod& p : cw->pods) {
+                if (p.pod_machine == -1 || p.pod_team < 0) continue;
+                for (int i = 0; i < kPlayerCount && rider < 0; ++i) {
+                    const PlayerWork& w = recs[size_t(i)];
+                    if ((w.flags & pflag::BOT) && (w.flags & pflag::HERE) && w.state == 5 && w.team == p.pod_team)
+                        rider = i, pod_key = uint32_t(p.pod_machine);
+                }
+                if (rider >= 0) break;
+            }
+            if (rider < 0) return;
+            get_player_work(rider)->life = 0.3f * recs[size_t(rider)].life_max;  // it stays to be mended
+            const MachineWork* m = machine_find_record(pod_key);
+            if (m) player_request_warp(PlayerId(rider), &m->pos, nullptr, 0, false);
+            return;
+        }
+        const PlayerWork& w = recs[size_t(rider)];
+        if (asked_at < 0) {
+            if (w.state == 10 && machine_of_player(rider) != -1) {
+                seat_pos = w.pos;
+                for (int k = 0; k < BOT_POOL; ++k)
+                    if (BotWork* b = bot_work_validate(bot_work_at(k)); b && b->player == rider) bot_request_relocation(b->runner.ctx);
+                asked_at = f;
+            } else if (w.state == 5 && f % 30 == 0 && f < 2400) {
+                machine_enter(pod_key, rider);
+            }
+            return;
+        }
+        if (relocated_at < 0 && w.state == 5 && machine_of_player(rider) == -1)
+            relocated_at = f, placed = w.pos, ask_left = (w.flags2 & 0x10000u) != 0;
+        if (relocated_at >= 0 && after < 0 && f - relocated_at == 60) after = w.state == 5 && machine_of_player(rider) == -1 ? 1 : 0;
+    };
+    const Outcome o = run(c, seed);
+    before_frame = nullptr;
+    ASSERT_TRUE(o.fault.empty()) << tag(c, seed) << ": " << o.fault;
+    ASSERT_GE(rider, 0) << "no bot beside a pod of its team";
+    ASSERT_GE(asked_at, 0) << "the bot never got into the pod";
+    ASSERT_GE(relocated_at, 0) << "the bot that asked to be relocated stayed in its seat";
+    std::printf("[ scene ] player %d asked at frame %d in the pod at (%.1f, %.1f, %.1f), placed at frame %d at (%.1f, %.1f, %.1f)\n",
+                rider, asked_at, double(seat_pos.x), double(seat_pos.y), double(seat_pos.z), relocated_at, double(placed.x),
+                double(placed.y), double(placed.z));
+    EXPECT_LE(relocated_at - asked_at, 30) << "the ask was served late";
+    EXPECT_GT(std::hypot(placed.x - seat_pos.x, placed.z - seat_pos.z), 5.0f) << "left beside the pod, not at a spawn spot";
+    EXPECT_EQ(after, 1) << "a second later it sat in the pod again";
+    EXPECT_FALSE(ask_left) << "the ask was left standing";
 }
 
 // The long runs (the soak label): the 3-minute battles and a full room of 24 places.

@@ -448,67 +448,53 @@ TEST_F(ScriptFixture, TheLandingCushionPressesJumpOnlyWhenFallingFastNearTheGrou
     }
 }
 
-// The demo pod script: a pod that let the robot go with the life it came with is not tried
-// again while the robot keeps that life (the next start fights the enemy in sight with the
-// optimum attack); worn a tenth further, or with no enemy in sight, the bot walks to its pod
-// again. (The pods mend nothing yet: boarding again and again, a worn bot sat out the battle.)
-TEST_F(ScriptFixture, APodThatMendedNothingIsNotTriedAgainUntilTheRobotIsWornFurther) {
+// The demo pod script: a worn bot walks to its pod; inside, it stays while the pod mends it
+// and leaves by the action button once its life is whole, or after five seconds at most.
+TEST_F(ScriptFixture, ThePodScriptStaysUntilTheRobotIsWhole) {
     const BotData demo = bot_data_demo();
     ASSERT_GT(demo.scripts.size(), 6u);
     ASSERT_TRUE(load(demo.scripts[6]));
     beh.answers[BotRoutine::Q_TIME_SCALE] = 1;
     beh.effects[BotRoutine::SET_DESTINATION] = [](const BotCall& c) { c.board->flags |= BCTX_DEST; };
-    beh.effects[BotRoutine::SELECT_ATTACK_TARGET] = [](const BotCall& c) { c.board->flags |= BCTX_TARGET; };
-    auto started = [&](float vital, bool enemy) {
-        beh.calls.clear();
-        ctx.flags = 0;
-        self.vital = vital;
-        self.state = 5;
-        beh.answers[BotRoutine::USE_REPAIRPOD] = 0;
-        if (!enemy) beh.effects.erase(BotRoutine::SELECT_ATTACK_TARGET);
-        else beh.effects[BotRoutine::SELECT_ATTACK_TARGET] = [](const BotCall& c) { c.board->flags |= BCTX_TARGET; };
-        script->init(ctx);
-        script->exec(ctx);
-        const auto a = beh.actions();
-        const bool to_pod = std::find(a.begin(), a.end(), "SET_DESTINATION 7 -1") != a.end();
-        const bool fights = std::find(a.begin(), a.end(), "ATTACK_OPTIMUM 15") != a.end();
-        EXPECT_NE(to_pod, fights);
-        script->dest(ctx);
-        return fights;
-    };
-    EXPECT_FALSE(started(0.5f, true));   // worn: to the pod
-    // The stay: in the pod, then out with the same life (the action's last step).
+    ctx.frame_inc = 1;
+    self.vital = 0.5f;
+    self.state = 5;
+    beh.answers[BotRoutine::USE_REPAIRPOD] = 0;
+    script->init(ctx);
+    script->exec(ctx);
+    const auto a = beh.actions();
+    EXPECT_NE(std::find(a.begin(), a.end(), "SET_DESTINATION 7 -1"), a.end());
+    // In the pod: mended a little each frame, no press until whole.
     self.state = 10;
     beh.answers[BotRoutine::USE_REPAIRPOD] = 1;
-    script->init(ctx);
-    EXPECT_EQ(script->exec(ctx), 0);
+    const auto frame = [&] {
+        cmd[0].buttons = cmd[2].buttons = 0;
+        EXPECT_EQ(script->exec(ctx), 0);
+        return (cmd[0].buttons & 0x20000u) != 0;
+    };
+    int whole_at = -1;
+    for (int f = 0; f < 250 && whole_at < 0; ++f) {
+        self.vital = std::min(1.0f, 0.5f + 0.0025f * float(f));
+        const bool pressed = frame();
+        ASSERT_EQ(pressed, self.vital >= 0.999f) << "frame " << f << " life " << self.vital;
+        if (pressed) whole_at = f;
+    }
+    EXPECT_EQ(whole_at, 200);
     self.state = 5;
     beh.answers[BotRoutine::USE_REPAIRPOD] = 2;
     EXPECT_EQ(script->exec(ctx), 1);
     script->dest(ctx);
-    const struct {
-        const char* what;
-        float vital;
-        bool enemy, fights;
-    } rows[] = {
-        {"the same life, an enemy in sight", 0.5f, true, true},
-        {"a little less life", 0.45f, true, true},
-        {"no enemy in sight", 0.5f, false, false},
-        {"worn a tenth further", 0.38f, true, false},
-        {"mended, then worn again", 0.5f, true, false},
-    };
-    for (const auto& r : rows) {
-        SCOPED_TRACE(r.what);
-        if (std::string(r.what) == "mended, then worn again") {
-            // Another stay that gave nothing back at 0.4, then life from elsewhere.
-            self.state = 10, beh.answers[BotRoutine::USE_REPAIRPOD] = 1;
-            script->init(ctx), script->exec(ctx);
-            self.state = 5, self.vital = 0.4f, beh.answers[BotRoutine::USE_REPAIRPOD] = 2;
-            script->exec(ctx), script->dest(ctx);
-            started(0.9f, true);
-        }
-        EXPECT_EQ(started(r.vital, r.enemy), r.fights);
-    }
+    // A pod that mends nothing lets the robot go after five seconds.
+    script->init(ctx);
+    self.vital = 0.5f;
+    self.state = 10;
+    beh.answers[BotRoutine::USE_REPAIRPOD] = 1;
+    int presses_at = -1;
+    for (int f = 0; f < 400 && presses_at < 0; ++f)
+        if (frame()) presses_at = f;
+    EXPECT_GE(presses_at, 290);
+    EXPECT_LE(presses_at, 300);
+    script->dest(ctx);
 }
 
 }  // namespace

@@ -142,30 +142,13 @@ end
 )";
 
 const char kRepairPod[] = R"(-- a worn robot takes to the nearest friendly repair pod: it walks there, and at the pod
--- the pod action presses the action button (a second for the seat), stays four seconds
--- and leaves by the button; it leaves too when another action takes over. After a pod
--- that gave no life back the bot fights an enemy in sight instead, until it is worn a tenth
--- further (or mended otherwise): the pods mend nothing yet, and a worn bot that boarded
--- again and again sat out the battle by its pod
-local left_with = {}   -- by board: the life a pod let the robot go with
-local function pod_tried(board)
-    local tried = left_with[board]
-    if tried == nil then return false end
-    local v = Var.GetVital(board)
-    if v > tried + 0.001 or v < tried - 0.1 then
-        left_with[board] = nil
-        return false
-    end
-    return true
-end
+-- the pod action presses the action button (a second for the seat), stays until its life
+-- is whole (five seconds at most) and leaves by the button; it leaves too when another
+-- action takes over
 function init(self, board)
     Var.SetLife(board, 1800)
     Var.SetMode(board, 0)
     Var.SetPermitRideRepairpod(board, 1)
-    if pod_tried(board) and Var.SetAttackTargetToEnemy(board) ~= 0 then
-        Var.SetMode(board, 3)
-        return
-    end
     Var.SetDestinationToRepairpodFriend(board)
 end
 local function in_pod(board)
@@ -173,22 +156,15 @@ local function in_pod(board)
     return v == true or v == 1
 end
 function exec(self, board)
-    if Var.GetMode(board) == 3 then
-        if not pod_tried(board) or Var.GetFlagAttackTarget(board) == 0 then return 1 end
-        return Action.AttackOptimum(self, board)
-    end
     local r = Action.Repairpod(self, board)
-    if r == 2 then
-        left_with[board] = Var.GetVital(board)
-        return 1
-    end
+    if r == 2 then return 1 end
     if in_pod(board) then
         if Var.GetMode(board) ~= 2 then
             Var.SetMode(board, 2)
-            Var.SetTimer(board, 240)
+            Var.SetTimer(board, 300)
         end
         Var.DecTimer(board)
-        if Var.GetTimer(board) <= 0 then Action.Ride(self) end
+        if Var.GetTimer(board) <= 0 or Var.GetVital(board) >= 0.999 then Action.Ride(self) end
         return 0
     end
     if r == 1 then
@@ -207,7 +183,6 @@ end
 function dest(self, board)
     -- in the pod it leaves; still waiting for the seat, the press takes the ask back
     if in_pod(board) or Var.GetMode(board) == 1 then Action.Ride(self) end
-    if Var.GetMode(board) == 3 then Var.DeleteAttackTarget(board) end
     Var.DeleteDestination(board)
 end
 )";
