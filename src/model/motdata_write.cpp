@@ -253,7 +253,9 @@ struct RobJoint {
     int slot, parent;
     float x, y, z;
 };
-// Left is +x (the robot faces +z). The hand's bone is the elbow: the forearm turns on it.
+// The table is drawn facing +z, left at +x; the skeleton stands it turned half round about y
+// (x and z negated), so that the robot faces -z, the body's forward that the aim, the
+// movement and the shots take as ahead. The hand's bone is the elbow: the forearm turns on it.
 constexpr RobJoint kRobJoints[] = {
     {12, kPosBone, 0, 0.63f, 0},             // hips
     {13, kLegsRoot, 0.12f, 0.58f, 0},        // thighs at the hip joints
@@ -305,7 +307,7 @@ MotWriteSkeleton mot_demo_robot_skeleton(uint16_t id, int set, int bones) {
         if (bone <= 0 || bone >= bones || parent[size_t(bone)] != -2 || under < 0 || parent[size_t(under)] == -2)
             return false;
         parent[size_t(bone)] = under;
-        at[size_t(bone)] = {p[0] * kDemoRobotScale, p[1] * kDemoRobotScale, p[2] * kDemoRobotScale};
+        at[size_t(bone)] = {-p[0] * kDemoRobotScale, p[1] * kDemoRobotScale, -p[2] * kDemoRobotScale};
         return true;
     };
     // The root, turn and position bones in a chain from bone 0, the position bone at the waist.
@@ -382,8 +384,9 @@ MotWriteMotion mot_demo_robot_stride(int set, int bones, uint16_t frames, float 
                                      float bob) {
     const float leg = leg_degrees * 0.017453292f, arm = arm_degrees * 0.017453292f;
     const uint16_t f1 = uint16_t(frames / 4), f2 = uint16_t(frames / 2), f3 = uint16_t(frames * 3 / 4);
-    // Each limb's own turn about x at frames 0, 1/4, 1/2, 3/4 and the end (positive turns a
-    // hanging limb's end backward). The left leg is forward at frame 0 and swings forward
+    // Each limb's own turn about x at frames 0, 1/4, 1/2, 3/4 and the end, as drawn facing +z
+    // (positive turns a hanging limb's end backward); the keys are negated, as the skeleton's
+    // half turn about y turns a turn about x. The left leg is forward at frame 0 and swings forward
     // again from the half cycle, the knee bending most halfway through; the elbow bends as
     // its arm comes forward (each arm against its leg).
     // The thighs and upper arms are keyed at the stride's ends only, as the tree's stride is.
@@ -412,11 +415,14 @@ MotWriteMotion mot_demo_robot_stride(int set, int bones, uint16_t frames, float 
     MotWriteMotion m;
     m.flags = bones > 255 ? 0x2 : 0;
     m.frames = frames;
-    m.channels.push_back({0, 0x10});  // root height: up at each step's middle
+    // Root height: up at each step's middle, by the bob in the drawing's units, like the
+    // skeleton's joints (scaled with them to the robot's size).
+    const float rise = bob * kDemoRobotScale;
+    m.channels.push_back({0, 0x10});
     mot_put_key(m.keys, 0, 1, 0.0f);
-    mot_put_key(m.keys, f1, 1, bob);
+    mot_put_key(m.keys, f1, 1, rise);
     mot_put_key(m.keys, f2, 1, 0.0f);
-    mot_put_key(m.keys, f3, 1, bob);
+    mot_put_key(m.keys, f3, 1, rise);
     mot_put_key(m.keys, frames, 1, 0.0f);
     int prev = 0;
     for (const auto& [bone, l] : order) {
@@ -429,7 +435,7 @@ MotWriteMotion mot_demo_robot_stride(int set, int bones, uint16_t frames, float 
         }
         const uint16_t at[5] = {0, f1, f2, f3, frames};
         for (int k = 0; k < 5; ++k)
-            if (l->v[k] != kNoKey) mot_put_key(m.keys, at[k], 2, l->v[k], 0.0f);
+            if (l->v[k] != kNoKey) mot_put_key(m.keys, at[k], 2, -l->v[k], 0.0f);
     }
     return m;
 }

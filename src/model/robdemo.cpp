@@ -71,7 +71,7 @@ void demo_update(void*) {
     ++g_demo.frame;
     const float t = g_demo.frame < 120 ? 0.0f : float(g_demo.frame - 120) / 60.0f;
     m->position.x = 1.5f * kFrame * std::sin(t * 0.5f);
-    m->angles.y = std::cos(t * 0.5f) >= 0 ? 1.5707963f : -1.5707963f;
+    m->angles.y = std::cos(t * 0.5f) >= 0 ? -1.5707963f : 1.5707963f;  // facing the way it walks (yaw 0 faces -z)
     // Stand on the ground the probe found under the centre (the demo ground is y = 0 without one).
     m->position.y = m->ground.hit_id[0] ? m->ground.point[0].y : 0.0f;
     m->position_out.y = m->position.y;

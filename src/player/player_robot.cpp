@@ -64,6 +64,9 @@ void PlayerSystem::robot_setup(int i) {
     robot_release(i);
     PlayerWork& w = records_[size_t(i)];
     const PlayerImports& imp = player_imports();
+    // The robot's object handle: what its hit body is owned by, and what the shots and the
+    // blasts know it by.
+    w.object_handle = obj_handle_make(OBJ_KIND_PLAYER, uint32_t(i));
 
     // The robot model from the customise part pairs.
     if (RobModel* m = rob_model_create()) {
@@ -111,7 +114,7 @@ void PlayerSystem::robot_setup(int i) {
     }
     kits_[size_t(i)] = kit;
     if (w.robot_model && colbody_add_model(&kit->hit_body, w.robot_model, kHitShapeFlags)) {
-        colbody_set_owner(&kit->hit_body, obj_handle_make(0, uint32_t(i)));
+        colbody_set_owner(&kit->hit_body, w.object_handle);
         colbody_set_moving(&kit->hit_body);
     }
     const Vec3 rot{0.0f, w.view_angles.y, 0.0f};
@@ -259,7 +262,7 @@ void PlayerSystem::robot_blast_hits(int i) {
     if (w.robot_model && w.robot_model->in_use) rob_model_bound_sphere(w.robot_model, &q);
     const float sphere[4] = {q.c.x, q.c.y, q.c.z, q.r};
     float contact[3] = {q.c.x, q.c.y, q.c.z};
-    const uint32_t handle = uint32_t(i);  // a player's object handle: kind 0, the index
+    const uint32_t handle = w.object_handle;
     ShockWave* wave = shockwave_hit_objects(sphere, nullptr, handle, skip, contact, nullptr);
     if (!wave) return;
     shockwave_list_push(wave, handle);

@@ -354,13 +354,21 @@ TEST_F(SkeletonTest, DemoRobotSkeletonsChainTheirLimbsAndBendAtTheJoints) {
         EXPECT_GT(rest(0).y, rest(2).y + 0.15f * h);
         EXPECT_GT(rest(0).y, 0.75f * h);
         EXPECT_LT(rest(0).y, 0.9f * h);
-        EXPECT_GT(rest(8).x, 0.2f * h);  // the left arm on +x
-        EXPECT_LT(rest(9).x, -0.2f * h);
+        // The robot faces -z, the body's forward: its left arm on -x, the back pack behind.
+        EXPECT_LT(rest(8).x, -0.2f * h);
+        EXPECT_GT(rest(9).x, 0.2f * h);
+        EXPECT_GT(rest(3).z, rest(2).z + 0.05f * h);  // the back pack behind the chest
         EXPECT_LT(dist(rest(28), rest(10)), 0.25f * h);  // the weapon slot at the hand
         skel_eval(sk, 0.0f);
         const auto at = [&](int slot) { return pos(sk, bone_of(slot)); };
         std::vector<float> length;
         for (const auto& [a, b] : kLinks) length.push_back(dist(at(a), at(b)));
+        // The bob is in the drawing's units, like the joints: a step's rise keeps its share
+        // of the robot's height (it was a bob for a robot 1.35 m tall).
+        const float standing = at(2).y;
+        skel_eval(sk, 10.0f);
+        EXPECT_NEAR((at(2).y - standing) / h, 0.04f / 1.35f, 1e-4f) << "the chest's rise at a step's middle";
+        skel_eval(sk, 0.0f);
         // The left leg swings forward from the half cycle: its knee bends most at 3/4.
         for (float t : {10.0f, 20.0f, 30.0f}) {
             skel_eval(sk, t);
@@ -371,12 +379,12 @@ TEST_F(SkeletonTest, DemoRobotSkeletonsChainTheirLimbsAndBendAtTheJoints) {
         skel_eval(sk, 30.0f);
         const float knee_l = pitch(sk->bones[size_t(bone_of(15))].world) - pitch(sk->bones[size_t(bone_of(13))].world);
         const float knee_r = pitch(sk->bones[size_t(bone_of(16))].world) - pitch(sk->bones[size_t(bone_of(14))].world);
-        EXPECT_GT(knee_l, leg);  // bent back
+        EXPECT_LT(knee_l, -leg);  // bent back (a turn about x toward +z, behind)
         EXPECT_LT(std::fabs(knee_r), 0.35f * leg);
-        EXPECT_LT(at(17).z, at(15).z);  // the foot trails the knee
+        EXPECT_GT(at(17).z, at(15).z);  // the foot trails the knee
         skel_eval(sk, 20.0f);
         const float elbow_l = pitch(sk->bones[size_t(bone_of(10))].world) - pitch(sk->bones[size_t(bone_of(8))].world);
-        EXPECT_LT(elbow_l, -0.1f);  // the left arm forward: its forearm raised
+        EXPECT_GT(elbow_l, 0.1f);  // the left arm forward: its forearm raised toward -z
         skel_free(sk);
     }
 }

@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -25,6 +26,7 @@
 #include "arms/bullet.h"
 #include "base/file.h"
 #include "base/mtxstack.h"
+#include "base/objhandle.h"
 #include "base/task.h"
 #include "core/strtbl.h"
 #include "model/motctl.h"
@@ -34,6 +36,7 @@
 #include "model/robact.h"
 #include "model/robbody.h"
 #include "model/robmodel.h"
+#include "model/scnobj.h"
 #include "movectrl/robctrl.h"
 #include "movectrl/robholder.h"
 #include "bot/bot_manager.h"
@@ -238,6 +241,9 @@ TEST_F(PlayerRobot, EntryGivesPilotAndBotARobotControllerAndArmsUnit) {
         ASSERT_NE(w.robctrl, nullptr) << c.player;
         ASSERT_NE(w.arms_unit, nullptr) << c.player;
         EXPECT_EQ(w.arms_unit->owner, c.player);
+        // The robot's object handle names the player (what its hit body and the blasts use).
+        EXPECT_EQ(obj_handle_kind(w.object_handle), uint32_t(OBJ_KIND_PLAYER));
+        EXPECT_EQ(obj_handle_index(w.object_handle), c.player);
         EXPECT_EQ(w.arms_unit->slot_count, 2);
         EXPECT_EQ(arms_unit_slot_arms_id(&w.arms_unit, 0), c.gun);
         EXPECT_EQ(p->get_player_robot(c.player), w.robot_model);
@@ -807,6 +813,100 @@ TEST_F(PlayerRobot, FiringWhileWalkingTheUpperBodyHoldsTheAim) {
         } else {
             EXPECT_NEAR(chest - level_chest, -0.5f * c.look, 0.05f) << "the chest does not follow the look";
         }
+    }
+    p->reset_all();
+    motion_data_release();
+}
+
+// The demo robot holds its weapon as the part actions place it, on romtool's demo motions and
+// pieces: the held rifle's root on the right hand's weapon slot, its muzzle ahead of the hand
+// and its forward axis along the look, standing, firing level, firing looking down and firing
+// after a turn. Before, the demo robot was drawn facing +z, the body's back, so every robot
+// held its weapon (and looked) behind itself.
+TEST_F(PlayerRobot, TheHeldWeaponPointsAlongTheLook) {
+    constexpr int kRifle = 21;  // the demo rifle: its piece is 1.2 m long
+    constexpr int kHand = 27;   // BUKI_R
+    constexpr float kLength = 1.2f;
+    use_demo_motions();
+    for (const char* to : {"/opt/rom/oso/", "/rom/oso/"}) {
+        std::filesystem::create_directories(dir + to);
+        for (const auto& e : std::filesystem::directory_iterator(std::string(QVD_BINARY_DIR) + "/rom/oso"))
+            std::filesystem::copy_file(e.path(), dir + to + e.path().filename().string(),
+                                       std::filesystem::copy_options::overwrite_existing);
+    }
+    oso_task_create(2);
+    for (int f = 0; f < 600 && !oso_pool_ready(); ++f) run_tasks();
+    ASSERT_TRUE(oso_pool_ready());
+    // The catalogue's rows take the demo pieces by name, as at start-up (and give them back after).
+    std::vector<std::array<OsoObjectId, 6>> rows(PROPS_ROWS);
+    for (int r = 0; r < PROPS_ROWS; ++r) std::copy_n(rob_props_row(r)->objects, 6, rows[size_t(r)].begin());
+    struct Restore {
+        std::vector<std::array<OsoObjectId, 6>>& rows;
+        ~Restore() {
+            for (int r = 0; r < PROPS_ROWS; ++r) rob_props_set_objects(r, rows[size_t(r)].data());
+        }
+    } restore{rows};
+    ASSERT_TRUE(oso_dict_load());
+    struct Dict {
+        ~Dict() { oso_dict_free(); }
+    } dict;
+    ASSERT_GT(rob_props_resolve_objects(), 0);
+    g_gun = kRifle;
+    const struct {
+        const char* name;
+        bool fire;
+        float look, turn;  // the aim stick's y (positive looks down) and x, held before
+    } kCases[] = {{"standing", false, 0.0f, 0.0f},
+                  {"firing", true, 0.0f, 0.0f},
+                  {"firing, looking down", true, 1.0f, 0.0f},
+                  {"firing after a turn", true, 0.0f, 1.0f}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        p->reset_all();
+        ASSERT_TRUE(p->enter_local(kPilot, false, 0, "PILOT"));
+        for (int f = 0; f < 10; ++f) frame();
+        g_input[kPilot].stick[2] = c.turn;
+        g_input[kPilot].stick[3] = c.look;
+        for (int f = 0; f < 30; ++f) frame();
+        g_input[kPilot].stick[2] = 0.0f;
+        for (int f = 0; f < 20; ++f) {
+            g_input[kPilot].on = c.fire && f % 4 < 2 ? PLAYER_BTN_FIRE : 0;
+            g_input[kPilot].trigger = c.fire && f % 4 == 0 ? PLAYER_BTN_FIRE : 0;
+            frame();
+        }
+        const PlayerWork& w = rec(kPilot);
+        ASSERT_NE(w.arms_unit, nullptr);
+        const RobActHandle gun = w.arms_unit->slots[0].model;
+        ASSERT_NE(rob_act_get_instance(gun), 0u) << "the demo rifle's piece is not there";
+        EXPECT_TRUE(rob_act_is_held(gun));
+        if (c.turn != 0.0f) {
+            EXPECT_GT(std::fabs(w.view_angles.y), 0.3f) << "the robot did not turn";
+        }
+        const float pitch = w.view_angles.x, yaw = w.view_angles.y;
+        const Vec3 look{-std::sin(yaw) * std::cos(pitch), -std::sin(pitch), -std::cos(yaw) * std::cos(pitch)};
+        const Mat4* hand = rob_model_bone_matrix(w.robot_model, kHand);
+        ASSERT_NE(hand, nullptr);
+        Mat4 root{}, muzzle{};
+        ASSERT_TRUE(rob_act_get_base_matrix(&root, gun));
+        ASSERT_TRUE(rob_act_get_muzzle_matrix(gun, 0, &muzzle));
+        const Vec3 at_hand{hand->m[3], hand->m[7], hand->m[11]};
+        const Vec3 grip{root.m[3], root.m[7], root.m[11]};
+        const Vec3 tip{muzzle.m[3], muzzle.m[7], muzzle.m[11]};
+        EXPECT_LT(std::sqrt(vec3_dot(vec3_sub(grip, at_hand), vec3_sub(grip, at_hand))), 0.05f) << "the grip is off the hand";
+        // The muzzle's forward axis (its z, which the shots and muzzle effects take).
+        Vec3 fwd{muzzle.m[2], muzzle.m[6], muzzle.m[10]};
+        fwd = vec3_scale(fwd, 1.0f / std::sqrt(vec3_dot(fwd, fwd)));
+        const Vec3 reach = vec3_sub(tip, at_hand);
+        if (c.fire) {
+            // The aim holds the arm still and turns the upper body to the look.
+            EXPECT_GT(vec3_dot(fwd, look), std::cos(0.1f)) << "the rifle does not point along the look";
+            EXPECT_GT(vec3_dot(reach, look), 0.9f * kLength) << "the muzzle is not ahead of the hand";
+        } else {
+            // Standing, the arm hangs a little forward: the rifle points ahead, level within 30 degrees.
+            EXPECT_GT(vec3_dot(fwd, look), std::cos(0.5f)) << "the rifle does not point ahead";
+            EXPECT_GT(vec3_dot(reach, look), 0.8f * kLength) << "the muzzle is not ahead of the hand";
+        }
+        g_input[kPilot] = PlayerCtrlInput{};
     }
     p->reset_all();
     motion_data_release();

@@ -112,8 +112,9 @@ struct Piece {
     int slot = -1;  // the slot it turns with; -1: the part's own
 };
 
-// The robot standing at the origin, feet on y = 0, facing +z, drawn 1.35 units tall (the
-// skeleton's joints are drawn in the same units) and scaled to the demo robot's size.
+// The robot standing at the origin, feet on y = 0, drawn facing +z and 1.35 units tall (the
+// skeleton's joints are drawn in the same units) and scaled to the demo robot's size. Like
+// the skeleton it stands turned half round (x and z negated): the robot faces -z, ahead.
 constexpr float kScale = kDemoRobotScale;
 std::vector<Piece> pieces(const std::string& kind) {
     std::vector<Piece> p;
@@ -191,7 +192,8 @@ bool robot_part_object(const std::string& name, const std::string& kind, ObjWrit
         const Vec3 joint = slot_rest(slot);
         g_bind = skinned ? slot : -1;
         const size_t first = m.positions.size();
-        block(m, p.material, vec3_sub(vec3_scale(p.c, kScale), joint), vec3_scale(p.h, kScale), p.bevel * kScale, p.taper);
+        const Vec3 c{-p.c.x, p.c.y, -p.c.z};
+        block(m, p.material, vec3_sub(vec3_scale(c, kScale), joint), vec3_scale(p.h, kScale), p.bevel * kScale, p.taper);
         for (size_t k = first; k < m.positions.size(); ++k) {
             const Vec3 v = vec3_sub(vec3_add(m.positions[k], joint), at);
             lo = {std::min(lo.x, v.x), std::min(lo.y, v.y), std::min(lo.z, v.z)};

@@ -1,9 +1,10 @@
 // Robot writer: `build` writes the demo robot data rom/rob_data.bin (box parts of kind
 // RBA on skeleton 1, one texture-swap group each), the demo scene-object file
 // rom/oso/oso_test.bin (the demo object, and the demo stage's door and moving floor), the
-// demo props rom/oso/oso_props.bin (a gun and a sword, found by the props catalogue under
-// "<props name>_1"), the object-name dictionary rom/oso/osodb.bin and an empty attack table
-// rom/rob_attack_data.bin.
+// demo props rom/oso/oso_props.bin (a rifle, a sword and a machine gun, found by the props
+// catalogue under "<props name>_1"), the object-name dictionary rom/oso/osodb.bin and an
+// empty attack table rom/rob_attack_data.bin.
+#include <array>
 #include <cstdio>
 
 #include "base/dbhd.h"
@@ -20,7 +21,7 @@ std::vector<uint8_t> demo_robot() {
     RobWriteKind& rba = kinds[2];
     rba.present = true;
     for (int slot : {0, 1, 2, 3}) rba.slots[slot] = {{"DEMO", {{"A", {}, {}, 0}}, "", {}}};
-    rba.slots[2][0].locators = {{1, 27, {0, 0, 0.4f}, {0, 0, 0}}};
+    rba.slots[2][0].locators = {{1, 27, {0, 0, -0.4f}, {0, 0, 0}}};  // ahead of the right hand
     // Hand parts: entries 0..8 so that every hand shape names one.
     for (int e = 0; e < 9; ++e) {
         char name[16];
@@ -70,10 +71,15 @@ std::vector<uint8_t> demo_scene_objects() {
 }
 
 // A demo piece: a box body with the nodes and motions the part actions play, sized for the
-// 3 m demo robot and held at its back end: the box reaches `length` ahead of
-// the hand. The children stand in the body's scaled frame, where the unit box reaches half a
-// unit: the grip at its back face, the muzzle and the blade's tip at its front face.
-OsoWriteDesc demo_prop(const char* name, float length) {
+// 3 m demo robot and held at its back end: the box reaches `length` ahead of the hand (-z,
+// the hand's ahead). The part actions place the piece by its node in slot 12 (the whole
+// piece, scaled down a little while stowed), which takes the local pose of the hand node
+// (slot 14) when caught and of the mount node (slot 13) when stowed on the mount slot;
+// `mount` gives the stowed pose (position, then turns about x, y, z). The muzzle and the
+// blade's tip stand in the body's scaled frame, where the unit box reaches half a unit.
+OsoWriteDesc demo_prop(const char* name, float length, const std::array<float, 6>& mount) {
+    OsoWriteNode piece;
+    piece.name = "PIECE";
     OsoWriteNode body;
     body.name = "BODY";
     body.mesh = "props_demo_box";
@@ -82,22 +88,31 @@ OsoWriteDesc demo_prop(const char* name, float length) {
     body.scale[0] = 0.2f;
     body.scale[1] = 0.25f;
     body.scale[2] = length;
-    OsoWriteNode grip;
-    grip.name = "GRIP";
-    grip.pos[2] = 0.5f;
+    // The muzzle's own forward axis (+z, which the shots and the muzzle effects leave along)
+    // is turned half round to point out of the piece.
     OsoWriteNode muzzle;
     muzzle.name = "MUZZLE";
     muzzle.pos[2] = -0.5f;
+    muzzle.rot[1] = 3.14159265f;
     OsoWriteNode tip;
     tip.name = "TIP";
     tip.pos[2] = -0.5f;
-    body.children = {grip, muzzle, tip};
-    OsoWriteEntry e{0, {body}, {"hold0", "catch0", "setup0", "shoot0", "normal0", "reload0"},
+    body.children = {muzzle, tip};
+    piece.children = {body};
+    OsoWriteNode hand;
+    hand.name = "HAND";  // the grip at the hand, the piece along the hand's ahead
+    OsoWriteNode stowed;
+    stowed.name = "MOUNT";
+    for (int k = 0; k < 3; ++k) stowed.pos[k] = mount[size_t(k)], stowed.rot[k] = mount[size_t(3 + k)];
+    // Nodes by number (depth first, 0 the root): 1 piece, 2 body, 3 muzzle, 4 tip, 5 hand, 6 mount.
+    OsoWriteEntry e{0, {piece, hand, stowed}, {"hold0", "catch0", "setup0", "shoot0", "normal0", "reload0"},
                     {{0, 0, 0.2f}, {0, 0, 0.3f}, {0, 0, 0.3f}, {0, 0, 0.1f}, {0, 0, 0.2f}, {0, 0, 0.5f}}};
     e.index_table.assign(64, 0);
     e.index_table[0] = 3;   // muzzle (preset table 0)
-    e.index_table[12] = 2;  // grip
-    e.index_table[15] = 1;  // blade base
+    e.index_table[12] = 1;  // the piece
+    e.index_table[13] = 6;  // its pose stowed
+    e.index_table[14] = 5;  // its pose in hand
+    e.index_table[15] = 2;  // blade base
     e.index_table[16] = 4;  // blade tip
     OsoWriteDesc d;
     d.name = name;
@@ -111,14 +126,20 @@ int write_robot(const fs::path& rom) {
     // part actions have no attack records.
     if (!romtool_write(rom / "rob_attack_data.bin", std::vector<uint8_t>(8, 0))) return 1;
     if (!romtool_write(rom / "oso" / "oso_test.bin", demo_scene_objects())) return 1;
-    const std::vector<OsoWriteDesc> props = {demo_prop("PROPS_WP_SMG001B_1", 1.2f),
-                                             demo_prop("PROPS_WP_SWD001A_1", 2.4f)};
+    // Stowed on the right shoulder's mount: the rifle along it, the machine gun beside it a
+    // little lower, the sword on the back, its blade down and back (a blade standing up over
+    // the shoulder would fill the follow camera's view).
+    const std::vector<OsoWriteDesc> props = {
+        demo_prop("PROPS_WP_SMG001B_1", 1.2f, {0, 0, 0.3f, 0, 0, 0}),
+        demo_prop("PROPS_WP_SWD001A_1", 2.4f, {-0.4f, 0, 0.55f, -1.3f, 0, 0}),
+        demo_prop("PROPS_WP_GPM001A_1", 1.6f, {0.3f, -0.4f, 0.4f, 0, 0, 0})};
     if (!romtool_write(rom / "oso" / "oso_props.bin", oso_file_write(props))) return 1;
     const DbhdEntries names = {{"osotest_demo", int32_t(2u << 20)},
                                {"osocmn_door_a", int32_t(2u << 20 | 1u << 8)},
                                {"osocmn_elev_a", int32_t(2u << 20 | 2u << 8)},
                                {"props_wp_smg001b_1", int32_t(4u << 20)},
-                               {"props_wp_swd001a_1", int32_t(4u << 20 | 1u << 8)}};
+                               {"props_wp_swd001a_1", int32_t(4u << 20 | 1u << 8)},
+                               {"props_wp_gpm001a_1", int32_t(4u << 20 | 2u << 8)}};
     return romtool_write(rom / "oso" / "osodb.bin", dbhd_write_hashed(names, 2)) ? 0 : 1;
 }
 

@@ -215,12 +215,13 @@ function exec(self, board)
         return 0
     end
     if mode == 2 then
-        if Var.GetFlagDestination(board) ~= 0 then Action.GotoDestination(self, board) end
         if Var.GetTimer(board) <= 0 then
             Action.Ride(self)
             Var.SetMode(board, 3)
             Var.SetTimer(board, 30)
+            return 0
         end
+        if Var.GetFlagDestination(board) ~= 0 then Action.GotoDestination(self, board) end
         return 0
     end
     if Var.GetTimer(board) <= 0 then return 1 end
