@@ -239,9 +239,6 @@ public:
     // The battle plays the demo co-operative event's rule (the demo general parameters'
     // template 1, its cores and enemy percentages) instead of the built-in template 0.
     bool demo_coop_rule = false;
-    // The bots' data gains an action for a robot aboard the downed boss (variable 3, "staying
-    // at the enemy's base", set while its lock target is the boss): fire on the boss's core.
-    bool on_board_core_action = false;
 
     // One battle from a clean start; every fault is reported with the case and the seed.
     Outcome run(const BattleCase& c, uint32_t seed) {
@@ -473,22 +470,6 @@ public:
         }
         bring_up(seed);
         if (HasFatalFailure()) return;
-        static const std::string kOnBoard =
-            "-- aboard the downed boss: fire on its core below\n"
-            "function init(self, board)\n    Var.SetLife(board, 1800)\nend\n"
-            "function exec(self, board)\n    return Action.AttackCoreDefault(self, board, 0)\nend\n"
-            "function dest(self, board)\n    Var.DeleteAttackTarget(board)\nend\n";
-        if (on_board_core_action && (bot_data().scripts.empty() || bot_data().scripts.back() != kOnBoard)) {
-            BotData d = bot_data();
-            d.scripts.push_back(kOnBoard);
-            const int32_t id = int32_t(d.actions.size());
-            d.actions.push_back(BotDataAction{id, int32_t(d.scripts.size()) - 1, {3, 0, 1}, {3, 0, 0}});
-            d.states.push_back(BotDataState{{3, 0, 1}, {3, 0, 0}});
-            const int32_t state = int32_t(d.states.size()) - 1;
-            for (auto& set : d.state_sets) set.insert(set.begin(), state);
-            for (auto& set : d.action_sets) set.push_back(id);
-            bot_data_install(std::move(d));
-        }
         if (inject_faults) {
             // Every script's exec errors on each 100th call (the first also loops endlessly
             // on each 250th); every init fails or loops.
@@ -1178,11 +1159,10 @@ TEST_F(BotsBattle, AThrowerOutOfDangerLobsItsShellsOnAPairItDoesNotSee) {
 // the boss their lock target, fire on its core below them, which wears down the enemies' core.
 // It falls before the raid's five minutes are up: the battle is decided then, the players'
 // side (team 0) the winner. The same seed gives the same raid.
-constexpr uint32_t kRaidSeed = 4;
+constexpr uint32_t kRaidSeed = 11;
 TEST_F(BotsBattle, TheBotsBoardTheDownedBossAndDefeatItOnItsCore) {
     const BattleCase c{"co-op raid of 4 on the demo event's rule", 3, 300, 8, 8};
     demo_coop_rule = true;
-    on_board_core_action = true;
     struct Raid {
         int downs = 0;              // downs begun
         int boarded = 0;            // robots that boarded, over the downs
@@ -1589,17 +1569,25 @@ TEST_F(BotsBattle, ScriptFaultsLeaveTheBattleRunning) {
     EXPECT_GT(g_script_runaways, 0) << "no endless loop reached a script";
 }
 
-// The same seed twice in one process: nothing of the first battle carries into the second.
+// The same seed twice in one process: nothing of the first battle carries into the second
+// (a team battle; a co-operative raid on the demo event's rule, its enemies and boss).
 TEST_F(BotsBattle, SameSeedTwiceInOneProcess) {
-    const BattleCase c = kCases[0];
-    const Outcome a = run(c, 31u);
-    const Outcome b = run(c, 31u);
-    ASSERT_TRUE(a.fault.empty()) << tag(c, 31u) << ": " << a.fault;
-    ASSERT_TRUE(b.fault.empty()) << tag(c, 31u) << ": " << b.fault;
-    size_t first = 0;
-    while (first < a.hashes.size() && first < b.hashes.size() && a.hashes[first] == b.hashes[first]) ++first;
-    EXPECT_EQ(b.hashes, a.hashes) << tag(c, 31u) << ": the second battle parted from the first in second " << first + 1;
-    EXPECT_EQ(b.shots, a.shots) << tag(c, 31u);
+    const struct {
+        BattleCase c;
+        bool coop_rule;
+    } cases[] = {{kCases[0], false}, {{"co-op raid of 4 on the demo event's rule, its start", 3, 30, 8, 8}, true}};
+    for (const auto& k : cases) {
+        demo_coop_rule = k.coop_rule;
+        const Outcome a = run(k.c, 31u);
+        const Outcome b = run(k.c, 31u);
+        demo_coop_rule = false;
+        ASSERT_TRUE(a.fault.empty()) << tag(k.c, 31u) << ": " << a.fault;
+        ASSERT_TRUE(b.fault.empty()) << tag(k.c, 31u) << ": " << b.fault;
+        size_t first = 0;
+        while (first < a.hashes.size() && first < b.hashes.size() && a.hashes[first] == b.hashes[first]) ++first;
+        EXPECT_EQ(b.hashes, a.hashes) << tag(k.c, 31u) << ": the second battle parted from the first in second " << first + 1;
+        EXPECT_EQ(b.shots, a.shots) << tag(k.c, 31u);
+    }
 }
 
 // The same seed in two separate processes: this binary runs itself twice for one case and
