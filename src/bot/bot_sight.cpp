@@ -11,6 +11,7 @@
 #include "core/battlesetup.h"
 #include "core/gameflow.h"
 #include "core/gamerule.h"
+#include "enemy/boss/ene_boss.h"
 #include "player/player.h"
 #include "player/player_work.h"
 
@@ -256,6 +257,13 @@ void tactic_vetoes(BotWork* w, float d_min, bool d0) {
             v[BV_ATTACK_BASE].value = 1;
             // The crew of a vehicle is not known here: a bot in one is never its driver.
             if (vehicle) break;
+            // The boss down in a co-operative battle with a base: the bots not yet aboard it
+            // leave the dangers for the boss, and no enemy is fought inside its body.
+            BotCoopEnemy ce;
+            if (coop && bt.has_base && bot_coop_enemy(&ce) && ce.boss && !ce.raid && (ce.boss_state == 4 || ce.boss_state == 5)) {
+                if (!v[BV_STAY_AT_ENEMY_BASE].value) v.drop(BV_FIND_DANGER_ITEM);
+                if (ene_boss_near(Vec3{s.position[0], s.position[1], s.position[2]})) no_enemy();
+            }
             const BotKnowEntry* item = v.found(BV_FIND_DANGER_ITEM);
             if (v[BV_STAY_AT_ENEMY_BASE].value) {
                 if (item && !(coop && bt.has_base)) {
@@ -378,6 +386,15 @@ void bot_sight_step(BotWork* w) {
         if (s.robot_class == 1 && !(s.status & (1u << 28))) mask |= 1u;
     }
     v[BV_POSSIBLE_TO_ATTACK].value = s.weapon_charge >= 1.0f ? 2 : (s.weapon_charge > 0.0f ? 1 : 0);
+    // The boss side: in a co-operative battle with a team base, a robot whose lock target is
+    // the boss (it rides the boss in its down). In a raid such a robot in the fight holds its
+    // fire and its skills.
+    const BotPlayerEntry* me = botc::entry_of(w->player);
+    d.boss_side = coop && bt.has_base && me && (me->flags & BPE_LOCK_ENEMY) ? 1 : 0;
+    if (d.boss_side && s.state == 5) {
+        BotCoopEnemy ce;
+        if (bot_coop_enemy(&ce) && ce.raid) v[BV_POSSIBLE_TO_ATTACK].value = 0, mask = 0;
+    }
 
     int level = 0;
     if (!(coop && !bt.has_base)) {

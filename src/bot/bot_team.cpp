@@ -178,8 +178,10 @@ void bot_team_census() {
             if (area == t && !b.own_census_off) e.flags |= BPE_IN_OWN_BASE, ++b.defenders;
             else if (area == u && !b.other_census_off) e.flags |= BPE_IN_OTHER_BASE, ++b.attackers;
         } else {
-            // Bit 9: the robot has locked on to an enemy of category 2 (the boss's parts).
-            if (w->net_lockon != -1 && ene_get_kind_category(w->net_lockon) == 2) e.flags |= BPE_LOCK_ENEMY;
+            // Bit 9: the robot's lock target is an enemy of category 2, the boss (the boss
+            // it boarded in a down). The target is an enemy id, the enemy's object handle.
+            const EnemyId lock = EnemyId(w->target_handle);
+            if (enemy_id_tag(lock) == int(ENEMY_HANDLE_KIND) && ene_get_kind_category(lock) == 2) e.flags |= BPE_LOCK_ENEMY;
             if (!b.has_base) {
                 if (e.flags & BPE_LOCK_ENEMY) ++b.defenders;
                 if (area == u) e.flags |= BPE_IN_OTHER_BASE, ++b.attackers;

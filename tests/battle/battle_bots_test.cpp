@@ -35,11 +35,13 @@
 #include "bot/bot_manager.h"
 #include "core/battlesetup.h"
 #include "core/gameflow.h"
+#include "core/genparam.h"
 #include "enemy/boss/ene_boss.h"
 #include "enemy/boss/ene_boss_parts.h"
 #include "enemy/ene_manager.h"
 #include "enemy/ene_record.h"
 #include "enemy/zako/zako.h"
+#include "result/event/sevs.h"
 #include "core/gamemode.h"
 #include "core/startup.h"
 #include "gamenet/game_setup.h"
@@ -234,6 +236,9 @@ public:
 
     // A scene's hand on the battle: called before every frame (null: the battle as it runs).
     std::function<void(int frame)> before_frame;
+    // The battle plays the demo co-operative event's rule (the demo general parameters'
+    // template 1, its cores and enemy percentages) instead of the built-in template 0.
+    bool demo_coop_rule = false;
 
     // One battle from a clean start; every fault is reported with the case and the seed.
     Outcome run(const BattleCase& c, uint32_t seed) {
@@ -503,6 +508,13 @@ public:
 
         // The host cabinet's rule, option and entry.
         NetForm_GameRule r = battle_rule(c.kind, c.max_player, c.max_bot);
+        if (demo_coop_rule) {
+            std::vector<uint8_t> block(GEN_PARAM_SIZE);
+            gen_param_build_defaults(block.data());
+            sevs_demo_gen_param(block.data());
+            ASSERT_TRUE(gen_param_load(block.data()));
+            r.index = 1;
+        }
         NetForm_GameOption opt = battle_option(c.seconds);
         opt.anteroom_time = 60;
         send(r);
@@ -532,6 +544,11 @@ public:
         gs_ = nullptr;
         release();
         net_clock_set_base_timer(nullptr);
+        if (demo_coop_rule) {
+            std::vector<uint8_t> block(GEN_PARAM_SIZE);
+            gen_param_build_defaults(block.data());
+            gen_param_load(block.data());
+        }
     }
 
     template <class F>
@@ -1136,6 +1153,115 @@ TEST_F(BotsBattle, AThrowerOutOfDangerLobsItsShellsOnAPairItDoesNotSee) {
     }
 }
 
+// The raid to the boss's defeat, on the demo co-operative event's rule (the cores at a tenth
+// of their life, the enemies' percentages in force): the bots break the open sub-cores and the
+// boss goes down; in a down they make for it, board it at its entry and, set on its seat with
+// the boss their lock target, fire on its core below them, which wears down the enemies' core.
+// It falls before the raid's five minutes are up: the battle is decided then, the players'
+// side (team 0) the winner. The same seed gives the same raid.
+constexpr uint32_t kRaidSeed = 11;
+TEST_F(BotsBattle, TheBotsBoardTheDownedBossAndDefeatItOnItsCore) {
+    const BattleCase c{"co-op raid of 4 on the demo event's rule", 3, 300, 8, 8};
+    demo_coop_rule = true;
+    struct Raid {
+        int downs = 0;              // downs begun
+        int boarded = 0;            // robots that boarded, over the downs
+        bool bot_boarded = false;   // one of them a bot
+        float core_at_down = 1.0f;  // the enemies' core's life ratio as the first down began
+        float core_lost_down = 0.0f;  // life ratio it lost while the boss was down
+    };
+    auto play = [&](uint32_t seed, Raid& raid) {
+        int state = -1;
+        float ratio = 1.0f;
+        uint32_t riders = 0;
+        before_frame = [&](int) {
+            const BossRecord* b = ene_boss();
+            if (!b) return;
+            const bool down = b->state == 4 || b->state == 5;
+            if (down && state != 4 && state != 5) {
+                if (++raid.downs == 1) raid.core_at_down = b->core_life_ratio;
+                riders = 0;
+            }
+            if (down && ratio > b->core_life_ratio) raid.core_lost_down += ratio - b->core_life_ratio;
+            for (int p = 0; p < 24; ++p)
+                if (((b->riders >> p) & 1u) && !((riders >> p) & 1u)) {
+                    ++raid.boarded;
+                    const PlayerWork* w = get_player_work(PlayerId(p));
+                    raid.bot_boarded |= w && (w->flags & pflag::BOT);
+                }
+            riders = b->riders;
+            state = b->state;
+            ratio = b->core_life_ratio;
+        };
+        const Outcome o = run(c, seed);
+        before_frame = nullptr;
+        return o;
+    };
+    // Each raid in a process of its own (the test run again as its child), the two at once.
+    if (const char* out = std::getenv("QVD_RAID_CHILD_OUT")) {
+        Raid raid;
+        const Outcome o = play(kRaidSeed, raid);
+        std::ofstream f(out);
+        f << o.fault.empty() << ' ' << o.decided << ' ' << o.frames << ' ' << o.factor << ' ' << o.winner << ' ' << raid.downs
+          << ' ' << raid.boarded << ' ' << raid.bot_boarded << ' ' << raid.core_at_down << ' ' << raid.core_lost_down << ' '
+          << o.hashes.size();
+        for (uint64_t h : o.hashes) f << ' ' << h;
+        f << '\n' << o.fault << '\n';
+        return;
+    }
+    struct Seen {
+        bool ok = false, decided = false;
+        int frames = 0, factor = -1, winner = -1;
+        Raid raid;
+        std::vector<uint64_t> hashes;
+        std::string fault;
+    } seen[2];
+    auto child = [&](int k) {
+        const std::string path = work_dir() + "/raid" + std::to_string(k) + ".txt";
+        const std::string cmd = "QVD_RAID_CHILD_OUT=" + path + " /proc/" + std::to_string(getpid()) +
+                                "/exe --gtest_filter=BotsBattle.TheBotsBoardTheDownedBossAndDefeatItOnItsCore >/dev/null 2>&1";
+        Seen& s = seen[k];
+        if (std::system(cmd.c_str()) != 0) {
+            s.fault = "the child process failed";
+            return;
+        }
+        std::ifstream in(path);
+        size_t n = 0;
+        in >> s.ok >> s.decided >> s.frames >> s.factor >> s.winner >> s.raid.downs >> s.raid.boarded >> s.raid.bot_boarded >>
+            s.raid.core_at_down >> s.raid.core_lost_down >> n;
+        for (size_t i = 0; i < n && in; ++i) s.hashes.push_back(0), in >> s.hashes.back();
+        in >> std::ws;
+        std::getline(in, s.fault);
+        if (!in && s.fault.empty() && s.hashes.size() != n) s.fault = "the child's answer is cut short";
+        if (!s.ok && s.fault.empty()) s.fault = "the child saw a fault";
+    };
+    std::thread second([&] { child(1); });
+    child(0);
+    second.join();
+    const Seen& o = seen[0];
+    std::printf("[ raid ] seed %u: %d downs, %d boardings (a bot: %d), the enemies' core %.3f at the first down, %.3f lost "
+                "in downs; decided after %d frames (factor %d, winner %d)\n",
+                kRaidSeed, o.raid.downs, o.raid.boarded, int(o.raid.bot_boarded), double(o.raid.core_at_down),
+                double(o.raid.core_lost_down), o.frames, o.factor, o.winner);
+    ASSERT_TRUE(o.fault.empty()) << tag(c, kRaidSeed) << ": " << o.fault;
+    ASSERT_TRUE(o.decided) << tag(c, kRaidSeed);
+    EXPECT_GT(o.raid.downs, 0) << "the boss never went down";
+    EXPECT_TRUE(o.raid.bot_boarded) << "no bot boarded the downed boss";
+    // The core takes the hits in the downs (outside them a hit on it does nothing) until the
+    // enemies' core falls: the battle ends then, before its clock, won by the players' side.
+    EXPECT_EQ(o.raid.core_at_down, 1.0f) << "the enemies' core lost life before the boss went down";
+    EXPECT_GT(o.raid.core_lost_down, 0.95f) << "the boss's core took too few hits in its downs";
+    EXPECT_LT(o.frames, (c.seconds - 1) * 60) << "the raid ran to its clock";
+    EXPECT_EQ(o.factor, 0) << "the raid was not decided by the enemies' core";
+    EXPECT_EQ(o.winner, 0) << "the players' side did not win";
+    const Seen& b = seen[1];
+    ASSERT_TRUE(b.fault.empty()) << b.fault;
+    EXPECT_EQ(b.frames, o.frames);
+    EXPECT_EQ(b.winner, o.winner);
+    EXPECT_EQ(b.hashes, o.hashes) << "the same seed gave another raid";
+    EXPECT_EQ(b.raid.boarded, o.raid.boarded);
+}
+
 // A worn bot put in its team's repair pod gets its life back there and the pod opens for it;
 // and the bots learn who hurt them (their "DAMAGED" view reads the hitter after real hits).
 TEST_F(BotsBattle, AWornBotInItsPodIsMendedAndThePodOpens) {
@@ -1443,17 +1569,25 @@ TEST_F(BotsBattle, ScriptFaultsLeaveTheBattleRunning) {
     EXPECT_GT(g_script_runaways, 0) << "no endless loop reached a script";
 }
 
-// The same seed twice in one process: nothing of the first battle carries into the second.
+// The same seed twice in one process: nothing of the first battle carries into the second
+// (a team battle; a co-operative raid on the demo event's rule, its enemies and boss).
 TEST_F(BotsBattle, SameSeedTwiceInOneProcess) {
-    const BattleCase c = kCases[0];
-    const Outcome a = run(c, 31u);
-    const Outcome b = run(c, 31u);
-    ASSERT_TRUE(a.fault.empty()) << tag(c, 31u) << ": " << a.fault;
-    ASSERT_TRUE(b.fault.empty()) << tag(c, 31u) << ": " << b.fault;
-    size_t first = 0;
-    while (first < a.hashes.size() && first < b.hashes.size() && a.hashes[first] == b.hashes[first]) ++first;
-    EXPECT_EQ(b.hashes, a.hashes) << tag(c, 31u) << ": the second battle parted from the first in second " << first + 1;
-    EXPECT_EQ(b.shots, a.shots) << tag(c, 31u);
+    const struct {
+        BattleCase c;
+        bool coop_rule;
+    } cases[] = {{kCases[0], false}, {{"co-op raid of 4 on the demo event's rule, its start", 3, 30, 8, 8}, true}};
+    for (const auto& k : cases) {
+        demo_coop_rule = k.coop_rule;
+        const Outcome a = run(k.c, 31u);
+        const Outcome b = run(k.c, 31u);
+        demo_coop_rule = false;
+        ASSERT_TRUE(a.fault.empty()) << tag(k.c, 31u) << ": " << a.fault;
+        ASSERT_TRUE(b.fault.empty()) << tag(k.c, 31u) << ": " << b.fault;
+        size_t first = 0;
+        while (first < a.hashes.size() && first < b.hashes.size() && a.hashes[first] == b.hashes[first]) ++first;
+        EXPECT_EQ(b.hashes, a.hashes) << tag(k.c, 31u) << ": the second battle parted from the first in second " << first + 1;
+        EXPECT_EQ(b.shots, a.shots) << tag(k.c, 31u);
+    }
 }
 
 // The same seed in two separate processes: this binary runs itself twice for one case and

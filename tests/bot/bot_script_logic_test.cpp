@@ -102,8 +102,8 @@ TEST(BotDataDemo, WhatIsInSightIsFoughtBeforeADangerIsFled) {
 TEST(BotDataDemoFile, TheDemoFileLoads) {
     bot_script_registry_create();
     bot_data_load_from(QVD_BINARY_DIR "/rom/bot/bot_data.bin");
-    EXPECT_EQ(bot_script_count(), 8);
-    EXPECT_EQ(bot_data().states.size(), 9u);
+    EXPECT_EQ(bot_script_count(), 9);
+    EXPECT_EQ(bot_data().states.size(), 10u);
     for (int i = 0; i < bot_script_count(); ++i) {
         BotActionScript* s = bot_action_script(i);
         ASSERT_NE(s, nullptr);

@@ -137,9 +137,12 @@ class BotTeamCoop : public BotCoreFixture {};
 
 TEST_F(BotTeamCoop, ALockOnTheBossMarksTheRobot) {
     game_flow().play_type = 7;
-    players.records[1].net_lockon = 2;    // kind 2: category 2 (the boss's parts)
-    players.records[2].net_lockon = 1;    // kind 1: category 1
-    players.records[5].net_lockon = 2;
+    // The lock target is an enemy id: the boss's (kind 2, category 2) marks the robot, a zako
+    // unit's (kind 1) does not, nor does a received lock on player 2 (a player number).
+    players.records[1].target_handle = 0xB0000002u;
+    players.records[2].target_handle = 0xB1048801u;
+    players.records[5].target_handle = 0xB0000002u;
+    players.records[0].net_lockon = 2;
     players.records[3].pos = Vec3{200, 0, 5};   // team 0's robot in the other base area
     bot_team_census();
     const BotTeamData& d = bot_team_data();

@@ -336,9 +336,10 @@ TEST_F(CoopCredit, SoakTheCoopEntryShowsItsInformationPageAndTheJoinStartsTheRai
 // shot down by the bots, the boss set up with its six parts once the control points run
 // (their field objects attached and their hit points shared out over its core). The bots
 // break the two open sub-cores and the boss goes down; the two held back open when it rises
-// and fall in turn, and it goes down again. The bots do not strike its core in the downs, so
-// the battle ends on its clock, the players' side (team 0) winning a raid that lasts. The
-// results show the raid's record and the card is written when they end.
+// and fall in turn, and it goes down again. In the downs bots that reach its entry board it
+// and fire on its core below them until it falls: the battle ends before its clock, the
+// players' side (team 0) winning by the enemies' defeat. The results show the raid's record
+// (the win by defeat) and the card is written when they end.
 TEST_F(CoopCredit, SoakTheRaidTakesTheBossThroughItsDownsToTheResults) {
     if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";
     const std::string d = p.dir();
@@ -361,9 +362,14 @@ TEST_F(CoopCredit, SoakTheRaidTakesTheBossThroughItsDownsToTheResults) {
                                  "game::change_mode(14 GAME_LOOP)", "(opening phase, kind 0) runs", "(main phase, kind 0) runs",
                                  "enemy: boss waiting to appear -> active", "enemy: boss active -> down (flagged) (downs 0",
                                  "enemy: boss down (flagged) -> active (downs 1", "enemy: boss active -> down (flagged) (downs 1",
-                                 "game::change_mode(18 RESULT)", "battle: over (result factor 1, winner 0)", "rslt: page 0 opens",
+                                 "game::change_mode(18 RESULT)", "battle: over (result factor 0, winner 0)", "rslt: page 0 opens",
                                  "rslt: page 8 opens", "game::change_mode(7 SELECT)"}))
         << r.log;
+    // Robots board the boss in its downs; what their rounds take of its core is printed.
+    EXPECT_NE(r.log.find(" boards the boss (downs "), std::string::npos) << r.log;
+    const size_t core_hit = r.log.find("enemy: boss core first hit in down ");
+    std::printf("%s\n", core_hit == std::string::npos ? "no hit on the boss's core"
+                                                    : r.log.substr(core_hit, r.log.find('\n', core_hit) - core_hit).c_str());
     // Each down follows the loss of two sub-cores: all four fall, each credited to a player.
     for (int k = 0; k < 4; ++k)
         EXPECT_NE(r.log.find("enemy: boss part 5/" + std::to_string(k) + " destroyed (last hit by "), std::string::npos)
@@ -472,8 +478,8 @@ TEST_F(CoopCredit, SoakTheRaidTakesTheBossThroughItsDownsToTheResults) {
                              "0", {10, 20}))
         << "the pilot's zako";
     const RsltArtRect won = rslt_art_px({outcome.x, outcome.y, 22, 0});
-    // Won on the clock.
-    EXPECT_TRUE(text_legible(exp, {int(won.x) - 6, int(won.y) - 6, int(won.w) + 12, RSLT_ART_COOP_DIGIT_H + 12}, "勝利",
+    // Won by the enemies' defeat (a win on the clock reads 勝利).
+    EXPECT_TRUE(text_legible(exp, {int(won.x) - 6, int(won.y) - 6, int(won.w) + 12, RSLT_ART_COOP_DIGIT_H + 12}, "完勝",
                              {10, 20}))
         << "the raid's outcome";
     // The card written as the results end: the pilot's co-operative experience and level as

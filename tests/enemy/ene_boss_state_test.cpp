@@ -163,6 +163,46 @@ TEST_F(BossBattle, BoardingOnlyInADownNearTheEntryAndWithASeat) {
     EXPECT_NEAR(pos.y, 10.0f, 1e-4f);
     ASSERT_TRUE(ene_boss_entry_point(b, e));
     EXPECT_NEAR(e.z, 16.0f, 1e-4f);
+    // The boarding step: in a down, the robots run here that fight the boss and stand at
+    // the entry are set on the seat with the boss as their lock target; a robot another
+    // cabinet runs, one of the boss's side, one down and one too far off stay where they are.
+    // When the down ends the riders let go of the boss.
+    struct Robot {
+        const char* name;
+        int player;
+        uint32_t flags;
+        int team, state;
+        Vec3 at;
+        bool boards;
+    };
+    const Robot robots[] = {
+        {"at the entry", 2, pflag::ENTERED | pflag::HERE, 0, 5, {1, 0, 15}, true},
+        {"high over the entry", 5, pflag::ENTERED | pflag::HERE, 0, 5, {-2, 30, 18}, true},
+        {"run on another cabinet", 3, pflag::ENTERED, 0, 5, {0, 0, 16}, false},
+        {"of the boss's side", 4, pflag::ENTERED | pflag::HERE, 1, 5, {0, 0, 16}, false},
+        {"down", 6, pflag::ENTERED | pflag::HERE, 0, 6, {0, 0, 16}, false},
+        {"too far off", 7, pflag::ENTERED | pflag::HERE, 0, 5, {0, 0, 16 + r + 1}, false},
+    };
+    for (const Robot& c : robots) {
+        PlayerWork& w = players.records[size_t(c.player)];
+        w.flags = c.flags, w.team = c.team, w.state = c.state, w.pos = c.at;
+    }
+    b.state = 4;
+    ene_boss_board_riders(b);
+    ene_boss_board_riders(b);  // a rider is not set on the seat again
+    for (const Robot& c : robots) {
+        const PlayerWork& w = players.records[size_t(c.player)];
+        EXPECT_EQ(bool((b.riders >> c.player) & 1u), c.boards) << c.name;
+        EXPECT_EQ(w.target_handle == b.handle, c.boards) << c.name;
+        EXPECT_EQ(bool(w.warp.pending), c.boards) << c.name;
+        if (c.boards) {
+            EXPECT_NEAR(w.warp.pos.y, 10.0f, 1e-4f) << c.name;
+        }
+    }
+    b.state = 3;
+    ene_boss_board_riders(b);
+    EXPECT_EQ(b.riders, 0u);
+    for (const Robot& c : robots) EXPECT_NE(players.records[size_t(c.player)].target_handle, b.handle) << c.name;
     b.model = 0;
     b.entry_node = b.ride_node = 0;
     oso_destroy(&h);

@@ -1,5 +1,6 @@
 // The demo bot data (see bot_demo.h). Variables by number: 0 none (always 0), 1 a control
-// point exists, 2 staying at a control point, 5 at a machine (2: a vehicle, in it or in its
+// point exists, 2 staying at a control point, 3 staying at the enemies' base (in a
+// co-operative battle with a base: aboard the downed boss), 5 at a machine (2: a vehicle, in it or in its
 // reach), 8 an exhausted friend found, 9 an enemy
 // found, 16 danger, 19 worn (0 unhurt, 1..4 as the life falls; 4 inside a pod), 25 repair
 // (2: worn with a friendly repair pod in reach, or inside it), 28 a danger target found (in
@@ -235,6 +236,18 @@ function dest(self, board)
 end
 )";
 
+const char kOnBoard[] = R"(-- aboard the downed boss (or in the enemies' base): fire on its core
+function init(self, board)
+    Var.SetLife(board, 1800)
+end
+function exec(self, board)
+    return Action.AttackCoreDefault(self, board, 0)
+end
+function dest(self, board)
+    Var.DeleteAttackTarget(board)
+end
+)";
+
 BotCondition c(int var, uint32_t value, int op) { return BotCondition{var, value, op}; }
 
 }  // namespace
@@ -242,7 +255,7 @@ BotCondition c(int var, uint32_t value, int op) { return BotCondition{var, value
 BotData bot_data_demo() {
     BotData d;
     d.word0 = 0x51564430;   // "0DVQ": marks the demo data; not read
-    d.scripts = {kGoto, kAttack, kEscape, kSupport, kWander, kFightDanger, kRepairPod, kRideVehicle};
+    d.scripts = {kGoto, kAttack, kEscape, kSupport, kWander, kFightDanger, kRepairPod, kRideVehicle, kOnBoard};
     const BotCondition always = c(0, 0, 0);
     d.actions = {
         BotDataAction{},
@@ -254,6 +267,7 @@ BotData bot_data_demo() {
         BotDataAction{6, 5, c(28, 0, 1), c(28, 0, 0)},  // fight a found danger: none found
         BotDataAction{7, 6, c(25, 2, 0), c(19, 0, 0)},  // mend in a pod in reach: not worn
         BotDataAction{8, 7, c(5, 2, 0), c(5, 2, 1)},   // ride a vehicle in reach: at none
+        BotDataAction{9, 8, c(3, 0, 1), c(3, 0, 0)},   // attack the core: off the enemies' base
     };
     d.states = {
         BotDataState{},
@@ -265,12 +279,14 @@ BotData bot_data_demo() {
         BotDataState{c(28, 0, 1), c(28, 0, 0)},   // 6 a danger to fight
         BotDataState{c(25, 2, 0), c(19, 0, 0)},   // 7 worn, a friendly repair pod in reach
         BotDataState{c(5, 2, 0), c(5, 2, 1)},     // 8 at (or in) a vehicle
+        BotDataState{c(3, 0, 1), c(3, 0, 0)},     // 9 at the enemies' base (aboard the downed boss)
     };
     // The pod before the attack: a worn bot that fights on is downed before it reaches one.
     // The supporters ride a vehicle they stand at, after a friend to repair and a danger (the
     // others keep to the fight and the points).
-    d.state_sets = {{6, 7, 3, 4, 1, 5}, {2, 6, 7, 8, 3, 4, 1, 5}};
-    d.action_sets = {{1, 2, 3, 5, 6, 7}, {1, 2, 3, 4, 5, 6, 7, 8}};
+    // Aboard the downed boss its core comes first: the down is short.
+    d.state_sets = {{9, 6, 7, 3, 4, 1, 5}, {9, 2, 6, 7, 8, 3, 4, 1, 5}};
+    d.action_sets = {{1, 2, 3, 5, 6, 7, 9}, {1, 2, 3, 4, 5, 6, 7, 8, 9}};
     BotDataProfile p{};
     p.fill(0);
     for (int level = 0; level < BOT_PROFILE_LEVELS; ++level) {

@@ -624,6 +624,7 @@ void ene_boss_update(BossRecord& b) {
     ene_boss_sound_step(b);
     ene_boss_sync_send(b);
     boarding_points(b);
+    ene_boss_board_riders(b);
     // The manager's view.
     BossStatus& st = ene_status_block();
     st.present = true;

@@ -79,6 +79,7 @@ struct BossRecord {
     float fade_elapsed = 0, fade_length = 0;
     float fade_level = 1.0f;                // the level applied this frame
     int32_t core_hit_logged = -1;           // the down whose first hit on the core was logged
+    uint32_t riders = 0;                    // robots run here that boarded in this down (bit per player)
     float core_life_ratio = 1.0f;
     uint32_t effect_flags = 0;              // the flags written to the effect this frame
     int32_t effect_mode = 0, effect_units = 0;
@@ -261,6 +262,10 @@ bool ene_boss_can_board(const BossRecord& b, const Vec3& p);
 bool ene_boss_hit_test(const BossRecord& b, const Vec3& p);
 bool ene_boss_entry_point(const BossRecord& b, Vec3& out);
 bool ene_boss_ride_pose(const BossRecord& b, Vec3& rot, Vec3& pos);
+// The boarding step of the boss update: in a down, every robot run here that stands at the
+// entry boards (it is set on the seat, the boss its lock target); when the down ends the
+// riders are set down at the exits and let go of the boss.
+void ene_boss_board_riders(BossRecord& b);
 int ene_boss_exit_point(Vec3& out, const BossRecord& b, int index);
 bool ene_boss_cgen_point(Vec3& rot, const BossRecord& b, Vec3& pos, int index);
 bool ene_boss_pick_gate(const BossRecord& b, Vec3& pos, Vec3& rot);

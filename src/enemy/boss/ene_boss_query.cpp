@@ -5,6 +5,8 @@
 
 #include "base/mtxstack.h"
 #include "base/quat.h"
+#include "base/log.h"
+#include "base/log_levels.h"
 #include "base/rand.h"
 #include "enemy/boss/ene_boss.h"
 #include "enemy/boss/ene_boss_comp.h"
@@ -13,6 +15,8 @@
 #include "enemy/ene_data.h"
 #include "model/scnobj.h"
 #include "objective/ctpt_query.h"
+#include "player/player.h"
+#include "player/player_work.h"
 #include "stage/colworld.h"
 #include "stage/fldcol.h"
 
@@ -279,6 +283,66 @@ int ene_boss_exit_point(Vec3& out, const BossRecord& b, int index) {
     if (index < 0 || index > 3 || b.exit_nodes[index] == 0) return 0;
     ene_boss_node_pos(b.model, b.exit_nodes[index], out);
     return b.exit_values[index];
+}
+
+namespace {
+
+// A robot fighting the boss, simulated on this cabinet: each cabinet boards its own.
+PlayerWork* boarder(const BossRecord& b, int p) {
+    PlayerWork* w = get_player_work(PlayerId(p));
+    if (!w || !(w->flags & pflag::ENTERED) || w->state != 5 || w->team == b.team) return nullptr;
+    return is_player_controlled_here(PlayerId(p)) ? w : nullptr;
+}
+
+// A rider let go: the boss is no longer its lock target.
+void let_go(PlayerWork& w, const BossRecord& b) {
+    if (w.target_handle == b.handle) w.target_handle = 0xFFFFFFFFu;
+}
+
+}  // namespace
+
+void ene_boss_board_riders(BossRecord& b) {
+    if (!ene_boss_is_down(b)) {
+        // The down is over: the riders step off at the exits in turn (where the boss has
+        // them; else they stay where they stand).
+        int exit = 0;
+        for (int p = 0; p < 24 && b.riders; ++p) {
+            if (!((b.riders >> p) & 1u)) continue;
+            b.riders &= ~(1u << p);
+            PlayerWork* w = get_player_work(PlayerId(p));
+            if (!w) continue;
+            let_go(*w, b);
+            Vec3 at;
+            for (int k = 0; k < 4; ++k) {
+                const int i = (exit + k) % 4;
+                if (ene_boss_exit_point(at, b, i) == 0) continue;
+                if (w->state == 5) player_request_warp(PlayerId(p), &at, nullptr, 0, false);
+                exit = i + 1;
+                break;
+            }
+        }
+        return;
+    }
+    Vec3 rot, seat;
+    const bool seat_known = ene_boss_ride_pose(b, rot, seat);
+    for (int p = 0; p < 24; ++p) {
+        const uint32_t bit = 1u << p;
+        PlayerWork* w = boarder(b, p);
+        if (b.riders & bit) {
+            // A rider downed on the boss comes back elsewhere: it rides no more.
+            if (!w) {
+                b.riders &= ~bit;
+                if (PlayerWork* gone = get_player_work(PlayerId(p))) let_go(*gone, b);
+            }
+            continue;
+        }
+        if (!w || !seat_known || !ene_boss_can_board(b, w->pos)) continue;
+        const Vec3 facing{0.0f, rot.y, 0.0f};  // the seat's heading; the robot stands upright
+        player_request_warp(PlayerId(p), &seat, &facing, 0, false);
+        w->target_handle = b.handle;
+        b.riders |= bit;
+        log_print(LOG_SEV_NOTICE, "enemy: player %d boards the boss (downs %d)\n", p, ene_status_block().down_count);
+    }
 }
 
 // ---- spawn points ----

@@ -498,7 +498,7 @@ void ene_hopper_fire(EneObj& o) {
                 // The spread: the arms record's value x 0.05 degrees, about X then about Y.
                 const float spread = get_arms_record(554, false).spread * 0.05f * 3.14159265f / 180.0f;
                 if (std::isfinite(spread) && spread > 0) {
-                    auto pick = [spread] { return (float(std::rand()) / float(RAND_MAX) * 2.0f - 1.0f) * spread; };
+                    auto pick = [spread] { return (float(game_rand()) / 32767.0f * 2.0f - 1.0f) * spread; };
                     Mat4 r;
                     mat_identity(r);
                     mat_rot_x(r, pick());

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "base/log.h"
+#include "base/rand.h"
 #include "base/log_levels.h"
 #include "effect/efc_enemy.h"
 #include "effect/effect.h"
@@ -430,7 +431,7 @@ void zako_update(ZakoUnit& u, int send_countdown) {
             place_at_spawn(u, type);
             u.flags ^= ZAKO_F_PHASE;
             const float p = u.kind == 1 ? ene_get_param(40) : u.kind == 3 ? ene_get_param(41) : 0.0f;
-            if (p > 0 && float(std::rand() & 32767) / 32767.0f < p) u.priorities_changed = true;
+            if (p > 0 && float(game_rand()) / 32767.0f < p) u.priorities_changed = true;
             u.state_timer = type == 1 ? 0.0f : kFps;
             appear(u);
         } else if (form_arrived && uint32_t(phase) != ((u.flags & ZAKO_F_PHASE) ? 1u : 0u)) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "enemy/boss/ene_boss.h"
+#include "base/rand.h"
 #include "enemy/ene_aim.h"
 #include "enemy/ene_hits.h"
 #include "enemy/ene_manager.h"
@@ -25,7 +26,7 @@ namespace {
 
 constexpr float kPi = 3.14159265f;
 
-float frand() { return float(std::rand() & 32767) / 32767.0f; }
+float frand() { return float(game_rand()) / 32767.0f; }
 
 float dist2(const Vec3& a, const Vec3& b) {
     const Vec3 d = vec3_sub(a, b);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "arms/arms.h"
+#include "base/rand.h"
 #include "arms/armsparam.h"
 #include "arms/armstable.h"
 #include "arms/bullet.h"
@@ -18,7 +19,7 @@ namespace {
 
 constexpr float kPi = 3.14159265f;
 
-float frand() { return float(std::rand() & 32767) / 32767.0f; }
+float frand() { return float(game_rand()) / 32767.0f; }
 bool flying(const ZakoUnit& u) { return u.hover_kind > 0; }
 
 void stop(ZakoBody& b) {
