@@ -154,16 +154,22 @@ bool near_row(const Rgb& c) {
     return std::abs(c.r - r) < 24 && std::abs(c.g - g) < 24 && std::abs(c.b - b) < 24;
 }
 
-}  // namespace
-
-TEST_F(CstmSubRobotGl, ChartsOfTheEquippedRobotAndTheCandidate) {
+// The robot screen's state: the saved robot under edit, its first part under the cursor.
+CustomizeShared robot_screen_shared() {
     CustomizeShared shared{};
     cstm_custom_data_init(&shared.saved);
     shared.edited = shared.saved;
     shared.mode_id = 1;
     shared.view = 0;
+    shared.cursor_item = cd_part(shared.edited, 0);
+    return shared;
+}
+
+}  // namespace
+
+TEST_F(CstmSubRobotGl, ChartsOfTheEquippedRobotAndTheCandidate) {
+    CustomizeShared shared = robot_screen_shared();  // the equipped part: no candidate
     shared.part_slot = 0;
-    shared.cursor_item = cd_part(shared.edited, 0);  // the equipped part: no candidate
     sub = customize_sub_create(shared);
     ASSERT_NE(sub, nullptr);
     customize_sub_update(sub);
@@ -189,12 +195,7 @@ TEST_F(CstmSubRobotGl, ChartsOfTheEquippedRobotAndTheCandidate) {
 // capacity's red mark where the capacity lies, the yellow overload after it with the
 // overload plate under the gauge.
 TEST_F(CstmSubRobotGl, TheChartStandsOnItsWebAndTheGaugeFillsToTheLoad) {
-    CustomizeShared shared{};
-    cstm_custom_data_init(&shared.saved);
-    shared.edited = shared.saved;
-    shared.mode_id = 1;
-    shared.view = 0;
-    shared.cursor_item = cd_part(shared.edited, 0);
+    CustomizeShared shared = robot_screen_shared();
     sub = customize_sub_create(shared);
     ASSERT_NE(sub, nullptr);
     customize_sub_update(sub);
@@ -514,12 +515,7 @@ TEST_F(CstmSubWindowGl, ThePartsWindowReadsBesideTheList) {
 // The robot screen's left column reads: the chart's five axes at its corners, the weapon
 // class's name above it and the gauge's word at its left.
 TEST_F(CstmSubWindowGl, TheChartAndTheGaugeReadTheirNames) {
-    CustomizeShared shared{};
-    cstm_custom_data_init(&shared.saved);
-    shared.edited = shared.saved;
-    shared.mode_id = 1;
-    shared.view = 0;
-    shared.cursor_item = cd_part(shared.edited, 0);
+    CustomizeShared shared = robot_screen_shared();
     sub = customize_sub_create(shared);
     ASSERT_NE(sub, nullptr);
     customize_sub_update(sub);
