@@ -47,6 +47,15 @@ int maps_accepted() {
     } while (shadow_pass_step());
     return n;
 }
+// A frame whose casters are group 0 (one cascade), swapped for drawing, its first map begun.
+bool begin_one_cascade_map(int* bucket) {
+    shadow_task_draw();
+    shadow_set_caster_group(0, 1);
+    shadow_frame_swap_copy();
+    shadow_pass_reset();
+    return shadow_begin_map(bucket);
+}
+
 }  // namespace
 
 TEST_F(ShadowTest, CasterStackRestoresGroupAndFlag) {
@@ -88,12 +97,8 @@ TEST_F(ShadowTest, MapsRenderInTheCasterFrameAndTheOneAfter) {
 // an end, whether that map was accepted or not.
 TEST_F(ShadowTest, MapsAreDrawnDepthOnly) {
     REQUIRE_GL();
-    shadow_task_draw();
-    shadow_set_caster_group(0, 1);
-    shadow_frame_swap_copy();
-    shadow_pass_reset();
     int bucket = -1;
-    ASSERT_TRUE(shadow_begin_map(&bucket));
+    ASSERT_TRUE(begin_one_cascade_map(&bucket));
     EXPECT_TRUE(shader_depth_only());
     shadow_end_map();
     EXPECT_FALSE(shader_depth_only());
@@ -137,12 +142,8 @@ TEST_F(ShadowTest, BoxOverPlaneDarkensThePixelsUnderIt) {
     ASSERT_TRUE(s->m_pbuf[0]->complete);
     ShadowGroup& g = s->game[0];
     g.light_dir[0] = 0, g.light_dir[1] = 1, g.light_dir[2] = 0;  // sun straight above
-    shadow_task_draw();
-    shadow_set_caster_group(0, 1);
-    shadow_frame_swap_copy();
-    shadow_pass_reset();
     int bucket = -1;
-    ASSERT_TRUE(shadow_begin_map(&bucket));
+    ASSERT_TRUE(begin_one_cascade_map(&bucket));
     EXPECT_EQ(6, bucket);
     glDisable(GL_CULL_FACE);
     glBegin(GL_QUADS);  // the box's top at height 1 over x, z in [-1, 1]
