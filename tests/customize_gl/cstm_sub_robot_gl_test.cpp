@@ -165,6 +165,16 @@ CustomizeShared robot_screen_shared() {
     return shared;
 }
 
+// The shop's state: the saved robot, these badges on the category rows.
+CustomizeShared shop_shared(CstmBadge* parts) {
+    CustomizeShared shared{};
+    cstm_custom_data_init(&shared.saved);
+    shared.edited = shared.saved;
+    shared.mode_id = 2;
+    shared.part_badges = parts;
+    return shared;
+}
+
 }  // namespace
 
 TEST_F(CstmSubRobotGl, ChartsOfTheEquippedRobotAndTheCandidate) {
@@ -680,11 +690,7 @@ TEST_F(CstmSubWindowGl, TheChipListReadsItsTabsAndButtonsWhereTheyAreTouched) {
 TEST_F(CstmSubWindowGl, TheShopCategoryWithARequestedItemCarriesItsCart) {
     CstmBadge parts[4] = {};
     parts[1].has_requested = 1;
-    CustomizeShared shared{};
-    cstm_custom_data_init(&shared.saved);
-    shared.edited = shared.saved;
-    shared.mode_id = 2;
-    shared.part_badges = parts;
+    const CustomizeShared shared = shop_shared(parts);
     sub = customize_sub_create(shared);
     ASSERT_NE(sub, nullptr);
     for (int i = 0; i < 70; ++i) customize_sub_update(sub);
@@ -716,11 +722,7 @@ TEST_F(CstmSubWindowGl, TheShopCategoryWithANewItemReadsNew) {
     CstmBadge parts[4] = {};
     parts[2].has_new = 1;
     parts[2].has_requested = 1;
-    CustomizeShared shared{};
-    cstm_custom_data_init(&shared.saved);
-    shared.edited = shared.saved;
-    shared.mode_id = 2;
-    shared.part_badges = parts;
+    const CustomizeShared shared = shop_shared(parts);
     sub = customize_sub_create(shared);
     ASSERT_NE(sub, nullptr);
     for (int i = 0; i < 70; ++i) customize_sub_update(sub);
