@@ -422,6 +422,12 @@ protected:
         aet_set_text_draw(spr_draw_node_text);  // as start-up does
         ui2d_use_screen(8);
     }
+    // The shop's category select with these badges on its rows, past its opening.
+    void open_shop(CstmBadge* parts) {
+        sub = customize_sub_create(shop_shared(parts));
+        ASSERT_NE(sub, nullptr);
+        for (int i = 0; i < 70; ++i) customize_sub_update(sub);
+    }
     void TearDown() override {
         if (ui2d_gl_ready()) {
             aet_set_text_draw(nullptr);
@@ -690,10 +696,8 @@ TEST_F(CstmSubWindowGl, TheChipListReadsItsTabsAndButtonsWhereTheyAreTouched) {
 TEST_F(CstmSubWindowGl, TheShopCategoryWithARequestedItemCarriesItsCart) {
     CstmBadge parts[4] = {};
     parts[1].has_requested = 1;
-    const CustomizeShared shared = shop_shared(parts);
-    sub = customize_sub_create(shared);
-    ASSERT_NE(sub, nullptr);
-    for (int i = 0; i < 70; ++i) customize_sub_update(sub);
+    open_shop(parts);
+    if (HasFatalFailure()) return;
     const Picture pic = frame("sub_shop_category_cart");
     TextArtPlaced tag;
     ASSERT_TRUE(cstm_demo_label(6, "cart_icon_category", &tag));
@@ -722,10 +726,8 @@ TEST_F(CstmSubWindowGl, TheShopCategoryWithANewItemReadsNew) {
     CstmBadge parts[4] = {};
     parts[2].has_new = 1;
     parts[2].has_requested = 1;
-    const CustomizeShared shared = shop_shared(parts);
-    sub = customize_sub_create(shared);
-    ASSERT_NE(sub, nullptr);
-    for (int i = 0; i < 70; ++i) customize_sub_update(sub);
+    open_shop(parts);
+    if (HasFatalFailure()) return;
     const Picture pic = frame("sub_shop_category_new");
     for (const char* tag_name : {"info_new01", "cart_icon_category"}) {
         TextArtPlaced tag;
