@@ -231,8 +231,8 @@ TEST_F(ResultsDraw, RecordWindowMedalsBannersAndAnEmptyPlace) {
     // The winners' banner over this cabinet's plates, the losers' over the other team's.
     const int by = int(GSRW_ART_BANNER_Y + GSRW_ART_BANNER_H / 2);
     EXPECT_TRUE(near(rgb_at(int(GSRW_ART_OWN_X + 40), by), GSRW_ART_WIN)) << std::hex << rgb_at(int(GSRW_ART_OWN_X + 40), by);
-    EXPECT_TRUE(near(rgb_at(int(GSRW_ART_OTHER_X + 80), by), GSRW_ART_LOSE))
-        << std::hex << rgb_at(int(GSRW_ART_OTHER_X + 80), by);
+    EXPECT_TRUE(near(rgb_at(int(GSRW_ART_OTHER_BANNER_X + 40), by), GSRW_ART_LOSE))
+        << std::hex << rgb_at(int(GSRW_ART_OTHER_BANNER_X + 40), by);
     const RsltArtRect empty = plate(0, 3);
     EXPECT_TRUE(near(plate_colour(empty), GSRW_ART_EMPTY)) << std::hex << plate_colour(empty);
     for (int i = 0; i < 24; ++i)

@@ -73,8 +73,8 @@ AetWScene gsrw_art_scene() {
     for (const char* suffix : {"", "_s"}) {
         b.comp(std::string("b_rslt_win") + suffix, {aet_w_rect("banner", P_WIN, own, by, bw, bh)});
         b.comp(std::string("b_rslt_lose") + suffix, {aet_w_rect("banner", P_LOSE, own, by, bw, bh)});
-        b.comp(std::string("r_rslt_win") + suffix, {aet_w_rect("banner", P_WIN, other + w - bw, by, bw, bh)});
-        b.comp(std::string("r_rslt_lose") + suffix, {aet_w_rect("banner", P_LOSE, other + w - bw, by, bw, bh)});
+        b.comp(std::string("r_rslt_win") + suffix, {aet_w_rect("banner", P_WIN, GSRW_ART_OTHER_BANNER_X, by, bw, bh)});
+        b.comp(std::string("r_rslt_lose") + suffix, {aet_w_rect("banner", P_LOSE, GSRW_ART_OTHER_BANNER_X, by, bw, bh)});
     }
     // The details window over the list's middle, its name on top and the close button in
     // its top-right corner (the close region there too).
@@ -189,7 +189,7 @@ const std::vector<TextArtPlaced>& gsrw_art_banners() {
         } words[] = {{"rslt_win", "勝利", true}, {"rslt_win_s", "圧勝", true}, {"rslt_lose", "敗北", false},
                      {"rslt_lose_s", "完敗", false}};
         std::vector<TextArtPlaced> out;
-        const float xs[2] = {GSRW_ART_OWN_X, GSRW_ART_OTHER_X + GSRW_ART_W - GSRW_ART_BANNER_W};
+        const float xs[2] = {GSRW_ART_OWN_X, GSRW_ART_OTHER_BANNER_X};
         for (float x : xs)
             for (const auto& w : words) {
                 TextArtPlaced p;

@@ -41,6 +41,9 @@ constexpr float GSRW_ART_NAME_CELL = 12, GSRW_ART_NAME_INSET = 5;
 // top between the banners; each team's result banner above its plates, in the screen's
 // corner: this cabinet's ends left of the results' title plate (x 128 on).
 constexpr float GSRW_ART_MEDAL_SIZE = 16, GSRW_ART_BANNER_Y = 14, GSRW_ART_BANNER_W = 112, GSRW_ART_BANNER_H = 40;
+// The other team's banner ends left of the status icons in the screen's top-right corner
+// (x 955 on), which cover any word under them.
+constexpr float GSRW_ART_OTHER_BANNER_X = 836;
 // The details window's weapon rows: a caption and the weapon's name node per slot (main,
 // sub, extra, special, the fifth item), from the window's top left.
 constexpr float GSRW_ART_WIN_X = 312, GSRW_ART_WIN_Y = 180, GSRW_ART_WIN_ROW_Y = 40, GSRW_ART_WIN_ROW_PITCH = 36;
