@@ -137,11 +137,7 @@ void player_bot_release(int player) {
 
 void player_bot_note_hit(int player, int source) {
     if (source < 0 || source >= kPlayerCount || source == player) return;
-    for (int k = 0; k < kPlayerCount; ++k)
-        if (BotWork* b = bot_work_validate(bot_work_at(k)); b && b->player == player) {
-            bot_work_notify_event(source, b);
-            return;
-        }
+    if (BotWork* b = bot_work_of_player(player)) bot_work_notify_event(source, b);
 }
 
 bool player_control_input(int player, PlayerCtrlInput& out) {
