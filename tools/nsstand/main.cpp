@@ -5,7 +5,7 @@
 // request's id, status 0 and the "Pragma: DFI" body coding the game's client expects.
 //
 //   nsstand [--port N] [--data DIR] [--reject CMD:N] [--drop CMD:N] [--delay CMD:MS] [--auth ADDR]
-//           [--files DIR] [--show KEY]... [--clock HH:MM] [--record DIR] [--rule0 SECONDS]
+//           [--files DIR] [--show KEY]... [--clock HH:MM|now] [--record DIR] [--rule0 SECONDS]
 //           [--delivery DIR] [--corrupt N]
 //
 // The network service's authentication and download-order requests ("/sys/servlet/...")
@@ -22,7 +22,9 @@
 // requests after it wait too).
 // --show prints "nsstand: CMD KEY=VALUE" for every request that carries KEY.
 // --clock gives the service time as that hour and minute of today (UTC+9), so a test can
-// put a cabinet's clock just before a closing time.
+// put a cabinet's clock just before a closing time. Without it the service says 12:00: the
+// cabinet's daily maintenance notice (from 07:40 to 09:00) and the venue day's turn would
+// otherwise change what a run shows by the hour it runs at; "--clock now" gives the real time.
 // File requests (the collected-files upload) are answered with the next chunk wanted;
 // --files keeps each received chunk as DIR/f<file>.c<chunk>.
 // --rule0 gives the attend answer a playable rule template 0 (the records' arrays are not
@@ -74,7 +76,7 @@ struct Options {
     std::string data = "tools/nsstand/data";
     std::map<std::string, int> reject, drop, delay_ms;
     std::string auth;
-    int clock_minutes = -1;   // --clock: the local time of day the service gives, -1 the real one
+    int clock_minutes = 12 * 60;  // --clock: the local time of day the service gives, -1 the real one
     std::string files;
     std::vector<std::string> show;  // request keys echoed to standard output
     std::string record;             // --record: the folder the requests are kept in
@@ -463,6 +465,10 @@ void answer(PlatSocket c, Options& opt, std::map<std::string, int>& seen) {
 }
 
 bool parse_clock(const char* text, int* minutes) {
+    if (std::strcmp(text, "now") == 0) {
+        *minutes = -1;
+        return true;
+    }
     int h = -1, m = -1;
     char end = 0;
     if (std::sscanf(text, "%d:%d%c", &h, &m, &end) != 2 || h < 0 || h > 23 || m < 0 || m > 59) return false;
@@ -491,7 +497,7 @@ int main(int argc, char** argv) {
         else if (a == "--corrupt" && v) opt.corrupt = std::atoi(argv[++i]);
         else if (a == "--clock" && v && parse_clock(argv[++i], &opt.clock_minutes)) continue;
         else {
-            std::fprintf(stderr, "usage: nsstand [--port N] [--data DIR] [--reject CMD:N] [--drop CMD:N] [--delay CMD:MS] [--show KEY] [--record DIR] [--rule0 SECONDS] [--delivery DIR] [--corrupt N]\n");
+            std::fprintf(stderr, "usage: nsstand [--port N] [--data DIR] [--reject CMD:N] [--drop CMD:N] [--delay CMD:MS] [--show KEY] [--record DIR] [--rule0 SECONDS] [--delivery DIR] [--corrupt N] [--clock HH:MM|now]\n");
             return 2;
         }
     }
