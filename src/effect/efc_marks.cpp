@@ -233,7 +233,7 @@ bool place_on(int row, const EfcMarkRequest& R, const float size[3], uint32_t tr
     int n = 0;
     Vec3 normal = R.normal;
     if (g_defs[row].flags & MR_PROJECT) {
-        n = triangle ? fldcol_triangle_vertices(triangle, pts) : 0;
+        n = triangle ? std::clamp(fldcol_triangle_vertices(triangle, pts), 0, 4) : 0;
         float d;
         if (triangle) fldcol_triangle_plane(triangle, normal, d);
     } else {
