@@ -1310,6 +1310,34 @@ TEST_F(PlayerRobot, AWarpMovesTheRobotOnItsNextFrame) {
     EXPECT_EQ(rec(kRemote).warp.pending, 0) << "an empty record took a warp";
 }
 
+// A rider whose seat goes (its machine destroyed) stands where it sat; over no ground (the
+// machine went off the field's edge and was destroyed under it) it goes back to its team's
+// spawn spot instead of falling on from there.
+TEST_F(PlayerRobot, ARiderLosingItsSeatOverNoGroundGoesBackToItsSpawnSpot) {
+    open_spawn_points();
+    ASSERT_TRUE(p->enter_local(kPilot, false, 0, "PILOT"));
+    for (int f = 0; f < 3; ++f) frame();
+    ASSERT_NEAR(rec(kPilot).pos.x, 5.0f, 0.2f);
+    const struct {
+        const char* what;
+        Vec3 seat;
+        Vec3 want;  // where it stands two frames after
+    } cases[] = {{"over the ground", {-3.0f, 0.0f, 2.0f}, {-3.0f, 0.0f, 2.0f}},
+                 {"under the field", {-3.0f, -500.0f, 2.0f}, {5.0f, 0.0f, 4.0f}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        rec(kPilot).pos = c.seat;
+        rec(kPilot).state = 11;  // seated, the seat already gone
+        frame();
+        EXPECT_EQ(rec(kPilot).state, 5);
+        frame();
+        EXPECT_NEAR(rec(kPilot).pos.x, c.want.x, 0.3f);
+        EXPECT_NEAR(rec(kPilot).pos.z, c.want.z, 0.3f);
+        EXPECT_GT(rec(kPilot).pos.y, -5.0f);
+        EXPECT_EQ(rec(kPilot).spawn_pending, 0);
+    }
+}
+
 // What the HUD and the camera read of the held weapon: its slot, and the aiming form a
 // scope weapon asks for (none for the machine gun); -1 and no aim without a robot.
 TEST_F(PlayerRobot, TheHeldWeaponGivesItsSlotAndAimState) {
