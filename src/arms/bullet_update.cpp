@@ -150,11 +150,11 @@ bool bullet_sweep(BulletWork& b, uint32_t) {
     HandleList4 skip = b.d.hits;
     // The shooter's own robot is never hit (its muzzle may start inside its own hit spheres):
     // the solo kind's rule, and in the team kinds what the team filter does for the owner (the
-    // robots' hit bodies carry no team category here). Its robot's hit body is owned by its
-    // player handle.
+    // robots' hit bodies carry no team category here). Its robot's hit body is owned by the
+    // robot's object handle (none before the robot is set up).
     if (player_battle_kind() == kBattleKindSolo || arms_owner_is_player(b.d.owner))
-        if (const PlayerWork* w = get_player_work(b.d.owner); w && w->id >= 0 && w->id < kPlayerCount)
-            handle_list4_add(skip, obj_handle_make(OBJ_KIND_PLAYER, uint32_t(w->id)), 0);
+        if (const PlayerWork* w = get_player_work(b.d.owner); w && w->object_handle)
+            handle_list4_add(skip, w->object_handle, 0);
     ColHit res{};
     bool hit = false;
     // Robots are not swept again after a robot hit: such hits are stepped over.

@@ -85,7 +85,7 @@ void to_view(const float w[3], float out[3]) {
 
 struct Cull {
     uint32_t kinds;
-    float depth;
+    float depth, opaque_depth;
     int lod;
 };
 
@@ -119,6 +119,14 @@ bool cull(const ObjObject& o, const float* m, Cull& out) {
         }
     }
     out.depth = (s.depth_from_centre ? centre[2] : centre[2] - radius) + s.depth_bias;
+    // Nearest first by the near side of the sphere says nothing of where the surfaces of a
+    // sphere around the eye lie (the ground, the sky dome): the dome came before the ground it
+    // stands on and was shaded over the whole lower screen that the ground then covers again.
+    // Such a draw sorts among the opaque ones by its far side, so it comes after what lies
+    // inside it, the outer shell last.
+    out.opaque_depth = out.depth;
+    const float d2 = centre[0] * centre[0] + centre[1] * centre[1] + centre[2] * centre[2];
+    if (!s.depth_from_centre && d2 < radius * radius) out.opaque_depth = s.depth_bias - (std::sqrt(d2) + radius);
     if (seen) out.kinds = s.pass_mask & ~0x1c0u;
     for (int k = 6; k <= 8; ++k) {
         if (!(s.pass_mask & (1u << k))) continue;
@@ -220,6 +228,7 @@ void queue(const Draw& d) {
         Cull cb{};
         if (!cull(*d.morph, s.matrix, cb) || pass_bits_for(*d.morph, cb.lod) != bits) return;
         c.depth = (1.f - d.weight) * c.depth + d.weight * cb.depth;
+        c.opaque_depth = (1.f - d.weight) * c.opaque_depth + d.weight * cb.opaque_depth;
     }
     const int nodes = d.instanced ? count : 1;
     auto* e = static_cast<ObjDrawEntry*>(carve(sizeof(ObjDrawEntry)));
@@ -270,6 +279,7 @@ void queue(const Draw& d) {
     e->matrices_per_node = uint8_t(d.instanced ? 1 : count);
     e->matrix_key = s.matrix_key;
     e->depth = c.depth;
+    e->opaque_depth = c.opaque_depth;
     e->callbacks = s.entry_cb;
     e->callback_word = s.callback_word;
     e->extra_word = s.extra_word;
@@ -308,7 +318,7 @@ ObjDrawEntry* queue_plain(uint8_t type, const void* src, size_t bytes, uint32_t 
     e->first = e->last = n;
     e->type = type;
     e->matrices_per_node = 1;
-    e->depth = depth;
+    e->depth = e->opaque_depth = depth;
     e->callbacks = s.entry_cb;
     e->callback_word = s.callback_word;
     e->extra_word = s.extra_word;

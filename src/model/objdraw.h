@@ -65,6 +65,9 @@ struct ObjDrawEntry {
     uint8_t matrix_key;
     uint8_t light_set;
     float depth;
+    // The opaque sub-passes' sort key: depth, but for a sphere around the eye the far side of
+    // the sphere (objdraw.cpp, cull).
+    float opaque_depth;
     const ObjEntryCallbacks* callbacks;
     uint32_t callback_word;
     uint32_t extra_word;

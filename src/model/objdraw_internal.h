@@ -28,6 +28,10 @@ extern bool g_pass_switch9;
 
 }  // namespace objdraw_detail
 
+// The opaque order: nearest first by each entry's opaque key (a sphere around the eye by its
+// far side), stable.
+void objdraw_sort_opaque(std::vector<ObjDrawEntry*>& list);
+
 // The translucent order (farthest first; effect batches of equal depth by their material's
 // first, then fourth byte) and the joining of runs of batches with one material.
 bool objdraw_translucent_before(const ObjDrawEntry* a, const ObjDrawEntry* b);

@@ -735,6 +735,11 @@ void sort_asc(std::vector<ObjDrawEntry*>& l) {
 
 }  // namespace
 
+void objdraw_sort_opaque(std::vector<ObjDrawEntry*>& l) {
+    std::stable_sort(l.begin(), l.end(),
+                     [](const ObjDrawEntry* a, const ObjDrawEntry* b) { return a->opaque_depth > b->opaque_depth; });
+}
+
 bool objdraw_translucent_before(const ObjDrawEntry* a, const ObjDrawEntry* b) {
     if (a->type == 4 && b->type == 4 && std::fabs(a->depth - b->depth) < 1e-5f) {
         const uint32_t ma = static_cast<const ObjEffectBatch*>(a->payload)->material;
@@ -903,7 +908,7 @@ void objdraw_draw_kind(int group, int kind, bool lighting) {
     if (kind == 2) {
         setup(kind, 1);
         for (int l = base; l < base + 12; ++l) {
-            sort_desc(list(l));
+            objdraw_sort_opaque(list(l));
             draw_list(list(l), kind, 0x21);
         }
     } else if (kind == 3) {
@@ -927,7 +932,7 @@ void objdraw_draw_kind(int group, int kind, bool lighting) {
             g_mrt = lighting && light_gbuffer_active();
             setup(kind, 1);
             for (int l = base; l < base + 12; ++l) {
-                sort_desc(list(l));
+                objdraw_sort_opaque(list(l));
                 draw_list(list(l), kind, 0x1);
             }
             g_mrt = false;

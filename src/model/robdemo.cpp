@@ -65,6 +65,12 @@ void demo_update(void*) {
         g_demo.gun = rob_model_push_part(m, rob_props_index("PROPS_WP_SMG001B"), -1);
         rob_act_update_motion(g_demo.gun, true, 0);
         log_print(1, "robot demo: gun %s\n", rob_act_get_instance(g_demo.gun) ? "held" : "missing");
+        // The starting set's other weapons, stowed on their mounts.
+        for (const char* name : {"PROPS_WP_SWD001A", "PROPS_WP_GPM001A", "PROPS_WP_HGR001A"}) {
+            const uint32_t part = rob_model_push_part(m, rob_props_index(name), -1);
+            rob_act_update_motion(part, false, 0);
+            rob_act_setup(part, false, 0);
+        }
     }
     // Walk 1.5 robot heights to each side of the origin, turning at the ends; stand still for the
     // first two seconds so a picture of the standing pose can be taken.

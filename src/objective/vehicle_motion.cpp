@@ -3,10 +3,10 @@
 // push-out, push-out between vehicles, ground following with a fitted ground plane).
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 #include "base/objhandle.h"
 #include "base/quat.h"
+#include "base/rand.h"
 #include "core/frametiming.h"
 #include "field/machine.h"
 #include "objective/objective_internal.h"
@@ -213,8 +213,8 @@ Vec3 hover_model(Vehicle& v, float dt, Vec3& rot) {
     machine_find(v.key, h);
     if (machine_get_last_damage(h) >= 6000 && v.wobble_timer < 1e-5f) {
         v.wobble_timer = 1;
-        v.wobble.x = float(std::rand() % 32768) * 1.5979454e-05f - 0.2617994f;
-        v.wobble.z = float(std::rand() % 32768) * 1.5979454e-05f - 0.2617994f;
+        v.wobble.x = float(game_rand()) * 1.5979454e-05f - 0.2617994f;
+        v.wobble.z = float(game_rand()) * 1.5979454e-05f - 0.2617994f;
         v.wobble.y = 0;
     }
     local.x = std::clamp(local.x + v.drive[0], -p[8], p[8]);

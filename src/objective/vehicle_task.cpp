@@ -3,7 +3,6 @@
 // with its sound pass and animated parts.
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <new>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "base/log_levels.h"
 #include "base/mtxstack.h"
 #include "base/quat.h"
+#include "base/rand.h"
 #include "base/task.h"
 #include "base/task_open.h"
 #include "core/frametiming.h"
@@ -391,7 +391,7 @@ void vehicle_sound_pass(Vehicle& v) {
         v.alarm = std::max(0.0f, v.alarm - step());
     } else if (v.life_ratio > 0 && (v.life_ratio < v.life_ratio_prev || v.life_ratio < 0.25f) &&
                v.life_ratio_prev > 0) {
-        const int k = std::clamp((std::rand() % 32768) * 3 / 32768, 0, 2);
+        const int k = std::clamp(game_rand() * 3 / (GAME_RAND_MAX + 1), 0, 2);
         play_cue(kAlarmCues[k], v.pos);
         v.alarm = kAlarmInterval;
     }

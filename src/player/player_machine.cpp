@@ -16,6 +16,7 @@
 #include "player/player.h"
 #include "player/player_move.h"
 #include "player/player_system.h"
+#include "stage/fldcol.h"
 
 namespace {
 constexpr int kStateActive = 5;
@@ -24,6 +25,8 @@ constexpr int kStateInPod = 10;   // inside a repair pod (a machine of class 0)
 constexpr int kStateSeated = 11;  // on a vehicle's seat (classes 1 and 2)
 // Where a robot stands after leaving: this far to the machine's right, on its ground.
 constexpr float kStepOffSide = 3.0f;
+// The ground under that spot is probed from this high above it (the body's centre).
+constexpr float kGroundProbeRise = 1.5f;
 // The controller's jump and dash buttons: a hovering vehicle's climb and descent.
 constexpr uint32_t kBtnJump = 1u << 0, kBtnDash = 1u << 1;
 // A seat weapon turns at most this much a frame at full aim stick (radians), and the look
@@ -195,6 +198,17 @@ void PlayerSystem::machine_step_off(int i) {
     }
     last_machine(i) = MACHINE_KEY_NONE;
     if (!std::isfinite(pos.x) || !std::isfinite(pos.y) || !std::isfinite(pos.z) || !std::isfinite(yaw)) pos = w.pos, yaw = 0.0f;
+    // No ground below the spot (a vehicle driven off the field's edge and destroyed under
+    // it): set down there the robot would only fall on, so it goes back to a spawn spot, as
+    // a relocation does.
+    float ground = 0.0f;
+    if (!fldcol_ground_height(Vec3{pos.x, pos.y + kGroundProbeRise, pos.z}, &ground)) {
+        w.velocity = Vec3{};
+        w.spawn_pending = 1;
+        log_print(14, "player %d: leaves its machine over no ground at (%.1f, %.1f, %.1f): back to a spawn spot\n", i,
+                  double(pos.x), double(pos.y), double(pos.z));
+        return;
+    }
     robot_place(i, pos, yaw);
     log_print(14, "player %d: leaves its machine at (%.1f, %.1f, %.1f)\n", i, double(pos.x), double(pos.y), double(pos.z));
 }

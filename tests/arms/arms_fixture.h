@@ -16,6 +16,7 @@
 #include "arms/arms_shot.h"
 #include "arms/armstable.h"
 #include "arms/bullet.h"
+#include "base/objhandle.h"
 #include "base/task.h"
 #include "model/robbody.h"
 #include "model/robmodel.h"
@@ -134,6 +135,7 @@ protected:
         for (int i = 0; i < kPlayerCount; ++i) {
             PlayerWork& w = players.records[size_t(i)];
             w.id = i;
+            w.object_handle = obj_handle_make(OBJ_KIND_PLAYER, uint32_t(i));  // as the robot's set-up makes it
             robot_assembly_reset(&w.assembly);
         }
         players.records[0].flags |= pflag::HERE | pflag::OWN | pflag::ENTERED;

@@ -122,6 +122,27 @@ TEST_F(BulletField, AMovementBodyDoesNotHideTheRobotBehindIt) {
     colbody_destroy(&moving);
 }
 
+// A shot leaving from inside its shooter's own robot passes out of it: the robot's hit
+// body, owned by the robot's object handle, is stepped over for its own shots only.
+TEST_F(BulletField, AShotNeverHitsItsShootersOwnRobot) {
+    install_table({{kMissile, weapon(1, 1, 0, 60, 0)}});
+    const struct {
+        int owner;
+        bool hits_robot;
+    } cases[] = {{3, false}, {0, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.owner);
+        BulletWork* b = bullet_spawn(desc(0, kMissile, c.owner, {0, 1, -19.5f}, {0, 0, -1}, 60.0f));
+        ASSERT_NE(b, nullptr);
+        b->pos_prev = {0, 1, -19.5f};
+        b->pos = {0, 1, -30};
+        b->step_len = 10.5f;
+        bullet_sweep(*b, 0);
+        EXPECT_EQ(b->hit.handle == obj_handle_make(OBJ_KIND_PLAYER, 3), c.hits_robot);
+        bullet_release(*b, *pool);
+    }
+}
+
 TEST_F(BulletField, StrikeFieldReachesInsideItsRadiusOnly) {
     ArmsRecord f = weapon(1, 1, 0, 60, 0);
     f.params[2] = 0.2f;  // delay

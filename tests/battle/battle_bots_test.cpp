@@ -75,6 +75,7 @@
 #include "objective/ctpt_data.h"
 #include "objective/ctpt_pods.h"
 #include "objective/ctpt_query.h"
+#include "objective/vehicle.h"
 #include "player/player_system.h"
 #include "score/score.h"
 #include "score/score_rank.h"
@@ -792,6 +793,8 @@ public:
         if (GsmBattle* b = gs_battle_mode()) mixf(b->teams[0].vital), mixf(b->teams[1].vital);
         if (const ZakoList* zl = zako_list())
             for (const ZakoUnit& u : zl->units) mix(uint32_t(u.id)), mixf(u.body.pos.x), mixf(u.body.pos.y), mixf(u.body.pos.z);
+        for (int k = 0; const Vehicle* v = vehicle_at(k); ++k)
+            mix(v->key), mixf(v->pos.x), mixf(v->pos.y), mixf(v->pos.z), mixf(v->rot.x), mixf(v->rot.y), mixf(v->rot.z);
         mix(uint32_t(game_rand_state()));
         return h;
     }

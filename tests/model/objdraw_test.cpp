@@ -2,6 +2,10 @@
 // buffer's limit and the LOD choice.
 #include "objset_fixture.h"
 
+#include <cmath>
+#include <cstring>
+#include <vector>
+
 #include "model/objdraw.h"
 #include "model/objdraw_internal.h"
 #include "model/objfile.h"
@@ -166,6 +170,46 @@ TEST_F(ObjQueue, DebugShapesAndEffectBatches) {
     put_debug_shape(ObjDebugShape{});
     EXPECT_EQ(objdraw_counters().entries, 1u);
     objdraw_init();
+}
+
+TEST_F(ObjQueue, OpaqueOrderDrawsTheShellsAroundTheEyeLast) {
+    // The demo stage as the camera sees it: the sky dome's and the ground's spheres hold the
+    // eye, their near sides at about one depth (the dome's nearer); a box and a wall inside.
+    // View spheres: centre x, y, z, radius.
+    struct Draw {
+        const char* name;
+        float sphere[4];
+    };
+    const Draw draws[] = {
+        {"sky", {0, 160, -12, 612}},
+        {"box", {2, 0, -30, 2}},
+        {"ground", {0, -5, -43, 594}},
+        {"wall", {0, 5, -200, 120}},
+    };
+    for (const Draw& d : draws) {
+        std::memcpy(objdraw_state.view_sphere, d.sphere, sizeof d.sphere);
+        put_obj_immediate(0x0);
+    }
+    using namespace objdraw_detail;
+    std::vector<ObjDrawEntry*> list = g_queue[g_game_slot].main[4];
+    ASSERT_EQ(list.size(), 4u);
+    // The near sides (the translucent and occlusion order's key) stay as they were.
+    EXPECT_FLOAT_EQ(list[0]->depth, -12.f - 612.f);
+    EXPECT_FLOAT_EQ(list[1]->opaque_depth, list[1]->depth);
+    EXPECT_FLOAT_EQ(list[3]->opaque_depth, list[3]->depth);
+    const std::vector<ObjDrawEntry*> queued = list;
+    objdraw_sort_opaque(list);
+    const int order[] = {1, 3, 2, 0};  // box, wall, ground, then the sky over what is left
+    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(list[i], queued[size_t(order[i])]) << draws[order[i]].name;
+    // The far side (distance of the centre and the radius) is the key; with the depth from
+    // the centre asked for, the centre's depth stays the key.
+    EXPECT_FLOAT_EQ(queued[2]->opaque_depth, -(std::sqrt(25.f + 43.f * 43.f) + 594.f));
+    objdraw_reset();
+    objdraw_state.depth_from_centre = true;
+    std::memcpy(objdraw_state.view_sphere, draws[0].sphere, sizeof draws[0].sphere);
+    put_obj_immediate(0x0);
+    ASSERT_EQ(g_queue[g_game_slot].main[4].size(), 1u);
+    EXPECT_FLOAT_EQ(g_queue[g_game_slot].main[4][0]->opaque_depth, -12.f);
 }
 
 TEST(ObjDrawOrder, TranslucentOrderAndEffectBatchMerge) {

@@ -14,6 +14,7 @@
 #include "arms/bullet.h"
 #include "arms/atob.h"
 #include "base/file.h"
+#include "base/rand.h"
 #include "base/task.h"
 #include "core/battlesetup.h"
 #include "enemy/boss/ene_boss.h"
@@ -154,6 +155,28 @@ TEST_F(VehicleDamage, SomeoneNearStopsTheDecayAtOnce) {
     players.records[1].flags &= ~pflag::PRESENCE;
     vehicle_damage_pass(*v);
     EXPECT_EQ(v->idle, 1);
+}
+
+// A heavy hit rocks a hovering tank about a tilt drawn from the game's generator: the same
+// seed rocks it the same way in every battle of a process, another seed another way.
+TEST_F(VehicleDamage, AHeavyHitRocksTheTankByTheSeed) {
+    auto rock = [&](uint32_t seed) {
+        Vehicle* v = hover_tank();
+        MachineWork* m = machine_find_record(v->key);
+        EXPECT_NE(m, nullptr);
+        if (!m) return Vec3{};
+        m->damage_prev = 7000.0f;
+        v->flags |= VF_IN_PLAY | VF_SIMULATED;
+        game_srand(seed);
+        vehicle_motion(*v);
+        EXPECT_GT(v->wobble_timer, 0.0f) << "seed " << seed << ": the hit did not rock the tank";
+        return v->wobble;
+    };
+    const Vec3 a = rock(77), b = rock(77), c = rock(78);
+    EXPECT_TRUE(a.x != 0.0f || a.z != 0.0f);
+    EXPECT_EQ(a.x, b.x);
+    EXPECT_EQ(a.z, b.z);
+    EXPECT_TRUE(a.x != c.x || a.z != c.z);
 }
 
 // A surface with the kill bit over the vehicle (probed from far above down to it) ends it on

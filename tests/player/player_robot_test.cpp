@@ -226,7 +226,8 @@ TEST_F(PlayerRobot, DemoWeaponsNameExistingPartModels) {
         EXPECT_GT(rob_props_index(name), 0) << id << " " << name;
     }
     EXPECT_STREQ(get_arms_block_a(kDemoGun), "PROPS_WP_SMG001B");
-    EXPECT_STREQ(get_arms_block_a(56), "");  // no part model named: the grenade shows nothing
+    EXPECT_STREQ(get_arms_block_a(46), "PROPS_WP_HGR001A");  // the thrown arms: a grenade in the hand
+    EXPECT_STREQ(get_arms_block_a(106), "");  // no part model named: the vehicle's own model carries it
 }
 
 TEST_F(PlayerRobot, EntryGivesPilotAndBotARobotControllerAndArmsUnit) {
@@ -273,11 +274,11 @@ TEST_F(PlayerRobot, EntryGivesPilotAndBotARobotControllerAndArmsUnit) {
 TEST_F(PlayerRobot, PartModelsFollowTheLoadOutAndReEquipping) {
     ASSERT_TRUE(p->enter_local(kPilot, false, 0, "PILOT"));
     PlayerWork& w = rec(kPilot);
-    // The grenade names no part model: its slot shows nothing and has no muzzle.
+    // The vehicle's gun names no part model: its slot shows nothing and has no muzzle.
     ArmsLoadout lo;
     lo.count = 3;
     lo.arms[0] = kDemoGun;
-    lo.arms[1] = 56;
+    lo.arms[1] = 106;
     lo.arms[2] = 81;
     ASSERT_TRUE(arms_unit_setup_loadout(&w.arms_unit, lo, false));
     for (int round = 0; round < 3; ++round) {  // every re-equip replaces the parts
@@ -818,6 +819,34 @@ TEST_F(PlayerRobot, FiringWhileWalkingTheUpperBodyHoldsTheAim) {
     motion_data_release();
 }
 
+namespace {
+// romtool's demo pieces in the scene-object pool, the catalogue's rows taking them by name as
+// at start-up; the rows and the dictionary are given back after.
+struct DemoPieces {
+    std::vector<std::array<OsoObjectId, 6>> rows;
+    bool dict = false;
+    bool load(const std::string& dir) {
+        for (const char* to : {"/opt/rom/oso/", "/rom/oso/"}) {
+            std::filesystem::create_directories(dir + to);
+            for (const auto& e : std::filesystem::directory_iterator(std::string(QVD_BINARY_DIR) + "/rom/oso"))
+                std::filesystem::copy_file(e.path(), dir + to + e.path().filename().string(),
+                                           std::filesystem::copy_options::overwrite_existing);
+        }
+        oso_task_create(2);
+        for (int f = 0; f < 600 && !oso_pool_ready(); ++f) run_tasks();
+        if (!oso_pool_ready()) return false;
+        rows.resize(PROPS_ROWS);
+        for (int r = 0; r < PROPS_ROWS; ++r) std::copy_n(rob_props_row(r)->objects, 6, rows[size_t(r)].begin());
+        dict = oso_dict_load();
+        return dict && rob_props_resolve_objects() > 0;
+    }
+    ~DemoPieces() {
+        for (size_t r = 0; r < rows.size(); ++r) rob_props_set_objects(int(r), rows[r].data());
+        if (dict) oso_dict_free();
+    }
+};
+}  // namespace
+
 // The demo robot holds its weapon as the part actions place it, on romtool's demo motions and
 // pieces: the held rifle's root on the right hand's weapon slot, its muzzle ahead of the hand
 // and its forward axis along the look, standing, firing level, firing looking down and firing
@@ -828,29 +857,8 @@ TEST_F(PlayerRobot, TheHeldWeaponPointsAlongTheLook) {
     constexpr int kHand = 27;   // BUKI_R
     constexpr float kLength = 1.2f;
     use_demo_motions();
-    for (const char* to : {"/opt/rom/oso/", "/rom/oso/"}) {
-        std::filesystem::create_directories(dir + to);
-        for (const auto& e : std::filesystem::directory_iterator(std::string(QVD_BINARY_DIR) + "/rom/oso"))
-            std::filesystem::copy_file(e.path(), dir + to + e.path().filename().string(),
-                                       std::filesystem::copy_options::overwrite_existing);
-    }
-    oso_task_create(2);
-    for (int f = 0; f < 600 && !oso_pool_ready(); ++f) run_tasks();
-    ASSERT_TRUE(oso_pool_ready());
-    // The catalogue's rows take the demo pieces by name, as at start-up (and give them back after).
-    std::vector<std::array<OsoObjectId, 6>> rows(PROPS_ROWS);
-    for (int r = 0; r < PROPS_ROWS; ++r) std::copy_n(rob_props_row(r)->objects, 6, rows[size_t(r)].begin());
-    struct Restore {
-        std::vector<std::array<OsoObjectId, 6>>& rows;
-        ~Restore() {
-            for (int r = 0; r < PROPS_ROWS; ++r) rob_props_set_objects(r, rows[size_t(r)].data());
-        }
-    } restore{rows};
-    ASSERT_TRUE(oso_dict_load());
-    struct Dict {
-        ~Dict() { oso_dict_free(); }
-    } dict;
-    ASSERT_GT(rob_props_resolve_objects(), 0);
+    DemoPieces pieces;
+    ASSERT_TRUE(pieces.load(dir));
     g_gun = kRifle;
     const struct {
         const char* name;
@@ -908,6 +916,53 @@ TEST_F(PlayerRobot, TheHeldWeaponPointsAlongTheLook) {
         }
         g_input[kPilot] = PlayerCtrlInput{};
     }
+    p->reset_all();
+    motion_data_release();
+}
+
+// Each stowed weapon of the demo set stands in a place of its own, on romtool's pieces: the
+// rifle on the right shoulder's mount, the machine gun on the left one, the sword behind the
+// back; the grenade, taken up, sits in the hand. Before, the three stowed pieces hung
+// together at the right shoulder, the sword's blade down through the chest.
+TEST_F(PlayerRobot, EachStowedWeaponTakesAPlaceOfItsOwn) {
+    constexpr int kGrenade = 46, kRifle = 21, kSword = 33, kMachineGun = 40;
+    use_demo_motions();
+    DemoPieces pieces;
+    ASSERT_TRUE(pieces.load(dir));
+    ASSERT_TRUE(p->enter_local(kPilot, false, 0, "PILOT"));
+    PlayerWork& w = rec(kPilot);
+    ArmsLoadout lo;
+    lo.count = 4;
+    lo.arms[0] = kGrenade, lo.arms[1] = kRifle, lo.arms[2] = kSword, lo.arms[3] = kMachineGun;
+    ASSERT_TRUE(arms_unit_setup_loadout(&w.arms_unit, lo, false));
+    ASSERT_TRUE(arms_unit_reset_part_models(w.robot_model, &w.arms_unit));
+    for (int f = 0; f < 30; ++f) frame();
+    auto piece = [&](int slot, int node) {
+        Mat4 m{};
+        EXPECT_TRUE(rob_act_indexed_node_query(arms_unit_slot_model(slot, *w.arms_unit), 0, node, &m)) << slot;
+        return Vec3{m.m[3], m.m[7], m.m[11]};
+    };
+    auto bone = [&](int slot) {
+        const Mat4* m = rob_model_bone_matrix(w.robot_model, slot);
+        EXPECT_NE(m, nullptr) << slot;
+        return m ? Vec3{m->m[3], m->m[7], m->m[11]} : Vec3{};
+    };
+    auto dist = [](const Vec3& a, const Vec3& b) { return std::sqrt(vec3_dot(vec3_sub(a, b), vec3_sub(a, b))); };
+    for (int s = 0; s < 4; ++s) ASSERT_NE(rob_act_get_instance(arms_unit_slot_model(s, *w.arms_unit)), 0u) << s;
+    EXPECT_TRUE(rob_act_is_held(arms_unit_slot_model(0, *w.arms_unit)));
+    EXPECT_LT(dist(piece(0, 12), bone(27)), 0.05f) << "the grenade is not in the right hand";
+    const Vec3 rifle = piece(1, 12), machine_gun = piece(3, 12);
+    EXPECT_LT(dist(rifle, bone(26)), 0.6f) << "the rifle is off the right shoulder's mount";
+    EXPECT_LT(dist(machine_gun, bone(25)), 0.6f) << "the machine gun is off the left shoulder's mount";
+    // Behind the chest: along the robot's facing (yaw 0 faces -z).
+    const float yaw = w.view_angles.y;
+    const Vec3 ahead{-std::sin(yaw), 0.0f, -std::cos(yaw)};
+    const Vec3 chest = bone(2);
+    for (int node : {12, 16})  // the sword's grip and its blade's tip
+        EXPECT_LT(vec3_dot(vec3_sub(piece(2, node), chest), ahead), -0.5f) << "the sword's node " << node << " is not behind the back";
+    const Vec3 at[3] = {rifle, piece(2, 15), machine_gun};
+    for (int a = 0; a < 3; ++a)
+        for (int b = a + 1; b < 3; ++b) EXPECT_GT(dist(at[a], at[b]), 0.8f) << "stowed pieces " << a << " and " << b << " share a place";
     p->reset_all();
     motion_data_release();
 }
@@ -1308,6 +1363,34 @@ TEST_F(PlayerRobot, AWarpMovesTheRobotOnItsNextFrame) {
     EXPECT_TRUE(std::isfinite(rec(kBot).pos.x));
     player_request_warp(kRemote, &to, nullptr, 2, false);
     EXPECT_EQ(rec(kRemote).warp.pending, 0) << "an empty record took a warp";
+}
+
+// A rider whose seat goes (its machine destroyed) stands where it sat; over no ground (the
+// machine went off the field's edge and was destroyed under it) it goes back to its team's
+// spawn spot instead of falling on from there.
+TEST_F(PlayerRobot, ARiderLosingItsSeatOverNoGroundGoesBackToItsSpawnSpot) {
+    open_spawn_points();
+    ASSERT_TRUE(p->enter_local(kPilot, false, 0, "PILOT"));
+    for (int f = 0; f < 3; ++f) frame();
+    ASSERT_NEAR(rec(kPilot).pos.x, 5.0f, 0.2f);
+    const struct {
+        const char* what;
+        Vec3 seat;
+        Vec3 want;  // where it stands two frames after
+    } cases[] = {{"over the ground", {-3.0f, 0.0f, 2.0f}, {-3.0f, 0.0f, 2.0f}},
+                 {"under the field", {-3.0f, -500.0f, 2.0f}, {5.0f, 0.0f, 4.0f}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        rec(kPilot).pos = c.seat;
+        rec(kPilot).state = 11;  // seated, the seat already gone
+        frame();
+        EXPECT_EQ(rec(kPilot).state, 5);
+        frame();
+        EXPECT_NEAR(rec(kPilot).pos.x, c.want.x, 0.3f);
+        EXPECT_NEAR(rec(kPilot).pos.z, c.want.z, 0.3f);
+        EXPECT_GT(rec(kPilot).pos.y, -5.0f);
+        EXPECT_EQ(rec(kPilot).spawn_pending, 0);
+    }
 }
 
 // What the HUD and the camera read of the held weapon: its slot, and the aiming form a

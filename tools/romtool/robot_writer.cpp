@@ -1,7 +1,7 @@
 // Robot writer: `build` writes the demo robot data rom/rob_data.bin (box parts of kind
 // RBA on skeleton 1, one texture-swap group each), the demo scene-object file
 // rom/oso/oso_test.bin (the demo object, and the demo stage's door and moving floor), the
-// demo props rom/oso/oso_props.bin (a rifle, a sword and a machine gun, found by the props
+// demo props rom/oso/oso_props.bin (a rifle, a sword, a machine gun and a grenade, found by the props
 // catalogue under "<props name>_1"), the object-name dictionary rom/oso/osodb.bin and an
 // empty attack table rom/rob_attack_data.bin.
 #include <array>
@@ -126,20 +126,26 @@ int write_robot(const fs::path& rom) {
     // part actions have no attack records.
     if (!romtool_write(rom / "rob_attack_data.bin", std::vector<uint8_t>(8, 0))) return 1;
     if (!romtool_write(rom / "oso" / "oso_test.bin", demo_scene_objects())) return 1;
-    // Stowed on the right shoulder's mount: the rifle along it, the machine gun beside it a
-    // little lower, the sword on the back, its blade down and back (a blade standing up over
-    // the shoulder would fill the follow camera's view).
+    // Every weapon row stows on the right shoulder's mount; each piece's own stowed pose puts
+    // it in a place of its own: the rifle along the right shoulder, the machine gun along the
+    // left one (the mounts stand 1.56 m apart across the chest), the sword across the back
+    // pack, its grip up by the left shoulder and its blade down and back (a blade standing up
+    // over the shoulder would fill the follow camera's view; turned less than a quarter round
+    // it ran down through the chest). The grenade shows only in the hand (the part actions
+    // hide a catchable piece while stowed and a single-use one once thrown).
     const std::vector<OsoWriteDesc> props = {
         demo_prop("PROPS_WP_SMG001B_1", 1.2f, {0, 0, 0.3f, 0, 0, 0}),
-        demo_prop("PROPS_WP_SWD001A_1", 2.4f, {-0.4f, 0, 0.55f, -1.3f, 0, 0}),
-        demo_prop("PROPS_WP_GPM001A_1", 1.6f, {0.3f, -0.4f, 0.4f, 0, 0, 0})};
+        demo_prop("PROPS_WP_SWD001A_1", 2.4f, {-1.35f, 0.25f, 0.75f, -1.9f, 0, 0.8f}),
+        demo_prop("PROPS_WP_GPM001A_1", 1.6f, {-1.56f, 0, 0.4f, 0, 0, 0}),
+        demo_prop("PROPS_WP_HGR001A_1", 0.4f, {0, 0, 0, 0, 0, 0})};
     if (!romtool_write(rom / "oso" / "oso_props.bin", oso_file_write(props))) return 1;
     const DbhdEntries names = {{"osotest_demo", int32_t(2u << 20)},
                                {"osocmn_door_a", int32_t(2u << 20 | 1u << 8)},
                                {"osocmn_elev_a", int32_t(2u << 20 | 2u << 8)},
                                {"props_wp_smg001b_1", int32_t(4u << 20)},
                                {"props_wp_swd001a_1", int32_t(4u << 20 | 1u << 8)},
-                               {"props_wp_gpm001a_1", int32_t(4u << 20 | 2u << 8)}};
+                               {"props_wp_gpm001a_1", int32_t(4u << 20 | 2u << 8)},
+                               {"props_wp_hgr001a_1", int32_t(4u << 20 | 3u << 8)}};
     return romtool_write(rom / "oso" / "osodb.bin", dbhd_write_hashed(names, 2)) ? 0 : 1;
 }
 
