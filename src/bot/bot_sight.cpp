@@ -266,8 +266,8 @@ void tactic_vetoes(BotWork* w, float d_min, bool d0) {
                 // A way to a control point taken before the down is given up: the next
                 // one is to the boss (the destination's choice).
                 BotActionContext& way = w->runner.ctx;
-                if ((way.flags & BCTX_DEST) && (way.dest_kind == BTK_ENEMY_CP || way.dest_kind == BTK_CP) && bot_goes_for_downed_boss(way))
-                    bot_clear_destination(way);
+                const bool to_point = way.dest_kind == BTK_ENEMY_CP || way.dest_kind == BTK_CP;
+                if ((way.flags & BCTX_DEST) && to_point && bot_goes_for_downed_boss(way)) bot_clear_destination(way);
                 if (ene_boss_near(Vec3{s.position[0], s.position[1], s.position[2]})) no_enemy();
             }
             const BotKnowEntry* item = v.found(BV_FIND_DANGER_ITEM);
