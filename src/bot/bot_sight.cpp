@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/rand.h"
+#include "bot/behave/bot_behave.h"
 #include "bot/behave/bot_world.h"
 #include "bot/bot_core.h"
 #include "bot/bot_internal.h"
@@ -262,6 +263,11 @@ void tactic_vetoes(BotWork* w, float d_min, bool d0) {
             BotCoopEnemy ce;
             if (coop && bt.has_base && bot_coop_enemy(&ce) && ce.boss && !ce.raid && (ce.boss_state == 4 || ce.boss_state == 5)) {
                 if (!v[BV_STAY_AT_ENEMY_BASE].value) v.drop(BV_FIND_DANGER_ITEM);
+                // A way to a control point taken before the down is given up: the next
+                // one is to the boss (the destination's choice).
+                BotActionContext& way = w->runner.ctx;
+                const bool to_point = way.dest_kind == BTK_ENEMY_CP || way.dest_kind == BTK_CP;
+                if ((way.flags & BCTX_DEST) && to_point && bot_goes_for_downed_boss(way)) bot_clear_destination(way);
                 if (ene_boss_near(Vec3{s.position[0], s.position[1], s.position[2]})) no_enemy();
             }
             const BotKnowEntry* item = v.found(BV_FIND_DANGER_ITEM);

@@ -60,6 +60,9 @@ void bot_send_comm(int from, int to, int kind);
 // The co-operative enemies of the enemy manager:
 // false without an active enemy manager; the locked enemy's record state, -1 none; the HUD's order flag.
 bool bot_coop_enemy(BotCoopEnemy* out);
+// Where a robot boards the downed boss (its entry, on the ground); false while the boss is
+// not down or has no entry.
+bool bot_coop_boss_boarding_place(float out[3]);
 int bot_coop_target_group_state(int player);
 bool bot_coop_order_flag();
 // Whether a dynamic body blocks the line from player `from`'s held arms to player `to`'s eye.

@@ -142,8 +142,11 @@ void bot_team_census() {
             d.front_dist_xz = dist_xz(d.front_pos, ref);
         }
     } else if (coop) {
-        // Without the enemy manager's waves the first accepted point is the front.
-        for (int i = 0; i < bot_cp_count() && d.front_point < 0; ++i) {
+        // The downed boss is the front, its boarding place the way to it: a robot sent to
+        // the front in a down goes where it can board. Otherwise, without the enemy
+        // manager's waves, the first accepted point is the front.
+        const bool boss = bot_coop_boss_boarding_place(d.front_pos);
+        for (int i = 0; i < bot_cp_count() && !boss && d.front_point < 0; ++i) {
             if (!(point_enabled(i) || (bot_cp_flags(i) & 0x10u))) continue;
             if (bot_cp_coop_rejected(i)) continue;
             float ref[3];

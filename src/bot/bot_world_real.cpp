@@ -687,6 +687,15 @@ bool bot_coop_enemy(BotCoopEnemy* out) {
     return true;
 }
 
+bool bot_coop_boss_boarding_place(float out[3]) {
+    const BossRecord* b = ene_boss();
+    if (!b || !ene_boss_is_down(*b) || b->entry_node == 0) return false;
+    Vec3 p{};
+    if (!ene_boss_entry_point(*b, p) || !std::isfinite(p.x + p.y + p.z)) return false;
+    out[0] = p.x, out[1] = p.y, out[2] = p.z;
+    return true;
+}
+
 int bot_coop_target_group_state(int player) {
     const PlayerWork* w = player >= 0 && player < 24 ? get_player_work(player) : nullptr;
     const EneRecord* r = w && w->net_lockon != -1 ? ene_find_record(w->net_lockon) : nullptr;

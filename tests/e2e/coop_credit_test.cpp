@@ -335,9 +335,9 @@ TEST_F(CoopCredit, SoakTheCoopEntryShowsItsInformationPageAndTheJoinStartsTheRai
 // cabinet (the master): the opening and the main phase, zako waves brought into play here and
 // shot down by the bots, the boss set up with its six parts once the control points run
 // (their field objects attached and their hit points shared out over its core). The bots
-// break the two open sub-cores and the boss goes down; the two held back open when it rises
-// and fall in turn, and it goes down again. In the downs bots that reach its entry board it
-// and fire on its core below them until it falls: the battle ends before its clock, the
+// break the two open sub-cores and the boss goes down (should it rise again, the two held
+// back open and fall in turn, and it goes down again). In a down the bots make for its
+// entry, board it and fire on its core until it falls: the battle ends before its clock, the
 // players' side (team 0) winning by the enemies' defeat. The results show the raid's record
 // (the win by defeat) and the card is written when they end.
 TEST_F(CoopCredit, SoakTheRaidTakesTheBossThroughItsDownsToTheResults) {
@@ -355,25 +355,34 @@ TEST_F(CoopCredit, SoakTheRaidTakesTheBossThroughItsDownsToTheResults) {
     ProgramRun r = finish("window: frame captured (" + d + "/after.ppm)", 1800000);
     ASSERT_FALSE(r.timed_out);
     EXPECT_EQ(r.exit_code, 0) << r.log;
-    EXPECT_TRUE(in_order(r.log, {"mode select: the co-operative page's join lit",
-                                 "gamesrv: the stage information from station 0x10000001 puts the enemies on team 1",
-                                 "enemy: boss parts built: 6, hit points divided by 106.2",
-                                 "enemy: co-operative battle: group set 0, level 0, stage mode 0, enemy team 1, boss set up",
-                                 "game::change_mode(14 GAME_LOOP)", "(opening phase, kind 0) runs", "(main phase, kind 0) runs",
-                                 "enemy: boss waiting to appear -> active", "enemy: boss active -> down (flagged) (downs 0",
-                                 "enemy: boss down (flagged) -> active (downs 1", "enemy: boss active -> down (flagged) (downs 1",
-                                 "game::change_mode(18 RESULT)", "battle: over (result factor 0, winner 0)", "rslt: page 0 opens",
-                                 "rslt: page 8 opens", "game::change_mode(7 SELECT)"}))
-        << r.log;
+    // The boss falls in its first down or, when the bots empty the core too slowly, in the
+    // second, after it rose again.
+    const bool second_down = r.log.find("enemy: boss active -> down (flagged) (downs 1") != std::string::npos;
+    const int downs = second_down ? 2 : 1;
+    std::vector<std::string> steps = {"mode select: the co-operative page's join lit",
+                                      "gamesrv: the stage information from station 0x10000001 puts the enemies on team 1",
+                                      "enemy: boss parts built: 6, hit points divided by 106.2",
+                                      "enemy: co-operative battle: group set 0, level 0, stage mode 0, enemy team 1, boss set up",
+                                      "game::change_mode(14 GAME_LOOP)", "(opening phase, kind 0) runs", "(main phase, kind 0) runs",
+                                      "enemy: boss waiting to appear -> active", "enemy: boss active -> down (flagged) (downs 0"};
+    if (second_down)
+        steps.insert(steps.end(), {"enemy: boss down (flagged) -> active (downs 1", "enemy: boss active -> down (flagged) (downs 1"});
+    steps.insert(steps.end(), {"game::change_mode(18 RESULT)", "battle: over (result factor 0, winner 0)", "rslt: page 0 opens",
+                               "rslt: page 8 opens", "game::change_mode(7 SELECT)"});
+    EXPECT_TRUE(in_order(r.log, steps)) << r.log;
+    std::printf("the boss fell in down %d\n", downs);
     // Robots board the boss in its downs; what their rounds take of its core is printed.
     EXPECT_NE(r.log.find(" boards the boss (downs "), std::string::npos) << r.log;
     const size_t core_hit = r.log.find("enemy: boss core first hit in down ");
+    EXPECT_NE(core_hit, std::string::npos) << "no hit on the boss's core";
     std::printf("%s\n", core_hit == std::string::npos ? "no hit on the boss's core"
                                                     : r.log.substr(core_hit, r.log.find('\n', core_hit) - core_hit).c_str());
-    // Each down follows the loss of two sub-cores: all four fall, each credited to a player.
+    // Each down follows the loss of two sub-cores (all four fall for a second down), each
+    // credited to a player.
+    int subcores = 0;
     for (int k = 0; k < 4; ++k)
-        EXPECT_NE(r.log.find("enemy: boss part 5/" + std::to_string(k) + " destroyed (last hit by "), std::string::npos)
-            << "sub-core " << k;
+        subcores += r.log.find("enemy: boss part 5/" + std::to_string(k) + " destroyed (last hit by ") != std::string::npos;
+    EXPECT_EQ(subcores, 2 * downs);
     // The zako on the enemies' side, the players' bots on the other.
     EXPECT_NE(r.log.find(", team 1) spawned here at point"), std::string::npos) << r.log;
     // The bots' shots meet the zako (a zako has a body once its model is made). How many go

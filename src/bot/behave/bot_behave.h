@@ -70,6 +70,9 @@ const BotInspectPoint* bot_inspect_point(int i);
 
 // ---- setting destinations and attack targets ----
 bool bot_resolve_destination(int kind, int32_t id, BotActionContext& c);
+// A co-operative team with a base attacking while the boss is down, not aboard it yet: its
+// way is to the boss's boarding place, not to a control point.
+bool bot_goes_for_downed_boss(const BotActionContext& c);
 bool bot_set_destination(int kind, BotActionContext& c, int32_t id);
 void bot_clear_destination(BotActionContext& c);
 bool bot_reset_destination(BotActionContext& c);

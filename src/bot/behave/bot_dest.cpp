@@ -7,6 +7,7 @@
 #include "bot/bot_stage.h"
 #include "bot/bot_navi_setup.h"
 #include "bot/bot_team.h"
+#include "bot/bot_work.h"
 #include "bot/navi/navi_set.h"
 #include "core/gamerule.h"
 #include "player/player.h"
@@ -58,7 +59,17 @@ int32_t bot_arrival_frames(float distance, float speed) {
 
 // ---- setting ----
 
+bool bot_goes_for_downed_boss(const BotActionContext& c) {
+    const BotTeamBlock* tb = bot_team_block(team_of(c) == 1 ? 1 : 0);
+    const BotWork* w = work_of(c);   // the tactic as the bot last chose it
+    float at[3];
+    return coop() && tb && tb->has_base && (w ? w->d.tactic : c.tactic) == 3 && !var_value(c, BV_STAY_AT_ENEMY_BASE) &&
+           bot_coop_boss_boarding_place(at);
+}
+
 bool bot_resolve_destination(int kind, int32_t id, BotActionContext& c) {
+    // The attack in a down goes for the boss (the front) rather than a control point.
+    if ((kind == BTK_ENEMY_CP || kind == BTK_CP) && id == -1 && bot_goes_for_downed_boss(c)) kind = BTK_FRONT_POINT;
     c.dest_kind = kind;
     if (id == -1) return bot_target_choose_destination(kind, c);
     float p[3];
