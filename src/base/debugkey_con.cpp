@@ -173,6 +173,7 @@ int con_puts(const char* text) {
 }
 
 int con_vprintf(const char* fmt, va_list ap) {
+    if (!console_on()) return 1;   // the overlay prints its lines every frame: not formatted unseen
     char buf[256];
     std::vsnprintf(buf, sizeof buf, fmt, ap);
     return con_puts(buf);

@@ -472,6 +472,10 @@ int to_wide(const char* text, uint16_t* out, int cap) {
     int n = 0;
     const char* p = text;
     while (n < cap - 1 && p && *p) {
+        if (uint8_t(*p) < 0x80) {   // ASCII is itself (most of what prints)
+            out[n++] = uint16_t(uint8_t(*p++));
+            continue;
+        }
         uint32_t code = 0;
         const int used = enc_decode_char(&code, p, ENC_UCS2, ENC_UTF8);
         if (used <= 0) {

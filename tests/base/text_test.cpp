@@ -70,6 +70,12 @@ TEST(TextEncodings, PartEdgeCases) {
     EXPECT_EQ(code, 0x20u);
     EXPECT_TRUE(enc_is_single_byte(0xFF));
     EXPECT_FALSE(enc_is_single_byte(0x100));
+    // UTF-8 to UCS-2 keeps every ASCII byte as itself (the text printer copies them so).
+    for (int c = 1; c < 0x80; ++c) {
+        const char one[2] = {char(c), 0};
+        EXPECT_EQ(enc_decode_char(&code, one, ENC_UCS2, ENC_UTF8), 1) << c;
+        EXPECT_EQ(code, uint32_t(c)) << c;
+    }
 }
 
 // A character with no Shift-JIS form becomes a space; the rest of the text stays.

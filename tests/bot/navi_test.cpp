@@ -184,6 +184,79 @@ TEST(NaviFile, BadFilesLeaveTheSetEmpty) {
     EXPECT_EQ(s.cells[0].danger, 0.0f);
 }
 
+// Every field a parse fills, compared with a fresh parse of the same bytes.
+void expect_same_set(const BotNaviSet& a, const BotNaviSet& b, const char* what) {
+    ASSERT_EQ(a.cell_count, b.cell_count) << what;
+    EXPECT_EQ(a.kind, b.kind) << what;
+    for (size_t i = 0; i < a.cells.size(); ++i) {
+        const BotNaviCellData &x = a.cells[i], &y = b.cells[i];
+        EXPECT_EQ(std::tie(x.flags, x.cost, x.danger, x.platform, x.area, x.linked_id[0], x.linked_id[1]),
+                  std::tie(y.flags, y.cost, y.danger, y.platform, y.area, y.linked_id[0], y.linked_id[1]))
+            << what << " cell " << i;
+        EXPECT_EQ(std::memcmp(x.vertex, y.vertex, sizeof x.vertex), 0) << what << " cell " << i;
+        EXPECT_EQ(std::memcmp(x.centre, y.centre, sizeof x.centre), 0) << what << " cell " << i;
+        EXPECT_EQ(std::memcmp(x.edge_normal, y.edge_normal, sizeof x.edge_normal), 0) << what << " cell " << i;
+        EXPECT_EQ(std::memcmp(x.danger_table, y.danger_table, sizeof x.danger_table), 0) << what << " cell " << i;
+        EXPECT_EQ(a.links[i].neighbours, b.links[i].neighbours) << what << " cell " << i;
+    }
+    EXPECT_EQ(a.grid, b.grid) << what;
+    EXPECT_EQ(a.centre_grid, b.centre_grid) << what;
+    EXPECT_EQ(std::tie(a.grid_x_count, a.grid_z_count, a.grid_x_origin, a.grid_z_origin),
+              std::tie(b.grid_x_count, b.grid_z_count, b.grid_x_origin, b.grid_z_origin)) << what;
+    ASSERT_EQ(a.area_graph != nullptr, b.area_graph != nullptr) << what;
+    if (a.area_graph) {
+        EXPECT_EQ(a.area_graph->pairs.size(), b.area_graph->pairs.size()) << what;
+        EXPECT_EQ(a.area_graph->staged, b.area_graph->staged) << what;
+    }
+}
+
+// A battle's start loads the same files again: a kept parse is a set of its own (its cells,
+// area graph and serial), the same as a fresh parse, and a changed file is parsed again.
+TEST(NaviFile, KeptParseIsAFreshCopyOfTheSameBytes) {
+    NaviWriteSet w = grid(3, 2);
+    w.area_pairs = {{0, 1}};
+    const std::vector<uint8_t> img = navi_write_mesh(w);
+    BotNaviSet fresh;
+    ASSERT_TRUE(bot_navi_set_parse(NAVI_KIND_MESH, img.data(), img.size(), &fresh, nullptr));
+
+    BotNaviSet first, second;
+    std::string why;
+    ASSERT_TRUE(bot_navi_set_parse_kept(NAVI_KIND_MESH, "kept/a.nav", img.data(), img.size(), &first, &why)) << why;
+    expect_same_set(first, fresh, "first load");
+    // What a battle does to its set (gate costs, the stage's area pairs) stays in that set.
+    first.cells[0].cost = 77;
+    first.links[0].neighbours[0] = -1;
+    area_graph_stage_setup(&first);
+    ASSERT_TRUE(bot_navi_set_parse_kept(NAVI_KIND_MESH, "kept/a.nav", img.data(), img.size(), &second, &why)) << why;
+    expect_same_set(second, fresh, "second load");
+    ASSERT_NE(second.area_graph, first.area_graph);
+    EXPECT_EQ(second.area_graph->cells, second.cells.data());
+    EXPECT_NE(second.serial, 0u);
+    EXPECT_NE(second.serial, first.serial);
+    EXPECT_NE(second.serial, fresh.serial);
+
+    // The same size and key, other bytes: the new file's cells.
+    NaviWriteSet moved = w;
+    for (auto& v : moved.cells[1].vertex) v[1] += 2;
+    const std::vector<uint8_t> img2 = navi_write_mesh(moved);
+    ASSERT_EQ(img2.size(), img.size());
+    BotNaviSet fresh2, third;
+    ASSERT_TRUE(bot_navi_set_parse(NAVI_KIND_MESH, img2.data(), img2.size(), &fresh2, nullptr));
+    ASSERT_TRUE(bot_navi_set_parse_kept(NAVI_KIND_MESH, "kept/a.nav", img2.data(), img2.size(), &third, &why)) << why;
+    expect_same_set(third, fresh2, "changed file");
+
+    // Other kind, the same bytes: refused each time with the reason, the set left empty.
+    for (int round = 0; round < 2; ++round) {
+        BotNaviSet circle;
+        why.clear();
+        EXPECT_FALSE(bot_navi_set_parse_kept(NAVI_KIND_CIRCLE, "kept/a.nav", img2.data(), img2.size(), &circle, &why));
+        EXPECT_FALSE(why.empty()) << round;
+        EXPECT_EQ(circle.cell_count, 0) << round;
+        EXPECT_EQ(circle.kind, NAVI_KIND_CIRCLE) << round;
+        EXPECT_EQ(circle.serial, 0u) << round;
+    }
+}
+
 TEST(NaviFile, GridAndNames) {
     BotNaviSet s;
     NaviWriteSet w = grid(2, 2);

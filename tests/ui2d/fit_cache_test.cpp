@@ -6,12 +6,16 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "base/file.h"
 #include "support/gl_env_2d.h"
 #include "txt_fonts_util.h"
 #include "ui2d/fonts/fit_cache.h"
+#include "ui2d/fonts/fit_font.h"
 #include "ui2d/spr_queue.h"
 
 namespace {
@@ -89,6 +93,46 @@ TEST(FitCache, SharesDropsAndReusesCells) {
     fit_font_destroy(b);
     delete a;
     delete b;
+}
+
+// Advances are remembered per request; they follow the cache: once a font's glyphs are
+// dropped and other data is loaded under its index, the same request advances by the new
+// font's glyphs, as the cache's own cells say.
+TEST(FitCache, RememberedAdvancesFollowTheFontsData) {
+    REQUIRE_GL_2D();
+    ui2d_use_root();
+    if (!ui2d_install_demo_fonts()) GTEST_SKIP() << "no demo fonts";
+    auto image = [](int index) {
+        std::ifstream in(std::string(QVD_BINARY_DIR) + "/rom/fit/" + fit_font_name(index) + ".fit", std::ios::binary);
+        return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const std::vector<uint8_t> first = image(0), second = image(21);
+    ASSERT_FALSE(first.empty() || second.empty());
+    FitFont* f = fit_font_create();
+    ASSERT_TRUE(fit_font_load_image(f, 0, first.data(), first.size()));
+    const std::string text = "AMWfij.0";
+    std::vector<float> before;
+    for (char c : text) {
+        GlyphCell g{};
+        ASSERT_TRUE(fit_glyph_get(f, uint8_t(c), &g)) << c;
+        before.push_back(fit_glyph_advance(f, uint8_t(c)));
+        EXPECT_FLOAT_EQ(before.back(), float(g.advance)) << c;
+        EXPECT_FLOAT_EQ(fit_glyph_advance(f, uint8_t(c)), before.back()) << c;   // remembered
+    }
+    fit_glyph_drop_font(f);
+    ASSERT_TRUE(fit_font_load_image(f, 0, second.data(), second.size()));
+    bool differs = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const float now = fit_glyph_advance(f, uint8_t(text[i]));
+        GlyphCell g{};
+        ASSERT_TRUE(fit_glyph_get(f, uint8_t(text[i]), &g));
+        EXPECT_FLOAT_EQ(now, float(g.advance)) << text[i];
+        differs |= now != before[i];
+    }
+    EXPECT_TRUE(differs) << "the two fonts advance alike: the case shows nothing";
+    fit_glyph_drop_font(f);
+    fit_font_destroy(f);
+    delete f;
 }
 
 TEST(FitCache, SpriteRecordsAndFailedFonts) {

@@ -80,8 +80,8 @@ void NaviObject::setup(const BotNaviSet* s) {
             BotNaviCell fresh;
             fresh.index = c.index;
             fresh.data = c.data;
-            fresh.nb.swap(c.nb);
-            fresh.cross.swap(c.cross);
+            fresh.nb = c.nb;
+            fresh.cross = c.cross;
             c = std::move(fresh);
         }
         reset();
@@ -99,18 +99,25 @@ void NaviObject::setup(const BotNaviSet* s) {
     built_serial = s->serial;
     cells.assign(size_t(n), BotNaviCell{});
     scratch.assign(size_t(n), 0);
+    size_t total = 0;
+    for (int32_t i = 0; i < n; ++i) total += s->links[size_t(i)].neighbours.size();
+    cross_table.assign(total, 0.0f);
+    size_t at = 0;
     for (int32_t i = 0; i < n; ++i) {
         BotNaviCell& c = cells[size_t(i)];
+        const std::vector<int32_t>& links = s->links[size_t(i)].neighbours;
         c.index = i;
         c.data = &s->cells[size_t(i)];
-        c.nb = s->links[size_t(i)].neighbours;
-        c.cross.assign(c.nb.size(), 0.0f);
+        c.nb = {links.data(), links.size()};
+        float* cross = cross_table.data() + at;
+        c.cross = {cross, links.size()};
+        at += links.size();
         for (size_t k = 0; k < c.nb.size(); ++k) {
             if (mesh) {
                 const size_t k2 = (k + 1) % 3;
-                if (k < 3) c.cross[k] = dist3(c.data->edge_mid[k], c.data->edge_mid[k2]);
+                if (k < 3) cross[k] = dist3(c.data->edge_mid[k], c.data->edge_mid[k2]);
             } else if (c.nb[k] >= 0) {
-                c.cross[k] = dist3(c.data->centre, s->cells[size_t(c.nb[k])].centre);
+                cross[k] = dist3(c.data->centre, s->cells[size_t(c.nb[k])].centre);
             }
         }
     }
@@ -154,6 +161,7 @@ void NaviObject::update(int32_t elapsed) {
 void NaviObject::release() {
     cells.clear();
     cells.shrink_to_fit();
+    cross_table.clear();
     scratch.clear();
     open.clear();
     weighted.clear();

@@ -1,18 +1,36 @@
 // The navigation object's cells and search state, shared by its lifecycle, route and
 // query files. Not for other modules.
 #pragma once
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "bot/navi/navi.h"
 #include "bot/navi/navi_set.h"
 
+// A read-only run of a table the cell does not own (its neighbour ids in the set, its crossing
+// costs in the object's table): a bot's start then copies no list per cell.
+template <typename T>
+struct NaviRun {
+    const T* at = nullptr;
+    size_t count = 0;
+    size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+    const T& operator[](size_t i) const { return at[i]; }
+    const T* begin() const { return at; }
+    const T* end() const { return at + count; }
+    friend bool operator==(const NaviRun& a, const NaviRun& b) {
+        return a.count == b.count && std::equal(a.begin(), a.end(), b.begin());
+    }
+};
+
 // Per-object state of one cell.
 struct BotNaviCell {
     int32_t index = 0;
     const BotNaviCellData* data = nullptr;
-    std::vector<int32_t> nb;      // neighbour cell ids, -1 none
-    std::vector<float> cross;     // crossing-cost table, one per neighbour
+    NaviRun<int32_t> nb;          // neighbour cell ids, -1 none (the set's links)
+    NaviRun<float> cross;         // crossing-cost table, one per neighbour (cross_table)
     int32_t stamp = 0;
     float g = 0, h = 0;
     int32_t edge = 0;             // neighbour slot toward the goal
@@ -31,6 +49,8 @@ struct NaviOpenEntry {
 class NaviObject final : public BotNavi {
 public:
     explicit NaviObject(bool mesh) : mesh(mesh) {}
+    NaviObject(const NaviObject&) = delete;   // the cells' runs point into its own table
+    NaviObject& operator=(const NaviObject&) = delete;
     ~NaviObject() override { release(); }
 
     void setup(const BotNaviSet* set) override;
@@ -68,6 +88,8 @@ public:
     // The candidate cells of a position, kept between look-ups (every bot locates itself
     // every frame).
     std::vector<int32_t> candidate_scratch;
+    // The cells' crossing costs, cell after cell.
+    std::vector<float> cross_table;
     // The set's serial the cells' neighbour and crossing tables were built from.
     uint32_t built_serial = 0;
 };

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <memory>
 
 #include "base/bytes.h"
 #include "base/config.h"
@@ -31,6 +32,12 @@ bool coord_ok(float v) { return std::isfinite(v) && std::fabs(v) <= kMaxCoord; }
 bool value_ok(float v) { return std::isfinite(v); }
 
 int16_t trunc16(float v) { return int16_t(int32_t(v)); }
+
+// A number of its own for each filled set (0 stays for an empty one).
+uint32_t next_serial() {
+    static uint32_t serials = 0;
+    return ++serials ? serials : ++serials;
+}
 
 void finish_mesh_cell(BotNaviCellData& c) {
     for (int k = 0; k < 3; ++k) {
@@ -413,14 +420,82 @@ bool bot_navi_set_parse(int kind, const uint8_t* data, size_t size, BotNaviSet* 
         build_grid(set);
         build_centre_grid(set);
     }
-    static uint32_t serials = 0;
-    if (ok) set->serial = ++serials ? serials : ++serials;
+    if (ok) set->serial = next_serial();
     if (!ok) {
         bot_navi_set_free(set);
         set->kind = kind;
         if (why) *why = reason;
     }
     return ok;
+}
+
+namespace {
+
+// The last parse of each file: every battle's start loads its stage's sets again, and the
+// text form takes a tenth of a second to parse where a copy of the parsed set takes little.
+// An entry answers only for the same kind and the same bytes.
+struct ParsedFile {
+    std::string key;
+    int kind = 0;
+    std::vector<uint8_t> image;
+    bool ok = false;
+    std::string why;
+    BotNaviSet set;
+};
+constexpr size_t kParsedKept = 4;
+std::vector<std::unique_ptr<ParsedFile>> g_parsed;   // the latest used first
+
+void copy_set(const BotNaviSet& from, BotNaviSet* to) {
+    bot_navi_set_free(to);
+    to->kind = from.kind;
+    to->cell_count = from.cell_count;
+    to->cells = from.cells;
+    to->links = from.links;
+    to->grid = from.grid;
+    to->grid_x_count = from.grid_x_count;
+    to->grid_z_count = from.grid_z_count;
+    to->grid_x_origin = from.grid_x_origin;
+    to->grid_z_origin = from.grid_z_origin;
+    to->centre_grid = from.centre_grid;
+    to->centre_min_x = from.centre_min_x;
+    to->centre_min_z = from.centre_min_z;
+    to->centre_x_count = from.centre_x_count;
+    to->centre_z_count = from.centre_z_count;
+    if (from.area_graph) {
+        to->area_graph = new BotNaviAreaGraph(*from.area_graph);
+        to->area_graph->cells = to->cells.data();
+    }
+    // A set of its own: the objects built over an earlier copy rebuild their tables.
+    to->serial = from.serial ? next_serial() : 0;
+}
+
+}  // namespace
+
+bool bot_navi_set_parse_kept(int kind, const std::string& key, const uint8_t* data, size_t size, BotNaviSet* set,
+                             std::string* why) {
+    auto same = [&](const std::unique_ptr<ParsedFile>& e) {
+        return e->kind == kind && e->key == key && e->image.size() == size &&
+               (size == 0 || std::memcmp(e->image.data(), data, size) == 0);
+    };
+    auto it = data ? std::find_if(g_parsed.begin(), g_parsed.end(), same) : g_parsed.end();
+    if (it == g_parsed.end()) {
+        if (!data) return bot_navi_set_parse(kind, data, size, set, why);
+        auto e = std::make_unique<ParsedFile>();
+        e->key = key;
+        e->kind = kind;
+        e->image.assign(data, data + size);
+        e->ok = bot_navi_set_parse(kind, data, size, &e->set, &e->why);
+        if (g_parsed.size() >= kParsedKept) g_parsed.pop_back();
+        it = g_parsed.insert(g_parsed.begin(), std::move(e));
+    } else if (it != g_parsed.begin()) {
+        std::rotate(g_parsed.begin(), it, it + 1);
+        it = g_parsed.begin();
+    }
+    const ParsedFile& e = **it;
+    copy_set(e.set, set);
+    set->kind = kind;
+    if (!e.ok && why) *why = e.why;
+    return e.ok;
 }
 
 void bot_navi_set_load_stage(int kind, int set_number, int stage, BotNaviSet* set) {
@@ -433,7 +508,7 @@ void bot_navi_set_load_stage(int kind, int set_number, int stage, BotNaviSet* se
     if (!img) return;   // no file: the stage has no such set
     const size_t size = fs_state()->file_last_size;
     std::string why;
-    if (!bot_navi_set_parse(kind, img, size, set, &why))
+    if (!bot_navi_set_parse_kept(kind, path, img, size, set, &why))
         log_print(LOG_STAMP | LOG_SEV_ERROR, "navi: %s refused (%s); the set stays empty\n", path.c_str(), why.c_str());
     mem_free(img);
 }

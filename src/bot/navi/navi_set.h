@@ -89,6 +89,11 @@ void bot_navi_set_load_stage(int kind, int set_number, int stage, BotNaviSet* se
 bool bot_navi_cells_near_centre(const BotNaviSet& set, float x, float z, float reach, std::vector<int32_t>& out);
 // Parses a file image (binary or text form); false with the reason, the set left empty.
 bool bot_navi_set_parse(int kind, const uint8_t* data, size_t size, BotNaviSet* set, std::string* why);
+// The same, through the kept parses: an image parsed before under the same key and kind, byte
+// for byte, is copied from that parse (a set of its own, with its own serial). The few latest
+// files are kept for the run.
+bool bot_navi_set_parse_kept(int kind, const std::string& key, const uint8_t* data, size_t size, BotNaviSet* set,
+                             std::string* why);
 void bot_navi_set_free(BotNaviSet* set);
 
 // The grid square index of a position, -1 outside the grid.

@@ -9,6 +9,7 @@
 #include "ui2d/fonts/fit_cache.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -218,9 +219,15 @@ void cell_free(Slot* s) {
     }
 }
 
+// Bumped whenever a cell is forgotten or a font's data changes: the advances remembered
+// per thread (fit_glyph_advance) hold only while it stays.
+std::atomic<uint32_t> g_generation{1};
+void forget_advances() { g_generation.fetch_add(1, std::memory_order_relaxed); }
+
 // Frees and forgets the cells `drop` picks, in key order (their free-list order).
 template <typename Pick>
 bool free_matching(Pick drop) {
+    forget_advances();
     std::vector<std::pair<Key, Slot*>> picked;
     for (const auto& e : g_map)
         if (drop(*e.second)) picked.push_back(e);
@@ -439,6 +446,7 @@ bool fit_font_load(FitFont* f, int index) {
     if (!f->data) f->data.reset(new (std::nothrow) FitFontData);
     if (!f->data) return false;
     std::lock_guard<std::mutex> g(g_lock);
+    forget_advances();
     const bool known = g_font_failed[index];
     if (read_font_file(index, f->data.get())) {
         f->font_index = uint8_t(index);
@@ -465,6 +473,7 @@ bool fit_font_load_image(FitFont* f, int index, const uint8_t* data, size_t size
     if (!f->data) f->data.reset(new (std::nothrow) FitFontData);
     if (!f->data) return false;
     std::lock_guard<std::mutex> g(g_lock);
+    forget_advances();
     if (!fit_open_image(f->data.get(), data, size)) return false;
     f->font_index = uint8_t(index);
     return true;
@@ -473,6 +482,7 @@ bool fit_font_load_image(FitFont* f, int index, const uint8_t* data, size_t size
 void fit_font_destroy(FitFont* f) {
     if (!f) return;
     std::lock_guard<std::mutex> g(g_lock);
+    forget_advances();
     if (f->data) fit_data_close(f->data.get());
     f->data.reset();
 }
@@ -553,8 +563,24 @@ bool fit_glyph_draw_now(FitFont* f, uint32_t code, float pen_x, float pen_y) {
 
 float fit_glyph_advance(FitFont* f, uint32_t code) {
     if (!f) return 0.f;
+    // The printer lays out every string of every frame: a glyph's advance is remembered by its
+    // cell's key, without the lock and the map (a miss asks the cache as before).
+    struct Advance {
+        Key key{};
+        int32_t advance = 0;
+        uint32_t generation = 0;
+    };
+    thread_local Advance memo[1024];
+    const bool keyed = code <= 0xFFFF && f->font_index != 255;
+    const Key k = keyed ? key_of(f, code) : Key{};
+    Advance* m = keyed ? &memo[KeyHash{}(k) % 1024] : nullptr;
+    const uint32_t generation = g_generation.load(std::memory_order_relaxed);
+    if (m && m->generation == generation && m->key == k) return f->scale_x * float(m->advance);
     GlyphCell c;
-    if (fit_glyph_get(f, code, &c)) return f->scale_x * float(c.advance);
+    if (fit_glyph_get(f, code, &c)) {
+        if (m) *m = {k, c.advance, generation};
+        return f->scale_x * float(c.advance);
+    }
     return f->scale_x * float(f->cell_w);
 }
 
