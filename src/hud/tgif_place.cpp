@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "base/geom_project.h"
 #include "hud/feed.h"
@@ -526,6 +527,85 @@ void tgif_place_standard(TargetInfo* e) {
     const uint32_t d = (e->state & TGIF_ST_DRAWABLE) ? (TGIF_ST_DRAWABLE_6 | TGIF_ST_DRAWABLE_7) : 0u;
     e->state = (e->state & ~uint32_t(TGIF_ST_DRAWABLE_6 | TGIF_ST_DRAWABLE_7)) | d;
     if (e->state & TGIF_ST_BLOCKED) e->state &= ~uint32_t(TGIF_ST_DRAWABLE);
+}
+
+namespace {
+// The name's left end as tgif_draw_name prints it, and whether it is left-aligned there.
+float name_x(const TargetInfo* e, bool* left) {
+    *left = true;
+    if (e->label_flags & TGIF_LF_NEAR) {
+        const AetObj* g = e->gauges[0].obj;
+        return (g ? g->pos[0] : e->anchor[0]) - 18.0f;
+    }
+    if (e->label_flags & TGIF_LF_TIME) return e->anchor[0] - 18.0f;
+    *left = false;
+    return e->anchor[0];
+}
+
+bool spreads(const TargetInfo* e) {
+    switch (e->kind) {
+        case TGIF_MACHINE:
+        case TGIF_LIFT:
+        case TGIF_BOUNDER:
+        case TGIF_PLANT:
+        case TGIF_PORT:
+        case TGIF_MARKER:
+        case TGIF_BUNKER_PORT:
+        case TGIF_SPRING:
+        case TGIF_ARMS_AREA: break;
+        default: return false;
+    }
+    return (e->state & TGIF_ST_DRAWABLE) && e->name[0] && e->opacity[TGIF_OP_MARK] > 1e-5f;
+}
+}  // namespace
+
+void tgif_spread_labels(TargetInfo* const* list, int count) {
+    struct Box {
+        TargetInfo* e;
+        float x0, x1, y0, y1;
+    };
+    std::vector<Box> boxes;
+    const int was = txt_select_layer(10);
+    txt_set_size(12, 12);
+    for (int i = 0; i < count; ++i) {
+        TargetInfo* e = list[i];
+        if (!e || !spreads(e)) continue;
+        int32_t rect[4] = {};
+        txt_measure(rect, e->name);
+        const float w = std::max(float(rect[2] - rect[0]), kTgifLabelMinW);
+        bool left = false;
+        const float x = name_x(e, &left);
+        // The name's line with the bar under it.
+        const float x0 = std::min(left ? x : x - w * 0.5f, e->anchor[0] - kTgifLabelMinW * 0.5f);
+        const float x1 = std::max(left ? x + w : x + w * 0.5f, e->anchor[0] + kTgifLabelMinW * 0.5f);
+        boxes.push_back({e, x0, x1, e->anchor[1] - kTgifLabelRowH * 0.5f, e->anchor[1] + kTgifLabelRowH * 0.5f});
+    }
+    txt_select_layer(was);
+    // Nearer first: it keeps its place; equal distances keep list order.
+    std::stable_sort(boxes.begin(), boxes.end(), [](const Box& a, const Box& b) { return a.e->distance < b.e->distance; });
+    for (size_t i = 1; i < boxes.size(); ++i) {
+        Box& b = boxes[i];
+        float dy = 0;
+        // Each pass lifts the box clear of every placed one it meets; it only rises, so
+        // as many passes as there are placed boxes end it.
+        for (size_t pass = 0; pass <= i; ++pass) {
+            bool moved = false;
+            for (size_t j = 0; j < i; ++j) {
+                const Box& o = boxes[j];
+                if (b.x0 < o.x1 && o.x0 < b.x1 && b.y0 + dy < o.y1 && o.y0 < b.y1 + dy) {
+                    dy = o.y0 - b.y1;
+                    moved = true;
+                }
+            }
+            if (!moved) break;
+        }
+        if (dy == 0) continue;
+        b.y0 += dy;
+        b.y1 += dy;
+        b.e->anchor[1] += dy;
+        for (HudSlot& g : b.e->gauges)
+            if (g.obj) g.obj->pos[1] += dy;
+    }
 }
 
 void tgif_draw_name(const TargetInfo* e, float fade) {
