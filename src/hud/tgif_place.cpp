@@ -531,7 +531,7 @@ void tgif_place_standard(TargetInfo* e) {
 
 namespace {
 // The name's left end as tgif_draw_name prints it, and whether it is left-aligned there.
-float name_x(const TargetInfo* e, bool* left) {
+float label_left(const TargetInfo* e, bool* left) {
     *left = true;
     if (e->label_flags & TGIF_LF_NEAR) {
         const AetObj* g = e->gauges[0].obj;
@@ -542,7 +542,7 @@ float name_x(const TargetInfo* e, bool* left) {
     return e->anchor[0];
 }
 
-bool spreads(const TargetInfo* e) {
+bool label_spreads(const TargetInfo* e) {
     switch (e->kind) {
         case TGIF_MACHINE:
         case TGIF_LIFT:
@@ -569,12 +569,12 @@ void tgif_spread_labels(TargetInfo* const* list, int count) {
     txt_set_size(12, 12);
     for (int i = 0; i < count; ++i) {
         TargetInfo* e = list[i];
-        if (!e || !spreads(e)) continue;
+        if (!e || !label_spreads(e)) continue;
         int32_t rect[4] = {};
         txt_measure(rect, e->name);
         const float w = std::max(float(rect[2] - rect[0]), kTgifLabelMinW);
         bool left = false;
-        const float x = name_x(e, &left);
+        const float x = label_left(e, &left);
         // The name's line with the bar under it.
         const float x0 = std::min(left ? x : x - w * 0.5f, e->anchor[0] - kTgifLabelMinW * 0.5f);
         const float x1 = std::max(left ? x + w : x + w * 0.5f, e->anchor[0] + kTgifLabelMinW * 0.5f);

@@ -470,7 +470,9 @@ TEST(TestBattle, EachBattleKindShowsTheCockpitSightAndTabsAtTheirPlaces) {
         auto small_map = [](const Picture& pic) { return near_colour(pic, 845, 420, MAP_ART_FRAME); };
         // This cabinet's pilot's marker on it: shown while the pilot is on the field, not while it
         // still warps in after the sortie wait (the minimap is up by then; on a loaded machine
-        // the warp spans several captures), so the captures go on until the pilot is out.
+        // the warp spans several captures), so the captures go on until the pilot is out. A
+        // pilot downed at once (a free-for-all's pilots meet at the start) waits for its next
+        // sortie on the large map: a minute of captures spans that too.
         auto own_marker = [](const Picture& pic) {
             int n = 0;
             const float half = kMapViewSize[0] / 2;
@@ -479,7 +481,7 @@ TEST(TestBattle, EachBattleKindShowsTheCockpitSightAndTabsAtTheirPlaces) {
                     n += near_colour(pic, x, y, MAP_ART_OWN);
             return n;
         };
-        for (int attempt = 0; attempt < 30 && (ranking || mates) && (named.empty() || !small_map(pic) || own_marker(pic) < 8);
+        for (int attempt = 0; attempt < 60 && (ranking || mates) && (named.empty() || !small_map(pic) || own_marker(pic) < 8);
              ++attempt) {
             std::this_thread::sleep_for(std::chrono::seconds(1));
             ASSERT_TRUE(p.capture(cap, &pic)) << p.output();
