@@ -571,8 +571,12 @@ void tgif_spread_labels(TargetInfo* const* list, int count) {
         TargetInfo* e = list[i];
         if (!e || !label_spreads(e)) continue;
         int32_t rect[4] = {};
+        txt_locate(0, 0);  // from the line's start: a cursor left near the edge would wrap the measure
         txt_measure(rect, e->name);
-        const float w = std::max(float(rect[2] - rect[0]), kTgifLabelMinW);
+        // At most a full 12-pixel cell a character, whatever the layer's state answers.
+        int chars = 0;
+        for (const char* c = e->name; *c; ++c) chars += (uint8_t(*c) & 0xC0) != 0x80;
+        const float w = std::clamp(float(rect[2] - rect[0]), kTgifLabelMinW, std::max(kTgifLabelMinW, 12.0f * float(chars)));
         bool left = false;
         const float x = label_left(e, &left);
         // The name's line with the bar under it.
@@ -637,6 +641,7 @@ void tgif_draw_name(const TargetInfo* e, float fade) {
     const float y = e->anchor[1] - 6.0f;
     if (!left) {
         int32_t rect[4] = {};
+        txt_locate(0, y);  // from the line's start: the last name's cursor could wrap the measure
         txt_measure(rect, e->name);
         x -= float(rect[2] - rect[0]) * 0.5f;
     }
