@@ -79,9 +79,12 @@ uint32_t efc_sign_texture(int arms, int shooter) {
         return t ? t->id : 0;
     }
     if (arms == 645 && shooter >= 0 && shooter < 24) {
-        const AvatarInst* a = avatar_find(get_player_avatar_key(shooter));
+        // The look-up holds a reference: the texture's id is all the sign keeps of it.
+        AvatarInst* a = avatar_find(get_player_avatar_key(shooter));
         const Texture* t = a ? avatar_get_texture(a) : nullptr;
-        return t ? t->id : 0;
+        const uint32_t id = t ? t->id : 0;
+        avatar_release(&a);
+        return id;
     }
     return 0;
 }

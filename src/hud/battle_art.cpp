@@ -200,6 +200,65 @@ bool battle_art_add_digits(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
     return ok;
 }
 
+bool battle_art_add_place_icons(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
+    constexpr int kPx = kBattleArtDigitCell, kStride = kPx + 2, kPlaces = 10, kCells = kPlaces + 4;
+    FitFont* f = font_of ? font_of(txt_font_file(TEXT_ART_LABEL_FONT)) : nullptr;
+    bool ok = f != nullptr;
+    const uint32_t tw = uint32_t(kStride * kCells), th = uint32_t(kStride);
+    std::vector<uint32_t> px(size_t(tw) * th, 0);
+    int widths[kCells] = {};
+    for (int i = 0; i < kCells; ++i) {
+        const bool place = i < kPlaces;
+        const int x0 = kStride * i + 1, y0 = 1;
+        const uint32_t ground = i == 0 ? BATTLE_ART_GOLD : i == 1 ? BATTLE_ART_SILVER : i == 2 ? BATTLE_ART_BRONZE : BATTLE_ART_PLACE;
+        if (place)
+            for (int y = 0; y < kPx; ++y)
+                for (int x = 0; x < kPx; ++x) {
+                    const float dx = float(x) + 0.5f - kPx / 2.0f, dy = float(y) + 0.5f - kPx / 2.0f;
+                    if (dx * dx + dy * dy <= (kPx / 2.0f) * (kPx / 2.0f)) px[size_t(y0 + y) * tw + size_t(x0 + x)] = ground;
+                }
+        const std::string text = place ? std::to_string(i + 1) : kBattleArtSuffixes[i - kPlaces].text;
+        const int size = place ? kBattleArtPlaceFigure : kBattleArtSuffixPx;
+        std::vector<uint8_t> ink(size_t(kPx) * kPx, 0);
+        widths[i] = kPx;
+        if (f) {
+            const int w = text_art_width(f, text.c_str(), size);
+            // A figure centred on its disc; a suffix from the cell's left, on the icon's foot.
+            const int x = place ? (kPx - w) / 2 : 0, y = place ? (kPx - size) / 2 : kPx - size;
+            ok = text_art_draw(f, text.c_str(), size, x, y, ink, kPx, kPx) && ok;
+            if (!place) widths[i] = std::clamp(w + 1, 1, kPx);
+        }
+        for (int y = 0; y < kPx; ++y)
+            for (int x = 0; x < kPx; ++x)
+                if (const uint32_t a = ink[size_t(y) * kPx + size_t(x)]) {
+                    uint32_t& d = px[size_t(y0 + y) * tw + size_t(x0 + x)];
+                    if (!place) {
+                        d = a << 24 | 0xFFFFFFu;  // white by its coverage
+                        continue;
+                    }
+                    // The figure's black over the disc, by its coverage.
+                    auto mix = [a](uint32_t c) { return c * (255 - a) / 255; };
+                    d = 0xFF000000u | mix(d >> 16 & 0xFF) << 16 | mix(d >> 8 & 0xFF) << 8 | mix(d & 0xFF);
+                }
+    }
+    TexsetTexture t;
+    t.levels.push_back(spr_rgba_level(tw, th, px));
+    const int tex = int(bank.textures.size());
+    bank.textures.push_back(t);
+    bank.texture_names.push_back("hud_place_icons");
+    for (int i = 0; i < kCells; ++i) {
+        const bool place = i < kPlaces;
+        const uint32_t id = place ? kBattleArtPlaceIcons + uint32_t(i) : kBattleArtSuffixes[i - kPlaces].id;
+        const size_t at = size_t(spr_id_index(id));
+        if (bank.sprites.size() <= at) bank.sprites.resize(at + 1, SprWriteSprite{"", 0, 0, 0, 0, 0});
+        SprWriteSprite& slot = bank.sprites[at];
+        if (!slot.name.empty() || slot.width > 0) continue;  // another art's sprite: keep it
+        const std::string name = place ? "hud_place_" + std::to_string(i + 1) : std::string("hud_suffix_") + kBattleArtSuffixes[i - kPlaces].text;
+        slot = {name, tex, float(kStride * i + 1), 1, float(widths[i]), float(kPx)};
+    }
+    return ok;
+}
+
 AetWScene battle_art_wipe_scene() {
     AetWScene s = art_scene("wipe", kWipeEndFrame + 1, kBattleArtWidth, kBattleArtHeight,
                             {picture(P_WIPE01), picture(P_KIRIKAE), picture(P_KIRIKAE_CUST)});
@@ -413,6 +472,10 @@ AetWScene battle_art_gauge_scene(int scene) {
                 float x;
             };
             const Figure figures[] = {{kBattleArtGaugeScenes[3], "np_l_DM", kBattleArtNpX},
+                                      {kBattleArtGaugeScenes[3], "nprank_DM", kBattleArtPlaceX},
+                                      {kBattleArtGaugeScenes[3], "rank_unit_DM", kBattleArtSuffixX},
+                                      {kBattleArtGaugeScenes[4], "np_DM", kBattleArtTeamNpX},
+                                      {kBattleArtGaugeScenes[4], "npmax_DM", kBattleArtTeamNpMaxX},
                                       {kBattleArtGaugeScenes[4], "teampt_b_DM", kBattleArtOwnPointsX},
                                       {kBattleArtGaugeScenes[4], "teampt_r_DM", kBattleArtOtherPointsX}};
             for (const Figure& f : figures)
@@ -422,6 +485,13 @@ AetWScene battle_art_gauge_scene(int scene) {
                     n.keys.pos_y = AetWTrack::constant(kBattleArtClockY);
                     c.layers.push_back(n);
                 }
+            if (scene == kBattleArtGaugeScenes[4]) {
+                // The slash between the NP count and its maximum: a thin bar leant right.
+                const GaugeBox slash{"slash", P_TRAIL, 0, 0, 3, 22};
+                AetWLayer l = box_layer("slash", slash, kBattleArtTeamNpMaxX - 10, kBattleArtClockY + 2, 3, 20);
+                l.keys.rot_z = AetWTrack::constant(20);
+                c.layers.push_back(l);
+            }
         }
         if (!std::strcmp(b.name, "kill_acquire_rate_window")) {
             // Its figure (the kill rate, ":" and the digits, left to right) over the plate.

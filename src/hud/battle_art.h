@@ -49,6 +49,11 @@ enum : uint32_t {
     BATTLE_ART_MARK = 0xFFC02080u,
     BATTLE_ART_BASE = 0xFF606090u,
     BATTLE_ART_YELLOW = 0xFFB09000u,
+    // The place icons' discs: 1st, 2nd, 3rd, the others.
+    BATTLE_ART_GOLD = 0xFFE8C040u,
+    BATTLE_ART_SILVER = 0xFFC8C8D0u,
+    BATTLE_ART_BRONZE = 0xFFC07840u,
+    BATTLE_ART_PLACE = 0xFF909090u,
 };
 
 // Adds the art's texture and sprites (names "hud_...") to the bank written as bank 2.
@@ -73,7 +78,25 @@ constexpr float kBattleArtRateDX = 8;
 // from kBattleArtOwnPointsX rightwards, the other team's ending at kBattleArtOtherPointsX
 // (its last digit's cell starts there). Digits' tops at kBattleArtClockY.
 constexpr float kBattleArtNpX = 40, kBattleArtOwnPointsX = 40, kBattleArtOtherPointsX = 924;
+// Kind 6's pilot NP right of the clock's box: the count from kBattleArtTeamNpX, a slash,
+// the maximum from kBattleArtTeamNpMaxX.
+constexpr float kBattleArtTeamNpX = 572, kBattleArtTeamNpMaxX = 640;
 bool battle_art_add_digits(SprWriteBank& bank, FitFont* (*font_of)(int file));
+// The free-for-all's place on the strip right of the momentum marks: the place icons
+// (0x20D10.., places 1st..10th: a gold, silver, bronze or grey disc kBattleArtDigitCell
+// across with the figure in black, label font at kBattleArtPlaceFigure) from
+// kBattleArtPlaceX, and right of them the ordinal suffix ("st" 0x20D28, "nd" 0x20D25, "rd"
+// 0x20D26, "th" 0x20D29, white, label font at kBattleArtSuffixPx, on the icon's foot) from
+// kBattleArtSuffixX. Into records no other art holds, like the digits.
+constexpr uint32_t kBattleArtPlaceIcons = 0x20D10;
+constexpr float kBattleArtPlaceX = 792, kBattleArtSuffixX = 820;
+constexpr int kBattleArtPlaceFigure = 16, kBattleArtSuffixPx = 16;
+struct BattleArtSuffix {
+    uint32_t id;
+    const char* text;
+};
+constexpr BattleArtSuffix kBattleArtSuffixes[4] = {{0x20D28, "st"}, {0x20D25, "nd"}, {0x20D26, "rd"}, {0x20D29, "th"}};
+bool battle_art_add_place_icons(SprWriteBank& bank, FitFont* (*font_of)(int file));
 AetWScene battle_art_wipe_scene();
 AetWScene battle_art_cursor_scene();
 AetWScene battle_art_wait_scene();

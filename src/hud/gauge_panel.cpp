@@ -17,6 +17,7 @@
 #include "player/player.h"
 #include "score/score.h"
 #include "score/score_rank.h"
+#include "score/score_tables.h"
 #include "stage/scnenv_data.h"
 #include "ui2d/spr.h"
 #include "ui2d/spr_queue.h"
@@ -25,10 +26,10 @@
 namespace {
 GaugePanel* g_cur = nullptr;  // the panel the node callbacks read
 
-// What the panel reads of the battle. The NP maximum, the kill-acquire rate, the game
-// setting's plant word and the per-team plant counts, the boss's health, the enemy side's
-// battle state and gauge, the win count and the tutorial's silent mode are kept nowhere yet:
-// their answers are those of a battle without them.
+// What the panel reads of the battle. The kill-acquire rate, the game setting's plant word
+// and the per-team plant counts, the boss's health, the enemy side's gauge, the win count and
+// the tutorial's silent mode are kept nowhere yet: their answers are those of a battle
+// without them.
 int own_team() {
     const int t = has_local_player() ? get_player_team(get_local_player_index()) : 0;
     return t == 1 ? 1 : 0;
@@ -39,7 +40,7 @@ float np_ratio() {
     return ratio;
 }
 int np_count() { return score_get_aether(-2, nullptr); }
-int np_max() { return 0; }
+int np_max() { return aether_params().aether_max; }  // what one pilot can carry
 int kill_rate() { return -1; }  // no record: 100 is used
 int overall_place() { return std::max(0, score_overall_place(-2)); }  // not listed: first
 int rank_streak() { return has_local_player() ? score_get_rank_streak(get_local_player_index()) : 0; }
@@ -47,7 +48,12 @@ int difficulty() { return game_flow().rule ? int(game_flow().rule->difficulty) :
 int plant_word() { return 0; }
 int team_plants(int) { return 0; }
 bool boss(float*, bool*) { return false; }
-bool battle_started() { return true; }
+// The raid has started once the enemies are in their main phase; a battle without an enemy
+// schedule has no wait to cover.
+bool battle_started() {
+    EnemyBattleState st{};
+    return !enemy_battle_state(&st) || st.state != 0;
+}
 float enemy_gauge() { return 1.0f; }
 int win_count() { return 0; }
 bool tutorial_silent() { return false; }
@@ -81,6 +87,8 @@ enum PanelSlot {
     S_TXT2, S_TIME_WARN, S_TE, S_WARNING, S_WINNUM, S_BOSS, S_BOSS_REPAIR, S_BOSS_MASK, S_SPARK, S_RANK, S_MOMENTUM,
     S_RATE,
 };
+
+static_assert(S_TXT == GAUGE_SLOT_TXT && S_TXT2 == GAUGE_SLOT_TXT2 && S_TIME_WARN == GAUGE_SLOT_TIME_WARN);
 
 int step_frames() { return hud_frames_elapsed(); }
 

@@ -14,6 +14,8 @@ struct SprDraw;
 constexpr uint32_t GAUGE_LAYOUT_TEAM = 0x20019, GAUGE_LAYOUT_POINTS = 0x20057, GAUGE_LAYOUT_COOP = 0x2005F,
                    GAUGE_LAYOUT_FFA = 0x20070, GAUGE_LAYOUT_KIND6 = 0x2007F;
 constexpr int GAUGE_SLOTS = 31;
+// Slots by number: the clock's box, the co-op start mark and the time warning.
+constexpr int GAUGE_SLOT_TXT = 18, GAUGE_SLOT_TXT2 = 19, GAUGE_SLOT_TIME_WARN = 20;
 
 struct GaugePanel {
     AetSlot slots[GAUGE_SLOTS];

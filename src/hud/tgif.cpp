@@ -252,6 +252,7 @@ void tgif_task_update(void*) {
         g_work.inside_area = tgw::inside_coop_area() ? 1 : 0;
     // 5. Every entry, in list order (an entry's own code may end it, never remove it here).
     for (int i = 0; i < g_count; ++i) update_entry(g_list[i]);
+    tgif_spread_labels(g_list, g_count);
     g_work.suppress = 0;
     g_work.own_index = own;
     g_work.own_changed = false;

@@ -209,6 +209,11 @@ float tgif_fog_fade(float distance, const Vec3& world);
 float tgif_mark_scale(const float screen[3]);
 bool tgif_on_screen(const float screen[3]);
 void tgif_draw_name(const TargetInfo* e, float fade);
+// Stage objects' labels that would overlap on screen are pushed apart: the nearer object's
+// stays, a farther one's (its anchor with its gauges and name) moves up clear of it. Run
+// once a frame after every entry is placed.
+void tgif_spread_labels(TargetInfo* const* list, int count);
+constexpr float kTgifLabelRowH = 16, kTgifLabelMinW = 60;  // a label's box: its name's line, at least the bar's width
 // Projects with the battle camera into screen pixels (x right, y down, depth negative in
 // front). False, and (0, 0, 0), for a point on the eye plane or behind the camera.
 bool tgif_project(const Vec3& world, float out[3]);

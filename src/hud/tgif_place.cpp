@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "base/geom_project.h"
 #include "hud/feed.h"
@@ -528,6 +529,89 @@ void tgif_place_standard(TargetInfo* e) {
     if (e->state & TGIF_ST_BLOCKED) e->state &= ~uint32_t(TGIF_ST_DRAWABLE);
 }
 
+namespace {
+// The name's left end as tgif_draw_name prints it, and whether it is left-aligned there.
+float label_left(const TargetInfo* e, bool* left) {
+    *left = true;
+    if (e->label_flags & TGIF_LF_NEAR) {
+        const AetObj* g = e->gauges[0].obj;
+        return (g ? g->pos[0] : e->anchor[0]) - 18.0f;
+    }
+    if (e->label_flags & TGIF_LF_TIME) return e->anchor[0] - 18.0f;
+    *left = false;
+    return e->anchor[0];
+}
+
+bool label_spreads(const TargetInfo* e) {
+    switch (e->kind) {
+        case TGIF_MACHINE:
+        case TGIF_LIFT:
+        case TGIF_BOUNDER:
+        case TGIF_PLANT:
+        case TGIF_PORT:
+        case TGIF_MARKER:
+        case TGIF_BUNKER_PORT:
+        case TGIF_SPRING:
+        case TGIF_ARMS_AREA: break;
+        default: return false;
+    }
+    return (e->state & TGIF_ST_DRAWABLE) && e->name[0] && e->opacity[TGIF_OP_MARK] > 1e-5f;
+}
+}  // namespace
+
+void tgif_spread_labels(TargetInfo* const* list, int count) {
+    struct Box {
+        TargetInfo* e;
+        float x0, x1, y0, y1;
+    };
+    std::vector<Box> boxes;
+    const int was = txt_select_layer(10);
+    txt_set_size(12, 12);
+    for (int i = 0; i < count; ++i) {
+        TargetInfo* e = list[i];
+        if (!e || !label_spreads(e)) continue;
+        int32_t rect[4] = {};
+        txt_locate(0, 0);  // from the line's start: a cursor left near the edge would wrap the measure
+        txt_measure(rect, e->name);
+        // At most a full 12-pixel cell a character, whatever the layer's state answers.
+        int chars = 0;
+        for (const char* c = e->name; *c; ++c) chars += (uint8_t(*c) & 0xC0) != 0x80;
+        const float w = std::clamp(float(rect[2] - rect[0]), kTgifLabelMinW, std::max(kTgifLabelMinW, 12.0f * float(chars)));
+        bool left = false;
+        const float x = label_left(e, &left);
+        // The name's line with the bar under it.
+        const float x0 = std::min(left ? x : x - w * 0.5f, e->anchor[0] - kTgifLabelMinW * 0.5f);
+        const float x1 = std::max(left ? x + w : x + w * 0.5f, e->anchor[0] + kTgifLabelMinW * 0.5f);
+        boxes.push_back({e, x0, x1, e->anchor[1] - kTgifLabelRowH * 0.5f, e->anchor[1] + kTgifLabelRowH * 0.5f});
+    }
+    txt_select_layer(was);
+    // Nearer first: it keeps its place; equal distances keep list order.
+    std::stable_sort(boxes.begin(), boxes.end(), [](const Box& a, const Box& b) { return a.e->distance < b.e->distance; });
+    for (size_t i = 1; i < boxes.size(); ++i) {
+        Box& b = boxes[i];
+        float dy = 0;
+        // Each pass lifts the box clear of every placed one it meets; it only rises, so
+        // as many passes as there are placed boxes end it.
+        for (size_t pass = 0; pass <= i; ++pass) {
+            bool moved = false;
+            for (size_t j = 0; j < i; ++j) {
+                const Box& o = boxes[j];
+                if (b.x0 < o.x1 && o.x0 < b.x1 && b.y0 + dy < o.y1 && o.y0 < b.y1 + dy) {
+                    dy = o.y0 - b.y1;
+                    moved = true;
+                }
+            }
+            if (!moved) break;
+        }
+        if (dy == 0) continue;
+        b.y0 += dy;
+        b.y1 += dy;
+        b.e->anchor[1] += dy;
+        for (HudSlot& g : b.e->gauges)
+            if (g.obj) g.obj->pos[1] += dy;
+    }
+}
+
 void tgif_draw_name(const TargetInfo* e, float fade) {
     if (!(e->state & TGIF_ST_DRAWABLE) || !e->name[0]) return;
     const float a = e->opacity[TGIF_OP_MARK] * fade;
@@ -557,6 +641,7 @@ void tgif_draw_name(const TargetInfo* e, float fade) {
     const float y = e->anchor[1] - 6.0f;
     if (!left) {
         int32_t rect[4] = {};
+        txt_locate(0, y);  // from the line's start: the last name's cursor could wrap the measure
         txt_measure(rect, e->name);
         x -= float(rect[2] - rect[0]) * 0.5f;
     }

@@ -305,6 +305,27 @@ int strip_figure(const Picture& pic, float x, int w) {
     return -1;
 }
 
+// The free-for-all's place on the strip: its figure (1..10) legible in black on its disc, the
+// disc in the place's colour and the ordinal suffix beside it; "" when all hold, else what
+// failed.
+std::string strip_place(const Picture& pic) {
+    const TextRegion disc{int(kBattleArtPlaceX), int(kBattleArtClockY), kBattleArtDigitCell, kBattleArtDigitCell};
+    int place = 0;
+    for (int n = 10; n >= 1 && !place; --n)
+        if (text_legible(pic, disc, std::to_string(n).c_str(),
+                         {TEXT_ART_LABEL_FONT, float(kBattleArtPlaceFigure), 1, 1, 0, 0.9f, 0xFF000000u}))
+            place = n;
+    if (!place) return "no place's figure reads";
+    const uint32_t ground = place == 1 ? BATTLE_ART_GOLD : place == 2 ? BATTLE_ART_SILVER : place == 3 ? BATTLE_ART_BRONZE : BATTLE_ART_PLACE;
+    const float gx = kBattleArtPlaceX + kBattleArtDigitCell / 2, gy = kBattleArtClockY + 2;  // above the figure
+    if (!near_colour(pic, gx, gy, ground)) return "place " + std::to_string(place) + "'s disc: " + colour_at(pic, gx, gy);
+    const char* suffix = place == 1 ? "st" : place == 2 ? "nd" : place == 3 ? "rd" : "th";
+    const TextRegion box{int(kBattleArtSuffixX) - 2, int(kBattleArtClockY) - 2, 30, kBattleArtDigitCell + 4};
+    if (!text_legible(pic, box, suffix, {TEXT_ART_LABEL_FONT, float(kBattleArtSuffixPx)}))
+        return "place " + std::to_string(place) + " without its suffix " + suffix;
+    return "";
+}
+
 // The rank icon on the pilot's plate (battle kinds 5 and 6): one of the class plates' colours
 // inside its frame and the pilot's rank number (1..99) legible on it; "" when it holds, else
 // what failed.
@@ -376,12 +397,18 @@ TEST(TestBattle, EachBattleKindShowsTheCockpitSightAndTabsAtTheirPlaces) {
             EXPECT_GE(kill_rate(pic), 0) << "the kill rate's figure";
             // The pilot's NP count at the strip's left end, left of the NP bar.
             EXPECT_GE(strip_figure(pic, kBattleArtNpX, int(kGaugeArtOwnX - kBattleArtNpX)), 0) << "the NP count";
+            // Its overall place right of the momentum marks: the place's icon and its suffix.
+            EXPECT_EQ(strip_place(pic), "");
         }
         // Kind 6's team points at the strip's two ends.
         if (std::string(kind) == "6") {
             EXPECT_GE(strip_figure(pic, kBattleArtOwnPointsX, 80), 0) << "the own team's points";
             EXPECT_GE(strip_figure(pic, kBattleArtOtherPointsX - 3 * kBattleArtDigitCell, 4 * kBattleArtDigitCell + 4), 0)
                 << "the other team's points";
+            // The pilot's NP count right of the clock, and after the slash what one pilot may
+            // carry (the kind's tables: 200).
+            EXPECT_GE(strip_figure(pic, kBattleArtTeamNpX, 52), 0) << "the pilot's NP count";
+            EXPECT_EQ(strip_figure(pic, kBattleArtTeamNpMaxX, 60), 200) << "the NP maximum";
         }
         // The pilot's avatar at the plate's top-left (the demo avatar: a face on its head).
         EXPECT_TRUE(avatar_head_at(pic, kCockpitArtPlateX + 6, kCockpitArtPlateY + 6, kCockpitArtAvatarPx))
@@ -441,7 +468,21 @@ TEST(TestBattle, EachBattleKindShowsTheCockpitSightAndTabsAtTheirPlaces) {
         std::string named;
         // The minimap in the console's corner once the pilot is out (its frame's left edge).
         auto small_map = [](const Picture& pic) { return near_colour(pic, 845, 420, MAP_ART_FRAME); };
-        for (int attempt = 0; attempt < 30 && (ranking || mates) && (named.empty() || !small_map(pic)); ++attempt) {
+        // This cabinet's pilot's marker on it: shown while the pilot is on the field, not while it
+        // still warps in after the sortie wait (the minimap is up by then; on a loaded machine
+        // the warp spans several captures), so the captures go on until the pilot is out. A
+        // pilot downed at once (a free-for-all's pilots meet at the start) waits for its next
+        // sortie on the large map: a minute of captures spans that too.
+        auto own_marker = [](const Picture& pic) {
+            int n = 0;
+            const float half = kMapViewSize[0] / 2;
+            for (float y = kMapArtConsoleSmall[1] - half; y < kMapArtConsoleSmall[1] + half; ++y)
+                for (float x = kMapArtConsoleSmall[0] - half; x < kMapArtConsoleSmall[0] + half; ++x)
+                    n += near_colour(pic, x, y, MAP_ART_OWN);
+            return n;
+        };
+        for (int attempt = 0; attempt < 60 && (ranking || mates) && (named.empty() || !small_map(pic) || own_marker(pic) < 8);
+             ++attempt) {
             std::this_thread::sleep_for(std::chrono::seconds(1));
             ASSERT_TRUE(p.capture(cap, &pic)) << p.output();
             named = row_name(pic, 0);
@@ -468,16 +509,30 @@ TEST(TestBattle, EachBattleKindShowsTheCockpitSightAndTabsAtTheirPlaces) {
             // The minimap shows its markers, this cabinet's pilot's among them (it drew its
             // ground and none of them once the sortie wait was over).
             EXPECT_TRUE(small_map(pic)) << "the minimap's frame: " << colour_at(pic, 845, 420);
-            int own_marker = 0;
-            const float half = kMapViewSize[0] / 2;
-            for (float y = kMapArtConsoleSmall[1] - half; y < kMapArtConsoleSmall[1] + half; ++y)
-                for (float x = kMapArtConsoleSmall[0] - half; x < kMapArtConsoleSmall[0] + half; ++x)
-                    own_marker += near_colour(pic, x, y, MAP_ART_OWN);
-            EXPECT_GE(own_marker, 8) << "the pilot's marker on the minimap";
+            EXPECT_GE(own_marker(pic), 8) << "the pilot's marker on the minimap";
             const float gx = kFeedArtRowX + kFeedArtRowGaugeDX, gy = kFeedArtRowY + kFeedArtRowArmourDY + 3;
             if (mates) {
                 for (float x : {gx + 3, gx + kFeedArtRowGaugeW - 3})
                     EXPECT_TRUE(near_colour(pic, x, gy, FEED_ART_RADIO)) << "the armour gauge at " << x << ": " << colour_at(pic, x, gy);
+            }
+            // The team panel's four rows (a team of eight: seven teammates) name a teammate each
+            // once they have sortied (the bots sortie over the battle's first seconds).
+            if (mates) {
+                std::vector<std::string> rows;
+                for (int attempt = 0; attempt < 40; ++attempt) {
+                    rows.clear();
+                    for (int r = 0; r < 4; ++r) rows.push_back(row_name(pic, r));
+                    if (std::count(rows.begin(), rows.end(), "") == 0) break;
+                    std::this_thread::sleep_for(std::chrono::seconds(1));
+                    ASSERT_TRUE(p.capture(cap, &pic)) << p.output();
+                }
+                if (const char* dir = std::getenv("QVD_E2E_CAPTURES"))
+                    picture_write_ppm(std::string(dir) + "/battle_kind6_team.ppm", pic);
+                for (int r = 0; r < 4; ++r) {
+                    EXPECT_NE(rows[size_t(r)], "") << "row " << r << " names no teammate";
+                    EXPECT_NE(rows[size_t(r)], "PILOT") << "row " << r << ": the pilot is no teammate of its own";
+                    for (int o = 0; o < r; ++o) EXPECT_NE(rows[size_t(r)], rows[size_t(o)]) << "rows " << o << " and " << r;
+                }
             }
         }
         p.signal(SIGTERM);

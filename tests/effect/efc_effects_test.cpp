@@ -19,6 +19,7 @@
 #include "effect/efc_shot.h"
 #include "effect/efc_tables.h"
 #include "efc_fixture.h"
+#include "model/avatar.h"
 #include "model/objset.h"
 #include "model/robdata_write.h"
 #include "stage/fldcol.h"
@@ -313,6 +314,34 @@ TEST_F(EfcSigns, SignFaceAndFadeByArmsAndDistance) {
         effect_kill_ref(&k);
         frames(1);
     }
+}
+
+// The pilot's sign looks the shooter's avatar up in the pool each time and gives the
+// reference back: a battle of signs would otherwise pin the avatar for good.
+TEST_F(EfcSigns, ThePilotsSignGivesBackTheAvatarItLooksUp) {
+    avatar_pool_construct();
+    avatar_pool_enable();
+    AvatarInst* shooter = avatar_create(avatar_player_key(3));
+    ASSERT_NE(shooter, nullptr);
+    const int refs = shooter->refs;
+    for (int i = 0; i < 3; ++i) {
+        EfcImpactArgs a;
+        a.arms = 645;
+        a.shooter = 3;
+        a.life = 100;
+        a.pos = Vec3{0, 0, 50.0f};
+        a.target = obj_handle_make(OBJ_KIND_MACHINE, 1);
+        uint32_t id = efc_impact_spawn(a);
+        ASSERT_NE(id, 0u);
+        EXPECT_EQ(shooter->refs, refs) << "sign " << i;
+        effect_kill_ref(&id);
+        frames(1);
+    }
+    EXPECT_EQ(efc_sign_texture(645, 3), 0u) << "an avatar not yet rendered has no picture";
+    EXPECT_EQ(shooter->refs, refs);
+    avatar_release(&shooter);
+    EXPECT_EQ(avatar_pool_used(), 0) << "the avatar goes with its owner's release";
+    avatar_pool_construct();
 }
 
 TEST_F(EfcSigns, MarkingObjectLivesWhileTheTargetCarriesItsEntry) {

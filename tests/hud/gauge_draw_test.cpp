@@ -10,6 +10,7 @@
 
 #include "base/task.h"
 #include "core/gameflow.h"
+#include "enemy_phase.h"
 #include "hud/battle_art.h"
 #include "hud/battle_hud.h"
 #include "hud/frame_clock.h"
@@ -221,6 +222,45 @@ TEST_F(GaugeDraw, KindsDrawTheirOwnBarsByTable) {
             EXPECT_TRUE(is(kBoxX, kWarnY, BATTLE_ART_WARN)) << "at a quarter: the 25 warning";
         }
     }
+}
+
+// A co-operative battle's clock waits for the raid: while the enemies are in their opening
+// phase the clock's box and its time warning stay hidden and the start mark "txt2" shows (the
+// clock read 999, the opening's open-ended time); once their main phase runs the clock shows
+// and the mark goes. Without an enemy schedule there is no wait to cover.
+TEST_F(GaugeDraw, CoopClockShowsOnceTheRaidHasStarted) {
+    REQUIRE_GL_2D();
+    struct Row {
+        const char* name;
+        int phase;
+        bool started;
+    };
+    const Row rows[] = {
+        {"gauge_coop_wait", ENE_EV_OPENING, false},
+        {"gauge_coop_raid", ENE_EV_MAIN, true},
+        {"gauge_coop_no_enemies", ENE_EV_NONE, true},
+    };
+    const int mark_x = q(512), mark_y = q(72);  // inside "txt2", under the strip
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        gauge_panel_release(&panel);
+        game_flow().play_type = 7;
+        set_enemy_phase(r.phase);
+        BattleHudWork& w = battle_hud_work();
+        std::memset(static_cast<void*>(&w), 0, sizeof w);
+        w.team_gauge[0].gauge = w.team_gauge[1].gauge = 1.0f;
+        gauge_panel_init(&panel, &w);
+        ASSERT_NE(panel, nullptr);
+        for (int k = 0; k < 3; ++k) gauge_panel_update(30 * 60, &panel, false, false, false);  // 30 s: a time warning's class
+        render(r.name);
+        const GaugePanel* p = static_cast<const GaugePanel*>(panel);
+        auto visible = [p](int slot) { return p->slots[slot].obj && (p->slots[slot].obj->flags & AET_OBJ_VISIBLE) != 0; };
+        EXPECT_EQ(visible(GAUGE_SLOT_TXT), r.started) << "the clock's box";
+        EXPECT_EQ(visible(GAUGE_SLOT_TIME_WARN), r.started) << "the time warning";
+        EXPECT_EQ(visible(GAUGE_SLOT_TXT2), !r.started) << "the start mark";
+        EXPECT_EQ(is(mark_x, mark_y, BATTLE_ART_PANEL), !r.started) << "the start mark drawn";
+    }
+    set_enemy_phase(ENE_EV_NONE);
 }
 
 }  // namespace

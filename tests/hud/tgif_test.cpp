@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/objhandle.h"
 #include "base/task.h"
 #include "fake_camera.h"
 #include "support/test_players.h"
@@ -159,6 +160,44 @@ TEST_F(Tgif, RobotLabelKeepsItsHeightForOnePixel) {
         place_robot(5, {0, s.pixels / 40.0f, -10});  // 40 pixels a metre at 10 m with focal 400
         update();
         EXPECT_FLOAT_EQ(e->anchor[1], s.y) << s.pixels;
+    }
+}
+
+// Two stage objects standing close: the farther one's label (its anchor, where the gauge and
+// the name go) rises clear of the nearer one's, which keeps its place, as does a label
+// apart; the push is taken afresh each frame, not piled up.
+TEST_F(Tgif, CloseStageObjectsLabelsArePushedApart) {
+    // The third 30 pixels lower, the fourth 200 to the right.
+    const Vec3 at[4] = {{0, 0, -40}, {0.05f, 0.05f, -40.5f}, {0, -3, -40}, {20, 0, -40}};
+    const TargetInfo* e[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        const ObjHandle h = obj_handle_make(OBJ_KIND_COMPOSITE, OBJ_SUB_MARKER | uint32_t(i + 1));  // field marker i + 1
+        owners.world.marker_pos[obj_handle_key(h)] = at[i];
+        TargetInfoDesc d;
+        tgif_desc_init(&d);
+        d.team = 0;
+        d.life = 1;
+        d.display_flags = TGIF_DF_SHOWN;
+        ASSERT_TRUE(tgif_set_target(TGIF_MARKER, int(h), &d));
+        e[i] = tgif_find(TGIF_MARKER, int(h));
+    }
+    float placed[4][2];
+    for (int i = 0; i < 4; ++i) {
+        float p[3];
+        ASSERT_TRUE(tgif_project(at[i], p));
+        placed[i][0] = std::floor(p[0] + 0.5f), placed[i][1] = float(int(p[1] - 0.5f));
+    }
+    for (int frame = 0; frame < 2; ++frame) {
+        update();
+        for (const TargetInfo* m : e) {
+            ASSERT_TRUE(m->state & TGIF_ST_DRAWABLE) << frame;
+            ASSERT_STRNE(m->name, "") << frame;
+        }
+        EXPECT_FLOAT_EQ(e[0]->anchor[1], placed[0][1]) << "the nearer label stays, frame " << frame;
+        EXPECT_FLOAT_EQ(e[1]->anchor[0], placed[1][0]) << frame;
+        EXPECT_FLOAT_EQ(e[1]->anchor[1], e[0]->anchor[1] - kTgifLabelRowH) << "the farther rises one line, frame " << frame;
+        EXPECT_FLOAT_EQ(e[2]->anchor[1], placed[2][1]) << "a label below stays, frame " << frame;
+        EXPECT_FLOAT_EQ(e[3]->anchor[1], placed[3][1]) << "a label aside stays, frame " << frame;
     }
 }
 
