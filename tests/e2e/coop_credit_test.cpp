@@ -115,9 +115,11 @@ std::string coop_script(const std::string& d) {
            "330 wait-mode select 400\n"
            "430 capture " + d + "/select.ppm\n" +
            touch(440, ms_art_entry_rect(6)) +  // "t_m_coop"
+           // The join lights once the network battle is possible (the matching server's ping
+           // has answered): on a busy machine that comes well after the page opened.
+           "445 wait-mode coop-join-lit 900\n"
            "600 capture " + d + "/coop_info.ppm\n" +
-           // "t_btn_sanka", again while the join is dark: the network battle becomes possible
-           // once the matching server's ping has answered, at times after the page opened.
+           // "t_btn_sanka", again in case one touch falls where the page does not take it.
            touch(610, ms_coop_art_button(0)) + touch(700, ms_coop_art_button(0)) +
            touch(790, ms_coop_art_button(0)) + touch(880, ms_coop_art_button(0)) +
            // The lobby and the game setting pass while the touches are still written (a touch

@@ -69,6 +69,7 @@
 #include "ui2d/spr_queue.h"
 #include "ui2d/touch.h"
 #include "ui2d/spr_shapes.h"
+#include "ui2d/text_art.h"
 #include "ui2d/txt_fonts_util.h"
 #include "result/results/rslt_info.h"
 
@@ -427,6 +428,27 @@ TEST_F(ResultsDraw, CoopResultsDrawTheirBackdropAndTheirRecordWindow) {
     const uint32_t table = rgb_at(int(GSRW_ART_TABLE_X + GSRW_ART_TABLE_W / 2), 450);
     EXPECT_TRUE(near(table, GSRW_ART_TABLE, 12)) << std::hex << table;
     game_flow().play_type = 1;
+}
+
+// A co-operative raid below its final level does not go on: the first page puts its red
+// plate over the record window with its words, and no rematch offer.
+TEST_F(ResultsDraw, RoomThatDoesNotGoOnShowsTheRedPlateWords) {
+    REQUIRE_GL_2D();
+    SprWriteBank bank64 = gsrw_art_sprite_bank(rslt_art_sprite_bank(entry_art_sprite_bank()));
+    if (!rslt_art_add_error_plates(bank64, legibility_font)) GTEST_SKIP() << "no demo fonts";
+    spr_free_bank(64);  // the fixture's bank has no plates
+    ASSERT_TRUE(ui2d_install_sprite_bank(64, bank64, "rslt"));
+    game_flow().play_type = 7;
+    game_flow().notice_kind = 14;
+    ASSERT_NE(rslt_task_create(), nullptr);
+    for (int f = 0; f < 90; ++f) run_tasks();
+    render("coop_red_plate");
+    const Picture pic = picture_from_gl(ui2d_view_width(), ui2d_view_height());
+    EXPECT_TRUE(label_legible(pic, rslt_art_error_plate(rslt_error_icon_sprite(14))));
+    ASSERT_NE(page(), nullptr);
+    EXPECT_EQ(page()->rematch_btn.state, -1) << "no rematch offer";
+    game_flow().play_type = 1;
+    game_flow().notice_kind = 0;
 }
 
 // The results' header names the page: a battle's in the card entry's frame (its title
@@ -1359,4 +1381,78 @@ TEST_F(ResultsDraw, CoopExperienceAfterThreeLevelUps) {
     EXPECT_TRUE(near(rgb_at(int(g.x + g.w * 0.5f), gy), RSLT_ART_PLATE)) << std::hex << rgb_at(int(g.x + g.w * 0.5f), gy);
     page->end(work.get());
     std::memset(r->result, 0, sizeof r->result);
+}
+
+// A raid's experience page as the running program reaches it: 128 gained from 100 into the
+// first level (to the second), every place of the figure in its cell (the leading ones in
+// the fixed style's zero), and the outcome word by who won and how: the win by the enemies'
+// defeat (the result's decisive flag) reads 完勝.
+TEST_F(ResultsDraw, CoopExperienceFigurePlacesAndTheOutcomeWord) {
+    REQUIRE_GL_2D();
+    ScoreRecord* r = score_record(-2);
+    ASSERT_NE(r, nullptr);
+    auto put32 = [&](int o, int64_t v) {
+        for (int i = 0; i < 4; ++i) r->result[o + i] = uint8_t(uint32_t(v) >> (8 * i));
+    };
+    put32(144, 228);
+    put32(148, 100);
+    put32(152, 1);
+    put32(156, 0);
+    battle_setup().rule.flags = 0;
+    set_rule_coop_max_level(score_env().rule_byte60, 128);
+    SprWriteBank glyphs;
+    if (!rslt_art_add_coop_glyphs(glyphs, legibility_font)) GTEST_SKIP() << "no demo fonts";
+    ASSERT_TRUE(ui2d_install_sprite_bank(135, glyphs, "coop"));
+    RsltArtCoopNode outcome_node{};
+    for (const RsltArtCoopNode& n : rslt_art_coop_record_nodes)
+        if (std::strcmp(n.name, "shohai_DM") == 0) outcome_node = n;
+    const struct {
+        int winner, decisive;
+        const char* word;
+    } kOutcomes[] = {{0, 1, "完勝"}, {0, 0, "勝利"}, {1, 1, "完敗"}, {1, 0, "敗北"}};
+    for (const auto& c : kOutcomes) {
+        SCOPED_TRACE(c.word);
+        outcome.winner = uint8_t(c.winner);
+        outcome.factor = c.decisive ? 0 : 1;
+        outcome.flag2 = uint8_t(c.decisive);
+        outcome.valid = 1;
+        auto work = std::make_unique<RsltWork>();
+        *work = RsltWork{};
+        work->mode = 8;
+        auto page = std::make_unique<RsltModeCoopExp>();
+        page->begin(work.get());
+        for (int f = 0; f < 3000 && page->phase < 8; ++f) {
+            if (work->limit_frames > 0) --work->limit_frames;
+            page->update(work.get());
+        }
+        ASSERT_EQ(page->run.level, 1);
+        spr_queue_reset();
+        page->draw(work.get());
+        present("coop_exp_outcome");
+        const Picture pic = picture_from_gl(ui2d_view_width(), ui2d_view_height());
+        const char* const gained[5] = {"0", "0", "1", "2", "8"};
+        for (int k = 0; k < 5; ++k) {
+            const RsltArtRect at = rslt_art_px({RSLT_ART_COOP_GETEXP_X + 12.0f * float(k), RSLT_ART_COOP_GETEXP_Y, 0, 0});
+            EXPECT_TRUE(text_legible(pic, {int(at.x) - 2, int(at.y) - 6, RSLT_ART_COOP_DIGIT_W + 4, RSLT_ART_COOP_DIGIT_H + 12},
+                                     gained[k], {10, 20}))
+                << "place " << k;
+        }
+        const RsltArtRect won = rslt_art_px({outcome_node.x, outcome_node.y, 22, 0});
+        EXPECT_TRUE(text_legible(pic, {int(won.x) - 6, int(won.y) - 6, int(won.w) + 12, RSLT_ART_COOP_DIGIT_H + 12}, c.word,
+                                 {10, 20}));
+        page->end(work.get());
+    }
+    std::memset(r->result, 0, sizeof r->result);
+}
+
+// The text art cuts a line wider than its box off at both ends (the red plate's words lost
+// their first and last pixels and no longer read): each of the results' words fits its box.
+TEST(ResultsArt, EveryWordFitsItsBox) {
+    FitFont* f = legibility_font(txt_font_file(TEXT_ART_LABEL_FONT));
+    if (!f) GTEST_SKIP() << "no demo fonts";
+    std::vector<TextArtPlaced> all = rslt_art_labels();
+    for (uint32_t id : RSLT_ART_OUTCOME_SPRITES) all.push_back(rslt_art_outcome_plate(id));
+    for (uint32_t id = RSLT_ART_ERROR_ICON_FIRST; id <= RSLT_ART_ERROR_ICON_LAST; ++id) all.push_back(rslt_art_error_plate(id));
+    for (const TextArtPlaced& p : all)
+        EXPECT_LE(text_art_width(f, p.label.text.c_str(), p.label.size), p.label.w) << p.label.sprite << " " << p.label.text;
 }

@@ -586,16 +586,18 @@ bool add_at_ids(SprWriteBank& bank, const char* what, const std::vector<TextArtP
 
 // The red plate stands in the operator's strip under the right column, above the end button
 // (drawn over the record window, whose columns reach down there). Its words' node falls on
-// whole pixels (227.5 x 3.2 = 728; between two the filtered words came out blurred), and the
-// words' box stays inside the plate.
-constexpr float kErrorWordsX = 227.5f, kErrorWordsY = 249;
+// whole pixels (226.25 x 3.2 = 724; between two the filtered words came out blurred), and the
+// words' box stays inside the plate and holds the whole line (284 pixels at size 18: a
+// narrower box cut both its ends off).
+constexpr float kErrorWordsX = 226.25f, kErrorWordsY = 249;
+constexpr int kErrorWordsW = 292;
 
 const std::vector<TextArtPlaced>& error_plates() {
     static const std::vector<TextArtPlaced> v = [] {
         std::vector<TextArtPlaced> out;
         for (uint32_t id = RSLT_ART_ERROR_ICON_FIRST; id <= RSLT_ART_ERROR_ICON_LAST; ++id) {
             TextArtPlaced p;
-            p.label = {outcome_sprite_name(id), "このルームでは続けて遊べません", 18, 280, 26, 0xFFFFFFFFu};
+            p.label = {outcome_sprite_name(id), "このルームでは続けて遊べません", 18, kErrorWordsW, 26, 0xFFFFFFFFu};
             p.x = int(kErrorWordsX * RSLT_ART_SX);
             p.y = int(kErrorWordsY * RSLT_ART_SY);
             out.push_back(p);

@@ -98,13 +98,13 @@ void draw_text(SprDraw* s, int table, const char* text, bool right) {
     const float w = digit_width(table) * (s->scale[0] != 0 ? s->scale[0] : 1.0f);
     const float start = right ? -w * float(n) : 0.0f;
     for (int i = 0; i < n; ++i)
-        if (const uint32_t id = coop_exp_digit_sprite(table, text[i])) rslt_draw_sprite_shifted(s, id, start + w * float(i));
+        if (const uint32_t id = coop_exp_digit_sprite(table, text[i])) rslt_draw_sprite_on_pixels(s, id, start + w * float(i));
 }
 // One place of a figure: flag = place, table's places from the high bits of the flag.
 bool cb_place(SprDraw* s, uintptr_t v) {
     const int table = unpack_table(v), flag = unpack_flag(v);
     const char c = coop_exp_place_char(unpack_value(v), flag >> 4, flag & 0xF);
-    if (const uint32_t id = coop_exp_digit_sprite(table, c)) rslt_draw_sprite_shifted(s, id, 0);
+    if (const uint32_t id = coop_exp_digit_sprite(table, c)) rslt_draw_sprite_on_pixels(s, id, 0);
     return true;
 }
 bool cb_level(SprDraw* s, uintptr_t v) {
@@ -124,7 +124,7 @@ bool cb_exp_number(SprDraw* s, uintptr_t v) {
 bool cb_time(SprDraw* s, uintptr_t v) {
     const int t = unpack_value(v);
     if (t < 0) {
-        rslt_draw_sprite_shifted(s, kDash, 0);
+        rslt_draw_sprite_on_pixels(s, kDash, 0);
         return true;
     }
     int m = 0, sec = 0;
@@ -140,7 +140,7 @@ bool cb_time(SprDraw* s, uintptr_t v) {
 bool cb_figure(SprDraw* s, uintptr_t v) {
     const int value = unpack_value(v);
     if (unpack_flag(v) && value < 0) {
-        rslt_draw_sprite_shifted(s, kNone, 0);
+        rslt_draw_sprite_on_pixels(s, kNone, 0);
         return true;
     }
     char text[16];
@@ -149,7 +149,7 @@ bool cb_figure(SprDraw* s, uintptr_t v) {
     return true;
 }
 bool cb_sprite(SprDraw* s, uintptr_t id) {
-    if (id) rslt_draw_sprite_shifted(s, uint32_t(id), 0);
+    if (id) rslt_draw_sprite_on_pixels(s, uint32_t(id), 0);
     return true;
 }
 const char* const kPlaces[5] = {"man", "sen", "hyaku", "juu", "iti"};

@@ -685,6 +685,25 @@ void rslt_draw_sprite_shifted(const SprDraw* node, uint32_t sprite, float x) {
     spr_draw(&d);
 }
 
+void rslt_draw_sprite_on_pixels(const SprDraw* node, uint32_t sprite, float x) {
+    SprDraw d = *node;
+    d.sprite_id = sprite;
+    d.texture = nullptr;
+    // Only an upright sprite at its own size lands on whole pixels; a scaled or turned one
+    // is filtered anyway.
+    if (d.flags & SPR_USE_MATRIX) {
+        d.matrix[12] += x * d.matrix[0];
+        d.matrix[13] += x * d.matrix[1];
+        if (d.matrix[0] == 1.0f && d.matrix[1] == 0.0f && d.matrix[4] == 0.0f && d.matrix[5] == 1.0f)
+            d.matrix[12] = std::round(d.matrix[12]), d.matrix[13] = std::round(d.matrix[13]);
+    } else {
+        d.pos[0] += x;
+        if (d.scale[0] == 1.0f && d.scale[1] == 1.0f && d.rot[2] == 0.0f)
+            d.pos[0] = std::round(d.pos[0]), d.pos[1] = std::round(d.pos[1]);
+    }
+    spr_draw(&d);
+}
+
 void rslt_draw_sprite_centred(const SprDraw* node, uint32_t sprite) {
     SprDraw d = *node;
     const int ow = spr_get_width(node->sprite_id), oh = spr_get_height(node->sprite_id);

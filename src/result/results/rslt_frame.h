@@ -63,6 +63,8 @@ bool rslt_cb_band_count(SprDraw* s, uintptr_t count);
 bool rslt_cb_rematch_seconds(SprDraw* s, uintptr_t seconds);
 bool rslt_cb_nothing(SprDraw* s, uintptr_t);
 void rslt_draw_sprite_shifted(const SprDraw* node, uint32_t sprite, float x);
+// The same on whole pixels (a figure's glyph or a word between two pixels comes out blurred).
+void rslt_draw_sprite_on_pixels(const SprDraw* node, uint32_t sprite, float x);
 // The sprite centred on the node's own sprite box.
 void rslt_draw_sprite_centred(const SprDraw* node, uint32_t sprite);
 bool rslt_cb_sprite_scaled(SprDraw* s, uintptr_t sprite);  // -1 none
