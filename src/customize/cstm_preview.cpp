@@ -349,7 +349,7 @@ void preview_camera_place(int p, CustomizeSubImpl* s, int a, int chip, bool righ
     Camera* c = preview_camera();
     if (c) {
         if (o.w > 0 && o.h > 0) set_camera_view(c, float(o.w), float(o.h));
-        camera_set_eye_target(s->preview.eye, s->preview.target, 0);
+        menu_preview_set_look(s->preview.eye, s->preview.target);
         camera_update(c);
     }
     camera_pop();
