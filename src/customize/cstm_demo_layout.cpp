@@ -126,6 +126,8 @@ struct Place {
 };
 constexpr bool kNoPlate = false;
 constexpr float kColX = 16, kColW = 184, kColH = 40;
+constexpr float kAvatarColX = 16, kAvatarColY = 64, kAvatarPitch = 48;
+constexpr float kKoukanX = 864, kKoukanY = 440, kKoukanW = 144, kKoukanH = 48;
 // The list's rows and the category select's buttons are one kind of row (kRowW x kListH),
 // placed at their regions' centres: the categories in a column left of the middle, the
 // list at the right; the left keeps the chart, the class tabs, the gauges and the chips.
@@ -297,6 +299,15 @@ std::vector<Place> make_places() {
     }
     for (const PaintWord& w : kPaintWords)
         if (w.region) v.push_back({5, w.region, w.x, w.y, w.w, w.h, nullptr, kNoPlate});
+    // The Avatar mode's categories and voice: worded plates in a column at the left (the
+    // skin's button is one at the first); the Token mode's exchange button at the lower right.
+    static const char* const kAvatarCats[7][2] = {{"t_avt_skin", "スキン"}, {"t_avt_head", "ヘア"},  {"t_avt_face2", "フェイス"},
+                                                  {"t_avt_cloth", "ボディ"},    {"t_avt_deco", "アクセ"}, {"t_avt_face", "表情"},
+                                                  {"t_avt_voice", "ボイス"}};
+    for (int i = 0; i < 7; ++i)
+        v.push_back({1, kAvatarCats[i][0], kAvatarColX, kAvatarColY + kAvatarPitch * float(i), kColW, kColH,
+                     i == 0 ? nullptr : kAvatarCats[i][1], i != 0});
+    v.push_back({10, "t_koukan", kKoukanX, kKoukanY, kKoukanW, kKoukanH, nullptr, kNoPlate});  // its button is a worded plate
     // The material and medal view's buttons and rows.
     const struct {
         const char* region;
@@ -633,6 +644,9 @@ const ElementWord kElementWords[] = {
     {"btn_assalt", "強襲", kTabX, kTabY, kTabW, kTabH},          {"btn_heavy", "重火", kTabX + kTabPitch, kTabY, kTabW, kTabH},
     {"btn_snipe", "狙撃", kTabX + 2 * kTabPitch, kTabY, kTabW, kTabH}, {"btn_sup", "支援", kTabX + 3 * kTabPitch, kTabY, kTabW, kTabH},
     {"btn_camera_cust_kitai", "視点切替", kCameraX, kCameraY, kCameraW, kCameraH},
+    // The Avatar mode's skin category and the Token mode's exchange button.
+    {"btn_avt_skin", "スキン", kAvatarColX, kAvatarColY, kColW, kColH},
+    {"btn_koukan", "交換", kKoukanX, kKoukanY, kKoukanW, kKoukanH},
     // The category select's words left of its rows, its title, the chip row's new mark.
     {"btn_parts_base_head", "頭部", kCatWordX, kCatY, kCatWordW, kColH, kCatWordSize},
     {"btn_parts_base_body", "胴体", kCatWordX, kCatY + kCatPitch, kCatWordW, kColH, kCatWordSize},
@@ -1621,14 +1635,15 @@ AetWScene scene_with(int index) {
     case 9:  // the material and medal view: its window is a composition of its own
         art.layers.push_back(node_at("art_DM", 0, 0));  // never an empty composition
         break;
-    case 1:  // avatar: a white block at the left, halfway down
-        art.layers.push_back(art_of("avt_bg", kSquare, 0, 320, 4, 4));
+    case 1:  // avatar: a dark panel behind the category column
+        art.layers.push_back(art_of("avt_bg", kSquare, kAvatarColX - 8, kAvatarColY - 8, (kColW + 16) / 32,
+                                    (kAvatarPitch * 7 + 8) / 32));
         break;
     case 5:  // paint: a white block at the bottom left
         art.layers.push_back(art_of("color_bg", kSquare, 0, 472, 4, 4));
         break;
-    case 10:  // token exchange: a white block at the right, halfway down
-        art.layers.push_back(art_of("koukan_bg", kSquare, 896, 320, 4, 4));
+    case 10:  // token exchange: a dark panel round the exchange button
+        art.layers.push_back(art_of("koukan_bg", kSquare, kKoukanX - 8, kKoukanY - 8, (kKoukanW + 16) / 32, (kKoukanH + 16) / 32));
         break;
     default: break;
     }
@@ -1670,7 +1685,7 @@ AetWScene scene_with(int index) {
     }
     if (index == 10) {  // the Token mode's tabs, shop button parts, cursor and texts
         std::vector<SubElement> token = {
-            {"btn_koukan", kSquare, 896, 320, 4, 4, {}, 2},  // the exchange button: a white block
+            {"btn_koukan", kSquare, 0, 0, 1, 1, {}, 2},  // the exchange button: a worded plate
             {"tab_base_txt01", kBars, 640, 300, 1, 0.5f, {}, 0},
             {"tab01_base", kBars, 640, 0, 0.5f, 0.25f, {}, 0},
             {"tab02_base", kBars, 704, 0, 0.5f, 0.25f, {}, 0},
@@ -1691,7 +1706,7 @@ AetWScene scene_with(int index) {
     }
     if (index == 1)  // the Avatar mode's buttons (placed at their cells), cursors, samples and text bases
         add_sub_elements(s, root, {
-            {"btn_avt_skin", kSquare, 0, 320, 4, 4, {}, 2},  // the skin category: a white block
+            {"btn_avt_skin", kSquare, 0, 0, 1, 1, {}, 2},  // the skin category: a worded plate
             {"btn_item_skin", kSquare, -12, -12, 0.75f, 0.75f, {"avt_DM"}, 2},
             {"btn_item_head", kSquare, -12, -12, 0.75f, 0.75f, {"avt_DM"}, 2},
             {"btn_item_face", kSquare, -12, -12, 0.75f, 0.75f, {"avt_DM"}, 2},
