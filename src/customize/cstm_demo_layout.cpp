@@ -9,6 +9,7 @@
 #include <string>
 
 #include "customize/cstm_window.h"
+#include "render/txt.h"
 #include "score/score_box.h"
 #include "ui2d/spr_write.h"
 #include "ui2d/text_art.h"
@@ -2076,6 +2077,68 @@ void cstm_demo_sub_sprites(SprWriteBank& bank) {
     // The dot is 2 x 2 texels, the edge a 16 x 16 piece stretched along the edge.
     added[0].x += 7, added[0].y += 7, added[0].width = 2, added[0].height = 2;
     for (SprWriteSprite& sp : added) bank.sprites.push_back(sp);
+}
+
+bool cstm_demo_add_weight_digits(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
+    struct Set {
+        uint32_t sign, zero;  // the sign's index and digit 0's
+        const char* sign_text;
+        uint32_t colour;
+    };
+    static const Set kSets[3] = {{0xB6, 0xB7, "+", 0xFFFF6060u}, {0xC1, 0xC2, "-", 0xFFFFFFFFu}, {0xCC, 0xC2, "±", 0xFFFFFFFFu}};
+    FitFont* f = font_of ? font_of(txt_font_file(TEXT_ART_LABEL_FONT)) : nullptr;
+    bool ok = f != nullptr;
+    constexpr int kCell = int(CSTM_DEMO_WEIGHT_DIGIT_CELL), kPad = 1, kBox = kCell + 2 * kPad, kW = 16 * kBox;
+    std::vector<uint32_t> px(size_t(kW) * size_t(2 * kBox), 0);
+    // Row 0: the red set's sign and digits; row 1: the white digits and the two signs.
+    auto draw = [&](const char* text, int ox, int oy, uint32_t colour) -> SprWriteSprite {
+        const int w = f ? std::clamp(text_art_width(f, text, kCell), 1, kCell) : kCell / 2;
+        std::vector<uint8_t> ink(size_t(kBox) * size_t(kBox), 0);
+        if (f) ok = text_art_draw(f, text, kCell, kPad, kPad, ink, kBox, kBox) && ok;
+        for (int y = 0; y < kBox; ++y)
+            for (int x = 0; x < kBox; ++x) {
+                // A dark edge a pixel wide round the ink, so the digits read on the gauge.
+                int edge = 0;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int sx = x + dx, sy = y + dy;
+                        if (sx >= 0 && sy >= 0 && sx < kBox && sy < kBox) edge = std::max(edge, int(ink[size_t(sy * kBox + sx)]));
+                    }
+                if (!edge) continue;
+                const uint32_t a = ink[size_t(y * kBox + x)];
+                auto mix = [&](int shift) { return (((colour >> shift) & 0xFFu) * a / 255u) & 0xFFu; };
+                px[size_t(oy + y) * size_t(kW) + size_t(ox + x)] = uint32_t(edge) << 24 | mix(16) << 16 | mix(8) << 8 | mix(0);
+            }
+        return {"", 0, float(ox), float(oy), float(std::min(w + 2 * kPad, kBox)), float(kBox)};
+    };
+    std::vector<std::pair<uint32_t, SprWriteSprite>> out;
+    int slot = 0;
+    for (int s = 0; s < 3; ++s) {
+        const Set& set = kSets[s];
+        const int row = s == 0 ? 0 : 1;
+        if (s == 0) slot = 0;
+        out.push_back({set.sign, draw(set.sign_text, (slot++) * kBox, row * kBox, set.colour)});
+        if (s == 2) break;  // the zero set's digits are the white ones
+        for (int d = 0; d < 10; ++d) {
+            const char text[2] = {char('0' + d), 0};
+            out.push_back({set.zero + uint32_t(d), draw(text, (slot++) * kBox, row * kBox, set.colour)});
+        }
+        if (s == 0) slot = 0;
+    }
+    TexsetTexture t;
+    t.levels.push_back(spr_rgba_level(uint32_t(kW), uint32_t(2 * kBox), px));
+    const int tex = int(bank.textures.size());
+    bank.textures.push_back(t);
+    bank.texture_names.push_back("cstm_weight_digits");
+    for (auto& [at, sp] : out) {
+        if (bank.sprites.size() <= at) bank.sprites.resize(at + 1, SprWriteSprite{"", 0, 0, 0, 0, 0});
+        char name[32];
+        std::snprintf(name, sizeof name, "cstm_weight_digit_%02X", unsigned(at));
+        sp.name = name;
+        sp.texture = tex;
+        bank.sprites[at] = sp;
+    }
+    return ok;
 }
 
 bool cstm_demo_window_node(const char* comp, const char* node, float* x, float* y) {
