@@ -235,17 +235,13 @@ void advance(MotionBody& b, bool outputs, Vec3& d, Vec3& r) {
     limit_walk(motctl_get(b.upper), true);
     const SetTables& t = tables_of(lo);
     d = r = {0, 0, 0};
-    // The motion end's root motion is reported only on request: without it the control was
-    // handed zero vectors and answered the position bone's whole end position, so every
-    // frame a motion stood at its end (and every wrap) lifted the robot by its waist height.
-    const bool report = outputs && (b.flags & BODY_WRAP_ROOT);
-    if (report) {
+    if (outputs && (b.flags & BODY_WRAP_ROOT)) {
         d = b.root_pos;
         r = b.root_rot;
     }
     motctl_set_skip(b.lower, t.lower_skip);
-    motctl_advance(b.lower, t.root_bone, t.turn_bone, report ? &d : nullptr, report ? &r : nullptr);
-    if (!report) d = r = {0, 0, 0};
+    motctl_advance(b.lower, t.root_bone, t.turn_bone, outputs ? &d : nullptr, outputs ? &r : nullptr);
+    if (!outputs) d = r = {0, 0, 0};
     MotionControl* up = motctl_get(b.upper);
     motctl_set_skip(b.upper, tables_of(up).upper_skip);
     motctl_advance(b.upper, -1, -1, nullptr, nullptr);
