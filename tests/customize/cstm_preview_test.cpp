@@ -475,7 +475,9 @@ TEST_F(CstmPreviewTest, TheWholeRobotStandsInThePreviewsView) {
             ASSERT_NE(b, nullptr);
             const float top = slot == 0 ? 0.2f * kDemoRobotHeight : 0.0f;
             const float p[4] = {b->m[3], b->m[7] + top, b->m[11], 1.0f};
-            if (slot != 0) EXPECT_LT(p[1], 0.15f * kDemoRobotHeight) << "the feet on the ground, frame " << f << " slot " << slot;
+            if (slot != 0) {
+                EXPECT_LT(p[1], 0.15f * kDemoRobotHeight) << "the feet on the ground, frame " << f << " slot " << slot;
+            }
             float v[4];
             mul4(c->view, p, v);
             ASSERT_LT(v[2], 0.0f) << "in front of the camera";
