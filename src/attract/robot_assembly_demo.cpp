@@ -50,13 +50,17 @@ const DemoRobot demo_robots[DEMO_ROBOT_COUNT] = {
 
 // Demo robot parts: model m (0..9) in slot s is part code s << 13 | m, row m * 4 + s; every
 // model of a slot is drawn with the demo robot's part of that slot. Model 1
-// carries parameter 1 values of 1.4 and 1.2 and weighs 2599; parameter 23 is set everywhere
-// (it must never be summed); models are their own series, model 7 is series 9.
+// carries parameter 1 values of 1.4 and 1.2 and weighs 3999, model 2 2000; parameter 23 is set
+// everywhere (it must never be summed); models are their own series, model 7 is series 9.
+// The weights put a robot of one model with its arms inside the customise weight gauge
+// (3000..8000), and the legs' weight tolerance (parameter 17, the robot's weight capacity)
+// above that.
 float robot_assembly_demo_part_param(int m, int s, int k) {
     if (k == 0) {
-        static const float kWeights[4] = {700, 600, 500, 799};
-        return m == 1 ? kWeights[s] : m == 2 ? 500.0f : 550.0f + 25.0f * float(s);
+        static const float kWeights[4] = {900, 1300, 1000, 799}, kOthers[4] = {850, 1250, 950, 850};
+        return m == 1 ? kWeights[s] : m == 2 ? 500.0f : kOthers[s] + 25.0f * float(m);
     }
+    if (k == 17) return s == 3 ? 6500.0f + 100.0f * float(m) : 0.0f;
     if (k == 1) {
         if (m == 1) return s == 0 ? 1.4f : s == 1 ? 1.2f : 0.0f;
         return 0.05f * float(s);

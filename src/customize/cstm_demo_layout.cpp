@@ -9,6 +9,7 @@
 #include <string>
 
 #include "customize/cstm_window.h"
+#include "render/txt.h"
 #include "score/score_box.h"
 #include "ui2d/spr_write.h"
 #include "ui2d/text_art.h"
@@ -126,6 +127,8 @@ struct Place {
 };
 constexpr bool kNoPlate = false;
 constexpr float kColX = 16, kColW = 184, kColH = 40;
+constexpr float kAvatarColX = 16, kAvatarColY = 64, kAvatarPitch = 48;
+constexpr float kKoukanX = 864, kKoukanY = 440, kKoukanW = 144, kKoukanH = 48;
 // The list's rows and the category select's buttons are one kind of row (kRowW x kListH),
 // placed at their regions' centres: the categories in a column left of the middle, the
 // list at the right; the left keeps the chart, the class tabs, the gauges and the chips.
@@ -297,6 +300,15 @@ std::vector<Place> make_places() {
     }
     for (const PaintWord& w : kPaintWords)
         if (w.region) v.push_back({5, w.region, w.x, w.y, w.w, w.h, nullptr, kNoPlate});
+    // The Avatar mode's categories and voice: worded plates in a column at the left (the
+    // skin's button is one at the first); the Token mode's exchange button at the lower right.
+    static const char* const kAvatarCats[7][2] = {{"t_avt_skin", "スキン"}, {"t_avt_head", "ヘア"},  {"t_avt_face2", "フェイス"},
+                                                  {"t_avt_cloth", "ボディ"},    {"t_avt_deco", "アクセ"}, {"t_avt_face", "表情"},
+                                                  {"t_avt_voice", "ボイス"}};
+    for (int i = 0; i < 7; ++i)
+        v.push_back({1, kAvatarCats[i][0], kAvatarColX, kAvatarColY + kAvatarPitch * float(i), kColW, kColH,
+                     i == 0 ? nullptr : kAvatarCats[i][1], i != 0});
+    v.push_back({10, "t_koukan", kKoukanX, kKoukanY, kKoukanW, kKoukanH, nullptr, kNoPlate});  // its button is a worded plate
     // The material and medal view's buttons and rows.
     const struct {
         const char* region;
@@ -633,6 +645,9 @@ const ElementWord kElementWords[] = {
     {"btn_assalt", "強襲", kTabX, kTabY, kTabW, kTabH},          {"btn_heavy", "重火", kTabX + kTabPitch, kTabY, kTabW, kTabH},
     {"btn_snipe", "狙撃", kTabX + 2 * kTabPitch, kTabY, kTabW, kTabH}, {"btn_sup", "支援", kTabX + 3 * kTabPitch, kTabY, kTabW, kTabH},
     {"btn_camera_cust_kitai", "視点切替", kCameraX, kCameraY, kCameraW, kCameraH},
+    // The Avatar mode's skin category and the Token mode's exchange button.
+    {"btn_avt_skin", "スキン", kAvatarColX, kAvatarColY, kColW, kColH},
+    {"btn_koukan", "交換", kKoukanX, kKoukanY, kKoukanW, kKoukanH},
     // The category select's words left of its rows, its title, the chip row's new mark.
     {"btn_parts_base_head", "頭部", kCatWordX, kCatY, kCatWordW, kColH, kCatWordSize},
     {"btn_parts_base_body", "胴体", kCatWordX, kCatY + kCatPitch, kCatWordW, kColH, kCatWordSize},
@@ -1621,14 +1636,15 @@ AetWScene scene_with(int index) {
     case 9:  // the material and medal view: its window is a composition of its own
         art.layers.push_back(node_at("art_DM", 0, 0));  // never an empty composition
         break;
-    case 1:  // avatar: a white block at the left, halfway down
-        art.layers.push_back(art_of("avt_bg", kSquare, 0, 320, 4, 4));
+    case 1:  // avatar: a dark panel behind the category column
+        art.layers.push_back(art_of("avt_bg", kSquare, kAvatarColX - 8, kAvatarColY - 8, (kColW + 16) / 32,
+                                    (kAvatarPitch * 7 + 8) / 32));
         break;
     case 5:  // paint: a white block at the bottom left
         art.layers.push_back(art_of("color_bg", kSquare, 0, 472, 4, 4));
         break;
-    case 10:  // token exchange: a white block at the right, halfway down
-        art.layers.push_back(art_of("koukan_bg", kSquare, 896, 320, 4, 4));
+    case 10:  // token exchange: a dark panel round the exchange button
+        art.layers.push_back(art_of("koukan_bg", kSquare, kKoukanX - 8, kKoukanY - 8, (kKoukanW + 16) / 32, (kKoukanH + 16) / 32));
         break;
     default: break;
     }
@@ -1670,7 +1686,7 @@ AetWScene scene_with(int index) {
     }
     if (index == 10) {  // the Token mode's tabs, shop button parts, cursor and texts
         std::vector<SubElement> token = {
-            {"btn_koukan", kSquare, 896, 320, 4, 4, {}, 2},  // the exchange button: a white block
+            {"btn_koukan", kSquare, 0, 0, 1, 1, {}, 2},  // the exchange button: a worded plate
             {"tab_base_txt01", kBars, 640, 300, 1, 0.5f, {}, 0},
             {"tab01_base", kBars, 640, 0, 0.5f, 0.25f, {}, 0},
             {"tab02_base", kBars, 704, 0, 0.5f, 0.25f, {}, 0},
@@ -1691,7 +1707,7 @@ AetWScene scene_with(int index) {
     }
     if (index == 1)  // the Avatar mode's buttons (placed at their cells), cursors, samples and text bases
         add_sub_elements(s, root, {
-            {"btn_avt_skin", kSquare, 0, 320, 4, 4, {}, 2},  // the skin category: a white block
+            {"btn_avt_skin", kSquare, 0, 0, 1, 1, {}, 2},  // the skin category: a worded plate
             {"btn_item_skin", kSquare, -12, -12, 0.75f, 0.75f, {"avt_DM"}, 2},
             {"btn_item_head", kSquare, -12, -12, 0.75f, 0.75f, {"avt_DM"}, 2},
             {"btn_item_face", kSquare, -12, -12, 0.75f, 0.75f, {"avt_DM"}, 2},
@@ -2061,6 +2077,68 @@ void cstm_demo_sub_sprites(SprWriteBank& bank) {
     // The dot is 2 x 2 texels, the edge a 16 x 16 piece stretched along the edge.
     added[0].x += 7, added[0].y += 7, added[0].width = 2, added[0].height = 2;
     for (SprWriteSprite& sp : added) bank.sprites.push_back(sp);
+}
+
+bool cstm_demo_add_weight_digits(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
+    struct Set {
+        uint32_t sign, zero;  // the sign's index and digit 0's
+        const char* sign_text;
+        uint32_t colour;
+    };
+    static const Set kSets[3] = {{0xB6, 0xB7, "+", 0xFFFF6060u}, {0xC1, 0xC2, "-", 0xFFFFFFFFu}, {0xCC, 0xC2, "±", 0xFFFFFFFFu}};
+    FitFont* f = font_of ? font_of(txt_font_file(TEXT_ART_LABEL_FONT)) : nullptr;
+    bool ok = f != nullptr;
+    constexpr int kCell = int(CSTM_DEMO_WEIGHT_DIGIT_CELL), kPad = 1, kBox = kCell + 2 * kPad, kW = 16 * kBox;
+    std::vector<uint32_t> px(size_t(kW) * size_t(2 * kBox), 0);
+    // Row 0: the red set's sign and digits; row 1: the white digits and the two signs.
+    auto draw = [&](const char* text, int ox, int oy, uint32_t colour) -> SprWriteSprite {
+        const int w = f ? std::clamp(text_art_width(f, text, kCell), 1, kCell) : kCell / 2;
+        std::vector<uint8_t> ink(size_t(kBox) * size_t(kBox), 0);
+        if (f) ok = text_art_draw(f, text, kCell, kPad, kPad, ink, kBox, kBox) && ok;
+        for (int y = 0; y < kBox; ++y)
+            for (int x = 0; x < kBox; ++x) {
+                // A dark edge a pixel wide round the ink, so the digits read on the gauge.
+                int edge = 0;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int sx = x + dx, sy = y + dy;
+                        if (sx >= 0 && sy >= 0 && sx < kBox && sy < kBox) edge = std::max(edge, int(ink[size_t(sy * kBox + sx)]));
+                    }
+                if (!edge) continue;
+                const uint32_t a = ink[size_t(y * kBox + x)];
+                auto mix = [&](int shift) { return (((colour >> shift) & 0xFFu) * a / 255u) & 0xFFu; };
+                px[size_t(oy + y) * size_t(kW) + size_t(ox + x)] = uint32_t(edge) << 24 | mix(16) << 16 | mix(8) << 8 | mix(0);
+            }
+        return {"", 0, float(ox), float(oy), float(std::min(w + 2 * kPad, kBox)), float(kBox)};
+    };
+    std::vector<std::pair<uint32_t, SprWriteSprite>> out;
+    int slot = 0;
+    for (int s = 0; s < 3; ++s) {
+        const Set& set = kSets[s];
+        const int row = s == 0 ? 0 : 1;
+        if (s == 0) slot = 0;
+        out.push_back({set.sign, draw(set.sign_text, (slot++) * kBox, row * kBox, set.colour)});
+        if (s == 2) break;  // the zero set's digits are the white ones
+        for (int d = 0; d < 10; ++d) {
+            const char text[2] = {char('0' + d), 0};
+            out.push_back({set.zero + uint32_t(d), draw(text, (slot++) * kBox, row * kBox, set.colour)});
+        }
+        if (s == 0) slot = 0;
+    }
+    TexsetTexture t;
+    t.levels.push_back(spr_rgba_level(uint32_t(kW), uint32_t(2 * kBox), px));
+    const int tex = int(bank.textures.size());
+    bank.textures.push_back(t);
+    bank.texture_names.push_back("cstm_weight_digits");
+    for (auto& [at, sp] : out) {
+        if (bank.sprites.size() <= at) bank.sprites.resize(at + 1, SprWriteSprite{"", 0, 0, 0, 0, 0});
+        char name[32];
+        std::snprintf(name, sizeof name, "cstm_weight_digit_%02X", unsigned(at));
+        sp.name = name;
+        sp.texture = tex;
+        bank.sprites[at] = sp;
+    }
+    return ok;
 }
 
 bool cstm_demo_window_node(const char* comp, const char* node, float* x, float* y) {

@@ -48,6 +48,11 @@ bool cstm_demo_region_centre(int scene, const char* node, float* x, float* y);
 // edge (0xB03BA, 0xB03BB), white, after empty records up to them.
 constexpr int CSTM_SPRITE_BANK = 11;
 void cstm_demo_sub_sprites(SprWriteBank& bank);
+// The weight gauge's difference digits in the customise sprite bank (0xB00B6 .. 0xB00CC):
+// three sets of "0".."9" and a sign, over capacity in red with "+", under it in white with
+// "-", at capacity white with "±"; each digit CSTM_DEMO_WEIGHT_DIGIT_W wide.
+constexpr float CSTM_DEMO_WEIGHT_DIGIT_W = 9, CSTM_DEMO_WEIGHT_DIGIT_CELL = 14;
+bool cstm_demo_add_weight_digits(SprWriteBank& bank, FitFont* (*font_of)(int file));
 // The menu button i's word (0..5: robot, shop, paint, character, tokens, back; sprites
 // "cstm_lbl_menu_<i>") where the menu shows it, and the words' pictures appended to a bank
 // (romtool appends them to the common bank last, where the layout's pictures find their

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "arms/armstable.h"
+#include "customize/cstm_demo_layout.h"
 #include "customize/cstm_records.h"
 #include "customize/cstm_nodes_internal.h"
 #include "customize/cstm_shared.h"
@@ -281,7 +282,8 @@ bool cstm_node_weight_diff(SprDraw* s, uintptr_t value) {
     static const uint32_t kZero[11] = {0xB00C2, 0xB00C3, 0xB00C4, 0xB00C5, 0xB00C6, 0xB00C7, 0xB00C8, 0xB00C9, 0xB00CA, 0xB00CB, 0xB00CC};
     if (!s) return false;
     const int d = int32_t(uint32_t(value));
-    spr_draw_number(s, d < 0 ? -d : d, ":%d", 0.0f, d > 0 ? kUp : d < 0 ? kDown : kZero);
+    // The digits stand a digit's width apart (with no advance they were all drawn on one spot).
+    spr_draw_number(s, d < 0 ? -d : d, ":%d", CSTM_DEMO_WEIGHT_DIGIT_W, d > 0 ? kUp : d < 0 ? kDown : kZero);
     return true;
 }
 

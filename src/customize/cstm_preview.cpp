@@ -35,7 +35,9 @@ RobModel* model_create() {
     RobModel* m = rob_model_create();
     if (!m) return nullptr;
     m->view_class = 1;  // drawn through camera slot 4
-    m->flags |= RM_OWN_ROBOT | 0x10000000u;
+    // The body carries a motion end's root motion: without it the stand held at its end
+    // reported the position bone's whole end position and lifted the robot by its waist height.
+    m->flags |= RM_OWN_ROBOT | RM_WRAP_ROOT | 0x10000000u;
     m->flags &= ~RM_FADE;
     return m;
 }
@@ -349,7 +351,7 @@ void preview_camera_place(int p, CustomizeSubImpl* s, int a, int chip, bool righ
     Camera* c = preview_camera();
     if (c) {
         if (o.w > 0 && o.h > 0) set_camera_view(c, float(o.w), float(o.h));
-        camera_set_eye_target(s->preview.eye, s->preview.target, 0);
+        menu_preview_set_look(s->preview.eye, s->preview.target);
         camera_update(c);
     }
     camera_pop();

@@ -519,33 +519,36 @@ void set_bonus_of(const CustomData& cd, ParamSheet* s) {
 }
 
 void chart_of(const RobotAssembly& a, ParamSheet* s) {
+    // The chart formulas name the parameters 4 above their place in the block (their
+    // weight is 4, the weight capacity 21, the armour of part slot j 30 + j): the block's
+    // weight is parameter 0 and its weight capacity parameter 17, the legs' weight tolerance.
     const RobParamRecord& U = rob_parts_range(0);
     const RobParamRecord& L = rob_parts_range(1);
-    auto u = [&](int k) { return U.v[k] + 1.0f; };
-    auto l = [&](int k) { return L.v[k] + 1.0f; };
-    const float* p = a.base.p;
+    auto u = [&](int k) { return U.v[k - 4] + 1.0f; };
+    auto l = [&](int k) { return L.v[k - 4] + 1.0f; };
+    auto P = [&](int k) { return a.base.p[k - 4]; };
     float fsum = 0, asum = 0, lsum = 0, hsum = 0;
     for (int j = 0; j < 4; ++j) {
         fsum += a.part_fx[j];
         const float aj = a.part_params[j].p[1];
         if (std::fabs(aj + 1.0f) >= kTiny) asum += aj;
-        if (std::fabs(l(26 + j)) >= kTiny) lsum += l(26 + j);
-        if (std::fabs(u(26 + j)) >= kTiny) hsum += u(26 + j);
+        if (std::fabs(l(30 + j)) >= kTiny) lsum += l(30 + j);
+        if (std::fabs(u(30 + j)) >= kTiny) hsum += u(30 + j);
     }
-    s->chart[0] = ratio((1.0f - 0.25f * fsum) * (-0.25f * asum) + 0.25f * p[13], 0.25f * l(13) - 0.25f * hsum,
+    s->chart[0] = ratio((1.0f - 0.25f * fsum) * (-0.25f * asum) + 0.25f * P(13), 0.25f * l(13) - 0.25f * hsum,
                         0.25f * u(13) - 0.25f * lsum);
-    s->chart[1] = ratio(3 * p[6] + 2 * p[14] + recip(p[15]) * 4 + p[16] + 1.5f * p[17],
+    s->chart[1] = ratio(3 * P(6) + 2 * P(14) + recip(P(15)) * 4 + P(16) + 1.5f * P(17),
                         3 * l(6) + 2 * l(14) + 4 * recip(u(15)) + l(16) + 1.5f * l(17),
                         3 * u(6) + 2 * u(14) + 4 * recip(l(15)) + u(16) + 1.5f * u(17));
-    s->chart[2] = ratio(2 * p[10] + p[11] + p[9], 2 * l(10) + l(11) + l(9), 2 * u(10) + u(11) + u(9));
-    s->chart[3] = ratio(2 * p[7] + p[8], 2 * l(7) + l(8), 2 * u(7) + u(8));
-    const float over = std::clamp((p[4] + s->extra_weight - p[21]) * 0.00025f, 0.0f, 1.0f);
+    s->chart[2] = ratio(2 * P(10) + P(11) + P(9), 2 * l(10) + l(11) + l(9), 2 * u(10) + u(11) + u(9));
+    s->chart[3] = ratio(2 * P(7) + P(8), 2 * l(7) + l(8), 2 * u(7) + u(8));
+    const float over = std::clamp((P(4) + s->extra_weight - P(21)) * 0.00025f, 0.0f, 1.0f);
     const float q = 1.0f - a.overload_penalty * over;
-    const float x = std::max(q * p[19], 0.35f), y = std::max(q * p[20], 0.35f);
-    const float sum = p[19] + p[20];
+    const float x = std::max(q * P(19), 0.35f), y = std::max(q * P(20), 0.35f);
+    const float sum = P(19) + P(20);
     const float r = std::fabs(sum) < kTiny ? 0.0f : (x + y) / sum;
     s->mobility_down = 100 - int(100.0f * r + 0.001f);
-    s->chart[4] = ratio(5 * (1 - p[22] / 15) * y + x + recip(p[12]), 1.75f * (1 - u(22) / 15) + 0.35f + recip(u(12)),
+    s->chart[4] = ratio(5 * (1 - P(22) / 15) * y + x + recip(P(12)), 1.75f * (1 - u(22) / 15) + 0.35f + recip(u(12)),
                         5 * (1 - l(22) / 15) * u(20) + u(19) + recip(l(12)));
     for (float& c : s->chart)
         if (!std::isfinite(c)) c = 0;
@@ -602,10 +605,10 @@ void robot_chart_fill(ParamSheet* s1, ParamSheet* s2, const CustomizeShared& sh)
         if (r2) s2->extra_weight = get_arms_record(clamp_arms(r2->kind_value), false).weight * a2.arms_weight_scale;
         if (r1) s1->extra_weight = get_arms_record(clamp_arms(r1->kind_value), false).weight * a1.arms_weight_scale;
     }
-    s1->weight = a1.base.p[4];
-    s1->capacity = a1.base.p[21];
-    s2->weight = a2.base.p[4];
-    s2->capacity = a2.base.p[21];
+    s1->weight = a1.base.p[0];
+    s1->capacity = a1.base.p[17];
+    s2->weight = a2.base.p[0];
+    s2->capacity = a2.base.p[17];
     chart_of(a1, s1);
     chart_of(a2, s2);
 }

@@ -11,6 +11,7 @@
 #include "arms/armstable.h"
 #include "customize/cstm_table.h"
 #include "model/robact.h"
+#include "model/motdata_write.h"
 #include "model/props.h"
 #include "model/robmodel.h"
 #include "player/player.h"
@@ -165,7 +166,7 @@ void look(const RobotPreviewView* view, float x, float y) {
     with_camera(
         [](Camera* c, const void* p) {
             const RobotPreviewView* v = static_cast<const RobotPreviewView*>(p);
-            if (v) camera_set_eye_target(v->eye, v->target, 0.0f);
+            if (v) menu_preview_set_look(v->eye, v->target);
             camera_update(c);
         },
         view);
@@ -189,6 +190,15 @@ struct AnglesArg {
 };
 
 }  // namespace
+
+float menu_preview_look_scale() { return kDemoRobotScale; }
+
+void menu_preview_set_look(const float eye[3], const float target[3]) {
+    if (!eye || !target) return;
+    const float k = menu_preview_look_scale();
+    const float e[3] = {eye[0] * k, eye[1] * k, eye[2] * k}, t[3] = {target[0] * k, target[1] * k, target[2] * k};
+    camera_set_eye_target(e, t, 0.0f);
+}
 
 void menu_preview_mode(bool on, float colour) {
     game_display.preview_mode = on ? 1 : 0;

@@ -39,6 +39,12 @@ int robot_preview_arms_of(uint32_t item);
 void menu_preview_mode(bool on, float colour);
 
 constexpr int PREVIEW_CAMERA = 4;
+// The menus' framings (eye and target of a view) are given for a robot 1.35 units tall;
+// ours stands kDemoRobotHeight metres, so the look scales both about the robot's feet by
+// the metres a unit: the whole robot stays in the view, at its battle size.
+float menu_preview_look_scale();
+// The current camera looks from `eye` at `target` of a menu framing (scaled as above).
+void menu_preview_set_look(const float eye[3], const float target[3]);
 struct PreviewCameraSave {
     float width = 0, height = 0;
 };

@@ -270,14 +270,47 @@ void set_filter(const Texture* t, bool nearest) {
     }
 }
 
-// The anisotropy each unit's texture had before units_on set it to 1 for the quad.
-float g_aniso[4] = {1, 1, 1, 1};
-
 // Texture state for one quad's units; undone by units_off in reverse order. A quad maps
 // its texels one to one or nearly so, where anisotropic filtering gains nothing, but the
 // software rasteriser's anisotropic filter still smears such a quad by a texel: pictures and
 // glyphs drawn from the banks' textures (anisotropy 2) came out blurred. So the quad is
-// drawn with anisotropy 1 and the texture's own value is put back afterwards.
+// drawn with anisotropy 1. Every textured draw of a sprite layer goes through here, so the
+// textures' own values are put back once, when the layer (or the single draw) ends, and not
+// after every quad: the set and the restore per quad were two texture state changes a draw.
+class AnisoKeep {
+public:
+    // Anisotropy 1 on the 2D texture bound to the active unit, its own value kept.
+    void to_one(GLuint name) {
+        float a = 1.f;
+        glGetTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, &a);
+        if (a == 1.f) return;
+        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, 1.f);
+        kept_[count_++] = Kept{name, a};
+    }
+    // Puts every kept value back, with unit 0 active.
+    void restore_all() {
+        if (count_ == 0) return;
+        if (gle.ActiveTexture) gle.ActiveTexture(GL_TEXTURE0);
+        for (int i = 0; i < count_; ++i) {
+            glBindTexture(GL_TEXTURE_2D, kept_[i].name);
+            glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, kept_[i].aniso);
+        }
+        count_ = 0;
+    }
+
+private:
+    struct Kept {
+        GLuint name;
+        float aniso;
+    };
+    // A texture is kept once (the next look finds 1); a layer draws at most every node with
+    // four units, so there is always room.
+    static constexpr int kMax = SPR_NODES * 4;
+    Kept kept_[kMax];
+    int count_ = 0;
+};
+AnisoKeep g_aniso;  // the render thread's only
+
 void units_on(const SprDraw& r, const Texture* const* tex, int units) {
     for (int u = 0; u < units; ++u) {
         if (gle.ActiveTexture) gle.ActiveTexture(GL_TEXTURE0 + GLenum(u));
@@ -287,11 +320,7 @@ void units_on(const SprDraw& r, const Texture* const* tex, int units) {
         glBindTexture(tgt, tex[u]->gl_name);
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
         if (r.flags & SPR_NEAREST) set_filter(tex[u], true);
-        g_aniso[u] = 1.f;
-        if (tgt == GL_TEXTURE_2D) {
-            glGetTexParameterfv(tgt, GL_TEXTURE_MAX_ANISOTROPY_EXT, &g_aniso[u]);
-            if (g_aniso[u] != 1.f) glTexParameterf(tgt, GL_TEXTURE_MAX_ANISOTROPY_EXT, 1.f);
-        }
+        if (tgt == GL_TEXTURE_2D) g_aniso.to_one(tex[u]->gl_name);
     }
 }
 
@@ -301,7 +330,6 @@ void units_off(const SprDraw& r, const Texture* const* tex, int units) {
         else if (u > 0) continue;
         if (r.flags & SPR_NEAREST) set_filter(tex[u], false);
         const GLenum tgt = tex[u]->target ? tex[u]->target : GL_TEXTURE_2D;
-        if (tgt == GL_TEXTURE_2D && g_aniso[u] != 1.f) glTexParameterf(tgt, GL_TEXTURE_MAX_ANISOTROPY_EXT, g_aniso[u]);
         glDisable(tgt);
     }
 }
@@ -564,6 +592,7 @@ void spr_render_gl(const SprDraw* r) {
     if (!r) return;
     draw_quad(*r);
     program_off();
+    g_aniso.restore_all();
 }
 
 bool spr_quad_build(const SprDraw* r, float corners[4][3], float st[4][2]) {
@@ -629,6 +658,7 @@ void spr_render_layer(int layer) {
     }
     run.flush();
     program_off();
+    g_aniso.restore_all();
     if (gle.ActiveTexture) gle.ActiveTexture(GL_TEXTURE0);
     if (bound) leave_mask(start);
     glDisable(GL_TEXTURE_2D);

@@ -62,15 +62,15 @@ struct Golden {
 
 // Values of our own demo robots, computed once under the project's float rules.
 const Golden kGolden[DEMO_ROBOT_COUNT] = {
-    {{0x1.52cp+11f, 0x1.a66668p+0f, 0x1.28f5c2p+0f, 0x1p+0f, 0x1.0a3d7p+0f, 0x1.147aep+0f, 0x1.1eb85p+0f, 0x1.28f5c2p+0f, 0x1.333332p+0f, 0x1.3d70a4p+0f, 0x1.47ae14p+0f, 0x1.51eb86p+0f, 0x1.5c28f6p+0f, 0x1.666668p+0f, 0x1.70a3d8p+0f, 0x1.39999ap+0f, 0x1p+0f, 0x1.8f5c28p+0f, 0x1.999998p+0f, 0x1.a3d70ap+0f, 0x1.ae147ap+0f, 0x1.b851ecp+0f, 0x1.c28f5ep+0f, 0x1p+0f, 0x1.d70a3ep+0f, 0x1.e147bp+0f},
+    {{0x1.00ep+12f, 0x1.a66668p+0f, 0x1.28f5c2p+0f, 0x1p+0f, 0x1.0a3d7p+0f, 0x1.147aep+0f, 0x1.1eb85p+0f, 0x1.28f5c2p+0f, 0x1.333332p+0f, 0x1.3d70a4p+0f, 0x1.47ae14p+0f, 0x1.51eb86p+0f, 0x1.5c28f6p+0f, 0x1.666668p+0f, 0x1.70a3d8p+0f, 0x1.39999ap+0f, 0x1p+0f, 0x1.9c9p+12f, 0x1.999998p+0f, 0x1.a3d70ap+0f, 0x1.ae147ap+0f, 0x1.b851ecp+0f, 0x1.c28f5ep+0f, 0x1p+0f, 0x1.d70a3ep+0f, 0x1.e147bp+0f},
      {0x1p+1f, 0x1p+1f, 0x1p+0f, 0x1p+0f},
-     0x1.45p+11f, 0x1.eb851ep-5f, 0x1p+0f, 0x1p+0f, 0x1p+0f, 0x1p+0f, 0x1p+1f, 0x0p+0f, 0},  // DEMO_A
-    {{0x1.0db148p+11f, 0x1.1db22ep+0f, 0x1.483128p+0f, 0x1.9020c4p+0f, 0x1.d81062p+0f, 0x1.1p+1f, 0x1.67ef9ep+0f, 0x1.7cac0ap+0f, 0x1.916872p+0f, 0x1.a624dcp+0f, 0x1.bae146p+0f, 0x1.cf9db4p+0f, 0x1.e45a1ep+0f, 0x1.e66666p+0f, 0x1.06e978p+1f, 0x1.39999ap+0f, 0x1p+0f, 0x1.260418p+1f, 0x1.d1eb84p+0f, 0x1.3ac082p+1f, 0x1.451eb6p+1f, 0x1.4f7cecp+1f, 0x1.59db22p+1f, 0x1p+0f, 0x1.6e978ep+1f, 0x1.78f5c4p+1f},
+     0x1.f4p+11f, 0x1.999998p-3f, 0x1p+0f, 0x1p+0f, 0x1p+0f, 0x1p+0f, 0x1p+1f, 0x0p+0f, 0},  // DEMO_A
+    {{0x1.0db148p+11f, 0x1.1db22ep+0f, 0x1.483128p+0f, 0x1.9020c4p+0f, 0x1.d81062p+0f, 0x1.1p+1f, 0x1.67ef9ep+0f, 0x1.7cac0ap+0f, 0x1.916872p+0f, 0x1.a624dcp+0f, 0x1.bae146p+0f, 0x1.cf9db4p+0f, 0x1.e45a1ep+0f, 0x1.e66666p+0f, 0x1.06e978p+1f, 0x1.39999ap+0f, 0x1p+0f, 0x1.a2d0eap+12f, 0x1.d1eb84p+0f, 0x1.3ac082p+1f, 0x1.451eb6p+1f, 0x1.4f7cecp+1f, 0x1.59db22p+1f, 0x1p+0f, 0x1.6e978ep+1f, 0x1.78f5c4p+1f},
      {0x1.0a7efap+0f, 0x1.174bc6p+0f, 0x1.241894p+0f, 0x1.30e56p+0f},
      0x1.f44p+10f, 0x0p+0f, 0x1.19999ap+0f, 0x1.333334p+0f, 0x1.4cccccp+0f, 0x1.666666p+0f, 0x1p+0f, 0x0p+0f, 1},  // DEMO_B
-    {{0x1.4a3p+11f, 0x1.09999ap+0f, 0x1.428f5cp+0f, 0x1.266668p+0f, 0x1.3d70a4p+0f, 0x1.547aep+0f, 0x1.6b851ep+0f, 0x1.828f5ep+0f, 0x1.99999ap+0f, 0x1.b0a3d6p+0f, 0x1.c7ae12p+0f, 0x1.deb85p+0f, 0x1.f5c29p+0f, 0x1.e66666p+0f, 0x1.11eb84p+1f, 0x1.39999ap+0f, 0x1p+0f, 0x1.347aep+1f, 0x1.d1eb84p+0f, 0x1.4b851cp+1f, 0x1.570a3cp+1f, 0x1.628f5cp+1f, 0x1.6e147cp+1f, 0x1p+0f, 0x1.851ebap+1f, 0x1.90a3d8p+1f},
+    {{0x1.d6dp+11f, 0x1.09999ap+0f, 0x1.428f5cp+0f, 0x1.266668p+0f, 0x1.3d70a4p+0f, 0x1.547aep+0f, 0x1.6b851ep+0f, 0x1.828f5ep+0f, 0x1.99999ap+0f, 0x1.b0a3d6p+0f, 0x1.c7ae12p+0f, 0x1.deb85p+0f, 0x1.f5c29p+0f, 0x1.e66666p+0f, 0x1.11eb84p+1f, 0x1.39999ap+0f, 0x1p+0f, 0x1.9c9p+12f, 0x1.d1eb84p+0f, 0x1.4b851cp+1f, 0x1.570a3cp+1f, 0x1.628f5cp+1f, 0x1.6e147cp+1f, 0x1p+0f, 0x1.851ebap+1f, 0x1.90a3d8p+1f},
      {0x1p+0f, 0x1.0cccccp+0f, 0x1.19999ap+0f, 0x1p+0f},
-     0x1.2f2p+11f, 0x1.5c28f6p-5f, 0x1.19999ap+0f, 0x1.333334p+0f, 0x1.4cccccp+0f, 0x1.666666p+0f, 0x1p+0f, 0x1p+0f, 1},  // DEMO_C
+     0x1.bbcp+11f, 0x1.3d70a4p-3f, 0x1.19999ap+0f, 0x1.333334p+0f, 0x1.4cccccp+0f, 0x1.666666p+0f, 0x1p+0f, 0x1p+0f, 1},  // DEMO_C
 };
 
 TEST_F(Assembly, DemoRobotsGolden) {
@@ -181,9 +181,9 @@ TEST_F(Assembly, HeavyFrameChipUsesPartsWeightOnly) {
     const uint16_t chips[16] = {4503};  // effect 1: type 17, 0.0001
     const uint16_t heavy_arms[4] = {21, 33, 40, 46};
     RobotAssembly a = build(kModel1, heavy_arms, chips, 0, false);
-    EXPECT_EQ(a.frame_weight, 2600.0f);
-    EXPECT_FLOAT_EQ(a.fx17, 0.06f);
-    EXPECT_FLOAT_EQ(a.base.p[0], 2600.0f + demo_arms_weight(21) + demo_arms_weight(33) + demo_arms_weight(40) +
+    EXPECT_EQ(a.frame_weight, 4000.0f);
+    EXPECT_FLOAT_EQ(a.fx17, 0.2f);
+    EXPECT_FLOAT_EQ(a.base.p[0], 4000.0f + demo_arms_weight(21) + demo_arms_weight(33) + demo_arms_weight(40) +
                                      demo_arms_weight(46));
     a = build(kModel2, heavy_arms, chips, 0, false);  // 2001 with the reset value
     EXPECT_FLOAT_EQ(a.fx17, 0.0001f);

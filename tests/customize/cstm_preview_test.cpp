@@ -4,7 +4,9 @@
 // loading; the waiting in the Avatar mode; the turning; the camera and its viewport.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <vector>
 
 #include "base/task.h"
@@ -18,6 +20,12 @@
 #include "model/emblem.h"
 #include "model/props.h"
 #include "model/robmodel.h"
+#include "model/model_imports.h"
+#include "model/motdata.h"
+#include "model/motdata_write.h"
+#include "model/robbody.h"
+#include "model/robparts.h"
+#include "support/scoped_imports.h"
 #include "render/camera/camera.h"
 #include "render/render_core.h"
 #include "render/render_thread.h"
@@ -427,4 +435,61 @@ TEST_F(CstmPreviewTest, TheDefaultViewIsTheMenusWholeRobotFraming) {
     EXPECT_FLOAT_EQ(sub->preview.eye[0], 1.95f);
     EXPECT_FLOAT_EQ(sub->preview.eye[2], 5.47f);
     EXPECT_EQ(sub->preview.paint, 0);
+}
+
+namespace {
+// Row-major matrices with column vectors.
+void mul4(const float* m, const float in[4], float out[4]) {
+    for (int i = 0; i < 4; ++i) out[i] = m[4 * i] * in[0] + m[4 * i + 1] * in[1] + m[4 * i + 2] * in[2] + m[4 * i + 3] * in[3];
+}
+}  // namespace
+
+// What a person sees in the preview: the whole standing robot inside the preview camera's
+// view, head and feet in it, tall enough to read as a robot; and it keeps standing on the
+// ground once its stance's motion has played to its end (it rose by its waist height).
+TEST_F(CstmPreviewTest, TheWholeRobotStandsInThePreviewsView) {
+    // The motions and the parts' models, as the robot-model task loads them.
+    std::error_code ec;
+    for (const char* e : {"motion", "robot_parts_data.bin"})
+        std::filesystem::create_symlink(std::string(QVD_BINARY_DIR) + "/rom/" + e, rom.root + "/opt/rom/" + e, ec);
+    ASSERT_NE(motion_data_load(), nullptr);
+    motion_bodies_init();
+    ASSERT_NE(rob_parts_data_load(), nullptr);
+    ScopedImports<ModelImports> imports(model_imports());
+    imports->part_of_item = cstm_part_of_item;
+    camera_table = CameraTable{};
+    for (int i = 0; i < CAMERA_SLOTS; ++i) camera_table.slots[i].id = int8_t(i), camera_table.slots[i].in_use = 1;
+    camera_table.slots[4].width = 640, camera_table.slots[4].height = 480, camera_table.slots[4].aspect = 4.0f / 3.0f;
+    camera_select(0);
+    open();
+    ASSERT_GT(settle(), 0);
+    ASSERT_GE(sub->robot->kind, 0) << "the robot built from its parts";
+    const Camera* c = camera_resolve(&camera_table, 4);
+    ASSERT_NE(c, nullptr);
+    for (int f = 0; f < 120; ++f) {
+        rob_model_update(sub->robot);
+        // Head (slot 0, its top about a fifth of the robot above it) and feet (17, 18).
+        float lo = 1e9f, hi = -1e9f;
+        for (int slot : {0, 17, 18}) {
+            const Mat4* b = rob_model_bone_matrix(sub->robot, slot);
+            ASSERT_NE(b, nullptr);
+            const float top = slot == 0 ? 0.2f * kDemoRobotHeight : 0.0f;
+            const float p[4] = {b->m[3], b->m[7] + top, b->m[11], 1.0f};
+            if (slot != 0) {
+                EXPECT_LT(p[1], 0.15f * kDemoRobotHeight) << "the feet on the ground, frame " << f << " slot " << slot;
+            }
+            float v[4];
+            mul4(c->view, p, v);
+            ASSERT_LT(v[2], 0.0f) << "in front of the camera";
+            const float x = v[0] / -v[2] / std::tan(c->fov_x / 2), y = v[1] / -v[2] / std::tan(c->fov_y / 2);
+            EXPECT_LT(std::fabs(x), 0.95f) << "frame " << f << " slot " << slot;
+            EXPECT_LT(std::fabs(y), 0.95f) << "frame " << f << " slot " << slot;
+            lo = std::min(lo, y), hi = std::max(hi, y);
+        }
+        EXPECT_GT(hi - lo, 0.2f) << "the robot fills a good part of the view's height, frame " << f;
+        if (HasFailure()) break;
+    }
+    customize_sub_exit(&sub);
+    motion_data_release();
+    camera_table = CameraTable{};
 }

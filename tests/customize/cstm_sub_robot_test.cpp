@@ -16,6 +16,8 @@
 #include "customize/cstm_sub_mode.h"
 #include "customize/custom_data.h"
 #include "customize/cstm_table.h"
+#include "customize/cstm_window.h"
+#include "attract/robot_assembly.h"
 #include "model/avatar.h"
 #include "model/model_imports.h"
 #include "model/avatar_write.h"
@@ -373,4 +375,39 @@ TEST_F(CstmSubRobotTest, TheCharacterBoxMakesAnAvatarForEachDrawableFeaturedItem
     customize_sub_exit(&sub);
     EXPECT_EQ(avatar_find(0), nullptr) << "the mode's end releases the featured avatars";
     model_imports() = model_imports_defaults();
+}
+
+namespace {
+class CstmDemoRobotChart : public CstmTest {};
+}  // namespace
+
+// The starting robot of the demo data as the robot screen's gauge shows it: its weight (parts
+// and arms) and its capacity (the legs' weight tolerance) are the assembly's, it lies inside
+// the gauge and under its capacity, so the load reads and no overload shows.
+TEST_F(CstmDemoRobotChart, TheDemoRobotsGaugeShowsItsLoadUnderItsCapacity) {
+    CustomizeShared sh{};
+    cstm_custom_data_init(&sh.saved);
+    sh.edited = sh.saved;
+    ParamSheet equipped, candidate;
+    robot_chart_fill(&equipped, &candidate, sh);
+    uint32_t parts[4];
+    uint16_t arms[4], chips[16];
+    for (int k = 0; k < 4; ++k) parts[k] = cd_part(sh.saved, k), arms[k] = cd_arms(sh.saved, 0, k);
+    for (int i = 0; i < 16; ++i) chips[i] = cd_chip(sh.saved, i);
+    RobotAssembly a{};
+    ASSERT_TRUE(robot_assembly_build(&a, parts, arms, chips, 0, false));
+    EXPECT_EQ(candidate.weight, a.base.p[0]) << "the weight parameter";
+    EXPECT_EQ(candidate.capacity, a.base.p[17]) << "the weight tolerance";
+    EXPECT_GT(candidate.weight, 3000.0f);
+    EXPECT_GT(candidate.capacity, candidate.weight);
+    EXPECT_EQ(candidate.mobility_down, 0);
+    const CstmWeightGauge g = cstm_weight_gauge(candidate);
+    EXPECT_GT(g.blue, 0.1f);
+    EXPECT_LT(g.blue, g.cap);
+    EXPECT_LT(g.cap, 1.0f);
+    EXPECT_EQ(g.yellow, 0.0f);
+    for (float c : candidate.chart) {
+        EXPECT_GE(c, -0.01f);
+        EXPECT_LE(c, 1.01f);
+    }
 }

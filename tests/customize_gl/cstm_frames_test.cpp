@@ -251,7 +251,8 @@ TEST_F(CstmFrames, PaintAvatarAndTokenFrames) {
     ASSERT_TRUE(until([] { return work()->mode_id == 4; }));
     run_tasks();
     render("avatar", true);
-    check({{8, 380, kPlate, "avatar: block"}, {995, 150, kBlack, "avatar: no colour panel"}});
+    check({{22, 68, kPlate, "avatar: the skin category's plate"}, {8, 380, kBlack, "avatar: no white block"},
+           {995, 150, kBlack, "avatar: no colour panel"}});
     tap(3, "t_02");
     answer_yes();
     ASSERT_TRUE(until([] { return work()->mode_id == 0; }));
@@ -260,12 +261,13 @@ TEST_F(CstmFrames, PaintAvatarAndTokenFrames) {
     ASSERT_TRUE(until([] { return work()->mode_id == 5; }));
     run_tasks();
     render("token", true);
-    check({{960, 380, kPlate, "token: block"}, {8, 380, kBlack, "token: no avatar block"}});
+    check({{870, 446, kPlate, "token: the exchange button"}, {960, 380, kBlack, "token: no white block"},
+           {22, 68, kBlack, "token: no avatar plate"}});
     tap(3, "t_01");  // leaves without a question
     ASSERT_TRUE(until([] { return work()->mode_id == 0; }));
     run_tasks();
     render("menu_again");
-    check({{600, 64, kPanel, "menu again: its panel"}, {960, 380, kBlack, "menu again: no token block"}});
+    check({{600, 64, kPanel, "menu again: its panel"}, {870, 446, kBlack, "menu again: no exchange button"}});
 }
 
 // The sub-monitor frame over the screens: its border (depth 7) under everything, the header

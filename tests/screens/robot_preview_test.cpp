@@ -1,7 +1,9 @@
 // The menu robot preview's stance, held slot and camera by the pilot's weapons.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <map>
 #include <vector>
 
@@ -11,6 +13,7 @@
 
 #include "model/scnobj.h"
 #include "model/robact.h"
+#include "model/motdata_write.h"
 #include "model/robmodel.h"
 #include "render/render_core.h"
 #include "screens/robot_preview.h"
@@ -116,7 +119,7 @@ TEST_F(PreviewCameraTest, AnglesLookAndTheStackGivenBack) {
     const Camera& c = camera_table.slots[PREVIEW_CAMERA];
     EXPECT_FLOAT_EQ(c.fov_x, 1.3962635f);
     EXPECT_NEAR(c.fov_y, 2.0f * std::atan(std::tan(0.6981317f) * 0.75f), 1e-5f);
-    EXPECT_NEAR(c.input_position[0], v.eye[0], 1e-5f);  // the look given to the camera
+    EXPECT_NEAR(c.input_position[0], v.eye[0] * menu_preview_look_scale(), 1e-5f);  // the look given to the camera
     EXPECT_EQ(c.mode, 1);
     EXPECT_EQ(camera_table.depth, 0);
     EXPECT_EQ(camera_table.current_id, 0);
@@ -141,6 +144,50 @@ TEST_F(PreviewCameraTest, AnglesLookAndTheStackGivenBack) {
     sortie_viewport_set(nullptr);
     sortie_viewport_restore(PreviewCameraSave{});
     EXPECT_FLOAT_EQ(camera_table.slots[PREVIEW_CAMERA].width, 614.0f);
+}
+
+// Every menu framing on both preview cameras (the card information's 80 degrees at 4:3,
+// the sortie's 75 degrees in its 614 x 360 view) holds a standing robot of our size whole:
+// its feet, its head's top and both shoulders inside the view, the robot at least a tenth
+// of the view's height (the framings are given for a robot 1.35 units tall).
+TEST_F(PreviewCameraTest, EveryFramingHoldsTheWholeRobot) {
+    const float h = kDemoRobotHeight;
+    const float points[][3] = {{0, 0, 0}, {0, h, 0}, {-0.33f * h, 0.75f * h, 0}, {0.33f * h, 0.75f * h, 0}};
+    const struct {
+        const char* name;
+        int type;
+        uint32_t flags;
+    } views[] = {{"far (no arms table)", 0, 0}, {"whole robot, far", 4, 0}, {"whole robot, near", 4, PREVIEW_FRAME_NEAR}};
+    for (const bool sortie : {false, true})
+        for (const auto& w : views) {
+            SCOPED_TRACE(std::string(w.name) + (sortie ? ", sortie" : ", card information"));
+            camera_table.slots[PREVIEW_CAMERA].in_use = 1;
+            camera_table.slots[PREVIEW_CAMERA].width = 640;
+            camera_table.slots[PREVIEW_CAMERA].height = 480;
+            RobotPreviewView v{};
+            menu_robot_preview_setup(&v, w.type, nullptr, w.flags);
+            PreviewCameraSave save;
+            if (sortie) {
+                sortie_viewport_set(&save);
+                sortie_preview_camera(&v, 614.0f / 360.0f);
+            } else {
+                entry_preview_camera(&v, 4.0f / 3.0f, &save);
+            }
+            const Camera& c = camera_table.slots[PREVIEW_CAMERA];
+            float lo = 1e9f, hi = -1e9f;
+            for (const auto& p : points) {
+                float e[3];
+                for (int i = 0; i < 3; ++i) e[i] = c.view[4 * i] * p[0] + c.view[4 * i + 1] * p[1] + c.view[4 * i + 2] * p[2] + c.view[4 * i + 3];
+                ASSERT_LT(e[2], 0.0f) << "in front of the camera";
+                const float x = e[0] / -e[2] / std::tan(c.fov_x / 2), y = e[1] / -e[2] / std::tan(c.fov_y / 2);
+                EXPECT_LT(std::fabs(x), 0.95f) << p[0] << " " << p[1];
+                EXPECT_LT(std::fabs(y), 0.95f) << p[0] << " " << p[1];
+                lo = std::min(lo, y), hi = std::max(hi, y);
+            }
+            EXPECT_GT(hi - lo, 0.2f) << "the robot's height in the view";
+            if (sortie) sortie_viewport_restore(save);
+            else entry_preview_restore(save);
+        }
 }
 
 TEST_F(PreviewCameraTest, FullStackChangesNothing) {

@@ -271,3 +271,57 @@ TEST(SprGl, OpaqueQuadsCoverAndEveryOtherQuadStillBlends) {
     spr_queue_clear();
     spr_banks_reset();
 }
+
+// A layer draws its quads with anisotropy 1 (the software rasteriser's filter blurs a
+// one-to-one quad) and gives each texture its own value back when the layer ends, also a
+// texture drawn in several runs, with another texture's run between them.
+TEST(SprGl, TexturesGetTheirAnisotropyBackAfterTheLayer) {
+    REQUIRE_GL_2D();
+    ui2d_use_root();
+    spr_banks_reset();
+    spr_queue_clear();
+    ui2d_write_rom("rom/2d/spr_title.bin", spr_write_bank(spr_demo_common()));
+    ASSERT_TRUE(spr_load_bank(4));
+    RenderTarget* rt = rt_get(RT_SCREEN_2);
+    ASSERT_NE(rt, nullptr);
+    const int ids[2] = {spr_make_id(4, 0), spr_make_id(4, 4 + 7)};
+    const float own[2] = {2.f, 4.f};
+    for (int k = 0; k < 2; ++k) {
+        Texture* t = spr_get_entry(ids[k]);
+        ASSERT_NE(t, nullptr);
+        glBindTexture(GL_TEXTURE_2D, t->gl_name);
+        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, own[k]);
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    // The square, the seven, the square again: three runs.
+    const struct {
+        int id;
+        float x;
+    } quads[] = {{ids[0], 20}, {ids[1], 100}, {ids[0], 180}};
+    for (const auto& q : quads) {
+        SprDraw r;
+        spr_draw_init(&r);
+        r.sprite_id = q.id;
+        r.program = 0;
+        r.flags = SPR_ALIGN_LT;
+        r.pos[0] = q.x;
+        r.pos[1] = 60;
+        spr_draw(&r);
+    }
+    spr_frame_swap();
+    spr_queue_reset();
+    ui2d_draw_layer0(rt);
+
+    const Probe probes[] = {{36, 76, 255, 255, 255}, {196, 76, 255, 255, 255}, {10, 76, 0, 0, 0}};
+    expect_probes(probes);
+    for (int k = 0; k < 2; ++k) {
+        glBindTexture(GL_TEXTURE_2D, spr_get_entry(ids[k])->gl_name);
+        float a = 0.f;
+        glGetTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, &a);
+        EXPECT_EQ(a, own[k]) << k;
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    rt_set_current(nullptr);
+    spr_queue_clear();
+    spr_banks_reset();
+}

@@ -143,7 +143,10 @@ int spr2d_build(const fs::path& data, const fs::path& rom) {
             art_ok = tgif_art_add_rank_icons(b, romtool_font) && art_ok;  // the rank icon's plates and digits, likewise
         }
         if (bank == STAFF_ROLL_DEMO_BANK) art_ok = staff_roll_demo_add_sprites(b, romtool_font) && art_ok;  // its button
-        if (bank == CSTM_SPRITE_BANK) cstm_demo_sub_sprites(b);
+        if (bank == CSTM_SPRITE_BANK) {
+            cstm_demo_sub_sprites(b);
+            art_ok = cstm_demo_add_weight_digits(b, romtool_font) && art_ok;  // at their own ids
+        }
         if (bank == 12) art_ok = rslt_art_add_outcome_plates(b, romtool_font) && art_ok;  // the outcome words
         return b;
     };

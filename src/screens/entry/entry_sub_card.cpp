@@ -169,6 +169,7 @@ public:
         if (robot) {
             robot->view_class = 1;  // drawn through camera slot 4
             robot->flags &= ~(RM_DRAWN | 0x4u);
+            robot->flags |= RM_WRAP_ROOT;  // the stand held at its end keeps the robot on the ground
             RobotPreviewView view{};
             menu_robot_preview_setup(&view, 0, nullptr, 0);
             menu_robot_preview_pose(robot, 0);
@@ -522,9 +523,9 @@ void entry_sub_card_register() {
 }
 
 ViewportOverride entry_card_preview_viewport(float aspect, float screen_h) {
-    // The framing shows the whole robot about a twelfth of the view's height, above and right
-    // of the view's centre: a view of 1500 pixels makes it about 140 tall, and the view's
-    // centre goes that much left of and below the part's middle.
+    // The framing puts the robot's feet at the view's middle, a little right of it, and its
+    // head about 0.15 of the view's height above them: a view of 1500 pixels makes it about
+    // 200 tall, and the view's centre goes left of and below the part's middle.
     constexpr float kViewH = 1500.0f, kRight = 0.016f * kViewH, kUp = 0.039f * kViewH;
     const float w = kViewH * (aspect > 0.0f ? aspect : 4.0f / 3.0f);
     const float cx = float(entry_art_x(ENTRY_CARD_PREVIEW_X + ENTRY_CARD_PREVIEW_W / 2)) - kRight;

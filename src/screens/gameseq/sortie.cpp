@@ -204,6 +204,7 @@ void preview_build(int type, const RobotPreviewView& view, const uint16_t* arms)
             // Preview mode: drawn through camera slot 4, not culled, shown once built.
             g_preview_robot->view_class = 1;
             g_preview_robot->flags &= ~(RM_DRAWN | RM_CULL);
+            g_preview_robot->flags |= RM_WRAP_ROOT;  // the stand held at its end keeps the robot on the ground
             const float display[5] = {0.5f, 1.0f, 3.0f, 0.0f, 0.5f};
             std::memcpy(g_preview_robot->display, display, sizeof display);
             g_preview_robot->avatar_key = get_player_avatar_key(-2);
@@ -691,14 +692,14 @@ bool sortie_point_on_map(const SortieWork* w, int point, float out[2]) {
 
 ViewportOverride sortie_preview_viewport(float screen_h) {
     // The look's view is 640 x 480 at (-100, 0), made for a screen of that size: on ours the
-    // robot (its feet some 0.25 of the view's height above the view's middle, the framing's
-    // 1.25 % right of it) stood under the panel left of the window. The same view, a little
-    // smaller (430 pixels tall for the window's 280), moved so that the robot's feet stand on
-    // the window's foot in its middle.
+    // robot stood under the panel left of the window. Its framing puts the robot's feet at
+    // the view's middle, 1.8 % of the view's width right of it, and its head 0.21 of the
+    // view's height above them; the view is made so that the robot stands three quarters of
+    // the window's height, its feet on the window's foot in its middle.
     const GameSeqArtRect r = sortie_art_px(SORTIE_ART_ROBOT_RECT);
-    constexpr float kScale = 430.0f / 480.0f, kFeet = 0.25f, kRight = 0.0125f, kFoot = 10.0f;
-    const float h = 480.0f * kScale, w = 640.0f * kScale;
-    const float cx = r.x + r.w / 2 - kRight * w, cy = r.y + r.h - kFoot + kFeet * h;
+    constexpr float kRobot = 0.21f, kRight = 0.018f, kFoot = 12.0f, kAspect = 640.0f / 480.0f;
+    const float h = 0.75f * r.h / kRobot, w = h * kAspect;
+    const float cx = r.x + r.w / 2 - kRight * w, cy = r.y + r.h - kFoot;
     return ViewportOverride{1, int32_t(cx - w / 2), int32_t(screen_h - cy - h / 2), int32_t(w), int32_t(h)};
 }
 
