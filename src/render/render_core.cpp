@@ -61,10 +61,11 @@ void render_frame_swap() {
     render_layer_flip();
     screen_copy_game_to_render();
     effect_batch_flip();
-    light_frame_copy();  // also starts the game's next frame of lights
     // Without a render thread or a window nothing draws: the records only the passes read
-    // (filters, shadows, projector, cameras, display set-up, scene environment) are not copied.
+    // (the light pool, filters, shadows, projector, cameras, display set-up, scene
+    // environment) are not copied.
     const bool drawn = render_thread_running() || plat_window_is_open();
+    light_frame_copy(drawn);  // also starts the game's next frame of lights
     if (drawn) {
         screen_filter_copy();
         shadow_frame_swap_copy();

@@ -175,8 +175,8 @@ float light_importance(int index, const float point[3]) {
     }
 }
 
-void light_frame_copy() {
-    std::memcpy(static_cast<void*>(g_copy), g_pool, sizeof g_copy);
+void light_frame_copy(bool with_pool) {
+    if (with_pool) std::memcpy(static_cast<void*>(g_copy), g_pool, sizeof g_copy);
     g_frame_copy = g_frame;
     g_cam_copy = g_cam;
     g_frame.count = 0;

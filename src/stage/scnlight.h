@@ -98,8 +98,10 @@ void lights_task_draw();
 // The light's screen rect (x min, x max, y min, y max in pixels, y from the bottom).
 void light_screen_rect(const LightRecord& light, const LightCamera& cam, float rect[4]);
 
-// At the frame swap: the game pool over the render copy.
-void light_frame_copy();
+// At the frame swap: the game pool over the render copy (only the render thread reads that
+// copy: `with_pool` false when nothing draws), the frame list and camera to theirs, and the
+// game's next frame list started.
+void light_frame_copy(bool with_pool = true);
 // Render thread (or the thread drawing): applies light `index` of the render copy to GL
 // light 0 and the program parameters when it is a directional light and differs from
 // the last applied one.

@@ -218,6 +218,12 @@ TEST_F(LightEfc, FrameLightsBySelectionAndCoverage) {
     light_frame_copy();
     EXPECT_EQ(light_frame_list_render().count, 7u);
     EXPECT_EQ(light_frame_list().count, 0u);
+    // Nothing drawing: the pool is not copied, but the frame list still is and the next starts.
+    light_frame_push(light[3]);
+    light_frame_copy(false);
+    ASSERT_EQ(light_frame_list_render().count, 1u);
+    EXPECT_EQ(light_frame_list_render().index[0], light[3]);
+    EXPECT_EQ(light_frame_list().count, 0u);
 }
 
 TEST(LightEfcFile, BadFilesAreRefused) {
