@@ -27,7 +27,7 @@ constexpr float kGaugeArtMainY = 2, kGaugeArtMainH = 14, kGaugeArtTrailY = 16, k
                 kGaugeArtThinH = 5, kGaugeArtStripY = 0, kGaugeArtStripH = 28, kGaugeArtPlantY = 64;
 // The point battle's tug gauge: a track of its own under the strip, clear of the clock; the
 // marker (kGaugeArtTugW wide) runs from the own end to the enemy end.
-constexpr float kGaugeArtTugY = 32, kGaugeArtTugH = 10, kGaugeArtTugW = 16, kGaugeArtTugStartX = kGaugeArtOwnX,
+constexpr float kGaugeArtTugY = 30, kGaugeArtTugH = 7, kGaugeArtTugW = 16, kGaugeArtTugStartX = kGaugeArtOwnX,
                 kGaugeArtTugEndX = kGaugeArtEnemyX + kGaugeArtBarLength - kGaugeArtTugW;
 constexpr float kGaugeArtOwnBoxX = 84, kGaugeArtEnemyBoxX = 916, kGaugeArtBoxY = 2, kGaugeArtBoxW = 24,
                 kGaugeArtBoxH = 24, kGaugeArtWarnY = 36, kGaugeArtWarnH = 16;
