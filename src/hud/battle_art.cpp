@@ -437,7 +437,7 @@ AetWScene battle_art_gauge_scene(int scene) {
         {"ikioi_l_02", P_WARN, enemy + 172, kGaugeArtBoxY, 28, kGaugeArtBoxH},
         {"ikioi_l_03", P_WARN, enemy + 172, kGaugeArtBoxY, 42, kGaugeArtBoxH},
         // The tug gauge: a marker moving from the own side (frame 0) to the enemy side.
-        {"gauge", P_MARK, own, kGaugeArtMainY, 16, kGaugeArtMainH},
+        {"gauge", P_MARK, kGaugeArtTugStartX, kGaugeArtTugY, kGaugeArtTugW, kGaugeArtTugH},
         {"plant_dmg_blue1", P_WARN, kGaugeArtOwnBoxX, 84, kGaugeArtBoxW, 6},
         {"plant_dmg_blue2", P_MARK, kGaugeArtOwnBoxX, 84, kGaugeArtBoxW, 6},
         {"plant_dmg_blue3", P_UNDER, kGaugeArtOwnBoxX, 84, kGaugeArtBoxW, 6},
@@ -502,8 +502,13 @@ AetWScene battle_art_gauge_scene(int scene) {
         }
         if (!std::strcmp(b.name, "gauge")) {
             AetWLayer l = box_layer("mark", b, b.x, b.y, b.w, b.h);
-            l.keys.pos_x = ramp(0, own, 100, enemy + L - 16);
+            l.keys.pos_x = ramp(0, kGaugeArtTugStartX, 100, kGaugeArtTugEndX);
             c.layers.push_back(l);
+            // Its track: a thin light line end to end behind the marker.
+            GaugeBox track = b;
+            track.pic = P_TRAIL;
+            c.layers.push_back(box_layer("track", track, kGaugeArtTugStartX, b.y + b.h / 2 - 1,
+                                         kGaugeArtTugEndX + kGaugeArtTugW - kGaugeArtTugStartX, 2));
         } else if (b.pic == P_PANEL) {
             AetWLayer l = pic_layer("panel", 0, 0, 101);
             l.keys.pos_x = AetWTrack::constant(b.x);

@@ -25,6 +25,10 @@ constexpr float kGaugeArtWidth = 1024, kGaugeArtHeight = 600;
 constexpr float kGaugeArtBarLength = 352, kGaugeArtOwnX = 112, kGaugeArtEnemyX = 560;
 constexpr float kGaugeArtMainY = 2, kGaugeArtMainH = 14, kGaugeArtTrailY = 16, kGaugeArtUnderY = 21,
                 kGaugeArtThinH = 5, kGaugeArtStripY = 0, kGaugeArtStripH = 28, kGaugeArtPlantY = 64;
+// The point battle's tug gauge: a track of its own under the strip, clear of the clock; the
+// marker (kGaugeArtTugW wide) runs from the own end to the enemy end.
+constexpr float kGaugeArtTugY = 30, kGaugeArtTugH = 7, kGaugeArtTugW = 16, kGaugeArtTugStartX = kGaugeArtOwnX,
+                kGaugeArtTugEndX = kGaugeArtEnemyX + kGaugeArtBarLength - kGaugeArtTugW;
 constexpr float kGaugeArtOwnBoxX = 84, kGaugeArtEnemyBoxX = 916, kGaugeArtBoxY = 2, kGaugeArtBoxW = 24,
                 kGaugeArtBoxH = 24, kGaugeArtWarnY = 36, kGaugeArtWarnH = 16;
 constexpr float kBattleArtWidth = 1280, kBattleArtHeight = 768;

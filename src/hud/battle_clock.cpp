@@ -264,6 +264,15 @@ bool hud_check_battle_end(BattleHudWork* w) {
                 if (coop_lost && !emptied) reason = 1;
                 if (setting_flags() & 8u) reason = 1;
                 if (reason == 1) winner = get_player_team(-2);
+                // A gauge emptied: decided as the game server decides it, the pilots' team
+                // winning outright when it holds more than the enemies; otherwise the enemies
+                // win, outright while their core holds above 0.6.
+                const int own = get_player_team(-2);
+                if (reason == 0 && (own == 0 || own == 1)) {
+                    const float mine = w->team_gauge[own].gauge, theirs = w->team_gauge[1 - own].gauge;
+                    winner = mine > theirs ? own : 1 - own;
+                    out.flag2 = (mine > theirs || theirs > 0.6f) ? 1 : 0;
+                }
             }
             if (kind == kBattleKindSolo) {
                 reason = goal_player >= 0 ? 4 : 1;

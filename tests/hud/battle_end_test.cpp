@@ -161,6 +161,19 @@ std::vector<Case> cases() {
     c.kind = 3, c.enemy_phase = ENE_EV_MAIN, c.event_remain = 0, c.ended = true, c.winner = 0, c.reason = 1,
     c.winner_team = 0, c.stored = true;
     v.push_back(c);
+    // A gauge emptied as the main phase ends: decided as the game server decides it.
+    c = base("co-op: the enemies' core emptied: a decisive win");
+    c.kind = 3, c.enemy_phase = ENE_EV_MAIN, c.event_remain = 0, c.gauge[1] = 0, c.ended = true, c.winner = 0,
+    c.reason = 0, c.winner_team = 0, c.stored = true, c.crushing = true;
+    v.push_back(c);
+    c = base("co-op: the pilots emptied, the core above 0.6: a decisive loss");
+    c.kind = 3, c.enemy_phase = ENE_EV_MAIN, c.event_remain = 0, c.gauge[0] = 0, c.gauge[1] = 0.7f, c.ended = true,
+    c.winner = 1, c.reason = 0, c.winner_team = 1, c.stored = true, c.crushing = true;
+    v.push_back(c);
+    c = base("co-op: the pilots emptied, the core at 0.6: a loss");
+    c.kind = 3, c.enemy_phase = ENE_EV_MAIN, c.event_remain = 0, c.gauge[0] = 0, c.gauge[1] = 0.6f, c.ended = true,
+    c.winner = 1, c.reason = 0, c.winner_team = 1, c.stored = true;
+    v.push_back(c);
     c = base("co-op: the enemies' opening phase: no end, even with every clock out");
     c.kind = 3, c.enemy_phase = ENE_EV_OPENING, c.remain = 0, c.event_remain = 0;
     v.push_back(c);

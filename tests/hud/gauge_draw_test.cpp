@@ -224,6 +224,39 @@ TEST_F(GaugeDraw, KindsDrawTheirOwnBarsByTable) {
     }
 }
 
+// The point battle's tug gauge: its marker stands on a track of its own under the strip (off
+// the clock), at the middle for an even score and a quarter of the way to the far end for a
+// lead of half the margin, clamped at the ends past the margin.
+TEST_F(GaugeDraw, PointBattleTugMarkerStandsByTheScore) {
+    REQUIRE_GL_2D();
+    struct Row {
+        const char* name;
+        int own_points, enemy_points;
+        float at;  // the marker's place along its track, 0 the own end
+    };
+    const Row rows[] = {{"gauge_tug_even", 40, 40, 0.5f}, {"gauge_tug_lead", 50, 0, 0.25f}, {"gauge_tug_behind", 0, 500, 1.0f}};
+    const float track = kGaugeArtTugEndX - kGaugeArtTugStartX;
+    const int y = q(kGaugeArtTugY + kGaugeArtTugH / 2);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        gauge_panel_release(&panel);
+        BattleHudWork& w = battle_hud_work();
+        std::memset(static_cast<void*>(&w), 0, sizeof w);
+        w.rule.battle_kind = 6;
+        w.rule.aetherpoint_qualify = 100;
+        w.team_gauge[0].points = r.own_points;
+        w.team_gauge[1].points = r.enemy_points;
+        gauge_panel_init(&panel, &w);
+        ASSERT_NE(panel, nullptr);
+        for (int k = 0; k < 3; ++k) gauge_panel_update(600 * 60, &panel, false, false, false);
+        render(r.name);
+        const int x = q(kGaugeArtTugStartX + r.at * track + kGaugeArtTugW / 2);
+        EXPECT_TRUE(is(x, y, BATTLE_ART_MARK, 40)) << "the marker at " << x;
+        EXPECT_FALSE(is(q(kGaugeArtTugStartX + (r.at < 0.5f ? 0.9f : 0.1f) * track), y, BATTLE_ART_MARK, 40))
+            << "nothing of it far off";
+    }
+}
+
 // A co-operative battle's clock waits for the raid: while the enemies are in their opening
 // phase the clock's box and its time warning stay hidden and the start mark "txt2" shows (the
 // clock read 999, the opening's open-ended time); once their main phase runs the clock shows
