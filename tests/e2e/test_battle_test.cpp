@@ -511,9 +511,10 @@ TEST(TestBattle, EachBattleKindShowsTheCockpitSightAndTabsAtTheirPlaces) {
             EXPECT_TRUE(small_map(pic)) << "the minimap's frame: " << colour_at(pic, 845, 420);
             EXPECT_GE(own_marker(pic), 8) << "the pilot's marker on the minimap";
             const float gx = kFeedArtRowX + kFeedArtRowGaugeDX, gy = kFeedArtRowY + kFeedArtRowArmourDY + 3;
+            // The teammate's armour gauge fills from its left end (how far depends on the hits
+            // the teammate has taken by the time every row is named).
             if (mates) {
-                for (float x : {gx + 3, gx + kFeedArtRowGaugeW - 3})
-                    EXPECT_TRUE(near_colour(pic, x, gy, FEED_ART_RADIO)) << "the armour gauge at " << x << ": " << colour_at(pic, x, gy);
+                EXPECT_TRUE(near_colour(pic, gx + 3, gy, FEED_ART_RADIO)) << "the armour gauge: " << colour_at(pic, gx + 3, gy);
             }
             // The team panel's four rows (a team of eight: seven teammates) name a teammate each
             // once they have sortied (the bots sortie over the battle's first seconds).

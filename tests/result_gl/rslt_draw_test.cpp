@@ -1279,6 +1279,20 @@ TEST_F(ResultsDraw, CoopPrizeAfterTheRevealAndTheStampedCard) {
     battle_setup().rule.difficulty = 0;
 }
 
+// The co-operative experience page begun on a fresh work and run to its settled phase.
+static std::pair<std::unique_ptr<RsltWork>, std::unique_ptr<RsltModeCoopExp>> settled_coop_exp_page() {
+    auto work = std::make_unique<RsltWork>();
+    *work = RsltWork{};
+    work->mode = 8;
+    auto page = std::make_unique<RsltModeCoopExp>();
+    page->begin(work.get());
+    for (int f = 0; f < 3000 && page->phase < 8; ++f) {
+        if (work->limit_frames > 0) --work->limit_frames;
+        page->update(work.get());
+    }
+    return {std::move(work), std::move(page)};
+}
+
 TEST_F(ResultsDraw, CoopExperienceAfterThreeLevelUps) {
     REQUIRE_GL_2D();
     // Level index 2 with 100 into it, to index 5 with 40 into it.
@@ -1298,15 +1312,7 @@ TEST_F(ResultsDraw, CoopExperienceAfterThreeLevelUps) {
     SprWriteBank glyphs;
     ASSERT_TRUE(rslt_art_add_coop_glyphs(glyphs, legibility_font));
     ASSERT_TRUE(ui2d_install_sprite_bank(135, glyphs, "coop"));
-    auto work = std::make_unique<RsltWork>();
-    *work = RsltWork{};
-    work->mode = 8;
-    auto page = std::make_unique<RsltModeCoopExp>();
-    page->begin(work.get());
-    for (int f = 0; f < 3000 && page->phase < 8; ++f) {
-        if (work->limit_frames > 0) --work->limit_frames;
-        page->update(work.get());
-    }
+    auto [work, page] = settled_coop_exp_page();
     ASSERT_EQ(page->run.level, 5);
     spr_queue_reset();
     page->draw(work.get());
@@ -1416,15 +1422,7 @@ TEST_F(ResultsDraw, CoopExperienceFigurePlacesAndTheOutcomeWord) {
         outcome.factor = c.decisive ? 0 : 1;
         outcome.flag2 = uint8_t(c.decisive);
         outcome.valid = 1;
-        auto work = std::make_unique<RsltWork>();
-        *work = RsltWork{};
-        work->mode = 8;
-        auto page = std::make_unique<RsltModeCoopExp>();
-        page->begin(work.get());
-        for (int f = 0; f < 3000 && page->phase < 8; ++f) {
-            if (work->limit_frames > 0) --work->limit_frames;
-            page->update(work.get());
-        }
+        auto [work, page] = settled_coop_exp_page();
         ASSERT_EQ(page->run.level, 1);
         spr_queue_reset();
         page->draw(work.get());

@@ -671,7 +671,11 @@ void rslt_myrank_release(RsltWork* w) {
 
 // ---- callbacks ----
 
-void rslt_draw_sprite_shifted(const SprDraw* node, uint32_t sprite, float x) {
+namespace {
+
+// `on_pixels`: an upright sprite at its own size lands on whole pixels (a scaled or turned
+// one is filtered anyway).
+void draw_shifted(const SprDraw* node, uint32_t sprite, float x, bool on_pixels) {
     SprDraw d = *node;
     d.sprite_id = sprite;
     d.texture = nullptr;
@@ -679,30 +683,21 @@ void rslt_draw_sprite_shifted(const SprDraw* node, uint32_t sprite, float x) {
     if (d.flags & SPR_USE_MATRIX) {
         d.matrix[12] += x * d.matrix[0];
         d.matrix[13] += x * d.matrix[1];
-    } else {
-        d.pos[0] += x;
-    }
-    spr_draw(&d);
-}
-
-void rslt_draw_sprite_on_pixels(const SprDraw* node, uint32_t sprite, float x) {
-    SprDraw d = *node;
-    d.sprite_id = sprite;
-    d.texture = nullptr;
-    // Only an upright sprite at its own size lands on whole pixels; a scaled or turned one
-    // is filtered anyway.
-    if (d.flags & SPR_USE_MATRIX) {
-        d.matrix[12] += x * d.matrix[0];
-        d.matrix[13] += x * d.matrix[1];
-        if (d.matrix[0] == 1.0f && d.matrix[1] == 0.0f && d.matrix[4] == 0.0f && d.matrix[5] == 1.0f)
+        if (on_pixels && d.matrix[0] == 1.0f && d.matrix[1] == 0.0f && d.matrix[4] == 0.0f && d.matrix[5] == 1.0f)
             d.matrix[12] = std::round(d.matrix[12]), d.matrix[13] = std::round(d.matrix[13]);
     } else {
         d.pos[0] += x;
-        if (d.scale[0] == 1.0f && d.scale[1] == 1.0f && d.rot[2] == 0.0f)
+        if (on_pixels && d.scale[0] == 1.0f && d.scale[1] == 1.0f && d.rot[2] == 0.0f)
             d.pos[0] = std::round(d.pos[0]), d.pos[1] = std::round(d.pos[1]);
     }
     spr_draw(&d);
 }
+
+}  // namespace
+
+void rslt_draw_sprite_shifted(const SprDraw* node, uint32_t sprite, float x) { draw_shifted(node, sprite, x, false); }
+
+void rslt_draw_sprite_on_pixels(const SprDraw* node, uint32_t sprite, float x) { draw_shifted(node, sprite, x, true); }
 
 void rslt_draw_sprite_centred(const SprDraw* node, uint32_t sprite) {
     SprDraw d = *node;
