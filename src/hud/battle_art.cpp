@@ -237,8 +237,7 @@ bool battle_art_add_place_icons(SprWriteBank& bank, FitFont* (*font_of)(int file
                         continue;
                     }
                     // The figure's black over the disc, by its coverage.
-                    auto mix = [a](uint32_t c) { return c * (255 - a) / 255; };
-                    d = 0xFF000000u | mix(d >> 16 & 0xFF) << 16 | mix(d >> 8 & 0xFF) << 8 | mix(d & 0xFF);
+                    d = text_art_ink_black(d, a);
                 }
     }
     TexsetTexture t;

@@ -391,8 +391,7 @@ bool feed_art_add_row_icons(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
                 if (const uint32_t a = ink[size_t(y) * kPx + size_t(x)]) {
                     // The figure's black over the ground, by its coverage.
                     uint32_t& d = px[size_t(y0 + y) * tw + size_t(x0 + x)];
-                    auto mix = [a](uint32_t c) { return c * (255 - a) / 255; };
-                    d = 0xFF000000u | mix(d >> 16 & 0xFF) << 16 | mix(d >> 8 & 0xFF) << 8 | mix(d & 0xFF);
+                    d = text_art_ink_black(d, a);
                 }
     }
     TexsetTexture t;

@@ -65,6 +65,11 @@ int text_art_width(FitFont* f, const char* text, int size) {
     return int(cx);
 }
 
+uint32_t text_art_ink_black(uint32_t pixel, uint32_t coverage) {
+    auto mix = [coverage](uint32_t c) { return c * (255 - coverage) / 255; };
+    return 0xFF000000u | mix(pixel >> 16 & 0xFF) << 16 | mix(pixel >> 8 & 0xFF) << 8 | mix(pixel & 0xFF);
+}
+
 bool text_art_draw(FitFont* f, const char* text, int size, int x, int y, std::vector<uint8_t>& alpha, int w, int h) {
     if (!f || alpha.size() < size_t(w) * size_t(h)) return false;
     set_size(f, size);

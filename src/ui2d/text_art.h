@@ -17,6 +17,8 @@ int text_art_width(FitFont* source, const char* utf8, int size);
 // with its cell's top-left at (x, y). False when a character has no glyph.
 bool text_art_draw(FitFont* source, const char* utf8, int size, int x, int y, std::vector<uint8_t>& alpha, int w,
                    int h);
+// An opaque ARGB pixel with black ink of `coverage` (0..255) over it.
+uint32_t text_art_ink_black(uint32_t pixel, uint32_t coverage);
 
 // The start-up notice: sprite 0 of bank 4, which the notice screen draws centred on the
 // screen: a dark panel with these lines, each centred across the picture.
