@@ -360,14 +360,16 @@ TEST(TestBattle, EachBattleKindShowsTheCockpitSightAndTabsAtTheirPlaces) {
         const std::string cap = p.dir() + "/hud.ppm";
         ASSERT_TRUE(p.start({"-log14"}, {{"QVD_TEST_BATTLE", kind}, {"QVD_TEST_CAPTURE", cap}}));
         ASSERT_TRUE(p.wait_for_log("change_mode(14 GAME_LOOP)", 300000)) << p.output();
-        std::this_thread::sleep_for(std::chrono::seconds(8));
-        // The cockpit plays in over its first seconds, slower on a loaded machine: captures
-        // two seconds apart, the first with the end-play button's plate and the magazine
-        // bar drawn in full counts (the checks below still test every element of it).
+        // The cockpit plays in over its first seconds, slower on a loaded machine, and the
+        // sortie wait these checks see ends soon after: captures a second apart from the
+        // battle's start, the first with the end-play button's plate, the magazine bar and
+        // the large map's band drawn in full counts (the checks below still test every
+        // element of it). A fixed wait before the first capture overshot the sortie wait
+        // on a loaded machine.
         Picture pic;
         const float mag_y = kWeaponArtMagY + kWeaponArtMagH / 2;
-        for (int attempt = 0; attempt < 10; ++attempt) {
-            if (attempt) std::this_thread::sleep_for(std::chrono::seconds(2));
+        for (int attempt = 0; attempt < 30; ++attempt) {
+            std::this_thread::sleep_for(std::chrono::seconds(1));
             ASSERT_TRUE(p.capture(cap, &pic)) << p.output();
             if (near_colour(pic, END_PLAY_ART_PX.x + 3, END_PLAY_ART_PX.y + 3, HUD_ART_NO) &&
                 near_colour(pic, kWeaponArtMagX + kWeaponArtMagW - 3, mag_y, TGIF_ART_ARMOR) &&
