@@ -258,6 +258,83 @@ bool battle_art_add_place_icons(SprWriteBank& bank, FitFont* (*font_of)(int file
     return ok;
 }
 
+bool battle_art_add_gauge_icons(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
+    struct Icon {
+        uint32_t id;
+        std::string name, text;
+        int w, h, size;
+        uint32_t ground;
+        bool disc;  // a disc with a white rim and a white letter; else a plate with a black word
+    };
+    std::vector<Icon> icons;
+    const uint32_t levels[4] = {BATTLE_ART_LEVEL0, BATTLE_ART_LEVEL1, BATTLE_ART_LEVEL2, BATTLE_ART_LEVEL3};
+    for (int d = 0; d < 4; ++d)
+        icons.push_back({kBattleArtDifficultyIcons + uint32_t(d), "hud_difficulty_" + std::to_string(d), kBattleArtDifficultyWords[d],
+                         kBattleArtDifficultyW, kBattleArtDigitCell, kBattleArtDifficultyPx, levels[d], false});
+    for (int team = 0; team < 2; ++team)
+        for (int n = 0; n < 8; ++n) {
+            const std::string letter(1, char('A' + n));
+            icons.push_back({kBattleArtPlantIcons + uint32_t(8 * team + n), std::string(team ? "hud_plant_r" : "hud_plant_b") + letter,
+                             letter, kBattleArtPlantPx, kBattleArtPlantPx, kBattleArtPlantLetterPx,
+                             team ? uint32_t(BATTLE_ART_KIRIKAE_CUST) : uint32_t(BATTLE_ART_WIPE01), true});
+        }
+    FitFont* f = font_of ? font_of(txt_font_file(TEXT_ART_LABEL_FONT)) : nullptr;
+    bool ok = f != nullptr;
+    // One row of cells, two texels of clear ground between them against filtering.
+    uint32_t tw = 0, th = 0;
+    for (const Icon& i : icons) {
+        tw += uint32_t(i.w) + 2;
+        th = std::max(th, uint32_t(i.h) + 2);
+    }
+    std::vector<uint32_t> px(size_t(tw) * th, 0);
+    std::vector<int> left;
+    int x0 = 1;
+    for (const Icon& i : icons) {
+        left.push_back(x0);
+        const float r = float(i.w) / 2.0f;
+        for (int y = 0; y < i.h; ++y)
+            for (int x = 0; x < i.w; ++x) {
+                const float dx = float(x) + 0.5f - r, dy = float(y) + 0.5f - r, d2 = dx * dx + dy * dy;
+                if (i.disc && d2 > r * r) continue;
+                const bool rim = i.disc && d2 > (r - 1.5f) * (r - 1.5f);
+                px[size_t(1 + y) * tw + size_t(x0 + x)] = rim ? 0xFFFFFFFFu : i.ground;
+            }
+        std::vector<uint8_t> ink(size_t(i.w) * size_t(i.h), 0);
+        if (f) {
+            const int w = text_art_width(f, i.text.c_str(), i.size);
+            // A letter sits a texel high on its disc (the font's cell has more room under the line).
+            ok = text_art_draw(f, i.text.c_str(), i.size, (i.w - w) / 2, (i.h - i.size) / 2 - (i.disc ? 1 : 0), ink, i.w, i.h) && ok;
+        }
+        for (int y = 0; y < i.h; ++y)
+            for (int x = 0; x < i.w; ++x)
+                if (const uint32_t a = ink[size_t(y) * size_t(i.w) + size_t(x)]) {
+                    uint32_t& d = px[size_t(1 + y) * tw + size_t(x0 + x)];
+                    if (!i.disc) {
+                        d = text_art_ink_black(d, a);
+                        continue;
+                    }
+                    // The letter's white over the disc, by its coverage.
+                    auto mix = [a](uint32_t c, int shift) { return ((c >> shift & 0xFF) * (255 - a) + 255 * a) / 255 << shift; };
+                    d = 0xFF000000u | mix(d, 16) | mix(d, 8) | mix(d, 0);
+                }
+        x0 += i.w + 2;
+    }
+    TexsetTexture t;
+    t.levels.push_back(spr_rgba_level(tw, th, px));
+    const int tex = int(bank.textures.size());
+    bank.textures.push_back(t);
+    bank.texture_names.push_back("hud_gauge_icons");
+    for (size_t k = 0; k < icons.size(); ++k) {
+        const Icon& i = icons[k];
+        const size_t at = size_t(spr_id_index(i.id));
+        if (bank.sprites.size() <= at) bank.sprites.resize(at + 1, SprWriteSprite{"", 0, 0, 0, 0, 0});
+        SprWriteSprite& slot = bank.sprites[at];
+        if (!slot.name.empty() || slot.width > 0) continue;  // another art's sprite: keep it
+        slot = {i.name, tex, float(left[k]), 1, float(i.w), float(i.h)};
+    }
+    return ok;
+}
+
 AetWScene battle_art_wipe_scene() {
     AetWScene s = art_scene("wipe", kWipeEndFrame + 1, kBattleArtWidth, kBattleArtHeight,
                             {picture(P_WIPE01), picture(P_KIRIKAE), picture(P_KIRIKAE_CUST)});
@@ -417,7 +494,7 @@ AetWScene battle_art_gauge_scene(int scene) {
         {"time_60", P_BASE, 472, 28, 80, 2},
         {"te_def", P_NP, 472, 84, 40, 16},
         {"te_atk", P_MARK, 512, 84, 40, 16},
-        {"winnum", P_BASE, 472, 104, 80, 16},
+        {"winnum", P_BASE, 472, kBattleArtWinY, 80, 28},
         {"warning", P_WARN, 432, 200, 160, 32},
         {"boss_repair", P_NP, 432, 240, 160, 16},
         {"boss_mask", P_PANEL, kGaugeArtEnemyBoxX, 64, 24, 24},
@@ -457,6 +534,15 @@ AetWScene battle_art_gauge_scene(int scene) {
     // by the remaining seconds.
     const int clock_picture = int(s.pictures.size());
     s.pictures.push_back({uint16_t(kBattleArtDigitCell / 2), uint16_t(kBattleArtDigitCell), 1, {"hud_digit_204D7"}});
+    auto node = [clock_picture](const char* name, float x, float y) {
+        AetWLayer n = pic_layer(name, clock_picture, 0, 101);
+        n.keys.pos_x = AetWTrack::constant(x);
+        n.keys.pos_y = AetWTrack::constant(y);
+        return n;
+    };
+    // The co-op strip: the difficulty's icon over the strip, left of the own team's box.
+    if (scene == kBattleArtGaugeScenes[2])
+        s.comps[0].layers.insert(s.comps[0].layers.begin(), node("difficulty_DM", kBattleArtDifficultyX, kGaugeArtBoxY));
     for (const GaugeBox& b : boxes) {
         AetWComp c;
         if (!std::strcmp(b.name, "txt")) {
@@ -499,7 +585,11 @@ AetWScene battle_art_gauge_scene(int scene) {
             rate.keys.pos_y = AetWTrack::constant(b.y);
             c.layers.push_back(rate);
         }
-        if (!std::strcmp(b.name, "gauge")) {
+        if (!std::strcmp(b.name, "winnum")) c.layers.push_back(node("winnum_DM", kBattleArtWinX, kBattleArtWinY + 2));
+        if (!std::strcmp(b.name, "plant_blue") || !std::strcmp(b.name, "plant_red")) {
+            // The plant's icon alone: the point's letter on the team's disc.
+            c.layers.push_back(node("plant_DM", b.x, b.y));
+        } else if (!std::strcmp(b.name, "gauge")) {
             AetWLayer l = box_layer("mark", b, b.x, b.y, b.w, b.h);
             l.keys.pos_x = ramp(0, kGaugeArtTugStartX, 100, kGaugeArtTugEndX);
             c.layers.push_back(l);

@@ -58,6 +58,11 @@ enum : uint32_t {
     BATTLE_ART_SILVER = 0xFFC8C8D0u,
     BATTLE_ART_BRONZE = 0xFFC07840u,
     BATTLE_ART_PLACE = 0xFF909090u,
+    // The difficulty icons' plates, the easiest first.
+    BATTLE_ART_LEVEL0 = 0xFF70C870u,
+    BATTLE_ART_LEVEL1 = 0xFF70B0F0u,
+    BATTLE_ART_LEVEL2 = 0xFFF0B050u,
+    BATTLE_ART_LEVEL3 = 0xFFF07070u,
 };
 
 // Adds the art's texture and sprites (names "hud_...") to the bank written as bank 2.
@@ -101,6 +106,22 @@ struct BattleArtSuffix {
 };
 constexpr BattleArtSuffix kBattleArtSuffixes[4] = {{0x20D28, "st"}, {0x20D25, "nd"}, {0x20D26, "rd"}, {0x20D29, "th"}};
 bool battle_art_add_place_icons(SprWriteBank& bank, FitFont* (*font_of)(int file));
+// The co-op strip's difficulty icon left of the own team's box: 0x20D2A + difficulty 0..3, a
+// plate kBattleArtDifficultyW x kBattleArtDigitCell in the level's colour (BATTLE_ART_LEVEL0..3)
+// with the level's word in black (label font at kBattleArtDifficultyPx), from
+// kBattleArtDifficultyX. The plant icons over the points a team holds: 0x20D40 + the point's
+// letter (A..H), the own team's eight then the other's, a disc kBattleArtPlantPx across in the
+// team's bar colour (BATTLE_ART_WIPE01, BATTLE_ART_KIRIKAE_CUST) with a white rim and the letter
+// in white (label font at kBattleArtPlantLetterPx). Into records no other art holds, like the
+// digits.
+constexpr uint32_t kBattleArtDifficultyIcons = 0x20D2A, kBattleArtPlantIcons = 0x20D40;
+constexpr float kBattleArtDifficultyX = 31;
+constexpr int kBattleArtDifficultyW = 46, kBattleArtDifficultyPx = 18, kBattleArtPlantPx = 16,
+              kBattleArtPlantLetterPx = 12;
+constexpr const char* kBattleArtDifficultyWords[4] = {"初級", "中級", "上級", "超級"};
+bool battle_art_add_gauge_icons(SprWriteBank& bank, FitFont* (*font_of)(int file));
+// The co-op event's win count ("winnum", under the clock's box): its figure from here.
+constexpr float kBattleArtWinX = 500, kBattleArtWinY = 104;
 AetWScene battle_art_wipe_scene();
 AetWScene battle_art_cursor_scene();
 AetWScene battle_art_wait_scene();

@@ -26,10 +26,9 @@
 namespace {
 GaugePanel* g_cur = nullptr;  // the panel the node callbacks read
 
-// What the panel reads of the battle. The kill-acquire rate, the game setting's plant word
-// and the per-team plant counts, the boss's health, the enemy side's gauge, the win count and
-// the tutorial's silent mode are kept nowhere yet: their answers are those of a battle
-// without them.
+// What the panel reads of the battle. The kill-acquire rate, the per-team plant counts, the
+// boss's health, the enemy side's gauge and the tutorial's silent mode are kept nowhere yet:
+// their answers are those of a battle without them.
 int own_team() {
     const int t = has_local_player() ? get_player_team(get_local_player_index()) : 0;
     return t == 1 ? 1 : 0;
@@ -45,7 +44,9 @@ int kill_rate() { return -1; }  // no record: 100 is used
 int overall_place() { return std::max(0, score_overall_place(-2)); }  // not listed: first
 int rank_streak() { return has_local_player() ? score_get_rank_streak(get_local_player_index()) : 0; }
 int difficulty() { return game_flow().rule ? int(game_flow().rule->difficulty) : 0; }
-int plant_word() { return 0; }
+// The plants over the points show in the battles whose rule asks for the plant states (the
+// same word the map's plant banner reads).
+int plant_word() { return game_flow().rule ? int(game_flow().rule->cp_word) : 0; }
 int team_plants(int) { return 0; }
 bool boss(float*, bool*) { return false; }
 // The raid has started once the enemies are in their main phase; a battle without an enemy
@@ -55,7 +56,11 @@ bool battle_started() {
     return !enemy_battle_state(&st) || st.state != 0;
 }
 float enemy_gauge() { return 1.0f; }
-int win_count() { return 0; }
+// The co-op event's wins so far: the rule's interception count.
+int win_count() { return game_flow().rule ? int(game_flow().rule->interceptions) : 0; }
+bool win_count_shown() {
+    return is_play_type_7_sub_2() && win_count() > 0 && !(hud_battle_facts().setting_flags & 8u);
+}
 bool tutorial_silent() { return false; }
 bool resume(float gauges[2], int32_t points[2]) {
     const HudBattleFacts& f = hud_battle_facts();
@@ -66,11 +71,11 @@ bool resume(float gauges[2], int32_t points[2]) {
     }
     return true;
 }
-// A control point's flags and owner; the plant number (65..84) is not kept with the points.
+// A control point's flags, plant number (its letter: 'A' is 65; a core has none) and owner.
 bool point(int i, uint32_t* flags, int* number, int* owner) {
     if (i < 0 || i >= ctpt_point_count(64)) return false;
     *flags = ctpt_get_flags(i);
-    *number = 0;
+    *number = ctpt_get_point_letter(i);
     *owner = ctpt_get_point_team(i);
     return true;
 }
@@ -386,11 +391,11 @@ void plants_by_point(GaugePanel* p) {
     }
 }
 
-// Point battles: one plant per control point a team owns.
+// Point battles: one plant per control point a team owns (a core is no plant).
 void plants_by_count(GaugePanel* p) {
     for (int g = 0; g < 2; ++g) {
         const int team = g == 0 ? p->own : 1 - p->own;
-        const int n = std::clamp(ctpt_points_owned_by(team), 0, 10);
+        const int n = std::clamp(ctpt_count_points(team), 0, 10);
         for (int k = 0; k < 10; ++k) {
             AetObj** o = &p->plant_slots[g][k].obj;
             if (k < n) {
@@ -528,7 +533,7 @@ void gauge_panel_init(void** slot, const BattleHudWork* w) {
         setup_hidden(p, S_BOSS_REPAIR, "boss_repair");
         setup(p, S_BOSS_MASK, "boss_mask");
     }
-    if (win_count() > 0 && setup(p, S_WINNUM, "winnum"))
+    if (win_count_shown() && setup(p, S_WINNUM, "winnum"))
         aet_node_set_callback("winnum_DM", obj(p, S_WINNUM), hud_draw_win_count, 0);
     // Bars start whole, or at the resumed values with no animation.
     float gauges[2] = {1.0f, 1.0f};
@@ -631,13 +636,12 @@ void gauge_panel_update(int32_t time_frames, void** slot, bool time_changed, boo
 void gauge_panel_draw(void* panel) {
     GaugePanel* p = static_cast<GaugePanel*>(panel);
     if (!p || tutorial_silent()) return;
-    if (hud_imports().cutscene_playing()) {
-        for (auto& group : p->plant_slots)
-            for (AetSlot& s : group)
-                if ((s.flags & 1) && s.obj && s.obj->flags) aet_obj_draw(s.obj);
-        return;
-    }
-    aet_obj_draw_array(p->slots, GAUGE_SLOTS);
+    // The plants stay over a cut-scene (those flagged to), the rest of the panel does not.
+    const bool cutscene = hud_imports().cutscene_playing();
+    if (!cutscene) aet_obj_draw_array(p->slots, GAUGE_SLOTS);
+    for (auto& group : p->plant_slots)
+        for (AetSlot& s : group)
+            if ((!cutscene || (s.flags & 1)) && s.obj && s.obj->flags) aet_obj_draw(s.obj);
 }
 
 void gauge_panel_release(void** slot) {

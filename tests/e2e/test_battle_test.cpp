@@ -326,6 +326,20 @@ std::string strip_place(const Picture& pic) {
     return "";
 }
 
+// The co-op strip's difficulty icon left of the own team's box: the level's word legible in
+// black on its plate, the plate in that level's colour; "" when it holds, else what failed.
+std::string strip_difficulty(const Picture& pic) {
+    const TextRegion plate{int(kBattleArtDifficultyX), int(kGaugeArtBoxY), kBattleArtDifficultyW, kBattleArtDigitCell};
+    const uint32_t grounds[4] = {BATTLE_ART_LEVEL0, BATTLE_ART_LEVEL1, BATTLE_ART_LEVEL2, BATTLE_ART_LEVEL3};
+    for (int d = 0; d < 4; ++d)
+        if (text_legible(pic, plate, kBattleArtDifficultyWords[d],
+                         {TEXT_ART_LABEL_FONT, float(kBattleArtDifficultyPx), 1, 1, 0, 0.9f, 0xFF000000u})) {
+            const float gx = kBattleArtDifficultyX + 2, gy = kGaugeArtBoxY + kBattleArtDigitCell / 2;  // the plate's left margin
+            return near_colour(pic, gx, gy, grounds[d]) ? "" : std::string("the plate of ") + kBattleArtDifficultyWords[d] + ": " + colour_at(pic, gx, gy);
+        }
+    return "no difficulty's word reads";
+}
+
 // The rank icon on the pilot's plate (battle kinds 5 and 6): one of the class plates' colours
 // inside its frame and the pilot's rank number (1..99) legible on it; "" when it holds, else
 // what failed.
@@ -401,6 +415,10 @@ TEST(TestBattle, EachBattleKindShowsTheCockpitSightAndTabsAtTheirPlaces) {
             EXPECT_GE(strip_figure(pic, kBattleArtNpX, int(kGaugeArtOwnX - kBattleArtNpX)), 0) << "the NP count";
             // Its overall place right of the momentum marks: the place's icon and its suffix.
             EXPECT_EQ(strip_place(pic), "");
+        }
+        // The co-op strip shows the battle's difficulty left of the own team's box.
+        if (std::string(kind) == "3") {
+            EXPECT_EQ(strip_difficulty(pic), "");
         }
         // Kind 6's team points at the strip's two ends.
         if (std::string(kind) == "6") {

@@ -4,9 +4,11 @@
 // QVD_HUD_CAPTURE=prefix writes every frame as prefix<name>.ppm to look at.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/task.h"
 #include "core/gameflow.h"
@@ -15,6 +17,7 @@
 #include "hud/battle_hud.h"
 #include "hud/frame_clock.h"
 #include "hud/gauge_panel.h"
+#include "hud/hud_battle_facts.h"
 #include "render/gl_api.h"
 #include "objective/ctpt.h"
 #include "objective/ctpt_data.h"
@@ -23,6 +26,8 @@
 #include "score/score.h"
 #include "score/score_record.h"
 #include "support/gl_env_2d.h"
+#include "support/legibility.h"
+#include "support/test_points.h"
 #include "ui2d/aet.h"
 #include "ui2d/aet_obj.h"
 #include "ui2d/spr.h"
@@ -36,11 +41,17 @@ constexpr int q(float v) { return int(v / 4); }
 
 class GaugeDraw : public testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { install(false); }
+    // The art; with its figures (digits and icons, drawn at their own size) when asked.
+    void install(bool figures) {
         if (!ui2d_gl_ready()) return;
         ui2d_reset_2d();
         SprWriteBank common = spr_demo_bank(2);
         battle_art_add_sprites(common);
+        if (figures) {
+            ASSERT_TRUE(battle_art_add_digits(common, legibility_font));
+            ASSERT_TRUE(battle_art_add_gauge_icons(common, legibility_font));
+        }
         ASSERT_TRUE(ui2d_install_sprite_bank(2, common, "gaugeart"));
         ui2d_write_rom(std::string("rom/2d/") + kAetBankNames[2], aet_write(battle_art_common_bank({})));
         ASSERT_TRUE(aet_load_bank(2));
@@ -50,6 +61,9 @@ protected:
         if (!ui2d_gl_ready()) return;
         gauge_panel_release(&panel);
         game_flow().play_type = 0;
+        game_flow().event_code = 0;
+        game_flow().rule = saved_rule;
+        hud_battle_facts_reset();
         *score_record(-2) = ScoreRecord{};
         aet_banks_reset();
         spr_queue_clear();
@@ -93,7 +107,36 @@ protected:
     static constexpr int kOwn = q(kGaugeArtOwnX), kEnemy = q(kGaugeArtEnemyX), kFull = q(kGaugeArtBarLength);
     static constexpr int kBoxX = q(kGaugeArtOwnBoxX + kGaugeArtBoxW / 2), kBoxY = q(kGaugeArtBoxY + kGaugeArtBoxH / 2),
                          kWarnY = q(kGaugeArtWarnY + 2);
+    // The sprites the panel queues in one draw: id and place, in the scene's pixels.
+    struct Queued {
+        uint32_t id;
+        float x, y;
+    };
+    std::vector<Queued> queued() {
+        GaugePanel* p = static_cast<GaugePanel*>(panel);
+        for (AetSlot& s : p->slots)
+            if (s.obj && s.obj->flags) s.obj->scale[0] = s.obj->scale[1] = 1.0f;
+        spr_queue_reset();
+        gauge_panel_draw(panel);
+        std::vector<Queued> v;
+        for (int list = 0; list < SPR_LISTS; ++list)
+            for (int i = 0; i < spr_queue_count(false, list); ++i) {
+                int kind = 0;
+                const SprDraw* d = spr_queue_node(false, list, i, &kind);
+                v.push_back({d->sprite_id, d->pos[0], d->pos[1]});
+            }
+        spr_queue_reset();
+        return v;
+    }
+    static std::vector<Queued> in_range(const std::vector<Queued>& v, uint32_t first, uint32_t last) {
+        std::vector<Queued> out;
+        for (const Queued& q : v)
+            if (q.id >= first && q.id <= last) out.push_back(q);
+        return out;
+    }
     void* panel = nullptr;
+    GameRuleRecord rule{};
+    GameRuleRecord* saved_rule = game_flow().rule;
 };
 
 TEST_F(GaugeDraw, PanelStripAndBothTeamBarsAreDrawnFromTheDemoArt) {
@@ -294,6 +337,126 @@ TEST_F(GaugeDraw, CoopClockShowsOnceTheRaidHasStarted) {
         EXPECT_EQ(is(mark_x, mark_y, BATTLE_ART_PANEL), !r.started) << "the start mark drawn";
     }
     set_enemy_phase(ENE_EV_NONE);
+}
+
+class GaugeFigures : public GaugeDraw {
+protected:
+    void SetUp() override { install(true); }
+};
+
+// A battle whose rule asks for the plant states shows a plant over the strip for each point a
+// team holds: the point's letter on the holder's disc, the own team's from the own bar's
+// start and the other team's from the other bar's, 17 pixels apart in the points' order; a
+// neutral point and a core show none, and a rule without the word shows no plants. A point
+// battle without the word counts them instead: one mark per point a team holds.
+TEST_F(GaugeFigures, PlantsShowTheHeldPointsLettersInTheHoldersColour) {
+    REQUIRE_GL_2D();
+    // Letters A.. in order past the core: A own, B the other team's, C own, D neutral.
+    test_points_open({{{0, 0, -200}, 0, true}, {{-60, 0, 0}, 0}, {{0, 0, 0}, 1}, {{60, 0, 0}, 0}, {{90, 0, 0}, -1},
+                      {{0, 0, 200}, 1, true}});
+    game_flow().rule = &rule;
+    struct Row {
+        int kind;
+        uint16_t word;
+        std::vector<uint32_t> icons;  // own row 0x20D40 + letter, the other's 0x20D48 + letter
+        std::vector<float> x;
+        int own_marks;  // the point battle's marks of the own team (drawn from the own bar's start)
+    } rows[] = {
+        {2, 1, {kBattleArtPlantIcons + 0, kBattleArtPlantIcons + 2, kBattleArtPlantIcons + 8 + 1},
+         {kGaugeArtOwnX, kGaugeArtOwnX + 17, kGaugeArtEnemyX}, 0},
+        {2, 0, {}, {}, 0},
+        {6, 0, {}, {}, 2},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::to_string(r.kind) + " " + std::to_string(r.word));
+        gauge_panel_release(&panel);
+        rule.cp_word = r.word;
+        BattleHudWork& w = battle_hud_work();
+        std::memset(static_cast<void*>(&w), 0, sizeof w);
+        w.rule.battle_kind = r.kind;
+        w.team_gauge[0].gauge = w.team_gauge[1].gauge = 1.0f;
+        gauge_panel_init(&panel, &w);
+        ASSERT_NE(panel, nullptr);
+        for (int k = 0; k < 3; ++k) gauge_panel_update(600 * 60, &panel, false, false, false);
+        std::vector<Queued> plants = in_range(queued(), kBattleArtPlantIcons, kBattleArtPlantIcons + 15);
+        std::sort(plants.begin(), plants.end(), [](const Queued& a, const Queued& b) { return a.x < b.x; });
+        ASSERT_EQ(plants.size(), r.icons.size());
+        for (size_t i = 0; i < plants.size(); ++i) {
+            EXPECT_EQ(plants[i].id, r.icons[i]) << i;
+            EXPECT_NEAR(plants[i].x, r.x[i], 1.0f) << i;
+            EXPECT_NEAR(plants[i].y, kGaugeArtPlantY, 1.0f) << i;
+        }
+        // The plants keep their own size: the own team's at their place in the target.
+        render("gauge_plants_kind" + std::to_string(r.kind) + "_" + std::to_string(r.word));
+        const int my = int(kGaugeArtPlantY) + 7;
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(is(int(kGaugeArtOwnX) + 17 * k + 7, my, BATTLE_ART_NP), k < r.own_marks) << "mark " << k;
+        if (!r.icons.empty()) {
+            EXPECT_TRUE(is(int(kGaugeArtOwnX) + 3, my, BATTLE_ART_WIPE01, 40)) << "the own plant's disc";
+        }
+    }
+    gauge_panel_release(&panel);
+    test_points_close();
+}
+
+// The co-op strip shows the rule's difficulty (clamped to the four icons) left of the own
+// team's box; a battle of two teams shows none. A co-operative event shows its wins so far
+// (the rule's interception count) under the clock's box, unless none or the setting hides it.
+TEST_F(GaugeFigures, CoopStripShowsTheDifficultyAndTheEventsWinCount) {
+    REQUIRE_GL_2D();
+    game_flow().rule = &rule;
+    struct Row {
+        const char* name;
+        int play_type;
+        uint16_t event_code;  // the sub-type in bits 12..15
+        int difficulty, wins;
+        uint32_t setting_flags;
+        int icon;       // the difficulty icon drawn, -1 none
+        int win_digit;  // the win count's one digit drawn, -1 none
+    } rows[] = {
+        {"gauge_coop_level0", 7, 0, 0, 0, 0, 0, -1},
+        {"gauge_coop_level3", 7, 0, 3, 0, 0, 3, -1},
+        {"gauge_coop_level_high", 7, 0, 9, 0, 0, 3, -1},
+        {"gauge_team", 0, 0, 2, 4, 0, -1, -1},
+        {"gauge_coop_event_wins", 7, 0x2001, 1, 4, 0, 1, 4},
+        {"gauge_coop_event_no_wins", 7, 0x2001, 1, 0, 0, 1, -1},
+        {"gauge_coop_other_event", 7, 0x1001, 1, 4, 0, 1, -1},
+        {"gauge_coop_event_hidden", 7, 0x2001, 1, 4, 8, 1, -1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        gauge_panel_release(&panel);
+        game_flow().play_type = r.play_type;
+        game_flow().event_code = r.event_code;
+        rule.difficulty = uint8_t(r.difficulty);
+        rule.interceptions = uint8_t(r.wins);
+        hud_battle_facts().setting_flags = r.setting_flags;
+        BattleHudWork& w = battle_hud_work();
+        std::memset(static_cast<void*>(&w), 0, sizeof w);
+        w.team_gauge[0].gauge = w.team_gauge[1].gauge = 1.0f;
+        gauge_panel_init(&panel, &w);
+        ASSERT_NE(panel, nullptr);
+        for (int k = 0; k < 3; ++k) gauge_panel_update(600 * 60, &panel, false, false, false);
+        const std::vector<Queued> v = queued();
+        const std::vector<Queued> icons = in_range(v, kBattleArtDifficultyIcons, kBattleArtDifficultyIcons + 3);
+        ASSERT_EQ(icons.size(), r.icon < 0 ? 0u : 1u);
+        if (r.icon >= 0) {
+            EXPECT_EQ(icons[0].id, kBattleArtDifficultyIcons + uint32_t(r.icon));
+            EXPECT_NEAR(icons[0].x, kBattleArtDifficultyX, 1.0f);
+            EXPECT_NEAR(icons[0].y, kGaugeArtBoxY, 1.0f);
+            EXPECT_LE(icons[0].x + kBattleArtDifficultyW, kGaugeArtOwnBoxX - 4) << "clear of the own team's frame";
+        }
+        // The win count's digit, the only figure drawn under the strip.
+        std::vector<Queued> wins;
+        for (const Queued& q : in_range(v, 0x204D7, 0x204D7 + 10))
+            if (q.y > kGaugeArtStripH) wins.push_back(q);
+        ASSERT_EQ(wins.size(), r.win_digit < 0 ? 0u : 1u);
+        if (r.win_digit >= 0) {
+            EXPECT_EQ(wins[0].id, 0x204D7u + uint32_t(r.win_digit));
+            EXPECT_NEAR(wins[0].x, kBattleArtWinX, 1.0f);
+        }
+        render(r.name);
+    }
 }
 
 }  // namespace

@@ -130,6 +130,7 @@ int spr2d_build(const fs::path& data, const fs::path& rom) {
             art_ok = gameseq_art_add_panel_sprites(b, romtool_font) && art_ok;  // likewise
             art_ok = battle_art_add_digits(b, romtool_font) && art_ok;  // likewise
             art_ok = battle_art_add_place_icons(b, romtool_font) && art_ok;  // likewise
+            art_ok = battle_art_add_gauge_icons(b, romtool_font) && art_ok;  // likewise
             art_ok = sortie_art_add_labels(b, romtool_font) && art_ok;  // past all of them
             art_ok = sortie_art_add_id_sprites(b, romtool_font) && art_ok;  // at their own ids
             art_ok = overlay_art_add_labels(b, overlay_labels, romtool_font) && art_ok;
