@@ -69,8 +69,11 @@ ItemWork* first_matching(ItemWork* it, uint32_t filter) {
 bool scan_defs(ItemIter& iter, ItemTaskWork& w) {
     while (iter.next_def < ITEM_DEF_COUNT) {
         const int d = iter.next_def++;
+        // Most definitions have no live item: their empty chain answers before the kind does.
+        ItemWork* chain = w.chains[d].first;
+        if (!chain) continue;
         if (!iter.all_kinds && std::clamp(item_def_get(d)->kind, 0, ITEM_KIND_COUNT - 1) != iter.kind) continue;
-        if (ItemWork* it = first_matching(w.chains[d].first, iter.filter)) {
+        if (ItemWork* it = first_matching(chain, iter.filter)) {
             iter.item = it;
             iter.key = it->key;
             return true;

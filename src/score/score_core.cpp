@@ -528,9 +528,15 @@ void score_detection_flush_all() {
 // ---- adder ----
 namespace {
 
-inline int64_t W(int i) { return score_weight(i); }
+// The sums read the weight table once each (the adder runs at every score event and reads
+// about ninety weights); every index below is a constant inside the table.
+struct Weights {
+    const int16_t* t = score_weights();
+    int64_t operator()(int i) const { return t[i]; }
+};
 
 int64_t sum_a(const ScoreRecord& r, int kind) {
+    const Weights W;
     const bool coop = score_is_coop();
     const int64_t k1 = (coop ? W(6) * r.kills : W(0) * (int64_t(r.kills) - r.cpu_kills) + W(8) * r.cpu_kills) +
                        W(14) * r.headshots + r.streak_bonus +
@@ -543,6 +549,7 @@ int64_t sum_a(const ScoreRecord& r, int kind) {
 }
 
 int64_t sum_b(const ScoreRecord& r, int kind) {
+    const Weights W;
     const int64_t w = (g_env.battle_kind == 0 || (g_env.flow_flags & cflag::BEGINNER_GROUP)) ? W(2) : W(1);
     const int64_t k2 = w * (int64_t(r.aether_last_frame) + r.aether_gain_last_frame) + W(55) * r.front_supports +
                        W(53) * r.point_supports + W(48) * r.exclusive_thwarts + r.capture_share_pts + r.capture_chain_pts;
@@ -555,6 +562,7 @@ int64_t sum_b(const ScoreRecord& r, int kind) {
 }
 
 int64_t sum_c(const ScoreRecord& r, int kind) {
+    const Weights W;
     int64_t k[6];
     k[0] = W(106) * r.comeback_steps + r.stalemate_bonus_pts + r.stalemate_pts + r.core_attack_pts + r.core_pts;
     k[1] = W(51) * r.raid_steps + W(5) * r.kill_supports + r.machine_damage_pts;

@@ -238,6 +238,10 @@ int16_t score_weight(int i) {
     ensure();
     return i >= 0 && i < kWeightCount ? g_weights[i] : 0;
 }
+const int16_t* score_weights() {
+    ensure();
+    return g_weights;
+}
 int32_t score_limit(int i) {
     ensure();
     return i >= 0 && i < kLimitCount ? g_limits[i] : 0;

@@ -76,6 +76,7 @@ const AetherParams& aether_params();
 AetherParams& aether_params_mut();
 const ScoreBlock68& score_block68();
 int16_t score_weight(int index);              // W0..W122, 0 outside
+const int16_t* score_weights();               // all kWeightCount of them
 int32_t score_limit(int index);               // L0..L20, 0 outside
 void score_set_weight(int index, int16_t value);
 // The six minimum kind sums of the per-kind best player, the award count limit and

@@ -123,10 +123,11 @@ bool masks_overlap(const uint64_t a[3], const uint64_t b[3]) {
     return (a[0] & b[0]) && (a[2] & b[2]) && (a[1] & b[1]);
 }
 
+// The box masks first: most bodies of a world are far from a query's volume, and the
+// three tests have no effects, so their order changes no answer.
 bool body_passes(const ColWorld& w, const ColBody& b, const uint64_t* masks) {
-    if (!colworld_body_passes(&w, &b)) return false;
-    if (ignored(w, b.owner)) return false;
-    return !masks || masks_overlap(masks, b.masks);
+    if (masks && !masks_overlap(masks, b.masks)) return false;
+    return colworld_body_passes(&w, &b) && !ignored(w, b.owner);
 }
 
 // Shapes: skipped when they share a bit with the exclude flags, or, with include flags

@@ -227,13 +227,13 @@ struct PolyView {
     int count;
 };
 
-// Attribute test and the query's current-polygon fields; false when the polygon is skipped.
-bool take_poly(FldColQuery& q, const FldBody* b, const FldMesh& m, uint16_t i, PolyView& v) {
-    const FldPoly& p = m.polys[i];
-    if (p.degenerate) return false;
-    if ((fld_poly_attr(b, p) & q.examined & 0xFFFFFFu) != q.required) return false;
-    v.n = m.normals[p.normal];
-    v.d = m.planes[p.plane];
+// Whether the query tests the polygon at all (its attributes).
+bool poly_examined(const FldColQuery& q, const FldBody* b, const FldPoly& p) {
+    return !p.degenerate && (fld_poly_attr(b, p) & q.examined & 0xFFFFFFu) == q.required;
+}
+
+// The polygon's corners and the query's current-polygon fields.
+void view_corners(FldColQuery& q, const FldMesh& m, const FldPoly& p, PolyView& v) {
     for (int k = 0; k < 4; ++k) v.c[k] = m.verts[p.c[k]];
     v.count = p.c[3] == p.c[0] ? 3 : 4;
     q.cur_plane[0] = v.n.x;
@@ -242,6 +242,16 @@ bool take_poly(FldColQuery& q, const FldBody* b, const FldMesh& m, uint16_t i, P
     q.cur_plane[3] = v.d;
     q.cur_count = v.count;
     for (int k = 0; k < 4; ++k) q.cur_idx[k] = p.c[k];
+}
+
+// Attribute test, plane, corners and the query's current-polygon fields; false when the
+// polygon is skipped.
+bool take_poly(FldColQuery& q, const FldBody* b, const FldMesh& m, uint16_t i, PolyView& v) {
+    const FldPoly& p = m.polys[i];
+    if (!poly_examined(q, b, p)) return false;
+    v.n = m.normals[p.normal];
+    v.d = m.planes[p.plane];
+    view_corners(q, m, p, v);
     return true;
 }
 
@@ -309,12 +319,17 @@ bool vertical_probe(FldColQuery& q, const FldBody* b, const Vec3& start, float& 
         const PolyRange r = polys_of(m, g_cells[ci]);
         bool hit = false;
         for (size_t j = 0; j < r.n; ++j) {
+            // Most polygons of a column miss the span: their corners are not read.
+            const FldPoly& p = m.polys[r.p[j]];
+            if (!poly_examined(q, b, p)) continue;
             PolyView v;
-            if (!take_poly(q, b, m, r.p[j], v)) continue;
+            v.n = m.normals[p.normal];
+            v.d = m.planes[p.plane];
             const Vec3 pn = {start.x, near, start.z};
             const Vec3 pf = {start.x, far, start.z};
             const float sn = plane_value(v, pn), sf = plane_value(v, pf);
             if (!(sf < 0.0f && sn >= 0.0f && std::fabs(v.n.y) >= kParallel)) continue;
+            view_corners(q, m, p, v);
             const float h = near - sn / v.n.y;
             const Vec3 pt = {start.x, h, start.z};
             if (!inside(v, pt)) continue;
@@ -411,10 +426,14 @@ bool fgeom_sphere_push(FldColQuery& q, const FldBody* b, Vec3& p, float r, uint3
     for (int ci = 0; ci < n; ++ci) {
         const PolyRange pr = polys_of(m, g_cells[ci]);
         for (size_t j = 0; j < pr.n; ++j) {
+            const FldPoly& fp = m.polys[pr.p[j]];
+            if (!poly_examined(q, b, fp)) continue;
             PolyView v;
-            if (!take_poly(q, b, m, pr.p[j], v)) continue;
+            v.n = m.normals[fp.normal];
+            v.d = m.planes[fp.plane];
             const float s = plane_value(v, p);
             if (!(s >= 0.0f && s < r)) continue;
+            view_corners(q, m, fp, v);
             const Vec3 foot = vec3_sub(p, vec3_scale(v.n, s));
             if (inside(v, foot)) {
                 record(q, b, pr.p[j], foot);
