@@ -707,6 +707,30 @@ TEST(NaviQuery, LocateInACrowdedSquareMatchesTheWholeSquare) {
     EXPECT_GT(high, 50);      // the malformed cells answer where they did
 }
 
+// A file of hundreds of wide malformed cells (flat slivers across a thousand units) would put
+// every one on every finer square: the set keeps no finer squares and still answers.
+TEST(NaviQuery, WideMalformedCellsKeepNoFinerSquares) {
+    NaviWriteSet w;
+    for (int k = 0; k < 600; ++k) {
+        NaviWriteCell c;
+        const float z = float(k);
+        const float v[3][3] = {{0, 0, z}, {1000, 0, z + 1000}, {500, 0, z + 500.001f}};
+        std::memcpy(c.vertex, v, sizeof c.vertex);
+        for (int i = 0; i < 3; ++i) c.centre[i] = (v[0][i] + v[1][i] + v[2][i]) / 3;
+        c.neighbours = {-1, -1, -1};
+        w.cells.push_back(c);
+    }
+    BotNaviSet s;
+    load(w, s);
+    EXPECT_TRUE(s.fine.empty());
+    auto n = object(s);
+    const float p[3] = {500, 0, 800};
+    int32_t cell = -7;
+    n->locate(p, 0, &cell);
+    EXPECT_GE(cell, 0);
+    EXPECT_LT(cell, 600);
+}
+
 TEST(NaviQuery, FloodAndSafeCell) {
     NaviWriteSet w = grid(3, 3);
     for (size_t i = 0; i < w.cells.size(); ++i) {

@@ -130,6 +130,9 @@ constexpr size_t kFineFrom = 32;       // squares with more cells than this are 
 constexpr int kFineMax = 16;           // finer squares a side at most
 constexpr float kFineStep = 10.0f;     // their least width
 constexpr float kFineMargin = 1.0f;    // cell bounds widened by this, and more far out
+// A file of many wide or malformed cells would list them on every finer square: past this many
+// entries in all the set keeps no finer squares (its look-ups walk whole squares).
+constexpr size_t kFineEntries = size_t(1) << 22;
 
 void build_fine(BotNaviSet* set) {
     set->fine.clear();
@@ -149,6 +152,7 @@ void build_fine(BotNaviSet* set) {
         const float m = kFineMargin + 2e-4f * std::max({std::fabs(b[0]), std::fabs(b[1]), std::fabs(b[2]), std::fabs(b[3])});
         b[0] -= m, b[1] += m, b[2] -= m, b[3] += m;
     };
+    size_t entries = 0;
     for (size_t sq = 0; sq < set->grid.size(); ++sq) {
         const std::vector<int32_t>& list = set->grid[sq];
         if (list.size() <= kFineFrom) continue;
@@ -175,6 +179,11 @@ void build_fine(BotNaviSet* set) {
                 hx = std::clamp(int(std::floor((b[1] - f.x0) / f.step)), 0, f.nx - 1);
                 lz = std::clamp(int(std::floor((b[2] - f.z0) / f.step)), 0, f.nz - 1);
                 hz = std::clamp(int(std::floor((b[3] - f.z0) / f.step)), 0, f.nz - 1);
+            }
+            entries += size_t(hx - lx + 1) * size_t(hz - lz + 1);
+            if (entries > kFineEntries) {
+                set->fine.clear();
+                return;
             }
             for (int iz = lz; iz <= hz; ++iz)
                 for (int ix = lx; ix <= hx; ++ix) f.lists[size_t(iz) * size_t(f.nx) + size_t(ix)].push_back(id);
