@@ -1,7 +1,12 @@
 #include "platform/media.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <string>
 #include <vector>
 
 extern "C" {
@@ -44,6 +49,85 @@ int64_t range_seek(void* opaque, int64_t off, int whence) {
     if (np < 0 || uint64_t(np) > r->size) return AVERROR(EINVAL);
     r->pos = uint64_t(np);
     return np;
+}
+// What the format probe and the stream-information pass found for a file's byte range, kept
+// so that opening the same unchanged range again (a music track restarted each time it ends)
+// skips both: they are most of an open's cost. A file rewritten in place changes its size,
+// its modification time or its first bytes (where a sound file says its form) and is probed
+// again; the time alone is too coarse for a file written twice in a few milliseconds.
+struct ProbeKey {
+    std::string path;
+    uint64_t offset = 0, size = 0;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t file_size = 0;
+    int64_t mtime_ns = 0;
+    std::vector<uint8_t> head;  // the range's first bytes
+    bool operator==(const ProbeKey& o) const {
+        return path == o.path && offset == o.offset && size == o.size && dev == o.dev && ino == o.ino &&
+               file_size == o.file_size && mtime_ns == o.mtime_ns && head == o.head;
+    }
+};
+
+struct ProbeEntry {
+    ProbeKey key;
+    const AVInputFormat* format = nullptr;
+    int stream = -1;
+    AVCodecParameters* par = nullptr;
+};
+
+constexpr size_t kProbeEntries = 16;
+std::mutex g_probe_mutex;
+ProbeEntry g_probes[kProbeEntries];
+size_t g_probe_next = 0;
+
+bool probe_key(std::FILE* f, const char* path, uint64_t offset, uint64_t size, ProbeKey* key) {
+    struct stat st;
+    if (fstat(fileno(f), &st) != 0) return false;
+    key->path = path;
+    key->offset = offset;
+    key->size = size;
+    key->dev = st.st_dev;
+    key->ino = st.st_ino;
+    key->file_size = st.st_size;
+    key->mtime_ns = int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    key->head.resize(size_t(std::min<uint64_t>(size, 256)));
+    if (fseeko(f, off_t(offset), SEEK_SET) != 0) return false;
+    return std::fread(key->head.data(), 1, key->head.size(), f) == key->head.size();
+}
+
+// The kept format and stream of key, copying the stream's parameters into par; false when none.
+bool probe_find(const ProbeKey& key, const AVInputFormat** format, int* stream, AVCodecParameters* par) {
+    std::lock_guard<std::mutex> lk(g_probe_mutex);
+    for (const ProbeEntry& e : g_probes)
+        if (e.format && e.key == key) {
+            if (avcodec_parameters_copy(par, e.par) < 0) return false;
+            *format = e.format;
+            *stream = e.stream;
+            return true;
+        }
+    return false;
+}
+
+void probe_keep(const ProbeKey& key, const AVInputFormat* format, int stream, const AVCodecParameters* par) {
+    AVCodecParameters* copy = avcodec_parameters_alloc();
+    if (!copy || avcodec_parameters_copy(copy, par) < 0) {
+        avcodec_parameters_free(&copy);
+        return;
+    }
+    std::lock_guard<std::mutex> lk(g_probe_mutex);
+    ProbeEntry* slot = nullptr;
+    for (ProbeEntry& e : g_probes)
+        if (e.format && e.key.path == key.path && e.key.offset == key.offset && e.key.size == key.size) slot = &e;
+    if (!slot) {
+        slot = &g_probes[g_probe_next];
+        g_probe_next = (g_probe_next + 1) % kProbeEntries;
+    }
+    avcodec_parameters_free(&slot->par);
+    slot->key = key;
+    slot->format = format;
+    slot->stream = stream;
+    slot->par = copy;
 }
 }  // namespace
 
@@ -103,18 +187,39 @@ MediaAudio* media_audio_open(const char* host_path, uint64_t offset, uint64_t si
     m->fmt = avformat_alloc_context();
     if (!m->fmt) return fail("no memory");
     m->fmt->pb = m->io;
-    if (avformat_open_input(&m->fmt, nullptr, nullptr, nullptr) < 0) {
+    ProbeKey key;
+    const bool keyed = probe_key(m->file.f, host_path, offset, m->file.size, &key);
+    const AVInputFormat* known = nullptr;
+    int known_stream = -1;
+    AVCodecParameters* known_par = avcodec_parameters_alloc();
+    if (!known_par) return fail("no memory");
+    const bool hit = keyed && probe_find(key, &known, &known_stream, known_par);
+    auto fail_par = [&](const char* why) {
+        avcodec_parameters_free(&known_par);
+        return fail(why);
+    };
+    if (avformat_open_input(&m->fmt, nullptr, hit ? known : nullptr, nullptr) < 0) {
         m->fmt = nullptr;  // freed by the failed open
-        return fail("unknown format");
+        return fail_par("unknown format");
     }
-    if (avformat_find_stream_info(m->fmt, nullptr) < 0) return fail("no stream information");
-    m->stream = av_find_best_stream(m->fmt, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
-    if (m->stream < 0) return fail("no sound stream");
-    const AVCodecParameters* par = m->fmt->streams[m->stream]->codecpar;
+    const AVCodecParameters* par = nullptr;
+    if (hit && known_stream < int(m->fmt->nb_streams) &&
+        m->fmt->streams[known_stream]->codecpar->codec_id == known_par->codec_id) {
+        m->stream = known_stream;
+        par = known_par;
+    } else {
+        if (avformat_find_stream_info(m->fmt, nullptr) < 0) return fail_par("no stream information");
+        m->stream = av_find_best_stream(m->fmt, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+        if (m->stream < 0) return fail_par("no sound stream");
+        par = m->fmt->streams[m->stream]->codecpar;
+        if (keyed) probe_keep(key, m->fmt->iformat, m->stream, par);
+    }
     const AVCodec* codec = avcodec_find_decoder(par->codec_id);
-    if (!codec) return fail("no decoder");
+    if (!codec) return fail_par("no decoder");
     m->dec = avcodec_alloc_context3(codec);
-    if (!m->dec || avcodec_parameters_to_context(m->dec, par) < 0) return fail("decoder set-up");
+    const bool set_up = m->dec && avcodec_parameters_to_context(m->dec, par) >= 0;
+    avcodec_parameters_free(&known_par);
+    if (!set_up) return fail("decoder set-up");
     if (avcodec_open2(m->dec, codec, nullptr) < 0) return fail("decoder open");
     if (m->dec->ch_layout.nb_channels < 1 || m->dec->ch_layout.nb_channels > 8 || m->dec->sample_rate <= 0)
         return fail("bad channel count or rate");

@@ -648,6 +648,89 @@ TEST(NaviQuery, LocateFarFromTheGridMatchesTheWholeWalk) {
     EXPECT_GT(far, 300);
 }
 
+// A crowded grid square looks for the cell holding a point among its cells near the point
+// only: the same answers as the square's whole list (the set without its finer squares), with
+// and without a mask, on the floor, over its holes, above it and around three malformed cells on
+// it (all three corners at one point, a near-flat sliver across the floor, a clockwise one), the
+// first cells of the set.
+TEST(NaviQuery, LocateInACrowdedSquareMatchesTheWholeSquare) {
+    std::set<std::pair<int, int>> holes;
+    for (int i = 0; i < 40; ++i)
+        for (int j = 0; j < 40; ++j)
+            if ((i * 7 + j * 3) % 11 == 0) holes.insert({i, j});
+    NaviWriteSet w = grid(40, 40, holes, 3);   // 120 x 120 of floor in squares of 3
+    for (size_t k = 0; k < w.cells.size(); k += 5) w.cells[k].flags |= 0x20000;
+    const float odd[3][3][3] = {
+        {{30, 1, 30}, {30, 1, 30}, {30, 1, 30}},
+        {{5, 1, 70}, {115, 1, 70.01f}, {60, 1, 70.2f}},
+        {{80, 1, 80}, {80, 1, 95}, {95, 1, 80}},
+    };
+    // First in id order, so that they come before the floor's cells wherever they hold a point.
+    for (NaviWriteCell& c : w.cells)
+        for (int32_t& nb : c.neighbours)
+            if (nb >= 0) nb += 3;
+    for (int k = 2; k >= 0; --k) {
+        NaviWriteCell c;
+        std::memcpy(c.vertex, odd[k], sizeof c.vertex);
+        for (int i = 0; i < 3; ++i) c.centre[i] = (odd[k][0][i] + odd[k][1][i] + odd[k][2][i]) / 3;
+        c.flags = 0x20000;
+        c.neighbours = {-1, -1, -1};
+        w.cells.insert(w.cells.begin(), c);
+    }
+    BotNaviSet fast, whole;
+    load(w, fast);
+    load(w, whole);
+    const float centre[3] = {60, 0, 60};
+    const int32_t sq = bot_navi_grid_square(fast, centre[0], centre[2]);
+    const std::vector<int32_t>* near = bot_navi_fine_cells(fast, sq, centre[0], centre[2]);
+    ASSERT_NE(near, nullptr);
+    EXPECT_LT(near->size() * 10, fast.grid[size_t(sq)].size());
+    whole.fine.clear();
+    auto a = object(fast), b = object(whole);
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> xz(-20.0f, 140.0f), y(-6.0f, 6.0f);
+    int found = 0, missed = 0, high = 0;
+    for (int k = 0; k < 6000; ++k) {
+        const float p[3] = {xz(rng), k % 4 == 3 ? 20 + y(rng) : y(rng), xz(rng)};
+        for (uint32_t mask : {0u, 0x20000u}) {
+            int32_t ca = -7, cb = -7;
+            const bool fa = a->locate(p, mask, &ca), fb = b->locate(p, mask, &cb);
+            ASSERT_EQ(fa, fb) << p[0] << ' ' << p[1] << ' ' << p[2] << " mask " << mask;
+            ASSERT_EQ(ca, cb) << p[0] << ' ' << p[1] << ' ' << p[2] << " mask " << mask;
+            found += fa;
+            missed += !fa && p[0] > 0 && p[0] < 120 && p[2] > 0 && p[2] < 120;
+            high += fa && ca < 3;
+        }
+    }
+    EXPECT_GT(found, 2000);   // on the floor
+    EXPECT_GT(missed, 300);   // over holes and off the floor's height
+    EXPECT_GT(high, 50);      // the malformed cells answer where they did
+}
+
+// A file of hundreds of wide malformed cells (flat slivers across a thousand units) would put
+// every one on every finer square: the set keeps no finer squares and still answers.
+TEST(NaviQuery, WideMalformedCellsKeepNoFinerSquares) {
+    NaviWriteSet w;
+    for (int k = 0; k < 600; ++k) {
+        NaviWriteCell c;
+        const float z = float(k);
+        const float v[3][3] = {{0, 0, z}, {1000, 0, z + 1000}, {500, 0, z + 500.001f}};
+        std::memcpy(c.vertex, v, sizeof c.vertex);
+        for (int i = 0; i < 3; ++i) c.centre[i] = (v[0][i] + v[1][i] + v[2][i]) / 3;
+        c.neighbours = {-1, -1, -1};
+        w.cells.push_back(c);
+    }
+    BotNaviSet s;
+    load(w, s);
+    EXPECT_TRUE(s.fine.empty());
+    auto n = object(s);
+    const float p[3] = {500, 0, 800};
+    int32_t cell = -7;
+    n->locate(p, 0, &cell);
+    EXPECT_GE(cell, 0);
+    EXPECT_LT(cell, 600);
+}
+
 TEST(NaviQuery, FloodAndSafeCell) {
     NaviWriteSet w = grid(3, 3);
     for (size_t i = 0; i < w.cells.size(); ++i) {

@@ -79,4 +79,60 @@ TEST(MediaAdx, WrittenStreamsDecodeWholeToTheirEnd) {
     std::filesystem::remove_all(dir);
 }
 
+// Decodes the whole of path at rate; the source's channel count in *channels.
+std::vector<int16_t> decode_all(const std::string& path, uint64_t offset, uint64_t size, int rate, int* channels) {
+    std::vector<int16_t> all;
+    MediaAudio* m = media_audio_open(path.c_str(), offset, size, rate);
+    if (!m) return all;
+    *channels = media_audio_source_channels(m);
+    std::vector<int16_t> out(2 * 4096);
+    int n = 0;
+    while ((n = media_audio_read(m, out.data(), 4096)) > 0) all.insert(all.end(), out.begin(), out.begin() + 2 * n);
+    media_audio_close(m);
+    return all;
+}
+
+// Reopening a file (a music track restarted when it ends) decodes the same sound; a file
+// written again at the same path, in a form of the same byte size but another channel count
+// and rate, decodes as what it now holds, and a byte range of a file as its own stream.
+TEST(MediaAdx, ReopenedFilesDecodeWhatTheyHoldNow) {
+    char tmpl[] = "/tmp/qvd_adx_XXXXXX";
+    const std::string dir = mkdtemp(tmpl);
+    const std::string path = dir + "/t.adx";
+    const struct {
+        int channels, frames, rate;
+    } forms[] = {{1, 32000, 16000}, {2, 16000, 32000}, {1, 32000, 32000}};
+    std::vector<std::vector<int16_t>> firsts;
+    for (const auto& f : forms) {
+        SCOPED_TRACE(testing::Message() << f.channels << " channels at " << f.rate);
+        std::vector<int16_t> pcm(size_t(f.frames) * size_t(f.channels));
+        for (size_t i = 0; i < pcm.size(); ++i)
+            pcm[i] = int16_t(std::lround(6000.0 * std::sin(0.01 * double(f.rate / 1000 + f.channels) * double(i))));
+        ASSERT_TRUE(media_write_adx(path.c_str(), pcm.data(), f.frames, f.channels, f.rate));
+        int ch1 = 0, ch2 = 0;
+        const std::vector<int16_t> a = decode_all(path, 0, 0, f.rate, &ch1);
+        const std::vector<int16_t> b = decode_all(path, 0, 0, f.rate, &ch2);
+        EXPECT_EQ(ch1, f.channels);
+        EXPECT_EQ(ch2, f.channels);
+        EXPECT_EQ(a.size() / 2, size_t(f.frames + 31) / 32 * 32) << "every written frame, at the file's own rate";
+        EXPECT_TRUE(a == b) << "the reopened file decodes the same samples";
+        for (const auto& earlier : firsts) EXPECT_FALSE(a == earlier) << "not an earlier form's sound";
+        firsts.push_back(a);
+    }
+    // A byte range: the file behind a few bytes of something else decodes as the whole file did.
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string packed = dir + "/packed.bin";
+    {
+        std::ofstream out(packed, std::ios::binary);
+        out.write("padding!", 8);
+        out.write(bytes.data(), std::streamsize(bytes.size()));
+    }
+    int ch = 0;
+    EXPECT_TRUE(decode_all(packed, 8, bytes.size(), forms[2].rate, &ch) == firsts.back());
+    EXPECT_TRUE(decode_all(packed, 8, bytes.size(), forms[2].rate, &ch) == firsts.back());
+    EXPECT_EQ(ch, 1);
+    std::filesystem::remove_all(dir);
+}
+
 }  // namespace

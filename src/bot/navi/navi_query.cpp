@@ -79,16 +79,30 @@ bool NaviObject::locate(const float point[3], uint32_t mask, int32_t* cell_out) 
         }
         // Without a mask a cell whose centre is more than 100 across from the point is passed
         // over: far from every cell's grid square, only the cells near it by centre are walked.
+        auto passed_over = [&](const BotNaviCellData& d) {
+            if (mask != 0) return false;
+            if (d.flags & (NAVI_CELL_ONE_WAY_SIDE | NAVI_CELL_CLOSED)) return true;
+            const float hx = d.centre[0] - p[0], hz = d.centre[2] - p[2];
+            return hx * hx + hz * hz > 100.0f * 100.0f || d.centre[1] - p[1] > 4.0f;
+        };
+        auto holds = [&](const BotNaviCellData& d) { return contains_xz(d, p[0], p[2]) && std::fabs(p[1] - d.centre[1]) <= 4.0f; };
+        // The first cell of the square holding the point is among the square's few cells near
+        // it; only when none holds it is the whole square walked for the nearest.
+        if (const std::vector<int32_t>* near = bot_navi_fine_cells(*set, bot_navi_grid_square(*set, p[0], p[2]), p[0], p[2]))
+            for (int32_t id : *near) {
+                const BotNaviCellData& d = set->cells[size_t(id)];
+                if ((mask != 0 && !(d.flags & mask)) || passed_over(d)) continue;
+                if (holds(d)) {
+                    if (cell_out) *cell_out = id;
+                    return true;
+                }
+            }
         candidates(*this, p[0], p[2], mask, candidate_scratch, mask == 0 ? 100.0f : -1.0f);
         float best_d = std::numeric_limits<float>::infinity();
         for (int32_t id : candidate_scratch) {
             const BotNaviCellData& d = set->cells[size_t(id)];
-            if (mask == 0) {
-                if (d.flags & (NAVI_CELL_ONE_WAY_SIDE | NAVI_CELL_CLOSED)) continue;
-                const float hx = d.centre[0] - p[0], hz = d.centre[2] - p[2];
-                if (hx * hx + hz * hz > 100.0f * 100.0f || d.centre[1] - p[1] > 4.0f) continue;
-            }
-            if (contains_xz(d, p[0], p[2]) && std::fabs(p[1] - d.centre[1]) <= 4.0f) {
+            if (passed_over(d)) continue;
+            if (holds(d)) {
                 best = id;
                 found = true;
                 break;

@@ -106,6 +106,91 @@ void build_grid(BotNaviSet* set) {
     }
 }
 
+// Whether the points inside a cell's three edges (every side test at least 0) surely lie
+// within its bounds widened by a unit: a triangle with each corner clearly inside the opposite
+// edge, unit edge normals and no corner sharper than about a quarter of a degree (the side
+// tests' rounding widens a sharp corner's tip by the rounding over the half angle's sine).
+bool cell_inside_its_bounds(const BotNaviCellData& c) {
+    for (int k = 0; k < 3; ++k) {
+        const float nx = c.edge_normal[k][0], nz = c.edge_normal[k][1];
+        if (std::fabs(nx * nx + nz * nz - 1.0f) > 0.01f) return false;
+        const float* o = c.vertex[(k + 2) % 3];
+        const float h = nx * (o[0] - c.vertex[k][0]) + nz * (o[2] - c.vertex[k][2]);
+        // The corners at the ends of edge k: the height over the edge against the sides' lengths.
+        for (int e = 0; e < 2; ++e) {
+            const float* a = c.vertex[(k + e) % 3];
+            const float len = std::sqrt((o[0] - a[0]) * (o[0] - a[0]) + (o[2] - a[2]) * (o[2] - a[2]));
+            if (!(h > 0.005f * len) || !(h > 0.001f)) return false;
+        }
+    }
+    return true;
+}
+
+constexpr size_t kFineFrom = 32;       // squares with more cells than this are divided
+constexpr int kFineMax = 16;           // finer squares a side at most
+constexpr float kFineStep = 10.0f;     // their least width
+constexpr float kFineMargin = 1.0f;    // cell bounds widened by this, and more far out
+// A file of many wide or malformed cells would list them on every finer square: past this many
+// entries in all the set keeps no finer squares (its look-ups walk whole squares).
+constexpr size_t kFineEntries = size_t(1) << 22;
+
+void build_fine(BotNaviSet* set) {
+    set->fine.clear();
+    bool any = false;
+    for (const auto& list : set->grid) any = any || list.size() > kFineFrom;
+    if (!any) return;
+    set->fine.resize(set->grid.size());
+    std::vector<uint8_t> bounded(size_t(set->cell_count));
+    for (int32_t id = 0; id < set->cell_count; ++id) bounded[size_t(id)] = cell_inside_its_bounds(set->cells[size_t(id)]);
+    // The widening grows with the coordinates, as the side tests' rounding does.
+    auto bounds = [&](int32_t id, float b[4]) {
+        const BotNaviCellData& c = set->cells[size_t(id)];
+        b[0] = std::min({c.vertex[0][0], c.vertex[1][0], c.vertex[2][0]});
+        b[1] = std::max({c.vertex[0][0], c.vertex[1][0], c.vertex[2][0]});
+        b[2] = std::min({c.vertex[0][2], c.vertex[1][2], c.vertex[2][2]});
+        b[3] = std::max({c.vertex[0][2], c.vertex[1][2], c.vertex[2][2]});
+        const float m = kFineMargin + 2e-4f * std::max({std::fabs(b[0]), std::fabs(b[1]), std::fabs(b[2]), std::fabs(b[3])});
+        b[0] -= m, b[1] += m, b[2] -= m, b[3] += m;
+    };
+    size_t entries = 0;
+    for (size_t sq = 0; sq < set->grid.size(); ++sq) {
+        const std::vector<int32_t>& list = set->grid[sq];
+        if (list.size() <= kFineFrom) continue;
+        float ext[4] = {3.4e38f, -3.4e38f, 3.4e38f, -3.4e38f};
+        for (int32_t id : list) {
+            float b[4];
+            bounds(id, b);
+            ext[0] = std::min(ext[0], b[0]), ext[1] = std::max(ext[1], b[1]);
+            ext[2] = std::min(ext[2], b[2]), ext[3] = std::max(ext[3], b[3]);
+        }
+        BotNaviFineSquare& f = set->fine[sq];
+        f.step = std::max({kFineStep, (ext[1] - ext[0]) / float(kFineMax), (ext[3] - ext[2]) / float(kFineMax)});
+        f.x0 = ext[0];
+        f.z0 = ext[2];
+        f.nx = std::clamp(int((ext[1] - ext[0]) / f.step) + 1, 1, kFineMax);
+        f.nz = std::clamp(int((ext[3] - ext[2]) / f.step) + 1, 1, kFineMax);
+        f.lists.assign(size_t(f.nx) * size_t(f.nz), {});
+        for (int32_t id : list) {
+            int lx = 0, hx = f.nx - 1, lz = 0, hz = f.nz - 1;
+            if (bounded[size_t(id)]) {
+                float b[4];
+                bounds(id, b);
+                lx = std::clamp(int(std::floor((b[0] - f.x0) / f.step)), 0, f.nx - 1);
+                hx = std::clamp(int(std::floor((b[1] - f.x0) / f.step)), 0, f.nx - 1);
+                lz = std::clamp(int(std::floor((b[2] - f.z0) / f.step)), 0, f.nz - 1);
+                hz = std::clamp(int(std::floor((b[3] - f.z0) / f.step)), 0, f.nz - 1);
+            }
+            entries += size_t(hx - lx + 1) * size_t(hz - lz + 1);
+            if (entries > kFineEntries) {
+                set->fine.clear();
+                return;
+            }
+            for (int iz = lz; iz <= hz; ++iz)
+                for (int ix = lx; ix <= hx; ++ix) f.lists[size_t(iz) * size_t(f.nx) + size_t(ix)].push_back(id);
+        }
+    }
+}
+
 void build_centre_grid(BotNaviSet* set) {
     if (set->cells.empty()) return;
     float min_x = set->cells[0].centre[0], max_x = min_x, min_z = set->cells[0].centre[2], max_z = min_z;
@@ -418,6 +503,7 @@ bool bot_navi_set_parse(int kind, const uint8_t* data, size_t size, BotNaviSet* 
     if (ok && mesh) {
         for (BotNaviCellData& c : set->cells) finish_mesh_cell(c);
         build_grid(set);
+        build_fine(set);
         build_centre_grid(set);
     }
     if (ok) set->serial = next_serial();
@@ -456,6 +542,7 @@ void copy_set(const BotNaviSet& from, BotNaviSet* to) {
     to->grid_z_count = from.grid_z_count;
     to->grid_x_origin = from.grid_x_origin;
     to->grid_z_origin = from.grid_z_origin;
+    to->fine = from.fine;
     to->centre_grid = from.centre_grid;
     to->centre_min_x = from.centre_min_x;
     to->centre_min_z = from.centre_min_z;
@@ -524,6 +611,7 @@ void bot_navi_set_free(BotNaviSet* set) {
     set->cells.clear();
     set->links.clear();
     set->grid.clear();
+    set->fine.clear();
     set->centre_grid.clear();
     set->centre_x_count = set->centre_z_count = 0;
     set->cell_count = 0;
@@ -548,6 +636,15 @@ bool bot_navi_cells_near_centre(const BotNaviSet& set, float x, float z, float r
         }
     std::sort(out.begin(), out.end());
     return true;
+}
+
+const std::vector<int32_t>* bot_navi_fine_cells(const BotNaviSet& set, int32_t square, float x, float z) {
+    if (square < 0 || size_t(square) >= set.fine.size()) return nullptr;
+    const BotNaviFineSquare& f = set.fine[size_t(square)];
+    if (f.nx <= 0) return nullptr;
+    const float fx = (x - f.x0) / f.step, fz = (z - f.z0) / f.step;
+    if (!(fx >= 0.0f && fx < float(f.nx) && fz >= 0.0f && fz < float(f.nz))) return nullptr;
+    return &f.lists[size_t(int(fz)) * size_t(f.nx) + size_t(int(fx))];
 }
 
 int32_t bot_navi_grid_square(const BotNaviSet& set, float x, float z) {

@@ -50,6 +50,15 @@ struct BotNaviLink {
     std::vector<int32_t> neighbours;   // -1: no neighbour
 };
 
+// A crowded grid square's cells again by finer squares (at most 16 a side over the bounds of
+// the square's cells): each list holds, in id order, those of the square's cells whose bounds
+// meet the finer square, and every cell whose inside the bounds may not hold.
+struct BotNaviFineSquare {
+    float x0 = 0, z0 = 0, step = 0;
+    int32_t nx = 0, nz = 0;   // 0: the square is not divided
+    std::vector<std::vector<int32_t>> lists;
+};
+
 struct BotNaviSet {
     int32_t kind = NAVI_KIND_MESH;
     int32_t cell_count = 0;
@@ -59,6 +68,7 @@ struct BotNaviSet {
     std::vector<std::vector<int32_t>> grid;
     int16_t grid_x_count = 0, grid_z_count = 0;
     int16_t grid_x_origin = 0, grid_z_origin = 0;
+    std::vector<BotNaviFineSquare> fine;   // by grid square; empty when no square is divided
     // Mesh sets: the cells by the 50-unit square of their centre (the squares from
     // centre_min_x/z, centre_x_count across), for the look-ups that only take cells whose
     // centre is near the point.
@@ -98,3 +108,7 @@ void bot_navi_set_free(BotNaviSet* set);
 
 // The grid square index of a position, -1 outside the grid.
 int32_t bot_navi_grid_square(const BotNaviSet& set, float x, float z);
+// Of grid square `square`'s cells, the few that may hold (x, z) inside their edges: every
+// such cell of the square, in id order, with perhaps some others. Null when the square is not
+// divided or the point lies outside its finer squares (the caller then takes the square's list).
+const std::vector<int32_t>* bot_navi_fine_cells(const BotNaviSet& set, int32_t square, float x, float z);
