@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # A picture of every screen of the demo credit (data/demo/credit.input): start-up, attract,
 # the demo card's check and PIN, the game points, the mode select, customise (its menu,
-# the robot screen with the legs' list, paint), the lobby,
+# the robot screen with the legs' list, paint, the token exchange), the lobby,
 # game setting and loading, the sortie, the battle with 23 bots, the results, the end of
 # the play with the card written back, and the attract again, each written as
 # OUT/NN_<screen>.png. The real program runs headless and unpaced on the demo set of the
 # build folder (default build/release; run ./run.sh once, or build it) in a storage root
 # of its own, with the card reader tool holding a copy of rom/card/demo.card and the
-# stand-in title server answering its card check, with a 1-minute battle in its rule
+# stand-in title server answering its card check, offering one weapon (item 3021, paid
+# in tokens) for exchange, with a 1-minute battle in its rule
 # template 0 (as the end-to-end test DemoCredit.* runs it): unpaced, the battle lasts its 3600
 # frames, several minutes in a sanitizer build.
 #
@@ -40,7 +41,7 @@ wait_for() {
     return 1
 }
 
-"$build/nsstand" --port 0 --data "$run/nsdata" --rule0 60 > "$run/nsstand.txt" 2>&1 &
+"$build/nsstand" --port 0 --data "$run/nsdata" --rule0 60 --trade 1:3021 > "$run/nsstand.txt" 2>&1 &
 pids+=($!)
 wait_for "$run/nsstand.txt" "listening on 127.0.0.1:" 20 || { echo "gallery: the title server stand-in did not start" >&2; exit 1; }
 port="$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$run/nsstand.txt" | head -1)"

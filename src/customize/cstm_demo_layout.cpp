@@ -128,22 +128,30 @@ struct Place {
 constexpr bool kNoPlate = false;
 constexpr float kColX = 16, kColW = 184, kColH = 40;
 constexpr float kAvatarColX = 16, kAvatarColY = 64, kAvatarPitch = 48;
-constexpr float kKoukanX = 864, kKoukanY = 440, kKoukanW = 144, kKoukanH = 48;
+// The Token mode (composition 10): its list at the right (the weapon being looked at stands
+// left of it, where the preview's viewport puts it), on a dark panel: the three tabs, the six
+// rank tabs with the seeds held, the six exchange rows, the page arrows and number, and the
+// exchange and token purchase buttons under it.
+constexpr float kTokX = 620, kTokW = 390, kTokTabY = 60, kTokTabW = 126, kTokTabPitch = 132, kTokTabH = 32;
+constexpr float kTokRankY = 100, kTokRankW = 60, kTokRankPitch = 66, kTokRankH = 28;
+constexpr float kTokRowY = 136, kTokRowPitch = 46, kTokRowH = 42, kTokPageY = 416, kTokPageH = 32, kTokArrowW = 48;
+constexpr float kKoukanX = 864, kKoukanY = 456, kKoukanW = 144, kKoukanH = 44;
+constexpr float kKounyuX = kKoukanX - 152;
 // The list's rows and the category select's buttons are one kind of row (kRowW x kListH),
-// placed at their regions' centres: the categories in a column left of the middle, the
-// list at the right; the left keeps the chart, the class tabs, the gauges and the chips.
-constexpr float kRowW = 300;
-constexpr float kCatX = 372, kCatY = 60, kCatPitch = 46;
+// placed at their regions' centres: the categories in a column right of the robot's room
+// (their words, then their rows), the list at the right; the left keeps the chart, the class
+// tabs, the gauges and the chips.
+constexpr float kRowW = 268;
+constexpr float kCatWordX = CSTM_DEMO_ROBOT_RECT.x + CSTM_DEMO_ROBOT_RECT.w + 4, kCatWordW = 62;
+constexpr float kCatX = kCatWordX + kCatWordW + 2, kCatY = 60, kCatPitch = 46;
 constexpr float kListX = 712, kListY = 64, kListW = kRowW, kListH = 44, kListPitch = 50;
 constexpr float kSwatchX = 376, kSwatchY = 64, kSwatchW = 52, kSwatchH = 48;
 constexpr float kTabX = 16, kTabY = 200, kTabW = 50, kTabH = 28, kTabPitch = 54;
 constexpr float kChipX = 16, kChipY = 440, kChipPitch = 34;
 constexpr float kCameraX = 16, kCameraY = 520, kCameraW = 200, kCameraH = 36;
-// The category column's short words in a narrow column left of its rows (the robot stands
-// left of them); the net-set band in the left column between
+// The category column's short words (above) in a narrow column left of its rows; the net-set band in the left column between
 // the set bonuses and the chips (the operator's balloon runs along the bottom); the list's
 // fast page arrows above it.
-constexpr float kCatWordX = 308, kCatWordW = 62;
 constexpr int kCatWordSize = 18;
 constexpr float kNetBaseX = 16, kNetBaseY = 404, kNetBaseW = 224, kNetBaseH = 36;
 constexpr float kNetX = 18, kNetY = 406, kNetW = 36, kNetH = 32, kNetPitch = 40, kNetResetW = 62;
@@ -162,13 +170,13 @@ constexpr float kClockX = 716, kClockY = 12;
 constexpr float kChipTabY = 366, kChipTabW = 72, kChipTabH = 34, kChipBtnPitch = 76, kChipBtnW = 72;
 // The detail window's page switch (概要 / 性能) and the shop's details button above the list,
 // between the fast page arrows and the page number.
-constexpr float kPageBtnX = 712 + 96, kPageBtnW = 52, kSyousaiX = 712 + 152, kSyousaiW = 48;
+constexpr float kPageBtnX = kListX + 96, kPageBtnW = 52, kSyousaiX = kListX + 152, kSyousaiW = 48;
 // The sub-monitor's detail window (see add_sub_windows): beside the list, over the lower
 // part of the category column while a list is open (the worn parts' rows, the robot, the
 // chart and the list stay in view); the equipped item's column left of the candidate's.
 constexpr float kWinX = CSTM_DEMO_WINDOW_RECT.x, kWinY = CSTM_DEMO_WINDOW_RECT.y, kWinW = CSTM_DEMO_WINDOW_RECT.w,
                 kWinH = CSTM_DEMO_WINDOW_RECT.h;
-constexpr float kColE = kWinX + 4, kColS = kWinX + 174, kSideW = 166;  // the two columns
+constexpr float kColE = kWinX + 4, kColS = kWinX + 168, kSideW = 160;  // the two columns
 constexpr float kNameY = kWinY + 32, kRowsY = kWinY + 80, kRowPitch = 20, kRowsH = kRowPitch * 6 + 4;
 constexpr float kValueDX = 90, kMarkDX = 130;  // a row's value and mark, from its column
 constexpr float kShopY = kWinY + 82, kShopRowsY = kWinY + 180, kAlertY = kWinY + 204;
@@ -203,6 +211,26 @@ TextArtPlaced paint_label(const PaintWord& w) {
     t.x = int(w.x);
     t.y = int(w.y);
     return t;
+}
+// The Token mode's page arrows under its list, with their words.
+const std::vector<TextArtPlaced>& token_arrow_labels() {
+    static const std::vector<TextArtPlaced> v = [] {
+        std::vector<TextArtPlaced> out;
+        const struct {
+            const char* element;
+            const char* word;
+            float x;
+        } arrows[2] = {{"btn_yaji_L", "<", kTokX}, {"btn_yaji_R", ">", kTokX + kTokW - kTokArrowW}};
+        for (const auto& a : arrows) {
+            TextArtPlaced t;
+            t.label = {std::string("cstm_lbl_10_") + a.element, a.word, 18, int(kTokArrowW), int(kTokPageH), CSTM_DEMO_INK};
+            t.x = int(a.x);
+            t.y = int(kTokPageY);
+            out.push_back(t);
+        }
+        return out;
+    }();
+    return v;
 }
 const PaintWord* paint_word(const char* name) {
     for (const PaintWord& w : kPaintWords)
@@ -309,6 +337,20 @@ std::vector<Place> make_places() {
         v.push_back({1, kAvatarCats[i][0], kAvatarColX, kAvatarColY + kAvatarPitch * float(i), kColW, kColH,
                      i == 0 ? nullptr : kAvatarCats[i][1], i != 0});
     v.push_back({10, "t_koukan", kKoukanX, kKoukanY, kKoukanW, kKoukanH, nullptr, kNoPlate});  // its button is a worded plate
+    v.push_back({10, "t_kounyu", kKounyuX, kKoukanY, kKoukanW, kKoukanH, nullptr, kNoPlate});
+    static std::string token_regions[15];
+    for (int i = 0; i < 15; ++i) {
+        char name[24];
+        if (i < 6) std::snprintf(name, sizeof name, "t_btn_%02d", i + 1);
+        else if (i < 9) std::snprintf(name, sizeof name, "t_btn_tab%02d", i - 5);
+        else std::snprintf(name, sizeof name, "t_btn_tab_rare%02d", i - 8);
+        token_regions[i] = name;
+        if (i < 6) v.push_back({10, token_regions[i].c_str(), kTokX, kTokRowY + kTokRowPitch * float(i), kTokW, kTokRowH, nullptr, kNoPlate});
+        else if (i < 9) v.push_back({10, token_regions[i].c_str(), kTokX + kTokTabPitch * float(i - 6), kTokTabY, kTokTabW, kTokTabH, nullptr, kNoPlate});
+        else v.push_back({10, token_regions[i].c_str(), kTokX + kTokRankPitch * float(i - 9), kTokRankY, kTokRankW, kTokRankH, nullptr, kNoPlate});
+    }
+    v.push_back({10, "t_win_page_L", kTokX, kTokPageY, kTokArrowW, kTokPageH, nullptr, kNoPlate});
+    v.push_back({10, "t_win_page_R", kTokX + kTokW - kTokArrowW, kTokPageY, kTokArrowW, kTokPageH, nullptr, kNoPlate});
     // The material and medal view's buttons and rows.
     const struct {
         const char* region;
@@ -321,7 +363,7 @@ std::vector<Place> make_places() {
                  {"t_win_page_R", kStockGridX + 324, kStockArrowY, kStockArrowW, kStockArrowH},
                  {"t_win_page_R2", kStockGridX + 376, kStockArrowY, kStockArrowW, kStockArrowH},
                  {"t_koukan", kStockDetailX, 444, 120, 40},
-                 {"t_open_close", 712, 498, 300, 22}};
+                 {"t_open_close", kListX, 498, kListW, 22}};
     for (const auto& b : stock) v.push_back({9, b.region, b.x, b.y, b.w, b.h, nullptr, kNoPlate});
     static std::string stock_rows[52];
     for (int r = 0; r < 52; ++r) {
@@ -421,6 +463,12 @@ int cell_for(const std::string& n, int item) {
     if (element_word(n.c_str()) && !has(n, "black") && !has(n, "lock"))
         return has(n, "new") || has(n, "bought") ? C_MARK : C_PLATE;
     if (n == "btn_netset_base") return C_HEADER;
+    // The Token mode: its exchange rows, their cost band, the rank tabs and the panel behind
+    // the list (names the rules below would take for plates and headers).
+    if (n == "btn_metal" || n == "btn_ena" || n == "btn_rare" || n == "btn_paint" || n == "btn_ava") return C_ROW;
+    if (n == "btn_pane_obi") return C_HEADER;
+    if (n.rfind("btn_tab_rare", 0) == 0) return C_ROW;
+    if (n.rfind("tab0", 0) == 0) return C_PANEL;
     if (n.rfind("t_chip_", 0) == 0) return C_ROW;  // the robot screen's chip slots
     if (n == "btn_yoyaku_no") return C_COVER;  // over the reserve button: no reservation free
     if (has(n, "black") || has(n, "lock") || has(n, "not_buy") || has(n, "item_none") || has(n, "emblem_none")) return C_COVER;
@@ -623,7 +671,7 @@ struct SubElement {
     int item;
     float x, y, sx, sy;
     std::vector<const char*> nodes;  // text nodes inside, placed below one another
-    int markers;  // 0 loop markers, 1 chip count, 2 press, 3 open/close, 4 idle then press, 5 camera, 6 press from "on_sta"
+    int markers;  // 0 loop markers, 1 chip count, 2 press, 3 open/close, 4 idle then press, 5 camera, 6 press from "on_sta", 7 in/on/out
 };
 
 // The list's fixed buttons: where the robot screen shows them (the regions they answer
@@ -648,6 +696,15 @@ const ElementWord kElementWords[] = {
     // The Avatar mode's skin category and the Token mode's exchange button.
     {"btn_avt_skin", "スキン", kAvatarColX, kAvatarColY, kColW, kColH},
     {"btn_koukan", "交換", kKoukanX, kKoukanY, kKoukanW, kKoukanH},
+    // The Token mode's tabs (items, boxes, materials: our words), token purchase, the empty
+    // list's line and the sold-out marks (drawn around the row's centre).
+    {"btn_tab01", "アイテム", kTokX, kTokTabY, kTokTabW, kTokTabH, 18},
+    {"btn_tab02", "ボックス", kTokX + kTokTabPitch, kTokTabY, kTokTabW, kTokTabH, 18},
+    {"btn_tab03", "素材", kTokX + 2 * kTokTabPitch, kTokTabY, kTokTabW, kTokTabH, 18},
+    {"btn_kounyu", "トークン購入", kKounyuX, kKoukanY, kKoukanW, kKoukanH, 18},
+    {"tab_base_txt01", "交換できるものはありません", kTokX, kTokRowY + 2 * kTokRowPitch, kTokW, kTokRowH, 18},
+    {"btn_shop_black_txt04", "交換済み", 512 - 20, 300 - 12, 96, 24, 16},
+    {"btn_shop_black_txt01", "上限です", 512 - 20, 300 - 12, 96, 24, 16},
     // The category select's words left of its rows, its title, the chip row's new mark.
     {"btn_parts_base_head", "頭部", kCatWordX, kCatY, kCatWordW, kColH, kCatWordSize},
     {"btn_parts_base_body", "胴体", kCatWordX, kCatY + kCatPitch, kCatWordW, kColH, kCatWordSize},
@@ -770,6 +827,9 @@ void add_sub_elements(AetWScene& s, AetWComp& root, const std::vector<SubElement
         case 6:  // the paint screen's buttons: pressed from "on_sta"
             root.layers.push_back(comp_marked(e.name, at, {{0, "on_sta"}, {30, "on_end"}, {60, "loop_st"}, {90, "loop_end"},
                                                             {100, "on"}, {110, "end"}}));
+            break;
+        case 7:  // shown from "in" to "on" (looped), "on" to "out" when taken
+            root.layers.push_back(comp_marked(e.name, at, {{0, "in"}, {30, "on"}, {60, "out"}, {110, "end"}}));
             break;
         case 3:
             root.layers.push_back(comp_marked(e.name, at, {{0, "loop01_st"}, {20, "loop01_end"}, {30, "loop02_sta"},
@@ -977,30 +1037,30 @@ struct RowTag {
     uint32_t ink;
 };
 const RowTag kRowTags[] = {
-    {"cart_icon_item", "カート", 76, -20, 52, 20, C_MARK, CSTM_DEMO_INK},
-    {"cart_icon_brand", "カート", 76, -20, 52, 20, C_MARK, CSTM_DEMO_INK},
-    {"cart_icon_category", "カート", 76, -10, 52, 20, C_MARK, CSTM_DEMO_INK},
-    {"btn_rqwep_alert_use", "使用中", 58, -10, 52, 20, C_WARN, 0xFFFFFFFFu},
-    {"btn_chip_alert_action", "同操作", 20, -20, 50, 20, C_WARN, 0xFFFFFFFFu},
-    {"btn_chip_alert_system", "同系統", 20, -20, 50, 20, C_WARN, 0xFFFFFFFFu},
+    {"cart_icon_item", "カート", 60, -20, 52, 20, C_MARK, CSTM_DEMO_INK},
+    {"cart_icon_brand", "カート", 60, -20, 52, 20, C_MARK, CSTM_DEMO_INK},
+    {"cart_icon_category", "カート", 60, -10, 52, 20, C_MARK, CSTM_DEMO_INK},
+    {"btn_rqwep_alert_use", "使用中", 42, -10, 52, 20, C_WARN, 0xFFFFFFFFu},
+    {"btn_chip_alert_action", "同操作", 14, -20, 50, 20, C_WARN, 0xFFFFFFFFu},
+    {"btn_chip_alert_system", "同系統", 14, -20, 50, 20, C_WARN, 0xFFFFFFFFu},
     // The shop rows' and the development list's status, in the row's lower half.
-    {"btn_shop_bought", "購入済", 58, 1, 52, 20, C_PLATE, CSTM_DEMO_INK},
-    {"btn_shop_misikyu", "未支給", 58, 1, 52, 20, C_COVER, 0xFFFFFFFFu},
-    {"btn_shop_mikaiho", "未開放", 58, 1, 52, 20, C_COVER, 0xFFFFFFFFu},
-    {"btn_chip_kaihatu_s", "所持", 20, 1, 50, 20, C_PLATE, CSTM_DEMO_INK},
-    {"btn_chip_misikyu", "未支給", 20, 1, 50, 20, C_COVER, 0xFFFFFFFFu},
-    {"btn_chip_mikaiho", "未開放", 20, 1, 50, 20, C_COVER, 0xFFFFFFFFu},
-    {"btn_chip_kaihatu_t", "開発中", 20, 1, 50, 20, C_ACCENT, 0xFFFFFFFFu},
-    {"btn_chip_kaihatu_y1", "予約1", 20, 1, 50, 20, C_ACCENT, 0xFFFFFFFFu},
-    {"btn_chip_kaihatu_y2", "予約2", 20, 1, 50, 20, C_ACCENT, 0xFFFFFFFFu},
-    {"info_fab_icon", "★", -70, -10, 20, 20, C_MARK, CSTM_DEMO_INK},  // a favourite chip
+    {"btn_shop_bought", "購入済", 42, 1, 52, 20, C_PLATE, CSTM_DEMO_INK},
+    {"btn_shop_misikyu", "未支給", 42, 1, 52, 20, C_COVER, 0xFFFFFFFFu},
+    {"btn_shop_mikaiho", "未開放", 42, 1, 52, 20, C_COVER, 0xFFFFFFFFu},
+    {"btn_chip_kaihatu_s", "所持", 14, 1, 50, 20, C_PLATE, CSTM_DEMO_INK},
+    {"btn_chip_misikyu", "未支給", 14, 1, 50, 20, C_COVER, 0xFFFFFFFFu},
+    {"btn_chip_mikaiho", "未開放", 14, 1, 50, 20, C_COVER, 0xFFFFFFFFu},
+    {"btn_chip_kaihatu_t", "開発中", 14, 1, 50, 20, C_ACCENT, 0xFFFFFFFFu},
+    {"btn_chip_kaihatu_y1", "予約1", 14, 1, 50, 20, C_ACCENT, 0xFFFFFFFFu},
+    {"btn_chip_kaihatu_y2", "予約2", 14, 1, 50, 20, C_ACCENT, 0xFFFFFFFFu},
+    {"info_fab_icon", "★", -64, -10, 20, 20, C_MARK, CSTM_DEMO_INK},  // a favourite chip
     // The new mark right of the centre along the top (inside a chip's half-width row too, left
     // of the cart); what the row holds now in its lower right: the worn part or weapon, the
     // fitted chip (a chip row's lower half), the requested weapon chosen.
-    {"info_new01", "NEW", 36, -20, 36, 18, C_MARK, CSTM_DEMO_INK},
-    {"info_equip", "装備中", 96, 1, 52, 20, C_ACCENT, 0xFFFFFFFFu},
-    {"info_equip_chip", "装着中", 20, 1, 50, 20, C_ACCENT, 0xFFFFFFFFu},
-    {"info_select", "選択中", 96, 1, 52, 20, C_ACCENT, 0xFFFFFFFFu},
+    {"info_new01", "NEW", 20, -20, 36, 18, C_MARK, CSTM_DEMO_INK},
+    {"info_equip", "装備中", 80, 1, 52, 20, C_ACCENT, 0xFFFFFFFFu},
+    {"info_equip_chip", "装着中", 14, 1, 50, 20, C_ACCENT, 0xFFFFFFFFu},
+    {"info_select", "選択中", 80, 1, 52, 20, C_ACCENT, 0xFFFFFFFFu},
 };
 TextArtPlaced row_tag_label(const RowTag& t) {
     TextArtPlaced p;
@@ -1525,8 +1585,8 @@ const StockWord kStockWords[] = {
     {"sozai_base", "sozai_koukan", "交換に使う素材", kStockDetailX, 328, 244, 24, 16, C_HEADER, false},
     {"souko_base", "souko_base", "勲章の詳細", kStockDetailX, 72, 244, 26, 18, C_ACCENT, false},
     {"no_item", "no_item", "表示できるものがありません", kStockGridX, 220, 420, 40, 20, -1, false},
-    {"btn_open_close", "open", "素材・勲章を見る", 712, 498, 300, 22, 16, C_PLATE, true, 0, 25},
-    {"btn_open_close", "close", "素材・勲章を閉じる", 712, 498, 300, 22, 16, C_PLATE, true, 25, 120},
+    {"btn_open_close", "open", "素材・勲章を見る", kListX, 498, kListW, 22, 16, C_PLATE, true, 0, 25},
+    {"btn_open_close", "close", "素材・勲章を閉じる", kListX, 498, kListW, 22, 16, C_PLATE, true, 25, 120},
 };
 TextArtPlaced stock_label(const StockWord& w) {
     TextArtPlaced t;
@@ -1644,7 +1704,8 @@ AetWScene scene_with(int index) {
         art.layers.push_back(art_of("color_bg", kSquare, 0, 472, 4, 4));
         break;
     case 10:  // token exchange: a dark panel round the exchange button
-        art.layers.push_back(art_of("koukan_bg", kSquare, kKoukanX - 8, kKoukanY - 8, (kKoukanW + 16) / 32, (kKoukanH + 16) / 32));
+        art.layers.push_back(art_of("koukan_bg", kSquare, kKounyuX - 8, kKoukanY - 8, (kKoukanX + kKoukanW - kKounyuX + 16) / 32,
+                                    (kKoukanH + 16) / 32));
         break;
     default: break;
     }
@@ -1684,26 +1745,64 @@ AetWScene scene_with(int index) {
         add_sub_list(s, root);
         add_sub_windows(s, root);
     }
-    if (index == 10) {  // the Token mode's tabs, shop button parts, cursor and texts
+    if (index == 10) {  // the Token mode's tabs, exchange rows and their parts, cursor and texts
+        // The rows and their parts are drawn around the scene's centre (the screen places
+        // them at the rows' regions' centres); the rest where it shows.
+        constexpr float kL = 512 - kTokW / 2, kT = 300 - kTokRowH / 2, kSX = kTokW / 32, kSY = kTokRowH / 32;
         std::vector<SubElement> token = {
             {"btn_koukan", kSquare, 0, 0, 1, 1, {}, 2},  // the exchange button: a worded plate
-            {"tab_base_txt01", kBars, 640, 300, 1, 0.5f, {}, 0},
-            {"tab01_base", kBars, 640, 0, 0.5f, 0.25f, {}, 0},
-            {"tab02_base", kBars, 704, 0, 0.5f, 0.25f, {}, 0},
-            {"tab03_base", kBars, 768, 0, 0.5f, 0.25f, {}, 0},
-            {"btn_shop_black", kBars, -12, -12, 0.2f, 0.75f, {}, 0},
-            {"btn_period", kBars, -12, 8, 0.2f, 0.25f, {"period_DM"}, 0},
-            {"btn_pane_obi", kBars, -12, 16, 0.2f, 0.25f, {"ep_paint_DM"}, 0},
-            {"btn_sel", kBars, -16, 12, 0.25f, 0.1f, {}, 0},
-            {"page_num", kBars, 640, 560, 0.5f, 0.5f, {"page_DM"}, 0},
+            {"btn_kounyu", kSquare, 0, 0, 1, 1, {}, 2},
+            {"btn_koukan_black", kSquare, kKoukanX, kKoukanY, kKoukanW / 32, kKoukanH / 32, {}, 0},
+            {"btn_kounyu_black", kSquare, kKounyuX, kKoukanY, kKoukanW / 32, kKoukanH / 32, {}, 0},
+            {"tab_base_txt01", kBars, 0, 0, 1, 1, {}, 0},
+            {"btn_tab01", kSquare, 0, 0, 1, 1, {}, 2},
+            {"btn_tab02", kSquare, 0, 0, 1, 1, {}, 2},
+            {"btn_tab03", kSquare, 0, 0, 1, 1, {}, 2},
+            {"btn_yaji_L_black", kSquare, kTokX, kTokPageY, kTokArrowW / 32, kTokPageH / 32, {}, 0},
+            {"btn_yaji_R_black", kSquare, kTokX + kTokW - kTokArrowW, kTokPageY, kTokArrowW / 32, kTokPageH / 32, {}, 0},
+            {"btn_shop_black_txt04", kSquare, 0, 0, 1, 1, {}, 7},
+            {"btn_shop_black_txt01", kSquare, 0, 0, 1, 1, {}, 7},
+            // Each tab's panel behind the rows and the page arrows (under the tabs: the panel,
+            // set up after them, would hide them).
+            {"tab01_base", kSquare, kTokX - 8, kTokRowY - 8, (kTokW + 16) / 32, (kTokPageY + kTokPageH + 8 - kTokRowY + 8) / 32, {}, 0},
+            {"tab02_base", kSquare, kTokX - 8, kTokRowY - 8, (kTokW + 16) / 32, (kTokPageY + kTokPageH + 8 - kTokRowY + 8) / 32, {}, 0},
+            {"tab03_base", kSquare, kTokX - 8, kTokRowY - 8, (kTokW + 16) / 32, (kTokPageY + kTokPageH + 8 - kTokRowY + 8) / 32, {}, 0},
+            // An exchange row by what it offers, its name from its top left; the
+            // cover when it cannot be had, the expiry tag and the cost band at its right end,
+            // the cursor along its foot.
+            {"btn_wep", kSquare, kL, kT, kSX, kSY, {"name_DM"}, 7},
+            {"btn_metal", kSquare, kL, kT, kSX, kSY, {"name_DM"}, 7},
+            {"btn_ena", kSquare, kL, kT, kSX, kSY, {"name_DM"}, 7},
+            {"btn_rare", kSquare, kL, kT, kSX, kSY, {"name_DM"}, 7},
+            {"btn_paint", kSquare, kL, kT, kSX, kSY, {"name_DM"}, 7},
+            {"btn_ava", kSquare, kL, kT, kSX, kSY, {"name_DM"}, 7},
+            {"btn_shop_black", kSquare, kL, kT, kSX, kSY, {}, 7},
+            {"btn_period", kBars, 512 + kTokW / 2 - 100, 300 + 2, 96.0f / 128, 18.0f / 32, {"period_DM"}, 7},
+            {"btn_pane_obi", kBars, 512 + kTokW / 2 - 100, 300 - 19, 96.0f / 128, 20.0f / 32, {"ep_paint_DM"}, 7},
+            {"btn_sel", kBars, kL, 300 + kTokRowH / 2 - 4, kTokW / 128, 0.125f, {}, 0},
+            {"page_num", kBars, kTokX + kTokW / 2 - 32, kTokPageY, 64.0f / 128, kTokPageH / 32, {"page_DM"}, 0},
             {"win_sozai", kSquare, 640, 320, 2, 2, {"icon_sozai_DM", "name_DM", "txt_DM", "C02_DM"}, 0},
         };
         for (int r = 1; r <= 6; ++r) {
             static std::string names[6];
             names[r - 1] = "btn_tab_rare0" + std::to_string(r);
-            token.push_back({names[r - 1].c_str(), kSquare, 640.0f + 24.0f * float(r), 40, 0.5f, 0.5f, {"seed_num_DM"}, 2});
+            token.push_back({names[r - 1].c_str(), kSquare, kTokX + kTokRankPitch * float(r - 1), kTokRankY, kTokRankW / 32,
+                             kTokRankH / 32, {"seed_num_DM"}, 2});
         }
         add_sub_elements(s, root, token);
+        // The page arrows (the robot screen's list has arrows of these names at other places).
+        for (const TextArtPlaced& a : token_arrow_labels()) {
+            AetWComp c;
+            AetWLayer word = text_art_label_layer(a, int(s.pictures.size()));
+            word.end = 120;
+            c.layers.push_back(word);
+            s.pictures.push_back(text_art_label_picture(a.label));
+            const std::string name = a.label.sprite.substr(std::strlen("cstm_lbl_10_"));
+            c.layers.push_back(art_of(name, kSquare, float(a.x), float(a.y), kTokArrowW / 32, kTokPageH / 32));
+            root.layers.push_back(comp_marked(name.c_str(), int(s.comps.size()), {{20, "on_st"}, {50, "on_end"}, {60, "loop_st"},
+                                                                                {90, "loop_end"}, {100, "on"}, {110, "end"}}));
+            s.comps.push_back(c);
+        }
     }
     if (index == 1)  // the Avatar mode's buttons (placed at their cells), cursors, samples and text bases
         add_sub_elements(s, root, {
@@ -1872,6 +1971,7 @@ const std::vector<TextArtPlaced>& cstm_demo_labels() {
             if (!seen) out.push_back(t);
         }
         for (const PaintWord& w : kPaintWords) out.push_back(paint_label(w));
+        for (const TextArtPlaced& t : token_arrow_labels()) out.push_back(t);
         for (const RowTag& t : kRowTags) out.push_back(row_tag_label(t));
         for (const WinComp& w : windows())
             for (size_t i = 0; i < w.words.size(); ++i) out.push_back(window_word(w, i));
@@ -1905,7 +2005,13 @@ bool cstm_demo_label(int scene, const char* name, TextArtPlaced* out) {
         if (out) *out = row_tag_label(*t);
         return true;
     }
-    const ElementWord* w = scene == 6 || scene == 5 || scene == 3 ? element_word(name) : nullptr;
+    if (scene == 10)
+        for (const TextArtPlaced& t : token_arrow_labels())
+            if (t.label.sprite == std::string("cstm_lbl_10_") + name) {
+                if (out) *out = t;
+                return true;
+            }
+    const ElementWord* w = scene == 6 || scene == 5 || scene == 3 || scene == 10 ? element_word(name) : nullptr;
     if (w && out) *out = element_label(*w);
     if (w || scene != 6) return w != nullptr;
     for (const WinComp& c : windows())  // a detail window's composition: its first word
@@ -2034,7 +2140,8 @@ bool cstm_demo_region_centre(int scene, const char* node, float* x, float* y) {
     const std::vector<std::string> names = region_names(scene, &first);
     int spare = 0;
     for (size_t i = 0; i < names.size(); ++i) {
-        const Place* p = (scene == 5 || scene == 6 || scene == 9) ? place_of(scene, names[i]) : nullptr;
+        // As the scene is written: every scene but the menu puts a placed region at its place.
+        const Place* p = scene != 8 ? place_of(scene, names[i]) : nullptr;
         const bool spare_cell = (scene == 5 || scene == 6) && !p;
         if (!node || names[i] != node) {
             spare += spare_cell;

@@ -35,11 +35,16 @@ constexpr CstmDemoRect CSTM_DEMO_OPERATOR_RECT = {884, 528, 34, 64};
 constexpr float CSTM_DEMO_TEXT_CELL = 20;  // the text nodes' cell (layout units)
 constexpr float CSTM_DEMO_SWATCH_W = 40, CSTM_DEMO_SWATCH_H = 32;  // a colour's swatch
 
+// The room the robot screen leaves the robot preview (screen pixels): the preview's viewport
+// stands its robot about 300 px from the left, between the left column (chart, tabs,
+// gauges, chips) and the category words, which start right of it.
+constexpr CstmDemoRect CSTM_DEMO_ROBOT_RECT = {236, 40, 136, 480};
+
 std::vector<AetWScene> cstm_demo_layout_scenes();
 // The sub-monitor's detail window (beside the list, over the lower part of the category
-// column) in screen pixels, its text nodes' cell, and the top left of a text node of one of
+// column, right of the robot's room) in screen pixels, its text nodes' cell, and the top left of a text node of one of
 // its compositions (false when the composition has no such node).
-constexpr CstmDemoRect CSTM_DEMO_WINDOW_RECT = {360, 244, 344, 272};
+constexpr CstmDemoRect CSTM_DEMO_WINDOW_RECT = {376, 244, 332, 272};
 constexpr float CSTM_DEMO_WINDOW_TEXT_CELL = 16;
 bool cstm_demo_window_node(const char* comp, const char* node, float* x, float* y);
 // The centre of a region node of a demo composition (false when the node is not there).

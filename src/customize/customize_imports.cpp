@@ -27,9 +27,19 @@ bool request_purchase(const CstmPurchaseRequest& r) {
     return nuct_purchase_start(p);
 }
 
-// The title-server client keeps no trade list, session block, web transfer request or net
-// sets for customise yet: a cabinet without them.
-int no_trades(const CstmTradeEntry**) { return 0; }
+// The session's trade list, copied at each ask (customise builds its exchange list once a
+// visit); the session keeps at most 64.
+int session_trades(const CstmTradeEntry** out) {
+    static CstmTradeEntry list[64];
+    static NuplTrade got[64];
+    const int n = nupl_get_trades(got, 64);
+    for (int i = 0; i < n; ++i) list[i] = CstmTradeEntry{got[i].kind, got[i].id, got[i].days};
+    if (out) *out = list;
+    return n;
+}
+
+// The title-server client keeps no session block, web transfer request or net sets for
+// customise yet: a cabinet without them.
 bool no_transfer(CstmTransferRequest*) { return false; }
 bool no_session_block(uint8_t*) { return false; }
 bool no_net_sets(uint8_t (*)[84]) { return false; }
@@ -43,7 +53,7 @@ void scene_free() { free_scene_data(); }
 
 const CstmImports& cstm_imports_defaults() {
     static const CstmImports t = {
-        nupl_get_link_level, no_trades,        request_purchase, nuct_purchase_busy,
+        nupl_get_link_level, session_trades,   request_purchase, nuct_purchase_busy,
         nuct_purchase_done,  no_transfer,      no_session_block, no_net_sets,
         cstm_drive_net_task, cstm_drive_push_local_sender, cstm_drive_pop_senders, net_connect_distributor,
         net_is_gs_connected, game_server_working, cstm_drive_setup_complete, net_send_my_form, game_in, leave_lobby, scene_load,

@@ -524,6 +524,17 @@ bool nupl_get_ranking_block(int16_t out[144]) {
     return true;
 }
 
+int nupl_get_trades(NuplTrade* out, int max) {
+    NetUpload* s = session();
+    if (!s || !out || max <= 0) return 0;
+    int n = 0;
+    for (const NetUpload::Trade& t : s->trades) {
+        if (n >= max) break;
+        out[n++] = NuplTrade{t.kind, t.id, t.limit};
+    }
+    return n;
+}
+
 void nupl_set_bk_save_count(int32_t count) {
     if (auto* s = session()) s->bk_save_count = count;
 }

@@ -121,6 +121,12 @@ bool nupl_copy_server_address(NuplAddress* out);
 bool nupl_get_advertise_info(uint8_t out[60]);
 const char* nupl_get_news_text();
 bool nupl_get_ranking_block(int16_t out[144]);
+// The attend answer's trade list (what customise offers in exchange): up to `max` entries
+// copied into `out`; their count, 0 without a session.
+struct NuplTrade {
+    int32_t kind = 0, id = 0, days = 0;
+};
+int nupl_get_trades(NuplTrade* out, int max);
 void nupl_set_bk_save_count(int32_t count);
 void nupl_store_ms_stop_flag(int32_t flag);  // from the Start and End answers
 void nupl_reset();

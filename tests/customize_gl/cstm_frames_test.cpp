@@ -185,8 +185,8 @@ TEST_F(CstmFrames, MenuRobotAndShopFrames) {
     check({{20, 524, kPlate, "robot: the camera button"},
            {120, 245, kRow, "robot: the sub-monitor's weight gauge's trough"},
            {960, 64, kBlack, "robot: no list before a category is chosen"},
-           {692, 64, kBlack, "robot: no menu panel"},
-           {692, 300, kBlack, "robot: between the categories and the list"}});
+           {716, 64, kBlack, "robot: no menu panel"},
+           {716, 300, kBlack, "robot: nothing right of the categories before a list opens"}});
 
     // Back to the Menu without changes, then the Shop with its material view opened.
     tap(3, "t_02");
@@ -233,7 +233,7 @@ TEST_F(CstmFrames, PaintAvatarAndTokenFrames) {
     ASSERT_TRUE(until([] { return work()->mode_id == 3; }));
     run_tasks();
     render("paint", true);
-    check({{995, 150, kRow, "paint: the colour's text panel"},
+    check({{970, 150, kRow, "paint: the colour's text panel"},
            {20, 68, kPlate, "paint: the head's button"},
            {960, 64, kBlack, "paint: no stand-in decide block on the sub-monitor"},
            {600, 30, kBlack, "paint: no menu panel"},
@@ -261,13 +261,18 @@ TEST_F(CstmFrames, PaintAvatarAndTokenFrames) {
     ASSERT_TRUE(until([] { return work()->mode_id == 5; }));
     run_tasks();
     render("token", true);
-    check({{870, 446, kPlate, "token: the exchange button"}, {960, 380, kBlack, "token: no white block"},
-           {22, 68, kBlack, "token: no avatar plate"}});
+    check({{960, 380, kPanel, "token: the list's panel, no white block"}, {22, 68, kBlack, "token: no avatar plate"}});
+    {
+        // The exchange button under its cover: the player holds no token to pay with.
+        const Rgb b = at(870, 462);
+        EXPECT_GT(b.r + b.g + b.b, 120) << "token: the exchange button";
+        EXPECT_LT(b.r + b.g + b.b + 120, kPlate.r + kPlate.g + kPlate.b) << "token: the exchange button, covered";
+    }
     tap(3, "t_01");  // leaves without a question
     ASSERT_TRUE(until([] { return work()->mode_id == 0; }));
     run_tasks();
     render("menu_again");
-    check({{600, 64, kPanel, "menu again: its panel"}, {870, 446, kBlack, "menu again: no exchange button"}});
+    check({{600, 64, kPanel, "menu again: its panel"}, {870, 462, kBlack, "menu again: no exchange button"}});
 }
 
 // The sub-monitor frame over the screens: its border (depth 7) under everything, the header
@@ -290,7 +295,7 @@ TEST_F(CstmFrames, SubMonitorFrameAroundTheModes) {
     check({{32, 8, kHeader, "robot: header"},
            {700, 16, kBlack, "robot: nothing right of the header"},
            {250, 240, kBlack, "robot: no menu buttons"},
-           {692, 300, kBlack, "robot: between the categories and the list"}});
+           {716, 300, kBlack, "robot: nothing right of the categories before a list opens"}});
 }
 
 // The robot's loading plate of the sub-monitor frame, played as the frame plays it: nothing

@@ -11,6 +11,8 @@
 
 #include "base/mtxstack.h"
 #include "base/task.h"
+#include "core/genparam.h"
+#include "customize/customize_imports.h"
 #include "customize/cstm_demo_layout.h"
 #include "attract/robot_assembly.h"
 #include "customize/cstm_records.h"
@@ -746,4 +748,66 @@ TEST_F(CstmSubWindowGl, TheShopCategoryWithANewItemReadsNew) {
             }
         }
     }
+}
+
+// The Token mode as a player sees it: its three tabs and the exchange and page buttons read
+// where their regions are (no token is for sale: the purchase button does not show); a rank
+// tab for each rank in play; the list shows one row per entry (a dark row at the first cell,
+// the panel at the second), right of where the weapon preview stands.
+TEST_F(CstmSubWindowGl, TheTokenListReadsItsTabsRowsAndButtonsWhereTheyAreTouched) {
+    static const CstmTradeEntry kTrades[] = {{1, 3021, 0}};  // a demo weapon paid in tokens of kind 29
+    cstm_imports().trade_list = [](const CstmTradeEntry** out) {
+        *out = kTrades;
+        return 1;
+    };
+    const uint8_t limit = gen_param_live()[109];
+    gen_param_live()[109] = 31;  // the token limit
+    cstm_exchange_list_build();
+    gen_param_live()[109] = limit;
+    ASSERT_EQ(cstm_exchange_count(), 1);
+    static const int32_t kList[1] = {0};
+    CustomizeShared shared{};
+    cstm_custom_data_init(&shared.saved);
+    shared.edited = shared.saved;
+    shared.mode_id = 5;
+    shared.token = CstmTokenShared{0, 1, 0, 1, kList, -1, 0, 0, 4, 0, 0};
+    sub = customize_sub_create(shared);
+    ASSERT_NE(sub, nullptr);
+    for (int i = 0; i < 70; ++i) customize_sub_update(sub);
+    const Picture pic = frame("sub_token_list");
+    const struct {
+        const char* comp;
+        const char* region;
+    } kWords[] = {{"btn_tab01", "t_btn_tab01"}, {"btn_tab02", "t_btn_tab02"}, {"btn_tab03", "t_btn_tab03"},
+                  {"btn_yaji_L", "t_win_page_L"}, {"btn_yaji_R", "t_win_page_R"}, {"btn_koukan", "t_koukan"}};
+    for (const auto& [comp, region] : kWords) {
+        TextArtPlaced word;
+        ASSERT_TRUE(cstm_demo_label(10, comp, &word)) << comp;
+        EXPECT_TRUE(label_legible(pic, word)) << comp;
+        float x = 0, y = 0;
+        ASSERT_TRUE(cstm_demo_region_centre(10, region, &x, &y)) << region;
+        EXPECT_TRUE(x > float(word.x) && x < float(word.x + word.label.w) && y > float(word.y) &&
+                    y < float(word.y + word.label.h))
+            << region << ": touched where its button is";
+    }
+    // The rank tabs: a plate at each of the four ranks in play, none at the fifth.
+    for (int r = 1; r <= 5; ++r) {
+        const std::string region = "t_btn_tab_rare0" + std::to_string(r);
+        float x = 0, y = 0;
+        ASSERT_TRUE(cstm_demo_region_centre(10, region.c_str(), &x, &y)) << region;
+        const unsigned char* c = pic.at(int(x) + 20, int(y) + 8);
+        EXPECT_EQ(std::abs(c[0] - int(CSTM_DEMO_ROW >> 16 & 0xFF)) <= 12 && std::abs(c[2] - int(CSTM_DEMO_ROW & 0xFF)) <= 12, r <= 4)
+            << region << ": " << int(c[0]) << " " << int(c[1]) << " " << int(c[2]);
+    }
+    float x = 0, y = 0;
+    ASSERT_TRUE(cstm_demo_region_centre(10, "t_btn_01", &x, &y));
+    EXPECT_GT(float(x) - 195, 560.0f) << "the rows right of the weapon preview";
+    const unsigned char* row = pic.at(int(x) - 40, int(y) + 12);
+    float x2 = 0, y2 = 0;
+    ASSERT_TRUE(cstm_demo_region_centre(10, "t_btn_02", &x2, &y2));
+    const unsigned char* empty = pic.at(int(x2) - 40, int(y2) + 12);
+    EXPECT_NE(int(row[0]) << 16 | row[1] << 8 | row[2], int(empty[0]) << 16 | empty[1] << 8 | empty[2])
+        << "a row where an entry is, the panel where none is";
+    cstm_imports() = cstm_imports_defaults();
+    cstm_exchange_list_build();
 }

@@ -427,12 +427,12 @@ TEST_F(CardFlow, TheGamePointsAndCustomiseScreensShowTheirWordsNamesAndPalette) 
     for (const auto& w : kWorn) {
         float x = 0, y = 0;
         ASSERT_TRUE(cstm_demo_region_centre(6, w[0], &x, &y));
-        EXPECT_TRUE(text_legible(pic, {int(x) - 146, int(y) - 24, 292, 36}, w[1], row)) << w[0];
+        EXPECT_TRUE(text_legible(pic, {int(x) - 130, int(y) - 24, 260, 36}, w[1], row)) << w[0];
         EXPECT_TRUE(alike(rgb_at(pic, int(x) + 120, int(y) + 12), CSTM_DEMO_ROW & 0xFFFFFF)) << w[0] << ": its row's plate";
     }
     float lx = 0, ly = 0;
     ASSERT_TRUE(cstm_demo_region_centre(6, "t_win_01", &lx, &ly));
-    EXPECT_TRUE(text_legible(pic, {int(lx) - 146, int(ly) - 24, 292, 36}, "バスティオン", row)) << "the legs' list's first row";
+    EXPECT_TRUE(text_legible(pic, {int(lx) - 130, int(ly) - 24, 260, 36}, "バスティオン", row)) << "the legs' list's first row";
     for (const char* w : {"btn_equip", "btn_close", "btn_camera_cust_kitai"}) {
         TextArtPlaced word;
         ASSERT_TRUE(cstm_demo_label(6, w, &word)) << w;
@@ -448,10 +448,14 @@ TEST_F(CardFlow, TheGamePointsAndCustomiseScreensShowTheirWordsNamesAndPalette) 
             EXPECT_TRUE(text_legible(pic, {int(x) - 4, int(y) - 4, 88, int(CSTM_DEMO_WINDOW_TEXT_CELL) + 8}, text, value))
                 << side << " " << node;
         }
-    // The robot stands left of the category rows, clear of them and of the chart's column.
-    float hx = 0, hy = 0;
-    ASSERT_TRUE(cstm_demo_region_centre(6, "t_parts_head", &hx, &hy));
-    EXPECT_GT(robot_pixels(pic, 260, int(hx) - 150, 40, 330), 600) << "the robot beside the categories";
+    // The robot stands in its room between the chart's column and the category words, which
+    // start right of it; nothing of the layout lies there, so the robot's pixels are its own.
+    const CstmDemoRect room = CSTM_DEMO_ROBOT_RECT;
+    TextArtPlaced head_word;
+    ASSERT_TRUE(cstm_demo_label(6, "btn_parts_base_head", &head_word));
+    EXPECT_GE(head_word.x, int(room.x + room.w)) << "the category words right of the robot's room";
+    EXPECT_GE(int(CSTM_DEMO_WINDOW_RECT.x), int(room.x + room.w)) << "the detail window right of the robot's room";
+    EXPECT_GT(robot_pixels(pic, int(room.x), int(room.x + room.w), 40, 330), 600) << "the robot in its room";
 
     // The paint screen: the parts' buttons with their words; the palette's first cell a
     // swatch of one of the demo colours inside its dark plate.

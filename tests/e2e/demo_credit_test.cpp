@@ -62,7 +62,7 @@ TEST(DemoCredit, SoakTheDemoCreditPlaysEveryStageInOrderAndWritesTheCard) {
     const std::string data = p.dir() + "/nsdata";
     fs::copy(QVD_SOURCE_DIR "/tools/nsstand/data", data, fs::copy_options::recursive);
     fs::copy_file(QVD_SOURCE_DIR "/data/demo/cardinfo_response.txt", data + "/cardinfo_response.txt");
-    ASSERT_TRUE(title.start(QVD_NSSTAND, {"--port", "0", "--data", data, "--rule0", "60"}));
+    ASSERT_TRUE(title.start(QVD_NSSTAND, {"--port", "0", "--data", data, "--rule0", "60", "--trade", "1:3021"}));
     ASSERT_TRUE(title.wait_for_log("listening on 127.0.0.1:", 20000)) << title.output();
     const std::string out = title.output();
     const size_t at = out.find("127.0.0.1:") + 10;
@@ -125,12 +125,12 @@ TEST(DemoCredit, SoakTheDemoCreditPlaysEveryStageInOrderAndWritesTheCard) {
                              version_game_text(), {TEXT_ART_LABEL_FONT, 14}));
     // The rematch question's buttons say what they do.
     Picture question;
-    ASSERT_TRUE(read_ppm(p.dir() + "/18_results.ppm", &question));
+    ASSERT_TRUE(read_ppm(p.dir() + "/19_results.ppm", &question));
     for (const char* word : {"rslt_lbl_rematch", "rslt_lbl_cancel"}) EXPECT_TRUE(label_legible(question, rslt_art_label(word)));
     // The record list, once its rematch question is answered, shows the battle's own tally
     // under its column headers (above the pilot's team and between the teams).
     Picture list;
-    ASSERT_TRUE(read_ppm(p.dir() + "/19_results_list.ppm", &list));
+    ASSERT_TRUE(read_ppm(p.dir() + "/20_results_list.ppm", &list));
     expect_results_show_the_tally(r.log, list);
     for (const TextArtPlaced& h : gsrw_art_headers()) {
         TextArtPlaced lower = h;
@@ -146,7 +146,7 @@ TEST(DemoCredit, SoakTheDemoCreditPlaysEveryStageInOrderAndWritesTheCard) {
     // The solo battle's lobby: the connection window over the background movie, its title
     // and the message of the moment (connecting, or connected once the room is joined).
     Picture lobby;
-    ASSERT_TRUE(read_ppm(p.dir() + "/12_lobby.ppm", &lobby));
+    ASSERT_TRUE(read_ppm(p.dir() + "/13_lobby.ppm", &lobby));
     EXPECT_TRUE(label_legible(lobby, ms_connect_art_label("msc_lbl_title")));
     const bool connecting = label_legible(lobby, ms_connect_art_label("msc_lbl_connect")) &&
                             label_legible(lobby, ms_connect_art_label("msc_lbl_connect2"));
@@ -154,7 +154,7 @@ TEST(DemoCredit, SoakTheDemoCreditPlaysEveryStageInOrderAndWritesTheCard) {
                            label_legible(lobby, ms_connect_art_label("msc_lbl_success2"));
     EXPECT_NE(connecting, connected) << "connecting " << connecting << ", connected " << connected;
     // The mode select's title in the frame's header, both times.
-    for (const char* name : {"/08_mode_select.ppm", "/21_mode_select_again.ppm"}) {
+    for (const char* name : {"/08_mode_select.ppm", "/22_mode_select_again.ppm"}) {
         Picture select;
         ASSERT_TRUE(read_ppm(p.dir() + name, &select));
         EXPECT_TRUE(label_legible(select, entry_art_mode_title(ENTRY_ART_TITLE_SELECT))) << name;
@@ -178,9 +178,19 @@ TEST(DemoCredit, SoakTheDemoCreditPlaysEveryStageInOrderAndWritesTheCard) {
         EXPECT_TRUE(std::abs(c[0] - r) <= 24 && std::abs(c[1] - g) <= 24 && std::abs(c[2] - b) <= 24)
             << x << "," << y << ": " << int(c[0]) << " " << int(c[1]) << " " << int(c[2]);
     }
+    // The Token mode, opened by the title server's exchange offer: its tabs and its exchange
+    // button read over the list's panel.
+    Picture token;
+    ASSERT_TRUE(read_ppm(p.dir() + "/12_customise_token.ppm", &token));
+    for (const char* w : {"btn_tab01", "btn_tab02", "btn_tab03", "btn_koukan", "btn_yaji_L", "btn_yaji_R"}) {
+        TextArtPlaced word;
+        ASSERT_TRUE(cstm_demo_label(10, w, &word)) << w;
+        EXPECT_TRUE(label_legible(token, word)) << w;
+    }
+    EXPECT_TRUE(in_order(r.log, {"cstm: mode 3 (paint)", "cstm: mode 5 (token)", "cstm: mode 0 (menu)"})) << r.log;
     // The class points page names its figures.
     Picture points;
-    ASSERT_TRUE(read_ppm(p.dir() + "/20_results_next.ppm", &points));
+    ASSERT_TRUE(read_ppm(p.dir() + "/21_results_next.ppm", &points));
     for (const char* caption : {"rslt_lbl_outcome", "rslt_lbl_order", "rslt_lbl_score", "rslt_lbl_class", "rslt_lbl_time",
                                 "rslt_lbl_class_points"})
         EXPECT_TRUE(label_legible(points, rslt_art_label(caption))) << caption;

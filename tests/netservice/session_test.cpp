@@ -1,6 +1,6 @@
 // The title-server session and its command adapters against the local stand-in title
 // server (tools/nsstand) on the loopback: Init to running, a rejected Attend retried,
-// a dropped connection, commands polled to their answers.
+// a dropped connection, commands polled to their answers, the attend answer's trade list.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -210,6 +210,26 @@ TEST_F(SessionTest, DeliveryInstructionIsAnswered) {
     const std::string self = "http://127.0.0.1:" + std::to_string(srv.port) + "/delivery/";
     EXPECT_EQ(a.partition, self + "extend_image.bin,1\n" + self + "stage_pack.bin,3");
     EXPECT_EQ(srv.count("delivinst_request"), 1);
+}
+
+// The attend answer's trade list (customise's exchange offers) is kept by the session in
+// its order, type, value and day count; a caller's room bounds the copy.
+TEST_F(SessionTest, TheAttendAnswersTradeListIsKept) {
+    StandIn srv({"--trade", "1:3021", "--trade", "4:30:120", "--trade", "2:7"});
+    ASSERT_GT(srv.port, 0);
+    NuplTrade got[4];
+    EXPECT_EQ(nupl_get_trades(got, 4), 0);  // no session answer yet
+    nupl_start(config(srv.port));
+    ASSERT_TRUE(frames_until([] { return nupl_get_state() == 3 && nupl_get_status() != 1; }));
+    ASSERT_EQ(nupl_get_trades(got, 4), 3) << srv.log();
+    const NuplTrade want[3] = {{1, 3021, 0}, {4, 30, 120}, {2, 7, 0}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(got[i].kind, want[i].kind) << i;
+        EXPECT_EQ(got[i].id, want[i].id) << i;
+        EXPECT_EQ(got[i].days, want[i].days) << i;
+    }
+    EXPECT_EQ(nupl_get_trades(got, 2), 2);
+    EXPECT_EQ(got[1].id, 30);
 }
 
 TEST_F(SessionTest, RejectedAttendIsRetried) {

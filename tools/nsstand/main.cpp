@@ -6,7 +6,7 @@
 //
 //   nsstand [--port N] [--data DIR] [--reject CMD:N] [--drop CMD:N] [--delay CMD:MS] [--auth ADDR]
 //           [--files DIR] [--show KEY]... [--clock HH:MM|now] [--record DIR] [--rule0 SECONDS]
-//           [--delivery DIR] [--corrupt N]
+//           [--delivery DIR] [--corrupt N] [--trade TYPE:VALUE[:DAYS]]...
 //
 // The network service's authentication and download-order requests ("/sys/servlet/...")
 // are answered on the title server's port as well, for a cabinet started with
@@ -29,6 +29,9 @@
 // --files keeps each received chunk as DIR/f<file>.c<chunk>.
 // --rule0 gives the attend answer a playable rule template 0 (the records' arrays are not
 // in the data files): a battle of SECONDS on stage 0, 24 places, 23 of them bots.
+// --trade adds an entry to the attend answer's trade list (what customise's token exchange
+// offers): TYPE 1 an item (VALUE its id), 2 a box, 3 and 4 a counter; DAYS its expiry in days
+// from 2015-03-01, 0 none. Up to 64.
 // --record keeps every request as DIR/<command>.<n>.txt (the n-th of its command), in the
 // command's debug text: credentials masked, file contents left out.
 // --delivery serves the download server's files from DIR over HTTP: GET /delivery/NAME (a
@@ -81,10 +84,24 @@ struct Options {
     std::vector<std::string> show;  // request keys echoed to standard output
     std::string record;             // --record: the folder the requests are kept in
     int rule0_seconds = 0;          // --rule0: the attend answer's rule template 0, or 0
+    std::vector<MvrTradeItem> trades;  // --trade: the attend answer's trade list
     int title_port = 0;
     std::string delivery;           // --delivery: the download server's files, or empty
     int corrupt = 0;                // --corrupt: range answers still to be damaged
 };
+
+bool parse_trade(const char* arg, std::vector<MvrTradeItem>* out) {
+    int type = 0, value = 0, days = 0;
+    char end = 0;
+    const int n = std::sscanf(arg, "%d:%d:%d%c", &type, &value, &days, &end);
+    if ((n != 2 && n != 3) || type < 1 || type > 4 || value < 1 || days < 0 || out->size() >= 64) return false;
+    MvrTradeItem t;
+    t.kind = type;
+    t.id = value;
+    t.limit = days;
+    out->push_back(t);
+    return true;
+}
 
 bool parse_count(const char* arg, std::map<std::string, int>* out) {
     const char* colon = std::strchr(arg, ':');
@@ -434,6 +451,8 @@ void answer(PlatSocket c, Options& opt, std::map<std::string, int>& seen) {
         auto rejected = opt.reject.find(short_name);
         rs.response_header.status = rejected != opt.reject.end() && nth <= rejected->second ? 1 : 0;
         if (short_name == "file" && rs.response_header.status == 0) nsstand_take_file(*req, resp.get(), opt.files);
+        if (short_name == "attend")
+            for (size_t i = 0; i < opt.trades.size(); ++i) static_cast<NetDataAttendResponse&>(*resp).tradeItem[i] = opt.trades[i];
         if (short_name == "attend" && opt.rule0_seconds > 0) {
             MvrRule& r = static_cast<NetDataAttendResponse&>(*resp).rules[0];
             r.battle_time = opt.rule0_seconds;
@@ -495,9 +514,10 @@ int main(int argc, char** argv) {
         else if (a == "--rule0" && v) opt.rule0_seconds = std::atoi(argv[++i]);
         else if (a == "--delivery" && v) opt.delivery = argv[++i];
         else if (a == "--corrupt" && v) opt.corrupt = std::atoi(argv[++i]);
+        else if (a == "--trade" && v && parse_trade(argv[++i], &opt.trades)) continue;
         else if (a == "--clock" && v && parse_clock(argv[++i], &opt.clock_minutes)) continue;
         else {
-            std::fprintf(stderr, "usage: nsstand [--port N] [--data DIR] [--reject CMD:N] [--drop CMD:N] [--delay CMD:MS] [--show KEY] [--record DIR] [--rule0 SECONDS] [--delivery DIR] [--corrupt N] [--clock HH:MM|now]\n");
+            std::fprintf(stderr, "usage: nsstand [--port N] [--data DIR] [--reject CMD:N] [--drop CMD:N] [--delay CMD:MS] [--show KEY] [--record DIR] [--rule0 SECONDS] [--delivery DIR] [--corrupt N] [--clock HH:MM|now] [--trade TYPE:VALUE[:DAYS]]\n");
             return 2;
         }
     }
