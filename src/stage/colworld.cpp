@@ -142,11 +142,10 @@ bool body_passes(const ColWorld& w, const ColBody& b, const uint64_t* masks) {
 // cells give every body the masks would pass, and the masks are still tested. Candidates
 // are visited in the world's order (each body's order key follows its place in the list),
 // so ties resolve as in the walk over the whole list. Cells change only when a body's
-// masks leave its span. One grid, for the attached world; a query inside a query, or one
-// whose span covers much of the field, walks the list instead.
+// masks leave its span; each cell keeps its bodies in the world's order. One grid, for the
+// attached world; a query inside a query, or one over more than one cell, walks the list.
 constexpr int kCellSlabs = 4;
 constexpr int kCellsAcross = 64 / kCellSlabs;
-constexpr int kMostCells = 32;
 
 struct BodyGrid {
     const ColWorld* world = nullptr;
@@ -154,7 +153,6 @@ struct BodyGrid {
     std::vector<ColBody*> cells[kCellsAcross * kCellsAcross];
     std::vector<ColBody*> found;
     int64_t head_order = 0, tail_order = 0;
-    uint32_t stamp = 0;
     bool busy = false;
     bool on = true;
 };
@@ -196,15 +194,13 @@ void each_cell(const int8_t c[4], F f) {
         for (int x = c[0]; x <= c[1]; ++x) f(g_grid.cells[z * kCellsAcross + x]);
 }
 
+bool by_order(const ColBody* a, const ColBody* b) { return a->order < b->order; }
+
 void grid_leave(ColBody& b) {
     if (b.cells[0] >= 0 && in_grid(b))
         each_cell(b.cells, [&](std::vector<ColBody*>& v) {
-            for (size_t i = 0; i < v.size(); ++i)
-                if (v[i] == &b) {
-                    v[i] = v.back();
-                    v.pop_back();
-                    break;
-                }
+            const auto it = std::find(v.begin(), v.end(), &b);
+            if (it != v.end()) v.erase(it);
         });
     b.cells[0] = b.cells[1] = b.cells[2] = b.cells[3] = -1;
 }
@@ -218,32 +214,24 @@ void grid_follow(ColBody& b) {
     grid_leave(b);
     if (c[0] < 0) return;
     std::copy(c, c + 4, b.cells);
-    each_cell(c, [&](std::vector<ColBody*>& v) { v.push_back(&b); });
+    each_cell(c, [&](std::vector<ColBody*>& v) {
+        v.insert(std::upper_bound(v.begin(), v.end(), &b, by_order), &b);
+    });
 }
 
-// Gathers the candidates of the query's masks into g_grid.found in the world's order;
-// false when the query should walk the list.
+// Copies the candidates of the query's masks into g_grid.found, in the world's order (a
+// copy: a body that moves while the query runs changes the cells, not the candidates);
+// false when the query should walk the list: its masks span more than one cell (on the
+// demo stage the field's box is much wider than the arena, so a query over several cells
+// meets most bodies anyway, and gathering them costs more than the walk).
 bool grid_gather(const ColWorld& w, const uint64_t* masks) {
     if (!masks || !g_grid.on || g_grid.busy || g_grid.world != &w) return false;
     g_grid.found.clear();
     int8_t c[4];
     if (!cell_span(masks, c)) return true;
-    if ((c[1] - c[0] + 1) * (c[3] - c[2] + 1) > kMostCells) return false;
-    if (++g_grid.stamp == 0) {
-        for (auto& v : g_grid.cells)
-            for (ColBody* b : v) b->grid_stamp = 0;
-        g_grid.stamp = 1;
-    }
-    each_cell(c, [&](std::vector<ColBody*>& v) {
-        for (ColBody* b : v)
-            if (b->grid_stamp != g_grid.stamp) {
-                b->grid_stamp = g_grid.stamp;
-                g_grid.found.push_back(b);
-            }
-    });
-    if (g_grid.found.size() > 1)
-        std::sort(g_grid.found.begin(), g_grid.found.end(),
-                  [](const ColBody* a, const ColBody* b) { return a->order < b->order; });
+    if (c[0] != c[1] || c[2] != c[3]) return false;
+    const std::vector<ColBody*>& v = g_grid.cells[c[2] * kCellsAcross + c[0]];
+    g_grid.found.assign(v.begin(), v.end());
     return true;
 }
 
