@@ -70,7 +70,6 @@ struct ColBody {
     int64_t order = 0;
     int8_t cells[4] = {-1, -1, -1, -1};  // x from, x to, z from, z to; -1: in no cell
     uint32_t grid_epoch = 0;
-    uint32_t grid_stamp = 0;
 };
 
 struct ColIgnore {
