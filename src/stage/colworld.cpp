@@ -16,6 +16,9 @@ namespace {
 
 ColWorld* g_world = nullptr;
 
+void grid_reset(const ColWorld* w);
+void grid_world_gone(const void* w);
+
 constexpr int kTid = 80;
 constexpr int kUid = ('R' << 24) | ('G' << 16) | ('N' << 8) | '3';
 constexpr int kPriority = 14;
@@ -42,10 +45,12 @@ void task_init(void* work) {
     ColWorld* w = new (work) ColWorld();
     world_defaults(*w);
     g_world = w;
+    grid_reset(w);
 }
 void task_update(void*) { colworld_frame_keep_previous(); }
 void task_exit(void* work) {
     if (g_world == work) g_world = nullptr;
+    grid_world_gone(work);
 }
 void task_draw(void*) {}
 
@@ -128,6 +133,121 @@ bool masks_overlap(const uint64_t a[3], const uint64_t b[3]) {
 bool body_passes(const ColWorld& w, const ColBody& b, const uint64_t* masks) {
     if (masks && !masks_overlap(masks, b.masks)) return false;
     return colworld_body_passes(&w, &b) && !ignored(w, b.owner);
+}
+
+// The broad phase. A body's box masks are 64 slabs of the field's box along each axis; the
+// grid lists each body in every cell of kCellSlabs x kCellSlabs slabs (x by z) that its
+// masks' lowest and highest slabs span. A body whose masks overlap a query's on x and z
+// shares a slab with it on both, so it is listed in a cell the query's span covers: the
+// cells give every body the masks would pass, and the masks are still tested. Candidates
+// are visited in the world's order (each body's order key follows its place in the list),
+// so ties resolve as in the walk over the whole list. Cells change only when a body's
+// masks leave its span; each cell keeps its bodies in the world's order. One grid, for the
+// attached world; a query inside a query, or one over more than one cell, walks the list.
+constexpr int kCellSlabs = 4;
+constexpr int kCellsAcross = 64 / kCellSlabs;
+
+struct BodyGrid {
+    const ColWorld* world = nullptr;
+    uint32_t epoch = 1;
+    std::vector<ColBody*> cells[kCellsAcross * kCellsAcross];
+    std::vector<ColBody*> found;
+    int64_t head_order = 0, tail_order = 0;
+    bool busy = false;
+    bool on = true;
+};
+BodyGrid g_grid;
+
+void grid_reset(const ColWorld* w) {
+    for (auto& c : g_grid.cells) c.clear();
+    g_grid.found.clear();
+    g_grid.world = w;
+    g_grid.head_order = g_grid.tail_order = 0;
+    ++g_grid.epoch;
+    if (g_grid.epoch == 0) g_grid.epoch = 1;
+}
+
+void grid_world_gone(const void* w) {
+    if (g_grid.world == w) grid_reset(nullptr);
+}
+
+bool in_grid(const ColBody& b) { return g_grid.world && b.grid_epoch == g_grid.epoch; }
+
+bool slab_span(uint64_t m, int& lo, int& hi) {
+    if (!m) return false;
+    lo = __builtin_ctzll(m) / kCellSlabs;
+    hi = (63 - __builtin_clzll(m)) / kCellSlabs;
+    return true;
+}
+
+// The cells of masks: false when no body's masks could overlap them.
+bool cell_span(const uint64_t m[3], int8_t out[4]) {
+    int x0, x1, z0, z1;
+    if (!m[1] || !slab_span(m[0], x0, x1) || !slab_span(m[2], z0, z1)) return false;
+    out[0] = int8_t(x0), out[1] = int8_t(x1), out[2] = int8_t(z0), out[3] = int8_t(z1);
+    return true;
+}
+
+template <class F>
+void each_cell(const int8_t c[4], F f) {
+    for (int z = c[2]; z <= c[3]; ++z)
+        for (int x = c[0]; x <= c[1]; ++x) f(g_grid.cells[z * kCellsAcross + x]);
+}
+
+bool by_order(const ColBody* a, const ColBody* b) { return a->order < b->order; }
+
+void grid_leave(ColBody& b) {
+    if (b.cells[0] >= 0 && in_grid(b))
+        each_cell(b.cells, [&](std::vector<ColBody*>& v) {
+            const auto it = std::find(v.begin(), v.end(), &b);
+            if (it != v.end()) v.erase(it);
+        });
+    b.cells[0] = b.cells[1] = b.cells[2] = b.cells[3] = -1;
+}
+
+// After the body's masks change: its cells follow them when they leave the span.
+void grid_follow(ColBody& b) {
+    if (!in_grid(b)) return;
+    int8_t c[4] = {-1, -1, -1, -1};
+    cell_span(b.masks, c);
+    if (std::equal(c, c + 4, b.cells)) return;
+    grid_leave(b);
+    if (c[0] < 0) return;
+    std::copy(c, c + 4, b.cells);
+    each_cell(c, [&](std::vector<ColBody*>& v) {
+        v.insert(std::upper_bound(v.begin(), v.end(), &b, by_order), &b);
+    });
+}
+
+// Copies the candidates of the query's masks into g_grid.found, in the world's order (a
+// copy: a body that moves while the query runs changes the cells, not the candidates);
+// false when the query should walk the list: its masks span more than one cell (on the
+// demo stage the field's box is much wider than the arena, so a query over several cells
+// meets most bodies anyway, and gathering them costs more than the walk).
+bool grid_gather(const ColWorld& w, const uint64_t* masks) {
+    if (!masks || !g_grid.on || g_grid.busy || g_grid.world != &w) return false;
+    g_grid.found.clear();
+    int8_t c[4];
+    if (!cell_span(masks, c)) return true;
+    if (c[0] != c[1] || c[2] != c[3]) return false;
+    const std::vector<ColBody*>& v = g_grid.cells[c[2] * kCellsAcross + c[0]];
+    g_grid.found.assign(v.begin(), v.end());
+    return true;
+}
+
+// Runs f over the bodies of the world that may pass the masks (all of them without masks),
+// in the world's order, until f answers true.
+template <class F>
+void each_body(ColWorld& w, const uint64_t* masks, F f) {
+    if (grid_gather(w, masks)) {
+        g_grid.busy = true;
+        for (ColBody* b : g_grid.found)
+            if (f(b)) break;
+        g_grid.busy = false;
+        return;
+    }
+    for (ColBody* b = w.head; b; b = b->next)
+        if (f(b)) break;
 }
 
 // Shapes: skipped when they share a bit with the exclude flags, or, with include flags
@@ -214,7 +334,10 @@ ColWorld* colworld() { return g_world; }
 void colworld_attach(ColWorld* w) {
     if (w) world_defaults(*w);
     g_world = w;
+    grid_reset(w);
 }
+
+void colworld_use_grid(bool on) { g_grid.on = on; }
 
 void colworld_frame_keep_previous() {
     if (!g_world) return;
@@ -317,6 +440,7 @@ bool colbody_add_mesh(const ColShapeTag* tag, ColBody** slot, const ColMeshDesc&
     for (int k = 0; k < 3; ++k) b->masks[k] |= s.masks[k];
     b->flags |= (s.flags & ~0x6000u) | COL_HAS_MESH;
     b->shapes.push_back(s);
+    grid_follow(*b);
     return true;
 }
 
@@ -385,6 +509,7 @@ void colbody_update_shapes(ColBody* b, bool full) {
         shape_masks(*b, s, full);
         for (int k = 0; k < 3; ++k) b->masks[k] |= s.masks[k];
     }
+    grid_follow(*b);
 }
 
 int colbody_set_owner(ColBody** slot, uint32_t owner) {
@@ -493,6 +618,7 @@ int colbody_place_meshes(ColBody** slot, const ColShapeTag& tag, const Mat4& m) 
     b->masks[0] = b->masks[1] = b->masks[2] = 0;
     for (const ColShape& s : b->shapes)
         for (int k = 0; k < 3; ++k) b->masks[k] |= s.masks[k];
+    grid_follow(*b);
     return 1;
 }
 
@@ -516,6 +642,12 @@ void colworld_link_body(ColWorld* w, ColBody* b, bool at_tail) {
         w->head = b;
     }
     ++w->count;
+    grid_leave(*b);
+    b->grid_epoch = 0;
+    if (w != g_grid.world) return;
+    b->order = at_tail ? ++g_grid.tail_order : --g_grid.head_order;
+    b->grid_epoch = g_grid.epoch;
+    grid_follow(*b);
 }
 
 void colworld_unlink_body(ColBody* b, ColWorld* w) {
@@ -525,6 +657,8 @@ void colworld_unlink_body(ColBody* b, ColWorld* w) {
     b->next = b->prev = nullptr;
     if (w->hit_body == b) w->hit_body = nullptr;
     --w->count;
+    grid_leave(*b);
+    b->grid_epoch = 0;
 }
 
 void colbody_free(ColBody* b) { delete b; }
@@ -639,8 +773,8 @@ int colquery_line(const ColSegment& seg, Vec3* out) {
     begin(w);
     segment_masks(seg.start, seg.end, 0.0f, w.fq.masks);
     Vec3 end = seg.end;
-    for (ColBody* b = w.head; b; b = b->next) {
-        if (!body_passes(w, *b, w.fq.masks)) continue;
+    each_body(w, w.fq.masks, [&](ColBody* b) {
+        if (!body_passes(w, *b, w.fq.masks)) return false;
         for (size_t i = 0; i < b->shapes.size(); ++i) {
             const ColShape& s = b->shapes[i];
             if (!shape_passes(w, s)) continue;
@@ -651,7 +785,8 @@ int colquery_line(const ColSegment& seg, Vec3* out) {
                 if (s.kind != COL_MESH) w.hit_id = 0;
             }
         }
-    }
+        return false;
+    });
     if (out) *out = w.hit_body ? w.hit_point : seg.end;
     return w.hit_body != nullptr;
 }
@@ -703,12 +838,14 @@ bool colquery_line_any(const ColSegment& seg) {
     ColWorld& w = *g_world;
     Finish fin{w};
     segment_masks(seg.start, seg.end, 0.0f, w.fq.masks);
-    for (ColBody* b = w.head; b; b = b->next) {
-        if (!body_passes(w, *b, w.fq.masks)) continue;
+    bool hit = false;
+    each_body(w, w.fq.masks, [&](ColBody* b) {
+        if (!body_passes(w, *b, w.fq.masks)) return false;
         for (const ColShape& s : b->shapes)
-            if (shape_passes(w, s) && cshape_line_any(w, *b, s, seg.start, seg.end)) return true;
-    }
-    return false;
+            if (shape_passes(w, s) && cshape_line_any(w, *b, s, seg.start, seg.end)) return hit = true;
+        return false;
+    });
+    return hit;
 }
 
 int colquery_box_sweep(const ColBoxSweep& bx, Vec3* out) {
@@ -722,8 +859,8 @@ int colquery_box_sweep(const ColBoxSweep& bx, Vec3* out) {
                      {std::fmax(hi0.x, hi1.x), std::fmax(hi0.y, hi1.y), std::fmax(hi0.z, hi1.z)}, w.fq.masks);
     float best = 2.0f;
     ColWorld keep = w;
-    for (ColBody* b = w.head; b; b = b->next) {
-        if (!body_passes(w, *b, w.fq.masks)) continue;
+    each_body(w, w.fq.masks, [&](ColBody* b) {
+        if (!body_passes(w, *b, w.fq.masks)) return false;
         for (size_t i = 0; i < b->shapes.size(); ++i) {
             const ColShape& s = b->shapes[i];
             float t;
@@ -734,7 +871,8 @@ int colquery_box_sweep(const ColBoxSweep& bx, Vec3* out) {
             if (s.kind != COL_MESH) w.hit_id = 0;
             keep = w;
         }
-    }
+        return false;
+    });
     w.hit_point = keep.hit_point;
     w.hit_normal = keep.hit_normal;
     w.hit_id = keep.hit_id;
@@ -750,13 +888,14 @@ namespace {
 // Runs f(body, shape index) over every mesh shape of the bodies with meshes that pass.
 template <class F>
 void each_mesh(ColWorld& w, const uint64_t* masks, F f) {
-    for (ColBody* b = w.head; b; b = b->next) {
-        if (!(b->flags & COL_HAS_MESH) || !body_passes(w, *b, masks)) continue;
+    each_body(w, masks, [&](ColBody* b) {
+        if (!(b->flags & COL_HAS_MESH) || !body_passes(w, *b, masks)) return false;
         for (size_t i = 0; i < b->shapes.size(); ++i) {
             const ColShape& s = b->shapes[i];
             if (s.kind == COL_MESH && s.handle && shape_passes(w, s)) f(b, i, s.handle);
         }
-    }
+        return false;
+    });
 }
 
 void mesh_hit(ColWorld& w, ColBody* b, size_t i, const Vec3& p) {

@@ -65,6 +65,11 @@ struct ColBody {
     Vec3 last_extra = {0, 0, 0};
     Mat4 matrix{};
     Mat4 prev_matrix{};
+    // The world's grid of bodies by their box masks (see colworld.cpp): the body's place in
+    // the world's order, the cells it is listed in, and the grid it is listed by.
+    int64_t order = 0;
+    int8_t cells[4] = {-1, -1, -1, -1};  // x from, x to, z from, z to; -1: in no cell
+    uint32_t grid_epoch = 0;
 };
 
 struct ColIgnore {
@@ -218,6 +223,9 @@ int colquery_screen_ray_spread(float x, float y, float depth, float spread, int 
 int colquery_get_result(const ColWorld* w, ColHit* out);
 int colquery_get_result_default(ColHit* out);
 bool colworld_body_passes(const ColWorld* w, const ColBody* b);
+// Queries with a box find their bodies through a grid of the bodies' box masks; off, they
+// walk every body of the world (the same answers: for comparing the two). On by default.
+void colworld_use_grid(bool on);
 bool colbody_sphere_contact(ColBody* b, ColWorld* w, const Sphere& s);
 int colhit_from_last_body(ColBodyInfo* out);
 

@@ -4,6 +4,8 @@
 #include "stage/colworld.h"
 
 #include <cmath>
+#include <cstring>
+#include <random>
 
 #include "fake_camera.h"
 #include "stage/stage_fixture.h"
@@ -288,6 +290,154 @@ TEST_F(ColWorldTest, RobotGroundProbeFindsVehicleMeshes) {
     EXPECT_NE(id, 0u);
     EXPECT_FALSE(colquery_robot_ground_ray({500, 8, 500}, id, owner));
     EXPECT_EQ(owner, 0xFFFFFFFFu);
+}
+
+// The grid of bodies answers every query with a box exactly as the walk over all bodies:
+// random spheres (a few as wide as much of the field), floor quads, duplicates that tie,
+// field meshes linked at the tail and placed; the same queries after bodies move, go and
+// come; rays straight down (the robots' ground rays), short and long segments, and rays
+// along the cells' edges.
+TEST_F(ColWorldTest, GridAnswersAsTheWalkOverAllBodies) {
+    bodies.reserve(400);
+    std::mt19937 rng(20261231u);
+    auto uni = [&](float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); };
+    // The field meshes first: their parts give the field's box, which the masks divide.
+    std::vector<ColBody**> meshes;
+    auto mesh = [&](int part) {
+        ColBody** b = slot();
+        const ColShapeTag tag = {2, 0, uint32_t(bodies.size()), 0, 0, nullptr};
+        EXPECT_TRUE(colbody_add_mesh(&tag, b, {0, 2, uint32_t(part), 0, true}));
+        meshes.push_back(b);
+    };
+    mesh(0);
+    for (int i = 0; i < 5; ++i) mesh(1);
+    auto place = [&](ColBody** b) {
+        Mat4 t;
+        mat_identity(t);
+        t.m[3] = uni(-80, 80), t.m[11] = uni(-80, 80);
+        colbody_place_meshes(b, {2, 0, (*b)->shapes[0].tag.a, 0, 0, nullptr}, t);
+    };
+    for (size_t i = 1; i < meshes.size(); ++i) place(meshes[i]);
+    // The slab of x (and z) in the box masks, and the cells' edges: each fourth slab.
+    uint64_t m[3];
+    fldcol_box_masks({0, 0, 0}, {0, 0, 0}, m);
+    ASSERT_NE(m[0], ~0ull) << "the field's box is needed for the masks";
+    auto slab_of = [](float x) {
+        uint64_t mm[3];
+        fldcol_box_masks({x, 0, x}, {x, 0, x}, mm);
+        return __builtin_ctzll(mm[0]);
+    };
+    std::vector<float> edges;
+    for (int k = 4; k < 64; k += 4) {
+        float lo = -2000, hi = 2000;
+        for (int i = 0; i < 60; ++i) {
+            const float mid = 0.5f * (lo + hi);
+            (slab_of(mid) >= k ? hi : lo) = mid;
+        }
+        ASSERT_GE(slab_of(hi), k);
+        edges.push_back(hi);
+    }
+    auto sphere = [&](Vec3 c, float r) {
+        ColBody** b = slot();
+        colbody_create(b, c.x, c.y, c.z, r, 1, nullptr);
+        colbody_set_owner(b, 0x10000000u | uint32_t(bodies.size()));
+        colbody_set_transform(nullptr, b, nullptr, nullptr);
+        return b;
+    };
+    for (int i = 0; i < 120; ++i) sphere({uni(-120, 120), uni(0, 10), uni(-120, 120)}, i % 20 ? uni(0.5f, 4) : uni(20, 70));
+    for (int i = 0; i < 10; ++i) {  // duplicates: the same answer from two bodies
+        const ColShape& s = bodies[size_t(i) * 7]->shapes[0];
+        sphere({s.data[0], s.data[1], s.data[2]}, s.data[3]);
+    }
+    for (int i = 0; i < 12; ++i) {
+        const float x = uni(-110, 60), z = uni(-110, 60), w = uni(5, 60), y = uni(0, 6);
+        const Vec3 c[4] = {{x, y, z}, {x, y, z + w}, {x + w, y, z + w}, {x + w, y, z}};
+        ColBody** b = slot();
+        colbody_add_quad_corners(b, c, 0, 1);
+        colbody_set_transform(nullptr, b, nullptr, nullptr);
+    }
+
+    struct Answer {
+        int ret;
+        Vec3 out;
+        const ColBody* body;
+        int shape;
+        uint32_t id;
+        Vec3 point, normal, sweep;
+    };
+    auto answer = [&](int ret, Vec3 out) {
+        return Answer{ret, out, world.hit_body, world.hit_shape, world.hit_id, world.hit_point, world.hit_normal, world.sweep_point};
+    };
+    int compared = 0, hits = 0;
+    auto same = [&](const char* what, const Vec3& a, const Vec3& b, auto query) {
+        colworld_use_grid(true);
+        const Answer g = query();
+        colworld_use_grid(false);
+        const Answer w = query();
+        colworld_use_grid(true);
+        ++compared;
+        hits += w.ret != 0;
+        const std::string at = std::string(what) + " from " + std::to_string(a.x) + "," + std::to_string(a.y) + "," +
+                               std::to_string(a.z) + " to " + std::to_string(b.x) + "," + std::to_string(b.y) + "," +
+                               std::to_string(b.z);
+        ASSERT_EQ(g.ret, w.ret) << at;
+        ASSERT_EQ(g.body, w.body) << at;
+        ASSERT_EQ(g.shape, w.shape) << at;
+        ASSERT_EQ(g.id, w.id) << at;
+        ASSERT_EQ(std::memcmp(&g.out, &w.out, sizeof(Vec3)), 0) << at;
+        ASSERT_EQ(std::memcmp(&g.point, &w.point, sizeof(Vec3)), 0) << at;
+        ASSERT_EQ(std::memcmp(&g.normal, &w.normal, sizeof(Vec3)), 0) << at;
+        ASSERT_EQ(std::memcmp(&g.sweep, &w.sweep, sizeof(Vec3)), 0) << at;
+    };
+    auto all_queries = [&](Vec3 a, Vec3 b) {
+        const ColSegment sg = {a, 0.0f, b}, thick = {a, 0.7f, b};
+        same("line", a, b, [&] { Vec3 o{}; const int r = colquery_line(sg, &o); return answer(r, o); });
+        same("any", a, b, [&] { return answer(colquery_line_any(sg) ? 1 : 0, {}); });
+        same("box sweep", a, b, [&] {
+            Vec3 o{};
+            const int r = colquery_box_sweep({a, {0.5f, 0.5f, 0.5f}, b, {0.5f, 0.5f, 0.5f}}, &o);
+            return answer(r, o);
+        });
+        same("thick", a, b, [&] { return answer(colquery_thick_segment(thick), {}); });
+        same("swept", a, b, [&] { Vec3 o{}; const int r = colquery_swept_sphere(thick, &o); return answer(r, o); });
+        same("ground", a, a, [&] { float y = 0; const int r = colquery_ground(a, &y); return answer(r, {0, y, 0}); });
+        same("push", a, a, [&] { Vec3 o{}; const int r = colquery_sphere_push(a, &o, 1.5f); return answer(r, o); });
+        same("touch", a, a, [&] { return answer(colquery_sphere_touch(a, 2.0f), {}); });
+    };
+    auto round = [&] {
+        for (int i = 0; i < 150; ++i) {  // straight down, as a robot's ground ray
+            const Vec3 p = {uni(-121, 121), uni(1, 12), uni(-121, 121)};
+            all_queries(p, {p.x, p.y - 30, p.z});
+        }
+        for (int i = 0; i < 150; ++i) {  // short segments
+            const Vec3 p = {uni(-121, 121), uni(0, 12), uni(-121, 121)};
+            all_queries(p, {p.x + uni(-25, 25), p.y + uni(-8, 8), p.z + uni(-25, 25)});
+        }
+        for (int i = 0; i < 20; ++i)  // across the field
+            all_queries({uni(-121, 121), uni(0, 12), -121}, {uni(-121, 121), uni(0, 12), 121});
+        for (float e : edges) {  // along the cells' edges, both ways, and down onto them
+            const float o = uni(-100, 100);
+            all_queries({e, 2, o}, {e, 2, o + 20});
+            all_queries({o, 2, e}, {o + 20, 2, e});
+            all_queries({e, 9, e}, {e, -3, e});
+        }
+    };
+    round();
+    // Bodies move (most a little, within their cells, some across the field), go, and come.
+    for (size_t i = 0; i < 130; ++i) {
+        if (!bodies[i]) continue;
+        const Vec3 d = i % 3 ? Vec3{uni(-2, 2), 0, uni(-2, 2)} : Vec3{uni(-100, 100), uni(-2, 2), uni(-100, 100)};
+        colbody_set_transform(&d, &bodies[i], nullptr, nullptr);
+    }
+    for (size_t i = 0; i < bodies.size(); i += 4)
+        if (bodies[i] != *meshes[0]) colbody_destroy(&bodies[i]);
+    for (size_t i = 1; i < meshes.size(); ++i)
+        if (*meshes[i]) place(meshes[i]);
+    for (int i = 0; i < 40; ++i) sphere({uni(-120, 120), uni(0, 10), uni(-120, 120)}, uni(0.5f, 4));
+    mesh(1);
+    place(meshes.back());
+    round();
+    EXPECT_GT(hits, compared / 5) << "the rays should find bodies";
 }
 
 TEST(ColWorldAbsent, EveryCallAnswersNothing) {
