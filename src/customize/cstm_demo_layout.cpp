@@ -2248,6 +2248,72 @@ bool cstm_demo_add_weight_digits(SprWriteBank& bank, FitFont* (*font_of)(int fil
     return ok;
 }
 
+bool cstm_demo_add_token_figures(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
+    FitFont* f = font_of ? font_of(txt_font_file(TEXT_ART_LABEL_FONT)) : nullptr;
+    bool ok = f != nullptr;
+    constexpr int kCell = int(CSTM_DEMO_TOKEN_DIGIT_CELL), kPad = 1, kBox = kCell + 2 * kPad;
+    constexpr int kBadges = 6, kW = 11 * kBox;
+    std::vector<uint32_t> px(size_t(kW) * size_t(3 * kBox), 0);
+    // A figure inked in `colour` with a dark edge a pixel wide, so it reads on any band.
+    auto draw = [&](const char* text, int ox, int oy, uint32_t colour) -> SprWriteSprite {
+        const int w = f ? std::clamp(text_art_width(f, text, kCell), 1, kCell) : kCell / 2;
+        std::vector<uint8_t> ink(size_t(kBox) * size_t(kBox), 0);
+        if (f) ok = text_art_draw(f, text, kCell, kPad, kPad, ink, kBox, kBox) && ok;
+        for (int y = 0; y < kBox; ++y)
+            for (int x = 0; x < kBox; ++x) {
+                int edge = 0;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int sx = x + dx, sy = y + dy;
+                        if (sx >= 0 && sy >= 0 && sx < kBox && sy < kBox) edge = std::max(edge, int(ink[size_t(sy * kBox + sx)]));
+                    }
+                if (!edge) continue;
+                const uint32_t a = ink[size_t(y * kBox + x)];
+                auto mix = [&](int shift) { return (((colour >> shift) & 0xFFu) * a / 255u) & 0xFFu; };
+                px[size_t(oy + y) * size_t(kW) + size_t(ox + x)] = uint32_t(edge) << 24 | mix(16) << 16 | mix(8) << 8 | mix(0);
+            }
+        return {"", 0, float(ox), float(oy), float(std::min(w + 2 * kPad, kBox)), float(kBox)};
+    };
+    std::vector<std::pair<uint32_t, SprWriteSprite>> out;
+    // Row 0: the bright set (the selected rank's count, an exchange's cost), row 1 the grey.
+    static const struct {
+        uint32_t zero, times, colour;
+    } kSets[2] = {{0x410, 0x41B, 0xFFFFFFFFu}, {0x41D, 0x427, 0xFFA8B0C0u}};
+    for (int r = 0; r < 2; ++r) {
+        for (int d = 0; d < 10; ++d) {
+            const char text[2] = {char('0' + d), 0};
+            out.push_back({kSets[r].zero + uint32_t(d), draw(text, d * kBox, r * kBox, kSets[r].colour)});
+        }
+        out.push_back({kSets[r].times, draw("×", 10 * kBox, r * kBox, kSets[r].colour)});
+    }
+    // Row 2: the token's badge a rank, a disc of the rank's colour with a light rim.
+    static const uint32_t kRank[kBadges] = {0xFF60A0E0u, 0xFF50C070u, 0xFFE0B030u, 0xFFE06040u, 0xFFB060E0u, 0xFFF0F0F0u};
+    for (int b = 0; b < kBadges; ++b) {
+        const float c = (kBox - 1) / 2.0f;
+        for (int y = 0; y < kBox; ++y)
+            for (int x = 0; x < kBox; ++x) {
+                const float d = std::hypot(x - c, y - c);
+                if (d > c) continue;
+                px[size_t(2 * kBox + y) * size_t(kW) + size_t(b * kBox + x)] = d > c - 2 ? 0xFFF8F8F8u : kRank[b];
+            }
+        out.push_back({CSTM_DEMO_TOKEN_BADGE + uint32_t(b), {"", 0, float(b * kBox), float(2 * kBox), float(kBox), float(kBox)}});
+    }
+    TexsetTexture t;
+    t.levels.push_back(spr_rgba_level(uint32_t(kW), uint32_t(3 * kBox), px));
+    const int tex = int(bank.textures.size());
+    bank.textures.push_back(t);
+    bank.texture_names.push_back("cstm_token_figures");
+    for (auto& [at, sp] : out) {
+        if (bank.sprites.size() <= at) bank.sprites.resize(at + 1, SprWriteSprite{"", 0, 0, 0, 0, 0});
+        char name[32];
+        std::snprintf(name, sizeof name, "cstm_token_figure_%03X", unsigned(at));
+        sp.name = name;
+        sp.texture = tex;
+        bank.sprites[at] = sp;
+    }
+    return ok;
+}
+
 bool cstm_demo_window_node(const char* comp, const char* node, float* x, float* y) {
     if (!comp || !node) return false;
     for (const WinComp& c : windows()) {

@@ -58,6 +58,13 @@ void cstm_demo_sub_sprites(SprWriteBank& bank);
 // "-", at capacity white with "±"; each digit CSTM_DEMO_WEIGHT_DIGIT_W wide.
 constexpr float CSTM_DEMO_WEIGHT_DIGIT_W = 9, CSTM_DEMO_WEIGHT_DIGIT_CELL = 14;
 bool cstm_demo_add_weight_digits(SprWriteBank& bank, FitFont* (*font_of)(int file));
+// The Token screen's figures in the customise sprite bank: "0".."9" and "×" bright
+// (0xB0410.., 0xB041B: the selected rank's seeds, an exchange's cost) and grey (0xB041D..,
+// 0xB0427: the other ranks' seeds), and a token's badge a rank (CSTM_DEMO_TOKEN_BADGE + rank - 1,
+// a disc of the rank's colour).
+constexpr float CSTM_DEMO_TOKEN_DIGIT_CELL = 14;
+constexpr uint32_t CSTM_DEMO_TOKEN_BADGE = 0x449;
+bool cstm_demo_add_token_figures(SprWriteBank& bank, FitFont* (*font_of)(int file));
 // The menu button i's word (0..5: robot, shop, paint, character, tokens, back; sprites
 // "cstm_lbl_menu_<i>") where the menu shows it, and the words' pictures appended to a bank
 // (romtool appends them to the common bank last, where the layout's pictures find their

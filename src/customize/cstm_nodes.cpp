@@ -291,7 +291,9 @@ bool cstm_node_seed_count(SprDraw* s, uintptr_t value) {
     static const uint32_t kSeed[11] = {0xB041D, 0xB041E, 0xB041F, 0xB0420, 0xB0421, 0xB0422, 0xB0423, 0xB0424, 0xB0425, 0xB0426, 0xB0427};
     static const uint32_t kSelected[11] = {0xB0410, 0xB0411, 0xB0412, 0xB0413, 0xB0414, 0xB0415, 0xB0416, 0xB0417, 0xB0418, 0xB0419, 0xB041B};
     if (!s) return false;
-    spr_draw_number(s, int16_t(lo16(value)), ":%d", 0.0f, hi16(value) ? kSelected : kSeed);
+    // Each figure one digit's width on from the last, so "×12" reads as such.
+    const uint32_t* set = hi16(value) ? kSelected : kSeed;
+    spr_draw_number(s, int16_t(lo16(value)), ":%d", float(spr_get_width(set[0])), set);
     return true;
 }
 

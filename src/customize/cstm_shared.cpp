@@ -7,7 +7,6 @@
 
 #include "arms/armstable.h"
 #include "base/bytes.h"
-#include "base/mtxstack.h"
 #include "card/pdata.h"
 #include "customize/cstm_records.h"
 #include "customize/cstm_table.h"
@@ -86,19 +85,11 @@ void cstm_draw_mark_sprite(const float* point) {
 
 bool spr_draw_swap_centred(const SprDraw* rec, uint32_t sprite_id, float x_shift) {
     if (!rec) return false;
-    SprDraw copy = *rec;
-    copy.sprite_id = sprite_id;
     const float dx = float(double(spr_get_width(sprite_id)) * 0.5 - double(spr_get_width(rec->sprite_id)) * 0.5);
-    const float dy = float(spr_get_height(sprite_id)) * 0.5f - float(spr_get_height(rec->sprite_id)) * 0.5f;
-    Mat4 m;
-    std::memcpy(m.m, rec->matrix, sizeof(m.m));
-    if (mtx_push_load(m)) {
-        mtx_translate_vec(Vec3{x_shift - dx, 0.0f, -dy});
-        Mat4 out;
-        mtx_get_current(&out);
-        std::memcpy(copy.matrix, out.m, sizeof(out.m));
-        if (mtx_depth() > 0) mtx_pop();
-    }
+    // Moved along the record's own x axis: a row of such pieces (a figure's digits) stands
+    // side by side, however the record is placed.
+    SprDraw copy = spr_draw_moved(rec, x_shift - dx, 0.0f);
+    copy.sprite_id = sprite_id;
     spr_draw(&copy);
     return true;
 }

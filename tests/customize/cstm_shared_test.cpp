@@ -10,6 +10,7 @@
 #include "cstm_fixture.h"
 #include "support/chip_rows.h"
 #include "core/genparam.h"
+#include "ui2d/spr_queue.h"
 
 namespace {
 
@@ -169,4 +170,33 @@ TEST_F(CstmSharedTest, ListsComparatorsAndExchangeButtons) {
     EXPECT_TRUE(cstm_item_has_union_condition(3001));
     EXPECT_FALSE(cstm_item_has_union_condition(137));
     EXPECT_FALSE(spr_draw_swap_centred(nullptr, 1, 0));
+}
+
+// A figure's pieces drawn over one node each stand at their own shift along the node's x
+// axis (scaled with it), whether the node is placed by its matrix or by its position.
+TEST(CstmSharedDraw, SwappedPiecesStandAtTheirShifts) {
+    for (const bool matrix : {true, false}) {
+        SprDraw node{};
+        node.color = 0xFFFFFFFFu;
+        node.scale[0] = node.scale[1] = node.scale[2] = 2;
+        node.priority = 11;
+        node.pos[0] = 100, node.pos[1] = 50;
+        if (matrix) {
+            node.flags |= SPR_USE_MATRIX;
+            node.matrix[0] = node.matrix[5] = 2, node.matrix[10] = node.matrix[15] = 1;
+            node.matrix[12] = 100, node.matrix[13] = 50;
+        }
+        spr_queue_clear();
+        for (const float shift : {-20.0f, 0.0f, 15.0f}) ASSERT_TRUE(spr_draw_swap_centred(&node, 0x7FFF0, shift));
+        ASSERT_EQ(spr_queue_count(false, 11), 3) << matrix;
+        const float want[3] = {60, 100, 130};
+        for (int i = 0; i < 3; ++i) {
+            int kind = 0;
+            const SprDraw* d = spr_queue_node(false, 11, i, &kind);
+            EXPECT_FLOAT_EQ(matrix ? d->matrix[12] : d->pos[0], want[i]) << matrix << " piece " << i;
+            EXPECT_FLOAT_EQ(matrix ? d->matrix[13] : d->pos[1], 50) << matrix << " piece " << i;
+            EXPECT_EQ(d->sprite_id, 0x7FFF0u);
+        }
+        spr_queue_clear();
+    }
 }

@@ -187,6 +187,25 @@ TEST(DemoCredit, SoakTheDemoCreditPlaysEveryStageInOrderAndWritesTheCard) {
         ASSERT_TRUE(cstm_demo_label(10, w, &word)) << w;
         EXPECT_TRUE(label_legible(token, word)) << w;
     }
+    // Its row, selected: the offered weapon by its name, its cost band with the lowest rank's
+    // token badge (the demo card holds five, the weapon costs three), and the exchange
+    // button uncovered (its plate light, not under the cover).
+    float rx = 0, ry = 0;
+    ASSERT_TRUE(cstm_demo_region_centre(10, "t_btn_01", &rx, &ry));
+    EXPECT_TRUE(text_legible(token, {int(rx) - 195, int(ry) - 21, 260, 42}, "デモ長距離銃", {10, CSTM_DEMO_TEXT_CELL}));
+    int badge = 0;
+    for (int y = int(ry) - 21; y < int(ry) + 21; ++y)
+        for (int x = int(rx) + 40; x < int(rx) + 195; ++x) {
+            const unsigned char* c = token.at(x, y);
+            badge += std::abs(c[0] - 0x60) <= 16 && std::abs(c[1] - 0xA0) <= 16 && std::abs(c[2] - 0xE0) <= 16;
+        }
+    EXPECT_GE(badge, 40) << "the cost band's token badge";
+    TextArtPlaced koukan;
+    ASSERT_TRUE(cstm_demo_label(10, "btn_koukan", &koukan));
+    {
+        const unsigned char* c = token.at(int(koukan.x) + 4, int(koukan.y) + 4);
+        EXPECT_TRUE(c[0] > 160 && c[1] > 160 && c[2] > 160) << "the exchange button's plate: " << int(c[0]) << " " << int(c[1]) << " " << int(c[2]);
+    }
     EXPECT_TRUE(in_order(r.log, {"cstm: mode 3 (paint)", "cstm: mode 5 (token)", "cstm: mode 0 (menu)"})) << r.log;
     // The class points page names its figures.
     Picture points;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/bytes.h"
 #include "card/cardfile.h"
 #include "card/custom_fields.h"
 #include "card/pdata.h"
@@ -23,6 +24,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr uint32_t kDemoVersion = 0x05070000;   // 5.7.0
+constexpr int kDemoTokenKind = 29;              // the lowest rank of token
+constexpr uint16_t kDemoTokens = 5;
 
 // The robot a registration gives (the starting customisation, its ownership bits placed by
 // the demo item table), in one colour so that every build writes the same card, and the
@@ -37,6 +40,10 @@ void put_starting_robot(CardRecord& rec) {
     PlayerSaveRecord save;
     std::memcpy(save.b + cardofs::SAVE_CUSTOM, cd.b, sizeof cd.b);
     recmap_save_to_card_range(save, rec, cardofs::SAVE_CUSTOM, cardofs::SAVE_CUSTOM + sizeof cd.b);
+    // Tokens enough for one exchange of the demo credit's offered weapon (its cost is 3 of them).
+    const size_t counters = SAVE_STATS_BASE + pdstats::MATERIALS;
+    bytes::put_u16le(save.b + counters + 2 * size_t(kDemoTokenKind), kDemoTokens);
+    recmap_save_to_card_range(save, rec, counters, counters + 1);
     if (table) cstm_table_release();
 }
 
