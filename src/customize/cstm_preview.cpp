@@ -35,9 +35,7 @@ RobModel* model_create() {
     RobModel* m = rob_model_create();
     if (!m) return nullptr;
     m->view_class = 1;  // drawn through camera slot 4
-    // The body carries a motion end's root motion: without it the stand held at its end
-    // reported the position bone's whole end position and lifted the robot by its waist height.
-    m->flags |= RM_OWN_ROBOT | RM_WRAP_ROOT | 0x10000000u;
+    m->flags |= RM_OWN_ROBOT | 0x10000000u;
     m->flags &= ~RM_FADE;
     return m;
 }

@@ -234,14 +234,14 @@ void advance(MotionBody& b, bool outputs, Vec3& d, Vec3& r) {
     limit_walk(lo, false);
     limit_walk(motctl_get(b.upper), true);
     const SetTables& t = tables_of(lo);
-    d = r = {0, 0, 0};
-    if (outputs && (b.flags & BODY_WRAP_ROOT)) {
-        d = b.root_pos;
-        r = b.root_rot;
-    }
+    // The end's root report is measured from the previous root: only a body that carries it
+    // asks. Asked with zero vectors it would answer the position bone's whole end position and
+    // lift the robot by its waist height at every motion end and wrap.
+    const bool report = outputs && (b.flags & BODY_WRAP_ROOT);
+    d = report ? b.root_pos : Vec3{0, 0, 0};
+    r = report ? b.root_rot : Vec3{0, 0, 0};
     motctl_set_skip(b.lower, t.lower_skip);
-    motctl_advance(b.lower, t.root_bone, t.turn_bone, outputs ? &d : nullptr, outputs ? &r : nullptr);
-    if (!outputs) d = r = {0, 0, 0};
+    motctl_advance(b.lower, t.root_bone, t.turn_bone, report ? &d : nullptr, report ? &r : nullptr);
     MotionControl* up = motctl_get(b.upper);
     motctl_set_skip(b.upper, tables_of(up).upper_skip);
     motctl_advance(b.upper, -1, -1, nullptr, nullptr);

@@ -347,20 +347,22 @@ void install_demo_motions(const std::vector<MotWriteMotion>& motions) {
     ASSERT_TRUE(motion_set_parse(motion_set_write(motions), set, why)) << why;
     motion_data_install_set(kSet, std::move(set));
 }
-void install_stand_walk_dash() {
+constexpr uint32_t kLooping = SEQF_LOWER_LOOP0 | SEQF_UPPER_LOOP0, kHeld = SEQF_LOWER_HOLD0 | SEQF_UPPER_HOLD0;
+// The stand loops unless told to hold at its end.
+void install_stand_walk_dash(uint32_t stand = kLooping) {
     install_demo_motions({mot_demo_motion(88, 30, 2, 0.02f), mot_demo_motion(88, 40, 25, 0.1f),
                           mot_demo_motion(88, 20, 50, 0.05f)});
     std::string why;
     // Stand (class 0), walk (the stick's class 2) and dash (class 3) over those motions.
     SeqmotDesc d;
-    auto looping = [](uint32_t motion) {
+    auto looping = [](uint32_t motion, uint32_t flags = kLooping) {
         SeqmotEntryDesc e;
-        e.flags = SEQF_LOWER_LOOP0 | SEQF_UPPER_LOOP0;
+        e.flags = flags;
         for (int k = 0; k < 3; ++k) e.upper_motion[k] = e.lower_motion[k] = k == 0 ? motion : SEQ_NO_MOTION;
         return e;
     };
     for (auto& row : d.rows) {
-        row.assign(SEQ_COUNT, looping(kStand));
+        row.assign(SEQ_COUNT, looping(kStand, stand));
         row[2] = looping(kWalk);
         row[4] = looping(kDash);
     }
@@ -419,6 +421,51 @@ TEST_F(PlayerRobot, FootProbesStandUnderTheBodysFeet) {
     // The feet are two points, and the left one swings along the walk.
     EXPECT_GT(apart, 0.1f) << "one foot for both";
     EXPECT_GT(swing, 0.05f) << "the left foot stays where it is on the robot";
+}
+
+// A battle robot keeps its height through its motions' ends: its hips (the body's waist slot)
+// over the robot's point move by no more than the motion moves them in one frame, on every
+// frame of a stand that loops (its wraps included), a stand held at its end and a walk through
+// its wraps; the end's root report lifts none of them.
+TEST_F(PlayerRobot, TheRobotKeepsItsHeightAtMotionEndsAndWraps) {
+    struct Case {
+        const char* what;
+        uint32_t stand;
+        float stick;
+    };
+    const Case cases[] = {
+        {"a looping stand", kLooping, 0.0f}, {"a stand held at its end", kHeld, 0.0f}, {"a looping walk", kLooping, 1.0f}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        ASSERT_NO_FATAL_FAILURE(install_stand_walk_dash(k.stand));
+        ASSERT_TRUE(p->enter_local(kPilot, false, 0, "PILOT"));
+        const RobModel* m = rec(kPilot).robot_model;
+        ASSERT_NE(m, nullptr);
+        g_input[kPilot].stick[1] = k.stick;
+        int posed = 0, wraps = 0;
+        float last_frame = -1.0f, latest = 0.0f, last_y = 0.0f, jump = 0.0f, jump_at = 0.0f;
+        for (int f = 0; f < 100; ++f) {  // past three ends of the 30-frame stand, two of the 40-frame walk
+            frame();
+            if (!rob_body_posed_lower(m->body)) continue;
+            ++posed;
+            const float at = rob_body_frame_lower(m->body);
+            wraps += at < last_frame;
+            last_frame = at, latest = std::max(latest, at);
+            const float y = rob_body_world_matrix(m->body, 12)->m[7] - rob_body_get(m->body)->placed.m[7];
+            if (posed > 1 && std::fabs(y - last_y) > jump) jump = std::fabs(y - last_y), jump_at = at;
+            last_y = y;
+        }
+        EXPECT_GT(posed, 90);
+        if (k.stand == kLooping) {
+            EXPECT_GE(wraps, 2) << "the motion never wrapped";
+        } else {
+            EXPECT_EQ(wraps, 0);
+            EXPECT_GE(latest, 29.0f) << "the stand never reached its end";
+        }
+        EXPECT_LT(jump, 0.05f) << "the hips jumped by " << jump << " at motion frame " << jump_at;
+        g_input[kPilot].stick[1] = 0.0f;
+        p->reset_all();
+    }
 }
 
 // The robot's pose follows the controller's motion sequences: standing it plays the stand

@@ -169,7 +169,6 @@ public:
         if (robot) {
             robot->view_class = 1;  // drawn through camera slot 4
             robot->flags &= ~(RM_DRAWN | 0x4u);
-            robot->flags |= RM_WRAP_ROOT;  // the stand held at its end keeps the robot on the ground
             RobotPreviewView view{};
             menu_robot_preview_setup(&view, 0, nullptr, 0);
             menu_robot_preview_pose(robot, 0);

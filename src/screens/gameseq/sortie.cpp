@@ -204,7 +204,6 @@ void preview_build(int type, const RobotPreviewView& view, const uint16_t* arms)
             // Preview mode: drawn through camera slot 4, not culled, shown once built.
             g_preview_robot->view_class = 1;
             g_preview_robot->flags &= ~(RM_DRAWN | RM_CULL);
-            g_preview_robot->flags |= RM_WRAP_ROOT;  // the stand held at its end keeps the robot on the ground
             const float display[5] = {0.5f, 1.0f, 3.0f, 0.0f, 0.5f};
             std::memcpy(g_preview_robot->display, display, sizeof display);
             g_preview_robot->avatar_key = get_player_avatar_key(-2);
