@@ -1205,8 +1205,8 @@ TEST_F(BotsBattle, TheBotsBoardTheDownedBossAndDefeatItOnItsCore) {
         Raid raid;
         const Outcome o = play(kRaidSeed, raid);
         std::ofstream f(out);
-        f << o.fault.empty() << ' ' << o.decided << ' ' << o.frames << ' ' << o.factor << ' ' << o.winner << ' ' << raid.downs
-          << ' ' << raid.boarded << ' ' << raid.bot_boarded << ' ' << raid.core_at_down << ' ' << raid.core_lost_down << ' '
+        f << o.fault.empty() << ' ' << o.decided << ' ' << o.frames << ' ' << o.factor << ' ' << o.winner << ' ' << o.zako_downs
+          << ' ' << raid.downs << ' ' << raid.boarded << ' ' << raid.bot_boarded << ' ' << raid.core_at_down << ' ' << raid.core_lost_down << ' '
           << o.hashes.size();
         for (uint64_t h : o.hashes) f << ' ' << h;
         f << '\n' << o.fault << '\n';
@@ -1214,7 +1214,7 @@ TEST_F(BotsBattle, TheBotsBoardTheDownedBossAndDefeatItOnItsCore) {
     }
     struct Seen {
         bool ok = false, decided = false;
-        int frames = 0, factor = -1, winner = -1;
+        int frames = 0, factor = -1, winner = -1, zako_downs = 0;
         Raid raid;
         std::vector<uint64_t> hashes;
         std::string fault;
@@ -1230,7 +1230,7 @@ TEST_F(BotsBattle, TheBotsBoardTheDownedBossAndDefeatItOnItsCore) {
         }
         std::ifstream in(path);
         size_t n = 0;
-        in >> s.ok >> s.decided >> s.frames >> s.factor >> s.winner >> s.raid.downs >> s.raid.boarded >> s.raid.bot_boarded >>
+        in >> s.ok >> s.decided >> s.frames >> s.factor >> s.winner >> s.zako_downs >> s.raid.downs >> s.raid.boarded >> s.raid.bot_boarded >>
             s.raid.core_at_down >> s.raid.core_lost_down >> n;
         for (size_t i = 0; i < n && in; ++i) s.hashes.push_back(0), in >> s.hashes.back();
         in >> std::ws;
@@ -1243,12 +1243,14 @@ TEST_F(BotsBattle, TheBotsBoardTheDownedBossAndDefeatItOnItsCore) {
     second.join();
     const Seen& o = seen[0];
     std::printf("[ raid ] seed %u: %d downs, %d boardings (a bot: %d), the enemies' core %.3f at the first down, %.3f lost "
-                "in downs; decided after %d frames (factor %d, winner %d)\n",
+                "in downs; %d zako downed; decided after %d frames (factor %d, winner %d)\n",
                 kRaidSeed, o.raid.downs, o.raid.boarded, int(o.raid.bot_boarded), double(o.raid.core_at_down),
-                double(o.raid.core_lost_down), o.frames, o.factor, o.winner);
+                double(o.raid.core_lost_down), o.zako_downs, o.frames, o.factor, o.winner);
     ASSERT_TRUE(o.fault.empty()) << tag(c, kRaidSeed) << ": " << o.fault;
     ASSERT_TRUE(o.decided) << tag(c, kRaidSeed);
     EXPECT_GT(o.raid.downs, 0) << "the boss never went down";
+    // The zako that come for the players are fought beside the boss and go down.
+    EXPECT_GE(o.zako_downs, 1) << "the bots downed no zako";
     EXPECT_TRUE(o.raid.bot_boarded) << "no bot boarded the downed boss";
     // The core takes the hits in the downs (outside them a hit on it does nothing) until the
     // enemies' core falls: the battle ends then, before its clock, won by the players' side.
@@ -1263,6 +1265,7 @@ TEST_F(BotsBattle, TheBotsBoardTheDownedBossAndDefeatItOnItsCore) {
     EXPECT_EQ(b.winner, o.winner);
     EXPECT_EQ(b.hashes, o.hashes) << "the same seed gave another raid";
     EXPECT_EQ(b.raid.boarded, o.raid.boarded);
+    EXPECT_EQ(b.zako_downs, o.zako_downs);
 }
 
 // A worn bot put in its team's repair pod gets its life back there and the pod opens for it;
