@@ -1159,7 +1159,7 @@ TEST_F(BotsBattle, AThrowerOutOfDangerLobsItsShellsOnAPairItDoesNotSee) {
 // The raid to the boss's defeat, on the demo co-operative event's rule (the cores at a tenth
 // of their life, the enemies' percentages in force): the bots break the open sub-cores and the
 // boss goes down; in a down they make for it, board it at its entry and, set on its seat with
-// the boss their lock target, fire on its core below them, which wears down the enemies' core.
+// the boss their lock target, fire on its core, which wears down the enemies' core.
 // It falls before the raid's five minutes are up: the battle is decided then, the players'
 // side (team 0) the winner. The same seed gives the same raid.
 constexpr uint32_t kRaidSeed = 11;
@@ -1172,6 +1172,7 @@ TEST_F(BotsBattle, TheBotsBoardTheDownedBossAndDefeatItOnItsCore) {
         bool bot_boarded = false;   // one of them a bot
         float core_at_down = 1.0f;  // the enemies' core's life ratio as the first down began
         float core_lost_down = 0.0f;  // life ratio it lost while the boss was down
+        float rider_top = -1e9f;      // a rider's highest point over the boss's base while aboard
     };
     auto play = [&](uint32_t seed, Raid& raid) {
         int state = -1;
@@ -1192,6 +1193,13 @@ TEST_F(BotsBattle, TheBotsBoardTheDownedBossAndDefeatItOnItsCore) {
                     const PlayerWork* w = get_player_work(PlayerId(p));
                     raid.bot_boarded |= w && (w->flags & pflag::BOT);
                 }
+            // A frame after the boarding the seat's warp has placed the rider.
+            Vec3 base{};
+            if (b->riders & riders && ene_get_boss_object_pos(base))
+                for (int p = 0; p < 24; ++p)
+                    if ((b->riders & riders) >> p & 1u)
+                        if (const PlayerWork* w = get_player_work(PlayerId(p)))
+                            raid.rider_top = std::max(raid.rider_top, w->pos.y - base.y);
             riders = b->riders;
             state = b->state;
             ratio = b->core_life_ratio;
@@ -1205,8 +1213,8 @@ TEST_F(BotsBattle, TheBotsBoardTheDownedBossAndDefeatItOnItsCore) {
         Raid raid;
         const Outcome o = play(kRaidSeed, raid);
         std::ofstream f(out);
-        f << o.fault.empty() << ' ' << o.decided << ' ' << o.frames << ' ' << o.factor << ' ' << o.winner << ' ' << raid.downs
-          << ' ' << raid.boarded << ' ' << raid.bot_boarded << ' ' << raid.core_at_down << ' ' << raid.core_lost_down << ' '
+        f << o.fault.empty() << ' ' << o.decided << ' ' << o.frames << ' ' << o.factor << ' ' << o.winner << ' ' << o.zako_downs
+          << ' ' << raid.downs << ' ' << raid.boarded << ' ' << raid.bot_boarded << ' ' << raid.core_at_down << ' ' << raid.core_lost_down << ' ' << raid.rider_top << ' '
           << o.hashes.size();
         for (uint64_t h : o.hashes) f << ' ' << h;
         f << '\n' << o.fault << '\n';
@@ -1214,7 +1222,7 @@ TEST_F(BotsBattle, TheBotsBoardTheDownedBossAndDefeatItOnItsCore) {
     }
     struct Seen {
         bool ok = false, decided = false;
-        int frames = 0, factor = -1, winner = -1;
+        int frames = 0, factor = -1, winner = -1, zako_downs = 0;
         Raid raid;
         std::vector<uint64_t> hashes;
         std::string fault;
@@ -1230,8 +1238,8 @@ TEST_F(BotsBattle, TheBotsBoardTheDownedBossAndDefeatItOnItsCore) {
         }
         std::ifstream in(path);
         size_t n = 0;
-        in >> s.ok >> s.decided >> s.frames >> s.factor >> s.winner >> s.raid.downs >> s.raid.boarded >> s.raid.bot_boarded >>
-            s.raid.core_at_down >> s.raid.core_lost_down >> n;
+        in >> s.ok >> s.decided >> s.frames >> s.factor >> s.winner >> s.zako_downs >> s.raid.downs >> s.raid.boarded >> s.raid.bot_boarded >>
+            s.raid.core_at_down >> s.raid.core_lost_down >> s.raid.rider_top >> n;
         for (size_t i = 0; i < n && in; ++i) s.hashes.push_back(0), in >> s.hashes.back();
         in >> std::ws;
         std::getline(in, s.fault);
@@ -1243,13 +1251,17 @@ TEST_F(BotsBattle, TheBotsBoardTheDownedBossAndDefeatItOnItsCore) {
     second.join();
     const Seen& o = seen[0];
     std::printf("[ raid ] seed %u: %d downs, %d boardings (a bot: %d), the enemies' core %.3f at the first down, %.3f lost "
-                "in downs; decided after %d frames (factor %d, winner %d)\n",
+                "in downs; a rider %.1f over the base at most; %d zako downed; decided after %d frames (factor %d, winner %d)\n",
                 kRaidSeed, o.raid.downs, o.raid.boarded, int(o.raid.bot_boarded), double(o.raid.core_at_down),
-                double(o.raid.core_lost_down), o.frames, o.factor, o.winner);
+                double(o.raid.core_lost_down), double(o.raid.rider_top), o.zako_downs, o.frames, o.factor, o.winner);
     ASSERT_TRUE(o.fault.empty()) << tag(c, kRaidSeed) << ": " << o.fault;
     ASSERT_TRUE(o.decided) << tag(c, kRaidSeed);
     EXPECT_GT(o.raid.downs, 0) << "the boss never went down";
+    // The zako that come for the players are fought beside the boss and go down.
+    EXPECT_GE(o.zako_downs, 1) << "the bots downed no zako";
     EXPECT_TRUE(o.raid.bot_boarded) << "no bot boarded the downed boss";
+    // The seat is where a robot can stand: on the ground by the block, not on its roof 10 up.
+    EXPECT_LT(o.raid.rider_top, 3.0f) << "a rider set above the ground";
     // The core takes the hits in the downs (outside them a hit on it does nothing) until the
     // enemies' core falls: the battle ends then, before its clock, won by the players' side.
     EXPECT_EQ(o.raid.core_at_down, 1.0f) << "the enemies' core lost life before the boss went down";
@@ -1263,6 +1275,7 @@ TEST_F(BotsBattle, TheBotsBoardTheDownedBossAndDefeatItOnItsCore) {
     EXPECT_EQ(b.winner, o.winner);
     EXPECT_EQ(b.hashes, o.hashes) << "the same seed gave another raid";
     EXPECT_EQ(b.raid.boarded, o.raid.boarded);
+    EXPECT_EQ(b.zako_downs, o.zako_downs);
 }
 
 // A worn bot put in its team's repair pod gets its life back there and the pod opens for it;

@@ -198,11 +198,11 @@ OsoWriteDesc boss_part_model(const char* name, float sx, float sy, float sz) {
 }
 
 // Where a robot boards the citadel in a down: the entry on the ground a stride off the front
-// face (within the boarding radius of 30, outside the block's body) and the seat on the roof
-// above the heart, over the core.
+// face (within the boarding radius of 30, outside the block's body) and the seat on the ground
+// against that face, where a robot can stand (the block has no floor).
 void citadel_boarding_nodes(OsoWriteNode& root) {
     root.children.push_back(boss_node("ENTRY01", 0, 0, 16));
-    root.children.push_back(boss_node("RIDE01", 0, 10, 0));
+    root.children.push_back(boss_node("RIDE01", 0, 0, 14));
 }
 
 // The citadel: a block of 24 by 10 by 24 on the ground with its crown on top, a sub-core on
