@@ -14,6 +14,7 @@
 #include "field/machine.h"
 #include "base/numeric.h"
 #include "player/player.h"
+#include "player/player_mend.h"
 #include "player/player_work.h"
 #include "movectrl/robctrl.h"
 #include "stage/colworld.h"
@@ -213,6 +214,29 @@ bool arms_lock_point(const ArmsUnit& unit, float range, Vec3& out) {
     return true;
 }
 
+// A robot that is not this cabinet's view looks along its own eyes: the ray from its head
+// along its view angles, (ax, ay) pixels off the centre, `range` long.
+static bool eye_ray(int owner, float ax, float ay, float range, Vec3& eye, Vec3& end) {
+    Mat4 bone;
+    PlayerWork* w = get_player_work(owner);
+    if (!w || !get_player_bone0_matrix(owner, bone)) return false;
+    eye = {bone.m[3], bone.m[7], bone.m[11]};
+    Mat4 rot;
+    mat_identity(rot);
+    mat_rot_yxz(rot, w->view_angles.x, w->view_angles.y, w->view_angles.z);
+    float fov = 0.8726646f;
+    const float z = zoom_factor_of(owner);
+    if (z >= 1e-5f) fov = std::atan(std::tan(0.8726646f) / z);
+    float h = geom_camera().screen_height();
+    if (h <= 0) h = 768.0f;
+    Vec3 a = {ax, ay, -(h * 0.5f / std::tan(fov / 2.0f))};
+    vec3_normalize(a);
+    Vec3 wa;
+    mat_transform_dir(rot, vec3_scale(a, range), wa);
+    end = vec3_add(eye, wa);
+    return true;
+}
+
 bool arms_hit_search(HitRecord& out, float ax, float ay, float range, const Vec3& start, const Vec3* dir, int owner,
                      uint32_t shooter, const HandleList4& exclude, int arms_id, int charge_level) {
     // The shooter's own body is never the hit: a view ray from a robot's eye starts inside its
@@ -245,26 +269,7 @@ bool arms_hit_search(HitRecord& out, float ax, float ay, float range, const Vec3
         view_from = vec3_add(E, vec3_scale(R, k));
         view_ray = true;
     } else {
-        Mat4 bone;
-        PlayerWork* w = get_player_work(owner);
-        if (w && get_player_bone0_matrix(owner, bone)) {
-            const Vec3 eye = {bone.m[3], bone.m[7], bone.m[11]};
-            Mat4 rot;
-            mat_identity(rot);
-            mat_rot_yxz(rot, w->view_angles.x, w->view_angles.y, w->view_angles.z);
-            float fov = 0.8726646f;
-            const float z = zoom_factor_of(owner);
-            if (z >= 1e-5f) fov = std::atan(std::tan(0.8726646f) / z);
-            float h = geom_camera().screen_height();
-            if (h <= 0) h = 768.0f;
-            Vec3 a = {ax, ay, -(h * 0.5f / std::tan(fov / 2.0f))};
-            vec3_normalize(a);
-            Vec3 wa;
-            mat_transform_dir(rot, vec3_scale(a, range), wa);
-            T = vec3_add(eye, wa);
-            view_from = eye;
-            view_ray = true;
-        }
+        view_ray = eye_ray(owner, ax, ay, range, view_from, T);
     }
     HitRecord work;
     work.point = T;
@@ -491,7 +496,15 @@ void arms_find_target_on_sight(ArmsUnit& unit, HitRecord& out) {
     out = HitRecord{};
     auto in_range = [&](const Vec3& q) { return range <= 0 || point_dist_sq(&q, &M) <= range * range; };
     Vec3 P;
-    const int p = player_find_on_sight(unit.owner, 0x8070, {sight[0], sight[1]}, -range, P);
+    int p = -1;
+    if (own_view(unit.owner)) {
+        p = player_find_on_sight(unit.owner, 0x8070, {sight[0], sight[1]}, -range, P);
+    } else {
+        // Another cabinet's or a bot's robot aims with its own eyes, not this screen's sight.
+        Vec3 eye, end;
+        if (eye_ray(unit.owner, 0, 0, range > 0 ? range : 1000.0f, eye, end))
+            p = player_find_on_line(unit.owner, 0x8070, eye, end, P);
+    }
     const bool player = p >= 0 && in_range(P);
     if (player) out.handle = uint32_t(p);
     // A machine on the sight replaces the player when it is in range and strictly nearer.

@@ -357,6 +357,8 @@ void reqarms_update(ReqArmsWork& o, float dt) {
         if (o.flags & rqflag::FOLLOW) place_on_robot(o);
         if (o.instance) scene(o.instance, o.model, o.pos, o.rot, p);
         if (o.flags & rqflag::EFFECT_TODO) {
+            // A deployment's arrival effect replaces the last one's (never two at once).
+            if (o.effect_instance) o.effect_instance = scene(o.effect_instance, 0, o.pos, o.rot, -1.0f);
             o.effect_instance = scene(0, 3158272, o.start_pos, o.rot, 1.0f);
             o.flags &= ~rqflag::EFFECT_TODO;
         }
@@ -397,6 +399,8 @@ void reqarms_update(ReqArmsWork& o, float dt) {
         break;
     }
     if (o.state == 5) {
+        // The arrival effect goes with the withdrawal: the pool's slot is free for the next one.
+        if (o.effect_instance) o.effect_instance = scene(o.effect_instance, 0, o.pos, o.rot, -1.0f);
         o.flags &= ~(0x4u | 0x8u | 0x10u | 0x20u | 0x40u | 0x80u | 0x100u | 0x200u | 0x400u | 0x800u | 0x1000u | 0x2000u);
         o.active_time = 0;
         o.fade_timer = 0.3f;

@@ -87,8 +87,9 @@ const BotArmsAimRow kArmsMelee[5] = {
     {0, 1, 0, 0, 0, 0, 10, 30}, {0, 1, 0, 0, 0, 0, 10, 30}, {0, 1, 0, 0, 0, 0, 10, 30},
     {0, 1, 0, 0, 0, 0, 10, 30}, {0, 1, 0, 0, 0, 0, 10, 30},
 };
-// Machine guns (group 7) fire short bursts of a quick cycle, are taken up from 5 m and reach
-// 150 m (the demo machine guns' range, beyond the rifles' 120): far off they lead the rifles.
+// Machine guns (group 7) and fixed guns (group 59) fire short bursts of a quick cycle, are
+// taken up from 5 m and reach 150 m (the demo machine guns' range, beyond the rifles' 120):
+// far off they lead the rifles.
 const BotArmsAimRow kArmsRapid[5] = {
     {20, 5, 0, 0, 0, 0, 5, 150}, {20, 5, 0, 0, 0, 0, 5, 150}, {20, 5, 0, 0, 0, 0, 5, 150},
     {20, 5, 0, 0, 0, 0, 5, 150}, {20, 5, 0, 0, 0, 0, 5, 150},
@@ -98,7 +99,7 @@ const BotArmsAimRow* bot_arms_aim_row(int table, int arms_id) {
     const ArmsRecord& r = get_arms_record(arms_id, false);
     if (!(r.flags & ARMS_FLAG_IN_USE)) return &kArmsCommon[table];
     if (r.arms_class == 0 && r.group != 71 && r.group != 91) return &kArmsMelee[table];
-    if (r.group == 7 && r.arms_class != 0) return &kArmsRapid[table];
+    if ((r.group == 7 || r.group == 59) && r.arms_class != 0) return &kArmsRapid[table];
     return &kArmsCommon[table];
 }
 

@@ -16,11 +16,20 @@ constexpr int kGroupEntries = 6;   // weighted part presets per group
 bool valid(int row, int variant) { return row >= 0 && row < BOT_PRESET_ROWS && variant >= 0 && variant < kVariants[row]; }
 
 // The customise items the presets are made of: per robot model the head's id (the other
-// slots follow it), the colours, and per weapon slot the arms (the demo arms table fills one
-// arms for each slot, so every weapon set of every preset carries those).
+// slots follow it), the colours, and per weapon slot the arms (one arms for each slot of
+// every weapon set of a preset).
 constexpr uint16_t kPartModels[6] = {122, 134, 146, 158, 170, 3080};
 constexpr uint16_t kColours[5] = {218, 219, 220, 221, 222};
 constexpr uint16_t kSlotArms[4] = {21, 33, 40, 46};
+// Every third preset group is a support set: a fixed gun in place of the machine gun and a
+// repair gun in place of the thrown arms, the slots the bots take up far off and to mend a
+// worn team-mate. Co-op battles keep the machine gun for the boss's parts.
+constexpr uint16_t kSupportArms[4] = {21, 33, 352, 628};
+bool support_set(int group) { return group % 3 == 1; }
+uint16_t set_arms(int group, int slot) {
+    const int k = slot & 3;
+    return support_set(group) ? kSupportArms[k] : kSlotArms[k];
+}
 
 // A preset's number: distinct modulo 30 for every (row, variant), so each gives its own robot
 // (model and colour below), and row 0's variants four heads.
@@ -38,8 +47,8 @@ void colour_entry(int row, int variant, uint16_t out[6]) {
     for (int i = 0; i < 4; ++i) out[2 + i] = kColours[(n + i) % 5];
 }
 // Arms id k is weapon set k / 4, slot k % 4.
-uint16_t arms_id(int, int, int slot) { return kSlotArms[slot % 4]; }
-uint16_t group_candidate(int, int column, int) { return kSlotArms[column % 4]; }
+uint16_t arms_id(int, int, int slot) { return kSlotArms[slot & 3]; }
+uint16_t group_candidate(int group, int column, int) { return set_arms(group, column); }
 int appearance_of(int row, int variant) { return (row * 9 + variant * 3) % BOT_APPEARANCES; }
 constexpr uint16_t kChips[4] = {4459, 4503, 4510, 18173};
 int chip_count(int row, int variant) { return 1 + preset_number(row, variant) % 4; }
@@ -126,7 +135,10 @@ void bot_setup_robot(BotRobotSetup* b, int variant, int player, int group, int r
         for (int i = 0; i < 4; ++i) b->parts[i][0] = p[2 + i], b->parts[i][1] = c[2 + i];
     }
     if (!(coop && preset_arms(b, row, variant)))
-        for (int k = 0; k < 16; ++k) b->arms[k] = group_candidate(group, k, game_rand() % 4);
+        for (int k = 0; k < 16; ++k) {
+            const uint16_t id = group_candidate(group, k, game_rand() % 4);
+            b->arms[k] = coop ? kSlotArms[k & 3] : id;
+        }
     if (!(coop && preset_appearance(b, row, variant))) {
         int list[BOT_APPEARANCES];
         for (int k = 0; k < BOT_APPEARANCES; ++k) list[k] = k;

@@ -74,6 +74,9 @@ CustomTableImage cstm_table_demo() {
     static const uint16_t kStartArms[16] = {21, 33, 40, 46, 47, 53, 65, 68, 80, 72, 111, 95, 97, 105, 114, 118};
     for (uint16_t id : kStartArms) b.add(id, CSTM_KIND_ARMS, id, "AM");
     b.add(9712, CSTM_KIND_ARMS, 90, "AM_REQ");
+    // The bots' support sets' fixed gun and repair gun: items of no way of acquiring (only
+    // the bot presets name them).
+    for (uint16_t id : {352, 628}) b.add(id, CSTM_KIND_ARMS, id, "AM", 0);
     {
         CustomItem& a = b.add(25, CSTM_KIND_ARMS, 25, "AM", 0x400);
         a.cond.level = 5;

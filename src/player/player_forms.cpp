@@ -1,17 +1,22 @@
 // Received player forms: one entry point that checks the form's player id and its
 // sender, then one handler per kind. Every index a form carries is checked before it
 // is used; a form naming a player whose station did not deliver it is dropped.
+#include <array>
 #include <cmath>
 #include <cstring>
 
 #include "arms/arms.h"
+#include "arms/armsparam.h"
+#include "arms/armstable.h"
 #include "base/log.h"
 #include "base/log_levels.h"
 #include "base/rand.h"
+#include "core/gamerule.h"
 #include "gamenet/net_sender.h"
 #include "gamenet/net_session.h"
 #include "netform/convert.h"
 #include "netform/forms.h"
+#include "player/player_mend.h"
 #include "player/player_system.h"
 #include "score/score.h"
 #include "score/score_events.h"
@@ -611,6 +616,56 @@ bool PlayerSystem::apply_net_form_shot_hit2(const NetForm_ShotHit2& f) {
     return true;
 }
 
+namespace {
+
+constexpr float kFramesPerSecond = 60.0f;
+
+// The repair weapons: their hits mend instead of hurting.
+bool repair_arms_id(int arms) {
+    static constexpr int kRanges[][2] = {{196, 198}, {273, 275}, {422, 422}, {606, 606}, {628, 628},
+                                         {772, 774}, {939, 939}, {941, 943}, {998, 998}};
+    for (const auto& r : kRanges)
+        if (arms >= r[0] && arms <= r[1]) return true;
+    return false;
+}
+
+// Which of a repair weapon's parameters is its repair rate, by the weapon's group.
+int repair_rate_param(int group) {
+    switch (group) {
+    case 32: case 51: case 76: return 3;
+    case 59: case 89: return 1;
+    default: return 0;
+    }
+}
+
+std::array<LastMend, kPlayerCount> g_mends{};
+
+// A repair weapon's hit: between team mates (or anyone when the rule allows friendly repair)
+// it gives life back, the hit's value counted in the weapon's own damage units times its
+// rate; between enemies it does nothing.
+void repair_hit(PlayerSystem& ps, PlayerId shooter, PlayerId target, float damage, int arms) {
+    GameRuleRecord rule{};
+    get_game_rule(&rule);
+    if (!ps.is_same_team(shooter, target) && !(rule.flags & 1u)) return;
+    const int sum = get_arms_attr_sum(arms, 1, false);
+    if (sum <= 0 || !std::isfinite(damage)) return;
+    const int amount = int(damage / float(sum));
+    if (amount <= 0) return;
+    const float* params = get_arms_params(arms, false);
+    const float rate = params ? params[repair_rate_param(get_arms_group(arms))] : 0.0f;
+    if (!(rate > 0.0f) || !std::isfinite(rate)) return;
+    PlayerWork& t = ps.records()[size_t(target)];
+    const float before = t.life;
+    ps.player_apply_repair(shooter, target, kFramesPerSecond * float(amount) * rate, true);
+    LastMend& m = g_mends[size_t(target)];
+    if (t.life > before) m = LastMend{shooter, arms, m.count + 1};
+}
+
+}  // namespace
+
+LastMend player_last_mend(PlayerId id) { return id >= 0 && id < kPlayerCount ? g_mends[size_t(id)] : LastMend{}; }
+void player_mends_clear() { g_mends.fill(LastMend{}); }
+
 void PlayerSystem::apply_shot_hit_to_player(PlayerId shooter, PlayerId target, float damage, int arms,
                                             const Vec3& pos, int part, int hit_flags, uint32_t time_stamp) {
     if (valid_index(shooter)) {
@@ -621,6 +676,10 @@ void PlayerSystem::apply_shot_hit_to_player(PlayerId shooter, PlayerId target, f
     PlayerWork& t = records_[size_t(target)];
     // Only the cabinet that simulates the target applies hits against it.
     if (!(t.flags & pflag::HERE)) return;
+    if (repair_arms_id(arms)) {
+        repair_hit(*this, shooter, target, damage, arms);
+        return;
+    }
     float reaction = 0.0f, extra = 0.0f;
     const float d = player_compute_damage(target, damage, shooter, arms, part, pos, 0, 0.0f, reaction, extra);
     DamageRecord rec;

@@ -8,6 +8,7 @@
 
 #include "arms/arms.h"
 #include "arms/armstable.h"
+#include "player/player_mend.h"
 #include "base/log.h"
 #include "base/log_levels.h"
 #include "base/objhandle.h"
@@ -370,6 +371,26 @@ int PlayerSystem::player_find_on_sight(PlayerId owner, int view, Vec2 point, flo
     if (obj_handle_kind(h.owner) != OBJ_KIND_PLAYER) return -1;
     const int i = int(obj_handle_index(h.owner));
     if (i < 0 || i >= kPlayerCount || !(records_[size_t(i)].flags & pflag::ENTERED)) return -1;
+    out = h.point;
+    return i;
+}
+
+int player_find_on_line(PlayerId owner, int view, const Vec3& from, const Vec3& to, Vec3& out) {
+    if (!colworld()) return -1;
+    colquery_set_default_flags(uint32_t(view), 0);
+    colquery_set_ignore_list(nullptr);
+    colquery_set_ignore(ROBCTRL_BODY_OWNER, 0);
+    if (owner >= 0 && owner < kPlayerCount) colquery_set_ignore(obj_handle_make(OBJ_KIND_PLAYER, uint32_t(owner)), 0);
+    ColSegment seg{};
+    seg.start = from;
+    seg.end = to;
+    ColHit h{};
+    if (!colquery_line(seg, nullptr) || !colquery_get_result_default(&h)) return -1;
+    if (obj_handle_kind(h.owner) != OBJ_KIND_PLAYER) return -1;
+    const int i = int(obj_handle_index(h.owner));
+    if (i < 0 || i >= kPlayerCount) return -1;
+    const PlayerWork* w = get_player_work(i);
+    if (!w || !(w->flags & pflag::ENTERED)) return -1;
     out = h.point;
     return i;
 }

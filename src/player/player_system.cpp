@@ -15,6 +15,7 @@
 #include "hud/cockpit.h"
 #include "model/robmodel.h"
 #include "movectrl/robmove.h"
+#include "player/player_mend.h"
 #include "player/player_sortie.h"
 #include "score/score_rank.h"
 
@@ -63,6 +64,7 @@ void PlayerSystem::player_set_tutorial_hold(bool on) {
 
 void PlayerSystem::reset_all() {
     for (int i = 0; i < kPlayerCount; ++i) clear_record(i);
+    player_mends_clear();
     own_control_flags_ = 0;
     ctx_ = PlayerIdContext{};
     master_frames_ = 0;

@@ -149,6 +149,42 @@ TEST_F(ReqArms, TheDeployedObjectStandsAsItsSceneObjectUntilWithdrawn) {
     oso_pool_exit();
 }
 
+// Every deployment brings its arrival effect; none outlives its withdrawal, so repeated
+// deployments leave the scene-object pool empty each time.
+TEST_F(ReqArms, EachDeploymentsArrivalEffectGoesWithItsWithdrawal) {
+    constexpr uint32_t kArrival = 3158272;  // the supply's arrival effect object
+    mtx_init();
+    for (const uint32_t id : {reqarms_model_of(kCall), kArrival}) {
+        std::vector<OsoWriteDesc> descs(size_t((id >> 8) & 0xFFFu) + 1);
+        for (OsoWriteDesc& d : descs) {
+            OsoWriteEntry e;
+            OsoWriteNode n;
+            n.name = "BODY";
+            e.roots.push_back(n);
+            d.entries.push_back(e);
+        }
+        const std::vector<uint8_t> img = oso_file_write(descs);
+        ASSERT_TRUE(oso_install_file(int(id >> 20), img.data(), img.size()));
+    }
+    oso_pool_init();
+    ASSERT_TRUE(reqarms_create(&obj, 0));
+    ASSERT_TRUE(reqarms_setup(obj, kCall));
+    for (int round = 0; round < 2; ++round) {
+        reqarms_on_kill(1.0f, &obj);
+        frame();
+        ASSERT_TRUE(reqarms_request_use(&obj)) << "deployment " << round;
+        frame();
+        ASSERT_TRUE(reqarms_begin_deploy(obj, nullptr));
+        run(25);
+        EXPECT_NE(obj->effect_instance, 0u) << "deployment " << round << " brought no arrival effect";
+        EXPECT_EQ(oso_live_count(), 2) << "deployment " << round;
+        run(120);
+        EXPECT_EQ(obj->state, 0);
+        EXPECT_EQ(oso_live_count(), 0) << "deployment " << round << " left a scene object";
+    }
+    oso_pool_exit();
+}
+
 TEST_F(ReqArms, RemoteOwnerUsesAtOnce) {
     ASSERT_TRUE(reqarms_create(&obj, 2));
     ASSERT_TRUE(reqarms_setup(obj, kCall));

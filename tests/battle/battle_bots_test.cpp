@@ -76,6 +76,7 @@
 #include "objective/ctpt_pods.h"
 #include "objective/ctpt_query.h"
 #include "objective/vehicle.h"
+#include "player/player_mend.h"
 #include "player/player_system.h"
 #include "score/score.h"
 #include "score/score_rank.h"
@@ -119,10 +120,11 @@ bool waiting_action(int32_t action_id) {
 }
 
 // The weapon families of the demo arms table (data/arms/arms.txt): rifles, machine guns,
-// thrown arms, blades, fixed equipment, repair.
+// thrown arms, blades, fixed guns, repair.
 constexpr int kFamilies[6] = {0, 7, 33, 52, 59, 79};
 constexpr int kBladeFamily = 52;
-constexpr int kThrownGroup = 28;  // a thrown arms' record group: its shells are lobbed at a chosen point
+constexpr int kThrownGroup = 28;
+constexpr int kRepairGroup = 107;  // a repair gun's record group: a shot waits, it spends no round  // a thrown arms' record group: its shells are lobbed at a chosen point
 constexpr uint32_t kStrikeSeq = 11;  // the demo sequences' melee strike
 int family_index(int arms_id) {
     if (arms_id < 0 || arms_id >= ARMS_COUNT) return -1;
@@ -181,6 +183,8 @@ struct Outcome {
     // By weapon family of the demo arms table (kFamilies): rounds the bots spent and hits
     // that cost a robot life (the family of the arms its last damage names).
     int family_shots[6] = {}, family_hits[6] = {};
+    int repair_wait[kPlayerCount] = {};  // the repair gun's wait after a shot, by player
+    int mends_seen[kPlayerCount] = {};   // the repair weapons' mends a robot has had
     // Melee: strikes begun (a robot's upper body entering the strike sequence), the life
     // the blades' hits took, and hits whose damage is not the arms table's for the pair
     // (the life left bounds it).
@@ -648,6 +652,18 @@ public:
                 gauge < o.gauge_seen[i] - 1e-4f)
                 if (const int fam = family_index(u->current->arms_id); fam >= 0) ++o.family_shots[fam];
             o.gauge_seen[i] = gauge;
+            // A repair gun's shot restarts its wait (no round spent); a mend is a repair
+            // weapon's hit that gave the robot life back.
+            const int repair_wait = u && u->current && get_arms_record(u->current->arms_id, false).group == kRepairGroup
+                                        ? u->current->event_timer
+                                        : 0;
+            if (repair_wait > o.repair_wait[i])
+                if (const int fam = family_index(u->current->arms_id); fam >= 0) ++o.family_shots[fam];
+            o.repair_wait[i] = repair_wait;
+            const LastMend mend = player_last_mend(i);
+            if (mend.count > o.mends_seen[i] && mend.by != i)
+                if (const int fam = family_index(mend.arms); fam >= 0) o.family_hits[fam] += mend.count - o.mends_seen[i];
+            o.mends_seen[i] = mend.count;
             if (w.life < o.life_seen[i])
                 if (const int fam = family_index(w.last_damage.words[1]); fam >= 0) {
                     ++o.family_hits[fam];
@@ -1001,7 +1017,8 @@ const BattleCase kCases[] = {
 };
 
 // The bots switch weapons by distance, so over the four kinds' battles (two seeds each) the
-// rifle and the machine gun fire and hit, the blade strikes and hits; every blade hit must
+// rifle and the machine gun fire and hit, the blade strikes and hits, the support sets' fixed
+// gun fires and hits and their repair gun fires and mends a team-mate; every blade hit must
 // deal the arms table's damage (expect_battle). The thrown arms' shells (paid with the
 // gauge, counted as rounds) are counted here, not asked for: a bot takes them up only out of
 // danger with an enemy it does not see 10 to 50 m away (by a bombing point or beside another
@@ -1026,7 +1043,7 @@ TEST_F(BotsBattle, EachKindEndsByItsRuleWithTheSameResultBySeed) {
         int family;
         bool rounds;
         bool hits;
-    } kFiring[] = {{0, true, true}, {7, true, true}, {kBladeFamily, false, true}};
+    } kFiring[] = {{0, true, true}, {7, true, true}, {kBladeFamily, false, true}, {59, true, true}, {79, true, true}};
     for (const auto& f : kFiring) {
         const int k = int(std::find(kFamilies, kFamilies + 6, f.family) - kFamilies);
         ASSERT_LT(k, 6);

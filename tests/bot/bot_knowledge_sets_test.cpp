@@ -380,19 +380,20 @@ TEST_F(BotKnowledgeSetsTest, UrgencyByHandComputedCases) {
 TEST_F(BotKnowledgeSetsTest, FriendHelpClassByTable) {
     struct Case {
         float distance, life;
-        int action;
+        int action;   // the support code: the special slot's arms kind
         int expect;   // variable 8's class, 0 none
     };
     const Case cases[] = {
         {60, 0.75f, 31, 1}, {60, 0.0f, 31, 4}, {60, 0.4f, 51, 2}, {30, 1.0f, 31, 0},
-        {61, 0.5f, 31, 0}, {20, 0.5f, 5, 0},   // not a helping action
+        {61, 0.5f, 31, 0}, {20, 0.5f, 107, 2},  // a repair gun helps too
+        {20, 0.5f, 5, 0}, {20, 0.5f, 28, 0},    // not a helping kind (28: thrown arms)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.distance << " m, life " << c.life << ", action " << c.action);
         rec(1).pos = Vec3{0, 0, c.distance};
         rec(1).life = 100.0f * c.life;
         BotWork* w = knowing_bot(0);
-        w->self.action_class = c.action;
+        w->self.slot_arms_kinds[3] = c.action;
         run(w, BKS_FRIEND);
         EXPECT_EQ(w->view[BV_FIND_FRIEND_EXHAUST].value, c.expect);
         if (c.expect) {

@@ -338,8 +338,9 @@ TEST_F(BotKnowledgeTest, OrderSelection) {
     w->self.state = 5;
     run();
     EXPECT_EQ(k.current.id, 32);
-    // Active 32 with action code 31 (flag 4): a 36 arrives as a pending offer.
-    w->self.action_class = 31;
+    // Active 32 with support code 31 (a beam in the special slot, flag 4): a 36 arrives as a
+    // pending offer.
+    w->self.slot_arms_kinds[3] = 31;
     post(36, 3, 9);
     run();
     EXPECT_EQ(order.value, 2);
@@ -352,7 +353,7 @@ TEST_F(BotKnowledgeTest, OrderSelection) {
     EXPECT_EQ(k.current.id, 36);
     // A preempting id replaces an active order other than 36, 37, 39.
     k.current.id = 71;
-    w->self.action_class = 0;
+    w->self.slot_arms_kinds[3] = 0;
     post(38, 4, 1);
     run();
     EXPECT_EQ(k.current.id, 38);

@@ -51,6 +51,7 @@
 #include "netform/convert.h"
 #include "netform/forms.h"
 #include "player/player_imports.h"
+#include "player/player_mend.h"
 #include "player/player_system.h"
 #include "render/shockwave.h"
 #include "support/scoped_imports.h"
@@ -782,6 +783,65 @@ TEST_F(PlayerRobot, AStrikeSendsTheBladesDamageToTheRobotItReaches) {
     }
     p->reset_all();
     motion_data_release();
+}
+
+// A bot's repair gun fires at the robot in its own line of sight (not this screen's sight),
+// and its hit gives a team-mate life back by the gun's rate (the hit's value, counted in the
+// gun's damage units, times the rate, a team-mate's share 1.2): 60 frames a shot over 20
+// units is 3, times 0.5 and 60 frames a second. An enemy in its sight takes a hit form too,
+// which mends nothing.
+TEST_F(PlayerRobot, ARepairGunMendsATeamMateInTheBotsSight) {
+    constexpr int kRepairGun = 628;
+    const ArmsRecord& gun = get_arms_record(kRepairGun, false);
+    ASSERT_EQ(gun.family, 79);
+    ASSERT_EQ(gun.group, 107);
+    const struct {
+        const char* name;
+        int pilot_team;
+        float mended;  // the life the pilot gets back
+    } kCases[] = {{"a team-mate", 1, 60.0f * 3 * 0.5f * 1.2f}, {"an enemy", 0, 0.0f}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        p->reset_all();
+        g_hits.clear();
+        g_bot_gun = kRepairGun;
+        ASSERT_TRUE(p->enter_local(kPilot, false, c.pilot_team, "PILOT"));
+        ASSERT_TRUE(p->enter_local(kBot, true, 1, "BOT"));
+        for (int f = 0; f < 10; ++f) frame();
+        // The pilot 5 m ahead of the bot (both face -z), worn to half its life.
+        const Vec3 rot{0, 0, 0};
+        Vec3 at{0, 0, -5};
+        robctrl_place(&rec(kPilot).robctrl, &at, &rot, nullptr);
+        rec(kPilot).pos = rec(kPilot).prev_pos = at;
+        Vec3 bot_at{0, 0, 0};
+        robctrl_place(&rec(kBot).robctrl, &bot_at, &rot, nullptr);
+        rec(kBot).pos = rec(kBot).prev_pos = bot_at;
+        for (int f = 0; f < 5; ++f) frame();
+        BotWork* b = bot_record(kBot);
+        ASSERT_NE(b, nullptr);
+        PadState& move = b->runner.pad[0];
+        for (int f = 0; f < 30 && g_hits.empty(); ++f) {
+            move.held = 0x100u;
+            move.pressed = f == 0 ? 0x100u : 0u;  // the bot's fire button, pressed once
+            frame();
+        }
+        move.held = move.pressed = 0;
+        ASSERT_EQ(g_hits.size(), 1u) << "one press, one repair shot";
+        NetForm_ShotHit2 h = g_hits.front();
+        EXPECT_EQ(h.arms, kRepairGun);
+        EXPECT_EQ(h.target, uint32_t(kPilot));
+        if (c.pilot_team == 1) {
+            EXPECT_FLOAT_EQ(h.damage, 60.0f) << "a team-mate's hit carries the frames per shot";
+        }
+        rec(kPilot).life = 500.0f;
+        h.pid = kBot;
+        p->apply_net_form_shot_hit2(h);
+        EXPECT_FLOAT_EQ(rec(kPilot).life, 500.0f + c.mended);
+        EXPECT_EQ(player_last_mend(kPilot).count, c.mended > 0 ? 1 : 0);
+        if (c.mended > 0) {
+            EXPECT_EQ(player_last_mend(kPilot).by, kBot);
+        }
+    }
 }
 
 // A robot firing while it walks holds its weapon on the aim (romtool's demo motions and

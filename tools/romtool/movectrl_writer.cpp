@@ -48,7 +48,8 @@ int write_arms(const fs::path& txt, const fs::path& out) {
         // Optional columns: the weapon's part model (a props row name), the shock wave's
         // radius `blast=R`, the thrown arms' bombard ranges `bombard=INNER,OUTER` (metres),
         // their shells' rise and fall `strike=RISE,FALL` (seconds) and the shells a full
-        // gauge pays for `shells=N` (a group-28 record's energy use).
+        // gauge pays for `shells=N` (a group-28 record's energy use), a repair weapon's rate
+        // `repair=RATE` (life per unit of its hit's value).
         for (std::string tok; s >> tok;) {
             float a = 0, b = 0;
             if (tok.rfind("blast=", 0) == 0 && std::sscanf(tok.c_str() + 6, "%f", &a) == 1 && a >= 0 && a < 1000) {
@@ -59,6 +60,8 @@ int write_arms(const fs::path& txt, const fs::path& out) {
             } else if (tok.rfind("strike=", 0) == 0 && std::sscanf(tok.c_str() + 7, "%f,%f", &a, &b) == 2 && a >= 0 &&
                        a < 60 && b >= 0 && b < 60) {
                 r.params[2] = a, r.params[3] = b;
+            } else if (tok.rfind("repair=", 0) == 0 && std::sscanf(tok.c_str() + 7, "%f", &a) == 1 && a > 0 && a < 1000) {
+                r.params[0] = a;
             } else if (tok.rfind("shells=", 0) == 0 && std::sscanf(tok.c_str() + 7, "%f", &a) == 1 && a >= 1 && a < 1000) {
                 r.energy_use_time = a;
             } else if (tok.find('=') == std::string::npos && tok.size() < sizeof r.block_a) {
@@ -70,9 +73,10 @@ int write_arms(const fs::path& txt, const fs::path& out) {
         }
         for (int k = 0; k < 4; ++k) r.attr_weight[k] = uint16_t(attr[k]);
         r.flags = ARMS_FLAG_IN_USE;
-        // Weapons that fire rounds (class 1): the shooting cabinet decides their hits and
-        // they reload by themselves when the magazine is empty.
-        if (r.arms_class == 1) r.flags |= kShooterDecides | ARMS_FLAG_AUTO_RELOAD;
+        // Weapons that fire rounds (class 1, and the class-8 fixed guns of group 59): the
+        // shooting cabinet decides their hits and they reload by themselves when the
+        // magazine is empty.
+        if (r.arms_class == 1 || (r.arms_class == 8 && r.group == 59)) r.flags |= kShooterDecides | ARMS_FLAG_AUTO_RELOAD;
         r.fire_rate2 = r.fire_rate;
         r.zoom[0] = r.zoom[1] = 1.f;
         r.effect_factor_a = r.effect_factor_b = 1.f;

@@ -418,7 +418,10 @@ int bot_support_shot(BotActionContext& c, BotAction* a, int kind, int32_t id, in
 int bot_repair_friend(BotActionContext& c, BotAction* a, int kind, int32_t id) {
     const BotSelfState& s = self_of(c);
     if (bot_slot_status_flag(c, 3)) return 1;
-    if (bot_special_arms_kind(s) == 32 || bot_special_arms_kind(s) == 57) return bot_support_shot(c, a, kind, id, 3);
+    // A repair gun (group 107) in the last slot that is not one of the repair specials is
+    // fired like the support shot arms: close by, in sight, one shot at a time.
+    const int kind3 = bot_special_arms_kind(s);
+    if (kind3 == 32 || kind3 == 57 || (kind3 == 107 && !bot_slot3_special(c))) return bot_support_shot(c, a, kind, id, 3);
     bot_stand(c, a);
     const bool player_kind = kind == BTK_FRIEND || kind == BTK_EXHAUST_FRIEND;
     if (player_kind && (c.flags & BCTX_TARGET) && !player_targetable(c.target_id) &&

@@ -278,8 +278,11 @@ void BotKnowledgeFriend::update(BotKnowledgeView& v, BotNavi* navi) {
         set_var(v[BV_FIND_FRIEND_EXHAUST], help_class, entry_of(help));
         if (work->self.life_ratio < 0.5f && v[BV_FIND_ENEMY].value) v.drop(BV_FIND_FRIEND_EXHAUST);
     }
-    const int ac = work->self.action_class;
-    const bool helping_action = ac == 31 || ac == 51 || ac == 74 || ac == 76 || ac == 89 ||
+    // The support code is the special slot's arms kind (the beam, the wire and the repair
+    // arms); the motion's action class (0..20) never named one. A repair gun (107) there
+    // supports too.
+    const int ac = work->self.slot_arms_kinds[3];
+    const bool helping_action = ac == 31 || ac == 51 || ac == 74 || ac == 76 || ac == 89 || ac == 107 ||
                                 (ac == 32 && !(work->self.status & 0x10000u));
     if (!helping_action || (body.flags & 0x10000000u)) v.drop(BV_FIND_FRIEND_EXHAUST);
     if (best) set_var(v[BV_FIND_FRIEND], 1, entry_of(best));

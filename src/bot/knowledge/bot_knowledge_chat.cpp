@@ -87,8 +87,8 @@ void bot_order_select(BotKnowledge* k, BotKnowledgeView& v) {
     uint32_t flags = 0;
     if (body.state == 23 || body.state == 67) flags |= 1;
     if (body.state == 24) flags |= 2;
-    const int ac = body.action_class;
-    if (ac == 31 || ac == 32 || ac == 51 || ac == 74 || ac == 76 || ac == 89) flags |= 4;
+    const int ac = body.slot_arms_kinds[3];  // the support code: the special slot's arms kind
+    if (ac == 31 || ac == 32 || ac == 51 || ac == 74 || ac == 76 || ac == 89 || ac == 107) flags |= 4;
 
     BotCondVar& order = v[BV_REQUEST];
     if (order.value == 0) {
