@@ -202,6 +202,7 @@ protected:
         fs::remove(p.dir() + "/output.txt");  // the next run's log alone
         store_demo_parameters(p.storage_root(), dropped_events);
         if (HasFatalFailure()) return;
+        drop_serial_links(p.storage_root());
         ASSERT_TRUE(reader.start(card, {"--insert-at", "604800"})) << reader.output();
         ASSERT_TRUE(run(p.input_script(script)));
         ASSERT_TRUE(p.wait_for_log("system mode 4 (attract)", 300000)) << p.output();

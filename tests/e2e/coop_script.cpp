@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -38,6 +39,11 @@ void store_demo_parameters(const std::string& root, const std::vector<uint16_t>&
     std::vector<uint8_t> defaults(GEN_PARAM_SIZE);
     gen_param_build_defaults(defaults.data());
     gen_param_load(defaults.data());
+}
+
+void drop_serial_links(const std::string& root) {
+    std::error_code ec;
+    for (const char* port : {"COM1", "COM2"}) std::filesystem::remove(root + "/board/serial/" + port, ec);
 }
 
 std::string ms_touch(long frame, const MsArtRect& r) {

@@ -12,6 +12,11 @@
 // download stores them, without the events of `dropped`. While the program is not running.
 void store_demo_parameters(const std::string& root, const std::vector<uint16_t>& dropped = {});
 
+// Removes the serial links a program run left under the storage root: their terminals are gone
+// and may since belong to another program, so a reader started on them talks to a stranger.
+// The next run makes its own.
+void drop_serial_links(const std::string& root);
+
 // A touch on a design rectangle of the mode select, at its centre.
 std::string ms_touch(long frame, const MsArtRect& r);
 

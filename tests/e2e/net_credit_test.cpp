@@ -967,21 +967,20 @@ TEST(Cabinets, SoakTwoCabinetsRaidTheBossTogetherToTheirCoopResults) {
         ASSERT_FALSE(c.run->wait(60000).timed_out);
         store_demo_parameters(c.root);
         if (HasFatalFailure()) return;
+        drop_serial_links(c.root);
         c.card = first.dir() + "/cab" + std::to_string(c.number) + ".card";
         ASSERT_TRUE(write_demo_card_as(first.dir() + "/rom/card/demo.card", c.card, 3000u + uint32_t(c.number),
                                        "PILOT " + std::to_string(c.number)));
         ASSERT_TRUE(read_card(c.card, &c.before));
         c.reader = std::make_unique<CardReaderTool>(first, c.root, "cardrd" + std::to_string(c.number));
         ASSERT_TRUE(c.reader->start(c.card, {"--insert-at", "604800"})) << c.reader->output();
-    }
-    // Each reader listening before its cabinet asks for it (a reader that misses the start is
-    // waited for, and the coins put in meanwhile buy no credit).
-    for (RaidCabinet& c : cabs) {
-        ASSERT_TRUE(c.reader->wait_for_log("link open", 60000)) << c.reader->output();
         ASSERT_TRUE(run(c, raid_script(c.dir, true)));
     }
-    // The cards go in together once every attract runs, so that both come to the lobby in its time.
-    for (RaidCabinet& c : cabs) ASSERT_TRUE(c.run->wait_for_log("system mode 4 (attract)", 300000)) << c.run->output();
+    for (RaidCabinet& c : cabs) {
+        ASSERT_TRUE(c.reader->wait_for_log("link open", 120000)) << c.reader->output();
+        ASSERT_TRUE(c.run->wait_for_log("system mode 4 (attract)", 300000)) << c.run->output();
+    }
+    // The cards go in together, so that both come to the co-operative room in its time.
     for (RaidCabinet& c : cabs) ASSERT_TRUE(c.reader->control("insert"));
     for (RaidCabinet& c : cabs) {
         EXPECT_TRUE(c.run->wait_for_log("window: frame captured (" + c.dir + "/after.ppm)", 1800000)) << c.run->output();
@@ -999,22 +998,19 @@ TEST(Cabinets, SoakTwoCabinetsRaidTheBossTogetherToTheirCoopResults) {
     const std::string& host_log = *logs[size_t(host)];
     EXPECT_NE(host_log.find("gamesrv: mode 4 (battle) begins with 2 pilots"), std::string::npos) << host_log;
     // The zako on the enemies' side: the game server gives each to one cabinet, which brings it
-    // into play ("here"); the other makes it from that cabinet's forms.
-    std::map<std::string, std::string> zako[2];  // id -> " here" or ""
+    // into play ("here"); the other makes it from that cabinet's forms. A wave's ids come again
+    // in later waves, so each id is checked as a set: every zako brought into play on one
+    // cabinet is made on the other.
+    std::set<std::string> local[2], mirrored[2];
     const std::regex spawned("enemy: zako (0x[0-9a-f]{8}) \\(kind \\d, team (\\d)\\) spawned( here)? at point");
     for (size_t i = 0; i < 2; ++i)
         for (auto it = std::sregex_iterator(logs[i]->begin(), logs[i]->end(), spawned); it != std::sregex_iterator(); ++it) {
             EXPECT_EQ((*it)[2].str(), "1") << (*it)[0].str();
-            zako[i][(*it)[1].str()] = (*it)[3].str();
+            ((*it)[3].matched ? local : mirrored)[i].insert((*it)[1].str());
         }
-    int both = 0;
-    for (const auto& [id, here] : zako[0]) {
-        const auto other = zako[1].find(id);
-        if (other == zako[1].end()) continue;
-        ++both;
-        EXPECT_NE(here, other->second) << "zako " << id << " brought into play on exactly one cabinet";
-    }
-    EXPECT_GT(both, 0) << "no zako on both cabinets";
+    for (size_t i = 0; i < 2; ++i)
+        for (const std::string& id : local[i]) EXPECT_EQ(mirrored[1 - i].count(id), 1u) << "zako " << id << " made only where it came into play";
+    EXPECT_FALSE(local[0].empty() && local[1].empty()) << "no zako came into play";
     // One raid, one outcome: the guest's results tell the host's (the boss's fall or the clock).
     auto outcome = [](const std::string& log) {
         const size_t at = log.find("battle: over (result factor ");
