@@ -96,9 +96,12 @@ std::string raid_script(const std::string& d, bool pace_pages) {
         s += "4205 wait-mode result-page-8 300\n";
         for (int k = 0; k < kCoopExpCaptures; ++k)
             s += std::to_string(4300 + 100 * k) + " capture " + d + "/coop_exp_" + std::to_string(k) + ".ppm\n";
+        // The prize page's next button takes a touch only once it is lit: the first cuts its
+        // show short, the second ends the bonus stamps (else each runs to its 99-s limit).
         return s + "4850 wait-mode result-page-9 300\n"
                    "4900 capture " + d + "/coop_prize.ppm\n"
-                   "5000 touch 358 31\n5004 release\n5100 touch 358 31\n5104 release\n"
+                   "4905 wait-mode result-next-lit 300\n4910 touch 358 31\n4914 release\n"
+                   "4920 wait-mode result-next-lit 300\n4930 touch 358 31\n4934 release\n"
                    "5200 wait-mode select 600\n"
                    "5300 capture " + d + "/after.ppm\n";
     }

@@ -1021,6 +1021,19 @@ TEST(Cabinets, SoakTwoCabinetsRaidTheBossTogetherToTheirCoopResults) {
     std::printf("the raid: %s (factor 0: the enemies' defeat, 1: the clock), the boss's downs %zu\n", outcome(host_log).c_str(),
                 count_of(host_log, "enemy: boss active -> down"));
     EXPECT_NE(host_log.find(", team 1) spawned here at point"), std::string::npos) << host_log;
+    // Each sub-core falls once on each cabinet, the same ones on both: a part's life only goes
+    // down, so neither its fall nor its cue comes twice.
+    std::map<std::string, size_t> subcores[2];
+    const std::regex subcore_down("enemy: boss part (5/\\d+) destroyed");
+    for (size_t i = 0; i < 2; ++i)
+        for (auto it = std::sregex_iterator(logs[i]->begin(), logs[i]->end(), subcore_down); it != std::sregex_iterator(); ++it)
+            ++subcores[i][(*it)[1].str()];
+    for (size_t i = 0; i < 2; ++i)
+        for (const auto& [part, times] : subcores[i]) EXPECT_EQ(times, 1u) << "cabinet " << cabs[i].number << ": sub-core " << part;
+    EXPECT_EQ(subcores[0].size(), subcores[1].size());
+    for (const auto& [part, times] : subcores[0]) EXPECT_EQ(subcores[1].count(part), 1u) << "sub-core " << part;
+    std::printf("sub-cores destroyed: %zu on cabinet %d, %zu on cabinet %d\n", subcores[0].size(), cabs[0].number,
+                subcores[1].size(), cabs[1].number);
     for (size_t i = 0; i < cabs.size(); ++i) {
         SCOPED_TRACE("cabinet " + std::to_string(cabs[i].number) + (int(i) == host ? " (host)" : " (guest)"));
         const std::string& log = *logs[i];
