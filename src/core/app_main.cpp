@@ -72,6 +72,7 @@
 #include "render/shadow.h"
 #include "render/shockwave.h"
 #include "result/event/sevs.h"
+#include "result/results/rslt_task.h"
 #include "screens/entry/card_entry.h"
 #include "screens/modeselect/mode_select.h"
 #include "sound/lifecycle.h"
@@ -155,6 +156,7 @@ int app_main(int argc, char** argv) {
     for (const std::string& n : lobby_script_waits()) modes.push_back(n);
     for (const std::string& n : mode_select_script_waits()) modes.push_back(n);
     for (int n = 0; n < SEVS_SCRIPT_WAITS; ++n) modes.push_back(sevs_script_wait(n));
+    for (const std::string& n : rslt_script_waits()) modes.push_back(n);
     if (!plat_script_load_from_env(modes, &why)) {
         std::fprintf(stderr, "qvd: input script refused: %s\n", why.c_str());
         return 1;

@@ -200,7 +200,8 @@ bool GsmBattle::on_UpdatePlant(NetSource s, NetForm_UpdatePlant& f) {
     if (!from_room_member(s, f)) return false;
     ServerPlant* p = plant_find(*this, f.pltid);
     if (!p) return false;
-    p->vital = std::min(p->max_vital, std::max(0.0f, finite_or_zero(f.vital)));
+    // The vitality of a state report is not taken: a cabinet knows it only from this server's
+    // results, and an unreliable report overtaken by a later damage report would raise it again.
     p->team = f.team;
     p->flag = f.flag;
     p->action = f.action;

@@ -251,7 +251,10 @@ bool plant_on_form(AbstractNetForm& form) {
         float v = 0;
         if (!p || !form_vital(f.vital, *p, v)) return false;
         const bool was_alive = p->vital > 0.0f;
-        p->vital = v;
+        // A damage result never raises the vitality (as a repair result never lowers it): the
+        // results come in the server's order, so a higher one was counted from a stale value
+        // the server took from a state report, and taking it would bring a destroyed plant back.
+        p->vital = std::min(v, p->vital);
         p->damage_block = int(nominal_fps);
         note_change(*p);
         // Credit once: a result repeated for a plant already at 0 destroys nothing.

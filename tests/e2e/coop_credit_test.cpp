@@ -28,6 +28,7 @@
 #include "card/servparam.h"
 #include "core/genparam.h"
 #include "e2e/card_script.h"
+#include "e2e/coop_script.h"
 #include "e2e/program.h"
 #include "e2e/solo_credit.h"
 #include "kulib/kulib.h"
@@ -47,30 +48,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr uint16_t kCoopEvent = 0x2016;  // the demo parameters' co-operative event
-
-// The demo general parameters (events, the co-operative rule) as the title server's
-// download stores them, without the events of `dropped`. While the program is not running.
-void store_demo_parameters(const std::string& root, const std::vector<uint16_t>& dropped = {}) {
-    ku_test_reset_all();
-    plat_set_storage_root(root);
-    ASSERT_GE(backup_setup(), 0);
-    std::vector<uint8_t> block(GEN_PARAM_SIZE);
-    gen_param_build_defaults(block.data());
-    sevs_demo_gen_param(block.data());
-    for (int e = 0; e < GP_EVENT_COUNT; ++e) {
-        uint8_t* rec = block.data() + GP_EVENT_OFS + size_t(e) * GP_EVENT_SIZE;
-        if (std::find(dropped.begin(), dropped.end(), bytes::get_u16le(rec)) != dropped.end()) std::memset(rec, 0, GP_EVENT_SIZE);
-    }
-    static ServerParamRecord rec;
-    server_param_record_make(rec, block.data(), 0, 0, 0);
-    ASSERT_TRUE(server_param_record_store(rec));
-    EXPECT_EQ(backup_commit(), 0);
-    backup_shutdown();
-    ku_test_reset_all();
-    std::vector<uint8_t> defaults(GEN_PARAM_SIZE);
-    gen_param_build_defaults(defaults.data());
-    gen_param_load(defaults.data());
-}
 
 std::string digits_after(const std::string& text, const std::string& key) {
     const size_t at = text.find(key);
@@ -99,66 +76,8 @@ bool write_event_card(const std::string& from, const std::string& to) {
     return card_file_save(f, to);
 }
 
-// A design rectangle's centre on the sub-monitor, as a script's touch.
-std::string touch(long frame, const MsArtRect& r) {
-    const MsArtRect px = ms_art_px(r);
-    return std::to_string(frame) + " touch " + std::to_string(int(px.x + px.w / 2)) + " " +
-           std::to_string(int(px.y + px.h / 2)) + "\n" + std::to_string(frame + 4) + " release\n";
-}
-
 // The demo card's check, "use the card", its PIN (0472) and the game points.
 std::string entry_script() { return card_entry_script("0472"); }
-
-// On to the mode select; the co-operative entry, its information page captured, and its join.
-std::string coop_script(const std::string& d) {
-    return entry_script() +
-           "330 wait-mode select 400\n"
-           "430 capture " + d + "/select.ppm\n" +
-           touch(440, ms_art_entry_rect(6)) +  // "t_m_coop"
-           // The join lights once the network battle is possible (the matching server's ping
-           // has answered): on a busy machine that comes well after the page opened.
-           "445 wait-mode coop-join-lit 900\n"
-           "600 capture " + d + "/coop_info.ppm\n" +
-           // "t_btn_sanka", again in case one touch falls where the page does not take it.
-           touch(610, ms_coop_art_button(0)) + touch(700, ms_coop_art_button(0)) +
-           touch(790, ms_coop_art_button(0)) + touch(880, ms_coop_art_button(0)) +
-           // The lobby and the game setting pass while the touches are still written (a touch
-           // there changes nothing): the wait is for the battle.
-           "885 wait-mode game-loop 400\n"
-           "1070 capture " + d + "/sortie.ppm\n";
-}
-
-constexpr int kExpCaptures = 6;  // the experience page, every 100 frames while it runs
-
-// The co-operative credit to its end: the join as above, the sortie onto the pilot's core
-// (the type page's next, a touch on each core and the sortie button, again every 200 frames
-// until the battle takes the pilot), the raid captured four times, and its results. The
-// battle's clock is the session's (real time): the run draws about a quarter of the frames
-// a paced one would, so the results come within the wait.
-std::string raid_script(const std::string& d) {
-    std::string s = coop_script(d);
-    s += "1120 touch 387 430\n1124 release\n";  // "t_next": the type
-    for (long f = 1200; f < 1900; f += 200)
-        s += std::to_string(f) + " touch 511 96\n" + std::to_string(f + 4) + " release\n" + std::to_string(f + 10) +
-             " touch 511 342\n" + std::to_string(f + 14) + " release\n" + std::to_string(f + 20) +
-             " touch 387 430\n" + std::to_string(f + 24) + " release\n";
-    for (int k = 0; k < 4; ++k)
-        s += std::to_string(2200 + 600 * k) + " capture " + d + "/raid_" + std::to_string(k) + ".ppm\n";
-    s += "4100 wait-mode result 900\n"
-         "4160 capture " + d + "/result_0.ppm\n"
-         // The record list's next button ("t_01") takes the results on to the co-operative
-         // experience page, which runs to its wipe by itself.
-         "4200 touch 358 31\n4204 release\n";
-    for (int k = 0; k < kExpCaptures; ++k)
-        s += std::to_string(4500 + 100 * k) + " capture " + d + "/coop_exp_" + std::to_string(k) + ".ppm\n";
-    // The co-operative prize page follows; its next button ends it. The results end with the
-    // card written, and the credit goes on at the mode select.
-    s += "5100 capture " + d + "/coop_prize.ppm\n"
-         "5200 touch 358 31\n5204 release\n5300 touch 358 31\n5304 release\n"
-         "5400 wait-mode select 600\n"
-         "5500 capture " + d + "/after.ppm\n";
-    return s;
-}
 
 // The entry with events on the card: the event reports before the mode select, each captured
 // twice; the next button ("t_01") takes the running report on to the ended event's page.
@@ -193,9 +112,9 @@ std::string sortie_script() {
 // to the event battle's page, captured as it runs.
 std::string event_battle_script(const std::string& d) {
     std::string s = entry_script() +
-                    "330 wait-mode select 400\n" + touch(440, ms_art_entry_rect(4)) +  // "t_m_event"
+                    "330 wait-mode select 400\n" + ms_touch(440, ms_art_entry_rect(4)) +  // "t_m_event"
                     "445 wait-mode event-join-lit 900\n"
-                    "560 capture " + d + "/event_info.ppm\n" + touch(600, ms_event_art_button(0)) +
+                    "560 capture " + d + "/event_info.ppm\n" + ms_touch(600, ms_event_art_button(0)) +
                     "885 wait-mode game-loop 400\n" + sortie_script();
     s += "2000 capture " + d + "/event_fight.ppm\n"
          "2100 wait-mode result 600\n"
@@ -283,6 +202,7 @@ protected:
         fs::remove(p.dir() + "/output.txt");  // the next run's log alone
         store_demo_parameters(p.storage_root(), dropped_events);
         if (HasFatalFailure()) return;
+        drop_serial_links(p.storage_root());
         ASSERT_TRUE(reader.start(card, {"--insert-at", "604800"})) << reader.output();
         ASSERT_TRUE(run(p.input_script(script)));
         ASSERT_TRUE(p.wait_for_log("system mode 4 (attract)", 300000)) << p.output();
@@ -446,7 +366,7 @@ TEST_F(CoopCredit, SoakTheRaidTakesTheBossThroughItsDownsToTheResults) {
         return v;
     };
     int settled = -1;
-    for (int k = 0; k + 1 < kExpCaptures && settled < 0; ++k) {
+    for (int k = 0; k + 1 < kCoopExpCaptures && settled < 0; ++k) {
         Picture a, b;
         if (!read_ppm(d + "/coop_exp_" + std::to_string(k) + ".ppm", &a) ||
             !read_ppm(d + "/coop_exp_" + std::to_string(k + 1) + ".ppm", &b))
@@ -499,16 +419,8 @@ TEST_F(CoopCredit, SoakTheRaidTakesTheBossThroughItsDownsToTheResults) {
     ASSERT_TRUE(card_file_load(f, card));
     CardRecord after;
     ASSERT_TRUE(card_block_status(f.blocks[0], &after) & cardstat::VALID);
-    auto coop_exp = [](const CardRecord& c, int* level) {
-        PlayerSaveRecord save;
-        recmap_card_to_save(c, save);
-        PlayerStats st;
-        recmap_save_to_stats(save, st);
-        *level = int(bytes::get_u16le(st.b + 652));
-        return int32_t(bytes::get_u32le(st.b + 648));
-    };
     int card_level_before = -1, card_level_after = -1;
-    const int32_t exp_before = coop_exp(before, &card_level_before), exp_after = coop_exp(after, &card_level_after);
+    const int32_t exp_before = card_coop_experience(before, &card_level_before), exp_after = card_coop_experience(after, &card_level_after);
     EXPECT_EQ(card_level_before, level_before - 1);
     EXPECT_EQ(card_level_after, level_after - 1);
     if (level_after == level_before) EXPECT_EQ(exp_after - exp_before, gained);
@@ -870,9 +782,9 @@ TEST_F(EventCredit, SoakAScrambleEventBattleShowsTheScrambleResults) {
     const std::string d = p.dir();
     dropped_events = {kRunningSolo, 0x1012};
     std::string s = entry_script() +
-                    "330 wait-mode select 400\n" + touch(440, ms_art_entry_rect(4)) +  // "t_m_event"
+                    "330 wait-mode select 400\n" + ms_touch(440, ms_art_entry_rect(4)) +  // "t_m_event"
                     "445 wait-mode event-join-lit 900\n"
-                    "560 capture " + d + "/scramble_info.ppm\n" + touch(600, ms_event_art_button(0)) +
+                    "560 capture " + d + "/scramble_info.ppm\n" + ms_touch(600, ms_event_art_button(0)) +
                     "885 wait-mode game-loop 400\n" + sortie_script() +
                     "2000 capture " + d + "/scramble_fight.ppm\n"
                     "2100 wait-mode result 600\n"

@@ -32,9 +32,11 @@
 #include "card/cardfile.h"
 #include "card/cardrec.h"
 #include "e2e/card_script.h"
+#include "e2e/coop_script.h"
 #include "e2e/program.h"
 #include "e2e/solo_credit.h"
 #include "gamesrv/gs_setting_art.h"
+#include "result/results/rslt_art.h"
 #include "screens/entry_art.h"
 #include "support/legibility.h"
 
@@ -319,16 +321,20 @@ std::vector<RoomLine> rooms_of(const std::string& log) {
 }
 
 // The battle room every cabinet entered last: one room and game server for all, hosted by
-// exactly one of them; answers the host's index.
-int check_one_battle_room(const std::vector<const std::string*>& logs) {
+// exactly one of them; answers the host's index. With `lobby_room`, each came to it from one
+// lobby room for all (a co-operative credit's room is its lobby and its battle).
+int check_one_battle_room(const std::vector<const std::string*>& logs, bool lobby_room = true) {
     std::vector<RoomLine> battle;
     for (const std::string* log : logs) {
         const std::vector<RoomLine> r = rooms_of(*log);
-        EXPECT_GE(r.size(), 2u) << "a lobby room, then the battle room:\n" << *log;
-        if (r.size() < 2) return -1;
-        EXPECT_TRUE(r.front().lobby) << *log;
+        const size_t rooms = lobby_room ? 2 : 1;
+        EXPECT_GE(r.size(), rooms) << "a lobby room, then the battle room:\n" << *log;
+        if (r.size() < rooms) return -1;
         EXPECT_FALSE(r.back().lobby) << *log;
-        EXPECT_EQ(r.front().room, rooms_of(*logs[0]).front().room) << "one lobby room for all";
+        if (lobby_room) {
+            EXPECT_TRUE(r.front().lobby) << *log;
+            EXPECT_EQ(r.front().room, rooms_of(*logs[0]).front().room) << "one lobby room for all";
+        }
         battle.push_back(r.back());
     }
     int host = -1, hosts = 0;
@@ -878,4 +884,194 @@ TEST(Cabinets, SoakTheMatchingServerGoneDuringTheMatchSendsTheCreditBackToTheMod
 TEST(Cabinets, SoakTheOutsideLobbyServerGoneInTheLobbySendsTheCreditBackToTheModeSelect) {
     if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";
     lobby_server_gone();
+}
+
+namespace {
+
+// The demo card as another pilot's: its own card id and name, the rest as the demo card holds it.
+bool write_demo_card_as(const std::string& from, const std::string& to, uint32_t card_id, const std::string& name) {
+    CardFile f;
+    CardRecord rec;
+    if (!card_file_load(f, from) || f.blocks.size() != 1 || !(card_block_status(f.blocks[0], &rec) & cardstat::VALID))
+        return false;
+    card_rec_set_u32(rec, cardofs::CARD_ID, card_id);
+    card_record_set_name(rec, name.c_str());
+    card_seal(rec, true, true);
+    f.card_id = card_id;
+    f.serial = card_id * 7u;
+    card_image_build(rec, f.blocks[0]);
+    return card_file_save(f, to);
+}
+
+// One raid's cabinet: its program, storage root, captures, reader and card.
+struct RaidCabinet {
+    int number = 0;
+    std::unique_ptr<Program> own;  // null for the first, whose folder the others share
+    Program* run = nullptr;
+    std::string root, dir, card;
+    std::unique_ptr<CardReaderTool> reader;
+    CardRecord before;
+    ProgramRun end;
+};
+
+}  // namespace
+
+// Two cabinets' pilots, each with its own card in its own reader, pick the mode select's
+// co-operative entry and join: they meet in one lobby and one raid room, its creator hosting
+// the game server; the enemies (zako waves and the boss) run on that cabinet, the master, and
+// the other shows them from its forms. The bots fill the side's other places; the boss goes
+// down and falls, and each cabinet shows its own co-operative results and writes its card.
+TEST(Cabinets, SoakTwoCabinetsRaidTheBossTogetherToTheirCoopResults) {
+    if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";
+    Program first;
+    Helper servers{first, "gnstand"}, title{first, "nsstand"};
+    ASSERT_TRUE(servers.start(QVD_GNSTAND, {"--match-port", "0", "--ping-port", "0", "--dist-port", "0", "--group", "1",
+                                            "--echo-room", "1", "--lobby-attr", "42"}));
+    ASSERT_TRUE(servers.wait_for_log("listening match=", 20000)) << servers.output();
+    const std::string match = digits_after(servers.output(), "match="), ping = digits_after(servers.output(), "ping=");
+    const std::string data = first.dir() + "/nsdata";
+    std::filesystem::copy(QVD_SOURCE_DIR "/tools/nsstand/data", data, std::filesystem::copy_options::recursive);
+    std::filesystem::copy_file(QVD_SOURCE_DIR "/data/demo/cardinfo_response.txt", data + "/cardinfo_response.txt",
+                               std::filesystem::copy_options::overwrite_existing);
+    ASSERT_TRUE(title.start(QVD_NSSTAND, {"--port", "0", "--data", data}));
+    ASSERT_TRUE(title.wait_for_log("listening on 127.0.0.1:", 20000)) << title.output();
+    const std::string port = digits_after(title.output(), "127.0.0.1:");
+    std::vector<RaidCabinet> cabs(2);
+    auto run = [&](RaidCabinet& c, const std::string& script) {
+        return c.run->start({"-p" + std::to_string(c.number), "-log14"},
+                            {{"QVD_STORAGE_ROOT", ""},
+                             {"QVD_TEST_UNPACED", "1"},
+                             {"QVD_MAX_FRAMES", "150000"},
+                             {"QVD_NS_STANDIN", "127.0.0.1:" + port},
+                             {"QVD_GN_MATCH_ADDRESS", "127.0.0.1:" + match},
+                             {"QVD_GN_PING_PORT", ping},
+                             {"QVD_TEST_INPUT", c.run->write_file("cab" + std::to_string(c.number) + "-input.txt", script)}});
+    };
+    // Cabinets 123 and 124 (addresses 127.0.0.133 and .134): numbers no other test takes.
+    for (size_t i = 0; i < cabs.size(); ++i) {
+        RaidCabinet& c = cabs[i];
+        c.number = 123 + int(i);
+        const std::string name = "cab" + std::to_string(c.number);
+        if (i > 0) c.own = std::make_unique<Program>(first, name);
+        c.run = c.own ? c.own.get() : &first;
+        c.root = first.dir() + "/var/" + name + "/drive";
+        c.dir = first.dir() + "/" + name;
+        std::filesystem::create_directories(c.dir);
+        // A first run meets the title server (a new server resets the stored parameters).
+        ASSERT_TRUE(run(c, "0 wait-mode attract 300\n"));
+    }
+    for (RaidCabinet& c : cabs) {
+        ASSERT_TRUE(c.run->wait_for_log("server parameters: rule template 0", 300000)) << c.run->output();
+        ASSERT_TRUE(c.run->wait_for_log("system mode 4 (attract)", 300000)) << c.run->output();
+        c.run->signal(SIGTERM);
+        ASSERT_FALSE(c.run->wait(60000).timed_out);
+        store_demo_parameters(c.root);
+        if (HasFatalFailure()) return;
+        drop_serial_links(c.root);
+        c.card = first.dir() + "/cab" + std::to_string(c.number) + ".card";
+        ASSERT_TRUE(write_demo_card_as(first.dir() + "/rom/card/demo.card", c.card, 3000u + uint32_t(c.number),
+                                       "PILOT " + std::to_string(c.number)));
+        ASSERT_TRUE(read_card(c.card, &c.before));
+        c.reader = std::make_unique<CardReaderTool>(first, c.root, "cardrd" + std::to_string(c.number));
+        ASSERT_TRUE(c.reader->start(c.card, {"--insert-at", "604800"})) << c.reader->output();
+        ASSERT_TRUE(run(c, raid_script(c.dir, true)));
+    }
+    for (RaidCabinet& c : cabs) {
+        ASSERT_TRUE(c.reader->wait_for_log("link open", 120000)) << c.reader->output();
+        ASSERT_TRUE(c.run->wait_for_log("system mode 4 (attract)", 300000)) << c.run->output();
+    }
+    // The cards go in together, so that both come to the co-operative room in its time.
+    for (RaidCabinet& c : cabs) ASSERT_TRUE(c.reader->control("insert"));
+    for (RaidCabinet& c : cabs) {
+        EXPECT_TRUE(c.run->wait_for_log("window: frame captured (" + c.dir + "/after.ppm)", 1800000)) << c.run->output();
+        c.run->signal(SIGTERM);
+        c.end = c.run->wait(60000);
+        EXPECT_FALSE(c.end.timed_out);
+        EXPECT_EQ(c.end.exit_code, 0) << c.end.log;
+    }
+    for (RaidCabinet& c : cabs) c.reader->stop();
+    std::vector<const std::string*> logs;
+    for (RaidCabinet& c : cabs) logs.push_back(&c.end.log);
+    const int host = check_one_battle_room(logs, false);
+    ASSERT_GE(host, 0);
+    check_own_pilots(logs);
+    const std::string& host_log = *logs[size_t(host)];
+    EXPECT_NE(host_log.find("gamesrv: mode 4 (battle) begins with 2 pilots"), std::string::npos) << host_log;
+    // The zako on the enemies' side: the game server gives each to one cabinet, which brings it
+    // into play ("here"); the other makes it from that cabinet's forms. A wave's ids come again
+    // in later waves, so each id is checked as a set: every zako brought into play on one
+    // cabinet is made on the other.
+    std::set<std::string> local[2], mirrored[2];
+    const std::regex spawned("enemy: zako (0x[0-9a-f]{8}) \\(kind \\d, team (\\d)\\) spawned( here)? at point");
+    for (size_t i = 0; i < 2; ++i)
+        for (auto it = std::sregex_iterator(logs[i]->begin(), logs[i]->end(), spawned); it != std::sregex_iterator(); ++it) {
+            EXPECT_EQ((*it)[2].str(), "1") << (*it)[0].str();
+            ((*it)[3].matched ? local : mirrored)[i].insert((*it)[1].str());
+        }
+    for (size_t i = 0; i < 2; ++i)
+        for (const std::string& id : local[i]) EXPECT_EQ(mirrored[1 - i].count(id), 1u) << "zako " << id << " made only where it came into play";
+    EXPECT_FALSE(local[0].empty() && local[1].empty()) << "no zako came into play";
+    // One raid, one outcome: the guest's results tell the host's (the boss's fall or the clock).
+    auto outcome = [](const std::string& log) {
+        const size_t at = log.find("battle: over (result factor ");
+        return at == std::string::npos ? std::string() : log.substr(at, log.find(')', at) - at + 1);
+    };
+    EXPECT_FALSE(outcome(host_log).empty()) << host_log;
+    for (const std::string* log : logs) EXPECT_EQ(outcome(*log), outcome(host_log));
+    std::printf("the raid: %s (factor 0: the enemies' defeat, 1: the clock), the boss's downs %zu\n", outcome(host_log).c_str(),
+                count_of(host_log, "enemy: boss active -> down"));
+    EXPECT_NE(host_log.find(", team 1) spawned here at point"), std::string::npos) << host_log;
+    // Each sub-core falls once on each cabinet, the same ones on both: a part's life only goes
+    // down, so neither its fall nor its cue comes twice.
+    std::map<std::string, size_t> subcores[2];
+    const std::regex subcore_down("enemy: boss part (5/\\d+) destroyed");
+    for (size_t i = 0; i < 2; ++i)
+        for (auto it = std::sregex_iterator(logs[i]->begin(), logs[i]->end(), subcore_down); it != std::sregex_iterator(); ++it)
+            ++subcores[i][(*it)[1].str()];
+    for (size_t i = 0; i < 2; ++i)
+        for (const auto& [part, times] : subcores[i]) EXPECT_EQ(times, 1u) << "cabinet " << cabs[i].number << ": sub-core " << part;
+    EXPECT_EQ(subcores[0].size(), subcores[1].size());
+    for (const auto& [part, times] : subcores[0]) EXPECT_EQ(subcores[1].count(part), 1u) << "sub-core " << part;
+    std::printf("sub-cores destroyed: %zu on cabinet %d, %zu on cabinet %d\n", subcores[0].size(), cabs[0].number,
+                subcores[1].size(), cabs[1].number);
+    for (size_t i = 0; i < cabs.size(); ++i) {
+        SCOPED_TRACE("cabinet " + std::to_string(cabs[i].number) + (int(i) == host ? " (host)" : " (guest)"));
+        const std::string& log = *logs[i];
+        EXPECT_TRUE(in_order(log, {"mode select: entry 6 chosen (play type 7, event 0x2016)", "game::change_mode(10 LOBBY)",
+                                   "game::change_mode(12 GAME_SETTING)", "game::change_mode(14 GAME_LOOP)",
+                                   "enemy: boss waiting to appear -> active", "enemy: boss active -> down",
+                                   "game::change_mode(18 RESULT)", "battle: over (result factor ",
+                                   "rslt: page 0 opens", "rslt: page 8 opens", "game::change_mode(7 SELECT)"}))
+            << log;
+        // Each pilot's experience, counted by its own results and written to its own card.
+        const size_t gain = log.find("rslt: co-operative experience gained ");
+        ASSERT_NE(gain, std::string::npos) << log;
+        int gained = -1, level_before = -1, level_after = -1;
+        ASSERT_EQ(std::sscanf(log.c_str() + gain, "rslt: co-operative experience gained %d, level %d -> %d", &gained,
+                              &level_before, &level_after),
+                  3);
+        EXPECT_GT(gained, 0);
+        const std::string rl = cabs[i].reader->output();
+        EXPECT_TRUE(in_order(rl, {"READ block 0: ok", "WRITE block 0: ok", "WRITE block 0: ok"})) << rl;
+        EXPECT_EQ(count_of(rl, "WRITE block 0"), count_of(rl, "WRITE block 0: ok")) << "a write failed\n" << rl;
+        CardRecord after;
+        ASSERT_TRUE(read_card(cabs[i].card, &after));
+        EXPECT_EQ(card_rec_u32(after, cardofs::CARD_ID), 3000u + uint32_t(cabs[i].number));
+        int card_before = -1, card_after = -1;
+        const int32_t exp_before = card_coop_experience(cabs[i].before, &card_before);
+        const int32_t exp_after = card_coop_experience(after, &card_after);
+        EXPECT_EQ(card_before, level_before - 1);
+        EXPECT_EQ(card_after, level_after - 1);
+        if (level_after == level_before) {
+            EXPECT_EQ(exp_after - exp_before, gained);
+        }
+        // The co-operative results as this cabinet's pilot saw them: the experience caption.
+        bool shown = false;
+        for (int k = 0; k < kCoopExpCaptures && !shown; ++k) {
+            Picture pic;
+            shown = read_ppm(cabs[i].dir + "/coop_exp_" + std::to_string(k) + ".ppm", &pic) &&
+                    label_legible(pic, rslt_art_label("rslt_lbl_coop_gained"));
+        }
+        EXPECT_TRUE(shown) << "no capture shows the co-operative experience page";
+    }
 }

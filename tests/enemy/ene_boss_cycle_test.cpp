@@ -50,6 +50,14 @@ protected:
         f.vital = hp;
         ASSERT_TRUE(plant_on_form(f));
     }
+    // The server's repair result (a damage result never raises the hit points).
+    static void server_repairs(const BossPart& p, float hp) {
+        NetForm_RepairPlant f;
+        f.pid = 5;
+        f.pltid = p.key;
+        f.vital_param = hp;
+        ASSERT_TRUE(plant_on_form(f));
+    }
     // Frames until the part reaches the phase (at most `limit`); -1 when it never does.
     int run_until(BossPart& p, int phase, int limit) {
         for (int i = 1; i <= limit; ++i) {
@@ -86,7 +94,7 @@ TEST_F(BossCycle, DamageDestroyRepairOpen) {
     while (repairs(p) == 0 && frames++ < 120) run_until(p, -1, 1);
     EXPECT_EQ(repairs(p), 1);
     EXPECT_EQ(p.phase, 4);   // still waiting: no hit points yet
-    server_sets(p, 10.0f);
+    server_repairs(p, 10.0f);
     ASSERT_GT(run_until(p, 0, 600), 0);
     EXPECT_EQ(repairs(p), 1);
     EXPECT_EQ(p.destructions, 1);

@@ -226,6 +226,40 @@ TEST_F(GsConquest, DamageHoldPausesRepair) {
     EXPECT_GT(p->vital, 55.0f);
 }
 
+// A master's state report overtaken by a later damage report: its stale vitality does not
+// raise the server's record, nor bring a destroyed plant back to take damage again; its team
+// and action are taken.
+TEST_F(GsConquest, StaleStateReportNeitherRaisesNorRevivesAPlant) {
+    start();
+    NetForm_SetPlant sp;
+    sp.pltid = 0x611;
+    sp.vital = 100.0f;
+    deliver(sp, kA, a);
+    ServerPlant* p = plant_find(*battle(), 0x611);
+    ASSERT_NE(p, nullptr);
+    const struct {
+        float damage, report, expect;  // report < 0: no state report after the damage
+    } steps[] = {{80.0f, 100.0f, 20.0f}, {20.0f, 20.0f, 0.0f}, {10.0f, -1.0f, 0.0f}};
+    for (const auto& st : steps) {
+        NetForm_DamagePlant d;
+        d.pltid = 0x611;
+        d.damage = st.damage;
+        d.vital = -1.0f;
+        deliver(d, kB, b);
+        if (st.report >= 0.0f) {
+            NetForm_UpdatePlant u;
+            u.pltid = 0x611;
+            u.vital = st.report;
+            u.team = 1;
+            u.action = 7;
+            deliver(u, kA, a);
+        }
+        EXPECT_FLOAT_EQ(p->vital, st.expect) << st.damage;
+    }
+    EXPECT_EQ(p->team, 1);
+    EXPECT_EQ(p->action, 7);
+}
+
 TEST_F(GsConquest, HappeningWindowSetsTheCaptureFactor) {
     start();
     const uint32_t since_start = gs_get_server_time() - gs_get_game_rule().battle_start_time;

@@ -158,6 +158,40 @@ TEST_F(Plant, DestructionCreditsOnceAndDropsCrystalAether) {
     battle_setup().rule.battle_kind = 0;
 }
 
+// The server's results come in its order; one counted from a stale vitality (above the last
+// known) neither raises the plant nor brings a destroyed one back to be destroyed again. A
+// repair result between raises it, and the damage results after count from there.
+TEST_F(Plant, DamageResultsOnlyLowerTheVitalityAndDestroyOnce) {
+    struct Step {
+        char kind;  // 'D' a damage result, 'R' a repair result
+        float vital, expect;
+    };
+    const std::vector<std::vector<Step>> cases = {
+        {{'D', 30000, 30000}, {'D', 20000, 20000}, {'D', 10000, 10000}, {'D', 0, 0}},
+        {{'D', 4000, 4000}, {'D', 8000, 4000}, {'D', 6000, 4000}, {'D', 2000, 2000}},
+        {{'D', 4000, 4000}, {'D', 0, 0}, {'D', 8000, 0}, {'D', 0, 0}, {'D', 3000, 0}},
+        {{'D', 10000, 10000}, {'R', 30000, 30000}, {'D', 25000, 25000}, {'D', 28000, 25000}},
+    };
+    for (size_t c = 0; c < cases.size(); ++c) {
+        const int32_t k = remote_set(0, 10 + int(c), 1);
+        const int before = score_record(2)->plants_destroyed;
+        for (size_t i = 0; i < cases[c].size(); ++i) {
+            const Step& s = cases[c][i];
+            if (s.kind == 'R') {
+                NetForm_RepairPlant r;
+                r.pid = 5;
+                r.pltid = k;
+                r.vital_param = s.vital;
+                ASSERT_TRUE(plant_on_form(r));
+            } else {
+                result(k, s.vital, 2);
+            }
+            EXPECT_FLOAT_EQ(plant_find(k)->vital, s.expect) << "case " << c << " step " << i;
+        }
+        EXPECT_EQ(score_record(2)->plants_destroyed - before, cases[c].back().expect <= 0 ? 1 : 0) << "case " << c;
+    }
+}
+
 TEST_F(Plant, ResultsOwnSetsAndActions) {
     const int32_t k = remote_set(0, 1, 1);
     result(k, 30000, 2);

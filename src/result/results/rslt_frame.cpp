@@ -16,6 +16,7 @@
 #include "core/strtbl.h"
 #include "model/avatar.h"
 #include "model/emblem.h"
+#include "platform/script.h"
 #include "player/player.h"
 #include "player/player_work.h"
 #include "result/event/sevs_frame.h"
@@ -298,6 +299,7 @@ void rslt_frame_setup(RsltWork* w) {
     f.name_word = f.alias_colour = 0;
     std::memset(f.plate_value, 0, sizeof f.plate_value);
     f.hide_frame = 0;
+    f.next_lit = 0;
 }
 
 void rslt_frame_update(RsltWork* w) {
@@ -364,6 +366,10 @@ void rslt_frame_update(RsltWork* w) {
     for (AetSlot& s : f.ribbons)
         if (s.obj && (s.flags & 2)) aet_obj_update(s.obj);
     rslt_button_update(&f.next, w);
+    // A script touches the next button once it takes a touch (a touch while it is locked is lost).
+    const uint8_t lit = f.next.state == 1;
+    if (lit != f.next_lit) plat_script_mode_entered(lit ? "result next lit" : "result next dark", true);
+    f.next_lit = lit;
 }
 
 void rslt_frame_draw(RsltWork* w) {

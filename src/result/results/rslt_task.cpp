@@ -22,6 +22,7 @@
 #include "hud/battle_clock.h"
 #include "hud/hud_request.h"
 #include "hud/wipe.h"
+#include "platform/script.h"
 #include "player/player.h"
 #include "player/player_work.h"
 #include "render/render_core.h"
@@ -177,6 +178,12 @@ int rslt_get_start_level() {
     return w ? w->start_level : -1;
 }
 
+std::vector<std::string> rslt_script_waits() {
+    std::vector<std::string> names;
+    for (int m = 0; m <= 9; ++m) names.push_back("result page " + std::to_string(m));
+    return names;
+}
+
 RsltModeBase* rslt_make_mode(int mode) {
     switch (mode) {
     case 0: return new RsltModeGeneral();
@@ -266,7 +273,10 @@ void rslt_task_update(void* work) {
         w->page = rslt_make_mode(w->next_mode);
         w->mode = w->next_mode;
         w->next_mode = RSLT_MODE_NONE;
-        if (w->page) log_print(LOG_SEV_NOTICE, "rslt: page %d opens\n", w->mode);
+        if (w->page) {
+            log_print(LOG_SEV_NOTICE, "rslt: page %d opens\n", w->mode);
+            if (w->mode >= 0 && w->mode <= 9) plat_script_mode_entered(rslt_script_waits()[size_t(w->mode)].c_str(), true);
+        }
         if (w->page) w->page->begin(w);
     }
     const bool done = w->page ? w->page->update(w) : false;

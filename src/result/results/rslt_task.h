@@ -6,6 +6,9 @@
 #pragma once
 #include <cstdint>
 
+#include <string>
+#include <vector>
+
 #include "result/results/rslt_work.h"
 
 struct TaskInfo;
@@ -18,6 +21,8 @@ bool rslt_next_mode(int mode, int* next);
 bool rslt_is_time_up();
 int rslt_get_start_level();
 RsltWork* rslt_work();  // the live task's work, or null
+// The input script's waits for the results pages: "result page N" as page N opens.
+std::vector<std::string> rslt_script_waits();
 
 // The music of the results: track by family (1 A, 2 B, 3 C), side and won.
 int rslt_music_track(int family, int side, bool won);

@@ -43,6 +43,7 @@ struct RsltFrame {
     int32_t plate_number;
     RsltButton next;
     uint8_t hide_frame;
+    uint8_t next_lit;  // our own: the next button's state as the input script was last told it
 };
 
 constexpr int RSLT_FOOTER_SLOTS = 11;

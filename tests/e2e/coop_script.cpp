@@ -1,0 +1,126 @@
+// The co-operative credit's shared fixtures (see coop_script.h).
+#include "e2e/coop_script.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "base/bytes.h"
+#include "card/backup.h"
+#include "card/pdata.h"
+#include "card/recmap.h"
+#include "card/servparam.h"
+#include "core/genparam.h"
+#include "e2e/card_script.h"
+#include "kulib/kulib.h"
+#include "platform/paths.h"
+#include "result/event/sevs.h"
+#include "screens/modeselect/ms_coop_art.h"
+
+void store_demo_parameters(const std::string& root, const std::vector<uint16_t>& dropped) {
+    ku_test_reset_all();
+    plat_set_storage_root(root);
+    ASSERT_GE(backup_setup(), 0);
+    std::vector<uint8_t> block(GEN_PARAM_SIZE);
+    gen_param_build_defaults(block.data());
+    sevs_demo_gen_param(block.data());
+    for (int e = 0; e < GP_EVENT_COUNT; ++e) {
+        uint8_t* rec = block.data() + GP_EVENT_OFS + size_t(e) * GP_EVENT_SIZE;
+        if (std::find(dropped.begin(), dropped.end(), bytes::get_u16le(rec)) != dropped.end()) std::memset(rec, 0, GP_EVENT_SIZE);
+    }
+    static ServerParamRecord rec;
+    server_param_record_make(rec, block.data(), 0, 0, 0);
+    ASSERT_TRUE(server_param_record_store(rec));
+    EXPECT_EQ(backup_commit(), 0);
+    backup_shutdown();
+    ku_test_reset_all();
+    std::vector<uint8_t> defaults(GEN_PARAM_SIZE);
+    gen_param_build_defaults(defaults.data());
+    gen_param_load(defaults.data());
+}
+
+void drop_serial_links(const std::string& root) {
+    std::error_code ec;
+    for (const char* port : {"COM1", "COM2"}) std::filesystem::remove(root + "/board/serial/" + port, ec);
+}
+
+std::string ms_touch(long frame, const MsArtRect& r) {
+    const MsArtRect px = ms_art_px(r);
+    return std::to_string(frame) + " touch " + std::to_string(int(px.x + px.w / 2)) + " " +
+           std::to_string(int(px.y + px.h / 2)) + "\n" + std::to_string(frame + 4) + " release\n";
+}
+
+// On to the mode select; the co-operative entry, its information page captured, and its join.
+std::string coop_script(const std::string& d) {
+    return card_entry_script("0472") +
+           "330 wait-mode select 400\n"
+           "430 capture " + d + "/select.ppm\n" +
+           ms_touch(440, ms_art_entry_rect(6)) +  // "t_m_coop"
+           // The join lights once the network battle is possible (the matching server's ping
+           // has answered): on a busy machine that comes well after the page opened.
+           "445 wait-mode coop-join-lit 900\n"
+           "600 capture " + d + "/coop_info.ppm\n" +
+           // "t_btn_sanka", again in case one touch falls where the page does not take it.
+           ms_touch(610, ms_coop_art_button(0)) + ms_touch(700, ms_coop_art_button(0)) +
+           ms_touch(790, ms_coop_art_button(0)) + ms_touch(880, ms_coop_art_button(0)) +
+           // The lobby and the game setting pass while the touches are still written (a touch
+           // there changes nothing): the wait is for the battle.
+           "885 wait-mode game-loop 400\n"
+           "1070 capture " + d + "/sortie.ppm\n";
+}
+
+// The co-operative credit to its end: the join as above, the sortie onto the pilot's core
+// (the type page's next, a touch on each core and the sortie button, again every 200 frames
+// until the battle takes the pilot), the raid captured four times, and its results. The
+// battle's clock is the session's (real time): the run draws about a quarter of the frames
+// a paced one would, so the results come within the wait.
+std::string raid_script(const std::string& d, bool pace_pages) {
+    std::string s = coop_script(d);
+    s += "1120 touch 387 430\n1124 release\n";  // "t_next": the type
+    for (long f = 1200; f < 1900; f += 200)
+        s += std::to_string(f) + " touch 511 96\n" + std::to_string(f + 4) + " release\n" + std::to_string(f + 10) +
+             " touch 511 342\n" + std::to_string(f + 14) + " release\n" + std::to_string(f + 20) +
+             " touch 387 430\n" + std::to_string(f + 24) + " release\n";
+    for (int k = 0; k < 4; ++k)
+        s += std::to_string(2200 + 600 * k) + " capture " + d + "/raid_" + std::to_string(k) + ".ppm\n";
+    s += "4100 wait-mode result 900\n"
+         "4160 capture " + d + "/result_0.ppm\n"
+         // The record list's next button ("t_01") takes the results on to the co-operative
+         // experience page, which runs to its wipe by itself.
+         "4200 touch 358 31\n4204 release\n";
+    if (pace_pages) {
+        // Each page waited for as it opens: a cabinet drawing few frames a second comes to the
+        // prize page later in the script's frames than the fixed lines below expect.
+        s += "4205 wait-mode result-page-8 300\n";
+        for (int k = 0; k < kCoopExpCaptures; ++k)
+            s += std::to_string(4300 + 100 * k) + " capture " + d + "/coop_exp_" + std::to_string(k) + ".ppm\n";
+        // The prize page's next button takes a touch only once it is lit: the first cuts its
+        // show short, the second ends the bonus stamps (else each runs to its 99-s limit).
+        return s + "4850 wait-mode result-page-9 300\n"
+                   "4900 capture " + d + "/coop_prize.ppm\n"
+                   "4905 wait-mode result-next-lit 300\n4910 touch 358 31\n4914 release\n"
+                   "4920 wait-mode result-next-lit 300\n4930 touch 358 31\n4934 release\n"
+                   "5200 wait-mode select 600\n"
+                   "5300 capture " + d + "/after.ppm\n";
+    }
+    for (int k = 0; k < kCoopExpCaptures; ++k)
+        s += std::to_string(4500 + 100 * k) + " capture " + d + "/coop_exp_" + std::to_string(k) + ".ppm\n";
+    // The co-operative prize page follows; its next button ends it. The results end with the
+    // card written, and the credit goes on at the mode select.
+    s += "5100 capture " + d + "/coop_prize.ppm\n"
+         "5200 touch 358 31\n5204 release\n5300 touch 358 31\n5304 release\n"
+         "5400 wait-mode select 600\n"
+         "5500 capture " + d + "/after.ppm\n";
+    return s;
+}
+
+int32_t card_coop_experience(const CardRecord& card, int* level) {
+    PlayerSaveRecord save;
+    recmap_card_to_save(card, save);
+    PlayerStats st;
+    recmap_save_to_stats(save, st);
+    *level = int(bytes::get_u16le(st.b + 652));
+    return int32_t(bytes::get_u32le(st.b + 648));
+}
