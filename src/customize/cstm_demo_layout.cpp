@@ -2186,6 +2186,34 @@ void cstm_demo_sub_sprites(SprWriteBank& bank) {
     for (SprWriteSprite& sp : added) bank.sprites.push_back(sp);
 }
 
+namespace {
+
+// One figure inked in `colour` with a dark edge a pixel wide (so it reads on any band) into a
+// `box`-square cell of the sheet `px` (`sheet_w` wide) at (ox, oy); its sprite record, unnamed.
+SprWriteSprite edged_figure(FitFont* f, const char* text, int cell, int pad, std::vector<uint32_t>& px, int sheet_w,
+                            int ox, int oy, uint32_t colour, bool& ok) {
+    const int box = cell + 2 * pad;
+    const int w = f ? std::clamp(text_art_width(f, text, cell), 1, cell) : cell / 2;
+    std::vector<uint8_t> ink(size_t(box) * size_t(box), 0);
+    if (f) ok = text_art_draw(f, text, cell, pad, pad, ink, box, box) && ok;
+    for (int y = 0; y < box; ++y)
+        for (int x = 0; x < box; ++x) {
+            int edge = 0;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int sx = x + dx, sy = y + dy;
+                    if (sx >= 0 && sy >= 0 && sx < box && sy < box) edge = std::max(edge, int(ink[size_t(sy * box + sx)]));
+                }
+            if (!edge) continue;
+            const uint32_t a = ink[size_t(y * box + x)];
+            auto mix = [&](int shift) { return (((colour >> shift) & 0xFFu) * a / 255u) & 0xFFu; };
+            px[size_t(oy + y) * size_t(sheet_w) + size_t(ox + x)] = uint32_t(edge) << 24 | mix(16) << 16 | mix(8) << 8 | mix(0);
+        }
+    return {"", 0, float(ox), float(oy), float(std::min(w + 2 * pad, box)), float(box)};
+}
+
+}  // namespace
+
 bool cstm_demo_add_weight_digits(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
     struct Set {
         uint32_t sign, zero;  // the sign's index and digit 0's
@@ -2198,25 +2226,8 @@ bool cstm_demo_add_weight_digits(SprWriteBank& bank, FitFont* (*font_of)(int fil
     constexpr int kCell = int(CSTM_DEMO_WEIGHT_DIGIT_CELL), kPad = 1, kBox = kCell + 2 * kPad, kW = 16 * kBox;
     std::vector<uint32_t> px(size_t(kW) * size_t(2 * kBox), 0);
     // Row 0: the red set's sign and digits; row 1: the white digits and the two signs.
-    auto draw = [&](const char* text, int ox, int oy, uint32_t colour) -> SprWriteSprite {
-        const int w = f ? std::clamp(text_art_width(f, text, kCell), 1, kCell) : kCell / 2;
-        std::vector<uint8_t> ink(size_t(kBox) * size_t(kBox), 0);
-        if (f) ok = text_art_draw(f, text, kCell, kPad, kPad, ink, kBox, kBox) && ok;
-        for (int y = 0; y < kBox; ++y)
-            for (int x = 0; x < kBox; ++x) {
-                // A dark edge a pixel wide round the ink, so the digits read on the gauge.
-                int edge = 0;
-                for (int dy = -1; dy <= 1; ++dy)
-                    for (int dx = -1; dx <= 1; ++dx) {
-                        const int sx = x + dx, sy = y + dy;
-                        if (sx >= 0 && sy >= 0 && sx < kBox && sy < kBox) edge = std::max(edge, int(ink[size_t(sy * kBox + sx)]));
-                    }
-                if (!edge) continue;
-                const uint32_t a = ink[size_t(y * kBox + x)];
-                auto mix = [&](int shift) { return (((colour >> shift) & 0xFFu) * a / 255u) & 0xFFu; };
-                px[size_t(oy + y) * size_t(kW) + size_t(ox + x)] = uint32_t(edge) << 24 | mix(16) << 16 | mix(8) << 8 | mix(0);
-            }
-        return {"", 0, float(ox), float(oy), float(std::min(w + 2 * kPad, kBox)), float(kBox)};
+    auto draw = [&](const char* text, int ox, int oy, uint32_t colour) {
+        return edged_figure(f, text, kCell, kPad, px, kW, ox, oy, colour, ok);
     };
     std::vector<std::pair<uint32_t, SprWriteSprite>> out;
     int slot = 0;
@@ -2254,25 +2265,8 @@ bool cstm_demo_add_token_figures(SprWriteBank& bank, FitFont* (*font_of)(int fil
     constexpr int kCell = int(CSTM_DEMO_TOKEN_DIGIT_CELL), kPad = 1, kBox = kCell + 2 * kPad;
     constexpr int kBadges = 6, kW = 11 * kBox;
     std::vector<uint32_t> px(size_t(kW) * size_t(3 * kBox), 0);
-    // A figure inked in `colour` with a dark edge a pixel wide, so it reads on any band.
-    auto draw = [&](const char* text, int ox, int oy, uint32_t colour) -> SprWriteSprite {
-        const int w = f ? std::clamp(text_art_width(f, text, kCell), 1, kCell) : kCell / 2;
-        std::vector<uint8_t> ink(size_t(kBox) * size_t(kBox), 0);
-        if (f) ok = text_art_draw(f, text, kCell, kPad, kPad, ink, kBox, kBox) && ok;
-        for (int y = 0; y < kBox; ++y)
-            for (int x = 0; x < kBox; ++x) {
-                int edge = 0;
-                for (int dy = -1; dy <= 1; ++dy)
-                    for (int dx = -1; dx <= 1; ++dx) {
-                        const int sx = x + dx, sy = y + dy;
-                        if (sx >= 0 && sy >= 0 && sx < kBox && sy < kBox) edge = std::max(edge, int(ink[size_t(sy * kBox + sx)]));
-                    }
-                if (!edge) continue;
-                const uint32_t a = ink[size_t(y * kBox + x)];
-                auto mix = [&](int shift) { return (((colour >> shift) & 0xFFu) * a / 255u) & 0xFFu; };
-                px[size_t(oy + y) * size_t(kW) + size_t(ox + x)] = uint32_t(edge) << 24 | mix(16) << 16 | mix(8) << 8 | mix(0);
-            }
-        return {"", 0, float(ox), float(oy), float(std::min(w + 2 * kPad, kBox)), float(kBox)};
+    auto draw = [&](const char* text, int ox, int oy, uint32_t colour) {
+        return edged_figure(f, text, kCell, kPad, px, kW, ox, oy, colour, ok);
     };
     std::vector<std::pair<uint32_t, SprWriteSprite>> out;
     // Row 0: the bright set (the selected rank's count, an exchange's cost), row 1 the grey.
