@@ -14,6 +14,7 @@
 #include "card/servparam.h"
 #include "core/genparam.h"
 #include "e2e/card_script.h"
+#include "e2e/solo_credit.h"
 #include "kulib/kulib.h"
 #include "platform/paths.h"
 #include "result/event/sevs.h"
@@ -33,12 +34,7 @@ void store_demo_parameters(const std::string& root, const std::vector<uint16_t>&
     static ServerParamRecord rec;
     server_param_record_make(rec, block.data(), 0, 0, 0);
     ASSERT_TRUE(server_param_record_store(rec));
-    EXPECT_EQ(backup_commit(), 0);
-    backup_shutdown();
-    ku_test_reset_all();
-    std::vector<uint8_t> defaults(GEN_PARAM_SIZE);
-    gen_param_build_defaults(defaults.data());
-    gen_param_load(defaults.data());
+    close_cabinet_backup();
 }
 
 void drop_serial_links(const std::string& root) {

@@ -23,6 +23,15 @@ testing::AssertionResult in_order(const std::string& log, const std::vector<std:
     return testing::AssertionSuccess();
 }
 
+void close_cabinet_backup() {
+    EXPECT_EQ(backup_commit(), 0);
+    backup_shutdown();
+    ku_test_reset_all();
+    std::vector<uint8_t> defaults(GEN_PARAM_SIZE);
+    gen_param_build_defaults(defaults.data());
+    gen_param_load(defaults.data());
+}
+
 void store_battle_time(const std::string& storage_root, int seconds) {
     ku_test_reset_all();
     plat_set_storage_root(storage_root);
@@ -37,12 +46,7 @@ void store_battle_time(const std::string& storage_root, int seconds) {
         rule[4] = 0;  // the demo data's stage
     }
     ASSERT_TRUE(gen_param_backup_store(block.data()));
-    EXPECT_EQ(backup_commit(), 0);
-    backup_shutdown();
-    ku_test_reset_all();
-    std::vector<uint8_t> defaults(GEN_PARAM_SIZE);
-    gen_param_build_defaults(defaults.data());
-    gen_param_load(defaults.data());
+    close_cabinet_backup();
 }
 
 // The results list's name column (font 10 at size 10), both teams of twelve.

@@ -12,6 +12,9 @@
 // template set and their stage the demo data's (the record the title server's download
 // stores). Call before the program starts.
 void store_battle_time(const std::string& storage_root, int seconds);
+// Ends a fixture's writes to the cabinet's backup memory (committed, closed) and leaves the
+// test process's own state as at its start, the general parameters at their defaults.
+void close_cabinet_backup();
 
 // From the mode select (the script's line `base wait-mode select ...` comes before): the
 // solo battle's entry and start, the sortie onto the pilot's core (kSoloCoreSpot), the
