@@ -181,6 +181,9 @@ int rslt_get_start_level() {
 std::vector<std::string> rslt_script_waits() {
     std::vector<std::string> names;
     for (int m = 0; m <= 9; ++m) names.push_back("result page " + std::to_string(m));
+    // The next button lighting and going dark (a page's touch before it lights is lost).
+    names.push_back("result next lit");
+    names.push_back("result next dark");
     return names;
 }
 
