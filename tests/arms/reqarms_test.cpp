@@ -110,12 +110,9 @@ TEST_F(ReqArms, UseDeployAndWithdrawCycle) {
     EXPECT_EQ(obj->active_time, 0.0f);
 }
 
-// The supply object shows as its model's scene object while it is out (placed where the
-// object is) and the object goes with the withdrawal.
-TEST_F(ReqArms, TheDeployedObjectStandsAsItsSceneObjectUntilWithdrawn) {
-    const uint32_t model = reqarms_model_of(kCall);
-    ASSERT_NE(model, 0u);
-    std::vector<OsoWriteDesc> descs(size_t((model >> 8) & 0xFFFu) + 1);
+// A scene-object file holding, up to the object `id` names, objects of one "BODY" node.
+bool install_one_node_object(uint32_t id) {
+    std::vector<OsoWriteDesc> descs(size_t((id >> 8) & 0xFFFu) + 1);
     for (OsoWriteDesc& d : descs) {
         OsoWriteEntry e;
         OsoWriteNode n;
@@ -123,9 +120,17 @@ TEST_F(ReqArms, TheDeployedObjectStandsAsItsSceneObjectUntilWithdrawn) {
         e.roots.push_back(n);
         d.entries.push_back(e);
     }
-    mtx_init();
     const std::vector<uint8_t> img = oso_file_write(descs);
-    ASSERT_TRUE(oso_install_file(int(model >> 20), img.data(), img.size()));
+    return oso_install_file(int(id >> 20), img.data(), img.size());
+}
+
+// The supply object shows as its model's scene object while it is out (placed where the
+// object is) and the object goes with the withdrawal.
+TEST_F(ReqArms, TheDeployedObjectStandsAsItsSceneObjectUntilWithdrawn) {
+    const uint32_t model = reqarms_model_of(kCall);
+    ASSERT_NE(model, 0u);
+    mtx_init();
+    ASSERT_TRUE(install_one_node_object(model));
     oso_pool_init();
     ASSERT_TRUE(reqarms_create(&obj, 0));
     ASSERT_TRUE(reqarms_setup(obj, kCall));
@@ -154,18 +159,7 @@ TEST_F(ReqArms, TheDeployedObjectStandsAsItsSceneObjectUntilWithdrawn) {
 TEST_F(ReqArms, EachDeploymentsArrivalEffectGoesWithItsWithdrawal) {
     constexpr uint32_t kArrival = 3158272;  // the supply's arrival effect object
     mtx_init();
-    for (const uint32_t id : {reqarms_model_of(kCall), kArrival}) {
-        std::vector<OsoWriteDesc> descs(size_t((id >> 8) & 0xFFFu) + 1);
-        for (OsoWriteDesc& d : descs) {
-            OsoWriteEntry e;
-            OsoWriteNode n;
-            n.name = "BODY";
-            e.roots.push_back(n);
-            d.entries.push_back(e);
-        }
-        const std::vector<uint8_t> img = oso_file_write(descs);
-        ASSERT_TRUE(oso_install_file(int(id >> 20), img.data(), img.size()));
-    }
+    for (const uint32_t id : {reqarms_model_of(kCall), kArrival}) ASSERT_TRUE(install_one_node_object(id));
     oso_pool_init();
     ASSERT_TRUE(reqarms_create(&obj, 0));
     ASSERT_TRUE(reqarms_setup(obj, kCall));
