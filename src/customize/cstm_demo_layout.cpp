@@ -2212,6 +2212,25 @@ SprWriteSprite edged_figure(FitFont* f, const char* text, int cell, int pad, std
     return {"", 0, float(ox), float(oy), float(std::min(w + 2 * pad, box)), float(box)};
 }
 
+// The sheet `px` as a texture of the bank and each figure's sprite at its own index (named by
+// `name_format` from the index), empty records between.
+void place_figure_sheet(SprWriteBank& bank, const char* texture_name, const char* name_format, int w, int h,
+                        const std::vector<uint32_t>& px, std::vector<std::pair<uint32_t, SprWriteSprite>>& figures) {
+    TexsetTexture t;
+    t.levels.push_back(spr_rgba_level(uint32_t(w), uint32_t(h), px));
+    const int tex = int(bank.textures.size());
+    bank.textures.push_back(t);
+    bank.texture_names.push_back(texture_name);
+    for (auto& [at, sp] : figures) {
+        if (bank.sprites.size() <= at) bank.sprites.resize(at + 1, SprWriteSprite{"", 0, 0, 0, 0, 0});
+        char name[32];
+        std::snprintf(name, sizeof name, name_format, unsigned(at));
+        sp.name = name;
+        sp.texture = tex;
+        bank.sprites[at] = sp;
+    }
+}
+
 }  // namespace
 
 bool cstm_demo_add_weight_digits(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
@@ -2243,19 +2262,7 @@ bool cstm_demo_add_weight_digits(SprWriteBank& bank, FitFont* (*font_of)(int fil
         }
         if (s == 0) slot = 0;
     }
-    TexsetTexture t;
-    t.levels.push_back(spr_rgba_level(uint32_t(kW), uint32_t(2 * kBox), px));
-    const int tex = int(bank.textures.size());
-    bank.textures.push_back(t);
-    bank.texture_names.push_back("cstm_weight_digits");
-    for (auto& [at, sp] : out) {
-        if (bank.sprites.size() <= at) bank.sprites.resize(at + 1, SprWriteSprite{"", 0, 0, 0, 0, 0});
-        char name[32];
-        std::snprintf(name, sizeof name, "cstm_weight_digit_%02X", unsigned(at));
-        sp.name = name;
-        sp.texture = tex;
-        bank.sprites[at] = sp;
-    }
+    place_figure_sheet(bank, "cstm_weight_digits", "cstm_weight_digit_%02X", kW, 2 * kBox, px, out);
     return ok;
 }
 
@@ -2292,19 +2299,7 @@ bool cstm_demo_add_token_figures(SprWriteBank& bank, FitFont* (*font_of)(int fil
             }
         out.push_back({CSTM_DEMO_TOKEN_BADGE + uint32_t(b), {"", 0, float(b * kBox), float(2 * kBox), float(kBox), float(kBox)}});
     }
-    TexsetTexture t;
-    t.levels.push_back(spr_rgba_level(uint32_t(kW), uint32_t(3 * kBox), px));
-    const int tex = int(bank.textures.size());
-    bank.textures.push_back(t);
-    bank.texture_names.push_back("cstm_token_figures");
-    for (auto& [at, sp] : out) {
-        if (bank.sprites.size() <= at) bank.sprites.resize(at + 1, SprWriteSprite{"", 0, 0, 0, 0, 0});
-        char name[32];
-        std::snprintf(name, sizeof name, "cstm_token_figure_%03X", unsigned(at));
-        sp.name = name;
-        sp.texture = tex;
-        bank.sprites[at] = sp;
-    }
+    place_figure_sheet(bank, "cstm_token_figures", "cstm_token_figure_%03X", kW, 3 * kBox, px, out);
     return ok;
 }
 
