@@ -356,39 +356,50 @@ void PlayerSystem::robot_place(int i, const Vec3& pos, float facing) {
     }
 }
 
+namespace {
+
+// A query that stops at the kinds of body `view` names, past every movement body and the
+// robot of player `self` (-1: none).
+void query_past_own_robot(int view, int self) {
+    colquery_set_default_flags(uint32_t(view), 0);
+    colquery_set_ignore_list(nullptr);
+    colquery_set_ignore(ROBCTRL_BODY_OWNER, 0);
+    if (self >= 0) colquery_set_ignore(obj_handle_make(OBJ_KIND_PLAYER, uint32_t(self)), 0);
+}
+
+// The player whose robot a hit met, or -1.
+int robot_hit_index(const ColHit& h) {
+    if (obj_handle_kind(h.owner) != OBJ_KIND_PLAYER) return -1;
+    const int i = int(obj_handle_index(h.owner));
+    return i >= 0 && i < kPlayerCount ? i : -1;
+}
+
+}  // namespace
+
 // The player robot the sight's ray meets first: from the eye through the screen point to the
 // depth (a view-space z, negative ahead), past the owner's own robot and every movement body. `view` is the query's flag
 // word (which kinds of body the ray may stop at).
 int PlayerSystem::player_find_on_sight(PlayerId owner, int view, Vec2 point, float depth, Vec3& out) {
     if (!colworld()) return -1;
-    colquery_set_default_flags(uint32_t(view), 0);
-    colquery_set_ignore_list(nullptr);
-    colquery_set_ignore(ROBCTRL_BODY_OWNER, 0);
-    const int self = index_of(owner);
-    if (self >= 0) colquery_set_ignore(obj_handle_make(OBJ_KIND_PLAYER, uint32_t(self)), 0);
+    query_past_own_robot(view, index_of(owner));
     ColHit h{};
     if (!colquery_screen_ray(point.x, point.y, -depth) || !colquery_get_result_default(&h)) return -1;
-    if (obj_handle_kind(h.owner) != OBJ_KIND_PLAYER) return -1;
-    const int i = int(obj_handle_index(h.owner));
-    if (i < 0 || i >= kPlayerCount || !(records_[size_t(i)].flags & pflag::ENTERED)) return -1;
+    const int i = robot_hit_index(h);
+    if (i < 0 || !(records_[size_t(i)].flags & pflag::ENTERED)) return -1;
     out = h.point;
     return i;
 }
 
 int player_find_on_line(PlayerId owner, int view, const Vec3& from, const Vec3& to, Vec3& out) {
     if (!colworld()) return -1;
-    colquery_set_default_flags(uint32_t(view), 0);
-    colquery_set_ignore_list(nullptr);
-    colquery_set_ignore(ROBCTRL_BODY_OWNER, 0);
-    if (owner >= 0 && owner < kPlayerCount) colquery_set_ignore(obj_handle_make(OBJ_KIND_PLAYER, uint32_t(owner)), 0);
+    query_past_own_robot(view, owner >= 0 && owner < kPlayerCount ? owner : -1);
     ColSegment seg{};
     seg.start = from;
     seg.end = to;
     ColHit h{};
     if (!colquery_line(seg, nullptr) || !colquery_get_result_default(&h)) return -1;
-    if (obj_handle_kind(h.owner) != OBJ_KIND_PLAYER) return -1;
-    const int i = int(obj_handle_index(h.owner));
-    if (i < 0 || i >= kPlayerCount) return -1;
+    const int i = robot_hit_index(h);
+    if (i < 0) return -1;
     const PlayerWork* w = get_player_work(i);
     if (!w || !(w->flags & pflag::ENTERED)) return -1;
     out = h.point;
