@@ -501,7 +501,12 @@ TEST(TestBattle, EachBattleKindShowsTheCockpitSightAndTabsAtTheirPlaces) {
                     n += near_colour(pic, x, y, MAP_ART_OWN);
             return n;
         };
-        for (int attempt = 0; attempt < 60 && (ranking || mates) && (named.empty() || !small_map(pic) || own_marker(pic) < 8);
+        // A row's avatar is made when the row first shows its pilot, a few frames after its name
+        // on a loaded machine: the captures wait for it too.
+        const float ax = kFeedArtRowX + 4 + (kFeedArtRowAvatarW - kFeedArtRowAvatarPx) / 2,
+                    ay = kFeedArtRowY + kFeedArtRowH - (kFeedArtRowH - kFeedArtRowAvatarPx) / 2 - kFeedArtRowAvatarPx;
+        for (int attempt = 0; attempt < 60 && (ranking || mates) &&
+                              (named.empty() || !small_map(pic) || own_marker(pic) < 8 || !avatar_head_at(pic, ax, ay, kFeedArtRowAvatarPx));
              ++attempt) {
             std::this_thread::sleep_for(std::chrono::seconds(1));
             ASSERT_TRUE(p.capture(cap, &pic)) << p.output();
@@ -518,8 +523,6 @@ TEST(TestBattle, EachBattleKindShowsTheCockpitSightAndTabsAtTheirPlaces) {
             EXPECT_TRUE(near_colour(pic, px, py, plate)) << named << "'s plate: " << colour_at(pic, px, py);
             // The pilot's avatar at the plate's left, and at its lower right the place's icon (the
             // first row: 1st, a gold disc) or the teammate's member number (a light square).
-            const float ax = kFeedArtRowX + 4 + (kFeedArtRowAvatarW - kFeedArtRowAvatarPx) / 2,
-                        ay = kFeedArtRowY + kFeedArtRowH - (kFeedArtRowH - kFeedArtRowAvatarPx) / 2 - kFeedArtRowAvatarPx;
             EXPECT_TRUE(avatar_head_at(pic, ax, ay, kFeedArtRowAvatarPx))
                 << named << "'s avatar: " << avatar_head_colour(pic, ax, ay, kFeedArtRowAvatarPx);
             EXPECT_TRUE(row_icon_ground_is(pic, 0, ranking ? FEED_ART_GOLD : FEED_ART_MEMBER)) << "the row's icon: " << row_icon_ground(pic, 0);
