@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -161,6 +162,10 @@ protected:
     CardReaderTool reader{p};
     std::string card = p.dir() + "/demo.card";
     std::vector<uint16_t> dropped_events;  // demo events left out of the stored parameters
+    std::function<void(uint8_t*)> edit_parameters;  // changes to the stored demo parameters
+    // Cabinet 121 (address 127.0.0.131): a number no other test takes (the loop-back battle
+    // binds 80..85), so the matching ping's fixed local port is free while other runs share the machine.
+    std::string cabinet = "-p121";
 
     void TearDown() override {
         reader.stop();
@@ -183,10 +188,8 @@ protected:
         ASSERT_TRUE(title.start(QVD_NSSTAND, {"--port", "0", "--data", data}));
         ASSERT_TRUE(title.wait_for_log("listening on 127.0.0.1:", 20000)) << title.output();
         const std::string port = digits_after(title.output(), "127.0.0.1:");
-        // Cabinet 121 (address 127.0.0.131): a number no other test takes (the loop-back battle
-        // binds 80..85), so the matching ping's fixed local port is free while other runs share the machine.
         auto run = [&](const std::pair<std::string, std::string>& input) {
-            return p.start({"-p121", "-log14"}, {{"QVD_TEST_UNPACED", "1"},
+            return p.start({cabinet, "-log14"}, {{"QVD_TEST_UNPACED", "1"},
                                         {"QVD_MAX_FRAMES", "150000"},
                                         {"QVD_NS_STANDIN", "127.0.0.1:" + port},
                                         {"QVD_GN_MATCH_ADDRESS", "127.0.0.1:" + match},
@@ -200,7 +203,7 @@ protected:
         p.signal(SIGTERM);
         ASSERT_FALSE(p.wait(60000).timed_out);
         fs::remove(p.dir() + "/output.txt");  // the next run's log alone
-        store_demo_parameters(p.storage_root(), dropped_events);
+        store_demo_parameters(p.storage_root(), dropped_events, edit_parameters);
         if (HasFatalFailure()) return;
         drop_serial_links(p.storage_root());
         ASSERT_TRUE(reader.start(card, {"--insert-at", "604800"})) << reader.output();
@@ -215,6 +218,44 @@ protected:
         return p.wait(60000);
     }
 };
+
+// The co-operative experience page once its counting is done, as a person reads it: the
+// first of the captures coop_exp_K.ppm whose figures stand as in the next one (the experience
+// counts up and the gauge fills for a while), with the page still shown; -1 if none.
+int settled_experience_page(const std::string& d, Picture* exp) {
+    auto figures_of = [](const Picture& pic) {  // the experience gained's places and the level's
+        const RsltArtRect e = rslt_art_px({RSLT_ART_COOP_GETEXP_X, RSLT_ART_COOP_GETEXP_Y, 48, 0});
+        const RsltArtRect l = rslt_art_px({RSLT_ART_COOP_LEVEL_X, RSLT_ART_COOP_NUMBERS_Y, 0, 0});
+        const TextRegion boxes[2] = {{int(e.x) - 2, int(e.y) - 6, int(e.w) + RSLT_ART_COOP_DIGIT_W + 4, RSLT_ART_COOP_DIGIT_H + 12},
+                                     {int(l.x) - RSLT_ART_COOP_DIGIT_W - 2, int(l.y) - 6, RSLT_ART_COOP_DIGIT_W + 4, RSLT_ART_COOP_DIGIT_H + 12}};
+        std::vector<unsigned char> v;
+        for (const TextRegion& b : boxes)
+            for (int y = std::max(b.y, 0); y < b.y + b.h && y < pic.h; ++y)
+                for (int x = std::max(b.x, 0); x < b.x + b.w && x < pic.w; ++x) v.push_back(pic.at(x, y)[0]);
+        return v;
+    };
+    for (int k = 0; k + 1 < kCoopExpCaptures; ++k) {
+        Picture a, b;
+        if (!read_ppm(d + "/coop_exp_" + std::to_string(k) + ".ppm", &a) ||
+            !read_ppm(d + "/coop_exp_" + std::to_string(k + 1) + ".ppm", &b))
+            continue;
+        if (label_legible(a, rslt_art_label("rslt_lbl_coop_gained")) && figures_of(a) == figures_of(b)) {
+            *exp = a;
+            return k;
+        }
+    }
+    return -1;
+}
+
+// The raid's outcome word in the experience page's record.
+testing::AssertionResult outcome_reads(const Picture& exp, const char* word) {
+    for (const RsltArtCoopNode& n : rslt_art_coop_record_nodes)
+        if (std::string(n.name) == "shohai_DM") {
+            const RsltArtRect r = rslt_art_px({n.x, n.y, 22, 0});
+            return text_legible(exp, {int(r.x) - 6, int(r.y) - 6, int(r.w) + 12, RSLT_ART_COOP_DIGIT_H + 12}, word, {10, 20});
+        }
+    return testing::AssertionFailure() << "no outcome node in the record";
+}
 
 testing::AssertionResult legible(const std::string& capture, const MsArtRect& design, const char* text, int size) {
     Picture pic;
@@ -350,32 +391,10 @@ TEST_F(CoopCredit, SoakTheRaidTakesTheBossThroughItsDownsToTheResults) {
     // The raid's experience: the rule's own experience row (its template's head) rates the
     // battle's points, so a raid played to its end gains some.
     EXPECT_GT(gained, 0) << r.log.substr(gain, 80);
-    // The co-operative experience page once its counting is done, as a person reads it: the
-    // first capture whose figures stand as in the next one (the experience counts up and the
-    // gauge fills for a while), with the page still shown.
     Picture exp;
-    auto figures_of = [](const Picture& pic) {  // the experience gained's places and the level's
-        const RsltArtRect e = rslt_art_px({RSLT_ART_COOP_GETEXP_X, RSLT_ART_COOP_GETEXP_Y, 48, 0});
-        const RsltArtRect l = rslt_art_px({RSLT_ART_COOP_LEVEL_X, RSLT_ART_COOP_NUMBERS_Y, 0, 0});
-        const TextRegion boxes[2] = {{int(e.x) - 2, int(e.y) - 6, int(e.w) + RSLT_ART_COOP_DIGIT_W + 4, RSLT_ART_COOP_DIGIT_H + 12},
-                                     {int(l.x) - RSLT_ART_COOP_DIGIT_W - 2, int(l.y) - 6, RSLT_ART_COOP_DIGIT_W + 4, RSLT_ART_COOP_DIGIT_H + 12}};
-        std::vector<unsigned char> v;
-        for (const TextRegion& b : boxes)
-            for (int y = std::max(b.y, 0); y < b.y + b.h && y < pic.h; ++y)
-                for (int x = std::max(b.x, 0); x < b.x + b.w && x < pic.w; ++x) v.push_back(pic.at(x, y)[0]);
-        return v;
-    };
-    int settled = -1;
-    for (int k = 0; k + 1 < kCoopExpCaptures && settled < 0; ++k) {
-        Picture a, b;
-        if (!read_ppm(d + "/coop_exp_" + std::to_string(k) + ".ppm", &a) ||
-            !read_ppm(d + "/coop_exp_" + std::to_string(k + 1) + ".ppm", &b))
-            continue;
-        if (label_legible(a, rslt_art_label("rslt_lbl_coop_gained")) && figures_of(a) == figures_of(b)) settled = k;
-    }
+    const int settled = settled_experience_page(d, &exp);
     ASSERT_GE(settled, 0) << "the experience page's figures never stood still while it showed";
     std::printf("the experience page settled by capture %d\n", settled);
-    ASSERT_TRUE(read_ppm(d + "/coop_exp_" + std::to_string(settled) + ".ppm", &exp));
     auto some_digit = [&](int x, int y) {
         for (char c = '0'; c <= '9'; ++c) {
             const char text[2] = {c, 0};
@@ -398,21 +417,17 @@ TEST_F(CoopCredit, SoakTheRaidTakesTheBossThroughItsDownsToTheResults) {
         EXPECT_GE(c.y, int(40 * RSLT_ART_SY)) << caption;
         EXPECT_TRUE(label_legible(exp, c)) << caption;
     }
-    RsltArtCoopNode kills{}, outcome{};
+    RsltArtCoopNode kills{};
     for (const RsltArtCoopNode& n : rslt_art_coop_record_nodes) {
         EXPECT_GE(n.y, 40.0f) << n.name;
         if (std::string(n.name) == "kill_zako_DM") kills = n;
-        if (std::string(n.name) == "shohai_DM") outcome = n;
     }
     const RsltArtRect zako = rslt_art_px({kills.x, kills.y, 0, 0});
     EXPECT_TRUE(text_legible(exp, {int(zako.x) - 2, int(zako.y) - 6, RSLT_ART_COOP_DIGIT_W + 4, RSLT_ART_COOP_DIGIT_H + 12},
                              "0", {10, 20}))
         << "the pilot's zako";
-    const RsltArtRect won = rslt_art_px({outcome.x, outcome.y, 22, 0});
     // Won by the enemies' defeat (a win on the clock reads 勝利).
-    EXPECT_TRUE(text_legible(exp, {int(won.x) - 6, int(won.y) - 6, int(won.w) + 12, RSLT_ART_COOP_DIGIT_H + 12}, "完勝",
-                             {10, 20}))
-        << "the raid's outcome";
+    EXPECT_TRUE(outcome_reads(exp, "完勝")) << "the raid's outcome";
     // The card written as the results end: the pilot's co-operative experience and level as
     // the results counted them.
     CardFile f;
@@ -425,6 +440,64 @@ TEST_F(CoopCredit, SoakTheRaidTakesTheBossThroughItsDownsToTheResults) {
     EXPECT_EQ(card_level_after, level_after - 1);
     if (level_after == level_before) EXPECT_EQ(exp_after - exp_before, gained);
     else EXPECT_NE(exp_after, exp_before);
+}
+
+// A raid nobody fights: no bots beside the idle pilot and a one-minute clock. The boss comes
+// and is never downed, so the clock ends the raid, and a raid run out on its clock is the
+// players' win (the enemies' defeat is the other way to win; the players lose only when their
+// side's core is emptied). The record reads 勝利, not the defeat's 完勝; the card is written.
+TEST_F(CoopCredit, SoakTheRaidRunOutOnItsClockIsWonWithoutTheBossDefeated) {
+    if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";
+    cabinet = "-p125";  // not the other raids' number: this one may run beside them
+    edit_parameters = [](uint8_t* block) {
+        uint8_t* rule = demo_event_rule(block, 0x2016);
+        bytes::put_u16le(rule + 8, 60);  // battle time, seconds
+        rule[24] = 0;                    // no bots
+    };
+    const std::string d = p.dir();
+    CardRecord before;
+    {
+        if (!fs::exists(card)) fs::copy_file(p.dir() + "/rom/card/demo.card", card);
+        CardFile f;
+        ASSERT_TRUE(card_file_load(f, card));
+        card_block_status(f.blocks[0], &before);
+    }
+    start(raid_script(d, true));
+    if (HasFatalFailure()) return;
+    ProgramRun r = finish("window: frame captured (" + d + "/after.ppm)", 900000);
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, 0) << r.log;
+    EXPECT_TRUE(in_order(r.log, {"game::change_mode(14 GAME_LOOP)", "(main phase, kind 0) runs",
+                                 "enemy: boss waiting to appear -> active", "game::change_mode(18 RESULT)",
+                                 "battle: over (result factor 1, winner 0)", "rslt: page 0 opens", "rslt: page 8 opens",
+                                 "game::change_mode(7 SELECT)"}))
+        << r.log;
+    EXPECT_EQ(r.log.find("gamesrv: bot in place"), std::string::npos) << "a bot came in";
+    EXPECT_EQ(r.log.find("enemy: boss active -> down"), std::string::npos) << "the boss went down";
+    const size_t gain = r.log.find("rslt: co-operative experience gained ");
+    ASSERT_NE(gain, std::string::npos) << r.log;
+    int gained = -1, level_before = -1, level_after = -1;
+    ASSERT_EQ(std::sscanf(r.log.c_str() + gain, "rslt: co-operative experience gained %d, level %d -> %d", &gained,
+                          &level_before, &level_after),
+              3)
+        << r.log.substr(gain, 80);
+    Picture exp;
+    ASSERT_GE(settled_experience_page(d, &exp), 0) << "the experience page's figures never stood still while it showed";
+    EXPECT_TRUE(outcome_reads(exp, "勝利")) << "the raid's outcome";
+    EXPECT_FALSE(outcome_reads(exp, "完勝")) << "the raid's outcome";
+    CardFile f;
+    ASSERT_TRUE(card_file_load(f, card));
+    CardRecord after;
+    ASSERT_TRUE(card_block_status(f.blocks[0], &after) & cardstat::VALID);
+    int card_level_before = -1, card_level_after = -1;
+    const int32_t exp_before = card_coop_experience(before, &card_level_before), exp_after = card_coop_experience(after, &card_level_after);
+    EXPECT_EQ(card_level_after, level_after - 1);
+    if (level_after == level_before) {
+        EXPECT_EQ(exp_after - exp_before, gained);
+    }
+    EXPECT_NE(std::memcmp(before.b, after.b, sizeof before.b), 0) << "the card holds nothing of this credit";
+    // The results' prize page plays its items' rank cues: each one is in the sound data.
+    EXPECT_EQ(r.log.find("refused (no such cue"), std::string::npos) << r.log;
 }
 
 // An event credit's reports: the demo card holds the pilot's entries of the running solo

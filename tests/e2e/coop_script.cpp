@@ -20,7 +20,8 @@
 #include "result/event/sevs.h"
 #include "screens/modeselect/ms_coop_art.h"
 
-void store_demo_parameters(const std::string& root, const std::vector<uint16_t>& dropped) {
+void store_demo_parameters(const std::string& root, const std::vector<uint16_t>& dropped,
+                           const std::function<void(uint8_t* block)>& edit) {
     ku_test_reset_all();
     plat_set_storage_root(root);
     ASSERT_GE(backup_setup(), 0);
@@ -31,10 +32,20 @@ void store_demo_parameters(const std::string& root, const std::vector<uint16_t>&
         uint8_t* rec = block.data() + GP_EVENT_OFS + size_t(e) * GP_EVENT_SIZE;
         if (std::find(dropped.begin(), dropped.end(), bytes::get_u16le(rec)) != dropped.end()) std::memset(rec, 0, GP_EVENT_SIZE);
     }
+    if (edit) edit(block.data());
     static ServerParamRecord rec;
     server_param_record_make(rec, block.data(), 0, 0, 0);
     ASSERT_TRUE(server_param_record_store(rec));
     close_cabinet_backup();
+}
+
+uint8_t* demo_event_rule(uint8_t* block, uint16_t event_id) {
+    for (int e = 0; e < GP_EVENT_COUNT; ++e) {
+        const uint8_t* rec = block + GP_EVENT_OFS + size_t(e) * GP_EVENT_SIZE;
+        if (bytes::get_u16le(rec) == event_id) return block + GP_RULE_OFS + size_t(rec[GP_EVENT_RULE_INDEX_OFS]) * GP_RULE_SIZE;
+    }
+    ADD_FAILURE() << "no demo event " << event_id;
+    return block + GP_RULE_OFS;
 }
 
 void drop_serial_links(const std::string& root) {

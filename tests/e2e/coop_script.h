@@ -2,6 +2,7 @@
 // and the input script of the demo card's raid from the mode select's co-operative entry on.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -9,8 +10,13 @@
 #include "screens/modeselect/ms_art.h"
 
 // The demo general parameters (events, the co-operative rule) as the title server's
-// download stores them, without the events of `dropped`. While the program is not running.
-void store_demo_parameters(const std::string& root, const std::vector<uint16_t>& dropped = {});
+// download stores them, without the events of `dropped`, and with `edit`'s changes to the
+// block before it is stored. While the program is not running.
+void store_demo_parameters(const std::string& root, const std::vector<uint16_t>& dropped = {},
+                           const std::function<void(uint8_t* block)>& edit = {});
+
+// The rule a demo event's battles are played by, in a general parameter block.
+uint8_t* demo_event_rule(uint8_t* block, uint16_t event_id);
 
 // Removes the serial links a program run left under the storage root: their terminals are gone
 // and may since belong to another program, so a reader started on them talks to a stranger.
