@@ -59,7 +59,9 @@ bool mtx_push_identity() {
 }
 
 bool mtx_push_load(const Mat4& m) {
-    const bool ok = mtx_push();
+    // One copy: a full stack loads the top in place, as a failed push followed by the load.
+    const bool ok = g_stack.depth + 1 < g_stack.limit;
+    if (ok) ++g_stack.depth;
     mat_copy(m, top());
     return ok;
 }

@@ -390,10 +390,9 @@ void compose(MotionBody& b, const Vec3& d, const Vec3& r) {
         const SlotEntry& e = ut.upper[k];
         const Mat4* w = bone_world(up, e.bone);
         if (!w || e.slot < 0 || e.slot >= ROB_SLOTS) continue;
-        Mat4 m;
-        if (marked[k]) mat_mul(lean, *w, m);
-        else mat_copy(*w, m);
-        mat_mul(upper_base, m, b.slot[e.slot]);
+        Mat4 leaned;
+        if (marked[k]) mat_mul(lean, *w, leaned);
+        mat_mul(upper_base, marked[k] ? leaned : *w, b.slot[e.slot]);
     }
 
     if (b.flags & BODY_MIRRORED) {

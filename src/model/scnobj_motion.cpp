@@ -239,15 +239,17 @@ void place_node(OsoInstance* inst, OsoNode& n, const Mat4& parent) {
         if (n.flags & OSON_WORLD_ROT) n.rot = euler_zyx(local);
         n.flags &= ~(OSON_WORLD_POS | OSON_WORLD_ROT);
     } else {
+        // Made in place (the parent is another node's matrix or the caller's).
         Mat4 m;
-        mat_copy(parent, m);
-        if (n.pos.x != 0 || n.pos.y != 0 || n.pos.z != 0) mat_translate(m, n.pos.x, n.pos.y, n.pos.z);
-        mat_rot_zyx(m, n.rot.x, n.rot.y, n.rot.z);
+        Mat4& w = &parent == &n.world ? m : n.world;
+        mat_copy(parent, w);
+        if (n.pos.x != 0 || n.pos.y != 0 || n.pos.z != 0) mat_translate(w, n.pos.x, n.pos.y, n.pos.z);
+        mat_rot_zyx(w, n.rot.x, n.rot.y, n.rot.z);
         if (!unit(n.scale)) {
-            mat_scale(m, n.scale.x, n.scale.y, n.scale.z);
+            mat_scale(w, n.scale.x, n.scale.y, n.scale.z);
             inst->flags |= OSO_NONUNIT_SCALE;
         }
-        mat_copy(m, n.world);
+        mat_copy(w, n.world);
     }
 }
 
@@ -577,9 +579,12 @@ int oso_update_instance(OsoInstance* inst, float step) {
 
 const OsoMotionRecord* oso_find_motion(const OsoInstance* inst, int* entry, const char* name) {
     if (!inst || !name) return nullptr;
+    // Asked for every part action's hold and catch names every frame: the length is taken
+    // once and answers most records before their bytes are compared.
+    const size_t len = std::strlen(name);
     for (size_t e = 0; e < inst->desc->entries.size(); ++e)
         for (const OsoMotionRecord& r : inst->desc->entries[e].motions)
-            if (r.name == name) {
+            if (r.name.size() == len && std::memcmp(r.name.data(), name, len) == 0) {
                 if (entry) *entry = int(e);
                 return &r;
             }

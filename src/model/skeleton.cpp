@@ -116,6 +116,57 @@ void apply_scale(const Vec3& s) {
         mtx_scale_xyz(s.x, s.y, s.z);
 }
 
+// The top matrix taken from the parent's world to the bone's.
+void bone_local_matrix(const Bone& b) {
+    if (b.trans.x != 0.0f || b.trans.y != 0.0f || b.trans.z != 0.0f) mtx_translate_vec(b.trans);
+    if (b.local_frame) mtx_reset_rotation();
+    rotate_top(2, b.rot.z);
+    rotate_top(1, b.rot.y);
+    rotate_top(0, b.rot.x);
+    apply_scale(b.scale);
+}
+
+void rotate_on(Mat4& m, int axis, float angle) {
+    if (angle == 0.0f) return;
+    float sc[2];
+    math_sincos(angle, sc);
+    if (axis == 0) mat_rot_x_sc(m, sc[0], sc[1]);
+    else if (axis == 1) mat_rot_y_sc(m, sc[0], sc[1]);
+    else mat_rot_z_sc(m, sc[0], sc[1]);
+}
+
+// The same steps as bone_local_matrix on `m` instead of the stack's top: a plain bone's world
+// is made in place from its parent's (no push, copy out and pop per bone).
+void bone_local_matrix_on(const Bone& b, Mat4& m) {
+    if (b.trans.x != 0.0f || b.trans.y != 0.0f || b.trans.z != 0.0f) mat_translate(m, b.trans.x, b.trans.y, b.trans.z);
+    if (b.local_frame) {
+        const float x = m.m[3], y = m.m[7], z = m.m[11];
+        mat_identity(m);
+        m.m[3] = x;
+        m.m[7] = y;
+        m.m[11] = z;
+    }
+    rotate_on(m, 2, b.rot.z);
+    rotate_on(m, 1, b.rot.y);
+    rotate_on(m, 0, b.rot.x);
+    const Vec3& sc = b.scale;
+    if (std::fabs(1.0f - sc.x) > 0.01f || std::fabs(1.0f - sc.y) > 0.01f || std::fabs(1.0f - sc.z) > 0.01f)
+        mat_scale(m, sc.x, sc.y, sc.z);
+}
+
+bool zero_triple(const Vec3& v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; }
+
+// Two zero triples (either sign) are both the identity rotation, whose blend is the same at
+// every weight: made once. Most bones of a blending walk turn neither way.
+const Vec3& zero_blend() {
+    static const Vec3 r = [] {
+        Vec3 o;
+        euler_lerp_zyx({0, 0, 0}, {0, 0, 0}, 0.5f, o);
+        return o;
+    }();
+    return r;
+}
+
 // kind: 0 translation, 1 rotation, 2 scale, 3 IK target.
 void bone_blend(const Bone& b, Vec3& eval, Vec3& last, Vec3& cap, int kind) {
     last = eval;
@@ -126,7 +177,8 @@ void bone_blend(const Bone& b, Vec3& eval, Vec3& last, Vec3& cap, int kind) {
         g_ctx.root_dy = eval.y - cap.y;
         cap.y = eval.y;
     } else if (kind == 1) {
-        euler_lerp_zyx(cap, eval, g_ctx.weight, eval);
+        if (zero_triple(cap) && zero_triple(eval)) eval = zero_blend();
+        else euler_lerp_zyx(cap, eval, g_ctx.weight, eval);
         last = eval;
         return;
     } else if (kind == 3 && height) {
@@ -144,8 +196,21 @@ void scale_step(Bone& b, float t) {
     apply_scale(b.scale);
 }
 
-void bone_local_transform(Bone& b, float t) {
+// The values and blend state of a walk that neither captures nor blends (most walks): what
+// bone_blend leaves then, without its calls (nine channels a bone, every bone walked).
+inline void plain_values(Bone& b, float t) {
+    b.trans = b.last_trans = bone_channels3(b, 0, t);
+    b.rot = b.last_rot = bone_channels3(b, 3, t);
+    b.scale = b.last_scale = bone_channels3(b, 6, t);
+}
+
+// The bone's translation, rotation and scale at `t`, captured and blended as the walk asks.
+void bone_local_values(Bone& b, float t) {
     const uint32_t mode = g_ctx.mode;
+    if (!(mode & (EVAL_CAPTURE | EVAL_BLEND))) {
+        plain_values(b, t);
+        return;
+    }
     if (mode & EVAL_CAPTURE) {
         b.cap_trans = b.last_trans;
         if (b.index == g_ctx.root_bone) {
@@ -165,12 +230,11 @@ void bone_local_transform(Bone& b, float t) {
     bone_blend(b, b.trans, b.last_trans, b.cap_trans, 0);
     bone_blend(b, b.rot, b.last_rot, b.cap_rot, 1);
     bone_blend(b, b.scale, b.last_scale, b.cap_scale, 2);
-    if (b.trans.x != 0.0f || b.trans.y != 0.0f || b.trans.z != 0.0f) mtx_translate_vec(b.trans);
-    if (b.local_frame) mtx_reset_rotation();
-    rotate_top(2, b.rot.z);
-    rotate_top(1, b.rot.y);
-    rotate_top(0, b.rot.x);
-    apply_scale(b.scale);
+}
+
+void bone_local_transform(Bone& b, float t) {
+    bone_local_values(b, t);
+    bone_local_matrix(b);
 }
 
 void bone_apply_ik_overrides(Bone& b) {
@@ -272,11 +336,11 @@ void bone_ik_solve(Skeleton& s, Bone& root, float t) {
     store_top(*j2);
 }
 
-void bone_eval(Skeleton& s, Bone& b, float t) {
-    if ((s.skip & 0x80000000u) && uint32_t(b.index) == (s.skip & 0x7fffffffu)) return;
-    mtx_push();
+// The other kinds work on the matrix stack (the IK solve reads and turns its top), loaded
+// with the parent's world.
+void bone_eval_on_stack(Skeleton& s, Bone& b, float t, const Mat4& parent) {
+    mtx_push_load(parent);
     switch (b.kind) {
-        case 0: case 1: bone_local_transform(b, t); break;
         case 2:
             bone_local_transform(b, t);
             mtx_push();
@@ -299,12 +363,23 @@ void bone_eval(Skeleton& s, Bone& b, float t) {
         default: break;
     }
     store_top(b);
+    mtx_pop();
+}
+
+void bone_eval(Skeleton& s, Bone& b, float t, const Mat4& parent) {
+    if ((s.skip & 0x80000000u) && uint32_t(b.index) == (s.skip & 0x7fffffffu)) return;
+    if (b.kind <= 1) {
+        bone_local_values(b, t);
+        b.world = parent;
+        bone_local_matrix_on(b, b.world);
+    } else {
+        bone_eval_on_stack(s, b, t, parent);
+    }
     const bool all = s.needed.empty();
     for (int c = 0; c < b.child_count; ++c) {
         Bone& child = *b.children[c];
-        if (all || s.needed[size_t(child.index)]) bone_eval(s, child, t);
+        if (all || s.needed[size_t(child.index)]) bone_eval(s, child, t, b.world);
     }
-    mtx_pop();
 }
 
 int skeleton_depth(const Skeleton& s, int b) {
@@ -435,9 +510,8 @@ void skel_eval(Skeleton* s, float t) {
         log_print(2, "skeleton: no room on the matrix stack for skeleton %u\n", unsigned(s->id));
         return;
     }
-    mtx_push_identity();
-    bone_eval(*s, s->bones[0], t);
-    mtx_pop();
+    static const Mat4 kIdentity = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
+    bone_eval(*s, s->bones[0], t, kIdentity);
 }
 
 void skel_set_needed(Skeleton* s, const int32_t* bones, int count) {

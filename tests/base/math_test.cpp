@@ -591,3 +591,24 @@ TEST(MathQuat, TurnAxisToward) {
     mat_turn_axis_toward(axis, start, m, 1.0f);
     expect_near(m, before, 1e-5f);
 }
+
+// The skeleton's blend answers two zero rotations with one value made once: that needs the
+// blend of two identity rotations to be the same bits at every weight and zero sign.
+TEST(MathQuat, EulerLerpOfZeroTriplesIsOneValueAtEveryWeight) {
+    Vec3 first;
+    euler_lerp_zyx({0, 0, 0}, {0, 0, 0}, 0.5f, first);
+    const float weights[] = {0.0f, 1.0f, 0.25f, 0.999f, 1e-30f, -1.0f, 3.0f, INFINITY, NAN};
+    const Vec3 zeros[] = {{0, 0, 0}, {-0.0f, 0, 0}, {0, -0.0f, 0}, {0, 0, -0.0f}, {-0.0f, -0.0f, -0.0f}};
+    for (float w : weights)
+        for (const Vec3& a : zeros)
+            for (const Vec3& b : zeros) {
+                Vec3 out;
+                euler_lerp_zyx(a, b, w, out);
+                EXPECT_EQ(std::memcmp(&out, &first, sizeof out), 0) << "weight " << w;
+            }
+    // Not a zero triple: the weight moves the answer.
+    Vec3 half, quarter;
+    euler_lerp_zyx({0, 0, 0}, {0, 0, 0.5f}, 0.5f, half);
+    euler_lerp_zyx({0, 0, 0}, {0, 0, 0.5f}, 0.25f, quarter);
+    EXPECT_NE(half.z, quarter.z);
+}

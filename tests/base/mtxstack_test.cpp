@@ -36,6 +36,14 @@ TEST_F(MtxStack, OverflowAt128AndPopsStopAtTheBottom) {
     Mat4 still;
     mtx_get_current(&still);
     EXPECT_TRUE(same_bits(top, still));
+    // A load onto a full stack fails and loads the top in place, as a failed push and a load.
+    Mat4 load;
+    mat_identity(load);
+    mat_scale(load, 3, 3, 3);
+    EXPECT_FALSE(mtx_push_load(load));
+    EXPECT_EQ(mtx_depth(), 127);
+    mtx_get_current(&still);
+    EXPECT_TRUE(same_bits(load, still));
     Vec3 scale;
     mtx_scale_of(nullptr, &scale);  // reading a scale never moves a full stack
     EXPECT_EQ(mtx_depth(), 127);
