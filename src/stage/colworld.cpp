@@ -130,9 +130,13 @@ bool masks_overlap(const uint64_t a[3], const uint64_t b[3]) {
 
 // The box masks first: most bodies of a world are far from a query's volume, and the
 // three tests have no effects, so their order changes no answer.
+// The filter is colworld_body_passes's, written out: every query visits bodies through it.
 bool body_passes(const ColWorld& w, const ColBody& b, const uint64_t* masks) {
     if (masks && !masks_overlap(masks, b.masks)) return false;
-    return colworld_body_passes(&w, &b) && !ignored(w, b.owner);
+    if (b.flags & w.exclude) return false;
+    if (w.include && !(b.flags & w.include)) return false;
+    if (w.kind_mask && !obj_handle_matches_mask(b.owner, w.kind_mask)) return false;
+    return w.ignore.count <= 0 || !ignored(w, b.owner);
 }
 
 // The broad phase. A body's box masks are 64 slabs of the field's box along each axis; the

@@ -90,36 +90,48 @@ int box_cells(const FldMesh& m, const Vec3& bmin, const Vec3& bmax, float r) {
     return n;
 }
 
-// Vertical column from a point, downwards (up = false) or upwards. `first` is the bottom
-// (top) of the start cell.
-int column_cells(const FldMesh& m, const Vec3& p, bool up, float& first) {
+// Vertical column from a point, downwards (up = false) or upwards: its cells are walked one
+// by one from the start cell (most probes end in the first or second), never listed whole.
+// `first` is the bottom (top) of the start cell.
+struct Column {
+    int32_t base = 0;  // the start cell's index; -1: every polygon (brute force)
+    int32_t step = 0;  // index change from one cell to the next
+    int n = 0;         // cells in the column, at most kMaxCells
+    int32_t cell(int i) const { return base < 0 ? kAllPolys : base + i * step; }
+};
+
+Column column_of(const FldMesh& m, const Vec3& p, bool up, float& first) {
+    Column c;
     if (single_cell(m)) {
         if (g_fldcol_brute_force || !m.has_grid)
             first = up ? p.y + kProbe : p.y - kProbe;
         else
             first = up ? m.grid_max.y : m.grid_min.y;
-        g_cells[0] = whole_cell();
-        g_cells[1] = -1;
-        return 1;
+        c.base = g_fldcol_brute_force ? -1 : 0;
+        c.n = 1;
+        return c;
     }
     const int ix = cell_of(p.x, m.grid_min.x, m.inv_cell);
     const int iz = cell_of(p.z, m.grid_min.z, m.inv_cell);
     const int iy = cell_of(p.y, m.grid_min.y, m.inv_cell);
-    if (ix < 0 || ix >= m.cells[0] || iz < 0 || iz >= m.cells[2]) return 0;
-    int n = 0;
+    if (ix < 0 || ix >= m.cells[0] || iz < 0 || iz >= m.cells[2]) return c;
+    const int32_t layer = m.cells[2] * m.cells[0];
     if (!up) {
-        if (iy < 0) return 0;
+        if (iy < 0) return c;
         const int y0 = std::min(iy, m.cells[1] - 1);
         first = m.grid_min.y + float(y0) * m.cell_size;
-        for (int y = y0; y >= 0 && n < kMaxCells; --y) g_cells[n++] = cell_index(m, ix, y, iz);
+        c.base = cell_index(m, ix, y0, iz);
+        c.step = -layer;
+        c.n = std::min(y0 + 1, kMaxCells);
     } else {
-        if (iy >= m.cells[1]) return 0;
+        if (iy >= m.cells[1]) return c;
         const int y0 = std::max(iy, 0);
         first = m.grid_min.y + float(y0 + 1) * m.cell_size;
-        for (int y = y0; y < m.cells[1] && n < kMaxCells; ++y) g_cells[n++] = cell_index(m, ix, y, iz);
+        c.base = cell_index(m, ix, y0, iz);
+        c.step = layer;
+        c.n = std::min(m.cells[1] - y0, kMaxCells);
     }
-    g_cells[n] = -1;
-    return n;
+    return c;
 }
 
 bool bound_pretest(const FldMesh& m, const Vec3& a, const Vec3& b, float margin) {
@@ -311,12 +323,13 @@ bool corner_contact(const PolyView& v, const Vec3& p, float r, Vec3& k) {
 bool vertical_probe(FldColQuery& q, const FldBody* b, const Vec3& start, float& limit, bool down) {
     const FldMesh& m = *b->mesh;
     float first = 0;
-    const int n = column_cells(m, start, !down, first);
+    const Column col = column_of(m, start, !down, first);
+    const int n = col.n;
     if (n == 0) return false;
     float near = start.y;  // the span end at the start point
     float far = down ? std::max(first, limit) : std::min(first, limit);
     for (int ci = 0; ci < n; ++ci) {
-        const PolyRange r = polys_of(m, g_cells[ci]);
+        const PolyRange r = polys_of(m, col.cell(ci));
         bool hit = false;
         for (size_t j = 0; j < r.n; ++j) {
             // Most polygons of a column miss the span: their corners are not read.
