@@ -68,7 +68,7 @@ void report_mode(const CustomizeTaskWork& w) {
     char name[32];
     std::snprintf(name, sizeof name, "customize %s", mode_name(w.mode_id));
     log_print(13, "cstm: mode %d (%s), %.0f GP\n", int(w.mode_id), mode_name(w.mode_id), double(pdata_get_game_points()));
-    plat_script_mode_entered(name, true);
+    plat_script_state_entered(name);
 }
 void report_question(CustomizeTaskWork& w) {
     const MsgWindow* m = w.message_window;
@@ -76,7 +76,7 @@ void report_question(CustomizeTaskWork& w) {
     if (open && w.reported_tag != w.message_tag) {
         w.reported_tag = w.message_tag;
         log_print(13, "cstm: question %d\n", int(w.message_tag));
-        plat_script_mode_entered("customize question", true);
+        plat_script_state_entered("customize question");
     } else if (!cstm_msg_is_open(w) && w.reported_tag != 0) {
         w.reported_tag = 0;
         report_mode(w);

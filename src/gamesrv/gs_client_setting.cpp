@@ -437,7 +437,7 @@ void update_game_setting(GameSettingWork& w) {
         w.pending = -1;
         w.object->begin(w);
         // The start has covered the loading screen's hand-over: the screen shows from now.
-        if (const char* name = screen_name(w.state)) plat_script_mode_entered(name, true);
+        if (const char* name = screen_name(w.state)) plat_script_state_entered(name);
     }
     if (w.object && w.object->update(w)) {
         if (w.state == 2 || w.state == 3) {

@@ -291,7 +291,7 @@ bool LobbyManager::step() {
             if (popup_step == 0) {
                 failure_popup = gsui::popup_open(8, 0x1000, 5.0f, 9.0f, kFailureText);
                 popup_step = 1;
-                plat_script_mode_entered(kLobbyFailureShown, true);
+                plat_script_state_entered(kLobbyFailureShown);
             } else if (gsui::popup_timed_out(failure_popup)) {
                 gsui::popup_close(failure_popup);
                 w.failed = true;

@@ -276,7 +276,7 @@ void LobbyManager::screen_update() {
                 }
                 if (!start_offered && e.step == 1 && state == 2 && start_delay <= 0.0f) {
                     start_offered = true;
-                    plat_script_mode_entered(kStartOffered, true);
+                    plat_script_state_entered(kStartOffered);
                 }
                 break;
             case 15:

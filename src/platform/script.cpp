@@ -52,6 +52,7 @@ struct Script {
     uint64_t wait_deadline_us = 0;
     bool failed = false;
     std::string system_mode, game_mode;   // the current ones, normalised
+    std::string state;                    // the current screen state within the game mode
     std::vector<std::string> entered;     // modes entered since the last step
     int touch_x = 0, touch_y = 0;         // where the touch panel was last touched
 };
@@ -261,7 +262,7 @@ void touch(bool down, float x, float y) {
 }
 
 bool mode_seen(const std::string& name) {
-    if (g.system_mode == name || g.game_mode == name) return true;
+    if (g.system_mode == name || g.game_mode == name || g.state == name) return true;
     return std::find(g.entered.begin(), g.entered.end(), name) != g.entered.end();
 }
 
@@ -452,6 +453,14 @@ void plat_script_mode_entered(const char* name, bool game_mode) {
         g.system_mode = n;
         g.game_mode.clear();   // a game mode lasts only while the game runs
     }
+    g.state.clear();
+}
+
+void plat_script_state_entered(const char* name) {
+    if (!name) return;
+    const std::string n = normalise_mode(name);
+    if (g.entered.size() < 64) g.entered.push_back(n);
+    g.state = n;
 }
 
 std::string plat_script_resume_setting() {

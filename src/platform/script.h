@@ -24,6 +24,10 @@ bool plat_script_loaded();
 bool plat_script_step();
 // The system mode or game mode the program has just entered, for wait-mode.
 void plat_script_mode_entered(const char* name, bool game_mode);
+// A screen's state within the current game mode (a results page, a lit button), for
+// wait-mode: it stands until the next state or mode change and leaves the game mode
+// waitable meanwhile.
+void plat_script_state_entered(const char* name);
 // Where the script stands, as the environment setting that a relaunched program
 // resumes from ("" without a script); the relaunch sets it.
 std::string plat_script_resume_setting();

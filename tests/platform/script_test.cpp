@@ -13,7 +13,7 @@
 
 namespace {
 
-const std::vector<std::string> kModes = {"boot", "attract", "test menu", "GAME_LOOP"};
+const std::vector<std::string> kModes = {"boot", "attract", "test menu", "GAME_LOOP", "RESULT", "result page 8"};
 
 struct ScriptTest : ::testing::Test {
     void SetUp() override {
@@ -146,6 +146,22 @@ TEST_F(ScriptTest, AWaitAlreadyMetIsLoggedAsEntered) {
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("line 1: mode attract entered at frame 0"), std::string::npos) << err;
     EXPECT_TRUE(jvs().player[0] & 0x01);
+}
+
+// A screen's state (a results page) leaves its game mode waitable, and a wait that begins
+// once the state shows is met at once as well: a script that falls behind a page does not
+// wait for it for good.
+TEST_F(ScriptTest, AScreenStateLeavesItsGameModeWaitable) {
+    ASSERT_TRUE(load("2 wait-mode result 1\n3 start1 down\n4 wait-mode result-page-8 1\n5 start1 up\n"));
+    plat_script_mode_entered("RESULT", true);
+    plat_script_state_entered("result page 0");
+    ASSERT_TRUE(plat_script_step());
+    plat_script_state_entered("result page 8");
+    for (int f = 1; f <= 3; ++f) ASSERT_TRUE(plat_script_step());  // frame 3: start down
+    EXPECT_TRUE(jvs().player[0] & 0x01);
+    ASSERT_TRUE(plat_script_step());
+    ASSERT_TRUE(plat_script_step());  // frame 5: start up
+    EXPECT_FALSE(jvs().player[0] & 0x01);
 }
 
 TEST_F(ScriptTest, WaitModeTimesOutAndTheScriptFails) {

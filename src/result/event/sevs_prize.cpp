@@ -233,7 +233,7 @@ public:
                 if (frame) frame->flags &= ~(SEVS_F_INACTIVE | SEVS_F_DIM);
                 for (SevsPrizeButton& b : buttons) region_enable(b.region, true);
                 state = 1;
-                plat_script_mode_entered(sevs_script_wait(SEVS_SCREENS), true);
+                plat_script_state_entered(sevs_script_wait(SEVS_SCREENS));
             }
             break;
         case 1: pick(w); break;
@@ -248,7 +248,7 @@ public:
                 if (frame) frame->flags |= SEVS_F_ACCEPTED;
                 buttons[selected].left_after_draw = sevs_prize_draw(w);
                 log_drawn();
-                plat_script_mode_entered(sevs_script_wait(SEVS_SCREENS + 1), true);
+                plat_script_state_entered(sevs_script_wait(SEVS_SCREENS + 1));
                 w->countdown = decision_frames;
                 signal_picked = true;
                 state = is_item_kind(selected) ? 6 : 4;
@@ -313,7 +313,7 @@ public:
                     state = 10;
                 } else {
                     state = 1;
-                    plat_script_mode_entered(sevs_script_wait(SEVS_SCREENS), true);
+                    plat_script_state_entered(sevs_script_wait(SEVS_SCREENS));
                 }
             }
             break;

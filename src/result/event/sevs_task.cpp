@@ -245,7 +245,7 @@ void sevs_embed_open(SevsEmbed* h, SevsWork* w) {
     }
     h->screen = sevs_screen_create(w->current_screen);
     if (h->screen) {
-        plat_script_mode_entered(sevs_script_wait(w->current_screen), true);
+        plat_script_state_entered(sevs_script_wait(w->current_screen));
         h->screen->frame = h->frame;
         h->screen->backdrop = h->backdrop;
         if (h->frame) h->frame->flags = 0;
@@ -316,7 +316,7 @@ void sevs_task_update(void* work) {
                                false))
         {
             w.switched = 1;
-            plat_script_mode_entered(sevs_script_wait(w.current_screen), true);
+            plat_script_state_entered(sevs_script_wait(w.current_screen));
         }
         sevs_backdrop_update(w.backdrop);
         if (w.frame) sevs_frame_update(w.frame, &w);

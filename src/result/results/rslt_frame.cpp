@@ -368,7 +368,7 @@ void rslt_frame_update(RsltWork* w) {
     rslt_button_update(&f.next, w);
     // A script touches the next button once it takes a touch (a touch while it is locked is lost).
     const uint8_t lit = f.next.state == 1;
-    if (lit != f.next_lit) plat_script_mode_entered(lit ? "result next lit" : "result next dark", true);
+    if (lit != f.next_lit) plat_script_state_entered(lit ? "result next lit" : "result next dark");
     f.next_lit = lit;
 }
 

@@ -278,7 +278,7 @@ void rslt_task_update(void* work) {
         w->next_mode = RSLT_MODE_NONE;
         if (w->page) {
             log_print(LOG_SEV_NOTICE, "rslt: page %d opens\n", w->mode);
-            if (w->mode >= 0 && w->mode <= 9) plat_script_mode_entered(rslt_script_waits()[size_t(w->mode)].c_str(), true);
+            if (w->mode >= 0 && w->mode <= 9) plat_script_state_entered(rslt_script_waits()[size_t(w->mode)].c_str());
         }
         if (w->page) w->page->begin(w);
     }

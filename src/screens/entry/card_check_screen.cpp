@@ -247,7 +247,7 @@ bool EntryModeCheckCard::update(CardEntryWork* w) {
     } else if (!checked_reported_ && w->card_checked && state == 12 && !busy_ && !card_task_busy()) {
         checked_reported_ = true;
         log_print(13, "entry: card checked (card state %d)\n", int(card_state));
-        plat_script_mode_entered("entry card checked", true);
+        plat_script_state_entered("entry card checked");
     }
 
     st.selected = selected;

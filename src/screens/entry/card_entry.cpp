@@ -276,7 +276,7 @@ void card_entry_update(void* p) {
         if (screen_switch_step(ScreenOwner::CardEntry, w->mode, w->current_mode, w->pending_mode, w, make, false)) {
             w->resume_state = -1;
             log_print(13, "card entry: mode %d (%s)\n", int(w->current_mode), entry_mode_name(w->current_mode));
-            plat_script_mode_entered(entry_mode_name(w->current_mode), true);
+            plat_script_state_entered(entry_mode_name(w->current_mode));
         }
         if (w->mode && w->mode->update(w)) {
             w->pending_mode = ENTRY_FINISHED;

@@ -194,7 +194,7 @@ void ModeSelectInfo::log_join() const {
               coop_ ? "co-operative" : "event", join ? "lit" : "dark", int(have_record), pdata_get_class(),
               int(record.min_class), int(card_play()), int(screens_imports().net_battle_possible()),
               screens_imports().title_link_level(), int(display_state));
-    if (join) plat_script_mode_entered(mode_select_script_waits()[coop_ ? 1 : 0].c_str(), true);
+    if (join) plat_script_state_entered(mode_select_script_waits()[coop_ ? 1 : 0].c_str());
 }
 
 void ModeSelectInfo::begin(ModeSelectWork* w) {
