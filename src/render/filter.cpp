@@ -178,24 +178,23 @@ void screen_filter_render() {
     const RenderTarget* acc = rt_get(RT_ACCUM_640X480);
     w.source = acc ? &acc->tex : nullptr;
     if (!acc) return;
-    auto copy = [acc] {
-        glBindTexture(acc->tex.target, acc->tex.gl_name);
-        glCopyTexSubImage2D(acc->tex.target, 0, 0, 0, 0, 0, acc->tex.width, acc->tex.height);
-        glBindTexture(acc->tex.target, 0);
-    };
-    copy();
+    // The copy is taken before the first filter that draws and again after one that drew
+    // over the screen; with none drawing it is kept only for the copy's other readers.
+    bool copied = false;
     for (int i = 0; i < w.active_count && i < FILTER_MAX; ++i) {
         const FilterEntry& e = w.active[i];
         if (e.skip || e.kind == 33) continue;
-        if (w.flags & 2u) {
-            copy();
-            w.flags &= ~2u;
-        }
         const FilterKind& k = filter_kind(e.kind);
         if (!k.draw) continue;
+        if (!copied || (w.flags & 2u)) {
+            screen_copy_keep();
+            copied = true;
+            w.flags &= ~2u;
+        }
         k.draw(w, e);
         if (k.draws_over) w.flags |= 2u;
     }
+    if (!copied) screen_copy_keep_if_read();
 }
 
 void screen_filter_task_open() {

@@ -123,7 +123,9 @@ void unit0() {
 
 void bind_screen_copy() {
     const RenderTarget* rt = rt_get(RT_ACCUM_640X480);
-    if (rt) bind_unit(14, rt->fb.texture_target, rt->fb.colour_textures[0], GL_CLAMP_TO_EDGE);
+    if (!rt) return;
+    screen_copy_note_read();
+    bind_unit(14, rt->fb.texture_target, rt->fb.colour_textures[0], GL_CLAMP_TO_EDGE);
 }
 
 void bind_scene_depth() {

@@ -103,6 +103,13 @@ void rt_write_depth(const Texture* texture, bool max_flag);
 void rt_copy_texture(const RenderTarget* t, int blend_mode, bool write_alpha);
 void screen_copy_once();
 void screen_copy_reset();
+// The screen copy the filter pass keeps for the next frame's readers (programs that bind
+// the copy without taking one). Reading the screen back makes a software rasteriser finish
+// every draw before it, so a filter pass in which no filter draws keeps the copy only when
+// a reader used it since the last filter pass; a reader that finds it not kept takes one.
+void screen_copy_keep();
+void screen_copy_keep_if_read();
+void screen_copy_note_read();
 
 constexpr int CANVAS_COUNT = 67;
 const Texture* rt_canvas(int slot);

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "render/gl_api.h"
+#include "render/render_thread.h"
 #include "render/screen.h"
 #include "render/target.h"
 
@@ -343,14 +344,75 @@ void rt_copy_texture(const RenderTarget* rt, int blend_mode, bool write_alpha) {
     glPopAttrib();
 }
 
-void screen_copy_once() {
-    if (g_copy_done) return;
+namespace {
+bool g_copy_stale = false;  // a filter pass left the copy untaken
+bool g_copy_read = false;   // a reader has bound the copy, last in frame g_copy_read_frame
+uint32_t g_copy_read_frame = 0;
+
+void copy_screen() {
     const RenderTarget* acc = rt_get(RT_ACCUM_640X480);
     if (!acc) return;
     glBindTexture(acc->tex.target, acc->tex.gl_name);
     glCopyTexSubImage2D(acc->tex.target, 0, 0, 0, 0, 0, acc->tex.width, acc->tex.height);
     glBindTexture(acc->tex.target, 0);
+}
+}  // namespace
+
+void screen_copy_once() {
+    if (g_copy_done) return;
+    if (!rt_get(RT_ACCUM_640X480)) return;
+    copy_screen();
     g_copy_done = true;
+    g_copy_stale = false;
 }
 
 void screen_copy_reset() { g_copy_done = false; }
+
+namespace {
+// The bound target's picture into the screen copy by a draw, texel for pixel and every
+// channel: the same bytes as the read-back, copied by a software rasteriser's own threads,
+// where the read-back is a copy on this thread once every draw before it is finished.
+// False (nothing drawn) when the bound target cannot be drawn from that way.
+bool copy_screen_by_draw() {
+    RenderTarget* src = rt_current();
+    RenderTarget* acc = rt_get(RT_ACCUM_640X480);
+    if (!src || !acc || src == acc || !src->tex.gl_name || !src->fb.complete || !acc->fb.complete) return false;
+    if (src->fb.width != acc->fb.width || src->fb.height != acc->fb.height) return false;
+    const GLenum target = src->tex.target;
+    GLint min_filter = GL_LINEAR, mag_filter = GL_LINEAR;
+    glBindTexture(target, src->tex.gl_name);
+    glGetTexParameteriv(target, GL_TEXTURE_MIN_FILTER, &min_filter);
+    glGetTexParameteriv(target, GL_TEXTURE_MAG_FILTER, &mag_filter);
+    glTexParameteri(target, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindTexture(target, 0);
+    fbuffer_begin(&acc->fb);
+    rt_copy_texture(src, 0, true);
+    fbuffer_begin(&src->fb);
+    glBindTexture(target, src->tex.gl_name);
+    glTexParameteri(target, GL_TEXTURE_MIN_FILTER, min_filter);
+    glTexParameteri(target, GL_TEXTURE_MAG_FILTER, mag_filter);
+    glBindTexture(target, 0);
+    return true;
+}
+}  // namespace
+
+void screen_copy_keep() {
+    if (!copy_screen_by_draw()) copy_screen();
+    g_copy_stale = false;
+}
+
+// Kept while a reader bound the copy in this frame or the last one.
+void screen_copy_keep_if_read() {
+    if (g_copy_read && render_thread_frames() - g_copy_read_frame <= 1) {
+        screen_copy_keep();
+        return;
+    }
+    g_copy_stale = true;
+}
+
+void screen_copy_note_read() {
+    if (g_copy_stale) screen_copy_once();
+    g_copy_read = true;
+    g_copy_read_frame = render_thread_frames();
+}

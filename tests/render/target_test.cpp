@@ -1,6 +1,8 @@
 // Render targets, programs and the full-screen pass on the offscreen driver.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "support/gl_env.h"
 #include "render/gl_api.h"
 #include "render/screen.h"
@@ -104,5 +106,83 @@ TEST(RenderTargetGl, FullScreenPassCopiesAndMaskedProgramDiscards) {
     EXPECT_NEAR(px[2], 255, 2);
     gl_test_pixel(280, 120, px);
     EXPECT_EQ(px[2], 0);
+    rt_set_current(nullptr);
+}
+
+namespace {
+// Every byte of a target's colour texture, RGBA.
+std::vector<unsigned char> texture_bytes(const RenderTarget* t) {
+    std::vector<unsigned char> out(size_t(t->fb.width) * size_t(t->fb.height) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glBindTexture(t->tex.target, t->tex.gl_name);
+    glGetTexImage(t->tex.target, 0, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
+    glBindTexture(t->tex.target, 0);
+    return out;
+}
+
+// Fills a target's colour texture with bytes that differ from pixel to pixel and channel
+// to channel (alpha included), from `seed`.
+std::vector<unsigned char> fill_pattern(const RenderTarget* t, unsigned seed) {
+    std::vector<unsigned char> px(size_t(t->fb.width) * size_t(t->fb.height) * 4);
+    for (size_t i = 0; i < px.size(); ++i) px[i] = static_cast<unsigned char>((i * 2654435761u + seed) >> 11);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glBindTexture(t->tex.target, t->tex.gl_name);
+    glTexSubImage2D(t->tex.target, 0, 0, 0, t->fb.width, t->fb.height, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    glBindTexture(t->tex.target, 0);
+    return px;
+}
+}  // namespace
+
+// The filter pass's screen copy is drawn rather than read back: it must still be the
+// screen's bytes exactly, alpha included, under the passes' own state (alpha writes off,
+// blending on), and leave the screen bound with its sampling as it was.
+TEST(RenderTargetGl, KeptScreenCopyIsTheScreenByteForByte) {
+    REQUIRE_GL();
+    RenderTarget* screen = rt_get(RT_SCREEN);
+    RenderTarget* acc = rt_get(RT_ACCUM_640X480);
+    ASSERT_EQ(acc->fb.width, screen->fb.width);
+    const std::vector<unsigned char> want = fill_pattern(screen, 7);
+    fill_pattern(acc, 99);
+    glBindTexture(screen->tex.target, screen->tex.gl_name);
+    glTexParameteri(screen->tex.target, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glBindTexture(screen->tex.target, 0);
+    rt_set_current(screen);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+
+    screen_copy_keep();
+
+    EXPECT_TRUE(texture_bytes(acc) == want);
+    GLint bound = 0, filter = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &bound);
+    EXPECT_EQ(GLuint(bound), screen->fb.framebuffer);
+    glBindTexture(screen->tex.target, screen->tex.gl_name);
+    glGetTexParameteriv(screen->tex.target, GL_TEXTURE_MIN_FILTER, &filter);
+    glBindTexture(screen->tex.target, 0);
+    EXPECT_EQ(filter, GL_LINEAR);
+    GLboolean mask[4];
+    glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+    EXPECT_FALSE(mask[3]);
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    glDisable(GL_BLEND);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    rt_set_current(nullptr);
+}
+
+// A filter pass in which no filter draws keeps the copy for a program that bound it in
+// this frame; that program's next binding reads the kept copy, not a new one.
+TEST(RenderTargetGl, ScreenCopyKeptForItsReaders) {
+    REQUIRE_GL();
+    RenderTarget* screen = rt_get(RT_SCREEN);
+    RenderTarget* acc = rt_get(RT_ACCUM_640X480);
+    rt_set_current(screen);
+    const std::vector<unsigned char> first = fill_pattern(screen, 1);
+    screen_copy_note_read();
+    screen_copy_keep_if_read();
+    EXPECT_TRUE(texture_bytes(acc) == first);
+    fill_pattern(screen, 2);
+    screen_copy_note_read();
+    EXPECT_TRUE(texture_bytes(acc) == first);
     rt_set_current(nullptr);
 }
