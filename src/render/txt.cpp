@@ -583,7 +583,11 @@ void layout(TextLayer& l, const uint16_t* s, int n, const Run& run) {
             continue;
         }
         const uint32_t c = s[i++];
-        const Saved saved = apply_overrides(l);
+        // With no override pending (most characters), applying and restoring them would
+        // change nothing but clear the saved mask.
+        const bool plain = l.mask == 0 && l.lifetime == 0;
+        Saved saved{};
+        if (!plain) saved = apply_overrides(l);
         if (run.draw) draw_glyph(l, c, ctx);
         advance(l, c);
         if (c != 10) {
@@ -594,7 +598,8 @@ void layout(TextLayer& l, const uint16_t* s, int n, const Run& run) {
         } else {
             new_line = true;
         }
-        restore_overrides(l, saved);
+        if (plain) l.saved_mask = 0;
+        else restore_overrides(l, saved);
     }
 }
 
