@@ -33,6 +33,7 @@ std::recursive_mutex g_mutex;  // recursive: an imported writer that logs must n
 std::string g_data_root = ".";
 std::mutex g_recent_mutex;
 std::string g_recent;
+std::string g_last_raw, g_last_clean;  // the latest debug line before and after masking
 constexpr size_t kRecentMax = 65536;
 
 constexpr int64_t kDebugFileMaxAge = 259200;    // 3 days
@@ -340,9 +341,14 @@ void log_close() {
 int dbg_vprint(const char* fmt, va_list ap) {
     char buf[1024];
     vsnprintf(buf, sizeof buf, fmt ? fmt : "", ap);
-    const std::string clean = log_redact_debug(buf);
     std::lock_guard<std::mutex> lock(g_recent_mutex);
-    g_recent += clean;
+    // The game task prints the same line frame after frame: its masked form is kept while
+    // the line stays (the masking is a function of the text alone).
+    if (g_last_raw != buf) {
+        g_last_raw = buf;
+        g_last_clean = log_redact_debug(g_last_raw);
+    }
+    g_recent += g_last_clean;
     // Trimmed to the last kRecentMax bytes only once it holds twice that: the game task
     // prints a line every frame, and moving 64 KiB for each line cost more than the print.
     if (g_recent.size() > 2 * kRecentMax) g_recent.erase(0, g_recent.size() - kRecentMax);

@@ -61,18 +61,40 @@ void find_base_points(BotTeamData& d) {
     }
 }
 
-void nearest_point(BotPlayerEntry& e) {
+// The points a robot may be near: enabled, accepted and placed, read once a census rather
+// than once a robot (the same points in the same order, so the same nearest one).
+struct NearCandidate {
+    int point;
+    float pos[3];
+    float radius;
+};
+struct NearCandidates {
+    NearCandidate at[32];
+    int count = 0;
+};
+
+void near_candidates(NearCandidates& out) {
+    out.count = 0;
+    for (int i = 0; i < bot_cp_count() && out.count < 32; ++i) {
+        NearCandidate& c = out.at[out.count];
+        if (!point_enabled(i) || !point_accepted(i) || !bot_cp_position(i, c.pos)) continue;
+        c.point = i;
+        c.radius = bot_cp_radius(i);
+        ++out.count;
+    }
+}
+
+void nearest_point(BotPlayerEntry& e, const NearCandidates& points) {
     e.near_point = -1;
     e.near_point_dist = BOT_FAR;
     e.near_point_radius = 0.0f;
-    for (int i = 0; i < bot_cp_count(); ++i) {
-        float p[3];
-        if (!point_enabled(i) || !point_accepted(i) || !bot_cp_position(i, p)) continue;
-        const float dd = dist3(p, e.position);
+    for (int k = 0; k < points.count; ++k) {
+        const NearCandidate& c = points.at[k];
+        const float dd = dist3(c.pos, e.position);
         if (dd < e.near_point_dist) {
-            e.near_point = i;
+            e.near_point = c.point;
             e.near_point_dist = dd;
-            e.near_point_radius = bot_cp_radius(i);
+            e.near_point_radius = c.radius;
         }
     }
     if (e.near_point >= 0 && e.near_point_dist <= e.near_point_radius) e.flags |= BPE_IN_NEAR_POINT;
@@ -164,6 +186,8 @@ void bot_team_census() {
     }
     float base[2][3];
     const bool have_base[2] = {bot_cp_position(0, base[0]), bot_cp_position(1, base[1])};
+    NearCandidates near;
+    near_candidates(near);
     for (int p = 0; p < 24; ++p) {
         BotPlayerEntry& e = d.player[p];
         e = BotPlayerEntry{};
@@ -193,7 +217,7 @@ void bot_team_census() {
                 if (e.flags & BPE_LOCK_ENEMY) ++b.attackers;
             }
         }
-        nearest_point(e);
+        nearest_point(e, near);
         e.own_base_dist = (b.own_census_off || !have_base[t]) ? BOT_FAR : dist3(e.position, base[t]);
         e.other_base_dist = (b.other_census_off || !have_base[u]) ? BOT_FAR : dist3(e.position, base[u]);
         if (d.team[t].base_radius >= 0 && e.own_base_dist <= d.team[t].base_radius) e.flags |= BPE_OWN_RADIUS, ++b.in_own_radius;

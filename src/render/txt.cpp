@@ -476,8 +476,29 @@ int to_wide(const char* text, uint16_t* out, int cap) {
             out[n++] = uint16_t(uint8_t(*p++));
             continue;
         }
+        // A two- or three-byte character: its code is remembered by its bytes (the HUD's
+        // strings repeat theirs every frame), kept only where the bytes decoded as a whole.
+        const uint8_t b0 = uint8_t(p[0]), b1 = uint8_t(p[1]);
+        const int whole = b0 >= 0xC0 && b0 <= 0xDF ? 2 : b0 >= 0xE0 && b0 <= 0xEF ? 3 : 0;
+        struct Known {
+            uint32_t bytes;
+            uint16_t code;
+        };
+        thread_local Known known[256] = {};
+        Known* k = nullptr;
+        uint32_t bytes = 0;
+        if (whole != 0 && b1 != 0 && (whole == 2 || p[2] != 0)) {
+            bytes = b0 | uint32_t(b1) << 8 | (whole == 3 ? uint32_t(uint8_t(p[2])) << 16 : 0u);
+            k = &known[(bytes * 2654435761u) >> 24];
+            if (k->bytes == bytes) {
+                out[n++] = k->code;
+                p += whole;
+                continue;
+            }
+        }
         uint32_t code = 0;
         const int used = enc_decode_char(&code, p, ENC_UCS2, ENC_UTF8);
+        if (k && used == whole) *k = {bytes, uint16_t(code > 0xFFFF ? ' ' : code)};
         if (used <= 0) {
             code = ' ';
             p += 1;
@@ -583,7 +604,11 @@ void layout(TextLayer& l, const uint16_t* s, int n, const Run& run) {
             continue;
         }
         const uint32_t c = s[i++];
-        const Saved saved = apply_overrides(l);
+        // With no override pending (most characters), applying and restoring them would
+        // change nothing but clear the saved mask.
+        const bool plain = l.mask == 0 && l.lifetime == 0;
+        Saved saved{};
+        if (!plain) saved = apply_overrides(l);
         if (run.draw) draw_glyph(l, c, ctx);
         advance(l, c);
         if (c != 10) {
@@ -594,7 +619,8 @@ void layout(TextLayer& l, const uint16_t* s, int n, const Run& run) {
         } else {
             new_line = true;
         }
-        restore_overrides(l, saved);
+        if (plain) l.saved_mask = 0;
+        else restore_overrides(l, saved);
     }
 }
 

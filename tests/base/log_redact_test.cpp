@@ -107,4 +107,14 @@ TEST(LogRedact, EveryOutputSeesTheRewrittenLine) {
     EXPECT_EQ(dbg_recent_text(), "Pin: ****\nsync\r: 1\\x1B\n");
 }
 
+// A line printed again (the game task's, every frame) is masked each time like a new one.
+TEST(LogRedact, ARepeatedDebugLineStaysMasked) {
+    dbg_recent_clear();
+    for (int pin : {4711, 4711, 1234, 1234}) dbg_print("Pin: %d\n", pin);
+    dbg_print("plain\n");
+    dbg_print("plain\n");
+    EXPECT_EQ(dbg_recent_text(), "Pin: ****\nPin: ****\nPin: ****\nPin: ****\nplain\nplain\n");
+    dbg_recent_clear();
+}
+
 }  // namespace

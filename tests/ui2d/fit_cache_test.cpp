@@ -130,6 +130,27 @@ TEST(FitCache, RememberedAdvancesFollowTheFontsData) {
         differs |= now != before[i];
     }
     EXPECT_TRUE(differs) << "the two fonts advance alike: the case shows nothing";
+
+    // Requests that differ in one part each keep their own advances, asked in turn (twice,
+    // so the second round reads what the first remembered).
+    struct Request {
+        int16_t w, h;
+        uint8_t style, weight;
+    };
+    const Request requests[] = {{20, 20, 0, 0}, {32, 32, 0, 0}, {20, 32, 0, 0}, {20, 20, 1, 0}, {20, 20, 0, 1}};
+    float wide[2] = {};
+    for (int round = 0; round < 2; ++round)
+        for (const Request& r : requests) {
+            f->cell_w = r.w, f->cell_h = r.h, f->style = r.style, f->weight = r.weight;
+            for (char c : text) {
+                const float now = fit_glyph_advance(f, uint8_t(c));
+                GlyphCell g{};
+                ASSERT_TRUE(fit_glyph_get(f, uint8_t(c), &g));
+                EXPECT_FLOAT_EQ(now, float(g.advance)) << c << " at " << r.w << "x" << r.h << " style " << int(r.style);
+                if (c == 'M' && r.h == r.w && r.style == 0 && r.weight == 0) wide[r.w == 32] = now;
+            }
+        }
+    EXPECT_NE(wide[0], wide[1]) << "the two sizes advance alike: the case shows nothing";
     fit_glyph_drop_font(f);
     fit_font_destroy(f);
     delete f;

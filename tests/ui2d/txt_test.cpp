@@ -62,12 +62,18 @@ TEST(Txt, ControlCharactersAndLineBreaks) {
         {"form feed back to the top", "ab\n\ncd\fe", 0, 112, 50},
         {"character 13 to the tab width", "ab\rc", 0, 100 + 36 + 12, 50},
         {"unreadable byte prints a blank", "a\xff" "b", 0, 136, 50},
+        {"two- and three-byte characters", "\xc2\xb1" "a\xe3\x81\x82" "b\xe3\x82\xab", 0, 160, 50},
+        {"a character cut by the string's end", "a\xe3\x81", 0, 124, 50},  // a blank
+        {"a bad trail byte", "\xe3\x41\x82" "b", 0, 124, 50},  // the three bytes one blank
         {"centred", "\x02" "abcd", 0, 100 + 24, 50},
         {"right-aligned", "\x03" "ab", 0, 100, 50},
         {"centred lines aligned again", "\x02" "ab\nabcd", 0, 124, 62},
         {"half-space and quarter-space", "\x01\x04", 0, 109, 50},
     };
-    for (const Case& c : cases) {
+    // Twice over: the second pass reads what the first remembered of each character.
+    const int count = int(sizeof cases / sizeof cases[0]);
+    for (int k = 0; k < 2 * count; ++k) {
+        const Case& c = cases[k % count];
         txt_reset(0);
         txt_set_tab(3);
         txt_set_spacing(c.spacing, 0);

@@ -561,27 +561,77 @@ bool fit_glyph_draw_now(FitFont* f, uint32_t code, float pen_x, float pen_y) {
     return true;
 }
 
-float fit_glyph_advance(FitFont* f, uint32_t code) {
-    if (!f) return 0.f;
-    // The printer lays out every string of every frame: a glyph's advance is remembered by its
-    // cell's key, without the lock and the map (a miss asks the cache as before).
+namespace {
+// A glyph's advance in pixels by its cell's key, remembered per thread while the cache's
+// generation stays (a miss asks the cache, under its lock, as before); false: no glyph.
+bool keyed_advance(FitFont* f, uint32_t code, uint32_t generation, int32_t* out) {
     struct Advance {
         Key key{};
         int32_t advance = 0;
         uint32_t generation = 0;
     };
     thread_local Advance memo[1024];
-    const bool keyed = code <= 0xFFFF && f->font_index != 255;
-    const Key k = keyed ? key_of(f, code) : Key{};
-    Advance* m = keyed ? &memo[KeyHash{}(k) % 1024] : nullptr;
-    const uint32_t generation = g_generation.load(std::memory_order_relaxed);
-    if (m && m->generation == generation && m->key == k) return f->scale_x * float(m->advance);
-    GlyphCell c;
-    if (fit_glyph_get(f, code, &c)) {
-        if (m) *m = {k, c.advance, generation};
-        return f->scale_x * float(c.advance);
+    const Key k = key_of(f, code);
+    Advance& m = memo[KeyHash{}(k) % 1024];
+    if (m.generation == generation && m.key == k) {
+        *out = m.advance;
+        return true;
     }
+    GlyphCell c;
+    if (!fit_glyph_get(f, code, &c)) return false;
+    m = {k, c.advance, generation};
+    *out = c.advance;
+    return true;
+}
+
+// The printer lays out every string of every frame: a glyph's advance is remembered by its
+// cell's key, without the lock and the map. What prints comes from a handful of font requests
+// (font, style, weight, smoothing, cell size) and blocks of 128 codes (ASCII, the kana, ...):
+// a row per request and block holds those advances, read without building and hashing the
+// whole key.
+struct AdvanceRow {
+    uint64_t request = ~uint64_t(0);
+    uint32_t generation = 0;
+    uint32_t block = 0;
+    uint64_t known[2] = {};
+    int32_t advance[128] = {};
+};
+
+// A code the row does not know yet: asked by its key and kept in the row.
+[[gnu::noinline]] float advance_miss(FitFont* f, uint32_t code, uint32_t generation, AdvanceRow& r) {
+    int32_t advance = 0;
+    if (!keyed_advance(f, code, generation, &advance)) return f->scale_x * float(f->cell_w);
+    const uint32_t at = code & 127;
+    r.advance[at] = advance;
+    r.known[at >> 6] |= uint64_t(1) << (at & 63);
+    return f->scale_x * float(advance);
+}
+
+[[gnu::noinline]] float advance_unkeyed(FitFont* f, uint32_t code) {
+    GlyphCell c;
+    if (fit_glyph_get(f, code, &c)) return f->scale_x * float(c.advance);
     return f->scale_x * float(f->cell_w);
+}
+}  // namespace
+
+float fit_glyph_advance(FitFont* f, uint32_t code) {
+    if (!f) return 0.f;
+    if (code > 0xFFFF || f->font_index == 255) return advance_unkeyed(f, code);
+    thread_local AdvanceRow rows[32];
+    const uint32_t generation = g_generation.load(std::memory_order_relaxed);
+    const uint64_t request = uint64_t(f->font_index) | uint64_t(f->style) << 8 | uint64_t(f->weight) << 16 |
+                             uint64_t(f->smoothing) << 24 | uint64_t(uint16_t(f->cell_w)) << 32 |
+                             uint64_t(uint16_t(f->cell_h)) << 48;
+    const uint32_t block = code >> 7, at = code & 127;
+    AdvanceRow& r = rows[((request ^ uint64_t(block) << 40) * 0x9E3779B97F4A7C15ull) >> 59];
+    if (r.request != request || r.block != block || r.generation != generation) {
+        r.request = request;
+        r.block = block;
+        r.generation = generation;
+        r.known[0] = r.known[1] = 0;
+    }
+    if (r.known[at >> 6] & (uint64_t(1) << (at & 63))) return f->scale_x * float(r.advance[at]);
+    return advance_miss(f, code, generation, r);
 }
 
 bool fit_glyph_drop_font(const FitFont* f) {
