@@ -171,7 +171,7 @@ constexpr float kChipTabY = 366, kChipTabW = 72, kChipTabH = 34, kChipBtnPitch =
 // The detail window's page switch (概要 / 性能) and the shop's details button above the list,
 // between the fast page arrows and the page number.
 constexpr float kPageBtnX = kListX + 96, kPageBtnW = 52, kSyousaiX = kListX + 152, kSyousaiW = 48;
-// The sub-monitor's detail window (see add_sub_windows): beside the list, over the lower
+// The sub-monitor's detail window (see make_windows): beside the list, over the lower
 // part of the category column while a list is open (the worn parts' rows, the robot, the
 // chart and the list stay in view); the equipped item's column left of the candidate's.
 constexpr float kWinX = CSTM_DEMO_WINDOW_RECT.x, kWinY = CSTM_DEMO_WINDOW_RECT.y, kWinW = CSTM_DEMO_WINDOW_RECT.w,
@@ -349,6 +349,9 @@ std::vector<Place> make_places() {
         else if (i < 9) v.push_back({10, token_regions[i].c_str(), kTokX + kTokTabPitch * float(i - 6), kTokTabY, kTokTabW, kTokTabH, nullptr, kNoPlate});
         else v.push_back({10, token_regions[i].c_str(), kTokX + kTokRankPitch * float(i - 9), kTokRankY, kTokRankW, kTokRankH, nullptr, kNoPlate});
     }
+    for (const auto& [region, r] : {std::pair{"t_hyouji", CSTM_DEMO_TOKEN_TOGGLE_RECT}, std::pair{"t_seino", CSTM_DEMO_TOKEN_PAGE_RECT},
+                                     std::pair{"t_btn_type", CSTM_DEMO_TOKEN_TYPE_RECT}})
+        v.push_back({10, region, r.x, r.y, r.w, r.h, nullptr, kNoPlate});  // their buttons are the window's
     v.push_back({10, "t_win_page_L", kTokX, kTokPageY, kTokArrowW, kTokPageH, nullptr, kNoPlate});
     v.push_back({10, "t_win_page_R", kTokX + kTokW - kTokArrowW, kTokPageY, kTokArrowW, kTokPageH, nullptr, kNoPlate});
     // The material and medal view's buttons and rows.
@@ -1290,6 +1293,7 @@ struct WinWord {
     float x, y, w, h;
     uint32_t ink = 0xFFFFFFFFu;
     int size = 18;
+    float start = 0, end = 120;  // the frames it shows (a two-faced button's word one face each)
 };
 struct WinComp {
     std::string name;
@@ -1297,7 +1301,9 @@ struct WinComp {
     float x, y, w, h;
     std::vector<WinNode> nodes;
     std::vector<WinWord> words;
-    int markers = 0;  // 0 loops, 1 the category icons' two loops, 2 a gauge that fills over its frames
+    int markers = 0;  // 0 loops, 1 the category icons' two loops, 2 a gauge that fills over its frames,
+                      // 3 the Token detail toggle's two faces, 4 a button pressed from "on_st" or at "on"
+    std::string label = "cstm_lbl_";  // its words' sprite names start so
 };
 
 // The parameter rows of a side in its column: titles and values one under the other (the
@@ -1509,10 +1515,67 @@ const std::vector<WinComp>& windows() {
     return v;
 }
 
+// The Token mode's detail window (composition 10) over the weapon being looked at, left of
+// the list: the item's class and slot, its name and stars, its genre, then its figures
+// (性能) or its description (概要); on its header the page switch and the type switch, the
+// detail toggle under the weapon (their regions with them).
+std::vector<WinComp> make_token_windows() {
+    std::vector<WinComp> v;
+    const uint32_t kDark = CSTM_DEMO_INK, kWhite = 0xFFFFFFFFu;
+    constexpr float X = CSTM_DEMO_TOKEN_WINDOW_RECT.x, Y = CSTM_DEMO_TOKEN_WINDOW_RECT.y, W = CSTM_DEMO_TOKEN_WINDOW_RECT.w,
+                    H = CSTM_DEMO_TOKEN_WINDOW_RECT.h;
+    constexpr float kRows = Y + 112, kValue = 150;
+    WinComp base{"win_base_shop", C_WINDOW, X, Y, W, H, {}, {{"アイテム詳細", X + 8, Y + 2, 140, 24, kWhite, 18}}, 0};
+    base.nodes = {{"heiso_icon_DM", X + 16, Y + 44},   {"heiso_name_DM", X + 32, Y + 36}, {"cate_eng_DM", X + 200, Y + 36},
+                  {"cate_name_DM", X + 280, Y + 36},   {"name_DM", X + 10, Y + 58},       {"star_DM", X + W - 150, Y + 66},
+                  {"genre_tit_DM", X + 10, Y + 84},    {"genre_DM", X + kValue, Y + 84},  {"cart_icon_DM", X + W - 24, Y + 44}};
+    v.push_back(base);
+    v.push_back({"win_base_shop_hdr", C_HEADER, X, Y, W, 28, {}, {}, 0});
+    v.push_back({"win_shop_buki_icon", -1, 0, 0, 0, 0, {{"icon_DM", X + W - 40, Y + 66}}, {}, 0});
+    // The figures: four rows one under the other, the weight at the right.
+    WinComp arms{"win_shop_arms1", C_ROW, X + 4, kRows - 4, W - 8, 4 * kRowPitch + 8, {}, {}, 0};
+    for (int i = 0; i < 4; ++i) {
+        char t[24], val[24];
+        std::snprintf(t, sizeof t, "para_tit_%02d_DM", i + 1);
+        std::snprintf(val, sizeof val, "para%02d_DM", i + 1);
+        arms.nodes.push_back({t, X + 10, kRows + kRowPitch * float(i)});
+        arms.nodes.push_back({val, X + kValue, kRows + kRowPitch * float(i)});
+    }
+    arms.words = {{"重量", X + 300, kRows - 1, 36, 20, kWhite, 14}};
+    arms.nodes.push_back({"weight_DM", X + 344, kRows});
+    v.push_back(arms);
+    v.push_back({"win_shop_p2", C_ROW, X + 4, kRows - 4, W - 8, 4 * kRowPitch + 8, {{"txt_DM", X + 10, kRows}}, {}, 0});
+    for (const char* t : {"A", "B"}) {
+        v.push_back({std::string("type") + t + "_base_shop", C_ACCENT, X + W - 80, Y + 84, 72, 18, {}, {}, 0});
+        v.push_back({std::string("type") + t + "_txt_shop", -1, 0, 0, 0, 0, {},
+                     {{t[0] == 'A' ? "タイプA" : "タイプB", X + W - 80, Y + 84, 72, 18, kWhite, 14}}, 0});
+    }
+    // The buttons: the toggle's two faces (off, then on), the page switch, the type switch.
+    const CstmDemoRect tg = CSTM_DEMO_TOKEN_TOGGLE_RECT, pg = CSTM_DEMO_TOKEN_PAGE_RECT, ty = CSTM_DEMO_TOKEN_TYPE_RECT;
+    WinComp toggle{"btn_hyouji", C_PLATE, tg.x, tg.y, tg.w, tg.h, {}, {}, 3};
+    toggle.words = {{"詳細を表示", tg.x, tg.y, tg.w, tg.h, kDark, 18, 0, 60}, {"詳細を隠す", tg.x, tg.y, tg.w, tg.h, kDark, 18, 60, 120}};
+    v.push_back(toggle);
+    v.push_back({"btn_page_gaiyo", C_PLATE, pg.x, pg.y, pg.w, pg.h, {}, {{"概要", pg.x, pg.y, pg.w, pg.h, kDark, 16}}, 4});
+    v.push_back({"btn_page_seino", C_PLATE, pg.x, pg.y, pg.w, pg.h, {}, {{"性能", pg.x, pg.y, pg.w, pg.h, kDark, 16}}, 4});
+    v.push_back({"btn_shop_type_C", C_PLATE, ty.x, ty.y, ty.w, ty.h, {}, {{"タイプ切替", ty.x, ty.y, ty.w, ty.h, kDark, 14}}, 4});
+    // A box's featured items not held yet, and the flashes of a page, a tab and a pick (nothing
+    // to see in the demo art: compositions with a clear node).
+    v.push_back({"info_pickup01", C_MARK, X + W - 96, Y + 112, 88, 18, {}, {{"PICKUP!", X + W - 96, Y + 112, 88, 18, kDark, 14}}, 0});
+    v.push_back({"info_pickup02", C_MARK, X + W - 96, Y + 132, 88, 18, {}, {{"PICKUP!", X + W - 96, Y + 132, 88, 18, kDark, 14}}, 0});
+    for (const char* n : {"btn_kirikae", "btn_shop_eff", "btn_shop_eff2", "win01_base_change", "win02_base_change", "win03_base_change"})
+        v.push_back({n, -1, X, Y, 0, 0, {}, {}, 0});
+    for (WinComp& c : v) c.label = "cstm_lbl_10_";
+    return v;
+}
+const std::vector<WinComp>& token_windows() {
+    static const std::vector<WinComp> v = make_token_windows();
+    return v;
+}
+
 TextArtPlaced window_word(const WinComp& c, size_t i) {
     const WinWord& w = c.words[i];
     TextArtPlaced t;
-    t.label = {"cstm_lbl_" + c.name + (i ? "_" + std::to_string(i) : std::string()), w.text, w.size, int(w.w), int(w.h), w.ink};
+    t.label = {c.label + c.name + (i ? "_" + std::to_string(i) : std::string()), w.text, w.size, int(w.w), int(w.h), w.ink};
     t.x = int(w.x);
     t.y = int(w.y);
     return t;
@@ -1521,9 +1584,9 @@ TextArtPlaced window_word(const WinComp& c, size_t i) {
 // The windows' compositions, held in one layer that starts after the root's end (the main
 // screens never show them; the windows set each up by its name). A base's header band is a
 // composition of its own drawn with the base, so the panel's plate stays its last layer.
-void add_sub_windows(AetWScene& s, AetWComp& root) {
+void add_windows(AetWScene& s, AetWComp& root, const std::vector<WinComp>& list) {
     AetWComp holder;
-    for (const WinComp& w : windows()) {
+    for (const WinComp& w : list) {
         if (w.name.size() > 4 && w.name.compare(w.name.size() - 4, 4, "_hdr") == 0) continue;
         AetWComp c;  // in front first: the nodes, the words, the plates
         for (const WinNode& n : w.nodes) {
@@ -1533,7 +1596,8 @@ void add_sub_windows(AetWScene& s, AetWComp& root) {
         }
         for (size_t i = 0; i < w.words.size(); ++i) {
             AetWLayer word = text_art_label_layer(window_word(w, i), int(s.pictures.size()));
-            word.end = 120;
+            word.start = w.words[i].start;
+            word.end = w.words[i].end;
             c.layers.push_back(word);
             s.pictures.push_back(text_art_label_picture(window_word(w, i).label));
         }
@@ -1542,7 +1606,7 @@ void add_sub_windows(AetWScene& s, AetWComp& root) {
             if (p.markers == 2) l.keys.scale_x.keys = straight(0, p.w / 16);  // fills as the window sets its ratio
             c.layers.push_back(l);
         };
-        for (const WinComp& h : windows())
+        for (const WinComp& h : list)
             if (h.name == w.name + "_hdr") plate(h);
         if (w.cell >= 0) plate(w);
         if (c.layers.empty()) c.layers.push_back(node_at(w.name + "_DM", w.x, w.y));  // never an empty composition
@@ -1550,6 +1614,12 @@ void add_sub_windows(AetWScene& s, AetWComp& root) {
         s.comps.push_back(c);
         if (w.markers == 1)
             holder.layers.push_back(comp_marked(w.name.c_str(), at, {{0, "loop_st"}, {30, "loop_end"}, {60, "loop_st2"}, {90, "loop_end2"}, {110, "end"}}));
+        else if (w.markers == 3)  // off: "on_end01".."on_st02", on: "on_end02".."out01"
+            holder.layers.push_back(comp_marked(w.name.c_str(), at, {{0, "on_st01"}, {10, "on_end01"}, {50, "on_st02"},
+                                                                    {60, "on_end02"}, {110, "out01"}, {119, "end"}}));
+        else if (w.markers == 4)
+            holder.layers.push_back(comp_marked(w.name.c_str(), at, {{20, "on_st"}, {50, "on_end"}, {60, "loop_st"}, {90, "loop_end"},
+                                                                    {100, "on"}, {110, "end"}}));
         else
             holder.layers.push_back(comp(w.name.c_str(), at));
     }
@@ -1743,7 +1813,7 @@ AetWScene scene_with(int index) {
     if (index == 6) {
         add_sub_robot(s, root);
         add_sub_list(s, root);
-        add_sub_windows(s, root);
+        add_windows(s, root, windows());
     }
     if (index == 10) {  // the Token mode's tabs, exchange rows and their parts, cursor and texts
         // The rows and their parts are drawn around the scene's centre (the screen places
@@ -1790,6 +1860,7 @@ AetWScene scene_with(int index) {
                              kTokRankH / 32, {"seed_num_DM"}, 2});
         }
         add_sub_elements(s, root, token);
+        add_windows(s, root, token_windows());
         // The page arrows (the robot screen's list has arrows of these names at other places).
         for (const TextArtPlaced& a : token_arrow_labels()) {
             AetWComp c;
@@ -1973,8 +2044,9 @@ const std::vector<TextArtPlaced>& cstm_demo_labels() {
         for (const PaintWord& w : kPaintWords) out.push_back(paint_label(w));
         for (const TextArtPlaced& t : token_arrow_labels()) out.push_back(t);
         for (const RowTag& t : kRowTags) out.push_back(row_tag_label(t));
-        for (const WinComp& w : windows())
-            for (size_t i = 0; i < w.words.size(); ++i) out.push_back(window_word(w, i));
+        for (const std::vector<WinComp>* list : {&windows(), &token_windows()})
+            for (const WinComp& w : *list)
+                for (size_t i = 0; i < w.words.size(); ++i) out.push_back(window_word(w, i));
         out.push_back(robo_loading_label());
         for (const TextArtPlaced& t : chart_axis_labels()) out.push_back(t);
         out.push_back(gauge_word_label());
@@ -2005,12 +2077,18 @@ bool cstm_demo_label(int scene, const char* name, TextArtPlaced* out) {
         if (out) *out = row_tag_label(*t);
         return true;
     }
-    if (scene == 10)
+    if (scene == 10) {
         for (const TextArtPlaced& t : token_arrow_labels())
             if (t.label.sprite == std::string("cstm_lbl_10_") + name) {
                 if (out) *out = t;
                 return true;
             }
+        for (const WinComp& c : token_windows())  // the detail window's compositions: their first word
+            if (c.name == name && !c.words.empty()) {
+                if (out) *out = window_word(c, 0);
+                return true;
+            }
+    }
     const ElementWord* w = scene == 6 || scene == 5 || scene == 3 || scene == 10 ? element_word(name) : nullptr;
     if (w && out) *out = element_label(*w);
     if (w || scene != 6) return w != nullptr;
@@ -2190,26 +2268,27 @@ namespace {
 
 // One figure inked in `colour` with a dark edge a pixel wide (so it reads on any band) into a
 // `box`-square cell of the sheet `px` (`sheet_w` wide) at (ox, oy); its sprite record, unnamed.
+// A wider box (`box_w` pixels) holds a word.
 SprWriteSprite edged_figure(FitFont* f, const char* text, int cell, int pad, std::vector<uint32_t>& px, int sheet_w,
-                            int ox, int oy, uint32_t colour, bool& ok) {
-    const int box = cell + 2 * pad;
-    const int w = f ? std::clamp(text_art_width(f, text, cell), 1, cell) : cell / 2;
-    std::vector<uint8_t> ink(size_t(box) * size_t(box), 0);
-    if (f) ok = text_art_draw(f, text, cell, pad, pad, ink, box, box) && ok;
+                            int ox, int oy, uint32_t colour, bool& ok, int box_w = 0) {
+    const int box = cell + 2 * pad, bw = std::max(box_w, box);
+    const int w = f ? std::clamp(text_art_width(f, text, cell), 1, bw - 2 * pad) : cell / 2;
+    std::vector<uint8_t> ink(size_t(bw) * size_t(box), 0);
+    if (f) ok = text_art_draw(f, text, cell, pad, pad, ink, bw, box) && ok;
     for (int y = 0; y < box; ++y)
-        for (int x = 0; x < box; ++x) {
+        for (int x = 0; x < bw; ++x) {
             int edge = 0;
             for (int dy = -1; dy <= 1; ++dy)
                 for (int dx = -1; dx <= 1; ++dx) {
                     const int sx = x + dx, sy = y + dy;
-                    if (sx >= 0 && sy >= 0 && sx < box && sy < box) edge = std::max(edge, int(ink[size_t(sy * box + sx)]));
+                    if (sx >= 0 && sy >= 0 && sx < bw && sy < box) edge = std::max(edge, int(ink[size_t(sy * bw + sx)]));
                 }
             if (!edge) continue;
-            const uint32_t a = ink[size_t(y * box + x)];
+            const uint32_t a = ink[size_t(y * bw + x)];
             auto mix = [&](int shift) { return (((colour >> shift) & 0xFFu) * a / 255u) & 0xFFu; };
             px[size_t(oy + y) * size_t(sheet_w) + size_t(ox + x)] = uint32_t(edge) << 24 | mix(16) << 16 | mix(8) << 8 | mix(0);
         }
-    return {"", 0, float(ox), float(oy), float(std::min(w + 2 * pad, box)), float(box)};
+    return {"", 0, float(ox), float(oy), float(std::min(w + 2 * pad, bw)), float(box)};
 }
 
 // The sheet `px` as a texture of the bank and each figure's sprite at its own index (named by
@@ -2303,9 +2382,36 @@ bool cstm_demo_add_token_figures(SprWriteBank& bank, FitFont* (*font_of)(int fil
     return ok;
 }
 
+bool cstm_demo_add_arms_words(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
+    FitFont* f = font_of ? font_of(txt_font_file(TEXT_ART_LABEL_FONT)) : nullptr;
+    bool ok = f != nullptr;
+    constexpr int kCell = int(CSTM_DEMO_ARMS_WORD_CELL), kPad = 1, kBox = kCell + 2 * kPad, kWordW = 6 * kCell, kW = 4 * kWordW;
+    std::vector<uint32_t> px(size_t(kW) * size_t(4 * kBox), 0);
+    // A row a set, in the records' order: the class marks and names (assault, heavy, sniper,
+    // support), the slots' English and Japanese names (extra, main, special, sub).
+    static const struct {
+        uint32_t first, colour;
+        const char* words[4];
+    } kSets[4] = {{CSTM_DEMO_ARMS_CLASS_MARK, 0xFFFFD040u, {"強", "重", "狙", "支"}},
+                  {CSTM_DEMO_ARMS_CLASS_MARK + 4, 0xFFFFFFFFu, {"強襲兵装", "重火力兵装", "狙撃兵装", "支援兵装"}},
+                  {CSTM_DEMO_ARMS_CLASS_MARK + 8, 0xFF80C0FFu, {"EXTRA", "MAIN", "SPECIAL", "SUB"}},
+                  {CSTM_DEMO_ARMS_CLASS_MARK + 12, 0xFFFFFFFFu, {"補助武器", "主武器", "特別装備", "副武器"}}};
+    std::vector<std::pair<uint32_t, SprWriteSprite>> out;
+    for (int r = 0; r < 4; ++r)
+        for (int i = 0; i < 4; ++i)
+            out.push_back({kSets[r].first + uint32_t(i),
+                           edged_figure(f, kSets[r].words[i], kCell, kPad, px, kW, i * kWordW, r * kBox, kSets[r].colour, ok, kWordW)});
+    place_figure_sheet(bank, "cstm_arms_words", "cstm_arms_word_%03X", kW, 4 * kBox, px, out);
+    return ok;
+}
+
 bool cstm_demo_window_node(const char* comp, const char* node, float* x, float* y) {
-    if (!comp || !node) return false;
-    for (const WinComp& c : windows()) {
+    return cstm_demo_window_node(6, comp, node, x, y);
+}
+
+bool cstm_demo_window_node(int scene, const char* comp, const char* node, float* x, float* y) {
+    if (!comp || !node || (scene != 6 && scene != 10)) return false;
+    for (const WinComp& c : scene == 6 ? windows() : token_windows()) {
         if (c.name != comp) continue;
         for (const WinNode& n : c.nodes)
             if (n.name == node) {

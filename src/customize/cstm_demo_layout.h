@@ -47,6 +47,18 @@ std::vector<AetWScene> cstm_demo_layout_scenes();
 constexpr CstmDemoRect CSTM_DEMO_WINDOW_RECT = {376, 244, 332, 272};
 constexpr float CSTM_DEMO_WINDOW_TEXT_CELL = 16;
 bool cstm_demo_window_node(const char* comp, const char* node, float* x, float* y);
+// The Token mode's (composition 10) detail window over the weapon, left of the list (the
+// weapon's viewport lowers it while the window shows), with the detail toggle under the
+// weapon and the page and type switches on the window's header (screen pixels);
+// cstm_demo_window_node(10, ...) answers its nodes, cstm_demo_label(10, composition) the
+// first word of one of its compositions. CSTM_DEMO_TOKEN_WEAPON_RECT is where the weapon
+// looked at stands while the window shows.
+constexpr CstmDemoRect CSTM_DEMO_TOKEN_WINDOW_RECT = {24, 60, 572, 212};
+constexpr CstmDemoRect CSTM_DEMO_TOKEN_TOGGLE_RECT = {24, 472, 150, 32};
+constexpr CstmDemoRect CSTM_DEMO_TOKEN_PAGE_RECT = {24 + 572 - 84, 62, 78, 24};
+constexpr CstmDemoRect CSTM_DEMO_TOKEN_TYPE_RECT = {24 + 572 - 176, 62, 86, 24};
+constexpr CstmDemoRect CSTM_DEMO_TOKEN_WEAPON_RECT = {140, 290, 300, 150};
+bool cstm_demo_window_node(int scene, const char* comp, const char* node, float* x, float* y);
 // The centre of a region node of a demo composition (false when the node is not there).
 bool cstm_demo_region_centre(int scene, const char* node, float* x, float* y);
 // The sub-monitor's own sprites in the customise sprite bank (11): the chart's dot and
@@ -65,6 +77,12 @@ bool cstm_demo_add_weight_digits(SprWriteBank& bank, FitFont* (*font_of)(int fil
 constexpr float CSTM_DEMO_TOKEN_DIGIT_CELL = 14;
 constexpr uint32_t CSTM_DEMO_TOKEN_BADGE = 0x449;
 bool cstm_demo_add_token_figures(SprWriteBank& bank, FitFont* (*font_of)(int file));
+// The detail window's weapon words in the customise sprite bank, 0xB0434 on: the class marks
+// and names (assault, heavy, sniper, support), then the slots' English and Japanese names
+// (extra, main, special, sub: the order the slot nodes name their records in).
+constexpr float CSTM_DEMO_ARMS_WORD_CELL = 14;
+constexpr uint32_t CSTM_DEMO_ARMS_CLASS_MARK = 0x434;
+bool cstm_demo_add_arms_words(SprWriteBank& bank, FitFont* (*font_of)(int file));
 // The menu button i's word (0..5: robot, shop, paint, character, tokens, back; sprites
 // "cstm_lbl_menu_<i>") where the menu shows it, and the words' pictures appended to a bank
 // (romtool appends them to the common bank last, where the layout's pictures find their

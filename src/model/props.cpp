@@ -90,10 +90,14 @@ void rob_props_preview_camera(const Vec3& position, float pitch, float distance)
     mat_rot_yxz(m, pitch, 0, 0);
     mat_translate(m, 0, 0, distance);
     const float eye[3] = {m.m[3], m.m[7], m.m[11]};
-    // The camera looks at the preview position (the piece is placed around it).
+    // The camera looks at the preview position (the piece is placed around it), from this
+    // frame on: the screen that placed the viewport has already updated the camera.
     const float target[3] = {position.x, position.y, position.z};
     camera_set_eye_target(eye, target, 0.0f);
-    if (pushed) camera_pop();
+    if (pushed) {
+        camera_update(camera_table.current);
+        camera_pop();
+    }
 }
 
 void rob_props_preview(const char* name, float yaw) {

@@ -1,5 +1,6 @@
 // Scene-object files: the file table, the checked parse of a file image into records,
 // the object-name dictionary and the named-node lists.
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <memory>
@@ -340,7 +341,18 @@ void oso_object_sets_of(OsoObjectId id, int* count, int32_t* out, int max) {
     }
     const char* name = g_dict ? dbhd_name_of(g_dict, int32_t(id)) : nullptr;
     const int found = name ? objset_find_set(name) : -1;
-    if (found >= 0) add(found);
+    if (found >= 0) {
+        add(found);
+        return;
+    }
+    // A piece with no set of its own name draws meshes of shared sets: those sets are its.
+    const OsoDescription* d = oso_description(id);
+    if (!d) return;
+    for (const OsoFileNode& n : d->nodes) {
+        if (n.mesh_id < 0) continue;
+        const int32_t s = int32_t(uint32_t(n.mesh_id) >> 16);
+        if (std::find(out, out + *count, s) == out + *count) add(s);
+    }
 }
 
 namespace {

@@ -754,8 +754,10 @@ TEST_F(CstmSubWindowGl, TheShopCategoryWithANewItemReadsNew) {
 // where their regions are (no token is for sale: the purchase button does not show); a rank
 // tab for each rank in play; the list shows one row per entry (a dark row at the first cell,
 // the panel at the second), right of where the weapon preview stands.
-TEST_F(CstmSubWindowGl, TheTokenListReadsItsTabsRowsAndButtonsWhereTheyAreTouched) {
-    static const CstmTradeEntry kTrades[] = {{1, 3021, 0}};  // a demo weapon paid in tokens of kind 29
+// The Token mode offering one demo weapon paid in tokens of kind 29, its row selected
+// (`selected` 0) or not (-1), with these event words, past its opening.
+void open_token_screen(CustomizeSubImpl** sub, int selected, uint32_t events1, uint32_t events2) {
+    static const CstmTradeEntry kTrades[] = {{1, 3021, 0}};
     cstm_imports().trade_list = [](const CstmTradeEntry** out) {
         *out = kTrades;
         return 1;
@@ -770,10 +772,17 @@ TEST_F(CstmSubWindowGl, TheTokenListReadsItsTabsRowsAndButtonsWhereTheyAreTouche
     cstm_custom_data_init(&shared.saved);
     shared.edited = shared.saved;
     shared.mode_id = 5;
-    shared.token = CstmTokenShared{0, 1, 0, 1, kList, -1, 0, 0, 4, 0, 0};
-    sub = customize_sub_create(shared);
-    ASSERT_NE(sub, nullptr);
-    for (int i = 0; i < 70; ++i) customize_sub_update(sub);
+    shared.token = CstmTokenShared{selected, 1, 0, 1, kList, -1, 0, 0, 4, 0, 0};
+    shared.events[1] = events1;
+    shared.events[2] = events2;
+    *sub = customize_sub_create(shared);
+    ASSERT_NE(*sub, nullptr);
+    for (int i = 0; i < 70; ++i) customize_sub_update(*sub);
+}
+
+TEST_F(CstmSubWindowGl, TheTokenListReadsItsTabsRowsAndButtonsWhereTheyAreTouched) {
+    open_token_screen(&sub, -1, 0, 0);
+    if (HasFatalFailure()) return;
     const Picture pic = frame("sub_token_list");
     const struct {
         const char* comp;
@@ -808,6 +817,35 @@ TEST_F(CstmSubWindowGl, TheTokenListReadsItsTabsRowsAndButtonsWhereTheyAreTouche
     const unsigned char* empty = pic.at(int(x2) - 40, int(y2) + 12);
     EXPECT_NE(int(row[0]) << 16 | row[1] << 8 | row[2], int(empty[0]) << 16 | empty[1] << 8 | empty[2])
         << "a row where an entry is, the panel where none is";
+    cstm_imports() = cstm_imports_defaults();
+    cstm_exchange_list_build();
+}
+
+// The selected weapon's detail window shows over the weapon, left of the list, while the
+// detail toggle is on (its face offers to hide it) and the figures are the page shown (the
+// page switch offers the overview); with the toggle off the window is gone and the toggle
+// offers to show it.
+TEST_F(CstmSubWindowGl, TheTokenDetailWindowShowsWhileItsToggleIsOn) {
+    open_token_screen(&sub, 0, 0x1000, 0x1000000);
+    if (HasFatalFailure()) return;
+    const CstmDemoRect tg = CSTM_DEMO_TOKEN_TOGGLE_RECT;
+    const TextRegion toggle{int(tg.x), int(tg.y), int(tg.w), int(tg.h)};
+    TextArtPlaced title, page;
+    ASSERT_TRUE(cstm_demo_label(10, "win_base_shop", &title));
+    ASSERT_TRUE(cstm_demo_label(10, "btn_page_gaiyo", &page));
+    const Picture on = frame("sub_token_detail_on");
+    EXPECT_TRUE(label_legible(on, title));
+    EXPECT_TRUE(label_legible(on, page));
+    EXPECT_TRUE(text_legible(on, toggle, "詳細を隠す", {TEXT_ART_LABEL_FONT, 18}));
+    EXPECT_FALSE(text_legible(on, toggle, "詳細を表示", {TEXT_ART_LABEL_FONT, 18}));
+    float x = 0, y = 0;
+    ASSERT_TRUE(cstm_demo_region_centre(10, "t_hyouji", &x, &y));
+    EXPECT_TRUE(x > tg.x && x < tg.x + tg.w && y > tg.y && y < tg.y + tg.h) << "the toggle touched where it is";
+    sub->shared.events[2] = 0;
+    for (int i = 0; i < 70; ++i) customize_sub_update(sub);
+    const Picture off = frame("sub_token_detail_off");
+    EXPECT_FALSE(label_legible(off, title));
+    EXPECT_TRUE(text_legible(off, toggle, "詳細を表示", {TEXT_ART_LABEL_FONT, 18}));
     cstm_imports() = cstm_imports_defaults();
     cstm_exchange_list_build();
 }

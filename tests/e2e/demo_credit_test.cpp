@@ -206,6 +206,41 @@ TEST(DemoCredit, SoakTheDemoCreditPlaysEveryStageInOrderAndWritesTheCard) {
         const unsigned char* c = token.at(int(koukan.x) + 4, int(koukan.y) + 4);
         EXPECT_TRUE(c[0] > 160 && c[1] > 160 && c[2] > 160) << "the exchange button's plate: " << int(c[0]) << " " << int(c[1]) << " " << int(c[2]);
     }
+    // The selected weapon's detail window over it, left of the list: the window's title, the
+    // weapon's name, its genre row and its four figures' titles with its weight, the page switch
+    // (the figures shown, it offers the overview) and the toggle's face (the detail shown).
+    for (const char* w : {"win_base_shop", "win_shop_arms1", "btn_page_gaiyo"}) {
+        TextArtPlaced word;
+        ASSERT_TRUE(cstm_demo_label(10, w, &word)) << w;
+        EXPECT_TRUE(label_legible(token, word)) << w;
+    }
+    const CstmDemoRect toggle = CSTM_DEMO_TOKEN_TOGGLE_RECT;
+    EXPECT_TRUE(text_legible(token, {int(toggle.x), int(toggle.y), int(toggle.w), int(toggle.h)}, "詳細を隠す",
+                             {TEXT_ART_LABEL_FONT, 18}));
+    const struct {
+        const char* node;
+        const char* text;
+    } figures[] = {{"name_DM", "デモ長距離銃"}, {"genre_tit_DM", "射撃方式"}, {"genre_DM", "単射"},
+                   {"para_tit_01_DM", "威力"},  {"para_tit_02_DM", "装弾数"},
+                   {"para_tit_03_DM", "連射速度"}, {"para_tit_04_DM", "所持数"}, {"weight_DM", "600"}};
+    for (const auto& f : figures) {
+        float fx = 0, fy = 0;
+        ASSERT_TRUE(cstm_demo_window_node(10, "win_base_shop", f.node, &fx, &fy) ||
+                    cstm_demo_window_node(10, "win_shop_arms1", f.node, &fx, &fy))
+            << f.node;
+        EXPECT_TRUE(text_legible(token, {int(fx) - 4, int(fy) - 4, 180, 26}, f.text, {10, CSTM_DEMO_WINDOW_TEXT_CELL}))
+            << f.node;
+    }
+    // The weapon itself (the demo piece, a grey bar) where its viewport stands it, under the
+    // window, clear of the list.
+    const CstmDemoRect wr = CSTM_DEMO_TOKEN_WEAPON_RECT;
+    int piece = 0;
+    for (int y = int(wr.y); y < int(wr.y + wr.h); ++y)
+        for (int x = int(wr.x); x < int(wr.x + wr.w); ++x) {
+            const unsigned char* c = token.at(x, y);
+            piece += c[0] > 120 && std::abs(c[0] - c[1]) < 14 && std::abs(c[1] - c[2]) < 14;
+        }
+    EXPECT_GE(piece, 1500) << "the weapon's grey in its place";
     EXPECT_TRUE(in_order(r.log, {"cstm: mode 3 (paint)", "cstm: mode 5 (token)", "cstm: mode 0 (menu)"})) << r.log;
     // The class points page names its figures.
     Picture points;

@@ -2,6 +2,8 @@
 #include "objset_fixture.h"
 
 #include "model/objfile.h"
+#include "model/robdata_write.h"
+#include "model/scnobj.h"
 
 namespace {
 
@@ -139,6 +141,40 @@ TEST_F(ObjSets, DisplayListVariantCounts) {
     EXPECT_EQ(objset_variant_count(-1), 0);
     objset_registry_clear();
     EXPECT_EQ(objset_variant_count(0x1), 0);
+}
+
+// The sets a scene object of a file without a set of its own needs: the set named after the
+// object, else the sets its meshes come from (a piece drawing a shared set's box), else none.
+TEST_F(ObjSets, AnObjectWithoutASetOfItsNameNeedsTheSetsOfItsMeshes) {
+    auto desc = [](const char* name, const char* mesh) {
+        OsoWriteNode body;
+        body.name = "BODY";
+        body.mesh = mesh;
+        OsoWriteDesc d;
+        d.name = name;
+        d.entries.push_back({0, {body}, {}, {}});
+        return d;
+    };
+    const std::vector<uint8_t> img =
+        oso_file_write({desc("PIECE_A_1", "box_a"), desc("NOFILES", "box_a"), desc("PIECE_B_1", "")});
+    const OsoObjectId kShared = 4u << 20, kOwn = 4u << 20 | 1u << 8, kBare = 4u << 20 | 2u << 8;
+    write_bytes("rom/oso/osodb.bin", dbhd_write_hashed({{"piece_a_1", int32_t(kShared)}, {"nofiles", int32_t(kOwn)},
+                                                        {"piece_b_1", int32_t(kBare)}},
+                                                       2));
+    ASSERT_TRUE(oso_dict_load());
+    ASSERT_TRUE(oso_install_file(4, img.data(), img.size()));  // the props file: no set of its own
+    const struct {
+        OsoObjectId id;
+        std::vector<int32_t> sets;
+    } cases[] = {{kShared, {0}}, {kOwn, {2}}, {kBare, {}}};
+    for (const auto& c : cases) {
+        int32_t sets[4] = {-7, -7, -7, -7};
+        int n = 0;
+        oso_object_sets_of(c.id, &n, sets, 4);
+        EXPECT_EQ(std::vector<int32_t>(sets, sets + n), c.sets) << std::hex << c.id;
+    }
+    oso_unload_files();
+    oso_dict_free();
 }
 
 }  // namespace

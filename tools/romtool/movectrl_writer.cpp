@@ -2,6 +2,7 @@
 // rom/rob_param.bin (the built-in robot parameters) and rom/seqmot.bin (a few
 // sequences over the demo motions "stand", "walk" and "dash" of every motion set).
 // `romtool movectrl OUT_DIR ARMS_TXT` does the same by hand.
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -49,7 +50,8 @@ int write_arms(const fs::path& txt, const fs::path& out) {
         // radius `blast=R`, the thrown arms' bombard ranges `bombard=INNER,OUTER` (metres),
         // their shells' rise and fall `strike=RISE,FALL` (seconds) and the shells a full
         // gauge pays for `shells=N` (a group-28 record's energy use), a repair weapon's rate
-        // `repair=RATE` (life per unit of its hit's value).
+        // `repair=RATE` (life per unit of its hit's value), customise's detail rows
+        // `stats=G,K1,K2,K3,K4` (parameter kinds 0..58).
         for (std::string tok; s >> tok;) {
             float a = 0, b = 0;
             if (tok.rfind("blast=", 0) == 0 && std::sscanf(tok.c_str() + 6, "%f", &a) == 1 && a >= 0 && a < 1000) {
@@ -64,6 +66,15 @@ int write_arms(const fs::path& txt, const fs::path& out) {
                 r.params[0] = a;
             } else if (tok.rfind("shells=", 0) == 0 && std::sscanf(tok.c_str() + 7, "%f", &a) == 1 && a >= 1 && a < 1000) {
                 r.energy_use_time = a;
+            } else if (tok.rfind("stats=", 0) == 0) {
+                // The detail window's rows: the genre row's kind, then the four figures'.
+                int k[5];
+                if (std::sscanf(tok.c_str() + 6, "%d,%d,%d,%d,%d", &k[0], &k[1], &k[2], &k[3], &k[4]) != 5 ||
+                    std::any_of(k, k + 5, [](int v) { return v < 0 || v > 58; })) {
+                    std::fprintf(stderr, "romtool movectrl: bad column %s: %s\n", tok.c_str(), line.c_str());
+                    return 1;
+                }
+                for (int i = 0; i < 5; ++i) r.stat_kinds[i] = int8_t(k[i]);
             } else if (tok.find('=') == std::string::npos && tok.size() < sizeof r.block_a) {
                 std::snprintf(r.block_a, sizeof r.block_a, "%s", tok.c_str());
             } else {
