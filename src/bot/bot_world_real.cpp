@@ -796,12 +796,18 @@ bool bot_world_static_probe(const float a[3], const float b[3], float radius) {
 }
 
 // Stage units are the launchers (their bodies' owners are kind 6 with the index); the stage
-// objects keep no state that idles one, so every launcher counts as running.
+// objects keep no state that idles one, so every launcher counts as running. The answer is a
+// unit only when the nearest body on the line is one: without launchers, or with no
+// launcher's body on the line (the same query over their bodies alone), the nearest-hit walk
+// through every robot and mesh is skipped.
 int32_t bot_world_unit_probe(const float a[3], const float b[3], bool* active) {
     if (active) *active = false;
+    if (!colworld() || stgobj_unit_count() <= 0) return -1;
     const ColSegment seg{Vec3{a[0], a[1], a[2]}, 0.0f, Vec3{b[0], b[1], b[2]}};
+    colquery_set_default_flags(0, 1u << OBJ_KIND_STGOBJ_UNIT);
+    if (!colquery_line(seg, nullptr)) return -1;
     ColHit h{};
-    if (!colworld() || !colquery_line(seg, nullptr) || !colquery_get_result_default(&h)) return -1;
+    if (!colquery_line(seg, nullptr) || !colquery_get_result_default(&h)) return -1;
     if (h.owner == OBJ_HANDLE_NONE || obj_handle_kind(h.owner) != OBJ_KIND_STGOBJ_UNIT) return -1;
     const int32_t unit = int32_t(h.owner & 0x0FFFFFFFu);
     if (unit >= stgobj_unit_count()) return -1;

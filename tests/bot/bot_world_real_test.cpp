@@ -20,7 +20,9 @@
 #include "movectrl/robctrl.h"
 #include "objective/plant.h"
 #include "stage/colworld.h"
+#include "stage/stgobj.h"
 #include "support/test_markers.h"
+#include "bot_test_stage.h"
 
 namespace {
 
@@ -239,6 +241,51 @@ TEST_F(BotWorldProviders, MovementBodiesDoNotBlockTheFireLine) {
     EXPECT_TRUE(bot_world_fire_line_blocked(from, to, BTK_ENEMY, 4, -1, 3));
     colbody_destroy(&mate);
     for (ColBody*& b : moves) colbody_destroy(&b);
+    colworld_attach(nullptr);
+}
+
+// The stage unit a short line meets is the nearest body on it only: a robot's body in front
+// hides the unit, one behind does not; without launchers, or with a body naming a launcher the
+// stage does not have, there is no unit.
+TEST_F(BotWorldProviders, TheUnitProbeNamesTheNearestBodyOnlyWhenItIsALauncher) {
+    ColWorld world;
+    colworld_attach(&world);
+    auto sphere = [](ColBody*& b, uint32_t owner, float z) {
+        ASSERT_TRUE(colbody_create(&b, 0.0f, 0.0f, 0.0f, 0.5f, 16u));
+        colbody_set_owner(&b, owner);
+        const Vec3 at{0, 1, z};
+        colbody_set_matrix(&at, nullptr, &b);
+        colbody_update_shapes(b, false);
+    };
+    ColBody* unit = nullptr;
+    sphere(unit, obj_handle_make(OBJ_KIND_STGOBJ_UNIT, 1), -5.0f);
+    const float along[3] = {0, 1, 0}, to[3] = {0, 1, -10}, beside[3] = {3, 1, -10};
+    struct Row {
+        const char* what;
+        int launchers;
+        float robot_z;   // 0: no robot body
+        const float* end;
+        int32_t unit;
+    } rows[] = {
+        {"the unit alone on the line", 2, 0.0f, to, 1},
+        {"a robot in front of it", 2, -2.0f, to, -1},
+        {"a robot behind it", 2, -8.0f, to, 1},
+        {"the line passes beside it", 2, 0.0f, beside, -1},
+        {"the stage has no launchers", 0, 0.0f, to, -1},
+        {"the body names a launcher past the stage's", 1, 0.0f, to, -1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        BotTestStage::stage_objects().launchers.assign(size_t(r.launchers), StgLauncher{});
+        ColBody* robot = nullptr;
+        if (r.robot_z != 0.0f) sphere(robot, obj_handle_make(OBJ_KIND_PLAYER, 3), r.robot_z);
+        bool active = r.unit < 0;
+        EXPECT_EQ(bot_world_unit_probe(along, r.end, &active), r.unit);
+        EXPECT_EQ(active, r.unit >= 0);
+        if (robot) colbody_destroy(&robot);
+    }
+    BotTestStage::uninstall();
+    colbody_destroy(&unit);
     colworld_attach(nullptr);
 }
 

@@ -246,11 +246,14 @@ void bot_aim_geometry(BotActionContext& c) {
                 c.flags &= ~BCTX_AIMED;
                 c.seen_ticks = 0;
             }
-            // The line from the eye to the target's held arms.
-            float arms_point[3];
-            copy3(arms_point, p);
-            if (k != 26) bot_muzzle_point(c.target_id, arms_point);
-            if (bot_world_sight_line_blocked(E, arms_point)) c.flags &= ~BCTX_AIMED;
+            // The line from the eye to the target's held arms, which can only take the aim
+            // away: asked only while the bot counts itself aimed at.
+            if (c.flags & BCTX_AIMED) {
+                float arms_point[3];
+                copy3(arms_point, p);
+                if (k != 26) bot_muzzle_point(c.target_id, arms_point);
+                if (bot_world_sight_line_blocked(E, arms_point)) c.flags &= ~BCTX_AIMED;
+            }
         }
     }
     c.flags |= BCTX_AIM_DONE;

@@ -151,8 +151,6 @@ bool bot_jump_hurdle(BotAction* a, BotActionContext& c) {
     }
     // A ramp of 40 to 90 degrees is walked up, not jumped.
     if (low.hit && ground_type(low) && low.h.slope >= 0.6981317f && low.h.slope <= 1.570796f) low.hit = false;
-    Probe high = probe(s, d, 8.7f, 3.0f, 0.5f);
-    if (high.hit && ground_type(high) && high.h.slope > 0.0f) high.hit = false;
     if (c.stuck_ticks_xz >= 180 && !held_before(a, kBoost)) {
         turn_stick(a, rand_pick(2) == 0);
         press(a, kBoost);
@@ -173,6 +171,9 @@ bool bot_jump_hurdle(BotAction* a, BotActionContext& c) {
     float threshold = c.stuck_ticks_xz > int32_t(0.9f * ft) ? 0.9f : c.stuck_ticks_xz > int32_t(0.5f * ft) ? 0.5f : 0.3f;
     if (threshold == 0.5f && (c.flags & BCTX_WATER)) threshold = 0.9f;
     if (bot_energy(c) <= threshold) return false;
+    // The high probe only once a jump may follow: the branches above read only the low one.
+    Probe high = probe(s, d, 8.7f, 3.0f, 0.5f);
+    if (high.hit && ground_type(high) && high.h.slope > 0.0f) high.hit = false;
     // Both probes hit on a planned way: a wall the static stage leaves room above is jumped.
     if (low.hit && high.hit && (c.flags & BCTX_ROUTE) && c.route_index <= c.route.count() && static_clear(s, d, 5.1f, 3.0f, 1.0f))
         high.hit = false;

@@ -65,13 +65,14 @@ bool mate_in_the_way(const BotActionContext& c) {
     bot_facing(s.facing_rotation, fwd);  // the line of fire
     const float reach2 = 2.0f * c.target_dist * c.target_dist;
     for (int p = 0; p < 24; ++p) {
-        if (p == c.player || !player_same_side(p, c.player)) continue;
+        if (p == c.player) continue;
         if (c.target_kind >= BTK_FRIEND && c.target_kind <= BTK_HUMAN_FRIEND && p == c.target_id) continue;
         float pos[3], off[3];
         if (!player_position(p, pos)) continue;
         sub3(off, pos, s.position);
         const float dd = dot3(off, off);
-        if (!(dd <= reach2)) continue;
+        // The side's look-up only for a robot near enough to stand in the way.
+        if (!(dd <= reach2) || !player_same_side(p, c.player)) continue;
         if (dd < 1e-10f) return true;
         const float l = std::sqrt(dd);
         if (dot3(off, fwd) / l > 0.99f) return true;
@@ -137,10 +138,9 @@ int bot_shoot(BotAction* a, BotActionContext& c, int cycle, int length, bool hol
     const uint32_t elapsed = burst_elapsed(c);
     const bool in_window = hold && c.shot_start != 0 && int64_t(elapsed) < length;
     if (c.shot_start != 0 && int64_t(elapsed) > cycle) c.shot_start = 0;
-    if (!free_fire) {
-        if (fire_blocked(c) || mate_in_the_way(c)) return -1;
-    }
+    // The steep-aim refusal first: the lines of fire cost far more and give the same -1.
     if (c.aim_pitch < -0.87266463f && !(s.status & 0x400u)) return -1;
+    if (!free_fire && (mate_in_the_way(c) || fire_blocked(c))) return -1;
     if (((c.flags & kOnTarget) || free_fire || in_window) && (c.aim_pitch <= 1.2217305f || (s.status & 0x400u))) {
         if (!hold && (c.flags & kPressedLast)) {
             c.flags &= ~kPressedLast;   // single shots: every other step
