@@ -64,6 +64,9 @@ bool g_switch_com3 = false;
 // another thread, or for the shutdown; the wait's timeout is only a backstop.
 constexpr int kIdleWaitMs = 100;
 PlatSerialWaker* g_waker = nullptr;  // made with the thread, kept for the program's life
+// Held by the thread while it waits on its ports outside g_mu (taken before g_mu is let
+// go); a close takes it after g_mu and a kick, so no port is closed under the wait.
+std::mutex g_wait_mu;
 
 void thread_main() {
     uint8_t buf[512];
@@ -100,10 +103,15 @@ void thread_main() {
             if (!s.lost && room) ports[i] = s.port;
             want_write[i] = s.tx.size != 0;
         }
-        lock.unlock();
-        if (!moved) {
-            if (g_waker) plat_serial_wait_any(ports, want_write, kSerialSlots, g_waker, kIdleWaitMs);
-            else plat_sleep_us(1000);
+        if (moved) {
+            lock.unlock();
+        } else if (g_waker) {
+            std::lock_guard<std::mutex> waiting(g_wait_mu);
+            lock.unlock();
+            plat_serial_wait_any(ports, want_write, kSerialSlots, g_waker, kIdleWaitMs);
+        } else {
+            lock.unlock();
+            plat_sleep_us(1000);
         }
         lock.lock();
     }
@@ -166,6 +174,8 @@ int serial_open(SerialRecord* rec, int selector, const SerialSettings* settings)
 void serial_close(SerialRecord* rec) {
     if (!rec || rec->slot < 0 || rec->slot >= kSerialSlots) return;
     std::lock_guard<std::mutex> lock(g_mu);
+    kick_locked();
+    std::lock_guard<std::mutex> not_waited_on(g_wait_mu);
     Slot& s = g_slots[rec->slot];
     plat_serial_close(s.port);
     s.port = nullptr;
