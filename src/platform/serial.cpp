@@ -28,6 +28,7 @@ struct PlatSerial {
     int baud = 9600;
     std::string peer;
     std::string link;   // symlink to remove on close
+    bool no_slave = false;  // the last read of a pty master found no slave open
 };
 
 namespace {
@@ -170,11 +171,15 @@ int plat_serial_read(PlatSerial* s, void* buf, size_t room) {
     if (!s || s->fd < 0 || !buf) return -1;
     if (room == 0) return 0;
     ssize_t r = ::read(s->fd, buf, room);
+    s->no_slave = false;
     if (r > 0) return int(r);
     if (r == 0) return s->socket ? -1 : 0;
     if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return 0;
     // A pty master reads EIO while no slave is open: the device is just not there yet.
-    if (!s->socket && errno == EIO) return 0;
+    if (!s->socket && errno == EIO) {
+        s->no_slave = true;
+        return 0;
+    }
     return -1;
 }
 
@@ -185,6 +190,54 @@ int plat_serial_write(PlatSerial* s, const void* data, size_t n) {
     if (w >= 0) return int(w);
     if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return 0;
     return -1;
+}
+
+struct PlatSerialWaker {
+    int rd = -1, wr = -1;
+};
+
+PlatSerialWaker* plat_serial_waker_new() {
+    int fds[2];
+    if (::pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) return nullptr;
+    return new PlatSerialWaker{fds[0], fds[1]};
+}
+
+void plat_serial_waker_free(PlatSerialWaker* w) {
+    if (!w) return;
+    ::close(w->rd);
+    ::close(w->wr);
+    delete w;
+}
+
+void plat_serial_waker_kick(PlatSerialWaker* w) {
+    if (!w) return;
+    const char one = 1;
+    // A full pipe already wakes the waiter.
+    [[maybe_unused]] ssize_t r = ::write(w->wr, &one, 1);
+}
+
+void plat_serial_wait_any(PlatSerial* const* ports, const bool* want_write, int n, PlatSerialWaker* w, int timeout_ms) {
+    constexpr int kMax = 16;
+    pollfd p[kMax + 1];
+    int k = 0;
+    bool absent = false;
+    for (int i = 0; i < n && k < kMax; ++i) {
+        const PlatSerial* s = ports[i];
+        if (!s || s->fd < 0) continue;
+        // A pty master whose slave was closed reports a hang-up at once; look again soon.
+        if (s->no_slave) {
+            absent = true;
+            continue;
+        }
+        p[k++] = pollfd{s->fd, short(POLLIN | (want_write && want_write[i] ? POLLOUT : 0)), 0};
+    }
+    if (w) p[k++] = pollfd{w->rd, POLLIN, 0};
+    if (absent && (timeout_ms < 0 || timeout_ms > 10)) timeout_ms = 10;
+    if (::poll(p, nfds_t(k), timeout_ms) > 0 && w && (p[k - 1].revents & POLLIN)) {
+        char drain[64];
+        while (::read(w->rd, drain, sizeof drain) > 0) {
+        }
+    }
 }
 
 bool plat_serial_wait(PlatSerial* s, int timeout_ms) {

@@ -15,6 +15,15 @@ void plat_serial_close(PlatSerial* s);
 int plat_serial_read(PlatSerial* s, void* buf, size_t room);
 // Bytes accepted (may be fewer than asked), -1 on a broken link.
 int plat_serial_write(PlatSerial* s, const void* data, size_t n);
+// Wakes a thread in plat_serial_wait_any from another thread (queued bytes to send).
+struct PlatSerialWaker;
+PlatSerialWaker* plat_serial_waker_new();  // nullptr when the system refuses one
+void plat_serial_waker_free(PlatSerialWaker* w);
+void plat_serial_waker_kick(PlatSerialWaker* w);
+// Waits until one of the ports has bytes to read or its link changes, one of those with
+// want_write set can take bytes, the waker is kicked, or timeout_ms passes. A port whose
+// device is absent is not waited on: it is looked at again after at most 10 ms.
+void plat_serial_wait_any(PlatSerial* const* ports, const bool* want_write, int n, PlatSerialWaker* w, int timeout_ms);
 // Waits up to timeout_ms for bytes to read; true when some wait.
 bool plat_serial_wait(PlatSerial* s, int timeout_ms);
 bool plat_serial_set_baud(PlatSerial* s, int baud);

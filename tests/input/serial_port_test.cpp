@@ -1,9 +1,14 @@
 #include <arpa/inet.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <string>
 
 #include "input/serial_port.h"
@@ -61,6 +66,71 @@ TEST(SerialPort, ThreadMovesBytesThroughTheRings) {
     EXPECT_EQ(rec.slot, -1);
     EXPECT_EQ(serial_read(0, buf, sizeof buf), 0);
     ::close(dev);
+    serial_shutdown();
+    plat_serial_set_mapping("COM1", "");
+}
+
+// The serial thread's voluntary context switches so far (-1 when it is not found).
+long serial_thread_switches() {
+    DIR* d = ::opendir("/proc/self/task");
+    if (!d) return -1;
+    long out = -1;
+    while (dirent* e = ::readdir(d)) {
+        const std::string task = std::string("/proc/self/task/") + e->d_name;
+        std::string comm;
+        std::getline(std::ifstream(task + "/comm") >> std::ws, comm);
+        if (comm != "serial") continue;
+        std::ifstream status(task + "/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0) out = std::stol(line.substr(24));
+    }
+    ::closedir(d);
+    return out;
+}
+
+// A quiet port (a pseudo-terminal nobody has opened the other side of) has nothing to
+// read: the thread waits on it instead of looking every millisecond, yet a device that
+// comes later is read and a queued write goes out.
+TEST(SerialPort, WithNoDeviceTheThreadIdlesAndStillCarriesBytes) {
+    TmpRoot root;
+    plat_serial_set_mapping("COM1", "pty");
+    SerialSettings set{8, 1, 0, 5.0f};
+    SerialRecord rec;
+    ASSERT_EQ(serial_open(&rec, kSerialSelectorCard, &set), KU_OK);
+    plat_sleep_us(50000);
+    const long before = serial_thread_switches();
+    ASSERT_GE(before, 0);
+    plat_sleep_us(300000);
+    const long idle = serial_thread_switches() - before;
+    EXPECT_LT(idle, 100) << "a look every millisecond would be about 300";
+
+    int dev = ::open((root.path + "/board/serial/COM1").c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(dev, 0);
+    termios t{};
+    tcgetattr(dev, &t);
+    cfmakeraw(&t);
+    tcsetattr(dev, TCSANOW, &t);
+    ASSERT_EQ(::write(dev, "ENQ", 3), 3);
+    std::string got;
+    for (int i = 0; i < 500 && got.size() < 3; ++i) {
+        char b[8];
+        int n = serial_read(rec.slot, b, sizeof b);
+        if (n > 0) got.append(b, size_t(n));
+        else plat_sleep_us(1000);
+    }
+    EXPECT_EQ(got, "ENQ") << "the device that came later is read";
+    ASSERT_EQ(serial_write(rec.slot, "ACK", 3), 3);
+    std::string back;
+    for (int i = 0; i < 500 && back.size() < 3; ++i) {
+        pollfd p{dev, POLLIN, 0};
+        ::poll(&p, 1, 1);
+        char b[8];
+        ssize_t n = ::read(dev, b, sizeof b);
+        if (n > 0) back.append(b, size_t(n));
+    }
+    EXPECT_EQ(back, "ACK");
+    ::close(dev);
+    serial_close(&rec);
     serial_shutdown();
     plat_serial_set_mapping("COM1", "");
 }

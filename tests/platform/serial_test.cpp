@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -59,6 +60,49 @@ TEST(PlatSerial, PseudoTerminalCarriesBytesBothWays) {
     EXPECT_FALSE(plat_serial_set_baud(s, 1234));
     EXPECT_EQ(plat_serial_baud(s), 38400);
     ::close(dev);
+    plat_serial_close(s);
+    plat_serial_set_mapping("COM7", "");
+    std::filesystem::remove_all(root);
+}
+
+// The serial thread's wait: bytes from the device, a kick from another thread, and a
+// device that closed its side (a hang-up at once on every look) each end it long before
+// its timeout, and a quiet port with no device yet keeps it waiting.
+TEST(PlatSerial, WaitAnyEndsOnBytesKicksAndClosedDevices) {
+    char tmpl[] = "/tmp/qvd-serial-XXXXXX";
+    std::string root = mkdtemp(tmpl);
+    plat_set_storage_root(root);
+    plat_serial_set_mapping("COM7", "pty");
+    PlatSerial* s = plat_serial_open("COM7");
+    ASSERT_NE(s, nullptr);
+    PlatSerialWaker* w = plat_serial_waker_new();
+    ASSERT_NE(w, nullptr);
+    const bool no_write = false;
+    auto waited_ms = [&](int timeout_ms) {
+        const auto t0 = std::chrono::steady_clock::now();
+        plat_serial_wait_any(&s, &no_write, 1, w, timeout_ms);
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+    };
+    char buf[16];
+    EXPECT_EQ(plat_serial_read(s, buf, sizeof buf), 0);
+    EXPECT_GE(waited_ms(60), 50) << "no device yet: nothing to wake for";
+    plat_serial_waker_kick(w);
+    plat_serial_waker_kick(w);
+    EXPECT_LT(waited_ms(5000), 1000) << "kicked";
+    EXPECT_GE(waited_ms(60), 50) << "the kicks were taken";
+    int dev = ::open(plat_serial_peer(s).c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(dev, 0);
+    termios t{};
+    tcgetattr(dev, &t);
+    cfmakeraw(&t);
+    tcsetattr(dev, TCSANOW, &t);
+    ASSERT_EQ(::write(dev, "x", 1), 1);
+    EXPECT_LT(waited_ms(5000), 1000) << "bytes to read";
+    EXPECT_EQ(plat_serial_read(s, buf, sizeof buf), 1);
+    ::close(dev);
+    EXPECT_EQ(plat_serial_read(s, buf, sizeof buf), 0) << "the device closed its side";
+    for (int i = 0; i < 3; ++i) EXPECT_LT(waited_ms(5000), 1000) << "looked at again soon";
+    plat_serial_waker_free(w);
     plat_serial_close(s);
     plat_serial_set_mapping("COM7", "");
     std::filesystem::remove_all(root);
