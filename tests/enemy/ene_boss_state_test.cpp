@@ -190,6 +190,7 @@ TEST_F(BossBattle, BoardingOnlyInADownNearTheEntryAndWithASeat) {
     b.state = 4;
     ene_boss_board_riders(b);
     ene_boss_board_riders(b);  // a rider is not set on the seat again
+    std::vector<Vec3> set_at;
     for (const Robot& c : robots) {
         const PlayerWork& w = players.records[size_t(c.player)];
         EXPECT_EQ(bool((b.riders >> c.player) & 1u), c.boards) << c.name;
@@ -197,8 +198,16 @@ TEST_F(BossBattle, BoardingOnlyInADownNearTheEntryAndWithASeat) {
         EXPECT_EQ(bool(w.warp.pending), c.boards) << c.name;
         if (c.boards) {
             EXPECT_NEAR(w.warp.pos.y, 10.0f, 1e-4f) << c.name;
+            // On the line through the seat across its heading (the seat faces along z).
+            EXPECT_NEAR(w.warp.pos.z, 0.0f, 1e-4f) << c.name;
+            set_at.push_back(w.warp.pos);
         }
     }
+    // Riders boarding together are set a robot's width apart, the first on the seat itself:
+    // on one spot each would stand in the other's line of fire.
+    ASSERT_EQ(set_at.size(), 2u);
+    EXPECT_NEAR(set_at[0].x, 0.0f, 1e-4f);
+    EXPECT_NEAR(std::fabs(set_at[1].x), ENE_BOSS_RIDER_SPACING, 1e-4f);
     b.state = 3;
     ene_boss_board_riders(b);
     EXPECT_EQ(b.riders, 0u);
@@ -207,6 +216,27 @@ TEST_F(BossBattle, BoardingOnlyInADownNearTheEntryAndWithASeat) {
     b.entry_node = b.ride_node = 0;
     oso_destroy(&h);
     if (pool) oso_pool_exit();
+}
+
+// The places of riders boarding in turn: the seat, then alternately either side of it across
+// the seat's heading, a robot's width further out each pair, never two on one spot.
+TEST(BossRiders, EachRiderIsSetBesideTheOthersAcrossTheSeatsHeading) {
+    const Vec3 seat{5, 0, -7};
+    for (float heading : {0.0f, 1.2f, -2.5f}) {
+        const Vec3 ahead{std::sin(heading), 0, std::cos(heading)};
+        const float out[] = {0, 1, 1, 2, 2, 3};  // in robot widths, by rank
+        std::vector<Vec3> seen;
+        for (int k = 0; k < 6; ++k) {
+            const Vec3 at = ene_boss_rider_place(seat, heading, k);
+            const Vec3 d{at.x - seat.x, at.y - seat.y, at.z - seat.z};
+            EXPECT_NEAR(std::sqrt(d.x * d.x + d.z * d.z), out[k] * ENE_BOSS_RIDER_SPACING, 1e-3f) << heading << " " << k;
+            EXPECT_NEAR(d.x * ahead.x + d.z * ahead.z, 0.0f, 1e-3f) << "not across the heading: " << heading << " " << k;
+            EXPECT_EQ(d.y, 0.0f);
+            for (const Vec3& o : seen)
+                EXPECT_GT(std::hypot(at.x - o.x, at.z - o.z), ENE_BOSS_RIDER_SPACING - 1e-3f) << heading << " " << k;
+            seen.push_back(at);
+        }
+    }
 }
 
 TEST_F(BossBattle, DownIsScoredOnceAndTheBossStaysHiddenUntilItAppears) {

@@ -1,5 +1,6 @@
 // What the rest of the game asks of the boss (neutral answers without one), boarding,
 // spawn points (the gate table kept every frame) and the weapons' muzzle callbacks.
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 
@@ -285,6 +286,13 @@ int ene_boss_exit_point(Vec3& out, const BossRecord& b, int index) {
     return b.exit_values[index];
 }
 
+Vec3 ene_boss_rider_place(const Vec3& seat, float heading, int aboard) {
+    // Across the seat's heading, alternately right and left, a robot's width apart.
+    const int rank = aboard < 0 ? 0 : aboard > 23 ? 23 : aboard;
+    const float side = float((rank + 1) / 2) * (rank % 2 ? 1.0f : -1.0f) * ENE_BOSS_RIDER_SPACING;
+    return Vec3{seat.x + std::cos(heading) * side, seat.y, seat.z - std::sin(heading) * side};
+}
+
 namespace {
 
 // A robot fighting the boss, simulated on this cabinet: each cabinet boards its own.
@@ -338,10 +346,12 @@ void ene_boss_board_riders(BossRecord& b) {
         }
         if (!w || !seat_known || !ene_boss_can_board(b, w->pos)) continue;
         const Vec3 facing{0.0f, rot.y, 0.0f};  // the seat's heading; the robot stands upright
-        player_request_warp(PlayerId(p), &seat, &facing, 0, false);
+        const Vec3 at = ene_boss_rider_place(seat, rot.y, std::popcount(b.riders));
+        player_request_warp(PlayerId(p), &at, &facing, 0, false);
         w->target_handle = b.handle;
         b.riders |= bit;
-        log_print(LOG_SEV_NOTICE, "enemy: player %d boards the boss (downs %d)\n", p, ene_status_block().down_count);
+        log_print(LOG_SEV_NOTICE, "enemy: player %d boards the boss (downs %d), set at (%.1f, %.1f, %.1f)\n", p,
+                  ene_status_block().down_count, double(at.x), double(at.y), double(at.z));
     }
 }
 
