@@ -199,13 +199,11 @@ OsoWriteDesc boss_part_model(const char* name, float sx, float sy, float sz) {
 
 // Where a robot boards the citadel in a down: the entry on the ground a stride off the front
 // face (within the boarding radius of 30, outside the block's body) and the seat on the ground
-// against that face, where a robot can stand (the block has no floor), turned to face the
-// block's heart: a rider set there faces the core it is to fire on.
+// against that face, where a robot can stand (the block has no floor). Unturned, the seat
+// faces the block's heart (a robot looks along its -z): a rider set there faces the core.
 void citadel_boarding_nodes(OsoWriteNode& root) {
     root.children.push_back(boss_node("ENTRY01", 0, 0, 16));
-    OsoWriteNode seat = boss_node("RIDE01", 0, 0, 14);
-    seat.rot[1] = 3.1415927f;
-    root.children.push_back(seat);
+    root.children.push_back(boss_node("RIDE01", 0, 0, 14));
 }
 
 // The citadel: a block of 24 by 10 by 24 on the ground with its crown on top, a sub-core on

@@ -261,7 +261,8 @@ void ene_boss_point_of(Vec3& out, const float* record);
 bool ene_boss_can_board(const BossRecord& b, const Vec3& p);
 bool ene_boss_hit_test(const BossRecord& b, const Vec3& p);
 bool ene_boss_entry_point(const BossRecord& b, Vec3& out);
-bool ene_boss_ride_pose(const BossRecord& b, Vec3& rot, Vec3& pos);
+// The seat: its place and its heading (turn about the vertical, radians, the whole circle).
+bool ene_boss_ride_pose(const BossRecord& b, float& heading, Vec3& pos);
 // Where the boss sets a robot that boards it while `aboard` others ride: the seat for the first,
 // then beside it across the seat's heading (y rotation), alternately right and left, so no two
 // riders are set on one spot.
