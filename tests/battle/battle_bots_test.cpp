@@ -1190,11 +1190,12 @@ TEST_F(BotsBattle, TheBotsBoardTheDownedBossAndDefeatItOnItsCore) {
         float core_at_down = 1.0f;  // the enemies' core's life ratio as the first down began
         float core_lost_down = 0.0f;  // life ratio it lost while the boss was down
         float rider_top = -1e9f;      // a rider's highest point over the boss's base while aboard
+        float facing_core = 2.0f;     // the least cosine between a rider's heading, once set, and its way to the core
     };
     auto play = [&](uint32_t seed, Raid& raid) {
         int state = -1;
         float ratio = 1.0f;
-        uint32_t riders = 0;
+        uint32_t riders = 0, just_set = 0;
         before_frame = [&](int) {
             const BossRecord* b = ene_boss();
             if (!b) return;
@@ -1210,13 +1211,19 @@ TEST_F(BotsBattle, TheBotsBoardTheDownedBossAndDefeatItOnItsCore) {
                     const PlayerWork* w = get_player_work(PlayerId(p));
                     raid.bot_boarded |= w && (w->flags & pflag::BOT);
                 }
-            // A frame after the boarding the seat's warp has placed the rider.
+            // A frame after the boarding the seat's warp has placed the rider, facing the core
+            // (a robot's heading y looks along -sin y, -cos y).
             Vec3 base{};
             if (b->riders & riders && ene_get_boss_object_pos(base))
                 for (int p = 0; p < 24; ++p)
                     if ((b->riders & riders) >> p & 1u)
-                        if (const PlayerWork* w = get_player_work(PlayerId(p)))
+                        if (const PlayerWork* w = get_player_work(PlayerId(p))) {
                             raid.rider_top = std::max(raid.rider_top, w->pos.y - base.y);
+                            const float dx = base.x - w->pos.x, dz = base.z - w->pos.z, l = std::hypot(dx, dz);
+                            if ((just_set >> p & 1u) && l > 1.0f)
+                                raid.facing_core = std::min(raid.facing_core, (-std::sin(w->view_angles.y) * dx - std::cos(w->view_angles.y) * dz) / l);
+                        }
+            just_set = b->riders & ~riders;
             riders = b->riders;
             state = b->state;
             ratio = b->core_life_ratio;
@@ -1232,7 +1239,7 @@ TEST_F(BotsBattle, TheBotsBoardTheDownedBossAndDefeatItOnItsCore) {
         std::ofstream f(out);
         f << o.fault.empty() << ' ' << o.decided << ' ' << o.frames << ' ' << o.factor << ' ' << o.winner << ' ' << o.zako_downs
           << ' ' << raid.downs << ' ' << raid.boarded << ' ' << raid.bot_boarded << ' ' << raid.core_at_down << ' ' << raid.core_lost_down << ' ' << raid.rider_top << ' '
-          << o.hashes.size();
+          << raid.facing_core << ' ' << o.hashes.size();
         for (uint64_t h : o.hashes) f << ' ' << h;
         f << '\n' << o.fault << '\n';
         return;
@@ -1256,7 +1263,7 @@ TEST_F(BotsBattle, TheBotsBoardTheDownedBossAndDefeatItOnItsCore) {
         std::ifstream in(path);
         size_t n = 0;
         in >> s.ok >> s.decided >> s.frames >> s.factor >> s.winner >> s.zako_downs >> s.raid.downs >> s.raid.boarded >> s.raid.bot_boarded >>
-            s.raid.core_at_down >> s.raid.core_lost_down >> s.raid.rider_top >> n;
+            s.raid.core_at_down >> s.raid.core_lost_down >> s.raid.rider_top >> s.raid.facing_core >> n;
         for (size_t i = 0; i < n && in; ++i) s.hashes.push_back(0), in >> s.hashes.back();
         in >> std::ws;
         std::getline(in, s.fault);
@@ -1268,9 +1275,10 @@ TEST_F(BotsBattle, TheBotsBoardTheDownedBossAndDefeatItOnItsCore) {
     second.join();
     const Seen& o = seen[0];
     std::printf("[ raid ] seed %u: %d downs, %d boardings (a bot: %d), the enemies' core %.3f at the first down, %.3f lost "
-                "in downs; a rider %.1f over the base at most; %d zako downed; decided after %d frames (factor %d, winner %d)\n",
+                "in downs; a rider %.1f over the base at most, set facing the core at %.2f at least; %d zako downed; decided after %d "
+                "frames (factor %d, winner %d)\n",
                 kRaidSeed, o.raid.downs, o.raid.boarded, int(o.raid.bot_boarded), double(o.raid.core_at_down),
-                double(o.raid.core_lost_down), double(o.raid.rider_top), o.zako_downs, o.frames, o.factor, o.winner);
+                double(o.raid.core_lost_down), double(o.raid.rider_top), double(o.raid.facing_core), o.zako_downs, o.frames, o.factor, o.winner);
     ASSERT_TRUE(o.fault.empty()) << tag(c, kRaidSeed) << ": " << o.fault;
     ASSERT_TRUE(o.decided) << tag(c, kRaidSeed);
     EXPECT_GT(o.raid.downs, 0) << "the boss never went down";
@@ -1279,6 +1287,8 @@ TEST_F(BotsBattle, TheBotsBoardTheDownedBossAndDefeatItOnItsCore) {
     EXPECT_TRUE(o.raid.bot_boarded) << "no bot boarded the downed boss";
     // The seat is where a robot can stand: on the ground by the block, not on its roof 10 up.
     EXPECT_LT(o.raid.rider_top, 3.0f) << "a rider set above the ground";
+    // Set on the seat facing the core it is to fire on, not with its back to it.
+    EXPECT_GT(o.raid.facing_core, 0.9f) << "a rider set facing away from the core";
     // The core takes the hits in the downs (outside them a hit on it does nothing) until the
     // enemies' core falls: the battle ends then, before its clock, won by the players' side.
     EXPECT_EQ(o.raid.core_at_down, 1.0f) << "the enemies' core lost life before the boss went down";

@@ -336,6 +336,26 @@ TEST_F(CoopCredit, SoakTheRaidTakesTheBossThroughItsDownsToTheResults) {
     std::printf("the boss fell in down %d\n", downs);
     // Robots board the boss in its downs; what their rounds take of its core is printed.
     EXPECT_NE(r.log.find(" boards the boss (downs "), std::string::npos) << r.log;
+    // Riders of one down are set apart, none on another's spot (there each would stand in the
+    // other's line of fire).
+    struct Set {
+        int down;
+        float x, z;
+    };
+    std::vector<Set> set;
+    for (size_t at = r.log.find(" boards the boss (downs "); at != std::string::npos; at = r.log.find(" boards the boss (downs ", at + 1)) {
+        Set s{};
+        float y = 0;
+        if (std::sscanf(r.log.c_str() + at, " boards the boss (downs %d), set at (%f, %f, %f)", &s.down, &s.x, &y, &s.z) == 4) {
+            for (const Set& o : set) {
+                if (o.down == s.down) {
+                    EXPECT_GT(std::hypot(s.x - o.x, s.z - o.z), 2.5f) << r.log.substr(at, 80);
+                }
+            }
+            set.push_back(s);
+        }
+    }
+    EXPECT_FALSE(set.empty()) << "no boarding names where its rider is set";
     const size_t core_hit = r.log.find("enemy: boss core first hit in down ");
     EXPECT_NE(core_hit, std::string::npos) << "no hit on the boss's core";
     std::printf("%s\n", core_hit == std::string::npos ? "no hit on the boss's core"

@@ -113,6 +113,7 @@ TEST_F(BossBattle, BoardingOnlyInADownNearTheEntryAndWithASeat) {
     root.name = "ROOT", entry.name = "ENTRY01", ride.name = "RIDE01";
     entry.pos[2] = 16.0f;
     ride.pos[1] = 10.0f;
+    ride.rot[1] = 2.5f;  // turned past a quarter circle
     root.children = {entry, ride};
     descs[0].entries.emplace_back(0, std::vector<OsoWriteNode>{root});
     const std::vector<uint8_t> f = oso_file_write(descs);
@@ -158,9 +159,11 @@ TEST_F(BossBattle, BoardingOnlyInADownNearTheEntryAndWithASeat) {
     ene_status_block().alert_near = 0;
     motion->body = false;
     b.ride_node = oso_find_node(h, "RIDE01");
-    Vec3 rot, pos, e;
-    ASSERT_TRUE(ene_boss_ride_pose(b, rot, pos));
+    Vec3 pos, e;
+    float heading = 0.0f;
+    ASSERT_TRUE(ene_boss_ride_pose(b, heading, pos));
     EXPECT_NEAR(pos.y, 10.0f, 1e-4f);
+    EXPECT_NEAR(heading, 2.5f, 1e-4f) << "the seat's heading over the whole circle";
     ASSERT_TRUE(ene_boss_entry_point(b, e));
     EXPECT_NEAR(e.z, 16.0f, 1e-4f);
     // The boarding step: in a down, the robots run here that fight the boss and stand at
@@ -190,6 +193,7 @@ TEST_F(BossBattle, BoardingOnlyInADownNearTheEntryAndWithASeat) {
     b.state = 4;
     ene_boss_board_riders(b);
     ene_boss_board_riders(b);  // a rider is not set on the seat again
+    std::vector<Vec3> set_at;
     for (const Robot& c : robots) {
         const PlayerWork& w = players.records[size_t(c.player)];
         EXPECT_EQ(bool((b.riders >> c.player) & 1u), c.boards) << c.name;
@@ -197,8 +201,17 @@ TEST_F(BossBattle, BoardingOnlyInADownNearTheEntryAndWithASeat) {
         EXPECT_EQ(bool(w.warp.pending), c.boards) << c.name;
         if (c.boards) {
             EXPECT_NEAR(w.warp.pos.y, 10.0f, 1e-4f) << c.name;
+            EXPECT_TRUE(w.warp.has_rot) << c.name;
+            EXPECT_NEAR(w.warp.rot.y, 2.5f, 1e-4f) << c.name << ": facing the seat's heading";
+            set_at.push_back(w.warp.pos);
         }
     }
+    // Riders boarding together are set a robot's width apart, the first on the seat itself:
+    // on one spot each would stand in the other's line of fire.
+    ASSERT_EQ(set_at.size(), 2u);
+    EXPECT_NEAR(std::hypot(set_at[0].x, set_at[0].z), 0.0f, 1e-4f);
+    EXPECT_NEAR(std::hypot(set_at[1].x, set_at[1].z), ENE_BOSS_RIDER_SPACING, 1e-4f);
+    EXPECT_NEAR(set_at[1].x * std::sin(2.5f) + set_at[1].z * std::cos(2.5f), 0.0f, 1e-4f) << "across the seat's heading";
     b.state = 3;
     ene_boss_board_riders(b);
     EXPECT_EQ(b.riders, 0u);
@@ -207,6 +220,27 @@ TEST_F(BossBattle, BoardingOnlyInADownNearTheEntryAndWithASeat) {
     b.entry_node = b.ride_node = 0;
     oso_destroy(&h);
     if (pool) oso_pool_exit();
+}
+
+// The places of riders boarding in turn: the seat, then alternately either side of it across
+// the seat's heading, a robot's width further out each pair, never two on one spot.
+TEST(BossRiders, EachRiderIsSetBesideTheOthersAcrossTheSeatsHeading) {
+    const Vec3 seat{5, 0, -7};
+    for (float heading : {0.0f, 1.2f, -2.5f}) {
+        const Vec3 ahead{std::sin(heading), 0, std::cos(heading)};
+        const float out[] = {0, 1, 1, 2, 2, 3};  // in robot widths, by rank
+        std::vector<Vec3> seen;
+        for (int k = 0; k < 6; ++k) {
+            const Vec3 at = ene_boss_rider_place(seat, heading, k);
+            const Vec3 d{at.x - seat.x, at.y - seat.y, at.z - seat.z};
+            EXPECT_NEAR(std::sqrt(d.x * d.x + d.z * d.z), out[k] * ENE_BOSS_RIDER_SPACING, 1e-3f) << heading << " " << k;
+            EXPECT_NEAR(d.x * ahead.x + d.z * ahead.z, 0.0f, 1e-3f) << "not across the heading: " << heading << " " << k;
+            EXPECT_EQ(d.y, 0.0f);
+            for (const Vec3& o : seen)
+                EXPECT_GT(std::hypot(at.x - o.x, at.z - o.z), ENE_BOSS_RIDER_SPACING - 1e-3f) << heading << " " << k;
+            seen.push_back(at);
+        }
+    }
 }
 
 TEST_F(BossBattle, DownIsScoredOnceAndTheBossStaysHiddenUntilItAppears) {

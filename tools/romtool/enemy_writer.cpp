@@ -199,7 +199,8 @@ OsoWriteDesc boss_part_model(const char* name, float sx, float sy, float sz) {
 
 // Where a robot boards the citadel in a down: the entry on the ground a stride off the front
 // face (within the boarding radius of 30, outside the block's body) and the seat on the ground
-// against that face, where a robot can stand (the block has no floor).
+// against that face, where a robot can stand (the block has no floor). Unturned, the seat
+// faces the block's heart (a robot looks along its -z): a rider set there faces the core.
 void citadel_boarding_nodes(OsoWriteNode& root) {
     root.children.push_back(boss_node("ENTRY01", 0, 0, 16));
     root.children.push_back(boss_node("RIDE01", 0, 0, 14));

@@ -1,5 +1,7 @@
 // The default behaviours: goto with its destination legs, control point, front line, the
 // default attack, escape along the danger vector and running away.
+#include "base/log.h"
+#include "base/log_levels.h"
 #include "bot/behave/bot_behave_internal.h"
 #include "bot/behave/bot_body_moves.h"
 #include "bot/behave/bot_move.h"
@@ -11,6 +13,7 @@
 #include "core/gameflow.h"
 #include "core/gamerule.h"
 #include "enemy/ene_data.h"
+#include "enemy/ene_manager.h"
 #include "player/player.h"
 
 using namespace bbh;
@@ -716,6 +719,17 @@ int core_attack_by_the_boss(BotActionContext& c, BotAction* a, int shot) {
     return 0;
 }
 
+// A robot's first shot on the core in each of the boss's downs, for the raid's log.
+void log_first_core_shot(const BotActionContext& c, const BotSelfState& s) {
+    static int logged[24];  // the down last logged, plus one
+    if (!coop() || c.player < 0 || c.player > 23) return;
+    const int down = ene_status_block().down_count;
+    if (logged[c.player] == down + 1) return;
+    logged[c.player] = down + 1;
+    log_print(LOG_SEV_NOTICE, "bot %d: first shot on the core in down %d from (%.1f, %.1f, %.1f), %.1f m off\n", int(c.player), down,
+              double(s.position[0]), double(s.position[1]), double(s.position[2]), double(c.target_dist));
+}
+
 }  // namespace
 
 int bot_attack_core(BotAction* a, BotActionContext& c, int slot) {
@@ -732,6 +746,7 @@ int bot_attack_core(BotAction* a, BotActionContext& c, int slot) {
     if (r == 0 && (R.techniques & 0x2u)) return 0;
     if (r != 0) {
         shot = bot_shoot_default(c, a);
+        if (shot == 1) log_first_core_shot(c, s);
         if ((R.techniques & 0x1u) && c.shot_start != 0) return 0;   // the burst is held out
     }
     // The core's elevation seen from the robot, in degrees.

@@ -261,7 +261,13 @@ void ene_boss_point_of(Vec3& out, const float* record);
 bool ene_boss_can_board(const BossRecord& b, const Vec3& p);
 bool ene_boss_hit_test(const BossRecord& b, const Vec3& p);
 bool ene_boss_entry_point(const BossRecord& b, Vec3& out);
-bool ene_boss_ride_pose(const BossRecord& b, Vec3& rot, Vec3& pos);
+// The seat: its place and its heading (turn about the vertical, radians, the whole circle).
+bool ene_boss_ride_pose(const BossRecord& b, float& heading, Vec3& pos);
+// Where the boss sets a robot that boards it while `aboard` others ride: the seat for the first,
+// then beside it across the seat's heading (y rotation), alternately right and left, so no two
+// riders are set on one spot.
+constexpr float ENE_BOSS_RIDER_SPACING = 3.0f;
+Vec3 ene_boss_rider_place(const Vec3& seat, float heading, int aboard);
 // The boarding step of the boss update: in a down, every robot run here that stands at the
 // entry boards (it is set on the seat, the boss its lock target); when the down ends the
 // riders are set down at the exits and let go of the boss.

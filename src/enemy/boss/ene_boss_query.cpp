@@ -1,5 +1,6 @@
 // What the rest of the game asks of the boss (neutral answers without one), boarding,
 // spawn points (the gate table kept every frame) and the weapons' muzzle callbacks.
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 
@@ -274,15 +275,27 @@ bool ene_boss_entry_point(const BossRecord& b, Vec3& out) {
     return true;
 }
 
-bool ene_boss_ride_pose(const BossRecord& b, Vec3& rot, Vec3& pos) {
-    if (b.ride_node == 0) return false;
-    return node_pose(b.model, b.ride_node, pos, rot);
+bool ene_boss_ride_pose(const BossRecord& b, float& heading, Vec3& pos) {
+    Mat4 m;
+    if (b.ride_node == 0 || !node_matrix(b.model, b.ride_node, m)) return false;
+    pos = translation(m);
+    // The turn of the node's z axis about the vertical, over the whole circle (the Euler
+    // angles' y covers only a half: a seat turned more than 90 degrees read as turned less).
+    heading = std::atan2(-m.m[8], m.m[10]);
+    return true;
 }
 
 int ene_boss_exit_point(Vec3& out, const BossRecord& b, int index) {
     if (index < 0 || index > 3 || b.exit_nodes[index] == 0) return 0;
     ene_boss_node_pos(b.model, b.exit_nodes[index], out);
     return b.exit_values[index];
+}
+
+Vec3 ene_boss_rider_place(const Vec3& seat, float heading, int aboard) {
+    // Across the seat's heading, alternately right and left, a robot's width apart.
+    const int rank = aboard < 0 ? 0 : aboard > 23 ? 23 : aboard;
+    const float side = float((rank + 1) / 2) * (rank % 2 ? 1.0f : -1.0f) * ENE_BOSS_RIDER_SPACING;
+    return Vec3{seat.x + std::cos(heading) * side, seat.y, seat.z - std::sin(heading) * side};
 }
 
 namespace {
@@ -323,8 +336,9 @@ void ene_boss_board_riders(BossRecord& b) {
         }
         return;
     }
-    Vec3 rot, seat;
-    const bool seat_known = ene_boss_ride_pose(b, rot, seat);
+    float heading = 0.0f;
+    Vec3 seat;
+    const bool seat_known = ene_boss_ride_pose(b, heading, seat);
     for (int p = 0; p < 24; ++p) {
         const uint32_t bit = 1u << p;
         PlayerWork* w = boarder(b, p);
@@ -337,11 +351,13 @@ void ene_boss_board_riders(BossRecord& b) {
             continue;
         }
         if (!w || !seat_known || !ene_boss_can_board(b, w->pos)) continue;
-        const Vec3 facing{0.0f, rot.y, 0.0f};  // the seat's heading; the robot stands upright
-        player_request_warp(PlayerId(p), &seat, &facing, 0, false);
+        const Vec3 facing{0.0f, heading, 0.0f};  // the seat's heading; the robot stands upright
+        const Vec3 at = ene_boss_rider_place(seat, heading, std::popcount(b.riders));
+        player_request_warp(PlayerId(p), &at, &facing, 0, false);
         w->target_handle = b.handle;
         b.riders |= bit;
-        log_print(LOG_SEV_NOTICE, "enemy: player %d boards the boss (downs %d)\n", p, ene_status_block().down_count);
+        log_print(LOG_SEV_NOTICE, "enemy: player %d boards the boss (downs %d), set at (%.1f, %.1f, %.1f)\n", p,
+                  ene_status_block().down_count, double(at.x), double(at.y), double(at.z));
     }
 }
 
