@@ -1526,8 +1526,10 @@ std::vector<WinComp> make_token_windows() {
                     H = CSTM_DEMO_TOKEN_WINDOW_RECT.h;
     constexpr float kRows = Y + 112, kValue = 150;
     WinComp base{"win_base_shop", C_WINDOW, X, Y, W, H, {}, {{"アイテム詳細", X + 8, Y + 2, 140, 24, kWhite, 18}}, 0};
-    base.nodes = {{"heiso_icon_DM", X + 16, Y + 44},   {"heiso_name_DM", X + 32, Y + 36}, {"cate_eng_DM", X + 200, Y + 36},
-                  {"cate_name_DM", X + 280, Y + 36},   {"name_DM", X + 10, Y + 58},       {"star_DM", X + W - 150, Y + 66},
+    // The name first: the class icon's box reaches down over the name's line, and the first
+    // listed draws on top.
+    base.nodes = {{"name_DM", X + 10, Y + 58},         {"heiso_icon_DM", X + 16, Y + 44}, {"heiso_name_DM", X + 32, Y + 36},
+                  {"cate_eng_DM", X + 200, Y + 36},    {"cate_name_DM", X + 280, Y + 36}, {"star_DM", X + W - 150, Y + 66},
                   {"genre_tit_DM", X + 10, Y + 84},    {"genre_DM", X + kValue, Y + 84},  {"cart_icon_DM", X + W - 24, Y + 44}};
     v.push_back(base);
     v.push_back({"win_base_shop_hdr", C_HEADER, X, Y, W, 28, {}, {}, 0});
