@@ -544,6 +544,8 @@ void objdraw_compile_lists(int lod, const ObjMeshPayload* pay, ObjDisplayList* e
     if (!pay || !pay->object || !e || lod < 0 || lod > 3 || !e->list[0]) return;
     // Each list starts with no program bound, so it binds what it needs itself.
     shader_end();
+    // The environment rows the lists set are stored in them, not set now.
+    program_env_recording(true);
     for (int i = 0; i < 2; ++i) {
         const uint32_t before = g_h.triangles;
         glNewList(e->list[i], GL_COMPILE);
@@ -552,7 +554,10 @@ void objdraw_compile_lists(int lod, const ObjMeshPayload* pay, ObjDisplayList* e
         e->prims[i] = g_h.triangles - before;
     }
     e->prims[2] = 0;
-    if (!shadow) return;
+    if (!shadow) {
+        program_env_recording(false);
+        return;
+    }
     int slod = lod > 1 ? 1 : lod;
     while (slod > 0 && pay->object->lod_count[slod] == 0) --slod;
     const int saved = g_h.program_override;
@@ -561,6 +566,7 @@ void objdraw_compile_lists(int lod, const ObjMeshPayload* pay, ObjDisplayList* e
     glNewList(e->list[2], GL_COMPILE);
     objdraw_draw_object_lod(slod, 2, 0x1, pay, 1, nullptr);
     glEndList();
+    program_env_recording(false);
     g_h.program_override = saved;
     e->prims[2] = g_h.triangles - before;
 }
@@ -695,6 +701,7 @@ void draw_entry(const ObjDrawEntry& e, int kind, uint32_t mask, const ObjDrawEnt
             }
             glPopMatrix();
         }
+        if (dl) program_env_forget();  // the lists set rows of their own
         if (dl && !normalize) glDisable(GL_NORMALIZE);
     } else if (e.type == 3) {
         glMatrixMode(GL_MODELVIEW);

@@ -111,9 +111,42 @@ void apply(const uint8_t* env, float k, const float scene[4], const float global
 }
 }  // namespace
 
+namespace {
+// The environment rows this thread's context holds, so a row set to what it already holds
+// costs no call: each call marks the programs' constants changed, and the driver copies
+// them all again at the next draw. Per thread, as each thread draws on its own context.
+struct EnvCache {
+    static constexpr int kRows = 256;
+    float row[2][kRows][4];
+    uint32_t known[2][kRows / 32];
+    bool recording = false;  // a display list is being compiled: calls are stored, not run
+};
+thread_local EnvCache g_env;
+}  // namespace
+
 void program_env_set(bool fragment, int index, float x, float y, float z, float w) {
     if (!gle.ProgramEnvParameter4fARB) return;
+    const float v[4] = {x, y, z, w};
+    const int f = fragment ? 1 : 0;
+    const bool cached = !g_env.recording && index >= 0 && index < EnvCache::kRows;
+    if (cached) {
+        const uint32_t bit = 1u << (index & 31);
+        uint32_t& word = g_env.known[f][index >> 5];
+        // Bit for bit: a -0 or a NaN row is sent again rather than taken as equal.
+        if ((word & bit) && !std::memcmp(g_env.row[f][index], v, sizeof v)) return;
+        std::memcpy(g_env.row[f][index], v, sizeof v);
+        word |= bit;
+    }
     gle.ProgramEnvParameter4fARB(fragment ? GL_FRAGMENT_PROGRAM_ARB : GL_VERTEX_PROGRAM_ARB, GLuint(index), x, y, z, w);
+}
+
+void program_env_set4(bool fragment, int index, const float v[4]) { program_env_set(fragment, index, v[0], v[1], v[2], v[3]); }
+
+void program_env_forget() { std::memset(g_env.known, 0, sizeof g_env.known); }
+
+void program_env_recording(bool on) {
+    g_env.recording = on;
+    program_env_forget();
 }
 
 void light_tone_values(const float global[4], const float light[6], float k, float f4[4], float f5[4], float f6[4]) {
@@ -180,6 +213,7 @@ void gl_set_default_state_render() {
 }
 
 void gl_set_default_program_params_render() {
+    program_env_forget();  // a new context on this thread holds none of the rows kept
     for (int i = 0; i < 48; ++i) program_env_set(false, 59 + i, 1, 1, 1, 1);
     for (float& v : g_colour_scale) v = 1.f;
     for (float& v : game_display.global_color) v = 1.f;

@@ -36,7 +36,13 @@ void program_colour_scale(float out[4]);
 void restore_program_colour_scale(const float v[4]);
 void set_fragment_scalar(float s);
 void set_secondary_color(uint32_t rgb);
+// Sets an environment row of the vertex or fragment programs; a row already holding the
+// value is left alone. Rows changed behind it (a display list run, a new context) are
+// forgotten with program_env_forget; while a list compiles, program_env_recording(true).
 void program_env_set(bool fragment, int index, float x, float y, float z, float w);
+void program_env_set4(bool fragment, int index, const float v[4]);
+void program_env_forget();
+void program_env_recording(bool on);
 
 void display_setup_create(DisplaySetup** out);
 int delete_and_clear(DisplaySetup** p);

@@ -8,6 +8,7 @@
 #include "base/quat.h"
 #include "core/frametiming.h"
 #include "render/camera/camera.h"
+#include "render/display.h"
 #include "render/gl_api.h"
 #include "render/render_core.h"
 #include "ui2d/spr.h"
@@ -184,10 +185,8 @@ bool light_projector_has_texture() {
 
 void light_projector_off() {
     // The programs mix the projection in by 1 - saturate(plane . position): none at all.
-    if (gle.ProgramEnvParameter4fARB) {
-        gle.ProgramEnvParameter4fARB(GL_FRAGMENT_PROGRAM_ARB, 22, 0, 0, 0, 1);
-        gle.ProgramEnvParameter4fARB(GL_VERTEX_PROGRAM_ARB, 58, 0, 0, 0, 1);
-    }
+    program_env_set(true, 22, 0, 0, 0, 1);
+    program_env_set(false, 58, 0, 0, 0, 1);
 }
 
 void light_projector_apply(bool view, bool projector) {
@@ -233,8 +232,6 @@ void light_projector_apply(bool view, bool projector) {
     const float d = n[0] * at[0] + n[1] * at[1] + n[2] * at[2];
     float plane[4] = {n[0], n[1], n[2], d};
     if (w >= 0.00001f) plane[0] = -n[0] / w, plane[1] = -n[1] / w, plane[2] = -n[2] / w, plane[3] = d / w + 1.f;
-    if (gle.ProgramEnvParameter4fARB) {
-        gle.ProgramEnvParameter4fARB(GL_FRAGMENT_PROGRAM_ARB, 22, plane[0], plane[1], plane[2], plane[3]);
-        gle.ProgramEnvParameter4fARB(GL_VERTEX_PROGRAM_ARB, 58, plane[0], plane[1], plane[2], plane[3]);
-    }
+    program_env_set4(true, 22, plane);
+    program_env_set4(false, 58, plane);
 }

@@ -101,8 +101,7 @@ void plane_to_view(const float cm[16], const float pw[4], float out[4]) {
     for (int j = 0; j < 4; ++j) out[j] = pw[0] * inv[j * 4] + pw[1] * inv[j * 4 + 1] + pw[2] * inv[j * 4 + 2] + pw[3] * inv[j * 4 + 3];
 }
 void send_plane(bool fragment, int index, const float p[4]) {
-    if (gle.ProgramEnvParameter4fARB)
-        gle.ProgramEnvParameter4fARB(fragment ? GL_FRAGMENT_PROGRAM_ARB : GL_VERTEX_PROGRAM_ARB, index, p[0], p[1], p[2], p[3]);
+    program_env_set4(fragment, index, p);
 }
 // Planes that switch a group's receiving off in the programs (weight 1 - saturate(1) = 0).
 void send_off_planes(int group) {
@@ -307,10 +306,8 @@ bool shadow_begin_map(int* bucket) {
     glLoadMatrixf(c.view);
     glMatrixMode(GL_MODELVIEW);
     glLoadMatrixf(c.view);
-    if (gle.ProgramEnvParameter4fARB) {
-        gle.ProgramEnvParameter4fARB(GL_VERTEX_PROGRAM_ARB, 0, c.eye[0], c.eye[1], c.eye[2], 0);
-        gle.ProgramEnvParameter4fARB(GL_FRAGMENT_PROGRAM_ARB, 15, c.eye[0], c.eye[1], c.eye[2], 0);
-    }
+    program_env_set(false, 0, c.eye[0], c.eye[1], c.eye[2], 0);
+    program_env_set(true, 15, c.eye[0], c.eye[1], c.eye[2], 0);
     if (bucket) *bucket = g.desc->caster_bucket;
     shader_set_depth_only(true);
     return true;

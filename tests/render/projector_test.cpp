@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "support/gl_env.h"
+#include "render/display.h"
 #include "render/gl_api.h"
 #include "render/projector.h"
 #include "render/target.h"
@@ -111,7 +112,7 @@ TEST_F(Projector, ApplyWritesTheHeightFadePlaneAndSkipsMissingTextures) {
     REQUIRE_GL();
     float plane[4] = {};
     // No texture for any row: nothing is bound; the plane switches the projection off.
-    gle.ProgramEnvParameter4fARB(GL_FRAGMENT_PROGRAM_ARB, 22, 7, 7, 7, 7);
+    program_env_set(true, 22, 7, 7, 7, 7);
     update();
     light_projector_frame_copy();
     EXPECT_FALSE(light_projector_has_texture());
