@@ -217,6 +217,39 @@ protected:
         p.signal(SIGTERM);
         return p.wait(60000);
     }
+
+    // The demo card's record (copied in first when the run has none yet).
+    bool read_card(CardRecord* out) {
+        if (!fs::exists(card)) fs::copy_file(p.dir() + "/rom/card/demo.card", card);
+        CardFile f;
+        return card_file_load(f, card) && (card_block_status(f.blocks[0], out) & cardstat::VALID);
+    }
+
+    struct Gain {
+        int gained = -1, level_before = -1, level_after = -1;  // union levels from 1
+    };
+    static testing::AssertionResult read_gain(const std::string& log, Gain* g) {
+        const size_t at = log.find("rslt: co-operative experience gained ");
+        if (at == std::string::npos) return testing::AssertionFailure() << "no experience line\n" << log;
+        if (std::sscanf(log.c_str() + at, "rslt: co-operative experience gained %d, level %d -> %d", &g->gained,
+                        &g->level_before, &g->level_after) != 3)
+            return testing::AssertionFailure() << log.substr(at, 80);
+        return testing::AssertionSuccess();
+    }
+
+    // The card written as the results end: the pilot's co-operative experience and level as
+    // the results counted them.
+    void expect_card_counts(const CardRecord& before, const Gain& g) {
+        CardRecord after;
+        ASSERT_TRUE(read_card(&after));
+        int level_before = -1, level_after = -1;
+        const int32_t exp_before = card_coop_experience(before, &level_before), exp_after = card_coop_experience(after, &level_after);
+        EXPECT_EQ(level_before, g.level_before - 1);
+        EXPECT_EQ(level_after, g.level_after - 1);
+        if (g.level_after == g.level_before) EXPECT_EQ(exp_after - exp_before, g.gained);
+        else EXPECT_NE(exp_after, exp_before);
+        EXPECT_NE(std::memcmp(before.b, after.b, sizeof before.b), 0) << "the card holds nothing of this credit";
+    }
 };
 
 // The co-operative experience page once its counting is done, as a person reads it: the
@@ -307,12 +340,7 @@ TEST_F(CoopCredit, SoakTheRaidTakesTheBossThroughItsDownsToTheResults) {
     if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";
     const std::string d = p.dir();
     CardRecord before;
-    {
-        if (!fs::exists(card)) fs::copy_file(p.dir() + "/rom/card/demo.card", card);
-        CardFile f;
-        ASSERT_TRUE(card_file_load(f, card));
-        card_block_status(f.blocks[0], &before);
-    }
+    ASSERT_TRUE(read_card(&before));
     start(raid_script(d));
     if (HasFatalFailure()) return;
     ProgramRun r = finish("window: frame captured (" + d + "/after.ppm)", 1800000);
@@ -393,14 +421,9 @@ TEST_F(CoopCredit, SoakTheRaidTakesTheBossThroughItsDownsToTheResults) {
     // Why: the pilot's union level (its first, or the one this raid's experience brings) is
     // far below the room's cap (the rule's 128 levels), and the easy raid is not under a new
     // pilot's grade band.
-    const size_t gain = r.log.find("rslt: co-operative experience gained ");
-    ASSERT_NE(gain, std::string::npos) << r.log;
-    int gained = -1, level_before = -1, level_after = -1;
-    ASSERT_EQ(std::sscanf(r.log.c_str() + gain, "rslt: co-operative experience gained %d, level %d -> %d", &gained,
-                          &level_before, &level_after),
-              3)
-        << r.log.substr(gain, 80);
-    EXPECT_NE(r.log.find("game: co-operative event at level " + std::to_string(level_after - 1) +
+    Gain g;
+    ASSERT_TRUE(read_gain(r.log, &g));
+    EXPECT_NE(r.log.find("game: co-operative event at level " + std::to_string(g.level_after - 1) +
                          " of cap 127, difficulty 0 against band 0"),
               std::string::npos)
         << r.log;
@@ -410,7 +433,7 @@ TEST_F(CoopCredit, SoakTheRaidTakesTheBossThroughItsDownsToTheResults) {
     EXPECT_TRUE(label_legible(list, rslt_art_error_plate(rslt_error_icon_sprite(kind)))) << "the red plate's words";
     // The raid's experience: the rule's own experience row (its template's head) rates the
     // battle's points, so a raid played to its end gains some.
-    EXPECT_GT(gained, 0) << r.log.substr(gain, 80);
+    EXPECT_GT(g.gained, 0);
     Picture exp;
     const int settled = settled_experience_page(d, &exp);
     ASSERT_GE(settled, 0) << "the experience page's figures never stood still while it showed";
@@ -448,18 +471,7 @@ TEST_F(CoopCredit, SoakTheRaidTakesTheBossThroughItsDownsToTheResults) {
         << "the pilot's zako";
     // Won by the enemies' defeat (a win on the clock reads 勝利).
     EXPECT_TRUE(outcome_reads(exp, "完勝")) << "the raid's outcome";
-    // The card written as the results end: the pilot's co-operative experience and level as
-    // the results counted them.
-    CardFile f;
-    ASSERT_TRUE(card_file_load(f, card));
-    CardRecord after;
-    ASSERT_TRUE(card_block_status(f.blocks[0], &after) & cardstat::VALID);
-    int card_level_before = -1, card_level_after = -1;
-    const int32_t exp_before = card_coop_experience(before, &card_level_before), exp_after = card_coop_experience(after, &card_level_after);
-    EXPECT_EQ(card_level_before, level_before - 1);
-    EXPECT_EQ(card_level_after, level_after - 1);
-    if (level_after == level_before) EXPECT_EQ(exp_after - exp_before, gained);
-    else EXPECT_NE(exp_after, exp_before);
+    expect_card_counts(before, g);
 }
 
 // A raid nobody fights: no bots beside the idle pilot and a one-minute clock. The boss comes
@@ -476,12 +488,7 @@ TEST_F(CoopCredit, SoakTheRaidRunOutOnItsClockIsWonWithoutTheBossDefeated) {
     };
     const std::string d = p.dir();
     CardRecord before;
-    {
-        if (!fs::exists(card)) fs::copy_file(p.dir() + "/rom/card/demo.card", card);
-        CardFile f;
-        ASSERT_TRUE(card_file_load(f, card));
-        card_block_status(f.blocks[0], &before);
-    }
+    ASSERT_TRUE(read_card(&before));
     start(raid_script(d, true));
     if (HasFatalFailure()) return;
     ProgramRun r = finish("window: frame captured (" + d + "/after.ppm)", 900000);
@@ -494,28 +501,13 @@ TEST_F(CoopCredit, SoakTheRaidRunOutOnItsClockIsWonWithoutTheBossDefeated) {
         << r.log;
     EXPECT_EQ(r.log.find("gamesrv: bot in place"), std::string::npos) << "a bot came in";
     EXPECT_EQ(r.log.find("enemy: boss active -> down"), std::string::npos) << "the boss went down";
-    const size_t gain = r.log.find("rslt: co-operative experience gained ");
-    ASSERT_NE(gain, std::string::npos) << r.log;
-    int gained = -1, level_before = -1, level_after = -1;
-    ASSERT_EQ(std::sscanf(r.log.c_str() + gain, "rslt: co-operative experience gained %d, level %d -> %d", &gained,
-                          &level_before, &level_after),
-              3)
-        << r.log.substr(gain, 80);
+    Gain g;
+    ASSERT_TRUE(read_gain(r.log, &g));
     Picture exp;
     ASSERT_GE(settled_experience_page(d, &exp), 0) << "the experience page's figures never stood still while it showed";
     EXPECT_TRUE(outcome_reads(exp, "勝利")) << "the raid's outcome";
     EXPECT_FALSE(outcome_reads(exp, "完勝")) << "the raid's outcome";
-    CardFile f;
-    ASSERT_TRUE(card_file_load(f, card));
-    CardRecord after;
-    ASSERT_TRUE(card_block_status(f.blocks[0], &after) & cardstat::VALID);
-    int card_level_before = -1, card_level_after = -1;
-    const int32_t exp_before = card_coop_experience(before, &card_level_before), exp_after = card_coop_experience(after, &card_level_after);
-    EXPECT_EQ(card_level_after, level_after - 1);
-    if (level_after == level_before) {
-        EXPECT_EQ(exp_after - exp_before, gained);
-    }
-    EXPECT_NE(std::memcmp(before.b, after.b, sizeof before.b), 0) << "the card holds nothing of this credit";
+    expect_card_counts(before, g);
     // The results' prize page plays its items' rank cues: each one is in the sound data.
     EXPECT_EQ(r.log.find("refused (no such cue"), std::string::npos) << r.log;
 }
