@@ -28,12 +28,18 @@ std::string read_some(PlatSerial* s, size_t want) {
     return got;
 }
 
-TEST(PlatSerial, PseudoTerminalCarriesBytesBothWays) {
+// A pseudo-terminal port "COM7" under a fresh storage root.
+PlatSerial* open_test_port(std::string* root) {
     char tmpl[] = "/tmp/qvd-serial-XXXXXX";
-    std::string root = mkdtemp(tmpl);
-    plat_set_storage_root(root);
+    *root = mkdtemp(tmpl);
+    plat_set_storage_root(*root);
     plat_serial_set_mapping("COM7", "pty");
-    PlatSerial* s = plat_serial_open("COM7");
+    return plat_serial_open("COM7");
+}
+
+TEST(PlatSerial, PseudoTerminalCarriesBytesBothWays) {
+    std::string root;
+    PlatSerial* s = open_test_port(&root);
     ASSERT_NE(s, nullptr);
     std::string slave = plat_serial_peer(s);
     ASSERT_FALSE(slave.empty());
@@ -69,11 +75,8 @@ TEST(PlatSerial, PseudoTerminalCarriesBytesBothWays) {
 // device that closed its side (a hang-up at once on every look) each end it long before
 // its timeout, and a quiet port with no device yet keeps it waiting.
 TEST(PlatSerial, WaitAnyEndsOnBytesKicksAndClosedDevices) {
-    char tmpl[] = "/tmp/qvd-serial-XXXXXX";
-    std::string root = mkdtemp(tmpl);
-    plat_set_storage_root(root);
-    plat_serial_set_mapping("COM7", "pty");
-    PlatSerial* s = plat_serial_open("COM7");
+    std::string root;
+    PlatSerial* s = open_test_port(&root);
     ASSERT_NE(s, nullptr);
     PlatSerialWaker* w = plat_serial_waker_new();
     ASSERT_NE(w, nullptr);
