@@ -46,15 +46,19 @@ void build() {
     g_built = true;
 }
 
-// Hints chosen only when requested (category 9).
-bool requested_only(int h) {
-    if (h >= 11 && h <= 25) return true;
-    static const int kIds[] = {31, 40, 44, 45, 50, 51, 52, 53, 55, 57, 59, 62, 64, 66, 68, 69, 70, 71,
-                               79, 80, 81, 82, 83, 86, 87};
-    for (int k : kIds)
-        if (k == h) return true;
-    return false;
-}
+// Hints chosen only when requested (category 9): a table, as the search asks every hint
+// each frame.
+struct RequestedOnly {
+    bool of[HINT_COUNT];
+    constexpr RequestedOnly() : of() {
+        for (int h = 11; h <= 25; ++h) of[h] = true;
+        for (int h : {31, 40, 44, 45, 50, 51, 52, 53, 55, 57, 59, 62, 64, 66, 68, 69, 70, 71, 79, 80, 81, 82, 83, 86, 87})
+            of[h] = true;
+    }
+};
+constexpr RequestedOnly kRequestedOnly;
+
+bool requested_only(int h) { return h >= 0 && h < HINT_COUNT && kRequestedOnly.of[h]; }
 
 TaskInfo* live() {
     TaskInfo* t = find_task_by_uid(HINT_TASK_ID);

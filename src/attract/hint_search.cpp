@@ -29,21 +29,35 @@ const std::vector<HintTarget>& family(HintWorld& w, int f) {
     return w.fam[f];
 }
 
-// The category of each hint (9: requested only; 31: never chosen).
-int category_of(int h) {
-    static const struct {
-        int first, last, category;
-    } kRanges[] = {
+// The category of each hint (9: requested only; 31: never chosen), from its range; the
+// search asks it of every hint each frame, so it is one table read.
+struct CategoryRange {
+    int first, last, category;
+};
+constexpr CategoryRange kRanges[] = {
         {0, 0, 0},    {1, 1, 1},    {2, 2, 2},    {3, 3, 3},    {4, 4, 4},    {5, 5, 5},    {6, 7, 6},
         {8, 8, 7},    {9, 10, 8},   {26, 26, 10}, {27, 28, 11}, {29, 30, 12}, {32, 34, 12}, {35, 35, 13},
         {36, 36, 14}, {37, 39, 15}, {41, 43, 15}, {46, 46, 16}, {47, 47, 17}, {48, 48, 18}, {49, 49, 19},
         {54, 54, 20}, {56, 56, 20}, {58, 58, 20}, {60, 60, 21}, {61, 61, 22}, {63, 63, 23}, {65, 65, 24},
         {67, 67, 25}, {72, 73, 26}, {74, 76, 31}, {77, 77, 27}, {78, 78, 28}, {84, 84, 29}, {85, 85, 30},
-    };
-    for (const auto& r : kRanges)
-        if (h >= r.first && h <= r.last) return r.category;
-    return 9;
-}
+};
+
+struct CategoryTable {
+    uint8_t of[HINT_COUNT];
+    constexpr CategoryTable() : of() {
+        for (int h = 0; h < HINT_COUNT; ++h) {
+            of[h] = 9;
+            for (const CategoryRange& r : kRanges)
+                if (h >= r.first && h <= r.last) {
+                    of[h] = uint8_t(r.category);
+                    break;
+                }
+        }
+    }
+};
+constexpr CategoryTable kCategories;
+
+int category_of(int h) { return h >= 0 && h < HINT_COUNT ? kCategories.of[h] : 9; }
 
 // The family a category walks, -1 for the categories without one.
 int family_of(int category) {

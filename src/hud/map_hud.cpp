@@ -186,6 +186,10 @@ void map_release(MapHud* map) {
 
 void map_update(MapHud* map) {
     if (!map) return;
+    struct Hold {
+        Hold() { mapw::hold_players(true); }
+        ~Hold() { mapw::hold_players(false); }
+    } hold;
     const float step = mapw::frame_step();
     map->alpha = (map->mode == 1 || map->mode == 2) ? 1.0f : map->alpha_setting;
 

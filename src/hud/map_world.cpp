@@ -118,7 +118,35 @@ MapRule rule() {
 }
 
 int own_player() { return has_local_player() ? get_local_player_index() : -1; }
+
+namespace {
+constexpr int kHeldSlots = 32;
+struct HeldPlayers {
+    bool on = false;
+    bool read[kHeldSlots] = {}, found[kHeldSlots] = {};
+    MapPlayer slot[kHeldSlots];
+} g_held;
+
+bool read_player(int id, MapPlayer& out);
+}  // namespace
+
+void hold_players(bool on) {
+    g_held.on = on;
+    std::memset(g_held.read, 0, sizeof g_held.read);
+}
+
 bool player(int id, MapPlayer& out) {
+    if (!g_held.on || id < 0 || id >= kHeldSlots) return read_player(id, out);
+    if (!g_held.read[id]) {
+        g_held.read[id] = true;
+        g_held.found[id] = read_player(id, g_held.slot[id]);
+    }
+    if (g_held.found[id]) out = g_held.slot[id];  // a slot without a record leaves `out` as it was
+    return g_held.found[id];
+}
+
+namespace {
+bool read_player(int id, MapPlayer& out) {
     const PlayerWork* w = get_player_work(id);
     if (!w) return false;
     out = MapPlayer{};
@@ -142,6 +170,7 @@ bool player(int id, MapPlayer& out) {
     out.arrow_flags = w->target_cp_bits;
     return true;
 }
+}  // namespace
 
 // Machines from the machine records; a turret's own yaw from the gunner seat's aim. A
 // machine is seen while one of its riders is spotted by the own team; an inactive one is

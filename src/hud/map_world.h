@@ -184,6 +184,9 @@ MapRule rule();
 // Players: own id -1 when this cabinet has none; a slot from its player record.
 int own_player();
 bool player(int id, MapPlayer& out);
+// While held (the map's update: nothing it calls changes a player record), each slot is read
+// from its owners once and answered again from that copy.
+void hold_players(bool on);
 // The machine records.
 int machine_count();
 bool machine_at(int index, MapMachine& out);

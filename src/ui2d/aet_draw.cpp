@@ -351,7 +351,15 @@ void walk(AetObj* o, AetNode* n, float T, float O, bool single, int depth, bool 
     }
 }
 
+// The nodes holding a callback, kept exact beside the call count: a draw without a display
+// places the object only while one has.
+void note_callback(AetObj* o, bool had, bool has) {
+    if (has && !had) ++o->callback_nodes;
+    else if (had && !has && o->callback_nodes > 0) --o->callback_nodes;
+}
+
 bool attach(AetNode* n, AetObj* o, AetNodeDraw fn, AetNodeDraw2 fn2, uintptr_t user) {
+    note_callback(o, n->draw_cb || n->draw_cb2, fn || fn2);
     n->draw_cb = fn;
     n->draw_cb2 = fn2;
     n->user = user;
@@ -403,8 +411,10 @@ void aet_obj_draw(AetObj* o) {
     const int depth = mtx_depth();
     if (depth + 2 >= MTX_STACK_SIZE) return;  // no room for the placement: the caller's matrix stays intact
     // Without a display the records would be dropped; a node callback still sees its own.
-    bool place = !spr_no_display();
-    for (int32_t i = 0; !place && i < o->node_count; ++i) place = o->nodes[i].draw_cb || o->nodes[i].draw_cb2;
+    const bool place = !spr_no_display() || o->callback_nodes > 0;
+    // Nor, then, has a layout without sound layers anything to walk for: the matte state
+    // starts again at every draw.
+    if (!place && o->sound_nodes == 0) return;
     if (place) object_transform(o);
     AetNode* first = o->nodes;
     bool single = false;
@@ -476,11 +486,13 @@ bool aet_node_clear_callback(const char* name, AetObj** slot) {
             o->nodes[i].draw_cb2 = nullptr;
         }
         o->callback_count = 0;
+        o->callback_nodes = 0;
         return true;
     }
     AetNode* n = aet_obj_find_node(o, name);
     if (!n) return false;
     const bool had = n->draw_cb || n->draw_cb2;
+    note_callback(o, had, false);
     n->draw_cb = nullptr;
     n->draw_cb2 = nullptr;
     if (had && o->callback_count > 0) --o->callback_count;

@@ -127,9 +127,12 @@ bool build_nodes(AetObj* o) {
         build(o->root, nullptr, o->nodes, count, &at);
     }
     o->node_count = at;
+    o->callback_nodes = 0;  // fresh nodes carry no callback
+    o->sound_nodes = 0;
     for (int32_t i = 0; i < at; ++i) {
         AetNode* n = &o->nodes[i];
         setup_node(n);
+        if (n->layer->kind == AET_ITEM_SOUND) ++o->sound_nodes;
         if (n->layer->parent)
             if (AetNode* p = aet_node_tree_for_comp(o->nodes, at, n->layer->parent)) n->parent = p;
     }
@@ -141,6 +144,8 @@ void free_nodes(AetObj* o) {
     mem_free(o->nodes);
     o->nodes = nullptr;
     o->node_count = 0;
+    o->callback_nodes = 0;
+    o->sound_nodes = 0;
     o->selected_found = nullptr;
 }
 
@@ -502,6 +507,7 @@ bool aet_obj_stop(AetObj** slot) {
         o->nodes[i].draw_cb2 = nullptr;
     }
     o->callback_count = 0;
+    o->callback_nodes = 0;
     return true;
 }
 bool aet_obj_is_active(AetObj* const* slot) { return slot && *slot && (*slot)->flags != 0; }

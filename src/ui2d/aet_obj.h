@@ -86,6 +86,8 @@ struct AetObj {
     const AetLayer* selected_found;
     AetNode* selected_node;
     int32_t play_count;  // nodes with a play record of their own (the update visits them only then)
+    int32_t callback_nodes;  // nodes holding a draw callback now
+    int32_t sound_nodes;     // nodes of sound layers (a draw without a display walks only for them)
     // Cue ids of the sound layers entered during the last draw.
     uint32_t* sounds;
     int32_t sound_count, sound_cap;

@@ -195,6 +195,40 @@ TEST_F(MapLayers, DisplayRulesForPlayers) {
     EXPECT_EQ(map->players[2].icon_kind, 1);
 }
 
+// While held (the map's update) a slot is read once and answered from that copy; a slot
+// without a record leaves the answer as it was; released, the records are read again.
+TEST_F(MapLayers, HeldPlayersAnswerFromOneReadUntilReleased) {
+    battle.own(0);
+    player(0, 0);
+    PlayerWork& other = player(1, 1, 100);
+    MapPlayer fresh;
+    ASSERT_TRUE(mapw::player(1, fresh));
+    mapw::hold_players(true);
+    MapPlayer held;
+    ASSERT_TRUE(mapw::player(1, held));
+    EXPECT_EQ(held.pos.x, fresh.pos.x);
+    EXPECT_EQ(held.team, fresh.team);
+    EXPECT_EQ(held.seen, fresh.seen);
+    other.pos.x = 200;
+    ASSERT_TRUE(mapw::player(1, held));
+    EXPECT_EQ(held.pos.x, 100);
+    for (int id : {-1, kPlayerCount, 31, 40}) {
+        MapPlayer none;
+        none.team = 7;
+        EXPECT_FALSE(mapw::player(id, none)) << id;
+        EXPECT_EQ(none.team, 7) << id;
+    }
+    mapw::hold_players(false);
+    ASSERT_TRUE(mapw::player(1, held));
+    EXPECT_EQ(held.pos.x, 200);
+    // Each update holds afresh: a move between two updates shows in the second.
+    map_update(map);
+    const float before = map->players[1].pos[0];
+    other.pos.x = 300;
+    map_update(map);
+    EXPECT_NE(map->players[1].pos[0], before);
+}
+
 TEST_F(MapLayers, SoloBattleEntriesFollowTheRanking) {
     battle.rule().battle_kind = 5;
     battle.own(0);

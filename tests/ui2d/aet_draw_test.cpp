@@ -384,6 +384,48 @@ TEST_F(AetDraw, WithoutADisplayCuesAndCallbacksAreAsWhenDrawn) {
     }
 }
 
+// Without a display an object is placed only while a node holds a callback: a node set
+// twice, a bare node cleared and a new set-up over fresh nodes each leave that as it is.
+TEST_F(AetDraw, WithoutADisplayAHeldCallbackStillSeesItsRecord) {
+    static int calls;
+    auto count = [](SprDraw*, uintptr_t) {
+        ++calls;
+        return true;
+    };
+    set_up(kAfterGame, 1);
+    aet_obj_set_frame(&obj, 35);
+    spr_set_no_display(true);
+    struct Step {
+        const char* what;
+        void (*act)(AetObj**, AetNodeDraw);
+        int calls;
+    } steps[] = {
+        {"set", [](AetObj** o, AetNodeDraw f) { aet_node_set_callback("score", o, f, 0); }, 1},
+        {"set again", [](AetObj** o, AetNodeDraw f) { aet_node_set_callback("score", o, f, 0); }, 1},
+        {"a bare node cleared", [](AetObj** o, AetNodeDraw) { aet_node_clear_callback("slider", o); }, 1},
+        {"a bare node set to none", [](AetObj** o, AetNodeDraw) { aet_node_set_callback("slider", o, nullptr, 0); }, 1},
+        {"cleared", [](AetObj** o, AetNodeDraw) { aet_node_clear_callback("score", o); }, 0},
+        {"set over fresh nodes", [](AetObj** o, AetNodeDraw f) {
+             aet_node_set_callback("score", o, f, 0);
+             aet_obj_setup_id_default(o, kAfterGame);
+             aet_obj_set_frame(o, 35);
+         }, 0},
+        {"set on the fresh nodes", [](AetObj** o, AetNodeDraw f) { aet_node_set_callback("score", o, f, 0); }, 1},
+    };
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.what);
+        st.act(&obj, count);
+        calls = 0;
+        spr_queue_reset();
+        aet_obj_draw(obj);
+        EXPECT_EQ(calls, st.calls);
+        EXPECT_EQ(queued(), 0);
+        EXPECT_EQ(obj->sound_count, 0);
+        EXPECT_EQ(mtx_depth(), 0);
+    }
+    spr_set_no_display(false);
+}
+
 // A selected comp draws alone, also after the selection changes or the object is set up
 // again over new nodes: at frame 3 the top layers queue the two cross-faded digits; at 45
 // the walk of the region comp enters its nested sound layer.
