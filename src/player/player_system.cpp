@@ -37,10 +37,14 @@ void player_task_exit(void*) {
 }  // namespace
 
 
-PlayerSystem& player_system() {
+namespace player_instance {
+PlayerSystem* built = nullptr;
+PlayerSystem& build() {
     static PlayerSystem s;
+    built = &s;
     return s;
 }
+}  // namespace player_instance
 
 PlayerSystem::PlayerSystem() { reset_all(); }
 
@@ -90,7 +94,12 @@ const PlayerIdContext& PlayerSystem::id_context() {
     return ctx_;
 }
 
-int PlayerSystem::index_of(PlayerId id) { return resolve_player_index(id, id_context()); }
+int PlayerSystem::index_of(PlayerId id) {
+    // A place number names its record whatever the battle: asked for millions of times a
+    // battle, it skips the context's refresh.
+    if (id >= 0 && id < kPlayerCount) return id;
+    return resolve_player_index(id, id_context());
+}
 
 PlayerWork* PlayerSystem::get_player_work(PlayerId id) {
     const int i = index_of(id);
@@ -139,6 +148,7 @@ bool PlayerSystem::player_task_create() {
 // ---- teams ------------------------------------------------------------------------------
 
 int PlayerSystem::get_player_team(PlayerId id) {
+    if (id >= 0 && id < kPlayerCount) return records_[size_t(id)].team;
     return resolve_player_team(id, id_context(), records_.data(), enemy_team_of);
 }
 

@@ -299,4 +299,13 @@ private:
     uint32_t own_control_flags_ = 0;  // the own player's control flag word
 };
 
-PlayerSystem& player_system();  // the one instance start-up installs
+// The one instance start-up installs. Asked for by every player look-up (thousands of times
+// a frame): after the first call a plain load, no call and no guard.
+namespace player_instance {
+extern PlayerSystem* built;   // null until the first call
+PlayerSystem& build();
+}  // namespace player_instance
+inline PlayerSystem& player_system() {
+    PlayerSystem* s = player_instance::built;
+    return s ? *s : player_instance::build();
+}

@@ -707,6 +707,57 @@ TEST(NaviQuery, LocateInACrowdedSquareMatchesTheWholeSquare) {
     EXPECT_GT(high, 50);      // the malformed cells answer where they did
 }
 
+// Off the floor the nearest cell is looked for among many: the walk passes over cells too far
+// by their reach to be nearer. The same answers as the walk taking every distance (the set
+// without its reaches), with and without a mask, over holes, beside and far off two islands,
+// above them and around malformed cells (a point cell, a sliver, a clockwise one).
+TEST(NaviQuery, LocateNearestPassingOverFarCellsMatchesTheFullWalk) {
+    std::set<std::pair<int, int>> holes;
+    for (int i = 0; i < 30; ++i)
+        for (int j = 0; j < 30; ++j)
+            if (!((i < 8 && j < 8) || (i >= 20 && j >= 18)) || (i * 5 + j * 3) % 7 == 0) holes.insert({i, j});
+    NaviWriteSet w = grid(30, 30, holes, 10);
+    for (size_t k = 0; k < w.cells.size(); k += 3) w.cells[k].flags |= 0x20000;
+    const float odd[3][3][3] = {
+        {{150, 1, 150}, {150, 1, 150}, {150, 1, 150}},
+        {{20, 1, 120}, {280, 1, 120.01f}, {150, 1, 120.2f}},
+        {{100, 2, 200}, {100, 2, 215}, {115, 2, 200}},
+    };
+    for (NaviWriteCell& c : w.cells)
+        for (int32_t& nb : c.neighbours)
+            if (nb >= 0) nb += 3;
+    for (int k = 2; k >= 0; --k) {
+        NaviWriteCell c;
+        std::memcpy(c.vertex, odd[k], sizeof c.vertex);
+        for (int i = 0; i < 3; ++i) c.centre[i] = (odd[k][0][i] + odd[k][1][i] + odd[k][2][i]) / 3;
+        c.flags = 0x20000;
+        c.neighbours = {-1, -1, -1};
+        w.cells.insert(w.cells.begin(), c);
+    }
+    BotNaviSet pruned, full;
+    load(w, pruned);
+    load(w, full);
+    ASSERT_EQ(pruned.cell_reach.size(), size_t(pruned.cell_count));
+    full.cell_reach.clear();
+    auto a = object(pruned), b = object(full);
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> xz(-200.0f, 500.0f), y(-6.0f, 6.0f);
+    int nearest = 0, odd_nearest = 0;
+    for (int k = 0; k < 4000; ++k) {
+        const float p[3] = {xz(rng), k % 5 == 4 ? 12 + y(rng) : y(rng), xz(rng)};
+        for (uint32_t mask : {0u, 0x20000u}) {
+            int32_t ca = -7, cb = -7;
+            const bool fa = a->locate(p, mask, &ca), fb = b->locate(p, mask, &cb);
+            ASSERT_EQ(fa, fb) << p[0] << ' ' << p[1] << ' ' << p[2] << " mask " << mask;
+            ASSERT_EQ(ca, cb) << p[0] << ' ' << p[1] << ' ' << p[2] << " mask " << mask;
+            nearest += !fa;
+            odd_nearest += !fa && ca < 3;
+        }
+    }
+    EXPECT_GT(nearest, 3000);     // most points take the nearest-cell walk
+    EXPECT_GT(odd_nearest, 20);   // and the malformed cells are among the answers
+}
+
 // A file of hundreds of wide malformed cells (flat slivers across a thousand units) would put
 // every one on every finer square: the set keeps no finer squares and still answers.
 TEST(NaviQuery, WideMalformedCellsKeepNoFinerSquares) {

@@ -99,6 +99,10 @@ bool NaviObject::locate(const float point[3], uint32_t mask, int32_t* cell_out) 
             }
         candidates(*this, p[0], p[2], mask, candidate_scratch, mask == 0 ? 100.0f : -1.0f);
         float best_d = std::numeric_limits<float>::infinity();
+        // A cell whose centre is farther than its reach plus the best distance so far has no
+        // nearer point: its six distances are not taken (the margins are far above rounding).
+        const bool bounded = set->cell_reach.size() == size_t(set->cell_count);
+        double prune2 = std::numeric_limits<double>::infinity();
         for (int32_t id : candidate_scratch) {
             const BotNaviCellData& d = set->cells[size_t(id)];
             if (passed_over(d)) continue;
@@ -107,11 +111,18 @@ bool NaviObject::locate(const float point[3], uint32_t mask, int32_t* cell_out) 
                 found = true;
                 break;
             }
+            if (bounded) {
+                const double dx = double(p[0]) - d.centre[0], dy = double(p[1]) - d.centre[1], dz = double(p[2]) - d.centre[2];
+                const double r = double(set->cell_reach[size_t(id)]);
+                if (dx * dx + dy * dy + dz * dz > prune2 + r * (2.0 * std::sqrt(prune2) + r)) continue;
+            }
             float m = std::numeric_limits<float>::infinity();
             for (int k = 0; k < 3; ++k) m = std::min({m, dist2(p, d.vertex[k]), dist2(p, d.edge_mid[k])});
             if (m < best_d) {
                 best_d = m;
                 best = id;
+                const double b = std::sqrt(double(m)) * 1.001 + 0.01;
+                prune2 = b * b;
             }
         }
     } else {

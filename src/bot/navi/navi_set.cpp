@@ -212,6 +212,18 @@ void build_centre_grid(BotNaviSet* set) {
         const int iz = std::min(int((c.centre[2] - min_z) / NAVI_GRID_SQUARE), set->centre_z_count - 1);
         set->centre_grid[size_t(iz) * size_t(set->centre_x_count) + size_t(ix)].push_back(id);
     }
+    set->cell_reach.assign(size_t(set->cell_count), 0.0f);
+    for (int32_t id = 0; id < set->cell_count; ++id) {
+        const BotNaviCellData& c = set->cells[size_t(id)];
+        double far2 = 0;
+        for (int k = 0; k < 3; ++k)
+            for (const float* q : {c.vertex[k], c.edge_mid[k]}) {
+                double d2 = 0;
+                for (int i = 0; i < 3; ++i) d2 += (double(q[i]) - c.centre[i]) * (double(q[i]) - c.centre[i]);
+                far2 = std::max(far2, d2);
+            }
+        set->cell_reach[size_t(id)] = float(std::sqrt(far2) * 1.001 + 0.01);
+    }
 }
 
 // ---- binary form ----
@@ -544,6 +556,7 @@ void copy_set(const BotNaviSet& from, BotNaviSet* to) {
     to->grid_z_origin = from.grid_z_origin;
     to->fine = from.fine;
     to->centre_grid = from.centre_grid;
+    to->cell_reach = from.cell_reach;
     to->centre_min_x = from.centre_min_x;
     to->centre_min_z = from.centre_min_z;
     to->centre_x_count = from.centre_x_count;
@@ -613,6 +626,7 @@ void bot_navi_set_free(BotNaviSet* set) {
     set->grid.clear();
     set->fine.clear();
     set->centre_grid.clear();
+    set->cell_reach.clear();
     set->centre_x_count = set->centre_z_count = 0;
     set->cell_count = 0;
     set->serial = 0;

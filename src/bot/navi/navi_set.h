@@ -75,6 +75,9 @@ struct BotNaviSet {
     std::vector<std::vector<int32_t>> centre_grid;
     float centre_min_x = 0, centre_min_z = 0;
     int32_t centre_x_count = 0, centre_z_count = 0;
+    // Mesh sets: by cell, a distance from its centre that none of its corners and edge
+    // middles exceeds (a little over the farthest), for the nearest-cell walks.
+    std::vector<float> cell_reach;
     // A number of its own for each parse that filled the set, 0 while empty: the objects built
     // over the set tell by it that their cells' tables still hold.
     uint32_t serial = 0;
