@@ -213,12 +213,7 @@ int arms_unit_refill(ArmsUnit* const* holder, bool all_slots, bool notify, uint8
     const int after = magazines_held(u);
     if (notify && !(u.flags2 & 0x2)) {
         u.flags2 |= 0x2;
-        if (arms_owner_is_player(u.owner))
-            if (PlayerWork* w = get_player_work(u.owner)) {
-                w->hud_flags |= 0x20;
-                w->alert_flags |= 0x10;
-                snd_se_play_at(0x10106, &w->pos, 80.0f, 1.0f, 0.0f, false);
-            }
+        if (arms_owner_is_player(u.owner)) player_mark_repaired(u.owner);
     }
     return after - before;
 }

@@ -178,6 +178,15 @@ void player_request_arms_slot(PlayerId, int slot);
 void player_hud_mark_attacker(PlayerId id, uint32_t attacker, int value);
 bool player_upper_action_is4(PlayerId id);
 int get_player_ctrl_byte(PlayerId id);
+// The arms group of a slot of the player's own arms unit (the weapon in use for a negative
+// or absent slot); -1 without a record, a unit or a weapon in use.
+int get_player_arms_group(PlayerId id, int slot);
+// A repair this cabinet's pilot made: its arms HUD shows the repair cue (and the second cue
+// with `flag`). Nothing for other players.
+void player_arms_signal(PlayerId id, bool flag);
+// A player mended or its arms refilled (ids 0..23): its HUD's mark, the alert bit and
+// the refill sound at its position.
+void player_mark_repaired(PlayerId id);
 void player_set_shot_target(PlayerId, uint32_t handle);
 void player_add_recoil(PlayerId, float yaw_kick, float pitch_kick);
 void player_note_shot(uint32_t shooter_handle);

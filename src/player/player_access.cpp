@@ -10,6 +10,7 @@
 #include "movectrl/robctrl.h"
 #include "movectrl/robmotion.h"
 #include "player/player_system.h"
+#include "sound/sound.h"
 
 namespace {
 
@@ -105,10 +106,21 @@ int get_player_ctrl_byte(PlayerId id) {
     return (w && w->robctrl) ? int(w->robctrl->motion.req_type_ab) : -1;
 }
 
+int PlayerSystem::get_player_arms_group(PlayerId id, int slot) {
+    PlayerWork* w = get_player_work(id);
+    return w ? arms_unit_slot_group(&w->arms_unit, slot) : -1;
+}
+
+void PlayerSystem::player_arms_signal(PlayerId id, bool flag) {
+    if (get_player_work(id) && is_local_player(id)) arms_task_add_hud_flags(-2, flag ? 0xAu : 0x8u);
+}
+
 void PlayerSystem::player_mark_repaired(PlayerId id) {
     if (!valid_index(id)) return;
-    records_[size_t(id)].hud_flags |= 0x20;
-    records_[size_t(id)].alert_flags |= 0x10;
+    PlayerWork& w = records_[size_t(id)];
+    w.hud_flags |= 0x20;
+    w.alert_flags |= 0x10;
+    snd_se_play_at(0x10106, &w.pos, 80.0f, 1.0f, 0.0f, false);
 }
 
 void PlayerSystem::player_set_comm_display(PlayerId id, int message, int a, int b, float seconds) {

@@ -161,6 +161,9 @@ void player_init_damage_record(DamageRecord& r, PlayerId source, int value) {
 void player_apply_repair(PlayerId source, PlayerId target, float amount, bool flag) { return player_system().player_apply_repair(source, target, amount, flag); }
 void player_repair_ratio(PlayerId a0, float ratio, float cap) { return player_system().player_repair_ratio(a0, ratio, cap); }
 void player_heal(PlayerId a0) { return player_system().player_heal(a0); }
+void player_mark_repaired(PlayerId a0) { player_system().player_mark_repaired(a0); }
+int get_player_arms_group(PlayerId a0, int slot) { return player_system().get_player_arms_group(a0, slot); }
+void player_arms_signal(PlayerId a0, bool flag) { player_system().player_arms_signal(a0, flag); }
 void player_notify_attacked(PlayerId, PlayerId, bool) {}
 bool player_apply_arms_effect(PlayerId, int) { return false; }
 void start_player_reaction(PlayerId a0, bool strong, bool add_only) { return player_system().start_player_reaction(a0, strong, add_only); }

@@ -182,7 +182,13 @@ bool PlayerSystem::apply_net_form_arise_event4(const NetForm_AriseEvent4& f) {
     case 0:  // friendly fire: the victim is the form's sender
         if (controlled) score(kind, f.factor, s, f.pid, f.param);
         return true;
-    case 2: case 13:
+    case 2:  // a repair: counted, and the repairer's arms HUD shows it
+        if (controlled) {
+            score(kind, f.factor, s, o, f.param);
+            player_arms_signal(s, f.optparam != 0);
+        }
+        return true;
+    case 13:
         if (controlled) score(kind, f.factor, s, o, f.param);
         return true;
     case 8: case 9:

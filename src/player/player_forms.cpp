@@ -179,7 +179,8 @@ bool PlayerSystem::apply_net_form_player(const NetForm_Player& f) {
             wi.multilock_by_mask &= ~(1u << s);
         }
         if (f.lockon == i) {
-            wi.lockon_by_mask |= 1u << s;
+            // With bit 22, a sender whose slot-3 weapon is of group 66 marks no lock-on.
+            if (!(f.flag & 0x400000u) || get_player_arms_group(s, 3) != 66) wi.lockon_by_mask |= 1u << s;
             player_set_detected(s, i, -1, 7.0f, false, false);
         } else {
             wi.lockon_by_mask &= ~(1u << s);

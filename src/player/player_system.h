@@ -210,6 +210,8 @@ public:
     bool player_request_leave(PlayerId id, int reason, int count);
     void player_notify_reaction(PlayerId victim, PlayerId attacker, bool add_only);
     void player_mark_repaired(PlayerId id);
+    int get_player_arms_group(PlayerId id, int slot);
+    void player_arms_signal(PlayerId id, bool flag);
     void player_set_comm_display(PlayerId id, int message, int a, int b, float seconds);
     bool player_comm_display_active(PlayerId id);
     int get_player_voice_pitch(PlayerId id);

@@ -4,6 +4,9 @@
 #include <memory>
 #include <vector>
 
+#include "arms/arms.h"
+#include "arms/arms_internal.h"
+#include "arms/armstable.h"
 #include "base/task.h"
 #include "gamenet/lifecycle.h"
 #include "gamenet/net_session.h"
@@ -215,6 +218,78 @@ TEST(PlayerAccess, FieldGaugeDrains) {
     EXPECT_FALSE(fx.p->player_drain_field_gauge(kOwn, 1.0f));
     fx.rec(kFoe).field_gauge = 10.0f;
     EXPECT_FALSE(fx.p->player_drain_field_gauge(kFoe, 1.0f));  // not simulated here
+}
+
+TEST(PlayerAccess, NeutralValuesWithoutARecordOrUnit) {
+    Fixture fx;
+    for (int id : {30, -7, -1}) {
+        EXPECT_EQ(fx.p->get_player_arms_group(id, -1), -1) << id;
+        fx.p->player_mark_repaired(id);  // no record: nothing to touch
+    }
+    EXPECT_EQ(fx.p->get_player_arms_group(kMate, 3), -1);  // no arms unit
+    ArmsUnit unit{};  // a unit with no weapon in use
+    fx.rec(kMate).arms_unit = &unit;
+    EXPECT_EQ(fx.p->get_player_arms_group(kMate, -1), -1);
+    fx.rec(kMate).arms_unit = nullptr;
+}
+
+// A slot's group, the weapon in use's for a negative or absent slot; ids resolve as everywhere.
+TEST(PlayerAccess, ArmsGroupOfASlot) {
+    const struct {
+        PlayerId id;
+        int slot, group;
+    } rows[] = {{kOwn, 3, 66}, {kOwn, 1, 9}, {kOwn, -1, 41}, {kOwn, 5, 41}, {-2, 3, 66}, {kMate, 3, -1}};
+    Fixture fx;
+    ArmsRecord in_use{}, second{}, special{};
+    in_use.group = 41, second.group = 9, special.group = 66;
+    ArmsUnit unit{};
+    unit.slot_count = 4;
+    unit.current = &unit.slots[0];
+    unit.slots[0].record = &in_use;
+    unit.slots[1].record = &second;
+    unit.slots[2].record = &in_use;
+    unit.slots[3].record = &special;
+    ArmsUnit* const kept = fx.rec(kOwn).arms_unit;
+    fx.rec(kOwn).arms_unit = &unit;
+    for (const auto& r : rows) EXPECT_EQ(fx.p->get_player_arms_group(r.id, r.slot), r.group) << r.id << " " << r.slot;
+    fx.rec(kOwn).arms_unit = kept;
+}
+
+// Arms refills and repairs mark the player: HUD mark 0x20 and alert bit 0x10, ids 0..23 only.
+TEST(PlayerAccess, RepairedMarks) {
+    Fixture fx;
+    fx.p->player_mark_repaired(kMate);
+    EXPECT_EQ(fx.rec(kMate).hud_flags & 0x20u, 0x20u);
+    EXPECT_EQ(fx.rec(kMate).alert_flags & 0x10u, 0x10u);
+    fx.p->player_mark_repaired(-2);  // the own-player id is not a record index here
+    EXPECT_EQ(fx.rec(kOwn).hud_flags & 0x20u, 0u);
+}
+
+// A repair event (factor 2) about a repairer simulated here: this cabinet's pilot's arms HUD
+// shows the repair cue, with the second cue when the form's option is set; another
+// repairer's gives the own HUD nothing.
+TEST(PlayerEvents, RepairEventSignalsThePilotsArmsHud) {
+    const struct {
+        int subject, optparam;
+        uint32_t hud;
+    } rows[] = {{kOwn, 0, 0x8u}, {kOwn, 1, 0xAu}, {kMate, 1, 0u}, {kFoe, 1, 0u}};
+    task_system_init();
+    ASSERT_NE(arms_task_open(), nullptr);
+    for (const auto& r : rows) {
+        Fixture fx;
+        fx.p->set_local_player(kOwn);
+        if (r.subject == kMate) fx.rec(kMate).flags = (fx.rec(kMate).flags & ~pflag::REMOTE) | pflag::HERE | pflag::BOT;
+        arms_task_work()->hud_flags = 0;
+        NetForm_AriseEvent4 e;
+        e.pid = int8_t(r.subject);
+        e.factor = 2;
+        e.subject = int8_t(r.subject);
+        e.object = int8_t(kFoe);
+        e.optparam = int8_t(r.optparam);
+        EXPECT_TRUE(fx.p->apply_net_form_arise_event4(e));
+        EXPECT_EQ(arms_task_work()->hud_flags, r.hud) << r.subject << " " << r.optparam;
+    }
+    close_all_tasks();
 }
 
 TEST(PlayerAccess, VehicleStateRequestTakesEffectNextUpdate) {

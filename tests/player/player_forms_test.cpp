@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "arms/arms.h"
+#include "arms/armstable.h"
 #include "arms/bullet.h"
 #include "base/task.h"
 #include "netform/convert.h"
@@ -284,6 +285,40 @@ TEST(PlayerForms, LocksFollowTheSendersReport) {
     run.lockon = -1;
     c.receive(run);
     EXPECT_EQ(c.rec(kOwn).lockon_by_mask, 0u);
+}
+
+// With bit 22 of its report, a sender whose slot-3 weapon is of group 66 marks no lock-on;
+// the detection runs either way.
+TEST(PlayerForms, ASpecialSlotGroup66LockMarksNoLockOn) {
+    const struct {
+        bool bit22;
+        int slot3_group;
+        bool locked;
+    } rows[] = {{false, 66, true}, {true, 66, false}, {true, 41, true}, {true, -1, true}};
+    Cabinet c = cabinet_with_remote();
+    ArmsRecord in_use{}, special{};
+    in_use.group = 66;  // the weapon in use never decides
+    ArmsUnit unit{};
+    unit.slot_count = 4;
+    unit.current = &unit.slots[0];
+    unit.slots[0].record = &in_use;
+    unit.slots[3].record = &special;
+    ArmsUnit* const kept = c.rec(kRemote).arms_unit;
+    for (const auto& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.bit22 << " " << r.slot3_group);
+        special.group = r.slot3_group;
+        c.rec(kRemote).arms_unit = r.slot3_group < 0 ? nullptr : &unit;
+        c.rec(kOwn).detect_timer[0] = 0;
+        auto run = player_form(kRemote, 0.0f, 5, 100.0f);
+        run.lockon = int8_t(kOwn);
+        if (r.bit22) run.flag |= 0x400000u;
+        c.receive(run);
+        EXPECT_EQ(c.rec(kOwn).lockon_by_mask, r.locked ? 1u << kRemote : 0u);
+        EXPECT_GT(c.rec(kOwn).detect_timer[0], 0);
+        run.lockon = -1;
+        c.receive(run);
+    }
+    c.rec(kRemote).arms_unit = kept;
 }
 
 TEST(PlayerForms, SnapshotFieldDecoding) {
