@@ -50,6 +50,19 @@ struct Handler {
     uint32_t units_matrix = 0;  // units whose texture matrix was loaded
     bool colour_array = false;
     uint32_t triangles = 0;
+    // The vertex binding a draw left in place for the next submesh of the same mesh in the
+    // series (undone before anything else binds or at the series' end).
+    bool bound = false;
+    const ObjMeshPayload* bound_pay = nullptr;
+    const ObjMesh* bound_mesh = nullptr;
+    uint32_t bound_vb = 0, bound_ib = 0;
+    bool bound_full = false;
+    bool compiling = false;  // a display list records: every draw binds and unbinds its own
+    // The nodes of one entry are being drawn: a binding stays from node to node, with the
+    // vertex and normal arrays on, until drop_binding at the entry's end.
+    bool entry_nodes = false;
+    uintptr_t unit_offset[8] = {};
+    float unit_matrix[8][16] = {};
 };
 Handler g_h;
 
@@ -250,48 +263,110 @@ void attrib(GLuint index, GLint size, GLenum type, bool normalized, GLsizei stri
     g_h.attrs_enabled |= 1u << index;
 }
 
+// The texture coordinate arrays a material's units read: per unit the coordinates' offset in
+// the vertex and the texture matrix loaded for it.
+struct UnitCoords {
+    uint32_t units = 0;
+    uintptr_t offset[8];
+    float matrix[8][16];
+};
+
+void unit_coords_of(const ObjMesh& mesh, const ObjSubmesh& sub, const ObjMaterial& m, UnitCoords& out) {
+    int unit_set[2] = {-1, -1};
+    for (int s = 0; s < 8; ++s) {
+        if (!has_texture(m, s)) continue;
+        const uint32_t kind = u32(m, 20 + 88 * size_t(s) + 8) & 15;
+        const uint8_t set = sub.uv_set[s];
+        if (kind == 8 || kind == 9 || set > 3 || !(mesh.format & (0x10u << set))) continue;
+        int unit = s;
+        if (kind == 3)
+            for (int u = 0; u < 2; ++u)
+                if (unit_set[u] == set &&
+                    !std::memcmp(m.raw.data() + 20 + 88 * size_t(u) + 24, m.raw.data() + 20 + 88 * size_t(s) + 24, 64)) {
+                    unit = u;
+                    program_env_set(true, 8, float(u), 0, 0, 0);
+                    break;
+                }
+        if (unit < 2) unit_set[unit] = set;
+        if (out.units & (1u << unit)) continue;
+        out.units |= 1u << unit;
+        out.offset[unit] = attr_offset(mesh.format, 4 + set);
+        for (int i = 0; i < 16; ++i) out.matrix[unit][i] = f32(m, 20 + 88 * size_t(s) + 24 + 4 * size_t(i));
+    }
+}
+
+// Brings the units' coordinate arrays and texture matrices from what is bound to `want`,
+// touching only the units that differ: each array switched on or off, and each matrix
+// loaded, makes the driver validate its vertex state again at the next draw.
+void set_unit_coords(const UnitCoords& want, GLsizei stride) {
+    bool texture_mode = false;
+    for (int u = 0; u < 8; ++u) {
+        const uint32_t bit = 1u << u;
+        const bool on = want.units & bit, was = g_h.units_coords & bit;
+        if (!on && !was) continue;
+        if (on && (!was || g_h.unit_offset[u] != want.offset[u])) {
+            gle.ClientActiveTexture(GLenum(GL_TEXTURE0 + u));
+            glTexCoordPointer(2, GL_FLOAT, stride, reinterpret_cast<const void*>(want.offset[u]));
+            if (!was) glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+            g_h.unit_offset[u] = want.offset[u];
+        } else if (!on) {
+            gle.ClientActiveTexture(GLenum(GL_TEXTURE0 + u));
+            glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        }
+        const bool load = on && (!(g_h.units_matrix & bit) ||
+                                 std::memcmp(g_h.unit_matrix[u], want.matrix[u], sizeof want.matrix[u]) != 0);
+        const bool identity = !on && (g_h.units_matrix & bit);
+        if (!load && !identity) continue;
+        if (!texture_mode) glMatrixMode(GL_TEXTURE), texture_mode = true;
+        if (gle.ActiveTexture) gle.ActiveTexture(GLenum(GL_TEXTURE0 + u));
+        if (load) {
+            glLoadMatrixf(want.matrix[u]);
+            std::memcpy(g_h.unit_matrix[u], want.matrix[u], sizeof want.matrix[u]);
+        } else {
+            glLoadIdentity();
+        }
+    }
+    g_h.units_coords = g_h.units_matrix = want.units;
+    glMatrixMode(GL_MODELVIEW);
+    gle.ClientActiveTexture(GL_TEXTURE0);
+    if (gle.ActiveTexture) gle.ActiveTexture(GL_TEXTURE0);
+}
+
+void unbind_vertices();
+
+// Binds the mesh's vertices for a submesh. A binding left in place by the draw before, of
+// the same mesh, is kept: only the material's coordinate arrays are brought up to date.
 void bind_vertices(const ObjMeshPayload& pay, const ObjMesh& mesh, const ObjSubmesh& sub, const ObjMaterial& m,
                    uint32_t vb, uint32_t ib, bool full) {
     if (!gle.BindBuffer) return;
+    const GLsizei stride = GLsizei(mesh.stride);
+    const bool kept = g_h.bound && g_h.bound_pay == &pay && g_h.bound_mesh == &mesh && g_h.bound_vb == vb &&
+                      g_h.bound_ib == ib && g_h.bound_full == full;
+    if (kept) {
+        if (full && gle.ClientActiveTexture) {
+            UnitCoords want;
+            unit_coords_of(mesh, sub, m, want);
+            set_unit_coords(want, stride);
+        }
+        return;
+    }
+    if (g_h.bound) unbind_vertices();
+    g_h.bound = true;
+    g_h.bound_pay = &pay;
+    g_h.bound_mesh = &mesh;
+    g_h.bound_vb = vb;
+    g_h.bound_ib = ib;
+    g_h.bound_full = full;
     gle.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, ib);
     gle.BindBuffer(GL_ARRAY_BUFFER, vb);
-    const GLsizei stride = GLsizei(mesh.stride);
     glVertexPointer(3, GL_FLOAT, stride, nullptr);
     if (mesh.format & 2) glNormalPointer(GL_HALF_FLOAT, stride, reinterpret_cast<const void*>(attr_offset(mesh.format, 1)));
     const bool morph = pay.morph_vbs != nullptr;
     if (full && !morph && (mesh.format & 4)) attrib(kAttrTangent, 4, GL_HALF_FLOAT, false, stride, attr_offset(mesh.format, 2));
     if (full && gle.ClientActiveTexture) {
-        glMatrixMode(GL_TEXTURE);
-        int unit_set[2] = {-1, -1};
-        for (int s = 0; s < 8; ++s) {
-            if (!has_texture(m, s)) continue;
-            const uint32_t kind = u32(m, 20 + 88 * size_t(s) + 8) & 15;
-            const uint8_t set = sub.uv_set[s];
-            if (kind == 8 || kind == 9 || set > 3 || !(mesh.format & (0x10u << set))) continue;
-            int unit = s;
-            if (kind == 3)
-                for (int u = 0; u < 2; ++u)
-                    if (unit_set[u] == set &&
-                        !std::memcmp(m.raw.data() + 20 + 88 * size_t(u) + 24, m.raw.data() + 20 + 88 * size_t(s) + 24, 64)) {
-                        unit = u;
-                        program_env_set(true, 8, float(u), 0, 0, 0);
-                        break;
-                    }
-            if (unit < 2) unit_set[unit] = set;
-            if (g_h.units_coords & (1u << unit)) continue;
-            gle.ClientActiveTexture(GLenum(GL_TEXTURE0 + unit));
-            glTexCoordPointer(2, GL_FLOAT, stride, reinterpret_cast<const void*>(attr_offset(mesh.format, 4 + set)));
-            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-            g_h.units_coords |= 1u << unit;
-            if (gle.ActiveTexture) gle.ActiveTexture(GLenum(GL_TEXTURE0 + unit));
-            float tm[16];
-            for (int i = 0; i < 16; ++i) tm[i] = f32(m, 20 + 88 * size_t(s) + 24 + 4 * size_t(i));
-            glLoadMatrixf(tm);
-            g_h.units_matrix |= 1u << unit;
-        }
-        glMatrixMode(GL_MODELVIEW);
-        gle.ClientActiveTexture(GL_TEXTURE0);
-        if (gle.ActiveTexture) gle.ActiveTexture(GL_TEXTURE0);
+        UnitCoords want;
+        unit_coords_of(mesh, sub, m, want);
+        set_unit_coords(want, stride);
     }
     if (full && (mesh.format & 0x100)) {
         glColorPointer(4, GL_HALF_FLOAT, stride, reinterpret_cast<const void*>(attr_offset(mesh.format, 8)));
@@ -346,6 +421,7 @@ void unbind_vertices() {
         glMatrixMode(GL_MODELVIEW);
     }
     g_h.units_coords = g_h.units_matrix = 0;
+    g_h.bound = false;
     if (g_h.colour_array) glDisableClientState(GL_COLOR_ARRAY);
     g_h.colour_array = false;
     if (gle.ActiveTexture) gle.ActiveTexture(GL_TEXTURE0);
@@ -369,6 +445,20 @@ void draw_elements(const ObjSubmesh& sub, int instances) {
     g_h.triangles += n * uint32_t(instances < 1 ? 1 : instances);
 }
 
+// Whether a draw's binding may stay for the next submesh: only inside a series and not while
+// a display list records. The material hooks run in between: they set program rows and
+// render state, never vertex arrays, buffers or texture matrices.
+bool keep_binding() { return g_h.series && !g_h.compiling; }
+
+// Undoes a binding kept over an entry's nodes, with the arrays the series' end left on.
+void drop_binding() {
+    g_h.entry_nodes = false;
+    if (!g_h.bound) return;
+    unbind_vertices();
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+}
+
 void arrays_on() {
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_NORMAL_ARRAY);
@@ -388,7 +478,7 @@ void full_handler(const ObjMeshPayload& pay, const ObjMesh& mesh, const ObjSubme
     }
     bind_vertices(pay, mesh, sub, m, vb, ib, true);
     draw_elements(sub, instances);
-    unbind_vertices();
+    if (!keep_binding()) unbind_vertices();
     if (pay.material_cb && pay.material_cb->after) pay.material_cb->after(pay.material_user, rf >> 28, (rf >> 23) & 31);
     if (!g_h.series) objdraw_end_meshes();
 }
@@ -402,7 +492,7 @@ void geometry_handler(const ObjMeshPayload& pay, const ObjMesh& mesh, const ObjS
     if (g_h.program_override > 0) shader_begin(g_h.program_override);
     draw_elements(sub, instances);
     if (g_h.program_override > 0) shader_end();
-    unbind_vertices();
+    if (!keep_binding()) unbind_vertices();
     if (!g_h.series) objdraw_end_meshes();
 }
 
@@ -500,12 +590,15 @@ void fbuffer_share_depth(const FBuffer* target, const FBuffer* source) {
 }
 
 void objdraw_end_meshes() {
+    const bool keep = g_h.entry_nodes && g_h.bound;
+    if (g_h.bound && !keep) unbind_vertices();
     if (g_h.current) release_material(*g_h.current);
     g_h.current = nullptr;
     g_h.series = false;
     glEnable(GL_CULL_FACE);
     shader_reset_params();
     shader_end();
+    if (keep) return;  // the next node's series turns them on again
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);
 }
@@ -546,6 +639,7 @@ void objdraw_compile_lists(int lod, const ObjMeshPayload* pay, ObjDisplayList* e
     shader_end();
     // The environment rows the lists set are stored in them, not set now.
     program_env_recording(true);
+    g_h.compiling = true;
     for (int i = 0; i < 2; ++i) {
         const uint32_t before = g_h.triangles;
         glNewList(e->list[i], GL_COMPILE);
@@ -556,6 +650,7 @@ void objdraw_compile_lists(int lod, const ObjMeshPayload* pay, ObjDisplayList* e
     e->prims[2] = 0;
     if (!shadow) {
         program_env_recording(false);
+        g_h.compiling = false;
         return;
     }
     int slod = lod > 1 ? 1 : lod;
@@ -567,6 +662,7 @@ void objdraw_compile_lists(int lod, const ObjMeshPayload* pay, ObjDisplayList* e
     objdraw_draw_object_lod(slod, 2, 0x1, pay, 1, nullptr);
     glEndList();
     program_env_recording(false);
+    g_h.compiling = false;
     g_h.program_override = saved;
     e->prims[2] = g_h.triangles - before;
 }
@@ -663,6 +759,8 @@ void draw_entry(const ObjDrawEntry& e, int kind, uint32_t mask, const ObjDrawEnt
         const GLboolean normalize = glIsEnabled(GL_NORMALIZE);
         if (!shadow) glEnable(GL_NORMALIZE);
         glMatrixMode(GL_MODELVIEW);
+        // The nodes draw the same meshes: the vertex binding stays from one to the next.
+        g_h.entry_nodes = true;
         for (const ObjDrawNode* n = e.first; n; n = n->next) {
             glPushMatrix();
             if (n->matrix_count == 1) mult_matrix(n->matrices);
@@ -679,6 +777,7 @@ void draw_entry(const ObjDrawEntry& e, int kind, uint32_t mask, const ObjDrawEnt
             }
             glPopMatrix();
         }
+        drop_binding();
         if (!shadow && !normalize) glDisable(GL_NORMALIZE);
     } else if (e.type == 0) {
         // Looked up again rather than through the payload: the set may have been reloaded

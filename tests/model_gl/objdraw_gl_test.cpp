@@ -804,3 +804,90 @@ TEST_F(ObjDrawGl, DirectionalBoxAndSpotLightsAddThroughTheGBuffer) {
 }
 
 }  // namespace
+
+// Submeshes of one mesh under two materials, the first textured (red) and the second not,
+// drawn at the two nodes of one entry: each box looks as it does drawn alone, the textured
+// faces red (shaded by their coordinates) after the untextured ones of the node before,
+// with no program and with BLINN.
+class ObjSeriesGl : public ObjDeformGl {
+protected:
+    static ObjWriteObject two_materials(const std::string& name, const std::string& program) {
+        ObjWriteObject o = box(name, 0.3f);
+        o.program = program;
+        ObjWriteMesh& m = o.meshes[0];
+        static const float kCorner[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        for (size_t i = 0; i < m.positions.size(); ++i) m.uvs.push_back({kCorner[i % 4][0], kCorner[i % 4][1]});
+        // The x faces (the first 12 indices) textured, the others plain.
+        const std::vector<uint16_t> all = m.submeshes[0].indices;
+        m.submeshes[0].indices.assign(all.begin(), all.begin() + 12);
+        ObjWriteSubmesh plain;
+        plain.material = 1;
+        plain.indices.assign(all.begin() + 12, all.end());
+        m.submeshes.push_back(plain);
+        o.material_textures = {0, -1};
+        return o;
+    }
+    std::vector<ObjWriteObject> boxes_objects() override {
+        return {two_materials("two", ""), two_materials("two_blinn", "BLINN")};
+    }
+    DbhdEntries objdb_entries() override { return {{"two", 0x0}, {"two_blinn", 0x1}}; }
+    static bool red(const std::vector<uint8_t>& px, int x, int y) {
+        const uint8_t* p = &px[(size_t(y) * kSide + size_t(x)) * 4];
+        return p[0] > 40 && p[0] > 3 * p[1] && p[0] > 3 * p[2];
+    }
+};
+
+TEST_F(ObjSeriesGl, TheNodesOfOneEntryDrawLikeTheirObjectsAlone) {
+    if (!gl3d()) GTEST_SKIP() << "no GL context";
+    if (!arc_manager_exists()) arc_manager_create();
+    shader_set_archive_path((std::string(QVD_BINARY_DIR) + "/rom/shader.pfa").c_str());
+    shader_init();
+    shader_reset_params();
+    glColor4f(1, 1, 1, 1);
+    glFogf(GL_FOG_START, 100);
+    glFogf(GL_FOG_END, 200);
+    ASSERT_TRUE(objset_load(0));
+    const Texture* t = texture_find(0x100);
+    ASSERT_NE(t, nullptr);
+    // Four reds: a face that lost its coordinates would show one texel all over.
+    static const uint8_t kReds[16] = {255, 0, 0, 255, 160, 0, 0, 255, 220, 0, 0, 255, 120, 0, 0, 255};
+    glBindTexture(GL_TEXTURE_2D, t->gl_name);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, kReds);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    static float left[16], right[16];
+    box_matrix(-45, left);
+    box_matrix(-45, right);
+    left[3] = -0.7f;
+    right[3] = 0.7f;
+    static const float* both[2] = {left, right};
+    for (const int32_t id : {0x0, 0x1}) {
+        SCOPED_TRACE(id);
+        const ObjObject* o = objset_get_object(id);
+        ASSERT_NE(o, nullptr);
+        const std::vector<uint8_t> a = frame("series_left", [&] {
+            objdraw_set_matrix(left);
+            put_obj_immediate(id);
+        });
+        const std::vector<uint8_t> b = frame("series_right", [&] {
+            objdraw_set_matrix(right);
+            put_obj_immediate(id);
+        });
+        const std::vector<uint8_t> ab = frame("series_both", [&] { put_obj_instance_immediate_raw(id, o, both, 2); });
+        int differ = 0, reds[2] = {0, 0}, plain[2] = {0, 0};
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x) {
+                const std::vector<uint8_t>& alone = x < kSide / 2 ? a : b;
+                const size_t at = (size_t(y) * kSide + size_t(x)) * 4;
+                for (int c = 0; c < 3; ++c) differ += std::abs(int(ab[at + size_t(c)]) - int(alone[at + size_t(c)])) > 1;
+                if (red(ab, x, y)) ++reds[x >= kSide / 2];
+                else if (!background(ab, x, y)) ++plain[x >= kSide / 2];
+            }
+        EXPECT_EQ(differ, 0);
+        for (int side = 0; side < 2; ++side) {
+            EXPECT_GT(reds[side], 10) << side;
+            EXPECT_GT(plain[side], 10) << side;
+        }
+    }
+    objset_free(0);
+    shader_term();
+}
