@@ -291,6 +291,12 @@ int sweep_cells(const FldMesh& m, const Vec3& a, const Vec3& b, float r) {
         lo[k] = std::max(lo[k], 0);
         hi[k] = std::min(hi[k], m.cells[k] - 1);
     }
+    if (lo[0] == hi[0] && lo[1] == hi[1] && lo[2] == hi[2]) {
+        // Most sweeps stay within one cell: there is no order to find.
+        g_sweep[0] = {cell_index(m, lo[0], lo[1], lo[2]), 0.0f};
+        g_sweep[1] = {-1, 1.0f};
+        return 1;
+    }
     if (long(hi[1] - lo[1] + 1) * long(hi[2] - lo[2] + 1) > kMaxSweepCells) return whole_mesh_sweep();
     const float cs = m.cell_size;
     int n = 0;
