@@ -1,7 +1,8 @@
 // Per-mesh geometry of the field-collision queries, in the mesh's own space: choosing the
-// grid cells a query volume touches (box lists, vertical columns, segment walks) and
-// testing the polygons listed in them. One static cell buffer serves every query (main
-// thread only). Degenerate polygons are never tested, so no query reports NaN.
+// grid cells a query volume touches (box lists, vertical columns, segment walks, the cells
+// near a swept sphere) and testing the polygons listed in them. Static cell buffers serve
+// every query (main thread only). Degenerate polygons are never tested, so no query
+// reports NaN.
 #include <algorithm>
 #include <cmath>
 
@@ -17,6 +18,7 @@ constexpr float kInsideTol = -1e-4f;
 constexpr float kWalkLimit = 4000.0f;
 constexpr float kProbe = 9999.0f;
 constexpr int kMaxCells = 255;
+constexpr int kMaxSweepCells = 4096;
 constexpr int kAllPolys = -2;  // pseudo cell: every polygon of the mesh (brute force)
 
 struct WalkEntry {
@@ -26,6 +28,9 @@ struct WalkEntry {
 
 int32_t g_cells[kMaxCells + 1];
 WalkEntry g_walk[kMaxCells + 1];
+WalkEntry g_sweep[kMaxSweepCells + 1];
+uint32_t g_seen[0x10000];  // the sweep that last tested each polygon
+uint32_t g_sweep_id = 0;
 uint16_t g_all[0x10000];
 bool g_all_ready = false;
 
@@ -134,8 +139,10 @@ Column column_of(const FldMesh& m, const Vec3& p, bool up, float& first) {
     return c;
 }
 
+// Whether a..b comes within the mesh's bounding sphere widened by `margin` (a sphere of
+// that radius along the segment reaches the mesh only within R + margin of its centre).
 bool bound_pretest(const FldMesh& m, const Vec3& a, const Vec3& b, float margin) {
-    const float bound = m.radius * m.radius + margin * margin;
+    const float bound = (m.radius + margin) * (m.radius + margin);
     if (point_dist_sq(&a, &m.centre) <= bound || point_dist_sq(&b, &m.centre) <= bound) return true;
     const Vec3 d = vec3_sub(b, a);
     const float len = vec3_dot(d, d);
@@ -229,6 +236,94 @@ int walk_cells(const FldMesh& m, const Vec3& a, const Vec3& b, float margin) {
         tmax[k] += tdelta[k];
     }
     g_walk[n] = {-1, 1.0f};
+    return n;
+}
+
+// The parameter span [t0, t1] within [0, 1] over which a + t d lies in the box lo..hi
+// widened by r on each axis; false when it never does.
+bool widened_box_span(const Vec3& a, const Vec3& d, const Vec3& lo, const Vec3& hi, float r, float& t0,
+                      float& t1) {
+    t0 = 0.0f;
+    t1 = 1.0f;
+    for (int k = 0; k < 3; ++k) {
+        const float l = axis(lo, k) - r, h = axis(hi, k) + r, ak = axis(a, k), dk = axis(d, k);
+        if (!(std::fabs(dk) >= 1e-12f)) {
+            if (!(ak >= l && ak <= h)) return false;
+            continue;
+        }
+        float u0 = (l - ak) / dk, u1 = (h - ak) / dk;
+        if (u0 > u1) std::swap(u0, u1);
+        t0 = std::max(t0, u0);
+        t1 = std::min(t1, u1);
+        if (!(t0 <= t1)) return false;
+    }
+    return true;
+}
+
+int whole_mesh_sweep() {
+    g_sweep[0] = {kAllPolys, 0.0f};
+    g_sweep[1] = {-1, 1.0f};
+    return 1;
+}
+
+// Every cell a sphere of radius r swept along a..b comes near (the segment passes within r
+// of the cell's box on each axis), in the order the sweep first reaches them (ties by
+// index), each with that parameter; returns the count (the list ends with {-1, 1}). A cell
+// touched only by the sphere's side is missed by a walk of the centre line's cells, and the
+// nearest contact may lie in it. More cells than the list holds: the whole mesh at once.
+int sweep_cells(const FldMesh& m, const Vec3& a, const Vec3& b, float r) {
+    g_sweep[0] = {-1, 1.0f};
+    if (!bound_pretest(m, a, b, r)) return 0;
+    if (single_cell(m)) {
+        g_sweep[0] = {whole_cell(), 0.0f};
+        g_sweep[1] = {-1, 1.0f};
+        return 1;
+    }
+    const Vec3 d = vec3_sub(b, a);
+    int lo[3], hi[3];
+    for (int k = 0; k < 3; ++k) {
+        const float mn = axis(m.grid_min, k), pa = axis(a, k), pb = axis(b, k);
+        const float span = float(std::abs(cell_of(pb, mn, m.inv_cell) - cell_of(pa, mn, m.inv_cell)) + 1);
+        if (span > kWalkLimit * m.inv_cell) return 0;
+        lo[k] = cell_of(std::min(pa, pb) - r, mn, m.inv_cell);
+        hi[k] = cell_of(std::max(pa, pb) + r, mn, m.inv_cell);
+        if (hi[k] < 0 || lo[k] >= m.cells[k]) return 0;
+        lo[k] = std::max(lo[k], 0);
+        hi[k] = std::min(hi[k], m.cells[k] - 1);
+    }
+    if (lo[0] == hi[0] && lo[1] == hi[1] && lo[2] == hi[2]) {
+        // Most sweeps stay within one cell: there is no order to find.
+        g_sweep[0] = {cell_index(m, lo[0], lo[1], lo[2]), 0.0f};
+        g_sweep[1] = {-1, 1.0f};
+        return 1;
+    }
+    if (long(hi[1] - lo[1] + 1) * long(hi[2] - lo[2] + 1) > kMaxSweepCells) return whole_mesh_sweep();
+    const float cs = m.cell_size;
+    int n = 0;
+    for (int y = lo[1]; y <= hi[1]; ++y) {
+        for (int z = lo[2]; z <= hi[2]; ++z) {
+            // The row's cells along x near the part of the sweep that comes near the row.
+            const Vec3 rlo = {m.grid_min.x, m.grid_min.y + float(y) * cs, m.grid_min.z + float(z) * cs};
+            const Vec3 rhi = {m.grid_min.x + float(m.cells[0]) * cs, rlo.y + cs, rlo.z + cs};
+            float t0, t1;
+            if (!widened_box_span(a, d, rlo, rhi, r, t0, t1)) continue;
+            const float x0 = a.x + d.x * t0, x1 = a.x + d.x * t1;
+            const int xl = std::max(cell_of(std::min(x0, x1) - r, m.grid_min.x, m.inv_cell), lo[0]);
+            const int xh = std::min(cell_of(std::max(x0, x1) + r, m.grid_min.x, m.inv_cell), hi[0]);
+            for (int x = xl; x <= xh; ++x) {
+                const Vec3 clo = {m.grid_min.x + float(x) * cs, rlo.y, rlo.z};
+                const Vec3 chi = {clo.x + cs, rhi.y, rhi.z};
+                float c0, c1;
+                if (!widened_box_span(a, d, clo, chi, r, c0, c1)) continue;
+                if (n >= kMaxSweepCells) return whole_mesh_sweep();
+                g_sweep[n++] = {cell_index(m, x, y, z), c0};
+            }
+        }
+    }
+    std::sort(g_sweep, g_sweep + n, [](const WalkEntry& p, const WalkEntry& q) {
+        return p.t < q.t || (p.t == q.t && p.cell < q.cell);
+    });
+    g_sweep[n] = {-1, 1.0f};
     return n;
 }
 
@@ -561,13 +656,23 @@ bool fgeom_swept_sphere(FldColQuery& q, const FldBody* b, const Vec3& a0, const 
     const Vec3 a = vec3_sub(a0, vec3_scale(dh, r));
     const Vec3 bb = vec3_add(b0, vec3_scale(dh, r));
     const Vec3 d = vec3_sub(bb, a);
-    const int n = walk_cells(m, a, bb, r);
+    const int n = sweep_cells(m, a, bb, r);
+    // Every polygon is tested over the whole sweep (from its start to the nearest contact so
+    // far), once however many of its cells the sweep comes near; after a cell, a contact no
+    // later than where the sweep first reaches the next cell is the nearest.
+    if (++g_sweep_id == 0) {
+        std::fill(g_seen, g_seen + 0x10000, 0u);
+        g_sweep_id = 1;
+    }
+    const float dd = vec3_dot(d, d);
+    const Vec3& s = a;
+    Vec3 e = bb;
+    bool hit = false;
     for (int ci = 0; ci < n; ++ci) {
-        const Vec3 s = vec3_add(a, vec3_scale(d, g_walk[ci].t));
-        Vec3 e = vec3_add(a, vec3_scale(d, g_walk[ci + 1].t));
-        const PolyRange pr = polys_of(m, g_walk[ci].cell);
-        bool hit = false;
+        const PolyRange pr = polys_of(m, g_sweep[ci].cell);
         for (size_t j = 0; j < pr.n; ++j) {
+            if (g_seen[pr.p[j]] == g_sweep_id) continue;
+            g_seen[pr.p[j]] = g_sweep_id;
             PolyView v;
             if (!take_poly(q, b, m, pr.p[j], v)) continue;
             const float ss = plane_value(v, s), se = plane_value(v, e);
@@ -576,8 +681,10 @@ bool fgeom_swept_sphere(FldColQuery& q, const FldBody* b, const Vec3& a0, const 
             // along) cannot stop it at its face, its edges or its corners.
             const float g = vec3_dot(v.n, dh);
             if (!(g < -kParallel)) continue;
-            const Vec3 c = vec3_add(s, vec3_scale(dh, (r - ss) / g));
-            if (inside(v, vec3_sub(c, vec3_scale(v.n, r)))) {
+            // The centre where the sphere comes to the plane; one that starts nearer than r
+            // meets it at once (its contact would lie behind the sweep's start).
+            const Vec3 c = ss > r ? vec3_add(s, vec3_scale(dh, (r - ss) / g)) : s;
+            if (inside(v, vec3_sub(c, vec3_scale(v.n, std::min(ss, r))))) {
                 record(q, b, pr.p[j], c);
                 e = c;
                 hit = true;
@@ -618,12 +725,10 @@ bool fgeom_swept_sphere(FldColQuery& q, const FldBody* b, const Vec3& a0, const 
                 hit = true;
             }
         }
-        if (hit) {
-            out_centre = e;
-            return true;
-        }
+        if (hit && vec3_dot(vec3_sub(e, a), d) <= g_sweep[ci + 1].t * dd) break;
     }
-    return false;
+    if (hit) out_centre = e;
+    return hit;
 }
 
 namespace {

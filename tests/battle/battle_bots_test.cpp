@@ -1065,11 +1065,13 @@ TEST_F(BotsBattle, EachKindEndsByItsRuleWithTheSameResultBySeed) {
 // team-mate 20 m beyond them looks at them and reports them; everyone else fights at the
 // enemy's home point, behind the thrower and farther off. All are held there for the scene (the
 // thrower only brought back when it strays: a robot put in place every frame never finishes
-// taking up other arms). Its shells fall on the held pair.
+// taking up other arms). Its shells fall on the held pair. The place is far from the stage's
+// boxes and bombing points: a bombing point in the thrower's reach would draw its shells
+// off the pair, and whether one is in reach must not hang on a metre of the thrower's drift.
 TEST_F(BotsBattle, AThrowerOutOfDangerLobsItsShellsOnAPairItDoesNotSee) {
     const BattleCase c{"team battle 4 v 4, a thrower's scene", 0, 40, 8, 8};
     constexpr int kSceneFrames = 20 * 60;
-    const Vec3 kAt{-30.0f, 0.0f, 0.0f};  // the thrower's place, open ground between the points
+    const Vec3 kAt{-80.0f, 0.0f, -40.0f};  // the thrower's place, open ground
     auto ground = [](Vec3 p) {
         Vec3 hit{};
         if (fldcol_segment_query_default(Vec3{p.x, 60.0f, p.z}, hit, Vec3{p.x, -60.0f, p.z}) && std::isfinite(hit.y)) p.y = hit.y;

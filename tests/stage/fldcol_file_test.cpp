@@ -174,4 +174,110 @@ TEST_F(FldFileSlots, GridAgreesWithScanningEveryPolygon) {
     EXPECT_GT(hits, 100);  // the queries do meet geometry
 }
 
+// A small field whose cells are smaller than most sweeps' spheres: tiled ground, boxes, a
+// ramp and a lone tilted quad, in 2 m cells.
+std::vector<FldWriteMesh> small_field() {
+    FldWriteMesh m;
+    m.name = "small";
+    m.cell_size = 2.0f;
+    fldw_add_ground(m, -12, -12, 12, 12, 0, 6, 1);
+    game_srand(4321);
+    auto f = [](float lo, float hi) { return lo + (hi - lo) * float(game_rand()) / 32767.0f; };
+    for (int i = 0; i < 12; ++i) {
+        const Vec3 lo = {f(-11, 8), f(0, 4), f(-11, 8)};
+        fldw_add_box(m, lo, {lo.x + f(0.3f, 3), lo.y + f(0.3f, 3), lo.z + f(0.3f, 3)}, 1);
+    }
+    fldw_add_ramp(m, -4, 6, 2, 9, 3, 1);
+    fldw_add_quad(m, {5, 6, -3}, {7, 6.5f, -3}, {7, 8, -1}, {5, 7.5f, -1}, 1);
+    return {m};
+}
+
+TEST_F(FldFileSlots, SweptSphereThroughTheGridMeetsWhatAScanOfEveryPolygonMeets) {
+    write_bytes("rom/fld/fld_test02.bin", fldcol_write_file(small_field()));
+    ASSERT_EQ(fldcol_slot_load(3), 1);
+    ASSERT_NE(fldcol_body_create_part(3, 0, 0), 0u);
+    game_srand(77);
+    auto f = [](float lo, float hi) { return lo + (hi - lo) * float(game_rand()) / 32767.0f; };
+    int hits = 0, misses = 0, moved = 0;
+    for (int i = 0; i < 400; ++i) {
+        const Vec3 a = {f(-14, 14), f(0.5f, 10), f(-14, 14)};
+        const Vec3 b = {a.x + f(-16, 16), a.y + f(-8, 4), a.z + f(-16, 16)};
+        const float r = f(0.2f, 3.0f);
+        int hit[2];
+        Vec3 at[2];
+        for (int brute = 0; brute < 2; ++brute) {
+            fldcol_set_brute_force(brute == 1);
+            FldColQuery q;
+            fldcol_query_init(q);
+            hit[brute] = fldcol_swept_sphere_query(q, a, b, r, at[brute]);
+        }
+        hits += hit[1];
+        misses += hit[0] != hit[1];
+        moved += hit[0] == hit[1] && point_dist(&at[0], &at[1]) > 1e-3f;
+        EXPECT_EQ(hit[0], hit[1]) << i;
+        EXPECT_NEAR(at[0].x, at[1].x, 1e-3f) << i;
+        EXPECT_NEAR(at[0].y, at[1].y, 1e-3f) << i;
+        EXPECT_NEAR(at[0].z, at[1].z, 1e-3f) << i;
+    }
+    EXPECT_EQ(misses, 0);
+    EXPECT_EQ(moved, 0);
+    EXPECT_GT(hits, 150);  // most sweeps meet something
+}
+
+// Sweeps with known contacts, by the grid and by a scan of every polygon: a sphere that
+// meets a box only with its side (its centre line in cells, or outside the grid, where the
+// box is not listed), a sphere that reaches a small mesh's corner beyond the root of
+// R^2 + r^2 from its centre, and one that starts nearer a face than its radius.
+TEST_F(FldFileSlots, SweptSphereMeetsWhatItsSideReachesAndAFaceItStartsNear) {
+    const float kApart = 100.0f;  // each case's mesh its own part, far from the others
+    std::vector<FldWriteMesh> parts(4);
+    for (int k = 0; k < 4; ++k) parts[size_t(k)].name = "case" + std::to_string(k);
+    const auto at = [&](int k, Vec3 p) { return Vec3{p.x + kApart * float(k), p.y, p.z}; };
+    parts[0].cell_size = 1.0f;
+    fldw_add_ground(parts[0], at(0, {}).x - 4, -4, at(0, {}).x + 10, 10, 0, 1, 1);
+    fldw_add_box(parts[0], at(0, {4, 0, 2}), at(0, {5, 2, 3}), 1);
+    parts[1].cell_size = 16.0f;
+    fldw_add_box(parts[1], at(1, {0, 0, 0}), at(1, {1, 1, 1}), 1);
+    parts[2].cell_size = 0.5f;
+    fldw_add_box(parts[2], at(2, {0, 0, 0}), at(2, {1, 1, 1}), 1);
+    parts[3].cell_size = 4.0f;
+    fldw_add_ground(parts[3], at(3, {}).x - 8, -8, at(3, {}).x + 8, 8, 0, 4, 1);
+    write_bytes("rom/fld/fld_test02.bin", fldcol_write_file(parts));
+    ASSERT_EQ(fldcol_slot_load(3), 1);
+    for (int k = 0; k < 4; ++k) ASSERT_NE(fldcol_body_create_part(3, k, 0), 0u);
+
+    // The start near the ground: the sweep (extended back by r) stops where it starts, not
+    // where its line would have come within r of the plane, 3 m behind.
+    const Vec3 near_from = at(3, {0, 0.8f, 0}), near_to = at(3, {4, 0.6f, 0});
+    Vec3 dir = vec3_sub(near_to, near_from);
+    vec3_normalize(dir);
+    const struct Case {
+        const char* what;
+        Vec3 from, to;
+        float r;
+        Vec3 centre;  // the centre at contact
+    } cases[] = {
+        {"side in a neighbouring cell", at(0, {0, 1, 0.4f}), at(0, {8, 1, 0.4f}), 1.8f,
+         at(0, {4 - std::sqrt(1.8f * 1.8f - 1.6f * 1.6f), 1, 0.4f})},
+        {"corner beyond the root of R^2 + r^2", at(1, {-4, 2.9f, 0.5f}), at(1, {4, 2.9f, 0.5f}), 2.0f,
+         at(1, {-std::sqrt(4.0f - 1.9f * 1.9f), 2.9f, 0.5f})},
+        {"side reaching in from outside the grid", at(2, {-3, 0.5f, -0.9f}), at(2, {3, 0.5f, -0.9f}), 1.2f,
+         at(2, {-std::sqrt(1.44f - 0.81f), 0.5f, -0.9f})},
+        {"start nearer the face than r", near_from, near_to, 1.0f, vec3_sub(near_from, vec3_scale(dir, 1.0f))},
+    };
+    for (const Case& c : cases)
+        for (int brute = 0; brute < 2; ++brute) {
+            fldcol_set_brute_force(brute == 1);
+            FldColQuery q;
+            fldcol_query_init(q);
+            Vec3 out{};
+            const int hit = fldcol_swept_sphere_query(q, c.from, c.to, c.r, out);
+            EXPECT_EQ(hit, 1) << c.what << ", scan " << brute;
+            if (!hit) continue;
+            EXPECT_NEAR(out.x, c.centre.x, 1e-3f) << c.what << ", scan " << brute;
+            EXPECT_NEAR(out.y, c.centre.y, 1e-3f) << c.what << ", scan " << brute;
+            EXPECT_NEAR(out.z, c.centre.z, 1e-3f) << c.what << ", scan " << brute;
+        }
+}
+
 }  // namespace
