@@ -197,8 +197,55 @@ void affine_inverse(const Mat4& a, Mat4& out) {
     o[11] = -(o[8] * m[3] + o[9] * m[7] + o[10] * m[11]);
 }
 
+// Where a slot's matrix comes from (the low bits of slot_from), whether the body was
+// mirrored when it was composed and the mirror mode (bits 3-4).
+enum : uint8_t { kFromIdentity = 0, kFromLower = 1, kFromUpper = 2, kFromUpperLeaned = 3, kFromMirrored = 4 };
+constexpr uint32_t kAllSlots = (1u << ROB_SLOTS) - 1;
+
+// A slot as the last composition left it: its bone's world is the same until the body's
+// next walk, and every walk settles the pending slots first or composes them all again.
+void make_slot(MotionBody& b, int k) {
+    const uint8_t f = b.slot_from[k];
+    const int from = f & 3;
+    Mat4& out = b.slot[k];
+    const Mat4* w = from == kFromIdentity ? nullptr
+                                          : bone_world(motctl_get(from == kFromLower ? b.lower : b.upper), b.slot_bone[k]);
+    if (!w) {
+        mat_identity(out);
+    } else if (from == kFromLower) {
+        mat_mul(b.lower_base, *w, out);
+    } else if (from == kFromUpperLeaned) {
+        Mat4 leaned;
+        mat_mul(b.lean_turn, *w, leaned);
+        mat_mul(b.upper_base, leaned, out);
+    } else {
+        mat_mul(b.upper_base, *w, out);
+    }
+    if (f & kFromMirrored) mirror(out, (f >> 3) & 3);
+    b.slot_pending &= ~(1u << k);
+}
+
+void make_world(MotionBody& b, int k) {
+    if (b.slot_pending & (1u << k)) make_slot(b, k);
+    mat_mul(b.world_base, b.slot[k], b.world[k]);
+    b.world_pending &= ~(1u << k);
+}
+
+void settle_slots(MotionBody& b) {
+    for (int k = 0; k < ROB_SLOTS; ++k)
+        if (b.slot_pending & (1u << k)) make_slot(b, k);
+}
+
+void settle_all(MotionBody& b) {
+    for (int k = 0; k < ROB_SLOTS; ++k)
+        if (b.world_pending & (1u << k)) make_world(b, k);
+    settle_slots(b);
+}
+
 void world_step(MotionBody& b) {
-    for (int k = 0; k < ROB_SLOTS; ++k) mat_mul(b.placed, b.slot[k], b.world[k]);
+    // Each slot's world is made when first read (a frame reads about a third of them).
+    mat_copy(b.placed, b.world_base);
+    b.world_pending = kAllSlots;
     mat_transform_point(b.placed, translation(b.root), b.world_root_pos);
     mat_transform_dir(b.placed, b.root_delta, b.world_root_delta);
     mat_transform_dir(b.placed, b.root_vel, b.world_root_vel);
@@ -261,7 +308,8 @@ void compose(MotionBody& b, const Vec3& d, const Vec3& r) {
     const MotionControl* lo = motctl_get(b.lower);
     const MotionControl* up = motctl_get(b.upper);
     if (!lo || !up) return;
-    for (Mat4& m : b.slot) mat_identity(m);
+    uint8_t from[ROB_SLOTS] = {};
+    int32_t bone[ROB_SLOTS] = {};
     const SetTables& lt = tables_of(lo);
     const SetTables& ut = tables_of(up);
     static const Mat4 kIdentity = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
@@ -295,8 +343,12 @@ void compose(MotionBody& b, const Vec3& d, const Vec3& r) {
 
     for (const SlotEntry* e = lt.lower; e < lt.lower + kMaxList && e->bone >= 0; ++e) {
         const Mat4* w = bone_world(lo, e->bone);
-        if (w && e->slot >= 0 && e->slot < ROB_SLOTS) mat_mul(lower_base, *w, b.slot[e->slot]);
+        if (w && e->slot >= 0 && e->slot < ROB_SLOTS) {
+            from[e->slot] = kFromLower;
+            bone[e->slot] = e->bone;
+        }
     }
+    b.lower_base = lower_base;
 
     // The upper half's own root removal, shared by the aim pivot and the upper list.
     const Mat4* upw = bone_world(up, ut.pos_bone);
@@ -390,18 +442,29 @@ void compose(MotionBody& b, const Vec3& d, const Vec3& r) {
         const SlotEntry& e = ut.upper[k];
         const Mat4* w = bone_world(up, e.bone);
         if (!w || e.slot < 0 || e.slot >= ROB_SLOTS) continue;
-        Mat4 leaned;
-        if (marked[k]) mat_mul(lean, *w, leaned);
-        mat_mul(upper_base, marked[k] ? leaned : *w, b.slot[e.slot]);
+        from[e.slot] = marked[k] ? kFromUpperLeaned : kFromUpper;
+        bone[e.slot] = e.bone;
     }
+    b.upper_base = upper_base;
+    b.lean_turn = lean;
 
-    if (b.flags & BODY_MIRRORED) {
-        for (int k = 0; k < ROB_SLOTS; ++k) mirror(b.slot[k], kMirrorMode[k]);
+    // A mirrored body's slot takes its pair's matrix, mirrored by that slot's mode.
+    const bool mirrored = b.flags & BODY_MIRRORED;
+    uint8_t src[ROB_SLOTS];
+    for (int k = 0; k < ROB_SLOTS; ++k) src[k] = uint8_t(k);
+    if (mirrored)
         for (const auto& p : kMirrorPairs) {
-            Mat4 tmp = b.slot[p[0]];
-            b.slot[p[0]] = b.slot[p[1]];
-            b.slot[p[1]] = tmp;
+            src[p[0]] = p[1];
+            src[p[1]] = p[0];
         }
+    for (int k = 0; k < ROB_SLOTS; ++k) {
+        const int s = src[k];
+        b.slot_from[k] = uint8_t(from[s] | (mirrored ? kFromMirrored | kMirrorMode[s] << 3 : 0));
+        b.slot_bone[k] = bone[s];
+    }
+    b.slot_pending = kAllSlots;
+
+    if (mirrored) {
         mirror(b.root, 1);
         b.root_pos.x = -b.root_pos.x;
         b.root_delta.x = -b.root_delta.x;
@@ -415,6 +478,8 @@ void compose(MotionBody& b, const Vec3& d, const Vec3& r) {
 }
 
 void full_update(MotionBody& b) {
+    // The composition below makes every slot again; without both halves it keeps them.
+    if (!motctl_get(b.lower) || !motctl_get(b.upper)) settle_slots(b);
     Vec3 d, r;
     advance(b, true, d, r);
     pose(b);
@@ -448,7 +513,13 @@ void motion_bodies_free_all() {
         if (g_bodies[k].flags & BODY_IN_USE) rob_body_free(k);
 }
 
-MotionBody* rob_body_get(int body) { return live_body(body); }
+MotionBody* rob_body_get(int body) {
+    MotionBody* b = live_body(body);
+    if (b) settle_all(*b);
+    return b;
+}
+
+MotionBody* rob_body_fields(int body) { return live_body(body); }
 
 int rob_body_create() {
     for (int k = 0; k < ROB_BODY_POOL; ++k) {
@@ -498,12 +569,14 @@ void rob_body_update(int body, int level) {
     MotionControl* lo = motctl_get(b.lower);
     MotionControl* up = motctl_get(b.upper);
     if (b.flags & BODY_FROZEN) {
+        settle_all(b);
         if (lo) motctl_run_events(*lo);
         if (up) motctl_run_events(*up);
         jchain_set_update(b.chains);
         jchain_set_sync(b.chains, b.world);
         return;
     }
+    if (level != 0) settle_slots(b);
     if (level == 2) {
         if (lo) motctl_run_events(*lo);
         if (up) motctl_run_events(*up);
@@ -522,6 +595,7 @@ void rob_body_update(int body, int level) {
 const Mat4* rob_body_world_matrix(int body, int slot) {
     MotionBody* b = live_body(body);
     if (!b || slot < 0 || slot >= ROB_SLOTS) return nullptr;
+    if (b->world_pending & (1u << slot)) make_world(*b, slot);
     return &b->world[slot];
 }
 
@@ -748,6 +822,7 @@ void rob_body_freeze(bool frozen, int body, int chain_mode, bool update_before, 
     b->flags = frozen ? b->flags | BODY_FROZEN : b->flags & ~BODY_FROZEN;
     if (!frozen) return;
     if (update_before) full_update(*b);
+    settle_all(*b);
     jchain_set_simulate(chain_mode, b->chains, b->world);
     if (update_after) {
         for (bool u : {false, true})

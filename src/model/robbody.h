@@ -36,8 +36,15 @@ struct MotionBody {
     Vec3 aim;
     float lean;
     Mat4 base, placed;
+    // The slot and world matrices are made when first read after an update (most are not
+    // read in a frame): read them through rob_body_world_matrix, or rob_body_get.
     Mat4 slot[ROB_SLOTS];
     Mat4 world[ROB_SLOTS];
+    Mat4 world_base;                       // `placed` as of the last world step
+    Mat4 lower_base, upper_base, lean_turn;  // the last composition's bases
+    uint32_t slot_pending, world_pending;  // bit per slot: not made yet
+    uint8_t slot_from[ROB_SLOTS];          // kSlotFrom* of the last composition
+    int32_t slot_bone[ROB_SLOTS];
     Mat4 root, world_root;
     Vec3 root_pos, world_root_pos, root_delta, world_root_delta, root_vel, world_root_vel;
     Vec3 root_rot, world_root_euler, root_rot_delta;
@@ -50,6 +57,9 @@ extern const char* const kRobSlotNames[ROB_SLOTS];
 void motion_bodies_init();
 void motion_bodies_free_all();
 MotionBody* rob_body_get(int body);  // null outside 0..47 or when not in use
+// The same body with its slot and world matrices left as they are (possibly not made yet):
+// for its other fields, without making every matrix.
+MotionBody* rob_body_fields(int body);
 int rob_body_create();
 void rob_body_free(int body);
 void rob_body_update(int body, int level);  // 0 full, 1 motion only, 2 events only

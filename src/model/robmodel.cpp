@@ -157,7 +157,7 @@ void rob_model_set_matrix(RobModel* m, const Mat4* matrix) {
         m->root_matrix = *matrix;
     else
         mtx_get_current(&m->root_matrix);
-    if (MotionBody* b = rob_body_get(m->body)) b->base = m->root_matrix;
+    if (MotionBody* b = rob_body_fields(m->body)) b->base = m->root_matrix;
 }
 
 void rob_model_set_aim(RobModel* m, const Vec3& angles) {
@@ -267,7 +267,7 @@ void rob_model_update(RobModel* m) {
 
     // 5. Transform and body.
     rob_body_lock_root(m->body, m->flags & RM_LOCK_X, m->flags & RM_LOCK_Z);
-    if (MotionBody* b = rob_body_get(m->body)) {
+    if (MotionBody* b = rob_body_fields(m->body)) {
         b->flags = (m->flags & (RM_ROOT_MOTION | RM_WRAP_ROOT)) ? (b->flags | BODY_WRAP_ROOT) : (b->flags & ~BODY_WRAP_ROOT);
         b->flags = (m->flags & RM_OWNER_ANGLES) ? (b->flags | BODY_NO_TURN_YAW) : (b->flags & ~BODY_NO_TURN_YAW);
     }
@@ -278,7 +278,7 @@ void rob_model_update(RobModel* m) {
     mtx_rotate_z(m->angles.z);
     rob_body_update(m->body, rob_model_body_level(m));
     if (rob_body_posed_lower(m->body)) {
-        if (const MotionBody* b = rob_body_get(m->body)) {
+        if (const MotionBody* b = rob_body_fields(m->body)) {
             m->root_values[0] = b->world_root_pos;
             m->root_values[1] = b->world_root_euler;
             m->root_values[2] = b->world_root_delta;
@@ -365,7 +365,7 @@ uint32_t rob_model_push_part(RobModel* m, int type, int argument) {
     const RobActHandle h = rob_act_create(type, m, argument);
     if (!h) return 0;
     m->actions[m->action_count++] = h;
-    const MotionBody* b = rob_body_get(m->body);
+    const MotionBody* b = rob_body_fields(m->body);
     if (b && (b->flags & 0x2000u)) rob_act_toggle_mark(h);
     return h;
 }
@@ -459,7 +459,7 @@ int rob_model_kind_of_items(const uint16_t pair[2]) {
 }
 
 bool rob_model_chain_impulse(RobModel* m, int slot, const Vec3& impulse) {
-    MotionBody* b = m ? rob_body_get(m->body) : nullptr;
+    MotionBody* b = m ? rob_body_fields(m->body) : nullptr;
     if (!b || !b->chains) return false;
     jchain_apply_impulse(slot, impulse, b->chains);
     return true;
@@ -470,7 +470,7 @@ void rob_model_step_flash(RobModel* m) {
 }
 
 const Mat4* rob_model_world_root(const RobModel* m) {
-    const MotionBody* b = m ? rob_body_get(m->body) : nullptr;
+    const MotionBody* b = m ? rob_body_fields(m->body) : nullptr;
     return b ? &b->world_root : nullptr;
 }
 

@@ -239,7 +239,7 @@ bool RobMotionModel::part_matrix(int part, Mat4& out) const {
 // its robot moved on (down, respawned, placed) keeps the pose's shape, not its old place.
 bool RobMotionModel::foot_point(int part, Vec3& out) const {
     Mat4 m;
-    const MotionBody* b = model ? rob_body_get(model->body) : nullptr;
+    const MotionBody* b = model ? rob_body_fields(model->body) : nullptr;
     if ((part != 17 && part != 18) || !b || !rob_body_posed_lower(model->body) || !part_matrix(part, m)) return false;
     const Vec3 at = placed_ ? position_ : model->position;
     const Vec3 p{at.x + m.m[3] - b->placed.m[3], at.y + m.m[7] - b->placed.m[7], at.z + m.m[11] - b->placed.m[11]};

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "base/mtxstack.h"
@@ -137,6 +138,47 @@ TEST_F(MotionBodyTest, EventsOnlyLevelKeepsThePoseAndReportsNoRootMotion) {
     run(1, 1);  // motion only: the play head moves, still no root motion
     EXPECT_GT(rob_body_frame_lower(body), frame);
     EXPECT_FLOAT_EQ(b->root_delta.y, 0.0f);
+}
+
+// Slot and world matrices are made when first read: one read late, after more updates of
+// other levels, a mirroring set after its composition and a moved parent, is the matrix
+// the body's own update gave, bit for bit.
+TEST_F(MotionBodyTest, MatricesReadLateAreThoseTheirUpdateGave) {
+    // Without joint chains, so the frozen update keeps the world matrices as they were.
+    jchain_set_enabled(false);
+    const int eager = rob_body_create(), late = rob_body_create();
+    jchain_set_enabled(true);
+    ASSERT_GE(eager, 0);
+    ASSERT_GE(late, 0);
+    for (int id : {eager, late}) {
+        rob_body_play_lower(id, 0);
+        rob_body_play_upper(id, 1);
+        rob_body_fields(id)->lean = 0.3f;
+    }
+    auto update_both = [&](int level, Vec3 at) {
+        mtx_push_identity();
+        mtx_translate_vec(at);
+        mtx_rotate_y(0.5f);
+        for (int id : {eager, late}) rob_body_update(id, level);
+        mtx_pop();
+        ASSERT_NE(rob_body_get(eager), nullptr);  // every matrix of `eager` made now
+    };
+    for (int f = 0; f < 3; ++f) update_both(0, {1, 0, 2});
+    rob_body_world_matrix(late, 3);
+    for (int id : {eager, late}) rob_body_fields(id)->flags ^= BODY_MIRRORED;
+    update_both(1, {2, 0, 2});
+    update_both(2, {3, 0, 2});
+    auto expect_same = [&](const char* when) {
+        for (int s = 0; s < ROB_SLOTS; ++s)
+            EXPECT_EQ(std::memcmp(rob_body_world_matrix(late, s), rob_body_world_matrix(eager, s), sizeof(Mat4)), 0)
+                << when << ", slot " << s;
+    };
+    expect_same("after the motion-only and events-only updates");
+    update_both(0, {4, 1, 2});
+    rob_body_world_matrix(late, 12);
+    for (int id : {eager, late}) rob_body_fields(id)->flags |= BODY_FROZEN;
+    update_both(0, {5, 1, 2});
+    expect_same("after the frozen update");
 }
 
 TEST_F(MotionBodyTest, AimBlendsInAndBackOverItsDuration) {
