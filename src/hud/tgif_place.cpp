@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/geom_project.h"
+#include "base/stable_sort.h"
 #include "hud/feed.h"
 #include "hud/feed_text.h"
 #include "hud/overlay_env.h"
@@ -559,12 +560,19 @@ bool label_spreads(const TargetInfo* e) {
 }
 }  // namespace
 
+namespace {
+struct LabelBox {
+    TargetInfo* e;
+    float x0, x1, y0, y1;
+};
+// Kept from frame to frame: the labels are spread every frame.
+std::vector<LabelBox> g_label_boxes, g_label_scratch;
+}  // namespace
+
 void tgif_spread_labels(TargetInfo* const* list, int count) {
-    struct Box {
-        TargetInfo* e;
-        float x0, x1, y0, y1;
-    };
-    std::vector<Box> boxes;
+    using Box = LabelBox;
+    std::vector<Box>& boxes = g_label_boxes;
+    boxes.clear();
     const int was = txt_select_layer(10);
     txt_set_size(12, 12);
     for (int i = 0; i < count; ++i) {
@@ -586,7 +594,7 @@ void tgif_spread_labels(TargetInfo* const* list, int count) {
     }
     txt_select_layer(was);
     // Nearer first: it keeps its place; equal distances keep list order.
-    std::stable_sort(boxes.begin(), boxes.end(), [](const Box& a, const Box& b) { return a.e->distance < b.e->distance; });
+    base::stable_sort_with(boxes, g_label_scratch, [](const Box& a, const Box& b) { return a.e->distance < b.e->distance; });
     for (size_t i = 1; i < boxes.size(); ++i) {
         Box& b = boxes[i];
         float dy = 0;

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "base/file.h"
+#include "base/stable_sort.h"
 #include "base/heap.h"
 #include "base/log.h"
 #include "base/mtxstack.h"
@@ -32,6 +33,7 @@ struct State {
     int file_count = 0;
     std::vector<ScnsObject> records;
     std::vector<ScnsObject*> visible, sorted, occluders;
+    std::vector<ScnsObject*> sort_scratch;  // the sorts' merge space, kept from frame to frame
     float view[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     float thresholds[5] = {200, 100, 30, 30, FLT_MAX};
     int tint_mode = 2;
@@ -469,8 +471,8 @@ void scnstg_draw() {
         g.visible.push_back(&o);
     }
     // 2. Nearest first; each occluder's frustum in view space.
-    std::stable_sort(g.visible.begin(), g.visible.end(),
-                     [](const ScnsObject* a, const ScnsObject* b) { return a->view[2] > b->view[2]; });
+    base::stable_sort_with(g.visible, g.sort_scratch,
+                           [](const ScnsObject* a, const ScnsObject* b) { return a->view[2] > b->view[2]; });
     for (ScnsObject* o : g.visible)
         if (!o->placed->occluders.empty()) build_frusta(*o);
     // 3. Mutual occlusion.
@@ -506,7 +508,7 @@ void scnstg_draw() {
     }
     // 5. Groups of equal objects and flags.
     g.sorted.assign(g.visible.begin(), g.visible.end());
-    std::stable_sort(g.sorted.begin(), g.sorted.end(), [](const ScnsObject* a, const ScnsObject* b) {
+    base::stable_sort_with(g.sorted, g.sort_scratch, [](const ScnsObject* a, const ScnsObject* b) {
         if (a->placed->id != b->placed->id) return a->placed->id < b->placed->id;
         return a->draw < b->draw;
     });
