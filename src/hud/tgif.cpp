@@ -10,9 +10,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "base/heap.h"
 #include "base/log.h"
+#include "base/stable_sort.h"
 #include "base/task.h"
 #include "core/gameflow.h"
 #include "hud/overlay_env.h"
@@ -31,6 +33,7 @@ bool g_used[kTgifMaxEntries];
 TargetInfo* g_list[kTgifMaxEntries];  // insertion order
 int g_count = 0;
 TargetInfo* g_draw[kTgifMaxEntries];  // draw order, rebuilt by every draw pass
+std::vector<TargetInfo*> g_draw_scratch;  // the draw order sort's merge buffer, kept
 
 // The handle class of each kind: -1 none, -2 the id itself, -3 the arms-area form.
 constexpr int kHandleClass[kTgifKinds] = {0, 1, 5, 6, 3, -1, 4, 8, 2, -2, -2, -1, 11, 11, 11, -1, -1, -1, -1, -2, -3};
@@ -262,7 +265,7 @@ void tgif_task_draw(void*) {
     if (!g_work.open) return;
     std::copy(g_list, g_list + g_count, g_draw);
     // Farthest first; equal distances keep list order.
-    std::stable_sort(g_draw, g_draw + g_count,
+    stable_sort_kept(g_draw, size_t(g_count), g_draw_scratch,
                      [](const TargetInfo* a, const TargetInfo* b) { return a->distance > b->distance; });
     for (int i = 0; i < g_count; ++i) draw_entry(g_draw[i]);
 }
