@@ -2,7 +2,6 @@
 // the update pass (removal, own-robot factors, relation, kind routines) and the draw pass
 // (farthest first). The lock-on feed, the NP-change indication and the recycle-button hit
 // test are the list's public operations too.
-#include "base/stable_sort.h"
 #include "base/task_open.h"
 #include "core/gamerule.h"
 #include "hud/tgif.h"
@@ -14,6 +13,7 @@
 
 #include "base/heap.h"
 #include "base/log.h"
+#include "base/stable_sort.h"
 #include "base/task.h"
 #include "core/gameflow.h"
 #include "hud/overlay_env.h"

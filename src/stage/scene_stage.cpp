@@ -10,10 +10,10 @@
 #include <cstring>
 
 #include "base/file.h"
-#include "base/stable_sort.h"
 #include "base/heap.h"
 #include "base/log.h"
 #include "base/mtxstack.h"
+#include "base/stable_sort.h"
 #include "model/objdraw.h"
 #include "model/objfile.h"
 #include "model/objset.h"
@@ -82,6 +82,7 @@ void reset_state() {
     g.visible.clear();
     g.sorted.clear();
     g.occluders.clear();
+    g.sort_scratch.clear();
     g.tint_mode = 2;
     g.lod_mode = 5;
     for (auto& t : g.tint) white(t, 0);
@@ -149,9 +150,8 @@ void tile_masks(const float c[3], float r, uint32_t* cols, uint32_t* rows) {
         int hi = int(std::lround(((v + r) * s + centre - half) * inv - 0.5f));
         lo = std::clamp(lo, 0, 31);
         hi = std::clamp(hi, 0, 31);
-        uint32_t m = 0;
-        for (int i = lo; i <= hi; ++i) m |= 1u << i;
-        return m;
+        // Bits lo..hi (none when hi < lo); 2u << 31 wraps to 0, so hi = 31 sets the top bit.
+        return lo > hi ? 0u : ((2u << hi) - 1u) & ~((1u << lo) - 1u);
     };
     *cols = range(c[0], g.cx, g.half_w, g.inv_w);
     *rows = range(c[1], g.cy, g.half_h, g.inv_h);
@@ -311,6 +311,7 @@ bool scnstg_load(const int* indices, int count) {
     g.visible.reserve(total);
     g.sorted.reserve(total);
     g.occluders.reserve(total);
+    g.sort_scratch.reserve(total);
     if (const Camera* c = camera()) std::memcpy(g.view, c->view, sizeof g.view);
     g.tint_mode = 2;
     g.overrides = ObjTexOverride{};
