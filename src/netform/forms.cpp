@@ -519,6 +519,72 @@ struct ShareAlloc {
         return false;
     }
 };
+// The shared copies of bundles. A bundle's copy is taken whole every frame (the loop-back
+// sender queues each relayed bundle), so the copies themselves are kept: a dropped copy lets
+// its members go at once and keeps its list's storage, and the next copy is assigned over it.
+template <class Bundle>
+class BundleCopies {
+public:
+    static constexpr size_t kKeep = 64;
+    static constexpr size_t kKeepListCapacity = 256;  // more than a full bundle's members
+
+    NetFormRef share(const Bundle& src) {
+        Bundle* b = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(mu_);
+            if (!kept_.empty()) {
+                b = kept_.back();
+                kept_.pop_back();
+            }
+        }
+        if (b) {
+            try {
+                *b = src;
+            } catch (...) {
+                drop(b);
+                throw;
+            }
+        } else {
+            b = new Bundle(src);
+        }
+        // On a failed count block the constructor hands the copy to drop() itself.
+        return NetFormRef(b, Drop{this}, ShareAlloc<Bundle>());
+    }
+
+private:
+    struct Drop {
+        BundleCopies* owner;
+        void operator()(Bundle* b) const { owner->drop(b); }
+    };
+    void drop(Bundle* b) {
+        b->list.clear();  // outside the lock: a member may be a bundle copy of its own
+        if (b->list.capacity() <= kKeepListCapacity) {
+            std::lock_guard<std::mutex> lock(mu_);
+            if (kept_.size() < kKeep) {
+                if (kept_.capacity() == 0) kept_.reserve(kKeep);
+                kept_.push_back(b);
+                return;
+            }
+        }
+        delete b;
+    }
+
+    std::mutex mu_;
+    std::vector<Bundle*> kept_;
+};
+
+template <class Bundle>
+BundleCopies<Bundle>& bundle_copies() {
+    static BundleCopies<Bundle>* const c = new BundleCopies<Bundle>();  // never destroyed, as the blocks
+    return *c;
+}
+
+template <class Form>
+NetFormRef share_copy(const Form& src) {
+    return std::allocate_shared<Form>(ShareAlloc<Form>(), src);
+}
+NetFormRef share_copy(const NetForm_Multi& src) { return bundle_copies<NetForm_Multi>().share(src); }
+NetFormRef share_copy(const NetForm_UdpMulti& src) { return bundle_copies<NetForm_UdpMulti>().share(src); }
 }  // namespace
 
 NetFormRef net_form_share(const AbstractNetForm& form) {
@@ -529,7 +595,7 @@ NetFormRef net_form_share(const AbstractNetForm& form) {
         static_assert(alignof(NetForm_##Name) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);              \
         auto* src = dynamic_cast<const NetForm_##Name*>(&form);                                  \
         if (!src) return nullptr;                                                                \
-        return std::allocate_shared<NetForm_##Name>(ShareAlloc<NetForm_##Name>(), *src);         \
+        return share_copy(*src);                                                                 \
     }
             NF_KINDS(NF_SHARE)
 #undef NF_SHARE

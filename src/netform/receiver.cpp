@@ -77,9 +77,24 @@ void net_dispatch_form(int list, NetSource source, AbstractNetForm& form) {
 bool net_dispatch_bundle(ReceiverList& list, NetSource source, AbstractNetForm& bundle) {
     NetFormList* members = bundle.form_list();
     if (!members) return false;
-    // A copy of the references: a handler may empty or refill the bundle.
-    NetFormList hold = *members;
-    for (const NetFormRef& f : hold) {
+    // A copy of the references: a handler may empty or refill the bundle. The copies are
+    // kept by depth (a handler may unpack another bundle), so a bundle's unpacking takes
+    // no heap storage once the lists have grown; each is emptied when its bundle is done.
+    constexpr int kKeptDepth = 4;
+    thread_local NetFormList kept[kKeptDepth];
+    thread_local int depth = 0;
+    NetFormList deeper;
+    struct Turn {
+        NetFormList& hold;
+        int& depth;
+        Turn(NetFormList& h, int& d) : hold(h), depth(d) { ++depth; }
+        ~Turn() {
+            hold.clear();
+            --depth;
+        }
+    } turn(depth < kKeptDepth ? kept[depth] : deeper, depth);
+    turn.hold.assign(members->begin(), members->end());
+    for (const NetFormRef& f : turn.hold) {
         if (!f || f->form_list()) continue;  // bundles are never nested
         list.dispatch(source, *f);
     }

@@ -145,3 +145,34 @@ TEST_F(NetFormDispatch, BundleUnpackedWithItsSource) {
     EXPECT_EQ(g_log, (std::vector<std::string>{"shots:0:5", "hit"}));
     EXPECT_FALSE(net_dispatch_bundle(*net_get_receiver_list(0), 0, *bundle.list[0]));
 }
+
+// The bundle is unpacked from a copy of its members: a handler that empties and refills it,
+// or unpacks another bundle meanwhile, changes neither the members reached nor their order,
+// and no member is held once the bundle is done (the copies keep only their storage).
+TEST_F(NetFormDispatch, BundleUnpackedFromACopyOfItsMembers) {
+    Unpacker net(0);
+    ShotReceiver shots("shots");
+    NetForm_Multi bundle, other;
+    auto first = std::make_shared<NetForm_Shot2>();
+    auto second = std::make_shared<NetForm_Shot2>();
+    auto inner = std::make_shared<NetForm_Shot2>();
+    bundle.list = {first, second};
+    other.list = {inner};
+    int turn = 0;
+    shots.hook = [&] {
+        if (++turn != 1) return;
+        bundle.list.clear();
+        bundle.list.push_back(std::make_shared<NetForm_ShotHit2>());
+        net_dispatch_form(0, NetSource(0, 2), other);
+    };
+    for (int round = 0; round < 2; ++round) {
+        g_log.clear();
+        turn = 0;
+        net_dispatch_form(0, NetSource(0, 1), bundle);
+        EXPECT_EQ(g_log, (std::vector<std::string>{"shots:0:1", "shots:0:2", "shots:0:1"})) << round;
+        EXPECT_EQ(first.use_count(), 1) << round;
+        EXPECT_EQ(second.use_count(), 1) << round;
+        EXPECT_EQ(inner.use_count(), 2) << round;  // `other` and this test
+        bundle.list = {first, second};
+    }
+}

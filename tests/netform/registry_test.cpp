@@ -158,6 +158,29 @@ TEST(NetFormRegistry, ShareCopiesAsTheCloneAndReusesADroppedCopysBlock) {
     ASSERT_TRUE(bc && bc->form_list());
     ASSERT_EQ(bc->form_list()->size(), 1u);
     EXPECT_EQ(bc->form_list()->front().get(), b->form_list()->front().get());
+    // A dropped bundle copy lets its members go at once; the next copy holds only its own
+    // bundle's members and header, whichever copy it is made over.
+    for (int kind : {75, 76}) {
+        std::unique_ptr<AbstractNetForm> src(net_form_create(kind));
+        NetFormRef a(net_form_create(0)), m1(net_form_create(1)), m2(net_form_create(2));
+        src->form_list()->assign({a, m1, m2});
+        src->hdr_flag = 0x06;
+        NetFormRef copy = net_form_share(*src);
+        ASSERT_TRUE(copy && copy->form_list()) << kind;
+        EXPECT_EQ(a.use_count(), 3) << kind;
+        copy.reset();
+        EXPECT_EQ(a.use_count(), 2) << kind;
+        src->form_list()->assign({m2});
+        src->hdr_flag = 0;
+        src->src_spid = 9;
+        NetFormRef next = net_form_share(*src);
+        ASSERT_TRUE(next && next->form_list()) << kind;
+        EXPECT_EQ(next->kind(), kind);
+        ASSERT_EQ(next->form_list()->size(), 1u) << kind;
+        EXPECT_EQ(next->form_list()->front(), m2) << kind;
+        EXPECT_TRUE(net_form_equal(*src, *next)) << kind;
+        EXPECT_EQ(a.use_count(), 1) << kind;
+    }
 }
 
 TEST(NetFormRegistry, ShortInputThrowsUnderflowAtEveryCut) {
