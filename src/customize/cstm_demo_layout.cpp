@@ -1287,6 +1287,7 @@ void add_sub_list(AetWScene& s, AetWComp& root) {
 struct WinNode {
     std::string name;
     float x, y;
+    float line_gap = 0;  // a column's extra pixels between its lines (at the printer's pitch they touch)
 };
 struct WinWord {
     const char* text;
@@ -1566,6 +1567,43 @@ std::vector<WinComp> make_token_windows() {
     v.push_back({"info_pickup02", C_MARK, X + W - 96, Y + 132, 88, 18, {}, {{"PICKUP!", X + W - 96, Y + 132, 88, 18, kDark, 14}}, 0});
     for (const char* n : {"btn_kirikae", "btn_shop_eff", "btn_shop_eff2", "win01_base_change", "win02_base_change", "win03_base_change"})
         v.push_back({n, -1, X, Y, 0, 0, {}, {}, 0});
+    // A box of materials: its name under the title, the table's heads (レア, 素材名称, 所持数
+    // are the screen's own words) over its three columns, and at the right the box's two first
+    // materials in a cell each, icon, name and rarity.
+    {
+        constexpr CstmDemoRect b = CSTM_DEMO_TOKEN_BOX_RECT;
+        constexpr float kHead = CSTM_DEMO_TOKEN_BOX_TABLE_Y, kBody = kHead + 24, kCellX = b.x + 352,
+                        kGap = CSTM_DEMO_TOKEN_BOX_LINE - CSTM_DEMO_WINDOW_TEXT_CELL;
+        WinComp box{"win_gacha_sozai", C_WINDOW, b.x, b.y, b.w, b.h, {}, {{"ボックス詳細", b.x + 8, b.y + 2, 140, 24, kWhite, 18}}, 0};
+        box.nodes = {{"txt01_DM", b.x + 10, b.y + 36}, {"txt02_DM", b.x + 10, kHead},  {"txt03_DM", b.x + 64, kHead},
+                     {"txt04_DM", b.x + 260, kHead},   {"txt05_DM", b.x + 18, kBody, kGap},  {"txt06_DM", b.x + 64, kBody, kGap},
+                     {"txt07_DM", b.x + 268, kBody, kGap}};
+        // Cell 2 holds the first material, so it stands on top.
+        for (int n = 2; n >= 1; --n) {
+            const float cy = kHead + float(2 - n) * 64;
+            box.nodes.push_back({"icon0" + std::to_string(n) + "_DM", kCellX + 6, cy + 12});
+            box.nodes.push_back({"name0" + std::to_string(n) + "_DM", kCellX + 48, cy + 8});
+            box.nodes.push_back({"rare0" + std::to_string(n) + "_DM", kCellX + 48, cy + 30});
+        }
+        v.push_back(box);
+        v.push_back({"win_gacha_sozai_hdr", C_HEADER, b.x, b.y, b.w, 28, {}, {}, 0});
+        v.push_back({"win_gacha_sozai_hdr_cells", C_ROW, kCellX, kHead - 4, b.w - (kCellX - b.x) - 8, 120, {}, {}, 0});
+        v.push_back({"win_gacha_sozai_hdr_table", C_ROW, b.x + 4, kHead - 4, kCellX - b.x - 12, b.y + b.h - kHead, {}, {}, 0});
+    }
+    // A material: its icon and name, its text, then a row each for its family, rarity and the
+    // amount held (the row titles are the screen's own words).
+    {
+        WinComp m{"win_sozai", C_WINDOW, X, Y, W, H, {}, {{"素材詳細", X + 8, Y + 2, 140, 24, kWhite, 18}}, 0};
+        m.nodes = {{"icon_sozai_DM", X + 12, Y + 36}, {"name_DM", X + 56, Y + 44}, {"txt_DM", X + 12, Y + 80}};
+        for (int i = 0; i < 3; ++i) {
+            const std::string k(1, char('A' + i));
+            m.nodes.push_back({k + "01_DM", X + 10, kRows + kRowPitch * float(i)});
+            m.nodes.push_back({k + "02_DM", X + kValue, kRows + kRowPitch * float(i)});
+        }
+        v.push_back(m);
+        v.push_back({"win_sozai_hdr", C_HEADER, X, Y, W, 28, {}, {}, 0});
+        v.push_back({"win_sozai_hdr_rows", C_ROW, X + 4, kRows - 4, W - 8, 3 * kRowPitch + 8, {}, {}, 0});
+    }
     for (WinComp& c : v) c.label = "cstm_lbl_10_";
     return v;
 }
@@ -1584,15 +1622,18 @@ TextArtPlaced window_word(const WinComp& c, size_t i) {
 }
 
 // The windows' compositions, held in one layer that starts after the root's end (the main
-// screens never show them; the windows set each up by its name). A base's header band is a
-// composition of its own drawn with the base, so the panel's plate stays its last layer.
+// screens never show them; the windows set each up by its name). A base's header band and its
+// inner plates ("_hdr", "_hdr_*") are compositions of their own drawn with the base, so the
+// panel's plate stays its last layer.
 void add_windows(AetWScene& s, AetWComp& root, const std::vector<WinComp>& list) {
     AetWComp holder;
     for (const WinComp& w : list) {
-        if (w.name.size() > 4 && w.name.compare(w.name.size() - 4, 4, "_hdr") == 0) continue;
+        if (w.name.size() > 4 && (w.name.compare(w.name.size() - 4, 4, "_hdr") == 0 || w.name.find("_hdr_") != std::string::npos))
+            continue;
         AetWComp c;  // in front first: the nodes, the words, the plates
         for (const WinNode& n : w.nodes) {
             AetWLayer node = node_at(n.name, n.x, n.y, CSTM_DEMO_WINDOW_TEXT_CELL);
+            if (n.line_gap > 0) node.params += "_Y" + std::to_string(int(n.line_gap));
             node.end = 120;  // as the words: a window stays open past a layer's default 60 frames
             c.layers.push_back(node);
         }
@@ -1609,7 +1650,7 @@ void add_windows(AetWScene& s, AetWComp& root, const std::vector<WinComp>& list)
             c.layers.push_back(l);
         };
         for (const WinComp& h : list)
-            if (h.name == w.name + "_hdr") plate(h);
+            if (h.name == w.name + "_hdr" || h.name.rfind(w.name + "_hdr_", 0) == 0) plate(h);
         if (w.cell >= 0) plate(w);
         if (c.layers.empty()) c.layers.push_back(node_at(w.name + "_DM", w.x, w.y));  // never an empty composition
         const int at = int(s.comps.size());
@@ -1853,7 +1894,6 @@ AetWScene scene_with(int index) {
             {"btn_pane_obi", kBars, 512 + kTokW / 2 - 100, 300 - 19, 96.0f / 128, 20.0f / 32, {"ep_paint_DM"}, 7},
             {"btn_sel", kBars, kL, 300 + kTokRowH / 2 - 4, kTokW / 128, 0.125f, {}, 0},
             {"page_num", kBars, kTokX + kTokW / 2 - 32, kTokPageY, 64.0f / 128, kTokPageH / 32, {"page_DM"}, 0},
-            {"win_sozai", kSquare, 640, 320, 2, 2, {"icon_sozai_DM", "name_DM", "txt_DM", "C02_DM"}, 0},
         };
         for (int r = 1; r <= 6; ++r) {
             static std::string names[6];

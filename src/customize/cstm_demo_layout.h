@@ -58,6 +58,12 @@ constexpr CstmDemoRect CSTM_DEMO_TOKEN_TOGGLE_RECT = {24, 472, 150, 32};
 constexpr CstmDemoRect CSTM_DEMO_TOKEN_PAGE_RECT = {24 + 572 - 84, 62, 78, 24};
 constexpr CstmDemoRect CSTM_DEMO_TOKEN_TYPE_RECT = {24 + 572 - 176, 62, 86, 24};
 constexpr CstmDemoRect CSTM_DEMO_TOKEN_WEAPON_RECT = {140, 290, 300, 150};
+// The box window (a box of materials: its name, its two first materials in cells at the
+// right, its contents' table of up to ten rows at the left) and the material window (the
+// material's icon, name and text, then its family, rarity and the player's amount), both at
+// the detail window's place; the box window reaches lower for its table.
+constexpr CstmDemoRect CSTM_DEMO_TOKEN_BOX_RECT = {24, 60, 572, 300};
+constexpr float CSTM_DEMO_TOKEN_BOX_TABLE_Y = 60 + 64, CSTM_DEMO_TOKEN_BOX_LINE = 20;
 bool cstm_demo_window_node(int scene, const char* comp, const char* node, float* x, float* y);
 // The centre of a region node of a demo composition (false when the node is not there).
 bool cstm_demo_region_centre(int scene, const char* node, float* x, float* y);

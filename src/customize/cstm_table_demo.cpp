@@ -301,7 +301,9 @@ CustomTableImage cstm_table_demo() {
     CstmBox contents;
     contents.token_index = 29;
     contents.token_amount = 2;
-    contents.text_id = (6u << 24) | 1;
+    // The boxes' names follow the items' in the item name table (table 6 holds the battle
+    // messages, so a box named from it read a message line).
+    contents.text_id = (5u << 24) | (CSTM_ID_MAX + 1u);
     contents.value = 1;
     contents.draw_count = 3;
     contents.content_count = 3;
@@ -311,7 +313,7 @@ CustomTableImage cstm_table_demo() {
     CstmBox pool;
     pool.token_index = 30;
     pool.token_amount = 1;
-    pool.text_id = (6u << 24) | 2;
+    pool.text_id = (5u << 24) | (CSTM_ID_MAX + 2u);
     pool.value = 5;
     pool.pool_key = 1;
     b.t.boxes = {contents, pool};

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/bytes.h"
 #include "base/mtxstack.h"
 #include "base/task.h"
 #include "core/genparam.h"
@@ -817,6 +818,75 @@ TEST_F(CstmSubWindowGl, TheTokenListReadsItsTabsRowsAndButtonsWhereTheyAreTouche
     const unsigned char* empty = pic.at(int(x2) - 40, int(y2) + 12);
     EXPECT_NE(int(row[0]) << 16 | row[1] << 8 | row[2], int(empty[0]) << 16 | empty[1] << 8 | empty[2])
         << "a row where an entry is, the panel where none is";
+    cstm_imports() = cstm_imports_defaults();
+    cstm_exchange_list_build();
+}
+
+// The other two tabs' windows, shown with no toggle: a box of materials lists its contents
+// (rarest first, with the amounts held, a line each) and shows its two rarest in the cells
+// at the right; a material shows its name, text, family, rarity and the amount held.
+TEST_F(CstmSubWindowGl, TheTokenBoxAndMaterialWindowsReadTheirRows) {
+    static const CstmTradeEntry kTrades[] = {{2, 1, 0}, {3, 5, 0}};
+    cstm_imports().trade_list = [](const CstmTradeEntry** out) {
+        *out = kTrades;
+        return 2;
+    };
+    const uint8_t limit = gen_param_live()[109];
+    gen_param_live()[109] = 31;
+    cstm_exchange_list_build();
+    gen_param_live()[109] = limit;
+    ASSERT_EQ(cstm_exchange_count(), 2);
+    static PlayerStats stats{};
+    for (const auto& [c, n] : {std::pair{1, 4}, {2, 12}, {3, 7}, {5, 9}}) bytes::put_u16le(stats.b + 12 + 2 * c, uint16_t(n));
+    static const int32_t kList[2] = {0, 1};
+    struct Line {
+        const char* node;
+        std::string text;
+        int line = 0;  // of a column
+    };
+    const struct {
+        int tab, sel;
+        const char* comp;
+        CstmDemoRect rect;
+        std::vector<Line> lines;
+    } kCases[] = {
+        {1, 0, "win_gacha_sozai", CSTM_DEMO_TOKEN_BOX_RECT,
+         {{"txt02_DM", "レア"}, {"txt03_DM", "素材名称"}, {"txt04_DM", "所持数"},
+          {"txt05_DM", "3"}, {"txt05_DM", "2", 1}, {"txt05_DM", "1", 2},
+          {"txt06_DM", "チタン鋼"}, {"txt06_DM", "隕鉄塊", 1}, {"txt06_DM", "鉛板", 2},
+          {"txt07_DM", "7"}, {"txt07_DM", "12", 1}, {"txt07_DM", "4", 2},
+          {"name02_DM", "チタン鋼"}, {"rare02_DM", "レア：3"}, {"name01_DM", "隕鉄塊"}, {"rare01_DM", "レア：2"}}},
+        {2, 1, "win_sozai", CSTM_DEMO_TOKEN_WINDOW_RECT,
+         {{"name_DM", "超剛性メタル"}, {"txt_DM", "兵装の開発に使う素材。"}, {"A01_DM", "系統"}, {"A02_DM", "鋼材系"},
+          {"B01_DM", "レア"}, {"B02_DM", "5"}, {"C01_DM", "所持数"}, {"C02_DM", "9"}}},
+    };
+    for (const auto& k : kCases) {
+        CustomizeShared shared{};
+        cstm_custom_data_init(&shared.saved);
+        shared.edited = shared.saved;
+        shared.mode_id = 5;
+        shared.stats = &stats;
+        shared.token = CstmTokenShared{k.sel, 2, 0, 2, kList, -1, k.tab, 0, 4, 0, 0};
+        sub = customize_sub_create(shared);
+        ASSERT_NE(sub, nullptr);
+        for (int i = 0; i < 70; ++i) customize_sub_update(sub);
+        const Picture pic = frame(k.comp);
+        TextArtPlaced title;
+        ASSERT_TRUE(cstm_demo_label(10, k.comp, &title)) << k.comp;
+        EXPECT_TRUE(label_legible(pic, title)) << k.comp;
+        EXPECT_TRUE(title.x >= int(k.rect.x) && title.y >= int(k.rect.y) && title.y + title.label.h <= int(k.rect.y + 30))
+            << k.comp << ": the title on the window's header";
+        for (const Line& l : k.lines) {
+            float x = 0, y = 0;
+            ASSERT_TRUE(cstm_demo_window_node(10, k.comp, l.node, &x, &y)) << k.comp << " " << l.node;
+            EXPECT_TRUE(x >= k.rect.x && x + 60 <= k.rect.x + k.rect.w && y >= k.rect.y + 28 && y + 20 <= k.rect.y + k.rect.h)
+                << l.node << ": inside the window, under its header";
+            const int top = int(y + CSTM_DEMO_TOKEN_BOX_LINE * float(l.line));
+            EXPECT_TRUE(text_legible(pic, {int(x) - 4, top - 4, 240, 26}, l.text.c_str(), {10, CSTM_DEMO_WINDOW_TEXT_CELL}))
+                << k.comp << " " << l.node << " line " << l.line;
+        }
+        customize_sub_exit(&sub);
+    }
     cstm_imports() = cstm_imports_defaults();
     cstm_exchange_list_build();
 }

@@ -73,6 +73,14 @@ std::vector<std::string> item_names(const fs::path& arms_txt) {
         }
         if (n[0]) names[at] = n;
     }
+    // The boxes' names after the items' (a box by what it holds: materials, or items drawn
+    // from a pool).
+    for (const CstmBox& b : t.boxes) {
+        if ((b.text_id >> 24) != 5) continue;
+        const size_t at = b.text_id & 0xFFFFFF;
+        if (names.size() <= at) names.resize(at + 1);
+        names[at] = b.value >= 1 && b.value <= 4 ? "素材ボックス" : b.value == 5 ? "カラーボックス" : b.value == 6 ? "エンブレムボックス" : "アバターボックス";
+    }
     return names;
 }
 
