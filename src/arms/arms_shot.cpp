@@ -77,8 +77,10 @@ float arms_bullet_speed(int kind, const Vec3& dir, int owner, float speed) {
     if (!bullet_kind_row(kind).inherit_velocity || !arms_owner_is_player(owner)) return speed;
     PlayerWork* w = get_player_work(owner);
     if (!w || !w->robctrl) return speed;
-    // The carried velocity of a ground object is the movement's; none is reported yet.
-    return std::sqrt(vec3_dot(vec3_scale(dir, speed), vec3_scale(dir, speed)));
+    // The object the robot stands on carries its shots along (metres per frame to per second).
+    const Vec3 c = get_player_ctrl_target_alive(owner) ? get_player_ctrl_carry(owner) : Vec3{0, 0, 0};
+    const Vec3 v = vec3_add(vec3_scale(dir, speed), vec3_scale(c, float(int(nominal_fps))));
+    return std::sqrt(vec3_dot(v, v));
 }
 
 bool arms_uses_speed_bonus(int id) {

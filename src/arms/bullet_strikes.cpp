@@ -470,9 +470,8 @@ void beam_aim(BulletWork& b) {
         bool have = false;
         if (arms_owner_is_player(b.d.owner) && is_player_cpu(b.d.owner)) {
             if (const PlayerWork* w = get_player_work(b.d.owner)) {
-                Mat4 wm;
-                Vec3 muzzle = b.pos_start;
-                if (player_held_weapon_matrix(b.d.owner, wm)) muzzle = {wm.m[3], wm.m[7], wm.m[11]};
+                Vec3 muzzle = b.pos_start;  // kept when the weapon part has no muzzle nodes
+                (void)get_player_weapon_muzzle(b.d.owner, muzzle);
                 target = vec3_add(muzzle, vec3_scale(dir_of_angles(w->view_angles.x, w->view_angles.y),
                                                      b.d.max_distance));
                 have = true;

@@ -192,7 +192,7 @@ void check_withdraw(ReqArmsWork& o) {
     if (cond) o.flags |= rqflag::WITH_EFFECT;
     if (!(player_is_state7(o.owner) || cond)) return;
     if (!place_on_robot(o)) point_of(o, nullptr, {0, 0, 0}, 5.0f, o.pos);
-    if (!arms_weapon_action_playing(o.owner)) o.flags &= ~rqflag::WITH_EFFECT;
+    if (!player_weapon_action_playing(o.owner)) o.flags &= ~rqflag::WITH_EFFECT;
     o.flags |= rqflag::WITHDRAW;
 }
 

@@ -1,6 +1,4 @@
 // Start-up: the real functions of the application core's imports (core_imports.h).
-#include <arpa/inet.h>
-
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -25,6 +23,7 @@
 #include "hud/wipe.h"
 #include "netservice/ntau.h"
 #include "netservice/nupl.h"
+#include "platform/net.h"
 #include "platform/reboot.h"
 #include "core/syssvc.h"
 #include "objective/objective_objects.h"
@@ -82,8 +81,8 @@ bool download_addr_numeric() {
     const size_t scheme = host.find("://");
     if (scheme != std::string::npos) host.erase(0, scheme + 3);
     host = host.substr(0, host.find_first_of(":/?#"));
-    in_addr a{};
-    return !host.empty() && host.size() < 16 && inet_pton(AF_INET, host.c_str(), &a) == 1;
+    uint8_t a[4];
+    return !host.empty() && host.size() < 16 && plat_parse_ipv4(host.c_str(), a);
 }
 
 // ---- text and message lists ----

@@ -398,6 +398,13 @@ void repair_field_update(ItemWork& it) {
     follow(it.fx_model, it, scale);
 }
 
+// However the field goes, the owner's part action loses the effect it shows while the field
+// stands.
+void repair_field_clear(ItemWork& it) {
+    if (!it.def) return;
+    if (const uint32_t act = owner_action(it, repair_field_action(it.def->arms_id))) rob_act_effect_switch(act, false);
+}
+
 // ---- kind 23: repair arrow ----------------------------------------------------------------------
 
 // kind_data: [0] flight time, [1..2] the frame range of "item1", [3..5] the start point.
@@ -585,7 +592,7 @@ void item_support_register() {
     item_kind_set_hooks(6, nullptr, shield_update, shield_clear);
     item_kind_set_hooks(13, esd_init, esd_update, esd_clear);
     item_kind_set_bullet_hook(13, esd_bullet);
-    item_kind_set_hooks(21, nullptr, repair_field_update, nullptr);
+    item_kind_set_hooks(21, nullptr, repair_field_update, repair_field_clear);
     item_kind_set_hooks(23, repair_arrow_init, repair_arrow_update, nullptr);
     item_kind_set_hooks(33, nullptr, occupation_update, nullptr);
 }

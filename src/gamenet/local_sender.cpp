@@ -2,6 +2,7 @@
 #include "gamenet/local_sender.h"
 
 #include <exception>
+#include <utility>
 
 #include "base/log.h"
 #include "netform/receiver.h"
@@ -22,9 +23,9 @@ void LocalSender::close_all(int) { disconnect(); }
 
 bool LocalSender::send_to_peer(int, AbstractNetForm& form) {
     if (!joined_) return false;
-    AbstractNetForm* copy = net_form_clone(form);
+    NetFormRef copy = net_form_share(form);
     if (!copy) return false;
-    queues_[(form.hdr_flag & kNetFlagServer) ? 0 : 1].push_back(NetFormRef(copy));
+    queues_[(form.hdr_flag & kNetFlagServer) ? 0 : 1].push_back(std::move(copy));
     return true;
 }
 

@@ -50,7 +50,7 @@ void MultiFormQueue::push(const AbstractNetForm& form) {
     }
     const uint32_t size = uint32_t(form.wire_size());
     if (current_size + size > byte_limit) flush();
-    bundle->form_list()->push_back(NetFormRef(net_form_clone(form)));
+    bundle->form_list()->push_back(net_form_share(form));
     current_size += size;
 }
 

@@ -4,10 +4,13 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <exception>
 #include <initializer_list>
+#include <iterator>
+#include <vector>
 
 #include "base/debugflags.h"
 #include "base/debugkey.h"
@@ -270,9 +273,19 @@ void NetworkTask::update() {
     net_startup_checks_step();
     net_venue_clock_step();
     net_extend_image_step();
-    // 4. Every sender, front to back (a copy: a sender's step may not change the stack).
-    const std::deque<SenderIF*> stack = senders;
-    for (SenderIF* s : stack) s->update();
+    // 4. Every sender, front to back (a copy: a sender's step may not change the stack; the
+    // stack is a few deep, so the copy is on the stack of this call).
+    SenderIF* few[8];
+    std::vector<SenderIF*> many;
+    SenderIF** stack = few;
+    const size_t stacked = senders.size();
+    if (stacked > std::size(few)) {
+        many.assign(senders.begin(), senders.end());
+        stack = many.data();
+    } else {
+        std::copy(senders.begin(), senders.end(), few);
+    }
+    for (size_t i = 0; i < stacked; ++i) stack[i]->update();
     // 5.
     time_sync.step();
     ping.step();

@@ -13,6 +13,7 @@
 
 #include "base/heap.h"
 #include "base/log.h"
+#include "base/stable_sort.h"
 #include "base/task.h"
 #include "core/gameflow.h"
 #include "hud/overlay_env.h"
@@ -31,6 +32,7 @@ bool g_used[kTgifMaxEntries];
 TargetInfo* g_list[kTgifMaxEntries];  // insertion order
 int g_count = 0;
 TargetInfo* g_draw[kTgifMaxEntries];  // draw order, rebuilt by every draw pass
+TargetInfo* g_draw_scratch[kTgifMaxEntries];  // its sort's merge space
 
 // The handle class of each kind: -1 none, -2 the id itself, -3 the arms-area form.
 constexpr int kHandleClass[kTgifKinds] = {0, 1, 5, 6, 3, -1, 4, 8, 2, -2, -2, -1, 11, 11, 11, -1, -1, -1, -1, -2, -3};
@@ -262,8 +264,8 @@ void tgif_task_draw(void*) {
     if (!g_work.open) return;
     std::copy(g_list, g_list + g_count, g_draw);
     // Farthest first; equal distances keep list order.
-    std::stable_sort(g_draw, g_draw + g_count,
-                     [](const TargetInfo* a, const TargetInfo* b) { return a->distance > b->distance; });
+    base::stable_sort_with(g_draw, size_t(g_count), g_draw_scratch,
+                           [](const TargetInfo* a, const TargetInfo* b) { return a->distance > b->distance; });
     for (int i = 0; i < g_count; ++i) draw_entry(g_draw[i]);
 }
 

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "base/geom_project.h"
+#include "base/stable_sort.h"
+#include "base/util.h"
 #include "hud/feed.h"
 #include "hud/feed_text.h"
 #include "hud/overlay_env.h"
@@ -31,9 +33,10 @@ void set_name(TargetInfo* e, const char* text) {
     }
     char clean[FEED_FIELD];
     feed_clean_text(clean, text, int(sizeof clean));
-    if (std::snprintf(e->name, sizeof e->name, "%s", clean) < 0) e->name[0] = 0;
+    // A plain copy: the label is rebuilt every frame and a formatted print costs more than
+    // the cleaning.
+    int n = int(std::min(copy_cstr_bounded(sizeof e->name, e->name, clean), sizeof e->name - 1));
     // Never leave a cut character at the end of the label.
-    int n = int(std::strlen(e->name));
     int lead = n;
     while (lead > 0 && (uint8_t(e->name[lead - 1]) & 0xC0) == 0x80) --lead;
     if (lead > 0 && (uint8_t(e->name[lead - 1]) & 0x80)) {
@@ -201,11 +204,12 @@ void tgif_build_label(TargetInfo* e) {
             }
             if (!weather1() && machine_of(get_local_player_index()) == e->id && e->id != -1) break;
             char text[160];
-            if (seats >= 2)
+            if (seats >= 2) {
                 std::snprintf(text, sizeof text, "%s(%d/%d)", base, riders, seats);
-            else
-                std::snprintf(text, sizeof text, "%s", base);
-            set_name(e, text);
+                set_name(e, text);
+            } else {
+                set_name(e, base);
+            }
             const int cls = tgw::machine_type_class(e->id);
             e->label_flags = cls == 0 ? 4u : 5u;
             break;
@@ -559,12 +563,19 @@ bool label_spreads(const TargetInfo* e) {
 }
 }  // namespace
 
+namespace {
+struct LabelBox {
+    TargetInfo* e;
+    float x0, x1, y0, y1;
+};
+// Kept from frame to frame: the labels are spread every frame.
+std::vector<LabelBox> g_label_boxes, g_label_scratch;
+}  // namespace
+
 void tgif_spread_labels(TargetInfo* const* list, int count) {
-    struct Box {
-        TargetInfo* e;
-        float x0, x1, y0, y1;
-    };
-    std::vector<Box> boxes;
+    using Box = LabelBox;
+    std::vector<Box>& boxes = g_label_boxes;
+    boxes.clear();
     const int was = txt_select_layer(10);
     txt_set_size(12, 12);
     for (int i = 0; i < count; ++i) {
@@ -586,7 +597,7 @@ void tgif_spread_labels(TargetInfo* const* list, int count) {
     }
     txt_select_layer(was);
     // Nearer first: it keeps its place; equal distances keep list order.
-    std::stable_sort(boxes.begin(), boxes.end(), [](const Box& a, const Box& b) { return a.e->distance < b.e->distance; });
+    base::stable_sort_with(boxes, g_label_scratch, [](const Box& a, const Box& b) { return a.e->distance < b.e->distance; });
     for (size_t i = 1; i < boxes.size(); ++i) {
         Box& b = boxes[i];
         float dy = 0;

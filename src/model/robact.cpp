@@ -626,6 +626,10 @@ bool rob_act_is_catchable(RobActHandle h) {
     const RobPartAction* a = valid(h);
     return a && (a->props_row->flags & PROPS_CATCHABLE) && !(a->props_row->flags & PROPS_GRIP_FOLLOWS);
 }
+bool rob_act_is_playing(RobActHandle h) {
+    const RobPartAction* a = valid(h);
+    return a && (a->flags & RA_CHARGING);
+}
 int rob_act_count_hand_nodes(RobActHandle h) {
     const RobPartAction* a = valid(h);
     if (!a || !a->props_row->attach[0]) return 0;
@@ -710,6 +714,11 @@ bool rob_act_get_muzzle_frame(RobActHandle h, int index, Mat4* out) {
 bool rob_act_get_locator(RobActHandle h, int index, Mat4* out) {
     RobPartAction* a = valid(h);
     return a && out && preset_walk(*a, 2, index, out);
+}
+
+bool rob_act_get_node_matrix(RobActHandle h, int node, Mat4* out) {
+    const RobPartAction* a = valid(h);
+    return a && out && node >= 0 && node <= 1 && preset_walk(*a, 0, node, out);
 }
 
 bool rob_act_has_indexed_node(RobActHandle h, int slot) {

@@ -108,11 +108,16 @@ bool rob_act_is_setup(RobActHandle h);
 bool rob_act_was_setup(RobActHandle h);
 bool rob_act_is_in_hand(RobActHandle h);
 bool rob_act_is_catchable(RobActHandle h);
+// Whether a charge motion plays on the part (the one motion its flag word tracks).
+bool rob_act_is_playing(RobActHandle h);
 int rob_act_count_hand_nodes(RobActHandle h);
 int rob_act_count_muzzles(RobActHandle h);
 bool rob_act_get_muzzle_matrix(RobActHandle h, int index, Mat4* out);
 bool rob_act_get_muzzle_frame(RobActHandle h, int index, Mat4* out);
 bool rob_act_get_locator(RobActHandle h, int index, Mat4* out);
+// One of the two muzzle nodes (0 or 1) of a weapon part, with no fallback: false when the
+// part has no such node.
+bool rob_act_get_node_matrix(RobActHandle h, int node, Mat4* out);
 bool rob_act_get_base_matrix(Mat4* out, RobActHandle h);
 bool rob_act_has_indexed_node(RobActHandle h, int slot);
 bool rob_act_indexed_node_query(RobActHandle h, int member, int slot, Mat4* out);

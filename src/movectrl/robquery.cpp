@@ -7,6 +7,7 @@
 #include "arms/armsparam.h"
 #include "arms/armstable.h"
 #include "base/objhandle.h"
+#include "model/robact.h"
 #include "movectrl/robctrl.h"
 #include "movectrl/robholder.h"
 #include "movectrl/robmove.h"
@@ -188,8 +189,9 @@ bool robctrl_special_motion_busy(const RobCtrlHolder* h, bool check) {
     if (check && (U == 7 || U == 8 || U == 10 || U == 11 || U == 13 || U == 14 || (U >= 16 && U <= 21)) &&
         lclass(*c) == 8)
         return true;
-    // The part action of the carried item's current slot: the robot model owns part actions.
-    return false;
+    // The part action of the carried item's current slot.
+    const ArmsUnit* u = l7.unit;
+    return u && u->current && rob_act_is_playing(u->current->model);
 }
 bool robctrl_in_link7(const RobCtrlHolder* h) {
     const RobCtrl* c = ctl(h);

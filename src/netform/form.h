@@ -91,6 +91,11 @@ nf::Deserializer& net_form_read_header(nf::Deserializer& d, AbstractNetForm& for
 // Factory and clone: null for a kind outside 0..133. The caller owns the form.
 AbstractNetForm* net_form_create(int kind);
 AbstractNetForm* net_form_clone(const AbstractNetForm& form);
+// A shared copy, as net_form_clone (null where it gives null), made with its count in one
+// block that is kept for the next copy of its size once the last reference goes: the
+// copies the loop-back and the bundles make of every player's forms every frame come
+// from kept blocks instead of the heap.
+NetFormRef net_form_share(const AbstractNetForm& form);
 // The factory into memory the caller owns (many forms in one block): the bytes a form of
 // the kind takes, a multiple of alignof(std::max_align_t), 0 outside 0..133; and the form
 // made at `where` (so aligned, that many bytes), to be ended by its destructor alone.

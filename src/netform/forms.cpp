@@ -7,9 +7,12 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <new>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "base/log.h"
 #include "netform/forms.h"
@@ -450,6 +453,91 @@ AbstractNetForm* net_form_clone(const AbstractNetForm& form) {
 #undef NF_CLONE
     default:
         return nullptr;
+    }
+}
+
+namespace {
+// The blocks of the shared copies, by size in steps of 64 bytes. Any thread may make or
+// drop a copy (the network threads do), hence the lock; a size's kept blocks are bounded.
+class ShareBlocks {
+public:
+    static constexpr size_t kStep = 64;
+    static constexpr size_t kSizes = 64;  // larger blocks come from the heap each time
+    static constexpr size_t kKeep = 1024;
+
+    void* take(size_t bytes) {
+        const size_t c = (bytes + kStep - 1) / kStep;
+        if (c < kSizes) {
+            std::lock_guard<std::mutex> lock(mu_);
+            std::vector<void*>& kept = kept_[c];
+            if (!kept.empty()) {
+                void* p = kept.back();
+                kept.pop_back();
+                return p;
+            }
+        }
+        return ::operator new(c < kSizes ? c * kStep : bytes);
+    }
+    void give(void* p, size_t bytes) {
+        const size_t c = (bytes + kStep - 1) / kStep;
+        if (c < kSizes) {
+            std::lock_guard<std::mutex> lock(mu_);
+            std::vector<void*>& kept = kept_[c];
+            if (kept.size() < kKeep) {
+                if (kept.capacity() == 0) kept.reserve(64);
+                kept.push_back(p);
+                return;
+            }
+        }
+        ::operator delete(p);
+    }
+
+private:
+    std::mutex mu_;
+    std::vector<void*> kept_[kSizes];
+};
+
+ShareBlocks& share_blocks() {
+    static ShareBlocks* const b = new ShareBlocks();  // never destroyed: copies may outlive statics
+    return *b;
+}
+
+template <class T>
+struct ShareAlloc {
+    using value_type = T;
+    ShareAlloc() = default;
+    template <class U>
+    ShareAlloc(const ShareAlloc<U>&) {}
+    T* allocate(size_t n) { return static_cast<T*>(share_blocks().take(n * sizeof(T))); }
+    void deallocate(T* p, size_t n) { share_blocks().give(p, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const ShareAlloc<U>&) const {
+        return true;
+    }
+    template <class U>
+    bool operator!=(const ShareAlloc<U>&) const {
+        return false;
+    }
+};
+}  // namespace
+
+NetFormRef net_form_share(const AbstractNetForm& form) {
+    try {
+        switch (form.kind()) {
+#define NF_SHARE(K, Name, size, rel, shape)                                                      \
+    case K: {                                                                                    \
+        static_assert(alignof(NetForm_##Name) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);              \
+        auto* src = dynamic_cast<const NetForm_##Name*>(&form);                                  \
+        if (!src) return nullptr;                                                                \
+        return std::allocate_shared<NetForm_##Name>(ShareAlloc<NetForm_##Name>(), *src);         \
+    }
+            NF_KINDS(NF_SHARE)
+#undef NF_SHARE
+            default:
+                return nullptr;
+        }
+    } catch (const std::bad_alloc&) {
+        return nullptr;  // as the clone's failed allocation
     }
 }
 

@@ -2,8 +2,6 @@
 // accessors other parts of the game call.
 #include "netservice/nupl.h"
 
-#include <arpa/inet.h>
-
 #include <cstring>
 #include <ctime>
 
@@ -17,6 +15,7 @@
 #include "netservice/nupl_session.h"
 #include "netservice/nutext.h"
 #include "platform/clock.h"
+#include "platform/net.h"
 #include "titlecmd/netdata_commands.h"
 #include "titleproto/netdata_text.h"
 
@@ -160,8 +159,8 @@ void NetUpload::load_slot(int i, const NuplAddress& a) {
     AddressSlot& s = slots[i];
     s.address = a;
     s.address.host[sizeof s.address.host - 1] = 0;
-    in_addr dotted{};
-    if (inet_pton(AF_INET, s.address.host, &dotted) == 1) {
+    uint8_t dotted[4];
+    if (plat_parse_ipv4(s.address.host, dotted)) {
         s.state = 2;
     } else {
         s.state = s.handle.resolve(s.address.host) ? 1 : 0;
@@ -324,9 +323,9 @@ void NetUpload::update() {
     }
     for (AddressSlot& s : slots) {
         if (s.state != 1 || !s.handle.result || s.handle.result->state != ntrslv::LookupResult::kResolved) continue;
-        in_addr a{};
-        a.s_addr = s.handle.result->address;
-        inet_ntop(AF_INET, &a, s.address.host, sizeof s.address.host);
+        uint8_t a[4];
+        std::memcpy(a, &s.handle.result->address, 4);
+        plat_format_ipv4(a, s.address.host, sizeof s.address.host);
         s.state = 2;
     }
 }

@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <mutex>
 #include <vector>
@@ -211,6 +212,24 @@ int lookup_ipv4(const char* name, uint8_t out[4]) {
 }
 
 }  // namespace
+
+bool plat_parse_ipv4(const char* text, uint8_t out[4]) {
+    in_addr a{};
+    if (!text || inet_pton(AF_INET, text, &a) != 1) return false;
+    std::memcpy(out, &a.s_addr, 4);
+    return true;
+}
+
+void plat_format_ipv4(const uint8_t addr[4], char* out, size_t size) {
+    if (!out || size == 0) return;
+    char text[INET_ADDRSTRLEN] = {};
+    in_addr a{};
+    std::memcpy(&a.s_addr, addr, 4);
+    if (!inet_ntop(AF_INET, &a, text, sizeof text)) text[0] = 0;
+    const size_t n = std::min(std::strlen(text), size - 1);
+    std::memcpy(out, text, n);
+    out[n] = 0;
+}
 
 int plat_resolve_ipv4(const char* name, uint8_t out[4]) {
     const size_t n = name ? strnlen(name, sizeof KeptLookup::name) : sizeof KeptLookup::name;

@@ -55,6 +55,11 @@ int plat_sock_connect_poll(PlatSocket s);
 // Blocking IPv4 lookup of a host name (first address of getaddrinfo): 0 with out
 // filled, or a Winsock-style error code (11001 host not found, 11002 try again).
 int plat_resolve_ipv4(const char* name, uint8_t out[4]);
+// A dotted-quad IPv4 text ("10.0.0.1", exactly four decimal parts): true with out filled
+// in network order; false (out untouched) for anything else, host names included.
+bool plat_parse_ipv4(const char* text, uint8_t out[4]);
+// The dotted-quad text of an address, cut to fit `size` (always terminated when size > 0).
+void plat_format_ipv4(const uint8_t addr[4], char* out, size_t size);
 int plat_sock_local_port(PlatSocket s);          // bound port, -1 on error
 // The socket's pending error as a Winsock code (0 none); -1 when it cannot be read.
 int plat_sock_pending_error(PlatSocket s);

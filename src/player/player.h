@@ -178,6 +178,17 @@ void player_request_arms_slot(PlayerId, int slot);
 void player_hud_mark_attacker(PlayerId id, uint32_t attacker, int value);
 bool player_upper_action_is4(PlayerId id);
 int get_player_ctrl_byte(PlayerId id);
+// The weapon part queries: whether the part of the current slot of the weapon the robot
+// controller holds plays its charge motion (false without a controller, unit or part),
+// and the muzzle point of the player's own arms unit's current part, the midpoint of its
+// two muzzle nodes (false when either is missing).
+bool player_weapon_action_playing(PlayerId id);
+bool get_player_weapon_muzzle(PlayerId id, Vec3& out);
+// The object the robot controller stands on: whether it is alive (false without a
+// controller or object), and the velocity it carries the robot with, metres per frame
+// (zero without a controller).
+bool get_player_ctrl_target_alive(PlayerId id);
+Vec3 get_player_ctrl_carry(PlayerId id);
 // The arms group of a slot of the player's own arms unit (the weapon in use for a negative
 // or absent slot); -1 without a record, a unit or a weapon in use.
 int get_player_arms_group(PlayerId id, int slot);

@@ -7,6 +7,7 @@
 #include "base/rand.h"
 #include "core/objaccess.h"
 #include "gamenet/net_session.h"
+#include "model/robact.h"
 #include "movectrl/robctrl.h"
 #include "movectrl/robmotion.h"
 #include "player/player_system.h"
@@ -104,6 +105,33 @@ bool player_upper_action_is4(PlayerId id) {
 int get_player_ctrl_byte(PlayerId id) {
     const PlayerWork* w = get_player_work(id);
     return (w && w->robctrl) ? int(w->robctrl->motion.req_type_ab) : -1;
+}
+
+bool player_weapon_action_playing(PlayerId id) {
+    const PlayerWork* w = get_player_work(id);
+    if (!w || !w->robctrl) return false;
+    const ArmsUnit* u = player_current_arms_unit(id);
+    return u && u->current && rob_act_is_playing(u->current->model);
+}
+
+bool get_player_weapon_muzzle(PlayerId id, Vec3& out) {
+    const PlayerWork* w = get_player_work(id);
+    if (!w || !w->arms_unit || !w->arms_unit->current) return false;
+    const RobActHandle part = w->arms_unit->current->model;
+    Mat4 a, b;
+    if (!rob_act_get_node_matrix(part, 0, &a) || !rob_act_get_node_matrix(part, 1, &b)) return false;
+    out = {(a.m[3] + b.m[3]) * 0.5f, (a.m[7] + b.m[7]) * 0.5f, (a.m[11] + b.m[11]) * 0.5f};
+    return true;
+}
+
+bool get_player_ctrl_target_alive(PlayerId id) {
+    const PlayerWork* w = get_player_work(id);
+    return w && w->robctrl && w->robctrl->ride_obj != -1 && obj_handle_is_alive(ObjHandle(w->robctrl->ride_obj));
+}
+
+Vec3 get_player_ctrl_carry(PlayerId id) {
+    const PlayerWork* w = get_player_work(id);
+    return (w && w->robctrl) ? w->robctrl->ride_carry : Vec3{0, 0, 0};
 }
 
 int PlayerSystem::get_player_arms_group(PlayerId id, int slot) {

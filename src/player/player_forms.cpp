@@ -429,6 +429,11 @@ void PlayerSystem::apply_net_form_down_player2(const NetForm_DownPlayer2& f) {
     if (k >= 0) {
         PlayerWork& wk = records_[size_t(k)];
         if (f.gained_aether > 0) player_show_aether_gain(k, f.gained_aether);
+        // The killer's cabinet counts the destruction (the victim's aether and the bonus
+        // gained), also when the robot downed itself: the score task decides what it is worth.
+        if (wk.flags & pflag::HERE)
+            score_aether_event(k, (f.condition & 1) ? 0x10000 : 0, f.devolved_aether, f.gained_aether, nullptr,
+                               nullptr, nullptr, nullptr);
         // A robot that downs itself is no kill, in a free-for-all too.
         const bool other_side = k != v && (wk.team2 != wv.team2 || battle_kind() == kBattleKindSolo);
         if ((wk.flags & pflag::HERE) && other_side) {

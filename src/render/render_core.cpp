@@ -23,6 +23,7 @@
 #include "render/target.h"
 #include "stage/scnenv_data.h"
 #include "stage/scnlight.h"
+#include "ui2d/movie_sprite.h"
 #include "ui2d/spr_queue.h"
 
 RenderCoreState render_core;
@@ -56,6 +57,7 @@ void render_core_reset() {
 void render_frame_swap() {
     occlusion_frame_swap_fill();
     objdraw_swap();
+    movie_sprite_frame_swap();
     spr_frame_swap();
     render_imports().debug_text_swap();
     render_layer_flip();

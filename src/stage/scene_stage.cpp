@@ -13,6 +13,7 @@
 #include "base/heap.h"
 #include "base/log.h"
 #include "base/mtxstack.h"
+#include "base/stable_sort.h"
 #include "model/objdraw.h"
 #include "model/objfile.h"
 #include "model/objset.h"
@@ -32,6 +33,7 @@ struct State {
     int file_count = 0;
     std::vector<ScnsObject> records;
     std::vector<ScnsObject*> visible, sorted, occluders;
+    std::vector<ScnsObject*> sort_scratch;  // the sorts' merge space, kept from frame to frame
     float view[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     float thresholds[5] = {200, 100, 30, 30, FLT_MAX};
     int tint_mode = 2;
@@ -80,6 +82,7 @@ void reset_state() {
     g.visible.clear();
     g.sorted.clear();
     g.occluders.clear();
+    g.sort_scratch.clear();
     g.tint_mode = 2;
     g.lod_mode = 5;
     for (auto& t : g.tint) white(t, 0);
@@ -147,9 +150,8 @@ void tile_masks(const float c[3], float r, uint32_t* cols, uint32_t* rows) {
         int hi = int(std::lround(((v + r) * s + centre - half) * inv - 0.5f));
         lo = std::clamp(lo, 0, 31);
         hi = std::clamp(hi, 0, 31);
-        uint32_t m = 0;
-        for (int i = lo; i <= hi; ++i) m |= 1u << i;
-        return m;
+        // Bits lo..hi (none when hi < lo); 2u << 31 wraps to 0, so hi = 31 sets the top bit.
+        return lo > hi ? 0u : ((2u << hi) - 1u) & ~((1u << lo) - 1u);
     };
     *cols = range(c[0], g.cx, g.half_w, g.inv_w);
     *rows = range(c[1], g.cy, g.half_h, g.inv_h);
@@ -309,6 +311,7 @@ bool scnstg_load(const int* indices, int count) {
     g.visible.reserve(total);
     g.sorted.reserve(total);
     g.occluders.reserve(total);
+    g.sort_scratch.reserve(total);
     if (const Camera* c = camera()) std::memcpy(g.view, c->view, sizeof g.view);
     g.tint_mode = 2;
     g.overrides = ObjTexOverride{};
@@ -469,8 +472,8 @@ void scnstg_draw() {
         g.visible.push_back(&o);
     }
     // 2. Nearest first; each occluder's frustum in view space.
-    std::stable_sort(g.visible.begin(), g.visible.end(),
-                     [](const ScnsObject* a, const ScnsObject* b) { return a->view[2] > b->view[2]; });
+    base::stable_sort_with(g.visible, g.sort_scratch,
+                           [](const ScnsObject* a, const ScnsObject* b) { return a->view[2] > b->view[2]; });
     for (ScnsObject* o : g.visible)
         if (!o->placed->occluders.empty()) build_frusta(*o);
     // 3. Mutual occlusion.
@@ -506,7 +509,7 @@ void scnstg_draw() {
     }
     // 5. Groups of equal objects and flags.
     g.sorted.assign(g.visible.begin(), g.visible.end());
-    std::stable_sort(g.sorted.begin(), g.sorted.end(), [](const ScnsObject* a, const ScnsObject* b) {
+    base::stable_sort_with(g.sorted, g.sort_scratch, [](const ScnsObject* a, const ScnsObject* b) {
         if (a->placed->id != b->placed->id) return a->placed->id < b->placed->id;
         return a->draw < b->draw;
     });

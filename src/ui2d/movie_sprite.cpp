@@ -1,6 +1,7 @@
 #include "ui2d/movie_sprite.h"
 
 #include "render/gl_api.h"
+#include "render/render_thread.h"
 #include "render/texture.h"
 #include "sound/movie_task.h"
 #include "ui2d/spr_queue.h"
@@ -18,6 +19,13 @@ constexpr Plane kPlanes[2] = {{MOVIE_TEX_W, MOVIE_TEX_H, GL_LUMINANCE8, GL_LUMIN
                               {kChromaW, kChromaH, GL_LUMINANCE8_ALPHA8, GL_LUMINANCE_ALPHA}};
 
 Texture* g_tex[kSets][2];
+
+// A frame picked while the render thread draws waits here for the frame hand-off.
+struct Pending {
+    int set = -1;
+    const uint8_t* planes[2] = {};
+};
+Pending g_pending;
 
 Texture* make_plane(const Plane& p) {
     GLuint name = 0;
@@ -38,25 +46,7 @@ Texture* make_plane(const Plane& p) {
     return t;
 }
 
-}  // namespace
-
-void movie_sprite_release_textures() {
-    for (auto& set : g_tex)
-        for (Texture*& t : set) {
-            texture_release(t);
-            t = nullptr;
-        }
-}
-
-void movie_sprite_create_textures() {
-    movie_sprite_release_textures();  // a second movie task replaces the first one's textures
-    for (auto& set : g_tex)
-        for (int k = 0; k < 2; ++k) set[k] = make_plane(kPlanes[k]);
-}
-
-void movie_sprite_upload(int set, const uint8_t* luma, const uint8_t* chroma) {
-    if (set < 0 || set >= kSets) return;
-    const uint8_t* planes[2] = {luma, chroma};
+void upload_now(int set, const uint8_t* const planes[2]) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     for (int k = 0; k < 2; ++k) {
         const Texture* t = g_tex[set][k];
@@ -68,6 +58,46 @@ void movie_sprite_upload(int set, const uint8_t* luma, const uint8_t* chroma) {
     glBindTexture(GL_TEXTURE_2D, 0);
     // The render thread samples these on its own context: hand the new texels over now.
     glFlush();
+}
+
+}  // namespace
+
+void movie_sprite_release_textures() {
+    g_pending = Pending{};  // its planes may go with the textures' owner
+    for (auto& set : g_tex)
+        for (Texture*& t : set) {
+            texture_release(t);
+            t = nullptr;
+        }
+}
+
+void movie_sprite_create_textures() {
+    movie_sprite_release_textures();  // a second movie task replaces the first one's textures
+    render_wait_frame();  // the registry and new GL objects change only while the render thread is idle
+    for (auto& set : g_tex)
+        for (int k = 0; k < 2; ++k) set[k] = make_plane(kPlanes[k]);
+}
+
+void movie_sprite_upload(int set, const uint8_t* luma, const uint8_t* chroma) {
+    if (set < 0 || set >= kSets) return;
+    const uint8_t* planes[2] = {luma, chroma};
+    // A texel upload on this context while the render thread draws on its own is not safe
+    // with the software driver (its upload looks through the other context's scenes without
+    // their lock): the upload waits for the hand-off, where the render thread is idle.
+    if (render_thread_running() && !render_thread_is_current()) {
+        g_pending.set = set;
+        g_pending.planes[0] = luma;
+        g_pending.planes[1] = chroma;
+        return;
+    }
+    upload_now(set, planes);
+}
+
+void movie_sprite_frame_swap() {
+    if (g_pending.set < 0) return;
+    const Pending p = g_pending;
+    g_pending = Pending{};
+    upload_now(p.set, p.planes);
 }
 
 void movie_sprite_draw(int set, int layer) {

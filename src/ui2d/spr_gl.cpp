@@ -1,6 +1,6 @@
 // Render-thread side of the sprite queue: quads built from the records, the blend table,
-// texture units, the sprite programs and the untextured node kinds, drawn in immediate
-// mode one sprite layer at a time.
+// texture units, the sprite programs and the untextured node kinds, drawn one sprite layer
+// at a time: runs of like quads as one array draw, the rest in immediate mode.
 #include <cmath>
 #include <cstring>
 
@@ -424,14 +424,21 @@ public:
             first_ = r;
             tex_ = t;
         }
-        Quad& q = quads_[count_++];
+        const int v = 4 * count_++;
         const Rect rc = rect_of(r, t);
-        corners_of(r, rc, q.corners);
-        coords(r, r, t, q.corners, false, q.st);
-        q.color = r.color;
+        corners_of(r, rc, &pos_[v]);
+        coords(r, r, t, &pos_[v], false, &st_[v]);
+        for (int i = 0; i < 4; ++i) {
+            col_[v + i][0] = GLubyte(r.color >> 16);
+            col_[v + i][1] = GLubyte(r.color >> 8);
+            col_[v + i][2] = GLubyte(r.color);
+            col_[v + i][3] = GLubyte(r.color >> 24);
+        }
         if (count_ == kMax) flush();
     }
 
+    // One array draw from client memory: the driver shades the run's vertices in one go,
+    // where immediate mode fed them one call at a time.
     void flush() {
         if (count_ == 0) return;
         const SprDraw& r = first_;
@@ -439,16 +446,23 @@ public:
         units_on(r, &tex_, 1);
         if (r.program >= 0) program_on(r.program, &tex_, 1);
         const bool as_is = blend_off_if_as_is(r, &tex_, 1);
-        glBegin(GL_QUADS);
-        for (int k = 0; k < count_; ++k) {
-            const Quad& q = quads_[k];
-            for (int i = 0; i < 4; ++i) {
-                set_color(q.color);
-                glTexCoord2f(q.st[i][0], q.st[i][1]);
-                glVertex3f(q.corners[i][0], q.corners[i][1], q.corners[i][2]);
-            }
-        }
-        glEnd();
+        if (gle.BindBuffer) gle.BindBuffer(GL_ARRAY_BUFFER, 0);
+        if (gle.ClientActiveTexture) gle.ClientActiveTexture(GL_TEXTURE0);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        glEnableClientState(GL_COLOR_ARRAY);
+        glVertexPointer(3, GL_FLOAT, 0, pos_);
+        glTexCoordPointer(2, GL_FLOAT, 0, st_);
+        glColorPointer(4, GL_UNSIGNED_BYTE, 0, col_);
+        const int n = 4 * count_;
+        glDrawArrays(GL_QUADS, 0, n);
+        glDisableClientState(GL_COLOR_ARRAY);
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        glDisableClientState(GL_VERTEX_ARRAY);
+        // The current colour and coordinates the last vertex left, as immediate mode did:
+        // a later draw without its own colour takes the current one.
+        set_color(last_colour());
+        glTexCoord2f(st_[n - 1][0], st_[n - 1][1]);
         if (as_is) glEnable(GL_BLEND);
         units_off(r, &tex_, 1);
         if (r.blend != 0) set_blend(0);
@@ -456,13 +470,15 @@ public:
     }
 
 private:
-    struct Quad {
-        float corners[4][3];
-        float st[4][2];
-        uint32_t color;
-    };
+    uint32_t last_colour() const {
+        const GLubyte* c = col_[4 * count_ - 1];
+        return uint32_t(c[3]) << 24 | uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | c[2];
+    }
+
     static constexpr int kMax = 256;
-    Quad quads_[kMax];
+    float pos_[4 * kMax][3];
+    float st_[4 * kMax][2];
+    GLubyte col_[4 * kMax][4];
     int count_ = 0;
     SprDraw first_{};
     const Texture* tex_ = nullptr;

@@ -490,14 +490,16 @@ std::string LfsServer2::mfsync_text() {
 }
 
 void LfsServer2::refresh_clients() {
-    std::vector<int32_t> snap = sock_.slot_snapshot();
+    std::vector<int32_t>& snap = snap_;
+    sock_.slot_snapshot(snap);
     std::string text;
     for (size_t i = 0; i < snap.size(); ++i) text += (i ? "," : "") + std::to_string(snap[i]);
     {
         std::lock_guard<std::mutex> lock(table_mutex_);
         clients_text_ = text;
     }
-    std::vector<int32_t> live = sock_.slot_list();
+    std::vector<int32_t>& live = live_ids_;
+    sock_.slot_list(live);
     std::lock_guard<std::mutex> lock(sync_mutex_);
     int32_t counts[3] = {0, 0, 0};
     for (auto it = sync_states_.begin(); it != sync_states_.end();) {

@@ -96,6 +96,7 @@ private:
     std::mutex table_mutex_;
     std::deque<Slot> table_;
     std::string clients_text_;
+    std::vector<int32_t> snap_, live_ids_;  // the server thread's per-pass lists, kept
     std::mutex sync_mutex_;
     std::map<int32_t, int32_t> sync_states_;
     int32_t sync_counts_[3] = {};

@@ -335,17 +335,16 @@ void LfsSocketServer::free_slot(int32_t id) {
     if (it != live_.end()) live_.erase(it);
 }
 
-std::vector<int32_t> LfsSocketServer::slot_list() {
+void LfsSocketServer::slot_list(std::vector<int32_t>& out) {
     std::lock_guard<std::mutex> lock(slot_mutex_);
-    return live_;
+    out.assign(live_.begin(), live_.end());
 }
 
-std::vector<int32_t> LfsSocketServer::slot_snapshot() {
+void LfsSocketServer::slot_snapshot(std::vector<int32_t>& out) {
     std::lock_guard<std::mutex> lock(slot_mutex_);
-    std::vector<int32_t> out;
+    out.clear();
     for (int i = 0; i < 256; ++i)
         for (int k = 0; k < use_count_[i]; ++k) out.push_back(i);
-    return out;
 }
 
 int LfsSocketServer::send_data(const LfsPeerRef& peer, const void* data, size_t n) {

@@ -106,8 +106,9 @@ public:
     void close();
     int broadcast(const void* data, size_t n);  // connections reached, or -1
     static int send_data(const LfsPeerRef& peer, const void* data, size_t n);
-    std::vector<int32_t> slot_list();
-    std::vector<int32_t> slot_snapshot();
+    // The live slot ids, and a slot index per use; into the caller's kept vector.
+    void slot_list(std::vector<int32_t>& out);
+    void slot_snapshot(std::vector<int32_t>& out);
     size_t connection_count() const { return peers_.size(); }
     // Refusals so far, by reason (probes of another group, malformed probes, hellos of
     // another group, data before an accepted hello, connections closed for bad frames).

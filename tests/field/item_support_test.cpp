@@ -7,7 +7,15 @@
 #include "arms/arms.h"
 #include "arms/armstable.h"
 #include "field_fixture.h"
+#include "model/model_imports.h"
+#include "model/props.h"
+#include "model/robact.h"
+#include "model/robbody.h"
+#include "model/robdata_write.h"
+#include "model/robmodel.h"
+#include "model/scnobj.h"
 #include "player/player_work.h"
+#include "support/scoped_imports.h"
 
 namespace {
 
@@ -299,6 +307,71 @@ TEST_F(ItemSupport, BitsWithoutALauncherEndAtOnceAndFourSlotsAttackFromFourPoint
     EXPECT_FLOAT_EQ(out_of_range.z, seen[0].z);
     const Vec3 fastened = bit_attack_point(probe, 0, true);
     EXPECT_NEAR(fastened.y, 4.5f * 0.2f - 1.0f, 1e-5f);
+}
+
+// The repair field's owner shows an effect on the field's part action while the field
+// stands; when the field goes the effect is taken off that action's effect node.
+TEST_F(ItemSupport, RepairFieldTakesItsOwnersPartActionEffectOffWhenItEnds) {
+    const int def = def_of_kind(21);
+    ASSERT_GE(def, 0);
+    const int arms = item_def_get(def)->arms_id;
+    static const int kActions[][2] = {{417, 399}, {418, 400}, {629, 500}, {731, 610},
+                                      {801, 677}, {854, 714}, {864, 724}};
+    int row = 398;
+    for (const auto& a : kActions)
+        if (a[0] == arms) row = a[1];
+    // A part-action object whose effect node (index slot 17) is node 2.
+    OsoWriteNode root;
+    root.name = "ROOT";
+    root.children.emplace_back();
+    root.children.back().name = "S17";
+    OsoWriteEntry e{0, {root}, {"setup0"}, {{{0, 0, 1}}}};
+    e.index_table.assign(64, 0);
+    e.index_table[17] = 2;
+    OsoWriteDesc d;
+    d.name = "FIELD_ACTION";
+    d.entries.push_back(e);
+    const std::vector<uint8_t> img = oso_file_write({d});
+    ASSERT_TRUE(oso_install_file(4, img.data(), img.size()));
+    static int bound, detached, fake_effect;
+    bound = detached = 0;
+    ScopedImports<ModelImports> imp(model_imports());
+    imp->oso_effect_spawn = [](uint32_t, int, const float*, int) -> void* { return ++bound, &fake_effect; };
+    imp->oso_effect_detach = [](void*) { ++detached; };
+    imp->effect_row_word = [](int id, int word) { return int32_t(id * 10 + word); };
+    oso_pool_init();
+    ASSERT_TRUE(rob_act_pool_init());
+    motion_bodies_init();
+    const OsoObjectId ids[6] = {4u << 20, 0, 4u << 20, 0, 0, 0}, none[6] = {};
+    rob_props_set_objects(row, ids);
+    RobModel* m = rob_model_create();
+    ASSERT_NE(m, nullptr);
+    rob_model_set_kind(m, 2);
+    const RobActHandle act = rob_model_push_part(m, row, -1);
+    ASSERT_NE(act, 0u);
+    players.robot[0] = m;
+    players.records[0].flags2 |= pflag2::REPAIR_FIELD;  // the owner keeps the field up
+    rob_act_effect_switch(act, true);
+    ASSERT_EQ(bound, 1);
+    const uint32_t key = place(0, def);
+    ASSERT_NE(working(key), nullptr);
+    auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) frame(), oso_task_update();  // the field model's motions run
+    };
+    frames(30);
+    ASSERT_NE(item_get(key), nullptr);
+    EXPECT_EQ(item_get(key)->phase, 2);
+    EXPECT_EQ(detached, 0) << "the effect went while the field stands";
+    players.records[0].flags2 &= ~pflag2::REPAIR_FIELD;
+    frames(30);
+    EXPECT_EQ(item_get(key), nullptr);
+    EXPECT_EQ(detached, 1);
+    players.robot[0] = nullptr;
+    rob_model_destroy(m);
+    rob_props_set_objects(row, none);
+    motion_bodies_free_all();
+    rob_act_pool_free();
+    oso_pool_exit();
 }
 
 }  // namespace

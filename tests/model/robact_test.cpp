@@ -310,6 +310,7 @@ TEST_F(RobActTest, ChargeStepPlaysTheChargeMotionOverItsTime) {
         const RobActHandle h = make(3, obj);
         rob_act_update_motion(h, true, 0);
         step(h);
+        EXPECT_FALSE(rob_act_is_playing(h));
         RobPartAction* a = rob_act_get(h);
         a->effect[0].switch_flags = 1;
         a->effect[0].prev_step = 0;
@@ -319,7 +320,9 @@ TEST_F(RobActTest, ChargeStepPlaysTheChargeMotionOverItsTime) {
         EXPECT_TRUE(oso_is_motion(i, obj == kFull ? "charge1" : "charge0")) << obj;
         EXPECT_NEAR(oso_get_motion_speed(i), 1.0f / 0.5f, 1e-4f);  // one second over 30 frames
         EXPECT_TRUE(a->flags & RA_CHARGING);
+        EXPECT_TRUE(rob_act_is_playing(h));
         rob_act_destroy(h);
+        EXPECT_FALSE(rob_act_is_playing(h));  // a stale handle plays nothing
     }
 }
 
@@ -578,6 +581,13 @@ TEST_F(RobActTest, MuzzlesLocatorsEffectsAndReload) {
     ASSERT_TRUE(rob_act_indexed_node_query(h, 0, 17, &s17));
     EXPECT_EQ(std::memcmp(mz.m, s17.m, sizeof mz.m), 0);
     EXPECT_TRUE(rob_act_get_muzzle_matrix(h, 5, &mz));  // past the presets: slot 16's node
+    // The node query has no fallback: only the one muzzle node there is.
+    Mat4 n0;
+    ASSERT_TRUE(rob_act_get_node_matrix(h, 0, &n0));
+    EXPECT_EQ(std::memcmp(n0.m, s17.m, sizeof n0.m), 0);
+    for (int node : {1, -1, 2}) EXPECT_FALSE(rob_act_get_node_matrix(h, node, &n0)) << node;
+    EXPECT_FALSE(rob_act_get_node_matrix(h, 0, nullptr));
+    EXPECT_FALSE(rob_act_get_node_matrix(0, 0, &n0));
     EXPECT_TRUE(rob_act_has_indexed_node(h, 12));
     EXPECT_FALSE(rob_act_has_indexed_node(h, 64));
     EXPECT_EQ(rob_act_count_hand_nodes(h), 1);

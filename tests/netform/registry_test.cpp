@@ -129,6 +129,37 @@ TEST(NetFormRegistry, CloneCopiesHeaderAndPayloadIndependently) {
     }
 }
 
+// The shared copy is the clone's equal for every kind, and a dropped copy's block serves
+// the next copy of its kind instead of a fresh one.
+TEST(NetFormRegistry, ShareCopiesAsTheCloneAndReusesADroppedCopysBlock) {
+    std::mt19937 rng(41);
+    for (const KindRow& r : kRows) {
+        if (is_bundle(r.kind)) continue;
+        Bytes img = random_image(r.kind, rng);
+        FormPtr f = net_form_read(img.data(), img.size());
+        f->reserved = 0xBEEF;
+        f->hdr_flag = 0x06;
+        NetFormRef c = net_form_share(*f);
+        ASSERT_TRUE(c) << r.name;
+        EXPECT_EQ(c->kind(), r.kind);
+        EXPECT_EQ(c->reserved, 0xBEEF);
+        EXPECT_TRUE(net_form_equal(*f, *c)) << r.name;
+        const AbstractNetForm* first = c.get();
+        c.reset();
+        NetFormRef again = net_form_share(*f);
+        EXPECT_EQ(again.get(), first) << r.name;
+        EXPECT_TRUE(net_form_equal(*f, *again)) << r.name;
+    }
+    // A bundle's copy holds the same members.
+    std::unique_ptr<AbstractNetForm> b(net_form_create(75));
+    ASSERT_TRUE(b && b->form_list());
+    b->form_list()->push_back(NetFormRef(net_form_create(0)));
+    NetFormRef bc = net_form_share(*b);
+    ASSERT_TRUE(bc && bc->form_list());
+    ASSERT_EQ(bc->form_list()->size(), 1u);
+    EXPECT_EQ(bc->form_list()->front().get(), b->form_list()->front().get());
+}
+
 TEST(NetFormRegistry, ShortInputThrowsUnderflowAtEveryCut) {
     std::mt19937 rng(7);
     for (const KindRow& r : kRows) {

@@ -94,4 +94,31 @@ TEST(PlatNet, OversizedDatagramIsAnErrorAndNothingWaitingWouldBlock) {
     plat_sock_close(b);
 }
 
+// Only a dotted quad is an address; anything else (host names, short or oversized parts)
+// leaves the output alone. Formatting cuts to the room given and always terminates.
+TEST(PlatNet, DottedQuadsParseAndFormat) {
+    struct Case {
+        const char* text;
+        bool ok;
+        uint8_t addr[4];
+    } cases[] = {
+        {"10.0.0.1", true, {10, 0, 0, 1}},      {"255.255.255.255", true, {255, 255, 255, 255}},
+        {"10.0.0", false, {}},                  {"256.1.1.1", false, {}},
+        {"host.example", false, {}},            {"10.0.0.1 ", false, {}},
+        {"", false, {}},                        {nullptr, false, {}},
+    };
+    for (const Case& c : cases) {
+        uint8_t out[4] = {9, 9, 9, 9};
+        EXPECT_EQ(plat_parse_ipv4(c.text, out), c.ok) << (c.text ? c.text : "null");
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(out[i], c.ok ? c.addr[i] : 9) << (c.text ? c.text : "null");
+    }
+    const uint8_t a[4] = {192, 168, 10, 200};
+    char text[16];
+    plat_format_ipv4(a, text, sizeof text);
+    EXPECT_STREQ(text, "192.168.10.200");
+    char small[6];
+    plat_format_ipv4(a, small, sizeof small);
+    EXPECT_STREQ(small, "192.1");
+}
+
 }  // namespace

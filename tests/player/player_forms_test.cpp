@@ -15,6 +15,8 @@
 #include "player/player_system.h"
 #include "score/score.h"
 #include "score/score_env.h"
+#include "score/score_record.h"
+#include "score/score_tables.h"
 
 namespace {
 
@@ -487,6 +489,47 @@ TEST(PlayerShots, DownFormsFeedTheTeamTallies) {
     down.suspect = int8_t(kOwn);
     c.receive(down);
     EXPECT_TRUE(own->team_gain_acc > 0.0f || own->team_gain_steps > 0);
+    score_env() = env;
+}
+
+// The killer's cabinet counts the destruction: the victim's aether and the gained bonus go
+// to the killer's record, also for a robot that downed itself; a form without killer and a
+// killer simulated elsewhere count nothing here.
+TEST(PlayerShots, TheKillersCabinetCountsTheDestructionsAether) {
+    const ScoreEnv env = score_env();
+    const AetherParams params = aether_params();
+    score_env().battle_kind = kBattleKindTeamAether;
+    aether_params_mut().aether_max = 1000;
+    struct Case {
+        int victim, killer, condition, gained;
+    } cases[] = {
+        {kRemote, kOwn, 0, 10}, {kRemote, kOwn, 1, 10}, {kRemote, kOwn, 0x40, 0},
+        {kOwn, kOwn, 0, 10},        {kOwn, kRemote, 0, 0},
+    };
+    for (const Case& k : cases) {
+        Cabinet c = cabinet_with_remote();
+        auto run = player_form(kRemote, 0.0f, 5, 100.0f);
+        c.receive(run);
+        c.p->update_frame();
+        score_task_init();
+        score_record_setup(kOwn);
+        ScoreRecord* own = score_record(kOwn);
+        ASSERT_NE(own, nullptr);
+        own->active = 1;
+        own->disabled = 0;
+        own->aether = 50;
+        own->aether_rate = 100;
+        NetForm_DownPlayer2 down;
+        down.pid = int8_t(k.victim);
+        down.suspect = int8_t(k.killer);
+        down.condition = int8_t(k.condition);
+        down.devolved_aether = 7;
+        down.gained_aether = 3;
+        c.receive(down, k.victim == kOwn ? 0 : kPeerA);
+        EXPECT_EQ(own->aether, 50 + k.gained) << k.victim << " by " << k.killer << " condition " << k.condition;
+        score_task_exit();
+    }
+    aether_params_mut() = params;
     score_env() = env;
 }
 

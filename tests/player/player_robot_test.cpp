@@ -28,6 +28,7 @@
 #include "base/mtxstack.h"
 #include "base/objhandle.h"
 #include "base/task.h"
+#include "core/core_imports.h"
 #include "core/strtbl.h"
 #include "model/motctl.h"
 #include "model/motdata.h"
@@ -1537,6 +1538,67 @@ TEST_F(PlayerRobot, TheHeldWeaponGivesItsSlotAndAimState) {
     }
     EXPECT_EQ(p->get_player_weapon_index(kRemote), -1);
     EXPECT_FALSE(get_player_aim_state(kRemote, zoom, snap, target));
+}
+
+// The weapon part and ground object queries: the part of the held weapon plays while its
+// charge motion does, the muzzle point is the midpoint of the part's two muzzle nodes, and
+// the ground object answers only while it lives; a missing record answers the neutral values.
+TEST_F(PlayerRobot, TheWeaponPartAndTheGroundObjectAnswerThePlayersQueries) {
+    ASSERT_TRUE(p->enter_local(kPilot, false, 0, "PILOT"));
+    ASSERT_TRUE(p->enter_local(kBot, true, 1, "BOT"));
+    for (int f = 0; f < 3; ++f) frame();
+    PlayerWork& w = rec(kPilot);
+    ASSERT_NE(w.robctrl, nullptr);
+    ASSERT_TRUE(w.arms_unit && w.arms_unit->current);
+    const RobActHandle part = w.arms_unit->current->model;
+    ASSERT_NE(rob_act_get(part), nullptr);
+    EXPECT_FALSE(player_weapon_action_playing(kPilot));
+    // The carried item's link asks the same of its unit's part.
+    ArmsLink& l7 = w.robctrl->motion.links[7];
+    const ArmsLink kept = l7;
+    l7.has_cell = true;
+    l7.unit = w.arms_unit;
+    EXPECT_FALSE(robctrl_special_motion_busy(&w.robctrl, false));
+    rob_act_get(part)->flags |= RA_CHARGING;
+    EXPECT_TRUE(player_weapon_action_playing(kPilot));
+    EXPECT_TRUE(robctrl_special_motion_busy(&w.robctrl, false));
+    rob_act_get(part)->flags &= ~RA_CHARGING;
+    l7 = kept;
+
+    Mat4 n0, n1;
+    const bool both = rob_act_get_node_matrix(part, 0, &n0) && rob_act_get_node_matrix(part, 1, &n1);
+    Vec3 at{-7, -7, -7};
+    EXPECT_EQ(get_player_weapon_muzzle(kPilot, at), both) << rob_act_count_muzzles(part);
+    if (both) {
+        EXPECT_FLOAT_EQ(at.x, (n0.m[3] + n1.m[3]) * 0.5f);
+        EXPECT_FLOAT_EQ(at.y, (n0.m[7] + n1.m[7]) * 0.5f);
+        EXPECT_FLOAT_EQ(at.z, (n0.m[11] + n1.m[11]) * 0.5f);
+    }
+
+    EXPECT_FALSE(get_player_ctrl_target_alive(kPilot));  // standing on nothing
+    w.robctrl->ride_carry = {0.1f, 0.0f, -0.2f};
+    ScopedImports<CoreImports> objects(core_imports());
+    objects->stgobj_is_active = [](StgObjVia via, uint32_t id) { return via == StgObjVia::Object && id == obj_handle_make(3, 5); };
+    w.robctrl->ride_obj = int32_t(obj_handle_make(3, 5));  // a live stage object
+    EXPECT_TRUE(get_player_ctrl_target_alive(kPilot));
+    const Vec3 c = get_player_ctrl_carry(kPilot);
+    EXPECT_EQ(c.x, 0.1f);
+    EXPECT_EQ(c.z, -0.2f);
+    // A shot of a bullet kind that inherits velocity takes the carried one along (per second).
+    const Vec3 up{0, 1, 0};
+    EXPECT_NEAR(arms_bullet_speed(1, up, kPilot, 10.0f), std::sqrt(6.0f * 6.0f + 100.0f + 12.0f * 12.0f), 1e-4f);
+    EXPECT_EQ(arms_bullet_speed(0, up, kPilot, 10.0f), 10.0f);
+    w.robctrl->ride_obj = int32_t(obj_handle_make(3, 6));  // a stage object gone
+    EXPECT_FALSE(get_player_ctrl_target_alive(kPilot));
+    EXPECT_NEAR(arms_bullet_speed(1, up, kPilot, 10.0f), 10.0f, 1e-5f);
+
+    for (int id : {kRemote, -99}) {
+        EXPECT_FALSE(player_weapon_action_playing(id)) << id;
+        EXPECT_FALSE(get_player_weapon_muzzle(id, at)) << id;
+        EXPECT_FALSE(get_player_ctrl_target_alive(id)) << id;
+        const Vec3 z = get_player_ctrl_carry(id);
+        EXPECT_TRUE(z.x == 0 && z.y == 0 && z.z == 0) << id;
+    }
 }
 
 // The communication balloon shows only for a player in the battle; the class is the

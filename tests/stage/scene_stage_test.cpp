@@ -219,6 +219,16 @@ TEST_F(StageSets, OccluderHidesWhatLiesBehindIt) {
     scnstg_tile_masks(centre, 0.5f, &cols, &rows);
     EXPECT_TRUE(cols & (1u << 15) || cols & (1u << 16));
     EXPECT_LT(__builtin_popcount(cols), 4);
+    // A sphere over the whole view covers every tile, the edge ones included; a middling
+    // one a single run of tiles.
+    scnstg_tile_masks(centre, 1000, &cols, &rows);
+    EXPECT_EQ(cols, 0xffffffffu);
+    EXPECT_EQ(rows, 0xffffffffu);
+    scnstg_tile_masks(centre, 4, &cols, &rows);
+    ASSERT_NE(cols, 0u);
+    const uint32_t run = cols >> __builtin_ctz(cols);
+    EXPECT_EQ(run & (run + 1), 0u) << std::hex << cols;
+    EXPECT_GT(__builtin_popcount(cols), 1);
     // Hiding the switchable object removes it from the next frame.
     scnstg_show_switchable(false);
     frame();

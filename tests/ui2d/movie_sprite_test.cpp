@@ -2,9 +2,11 @@
 // as colour the right way up, and a movie played by the movie task shows its pattern.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -13,6 +15,8 @@
 #include "support/gl_env_2d.h"
 #include "platform/media.h"
 #include "render/gl_api.h"
+#include "render/render_imports.h"
+#include "render/render_thread.h"
 #include "render/target.h"
 #include "render/texture.h"
 #include "sound/movie_task.h"
@@ -37,6 +41,26 @@ void draw_queued(RenderTarget* rt) {
     glMatrixMode(GL_MODELVIEW);
     spr_render_layer(0);
     glFinish();
+}
+
+// A render thread that draws no GL: its frame lasts while `g_hold` is set.
+std::atomic<bool> g_hold{false}, g_in_frame{false};
+bool attach_nothing() { return true; }
+void nothing() {}
+void held_frame() {
+    g_in_frame = true;
+    while (g_hold.load()) std::this_thread::yield();
+    g_in_frame = false;
+}
+
+// The first luma texel of a set, read back on this thread's context.
+int luma_texel(int set) {
+    std::vector<uint8_t> px(size_t(MOVIE_TEX_W) * MOVIE_TEX_H);
+    glBindTexture(GL_TEXTURE_2D, movie_sprite_texture(set, false)->gl_name);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_LUMINANCE, GL_UNSIGNED_BYTE, px.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return px[0];
 }
 
 // The colour at a place of the 1024x600 picture (y down).
@@ -115,6 +139,49 @@ TEST_F(MovieSprite, PlanesBecomeColourTheRightWayUp) {
     EXPECT_EQ(movie_sprite_texture(1, false), nullptr);
     movie_sprite_draw(1, 7);  // nothing to draw with: nothing queued
     EXPECT_EQ(spr_queue_count(false, 7), 0);
+}
+
+// No texel upload reaches GL while the render thread draws (the software driver's upload
+// reads the other context's scenes unlocked): it waits for the frame hand-off, and one
+// kept past the textures' release is dropped with its planes.
+TEST_F(MovieSprite, UploadWhileTheRenderThreadDrawsWaitsForTheHandOff) {
+    movie_sprite_create_textures();
+    std::vector<uint8_t> chroma(size_t(MOVIE_TEX_W / 2) * (MOVIE_TEX_H / 2) * 2, 128);
+    std::vector<uint8_t> dark(size_t(MOVIE_TEX_W) * MOVIE_TEX_H, 10), light(dark.size(), 200);
+    movie_sprite_upload(1, dark.data(), chroma.data());  // no render thread: at once
+    EXPECT_EQ(luma_texel(1), 10);
+
+    ScopedImports<RenderImports> imp(render_imports());
+    imp->thread_attach = attach_nothing;
+    imp->thread_setup = imp->thread_present = imp->thread_detach = nothing;
+    imp->thread_frame = held_frame;
+    ASSERT_TRUE(render_thread_launch());
+    const auto draw_held = [] {
+        g_hold = true;
+        render_thread_kick();
+        while (!g_in_frame.load()) std::this_thread::yield();
+    };
+    draw_held();
+    movie_sprite_upload(1, light.data(), chroma.data());
+    EXPECT_EQ(luma_texel(1), 10) << "uploaded while the render thread draws";
+    g_hold = false;
+    render_wait_frame();
+    movie_sprite_frame_swap();
+    EXPECT_EQ(luma_texel(1), 200);
+    movie_sprite_frame_swap();  // nothing kept any more
+
+    // Kept, then the owner releases the textures and frees its planes before the hand-off.
+    draw_held();
+    auto gone = std::make_unique<std::vector<uint8_t>>(dark);
+    movie_sprite_upload(1, gone->data(), chroma.data());
+    g_hold = false;
+    render_wait_frame();
+    movie_sprite_release_textures();
+    gone.reset();
+    movie_sprite_create_textures();
+    movie_sprite_frame_swap();  // must not read the freed planes
+    render_thread_stop();
+    movie_sprite_release_textures();
 }
 
 TEST_F(MovieSprite, MovieTaskShowsTheDemoPattern) {

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "support/gl_env_2d.h"
@@ -149,6 +150,61 @@ TEST(SprGl, SharedTextureQuadsKeepOrderColourAndBlendBreaks) {
         {84, 166, 0, 255, 0},    // green only
     };
     expect_probes(probes);
+    rt_set_current(nullptr);
+    spr_queue_clear();
+    spr_banks_reset();
+}
+
+// A run of quads is one array draw from client memory: it must not read from a buffer object
+// a mesh draw left bound, a run longer than one batch keeps every quad's colour, and the
+// layer leaves no array switched on and the last quad's colour current, as drawing the quads
+// one by one did.
+TEST(SprGl, ALongRunDrawsFromClientArraysAndLeavesNoArrayOn) {
+    REQUIRE_GL_2D();
+    ui2d_use_root();
+    spr_banks_reset();
+    spr_queue_clear();
+    ui2d_write_rom("rom/2d/spr_title.bin", spr_write_bank(spr_demo_common()));
+    ASSERT_TRUE(spr_load_bank(4));
+    RenderTarget* rt = rt_get(RT_SCREEN_2);
+    ASSERT_NE(rt, nullptr);
+    ASSERT_NE(gle.GenBuffers, nullptr);
+    const uint32_t colours[3] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF};
+    constexpr int kQuads = 300;  // 20 x 15 squares of 16 pixels over the whole target
+    for (int i = 0; i < kQuads; ++i) {
+        SprDraw r;
+        spr_draw_init(&r);
+        r.sprite_id = spr_make_id(4, 0);  // the white square
+        r.program = 0;
+        r.flags = SPR_ALIGN_LT;
+        r.pos[0] = float(i % 20 * 16);
+        r.pos[1] = float(i / 20 * 16);
+        r.color = colours[i % 3];
+        spr_draw(&r);
+    }
+    spr_frame_swap();
+    spr_queue_reset();
+    GLuint buffer = 0;
+    gle.GenBuffers(1, &buffer);
+    gle.BindBuffer(GL_ARRAY_BUFFER, buffer);
+    const float junk[12] = {-5, -5, -5, 9, 9, 9, 1e6f, 1e6f, 1e6f, 0, 0, 0};
+    gle.BufferData(GL_ARRAY_BUFFER, sizeof junk, junk, GL_STATIC_DRAW);
+    ui2d_draw_layer0(rt);
+    for (int i : {0, 1, 2, 137, 255, 256, 257, 299}) {
+        SCOPED_TRACE("quad " + std::to_string(i));
+        const uint32_t c = colours[i % 3];
+        const Probe probe[] = {{i % 20 * 16 + 8, i / 20 * 16 + 8, uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c)}};
+        expect_probes(probe);
+    }
+    EXPECT_FALSE(glIsEnabled(GL_VERTEX_ARRAY));
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_COORD_ARRAY));
+    EXPECT_FALSE(glIsEnabled(GL_COLOR_ARRAY));
+    float current[4] = {};
+    glGetFloatv(GL_CURRENT_COLOR, current);
+    const float last[4] = {0, 0, 1, 1};  // quad 299's blue
+    for (int k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(current[k], last[k]) << k;
+    gle.BindBuffer(GL_ARRAY_BUFFER, 0);
+    gle.DeleteBuffers(1, &buffer);
     rt_set_current(nullptr);
     spr_queue_clear();
     spr_banks_reset();

@@ -23,13 +23,9 @@ int player_state(int p) {
     return w ? w->state : -1;
 }
 
-// Whether a player's held arms are of a kind that can attack; a record
-// without an arms unit is taken as armed.
-bool player_armed(int p) {
-    const PlayerWork* w = p >= 0 && p < 24 ? get_player_work(p) : nullptr;
-    if (!w || !arms_unit_is_live(w->arms_unit) || !w->arms_unit->current) return true;
-    return bot_arms_can_attack(std::max(0, get_arms_group(w->arms_unit->current->arms_id)));
-}
+// Whether a player's held arms are of a kind that can attack. A record without an arms
+// unit or a weapon in use reads group -1, which attacks like every group below 23.
+bool player_armed(int p) { return bot_arms_can_attack(get_player_arms_group(p, -1)); }
 
 bool arcing_kind(int k) {
     return k == 9 || k == 10 || k == 20 || k == 41 || k == 48 || k == 62 || k == 65 || k == 81 || k == 100;

@@ -1,8 +1,6 @@
 // The name resolver: requests, the worker hand-over and the retry pacing.
 #include "netservice/ah/resolver.h"
 
-#include <arpa/inet.h>
-
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
@@ -136,9 +134,11 @@ bool request_step(Resolver* r, Request* q) {
             q->state = 3;
             return true;
         }
-        in_addr dotted{};
-        if (inet_pton(AF_INET, q->name, &dotted) == 1) {
-            if (q->owner && q->result) *q->result = {LookupResult::kResolved, dotted.s_addr};
+        uint8_t dotted[4] = {};
+        if (plat_parse_ipv4(q->name, dotted)) {
+            uint32_t address = 0;
+            std::memcpy(&address, dotted, 4);  // kept in network order, as the worker's answers
+            if (q->owner && q->result) *q->result = {LookupResult::kResolved, address};
             q->state = 3;
         } else {
             q->posting = false;

@@ -2,7 +2,6 @@
 // operations, reading the response head and delivering the body.
 #include "netservice/htmg/htmg.h"
 
-#include <arpa/inet.h>
 #include <zlib.h>
 
 #include <cstdio>
@@ -298,8 +297,8 @@ void htmg_transaction_step(HttpRequest& req) {
     HttpTransaction& t = req.tr;
     HttpConnection& c = req.conn;
     if (t.state == kResolve) {
-        in_addr a{};
-        if (inet_pton(AF_INET, t.host, &a) == 1) {
+        uint8_t a[4];
+        if (plat_parse_ipv4(t.host, a)) {
             t.state = kOpen;
         } else {
             t.lookup = resolve_host(t.host);
@@ -315,21 +314,19 @@ void htmg_transaction_step(HttpRequest& req) {
         }
         const ntrslv::LookupResult* r = t.lookup->result;
         if (r && r->state == ntrslv::LookupResult::kResolved) {
-            in_addr a{};
-            a.s_addr = r->address;
-            inet_ntop(AF_INET, &a, t.host, sizeof t.host);
+            uint8_t a[4];
+            std::memcpy(a, &r->address, 4);
+            plat_format_ipv4(a, t.host, sizeof t.host);
             t.state = kOpen;
             t.steps = 0;
         }
         break;
     }
     case kOpen: {
-        in_addr a{};
-        if (inet_pton(AF_INET, t.host, &a) != 1) {
+        if (!plat_parse_ipv4(t.host, c.addr)) {
             t.state = kDone;
             break;
         }
-        std::memcpy(c.addr, &a.s_addr, 4);
         c.port = t.port;
         c.socket = plat_sock_open(PlatSockKind::stream);
         if (c.socket < 0) {
