@@ -373,12 +373,18 @@ static bool slot_included(const ArmsUnit& u, int i) { return i < u.slot_count ||
 void arms_unit_heat_step(ArmsUnit& u) {
     const float dt = arms_dt();
     float e = 1.0f;
-    RobotAssembly tmp;
-    if (const RobotAssembly* a = owner_assembly(u.owner, tmp)) e = a->heat_time_mul;
+    // The owner's assembly is read only for a unit with a heat slot: most units have none,
+    // and the copy is the dearest part of a unit's frame.
+    bool have_e = false;
     for (int i = 0; i < slot_limit(u); ++i) {
         if (!slot_included(u, i)) continue;
         ArmsSlot& s = u.slots[i];
         if (!(s.flags & 0x100000)) continue;
+        if (!have_e) {
+            RobotAssembly tmp;
+            if (const RobotAssembly* a = owner_assembly(u.owner, tmp)) e = a->heat_time_mul;
+            have_e = true;
+        }
         const ArmsRecord& R = arms_slot_record(s);
         const bool cur = &s == u.current;
         if (s.heat >= 1.0f) {

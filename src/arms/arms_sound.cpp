@@ -155,11 +155,16 @@ int32_t arms_charge_sound_id(int level, int arms_id) {
 void arms_unit_charge_sounds(ArmsUnit& u) {
     if (!u.current) return;
     ArmsSlot& s = *u.current;
+    // The muzzle is asked for only when a sound needs it: an idle unit plays none.
     Vec3 P{};
-    const bool have_p = arms_slot_muzzle_pos(P, s);
+    int p_state = -1;  // -1 not asked yet, then 0 or 1
+    auto muzzle = [&]() {
+        if (p_state < 0) p_state = arms_slot_muzzle_pos(P, s) ? 1 : 0;
+        return p_state == 1;
+    };
     // The held fire sound follows the muzzle and ends ten frames after the last shot.
     if (u.loop_sound) {
-        if (have_p) snd_handle_set_position(&P, ARMS_SOUND_DISTANCE, static_cast<SoundRequest*>(u.loop_sound), 1.0f, 0.0f);
+        if (muzzle()) snd_handle_set_position(&P, ARMS_SOUND_DISTANCE, static_cast<SoundRequest*>(u.loop_sound), 1.0f, 0.0f);
         u.loop_age += arms_dt();
         if (u.loop_age > 10.0f) {
             release(u.loop_sound);
@@ -175,17 +180,17 @@ void arms_unit_charge_sounds(ArmsUnit& u) {
         const int32_t cue = arms_charge_sound_id(level, s.arms_id);
         if (s.shown_level < level && cue != arms_charge_sound_id(s.shown_level, s.arms_id)) {
             release(u.loop_sound2);
-            if (s.shown_level != 0 && have_p) play_arms_sound(66177, &P, false, 1.0f);
+            if (s.shown_level != 0 && muzzle()) play_arms_sound(66177, &P, false, 1.0f);
         }
         if (cue <= 0) {
             release(u.loop_sound2);
         } else {
-            if (!u.loop_sound2) u.loop_sound2 = play_arms_sound(cue, have_p ? &P : nullptr, true, 1.0f);
-            if (u.loop_sound2 && have_p)
+            if (!u.loop_sound2) u.loop_sound2 = play_arms_sound(cue, muzzle() ? &P : nullptr, true, 1.0f);
+            if (u.loop_sound2 && muzzle())
                 snd_handle_set_position(&P, ARMS_SOUND_DISTANCE, static_cast<SoundRequest*>(u.loop_sound2), 1.0f, 0.0f);
         }
     }
-    if (level == 4 && s.shown_level != 4 && scaled && have_p) {
+    if (level == 4 && s.shown_level != 4 && scaled && muzzle()) {
         const int g = arms_slot_level_record(s).group;
         play_arms_sound(g == 40 ? 66047 : g == 42 ? 66074 : g == 44 ? 66083 : 66108, &P, false, 1.0f);
     }

@@ -33,42 +33,52 @@ PlayerWork* owner_work(const ArmsUnit& u) {
     return arms_owner_is_player(u.owner) ? get_player_work(u.owner) : nullptr;
 }
 
+// A switch, not a chain of set tests: every unit takes this each frame, most to the default.
 void group_step(ArmsUnit& u) {
     ArmsSlot& s = *u.current;
     const int g = arms_slot_group(s), id = s.arms_id;
-    if (in(g, {28, 41, 67})) {
+    bool deflt = false;
+    switch (g) {
+    case 28: case 41: case 67:
         behave(ArmsBehaviour::StrikeUpdate, u);
         return;
-    }
-    if (g == 80) {
+    case 80:
         behave(ArmsBehaviour::RemoteUpdate, u);
         return;
-    }
-    if (g == 107) {
+    case 107:
         behave(ArmsBehaviour::RepairField, u);
         return;
-    }
-    bool deflt = false;
-    if (g == 65 && in(id, {750, 751, 752, 927, 981})) {
-        deflt = true;
-    } else if (in(g, {65, 9, 20, 53, 62, 81, 100, 102})) {
+    case 65:
+        if (in(id, {750, 751, 752, 927, 981}))
+            deflt = true;
+        else
+            arms_confirm_shot(u);
+        break;
+    case 9: case 20: case 53: case 62: case 81: case 100: case 102:
         arms_confirm_shot(u);
-    } else if ((g == 39 && id == 703) || in(g, {14, 16, 17, 22, 24, 25, 30, 32, 48, 49, 50, 72, 76, 82, 90, 96,
-                                                 101, 103, 105, 106, 108, 111})) {
+        break;
+    case 39:
+        if (id == 703) arms_confirm_deploy(u);  // the others' behaviours run elsewhere
+        break;
+    case 14: case 16: case 17: case 22: case 24: case 25: case 30: case 32: case 48: case 49: case 50:
+    case 72: case 76: case 82: case 90: case 96: case 101: case 103: case 105: case 106: case 108: case 111:
         arms_confirm_deploy(u);
-    } else if (in(g, {21, 57, 59, 61, 73, 83})) {
+        break;
+    case 21: case 57: case 59: case 61: case 73: case 83:
         if (s.flags & 0x40000000)
             deflt = true;
         else
             arms_confirm_deploy(u);
-    } else if (g == 99 && in(id, {744, 745, 746, 871, 973})) {
-        if (arms_owner_here(u.owner) && (u.flags2 & 0x8)) {
+        break;
+    case 99:
+        if (in(id, {744, 745, 746, 871, 973}) && arms_owner_here(u.owner) && (u.flags2 & 0x8)) {
             u.flags &= ~aflag::BLOCKED;
             arms_fire_shot(u);
         }
-    } else if (in(g, {31, 89, 39, 99})) {
-        // nothing: their behaviours run elsewhere
-    } else {
+        break;
+    case 31: case 89:
+        break;  // their behaviours run elsewhere
+    default:
         deflt = true;
     }
     if (deflt && u.pending_shots > 0 && arms_unit_can_fire(u)) arms_unit_dispatch_fire(u);

@@ -8,6 +8,8 @@
 #include "movectrl/robholder.h"
 #include "movectrl/robmove.h"
 #include "movectrl/seqmot.h"
+#include "player/player.h"
+#include "player/robot_assembly.h"
 #include "stage/colworld.h"
 #include "stage/fldcol.h"
 
@@ -65,6 +67,7 @@ bool robctrl_attach(RobCtrlHolder* h, RobMotionModel* model, const int32_t* extr
 void robctrl_free(RobCtrl* c) {
     if (!c) return;
     c->special = nullptr;
+    robmotion_destroy(c->motion);
     delete c;
 }
 
@@ -108,6 +111,14 @@ void robctrl_place(const RobCtrlHolder* h, const Vec3* pos, const Vec3* rot, con
         c->model->set_flag_word(0, 1u << 24);
         robmotion_setup_state(c->motion);
         robmotion_reset_weapon_switch(c->motion);
+        // The pose item from the assembly (item kind 12), then the body's own arms and the
+        // sub-units of the dual weapons in the player's slots.
+        const RobotAssembly* a = get_player_assembly(c->player_id);
+        const int pose = (a && a->pose_arms_kind == 12) ? a->pose_arms_index : -1;
+        robmotion_setup_pose_arms(c->model->model, c->motion, pose);
+        robmotion_setup_body_units(c->motion);
+        for (int slot = 0; slot < 4; ++slot)
+            robmotion_setup_dual_arms(c->motion, slot, robmotion_slot_arms_id(c->motion.main_unit, slot));
         robctrl_update_effective_params(*c, 0.f);
         robctrl_finish_frame(*c, 0, 0);
     }

@@ -23,7 +23,20 @@ void init_values(RobMotion& m) {
     for (int i = 0; i < 8; ++i) links[i] = m.links[i];
     const int special = m.special_arms;
     const int owner = m.owner_player;
+    ArmsUnit* dual[4][2];
+    ArmsUnit* body[2][12];
+    ArmsUnit* body2[12];
+    ArmsUnit* pose = m.pose_unit;
+    for (int i = 0; i < 4; ++i) dual[i][0] = m.dual_units[i][0], dual[i][1] = m.dual_units[i][1];
+    for (int g = 0; g < 2; ++g)
+        for (int i = 0; i < 12; ++i) body[g][i] = m.body_units[g][i];
+    for (int i = 0; i < 12; ++i) body2[i] = m.body_units2[i];
     m = RobMotion{};
+    for (int i = 0; i < 4; ++i) m.dual_units[i][0] = dual[i][0], m.dual_units[i][1] = dual[i][1];
+    for (int g = 0; g < 2; ++g)
+        for (int i = 0; i < 12; ++i) m.body_units[g][i] = body[g][i];
+    for (int i = 0; i < 12; ++i) m.body_units2[i] = body2[i];
+    m.pose_unit = pose;
     m.owner_player = owner;
     m.main_unit = const_cast<ArmsUnit*>(main_unit);
     m.second_handle = const_cast<ArmsUnit*>(second);
@@ -47,6 +60,7 @@ int robmotion_level_count(const ArmsUnit* u) { return u ? arms_unit_level_count(
 int robmotion_hold_kind(const ArmsUnit*, int) { return 31; }
 
 void robmotion_construct(RobMotion& m, ArmsUnit* main_unit, ArmsUnit* second_handle) {
+    robmotion_release_units(m);
     m = RobMotion{};
     m.main_unit = main_unit;
     m.second_handle = second_handle;
@@ -57,9 +71,10 @@ void robmotion_construct(RobMotion& m, ArmsUnit* main_unit, ArmsUnit* second_han
         l.kind = kLinks[i].kind;
         l.slot = i < 4 ? i : -1;
         l.has_cell = true;
-        // The built-in and pose units are the arms task's; until it creates them their cells are empty.
+        // The built-in units are the arms task's; until it creates them their cells are empty.
         l.unit = i < 4 ? main_unit : (i == 7 ? second_handle : nullptr);
     }
+    robmotion_create_pose_unit(m);
     m.cur_link = 0;
 }
 

@@ -269,6 +269,12 @@ struct RobMotion {
     int32_t alt_frames = 0, alt_toggle = 0;
     int32_t index6 = 0, index7 = 0, index8 = 0;
     uint8_t reset_to_base = 0;
+    // The body's own arms units (null while absent): the two sub-units of a dual weapon per
+    // player slot, the body arms of the two body groups, the pose item and the second body set.
+    ArmsUnit* dual_units[4][2] = {{nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}};
+    ArmsUnit* body_units[2][12] = {};
+    ArmsUnit* pose_unit = nullptr;
+    ArmsUnit* body_units2[12] = {};
     int32_t link7_state = 0;
     float reload_factor = 1;  // the owner assembly's reload and jump factors
     float jump_factor = 1;
@@ -280,11 +286,29 @@ struct RobMotion {
     float landing_vert_speed = 0;          // the last vertical speed before a landing
 };
 
-// Life cycle.
+// Life cycle. Construction creates the pose unit (link 6) when the arms task is live; the
+// reset keeps every unit; destruction releases them all.
 void robmotion_construct(RobMotion& m, ArmsUnit* main_unit, ArmsUnit* second_handle);
 void robmotion_reset(RobMotion& m);
+void robmotion_destroy(RobMotion& m);
 // The model-independent part of the set-up for a model: sequences 1, phases and factors.
 void robmotion_setup_state(RobMotion& m);
+
+// The body's arms units. Units belong to the main unit's owner (-1 without a main unit).
+int robmotion_owner(const RobMotion& m);
+void robmotion_create_pose_unit(RobMotion& m);  // made again, held by link 6
+void robmotion_release_units(RobMotion& m);     // every body unit released, fields null
+// The body units of both groups and the second body set, made again for the owner.
+void robmotion_setup_body_units(RobMotion& m);
+// The pose item: index 0..5 arms 573, 642, 643, 644, 645, 573; any other index none. The
+// parts the previous pose weapon attached to the model are removed first (model may be null).
+void robmotion_setup_pose_arms(RobModel* model, RobMotion& m, int index);
+// A dual weapon's two sub-units for player slot 0..3: made from the dual-arms map when the
+// weapon is of arms type 60 and mapped (true), else released (false). Slot 4 or more: false,
+// nothing changes.
+bool robmotion_setup_dual_arms(RobMotion& m, int slot, int arms_id);
+// The sub-arms pair of a dual weapon; false when the id is not mapped.
+bool robmotion_dual_pair(int arms_id, int out[2]);
 
 // The per-frame update from the model (events, attack channels, model-data factors);
 // returns bit 2i when channel i is on this frame and bit 2i+1 when it ended.

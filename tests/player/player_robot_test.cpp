@@ -64,6 +64,9 @@
 
 namespace {
 
+// Arms units a placed robot holds: its main unit, the pose unit and the 14 body units.
+constexpr int kUnitsPerRobot = 16;
+
 constexpr int kPilot = 0, kBot = 5, kRemote = 7;
 constexpr int kDemoGun = 0, kDemoMachineGun = 41;
 
@@ -263,7 +266,7 @@ TEST_F(PlayerRobot, EntryGivesPilotAndBotARobotControllerAndArmsUnit) {
         }
         EXPECT_EQ(w.robot_model->action_count, 2);
     }
-    EXPECT_EQ(arms_task_unit_count(), 2);
+    EXPECT_EQ(arms_task_unit_count(), 2 * kUnitsPerRobot);
     EXPECT_EQ(models_in_use(), 2);
     EXPECT_EQ(robctrl_live_count(), 2);
     // Shown while entered: the robot-model task is asked to update and draw them.
@@ -1263,7 +1266,7 @@ TEST_F(PlayerRobot, LeavingResettingAndALostArmsTaskFreeEverything) {
     ASSERT_NE(rec(kRemote).robot_model, nullptr);
     ASSERT_NE(rec(kRemote).arms_unit, nullptr);
     EXPECT_EQ(models_in_use(), 3);
-    EXPECT_EQ(arms_task_unit_count(), 3);
+    EXPECT_EQ(arms_task_unit_count(), 3 * kUnitsPerRobot);
     EXPECT_EQ(robctrl_live_count(), 3);
 
     // Leaving: two frames later the record and its robot are gone.
@@ -1274,13 +1277,13 @@ TEST_F(PlayerRobot, LeavingResettingAndALostArmsTaskFreeEverything) {
     EXPECT_EQ(rec(kRemote).robctrl, nullptr);
     EXPECT_EQ(rec(kRemote).arms_unit, nullptr);
     EXPECT_EQ(models_in_use(), 2);
-    EXPECT_EQ(arms_task_unit_count(), 2);
+    EXPECT_EQ(arms_task_unit_count(), 2 * kUnitsPerRobot);
     EXPECT_EQ(robctrl_live_count(), 2);
 
     // Entering again over a record frees the old robot first.
     ASSERT_TRUE(p->enter_local(kBot, true, 1, "BOT"));
     EXPECT_EQ(models_in_use(), 2);
-    EXPECT_EQ(arms_task_unit_count(), 2);
+    EXPECT_EQ(arms_task_unit_count(), 2 * kUnitsPerRobot);
 
     // The arms task closes first (its units go with it): the records let go of theirs.
     ArmsUnit* const gone = rec(kPilot).arms_unit;
