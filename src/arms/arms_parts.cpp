@@ -4,6 +4,7 @@
 #include <list>
 
 #include "arms/arms.h"
+#include "arms/arms_held.h"
 #include "arms/arms_internal.h"
 #include "arms/arms_sound.h"
 #include "arms/armstable.h"
@@ -47,11 +48,7 @@ void play_setup(ArmsUnit& u, ArmsSlot& s, int flag, float time) {
 
 bool arms_unit_is_live(const ArmsUnit* unit) {
     if (!unit) return false;
-    ArmsTaskWork* w = arms_task_work();
-    if (!w || !w->units) return false;
-    for (const ArmsUnit& u : *w->units)
-        if (&u == unit) return u.in_use != 0;
-    return false;
+    return arms_unit_held(unit) && unit->in_use != 0;
 }
 
 bool arms_unit_setup_part_models(RobModel* robot_model, ArmsUnit* const* holder) {

@@ -2,6 +2,7 @@
 // load-out table and the small accessors of the weapon display's state.
 #include <list>
 #include <new>
+#include <unordered_set>
 
 #include "arms/arms_disp.h"
 #include "arms/arms_held.h"
@@ -47,9 +48,13 @@ void arms_task_draw(void* w);
 // The unit list outlives nothing: a list still held when init runs again (the task
 // reopened without its exit) is released first instead of being lost.
 std::list<ArmsUnit>* g_orphan = nullptr;
+// The list's units by address: whether a unit is still held is asked many times a frame, and
+// a walk of the list each time grows with every robot's own units. One list lives at a time.
+std::unordered_set<const ArmsUnit*> g_held;
 
 void destroy_list(std::list<ArmsUnit>*& list) {
     if (!list) return;
+    g_held.clear();
     for (ArmsUnit& u : *list) arms_unit_release_sounds(u);
     delete list;
     list = nullptr;
@@ -241,21 +246,24 @@ ArmsUnit* arms_unit_alloc() {
     ArmsTaskWork* w = arms_task_work();
     if (!w) return nullptr;
     w->units->emplace_back();
-    return &w->units->back();
+    ArmsUnit* u = &w->units->back();
+    g_held.insert(u);
+    return u;
 }
 
 void arms_unit_collect() {
     ArmsTaskWork* w = arms_task_work();
     if (!w || w->walking > 0) return;
-    w->units->remove_if([](const ArmsUnit& u) { return !u.in_use; });
+    w->units->remove_if([](const ArmsUnit& u) {
+        if (u.in_use) return false;
+        g_held.erase(&u);
+        return true;
+    });
 }
 
 bool arms_unit_held(const ArmsUnit* unit) {
     ArmsTaskWork* w = arms_task_work();
-    if (!w || !unit) return false;
-    for (const ArmsUnit& u : *w->units)
-        if (&u == unit) return true;
-    return false;
+    return w && unit && g_held.count(unit) != 0;
 }
 
 std::list<ArmsUnit>* arms_unit_list() {
