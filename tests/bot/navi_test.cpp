@@ -648,6 +648,22 @@ TEST(NaviQuery, LocateFarFromTheGridMatchesTheWholeWalk) {
     EXPECT_GT(far, 300);
 }
 
+// Three odd cells (a point, a sliver, a small triangle) put first in id order, so that they
+// come before the floor's cells wherever they hold a point; the floor's links move up by three.
+void prepend_odd_cells(NaviWriteSet& w, const float (&odd)[3][3][3]) {
+    for (NaviWriteCell& c : w.cells)
+        for (int32_t& nb : c.neighbours)
+            if (nb >= 0) nb += 3;
+    for (int k = 2; k >= 0; --k) {
+        NaviWriteCell c;
+        std::memcpy(c.vertex, odd[k], sizeof c.vertex);
+        for (int i = 0; i < 3; ++i) c.centre[i] = (odd[k][0][i] + odd[k][1][i] + odd[k][2][i]) / 3;
+        c.flags = 0x20000;
+        c.neighbours = {-1, -1, -1};
+        w.cells.insert(w.cells.begin(), c);
+    }
+}
+
 // A crowded grid square looks for the cell holding a point among its cells near the point
 // only: the same answers as the square's whole list (the set without its finer squares), with
 // and without a mask, on the floor, over its holes, above it and around three malformed cells on
@@ -665,18 +681,7 @@ TEST(NaviQuery, LocateInACrowdedSquareMatchesTheWholeSquare) {
         {{5, 1, 70}, {115, 1, 70.01f}, {60, 1, 70.2f}},
         {{80, 1, 80}, {80, 1, 95}, {95, 1, 80}},
     };
-    // First in id order, so that they come before the floor's cells wherever they hold a point.
-    for (NaviWriteCell& c : w.cells)
-        for (int32_t& nb : c.neighbours)
-            if (nb >= 0) nb += 3;
-    for (int k = 2; k >= 0; --k) {
-        NaviWriteCell c;
-        std::memcpy(c.vertex, odd[k], sizeof c.vertex);
-        for (int i = 0; i < 3; ++i) c.centre[i] = (odd[k][0][i] + odd[k][1][i] + odd[k][2][i]) / 3;
-        c.flags = 0x20000;
-        c.neighbours = {-1, -1, -1};
-        w.cells.insert(w.cells.begin(), c);
-    }
+    prepend_odd_cells(w, odd);
     BotNaviSet fast, whole;
     load(w, fast);
     load(w, whole);
@@ -723,17 +728,7 @@ TEST(NaviQuery, LocateNearestPassingOverFarCellsMatchesTheFullWalk) {
         {{20, 1, 120}, {280, 1, 120.01f}, {150, 1, 120.2f}},
         {{100, 2, 200}, {100, 2, 215}, {115, 2, 200}},
     };
-    for (NaviWriteCell& c : w.cells)
-        for (int32_t& nb : c.neighbours)
-            if (nb >= 0) nb += 3;
-    for (int k = 2; k >= 0; --k) {
-        NaviWriteCell c;
-        std::memcpy(c.vertex, odd[k], sizeof c.vertex);
-        for (int i = 0; i < 3; ++i) c.centre[i] = (odd[k][0][i] + odd[k][1][i] + odd[k][2][i]) / 3;
-        c.flags = 0x20000;
-        c.neighbours = {-1, -1, -1};
-        w.cells.insert(w.cells.begin(), c);
-    }
+    prepend_odd_cells(w, odd);
     BotNaviSet pruned, full;
     load(w, pruned);
     load(w, full);

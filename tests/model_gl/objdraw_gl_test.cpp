@@ -116,6 +116,22 @@ protected:
     }
 };
 
+
+// The scene the drawing tests share: the build's shader table, a white vertex colour (the
+// meshes have none), the fog range, the demo object set 0; `reset` first gives the frame's
+// start values (lighting on).
+::testing::AssertionResult shaded_scene(float fog_start, float fog_end, bool reset) {
+    if (!arc_manager_exists()) arc_manager_create();
+    shader_set_archive_path((std::string(QVD_BINARY_DIR) + "/rom/shader.pfa").c_str());
+    shader_init();
+    if (reset) shader_reset_params();
+    glColor4f(1, 1, 1, 1);
+    glFogf(GL_FOG_START, fog_start);
+    glFogf(GL_FOG_END, fog_end);
+    if (!objset_load(0)) return ::testing::AssertionFailure() << "the demo object set 0 did not load";
+    return ::testing::AssertionSuccess();
+}
+
 TEST_F(ObjDrawGl, LitBoxFaceIsBrighterThanTheUnlitFace) {
     if (!gl3d()) GTEST_SKIP() << "no GL context";
     ASSERT_TRUE(objset_load(0));
@@ -143,14 +159,7 @@ TEST_F(ObjDrawGl, LitBoxFaceIsBrighterThanTheUnlitFace) {
 
 TEST_F(ObjDrawGl, MaterialProgramFromTheShaderTable) {
     if (!gl3d()) GTEST_SKIP() << "no GL context";
-    if (!arc_manager_exists()) arc_manager_create();
-    shader_set_archive_path((std::string(QVD_BINARY_DIR) + "/rom/shader.pfa").c_str());
-    shader_init();
-    shader_reset_params();  // the frame's start values (lighting on)
-    glColor4f(1, 1, 1, 1);  // the mesh has no vertex colours
-    glFogf(GL_FOG_START, 100);  // the display set-up's fog range: far beyond the box
-    glFogf(GL_FOG_END, 200);
-    ASSERT_TRUE(objset_load(0));
+    ASSERT_TRUE(shaded_scene(100, 200, true));
     // The same box through the program its material names: the same lit and unlit faces.
     static uint32_t bound = 0;
     static const ObjMaterialCallbacks cb{nullptr, [](void*, uint32_t, uint32_t) { bound = shader_bound_vertex(); }};
@@ -169,13 +178,7 @@ TEST_F(ObjDrawGl, MaterialProgramFromTheShaderTable) {
 // follows the environment's fog colour, off while its alpha is 0.
 TEST_F(ObjDrawGl, SlotZeroTextureAndFogThroughTheShaderTable) {
     if (!gl3d()) GTEST_SKIP() << "no GL context";
-    if (!arc_manager_exists()) arc_manager_create();
-    shader_set_archive_path((std::string(QVD_BINARY_DIR) + "/rom/shader.pfa").c_str());
-    shader_init();
-    glColor4f(1, 1, 1, 1);
-    glFogf(GL_FOG_START, 0.5f);  // the box at 4 lies wholly past the range
-    glFogf(GL_FOG_END, 1);
-    ASSERT_TRUE(objset_load(0));
+    ASSERT_TRUE(shaded_scene(0.5f, 1, false));
     const Texture* t = texture_find(0x100);
     ASSERT_NE(t, nullptr);
     static const uint8_t kRed[16] = {255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255};
@@ -380,14 +383,7 @@ protected:
 
 TEST_F(ObjDeformGl, BoneBlendingAndMorphFollowTheDeformationSwitch) {
     if (!gl3d()) GTEST_SKIP() << "no GL context";
-    if (!arc_manager_exists()) arc_manager_create();
-    shader_set_archive_path((std::string(QVD_BINARY_DIR) + "/rom/shader.pfa").c_str());
-    shader_init();
-    shader_reset_params();
-    glColor4f(1, 1, 1, 1);
-    glFogf(GL_FOG_START, 100);
-    glFogf(GL_FOG_END, 200);
-    ASSERT_TRUE(objset_load(0));
+    ASSERT_TRUE(shaded_scene(100, 200, true));
     // Columns of the picture: the box at x = -1 covers column 14, at 0 column 32, at +1
     // column 50 (and at +0.5 column 41).
     const float left[16] = {1, 0, 0, -1, 0, 1, 0, 0, 0, 0, 1, -4, 0, 0, 0, 1};
@@ -447,14 +443,7 @@ protected:
 
 TEST_F(ObjSkinGl, ASkinnedPartIsLitLikeARigidOne) {
     if (!gl3d()) GTEST_SKIP() << "no GL context";
-    if (!arc_manager_exists()) arc_manager_create();
-    shader_set_archive_path((std::string(QVD_BINARY_DIR) + "/rom/shader.pfa").c_str());
-    shader_init();
-    shader_reset_params();
-    glColor4f(1, 1, 1, 1);
-    glFogf(GL_FOG_START, 100);
-    glFogf(GL_FOG_END, 200);
-    ASSERT_TRUE(objset_load(0));
+    ASSERT_TRUE(shaded_scene(100, 200, true));
     static float turned[16];
     box_matrix(-45, turned);
     // Bone 0 lies elsewhere: only bone 1 may carry the box.
@@ -519,14 +508,7 @@ protected:
 
 TEST_F(ObjScaleGl, AScaledPartIsLitLikeOneBuiltAtItsSize) {
     if (!gl3d()) GTEST_SKIP() << "no GL context";
-    if (!arc_manager_exists()) arc_manager_create();
-    shader_set_archive_path((std::string(QVD_BINARY_DIR) + "/rom/shader.pfa").c_str());
-    shader_init();
-    shader_reset_params();
-    glColor4f(1, 1, 1, 1);
-    glFogf(GL_FOG_START, 100);
-    glFogf(GL_FOG_END, 200);
-    ASSERT_TRUE(objset_load(0));
+    ASSERT_TRUE(shaded_scene(100, 200, true));
     struct Case {
         const char* tag;
         int32_t unit, scaled;
@@ -567,13 +549,7 @@ TEST_F(ObjDrawGl, PointLightAddsThroughTheGBuffer) {
     RenderTarget* screen = rt_get(RT_SCREEN);
     RenderTarget* mrt = rt_get(RT_MRT);
     if (!screen || !mrt || !screen->fb.complete || !mrt->fb.complete) GTEST_SKIP() << "no scene targets";
-    if (!arc_manager_exists()) arc_manager_create();
-    shader_set_archive_path((std::string(QVD_BINARY_DIR) + "/rom/shader.pfa").c_str());
-    shader_init();
-    glColor4f(1, 1, 1, 1);
-    glFogf(GL_FOG_START, 1000);
-    glFogf(GL_FOG_END, 2000);
-    ASSERT_TRUE(objset_load(0));
+    ASSERT_TRUE(shaded_scene(1000, 2000, false));
     camera_task_init(nullptr);
     camera_select(0);
     const float eye[3] = {0, 0, 0}, target[3] = {0, 0, -1};
@@ -668,13 +644,7 @@ TEST_F(ObjDrawGl, DirectionalBoxAndSpotLightsAddThroughTheGBuffer) {
     RenderTarget* screen = rt_get(RT_SCREEN);
     RenderTarget* mrt = rt_get(RT_MRT);
     if (!screen || !mrt || !screen->fb.complete || !mrt->fb.complete) GTEST_SKIP() << "no scene targets";
-    if (!arc_manager_exists()) arc_manager_create();
-    shader_set_archive_path((std::string(QVD_BINARY_DIR) + "/rom/shader.pfa").c_str());
-    shader_init();
-    glColor4f(1, 1, 1, 1);
-    glFogf(GL_FOG_START, 1000);
-    glFogf(GL_FOG_END, 2000);
-    ASSERT_TRUE(objset_load(0));
+    ASSERT_TRUE(shaded_scene(1000, 2000, false));
     camera_task_init(nullptr);
     camera_select(0);
     const float eye[3] = {0, 0, 0}, target[3] = {0, 0, -1};
@@ -839,14 +809,7 @@ protected:
 
 TEST_F(ObjSeriesGl, TheNodesOfOneEntryDrawLikeTheirObjectsAlone) {
     if (!gl3d()) GTEST_SKIP() << "no GL context";
-    if (!arc_manager_exists()) arc_manager_create();
-    shader_set_archive_path((std::string(QVD_BINARY_DIR) + "/rom/shader.pfa").c_str());
-    shader_init();
-    shader_reset_params();
-    glColor4f(1, 1, 1, 1);
-    glFogf(GL_FOG_START, 100);
-    glFogf(GL_FOG_END, 200);
-    ASSERT_TRUE(objset_load(0));
+    ASSERT_TRUE(shaded_scene(100, 200, true));
     const Texture* t = texture_find(0x100);
     ASSERT_NE(t, nullptr);
     // Four reds: a face that lost its coordinates would show one texel all over.
