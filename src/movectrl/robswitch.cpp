@@ -7,6 +7,7 @@
 #include "arms/armstable.h"
 #include "model/robact.h"
 #include "movectrl/robctrl.h"
+#include "movectrl/robmotion.h"
 #include "movectrl/robmove.h"
 #include "movectrl/seqmot.h"
 
@@ -182,6 +183,25 @@ void draw_step(RobMotion& m, int target) {
     m.cur_link = target;
 }
 
+// The upper motion's fire event: a charged dual weapon's sub-unit (the second of the pair
+// on the boost and guard classes) and, in the body-fire actions, the body arms the main
+// weapon's type names fire with it.
+void fire_event(RobMotion& m, ArmsUnit* U, int T) {
+    if (U && U->current && U->current_slot >= 0 && U->current_slot < 4 &&
+        get_arms_record(U->current->arms_id, false).group == 60 && arms_unit_current_variant(&U) >= 1) {
+        const int cls = robmotion_move_class(m, false);
+        robmotion_fire_dual(m, U->current_slot, cls == 4 || cls == 5, U->current->charge_level);
+    }
+    if ((T != 14 && T != 20) || robmotion_posture(m, true) == 0) return;
+    const int c = m.index8 < 0 ? 0 : m.index8 > 11 ? 11 : m.index8;
+    if (T == 20) {
+        robmotion_fire_body(m, 0, c, true);
+        return;
+    }
+    const int type = m.main_unit ? arms_unit_slot_group(&m.main_unit, -1) : -1;
+    if (type == 5 || type == 6) robmotion_fire_body(m, type == 5 ? 1 : 0, c, false);
+}
+
 }  // namespace
 
 void robmotion_update_weapon_switch(RobMotion& m, int mode, float value) {
@@ -288,10 +308,13 @@ bool robmotion_update_upper_arms(RobMotion& m, RobMotionModel* model, int mode, 
     const int T = robmotion_action_type(m, true);
     const uint32_t E = m.motion_events;
     if (U) set_unit_flag(U, 0x100, T == 1 || T == 3);
+    if (mode != 2 && (E & 1u)) fire_event(m, U, T);
     if (mode != 2 && U && (E & 2u)) {
         set_unit_flag(U, 0x80, true);
-        const int id = robmotion_arms_id(m);
-        if (one_of(arms_link_arms_type(m, m.cur_link), {32, 30, 22, 57, 105}) && id != ARMS_NONE) m.switch_flag = 1;
+        if (U->current && one_of(get_arms_record(U->current->arms_id, false).group, {32, 30, 22, 57, 105}))
+            m.switch_flag = 1;
+    } else if (mode != 2 && U && (E & (1u << 25))) {
+        U->flags2 |= 0x8u;
     }
     return true;
 }
