@@ -260,6 +260,11 @@ bool cstm_node_text_items(CstmText kind, uintptr_t value, char* out, size_t cap,
         if (k == CSTM_KIND_EMBLEM && it->kind_value < uint32_t(EMBLEM_DEFS)) {
             const EmblemDef* d = emblem_def_get(int(it->kind_value));
             name = d ? d->name.c_str() : nullptr;
+        } else if (k == CSTM_KIND_COLOUR || k == CSTM_KIND_AVATAR) {
+            // Our colour table and avatar parts carry no names: such an item reads as the
+            // item name table names it.
+            const char* own = strtbl_get(it->text_id);
+            name = own && *own ? own : nullptr;
         }
         return put(out, cap, name ? name : "---");
     }

@@ -73,8 +73,8 @@ std::vector<std::string> item_names(const fs::path& arms_txt) {
         }
         if (n[0]) names[at] = n;
     }
-    // The boxes' names after the items' (a box by what it holds: materials, or items drawn
-    // from a pool).
+    // The boxes' names at their text ids, rows the demo items leave free (a box by what it
+    // holds: materials, or items drawn from a pool of colours, emblems or character items).
     for (const CstmBox& b : t.boxes) {
         if ((b.text_id >> 24) != 5) continue;
         const size_t at = b.text_id & 0xFFFFFF;
