@@ -23,6 +23,19 @@ void pad_state_step(PadState* pad) {
     pad->repeat = 0;
     pad->tap = 0;
     pad->double_tap = 0;
+    // No button down, let go or pressed and none waiting for a second press (most pads,
+    // most frames): the step only clears the counters.
+    if ((pad->held | pad->pressed | pad->released) == 0) {
+        uint8_t waiting = 0;
+        for (int b = 0; b < 32; ++b) waiting |= pad->dt_state[b];
+        if (waiting == 0) {
+            std::memset(pad->hold_count, 0, sizeof pad->hold_count);
+            std::memset(pad->dt_count, 0, sizeof pad->dt_count);
+            std::memset(pad->rep_state, 0, sizeof pad->rep_state);
+            std::memset(pad->rep_count, 0, sizeof pad->rep_count);
+            return;
+        }
+    }
     for (int b = 0; b < 32; ++b) {
         uint32_t m = 1u << b;
         bool held = pad->held & m;

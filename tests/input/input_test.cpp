@@ -263,4 +263,43 @@ TEST(PadState, CommandButtonsMapToPadBits) {
     EXPECT_EQ(pad.toggled, 1u << 2) << "toggled flips only on presses";
 }
 
+// Idle frames between presses: the double-press window keeps counting through them, and a
+// button let go and left idle starts its hold and repeat afresh.
+TEST(PadState, IdleFramesKeepTheWindowAndClearTheCounters) {
+    const InputSettings& s = input_settings();
+    auto step = [](PadState& pad, uint32_t held) {
+        pad_state_set(&pad, held);
+        pad_state_step(&pad);
+    };
+    for (int idle : {0, 3, int(s.double_window) - 2, int(s.double_window) - 1, int(s.double_window) + 5}) {
+        PadState pad{};
+        step(pad, 1);
+        step(pad, 0);
+        for (int i = 0; i < idle; ++i) step(pad, 0);
+        step(pad, 1);
+        // The press is 2 + idle frames after the first: within the window while the count
+        // stays at or under it.
+        const bool within = idle + 2 <= int(s.double_window);
+        EXPECT_EQ(pad.double_tap & 1u, within ? 1u : 0u) << idle;
+        EXPECT_EQ(pad.repeat & 1u, 1u) << idle;
+        EXPECT_EQ(pad.hold_count[0], 1) << idle;
+    }
+    PadState pad{};
+    for (int i = 0; i < int(s.repeat_delay) + 10; ++i) step(pad, 1);
+    ASSERT_EQ(pad.rep_state[0], 2);
+    step(pad, 0);
+    EXPECT_EQ(pad.tap & 1u, 1u);
+    for (int i = 0; i < 50; ++i) step(pad, 0);
+    EXPECT_EQ(pad.tap | pad.repeat | pad.double_tap, 0u);
+    EXPECT_EQ(pad.hold_count[0] | pad.rep_state[0] | pad.rep_count[0] | pad.dt_count[0] | pad.dt_state[0], 0);
+    step(pad, 1);
+    EXPECT_EQ(pad.repeat & 1u, 1u);
+    for (int i = 1; i < int(s.repeat_delay); ++i) {
+        step(pad, 1);
+        EXPECT_EQ(pad.repeat & 1u, 0u) << i;
+    }
+    step(pad, 1);
+    EXPECT_EQ(pad.repeat & 1u, 1u) << "the first repeat after the delay";
+}
+
 }  // namespace
