@@ -1288,6 +1288,7 @@ struct WinNode {
     std::string name;
     float x, y;
     float line_gap = 0;  // a column's extra pixels between its lines (at the printer's pitch they touch)
+    float scale = 0;     // a picture node drawn at this scale of its own size (0: the node's usual cell)
 };
 struct WinWord {
     const char* text;
@@ -1611,9 +1612,13 @@ std::vector<WinComp> make_token_windows() {
                 const std::string k = "0" + std::to_string(n);
                 const float cx = b.x + 4 + float(n - 1) * (CSTM_DEMO_TOKEN_ITEM_BOX_CELL_W + 4);
                 w.nodes.push_back({"image" + k + "_black_DM", cx + 6, kCellY + 6});  // listed first: over the picture
+                // A character item's avatar stands on its group's anchor (the bust's bottom middle)
+                // at the node: the node at the cover's bottom middle, scaled from the avatar's
+                // 256-unit canvas to the cover's size.
                 if (w.name == "win_ava")
                     for (const char* part : {"head", "body", "decor"})
-                        w.nodes.push_back({std::string("char_icon_") + part + k + "_DM", cx + 6, kCellY + 6});
+                        w.nodes.push_back({std::string("char_icon_") + part + k + "_DM", cx + 6 + CSTM_DEMO_BOX_COVER_W / 2,
+                                           kCellY + 6 + CSTM_DEMO_BOX_COVER_H, 0, CSTM_DEMO_BOX_COVER_W / 256.0f});
                 else if (w.name == "win_color")  // the 40 x 32 swatch in the cover's middle
                     w.nodes.push_back({"icon" + k + "_DM", cx + 6 + (CSTM_DEMO_BOX_COVER_W - 40) / 2, kCellY + 6 + (CSTM_DEMO_BOX_COVER_H - 32) / 2});
                 else
@@ -1669,7 +1674,8 @@ void add_windows(AetWScene& s, AetWComp& root, const std::vector<WinComp>& list)
             continue;
         AetWComp c;  // in front first: the nodes, the words, the plates
         for (const WinNode& n : w.nodes) {
-            AetWLayer node = node_at(n.name, n.x, n.y, CSTM_DEMO_WINDOW_TEXT_CELL);
+            AetWLayer node = n.scale > 0 ? aet_w_rect(n.name, kCellPic + int(C_CLEAR), n.x, n.y, 16 * n.scale, 16 * n.scale)
+                                         : node_at(n.name, n.x, n.y, CSTM_DEMO_WINDOW_TEXT_CELL);
             if (n.line_gap > 0) node.params += "_Y" + std::to_string(int(n.line_gap));
             node.end = 120;  // as the words: a window stays open past a layer's default 60 frames
             c.layers.push_back(node);

@@ -336,10 +336,12 @@ CustomTableImage cstm_table_demo() {
     pool.value = 5;
     pool.pool_key = 1;
     // A box a kind of pooled item: colours, emblems, character items (the window each shows).
+    // Each costs one seed of the lowest rank, the one every cabinet's exchange offers, so the
+    // three list under the box tab's first rank beside the materials box.
     std::vector<CstmBox> kinds;
     for (int k = 0; k < 3; ++k) {
         CstmBox box;
-        box.token_index = uint16_t(31 + k);
+        box.token_index = 29;
         box.token_amount = 1;
         box.text_id = kBoxNames + 2u + uint32_t(k);
         box.value = uint16_t(5 + k);

@@ -15,6 +15,7 @@
 #include "base/task.h"
 #include "core/genparam.h"
 #include "core/strtbl.h"
+#include "model/emblem.h"
 #include "customize/customize_imports.h"
 #include "customize/cstm_demo_layout.h"
 #include "attract/robot_assembly.h"
@@ -905,7 +906,7 @@ TEST_F(CstmSubWindowGl, TheTokenItemBoxWindowsReadTheirCellsAndRows) {
         return 3;
     };
     const uint8_t limit = gen_param_live()[109];
-    gen_param_live()[109] = 34;  // the boxes cost seeds 31..33
+    gen_param_live()[109] = 29;  // the boxes cost seeds of the lowest rank
     cstm_exchange_list_build();
     gen_param_live()[109] = limit;
     ASSERT_EQ(cstm_exchange_count(), 3);
@@ -921,6 +922,9 @@ TEST_F(CstmSubWindowGl, TheTokenItemBoxWindowsReadTheirCellsAndRows) {
     }
     ui2d_write_rom("rom/string.bin", strtbl_write(names));
     ASSERT_TRUE(strtbl_load_at_startup());
+    // The emblems' names come with the emblem file, as romtool writes it.
+    const std::vector<uint8_t> emblems = emblem_write({}, {}, strtbl_write_block(emblem_demo_names()));
+    ASSERT_TRUE(emblem_load_from(emblems.data(), emblems.size()));
     SprWriteBank swatches = spr_demo_bank(64);  // the colours' pictures
     cstm_demo_add_swatches(swatches);
     ASSERT_TRUE(ui2d_install_sprite_bank(64, swatches, "swatches"));
@@ -943,7 +947,7 @@ TEST_F(CstmSubWindowGl, TheTokenItemBoxWindowsReadTheirCellsAndRows) {
         int rarity;  // the first's; the second's is one more
     } kCases[] = {
         {0, "win_color", "カラー040", "カラー052", 1},
-        {1, "win_emblem", "EMBLEM_EMBLEM_M_N_0074", "EMBLEM_EMBLEM_M_N_0075", 3},
+        {1, "win_emblem", "エンブレム074", "エンブレム075", 3},
         {2, "win_ava", "ヘア01", "フェイス01", 5},
     };
     const CstmDemoRect rect = CSTM_DEMO_TOKEN_ITEM_BOX_RECT;
@@ -994,6 +998,7 @@ TEST_F(CstmSubWindowGl, TheTokenItemBoxWindowsReadTheirCellsAndRows) {
         }
         customize_sub_exit(&sub);
     }
+    emblem_unload_file();
     strtbl_free();
     cstm_imports() = cstm_imports_defaults();
     cstm_exchange_list_build();
