@@ -8,46 +8,14 @@
 #include "model/robmodel.h"
 #include "stage/colworld.h"
 
-namespace {
-
-// Nearest hit sphere along a swept sphere from a to b (radius r); false when none.
-bool nearest_along(const RobModel* m, const Vec3& a, const Vec3& b, float r, Vec3& point, Vec3& normal) {
-    RobQuery cull;
-    if (!rob_model_bound_sphere(m, &cull)) return false;
-    const SweptSphere sw = {a.x, a.y, a.z, r, b.x, b.y, b.z};
-    if (!sphere_hit(sw, {cull.c.x, cull.c.y, cull.c.z, cull.r})) return false;
-    bool any = false;
-    float best = 0;
-    const int count = rob_hit_sphere_count(m);
-    for (int i = 0; i < count; ++i) {
-        RobQuery s;
-        if (rob_hit_sphere_masked(m, i) || !rob_hit_sphere_world(m, i, &s, nullptr)) continue;
-        Vec3 p;
-        const Sphere t = {s.c.x, s.c.y, s.c.z, s.r};
-        if (!(r > 0 ? sphere_hit_point(sw, t, &p) : segment_sphere_hit_point(t, sw, &p))) continue;
-        const float d = point_dist_sq(&a, &p);
-        if (any && d >= best) continue;
-        any = true;
-        best = d;
-        point = p;
-        Vec3 n = vec3_sub(p, s.c);
-        vec3_normalize(n);
-        normal = n;
-    }
-    return any;
-}
-
-}  // namespace
-
 bool rob_col_segment(RobModel* m, uint32_t, const Vec3& a, Vec3& b, Vec3& point, Vec3& normal) {
-    if (!m || !nearest_along(m, a, b, 0.0f, point, normal)) return false;
+    if (!m || !rob_hit_nearest_along(m, a, b, 0.0f, false, &point, &normal)) return false;
     b = point;
     return true;
 }
 
 bool rob_col_segment_any(RobModel* m, const Vec3& a, const Vec3& b) {
-    Vec3 p, n;
-    return m && nearest_along(m, a, b, 0.0f, p, n);
+    return m && rob_hit_nearest_along(m, a, b, 0.0f, true, nullptr, nullptr);
 }
 
 bool rob_col_sphere(RobModel* m, uint32_t, const Vec3& centre, float radius, Vec3& contact) {
@@ -60,7 +28,7 @@ bool rob_col_sphere(RobModel* m, uint32_t, const Vec3& centre, float radius, Vec
 bool rob_col_box_sweep(RobModel* m, const ColBoxSweep& box, Vec3& point, Vec3& normal) {
     const float r = std::max({box.start_half.x, box.start_half.y, box.start_half.z, box.end_half.x, box.end_half.y,
                               box.end_half.z});
-    return m && nearest_along(m, box.start_centre, box.end_centre, r, point, normal);
+    return m && rob_hit_nearest_along(m, box.start_centre, box.end_centre, r, false, &point, &normal);
 }
 
 bool rob_col_bounds(RobModel* m, Vec3& centre, float& radius) {

@@ -107,6 +107,42 @@ bool rob_hit_sphere_masked(const RobModel* m, int i) {
     return i >= 0 && i < rob_hit_sphere_count(m) && !unmasked(m, hit_list(m)[i]);
 }
 
+bool rob_hit_nearest_along(const RobModel* m, const Vec3& a, const Vec3& b, float r, bool first, Vec3* point,
+                           Vec3* normal) {
+    // One walk of the list: the index accessors above rescan it on every call, which made a
+    // ray against a robot quadratic in its sphere count.
+    const RobSphere* h = hit_list(m);
+    RobQuery cull;
+    if (!h || !rob_model_bound_sphere(m, &cull)) return false;
+    const SweptSphere sw = {a.x, a.y, a.z, r, b.x, b.y, b.z};
+    if (!sphere_hit(sw, {cull.c.x, cull.c.y, cull.c.z, cull.r})) return false;
+    bool any = false;
+    float best = 0;
+    Vec3 best_p{}, best_c{};
+    for (; h->bone != -1; ++h) {
+        RobQuery s;
+        if (!unmasked(m, *h) || !world_sphere(m, *h, &s)) continue;
+        Vec3 p;
+        const Sphere t = {s.c.x, s.c.y, s.c.z, s.r};
+        if (!(r > 0 ? sphere_hit_point(sw, t, &p) : segment_sphere_hit_point(t, sw, &p))) continue;
+        const float d = point_dist_sq(&a, &p);
+        if (any && d >= best) continue;
+        any = true;
+        best = d;
+        best_p = p;
+        best_c = s.c;
+        if (first) break;
+    }
+    if (!any) return false;
+    if (point) *point = best_p;
+    if (normal) {
+        Vec3 n = vec3_sub(best_p, best_c);
+        vec3_normalize(n);
+        *normal = n;
+    }
+    return true;
+}
+
 bool rob_hit_sphere(const RobQuery& q, const RobModel* m, int* bone, RobQuery* out) {
     if (!rob_hit_sphere_vs_cull(q, m)) return false;
     for (const RobSphere* h = hit_list(m); h->bone != -1; ++h) {

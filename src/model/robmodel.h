@@ -225,6 +225,11 @@ bool rob_model_pick_screen(const float disc[3], const RobModel* m, Vec3* point, 
 // World sphere of hit sphere i of the model's list; false past the end of the list.
 bool rob_hit_sphere_world(const RobModel* m, int i, RobQuery* out, int* bone);
 int rob_hit_sphere_count(const RobModel* m);
+// The nearest unmasked hit sphere along a..b swept with radius r, once the culling sphere is
+// touched (r 0: a plain segment, which misses a sphere it starts inside): its entry point
+// and the normal there. first: stop at the first sphere touched rather than the nearest.
+bool rob_hit_nearest_along(const RobModel* m, const Vec3& a, const Vec3& b, float r, bool first, Vec3* point,
+                           Vec3* normal);
 bool rob_hit_sphere_masked(const RobModel* m, int i);  // skipped while the model's flag 0x400 is set
 // A segment against the model's hit spheres, bone groups 0 to 3 in turn: the first entry
 // point along the segment within the first group touched, the surface normal there and

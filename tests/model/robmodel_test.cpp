@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/bytes.h"
+#include "base/geom.h"
 #include "model/robcol.h"
 #include "base/mtxstack.h"
 #include "model/objdraw.h"
@@ -347,6 +348,83 @@ TEST_F(RobModelTest, CollisionWorldSeesTheNearestHitSphere) {
     float radius = 0;
     ASSERT_TRUE(rob_col_bounds(m, centre, radius));
     EXPECT_NEAR(radius, 2.5f, 1e-5f);
+}
+
+// The line test as it was first written, through the per-index sphere accessors: the
+// reference the single-walk version must match bit for bit.
+bool old_line_test(const RobModel* m, const Vec3& a, const Vec3& b, float r, Vec3& point, Vec3& normal) {
+    RobQuery cull;
+    if (!rob_model_bound_sphere(m, &cull)) return false;
+    const SweptSphere sw = {a.x, a.y, a.z, r, b.x, b.y, b.z};
+    if (!sphere_hit(sw, {cull.c.x, cull.c.y, cull.c.z, cull.r})) return false;
+    bool any = false;
+    float best = 0;
+    for (int i = 0; i < rob_hit_sphere_count(m); ++i) {
+        RobQuery s;
+        if (rob_hit_sphere_masked(m, i) || !rob_hit_sphere_world(m, i, &s, nullptr)) continue;
+        Vec3 p;
+        const Sphere t = {s.c.x, s.c.y, s.c.z, s.r};
+        if (!(r > 0 ? sphere_hit_point(sw, t, &p) : segment_sphere_hit_point(t, sw, &p))) continue;
+        const float d = point_dist_sq(&a, &p);
+        if (any && d >= best) continue;
+        any = true;
+        best = d;
+        point = p;
+        Vec3 n = vec3_sub(p, s.c);
+        vec3_normalize(n);
+        normal = n;
+    }
+    return any;
+}
+
+bool bits_equal(const Vec3& x, const Vec3& y) { return std::memcmp(&x, &y, sizeof x) == 0; }
+
+TEST_F(RobModelTest, LineTestsMatchTheReferenceOnSeededSegments) {
+    uint32_t seed = 12345;
+    auto rnd = [&](float lo, float hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + (hi - lo) * float(seed >> 8) / float(1u << 24);
+    };
+    int hits = 0, misses = 0, masked_runs = 0;
+    for (int pose = 0; pose < 40; ++pose) {
+        // Robots of both lists and a crew figure, bones scattered about the culling sphere
+        // (some outside it), every fourth pose masked.
+        const int kinds[3] = {2, 3, 0};
+        rob_model_set_kind(m, kinds[pose % 3]);
+        m->scale2 = rnd(0.8f, 1.5f);
+        for (int b = 0; b < ROB_BONES; ++b) place_bone(b, {rnd(-2, 2), rnd(-2, 2), rnd(-2, 2)}, rnd(0, 6.28f));
+        place_bone(12, {rnd(-0.5f, 0.5f), rnd(-0.2f, 0.8f), rnd(-0.5f, 0.5f)}, 0);
+        m->flags = (pose % 4 == 3) ? (m->flags | RM_MASK_MARKED) : (m->flags & ~uint32_t(RM_MASK_MARKED));
+        masked_runs += pose % 4 == 3;
+        for (int k = 0; k < 50; ++k) {
+            // Segments from outside or inside the robot, some stopping short, some swept.
+            const float out = k % 5 == 0 ? 1.0f : 5.0f;
+            const Vec3 a = {rnd(-out, out), rnd(-out, out), rnd(-out, out)};
+            const Vec3 e = {rnd(-5, 5), rnd(-5, 5), rnd(-5, 5)};
+            const float r = k % 3 == 0 ? rnd(0.05f, 0.6f) : 0.0f;
+            Vec3 wp{}, wn{};
+            const bool want = old_line_test(m, a, e, r, wp, wn);
+            SCOPED_TRACE(testing::Message() << "pose " << pose << " segment " << k << " r " << r);
+            Vec3 p{}, n{};
+            if (r > 0) {
+                const Vec3 half = {r, r * 0.5f, r * 0.25f};
+                EXPECT_EQ(rob_col_box_sweep(m, {a, half, e, half}, p, n), want);
+            } else {
+                Vec3 b = e;
+                EXPECT_EQ(rob_col_segment(m, 0, a, b, p, n), want);
+                EXPECT_EQ(rob_col_segment_any(m, a, e), want);
+                EXPECT_TRUE(bits_equal(b, want ? wp : e));
+            }
+            want ? ++hits : ++misses;
+            if (!want) continue;
+            EXPECT_TRUE(bits_equal(p, wp));
+            EXPECT_TRUE(bits_equal(n, wn));
+        }
+    }
+    // The table must exercise both outcomes and the masked list.
+    EXPECT_GT(hits, 300);
+    EXPECT_GT(misses, 300);
+    EXPECT_EQ(masked_runs, 10);
 }
 
 // The robot's ground in the real collision world: a ramp of material 20 rising along x
