@@ -38,6 +38,12 @@ std::unique_ptr<std::vector<Pending>> g_pending;
 EneSpawnerState g_spawner;
 
 int unit_present(const EneRecord& r) {
+    if (r.category == 1 && r.spawned && zako_list()) {
+        // A zako that died leaves the list by itself: its record must see it gone, or the
+        // record (and the server's cost for it) would stay for the rest of the battle.
+        const ZakoUnit* u = ene_find_zako(zako_list(), r.id);
+        return u && u->state != 5 ? 1 : 3;
+    }
     return r.spawned ? 1 : (r.state >= 2 ? 3 : 0);
 }
 
@@ -185,8 +191,16 @@ void state_step(EneRecord& r) {
                 if (local) r.flags |= ENE_RF_RETIRE_LOCAL;
             }
         } else if (r.state == 3 && present >= 2) {
-            r.flags |= ENE_RF_REMOVE;
             r.state = 4;
+            if (local && !r.ended) {
+                // The server answers our spawned notice with a create-copy notice to every
+                // cabinet, us too; it may still be on its way. Keep the id until the
+                // server's end notice, which always follows that copy notice.
+                r.flags = (r.flags & ~ENE_RF_LIVE) | ENE_RF_AWAIT_END;
+                r.end_wait = 0;
+            } else {
+                r.flags |= ENE_RF_REMOVE;
+            }
         }
     }
 }
@@ -194,6 +208,8 @@ void state_step(EneRecord& r) {
 void live_actions(EneRecord& r) {
     if (r.flags & ENE_RF_RETIRE_LOCAL) {
         r.flags &= ~ENE_RF_RETIRE_LOCAL;
+        // A unit taken out of play leaves no other trace in the log.
+        if (r.category == 1) log_print(LOG_SEV_NOTICE, "enemy: zako 0x%08x retired here\n", unsigned(r.id));
         unit_despawn(r);
         ene_send_notify_retired(r.bot_player, r.id);
         r.state = 3;
@@ -206,14 +222,23 @@ void live_actions(EneRecord& r) {
     if (r.flags & ENE_RF_TERMINATE) {
         const bool never_spawned = r.flags & ENE_RF_SPAWN_COPY;
         r.flags &= ~(ENE_RF_TERMINATE | ENE_RF_SPAWN_COPY);
-        if (never_spawned) r.flags |= ENE_RF_REMOVE;
-        else unit_despawn(r);
+        r.ended = true;
+        if (never_spawned) {
+            r.flags |= ENE_RF_REMOVE;
+            if (r.category == 1)
+                log_print(LOG_SEV_NOTICE, "enemy: zako 0x%08x ended before its copy was made\n", unsigned(r.id));
+        } else {
+            if (r.category == 1 && r.spawned) log_print(LOG_SEV_NOTICE, "enemy: zako 0x%08x ended\n", unsigned(r.id));
+            unit_despawn(r);
+        }
         r.state = 3;
     }
     if (r.flags & ENE_RF_SPAWN_COPY) {
         r.flags &= ~ENE_RF_SPAWN_COPY;
-        unit_spawn(r, false);
-        ene_mark_announced(r.id);
+        // A unit of the same id from an earlier wave that is still leaving the list refuses
+        // the copy: try again next frame (its removal takes a frame; a terminate ends it).
+        if (!unit_spawn(r, false) && r.category == 1 && ene_find_zako(zako_list(), r.id)) r.flags |= ENE_RF_SPAWN_COPY;
+        else ene_mark_announced(r.id);
     }
 }
 
@@ -335,8 +360,18 @@ EneRecord* ene_record_next(const EneRecord* r) {
 int ene_record_count() { return g_records ? int(g_records->size()) : 0; }
 
 void ene_on_notify_local(EnemyId id, int bot_player, int team, int cp) {
-    if (ene_find_record(id)) return;
-    EneRecord* r = ene_record_create(id);
+    EneRecord* r = ene_find_record(id);
+    if (r && (r->flags & ENE_RF_AWAIT_END)) {
+        // The server hosts the id again here: its earlier unit is over on the server.
+        const int category = r->category;
+        *r = EneRecord();
+        r->id = id;
+        r->category = category;
+    } else if (r) {
+        return;
+    } else {
+        r = ene_record_create(id);
+    }
     if (!r) return;
     r->flags = ENE_RF_LOCAL | ENE_RF_SPAWN_LOCAL | ENE_RF_LIVE;
     r->bot_player = bot_player;
@@ -398,6 +433,11 @@ void ene_records_step(float frames) {
     const int df = int(frames + 0.5f);
     for (EneRecord& r : *g_records) {
         for (int32_t& d : r.detect) d = std::max(0, d - df);
+        if (r.flags & ENE_RF_AWAIT_END) {
+            r.end_wait += frames > 0 ? frames : 0.0f;
+            if ((r.flags & ENE_RF_TERMINATE) || r.end_wait >= ENE_AWAIT_END_FRAMES) r.flags |= ENE_RF_REMOVE;
+            continue;
+        }
         if (!(r.flags & ENE_RF_LIVE)) continue;
         live_actions(r);
         state_step(r);

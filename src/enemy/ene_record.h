@@ -13,6 +13,12 @@ constexpr int32_t ENE_RF_TERMINATE = 1 << 3;
 constexpr int32_t ENE_RF_SPAWN_LOCAL = 1 << 4;
 constexpr int32_t ENE_RF_RETIRE_LOCAL = 1 << 5;
 constexpr int32_t ENE_RF_LIVE = 1 << 6;
+// A zako this cabinet ran and retired, kept (not live) until the game server's end notice
+// for it, so that the server's late create-copy notice for the same unit is not taken up.
+constexpr int32_t ENE_RF_AWAIT_END = 1 << 7;
+// How long such a record waits for the end notice (frames); the server's own request
+// time-out is as long.
+constexpr float ENE_AWAIT_END_FRAMES = 600.0f;
 
 struct EneRecord {
     int32_t id = ENEMY_ID_NONE;
@@ -29,6 +35,8 @@ struct EneRecord {
     int32_t report_frames = 0;
     int32_t detect[2] = {0, 0};
     bool spawned = false;   // our own: put into play here and not taken out yet
+    float end_wait = 0;     // frames an ENE_RF_AWAIT_END record has waited
+    bool ended = false;     // the server's end notice for the unit has come
 };
 
 // Records kept at most (a battle holds far fewer); a create beyond it is refused, logged.

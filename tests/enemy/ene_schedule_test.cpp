@@ -191,6 +191,127 @@ TEST_F(EneBattle, CopyTerminatedBeforeItsSpawnGoesWithoutDespawn) {
     zako_list_destroy();
 }
 
+// A zako record's life on one cabinet, as the game server's notices reach it: L create
+// local (kind 0), C create copy (kind 4), E end (kind 5), R retire local (kind 1), D the
+// zako dies (flagged to leave the list), f a frame, W the end notice's wait of ten seconds.
+TEST_F(EneBattle, ZakoRecordTransitions) {
+    const struct Case {
+        const char* what;
+        const char* steps;
+        bool record, waits_for_end, zako_here, zako_copy;
+        int retired_sent;
+    } cases[] = {
+        {"own unit in play", "Lff", true, false, true, false, 0},
+        {"own unit retired: kept for the server's end notice", "LffRf", true, true, false, false, 1},
+        {"own unit retired: the server's late copy of it is not taken up", "LffRfCf", true, true, false, false, 1},
+        {"own unit retired, then its end notice", "LffRfCfEf", false, false, false, false, 1},
+        {"own unit retired, no end notice: dropped after the wait", "LffRfW", false, false, false, false, 1},
+        {"own unit died: retired to the server", "LffDff", true, true, false, false, 1},
+        {"own unit ended by the server: no wait", "LffEf", false, false, false, false, 0},
+        {"copy in play", "Cf", true, false, false, true, 0},
+        {"copy whose unit died", "CfDff", false, false, false, false, 0},
+        {"copy ended", "CfEf", false, false, false, false, 0},
+        {"copy ended before it was made", "CEf", false, false, false, false, 0},
+    };
+    int serial = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        zako_list_create();
+        wire.sent.clear();
+        const EnemyId id = ene_make_id(1, 0, 4, serial++, 0, 0);
+        auto notice = [&](int kind) {
+            NetForm_EneNotify n;
+            n.eneid = id;
+            n.kind_ = int8_t(kind);
+            n.bot_pid = 3;
+            n.team = 1;
+            n.cp = 2;
+            n.cli_spid = 0x10;
+            ASSERT_TRUE(receive(n));
+        };
+        for (const char* s = c.steps; *s; ++s) {
+            switch (*s) {
+            case 'L': notice(0); break;
+            case 'C': notice(4); break;
+            case 'E': notice(5); break;
+            case 'R': notice(1); break;
+            case 'D':
+                ASSERT_NE(ene_find_zako(zako_list(), id), nullptr);
+                ene_find_zako(zako_list(), id)->state = 5;
+                break;
+            case 'f': frame(); break;
+            case 'W': frame(int(ENE_AWAIT_END_FRAMES) + 1); break;
+            }
+        }
+        const EneRecord* r = ene_find_record(id);
+        EXPECT_EQ(r != nullptr, c.record);
+        if (r) {
+            EXPECT_EQ((r->flags & ENE_RF_AWAIT_END) != 0, c.waits_for_end);
+            // A record kept for the end notice is no unit any more: it counts nowhere.
+            EXPECT_EQ((r->flags & ENE_RF_LIVE) != 0, !c.waits_for_end);
+        }
+        const ZakoUnit* u = ene_find_zako(zako_list(), id);
+        const bool in_play = u && u->state != 5;
+        EXPECT_EQ(in_play && (u->flags & 1u), c.zako_here);
+        EXPECT_EQ(in_play && !(u->flags & 1u), c.zako_copy);
+        int retired = 0;
+        for (const NetForm_EneNotify* n : wire.of<NetForm_EneNotify>(wire.sent)) retired += n->kind_ == 3 && n->eneid == id;
+        EXPECT_EQ(retired, c.retired_sent);
+        EXPECT_EQ(ene_record_cost_at_point(2), r && !c.waits_for_end ? 1 : 0);
+        // The next case starts from an empty list; a kept record ends with its end notice.
+        if (r) {
+            notice(5);
+            frame(2);
+        }
+        EXPECT_EQ(ene_find_record(id), nullptr);
+        zako_list_destroy();
+    }
+}
+
+// The server hosts an id here again while the earlier unit's record waits for its end
+// notice: a new local record; and a copy refused by an earlier unit of its id that is still
+// leaving the list is made once that unit is gone.
+TEST_F(EneBattle, ZakoIdsComingAgain) {
+    zako_list_create();
+    const EnemyId id = ene_make_id(1, 0, 4, 1, 0, 0);
+    ene_on_notify_local(id, 3, 1, 2);
+    frame(2);
+    NetForm_EneNotify retire;
+    retire.eneid = id;
+    retire.kind_ = 1;
+    retire.team = 1;
+    retire.cli_spid = 0x10;
+    ASSERT_TRUE(receive(retire));
+    frame();
+    ASSERT_NE(ene_find_record(id), nullptr);
+    ASSERT_TRUE(ene_find_record(id)->flags & ENE_RF_AWAIT_END);
+    ene_on_notify_local(id, 3, 1, 5);
+    const EneRecord* r = ene_find_record(id);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->flags, ENE_RF_LOCAL | ENE_RF_SPAWN_LOCAL | ENE_RF_LIVE);
+    EXPECT_EQ(r->control_point, 5);
+    EXPECT_EQ(r->state, 0);
+    zako_list_destroy();
+
+    zako_list_create();
+    const EnemyId again = ene_make_id(1, 0, 4, 2, 0, 0);
+    ASSERT_TRUE(zako_spawn(zako_list(), again, 1, false));   // an earlier unit, leaving
+    ene_find_zako(zako_list(), again)->state = 5;
+    ene_on_notify_copy(again, 3, 1, 2, 0);
+    frame(2);
+    r = ene_find_record(again);
+    ASSERT_NE(r, nullptr);
+    EXPECT_TRUE(r->flags & ENE_RF_SPAWN_COPY) << "tried again";
+    EXPECT_FALSE(r->spawned);
+    zako_list_destroy();   // the earlier unit gone
+    zako_list_create();
+    frame();
+    ASSERT_NE(ene_find_zako(zako_list(), again), nullptr);
+    EXPECT_TRUE(ene_find_record(again)->spawned);
+    EXPECT_FALSE(ene_find_record(again)->flags & ENE_RF_SPAWN_COPY);
+    zako_list_destroy();
+}
+
 TEST_F(EneBattle, PlainRobotWithTheLargerSerialRetires) {
     set_master_player(0);
     const EnemyId older = ene_make_id(0, 0, 4, 3, 1, 0), newer = ene_make_id(0, 0, 4, 7, 1, 0);
