@@ -234,6 +234,16 @@ int attract(long frames) {
     return 0;
 }
 
+// Per battle: whether the resident size grows from battle to battle or only within one.
+void print_battle_rss(const char* what, const Run& r) {
+    if (r.rss_battle_end.empty()) return;
+    std::printf("resident size %s at each battle's end (KiB):", what);
+    for (long v : r.rss_battle_end) std::printf(" %ld", v);
+    std::printf("\nits smallest sample within each battle (KiB):");
+    for (size_t k = 0; k < r.rss_low.size() && k < r.rss_battle_end.size(); ++k) std::printf(" %ld", r.rss_low[k]);
+    std::printf("\n");
+}
+
 void print_rss_span(const char* what, const Run& r) {
     // The samples a tenth of the way in and at the end.
     const auto& s = r.rss_after;
@@ -331,13 +341,8 @@ int battle(int kind, int seconds, int battles, bool drawn_too) {
         std::printf("resident size: peak %ld KiB without a renderer\n", bare.peak_kib);
     }
     print_rss_span("headless", bare);
-    if (!bare.rss_battle_end.empty()) {
-        std::printf("resident size without a renderer at each battle's end (KiB):");
-        for (long v : bare.rss_battle_end) std::printf(" %ld", v);
-        std::printf("\nits smallest sample within each battle (KiB):");
-        for (size_t k = 0; k < bare.rss_low.size() && k < bare.rss_battle_end.size(); ++k) std::printf(" %ld", bare.rss_low[k]);
-        std::printf("\n");
-    }
+    if (drawn_too) print_battle_rss("drawn", drawn);
+    print_battle_rss("without a renderer", bare);
     return 0;
 }
 

@@ -41,7 +41,7 @@ wait_for() {
     return 1
 }
 
-"$build/nsstand" --port 0 --data "$run/nsdata" --rule0 60 --trade 1:3021 > "$run/nsstand.txt" 2>&1 &
+"$build/nsstand" --port 0 --data "$run/nsdata" --rule0 60 --trade 1:3021 --trade 2:3 --trade 2:4 --trade 2:5 > "$run/nsstand.txt" 2>&1 &
 pids+=($!)
 wait_for "$run/nsstand.txt" "listening on 127.0.0.1:" 20 || { echo "gallery: the title server stand-in did not start" >&2; exit 1; }
 port="$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$run/nsstand.txt" | head -1)"

@@ -111,6 +111,7 @@ void bot_manager_update() {
     g_mgr.tick += 1;
     g_mgr.tick_sum += uint32_t(n);
     for (int32_t& t : g_mgr.alert_timer) t = t - n < 0 ? 0 : t - n;
+    bot_stage_pass_begin();
     bot_navi_upkeep();
     bot_team_census();
     bot_cp_presence_count();
@@ -139,6 +140,7 @@ void bot_manager_update() {
         }
         ++k;
     }
+    bot_stage_pass_end();
 }
 
 void bot_manager_end() {

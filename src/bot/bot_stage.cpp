@@ -3,6 +3,8 @@
 // gates and repair pods are in bot_world_real.cpp beside the field objects they read).
 #include "bot/bot_stage.h"
 
+#include <cstring>
+
 #include "base/mat.h"
 #include "core/gameflow.h"
 #include "hud/msg_comm.h"
@@ -15,20 +17,28 @@
 #include "score/score_record.h"
 #include "stage/stgobj.h"
 
-int bot_cp_count() { return ctpt_point_count(32); }
+namespace {
+constexpr int kMaxPoints = 32;   // the points the bots see
+// A point the bots see: the control-point queries check the point against the task's own
+// count, so only the bots' bound is checked here (the count is asked hundreds of times a
+// frame, each a look-up of the task).
+bool seen_point(int point) { return point >= 0 && point < kMaxPoints; }
+}  // namespace
+
+int bot_cp_count() { return ctpt_point_count(kMaxPoints); }
 
 bool bot_cp_position(int point, float out[3]) {
     Vec3 p{};
-    if (point < 0 || point >= bot_cp_count() || !ctpt_get_point_position(point, p)) return false;
+    if (!seen_point(point) || !ctpt_get_point_position(point, p)) return false;
     out[0] = p.x, out[1] = p.y, out[2] = p.z;
     return true;
 }
-float bot_cp_radius(int point) { return point >= 0 && point < bot_cp_count() ? ctpt_point_reach(point) : 0.0f; }
-uint32_t bot_cp_flags(int point) { return point >= 0 && point < bot_cp_count() ? ctpt_get_flags(point) : 0u; }
-int bot_cp_owner(int point) { return point >= 0 && point < bot_cp_count() ? ctpt_get_point_team(point) : -1; }
+float bot_cp_radius(int point) { return seen_point(point) ? ctpt_point_reach(point) : 0.0f; }
+uint32_t bot_cp_flags(int point) { return seen_point(point) ? ctpt_get_flags(point) : 0u; }
+int bot_cp_owner(int point) { return seen_point(point) ? ctpt_get_point_team(point) : -1; }
 
 bool bot_cp_in_area(int point, const float pos[3]) {
-    const ControlPointWork* p = point >= 0 && point < bot_cp_count() ? ctpt_point(point) : nullptr;
+    const ControlPointWork* p = seen_point(point) ? ctpt_point(point) : nullptr;
     return p && pos && ctpt_point_contains(*p, Vec3{pos[0], pos[1], pos[2]});
 }
 
@@ -38,16 +48,45 @@ int bot_points_held(int team) {
     return held;
 }
 
+namespace {
+
+// Each robot's base area through one pass of the bot task: the census asks it of every
+// robot, then each deciding bot's knowledge and sight of its opponents again. The control
+// points neither move nor change hands while the bots decide (they only read them), so an
+// answer holds for the pass while the robot stands at the same position, bit for bit.
+struct BaseAreaMemo {
+    uint32_t pass = 0;   // the pass it was taken in, 0 none
+    Vec3 pos{};
+    int team = -1;
+};
+BaseAreaMemo g_base_area[24];
+uint32_t g_pass = 0;        // the running pass, 0 outside one (nothing is kept)
+uint32_t g_pass_count = 0;
+
+bool same_bits(const Vec3& a, const Vec3& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+}  // namespace
+
+void bot_stage_pass_begin() {
+    if (++g_pass_count == 0) g_pass_count = 1;
+    g_pass = g_pass_count;
+}
+void bot_stage_pass_end() { g_pass = 0; }
+
 // The base areas are the areas of the teams' base points; a robot in both counts for team 0.
 int bot_base_area_team(int player) {
     Vec3 p{};
     if (player < 0 || player >= 24 || !get_player_position(PlayerId(player), p)) return -1;
+    BaseAreaMemo& m = g_base_area[player];
+    if (g_pass != 0 && m.pass == g_pass && same_bits(m.pos, p)) return m.team;
     const float pos[3] = {p.x, p.y, p.z};
-    for (int team = 0; team < 2; ++team) {
+    int area = -1;
+    for (int team = 0; team < 2 && area < 0; ++team) {
         const int point = ctpt_team_base_point(team);
-        if (point >= 0 && bot_cp_in_area(point, pos)) return team;
+        if (point >= 0 && bot_cp_in_area(point, pos)) area = team;
     }
-    return -1;
+    if (g_pass != 0) m = BaseAreaMemo{g_pass, p, area};
+    return area;
 }
 
 bool bot_base_under_attack(int team) { return stgobj_list_contains(team); }

@@ -45,6 +45,10 @@ bool bot_cp_in_area(int point, const float pos[3]);   // inside one of its captu
 int bot_points_held(int team);
 // The team whose base area (the area of its base point) holds the robot, -1 none.
 int bot_base_area_team(int player);
+// The bot task's pass (census and decisions), in which the control points stay as they are:
+// the base areas asked in it are kept per robot and position until its end.
+void bot_stage_pass_begin();
+void bot_stage_pass_end();
 // The stage reports the team's base under attack (a live base object of the team stands).
 bool bot_base_under_attack(int team);
 float bot_time_left();                      // seconds; 9999 without a battle clock

@@ -12,6 +12,7 @@
 #include "core/gamerule.h"
 #include "enemy/enemy_id_fields.h"
 #include "hud/hud_services.h"
+#include "objective/ctpt.h"
 #include "player/player.h"
 #include "player/player_work.h"
 
@@ -266,12 +267,14 @@ void bot_cp_presence_count() {
         d.cp_presence[i][0] = d.cp_presence[i][1] = 0;
         d.cp_presence[i][2] = i < count ? int32_t(bot_cp_flags(i)) : 0;
     }
+    // Every robot against every point: the points' records are looked up once.
+    const ControlPointWork* points[BOT_MAX_POINTS] = {};
+    for (int i = 0; i < count && i < BOT_MAX_POINTS; ++i) points[i] = ctpt_point(i);
     for (int p = 0; p < 24; ++p) {
         const PlayerWork* w = get_player_work(p);
         if (!w || !(w->flags2 & pflag2::IN_HITS) || (w->team != 0 && w->team != 1)) continue;
-        const float pos[3] = {w->pos.x, w->pos.y, w->pos.z};
-        for (int i = 0; i < count; ++i)
-            if (bot_cp_in_area(i, pos)) {
+        for (int i = 0; i < count && i < BOT_MAX_POINTS; ++i)
+            if (points[i] && ctpt_point_contains(*points[i], w->pos)) {
                 ++d.cp_presence[i][w->team];
                 break;
             }

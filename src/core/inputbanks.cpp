@@ -24,14 +24,41 @@ const int8_t kRenumber[32] = {
     15, 16, 17, 18, 19, 20, -1, -1, -1, 25, 24, 27, 26, -1, -1, -1,
 };
 
+// The renumbering a byte of the switch word at a time: every bank record takes it each frame.
+struct RenumberTable {
+    uint32_t part[4][256];
+    RenumberTable() {
+        for (int byte = 0; byte < 4; ++byte)
+            for (int v = 0; v < 256; ++v) {
+                uint32_t n = 0;
+                for (int b = 0; b < 8; ++b)
+                    if ((v >> b) & 1 && kRenumber[byte * 8 + b] >= 0) n |= 1u << kRenumber[byte * 8 + b];
+                part[byte][v] = n;
+            }
+    }
+};
+const RenumberTable kRenumberTable;
+
 uint32_t renumber(uint32_t sw) {
-    uint32_t n = 0;
-    for (int b = 0; b < 32; ++b)
-        if ((sw >> b) & 1u && kRenumber[b] >= 0) n |= 1u << kRenumber[b];
-    return n;
+    const auto& t = kRenumberTable.part;
+    return t[0][sw & 0xFF] | t[1][(sw >> 8) & 0xFF] | t[2][(sw >> 16) & 0xFF] | t[3][sw >> 24];
 }
 
 int frame_increment() { return task_pass_count() == 0 ? 1 : 0; }
+
+// The bytes of p[0..n) or-ed together, eight at a time.
+uint64_t or_bytes(const void* p, size_t n) {
+    const auto* b = static_cast<const uint8_t*>(p);
+    uint64_t any = 0;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, b + i, 8);
+        any |= w;
+    }
+    for (; i < n; ++i) any |= b[i];
+    return any;
+}
 
 float clampf(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 int clampi(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
@@ -43,10 +70,21 @@ void update_bank(GameInput* bank, const InputState* src, int inc) {
     }
 }
 
+// True when no key is down, let go or counting and the bitmap holds no key: a step would
+// leave every array as it is (all zero but the toggles).
+bool keys_at_rest(const KeyState& k, const uint8_t* bitmap) {
+    const uint8_t* rows[] = {bitmap,       k.on,         k.trigger,   k.release,  k.tap,     k.repeat,
+                             k.double_tap, k.hold_count, k.rep_state, k.dt_count, k.dt_state};
+    uint64_t any = 0;
+    for (const uint8_t* r : rows) any |= or_bytes(r, 210);
+    return any == 0;
+}
+
 void key_block_update(const uint8_t* bitmap, int inc) {
     KeyState& k = g_keys;
     k.key_flags = bitmap[256];
     k.last_key = 0;
+    if (keys_at_rest(k, bitmap)) return;
     for (int i = 0; i < 210; ++i) {
         const uint8_t n = bitmap[i] ? 1 : 0;
         k.trigger[i] = n && !k.on[i];
@@ -143,13 +181,9 @@ namespace {
 // word be 0 (twenty banks of 28 buttons each frame, nearly all idle).
 bool timing_at_rest(const GameInput& gi) {
     if (gi.on | gi.trigger | gi.release) return false;
-    int32_t counts = 0;
-    uint8_t states = 0;
-    for (int b = 0; b < GI_BUTTONS; ++b) {
-        counts |= gi.held[b] | gi.dt_count[b] | gi.rt_count[b];
-        states |= uint8_t(gi.dt_state[b] | gi.rt_state[b] | gi.rep_state[b]);
-    }
-    return counts == 0 && states == 0;
+    return (or_bytes(gi.held, sizeof gi.held) | or_bytes(gi.dt_count, sizeof gi.dt_count) |
+            or_bytes(gi.rt_count, sizeof gi.rt_count) | or_bytes(gi.dt_state, sizeof gi.dt_state) |
+            or_bytes(gi.rt_state, sizeof gi.rt_state) | or_bytes(gi.rep_state, sizeof gi.rep_state)) == 0;
 }
 }  // namespace
 

@@ -506,7 +506,7 @@ AetWLayer node_at(const std::string& name, float x, float y, float cell = CSTM_D
     // the layer is the clear cell unscaled (stretched to the swatch's box it drew each swatch
     // 2.5 x 2 times its size, over its neighbours).
     if (name == "color_icon_DM" || name == "paint_DM") return aet_w_rect(name, kCellPic + int(C_CLEAR), x, y, 16, 16);
-    if (has(name, "icon") || has(name, "star") || has(name, "emblem") || name == "avt_DM")
+    if (has(name, "icon") || has(name, "star") || has(name, "emblem") || has(name, "_black_DM") || name == "avt_DM")
         return aet_w_rect(name, kCellPic + int(C_CLEAR), x, y, 16, 16);
     return aet_w_text(name, kCellPic + int(C_CLEAR), x, y, cell);
 }
@@ -1288,6 +1288,7 @@ struct WinNode {
     std::string name;
     float x, y;
     float line_gap = 0;  // a column's extra pixels between its lines (at the printer's pitch they touch)
+    float scale = 0;     // a picture node drawn at this scale of its own size (0: the node's usual cell)
 };
 struct WinWord {
     const char* text;
@@ -1563,8 +1564,11 @@ std::vector<WinComp> make_token_windows() {
     v.push_back({"btn_shop_type_C", C_PLATE, ty.x, ty.y, ty.w, ty.h, {}, {{"タイプ切替", ty.x, ty.y, ty.w, ty.h, kDark, 14}}, 4});
     // A box's featured items not held yet, and the flashes of a page, a tab and a pick (nothing
     // to see in the demo art: compositions with a clear node).
-    v.push_back({"info_pickup01", C_MARK, X + W - 96, Y + 112, 88, 18, {}, {{"PICKUP!", X + W - 96, Y + 112, 88, 18, kDark, 14}}, 0});
-    v.push_back({"info_pickup02", C_MARK, X + W - 96, Y + 132, 88, 18, {}, {{"PICKUP!", X + W - 96, Y + 132, 88, 18, kDark, 14}}, 0});
+    for (int n = 1; n <= 2; ++n) {  // on the item box window's cell n, at the end of its rarity's line
+        const float px = CSTM_DEMO_TOKEN_ITEM_BOX_RECT.x + 4 + float(n) * (CSTM_DEMO_TOKEN_ITEM_BOX_CELL_W + 4) - 100,
+                    py = CSTM_DEMO_TOKEN_ITEM_BOX_CELLS_Y + 10;
+        v.push_back({"info_pickup0" + std::to_string(n), C_MARK, px, py, 88, 18, {}, {{"PICKUP!", px, py, 88, 18, kDark, 14}}, 0});
+    }
     for (const char* n : {"btn_kirikae", "btn_shop_eff", "btn_shop_eff2", "win01_base_change", "win02_base_change", "win03_base_change"})
         v.push_back({n, -1, X, Y, 0, 0, {}, {}, 0});
     // A box of materials: its name under the title, the table's heads (レア, 素材名称, 所持数
@@ -1589,6 +1593,44 @@ std::vector<WinComp> make_token_windows() {
         v.push_back({"win_gacha_sozai_hdr", C_HEADER, b.x, b.y, b.w, 28, {}, {}, 0});
         v.push_back({"win_gacha_sozai_hdr_cells", C_ROW, kCellX, kHead - 4, b.w - (kCellX - b.x) - 8, 120, {}, {}, 0});
         v.push_back({"win_gacha_sozai_hdr_table", C_ROW, b.x + 4, kHead - 4, kCellX - b.x - 12, b.y + b.h - kHead, {}, {}, 0});
+    }
+    // A box of colours, emblems or character items: its name under the title, its two featured
+    // items in a cell each, side by side: the item's picture (a swatch, an emblem, the
+    // character's head, body or decoration) under its cover (none to feature, or held already),
+    // its rarity beside it, the PICKUP! tag at that line's end while the item is still to be
+    // had, and its name across the cell; then the table's heads (レア, アイテム名称 are the
+    // screen's own words) over its two columns.
+    {
+        constexpr CstmDemoRect b = CSTM_DEMO_TOKEN_ITEM_BOX_RECT;
+        constexpr float kHead = CSTM_DEMO_TOKEN_ITEM_BOX_TABLE_Y, kBody = kHead + 24, kCellY = CSTM_DEMO_TOKEN_ITEM_BOX_CELLS_Y,
+                        kGap = CSTM_DEMO_TOKEN_BOX_LINE - CSTM_DEMO_WINDOW_TEXT_CELL;
+        for (const char* name : {"win_color", "win_emblem", "win_ava"}) {
+            WinComp w{name, C_WINDOW, b.x, b.y, b.w, b.h, {}, {{"ボックス詳細", b.x + 8, b.y + 2, 140, 24, kWhite, 18}}, 0};
+            w.nodes = {{"txt01_DM", b.x + 10, b.y + 36}, {"txt02_DM", b.x + 10, kHead}, {"txt03_DM", b.x + 64, kHead},
+                       {"txt04_DM", b.x + 18, kBody, kGap}, {"txt05_DM", b.x + 64, kBody, kGap}};
+            for (int n = 1; n <= 2; ++n) {
+                const std::string k = "0" + std::to_string(n);
+                const float cx = b.x + 4 + float(n - 1) * (CSTM_DEMO_TOKEN_ITEM_BOX_CELL_W + 4);
+                w.nodes.push_back({"image" + k + "_black_DM", cx + 6, kCellY + 6});  // listed first: over the picture
+                // A character item's avatar stands on its group's anchor (the bust's bottom middle)
+                // at the node: the node at the cover's bottom middle, scaled from the avatar's
+                // 256-unit canvas to the cover's size.
+                if (w.name == "win_ava")
+                    for (const char* part : {"head", "body", "decor"})
+                        w.nodes.push_back({std::string("char_icon_") + part + k + "_DM", cx + 6 + CSTM_DEMO_BOX_COVER_W / 2,
+                                           kCellY + 6 + CSTM_DEMO_BOX_COVER_H, 0, CSTM_DEMO_BOX_COVER_W / 256.0f});
+                else if (w.name == "win_color")  // the 40 x 32 swatch in the cover's middle
+                    w.nodes.push_back({"icon" + k + "_DM", cx + 6 + (CSTM_DEMO_BOX_COVER_W - 40) / 2, kCellY + 6 + (CSTM_DEMO_BOX_COVER_H - 32) / 2});
+                else
+                    w.nodes.push_back({"icon" + k + "_DM", cx + 6, kCellY + 6});
+                w.nodes.push_back({"rare" + k + "_DM", cx + 12 + CSTM_DEMO_BOX_COVER_W, kCellY + 10});
+                w.nodes.push_back({"name" + k + "_DM", cx + 6, kCellY + 12 + CSTM_DEMO_BOX_COVER_H});
+                v.push_back({w.name + "_hdr_cell" + k, C_ROW, cx, kCellY, CSTM_DEMO_TOKEN_ITEM_BOX_CELL_W, CSTM_DEMO_TOKEN_ITEM_BOX_CELL_H, {}, {}, 0});
+            }
+            v.push_back(w);
+            v.push_back({w.name + "_hdr", C_HEADER, b.x, b.y, b.w, 28, {}, {}, 0});
+            v.push_back({w.name + "_hdr_table", C_ROW, b.x + 4, kHead - 4, b.w - 8, b.y + b.h - kHead, {}, {}, 0});
+        }
     }
     // A material: its icon and name, its text, then a row each for its family, rarity and the
     // amount held (the row titles are the screen's own words).
@@ -1632,7 +1674,8 @@ void add_windows(AetWScene& s, AetWComp& root, const std::vector<WinComp>& list)
             continue;
         AetWComp c;  // in front first: the nodes, the words, the plates
         for (const WinNode& n : w.nodes) {
-            AetWLayer node = node_at(n.name, n.x, n.y, CSTM_DEMO_WINDOW_TEXT_CELL);
+            AetWLayer node = n.scale > 0 ? aet_w_rect(n.name, kCellPic + int(C_CLEAR), n.x, n.y, 16 * n.scale, 16 * n.scale)
+                                         : node_at(n.name, n.x, n.y, CSTM_DEMO_WINDOW_TEXT_CELL);
             if (n.line_gap > 0) node.params += "_Y" + std::to_string(int(n.line_gap));
             node.end = 120;  // as the words: a window stays open past a layer's default 60 frames
             c.layers.push_back(node);
@@ -2444,6 +2487,41 @@ bool cstm_demo_add_arms_words(SprWriteBank& bank, FitFont* (*font_of)(int file))
             out.push_back({kSets[r].first + uint32_t(i),
                            edged_figure(f, kSets[r].words[i], kCell, kPad, px, kW, i * kWordW, r * kBox, kSets[r].colour, ok, kWordW)});
     place_figure_sheet(bank, "cstm_arms_words", "cstm_arms_word_%03X", kW, 4 * kBox, px, out);
+    return ok;
+}
+
+bool cstm_demo_add_box_covers(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
+    FitFont* f = font_of ? font_of(txt_font_file(TEXT_ART_LABEL_FONT)) : nullptr;
+    bool ok = f != nullptr;
+    constexpr int kW = CSTM_DEMO_BOX_COVER_W, kH = CSTM_DEMO_BOX_COVER_H, kCell = 14, kPad = 1, kBox = kCell + 2 * kPad;
+    std::vector<uint32_t> px(size_t(3 * kW) * size_t(2 * kH), 0);
+    // Row 0 the empty plates (a dark cell with a light rim), row 1 the veils (the picture shows
+    // dimmed through), each with its word across the middle; a column a box kind.
+    std::vector<std::pair<uint32_t, SprWriteSprite>> out;
+    static const struct {
+        uint32_t first, fill;
+        const char* word;
+    } kRows[2] = {{0x40D, 0xFF283038u, "なし"}, {0x45D, 0xA0000000u, "所持済"}};
+    for (int r = 0; r < 2; ++r)
+        for (int k = 0; k < 3; ++k) {
+            const int ox = k * kW, oy = r * kH;
+            for (int y = 0; y < kH; ++y)
+                for (int x = 0; x < kW; ++x) {
+                    const bool rim = x == 0 || y == 0 || x == kW - 1 || y == kH - 1;
+                    px[size_t(oy + y) * size_t(3 * kW) + size_t(ox + x)] = rim && r == 0 ? 0xFF8890A0u : kRows[r].fill;
+                }
+            // The word into a clear strip, then onto the cell over its fill.
+            std::vector<uint32_t> strip(size_t(kW) * size_t(kBox), 0);
+            const SprWriteSprite w = edged_figure(f, kRows[r].word, kCell, kPad, strip, kW, 0, 0, 0xFFFFFFFFu, ok, kW);
+            const int wx = (kW - int(w.width)) / 2, wy = (kH - kBox) / 2;
+            for (int y = 0; y < kBox; ++y)
+                for (int x = 0; x < int(w.width); ++x) {
+                    const uint32_t c = strip[size_t(y) * size_t(kW) + size_t(x)];
+                    if (c >> 24) px[size_t(oy + wy + y) * size_t(3 * kW) + size_t(ox + wx + x)] = c | 0xFF000000u;
+                }
+            out.push_back({kRows[r].first + uint32_t(k), {"", 0, float(ox), float(oy), float(kW), float(kH)}});
+        }
+    place_figure_sheet(bank, "cstm_box_covers", "cstm_box_cover_%03X", 3 * kW, 2 * kH, px, out);
     return ok;
 }
 

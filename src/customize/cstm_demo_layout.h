@@ -64,6 +64,19 @@ constexpr CstmDemoRect CSTM_DEMO_TOKEN_WEAPON_RECT = {140, 290, 300, 150};
 // the detail window's place; the box window reaches lower for its table.
 constexpr CstmDemoRect CSTM_DEMO_TOKEN_BOX_RECT = {24, 60, 572, 300};
 constexpr float CSTM_DEMO_TOKEN_BOX_TABLE_Y = 60 + 64, CSTM_DEMO_TOKEN_BOX_LINE = 20;
+// A box of colours, emblems or character items ("win_color", "win_emblem", "win_ava") is one
+// window, taller than the material box's: its two featured items in cells side by side under
+// the box's name (cell 1 at the left; each the item's picture under a cover, its rarity and
+// its name across the cell under them), then the contents' table of rarity and name.
+constexpr CstmDemoRect CSTM_DEMO_TOKEN_ITEM_BOX_RECT = {24, 60, 572, 400};
+constexpr float CSTM_DEMO_TOKEN_ITEM_BOX_CELLS_Y = 60 + 60, CSTM_DEMO_TOKEN_ITEM_BOX_CELL_W = 280,
+                CSTM_DEMO_TOKEN_ITEM_BOX_CELL_H = 100, CSTM_DEMO_TOKEN_ITEM_BOX_TABLE_Y = 60 + 168;
+// The featured cells' covers in the customise sprite bank: a plate saying there is nothing to
+// feature (0xB040D, 0xB040E, 0xB040F: character, emblem, colour box) and a veil saying the item
+// is held already (0xB045D..0xB045F, likewise), CSTM_DEMO_BOX_COVER_W x _H over the picture
+// (an emblem's size; a colour's swatch stands in its middle).
+constexpr int CSTM_DEMO_BOX_COVER_W = 64, CSTM_DEMO_BOX_COVER_H = 64;
+bool cstm_demo_add_box_covers(SprWriteBank& bank, FitFont* (*font_of)(int file));
 bool cstm_demo_window_node(int scene, const char* comp, const char* node, float* x, float* y);
 // The centre of a region node of a demo composition (false when the node is not there).
 bool cstm_demo_region_centre(int scene, const char* node, float* x, float* y);

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 struct SprDraw;
+struct EmblemItems;
 
 enum class CstmText : int {
     Balloon, PartBuyLabel, ArmsBuyLabel, WeaponClassName, Number, Gp, Percent, Page, StockCount, StockCountDev,
@@ -93,8 +94,16 @@ bool cstm_node_chip_type_icon_small(SprDraw* s, uintptr_t chip);
 int32_t cstm_chip_type_sprite(int type, bool small);
 bool cstm_node_chip_stars(SprDraw* s, uintptr_t chip);
 bool cstm_node_item_paint_icon(SprDraw* s, uintptr_t item);
-// The value points at an emblem pair (EmblemItems).
+// The value points at an emblem pair (EmblemItems). The emblem is built, composed, drawn and
+// released in the one call, its canvas slot free again for the next: emblems drawn so in one
+// frame share that slot and all show one picture. Nodes drawn side by side hold theirs
+// (cstm_node_emblem_held).
 bool cstm_node_emblem(SprDraw* s, uintptr_t pair);
+// The value is an EmblemInst* the caller holds (composed in its own canvas slot).
+bool cstm_node_emblem_held(SprDraw* s, uintptr_t emblem);
+// An emblem item's pair record: the item in the half its definition is flagged for (0x1 the
+// first, else 0x2 the second), colours 0; false for no emblem item or neither flag.
+bool cstm_item_emblem_pair(uint32_t item, EmblemItems* pair);
 bool cstm_node_avatar_portrait(SprDraw* s, uintptr_t value);
 bool cstm_node_avatar_icon(SprDraw* s, uintptr_t value);
 bool cstm_node_exchange_cost(SprDraw* s, uintptr_t index);

@@ -53,14 +53,22 @@ bool chip_of(uintptr_t value, CstmChipRow* out) {
     return chip >= 0 && chip <= 318 && chip_table_row(chip, out) && out->cost != 0;
 }
 
+// An emblem definition's display name: the text its fifth word names (its sprite name is
+// only the layer's key into the emblem bank); null when it has none.
+const char* emblem_name(const EmblemDef* d) {
+    const char* n = d ? strtbl_get(d->word4) : nullptr;
+    return n && *n ? n : nullptr;
+}
+
 // The first of the pair's two emblems whose definition is flagged 0x4 and named.
-const CustomItem* pair_named(const EmblemItems* p, const EmblemDef** def) {
+const CustomItem* pair_named(const EmblemItems* p, const char** name) {
     if (!p) return nullptr;
     for (uint16_t id : {p->item_a, p->item_b}) {
         const CustomItem* it = item_of_kind(id, CSTM_KIND_EMBLEM);
         const EmblemDef* d = it && it->kind_value < uint32_t(EMBLEM_DEFS) ? emblem_def_get(int(it->kind_value)) : nullptr;
-        if (d && (d->flags & 0x4) && !d->name.empty()) {
-            if (def) *def = d;
+        const char* n = d && (d->flags & 0x4) ? emblem_name(d) : nullptr;
+        if (n) {
+            if (name) *name = n;
             return it;
         }
     }
@@ -133,14 +141,14 @@ bool cstm_node_text_items(CstmText kind, uintptr_t value, char* out, size_t cap,
         if (colour) *colour = 0xFFFFF400u;
         if (!it) return put(out, cap, "装備なし");
         if ((it->kind_word & CSTM_KIND_MASK) != CSTM_KIND_EMBLEM || it->kind_value >= uint32_t(EMBLEM_DEFS)) return false;
-        const EmblemDef* d = emblem_def_get(int(it->kind_value));
-        return d && put(out, cap, d->name.c_str());
+        const char* name = emblem_name(emblem_def_get(int(it->kind_value)));
+        return name && put(out, cap, name);
     }
     case CstmText::EmblemPairName: {
-        const EmblemDef* d = nullptr;
         if (colour) *colour = 0xFFFFF400u;
-        return pair_named(reinterpret_cast<const EmblemItems*>(value), &d) ? put(out, cap, d->name.c_str())
-                                                                            : put(out, cap, "セットエンブレム");
+        const char* name = nullptr;
+        return pair_named(reinterpret_cast<const EmblemItems*>(value), &name) ? put(out, cap, name)
+                                                                               : put(out, cap, "セットエンブレム");
     }
     case CstmText::EmblemPairRarity: {
         const CustomItem* it = pair_named(reinterpret_cast<const EmblemItems*>(value), nullptr);
@@ -258,8 +266,12 @@ bool cstm_node_text_items(CstmText kind, uintptr_t value, char* out, size_t cap,
         const uint32_t k = it ? it->kind_word & CSTM_KIND_MASK : 0;
         const char* name = nullptr;
         if (k == CSTM_KIND_EMBLEM && it->kind_value < uint32_t(EMBLEM_DEFS)) {
-            const EmblemDef* d = emblem_def_get(int(it->kind_value));
-            name = d ? d->name.c_str() : nullptr;
+            name = emblem_name(emblem_def_get(int(it->kind_value)));
+        } else if (k == CSTM_KIND_COLOUR || k == CSTM_KIND_AVATAR) {
+            // Our colour table and avatar parts carry no names: such an item reads as the
+            // item name table names it.
+            const char* own = strtbl_get(it->text_id);
+            name = own && *own ? own : nullptr;
         }
         return put(out, cap, name ? name : "---");
     }
@@ -345,18 +357,25 @@ bool cstm_node_chip_stars(SprDraw* s, uintptr_t chip) {
     return true;
 }
 
+bool cstm_item_emblem_pair(uint32_t item, EmblemItems* pair) {
+    const CustomItem* it = cstm_get_item(item & 0xFFFF);
+    if (!it || (it->kind_word & CSTM_KIND_MASK) != CSTM_KIND_EMBLEM || it->kind_value >= uint32_t(EMBLEM_DEFS)) return false;
+    const EmblemDef* d = emblem_def_get(int(it->kind_value));
+    if (!d || !(d->flags & 0x3)) return false;
+    *pair = EmblemItems();
+    if (d->flags & 0x1) pair->item_a = uint16_t(item);
+    else pair->item_b = uint16_t(item);
+    return true;
+}
+
 bool cstm_node_item_paint_icon(SprDraw* s, uintptr_t item) {
     const CustomItem* it = cstm_get_item(uint32_t(item) & 0xFFFF);
     if (!it) return false;
     const uint32_t kind = it->kind_word & CSTM_KIND_MASK;
     if (kind == CSTM_KIND_COLOUR) return cstm_node_colour_swatch(s, item);
     if (kind != CSTM_KIND_EMBLEM || it->kind_value >= uint32_t(EMBLEM_DEFS)) return false;
-    const EmblemDef* d = emblem_def_get(int(it->kind_value));
-    if (!d) return true;
     EmblemItems pair;
-    if (d->flags & 0x1) pair.item_a = uint16_t(item);
-    else if (d->flags & 0x2) pair.item_b = uint16_t(item);
-    else return true;
+    if (!cstm_item_emblem_pair(uint32_t(item), &pair)) return true;
     return cstm_node_emblem(s, reinterpret_cast<uintptr_t>(&pair));
 }
 
@@ -370,6 +389,12 @@ bool cstm_node_emblem(SprDraw* s, uintptr_t pair) {
     emblem_update(e, true);
     emblem_draw(e, s, 0);
     emblem_release(&e);
+    return true;
+}
+
+bool cstm_node_emblem_held(SprDraw* s, uintptr_t emblem) {
+    EmblemInst* e = reinterpret_cast<EmblemInst*>(emblem);
+    if (s && e) emblem_draw(e, s, 0);
     return true;
 }
 

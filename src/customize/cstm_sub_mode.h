@@ -140,6 +140,7 @@ public:
     void end(CustomizeSubImpl& sub) override;
     void draw(CustomizeSubImpl& sub) override;
     void bind_box_avatar(AetSlot& win, int featured_index, uint16_t item);
+    void bind_box_emblem(AetSlot& win, int featured_index, uint16_t item);
     AetSlot param_rows[4] = {};
     TokenButton shop_buttons[6];
     ParamSheet sheets[2];
@@ -148,6 +149,7 @@ public:
     EmblemItems box_pairs[2];
     uint16_t featured[2] = {};
     AvatarInst* box_avatars[2] = {};  // a character box's featured avatars, keyed 0 and 1
+    EmblemInst* box_emblems[2] = {};  // an emblem box's featured emblems, each in its own canvas slot
     bool first = true;
 };
 

@@ -19,6 +19,7 @@
 #include "customize/item_work.h"
 #include "customize/shop.h"
 #include "model/avatar.h"
+#include "model/emblem.h"
 #include "ui2d/aet.h"
 
 namespace {
@@ -212,6 +213,7 @@ void CustomizeSubModeToken::update(CustomizeSubImpl& sub) {
     if (refresh) {
         pickup[0] = pickup[1] = 0;
         for (AvatarInst*& a : box_avatars) avatar_release(&a);
+        for (EmblemInst*& m : box_emblems) emblem_release(&m);
         aet_obj_stop(&win.obj);
         const int type = e_valid ? cstm_exchange_type(e) : 0;
         if (type == 1) {
@@ -275,7 +277,9 @@ void CustomizeSubModeToken::update(CustomizeSubImpl& sub) {
                 for (int f = 0; f < 2; ++f) {
                     char node[24];
                     const uint16_t item = featured[f];
-                    if (kind < 2) {
+                    if (kind == 1) {
+                        bind_box_emblem(win, f, item);
+                    } else if (kind == 0) {
                         std::snprintf(node, sizeof node, "icon%02d_DM", f + 1);
                         aet_node_set_callback(node, &win.obj, cstm_node_item_paint_icon, item);
                     } else {
@@ -514,6 +518,24 @@ void CustomizeSubModeToken::end(CustomizeSubImpl& sub) {
         for (AetSlot* s : {&b.button, &b.dim, &b.sold_out, &b.period, &b.band}) aet_obj_release(&s->obj);
     preview_arms_set(-1, -sub.robot_yaw);
     for (AvatarInst*& a : box_avatars) avatar_release(&a);
+    for (EmblemInst*& m : box_emblems) emblem_release(&m);
+}
+
+// A featured emblem item, built and composed once while its window shows: the two cells draw
+// in the same frame, and an emblem built for one draw gives its canvas slot back at once, so
+// the second would compose over the first and both cells would show one picture.
+void CustomizeSubModeToken::bind_box_emblem(AetSlot& win, int f, uint16_t item) {
+    EmblemItems pair;
+    if (item && cstm_item_emblem_pair(item, &pair)) {
+        emblem_set(&box_emblems[f], pair);
+        if (box_emblems[f]) {
+            emblem_load(box_emblems[f], true);
+            emblem_update(box_emblems[f], true);
+        }
+    }
+    char node[24];
+    std::snprintf(node, sizeof node, "icon%02d_DM", f + 1);
+    aet_node_set_callback(node, &win.obj, cstm_node_emblem_held, reinterpret_cast<uintptr_t>(box_emblems[f]));
 }
 
 // A featured character item's avatar, drawn on the node of its part's kind (3 body, 4

@@ -1,6 +1,6 @@
 // Our demo item table: about a hundred sparse ids covering every kind, the starting set,
 // shop, exchange, pool and milestone items, an unlock list, condition chains, credit
-// lines and two boxes. Written by romtool into rom/cstm_item.bin and used by the tests.
+// lines and five boxes. Written by romtool into rom/cstm_item.bin and used by the tests.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -283,6 +283,23 @@ CustomTableImage cstm_table_demo() {
         last.credit = 3;
     }
 
+    // The item boxes' pools, a kind each (keys 4..6): two colours, two emblem marks and two
+    // of the first character's head parts (the demo avatar's hair, under two names).
+    for (uint16_t k = 0; k < 2; ++k) {
+        CustomItem& c = b.add(uint16_t(18401 + k), CSTM_KIND_COLOUR, 40u + 12u * k, "RP_CL", 0x100000 | 0x2);
+        c.cond.pool_key = 4;
+        c.cond.weight = 10;
+        CustomItem& e = b.add(uint16_t(18403 + k), CSTM_KIND_EMBLEM, 300u + k, "EM", 0x100000 | 0x2);
+        e.code = 300u + k;
+        e.cond.pool_key = 5;
+        e.cond.weight = 10;
+        // Own bits past the other avatar rows' (13 and 14 read as hair and face by category).
+        CustomItem& a = b.avatar(uint16_t(18405 + k), 0, 13 + k, 1, 0x100000 | 0x2);
+        a.code = 12u + k;
+        a.cond.pool_key = 6;
+        a.cond.weight = 10;
+    }
+
     // Ownership indices of the non-avatar rows, in id order.
     std::sort(b.t.items.begin(), b.t.items.end(), [](const CustomItem& x, const CustomItem& y) { return x.id < y.id; });
     uint16_t next_index = 1;
@@ -301,9 +318,11 @@ CustomTableImage cstm_table_demo() {
     CstmBox contents;
     contents.token_index = 29;
     contents.token_amount = 2;
-    // The boxes' names follow the items' in the item name table (table 6 holds the battle
-    // messages, so a box named from it read a message line).
-    contents.text_id = (5u << 24) | (CSTM_ID_MAX + 1u);
+    // The boxes' names are in the item name table, at the rows of ids the demo table leaves
+    // free just under its last (table 6 holds the battle messages, so a box named from it read
+    // a message line; past the last item's row the table reads nothing).
+    constexpr uint32_t kBoxNames = (5u << 24) | (CSTM_ID_MAX - 16u);
+    contents.text_id = kBoxNames;
     contents.value = 1;
     contents.draw_count = 3;
     contents.content_count = 3;
@@ -313,9 +332,22 @@ CustomTableImage cstm_table_demo() {
     CstmBox pool;
     pool.token_index = 30;
     pool.token_amount = 1;
-    pool.text_id = (5u << 24) | (CSTM_ID_MAX + 2u);
+    pool.text_id = kBoxNames + 1;
     pool.value = 5;
     pool.pool_key = 1;
-    b.t.boxes = {contents, pool};
+    // A box a kind of pooled item: colours, emblems, character items (the window each shows).
+    // Each costs one seed of the lowest rank, the one every cabinet's exchange offers, so the
+    // three list under the box tab's first rank beside the materials box.
+    std::vector<CstmBox> kinds;
+    for (int k = 0; k < 3; ++k) {
+        CstmBox box;
+        box.token_index = 29;
+        box.token_amount = 1;
+        box.text_id = kBoxNames + 2u + uint32_t(k);
+        box.value = uint16_t(5 + k);
+        box.pool_key = uint8_t(4 + k);
+        kinds.push_back(box);
+    }
+    b.t.boxes = {contents, pool, kinds[0], kinds[1], kinds[2]};
     return b.t;
 }

@@ -17,14 +17,44 @@ void pad_state_set(PadState* pad, uint32_t n) {
     pad->held = n;
 }
 
+namespace {
+
+// Whether any counter of any button is set (a double-press window open included).
+bool any_counter(const PadState& pad) {
+    uint64_t any = 0;
+    auto fold = [&any](const void* bytes, size_t size) {
+        for (size_t at = 0; at < size; at += sizeof(uint64_t)) {
+            uint64_t w;
+            std::memcpy(&w, static_cast<const unsigned char*>(bytes) + at, sizeof w);
+            any |= w;
+        }
+    };
+    fold(pad.hold_count, sizeof pad.hold_count);
+    fold(pad.rep_count, sizeof pad.rep_count);
+    fold(pad.rep_state, sizeof pad.rep_state);
+    fold(pad.dt_count, sizeof pad.dt_count);
+    fold(pad.dt_state, sizeof pad.dt_state);
+    return any != 0;
+}
+
+}  // namespace
+
 void pad_state_step(PadState* pad) {
     if (!pad) return;
     const InputSettings& s = input_settings();
     pad->repeat = 0;
     pad->tap = 0;
     pad->double_tap = 0;
+    // Every pad is stepped every frame and most buttons rest: a button neither held nor
+    // just released, with all its counters clear and no double-press window open, keeps
+    // its state, so it is passed over (and a pad of such buttons at once).
+    const uint32_t edges = pad->held | pad->released | pad->pressed;
+    if (edges == 0 && !any_counter(*pad)) return;
     for (int b = 0; b < 32; ++b) {
         uint32_t m = 1u << b;
+        if (!(edges & m) && pad->dt_state[b] != 1 &&
+            (pad->hold_count[b] | pad->rep_count[b] | pad->rep_state[b] | pad->dt_count[b]) == 0)
+            continue;
         bool held = pad->held & m;
         // Hold and tap.
         if (held) {
@@ -74,8 +104,10 @@ uint32_t pad_bits_from_command(uint32_t in) {
     static const int8_t kMap[32] = {0,  2,  1,  3,  -1, 5,  4,  7,  6,  8,  9,  10, 11, 12, 13, 14,
                                     15, 16, 17, 18, 19, 20, -1, -1, -1, 25, 24, 27, 26, -1, -1, -1};
     uint32_t out = 0;
-    for (int b = 0; b < 32; ++b)
-        if ((in & (1u << b)) && kMap[b] >= 0) out |= 1u << kMap[b];
+    for (uint32_t rest = in; rest != 0; rest &= rest - 1) {   // the set bits only (a bot's, every frame)
+        const int b = __builtin_ctz(rest);
+        if (kMap[b] >= 0) out |= 1u << kMap[b];
+    }
     return out;
 }
 

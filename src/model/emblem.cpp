@@ -119,6 +119,18 @@ const std::vector<EmblemDef>& emblem_builtin_defs() {
     static const std::vector<EmblemDef> d = build_builtin();
     return d;
 }
+std::vector<std::string> emblem_demo_names() {
+    std::vector<std::string> names(EMBLEM_DEFS);
+    char n[40];
+    for (int i = 0; i < EMBLEM_DEFS; ++i) {
+        if (i <= 226) std::snprintf(n, sizeof n, "ベース%03d", i + 1);
+        else if (i <= 1121) std::snprintf(n, sizeof n, "エンブレム%03d", i - 226);
+        else std::snprintf(n, sizeof n, "スペシャル%02d", i - 1121);
+        names[size_t(i)] = n;
+    }
+    return names;
+}
+
 const EmblemPalette& emblem_builtin_palette() {
     static const EmblemPalette p = build_palette();
     return p;

@@ -85,6 +85,11 @@ int emblem_colour_remap(int def, int colour);
 std::vector<uint8_t> emblem_write(const std::vector<EmblemDef>& defs, const std::vector<EmblemPalette>& pals,
                                   const std::vector<uint8_t>& strings);
 const std::vector<EmblemDef>& emblem_builtin_defs();
+// Our data's display names of the built-in definitions, one by index (the string block our
+// rom/emblem.bin carries for table 3, which each definition's fifth word points into):
+// ベース001.. for the bases, エンブレム001.. for the marks by their number, スペシャル01.. for the
+// special shapes. The sprite names stay the layers' keys into bank 94.
+std::vector<std::string> emblem_demo_names();
 const EmblemPalette& emblem_builtin_palette();
 
 // Pool and records.

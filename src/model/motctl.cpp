@@ -247,10 +247,7 @@ void motctl_advance(int index, int32_t root_bone, int32_t turn_bone, Vec3* root_
                 motctl_store_overrides(c);
                 const int32_t pb = motion_position_bone(c.set);
                 Vec3 p = {0, 0, 0};
-                if (pb < c.skel->bone_count) {
-                    const Mat4& w = c.skel->bones[size_t(pb)].world;
-                    p = {w.m[3], w.m[7], w.m[11]};
-                }
+                if (const Mat4* w = skel_bone_world(c.skel, pb)) p = {w->m[3], w->m[7], w->m[11]};
                 *root_pos = vec3_sub(p, *root_pos);
                 if (turn_bone >= 0 && turn_bone < c.skel->bone_count)
                     *root_rot = vec3_sub(c.skel->bones[size_t(turn_bone)].rot, *root_rot);

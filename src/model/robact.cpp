@@ -207,14 +207,25 @@ void sync_instances(RobPartAction& a) {
     // 2. Grip placement on request.
     if (a.flags & RA_GRIP_REQ) rob_act_place_grip(a, inst_of(a, 0, 0));
     // 3. Names.
+    // Looked up by name once per instance and level, not every frame.
     const OsoHandle h00 = inst_of(a, 0, 0);
-    const char* hold = kHold[a.level];
-    if (!oso_has_motion(h00, hold)) hold = "hold0";
-    const char* catch_name = kCatch[a.level];
-    if (!oso_has_motion(h00, catch_name)) catch_name = "catch0";
+    const OsoInstance* i00 = oso_get_instance(h00);
+    if (!i00 || a.names_for != h00 || a.names_level != a.level) {
+        const char* hold = kHold[a.level];
+        if (!oso_has_motion(h00, hold)) hold = "hold0";
+        const char* catch_name = kCatch[a.level];
+        if (!oso_has_motion(h00, catch_name)) catch_name = "catch0";
+        a.hold_name = hold;
+        a.catch_record = i00 ? oso_find_motion(i00, nullptr, catch_name) : nullptr;
+        a.names_for = i00 ? h00 : 0;
+        a.names_level = a.level;
+    }
+    const char* hold = a.hold_name;
     const bool restart = a.flags & RA_LEVEL_CHANGED;
     const bool old_catch = a.flags & RA_CATCH_CURRENT;
-    a.flags = oso_is_motion(h00, catch_name) ? (a.flags | RA_CATCH_CURRENT) : (a.flags & ~RA_CATCH_CURRENT);
+    // What oso_is_motion answers for the catch name.
+    const bool catching = i00 && (i00->flags & OSO_PLAYING) && i00->motion && i00->motion == a.catch_record;
+    a.flags = catching ? (a.flags | RA_CATCH_CURRENT) : (a.flags & ~RA_CATCH_CURRENT);
     // 4, 5. Motions.
     motion_states(a, hold, restart, old_catch);
     setup_motion(a);
@@ -317,6 +328,8 @@ void init_record(RobPartAction& a, uint32_t handle, int props, RobModel* owner, 
     a.effect[0] = a.effect[1] = RobEffectState{};
     for (Mat4& m : a.attach) mat_identity(m);
     a.kind_work = nullptr;
+    a.names_for = 0;
+    a.names_level = -1;
 }
 
 }  // namespace

@@ -53,6 +53,12 @@ struct RobPartAction {
     RobEffectState effect[2];
     Mat4 attach[4];
     RobKindWork* kind_work = nullptr;
+    // The hold motion's name and the catch motion the update found on pair 0's first
+    // instance `names_for` at level `names_level` (a live instance's motions stay the same).
+    OsoHandle names_for = 0;
+    int32_t names_level = -1;
+    const char* hold_name = nullptr;
+    const OsoMotionRecord* catch_record = nullptr;
 };
 
 // What a hand weapon's effect switch hands the effect switcher (model/model_imports.h holds

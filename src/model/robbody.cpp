@@ -150,10 +150,11 @@ int32_t rob_body_slot_bone(int set, int slot) {
 namespace {
 
 // The bone's world matrix, or null for a bone the skeleton does not have.
-const Mat4* bone_world(const MotionControl* c, int32_t bone) {
-    if (!c || !c->skel || bone < 0 || bone >= c->skel->bone_count || size_t(bone) >= c->skel->bones.size())
-        return nullptr;
-    return &c->skel->bones[size_t(bone)].world;
+const Mat4* bone_world(const MotionControl* c, int32_t bone) { return c ? skel_bone_world(c->skel, bone) : nullptr; }
+
+// Whether bone_world would answer, without making the matrix.
+bool has_bone(const MotionControl* c, int32_t bone) {
+    return c && c->skel && bone >= 0 && bone < c->skel->bone_count && size_t(bone) < c->skel->bones.size();
 }
 
 Vec3 translation(const Mat4& m) { return {m.m[3], m.m[7], m.m[11]}; }
@@ -274,6 +275,7 @@ void limit_walk(MotionControl* c, bool upper) {
         bones[n++] = t.root_bone;
     }
     skel_set_needed(c->skel, bones, n);
+    skel_defer_worlds(c->skel, true);
 }
 
 void advance(MotionBody& b, bool outputs, Vec3& d, Vec3& r) {
@@ -342,8 +344,7 @@ void compose(MotionBody& b, const Vec3& d, const Vec3& r) {
     b.root_rot = R;
 
     for (const SlotEntry* e = lt.lower; e < lt.lower + kMaxList && e->bone >= 0; ++e) {
-        const Mat4* w = bone_world(lo, e->bone);
-        if (w && e->slot >= 0 && e->slot < ROB_SLOTS) {
+        if (has_bone(lo, e->bone) && e->slot >= 0 && e->slot < ROB_SLOTS) {
             from[e->slot] = kFromLower;
             bone[e->slot] = e->bone;
         }
@@ -440,8 +441,7 @@ void compose(MotionBody& b, const Vec3& d, const Vec3& r) {
     mat_mul(upper_base, removal, upper_base);
     for (int k = 0; k < ucount; ++k) {
         const SlotEntry& e = ut.upper[k];
-        const Mat4* w = bone_world(up, e.bone);
-        if (!w || e.slot < 0 || e.slot >= ROB_SLOTS) continue;
+        if (!has_bone(up, e.bone) || e.slot < 0 || e.slot >= ROB_SLOTS) continue;
         from[e.slot] = marked[k] ? kFromUpperLeaned : kFromUpper;
         bone[e.slot] = e.bone;
     }

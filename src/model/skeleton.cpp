@@ -93,6 +93,7 @@ inline Vec3 bone_channels3(Bone& b, int k, float t) {
 
 void hold_channels(Bone& b) {
     b.keyed = 0;
+    b.values_held = 0;
     for (int k = 0; k < 9; ++k) {
         const MotChannel& c = b.ch[k];
         if (c.count >= 2) b.keyed = uint16_t(b.keyed | 1u << k);
@@ -190,6 +191,7 @@ void bone_blend(const Bone& b, Vec3& eval, Vec3& last, Vec3& cap, int kind) {
 }
 
 void scale_step(Bone& b, float t) {
+    b.values_held = 0;
     if (g_ctx.mode & EVAL_CAPTURE) b.cap_scale = b.last_scale;
     b.scale = bone_channels3(b, 6, t);
     bone_blend(b, b.scale, b.last_scale, b.cap_scale, 2);
@@ -198,10 +200,13 @@ void scale_step(Bone& b, float t) {
 
 // The values and blend state of a walk that neither captures nor blends (most walks): what
 // bone_blend leaves then, without its calls (nine channels a bone, every bone walked).
+// Most bones have no keyed channel: their values stay as the last plain walk left them.
 inline void plain_values(Bone& b, float t) {
+    if (b.values_held) return;
     b.trans = b.last_trans = bone_channels3(b, 0, t);
     b.rot = b.last_rot = bone_channels3(b, 3, t);
     b.scale = b.last_scale = bone_channels3(b, 6, t);
+    b.values_held = b.keyed == 0;
 }
 
 // The bone's translation, rotation and scale at `t`, captured and blended as the walk asks.
@@ -211,6 +216,7 @@ void bone_local_values(Bone& b, float t) {
         plain_values(b, t);
         return;
     }
+    b.values_held = 0;
     if (mode & EVAL_CAPTURE) {
         b.cap_trans = b.last_trans;
         if (b.index == g_ctx.root_bone) {
@@ -272,6 +278,8 @@ void bone_ik_solve(Skeleton& s, Bone& root, float t) {
         return;
     }
     j1->trans = {0, 0, 0};
+    j1->values_held = 0;
+    if (j2) j2->values_held = 0;
     const uint32_t mode = g_ctx.mode;
     if (mode & EVAL_CAPTURE) {
         root.cap_ik = {root.last_ik.x - g_ctx.root_offset.x, root.last_ik.y, root.last_ik.z - g_ctx.root_offset.z};
@@ -352,6 +360,7 @@ void bone_eval_on_stack(Skeleton& s, Bone& b, float t, const Mat4& parent) {
             mtx_push_load(b.world);
             break;
         case 4: {
+            b.values_held = 0;
             const Vec3 tr = {b.desc->rest[0], 0.0f, 0.0f};
             b.trans = tr;
             if (tr.x != 0.0f) mtx_translate_vec(tr);
@@ -366,12 +375,39 @@ void bone_eval_on_stack(Skeleton& s, Bone& b, float t, const Mat4& parent) {
     mtx_pop();
 }
 
+const Mat4 kIdentity = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
+
+// The same steps the walk takes for a plain bone, from the values and parent the walk left:
+// a pending bone's parent is pending too or was made by that walk.
+void settle_bone(Bone& b) {
+    if (!b.pending) return;
+    if (b.parent) settle_bone(*b.parent);
+    b.world = b.parent ? b.parent->world : kIdentity;
+    bone_local_matrix_on(b, b.world);
+    b.pending = 0;
+}
+
+void settle_all(Skeleton& s) {
+    for (Bone& b : s.bones) settle_bone(b);
+}
+
+bool mark_plain(Bone& b) {
+    bool plain = b.kind <= 1;
+    for (int c = 0; c < b.child_count; ++c) plain = mark_plain(*b.children[c]) && plain;
+    b.plain = plain ? 1 : 0;
+    return plain;
+}
+
 void bone_eval(Skeleton& s, Bone& b, float t, const Mat4& parent) {
     if ((s.skip & 0x80000000u) && uint32_t(b.index) == (s.skip & 0x7fffffffu)) return;
     if (b.kind <= 1) {
         bone_local_values(b, t);
-        b.world = parent;
-        bone_local_matrix_on(b, b.world);
+        if (s.defer && b.plain) {
+            b.pending = 1;
+        } else {
+            b.world = parent;
+            bone_local_matrix_on(b, b.world);
+        }
     } else {
         bone_eval_on_stack(s, b, t, parent);
     }
@@ -461,7 +497,13 @@ Skeleton* skel_create(const MotSkeletonHeader* header, int set) {
         for (int c = 0; c < d.child_count; ++c) b.children[c] = &s->bones[d.children[c]];
         mat_identity(b.world);
     }
-    if (!s->bones.empty()) s->depth = skeleton_depth(*s, 0);
+    // After the loop: a child later in the list is cleared when its turn comes.
+    for (Bone& b : s->bones)
+        for (int c = 0; c < b.child_count; ++c) b.children[c]->parent = &b;
+    if (!s->bones.empty()) {
+        s->depth = skeleton_depth(*s, 0);
+        mark_plain(s->bones[0]);
+    }
     return s;
 }
 
@@ -510,12 +552,30 @@ void skel_eval(Skeleton* s, float t) {
         log_print(2, "skeleton: no room on the matrix stack for skeleton %u\n", unsigned(s->id));
         return;
     }
-    static const Mat4 kIdentity = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
+    // A pending bone the walk does not reach again would later be made from its parent's new
+    // world: when the walk leaves out other bones than the last one, the pending are made first.
+    if (s->defer && s->skip != s->walk_skip) settle_all(*s);
+    s->walk_skip = s->skip;
     bone_eval(*s, s->bones[0], t, kIdentity);
+}
+
+void skel_defer_worlds(Skeleton* s, bool on) {
+    if (!s) return;
+    if (!on) settle_all(*s);
+    s->defer = on;
+    s->walk_skip = s->skip;
+}
+
+const Mat4* skel_bone_world(Skeleton* s, int bone) {
+    if (!s || bone < 0 || bone >= s->bone_count || size_t(bone) >= s->bones.size()) return nullptr;
+    Bone& b = s->bones[size_t(bone)];
+    settle_bone(b);
+    return &b.world;
 }
 
 void skel_set_needed(Skeleton* s, const int32_t* bones, int count) {
     if (!s) return;
+    settle_all(*s);  // the bones walked change
     s->needed.clear();
     if (!bones || count <= 0 || s->bones.empty()) return;
     const size_t n = s->bones.size();

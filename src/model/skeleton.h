@@ -27,11 +27,19 @@ struct Bone {
     int32_t index;
     const MotBoneDesc* desc;
     uint8_t kind, chain, local_frame, child_count;
+    // `plain`: this bone and every bone below it are placed from their values alone (no IK),
+    // so on a skeleton that defers worlds the walk leaves their matrices `pending` until read.
+    uint8_t plain, pending;
+    Bone* parent;
     MotChannel ch[9];  // translation x y z, rotation x y z, scale x y z
     // Set when a motion is bound: bit k for a channel of two keys or more; the others' values
     // in `held` (the pose reads these for every bone every frame).
     uint16_t keyed;
     float held[9];
+    // Set by a plain walk that left the held values in trans, rot, scale and their last_*
+    // (a bone with no keyed channel): the next plain walk has nothing to write. Anything
+    // else that writes them clears it.
+    uint8_t values_held;
     Vec3 ik_target;
     Vec3 trans, rot, scale;
     Vec3 last_ik, last_trans, last_rot, last_scale;
@@ -61,6 +69,11 @@ struct Skeleton {
     mutable std::vector<uint8_t> marks;
     mutable int32_t marks_marker = 0;
     mutable uint32_t marks_skip = 0;
+    // Set by skel_defer_worlds: a plain bone's world is made when first read (skel_bone_world)
+    // after the walk, from the values and parent world that walk left. `walk_skip` is the skip
+    // word of the last walk: a walk that leaves out other bones settles the pending ones first.
+    bool defer = false;
+    uint32_t walk_skip = 0;
 };
 
 enum : uint32_t {
@@ -97,6 +110,12 @@ void skel_eval(Skeleton* s, float t);
 // Limits the walk to the listed bones and the bones above them (negative or out-of-range
 // entries are ignored); with no entries every bone is walked again.
 void skel_set_needed(Skeleton* s, const int32_t* bones, int count);
+// Lets the walks leave plain bones' world matrices to be made on first read (most of a robot
+// half's bones are read by nothing in a frame); off: every walked bone's world is made at once.
+void skel_defer_worlds(Skeleton* s, bool on);
+// The bone's world matrix as of the last walk (made now if it was left pending); null for a
+// bone the skeleton does not have.
+const Mat4* skel_bone_world(Skeleton* s, int bone);
 
 // One channel's value at time t (exposed for tests and the motion tools).
 float channel_eval(MotChannel& c, float t);

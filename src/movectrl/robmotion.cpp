@@ -3,6 +3,8 @@
 
 #include "arms/arms.h"
 #include "arms/armstable.h"
+#include "model/props.h"
+#include "model/robact.h"
 #include "movectrl/seqmot.h"
 
 namespace {
@@ -27,6 +29,7 @@ void init_values(RobMotion& m) {
     ArmsUnit* body[2][12];
     ArmsUnit* body2[12];
     ArmsUnit* pose = m.pose_unit;
+    ArmsUnit* const builtin[2] = {m.builtin_a, m.builtin_b};
     for (int i = 0; i < 4; ++i) dual[i][0] = m.dual_units[i][0], dual[i][1] = m.dual_units[i][1];
     for (int g = 0; g < 2; ++g)
         for (int i = 0; i < 12; ++i) body[g][i] = m.body_units[g][i];
@@ -37,6 +40,7 @@ void init_values(RobMotion& m) {
         for (int i = 0; i < 12; ++i) m.body_units[g][i] = body[g][i];
     for (int i = 0; i < 12; ++i) m.body_units2[i] = body2[i];
     m.pose_unit = pose;
+    m.builtin_a = builtin[0], m.builtin_b = builtin[1];
     m.owner_player = owner;
     m.main_unit = const_cast<ArmsUnit*>(main_unit);
     m.second_handle = const_cast<ArmsUnit*>(second);
@@ -56,8 +60,16 @@ int robmotion_current_variant(const ArmsUnit* u) {
     return u && u->current ? arms_level_variant(u->current->charge_level) : 0;
 }
 int robmotion_level_count(const ArmsUnit* u) { return u ? arms_unit_level_count(*u) : 0; }
-// The part models carry no hold kind yet.
-int robmotion_hold_kind(const ArmsUnit*, int) { return 31; }
+// Where the slot's part model rests while not in the hands (its second attachment pair's
+// first slot, else its second), which picks the motions' hold variant; 31 none.
+int robmotion_hold_kind(const ArmsUnit* u, int slot) {
+    if (!u || slot < 0 || slot >= u->slot_count || slot >= ARMS_UNIT_SLOTS) return 31;
+    const RobPartAction* a = rob_act_get(u->slots[slot].model);
+    if (!a || !a->props_row) return 31;
+    for (int i = 4; i <= 5; ++i)
+        if (a->props_row->attach[i] != 255) return a->props_row->attach[i];
+    return 31;
+}
 
 void robmotion_construct(RobMotion& m, ArmsUnit* main_unit, ArmsUnit* second_handle) {
     robmotion_release_units(m);
@@ -71,9 +83,10 @@ void robmotion_construct(RobMotion& m, ArmsUnit* main_unit, ArmsUnit* second_han
         l.kind = kLinks[i].kind;
         l.slot = i < 4 ? i : -1;
         l.has_cell = true;
-        // The built-in units are the arms task's; until it creates them their cells are empty.
         l.unit = i < 4 ? main_unit : (i == 7 ? second_handle : nullptr);
     }
+    // The body's units fill the cells of links 4..6 (empty while the arms task refuses them).
+    robmotion_create_builtin_units(m);
     robmotion_create_pose_unit(m);
     m.cur_link = 0;
 }

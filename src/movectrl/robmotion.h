@@ -276,18 +276,22 @@ struct RobMotion {
     ArmsUnit* pose_unit = nullptr;
     ArmsUnit* body_units2[12] = {};
     int32_t link7_state = 0;
+    float body_arms_level = 0;  // graded against a body weapon's first parameter for its fire level
     float reload_factor = 1;  // the owner assembly's reload and jump factors
     float jump_factor = 1;
     int32_t cur_link = 0, next_link = -1, alt_link = -1, active_link = -1;  // link indexes, -1 none
     ArmsLink links[8];
+    ArmsUnit* builtin_a = nullptr;  // arms 575, held by link 4
+    ArmsUnit* builtin_b = nullptr;  // arms 351, held by link 5
     uint32_t motion_flags = 0;
     int32_t owner_player = -1;  // the player whose robot this is
     float foot_heights[4] = {0, 0, 0, 0};  // rises of the two feet (foot placement)
     float landing_vert_speed = 0;          // the last vertical speed before a landing
 };
 
-// Life cycle. Construction creates the pose unit (link 6) when the arms task is live; the
-// reset keeps every unit; destruction releases them all.
+// Life cycle. Construction creates the built-in units A (arms 575, link 4) and B (arms 351,
+// link 5) and the pose unit (link 6) when the arms task is live; the reset keeps every
+// unit; destruction releases them all.
 void robmotion_construct(RobMotion& m, ArmsUnit* main_unit, ArmsUnit* second_handle);
 void robmotion_reset(RobMotion& m);
 void robmotion_destroy(RobMotion& m);
@@ -296,8 +300,9 @@ void robmotion_setup_state(RobMotion& m);
 
 // The body's arms units. Units belong to the main unit's owner (-1 without a main unit).
 int robmotion_owner(const RobMotion& m);
-void robmotion_create_pose_unit(RobMotion& m);  // made again, held by link 6
-void robmotion_release_units(RobMotion& m);     // every body unit released, fields null
+void robmotion_create_builtin_units(RobMotion& m);  // A and B made again, held by links 4 and 5
+void robmotion_create_pose_unit(RobMotion& m);      // made again, held by link 6
+void robmotion_release_units(RobMotion& m);         // every body unit released, fields null
 // The body units of both groups and the second body set, made again for the owner.
 void robmotion_setup_body_units(RobMotion& m);
 // The pose item: index 0..5 arms 573, 642, 643, 644, 645, 573; any other index none. The
@@ -309,6 +314,14 @@ void robmotion_setup_pose_arms(RobModel* model, RobMotion& m, int index);
 bool robmotion_setup_dual_arms(RobMotion& m, int slot, int arms_id);
 // The sub-arms pair of a dual weapon; false when the id is not mapped.
 bool robmotion_dual_pair(int arms_id, int out[2]);
+// Fire events of the upper motion. A dual weapon's sub-unit (the second of the pair when
+// `second`) takes the charge level and pulls its trigger; body unit `index` of a group, or of
+// the second set, pulls its trigger, a group's unit at its fire level. False without the unit.
+bool robmotion_fire_dual(RobMotion& m, int slot, bool second, int level);
+bool robmotion_fire_body(RobMotion& m, int group, int index, bool second_set);
+// The fire level of a body weapon: 3 when the level is at most -param, 2 at most -param/2,
+// else 1; a parameter of 0 or less counts as 1.
+int robmotion_body_fire_level(float level, float param);
 
 // The per-frame update from the model (events, attack channels, model-data factors);
 // returns bit 2i when channel i is on this frame and bit 2i+1 when it ended.

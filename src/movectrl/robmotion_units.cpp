@@ -1,6 +1,7 @@
-// The body's own arms units: the pose item, the body arms of the two body groups and the
-// second body set, and the two sub-units of each dual weapon. Every unit is made for the
-// main unit's owner and placed with one of the attach callbacks.
+// The body's own arms units: the two built-in units, the pose item, the body arms of the
+// two body groups and the second body set, and the two sub-units of each dual weapon.
+// Every unit is made for the main unit's owner and placed with one of the attach callbacks;
+// the dual sub-units and the body arms fire on the upper motion's fire event.
 #include "arms/arms.h"
 #include "arms/armstable.h"
 #include "model/robact.h"
@@ -85,6 +86,12 @@ bool robmotion_dual_pair(int arms_id, int out[2]) {
     return false;
 }
 
+void robmotion_create_builtin_units(RobMotion& m) {
+    const int owner = robmotion_owner(m);
+    m.links[4].unit = recreate(m.builtin_a, owner, 575);
+    m.links[5].unit = recreate(m.builtin_b, owner, 351);
+}
+
 void robmotion_create_pose_unit(RobMotion& m) {
     release(m.pose_unit);
     const int owner = robmotion_owner(m);
@@ -99,7 +106,9 @@ void robmotion_release_units(RobMotion& m) {
         for (ArmsUnit*& u : group) release(u);
     for (ArmsUnit*& u : m.body_units2) release(u);
     release(m.pose_unit);
-    m.links[6].unit = nullptr;
+    release(m.builtin_a);
+    release(m.builtin_b);
+    for (int i = 4; i <= 6; ++i) m.links[i].unit = nullptr;
 }
 
 void robmotion_destroy(RobMotion& m) {
@@ -150,4 +159,32 @@ bool robmotion_setup_dual_arms(RobMotion& m, int slot, int arms_id) {
     release(m.dual_units[slot][0]);
     release(m.dual_units[slot][1]);
     return false;
+}
+
+bool robmotion_fire_dual(RobMotion& m, int slot, bool second, int level) {
+    if (slot < 0 || slot >= 4) return false;
+    ArmsUnit* u = m.dual_units[slot][second ? 1 : 0];
+    if (!u || !arms_unit_is_live(u)) return false;
+    arms_unit_set_level(*u, level);
+    arms_unit_pull_trigger(*u, true);
+    return true;
+}
+
+int robmotion_body_fire_level(float level, float param) {
+    if (param <= 0) param = 1;
+    if (level <= -param) return 3;
+    if (level <= -param * 0.5f) return 2;
+    return 1;
+}
+
+bool robmotion_fire_body(RobMotion& m, int group, int index, bool second_set) {
+    if (index < 0 || index >= 12 || (!second_set && (group < 0 || group > 1))) return false;
+    ArmsUnit* u = second_set ? m.body_units2[index] : m.body_units[group][index];
+    if (!u || !arms_unit_is_live(u)) return false;
+    if (!second_set) {
+        const float param = get_arms_record(robmotion_slot_arms_id(u, robmotion_current_slot(u)), false).params[0];
+        arms_unit_set_level(*u, robmotion_body_fire_level(m.body_arms_level, param));
+    }
+    arms_unit_pull_trigger(*u, true);
+    return true;
 }

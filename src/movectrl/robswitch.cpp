@@ -7,6 +7,7 @@
 #include "arms/armstable.h"
 #include "model/robact.h"
 #include "movectrl/robctrl.h"
+#include "movectrl/robmotion.h"
 #include "movectrl/robmove.h"
 #include "movectrl/seqmot.h"
 
@@ -27,6 +28,10 @@ uint32_t part_flags(const ArmsUnit* u, int slot) {
     if (!u || slot < 0 || slot >= u->slot_count || slot >= int(sizeof u->slots / sizeof u->slots[0])) return 0;
     const RobPartAction* a = rob_act_get(u->slots[slot].model);
     return a ? a->flags & (RA_HELD | RA_SETUP) : 0;
+}
+// The shot motion ("shoot0") of the unit's current slot's part, forward or back.
+void shoot(ArmsUnit* u, bool forward, float seconds) {
+    if (u && u->current) rob_act_shoot(u->current->model, 0, forward, seconds);
 }
 bool has_dry_slot(const ArmsUnit* u) { return u && arms_unit_is_dry(*u); }
 void set_unit_flag(ArmsUnit* u, uint32_t flag, bool on) {
@@ -182,6 +187,25 @@ void draw_step(RobMotion& m, int target) {
     m.cur_link = target;
 }
 
+// The upper motion's fire event: a charged dual weapon's sub-unit (the second of the pair
+// on the boost and guard classes) and, in the body-fire actions, the body arms the main
+// weapon's type names fire with it.
+void fire_event(RobMotion& m, ArmsUnit* U, int T) {
+    if (U && U->current && U->current_slot >= 0 && U->current_slot < 4 &&
+        get_arms_record(U->current->arms_id, false).group == 60 && arms_unit_current_variant(&U) >= 1) {
+        const int cls = robmotion_move_class(m, false);
+        robmotion_fire_dual(m, U->current_slot, cls == 4 || cls == 5, U->current->charge_level);
+    }
+    if ((T != 14 && T != 20) || robmotion_posture(m, true) == 0) return;
+    const int c = m.index8 < 0 ? 0 : m.index8 > 11 ? 11 : m.index8;
+    if (T == 20) {
+        robmotion_fire_body(m, 0, c, true);
+        return;
+    }
+    const int type = m.main_unit ? arms_unit_slot_group(&m.main_unit, -1) : -1;
+    if (type == 5 || type == 6) robmotion_fire_body(m, type == 5 ? 1 : 0, c, false);
+}
+
 }  // namespace
 
 void robmotion_update_weapon_switch(RobMotion& m, int mode, float value) {
@@ -287,11 +311,51 @@ bool robmotion_update_upper_arms(RobMotion& m, RobMotionModel* model, int mode, 
     if (!U) U = m.main_unit;
     const int T = robmotion_action_type(m, true);
     const uint32_t E = m.motion_events;
+    ArmsSlot* held = U ? U->current : nullptr;
+    const int arms_id = held ? held->arms_id : ARMS_NONE;
+    const int type = held ? get_arms_record(arms_id, false).group : -1;
     if (U) set_unit_flag(U, 0x100, T == 1 || T == 3);
-    if (mode != 2 && U && (E & 2u)) {
+    // The reload motion lasts what is left of the slot's reload.
+    if ((m.state & RM_RELOAD_ENTERED) && held) m.reload_frames = held->reload_frames - held->reload_progress;
+    // These weapons fire from another muzzle in their variant motions: back to the first.
+    const bool settled = m.next_link < 0 && m.switch_stage == 255;
+    if (settled && held && ((m.state & RM_UPPER_IDLE_ENTERED) || (m.index4_prev != 0 && m.index4 == 0)) &&
+        (one_of(arms_id, {767, 768, 769, 770, 936})) && m.index4_req == 0)
+        held->muzzle.current = held->muzzle.first;
+    // The pump weapons' shot motion runs forward with the upper motion and back after it.
+    if (one_of(type, {19, 40, 79})) {
+        const float t = model->frame(1) * (1.f / 60.f);
+        if (E & (1u << 5)) {
+            shoot(U, true, t);
+            if (arms_id != 558) m.motion_flags |= 1u;
+        }
+        if ((E & (1u << 4)) || ((m.motion_flags & 1u) && T != 1 && T != 3)) {
+            shoot(U, false, t);
+            m.motion_flags &= ~1u;
+        }
+    } else {
+        m.motion_flags &= ~1u;
+    }
+    if (U) {
+        if (T == 4) arms_unit_cancel_mode(&U);
+        if (E & (1u << 3)) arms_unit_play_reload(&U);
+        if (E & (1u << 2)) arms_unit_part_motion(&U, 1, kSwitchTime);
+    }
+    if (mode != 2 && (E & 1u)) fire_event(m, U, T);
+    // A weapon without a switch motion (the equipment) is put away at rest while its part
+    // is neither held nor set up and no special link is being drawn.
+    if (held && (T == 0 || T == 5) && !m.link4_state && !m.link5_state && !m.link6_state &&
+        !(part_flags(U, U->current_slot) & 0xC00u) && arms_switch_kind(arms_id) != 1) {
+        arms_unit_part_motion(&U, 0, 0.f);
+        arms_unit_part_setup(&U, 0, 0.f);
+    }
+    if (mode == 2) {
+        if (E & 2u) shoot(U, true, 0.f);
+    } else if (U && (E & 2u)) {
         set_unit_flag(U, 0x80, true);
-        const int id = robmotion_arms_id(m);
-        if (one_of(arms_link_arms_type(m, m.cur_link), {32, 30, 22, 57, 105}) && id != ARMS_NONE) m.switch_flag = 1;
+        if (one_of(type, {32, 30, 22, 57, 105})) m.switch_flag = 1;
+    } else if (U && (E & (1u << 25))) {
+        U->flags2 |= 0x8u;
     }
     return true;
 }

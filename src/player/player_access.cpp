@@ -114,6 +114,12 @@ bool player_weapon_action_playing(PlayerId id) {
     return u && u->current && rob_act_is_playing(u->current->model);
 }
 
+// The root of the weapon part in the hands: where a held weapon's sub-units sit.
+bool player_held_weapon_matrix(PlayerId id, Mat4& out) {
+    const ArmsUnit* u = player_current_arms_unit(id);
+    return u && u->current && rob_act_get_base_matrix(&out, u->current->model);
+}
+
 bool get_player_weapon_muzzle(PlayerId id, Vec3& out) {
     const PlayerWork* w = get_player_work(id);
     if (!w || !w->arms_unit || !w->arms_unit->current) return false;

@@ -117,7 +117,6 @@ const RobotAssembly* get_player_assembly(PlayerId a0, RobotAssembly*out) { retur
 bool get_player_custom(PlayerId a0, CustomBlock&out) { return player_system().get_player_custom(a0, out); }
 float get_player_life_ratio(PlayerId a0) { return player_system().get_player_life_ratio(a0); }
 int player_find_on_sight(PlayerId owner, int view, Vec2 point, float depth, Vec3&out) { return player_system().player_find_on_sight(owner, view, point, depth, out); }
-bool player_held_weapon_matrix(PlayerId, Mat4&) { return false; }
 void mtx_axis_angle(Mat4& out, const Vec3& axis, float angle) {
     Vec3 n = axis;
     vec3_normalize(n);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "base/debugflags.h"
 #include "base/debugkey_con.h"
@@ -631,14 +632,103 @@ void finish_print(TextLayer& l) {
     l.lifetime = 0;
 }
 
+// What the glyph advances of a layout read from its outline font object besides the layer.
+struct FontRequest {
+    bool any;
+    uint8_t index, style, weight, smoothing;
+    int16_t cell_w, cell_h;
+    float scale_x, scale_y;
+    uint32_t generation;  // the glyph cache's: font data loaded or closed since, cells forgotten
+    bool operator==(const FontRequest& o) const {
+        return any == o.any && generation == o.generation && index == o.index && style == o.style && weight == o.weight && smoothing == o.smoothing &&
+               cell_w == o.cell_w && cell_h == o.cell_h && std::memcmp(&scale_x, &o.scale_x, sizeof scale_x) == 0 &&
+               std::memcmp(&scale_y, &o.scale_y, sizeof scale_y) == 0;
+    }
+};
+
+FontRequest font_request(const TextLayer& l) {
+    FontRequest r{};
+    if (const FitFont* f = font_object(l)) {
+        r.any = true;
+        r.generation = fit_advances_generation();
+        r.index = f->font_index;
+        r.style = f->style;
+        r.weight = f->weight;
+        r.smoothing = f->smoothing;
+        r.cell_w = f->cell_w;
+        r.cell_h = f->cell_h;
+        r.scale_x = f->scale_x;
+        r.scale_y = f->scale_y;
+    }
+    return r;
+}
+
+// Layouts that queue nothing (no display, or an advance only), remembered: a string without
+// escapes laid out from the same layer state and font request ends in the same layer state,
+// and the HUD prints most of its strings again frame after frame at the same place. A layer
+// compared byte for byte: a difference in padding only misses.
+struct LayoutMemo {
+    static constexpr int kEntries = 64, kText = 64;
+    struct Entry {
+        bool used = false;
+        int n = 0;
+        uint16_t text[kText];
+        FontRequest font;
+        TextLayer before, after;
+    };
+    Entry entries[kEntries];
+};
+
+LayoutMemo::Entry* memo_entry(const TextLayer& l, const uint16_t* s, int n, const FontRequest& font, bool* hit) {
+    *hit = false;
+    if (n > LayoutMemo::kText || l.mask != 0 || l.lifetime != 0) return nullptr;
+    uint32_t h = 2166136261u;
+    for (int i = 0; i < n; ++i) {
+        if (s[i] == 27) return nullptr;  // escapes may change the font object as well
+        h = (h ^ s[i]) * 16777619u;
+    }
+    uint32_t bits[3];
+    std::memcpy(&bits[0], &l.cx, 4);
+    std::memcpy(&bits[1], &l.cy, 4);
+    bits[2] = uint32_t(l.font);
+    for (uint32_t b : bits) h = (h ^ b) * 16777619u;
+    static thread_local std::unique_ptr<LayoutMemo> memo;
+    if (!memo) memo = std::make_unique<LayoutMemo>();
+    LayoutMemo::Entry& e = memo->entries[(h ^ h >> 16) % LayoutMemo::kEntries];
+    *hit = e.used && e.n == n && std::memcmp(e.text, s, size_t(n) * sizeof s[0]) == 0 && e.font == font &&
+           std::memcmp(&e.before, &l, sizeof l) == 0;
+    return &e;
+}
+
 void print(const char* text, bool draw, bool immediate) {
     if (!text) return;
     static thread_local uint16_t buf[1024];
     const int n = to_wide(text, buf, 1024);
     TextLayer& l = L();
     // Without a display the queued glyphs would be dropped: only the layout is kept.
-    layout(l, buf, n, Run{draw && (immediate || !spr_no_display()), immediate, !immediate, true});
+    const Run run{draw && (immediate || !spr_no_display()), immediate, !immediate, true};
+    if (run.draw || immediate) {
+        layout(l, buf, n, run);
+        finish_print(l);
+        return;
+    }
+    const FontRequest font = font_request(l);
+    bool hit = false;
+    LayoutMemo::Entry* e = memo_entry(l, buf, n, font, &hit);
+    if (hit) {
+        std::memcpy(&l, &e->after, sizeof l);
+        return;
+    }
+    if (e) std::memcpy(&e->before, &l, sizeof l);
+    layout(l, buf, n, run);
     finish_print(l);
+    if (e) {
+        e->used = true;
+        e->n = n;
+        std::memcpy(e->text, buf, size_t(n) * sizeof buf[0]);
+        e->font = font;
+        std::memcpy(&e->after, &l, sizeof l);
+    }
 }
 
 float anchored(float v, bool is_x, bool* was) {

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <new>
 
 #include "base/log.h"
@@ -702,10 +703,56 @@ int score_best_of_team_kind(int team, int kind) {
 
 namespace {
 
-void rank_insert(RankList& l, int id, int criterion) {
+// A player's ranking key: score_compare_players' fields in its order, each compared
+// larger first, so that comparing two keys field by field gives its answer. Built once a
+// player per table instead of once a comparison.
+constexpr int kRankFields = 8;
+struct RankKey {
+    int64_t f[kRankFields] = {};
+};
+
+RankKey rank_key(int i, int criterion) {
+    RankKey k;
+    const ScoreRecord& x = g_records[i];
+    auto put = [&](std::initializer_list<int64_t> v) {
+        int n = 0;
+        for (int64_t e : v) k.f[n++] = e;
+    };
+    switch (criterion) {
+    case 0: {
+        const int win = g_env.winner_team;
+        // Between two teams the winner's player comes first; within one team it says nothing.
+        const int64_t winner = (win == 0 || win == 1) && get_player_team(i) == win ? 1 : 0;
+        const int64_t last = score_is_coop() ? int64_t(get_player_level(i)) + 1 : int64_t(get_player_class(i));
+        put({x.total, winner, x.battle_score, x.capture_score, x.contrib_score, int64_t(uint32_t(x.kills)),
+             -int64_t(uint32_t(x.downed)), last});
+        break;
+    }
+    case 1: put({x.battle_score}); break;
+    case 2: put({x.capture_score}); break;
+    case 3: put({x.contrib_score}); break;
+    case 4: put({int64_t(uint32_t(x.core_pts))}); break;
+    case 5: {
+        const int gk = g_env.battle_kind == kBattleKindTeamAether ? 1 : 0;
+        put({int64_t(uint32_t(x.aether)), int64_t(uint32_t(x.kills)), -int64_t(uint32_t(x.downed)),
+             int64_t(get_player_grade(i, gk))});
+        break;
+    }
+    default: break;
+    }
+    return k;
+}
+
+int compare_keys(const RankKey& a, const RankKey& b) {
+    for (int n = 0; n < kRankFields; ++n)
+        if (a.f[n] != b.f[n]) return a.f[n] > b.f[n] ? 1 : -1;
+    return 0;
+}
+
+void rank_insert(RankList& l, int id, const RankKey* keys) {
     int pos = l.count;
     for (int k = 0; k < l.count; ++k) {
-        const int r = score_compare_players(id, l.entries[k].player, criterion);
+        const int r = compare_keys(keys[id], keys[l.entries[k].player]);
         if (r > 0) {
             pos = k;
             break;
@@ -738,11 +785,13 @@ void rank_places(RankList& l) {
 
 int score_rank_build(RankTable& t, int criterion) {
     t = RankTable();
+    RankKey keys[kScorePlayers];
     for (int i = 0; i < kScorePlayers; ++i) {
         if (!present(i)) continue;
+        keys[i] = rank_key(i, criterion);
         const int team = get_player_team(i);
-        if (team == 0 || team == 1) rank_insert(t.lists[team], i, criterion);
-        rank_insert(t.lists[2], i, criterion);
+        if (team == 0 || team == 1) rank_insert(t.lists[team], i, keys);
+        rank_insert(t.lists[2], i, keys);
     }
     for (RankList& l : t.lists) rank_places(l);
     return t.lists[0].count + t.lists[1].count;

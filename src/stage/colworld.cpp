@@ -101,10 +101,10 @@ bool ignored(const ColWorld& w, uint32_t owner) {
     for (int i = 0; i < w.ignore.count && i < 4; ++i) {
         const ColIgnore& g = w.ignore.items[i];
         const uint32_t kind = owner >> 28;
-        const uint32_t key = obj_handle_key(owner);
         switch (g.mode) {
         case 1:
-            if (kind == OBJ_KIND_ITEM && stage_imports().item_owner_player(key) == int(g.value)) return true;
+            if (kind == OBJ_KIND_ITEM && stage_imports().item_owner_player(obj_handle_key(owner)) == int(g.value))
+                return true;
             break;
         case 2:
             if (kind == OBJ_KIND_ENEMY) {
@@ -128,15 +128,20 @@ bool masks_overlap(const uint64_t a[3], const uint64_t b[3]) {
     return (a[0] & b[0]) && (a[2] & b[2]) && (a[1] & b[1]);
 }
 
-// The box masks first: most bodies of a world are far from a query's volume, and the
-// three tests have no effects, so their order changes no answer.
-// The filter is colworld_body_passes's, written out: every query visits bodies through it.
-bool body_passes(const ColWorld& w, const ColBody& b, const uint64_t* masks) {
-    if (masks && !masks_overlap(masks, b.masks)) return false;
+// The filter past the box masks: colworld_body_passes's, written out.
+bool body_passes_flags(const ColWorld& w, const ColBody& b) {
     if (b.flags & w.exclude) return false;
     if (w.include && !(b.flags & w.include)) return false;
     if (w.kind_mask && !obj_handle_matches_mask(b.owner, w.kind_mask)) return false;
     return w.ignore.count <= 0 || !ignored(w, b.owner);
+}
+
+// The box masks first: most bodies of a world are far from a query's volume, and the
+// tests have no effects, so their order changes no answer. Every query visits bodies
+// through this, and most fail the masks, so that test is made in the query's own loop.
+inline bool body_passes(const ColWorld& w, const ColBody& b, const uint64_t* masks) {
+    if (masks && !masks_overlap(masks, b.masks)) return false;
+    return body_passes_flags(w, b);
 }
 
 // The broad phase. A body's box masks are 64 slabs of the field's box along each axis; the

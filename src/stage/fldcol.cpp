@@ -50,10 +50,13 @@ const int kCommonSlots[] = {2, 20, 22, 21, 23, 24, 66, 106};
 
 float ax(const Vec3& v, int k) { return k == 0 ? v.x : (k == 1 ? v.y : v.z); }
 
+// The slab of a coordinate, 0..63: the floor of its place in the box, clamped. Every query
+// asks for six, so no floor is taken: below 1 (or NaN) is slab 0, from 64 on slab 63, and in
+// between the truncation is the floor.
 int slab(float c, int k) {
-    const float v = std::floor((c - g_box.min[k]) * g_box.inv[k]);
-    if (!(v > 0.0f)) return 0;
-    if (v > 63.0f) return 63;
+    const float v = (c - g_box.min[k]) * g_box.inv[k];
+    if (!(v >= 1.0f)) return 0;
+    if (v >= 64.0f) return 63;
     return int(v);
 }
 
@@ -64,8 +67,13 @@ uint64_t range_mask(int lo, int hi) {
 }
 
 void box_masks(const Vec3& mn, const Vec3& mx, uint64_t out[3]) {
-    for (int k = 0; k < 3; ++k)
-        out[k] = g_box.valid ? range_mask(slab(ax(mn, k), k), slab(ax(mx, k), k)) : ~0ull;
+    if (!g_box.valid) {
+        out[0] = out[1] = out[2] = ~0ull;
+        return;
+    }
+    out[0] = range_mask(slab(mn.x, 0), slab(mx.x, 0));
+    out[1] = range_mask(slab(mn.y, 1), slab(mx.y, 1));
+    out[2] = range_mask(slab(mn.z, 2), slab(mx.z, 2));
 }
 
 void column_masks(const Vec3& p, bool up, uint64_t out[3]) {
@@ -73,8 +81,8 @@ void column_masks(const Vec3& p, bool up, uint64_t out[3]) {
         out[0] = out[1] = out[2] = ~0ull;
         return;
     }
-    out[0] = range_mask(slab(p.x, 0), slab(p.x, 0));
-    out[2] = range_mask(slab(p.z, 2), slab(p.z, 2));
+    out[0] = 1ull << slab(p.x, 0);
+    out[2] = 1ull << slab(p.z, 2);
     out[1] = up ? range_mask(slab(p.y, 1), 63) : range_mask(0, slab(p.y, 1));
 }
 
@@ -475,6 +483,7 @@ int fldcol_enable_material(uint32_t handle, int material, bool on) {
     if (!b || material < 0 || material > 255) return 0;
     const unsigned m = unsigned(material);
     const uint64_t bit = 1ull << (m & 63);
+    b->switches = true;
     if (on) {
         b->material_on[m >> 6] |= bit;
         b->material_off[m >> 6] &= ~bit;

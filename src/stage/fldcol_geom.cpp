@@ -39,14 +39,16 @@ struct PolyRange {
     size_t n;
 };
 
-PolyRange polys_of(const FldMesh& m, int32_t cell) {
-    if (cell == kAllPolys) {
-        if (!g_all_ready) {
-            for (uint32_t i = 0; i < 0x10000; ++i) g_all[i] = uint16_t(i);
-            g_all_ready = true;
-        }
-        return {g_all, m.polys.size()};
+PolyRange all_polys(const FldMesh& m) {
+    if (!g_all_ready) {
+        for (uint32_t i = 0; i < 0x10000; ++i) g_all[i] = uint16_t(i);
+        g_all_ready = true;
     }
+    return {g_all, m.polys.size()};
+}
+
+inline PolyRange polys_of(const FldMesh& m, int32_t cell) {
+    if (cell == kAllPolys) return all_polys(m);
     if (cell < 0 || size_t(cell) + 1 >= m.cell_start.size()) return {nullptr, 0};
     const uint32_t a = m.cell_start[size_t(cell)], b = m.cell_start[size_t(cell) + 1];
     return {m.cell_polys.data() + a, b - a};
@@ -55,11 +57,14 @@ PolyRange polys_of(const FldMesh& m, int32_t cell) {
 float axis(const Vec3& v, int k) { return k == 0 ? v.x : (k == 1 ? v.y : v.z); }
 
 // floor((c - min) * inv) as an int, far out of range (never UB) for huge or NaN values.
+// The floor is the truncation less one below a negative fraction: floor(v) > -1e7 exactly
+// when v >= -9999999, and floor(v) > 1e7 when v >= 10000001.
 int32_t cell_of(float c, float min, float inv) {
-    const float v = std::floor((c - min) * inv);
-    if (!(v > -1e7f)) return -10000000;
-    if (v > 1e7f) return 10000000;
-    return int32_t(v);
+    const float v = (c - min) * inv;
+    if (!(v >= -9999999.0f)) return -10000000;
+    if (v >= 10000001.0f) return 10000000;
+    const int32_t i = int32_t(v);
+    return v < float(i) ? i - 1 : i;
 }
 
 bool single_cell(const FldMesh& m) { return g_fldcol_brute_force || !m.has_grid || m.total_cells == 1; }
@@ -335,7 +340,7 @@ struct PolyView {
 };
 
 // Whether the query tests the polygon at all (its attributes).
-bool poly_examined(const FldColQuery& q, const FldBody* b, const FldPoly& p) {
+inline bool poly_examined(const FldColQuery& q, const FldBody* b, const FldPoly& p) {
     return !p.degenerate && (fld_poly_attr(b, p) & q.examined & 0xFFFFFFu) == q.required;
 }
 
@@ -351,14 +356,12 @@ void view_corners(FldColQuery& q, const FldMesh& m, const FldPoly& p, PolyView& 
     for (int k = 0; k < 4; ++k) q.cur_idx[k] = p.c[k];
 }
 
-// Attribute test, plane, corners and the query's current-polygon fields; false when the
-// polygon is skipped.
-bool take_poly(FldColQuery& q, const FldBody* b, const FldMesh& m, uint16_t i, PolyView& v) {
-    const FldPoly& p = m.polys[i];
+// Attribute test and plane; false when the polygon is skipped. Most polygons a query lists
+// fail its plane test, so the corners (view_corners) are read only after it passes.
+inline bool take_plane(const FldColQuery& q, const FldBody* b, const FldMesh& m, const FldPoly& p, PolyView& v) {
     if (!poly_examined(q, b, p)) return false;
     v.n = m.normals[p.normal];
     v.d = m.planes[p.plane];
-    view_corners(q, m, p, v);
     return true;
 }
 
@@ -482,13 +485,15 @@ bool fgeom_segment(FldColQuery& q, const FldBody* b, const Vec3& a, Vec3& end) {
         const PolyRange r = polys_of(m, g_walk[ci].cell);
         bool hit = false;
         for (size_t j = 0; j < r.n; ++j) {
+            const FldPoly& fp = m.polys[r.p[j]];
             PolyView v;
-            if (!take_poly(q, b, m, r.p[j], v)) continue;
+            if (!take_plane(q, b, m, fp, v)) continue;
             const float ss = plane_value(v, s), se = plane_value(v, e);
             if (!(se < 0.0f && ss >= 0.0f)) continue;
             const float g = vec3_dot(v.n, d);
             if (!(std::fabs(g) >= kParallel)) continue;
             const Vec3 x = vec3_add(s, vec3_scale(d, -ss / g));
+            view_corners(q, m, fp, v);
             if (!inside(v, x)) continue;
             record(q, b, r.p[j], x);
             e = x;
@@ -511,13 +516,15 @@ bool fgeom_segment_test(FldColQuery& q, const FldBody* b, const Vec3& a, const V
         const Vec3 e = vec3_add(a, vec3_scale(d, g_walk[ci + 1].t));
         const PolyRange r = polys_of(m, g_walk[ci].cell);
         for (size_t j = 0; j < r.n; ++j) {
+            const FldPoly& fp = m.polys[r.p[j]];
             PolyView v;
-            if (!take_poly(q, b, m, r.p[j], v)) continue;
+            if (!take_plane(q, b, m, fp, v)) continue;
             const float ss = plane_value(v, s), se = plane_value(v, e);
             if ((ss >= 0.0f) == (se >= 0.0f)) continue;
             const float g = vec3_dot(v.n, d);
             if (!(std::fabs(g) >= kParallel)) continue;
             const Vec3 x = vec3_add(s, vec3_scale(d, -ss / g));
+            view_corners(q, m, fp, v);
             if (!inside(v, x)) continue;
             record(q, b, r.p[j], x);
             return true;
@@ -594,10 +601,12 @@ bool fgeom_sphere_touch(FldColQuery& q, const FldBody* b, const Vec3& p, float r
     for (int ci = 0; ci < n; ++ci) {
         const PolyRange pr = polys_of(m, g_cells[ci]);
         for (size_t j = 0; j < pr.n; ++j) {
+            const FldPoly& fp = m.polys[pr.p[j]];
             PolyView v;
-            if (!take_poly(q, b, m, pr.p[j], v)) continue;
+            if (!take_plane(q, b, m, fp, v)) continue;
             const float s = plane_value(v, p);
             if (!(s >= 0.0f && s < r)) continue;
+            view_corners(q, m, fp, v);
             Vec3 k = vec3_sub(p, vec3_scale(v.n, s));
             if (inside(v, k) || edge_contact(v, p, r, k)) {
                 record(q, b, pr.p[j], k);
@@ -615,11 +624,13 @@ int fgeom_sphere_hits(FldColQuery& q, const FldBody* b, const Vec3& p, float r, 
     for (int ci = 0; ci < n && q.hit_count < FLDCOL_HIT_LIST_MAX; ++ci) {
         const PolyRange pr = polys_of(m, g_cells[ci]);
         for (size_t j = 0; j < pr.n; ++j) {
+            const FldPoly& fp = m.polys[pr.p[j]];
             PolyView v;
-            if (!take_poly(q, b, m, pr.p[j], v)) continue;
+            if (!take_plane(q, b, m, fp, v)) continue;
             if (!(vec3_dot(v.n, dir) >= -0.7f)) continue;
             const float s = plane_value(v, p);
             if (!(std::fabs(s) <= r)) continue;
+            view_corners(q, m, fp, v);
             Vec3 k = vec3_sub(p, vec3_scale(v.n, s));
             if (!inside(v, k) && !edge_contact(v, p, r, k) && !corner_contact(v, p, r, k)) continue;
             const uint32_t id = (b->handle << 16) | pr.p[j];
@@ -673,8 +684,9 @@ bool fgeom_swept_sphere(FldColQuery& q, const FldBody* b, const Vec3& a0, const 
         for (size_t j = 0; j < pr.n; ++j) {
             if (g_seen[pr.p[j]] == g_sweep_id) continue;
             g_seen[pr.p[j]] = g_sweep_id;
+            const FldPoly& fp = m.polys[pr.p[j]];
             PolyView v;
-            if (!take_poly(q, b, m, pr.p[j], v)) continue;
+            if (!take_plane(q, b, m, fp, v)) continue;
             const float ss = plane_value(v, s), se = plane_value(v, e);
             if (!(ss >= 0.0f && se <= r)) continue;
             // Only a polygon the sphere moves towards is met at all: one it leaves (or runs
@@ -684,6 +696,7 @@ bool fgeom_swept_sphere(FldColQuery& q, const FldBody* b, const Vec3& a0, const 
             // The centre where the sphere comes to the plane; one that starts nearer than r
             // meets it at once (its contact would lie behind the sweep's start).
             const Vec3 c = ss > r ? vec3_add(s, vec3_scale(dh, (r - ss) / g)) : s;
+            view_corners(q, m, fp, v);
             if (inside(v, vec3_sub(c, vec3_scale(v.n, std::min(ss, r))))) {
                 record(q, b, pr.p[j], c);
                 e = c;
@@ -777,13 +790,15 @@ bool fgeom_thick_segment(FldColQuery& q, const FldBody* b, const Vec3& a, const 
     for (int ci = 0; ci < n; ++ci) {
         const PolyRange pr = polys_of(m, g_cells[ci]);
         for (size_t j = 0; j < pr.n; ++j) {
+            const FldPoly& fp = m.polys[pr.p[j]];
             PolyView v;
-            if (!take_poly(q, b, m, pr.p[j], v)) continue;
+            if (!take_plane(q, b, m, fp, v)) continue;
             const float sa = plane_value(v, a), se = plane_value(v, end);
             if (!(se < 0.0f && sa >= 0.0f)) continue;
             const float g = vec3_dot(v.n, f);
             if (!(g <= -kParallel)) continue;
             if (!(-sa / g > 0.0f)) continue;
+            view_corners(q, m, fp, v);
             Vec3 c[4];
             float lo[3] = {INFINITY, INFINITY, INFINITY}, hi[3] = {-INFINITY, -INFINITY, -INFINITY};
             for (int k = 0; k < v.count; ++k) {

@@ -56,6 +56,7 @@ struct FldBody {
     // Per-body material switches: bit 0 of a polygon's attribute is forced on or off.
     uint64_t material_on[4] = {0, 0, 0, 0};
     uint64_t material_off[4] = {0, 0, 0, 0};
+    bool switches = false;  // a material was ever switched: the two sets are read
 };
 
 enum : uint8_t {
@@ -75,7 +76,7 @@ inline bool fld_bit(const uint64_t set[4], unsigned m) { return (set[m >> 6] >> 
 // The polygon's attribute word as this body sees it.
 inline uint32_t fld_poly_attr(const FldBody* b, const FldPoly& p) {
     uint32_t a = p.attr;
-    if (b) {
+    if (b && b->switches) {
         const unsigned m = a >> 24;
         if (fld_bit(b->material_on, m)) a |= 1u;
         if (fld_bit(b->material_off, m)) a &= ~1u;

@@ -31,6 +31,7 @@
 #include "objective/aether.h"
 #include "objective/ctpt_data.h"
 #include "objective/ctpt.h"
+#include "objective/ctpt_query.h"
 #include "objective/facility.h"
 #include "objective/objective_imports.h"
 #include "support/scoped_imports.h"
@@ -309,6 +310,38 @@ TEST_F(BotWorldSources, APositionIsInAControlPointsAreaInsideOneOfItsZones) {
     EXPECT_FALSE(bot_cp_in_area(0, far));
     EXPECT_FALSE(bot_cp_in_area(99, at));
     EXPECT_FALSE(bot_cp_in_area(-1, at));
+    float q[3];
+    for (int point : {-1, 32, 99}) {
+        EXPECT_FALSE(bot_cp_position(point, q)) << point;
+        EXPECT_EQ(bot_cp_flags(point), 0u) << point;
+        EXPECT_EQ(bot_cp_owner(point), -1) << point;
+    }
+    EXPECT_FALSE(bot_cp_position(bot_cp_count(), q)) << "the first point past the task's count";
+
+    // The base areas kept through a pass of the bot task follow the robot as it moves.
+    const int base0 = ctpt_team_base_point(0);
+    ASSERT_GE(base0, 0);
+    const ControlPointWork* b = ctpt_point(base0);
+    ASSERT_NE(b, nullptr);
+    PlayerWork& r = players.records[5];
+    r.pos = b->pos;
+    EXPECT_EQ(bot_base_area_team(5), 0);
+    bot_stage_pass_begin();
+    EXPECT_EQ(bot_base_area_team(5), 0);
+    r.pos.x += 500;
+    EXPECT_EQ(bot_base_area_team(5), -1) << "moved within the pass";
+    r.pos = b->pos;
+    EXPECT_EQ(bot_base_area_team(5), 0);
+    bot_stage_pass_end();
+    r.pos.x += 500;
+    EXPECT_EQ(bot_base_area_team(5), -1);
+    bot_stage_pass_begin();   // a new pass keeps nothing of the last one's
+    EXPECT_EQ(bot_base_area_team(5), -1);
+    r.pos = b->pos;
+    EXPECT_EQ(bot_base_area_team(5), 0);
+    bot_stage_pass_end();
+    EXPECT_EQ(bot_base_area_team(-1), -1);
+    EXPECT_EQ(bot_base_area_team(24), -1);
     close_all_tasks();
     ctpt_data_clear();
 }

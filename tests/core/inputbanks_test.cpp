@@ -123,3 +123,56 @@ TEST(InputBanks, DisabledSourceAndPointerClamp) {
     EXPECT_FLOAT_EQ(game_input_bank(4)[0].axis[0], -1.2f);
     game_input_disable_source(2, false);
 }
+
+// Every source switch bit lands on its game bit (or is dropped), alone and all at once.
+TEST(InputBanks, RenumbersEverySourceBit) {
+    const int8_t to[32] = {0,  2,  1,  3,  -1, 5,  4,  7,  6,  8,  9,  10, 11, 12, 13, 14,
+                           15, 16, 17, 18, 19, 20, -1, -1, -1, 25, 24, 27, 26, -1, -1, -1};
+    uint32_t all = 0;
+    for (int b = 0; b < 32; ++b) {
+        GameInput g{};
+        game_input_apply(g, src(1u << b));
+        EXPECT_EQ(g.on, to[b] < 0 ? 0u : 1u << to[b]) << b;
+        if (to[b] >= 0) all |= 1u << to[b];
+    }
+    GameInput g{};
+    game_input_apply(g, src(0xFFFFFFFFu));
+    EXPECT_EQ(g.on, all);
+}
+
+// The key block through idle frames: a press after a let-go within the double-tap window
+// is a double tap, one after the window is a first press again; idle frames clear every
+// edge word and keep the toggles.
+TEST(InputBanks, KeyBlockAcrossIdleFrames) {
+    input_init();
+    input_banks_init();
+    const int k = 'q';
+    auto frame = [](bool down) {
+        if (down) input_key_down(k);
+        else input_key_up(k);
+        input_banks_update();
+        return game_key_state();
+    };
+    KeyState s = frame(true);
+    EXPECT_EQ(s.trigger[k], 1);
+    EXPECT_EQ(s.repeat[k], 1);
+    s = frame(false);
+    EXPECT_EQ(s.release[k], 1);
+    EXPECT_EQ(s.tap[k], 1);
+    for (int i = 0; i < 5; ++i) s = frame(false);
+    EXPECT_EQ(s.release[k] | s.tap[k] | s.trigger[k] | s.repeat[k] | s.double_tap[k], 0);
+    EXPECT_EQ(s.toggle[k], 1);
+    s = frame(true);
+    EXPECT_EQ(s.double_tap[k], 1) << "second press 7 frames after the first";
+    s = frame(false);
+    for (int i = 0; i < 40; ++i) s = frame(false);
+    EXPECT_EQ(s.hold_count[k], 0);
+    EXPECT_EQ(s.dt_state[k], 0);
+    s = frame(true);
+    EXPECT_EQ(s.double_tap[k], 0) << "a press long after the window";
+    EXPECT_EQ(s.repeat[k], 1);
+    EXPECT_EQ(s.hold_count[k], 1);
+    EXPECT_EQ(s.toggle[k], 1) << "three presses";
+    frame(false);
+    input_exit();
+}

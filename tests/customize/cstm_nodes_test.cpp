@@ -254,6 +254,7 @@ TEST_F(CstmTest, ExchangeWindowTextsAndKindIcons) {
          "鋼材×\x1b" "c#0xffffd800\x1b?-1\x1d\x1bZ24\x1bz24\x1d\x1bY-10\x1d" "12\x1b?0\x1d"},
         {CstmText::ItemName, 134, "---"},  // a robot part has no such name
         {CstmText::ItemName, 0, "---"},
+        {CstmText::ItemName, 221, "---"},  // a colour the item name table leaves unnamed
         {CstmText::WeaponName, 134, "<none>"},
     };
     for (const auto& c : cases) EXPECT_EQ(text_of(c.kind, c.value), c.want) << int(c.kind) << " " << c.value;

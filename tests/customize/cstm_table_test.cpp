@@ -31,7 +31,7 @@ TEST_F(CstmTest, DemoTableRoundTripsWithEveryIndexResolved) {
     EXPECT_EQ(demo.conditions.size(), 12u);
     EXPECT_EQ(demo.unlocks.size(), 4u);
     EXPECT_EQ(demo.credits.size(), 3u);
-    EXPECT_EQ(demo.boxes.size(), 2u);
+    EXPECT_EQ(demo.boxes.size(), 5u);  // materials, the mixed pool, then a box a kind of pooled item
     const std::vector<uint8_t> file = cstm_table_write(demo);
     CustomTableImage back;
     std::string err;

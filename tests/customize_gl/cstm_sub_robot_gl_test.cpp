@@ -4,6 +4,7 @@
 // printer's words.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <string>
@@ -13,6 +14,8 @@
 #include "base/mtxstack.h"
 #include "base/task.h"
 #include "core/genparam.h"
+#include "core/strtbl.h"
+#include "model/emblem.h"
 #include "customize/customize_imports.h"
 #include "customize/cstm_demo_layout.h"
 #include "attract/robot_assembly.h"
@@ -87,6 +90,7 @@ protected:
         ASSERT_TRUE(ui2d_install_sprite_bank(2, spr_demo_bank(2), "common"));
         SprWriteBank cstm = spr_demo_bank(CSTM_SPRITE_BANK);
         cstm_demo_sub_sprites(cstm);
+        cstm_demo_add_box_covers(cstm, label_font());  // at their own ids, before the words
         // The screens' cells, in the bank whose names the dictionary holds last (the words
         // stay clear without a font).
         cstm_demo_add_labels(cstm, label_font());
@@ -887,6 +891,115 @@ TEST_F(CstmSubWindowGl, TheTokenBoxAndMaterialWindowsReadTheirRows) {
         }
         customize_sub_exit(&sub);
     }
+    cstm_imports() = cstm_imports_defaults();
+    cstm_exchange_list_build();
+}
+
+// A box of colours, of emblems and of character items: each window names the box, heads its
+// table, lists the box's items (rarity, name, the featured ones marked) a line each and shows
+// its two featured items in the cells at the right, the one not held yet first and tagged
+// PICKUP!, the held one under its cover.
+TEST_F(CstmSubWindowGl, TheTokenItemBoxWindowsReadTheirCellsAndRows) {
+    static const CstmTradeEntry kTrades[] = {{2, 3, 0}, {2, 4, 0}, {2, 5, 0}};
+    cstm_imports().trade_list = [](const CstmTradeEntry** out) {
+        *out = kTrades;
+        return 3;
+    };
+    const uint8_t limit = gen_param_live()[109];
+    gen_param_live()[109] = 29;  // the boxes cost seeds of the lowest rank
+    cstm_exchange_list_build();
+    gen_param_live()[109] = limit;
+    ASSERT_EQ(cstm_exchange_count(), 3);
+    // The names as romtool writes them: the items' at id - 1, the boxes' where the table puts them.
+    std::vector<std::vector<std::string>> names(9);
+    names[5].resize(CSTM_ID_MAX);
+    for (const auto& [id, name] : {std::pair{18401, "カラー040"}, {18402, "カラー052"}, {18405, "ヘア01"}, {18406, "フェイス01"}})
+        names[5][size_t(id - 1)] = name;
+    for (int b = 3; b <= 5; ++b) {
+        const CstmBox* box = cstm_box_info(b);
+        ASSERT_NE(box, nullptr);
+        names[5][box->text_id & 0xFFFFFF] = b == 3 ? "カラーボックス" : b == 4 ? "エンブレムボックス" : "アバターボックス";
+    }
+    ui2d_write_rom("rom/string.bin", strtbl_write(names));
+    ASSERT_TRUE(strtbl_load_at_startup());
+    // The emblems' names come with the emblem file, as romtool writes it.
+    const std::vector<uint8_t> emblems = emblem_write({}, {}, strtbl_write_block(emblem_demo_names()));
+    ASSERT_TRUE(emblem_load_from(emblems.data(), emblems.size()));
+    SprWriteBank swatches = spr_demo_bank(64);  // the colours' pictures
+    cstm_demo_add_swatches(swatches);
+    ASSERT_TRUE(ui2d_install_sprite_bank(64, swatches, "swatches"));
+    CustomData cd;
+    cstm_custom_data_init(&cd);
+    static CustomItemWork work;
+    cstm_item_work_setup(&work, 1, cd);
+    for (uint16_t id : {18402, 18404, 18406}) cstm_item_work_set_owned(&work, id, true);
+    static const int32_t kList[3] = {0, 1, 2};
+    struct Line {
+        const char* node;
+        std::string text;
+        int line = 0;  // of a column
+    };
+    const struct {
+        int sel;
+        const char* comp;
+        const char* first;
+        const char* second;
+        int rarity;  // the first's; the second's is one more
+    } kCases[] = {
+        {0, "win_color", "カラー040", "カラー052", 1},
+        {1, "win_emblem", "エンブレム074", "エンブレム075", 3},
+        {2, "win_ava", "ヘア01", "フェイス01", 5},
+    };
+    const CstmDemoRect rect = CSTM_DEMO_TOKEN_ITEM_BOX_RECT;
+    for (const auto& k : kCases) {
+        SCOPED_TRACE(k.comp);
+        CustomizeShared shared{};
+        shared.saved = cd;
+        shared.edited = shared.saved;
+        shared.mode_id = 5;
+        shared.item_work = &work;
+        shared.token = CstmTokenShared{k.sel, 3, 0, 3, kList, -1, 1, 0, 4, 0, 0};
+        sub = customize_sub_create(shared);
+        ASSERT_NE(sub, nullptr);
+        for (int i = 0; i < 70; ++i) customize_sub_update(sub);
+        const Picture pic = frame(k.comp);
+        TextArtPlaced title, tag;
+        ASSERT_TRUE(cstm_demo_label(10, k.comp, &title));
+        EXPECT_TRUE(label_legible(pic, title));
+        ASSERT_TRUE(cstm_demo_label(10, "info_pickup01", &tag));
+        EXPECT_TRUE(label_legible(pic, tag)) << "the first featured item is not held yet";
+        ASSERT_TRUE(cstm_demo_label(10, "info_pickup02", &tag));
+        EXPECT_FALSE(label_legible(pic, tag)) << "the second is held";
+        const std::string r1 = std::to_string(k.rarity), r2 = std::to_string(k.rarity + 1);
+        const std::vector<Line> lines = {
+            {"txt01_DM", k.comp == std::string("win_color") ? "カラーボックス" : k.comp == std::string("win_emblem") ? "エンブレムボックス" : "アバターボックス"},
+            {"txt02_DM", "レア"}, {"txt03_DM", "アイテム名称"}, {"txt04_DM", r1}, {"txt04_DM", r2, 1},
+            {"txt05_DM", k.first}, {"txt05_DM", k.second, 1},
+            {"name01_DM", k.first}, {"rare01_DM", "レア：" + r1}, {"name02_DM", k.second}, {"rare02_DM", "レア：" + r2}};
+        for (const Line& l : lines) {
+            float x = 0, y = 0;
+            ASSERT_TRUE(cstm_demo_window_node(10, k.comp, l.node, &x, &y)) << l.node;
+            EXPECT_TRUE(x >= rect.x && x + 60 <= rect.x + rect.w && y >= rect.y + 28 && y + 20 <= rect.y + rect.h)
+                << l.node << ": inside the window, under its header";
+            const int top = int(y + CSTM_DEMO_TOKEN_BOX_LINE * float(l.line));
+            const int w = std::min(280, int(rect.x + rect.w) - int(x) + 4);
+            EXPECT_TRUE(text_legible(pic, {int(x) - 4, top - 4, w, 26}, l.text.c_str(), {10, CSTM_DEMO_WINDOW_TEXT_CELL}))
+                << l.node << " line " << l.line;
+        }
+        // The held item's picture is under the cover that says so; the other has none.
+        TextLook cover_word;
+        cover_word.font = TEXT_ART_LABEL_FONT;
+        cover_word.size = 14;
+        for (int n = 1; n <= 2; ++n) {
+            float x = 0, y = 0;
+            ASSERT_TRUE(cstm_demo_window_node(10, k.comp, n == 1 ? "image01_black_DM" : "image02_black_DM", &x, &y));
+            const TextRegion r{int(x), int(y) + CSTM_DEMO_BOX_COVER_H / 2 - 12, CSTM_DEMO_BOX_COVER_W, 24};
+            EXPECT_EQ(bool(text_legible(pic, r, "所持済", cover_word)), n == 2) << "cover " << n;
+        }
+        customize_sub_exit(&sub);
+    }
+    emblem_unload_file();
+    strtbl_free();
     cstm_imports() = cstm_imports_defaults();
     cstm_exchange_list_build();
 }

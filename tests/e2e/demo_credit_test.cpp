@@ -7,6 +7,7 @@
 // frames). A long run (ctest -L soak).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -45,6 +46,28 @@ std::vector<std::string> script_captures() {
     return names;
 }
 
+// The extent of what a box window's featured cell draws over its plate around the cover's
+// place (x, y: the cover's top left, 5 pixels of the cell around it): the plate's colour is
+// taken right of the picture, under the rarity's line.
+struct Extent {
+    int x0 = 1 << 20, y0 = 1 << 20, x1 = -1, y1 = -1, count = 0;
+    int w() const { return x1 < x0 ? 0 : x1 - x0 + 1; }
+    int h() const { return y1 < y0 ? 0 : y1 - y0 + 1; }
+};
+Extent cell_picture(const Picture& pic, float fx, float fy) {
+    const int x = int(fx), y = int(fy);
+    const unsigned char* plate = pic.at(x + CSTM_DEMO_BOX_COVER_W + 2, y + CSTM_DEMO_BOX_COVER_H - 12);
+    Extent e;
+    for (int py = y - 5; py < y + CSTM_DEMO_BOX_COVER_H + 5; ++py)
+        for (int px = x - 5; px < x + CSTM_DEMO_BOX_COVER_W + 5; ++px) {
+            const unsigned char* c = pic.at(px, py);
+            if (std::abs(c[0] - plate[0]) + std::abs(c[1] - plate[1]) + std::abs(c[2] - plate[2]) < 60) continue;
+            e.x0 = std::min(e.x0, px), e.y0 = std::min(e.y0, py), e.x1 = std::max(e.x1, px), e.y1 = std::max(e.y1, py);
+            ++e.count;
+        }
+    return e;
+}
+
 }  // namespace
 
 TEST(DemoCredit, SoakTheDemoCreditPlaysEveryStageInOrderAndWritesTheCard) {
@@ -62,7 +85,8 @@ TEST(DemoCredit, SoakTheDemoCreditPlaysEveryStageInOrderAndWritesTheCard) {
     const std::string data = p.dir() + "/nsdata";
     fs::copy(QVD_SOURCE_DIR "/tools/nsstand/data", data, fs::copy_options::recursive);
     fs::copy_file(QVD_SOURCE_DIR "/data/demo/cardinfo_response.txt", data + "/cardinfo_response.txt");
-    ASSERT_TRUE(title.start(QVD_NSSTAND, {"--port", "0", "--data", data, "--rule0", "60", "--trade", "1:3021"}));
+    ASSERT_TRUE(title.start(QVD_NSSTAND, {"--port", "0", "--data", data, "--rule0", "60", "--trade", "1:3021",
+                                            "--trade", "2:3", "--trade", "2:4", "--trade", "2:5"}));
     ASSERT_TRUE(title.wait_for_log("listening on 127.0.0.1:", 20000)) << title.output();
     const std::string out = title.output();
     const size_t at = out.find("127.0.0.1:") + 10;
@@ -242,6 +266,71 @@ TEST(DemoCredit, SoakTheDemoCreditPlaysEveryStageInOrderAndWritesTheCard) {
         }
     EXPECT_GE(piece, 1500) << "the weapon's grey in its place";
     EXPECT_TRUE(in_order(r.log, {"cstm: mode 3 (paint)", "cstm: mode 5 (token)", "cstm: mode 0 (menu)"})) << r.log;
+    // The box tab, a box of each kind selected in turn: its window's title and the box's name,
+    // the two featured items' names in their cells and in the table, and each cell's picture
+    // at its cover's place and the size the cell gives it (the 40 x 32 swatch in the middle,
+    // the 64-pixel emblem, the character's bust within the cover).
+    const struct {
+        const char* capture;
+        const char* comp;
+        const char* box;
+        const char* items[2];
+    } boxes[] = {{"12b_token_colour_box.ppm", "win_color", "カラーボックス", {"カラー040", "カラー052"}},
+                 {"12c_token_emblem_box.ppm", "win_emblem", "エンブレムボックス", {"エンブレム074", "エンブレム075"}},
+                 {"12d_token_character_box.ppm", "win_ava", "アバターボックス", {"ヘア01", "フェイス01"}}};
+    for (const auto& b : boxes) {
+        SCOPED_TRACE(b.comp);
+        Picture box;
+        ASSERT_TRUE(read_ppm(p.dir() + "/" + b.capture, &box));
+        TextArtPlaced title;
+        ASSERT_TRUE(cstm_demo_label(10, b.comp, &title));
+        EXPECT_TRUE(label_legible(box, title));
+        const TextLook look{10, CSTM_DEMO_WINDOW_TEXT_CELL};
+        float x = 0, y = 0;
+        ASSERT_TRUE(cstm_demo_window_node(10, b.comp, "txt01_DM", &x, &y));
+        EXPECT_TRUE(text_legible(box, {int(x) - 4, int(y) - 4, 240, 26}, b.box, look));
+        ASSERT_TRUE(cstm_demo_window_node(10, b.comp, "txt05_DM", &x, &y));
+        for (int line = 0; line < 2; ++line) {
+            const int top = int(y + CSTM_DEMO_TOKEN_BOX_LINE * float(line)) - 4;
+            EXPECT_TRUE(text_legible(box, {int(x) - 4, top, 240, 26}, b.items[0], look) ||
+                        text_legible(box, {int(x) - 4, top, 240, 26}, b.items[1], look))
+                << "table line " << line;
+        }
+        int named[2] = {-1, -1};
+        for (int n = 0; n < 2; ++n) {
+            ASSERT_TRUE(cstm_demo_window_node(10, b.comp, n == 0 ? "name01_DM" : "name02_DM", &x, &y));
+            for (int i = 0; i < 2; ++i)
+                if (text_legible(box, {int(x) - 4, int(y) - 4, 270, 26}, b.items[i], look)) named[n] = i;
+            ASSERT_TRUE(cstm_demo_window_node(10, b.comp, n == 0 ? "image01_black_DM" : "image02_black_DM", &x, &y));
+            const Extent e = cell_picture(box, x, y);
+            const int cx = int(x), cy = int(y);
+            if (b.comp == std::string("win_color")) {
+                EXPECT_NEAR(e.w(), 40, 3) << "cell " << n + 1;
+                EXPECT_NEAR(e.h(), 32, 3) << "cell " << n + 1;
+                EXPECT_NEAR(e.x0 - cx, (CSTM_DEMO_BOX_COVER_W - 40) / 2, 3) << "cell " << n + 1;
+            } else {
+                // Within the cover's place, and most of it.
+                EXPECT_TRUE(e.x0 >= cx && e.y0 >= cy && e.x1 < cx + CSTM_DEMO_BOX_COVER_W && e.y1 < cy + CSTM_DEMO_BOX_COVER_H)
+                    << "cell " << n + 1 << ": " << e.x0 - cx << "," << e.y0 - cy << " " << e.w() << " x " << e.h();
+                EXPECT_GE(e.h(), CSTM_DEMO_BOX_COVER_H * 2 / 3) << "cell " << n + 1;
+                EXPECT_GE(e.w(), CSTM_DEMO_BOX_COVER_W * 3 / 8) << "cell " << n + 1;  // the bust is narrow
+            }
+        }
+        EXPECT_TRUE(named[0] >= 0 && named[1] >= 0 && named[0] != named[1]) << named[0] << " " << named[1];
+        // Two colours, two emblems: the cells' pictures differ (the demo's two character items
+        // draw the same hair).
+        if (b.comp == std::string("win_ava")) continue;
+        ASSERT_TRUE(cstm_demo_window_node(10, b.comp, "image01_black_DM", &x, &y));
+        float x2 = 0, y2 = 0;
+        ASSERT_TRUE(cstm_demo_window_node(10, b.comp, "image02_black_DM", &x2, &y2));
+        int differ = 0;
+        for (int py = 0; py < CSTM_DEMO_BOX_COVER_H; ++py)
+            for (int px = 0; px < CSTM_DEMO_BOX_COVER_W; ++px) {
+                const unsigned char *a = box.at(int(x) + px, int(y) + py), *c = box.at(int(x2) + px, int(y2) + py);
+                differ += std::abs(a[0] - c[0]) + std::abs(a[1] - c[1]) + std::abs(a[2] - c[2]) > 60;
+            }
+        EXPECT_GE(differ, 100) << "the two featured pictures";
+    }
     // The class points page names its figures.
     Picture points;
     ASSERT_TRUE(read_ppm(p.dir() + "/21_results_next.ppm", &points));

@@ -244,6 +244,13 @@ TEST(PadState, CommandButtonsMapToPadBits) {
                                         {21, 20}, {25, 25}, {26, 24}, {27, 27}, {28, 26}};
     for (const auto& r : rows) EXPECT_EQ(pad_bits_from_command(1u << r.first), 1u << r.second) << r.first;
     for (int dropped : {4, 22, 23, 24, 29, 30, 31}) EXPECT_EQ(pad_bits_from_command(1u << dropped), 0u) << dropped;
+    // Several buttons at once map as each alone.
+    for (uint32_t in : {0xFFFFFFFFu, 0x80000001u, 0x0E400012u, 0u}) {
+        uint32_t each = 0;
+        for (int b = 0; b < 32; ++b)
+            if (in & (1u << b)) each |= pad_bits_from_command(1u << b);
+        EXPECT_EQ(pad_bits_from_command(in), each) << std::hex << in;
+    }
     PadState pad{};
     BotCommand cmd{};
     cmd.buttons = 1u << 1;
@@ -261,6 +268,114 @@ TEST(PadState, CommandButtonsMapToPadBits) {
     EXPECT_EQ(pad.released, 1u << 2);
     EXPECT_EQ(pad.pressed, 0u);
     EXPECT_EQ(pad.toggled, 1u << 2) << "toggled flips only on presses";
+}
+
+// Idle frames between presses: the double-press window keeps counting through them, and a
+// button let go and left idle starts its hold and repeat afresh.
+TEST(PadState, IdleFramesKeepTheWindowAndClearTheCounters) {
+    const InputSettings& s = input_settings();
+    auto step = [](PadState& pad, uint32_t held) {
+        pad_state_set(&pad, held);
+        pad_state_step(&pad);
+    };
+    for (int idle : {0, 3, int(s.double_window) - 2, int(s.double_window) - 1, int(s.double_window) + 5}) {
+        PadState pad{};
+        step(pad, 1);
+        step(pad, 0);
+        for (int i = 0; i < idle; ++i) step(pad, 0);
+        step(pad, 1);
+        // The press is 2 + idle frames after the first: within the window while the count
+        // stays at or under it.
+        const bool within = idle + 2 <= int(s.double_window);
+        EXPECT_EQ(pad.double_tap & 1u, within ? 1u : 0u) << idle;
+        EXPECT_EQ(pad.repeat & 1u, 1u) << idle;
+        EXPECT_EQ(pad.hold_count[0], 1) << idle;
+    }
+    PadState pad{};
+    for (int i = 0; i < int(s.repeat_delay) + 10; ++i) step(pad, 1);
+    ASSERT_EQ(pad.rep_state[0], 2);
+    step(pad, 0);
+    EXPECT_EQ(pad.tap & 1u, 1u);
+    for (int i = 0; i < 50; ++i) step(pad, 0);
+    EXPECT_EQ(pad.tap | pad.repeat | pad.double_tap, 0u);
+    EXPECT_EQ(pad.hold_count[0] | pad.rep_state[0] | pad.rep_count[0] | pad.dt_count[0] | pad.dt_state[0], 0);
+    step(pad, 1);
+    EXPECT_EQ(pad.repeat & 1u, 1u);
+    for (int i = 1; i < int(s.repeat_delay); ++i) {
+        step(pad, 1);
+        EXPECT_EQ(pad.repeat & 1u, 0u) << i;
+    }
+    step(pad, 1);
+    EXPECT_EQ(pad.repeat & 1u, 1u) << "the first repeat after the delay";
+}
+
+// The per-button timing written out in full, every button every step: what the stepping
+// of a pad must keep while it passes over resting buttons.
+void step_every_button(PadState* pad) {
+    const InputSettings& s = input_settings();
+    pad->repeat = pad->tap = pad->double_tap = 0;
+    for (int b = 0; b < 32; ++b) {
+        const uint32_t m = 1u << b;
+        const bool held = pad->held & m;
+        if (held) {
+            if (pad->hold_count[b] < 0xFFFF) ++pad->hold_count[b];
+        } else {
+            if ((pad->released & m) && pad->hold_count[b] <= s.tap_max) pad->tap |= m;
+            pad->hold_count[b] = 0;
+        }
+        if (pad->dt_state[b] == 1) {
+            if (++pad->dt_count[b] > s.double_window) pad->dt_state[b] = 0;
+            else if (pad->pressed & m) pad->double_tap |= m, pad->dt_state[b] = 0;
+        } else {
+            pad->dt_count[b] = 0;
+            if (pad->pressed & m) pad->dt_state[b] = 1;
+        }
+        if (!held) {
+            pad->rep_state[b] = pad->rep_count[b] = 0;
+        } else if (pad->rep_state[b] == 0) {
+            pad->rep_state[b] = 1, pad->rep_count[b] = 0, pad->repeat |= m;
+        } else {
+            if (pad->rep_count[b] < 0xFF) ++pad->rep_count[b];
+            if (pad->rep_count[b] >= (pad->rep_state[b] == 1 ? s.repeat_delay : s.repeat_interval))
+                pad->repeat |= m, pad->rep_state[b] = 2, pad->rep_count[b] = 0;
+        }
+    }
+}
+
+TEST(PadState, SteppingPassesOverRestingButtonsWithTheSameRecord) {
+    // Seeded walks of held bits over a few buttons (taps, holds past the repeat delay,
+    // double presses, rests), with now and then two sets between steps, a pad copied
+    // with counters left from elsewhere, or one at rest with a double-press window open.
+    uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 16; };
+    for (int run = 0; run < 40; ++run) {
+        PadState a{};
+        if (run % 4 == 1) {
+            for (int b = 0; b < 32; b += 3) a.hold_count[b] = uint16_t(next() % 40), a.rep_count[b] = uint8_t(next() % 30);
+            a.rep_state[7] = 2, a.dt_count[9] = 3, a.dt_state[30] = 2;
+        } else if (run % 4 == 2) {
+            a.dt_state[5] = 1, a.dt_count[5] = 14, a.dt_state[12] = 1;   // a window open from its first frame
+        } else if (run % 4 == 3) {
+            a.dt_state[20] = 1;   // nothing else set: the pad is not at rest
+        }
+        PadState b = a;
+        const uint32_t buttons = 0x80000013u | (1u << (run % 31));
+        uint32_t held = 0;
+        for (int step = 0; step < 400; ++step) {
+            const uint32_t r = next();
+            if (r % 5 == 0) held = uint32_t(next()) * 2654435761u & buttons;
+            else if (r % 7 == 0) held = 0;
+            const int sets = r % 23 == 0 ? 2 : 1;
+            for (int k = 0; k < sets; ++k) {
+                const uint32_t h = k + 1 < sets ? held ^ buttons : held;
+                pad_state_set(&a, h);
+                pad_state_set(&b, h);
+            }
+            pad_state_step(&a);
+            step_every_button(&b);
+            ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0) << "run " << run << " step " << step;
+        }
+    }
 }
 
 }  // namespace

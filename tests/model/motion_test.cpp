@@ -431,6 +431,71 @@ TEST_F(SkeletonTest, NeededBonesAndTheirParentsAreWalkedOnly) {
     skel_free(sk);
 }
 
+// A skeleton that leaves its plain bones' worlds to their first read answers the same bits as
+// one that makes every world in its walk: read at once, read after later walks with another
+// skip word or another list of bones, or not until the end.
+TEST_F(SkeletonTest, DeferredWorldsAreThoseOfTheirWalk) {
+    // 0 -> {1 (a one-link chain: 2, effector 3), 4 -> {5 -> {7}, 6}}; 4, 5 and 7 keyed.
+    MotWriteSkeleton w;
+    w.bones = {bone(0, {1, 4}, 0, 1), bone(2, {2}, 0, 0, 1), bone(3, {3}), bone(4, {}, 1, 0),
+               bone(0, {5, 6}, 1, 1), bone(1, {7}, 0, 1), bone(0, {}, 1, 0), bone(0, {}, 0.5f, 0.5f)};
+    const MotBoneImage bones = parse_bones({w});
+    MotWriteMotion m{0, 10, {{4, 0x01}, {5, 0x01}, {7, 0x20}}, {}};
+    for (const auto& k : {std::pair{0.0f, 1.0f}, std::pair{0.5f, -1.5f}, std::pair{0.0f, 2.0f}}) {
+        mot_put_key(m.keys, 0, 1, k.first);
+        mot_put_key(m.keys, 10, 1, k.second);
+    }
+    const MotionSetImage set = parse_set({m});
+    Skeleton* eager = skel_create(&bones.skeletons[0], 0);
+    Skeleton* lazy = skel_create(&bones.skeletons[0], 0);
+    ASSERT_TRUE(eager && lazy);
+    for (Skeleton* s : {eager, lazy}) skel_bind_motion(&set.motions[0], s);
+    skel_defer_worlds(lazy, true);
+    auto same = [&](int b) { return std::memcmp(skel_bone_world(lazy, b), &eager->bones[size_t(b)].world, sizeof(Mat4)) == 0; };
+    const int32_t branch[] = {6};
+    struct Step {
+        float t;
+        uint32_t skip;
+        std::vector<int> read;
+        const int32_t* needed;  // set on both before the walk (null: left as it is)
+        int needed_count;
+    };
+    const Step steps[] = {
+        {1, 0, {7}, nullptr, 0},                  // a leaf: its plain parents are made with it
+        {2, 0, {}, nullptr, 0},                   // nothing read: left pending
+        {3, 0x80000000u | 5, {6}, nullptr, 0},    // 5's subtree left out: made from the walk before
+        {4, 0x80000000u | 5, {}, nullptr, 0},
+        {6, 0, {0, 1, 2, 3}, nullptr, 0},         // the chain's bones
+        {7, 0, {}, branch, 1},                    // only 6 and its parents walked
+        {8, 0x80000000u | 4, {}, nullptr, -1},    // every bone again, 4's subtree left out
+        {9, 0x80000000u | 4, {5}, nullptr, 0},
+    };
+    for (const Step& st : steps) {
+        for (Skeleton* s : {eager, lazy}) {
+            if (st.needed || st.needed_count < 0) skel_set_needed(s, st.needed, st.needed_count);
+            s->skip = st.skip;
+            eval_setup(0, 0, 0, 0, -1);
+            skel_eval(s, st.t);
+        }
+        for (int b : st.read) EXPECT_TRUE(same(b)) << "t " << st.t << " bone " << b;
+        if (st.t == 2) {  // the plain bones wait; the chain and the bones above it do not
+            for (int b : {4, 5, 6, 7}) EXPECT_TRUE(lazy->bones[size_t(b)].pending) << b;
+            for (int b : {0, 1, 2, 3}) EXPECT_FALSE(lazy->bones[size_t(b)].pending) << b;
+        }
+    }
+    for (int b = 0; b < 8; ++b) EXPECT_TRUE(same(b)) << "bone " << b;
+    EXPECT_EQ(skel_bone_world(lazy, 8), nullptr);
+    EXPECT_EQ(skel_bone_world(lazy, -1), nullptr);
+    // Turned off, the next walk makes every world again.
+    skel_defer_worlds(lazy, false);
+    for (Skeleton* s : {eager, lazy}) skel_eval(s, 5);
+    for (const Bone& b : lazy->bones) EXPECT_FALSE(b.pending) << b.index;
+    for (int b = 0; b < 8; ++b) EXPECT_TRUE(same(b)) << "after, bone " << b;
+    EXPECT_EQ(mtx_depth(), 0);
+    skel_free(eager);
+    skel_free(lazy);
+}
+
 TEST_F(SkeletonTest, TwoLinkChainReachesOrStraightens) {
     // Chain root 1 (chain byte 2), joints 2 and 3 (link length 1), effector 4 (1 more).
     MotWriteSkeleton s;
@@ -477,6 +542,31 @@ TEST_F(SkeletonTest, BlendFadesFromTheCapturedPose) {
     eval_setup(0, 0, 0, 0, -1);  // no blending: the motion's own pose
     skel_eval(sk, 0);
     EXPECT_NEAR(pos(sk, 1).x, 4.0f, 1e-4f);
+    skel_free(sk);
+}
+
+// A bone without keys keeps its values from walk to walk until something writes them: a newly
+// bound motion's values are walked in, and after a blend the motion's own again.
+TEST_F(SkeletonTest, HeldValuesFollowTheBoundMotion) {
+    MotWriteSkeleton s;
+    s.bones = {bone(0, {1}), bone(0, {}, 0, 0)};
+    const MotBoneImage bones = parse_bones({s});
+    MotWriteMotion a{0, 10, {{1, 0x20}}, {}}, b{0, 10, {{1, 0x20}}, {}};
+    mot_put_constant(a.keys, 2.0f);
+    mot_put_constant(b.keys, 4.0f);
+    const MotionSetImage set = parse_set({a, b});
+    Skeleton* sk = skel_create(&bones.skeletons[0], 0);
+    const struct { int motion; uint32_t mode; float want; } walks[] = {
+        {0, 0, 2.0f}, {0, 0, 2.0f}, {1, 0, 4.0f}, {1, 0, 4.0f}, {0, EVAL_BLEND | EVAL_CAPTURE, 3.0f}, {-1, 0, 2.0f},
+        {-1, 0, 2.0f}, {-1, EVAL_BLEND, 3.0f}, {-1, 0, 2.0f},  // a blend between two plain walks
+    };
+    for (const auto& w : walks) {
+        if (w.motion >= 0) skel_bind_motion(&set.motions[size_t(w.motion)], sk);
+        eval_setup(w.mode, 0.5f, 0, 0, -1);
+        skel_eval(sk, 0);
+        EXPECT_NEAR(pos(sk, 1).x, w.want, 1e-4f) << w.motion << " " << w.mode;
+        EXPECT_NEAR(sk->bones[1].last_trans.x, w.want, 1e-4f) << w.motion << " " << w.mode;
+    }
     skel_free(sk);
 }
 

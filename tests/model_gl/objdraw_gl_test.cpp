@@ -214,6 +214,16 @@ void put_with_light_word(int32_t id) {
     put_obj_immediate(id);
 }
 
+// The scene lights as a new process has them: light 0 (every draw's main light) no
+// directional light, on both sides of the frame swap, so that the tests after these draw
+// under their own fixed-function light alone.
+void forget_scene_lights() {
+    lights_task_init();
+    light_get(0)->p = LightParams{};
+    light_frame_copy();
+    light_forget_applied();
+}
+
 TEST_F(ObjDrawGl, SceneLightColoursTheLitFace) {
     if (!gl3d()) GTEST_SKIP() << "no GL context";
     lights_task_init();
@@ -249,10 +259,7 @@ TEST_F(ObjDrawGl, SceneLightColoursTheLitFace) {
             EXPECT_LT(grey(px, 22, 32), 12);
         }
     }
-    // The other cases light the box with the fixture's own GL light: the lights go back to
-    // the unset parameters they had before the pool was opened, which the draw leaves alone.
-    light_get(0)->p = LightParams{};
-    light_get(3)->p = LightParams{};
+    forget_scene_lights();
     objset_free(0);
 }
 
@@ -631,7 +638,7 @@ TEST_F(ObjDrawGl, PointLightAddsThroughTheGBuffer) {
     const uint8_t* left = at_px(dbg, w / 2, h / 2);
     EXPECT_LT(left[0], 8);
     rt_set_current(nullptr);
-    light_release_owner(3);
+    forget_scene_lights();
     objset_free(0);
     shader_term();
 }
@@ -767,8 +774,8 @@ TEST_F(ObjDrawGl, DirectionalBoxAndSpotLightsAddThroughTheGBuffer) {
     }
     glDeleteTextures(1, &stripes);
     rt_set_current(nullptr);
-    light_release_owner(3);
     light_projection_reset();
+    forget_scene_lights();
     objset_free(0);
     shader_term();
 }

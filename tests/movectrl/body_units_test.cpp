@@ -1,6 +1,7 @@
-// The body's own arms units of the motion state: the dual weapons' sub-units, the pose
-// item, the body arms of both groups and the second body set, made for the main unit's
-// owner and all released with the motion state.
+// The body's own arms units of the motion state: the built-in units, the dual weapons'
+// sub-units, the pose item, the body arms of both groups and the second body set, made for
+// the main unit's owner and all released with the motion state; the fire events that pull
+// the sub-units' and the body arms' triggers.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -9,7 +10,9 @@
 #include "arms/armstable.h"
 #include "base/objhandle.h"
 #include "base/task.h"
+#include "motion_fixture.h"
 #include "movectrl/robmotion.h"
+#include "movectrl/robmove.h"
 
 namespace {
 
@@ -33,6 +36,7 @@ protected:
         img.alts.assign(ARMS_ALT_COUNT, arms_record_blank());
         for (int id : {300, 301, 612, 351}) img.records[size_t(id)] = record(60);
         img.records[302] = record(1);  // mapped, but not a dual weapon
+        more_records(img);
         task_system_init();
         ASSERT_NE(arms_task_open(), nullptr);
         arms_table_install(img);  // after the task, which loads the game's table
@@ -44,6 +48,7 @@ protected:
         close_all_tasks();
         arms_table_clear();
     }
+    virtual void more_records(ArmsTableImage&) {}
     static int arms_of(const ArmsUnit* u) { return robmotion_slot_arms_id(u, 0); }
     // Made for the owner: its handle in the unit and the muzzle's user word.
     static void expect_owned(const ArmsUnit* u) {
@@ -110,6 +115,39 @@ TEST_F(BodyUnits, DualArmsMakeThePairOrReleaseBoth) {
     EXPECT_EQ(m.dual_units[0][1], held[1]);
 }
 
+TEST_F(BodyUnits, BuiltInUnitsHeldByLinksFourAndFiveMadeOnceReleasedOnDestroy) {
+    struct Case {
+        int link;
+        ArmsUnit* RobMotion::*field;
+        int arms;
+    };
+    const Case cases[] = {{4, &RobMotion::builtin_a, 575}, {5, &RobMotion::builtin_b, 351}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link);
+        const ArmsUnit* u = m.*c.field;
+        ASSERT_NE(u, nullptr);
+        EXPECT_TRUE(arms_unit_is_live(u));
+        EXPECT_EQ(u->owner, kOwner);
+        EXPECT_EQ(u->owner_id, uint32_t(kOwner));
+        EXPECT_NE(u->flags & aflag::FOR_OWNER, 0u);
+        EXPECT_EQ(u->slot_count, 1);
+        EXPECT_EQ(m.links[c.link].unit, u);
+        EXPECT_EQ(arms_link_arms_id(m, c.link), c.arms);
+    }
+    // Made again by a second construction, kept by the reset, all gone with the record.
+    const int count = arms_task_unit_count();
+    robmotion_construct(m, main_unit, nullptr);
+    EXPECT_EQ(arms_task_unit_count(), count);
+    robmotion_reset(m);
+    EXPECT_EQ(arms_link_arms_id(m, 4), 575);
+    EXPECT_EQ(arms_link_arms_id(m, 5), 351);
+    robmotion_destroy(m);
+    EXPECT_EQ(arms_task_unit_count(), 1);
+    EXPECT_EQ(m.builtin_a, nullptr);
+    EXPECT_EQ(m.builtin_b, nullptr);
+    EXPECT_EQ(arms_link_arms_id(m, 4), 81);  // no cell: the link's own id
+}
+
 TEST_F(BodyUnits, PoseArmsPerIndexOnLinkSix) {
     // Construction makes the pose unit, held by link 6, its shots ignoring the owner.
     ASSERT_NE(m.pose_unit, nullptr);
@@ -130,8 +168,8 @@ TEST_F(BodyUnits, PoseArmsPerIndexOnLinkSix) {
 }
 
 TEST_F(BodyUnits, BodyUnitsForTheirIdsKeptByResetReleasedOnDestroy) {
-    const int base = arms_task_unit_count();  // the main and the pose unit
-    EXPECT_EQ(base, 2);
+    const int base = arms_task_unit_count();  // the main, the two built-in and the pose unit
+    EXPECT_EQ(base, 4);
     for (int round = 0; round < 2; ++round) {  // a second placement makes them again
         robmotion_setup_body_units(m);
         EXPECT_EQ(arms_task_unit_count(), base + 14);
@@ -178,11 +216,156 @@ TEST_F(BodyUnits, UnitsOutlivedByTheArmsTaskAreNotTouched) {
     RobMotion other;
     robmotion_construct(other, nullptr, nullptr);
     EXPECT_EQ(other.pose_unit, nullptr);
+    EXPECT_EQ(other.builtin_a, nullptr);
+    EXPECT_EQ(other.links[5].unit, nullptr);
+    EXPECT_EQ(arms_link_arms_id(other, 4), 1011);
     robmotion_setup_body_units(other);
     EXPECT_TRUE(robmotion_setup_dual_arms(other, 0, 300));
     EXPECT_EQ(other.dual_units[0][0], nullptr);
     EXPECT_EQ(other.body_units[0][0], nullptr);
     robmotion_destroy(other);
+}
+
+// The upper motion's fire event (event bit 0) on the dual sub-units and the body arms.
+class BodyFire : public BodyUnits {
+protected:
+    RobMotionModel model;  // no robot model: the step runs, nothing is played
+    void more_records(ArmsTableImage& img) override {
+        for (int id : {306, 352}) img.records[size_t(id)] = record(94);  // charge slots: they take a level
+        for (int id : {398, 399, 400, 649, 401, 402, 403, 469}) {
+            img.records[size_t(id)] = record(94);
+            img.records[size_t(id)].params[0] = 1;
+        }
+        img.records[401].params[0] = 4;
+        img.records[649].params[0] = 0;  // counts as 1
+        img.records[10] = record(5);  // the main weapon names body group 1
+        img.records[11] = record(6);  // ... group 0
+        img.records[12] = record(1);  // ... none
+        img.records[13] = record(32);  // a weapon whose fire marks the switch flag
+    }
+    void SetUp() override {
+        BodyUnits::SetUp();
+        SeqmotDesc d = motion_desc();
+        d.info[12] = {0, 0, 1, 14};  // the body-fire action, a raised posture
+        d.info[13] = {0, 0, 1, 20};  // the second body set's fire action
+        d.info[14] = {0, 0, 0, 14};  // the body-fire action without the posture
+        d.info[15] = {0, 4, 0, 0};   // the boost class
+        d.info[16] = {0, 5, 0, 0};   // the guard class
+        const std::vector<uint8_t> file = seqmot_write(d);
+        SeqmotData data;
+        std::string err;
+        ASSERT_TRUE(seqmot_parse(file.data(), file.size(), data, err)) << err;
+        seqmot_install(std::move(data));
+        ArmsLoadout lo;
+        const int arms[5] = {300, 10, 11, 12, 13};
+        for (int i = 0; i < 5; ++i) lo.arms[i] = arms[i];
+        lo.count = 5;
+        ASSERT_TRUE(arms_unit_setup_loadout(&main_unit, lo, true));
+        robmotion_setup_body_units(m);
+        ASSERT_TRUE(robmotion_setup_dual_arms(m, 0, 300));
+    }
+    void TearDown() override {
+        seqmot_unload();
+        BodyUnits::TearDown();
+    }
+    std::vector<ArmsUnit*> body_side() {
+        std::vector<ArmsUnit*> all{m.builtin_a, m.builtin_b, m.pose_unit};
+        for (auto& pair : m.dual_units) all.insert(all.end(), pair, pair + 2);
+        for (auto& group : m.body_units) all.insert(all.end(), group, group + 12);
+        all.insert(all.end(), m.body_units2, m.body_units2 + 12);
+        return all;
+    }
+};
+
+TEST_F(BodyFire, DualSubUnitAndBodyArmsFireOnTheEvent) {
+    using Pick = ArmsUnit* (*)(RobMotion&);
+    struct Case {
+        const char* name;
+        int mode;
+        uint32_t events, upper, lower;
+        int main_slot, charge, index8;
+        float body_level;
+        Pick fired;  // null: nothing fires
+        int level;   // the fired unit's charge level, -1 unchecked
+    };
+    const Pick dual0 = [](RobMotion& r) { return r.dual_units[0][0]; };
+    const Pick dual1 = [](RobMotion& r) { return r.dual_units[0][1]; };
+    const Pick body1_0 = [](RobMotion& r) { return r.body_units[1][0]; };
+    const Pick body0_6 = [](RobMotion& r) { return r.body_units[0][6]; };
+    const Pick second4 = [](RobMotion& r) { return r.body_units2[4]; };
+    const Case cases[] = {
+        {"dual: the first of the pair", 0, 1, 1, 1, 0, 2, 0, 0, dual0, 2},
+        {"dual: boost class, the second", 0, 1, 1, 15, 0, 2, 0, 0, dual1, 2},
+        {"dual: guard class, the second", 1, 1, 1, 16, 0, 3, 0, 0, dual1, 3},
+        {"dual: charge variant 0", 0, 1, 1, 1, 0, 1, 0, 0, nullptr, -1},
+        {"dual: mode 2", 2, 1, 1, 1, 0, 2, 0, 0, nullptr, -1},
+        {"dual: no fire event", 0, 2, 1, 1, 0, 2, 0, 0, nullptr, -1},
+        {"body: level at -param gives 3", 0, 1, 12, 1, 1, 0, 0, -4, body1_0, 3},
+        {"body: at -param/2 gives 2", 0, 1, 12, 1, 1, 0, 0, -2, body1_0, 2},
+        {"body: above it gives 1", 0, 1, 12, 1, 1, 0, 0, -1.9f, body1_0, 1},
+        {"body: group 0, parameter 0 counts as 1", 0, 1, 12, 1, 2, 0, 6, -1, body0_6, 3},
+        {"body: index clamped to 0", 0, 1, 12, 1, 1, 0, -5, 0, body1_0, 1},
+        {"body: index clamped to 11, no unit", 0, 1, 12, 1, 1, 0, 20, 0, nullptr, -1},
+        {"body: the main weapon names no group", 0, 1, 12, 1, 3, 0, 0, 0, nullptr, -1},
+        {"body: upper posture 0", 0, 1, 14, 1, 1, 0, 0, 0, nullptr, -1},
+        {"body: mode 2", 2, 1, 12, 1, 1, 0, 0, 0, nullptr, -1},
+        {"second set: action 20", 0, 1, 13, 1, 3, 0, 4, 0, second4, -1},
+        {"second set: mode 2", 2, 1, 13, 1, 3, 0, 4, 0, nullptr, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (ArmsUnit* u : body_side())
+            if (u) u->flags &= ~aflag::HELD, u->slots[0].charge_level = 0;
+        ASSERT_TRUE(arms_unit_select_slot_index(*main_unit, c.main_slot));
+        main_unit->current->charge_level = c.charge;
+        m.upper_seq = c.upper, m.lower_seq = c.lower;
+        m.index8 = c.index8;
+        m.body_arms_level = c.body_level;
+        m.motion_events = c.events;
+        m.cur_link = m.active_link = c.main_slot;
+        EXPECT_TRUE(robmotion_update_upper_arms(m, &model, c.mode, 1.0f));
+        ArmsUnit* want = c.fired ? c.fired(m) : nullptr;
+        if (c.fired) ASSERT_NE(want, nullptr);
+        for (ArmsUnit* u : body_side()) {
+            if (!u) continue;
+            EXPECT_EQ((u->flags & aflag::HELD) != 0, u == want) << "arms " << robmotion_slot_arms_id(u, 0);
+        }
+        if (want && c.level >= 0) EXPECT_EQ(want->slots[0].charge_level, c.level);
+    }
+}
+
+// The fire flag follows the weapon of the unit in the hands (its current slot), whatever
+// the link's slot or the motions' arms override say; mode 2 leaves it.
+TEST_F(BodyFire, ShotEventMarksTheSwitchFlagByTheHeldUnitsWeapon) {
+    const struct {
+        int slot, override_id, mode;
+        uint32_t events;
+        bool flag;
+    } cases[] = {{4, -1, 0, 2, true}, {4, 1011, 0, 2, true}, {4, -1, 2, 2, false},
+                 {4, -1, 0, 1, false}, {3, -1, 0, 2, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "slot " << c.slot << " override " << c.override_id << " mode " << c.mode);
+        ASSERT_TRUE(arms_unit_select_slot_index(*main_unit, c.slot));
+        m.cur_link = m.active_link = 0;  // link 0 names slot 0, a type-60 weapon
+        m.upper_seq = m.lower_seq = 1;
+        m.arms_override = c.override_id;
+        m.switch_flag = 0;
+        main_unit->flags &= ~aflag::CONFIRMED;
+        m.motion_events = c.events;
+        robmotion_update_upper_arms(m, &model, c.mode, 1.0f);
+        EXPECT_EQ(m.switch_flag != 0, c.flag);
+        EXPECT_EQ((main_unit->flags & aflag::CONFIRMED) != 0, c.mode != 2 && (c.events & 2u));
+    }
+}
+
+TEST(BodyFireLevel, GradedAgainstTheFirstParameter) {
+    const struct {
+        float level, param;
+        int want;
+    } cases[] = {{-4, 4, 3}, {-5, 4, 3}, {-2, 4, 2}, {-3.9f, 4, 2}, {-1.9f, 4, 1}, {0, 4, 1}, {3, 4, 1},
+                 {-1, 0, 3}, {-0.5f, -2, 2}, {-0.4f, 0, 1}, {0, 0, 1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(robmotion_body_fire_level(c.level, c.param), c.want) << c.level << " against " << c.param;
 }
 
 }  // namespace

@@ -159,6 +159,32 @@ TEST(SwitchRules, KindsAndMotions) {
 
 // The controller's display bits reach the part models of its links' units: an action that
 // is not plain hides the weapon in the hands alone; standing shows every slot.
+// The motions' hold kind is where the active link's part rests off the hands (the props
+// row's second attachment pair, its first slot), 31 without a part or a resting slot.
+TEST_F(Switch, HoldKindIsWhereTheActiveLinksPartRests) {
+    const struct {
+        int props, want;
+    } cases[] = {{3, 26}, {55, 9}, {1, 31}, {0, 31}};
+    m.active_link = 1;  // link 1 names unit 1's slot 1
+    RobActHandle& part = g_units[1].slots[1].model;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.props);
+        rob_act_destroy(part);
+        part = c.props ? rob_act_create(c.props, robot, -1) : 0;
+        if (c.props) ASSERT_NE(rob_act_get(part), nullptr);
+        EXPECT_EQ(robmotion_hold_kind(&g_units[1], 1), c.want);
+        EXPECT_EQ(robmotion_hold_kind(m), c.want);
+    }
+    part = rob_act_create(3, robot, -1);
+    for (int slot : {-1, 2, 7}) EXPECT_EQ(robmotion_hold_kind(&g_units[1], slot), 31) << slot;
+    EXPECT_EQ(robmotion_hold_kind(nullptr, 1), 31);
+    m.links[1].unit = nullptr;
+    EXPECT_EQ(robmotion_hold_kind(m), 31);
+    m.links[1].unit = &g_units[1];
+    m.links[1].slot = -1;  // the unit's current slot (0, row 3)
+    EXPECT_EQ(robmotion_hold_kind(m), 26);
+}
+
 TEST_F(Switch, DisplayBitsReachThePartModelsOfTheLinks) {
     auto owned = std::make_unique<RobCtrl>();
     RobCtrl* c = owned.get();

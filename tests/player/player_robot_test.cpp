@@ -64,8 +64,9 @@
 
 namespace {
 
-// Arms units a placed robot holds: its main unit, the pose unit and the 14 body units.
-constexpr int kUnitsPerRobot = 16;
+// Arms units a placed robot holds: its main unit, the two built-in units, the pose unit and
+// the 14 body units.
+constexpr int kUnitsPerRobot = 18;
 
 constexpr int kPilot = 0, kBot = 5, kRemote = 7;
 constexpr int kDemoGun = 0, kDemoMachineGun = 41;
@@ -1541,7 +1542,8 @@ TEST_F(PlayerRobot, TheHeldWeaponGivesItsSlotAndAimState) {
 }
 
 // The weapon part and ground object queries: the part of the held weapon plays while its
-// charge motion does, the muzzle point is the midpoint of the part's two muzzle nodes, and
+// charge motion does, the muzzle point is the midpoint of the part's two muzzle nodes, the
+// held weapon's matrix is the part's base matrix, and
 // the ground object answers only while it lives; a missing record answers the neutral values.
 TEST_F(PlayerRobot, TheWeaponPartAndTheGroundObjectAnswerThePlayersQueries) {
     ASSERT_TRUE(p->enter_local(kPilot, false, 0, "PILOT"));
@@ -1575,6 +1577,12 @@ TEST_F(PlayerRobot, TheWeaponPartAndTheGroundObjectAnswerThePlayersQueries) {
         EXPECT_FLOAT_EQ(at.z, (n0.m[11] + n1.m[11]) * 0.5f);
     }
 
+    // The held weapon's root (where its sub-units sit) is its part's base matrix.
+    Mat4 base, held;
+    ASSERT_TRUE(rob_act_get_base_matrix(&base, part));
+    ASSERT_TRUE(player_held_weapon_matrix(kPilot, held));
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(held.m[i], base.m[i]) << i;
+
     EXPECT_FALSE(get_player_ctrl_target_alive(kPilot));  // standing on nothing
     w.robctrl->ride_carry = {0.1f, 0.0f, -0.2f};
     ScopedImports<CoreImports> objects(core_imports());
@@ -1595,6 +1603,10 @@ TEST_F(PlayerRobot, TheWeaponPartAndTheGroundObjectAnswerThePlayersQueries) {
     for (int id : {kRemote, -99}) {
         EXPECT_FALSE(player_weapon_action_playing(id)) << id;
         EXPECT_FALSE(get_player_weapon_muzzle(id, at)) << id;
+        Mat4 untouched;
+        untouched.m[0] = -3;
+        EXPECT_FALSE(player_held_weapon_matrix(id, untouched)) << id;
+        EXPECT_EQ(untouched.m[0], -3) << id;
         EXPECT_FALSE(get_player_ctrl_target_alive(id)) << id;
         const Vec3 z = get_player_ctrl_carry(id);
         EXPECT_TRUE(z.x == 0 && z.y == 0 && z.z == 0) << id;

@@ -2,6 +2,7 @@
 #include <functional>
 #include <vector>
 
+#include "core/gamerule.h"
 #include "score/score_mission_text.h"
 #include "score/score_tables.h"
 #include "score_fixture.h"
@@ -80,6 +81,65 @@ TEST_F(ScoreTest, RankingTiesByTable) {
     RankTable t;
     score_rank_build(t, 0);
     EXPECT_EQ(t.lists[0].entries[0].place, t.lists[0].entries[1].place);
+}
+
+// Every criterion over records with many ties: the table's lists are those inserting each
+// present player in turn by score_compare_players would give (the first strictly worse
+// entry makes room; every equal entry passed counts one more tie).
+TEST_F(ScoreTest, RankTablesFollowThePlayerComparison) {
+    uint32_t seed = 12345;
+    auto next = [&](int n) {
+        seed = seed * 1664525u + 1013904223u;
+        return int((seed >> 16) % uint32_t(n));
+    };
+    for (int round = 0; round < 60; ++round) {
+        const int criterion = round % 6;
+        setup_records();
+        players.set_cpu(uint32_t(next(16)));
+        for (PlayerWork& w : players.records) w.rank = next(3);
+        score_env().winner_team = next(3) - 1;
+        const int kinds[3] = {0, kBattleKindTeamAether, kBattleKindCoop};
+        score_env().battle_kind = kinds[next(3)];
+        for (int i = 0; i < 4; ++i) {
+            ScoreRecord& r = rec(i);
+            r.total = next(3);
+            r.battle_score = next(2);
+            r.capture_score = next(2);
+            r.contrib_score = next(2);
+            r.core_pts = next(2);
+            r.aether = next(3);
+            r.kills = next(2);
+            r.downed = next(2);
+        }
+        RankTable t;
+        score_rank_build(t, criterion);
+        RankList want[3];
+        auto insert = [&](RankList& l, int id) {
+            int pos = l.count;
+            for (int k = 0; k < l.count; ++k) {
+                const int c = score_compare_players(id, l.entries[k].player, criterion);
+                if (c > 0) {
+                    pos = k;
+                    break;
+                }
+                if (c == 0) ++l.entries[k].ties;
+            }
+            for (int k = l.count; k > pos; --k) l.entries[k] = l.entries[k - 1];
+            l.entries[pos] = RankEntry{int8_t(id), 0, -1, 0};
+            ++l.count;
+        };
+        for (int i = 0; i < 4; ++i) {
+            insert(want[i < 2 ? 0 : 1], i);
+            insert(want[2], i);
+        }
+        for (int list = 0; list < 3; ++list) {
+            ASSERT_EQ(t.lists[list].count, want[list].count) << round << " " << list;
+            for (int k = 0; k < want[list].count; ++k) {
+                EXPECT_EQ(t.lists[list].entries[k].player, want[list].entries[k].player) << round << " " << list << " " << k;
+                EXPECT_EQ(t.lists[list].entries[k].ties, want[list].entries[k].ties) << round << " " << list << " " << k;
+            }
+        }
+    }
 }
 
 TEST_F(ScoreTest, BestOfKindAndGrades) {

@@ -111,6 +111,57 @@ TEST_F(FldFileSlots, MeshWithoutGridIsSearchedWhole) {
     EXPECT_EQ(y, 0.0f);
 }
 
+// The slab masks every query and body is filtered by: each coordinate's slab is the floor of
+// its place in the world box's 64, clamped to 0..63, over a fixed stage box (slot 54's row),
+// on exact slab boundaries, just either side of them, far outside and not a number.
+TEST_F(FldFileSlots, SlabMasksAreTheClampedFloorOfThePlaceInTheWorldBox) {
+    write_bytes(fldcol_slot_file_name(54), one_quad_file(2));
+    ASSERT_EQ(fldcol_slot_load(54), 1);
+    ASSERT_NE(fldcol_body_create_part(54, 0, 0), 0u);
+    const float lo[3] = {-410, -70, -395}, hi[3] = {525, 210, 510};
+    auto slab = [&](float c, int k) {
+        const float inv = 64.0f / (hi[k] - lo[k]);
+        const float v = std::floor((c - lo[k]) * inv);
+        return !(v > 0.0f) ? 0 : (v > 63.0f ? 63 : int(v));
+    };
+    auto span = [](int a, int b) {
+        if (a > b) std::swap(a, b);
+        uint64_t m = 0;
+        for (int i = a; i <= b; ++i) m |= 1ull << i;
+        return m;
+    };
+    game_srand(54);
+    auto f = [](float a, float b) { return a + (b - a) * float(game_rand()) / 32767.0f; };
+    std::vector<float> cs[3];
+    for (int k = 0; k < 3; ++k) {
+        const float ext = hi[k] - lo[k];
+        for (int i = -2; i <= 66; ++i) {
+            const float at = lo[k] + ext * float(i) / 64.0f;
+            cs[k].insert(cs[k].end(), {at, std::nextafter(at, -INFINITY), std::nextafter(at, INFINITY)});
+        }
+        for (int i = 0; i < 200; ++i) cs[k].push_back(f(lo[k] - 50, hi[k] + 50));
+        cs[k].insert(cs[k].end(), {NAN, INFINITY, -INFINITY, 1e30f, -1e30f, 0.0f, -0.0f});
+    }
+    int checked = 0;
+    for (size_t i = 0; i < cs[0].size(); ++i) {
+        const Vec3 a = {cs[0][i], cs[1][i % cs[1].size()], cs[2][(i * 7) % cs[2].size()]};
+        const Vec3 b = {cs[0][(i * 13) % cs[0].size()], cs[1][(i * 3) % cs[1].size()], cs[2][i % cs[2].size()]};
+        uint64_t box[3], down[3], up[3];
+        fldcol_box_masks(a, b, box);
+        fldcol_column_masks(a, false, down);
+        fldcol_column_masks(a, true, up);
+        EXPECT_EQ(box[0], span(slab(a.x, 0), slab(b.x, 0))) << i;
+        EXPECT_EQ(box[1], span(slab(a.y, 1), slab(b.y, 1))) << i;
+        EXPECT_EQ(box[2], span(slab(a.z, 2), slab(b.z, 2))) << i;
+        EXPECT_EQ(down[0], span(slab(a.x, 0), slab(a.x, 0))) << i;
+        EXPECT_EQ(down[1], span(0, slab(a.y, 1))) << i;
+        EXPECT_EQ(up[1], span(slab(a.y, 1), 63)) << i;
+        EXPECT_EQ(up[2], span(slab(a.z, 2), slab(a.z, 2))) << i;
+        ++checked;
+    }
+    EXPECT_GT(checked, 400);
+}
+
 // A field busy enough for the grid to matter: the demo stage plus random boxes.
 std::vector<FldWriteMesh> busy_field() {
     std::vector<FldWriteMesh> meshes = demo_meshes();

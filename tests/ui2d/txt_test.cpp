@@ -235,6 +235,57 @@ TEST_F(TxtDrawn, NoDisplayLaysOutWithoutQueuing) {
     }
 }
 
+// Without a display a string laid out again from the same state may reuse its last layout:
+// it must still end where the drawn print ends after whatever changed in between, here the
+// shared font object's scale set through another layer, the layer's size and spacing, and
+// a string with escapes.
+TEST_F(TxtDrawn, NoDisplayRepeatsEndWhereTheDrawnPrintEnds) {
+    struct Step {
+        const char* name;
+        void (*change)();
+        const char* text;
+    } steps[] = {
+        {"first", [] {}, "abc 123"},
+        {"again", [] {}, "abc 123"},
+        {"the font object scaled through layer 1",
+         [] {
+             txt_select_layer(1);
+             txt_reset(5);
+             txt_set_scale(2, 2);
+             txt_select_layer(0);
+         },
+         "abc 123"},
+        {"and again", [] {}, "abc 123"},
+        {"the layer's size", [] { txt_set_size(14, 14); }, "abc 123"},
+        {"the spacing", [] { txt_set_spacing(3, 0); }, "abc 123"},
+        {"a centred second line", [] {}, "ab\n\x02" "abcd"},
+        {"escapes", [] {}, "\x1b" "b#FF0000FF" "ab"},
+        {"escapes again", [] {}, "\x1b" "b#FF0000FF" "ab"},
+    };
+    for (const Step& st : steps) {
+        // Laid out, drawn, laid out again, each from the state the drawn print leaves (a
+        // line's height and the last bounds carry over to the next print); the change comes
+        // after that print, so that only it tells the layouts apart.
+        spr_set_no_display(false);
+        txt_locate(200, 20);
+        txt_print(st.text);
+        st.change();
+        Pos p[3];
+        for (int run = 0; run < 3; ++run) {
+            spr_queue_clear();
+            spr_set_no_display(run != 1);
+            txt_locate(200, 20);
+            txt_print(st.text);
+            p[run] = at();
+        }
+        spr_set_no_display(false);
+        for (int run : {0, 2}) {
+            EXPECT_EQ(p[run].x, p[1].x) << st.name << ", run " << run;
+            EXPECT_EQ(p[run].y, p[1].y) << st.name << ", run " << run;
+        }
+    }
+}
+
 TEST_F(TxtDrawn, TextReadBackFromTarget) {
     RenderTarget* rt = rt_get(RT_SCREEN_2);
     ASSERT_NE(rt, nullptr);

@@ -1,12 +1,14 @@
 // Portrait writer: `build` writes the demo avatar data rom/avatar_data.bin, the emblem
-// definitions rom/emblem.bin (the built-in table with its palette) and the sprite banks
-// their layers draw from: the avatar parts in bank 50 and the first emblem base and mark in
-// bank 94. The 2d writer adds these sprites' names to rom/2d/sprdb.bin.
+// definitions rom/emblem.bin (the built-in table with its palette and the definitions'
+// display names) and the sprite banks their layers draw from: the avatar parts in bank 50,
+// the first emblem base and mark and the demo emblem box's two marks in bank 94. The 2d
+// writer adds these sprites' names to rom/2d/sprdb.bin.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "core/strtbl.h"
 #include "model/avatar_write.h"
 #include "model/emblem.h"
 #include "romtool.h"
@@ -238,30 +240,42 @@ AvatarData demo_avatars() {
     return d;
 }
 
-// Base 1: a shield (white field, black border); mark 1: a white star-like cross.
+// Base 1: a shield (white field, black border); mark 1: a white star-like cross; marks 74
+// and 75, the demo emblem box's pool: a white ring and a white diamond.
 SprWriteBank emblem_bank() {
-    std::vector<uint32_t> px(64 * 32, T);
+    constexpr int kW = 128;
+    std::vector<uint32_t> px(kW * 32, T);
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x) {
             const bool inside = x >= 2 && x < 30 && y >= 2 && y < 30 - std::abs(x - 16) / 4;
             const bool edge = inside && (x < 5 || x >= 27 || y < 5 || y >= 27 - std::abs(x - 16) / 4);
-            px[size_t(y * 64 + x)] = inside ? (edge ? K : W) : T;
+            px[size_t(y * kW + x)] = inside ? (edge ? K : W) : T;
         }
     for (int y = 0; y < 32; ++y)
         for (int x = 32; x < 64; ++x) {
             const int dx = std::abs(x - 48), dy = std::abs(y - 16);
-            if ((dx < 3 && dy < 11) || (dy < 3 && dx < 11) || (dx == dy && dx < 8)) px[size_t(y * 64 + x)] = W;
+            if ((dx < 3 && dy < 11) || (dy < 3 && dx < 11) || (dx == dy && dx < 8)) px[size_t(y * kW + x)] = W;
+        }
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const int dx = 2 * x - 31, dy = 2 * y - 31, r2 = dx * dx + dy * dy;  // twice the offset from the middle
+            if (r2 >= 16 * 16 && r2 <= 26 * 26) px[size_t(y * kW + 64 + x)] = W;
+            if (std::abs(dx) + std::abs(dy) <= 26) px[size_t(y * kW + 96 + x)] = W;
         }
     SprWriteBank b;
     b.texture_names = {"emblem_demo"};
-    b.textures = {TexsetTexture{false, {spr_rgba_level(64, 32, px)}}};
-    b.sprites = {{"EMBLEM_EMBLEM_B_N_0001", 0, 0, 0, 32, 32}, {"EMBLEM_EMBLEM_M_N_0001", 0, 32, 0, 32, 32}};
+    b.textures = {TexsetTexture{false, {spr_rgba_level(kW, 32, px)}}};
+    b.sprites = {{"EMBLEM_EMBLEM_B_N_0001", 0, 0, 0, 32, 32},
+                 {"EMBLEM_EMBLEM_M_N_0001", 0, 32, 0, 32, 32},
+                 {"EMBLEM_EMBLEM_M_N_0074", 0, 64, 0, 32, 32},
+                 {"EMBLEM_EMBLEM_M_N_0075", 0, 96, 0, 32, 32}};
     return b;
 }
 
 int write_portraits(const fs::path& rom) {
     bool ok = romtool_write(rom / "avatar_data.bin", avatar_write(demo_avatars()));
-    ok = ok && romtool_write(rom / "emblem.bin", emblem_write({}, {}, {}));
+    // The definitions' display names ride in the file as its table-3 string block.
+    ok = ok && romtool_write(rom / "emblem.bin", emblem_write({}, {}, strtbl_write_block(emblem_demo_names())));
     ok = ok && romtool_write(rom / "2d" / kSprBankNames[kAvatarBank], spr_write_bank(avatar_bank()));
     ok = ok && romtool_write(rom / "2d" / kSprBankNames[EMBLEM_BANK], spr_write_bank(emblem_bank()));
     return ok ? 0 : 1;

@@ -149,6 +149,7 @@ int spr2d_build(const fs::path& data, const fs::path& rom) {
             art_ok = cstm_demo_add_weight_digits(b, romtool_font) && art_ok;  // at their own ids
             art_ok = cstm_demo_add_token_figures(b, romtool_font) && art_ok;  // likewise
             art_ok = cstm_demo_add_arms_words(b, romtool_font) && art_ok;     // likewise
+            art_ok = cstm_demo_add_box_covers(b, romtool_font) && art_ok;     // likewise
         }
         if (bank == 12) art_ok = rslt_art_add_outcome_plates(b, romtool_font) && art_ok;  // the outcome words
         return b;

@@ -11,6 +11,7 @@
 #include "core/strtbl.h"
 #include "customize/cstm_table.h"
 #include "hud/msg_db.h"
+#include "model/emblem.h"
 #include "romtool.h"
 #include "romtool_io.h"
 
@@ -38,12 +39,13 @@ std::map<uint32_t, std::string> arms_names(const fs::path& txt) {
 // The display names of the demo item table's rows by their text ids (table 5, item id - 1):
 // every row the demo set offers has one, since the result pages and the event prizes show
 // an item by this name. Robot parts as the parts data names them, weapons as the arms source
-// does; the other kinds are named by kind and number.
+// does, emblems as their definitions are named; the other kinds by kind and number.
 std::vector<std::string> item_names(const fs::path& arms_txt) {
     static const char* const kClasses[4] = {"強襲兵装", "重火力兵装", "狙撃兵装", "支援兵装"};
     static const char* const kAvatar[6] = {"ベース", "ヘア", "フェイス", "ボディ", "デコ", "アクセサリ"};
     const std::map<uint32_t, std::string> arms = arms_names(arms_txt);
     const CustomTableImage t = cstm_table_demo();
+    const std::vector<std::string> emblems = emblem_demo_names();
     std::vector<std::string> names;
     for (const CustomItem& it : t.items) {
         if ((it.text_id >> 24) != 5 || it.id < 1 || it.id > CSTM_ID_MAX) continue;
@@ -66,15 +68,17 @@ std::vector<std::string> item_names(const fs::path& arms_txt) {
         case CSTM_KIND_COLOUR: std::snprintf(n, sizeof n, "カラー%03u", v); break;
         case CSTM_KIND_VOICE: std::snprintf(n, sizeof n, "ボイス%02u", v + 1); break;
         case CSTM_KIND_CHIP: std::snprintf(n, sizeof n, "チップ%03u", v); break;
-        case CSTM_KIND_EMBLEM: std::snprintf(n, sizeof n, "エンブレム%04u", v); break;
+        case CSTM_KIND_EMBLEM:  // as its definition is named
+            if (v < emblems.size()) names[at] = emblems[v];
+            break;
         case CSTM_KIND_NAME: std::snprintf(n, sizeof n, "称号ワード%04u", v); break;
         case CSTM_KIND_AVATAR: std::snprintf(n, sizeof n, "%s%02u", kAvatar[(it.own_index & 0x7FF) % 6], v); break;
         default: std::snprintf(n, sizeof n, "アイテム%05u", unsigned(it.id)); break;
         }
         if (n[0]) names[at] = n;
     }
-    // The boxes' names after the items' (a box by what it holds: materials, or items drawn
-    // from a pool).
+    // The boxes' names at their text ids, rows the demo items leave free (a box by what it
+    // holds: materials, or items drawn from a pool of colours, emblems or character items).
     for (const CstmBox& b : t.boxes) {
         if ((b.text_id >> 24) != 5) continue;
         const size_t at = b.text_id & 0xFFFFFF;

@@ -24,11 +24,8 @@ namespace {
 float clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : (v == v ? v : 0.0f)); }
 
 int role_of(int player) {
-    for (int i = 0; i < 24; ++i) {
-        BotWork* w = bot_work_validate(bot_work_at(i));
-        if (w && w->player == player) return w->role >= 0 && w->role <= 3 ? w->role : 0;
-    }
-    return 0;
+    const BotWork* w = bot_work_of_player(player);
+    return w && w->role >= 0 && w->role <= 3 ? w->role : 0;
 }
 
 bool position_of(int player, float out[3]) {

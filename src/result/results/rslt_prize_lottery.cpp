@@ -11,6 +11,7 @@
 #include "card/pdata.h"
 #include "core/battlesetup.h"
 #include "core/genparam.h"
+#include "core/strtbl.h"
 #include "customize/cstm_table.h"
 #include "model/emblem.h"
 #include "result/results/material_lottery.h"
@@ -183,7 +184,9 @@ bool paint_item_name_text_cb(SprDraw*, uintptr_t) { return true; }
 bool emblem_item_name_text_cb(SprDraw* s, uintptr_t id) {
     const CustomItem* it = id >= 1 && id <= 18526 ? cstm_get_item(uint32_t(id)) : nullptr;
     if (!it || !(it->kind_word & 0x400) || it->kind_value >= 1194) return true;
+    // The definition's name text (its fifth word), not its sprite name.
     const EmblemDef* d = emblem_def_get(int(it->kind_value));
-    if (!d || d->name.empty()) return true;
-    return rslt_cb_text(s, uintptr_t(d->name.c_str()));
+    const char* name = d ? strtbl_get(d->word4) : nullptr;
+    if (!name || !*name) return true;
+    return rslt_cb_text(s, uintptr_t(name));
 }

@@ -614,6 +614,8 @@ struct AdvanceRow {
 }
 }  // namespace
 
+uint32_t fit_advances_generation() { return g_generation.load(std::memory_order_relaxed); }
+
 float fit_glyph_advance(FitFont* f, uint32_t code) {
     if (!f) return 0.f;
     if (code > 0xFFFF || f->font_index == 255) return advance_unkeyed(f, code);

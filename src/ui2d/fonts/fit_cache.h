@@ -51,6 +51,9 @@ bool fit_font_load_image(FitFont* font, int index, const uint8_t* data, size_t s
 void fit_font_destroy(FitFont* font);
 
 bool fit_glyph_get(FitFont* font, uint32_t code, GlyphCell* out);
+// A word that changes whenever advances given before may no longer hold: a font's data
+// loaded or closed, or cells forgotten. Whoever keeps results made of advances compares it.
+uint32_t fit_advances_generation();
 // The coverage the cache keeps for one character at the font's current request, without
 // GL: w x h bytes, top row first, whose top-left pixel lies (left, top) pixels from the pen
 // (the top-left of the text cell) at scale 1, and the pen's advance. False when the font has
