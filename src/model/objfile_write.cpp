@@ -1,6 +1,7 @@
 // Object-file, texture-header and set-table writers.
 #include "model/objfile_write.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/bytes.h"
@@ -41,7 +42,19 @@ std::vector<uint8_t> objfile_write(const std::vector<ObjWriteObject>& objs) {
         const uint32_t meshes = uint32_t(o.meshes.size()), mats = uint32_t(o.material_textures.size());
         put32(v, at + 24, meshes);
         put32(v, at + 32, mats);
-        put32(v, at + 48, meshes);  // every mesh is LOD 0
+        if (o.lod_meshes.empty()) {
+            put32(v, at + 48, meshes);  // every mesh is LOD 0
+        } else {
+            uint32_t first = 0;
+            for (size_t l = 0; l < o.lod_meshes.size() && l < 4; ++l) {
+                // A count past the meshes is cut to what is left: the reader refuses a range
+                // beyond them.
+                const uint32_t count = std::min(o.lod_meshes[l], meshes - first);
+                put32(v, at + 48 + 4 * l, count);
+                put32(v, at + 64 + 4 * l, count ? first : 0);
+                first += count;
+            }
+        }
         const size_t mt = grow(v, OBJ_MATERIAL_SIZE * mats);
         put32(v, at + 36, mats ? uint32_t(mt - at) : 0);
         for (uint32_t m = 0; m < mats; ++m) {

@@ -36,6 +36,10 @@ struct ObjWriteObject {
     float sphere[4] = {0, 0, 0, 1};
     float box[3] = {0, 0, 0};  // half extents around the sphere's centre
     std::vector<ObjWriteMesh> meshes;
+    // Meshes a detail level, levels 0..3 in order, each level's meshes after the one before's
+    // in `meshes`; empty: every mesh is level 0. A level of no meshes is drawn at the next
+    // finer level that has some.
+    std::vector<uint32_t> lod_meshes;
     std::vector<int32_t> material_textures;  // one material per entry: slot 0's texture index
     std::vector<ObjWriteColour> material_colours;  // per material; missing entries: plain grey
     uint32_t render_flags = 0;

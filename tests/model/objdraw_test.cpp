@@ -142,6 +142,40 @@ TEST_F(ObjMorphQueue, MorphDrawsAndCycles) {
     EXPECT_EQ(objdraw_counters().entries, 2u);
 }
 
+// box_a with detail levels 0 and 2 (level 1 has no mesh) and box_b with level 0 only.
+class ObjLevelQueue : public ObjQueue {
+protected:
+    std::vector<ObjWriteObject> boxes_objects() override {
+        ObjWriteObject a = box("box_a", 1.f);
+        a.meshes.push_back(obj_box_mesh({0, 0, 0}, 0.5f, 0.5f, 0.5f));
+        a.lod_meshes = {1, 0, 1};
+        return {a, box("box_b", 0.5f)};
+    }
+    DbhdEntries objdb_entries() override { return {{"box_a", 0x0}, {"box_b", 0x1}}; }
+};
+
+TEST_F(ObjLevelQueue, ADrawTakesTheFinestLevelAtOrBelowTheRequestThatHasMeshes) {
+    const struct {
+        int request, a, b;  // the level each object is drawn at
+    } table[] = {{0, 0, 0}, {1, 0, 0}, {2, 2, 0}, {3, 2, 0}, {5, 0, 0}};
+    for (const auto& t : table) {
+        objdraw_reset();
+        in_view();
+        objdraw_state.lod_request = t.request;
+        // The robots' parts are blended draws.
+        static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        const float* palette[1] = {kIdentity};
+        put_obj_blend_immediate(0x0, palette, 1);
+        put_obj_immediate(0x1);
+        const std::vector<ObjDrawEntry*>& list = objdraw_detail::g_queue[objdraw_detail::g_game_slot].main[4];
+        ASSERT_EQ(list.size(), 2u) << t.request;
+        EXPECT_EQ(list[0]->lod, t.a) << t.request;
+        EXPECT_EQ(list[1]->lod, t.b) << t.request;
+        EXPECT_EQ(objset_lod_for(0x0, t.request), t.a) << t.request;
+        EXPECT_EQ(objset_lod_for(0x1, t.request), t.b) << t.request;
+    }
+}
+
 TEST_F(ObjQueue, DebugShapesAndEffectBatches) {
     struct Case {
         uint32_t colour;

@@ -94,6 +94,43 @@ TEST(ObjectFiles, BadCountsOffsetsAndIndicesAreRefused) {
         EXPECT_FALSE(objfile_parse(f.data(), cut, 2, out, err)) << "cut at " << cut;
 }
 
+// Detail levels: each level's meshes follow the level before's; a level without meshes
+// keeps a count of 0, and a count past the meshes is cut to those left.
+TEST(ObjectFiles, DetailLevelMeshRangesReadBack) {
+    const struct {
+        std::vector<uint32_t> written;
+        uint32_t count[4], first[4];
+    } cases[] = {
+        {{}, {3, 0, 0, 0}, {0, 0, 0, 0}},
+        {{1, 1, 1}, {1, 1, 1, 0}, {0, 1, 2, 0}},
+        {{2, 0, 1}, {2, 0, 1, 0}, {0, 0, 2, 0}},
+        {{1, 5, 7}, {1, 2, 0, 0}, {0, 1, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        ObjWriteObject o = box_object();
+        // A translucent material on the last mesh shows which level holds it.
+        o.material_textures = {1, 1};
+        o.meshes.push_back(obj_box_mesh({0, 0, 0}, 0.5f, 1, 1.5f));
+        o.meshes.push_back(obj_box_mesh({0, 0, 0}, 0.25f, 0.5f, 0.75f));
+        o.meshes[2].submeshes[0].material = 1;
+        o.lod_meshes = c.written;
+        std::vector<uint8_t> f = objfile_write({o});
+        const size_t mat1 = object_at(f) + bytes::get_u32le(f.data() + object_at(f) + 36) + OBJ_MATERIAL_SIZE;
+        bytes::put_u32le(f.data() + mat1 + 724, 0x2);
+        ObjFile out;
+        std::string err;
+        ASSERT_TRUE(objfile_parse(f.data(), f.size(), 2, out, err)) << err;
+        const ObjObject& r = out.objects[0];
+        for (int l = 0; l < 4; ++l) {
+            EXPECT_EQ(r.lod_count[l], c.count[l]) << c.written.size() << " level " << l;
+            if (c.count[l]) EXPECT_EQ(r.lod_first[l], c.first[l]) << c.written.size() << " level " << l;
+            uint32_t kinds = 0;
+            for (uint32_t mi = r.lod_first[l]; mi < r.lod_first[l] + r.lod_count[l]; ++mi) kinds |= mi == 2 ? 2u : 1u;
+            EXPECT_EQ((r.lod_summary >> (3 * l)) & 3u, kinds) << c.written.size() << " level " << l;
+        }
+    }
+}
+
 TEST(ObjectFiles, TextureHeaders) {
     std::vector<uint32_t> ids;
     std::string err;

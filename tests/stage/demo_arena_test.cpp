@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 
 #include "base/bytes.h"
 #include "model/motdata.h"
@@ -126,6 +127,61 @@ TEST_F(DemoArena, PlacedObjectsAreTexturedWithFacesTurnedTheWayTheyAreSeen) {
                 }
         }
     }
+}
+
+// The demo robot's parts as romtool writes them: three detail levels, the coarser ones with
+// fewer indices, the same outline (level 1) or within it (level 2), and the same materials
+// and bones, so that a far robot is drawn as the same robot.
+TEST_F(DemoArena, RobotPartsHaveCoarserLevelsOfTheSameShape) {
+    std::string err;
+    const std::string rom = dir + "/opt/rom";
+    const std::vector<uint8_t> obj = read_all(rom + "/objset/robot_demo_obj.bin");
+    ObjFile robot;
+    ASSERT_TRUE(objfile_parse(obj.data(), obj.size(), 1, robot, err)) << err;
+    ASSERT_EQ(robot.objects.size(), 4u);
+    uint32_t all[3] = {0, 0, 0};
+    for (const ObjObject& o : robot.objects) {
+        ASSERT_EQ(o.meshes.size(), 3u) << o.name;
+        size_t indices[3] = {0, 0, 0};
+        std::set<uint32_t> materials[3];
+        std::set<uint16_t> bones[3];
+        Extent e[3];
+        for (int l = 0; l < 3; ++l) {
+            ASSERT_EQ(o.lod_count[l], 1u) << o.name << " level " << l;
+            const ObjMesh& m = o.meshes[o.lod_first[l]];
+            for (const ObjSubmesh& s : m.submeshes) {
+                indices[l] += s.indices.size();
+                materials[l].insert(s.material);
+                bones[l].insert(s.bones.begin(), s.bones.end());
+            }
+            for (uint32_t v = 0; v < m.vertex_count; ++v) {
+                const Vec3 p = position(m, v);
+                e[l].lo = {std::min(e[l].lo.x, p.x), std::min(e[l].lo.y, p.y), std::min(e[l].lo.z, p.z)};
+                e[l].hi = {std::max(e[l].hi.x, p.x), std::max(e[l].hi.y, p.y), std::max(e[l].hi.z, p.z)};
+            }
+            all[l] += uint32_t(indices[l]);
+        }
+        EXPECT_EQ(o.lod_count[3], 0u) << o.name;
+        for (int l = 1; l < 3; ++l) {
+            // Level 2 leaves out details that not every part has.
+            if (l == 1) EXPECT_LT(indices[1], indices[0]) << o.name;
+            else EXPECT_LE(indices[2], indices[1]) << o.name;
+            EXPECT_EQ(materials[l], materials[0]) << o.name << " level " << l;
+            EXPECT_EQ(bones[l], bones[0]) << o.name << " level " << l;
+            // Level 1 keeps the outline; level 2 lies within it.
+            const float lo[2][3] = {{e[0].lo.x, e[0].lo.y, e[0].lo.z}, {e[l].lo.x, e[l].lo.y, e[l].lo.z}};
+            const float hi[2][3] = {{e[0].hi.x, e[0].hi.y, e[0].hi.z}, {e[l].hi.x, e[l].hi.y, e[l].hi.z}};
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_GE(lo[1][k], lo[0][k] - 1e-5f) << o.name << " level " << l << " axis " << k;
+                EXPECT_LE(hi[1][k], hi[0][k] + 1e-5f) << o.name << " level " << l << " axis " << k;
+                if (l == 1) EXPECT_NEAR(lo[1][k], lo[0][k], 1e-5f) << o.name << " axis " << k;
+                if (l == 1) EXPECT_NEAR(hi[1][k], hi[0][k], 1e-5f) << o.name << " axis " << k;
+            }
+        }
+    }
+    // The whole robot: a far one costs a fraction of a near one.
+    EXPECT_LT(all[1] * 3, all[0]);
+    EXPECT_LT(all[2], all[1]);
 }
 
 TEST_F(DemoArena, CollisionStandsWhereTheBlocksAreDrawnAndWallsTheGround) {

@@ -110,7 +110,14 @@ struct Piece {
     Vec3 c, h;
     float bevel, taper;
     int slot = -1;  // the slot it turns with; -1: the part's own
+    bool minor = false;  // a detail left out of the coarsest level
 };
+
+// Detail levels: 0 every piece chamfered; 1 every piece a plain block (the chamfers are a
+// few pixels at that size); 2 plain blocks without the antenna, the elbows and the hands (a
+// part keeps every one of its colours: the lamps, the neck and the knees stay). The robot's
+// outline, colours and joints stay the same at every level.
+constexpr int kLevels = 3;
 
 // The robot standing at the origin, feet on y = 0, drawn facing +z and 1.35 units tall (the
 // skeleton's joints are drawn in the same units) and scaled to the demo robot's size. Like
@@ -122,7 +129,7 @@ std::vector<Piece> pieces(const std::string& kind) {
         p.push_back({M_PAINT, {0, 1.19f, 0}, {0.1f, 0.085f, 0.11f}, 0.025f, 0.85f});
         p.push_back({M_LAMP, {0, 1.2f, 0.105f}, {0.075f, 0.022f, 0.02f}, 0.008f, 1});   // visor
         p.push_back({M_FRAME, {0, 1.1f, 0}, {0.05f, 0.03f, 0.05f}, 0.01f, 1});          // neck
-        p.push_back({M_ACCENT, {0.07f, 1.32f, -0.03f}, {0.012f, 0.06f, 0.012f}, 0.004f, 1});  // antenna
+        p.push_back({M_ACCENT, {0.07f, 1.32f, -0.03f}, {0.012f, 0.06f, 0.012f}, 0.004f, 1, -1, true});  // antenna
         p.push_back({M_ACCENT, {0, 1.28f, -0.02f}, {0.03f, 0.02f, 0.09f}, 0.008f, 1});  // crest
     } else if (kind == "body") {
         p.push_back({M_PAINT, {0, 0.93f, 0}, {0.25f, 0.15f, 0.16f}, 0.04f, 0.8f});       // chest
@@ -138,9 +145,9 @@ std::vector<Piece> pieces(const std::string& kind) {
             const int r = s < 0 ? 1 : 0;
             p.push_back({M_ACCENT, {0.35f * s, 1.03f, 0}, {0.1f, 0.08f, 0.11f}, 0.025f, 1, 6 + r});   // shoulder
             p.push_back({M_FRAME, {0.36f * s, 0.85f, 0}, {0.055f, 0.11f, 0.055f}, 0.012f, 1, 8 + r});  // upper arm
-            p.push_back({M_ACCENT, {0.37f * s, 0.74f, 0}, {0.05f, 0.035f, 0.05f}, 0.01f, 1, 10 + r});  // elbow
+            p.push_back({M_ACCENT, {0.37f * s, 0.74f, 0}, {0.05f, 0.035f, 0.05f}, 0.01f, 1, 10 + r, true});  // elbow
             p.push_back({M_PAINT, {0.37f * s, 0.62f, 0.02f}, {0.075f, 0.13f, 0.08f}, 0.02f, 0.8f, 10 + r});  // forearm
-            p.push_back({M_FRAME, {0.37f * s, 0.46f, 0.03f}, {0.05f, 0.04f, 0.05f}, 0.01f, 1, 10 + r});   // hand
+            p.push_back({M_FRAME, {0.37f * s, 0.46f, 0.03f}, {0.05f, 0.04f, 0.05f}, 0.01f, 1, 10 + r, true});  // hand
         }
         p.push_back({M_FRAME, {-0.46f, 0.64f, 0.1f}, {0.04f, 0.045f, 0.18f}, 0.01f, 1, 11});  // weapon pod
         p.push_back({M_LAMP, {-0.46f, 0.64f, 0.285f}, {0.025f, 0.025f, 0.008f}, 0.004f, 1, 11});
@@ -182,33 +189,38 @@ bool robot_part_object(const std::string& name, const std::string& kind, ObjWrit
     if (ps.empty()) return false;
     const Vec3 at = slot_rest(base_slot(kind));
     const bool skinned = std::any_of(ps.begin(), ps.end(), [](const Piece& p) { return p.slot >= 0; });
-    ObjWriteMesh m;
-    // The bounds are of the standing robot about the part's slot, so that the part's sphere
-    // on that slot holds it.
-    Vec3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
-    for (const Piece& p : ps) {
-        // A skinned part's vertices sit about their own slot's joint: the bind pose is the identity.
-        const int slot = p.slot >= 0 ? p.slot : base_slot(kind);
-        const Vec3 joint = slot_rest(slot);
-        g_bind = skinned ? slot : -1;
-        const size_t first = m.positions.size();
-        const Vec3 c{-p.c.x, p.c.y, -p.c.z};
-        block(m, p.material, vec3_sub(vec3_scale(c, kScale), joint), vec3_scale(p.h, kScale), p.bevel * kScale, p.taper);
-        for (size_t k = first; k < m.positions.size(); ++k) {
-            const Vec3 v = vec3_sub(vec3_add(m.positions[k], joint), at);
-            lo = {std::min(lo.x, v.x), std::min(lo.y, v.y), std::min(lo.z, v.z)};
-            hi = {std::max(hi.x, v.x), std::max(hi.y, v.y), std::max(hi.z, v.z)};
-        }
-    }
-    g_bind = -1;
     out = ObjWriteObject{};
     out.name = name;
+    // The bounds are of the standing robot about the part's slot, so that the part's sphere
+    // on that slot holds it; level 0 holds every piece.
+    Vec3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+    for (int level = 0; level < kLevels; ++level) {
+        ObjWriteMesh m;
+        for (const Piece& p : ps) {
+            if (level == 2 && p.minor) continue;
+            // A skinned part's vertices sit about their own slot's joint: the bind pose is the identity.
+            const int slot = p.slot >= 0 ? p.slot : base_slot(kind);
+            const Vec3 joint = slot_rest(slot);
+            g_bind = skinned ? slot : -1;
+            const size_t first = m.positions.size();
+            const Vec3 c{-p.c.x, p.c.y, -p.c.z};
+            block(m, p.material, vec3_sub(vec3_scale(c, kScale), joint), vec3_scale(p.h, kScale),
+                  level == 0 ? p.bevel * kScale : 0.0f, p.taper);
+            for (size_t k = first; level == 0 && k < m.positions.size(); ++k) {
+                const Vec3 v = vec3_sub(vec3_add(m.positions[k], joint), at);
+                lo = {std::min(lo.x, v.x), std::min(lo.y, v.y), std::min(lo.z, v.z)};
+                hi = {std::max(hi.x, v.x), std::max(hi.y, v.y), std::max(hi.z, v.z)};
+            }
+        }
+        out.meshes.push_back(std::move(m));
+        out.lod_meshes.push_back(1);
+    }
+    g_bind = -1;
     const Vec3 c = vec3_scale(vec3_add(lo, hi), 0.5f), e = vec3_scale(vec3_sub(hi, lo), 0.5f);
     // A skinned part's limbs swing out of the standing bounds: a quarter more.
     out.sphere[0] = c.x, out.sphere[1] = c.y, out.sphere[2] = c.z;
     out.sphere[3] = std::sqrt(vec3_dot(e, e)) * (skinned ? 1.25f : 1.0f);
     out.box[0] = e.x, out.box[1] = e.y, out.box[2] = e.z;
-    out.meshes.push_back(std::move(m));
     out.material_textures.assign(M_COUNT, 0);
     // The armour glows a third of itself, like the arena's blocks: the side away from the sun
     // (the one the battle camera mostly sees) stays in its colour instead of going black.

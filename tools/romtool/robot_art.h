@@ -4,6 +4,8 @@
 // skeleton's rest pose. The head and the body ride their slots' bones; the arms and legs are skinned,
 // each piece turning with the slot of its joint (shoulder, upper arm, forearm and hand;
 // hips, thigh, shin, foot), so the limbs bend at the elbows and knees.
+// Each part has three detail levels (one mesh each): chamfered, plain blocks, and plain
+// blocks without the small details.
 #pragma once
 #include <string>
 
