@@ -100,6 +100,25 @@ void BM_StreamRestartAdx(benchmark::State& state) {
     std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_StreamRestartAdx)->Unit(benchmark::kMicrosecond);
+
+// The same track asked for again at its end, started over on the decoder it has open.
+void BM_StreamRewindAdx(benchmark::State& state) {
+    char tmpl[] = "/tmp/qvd_adx_bench_XXXXXX";
+    const std::string dir = mkdtemp(tmpl);
+    const std::string path = dir + "/bench.adx";
+    std::vector<int16_t> pcm(16000);
+    for (size_t k = 0; k < pcm.size(); ++k) pcm[k] = int16_t(8000 * std::sin(0.05 * double(k)));
+    if (!media_write_adx(path.c_str(), pcm.data(), 16000, 1, 16000)) {
+        state.SkipWithError("cannot write the track");
+        return;
+    }
+    KitStream* s = kit_stream_create();
+    kit_stream_start(s, path.c_str());
+    for (auto _ : state) benchmark::DoNotOptimize(kit_stream_rewind(s));
+    kit_stream_destroy(s);
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_StreamRewindAdx)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 BENCHMARK_MAIN();

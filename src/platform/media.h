@@ -11,6 +11,8 @@ struct MediaAudio;
 MediaAudio* media_audio_open(const char* host_path, uint64_t offset, uint64_t size, int out_rate);
 // Up to frames stereo frames into out; the count written, 0 at the end, -1 on a decode error.
 int media_audio_read(MediaAudio* m, int16_t* out, int frames);
+// Back to the first sample without reopening the file (false when it cannot seek: reopen).
+bool media_audio_rewind(MediaAudio* m);
 int media_audio_source_channels(const MediaAudio* m);
 void media_audio_close(MediaAudio* m);
 

@@ -318,3 +318,17 @@ int media_audio_read(MediaAudio* m, int16_t* out, int frames) {
     }
     return done;
 }
+
+bool media_audio_rewind(MediaAudio* m) {
+    if (!m || !m->fmt || !m->dec || !m->swr || m->stream < 0) return false;
+    const AVStream* st = m->fmt->streams[m->stream];
+    const int64_t first = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
+    if (av_seek_frame(m->fmt, m->stream, first, AVSEEK_FLAG_BACKWARD) < 0) return false;
+    avcodec_flush_buffers(m->dec);
+    // The resampler drops what it still holds of the last pass and starts again from silence.
+    if (swr_init(m->swr) < 0) return false;
+    m->eof = m->flushed = false;
+    m->pend.clear();
+    m->pend_pos = 0;
+    return true;
+}

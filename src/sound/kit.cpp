@@ -252,6 +252,21 @@ bool kit_stream_start(KitStream* s, const char* host_path, uint64_t offset, uint
     return s->dec != nullptr;
 }
 
+bool kit_stream_rewind(KitStream* s) {
+    if (!s || !s->dec || s->t2) return false;
+    // The decoder is the stream server's, which runs on this thread too.
+    if (!media_audio_rewind(s->dec)) return false;
+    std::lock_guard<std::mutex> lk(g_mix);
+    s->count = s->rd = 0;
+    s->frac = 0;
+    s->active = true;
+    s->paused = false;
+    s->started_data = false;
+    s->played = 0;
+    s->dec_done = s->dec_error = false;
+    return true;
+}
+
 bool kit_stream_start_pair(KitStream* s, const char* host_path, const uint64_t offset[2], const uint64_t size[2]) {
     if (!s) return false;
     kit_stream_stop(s);

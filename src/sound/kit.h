@@ -52,6 +52,9 @@ bool kit_stream_start(KitStream* s, const char* host_path, uint64_t offset = 0, 
 // when offset or size is null.
 bool kit_stream_start_pair(KitStream* s, const char* host_path, const uint64_t offset[2], const uint64_t size[2]);
 void kit_stream_stop(KitStream* s);
+// Plays a single-file stream again from its start on the decoder it has open, without
+// reopening the file; false (the stream unchanged) when it has none or cannot seek.
+bool kit_stream_rewind(KitStream* s);
 int32_t kit_stream_status(KitStream* s);
 void kit_stream_pause(KitStream* s, bool on);
 void kit_stream_set_out_vol(KitStream* s, int32_t tenth_db);  // -999 and below: silent

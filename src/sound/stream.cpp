@@ -235,7 +235,10 @@ void adx_pause_toggle(int slot) {
     p->flags = paused ? p->flags & ~ADX_F_PAUSED : p->flags | ADX_F_PAUSED;
 }
 
-int adx_play(int slot, int32_t track, const char* name, uint32_t flags) {
+namespace {
+// rewind: the player's stream has played this same track to its end and may start it again
+// on the decoder it has open.
+int play_on(int slot, int32_t track, const char* name, uint32_t flags, bool rewind) {
     build_music_table();
     StreamPlayer* p = adx_slot(slot);
     if (!p) return -1;
@@ -273,6 +276,7 @@ int adx_play(int slot, int32_t track, const char* name, uint32_t flags) {
     }
     char mapped[128];
     fs_map_path(game_path, mapped);
+    rewind = rewind && std::strcmp(p->path, mapped) == 0;
     std::snprintf(p->path, sizeof p->path, "%s", mapped);
     SoundState& s = snd_state();
     if (!interleaved && operator_settings().main_pair_only) {
@@ -284,24 +288,35 @@ int adx_play(int slot, int32_t track, const char* name, uint32_t flags) {
         for (float& l : p->levels) l = s.default_level;
     }
     adx_apply_levels(slot);
-    start_or_mark(p);
+    if (!(rewind && kit_stream_rewind(p->player))) start_or_mark(p);
     apply_volume_pitch(slot);
     g_last_slot = slot;
     return slot;
 }
+}  // namespace
+
+int adx_play(int slot, int32_t track, const char* name, uint32_t flags) {
+    return play_on(slot, track, name, flags, false);
+}
 
 namespace {
-// Starts track on player n, stopping what it plays first.
+// Starts track on player n, stopping what it plays first. A single-file track that has
+// played to its end and is asked for again (the battle asks for its music whenever it is
+// not playing, so a short track restarts at each end) starts over on its open decoder:
+// reopening and probing the file cost about half a million instructions each time.
 int restart_player(int n, int32_t track, uint32_t flags) {
     StreamPlayer* p = adx_get_player(n);
     if (!p) return -1;
     const int slot = slot_number(p);
-    if (p->flags & ADX_F_ACTIVE) {
+    const uint32_t keep = ADX_F_ACTIVE | ADX_F_STOPPING | ADX_F_INTERLEAVED | ADX_F_UNREADABLE | ADX_F_BY_NAME;
+    const bool again = (p->flags & keep) == ADX_F_ACTIVE && p->track == track && p->archive_entry < 0 &&
+                       kit_stream_status(p->player) == KIT_STREAM_PLAYEND;
+    if ((p->flags & ADX_F_ACTIVE) && !again) {
         kit_stream_stop(p->player);
         p->flags |= ADX_F_STOPPING;
     }
     g_last_track = track;
-    adx_play(slot, track, nullptr, flags);
+    play_on(slot, track, nullptr, flags, again);
     return slot;
 }
 }  // namespace

@@ -135,4 +135,57 @@ TEST(MediaAdx, ReopenedFilesDecodeWhatTheyHoldNow) {
     std::filesystem::remove_all(dir);
 }
 
+// A rewound stream (a music track that loops) decodes the same samples again from its first
+// one, whether it had reached its end or stopped part-way, a byte range of a file included;
+// the output rate differs from the file's so the resampler's state is part of the check.
+TEST(MediaAdx, RewoundStreamsDecodeTheSameSamplesAgain) {
+    char tmpl[] = "/tmp/qvd_adx_XXXXXX";
+    const std::string dir = mkdtemp(tmpl);
+    const struct {
+        int channels, frames, rate;
+        uint64_t pad;
+    } cases[] = {{1, 16000, 16000, 0}, {2, 8000, 32000, 0}, {2, 50, 32000, 0}, {1, 6000, 32000, 2048}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.channels << " channels, " << c.frames << " frames, pad " << c.pad);
+        std::vector<int16_t> pcm(size_t(c.frames) * size_t(c.channels));
+        for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = int16_t(std::lround(7000.0 * std::sin(0.03 * double(i))));
+        const std::string one = dir + "/one.adx";
+        ASSERT_TRUE(media_write_adx(one.c_str(), pcm.data(), c.frames, c.channels, c.rate));
+        std::ifstream in(one, std::ios::binary);
+        const std::vector<char> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string path = dir + "/packed.bin";
+        {
+            std::ofstream out(path, std::ios::binary);
+            out.write(std::string(size_t(c.pad), 'x').data(), std::streamsize(c.pad));
+            out.write(b.data(), std::streamsize(b.size()));
+            out.write("trailing", 8);
+        }
+        MediaAudio* m = media_audio_open(path.c_str(), c.pad, b.size(), 48000);
+        ASSERT_NE(m, nullptr);
+        auto pass = [&](int limit) {
+            std::vector<int16_t> all, buf(2 * 1000);
+            int n = 0;
+            while (int(all.size() / 2) < limit && (n = media_audio_read(m, buf.data(), 1000)) > 0)
+                all.insert(all.end(), buf.begin(), buf.begin() + 2 * n);
+            EXPECT_GE(n, 0) << "no decode error";
+            return all;
+        };
+        const std::vector<int16_t> first = pass(1 << 30);
+        ASSERT_FALSE(first.empty());
+        for (int limit : {1 << 30, 1000, 1 << 30}) {
+            ASSERT_TRUE(media_audio_rewind(m));
+            const std::vector<int16_t> again = pass(limit);
+            if (limit == 1000) {
+                ASSERT_LE(again.size(), first.size());
+                EXPECT_TRUE(std::equal(again.begin(), again.end(), first.begin())) << "a part-way pass";
+            } else {
+                EXPECT_TRUE(again == first) << "a whole pass";
+            }
+        }
+        media_audio_close(m);
+    }
+    EXPECT_FALSE(media_audio_rewind(nullptr));
+    std::filesystem::remove_all(dir);
+}
+
 }  // namespace

@@ -178,6 +178,51 @@ TEST_F(StreamFixture, LoopingRestartsAndStopAtEndFrees) {
     EXPECT_EQ(adx_get_status(slot), -1);
 }
 
+// The battle asks for its music on every frame it does not hear it, so a short track starts
+// again at each end: it starts over on the decoder it has open (the file, emptied once the
+// track has looped, is not opened again), at the same level, ending and restarting on the
+// same frames as a first play does; asked for while it plays, it is started anew.
+TEST_F(StreamFixture, MusicAskedForAgainAtItsEndStartsOverWithoutReopening) {
+    auto battle_frame = [](int32_t track, int* restarts) {
+        if (adx_find_playing(track) < 0) {
+            ++*restarts;
+            snd_bgm_play(track);
+        }
+        return frame();
+    };
+    int restarts = 0;
+    std::vector<int> ends_first;
+    for (int i = 0; i < 60; ++i) {
+        const int before = restarts;
+        battle_frame(0, &restarts);
+        if (restarts != before) ends_first.push_back(i);
+    }
+    const int slot = snd_state().music_slot;
+    std::filesystem::resize_file(dir + "/opt/rom/adx/qvd_bgm01.adx", 0);
+    std::vector<int> ends;
+    float loud = 0.f;
+    for (int i = 0; i < 60; ++i) {
+        const int before = restarts;
+        loud = std::max(loud, battle_frame(0, &restarts)[0]);
+        if (restarts != before) ends.push_back(i);
+    }
+    ASSERT_GE(ends_first.size(), 3u);
+    ASSERT_GE(ends.size(), 3u);
+    const int pass = ends_first[1] - ends_first[0];
+    EXPECT_GE(pass, 15) << "a 0.25-s track";
+    for (const auto* e : {&ends_first, &ends})
+        for (size_t k = 0; k + 1 < e->size(); ++k) EXPECT_EQ((*e)[k + 1] - (*e)[k], pass) << "the same length a pass";
+    EXPECT_EQ(snd_state().music_slot, slot);
+    EXPECT_FALSE(adx_slot(slot)->flags & ADX_F_UNREADABLE) << "the emptied file was not reopened";
+    const float vol = std::pow(10.f, float(adx_volume_tenth_db(0.7f)) / 200.f);
+    EXPECT_NEAR(loud, 0.488f * vol * std::pow(10.f, float(adx_level_tenth_db(0.7f)) / 200.f), 0.03f);
+    // Asked for while it still plays, it starts anew from its file, as before: now empty.
+    battle_frame(0, &restarts);
+    ASSERT_GE(adx_find_playing(0), 0);
+    EXPECT_TRUE(snd_bgm_play(0));
+    EXPECT_TRUE(adx_slot(snd_state().music_slot)->flags & ADX_F_UNREADABLE);
+}
+
 TEST_F(StreamFixture, VoiceFromTheArchiveIsMonoOnAllFourOutputs) {
     const int32_t id = snd_voice_id_parse("A001A002");
     EXPECT_EQ(adx_get_voice_length(id), 6);
