@@ -506,6 +506,11 @@ AetWLayer node_at(const std::string& name, float x, float y, float cell = CSTM_D
     // the layer is the clear cell unscaled (stretched to the swatch's box it drew each swatch
     // 2.5 x 2 times its size, over its neighbours).
     if (name == "color_icon_DM" || name == "paint_DM") return aet_w_rect(name, kCellPic + int(C_CLEAR), x, y, 16, 16);
+    // A palette cell's emblem (64 pixels) at 40, the node scaled 40/64: whole inside its
+    // 52 x 48 cell (unscaled it reached over the next cells).
+    if (name == "emblem_icon_DM") return aet_w_rect(name, kCellPic + int(C_CLEAR), x, y, 10, 10);
+    // A position button's emblem at 32 (scaled 32/64), inside the 40-pixel plate's right end.
+    if (name == "emblem_DM") return aet_w_rect(name, kCellPic + int(C_CLEAR), x, y, 8, 8);
     if (has(name, "icon") || has(name, "star") || has(name, "emblem") || has(name, "_black_DM") || name == "avt_DM")
         return aet_w_rect(name, kCellPic + int(C_CLEAR), x, y, 16, 16);
     return aet_w_text(name, kCellPic + int(C_CLEAR), x, y, cell);
@@ -774,6 +779,20 @@ TextArtPlaced element_label(const ElementWord& w) {
 }
 
 
+// The paint screen's panel: the fee notice (three lines) across its top, the cursor entry's
+// name and rarity under it (centred texts, at the left half's middle), the emblem's preview at
+// its right, clear of the notice's lines (one under another, the name lay over the notice).
+bool paint_panel_node(const char* element, const char* node, float x, float y, float w, float* nx, float* ny) {
+    if (std::strcmp(element, "btn_color_base") != 0) return false;
+    const std::string n = node;
+    if (n == "txt_DM") *nx = x + 8, *ny = y + 4;
+    else if (n == "color_name_DM") *nx = x + 92, *ny = y + 52;
+    else if (n == "rare_DM") *nx = x + 92, *ny = y + 74;
+    else if (n == "emblem_pre_DM") *nx = x + w - 72, *ny = y + 8;
+    else return false;
+    return true;
+}
+
 void add_sub_elements(AetWScene& s, AetWComp& root, const std::vector<SubElement>& list) {
     for (SubElement e : list) {
         AetWComp c;
@@ -795,7 +814,9 @@ void add_sub_elements(AetWScene& s, AetWComp& root, const std::vector<SubElement
         const bool worded = element_word(e.name) != nullptr;
         for (const char* n : e.nodes) {
             // A worded plate's node (its colour) sits at its right end, clear of the word.
-            c.layers.push_back(worded ? node_at(n, e.x + e.sx * 32 - 48, e.y + 4) : node_at(n, e.x + 8, y));
+            float px = 0, py = 0;
+            if (paint_panel_node(e.name, n, e.x, e.y, e.sx * 128, &px, &py)) c.layers.push_back(node_at(n, px, py));
+            else c.layers.push_back(worded ? node_at(n, e.x + e.sx * 32 - 48, e.y + 4) : node_at(n, e.x + 8, y));
             // As long as the plate: a row that loops from its press to the end kept its plate
             // and lost its name past a layer's default 60 frames.
             c.layers.back().end = 120;
@@ -1983,7 +2004,8 @@ AetWScene scene_with(int index) {
         add_sub_elements(s, root, {
             // A palette cell: a dark plate with the colour's swatch in it.
             {"btn_color", kSquare, -kSwatchW / 2, -kSwatchH / 2, kSwatchW / 32, kSwatchH / 32, {"color_icon_DM"}, 6},
-            {"btn_emblem", kBars, -12, -12, 0.2f, 0.75f, {"emblem_icon_DM"}, 6},
+            // An emblem's cell: the same plate, its emblem 40 pixels inside it (see node_at).
+            {"btn_emblem", kSquare, -kSwatchW / 2, -kSwatchH / 2, kSwatchW / 32, kSwatchH / 32, {"emblem_icon_DM"}, 6},
             {"btn_emblem_none", kBars, -4, -4, 0.05f, 0.25f, {}, 6},
             {"info_new_color", kBars, 4, -12, 0.05f, 0.25f, {}, 0},
             {"btn_emblem_color", kSquare, -8, -8, 0.5f, 0.5f, {"emblem_color_icon_DM"}, 6},
@@ -1993,9 +2015,11 @@ AetWScene scene_with(int index) {
             {"btn_bui_arm", kSquare, 0, 0, 1, 1, {"paint_DM"}, 6},
             {"btn_bui_leg", kSquare, 0, 0, 1, 1, {"paint_DM"}, 6},
             {"btn_all", kSquare, 0, 0, 1, 1, {}, 6},
-            {"btn_bui_base", kSquare, 0, 0, 1, 1, {}, 6},
-            {"btn_bui_main", kSquare, 0, 0, 1, 1, {}, 6},
-            {"btn_bui_set", kSquare, 0, 0, 1, 1, {}, 6},
+            // The emblem positions' buttons, each with the emblem chosen for it (our bank has
+            // no "none" mark: a position without one shows its word alone).
+            {"btn_bui_base", kSquare, 0, 0, 1, 1, {"emblem_DM"}, 6},
+            {"btn_bui_main", kSquare, 0, 0, 1, 1, {"emblem_DM"}, 6},
+            {"btn_bui_set", kSquare, 0, 0, 1, 1, {"emblem_DM"}, 6},
             {"btn_color_sel", kBars, -kSwatchW / 2, kSwatchH / 2 - 4, kSwatchW / 128, 0.125f, {}, 0},
             {"btn_emblem_color_sel", kBars, -16, 12, 0.25f, 0.1f, {}, 0},
             {"btn_color_base", kBars, kListX, kListY, kListW / 128, 3, {"txt_DM", "color_name_DM", "rare_DM", "emblem_pre_DM"}, 0},

@@ -94,10 +94,9 @@ bool cstm_node_chip_type_icon_small(SprDraw* s, uintptr_t chip);
 int32_t cstm_chip_type_sprite(int type, bool small);
 bool cstm_node_chip_stars(SprDraw* s, uintptr_t chip);
 bool cstm_node_item_paint_icon(SprDraw* s, uintptr_t item);
-// The value points at an emblem pair (EmblemItems). The emblem is built, composed, drawn and
-// released in the one call, its canvas slot free again for the next: emblems drawn so in one
-// frame share that slot and all show one picture. Nodes drawn side by side hold theirs
-// (cstm_node_emblem_held).
+// The value points at an emblem pair (EmblemItems). The emblem is built, drawn from its two
+// layers (bank 94's sprites, held by the customise task; no canvas slot) and released in the
+// one call, so any number of them show side by side in one frame.
 bool cstm_node_emblem(SprDraw* s, uintptr_t pair);
 // The value is an EmblemInst* the caller holds (composed in its own canvas slot).
 bool cstm_node_emblem_held(SprDraw* s, uintptr_t emblem);

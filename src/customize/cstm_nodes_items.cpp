@@ -55,10 +55,7 @@ bool chip_of(uintptr_t value, CstmChipRow* out) {
 
 // An emblem definition's display name: the text its fifth word names (its sprite name is
 // only the layer's key into the emblem bank); null when it has none.
-const char* emblem_name(const EmblemDef* d) {
-    const char* n = d ? strtbl_get(d->word4) : nullptr;
-    return n && *n ? n : nullptr;
-}
+const char* emblem_name(const EmblemDef* d) { return emblem_def_name(d); }
 
 // The first of the pair's two emblems whose definition is flagged 0x4 and named.
 const CustomItem* pair_named(const EmblemItems* p, const char** name) {
@@ -382,11 +379,12 @@ bool cstm_node_item_paint_icon(SprDraw* s, uintptr_t item) {
 bool cstm_node_emblem(SprDraw* s, uintptr_t pair) {
     const EmblemItems* p = reinterpret_cast<const EmblemItems*>(pair);
     if (!s || !p) return true;
+    // Drawn from its layers, never composed: a canvas slot given back in the same call would
+    // be composed over again by the next such node before the frame is shown. The layers'
+    // sprites are in bank 94, which the customise task holds while it runs.
     EmblemInst* e = nullptr;
     emblem_set(&e, *p);
     if (!e) return true;
-    emblem_load(e, true);
-    emblem_update(e, true);
     emblem_draw(e, s, 0);
     emblem_release(&e);
     return true;

@@ -112,6 +112,22 @@ void anchor_of(uint32_t bits, float w, float h, const SprDraw& r, float* ax, flo
     *ay = r.pivot[1];
 }
 
+// Scales a layer's draw by (kx, ky) about the emblem's anchor (the pivot is in the layer's
+// own pixels).
+void fit_layer(SprDraw* l, float kx, float ky) {
+    if (l->flags & SPR_USE_MATRIX) {
+        for (int i = 0; i < 4; ++i) {
+            l->matrix[i] *= kx;
+            l->matrix[4 + i] *= ky;
+        }
+    } else {
+        if (!(l->flags & SPR_SCALE_X_PIXELS)) l->scale[0] *= kx;
+        if (!(l->flags & SPR_SCALE_Y_PIXELS)) l->scale[1] *= ky;
+    }
+    l->pivot[0] /= kx;
+    l->pivot[1] /= ky;
+}
+
 }  // namespace
 
 
@@ -224,6 +240,11 @@ const EmblemDef* emblem_def_get(int index) {
     if (index < 0 || index >= EMBLEM_DEFS) return nullptr;
     if (g_file) return size_t(index) < g_file->defs.size() ? &g_file->defs[size_t(index)] : nullptr;
     return &emblem_builtin_defs()[size_t(index)];
+}
+
+const char* emblem_def_name(const EmblemDef* d) {
+    const char* n = d ? strtbl_get(d->word4) : nullptr;
+    return n && *n ? n : nullptr;
 }
 
 const EmblemPalette* emblem_palette_of(int index) { return palette_of(emblem_def_get(index)); }
@@ -509,6 +530,10 @@ bool emblem_draw(EmblemInst* e, const SprDraw* rec, uint32_t anchor) {
         const float a = std::clamp(float(rec->color >> 24) / 255.0f * float(col >> 24) / 255.0f, 0.0f, 1.0f);
         SprDraw l = r;
         l.sprite_id = uint32_t(id);
+        // Each layer covers the emblem's size, as the composition fills the canvas with it, so
+        // the drawn layers and the composed picture show the same.
+        if (const SprRec* sr = spr_get_sprite_rec(uint32_t(id)); sr && sr->width > 0 && sr->height > 0)
+            fit_layer(&l, float(e->width) / sr->width, float(e->height) / sr->height);
         l.color = (col & 0x00FFFFFFu) | uint32_t(std::lround(a * 255.0f)) << 24;
         l.color2 = layer == 0 ? e->base_colour2 : e->mark_colour2;
         l.program = 6;

@@ -79,6 +79,9 @@ bool emblem_load_from(const uint8_t* data, size_t size);
 void emblem_unload_file();
 bool emblem_file_in_use();
 const EmblemDef* emblem_def_get(int index);
+// A definition's display name: the string-table text its fifth word names (table 3, our
+// emblem.bin's string block); null when it names none. The sprite name is only the layer's key.
+const char* emblem_def_name(const EmblemDef* d);
 const EmblemPalette* emblem_palette_of(int index);  // null for full-colour parts
 int emblem_colour_remap(int def, int colour);
 // Writer of the file layout (romtool and tests); the built-in table when defs is empty.

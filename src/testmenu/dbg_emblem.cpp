@@ -54,7 +54,10 @@ void resolve(EmblemTestLayer& l) {
     const EmblemDef* d = emblem_def_get(def);
     if (!d) return;
     l.part = uint16_t(def);
-    std::snprintf(l.name, sizeof l.name, "%s", d->name.c_str());
+    // The part's display name (the string tables'), as the player's screens name it; none
+    // without the emblem file's names.
+    const char* name = emblem_def_name(d);
+    std::snprintf(l.name, sizeof l.name, "%s", name ? name : "");
     if (const EmblemPalette* p = emblem_palette_of(def)) {
         l.table_size = int32_t(std::min<size_t>(p->colours.size(), EMB_TEST_TABLE_MAX));
         for (int i = 0; i < l.table_size; ++i) {

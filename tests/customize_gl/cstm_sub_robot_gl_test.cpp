@@ -11,11 +11,14 @@
 #include <vector>
 
 #include "base/bytes.h"
+#include "base/dbhd.h"
+#include "card/custom_fields.h"
 #include "base/mtxstack.h"
 #include "base/task.h"
 #include "core/genparam.h"
 #include "core/strtbl.h"
 #include "model/emblem.h"
+#include "model/model_imports.h"
 #include "customize/customize_imports.h"
 #include "customize/cstm_demo_layout.h"
 #include "attract/robot_assembly.h"
@@ -1002,6 +1005,115 @@ TEST_F(CstmSubWindowGl, TheTokenItemBoxWindowsReadTheirCellsAndRows) {
     strtbl_free();
     cstm_imports() = cstm_imports_defaults();
     cstm_exchange_list_build();
+}
+
+// The paint screen's emblem page as a player sees it, all in one frame: each cell shows its
+// own emblem (a cross, a ring, a block: the main list's three marks), whole inside its cell, the
+// cell of "no emblem" none; the panel's preview shows the saved emblem (the ring, not the last
+// emblem drawn) clear of the fee notice, and the cursor entry's name reads under the notice.
+TEST_F(CstmSubWindowGl, ThePaintEmblemPageShowsEachEmblemInItsOwnCell) {
+    ui2d_write_rom("rom/string.bin", strtbl_write({{"title"}}));  // the game's tables under the emblems' names
+    ASSERT_TRUE(strtbl_load_at_startup());
+    const std::vector<uint8_t> emblems = emblem_write({}, {}, strtbl_write_block(emblem_demo_names()));
+    ASSERT_TRUE(emblem_load_from(emblems.data(), emblems.size()));
+    model_imports().emblem_definition = cstm_emblem_definition;  // items name definitions, as installed
+    // Bank 94: three white 16 x 16 marks by their definitions' sprite names; the dictionary
+    // keeps the customise bank's names beside them.
+    std::vector<uint32_t> px(48 * 16, 0);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const int dx = 2 * x - 15, dy = 2 * y - 15, r2 = dx * dx + dy * dy;
+            if ((std::abs(dx) < 4 || std::abs(dy) < 4) && std::abs(dx) < 14 && std::abs(dy) < 14) px[size_t(y * 48 + x)] = 0xFFFFFFFFu;
+            if (r2 >= 8 * 8 && r2 <= 14 * 14) px[size_t(y * 48 + 16 + x)] = 0xFFFFFFFFu;
+            if (std::abs(dx) < 12 && std::abs(dy) < 12) px[size_t(y * 48 + 32 + x)] = 0xFFFFFFFFu;
+        }
+    SprWriteBank marks;
+    marks.texture_names = {"emblem_marks"};
+    marks.textures = {TexsetTexture{false, {spr_rgba_level(48, 16, px)}}};
+    marks.sprites = {{"EMBLEM_EMBLEM_M_N_0001", 0, 0, 0, 16, 16},
+                     {"EMBLEM_EMBLEM_M_N_0074", 0, 16, 0, 16, 16},
+                     {"EMBLEM_EMBLEM_M_N_0075", 0, 32, 0, 16, 16}};
+    ui2d_write_rom("rom/2d/spr_emblem_marks.bin", spr_write_bank(marks));
+    ASSERT_TRUE(spr_set_bank_path(EMBLEM_BANK, "rom/2d/spr_emblem_marks.bin"));
+    ASSERT_TRUE(spr_load_bank(EMBLEM_BANK));  // whole, as the customise task holds it
+    SprWriteBank cstm = spr_demo_bank(CSTM_SPRITE_BANK);
+    cstm_demo_sub_sprites(cstm);
+    cstm_demo_add_box_covers(cstm, label_font());
+    cstm_demo_add_labels(cstm, label_font());
+    DbhdEntries names;
+    for (size_t i = 0; i < cstm.sprites.size(); ++i)
+        if (!cstm.sprites[i].name.empty()) names.emplace_back(cstm.sprites[i].name, int32_t(spr_make_id(CSTM_SPRITE_BANK, int(i))));
+    for (size_t i = 0; i < marks.sprites.size(); ++i) names.emplace_back(marks.sprites[i].name, int32_t(spr_make_id(EMBLEM_BANK, int(i))));
+    ui2d_write_rom("rom/2d/sprdb_paint.bin", dbhd_write_hashed(names, 2));
+    ASSERT_TRUE(spr_db_load("rom/2d/sprdb_paint.bin"));
+
+    CustomizeShared shared{};
+    cstm_custom_data_init(&shared.saved);
+    cd_set_u16(shared.saved, cdoff::EMBLEM, 0);
+    cd_set_u16(shared.saved, cdoff::EMBLEM + 4, 18403);  // the saved emblem: the ring alone
+    shared.edited = shared.saved;
+    shared.mode_id = 3;
+    static const uint32_t kList[4] = {0, 4587, 18403, 18404};  // none, the cross, the ring, the block
+    shared.paint.paint_tab = 1;
+    shared.paint.emblem_list = 1;
+    shared.paint.paint_part = -1;
+    shared.paint.paint_list = kList;
+    shared.paint.paint_list_count = 4;
+    shared.paint.paint_list_page = 4;
+    shared.paint.paint_list_sel = 1;
+    sub = customize_sub_create(shared);
+    ASSERT_NE(sub, nullptr);
+    sub->shared.events[0] = 0x1u;      // the list is (re)made
+    sub->shared.events[2] = 0x20000u;  // on its tab
+    for (int i = 0; i < 70; ++i) customize_sub_update(sub);
+    const Picture pic = frame("sub_paint_emblems");
+    auto white = [&](int x, int y) {
+        const unsigned char* c = pic.at(x, y);
+        return c[0] > 200 && c[1] > 200 && c[2] > 200;
+    };
+    // Each cell's white, looked for over its cell and the gap around it.
+    std::vector<std::vector<bool>> seen;
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE("cell " + std::to_string(k));
+        float cx = 0, cy = 0;
+        ASSERT_TRUE(cstm_demo_region_centre(5, ("t_color_A" + std::to_string(k + 1)).c_str(), &cx, &cy));
+        const int x0 = int(cx) - 26, y0 = int(cy) - 24;
+        int count = 0, outside = 0;
+        std::vector<bool> cell;
+        for (int y = y0 - 4; y < y0 + 52; ++y)
+            for (int x = x0 - 2; x < x0 + 54; ++x) {
+                const bool w = white(x, y);
+                const bool in = x >= x0 && x < x0 + 52 && y >= y0 && y < y0 + 48;
+                if (in) cell.push_back(w);
+                count += w && in;
+                outside += w && !in;
+            }
+        EXPECT_EQ(outside, 0) << "the emblem stays inside its cell";
+        if (k == 0) EXPECT_EQ(count, 0) << "no emblem";
+        else EXPECT_GE(count, 150) << "an emblem of about 40 pixels";
+        seen.push_back(cell);
+    }
+    for (int a = 1; a < 4; ++a)
+        for (int b = a + 1; b < 4; ++b) {
+            int differ = 0;
+            for (size_t i = 0; i < seen[size_t(a)].size(); ++i) differ += seen[size_t(a)][i] != seen[size_t(b)][i];
+            EXPECT_GE(differ, 100) << "cells " << a << " and " << b << " show different emblems";
+        }
+    // The preview: the ring, 64 pixels at the panel's right, right of the notice's lines.
+    int x0 = 1 << 20, x1 = -1, y0 = 1 << 20, y1 = -1;
+    for (int y = 64; y < 160; ++y)
+        for (int x = 880; x < 990; ++x)
+            if (white(x, y)) x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+    ASSERT_GE(x1, x0) << "a preview";
+    EXPECT_NEAR(x1 - x0 + 1, 56, 4) << "14 of the mark's 16 pixels, 4 times over";
+    EXPECT_NEAR(y1 - y0 + 1, 56, 4);
+    EXPECT_FALSE(white((x0 + x1) / 2, (y0 + y1) / 2)) << "the ring's hollow middle (the cross and the block are white there)";
+    // The cursor entry's name under the notice.
+    EXPECT_TRUE(text_legible(pic, {712, 108, 268, 34}, "エンブレム001", {10, 16}));
+    customize_sub_exit(&sub);
+    model_imports() = model_imports_defaults();
+    emblem_unload_file();
+    strtbl_free();
 }
 
 // The selected weapon's detail window shows over the weapon, left of the list, while the

@@ -265,6 +265,38 @@ TEST(DemoCredit, SoakTheDemoCreditPlaysEveryStageInOrderAndWritesTheCard) {
             piece += c[0] > 120 && std::abs(c[0] - c[1]) < 14 && std::abs(c[1] - c[2]) < 14;
         }
     EXPECT_GE(piece, 1500) << "the weapon's grey in its place";
+    // The paint screen's main emblems (the list of "no emblem" and the demo card's mark, a
+    // white cross), all drawn in one frame: each cell shows its own, the cross whole inside its
+    // cell and nothing in the empty entry's; the card wears no emblem, so the panel's preview
+    // is empty (each emblem drawn once and its canvas given back showed the frame's last
+    // picture in all three); the cursor entry's name reads under the fee notice.
+    {
+        Picture paint;
+        ASSERT_TRUE(read_ppm(p.dir() + "/11a_customise_paint_emblem.ppm", &paint));
+        auto white = [&](int x, int y) {
+            const unsigned char* c = paint.at(x, y);
+            return c[0] > 200 && c[1] > 200 && c[2] > 200;
+        };
+        int inside[2] = {}, outside[2] = {};
+        for (int k = 0; k < 2; ++k) {
+            float cx = 0, cy = 0;
+            ASSERT_TRUE(cstm_demo_region_centre(5, k == 0 ? "t_color_A1" : "t_color_A2", &cx, &cy));
+            const int x0 = int(cx) - 26, y0 = int(cy) - 24;  // the 52 x 48 cell
+            for (int y = y0 - 4; y < y0 + 52; ++y)
+                for (int x = x0 - 2; x < x0 + 54; ++x) {
+                    const bool in = x >= x0 && x < x0 + 52 && y >= y0 && y < y0 + 48;
+                    (in ? inside : outside)[k] += white(x, y);
+                }
+        }
+        EXPECT_EQ(inside[0] + outside[0], 0) << "the empty entry's cell";
+        EXPECT_GE(inside[1], 100) << "the cross in its cell";
+        EXPECT_EQ(outside[1], 0) << "the cross whole inside its cell";
+        int preview = 0;
+        for (int y = 64; y < 160; ++y)
+            for (int x = 880; x < 990; ++x) preview += white(x, y);
+        EXPECT_EQ(preview, 0) << "the preview of the card's empty emblem";
+        EXPECT_TRUE(text_legible(paint, {712, 108, 268, 34}, "装備なし", {10, 16}));
+    }
     EXPECT_TRUE(in_order(r.log, {"cstm: mode 3 (paint)", "cstm: mode 5 (token)", "cstm: mode 0 (menu)"})) << r.log;
     // The box tab, a box of each kind selected in turn: its window's title and the box's name,
     // the two featured items' names in their cells and in the table, and each cell's picture

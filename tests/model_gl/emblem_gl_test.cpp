@@ -159,6 +159,68 @@ TEST_F(EmblemGl, BaseAndMarkComposedIntoTheCanvas) {
     spr_queue_clear();
 }
 
+// An emblem drawn before (or without) its composition draws its two layers straight from
+// bank 94, each covering the emblem's 64 x 64 as the composed picture does, about the same
+// anchor, whether the record places it by position and scale or by a node's matrix; no canvas
+// slot is taken, so any number of them show at once.
+TEST_F(EmblemGl, LayersDrawnUncomposedCoverTheEmblemsSize) {
+    ASSERT_TRUE(spr_load_bank(EMBLEM_BANK));  // whole, as the screens that show emblems hold it
+    EmblemInst* e = nullptr;
+    EmblemCode c;
+    c.base = 0;
+    c.base_colour = 1;
+    c.mark = 227;
+    c.mark_colour = 4;
+    emblem_set_code_into(c, &e);
+    ASSERT_NE(e, nullptr);
+    const int used = emblem_pool_used();
+    const struct {
+        const char* what;
+        bool matrix;
+        uint32_t anchor;
+        float pivot;  // the anchor's point in the emblem's 64 x 64
+    } cases[] = {{"top left", false, 0, 0}, {"centred", false, 1u << 6, 32}, {"by a node's matrix", true, 1u << 6, 32}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        spr_queue_clear();
+        SprDraw r;
+        spr_draw_init(&r);
+        r.color = 0x80FFFFFFu;
+        r.pos[0] = 100, r.pos[1] = 50;
+        r.scale[0] = r.scale[1] = 0.5f;
+        if (k.matrix) {
+            for (int i = 0; i < 16; ++i) r.matrix[i] = i % 5 == 0 ? 1.0f : 0.0f;
+            r.matrix[0] = r.matrix[5] = 0.5f;
+            r.matrix[12] = 100, r.matrix[13] = 50;
+            r.flags |= SPR_USE_MATRIX;
+        }
+        ASSERT_TRUE(emblem_draw(e, &r, k.anchor));
+        spr_frame_swap();
+        int list = 0;
+        while (list < SPR_LISTS && spr_queue_count(true, list) == 0) ++list;
+        ASSERT_LT(list, SPR_LISTS);
+        ASSERT_EQ(spr_queue_count(true, list), 2);
+        for (int layer = 0; layer < 2; ++layer) {
+            int kind = 0;
+            const SprDraw* n = spr_queue_node(true, list, layer, &kind);
+            ASSERT_NE(n, nullptr);
+            EXPECT_EQ(n->sprite_id, spr_make_id(EMBLEM_BANK, layer)) << "the base first";
+            // 16-pixel layers drawn 4 times over: 64 emblem pixels, halved by the record.
+            const float sx = k.matrix ? n->matrix[0] : n->scale[0], sy = k.matrix ? n->matrix[5] : n->scale[1];
+            EXPECT_FLOAT_EQ(sx * 16, 32.0f) << "layer " << layer;
+            EXPECT_FLOAT_EQ(sy * 16, 32.0f) << "layer " << layer;
+            EXPECT_FLOAT_EQ(n->pivot[0] * 4, k.pivot) << "layer " << layer;
+            EXPECT_FLOAT_EQ(n->pivot[1] * 4, k.pivot) << "layer " << layer;
+            EXPECT_EQ(n->color >> 24, 0x80u) << "the record's alpha";
+        }
+    }
+    EXPECT_EQ(e->target, -1) << "no canvas slot";
+    EXPECT_EQ(emblem_pool_used(), used);
+    emblem_release(&e);
+    spr_queue_clear();
+    spr_free_bank(EMBLEM_BANK);
+}
+
 // The demo avatar's two sprites in bank 95 (a white base, a blue hair corner); the group
 // names bank 95 so the avatar code finds it by name.
 constexpr int kAvatarBank = 95;

@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/file.h"
 #include "base/log.h"
+#include "core/strtbl.h"
 #include "input/pad_state.h"
 #include "render/render_core.h"
 #include "hud/msg_db.h"
@@ -234,6 +236,42 @@ TEST(EmblemTest, CandidatesWrapColoursStayInTheTableAndTheEmblemIsKept) {
     emb_test_step(*again, press(0x800));  // debug display off again for other tests
     delete again;
     delete w;
+}
+
+// Each layer's part reads by its definition's display name, the emblem file's text for it (as
+// the player's screens name emblems), never by the sprite name its layer is drawn from; with
+// no names loaded it reads nothing.
+TEST(EmblemTest, LayersNameTheirPartsByTheDefinitionsNames) {
+    struct Case {
+        bool names;
+        int layer;
+        const char* want;
+    } cases[] = {{true, 0, "ベース001"}, {true, 1, "エンブレム001"}, {false, 0, ""}, {false, 1, ""}};
+    char tmpl[] = "/tmp/qvd-embnames-XXXXXX";
+    const std::string root = mkdtemp(tmpl);
+    fs_init(root.c_str(), root.c_str());
+    std::filesystem::create_directories(root + "/opt/rom");
+    const std::vector<uint8_t> image = strtbl_write({{"title"}});  // the game's tables, under the emblems'
+    std::ofstream(root + "/opt/rom/string.bin", std::ios::binary).write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.layer) + (c.names ? " named" : " unnamed"));
+        ASSERT_TRUE(strtbl_load_at_startup());
+        const std::vector<uint8_t> file = emblem_write({}, {}, strtbl_write_block(emblem_demo_names()));
+        if (c.names) ASSERT_TRUE(emblem_load_from(file.data(), file.size()));
+        EmblemTestWork* w = new EmblemTestWork;
+        emb_test_setup(*w);
+        w->layer = c.layer;
+        w->layers[c.layer].index = -1;
+        emb_test_step(*w, repeat(0x40));  // right: the layer's first part
+        EXPECT_EQ(w->layers[c.layer].index, 0);
+        EXPECT_STREQ(w->layers[c.layer].name, c.want);
+        EXPECT_EQ(std::string(w->layers[c.layer].name).find("EMBLEM_"), std::string::npos);
+        delete w;
+        emblem_unload_file();
+        strtbl_free();
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
 }
 
 TEST(EmblemTest, TransformRotationWrapsAndBackgroundCycles) {
