@@ -1012,8 +1012,9 @@ TEST(Cabinets, SoakTwoCabinetsRaidTheBossTogetherToTheirCoopResults) {
     // the other cabinet before its copy was made there: that cabinet says so.
     for (size_t i = 0; i < 2; ++i)
         for (const std::string& id : local[i])
-            if (logs[1 - i]->find("enemy: zako " + id + " ended before its copy was made") == std::string::npos)
+            if (logs[1 - i]->find("enemy: zako " + id + " ended before its copy was made") == std::string::npos) {
                 EXPECT_EQ(mirrored[1 - i].count(id), 1u) << "zako " << id << " made only where it came into play";
+            }
     EXPECT_FALSE(local[0].empty() && local[1].empty()) << "no zako came into play";
     // One raid, one outcome: the guest's results tell the host's (the boss's fall or the clock).
     auto outcome = [](const std::string& log) {

@@ -123,7 +123,9 @@ TEST(ObjectFiles, DetailLevelMeshRangesReadBack) {
         const ObjObject& r = out.objects[0];
         for (int l = 0; l < 4; ++l) {
             EXPECT_EQ(r.lod_count[l], c.count[l]) << c.written.size() << " level " << l;
-            if (c.count[l]) EXPECT_EQ(r.lod_first[l], c.first[l]) << c.written.size() << " level " << l;
+            if (c.count[l]) {
+                EXPECT_EQ(r.lod_first[l], c.first[l]) << c.written.size() << " level " << l;
+            }
             uint32_t kinds = 0;
             for (uint32_t mi = r.lod_first[l]; mi < r.lod_first[l] + r.lod_count[l]; ++mi) kinds |= mi == 2 ? 2u : 1u;
             EXPECT_EQ((r.lod_summary >> (3 * l)) & 3u, kinds) << c.written.size() << " level " << l;

@@ -325,12 +325,16 @@ TEST_F(BodyFire, DualSubUnitAndBodyArmsFireOnTheEvent) {
         m.cur_link = m.active_link = c.main_slot;
         EXPECT_TRUE(robmotion_update_upper_arms(m, &model, c.mode, 1.0f));
         ArmsUnit* want = c.fired ? c.fired(m) : nullptr;
-        if (c.fired) ASSERT_NE(want, nullptr);
+        if (c.fired) {
+            ASSERT_NE(want, nullptr);
+        }
         for (ArmsUnit* u : body_side()) {
             if (!u) continue;
             EXPECT_EQ((u->flags & aflag::HELD) != 0, u == want) << "arms " << robmotion_slot_arms_id(u, 0);
         }
-        if (want && c.level >= 0) EXPECT_EQ(want->slots[0].charge_level, c.level);
+        if (want && c.level >= 0) {
+            EXPECT_EQ(want->slots[0].charge_level, c.level);
+        }
     }
 }
 

@@ -171,7 +171,9 @@ TEST_F(Switch, HoldKindIsWhereTheActiveLinksPartRests) {
         SCOPED_TRACE(c.props);
         rob_act_destroy(part);
         part = c.props ? rob_act_create(c.props, robot, -1) : 0;
-        if (c.props) ASSERT_NE(rob_act_get(part), nullptr);
+        if (c.props) {
+            ASSERT_NE(rob_act_get(part), nullptr);
+        }
         EXPECT_EQ(robmotion_hold_kind(&g_units[1], 1), c.want);
         EXPECT_EQ(robmotion_hold_kind(m), c.want);
     }

@@ -174,8 +174,10 @@ TEST_F(DemoArena, RobotPartsHaveCoarserLevelsOfTheSameShape) {
             for (int k = 0; k < 3; ++k) {
                 EXPECT_GE(lo[1][k], lo[0][k] - 1e-5f) << o.name << " level " << l << " axis " << k;
                 EXPECT_LE(hi[1][k], hi[0][k] + 1e-5f) << o.name << " level " << l << " axis " << k;
-                if (l == 1) EXPECT_NEAR(lo[1][k], lo[0][k], 1e-5f) << o.name << " axis " << k;
-                if (l == 1) EXPECT_NEAR(hi[1][k], hi[0][k], 1e-5f) << o.name << " axis " << k;
+                if (l == 1) {
+                    EXPECT_NEAR(lo[1][k], lo[0][k], 1e-5f) << o.name << " axis " << k;
+                    EXPECT_NEAR(hi[1][k], hi[0][k], 1e-5f) << o.name << " axis " << k;
+                }
             }
         }
     }

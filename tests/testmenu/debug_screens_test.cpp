@@ -257,7 +257,9 @@ TEST(EmblemTest, LayersNameTheirPartsByTheDefinitionsNames) {
         SCOPED_TRACE(std::to_string(c.layer) + (c.names ? " named" : " unnamed"));
         ASSERT_TRUE(strtbl_load_at_startup());
         const std::vector<uint8_t> file = emblem_write({}, {}, strtbl_write_block(emblem_demo_names()));
-        if (c.names) ASSERT_TRUE(emblem_load_from(file.data(), file.size()));
+        if (c.names) {
+            ASSERT_TRUE(emblem_load_from(file.data(), file.size()));
+        }
         EmblemTestWork* w = new EmblemTestWork;
         emb_test_setup(*w);
         w->layer = c.layer;
