@@ -82,18 +82,29 @@ void BM_MovieDecodeFrame1024x600(benchmark::State& state) {
 }
 BENCHMARK(BM_MovieDecodeFrame1024x600)->Unit(benchmark::kMillisecond);
 
-// A music stream's restart at the end of its file: the battle's one-second tracks restart
-// once a second, on the main thread.
-void BM_StreamRestartAdx(benchmark::State& state) {
+// A one-second tone as an ADX file in a directory of its own (the caller removes it).
+bool write_bench_track(benchmark::State& state, std::string& dir, std::string& path) {
     char tmpl[] = "/tmp/qvd_adx_bench_XXXXXX";
-    const std::string dir = mkdtemp(tmpl);
-    const std::string path = dir + "/bench.adx";
+    if (!mkdtemp(tmpl)) {
+        state.SkipWithError("cannot make the track's directory");
+        return false;
+    }
+    dir = tmpl;
+    path = dir + "/bench.adx";
     std::vector<int16_t> pcm(16000);
     for (size_t k = 0; k < pcm.size(); ++k) pcm[k] = int16_t(8000 * std::sin(0.05 * double(k)));
     if (!media_write_adx(path.c_str(), pcm.data(), 16000, 1, 16000)) {
         state.SkipWithError("cannot write the track");
-        return;
+        return false;
     }
+    return true;
+}
+
+// A music stream's restart at the end of its file: the battle's one-second tracks restart
+// once a second, on the main thread.
+void BM_StreamRestartAdx(benchmark::State& state) {
+    std::string dir, path;
+    if (!write_bench_track(state, dir, path)) return;
     KitStream* s = kit_stream_create();
     for (auto _ : state) benchmark::DoNotOptimize(kit_stream_start(s, path.c_str()));
     kit_stream_destroy(s);
@@ -103,15 +114,8 @@ BENCHMARK(BM_StreamRestartAdx)->Unit(benchmark::kMicrosecond);
 
 // The same track asked for again at its end, started over on the decoder it has open.
 void BM_StreamRewindAdx(benchmark::State& state) {
-    char tmpl[] = "/tmp/qvd_adx_bench_XXXXXX";
-    const std::string dir = mkdtemp(tmpl);
-    const std::string path = dir + "/bench.adx";
-    std::vector<int16_t> pcm(16000);
-    for (size_t k = 0; k < pcm.size(); ++k) pcm[k] = int16_t(8000 * std::sin(0.05 * double(k)));
-    if (!media_write_adx(path.c_str(), pcm.data(), 16000, 1, 16000)) {
-        state.SkipWithError("cannot write the track");
-        return;
-    }
+    std::string dir, path;
+    if (!write_bench_track(state, dir, path)) return;
     KitStream* s = kit_stream_create();
     kit_stream_start(s, path.c_str());
     for (auto _ : state) benchmark::DoNotOptimize(kit_stream_rewind(s));

@@ -16,14 +16,6 @@
 
 namespace {
 
-ArmsRecord record(int group) {
-    ArmsRecord r = arms_record_blank();
-    r.group = group;
-    r.mag_size = 1;
-    r.flags = ARMS_FLAG_IN_USE;
-    return r;
-}
-
 class BodyUnits : public ::testing::Test {
 protected:
     RobMotion m;
@@ -34,8 +26,8 @@ protected:
         ArmsTableImage img;
         img.records.assign(ARMS_COUNT, arms_record_blank());
         img.alts.assign(ARMS_ALT_COUNT, arms_record_blank());
-        for (int id : {300, 301, 612, 351}) img.records[size_t(id)] = record(60);
-        img.records[302] = record(1);  // mapped, but not a dual weapon
+        for (int id : {300, 301, 612, 351}) img.records[size_t(id)] = arms_record_of_group(60);
+        img.records[302] = arms_record_of_group(1);  // mapped, but not a dual weapon
         more_records(img);
         task_system_init();
         ASSERT_NE(arms_task_open(), nullptr);
@@ -50,14 +42,19 @@ protected:
     }
     virtual void more_records(ArmsTableImage&) {}
     static int arms_of(const ArmsUnit* u) { return robmotion_slot_arms_id(u, 0); }
-    // Made for the owner: its handle in the unit and the muzzle's user word.
-    static void expect_owned(const ArmsUnit* u) {
+    // Made for the owner, with one slot.
+    static void expect_made_for_owner(const ArmsUnit* u) {
         ASSERT_NE(u, nullptr);
         EXPECT_TRUE(arms_unit_is_live(u));
         EXPECT_EQ(u->owner, kOwner);
         EXPECT_EQ(u->owner_id, uint32_t(kOwner));
         EXPECT_NE(u->flags & aflag::FOR_OWNER, 0u);
         EXPECT_EQ(u->slot_count, 1);
+    }
+    // Made for the owner: its handle in the unit and the muzzle's user word.
+    static void expect_owned(const ArmsUnit* u) {
+        expect_made_for_owner(u);
+        if (!u) return;
         EXPECT_EQ(u->slots[0].muzzle.user, uint32_t(kOwner));
         EXPECT_NE(u->slots[0].muzzle.cb[0], nullptr);
     }
@@ -125,12 +122,7 @@ TEST_F(BodyUnits, BuiltInUnitsHeldByLinksFourAndFiveMadeOnceReleasedOnDestroy) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.link);
         const ArmsUnit* u = m.*c.field;
-        ASSERT_NE(u, nullptr);
-        EXPECT_TRUE(arms_unit_is_live(u));
-        EXPECT_EQ(u->owner, kOwner);
-        EXPECT_EQ(u->owner_id, uint32_t(kOwner));
-        EXPECT_NE(u->flags & aflag::FOR_OWNER, 0u);
-        EXPECT_EQ(u->slot_count, 1);
+        expect_made_for_owner(u);
         EXPECT_EQ(m.links[c.link].unit, u);
         EXPECT_EQ(arms_link_arms_id(m, c.link), c.arms);
     }
@@ -231,17 +223,17 @@ class BodyFire : public BodyUnits {
 protected:
     RobMotionModel model;  // no robot model: the step runs, nothing is played
     void more_records(ArmsTableImage& img) override {
-        for (int id : {306, 352}) img.records[size_t(id)] = record(94);  // charge slots: they take a level
+        for (int id : {306, 352}) img.records[size_t(id)] = arms_record_of_group(94);  // charge slots: they take a level
         for (int id : {398, 399, 400, 649, 401, 402, 403, 469}) {
-            img.records[size_t(id)] = record(94);
+            img.records[size_t(id)] = arms_record_of_group(94);
             img.records[size_t(id)].params[0] = 1;
         }
         img.records[401].params[0] = 4;
         img.records[649].params[0] = 0;  // counts as 1
-        img.records[10] = record(5);  // the main weapon names body group 1
-        img.records[11] = record(6);  // ... group 0
-        img.records[12] = record(1);  // ... none
-        img.records[13] = record(32);  // a weapon whose fire marks the switch flag
+        img.records[10] = arms_record_of_group(5);  // the main weapon names body group 1
+        img.records[11] = arms_record_of_group(6);  // ... group 0
+        img.records[12] = arms_record_of_group(1);  // ... none
+        img.records[13] = arms_record_of_group(32);  // a weapon whose fire marks the switch flag
     }
     void SetUp() override {
         BodyUnits::SetUp();

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "arms/armstable.h"
 #include "base/mtxstack.h"
 #include "model/motctl.h"
 #include "model/motdata.h"
@@ -21,6 +22,15 @@
 // 4 fire (action 1, two phases), 5 jump (action 5), 6 refuses a following half (flags
 // 0x500), 7 refuses as a lower half (0x400), 8 a class-9 sequence.
 enum : uint32_t { M_STAND = 10, M_WALK = 11, M_RELOAD0 = 20, M_RELOAD1 = 21, M_RELOAD2 = 22, M_FIRE0 = 30, M_FIRE1 = 31 };
+
+// An arms record of the group, in use, one round to a magazine.
+inline ArmsRecord arms_record_of_group(int group) {
+    ArmsRecord r = arms_record_blank();
+    r.group = group;
+    r.mag_size = 1;
+    r.flags = ARMS_FLAG_IN_USE;
+    return r;
+}
 
 inline SeqmotEntryDesc both(uint32_t flags, uint32_t m0, uint32_t m1 = SEQ_NO_MOTION, uint32_t m2 = SEQ_NO_MOTION) {
     SeqmotEntryDesc e;

@@ -31,14 +31,6 @@ constexpr int kPlain = 13, kEquip = 14, kKind1 = 15;
 constexpr OsoObjectId kPiece = 4u << 20;
 constexpr int kRow = 3;  // the props row the part is made from
 
-ArmsRecord record(int group) {
-    ArmsRecord r = arms_record_blank();
-    r.group = group;
-    r.mag_size = 1;
-    r.flags = ARMS_FLAG_IN_USE;
-    return r;
-}
-
 OsoWriteDesc piece() {
     OsoWriteNode root;
     root.name = "PIECE";
@@ -75,7 +67,7 @@ protected:
         const struct {
             int id, group;
         } kinds[] = {{10, 19}, {11, 40}, {12, 79}, {558, 19}, {kPlain, 1}, {kEquip, 26}, {kKind1, 28}, {767, 1}};
-        for (const auto& k : kinds) img.records[size_t(k.id)] = record(k.group);
+        for (const auto& k : kinds) img.records[size_t(k.id)] = arms_record_of_group(k.group);
         task_system_init();
         ASSERT_NE(arms_task_open(), nullptr);
         arms_table_install(img);
