@@ -640,72 +640,10 @@ namespace {
 
 int cmp(int64_t a, int64_t b) { return a > b ? 1 : a < b ? -1 : 0; }
 
-}  // namespace
-
-int score_compare_players(int a, int b, int criterion) {
-    const int ia = score_resolve(a), ib = score_resolve(b);
-    if (ia < 0 || ib < 0) return 0;
-    const ScoreRecord& x = g_records[ia];
-    const ScoreRecord& y = g_records[ib];
-    int r = 0;
-    switch (criterion) {
-    case 0: {
-        if ((r = cmp(x.total, y.total))) return r;
-        const int win = g_env.winner_team;
-        if (win == 0 || win == 1) {
-            const int ta = get_player_team(ia), tb = get_player_team(ib);
-            if (ta != tb) {
-                if (ta == win) return 1;
-                if (tb == win) return -1;
-            }
-        }
-        if ((r = cmp(x.battle_score, y.battle_score))) return r;
-        if ((r = cmp(x.capture_score, y.capture_score))) return r;
-        if ((r = cmp(x.contrib_score, y.contrib_score))) return r;
-        if ((r = cmp(uint32_t(x.kills), uint32_t(y.kills)))) return r;
-        if ((r = cmp(uint32_t(y.downed), uint32_t(x.downed)))) return r;
-        if (score_is_coop()) return cmp(get_player_level(ia) + 1, get_player_level(ib) + 1);
-        return cmp(get_player_class(ia), get_player_class(ib));
-    }
-    case 1: return cmp(x.battle_score, y.battle_score);
-    case 2: return cmp(x.capture_score, y.capture_score);
-    case 3: return cmp(x.contrib_score, y.contrib_score);
-    case 4: return cmp(uint32_t(x.core_pts), uint32_t(y.core_pts));
-    case 5: {
-        if ((r = cmp(uint32_t(x.aether), uint32_t(y.aether)))) return r;
-        if ((r = cmp(uint32_t(x.kills), uint32_t(y.kills)))) return r;
-        if ((r = cmp(uint32_t(y.downed), uint32_t(x.downed)))) return r;
-        const int gk = g_env.battle_kind == kBattleKindTeamAether ? 1 : 0;
-        return cmp(get_player_grade(ia, gk), get_player_grade(ib, gk));
-    }
-    default: return 0;
-    }
-}
-
-int score_compare_kind(int a, int b, int kind) {
-    const bool va = score_resolve(a) >= 0, vb = score_resolve(b) >= 0;
-    if (!va || !vb) return va == vb ? 0 : va ? 1 : -1;
-    if (kind < 0 || kind > 5) return 0;
-    return cmp(g_records[score_resolve(a)].kind_sums[kind], g_records[score_resolve(b)].kind_sums[kind]);
-}
-
-int score_best_of_team_kind(int team, int kind) {
-    if (kind < 0 || kind > 5) return -1;
-    int best = -1;
-    for (int i = 0; i < kScorePlayers; ++i) {
-        if (!present(i) || get_player_team(i) != team) continue;
-        if (!human(i) && !score_lists_cpu()) continue;
-        if (g_records[i].kind_sums[kind] <= score_kind_threshold(kind)) continue;
-        if (best < 0 || score_compare_kind(i, best, kind) > 0) best = i;
-    }
-    return best;
-}
-
-namespace {
-
-// A player's ranking key: score_compare_players' fields in its order, each compared
-// larger first, so that comparing two keys field by field gives its answer. Built once a
-// player per table instead of once a comparison.
+// A player's ranking key: the fields of a criterion in their order, each compared larger
+// first (the winning team's player first between two teams; fewer downs first), so that
+// comparing two keys field by field ranks the players. The ranking table takes each
+// player's key once instead of once a comparison.
 constexpr int kRankFields = 8;
 struct RankKey {
     int64_t f[kRankFields] = {};
@@ -748,6 +686,35 @@ int compare_keys(const RankKey& a, const RankKey& b) {
         if (a.f[n] != b.f[n]) return a.f[n] > b.f[n] ? 1 : -1;
     return 0;
 }
+
+}  // namespace
+
+int score_compare_players(int a, int b, int criterion) {
+    const int ia = score_resolve(a), ib = score_resolve(b);
+    if (ia < 0 || ib < 0) return 0;
+    return compare_keys(rank_key(ia, criterion), rank_key(ib, criterion));
+}
+
+int score_compare_kind(int a, int b, int kind) {
+    const bool va = score_resolve(a) >= 0, vb = score_resolve(b) >= 0;
+    if (!va || !vb) return va == vb ? 0 : va ? 1 : -1;
+    if (kind < 0 || kind > 5) return 0;
+    return cmp(g_records[score_resolve(a)].kind_sums[kind], g_records[score_resolve(b)].kind_sums[kind]);
+}
+
+int score_best_of_team_kind(int team, int kind) {
+    if (kind < 0 || kind > 5) return -1;
+    int best = -1;
+    for (int i = 0; i < kScorePlayers; ++i) {
+        if (!present(i) || get_player_team(i) != team) continue;
+        if (!human(i) && !score_lists_cpu()) continue;
+        if (g_records[i].kind_sums[kind] <= score_kind_threshold(kind)) continue;
+        if (best < 0 || score_compare_kind(i, best, kind) > 0) best = i;
+    }
+    return best;
+}
+
+namespace {
 
 void rank_insert(RankList& l, int id, const RankKey* keys) {
     int pos = l.count;

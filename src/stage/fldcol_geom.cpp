@@ -158,15 +158,18 @@ bool bound_pretest(const FldMesh& m, const Vec3& a, const Vec3& b, float margin)
     return point_dist_sq(&c, &m.centre) <= bound;
 }
 
+// A cell list of one cell, met from the segment's start.
+int one_cell(WalkEntry* list, int32_t cell) {
+    list[0] = {cell, 0.0f};
+    list[1] = {-1, 1.0f};
+    return 1;
+}
+
 // 3D grid traversal of a..b; returns the number of cells (the list ends with {-1, 1}).
 int walk_cells(const FldMesh& m, const Vec3& a, const Vec3& b, float margin) {
     g_walk[0] = {-1, 1.0f};
     if (!bound_pretest(m, a, b, margin)) return 0;
-    if (single_cell(m)) {
-        g_walk[0] = {whole_cell(), 0.0f};
-        g_walk[1] = {-1, 1.0f};
-        return 1;
-    }
+    if (single_cell(m)) return one_cell(g_walk, whole_cell());
     int ca[3], cb[3], step[3];
     float tmax[3], tdelta[3];
     const Vec3 d = vec3_sub(b, a);
@@ -265,11 +268,7 @@ bool widened_box_span(const Vec3& a, const Vec3& d, const Vec3& lo, const Vec3& 
     return true;
 }
 
-int whole_mesh_sweep() {
-    g_sweep[0] = {kAllPolys, 0.0f};
-    g_sweep[1] = {-1, 1.0f};
-    return 1;
-}
+int whole_mesh_sweep() { return one_cell(g_sweep, kAllPolys); }
 
 // Every cell a sphere of radius r swept along a..b comes near (the segment passes within r
 // of the cell's box on each axis), in the order the sweep first reaches them (ties by
@@ -279,11 +278,7 @@ int whole_mesh_sweep() {
 int sweep_cells(const FldMesh& m, const Vec3& a, const Vec3& b, float r) {
     g_sweep[0] = {-1, 1.0f};
     if (!bound_pretest(m, a, b, r)) return 0;
-    if (single_cell(m)) {
-        g_sweep[0] = {whole_cell(), 0.0f};
-        g_sweep[1] = {-1, 1.0f};
-        return 1;
-    }
+    if (single_cell(m)) return one_cell(g_sweep, whole_cell());
     const Vec3 d = vec3_sub(b, a);
     int lo[3], hi[3];
     for (int k = 0; k < 3; ++k) {
@@ -298,9 +293,7 @@ int sweep_cells(const FldMesh& m, const Vec3& a, const Vec3& b, float r) {
     }
     if (lo[0] == hi[0] && lo[1] == hi[1] && lo[2] == hi[2]) {
         // Most sweeps stay within one cell: there is no order to find.
-        g_sweep[0] = {cell_index(m, lo[0], lo[1], lo[2]), 0.0f};
-        g_sweep[1] = {-1, 1.0f};
-        return 1;
+        return one_cell(g_sweep, cell_index(m, lo[0], lo[1], lo[2]));
     }
     if (long(hi[1] - lo[1] + 1) * long(hi[2] - lo[2] + 1) > kMaxSweepCells) return whole_mesh_sweep();
     const float cs = m.cell_size;
