@@ -47,19 +47,22 @@ struct PointsMemo {
 };
 PointsMemo g_points;
 
-// The pass's points, null outside a pass (then the task is asked each time).
-PointsMemo* points_memo() {
-    if (g_pass == 0) return nullptr;
+// The pass's points found (the first question of a pass).
+PointsMemo* points_fill() {
     PointsMemo& m = g_points;
-    if (m.pass != g_pass) {
-        m.pass = g_pass;
-        m.count = ctpt_point_count(kMaxPoints);
-        const ControlPointTaskWork* w = m.count > 0 ? ctpt_work() : nullptr;
-        for (int n = 0; n < kMaxPoints; ++n)
-            m.rec[n] = w && n < m.count && n < w->point_count && size_t(n) < w->points.size() ? &w->points[size_t(n)] : nullptr;
-        for (int t = 0; t < 2; ++t) m.base_point[t] = ctpt_team_base_point(t);
-    }
+    m.pass = g_pass;
+    m.count = ctpt_point_count(kMaxPoints);
+    const ControlPointTaskWork* w = m.count > 0 ? ctpt_work() : nullptr;
+    for (int n = 0; n < kMaxPoints; ++n)
+        m.rec[n] = w && n < m.count && n < w->point_count && size_t(n) < w->points.size() ? &w->points[size_t(n)] : nullptr;
+    for (int t = 0; t < 2; ++t) m.base_point[t] = ctpt_team_base_point(t);
     return &m;
+}
+
+// The pass's points, null outside a pass (then the task is asked each time).
+inline PointsMemo* points_memo() {
+    if (g_pass == 0) return nullptr;
+    return g_points.pass == g_pass ? &g_points : points_fill();
 }
 
 }  // namespace

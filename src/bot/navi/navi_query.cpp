@@ -94,7 +94,8 @@ bool NaviObject::locate(const float point[3], uint32_t mask, int32_t* cell_out) 
         float best_d = std::numeric_limits<float>::infinity();
         // The first cell of the square holding the point is among the square's few cells near
         // it; only when none holds it is the whole square walked for the nearest.
-        const std::vector<int32_t>* near = bot_navi_fine_cells(*set, bot_navi_grid_square(*set, p[0], p[2]), p[0], p[2]);
+        const int32_t square = bot_navi_grid_square(*set, p[0], p[2]);
+        const std::vector<int32_t>* near = bot_navi_fine_cells(*set, square, p[0], p[2]);
         if (near) {
             for (int32_t id : *near) {
                 const BotNaviCellData& d = set->cells[size_t(id)];
@@ -114,7 +115,11 @@ bool NaviObject::locate(const float point[3], uint32_t mask, int32_t* cell_out) 
                 if (m < best_d || (m == best_d && id < best)) best_d = m, best = id;
             }
         }
-        candidates(*this, p[0], p[2], mask, candidate_scratch, mask == 0 ? 100.0f : -1.0f);
+        // With the near cells walked the candidates are the square's cells with the mask (a
+        // divided square has cells): walked in place, not copied.
+        const std::vector<int32_t>* walk = &candidate_scratch;
+        if (near) walk = &set->grid[size_t(square)];
+        else candidates(*this, p[0], p[2], mask, candidate_scratch, mask == 0 ? 100.0f : -1.0f);
         // A cell whose centre is farther than its reach plus the best distance so far has no
         // nearer point: its six distances are not taken (the margins are far above rounding).
         const bool bounded = set->cell_reach.size() == size_t(set->cell_count);
@@ -123,9 +128,9 @@ bool NaviObject::locate(const float point[3], uint32_t mask, int32_t* cell_out) 
             return b * b;
         };
         double prune2 = best_d < std::numeric_limits<float>::infinity() ? prune_of(best_d) : std::numeric_limits<double>::infinity();
-        for (int32_t id : candidate_scratch) {
+        for (int32_t id : *walk) {
             const BotNaviCellData& d = set->cells[size_t(id)];
-            if (passed_over(d)) continue;
+            if ((mask != 0 && !(d.flags & mask)) || passed_over(d)) continue;
             // With the near cells walked, no candidate holds the point (they are the square's
             // candidates, and the near ones every cell of them that could).
             if (!near && holds(d)) {
