@@ -83,6 +83,9 @@ struct InfoOverlayWork {
     char credit_text[32] = {};
     char gp_text[16] = {};
     char bonus_text[8] = {};
+    // The figures the texts above and the volume's were last written from (formatted again
+    // only when one changes; the panel asks for them every frame).
+    int gp_figure = -1, credit_figures[3] = {-1, -1, -1}, bonus_figure = -1, vol_figure = -1;
     char bonus_value[16] = {};
     bool purchase = false;  // the panel takes GP presses
     bool gp_pressed = false;  // a GP press passed the checks; taken by the purchase screen
@@ -265,15 +268,23 @@ void credit_panel() {
         for (AetObj*& o : g.credit) aet_obj_stop(&o);
     }
     credit_regions(shown);
-    std::snprintf(g.gp_text, sizeof g.gp_text, "%04d", std::clamp(points, 0, 9999));
+    const int gp = std::clamp(points, 0, 9999);
+    if (gp != g.gp_figure) {
+        std::snprintf(g.gp_text, sizeof g.gp_text, "%04d", gp);
+        g.gp_figure = gp;
+    }
     const KuCreditState cr = kulib_credit();
     const int credits = std::clamp(::credits(), 0, 99);
     const int cpc = cr.coins_per_credit;
-    if (cpc == 1)
-        std::snprintf(g.credit_text, sizeof g.credit_text, "%d", credits);
-    else
-        std::snprintf(g.credit_text, sizeof g.credit_text, "%d %d:%d", credits, std::clamp(int(cr.coins), 0, 99),
-                      std::clamp(cpc, 0, 99));
+    // Coins and the rate show only when a credit takes more than one coin.
+    const int figures[3] = {credits, cpc == 1 ? -1 : std::clamp(int(cr.coins), 0, 99), cpc == 1 ? -1 : std::clamp(cpc, 0, 99)};
+    if (std::memcmp(figures, g.credit_figures, sizeof figures) != 0) {
+        if (cpc == 1)
+            std::snprintf(g.credit_text, sizeof g.credit_text, "%d", credits);
+        else
+            std::snprintf(g.credit_text, sizeof g.credit_text, "%d %d:%d", figures[0], figures[1], figures[2]);
+        std::memcpy(g.credit_figures, figures, sizeof figures);
+    }
     if (!shown) {
         g.warning_shown = false;
         return;
@@ -294,7 +305,11 @@ void credit_panel() {
     if (g.purchase && up(&g.credit[CS_STOP]) && (g.credit[CS_STOP]->flags & AET_OBJ_LOOP))
         hud_play_out(&g.credit[CS_STOP]);
     const bool bonus = price_set_option() && g.bonus_request;
-    std::snprintf(g.bonus_text, sizeof g.bonus_text, "%d", std::clamp(bonus_count(), 0, 9));
+    const int bonus_figure = std::clamp(bonus_count(), 0, 9);
+    if (bonus_figure != g.bonus_figure) {
+        std::snprintf(g.bonus_text, sizeof g.bonus_text, "%d", bonus_figure);
+        g.bonus_figure = bonus_figure;
+    }
     if (bonus && !up(&g.credit[CS_BONUS])) {
         hud_loop_in(&g.credit[CS_BONUS], INFO_CREDIT_LAYOUT, "bonus", 24.0f);
         aet_node_set_callback("01_DM", &g.credit[CS_BONUS], aet_node_text_callback, uintptr_t(g.bonus_text));
@@ -464,10 +479,13 @@ void volume_window() {
         else info_volume_buttons(false, false);
         if (++g.idle >= hud_frames(5.0f)) info_volume_close();
     }
-    if (g.volume == 0)
-        std::snprintf(g.vol_text, sizeof g.vol_text, "OFF");
-    else
-        std::snprintf(g.vol_text, sizeof g.vol_text, "%03d", g.volume);
+    if (g.volume != g.vol_figure) {
+        if (g.volume == 0)
+            std::snprintf(g.vol_text, sizeof g.vol_text, "OFF");
+        else
+            std::snprintf(g.vol_text, sizeof g.vol_text, "%03d", g.volume);
+        g.vol_figure = g.volume;
+    }
     steady(&g.vol[0], INFO_VOLUME_LAYOUT, "btn_volume", visible, 24.0f);
     if (visible) aet_node_set_frame(&g.vol[0], "icon_DM", float(volume_icon(g.volume)) * 10.0f);
     const bool open = visible && g.volume_open;

@@ -14,7 +14,6 @@
 #include "model/canvas.h"
 #include "model/inst_pool.h"
 #include "model/lifecycle.h"
-#include "render/render_thread.h"
 #include "render/target.h"
 #include "ui2d/spr.h"
 #include "ui2d/spr_queue.h"
@@ -491,7 +490,8 @@ bool avatar_render_to_texture(AvatarInst* a) {
 
 bool avatar_release_texture(AvatarInst* a) {
     if (!a || !(a->flags & AV_TARGET)) return false;
-    render_wait_frame();
+    // Only the slot's mark goes: the canvas stays, and a new composition into it waits for
+    // the frame in hand first (canvas_begin), so the release itself need not.
     avatar_target_slot_free(a->target);
     a->flags &= ~AV_TARGET;
     a->target = -1;

@@ -15,7 +15,6 @@
 #include "model/canvas.h"
 #include "model/inst_pool.h"
 #include "model/lifecycle.h"
-#include "render/render_thread.h"
 #include "render/target.h"
 #include "ui2d/spr.h"
 #include "ui2d/spr_queue.h"
@@ -441,7 +440,8 @@ bool emblem_update(EmblemInst* e, bool immediate) {
 
 bool emblem_release_texture(EmblemInst* e) {
     if (!e || !(e->flags & EM_TARGET)) return false;
-    render_wait_frame();
+    // Only the slot's mark goes: the canvas stays, and a new composition into it waits for
+    // the frame in hand first (canvas_begin), so the release itself need not.
     emblem_target_slot_free(e->target);
     e->flags &= ~EM_TARGET;
     e->target = -1;

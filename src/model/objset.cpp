@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/dbhd.h"
@@ -257,6 +258,13 @@ void unload(SetRec& r) {
     r.tex_level = -1;
 }
 
+// A freed set's parts, once nothing draws them any more.
+void release_held(void* what) {
+    auto* held = static_cast<SetRec*>(what);
+    unload(*held);
+    delete held;
+}
+
 bool load_now(int set, SetRec& r) {
     if (!load_textures(set, r)) return false;
     if (!load_objects(set, r)) {
@@ -337,6 +345,7 @@ void objset_init() {
 
 void objset_term() {
     State& s = st();
+    render_release_held();
     objdraw_free_buffers();
     for (SetRec& r : s.sets) {
         r.refs = 0;
@@ -407,7 +416,34 @@ void objset_free(int set) {
     SetRec* r = rec(set);
     if (!r || r->refs <= 0) return;
     if (--r->refs > 0) return;
-    unload(*r);
+    // The set is gone for the game at once; its GL objects, textures and meshes go once
+    // the render thread has drawn the frames queued with them, so the free does not wait
+    // for the frame in hand (a battle's end frees dozens of sets in one frame).
+    auto* held = new SetRec;
+    held->file = std::move(r->file);
+    held->table = std::move(r->table);
+    held->vbs = std::move(r->vbs);
+    held->ibs = std::move(r->ibs);
+    held->tex_ids = std::move(r->tex_ids);
+    held->textures = r->textures;
+    held->tex_count = r->tex_count;
+    held->flags = r->flags;
+    held->dl = std::move(r->dl);
+    held->dl_first = r->dl_first;
+    held->dl_names = r->dl_names;
+    r->file = ObjFile{};
+    r->table.clear();
+    r->vbs.clear();
+    r->ibs.clear();
+    r->tex_ids.clear();
+    r->textures = nullptr;
+    r->tex_count = 0;
+    r->dl.clear();
+    r->dl_first = r->dl_names = 0;
+    r->dl_cursor = 0;
+    r->flags &= ~(OBJSET_TEX_LOADING | OBJSET_TEX_READY | OBJSET_OBJ_LOADING | OBJSET_OBJ_READY | OBJSET_COMPLETE);
+    r->tex_level = -1;
+    render_release_later(release_held, held);
 }
 
 bool objset_is_pending(int set) {

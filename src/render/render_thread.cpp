@@ -7,6 +7,8 @@
 
 #include <atomic>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "base/log.h"
 #include "platform/clock.h"
@@ -25,6 +27,7 @@ std::atomic<bool> g_stop{false};
 std::atomic<bool> g_running{false};
 std::atomic<int32_t> g_frame_us{0};
 std::atomic<uint32_t> g_frames{0};
+std::atomic<uint32_t> g_kicks{0};  // frames handed over (a kick during a frame's draw counts once)
 std::atomic<int> g_interval{1};
 std::atomic<int> g_layer_index{0};
 PlatEvent* g_done = nullptr;  // manual reset, created set
@@ -34,6 +37,23 @@ PlatThread* g_thread = nullptr;
 // after the stop.
 RenderImports g_steps;
 thread_local bool t_is_render_thread = false;
+uint32_t g_drawing_kick = 0;  // the render thread's: the kick of the frame it draws
+
+// Releases handed over by render_release_later (main thread only). `g_queued` came in
+// since the last kick; `g_kicked` came in before it, so the frame that kick started may
+// still draw what they free. A kick runs `g_kicked` once that frame is done.
+struct HeldRelease {
+    void (*release)(void*);
+    void* what;
+};
+std::vector<HeldRelease> g_queued, g_kicked;
+
+void run_releases(std::vector<HeldRelease>& list) {
+    // A release may hand over another one: take the list first.
+    std::vector<HeldRelease> now;
+    now.swap(list);
+    for (const HeldRelease& h : now) h.release(h.what);
+}
 
 void run() {
     const RenderImports& imp = g_steps;
@@ -51,6 +71,7 @@ void run() {
         plat_event_reset(g_done);
         int expected = kKicked;
         if (!g_state.compare_exchange_strong(expected, kDrawing)) g_state.store(kDrawing);
+        g_drawing_kick = g_kicks.load();
         uint64_t t0 = plat_usec();
         imp.thread_frame();
         g_frame_us.store(int32_t(plat_usec() - t0));
@@ -75,6 +96,8 @@ void run() {
 int kick_now() {
     int s = g_state.load();
     if (s == kKicked) return kKicked;
+    // Counted before the state says kicked, so the frame it starts reads the new count.
+    g_kicks.fetch_add(1);
     int expected = kDrawing;
     if (g_state.compare_exchange_strong(expected, kKicked)) return kDrawing;
     for (;;) {  // waits out state 1, the instant between a frame's end and the idle state
@@ -137,8 +160,39 @@ bool render_thread_start() {
 }
 
 int render_thread_kick() {
-    if (!g_thread || !g_running.load()) return g_state.load();
+    if (!g_thread || !g_running.load()) {
+        render_release_held();
+        return g_state.load();
+    }
+    if (!g_kicked.empty() || !g_queued.empty()) {
+        render_wait_frame();  // at once after the frame's sync: the thread is idle
+        run_releases(g_kicked);
+        g_kicked.swap(g_queued);
+    }
     return kick_now();
+}
+
+void render_release_later(void (*release)(void*), void* what) {
+    if (!release) return;
+    if (t_is_render_thread || !g_thread || !g_running.load()) {
+        release(what);
+        return;
+    }
+    g_queued.push_back({release, what});
+}
+
+void render_release_held() {
+    if (g_kicked.empty() && g_queued.empty()) return;
+    render_wait_frame();
+    run_releases(g_kicked);
+    run_releases(g_queued);
+}
+
+int render_releases_held() { return int(g_kicked.size() + g_queued.size()); }
+
+uint32_t render_thread_kicks() { return g_kicks.load(); }
+bool render_thread_draws_kick_after(uint32_t kick) {
+    return t_is_render_thread && int32_t(g_drawing_kick - kick) > 0;
 }
 
 int render_wait_frame() {
@@ -159,6 +213,7 @@ void render_thread_stop() {
         plat_thread_join(g_thread);
         g_thread = nullptr;
     }
+    render_release_held();  // nothing draws any more
     g_state.store(kIdle);
     g_running.store(false);
     if (g_wake) plat_event_destroy(g_wake);

@@ -18,6 +18,18 @@ bool render_thread_start();         // on the window's render context; false whe
 bool render_thread_launch();
 int render_thread_kick();           // hands the next frame over; returns the state it saw
 int render_wait_frame();            // waits for frame-done and idle; at once on the render thread
+// A release of GL objects or of records the render thread may still read (main thread):
+// `release(what)` runs in a later render_thread_kick, once the frame being drawn and the
+// one the next kick starts are both done, so the caller does not wait for the frame in
+// hand. At once when no render thread runs or on the render thread.
+void render_release_later(void (*release)(void*), void* what);
+void render_release_held();         // runs every held release now, after the frame in hand
+int render_releases_held();         // how many are held
+// Frames handed over so far, and whether the calling thread is the render thread drawing a
+// frame handed over after that count: a record freed at count K that the render thread still
+// looks up is seen only by the frames up to K (the lists queued before the free).
+uint32_t render_thread_kicks();
+bool render_thread_draws_kick_after(uint32_t kick);
 void render_thread_sync();          // the same, for the frame core
 void render_thread_stop();          // finishes the frame in hand and joins; safe when not started
 bool render_thread_running();

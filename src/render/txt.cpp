@@ -517,6 +517,72 @@ struct Run {
 };
 void layout(TextLayer& l, const uint16_t* s, int n, const Run& run);
 
+// What the glyph advances of a layout read from its outline font object besides the layer.
+struct FontRequest {
+    bool any;
+    uint8_t index, style, weight, smoothing;
+    int16_t cell_w, cell_h;
+    float scale_x, scale_y;
+    uint32_t generation;  // the glyph cache's: font data loaded or closed since, cells forgotten
+    bool operator==(const FontRequest& o) const {
+        return any == o.any && generation == o.generation && index == o.index && style == o.style && weight == o.weight && smoothing == o.smoothing &&
+               cell_w == o.cell_w && cell_h == o.cell_h && std::memcmp(&scale_x, &o.scale_x, sizeof scale_x) == 0 &&
+               std::memcmp(&scale_y, &o.scale_y, sizeof scale_y) == 0;
+    }
+};
+
+FontRequest font_request(const TextLayer& l) {
+    FontRequest r{};
+    if (const FitFont* f = font_object(l)) {
+        r.any = true;
+        r.generation = fit_advances_generation();
+        r.index = f->font_index;
+        r.style = f->style;
+        r.weight = f->weight;
+        r.smoothing = f->smoothing;
+        r.cell_w = f->cell_w;
+        r.cell_h = f->cell_h;
+        r.scale_x = f->scale_x;
+        r.scale_y = f->scale_y;
+    }
+    return r;
+}
+
+// Measures of aligned text, remembered: a measure starts from the layer with its position
+// cleared, so the same text from the same layer state and font request measures the same
+// wherever it prints (the HUD's markers move every frame, their centred texts mostly stay).
+// Kept only from a measure that left the font object as it found it.
+struct MeasureMemo {
+    static constexpr int kEntries = 32, kText = 48;
+    struct Entry {
+        bool used = false;
+        int n = 0;
+        uint16_t text[kText];
+        FontRequest font;
+        TextLayer layer;
+        float width = 0, height = 0;
+    };
+    Entry entries[kEntries];
+};
+
+MeasureMemo::Entry* measure_entry(const TextLayer& m, const uint16_t* s, int n, const FontRequest& font, bool* hit) {
+    *hit = false;
+    if (n > MeasureMemo::kText) return nullptr;
+    uint32_t h = 2166136261u;
+    for (int i = 0; i < n; ++i) h = (h ^ s[i]) * 16777619u;
+    uint32_t bits[3];
+    std::memcpy(&bits[0], &m.cw, 4);
+    std::memcpy(&bits[1], &m.sx, 4);
+    bits[2] = uint32_t(m.font);
+    for (uint32_t b : bits) h = (h ^ b) * 16777619u;
+    static thread_local std::unique_ptr<MeasureMemo> memo;
+    if (!memo) memo = std::make_unique<MeasureMemo>();
+    MeasureMemo::Entry& e = memo->entries[(h ^ h >> 16) % MeasureMemo::kEntries];
+    *hit = e.used && e.n == n && std::memcmp(e.text, s, size_t(n) * sizeof s[0]) == 0 && e.font == font &&
+           std::memcmp(&e.layer, &m, sizeof m) == 0;
+    return &e;
+}
+
 // Width of the line starting at s[i] and the height of the whole text from s[i], measured
 // on a copy of the layer.
 void measure_from(const TextLayer& l, const uint16_t* s, int n, int i, bool whole, float* width, float* height) {
@@ -525,14 +591,37 @@ void measure_from(const TextLayer& l, const uint16_t* s, int n, int i, bool whol
     m.top_y = m.cy = 0;
     m.line_align = 0;
     m.line_h = 0;
+    // The last print's bounds: the layout sets them before it reads them, so they only keep
+    // the memo below from matching.
+    for (float& b : m.bounds) b = 0;
     int end = i;
     if (!whole)
         while (end < n && s[end] != 10) ++end;
     else
         end = n;
+    const FontRequest font = font_request(m);
+    bool hit = false;
+    MeasureMemo::Entry* e = measure_entry(m, s + i, end - i, font, &hit);
+    if (hit) {
+        *width = e->width;
+        *height = e->height;
+        return;
+    }
+    if (e) {
+        e->used = false;
+        std::memcpy(&e->layer, &m, sizeof m);
+    }
     layout(m, s + i, end - i, Run{false, false, true, false});
     *width = m.bounds[2] - m.bounds[0];
     *height = m.bounds[3] - m.bounds[1];
+    if (e && font_request(m) == font) {
+        e->used = true;
+        e->n = end - i;
+        std::memcpy(e->text, s + i, size_t(end - i) * sizeof s[0]);
+        e->font = font;
+        e->width = *width;
+        e->height = *height;
+    }
 }
 
 // Alignment of the line that starts at s[i]; returns the index after a leading 2 or 3.
@@ -630,37 +719,6 @@ void finish_print(TextLayer& l) {
     l.line_align = 0;
     l.mask = l.saved_mask = 0;
     l.lifetime = 0;
-}
-
-// What the glyph advances of a layout read from its outline font object besides the layer.
-struct FontRequest {
-    bool any;
-    uint8_t index, style, weight, smoothing;
-    int16_t cell_w, cell_h;
-    float scale_x, scale_y;
-    uint32_t generation;  // the glyph cache's: font data loaded or closed since, cells forgotten
-    bool operator==(const FontRequest& o) const {
-        return any == o.any && generation == o.generation && index == o.index && style == o.style && weight == o.weight && smoothing == o.smoothing &&
-               cell_w == o.cell_w && cell_h == o.cell_h && std::memcmp(&scale_x, &o.scale_x, sizeof scale_x) == 0 &&
-               std::memcmp(&scale_y, &o.scale_y, sizeof scale_y) == 0;
-    }
-};
-
-FontRequest font_request(const TextLayer& l) {
-    FontRequest r{};
-    if (const FitFont* f = font_object(l)) {
-        r.any = true;
-        r.generation = fit_advances_generation();
-        r.index = f->font_index;
-        r.style = f->style;
-        r.weight = f->weight;
-        r.smoothing = f->smoothing;
-        r.cell_w = f->cell_w;
-        r.cell_h = f->cell_h;
-        r.scale_x = f->scale_x;
-        r.scale_y = f->scale_y;
-    }
-    return r;
 }
 
 // Layouts that queue nothing (no display, or an advance only), remembered: a string without
@@ -925,10 +983,26 @@ void txt_set_style(int style) {
 
 void txt_print(const char* text) { print(text, true, false); }
 
+namespace {
+// The bytes and the cut that formatting "%s" into `cap` gives; returns the length.
+size_t copy_cut(char* out, size_t cap, const char* text) {
+    const size_t n = strnlen(text, cap - 1);
+    std::memcpy(out, text, n);
+    out[n] = 0;
+    return n;
+}
+}  // namespace
+
 void txt_vprintf(const char* format, va_list ap) {
     if (!format) return;
     char buf[1024];
-    std::vsnprintf(buf, sizeof buf, format, ap);
+    if (format[0] == '%' && format[1] == 's' && format[2] == 0) {
+        // A string as is (the layouts' text nodes, every frame), without the formatter.
+        const char* text = va_arg(ap, const char*);
+        copy_cut(buf, sizeof buf, text ? text : "(null)");
+    } else {
+        std::vsnprintf(buf, sizeof buf, format, ap);
+    }
     txt_print(buf);
 }
 
@@ -965,8 +1039,7 @@ void txt_advance(const char* text) { print(text, false, false); }
 int txt_measure(int32_t rect[4], const char* text) {
     if (!rect || !text) return 0;
     char buf[1024];
-    std::snprintf(buf, sizeof buf, "%s", text);
-    const size_t len = std::strlen(buf);
+    const size_t len = copy_cut(buf, sizeof buf, text);
     if (len && buf[len - 1] == '\n') buf[len - 1] = 0;
     TextLayer& l = L();
     const TextLayer keep = l;

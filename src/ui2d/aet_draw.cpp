@@ -186,7 +186,6 @@ void submit_to(AetNode* n, SprDraw r, int target, int blend, int32_t* counter) {
 void picture(AetObj* o, AetNode* n, SprDraw& r, float opacity) {
     AetMatte& m = o->matte;
     const AetLayer* l = n->layer;
-    ++m.pictures;
     if (m.state == 1) {
         m.blend = r.blend;
         m.is3d = has_3d(l);
@@ -306,10 +305,27 @@ void draw_picture(AetObj* o, AetNode* n, float lt, float opacity) {
     }
 }
 
-// `place` false: nothing is shown (no display) and no node has a callback, so only what a
-// later frame reads is kept: the sound cues and the matte and node states; no transforms,
-// no pictures.
-void walk(AetObj* o, AetNode* n, float T, float O, bool single, int depth, bool place) {
+// How a walk places its nodes. kPlaceNone: nothing is shown (no display) and no node has a
+// callback, so only what a later frame reads is kept: the sound cues and the matte and node
+// states; no transforms, no pictures. kPlaceMarked: no display, but callbacks: only the
+// nodes marked AET_NODE_PLACED (and any inside a matte) are placed, as a callback sees the
+// records of its node, its matte and the transforms above it; elsewhere the records would
+// be dropped unseen.
+enum Place { kPlaceNone, kPlaceAll, kPlaceMarked };
+
+// Marks each node holding a callback or starting a matte and every node above it. Nodes are
+// built parent first, so a reverse pass finds each node's children marked already.
+void mark_placed(AetObj* o) {
+    for (int32_t i = o->node_count; i-- > 0;) {
+        AetNode& n = o->nodes[i];
+        bool need = n.draw_cb || n.draw_cb2 || (n.layer && n.layer->keys && n.layer->keys->matte);
+        for (const AetNode* c = n.first_child; c && !need; c = c->next) need = (c->flags & AET_NODE_PLACED) != 0;
+        n.flags = need ? n.flags | AET_NODE_PLACED : n.flags & ~uint32_t(AET_NODE_PLACED);
+    }
+    o->placed_marked = true;
+}
+
+void walk(AetObj* o, AetNode* n, float T, float O, bool single, int depth, Place place) {
     if (depth > kDepth) return;
     for (; n; n = single ? nullptr : n->next) {
         const AetLayer* l = n->layer;
@@ -327,12 +343,15 @@ void walk(AetObj* o, AetNode* n, float T, float O, bool single, int depth, bool 
         }
         if (!in) continue;
         const int entry_state = o->matte.state;
+        // Outside a matte an unmarked node's records reach no callback: its subtree is
+        // walked for its states alone.
+        const bool here = place == kPlaceAll || (place == kPlaceMarked && (entry_state != 0 || (n->flags & AET_NODE_PLACED)));
         matte_enter(o, n);
         const float lt = (t - l->start) * l->time_scale + l->offset;
         const bool open = o->matte.state != 0;
         const bool on = (n->flags & AET_NODE_ENABLED) || open;
-        if (!place) {
-            if (n->first_child && on) walk(o, n->first_child, lt, O, false, depth + 1, false);
+        if (!here) {
+            if (n->first_child && on) walk(o, n->first_child, lt, O, false, depth + 1, kPlaceNone);
             matte_exit(o, n, entry_state);
             continue;
         }
@@ -344,7 +363,7 @@ void walk(AetObj* o, AetNode* n, float T, float O, bool single, int depth, bool 
         }
         if (n->first_child && on && mtx_push()) {
             layer_transform(l, t, o->flip, 0);
-            walk(o, n->first_child, lt, op, false, depth + 1, true);
+            walk(o, n->first_child, lt, op, false, depth + 1, place);
             mtx_pop();
         }
         matte_exit(o, n, entry_state);
@@ -354,6 +373,7 @@ void walk(AetObj* o, AetNode* n, float T, float O, bool single, int depth, bool 
 // The nodes holding a callback, kept exact beside the call count: a draw without a display
 // places the object only while one has.
 void note_callback(AetObj* o, bool had, bool has) {
+    o->placed_marked = false;
     if (has && !had) ++o->callback_nodes;
     else if (had && !has && o->callback_nodes > 0) --o->callback_nodes;
 }
@@ -411,11 +431,13 @@ void aet_obj_draw(AetObj* o) {
     const int depth = mtx_depth();
     if (depth + 2 >= MTX_STACK_SIZE) return;  // no room for the placement: the caller's matrix stays intact
     // Without a display the records would be dropped; a node callback still sees its own.
-    const bool place = !spr_no_display() || o->callback_nodes > 0;
+    const bool shown = !spr_no_display();
+    const Place place = shown ? kPlaceAll : o->callback_nodes > 0 ? kPlaceMarked : kPlaceNone;
     // Nor, then, has a layout without sound layers anything to walk for: the matte state
     // starts again at every draw.
-    if (!place && o->sound_nodes == 0) return;
-    if (place) object_transform(o);
+    if (place == kPlaceNone && o->sound_nodes == 0) return;
+    if (place == kPlaceMarked && !o->placed_marked) mark_placed(o);
+    if (place != kPlaceNone) object_transform(o);
     AetNode* first = o->nodes;
     bool single = false;
     if (o->selected) {
@@ -487,6 +509,7 @@ bool aet_node_clear_callback(const char* name, AetObj** slot) {
         }
         o->callback_count = 0;
         o->callback_nodes = 0;
+        o->placed_marked = false;
         return true;
     }
     AetNode* n = aet_obj_find_node(o, name);

@@ -129,6 +129,7 @@ bool build_nodes(AetObj* o) {
     o->node_count = at;
     o->callback_nodes = 0;  // fresh nodes carry no callback
     o->sound_nodes = 0;
+    o->placed_marked = false;
     for (int32_t i = 0; i < at; ++i) {
         AetNode* n = &o->nodes[i];
         setup_node(n);
@@ -146,6 +147,7 @@ void free_nodes(AetObj* o) {
     o->node_count = 0;
     o->callback_nodes = 0;
     o->sound_nodes = 0;
+    o->placed_marked = false;
     o->selected_found = nullptr;
 }
 
@@ -508,6 +510,7 @@ bool aet_obj_stop(AetObj** slot) {
     }
     o->callback_count = 0;
     o->callback_nodes = 0;
+    o->placed_marked = false;
     return true;
 }
 bool aet_obj_is_active(AetObj* const* slot) { return slot && *slot && (*slot)->flags != 0; }

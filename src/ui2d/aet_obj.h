@@ -13,7 +13,9 @@ enum : uint32_t {
     AET_OBJ_SPRITE_FLAG = 0x400000, AET_OBJ_FLIP_H = 0x1000000, AET_OBJ_FLIP_V = 0x2000000,
     AET_OBJ_ANCHOR_CENTRE = 0x4000000, AET_OBJ_ANCHOR_BOTTOM = 0x10000000,
 };
-enum : uint32_t { AET_NODE_ENABLED = 0x1, AET_NODE_HIDDEN = 0x2, AET_NODE_OWN_TIME = 0x4, AET_NODE_MATTE = 0x40, AET_NODE_SOUND_DONE = 0x80 };
+enum : uint32_t { AET_NODE_ENABLED = 0x1, AET_NODE_HIDDEN = 0x2, AET_NODE_OWN_TIME = 0x4, AET_NODE_MATTE = 0x40, AET_NODE_SOUND_DONE = 0x80,
+                  // the node or one below it holds a callback or starts a matte (kept by the draw)
+                  AET_NODE_PLACED = 0x100 };
 
 // A node's own play state for replaying a sub-animation.
 struct AetPlay {
@@ -55,7 +57,7 @@ struct AetMatte {
     int32_t kind, matte_kind;  // layer kinds; 3 also for a layer with a first-form callback
     bool submitted;    // the pending sprite was queued
     bool masked;       // a node flagged 0x40 asked for the plain mask program
-    int32_t pictures, count1, count2;  // pictures drawn, into mask target 1, into target 2
+    int32_t count1, count2;  // pictures drawn into mask target 1, into target 2
     bool has_pending;
     int32_t blend;     // the pending blend
     bool is3d;
@@ -88,6 +90,7 @@ struct AetObj {
     int32_t play_count;  // nodes with a play record of their own (the update visits them only then)
     int32_t callback_nodes;  // nodes holding a draw callback now
     int32_t sound_nodes;     // nodes of sound layers (a draw without a display walks only for them)
+    bool placed_marked;      // the nodes' AET_NODE_PLACED marks are current (callbacks or nodes changed since: not)
     // Cue ids of the sound layers entered during the last draw.
     uint32_t* sounds;
     int32_t sound_count, sound_cap;

@@ -3,6 +3,7 @@
 // file before anything is used, and the parsed records are kept instead of relocated
 // offsets.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -41,6 +42,11 @@ struct Bank {
     uint32_t head_size = 0;
     uint32_t flags = 0;
     std::vector<SprRec> sprites;
+    // Freed (main thread's view), but the render thread still looks the bank's sprites up
+    // in the frame in hand: the records stay until the frames queued before the free are
+    // drawn, seen only by those (g_freed_at).
+    bool clearing = false;
+    uint32_t clear_serial = 0;  // which free's release may clear it
 };
 
 Bank g_banks[SPR_BANK_COUNT];
@@ -49,7 +55,19 @@ float g_fade = 1.f;
 float g_second_factor = 1.f;
 const int kResident[] = {2, 3, 8, 19, 1, 65, 66};
 
+// Per bank, for the render thread: 0, or 1 << 32 | the frames handed over when it was freed.
+std::atomic<uint64_t> g_freed_at[SPR_BANK_COUNT];
+uint32_t g_clear_serial = 0;
+
 bool valid_bank(int bank) { return bank >= 0 && bank < SPR_BANK_COUNT; }
+// The bank's records as the caller may see them: a freed bank's only to the render thread's
+// frames handed over before the free.
+bool shown(const Bank& b) {
+    if (!b.loaded) return false;
+    if (!render_thread_is_current()) return !b.clearing;
+    const uint64_t at = g_freed_at[b.number].load(std::memory_order_acquire);
+    return !at || !render_thread_draws_kick_after(uint32_t(at));
+}
 
 std::string bank_path(const Bank& b) {
     if (!b.path.empty()) return b.path;
@@ -76,6 +94,24 @@ void clear_bank(Bank& b) {
     b.directory.clear();
     b.sprites.clear();
     b.file_size = b.head_size = 0;
+    b.clearing = false;
+    if (valid_bank(b.number)) g_freed_at[b.number].store(0, std::memory_order_release);
+}
+
+struct HeldClear {
+    Bank* bank;
+    uint32_t serial;
+};
+void clear_held(void* what) {
+    const auto* h = static_cast<HeldClear*>(what);
+    if (h->bank->clearing && h->bank->clear_serial == h->serial && h->bank->refs <= 0) clear_bank(*h->bank);
+    delete h;
+}
+// A freed bank loaded again is cleared first, as its free would have done.
+void settle(Bank& b) {
+    if (!b.clearing) return;
+    render_wait_frame();
+    clear_bank(b);
 }
 
 bool read_whole(const std::string& path, std::vector<uint8_t>* out) {
@@ -249,6 +285,7 @@ bool spr_load_bank(int bank) {
         b.refs += 1;
         return true;
     }
+    settle(b);
     render_wait_frame();
     b.refs = 1;
     return load_full(b);
@@ -270,6 +307,7 @@ bool spr_load_bank_partial(int bank, const uint32_t* ids, int n, bool immediate)
         b.refs += 1;
         return true;
     }
+    settle(b);
     b.refs = 1;
     return load_partial(b, ids, n, immediate);
 }
@@ -277,6 +315,7 @@ bool spr_load_bank_partial(int bank, const uint32_t* ids, int n, bool immediate)
 bool spr_bank_is_loading(int bank, const uint32_t* ids, int n) {
     if (!valid_bank(bank) || n <= 0) return false;
     Bank& b = g_banks[bank];
+    if (b.clearing) return false;
     if (!b.partial) return b.loaded && b.state != 4;
     bool missing = false;
     for (int i = 0; i < n; ++i) {
@@ -292,11 +331,11 @@ bool spr_bank_is_loading(int bank, const uint32_t* ids, int n) {
     return missing;
 }
 
-bool spr_bank_is_busy(int bank) { return valid_bank(bank) && g_banks[bank].loaded && g_banks[bank].state != 4; }
+bool spr_bank_is_busy(int bank) { return valid_bank(bank) && shown(g_banks[bank]) && g_banks[bank].state != 4; }
 
 void spr_bank_step() {
     for (Bank& b : g_banks) {
-        if (!b.partial || b.state != 1) continue;
+        if (!b.partial || b.state != 1 || b.clearing) continue;
         const int i = next_needed(b);
         if (i >= 0) {
             render_wait_frame();
@@ -312,8 +351,17 @@ bool spr_free_bank(int bank) {
     b.refs -= 1;
     if (b.refs > 0) return true;
     b.refs = 0;
-    render_wait_frame();
-    clear_bank(b);
+    if (b.clearing) return true;  // freed already
+    if (!b.loaded && !b.textures) {
+        clear_bank(b);  // nothing the render thread could look up
+        return true;
+    }
+    // Cleared once the frames that may draw its sprites are drawn: the free does not wait
+    // for the frame in hand.
+    b.clearing = true;
+    b.clear_serial = ++g_clear_serial;
+    g_freed_at[b.number].store(uint64_t(1) << 32 | render_thread_kicks(), std::memory_order_release);
+    render_release_later(clear_held, new HeldClear{&b, b.clear_serial});
     return true;
 }
 
@@ -354,13 +402,13 @@ void spr_set_keep_data(int bank, bool keep) {
 
 int32_t spr_bank_refs(int bank) { return valid_bank(bank) ? g_banks[bank].refs : 0; }
 int spr_bank_sprite_count(int bank) {
-    return valid_bank(bank) && g_banks[bank].loaded ? int(g_banks[bank].sprites.size()) : 0;
+    return valid_bank(bank) && shown(g_banks[bank]) ? int(g_banks[bank].sprites.size()) : 0;
 }
 
 const SprRec* spr_get_sprite_rec(uint32_t id) {
     if (spr_id_is_texture(id)) return nullptr;
     const int bank = spr_id_bank(id);
-    if (!valid_bank(bank) || !g_banks[bank].loaded) return nullptr;
+    if (!valid_bank(bank) || !shown(g_banks[bank])) return nullptr;
     const Bank& b = g_banks[bank];
     const size_t i = size_t(spr_id_index(id));
     return i < b.sprites.size() ? &b.sprites[i] : nullptr;
@@ -368,7 +416,7 @@ const SprRec* spr_get_sprite_rec(uint32_t id) {
 
 Texture* spr_get_entry(uint32_t id) {
     const int bank = spr_id_bank(id);
-    if (!valid_bank(bank) || !g_banks[bank].loaded || !g_banks[bank].textures) return nullptr;
+    if (!valid_bank(bank) || !shown(g_banks[bank]) || !g_banks[bank].textures) return nullptr;
     const Bank& b = g_banks[bank];
     int t = -1;
     if (spr_id_is_texture(id)) {
@@ -381,7 +429,7 @@ Texture* spr_get_entry(uint32_t id) {
 
 bool spr_get_info(uint32_t id, TexelView* view, int bounds[4]) {
     const int bank = spr_id_bank(id);
-    if (!valid_bank(bank) || !g_banks[bank].loaded || !g_banks[bank].keep_data || !view) return false;
+    if (!valid_bank(bank) || !shown(g_banks[bank]) || !g_banks[bank].keep_data || !view) return false;
     const Bank& b = g_banks[bank];
     int t = -1;
     const SprRec* r = spr_get_sprite_rec(id);

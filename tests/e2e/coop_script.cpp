@@ -81,9 +81,7 @@ std::string coop_script(const std::string& d) {
 
 // The co-operative credit to its end: the join as above, the sortie onto the pilot's core
 // (the type page's next, a touch on each core and the sortie button, again every 200 frames
-// until the battle takes the pilot), the raid captured four times, and its results. The
-// battle's clock is the session's (real time): the run draws about a quarter of the frames
-// a paced one would, so the results come within the wait.
+// until the battle takes the pilot), the raid captured twice, and its results.
 std::string raid_script(const std::string& d) {
     std::string s = coop_script(d);
     s += "1120 touch 387 430\n1124 release\n";  // "t_next": the type
@@ -91,29 +89,31 @@ std::string raid_script(const std::string& d) {
         s += std::to_string(f) + " touch 511 96\n" + std::to_string(f + 4) + " release\n" + std::to_string(f + 10) +
              " touch 511 342\n" + std::to_string(f + 14) + " release\n" + std::to_string(f + 20) +
              " touch 387 430\n" + std::to_string(f + 24) + " release\n";
-    for (int k = 0; k < 4; ++k)
-        s += std::to_string(2200 + 600 * k) + " capture " + d + "/raid_" + std::to_string(k) + ".ppm\n";
-    // The record list's next button ("t_01") takes the results on to the co-operative
-    // experience page, which runs to its wipe by itself. Each page is waited for as it opens:
-    // a cabinet drawing few frames a second comes to the results later in the script's frames,
-    // and its pages' clocks (wall time) leave it fewer frames on each page, so the record list
-    // is touched as soon as its next button takes a touch, before its own 10 s run out.
-    s += "4001 wait-mode result-page-0 900\n"
-         "4002 wait-mode result-next-lit 300\n"
-         "4003 capture " + d + "/result_0.ppm\n"
-         "4006 touch 358 31\n4010 release\n"
-         "4011 wait-mode result-page-8 300\n";
+    for (int k = 0; k < 2; ++k)
+        s += std::to_string(2200 + 300 * k) + " capture " + d + "/raid_" + std::to_string(k) + ".ppm\n";
+    // The results are waited for, then each page as it comes: a cabinet drawing few frames a
+    // second comes to the results earlier in the script's frames (the battle's clock is wall
+    // time) and has fewer frames on each page (so are the pages' clocks). The record list's
+    // next button ("t_01") is touched once it takes a touch, before the list's own 10 s run
+    // out; it takes the results on to the co-operative experience page, captured once its
+    // figures are counted (twice, a few frames apart), which then runs to its wipe by itself.
+    s += "2501 wait-mode result 900\n"
+         "2502 wait-mode result-next-lit 300\n"
+         "2503 capture " + d + "/result_0.ppm\n"
+         "2506 touch 358 31\n2510 release\n"
+         "2511 wait-mode result-page-8 300\n"
+         "2512 wait-mode result-figures-counted 300\n";
     for (int k = 0; k < kCoopExpCaptures; ++k)
-        s += std::to_string(4100 + 100 * k) + " capture " + d + "/coop_exp_" + std::to_string(k) + ".ppm\n";
+        s += std::to_string(2513 + 4 * k) + " capture " + d + "/coop_exp_" + std::to_string(k) + ".ppm\n";
     // The prize page's next button takes a touch only once it is lit: the first cuts its show
     // short, the second ends the bonus stamps (else each runs to its 99-s limit). The results
     // end with the card written, and the credit goes on at the mode select.
-    return s + "4850 wait-mode result-page-9 300\n"
-               "4900 capture " + d + "/coop_prize.ppm\n"
-               "4905 wait-mode result-next-lit 300\n4910 touch 358 31\n4914 release\n"
-               "4920 wait-mode result-next-lit 300\n4930 touch 358 31\n4934 release\n"
-               "5200 wait-mode select 600\n"
-               "5300 capture " + d + "/after.ppm\n";
+    return s + "2540 wait-mode result-page-9 300\n"
+               "2590 capture " + d + "/coop_prize.ppm\n"
+               "2595 wait-mode result-next-lit 300\n2600 touch 358 31\n2604 release\n"
+               "2610 wait-mode result-next-lit 300\n2620 touch 358 31\n2624 release\n"
+               "2890 wait-mode select 600\n"
+               "2990 capture " + d + "/after.ppm\n";
 }
 
 int logged_battle_reward(const std::string& log) {

@@ -31,10 +31,10 @@ std::string ms_touch(long frame, const MsArtRect& r);
 // the wait for the battle (its sortie captured as sortie.ppm).
 std::string coop_script(const std::string& d);
 
-constexpr int kCoopExpCaptures = 6;  // the experience page, every 100 frames while it runs
+constexpr int kCoopExpCaptures = 3;  // the experience page once counted, 4 frames apart
 
 // The co-operative credit to its end: the join as above, the sortie onto the pilot's core,
-// the raid captured four times (raid_K.ppm), its results (result_0.ppm), the experience page
+// the raid captured twice (raid_K.ppm), its results (result_0.ppm), the experience page
 // (coop_exp_K.ppm), the prize page (coop_prize.ppm) and the mode select after (after.ppm);
 // each results page is waited for as it opens.
 std::string raid_script(const std::string& d);

@@ -1,9 +1,15 @@
 // Object sets: the set table, loading and reference counts, lookups by name and id.
 #include "objset_fixture.h"
 
+#include <atomic>
+
 #include "model/objfile.h"
 #include "model/robdata_write.h"
 #include "model/scnobj.h"
+#include "render/render_imports.h"
+#include "render/render_thread.h"
+#include "render/texture.h"
+#include "support/scoped_imports.h"
 
 namespace {
 
@@ -175,6 +181,72 @@ TEST_F(ObjSets, AnObjectWithoutASetOfItsNameNeedsTheSetsOfItsMeshes) {
     }
     oso_unload_files();
     oso_dict_free();
+}
+
+// The render thread's frame stands in for a draw of the lists queued before a free: it
+// reads the object those lists hold (the sanitizer build catches a read of freed memory).
+std::atomic<const ObjObject*> g_listed{nullptr};
+std::atomic<int> g_listed_reads{0};
+void draw_listed() {
+    if (const ObjObject* o = g_listed.load()) g_listed_reads += o->name == "box_a" && !o->meshes.empty();
+}
+bool attach_nothing() { return true; }
+void nothing() {}
+
+// A set freed while the render thread runs is gone for the game at once, but its meshes,
+// buffers and textures stay until the frame in hand and the one the next kick starts are
+// drawn; loaded again in between, the new load stands on its own.
+TEST_F(ObjSets, AFreedSetOutlivesTheFramesThatMayDrawIt) {
+    ScopedImports<RenderImports> imp(render_imports());
+    imp->thread_attach = attach_nothing;
+    imp->thread_setup = nothing;
+    imp->thread_frame = draw_listed;
+    imp->thread_present = nothing;
+    imp->thread_detach = nothing;
+    g_listed_reads = 0;
+    ASSERT_TRUE(render_thread_launch());
+    for (int again = 0; again < 2; ++again) {
+        ASSERT_TRUE(objset_load(0));
+        ASSERT_NE(texture_find(0x100), nullptr);
+        g_listed = objset_get_object(0x0);
+        render_thread_kick();
+        objset_free(0);
+        EXPECT_EQ(objset_get_object(0x0), nullptr);
+        EXPECT_EQ(objset_flags(0) & 0x1f, 0u);
+        EXPECT_EQ(objset_get_texture_ids(0), nullptr);
+        EXPECT_EQ(render_releases_held(), 1);
+        if (again) {
+            // Loaded again before the release: the release takes only the old parts.
+            ASSERT_TRUE(objset_load(0));
+            const ObjObject* fresh = objset_get_object(0x0);
+            g_listed = fresh;  // the lists from here on hold the new load's object
+            for (int k = 0; k < 2; ++k) {
+                render_thread_sync();
+                render_thread_kick();
+            }
+            render_thread_sync();
+            EXPECT_EQ(render_releases_held(), 0);
+            EXPECT_EQ(objset_get_object(0x0), fresh);
+            EXPECT_NE(texture_find(0x100), nullptr);
+            objset_free(0);
+            g_listed = nullptr;
+            break;
+        }
+        render_thread_sync();
+        render_thread_kick();  // draws the lists queued before the free
+        EXPECT_EQ(render_releases_held(), 1);
+        EXPECT_NE(texture_find(0x100), nullptr);
+        render_thread_sync();
+        g_listed = nullptr;
+        render_thread_kick();
+        EXPECT_EQ(render_releases_held(), 0);
+        EXPECT_EQ(texture_find(0x100), nullptr);
+        render_thread_sync();
+    }
+    render_thread_stop();  // runs the last free's release
+    EXPECT_EQ(render_releases_held(), 0);
+    EXPECT_EQ(texture_find(0x100), nullptr);
+    EXPECT_EQ(g_listed_reads.load(), 5);
 }
 
 }  // namespace

@@ -155,3 +155,46 @@ TEST(RenderHandoff, StopWhileDrawingFinishesTheFrame) {
     EXPECT_EQ(g_frames.load(), 1);
     EXPECT_EQ(render_wait_frame(), 1);  // after the stop the wait returns at once
 }
+
+namespace {
+// A held release and what a frame read of the record it frees.
+std::atomic<int> g_released{0};
+void count_release(void* what) {
+    static_cast<std::atomic<int>*>(what)->fetch_add(1);
+    // A release that hands over another one: it runs at a later kick, not inside this one.
+    if (static_cast<std::atomic<int>*>(what) == &g_released && g_released.load() == 1)
+        render_release_later(count_release, &g_released);
+}
+}  // namespace
+
+// A release handed over while a frame is drawn waits out that frame and the one the next
+// kick starts; a kick after both runs it, without a wait of its own; a stop runs the rest.
+TEST(RenderHandoff, ReleasesWaitForTheFramesThatMayDrawThem) {
+    reset();
+    g_released = 0;
+    ScopedImports<RenderImports> imp(render_imports());
+    ASSERT_TRUE(launch(imp));
+    g_hold = true;
+    render_thread_kick();
+    while (render_thread_kick_state() != 2) std::this_thread::yield();
+    render_release_later(count_release, &g_released);  // the frame in hand may draw it
+    EXPECT_EQ(render_releases_held(), 1);
+    g_hold = false;
+    render_thread_sync();
+    EXPECT_EQ(g_released.load(), 0);  // the frame's end alone releases nothing
+    render_frame_swap();
+    render_thread_kick();  // this frame draws the lists queued with it
+    EXPECT_EQ(g_released.load(), 0);
+    render_thread_sync();
+    render_frame_swap();
+    render_thread_kick();
+    EXPECT_EQ(g_released.load(), 1);
+    EXPECT_EQ(render_releases_held(), 1);  // the one it handed over
+    render_thread_stop();
+    EXPECT_EQ(g_released.load(), 2);
+    EXPECT_EQ(render_releases_held(), 0);
+    // Without a render thread a release runs at once.
+    std::atomic<int> at_once{0};
+    render_release_later(count_release, &at_once);
+    EXPECT_EQ(at_once.load(), 1);
+}

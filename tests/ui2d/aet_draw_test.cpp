@@ -384,6 +384,56 @@ TEST_F(AetDraw, WithoutADisplayCuesAndCallbacksAreAsWhenDrawn) {
     }
 }
 
+// Without a display only the nodes on the way to a callback (and those in a matte) are
+// placed: one callback moved from node to node of one object, nested in a composition, beside
+// or inside a matte, sees the record it sees drawn each time, never a stale placement.
+TEST_F(AetDraw, WithoutADisplayAMovedCallbackSeesItsDrawnRecord) {
+    struct Seen {
+        uint32_t sprite, color;
+        int target, blend;
+        std::vector<float> matrix;
+        bool operator==(const Seen&) const = default;
+    };
+    static std::vector<Seen> seen;
+    auto note = [](SprDraw* s, uintptr_t) {
+        seen.push_back({s->sprite_id, s->color, s->target, s->blend, std::vector<float>(s->matrix, s->matrix + 16)});
+        return true;
+    };
+    struct Case {
+        uint32_t layout;
+        float frame;
+        std::vector<const char*> nodes;  // in turn, the callback taken off the one before
+    } cases[] = {
+        {aet_make_id(3, 0), 30, {"disc", "counter", "square", "bars", "disc"}},
+        {kAfterGame, 35, {"slider", "score", "matte_disc", "matted_bars", "slider"}},
+        {kMattes, 55, {"blended", "lonely", "m_top", "m_bot", "blended"}},
+    };
+    for (const Case& c : cases) {
+        set_up(c.layout, 1);
+        aet_obj_set_frame(&obj, c.frame);
+        const char* before = nullptr;
+        for (const char* node : c.nodes) {
+            SCOPED_TRACE(node);
+            if (before) ASSERT_TRUE(aet_node_clear_callback(before, &obj));
+            ASSERT_TRUE(aet_node_set_callback(node, &obj, note, 0));
+            before = node;
+            std::vector<Seen> drawn;
+            for (bool shown : {true, false}) {
+                spr_set_no_display(!shown);
+                seen.clear();
+                spr_queue_reset();
+                aet_obj_draw(obj);
+                EXPECT_EQ(mtx_depth(), 0);
+                if (shown) drawn = seen;
+            }
+            spr_set_no_display(false);
+            EXPECT_FALSE(drawn.empty());
+            EXPECT_TRUE(seen == drawn);
+        }
+        aet_obj_release(&obj);
+    }
+}
+
 // Without a display an object is placed only while a node holds a callback: a node set
 // twice, a bare node cleared and a new set-up over fresh nodes each leave that as it is.
 TEST_F(AetDraw, WithoutADisplayAHeldCallbackStillSeesItsRecord) {

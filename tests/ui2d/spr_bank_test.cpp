@@ -2,12 +2,17 @@
 // loads, lookups, and files refused for bad offsets and truncations.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
 
 #include "base/bytes.h"
 #include "base/dbhd.h"
 #include "support/gl_env_2d.h"
+#include "render/render_imports.h"
+#include "render/render_thread.h"
 #include "render/texture.h"
+#include "support/scoped_imports.h"
 #include "ui2d/spr.h"
 #include "ui2d/spr_bank_parse.h"
 #include "ui2d/spr_write.h"
@@ -190,4 +195,67 @@ TEST(SprNames, DictionaryAndFade) {
     EXPECT_EQ(color_apply_fade(0x80123456u), 0x80123456u);
     constexpr uint32_t tid = spr_make_texture_id(5, 3);
     static_assert(tid == 0x10050003u && spr_id_bank(tid) == 5 && spr_id_index(tid) == 3 && spr_id_is_texture(tid));
+}
+
+namespace {
+// The render thread's frame stands in for the sprite layer's lookups by id.
+std::atomic<bool> g_bank_frame_hold{false};
+std::atomic<int> g_bank_seen{0}, g_bank_missing{0};
+void bank_frame_look_up() {
+    while (g_bank_frame_hold.load()) std::this_thread::yield();
+    (spr_get_sprite_rec(spr_make_id(4, 3)) ? g_bank_seen : g_bank_missing).fetch_add(1);
+}
+bool bank_attach_nothing() { return true; }
+void bank_no_step() {}
+}  // namespace
+
+// A bank freed while a frame is drawn is empty for the game at once; the render thread still
+// finds its sprites in that frame only, and the bank is cleared two kicks on. A load before
+// then starts from an empty bank.
+TEST_F(SprBank, AFreedBankStaysForTheFrameInHandOnly) {
+    ScopedImports<RenderImports> imp(render_imports());
+    imp->thread_attach = bank_attach_nothing;
+    imp->thread_setup = bank_no_step;
+    imp->thread_frame = bank_frame_look_up;
+    imp->thread_present = bank_no_step;
+    imp->thread_detach = bank_no_step;
+    g_bank_seen = g_bank_missing = 0;
+    ASSERT_TRUE(spr_load_bank(4));
+    ASSERT_TRUE(render_thread_launch());
+    for (int again = 0; again < 2; ++again) {
+        g_bank_frame_hold = true;
+        render_thread_kick();
+        while (render_thread_kick_state() != 2) std::this_thread::yield();
+        spr_free_bank(4);
+        EXPECT_EQ(spr_get_sprite_rec(spr_make_id(4, 3)), nullptr);
+        EXPECT_EQ(spr_bank_sprite_count(4), 0);
+        EXPECT_EQ(spr_bank_refs(4), 0);
+        g_bank_frame_hold = false;
+        render_thread_sync();
+        if (again) {
+            ASSERT_TRUE(spr_load_bank(4));  // loaded again before the release ran
+            EXPECT_EQ(spr_bank_sprite_count(4), 14);
+            for (int k = 0; k < 2; ++k) {
+                render_thread_kick();
+                render_thread_sync();
+            }
+            EXPECT_EQ(render_releases_held(), 0);
+            EXPECT_EQ(spr_bank_sprite_count(4), 14);  // the stale release left the new load
+            EXPECT_EQ(spr_bank_refs(4), 1);
+            break;
+        }
+        render_thread_kick();  // handed over after the free: draws no sprite of the bank
+        render_thread_sync();
+        EXPECT_EQ(render_releases_held(), 1);
+        render_thread_kick();
+        render_thread_sync();
+        EXPECT_EQ(render_releases_held(), 0);
+        ASSERT_TRUE(spr_load_bank(4));
+        EXPECT_EQ(spr_bank_sprite_count(4), 14);
+    }
+    render_thread_stop();
+    // Seen: the two frames in hand at the frees, the two after the second load and the
+    // stop's; missing: the two frames handed over after the first free, before its load.
+    EXPECT_EQ(g_bank_seen.load(), 5);
+    EXPECT_EQ(g_bank_missing.load(), 2);
 }

@@ -125,6 +125,48 @@ TEST(Txt, AnchorsAndEscapeMoves) {
     }
 }
 
+// A string printed through "%s" is its bytes cut where the formatter cuts them (1,023 of
+// them, a character split there included) and a null one reads "(null)": the cursor ends
+// where printing the formatter's own output ends, and so does a measure.
+TEST(Txt, PrintfOfAStringIsTheFormattersText) {
+    txt_layers_init();
+    std::string cut_in_a_character(1022, 'a');
+    cut_in_a_character += "\xe3\x81\x82b";
+    // 1,200 bytes of 400 characters: the cut, not the printer's own 1,023 characters, drops
+    // the line break and the line after it.
+    std::string wide;
+    for (int i = 0; i < 400; ++i) wide += "\xe3\x81\x82";
+    wide += "\nz";
+    const std::string texts[] = {"", "abc", std::string(1500, 'x'), cut_in_a_character, wide, "ab\ncd\n"};
+    for (const std::string& text : texts) {
+        char formatted[1024];
+        std::snprintf(formatted, sizeof formatted, "%.*s", int(sizeof formatted), text.c_str());
+        txt_reset(0);
+        txt_locate(10, 10);
+        txt_print(formatted);
+        const Pos want = at();
+        txt_reset(0);
+        txt_locate(10, 10);
+        txt_printf("%s", text.c_str());
+        EXPECT_FLOAT_EQ(at().x, want.x) << text.size();
+        EXPECT_FLOAT_EQ(at().y, want.y) << text.size();
+        int32_t rect[4], want_rect[4];
+        txt_locate(10, 10);
+        txt_measure(rect, text.c_str());
+        txt_measure(want_rect, formatted);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(rect[i], want_rect[i]) << text.size();
+    }
+    txt_reset(0);
+    txt_locate(10, 10);
+    txt_print("(null)");
+    const Pos want = at();
+    txt_reset(0);
+    txt_locate(10, 10);
+    const char* volatile none = nullptr;  // as a caller's unset text would come
+    txt_printf("%s", none);
+    EXPECT_FLOAT_EQ(at().x, want.x);
+}
+
 TEST(Txt, ExpandCodesNeverOverruns) {
     char out[64];
     ASSERT_EQ(txt_expand_codes("$1word$$ rest", out, sizeof out), 0);
@@ -284,6 +326,51 @@ TEST_F(TxtDrawn, NoDisplayRepeatsEndWhereTheDrawnPrintEnds) {
             EXPECT_EQ(p[run].y, p[1].y) << st.name << ", run " << run;
         }
     }
+}
+
+// An aligned line is measured from the layer with its position cleared, and the measure of
+// the same text may be reused wherever it prints: a right-aligned line must still end at the
+// point it was placed at, at each of two places, after whatever changed before it (the
+// layer's size, spacing and style, the shared font object's scale set through another
+// layer, a size escape in the text), drawn and without a display.
+TEST_F(TxtDrawn, AlignedTextEndsWhereItIsPlacedAfterEveryChange) {
+    struct Step {
+        const char* name;
+        void (*change)();
+        const char* text;
+    } steps[] = {
+        {"first", [] {}, "\x03" "abc 123"},
+        {"again", [] {}, "\x03" "abc 123"},
+        {"the layer's size", [] { txt_set_size(14, 14); }, "\x03" "abc 123"},
+        {"the spacing", [] { txt_set_spacing(3, 0); }, "\x03" "abc 123"},
+        {"the style", [] { txt_set_style(1); }, "\x03" "abc 123"},
+        {"the font object scaled through layer 1",
+         [] {
+             txt_select_layer(1);
+             txt_reset(5);
+             txt_set_scale(2, 2);
+             txt_select_layer(0);
+         },
+         "\x03" "abc 123"},
+        {"a size escape", [] {}, "\x03" "\x1b" "Z20\x1d" "abc 123"},
+        {"a size escape again", [] {}, "\x03" "\x1b" "Z20\x1d" "abc 123"},
+        {"centred and bottom-aligned by escapes", [] {}, "\x1b" "-0\x1d\x1b" "}0\x1d" "abc 123"},
+    };
+    const float places[][2] = {{300, 40}, {123.5f, 77.25f}};
+    for (bool no_display : {false, true}) {
+        spr_set_no_display(no_display);
+        txt_reset(5);
+        for (const Step& st : steps) {
+            st.change();
+            for (const auto& at_xy : places) {
+                spr_queue_clear();
+                txt_locate(at_xy[0], at_xy[1]);
+                txt_print(st.text);
+                EXPECT_NEAR(at().x, at_xy[0], 1e-3) << st.name << (no_display ? ", no display" : ", drawn");
+            }
+        }
+    }
+    spr_set_no_display(false);
 }
 
 TEST_F(TxtDrawn, TextReadBackFromTarget) {

@@ -21,6 +21,7 @@
 #include "result/results/rslt_frame.h"
 #include "result/results/rslt_task.h"
 #include "objective/ctpt.h"
+#include "platform/script.h"
 #include "score/score.h"
 #include "score/score_env.h"
 #include "score/score_record.h"
@@ -490,6 +491,7 @@ bool RsltModeCoopExp::update(RsltWork* w) {
         break;
     case 2:
         if (obj_done(layers[3])) phase = run.no_exp ? 8 : run.bonus > 0 ? 3 : 4;
+        if (phase == 8) plat_script_state_entered("result figures counted");
         if (phase == 3) scr_se(0x104FD), aet_obj_resume(&layers[8].obj);
         break;
     case 3:
@@ -513,7 +515,7 @@ bool RsltModeCoopExp::update(RsltWork* w) {
         }
         break;
     case 7:
-        if (!diffing) phase = 8;
+        if (!diffing) phase = 8, plat_script_state_entered("result figures counted");
         break;
     case 8:
         if (w->limit_frames < 1) phase = 9;
