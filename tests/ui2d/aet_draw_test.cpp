@@ -414,7 +414,9 @@ TEST_F(AetDraw, WithoutADisplayAMovedCallbackSeesItsDrawnRecord) {
         const char* before = nullptr;
         for (const char* node : c.nodes) {
             SCOPED_TRACE(node);
-            if (before) ASSERT_TRUE(aet_node_clear_callback(before, &obj));
+            if (before) {
+                ASSERT_TRUE(aet_node_clear_callback(before, &obj));
+            }
             ASSERT_TRUE(aet_node_set_callback(node, &obj, note, 0));
             before = node;
             std::vector<Seen> drawn;
