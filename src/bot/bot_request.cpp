@@ -125,10 +125,30 @@ int bot_rank_friends(BotWork* w, BotFriendRank entries[24], int32_t order[24], c
     return n;
 }
 
+// Asked by every deciding bot: only the ranking's first is wanted, so neither the friends'
+// arms kinds nor the rest of the order are made. The first is what the ranking's first pass
+// leaves there: the list walked from its end, the holder given up for a friend strictly nearer.
 bool bot_is_nearest_friend(BotWork* w, const float* point) {
     if (!w) return false;
-    const Ranking r = rank(w, point);
-    return r.first() == w->player;
+    int32_t order[24];
+    float dist2[24];
+    int n = 0;
+    for (int p = 0; p < 24; ++p) {
+        const PlayerWork* pw = botc::player(p);
+        if (!pw || !(pw->flags2 & pflag2::IN_HITS) || (pw->flags & pflag::OWN) || !computer_driven(*pw)) continue;
+        if (pw->team != w->self.team) continue;
+        dist2[n] = 0.0f;
+        if (point) {
+            const float pos[3] = {pw->pos.x, pw->pos.y, pw->pos.z};
+            dist2[n] = botc::dist2(pos, point);
+        }
+        order[n++] = p;
+    }
+    if (n == 0) return w->player == -1;
+    int first = 0;
+    for (int j = n - 1; j > 0; --j)
+        if (dist2[first] > dist2[j]) first = j;
+    return order[first] == w->player;
 }
 
 void bot_check_request(BotWork* w) {

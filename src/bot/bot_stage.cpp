@@ -25,26 +25,101 @@ constexpr int kMaxPoints = 32;   // the points the bots see
 bool seen_point(int point) { return point >= 0 && point < kMaxPoints; }
 }  // namespace
 
-int bot_cp_count() { return ctpt_point_count(kMaxPoints); }
+namespace {
+
+// The bot task's pass (below): the running pass, 0 outside one (nothing is kept).
+uint32_t g_pass = 0;
+uint32_t g_pass_count = 0;
+
+// The control points through one pass of the bot task. The census, the presence count and
+// every deciding bot ask them hundreds of times a frame, each question a look-up of the
+// control-point task; within the pass the points neither move nor change hands (the bots
+// only read them), so their records are found once a pass and each owner and reach taken
+// once, the same answers as the task's own queries.
+struct PointsMemo {
+    uint32_t pass = 0;
+    int count = 0;
+    int base_point[2] = {-1, -1};   // the teams' base points
+    const ControlPointWork* rec[kMaxPoints] = {};
+    uint32_t owner_pass[kMaxPoints] = {}, reach_pass[kMaxPoints] = {};
+    int owner[kMaxPoints] = {};
+    float reach[kMaxPoints] = {};
+};
+PointsMemo g_points;
+
+// The pass's points found (the first question of a pass).
+PointsMemo* points_fill() {
+    PointsMemo& m = g_points;
+    m.pass = g_pass;
+    m.count = ctpt_point_count(kMaxPoints);
+    const ControlPointTaskWork* w = m.count > 0 ? ctpt_work() : nullptr;
+    for (int n = 0; n < kMaxPoints; ++n)
+        m.rec[n] = w && n < m.count && n < w->point_count && size_t(n) < w->points.size() ? &w->points[size_t(n)] : nullptr;
+    for (int t = 0; t < 2; ++t) m.base_point[t] = ctpt_team_base_point(t);
+    return &m;
+}
+
+// The pass's points, null outside a pass (then the task is asked each time).
+inline PointsMemo* points_memo() {
+    if (g_pass == 0) return nullptr;
+    return g_points.pass == g_pass ? &g_points : points_fill();
+}
+
+}  // namespace
+
+int bot_cp_count() {
+    if (const PointsMemo* m = points_memo()) return m->count;
+    return ctpt_point_count(kMaxPoints);
+}
 
 bool bot_cp_position(int point, float out[3]) {
     Vec3 p{};
-    if (!seen_point(point) || !ctpt_get_point_position(point, p)) return false;
+    if (!seen_point(point)) return false;
+    if (const PointsMemo* m = points_memo()) {
+        if (!m->rec[point]) return false;
+        p = m->rec[point]->pos;
+    } else if (!ctpt_get_point_position(point, p)) {
+        return false;
+    }
     out[0] = p.x, out[1] = p.y, out[2] = p.z;
     return true;
 }
-float bot_cp_radius(int point) { return seen_point(point) ? ctpt_point_reach(point) : 0.0f; }
-uint32_t bot_cp_flags(int point) { return seen_point(point) ? ctpt_get_flags(point) : 0u; }
-int bot_cp_owner(int point) { return seen_point(point) ? ctpt_get_point_team(point) : -1; }
+
+float bot_cp_radius(int point) {
+    if (!seen_point(point)) return 0.0f;
+    PointsMemo* m = points_memo();
+    if (!m) return ctpt_point_reach(point);
+    if (m->reach_pass[point] != m->pass) m->reach[point] = ctpt_point_reach(point), m->reach_pass[point] = m->pass;
+    return m->reach[point];
+}
+
+uint32_t bot_cp_flags(int point) {
+    if (!seen_point(point)) return 0u;
+    if (const PointsMemo* m = points_memo()) return m->rec[point] ? m->rec[point]->flags : 0u;
+    return ctpt_get_flags(point);
+}
+
+int bot_cp_owner(int point) {
+    if (!seen_point(point)) return -1;
+    PointsMemo* m = points_memo();
+    if (!m) return ctpt_get_point_team(point);
+    if (m->owner_pass[point] != m->pass) {
+        m->owner[point] = m->rec[point] ? ctpt_entry_owner(*m->rec[point]) : -1;
+        m->owner_pass[point] = m->pass;
+    }
+    return m->owner[point];
+}
 
 bool bot_cp_in_area(int point, const float pos[3]) {
-    const ControlPointWork* p = seen_point(point) ? ctpt_point(point) : nullptr;
-    return p && pos && ctpt_point_contains(*p, Vec3{pos[0], pos[1], pos[2]});
+    if (!seen_point(point) || !pos) return false;
+    const PointsMemo* m = points_memo();
+    const ControlPointWork* p = m ? m->rec[point] : ctpt_point(point);
+    return p && ctpt_point_contains(*p, Vec3{pos[0], pos[1], pos[2]});
 }
 
 int bot_points_held(int team) {
     int held = 0;
-    for (int n = 0, count = bot_cp_count(); n < count; ++n) held += team >= 0 && ctpt_get_point_team(n) == team;
+    for (int n = 0, count = bot_cp_count(); n < count; ++n) held += team >= 0 && bot_cp_owner(n) == team;
     return held;
 }
 
@@ -60,8 +135,6 @@ struct BaseAreaMemo {
     int team = -1;
 };
 BaseAreaMemo g_base_area[24];
-uint32_t g_pass = 0;        // the running pass, 0 outside one (nothing is kept)
-uint32_t g_pass_count = 0;
 
 bool same_bits(const Vec3& a, const Vec3& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
@@ -81,8 +154,9 @@ int bot_base_area_team(int player) {
     if (g_pass != 0 && m.pass == g_pass && same_bits(m.pos, p)) return m.team;
     const float pos[3] = {p.x, p.y, p.z};
     int area = -1;
+    const PointsMemo* pm = points_memo();
     for (int team = 0; team < 2 && area < 0; ++team) {
-        const int point = ctpt_team_base_point(team);
+        const int point = pm ? pm->base_point[team] : ctpt_team_base_point(team);
         if (point >= 0 && bot_cp_in_area(point, pos)) area = team;
     }
     if (g_pass != 0) m = BaseAreaMemo{g_pass, p, area};

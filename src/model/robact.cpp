@@ -283,10 +283,7 @@ void sync_instances(RobPartAction& a) {
                 inst->colour_anim = owner->pulse;
                 inst->flags |= OSO_MATERIAL_HOOKS;
             }
-            if (OsoNode* root = oso_get_node(0, inst)) {
-                const bool shown = (a.flags & RA_ROOT_SHOWN) && !(a.flags & RA_HIDE_ROOT);
-                root->flags = shown ? (root->flags & ~OSON_HIDDEN) : (root->flags | OSON_HIDDEN);
-            }
+            oso_show_node(inst, 0, (a.flags & RA_ROOT_SHOWN) && !(a.flags & RA_HIDE_ROOT));
             oso_set_node_matrix(h, 0, a.attach[m + 2 * (p == 1 ? 1 : a.mode)]);
             if (owner) {
                 inst->colour[0] = owner->colour[0];

@@ -287,9 +287,20 @@ int oso_live_count() { return g_pool ? g_pool->live : 0; }
 
 OsoInstance* oso_get_instance(OsoHandle h) { return handle_valid(h) ? &g_pool->inst[h & 0xFFFF] : nullptr; }
 
-OsoNode* oso_get_node(int n, OsoInstance* inst) {
+OsoNode* oso_node_raw(OsoInstance* inst, int n) {
     if (!inst || !g_pool || n < 0 || n > 255 || n >= inst->node_count) return nullptr;
     return &g_pool->nodes[inst->node_first + n];
+}
+
+OsoNode* oso_get_node(int n, OsoInstance* inst) {
+    OsoNode* node = oso_node_raw(inst, n);
+    if (node && n == 0) oso_settle_root(inst);  // the caller may read its angles
+    return node;
+}
+
+void oso_show_node(OsoInstance* inst, int n, bool shown) {
+    OsoNode* node = oso_node_raw(inst, n);
+    if (node) node->flags = shown ? (node->flags & ~OSON_HIDDEN) : (node->flags | OSON_HIDDEN);
 }
 
 OsoNode* oso_get_node_matrix(int n, OsoHandle h) { return oso_get_node(n, oso_get_instance(h)); }

@@ -202,6 +202,10 @@ struct OsoInstance {
     float extra_value = 0;
     OsoColourAnim colour_anim;
     OsoScroll scroll;
+    // A root placed from a world matrix keeps the local matrix its position and scale were
+    // taken from; its angles are taken when first read (oso_get_node, the next placement).
+    Mat4 root_local;
+    bool root_rot_pending = false;
 };
 
 void oso_pool_init();  // the scene-object task's start: pools, handles, common and stage files
@@ -234,6 +238,8 @@ int oso_live_count();
 OsoInstance* oso_get_instance(OsoHandle h);
 OsoNode* oso_get_node(int n, OsoInstance* inst);
 OsoNode* oso_get_node_matrix(int n, OsoHandle h);
+// Shows or hides node n (its own hidden flag, as `flags` of oso_get_node would).
+void oso_show_node(OsoInstance* inst, int n, bool shown);
 OsoMaterialState* oso_get_material(OsoInstance* inst, int m);
 ColBody** oso_get_collision_slot(OsoHandle h);
 void oso_draw(OsoHandle h, float step);

@@ -15,6 +15,7 @@
 #include "render/camera/camera.h"
 #include "render/display.h"
 #include "render/shadow.h"
+#include "ui2d/no_display.h"
 
 namespace {
 
@@ -132,7 +133,7 @@ void oso_draw_instance(OsoInstance* inst) {
     if (!inst || !(inst->flags & OSO_IN_USE)) return;
     ObjDrawState& st = objdraw_state;
     const ObjDrawState saved = st;
-    OsoNode* n = oso_get_node(0, inst);
+    OsoNode* n = oso_node_raw(inst, 0);  // flags, worlds and the root's position
     const int count = inst->node_count;
 
     objdraw_set_pass_mask(inst->force_translucent ? 5u : uint32_t(inst->pass_mask));
@@ -162,6 +163,9 @@ void oso_draw_instance(OsoInstance* inst) {
     const bool cam = group == 1;
     if (cam) camera_push(4);
 
+    // Without a display the draw keeps its node and instance flags and material states (later
+    // frames read them) but makes no matrices: the queue takes none.
+    const bool headless = spr_no_display();
     // Palette: the drawn bits in pre-order, and the world matrices of the mesh nodes.
     static Mat4 palette[kPalette];
     static const float* slots[kPalette];
@@ -176,16 +180,18 @@ void oso_draw_instance(OsoInstance* inst) {
         if (!(ff & 0x10000) || ((ff & 0x80) && !(ff & 0x40) && !(ff & 0x20000))) continue;
         if (used >= kPalette) continue;
         if (node.flags & OSON_DRAWN) {
-            mat_copy(node.world, palette[used]);
-            face_camera(int((node.flags >> 16) & 0xF), palette[used]);
+            if (!headless) {
+                mat_copy(node.world, palette[used]);
+                face_camera(int((node.flags >> 16) & 0xF), palette[used]);
+            }
         } else {
-            std::memcpy(palette[used].m, kFarAway, sizeof kFarAway);
+            if (!headless) std::memcpy(palette[used].m, kFarAway, sizeof kFarAway);
             if (used == 0 && !(inst->flags & OSO_SPHERE_VALID)) inst->flags |= OSO_SPHERE_AT_DRAW;
         }
         slots[used] = palette[used].m;
         ++used;
     }
-    if (inst->flags & OSO_SPHERE_AT_DRAW) {
+    if ((inst->flags & OSO_SPHERE_AT_DRAW) && !headless) {
         if (oso_compute_sphere(inst, false)) inst->flags |= OSO_SPHERE_VALID;
     }
 
@@ -277,10 +283,12 @@ void oso_draw_instance(OsoInstance* inst) {
             }
             if (used > 0) put_obj_blend_immediate(node.file->mesh_id, slots, used);
         } else {
-            Mat4 m;
-            mat_copy(node.world, m);
-            face_camera(int((node.flags >> 16) & 0xF), m);
-            objdraw_set_matrix(m.m);
+            if (!headless) {
+                Mat4 m;
+                mat_copy(node.world, m);
+                face_camera(int((node.flags >> 16) & 0xF), m);
+                objdraw_set_matrix(m.m);
+            }
             if (node.flags & OSON_BLEND_SHAPE) {
                 int32_t ids[16];
                 int k = 0;

@@ -21,5 +21,9 @@ void oso_unregister_shapes(OsoInstance* inst, int first, int end);
 void oso_detach_effects(OsoInstance* inst);
 // Z-Y-X Euler angles of a matrix's rotation (its axis columns normalised first).
 Vec3 oso_euler_zyx(const Mat4& m);
+// Takes the root's angles left pending by its last placement from a world matrix.
+void oso_settle_root(OsoInstance* inst);
+// Node n without settling the root's angles: for its flags, world and position.
+OsoNode* oso_node_raw(OsoInstance* inst, int n);
 // Whether node i belongs to the root or the current entry's tree.
 bool oso_in_current_tree(const OsoInstance* inst, int i);

@@ -17,6 +17,7 @@
 #include "render/buffers.h"
 #include "stage/colworld.h"
 #include "ui2d/curve.h"
+#include "ui2d/no_display.h"
 
 namespace {
 
@@ -211,15 +212,25 @@ void apply_material_channels(OsoInstance* inst, const Eval& ev) {
 // Places one node from its parent's world matrix.
 void place_node(OsoInstance* inst, OsoNode& n, const Mat4& parent) {
     const bool full = inst->flags & OSO_NONUNIT_SCALE;
+    const bool root = &n == nodes_of(inst);
     if (n.flags & OSON_WORLD_MATRIX) {
         Mat4 local;
         local_of(parent, n.world, full, local);
         n.pos = {local.m[3], local.m[7], local.m[11]};
-        n.rot = euler_zyx(local);
+        if (root) {
+            // Every part action's root is placed so every frame, and its angles are seldom read.
+            inst->root_local = local;
+            inst->root_rot_pending = true;
+        } else {
+            n.rot = euler_zyx(local);
+        }
         n.scale = axis_lengths(local);
         if (!unit(n.scale)) inst->flags |= OSO_NONUNIT_SCALE;
         n.flags &= ~OSON_WORLD_MATRIX;
-    } else if (n.flags & (OSON_WORLD_POS | OSON_WORLD_ROT)) {
+        return;
+    }
+    if (root) oso_settle_root(inst);
+    if (n.flags & (OSON_WORLD_POS | OSON_WORLD_ROT)) {
         Mat4 m;
         mat_copy(parent, m);
         if (n.flags & OSON_WORLD_POS) {
@@ -391,6 +402,12 @@ void merge(float acc[4], const float s[4]) {
 }  // namespace
 
 Vec3 oso_euler_zyx(const Mat4& m) { return euler_zyx(m); }
+
+void oso_settle_root(OsoInstance* inst) {
+    if (!inst || !inst->root_rot_pending) return;
+    inst->root_rot_pending = false;
+    nodes_of(inst)[0].rot = euler_zyx(inst->root_local);
+}
 
 bool oso_in_current_tree(const OsoInstance* inst, int i) {
     const int e = inst->entry;
@@ -567,8 +584,10 @@ int oso_update_instance(OsoInstance* inst, float step) {
         return 0;
     }
     if (inst->placement.flags & 0x1000) inst->flags |= OSO_SPHERE_DIRTY;
-    if (!(inst->flags & OSO_SPHERE_DIRTY)) {
-        inst->flags &= ~OSO_SPHERE_VALID;
+    // The bounding sphere is read by the draw's records alone: without a display nothing draws
+    // them, so it is not made (every instance, every frame its nodes moved).
+    if (!(inst->flags & OSO_SPHERE_DIRTY) || spr_no_display()) {
+        inst->flags &= ~(OSO_SPHERE_VALID | OSO_SPHERE_DIRTY);
         return 1;
     }
     const bool ok = oso_compute_sphere(inst, false);
@@ -757,7 +776,7 @@ int oso_copy_node_matrix(Mat4* out, int n, OsoHandle h) {
 
 void oso_set_node_matrix(OsoHandle h, int n, const Mat4& m) {
     OsoInstance* inst = oso_get_instance(h);
-    OsoNode* node = oso_get_node(n, inst);
+    OsoNode* node = oso_node_raw(inst, n);  // the world alone: a pending root keeps its own matrix
     if (!node) return;
     mat_copy(m, node->world);
     node->flags |= OSON_WORLD_MATRIX;

@@ -146,6 +146,27 @@ struct VehicleContact {
     float scale = 1.0f;
 };
 
+// The step's collision against the stage's meshes as it last ran (vehicle_motion.cpp):
+// what it read and what it wrote. A vehicle at rest asks the same of an unchanged stage
+// every frame and is answered from here.
+struct VehicleStepMemo {
+    bool valid = false;
+    uint64_t epoch = 0;
+    Vec3 cand{0, 0, 0}, rot{0, 0, 0}, pos{0, 0, 0};
+    Mat4 matrix{};
+    uint32_t ignore[4] = {};
+    int32_t ignore_count = 0;
+    VehicleSphere pushout[5] = {};
+    int32_t pushout_count = 0;
+    Vec3 contacts[4] = {};
+    int32_t contact_count = 0;
+    float probe_height = 0, suspension = 0;
+    VehicleContact before;
+    // What it gave.
+    VehicleContact after;
+    Vec3 result{0, 0, 0};
+};
+
 struct VehicleInput {
     float axis[3] = {0, 0, 0};
     int32_t spare = 0;
@@ -212,6 +233,7 @@ struct Vehicle {
     float hold[VEHICLE_SOUND_SLOTS] = {};
     float alarm = 0;
     VehicleContact contact;
+    VehicleStepMemo step_memo;
     int32_t seat_count = 0;
     VehicleSeat seats[VEHICLE_SEATS];
 };

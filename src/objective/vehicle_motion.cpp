@@ -3,6 +3,7 @@
 // push-out, push-out between vehicles, ground following with a fitted ground plane).
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "base/objhandle.h"
 #include "base/quat.h"
@@ -64,11 +65,16 @@ void reset_contact(VehicleContact& c) {
 // The vehicle's own body and its riders' robots (they sit inside it): a rider's hit body
 // under the vehicle's probes held a vehicle boarded in the air there for good, every move
 // "blocked" by the robot on its seat.
-void ignore_self(const Vehicle& v) {
+ColIgnoreList self_list(const Vehicle& v) {
     ColIgnoreList l;
     if ((v.key >> 28) != 0xFu) l.items[l.count++] = {v.key, 0};
     for (int i = 0; i < v.seat_count && i < VEHICLE_SEATS && l.count < 4; ++i)
         if (v.seats[i].rider >= 0) l.items[l.count++] = {obj_handle_make(OBJ_KIND_PLAYER, uint32_t(v.seats[i].rider)), 0};
+    return l;
+}
+
+void ignore_self(const Vehicle& v) {
+    const ColIgnoreList l = self_list(v);
     colquery_set_ignore_list(&l);
 }
 
@@ -242,16 +248,176 @@ Vec3 hover_model(Vehicle& v, float dt, Vec3& rot) {
     return d;
 }
 
-// Steps 3..5 of a frame: collision on the candidate pose, then the new velocity.
+// The wall push-out against the stage's meshes (the vehicles' push-out aside).
+void push_stage_walls(Vehicle& v, Vec3& pos, VehicleContact& c) {
+    if (!colworld()) return;
+    const VehicleType& t = *v.block;
+    Vec3 disp = vec3_sub(pos, v.pos);
+    for (int i = 0; i < t.pushout_count && i < 5; ++i) {
+        Vec3 centre;
+        mat_transform_point(v.matrix, {t.pushout[i].x, t.pushout[i].y, t.pushout[i].z}, centre);
+        centre = vec3_add(centre, disp);
+        ignore_self(v);
+        Vec3 out;
+        if (colquery_sphere_push(centre, &out, t.pushout[i].r)) {
+            c.push_hits[i] = 1;
+            ColHit h{};
+            if (colquery_get_result_default(&h)) c.wall_surface |= fldcol_hit_attr(h.hit_id, nullptr);
+            if (finite3(out)) disp = vec3_add(disp, vec3_sub(out, centre));
+        }
+    }
+    pos = vec3_add(v.pos, disp);
+}
+
+// The ground following's probes of the stage's meshes: the contact points, the fitted
+// ground plane, the floor and the ceiling.
+void probe_ground(const Mat4& m, Vehicle& v, Vec3& pos, VehicleContact& c) {
+    const VehicleType& t = *v.block;
+    c.tested = pos;
+    const int n = std::clamp(t.contact_count, 0, 4);
+    for (int i = 0; i < n; ++i) {
+        Vec3 w;
+        mat_transform_point(m, t.contacts[i], w);
+        float ground = w.y - t.suspension;
+        float hit;
+        uint32_t id;
+        if (probe_down(v, {w.x, w.y + t.probe_height, w.z}, hit, id)) {
+            c.surface |= fldcol_hit_attr(id, nullptr) & 0xFFFFFFu;
+            if (hit > w.y) {
+                c.states[i] = 3;
+                c.flags |= 3u;
+                ground = hit;
+            } else if (hit > w.y - t.suspension) {
+                c.states[i] = 2;
+                c.flags |= 2u;
+                ground = hit;
+            } else {
+                c.states[i] = 1;
+            }
+        }
+        c.points[i] = {w.x, ground + 0.01f, w.z};
+    }
+    // The ground plane through the three highest points.
+    Vec3 normal{0, 1, 0};
+    float plane = pos.y;
+    if (n >= 3) {
+        Vec3 pts[4];
+        for (int i = 0; i < n; ++i) {  // highest first
+            int j = i;
+            for (; j > 0 && pts[j - 1].y < c.points[i].y; --j) pts[j] = pts[j - 1];
+            pts[j] = c.points[i];
+        }
+        Vec3 nn = vec3_cross(vec3_sub(pts[1], pts[0]), vec3_sub(pts[2], pts[0]));
+        if (nn.y < 0) nn = vec3_scale(nn, -1.0f);
+        if (vec_normalize(nn) >= 1e-5f) normal = nn;
+        plane = std::fabs(normal.y) < 1e-5f
+                    ? pos.y
+                    : pts[0].y - (normal.x * (pos.x - pts[0].x) + normal.z * (pos.z - pts[0].z)) / normal.y;
+    } else if (n >= 1) {
+        plane = c.points[0].y;
+        for (int i = 1; i < n; ++i) plane = std::max(plane, c.points[i].y);
+    }
+    c.plane_height = plane;
+    if (c.flags & 2u) {
+        if (c.flags & 1u) pos.y = std::max(pos.y, plane);
+        c.normal = normal;
+        c.normal_copy = normal;
+    }
+    float hit;
+    uint32_t id;
+    if (probe_down(v, {pos.x, pos.y + t.probe_height, pos.z}, hit, id)) {
+        c.floor = hit;
+        c.ground_id = id;
+    }
+    if (colworld()) {
+        ignore_self(v);
+        float ceil;
+        if (colquery_ceiling(pos, &ceil)) c.ceiling = ceil;
+    }
+}
+
+// A blocked move keeps the vehicle where it was: a line through everything in the world
+// (robots too), so it is never remembered.
+void block_check(const Vehicle& v, Vec3& pos) {
+    if (!colworld()) return;
+    // The segment runs half the probe height up, so it does not graze the ground it stands
+    // on.
+    const float lift = std::max(0.5f, v.block->probe_height * 0.5f);
+    const ColSegment seg{{v.pos.x, v.pos.y + lift, v.pos.z}, 0.0f, {pos.x, pos.y + lift, pos.z}};
+    // The ignore list is set only for a query that runs: left set by a vehicle standing
+    // still, it hid this vehicle from the next query of the frame (a robot beside it
+    // found it out of reach and could not board it).
+    if (seg.start.x != seg.end.x || seg.start.y != seg.end.y || seg.start.z != seg.end.z) {
+        ignore_self(v);
+        if (colquery_line_any(seg)) pos = v.pos;
+    }
+}
+
+template <class T>
+bool same_bits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+// The memo's key for a step from `cand` turned to `rot`: everything the two mesh passes
+// read. Floats are compared by their bits.
+void memo_key(const Vehicle& v, const Vec3& cand, const Vec3& rot, VehicleStepMemo& k) {
+    const VehicleType& t = *v.block;
+    k.epoch = colworld_mesh_epoch();
+    k.cand = cand;
+    k.rot = rot;
+    k.pos = v.pos;
+    k.matrix = v.matrix;
+    const ColIgnoreList l = self_list(v);
+    k.ignore_count = l.count;
+    for (int i = 0; i < 4; ++i) k.ignore[i] = i < l.count ? l.items[i].value : 0;
+    for (int i = 0; i < 5; ++i) k.pushout[i] = t.pushout[i];
+    k.pushout_count = t.pushout_count;
+    for (int i = 0; i < 4; ++i) k.contacts[i] = t.contacts[i];
+    k.contact_count = t.contact_count;
+    k.probe_height = t.probe_height;
+    k.suspension = t.suspension;
+    k.before = v.contact;
+}
+
+bool memo_matches(const VehicleStepMemo& a, const VehicleStepMemo& b) {
+    if (!a.valid || a.epoch != b.epoch || a.ignore_count != b.ignore_count || a.pushout_count != b.pushout_count ||
+        a.contact_count != b.contact_count)
+        return false;
+    return same_bits(a.cand, b.cand) && same_bits(a.rot, b.rot) && same_bits(a.pos, b.pos) &&
+           same_bits(a.matrix, b.matrix) && same_bits(a.ignore, b.ignore) && same_bits(a.pushout, b.pushout) &&
+           same_bits(a.contacts, b.contacts) && same_bits(a.probe_height, b.probe_height) &&
+           same_bits(a.suspension, b.suspension) && same_bits(a.before, b.before);
+}
+
+// Steps 3..5 of a frame: collision on the candidate pose, then the new velocity. The
+// stage's answers are taken from the last step when it asked the same of the same stage
+// (a vehicle at rest; `docs/decisions.md`, machines and vehicles).
 void finish_step(Vehicle& v, const Vec3& candidate_in, const Vec3& rot, float dt) {
     Vec3 cand = candidate_in;
     if (!finite3(cand)) cand = v.pos;
     Mat4 m;
     vehicle_build_matrix(cand, rot, m);
     reset_contact(v.contact);
-    vehicle_push_walls(v, cand, m, v.contact);
-    vehicle_build_matrix(cand, rot, m);
-    vehicle_ground_follow(m, v, cand, v.contact);
+    if (v.flags & VF_SIMULATED) vehicle_push_vehicles(m, v, cand);
+    VehicleStepMemo key;
+    const bool memo = colworld() && colquery_settings_default();
+    if (memo) memo_key(v, cand, rot, key);
+    if (memo && memo_matches(v.step_memo, key)) {
+        cand = v.step_memo.result;
+        v.contact = v.step_memo.after;
+    } else {
+        push_stage_walls(v, cand, v.contact);
+        vehicle_build_matrix(cand, rot, m);
+        probe_ground(m, v, cand, v.contact);
+        v.step_memo.valid = false;
+        if (memo) {
+            key.after = v.contact;
+            key.result = cand;
+            key.valid = true;
+            v.step_memo = key;
+        }
+    }
+    block_check(v, cand);
     const Vec3 moved = vec3_sub(cand, v.pos);
     // No division for a step of (almost) no time: the movement stands for the velocity.
     v.vel = dt >= 1e-5f ? vec3_scale(moved, 1.0f / dt) : moved;
@@ -329,81 +495,8 @@ void vehicle_set_pose(const Vec3& pos_in, Vehicle& v, const Vec3& rot_in) {
 }
 
 void vehicle_ground_follow(const Mat4& m, Vehicle& v, Vec3& pos, VehicleContact& c) {
-    const VehicleType& t = *v.block;
-    c.tested = pos;
-    const int n = std::clamp(t.contact_count, 0, 4);
-    for (int i = 0; i < n; ++i) {
-        Vec3 w;
-        mat_transform_point(m, t.contacts[i], w);
-        float ground = w.y - t.suspension;
-        float hit;
-        uint32_t id;
-        if (probe_down(v, {w.x, w.y + t.probe_height, w.z}, hit, id)) {
-            c.surface |= fldcol_hit_attr(id, nullptr) & 0xFFFFFFu;
-            if (hit > w.y) {
-                c.states[i] = 3;
-                c.flags |= 3u;
-                ground = hit;
-            } else if (hit > w.y - t.suspension) {
-                c.states[i] = 2;
-                c.flags |= 2u;
-                ground = hit;
-            } else {
-                c.states[i] = 1;
-            }
-        }
-        c.points[i] = {w.x, ground + 0.01f, w.z};
-    }
-    // The ground plane through the three highest points.
-    Vec3 normal{0, 1, 0};
-    float plane = pos.y;
-    if (n >= 3) {
-        Vec3 pts[4];
-        for (int i = 0; i < n; ++i) {  // highest first
-            int j = i;
-            for (; j > 0 && pts[j - 1].y < c.points[i].y; --j) pts[j] = pts[j - 1];
-            pts[j] = c.points[i];
-        }
-        Vec3 nn = vec3_cross(vec3_sub(pts[1], pts[0]), vec3_sub(pts[2], pts[0]));
-        if (nn.y < 0) nn = vec3_scale(nn, -1.0f);
-        if (vec_normalize(nn) >= 1e-5f) normal = nn;
-        plane = std::fabs(normal.y) < 1e-5f
-                    ? pos.y
-                    : pts[0].y - (normal.x * (pos.x - pts[0].x) + normal.z * (pos.z - pts[0].z)) / normal.y;
-    } else if (n >= 1) {
-        plane = c.points[0].y;
-        for (int i = 1; i < n; ++i) plane = std::max(plane, c.points[i].y);
-    }
-    c.plane_height = plane;
-    if (c.flags & 2u) {
-        if (c.flags & 1u) pos.y = std::max(pos.y, plane);
-        c.normal = normal;
-        c.normal_copy = normal;
-    }
-    float hit;
-    uint32_t id;
-    if (probe_down(v, {pos.x, pos.y + t.probe_height, pos.z}, hit, id)) {
-        c.floor = hit;
-        c.ground_id = id;
-    }
-    if (colworld()) {
-        ignore_self(v);
-        float ceil;
-        if (colquery_ceiling(pos, &ceil)) c.ceiling = ceil;
-    }
-    // A blocked move keeps the vehicle where it was. The segment runs half the probe
-    // height up, so it does not graze the ground it stands on.
-    if (colworld()) {
-        const float lift = std::max(0.5f, t.probe_height * 0.5f);
-        const ColSegment seg{{v.pos.x, v.pos.y + lift, v.pos.z}, 0.0f, {pos.x, pos.y + lift, pos.z}};
-        // The ignore list is set only for a query that runs: left set by a vehicle standing
-        // still, it hid this vehicle from the next query of the frame (a robot beside it
-        // found it out of reach and could not board it).
-        if (seg.start.x != seg.end.x || seg.start.y != seg.end.y || seg.start.z != seg.end.z) {
-            ignore_self(v);
-            if (colquery_line_any(seg)) pos = v.pos;
-        }
-    }
+    probe_ground(m, v, pos, c);
+    block_check(v, pos);
 }
 
 void vehicle_push_vehicles(const Mat4& m, Vehicle& v, Vec3& pos) {
@@ -434,23 +527,7 @@ void vehicle_push_vehicles(const Mat4& m, Vehicle& v, Vec3& pos) {
 
 void vehicle_push_walls(Vehicle& v, Vec3& pos, const Mat4& m, VehicleContact& c) {
     if (v.flags & VF_SIMULATED) vehicle_push_vehicles(m, v, pos);
-    if (!colworld()) return;
-    const VehicleType& t = *v.block;
-    Vec3 disp = vec3_sub(pos, v.pos);
-    for (int i = 0; i < t.pushout_count && i < 5; ++i) {
-        Vec3 centre;
-        mat_transform_point(v.matrix, {t.pushout[i].x, t.pushout[i].y, t.pushout[i].z}, centre);
-        centre = vec3_add(centre, disp);
-        ignore_self(v);
-        Vec3 out;
-        if (colquery_sphere_push(centre, &out, t.pushout[i].r)) {
-            c.push_hits[i] = 1;
-            ColHit h{};
-            if (colquery_get_result_default(&h)) c.wall_surface |= fldcol_hit_attr(h.hit_id, nullptr);
-            if (finite3(out)) disp = vec3_add(disp, vec3_sub(out, centre));
-        }
-    }
-    pos = vec3_add(v.pos, disp);
+    push_stage_walls(v, pos, c);
 }
 
 void vehicle_step_local(Vehicle& v) {

@@ -160,6 +160,13 @@ int PlayerSystem::get_player_team2(PlayerId id) {
 }
 
 bool PlayerSystem::is_same_team(PlayerId a, PlayerId b) {
+    // Two place numbers (the bots ask it of every place at every decision): the records'
+    // teams, as the resolution gives them, without the context's refresh.
+    if (a >= 0 && a < kPlayerCount && b >= 0 && b < kPlayerCount) {
+        if (battle_kind() == kBattleKindSolo) return a == b;
+        const int ta = records_[size_t(a)].team;
+        return ta >= 0 && ta == records_[size_t(b)].team;
+    }
     return resolve_same_team(a, b, id_context(), records_.data(), enemy_team_of);
 }
 

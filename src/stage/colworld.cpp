@@ -16,6 +16,10 @@ namespace {
 
 ColWorld* g_world = nullptr;
 
+// Changes with every change a query of the world's meshes could see (colworld_mesh_epoch).
+uint32_t g_mesh_epoch = 1;
+void touch() { ++g_mesh_epoch; }
+
 void grid_reset(const ColWorld* w);
 void grid_world_gone(const void* w);
 
@@ -46,11 +50,13 @@ void task_init(void* work) {
     world_defaults(*w);
     g_world = w;
     grid_reset(w);
+    touch();
 }
 void task_update(void*) { colworld_frame_keep_previous(); }
 void task_exit(void* work) {
     if (g_world == work) g_world = nullptr;
     grid_world_gone(work);
+    touch();
 }
 void task_draw(void*) {}
 
@@ -94,6 +100,7 @@ bool add(ColBody** slot, ColShape s, const ColShapeTag* tag = nullptr) {
     if (tag) s.tag = *tag;
     b->flags |= s.flags & ~0x6000u;
     b->shapes.push_back(s);
+    touch();
     return true;
 }
 
@@ -344,6 +351,7 @@ void colworld_attach(ColWorld* w) {
     if (w) world_defaults(*w);
     g_world = w;
     grid_reset(w);
+    touch();
 }
 
 void colworld_use_grid(bool on) { g_grid.on = on; }
@@ -450,6 +458,7 @@ bool colbody_add_mesh(const ColShapeTag* tag, ColBody** slot, const ColMeshDesc&
     b->flags |= (s.flags & ~0x6000u) | COL_HAS_MESH;
     b->shapes.push_back(s);
     grid_follow(*b);
+    touch();
     return true;
 }
 
@@ -513,16 +522,20 @@ int colbody_set_matrix_ext(const Mat4& m, ColBody** slot, const Vec3* extra) {
 
 void colbody_update_shapes(ColBody* b, bool full) {
     if (!b) return;
+    const uint64_t was[3] = {b->masks[0], b->masks[1], b->masks[2]};
     b->masks[0] = b->masks[1] = b->masks[2] = 0;
     for (ColShape& s : b->shapes) {
         shape_masks(*b, s, full);
         for (int k = 0; k < 3; ++k) b->masks[k] |= s.masks[k];
     }
+    // Only a body with meshes matters to the mesh queries; the others move every frame.
+    if ((b->flags & COL_HAS_MESH) && !std::equal(was, was + 3, b->masks)) touch();
     grid_follow(*b);
 }
 
 int colbody_set_owner(ColBody** slot, uint32_t owner) {
     if (!g_world || !slot || !*slot) return 0;
+    if ((*slot)->owner != owner) touch();
     (*slot)->owner = owner;
     for_mesh_shapes(slot, [&](ColShape& s) { fldcol_set_owner(s.handle, owner); });
     return 1;
@@ -532,6 +545,7 @@ int colbody_set_flags(ColBody** slot, uint32_t bits) {
     if (!g_world || !slot || !*slot) return 0;
     ColBody* b = *slot;
     const bool was = b->flags & COL_DISABLED;
+    if ((b->flags | bits) != b->flags) touch();
     b->flags |= bits;
     if ((b->flags & COL_HAS_MESH) && !was && (b->flags & COL_DISABLED)) colbody_enable_mesh(b, false);
     return 1;
@@ -541,6 +555,7 @@ int colbody_clear_flags(uint32_t bits, ColBody** slot) {
     if (!g_world || !slot || !*slot) return 0;
     ColBody* b = *slot;
     const bool was = b->flags & COL_DISABLED;
+    if ((b->flags & ~bits) != b->flags) touch();
     b->flags &= ~bits;
     if ((b->flags & COL_HAS_MESH) && was && !(b->flags & COL_DISABLED)) colbody_enable_mesh(b, true);
     return 1;
@@ -550,11 +565,13 @@ int colbody_mark_shapes(ColBody** slot) {
     if (!g_world || !slot || !*slot) return 0;
     (*slot)->flags |= COL_MARKED;
     for (ColShape& s : (*slot)->shapes) s.flags |= COL_MARKED;
+    touch();
     return 1;
 }
 
 int colbody_enable_shapes(ColBody** slot, uint32_t mask, bool on) {
     if (!g_world || !slot || !*slot) return 0;
+    touch();
     for (ColShape& s : (*slot)->shapes) {
         if (!(s.flags & mask)) continue;
         if (on) s.flags &= ~COL_DISABLED; else s.flags |= COL_DISABLED;
@@ -577,6 +594,7 @@ void colbody_enable_mesh(ColBody* b, bool on) {
 
 int colbody_set_moving(ColBody** slot) {
     if (!g_world || !slot || !*slot) return 0;
+    if (!((*slot)->flags & COL_MOVING_MESH)) touch();
     (*slot)->flags |= COL_MOVING_MESH;
     for_mesh_shapes(slot, [](ColShape& s) { fldcol_set_moving(s.handle, true); });
     return 1;
@@ -603,6 +621,7 @@ int colbody_remove_shapes(ColBody** slot, const ColShapeTag& tag) {
     for (ColShape& s : v)
         if (colshape_tag_matches(s, tag)) drop_mesh(s);
     v.erase(std::remove_if(v.begin(), v.end(), [&](const ColShape& s) { return colshape_tag_matches(s, tag); }), v.end());
+    touch();
     return 1;
 }
 
@@ -624,9 +643,11 @@ int colbody_place_meshes(ColBody** slot, const ColShapeTag& tag, const Mat4& m) 
             shape_masks(*b, s, false);
         }
     }
+    const uint64_t was[3] = {b->masks[0], b->masks[1], b->masks[2]};
     b->masks[0] = b->masks[1] = b->masks[2] = 0;
     for (const ColShape& s : b->shapes)
         for (int k = 0; k < 3; ++k) b->masks[k] |= s.masks[k];
+    if (!std::equal(was, was + 3, b->masks)) touch();
     grid_follow(*b);
     return 1;
 }
@@ -635,6 +656,7 @@ void colbody_clear_shapes(ColBody* b) {
     if (!b) return;
     for (ColShape& s : b->shapes) drop_mesh(s);
     b->shapes.clear();
+    touch();
 }
 
 void colworld_link_body(ColWorld* w, ColBody* b, bool at_tail) {
@@ -651,6 +673,7 @@ void colworld_link_body(ColWorld* w, ColBody* b, bool at_tail) {
         w->head = b;
     }
     ++w->count;
+    if (b->flags & COL_HAS_MESH) touch();
     grid_leave(*b);
     b->grid_epoch = 0;
     if (w != g_grid.world) return;
@@ -666,6 +689,7 @@ void colworld_unlink_body(ColBody* b, ColWorld* w) {
     b->next = b->prev = nullptr;
     if (w->hit_body == b) w->hit_body = nullptr;
     --w->count;
+    if (b->flags & COL_HAS_MESH) touch();
     grid_leave(*b);
     b->grid_epoch = 0;
 }
@@ -750,6 +774,17 @@ void colquery_set_ignore_list(const ColIgnoreList* list) {
     }
     g_world->ignore = *list;
     g_world->ignore.count = std::clamp(list->count, 0, 4);
+}
+
+uint64_t colworld_mesh_epoch() { return uint64_t(g_mesh_epoch) << 32 | fldcol_epoch(); }
+
+bool colquery_settings_default() {
+    if (!g_world) return false;
+    const ColWorld& w = *g_world;
+    const FldColQuery& q = w.fq;
+    return w.include == 0 && w.exclude == 4 && w.kind_mask == 0 && w.ignore.count == 0 && q.include == 2 &&
+           q.required == 1 && q.spare_mask == 0x40000 && q.examined == 0x40001 && q.exclude == 17 &&
+           q.skip_owner == 0xFFFFFFFFu && q.skip_owner_kind == 15;
 }
 
 bool colworld_body_passes(const ColWorld* w, const ColBody* b) {

@@ -223,6 +223,14 @@ int colquery_screen_ray_spread(float x, float y, float depth, float spread, int 
 int colquery_get_result(const ColWorld* w, ColHit* out);
 int colquery_get_result_default(ColHit* out);
 bool colworld_body_passes(const ColWorld* w, const ColBody* b);
+// A number that changes whenever the world changes in a way its mesh queries (ground,
+// ceiling, sphere push and touch, swept sphere: the shapes of kind 9) could see: a mesh
+// body linked, unlinked, its masks, flags, owner or shapes changed, a field body changed
+// (fldcol_epoch). The bodies without meshes are not in it. Equal numbers and the same
+// settings: a mesh query asked again gives the same answer.
+uint64_t colworld_mesh_epoch();
+// Whether the next query would run with the settings every query leaves behind.
+bool colquery_settings_default();
 // Queries with a box find their bodies through a grid of the bodies' box masks; off, they
 // walk every body of the world (the same answers: for comparing the two). On by default.
 void colworld_use_grid(bool on);

@@ -23,6 +23,9 @@ FldBody* g_head = nullptr;
 FldBody* g_tail = nullptr;
 int g_used = 0;
 FldColQuery g_default;
+// Changes with every change of a body a query could see (see fldcol_epoch).
+uint32_t g_epoch = 1;
+void touch() { ++g_epoch; }
 
 struct WorldBox {
     float min[3], max[3], inv[3];
@@ -270,6 +273,7 @@ set:
         g_box.inv[k] = ext > 0.0f ? 64.0f / ext : 0.0f;
     }
     g_box.valid = true;
+    touch();
     for (FldBody* b = g_head; b; b = b->next) fldcol_body_update_masks(b);
 }
 
@@ -280,6 +284,7 @@ void pool_clear() {
     }
     g_head = g_tail = nullptr;
     g_used = 0;
+    touch();
 }
 
 }  // namespace
@@ -291,6 +296,7 @@ void fldcol_world_box_reset() {
         g_box.inv[k] = 1.0f;
     }
     g_box.valid = false;
+    touch();
 }
 
 void fldcol_box_masks(const Vec3& mn, const Vec3& mx, uint64_t out[3]) { box_masks(mn, mx, out); }
@@ -356,6 +362,7 @@ uint32_t fldcol_body_create(uint32_t mesh_id, uint32_t category, uint32_t owner,
     b->flags = FLDBODY_IN_USE;
     link(b, at_tail);
     ++g_used;
+    touch();
     return b->handle;
 }
 
@@ -379,6 +386,7 @@ int fldcol_body_destroy(uint32_t handle) {
     b->flags = 0;
     b->mesh = nullptr;
     --g_used;
+    touch();
     return 1;
 }
 
@@ -399,6 +407,8 @@ int fldcol_body_set_matrix(uint32_t handle, const Mat4& m) {
     }
     for (int i = 0; i < 16; ++i)
         if (!std::isfinite(m.m[i])) return 0;
+    // Most placed bodies are placed again where they stand every frame.
+    if (!(b->flags & FLDBODY_PLACED) || std::memcmp(&b->matrix, &m, sizeof(Mat4)) != 0) touch();
     mat_copy(m, b->matrix);
     rigid_inverse(m, b->inverse);
     b->flags |= FLDBODY_PLACED;
@@ -410,18 +420,24 @@ int fldcol_body_set_matrix(uint32_t handle, const Mat4& m) {
 
 void fldcol_frame_keep_previous() {
     for (FldBody* b = g_head; b; b = b->next)
-        if (b->flags & FLDBODY_MOVING) mat_copy(b->matrix, b->prev_matrix);
+        if ((b->flags & FLDBODY_MOVING) && std::memcmp(&b->matrix, &b->prev_matrix, sizeof(Mat4)) != 0) {
+            mat_copy(b->matrix, b->prev_matrix);
+            touch();
+        }
 }
 
 int fldcol_body_update_masks(FldBody* b) {
     if (!b || !b->mesh) return 0;
+    uint64_t m[3];
     if (b->flags & FLDBODY_PLACED) {
-        sphere_masks(to_world(b, b->mesh->centre), b->mesh->radius, b->masks);
+        sphere_masks(to_world(b, b->mesh->centre), b->mesh->radius, m);
     } else {
         Vec3 mn, mx;
         part_box(*b->mesh, mn, mx);
-        box_masks(mn, mx, b->masks);
+        box_masks(mn, mx, m);
     }
+    if (m[0] != b->masks[0] || m[1] != b->masks[1] || m[2] != b->masks[2]) touch();
+    for (int k = 0; k < 3; ++k) b->masks[k] = m[k];
     return 1;
 }
 
@@ -440,6 +456,7 @@ int fldcol_body_refresh_masks(uint32_t handle, uint64_t out[3]) {
 int fldcol_set_user_word(uint32_t handle, uint32_t value) {
     FldBody* b = body_of(handle);
     if (!b) return 0;
+    if (b->user_word != value) touch();
     b->user_word = value;
     return 1;
 }
@@ -453,6 +470,7 @@ uint32_t fldcol_set_category(uint32_t handle, uint32_t value) {
     FldBody* b = body_of(handle);
     if (!b) return 0;
     const uint32_t old = b->category;
+    if (old != value) touch();
     b->category = value;
     return old;
 }
@@ -460,6 +478,7 @@ uint32_t fldcol_set_category(uint32_t handle, uint32_t value) {
 int fldcol_set_owner(uint32_t handle, uint32_t owner) {
     FldBody* b = body_of(handle);
     if (!b) return 0;
+    if (b->owner != owner) touch();
     b->owner = owner;
     return 1;
 }
@@ -467,13 +486,16 @@ int fldcol_set_owner(uint32_t handle, uint32_t owner) {
 int fldcol_set_moving(uint32_t handle, bool on) {
     FldBody* b = body_of(handle);
     if (!b) return 0;
+    const uint8_t was = b->flags;
     if (on) b->flags |= FLDBODY_MOVING; else b->flags &= uint8_t(~FLDBODY_MOVING);
+    if (b->flags != was) touch();
     return 1;
 }
 
 int fldcol_set_suppressed_material(uint32_t handle, int material) {
     FldBody* b = body_of(handle);
     if (!b) return 0;
+    if (b->suppressed_material != uint8_t(material)) touch();
     b->suppressed_material = uint8_t(material);
     return 1;
 }
@@ -483,6 +505,7 @@ int fldcol_enable_material(uint32_t handle, int material, bool on) {
     if (!b || material < 0 || material > 255) return 0;
     const unsigned m = unsigned(material);
     const uint64_t bit = 1ull << (m & 63);
+    touch();
     b->switches = true;
     if (on) {
         b->material_on[m >> 6] |= bit;
@@ -503,7 +526,11 @@ int fldcol_carry_point(uint32_t hit_id, Vec3& point) {
 
 FldBody* fldcol_body_by_handle(uint32_t handle) { return body_of(handle); }
 int fldcol_body_count() { return g_used; }
-void fldcol_set_brute_force(bool on) { g_fldcol_brute_force = on; }
+void fldcol_set_brute_force(bool on) {
+    g_fldcol_brute_force = on;
+    touch();
+}
+uint32_t fldcol_epoch() { return g_epoch; }
 
 // ---- queries ----
 

@@ -146,3 +146,8 @@ int fldcol_hit_world_point(const FldColQuery& q, Vec3& out);
 
 // Tests and benchmarks: search every polygon of a mesh instead of its grid cells.
 void fldcol_set_brute_force(bool on);
+
+// A number that changes whenever a body changes in a way a query could see (created,
+// destroyed, placed elsewhere, its masks, category, owner, materials or moving state, the
+// world box): equal numbers mean every query asked again gives the same answer.
+uint32_t fldcol_epoch();

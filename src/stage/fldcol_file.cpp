@@ -65,6 +65,28 @@ Vec3 get_vec(const uint8_t* p) {
 
 bool fits(size_t size, uint64_t off, uint64_t len) { return off <= size && len <= size - off; }
 
+// The vertical probes' cell lists (FldMesh::up_polys, down_polys).
+void facing_lists(FldMesh& m) {
+    const size_t ncells = m.cell_start.size() - 1;
+    m.up_start.assign(ncells + 1, 0);
+    m.down_start.assign(ncells + 1, 0);
+    m.up_polys.clear();
+    m.down_polys.clear();
+    for (size_t c = 0; c < ncells; ++c) {
+        m.up_start[c] = uint32_t(m.up_polys.size());
+        m.down_start[c] = uint32_t(m.down_polys.size());
+        for (uint32_t i = m.cell_start[c]; i < m.cell_start[c + 1]; ++i) {
+            const FldPoly& p = m.polys[m.cell_polys[i]];
+            if (p.degenerate) continue;
+            const float ny = m.normals[p.normal].y;
+            if (ny >= kFldUpright) m.up_polys.push_back(m.cell_polys[i]);
+            else if (ny <= -kFldUpright) m.down_polys.push_back(m.cell_polys[i]);
+        }
+    }
+    m.up_start[ncells] = uint32_t(m.up_polys.size());
+    m.down_start[ncells] = uint32_t(m.down_polys.size());
+}
+
 bool parse_mesh(const uint8_t* d, size_t size, uint32_t rec, FldMesh& m, std::string& err) {
     if (!fits(size, rec, 32)) { err = "mesh record past the end"; return false; }
     uint32_t off[8];
@@ -175,6 +197,7 @@ bool parse_mesh(const uint8_t* d, size_t size, uint32_t rec, FldMesh& m, std::st
         }
     }
     m.cell_start[ncells] = uint32_t(m.cell_polys.size());
+    facing_lists(m);
     return true;
 }
 

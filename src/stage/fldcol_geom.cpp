@@ -54,6 +54,15 @@ inline PolyRange polys_of(const FldMesh& m, int32_t cell) {
     return {m.cell_polys.data() + a, b - a};
 }
 
+// A vertical probe's polygons of a cell: only those facing it (FldMesh::up_polys).
+inline PolyRange facing_polys(const FldMesh& m, int32_t cell, bool down) {
+    if (cell == kAllPolys) return all_polys(m);
+    const std::vector<uint32_t>& start = down ? m.up_start : m.down_start;
+    if (cell < 0 || size_t(cell) + 1 >= start.size()) return {nullptr, 0};
+    const uint32_t a = start[size_t(cell)], b = start[size_t(cell) + 1];
+    return {(down ? m.up_polys : m.down_polys).data() + a, b - a};
+}
+
 float axis(const Vec3& v, int k) { return k == 0 ? v.x : (k == 1 ? v.y : v.z); }
 
 // floor((c - min) * inv) as an int, far out of range (never UB) for huge or NaN values.
@@ -420,7 +429,12 @@ bool vertical_probe(FldColQuery& q, const FldBody* b, const Vec3& start, float& 
     float near = start.y;  // the span end at the start point
     float far = down ? std::max(first, limit) : std::min(first, limit);
     for (int ci = 0; ci < n; ++ci) {
-        const PolyRange r = polys_of(m, col.cell(ci));
+        // A span running the probe's way meets only the polygons facing the probe: one
+        // facing away (or upright) has its plane value at the far end no lower than at the
+        // near end (the rounding keeps the order), so it never passes the test below. A span
+        // the other way (a start cell's bottom rounded above the start) reads them all.
+        const bool forward = down ? near >= far : near <= far;
+        const PolyRange r = forward ? facing_polys(m, col.cell(ci), down) : polys_of(m, col.cell(ci));
         bool hit = false;
         for (size_t j = 0; j < r.n; ++j) {
             // Most polygons of a column miss the span: their corners are not read.
@@ -432,7 +446,7 @@ bool vertical_probe(FldColQuery& q, const FldBody* b, const Vec3& start, float& 
             const Vec3 pn = {start.x, near, start.z};
             const Vec3 pf = {start.x, far, start.z};
             const float sn = plane_value(v, pn), sf = plane_value(v, pf);
-            if (!(sf < 0.0f && sn >= 0.0f && std::fabs(v.n.y) >= kParallel)) continue;
+            if (!(sf < 0.0f && sn >= 0.0f && std::fabs(v.n.y) >= kFldUpright)) continue;
             view_corners(q, m, p, v);
             const float h = near - sn / v.n.y;
             const Vec3 pt = {start.x, h, start.z};

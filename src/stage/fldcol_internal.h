@@ -8,6 +8,9 @@
 
 #include "stage/fldcol.h"
 
+// A vertical probe takes a polygon only where its normal's |y| reaches this.
+constexpr float kFldUpright = 1e-5f;
+
 struct FldPoly {
     uint32_t attr;
     uint16_t normal;
@@ -31,6 +34,11 @@ struct FldMesh {
     // Cell lists, flattened: polygons of cell i are cell_polys[cell_start[i]..cell_start[i+1]).
     std::vector<uint32_t> cell_start;
     std::vector<uint16_t> cell_polys;
+    // The same lists with only the polygons a vertical probe can meet, in the same order:
+    // facing up (the ground probes') and facing down (the ceiling probes'). A polygon
+    // facing away from a probe, or standing upright, is never hit by it.
+    std::vector<uint32_t> up_start, down_start;
+    std::vector<uint16_t> up_polys, down_polys;
     Vec3 centre = {0, 0, 0};
     float radius = 0.0f;
     std::string name;

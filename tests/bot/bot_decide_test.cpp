@@ -2,6 +2,7 @@
 // validity rule; requests by table; the chat queues; the bot services.
 #include <algorithm>
 #include <cmath>
+#include <random>
 
 #include "bot_fixture.h"
 #include "bot/bot_knowledge.h"
@@ -245,6 +246,32 @@ TEST_F(BotRequests, DefendRequestWaitsOut) {
     w->view[BV_FIND_ENEMY].value = 0;
     for (int i = 0; i < 6; ++i) bot_check_request(w);
     EXPECT_EQ(w->view[BV_REQUEST].value, 0);
+}
+
+// The nearest-friend question is the ranking's first, for friends at equal distances (a
+// coarse grid of places puts many on one), one of them out of play, with and without a point.
+TEST_F(BotRequests, TheNearestFriendIsTheRankingsFirst) {
+    BotWork* bots[3] = {bot(1), bot(2), bot(3)};
+    std::mt19937 rng(3);
+    int nearest = 0;
+    for (int round = 0; round < 400; ++round) {
+        for (int p = 0; p < 4; ++p) {
+            players.records[size_t(p)].pos = Vec3{float(rng() % 3) * 5.0f, 0, float(rng() % 2) * 5.0f};
+            players.records[size_t(p)].flags2 = pflag2::IN_HITS;
+        }
+        if (round % 3 == 0) players.records[rng() % 4].flags2 = 0;
+        const float point[3] = {float(rng() % 3) * 5.0f, 0, 2.5f};
+        for (BotWork* w : bots)
+            for (const float* at : {static_cast<const float*>(point), static_cast<const float*>(nullptr)}) {
+                BotFriendRank e[24];
+                int32_t order[24];
+                const int n = bot_rank_friends(w, e, order, at);
+                const bool first = n > 0 ? order[0] == w->player : w->player == -1;
+                ASSERT_EQ(bot_is_nearest_friend(w, at), first) << "round " << round;
+                nearest += first;
+            }
+    }
+    EXPECT_GT(nearest, 150);   // the bots are the first often enough
 }
 
 TEST_F(BotRequests, RankingOrderAndHelpers) {

@@ -160,6 +160,28 @@ TEST_F(ScriptFixture, ExecResultsConvert) {
     }
 }
 
+// A call makes no Lua value of its own (its body, its message handler and the function's
+// name are the state's from the first call): a state whose functions allocate nothing uses
+// the same bytes after any number of calls. The function is still looked up by name at each
+// call, beyond the names kept too.
+TEST_F(ScriptFixture, CallsMakeNoLuaValuesAndFollowTheGlobalsByName) {
+    ASSERT_TRUE(load("function f1() return 1 end function f2() return 2 end function f3() return 3 end "
+                     "function f4() return 4 end function f5() return 5 end function f6() return 6 end "
+                     "function redefine() f1 = function() return 9 end f6 = nil end"));
+    const char* kNames[] = {"f1", "f2", "f3", "f4", "f5", "f6"};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(bot_script_call(kNames[i], holder, nullptr, 0, true), i + 1);
+    const size_t used = holder->mem_used;
+    for (int round = 0; round < 200; ++round)
+        for (int i = 0; i < 4; ++i) ASSERT_EQ(bot_script_call(kNames[i], holder, nullptr, 0, true), i + 1);
+    EXPECT_EQ(holder->mem_used, used);
+    bot_script_call("redefine", holder, nullptr, 0, false);
+    EXPECT_EQ(bot_script_call("f1", holder, nullptr, 0, true), 9);
+    EXPECT_EQ(bot_script_call("f5", holder, nullptr, 0, true), 5);
+    BotCallStatus st = BOT_CALL_OK;
+    EXPECT_EQ(bot_script_call("f6", holder, nullptr, 0, true, &st), 0);
+    EXPECT_EQ(st, BOT_CALL_MISSING);
+}
+
 TEST_F(ScriptFixture, ThreeFailuresInARowDisableUntilRearmed) {
     ASSERT_TRUE(load(std::string(kOk) + "n = 0 function exec() n = n + 1 if n <= 3 then error('e') end return 1 end"));
     script->init(ctx);                     // ok: streak 0

@@ -201,6 +201,40 @@ TEST_F(VehicleStage, ABlockedMoveKeepsItsPlace) {
     EXPECT_NEAR(v->pos.y, 0.0f, 0.2f);
 }
 
+// A vehicle at rest asks the stage the same every frame and is answered from its last step
+// until the stage changes: the ground raised under it, it climbs onto it; lowered, it comes
+// down with it; taken away, it falls.
+TEST_F(VehicleStage, AVehicleAtRestFollowsTheStageWhenItChanges) {
+    Vehicle* v = place(2, {60, 0, 80}, 0.0f, -1);
+    ASSERT_NE(v, nullptr);
+    drive(*v, 0.0f, 0.0f, 60);
+    ASSERT_EQ(v->control, 2);
+    ASSERT_TRUE(v->contact.flags & 2u);
+    const Vec3 rest = v->pos;
+    drive(*v, 0.0f, 0.0f, 10);
+    EXPECT_EQ(v->pos.y, rest.y);
+
+    const ColShapeTag tag = {2, 0, 1, 0, 0, nullptr};
+    const auto ground_at = [&](float y) {
+        Mat4 m;
+        mat_identity(m);
+        mat_translate(m, 0, y, 0);
+        return colbody_place_meshes(&field, tag, m);
+    };
+    ASSERT_TRUE(ground_at(0.5f));
+    drive(*v, 0.0f, 0.0f, 30);
+    EXPECT_NEAR(v->pos.y, rest.y + 0.5f, 0.05f) << "the ground raised under it";
+    ASSERT_TRUE(ground_at(-0.5f));
+    drive(*v, 0.0f, 0.0f, 60);
+    EXPECT_NEAR(v->pos.y, rest.y - 0.5f, 0.05f) << "the ground lowered under it";
+    EXPECT_TRUE(v->contact.flags & 2u);
+
+    ASSERT_TRUE(colbody_enable_shapes(&field, 8u, false));
+    drive(*v, 0.0f, 0.0f, 30);
+    EXPECT_LT(v->pos.y, rest.y - 1.5f) << "the ground taken away held it";
+    EXPECT_FALSE(v->contact.flags & 2u);
+}
+
 TEST_F(VehicleStage, DegenerateInputGivesNoNaN) {
     Vehicle* car = place(2, {-40, 0, 40}, 0.0f, 0);
     Vehicle* tank = place(5, {40, 0, 60}, 0.0f, 0);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "base/mtxstack.h"
@@ -14,6 +15,7 @@
 #include "objset_fixture.h"
 #include "stage/colworld.h"
 #include "support/name_dicts.h"
+#include "ui2d/no_display.h"
 
 namespace {
 
@@ -227,6 +229,55 @@ TEST_F(OsoFixture, NodesPlacedInWorldSpaceKeepTheirParents) {
     EXPECT_NEAR(p2.scale.x, 2.0f, 1e-5f);
 }
 
+// A root placed from a world matrix takes its angles when they are first read: they are those
+// of the matrix it was placed from, whenever they are read, and a placement from them (an
+// entry selected) makes the same matrices as when they were taken at once.
+TEST_F(OsoFixture, ARootPlacedFromAMatrixKeepsTheAnglesOfThatMatrix) {
+    OsoWriteDesc d;
+    d.name = "OSOTEST_ROOT";
+    d.entries.push_back({0, {leaf("BASE", 1)}, {}, {}});
+    install({d});
+    const OsoHandle eager = oso_create(2u << 20, nullptr, nullptr), lazy = oso_create(2u << 20, nullptr, nullptr);
+    ASSERT_NE(eager, 0u);
+    ASSERT_NE(lazy, 0u);
+    Mat4 first, second;
+    mat_identity(first);
+    mat_translate(first, 3, 0, 1);
+    mat_rot_y(first, 0.5f);
+    mat_rot_x(first, 0.25f);
+    mat_identity(second);
+    mat_rot_z(second, -1.0f);
+    auto angles = [](OsoHandle h) {
+        Vec3 r{9, 9, 9};
+        oso_get_node_transform(0, h, nullptr, &r, nullptr);
+        return r;
+    };
+    auto same = [](const Vec3& a, const Vec3& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    for (OsoHandle h : {eager, lazy}) {
+        oso_set_node_matrix(h, 0, first);
+        oso_update_instance(oso_get_instance(h), 1.0f);
+    }
+    const Vec3 taken = angles(eager);
+    EXPECT_NEAR(taken.x, 0.25f, 1e-5f);
+    EXPECT_NEAR(taken.y, 0.5f, 1e-5f);
+    EXPECT_NEAR(taken.z, 0.0f, 1e-5f);
+    // A new matrix given but not placed yet: the angles are still the first one's.
+    for (OsoHandle h : {eager, lazy}) oso_set_node_matrix(h, 0, second);
+    EXPECT_TRUE(same(angles(lazy), taken));
+    EXPECT_TRUE(same(angles(eager), taken));
+    for (OsoHandle h : {eager, lazy}) {
+        oso_update_instance(oso_get_instance(h), 1.0f);
+        oso_set_node_matrix(h, 0, first);
+        oso_update_instance(oso_get_instance(h), 1.0f);
+    }
+    (void)angles(eager);
+    for (OsoHandle h : {eager, lazy}) oso_select_entry(oso_get_instance(h), 0);  // placed from its values
+    for (int n = 0; n < 2; ++n)
+        EXPECT_EQ(std::memcmp(oso_get_node_matrix(n, eager)->world.m, oso_get_node_matrix(n, lazy)->world.m, sizeof(Mat4)), 0)
+            << n;
+    EXPECT_NEAR(oso_get_node_matrix(1, lazy)->world.m[3], first.m[0] + 3, 1e-5f);  // BASE at x 1 of the root
+}
+
 TEST_F(OsoFixture, BoundingSpheresMergeAndBox) {
     OsoWriteNode a = leaf("A", -3), b = leaf("B", 3), top = leaf("TOP");
     a.sphere[3] = 1;
@@ -381,6 +432,81 @@ TEST_F(OsoDrawTest, HiddenParentsHideDescendantsAndFadesDrawInLayer9) {
     // The state is restored after the draw.
     EXPECT_EQ(objdraw_state.layer, 4);
     EXPECT_EQ(objdraw_state.pass_mask, 1u);
+}
+
+// Without a display an instance's update makes no bounding sphere and its draw no matrices,
+// but both leave every flag and material state a drawn run would (later frames read them).
+TEST_F(OsoDrawTest, WithoutADisplayNoSphereIsMadeAndTheDrawKeepsItsFlags) {
+    OsoWriteNode top = mesh("TOP");
+    OsoWriteNode kid = mesh("KID"), far = mesh("FAR");
+    kid.pos[1] = 2;
+    kid.sphere[3] = 1;
+    far.pos[0] = 6;
+    far.sphere[3] = 2;
+    top.sphere[3] = 1;
+    top.children = {kid, far};
+    OsoWriteDesc d;
+    d.name = "OSOTEST_HEADLESS";
+    d.entries.push_back({0, {top}, {}, {}});
+    OsoWriteMaterial m;
+    m.name = "paint";
+    d.materials = {m};
+    install(d);
+    const OsoHandle shown = oso_create(2u << 20, nullptr, nullptr), blind = oso_create(2u << 20, nullptr, nullptr);
+    ASSERT_NE(shown, 0u);
+    ASSERT_NE(blind, 0u);
+    const float rgb[3] = {1, 0.25f, 1};
+    Mat4 at;
+    mat_identity(at);
+    auto run = [&](OsoHandle h, bool display, float x) {
+        spr_set_no_display(!display);
+        mat_translate(at, x, 0, 1);
+        oso_set_node_matrix(h, 0, at);
+        oso_update_instance(oso_get_instance(h), 1.0f);
+        in_view();
+        oso_draw_instance(oso_get_instance(h));
+        spr_set_no_display(false);
+    };
+    for (OsoHandle h : {shown, blind}) {
+        ASSERT_TRUE(oso_set_material_colour(h, rgb, "paint"));
+        oso_get_node_matrix(2, h)->flags |= OSON_HIDDEN_ALWAYS;  // KID and its own drawn bit
+    }
+    constexpr uint32_t kSphereBits = OSO_SPHERE_VALID | OSO_SPHERE_DIRTY | OSO_SPHERE_AT_DRAW;
+    for (int frame = 0; frame < 3; ++frame) {
+        mat_identity(at);
+        run(shown, true, float(frame));
+        mat_identity(at);
+        objdraw_reset();
+        run(blind, false, float(frame));
+        EXPECT_EQ(objdraw_counters().entries, 0u) << frame;
+        const OsoInstance* a = oso_get_instance(shown);
+        const OsoInstance* b = oso_get_instance(blind);
+        EXPECT_TRUE(a->flags & OSO_SPHERE_VALID) << frame;
+        EXPECT_FALSE(b->flags & OSO_SPHERE_VALID) << frame;
+        EXPECT_EQ(a->flags & ~kSphereBits, b->flags & ~kSphereBits) << frame;
+        for (int n = 0; n < a->node_count; ++n) {
+            EXPECT_EQ(oso_get_node_matrix(n, shown)->flags, oso_get_node_matrix(n, blind)->flags) << frame << " " << n;
+            EXPECT_EQ(std::memcmp(oso_get_node_matrix(n, shown)->world.m, oso_get_node_matrix(n, blind)->world.m,
+                                  sizeof(Mat4)),
+                      0)
+                << frame << " " << n;
+        }
+        const OsoMaterialState* ma = oso_get_material(oso_get_instance(shown), 0);
+        const OsoMaterialState* mb = oso_get_material(oso_get_instance(blind), 0);
+        ASSERT_NE(mb, nullptr);
+        EXPECT_EQ(ma->flags, mb->flags);
+        EXPECT_EQ(std::memcmp(ma->result, mb->result, sizeof ma->result), 0);
+    }
+    // With the display back the next update makes the sphere the drawn run has.
+    mat_identity(at);
+    run(shown, true, 5);
+    mat_identity(at);
+    run(blind, true, 5);
+    ASSERT_TRUE(oso_get_instance(blind)->flags & OSO_SPHERE_VALID);
+    EXPECT_EQ(std::memcmp(oso_get_instance(shown)->sphere, oso_get_instance(blind)->sphere, sizeof(float) * 4), 0);
+    // The root's children stay out, KID is hidden: FAR's sphere alone.
+    EXPECT_NEAR(oso_get_instance(blind)->sphere[0], 11.0f, 1e-4f);
+    EXPECT_NEAR(oso_get_instance(blind)->sphere[3], 2.0f, 1e-4f);
 }
 
 TEST_F(OsoDrawTest, PaletteHoldsAt48AndRecordsCarryTheAppearance) {

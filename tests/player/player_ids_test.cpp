@@ -101,6 +101,23 @@ TEST(PlayerIds, TeamRelationsIncludingSoloBattles) {
     }
 }
 
+// Two place numbers answer as the id resolution does, for records without a team too.
+TEST(PlayerIds, PlaceNumbersSameTeamAsTheResolution) {
+    {
+        TestPlayers players;
+        for (int kind : {0, 2, 3, int(kBattleKindSolo)}) {
+            arrange(kind, true);
+            for (int i = 0; i < kPlayerCount; ++i) player_system().records()[size_t(i)].team = i % 3 - 1;
+            PlayerIdContext ctx;
+            ctx.battle_kind = kind;
+            for (int a = 0; a < kPlayerCount; ++a)
+                for (int b = 0; b < kPlayerCount; ++b)
+                    ASSERT_EQ(is_same_team(a, b), resolve_same_team(a, b, ctx, player_system().records().data(), nullptr))
+                        << a << "," << b << " kind " << kind;
+        }
+    }
+}
+
 TEST(PlayerIds, SoloBattleTeamsFollowTheOwnPlayer) {
     {
         TestPlayers players;

@@ -225,6 +225,56 @@ TEST_F(FldFileSlots, GridAgreesWithScanningEveryPolygon) {
     EXPECT_GT(hits, 100);  // the queries do meet geometry
 }
 
+// The vertical probes read only the polygons facing them from a cell's list. Started on a
+// cell's floor (the ground lies on one) and one float above it, over the ground, on, in and
+// under the boxes, they find what a scan of every polygon finds. (One float below a floor
+// lying on a cell's floor the grid finds that floor and the scan does not, with or without
+// the facing lists: the grid's next cell is probed from its top, not from the start.)
+TEST_F(FldFileSlots, VerticalProbesFromCellFloorsFindWhatAScanFinds) {
+    write_bytes("rom/fld/fld_test02.bin", fldcol_write_file(busy_field()));
+    ASSERT_EQ(fldcol_slot_load(3), 1);
+    ASSERT_NE(fldcol_body_create_part(3, 0, 0), 0u);
+    const FldMesh* m = fldcol_part(3, 0);
+    ASSERT_TRUE(m && m->has_grid && m->cells[1] > 1);
+    game_srand(5);
+    auto f = [](float lo, float hi) { return lo + (hi - lo) * float(game_rand()) / 32767.0f; };
+    int grounds = 0, ceilings = 0;
+    for (int i = 0; i < 600; ++i) {
+        const int k = std::min(int(f(0, float(m->cells[1]))), m->cells[1] - 1);
+        float y = m->grid_min.y + float(k) * m->cell_size;
+        if (i % 2 == 1) y = std::nextafter(y, INFINITY);
+        const Vec3 p = {f(-100, 100), y, f(-100, 100)};
+        struct Answer {
+            int ground, ceil;
+            float ground_y, ceil_y;
+            uint32_t ground_id, ceil_id;
+        } ans[2];
+        for (int brute = 0; brute < 2; ++brute) {
+            fldcol_set_brute_force(brute == 1);
+            Answer& x = ans[brute];
+            x.ground_y = x.ceil_y = 0;
+            FldColQuery q;
+            fldcol_query_init(q);
+            x.ground = fldcol_ground_query_height(p, q, &x.ground_y);
+            x.ground_id = fldcol_query_hit_id(q);
+            fldcol_query_init(q);
+            x.ceil = fldcol_ceiling_query_height(p, q, &x.ceil_y);
+            x.ceil_id = fldcol_query_hit_id(q);
+        }
+        fldcol_set_brute_force(false);
+        grounds += ans[0].ground;
+        ceilings += ans[0].ceil;
+        EXPECT_EQ(ans[0].ground, ans[1].ground) << i;
+        EXPECT_EQ(ans[0].ground_id, ans[1].ground_id) << i;
+        EXPECT_NEAR(ans[0].ground_y, ans[1].ground_y, 1e-3f) << i;
+        EXPECT_EQ(ans[0].ceil, ans[1].ceil) << i;
+        EXPECT_EQ(ans[0].ceil_id, ans[1].ceil_id) << i;
+        EXPECT_NEAR(ans[0].ceil_y, ans[1].ceil_y, 1e-3f) << i;
+    }
+    EXPECT_GT(grounds, 200);  // the probes do meet the ground and the boxes' tops
+    EXPECT_GT(ceilings, 10);  // and the boxes' bottoms from below
+}
+
 // A small field whose cells are smaller than most sweeps' spheres: tiled ground, boxes, a
 // ramp and a lone tilted quad, in 2 m cells.
 std::vector<FldWriteMesh> small_field() {

@@ -55,6 +55,16 @@ bool passes(const NaviObject& n, const BotNaviCell& c, int k, const uint32_t (&t
 BotNavi* bot_navi_create(int kind) { return new NaviObject(kind == NAVI_KIND_MESH); }
 
 bool NaviObject::can_enter(const BotNaviCell& c, int k) const { return passes(*this, c, k, kEnterBits); }
+uint32_t NaviObject::enter_slots(const BotNaviCell& c) const {
+    if (!mesh) return ~0u;
+    const int64_t bits = crossing_bits(*this, c);
+    if (bits == -2) return 0u;
+    if (bits == -1) return ~0u;
+    uint32_t slots = 0;
+    for (int k = 0; k < 3; ++k)
+        if (uint32_t(bits) & kEnterBits[k]) slots |= 1u << k;
+    return slots;
+}
 bool NaviObject::can_leave(const BotNaviCell& c, int k) const { return passes(*this, c, k, kLeaveBits); }
 
 float NaviObject::crossing_cost(const BotNaviCell& c, int i) const {

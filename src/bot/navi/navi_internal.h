@@ -74,6 +74,8 @@ public:
 
     // Cell rules.
     bool can_enter(const BotNaviCell& c, int k) const;
+    // Bit k set when slot k (below 32) can be entered, the cell's crossing bits read once.
+    uint32_t enter_slots(const BotNaviCell& c) const;
     bool can_leave(const BotNaviCell& c, int k) const;
     float crossing_cost(const BotNaviCell& c, int i) const;
     void estimate(BotNaviCell& c) const;

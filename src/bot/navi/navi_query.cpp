@@ -86,9 +86,17 @@ bool NaviObject::locate(const float point[3], uint32_t mask, int32_t* cell_out) 
             return hx * hx + hz * hz > 100.0f * 100.0f || d.centre[1] - p[1] > 4.0f;
         };
         auto holds = [&](const BotNaviCellData& d) { return contains_xz(d, p[0], p[2]) && std::fabs(p[1] - d.centre[1]) <= 4.0f; };
+        auto nearness = [&](const BotNaviCellData& d) {
+            float m = std::numeric_limits<float>::infinity();
+            for (int k = 0; k < 3; ++k) m = std::min({m, dist2(p, d.vertex[k]), dist2(p, d.edge_mid[k])});
+            return m;
+        };
+        float best_d = std::numeric_limits<float>::infinity();
         // The first cell of the square holding the point is among the square's few cells near
         // it; only when none holds it is the whole square walked for the nearest.
-        if (const std::vector<int32_t>* near = bot_navi_fine_cells(*set, bot_navi_grid_square(*set, p[0], p[2]), p[0], p[2]))
+        const int32_t square = bot_navi_grid_square(*set, p[0], p[2]);
+        const std::vector<int32_t>* near = bot_navi_fine_cells(*set, square, p[0], p[2]);
+        if (near) {
             for (int32_t id : *near) {
                 const BotNaviCellData& d = set->cells[size_t(id)];
                 if ((mask != 0 && !(d.flags & mask)) || passed_over(d)) continue;
@@ -97,16 +105,35 @@ bool NaviObject::locate(const float point[3], uint32_t mask, int32_t* cell_out) 
                     return true;
                 }
             }
-        candidates(*this, p[0], p[2], mask, candidate_scratch, mask == 0 ? 100.0f : -1.0f);
-        float best_d = std::numeric_limits<float>::infinity();
+            // None holds it, and those cells are the square's that could: the walk below takes
+            // the nearest, which they (close by) most likely give. Their nearest first bounds
+            // the walk from the start; ties still go to the lowest id, as in id order.
+            for (int32_t id : *near) {
+                const BotNaviCellData& d = set->cells[size_t(id)];
+                if ((mask != 0 && !(d.flags & mask)) || passed_over(d)) continue;
+                const float m = nearness(d);
+                if (m < best_d || (m == best_d && id < best)) best_d = m, best = id;
+            }
+        }
+        // With the near cells walked the candidates are the square's cells with the mask (a
+        // divided square has cells): walked in place, not copied.
+        const std::vector<int32_t>* walk = &candidate_scratch;
+        if (near) walk = &set->grid[size_t(square)];
+        else candidates(*this, p[0], p[2], mask, candidate_scratch, mask == 0 ? 100.0f : -1.0f);
         // A cell whose centre is farther than its reach plus the best distance so far has no
         // nearer point: its six distances are not taken (the margins are far above rounding).
         const bool bounded = set->cell_reach.size() == size_t(set->cell_count);
-        double prune2 = std::numeric_limits<double>::infinity();
-        for (int32_t id : candidate_scratch) {
+        auto prune_of = [](float m) {
+            const double b = std::sqrt(double(m)) * 1.001 + 0.01;
+            return b * b;
+        };
+        double prune2 = best_d < std::numeric_limits<float>::infinity() ? prune_of(best_d) : std::numeric_limits<double>::infinity();
+        for (int32_t id : *walk) {
             const BotNaviCellData& d = set->cells[size_t(id)];
-            if (passed_over(d)) continue;
-            if (holds(d)) {
+            if ((mask != 0 && !(d.flags & mask)) || passed_over(d)) continue;
+            // With the near cells walked, no candidate holds the point (they are the square's
+            // candidates, and the near ones every cell of them that could).
+            if (!near && holds(d)) {
                 best = id;
                 found = true;
                 break;
@@ -116,13 +143,11 @@ bool NaviObject::locate(const float point[3], uint32_t mask, int32_t* cell_out) 
                 const double r = double(set->cell_reach[size_t(id)]);
                 if (dx * dx + dy * dy + dz * dz > prune2 + r * (2.0 * std::sqrt(prune2) + r)) continue;
             }
-            float m = std::numeric_limits<float>::infinity();
-            for (int k = 0; k < 3; ++k) m = std::min({m, dist2(p, d.vertex[k]), dist2(p, d.edge_mid[k])});
-            if (m < best_d) {
+            const float m = nearness(d);
+            if (m < best_d || (m == best_d && id < best)) {
                 best_d = m;
                 best = id;
-                const double b = std::sqrt(double(m)) * 1.001 + 0.01;
-                prune2 = b * b;
+                prune2 = prune_of(m);
             }
         }
     } else {
@@ -198,13 +223,16 @@ int32_t NaviObject::smooth(const BotNaviRoute& route, const float point[3], int3
         for (int32_t steps = 0; steps <= cell_count; ++steps) {
             const BotNaviCell& wc = cells[size_t(w)];
             const BotNaviCellData& d = *wc.data;
-            if (side(d, 0, t[0], t[1]) > 0.00001f && side(d, 1, t[0], t[1]) > 0.00001f && side(d, 2, t[0], t[1]) > 0.00001f) {
+            // T against the cell's three edges, once for the inside test and the crossing.
+            const bool t_in[3] = {side(d, 0, t[0], t[1]) > 0.00001f, side(d, 1, t[0], t[1]) > 0.00001f,
+                                  side(d, 2, t[0], t[1]) > 0.00001f};
+            if (t_in[0] && t_in[1] && t_in[2]) {
                 reached = true;
                 break;
             }
             int32_t into = -1;
             for (int k = 0; k < 3 && into < 0; ++k) {
-                if (side(d, k, t[0], t[1]) > 0.00001f) continue;   // T is not outside this edge
+                if (t_in[k]) continue;   // T is not outside this edge
                 if (side(d, k, s[0], s[1]) < -0.00001f) continue;  // S is clearly outside it
                 const float a0[2] = {d.vertex[k][0], d.vertex[k][2]};
                 const float a1[2] = {d.vertex[(k + 1) % 3][0], d.vertex[(k + 1) % 3][2]};

@@ -109,9 +109,10 @@ bool route_expand(NaviObject& g, BotNaviCell& c) {
     c.open = 0;
     float a = g.danger_scale * c.data->danger + c.data->cost + c.extra + c.penalty + c.g;
     if ((g.flags & NAVI_NO_COSTLY_CHARGE) && (c.data->flags & NAVI_CELL_COSTLY)) a -= 10000.0f;
+    const uint32_t enter = g.enter_slots(c);
     for (size_t i = 0; i < c.nb.size(); ++i) {
         const int32_t id = c.nb[i];
-        if (id < 0 || !g.can_enter(c, int(i))) continue;
+        if (id < 0 || !(i < 32 ? (enter >> i) & 1u : g.can_enter(c, int(i)))) continue;
         route_relax(g.cells[size_t(id)], &c, g, a + g.crossing_cost(c, int(i)));
     }
     return true;

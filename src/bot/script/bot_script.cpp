@@ -272,6 +272,7 @@ int chunk_body(lua_State* L) {
 }
 
 struct CallPack {
+    BotScriptState* holder;
     const char* name;
     void* const* args;
     int nargs;
@@ -283,11 +284,32 @@ struct CallPack {
     char err[1600];
 };
 
+// The function's name as a Lua string: the state's kept one, else made (and kept while
+// there is room). Runs protected: making and keeping the string may fail for memory.
+void push_name(lua_State* L, BotScriptState* h, const char* name) {
+    for (int i = 0; i < h->kept_name_count; ++i)
+        if (h->kept_names[i].name == name) {
+            lua_rawgeti(L, LUA_REGISTRYINDEX, h->kept_names[i].ref);
+            return;
+        }
+    lua_pushstring(L, name);
+    if (h->kept_name_count < BotScriptState::kKeptNames) {
+        lua_pushvalue(L, -1);
+        const int ref = luaL_ref(L, LUA_REGISTRYINDEX);
+        if (ref > 0) {
+            BotScriptState::KeptName& k = h->kept_names[h->kept_name_count++];
+            k.name = name;
+            k.ref = ref;
+        }
+    }
+}
+
 int call_body(lua_State* L) {
     auto* p = static_cast<CallPack*>(lua_touserdata(L, 1));
     lua_settop(L, 0);
-    lua_pushcfunction(L, traceback);
-    lua_pushstring(L, p->name);
+    if (p->holder->traceback_ref > 0) lua_rawgeti(L, LUA_REGISTRYINDEX, p->holder->traceback_ref);
+    else lua_pushcfunction(L, traceback);
+    push_name(L, p->holder, p->name);
     lua_rawget(L, LUA_GLOBALSINDEX);   // no metamethod of the script's runs outside the call
     if (!lua_isfunction(L, 2)) {
         p->missing = true;
@@ -307,13 +329,34 @@ int call_body(lua_State* L) {
     return 0;
 }
 
-// Runs `body` protected against everything, with the budget armed.
+// The state's kept closures (run protected once the libraries are open).
+int keep_closures(lua_State* L) {
+    auto* h = static_cast<BotScriptState*>(lua_touserdata(L, 1));
+    lua_settop(L, 0);
+    lua_pushcfunction(L, call_body);
+    const int body = luaL_ref(L, LUA_REGISTRYINDEX);
+    lua_pushcfunction(L, traceback);
+    const int handler = luaL_ref(L, LUA_REGISTRYINDEX);
+    if (body > 0 && handler > 0) h->call_body_ref = body, h->traceback_ref = handler;
+    return 0;
+}
+
+// Runs `body` protected against everything, with the budget armed. A function call's body
+// runs as the state's kept closure (lua_cpcall makes a new closure for its body each time):
+// the protected call of a value made before allocates nothing outside the protection.
 int protected_run(BotScriptState* h, lua_CFunction body, void* pack, char* err, size_t err_size) {
     BotScriptState* outer = g_running;
     g_running = h;
     watchdog_enter(h);
     arm_budget(h);
-    const int st = lua_cpcall(h->L, body, pack);
+    int st = 0;
+    if (body == call_body && h->call_body_ref > 0) {
+        lua_rawgeti(h->L, LUA_REGISTRYINDEX, h->call_body_ref);
+        lua_pushlightuserdata(h->L, pack);
+        st = lua_pcall(h->L, 1, 0, 0);
+    } else {
+        st = lua_cpcall(h->L, body, pack);
+    }
     watchdog_leave(h);
     if (st != 0) {
         const char* m = lua_tostring(h->L, -1);
@@ -391,6 +434,8 @@ BotScriptState* bot_script_state_create(const char* name) {
     char err[512];
     if (protected_run(h, open_sandbox, nullptr, err, sizeof err) != 0)
         log_print(LOG_SEV_ERROR, "bot script %s: the libraries could not be opened: %s\n", h->name.c_str(), err);
+    else if (protected_run(h, keep_closures, h, err, sizeof err) != 0)
+        log_print(LOG_SEV_ERROR, "bot script %s: its call closures could not be kept: %s\n", h->name.c_str(), err);
     return h;
 }
 
@@ -425,7 +470,7 @@ double bot_script_call(const char* name, BotScriptState* holder, void* const* ar
     if (non_number) *non_number = false;
     if (!name) return 0.0;
     if (!holder || !holder->L) return 0.0;
-    CallPack pack{name, args, nargs, want_result, false, false, 0.0, 0, {}};
+    CallPack pack{holder, name, args, nargs, want_result, false, false, 0.0, 0, {}};
     char err[1600] = {};
     void* const outer_self = g_call_self;
     void* const outer_board = g_call_board;

@@ -31,6 +31,16 @@ struct BotScriptState {
     // the count hook then fails the call at the next instruction.
     std::atomic<bool> stop_requested{false};
     bool stopped = false;       // the last call was stopped by the watchdog
+    // Made once with the state, kept in its registry (references, 0 none): the call's body
+    // and message handler, and the names of the functions called so far. A call then makes
+    // no Lua value of its own (each closure and name was a new object and the collector's).
+    int call_body_ref = 0, traceback_ref = 0;
+    static constexpr int kKeptNames = 4;
+    struct KeptName {
+        std::string name;
+        int ref = 0;
+    } kept_names[kKeptNames];
+    int kept_name_count = 0;
 };
 
 struct BotScriptLimits {
