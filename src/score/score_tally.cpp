@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/log.h"
+#include "base/log_levels.h"
 #include "card/card_services.h"
 #include "card/pdata.h"
 #include "core/gameflow.h"
@@ -391,7 +392,11 @@ bool score_end_tally() {
             value = M * (won ? C[2] : C[3]) * (int64_t(now.b[609]) * C[0] + 10000) * r.total / 100000000;
         }
         r.reward_value = int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
-        if (uploadable) pdata_add_exp(0, 1, r.reward_value);
+        if (uploadable) {
+            pdata_add_exp(0, 1, r.reward_value);
+            // The card's experience then differs from the co-op page's gain by this much.
+            log_print(LOG_SEV_NOTICE, "score: battle reward %d credited as experience\n", int(r.reward_value));
+        }
     }
     // 17: the report.
     std::memset(g_report, 0, sizeof g_report);

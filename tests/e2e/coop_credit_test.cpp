@@ -227,6 +227,7 @@ protected:
 
     struct Gain {
         int gained = -1, level_before = -1, level_after = -1;  // union levels from 1
+        int reward = 0;                                        // the tally's plain experience
     };
     static testing::AssertionResult read_gain(const std::string& log, Gain* g) {
         const size_t at = log.find("rslt: co-operative experience gained ");
@@ -234,6 +235,7 @@ protected:
         if (std::sscanf(log.c_str() + at, "rslt: co-operative experience gained %d, level %d -> %d", &g->gained,
                         &g->level_before, &g->level_after) != 3)
             return testing::AssertionFailure() << log.substr(at, 80);
+        g->reward = logged_battle_reward(log);
         return testing::AssertionSuccess();
     }
 
@@ -246,8 +248,7 @@ protected:
         const int32_t exp_before = card_coop_experience(before, &level_before), exp_after = card_coop_experience(after, &level_after);
         EXPECT_EQ(level_before, g.level_before - 1);
         EXPECT_EQ(level_after, g.level_after - 1);
-        if (g.level_after == g.level_before) EXPECT_EQ(exp_after - exp_before, g.gained);
-        else EXPECT_NE(exp_after, exp_before);
+        EXPECT_EQ(exp_after, expected_card_experience(exp_before, level_before, level_after, g.gained, g.reward));
         EXPECT_NE(std::memcmp(before.b, after.b, sizeof before.b), 0) << "the card holds nothing of this credit";
     }
 };
@@ -489,7 +490,7 @@ TEST_F(CoopCredit, SoakTheRaidRunOutOnItsClockIsWonWithoutTheBossDefeated) {
     const std::string d = p.dir();
     CardRecord before;
     ASSERT_TRUE(read_card(&before));
-    start(raid_script(d, true));
+    start(raid_script(d));
     if (HasFatalFailure()) return;
     ProgramRun r = finish("window: frame captured (" + d + "/after.ppm)", 900000);
     ASSERT_FALSE(r.timed_out);

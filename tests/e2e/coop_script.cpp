@@ -2,6 +2,7 @@
 #include "e2e/coop_script.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -80,47 +81,52 @@ std::string coop_script(const std::string& d) {
 
 // The co-operative credit to its end: the join as above, the sortie onto the pilot's core
 // (the type page's next, a touch on each core and the sortie button, again every 200 frames
-// until the battle takes the pilot), the raid captured four times, and its results. The
-// battle's clock is the session's (real time): the run draws about a quarter of the frames
-// a paced one would, so the results come within the wait.
-std::string raid_script(const std::string& d, bool pace_pages) {
+// until the battle takes the pilot), the raid captured twice, and its results.
+std::string raid_script(const std::string& d) {
     std::string s = coop_script(d);
     s += "1120 touch 387 430\n1124 release\n";  // "t_next": the type
     for (long f = 1200; f < 1900; f += 200)
         s += std::to_string(f) + " touch 511 96\n" + std::to_string(f + 4) + " release\n" + std::to_string(f + 10) +
              " touch 511 342\n" + std::to_string(f + 14) + " release\n" + std::to_string(f + 20) +
              " touch 387 430\n" + std::to_string(f + 24) + " release\n";
-    for (int k = 0; k < 4; ++k)
-        s += std::to_string(2200 + 600 * k) + " capture " + d + "/raid_" + std::to_string(k) + ".ppm\n";
-    s += "4100 wait-mode result 900\n"
-         "4160 capture " + d + "/result_0.ppm\n"
-         // The record list's next button ("t_01") takes the results on to the co-operative
-         // experience page, which runs to its wipe by itself.
-         "4200 touch 358 31\n4204 release\n";
-    if (pace_pages) {
-        // Each page waited for as it opens: a cabinet drawing few frames a second comes to the
-        // prize page later in the script's frames than the fixed lines below expect.
-        s += "4205 wait-mode result-page-8 300\n";
-        for (int k = 0; k < kCoopExpCaptures; ++k)
-            s += std::to_string(4300 + 100 * k) + " capture " + d + "/coop_exp_" + std::to_string(k) + ".ppm\n";
-        // The prize page's next button takes a touch only once it is lit: the first cuts its
-        // show short, the second ends the bonus stamps (else each runs to its 99-s limit).
-        return s + "4850 wait-mode result-page-9 300\n"
-                   "4900 capture " + d + "/coop_prize.ppm\n"
-                   "4905 wait-mode result-next-lit 300\n4910 touch 358 31\n4914 release\n"
-                   "4920 wait-mode result-next-lit 300\n4930 touch 358 31\n4934 release\n"
-                   "5200 wait-mode select 600\n"
-                   "5300 capture " + d + "/after.ppm\n";
-    }
+    for (int k = 0; k < 2; ++k)
+        s += std::to_string(2200 + 300 * k) + " capture " + d + "/raid_" + std::to_string(k) + ".ppm\n";
+    // The results are waited for, then each page as it comes: a cabinet drawing few frames a
+    // second comes to the results earlier in the script's frames (the battle's clock is wall
+    // time) and has fewer frames on each page (so are the pages' clocks). The record list's
+    // next button ("t_01") is touched once it takes a touch, before the list's own 10 s run
+    // out; it takes the results on to the co-operative experience page, captured once its
+    // figures are counted (twice, a few frames apart), which then runs to its wipe by itself.
+    s += "2501 wait-mode result 900\n"
+         "2502 wait-mode result-next-lit 300\n"
+         "2503 capture " + d + "/result_0.ppm\n"
+         "2506 touch 358 31\n2510 release\n"
+         "2511 wait-mode result-page-8 300\n"
+         "2512 wait-mode result-figures-counted 300\n";
     for (int k = 0; k < kCoopExpCaptures; ++k)
-        s += std::to_string(4500 + 100 * k) + " capture " + d + "/coop_exp_" + std::to_string(k) + ".ppm\n";
-    // The co-operative prize page follows; its next button ends it. The results end with the
-    // card written, and the credit goes on at the mode select.
-    s += "5100 capture " + d + "/coop_prize.ppm\n"
-         "5200 touch 358 31\n5204 release\n5300 touch 358 31\n5304 release\n"
-         "5400 wait-mode select 600\n"
-         "5500 capture " + d + "/after.ppm\n";
-    return s;
+        s += std::to_string(2513 + 4 * k) + " capture " + d + "/coop_exp_" + std::to_string(k) + ".ppm\n";
+    // The prize page's next button takes a touch only once it is lit: the first cuts its show
+    // short, the second ends the bonus stamps (else each runs to its 99-s limit). The results
+    // end with the card written, and the credit goes on at the mode select.
+    return s + "2540 wait-mode result-page-9 300\n"
+               "2590 capture " + d + "/coop_prize.ppm\n"
+               "2595 wait-mode result-next-lit 300\n2600 touch 358 31\n2604 release\n"
+               "2610 wait-mode result-next-lit 300\n2620 touch 358 31\n2624 release\n"
+               "2890 wait-mode select 600\n"
+               "2990 capture " + d + "/after.ppm\n";
+}
+
+int logged_battle_reward(const std::string& log) {
+    const size_t at = log.find("score: battle reward ");
+    int reward = 0;
+    if (at != std::string::npos) std::sscanf(log.c_str() + at, "score: battle reward %d", &reward);
+    return reward;
+}
+
+int64_t expected_card_experience(int32_t before, int level_before, int level_after, int gained, int reward) {
+    int64_t exp = int64_t(before) + gained;
+    for (int l = level_before; l < level_after; ++l) exp -= 30 * (l + 7);
+    return exp + reward;
 }
 
 int32_t card_coop_experience(const CardRecord& card, int* level) {

@@ -31,13 +31,22 @@ std::string ms_touch(long frame, const MsArtRect& r);
 // the wait for the battle (its sortie captured as sortie.ppm).
 std::string coop_script(const std::string& d);
 
-constexpr int kCoopExpCaptures = 6;  // the experience page, every 100 frames while it runs
+constexpr int kCoopExpCaptures = 3;  // the experience page once counted, 4 frames apart
 
 // The co-operative credit to its end: the join as above, the sortie onto the pilot's core,
-// the raid captured four times (raid_K.ppm), its results (result_0.ppm), the experience page
-// (coop_exp_K.ppm), the prize page (coop_prize.ppm) and the mode select after (after.ppm).
-// With pace_pages, each results page is waited for as it opens.
-std::string raid_script(const std::string& d, bool pace_pages = false);
+// the raid captured twice (raid_K.ppm), its results (result_0.ppm), the experience page
+// (coop_exp_K.ppm), the prize page (coop_prize.ppm) and the mode select after (after.ppm);
+// each results page is waited for as it opens.
+std::string raid_script(const std::string& d);
+
+// The battle reward the tally credited as plain experience (0 when it credited none): the
+// card's co-operative experience grows by the experience page's gain plus this.
+int logged_battle_reward(const std::string& log);
+
+// The card's co-operative experience after a credit: the experience before, the results'
+// gain less each level passed (a union level L takes 30 x (L + 7) points, levels from 0),
+// then the tally's battle reward on top.
+int64_t expected_card_experience(int32_t before, int level_before, int level_after, int gained, int reward);
 
 // The pilot's co-operative experience on a card record, and its union level (from 0).
 int32_t card_coop_experience(const CardRecord& card, int* level);

@@ -974,7 +974,7 @@ TEST(Cabinets, SoakTwoCabinetsRaidTheBossTogetherToTheirCoopResults) {
         ASSERT_TRUE(read_card(c.card, &c.before));
         c.reader = std::make_unique<CardReaderTool>(first, c.root, "cardrd" + std::to_string(c.number));
         ASSERT_TRUE(c.reader->start(c.card, {"--insert-at", "604800"})) << c.reader->output();
-        ASSERT_TRUE(run(c, raid_script(c.dir, true)));
+        ASSERT_TRUE(run(c, raid_script(c.dir)));
     }
     for (RaidCabinet& c : cabs) {
         ASSERT_TRUE(c.reader->wait_for_log("link open", 120000)) << c.reader->output();
@@ -1067,9 +1067,7 @@ TEST(Cabinets, SoakTwoCabinetsRaidTheBossTogetherToTheirCoopResults) {
         const int32_t exp_after = card_coop_experience(after, &card_after);
         EXPECT_EQ(card_before, level_before - 1);
         EXPECT_EQ(card_after, level_after - 1);
-        if (level_after == level_before) {
-            EXPECT_EQ(exp_after - exp_before, gained);
-        }
+        EXPECT_EQ(exp_after, expected_card_experience(exp_before, card_before, card_after, gained, logged_battle_reward(log)));
         // The co-operative results as this cabinet's pilot saw them: the experience caption.
         bool shown = false;
         for (int k = 0; k < kCoopExpCaptures && !shown; ++k) {

@@ -156,10 +156,11 @@ protected:
         // Level index 2 with 100 into it, to index 5 with 40 into it.
         ScoreRecord* r = score_record(-2);
         ASSERT_NE(r, nullptr);
-        const int64_t start2 = coop_exp_need(0) + coop_exp_need(1);
-        const int64_t start5 = start2 + coop_exp_need(2) + coop_exp_need(3) + coop_exp_need(4);
-        put32(r->result, 144, int32_t(start5 + 40));
-        put32(r->result, 148, int32_t(start2 + 100));
+        // The record holds the gain and the experience into each level, as the scoring
+        // leaves them.
+        put32(r->result, 140, coop_exp_need(2) - 100 + coop_exp_need(3) + coop_exp_need(4) + 40);
+        put32(r->result, 144, 40);
+        put32(r->result, 148, 100);
         put32(r->result, 152, 5);
         put32(r->result, 156, 2);
         put32(r->result, 168, 30);  // difficulty gauge values after and before

@@ -1301,10 +1301,11 @@ TEST_F(ResultsDraw, CoopExperienceAfterThreeLevelUps) {
     auto put32 = [&](int o, int64_t v) {
         for (int i = 0; i < 4; ++i) r->result[o + i] = uint8_t(uint32_t(v) >> (8 * i));
     };
-    const int64_t start2 = coop_exp_need(0) + coop_exp_need(1);
-    const int64_t start5 = start2 + coop_exp_need(2) + coop_exp_need(3) + coop_exp_need(4);
-    put32(144, start5 + 40);
-    put32(148, start2 + 100);
+    // The record holds the experience into each level and the gain (840 = 270 + 300 + 330 less
+    // the 100 already into level 2, plus the 40 into level 5).
+    put32(140, coop_exp_need(2) + coop_exp_need(3) + coop_exp_need(4) - 100 + 40);
+    put32(144, 40);
+    put32(148, 100);
     put32(152, 5);
     put32(156, 2);
     battle_setup().rule.flags = 0;  // no practice mark
@@ -1400,7 +1401,8 @@ TEST_F(ResultsDraw, CoopExperienceFigurePlacesAndTheOutcomeWord) {
     auto put32 = [&](int o, int64_t v) {
         for (int i = 0; i < 4; ++i) r->result[o + i] = uint8_t(uint32_t(v) >> (8 * i));
     };
-    put32(144, 228);
+    put32(140, 128);  // 100 into level 0, 128 gained: 18 into level 1
+    put32(144, 18);
     put32(148, 100);
     put32(152, 1);
     put32(156, 0);

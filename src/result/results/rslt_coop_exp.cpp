@@ -21,6 +21,7 @@
 #include "result/results/rslt_frame.h"
 #include "result/results/rslt_task.h"
 #include "objective/ctpt.h"
+#include "platform/script.h"
 #include "score/score.h"
 #include "score/score_env.h"
 #include "score/score_record.h"
@@ -52,12 +53,6 @@ void voice(int32_t id, float* length) {
     adx_stop_voices();
     snd_play_voice_exclusive(id);
     if (length) *length = float(adx_get_voice_length(id));
-}
-// Sum of the needs below a level: the experience a level starts at.
-int64_t level_start(int level) {
-    int64_t t = 0;
-    for (int k = 0; k < level && k < 999; ++k) t += std::max(coop_exp_need(k), 0);
-    return t;
 }
 
 // The tables: digit 0, digits 1..9 from `one` in steps of `step`, the blank and the mark
@@ -193,12 +188,14 @@ bool coop_exp_inputs_from_result(const uint8_t* b, int cap, bool no_gauge, CoopE
                                  float* gauge_after, float* played_s) {
     out = CoopExpInputs{};
     if (!b) return false;
-    const int32_t exp_after = int32_t(bytes::get_u32le(b + 144)), exp_before = int32_t(bytes::get_u32le(b + 148));
+    // The scoring keeps the experience into the current level (it takes each level's need off
+    // as the level rises), so after and before are read as they stand, and the gain is the
+    // record's own: their difference is not the gain once a level was passed.
     out.level_after = std::clamp(int32_t(bytes::get_u32le(b + 152)), 0, 998);
     out.level_before = std::clamp(int32_t(bytes::get_u32le(b + 156)), 0, 998);
-    out.gained = std::max(exp_after - exp_before, 0);
-    out.into_after = int32_t(std::max<int64_t>(exp_after - level_start(out.level_after), 0));
-    out.into_before = int32_t(std::max<int64_t>(exp_before - level_start(out.level_before), 0));
+    out.gained = std::max(int32_t(bytes::get_u32le(b + 140)), 0);
+    out.into_after = std::max(int32_t(bytes::get_u32le(b + 144)), 0);
+    out.into_before = std::max(int32_t(bytes::get_u32le(b + 148)), 0);
     out.cap = cap;
     out.no_gauge = no_gauge;
     if (gauge_after) *gauge_after = float(int32_t(bytes::get_u32le(b + 168)));
@@ -494,6 +491,7 @@ bool RsltModeCoopExp::update(RsltWork* w) {
         break;
     case 2:
         if (obj_done(layers[3])) phase = run.no_exp ? 8 : run.bonus > 0 ? 3 : 4;
+        if (phase == 8) plat_script_state_entered("result figures counted");
         if (phase == 3) scr_se(0x104FD), aet_obj_resume(&layers[8].obj);
         break;
     case 3:
@@ -517,7 +515,7 @@ bool RsltModeCoopExp::update(RsltWork* w) {
         }
         break;
     case 7:
-        if (!diffing) phase = 8;
+        if (!diffing) phase = 8, plat_script_state_entered("result figures counted");
         break;
     case 8:
         if (w->limit_frames < 1) phase = 9;

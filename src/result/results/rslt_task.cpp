@@ -184,6 +184,7 @@ std::vector<std::string> rslt_script_waits() {
     // The next button lighting and going dark (a page's touch before it lights is lost).
     names.push_back("result next lit");
     names.push_back("result next dark");
+    names.push_back("result figures counted");
     return names;
 }
 

@@ -21,8 +21,9 @@ bool rslt_next_mode(int mode, int* next);
 bool rslt_is_time_up();
 int rslt_get_start_level();
 RsltWork* rslt_work();  // the live task's work, or null
-// The input script's waits for the results pages: "result page N" as page N opens, and
-// "result next lit" / "result next dark" as the next button lights and goes dark.
+// The input script's waits for the results pages: "result page N" as page N opens,
+// "result next lit" / "result next dark" as the next button lights and goes dark, and
+// "result figures counted" once a counting page's figures stand at their end.
 std::vector<std::string> rslt_script_waits();
 
 // The music of the results: track by family (1 A, 2 B, 3 C), side and won.
