@@ -289,6 +289,7 @@ private:
 };
 
 ConfigStore* g_config = nullptr;
+uint32_t g_revision = 0;
 std::string g_config_name = "qvd.conf";
 
 // Keyword values: 1 or 0, or -1 when the text is no keyword.
@@ -328,6 +329,7 @@ double decimal_prefix(const char* t) {
 
 ConfigStore* config_store_reset(ConfigStore** holder) {
     if (!holder) return nullptr;
+    ++g_revision;
     delete *holder;
     *holder = new (std::nothrow) ConfigStore;
     return *holder;
@@ -335,11 +337,14 @@ ConfigStore* config_store_reset(ConfigStore** holder) {
 
 void config_store_destroy(ConfigStore** holder) {
     if (!holder) return;
+    ++g_revision;
     delete *holder;
     *holder = nullptr;
 }
 
 ConfigStore** config_holder() { return &g_config; }
+
+uint32_t config_revision() { return g_revision; }
 
 bool config_load(const char* name) {
     if (name) g_config_name = name;
@@ -376,6 +381,7 @@ bool config_load_file(const char* file_name, ConfigStore* store) {
 
 bool config_parse_text(const char* text, ConfigStore* store, size_t length) {
     if (!store) return true;
+    ++g_revision;
     if (text && length) Parser(store, text, length).run();
     store->parsed = true;
     auto lab = store->entries.find("?@option.disable");

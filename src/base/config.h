@@ -37,6 +37,9 @@ ConfigStore** config_holder();  // the configuration file's store
 bool config_load(const char* name);
 bool config_load_file(const char* file_name, ConfigStore* store);
 bool config_parse_text(const char* text, ConfigStore* store, size_t length);
+// Counts the stores made, destroyed and parsed: a reader that keeps a value read from a
+// store reads it again once this moves.
+uint32_t config_revision();
 
 // Value conversions (null text gives 0).
 int32_t config_parse_int(const char* text);

@@ -11,9 +11,48 @@
 #include "platform/clock.h"
 
 namespace {
+// The clock is read several times a frame and its second rarely moves between reads: the
+// last conversion each way is kept (per thread), so a repeat costs a compare.
+struct KeptTm {
+    bool known = false;
+    int64_t t = 0;
+    struct tm tm {};
+};
+thread_local KeptTm t_kept_tm;
+
 bool utc_tm(int64_t t, struct tm* out) {
-    time_t tt = time_t(t);
-    return gmtime_r(&tt, out) != nullptr;
+    KeptTm& k = t_kept_tm;
+    if (!k.known || k.t != t) {
+        time_t tt = time_t(t);
+        if (!gmtime_r(&tt, &k.tm)) {
+            k.known = false;
+            return false;
+        }
+        k.t = t;
+        k.known = true;
+    }
+    *out = k.tm;
+    return true;
+}
+
+// timegm reads only the calendar fields; their last values and the answer.
+struct KeptTime {
+    bool known = false;
+    int year = 0, mon = 0, mday = 0, hour = 0, min = 0, sec = 0;
+    time_t t = 0;
+};
+thread_local KeptTime t_kept_time;
+
+time_t utc_time(const struct tm& tm) {
+    KeptTime& k = t_kept_time;
+    if (k.known && k.sec == tm.tm_sec && k.min == tm.tm_min && k.hour == tm.tm_hour && k.mday == tm.tm_mday &&
+        k.mon == tm.tm_mon && k.year == tm.tm_year)
+        return k.t;
+    struct tm copy = tm;
+    copy.tm_isdst = -1;
+    const time_t t = timegm(&copy);
+    k = {true, tm.tm_year, tm.tm_mon, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, t};
+    return t;
 }
 }  // namespace
 
@@ -32,10 +71,8 @@ bool time_to_local_tm(const int64_t* t, struct tm* out) {
 }
 
 int64_t tm_to_time_local(const struct tm& tm) {
-    struct tm copy = tm;
-    copy.tm_isdst = -1;
     // The original converter fails (-1) before 1970; a negative result stays the error.
-    time_t t = timegm(&copy);
+    const time_t t = utc_time(tm);
     if (t < 0) return -1;
     return int64_t(t) - kLocalTimeOffset;
 }

@@ -57,6 +57,13 @@ bool parse_ipv4(const std::string& text, uint8_t out[4]) {
 bool g_used = false;
 GnEndpoints g_used_endpoints;
 
+// gn_endpoints_configured's answer and the store revision it was read at.
+struct KeptAnswer {
+    bool known = false;
+    bool value = false;
+    uint32_t revision = 0;
+} g_configured;
+
 bool address_text(char* text, int size, const uint8_t a[4]) {
     if (size <= 0) return false;
     std::snprintf(text, size_t(size), "%u.%u.%u.%u", unsigned(a[0]), unsigned(a[1]), unsigned(a[2]), unsigned(a[3]));
@@ -66,8 +73,18 @@ bool address_text(char* text, int size, const uint8_t a[4]) {
 }  // namespace
 
 bool gn_endpoints_configured() {
-    return !setting("QVD_GN_MATCH_ADDRESS", "MatchingServer").empty() || !setting("QVD_GN_MATCH_PORT", "MatchingPort").empty() ||
-           !setting("QVD_GN_PING_PORT", "PingPort").empty();
+    // Asked a few times a frame (is the network service ready?), while each read walks the
+    // environment and looks a key up: the answer is kept until the configuration store
+    // changes or the endpoints are reset.
+    const uint32_t revision = config_revision();
+    if (!g_configured.known || g_configured.revision != revision) {
+        g_configured.value = !setting("QVD_GN_MATCH_ADDRESS", "MatchingServer").empty() ||
+                             !setting("QVD_GN_MATCH_PORT", "MatchingPort").empty() ||
+                             !setting("QVD_GN_PING_PORT", "PingPort").empty();
+        g_configured.revision = revision;
+        g_configured.known = true;
+    }
+    return g_configured.value;
 }
 
 GnEndpoints gn_endpoints() {
@@ -120,6 +137,7 @@ void gn_endpoints_use(const GnEndpoints& e) {
 void gn_endpoints_reset() {
     g_used = false;
     g_used_endpoints = GnEndpoints{};
+    g_configured = KeptAnswer{};
 }
 
 int gn_session_mode() {

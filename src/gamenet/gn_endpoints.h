@@ -23,6 +23,8 @@ struct GnEndpoints {
 // defaults (logged once).
 GnEndpoints gn_endpoints();
 // True when qvd.conf or the environment names the matching server (its address or a port).
+// Read once and again whenever the configuration store changes (config_revision) or after
+// gn_endpoints_reset; the environment is read with it.
 bool gn_endpoints_configured();
 
 // The endpoints of cabinet `cabinet` (1..200, its own address 127.0.0.(10+k)) in session

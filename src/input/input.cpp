@@ -354,9 +354,14 @@ void step_switch_words() {
 
 // Keyboard edges and the debug keys (F9..F12 triggers, shift and control holds).
 void step_keyboard() {
-    for (int i = 0; i < 256; ++i) {
-        set_bit(L.kb.pressed, i, L.keys[i] && !L.keys_prev[i]);
-        L.keys_prev[i] = L.keys[i];
+    // Most frames no key moved: nothing was pressed and the last frame's keys are these.
+    if (std::memcmp(L.keys, L.keys_prev, sizeof L.keys_prev) == 0) {
+        std::memset(L.kb.pressed, 0, sizeof L.kb.pressed);
+    } else {
+        for (int i = 0; i < 256; ++i) {
+            set_bit(L.kb.pressed, i, L.keys[i] && !L.keys_prev[i]);
+            L.keys_prev[i] = L.keys[i];
+        }
     }
     L.kb.typed = L.typed;
     L.typed = 0;

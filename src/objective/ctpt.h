@@ -88,6 +88,7 @@ struct ControlPointTaskWork {
     std::vector<ControlPointWork> points;
     int32_t point_count = 0;
     std::vector<int16_t> order;
+    std::vector<int16_t> order_scratch;  // the order's sort space, kept between frames
     int32_t owned0 = 0, owned1 = 0, all_owner = -1;
     int32_t home_points = 0, home_points_taken = 0, home_points_held = 0;
     int32_t home_team = -1, attacker_team = -1;

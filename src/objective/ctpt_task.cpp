@@ -10,6 +10,7 @@
 #include "base/heap.h"
 #include "base/log.h"
 #include "base/log_levels.h"
+#include "base/stable_sort.h"
 #include "base/task.h"
 #include "base/task_open.h"
 #include "core/frametiming.h"
@@ -356,7 +357,7 @@ void task_update(void* work) {
         if (owner >= 0 && home >= 0 && owner != home) ++w->home_points_taken;
     }
     w->fade_in = std::min(1.0f, w->fade_in + 1.0f / 60.0f);
-    std::stable_sort(w->order.begin(), w->order.end(), [w](int16_t a, int16_t b) {
+    base::stable_sort_with(w->order, w->order_scratch, [w](int16_t a, int16_t b) {
         return w->points[size_t(a)].player_distance < w->points[size_t(b)].player_distance;
     });
     ctpt_pods_update(*w);

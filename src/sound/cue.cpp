@@ -72,11 +72,13 @@ void send_levels(CuePlayer* p, const float l[4], float pair2) {
     kit_player_set_levels(p->kit, e);
 }
 
-int32_t kit_to_status(KitCuePlayer* k) {
+// A player's status from its kit player's: 0 playing (or no kit player), 1 stopped, 2 ended.
+int32_t status_of(const KitCuePlayer* k, int32_t kit_status) {
     if (!k) return 0;
-    int32_t s = kit_player_status(k);
-    return s == KIT_CUE_STOPPED ? 1 : s == KIT_CUE_PLAYEND ? 2 : 0;
+    return kit_status == KIT_CUE_STOPPED ? 1 : kit_status == KIT_CUE_PLAYEND ? 2 : 0;
 }
+
+int32_t kit_to_status(KitCuePlayer* k) { return k ? status_of(k, kit_player_status(k)) : 0; }
 
 PendingCue* pending_find_node(SoundRequest* node) {
     for (int i = 0; i < g_snd.pending_count; ++i)
@@ -407,8 +409,14 @@ void snd_flush_requests() {
 }
 
 void snd_players_step() {
-    for (CuePlayer& p : g_snd.players) {
-        p.status = kit_to_status(p.kit);
+    // Every player's status a frame: read under one hold of the mixer's lock, not one each.
+    KitCuePlayer* kits[SND_PLAYERS];
+    int32_t kit_status[SND_PLAYERS];
+    for (int i = 0; i < SND_PLAYERS; ++i) kits[i] = g_snd.players[i].kit;
+    kit_players_status(kits, SND_PLAYERS, kit_status);
+    for (int i = 0; i < SND_PLAYERS; ++i) {
+        CuePlayer& p = g_snd.players[i];
+        p.status = status_of(p.kit, kit_status[i]);
         if (!p.in_use) continue;
         if (p.status == 1 || p.status == 2) {
             p.in_use = 0;

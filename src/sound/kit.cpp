@@ -182,6 +182,15 @@ int32_t kit_player_status(KitCuePlayer* p) {
     return p->playing ? KIT_CUE_PLAYING : p->ended ? KIT_CUE_PLAYEND : KIT_CUE_STOPPED;
 }
 
+void kit_players_status(KitCuePlayer* const* players, int n, int32_t* out) {
+    if (!players || !out || n <= 0) return;
+    std::lock_guard<std::mutex> lk(g_mix);
+    for (int i = 0; i < n; ++i) {
+        const KitCuePlayer* p = players[i];
+        out[i] = !p ? KIT_CUE_STOPPED : p->playing ? KIT_CUE_PLAYING : p->ended ? KIT_CUE_PLAYEND : KIT_CUE_STOPPED;
+    }
+}
+
 void kit_stop_all_cues() {
     std::lock_guard<std::mutex> lk(g_mix);
     for (KitCuePlayer* p : g_players) {

@@ -30,6 +30,8 @@ void kit_player_update(KitCuePlayer* p);  // applies the set values to the playi
 void kit_player_start(KitCuePlayer* p);
 void kit_player_stop(KitCuePlayer* p);
 int32_t kit_player_status(KitCuePlayer* p);
+// kit_player_status of each of `n` players (null ones stopped) under one hold of the lock.
+void kit_players_status(KitCuePlayer* const* players, int n, int32_t* out);
 void kit_stop_all_cues();
 bool kit_cues_busy();
 

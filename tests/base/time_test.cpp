@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ctime>
 #include <sstream>
+#include <tuple>
 
 #include "base/datetime.h"
 #include "base/localtime.h"
@@ -112,6 +113,38 @@ TEST(TimeLocal, NetworkClockFirstThenMachine) {
     EXPECT_EQ(tm.tm_isdst, 0);
     EXPECT_FALSE(time_get_local(nullptr));
     EXPECT_FALSE(time_to_local_tm(nullptr, nullptr));
+}
+
+// The conversions kept between reads: each answer matches the C library's for its own
+// value, whether it repeats the last one or not, fields out of range included.
+TEST(TimeLocal, KeptConversionsAnswerEachValue) {
+    const int64_t times[] = {1509894000, 1509894000, 1509894001, 0, 1509894001, 4102444799, 4102444799};
+    for (int64_t t : times) {
+        struct tm got, want;
+        ASSERT_TRUE(time_to_local_tm(&t, &got));
+        const time_t local = time_t(t + 9 * 3600);
+        ASSERT_TRUE(gmtime_r(&local, &want));
+        EXPECT_EQ(std::make_tuple(got.tm_year, got.tm_mon, got.tm_mday, got.tm_hour, got.tm_min, got.tm_sec, got.tm_wday),
+                  std::make_tuple(want.tm_year, want.tm_mon, want.tm_mday, want.tm_hour, want.tm_min, want.tm_sec,
+                                  want.tm_wday))
+            << t;
+        EXPECT_EQ(tm_to_time_local(got), t);
+    }
+    struct Fields {
+        int year, mon, mday, hour, min, sec;
+        int64_t utc;
+    };
+    const Fields cases[] = {
+        {117, 10, 6, 9, 0, 0, 1509926400},  {117, 10, 6, 9, 0, 0, 1509926400},  {117, 10, 6, 9, 0, 1, 1509926401},
+        {117, 10, 0, 9, 0, 0, 1509408000},  // day 0: the month's day before its first
+        {117, 10, 6, 9, 0, 1, 1509926401},  {69, 0, 1, 0, 0, 0, -1},                {117, 10, 6, 33, 0, 0, 1510012800},
+    };
+    for (const Fields& c : cases) {
+        struct tm tm = {};
+        tm.tm_year = c.year, tm.tm_mon = c.mon, tm.tm_mday = c.mday;
+        tm.tm_hour = c.hour, tm.tm_min = c.min, tm.tm_sec = c.sec;
+        EXPECT_EQ(tm_to_time_local(tm), c.utc) << c.mday << " " << c.hour << ":" << c.sec;
+    }
 }
 
 TEST(TimeDates, PackUnpackAndStoredImage) {

@@ -602,4 +602,25 @@ TEST(Endpoints, SettingsPointTheSessionAtTheStandIns) {
     operator_settings() = saved_settings;
 }
 
+// The answer is kept between questions: a new or re-parsed store and a reset read the
+// settings again, whichever way they change it.
+TEST(Endpoints, TheKeptAnswerFollowsTheStoreAndTheReset) {
+    gn_endpoints_reset();
+    config_store_reset(config_holder());
+    EXPECT_FALSE(gn_endpoints_configured());
+    const char conf[] = "PingPort = 40300\n";
+    ASSERT_TRUE(config_parse_text(conf, *config_holder(), std::strlen(conf)));
+    EXPECT_TRUE(gn_endpoints_configured()) << "the same store parsed again";
+    config_store_reset(config_holder());
+    EXPECT_FALSE(gn_endpoints_configured()) << "a new empty store";
+    setenv("QVD_GN_MATCH_ADDRESS", "127.0.0.7", 1);
+    gn_endpoints_reset();
+    EXPECT_TRUE(gn_endpoints_configured()) << "the environment read at the reset";
+    config_store_destroy(config_holder());
+    EXPECT_TRUE(gn_endpoints_configured()) << "the environment read again without a store";
+    unsetenv("QVD_GN_MATCH_ADDRESS");
+    gn_endpoints_reset();
+    EXPECT_FALSE(gn_endpoints_configured());
+}
+
 }  // namespace

@@ -321,6 +321,19 @@ TEST_F(AetDraw, CrossFadeSoundCuesAndSkips) {
     EXPECT_EQ(mtx_depth(), 0);
 }
 
+// What a node callback saw of each record it was handed.
+struct Seen {
+    uint32_t sprite, color;
+    int target, blend;
+    std::vector<float> matrix;
+    bool operator==(const Seen&) const = default;
+};
+std::vector<Seen> seen;
+bool note(SprDraw* s, uintptr_t) {
+    seen.push_back({s->sprite_id, s->color, s->target, s->blend, std::vector<float>(s->matrix, s->matrix + 16)});
+    return true;
+}
+
 TEST_F(AetDraw, WithoutADisplayCuesAndCallbacksAreAsWhenDrawn) {
     // The sound cues of a top and a nested sound layer, drawn and without a display.
     const float frames[] = {5, 12, 15, 45, 47, 55, 45, 12};
@@ -344,17 +357,6 @@ TEST_F(AetDraw, WithoutADisplayCuesAndCallbacksAreAsWhenDrawn) {
 
     // Node callbacks see the records they see drawn, placed the same: a nested digit, and
     // a matted layer (the matte hands it the records of the pictures before it).
-    struct Seen {
-        uint32_t sprite, color;
-        int target, blend;
-        std::vector<float> matrix;
-        bool operator==(const Seen&) const = default;
-    };
-    static std::vector<Seen> seen;
-    auto note = [](SprDraw* s, uintptr_t) {
-        seen.push_back({s->sprite_id, s->color, s->target, s->blend, std::vector<float>(s->matrix, s->matrix + 16)});
-        return true;
-    };
     struct Case {
         uint32_t layout;
         const char* node;
@@ -388,17 +390,6 @@ TEST_F(AetDraw, WithoutADisplayCuesAndCallbacksAreAsWhenDrawn) {
 // placed: one callback moved from node to node of one object, nested in a composition, beside
 // or inside a matte, sees the record it sees drawn each time, never a stale placement.
 TEST_F(AetDraw, WithoutADisplayAMovedCallbackSeesItsDrawnRecord) {
-    struct Seen {
-        uint32_t sprite, color;
-        int target, blend;
-        std::vector<float> matrix;
-        bool operator==(const Seen&) const = default;
-    };
-    static std::vector<Seen> seen;
-    auto note = [](SprDraw* s, uintptr_t) {
-        seen.push_back({s->sprite_id, s->color, s->target, s->blend, std::vector<float>(s->matrix, s->matrix + 16)});
-        return true;
-    };
     struct Case {
         uint32_t layout;
         float frame;
