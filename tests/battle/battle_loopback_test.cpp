@@ -257,6 +257,9 @@ public:
                         o.local_mask |= 1 << net_get_my_player_id();
                         linger = f + 120;  // the last forms of the others still arrive
                     }
+                    // The control points as the last of the game server's forms leave them: a
+                    // point taken in the battle's last fifth of a second is told after the result.
+                    if (linger >= 0) o.points[0] = ctpt_count_owned(0), o.points[1] = ctpt_count_owned(1);
                     break;
             }
             if (!o.fault.empty() || (linger >= 0 && f >= linger)) break;
