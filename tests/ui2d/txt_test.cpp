@@ -131,7 +131,7 @@ TEST(Txt, AnchorsAndEscapeMoves) {
 TEST(Txt, PrintfOfAStringIsTheFormattersText) {
     txt_layers_init();
     std::string cut_in_a_character(1022, 'a');
-    cut_in_a_character += "\xe3\x81\x82b";
+    cut_in_a_character += "\xe3\x81\x82" "b";
     // 1,200 bytes of 400 characters: the cut, not the printer's own 1,023 characters, drops
     // the line break and the line after it.
     std::string wide;
@@ -140,7 +140,8 @@ TEST(Txt, PrintfOfAStringIsTheFormattersText) {
     const std::string texts[] = {"", "abc", std::string(1500, 'x'), cut_in_a_character, wide, "ab\ncd\n"};
     for (const std::string& text : texts) {
         char formatted[1024];
-        std::snprintf(formatted, sizeof formatted, "%.*s", int(sizeof formatted), text.c_str());
+        const int full = std::snprintf(formatted, sizeof formatted, "%.*s", int(sizeof formatted), text.c_str());
+        ASSERT_GE(full, 0);
         txt_reset(0);
         txt_locate(10, 10);
         txt_print(formatted);
