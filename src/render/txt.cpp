@@ -565,21 +565,30 @@ struct MeasureMemo {
     Entry entries[kEntries];
 };
 
-MeasureMemo::Entry* measure_entry(const TextLayer& m, const uint16_t* s, int n, const FontRequest& font, bool* hit) {
-    *hit = false;
-    if (n > MeasureMemo::kText) return nullptr;
+// A text memo's slot for the text, two of the layer's values and its font (a thread's own
+// memo, made on first use), and whether it holds that text and font request.
+template <class Memo>
+typename Memo::Entry& memo_slot(const uint16_t* s, int n, float a, float b, int font_index, const FontRequest& font,
+                                bool* same) {
     uint32_t h = 2166136261u;
     for (int i = 0; i < n; ++i) h = (h ^ s[i]) * 16777619u;
     uint32_t bits[3];
-    std::memcpy(&bits[0], &m.cw, 4);
-    std::memcpy(&bits[1], &m.sx, 4);
-    bits[2] = uint32_t(m.font);
-    for (uint32_t b : bits) h = (h ^ b) * 16777619u;
-    static thread_local std::unique_ptr<MeasureMemo> memo;
-    if (!memo) memo = std::make_unique<MeasureMemo>();
-    MeasureMemo::Entry& e = memo->entries[(h ^ h >> 16) % MeasureMemo::kEntries];
-    *hit = e.used && e.n == n && std::memcmp(e.text, s, size_t(n) * sizeof s[0]) == 0 && e.font == font &&
-           std::memcmp(&e.layer, &m, sizeof m) == 0;
+    std::memcpy(&bits[0], &a, 4);
+    std::memcpy(&bits[1], &b, 4);
+    bits[2] = uint32_t(font_index);
+    for (uint32_t v : bits) h = (h ^ v) * 16777619u;
+    static thread_local std::unique_ptr<Memo> memo;
+    if (!memo) memo = std::make_unique<Memo>();
+    typename Memo::Entry& e = memo->entries[(h ^ h >> 16) % Memo::kEntries];
+    *same = e.used && e.n == n && std::memcmp(e.text, s, size_t(n) * sizeof s[0]) == 0 && e.font == font;
+    return e;
+}
+
+MeasureMemo::Entry* measure_entry(const TextLayer& m, const uint16_t* s, int n, const FontRequest& font, bool* hit) {
+    *hit = false;
+    if (n > MeasureMemo::kText) return nullptr;
+    MeasureMemo::Entry& e = memo_slot<MeasureMemo>(s, n, m.cw, m.sx, m.font, font, hit);
+    *hit = *hit && std::memcmp(&e.layer, &m, sizeof m) == 0;
     return &e;
 }
 
@@ -740,21 +749,9 @@ struct LayoutMemo {
 LayoutMemo::Entry* memo_entry(const TextLayer& l, const uint16_t* s, int n, const FontRequest& font, bool* hit) {
     *hit = false;
     if (n > LayoutMemo::kText || l.mask != 0 || l.lifetime != 0) return nullptr;
-    uint32_t h = 2166136261u;
-    for (int i = 0; i < n; ++i) {
-        if (s[i] == 27) return nullptr;  // escapes may change the font object as well
-        h = (h ^ s[i]) * 16777619u;
-    }
-    uint32_t bits[3];
-    std::memcpy(&bits[0], &l.cx, 4);
-    std::memcpy(&bits[1], &l.cy, 4);
-    bits[2] = uint32_t(l.font);
-    for (uint32_t b : bits) h = (h ^ b) * 16777619u;
-    static thread_local std::unique_ptr<LayoutMemo> memo;
-    if (!memo) memo = std::make_unique<LayoutMemo>();
-    LayoutMemo::Entry& e = memo->entries[(h ^ h >> 16) % LayoutMemo::kEntries];
-    *hit = e.used && e.n == n && std::memcmp(e.text, s, size_t(n) * sizeof s[0]) == 0 && e.font == font &&
-           std::memcmp(&e.before, &l, sizeof l) == 0;
+    if (std::find(s, s + n, uint16_t(27)) != s + n) return nullptr;  // escapes may change the font object as well
+    LayoutMemo::Entry& e = memo_slot<LayoutMemo>(s, n, l.cx, l.cy, l.font, font, hit);
+    *hit = *hit && std::memcmp(&e.before, &l, sizeof l) == 0;
     return &e;
 }
 

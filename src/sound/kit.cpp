@@ -176,19 +176,23 @@ void kit_player_stop(KitCuePlayer* p) {
     p->cue.reset();
 }
 
+namespace {
+// A player's status, read under the mixer's lock.
+int32_t status_locked(const KitCuePlayer* p) {
+    return !p ? KIT_CUE_STOPPED : p->playing ? KIT_CUE_PLAYING : p->ended ? KIT_CUE_PLAYEND : KIT_CUE_STOPPED;
+}
+}  // namespace
+
 int32_t kit_player_status(KitCuePlayer* p) {
     if (!p) return KIT_CUE_STOPPED;
     std::lock_guard<std::mutex> lk(g_mix);
-    return p->playing ? KIT_CUE_PLAYING : p->ended ? KIT_CUE_PLAYEND : KIT_CUE_STOPPED;
+    return status_locked(p);
 }
 
 void kit_players_status(KitCuePlayer* const* players, int n, int32_t* out) {
     if (!players || !out || n <= 0) return;
     std::lock_guard<std::mutex> lk(g_mix);
-    for (int i = 0; i < n; ++i) {
-        const KitCuePlayer* p = players[i];
-        out[i] = !p ? KIT_CUE_STOPPED : p->playing ? KIT_CUE_PLAYING : p->ended ? KIT_CUE_PLAYEND : KIT_CUE_STOPPED;
-    }
+    for (int i = 0; i < n; ++i) out[i] = status_locked(players[i]);
 }
 
 void kit_stop_all_cues() {
