@@ -362,13 +362,17 @@ std::string plate_rank_icon(const Picture& pic) {
 // the sight's aim mark is drawn on the screen's centre line, the weapon panel shows the
 // weapon's name, stars and rounds, the magazine bar under the sight is full, the hint's
 // information window reads and the warp button stands under the status icons with its word. QVD_E2E_CAPTURES keeps the pictures.
-TEST(TestBattle, EachBattleKindShowsTheCockpitSightAndTabsAtTheirPlaces) {
+// One case per kind: each runs its own program for a minute or more, and apart they spread
+// over the cores and stay far inside a test's time limit on a small machine.
+class TestBattleKind : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(TestBattleKind, EachBattleKindShowsTheCockpitSightAndTabsAtTheirPlaces) {
     const std::vector<TextArtPlaced> tabs = tab_labels();
     ASSERT_EQ(tabs.size(), 3u);
     const TextArtPlaced end_play = placed_word("hud_lbl_end_play");
     const TextArtPlaced bands[2] = {placed_word("hud_lbl_map_obi_special"), placed_word("hud_lbl_map_obi_special_search")};
-    for (const char* kind : {"0", "2", "3", "5", "6"}) {
-        SCOPED_TRACE(std::string("battle kind ") + kind);
+    {
+        const char* kind = GetParam();
         Program p;
         store_battle_time(p.storage_root(), kBattleSeconds);
         const std::string cap = p.dir() + "/hud.ppm";
@@ -566,6 +570,9 @@ TEST(TestBattle, EachBattleKindShowsTheCockpitSightAndTabsAtTheirPlaces) {
         EXPECT_EQ(hud_composition_missing(r.log), "");
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, TestBattleKind, ::testing::Values("0", "2", "3", "5", "6"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string("Kind") + info.param; });
 
 namespace {
 
