@@ -106,13 +106,14 @@ TEST(TestBattle, TheBattleHudShowsTheClockInItsCentreBox) {
     const std::string cap = p.dir() + "/hud.ppm";
     ASSERT_TRUE(p.start({"-log14"}, {{"QVD_TEST_BATTLE", "0"}, {"QVD_TEST_CAPTURE", cap}}));
     ASSERT_TRUE(p.wait_for_log("change_mode(14 GAME_LOOP)", 300000)) << p.output();
-    std::this_thread::sleep_for(std::chrono::seconds(8));
     // A frame caught while the digits change or a notice passes over the box may not read,
     // nor one before the battle's start, while the count to the start prints over the box's
-    // left: captures two seconds apart, the first that reads counts.
+    // left: captures two seconds apart while the battle's time lasts, the first that reads
+    // counts (a loaded machine spends longer before the start).
     int shown = -1;
     Legibility best;
-    for (int attempt = 0; attempt < 14 && shown < 0; ++attempt) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kBattleSeconds);
+    for (int attempt = 0; shown < 0 && std::chrono::steady_clock::now() < until; ++attempt) {
         if (attempt) std::this_thread::sleep_for(std::chrono::seconds(2));
         Picture pic;
         ASSERT_TRUE(p.capture(cap, &pic)) << p.output();
