@@ -60,13 +60,13 @@ void (*g_pending_end)() = nullptr;
 std::deque<Deferred> g_deferred;
 std::string g_archive = "rom/shader.pfa";
 std::vector<Reduced> g_reduced;
-// The bound fragment program's entry and place in the table, for choosing again when its rows
-// change.
+// The fragment program this thread bound, and its place in the table, for choosing again when
+// its rows change: per thread, as the rows are kept per thread (each draws on its own context).
 struct BoundFragment {
     ShaderProgramEntry* entry = nullptr;
     int family = 0, variant = 0, index = 0;
 };
-BoundFragment g_bound_fragment;
+thread_local BoundFragment g_bound_fragment;
 
 int key_unchanged(int key) { return key; }
 void end_nothing() { }
