@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "base/bytes.h"
 
@@ -135,17 +136,25 @@ bool texture_level_cover(Texture* t, int fmt, const uint8_t* data, size_t size, 
     }
     constexpr int C = TEXTURE_COVER_CELLS;
     const int cw = (width + C - 1) / C, ch = (height + C - 1) / C;
+    // A filtered fragment reads the texels around its point: the cells within two texels of a
+    // texel with alpha are not clear. Column x's cells are found once; a row's cells are the
+    // union of its texels' (a row stops once all of its cells are in), then spread to the rows
+    // of cells within two texel rows.
+    std::vector<uint32_t> column_bits(static_cast<size_t>(width));
+    for (int x = 0; x < width; ++x) {
+        const int cx0 = std::max(0, x - 2) / cw, cx1 = std::min(width - 1, x + 2) / cw;
+        column_bits[size_t(x)] = (cx1 - cx0 >= 31 ? ~0u : ((2u << (cx1 - cx0)) - 1u)) << cx0;
+    }
+    const int cells_across = (width + cw - 1) / cw;
+    const uint32_t all = cells_across >= 32 ? ~0u : (1u << cells_across) - 1u;
     for (int y = 0; y < height; ++y) {
-        const uint8_t* row = data + size_t(y) * size_t(width) * stride;
-        for (int x = 0; x < width; ++x) {
-            if (!(row[size_t(x) * stride + at] & mask)) continue;
-            // A filtered fragment reads the texels around its point: the cells within two
-            // texels of this one are not clear.
-            const int cx0 = std::max(0, x - 2) / cw, cx1 = std::min(width - 1, x + 2) / cw;
-            const int cy0 = std::max(0, y - 2) / ch, cy1 = std::min(height - 1, y + 2) / ch;
-            const uint32_t bits = (cx1 - cx0 >= 31 ? ~0u : ((2u << (cx1 - cx0)) - 1u)) << cx0;
-            for (int cy = cy0; cy <= cy1; ++cy) t->cover[cy] |= bits;
-        }
+        const uint8_t* texel = data + size_t(y) * size_t(width) * stride + at;
+        uint32_t row = 0;
+        for (int x = 0; x < width && row != all; ++x, texel += stride)
+            if (*texel & mask) row |= column_bits[size_t(x)];
+        if (!row) continue;
+        const int cy0 = std::max(0, y - 2) / ch, cy1 = std::min(height - 1, y + 2) / ch;
+        for (int cy = cy0; cy <= cy1; ++cy) t->cover[cy] |= row;
     }
     t->cover_known = 1;
     return true;

@@ -1,7 +1,9 @@
 // Texture sets: reading, bounds checks on untrusted offsets, the registry and texel reads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 #include <string>
 
 #include "base/bytes.h"
@@ -96,6 +98,43 @@ TEST(TextureOpacity, EveryFormatFromItsData) {
     const uint8_t full[8] = {1, 2, 3, 255, 4, 5, 6, 255};
     EXPECT_FALSE(texture_level_opaque(2, full, 7, 2, 1)) << "data shorter than the level";
     EXPECT_FALSE(texture_level_opaque(14, full, 8, 2, 1)) << "no such format";
+}
+
+// The cover cells against their definition: a cell is kept when a texel with alpha lies
+// within two texels of it. Sizes that do and do not divide into the 32 cells, a single
+// texel, and sparse, dense and empty alpha in the formats that carry alpha.
+TEST(TextureCover, CellsKeptAreThoseNearATexelWithAlpha) {
+    struct Case {
+        int fmt, stride, at;
+        uint8_t alpha_bit;
+        int w, h;
+        int every;  // one texel in `every` has alpha (0: none)
+    } cases[] = {
+        {2, 4, 3, 0xFF, 64, 64, 97}, {2, 4, 3, 0xFF, 100, 37, 5},  {0, 1, 0, 0xFF, 1, 1, 1},
+        {4, 2, 1, 0x80, 33, 70, 211}, {5, 2, 1, 0xF0, 256, 8, 1}, {13, 2, 1, 0xFF, 40, 40, 0},
+        {2, 4, 3, 0xFF, 512, 3, 1500},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> data(size_t(c.w) * size_t(c.h) * size_t(c.stride), 0);
+        uint32_t seed = 12345;
+        for (size_t i = 0; i < size_t(c.w) * size_t(c.h); ++i) {
+            seed = seed * 1103515245u + 12345u;
+            if (c.every && (seed >> 8) % uint32_t(c.every) == 0) data[i * size_t(c.stride) + size_t(c.at)] = c.alpha_bit;
+            else data[i * size_t(c.stride) + size_t(c.at)] = uint8_t(~c.alpha_bit);  // other bits only
+        }
+        uint32_t want[32] = {};
+        const int cw = (c.w + 31) / 32, ch = (c.h + 31) / 32;
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x) {
+                if (!(data[(size_t(y) * size_t(c.w) + size_t(x)) * size_t(c.stride) + size_t(c.at)] & c.alpha_bit)) continue;
+                for (int yy = std::max(0, y - 2); yy <= std::min(c.h - 1, y + 2); ++yy)
+                    for (int xx = std::max(0, x - 2); xx <= std::min(c.w - 1, x + 2); ++xx) want[yy / ch] |= 1u << (xx / cw);
+            }
+        Texture t{};
+        ASSERT_TRUE(texture_level_cover(&t, c.fmt, data.data(), data.size(), c.w, c.h)) << c.w << "x" << c.h;
+        EXPECT_TRUE(t.cover_known);
+        for (int cy = 0; cy < 32; ++cy) EXPECT_EQ(t.cover[cy], want[cy]) << "format " << c.fmt << " " << c.w << "x" << c.h << " row " << cy;
+    }
 }
 
 TEST(TextureRegistry, AcquireFindReleaseAndIds) {
