@@ -41,6 +41,9 @@ ArmsUnit* arms_unit_alloc();
 void arms_unit_collect();
 std::list<ArmsUnit>* arms_unit_list();
 void arms_unit_release_sounds(ArmsUnit& u);
+// The frame update without the shortcut for a unit at rest (`arms_unit_update` takes it):
+// every step run, for checking that the shortcut leaves a unit as the steps would.
+void arms_unit_update_every_step(ArmsUnit& u);
 void* arms_task_aim_block_address();  // null without the task
 
 // Frame step (frames of game time this update) and whole frames of this update.

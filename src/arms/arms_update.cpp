@@ -123,9 +123,53 @@ void supply_step(ArmsUnit& u) {
     if (s.supply_anim > 0) s.supply_anim = std::max(0, s.supply_anim - arms_ticks());
 }
 
-}  // namespace
+// A unit at rest after its group step: nothing asked of it (fire, reload), no slot with a
+// callback, a refill mark or a reload, no counted slot (nor the extra one) with heat, a
+// charge lock, an equipment state, a gauge to draw or refill, a supply running or a spin to
+// wind down, and no sound held or charge level to sound. The reload, spin, heat, lock,
+// equipment, callback, supply and charge-sound steps then change nothing but what
+// `rest_steps` does; most units rest most frames (a robot's built-in and pose units never
+// fire). Each test covers at least the slots its step walks.
+bool at_rest(const ArmsUnit& u, float dt) {
+    if (u.flags & (aflag::FIRE_REQ | aflag::RELOAD_REQ | aflag::GAUGE_EVT2 | aflag::GAUGE_DRAWN)) return false;
+    if (u.slot_count > ARMS_UNIT_SLOTS || u.loop_sound || u.loop_sound2 || u.current->charge_level != 0) return false;
+    if (!std::isfinite(dt)) return false;
+    const int counted = (u.flags & aflag::EXTRA_SLOT) ? ARMS_UNIT_SLOTS : u.slot_count;
+    for (int i = 0; i < ARMS_UNIT_SLOTS; ++i) {
+        const ArmsSlot& s = u.slots[i];
+        if (s.callback || s.refilled) return false;
+        if (i < 4 && (s.reload_state != 0 || ((s.flags & 0x200) && s.rounds < 1))) return false;
+        if (i >= counted) continue;
+        if ((s.flags & 0x100000) || s.charge_lock > 0 || s.state_on) return false;
+        if (!(s.gauge_delay <= 0) || !(s.gauge >= 1.0f) || s.supply_timer > 0 || s.supply_anim > 0) return false;
+        if (s.spin != 0 && !(s.spin > 0 && s.spin_down_step == 0)) return false;  // a spin that stays put
+    }
+    return true;
+}
 
-void arms_unit_update(ArmsUnit& u) {
+// What the skipped steps do to a resting unit: the reload step's per-frame marks, the
+// spread, and the equipment step's flags and cool-down.
+void rest_steps(ArmsUnit& u) {
+    for (int i = 0; i < 4; ++i) u.slots[i].reloaded = 0;
+    arms_unit_spread_step(u);
+    u.flags &= ~(0x2000u | aflag::GAUGE_EVT1);
+    u.flags |= aflag::SPECIAL_READY;
+    if (u.special_cooldown > 0) u.special_cooldown = std::max(0, u.special_cooldown - arms_ticks());
+}
+
+void busy_steps(ArmsUnit& u) {
+    arms_unit_reload_step(u);
+    arms_unit_spin_down_step(u);
+    arms_unit_heat_step(u);
+    arms_unit_charge_lock_step(u);
+    arms_unit_spread_step(u);
+    arms_unit_equipment_step(u);
+    if (u.flags & aflag::FIRE_REQ) u.flags |= aflag::CHARGE_RELEASED;
+    slot_callbacks(u);
+    supply_step(u);
+}
+
+void update(ArmsUnit& u, bool allow_rest) {
     if (!u.in_use || !u.current) return;
     u.flags &= ~aflag::FIRED;
     if (player_battle_kind() == kBattleKindSolo && arms_owner_is_player(u.owner)) {
@@ -151,15 +195,11 @@ void arms_unit_update(ArmsUnit& u) {
         s.shot_timer -= ticks;
     if (s.event_timer > 0) s.event_timer -= arms_ticks();
     group_step(u);
-    arms_unit_reload_step(u);
-    arms_unit_spin_down_step(u);
-    arms_unit_heat_step(u);
-    arms_unit_charge_lock_step(u);
-    arms_unit_spread_step(u);
-    arms_unit_equipment_step(u);
-    if (u.flags & aflag::FIRE_REQ) u.flags |= aflag::CHARGE_RELEASED;
-    slot_callbacks(u);
-    supply_step(u);
+    const bool rest = allow_rest && at_rest(u, arms_dt());
+    if (rest)
+        rest_steps(u);
+    else
+        busy_steps(u);
     const int hand = std::clamp(u.hand, 0, 3);
     for (int i = 0; i < 6; ++i) {
         const int lv = u.slots[i].charge_level;
@@ -172,13 +212,20 @@ void arms_unit_update(ArmsUnit& u) {
     u.flags &= ~aflag::FIRED_NOW;
     u.flags2 &= ~0x8u;
     u.trigger_time = (u.flags & aflag::HELD) ? u.trigger_time + arms_ticks() : 0;
-    if (!arms_owner_is_pilot(u.owner))
+    if (!rest && !arms_owner_is_pilot(u.owner))  // at rest no slot is marked refilled
         for (ArmsSlot& x : u.slots) x.refilled = 0;
     u.flags &= ~aflag::OWNER_BLOCK;
     u.flags2 &= ~0x2u;
-    arms_unit_charge_sounds(u);  // last: the hum and clicks compare the level with the shown one
+    // Last: the hum and clicks compare the level with the shown one (at rest: no sound held
+    // and level 0, so nothing to play or let go).
+    if (!rest) arms_unit_charge_sounds(u);
     if (u.current) u.current->shown_level = u.current->charge_level;
 }
+
+}  // namespace
+
+void arms_unit_update(ArmsUnit& u) { update(u, true); }
+void arms_unit_update_every_step(ArmsUnit& u) { update(u, false); }
 
 bool arms_unit_dispatch_fire(ArmsUnit& u) {
     if (!u.current) return false;

@@ -1,6 +1,7 @@
 // The position step: where the robot goes this frame by its movement mode, the network
 // follow, the collision against the stage and the other robots, ceiling, floor and
 // liquid, gravity with the terminal fall speed, landing grades and the foot probes.
+#include <bit>
 #include <cfloat>
 #include <cmath>
 
@@ -37,6 +38,12 @@ bool field_ground(const Vec3& p, float& y, uint32_t& hit) {
     q.include = 2;
     if (r) y = h;
     return r != 0;
+}
+
+bool same_point(const Vec3& a, const Vec3& b) {
+    return std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) &&
+           std::bit_cast<uint32_t>(a.y) == std::bit_cast<uint32_t>(b.y) &&
+           std::bit_cast<uint32_t>(a.z) == std::bit_cast<uint32_t>(b.z);
 }
 
 // The owner's record asks to ride the object under the robot (second flag word, bit 14).
@@ -229,7 +236,8 @@ uint32_t robctrl_update_position(RobCtrl& c, uint32_t impulse_flags) {
         }
         float gy = -FLT_MAX;
         uint32_t hit = 0;
-        if (!c.no_collision && field_ground(p, gy, hit)) {
+        const bool found = !c.no_collision && field_ground(p, gy, hit);
+        if (found) {
             fallback = Vec3{p.x, gy, p.z};
             ground_hit = hit;
         } else {
@@ -242,7 +250,14 @@ uint32_t robctrl_update_position(RobCtrl& c, uint32_t impulse_flags) {
             float ay = 0.f;
             uint32_t ahit = 0;
             const Vec3 ap = vec3_add(c.anchor, vec3_sub(p, p0));
-            field_ground(ap, ay, ahit);
+            // An anchor that stands where the body does (the usual case) has the answer of
+            // the probe just made; the same bits, so the same query.
+            if (!c.no_collision && same_point(ap, p)) {
+                if (found) ay = gy;
+                ahit = hit;
+            } else {
+                field_ground(ap, ay, ahit);
+            }
             if (ahit != ground_hit) c.status |= 2u;
             c.anchor_offset = vec3_sub(Vec3{ap.x, ay, ap.z}, c.anchor);
             (void)before;

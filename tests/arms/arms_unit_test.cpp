@@ -2,6 +2,8 @@
 // from the table and the assembly, firing, reload and overheat per weapon kind, the
 // slot selection rules and the shot damage per target kind.
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 
 #include "arms_fixture.h"
 #include "bot/behave/bot_behave.h"
@@ -342,6 +344,76 @@ TEST_F(ArmsTask, SpreadWithAZeroBaseStaysFinite) {
     arms_unit_spread_step(u);
     EXPECT_TRUE(std::isfinite(u.spread));
     EXPECT_TRUE(std::isfinite(u.spread_ratio));
+}
+
+// The frame update's shortcut for a unit at rest leaves every unit as running every step
+// does: units at rest and units one field away from it (a timer, a gauge, a mark, a request
+// or a state in a counted, a stale or the extra slot), over a few frames.
+TEST_F(ArmsTask, ARestingUnitsUpdateMatchesEveryStep) {
+    static_assert(std::is_trivially_copyable_v<ArmsUnit>);
+    ArmsRecord spin = weapon(1, 30, 1, 600, ARMS_FLAG_FIRE_MODE5);
+    spin.spin_up_time = 0.5f;
+    spin.spin_down_time = 0.5f;
+    install_table({{kRifle, weapon(1, 10, 2, 600, ARMS_FLAG_FIRE_MODE2 | ARMS_FLAG_AUTO_RELOAD)},
+                   {kSemi, weapon(1, 4, 1, 600, 0)}, {kHeat, weapon(1, 10, 1, 600, ARMS_FLAG_HEAT)},
+                   {kSpin, spin}});
+    ArmsUnit* plain = nullptr;  // a built-in unit: one placeholder slot, never fired
+    ASSERT_TRUE(arms_unit_create(&plain, 0));
+    ArmsUnit& armed = make_unit({kRifle, kSemi, kSemi, kSemi});
+    struct Case {
+        const char* what;
+        bool armed;
+        void (*change)(ArmsUnit&);
+    };
+    const Case cases[] = {
+        {"a built-in unit as made", false, [](ArmsUnit&) {}},
+        {"an armed unit as made", true, [](ArmsUnit&) {}},
+        {"a spin winding down", true, [](ArmsUnit& u) { u.slots[1].spin_down_step = 0.25f; }},
+        {"a spin below zero", false, [](ArmsUnit& u) { u.slots[0].spin = -1.0f; }},
+        {"a spin that is not a number", false, [](ArmsUnit& u) { u.slots[0].spin = std::nanf(""); }},
+        {"a gauge refilling", true, [](ArmsUnit& u) { u.slots[3].gauge = 0.5f; }},
+        {"a gauge waiting", false, [](ArmsUnit& u) { u.slots[0].gauge_delay = 2.0f; }},
+        {"a charge lock", true, [](ArmsUnit& u) { u.slots[2].charge_lock = 2; }},
+        {"a heat slot", true, [](ArmsUnit& u) { u.slots[1].flags |= ARMS_FLAG_HEAT, u.slots[1].heat = 0.5f; }},
+        {"a reload running", true, [](ArmsUnit& u) { u.slots[1].reload_state = 1; }},
+        {"a reload in a slot past the count", false, [](ArmsUnit& u) { u.slots[3].reload_state = 1, u.slots[3].mags = 1; }},
+        {"an empty magazine that reloads itself", true, [](ArmsUnit& u) { u.current->rounds = 0; }},
+        {"a reload asked for", true, [](ArmsUnit& u) { u.flags |= aflag::RELOAD_REQ, u.current->rounds = 3; }},
+        {"a refill mark past the count, the pilot's", false, [](ArmsUnit& u) { u.slots[5].refilled = 1; }},
+        {"a refill mark of another player's unit", false, [](ArmsUnit& u) { u.owner = 1, u.slots[5].refilled = 1; }},
+        {"a supply running", true, [](ArmsUnit& u) { u.slots[2].supply_timer = 2, u.slots[2].rounds = 1; }},
+        {"a supply shown", true, [](ArmsUnit& u) { u.slots[2].supply_anim = 2; }},
+        {"a cool-down", false, [](ArmsUnit& u) { u.special_cooldown = 2; }},
+        {"a gauge drawn", true, [](ArmsUnit& u) { u.flags |= aflag::GAUGE_DRAWN; }},
+        {"a gauge emptied", true, [](ArmsUnit& u) { u.flags |= aflag::GAUGE_EVT2; }},
+        {"an equipment state", true, [](ArmsUnit& u) { u.slots[1].state_on = 1; }},
+        {"the extra slot spinning down", false,
+         [](ArmsUnit& u) { u.flags |= aflag::EXTRA_SLOT, u.slots[6].spin_down_step = 0.25f; }},
+        {"a charge level", true, [](ArmsUnit& u) { u.current->charge_level = 2; }},
+        {"the trigger held", true, [](ArmsUnit& u) { u.flags |= aflag::FIRE_REQ | aflag::HELD | aflag::EDGE; }},
+    };
+    auto current_of = [](const ArmsUnit& u) { return int(u.current - u.slots); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ArmsUnit& from = c.armed ? armed : *plain;
+        ArmsUnit a, b;
+        std::memcpy(&a, &from, sizeof a);
+        a.current = &a.slots[current_of(from)];
+        c.change(a);
+        std::memcpy(&b, &a, sizeof b);
+        b.current = &b.slots[current_of(a)];
+        for (int f = 0; f < 3; ++f) {
+            arms_unit_update(a);
+            arms_unit_update_every_step(b);
+            ASSERT_EQ(current_of(a), current_of(b));
+            ArmsUnit x, y;  // the current slot compared by index, the rest byte for byte
+            std::memcpy(&x, &a, sizeof x);
+            std::memcpy(&y, &b, sizeof y);
+            x.current = y.current = nullptr;
+            ASSERT_EQ(std::memcmp(&x, &y, sizeof x), 0) << "frame " << f;
+        }
+    }
+    arms_unit_destroy(&plain);
 }
 
 TEST(ArmsDamage, ByTargetKindWithBonusesAndResistances) {
