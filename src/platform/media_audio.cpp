@@ -251,14 +251,15 @@ bool decode_more(MediaAudio* m, bool& err) {
         if (r == 0) {
             int cap = swr_get_out_samples(m->swr, m->frame->nb_samples);
             if (cap < 0) return err = true, false;
-            std::vector<int16_t> buf(size_t(cap) * 2 + 2);
-            uint8_t* outp[1] = {reinterpret_cast<uint8_t*>(buf.data())};
+            // pend is all handed out: converted into in place, its storage kept from frame to frame.
+            m->pend.resize(size_t(cap) * 2 + 2);
+            m->pend_pos = 0;
+            uint8_t* outp[1] = {reinterpret_cast<uint8_t*>(m->pend.data())};
             int got = swr_convert(m->swr, outp, cap, const_cast<const uint8_t**>(m->frame->extended_data),
                                   m->frame->nb_samples);
             av_frame_unref(m->frame);
+            m->pend.resize(got > 0 ? size_t(got) * 2 : 0);
             if (got < 0) return err = true, false;
-            m->pend.assign(buf.begin(), buf.begin() + size_t(got) * 2);
-            m->pend_pos = 0;
             if (got > 0) return true;
             continue;
         }
@@ -267,14 +268,12 @@ bool decode_more(MediaAudio* m, bool& err) {
                 m->flushed = true;
                 int cap = swr_get_out_samples(m->swr, 0);
                 if (cap > 0) {
-                    std::vector<int16_t> buf(size_t(cap) * 2);
-                    uint8_t* outp[1] = {reinterpret_cast<uint8_t*>(buf.data())};
+                    m->pend.resize(size_t(cap) * 2);
+                    m->pend_pos = 0;
+                    uint8_t* outp[1] = {reinterpret_cast<uint8_t*>(m->pend.data())};
                     int got = swr_convert(m->swr, outp, cap, nullptr, 0);
-                    if (got > 0) {
-                        m->pend.assign(buf.begin(), buf.begin() + size_t(got) * 2);
-                        m->pend_pos = 0;
-                        return true;
-                    }
+                    m->pend.resize(got > 0 ? size_t(got) * 2 : 0);
+                    if (got > 0) return true;
                 }
             }
             return false;
