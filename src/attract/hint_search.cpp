@@ -223,6 +223,8 @@ bool hint_target_visible(const HintWorld& w, const float p[3], int h, const Hint
     if (!finite3(p) || !w.eye_valid || !finite3(w.eye)) return false;
     const float dx = p[0] - w.eye[0], dy = p[1] - w.eye[1], dz = p[2] - w.eye[2];
     const float distance = std::sqrt(dx * dx + dy * dy + dz * dz);
+    // Too far is not visible wherever the point projects: the projection is left out then.
+    if (!hint_visible(h, distance, true, 0.0f, true)) return false;
     Vec3 px;
     if (calc_screen_position(Vec3{p[0], p[1], p[2]}, px) <= 0.0f)  // behind the camera
         return hint_visible(h, distance, false, 0, false);

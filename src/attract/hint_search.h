@@ -41,10 +41,9 @@ struct HintTarget {
 
 // What the searches read of the battle, taken from the owners (`hint_world_read`): once per
 // search pass, or afresh for a search outside a pass. A family is read when a search first
-// walks it (`family_read` false until then).
-struct HintWorld {
-    std::vector<HintTarget> fam[HINT_FAMILIES];
-    bool family_read[HINT_FAMILIES] = {};
+// walks it (`family_read` false until then). All but the family lists sit in
+// HintWorldState, so a cleared world is one assignment and the lists keep their storage.
+struct HintWorldState {
     int own_team = 0;
     bool own_placed = false;                   // the own robot exists (own_pos is valid)
     float own_pos[3] = {};
@@ -68,6 +67,10 @@ struct HintWorld {
     bool eye_valid = false;
     float eye[3] = {};
     float sight[2] = {};
+};
+struct HintWorld : HintWorldState {
+    std::vector<HintTarget> fam[HINT_FAMILIES];
+    bool family_read[HINT_FAMILIES] = {};
 };
 // Reads the battle's state from its owners; every family left unread.
 void hint_world_read(HintWorld* world);

@@ -77,30 +77,34 @@ bool target_at(int family, int i, HintTarget* t) {
         t->test1 = r->type == 6 && ene_is_boss_plant(key);  // a boss part's plant
         return true;
     }
-    case HINT_FAM_HAPPENING: {
-        // The units of the active happenings of kinds 4 and 5 (the hints' kind words 16 and
-        // 32 are their kind bits), in the walk's order.
-        HappeningUnitIter it;
-        int k = 0;
-        for (bool more = happening_unit_first(it, 0x30u); more && k <= i; more = happening_unit_next(it), ++k) {
-            if (k != i || !it.current) continue;
-            const std::vector<Happening>* list = happening_list();
-            if (!list || it.happening < 0 || it.happening >= int(list->size())) return false;
-            Vec3 p;
-            if (!happening_unit_position(*it.current, p)) return false;
-            t->pos[0] = p.x, t->pos[1] = p.y, t->pos[2] = p.z;
-            t->id = it.current->id;
-            t->kind = int32_t(1u << ((*list)[size_t(it.happening)].kind & 31));
-            t->active = it.current->state == 1;  // placed
-            return true;
-        }
-        return false;
-    }
+    case HINT_FAM_HAPPENING: return false;  // read in one walk (happening_targets)
     case HINT_FAM_STAGE_INFO: return false;  // no stage of ours places recon facilities
     default: return false;
     }
 }
 
+
+// The units of the active happenings of kinds 4 and 5 (the hints' kind words 16 and 32 are
+// their kind bits), in the walk's order: one walk, where reading the i-th unit by index
+// would walk from the first unit again for every unit.
+void happening_targets(std::vector<HintTarget>& out, size_t max) {
+    HappeningUnitIter it;
+    int k = 0;
+    for (bool more = happening_unit_first(it, 0x30u); more && k < 256 && out.size() < max;
+         more = happening_unit_next(it), ++k) {
+        if (!it.current) continue;
+        const std::vector<Happening>* list = happening_list();
+        if (!list || it.happening < 0 || it.happening >= int(list->size())) continue;
+        Vec3 p;
+        if (!happening_unit_position(*it.current, p)) continue;
+        HintTarget t;
+        t.pos[0] = p.x, t.pos[1] = p.y, t.pos[2] = p.z;
+        t.id = it.current->id;
+        t.kind = int32_t(1u << ((*list)[size_t(it.happening)].kind & 31));
+        t.active = it.current->state == 1;  // placed
+        out.push_back(t);
+    }
+}
 
 void push(std::vector<HintTarget>& out, const Vec3& p, int32_t id, uint32_t handle, HintTarget t = HintTarget()) {
     if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return;
@@ -131,11 +135,9 @@ int hint_family_read(int family, int own_team, std::vector<HintTarget>& out) {
     case HINT_FAM_MACHINE: n = machine_get_count(); break;
     case HINT_FAM_STAGE_INFO: n = stage_info_work() ? 0 : -1; break;  // no stage of ours places recon facilities
     case HINT_FAM_FIELD_OBJECT: n = plant_task_live() ? plant_count() : 0; break;
-    case HINT_FAM_HAPPENING: {
-        HappeningUnitIter it;
-        for (bool more = happening_unit_first(it, 0x30u); more && n < 256; more = happening_unit_next(it)) ++n;
-        break;
-    }
+    case HINT_FAM_HAPPENING:
+        happening_targets(out, HINT_FAMILY_MAX);
+        return int(out.size());
     case HINT_FAM_STAGE_POINT:
         for (int i = 0, k = stgobj_point_count(); i < k && out.size() < HINT_FAMILY_MAX; ++i) {
             Vec3 a;
@@ -230,12 +232,10 @@ int hint_family_read(int family, int own_team, std::vector<HintTarget>& out) {
 
 void hint_world_clear(HintWorld* w) {
     // The family lists keep their storage: a search pass reads the world every frame.
-    std::vector<HintTarget> kept[HINT_FAMILIES];
-    for (int f = 0; f < HINT_FAMILIES; ++f) kept[f].swap(w->fam[f]);
-    *w = HintWorld();
+    static_cast<HintWorldState&>(*w) = HintWorldState();
     for (int f = 0; f < HINT_FAMILIES; ++f) {
-        kept[f].clear();
-        w->fam[f].swap(kept[f]);
+        w->fam[f].clear();
+        w->family_read[f] = false;
     }
 }
 

@@ -118,6 +118,12 @@ int map_player_icon_kind(int p) {
     MapPlayer me, them;
     const int own_team = own >= 0 && mapw::player(own, me) ? me.team : -1;
     if (!mapw::player(p, them)) them = MapPlayer{};  // no record: team -1, not computer-driven
+    return map_player_icon_kind_of(p, own, own_team, them);
+}
+
+int map_player_icon_kind_of(int p, int own, int own_team, const MapPlayer& them) {
+    if (p == -2) return 3;
+    if (p != -4 && p != -5 && p != -6 && (own < 0 || p == own)) return 3;
     const int t = them.team != own_team ? 1 : 0;
     if (!them.bot) return t;
     if (t == 0) return 4;

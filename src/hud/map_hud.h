@@ -359,6 +359,10 @@ bool map_cb_count_b(SprDraw* sprite, uintptr_t user);
 bool map_cb_time(SprDraw* sprite, uintptr_t user);
 uintptr_t map_count_value(int relation, int seconds);
 int map_player_icon_kind(int player);
+// The same from records already read: the own player's id and team (-1 without) and the
+// player's slot (`MapPlayer{}` when it has none).
+struct MapPlayer;
+int map_player_icon_kind_of(int player, int own, int own_team, const MapPlayer& them);
 bool map_play_sound(int32_t cue);
 // The digit spacing map_cb_time uses: the HUD parameter block's, or 16 when it gives none.
 int map_time_digit_spacing();

@@ -107,6 +107,8 @@ void map_players_update(MapHud* map) {
     const int own_team = have_me ? me.team : -1;
     const float step = mapw::frame_step();
     const bool large_style = map_large(map) || map->mode == 2;
+    // The own record's option: nothing in the loop changes a player record.
+    const bool low_life_option = mapw::own_low_life_option();
 
     for (int i = 0; i < 24; ++i) {
         MapPlayerEntry& e = map->players[i];
@@ -128,7 +130,7 @@ void map_players_update(MapHud* map) {
         const float world[3] = {pl.pos.x, pl.pos.y, pl.pos.z};
         map_world_to_screen(world, map, e.pos);
         e.heading[0] = pl.rot.x, e.heading[1] = pl.rot.y, e.heading[2] = pl.rot.z;
-        e.icon_kind = map_player_icon_kind(p);
+        e.icon_kind = map_player_icon_kind_of(p, own, own_team, pl);
         e.state = pl.down ? 2 : 0;
         e.colour = 0xFFFFFFFFu;
 
@@ -163,7 +165,7 @@ void map_players_update(MapHud* map) {
         default: break;
         }
 
-        e.blink = mapw::own_low_life_option() && p != own && !pl.down && pl.life_ratio <= mapw::low_life_threshold();
+        e.blink = low_life_option && p != own && !pl.down && pl.life_ratio <= mapw::low_life_threshold();
         if (e.blink) {
             e.blink_timer -= int(step);
             if (e.blink_timer < 0) e.blink_timer += 36;

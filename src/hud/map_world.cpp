@@ -125,7 +125,19 @@ struct HeldPlayers {
     bool on = false;
     bool read[kHeldSlots] = {}, found[kHeldSlots] = {};
     MapPlayer slot[kHeldSlots];
+    bool own_team_read = false;
+    int own_team = -1;
 } g_held;
+
+// The own team the spotting asks with: read once while the slots are held.
+int own_team_for_spotting() {
+    if (!g_held.on) return get_player_team(-2);
+    if (!g_held.own_team_read) {
+        g_held.own_team_read = true;
+        g_held.own_team = get_player_team(-2);
+    }
+    return g_held.own_team;
+}
 
 bool read_player(int id, MapPlayer& out);
 }  // namespace
@@ -133,6 +145,7 @@ bool read_player(int id, MapPlayer& out);
 void hold_players(bool on) {
     g_held.on = on;
     std::memset(g_held.read, 0, sizeof g_held.read);
+    g_held.own_team_read = false;
 }
 
 bool player(int id, MapPlayer& out) {
@@ -161,7 +174,7 @@ bool read_player(int id, MapPlayer& out) {
     out.rot = w->view_angles;
     out.aim = w->aim_angles;
     out.chat = player_has_chat(id);
-    const int own_team = get_player_team(-2);
+    const int own_team = own_team_for_spotting();
     out.seen = player_spotted(id, own_team, 0) || player_spotted(id, own_team, 1);
     out.life_ratio = w->life_max > 0 ? w->life / w->life_max : 0.0f;
     out.machine = w->ridden_object;

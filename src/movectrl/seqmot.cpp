@@ -38,10 +38,10 @@ struct State {
     SeqmotData data;
     bool loaded = false;
 };
-State& st() {
-    static State s;
-    return s;
-}
+// Made before any other static and gone after them all: the motion table is asked some
+// 2,000 times a battle frame, and a function's own static pays a guard test on each ask.
+constinit State g_state;
+State& st() { return g_state; }
 
 const MotionSeqEntry kEmptyEntry{};
 const MotionSeqInfo kEmptyInfo{};

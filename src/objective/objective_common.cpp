@@ -1,4 +1,5 @@
 // The helpers the objective files share.
+#include "core/battlesetup.h"
 #include "core/gamerule.h"
 #include "gamenet/net_session.h"
 #include "objective/objective_imports.h"
@@ -32,17 +33,11 @@ float rule_factor(uint8_t raw) {
     return f > 0.0f ? f : 1.0f;
 }
 
-bool friendly_fire_allowed() {
-    GameRuleRecord r{};
-    get_game_rule(&r);
-    return (r.flags & 1u) != 0;
-}
+// The rule's fields read in place: a copy of the whole record is some 500 instructions, and
+// the control points ask for the kind many times a frame.
+bool friendly_fire_allowed() { return (battle_setup().rule.flags & 1u) != 0; }
 
-int battle_kind() {
-    GameRuleRecord r{};
-    get_game_rule(&r);
-    return r.battle_kind;
-}
+int battle_kind() { return battle_setup().rule.battle_kind; }
 
 void* loop_start(int cue, const Vec3& pos, float range, float level) {
     return objective_imports().loop_start(cue, pos, range, level);

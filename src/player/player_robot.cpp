@@ -12,6 +12,7 @@
 #include "base/log.h"
 #include "base/log_levels.h"
 #include "base/objhandle.h"
+#include "core/battlesetup.h"
 #include "core/gamerule.h"
 #include "effect/efc_rob.h"
 #include "model/robmodel.h"
@@ -253,10 +254,10 @@ void PlayerSystem::robot_blast_hits(int i) {
     PlayerWork& w = records_[size_t(i)];
     if (!(w.flags & pflag::ENTERED) || !(w.flags2 & pflag2::IN_HITS) || w.state != kActiveState || w.life <= 0.0f)
         return;
-    GameRuleRecord rule{};
-    get_game_rule(&rule);
+    // Without a wave nothing below can hit: the side mask and the body sphere are left out.
+    if (shockwave_count() == 0) return;
     uint32_t skip = 0;
-    if (!(rule.flags & 1u))
+    if (!(battle_setup().rule.flags & 1u))
         for (int t = 0; t < kPlayerCount; ++t)
             if (t == i || ((records_[size_t(t)].flags & pflag::ENTERED) && is_same_team(t, i))) skip |= 1u << t;
     RobQuery q{Vec3{w.pos.x, w.pos.y + kBodyHeight, w.pos.z}, kBodyRadius};

@@ -151,17 +151,14 @@ bool player_control_input(int player, PlayerCtrlInput& out) {
         return true;
     }
     if (!(w->flags & (pflag::BOT | pflag::OWN))) return false;
-    for (int k = 0; k < kPlayerCount; ++k) {
-        BotWork* b = bot_work_validate(bot_work_at(k));
-        if (!b || b->player != player) continue;
-        bot_self_from_record(*w, *b, player_bot_look_angle(g_bot_look[player]));
-        const PadState* move = bot_pad_state(b, 0);
-        const PadState* aim = bot_pad_state(b, 1);
-        if (!move || !aim) return false;
-        player_bot_input(*move, *aim, g_bot_look[player], out);
-        return true;
-    }
-    return false;
+    BotWork* b = bot_work_of_player(player);
+    if (!b) return false;
+    bot_self_from_record(*w, *b, player_bot_look_angle(g_bot_look[player]));
+    const PadState* move = bot_pad_state(b, 0);
+    const PadState* aim = bot_pad_state(b, 1);
+    if (!move || !aim) return false;
+    player_bot_input(*move, *aim, g_bot_look[player], out);
+    return true;
 }
 
 void PlayerSystem::update_frame() {

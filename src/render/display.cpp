@@ -7,6 +7,7 @@
 #include "render/buffers.h"
 #include "render/gl_api.h"
 #include "render/render_thread.h"
+#include "render/shader.h"
 #include "render/texture.h"
 #include "stage/scnenv_data.h"
 #include "stage/scnlight.h"
@@ -138,15 +139,30 @@ void program_env_set(bool fragment, int index, float x, float y, float z, float 
         word |= bit;
     }
     gle.ProgramEnvParameter4fARB(fragment ? GL_FRAGMENT_PROGRAM_ARB : GL_VERTEX_PROGRAM_ARB, GLuint(index), x, y, z, w);
+    // A bound program left without its receiving or fog steps is chosen again.
+    if (cached && fragment) shader_env_row_changed(index);
 }
 
 void program_env_set4(bool fragment, int index, const float v[4]) { program_env_set(fragment, index, v[0], v[1], v[2], v[3]); }
 
-void program_env_forget() { std::memset(g_env.known, 0, sizeof g_env.known); }
+void program_env_forget() {
+    std::memset(g_env.known, 0, sizeof g_env.known);
+    shader_env_row_changed(-1);
+}
 
 void program_env_recording(bool on) {
     g_env.recording = on;
     program_env_forget();
+}
+
+bool program_env_recording_on() { return g_env.recording; }
+
+bool program_env_known(bool fragment, int index, float out[4]) {
+    const int f = fragment ? 1 : 0;
+    if (g_env.recording || index < 0 || index >= EnvCache::kRows || !(g_env.known[f][index >> 5] & (1u << (index & 31))))
+        return false;
+    std::memcpy(out, g_env.row[f][index], 4 * sizeof(float));
+    return true;
 }
 
 void light_tone_values(const float global[4], const float light[6], float k, float f4[4], float f5[4], float f6[4]) {
@@ -311,6 +327,16 @@ void display_setup_apply_direct() {
     static uint8_t env[SCENE_ENV_PARAMS_SIZE];
     scnenv_copy_params(env, SCENE_ENV_PARAMS_SIZE);
     apply(env, game_display.light_scale, game_display.scene_color, game_display.global_color, false);
+}
+
+bool display_setup_scene_colour(const DisplaySetup* d, float out[4]) {
+    const float* c = game_display.scene_color;
+    if (d) {
+        if (!d->valid) return false;
+        c = d->scene_color;
+    }
+    std::memcpy(out, c, 4 * sizeof(float));
+    return true;
 }
 
 void display_param_sets_fill() {

@@ -43,12 +43,18 @@ void program_env_set(bool fragment, int index, float x, float y, float z, float 
 void program_env_set4(bool fragment, int index, const float v[4]);
 void program_env_forget();
 void program_env_recording(bool on);
+bool program_env_recording_on();
+// The row this thread last sent; false while it is not known (forgotten, or never sent).
+bool program_env_known(bool fragment, int index, float out[4]);
 
 void display_setup_create(DisplaySetup** out);
 int delete_and_clear(DisplaySetup** p);
 void display_setup_copy(DisplaySetup* d);
 void display_setup_apply(const DisplaySetup* d);
 void display_setup_apply_direct();
+// The scene colour (fragment env 9) the set-up sends: false for a set-up not yet valid,
+// which sends nothing. Without one, the game's values the direct set-up sends.
+bool display_setup_scene_colour(const DisplaySetup* d, float out[4]);
 void display_param_sets_fill();
 
 struct GpuMemoryRecord {

@@ -179,13 +179,14 @@ void screen_filter_render() {
     w.source = acc ? &acc->tex : nullptr;
     if (!acc) return;
     // The copy is taken before the first filter that draws and again after one that drew
-    // over the screen; with none drawing it is kept only for the copy's other readers.
+    // over the screen; with none drawing (a kind whose settings draw nothing this frame does
+    // not count) it is kept only for the copy's other readers.
     bool copied = false;
     for (int i = 0; i < w.active_count && i < FILTER_MAX; ++i) {
         const FilterEntry& e = w.active[i];
         if (e.skip || e.kind == 33) continue;
         const FilterKind& k = filter_kind(e.kind);
-        if (!k.draw) continue;
+        if (!k.draw || (k.idle && k.idle(w, e))) continue;
         if (!copied || (w.flags & 2u)) {
             screen_copy_keep();
             copied = true;

@@ -8,6 +8,9 @@ struct FilterKind {
     int group;                                           // draw order 0..6
     bool draws_over;                                     // the draw writes over the screen
     const char* fragment[3];
+    // Render thread: true when the draw would draw nothing this frame (null: it always draws),
+    // so that the pass takes no screen copy for it.
+    bool (*idle)(const FilterWork& w, const FilterEntry& e);
 };
 
 const FilterKind& filter_kind(int kind);  // a neutral row outside 0..39

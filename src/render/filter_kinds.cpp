@@ -315,9 +315,11 @@ void draw_history(FilterWork& w, const FilterEntry& e) {
          {{1, {P(e, 1), P(e, 2), 0, 0}}});
 }
 
+bool blur_idle(const FilterWork&, const FilterEntry& e) { return std::min(I(e, 1), 20) < 1 || P(e, 0) < 0.00001f; }
+
 void draw_blur(FilterWork& w, const FilterEntry& e) {
+    if (blur_idle(w, e)) return;
     const int n = std::min(I(e, 1), 20);
-    if (n < 1 || P(e, 0) < 0.00001f) return;
     copy_into(RT_ACCUM_160X120, w.source);
     screen_filter_blur(RT_ACCUM_160X120, RT_ACCUM_160X120_1, n, P(e, 2));
     rebind_current();
@@ -353,12 +355,15 @@ void update_radial(FilterWork& w, const FilterEntry& e) {
 }
 
 void draw_strips(FilterWork& w, const FilterEntry&) { screen_filter_draw_strips(w.strips, w.strip_count, w.source); }
+bool strips_idle(const FilterWork& w, const FilterEntry&) { return w.strip_count <= 0; }
+
+// The glow kinds with no blur passes (the battle's usual settings) draw nothing.
+bool glow_idle(const FilterWork&, const FilterEntry& e) { return std::min(I(e, 5), 20) <= 0 || !T(RT_ACCUM_320X240); }
 
 void draw_glow(FilterWork& w, const FilterEntry& e, const Local& k) {
+    if (glow_idle(w, e)) return;
     const int n = std::min(I(e, 5), 20);
-    if (n <= 0) return;
     RenderTarget* half = T(RT_ACCUM_320X240);
-    if (!half) return;
     pass(e.fragment[0], NO_BLEND, half, {w.source}, {k});
     copy_into(RT_ACCUM_160X120, &half->tex);
     screen_filter_blur_plain(RT_ACCUM_160X120, RT_ACCUM_160X120_1, n, P(e, 6));
@@ -562,22 +567,22 @@ struct KindTable {
     FilterKind rows[FILTER_KINDS];
     KindTable() {
         for (int k = 0; k < FILTER_KINDS; ++k) rows[k] = make_table_row(k);
-        rows[1] = {draw_mono, nullptr, 4, true, {kMono}};
-        rows[5] = {draw_dof, nullptr, 4, true, {kDepthOfField}};
-        rows[7] = {draw_history, nullptr, 4, false, {kHistory}};
-        rows[8] = {draw_blur, nullptr, 2, true, {}};
-        rows[10] = {draw_strips, update_radial, 2, false, {}};
-        rows[11] = {draw_glow_bright, nullptr, 1, true, {kGlowBright, kAverage4}};
-        rows[12] = {draw_glow_soft, nullptr, 1, true, {kGlowSoft, kAverage4}};
-        rows[15] = {draw_ghost, nullptr, 4, true, {kGhost}};
-        rows[16] = {draw_strips, update_shifts, 2, true, {}};
-        rows[20] = {draw_fade, update_fade, 2, false, {}};
-        rows[24] = {draw_scan, update_scan, 2, true, {}};
-        rows[26] = {draw_zoom, nullptr, 4, true, {kZoom}};
-        rows[30] = {draw_colour_matrix, nullptr, 4, true, {kColourMatrix}};
-        rows[31] = {draw_noise, nullptr, 3, false, {}};
-        rows[33] = {draw_fade_2d, update_fade_2d, 6, false, {}};
-        rows[37] = {draw_heat, nullptr, 4, true, {kHeat}};
+        rows[1] = {draw_mono, nullptr, 4, true, {kMono}, nullptr};
+        rows[5] = {draw_dof, nullptr, 4, true, {kDepthOfField}, nullptr};
+        rows[7] = {draw_history, nullptr, 4, false, {kHistory}, nullptr};
+        rows[8] = {draw_blur, nullptr, 2, true, {}, blur_idle};
+        rows[10] = {draw_strips, update_radial, 2, false, {}, strips_idle};
+        rows[11] = {draw_glow_bright, nullptr, 1, true, {kGlowBright, kAverage4}, glow_idle};
+        rows[12] = {draw_glow_soft, nullptr, 1, true, {kGlowSoft, kAverage4}, glow_idle};
+        rows[15] = {draw_ghost, nullptr, 4, true, {kGhost}, nullptr};
+        rows[16] = {draw_strips, update_shifts, 2, true, {}, strips_idle};
+        rows[20] = {draw_fade, update_fade, 2, false, {}, nullptr};
+        rows[24] = {draw_scan, update_scan, 2, true, {}, nullptr};
+        rows[26] = {draw_zoom, nullptr, 4, true, {kZoom}, nullptr};
+        rows[30] = {draw_colour_matrix, nullptr, 4, true, {kColourMatrix}, nullptr};
+        rows[31] = {draw_noise, nullptr, 3, false, {}, nullptr};
+        rows[33] = {draw_fade_2d, update_fade_2d, 6, false, {}, nullptr};
+        rows[37] = {draw_heat, nullptr, 4, true, {kHeat}, nullptr};
     }
 };
 const KindTable kKinds;

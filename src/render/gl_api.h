@@ -48,6 +48,7 @@
     X(PFNGLDELETERENDERBUFFERSEXTPROC, DeleteRenderbuffersEXT, "glDeleteRenderbuffersEXT") \
     X(PFNGLRENDERBUFFERSTORAGEMULTISAMPLEEXTPROC, RenderbufferStorageMultisampleEXT, "glRenderbufferStorageMultisampleEXT") \
     X(PFNGLFRAMEBUFFERRENDERBUFFEREXTPROC, FramebufferRenderbufferEXT, "glFramebufferRenderbufferEXT") \
+    X(PFNGLBLITFRAMEBUFFEREXTPROC, BlitFramebufferEXT, "glBlitFramebufferEXT") \
     X(PFNGLBLENDEQUATIONPROC, BlendEquation, "glBlendEquation")                 \
     X(PFNGLVERTEXATTRIBPOINTERPROC, VertexAttribPointer, "glVertexAttribPointer") \
     X(PFNGLVERTEXATTRIBIPOINTERPROC, VertexAttribIPointer, "glVertexAttribIPointer") \

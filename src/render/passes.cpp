@@ -110,8 +110,15 @@ void attach_depth(const FBuffer& target, const FBuffer& source) {
 
 void draw(int queue, int bucket) { objdraw_draw_bucket(queue, bucket); }
 
+// The scene colour the frame's display set-up sends (apply_display_setup's choice).
+bool frame_scene_colour(float out[4]) {
+    const bool kept = render_thread_running() && render_core.display_setup;
+    return display_setup_scene_colour(kept ? render_core.display_setup : nullptr, out);
+}
+
 void pass_shadow_maps() {
-    shadow_pass_reset();
+    float scene[4];
+    shadow_pass_reset(frame_scene_colour(scene) ? scene : nullptr);
     bool first = true;
     do {
         int bucket = -1;

@@ -145,6 +145,28 @@ PresentPlacement screen_present_placement(const ScreenBlock& b, int i, float* of
     return p;
 }
 
+namespace {
+// The one-to-one present as a frame buffer blit: the target's colour read straight into the
+// window's, the same bytes a nearest-sampled quad writes (texel for pixel, no flip: the quad
+// maps the target's top row to the window's top). The software rasteriser copies the rows
+// instead of shading a fragment per pixel. False (nothing done) when the driver has no blit,
+// the window is multisampled or the target has no single-sampled frame buffer of its size.
+bool present_by_blit(const RenderTarget* src, int w, int h) {
+    if (!gle.BlitFramebufferEXT || !gle.BindFramebufferEXT || !src->fb.complete || !src->fb.framebuffer ||
+        src->fb.samples > 1 || src->fb.width != w || src->fb.height != h)
+        return false;
+    GLint window_samples = 0;  // a blit into a multisampled window is refused
+    glGetIntegerv(GL_SAMPLE_BUFFERS, &window_samples);
+    if (window_samples > 0) return false;
+    GLint read = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING_EXT, &read);
+    gle.BindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, src->fb.framebuffer);
+    gle.BlitFramebufferEXT(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    gle.BindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, GLuint(read));
+    return true;
+}
+}  // namespace
+
 void screen_present() {
     const ScreenBlock& b = screen_block();
     const float W = b.rows[0].width, H = b.rows[0].height;
@@ -172,14 +194,16 @@ void screen_present() {
         const GLenum target = src->tex.target;
         const bool rect = target == GL_TEXTURE_RECTANGLE_ARB;
         const float s1 = rect ? tw : 1.f, t1 = rect ? th : 1.f;
+        // Texel for pixel (the usual case): nearest sampling gives the same picture as the
+        // target's linear filter there, and a software rasteriser copies it at a fraction of
+        // the cost; a blit copies it without shading at all. The filter is the target's again
+        // afterwards (the screen filters sample it).
+        const bool one_to_one = p.x == 0 && p.y == 0 && p.scale_x == 1 && p.scale_y == 1 && p.rotation == 0 &&
+                                tw == W && th == H;
+        if (one_to_one && present_by_blit(src, int(tw), int(th))) continue;
         glEnable(target);
         glBindTexture(target, src->tex.gl_name);
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-        // Texel for pixel (the usual case): nearest sampling gives the same picture as the
-        // target's linear filter there, and a software rasteriser copies it at a fraction of
-        // the cost. The filter is the target's again afterwards (the screen filters sample it).
-        const bool one_to_one = p.x == 0 && p.y == 0 && p.scale_x == 1 && p.scale_y == 1 && p.rotation == 0 &&
-                                tw == W && th == H;
         GLint min_filter = GL_LINEAR, mag_filter = GL_LINEAR;
         if (one_to_one) {
             glGetTexParameteriv(target, GL_TEXTURE_MIN_FILTER, &min_filter);

@@ -11,8 +11,10 @@
 #include "base/filearc.h"
 #include "base/log.h"
 #include "model/objset.h"
+#include "render/display.h"
 #include "render/gl_api.h"
 #include "render/shader_internal.h"
+#include "render/shader_reduce.h"
 #include "render/shader_table.h"
 #include "render/target.h"
 
@@ -23,6 +25,13 @@ struct ShaderProgramEntry {
     uint32_t gl_name = 0;
     bool loaded = false;
     bool failed = false;  // its text could not be read or compiled: never bound
+    int8_t blocks = -1;   // the steps its text marks (render/shader_reduce.h); -1 not read yet
+};
+
+// A fragment program compiled without some of its marked steps.
+struct Reduced {
+    uint32_t base, drop, gl_name;
+    bool failed;
 };
 
 struct VariantState {
@@ -50,6 +59,14 @@ bool g_depth_only = false;
 void (*g_pending_end)() = nullptr;
 std::deque<Deferred> g_deferred;
 std::string g_archive = "rom/shader.pfa";
+std::vector<Reduced> g_reduced;
+// The fragment program this thread bound, and its place in the table, for choosing again when
+// its rows change: per thread, as the rows are kept per thread (each draws on its own context).
+struct BoundFragment {
+    ShaderProgramEntry* entry = nullptr;
+    int family = 0, variant = 0, index = 0;
+};
+thread_local BoundFragment g_bound_fragment;
 
 int key_unchanged(int key) { return key; }
 void end_nothing() { }
@@ -140,6 +157,58 @@ void program_name_of(int family, const ShaderVariant& v, int stage, int index, c
 }
 
 bool g_last_bound = false;  // the last selection bound a variant
+
+}  // namespace
+
+bool shader_read_program_text(const char* program_name, std::string* out) {
+    FileArcRead** slot = arc_shared_read_slot();
+    bool ok = false;
+    if (arc_manager_exists() && !*slot && open_archive_member(g_archive.c_str(), slot, program_name)) {
+        const uint8_t* bytes = read_archive_member(*slot);
+        if (bytes) {
+            out->assign(reinterpret_cast<const char*>(bytes), arc_shared_read_size());
+            ok = true;
+        }
+    }
+    if (arc_manager_exists()) arc_shared_read_close();
+    return ok;
+}
+
+namespace {
+
+// The GL name to bind for a loaded fragment entry: the program without the steps whose
+// factor the rows make exactly 1, compiled at its first use; the entry's own otherwise. A
+// display list being recorded keeps the whole program (the rows may differ when it runs).
+uint32_t fragment_name_for(ShaderProgramEntry& e, int family, int variant, int index) {
+    if (e.blocks == 0 || shader_params.deferral || program_env_recording_on()) return e.gl_name;
+    unsigned drop = shader_reduce_idle_blocks();
+    if (e.blocks > 0) drop &= unsigned(e.blocks);
+    if (!drop) return e.gl_name;
+    char program_name[64];
+    program_name_of(family, shader_family(family)->variants[variant], SHADER_STAGE_FRAGMENT, index, program_name,
+                    sizeof program_name);
+    std::string text;
+    if (e.blocks < 0) {
+        if (!shader_read_program_text(program_name, &text)) {
+            e.blocks = 0;
+            return e.gl_name;
+        }
+        e.blocks = int8_t(shader_reduce_blocks_of(text));
+        drop &= unsigned(e.blocks);
+        if (!drop) return e.gl_name;
+    }
+    for (const Reduced& r : g_reduced)
+        if (r.base == e.gl_name && r.drop == drop) return r.failed ? e.gl_name : r.gl_name;
+    Reduced r{e.gl_name, drop, 0, true};
+    if (text.empty() && !shader_read_program_text(program_name, &text)) text.clear();
+    if (!text.empty() && gle.GenProgramsARB) {
+        gle.GenProgramsARB(1, &r.gl_name);
+        const std::string reduced = shader_reduce_text(text, drop);
+        r.failed = shader_compile_program(SHADER_STAGE_FRAGMENT, r.gl_name, reduced.c_str()) < 0;
+    }
+    g_reduced.push_back(r);
+    return r.failed ? e.gl_name : r.gl_name;
+}
 
 void select_family(int id, int key) {
     const FamilyState& fs = g_family[id];
@@ -240,6 +309,7 @@ void shader_reset_state() {
     g_bound[0] = g_bound[1] = 0;
     g_pending_end = nullptr;
     g_deferred.clear();
+    g_bound_fragment = {};
 }
 
 void shader_init() {
@@ -302,6 +372,10 @@ void shader_term() {
                 }
         fs.variants.clear();
     }
+    for (const Reduced& r : g_reduced)
+        if (r.gl_name && gle.DeleteProgramsARB) gle.DeleteProgramsARB(1, &r.gl_name);
+    g_reduced.clear();
+    g_bound_fragment = {};
     g_bound[0] = g_bound[1] = 0;
     g_deferred.clear();
 }
@@ -366,26 +440,40 @@ int shader_select_variant(int id, int key) {
     char name[64];
     ShaderProgramEntry* entries[2] = {ve, fe};
     const int indexes[2] = {vindex, findex};
+    const bool fragment_on = !(g_depth_only && id == SHADER_NOMATERIAL);
     for (int stage = 0; stage < 2; ++stage) {
         ShaderProgramEntry* e = entries[stage];
-        if (e->gl_name == g_bound[stage]) continue;
+        if (stage == 0 && e->gl_name == g_bound[stage]) continue;
         if (!e->loaded) {
             e->loaded = true;
             program_name_of(id, v, stage, indexes[stage], name, sizeof name);
             e->failed = shader_request_program(name, stage, e->gl_name) < 0;
         }
         if (e->failed) return 0;  // the family has no usable program here
-        gle.BindProgramARB(stage_target(stage), e->gl_name);
-        g_bound[stage] = e->gl_name;
+        const uint32_t gl = stage == 1 && fragment_on ? fragment_name_for(*e, id, vi, findex) : e->gl_name;
+        if (stage == 1) g_bound_fragment = {fragment_on ? e : nullptr, id, vi, findex};
+        if (gl == g_bound[stage]) continue;
+        gle.BindProgramARB(stage_target(stage), gl);
+        g_bound[stage] = gl;
     }
     glEnable(GL_VERTEX_PROGRAM_ARB);
-    if (g_depth_only && id == SHADER_NOMATERIAL) glDisable(GL_FRAGMENT_PROGRAM_ARB);
+    if (!fragment_on) glDisable(GL_FRAGMENT_PROGRAM_ARB);
     else glEnable(GL_FRAGMENT_PROGRAM_ARB);
     g_last_bound = true;
     return 0;
 }
 
 void shader_set_depth_only(bool on) { g_depth_only = on; }
+
+void shader_env_row_changed(int index) {
+    const BoundFragment& b = g_bound_fragment;
+    if (!b.entry || !g_bound[1] || b.entry->blocks == 0) return;
+    if (index >= 0 && index != 9 && index != 11 && index != 19 && index != 22 && index != 23 && index != 25) return;
+    const uint32_t gl = fragment_name_for(*b.entry, b.family, b.variant, b.index);
+    if (gl == g_bound[1]) return;
+    gle.BindProgramARB(GL_FRAGMENT_PROGRAM_ARB, gl);
+    g_bound[1] = gl;
+}
 bool shader_depth_only() { return g_depth_only; }
 
 void shader_end() {
@@ -394,6 +482,7 @@ void shader_end() {
     if (end) end();
     disable_targets();
     g_bound[0] = g_bound[1] = 0;
+    g_bound_fragment = {};
 }
 
 int shader_request_program(const char* program_name, int stage, uint32_t gl_name) {

@@ -53,6 +53,9 @@ void shader_end();
 // software rasteriser no longer runs its shadow and projector look-ups per map texel.
 void shader_set_depth_only(bool on);
 bool shader_depth_only();
+// A fragment environment row changed (index, or -1: every row forgotten): a bound fragment
+// program that leaves out steps by those rows (render/shader_reduce.h) is chosen again.
+void shader_env_row_changed(int index);
 // 0 loaded, 1 deferred, -1 not readable or not compiled.
 int shader_request_program(const char* program_name, int stage, uint32_t gl_name);
 void shader_flush_deferred();

@@ -263,10 +263,15 @@ void shadow_pop_caster() {
 
 int shadow_no_caster_group() { return g_shadow && g_shadow->caster_group == SHADOW_NONE ? 2 : 0; }
 
-void shadow_pass_reset() {
+void shadow_pass_reset(const float* scene_colour) {
     if (!g_shadow) return;
     g_shadow->pass_group = 0;
     g_shadow->pass_cascade = 0;
+    g_shadow->pass_skip = 0;
+    for (int i = 0; scene_colour && i < SHADOW_GROUPS; ++i) {
+        const ShadowGroupDesc* d = g_shadow->render[i].desc;
+        if (d && scene_colour[d->scene_colour_index] == 0.f) g_shadow->pass_skip |= uint8_t(1u << i);
+    }
 }
 
 bool shadow_pass_step() {
@@ -281,7 +286,7 @@ bool shadow_pass_step() {
 
 bool shadow_begin_map(int* bucket) {
     Shadow* s = g_shadow;
-    if (!s || s->pass_group >= SHADOW_GROUPS) return false;
+    if (!s || s->pass_group >= SHADOW_GROUPS || (s->pass_skip & (1u << s->pass_group))) return false;
     ShadowGroup& g = s->render[s->pass_group];
     if (!(g.flags & 3u) || !(g.flags & 4u) || s->pass_cascade >= g.desc->cascade_count) return false;
     ShadowCascade& c = g.cascades[s->pass_cascade];
@@ -316,7 +321,7 @@ bool shadow_begin_map(int* bucket) {
 void shadow_end_map() {
     shader_set_depth_only(false);
     Shadow* s = g_shadow;
-    if (!s || s->pass_group >= SHADOW_GROUPS) return;
+    if (!s || s->pass_group >= SHADOW_GROUPS || (s->pass_skip & (1u << s->pass_group))) return;
     const ShadowGroup& g = s->render[s->pass_group];
     if (!(g.flags & 3u) || !(g.flags & 4u) || s->pass_cascade >= g.desc->cascade_count) return;
     const ShadowCascade& c = g.cascades[s->pass_cascade];

@@ -63,6 +63,7 @@ public:
     uint8_t caster_flag = 0;
     int receiving = SHADOW_NONE;
     int pass_group = 0, pass_cascade = 0;
+    uint8_t pass_skip = 0;  // bit per group: no map drawn in this pass (its density is 0)
     int stack_count = 0;
     ShadowEntry stack[16] = {};
     uint32_t debug_program = 0;  // shows one layer of an array map; nothing draws with it
@@ -83,7 +84,10 @@ void shadow_set_mode(int mode);  // into both slots; nothing without the shadow 
 void shadow_push_caster(int group, int flag);
 void shadow_pop_caster();
 int shadow_no_caster_group();
-void shadow_pass_reset();
+// With the scene colour the frame's 3D passes send (fragment env 9), a group whose density
+// component is 0 draws no map: its receivers darken by density x fade x (1 - compare), so
+// whatever its map holds leaves every pixel as it is. Without one every map is drawn.
+void shadow_pass_reset(const float* scene_colour = nullptr);
 bool shadow_pass_step();  // advances the cascade/group counters; false after the last group
 bool shadow_begin_map(int* bucket);
 void shadow_end_map();

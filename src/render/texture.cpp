@@ -117,6 +117,40 @@ bool read_level(const uint8_t* block, size_t size, uint32_t index, Level* out, c
 }
 }  // namespace
 
+bool texture_level_cover(Texture* t, int fmt, const uint8_t* data, size_t size, int width, int height) {
+    if (!t) return false;
+    t->cover_known = 0;
+    std::memset(t->cover, 0, sizeof t->cover);
+    if (fmt < 0 || fmt >= TEXTURE_FORMAT_COUNT || !data || width <= 0 || height <= 0) return false;
+    if (size < level_bytes(fmt, uint32_t(width), uint32_t(height))) return false;
+    size_t stride = 0, at = 0;
+    uint8_t mask = 0;  // the alpha bits of the texel's byte `at`
+    switch (fmt) {
+    case 0: stride = 1; at = 0; mask = 0xFF; break;
+    case 2: stride = 4; at = 3; mask = 0xFF; break;
+    case 4: stride = 2; at = 1; mask = 0x80; break;  // 1_5_5_5_REV: A is bit 15
+    case 5: stride = 2; at = 1; mask = 0xF0; break;  // 4_4_4_4_REV: A is bits 12..15
+    case 13: stride = 2; at = 1; mask = 0xFF; break;
+    default: return false;
+    }
+    constexpr int C = TEXTURE_COVER_CELLS;
+    const int cw = (width + C - 1) / C, ch = (height + C - 1) / C;
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* row = data + size_t(y) * size_t(width) * stride;
+        for (int x = 0; x < width; ++x) {
+            if (!(row[size_t(x) * stride + at] & mask)) continue;
+            // A filtered fragment reads the texels around its point: the cells within two
+            // texels of this one are not clear.
+            const int cx0 = std::max(0, x - 2) / cw, cx1 = std::min(width - 1, x + 2) / cw;
+            const int cy0 = std::max(0, y - 2) / ch, cy1 = std::min(height - 1, y + 2) / ch;
+            const uint32_t bits = (cx1 - cx0 >= 31 ? ~0u : ((2u << (cx1 - cx0)) - 1u)) << cx0;
+            for (int cy = cy0; cy <= cy1; ++cy) t->cover[cy] |= bits;
+        }
+    }
+    t->cover_known = 1;
+    return true;
+}
+
 bool texture_level_opaque(int fmt, const uint8_t* data, size_t size, int width, int height) {
     if (fmt < 0 || fmt >= TEXTURE_FORMAT_COUNT || !data || width <= 0 || height <= 0) return false;
     const uint64_t need = level_bytes(fmt, uint32_t(width), uint32_t(height));
@@ -410,6 +444,12 @@ Texture* texture_create_from_block(uint32_t id, const uint8_t* block, size_t siz
     }
     t->bytes = int32_t(std::min<int64_t>(bytes, INT32_MAX));
     t->opaque = opaque ? 1 : 0;
+    t->cover_known = 0;
+    if (!cube && !opaque && max_level == 0) {
+        Level lv;
+        if (read_level(block, size, uint32_t(k), &lv, &why))
+            texture_level_cover(t, int(lv.fmt), lv.data, lv.size, int(lv.w), int(lv.h));
+    }
     glBindTexture(target, 0);
     return t;
 }

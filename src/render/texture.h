@@ -16,7 +16,15 @@ struct Texture {
     uint8_t max_level;
     uint8_t format;
     uint8_t opaque;  // 1: every texel of every level has alpha 1 (known from a texture block's data)
+    // Where a texture of one level has texels of alpha above 0: the level cut into
+    // TEXTURE_COVER_CELLS x TEXTURE_COVER_CELLS cells (columns of ceil(width / cells) texels,
+    // rows of ceil(height / cells) from the bottom row), bit x of cover[y] set when a texel
+    // within two texels of the cell is not clear. Known for the uncompressed formats with
+    // alpha; the 2D layer leaves out the clear parts of a large quad with it.
+    uint8_t cover_known;
+    uint32_t cover[32];
 };
+constexpr int TEXTURE_COVER_CELLS = 32;
 
 struct TextureStats {
     uint16_t total_references;
@@ -55,6 +63,9 @@ Texture* texture_create_from_block(uint32_t id, const uint8_t* block, size_t siz
 // data (`size` bytes, at least the level's); false for a format whose alpha is not stored as
 // such (the two-channel compressed one reads its alpha from red).
 bool texture_level_opaque(int fmt, const uint8_t* data, size_t size, int width, int height);
+// Fills `t`'s cover cells from its one level (format `fmt`, `size` bytes of data); false, and
+// the cover unknown, for a format whose alpha is not read here or data too short.
+bool texture_level_cover(Texture* t, int fmt, const uint8_t* data, size_t size, int width, int height);
 void texture_upload_level(const void* data, int level, int32_t size, uint32_t target, uint32_t internal_format,
                           uint32_t format, uint32_t type, int width, int height);
 uint8_t* texture_unpack(const uint8_t* member, size_t size, size_t* out_size);

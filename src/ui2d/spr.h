@@ -55,5 +55,9 @@ uint32_t color_apply_fade(uint32_t argb);
 void spr_set_fade(float factor);
 float spr_fade();
 
-// Steps background texture reads of partial banks; main thread, once per frame.
+// Steps background texture reads of partial banks (one texture a bank); main thread, once
+// per frame. spr_bank_step_at_swap is the frame swap's (the render thread idle, the frame
+// about to be handed over built without the texture, so it is not drawn in that frame);
+// spr_bank_step reads after a wait for the frame in hand.
 void spr_bank_step();
+void spr_bank_step_at_swap();

@@ -37,6 +37,9 @@ struct Bank {
     std::string path;             // custom path; empty: the name table
     bool partial = false;
     std::vector<int32_t> tex_refs;    // per texture, partial loads
+    // Per texture of a partial load read at the frame swap: 0, or 1 << 32 | the kick after
+    // which the render thread may draw it (the frame handed over then was built without it).
+    std::vector<uint64_t> drawn_after;
     std::vector<uint32_t> directory;  // texture-set offsets, partial loads
     uint32_t file_size = 0;
     uint32_t head_size = 0;
@@ -91,6 +94,7 @@ void clear_bank(Bank& b) {
     b.state = 0;
     b.partial = false;
     b.tex_refs.clear();
+    b.drawn_after.clear();
     b.directory.clear();
     b.sprites.clear();
     b.file_size = b.head_size = 0;
@@ -255,6 +259,7 @@ bool load_partial(Bank& b, const uint32_t* ids, int n, bool immediate) {
     b.textures = array;
     b.array_count = array ? b.texture_count : 0;
     b.tex_refs.assign(size_t(b.texture_count), 0);
+    b.drawn_after.assign(size_t(b.texture_count), 0);
     b.partial = true;
     b.loaded = true;
     if (!b.textures) b.texture_count = 0;
@@ -333,17 +338,26 @@ bool spr_bank_is_loading(int bank, const uint32_t* ids, int n) {
 
 bool spr_bank_is_busy(int bank) { return valid_bank(bank) && shown(g_banks[bank]) && g_banks[bank].state != 4; }
 
-void spr_bank_step() {
+namespace {
+void stream_step(bool at_swap) {
     for (Bank& b : g_banks) {
         if (!b.partial || b.state != 1 || b.clearing) continue;
         const int i = next_needed(b);
         if (i >= 0) {
-            render_wait_frame();
+            render_wait_frame();  // at the swap the render thread is idle already
             read_texture(b, i);
+            // The kick to come hands over a frame built before the texture was there: it
+            // stays out of that frame's draw, as when it was read after the kick.
+            if (at_swap && size_t(i) < b.drawn_after.size())
+                b.drawn_after[size_t(i)] = uint64_t(1) << 32 | uint32_t(render_thread_kicks() + 1);
         }
         if (next_needed(b) < 0) b.state = 4;
     }
 }
+}  // namespace
+
+void spr_bank_step() { stream_step(false); }
+void spr_bank_step_at_swap() { stream_step(true); }
 
 bool spr_free_bank(int bank) {
     if (!valid_bank(bank)) return false;
@@ -424,7 +438,11 @@ Texture* spr_get_entry(uint32_t id) {
     } else if (const SprRec* r = spr_get_sprite_rec(id)) {
         t = r->texture;
     }
-    return t >= 0 && t < b.texture_count ? b.textures[t] : nullptr;
+    if (t < 0 || t >= b.texture_count) return nullptr;
+    if (size_t(t) < b.drawn_after.size() && b.drawn_after[size_t(t)] && render_thread_is_current() &&
+        !render_thread_draws_kick_after(uint32_t(b.drawn_after[size_t(t)])))
+        return nullptr;
+    return b.textures[t];
 }
 
 bool spr_get_info(uint32_t id, TexelView* view, int bounds[4]) {

@@ -351,6 +351,129 @@ bool blend_off_if_as_is(const SprDraw& r, const Texture* const* tex, int units) 
     return true;
 }
 
+// The parts of a large quad that can change pixels, as scissor boxes: where every texel a
+// fragment could read has alpha 0, a blend whose source factor is the fragment's alpha (and
+// whose alpha adds it) leaves the target as it was, so those fragments need not be drawn.
+// The quad is drawn whole, once per box, with its own vertices: each pixel inside a box gets
+// the very fragment the whole quad gives it, and the boxes do not overlap. Only for a quad
+// laid square to the window that maps at most one texel to a pixel (a fragment's point then
+// lies within half a texel of where the boxes are cut, inside the two texels the cover cells
+// keep), with one texture of known cover and one level, modulated (fixed function or the
+// sprite program), and only when the boxes leave out a quarter of it or more.
+struct ScissorBox {
+    int x, y, w, h;
+};
+constexpr int kMaxBoxes = 8;
+constexpr float kMinTrimArea = 16384.f;  // pixels: below this a second draw costs more than it saves
+
+bool blend_keeps_clear(int blend) { return blend == 0 || blend == 4 || blend == 10; }
+
+// The first pixel column (row) on the far side of a cut at window coordinate v: pixels whose
+// centres lie before the cut are on the near side. One rule for every cut keeps the boxes apart.
+int cut_at(float v) { return int(std::ceil(v - 0.5f)); }
+
+int trim_boxes(const SprDraw& r, const Texture* t, int units, const float corners[4][3], const float st[4][2],
+               ScissorBox out[kMaxBoxes]) {
+    if (units != 1 || !t->cover_known || t->max_level != 0 || (t->target && t->target != GL_TEXTURE_2D)) return 0;
+    if (!blend_keeps_clear(r.blend) || r.program > 1 || g_active_program > 1 || (r.flags & SPR_PIXEL_COORDS)) return 0;
+    if (glIsEnabled(GL_SCISSOR_TEST)) return 0;
+    float mv[16], pr[16];
+    GLint vp[4];
+    glGetFloatv(GL_MODELVIEW_MATRIX, mv);
+    glGetFloatv(GL_PROJECTION_MATRIX, pr);
+    glGetIntegerv(GL_VIEWPORT, vp);
+    float wx[4], wy[4];
+    for (int i = 0; i < 4; ++i) {
+        float e[4], c[4];
+        for (int k = 0; k < 4; ++k)
+            e[k] = mv[k] * corners[i][0] + mv[4 + k] * corners[i][1] + mv[8 + k] * corners[i][2] + mv[12 + k];
+        for (int k = 0; k < 4; ++k) c[k] = pr[k] * e[0] + pr[4 + k] * e[1] + pr[8 + k] * e[2] + pr[12 + k] * e[3];
+        if (!(c[3] > 0.f)) return 0;
+        wx[i] = float(vp[0]) + (c[0] / c[3] + 1.f) * 0.5f * float(vp[2]);
+        wy[i] = float(vp[1]) + (c[1] / c[3] + 1.f) * 0.5f * float(vp[3]);
+    }
+    // Corners 0-1 and 3-2 run along s, 0-3 and 1-2 along t (the quad's own order).
+    constexpr float kSquare = 1e-3f;
+    if (std::fabs(wy[0] - wy[1]) > kSquare || std::fabs(wy[3] - wy[2]) > kSquare || std::fabs(wx[0] - wx[3]) > kSquare ||
+        std::fabs(wx[1] - wx[2]) > kSquare || st[0][1] != st[1][1] || st[3][1] != st[2][1] || st[0][0] != st[3][0] ||
+        st[1][0] != st[2][0])
+        return 0;
+    const float W = float(t->width), H = float(t->height);
+    const float X0 = wx[0], X1 = wx[1], Y0 = wy[0], Y1 = wy[3];
+    const float U0 = st[0][0] * W, U1 = st[1][0] * W, V0 = st[0][1] * H, V1 = st[3][1] * H;
+    const float area = std::fabs((X1 - X0) * (Y1 - Y0));
+    if (!(area >= kMinTrimArea) || std::fabs(U1 - U0) > std::fabs(X1 - X0) || std::fabs(V1 - V0) > std::fabs(Y1 - Y0))
+        return 0;
+    if (std::min(U0, U1) < 0.f || std::max(U0, U1) > W || std::min(V0, V1) < 0.f || std::max(V0, V1) > H) return 0;
+    constexpr int C = TEXTURE_COVER_CELLS;
+    const int cw = (t->width + C - 1) / C, ch = (t->height + C - 1) / C;
+    const int cx0 = int(std::min(U0, U1)) / cw, cx1 = std::min(C - 1, int(std::ceil(std::max(U0, U1))) / cw);
+    const int cy0 = int(std::min(V0, V1)) / ch, cy1 = std::min(C - 1, int(std::ceil(std::max(V0, V1))) / ch);
+    // Window coordinate of texel column u / row v along the quad.
+    auto x_of = [&](float u) { return X0 + (u - U0) / (U1 - U0) * (X1 - X0); };
+    auto y_of = [&](float v) { return Y0 + (v - V0) / (V1 - V0) * (Y1 - Y0); };
+    // Cells' texel edges, clamped to the quad's texels: the outermost cuts are the quad's own.
+    auto u_edge = [&](int cx) { return std::clamp(float(cx * cw), std::min(U0, U1), std::max(U0, U1)); };
+    auto v_edge = [&](int cy) { return std::clamp(float(cy * ch), std::min(V0, V1), std::max(V0, V1)); };
+    const int qx0 = cut_at(std::min(X0, X1)), qx1 = cut_at(std::max(X0, X1));
+    const int qy0 = cut_at(std::min(Y0, Y1)), qy1 = cut_at(std::max(Y0, Y1));
+    // Runs of kept cells per row, rows with the same runs joined into one box.
+    uint32_t span = 0;
+    for (int cx = cx0; cx <= cx1; ++cx) span |= 1u << cx;
+    int n = 0;
+    float kept = 0.f;
+    for (int cy = cy0; cy <= cy1;) {
+        const uint32_t row = t->cover[cy] & span;
+        int cy_end = cy + 1;
+        while (cy_end <= cy1 && (t->cover[cy_end] & span) == row) ++cy_end;
+        for (int cx = cx0; cx <= cx1;) {
+            if (!(row >> cx & 1u)) {
+                ++cx;
+                continue;
+            }
+            int cx_end = cx;
+            while (cx_end <= cx1 && (row >> cx_end & 1u)) ++cx_end;
+            if (n == kMaxBoxes) return 0;
+            const float xa = x_of(u_edge(cx)), xb = x_of(u_edge(cx_end));
+            const float ya = y_of(v_edge(cy)), yb = y_of(v_edge(cy_end));
+            int bx0 = cut_at(std::min(xa, xb)), bx1 = cut_at(std::max(xa, xb));
+            int by0 = cut_at(std::min(ya, yb)), by1 = cut_at(std::max(ya, yb));
+            if (bx1 > bx0 && by1 > by0) {
+                kept += float(bx1 - bx0) * float(by1 - by0);
+                // A cut on the quad's own edge moves out a pixel: there the rasteriser decides.
+                if (bx0 == qx0) --bx0;
+                if (bx1 == qx1) ++bx1;
+                if (by0 == qy0) --by0;
+                if (by1 == qy1) ++by1;
+                out[n++] = {bx0, by0, bx1 - bx0, by1 - by0};
+            }
+            cx = cx_end;
+        }
+        cy = cy_end;
+    }
+    if (n == 0) return -1;  // nothing of it can change a pixel
+    return kept <= 0.75f * area ? n : 0;
+}
+
+// Whether a single-texture quad leaves out clear parts of itself when drawn alone (see
+// trim_boxes); such a quad does not join a run. Cheap for most quads: only a large one of
+// a texture with known cover is placed.
+bool trims(const SprDraw& r, const Texture* t) {
+    if (!t || !t->cover_known || t->max_level != 0 || !blend_keeps_clear(r.blend) || r.program > 1) return false;
+    const Rect q = rect_of(r, t);
+    if (!(r.flags & SPR_USE_MATRIX)) {
+        // The projection to the window scales sprite space by about 1.6 at 1024 x 600.
+        const float w = (r.flags & SPR_SCALE_X_PIXELS) ? r.scale[0] : q.w * r.scale[0];
+        const float h = (r.flags & SPR_SCALE_Y_PIXELS) ? r.scale[1] : q.h * r.scale[1];
+        if (std::fabs(w * h) * 4.f < kMinTrimArea) return false;
+    }
+    float corners[4][3], st[4][2];
+    corners_of(r, q, corners);
+    coords(r, r, t, corners, false, st);
+    ScissorBox boxes[kMaxBoxes];
+    return trim_boxes(r, t, 1, corners, st, boxes) != 0;
+}
+
 void draw_quad(const SprDraw& r) {
     float corners[4][3];
     float st[4][4][2];
@@ -380,15 +503,32 @@ void draw_quad(const SprDraw& r) {
         gle.SecondaryColor3ub(GLubyte(r.color2 >> 16), GLubyte(r.color2 >> 8), GLubyte(r.color2));
     }
     const bool as_is = blend_off_if_as_is(r, tex, units);
-    glBegin(GL_QUADS);
-    for (int i = 0; i < 4; ++i) {
-        for (int u = 0; u < units; ++u) {
-            if (u == 0) glTexCoord2f(st[0][i][0], st[0][i][1]);
-            else if (gle.MultiTexCoord2f) gle.MultiTexCoord2f(GL_TEXTURE0 + GLenum(u), st[u][i][0], st[u][i][1]);
+    auto emit = [&] {
+        glBegin(GL_QUADS);
+        for (int i = 0; i < 4; ++i) {
+            for (int u = 0; u < units; ++u) {
+                if (u == 0) glTexCoord2f(st[0][i][0], st[0][i][1]);
+                else if (gle.MultiTexCoord2f) gle.MultiTexCoord2f(GL_TEXTURE0 + GLenum(u), st[u][i][0], st[u][i][1]);
+            }
+            glVertex3f(corners[i][0], corners[i][1], corners[i][2]);
         }
-        glVertex3f(corners[i][0], corners[i][1], corners[i][2]);
+        glEnd();
+    };
+    ScissorBox boxes[kMaxBoxes];
+    const int n_boxes = as_is ? 0 : trim_boxes(r, tex[0], units, corners, st[0], boxes);
+    if (n_boxes == 0) {
+        emit();
+    } else if (n_boxes > 0) {
+        glEnable(GL_SCISSOR_TEST);
+        for (int b = 0; b < n_boxes; ++b) {
+            glScissor(boxes[b].x, boxes[b].y, boxes[b].w, boxes[b].h);
+            emit();
+        }
+        glDisable(GL_SCISSOR_TEST);
+    } else {
+        // Nothing drawn; the current colour and coordinates are the last vertex's, as drawn.
+        glTexCoord2f(st[0][3][0], st[0][3][1]);
     }
-    glEnd();
     if (as_is) glEnable(GL_BLEND);
     if (r.program == 6 || r.program == 7) glDisable(GL_COLOR_SUM);
     units_off(r, tex, units);
@@ -643,7 +783,7 @@ void spr_render_layer(int layer) {
             const SprNode& n = h.nodes[i];
             if (n.row != row) continue;
             const Texture* t = n.kind == SPR_KIND_QUAD ? texture_of(n.rec) : nullptr;
-            const bool joins = QuadRun::runnable(n.rec, t);
+            const bool joins = QuadRun::runnable(n.rec, t) && !trims(n.rec, t);
             if (!joins || !run.continues(n.rec, t)) run.flush();
             const int tgt = n.rec.target;
             if (tgt == 1 || tgt == 2) {

@@ -53,8 +53,7 @@ void spr_term() {
 void spr_db_init() { spr_init(); }
 void spr_db_free() { spr_term(); }
 void spr_frame_step() {
-    spr_queue_reset();
-    spr_bank_step();
+    spr_queue_reset();  // the banks' background reading runs at the frame swap
 }
 
 bool layout_load() { return layout_file_load(); }

@@ -11,6 +11,7 @@
 #include "render/camera/camera.h"
 #include "render/screen.h"
 #include "render/texture.h"
+#include "ui2d/fonts/fit_cache.h"
 #include "ui2d/no_display.h"
 #include "ui2d/spr.h"
 #include "ui2d/spr_queue.h"
@@ -206,6 +207,10 @@ void spr_queue_reset() {
 }
 
 void spr_frame_swap() {
+    // The render thread is idle here: what the main thread made for the frame it builds next
+    // goes up now, without waiting for a frame in hand.
+    fit_glyph_upload_pending();
+    spr_bank_step_at_swap();
     const int m = g_main_half.load(std::memory_order_relaxed);
     // The projection of camera slot 1 for the mask targets, row-major as the render side
     // loads it (glLoadTransposeMatrix), like the camera's own.

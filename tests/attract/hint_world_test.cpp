@@ -19,6 +19,7 @@
 #include "objective/aether.h"
 #include "objective/ctpt_data.h"
 #include "core/gameflow.h"
+#include "hud/test_happenings.h"
 #include "support/test_points.h"
 
 namespace {
@@ -124,6 +125,31 @@ TEST(HintWorld, ControlPointsFromTheControlPointTask) {
     EXPECT_TRUE(g_list[2].capturable);  // the other team may take it
     test_points_close();
     EXPECT_EQ(count(HINT_FAM_POINT), 0);
+}
+
+// The happenings' units of the running happenings of kinds 4 and 5 in the walk's order:
+// a unit off the field, a happening of another kind and one not running are left out, and
+// every unit after them is still there with its own happening's kind bit.
+TEST(HintWorld, HappeningUnitsInTheWalksOrder) {
+    TestHappenings happenings;
+    happenings.add(4, {{{1, 0, 0}, true, 3}, {{9, 0, 0}, false, 3}, {{2, 0, 0}, true, 1}});
+    happenings.add(3, {{{7, 0, 0}, true, 1}});
+    happenings.add(5, {{{8, 0, 0}, true, 1}}, 0);
+    happenings.add(5, {{{3, 0, 0}, true, 1}});
+    ASSERT_EQ(count(HINT_FAM_HAPPENING), 3);
+    const struct {
+        float x;
+        int kind;
+        bool active;
+    } want[] = {{1, 16, false}, {2, 16, true}, {3, 32, true}};
+    const std::vector<Happening>& list = *happening_list();
+    const int32_t ids[] = {list[0].units[0].id, list[0].units[2].id, list[3].units[0].id};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FLOAT_EQ(g_list[size_t(i)].pos[0], want[i].x) << i;
+        EXPECT_EQ(g_list[size_t(i)].kind, want[i].kind) << i;
+        EXPECT_EQ(g_list[size_t(i)].active, want[i].active) << i;
+        EXPECT_EQ(g_list[size_t(i)].id, ids[i]) << i;
+    }
 }
 
 TEST(HintWorld, TheBattleHudsNoHintsFlagHoldsTheHints) {

@@ -92,8 +92,8 @@ struct CabinetOutcome {
     int frames = 0;
     int hurt = 0;             // guest: robots below full life at the end
     // Guest: every place's robot (state, life, position on the ground plane) frame by frame
-    // on the network clock, from a few seconds before the result to the end; and the
-    // clock's time when the result came.
+    // on the machine's clock (the three processes share it), from a few seconds before the
+    // result to the end; and the clock's time when the result came.
     struct Sample {
         uint32_t t = 0;
         int state = 0;
@@ -101,11 +101,20 @@ struct CabinetOutcome {
     };
     std::vector<Sample> track[8];
     uint32_t seen_at = 0;
+    // When each frame ran on that clock, over the same span (the host: before and after its
+    // result): a process the machine held back shows, or relays, the others' reports late.
+    std::vector<uint32_t> frame_at;
     std::string fault;
 };
 
 // Frames of track kept before the result.
 constexpr size_t kTrackBefore = 240;
+
+// Milliseconds of the machine's monotonic clock, which the cabinet processes share.
+uint32_t machine_ms() {
+    return uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::steady_clock::now().time_since_epoch()).count());
+}
 
 // This process's cabinet number and the stand-in servers' ports (the network links point there).
 int g_cabinet = 0;
@@ -147,6 +156,8 @@ public:
             run_tasks();
             if (started) rob_model_task_update();
             o.frames = int(f);
+            o.frame_at.push_back(machine_ms());
+            if (linger < 0 && o.frame_at.size() > 2 * kTrackBefore) o.frame_at.erase(o.frame_at.begin());
             switch (stage) {
                 case 0:
                     if (net_is_matching_slot0_usable() && net_retry_matching()) {
@@ -227,11 +238,11 @@ public:
                     for (size_t i = 0; i < 8; ++i) {
                         const PlayerWork& w = player_system().records()[i];
                         std::vector<CabinetOutcome::Sample>& tr = o.track[i];
-                        tr.push_back({net_get_sync_time(), (w.flags & pflag::ENTERED) ? w.state : 0, w.life, w.pos.x, w.pos.z});
+                        tr.push_back({machine_ms(), (w.flags & pflag::ENTERED) ? w.state : 0, w.life, w.pos.x, w.pos.z});
                         if (linger < 0 && tr.size() > kTrackBefore) tr.erase(tr.begin());
                     }
                     if (watch_->seen && linger < 0) {
-                        o.seen_at = net_get_sync_time();
+                        o.seen_at = machine_ms();
                         o.decided = 1, o.factor = watch_->result.factor, o.winner = watch_->result.winner;
                         const BattleHudWork& hw = battle_hud_work();
                         o.gauge[0] = hw.team_gauge[0].gauge, o.gauge[1] = hw.team_gauge[1].gauge;
@@ -312,6 +323,8 @@ void write_outcome(const std::string& path, const CabinetOutcome& o) {
         f << ' ' << tr.size();
         for (const CabinetOutcome::Sample& m : tr) f << ' ' << m.t << ' ' << m.state << ' ' << m.life << ' ' << m.x << ' ' << m.z;
     }
+    f << ' ' << o.frame_at.size();
+    for (uint32_t t : o.frame_at) f << ' ' << t;
     f << '\n'
       << o.fault << '\n';
 }
@@ -327,6 +340,11 @@ bool read_outcome(const std::string& path, CabinetOutcome& o) {
         tr.resize(n);
         for (CabinetOutcome::Sample& m : tr) in >> m.t >> m.state >> m.life >> m.x >> m.z;
     }
+    size_t frames = 0;
+    in >> frames;
+    if (!in || frames > 100000) return false;
+    o.frame_at.resize(frames);
+    for (uint32_t& t : o.frame_at) in >> t;
     in >> std::ws;
     if (!in) return false;
     std::getline(in, o.fault);
@@ -414,6 +432,18 @@ bool start_run(LoopRun& r, const std::string& dir, int first_cabinet) {
     return true;
 }
 
+// How long, beyond a frame, the machine held the cabinet back at most in the seconds up to
+// the moment: its longest wait between two frames.
+int32_t held_back(const CabinetOutcome& o, uint32_t at) {
+    int32_t most = 0;
+    for (size_t k = 1; k < o.frame_at.size(); ++k) {
+        const int32_t end = int32_t(at - o.frame_at[k]);
+        if (end < 0 || end > 5000) continue;
+        most = std::max(most, int32_t(o.frame_at[k] - o.frame_at[k - 1]) - 17);
+    }
+    return most;
+}
+
 // Every cabinet exited cleanly with an outcome; the three agree on it.
 void expect_agreement(LoopRun& r, std::chrono::steady_clock::time_point deadline) {
     const std::string t = tag(r.c, r.seed);
@@ -475,11 +505,15 @@ void expect_agreement(LoopRun& r, std::chrono::steady_clock::time_point deadline
     const CabinetOutcome& b = r.out[host == 2 ? 1 : 2];
     EXPECT_EQ(a.points[0], b.points[0]) << t << ": the guests disagree on the points team 0 holds";
     EXPECT_EQ(a.points[1], b.points[1]) << t << ": the guests disagree on the points team 1 holds";
-    // Every robot at one moment of the shared network clock, the earlier guest's result: the
+    // Every robot at one moment of the machine's clock, the earlier guest's result: the
     // guest that does not run it shows what its owner's reports said, so the same state and
     // life and nearly the same place (the follow between reports) as the owner had within a
-    // second of that moment.
+    // second of that moment, and further back by as long as the machine held back the owner,
+    // the host that relays its reports or the guest that shows them (on a loaded machine a
+    // process waits for a core for a second or more, and the reports it sends, relays or
+    // reads wait with it).
     const uint32_t at = std::min(a.seen_at, b.seen_at);
+    const int32_t host_held = held_back(h, at);
     for (int i = 0; i < 8; ++i) {
         const bool a_runs = (a.local_mask >> i) & 1, b_runs = (b.local_mask >> i) & 1;
         ASSERT_NE(a_runs, b_runs) << t << ": place " << i << " is run by exactly one guest";
@@ -491,20 +525,19 @@ void expect_agreement(LoopRun& r, std::chrono::steady_clock::time_point deadline
         ASSERT_NE(seen, nullptr) << t << ": place " << i << " untracked before the moment";
         const CabinetOutcome::Sample* best = nullptr;
         float best_gap = 1e9f;
+        const int32_t back = 1000 + held_back(owner, at) + host_held + held_back(viewer, at);
         for (const CabinetOutcome::Sample& m : owner.track[i]) {
             const int32_t before = int32_t(at - m.t);
-            // The reports' way through the game server, and the guests' clocks, which agree to
-            // about half a round trip (a loaded machine's round trips pass a second).
-            if (before < -1000 || before > 1000) continue;
+            if (before < -1000 || before > back) continue;
             if (m.state != seen->state || std::fabs(m.life - seen->life) > 1.0f) continue;
             const float gap = std::hypot(m.x - seen->x, m.z - seen->z);
             if (gap <= best_gap) best_gap = gap, best = &m;  // the latest of the nearest
         }
         std::printf("[ loopback ] %s: place %d run by cabinet %s: seen in state %d, life %.0f, at %.1f %.1f; the owner's "
-                    "nearest: %s %.1f m, %d ms before\n",
+                    "nearest: %s %.1f m, %d ms before (of up to %d)\n",
                     t.c_str(), i, a_runs ? "a" : "b", seen->state, seen->life, seen->x, seen->z,
                     best ? "the same state and life," : "none in that state and life", best ? best_gap : 0.0f,
-                    best ? int(int32_t(at - best->t)) : 0);
+                    best ? int(int32_t(at - best->t)) : 0, int(back));
         EXPECT_NE(best, nullptr) << t << ": place " << i << " is seen in a state or life its owner did not have";
         EXPECT_LT(best_gap, 3.0f) << t << ": place " << i << " is seen apart from where its owner had it";
     }

@@ -106,13 +106,14 @@ TEST(TestBattle, TheBattleHudShowsTheClockInItsCentreBox) {
     const std::string cap = p.dir() + "/hud.ppm";
     ASSERT_TRUE(p.start({"-log14"}, {{"QVD_TEST_BATTLE", "0"}, {"QVD_TEST_CAPTURE", cap}}));
     ASSERT_TRUE(p.wait_for_log("change_mode(14 GAME_LOOP)", 300000)) << p.output();
-    std::this_thread::sleep_for(std::chrono::seconds(8));
     // A frame caught while the digits change or a notice passes over the box may not read,
     // nor one before the battle's start, while the count to the start prints over the box's
-    // left: captures two seconds apart, the first that reads counts.
+    // left: captures two seconds apart while the battle's time lasts, the first that reads
+    // counts (a loaded machine spends longer before the start).
     int shown = -1;
     Legibility best;
-    for (int attempt = 0; attempt < 14 && shown < 0; ++attempt) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kBattleSeconds);
+    for (int attempt = 0; shown < 0 && std::chrono::steady_clock::now() < until; ++attempt) {
         if (attempt) std::this_thread::sleep_for(std::chrono::seconds(2));
         Picture pic;
         ASSERT_TRUE(p.capture(cap, &pic)) << p.output();
@@ -362,13 +363,17 @@ std::string plate_rank_icon(const Picture& pic) {
 // the sight's aim mark is drawn on the screen's centre line, the weapon panel shows the
 // weapon's name, stars and rounds, the magazine bar under the sight is full, the hint's
 // information window reads and the warp button stands under the status icons with its word. QVD_E2E_CAPTURES keeps the pictures.
-TEST(TestBattle, EachBattleKindShowsTheCockpitSightAndTabsAtTheirPlaces) {
+// One case per kind: each runs its own program for a minute or more, and apart they spread
+// over the cores and stay far inside a test's time limit on a small machine.
+class TestBattleKind : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(TestBattleKind, EachBattleKindShowsTheCockpitSightAndTabsAtTheirPlaces) {
     const std::vector<TextArtPlaced> tabs = tab_labels();
     ASSERT_EQ(tabs.size(), 3u);
     const TextArtPlaced end_play = placed_word("hud_lbl_end_play");
     const TextArtPlaced bands[2] = {placed_word("hud_lbl_map_obi_special"), placed_word("hud_lbl_map_obi_special_search")};
-    for (const char* kind : {"0", "2", "3", "5", "6"}) {
-        SCOPED_TRACE(std::string("battle kind ") + kind);
+    {
+        const char* kind = GetParam();
         Program p;
         store_battle_time(p.storage_root(), kBattleSeconds);
         const std::string cap = p.dir() + "/hud.ppm";
@@ -566,6 +571,9 @@ TEST(TestBattle, EachBattleKindShowsTheCockpitSightAndTabsAtTheirPlaces) {
         EXPECT_EQ(hud_composition_missing(r.log), "");
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, TestBattleKind, ::testing::Values("0", "2", "3", "5", "6"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string("Kind") + info.param; });
 
 namespace {
 

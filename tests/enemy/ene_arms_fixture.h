@@ -37,11 +37,14 @@ struct EnemyArms {
             r.attr_weight[0] = 100;
             img.records[size_t(a.id)] = r;
         }
-        arms_table_install(img);
+        // The task first: its start loads rom/arms.bin of the working directory over whatever
+        // table is in memory, so installed before it the records would hold only when the
+        // directory has no rom.
         if (!task_head()) task_system_init();
         if (!arms_task_work()) {
             ASSERT_NE(arms_task_open(), nullptr);
         }
+        arms_table_install(img);
     }
     static void close() {
         close_all_tasks();

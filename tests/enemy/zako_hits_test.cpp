@@ -654,10 +654,10 @@ TEST_F(ZakoHits, ScoringRecordOfHitsHere) {
 TEST_F(ZakoHits, AChargeUnitsKillIsItsBlast) {
     ScopedEffects effects(true);
     for (const int c : {9, 2}) {
-        install_arms(c);   // a charge weapon, then a gun
         if (!arms_task_work()) {
             ASSERT_NE(arms_task_open(), nullptr);
         }
+        install_arms(c);   // a charge weapon, then a gun; after the task, whose start loads the rom's table
         ZakoUnit* u = shown_unit(false);
         ArmsUnit* held = u->arms;
         u->arms = ene_arms_unit_create(-33, uint32_t(u->id), kBlast, 0);

@@ -8,6 +8,7 @@
 #include "base/task.h"
 #include "support/gl_env.h"
 #include "render/filter.h"
+#include "render/filter_internal.h"
 #include "render/gl_api.h"
 #include "render/target.h"
 
@@ -178,6 +179,8 @@ TEST_F(ScreenFilter, KindsDrawTheExpectedPixels) {
         {"ghost radius 0", {15, 0}, {{0, 0.f}}, A, B},
         {"heat without its map", {37, 0}, {}, A, B},
         {"depth of field without a target", {5, 0}, {}, A, B},
+        {"soft glow without blur passes", {12, 0}, {{5, 0.f}}, A, B},
+        {"blur without strength", {8, 0}, {{0, -1.f}}, A, B},
     };
     for (const Case& c : cases) {
         for (int k : c.kinds) {
@@ -205,6 +208,42 @@ TEST_F(ScreenFilter, KindsDrawTheExpectedPixels) {
         for (int i = 0; i < 2; ++i) screen_filter_update();  // let the entries expire
     }
     rt_set_current(nullptr);
+}
+
+// A kind whose settings draw nothing this frame is idle, so the pass takes no screen copy
+// for it; with the settings that draw it is not.
+TEST_F(ScreenFilter, KindsWithNothingToDrawAreIdle) {
+    REQUIRE_GL();
+    struct Case {
+        const char* name;
+        int kind;
+        int index;  // the parameter changed from the preset (-1: none)
+        int32_t value;
+        int strips;
+        bool idle;
+    } cases[] = {
+        {"soft glow preset", 12, -1, 0, 0, false},
+        {"soft glow, no passes", 12, 5, 0, 0, true},
+        {"bright glow, negative passes", 11, 5, -3, 0, true},
+        {"blur preset", 8, -1, 0, 0, false},
+        {"blur, no passes", 8, 1, 0, 0, true},
+        {"radial strips, none made", 10, -1, 0, 0, true},
+        {"shift strips, some made", 16, -1, 0, 4, false},
+        {"monochrome (always draws)", 1, -1, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        FilterRequest r{};
+        screen_filter_preset(c.kind, &r);
+        if (c.index >= 0) r.params[c.index].i = c.value;
+        FilterEntry e{};
+        e.kind = c.kind;
+        std::copy(std::begin(r.params), std::end(r.params), std::begin(e.params));
+        FilterWork w{};
+        w.strip_count = c.strips;
+        const FilterKind& k = filter_kind(c.kind);
+        ASSERT_NE(k.draw, nullptr) << c.name;
+        EXPECT_EQ(k.idle && k.idle(w, e), c.idle) << c.name;
+    }
 }
 
 TEST_F(ScreenFilter, ScanLinesDarkenEveryOtherRow) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/filearc.h"
 #include "support/gl_env.h"
@@ -281,4 +283,161 @@ TEST_F(Receive, PassesRenderAndReceiveTheMap) {
     camera_task_init(nullptr);
     EXPECT_NEAR(102, under[0], 3);
     EXPECT_NEAR(255, beside[0], 3);
+}
+
+// Pass 0 draws a group's map only while the frame's scene colour gives it a density: with
+// none, no receiver darkens by it, so its map is left as it was.
+TEST_F(Receive, MapsOfAGroupWithoutDensityAreNotDrawn) {
+    objdraw_init();
+    objdraw_set_pass_mask(1u << 6);
+    put_obj_callback(
+        [](void*) {
+            glDisable(GL_CULL_FACE);
+            glBegin(GL_QUADS);
+            glVertex3f(-1, 1, -1);
+            glVertex3f(1, 1, -1);
+            glVertex3f(1, 1, 1);
+            glVertex3f(-1, 1, 1);
+            glEnd();
+        },
+        nullptr);
+    objdraw_set_pass_mask(1);
+    objdraw_swap();
+    Shadow* s = shadow_object();
+    const FBuffer& fb = *s->m_pbuf[0];
+    auto covered = [&] {
+        std::vector<float> depth(size_t(fb.width) * size_t(fb.height));
+        glBindTexture(GL_TEXTURE_2D, fb.depth_texture);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
+        glBindTexture(GL_TEXTURE_2D, 0);
+        size_t n = 0;
+        for (float d : depth) n += d < 1.f;
+        return n;
+    };
+    struct Case {
+        float density;
+        bool drawn;
+    } const cases[] = {{0.f, false}, {0.6f, true}, {-0.f, false}};
+    for (const Case& k : cases) {
+        rt_set_current(nullptr);
+        fbuffer_begin(s->m_pbuf[0]);  // an empty map before the pass
+        glClear(GL_DEPTH_BUFFER_BIT);
+        fbuffer_end();
+        ShadowGroup& g = s->game[0];
+        g.light_dir[0] = 0, g.light_dir[1] = 1, g.light_dir[2] = 0;
+        g.density = k.density;
+        const float target[3] = {};
+        shadow_set_fixed_target(target);
+        shadow_task_draw();
+        shadow_set_caster_group(0, 1);
+        shadow_frame_swap_copy();
+        render_pass_run(0);
+        EXPECT_EQ(k.drawn, covered() > 0) << "density " << k.density;
+    }
+    // Without a scene colour to go by every accepted map is drawn.
+    shadow_pass_reset();
+    int bucket = -1;
+    EXPECT_TRUE(shadow_begin_map(&bucket));
+    shadow_end_map();
+    objdraw_reset();
+    objdraw_swap();
+    objdraw_reset();
+}
+
+// A receiver drawn through a program left without its idle steps (both shadow groups, group 1
+// alone, the projector, the fog) has the same bytes as through the whole program.
+TEST_F(Receive, ProgramsWithoutIdleStepsDrawTheSameBytes) {
+    struct Case {
+        const char* what;
+        float density;   // group 0 (group 1 never receives here)
+        float fog_alpha;  // env 11's alpha
+        bool projector;   // the projector's texture applied (it lands on the receiver)
+    } const cases[] = {
+        {"nothing receives, no fog", 0.f, 0.f, false},
+        {"group 0 receives", 0.6f, 0.f, false},
+        {"with fog", 0.6f, 0.5f, false},
+        {"with the projector", 0.f, 0.f, true},
+        {"all but group 1 run", 0.6f, 0.5f, true},
+    };
+    GLuint tex = 0;
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    const unsigned char texels[8] = {255, 40, 0, 255, 30, 200, 90, 255};
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    LightProjectorScene scene;
+    scene.light_dir[0] = 0.2f, scene.light_dir[1] = 1, scene.light_dir[2] = 0.1f;
+    scene.size = 5.f;
+    light_projector_set_scene(&scene);
+    light_projector_init();
+    for (uint32_t& t : light_projector_game().row_textures) t = tex;
+    light_projector_game().texture = tex;
+    light_projector_update();
+    light_projector_frame_copy();
+    camera_task_init(nullptr);
+    const std::string whole = "blinn_vert_default.00000000000.fp";
+    for (const Case& k : cases) {
+        ShadowGroup& g = shadow_object()->game[0];
+        g.light_dir[0] = 0.3f, g.light_dir[1] = 1, g.light_dir[2] = 0.2f;
+        g.density = k.density;
+        const float target[3] = {};
+        shadow_set_fixed_target(target);
+        shadow_task_draw();
+        shadow_set_caster_group(0, 1);
+        shadow_frame_swap_copy();
+        rt_set_current(nullptr);
+        shadow_pass_reset();
+        int bucket = -1;
+        ASSERT_TRUE(shadow_begin_map(&bucket));
+        glDisable(GL_CULL_FACE);
+        glBegin(GL_TRIANGLES);  // a slanted caster: the shadow's edge crosses the receiver
+        glVertex3f(-2, 1, -2);
+        glVertex3f(2, 2, -1);
+        glVertex3f(0, 1.5f, 2);
+        glEnd();
+        shadow_end_map();
+        ASSERT_TRUE(rt_set_current(rt_get(RT_SCREEN)));
+        glViewport(0, 0, 320, 240);
+        glDisable(GL_DEPTH_TEST);
+        glFogf(GL_FOG_START, -3.f);
+        glFogf(GL_FOG_END, 6.f);
+        auto draw = [&](bool rows_known) {
+            glClearColor(0, 0, 1, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+            program_env_forget();  // every row sent again below
+            display_setup_apply_direct();
+            program_env_set(true, 11, 0.2f, 0.5f, 0.9f, k.fog_alpha);
+            shadow_receive_end(0, 0);
+            shadow_receive_begin(0, 0, false);
+            if (k.projector) light_projector_apply(false, false);
+            else light_projector_off();
+            if (!rows_known) program_env_forget();  // unknown rows: the whole program
+            shader_set_param(4, 0);
+            shader_begin_with_key(SHADER_BLINN, 1);
+            const bool reduced = shader_bound_fragment() != shader_program_gl_name(whole.c_str());
+            shader_end();
+            draw_receiver();
+            shadow_receive_end(0, 0);
+            std::vector<unsigned char> px(320 * 240 * 4);
+            glReadPixels(0, 0, 320, 240, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+            return std::make_pair(reduced, px);
+        };
+        const auto [whole_reduced, whole_px] = draw(false);
+        const auto [reduced, reduced_px] = draw(true);
+        EXPECT_FALSE(whole_reduced) << k.what;
+        EXPECT_TRUE(reduced) << k.what;  // group 1 never receives here, at least
+        EXPECT_TRUE(whole_px == reduced_px) << k.what;
+        size_t marked = 0;  // the shadow or the projection shows on the white receiver
+        for (size_t i = 0; i < whole_px.size(); i += 4) marked += whole_px[i + 2] < 250 && whole_px[i] < 200;
+        EXPECT_EQ(k.density > 0 || k.projector, marked > 500) << k.what << " " << marked;
+        shadow_task_draw();
+        shadow_task_draw();
+    }
+    program_env_forget();
+    gle.ActiveTexture(GL_TEXTURE12);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    gle.ActiveTexture(GL_TEXTURE0);
+    glDeleteTextures(1, &tex);
 }

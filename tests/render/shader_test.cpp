@@ -11,9 +11,11 @@
 #include "base/filearc.h"
 #include "support/gl_env.h"
 #include "model/objdraw.h"
+#include "render/display.h"
 #include "render/gl_api.h"
 #include "render/shader.h"
 #include "render/shader_internal.h"
+#include "render/shader_reduce.h"
 #include "render/shader_table.h"
 #include "render/shadow.h"
 #include "render/target.h"
@@ -51,6 +53,8 @@ protected:
         shader_reset_params();
         for (auto& l : shader_params.lock) l = 0;
         shader_reset_params();
+        // Rows another test sent could leave the programs' idle steps out: the whole programs.
+        program_env_forget();
     }
     void TearDown() override { shader_end(); }
 };
@@ -96,6 +100,28 @@ TEST(ShaderTable, NamesIndexesAndPreloadList) {
     EXPECT_EQ(72, pre_vertex);
     EXPECT_FALSE(shader_is_preloaded("blinn_vert_default.21020100011.vp"));
     EXPECT_FALSE(shader_is_preloaded(""));
+}
+
+// Marked steps go with their block, a block inside a dropped one with it; markers of kept
+// blocks stay (comments to the driver); an unmarked text is left as it is.
+TEST(ShaderReduce, TextsLoseOnlyTheDroppedBlocks) {
+    const std::string text = "A;\n#[shadows\nB;\n#[shadow1\nC;\n#]shadow1\nD;\n#]shadows\n#[fog\nE;\n#]fog\nF;\n";
+    struct Case {
+        unsigned drop;
+        const char* kept;
+    } const cases[] = {
+        {0, "A;\n#[shadows\nB;\n#[shadow1\nC;\n#]shadow1\nD;\n#]shadows\n#[fog\nE;\n#]fog\nF;\n"},
+        {SHADER_BLOCK_SHADOW1, "A;\n#[shadows\nB;\nD;\n#]shadows\n#[fog\nE;\n#]fog\nF;\n"},
+        {SHADER_BLOCK_SHADOWS, "A;\n#[fog\nE;\n#]fog\nF;\n"},
+        {SHADER_BLOCK_SHADOWS | SHADER_BLOCK_SHADOW1 | SHADER_BLOCK_FOG, "A;\nF;\n"},
+        {SHADER_BLOCK_PROJECTOR, "A;\n#[shadows\nB;\n#[shadow1\nC;\n#]shadow1\nD;\n#]shadows\n#[fog\nE;\n#]fog\nF;\n"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.kept, shader_reduce_text(text, c.drop)) << c.drop;
+    EXPECT_EQ(unsigned(SHADER_BLOCK_SHADOWS | SHADER_BLOCK_SHADOW1 | SHADER_BLOCK_FOG), shader_reduce_blocks_of(text));
+    // Look-alike lines are not markers; the last line needs no line end.
+    const std::string plain = "#[shadowsX\n# [fog\nMOV c, x;";
+    EXPECT_EQ(0u, shader_reduce_blocks_of(plain));
+    EXPECT_EQ(plain, shader_reduce_text(plain, ~0u));
 }
 
 TEST(ShaderTable, ResetParamsKeepsLockedValues) {
@@ -297,7 +323,7 @@ TEST_F(ShaderGl, EveryProgramOfTheArchiveCompiles) {
     GLuint names[2] = {};
     gle.GenProgramsARB(2, names);
     std::vector<std::string> failed;
-    int total = 0;
+    int total = 0, reduced = 0;
     char name[64];
     for (int id = 1; id < SHADER_FAMILY_COUNT; ++id) {
         const ShaderFamily& f = *shader_family(id);
@@ -306,6 +332,13 @@ TEST_F(ShaderGl, EveryProgramOfTheArchiveCompiles) {
                 const int count = stage == 0 ? f.variants[vi].vertex_count : f.variants[vi].fragment_count;
                 for (int i = 0; i < count; ++i, ++total) {
                     shader_program_name(f, f.variants[vi], stage, i, name, sizeof name);
+                    std::string text;
+                    // Without every step it marks, a fragment program still compiles.
+                    if (stage == 1 && shader_read_program_text(name, &text) && shader_reduce_blocks_of(text)) {
+                        ++reduced;
+                        const std::string without = shader_reduce_text(text, shader_reduce_blocks_of(text));
+                        if (shader_compile_program(stage, names[stage], without.c_str()) != 0) failed.push_back(std::string(name) + " reduced");
+                    }
                     if (shader_load_program(names[stage], name, stage) == 0) continue;
                     const char* why = reinterpret_cast<const char*>(glGetString(GL_PROGRAM_ERROR_STRING_ARB));
                     failed.push_back(std::string(name) + ": " + (why ? why : ""));
@@ -314,6 +347,7 @@ TEST_F(ShaderGl, EveryProgramOfTheArchiveCompiles) {
     }
     gle.DeleteProgramsARB(2, names);
     EXPECT_EQ(4101, total);
+    EXPECT_GT(reduced, 1000);
     std::string list;
     for (size_t i = 0; i < failed.size() && i < 40; ++i) list += failed[i] + "\n";
     EXPECT_TRUE(failed.empty()) << failed.size() << " programs fail:\n" << list;

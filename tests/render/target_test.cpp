@@ -170,6 +170,29 @@ TEST(RenderTargetGl, KeptScreenCopyIsTheScreenByteForByte) {
     rt_set_current(nullptr);
 }
 
+// The texel-for-pixel present copies the screen target's bytes exactly (a blit where the
+// driver has one) into the bound frame buffer and leaves the read binding as it found it.
+TEST(RenderTargetGl, PresentIsTheScreenByteForByte) {
+    REQUIRE_GL();
+    RenderTarget* screen = rt_get(RT_SCREEN);
+    RenderTarget* out = rt_get(RT_ACCUM_640X480);  // stands in for the window, of the same size
+    ASSERT_EQ(out->fb.width, screen->fb.width);
+    ASSERT_EQ(out->fb.height, screen->fb.height);
+    ASSERT_EQ(screen->fb.width, int(screen_output_width()));
+    const std::vector<unsigned char> want = fill_pattern(screen, 5);
+    fill_pattern(out, 77);
+    rt_set_current(out);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+
+    screen_present();
+
+    EXPECT_TRUE(texture_bytes(out) == want);
+    GLint read = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING_EXT, &read);
+    EXPECT_EQ(GLuint(read), out->fb.framebuffer);
+    rt_set_current(nullptr);
+}
+
 // A filter pass in which no filter draws keeps the copy for a program that bound it in
 // this frame; that program's next binding reads the kept copy, not a new one.
 TEST(RenderTargetGl, ScreenCopyKeptForItsReaders) {

@@ -259,3 +259,47 @@ TEST_F(SprBank, AFreedBankStaysForTheFrameInHandOnly) {
     EXPECT_EQ(g_bank_seen.load(), 5);
     EXPECT_EQ(g_bank_missing.load(), 2);
 }
+
+namespace {
+// The render thread's frame: whether it finds the streamed texture by id.
+std::atomic<int> g_stream_seen{0}, g_stream_missing{0};
+void stream_frame_look_up() {
+    (spr_get_entry(spr_make_id(7, 5)) ? g_stream_seen : g_stream_missing).fetch_add(1);
+}
+}  // namespace
+
+// A partial bank's texture read at the frame swap (the render thread idle) is the game's at
+// once, but the frame handed over next, built before it was there, does not draw it; the
+// frame after does. Read by spr_bank_step (after the frame in hand), the next frame has it.
+TEST_F(SprBank, TextureStreamedAtTheSwapSkipsTheFrameHandedOverNext) {
+    if (!ui2d_gl_ready()) GTEST_SKIP() << "no GL context";
+    ScopedImports<RenderImports> imp(render_imports());
+    imp->thread_attach = bank_attach_nothing;
+    imp->thread_setup = bank_no_step;
+    imp->thread_frame = stream_frame_look_up;
+    imp->thread_present = bank_no_step;
+    imp->thread_detach = bank_no_step;
+    ASSERT_TRUE(spr_set_bank_path(7, "rom/2d/spr_title.bin"));
+    const uint32_t digit1 = spr_make_id(7, 5);
+    for (const bool at_swap : {true, false}) {
+        SCOPED_TRACE(at_swap ? "at the swap" : "after the frame in hand");
+        g_stream_seen = g_stream_missing = 0;
+        ASSERT_TRUE(render_thread_launch());
+        ASSERT_TRUE(spr_load_bank_partial(7, &digit1, 1, false));
+        ASSERT_TRUE(spr_bank_is_loading(7, &digit1, 1));
+        if (at_swap) spr_bank_step_at_swap();
+        else spr_bank_step();
+        EXPECT_FALSE(spr_bank_is_loading(7, &digit1, 1));
+        EXPECT_NE(spr_get_entry(digit1), nullptr);  // the game's at once
+        for (int k = 0; k < 2; ++k) {
+            render_thread_kick();
+            render_thread_sync();
+        }
+        render_thread_stop();
+        EXPECT_EQ(g_stream_missing.load(), at_swap ? 1 : 0);
+        EXPECT_EQ(g_stream_seen.load(), at_swap ? 2 : 3);  // the stop draws a last frame
+        spr_free_bank(7);
+        render_release_held();
+    }
+    spr_set_bank_path(7, nullptr);
+}

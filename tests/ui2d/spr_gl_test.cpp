@@ -10,6 +10,7 @@
 #include "support/gl_env_2d.h"
 #include "render/gl_api.h"
 #include "render/target.h"
+#include "render/texture.h"
 #include "ui2d/spr.h"
 #include "ui2d/spr_bank_parse.h"
 #include "ui2d/spr_queue.h"
@@ -377,6 +378,80 @@ TEST(SprGl, TexturesGetTheirAnisotropyBackAfterTheLayer) {
         EXPECT_EQ(a, own[k]) << k;
     }
     glBindTexture(GL_TEXTURE_2D, 0);
+    rt_set_current(nullptr);
+    spr_queue_clear();
+    spr_banks_reset();
+}
+
+// A large quad whose texture is clear in its middle leaves the clear parts out (scissored
+// draws of the same quad) and must give the very bytes of drawing it whole: over a ground of
+// colours that differ pixel to pixel, a one-texel frame scaled 12 times, with each blend that
+// keeps a clear fragment's target, flipped and at part alpha, against the same quad with the
+// texture's cover forgotten (drawn whole). The trimmed layer passes fewer samples.
+TEST(SprGl, ClearPartsOfALargeQuadAreLeftOutWithTheSamePixels) {
+    REQUIRE_GL_2D();
+    ui2d_use_root();
+    spr_banks_reset();
+    spr_queue_clear();
+    SprWriteBank bank;
+    spr_w_add_cells(bank, "art", {"ground", "frame"}, [](int c, uint32_t x, uint32_t y) {
+        if (c == 0) return 0xFF000000u | (x * 8u) << 16 | (y * 8u) << 8 | ((x ^ y) * 8u);
+        const bool edge = x == 8 || x == 23 || y == 8 || y == 23;
+        return edge ? (0x40u + x * 6u) << 24 | 0xFF00u | (y * 10u) : 0x00FFFFFFu;
+    });
+    ui2d_write_rom("rom/2d/spr_title.bin", spr_write_bank(bank));
+    ASSERT_TRUE(spr_load_bank(4));
+    Texture* art = spr_get_entry(spr_make_id(4, 1));
+    ASSERT_NE(art, nullptr);
+    ASSERT_TRUE(art->cover_known);
+    RenderTarget* rt = rt_get(RT_SCREEN_2);
+    ASSERT_NE(rt, nullptr);
+    GLuint query = 0;
+    gle.GenQueries(1, &query);
+
+    struct Case {
+        const char* name;
+        int blend;
+        uint32_t color, flags;
+    } cases[] = {
+        {"blended", 0, 0xFFFFFFFF, 0},
+        {"added, flipped", 4, 0xFFFFFFFF, SPR_FLIP_X | SPR_FLIP_Y},
+        {"alpha added, part alpha", 10, 0xA0FFC080, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<unsigned char> img[2];
+        GLuint samples[2] = {};
+        for (int whole = 0; whole < 2; ++whole) {
+            art->cover_known = whole ? 0 : 1;
+            for (int q = 0; q < 2; ++q) {
+                SprDraw r;
+                spr_draw_init(&r);
+                r.sprite_id = spr_make_id(4, q);
+                r.program = 0;
+                r.flags = SPR_ALIGN_LT | (q ? c.flags : 0);
+                r.pos[0] = 7.f + float(q) * 3.f;
+                r.pos[1] = 5.f;
+                r.scale[0] = r.scale[1] = 12.f;
+                r.color = q ? c.color : 0xFFFFFFFFu;
+                r.blend = q ? c.blend : 0;
+                spr_draw(&r);
+            }
+            spr_frame_swap();
+            spr_queue_reset();
+            gle.BeginQuery(GL_SAMPLES_PASSED, query);
+            ui2d_draw_layer0(rt);
+            gle.EndQuery(GL_SAMPLES_PASSED);
+            gle.GetQueryObjectuiv(query, GL_QUERY_RESULT, &samples[whole]);
+            img[whole].resize(size_t(ui2d_view_width()) * size_t(ui2d_view_height()) * 4);
+            glPixelStorei(GL_PACK_ALIGNMENT, 1);
+            glReadPixels(0, 0, ui2d_view_width(), ui2d_view_height(), GL_RGBA, GL_UNSIGNED_BYTE, img[whole].data());
+            spr_queue_clear();
+        }
+        EXPECT_TRUE(img[0] == img[1]) << c.name;
+        EXPECT_LT(samples[0], samples[1] - 192u * 192u / 4u) << c.name;
+    }
+    art->cover_known = 1;
+    gle.DeleteQueries(1, &query);
     rt_set_current(nullptr);
     spr_queue_clear();
     spr_banks_reset();

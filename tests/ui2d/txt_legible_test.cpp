@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/sysmode.h"
@@ -210,6 +212,94 @@ TEST_F(TxtLegible, RenderThreadDrawsQueuedAndImmediateText) {
     ASSERT_TRUE(g_drew.load());
     EXPECT_TRUE(text_legible(g_frame, {4, 32, 316, 40}, kLine, {10, 14}));
     EXPECT_TRUE(text_legible(g_frame, {4, 132, 316, 40}, "0123 IOW", {14, 16}));
+}
+
+// Text the main thread queues while the render thread draws a frame does not wait for
+// that frame: its new glyphs' texels go up at the next frame swap, and the render thread,
+// printing the same glyphs at once in the frame in hand, puts them up itself. Both read.
+namespace {
+const char* const kLate = "KMQ 4567 カナ";
+std::atomic<bool> g_hold{false};
+std::atomic<int> g_drawn{0};
+Picture g_pictures[2];
+void held_frame() {
+    while (g_hold.load()) std::this_thread::yield();
+    const int n = g_drawn.load();
+    glViewport(0, 0, 320, 240);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_LIGHTING);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, 320, 240, 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    spr_render_layer(0);
+    if (n == 0) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        txt_immediate_begin();
+        txt_reset(17);
+        txt_set_size(23, 23);
+        txt_locate(10, 140);
+        txt_print_immediate(kLate);
+        txt_immediate_end();
+    }
+    glFinish();
+    if (n < 2) g_pictures[n] = picture_from_gl(320, 240);
+    g_drawn = n + 1;
+}
+}  // namespace
+
+TEST_F(TxtLegible, TextQueuedDuringAFrameDoesNotWaitForIt) {
+    ScopedImports<RenderImports> imp(render_imports());
+    imp->thread_attach = plat_gl_make_current_render;
+    imp->thread_setup = [] {};
+    imp->thread_frame = held_frame;
+    imp->thread_present = [] {};
+    imp->thread_detach = plat_gl_release_current;
+    // Glyphs of the same sizes made first, so their pages exist (making a page still waits).
+    txt_reset(17);
+    txt_set_size(23, 23);
+    txt_locate(10, 200);
+    txt_print("ABCDEFGH 0189 アイウエ");
+    spr_queue_clear();
+    const int pages = fit_cache_stats().pages;
+    g_drawn = 0;
+    g_hold = true;
+    ASSERT_TRUE(render_thread_launch());
+    render_frame_swap();
+    spr_queue_reset();
+    render_thread_kick();
+    while (render_thread_kick_state() != 2) std::this_thread::yield();
+    // Should the print wait for the held frame, the hold goes after a while and the frame's
+    // state below shows it.
+    std::thread watchdog([] {
+        for (int i = 0; i < 300 && g_hold.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        g_hold = false;
+    });
+    txt_reset(17);
+    txt_set_size(23, 23);
+    txt_locate(10, 40);
+    txt_print(kLate);  // glyphs no text before used
+    const bool held = g_hold.load() && render_thread_kick_state() == 2;
+    g_hold = false;
+    watchdog.join();
+    const int pages_after = fit_cache_stats().pages;
+    render_thread_sync();
+    render_frame_swap();  // the new cells' texels go up here
+    spr_queue_reset();
+    render_thread_kick();
+    render_thread_sync();
+    render_thread_stop();
+    plat_gl_make_current_main();
+    ASSERT_GE(g_drawn.load(), 2);
+    ASSERT_EQ(pages_after, pages) << "the print needed a page: its glyphs are of other sizes";
+    EXPECT_TRUE(held) << "the print waited for the frame in hand";
+    EXPECT_TRUE(text_legible(g_pictures[0], {4, 130, 316, 46}, kLate, {17, 23}));  // at once, in the held frame
+    EXPECT_TRUE(text_legible(g_pictures[1], {4, 30, 316, 46}, kLate, {17, 23}));
 }
 
 // Fonts 19 and 20 draw at once from their own bitmaps, with a dark copy one pixel down-right,

@@ -309,12 +309,17 @@ struct Frag {
         t << "TEMP rcv_p, rcv_c, rcv_w;";
         t << "MOV rcv_p, fragment.texcoord[4];";
         t << "MOV rcv_p.w, 1.0;";
+        // Marked blocks ("#[name" .. "#]name", comments to the driver) that the run time leaves
+        // out while their term is exactly 1 (render/shader_reduce.h): both groups with the
+        // multiply, group 1 alone, the projector; the fog in finish().
+        t << "#[shadows";
         t << "DP4 rcv_c.x, rcv_m2[0], rcv_p;" << "DP4 rcv_c.y, rcv_m2[1], rcv_p;";
         t << "DP4 rcv_c.z, rcv_m2[2], rcv_p;" << "DP4 rcv_c.w, rcv_m2[3], rcv_p;";
         t << "TXP x, rcv_c, texture[11], SHADOW2D;";
         t << "DP4_SAT rcv_w.x, rcv_fade0, rcv_p;";
         t << "SUB rcv_w.x, 1.0, rcv_w.x;" << "MUL rcv_w.x, rcv_w.x, rcv_scene.x;";
         t << "SUB x.x, 1.0, x.x;" << "MAD rcv_w.x, -rcv_w.x, x.x, 1.0;";
+        t << "#[shadow1";
         t << "DP4 rcv_c.x, rcv_m4[0], rcv_p;" << "DP4 rcv_c.y, rcv_m4[1], rcv_p;";
         t << "DP4 rcv_c.z, rcv_m4[2], rcv_p;" << "DP4 rcv_c.w, rcv_m4[3], rcv_p;";
         t << "TXP x, rcv_c, texture[13], SHADOW2D;";
@@ -322,20 +327,26 @@ struct Frag {
         t << "SUB rcv_w.yz, 1.0, rcv_w;" << "MUL rcv_w.y, rcv_w.y, rcv_w.z;" << "MUL rcv_w.y, rcv_w.y, rcv_scene.z;";
         t << "SUB x.x, 1.0, x.x;" << "MAD rcv_w.y, -rcv_w.y, x.x, 1.0;";
         t << "MUL rcv_w.x, rcv_w.x, rcv_w.y;";
+        t << "#]shadow1";
         t << "MUL c.xyz, c, rcv_w.x;";
+        t << "#]shadows";
+        t << "#[projector";
         t << "DP4 rcv_c.x, rcv_m3[0], rcv_p;" << "DP4 rcv_c.y, rcv_m3[1], rcv_p;";
         t << "TEX x, rcv_c, texture[12], 2D;";
         t << "DP4_SAT rcv_w.z, rcv_proj, rcv_p;";
         t << "SUB rcv_w.z, 1.0, rcv_w.z;" << "SUB rcv_w.w, 1.0, rcv_scene.y;" << "MUL rcv_w.z, rcv_w.z, rcv_w.w;";
         t << "LRP x.xyz, rcv_w.z, x, 1.0;";
         t << "MUL c.xyz, c, x;";
+        t << "#]projector";
     }
     std::string finish() {
         receive_light();
         if (fog) {
+            t << "#[fog";
             t << "PARAM fog_c = program.env[11];" << "PARAM fog_p = state.fog.params;";
             t << "SUB x.w, fog_p.z, fragment.fogcoord.x;" << "MUL_SAT x.w, x.w, fog_p.w;";
             t << "SUB x.w, 1.0, x.w;" << "MUL x.w, x.w, fog_c.w;" << "LRP c.xyz, x.w, fog_c, c;";
+            t << "#]fog";
         }
         if (mrt) {
             t << "MOV result.color[0], c;";

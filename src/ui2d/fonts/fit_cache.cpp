@@ -3,9 +3,12 @@
 //
 // The cache is reached from the main thread (queued text) and the render thread
 // (immediate text), so one lock guards the map, the classes, the pages and the font
-// objects' rasterising state. The main thread additionally waits for the render thread
-// to be idle before it adds or removes cells, so that no page changes under a frame that
-// is drawing it; it never holds the lock while it waits.
+// objects' rasterising state. No page changes under a frame that is drawing it: a cell
+// the main thread fills while the render thread draws keeps its texels until the frame
+// swap (fit_glyph_upload_pending, the render thread idle), before the frame that can draw
+// it is handed over, so a new glyph does not wait for the frame in hand. The main thread
+// still waits for that frame before it makes a page or frees cells (rare: a page holds
+// hundreds of cells); it never holds the lock while it waits.
 #include "ui2d/fonts/fit_cache.h"
 
 #include <algorithm>
@@ -63,6 +66,7 @@ struct Slot {
     Page* page = nullptr;
     Slot *prev = nullptr, *next = nullptr;  // free-list links
     bool used = false;
+    bool pending = false;  // its texels wait in g_pending
 };
 struct Class;
 struct Page {
@@ -88,6 +92,13 @@ std::vector<Class*> g_classes;
 // again every frame; nothing of it can be drawn. The first page made drops those cells.
 bool g_no_context = false;
 int g_unpaged = 0;
+
+// Cells filled on the main thread while the render thread runs, with their texels.
+struct PendingUpload {
+    Slot* slot;
+    std::vector<uint8_t> rgba;
+};
+std::vector<PendingUpload> g_pending;
 
 Key key_of(const FitFont* f, uint32_t code) {
     return Key{uint16_t(code), f->font_index, f->style, f->weight, f->smoothing, f->cell_w, f->cell_h};
@@ -200,7 +211,16 @@ Slot* cell_alloc(int size) {
     return s;
 }
 
+void drop_pending(Slot* s) {
+    if (!s->pending) return;
+    s->pending = false;
+    g_pending.erase(std::remove_if(g_pending.begin(), g_pending.end(),
+                                   [s](const PendingUpload& u) { return u.slot == s; }),
+                    g_pending.end());
+}
+
 void cell_free(Slot* s) {
+    drop_pending(s);
     if (!s->page) {  // metrics alone
         --g_unpaged;
         delete s;
@@ -249,7 +269,7 @@ void drop_unpaged() {
 // glyph's own edge wherever the cell lies, so a glyph looks the same in any cell (before,
 // glyphs in a page's first row kept their lowest row and all others lost part of it to
 // their clear neighbour, so a text's look depended on what had been drawn before it).
-void upload(const Slot* s, const std::vector<uint8_t>& bitmap, int w, int h) {
+std::vector<uint8_t> cell_texels(const Slot* s, const std::vector<uint8_t>& bitmap, int w, int h) {
     const int size = s->cell.size;
     std::vector<uint8_t> rgba(size_t(size) * size_t(size) * 4, 0);
     if (w > 0 && h > 0)
@@ -259,6 +279,11 @@ void upload(const Slot* s, const std::vector<uint8_t>& bitmap, int w, int h) {
                 p[0] = p[1] = p[2] = 255;
                 p[3] = bitmap[size_t(std::clamp(y, 0, h - 1)) * size_t(w) + size_t(std::clamp(x, 0, w - 1))];
             }
+    return rgba;
+}
+
+void put_texels(const Slot* s, const std::vector<uint8_t>& rgba) {
+    const int size = s->cell.size;
     glBindTexture(GL_TEXTURE_2D, s->page->texture->gl_name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexSubImage2D(GL_TEXTURE_2D, 0, s->corner_x, s->corner_y, size, size, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
@@ -360,24 +385,48 @@ bool render_bitmap(FitFont* f, uint32_t code, Cropped& out) {
     return true;
 }
 
-// Looks up, or renders and inserts, under the lock (held by the caller).
-bool get_locked(FitFont* f, uint32_t code, GlyphCell* out) {
+// A cell the render thread is about to draw from goes up at once (its own context, or the
+// render thread idle).
+void upload_now(Slot* s) {
+    if (!s->pending) return;
+    for (auto it = g_pending.begin(); it != g_pending.end(); ++it)
+        if (it->slot == s) {
+            put_texels(s, it->rgba);
+            g_pending.erase(it);
+            break;
+        }
+    s->pending = false;
+}
+
+bool class_has_room(int size) {
+    for (const Class* k : g_classes)
+        if (k->size == size) return k->free_head != nullptr;
+    return false;
+}
+
+enum class Got { no, yes, needs_page };
+
+// Looks up, or renders and inserts, under the lock (held by the caller). With `defer` (the
+// main thread while the render thread draws) the texels wait for the frame swap, and a
+// glyph that needs a new page is not inserted: needs_page, for the caller to wait first.
+Got get_locked(FitFont* f, uint32_t code, GlyphCell* out, bool defer) {
     const Key k = key_of(f, code);
     auto it = g_map.find(k);
     if (it != g_map.end()) {
         if (out) *out = it->second->cell;
-        return true;
+        return Got::yes;
     }
     Cropped c;
-    if (!render_bitmap(f, code, c)) return false;
+    if (!render_bitmap(f, code, c)) return Got::no;
     const int size = fit_cell_size(c.w + 2, c.h + 2);
-    if (!size) return false;  // larger than a page
+    if (!size) return Got::no;  // larger than a page
+    if (defer && !g_no_context && !class_has_room(size)) return Got::needs_page;
     Slot* s = cell_alloc(size);
     if (!s && g_no_context) {
         s = new (std::nothrow) Slot;
         if (s) ++g_unpaged;
     }
-    if (!s) return false;
+    if (!s) return Got::no;
     s->cell.code = uint16_t(code);
     s->cell.width = uint16_t(c.w);
     s->cell.height = uint16_t(c.h);
@@ -387,17 +436,24 @@ bool get_locked(FitFont* f, uint32_t code, GlyphCell* out) {
     s->cell.owner = f;
     s->cell.x = s->corner_x + 1;  // the glyph's texels, inside the ring of its edge copies
     s->cell.y = s->corner_y + 1;
-    if (s->page) upload(s, c.bitmap, c.w, c.h);
+    if (s->page) {
+        if (defer) {
+            g_pending.push_back({s, cell_texels(s, c.bitmap, c.w, c.h)});
+            s->pending = true;
+        } else {
+            put_texels(s, cell_texels(s, c.bitmap, c.w, c.h));
+        }
+    }
     g_map.emplace(k, s);
     if (out) *out = s->cell;
-    return true;
+    return Got::yes;
 }
 
-bool cached_locked(const FitFont* f, uint32_t code, GlyphCell* out) {
+Slot* cached_locked(const FitFont* f, uint32_t code, GlyphCell* out) {
     auto it = g_map.find(key_of(f, code));
-    if (it == g_map.end()) return false;
+    if (it == g_map.end()) return nullptr;
     if (out) *out = it->second->cell;
-    return true;
+    return it->second;
 }
 
 }  // namespace
@@ -489,14 +545,34 @@ void fit_font_destroy(FitFont* f) {
 
 bool fit_glyph_get(FitFont* f, uint32_t code, GlyphCell* out) {
     if (!f || code > 0xFFFF) return false;
-    {
-        std::lock_guard<std::mutex> g(g_lock);
-        if (cached_locked(f, code, out)) return true;
-        if (f->font_index == 255) return false;
+    const bool on_render = render_thread_is_current();
+    std::unique_lock<std::mutex> g(g_lock);
+    if (Slot* s = cached_locked(f, code, out)) {
+        // Filled on the main thread for the frame to come, drawn now by this thread (the
+        // render thread, or a thread that draws with no render thread running).
+        if (s->pending && (on_render || !render_thread_running())) upload_now(s);
+        return true;
     }
-    if (!render_thread_is_current()) render_wait_frame();
+    if (f->font_index == 255) return false;
+    const bool defer = !on_render && render_thread_running();
+    const Got got = get_locked(f, code, out, defer);
+    if (got != Got::needs_page) return got == Got::yes;
+    g.unlock();
+    render_wait_frame();
+    g.lock();
+    return get_locked(f, code, out, false) == Got::yes;
+}
+
+int fit_glyph_upload_pending() {
     std::lock_guard<std::mutex> g(g_lock);
-    return get_locked(f, code, out);
+    const int n = int(g_pending.size());
+    for (PendingUpload& u : g_pending) {
+        put_texels(u.slot, u.rgba);
+        u.slot->pending = false;
+    }
+    g_pending.clear();
+    if (n) glFlush();  // the render context draws from them next
+    return n;
 }
 
 bool fit_glyph_coverage(FitFont* f, uint32_t code, FitCoverage* out) {
@@ -556,6 +632,11 @@ bool fit_glyph_draw(FitFont* f, uint32_t code, float pen_x, float pen_y) {
 bool fit_glyph_draw_now(FitFont* f, uint32_t code, float pen_x, float pen_y) {
     SprDraw r;
     if (!fit_glyph_to_sprite(&r, f, code, pen_x, pen_y)) return false;
+    if (!render_thread_is_current() && render_thread_running()) {
+        // Drawn at once on this thread: the cells filled for the frame to come go up first.
+        render_wait_frame();
+        fit_glyph_upload_pending();
+    }
     r.priority = draw_priority(f);
     spr_render_gl(&r);
     return true;

@@ -1,8 +1,9 @@
 // Font objects and the process-wide glyph cache: glyphs are rasterised once per request
 // into byte coverage, cropped to their ink and kept in cells of 512x512 texture pages
 // (one page list per cell size); drawing a character fills a sprite record with its cell.
-// The cache is shared by the main thread and the render thread and is guarded by a lock;
-// the main thread also waits for the render thread's frame before it changes pages.
+// The cache is shared by the main thread and the render thread and is guarded by a lock.
+// A cell the main thread fills while the render thread draws gets its texels at the frame
+// swap (fit_glyph_upload_pending); a new page or a cell's free waits for the frame in hand.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -51,6 +52,9 @@ bool fit_font_load_image(FitFont* font, int index, const uint8_t* data, size_t s
 void fit_font_destroy(FitFont* font);
 
 bool fit_glyph_get(FitFont* font, uint32_t code, GlyphCell* out);
+// Main thread, the render thread idle (the frame swap): puts up the texels of the cells
+// filled since the last swap; returns how many.
+int fit_glyph_upload_pending();
 // A word that changes whenever advances given before may no longer hold: a font's data
 // loaded or closed, or cells forgotten. Whoever keeps results made of advances compares it.
 uint32_t fit_advances_generation();
