@@ -142,6 +142,7 @@ struct MediaAudio {
     int stream = -1;
     int out_rate = 48000;
     bool eof = false, flushed = false;
+    bool failed = false;  // a decode error: every read reports it until a rewind
     std::vector<int16_t> pend;  // converted frames not yet handed out
     size_t pend_pos = 0;
 };
@@ -300,11 +301,15 @@ bool decode_more(MediaAudio* m, bool& err) {
 
 int media_audio_read(MediaAudio* m, int16_t* out, int frames) {
     if (!m || !out || frames <= 0) return m ? 0 : -1;
+    if (m->failed) return -1;
     int done = 0;
     while (done < frames) {
         if (m->pend_pos >= m->pend.size()) {
             bool err = false;
             if (!decode_more(m, err)) {
+                // The frames before an error are handed out first and the error at the next
+                // read (the reader would otherwise see the file's end), and at every read on.
+                m->failed = err;
                 if (err && done == 0) return -1;
                 break;
             }
@@ -326,7 +331,7 @@ bool media_audio_rewind(MediaAudio* m) {
     avcodec_flush_buffers(m->dec);
     // The resampler drops what it still holds of the last pass and starts again from silence.
     if (swr_init(m->swr) < 0) return false;
-    m->eof = m->flushed = false;
+    m->eof = m->flushed = m->failed = false;
     m->pend.clear();
     m->pend_pos = 0;
     return true;

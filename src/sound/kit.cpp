@@ -306,7 +306,11 @@ void kit_stream_destroy(KitStream* s) {
         // Out of the list, no decoding side can take it again; one that holds it now frees it.
         later = s->decoding;
         if (later) s->dead = true;
+        // The list moved under a pass that may be going on: it passes once more, so that no
+        // stream behind this one waits for a request it has already made.
+        ++g_requests;
     }
+    wake_decoder();
     if (later) return;
     close_decoders(s->dec);
     if (s->hand_over) close_decoders(s->handed);
@@ -414,8 +418,13 @@ int32_t kit_stream_status(KitStream* s) {
 
 void kit_stream_pause(KitStream* s, bool on) {
     if (!s) return;
-    std::lock_guard<std::mutex> lk(g_mix);
-    s->paused = on;
+    {
+        std::lock_guard<std::mutex> lk(g_mix);
+        // A paused stream's ring does not drain, so the decoding side leaves it until asked.
+        if (s->paused && !on) ++g_requests;
+        s->paused = on;
+    }
+    wake_decoder();
 }
 
 void kit_stream_set_out_vol(KitStream* s, int32_t tenth_db) {
@@ -492,7 +501,11 @@ void kit_stream_set_gains(KitStream* s, const float gains[4]) {
     }
 }
 
-int kit_stream_source_channels(KitStream* s) { return s ? s->src_channels : 0; }
+int kit_stream_source_channels(KitStream* s) {
+    if (!s) return 0;
+    std::lock_guard<std::mutex> lk(g_mix);
+    return s->src_channels;
+}
 
 namespace {
 // One track's ring and its decoder's end, as the decoding side fills them.
@@ -590,7 +603,7 @@ bool serve_pass() {
             std::lock_guard<std::mutex> lk(g_mix);
             s->decoding = false;
             dead = s->dead;
-            if (!dead && s->active && s->epoch == epoch)
+            if (!dead && s->active && !s->paused && s->epoch == epoch)
                 more |= (s->dec[0] && !s->dec_done) || (s->dec[1] && s->pair && !s->t2->done);
         }
         if (dead) {
@@ -647,11 +660,18 @@ void kit_stream_server() {
 }
 
 namespace {
-// A program that ends without stopping the thread (an early exit) joins it here, before the
-// lock and the list it uses go.
-struct DecoderAtExit {
-    ~DecoderAtExit() { kit_stream_decoder_stop(); }
-} g_decoder_at_exit;
+bool g_closed = false;  // under g_mix: the program is ending; the mix adds nothing
+
+// A program that ends without the sound layer's shutdown (an early exit) joins the thread
+// here, and an output still open mixes silence from now on, before the lock and the lists
+// they use go (they were made before this object, so they go after it).
+struct KitAtExit {
+    ~KitAtExit() {
+        kit_stream_decoder_stop();
+        std::lock_guard<std::mutex> lk(g_mix);
+        g_closed = true;
+    }
+} g_kit_at_exit;
 }  // namespace
 
 // ---- the archive
@@ -706,6 +726,7 @@ bool kit_archive_entry(int32_t entry, uint64_t* offset, uint64_t* size) {
 void kit_mix(float* out, int frames) {
     if (!out || frames <= 0) return;
     std::lock_guard<std::mutex> lk(g_mix);
+    if (g_closed) return;
     for (KitCuePlayer* p : g_players) {
         if (!p->playing || !p->cue) continue;
         const CueData& c = *p->cue;

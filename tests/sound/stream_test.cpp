@@ -416,7 +416,7 @@ std::vector<float> play(KitStream* s, int rounds, std::vector<int32_t>* after_re
 
 class KitDecoding : public ::testing::Test {
 protected:
-    std::string dir, one, two;
+    std::string dir, one, two, brief;
     uint64_t off[2] = {}, size[2] = {};
     void SetUp() override {
         char tmpl[] = "/tmp/qvd_kitdec_XXXXXX";
@@ -425,6 +425,9 @@ protected:
         one = dir + "/sweep.adx";
         const std::vector<int16_t> pcm = sweep(48000);
         ASSERT_TRUE(media_write_adx(one.c_str(), pcm.data(), 48000, 2, 32000));
+        // Most of a ring: decoded whole in one pass, ending there.
+        brief = dir + "/brief.adx";
+        ASSERT_TRUE(media_write_adx(brief.c_str(), pcm.data(), 15000, 2, 32000));
         // Two tracks in one file: the sweep, then a short square wave.
         std::string sq = dir + "/square.adx";
         const std::vector<int16_t> sqp = square(20000, 2, 8000);
@@ -551,4 +554,67 @@ TEST_F(KitDecoding, RequestsWhileTheThreadDecodes) {
     EXPECT_EQ(kit_stream_queued(kept), int(kit_rate() / 2)) << "the caller fills the ring again";
     EXPECT_EQ(kit_stream_status(kept), KIT_STREAM_PLAYING);
     kit_stream_destroy(kept);
+}
+
+// A stream taken out of the list while the thread decodes another one moves the rest of the
+// list under the thread's pass: a start asked for before that pass is still served, even
+// when no stream then has more to give (no timed wake to find it later). The thread starts
+// after the requests, so its first pass is the one that finds them.
+TEST_F(KitDecoding, AStartIsServedWhenAnEarlierStreamGoesDuringThePass) {
+    for (int i = 0; i < 24; ++i) {
+        KitStream* gone = kit_stream_create();
+        KitStream* busy = kit_stream_create();
+        KitStream* next = kit_stream_create();
+        ASSERT_TRUE(kit_stream_start(busy, brief.c_str()));
+        ASSERT_TRUE(kit_stream_start(next, brief.c_str()));
+        kit_stream_decoder_start();
+        std::this_thread::sleep_for(std::chrono::microseconds(150 * (i % 8)));
+        kit_stream_destroy(gone);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (kit_stream_status(next) != KIT_STREAM_DECEND && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_EQ(kit_stream_status(next), KIT_STREAM_DECEND) << "round " << i;
+        EXPECT_EQ(kit_stream_queued(next), kit_stream_queued(busy)) << "round " << i;
+        kit_stream_decoder_stop();
+        kit_stream_destroy(busy);
+        kit_stream_destroy(next);
+    }
+}
+
+// A file that fails partway (a WAV file of ours cut inside a sample frame, whose last piece
+// its decoder refuses) plays what came before the cut and then reports an error, on the thread
+// as on the caller's decoding, after the ring has been refilled once.
+TEST_F(KitDecoding, ADecoderThatFailsPartwayPlaysWhatCameAndReportsAnError) {
+    const std::vector<int16_t> pcm = sweep(48000);
+    const uint32_t data_bytes = uint32_t(pcm.size() * 2);
+    std::vector<uint8_t> w(44);
+    std::memcpy(w.data(), "RIFF", 4);
+    bytes::put_u32le(w.data() + 4, 36 + data_bytes);
+    std::memcpy(w.data() + 8, "WAVEfmt ", 8);
+    bytes::put_u32le(w.data() + 16, 16);
+    w[20] = 1;  // integer PCM, two channels of 16 bits at 32 kHz
+    w[22] = 2;
+    bytes::put_u32le(w.data() + 24, 32000);
+    bytes::put_u32le(w.data() + 28, 32000 * 4);
+    w[32] = 4;
+    w[34] = 16;
+    std::memcpy(w.data() + 36, "data", 4);
+    bytes::put_u32le(w.data() + 40, data_bytes);
+    // 20,480 frames (past one ring at 48 kHz) and half of the next one.
+    const auto* from = reinterpret_cast<const uint8_t*>(pcm.data());
+    w.insert(w.end(), from, from + 20480 * 4 + 2);
+    const std::string broken = dir + "/broken.wav";
+    std::ofstream(broken, std::ios::binary).write(reinterpret_cast<const char*>(w.data()), std::streamsize(w.size()));
+    std::vector<float> mixed[2];
+    for (int threaded = 0; threaded < 2; ++threaded) {
+        if (threaded) kit_stream_decoder_start();
+        KitStream* s = kit_stream_create();
+        ASSERT_TRUE(kit_stream_start(s, broken.c_str()));
+        mixed[threaded] = play(s, 1);
+        EXPECT_EQ(kit_stream_status(s), KIT_STREAM_ERROR) << "threaded " << threaded;
+        kit_stream_destroy(s);
+    }
+    EXPECT_GT(mixed[0].size() / 4, size_t(kit_rate() / 2) + 6000);
+    EXPECT_GT(std::fabs(mixed[0][(30000 * 4)]), 0.f) << "the sound before the cut";
+    EXPECT_TRUE(mixed[1] == mixed[0]) << "the thread's mix differs";
 }
