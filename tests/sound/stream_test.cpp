@@ -570,9 +570,12 @@ TEST_F(KitDecoding, AStartIsServedWhenAnEarlierStreamGoesDuringThePass) {
         kit_stream_decoder_start();
         std::this_thread::sleep_for(std::chrono::microseconds(150 * (i % 8)));
         kit_stream_destroy(gone);
+        // Either may be the one the moved list hides from the pass.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-        while (kit_stream_status(next) != KIT_STREAM_DECEND && std::chrono::steady_clock::now() < deadline)
+        while ((kit_stream_status(busy) != KIT_STREAM_DECEND || kit_stream_status(next) != KIT_STREAM_DECEND) &&
+               std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_EQ(kit_stream_status(busy), KIT_STREAM_DECEND) << "round " << i;
         EXPECT_EQ(kit_stream_status(next), KIT_STREAM_DECEND) << "round " << i;
         EXPECT_EQ(kit_stream_queued(next), kit_stream_queued(busy)) << "round " << i;
         kit_stream_decoder_stop();
@@ -617,4 +620,44 @@ TEST_F(KitDecoding, ADecoderThatFailsPartwayPlaysWhatCameAndReportsAnError) {
     EXPECT_GT(mixed[0].size() / 4, size_t(kit_rate() / 2) + 6000);
     EXPECT_GT(std::fabs(mixed[0][(30000 * 4)]), 0.f) << "the sound before the cut";
     EXPECT_TRUE(mixed[1] == mixed[0]) << "the thread's mix differs";
+}
+
+// A paused stream with a full ring lets the thread sleep; leaving the pause wakes it, so the
+// ring is refilled as the mix drains it and the whole file still comes, in order.
+TEST_F(KitDecoding, LeavingAPauseWakesTheThreadForTheRestOfTheFile) {
+    KitStream* s = kit_stream_create();
+    ASSERT_TRUE(kit_stream_start(s, one.c_str()));
+    const std::vector<float> whole = play(s, 1);
+    kit_stream_decoder_start();
+    ASSERT_TRUE(kit_stream_start(s, one.c_str()));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (kit_stream_queued(s) < int(kit_rate() / 2) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(kit_stream_queued(s), int(kit_rate() / 2));
+    kit_stream_pause(s, true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));  // past the thread's timed wakes
+    kit_stream_pause(s, false);
+    EXPECT_TRUE(play(s, 1) == whole);
+    kit_stream_destroy(s);
+}
+
+// A program that ends without the sound shutdown, with the thread running and the output
+// still mixing, ends as it asked: the thread is joined and the mix touches nothing of the
+// kit's as it goes.
+TEST(KitExit, AProgramEndingWithTheThreadAndTheOutputRunningEndsCleanly) {
+    EXPECT_EXIT(
+        {
+            kit_stream_decoder_start();
+            static KitStream* s = kit_stream_create();  // held, so no leak check counts it
+            kit_stream_open_feed(s);
+            const std::vector<int16_t> pcm(48000 * 2, 1000);
+            kit_stream_push(s, pcm.data(), 48000);
+            std::thread([] {
+                std::vector<float> out(512 * 4);
+                for (;;) kit_mix(out.data(), 512);
+            }).detach();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            std::exit(3);
+        },
+        ::testing::ExitedWithCode(3), "");
 }
