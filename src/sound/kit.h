@@ -86,8 +86,9 @@ const char* kit_archive_path();
 // program's sound set-up and shutdown), so that the callers' frame only hands over decoders
 // and requests; without it kit_stream_server decodes ahead on the calling thread (tests).
 // Starts return once the file is open; a rewind's seek happens on the decoding side, and a
-// decoder that cannot seek reports an error there. Start, stop and server calls come from one
-// thread.
+// decoder that cannot seek reports an error there. The thread's start and stop and the server
+// calls come from one thread, and a stream's starts from one thread at a time; its other calls
+// (a feed's stop and pushes from a movie's thread) from any.
 void kit_stream_decoder_start();
 void kit_stream_decoder_stop();  // joins the thread; the streams keep their decoders
 bool kit_stream_decoder_running();
