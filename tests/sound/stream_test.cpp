@@ -645,6 +645,9 @@ TEST_F(KitDecoding, LeavingAPauseWakesTheThreadForTheRestOfTheFile) {
 // still mixing, ends as it asked: the thread is joined and the mix touches nothing of the
 // kit's as it goes.
 TEST(KitExit, AProgramEndingWithTheThreadAndTheOutputRunningEndsCleanly) {
+    // A fresh process: a forked one would inherit the other suites' driver threads, which
+    // its own exit handlers then wait for.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             kit_stream_decoder_start();
