@@ -112,7 +112,8 @@ void BM_StreamRestartAdx(benchmark::State& state) {
 }
 BENCHMARK(BM_StreamRestartAdx)->Unit(benchmark::kMicrosecond);
 
-// The same track asked for again at its end, started over on the decoder it has open.
+// The same track asked for again at its end, started over on the decoder it has open: the
+// caller's share (the seek is the decoding side's, here never run).
 void BM_StreamRewindAdx(benchmark::State& state) {
     std::string dir, path;
     if (!write_bench_track(state, dir, path)) return;

@@ -9,7 +9,8 @@ struct MediaAudio;
 // size 0 reads to the end of the file. Null (logged) when the file cannot be
 // opened or holds no sound stream.
 MediaAudio* media_audio_open(const char* host_path, uint64_t offset, uint64_t size, int out_rate);
-// Up to frames stereo frames into out; the count written, 0 at the end, -1 on a decode error.
+// Up to frames stereo frames into out; the count written, 0 at the end, -1 on a decode error
+// (the frames decoded before it first) and at every read after it until a rewind.
 int media_audio_read(MediaAudio* m, int16_t* out, int frames);
 // Back to the first sample without reopening the file (false when it cannot seek: reopen).
 bool media_audio_rewind(MediaAudio* m);

@@ -142,6 +142,7 @@ struct MediaAudio {
     int stream = -1;
     int out_rate = 48000;
     bool eof = false, flushed = false;
+    bool failed = false;  // a decode error: every read reports it until a rewind
     std::vector<int16_t> pend;  // converted frames not yet handed out
     size_t pend_pos = 0;
 };
@@ -251,14 +252,15 @@ bool decode_more(MediaAudio* m, bool& err) {
         if (r == 0) {
             int cap = swr_get_out_samples(m->swr, m->frame->nb_samples);
             if (cap < 0) return err = true, false;
-            std::vector<int16_t> buf(size_t(cap) * 2 + 2);
-            uint8_t* outp[1] = {reinterpret_cast<uint8_t*>(buf.data())};
+            // pend is all handed out: converted into in place, its storage kept from frame to frame.
+            m->pend.resize(size_t(cap) * 2 + 2);
+            m->pend_pos = 0;
+            uint8_t* outp[1] = {reinterpret_cast<uint8_t*>(m->pend.data())};
             int got = swr_convert(m->swr, outp, cap, const_cast<const uint8_t**>(m->frame->extended_data),
                                   m->frame->nb_samples);
             av_frame_unref(m->frame);
+            m->pend.resize(got > 0 ? size_t(got) * 2 : 0);
             if (got < 0) return err = true, false;
-            m->pend.assign(buf.begin(), buf.begin() + size_t(got) * 2);
-            m->pend_pos = 0;
             if (got > 0) return true;
             continue;
         }
@@ -267,14 +269,12 @@ bool decode_more(MediaAudio* m, bool& err) {
                 m->flushed = true;
                 int cap = swr_get_out_samples(m->swr, 0);
                 if (cap > 0) {
-                    std::vector<int16_t> buf(size_t(cap) * 2);
-                    uint8_t* outp[1] = {reinterpret_cast<uint8_t*>(buf.data())};
+                    m->pend.resize(size_t(cap) * 2);
+                    m->pend_pos = 0;
+                    uint8_t* outp[1] = {reinterpret_cast<uint8_t*>(m->pend.data())};
                     int got = swr_convert(m->swr, outp, cap, nullptr, 0);
-                    if (got > 0) {
-                        m->pend.assign(buf.begin(), buf.begin() + size_t(got) * 2);
-                        m->pend_pos = 0;
-                        return true;
-                    }
+                    m->pend.resize(got > 0 ? size_t(got) * 2 : 0);
+                    if (got > 0) return true;
                 }
             }
             return false;
@@ -301,11 +301,15 @@ bool decode_more(MediaAudio* m, bool& err) {
 
 int media_audio_read(MediaAudio* m, int16_t* out, int frames) {
     if (!m || !out || frames <= 0) return m ? 0 : -1;
+    if (m->failed) return -1;
     int done = 0;
     while (done < frames) {
         if (m->pend_pos >= m->pend.size()) {
             bool err = false;
             if (!decode_more(m, err)) {
+                // The frames before an error are handed out first and the error at the next
+                // read (the reader would otherwise see the file's end), and at every read on.
+                m->failed = err;
                 if (err && done == 0) return -1;
                 break;
             }
@@ -327,7 +331,7 @@ bool media_audio_rewind(MediaAudio* m) {
     avcodec_flush_buffers(m->dec);
     // The resampler drops what it still holds of the last pass and starts again from silence.
     if (swr_init(m->swr) < 0) return false;
-    m->eof = m->flushed = false;
+    m->eof = m->flushed = m->failed = false;
     m->pend.clear();
     m->pend_pos = 0;
     return true;

@@ -1,6 +1,10 @@
 #include "sound/kit.h"
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -11,6 +15,7 @@
 #include "base/log.h"
 #include "platform/audio.h"
 #include "platform/media.h"
+#include "platform/sync.h"
 
 using namespace bytes;
 
@@ -38,10 +43,10 @@ struct KitCuePlayer {
     bool playing = false, ended = false;
 };
 
-// The second track of a two-track stream: its own decoder and ring, mixed in step with
-// the first (one frame of each per output frame) through routing of its own.
+// The second track of a two-track stream: its ring, mixed in step with the first (one frame
+// of each per output frame) through routing of its own. Made at the stream's first
+// two-track start and kept for the next ones.
 struct KitTrack2 {
-    MediaAudio* dec = nullptr;
     bool done = false, error = false;
     std::vector<int16_t> ring;
     size_t rd = 0, count = 0;
@@ -49,11 +54,12 @@ struct KitTrack2 {
     float route_gain[4] = {0.f, 0.f, 1.f, 1.f};
 };
 
+// A stream's decoders belong to the decoding side: the decoder thread while it runs, else
+// whoever calls kit_stream_server. The other calls hand it decoders and requests through
+// the fields under g_mix and never touch a decoder it may be reading.
 struct KitStream {
-    // Main thread only.
-    MediaAudio* dec = nullptr;
+    // Shared with the mixer and the decoding side: under g_mix.
     bool dec_done = false, dec_error = false;
-    // Shared with the mixer.
     std::vector<int16_t> ring;  // stereo frames
     size_t rd = 0, count = 0;
     double frac = 0, step = 1;
@@ -63,7 +69,18 @@ struct KitStream {
     bool active = false, paused = false, started_data = false;
     uint64_t played = 0;
     int src_channels = 0;
+    bool pair = false;              // two tracks: t2 is mixed
     std::unique_ptr<KitTrack2> t2;  // two-track streams only
+    // Requests to the decoding side: under g_mix.
+    uint32_t epoch = 0;            // each start, stop and rewind: frames decoded before it are dropped
+    bool has_dec = false;          // a one-track decoder is in use or handed over (rewind possible)
+    bool hand_over = false;        // handed replaces the decoders in use (none: stop)
+    MediaAudio* handed[2] = {};    // not yet taken: still the caller's to close
+    bool rewind = false;           // the decoder in use goes back to its first sample
+    bool decoding = false;         // the decoding side holds the stream outside the lock
+    bool dead = false;             // destroyed while decoding: the decoding side frees it
+    // The decoding side's own.
+    MediaAudio* dec[2] = {};
 };
 
 namespace {
@@ -212,6 +229,62 @@ bool kit_cues_busy() {
 
 // ---- streams
 
+namespace {
+// The decoder thread: decodes ahead into every stream's ring, so the callers' frame only
+// hands over decoders and requests. It wakes on each request and, while any decoder has
+// more to give, every kDecodePeriod: the mixer takes under 1,000 frames of a ring in that
+// time, so a 0.5-s ring never runs dry while the thread gets the CPU at all.
+constexpr auto kDecodePeriod = std::chrono::milliseconds(20);
+constexpr size_t kDecodeFrames = 2048;  // a read's most
+std::condition_variable g_decode_wake;  // with g_mix
+PlatThread* g_decoder = nullptr;        // started and stopped by the kit's owner
+std::atomic<bool> g_threaded{false};    // the thread runs: kit_stream_server leaves it the work
+bool g_decoder_quit = false;            // under g_mix
+uint64_t g_requests = 0;      // under g_mix: raised by every request to the decoding side
+// One decoding side at a time: the thread's passes, or kit_stream_server's without it.
+std::mutex g_serve;
+
+void close_decoders(MediaAudio* const d[2]) {
+    media_audio_close(d[0]);
+    media_audio_close(d[1]);
+}
+
+// Under g_mix: what the stream holds is cleared and the decoding side drops what it has
+// decoded for it.
+void restart_locked(KitStream* s) {
+    s->count = s->rd = 0;
+    s->frac = 0;
+    s->dec_done = s->dec_error = false;
+    ++s->epoch;
+    s->rewind = false;
+    ++g_requests;
+}
+
+// Under g_mix: the decoders that replace the ones in use (none: stopped). Decoders handed
+// over before and not yet taken go to `stale`, for the caller to close outside the lock.
+void hand_over_locked(KitStream* s, MediaAudio* a, MediaAudio* b, MediaAudio* stale[2]) {
+    if (s->hand_over) {
+        stale[0] = s->handed[0];
+        stale[1] = s->handed[1];
+    }
+    s->handed[0] = a;
+    s->handed[1] = b;
+    s->hand_over = true;
+}
+
+// Under g_mix: the second track as a new two-track start finds it.
+void reset_track2(KitTrack2& t) {
+    t.done = t.error = false;
+    t.rd = t.count = 0;
+    for (int k = 0; k < 4; ++k) {
+        t.route_src[k] = k & 1;
+        t.route_gain[k] = k < 2 ? 0.f : 1.f;
+    }
+}
+
+void wake_decoder() { g_decode_wake.notify_one(); }
+}  // namespace
+
 KitStream* kit_stream_create() {
     KitStream* s = new KitStream;
     s->ring.assign(kRingFrames * 2, 0);
@@ -222,6 +295,7 @@ KitStream* kit_stream_create() {
 
 void kit_stream_destroy(KitStream* s) {
     if (!s) return;
+    bool later = false;
     {
         std::lock_guard<std::mutex> lk(g_mix);
         for (size_t i = 0; i < g_streams.size(); ++i)
@@ -229,60 +303,74 @@ void kit_stream_destroy(KitStream* s) {
                 g_streams.erase(g_streams.begin() + long(i));
                 break;
             }
+        // Out of the list, no decoding side can take it again; one that holds it now frees it.
+        later = s->decoding;
+        if (later) s->dead = true;
+        // The list moved under a pass that may be going on: it passes once more, so that no
+        // stream behind this one waits for a request it has already made.
+        ++g_requests;
     }
-    media_audio_close(s->dec);
-    if (s->t2) media_audio_close(s->t2->dec);
+    wake_decoder();
+    if (later) return;
+    close_decoders(s->dec);
+    if (s->hand_over) close_decoders(s->handed);
     delete s;
 }
 
 void kit_stream_stop(KitStream* s) {
     if (!s) return;
-    std::unique_ptr<KitTrack2> t2;
+    MediaAudio* stale[2] = {};
     {
         std::lock_guard<std::mutex> lk(g_mix);
         s->active = false;
-        s->count = s->rd = 0;
-        s->frac = 0;
-        t2 = std::move(s->t2);
+        restart_locked(s);
+        hand_over_locked(s, nullptr, nullptr, stale);
+        s->has_dec = s->pair = false;
     }
-    if (t2) media_audio_close(t2->dec);
-    media_audio_close(s->dec);
-    s->dec = nullptr;
-    s->dec_done = s->dec_error = false;
+    close_decoders(stale);
+    wake_decoder();
 }
 
 bool kit_stream_start(KitStream* s, const char* host_path, uint64_t offset, uint64_t size) {
     if (!s) return false;
-    kit_stream_stop(s);
-    s->dec = media_audio_open(host_path, offset, size, AUDIO_RATE);
-    std::lock_guard<std::mutex> lk(g_mix);
-    s->active = true;
-    s->paused = false;
-    s->started_data = false;
-    s->played = 0;
-    s->dec_error = s->dec == nullptr;
-    s->src_channels = s->dec ? media_audio_source_channels(s->dec) : 0;
-    return s->dec != nullptr;
+    MediaAudio* d = media_audio_open(host_path, offset, size, AUDIO_RATE);
+    MediaAudio* stale[2] = {};
+    {
+        std::lock_guard<std::mutex> lk(g_mix);
+        restart_locked(s);
+        hand_over_locked(s, d, nullptr, stale);
+        s->active = true;
+        s->paused = false;
+        s->started_data = false;
+        s->played = 0;
+        s->pair = false;
+        s->has_dec = d != nullptr;
+        s->dec_error = d == nullptr;
+        s->src_channels = d ? media_audio_source_channels(d) : 0;
+    }
+    close_decoders(stale);
+    wake_decoder();
+    return d != nullptr;
 }
 
 bool kit_stream_rewind(KitStream* s) {
-    if (!s || !s->dec || s->t2) return false;
-    // The decoder is the stream server's, which runs on this thread too.
-    if (!media_audio_rewind(s->dec)) return false;
-    std::lock_guard<std::mutex> lk(g_mix);
-    s->count = s->rd = 0;
-    s->frac = 0;
-    s->active = true;
-    s->paused = false;
-    s->started_data = false;
-    s->played = 0;
-    s->dec_done = s->dec_error = false;
+    if (!s) return false;
+    {
+        std::lock_guard<std::mutex> lk(g_mix);
+        if (!s->has_dec || s->pair) return false;
+        restart_locked(s);
+        s->rewind = !s->hand_over;  // a decoder not yet taken is at its first sample already
+        s->active = true;
+        s->paused = false;
+        s->started_data = false;
+        s->played = 0;
+    }
+    wake_decoder();
     return true;
 }
 
 bool kit_stream_start_pair(KitStream* s, const char* host_path, const uint64_t offset[2], const uint64_t size[2]) {
     if (!s) return false;
-    kit_stream_stop(s);
     // Without tracks (a refused file) the stream only reports its error.
     MediaAudio* a = offset && size ? media_audio_open(host_path, offset[0], size[0], AUDIO_RATE) : nullptr;
     MediaAudio* b = a ? media_audio_open(host_path, offset[1], size[1], AUDIO_RATE) : nullptr;
@@ -290,18 +378,29 @@ bool kit_stream_start_pair(KitStream* s, const char* host_path, const uint64_t o
         media_audio_close(a);
         a = nullptr;
     }
-    auto t2 = std::make_unique<KitTrack2>();
-    t2->dec = b;
-    t2->ring.assign(kRingFrames * 2, 0);
-    std::lock_guard<std::mutex> lk(g_mix);
-    s->dec = a;
-    s->active = true;
-    s->paused = false;
-    s->started_data = false;
-    s->played = 0;
-    s->dec_error = a == nullptr;
-    s->src_channels = a ? media_audio_source_channels(a) : 0;
-    if (a) s->t2 = std::move(t2);
+    std::unique_ptr<KitTrack2> made;
+    if (a && !s->t2) {
+        made = std::make_unique<KitTrack2>();
+        made->ring.assign(kRingFrames * 2, 0);
+    }
+    MediaAudio* stale[2] = {};
+    {
+        std::lock_guard<std::mutex> lk(g_mix);
+        restart_locked(s);
+        hand_over_locked(s, a, b, stale);
+        if (made) s->t2 = std::move(made);
+        s->active = true;
+        s->paused = false;
+        s->started_data = false;
+        s->played = 0;
+        s->has_dec = false;
+        s->pair = a != nullptr;
+        s->dec_error = a == nullptr;
+        s->src_channels = a ? media_audio_source_channels(a) : 0;
+        if (a) reset_track2(*s->t2);
+    }
+    close_decoders(stale);
+    wake_decoder();
     return a != nullptr;
 }
 
@@ -309,7 +408,7 @@ int32_t kit_stream_status(KitStream* s) {
     if (!s) return KIT_STREAM_STOP;
     std::lock_guard<std::mutex> lk(g_mix);
     if (!s->active) return KIT_STREAM_STOP;
-    const KitTrack2* t2 = s->t2.get();
+    const KitTrack2* t2 = s->pair ? s->t2.get() : nullptr;
     if ((s->dec_error && s->count == 0) || (t2 && t2->error && t2->count == 0)) return KIT_STREAM_ERROR;
     const bool done = s->dec_done && (!t2 || t2->done);
     const bool empty = s->count == 0 && (!t2 || t2->count == 0);
@@ -319,8 +418,13 @@ int32_t kit_stream_status(KitStream* s) {
 
 void kit_stream_pause(KitStream* s, bool on) {
     if (!s) return;
-    std::lock_guard<std::mutex> lk(g_mix);
-    s->paused = on;
+    {
+        std::lock_guard<std::mutex> lk(g_mix);
+        // A paused stream's ring does not drain, so the decoding side leaves it until asked.
+        if (s->paused && !on) ++g_requests;
+        s->paused = on;
+    }
+    wake_decoder();
 }
 
 void kit_stream_set_out_vol(KitStream* s, int32_t tenth_db) {
@@ -340,7 +444,7 @@ void kit_stream_route(KitStream* s, int src, int out, int32_t tenth_db) { kit_st
 void kit_stream_route_track(KitStream* s, int track, int src, int out, int32_t tenth_db) {
     if (!s || out < 0 || out > 3 || src < 0 || src > 1 || track < 0 || track > 1) return;
     std::lock_guard<std::mutex> lk(g_mix);
-    if (track == 1 && !s->t2) return;
+    if (track == 1 && !s->pair) return;
     int* srcs = track == 0 ? s->route_src : s->t2->route_src;
     float* gains = track == 0 ? s->route_gain : s->t2->route_gain;
     srcs[out] = src;
@@ -381,7 +485,11 @@ int kit_stream_push(KitStream* s, const int16_t* pcm, int frames) {
 int kit_stream_queued(KitStream* s) {
     if (!s) return 0;
     std::lock_guard<std::mutex> lk(g_mix);
-    return int(s->count);
+    const KitTrack2* t = s->pair ? s->t2.get() : nullptr;
+    if (!t) return int(s->count);
+    // The mix takes a frame of two tracks only while each has one or has ended.
+    if (s->dec_done == t->done) return int(s->dec_done ? std::max(s->count, t->count) : std::min(s->count, t->count));
+    return int(s->dec_done ? t->count : s->count);
 }
 
 void kit_stream_set_gains(KitStream* s, const float gains[4]) {
@@ -393,56 +501,178 @@ void kit_stream_set_gains(KitStream* s, const float gains[4]) {
     }
 }
 
-int kit_stream_source_channels(KitStream* s) { return s ? s->src_channels : 0; }
+int kit_stream_source_channels(KitStream* s) {
+    if (!s) return 0;
+    std::lock_guard<std::mutex> lk(g_mix);
+    return s->src_channels;
+}
 
 namespace {
+// One track's ring and its decoder's end, as the decoding side fills them.
+struct TrackRef {
+    std::vector<int16_t>* ring;
+    size_t* rd;
+    size_t* count;
+    bool* done;
+    bool* error;
+};
+
+TrackRef track_ref(KitStream* s, int track) {
+    if (track == 0) return {&s->ring, &s->rd, &s->count, &s->dec_done, &s->dec_error};
+    KitTrack2* t = s->t2.get();
+    return {&t->ring, &t->rd, &t->count, &t->done, &t->error};
+}
+
 // Decodes ahead into one track's ring until it is full or the decoder ends; the decoder
-// runs outside the lock, the ring is written under it.
-void fill_ring(MediaAudio* dec, std::vector<int16_t>& ring, const size_t& rd, size_t& count, bool& done, bool& error,
-               bool& started) {
-    int16_t buf[2048 * 2];
-    size_t space;
-    {
-        std::lock_guard<std::mutex> lk(g_mix);
-        space = kRingFrames - count;
-    }
-    while (space > 0) {
-        const int want = int(std::min<size_t>(space, 2048));
+// runs outside the lock, the ring is written under it. What was decoded for a start, stop
+// or rewind the stream has since left is dropped.
+void fill_track(KitStream* s, int track, uint32_t epoch) {
+    MediaAudio* dec = s->dec[track];
+    const TrackRef r = track_ref(s, track);
+    int16_t buf[kDecodeFrames * 2];
+    for (;;) {
+        size_t space;
+        {
+            std::lock_guard<std::mutex> lk(g_mix);
+            if (s->epoch != epoch || s->dead || *r.done) return;
+            space = kRingFrames - *r.count;
+        }
+        if (space == 0) return;
+        const int want = int(std::min<size_t>(space, kDecodeFrames));
         const int got = media_audio_read(dec, buf, want);
         std::lock_guard<std::mutex> lk(g_mix);
+        if (s->epoch != epoch) return;
         if (got <= 0) {
-            done = true;
-            error = got < 0;
-            break;
+            *r.done = true;
+            *r.error = got < 0;
+            return;
         }
-        size_t wr = (rd + count) % kRingFrames;
+        std::vector<int16_t>& ring = *r.ring;
+        size_t wr = (*r.rd + *r.count) % kRingFrames;
         for (int k = 0; k < got; ++k) {
             ring[wr * 2] = buf[k * 2];
             ring[wr * 2 + 1] = buf[k * 2 + 1];
             wr = (wr + 1) % kRingFrames;
         }
-        count += size_t(got);
-        started = true;
-        space -= size_t(got);
+        *r.count += size_t(got);
+        s->started_data = true;
     }
 }
-}  // namespace
 
-void kit_stream_server() {
+// One pass of the decoding side over every stream: it takes the decoders handed over (and
+// closes the ones they replace), seeks a rewound decoder back, and fills the rings. True
+// when a decoder in use has more to give.
+bool serve_pass() {
+    std::lock_guard<std::mutex> serve(g_serve);
+    bool more = false;
     for (size_t i = 0;; ++i) {
         KitStream* s;
+        MediaAudio* old[2] = {};
+        bool rewind, active;
+        uint32_t epoch;
         {
             std::lock_guard<std::mutex> lk(g_mix);
             if (i >= g_streams.size()) break;
             s = g_streams[i];
-            if (!s->active) continue;
+            if (s->hand_over) {
+                for (int t = 0; t < 2; ++t) {
+                    old[t] = s->dec[t];
+                    s->dec[t] = s->handed[t];
+                    s->handed[t] = nullptr;
+                }
+                s->hand_over = false;
+            }
+            rewind = s->rewind;
+            s->rewind = false;
+            epoch = s->epoch;
+            active = s->active;
+            if (!old[0] && !old[1] && !(active && (s->dec[0] || s->dec[1]))) continue;
+            s->decoding = true;
         }
-        // The decoders and the second track change only on this thread.
-        if (s->dec && !s->dec_done) fill_ring(s->dec, s->ring, s->rd, s->count, s->dec_done, s->dec_error, s->started_data);
-        if (KitTrack2* t = s->t2.get(); t && t->dec && !t->done)
-            fill_ring(t->dec, t->ring, t->rd, t->count, t->done, t->error, s->started_data);
+        close_decoders(old);
+        if (rewind && s->dec[0] && !media_audio_rewind(s->dec[0])) {
+            // It cannot seek: an error, which the stream layer answers by starting the file again.
+            std::lock_guard<std::mutex> lk(g_mix);
+            if (s->epoch == epoch) s->dec_done = s->dec_error = true;
+        } else if (active) {
+            for (int t = 0; t < 2; ++t)
+                if (s->dec[t]) fill_track(s, t, epoch);
+        }
+        bool dead;
+        {
+            std::lock_guard<std::mutex> lk(g_mix);
+            s->decoding = false;
+            dead = s->dead;
+            if (!dead && s->active && !s->paused && s->epoch == epoch)
+                more |= (s->dec[0] && !s->dec_done) || (s->dec[1] && s->pair && !s->t2->done);
+        }
+        if (dead) {
+            // Destroyed meanwhile and out of the list: the next stream moved into this place.
+            close_decoders(s->dec);
+            if (s->hand_over) close_decoders(s->handed);
+            delete s;
+            --i;
+        }
+    }
+    return more;
+}
+
+void decoder_main() {
+    std::unique_lock<std::mutex> lk(g_mix);
+    while (!g_decoder_quit) {
+        const uint64_t seen = g_requests;
+        lk.unlock();
+        const bool more = serve_pass();
+        lk.lock();
+        auto asked = [&] { return g_decoder_quit || g_requests != seen; };
+        if (more) g_decode_wake.wait_for(lk, kDecodePeriod, asked);
+        else g_decode_wake.wait(lk, asked);
     }
 }
+}  // namespace
+
+void kit_stream_decoder_start() {
+    if (g_decoder) return;
+    {
+        std::lock_guard<std::mutex> lk(g_mix);
+        g_decoder_quit = false;
+    }
+    g_decoder = plat_thread_start(decoder_main, -1, "qvd-stream");
+    g_threaded.store(g_decoder != nullptr, std::memory_order_release);
+}
+
+void kit_stream_decoder_stop() {
+    if (!g_decoder) return;
+    {
+        std::lock_guard<std::mutex> lk(g_mix);
+        g_decoder_quit = true;
+    }
+    g_decode_wake.notify_all();
+    plat_thread_join(g_decoder);
+    g_decoder = nullptr;
+    g_threaded.store(false, std::memory_order_release);
+}
+
+bool kit_stream_decoder_running() { return g_threaded.load(std::memory_order_acquire); }
+
+void kit_stream_server() {
+    if (!g_threaded.load(std::memory_order_acquire)) serve_pass();
+}
+
+namespace {
+bool g_closed = false;  // under g_mix: the program is ending; the mix adds nothing
+
+// A program that ends without the sound layer's shutdown (an early exit) joins the thread
+// here, and an output still open mixes silence from now on, before the lock and the lists
+// they use go (they were made before this object, so they go after it).
+struct KitAtExit {
+    ~KitAtExit() {
+        kit_stream_decoder_stop();
+        std::lock_guard<std::mutex> lk(g_mix);
+        g_closed = true;
+    }
+} g_kit_at_exit;
+}  // namespace
 
 // ---- the archive
 
@@ -496,6 +726,7 @@ bool kit_archive_entry(int32_t entry, uint64_t* offset, uint64_t* size) {
 void kit_mix(float* out, int frames) {
     if (!out || frames <= 0) return;
     std::lock_guard<std::mutex> lk(g_mix);
+    if (g_closed) return;
     for (KitCuePlayer* p : g_players) {
         if (!p->playing || !p->cue) continue;
         const CueData& c = *p->cue;
@@ -523,7 +754,7 @@ void kit_mix(float* out, int frames) {
         if (!s->active || s->paused) continue;
         float g[4];
         for (int k = 0; k < 4; ++k) g[k] = s->route_gain[k] * s->vol;
-        KitTrack2* t = s->t2.get();
+        KitTrack2* t = s->pair ? s->t2.get() : nullptr;
         if (!t) {
             for (int f = 0; f < frames && s->count > 0; ++f) {
                 const int16_t* fr = &s->ring[s->rd * 2];

@@ -1,7 +1,7 @@
 // Our sound kit: cue sheets, cue players and stream players mixed into the four
 // output channels (main pair, second pair). The main thread drives it; the output
-// thread (or a test, through kit_mix) pulls mixed sound. Every call is safe while
-// the output runs.
+// thread (or a test, through kit_mix) pulls mixed sound, and the kit's decoder thread
+// (when started) decodes the streams. Every call is safe while the output runs.
 #pragma once
 #include <cstdint>
 
@@ -55,7 +55,8 @@ bool kit_stream_start(KitStream* s, const char* host_path, uint64_t offset = 0, 
 bool kit_stream_start_pair(KitStream* s, const char* host_path, const uint64_t offset[2], const uint64_t size[2]);
 void kit_stream_stop(KitStream* s);
 // Plays a single-file stream again from its start on the decoder it has open, without
-// reopening the file; false (the stream unchanged) when it has none or cannot seek.
+// reopening the file; false (the stream unchanged) when it has none. The seek is the
+// decoding side's: one that fails leaves the stream in error (status 6).
 bool kit_stream_rewind(KitStream* s);
 int32_t kit_stream_status(KitStream* s);
 void kit_stream_pause(KitStream* s, bool on);
@@ -70,6 +71,7 @@ int kit_stream_source_channels(KitStream* s);
 // A stream fed by its owner (movie sound): 48 kHz stereo pushed as it is decoded.
 void kit_stream_open_feed(KitStream* s);
 int kit_stream_push(KitStream* s, const int16_t* stereo, int frames);  // frames taken (ring space)
+// Frames the mix can take now (two tracks: while each has one or has ended).
 int kit_stream_queued(KitStream* s);
 void kit_stream_set_gains(KitStream* s, const float gains[4]);  // outputs 0..3 from sources 0,1,0,1
 
@@ -80,7 +82,17 @@ bool kit_archive_ready();
 bool kit_archive_entry(int32_t entry, uint64_t* offset, uint64_t* size);
 const char* kit_archive_path();
 
-// Decodes ahead for every stream (main thread, once per frame).
+// The streams' decoding: a thread of the kit's between decoder_start and decoder_stop (the
+// program's sound set-up and shutdown), so that the callers' frame only hands over decoders
+// and requests; without it kit_stream_server decodes ahead on the calling thread (tests).
+// Starts return once the file is open; a rewind's seek happens on the decoding side, and a
+// decoder that cannot seek reports an error there. The thread's start and stop and the server
+// calls come from one thread, and a stream's starts from one thread at a time; its other calls
+// (a feed's stop and pushes from a movie's thread) from any.
+void kit_stream_decoder_start();
+void kit_stream_decoder_stop();  // joins the thread; the streams keep their decoders
+bool kit_stream_decoder_running();
+// Once per frame: decodes ahead for every stream here when no decoder thread runs.
 void kit_stream_server();
 // Mixes frames × 4 floats into out (added to what is there).
 void kit_mix(float* out, int frames);

@@ -113,6 +113,7 @@ void snd_init() {
     snd_setup_core(pan);
     SoundState& s = snd_state();
     s.output_open = audio_open(snd_output_fill, nullptr);
+    kit_stream_decoder_start();
     for (const SheetFile& f : kSheets) snd_cuesheet_load(f.slot, f.file);
     s.cue_db = dbhd_load("rom/sound/snddb.bin");
     adx_init();
@@ -148,6 +149,7 @@ void snd_exit() {
     // The output thread must not mix while the players go away.
     if (s.output_open) audio_close();
     s.output_open = false;
+    kit_stream_decoder_stop();
     snd_teardown_core();
     dbhd_free(s.cue_db);
     s.cue_db = nullptr;

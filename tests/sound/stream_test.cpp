@@ -1,9 +1,12 @@
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "base/bytes.h"
 #include "base/faillog.h"
@@ -365,4 +368,299 @@ TEST(StreamValues, MalformedVoiceTablesAreRefused) {
     }
     std::vector<uint8_t> unterminated(good.begin(), good.end() - 1);
     EXPECT_FALSE(adx_parse_voice_table(unterminated.data(), uint32_t(unterminated.size())));
+}
+
+namespace {
+// A stereo sweep with its sides apart, so a frame out of place or a side swapped shows.
+std::vector<int16_t> sweep(int frames) {
+    std::vector<int16_t> pcm(size_t(frames) * 2);
+    for (int i = 0; i < frames; ++i) {
+        const double t = double(i) / 32000.0;
+        pcm[size_t(i) * 2] = int16_t(12000.0 * std::sin(2 * M_PI * (200.0 + 400.0 * t) * t));
+        pcm[size_t(i) * 2 + 1] = int16_t(9000.0 * std::sin(2 * M_PI * 330.0 * t + 1.0));
+    }
+    return pcm;
+}
+
+// The stream's sound as the mix gives it, 800 frames a step, to its play end, `rounds` times
+// (rewound at each end); a step is mixed only once the ring holds it or the decoder has
+// ended, so that the decoding side's timing leaves no gap. The status right after a rewind
+// goes to `after_rewind`.
+std::vector<float> play(KitStream* s, int rounds, std::vector<int32_t>* after_rewind = nullptr) {
+    std::vector<float> all, buf(800 * 4);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (int r = 0; r < rounds; ++r) {
+        if (r > 0) {
+            EXPECT_TRUE(kit_stream_rewind(s));
+            if (after_rewind) after_rewind->push_back(kit_stream_status(s));
+        }
+        for (;;) {
+            kit_stream_server();
+            const int32_t st = kit_stream_status(s);
+            if (st == KIT_STREAM_PLAYEND || st == KIT_STREAM_ERROR || st == KIT_STREAM_STOP) break;
+            if (kit_stream_queued(s) < 800 && st != KIT_STREAM_DECEND) {
+                if (std::chrono::steady_clock::now() > deadline) {
+                    ADD_FAILURE() << "the stream stopped coming";
+                    return all;
+                }
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+                continue;
+            }
+            std::fill(buf.begin(), buf.end(), 0.f);
+            kit_mix(buf.data(), 800);
+            all.insert(all.end(), buf.begin(), buf.end());
+        }
+    }
+    return all;
+}
+
+class KitDecoding : public ::testing::Test {
+protected:
+    std::string dir, one, two, brief;
+    uint64_t off[2] = {}, size[2] = {};
+    void SetUp() override {
+        char tmpl[] = "/tmp/qvd_kitdec_XXXXXX";
+        dir = mkdtemp(tmpl);
+        // 1.5 s at 32 kHz: three rings' worth at 48 kHz, so the ring is refilled as it drains.
+        one = dir + "/sweep.adx";
+        const std::vector<int16_t> pcm = sweep(48000);
+        ASSERT_TRUE(media_write_adx(one.c_str(), pcm.data(), 48000, 2, 32000));
+        // Most of a ring: decoded whole in one pass, ending there.
+        brief = dir + "/brief.adx";
+        ASSERT_TRUE(media_write_adx(brief.c_str(), pcm.data(), 15000, 2, 32000));
+        // Two tracks in one file: the sweep, then a short square wave.
+        std::string sq = dir + "/square.adx";
+        const std::vector<int16_t> sqp = square(20000, 2, 8000);
+        ASSERT_TRUE(media_write_adx(sq.c_str(), sqp.data(), 20000, 2, 32000));
+        std::vector<char> joined;
+        for (const std::string* f : {&one, &sq}) {
+            std::ifstream in(*f, std::ios::binary);
+            const std::vector<char> b((std::istreambuf_iterator<char>(in)), {});
+            const int k = f == &one ? 0 : 1;
+            off[k] = joined.size();
+            size[k] = b.size();
+            joined.insert(joined.end(), b.begin(), b.end());
+        }
+        two = dir + "/two.bin";
+        std::ofstream(two, std::ios::binary).write(joined.data(), std::streamsize(joined.size()));
+    }
+    void TearDown() override {
+        kit_stream_decoder_stop();
+        std::filesystem::remove_all(dir);
+    }
+    // The sweep played twice (rewound once) and the two-track file once.
+    void play_both(std::vector<float>* single, std::vector<float>* paired, std::vector<int32_t>* after_rewind) {
+        KitStream* s = kit_stream_create();
+        EXPECT_TRUE(kit_stream_start(s, one.c_str()));
+        *single = play(s, 2, after_rewind);
+        EXPECT_TRUE(kit_stream_start_pair(s, two.c_str(), off, size));
+        EXPECT_FALSE(kit_stream_rewind(s)) << "two tracks start from their file";
+        *paired = play(s, 1);
+        kit_stream_destroy(s);
+    }
+};
+}  // namespace
+
+// The decoder thread hands the mix the very samples the caller's own decoding does: the
+// whole file, in order, on the main pair as the media layer decodes it, again after a rewind,
+// and two tracks in step.
+TEST_F(KitDecoding, TheThreadMixesTheSamplesTheCallerDecodes) {
+    std::vector<int16_t> want;
+    {
+        MediaAudio* m = media_audio_open(one.c_str(), 0, 0, 48000);
+        ASSERT_NE(m, nullptr);
+        std::vector<int16_t> buf(4096 * 2);
+        int n;
+        while ((n = media_audio_read(m, buf.data(), 4096)) > 0) want.insert(want.end(), buf.begin(), buf.begin() + 2 * n);
+        media_audio_close(m);
+    }
+    const size_t frames = want.size() / 2;
+    ASSERT_GT(frames, size_t(70000));
+
+    std::vector<float> here_one, here_two, thread_one, thread_two;
+    std::vector<int32_t> rewound_here, rewound_thread;
+    ASSERT_FALSE(kit_stream_decoder_running());
+    play_both(&here_one, &here_two, &rewound_here);
+    kit_stream_decoder_start();
+    ASSERT_TRUE(kit_stream_decoder_running());
+    play_both(&thread_one, &thread_two, &rewound_thread);
+
+    // Each play is whole steps of 800 frames; the last one pads with silence.
+    const size_t per_play = (frames + 799) / 800 * 800;
+    ASSERT_EQ(here_one.size(), 2 * per_play * 4);
+    for (size_t f = 0; f < frames; ++f) {
+        for (int r = 0; r < 2; ++r) {
+            const size_t at = (size_t(r) * per_play + f) * 4;
+            ASSERT_EQ(here_one[at], float(want[f * 2]) / 32768.f) << "frame " << f << ", play " << r;
+            ASSERT_EQ(here_one[at + 1], float(want[f * 2 + 1]) / 32768.f) << "frame " << f << ", play " << r;
+            ASSERT_EQ(here_one[at + 2], 0.f);
+        }
+    }
+    EXPECT_TRUE(thread_one == here_one) << "one track: the thread's mix differs";
+    // Two tracks: the sweep on the main pair, the shorter square wave (30,000 frames at 48 kHz)
+    // beside it on the second pair, then silence there.
+    ASSERT_EQ(here_two.size(), per_play * 4);
+    for (size_t f = 0; f < frames; ++f) ASSERT_EQ(here_two[f * 4], float(want[f * 2]) / 32768.f) << "frame " << f;
+    EXPECT_GT(std::fabs(here_two[100 * 4 + 2]), 0.15f);
+    EXPECT_EQ(here_two[31000 * 4 + 2], 0.f);
+    EXPECT_TRUE(thread_two == here_two) << "two tracks: the thread's mix differs";
+    // A rewound stream has nothing until the decoding side's seek: here, the next server call.
+    EXPECT_EQ(rewound_here, std::vector<int32_t>{KIT_STREAM_PREP});
+    ASSERT_EQ(rewound_thread.size(), 1u);
+    EXPECT_TRUE(rewound_thread[0] == KIT_STREAM_PREP || rewound_thread[0] == KIT_STREAM_PLAYING);
+}
+
+// Starts, stops, rewinds and destroys while the thread decodes: the statuses the callers read
+// at once, nothing freed under the thread, and a stream outliving the thread decoded by the
+// caller after it.
+TEST_F(KitDecoding, RequestsWhileTheThreadDecodes) {
+    kit_stream_decoder_start();
+    for (int i = 0; i < 40; ++i) {
+        KitStream* s = kit_stream_create();
+        ASSERT_TRUE(kit_stream_start(s, one.c_str()));
+        const int32_t st = kit_stream_status(s);
+        EXPECT_TRUE(st == KIT_STREAM_PREP || st == KIT_STREAM_PLAYING) << st;
+        std::this_thread::sleep_for(std::chrono::microseconds(50 * (i % 7)));
+        switch (i % 4) {
+        case 0:
+            kit_stream_stop(s);
+            EXPECT_EQ(kit_stream_status(s), KIT_STREAM_STOP);
+            EXPECT_EQ(kit_stream_queued(s), 0);
+            break;
+        case 1:
+        {
+            EXPECT_TRUE(kit_stream_rewind(s));
+            const int32_t r = kit_stream_status(s);  // the thread may have refilled it already
+            EXPECT_TRUE(r == KIT_STREAM_PREP || r == KIT_STREAM_PLAYING) << r;
+            break;
+        }
+        case 2:
+            EXPECT_FALSE(kit_stream_start(s, (dir + "/missing.adx").c_str()));
+            EXPECT_EQ(kit_stream_status(s), KIT_STREAM_ERROR);
+            break;
+        default:
+            EXPECT_TRUE(kit_stream_start_pair(s, two.c_str(), off, size));
+            break;
+        }
+        kit_stream_destroy(s);
+    }
+    KitStream* kept = kit_stream_create();
+    ASSERT_TRUE(kit_stream_start(kept, one.c_str()));
+    kit_stream_decoder_stop();
+    EXPECT_FALSE(kit_stream_decoder_running());
+    std::vector<float> buf(800 * 4);
+    kit_mix(buf.data(), 800);
+    kit_stream_server();
+    EXPECT_EQ(kit_stream_queued(kept), int(kit_rate() / 2)) << "the caller fills the ring again";
+    EXPECT_EQ(kit_stream_status(kept), KIT_STREAM_PLAYING);
+    kit_stream_destroy(kept);
+}
+
+// A stream taken out of the list while the thread decodes another one moves the rest of the
+// list under the thread's pass: a start asked for before that pass is still served, even
+// when no stream then has more to give (no timed wake to find it later). The thread starts
+// after the requests, so its first pass is the one that finds them.
+TEST_F(KitDecoding, AStartIsServedWhenAnEarlierStreamGoesDuringThePass) {
+    for (int i = 0; i < 24; ++i) {
+        KitStream* gone = kit_stream_create();
+        KitStream* busy = kit_stream_create();
+        KitStream* next = kit_stream_create();
+        ASSERT_TRUE(kit_stream_start(busy, brief.c_str()));
+        ASSERT_TRUE(kit_stream_start(next, brief.c_str()));
+        kit_stream_decoder_start();
+        std::this_thread::sleep_for(std::chrono::microseconds(150 * (i % 8)));
+        kit_stream_destroy(gone);
+        // Either may be the one the moved list hides from the pass.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while ((kit_stream_status(busy) != KIT_STREAM_DECEND || kit_stream_status(next) != KIT_STREAM_DECEND) &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_EQ(kit_stream_status(busy), KIT_STREAM_DECEND) << "round " << i;
+        EXPECT_EQ(kit_stream_status(next), KIT_STREAM_DECEND) << "round " << i;
+        EXPECT_EQ(kit_stream_queued(next), kit_stream_queued(busy)) << "round " << i;
+        kit_stream_decoder_stop();
+        kit_stream_destroy(busy);
+        kit_stream_destroy(next);
+    }
+}
+
+// A file that fails partway (a WAV file of ours cut inside a sample frame, whose last piece
+// its decoder refuses) plays what came before the cut and then reports an error, on the thread
+// as on the caller's decoding, after the ring has been refilled once.
+TEST_F(KitDecoding, ADecoderThatFailsPartwayPlaysWhatCameAndReportsAnError) {
+    const std::vector<int16_t> pcm = sweep(48000);
+    const uint32_t data_bytes = uint32_t(pcm.size() * 2);
+    std::vector<uint8_t> w(44);
+    std::memcpy(w.data(), "RIFF", 4);
+    bytes::put_u32le(w.data() + 4, 36 + data_bytes);
+    std::memcpy(w.data() + 8, "WAVEfmt ", 8);
+    bytes::put_u32le(w.data() + 16, 16);
+    w[20] = 1;  // integer PCM, two channels of 16 bits at 32 kHz
+    w[22] = 2;
+    bytes::put_u32le(w.data() + 24, 32000);
+    bytes::put_u32le(w.data() + 28, 32000 * 4);
+    w[32] = 4;
+    w[34] = 16;
+    std::memcpy(w.data() + 36, "data", 4);
+    bytes::put_u32le(w.data() + 40, data_bytes);
+    // 20,480 frames (past one ring at 48 kHz) and half of the next one.
+    const auto* from = reinterpret_cast<const uint8_t*>(pcm.data());
+    w.insert(w.end(), from, from + 20480 * 4 + 2);
+    const std::string broken = dir + "/broken.wav";
+    std::ofstream(broken, std::ios::binary).write(reinterpret_cast<const char*>(w.data()), std::streamsize(w.size()));
+    std::vector<float> mixed[2];
+    for (int threaded = 0; threaded < 2; ++threaded) {
+        if (threaded) kit_stream_decoder_start();
+        KitStream* s = kit_stream_create();
+        ASSERT_TRUE(kit_stream_start(s, broken.c_str()));
+        mixed[threaded] = play(s, 1);
+        EXPECT_EQ(kit_stream_status(s), KIT_STREAM_ERROR) << "threaded " << threaded;
+        kit_stream_destroy(s);
+    }
+    EXPECT_GT(mixed[0].size() / 4, size_t(kit_rate() / 2) + 6000);
+    EXPECT_GT(std::fabs(mixed[0][(30000 * 4)]), 0.f) << "the sound before the cut";
+    EXPECT_TRUE(mixed[1] == mixed[0]) << "the thread's mix differs";
+}
+
+// A paused stream with a full ring lets the thread sleep; leaving the pause wakes it, so the
+// ring is refilled as the mix drains it and the whole file still comes, in order.
+TEST_F(KitDecoding, LeavingAPauseWakesTheThreadForTheRestOfTheFile) {
+    KitStream* s = kit_stream_create();
+    ASSERT_TRUE(kit_stream_start(s, one.c_str()));
+    const std::vector<float> whole = play(s, 1);
+    kit_stream_decoder_start();
+    ASSERT_TRUE(kit_stream_start(s, one.c_str()));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (kit_stream_queued(s) < int(kit_rate() / 2) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(kit_stream_queued(s), int(kit_rate() / 2));
+    kit_stream_pause(s, true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));  // past the thread's timed wakes
+    kit_stream_pause(s, false);
+    EXPECT_TRUE(play(s, 1) == whole);
+    kit_stream_destroy(s);
+}
+
+// A program that ends without the sound shutdown, with the thread running and the output
+// still mixing, ends as it asked: the thread is joined and the mix touches nothing of the
+// kit's as it goes.
+TEST(KitExit, AProgramEndingWithTheThreadAndTheOutputRunningEndsCleanly) {
+    // A fresh process: a forked one would inherit the other suites' driver threads, which
+    // its own exit handlers then wait for.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            kit_stream_decoder_start();
+            static KitStream* s = kit_stream_create();  // held, so no leak check counts it
+            kit_stream_open_feed(s);
+            const std::vector<int16_t> pcm(48000 * 2, 1000);
+            kit_stream_push(s, pcm.data(), 48000);
+            std::thread([] {
+                std::vector<float> out(512 * 4);
+                for (;;) kit_mix(out.data(), 512);
+            }).detach();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            std::exit(3);
+        },
+        ::testing::ExitedWithCode(3), "");
 }
