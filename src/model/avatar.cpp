@@ -14,6 +14,7 @@
 #include "model/canvas.h"
 #include "model/inst_pool.h"
 #include "model/lifecycle.h"
+#include "render/render_thread.h"
 #include "render/target.h"
 #include "ui2d/spr.h"
 #include "ui2d/spr_queue.h"
@@ -46,6 +47,41 @@ void unload_sprites(AvatarInst* a) {
 }
 
 int take_slot() { return g_pool.take_canvas(kFirstCanvas); }
+
+// Composes `a` into canvas `slot`, taken for it; false (the slot given back) when the work
+// target is missing. After a wait for the frame in hand, none at the frame swap.
+bool compose_into(AvatarInst* a, int slot) {
+    CanvasPass pass;
+    if (!canvas_begin(RT_AVT_CHARA00, &pass)) {
+        avatar_target_slot_free(slot);
+        return false;
+    }
+    a->target = slot;
+    a->flags |= AV_TARGET;
+    // Each layer is drawn over what is there (the layers in drawing order).
+    for (int i = 0; i < a->layer_count; ++i) {
+        const AvatarLayer& L = g_data->layers[size_t(a->layers[i])];
+        if (L.sprite_id < 0) continue;
+        SprDraw r;
+        spr_draw_init(&r);
+        r.sprite_id = uint32_t(L.sprite_id);
+        r.pos[0] = L.x;
+        r.pos[1] = L.y;
+        r.color = L.tinted ? (a->colour | 0xFF000000u) : 0xFFFFFFFFu;
+        r.blend = 0;
+        r.program = 0;
+        canvas_draw(r);
+    }
+    canvas_copy_to(slot, pass);
+    canvas_end(&pass);
+    return true;
+}
+
+// What follows a composition, wherever it ran: the part sprites go once the canvas holds them.
+void composed(AvatarInst* a) {
+    if (a->flags & AV_TARGET) avatar_unload(a);
+    a->flags |= AV_COMPOSED;
+}
 
 void anchor_of(uint32_t bits, const AvatarInst& a, const SprDraw& r, float* ax, float* ay) {
     static const struct {
@@ -248,6 +284,24 @@ void avatar_pool_update() {
     for (AvatarInst& a : g_pool.items)
         if ((a.flags & AV_IN_USE) && (a.flags & AV_POOLED) && (a.flags & AV_PARTS) && !(a.flags & AV_COMPOSED))
             avatar_update(&a, false);
+}
+
+void avatar_pool_compose_at_swap() {
+    // Without a render thread the step's own composition waits for nothing.
+    if (!g_pool.enabled || !g_data || !render_thread_running()) return;
+    for (AvatarInst& a : g_pool.items) {
+        if (!(a.flags & AV_IN_USE) || !(a.flags & AV_POOLED) || !(a.flags & AV_PARTS) || (a.flags & AV_COMPOSED))
+            continue;
+        // Only what the step would compose now, its sprites asked for and in; loads start
+        // at the step, as before.
+        if (!(a.flags & (AV_LOADED | AV_LOADING)) || avatar_is_loading(&a)) continue;
+        // A canvas given back since the last kick may be drawn by the frame about to be
+        // handed over; with no other free, the step composes after the frame in hand.
+        const int slot = g_pool.take_canvas_settled(kFirstCanvas, render_thread_kicks());
+        if (slot < 0) continue;
+        compose_into(&a, slot);
+        composed(&a);
+    }
 }
 
 AvatarInst* avatar_create(int32_t key) { return g_pool.create(key); }
@@ -453,39 +507,14 @@ bool avatar_update(AvatarInst* a, bool immediate) {
     if (avatar_is_loading(a)) return false;
     if (a->flags & AV_LOADING) return false;
     avatar_render_to_texture(a);
-    if (a->flags & AV_TARGET) avatar_unload(a);
-    a->flags |= AV_COMPOSED;
+    composed(a);
     return true;
 }
 
 bool avatar_render_to_texture(AvatarInst* a) {
     if (!a || !g_data) return false;
     const int slot = take_slot();
-    if (slot < 0) return false;
-    CanvasPass pass;
-    if (!canvas_begin(RT_AVT_CHARA00, &pass)) {
-        avatar_target_slot_free(slot);
-        return false;
-    }
-    a->target = slot;
-    a->flags |= AV_TARGET;
-    // Each layer is drawn over what is there (the layers in drawing order).
-    for (int i = 0; i < a->layer_count; ++i) {
-        const AvatarLayer& L = g_data->layers[size_t(a->layers[i])];
-        if (L.sprite_id < 0) continue;
-        SprDraw r;
-        spr_draw_init(&r);
-        r.sprite_id = uint32_t(L.sprite_id);
-        r.pos[0] = L.x;
-        r.pos[1] = L.y;
-        r.color = L.tinted ? (a->colour | 0xFF000000u) : 0xFFFFFFFFu;
-        r.blend = 0;
-        r.program = 0;
-        canvas_draw(r);
-    }
-    canvas_copy_to(slot, pass);
-    canvas_end(&pass);
-    return true;
+    return slot >= 0 && compose_into(a, slot);
 }
 
 bool avatar_release_texture(AvatarInst* a) {
@@ -499,7 +528,7 @@ bool avatar_release_texture(AvatarInst* a) {
 }
 
 bool avatar_target_slot_free(int slot) {
-    return slot < 0 || g_pool.free_canvas(kFirstCanvas, slot);
+    return slot < 0 || g_pool.free_canvas(kFirstCanvas, slot, render_thread_kicks());
 }
 
 const Texture* avatar_get_texture(const AvatarInst* a) {

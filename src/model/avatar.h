@@ -94,6 +94,10 @@ int avatar_group_step(int level, int group);
 void avatar_pool_construct();
 void avatar_pool_enable();
 void avatar_pool_update();
+// At the frame swap (main thread, the render thread idle): composes the pooled avatars the
+// step's pool update would compose now, so that composition does not wait for a frame in
+// hand; never into a canvas the frame about to be handed over may draw.
+void avatar_pool_compose_at_swap();
 void avatar_clear(AvatarInst* a);
 AvatarInst* avatar_create(int32_t key);
 AvatarInst* avatar_find(int32_t key);

@@ -15,6 +15,7 @@
 #include "model/canvas.h"
 #include "model/inst_pool.h"
 #include "model/lifecycle.h"
+#include "render/render_thread.h"
 #include "render/target.h"
 #include "ui2d/spr.h"
 #include "ui2d/spr_queue.h"
@@ -449,7 +450,7 @@ bool emblem_release_texture(EmblemInst* e) {
 }
 
 bool emblem_target_slot_free(int slot) {
-    return slot < 0 || g_pool.free_canvas(EMBLEM_CANVAS_FIRST, slot);
+    return slot < 0 || g_pool.free_canvas(EMBLEM_CANVAS_FIRST, slot, render_thread_kicks());
 }
 
 bool emblem_render_to_texture(EmblemInst* e) {

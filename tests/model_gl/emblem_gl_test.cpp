@@ -2,12 +2,15 @@
 // from the canvas texture; a mark alone; and the composed emblem drawn as one sprite.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/dbhd.h"
@@ -16,8 +19,12 @@
 #include "model/avatar_write.h"
 #include "model/emblem.h"
 #include "render/gl_api.h"
+#include "render/render_core.h"
+#include "render/render_imports.h"
+#include "render/render_thread.h"
 #include "render/target.h"
 #include "render/texture.h"
+#include "support/scoped_imports.h"
 #include "input/pad_state.h"
 #include "testmenu/avttest.h"
 #include "testmenu/dbg_screens.h"
@@ -244,10 +251,9 @@ void demo_avatar_bank(EmblemGl& t) {
     }));
 }
 
-// A composed avatar's canvas, rows bottom first; QVD_FRAME_DUMP=<folder> writes it as <name>.ppm.
-std::vector<uint8_t> avatar_canvas(const AvatarInst* a, const char* name) {
+// An avatar canvas's texture, rows bottom first; QVD_FRAME_DUMP=<folder> writes it as <name>.ppm.
+std::vector<uint8_t> canvas_pixels(const Texture* t, const char* name) {
     std::vector<uint8_t> c(256 * 256 * 4);
-    const Texture* t = avatar_get_texture(a);
     if (!t) return c;
     glBindTexture(GL_TEXTURE_2D, t->gl_name);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -262,6 +268,9 @@ std::vector<uint8_t> avatar_canvas(const AvatarInst* a, const char* name) {
         }
     }
     return c;
+}
+std::vector<uint8_t> avatar_canvas(const AvatarInst* a, const char* name) {
+    return canvas_pixels(avatar_get_texture(a), name);
 }
 
 // The demo avatar composed into its 256 x 256 canvas: the tinted base (white texels take
@@ -350,6 +359,125 @@ TEST_F(EmblemGl, AvatarTestScreenComposesItsPicks) {
     spr_queue_clear();
     avttest_exit(w.get());
     EXPECT_EQ(spr_bank_refs(kAvatarBank), 0);
+    avatar_pool_construct();
+}
+
+// A pooled avatar of the demo data (part 1, the hair, over the base when `hair`) made as a
+// screen makes it: its sprites asked for, their texture not read yet.
+AvatarInst* portrait(int32_t key, bool hair) {
+    AvatarInst* a = avatar_create(key);
+    if (!a) return nullptr;
+    const int32_t list[1] = {1};
+    avatar_fill_part_list(0, a, list, hair ? 1 : 0);
+    a->flags |= AV_OWN_LOADS;
+    avatar_update(a, false);
+    return a;
+}
+
+// A render thread that draws nothing, its frame held while g_hold is set: a wait for the
+// frame in hand shows as the hold let go by the watchdog.
+std::atomic<bool> g_hold{false};
+bool attach_nothing() { return true; }
+void no_step() {}
+void held_frame() {
+    while (g_hold.load()) std::this_thread::yield();
+}
+struct NothingDrawn {
+    explicit NothingDrawn(RenderImports& t) : imp(t) {
+        imp->thread_attach = attach_nothing;
+        imp->thread_setup = no_step;
+        imp->thread_frame = held_frame;
+        imp->thread_present = no_step;
+        imp->thread_detach = no_step;
+    }
+    ScopedImports<RenderImports> imp;
+};
+
+// With the render thread running, a portrait whose sprites come in is composed at the frame
+// swap, where the render thread is idle, into the same picture the step composes without a
+// render thread; the step after the kick has nothing left to compose, so it does not wait
+// for the frame in hand (that wait was a drawn battle's longest main-thread frames).
+TEST_F(EmblemGl, APortraitIsComposedAtTheFrameSwapNotAfterTheFrameInHand) {
+    demo_avatar_bank(*this);
+    avatar_pool_enable();
+    AvatarInst* ref = portrait(1, true);
+    ASSERT_NE(ref, nullptr);
+    ASSERT_FALSE(ref->flags & AV_COMPOSED) << "its texture is read in the background";
+    spr_bank_step();
+    avatar_pool_update();
+    ASSERT_TRUE(ref->flags & AV_TARGET);
+    const std::vector<uint8_t> want = avatar_canvas(ref, "avatar_at_step");
+    EXPECT_PRED2(near, at(want, 67, 255 - 19, 256), 0xFF2040C0u) << "the hair";
+    avatar_release(&ref);
+
+    NothingDrawn fake(render_imports());
+    ASSERT_TRUE(render_thread_launch());
+    AvatarInst* a = portrait(2, true);
+    const bool asked = a && (a->flags & AV_LOADING) && !(a->flags & AV_COMPOSED);
+    render_frame_swap();  // the bank's read, then the composition
+    const bool at_swap = a && (a->flags & AV_TARGET);
+    g_hold = true;
+    render_thread_kick();
+    while (render_thread_kick_state() != 2) std::this_thread::yield();
+    std::thread watchdog([] {
+        for (int i = 0; i < 300 && g_hold.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        g_hold = false;
+    });
+    avatar_pool_update();  // the step
+    const bool held = g_hold.load();
+    g_hold = false;
+    watchdog.join();
+    render_thread_sync();
+    render_thread_stop();
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(at_swap) << "composed at the swap";
+    EXPECT_TRUE(held) << "the step waited for the frame in hand";
+    EXPECT_TRUE(a && avatar_canvas(a, "avatar_at_swap") == want) << "the step's picture";
+    EXPECT_EQ(spr_bank_refs(kAvatarBank), 0) << "its sprites go once composed";
+    avatar_release(&a);
+    avatar_pool_construct();
+}
+
+// The frame about to be handed over may still draw a canvas given back since the last kick:
+// the swap composes into another one, the given-back canvas keeping its picture, and into it
+// once a kick has passed. A portrait composed at the swap is not composed again at the step.
+TEST_F(EmblemGl, TheSwapKeepsOffACanvasGivenBackSinceTheLastKick) {
+    demo_avatar_bank(*this);
+    avatar_pool_enable();
+    NothingDrawn fake(render_imports());
+    ASSERT_TRUE(render_thread_launch());
+    auto frame = [] {
+        render_thread_kick();
+        render_thread_sync();
+    };
+    AvatarInst* first = portrait(1, true);
+    render_frame_swap();
+    const int first_slot = first ? first->target : -1;
+    frame();  // the frame that draws it
+    avatar_release(&first);  // given back before the next kick
+    AvatarInst* second = portrait(2, false);
+    render_frame_swap();
+    const int second_slot = second ? second->target : -1;
+    const std::vector<uint8_t> kept = canvas_pixels(rt_canvas(1), "canvas_given_back");
+    frame();
+    AvatarInst* third = portrait(3, false);
+    render_frame_swap();
+    const int third_slot = third ? third->target : -1;
+    avatar_pool_update();  // the step
+    const int second_after = second ? second->target : -1, third_after = third ? third->target : -1;
+    render_thread_stop();
+    EXPECT_EQ(first_slot, 1);
+    EXPECT_EQ(second_slot, 2) << "not the canvas given back since the last kick";
+    EXPECT_PRED2(near, at(kept, 67, 255 - 19, 256), 0xFF2040C0u) << "the first portrait's hair, kept";
+    EXPECT_EQ(third_slot, 1) << "a kick later the canvas is free to take";
+    EXPECT_EQ(second_after, 2);
+    EXPECT_EQ(third_after, 1);
+    const std::vector<uint8_t> third_px = canvas_pixels(rt_canvas(1), "canvas_taken_again");
+    EXPECT_PRED2(near, at(third_px, 70, 255 - 44, 256), 0xFFE0B090u) << std::hex << at(third_px, 70, 255 - 44, 256);
+    EXPECT_EQ(at(third_px, 67, 255 - 19, 256) >> 24, 0u) << "no hair: the third portrait's picture";
+    EXPECT_EQ(spr_bank_refs(kAvatarBank), 0);
+    avatar_release(&second);
+    avatar_release(&third);
     avatar_pool_construct();
 }
 
