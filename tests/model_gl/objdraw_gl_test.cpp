@@ -844,13 +844,14 @@ protected:
 TEST_F(ObjSeriesGl, TheNodesOfOneEntryDrawLikeTheirObjectsAlone) {
     if (!gl3d()) GTEST_SKIP() << "no GL context";
     ASSERT_TRUE(shaded_scene(100, 200, true));
-    const Texture* t = texture_find(0x100);
+    Texture* t = texture_find(0x100);
     ASSERT_NE(t, nullptr);
     // Four reds: a face that lost its coordinates would show one texel all over.
     static const uint8_t kReds[16] = {255, 0, 0, 255, 160, 0, 0, 255, 220, 0, 0, 255, 120, 0, 0, 255};
     glBindTexture(GL_TEXTURE_2D, t->gl_name);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, kReds);
     glBindTexture(GL_TEXTURE_2D, 0);
+    t->white = 0;  // its texels replaced behind the registry, which knew them white
     static float left[16], right[16];
     box_matrix(-45, left);
     box_matrix(-45, right);
