@@ -15,7 +15,8 @@
 //   frame_bench headless [kind] [seconds] [battles]
 //     only the run without a window, with its resident size over the run.
 // FRAME_BENCH_PASSES=FILE has the drawn run finish each render pass and time it
-// (QVD_TEST_PASS_TIMES); it prints each pass's time and keeps the per-frame lines in FILE.
+// (QVD_TEST_PASS_TIMES); it prints each pass's time, and the render thread's issuing time up
+// to the pass's closing finish beside it, and keeps the per-frame lines in FILE.
 // FRAME_BENCH_LOG=FILE and FRAME_BENCH_FRAMES=FILE keep the program's log and its per-frame
 // lines (the drawn run's in FILE.drawn); FRAME_BENCH_WRAP="perf record -g -o FILE" runs the
 // program under that command.
