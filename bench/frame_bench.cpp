@@ -15,7 +15,8 @@
 //   frame_bench headless [kind] [seconds] [battles]
 //     only the run without a window, with its resident size over the run.
 // FRAME_BENCH_PASSES=FILE has the drawn run finish each render pass and time it
-// (QVD_TEST_PASS_TIMES); it prints each pass's time and keeps the per-frame lines in FILE.
+// (QVD_TEST_PASS_TIMES); it prints each pass's time, and the render thread's issuing time up
+// to the pass's closing finish beside it, and keeps the per-frame lines in FILE.
 // FRAME_BENCH_LOG=FILE and FRAME_BENCH_FRAMES=FILE keep the program's log and its per-frame
 // lines (the drawn run's in FILE.drawn); FRAME_BENCH_WRAP="perf record -g -o FILE" runs the
 // program under that command.
@@ -261,6 +262,8 @@ void print_rss_span(const char* what, const Run& r) {
 // The drawn run's pass times (FRAME_BENCH_PASSES): per pass, its median, p99 and mean over
 // the battle's frames, taken as those whose main 3D pass (5) took at least a quarter of that
 // pass's 90th percentile over the run (the boot, menu and result screens draw little 3D).
+// A line holds the passes' times, then as many of their issuing times (the render thread's
+// own share up to the pass's closing finish): those are the "issued" columns.
 void print_passes(const std::string& path) {
     std::ifstream in(path);
     std::vector<std::vector<int>> rows;
@@ -275,28 +278,42 @@ void print_passes(const std::string& path) {
     for (const auto& r : rows) main3d.push_back(r[5]);
     std::sort(main3d.begin(), main3d.end());
     const double cut = main3d[size_t(0.9 * double(main3d.size() - 1))] / 4.0;
-    std::vector<std::vector<int>> per(rows[0].size());
-    std::vector<int> total;
+    const size_t width = rows[0].size();
+    const size_t passes = width % 2 == 0 ? width / 2 : width;  // an odd width: no issuing times
+    std::vector<std::vector<int>> per(width);
+    std::vector<int> total, total_issued;
     for (const auto& r : rows) {
-        if (r[5] < cut || r.size() != per.size()) continue;
-        int sum = 0;
-        for (size_t n = 0; n < r.size(); ++n) {
+        if (r[5] < cut || r.size() != width) continue;
+        int sum = 0, issued = 0;
+        for (size_t n = 0; n < width; ++n) {
             per[n].push_back(r[n]);
-            sum += r[n];
+            (n < passes ? sum : issued) += r[n];
         }
         total.push_back(sum);
+        total_issued.push_back(issued);
     }
+    const bool split = passes < width;
     std::printf("pass times, each pass finished (us), %zu of %zu frames:\n", total.size(), rows.size());
-    std::printf("%-30s %10s %10s %10s\n", "pass", "median", "p99", "mean");
-    for (size_t n = 0; n <= per.size(); ++n) {
-        const std::vector<int>& v = n < per.size() ? per[n] : total;
+    std::printf("%-30s %10s %10s %10s", "pass", "median", "p99", "mean");
+    if (split) std::printf(" %10s %10s", "issued", "issued p99");
+    std::printf("\n");
+    auto mean_of = [](const std::vector<int>& v) {
         double sum = 0;
         for (int x : v) sum += x;
-        const double mean = v.empty() ? 0 : sum / double(v.size());
+        return v.empty() ? 0 : sum / double(v.size());
+    };
+    for (size_t n = 0; n <= passes; ++n) {
+        const std::vector<int>& v = n < passes ? per[n] : total;
+        const double mean = mean_of(v);
         if (mean < 1) continue;
         const Figures f = figures(v);
-        const std::string name = n < per.size() ? "pass " + std::to_string(n) : "all passes";
-        std::printf("%-30s %10.0f %10.0f %10.0f\n", name.c_str(), f.median, f.p99, mean);
+        const std::string name = n < passes ? "pass " + std::to_string(n) : "all passes";
+        std::printf("%-30s %10.0f %10.0f %10.0f", name.c_str(), f.median, f.p99, mean);
+        if (split) {
+            const Figures g = figures(n < passes ? per[passes + n] : total_issued);
+            std::printf(" %10.0f %10.0f", g.median, g.p99);
+        }
+        std::printf("\n");
     }
 }
 

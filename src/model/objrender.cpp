@@ -146,8 +146,30 @@ void release_material(const ObjMaterial& m) {
     if (p.bits & 4) program_env_set(false, 57, 0, 0, 1, 0);
 }
 
+// Whether the material draws through fixed function: no program bound now, none to come
+// (step 8 of `apply_material`: the override, the material's program name, or the lit family
+// for a deformed mesh). Not while a display list records: the state read here is now's,
+// not that of the list's later calls.
+bool fixed_function_material(const ObjMesh& mesh, const ObjMaterial& m, bool morph) {
+    if (g_h.compiling) return false;
+    if (g_h.program_override > 0 || (g_h.program_override == 0 && (m.raw[8] || (mesh.format & 0x400) || morph)))
+        return false;
+    return !glIsEnabled(GL_FRAGMENT_PROGRAM_ARB) && !glIsEnabled(GL_VERTEX_PROGRAM_ARB);
+}
+
+// A white texture (every texel 255 with alpha 255) on a fixed-function unit that modulates
+// multiplies by exactly 1: the unit is left off, the same bytes without the texture's
+// filtering for every fragment (the demo props and robot parts carry one).
+bool white_modulate_unit(const Texture& t, GLenum target, int unit) {
+    if (!t.white || target != GL_TEXTURE_2D || unit >= gl_fixed_texture_units()) return false;
+    GLint mode = 0;
+    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &mode);
+    return mode == GL_MODULATE;
+}
+
 void apply_material(const ObjMeshPayload& pay, const ObjMesh& mesh, const ObjMaterial& m, bool morph) {
     // 1. Texture slots.
+    const bool fixed = fixed_function_material(mesh, m, morph);
     for (int s = 0; s < 8; ++s) {
         if (!has_texture(m, s)) continue;
         const size_t slot = 20 + 88 * size_t(s);
@@ -156,6 +178,10 @@ void apply_material(const ObjMeshPayload& pay, const ObjMesh& mesh, const ObjMat
         const Texture* t = texture_find(texture_id_of(pay, m, s));
         if (!t || !t->gl_name) continue;  // the lookup failed: nothing bound on this unit
         const GLenum target = kind == 9 ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
+        if (fixed && white_modulate_unit(*t, target, s)) {
+            glDisable(GL_TEXTURE_2D);  // whatever an earlier draw left here is not read either
+            continue;
+        }
         if (s < gl_fixed_texture_units()) glEnable(target);
         glBindTexture(target, t->gl_name);
         const GLint ws = (flags & 4) ? GL_MIRRORED_REPEAT : (flags & 1) ? GL_REPEAT : GL_CLAMP_TO_EDGE;

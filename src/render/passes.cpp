@@ -284,10 +284,13 @@ void render_init_passes() {
 
 namespace {
 uint32_t g_pass_us[RENDER_PASS_COUNT];
+uint32_t g_pass_issue_us[RENDER_PASS_COUNT];  // the render thread's own share, before the finish
 
 // QVD_TEST_PASS_TIMES=FILE, for the frame benchmark only: every pass is finished before and
 // after it (glFinish), so its time includes the rasteriser's work on it, and each frame's pass
-// times go to FILE as one line. It slows the frame; not a game option.
+// times go to FILE as one line, followed by each pass's time up to its closing finish (the
+// render thread issuing its draws; the rest is the driver's fill of them). It slows the
+// frame; not a game option.
 struct PassTimes {
     std::FILE* file = nullptr;
     bool tried = false;
@@ -307,13 +310,14 @@ std::FILE* pass_times_file() {
 void render_pass_run(int n) {
     if (n < 0 || n >= RENDER_PASS_COUNT) return;
     if (!render_core.pass_enabled[n]) {
-        g_pass_us[n] = 0;
+        g_pass_us[n] = g_pass_issue_us[n] = 0;
         return;
     }
     const bool finish = pass_times_file() != nullptr;
     if (finish) glFinish();
     const uint32_t t0 = time_get_usec();
     run_body(n);
+    g_pass_issue_us[n] = time_get_usec() - t0;
     if (finish) glFinish();
     g_pass_us[n] = time_get_usec() - t0;
 }
@@ -324,6 +328,7 @@ void render_passes_run_all() {
     for (int n = 0; n < RENDER_PASS_COUNT; ++n) render_pass_run(n);
     if (std::FILE* f = pass_times_file()) {
         for (int n = 0; n < RENDER_PASS_COUNT; ++n) std::fprintf(f, n ? " %u" : "%u", unsigned(g_pass_us[n]));
+        for (int n = 0; n < RENDER_PASS_COUNT; ++n) std::fprintf(f, " %u", unsigned(g_pass_issue_us[n]));
         std::fputc('\n', f);
     }
 }

@@ -202,6 +202,15 @@ bool texture_level_opaque(int fmt, const uint8_t* data, size_t size, int width, 
     }
 }
 
+bool texture_level_white(int fmt, const uint8_t* data, size_t size, int width, int height) {
+    if ((fmt != 1 && fmt != 2) || !data || width <= 0 || height <= 0) return false;
+    const uint64_t need = level_bytes(fmt, uint32_t(width), uint32_t(height));
+    if (size < need) return false;
+    for (size_t i = 0; i < size_t(need); ++i)
+        if (data[i] != 0xFF) return false;
+    return true;
+}
+
 void texture_registry_clear() {
     std::memset(g_slots, 0, sizeof g_slots);
     g_stats = TextureStats{};
@@ -436,7 +445,7 @@ Texture* texture_create_from_block(uint32_t id, const uint8_t* block, size_t siz
     t->format = uint8_t(first.fmt);
     const int k = std::min(L - 1, d);
     int64_t bytes = 0;
-    bool opaque = !cube;
+    bool opaque = !cube, white = !cube;
     static const GLenum kFaces[6] = {GL_TEXTURE_CUBE_MAP_POSITIVE_X, GL_TEXTURE_CUBE_MAP_NEGATIVE_X,
                                      GL_TEXTURE_CUBE_MAP_POSITIVE_Y, GL_TEXTURE_CUBE_MAP_NEGATIVE_Y,
                                      GL_TEXTURE_CUBE_MAP_NEGATIVE_Z, GL_TEXTURE_CUBE_MAP_POSITIVE_Z};
@@ -448,11 +457,13 @@ Texture* texture_create_from_block(uint32_t id, const uint8_t* block, size_t siz
             texture_upload_level(lv.data, j - k, int32_t(lv.size), cube ? kFaces[face] : target, f.internal, f.format,
                                  f.type, int(lv.w), int(lv.h));
             opaque = opaque && texture_level_opaque(int(lv.fmt), lv.data, lv.size, int(lv.w), int(lv.h));
+            white = white && texture_level_white(int(lv.fmt), lv.data, lv.size, int(lv.w), int(lv.h));
             bytes += lv.size;
         }
     }
     t->bytes = int32_t(std::min<int64_t>(bytes, INT32_MAX));
     t->opaque = opaque ? 1 : 0;
+    t->white = white && opaque ? 1 : 0;
     t->cover_known = 0;
     if (!cube && !opaque && max_level == 0) {
         Level lv;

@@ -16,6 +16,7 @@ struct Texture {
     uint8_t max_level;
     uint8_t format;
     uint8_t opaque;  // 1: every texel of every level has alpha 1 (known from a texture block's data)
+    uint8_t white;   // 1: every texel of every level is white with alpha 1 (a texture block's RGB8 or RGBA8 data)
     // Where a texture of one level has texels of alpha above 0: the level cut into
     // TEXTURE_COVER_CELLS x TEXTURE_COVER_CELLS cells (columns of ceil(width / cells) texels,
     // rows of ceil(height / cells) from the bottom row), bit x of cover[y] set when a texel
@@ -63,6 +64,9 @@ Texture* texture_create_from_block(uint32_t id, const uint8_t* block, size_t siz
 // data (`size` bytes, at least the level's); false for a format whose alpha is not stored as
 // such (the two-channel compressed one reads its alpha from red).
 bool texture_level_opaque(int fmt, const uint8_t* data, size_t size, int width, int height);
+// Whether every texel of a level of format `fmt` is white with alpha 1 (every byte 255);
+// known for the RGB8 and RGBA8 formats (1 and 2) only, false for every other.
+bool texture_level_white(int fmt, const uint8_t* data, size_t size, int width, int height);
 // Fills `t`'s cover cells from its one level (format `fmt`, `size` bytes of data); false, and
 // the cover unknown, for a format whose alpha is not read here or data too short.
 bool texture_level_cover(Texture* t, int fmt, const uint8_t* data, size_t size, int width, int height);

@@ -2,6 +2,7 @@
 // drawn by its kind's pass lands where the mesh is, its lit face brighter than its unlit
 // one; the shader-table program gives the same picture; the queue's culling, merging and
 // buffer limits.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -154,6 +155,32 @@ TEST_F(ObjDrawGl, LitBoxFaceIsBrighterThanTheUnlitFace) {
     EXPECT_LT(grey(px2, 42, 32), 12);
     EXPECT_GT(grey(px2, 22, 32), 100);
     EXPECT_TRUE(background(px2, 2, 32));
+    objset_free(0);
+}
+
+// A fixed-function material's white texture multiplies by exactly 1: its unit is left off
+// and the bytes are those of the unit on; a unit that does not modulate keeps its texture
+// (replace: the face takes the texture's white instead of its lit shade).
+TEST_F(ObjDrawGl, AWhiteTextureLeftOffDrawsTheSameBytes) {
+    if (!gl3d()) GTEST_SKIP() << "no GL context";
+    ASSERT_TRUE(objset_load(0));
+    Texture* t = texture_find(0x100);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->white, 1);  // its four texels are 255 in every channel
+    for (float light : {1.f, -1.f}) {
+        t->white = 1;
+        const std::vector<uint8_t> off = draw(0x0, -45, light, "white_off");
+        t->white = 0;  // taken as any texture: the unit on, filtering its texels
+        const std::vector<uint8_t> on = draw(0x0, -45, light, "white_on");
+        EXPECT_EQ(off, on) << light;
+        EXPECT_GT(std::max(grey(on, 42, 32), grey(on, 22, 32)), 100) << light;  // a lit face drawn
+    }
+    t->white = 1;
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    const std::vector<uint8_t> replaced = draw(0x0, -45, 1, "white_replace");
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    EXPECT_GT(grey(replaced, 22, 32), 250);  // the dark face: the texture's white
+    EXPECT_GT(grey(replaced, 42, 32), 250);
     objset_free(0);
 }
 
@@ -817,13 +844,14 @@ protected:
 TEST_F(ObjSeriesGl, TheNodesOfOneEntryDrawLikeTheirObjectsAlone) {
     if (!gl3d()) GTEST_SKIP() << "no GL context";
     ASSERT_TRUE(shaded_scene(100, 200, true));
-    const Texture* t = texture_find(0x100);
+    Texture* t = texture_find(0x100);
     ASSERT_NE(t, nullptr);
     // Four reds: a face that lost its coordinates would show one texel all over.
     static const uint8_t kReds[16] = {255, 0, 0, 255, 160, 0, 0, 255, 220, 0, 0, 255, 120, 0, 0, 255};
     glBindTexture(GL_TEXTURE_2D, t->gl_name);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, kReds);
     glBindTexture(GL_TEXTURE_2D, 0);
+    t->white = 0;  // its texels replaced behind the registry, which knew them white
     static float left[16], right[16];
     box_matrix(-45, left);
     box_matrix(-45, right);

@@ -137,6 +137,31 @@ TEST(TextureCover, CellsKeptAreThoseNearATexelWithAlpha) {
     }
 }
 
+// White from a level's data: every byte 255 in the RGB8 and RGBA8 formats; one byte short,
+// another format or data shorter than the level is not.
+TEST(TextureWhite, OnlyEveryByteFullInTheByteFormats) {
+    struct Case {
+        const char* what;
+        int fmt;
+        std::vector<uint8_t> data;  // a 2x1 level
+        bool white;
+    } cases[] = {
+        {"rgba8 white", 2, std::vector<uint8_t>(8, 255), true},
+        {"rgba8 alpha short", 2, {255, 255, 255, 255, 255, 255, 255, 254}, false},
+        {"rgba8 blue short", 2, {255, 255, 254, 255, 255, 255, 255, 255}, false},
+        {"rgb8 white", 1, std::vector<uint8_t>(6, 255), true},
+        {"rgb8 red short", 1, {255, 255, 255, 0, 255, 255}, false},
+        {"alpha8 full", 0, {255, 255}, false},
+        {"luminance full", 12, {255, 255}, false},
+        {"565 full", 3, {255, 255, 255, 255}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(texture_level_white(c.fmt, c.data.data(), c.data.size(), 2, 1), c.white) << c.what;
+    const std::vector<uint8_t> full(8, 255);
+    EXPECT_FALSE(texture_level_white(2, full.data(), 7, 2, 1)) << "data shorter than the level";
+    EXPECT_FALSE(texture_level_white(2, nullptr, 8, 2, 1)) << "no data";
+}
+
 TEST(TextureRegistry, AcquireFindReleaseAndIds) {
     texture_registry_clear();
     Texture* a = texture_acquire(0x10020003u);
