@@ -105,6 +105,21 @@ int red_at(int world_x) {
     gl_test_pixel(x, 120, px);
     return px[0];
 }
+// The caster, a box top at height 1 over x, z in [-1, 1], queued in the caster bucket.
+void queue_caster_top() {
+    objdraw_set_pass_mask(1u << 6);
+    put_obj_callback(
+        [](void*) {
+            glDisable(GL_CULL_FACE);
+            glBegin(GL_QUADS);
+            glVertex3f(-1, 1, -1);
+            glVertex3f(1, 1, -1);
+            glVertex3f(1, 1, 1);
+            glVertex3f(-1, 1, 1);
+            glEnd();
+        },
+        nullptr);
+}
 }  // namespace
 
 TEST_F(Receive, ShadowedReceiverIsDarkerByTheDensity) {
@@ -247,18 +262,7 @@ TEST_F(Receive, PassesRenderAndReceiveTheMap) {
     // The caster (a box top at height 1 over x, z in [-1, 1]) in the caster bucket, the
     // receiver in bucket 1, queued as drawing callbacks of the object queue.
     objdraw_init();
-    objdraw_set_pass_mask(1u << 6);
-    put_obj_callback(
-        [](void*) {
-            glDisable(GL_CULL_FACE);
-            glBegin(GL_QUADS);
-            glVertex3f(-1, 1, -1);
-            glVertex3f(1, 1, -1);
-            glVertex3f(1, 1, 1);
-            glVertex3f(-1, 1, 1);
-            glEnd();
-        },
-        nullptr);
+    queue_caster_top();
     objdraw_set_pass_mask(1u << 1);
     put_obj_callback([](void*) { draw_plane(50); }, nullptr);
     objdraw_set_pass_mask(1);
@@ -289,18 +293,7 @@ TEST_F(Receive, PassesRenderAndReceiveTheMap) {
 // none, no receiver darkens by it, so its map is left as it was.
 TEST_F(Receive, MapsOfAGroupWithoutDensityAreNotDrawn) {
     objdraw_init();
-    objdraw_set_pass_mask(1u << 6);
-    put_obj_callback(
-        [](void*) {
-            glDisable(GL_CULL_FACE);
-            glBegin(GL_QUADS);
-            glVertex3f(-1, 1, -1);
-            glVertex3f(1, 1, -1);
-            glVertex3f(1, 1, 1);
-            glVertex3f(-1, 1, 1);
-            glEnd();
-        },
-        nullptr);
+    queue_caster_top();
     objdraw_set_pass_mask(1);
     objdraw_swap();
     Shadow* s = shadow_object();

@@ -162,8 +162,9 @@ TEST_F(TxtLegible, SecondScreenRowTextReads) {
 namespace {
 std::atomic<bool> g_drew{false};
 Picture g_frame;
-void thread_frame() {
-    // The window's own surface: render targets belong to the main context.
+// The window's own surface (render targets belong to the main context), cleared, with a
+// y-down projection.
+void begin_window_2d() {
     glViewport(0, 0, 320, 240);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -175,6 +176,10 @@ void thread_frame() {
     glOrtho(0, 320, 240, 0, -1, 1);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
+}
+
+void thread_frame() {
+    begin_window_2d();
     spr_render_layer(0);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -225,17 +230,7 @@ Picture g_pictures[2];
 void held_frame() {
     while (g_hold.load()) std::this_thread::yield();
     const int n = g_drawn.load();
-    glViewport(0, 0, 320, 240);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_LIGHTING);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, 320, 240, 0, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    begin_window_2d();
     spr_render_layer(0);
     if (n == 0) {
         glEnable(GL_BLEND);
