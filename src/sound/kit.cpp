@@ -260,6 +260,15 @@ void restart_locked(KitStream* s) {
     ++g_requests;
 }
 
+// Under g_mix: a start or rewind, playing from the first sample once data comes.
+void start_playing_locked(KitStream* s) {
+    restart_locked(s);
+    s->active = true;
+    s->paused = false;
+    s->started_data = false;
+    s->played = 0;
+}
+
 // Under g_mix: the decoders that replace the ones in use (none: stopped). Decoders handed
 // over before and not yet taken go to `stale`, for the caller to close outside the lock.
 void hand_over_locked(KitStream* s, MediaAudio* a, MediaAudio* b, MediaAudio* stale[2]) {
@@ -337,12 +346,8 @@ bool kit_stream_start(KitStream* s, const char* host_path, uint64_t offset, uint
     MediaAudio* stale[2] = {};
     {
         std::lock_guard<std::mutex> lk(g_mix);
-        restart_locked(s);
+        start_playing_locked(s);
         hand_over_locked(s, d, nullptr, stale);
-        s->active = true;
-        s->paused = false;
-        s->started_data = false;
-        s->played = 0;
         s->pair = false;
         s->has_dec = d != nullptr;
         s->dec_error = d == nullptr;
@@ -358,12 +363,8 @@ bool kit_stream_rewind(KitStream* s) {
     {
         std::lock_guard<std::mutex> lk(g_mix);
         if (!s->has_dec || s->pair) return false;
-        restart_locked(s);
+        start_playing_locked(s);
         s->rewind = !s->hand_over;  // a decoder not yet taken is at its first sample already
-        s->active = true;
-        s->paused = false;
-        s->started_data = false;
-        s->played = 0;
     }
     wake_decoder();
     return true;
@@ -386,13 +387,9 @@ bool kit_stream_start_pair(KitStream* s, const char* host_path, const uint64_t o
     MediaAudio* stale[2] = {};
     {
         std::lock_guard<std::mutex> lk(g_mix);
-        restart_locked(s);
+        start_playing_locked(s);
         hand_over_locked(s, a, b, stale);
         if (made) s->t2 = std::move(made);
-        s->active = true;
-        s->paused = false;
-        s->started_data = false;
-        s->played = 0;
         s->has_dec = false;
         s->pair = a != nullptr;
         s->dec_error = a == nullptr;
