@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "base/bytes.h"
 #include "base/log.h"
 #include "base/task.h"
 #include "card/cardbackup.h"
@@ -243,6 +244,85 @@ TEST_F(CardRecoveryTest, AccessCodesAreMaskedAndNeverLogged) {
     EXPECT_EQ(g_log.find(std::string(code, 10)), std::string::npos);
     EXPECT_EQ(g_log.find(std::string(code + 16)), std::string::npos);
     EXPECT_NE(g_log.find("card recovery"), std::string::npos);
+}
+
+// Which message the mode shows for a card, from its slot as the card task holds it, its
+// kept record in the backup store and the reader's state. The slot is filled by hand: most
+// of these block states are ones no card can be brought into through the reader.
+TEST_F(CardRecoveryTest, TheMessageFollowsTheCardTheBackupAndTheReader) {
+    constexpr uint32_t kOtherVersion = kKeptId + 1, kOtherCabinet = kKeptId + 2, kNotKept = kKeptId + 3;
+    {
+        CardBackupRecord list;
+        ASSERT_TRUE(card_backup_load(list));
+        CardBackupEntry e;
+        CardRecord r;
+        card_rec_set_u32(r, cardofs::CONDITION, 2);
+        card_seal(r, false, false);
+        bytes::put_u16le(r.b + cardofs::SYS_VERSION, 8000);   // a record of an older format
+        e.card_id = kOtherVersion;
+        ASSERT_GE(card_backup_put(list, e, r), 0);
+        card_seal(r, false, false);
+        card_rec_set_u32(r, cardofs::PLACE_CODE, card_place_code() + 1);
+        card_seal(r, true, false);
+        e.card_id = kOtherCabinet;
+        ASSERT_GE(card_backup_put(list, e, r), 0);
+        ASSERT_TRUE(card_backup_seal(list));
+    }
+    close_all_tasks();   // the mode's own reading would refill the slot between rows
+    struct Row {
+        const char* what;
+        int blocks;
+        uint32_t card_id, status;
+        int expect;
+    };
+    const Row rows[] = {
+        {"no card data", 0, kKeptId, cardstat::VALID, 0},
+        {"a block without data", 1, kKeptId, cardstat::NO_DATA, 0},
+        {"two cards", 2, kKeptId, cardstat::VALID, 2},
+        {"nothing kept", 1, kNotKept, cardstat::VALID, 5},
+        {"kept in another format", 1, kOtherVersion, cardstat::VALID, 7},
+        {"kept on another cabinet", 1, kOtherCabinet, cardstat::VALID, 8},
+        {"broken image", 1, kKeptId, cardstat::IMAGE_CRC, 9},
+        {"broken record size", 1, kKeptId, cardstat::RECORD_SIZE, 9},
+        {"another version", 1, kKeptId, cardstat::OTHER_VERSION, 4},
+        {"old format", 1, kKeptId, 0x00020000u, 4},
+        {"unrecognised", 1, kKeptId, cardstat::UNRECOGNISED, 3},
+        {"another game", 1, kKeptId, cardstat::RECORD_GAME_ID, 0},
+        {"a good card, the reader ready", 1, kKeptId, cardstat::VALID, 0},
+    };
+    auto fill = [](const Row& r) {
+        CardSlot& s = *cardimpl::card_slot_edit(0);
+        s.record_count = r.blocks;
+        s.current = r.blocks ? 0 : -1;
+        s.flags |= cardflag::DETECTED;
+        for (int b = 0; b < 2; ++b) {
+            s.block[b].status = r.status;
+            s.block[b].card_id = r.card_id + uint32_t(b);
+        }
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        fill(r);
+        EXPECT_EQ(mmcr_pick_message(), r.expect);
+    }
+    // The reader's own state decides for a good card: a reader still starting is an access
+    // that failed to write (1), one that failed to open a card it cannot recognise (3).
+    const Row good = rows[std::size(rows) - 1];
+    card_task_destroy();
+    card_task_create("CARDT");
+    ASSERT_EQ(cardimpl::card_reader_result(), 4) << "no answer read yet";
+    fill(good);
+    EXPECT_EQ(mmcr_pick_message(), 1);
+    card_task_destroy();
+    reader.reset();
+    card_task_create("CARDT");
+    reader = std::make_unique<FakeCardReader>(root.path + "/board/serial/CARDT");
+    ASSERT_TRUE(reader->open());
+    reader->set_init_ok(false);
+    for (int i = 0; i < 400 && cardimpl::card_reader_result() != 8; ++i) frames(1);
+    ASSERT_EQ(cardimpl::card_reader_result(), 8);
+    fill(good);
+    EXPECT_EQ(mmcr_pick_message(), 3);
 }
 
 // The reissue of a blank card (the reissue key held) through the stand-in title server:
