@@ -1,14 +1,12 @@
 // The start-up table (see startup.h). A row is one subsystem's step of the start-up: its
-// install, its init, the frame hooks it takes part in and its teardown. A subsystem whose
-// data loads at two points of the start-up has two rows. The teardown has an order of its
-// own (the render state first, the heaps and the configuration last), given by each row's
-// place number.
+// install, its init and the frame hooks it takes part in. A subsystem whose data loads at
+// two points of the start-up has two rows. The teardown has an order of its own, not the
+// reverse of the start-up (kTeardown below): each of its steps names the row it undoes,
+// which the build checks.
 #include "core/startup.h"
 
 #include <GL/gl.h>
 
-#include <algorithm>
-#include <iterator>
 
 #include "arms/arms_imports.h"
 #include "arms/lifecycle.h"
@@ -92,8 +90,6 @@ struct Row {
     void (*install)();   // fills the subsystem's imports table (its first row only)
     bool (*init)();      // false: a mandatory data set is missing
     Hooks hooks;
-    int down;            // place in the teardown order; 0: nothing to tear down
-    void (*teardown)();
 };
 
 // An init that cannot fail (what it answers is its own to report).
@@ -202,52 +198,90 @@ void tasks_down() {
 }
 
 // clang-format off
-const Row kStartup[] = {
-//   name                install             init                        hooks                                                               down teardown
-    {"window",           nullptr,            run<window_open>,           {},                                                                  22, destroy_gl_window},
-    {"base",             base_install,       run<base_init>,             {.step = base_step},                                                 27, base_down},
-    {"core",             core_install,       run<clear_hdd_check>,       {},                                                                  26, defrag_stop},
-    {"venue",            nullptr,            run<venue_init>,            {},                                                                   0, nullptr},
-    {"board",            nullptr,            run<board_init>,            {.post = app_post_frame},                                            16, platform_shutdown},
-    {"render",           render_install,     run<renderer_setup>,        {.step = render_step},                                               20, renderer_teardown},
-    {"stage",            stage_install,      run<scnenv_init>,           {},                                                                   0, nullptr},
-    {"hud",              hud_install,        run<game_clock_init>,       {.step = game_clock_step},                                            0, nullptr},
-    {"sound",            sound_install,      run<snd_init>,              {},                                                                  18, sound_down},
-    {"input",            nullptr,            run<input_init>,            {.begin = input_device_step},                                        14, input_exit},
-    {"strings",          nullptr,            strings_init,               {},                                                                  17, strtbl_free},
-    {"ui2d",             ui2d_install,       run<spr_db_init>,           {.step = spr_frame_step},                                            19, spr_db_free},
-    {"input banks",      nullptr,            run<input_banks_init>,      {},                                                                   0, nullptr},
-    {"netservice",       netservice_install, run<pause_state_reset>,     {.after_tasks = step_pause_update},                                   0, nullptr},
-    {"gamenet",          gamenet_install,    nullptr,                    {},                                                                   0, nullptr},
-    {"gamesrv",          gamesrv_install,    nullptr,                    {},                                                                   0, nullptr},
-    {"model",            model_install,      run<model_objects_init>,    {.draw_begin = objdraw_frame_begin, .draw_end = objdraw_frame_end},  21, model_objects_down},
-    {"motion db",        nullptr,            run<motion_db_load>,        {.step = model_motion_step},                                         13, motion_db_free},
-    {"movectrl",         nullptr,            motion_sequences_init,      {},                                                                   4, motion_sequences_release},
-    {"robot bodies",     nullptr,            run<motion_bodies_init>,    {},                                                                   0, nullptr},
-    {"scene objects",    nullptr,            run<osodb_load>,            {},                                                                  11, osodb_free},
-    {"task system",      nullptr,            run<task_system_init>,      {},                                                                   0, nullptr},
-    {"player",           player_install,     nullptr,                    {},                                                                   0, nullptr},
-    {"bot",              bot_install,        run<bot_init>,              {},                                                                   7, bot_down},
-    {"customize",        customize_install,  run<custom_data_init>,      {},                                                                   6, custom_data_free},
-    {"arms",             arms_install,       run<arms_table_load>,       {},                                                                   0, nullptr},
-    {"field",            field_install,      run<item_table_load>,       {},                                                                   0, nullptr},
-    {"tuning",           nullptr,            run<tuning_init>,           {},                                                                   0, nullptr},
-    {"messages",         nullptr,            run<msg_db_init>,           {},                                                                   5, msg_db_clear},
-    {"layout",           nullptr,            run<layout_load>,           {},                                                                  23, layout_free},
-    {"robot params",     nullptr,            run<robot_params_load>,     {},                                                                   3, robot_params_release},
-    {"score",            score_install,      run<score_tables_init>,     {},                                                                   0, nullptr},
-    {"customize params", nullptr,            run<cstm_param_table_init>, {},                                                                   0, nullptr},
-    {"enemy",            enemy_install,      run<enemy_init>,            {},                                                                  24, enemy_data_free},
-    {"card",             card_install,       run<card_init>,             {},                                                                  15, card_down},
-    {"effect",           effect_install,     nullptr,                    {},                                                                  12, particles_free},
-    {"objective",        objective_install,  nullptr,                    {},                                                                   0, nullptr},
-    {"screens",          screens_install,    nullptr,                    {},                                                                   0, nullptr},
-    {"attract",          attract_install,    nullptr,                    {},                                                                   0, nullptr},
-    {"start-up tasks",   nullptr,            run<app_open_tasks>,        {},                                                                   9, tasks_down},
-    {"field collision",  nullptr,            run<fldcol_db_load>,        {.step = fldcol_frame_step, .draw_end = light_effects_end},          25, fldcol_db_free},
-    {"text",             nullptr,            run<text_init>,             {},                                                                   2, txt_fonts_free},
+constexpr Row kStartup[] = {
+//   name                install             init                        hooks
+    {"window",           nullptr,            run<window_open>,           {}},
+    {"base",             base_install,       run<base_init>,             {.step = base_step}},
+    {"core",             core_install,       run<clear_hdd_check>,       {}},
+    {"venue",            nullptr,            run<venue_init>,            {}},
+    {"board",            nullptr,            run<board_init>,            {.post = app_post_frame}},
+    {"render",           render_install,     run<renderer_setup>,        {.step = render_step}},
+    {"stage",            stage_install,      run<scnenv_init>,           {}},
+    {"hud",              hud_install,        run<game_clock_init>,       {.step = game_clock_step}},
+    {"sound",            sound_install,      run<snd_init>,              {}},
+    {"input",            nullptr,            run<input_init>,            {.begin = input_device_step}},
+    {"strings",          nullptr,            strings_init,               {}},
+    {"ui2d",             ui2d_install,       run<spr_db_init>,           {.step = spr_frame_step}},
+    {"input banks",      nullptr,            run<input_banks_init>,      {}},
+    {"netservice",       netservice_install, run<pause_state_reset>,     {.after_tasks = step_pause_update}},
+    {"gamenet",          gamenet_install,    nullptr,                    {}},
+    {"gamesrv",          gamesrv_install,    nullptr,                    {}},
+    {"model",            model_install,      run<model_objects_init>,    {.draw_begin = objdraw_frame_begin, .draw_end = objdraw_frame_end}},
+    {"motion db",        nullptr,            run<motion_db_load>,        {.step = model_motion_step}},
+    {"movectrl",         nullptr,            motion_sequences_init,      {}},
+    {"robot bodies",     nullptr,            run<motion_bodies_init>,    {}},
+    {"scene objects",    nullptr,            run<osodb_load>,            {}},
+    {"task system",      nullptr,            run<task_system_init>,      {}},
+    {"player",           player_install,     nullptr,                    {}},
+    {"bot",              bot_install,        run<bot_init>,              {}},
+    {"customize",        customize_install,  run<custom_data_init>,      {}},
+    {"arms",             arms_install,       run<arms_table_load>,       {}},
+    {"field",            field_install,      run<item_table_load>,       {}},
+    {"tuning",           nullptr,            run<tuning_init>,           {}},
+    {"messages",         nullptr,            run<msg_db_init>,           {}},
+    {"layout",           nullptr,            run<layout_load>,           {}},
+    {"robot params",     nullptr,            run<robot_params_load>,     {}},
+    {"score",            score_install,      run<score_tables_init>,     {}},
+    {"customize params", nullptr,            run<cstm_param_table_init>, {}},
+    {"enemy",            enemy_install,      run<enemy_init>,            {}},
+    {"card",             card_install,       run<card_init>,             {}},
+    {"effect",           effect_install,     nullptr,                    {}},
+    {"objective",        objective_install,  nullptr,                    {}},
+    {"screens",          screens_install,    nullptr,                    {}},
+    {"attract",          attract_install,    nullptr,                    {}},
+    {"start-up tasks",   nullptr,            run<app_open_tasks>,        {}},
+    {"field collision",  nullptr,            run<fldcol_db_load>,        {.step = fldcol_frame_step, .draw_end = light_effects_end}},
+    {"text",             nullptr,            run<text_init>,             {}},
 };
 // clang-format on
+
+// The teardown, in its own order, each step under the name of the row it undoes: the text
+// layer and the game data first (the robot parameters, the motion sequences, the messages,
+// customise data and the bots' scripts), then the tasks, whose exits no longer read those;
+// the scene objects, particles and motion data; input, the card's last commit before the
+// board closes the backup memory; the string tables, sound and sprites; the renderer and the
+// object sets before the window; the layout, enemy and collision data; the heaps and the
+// configuration last.
+struct Down {
+    const char* row;
+    void (*teardown)();
+};
+constexpr Down kTeardown[] = {
+    {"text", txt_fonts_free},           {"robot params", robot_params_release}, {"movectrl", motion_sequences_release},
+    {"messages", msg_db_clear},         {"customize", custom_data_free},        {"bot", bot_down},
+    {"start-up tasks", tasks_down},     {"scene objects", osodb_free},          {"effect", particles_free},
+    {"motion db", motion_db_free},      {"input", input_exit},                  {"card", card_down},
+    {"board", platform_shutdown},       {"strings", strtbl_free},               {"sound", sound_down},
+    {"ui2d", spr_db_free},              {"render", renderer_teardown},          {"model", model_objects_down},
+    {"window", destroy_gl_window},      {"layout", layout_free},                {"enemy", enemy_data_free},
+    {"field collision", fldcol_db_free}, {"core", defrag_stop},                  {"base", base_down},
+};
+
+constexpr bool same(const char* a, const char* b) {
+    while (*a && *a == *b) ++a, ++b;
+    return *a == *b;
+}
+// Each step undoes a row of the table, and no row is undone twice.
+constexpr bool teardown_names_rows() {
+    for (const Down& d : kTeardown) {
+        int rows = 0, steps = 0;
+        for (const Row& r : kStartup) rows += same(d.row, r.name);
+        for (const Down& e : kTeardown) steps += same(d.row, e.row);
+        if (rows != 1 || steps != 1) return false;
+    }
+    return true;
+}
+static_assert(teardown_names_rows(), "each teardown step names one row of the start-up table, once");
 
 void (*hook_of(const Row& r, FrameHook at))() {
     switch (at) {
@@ -281,10 +315,5 @@ void startup_frame(FrameHook at) {
 }
 
 void startup_teardown() {
-    const Row* order[std::size(kStartup)];
-    size_t n = 0;
-    for (const Row& r : kStartup)
-        if (r.teardown) order[n++] = &r;
-    std::stable_sort(order, order + n, [](const Row* a, const Row* b) { return a->down < b->down; });
-    for (size_t i = 0; i < n; ++i) order[i]->teardown();
+    for (const Down& d : kTeardown) d.teardown();
 }
