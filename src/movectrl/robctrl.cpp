@@ -5,14 +5,23 @@
 #include <initializer_list>
 
 #include "arms/armstable.h"
+#include "base/objhandle.h"
+#include "core/objaccess.h"
 #include "model/motdata.h"
 #include "movectrl/robmove.h"
 #include "movectrl/seqmot.h"
+#include "player/player.h"
 #include "stage/colworld.h"
 
 namespace {
 
-RobTargetPositionFn g_target_position = nullptr;
+// Where the special movement's target stands: a player's robot from the player records,
+// any other object from the object accessors; false when unknown.
+bool target_position(int32_t handle, Vec3& out) {
+    const ObjHandle h = uint32_t(handle);
+    if (obj_handle_kind(h) == OBJ_KIND_PLAYER) return get_player_position(PlayerId(obj_handle_index(h)), out);
+    return obj_handle_position(h, &out);
+}
 
 bool one_of(int v, std::initializer_list<int> set) {
     for (int x : set)
@@ -56,7 +65,6 @@ void MoveCtrl::clear_base() {
     ctl_flags = 0;
 }
 
-void robctrl_set_target_position_source(RobTargetPositionFn fn) { g_target_position = fn; }
 
 void robctrl_reset_params(RobCtrl& c, int variant) {
     const RobCtrlAssembly* assembly = c.assembly;
@@ -183,7 +191,7 @@ void robctrl_select_special(RobCtrl& c) {
         const bool no_handle = (uint32_t(c.target_handle) >> 28) == 0xF;
         if (c.aim_target_count == 0 && !no_handle) {
             Vec3 p{};
-            if (g_target_position && g_target_position(c.target_handle, p)) target = p;
+            if (target_position(c.target_handle, p)) target = p;
             c.target_handle = -1;
         }
         c.special = mc;

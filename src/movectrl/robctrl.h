@@ -214,10 +214,6 @@ struct RobCtrl {
     int32_t robot_class[2] = {1, 1};  // class byte of the model's preset row
 };
 
-// Where a handle's object stands (the special-movement target); false when unknown.
-using RobTargetPositionFn = bool (*)(int32_t handle, Vec3& out);
-void robctrl_set_target_position_source(RobTargetPositionFn fn);
-
 void robctrl_construct(RobCtrl& c, const RobCtrlAssembly* assembly, int player_id, ArmsUnit* main_unit,
                        ArmsUnit* second_handle);
 void robctrl_init_state(RobCtrl& c);

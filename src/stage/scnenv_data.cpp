@@ -13,6 +13,7 @@
 #include "base/log.h"
 #include "base/task.h"
 #include "base/task_open.h"
+#include "stage/stage_imports.h"
 #include "core/frametiming.h"
 #include "stage/scene.h"
 
@@ -26,8 +27,6 @@ struct State {
     ScnEnv env;
     uint32_t now = 0, start = 0;
     int32_t limit = 0;
-    int (*system_mode)() = nullptr;
-    ScnTimerSource clock = nullptr;
     Mat4 scratch;
 };
 State s;
@@ -230,8 +229,7 @@ void scene_env_task_open() {
     task_init_now(t);
 }
 
-int scnenv_system_mode() { return s.system_mode ? s.system_mode() : 0; }
-void scnenv_set_system_mode_source(int (*fn)()) { s.system_mode = fn; }
+int scnenv_system_mode() { return stage_imports().system_mode(); }
 
 const ScnEnvStageRecord& scnenv_find_stage_record(int stage, int mode) {
     if (mode == 8 || mode == 15 || mode == 16 || mode == 17) {
@@ -380,12 +378,10 @@ void scn_timer_set(uint32_t now, uint32_t start, int32_t limit) {
     s.limit = limit;
 }
 
-void scn_timer_set_source(ScnTimerSource fn) { s.clock = fn; }
-
 float scn_timer_seconds() {
     uint32_t now = 0, start = 0;
     int32_t limit = 0;
-    if (s.clock && s.clock(&now, &start, &limit)) scn_timer_set(now, start, limit);
+    if (stage_imports().scene_clock(&now, &start, &limit)) scn_timer_set(now, start, limit);
     float t = s.now >= s.start ? float(s.now - s.start) * 0.001f : 0.0f;
     if (s.limit > 0) t = std::min(t, float(s.limit));
     return t;

@@ -87,8 +87,7 @@ ScnEnv& scnenv_current();
 // the rest of out zeroed).
 void scnenv_copy_params(uint8_t* out, int size);
 float scnenv_calm_share();
-int scnenv_system_mode();  // the mode manager's current mode (a link; 0 without one)
-void scnenv_set_system_mode_source(int (*fn)());
+int scnenv_system_mode();  // the mode manager's current mode (0 outside one)
 
 // Requests (one frame unless said).
 void scnenv_request_covered(float ratio);
@@ -103,10 +102,8 @@ void scn_timer_set(uint32_t now_ms, uint32_t start_ms, int32_t limit_s);
 float scn_timer_seconds();
 // The elapsed fraction of the battle time: the scene clock over the limit (0 without one).
 float scn_timer_fraction();
-// The battle's timekeeping as the clock's source: each reading asks it for the three words
-// (false outside a battle: the words stay as they were). Null: only scn_timer_set moves it.
-using ScnTimerSource = bool (*)(uint32_t* now_ms, uint32_t* start_ms, int32_t* limit_s);
-void scn_timer_set_source(ScnTimerSource fn);
+// Each reading first asks the battle's timekeeping (the stage imports' scene clock) for the
+// three words; outside a battle they stay as scn_timer_set left them.
 
 // Screen effects (one at a time, by priority; each kind makes its screen-filter requests
 // every frame) and the fog tint request of the fog event.
@@ -122,7 +119,5 @@ void scrfx_set_blur(float strength);
 void scrfx_set_wave(float phase, int variant);
 void scrfx_set_impact(const Vec3& point, float strength, float progress);
 void scrfx_report_proximity(float distance, float radius);
-// Whether a cut-scene or the sortie screen cuts every effect (null: never).
-void scrfx_set_blocked_source(bool (*fn)());
 void scrfx_request_fog_tint(const float rgb[3], float alpha);
 bool scrfx_fog_tint(float rgb[3], float* alpha);  // this frame's request, if any

@@ -12,6 +12,7 @@
 #include "render/camera/cmac.h"
 #include "render/filter.h"
 #include "sound/sound.h"
+#include "stage/stage_imports.h"
 #include "stage/scnenv_data.h"
 
 namespace {
@@ -58,7 +59,6 @@ struct State {
     float tint[4] = {0, 0, 0, 0};
 };
 State g;
-bool (*g_blocked)() = nullptr;
 
 int prio(int kind) { return kKinds[std::clamp(kind, 0, 10)].priority; }
 
@@ -228,14 +228,13 @@ void scrfx_report_proximity(float distance, float radius) {
     g.near_distance = distance;
     g.near_radius = radius;
 }
-void scrfx_set_blocked_source(bool (*fn)()) { g_blocked = fn; }
 
 void scrfx_update() {
     int p = g.pending;
     const int c = g.current, q = g.prev_pending;
     bool restart = p == c ? (q == 0 && p != 0) : (p != 0 || g.remaining < 1e-5f);
     // A cut-scene or the sortie screen cuts every effect at once.
-    if (g_blocked && g_blocked()) {
+    if (stage_imports().screen_effects_blocked()) {
         p = 0;
         restart = true;
     }

@@ -81,6 +81,10 @@ void white_team(int, float colour[8], float* weight) {
     if (weight) *weight = 1.0f;
 }
 
+int no_system_mode() { return 0; }
+bool effects_not_blocked() { return false; }
+bool no_scene_clock(uint32_t*, uint32_t*, int32_t*) { return false; }
+
 StageImports make_defaults() {
     StageImports t{};
     t.item_owner_player = no_item;
@@ -149,6 +153,9 @@ StageImports make_defaults() {
     t.marker_reveal = not_revealed;
     t.items = no_things;
     t.item_reveal = not_revealed;
+    t.system_mode = no_system_mode;
+    t.screen_effects_blocked = effects_not_blocked;
+    t.scene_clock = no_scene_clock;
     return t;
 }
 

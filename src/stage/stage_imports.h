@@ -7,7 +7,7 @@
 // camera at the origin and seeing everything, no player entered, no cut-scene, no door
 // announcements and no post markers; no own team, closed cores and white team colours; plants
 // that are only their keys, no field equipment, full gauges, not the master, a throw that
-// reaches nothing. Start-up
+// reaches nothing; system mode 0, screen effects never cut, no scene clock. Start-up
 // puts the real ones in (stage_install.cpp). Tests replace the enemy entries to choose the
 // preloaded enemy list, and the scene events' entries to watch their effects.
 #pragma once
@@ -143,6 +143,12 @@ struct StageImports {
     void (*marker_reveal)(int32_t id, float seconds);
     int (*items)(StgFieldThing* out, int max);
     void (*item_reveal)(int32_t id, float seconds);
+    // The scene environment's stage records follow the system mode (0 outside one); the
+    // screen effects are cut while a cut-scene plays or the sortie screen is open; the scene
+    // clock reads the battle's timekeeping (false outside a battle: its words stay).
+    int (*system_mode)();
+    bool (*screen_effects_blocked)();
+    bool (*scene_clock)(uint32_t* now_ms, uint32_t* start_ms, int32_t* limit_s);
 };
 
 StageImports& stage_imports();

@@ -1,5 +1,5 @@
-// Start-up: the real functions of the stage layer's imports (stage_imports.h), and the
-// scene data's links to the system mode, the battle HUD's clock and the battle set-up.
+// Start-up: the real functions of the stage layer's imports (stage_imports.h), among them
+// the scene data's system mode, the battle HUD's clock and the screen effects' cut.
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
@@ -40,6 +40,20 @@
 #include "stage/stgobj.h"
 
 namespace {
+
+int system_mode_now() { return sysmode_state().mode; }
+bool screen_effects_cut() { return autoscene_is_playing() || sortie_screen_is_open(); }
+// The battle HUD's clock once the battle's start is known; the limit follows the end time
+// (a control-point battle's extension moves it).
+bool battle_scene_clock(uint32_t* now, uint32_t* start, int32_t* limit) {
+    if (!find_task(kBattleHudTaskId)) return false;
+    const BattleHudWork& w = battle_hud_work();
+    if (w.phase == PHASE_PREPARING) return false;
+    *now = w.now_ms;
+    *start = w.start_ms;
+    *limit = w.rule.time >= 0 ? int32_t((w.end_ms - w.start_ms) / 1000u) : 0;
+    return true;
+}
 
 // The players as the stage objects ask for them: the doors count the players simulated here
 // and in battle; the launchers and lines take any player's robot position.
@@ -339,24 +353,9 @@ void rows(ImportsRows& r) {
     r.row("marker_reveal", t.marker_reveal, stage_objects_marker_reveal);
     r.row("items", t.items, stage_objects_items);
     r.row("item_reveal", t.item_reveal, stage_objects_item_reveal);
-}
-
-// The scene environment picks its stage records by the system mode.
-void install_scene_links() {
-    scnenv_set_system_mode_source([] { return sysmode_state().mode; });
-    // The screen effects are cut while a cut-scene plays or the sortie screen is open.
-    scrfx_set_blocked_source([] { return autoscene_is_playing() || sortie_screen_is_open(); });
-    // The scene clock runs on the battle HUD's clock once the battle's start is known; the
-    // limit follows the end time (a control-point battle's extension moves it).
-    scn_timer_set_source([](uint32_t* now, uint32_t* start, int32_t* limit) {
-        if (!find_task(kBattleHudTaskId)) return false;
-        const BattleHudWork& w = battle_hud_work();
-        if (w.phase == PHASE_PREPARING) return false;
-        *now = w.now_ms;
-        *start = w.start_ms;
-        *limit = w.rule.time >= 0 ? int32_t((w.end_ms - w.start_ms) / 1000u) : 0;
-        return true;
-    });
+    r.row("system_mode", t.system_mode, system_mode_now);
+    r.row("screen_effects_blocked", t.screen_effects_blocked, screen_effects_cut);
+    r.row("scene_clock", t.scene_clock, battle_scene_clock);
 }
 
 }  // namespace
@@ -364,7 +363,6 @@ void install_scene_links() {
 void stage_install() {
     ImportsRows r(ImportsRows::kInstall);
     rows(r);
-    install_scene_links();
 }
 
 void stage_imports_check(ImportsRows& r) { rows(r); }

@@ -35,8 +35,9 @@ int g_mode = 8;
 
 class EnvTest : public ::testing::Test {
 protected:
+    ScopedImports<StageImports> imports{stage_imports()};
     void SetUp() override {
-        scnenv_set_system_mode_source([] { return g_mode; });
+        imports->system_mode = [] { return g_mode; };
         std::vector<ScnEnvEntry> es = {entry(100, 0, 10, 1.0f), entry(101, 1, 30, 0.0f), entry(102, 0, 50, 0.5f, 2)};
         ScnEnvStageRecord r;
         r.stage = 3;
@@ -61,7 +62,6 @@ protected:
     void TearDown() override {
         scnenv_free();
         game_flow().stage_id = 0;
-        scnenv_set_system_mode_source(nullptr);
         scn_timer_set(0, 0, 0);
     }
     void at(float seconds) {
@@ -100,11 +100,11 @@ TEST_F(EnvTest, TheBattleClockSourceMovesTheSceneClock) {
         uint32_t now, start;
         int32_t limit;
     } src;
-    scn_timer_set_source([](uint32_t* now, uint32_t* start, int32_t* limit) {
+    imports->scene_clock = [](uint32_t* now, uint32_t* start, int32_t* limit) {
         if (!src.battle) return false;
         *now = src.now, *start = src.start, *limit = src.limit;
         return true;
-    });
+    };
     src = {true, 75000, 5000, 0};
     EXPECT_FLOAT_EQ(scn_timer_seconds(), 70.0f);
     src = {true, 75000, 80000, 0};  // before the start
@@ -113,7 +113,6 @@ TEST_F(EnvTest, TheBattleClockSourceMovesTheSceneClock) {
     EXPECT_FLOAT_EQ(scn_timer_seconds(), 300.0f);
     src.battle = false;
     EXPECT_FLOAT_EQ(scn_timer_seconds(), 300.0f);
-    scn_timer_set_source(nullptr);
 }
 
 TEST_F(EnvTest, CalmShareFollowsTheWeatherClassesOfTheBlend) {

@@ -8,6 +8,8 @@
 #include "base/task.h"
 #include "render/filter.h"
 #include "stage/scnenv_data.h"
+#include "stage/stage_imports.h"
+#include "support/scoped_imports.h"
 
 namespace {
 
@@ -15,6 +17,7 @@ bool g_blocked = false;
 
 class ScrFx : public ::testing::Test {
 protected:
+    ScopedImports<StageImports> imports{stage_imports()};
     FilterWork* work = nullptr;
     void SetUp() override {
         task_system_init();
@@ -23,10 +26,9 @@ protected:
         ASSERT_NE(work, nullptr);
         scrfx_reset();
         g_blocked = false;
-        scrfx_set_blocked_source([] { return g_blocked; });
+        imports->screen_effects_blocked = [] { return g_blocked; };
     }
     void TearDown() override {
-        scrfx_set_blocked_source(nullptr);
         scrfx_reset();
         close_all_tasks();
     }
