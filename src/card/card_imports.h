@@ -1,7 +1,9 @@
 // The card's imports: the play records the card session and the write order keep go up to
 // the title server's upload session (the network service, a higher layer), which needs the
-// outside world. Defaults are a program without the network service: nothing can be sent
-// now (the caller keeps the record and tries again later) and a poll that answers failure.
+// outside world; and the closing time's override the network service sets, which the start-up
+// layer keeps. Defaults are a program without the network service: nothing can be sent now
+// (the caller keeps the record and tries again later), a poll that answers failure and no
+// override kept (the schedule's time).
 // Start-up puts the real ones in (card_install.cpp). Tests replace all three with a server of
 // their own (tests/support/scoped_imports.h).
 #pragma once
@@ -16,6 +18,9 @@ struct CardImports {
     bool (*send_unlock)(const uint8_t* record, size_t size, uint32_t card_id);
     // The last send: -128 while waiting, 0 acknowledged, negative failed.
     int (*poll)();
+    // The seconds left on the closing time the network service set as an override (read
+    // only while one is set), the start-up layer's.
+    int (*closing_override_remaining)();
 };
 CardImports& card_imports();
 const CardImports& card_imports_defaults();

@@ -1,8 +1,7 @@
-// Start-up: the card's imports (the title server's upload session) and the closing time's
-// override that the operator's launch settings give.
+// Start-up: the card's imports (the title server's upload session and the closing time's
+// override that the network service sets).
 #include "base/imports_rows.h"
 #include "card/card_imports.h"
-#include "card/closing.h"
 #include "card/lifecycle.h"
 #include "core/app_main.h"
 #include "netservice/card_upload.h"
@@ -14,6 +13,7 @@ void rows(ImportsRows& r) {
     r.row("send_save", t.send_save, card_upload_send_save);
     r.row("send_unlock", t.send_unlock, card_upload_send_unlock);
     r.row("poll", t.poll, card_upload_poll);
+    r.row("closing_override_remaining", t.closing_override_remaining, app_closing_override_remaining);
 }
 
 }  // namespace
@@ -23,5 +23,4 @@ void card_imports_check(ImportsRows& r) { rows(r); }
 void card_install() {
     ImportsRows r(ImportsRows::kInstall);
     rows(r);
-    closing_set_override_source(app_closing_override_remaining);
 }

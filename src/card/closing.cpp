@@ -3,13 +3,13 @@
 
 #include "base/localtime.h"
 #include "card/opsetting.h"
+#include "card/card_imports.h"
 #include "core/launch.h"
 
 namespace {
 
 constexpr int kDayStartHour = 7;
 constexpr uint16_t kNoClosing = 0xFFFF;
-int (*g_override)() = nullptr;
 
 // The closing time (hour * 256 + minute) for the venue day holding `now`, and the
 // start of that day in local seconds; 0xFFFF when none applies.
@@ -52,9 +52,7 @@ int32_t closing_seconds_to_close_at(int64_t now) {
 
 int32_t closing_seconds_to_close() { return closing_seconds_to_close_at(time_now_utc()); }
 
-void closing_set_override_source(int (*remaining)()) { g_override = remaining; }
-
 int closing_time_display() {
-    if (launch_block.closing_override >= 0 && g_override) return g_override();
+    if (launch_block.closing_override >= 0) return card_imports().closing_override_remaining();
     return closing_seconds_to_close();
 }

@@ -12,7 +12,6 @@ bool closing_schedule_active();
 // passed; -1 when no closing time applies.
 int32_t closing_seconds_to_close_at(int64_t now);
 int32_t closing_seconds_to_close();
-// Remaining-time query of the closing-time display: the launch code's override
-// (installed here) while one is set, else the schedule's.
-void closing_set_override_source(int (*remaining)());
+// Remaining-time query of the closing-time display: the override's (card imports) while
+// one is set, else the schedule's.
 int closing_time_display();

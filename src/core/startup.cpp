@@ -224,7 +224,7 @@ constexpr Row kStartup[] = {
     {"task system",      nullptr,            run<task_system_init>,      {}},
     {"player",           player_install,     nullptr,                    {}},
     {"bot",              bot_install,        run<bot_init>,              {}},
-    {"customize",        customize_install,  run<custom_data_init>,      {}},
+    {"customize",        nullptr,            run<custom_data_init>,      {}},
     {"arms",             arms_install,       run<arms_table_load>,       {}},
     {"field",            field_install,      run<item_table_load>,       {}},
     {"tuning",           nullptr,            run<tuning_init>,           {}},

@@ -49,5 +49,3 @@ const CstmImports& cstm_imports_defaults();
 // Start-up's check: every entry still its real function.
 class ImportsRows;
 void cstm_imports_check(ImportsRows& rows);
-// Start-up: the customise links and the item table its neighbours read.
-void customize_install();

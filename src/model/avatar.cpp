@@ -237,6 +237,11 @@ const uint16_t* avatar_group_defaults(int group) {
     return s >= 0 ? g_data->defaults[size_t(s)].data() : nullptr;
 }
 
+const uint16_t* avatar_preset_get(int code) {
+    if (!g_data || code < 0 || code > 20 || size_t(code) >= g_data->defaults.size()) return nullptr;
+    return g_data->defaults[size_t(code)].data();
+}
+
 uint16_t avatar_default_part(const AvatarPart* part, int group) {
     const uint16_t* d = avatar_group_defaults(group);
     if (!part || !d || part->kind > 5) return 0xFFFF;

@@ -86,6 +86,9 @@ void avatar_data_reset();  // forgets the loaded data, as at start-up
 const AvatarPart* avatar_part_get(int index);
 int avatar_part_count();
 const uint16_t* avatar_group_defaults(int group);
+// The six part codes of avatar preset `code` (0..20, the web service's avatar settings); null
+// above 20 or when the loaded data holds no such preset.
+const uint16_t* avatar_preset_get(int code);
 uint16_t avatar_default_part(const AvatarPart* part, int group);
 const uint32_t* avatar_group_colour(int group, int variant);
 int avatar_bank_index(int group);

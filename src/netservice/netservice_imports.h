@@ -25,6 +25,11 @@ struct NetserviceImports {
     bool (*nickname_ownership_changed)(const void* player, uint16_t id);
     // The sealed items' ownership bits in a customise ownership block (756 bytes).
     void (*item_set_owned)(uint16_t item, bool owned, uint8_t* ownership_block);
+    // The customise item table as the web card data merge reads it: an item's row flags (0
+    // without a row), its bit in an ownership block, and six avatar part codes as item ids.
+    uint32_t (*item_flags)(uint16_t item);
+    bool (*item_is_owned)(uint16_t item, const uint8_t* ownership_block);
+    void (*avatar_items_from_codes)(const uint16_t codes[6], uint16_t ids[6]);
     // The closing-time request (hours x 100 + minutes; negative clears it); false when the
     // time cannot be read.
     bool (*request_closing_time)(int32_t hhmm);

@@ -37,6 +37,13 @@ bool nickname_ownership_changed(const void* player, uint16_t id) {
 }
 
 void item_set_owned(uint16_t item, bool owned, uint8_t* block) { cstm_owned_set(item, owned, block); }
+uint32_t item_flags(uint16_t id) {
+    const CustomItem* it = cstm_get_item(id);
+    return it ? it->cond.acquire : 0;
+}
+bool item_is_owned(uint16_t id, const uint8_t* block) { return cstm_item_is_owned(id, block); }
+// A part code without an item gives the default avatar's (the merge takes the ids as given).
+void avatar_items_from_codes(const uint16_t codes[6], uint16_t ids[6]) { cstm_avatar_parts_from_codes(codes, ids); }
 
 void rows(ImportsRows& r) {
     NetserviceImports& t = r.table("netservice", netservice_imports());
@@ -46,6 +53,9 @@ void rows(ImportsRows& r) {
     r.row("nickname_owned", t.nickname_owned, nickname_owned);
     r.row("nickname_ownership_changed", t.nickname_ownership_changed, nickname_ownership_changed);
     r.row("item_set_owned", t.item_set_owned, item_set_owned);
+    r.row("item_flags", t.item_flags, item_flags);
+    r.row("item_is_owned", t.item_is_owned, item_is_owned);
+    r.row("avatar_items_from_codes", t.avatar_items_from_codes, avatar_items_from_codes);
     r.row("request_closing_time", t.request_closing_time, request_closing_time);
     r.row("venue_available", t.venue_available, venue_task_available);
     r.row("venue_request", t.venue_request, venue_task_request);

@@ -1,4 +1,4 @@
-// Web card data merged into a save record; the item-table and avatar-preset seams.
+// Web card data merged into a save record.
 #include "netservice/nuct_webcard.h"
 
 #include <cstring>
@@ -7,30 +7,13 @@
 #include "base/bytes.h"
 #include "base/datetime.h"
 #include "card/cardrec.h"
+#include "model/avatar.h"
+#include "netservice/netservice_imports.h"
 #include "netservice/nupl_cardcmds.h"
 
 using namespace bytes;
 
 namespace {
-
-class NoItems final : public WebItemTable {
-public:
-    uint32_t item_flags(int) override { return 0; }
-    bool item_is_owned(int, const uint8_t (&)[CSTM_OWNED_BYTES]) override { return false; }
-    void item_set_owned(int, bool, uint8_t (&)[CSTM_OWNED_BYTES]) override {}
-    void avatar_parts_from_codes(const uint16_t (&codes)[AVATAR_PARTS], uint16_t (&ids)[AVATAR_PARTS]) override {
-        std::memcpy(ids, codes, sizeof ids);
-    }
-};
-class NoPresets final : public AvatarPresetTable {
-public:
-    const uint16_t* avatar_preset_get(int) override { return nullptr; }
-};
-
-NoItems g_no_items;
-NoPresets g_no_presets;
-WebItemTable* g_items = &g_no_items;
-AvatarPresetTable* g_presets = &g_no_presets;
 
 constexpr int kTextBytes = 44;
 // Save-record places of the customise data (the record's "custom" block).
@@ -46,11 +29,11 @@ void put_text(uint8_t* at, const std::string& s) {
 // there is none.
 bool avatar_from_preset(int code, uint8_t* save) {
     if (code < 0 || code > AVATAR_CODE_MAX) return false;
-    const uint16_t* p = g_presets->avatar_preset_get(code);
+    const uint16_t* p = avatar_preset_get(code);
     if (!p) return false;
     uint16_t codes[AVATAR_PARTS], ids[AVATAR_PARTS];
     std::memcpy(codes, p, sizeof codes);
-    g_items->avatar_parts_from_codes(codes, ids);
+    netservice_imports().avatar_items_from_codes(codes, ids);
     for (int i = 0; i < AVATAR_PARTS; ++i) put_u16le(save + kAvatarItems + 2 * i, ids[i]);
     return true;
 }
@@ -80,11 +63,6 @@ void copy_custom_block(const NuplCardInfo& in, uint8_t* save) {
 
 }  // namespace
 
-WebItemTable& web_item_table() { return *g_items; }
-void install_web_item_table(WebItemTable* t) { g_items = t ? t : &g_no_items; }
-AvatarPresetTable& avatar_presets() { return *g_presets; }
-void install_avatar_presets(AvatarPresetTable* t) { g_presets = t ? t : &g_no_presets; }
-
 bool nuct_apply_web_card_data(const NuplCardInfo& info, uint8_t* save) {
     if (!save) return false;
     put_text(save + cardofs::SAVE_NAME, info.name);
@@ -113,9 +91,10 @@ bool nuct_apply_web_card_data(const NuplCardInfo& info, uint8_t* save) {
     std::memcpy(web_owned + sizeof info.owned_items, info.owned_avatars, sizeof info.owned_avatars);
     uint8_t owned[CSTM_OWNED_BYTES];
     std::memcpy(owned, save + cardofs::SAVE_OWNED, sizeof owned);
+    const NetserviceImports& items = netservice_imports();
     for (int id = 1; id <= CSTM_ITEM_LAST; ++id)
-        if (g_items->item_flags(id) & CSTM_ITEM_WEB_SETTABLE)
-            g_items->item_set_owned(id, g_items->item_is_owned(id, web_owned), owned);
+        if (items.item_flags(uint16_t(id)) & CSTM_ITEM_WEB_SETTABLE)
+            items.item_set_owned(uint16_t(id), items.item_is_owned(uint16_t(id), web_owned), owned);
     std::memcpy(save + cardofs::SAVE_OWNED, owned, sizeof owned);
 
     // The web time is the title server's local time (UTC+9).

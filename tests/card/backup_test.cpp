@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "card/card_imports.h"
+#include "support/scoped_imports.h"
 #include "base/bytes.h"
 #include "base/crc32.h"
 #include "card/backup.h"
@@ -624,14 +626,14 @@ int fake_override() { return 1234; }
 
 TEST(Closing, DisplayUsesTheOverrideWhileSet) {
     op_setting_init_defaults(&operator_settings());
-    closing_set_override_source(fake_override);
+    ScopedImports<CardImports> imports(card_imports());
+    imports->closing_override_remaining = fake_override;
     int64_t saved = launch_block.closing_override;
     launch_block.closing_override = -1;
     EXPECT_EQ(closing_time_display(), -1);  // no schedule, no override
     launch_block.closing_override = 1797520000;
     EXPECT_EQ(closing_time_display(), 1234);
     launch_block.closing_override = saved;
-    closing_set_override_source(nullptr);
 }
 
 }  // namespace

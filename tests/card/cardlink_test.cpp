@@ -296,7 +296,10 @@ struct FakeServer {
         unlocked_id = 0;
         answer = ans;
         accept = acc;
-        card_imports() = CardImports{send, unlock, poll};
+        CardImports& t = card_imports();
+        t.send_save = send;
+        t.send_unlock = unlock;
+        t.poll = poll;
     }
 };
 int FakeServer::sends = 0, FakeServer::unlocks = 0, FakeServer::polls_left = 0, FakeServer::answer = 0;

@@ -3,39 +3,48 @@
 
 #include <cstring>
 #include <ctime>
+#include <array>
 #include <memory>
+#include <vector>
 
 #include "base/bytes.h"
 #include "base/datetime.h"
 #include "card/cardrec.h"
+#include "model/avatar.h"
+#include "model/avatar_write.h"
+#include "netservice/netservice_imports.h"
 #include "netservice/nuct_webcard.h"
 #include "netservice/nupl_cardcmds.h"
+#include "support/scoped_imports.h"
 
 using namespace bytes;
 
 namespace {
 
 // Items 5 and 9 may be granted by the web service, 12 may not; an item's ownership is
-// bit `id` of the block. Preset 3's part codes are 101..106, item ids code + 1000.
-struct FakeItems final : WebItemTable {
-    uint32_t item_flags(int id) override {
-        return (id == 5 || id == 9) ? CSTM_ITEM_WEB_SETTABLE | 1 : id == 12 ? 1 : 0;
+// bit `id` of the block; avatar item ids are the part codes + 1000.
+uint32_t item_flags(uint16_t id) { return (id == 5 || id == 9) ? CSTM_ITEM_WEB_SETTABLE | 1 : id == 12 ? 1 : 0; }
+bool item_is_owned(uint16_t id, const uint8_t* b) { return b[id / 8] >> (id % 8) & 1; }
+void item_set_owned(uint16_t id, bool on, uint8_t* b) {
+    if (on) b[id / 8] |= uint8_t(1 << (id % 8));
+    else b[id / 8] &= uint8_t(~(1 << (id % 8)));
+}
+void items_from_codes(const uint16_t c[6], uint16_t ids[6]) {
+    for (int i = 0; i < AVATAR_PARTS; ++i) ids[i] = uint16_t(c[i] + 1000);
+}
+
+// The avatar data's presets: 0..2 hold other codes, preset 3's part codes are 101..106; there
+// is none past 3.
+void load_presets() {
+    AvatarData ad;
+    for (uint16_t p = 0; p < 4; ++p) {
+        std::array<uint16_t, 6> codes{};
+        for (uint16_t k = 0; k < 6; ++k) codes[k] = uint16_t(p == 3 ? 101 + k : 500 + 10 * p + k);
+        ad.defaults.push_back(codes);
     }
-    bool item_is_owned(int id, const uint8_t (&b)[CSTM_OWNED_BYTES]) override { return b[id / 8] >> (id % 8) & 1; }
-    void item_set_owned(int id, bool on, uint8_t (&b)[CSTM_OWNED_BYTES]) override {
-        if (on) b[id / 8] |= uint8_t(1 << (id % 8));
-        else b[id / 8] &= uint8_t(~(1 << (id % 8)));
-    }
-    void avatar_parts_from_codes(const uint16_t (&c)[AVATAR_PARTS], uint16_t (&ids)[AVATAR_PARTS]) override {
-        for (int i = 0; i < AVATAR_PARTS; ++i) ids[i] = uint16_t(c[i] + 1000);
-    }
-} g_items;
-struct FakePresets final : AvatarPresetTable {
-    const uint16_t* avatar_preset_get(int code) override {
-        static const uint16_t kParts[AVATAR_PARTS] = {101, 102, 103, 104, 105, 106};
-        return code == 3 ? kParts : nullptr;
-    }
-} g_presets;
+    const std::vector<uint8_t> img = avatar_write(ad);
+    ASSERT_TRUE(avatar_data_load_from(img.data(), img.size(), [](const char*) { return int32_t(-1); }));
+}
 
 constexpr uint16_t kOldAvatar = 7, kOldChip = 40, kWebChip = 41;
 
@@ -76,14 +85,15 @@ struct Merge {
 
 class WebCardData : public ::testing::Test {
 protected:
+    ScopedImports<NetserviceImports> imports{netservice_imports()};
     void SetUp() override {
-        install_web_item_table(&g_items);
-        install_avatar_presets(&g_presets);
+        imports->item_flags = item_flags;
+        imports->item_is_owned = item_is_owned;
+        imports->item_set_owned = item_set_owned;
+        imports->avatar_items_from_codes = items_from_codes;
+        load_presets();
     }
-    void TearDown() override {
-        install_web_item_table(nullptr);
-        install_avatar_presets(nullptr);
-    }
+    void TearDown() override { avatar_data_reset(); }
 };
 
 TEST_F(WebCardData, WithoutSaveRecordNothingIsMerged) {
@@ -145,8 +155,8 @@ TEST_F(WebCardData, MergedByFlagsAvatarAndDate) {
 }
 
 TEST_F(WebCardData, WithoutTablesOwnershipAndAvatarStay) {
-    install_web_item_table(nullptr);
-    install_avatar_presets(nullptr);
+    *imports = netservice_imports_defaults();
+    avatar_data_reset();
     Merge m(2, 3, 3, -1);
     EXPECT_FALSE(m.owned(5));
     EXPECT_TRUE(m.owned(9));

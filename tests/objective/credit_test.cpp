@@ -3,6 +3,8 @@
 
 #include <vector>
 
+#include "card/card_imports.h"
+#include "support/scoped_imports.h"
 #include "card/closing.h"
 #include "card/opsetting.h"
 #include "core/gameflow.h"
@@ -66,7 +68,8 @@ TEST(Credit, ClosingNoticeLimitsPlays) {
     const int64_t saved_override = launch_block.closing_override;
     const uint32_t saved_flags = game_flow().flags;
     game_flow().flags &= ~cflag::PLAY_STOPPED;
-    closing_set_override_source(remaining_now);
+    ScopedImports<CardImports> imports(card_imports());
+    imports->closing_override_remaining = remaining_now;
     launch_block.closing_override = -1;  // no schedule, no override: no notice
     EXPECT_TRUE(play_closing_allows(2));
     EXPECT_EQ(closing_best_value(), 0);
@@ -85,7 +88,6 @@ TEST(Credit, ClosingNoticeLimitsPlays) {
     EXPECT_FALSE(play_closing_allows(1));
     game_flow().flags = saved_flags;
     launch_block.closing_override = saved_override;
-    closing_set_override_source(nullptr);
 }
 
 }  // namespace
