@@ -4,7 +4,6 @@
 #include "attract/hint.h"
 #include "base/imports_rows.h"
 #include "gamenet/net_session.h"
-#include "model/scnobj.h"
 #include "objective/objective_imports.h"
 #include "objective/vehicle.h"
 
@@ -27,16 +26,11 @@ void rows(ImportsRows& r) {
     r.row("eruption_view", t.eruption_view, eruption_view);
 }
 
-// A vehicle body's team variant shows the objectives' team colour set.
-void vehicle_team_material(uint32_t body, int variant, float scale) { oso_set_material_scale(body, variant, scale); }
-
-
 }  // namespace
 
 void objective_install() {
     ImportsRows r(ImportsRows::kInstall);
     rows(r);
-    vehicle_set_material_hook(vehicle_team_material);
 }
 
 void objective_imports_check(ImportsRows& r) { rows(r); }

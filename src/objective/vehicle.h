@@ -329,9 +329,6 @@ void vehicle_light_pass(Vehicle& v);
 void vehicle_sound_pass(Vehicle& v);
 void vehicle_parts_pass(Vehicle& v);
 void vehicle_sounds_stop(Vehicle& v);
-// The body's material variant at a scale (the model code's team colours); null: not applied.
-using VehicleMaterialHook = void (*)(uint32_t body, int variant, float scale);
-void vehicle_set_material_hook(VehicleMaterialHook hook);
 // The levels (0..3) of the vehicle effect's nine emitters for movement bits.
 void vehicle_emitter_levels(uint8_t move_bits, int32_t out[9]);
 

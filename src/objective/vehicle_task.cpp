@@ -42,7 +42,6 @@ const int kAlarmCues[3] = {0x10170, 0x10171, 0x10172};
 constexpr float kAlarmInterval = 180.0f;
 
 VehicleManager* g_manager = nullptr;
-VehicleMaterialHook g_material = nullptr;
 
 float step() { return frame_step_scale > 0 ? frame_step_scale : 1.0f; }
 
@@ -331,7 +330,6 @@ void vehicle_release(Vehicle& v) {
 
 // ---- per-frame update -----------------------------------------------------------------------------
 
-void vehicle_set_material_hook(VehicleMaterialHook hook) { g_material = hook; }
 
 void vehicle_emitter_levels(uint8_t b, int32_t out[9]) {
     // Exhausted (bit 2): climbing and sinking no longer raise the thrusters to level 3.
@@ -495,7 +493,7 @@ void vehicle_update(Vehicle& v) {
         const int team = machine_get_team(h);
         const int mine = has_local_player() ? get_player_team(get_local_player_index()) : -1;
         v.material = team != -1 && team != mine ? 1 : 0;
-        if (g_material && v.body) g_material(v.body, v.material, 1.0f);
+        if (v.body) oso_set_material_scale(v.body, v.material, 1.0f);   // the team's colour set
     }
     if (v.placement == 0) return;
     vehicle_seats_update(v);

@@ -533,12 +533,6 @@ TEST_F(VehicleStage, TheShotHookKeepsTheBarrelWithinItsRange) {
 // The body's material: the other variant for a machine of another team than this cabinet's
 // player (team 0), ours for our team or none.
 TEST_F(VehicleStage, AMachineOfAnotherTeamShowsTheOtherMaterial) {
-    static std::vector<std::pair<uint32_t, int>> calls;
-    calls.clear();
-    vehicle_set_material_hook([](uint32_t body, int variant, float scale) {
-        EXPECT_EQ(scale, 1.0f);
-        calls.push_back({body, variant});
-    });
     Vehicle* v = place(2, {-70, 0, 70}, 0.0f, -1);
     ASSERT_NE(v, nullptr);
     struct Row {
@@ -549,8 +543,6 @@ TEST_F(VehicleStage, AMachineOfAnotherTeamShowsTheOtherMaterial) {
         run_tasks();
         EXPECT_EQ(v->material, r.want) << "team " << r.team;
     }
-    EXPECT_TRUE(calls.empty());  // no body model here: nothing to colour
-    vehicle_set_material_hook(nullptr);
 }
 
 // The demo models of rom/oso/oso_vehicle.bin under the types' model rows.
