@@ -16,14 +16,9 @@
 struct PlayerWork;
 struct RobotAssembly;
 struct RobModel;
-struct RobParam;
 struct ArmsUnit;
-struct HeldArmsInfo;
 struct DamageRecord;
 struct CustomBlock;
-struct AimRange;
-struct ScoreRecord;
-struct CockpitHudInput;
 class AbstractNetForm;
 class NetForm_Player;
 
@@ -94,7 +89,6 @@ int player_set_team(int index, int team);  // the old team
 int get_player_team_order(PlayerId, bool all_players = false, bool byte6 = false, bool place = true);
 PlayerId get_player_by_team_rank(int team, int rank);
 bool player_same_clan(PlayerId, PlayerId);
-bool player_comm_blocked(PlayerId, PlayerId);
 int count_enemies_near(PlayerId, uint32_t& mask);
 
 // State predicates.
@@ -124,7 +118,6 @@ bool player_has_chat(PlayerId);
 bool player_can_show_balloon(PlayerId);
 bool player_spotted(PlayerId, int team, int which);
 bool is_player_detected(int team, PlayerId);
-bool player_has_bot_link(PlayerId);
 bool player_select_flag();
 int player_down_link(PlayerId);
 int get_player_stance(PlayerId);
@@ -143,17 +136,14 @@ bool player_record_team(int32_t id, int32_t* team);
 bool player_part_matrix(int32_t id, int part, Mat4* out);
 RobModel* get_player_robot(PlayerId);
 int get_player_model_variant(PlayerId);
-const RobParam* get_player_robot_params(PlayerId);
 const RobotAssembly* get_player_assembly(PlayerId, RobotAssembly* out = nullptr);
 bool get_player_custom(PlayerId, CustomBlock& out);
 float get_player_life_ratio(PlayerId);
 int player_find_on_sight(PlayerId owner, int view, Vec2 point, float depth, Vec3& out);
 bool player_held_weapon_matrix(PlayerId, Mat4& out);
 void mtx_axis_angle(Mat4& out, const Vec3& axis, float angle);
-const AimRange* aim_range(int group, int slot);  // null outside the table
 
 // Arms.
-bool get_player_held_arms_info(PlayerId, HeldArmsInfo& out);
 ArmsUnit* player_current_arms_unit(PlayerId);
 unsigned get_player_arms_slot_mask(PlayerId, int robot_class = -1);
 int find_player_arms_slot(PlayerId, int start, unsigned mask);
@@ -164,8 +154,6 @@ bool player_current_weapon_block(PlayerId, uint8_t out[8]);
 // Whether the player's current weapon, `weapon_id`, is firing (with the second test of
 // the weapons that have one); false while the records keep no firing state.
 bool player_weapon_firing(PlayerId, int weapon_id, bool second_test);
-bool player_weapon_is_type2(PlayerId);
-bool player_weapon_prop(PlayerId, int prop);
 bool get_player_aim_state(PlayerId, float& zoom, int& snap, int& target);
 int player_lock_capacity(PlayerId);
 bool player_arms_exhausted(PlayerId);
@@ -201,7 +189,6 @@ void player_mark_repaired(PlayerId id);
 void player_set_shot_target(PlayerId, uint32_t handle);
 void player_add_recoil(PlayerId, float yaw_kick, float pitch_kick);
 void player_note_shot(uint32_t shooter_handle);
-int player_melee_hit_report(bool lower_posture, int arms, int effect, int variant);
 void player_set_equip_state(PlayerId, int group, bool on);
 int player_repair_target();
 float player_repair_progress();
@@ -216,8 +203,6 @@ void player_init_damage_record(DamageRecord& record, PlayerId source, int value)
 void player_apply_repair(PlayerId source, PlayerId target, float amount, bool flag);
 void player_repair_ratio(PlayerId, float ratio, float cap);
 void player_heal(PlayerId);
-void player_notify_attacked(PlayerId target, PlayerId attacker, bool force);
-bool player_apply_arms_effect(PlayerId, int arms);
 void start_player_reaction(PlayerId, bool strong, bool add_only);
 void player_set_reaction(PlayerId, int row);
 bool is_player_in_reaction(PlayerId);
@@ -239,32 +224,19 @@ void player_note_item_break(PlayerId, int count);
 void player_repair_notice(PlayerId, uint32_t item_key, bool full);
 void player_machine_hit_notice(PlayerId attacker, float factor, float direction, PlayerId shooter);
 void player_barrier_hit_mark();
-void player_clear_boss_tally();
 
 // Communication, sound, HUD, scoring, tutorial.
-void player_play_hit_voice(PlayerId, bool unpositioned);
-void player_queue_voice(PlayerId, int cue, int arg);
-void player_play_voice_at(PlayerId, int cue, float volume, const Vec3& pos);
-void player_play_comm_sound(PlayerId who = -2);
-int player_voice_variant(PlayerId);
-void player_console_print(PlayerId, int addressee, const char* text);
-void player_set_comm_message(PlayerId sender, int msg, int value, int rule, float seconds);
 void player_set_comm_target(PlayerId sender, int control_point, uint32_t flags);
 float player_low_life_threshold(int level);
 int get_player_level(PlayerId);
 int get_player_class(PlayerId);
 int get_player_grade(PlayerId, int kind);
-int get_handicap_mode();
 void player_show_aether_gain(PlayerId, int amount);
 void player_add_coin_value(PlayerId, int value, bool flag);
 void player_play_gesture(PlayerId, int motion);
-bool score_get_self_record(ScoreRecord& out);
 bool pdata_add_counter_stat(int row, int index, int amount);
-bool player_register_friend(PlayerId);
 void player_request_warp(PlayerId, const Vec3* pos, const Vec3* rot, int mode, bool revive);
 void player_set_tutorial_hold(bool on);
-int tutorial_battle_state();
-int set_player_role(PlayerId, int role);
 void player_spawn_enemy_robot(int slot, int team, int id, int count);
 // An enemy robot this cabinet runs: its bot slot under local enemy control (the slot's enemy id
 // and team), and released again (no enemy id; the leave bit 30 set). Slots outside 0..23 are
@@ -272,14 +244,10 @@ void player_spawn_enemy_robot(int slot, int team, int id, int count);
 void player_take_enemy_control(int slot, int team, int id);
 void player_release_enemy_control(int slot);
 void player_remove_enemy_robot(int slot, int id, bool end);
-void player_reannounce_enemy_robot(int id);
-void cockpit_input_init(CockpitHudInput& input);
-void apply_event_custom_parts(CustomBlock& block);
 
 // Network and game server.
 bool send_game_in(PlayerId player);
 bool net_apply_player_form(const AbstractNetForm* form);
-int player_enter_local_game_server();
 int robots_replay_to_server();
 bool ene_replay_to_server(int index);
 void player_fill_net_form(PlayerId, NetForm_Player& form);

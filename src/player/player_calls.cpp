@@ -49,8 +49,6 @@ int get_player_team_order(PlayerId id, bool all_players, bool byte6, bool place)
 }
 PlayerId get_player_by_team_rank(int team, int rank) { return player_system().get_player_by_team_rank(team, rank); }
 bool player_same_clan(PlayerId a, PlayerId b) { return player_system().player_same_clan(a, b); }
-// No block list is kept between pilots: every pair may talk.
-bool player_comm_blocked(PlayerId, PlayerId) { return false; }
 int count_enemies_near(PlayerId a0, uint32_t&mask) { return player_system().count_enemies_near(a0, mask); }
 bool is_player_down(PlayerId a0) { return player_system().is_player_down(a0); }
 bool player_is_state7(PlayerId a0) { return player_system().player_is_state7(a0); }
@@ -87,7 +85,6 @@ bool player_spotted(PlayerId a0, int, int which) {
     return w && (which == 0 || which == 1) && w->spotted[which] > 0.0f;
 }
 bool is_player_detected(int, PlayerId) { return false; }
-bool player_has_bot_link(PlayerId) { return false; }
 bool player_select_flag() { return player_system().player_select_flag(); }
 int player_down_link(PlayerId) { return -1; }
 int get_player_stance(PlayerId a0) { return player_system().get_player_stance(a0); }
@@ -112,7 +109,6 @@ bool get_player_bone2_matrix(PlayerId a0, Mat4&out) { return player_system().get
 bool get_player_model_matrix(PlayerId a0, Mat4&out) { return player_system().get_player_model_matrix(a0, out); }
 RobModel* get_player_robot(PlayerId a0) { return player_system().get_player_robot(a0); }
 int get_player_model_variant(PlayerId) { return 0; }
-const RobParam* get_player_robot_params(PlayerId) { return nullptr; }
 const RobotAssembly* get_player_assembly(PlayerId a0, RobotAssembly*out) { return player_system().get_player_assembly(a0, out); }
 bool get_player_custom(PlayerId a0, CustomBlock&out) { return player_system().get_player_custom(a0, out); }
 float get_player_life_ratio(PlayerId a0) { return player_system().get_player_life_ratio(a0); }
@@ -128,16 +124,12 @@ void mtx_axis_angle(Mat4& out, const Vec3& axis, float angle) {
     out.m[8] = t * x * z - s * y; out.m[9] = t * y * z + s * x; out.m[10] = t * z * z + c;     out.m[11] = 0;
     out.m[12] = 0;                out.m[13] = 0;                out.m[14] = 0;                 out.m[15] = 1;
 }
-const AimRange* aim_range(int, int) { return nullptr; }
-bool get_player_held_arms_info(PlayerId, HeldArmsInfo&) { return false; }
 ArmsUnit* player_current_arms_unit(PlayerId a0) { return player_system().player_current_arms_unit(a0); }
 unsigned get_player_arms_slot_mask(PlayerId, int) { return 15; }
 int find_player_arms_slot(PlayerId a0, int start, unsigned mask) { return player_system().find_player_arms_slot(a0, start, mask); }
 int get_player_weapon_index(PlayerId a0) { return player_system().get_player_weapon_index(a0); }
 bool player_current_weapon_block(PlayerId, uint8_t*) { return false; }
 bool player_weapon_firing(PlayerId, int, bool) { return false; }
-bool player_weapon_is_type2(PlayerId) { return false; }
-bool player_weapon_prop(PlayerId, int) { return false; }
 bool get_player_aim_state(PlayerId a0, float&zoom, int&snap, int&target) { return player_system().get_player_aim_state(a0, zoom, snap, target); }
 int player_lock_capacity(PlayerId) { return 0; }
 bool player_arms_exhausted(PlayerId) { return false; }
@@ -146,7 +138,6 @@ void player_request_arms_slot(PlayerId a0, int slot) { return player_system().pl
 void player_set_shot_target(PlayerId a0, uint32_t handle) { player_system().player_set_shot_target(a0, handle); }
 void player_add_recoil(PlayerId a0, float yaw_kick, float pitch_kick) { return player_system().player_add_recoil(a0, yaw_kick, pitch_kick); }
 void player_note_shot(uint32_t) {}
-int player_melee_hit_report(bool, int, int, int) { return 0; }
 void player_set_equip_state(PlayerId a0, int group, bool on) { return player_system().player_set_equip_state(a0, group, on); }
 int player_repair_target() { return -1; }
 float player_repair_progress() { return 0.0f; }
@@ -163,8 +154,6 @@ void player_heal(PlayerId a0) { return player_system().player_heal(a0); }
 void player_mark_repaired(PlayerId a0) { player_system().player_mark_repaired(a0); }
 int get_player_arms_group(PlayerId a0, int slot) { return player_system().get_player_arms_group(a0, slot); }
 void player_arms_signal(PlayerId a0, bool flag) { player_system().player_arms_signal(a0, flag); }
-void player_notify_attacked(PlayerId, PlayerId, bool) {}
-bool player_apply_arms_effect(PlayerId, int) { return false; }
 void start_player_reaction(PlayerId a0, bool strong, bool add_only) { return player_system().start_player_reaction(a0, strong, add_only); }
 void player_set_reaction(PlayerId, int) {}
 bool is_player_in_reaction(PlayerId a0) { return player_system().is_player_in_reaction(a0); }
@@ -182,41 +171,23 @@ void player_note_item_break(PlayerId, int) {}
 void player_repair_notice(PlayerId, uint32_t, bool) {}
 void player_machine_hit_notice(PlayerId, float, float, PlayerId) {}
 void player_barrier_hit_mark() {}
-void player_clear_boss_tally() {}
-void player_play_hit_voice(PlayerId, bool) {}
-void player_queue_voice(PlayerId, int, int) {}
-void player_play_voice_at(PlayerId, int, float, const Vec3&) {}
-// Silent until the pilots' voice channel is built.
-void player_play_comm_sound(PlayerId) {}
-int player_voice_variant(PlayerId) { return 0; }
-void player_console_print(PlayerId, int, const char*) {}
-void player_set_comm_message(PlayerId, int, int, int, float) {}
 void player_set_comm_target(PlayerId, int, uint32_t) {}
 float player_low_life_threshold(int level) { return player_system().player_low_life_threshold(level); }
 int get_player_level(PlayerId) { return 0; }
 int get_player_class(PlayerId a0) { return player_system().get_player_class(a0); }
 int get_player_grade(PlayerId, int) { return 0; }
-int get_handicap_mode() { return 0; }
 void player_show_aether_gain(PlayerId a0, int amount) { return player_system().player_show_aether_gain(a0, amount); }
 void player_add_coin_value(PlayerId a0, int value, bool flag) { player_system().player_add_coin_value(a0, value, flag); }
 void player_play_gesture(PlayerId, int) {}
-bool score_get_self_record(ScoreRecord&) { return false; }
 bool pdata_add_counter_stat(int, int, int) { return false; }
-bool player_register_friend(PlayerId) { return false; }
 void player_request_warp(PlayerId a0, const Vec3*pos, const Vec3*rot, int mode, bool revive) { return player_system().player_request_warp(a0, pos, rot, mode, revive); }
 void player_set_tutorial_hold(bool on) { return player_system().player_set_tutorial_hold(on); }
-int tutorial_battle_state() { return 0; }
-int set_player_role(PlayerId, int) { return -1; }
 void player_spawn_enemy_robot(int slot, int team, int id, int count) { return player_system().player_spawn_enemy_robot(slot, team, id, count); }
 void player_take_enemy_control(int slot, int team, int id) { player_system().player_take_enemy_control(slot, team, id); }
 void player_release_enemy_control(int slot) { player_system().player_release_enemy_control(slot); }
 void player_remove_enemy_robot(int slot, int id, bool end) { return player_system().player_remove_enemy_robot(slot, id, end); }
-void player_reannounce_enemy_robot(int) {}
-void cockpit_input_init(CockpitHudInput&) {}
-void apply_event_custom_parts(CustomBlock&) {}
 bool send_game_in(PlayerId player) { return player_system().send_game_in(player); }
 bool net_apply_player_form(const AbstractNetForm*form) { return player_system().net_apply_player_form(form); }
-int player_enter_local_game_server() { return 0; }
 int robots_replay_to_server() { return player_system().robots_replay_to_server(); }
 bool ene_replay_to_server(int index) { return player_system().ene_replay_to_server(index); }
 void player_fill_net_form(PlayerId a0, NetForm_Player&form) { return player_system().player_fill_net_form(a0, form); }
