@@ -76,6 +76,7 @@ int pdata_friend_count() { return cardimpl::pdata_friend_count(); }
 bool pdata_friend_can_add(uint32_t id) { return cardimpl::pdata_friend_can_add(id); }
 bool pdata_friend_remove(uint32_t id) { return cardimpl::pdata_friend_remove(id); }
 bool pdata_add_material_total(int index, int amount) { return cardimpl::pdata_add_material_total(index, amount); }
+bool pdata_add_counter_stat(int row, int index, int amount) { return cardimpl::pdata_add_counter_stat(row, index, amount); }
 bool card_record_is_sealed(Slot s) { return cardimpl::card_record_is_sealed(s); }
 int card_reader_result() { return cardimpl::card_reader_result(); }
 void card_select_version_record() { cardimpl::card_select_version_record(); }

@@ -98,6 +98,9 @@ int pdata_friend_count();
 bool pdata_friend_can_add(uint32_t id);
 bool pdata_friend_remove(uint32_t id);
 bool pdata_add_material_total(int index, int amount);
+// The play's counter statistics (row 0 gained in battle, 1 spent on exchanges, 2 gained in
+// the shop), counter 0..34; false without player data or for another row or index.
+bool pdata_add_counter_stat(int row, int index, int amount);
 bool card_record_is_sealed(Slot s = 0);
 int card_reader_result();
 void card_select_version_record();

@@ -218,6 +218,12 @@ bool pdata_end_tokens(uint32_t gained[6], uint32_t paid[6], uint32_t bought[6]) 
     }
     return true;
 }
+bool pdata_add_counter_stat(int row, int index, int amount) {
+    if (!pdata_is_loaded() || row < 0 || row > 2 || index < 0 || index >= PDATA_TOKEN_KINDS || amount < 0) return false;
+    uint32_t& n = pdata_current().tokens[row][index];
+    n = n > UINT32_MAX - uint32_t(amount) ? UINT32_MAX : n + uint32_t(amount);
+    return true;
+}
 void pdata_clear_tokens() {
     if (!pdata_is_loaded()) return;
     std::memset(pdata_current().tokens, 0, sizeof pdata_current().tokens);

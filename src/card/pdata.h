@@ -236,6 +236,10 @@ int& pdata_misconduct_count();
 // first ten friends. The token rows are cleared after the upload was acknowledged.
 bool pdata_new_items(uint16_t out[24]);
 bool pdata_end_tokens(uint32_t gained[6], uint32_t paid[6], uint32_t bought[6]);
+// The counter statistics of the play: row 0 gained in battle, 1 spent on exchanges, 2 gained
+// in the shop; adds `amount` to counter `index` (0..34) of the row. False without player
+// data, for another row or index, or an amount below 0.
+bool pdata_add_counter_stat(int row, int index, int amount);
 void pdata_clear_tokens();
 int pdata_friend_ids(uint32_t ids[10], uint8_t flags[10]);
 

@@ -234,7 +234,6 @@ int get_player_grade(PlayerId, int kind);
 void player_show_aether_gain(PlayerId, int amount);
 void player_add_coin_value(PlayerId, int value, bool flag);
 void player_play_gesture(PlayerId, int motion);
-bool pdata_add_counter_stat(int row, int index, int amount);
 void player_request_warp(PlayerId, const Vec3* pos, const Vec3* rot, int mode, bool revive);
 void player_set_tutorial_hold(bool on);
 void player_spawn_enemy_robot(int slot, int team, int id, int count);

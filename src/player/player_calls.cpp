@@ -179,7 +179,6 @@ int get_player_grade(PlayerId, int) { return 0; }
 void player_show_aether_gain(PlayerId a0, int amount) { return player_system().player_show_aether_gain(a0, amount); }
 void player_add_coin_value(PlayerId a0, int value, bool flag) { player_system().player_add_coin_value(a0, value, flag); }
 void player_play_gesture(PlayerId, int) {}
-bool pdata_add_counter_stat(int, int, int) { return false; }
 void player_request_warp(PlayerId a0, const Vec3*pos, const Vec3*rot, int mode, bool revive) { return player_system().player_request_warp(a0, pos, rot, mode, revive); }
 void player_set_tutorial_hold(bool on) { return player_system().player_set_tutorial_hold(on); }
 void player_spawn_enemy_robot(int slot, int team, int id, int count) { return player_system().player_spawn_enemy_robot(slot, team, id, count); }

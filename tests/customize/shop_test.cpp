@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "card/pdata.h"
 #include "customize/custom_data.h"
 #include "customize/item_work.h"
 #include "cstm_fixture.h"
@@ -163,6 +164,13 @@ TEST_F(CstmShopTest, TakeSettlesOnlyWhatCanBeAfforded) {
     EXPECT_EQ(counter(token), 0);
     EXPECT_EQ(counter(5), 2);
     EXPECT_EQ(r.counts[5], 2);
+    // The play's counter statistics: the tokens as spent, the counter as gained in the shop,
+    // which the End reports for the tokens.
+    EXPECT_EQ(player.pd.tokens[1][token], uint32_t(2 * cost));
+    EXPECT_EQ(player.pd.tokens[2][5], 2u);
+    uint32_t gained[6], paid[6], bought[6];
+    ASSERT_TRUE(cardimpl::pdata_end_tokens(gained, paid, bought));
+    EXPECT_EQ(paid[token - 29], uint32_t(2 * cost));
     counter(29, 3);
     EXPECT_EQ(cstm_exchange_take(&w, &r, 0, 1), 1);  // the item
     EXPECT_EQ(r.items[0], 3021);
