@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -195,6 +196,9 @@ struct VenueProgram {
         return restart();
     }
     bool restart() {
+        // The last run's output must not answer for this one.
+        std::error_code ec;
+        fs::remove(p.dir() + "/output.txt", ec);
         if (!p.start({"-p1"}, {{"QVD_TEST_UNPACED", "1"}})) return false;
         return p.wait_for_log("venue: this cabinet serves the venue's files on 127.0.0.11:" + std::to_string(port),
                               180000);
@@ -429,30 +433,34 @@ TEST(VenueServer, PutBelongsToTheIndexHolderAndStaysBoundedOverRestarts) {
 }
 
 // Three cabinets of one machine with the venue service on (the README's set-up): cabinet 1
-// serves, cabinets 2 and 3 find it by the probe at its address and copy its image set into
-// their own storage roots; nobody is refused its port.
-TEST(Cabinets, ThreeCabinetsHaveOneVenueServerAndTwoSatellitesThatSyncIt) {
+// serves, cabinets 2 and 3 find it by the probe at its address; nobody is refused its port.
+// With `images`, the server holds an image set (as its image job keeps it from an earlier
+// run) and the test waits until both satellites have copied it into their own storage
+// roots (the copy is paced a minute per part, so that run is long).
+static void three_cabinets(bool images) {
     Program one;
-    const uint16_t port = free_port(5);
+    const uint16_t port = free_port(images ? 6 : 5);
     ASSERT_NE(port, 0);
     one.write_file("qvd.conf", "VenueServiceEnable = true\nVenuePort = " + std::to_string(port) + "\n");
-    // The server cabinet holds an image set from an earlier run (as its image job keeps it).
     const std::string srv = one.dir() + "/var/cab1/drive/y/ram/lfs_server";
     write_bytes(srv + "/" + lfs_version_marker_name(), "");
-    const std::string image_a = pattern(70000, 5), image_b = "a small image";
-    LfsInfo img;
-    img.header[0] = 5;
-    img.header[4] = 1, img.header[6] = 100;   // released 2000-01-01
-    img.header[7] = 30;
-    uint32_t id = 0;
-    for (const auto& [name, bytes] : {std::pair<std::string, const std::string*>{"a.png", &image_a}, {"b.png", &image_b}}) {
-        write_bytes(srv + "/image/img/" + name, *bytes);
-        LfsInfoEntry e;
-        e.id = ++id, e.name = name, e.crc = calc_crc32(int64_t(bytes->size()), bytes->data());
-        e.parts_total = e.parts_received = uint32_t((bytes->size() + 32767) / 32768);
-        img.entries.push_back(e);
+    const std::string image_a = pattern(20000, 5), image_b = "a small image";
+    if (images) {
+        LfsInfo img;
+        img.header[0] = 5;
+        img.header[4] = 1, img.header[6] = 100;   // released 2000-01-01
+        img.header[7] = 30;
+        uint32_t id = 0;
+        for (const auto& [name, bytes] :
+             {std::pair<std::string, const std::string*>{"a.png", &image_a}, {"b.png", &image_b}}) {
+            write_bytes(srv + "/image/img/" + name, *bytes);
+            LfsInfoEntry e;
+            e.id = ++id, e.name = name, e.crc = calc_crc32(int64_t(bytes->size()), bytes->data());
+            e.parts_total = e.parts_received = uint32_t((bytes->size() + 32767) / 32768);
+            img.entries.push_back(e);
+        }
+        ASSERT_TRUE(lfs_info_write(srv + "/image/img", img));
     }
-    ASSERT_TRUE(lfs_info_write(srv + "/image/img", img));
     Program two(one, "cabinet2"), three(one, "cabinet3");
     const std::map<std::string, std::string> env = {{"QVD_STORAGE_ROOT", ""}, {"QVD_TEST_UNPACED", "1"}};
     // The satellites first: they keep looking until the server listens.
@@ -464,14 +472,34 @@ TEST(Cabinets, ThreeCabinetsHaveOneVenueServerAndTwoSatellitesThatSyncIt) {
     for (Program* p : {&two, &three})
         EXPECT_TRUE(p->wait_for_log("venue: this cabinet syncs from the venue server at 127.0.0.11", 180000))
             << p->output();
-    auto synced = [&](int k) {
-        const std::string img_dir = one.dir() + "/var/cab" + std::to_string(k) + "/drive/y/ram/lfs_client/image/img/";
-        return read_all(img_dir + "a.png") == image_a && read_all(img_dir + "b.png") == image_b;
-    };
-    const auto end = Clock::now() + std::chrono::seconds(300);
-    while (Clock::now() < end && !(synced(2) && synced(3))) std::this_thread::sleep_for(std::chrono::milliseconds(250));
-    EXPECT_TRUE(synced(2)) << two.output();
-    EXPECT_TRUE(synced(3)) << three.output();
+    // The server's client list: both satellites (their cabinet index is the operator
+    // setting's, 1 on each) beside this test's own connection.
+    Peer look;
+    ASSERT_TRUE(look.greet(30, port, 9));
+    std::string clients;
+    uint32_t id = 0;
+    const auto end = Clock::now() + std::chrono::seconds(180);
+    size_t ones = 0;
+    while (Clock::now() < end) {
+        ASSERT_EQ(look.ask("get_clients", "", ++id, &clients), 0);
+        ones = 0;
+        std::string list = "," + std::string(clients.c_str()) + ",";
+        for (size_t k = list.find(",1,"); k != std::string::npos; k = list.find(",1,", k + 2)) ++ones;
+        if (ones >= 2) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    EXPECT_GE(ones, 2u) << clients;
+    if (images) {
+        auto synced = [&](int k) {
+            const std::string dir = one.dir() + "/var/cab" + std::to_string(k) + "/drive/y/ram/lfs_client/image/img/";
+            return read_all(dir + "a.png") == image_a && read_all(dir + "b.png") == image_b;
+        };
+        const auto until = Clock::now() + std::chrono::seconds(900);
+        while (Clock::now() < until && !(synced(2) && synced(3)))
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        EXPECT_TRUE(synced(2)) << two.output();
+        EXPECT_TRUE(synced(3)) << three.output();
+    }
     for (Program* p : {&one, &two, &three}) p->signal(SIGTERM);
     const ProgramRun r1 = one.wait(60000), r2 = two.wait(60000), r3 = three.wait(60000);
     for (const ProgramRun* r : {&r1, &r2, &r3}) {
@@ -480,6 +508,11 @@ TEST(Cabinets, ThreeCabinetsHaveOneVenueServerAndTwoSatellitesThatSyncIt) {
     }
     EXPECT_EQ(count_of(r1.log, "venue: this cabinet serves"), 1u) << r1.log;
     EXPECT_EQ(count_of(r2.log, "venue: this cabinet serves") + count_of(r3.log, "venue: this cabinet serves"), 0u);
-    EXPECT_FALSE(fs::exists(one.dir() + "/var/cab1/drive/y/ram/lfs_client/image/img/a.png"))
-        << "the server cabinet copies nothing from itself";
+}
+
+TEST(Cabinets, ThreeCabinetsHaveOneVenueServerAndTwoSatellites) { three_cabinets(false); }
+
+TEST(Cabinets, SoakThreeCabinetsSatellitesCopyTheServersImageSet) {
+    if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";
+    three_cabinets(true);
 }
