@@ -99,7 +99,7 @@ struct Peer {
     }
     // Reads what is there (waiting up to `ms` for the first bytes).
     void pump(uint32_t ms = 0) {
-        static std::vector<uint8_t> chunk(1 << 16);
+        thread_local std::vector<uint8_t> chunk(1 << 16);
         if (closed || plat_sock_wait_readable(sock, ms) != 1) return;
         for (;;) {
             const long n = plat_sock_recv(sock, chunk.data(), chunk.size());
