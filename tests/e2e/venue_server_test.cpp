@@ -218,12 +218,15 @@ TEST(VenueServer, SilentConnectionsAreBoundedAndClosed) {
     ASSERT_TRUE(v.start(1)) << v.p.output();
     std::vector<std::unique_ptr<Peer>> silent;
     // 256 from one address.
+    const auto first = Clock::now();
     for (int i = 0; i < 256; ++i) {
         auto s = std::make_unique<Peer>();
         s->index = -1;
         ASSERT_TRUE(s->open(50, v.port)) << i;
         silent.push_back(std::move(s));
     }
+    // Opened well inside one hello deadline, so only the bound can have kept them out.
+    const bool at_once = Clock::now() - first < std::chrono::microseconds(kLfsHelloDeadlineUsec / 2);
     // And 256 more over 64 addresses, four each: the table (256) fills with them.
     for (int i = 0; i < 256; ++i) {
         auto s = std::make_unique<Peer>();
@@ -261,7 +264,9 @@ TEST(VenueServer, SilentConnectionsAreBoundedAndClosed) {
     EXPECT_EQ(open, 0u);
     size_t welcomed_one_address = 0;
     for (int i = 0; i < 256; ++i) welcomed_one_address += silent[size_t(i)]->welcomed ? 1 : 0;
-    EXPECT_LE(welcomed_one_address, size_t(kLfsUngreetedPerAddress));
+    if (at_once) {
+        EXPECT_LE(welcomed_one_address, size_t(kLfsUngreetedPerAddress));
+    }
     EXPECT_GE(welcomed_one_address, 1u);
     // The cabinet is still served.
     EXPECT_EQ(cabinet.ask("get_clients", "", 2, &clients), 0);
