@@ -30,7 +30,8 @@ constexpr size_t kTableSlotsPerClient = 16;
 constexpr uint32_t kDefaultPartMax = 1048576;
 // A client names the part size; the server never builds a larger answer than this.
 constexpr uint32_t kPartMaxCap = 4 * 1048576;
-// What the clients may store with "put" in one run of the server.
+// What the clients may store with "put": per cabinet (address) in one run, and in all,
+// counting what earlier runs left.
 constexpr int kPutFilesPerClient = 32;
 constexpr size_t kPutFilesTotal = 256;
 constexpr uint64_t kPutBytesPerClient = 8u << 20;
@@ -256,16 +257,21 @@ struct LfsServerHandlers {
     }
     // A client stores a file of its own below the server's root: never one of the venue's
     // shared files, never one another client (or anyone else) made, and within bounds
-    // per client and over all of them.
+    // per cabinet and over all of them, files kept from earlier runs included. Only the
+    // connection that was given its cabinet index stores, and a file belongs to that index
+    // at that address, so another connection naming the index touches nothing.
     static int put(LfsServer2::Args& a) {
         std::string path;
         if (a.words.size() < 2 || !LfsServer2::confine(a.server->root, a.words[1], &path)) return -1;
-        const int32_t owner = a.client_id & 0xFF;
+        const int32_t index = a.client_id & 0xFF;
+        const uint32_t addr = a.peer ? bytes::get_u32be(a.peer->addr) : 0;
+        const uint64_t owner = (uint64_t(addr) << 8) | uint32_t(index);
         const std::string rel = path.substr(std::min(path.size(), a.server->root.size() + 1));
         auto refuse = [&](const char* why) {
-            log_print(1, "lfs server: put of \"%s\" from client %d refused: %s\n", rel.c_str(), int(owner), why);
+            log_print(1, "lfs server: put of \"%s\" from client %d refused: %s\n", rel.c_str(), int(index), why);
             return -1;
         };
+        if (!a.peer || !a.peer->owns_index) return refuse("its cabinet index is another connection's");
         if (LfsServer2::reserved_name(rel)) return refuse("a shared file of the venue");
         auto& files = a.server->put_files_;
         const auto mine = files.find(rel);
@@ -273,16 +279,16 @@ struct LfsServerHandlers {
         std::error_code ec;
         if (mine == files.end() && fs::symlink_status(path, ec).type() != fs::file_type::not_found)
             return refuse("not stored by this client");
-        uint64_t own_bytes = 0, all_bytes = 0;
+        uint64_t own_bytes = 0, all_bytes = a.server->kept_bytes_;
         int own_files = 0;
         for (const auto& [name, f] : files) {
             if (name == rel) continue;
             all_bytes += f.size;
-            if (f.owner == owner) own_bytes += f.size, ++own_files;
+            if ((f.owner >> 8) == addr) own_bytes += f.size, ++own_files;
         }
         const uint64_t size = a.request->payload_size;
-        if (own_files + 1 > kPutFilesPerClient || files.size() + (mine == files.end() ? 1 : 0) > kPutFilesTotal)
-            return refuse("too many files");
+        const size_t all_files = a.server->kept_files_ + files.size() + (mine == files.end() ? 1 : 0);
+        if (own_files + 1 > kPutFilesPerClient || all_files > kPutFilesTotal) return refuse("too many files");
         if (own_bytes + size > kPutBytesPerClient || all_bytes + size > kPutBytesTotal) return refuse("too many bytes");
         fs::create_directories(fs::path(path).parent_path(), ec);
         if (!LfsServer2::confine(a.server->root, a.words[1], &path)) return -1;
@@ -330,6 +336,32 @@ bool LfsServer2::reserved_name(const std::string& rel) {
     return first.empty();
 }
 
+void LfsServer2::count_kept_files() {
+    // Files of the clients that earlier runs stored (anything but the venue's own data)
+    // count towards the bound, so restarts do not add a batch each. Links are not followed;
+    // a walk past the file bound stops there (the bound is reached anyway).
+    kept_files_ = 0;
+    kept_bytes_ = 0;
+    put_files_.clear();
+    std::error_code ec;
+    fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        const std::string rel = fs::relative(it->path(), root, ec).generic_string();
+        if (ec) break;
+        if (reserved_name(rel)) {
+            if (it->is_directory(ec)) it.disable_recursion_pending();
+            continue;
+        }
+        if (!it->is_regular_file(ec) || it->is_symlink(ec)) continue;
+        ++kept_files_;
+        kept_bytes_ += it->file_size(ec);
+        if (kept_files_ > kPutFilesTotal) break;
+    }
+    if (kept_files_)
+        log_print(LOG_SEV_NOTICE, "venue: %zu files (%llu bytes) of the clients kept from earlier runs\n", kept_files_,
+                  (unsigned long long)kept_bytes_);
+}
+
 LfsServer2::LfsServer2() : host_(std::make_unique<LfsJobHost>()), sched_(std::make_unique<NetTaskScheduler>(*host_)) {}
 
 LfsServer2::~LfsServer2() { stop(); }
@@ -340,6 +372,7 @@ bool LfsServer2::start(const LfsServerConfig& cfg) {
     host_->root = root;
     if (!has_version_marker()) sched_->reset_data_folder();
     check_root();
+    count_kept_files();
     sched_->set_list_path(root + "/download_list");
     fs_make_dirs(root + "/mfetcher");
     MfetcherConfig mc;

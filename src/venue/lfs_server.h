@@ -101,12 +101,17 @@ private:
     std::map<int32_t, int32_t> sync_states_;
     int32_t sync_counts_[3] = {};
     bool sync_counts_changed_ = false;
-    // What "put" stored this run, by the cabinet index of the client that stored it.
+    // What "put" stored this run, by its owner: the storing connection's address (high
+    // bits) and cabinet index (low 8 bits).
     struct PutFile {
-        int32_t owner = 0;
+        uint64_t owner = 0;
         uint64_t size = 0;
     };
     std::map<std::string, PutFile> put_files_;
+    // Clients' files that earlier runs left below the root (counted at start).
+    size_t kept_files_ = 0;
+    uint64_t kept_bytes_ = 0;
+    void count_kept_files();
     std::atomic<uint32_t> local_uid_{0};
     std::unique_ptr<Mfetcher> mf_;
     std::unique_ptr<LfsJobHost> host_;

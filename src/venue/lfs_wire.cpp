@@ -8,6 +8,7 @@
 #include "base/log.h"
 #include "base/log_levels.h"
 #include "base/util.h"
+#include "platform/clock.h"
 
 namespace {
 constexpr uint32_t kWaitUsec = 3000000;
@@ -166,17 +167,45 @@ bool LfsFrameReceiver::feed(const uint8_t* data, size_t n, const Handler& on_fra
     return true;
 }
 
-namespace {
-// Bytes waiting on every server connection of the process.
-std::atomic<size_t> g_queued_total{0};
-}  // namespace
+// What all connections of one server have waiting to be sent, and who they are, so that
+// the one holding most can be found when the total is reached.
+struct LfsSendBudget {
+    std::mutex mutex;   // guards members; taken before any connection's own mutex
+    std::vector<LfsPeer*> members;
+    std::atomic<size_t> total{0};
+
+    // Drops the connections holding most until `n` more bytes fit, as long as one of them
+    // holds more than `self` (which then goes itself, in its send).
+    void make_room(LfsPeer* self, size_t n) {
+        std::lock_guard<std::mutex> lock(mutex);
+        while (total.load() + n > kLfsQueueTotalMax) {
+            const size_t own = self->queued();
+            LfsPeer* most = nullptr;
+            size_t most_bytes = 0;
+            for (LfsPeer* p : members) {
+                if (p == self) continue;
+                const size_t q = p->queued();
+                if (q > most_bytes) most = p, most_bytes = q;
+            }
+            if (!most || most_bytes <= own) return;
+            most->drop("it does not take its answers and the server's send bound is reached");
+        }
+    }
+};
+
+void LfsPeer::join_budget(const std::shared_ptr<LfsSendBudget>& budget) {
+    budget_ = budget;
+    std::lock_guard<std::mutex> lock(budget_->mutex);
+    budget_->members.push_back(this);
+}
 
 bool LfsPeer::send_all(const std::string& bytes_out) {
+    if (budget_) budget_->make_room(this, bytes_out.size());
     std::lock_guard<std::mutex> lock(send_mutex);
     if (!open || !plat_sock_valid(sock)) return false;
     const size_t waiting = out_.size() - out_head_;
     if (waiting + bytes_out.size() > kLfsPeerQueueMax ||
-        g_queued_total.load() + bytes_out.size() > kLfsQueueTotalMax) {
+        (budget_ && budget_->total.load() + bytes_out.size() > kLfsQueueTotalMax)) {
         log_print(1, "lfs server: client %d dropped: it does not take its answers (%zu bytes waiting)\n",
                   int(slot_id & 0xFF), waiting);
         open = false;
@@ -187,8 +216,9 @@ bool LfsPeer::send_all(const std::string& bytes_out) {
         out_.clear();
         out_head_ = 0;
     }
+    if (waiting == 0) moved_usec_ = plat_usec();
     out_ += bytes_out;
-    g_queued_total += bytes_out.size();
+    if (budget_) budget_->total += bytes_out.size();
     if (!flush_locked()) {
         open = false;
         drop_queue_locked();
@@ -210,12 +240,27 @@ size_t LfsPeer::queued() {
     return out_.size() - out_head_;
 }
 
+bool LfsPeer::stalled(uint64_t now_usec, uint64_t usec) {
+    std::lock_guard<std::mutex> lock(send_mutex);
+    return out_head_ < out_.size() && now_usec - moved_usec_ > usec;
+}
+
+void LfsPeer::drop(const char* why) {
+    std::lock_guard<std::mutex> lock(send_mutex);
+    if (!open) return;
+    log_print(1, "lfs server: client %d dropped: %s (%zu bytes waiting)\n", int(slot_id & 0xFF), why,
+              out_.size() - out_head_);
+    open = false;
+    drop_queue_locked();
+}
+
 bool LfsPeer::flush_locked() {
     while (out_head_ < out_.size()) {
         const long sent = plat_sock_send(sock, out_.data() + out_head_, out_.size() - out_head_);
         if (sent > 0) {
             out_head_ += size_t(sent);
-            g_queued_total -= size_t(sent);
+            if (budget_) budget_->total -= size_t(sent);
+            moved_usec_ = plat_usec();
             continue;
         }
         return sent < 0 && plat_sock_last_error() == PLAT_WSAEWOULDBLOCK;
@@ -226,12 +271,17 @@ bool LfsPeer::flush_locked() {
 }
 
 void LfsPeer::drop_queue_locked() {
-    g_queued_total -= out_.size() - out_head_;
+    if (budget_) budget_->total -= out_.size() - out_head_;
     out_.clear();
     out_head_ = 0;
 }
 
 LfsPeer::~LfsPeer() {
+    if (budget_) {
+        std::lock_guard<std::mutex> lock(budget_->mutex);
+        auto& m = budget_->members;
+        m.erase(std::remove(m.begin(), m.end(), this), m.end());
+    }
     {
         std::lock_guard<std::mutex> lock(send_mutex);
         drop_queue_locked();
@@ -264,6 +314,7 @@ bool LfsSocketServer::init(const LfsNetConfig& cfg, uint32_t group_id, uint32_t 
     group_ = group_id;
     identity_ = identity;
     on_request_ = std::move(on_request);
+    if (!budget_) budget_ = std::make_shared<LfsSendBudget>();
     if (!open_listener()) {
         listener_countdown_ = 3600;
         return false;
@@ -399,6 +450,8 @@ void LfsSocketServer::on_frame(const LfsPeerRef& peer, uint16_t type, const uint
             ++use_count_[index];
             live_.push_back(peer->slot_id);
         }
+        // Only the connection given a free index speaks for that cabinet's files.
+        peer->owns_index = fresh;
         uint8_t ans[12];
         bytes::put_u32le(ans, uint32_t(peer->slot_id));
         bytes::put_u32le(ans + 4, fresh ? kLfsHelloAccepted : kLfsHelloAccepted | kLfsHelloIndexUsed);
@@ -416,8 +469,7 @@ void LfsSocketServer::on_frame(const LfsPeerRef& peer, uint16_t type, const uint
         const uint8_t* payload;
         size_t len;
         if (!lfs_payload_of(type, body, n, &payload, &len)) return;
-        for (auto& p : peers_)
-            if (p->greeted) p->send_all(raw);
+        relay(peer, raw);
         break;
     }
     case kLfsClose:
@@ -426,6 +478,63 @@ void LfsSocketServer::on_frame(const LfsPeerRef& peer, uint16_t type, const uint
     default:
         break;
     }
+}
+
+void LfsSocketServer::accept_one(PlatSocket s, const uint8_t addr[4]) {
+    int from_addr = 0, ungreeted = 0;
+    for (const auto& p : peers_) {
+        if (!p->open || std::memcmp(p->addr, addr, 4) != 0) continue;
+        ++from_addr;
+        if (!p->greeted) ++ungreeted;
+    }
+    if (from_addr >= kLfsConnectionsPerAddress || ungreeted >= kLfsUngreetedPerAddress) {
+        refuse(kAddressBound, "a connection past its address's bound");
+        plat_sock_close(s);
+        return;
+    }
+    if (peers_.size() >= 256) {
+        // A full table makes room by closing the oldest connection still without a hello,
+        // so silent connections cannot keep the cabinets out.
+        auto oldest = peers_.end();
+        for (auto it = peers_.begin(); it != peers_.end(); ++it)
+            if (!(*it)->greeted && (oldest == peers_.end() || (*it)->accepted_usec < (*oldest)->accepted_usec))
+                oldest = it;
+        if (oldest == peers_.end()) {
+            plat_sock_close(s);
+            return;
+        }
+        refuse(kLateHello, "a connection without a hello in time");
+        {
+            std::lock_guard<std::mutex> lock((*oldest)->send_mutex);
+            (*oldest)->open = false;
+            close_sock((*oldest)->sock);
+        }
+        peers_.erase(oldest);
+    }
+    set_tcp_options(s);
+    auto peer = std::make_shared<LfsPeer>();
+    peer->sock = s;
+    std::memcpy(peer->addr, addr, 4);
+    peer->accepted_usec = peer->relay_usec = plat_usec();
+    peer->join_budget(budget_);
+    if (!peer->send_all(lfs_frame(kLfsWelcome, nullptr, 0))) peer->open = false;
+    peers_.push_back(peer);
+}
+
+void LfsSocketServer::relay(const LfsPeerRef& from, const std::string& raw) {
+    // Each sender has its own allowance, topped up at its rate: one cannot flood the
+    // others' queues with relays.
+    const uint64_t now = plat_usec();
+    from->relay_tokens = std::min(double(kLfsRelayBurst),
+                                  from->relay_tokens + double(now - from->relay_usec) * double(kLfsRelayRate) / 1e6);
+    from->relay_usec = now;
+    if (from->relay_tokens < double(raw.size())) {
+        refuse(kRelayRate, "a broadcast past its sender's rate");
+        return;
+    }
+    from->relay_tokens -= double(raw.size());
+    for (auto& p : peers_)
+        if (p->greeted) p->send_all(raw);
 }
 
 void LfsSocketServer::poll() {
@@ -438,21 +547,24 @@ void LfsSocketServer::poll() {
         return;
     }
     for (int i = 0; i < 16; ++i) {
-        PlatSocket s = plat_sock_accept(listener_, nullptr, nullptr);
+        uint8_t from[4] = {};
+        uint16_t port = 0;
+        PlatSocket s = plat_sock_accept(listener_, from, &port);
         if (!plat_sock_valid(s)) break;
-        if (peers_.size() >= 256) {
-            plat_sock_close(s);
-            continue;
-        }
-        set_tcp_options(s);
-        auto peer = std::make_shared<LfsPeer>();
-        peer->sock = s;
-        if (!peer->send_all(lfs_frame(kLfsWelcome, nullptr, 0))) peer->open = false;
-        peers_.push_back(peer);
+        accept_one(s, from);
     }
     size_t inbound = 0;
+    const uint64_t now = plat_usec();
     for (size_t i = 0; i < peers_.size(); ++i) {
         LfsPeerRef peer = peers_[i];
+        if (peer->open && !peer->greeted && now - peer->accepted_usec > kLfsHelloDeadlineUsec) {
+            refuse(kLateHello, "a connection without a hello in time");
+            peer->open = false;
+        }
+        if (peer->open && peer->stalled(now, kLfsStallUsec)) {
+            refuse(kStalled, "a connection that reads none of its answers");
+            peer->drop("it has read nothing for 30 s");
+        }
         if (peer->open && !peer->flush()) peer->open = false;
         if (peer->open) {
             bool alive = receive_pass(peer->sock, peer->rx, [&](uint16_t t, const uint8_t* b, size_t n, const std::string& raw) {

@@ -27,6 +27,19 @@ constexpr size_t kLfsServerFrameMax = 256 * 1024;
 constexpr size_t kLfsPeerQueueMax = 6 * 1024 * 1024;
 constexpr size_t kLfsQueueTotalMax = 48 * 1024 * 1024;
 constexpr size_t kLfsInboundTotalMax = 24 * 1024 * 1024;
+// A connection that has not been greeted (its hello accepted) within this time is closed;
+// a real client sends its hello as soon as the welcome arrives.
+constexpr uint64_t kLfsHelloDeadlineUsec = 10000000;
+// Connections from one address: not yet greeted, and in all. A cabinet holds one, and
+// a reconnect overlaps its old connection only until that one is seen gone.
+constexpr int kLfsUngreetedPerAddress = 8;
+constexpr int kLfsConnectionsPerAddress = 32;
+// A connection whose waiting bytes have not moved for this long is not reading: dropped.
+constexpr uint64_t kLfsStallUsec = 30000000;
+// Relayed broadcasts: each sender's bytes per second and burst; past them a broadcast is
+// not relayed (the relay sends every one to every connection).
+constexpr size_t kLfsRelayRate = 32 * 1024;
+constexpr size_t kLfsRelayBurst = 128 * 1024;
 
 // Addresses and ports of one venue; tests give each cabinet its own loopback address.
 struct LfsNetConfig {
@@ -72,6 +85,7 @@ private:
 // Sends never wait: bytes join the connection's queue, which goes out as fast as the
 // client reads; a client whose queue would pass its bound is dropped, so one that stops
 // reading holds up nobody else.
+struct LfsSendBudget;
 struct LfsPeer {
     PlatSocket sock = PLAT_INVALID_SOCKET;
     std::mutex send_mutex;
@@ -79,12 +93,26 @@ struct LfsPeer {
     int32_t slot_id = -1;
     bool open = true;
     bool greeted = false;   // a hello of this venue's group was accepted
+    // The hello gave this connection its cabinet index while no other held it: only such
+    // a connection stores files ("put") under that index.
+    bool owns_index = false;
+    uint8_t addr[4] = {};   // the peer's address
+    uint64_t accepted_usec = 0;
+    // The relay's allowance of this sender (bytes) and when it was last topped up.
+    double relay_tokens = double(kLfsRelayBurst);
+    uint64_t relay_usec = 0;
     // Queues the bytes and sends what the socket takes now; false when the connection is
-    // closed or just dropped for its queue.
+    // closed or just dropped for its queue. Past the server's total the connection holding
+    // the most waiting bytes is dropped, which is this one only when nobody holds more.
     bool send_all(const std::string& bytes);
     // Sends what the socket takes now; false when the link failed.
     bool flush();
     size_t queued();
+    // True when bytes have waited without any going out for `usec`.
+    bool stalled(uint64_t now_usec, uint64_t usec);
+    // Closes the connection's sending side and forgets what waits (logged with `why`).
+    void drop(const char* why);
+    void join_budget(const std::shared_ptr<LfsSendBudget>& budget);
     ~LfsPeer();
 
 private:
@@ -92,6 +120,8 @@ private:
     void drop_queue_locked();
     std::string out_;
     size_t out_head_ = 0;
+    uint64_t moved_usec_ = 0;   // when waiting bytes last went out (or began to wait)
+    std::shared_ptr<LfsSendBudget> budget_;
 };
 using LfsPeerRef = std::shared_ptr<LfsPeer>;
 
@@ -113,7 +143,12 @@ public:
     // Refusals so far, by reason (probes of another group, malformed probes, hellos of
     // another group, data before an accepted hello, connections closed for bad frames).
     // Each reason is logged at its first occurrence only.
-    enum Refusal { kForeignProbe, kMalformedProbe, kForeignHello, kNoHello, kBadFrames, kRefusalKinds };
+    // Also: connections without a hello in time, connections past an address's bound,
+    // broadcasts past their sender's rate, connections dropped for not reading.
+    enum Refusal {
+        kForeignProbe, kMalformedProbe, kForeignHello, kNoHello, kBadFrames,
+        kLateHello, kAddressBound, kRelayRate, kStalled, kRefusalKinds
+    };
     uint32_t refusals(Refusal r) const { return refused_[r]; }
 
 private:
@@ -122,7 +157,10 @@ private:
     bool open_probe();
     void on_frame(const LfsPeerRef& peer, uint16_t type, const uint8_t* body, size_t n, const std::string& raw);
     void free_slot(int32_t id);
+    void accept_one(PlatSocket s, const uint8_t addr[4]);
+    void relay(const LfsPeerRef& from, const std::string& raw);
     LfsNetConfig cfg_;
+    std::shared_ptr<LfsSendBudget> budget_;
     uint32_t group_ = 0, identity_ = 0;
     RequestFn on_request_;
     PlatSocket listener_ = PLAT_INVALID_SOCKET, probe_ = PLAT_INVALID_SOCKET;

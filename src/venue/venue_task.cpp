@@ -14,6 +14,7 @@
 #include "card/opsetting.h"
 #include "core/platstart.h"
 #include "gamenet/lanchk.h"
+#include "platform/cabinet.h"
 #include "platform/paths.h"
 #include "venue/lfs_client.h"
 #include "venue/lfs_server.h"
@@ -142,10 +143,22 @@ VenueTaskConfig venue_task_config_from_settings() {
         }
     }
     uint8_t probe[4];
+    bool probe_set = false;
     if (config_has_key(h, "VenueProbeAddress", 0)) {
         config_get_string(h, v, "VenueProbeAddress", 0);
-        if (dotted(v, probe)) c.probe_address = v;
+        probe_set = dotted(v, probe);
+        if (probe_set) c.probe_address = v;
         else log_print(LOG_SEV_ERROR, "venue: VenueProbeAddress \"%s\" ignored\n", v.c_str());
+    }
+    // Several cabinets on one machine ("-pK"): one of them serves (cabinet 1 unless
+    // "VenueServerCabinet" names another), the others find it by the probe at its address.
+    int server_cabinet = 1;
+    if (config_has_key(h, "VenueServerCabinet", 0)) {
+        config_get_string(h, v, "VenueServerCabinet", 0);
+        char* end = nullptr;
+        const long k = std::strtol(v.c_str(), &end, 10);
+        if (end && end != v.c_str() && *end == '\0' && k >= 1 && k <= kPlatMaxCabinet) server_cabinet = int(k);
+        else log_print(LOG_SEV_ERROR, "venue: VenueServerCabinet \"%s\" ignored (1..%d)\n", v.c_str(), kPlatMaxCabinet);
     }
     if (config_has_key(h, "VenueServerAddress", 0)) {
         config_get_string(h, v, "VenueServerAddress", 0);
@@ -160,6 +173,12 @@ VenueTaskConfig venue_task_config_from_settings() {
     uint8_t w[4];
     op_setting_get_startup(w);
     c.server = op_setting_flag_on();
+    if (const int k = plat_cabinet()) {
+        c.server = c.server && k == server_cabinet;
+        // Each cabinet on its own address, so that their probe ports do not collide.
+        if (!bind_set) bind_set = dotted(plat_cabinet_address(), c.net.bind_addr);
+        if (!c.server && !probe_set) c.probe_address = "127.0.0." + std::to_string(10 + server_cabinet);
+    }
     if (c.server && !bind_set) {
         // The file server answers on the venue's own address only: without a setting that
         // names it, on this machine alone.

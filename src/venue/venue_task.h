@@ -26,8 +26,10 @@ struct VenueTaskConfig {
 };
 
 // The settings "VenueServiceEnable" (default true), "VenueBindAddress", "VenuePort",
-// "VenueProbeAddress" and "VenueServerAddress", with the operator setting's
-// start-up mode (server or not) and cabinet number. A bad value is logged and ignored.
+// "VenueProbeAddress", "VenueServerAddress" and "VenueServerCabinet", with the operator
+// setting's start-up mode (server or not) and cabinet number. Of several cabinets on one
+// machine ("-pK") only the server cabinet (1 by default) serves; each binds its own
+// address and the others probe the server's. A bad value is logged and ignored.
 // Files the venue shares and syncs (the extend image's parts) live in the folder below.
 VenueTaskConfig venue_task_config_from_settings();
 constexpr const char* kVenueShareFolder = "E:/extend";

@@ -2,10 +2,13 @@
 // frame, closed at exit; off, as the venue's server and as a client cabinet.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "base/config.h"
 #include "base/task.h"
 #include "cabinet.h"
 #include "netservice/venuelink.h"
+#include "platform/cabinet.h"
 #include "venue/lfs_syncjobs.h"
 #include "venue/venue_task.h"
 #include "venue_util.h"
@@ -85,6 +88,48 @@ TEST_F(VenueTaskTest, SettingsOnByDefaultBadValuesIgnored) {
         } else {
             EXPECT_EQ(log.find("ignored"), std::string::npos) << log;
         }
+    }
+    put_file(d / "qvd.conf", "");
+    config_load((d / "qvd.conf").c_str());
+}
+
+// Several cabinets on one machine: one serves (cabinet 1, or the one the setting names),
+// each binds its own address, the others probe the server's; explicit settings still win.
+TEST_F(VenueTaskTest, CabinetsOfOneMachineHaveOneServer) {
+    struct Case {
+        int cabinet;
+        const char* text;
+        bool server;
+        const char* bind;
+        const char* probe;
+    } cases[] = {
+        {0, "", true, "127.0.0.1", "255.255.255.255"},
+        {1, "", true, "127.0.0.11", "255.255.255.255"},
+        {2, "", false, "127.0.0.12", "127.0.0.11"},
+        {3, "", false, "127.0.0.13", "127.0.0.11"},
+        {3, "VenueServerCabinet = 3\n", true, "127.0.0.13", "255.255.255.255"},
+        {1, "VenueServerCabinet = 3\n", false, "127.0.0.11", "127.0.0.13"},
+        {2, "VenueServerCabinet = 0\n", false, "127.0.0.12", "127.0.0.11"},
+        {2, "VenueBindAddress = \"10.1.2.3\"\nVenueProbeAddress = \"10.1.2.255\"\n", false, "10.1.2.3", "10.1.2.255"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.cabinet) + " " + c.text);
+        put_file(d / "qvd.conf", c.text);
+        config_load((d / "qvd.conf").c_str());
+        plat_cabinet_set(c.cabinet);
+        testing::internal::CaptureStderr();
+        const VenueTaskConfig cfg = venue_task_config_from_settings();
+        const std::string log = testing::internal::GetCapturedStderr();
+        plat_cabinet_set(0);
+        EXPECT_EQ(cfg.server, c.server);
+        char bind[16];
+        std::snprintf(bind, sizeof bind, "%u.%u.%u.%u", cfg.net.bind_addr[0], cfg.net.bind_addr[1], cfg.net.bind_addr[2],
+                      cfg.net.bind_addr[3]);
+        EXPECT_STREQ(bind, c.bind);
+        if (!c.server) {
+            EXPECT_EQ(cfg.probe_address, c.probe);
+        }
+        EXPECT_EQ(log.find("ignored") != std::string::npos, std::string(c.text).find("= 0") != std::string::npos) << log;
     }
     put_file(d / "qvd.conf", "");
     config_load((d / "qvd.conf").c_str());

@@ -324,9 +324,10 @@ namespace {
 struct RawCabinet {
     LfsConnection conn;
     std::vector<std::string> answers;
-    bool connect(const Venue& v, int index) {
+    // From address 127.0.0.(10 + cabinet), claiming `index` (the cabinet's own by default).
+    bool connect(const Venue& v, int cabinet, int index = -1) {
         uint8_t target[4] = {127, 0, 0, 10};
-        lfs_conn_init(conn, venue_net(index, v.port), v.group, index, target, false);
+        lfs_conn_init(conn, venue_net(cabinet, v.port), v.group, index < 0 ? cabinet : index, target, false);
         conn.on_message = [this](const uint8_t* b, size_t n, bool) { answers.emplace_back(reinterpret_cast<const char*>(b), n); };
         conn.state = 2;
         return venue_wait([&] {
@@ -408,6 +409,24 @@ TEST(VenueNet, PutKeepsToItsBoundsAndNeverTouchesSharedFiles) {
     EXPECT_EQ(venue_ask(b, "put x.txt").state, -1) << "another client's file";
     EXPECT_EQ(venue_ask(a, "put x.txt").state, 0) << "its own, replaced";
     EXPECT_EQ(get_file(srv + "/x.txt"), "from a");
+    // Another connection naming a's cabinet index stores nothing, its file or a new one.
+    RawCabinet claim;
+    ASSERT_TRUE(claim.connect(v, 5, 1));
+    EXPECT_EQ(claim.conn.error, 7) << "told the index is in use";
+    for (const char* name : {"x.txt", "new.txt"}) {
+        ASSERT_TRUE(claim.send(std::string("put ") + name, "claimed", 77));
+        ASSERT_TRUE(venue_wait([&] {
+            lfs_conn_step(claim.conn);
+            return !claim.answers.empty();
+        }));
+        lfs::StreamReader r{reinterpret_cast<const uint8_t*>(claim.answers.back().data()), claim.answers.back().size(), 0};
+        lfs::StreamRecord rec;
+        ASSERT_EQ(lfs::lfs_record_read(r, rec, false), 0);
+        EXPECT_EQ(rec.status, -1) << name;
+        claim.answers.clear();
+    }
+    EXPECT_EQ(get_file(srv + "/x.txt"), "from a");
+    EXPECT_FALSE(fs::exists(srv + "/new.txt"));
     // 32 files per client.
     for (int i = 0; i < 32; ++i) {
         const std::string name = "f" + std::to_string(i);
