@@ -55,6 +55,7 @@ struct ScreenCapture {
 };
 ScreenCapture g_cap;
 bool g_shot_pending = false;  // a one shot asked for before the task's first update
+std::atomic<bool> g_task_live{false};  // between the task's set-up and its exit (the render thread reads it)
 
 size_t frame_bytes() { return size_t(g_cap.width) * size_t(g_cap.height) * 4; }
 
@@ -244,6 +245,7 @@ void capture_init() {
     }
     plat_make_dirs(capture_folder());
     publish_mode();
+    g_task_live.store(true);
 }
 
 void capture_update() { capture_update_keys(debug_key_state().trigger, debug_key_state().hold); }
@@ -304,6 +306,7 @@ void capture_update_keys(uint32_t trigger, uint32_t hold) {
 
 void capture_exit() {
     g_cap.armed.store(false);
+    g_task_live.store(false);
     render_wait_frame();  // no grab may be writing a tile while the buffers go
     free_buffers();
     g_cap.file_name.clear();
@@ -377,3 +380,5 @@ int capture_frames_left() { return g_cap.frames_left; }
 void screen_capture_task_open() { capture_open(); }
 
 int capture_render_mode() { return render_core.capture_mode; }
+
+bool capture_task_live() { return g_task_live.load(); }
