@@ -79,6 +79,12 @@ RenderFrameOutput next_output() {
 
 RenderFrameOutput render_core_frame_output() { return g_output; }
 
+namespace {
+std::atomic<uint32_t> g_frames_drawn{0};
+}  // namespace
+
+uint32_t render_core_frames_drawn() { return g_frames_drawn.load(); }
+
 void render_core_reset() {
     CameraTable* cams = render_core.camera_table;
     DisplaySetup* disp = render_core.display_setup;
@@ -194,6 +200,7 @@ void render_core_frame() {
         g_gpu_us.store(0);
         return;
     }
+    g_frames_drawn.fetch_add(1);
     // GPU time of the previous frame.
     if (gle.GenQueries && gle.BeginQuery && gle.GetQueryObjectuiv) {
         if (!g_timer_query) gle.GenQueries(1, &g_timer_query);
