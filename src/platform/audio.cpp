@@ -12,10 +12,15 @@ SDL_AudioDeviceID g_dev = 0;
 AudioFillFn g_fill = nullptr;
 void* g_user = nullptr;
 bool g_subsystem = false;
+bool g_unheard = false;  // the dummy driver: what is mixed goes nowhere
 
 void sdl_callback(void*, Uint8* stream, int len) {
-    std::memset(stream, 0, size_t(len));
     const int frames = len / int(sizeof(float) * AUDIO_CHANNELS);
+    if (g_unheard) {
+        if (g_fill && frames > 0) g_fill(nullptr, frames, g_user);
+        return;
+    }
+    std::memset(stream, 0, size_t(len));
     if (g_fill && frames > 0) g_fill(reinterpret_cast<float*>(stream), frames, g_user);
     // Clip here so that a loud mix never wraps in a device's integer format.
     float* f = reinterpret_cast<float*>(stream);
@@ -55,7 +60,10 @@ bool audio_open(AudioFillFn fill, void* user) {
         g_fill = nullptr;
         return false;
     }
-    log_print(5, "audio: %s, %d Hz, %d channels\n", SDL_GetCurrentAudioDriver(), have.freq, have.channels);
+    const char* driver = SDL_GetCurrentAudioDriver();
+    g_unheard = driver && SDL_strcmp(driver, "dummy") == 0;
+    log_print(5, "audio: %s, %d Hz, %d channels%s\n", driver ? driver : "?", have.freq, have.channels,
+              g_unheard ? " (not mixed: nobody hears it)" : "");
     SDL_PauseAudioDevice(g_dev, 0);
     return true;
 }
@@ -65,6 +73,7 @@ void audio_close() {
         SDL_CloseAudioDevice(g_dev);
         g_dev = 0;
     }
+    g_unheard = false;
     g_fill = nullptr;
     g_user = nullptr;
     if (g_subsystem) {

@@ -7,7 +7,9 @@
 constexpr int AUDIO_RATE = 48000;
 constexpr int AUDIO_CHANNELS = 4;
 
-// out holds frames × AUDIO_CHANNELS floats to be filled (they arrive zeroed).
+// out holds frames × AUDIO_CHANNELS floats to be filled (they arrive zeroed); it is null when
+// nobody hears the output (the dummy driver): the fill then moves its sounds on by `frames`
+// as a mix would, without making samples.
 using AudioFillFn = void (*)(float* out, int frames, void* user);
 
 bool audio_open(AudioFillFn fill, void* user);

@@ -190,6 +190,12 @@ void plat_gl_swap() {
     capture_if_asked();
     SDL_GL_SwapWindow(g_window);
 }
+void plat_gl_swap_holding_capture() {
+    if (g_window) SDL_GL_SwapWindow(g_window);
+}
+bool plat_window_capture_pending() {
+    return g_script_capture_wanted.load() || (g_capture_path && g_capture_wanted.load());
+}
 void plat_window_capture_next(const char* path) {
     if (!path || !*path) return;
     {

@@ -25,12 +25,17 @@ bool plat_gl_make_current_main();     // main thread: main context on the helper
 bool plat_gl_make_current_render();   // render thread: render context on the window
 void plat_gl_release_current();       // the calling thread lets its context go
 void plat_gl_swap();                  // presents the window (render thread)
+// Presents without serving a capture: a headless renderer's frames leading up to the one it
+// captures (render thread).
+void plat_gl_swap_holding_capture();
 void plat_gl_set_swap_interval(int interval);
 void* plat_gl_proc_address(const char* name);
 
 // Writes the next presented frame as a binary PPM at path (input scripts; the same
 // picture SIGUSR1 gives with QVD_TEST_CAPTURE). A later request replaces one not yet served.
 void plat_window_capture_next(const char* path);
+// A capture (the script's, or the signal's with QVD_TEST_CAPTURE) waits for a frame.
+bool plat_window_capture_pending();
 
 // Pumps window-system events. Returns false when the window was asked to close.
 bool plat_pump_events();

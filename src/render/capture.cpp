@@ -55,6 +55,8 @@ struct ScreenCapture {
 };
 ScreenCapture g_cap;
 bool g_shot_pending = false;  // a one shot asked for before the task's first update
+std::atomic<bool> g_task_live{false};  // between the task's set-up and its exit (the render thread reads it)
+uint32_t g_live_from = 0;              // the frames drawn when the task was set up
 
 size_t frame_bytes() { return size_t(g_cap.width) * size_t(g_cap.height) * 4; }
 
@@ -137,6 +139,9 @@ std::string next_name() {
 
 void capture_step() {
     if (g_cap.frames_left == 0) return;
+    // A headless program draws every frame only from the task's set-up on: the shot waits for
+    // three frames drawn since, the finished one led up to as a shown frame is.
+    if (render_thread_running() && render_core_frames_drawn() - g_live_from < 3) return;
     if (g_cap.frames_left > 0 && g_cap.frame_number + 1 >= g_cap.frames_left) g_cap.frames_left = 0;
     if (!g_cap.frame || !g_cap.image) return;
     bool have = compose_tiles();
@@ -244,6 +249,8 @@ void capture_init() {
     }
     plat_make_dirs(capture_folder());
     publish_mode();
+    g_live_from = render_core_frames_drawn();
+    g_task_live.store(true);
 }
 
 void capture_update() { capture_update_keys(debug_key_state().trigger, debug_key_state().hold); }
@@ -304,6 +311,7 @@ void capture_update_keys(uint32_t trigger, uint32_t hold) {
 
 void capture_exit() {
     g_cap.armed.store(false);
+    g_task_live.store(false);
     render_wait_frame();  // no grab may be writing a tile while the buffers go
     free_buffers();
     g_cap.file_name.clear();
@@ -377,3 +385,5 @@ int capture_frames_left() { return g_cap.frames_left; }
 void screen_capture_task_open() { capture_open(); }
 
 int capture_render_mode() { return render_core.capture_mode; }
+
+bool capture_task_live() { return g_task_live.load(); }

@@ -32,6 +32,9 @@ void capture_update();
 void capture_update_keys(uint32_t trigger, uint32_t hold);
 void capture_exit();
 int capture_frames_left();
+// The task is set up and not yet gone (any thread): a headless renderer then draws every frame,
+// for the shots, sequences and grab points that read them.
+bool capture_task_live();
 
 // The files. Pixels are captured BGRA rows from the bottom up. Paths are host paths.
 bool capture_write_bmp(const std::string& path, int width, int height, const uint8_t* bgra);

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/exposure.h"
@@ -10,6 +11,7 @@
 #include "model/objdraw.h"
 #include "platform/window.h"
 #include "render/camera/camera.h"
+#include "render/capture.h"
 #include "render/display.h"
 #include "render/effect_batch.h"
 #include "render/filter.h"
@@ -37,6 +39,51 @@ std::atomic<uint32_t> g_gpu_us{0};
 }  // namespace
 
 uint32_t render_thread_gpu_us() { return g_gpu_us.load(); }
+
+namespace {
+// A headless program (the offscreen driver) draws a frame only when a capture asks for one:
+// nobody sees the others. A capture is served on the third frame drawn from the one that
+// found it asked for, headless or not, so that it shows the same frame either way: a
+// material reads the screen copy that the frame before kept (its filter pass comes after the
+// reader), kept only while a reader bound it in that frame or the one before, so with two
+// frames leading up the captured picture is the one a displayed frame would show.
+constexpr int kLeadFrames = 2;
+int g_lead = -1;  // render thread: frames still to draw before the capture asked for; -1: none asked
+RenderFrameOutput g_output = RENDER_FRAME_DRAWN;
+
+// QVD_DRAW_ALWAYS=1: a headless program draws every frame (benchmarks of the drawn frame, the
+// tests that compare a drawn run with an undrawn one). Not a game option.
+bool draw_always() {
+    static const bool on = [] {
+        const char* v = std::getenv("QVD_DRAW_ALWAYS");
+        return v && v[0] == '1' && v[1] == '\0';
+    }();
+    return on;
+}
+
+RenderFrameOutput next_output() {
+    if (!plat_window_capture_pending()) g_lead = -1;
+    else if (g_lead < 0) g_lead = kLeadFrames;
+    if (g_lead == 0) {
+        g_lead = -1;
+        return RENDER_FRAME_CAPTURED;
+    }
+    if (g_lead > 0) {
+        --g_lead;
+        return RENDER_FRAME_DRAWN;
+    }
+    const bool shown = !plat_window_headless() || draw_always() || capture_task_live();
+    return shown ? RENDER_FRAME_DRAWN : RENDER_FRAME_UNDRAWN;
+}
+}  // namespace
+
+RenderFrameOutput render_core_frame_output() { return g_output; }
+
+namespace {
+std::atomic<uint32_t> g_frames_drawn{0};
+}  // namespace
+
+uint32_t render_core_frames_drawn() { return g_frames_drawn.load(); }
 
 void render_core_reset() {
     CameraTable* cams = render_core.camera_table;
@@ -146,6 +193,14 @@ void render_core_default_passes() {
 }
 
 void render_core_frame() {
+    g_output = next_output();
+    if (g_output == RENDER_FRAME_UNDRAWN) {
+        // Nothing is issued: what the game reads back (the canvases, the glyph pages, the
+        // releases) is made on the main context or at the frame swap, not here.
+        g_gpu_us.store(0);
+        return;
+    }
+    g_frames_drawn.fetch_add(1);
     // GPU time of the previous frame.
     if (gle.GenQueries && gle.BeginQuery && gle.GetQueryObjectuiv) {
         if (!g_timer_query) gle.GenQueries(1, &g_timer_query);

@@ -50,6 +50,13 @@ extern GameDisplayValues game_display;
 // filters, shadows, the light projector, scene lights and the scene environment.
 void render_core_reset();               // the static state's start values
 void render_core_frame();               // render thread: one frame's GL work
+// What the last render_core_frame left to present (render thread): nothing (a headless frame
+// no capture asked for), a drawn frame, or the drawn frame a capture asked for (the third
+// drawn from the frame that found the capture asked, whether or not the frames are shown).
+enum RenderFrameOutput { RENDER_FRAME_UNDRAWN, RENDER_FRAME_DRAWN, RENDER_FRAME_CAPTURED };
+RenderFrameOutput render_core_frame_output();
+// Frames the render thread has drawn (counted as each starts; any thread).
+uint32_t render_core_frames_drawn();
 void render_core_release_gl();          // render thread: its own GL objects, before it ends
 void render_core_default_passes();      // used while no pass sequence is installed
 void render_get_clear_color(float out[4]);

@@ -115,7 +115,11 @@ int kick_now() {
 
 bool render_thread_window_attach() { return plat_gl_make_current_render(); }
 void render_thread_window_present() {
-    plat_gl_swap();
+    switch (render_core_frame_output()) {
+        case RENDER_FRAME_CAPTURED: plat_gl_swap(); break;
+        case RENDER_FRAME_DRAWN: plat_gl_swap_holding_capture(); break;
+        case RENDER_FRAME_UNDRAWN: break;  // nothing drawn, nothing to present
+    }
     plat_pace_frame(g_interval.load());
 }
 void render_thread_window_detach() {

@@ -720,10 +720,11 @@ bool kit_archive_entry(int32_t entry, uint64_t* offset, uint64_t* size) {
 
 // ---- mixing
 
-void kit_mix(float* out, int frames) {
-    if (!out || frames <= 0) return;
-    std::lock_guard<std::mutex> lk(g_mix);
-    if (g_closed) return;
+namespace {
+// Under g_mix: the players and streams over `frames` output frames. Without `out` (an output
+// nobody hears) no sample is read or added, but every position, end and count moves exactly
+// as in the mix, so the cues end and the streams report their positions at the same frames.
+void mix_locked(float* out, int frames) {
     for (KitCuePlayer* p : g_players) {
         if (!p->playing || !p->cue) continue;
         const CueData& c = *p->cue;
@@ -737,13 +738,15 @@ void kit_mix(float* out, int frames) {
                 p->cue.reset();
                 break;
             }
-            float l = float(c.pcm[st ? i * 2 : i]) * (1.f / 32768.f);
-            float r = st ? float(c.pcm[i * 2 + 1]) * (1.f / 32768.f) : l;
-            float* o = out + size_t(f) * 4;
-            o[0] += l * p->gain[0];
-            o[1] += r * p->gain[1];
-            o[2] += l * p->gain[2];
-            o[3] += r * p->gain[3];
+            if (out) {
+                float l = float(c.pcm[st ? i * 2 : i]) * (1.f / 32768.f);
+                float r = st ? float(c.pcm[i * 2 + 1]) * (1.f / 32768.f) : l;
+                float* o = out + size_t(f) * 4;
+                o[0] += l * p->gain[0];
+                o[1] += r * p->gain[1];
+                o[2] += l * p->gain[2];
+                o[3] += r * p->gain[3];
+            }
             p->pos += p->step;
         }
     }
@@ -754,10 +757,12 @@ void kit_mix(float* out, int frames) {
         KitTrack2* t = s->pair ? s->t2.get() : nullptr;
         if (!t) {
             for (int f = 0; f < frames && s->count > 0; ++f) {
-                const int16_t* fr = &s->ring[s->rd * 2];
-                float src[2] = {float(fr[0]) * (1.f / 32768.f), float(fr[1]) * (1.f / 32768.f)};
-                float* o = out + size_t(f) * 4;
-                for (int k = 0; k < 4; ++k) o[k] += src[s->route_src[k]] * g[k];
+                if (out) {
+                    const int16_t* fr = &s->ring[s->rd * 2];
+                    float src[2] = {float(fr[0]) * (1.f / 32768.f), float(fr[1]) * (1.f / 32768.f)};
+                    float* o = out + size_t(f) * 4;
+                    for (int k = 0; k < 4; ++k) o[k] += src[s->route_src[k]] * g[k];
+                }
                 s->frac += s->step;
                 while (s->frac >= 1.0 && s->count > 0) {
                     s->frac -= 1.0;
@@ -776,16 +781,18 @@ void kit_mix(float* out, int frames) {
             const bool has0 = s->count > 0, has1 = t->count > 0;
             const bool ready0 = has0 || s->dec_done, ready1 = has1 || t->done;
             if (!(has0 || has1) || !ready0 || !ready1) break;
-            float* o = out + size_t(f) * 4;
-            if (has0) {
-                const int16_t* fr = &s->ring[s->rd * 2];
-                const float src[2] = {float(fr[0]) * (1.f / 32768.f), float(fr[1]) * (1.f / 32768.f)};
-                for (int k = 0; k < 4; ++k) o[k] += src[s->route_src[k]] * g[k];
-            }
-            if (has1) {
-                const int16_t* fr = &t->ring[t->rd * 2];
-                const float src[2] = {float(fr[0]) * (1.f / 32768.f), float(fr[1]) * (1.f / 32768.f)};
-                for (int k = 0; k < 4; ++k) o[k] += src[t->route_src[k]] * g2[k];
+            if (out) {
+                float* o = out + size_t(f) * 4;
+                if (has0) {
+                    const int16_t* fr = &s->ring[s->rd * 2];
+                    const float src[2] = {float(fr[0]) * (1.f / 32768.f), float(fr[1]) * (1.f / 32768.f)};
+                    for (int k = 0; k < 4; ++k) o[k] += src[s->route_src[k]] * g[k];
+                }
+                if (has1) {
+                    const int16_t* fr = &t->ring[t->rd * 2];
+                    const float src[2] = {float(fr[0]) * (1.f / 32768.f), float(fr[1]) * (1.f / 32768.f)};
+                    for (int k = 0; k < 4; ++k) o[k] += src[t->route_src[k]] * g2[k];
+                }
             }
             s->frac += s->step;
             while (s->frac >= 1.0 && (s->count > 0 || t->count > 0)) {
@@ -802,6 +809,21 @@ void kit_mix(float* out, int frames) {
             }
         }
     }
+}
+}  // namespace
+
+void kit_mix(float* out, int frames) {
+    if (!out || frames <= 0) return;
+    std::lock_guard<std::mutex> lk(g_mix);
+    if (g_closed) return;
+    mix_locked(out, frames);
+}
+
+void kit_advance(int frames) {
+    if (frames <= 0) return;
+    std::lock_guard<std::mutex> lk(g_mix);
+    if (g_closed) return;
+    mix_locked(nullptr, frames);
 }
 
 uint32_t kit_rate() { return AUDIO_RATE; }

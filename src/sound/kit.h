@@ -96,4 +96,7 @@ bool kit_stream_decoder_running();
 void kit_stream_server();
 // Mixes frames × 4 floats into out (added to what is there).
 void kit_mix(float* out, int frames);
+// The same frames for an output nobody hears: the cues and streams move on and end as the mix
+// would make them, without their samples.
+void kit_advance(int frames);
 uint32_t kit_rate();

@@ -26,7 +26,10 @@ struct SheetFile {
 const SheetFile kSheets[] = {{0, "AUTH.csb"}, {1, "SE.csb"}, {2, "TEST.csb"}};
 }  // namespace
 
-void snd_output_fill(float* out, int frames, void*) { kit_mix(out, frames); }
+void snd_output_fill(float* out, int frames, void*) {
+    if (out) kit_mix(out, frames);
+    else kit_advance(frames);  // the dummy output: nobody hears it
+}
 
 void snd_setup_core(bool pan_enabled) {
     SoundState& s = snd_state();

@@ -286,6 +286,56 @@ TEST_F(StreamFixture, TwoTrackMusicPlaysEachTrackOnItsPairAndLoops) {
     EXPECT_EQ(lv[0] + lv[2], 0.f);
 }
 
+// An output nobody hears (the dummy driver) is not mixed, but its sounds move on as the mix
+// moves them: a cue, a voice line, music stopping at its end and two-track music looping end
+// and report their states on the same frames as with the samples mixed.
+TEST_F(StreamFixture, AnUnheardOutputEndsEachSoundOnTheFrameTheMixDoes) {
+    std::vector<uint8_t> tracks[2];
+    for (int t = 0; t < 2; ++t) {
+        std::vector<int16_t> pcm = square(6000 + 2000 * t, 2, 8000);
+        const std::string tmp = dir + "/track.adx";
+        ASSERT_TRUE(media_write_adx(tmp.c_str(), pcm.data(), 6000 + 2000 * t, 2, 32000));
+        std::ifstream in(tmp, std::ios::binary);
+        tracks[t].assign(std::istreambuf_iterator<char>(in), {});
+    }
+    write_file("rom/adx/Surround.aix", aix_write(tracks[0], tracks[1]));
+    auto run = [&](bool heard) {
+        snd_se_request(0x10005, 1.f, 0, 0.f, 0.f);
+        snd_flush_requests();
+        EXPECT_TRUE(snd_play_voice(snd_voice_id_parse("A001A002"), false, 0, 0));
+        EXPECT_EQ(adx_play(3, 0, nullptr, ADX_F_STOP_AT_END), 3);
+        EXPECT_EQ(adx_play(1, 158, nullptr, 0), 1);
+        std::vector<std::string> trace;
+        std::vector<float> buf(800 * 4);
+        for (int i = 0; i < 50; ++i) {
+            adx_step();
+            kit_stream_server();
+            if (heard) kit_mix(buf.data(), 800);
+            else kit_advance(800);
+            snd_step();
+            std::string t = std::to_string(players_in_use());
+            for (int slot = 0; slot < 8; ++slot)
+                t += " " + std::to_string(adx_get_status(slot)) + ((adx_slot(slot)->flags & ADX_F_ACTIVE) ? "a" : "-");
+            trace.push_back(t);
+        }
+        snd_stop_all(true);
+        for (int slot = 0; slot < 8; ++slot) snd_stream_stop(slot);
+        return trace;
+    };
+    const std::vector<std::string> mixed = run(true);
+    // The same start for the second run.
+    TearDown();
+    SetUp();
+    write_file("rom/adx/Surround.aix", aix_write(tracks[0], tracks[1]));
+    const std::vector<std::string> unheard = run(false);
+    ASSERT_EQ(mixed.size(), unheard.size());
+    for (size_t i = 0; i < mixed.size(); ++i) EXPECT_EQ(unheard[i], mixed[i]) << "frame " << i;
+    // Not a still picture: the cue and the voice ended, the stopping music went, the loop stayed.
+    EXPECT_NE(mixed.front(), mixed.back());
+    EXPECT_EQ(mixed.back().substr(0, 2), "0 ");
+    EXPECT_NE(mixed.back().find(" -1-"), std::string::npos);
+}
+
 TEST(StreamValues, TwoTrackHeadersAreChecked) {
     const std::vector<uint8_t> good = aix_write(std::vector<uint8_t>(100, 1), std::vector<uint8_t>(50, 2));
     AixTracks t{};
