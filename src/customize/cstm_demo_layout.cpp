@@ -187,6 +187,8 @@ constexpr float kCreditY = kWinY + kWinH - 22;
 // palette, the colours' and the emblems' at the same places (one tab shows at a time).
 constexpr float kPalX = kSwatchX, kPalW = 6 * (kSwatchW + 4) - 4, kPalArrowY = kSwatchY + 6 * (kSwatchH + 8) + 4;
 constexpr float kPalTitleY = 32, kPalTitleH = 28, kPalArrowW = 48, kPalArrowH = 36;
+// The emblem colours: three lines of six under the emblem tab's four lines of emblems.
+constexpr float kEmColourY = kSwatchY + 4 * (kSwatchH + 8) + 24, kEmColourPitch = 28;
 struct PaintWord {
     const char* element;
     const char* region;  // the touch region at the same place (null: none)
@@ -204,6 +206,10 @@ const PaintWord kPaintWords[] = {
     {"btn_yaji_R2_emblem", "t_em_win_page_R2", ">>", kPalX + kPalW - kPalArrowW, kPalArrowY, kPalArrowW, kPalArrowH},
     {"em_title_base", nullptr, "カラー", kPalX, kPalTitleY, 160, kPalTitleH},
     {"em_title_base_emblem", nullptr, "エンブレム", kPalX, kPalTitleY, 160, kPalTitleH},
+    // The emblem tab's colours under its 24 emblems: their base with its title, and the note
+    // in their place for the set position, whose emblem takes no colour.
+    {"btn_emblem_base", nullptr, "エンブレムカラー", kPalX, kEmColourY - 24, kPalW, 22},
+    {"em_txt_set", nullptr, "セットのエンブレムは色を変えられません", kPalX, kEmColourY, kPalW, 3 * kEmColourPitch},
 };
 TextArtPlaced paint_label(const PaintWord& w) {
     TextArtPlaced t;
@@ -328,6 +334,12 @@ std::vector<Place> make_places() {
     }
     for (const PaintWord& w : kPaintWords)
         if (w.region) v.push_back({5, w.region, w.x, w.y, w.w, w.h, nullptr, kNoPlate});
+    static std::string emblem_colours[18];
+    for (int i = 0; i < 18; ++i) {
+        emblem_colours[i] = "t_em_color_A" + std::to_string(i + 1);
+        v.push_back({5, emblem_colours[i].c_str(), kSwatchX + (kSwatchW + 4) * float(i % 6), kEmColourY + kEmColourPitch * float(i / 6),
+                     kSwatchW, kEmColourPitch - 2, nullptr, kNoPlate});
+    }
     // The Avatar mode's categories and voice: worded plates in a column at the left (the
     // skin's button is one at the first); the Token mode's exchange button at the lower right.
     static const char* const kAvatarCats[7][2] = {{"t_avt_skin", "スキン"}, {"t_avt_head", "ヘア"},  {"t_avt_face2", "フェイス"},
@@ -899,6 +911,15 @@ void add_paint_words(AetWScene& s, AetWComp& root) {
     title.layers.push_back(picture("em_title_base_pic", kCellPic + int(C_PLATE), colour->x, colour->y, colour->w / 16, colour->h / 16));
     root.layers.push_back(comp_marked("em_title_base", int(s.comps.size()), {{0, "color"}, {60, "emblem"}, {119, "end"}}));
     s.comps.push_back(title);
+    for (const char* name : {"btn_emblem_base", "em_txt_set"}) {
+        const PaintWord* w = paint_word(name);
+        AetWComp c;
+        c.layers.push_back(word_layer(*w, 0, 120));
+        c.layers.push_back(picture(std::string(name) + "_pic", kCellPic + int(name[0] == 'b' ? C_HEADER : C_PANEL), w->x, w->y,
+                                   w->w / 16, w->h / 16));
+        root.layers.push_back(comp(name, int(s.comps.size())));
+        s.comps.push_back(c);
+    }
     AetWComp flash;
     flash.layers.push_back(picture("em_base_ef_pic", kCellPic + int(C_SEL), colour->x, colour->y + colour->h, kPalW / 16, 4.0f / 16));
     root.layers.push_back(comp("em_base_ef", int(s.comps.size())));
@@ -1166,6 +1187,29 @@ void add_class_highlight(AetWScene& s, AetWComp& holder) {
     }
 }
 
+// The act windows the category select plays as the list opens (one per list kind): the
+// list's outline lit from the start to "point01", held to "stop", gone by the end.
+void add_act_windows(AetWScene& s, AetWComp& holder) {
+    constexpr float kTop = kListY - 4, kH = kListPitch * 7 + 4, kEdge = 3;
+    for (const char* name : {"win_base_act", "win_base_act_wep", "win_base_act_chip", "win_base_act_rqwep"}) {
+        AetWComp c;
+        const std::array<float, 4> edges[4] = {{kListX - 4, kTop, kListW + 8, kEdge},
+                                               {kListX - 4, kTop + kH - kEdge, kListW + 8, kEdge},
+                                               {kListX - 4, kTop, kEdge, kH},
+                                               {kListX + kListW + 4 - kEdge, kTop, kEdge, kH}};
+        for (const auto& [x, y, w, h] : edges) {
+            AetWLayer edge = picture(std::string(name) + "_edge", kCellPic + int(C_ACCENT), x, y, w / 16, h / 16);
+            edge.end = 30;
+            edge.keys.opacity.keys = {0, 0, 0, 10, 1, 0, 20, 1, 0, 30, 0, 0};
+            c.layers.push_back(edge);
+        }
+        AetWLayer l = comp_marked(name, int(s.comps.size()), {{10, "point01"}, {20, "stop"}});
+        l.end = 30;
+        holder.layers.push_back(l);
+        s.comps.push_back(c);
+    }
+}
+
 void add_sub_list(AetWScene& s, AetWComp& root) {
     std::vector<SubElement> e = {
         // Rows (placed at their region centres; shifted to the scene centre below).
@@ -1293,6 +1337,7 @@ void add_sub_list(AetWScene& s, AetWComp& root) {
     add_row_tags(s, holder);
     add_flashes(s, holder);
     add_class_highlight(s, holder);
+    add_act_windows(s, holder);
     const int at = int(s.comps.size());
     s.comps.push_back(holder);
     AetWLayer l = comp("list_parts", at);

@@ -4,6 +4,7 @@
 #include "screens/entry_art.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -379,6 +380,39 @@ bool entry_art_add_mode_titles(SprWriteBank& bank, FitFont* (*font_of)(int file)
         slot.name.clear();  // drawn by id
     }
     return ok;
+}
+
+uint32_t entry_art_lock_texel(int x, int y) {
+    constexpr float c = ENTRY_ART_LOCK_SIZE / 2.0f, r = c - 2;
+    const float dx = float(x) + 0.5f - c, dy = float(y) + 0.5f - c, d = std::sqrt(dx * dx + dy * dy);
+    if (d > r) return 0;
+    // The padlock: its body a white block in the lower half, the shackle a ring above it, a
+    // dark keyhole in the body.
+    const float u = dx / r, v = dy / r;  // -1..1
+    const bool body = u > -0.42f && u < 0.42f && v > -0.08f && v < 0.5f;
+    const float sd = std::sqrt(u * u + (v + 0.1f) * (v + 0.1f));
+    const bool shackle = v < -0.05f && sd > 0.2f && sd < 0.32f;
+    const bool keyhole = (u * u + (v - 0.14f) * (v - 0.14f) < 0.006f) || (std::fabs(u) < 0.03f && v > 0.14f && v < 0.34f);
+    if ((body && !keyhole) || shackle) return 0xFFF4F4F4u;
+    if (d > r - 14) return 0xFFD03030u;  // the ring
+    return 0xE0202830u;
+}
+
+void entry_art_add_lock_mark(SprWriteBank& bank) {
+    const int n = ENTRY_ART_LOCK_SIZE;
+    std::vector<uint32_t> px(size_t(n) * size_t(n));
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) px[size_t(y) * size_t(n) + size_t(x)] = entry_art_lock_texel(x, y);
+    TexsetTexture t;
+    t.levels.push_back(spr_rgba_level(uint32_t(n), uint32_t(n), px));
+    const int tex = int(bank.textures.size());
+    bank.textures.push_back(t);
+    bank.texture_names.push_back("entry_lock");
+    const size_t at = ENTRY_ART_LOCK_MARK & 0xFFFF;
+    if (bank.sprites.size() <= at) bank.sprites.resize(at + 1, SprWriteSprite{"", 0, 0, 0, 0, 0});
+    SprWriteSprite& slot = bank.sprites[at];
+    if (!slot.name.empty() || slot.width > 0) return;  // another art's sprite there: keep it
+    slot = {"", tex, 0, 0, float(n), float(n)};
 }
 
 uint32_t entry_art_countdown_colour(int stage) { return kCells[P_COUNT1 + (stage & 3)].colour; }
