@@ -2466,6 +2466,94 @@ void place_figure_sheet(SprWriteBank& bank, const char* texture_name, const char
 
 }  // namespace
 
+bool cstm_demo_add_frame_words(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
+    FitFont* f = font_of ? font_of(txt_font_file(TEXT_ART_LABEL_FONT)) : nullptr;
+    bool ok = f != nullptr;
+    constexpr int kCell = CSTM_DEMO_COUNT_CELL, kPad = 1, kBox = kCell + 2 * kPad, kW = 10 * kBox;
+    std::vector<uint32_t> px(size_t(kW) * size_t(kBox), 0);
+    std::vector<std::pair<uint32_t, SprWriteSprite>> digits;
+    for (int d = 0; d < 10; ++d) {
+        const uint32_t at = 0x161u + uint32_t(d);
+        const char text[2] = {char('0' + d), 0};
+        SprWriteSprite sp = edged_figure(f, text, kCell, kPad, px, kW, d * kBox, 0, 0xFFFFFFFFu, ok);
+        if (at < bank.sprites.size() && (!bank.sprites[at].name.empty() || bank.sprites[at].width > 0)) continue;
+        digits.push_back({at, sp});
+    }
+    place_figure_sheet(bank, "cstm_count_digits", "cstm_count_digit_%02X", kW, kBox, px, digits);
+    // The titles, by the ids the modes' frames name (menu, robot, shop, paint, avatar, token).
+    static const struct {
+        uint32_t at;
+        const char* text;
+    } kTitles[] = {{0x15D, "カスタマイズ"}, {0x15E, "機体カスタマイズ"}, {0x15F, "ショップ"},
+                   {0x15C, "ペイント"},     {0x15B, "キャラクター"},     {0x160, "トークン交換"}};
+    std::vector<TextArtLabel> labels;
+    for (const auto& t : kTitles) {
+        TextArtLabel l;
+        l.sprite = "cstm_title_" + std::to_string(t.at);
+        l.text = t.text;
+        l.size = 24;
+        l.w = CSTM_DEMO_TITLE_W;
+        l.h = CSTM_DEMO_TITLE_H;
+        labels.push_back(l);
+    }
+    // The item window's header: a title and an icon per list (the parts' four slots, the
+    // weapons' four, the chips' four groups), and the list's mark.
+    static const char* const kHeads[3][4] = {{"頭部", "胴部", "腕部", "脚部"},
+                                             {"メイン武器", "サブ武器", "補助武器", "特殊武器"},
+                                             {"スペシャル", "ストレングス", "アクション", "ファブリック"}};
+    static const uint32_t kHeadAt[3][4] = {{0x20D, 0x20A, 0x209, 0x20E}, {0x20F, 0x213, 0x20B, 0x211}, {0x210, 0x212, 0x208, 0x20C}};
+    static const uint32_t kIconAt[3][4] = {{0x1BA, 0x1B8, 0x1B7, 0x1BB}, {0x1BF, 0x1C1, 0x1BE, 0x1C0}, {0x1BC, 0x1BD, 0x1B6, 0x1B9}};
+    std::vector<uint32_t> title_at;
+    for (const auto& t : kTitles) title_at.push_back(t.at);
+    for (int g = 0; g < 3; ++g)
+        for (int i = 0; i < 4; ++i) {
+            TextArtLabel l;
+            l.sprite = "cstm_head_" + std::to_string(kHeadAt[g][i]);
+            l.text = kHeads[g][i];
+            l.size = 20;
+            l.w = 200;
+            l.h = 28;
+            labels.push_back(l);
+            title_at.push_back(kHeadAt[g][i]);
+        }
+    constexpr int kIcon = 28, kIconCell = 18;
+    static const uint32_t kIconPlate[3] = {0xFF3C6EB4u, 0xFFB4643Cu, 0xFF3CA064u};
+    std::vector<uint32_t> icons(size_t(13 * kIcon) * kIcon, 0);
+    std::vector<std::pair<uint32_t, SprWriteSprite>> icon_sprites;
+    for (int g = 0; g < 3; ++g)
+        for (int i = 0; i < 4; ++i) {
+            const int c = g * 4 + i;
+            for (int y = 1; y < kIcon - 1; ++y)
+                for (int x = 1; x < kIcon - 1; ++x) icons[size_t(y) * size_t(13 * kIcon) + size_t(c * kIcon + x)] = kIconPlate[g];
+            std::string first(kHeads[g][i]);
+            first = first.substr(0, 3);  // the first character (three bytes of UTF-8)
+            edged_figure(f, first.c_str(), kIconCell, (kIcon - kIconCell) / 2, icons, 13 * kIcon, c * kIcon, 0, 0xFFFFFFFFu, ok);
+            icon_sprites.push_back({kIconAt[g][i], {"", 0, float(c * kIcon), 0, float(kIcon), float(kIcon)}});
+        }
+    // The mark: an orange diamond in the thirteenth cell.
+    for (int y = 0; y < kIcon; ++y)
+        for (int x = 0; x < kIcon; ++x)
+            if (std::abs(x - kIcon / 2) + std::abs(y - kIcon / 2) <= kIcon / 2 - 2)
+                icons[size_t(y) * size_t(13 * kIcon) + size_t(12 * kIcon + x)] = 0xFFFFA020u;
+    icon_sprites.push_back({0x159, {"", 0, float(12 * kIcon), 0, float(kIcon), float(kIcon)}});
+    std::vector<std::pair<uint32_t, SprWriteSprite>> free_icons;
+    for (auto& e : icon_sprites)
+        if (e.first >= bank.sprites.size() || (bank.sprites[e.first].name.empty() && bank.sprites[e.first].width <= 0))
+            free_icons.push_back(e);
+    place_figure_sheet(bank, "cstm_head_icons", "cstm_head_icon_%02X", 13 * kIcon, kIcon, icons, free_icons);
+    const size_t first = bank.sprites.size();
+    ok = text_art_add_labels(bank, "cstm_titles", labels, font_of) && ok;
+    for (size_t i = 0; i < labels.size() && first + i < bank.sprites.size(); ++i) {
+        const size_t at = title_at[i];
+        if (bank.sprites.size() <= at) bank.sprites.resize(at + 1, SprWriteSprite{"", 0, 0, 0, 0, 0});
+        SprWriteSprite& slot = bank.sprites[at];
+        if (!slot.name.empty() || slot.width > 0) continue;  // another art's sprite there: keep it
+        slot = bank.sprites[first + i];
+        slot.name.clear();  // drawn by id
+    }
+    return ok;
+}
+
 bool cstm_demo_add_weight_digits(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
     struct Set {
         uint32_t sign, zero;  // the sign's index and digit 0's

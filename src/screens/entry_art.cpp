@@ -256,6 +256,18 @@ const EntryLabel kLabels[] = {
     {"entry_lbl_pilot_rank", "ランク", ENTRY_ART_CARD_PANEL_X + 6, ENTRY_ART_CARD_PANEL_Y + 50, 36, 16, 20, false},
     {"entry_lbl_pilot_score", "スコア", ENTRY_ART_CARD_PANEL_X + 6, ENTRY_ART_CARD_PANEL_Y + 74, 36, 16, 20, false},
     {"entry_lbl_robo_loading", "ロボット読込中", 240, 40, 60, 12, 18, true},
+    // The card check's panels other than the pilot's: what the card in the reader (or none) is,
+    // and what the player can do.
+#define PANEL_WORDS(name, first, second)                                                                        \
+    {"entry_lbl_" name, first, ENTRY_ART_CARD_PANEL_X, ENTRY_ART_CARD_PANEL_Y + 22, 160, 20, 32, true},          \
+        {"entry_lbl_" name "2", second, ENTRY_ART_CARD_PANEL_X, ENTRY_ART_CARD_PANEL_Y + 56, 160, 16, 24, true}
+    PANEL_WORDS("card_insert", "カードを挿入してください", "カードなしでもプレイできます"),
+    PANEL_WORDS("card_new", "新しいカードです", "パイロットを登録して使えます"),
+    PANEL_WORDS("card_app", "登録申請中のカードです", "申請が済むまでお待ちください"),
+    PANEL_WORDS("card_old", "以前のカードです", "データを引き継いで使えます"),
+    PANEL_WORDS("card_load", "カードを読み込んでいます", "しばらくお待ちください"),
+    PANEL_WORDS("card_unuse", "カードは使用できません", "カードなしでプレイできます"),
+#undef PANEL_WORDS
     // The first-win marks' words: what they are, left of them, and each mark's own (the day's at
     // its left end, the week's at its right: the button shows between them).
     {"entry_lbl_first_win", "初勝利", ENTRY_ART_FIRST_WIN_X - 36, ENTRY_ART_FIRST_WIN_Y, 22, 10, 16, false},
@@ -608,7 +620,14 @@ AetWScene check_scene() {
             b.labelled(panels[k], {"entry_lbl_pilot_class", "entry_lbl_pilot_rank", "entry_lbl_pilot_score"}, panel);
             continue;
         }
-        b.comp(panels[k], panel);
+        static const char* const kWords[8][2] = {{"entry_lbl_card_insert", "entry_lbl_card_insert2"}, {},
+                                                 {"entry_lbl_card_new", "entry_lbl_card_new2"},
+                                                 {"entry_lbl_card_app", "entry_lbl_card_app2"},
+                                                 {"entry_lbl_card_old", "entry_lbl_card_old2"},
+                                                 {"entry_lbl_card_load", "entry_lbl_card_load2"},
+                                                 {"entry_lbl_card_load", "entry_lbl_card_load2"},
+                                                 {"entry_lbl_card_unuse", "entry_lbl_card_unuse2"}};
+        b.labelled(panels[k], {kWords[k][0], kWords[k][1]}, panel);
     }
     // The update notice, the robot's loading plate and the eject button play out when their
     // moment has passed.

@@ -143,6 +143,8 @@ int spr2d_build(const fs::path& data, const fs::path& rom) {
             art_ok = sevs_art_add_rank_digits(b, romtool_font) && art_ok;  // the rank points' figures, likewise
             art_ok = feed_art_add_row_icons(b, romtool_font) && art_ok;  // the pilot rows' icons, at their own ids
             art_ok = tgif_art_add_rank_icons(b, romtool_font) && art_ok;  // the rank icon's plates and digits, likewise
+            tgif_art_add_objective_marks(b);  // the points' marks over the stage, likewise
+            art_ok = ms_art_add_rule_badges(b, romtool_font) && art_ok;  // the mode select's badges, likewise
         }
         if (bank == STAFF_ROLL_DEMO_BANK) art_ok = staff_roll_demo_add_sprites(b, romtool_font) && art_ok;  // its button
         if (bank == CSTM_SPRITE_BANK) {
@@ -151,8 +153,10 @@ int spr2d_build(const fs::path& data, const fs::path& rom) {
             art_ok = cstm_demo_add_token_figures(b, romtool_font) && art_ok;  // likewise
             art_ok = cstm_demo_add_arms_words(b, romtool_font) && art_ok;     // likewise
             art_ok = cstm_demo_add_box_covers(b, romtool_font) && art_ok;     // likewise
+            art_ok = cstm_demo_add_frame_words(b, romtool_font) && art_ok;    // likewise
         }
         if (bank == 12) art_ok = rslt_art_add_outcome_plates(b, romtool_font) && art_ok;  // the outcome words
+        if (bank == 12) art_ok = rslt_art_add_badges_and_counters(b, romtool_font) && art_ok;  // figures at their ids
         return b;
     };
     SprWriteBank named;
