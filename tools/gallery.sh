@@ -53,7 +53,7 @@ wait_for "$run/cardrd.txt" "reader on" 20 || { echo "gallery: the card reader to
 cd "$run"
 ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" QVD_STORAGE_ROOT="$run/drive" QVD_NS_STANDIN="127.0.0.1:$port" \
     QVD_TEST_INPUT="$here/data/demo/credit.input" QVD_TEST_UNPACED=1 QVD_MAX_FRAMES=120000 \
-    "$build/qvd" -log14 > "$run/log.txt" 2>&1 &
+    "$build/qvd" > "$run/log.txt" 2>&1 &
 qvd=$!
 pids+=("$qvd")
 # The card goes in once the attract's picture is taken (the script's coins follow).

@@ -915,7 +915,7 @@ void add_paint_words(AetWScene& s, AetWComp& root) {
         const PaintWord* w = paint_word(name);
         AetWComp c;
         c.layers.push_back(word_layer(*w, 0, 120));
-        c.layers.push_back(picture(std::string(name) + "_pic", kCellPic + int(name[0] == 'b' ? C_HEADER : C_PANEL), w->x, w->y,
+        c.layers.push_back(picture(std::string(name) + "_pic", kCellPic + int(C_PLATE), w->x, w->y,
                                    w->w / 16, w->h / 16));
         root.layers.push_back(comp(name, int(s.comps.size())));
         s.comps.push_back(c);
