@@ -614,9 +614,11 @@ void add_sub_frame(AetWScene& s, AetWComp& root) {
     static const Element kElements[] = {
         {"waku", kBars, 0, 568, 8, 1, nullptr},
         {"hedda_base", kBars, 0, 0, 4, 1, nullptr},
-        {"time_base", kSquare, 960, 0, 2, 1, "count_DM"},
+        // The time counter in the top bar left of the information overlay's status icons (its
+        // two digits drawn leftwards from the node); the title in the header, over its strip.
+        {"time_base", kSquare, 840, 0, 2, 1, "count_DM"},
         {"title_base", kSquare, 0, 32, 8, 0.5f, nullptr},
-        {"title_text", kRegion, 16, 32, 1, 1, "title_txt_DM"},
+        {"title_text", kRegion, 16, 0, 1, 1, "title_txt_DM"},
         {"robo_loading", kSquare, 203, 256, 102.0f / 32, 40.0f / 32, nullptr},
         {"time_count_01", kSquare, 480, 280, 1, 1, nullptr},
         {"time_count_02", kSquare, 480, 280, 1, 1, nullptr},
@@ -2530,17 +2532,22 @@ bool cstm_demo_add_frame_words(SprWriteBank& bank, FitFont* (*font_of)(int file)
             edged_figure(f, first.c_str(), kIconCell, (kIcon - kIconCell) / 2, icons, 13 * kIcon, c * kIcon, 0, 0xFFFFFFFFu, ok);
             icon_sprites.push_back({kIconAt[g][i], {"", 0, float(c * kIcon), 0, float(kIcon), float(kIcon)}});
         }
-    // The mark: an orange diamond in the thirteenth cell.
-    for (int y = 0; y < kIcon; ++y)
-        for (int x = 0; x < kIcon; ++x)
-            if (std::abs(x - kIcon / 2) + std::abs(y - kIcon / 2) <= kIcon / 2 - 2)
-                icons[size_t(y) * size_t(13 * kIcon) + size_t(12 * kIcon + x)] = 0xFFFFA020u;
-    icon_sprites.push_back({0x159, {"", 0, float(12 * kIcon), 0, float(kIcon), float(kIcon)}});
     std::vector<std::pair<uint32_t, SprWriteSprite>> free_icons;
     for (auto& e : icon_sprites)
         if (e.first >= bank.sprites.size() || (bank.sprites[e.first].name.empty() && bank.sprites[e.first].width <= 0))
             free_icons.push_back(e);
     place_figure_sheet(bank, "cstm_head_icons", "cstm_head_icon_%02X", 13 * kIcon, kIcon, icons, free_icons);
+    // The owned mark, drawn centred on a palette cell (and on the item list's row): an orange
+    // outline just inside the 52 x 48 cell, so the swatch or emblem in it stays in view.
+    if (0x159 >= bank.sprites.size() || (bank.sprites[0x159].name.empty() && bank.sprites[0x159].width <= 0)) {
+        constexpr int kW = 48, kH = 44, kEdge = 3;
+        std::vector<uint32_t> mark(size_t(kW) * kH, 0);
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                if (x < kEdge || y < kEdge || x >= kW - kEdge || y >= kH - kEdge) mark[size_t(y) * kW + size_t(x)] = 0xFFFFA020u;
+        std::vector<std::pair<uint32_t, SprWriteSprite>> owned = {{0x159, {"", 0, 0, 0, float(kW), float(kH)}}};
+        place_figure_sheet(bank, "cstm_owned_mark", "cstm_owned_mark_%02X", kW, kH, mark, owned);
+    }
     const size_t first = bank.sprites.size();
     ok = text_art_add_labels(bank, "cstm_titles", labels, font_of) && ok;
     for (size_t i = 0; i < labels.size() && first + i < bank.sprites.size(); ++i) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -105,6 +106,7 @@ void expect_a_quiet_log(int seconds) {
         << r.log;
     const size_t lines = size_t(std::count(r.log.begin(), r.log.end(), '\n'));
     EXPECT_LT(lines, size_t(500 * seconds / 600)) << r.log;
+    std::printf("a %d-s test battle wrote %zu lines at the default level\n", seconds, lines);
     // Neither the libraries' own notes nor a line a frame.
     EXPECT_EQ(r.log.find("ALSA lib"), std::string::npos) << r.log;
     EXPECT_EQ(r.log.find("Estimating duration"), std::string::npos) << r.log;
