@@ -2538,9 +2538,10 @@ bool cstm_demo_add_frame_words(SprWriteBank& bank, FitFont* (*font_of)(int file)
             free_icons.push_back(e);
     place_figure_sheet(bank, "cstm_head_icons", "cstm_head_icon_%02X", 13 * kIcon, kIcon, icons, free_icons);
     // The owned mark, drawn centred on a palette cell (and on the item list's row): an orange
-    // outline just inside the 52 x 48 cell, so the swatch or emblem in it stays in view.
+    // outline round the swatch or emblem, inside the cell's dark plate edge (52 x 48), so both
+    // stay in view.
     if (0x159 >= bank.sprites.size() || (bank.sprites[0x159].name.empty() && bank.sprites[0x159].width <= 0)) {
-        constexpr int kW = 48, kH = 44, kEdge = 3;
+        constexpr int kW = 40, kH = 36, kEdge = 2;
         std::vector<uint32_t> mark(size_t(kW) * kH, 0);
         for (int y = 0; y < kH; ++y)
             for (int x = 0; x < kW; ++x)
