@@ -3,8 +3,8 @@
 # the demo card's check and PIN, the game points, the mode select, customise (its menu,
 # the robot screen with the legs' list, paint, the token exchange), the lobby,
 # game setting and loading, the sortie, the battle with 23 bots, the results, the end of
-# the play with the card written back, and the attract again, each written as
-# OUT/NN_<screen>.png. The real program runs headless and unpaced on the demo set of the
+# the play with the card written back, the game-over screen, and the attract again, each
+# written as OUT/NN_<screen>.png (the program's log as OUT/log.txt). The real program runs headless and unpaced on the demo set of the
 # build folder (default build/release; run ./run.sh once, or build it) in a storage root
 # of its own, with the card reader tool holding a copy of rom/card/demo.card and the
 # stand-in title server answering its card check, offering one weapon (item 3021, paid
@@ -53,7 +53,7 @@ wait_for "$run/cardrd.txt" "reader on" 20 || { echo "gallery: the card reader to
 cd "$run"
 ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" QVD_STORAGE_ROOT="$run/drive" QVD_NS_STANDIN="127.0.0.1:$port" \
     QVD_TEST_INPUT="$here/data/demo/credit.input" QVD_TEST_UNPACED=1 QVD_MAX_FRAMES=120000 \
-    "$build/qvd" -log14 > "$run/log.txt" 2>&1 &
+    "$build/qvd" > "$run/log.txt" 2>&1 &
 qvd=$!
 pids+=("$qvd")
 # The card goes in once the attract's picture is taken (the script's coins follow).
@@ -83,4 +83,5 @@ for name in sorted(os.listdir(src)):
     n += 1
 print(f"gallery: {n} pictures in {dst}")
 PY
+cp "$run/log.txt" "$out/log.txt"   # the program's log, to see what the credit ran into
 grep -q "frame captured ($last)" "$run/log.txt" || { echo "gallery: the credit stopped early; the program's log:" >&2; tail -20 "$run/log.txt" >&2; exit 1; }

@@ -6,6 +6,7 @@
 #include "attract/tutorial.h"
 #include "attract/tutorial_script.h"
 #include "base/log.h"
+#include "base/localtime.h"
 #include "card/card_services.h"
 #include "card/prices.h"
 #include "core/frametiming.h"
@@ -58,9 +59,8 @@ void node_text(const SprDraw* s, const char* text, uint32_t colour) {
 
 bool cb_clock(SprDraw* s, uintptr_t) {
     if (!s) return true;
-    const std::time_t now = std::time(nullptr);
     std::tm tm{};
-    localtime_r(&now, &tm);
+    time_get_local(&tm);  // the game's time, whatever the host's zone
     char t[16];
     std::strftime(t, sizeof t, "%H:%M:%S", &tm);
     node_text(s, t, 0xFFFFFFFFu);

@@ -187,6 +187,8 @@ constexpr float kCreditY = kWinY + kWinH - 22;
 // palette, the colours' and the emblems' at the same places (one tab shows at a time).
 constexpr float kPalX = kSwatchX, kPalW = 6 * (kSwatchW + 4) - 4, kPalArrowY = kSwatchY + 6 * (kSwatchH + 8) + 4;
 constexpr float kPalTitleY = 32, kPalTitleH = 28, kPalArrowW = 48, kPalArrowH = 36;
+// The emblem colours: three lines of six under the emblem tab's four lines of emblems.
+constexpr float kEmColourY = kSwatchY + 4 * (kSwatchH + 8) + 24, kEmColourPitch = 28;
 struct PaintWord {
     const char* element;
     const char* region;  // the touch region at the same place (null: none)
@@ -204,6 +206,10 @@ const PaintWord kPaintWords[] = {
     {"btn_yaji_R2_emblem", "t_em_win_page_R2", ">>", kPalX + kPalW - kPalArrowW, kPalArrowY, kPalArrowW, kPalArrowH},
     {"em_title_base", nullptr, "カラー", kPalX, kPalTitleY, 160, kPalTitleH},
     {"em_title_base_emblem", nullptr, "エンブレム", kPalX, kPalTitleY, 160, kPalTitleH},
+    // The emblem tab's colours under its 24 emblems: their base with its title, and the note
+    // in their place for the set position, whose emblem takes no colour.
+    {"btn_emblem_base", nullptr, "エンブレムカラー", kPalX, kEmColourY - 24, kPalW, 22},
+    {"em_txt_set", nullptr, "セットのエンブレムは色を変えられません", kPalX, kEmColourY, kPalW, 3 * kEmColourPitch},
 };
 TextArtPlaced paint_label(const PaintWord& w) {
     TextArtPlaced t;
@@ -328,6 +334,12 @@ std::vector<Place> make_places() {
     }
     for (const PaintWord& w : kPaintWords)
         if (w.region) v.push_back({5, w.region, w.x, w.y, w.w, w.h, nullptr, kNoPlate});
+    static std::string emblem_colours[18];
+    for (int i = 0; i < 18; ++i) {
+        emblem_colours[i] = "t_em_color_A" + std::to_string(i + 1);
+        v.push_back({5, emblem_colours[i].c_str(), kSwatchX + (kSwatchW + 4) * float(i % 6), kEmColourY + kEmColourPitch * float(i / 6),
+                     kSwatchW, kEmColourPitch - 2, nullptr, kNoPlate});
+    }
     // The Avatar mode's categories and voice: worded plates in a column at the left (the
     // skin's button is one at the first); the Token mode's exchange button at the lower right.
     static const char* const kAvatarCats[7][2] = {{"t_avt_skin", "スキン"}, {"t_avt_head", "ヘア"},  {"t_avt_face2", "フェイス"},
@@ -602,9 +614,11 @@ void add_sub_frame(AetWScene& s, AetWComp& root) {
     static const Element kElements[] = {
         {"waku", kBars, 0, 568, 8, 1, nullptr},
         {"hedda_base", kBars, 0, 0, 4, 1, nullptr},
-        {"time_base", kSquare, 960, 0, 2, 1, "count_DM"},
+        // The time counter in the top bar left of the information overlay's status icons (its
+        // two digits drawn leftwards from the node); the title in the header, over its strip.
+        {"time_base", kSquare, 840, 0, 2, 1, "count_DM"},
         {"title_base", kSquare, 0, 32, 8, 0.5f, nullptr},
-        {"title_text", kRegion, 16, 32, 1, 1, "title_txt_DM"},
+        {"title_text", kRegion, 16, 0, 1, 1, "title_txt_DM"},
         {"robo_loading", kSquare, 203, 256, 102.0f / 32, 40.0f / 32, nullptr},
         {"time_count_01", kSquare, 480, 280, 1, 1, nullptr},
         {"time_count_02", kSquare, 480, 280, 1, 1, nullptr},
@@ -899,6 +913,15 @@ void add_paint_words(AetWScene& s, AetWComp& root) {
     title.layers.push_back(picture("em_title_base_pic", kCellPic + int(C_PLATE), colour->x, colour->y, colour->w / 16, colour->h / 16));
     root.layers.push_back(comp_marked("em_title_base", int(s.comps.size()), {{0, "color"}, {60, "emblem"}, {119, "end"}}));
     s.comps.push_back(title);
+    for (const char* name : {"btn_emblem_base", "em_txt_set"}) {
+        const PaintWord* w = paint_word(name);
+        AetWComp c;
+        c.layers.push_back(word_layer(*w, 0, 120));
+        c.layers.push_back(picture(std::string(name) + "_pic", kCellPic + int(C_PLATE), w->x, w->y,
+                                   w->w / 16, w->h / 16));
+        root.layers.push_back(comp(name, int(s.comps.size())));
+        s.comps.push_back(c);
+    }
     AetWComp flash;
     flash.layers.push_back(picture("em_base_ef_pic", kCellPic + int(C_SEL), colour->x, colour->y + colour->h, kPalW / 16, 4.0f / 16));
     root.layers.push_back(comp("em_base_ef", int(s.comps.size())));
@@ -1166,6 +1189,29 @@ void add_class_highlight(AetWScene& s, AetWComp& holder) {
     }
 }
 
+// The act windows the category select plays as the list opens (one per list kind): the
+// list's outline lit from the start to "point01", held to "stop", gone by the end.
+void add_act_windows(AetWScene& s, AetWComp& holder) {
+    constexpr float kTop = kListY - 4, kH = kListPitch * 7 + 4, kEdge = 3;
+    for (const char* name : {"win_base_act", "win_base_act_wep", "win_base_act_chip", "win_base_act_rqwep"}) {
+        AetWComp c;
+        const std::array<float, 4> edges[4] = {{kListX - 4, kTop, kListW + 8, kEdge},
+                                               {kListX - 4, kTop + kH - kEdge, kListW + 8, kEdge},
+                                               {kListX - 4, kTop, kEdge, kH},
+                                               {kListX + kListW + 4 - kEdge, kTop, kEdge, kH}};
+        for (const auto& [x, y, w, h] : edges) {
+            AetWLayer edge = picture(std::string(name) + "_edge", kCellPic + int(C_ACCENT), x, y, w / 16, h / 16);
+            edge.end = 30;
+            edge.keys.opacity.keys = {0, 0, 0, 10, 1, 0, 20, 1, 0, 30, 0, 0};
+            c.layers.push_back(edge);
+        }
+        AetWLayer l = comp_marked(name, int(s.comps.size()), {{10, "point01"}, {20, "stop"}});
+        l.end = 30;
+        holder.layers.push_back(l);
+        s.comps.push_back(c);
+    }
+}
+
 void add_sub_list(AetWScene& s, AetWComp& root) {
     std::vector<SubElement> e = {
         // Rows (placed at their region centres; shifted to the scene centre below).
@@ -1293,6 +1339,7 @@ void add_sub_list(AetWScene& s, AetWComp& root) {
     add_row_tags(s, holder);
     add_flashes(s, holder);
     add_class_highlight(s, holder);
+    add_act_windows(s, holder);
     const int at = int(s.comps.size());
     s.comps.push_back(holder);
     AetWLayer l = comp("list_parts", at);
@@ -2420,6 +2467,100 @@ void place_figure_sheet(SprWriteBank& bank, const char* texture_name, const char
 }
 
 }  // namespace
+
+bool cstm_demo_add_frame_words(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
+    FitFont* f = font_of ? font_of(txt_font_file(TEXT_ART_LABEL_FONT)) : nullptr;
+    bool ok = f != nullptr;
+    constexpr int kCell = CSTM_DEMO_COUNT_CELL, kPad = 1, kBox = kCell + 2 * kPad, kW = 10 * kBox;
+    std::vector<uint32_t> px(size_t(kW) * size_t(kBox), 0);
+    std::vector<std::pair<uint32_t, SprWriteSprite>> digits;
+    for (int d = 0; d < 10; ++d) {
+        const uint32_t at = 0x161u + uint32_t(d);
+        const char text[2] = {char('0' + d), 0};
+        SprWriteSprite sp = edged_figure(f, text, kCell, kPad, px, kW, d * kBox, 0, 0xFFFFFFFFu, ok);
+        if (at < bank.sprites.size() && (!bank.sprites[at].name.empty() || bank.sprites[at].width > 0)) continue;
+        digits.push_back({at, sp});
+    }
+    place_figure_sheet(bank, "cstm_count_digits", "cstm_count_digit_%02X", kW, kBox, px, digits);
+    // The titles, by the ids the modes' frames name (menu, robot, shop, paint, avatar, token).
+    static const struct {
+        uint32_t at;
+        const char* text;
+    } kTitles[] = {{0x15D, "カスタマイズ"}, {0x15E, "機体カスタマイズ"}, {0x15F, "ショップ"},
+                   {0x15C, "ペイント"},     {0x15B, "キャラクター"},     {0x160, "トークン交換"}};
+    std::vector<TextArtLabel> labels;
+    for (const auto& t : kTitles) {
+        TextArtLabel l;
+        l.sprite = "cstm_title_" + std::to_string(t.at);
+        l.text = t.text;
+        l.size = 24;
+        l.w = CSTM_DEMO_TITLE_W;
+        l.h = CSTM_DEMO_TITLE_H;
+        labels.push_back(l);
+    }
+    // The item window's header: a title and an icon per list (the parts' four slots, the
+    // weapons' four, the chips' four groups), and the list's mark.
+    static const char* const kHeads[3][4] = {{"頭部", "胴部", "腕部", "脚部"},
+                                             {"メイン武器", "サブ武器", "補助武器", "特殊武器"},
+                                             {"スペシャル", "ストレングス", "アクション", "ファブリック"}};
+    static const uint32_t kHeadAt[3][4] = {{0x20D, 0x20A, 0x209, 0x20E}, {0x20F, 0x213, 0x20B, 0x211}, {0x210, 0x212, 0x208, 0x20C}};
+    static const uint32_t kIconAt[3][4] = {{0x1BA, 0x1B8, 0x1B7, 0x1BB}, {0x1BF, 0x1C1, 0x1BE, 0x1C0}, {0x1BC, 0x1BD, 0x1B6, 0x1B9}};
+    std::vector<uint32_t> title_at;
+    for (const auto& t : kTitles) title_at.push_back(t.at);
+    for (int g = 0; g < 3; ++g)
+        for (int i = 0; i < 4; ++i) {
+            TextArtLabel l;
+            l.sprite = "cstm_head_" + std::to_string(kHeadAt[g][i]);
+            l.text = kHeads[g][i];
+            l.size = 20;
+            l.w = 200;
+            l.h = 28;
+            labels.push_back(l);
+            title_at.push_back(kHeadAt[g][i]);
+        }
+    constexpr int kIcon = 28, kIconCell = 18;
+    static const uint32_t kIconPlate[3] = {0xFF3C6EB4u, 0xFFB4643Cu, 0xFF3CA064u};
+    std::vector<uint32_t> icons(size_t(13 * kIcon) * kIcon, 0);
+    std::vector<std::pair<uint32_t, SprWriteSprite>> icon_sprites;
+    for (int g = 0; g < 3; ++g)
+        for (int i = 0; i < 4; ++i) {
+            const int c = g * 4 + i;
+            for (int y = 1; y < kIcon - 1; ++y)
+                for (int x = 1; x < kIcon - 1; ++x) icons[size_t(y) * size_t(13 * kIcon) + size_t(c * kIcon + x)] = kIconPlate[g];
+            std::string first(kHeads[g][i]);
+            first = first.substr(0, 3);  // the first character (three bytes of UTF-8)
+            edged_figure(f, first.c_str(), kIconCell, (kIcon - kIconCell) / 2, icons, 13 * kIcon, c * kIcon, 0, 0xFFFFFFFFu, ok);
+            icon_sprites.push_back({kIconAt[g][i], {"", 0, float(c * kIcon), 0, float(kIcon), float(kIcon)}});
+        }
+    std::vector<std::pair<uint32_t, SprWriteSprite>> free_icons;
+    for (auto& e : icon_sprites)
+        if (e.first >= bank.sprites.size() || (bank.sprites[e.first].name.empty() && bank.sprites[e.first].width <= 0))
+            free_icons.push_back(e);
+    place_figure_sheet(bank, "cstm_head_icons", "cstm_head_icon_%02X", 13 * kIcon, kIcon, icons, free_icons);
+    // The owned mark, drawn centred on a palette cell (and on the item list's row): an orange
+    // outline round the swatch or emblem, inside the cell's dark plate edge (52 x 48), so both
+    // stay in view.
+    if (0x159 >= bank.sprites.size() || (bank.sprites[0x159].name.empty() && bank.sprites[0x159].width <= 0)) {
+        constexpr int kW = 40, kH = 36, kEdge = 2;
+        std::vector<uint32_t> mark(size_t(kW) * kH, 0);
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                if (x < kEdge || y < kEdge || x >= kW - kEdge || y >= kH - kEdge) mark[size_t(y) * kW + size_t(x)] = 0xFFFFA020u;
+        std::vector<std::pair<uint32_t, SprWriteSprite>> owned = {{0x159, {"", 0, 0, 0, float(kW), float(kH)}}};
+        place_figure_sheet(bank, "cstm_owned_mark", "cstm_owned_mark_%02X", kW, kH, mark, owned);
+    }
+    const size_t first = bank.sprites.size();
+    ok = text_art_add_labels(bank, "cstm_titles", labels, font_of) && ok;
+    for (size_t i = 0; i < labels.size() && first + i < bank.sprites.size(); ++i) {
+        const size_t at = title_at[i];
+        if (bank.sprites.size() <= at) bank.sprites.resize(at + 1, SprWriteSprite{"", 0, 0, 0, 0, 0});
+        SprWriteSprite& slot = bank.sprites[at];
+        if (!slot.name.empty() || slot.width > 0) continue;  // another art's sprite there: keep it
+        slot = bank.sprites[first + i];
+        slot.name.clear();  // drawn by id
+    }
+    return ok;
+}
 
 bool cstm_demo_add_weight_digits(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
     struct Set {

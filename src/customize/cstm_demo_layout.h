@@ -89,6 +89,11 @@ void cstm_demo_sub_sprites(SprWriteBank& bank);
 // "-", at capacity white with "±"; each digit CSTM_DEMO_WEIGHT_DIGIT_W wide.
 constexpr float CSTM_DEMO_WEIGHT_DIGIT_W = 9, CSTM_DEMO_WEIGHT_DIGIT_CELL = 14;
 bool cstm_demo_add_weight_digits(SprWriteBank& bank, FitFont* (*font_of)(int file));
+// The sub-monitor frame's words at their ids of the customise bank: each mode's title (ids
+// 0x15B..0x160, white on clear ground, CSTM_DEMO_TITLE_W x CSTM_DEMO_TITLE_H) and the time
+// counter's digits 0..9 (ids 0x161..0x16A, white with a dark edge). False without a font.
+constexpr int CSTM_DEMO_TITLE_W = 360, CSTM_DEMO_TITLE_H = 32, CSTM_DEMO_COUNT_CELL = 40;
+bool cstm_demo_add_frame_words(SprWriteBank& bank, FitFont* (*font_of)(int file));
 // The Token screen's figures in the customise sprite bank: "0".."9" and "×" bright
 // (0xB0410.., 0xB041B: the selected rank's seeds, an exchange's cost) and grey (0xB041D..,
 // 0xB0427: the other ranks' seeds), and a token's badge a rank (CSTM_DEMO_TOKEN_BADGE + rank - 1,

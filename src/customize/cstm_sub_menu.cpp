@@ -3,6 +3,7 @@
 #include <ctime>
 #include <new>
 
+#include "base/localtime.h"
 #include "customize/cstm_sub.h"
 #include "customize/cstm_sub_mode.h"
 
@@ -29,12 +30,12 @@ const AetSetupRow kRows[CustomizeSubModeMenu::kSlots] = {
 #undef COVER_ROW
 #undef PLACEHOLDER_ROW
 
-// The cabinet's clock as "%H:%M:%S" in place of the clock node's picture.
+// The game's time (UTC+9, the network service's clock while it has one) as "%H:%M:%S" in
+// place of the clock node's picture.
 bool node_draw_server_time(SprDraw* s, uintptr_t) {
-    const std::time_t now = std::time(nullptr);
     std::tm tm{};
     char text[16] = "--:--:--";
-    if (localtime_r(&now, &tm)) std::strftime(text, sizeof text, "%H:%M:%S", &tm);
+    if (time_get_local(&tm)) std::strftime(text, sizeof text, "%H:%M:%S", &tm);
     return aet_node_text_callback(s, reinterpret_cast<uintptr_t>(text));
 }
 

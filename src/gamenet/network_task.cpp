@@ -340,7 +340,8 @@ void NetworkTask::traffic_step() {
     const uint64_t span = now - traffic_mark_us;
     if (span < kSpanUs) return;
     const double secs = double(span) / 1e6;
-    log_print(LOG_STAMP | LOG_SEV_NOTICE,
+    // A room without datagrams (the solo battle's server in this process) says so only in detail.
+    log_print(LOG_STAMP | (sent != traffic_sent || received != traffic_received ? LOG_SEV_NOTICE : LOG_SEV_DETAIL),
               "gamenet: traffic over %.1f s in room 0x%08x: sent %.0f B/s, received %.0f B/s, round trip %.1f ms "
               "(%zu samples)\n",
               secs, cur->room_id(), double(sent - traffic_sent) / secs, double(received - traffic_received) / secs,

@@ -539,3 +539,56 @@ std::vector<AetWScene> tgif_art_layout_bank(std::vector<AetWScene> scenes) {
     aet_w_place(scenes, 119, np_scene());
     return scenes;
 }
+
+void tgif_art_add_objective_marks(SprWriteBank& bank) {
+    enum Shape { RING, DISC, POINTER, FRAME, GATE, CORE };
+    const struct {
+        uint32_t id;
+        Shape shape;
+        uint32_t colour;
+        int fill;  // a gate's fill, 0..4
+    } kMarks[] = {
+        {0x20c3a, RING, TGIF_ART_MARK_OWN, 0},     {0x20c4d, RING, TGIF_ART_MARK_ENEMY, 0},
+        {0x20c63, RING, TGIF_ART_MARK_NEUTRAL, 0}, {0x20c39, DISC, TGIF_ART_MARK_OWN, 0},
+        {0x20c4c, DISC, TGIF_ART_MARK_ENEMY, 0},   {0x20c4e, POINTER, TGIF_ART_MARK_OWN, 0},
+        {0x20c58, POINTER, TGIF_ART_MARK_ENEMY, 0}, {0x20c4f, POINTER, TGIF_ART_MARK_NEUTRAL, 0},
+        {0x20c44, FRAME, TGIF_ART_MARK_NEUTRAL, 0}, {0x20c45, GATE, TGIF_ART_MARK_OWN, 0},
+        {0x20c46, GATE, TGIF_ART_MARK_OWN, 1},      {0x20c47, GATE, TGIF_ART_MARK_OWN, 2},
+        {0x20c48, GATE, TGIF_ART_MARK_OWN, 3},      {0x20c49, GATE, TGIF_ART_MARK_OWN, 4},
+        {0x20c4b, CORE, 0xFFFFD040u, 0},
+    };
+    constexpr int kPx = TGIF_ART_MARK_PX, kStride = kPx + 2, kCount = int(sizeof kMarks / sizeof kMarks[0]);
+    const uint32_t tw = uint32_t(kStride * kCount), th = uint32_t(kStride);
+    std::vector<uint32_t> px(size_t(tw) * th, 0);
+    for (int c = 0; c < kCount; ++c)
+        for (int y = 0; y < kPx; ++y)
+            for (int x = 0; x < kPx; ++x) {
+                const float dx = float(x) + 0.5f - kPx / 2.0f, dy = float(y) + 0.5f - kPx / 2.0f;
+                const float d = std::sqrt(dx * dx + dy * dy), r = kPx / 2.0f - 1;
+                const float ax = std::fabs(dx), ay = std::fabs(dy);
+                bool on = false, dark = false;
+                switch (kMarks[c].shape) {
+                case RING: on = d <= r && d >= r - 5; dark = d <= r && d > r - 7 && !on; break;
+                case DISC: on = d <= r - 4; dark = d <= r && !on; break;
+                case POINTER: on = dy > -r && dy < r * 0.2f && ax < (dy + r) * 0.45f; dark = !on && dy > -r - 1 && dy < r * 0.2f + 2 && ax < (dy + r) * 0.45f + 2; break;
+                case FRAME: on = ax <= r && ay <= r && (ax >= r - 4 || ay >= r - 4); break;
+                case GATE: on = ax <= r - 7 && ay <= r - 7 && dy >= (r - 7) - (2 * (r - 7)) * float(kMarks[c].fill) / 4; break;
+                case CORE: on = ax + ay <= r * 0.5f; dark = !on && ax + ay <= r * 0.5f + 2; break;
+                }
+                uint32_t& p = px[size_t(1 + y) * tw + size_t(kStride * c + 1 + x)];
+                if (on) p = kMarks[c].colour;
+                else if (dark) p = 0xC0101018u;
+            }
+    TexsetTexture t;
+    t.levels.push_back(spr_rgba_level(tw, th, px));
+    const int tex = int(bank.textures.size());
+    bank.textures.push_back(t);
+    bank.texture_names.push_back("hud_objective_marks");
+    for (int c = 0; c < kCount; ++c) {
+        const size_t at = size_t(spr_id_index(kMarks[c].id));
+        if (bank.sprites.size() <= at) bank.sprites.resize(at + 1, SprWriteSprite{"", 0, 0, 0, 0, 0});
+        SprWriteSprite& slot = bank.sprites[at];
+        if (!slot.name.empty() || slot.width > 0) continue;  // another art's sprite there: keep it
+        slot = {"", tex, float(kStride * c + 1), 1, float(kPx), float(kPx)};
+    }
+}

@@ -75,6 +75,13 @@ constexpr int TGIF_ART_RANK_PX = 24, TGIF_ART_RANK_FIGURE = 14;
 constexpr uint32_t kTgifArtRankPlates = 429, kTgifArtRankDigits = 437, kTgifArtRankFrame = 392;
 extern const uint32_t kTgifArtRankColours[8];
 bool tgif_art_add_rank_icons(SprWriteBank& bank, FitFont* (*font_of)(int file));
+// The objective marks drawn over the stage's points (TGIF_ART_MARK_PX square, centred): a
+// control point's ring (waiting) or disc (open) in its side's colour (own, enemy, neutral),
+// the capture spots' pointers, the port's frame and its gate's five fills, the core's mark.
+// At their ids of the common bank, into records no other art holds.
+constexpr int TGIF_ART_MARK_PX = 40;
+constexpr uint32_t TGIF_ART_MARK_OWN = 0xFF40A0FFu, TGIF_ART_MARK_ENEMY = 0xFFFF5050u, TGIF_ART_MARK_NEUTRAL = 0xFFE0E0E0u;
+void tgif_art_add_objective_marks(SprWriteBank& bank);
 // `scenes` (layout bank 2) padded with empty scenes so that the marker scenes (15, 24, 53,
 // 54, 55, 119), the standard sight (33), the hint's information window (61) and the cockpit scenes (5 status, 6 prompt, 8
 // machine panel, 9 weapon panel, 27 hit markers and weapon gauges, 42 warp button, 50 defeat

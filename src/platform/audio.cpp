@@ -1,6 +1,7 @@
 #include "platform/audio.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +28,18 @@ void sdl_callback(void*, Uint8* stream, int len) {
     for (int i = 0; i < frames * AUDIO_CHANNELS; ++i) f[i] = f[i] > 1.f ? 1.f : f[i] < -1.f ? -1.f : f[i];
 }
 
+// ALSA writes its own notes on a machine without a sound card ("Unknown PCM ...") straight
+// to standard error; what matters (no device, the dummy driver) is logged below. The library
+// SDL is about to load gets a handler that drops them.
+void alsa_note(const char*, int, const char*, int, const char*, ...) {}
+void quiet_alsa() {
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using Set = int (*)(Handler);
+    void* lib = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);  // kept: SDL shares it
+    if (!lib) return;
+    if (auto set = reinterpret_cast<Set>(dlsym(lib, "snd_lib_error_set_handler"))) set(alsa_note);
+}
+
 bool init_driver(const char* driver) {
     if (SDL_AudioInit(driver) != 0) return false;
     g_subsystem = true;
@@ -36,6 +49,7 @@ bool init_driver(const char* driver) {
 
 bool audio_open(AudioFillFn fill, void* user) {
     if (g_dev) return true;
+    if (SDL_WasInit(SDL_INIT_AUDIO) == 0) quiet_alsa();
     if (SDL_WasInit(SDL_INIT_AUDIO) == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         log_print(3, "audio: SDL audio unavailable: %s\n", SDL_GetError());
         return false;

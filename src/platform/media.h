@@ -6,6 +6,10 @@
 
 struct MediaAudio;
 
+// Sends libav's own messages to the log (its errors at the detail level, its notes nowhere);
+// the openers below call it, once is enough.
+void media_libav_log_setup();
+
 // size 0 reads to the end of the file. Null (logged) when the file cannot be
 // opened or holds no sound stream.
 MediaAudio* media_audio_open(const char* host_path, uint64_t offset, uint64_t size, int out_rate);

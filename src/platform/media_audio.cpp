@@ -164,6 +164,7 @@ void media_audio_close(MediaAudio* m) {
 
 MediaAudio* media_audio_open(const char* host_path, uint64_t offset, uint64_t size, int out_rate) {
     if (!host_path || out_rate < 8000 || out_rate > 192000) return nullptr;
+    media_libav_log_setup();
     MediaAudio* m = new MediaAudio;
     m->out_rate = out_rate;
     auto fail = [&](const char* why) {

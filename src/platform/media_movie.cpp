@@ -1,5 +1,7 @@
 #include <cmath>
+#include <cstdarg>
 #include <cstring>
+#include <mutex>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -12,6 +14,7 @@ extern "C" {
 
 #include "base/faillog.h"
 #include "base/log.h"
+#include "base/log_levels.h"
 #include "platform/media.h"
 
 struct MediaMovie {
@@ -47,6 +50,25 @@ int64_t to_100ns(int64_t ts, AVRational tb) {
 }
 }  // namespace
 
+// libav's own messages (its notes on the streams, such as "Estimating duration from
+// bitrate") are not the program's: its errors go to the log at the detail level, the rest
+// nowhere. Our own lines name every stream that fails.
+void media_libav_log_setup() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        av_log_set_callback([](void* avcl, int level, const char* fmt, va_list ap) {
+            if (level > AV_LOG_ERROR) return;
+            char line[512];
+            int prefix = 1;
+            va_list copy;
+            va_copy(copy, ap);
+            av_log_format_line2(avcl, level, fmt, copy, line, int(sizeof line), &prefix);
+            va_end(copy);
+            log_print(LOG_SEV_DETAIL, "libav: %s%s", line, line[0] && line[std::strlen(line) - 1] == '\n' ? "" : "\n");
+        });
+    });
+}
+
 void media_movie_close(MediaMovie* m) {
     if (!m) return;
     av_frame_free(&m->frame);
@@ -61,6 +83,7 @@ void media_movie_close(MediaMovie* m) {
 
 MediaMovie* media_movie_open(const char* path) {
     if (!path) return nullptr;
+    media_libav_log_setup();
     MediaMovie* m = new MediaMovie;
     auto fail = [&](const char* why) {
         fail_log(path, 3, "media: %s: %s\n", path, why);

@@ -2,6 +2,8 @@
 #include "platform/keys.h"
 
 #include <SDL.h>
+#include <strings.h>
+#include <zlib.h>
 
 #include <atomic>
 #include <csignal>
@@ -89,9 +91,51 @@ void write_capture(const std::string& path) {
     store(0x0D05 /* GL_PACK_ALIGNMENT */, 1);
     read(0, 0, w, h, 0x1907 /* GL_RGB */, 0x1401 /* GL_UNSIGNED_BYTE */, img.data());
     if (bind && fbo) bind(0x8D40, unsigned(fbo));
+    // A name ending in ".png" gets a PNG (for a person to look at without a converter);
+    // any other a binary PPM (what the tests read).
+    const bool png = path.size() >= 4 && strcasecmp(path.c_str() + path.size() - 4, ".png") == 0;
+    std::vector<unsigned char> packed;
+    if (png) {
+        std::vector<unsigned char> raw;
+        raw.reserve(size_t(h) * (size_t(w) * 3 + 1));
+        for (int y = h - 1; y >= 0; --y) {
+            raw.push_back(0);  // filter: none
+            const unsigned char* row = img.data() + size_t(y) * size_t(w) * 3;
+            raw.insert(raw.end(), row, row + size_t(w) * 3);
+        }
+        uLongf n = compressBound(uLong(raw.size()));
+        std::vector<unsigned char> z(n);
+        if (compress2(z.data(), &n, raw.data(), uLong(raw.size()), 6) != Z_OK) {
+            log_print(11, "window: capture %s not written (compression failed)\n", path.c_str());
+            return;
+        }
+        z.resize(n);
+        auto chunk = [&packed](const char* type, const unsigned char* data, size_t size) {
+            auto be32 = [&packed](uint32_t v) {
+                for (int s = 24; s >= 0; s -= 8) packed.push_back(uint8_t(v >> s));
+            };
+            be32(uint32_t(size));
+            const size_t at = packed.size();
+            packed.insert(packed.end(), type, type + 4);
+            if (size) packed.insert(packed.end(), data, data + size);
+            be32(uint32_t(crc32(0, packed.data() + at, uInt(size + 4))));
+        };
+        static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+        packed.assign(kSignature, kSignature + 8);
+        const unsigned char ihdr[13] = {uint8_t(w >> 24), uint8_t(w >> 16), uint8_t(w >> 8), uint8_t(w),
+                                        uint8_t(h >> 24), uint8_t(h >> 16), uint8_t(h >> 8), uint8_t(h),
+                                        8, 2, 0, 0, 0};  // 8-bit RGB, deflate, no interlace
+        chunk("IHDR", ihdr, sizeof ihdr);
+        chunk("IDAT", z.data(), z.size());
+        chunk("IEND", nullptr, 0);
+    }
     if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
-        std::fprintf(f, "P6 %d %d 255\n", w, h);
-        for (int y = h - 1; y >= 0; --y) std::fwrite(img.data() + size_t(y) * size_t(w) * 3, 1, size_t(w) * 3, f);
+        if (png) {
+            std::fwrite(packed.data(), 1, packed.size(), f);
+        } else {
+            std::fprintf(f, "P6 %d %d 255\n", w, h);
+            for (int y = h - 1; y >= 0; --y) std::fwrite(img.data() + size_t(y) * size_t(w) * 3, 1, size_t(w) * 3, f);
+        }
         const bool ok = std::fclose(f) == 0;
         if (ok) log_print(4, "window: frame captured (%s)\n", path.c_str());
         else log_print(11, "window: capture %s not written\n", path.c_str());

@@ -4,6 +4,7 @@
 #include "screens/entry_art.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -255,6 +256,18 @@ const EntryLabel kLabels[] = {
     {"entry_lbl_pilot_rank", "ランク", ENTRY_ART_CARD_PANEL_X + 6, ENTRY_ART_CARD_PANEL_Y + 50, 36, 16, 20, false},
     {"entry_lbl_pilot_score", "スコア", ENTRY_ART_CARD_PANEL_X + 6, ENTRY_ART_CARD_PANEL_Y + 74, 36, 16, 20, false},
     {"entry_lbl_robo_loading", "ロボット読込中", 240, 40, 60, 12, 18, true},
+    // The card check's panels other than the pilot's: what the card in the reader (or none) is,
+    // and what the player can do.
+#define PANEL_WORDS(name, first, second)                                                                        \
+    {"entry_lbl_" name, first, ENTRY_ART_CARD_PANEL_X, ENTRY_ART_CARD_PANEL_Y + 22, 160, 20, 32, true},          \
+        {"entry_lbl_" name "2", second, ENTRY_ART_CARD_PANEL_X, ENTRY_ART_CARD_PANEL_Y + 56, 160, 16, 24, true}
+    PANEL_WORDS("card_insert", "カードを挿入してください", "カードなしでもプレイできます"),
+    PANEL_WORDS("card_new", "新しいカードです", "パイロットを登録して使えます"),
+    PANEL_WORDS("card_app", "登録申請中のカードです", "申請が済むまでお待ちください"),
+    PANEL_WORDS("card_old", "以前のカードです", "データを引き継いで使えます"),
+    PANEL_WORDS("card_load", "カードを読み込んでいます", "しばらくお待ちください"),
+    PANEL_WORDS("card_unuse", "カードは使用できません", "カードなしでプレイできます"),
+#undef PANEL_WORDS
     // The first-win marks' words: what they are, left of them, and each mark's own (the day's at
     // its left end, the week's at its right: the button shows between them).
     {"entry_lbl_first_win", "初勝利", ENTRY_ART_FIRST_WIN_X - 36, ENTRY_ART_FIRST_WIN_Y, 22, 10, 16, false},
@@ -379,6 +392,39 @@ bool entry_art_add_mode_titles(SprWriteBank& bank, FitFont* (*font_of)(int file)
         slot.name.clear();  // drawn by id
     }
     return ok;
+}
+
+uint32_t entry_art_lock_texel(int x, int y) {
+    constexpr float c = ENTRY_ART_LOCK_SIZE / 2.0f, r = c - 2;
+    const float dx = float(x) + 0.5f - c, dy = float(y) + 0.5f - c, d = std::sqrt(dx * dx + dy * dy);
+    if (d > r) return 0;
+    // The padlock: its body a white block in the lower half, the shackle a ring above it, a
+    // dark keyhole in the body.
+    const float u = dx / r, v = dy / r;  // -1..1
+    const bool body = u > -0.42f && u < 0.42f && v > -0.08f && v < 0.5f;
+    const float sd = std::sqrt(u * u + (v + 0.1f) * (v + 0.1f));
+    const bool shackle = v < -0.05f && sd > 0.2f && sd < 0.32f;
+    const bool keyhole = (u * u + (v - 0.14f) * (v - 0.14f) < 0.006f) || (std::fabs(u) < 0.03f && v > 0.14f && v < 0.34f);
+    if ((body && !keyhole) || shackle) return 0xFFF4F4F4u;
+    if (d > r - 14) return 0xFFD03030u;  // the ring
+    return 0xE0202830u;
+}
+
+void entry_art_add_lock_mark(SprWriteBank& bank) {
+    const int n = ENTRY_ART_LOCK_SIZE;
+    std::vector<uint32_t> px(size_t(n) * size_t(n));
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) px[size_t(y) * size_t(n) + size_t(x)] = entry_art_lock_texel(x, y);
+    TexsetTexture t;
+    t.levels.push_back(spr_rgba_level(uint32_t(n), uint32_t(n), px));
+    const int tex = int(bank.textures.size());
+    bank.textures.push_back(t);
+    bank.texture_names.push_back("entry_lock");
+    const size_t at = ENTRY_ART_LOCK_MARK & 0xFFFF;
+    if (bank.sprites.size() <= at) bank.sprites.resize(at + 1, SprWriteSprite{"", 0, 0, 0, 0, 0});
+    SprWriteSprite& slot = bank.sprites[at];
+    if (!slot.name.empty() || slot.width > 0) return;  // another art's sprite there: keep it
+    slot = {"", tex, 0, 0, float(n), float(n)};
 }
 
 uint32_t entry_art_countdown_colour(int stage) { return kCells[P_COUNT1 + (stage & 3)].colour; }
@@ -574,7 +620,14 @@ AetWScene check_scene() {
             b.labelled(panels[k], {"entry_lbl_pilot_class", "entry_lbl_pilot_rank", "entry_lbl_pilot_score"}, panel);
             continue;
         }
-        b.comp(panels[k], panel);
+        static const char* const kWords[8][2] = {{"entry_lbl_card_insert", "entry_lbl_card_insert2"}, {},
+                                                 {"entry_lbl_card_new", "entry_lbl_card_new2"},
+                                                 {"entry_lbl_card_app", "entry_lbl_card_app2"},
+                                                 {"entry_lbl_card_old", "entry_lbl_card_old2"},
+                                                 {"entry_lbl_card_load", "entry_lbl_card_load2"},
+                                                 {"entry_lbl_card_load", "entry_lbl_card_load2"},
+                                                 {"entry_lbl_card_unuse", "entry_lbl_card_unuse2"}};
+        b.labelled(panels[k], {kWords[k][0], kWords[k][1]}, panel);
     }
     // The update notice, the robot's loading plate and the eject button play out when their
     // moment has passed.

@@ -98,6 +98,13 @@ constexpr uint32_t ENTRY_ART_TITLE_RESULT = 0x4001A7u;  // the results' header t
 constexpr int ENTRY_ART_RESULT_TITLE_MID = 200;        // its middle on the screen
 TextArtPlaced entry_art_mode_title(uint32_t sprite);
 bool entry_art_add_mode_titles(SprWriteBank& bank, FitFont* (*font_of)(int file));
+// The lock mark (sprite 0x400141, ENTRY_ART_LOCK_SIZE square): drawn over a locked entry of
+// the mode select and over a game-point size past its limit, scaled down by the screens. A
+// dark disc in a red ring with a white padlock; romtool puts it at its id in bank 64.
+constexpr uint32_t ENTRY_ART_LOCK_MARK = 0x400141u;
+constexpr int ENTRY_ART_LOCK_SIZE = 160;
+uint32_t entry_art_lock_texel(int x, int y);  // ARGB, y down
+void entry_art_add_lock_mark(SprWriteBank& bank);
 // Sprite banks 13 and 14 (the main-monitor banks): the backdrop cell.
 SprWriteBank entry_art_main_sprite_bank();
 // The game-point sizes' digits at the ids the sizes draw them with (0x71.. the credits,

@@ -2,6 +2,7 @@
 // the real title-server client.
 #include "screens/screens_imports.h"
 
+#include "base/localtime.h"
 #include "base/util.h"
 #include "gamenet/net_session.h"
 #include "netservice/nupl.h"
@@ -11,10 +12,10 @@
 namespace {
 bool no_prompt() { return false; }
 bool network_battle_possible() { return net_can_start_network_battle(0); }
+// The game's time (UTC+9, the network service's clock while it has one), not the host's zone.
 std::tm machine_local_time() {
-    const std::time_t t = std::time(nullptr);
     std::tm out{};
-    localtime_r(&t, &out);
+    time_get_local(&out);
     return out;
 }
 }  // namespace

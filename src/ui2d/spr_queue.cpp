@@ -4,9 +4,11 @@
 // render thread never sees a half that is being cleared.
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "base/debugflags.h"
+#include "base/faillog.h"
 #include "base/log.h"
 #include "render/camera/camera.h"
 #include "render/screen.h"
@@ -30,7 +32,6 @@ struct QueueInit {
 
 SprHalf& main_half() { return g_halves[g_main_half.load(std::memory_order_relaxed)]; }
 
-bool g_empty_logged = false;
 
 // Binds the source rectangle from the sprite id (nothing when the bank is not loaded).
 // False for a record of the bank without a picture (an empty record between a bank's art):
@@ -48,10 +49,9 @@ bool bind_rect(SprDraw& r) {
         const SprRec* s = spr_get_sprite_rec(r.sprite_id);
         if (!s) return true;
         if (!r.texture && (std::trunc(s->width) <= 0 || std::trunc(s->height) <= 0)) {
-            if (!g_empty_logged)
-                log_print(3, "spr : sprite %08X has no picture, nothing is drawn (further ones are not logged)\n",
-                          unsigned(r.sprite_id));
-            g_empty_logged = true;
+            char name[24];  // each sprite named once, its further draws counted
+            std::snprintf(name, sizeof name, "sprite %08X", unsigned(r.sprite_id));
+            fail_log(name, 3, "spr : sprite %08X has no picture, nothing is drawn\n", unsigned(r.sprite_id));
             return false;
         }
         const float x = std::trunc(s->x), y = std::trunc(s->y);

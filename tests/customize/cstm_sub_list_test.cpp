@@ -413,7 +413,10 @@ TEST_F(CstmSubListTest, TheRequestedArmsRowFollowsTheHandOffPhaseAndTheView) {
         cstm_catsel_begin(&cs, sub);
         cstm_catsel_update(&cs, sub);
         EXPECT_EQ(visible(cs.req_row[0].button), c.shown) << "mode " << c.mode << " phase " << c.phase << " view " << c.view;
-        EXPECT_EQ(sub->list_flags[0], 1) << "no act window in the demo art: it counts as finished";
+        // In the hand-off's first phase the act window has just started towards "point01"
+        // (the demo art's window takes 10 frames); otherwise there is none, which counts as
+        // finished.
+        EXPECT_EQ(sub->list_flags[0], c.phase == 1 ? 0 : 1) << "phase " << c.phase << " view " << c.view;
         cstm_catsel_end(&cs, sub);
     }
 }

@@ -23,6 +23,7 @@
 #include "customize/cstm_demo_layout.h"
 #include "result/results/rslt_art.h"
 #include "screens/entry_art.h"
+#include "screens/gameseq/gameover_art.h"
 #include "screens/gameseq/gameseq_art.h"
 #include "screens/gameseq/gsrw_art.h"
 #include "screens/modeselect/ms_connect_art.h"
@@ -132,6 +133,23 @@ TEST(DemoCredit, SoakTheDemoCreditPlaysEveryStageInOrderAndWritesTheCard) {
     static const std::regex missing_sound(R"(media: (rom/adx/\S+): cannot open)");
     for (std::sregex_iterator it(r.log.begin(), r.log.end(), missing_sound), end; it != end; ++it)
         ADD_FAILURE() << "missing " << (*it)[1];
+    // Nor does any screen of the credit miss a file of the demo set, a composition of a
+    // layout or a sprite's picture.
+    std::istringstream lines(r.log);
+    for (std::string line; std::getline(lines, line);) {
+        const bool missing = (line.find("cannot open") != std::string::npos && line.find("rom/") != std::string::npos) ||
+                             line.find("has no composition") != std::string::npos ||
+                             line.find("could not be set up") != std::string::npos ||
+                             line.find("has no picture") != std::string::npos;
+        EXPECT_FALSE(missing) << line;
+    }
+    // The game-over screen plays its animation (the script waits for it and takes its picture
+    // 100 frames on, before GAME_EXIT): the title and the card play's words.
+    Picture game_over;
+    ASSERT_TRUE(read_ppm(p.dir() + "/24_game_over.ppm", &game_over));
+    for (const char* word : {"gover_lbl_title", "gover_lbl_card"})
+        EXPECT_TRUE(label_legible(game_over, gameover_art_label(word))) << word;
+    EXPECT_FALSE(label_legible(game_over, gameover_art_label("gover_lbl_nocard"))) << "the cardless play's words";
     // The battle: the pilot and the 23 bots that fill both teams, ended by its clock.
     EXPECT_NE(r.log.find("battle: over (result factor 1, "), std::string::npos) << r.log;
     EXPECT_NE(r.log.find("), 24 robots took part"), std::string::npos) << r.log;

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "e2e/program.h"
@@ -28,12 +30,14 @@ TEST(InputScript, BadLineIsRefusedWithItsNumber) {
 TEST(InputScript, CoinAndStartTapsAndACapturedFrame) {
     Program p;
     const std::string cap = p.dir() + "/after coin.ppm";
+    const std::string png = p.dir() + "/after coin.png";  // a name ending in .png: a PNG
     ASSERT_TRUE(p.start({}, {p.input_script("0 wait-mode attract 300\n"
                                              "20 coin1 tap\n"
                                              "40 start1 tap\n"
-                                             "60 capture " + cap + "\n"),
+                                             "60 capture " + cap + "\n"
+                                             "61 capture " + png + "\n"),
                              {"QVD_TEST_STANDIN_FRAMES", "30"}}));
-    ASSERT_TRUE(p.wait_for_log("window: frame captured (" + cap + ")", 400000)) << p.output();
+    ASSERT_TRUE(p.wait_for_log("window: frame captured (" + png + ")", 400000)) << p.output();
     p.signal(SIGTERM);
     ProgramRun r = p.wait(60000);
     ASSERT_FALSE(r.timed_out);
@@ -51,6 +55,18 @@ TEST(InputScript, CoinAndStartTapsAndACapturedFrame) {
     Picture pic;
     ASSERT_TRUE(read_ppm(cap, &pic));
     EXPECT_GT(pic.colours(), 1u);
+    // The next frame as a PNG: the same size, and most of its pixels those of the frame before.
+    std::ifstream png_in(png, std::ios::binary);
+    char signature[8] = {};
+    ASSERT_TRUE(png_in.read(signature, 8));
+    EXPECT_EQ(std::string(signature + 1, 3), "PNG");
+    Picture next;
+    ASSERT_TRUE(picture_read(png, &next));
+    ASSERT_EQ(next.w, pic.w);
+    ASSERT_EQ(next.h, pic.h);
+    size_t same = 0;
+    for (size_t i = 0; i < pic.rgb.size(); i += 3) same += std::memcmp(&pic.rgb[i], &next.rgb[i], 3) == 0;
+    EXPECT_GT(same, pic.rgb.size() / 3 / 2) << "the PNG's pixels are not the frame's";
     // The coin went through the coin mech into the counters kept in the backup memory.
     plat_set_storage_root(p.storage_root());
     ASSERT_EQ(kuSramInit(), 0);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -86,6 +87,54 @@ TEST(TestBattle, ControlPointBattleOf24RunsToItsClockAndTheProgramEnds) {
         const bool missing_file = line.find("rom/") != std::string::npos && line.find("cannot open") != std::string::npos;
         EXPECT_FALSE(missing_file || line.find("refused (no such cue") != std::string::npos) << line;
     }
+}
+
+// At the default log level the program writes what a person reads: the modes, the battle's
+// outcome, each fault once. A battle of `seconds` writes fewer than 500 lines for ten
+// minutes' worth (the start-up's lines included), whatever it runs into each frame.
+namespace {
+void expect_a_quiet_log(int seconds) {
+    Program p;
+    store_battle_time(p.storage_root(), seconds);
+    ASSERT_TRUE(p.start({}, {{"QVD_TEST_BATTLE", "2"}, {"QVD_TEST_UNPACED", "1"}}));
+    ProgramRun r = p.wait(seconds * 1000 * 6 + 600000);
+    ASSERT_FALSE(r.timed_out) << r.log.substr(r.log.size() > 4000 ? r.log.size() - 4000 : 0);
+    EXPECT_EQ(r.exit_code, 0) << r.log;
+    EXPECT_TRUE(in_order(r.log, {"system mode 8 (game)", "test battle: kind 2, 24 places (23 bots), " +
+                                                              std::to_string(seconds) + " s",
+                                 "test battle: over (result factor 1", "qvd: test battles done"}))
+        << r.log;
+    const size_t lines = size_t(std::count(r.log.begin(), r.log.end(), '\n'));
+    EXPECT_LT(lines, size_t(500 * seconds / 600)) << r.log;
+    std::printf("a %d-s test battle wrote %zu lines at the default level\n", seconds, lines);
+    // Neither the libraries' own notes nor a line a frame.
+    EXPECT_EQ(r.log.find("ALSA lib"), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("Estimating duration"), std::string::npos) << r.log;
+    std::istringstream in(r.log);
+    std::vector<std::string> seen;
+    for (std::string line; std::getline(in, line);) {
+        const size_t stamp = line.rfind("] ", 40);  // "@4[date time] " is not the line's own
+        seen.push_back(line.substr(line[0] == '@' && stamp != std::string::npos ? stamp + 2 : 0));
+    }
+    std::sort(seen.begin(), seen.end());
+    size_t most = 0;
+    std::string repeated;
+    for (size_t i = 0; i < seen.size();) {
+        size_t j = i;
+        while (j < seen.size() && seen[j] == seen[i]) ++j;
+        if (j - i > most) most = j - i, repeated = seen[i];
+        i = j;
+    }
+    EXPECT_LE(most, 3u) << "written " << most << " times: " << repeated;
+}
+}  // namespace
+
+TEST(TestBattle, AtTheDefaultLevelABattleWritesAFewLinesForItsLength) { expect_a_quiet_log(kBattleSeconds); }
+
+// The same for the ten minutes of a full battle (a long run: ctest -L soak).
+TEST(TestBattle, SoakAtTheDefaultLevelATenMinuteBattleWritesFewerThan500Lines) {
+    if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";
+    expect_a_quiet_log(600);
 }
 
 TEST(TestBattle, ABadValueIsRefusedAndTheCabinetStartsAsUsual) {

@@ -8,6 +8,8 @@
 #include <iterator>
 #include <set>
 
+#include <zlib.h>
+
 #include "render/gl_api.h"
 
 namespace {
@@ -63,6 +65,67 @@ bool read_bmp(const std::vector<uint8_t>& d, Picture* out) {
     return true;
 }
 
+uint32_t be32(const std::vector<uint8_t>& d, size_t at) {
+    return uint32_t(d[at]) << 24 | uint32_t(d[at + 1]) << 16 | uint32_t(d[at + 2]) << 8 | uint32_t(d[at + 3]);
+}
+
+// An 8-bit RGB PNG without interlacing (what the program's captures write), every row
+// filter undone; false for any other kind.
+bool read_png(const std::vector<uint8_t>& d, Picture* out) {
+    static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (d.size() < 8 + 25 || std::memcmp(d.data(), kSignature, 8) != 0) return false;
+    uint32_t w = 0, h = 0;
+    std::vector<uint8_t> z;
+    for (size_t at = 8; at + 12 <= d.size();) {
+        const uint32_t n = be32(d, at);
+        if (n > d.size() - at - 12) return false;
+        const uint8_t* type = &d[at + 4];
+        const uint8_t* body = &d[at + 8];
+        if (std::memcmp(type, "IHDR", 4) == 0) {
+            if (n != 13 || body[8] != 8 || body[9] != 2 || body[12] != 0) return false;
+            w = uint32_t(body[0]) << 24 | uint32_t(body[1]) << 16 | uint32_t(body[2]) << 8 | body[3];
+            h = uint32_t(body[4]) << 24 | uint32_t(body[5]) << 16 | uint32_t(body[6]) << 8 | body[7];
+        } else if (std::memcmp(type, "IDAT", 4) == 0) {
+            z.insert(z.end(), body, body + n);
+        } else if (std::memcmp(type, "IEND", 4) == 0) {
+            break;
+        }
+        at += 12 + n;
+    }
+    if (w == 0 || h == 0 || w > 16384 || h > 16384) return false;
+    const size_t stride = size_t(w) * 3;
+    std::vector<uint8_t> raw(size_t(h) * (stride + 1));
+    uLongf len = uLongf(raw.size());
+    if (uncompress(raw.data(), &len, z.data(), uLong(z.size())) != Z_OK || len != raw.size()) return false;
+    out->w = int(w);
+    out->h = int(h);
+    out->rgb.assign(size_t(h) * stride, 0);
+    for (size_t y = 0; y < h; ++y) {
+        const uint8_t filter = raw[y * (stride + 1)];
+        const uint8_t* src = &raw[y * (stride + 1) + 1];
+        uint8_t* row = &out->rgb[y * stride];
+        const uint8_t* up = y ? row - stride : nullptr;
+        for (size_t x = 0; x < stride; ++x) {
+            const int a = x >= 3 ? row[x - 3] : 0, b = up ? up[x] : 0, c = up && x >= 3 ? up[x - 3] : 0;
+            int pred = 0;
+            switch (filter) {
+            case 0: break;
+            case 1: pred = a; break;
+            case 2: pred = b; break;
+            case 3: pred = (a + b) / 2; break;
+            case 4: {
+                const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+                pred = pa <= pb && pa <= pc ? a : (pb <= pc ? b : c);
+                break;
+            }
+            default: return false;
+            }
+            row[x] = uint8_t(src[x] + pred);
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 size_t Picture::colours() const {
@@ -84,6 +147,7 @@ bool picture_read(const std::string& path, Picture* out) {
     const std::vector<uint8_t> d((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (d.size() > 2 && d[0] == 'P' && d[1] == '6') return read_ppm_bytes(d, out);
     if (d.size() > 2 && d[0] == 'B' && d[1] == 'M') return read_bmp(d, out);
+    if (d.size() > 8 && d[0] == 0x89 && d[1] == 'P') return read_png(d, out);
     return false;
 }
 

@@ -13,7 +13,8 @@ struct Picture {
     size_t colours() const;  // distinct colours
 };
 
-// A binary PPM (P6, maxval 255) or an uncompressed 24-bit BMP; false when it is neither.
+// A binary PPM (P6, maxval 255), an uncompressed 24-bit BMP or an 8-bit RGB PNG (the
+// captures' kinds); false when it is none of them.
 bool picture_read(const std::string& path, Picture* out);
 bool read_ppm(const std::string& path, Picture* out);  // a PPM only
 bool picture_write_ppm(const std::string& path, const Picture& pic);

@@ -327,7 +327,7 @@ int write_all(const fs::path& rom) {
                                        0x0025, 0x0026, 0x0027, 0x0028, 0x0029, 0x002A, 0x002B, 0x002C,
                                        0x002D, 0x059C, 0x059D, 0x059E, 0x059F,
                                        // the medals, the own pilot's points, the map's plant frames
-                                       0x01D1, 0x01D2, 0x01D4, 0x01D5,
+                                       0x01D1, 0x01D2, 0x01D4, 0x01D5, 0x01D6, 0x01D7,
                                        // the items' rank cues (prizes, bonuses, the token exchange)
                                        0x0055, 0x0057, 0x0059, 0x005A, 0x005C, 0x028D, 0x0692,
                                        // the rest the results' pages, the event results, customise,

@@ -33,6 +33,7 @@
 #include "screens/entry_art.h"
 #include "screens/gameseq/end_play_art.h"
 #include "screens/gameseq/gameseq_art.h"
+#include "screens/gameseq/gameover_art.h"
 #include "screens/gameseq/gs_loading.h"
 #include "screens/gameseq/gsrw_art.h"
 #include "screens/modeselect/ms_art.h"
@@ -142,6 +143,8 @@ int spr2d_build(const fs::path& data, const fs::path& rom) {
             art_ok = sevs_art_add_rank_digits(b, romtool_font) && art_ok;  // the rank points' figures, likewise
             art_ok = feed_art_add_row_icons(b, romtool_font) && art_ok;  // the pilot rows' icons, at their own ids
             art_ok = tgif_art_add_rank_icons(b, romtool_font) && art_ok;  // the rank icon's plates and digits, likewise
+            tgif_art_add_objective_marks(b);  // the points' marks over the stage, likewise
+            art_ok = ms_art_add_rule_badges(b, romtool_font) && art_ok;  // the mode select's badges, likewise
         }
         if (bank == STAFF_ROLL_DEMO_BANK) art_ok = staff_roll_demo_add_sprites(b, romtool_font) && art_ok;  // its button
         if (bank == CSTM_SPRITE_BANK) {
@@ -150,8 +153,10 @@ int spr2d_build(const fs::path& data, const fs::path& rom) {
             art_ok = cstm_demo_add_token_figures(b, romtool_font) && art_ok;  // likewise
             art_ok = cstm_demo_add_arms_words(b, romtool_font) && art_ok;     // likewise
             art_ok = cstm_demo_add_box_covers(b, romtool_font) && art_ok;     // likewise
+            art_ok = cstm_demo_add_frame_words(b, romtool_font) && art_ok;    // likewise
         }
         if (bank == 12) art_ok = rslt_art_add_outcome_plates(b, romtool_font) && art_ok;  // the outcome words
+        if (bank == 12) art_ok = rslt_art_add_badges_and_counters(b, romtool_font) && art_ok;  // figures at their ids
         return b;
     };
     SprWriteBank named;
@@ -204,6 +209,7 @@ int spr2d_build(const fs::path& data, const fs::path& rom) {
     entry_art_add_operator(entry_sprites);  // the frame's operator, past all of them
     art_ok = gsrw_art_add_words(entry_sprites, romtool_font) && art_ok;  // the record window's plates' words, last
     art_ok = cstm_demo_add_material_icons(entry_sprites) && art_ok;  // at the material table's icon ids
+    entry_art_add_lock_mark(entry_sprites);  // at its own id
     ok = ok && romtool_write(rom / "2d" / kSprBankNames[64], spr_write_bank(entry_sprites));
     // The main-monitor banks: the backdrop, and in 13 the game-point sizes' digits.
     SprWriteBank entry_main = entry_art_main_sprite_bank();
@@ -268,8 +274,16 @@ int spr2d_build(const fs::path& data, const fs::path& rom) {
     art_ok = tutorial_labels && art_ok;
     ok = ok && romtool_write(rom / "2d" / kAetBankNames[5], aet_write(tutorial_art_layout_bank()));
     ok = ok && romtool_write(rom / "2d" / kSprBankNames[6], spr_write_bank(tutorial_sprites));
+    // The game-over screen: layout bank 13 and its sprite bank 15.
+    SprWriteBank gameover_sprites;
+    art_ok = gameover_art_sprite_bank(gameover_sprites, romtool_font) && art_ok;
+    ok = ok && romtool_write(rom / "2d" / kAetBankNames[13], aet_write(gameover_art_layout_bank()));
+    ok = ok && romtool_write(rom / "2d" / kSprBankNames[GAMEOVER_ART_SPRITE_BANK], spr_write_bank(gameover_sprites));
     if (first_sprite >= 0) {
         DbhdEntries names;
+        for (size_t i = 0; i < gameover_sprites.sprites.size(); ++i)  // the game-over screen's cells and words
+            if (!gameover_sprites.sprites[i].name.empty())
+                names.emplace_back(gameover_sprites.sprites[i].name, int32_t(spr_make_id(GAMEOVER_ART_SPRITE_BANK, int(i))));
         for (size_t i = 0; i < rank_sprites.sprites.size(); ++i)  // the ranking page's plates
             if (!rank_sprites.sprites[i].name.empty())
                 names.emplace_back(rank_sprites.sprites[i].name, int32_t(spr_make_id(9, int(i))));

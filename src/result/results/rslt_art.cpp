@@ -635,6 +635,38 @@ std::string rslt_art_grade_sprite_name(uint32_t id) {
     return name;
 }
 
+namespace {
+std::string figure_sprite_name(uint32_t id) {
+    char name[24];
+    std::snprintf(name, sizeof name, "rslt_fig_%05X", unsigned(id));
+    return name;
+}
+}  // namespace
+
+bool rslt_art_add_badges_and_counters(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
+    std::vector<TextArtPlaced> words;
+    std::vector<uint32_t> ids;
+    auto put = [&](uint32_t id, const std::string& text, int size, int w, int h, uint32_t ink) {
+        TextArtPlaced p;
+        p.label = {figure_sprite_name(id), text, size, w, h, ink};
+        words.push_back(p);
+        ids.push_back(id);
+    };
+    // The prize page's remaining counts: digits 10 pixels apart, white and (the second style) gold.
+    for (int d = 0; d < 10; ++d) {
+        put(0xC01A0u + uint32_t(d), std::string(1, char('0' + d)), 16, 12, 20, 0xFFFFFFFFu);
+        put(0xC0196u + uint32_t(d), std::string(1, char('0' + d)), 16, 12, 20, 0xFFFFD040u);
+    }
+    // The class badge: the class group's letters, the band's stars, the number in the group.
+    static const char* const kLetters[8] = {"D", "C", "B", "A", "S", "SS", "EX", "AA"};
+    for (int g = 0; g < 8; ++g) put(0xC0260u + uint32_t(g), kLetters[g], 20, 36, 26, 0xFFFFFFFFu);
+    std::string stars;
+    for (int b = 0; b < 5; ++b) put(0xC0268u + uint32_t(b), stars += "★", 12, 64, 16, 0xFFFFD040u);
+    static const char* const kNumbers[11] = {"5", "4", "3", "2", "1", "1", "2", "3", "4", "5", "6"};
+    for (int n = 0; n < 11; ++n) put(0xC0270u + uint32_t(n), kNumbers[n], 20, 20, 26, 0xFFFFFFFFu);
+    return add_at_ids(bank, "rslt_figures", words, ids, font_of, figure_sprite_name);
+}
+
 bool rslt_art_add_grade_words(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
     // Gold words on the plate, as the page's figures; the picture's box is the word's.
     std::vector<TextArtPlaced> words;

@@ -170,6 +170,10 @@ const TextArtPlaced& rslt_art_outcome_plate(uint32_t sprite);
 // Puts the words at their sprite ids in the bank (ids another art holds are kept); false
 // without a font.
 bool rslt_art_add_outcome_plates(SprWriteBank& bank, FitFont* (*font_of)(int file));
+// The results' figures at their ids of bank 12, into records no other art holds: the prize
+// page's remaining counts (digits 0xC01A0.., gold 0xC0196..), the class badge's group letters
+// (0xC0260..), band stars (0xC0268..) and numbers (0xC0270..). False without a font.
+bool rslt_art_add_badges_and_counters(SprWriteBank& bank, FitFont* (*font_of)(int file));
 // The record list's red plate when the room does not go on: its words on each of the plate's
 // icons (sprites 0x400149..0x400150 of bank 64, one per follow-up kind), their box's
 // top-left at the plate's node, drawn unscaled; ids another art holds are kept.

@@ -289,6 +289,37 @@ const std::vector<TextArtPlaced>& placed_labels() {
 
 const std::vector<TextArtPlaced>& ms_art_labels() { return placed_labels(); }
 const TextArtPlaced& ms_art_label(const char* sprite) { return text_art_find_placed(placed_labels(), sprite); }
+bool ms_art_add_rule_badges(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
+    static const struct {
+        uint32_t id;
+        const char* text;
+    } kBadges[] = {{0x200D0, "リクエスト不可"}, {0x200D1, "指令なし"}};
+    std::vector<TextArtLabel> labels;
+    for (const auto& b : kBadges) {
+        TextArtLabel l;
+        l.sprite = "ms_badge_" + std::to_string(b.id & 0xFFFF);
+        l.text = b.text;
+        l.size = 16;
+        l.w = MS_ART_BADGE_W;
+        l.h = MS_ART_BADGE_H;
+        l.ink = 0xFFC03030u;
+        labels.push_back(l);
+    }
+    const size_t first = bank.sprites.size();
+    const bool ok = text_art_add_labels(bank, "ms_badges", labels, font_of);
+    const std::vector<SprWriteSprite> added(bank.sprites.begin() + std::ptrdiff_t(first), bank.sprites.end());
+    bank.sprites.resize(first);
+    for (size_t i = 0; i < added.size() && i < labels.size(); ++i) {
+        const size_t at = size_t(spr_id_index(kBadges[i].id));
+        if (bank.sprites.size() <= at) bank.sprites.resize(at + 1, SprWriteSprite{"", 0, 0, 0, 0, 0});
+        SprWriteSprite& slot = bank.sprites[at];
+        if (!slot.name.empty() || slot.width > 0) continue;  // another art's sprite there: keep it
+        slot = added[i];
+        slot.name.clear();  // drawn by id
+    }
+    return ok;
+}
+
 bool ms_art_add_labels(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
     return text_art_add_placed(bank, "ms_labels", placed_labels(), font_of);
 }

@@ -98,3 +98,8 @@ struct FitFont;
 const std::vector<TextArtPlaced>& ms_art_labels();
 const TextArtPlaced& ms_art_label(const char* sprite);
 bool ms_art_add_labels(SprWriteBank& bank, FitFont* (*font_of)(int file));
+// The rule badges of the entries' information at their ids of the common bank (romtool: bank
+// 2), into records no other art holds: "no weapon requests" (0x200D0) and "no orders" (0x200D1),
+// dark red words on clear ground, MS_ART_BADGE_W x MS_ART_BADGE_H. False without a font.
+constexpr int MS_ART_BADGE_W = 96, MS_ART_BADGE_H = 24;
+bool ms_art_add_rule_badges(SprWriteBank& bank, FitFont* (*font_of)(int file));
