@@ -51,8 +51,10 @@ pids+=($!)
 wait_for "$run/cardrd.txt" "reader on" 20 || { echo "gallery: the card reader tool did not start" >&2; exit 1; }
 
 cd "$run"
+# Every frame drawn: the attract and customise animate on the wall clock, so undrawn unpaced
+# frames would reach each capture at an earlier moment of them than a person sees.
 ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" QVD_STORAGE_ROOT="$run/drive" QVD_NS_STANDIN="127.0.0.1:$port" \
-    QVD_TEST_INPUT="$here/data/demo/credit.input" QVD_TEST_UNPACED=1 QVD_MAX_FRAMES=120000 \
+    QVD_TEST_INPUT="$here/data/demo/credit.input" QVD_TEST_UNPACED=1 QVD_DRAW_ALWAYS=1 QVD_MAX_FRAMES=120000 \
     "$build/qvd" > "$run/log.txt" 2>&1 &
 qvd=$!
 pids+=("$qvd")
