@@ -11,7 +11,9 @@
 #include "card/bookkeep.h"
 #include "card/opsetting.h"
 #include "card/pdata.h"
+#include "core/frametiming.h"
 #include "core/gameflow.h"
+#include "core/sysmode.h"
 #include "core/launch.h"
 #include "base/task.h"
 
@@ -20,7 +22,11 @@ namespace {
 GamePointsBlock g_block{};
 
 void gp_task_init(void*) {}
-void gp_task_update(void*) {}
+// The player data's step each frame: the menu time past its free seconds costs game points.
+void gp_task_update(void*) {
+    const int steps = int(frame_step_scale + 0.5f);
+    cardimpl::pdata_menu_time_step(sysmode_mode() == SM_GAME, steps < 0 ? 0 : steps);
+}
 
 
 }  // namespace

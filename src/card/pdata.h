@@ -170,7 +170,12 @@ namespace pdstatus {
 constexpr uint32_t SESSION = 1u << 9, CUSTOMISE = 1u << 11, NAME_REFUSED = 0x8000,
                    FORCED_RENAME = 0x80000, WEB_APPLIED = 0x100000, END_REQUESTED = 0x8,
                    START_BLOCKED = 0x1000, QUEST = 1u << 21;
+// The menu's time: a menu screen ran this frame, the frame was free, the free-time reserve
+// pays before the game points (a card credit); with SESSION (the menu is open).
+constexpr uint32_t MENU_FRAME = 0x100, MENU_FREE = 0x400, RESERVE_FIRST = 0x800, FRAME_BITS = 0x80 | 0x100 | 0x400;
 }
+// One game point a second of charged time; a frame is a sixtieth of a second.
+constexpr float GP_PER_FRAME = 1.0f / 60.0f;
 // Per-play status word bits.
 namespace pdplay {
 constexpr uint32_t CONTINUE_PENDING = 0x4, HURRY = 0x40, CONTINUE_TIMED_OUT = 0x10000;
@@ -269,6 +274,10 @@ void pdata_mark_result_write();
 void pdata_game_points_update();
 bool pdata_game_points_step();
 void pdata_game_points_reset();
+// The player data's frame step: in the game (`in_game`), a frame of `steps` in which a menu
+// screen of an open menu ran without free time costs that time, from the free-time reserve
+// first where the card credit's menu asked for it; then the frame's bits are cleared.
+void pdata_menu_time_step(bool in_game, int steps);
 bool pdata_buy_game_points(int entry);
 // The continue phase: opened by the per-play continue bit, ended by a booked purchase,
 // the countdown running out (per-play 0x10000) or the bit cleared.

@@ -147,6 +147,21 @@ void pdata_game_points_update() {
     if (!std::isfinite(pd.game_points) || pd.game_points < 0.0f) pd.game_points = 0.0f;
 }
 bool pdata_game_points_step() { return pdata_is_loaded(); }
+
+void pdata_menu_time_step(bool in_game, int steps) {
+    PlayerData& pd = pdata_current();
+    const uint32_t s = pd.status;
+    pd.status &= ~pdstatus::FRAME_BITS;
+    if (!in_game || steps <= 0 || !(s & pdstatus::MENU_FRAME) || !(s & pdstatus::SESSION) || (s & pdstatus::MENU_FREE))
+        return;
+    float cost = GP_PER_FRAME * float(steps);
+    if ((s & pdstatus::RESERVE_FIRST) && pd.free_time > 0.0f && std::isfinite(pd.free_time)) {
+        const float taken = pd.free_time > cost ? cost : pd.free_time;
+        pd.free_time -= taken;
+        cost -= taken;
+    }
+    if (cost > 0.0f) pdata_expend_game_points(cost, true, &pd);
+}
 void pdata_game_points_reset() {
     pdata_game_points_update();
     pdata_current().gp_play_spent = 0.0f;

@@ -125,6 +125,17 @@ std::vector<std::string> recmap_card_fields_changed(const CardRecord& before, co
     return out;
 }
 
+bool recmap_card_field(size_t index, RecmapCardField* out) {
+    size_t k = 0;
+    for (const Row& r : kRows) {
+        if (r.card < 0 || r.card_count <= 0) continue;
+        if (k++ != index) continue;
+        *out = {r.name, size_t(r.card), size_t(r.size), size_t(r.card_count), size_t(r.card_step)};
+        return true;
+    }
+    return false;
+}
+
 void recmap_save_to_stats(const PlayerSaveRecord& save, PlayerStats& stats) {
     for (const Row& r : kRows) {
         if (!(r.flags & kStats)) continue;

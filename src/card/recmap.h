@@ -27,6 +27,14 @@ void recmap_card_to_save(const CardRecord& card, PlayerSaveRecord& save);
 // The names of the fields the card holds whose bytes differ between two card records, in
 // the table's order (what a card write changed).
 std::vector<std::string> recmap_card_fields_changed(const CardRecord& before, const CardRecord& after);
+// The card's fields in the table's order (what a card dump names): `count` elements of
+// `size` bytes, element i at card + i * step. False past the last.
+struct RecmapCardField {
+    const char* name;
+    size_t card;
+    size_t size, count, step;
+};
+bool recmap_card_field(size_t index, RecmapCardField* out);
 // The save record's statistics fields <-> the stats block.
 void recmap_save_to_stats(const PlayerSaveRecord& save, PlayerStats& stats);
 void recmap_stats_to_save(const PlayerStats& stats, PlayerSaveRecord& save);

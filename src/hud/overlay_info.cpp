@@ -131,8 +131,9 @@ KuCreditState kulib_credit() {
 int credits() { return ku_credit_current(); }
 bool volume_allowed() { return (op_setting_flags() & 0x4u) != 0; }
 bool price_set_option() { return (op_setting_flags() & 0x10u) != 0; }
-// The current player's game points, -1 while no player is loaded.
-int game_points() { return pdata_is_loaded() ? hud_game_points() : -1; }
+// The current player's game points: a credit without a card holds the points it bought in
+// the default record.
+int game_points() { return hud_game_points(); }
 uint32_t stick_buttons() { return input_left_pad().held & 0x700u; }
 uint32_t grip_buttons() { return input_right_pad().held & 0xF00u; }
 // The current player's volume from the customise block's HUD settings; 255 unset.

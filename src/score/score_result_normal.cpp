@@ -6,6 +6,7 @@
 #include "base/log.h"
 #include "card/card_services.h"
 #include "card/pdata.h"
+#include "core/gameflow.h"
 #include "core/genparam.h"
 #include "player/player.h"
 #include "score/score.h"
@@ -59,6 +60,7 @@ int cp_rank_penalty(int rank_value) {
 
 bool score_store_stats(const PlayerStats& st) {
     if (!pdata_is_loaded()) {
+        if (!(score_env().flow_flags & cflag::HAS_CARD)) return true;
         log_print(3, "score: the player data refused the stats block (no player data)\n");
         return false;
     }

@@ -55,6 +55,8 @@ bool score_end_tally();
 void score_tally_reset();
 bool score_tally_done();
 
-// Stores a block through the player data and reports a refused store (logged).
+// Stores a block through the player data and reports a refused store (logged). A credit
+// without a card has no player data and keeps no stats: nothing is lost, so that is no
+// refusal (true, nothing logged).
 struct PlayerStats;
 bool score_store_stats(const PlayerStats& stats);

@@ -436,3 +436,59 @@ TEST(CardCalls, WithoutACardTaskAnswerNeutrally) {
 }
 
 }  // namespace
+
+// The menu's time: free frames and frames outside the game or an open menu cost nothing; a
+// charged second costs a game point, from a card credit's free-time reserve first; the
+// frame's bits are cleared each step, and a player without a card pays from the points bought.
+TEST_F(PlayerDataFixture, MenuTimePastItsFreeSecondsCostsGamePoints) {
+    using namespace pdstatus;
+    struct Case {
+        uint32_t bits;
+        bool in_game;
+        float reserve, points;
+        float reserve_after, points_after;
+    };
+    const Case cases[] = {
+        {SESSION | MENU_FRAME, true, 0, 260, 0, 259},                  // charged
+        {SESSION | MENU_FRAME | MENU_FREE, true, 0, 260, 0, 260},      // free time left
+        {SESSION | MENU_FRAME, false, 0, 260, 0, 260},                 // not in the game
+        {MENU_FRAME, true, 0, 260, 0, 260},                            // no open menu
+        {SESSION, true, 0, 260, 0, 260},                               // no menu screen ran
+        {SESSION | MENU_FRAME | RESERVE_FIRST, true, 30, 260, 29, 260},  // the reserve pays
+        {SESSION | MENU_FRAME | RESERVE_FIRST, true, 0.5f, 260, 0, 259.5f},
+        {SESSION | MENU_FRAME, true, 30, 260, 30, 259},                // a credit without the reserve's use
+        {SESSION | MENU_FRAME, true, 0, 0.25f, 0, 0},                  // never below 0
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "bits 0x" << std::hex << c.bits << " in game " << c.in_game);
+        pd().free_time = c.reserve;
+        pd().game_points = c.points;
+        pd().gp_play_spent = 0;
+        for (int f = 0; f < 60; ++f) {
+            pd().status = (pd().status & ~(SESSION | RESERVE_FIRST | FRAME_BITS)) | c.bits;
+            cardimpl::pdata_menu_time_step(c.in_game, 1);
+            ASSERT_EQ(pd().status & FRAME_BITS, 0u);
+        }
+        EXPECT_NEAR(pd().free_time, c.reserve_after, 1e-3);
+        EXPECT_NEAR(pd().game_points, c.points_after, 1e-3);
+        EXPECT_NEAR(pd().gp_play_spent, c.points - c.points_after, 1e-3);
+    }
+    // A frame that stands for three ticks costs three.
+    pd().game_points = 10;
+    pd().status |= SESSION | MENU_FRAME;
+    cardimpl::pdata_menu_time_step(true, 3);
+    EXPECT_NEAR(pd().game_points, 10 - 3 * GP_PER_FRAME, 1e-5);
+    pd().status &= ~(SESSION | RESERVE_FIRST);
+
+    // Without a card: the default record holds the points bought and pays from them.
+    cardimpl::pdata_unload();
+    pd().game_points = 260;
+    pd().free_time = 0;
+    for (int f = 0; f < 120; ++f) {
+        pd().status |= SESSION | MENU_FRAME;
+        cardimpl::pdata_menu_time_step(true, 1);
+    }
+    EXPECT_NEAR(pd().game_points, 258, 1e-3);
+    pd().status &= ~SESSION;
+    pd().game_points = 0;
+}

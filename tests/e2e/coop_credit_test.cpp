@@ -21,6 +21,7 @@
 
 #include "base/bytes.h"
 #include "card/backup.h"
+#include "card/carddump.h"
 #include "card/cardfile.h"
 #include "card/cardrec.h"
 #include "card/genparam_backup.h"
@@ -166,6 +167,7 @@ protected:
     // Cabinet 121 (address 127.0.0.131): a number no other test takes (the loop-back battle
     // binds 80..85), so the matching ping's fixed local port is free while other runs share the machine.
     std::string cabinet = "-p121";
+    std::string record = p.dir() + "/nsrecord";  // the stand-in title server's requests
 
     void TearDown() override {
         reader.stop();
@@ -185,7 +187,8 @@ protected:
         fs::copy(QVD_SOURCE_DIR "/tools/nsstand/data", data, fs::copy_options::recursive);
         fs::copy_file(QVD_SOURCE_DIR "/data/demo/cardinfo_response.txt", data + "/cardinfo_response.txt",
                       fs::copy_options::overwrite_existing);
-        ASSERT_TRUE(title.start(QVD_NSSTAND, {"--port", "0", "--data", data}));
+        fs::create_directories(record);
+        ASSERT_TRUE(title.start(QVD_NSSTAND, {"--port", "0", "--data", data, "--record", record}));
         ASSERT_TRUE(title.wait_for_log("listening on 127.0.0.1:", 20000)) << title.output();
         const std::string port = digits_after(title.output(), "127.0.0.1:");
         auto run = [&](const std::pair<std::string, std::string>& input) {
@@ -237,6 +240,39 @@ protected:
             return testing::AssertionFailure() << log.substr(at, 80);
         g->reward = logged_battle_reward(log);
         return testing::AssertionSuccess();
+    }
+
+    // The last End the title server took carries the card's per-mode totals as the card holds
+    // them after the credit.
+    void expect_end_totals_match_card() {
+        int last = -1;
+        for (const auto& e : fs::directory_iterator(record)) {
+            const std::string n = e.path().filename().string();
+            if (n.rfind("end.", 0) == 0) last = std::max(last, std::atoi(n.c_str() + 4));
+        }
+        ASSERT_GE(last, 0) << "no End recorded";
+        std::ifstream in(record + "/end." + std::to_string(last) + ".txt");
+        const std::string end((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        CardFile f;
+        ASSERT_TRUE(card_file_load(f, card));
+        const std::vector<CardField> fields = card_file_fields(f);
+        EXPECT_EQ(end_array(end, "total_playtime="), std::to_string(card_field_int(fields, "total_playtime"))) << end.substr(0, 2000);
+        for (const char* name : {"total_round", "total_win", "total_lose", "total_point", "total_battletime"}) {
+            std::string want = "{";
+            for (int k = 0; k < 4; ++k) want += std::to_string(card_field_int(fields, std::string(name) + "[" + std::to_string(k) + "]")) + ",";
+            EXPECT_EQ(end_array(end, std::string(name) + "={"), want + "}") << name;
+        }
+        EXPECT_GT(card_field_int(fields, "total_round[3]"), 0) << "the raid is not in the co-operative row";
+    }
+    // The text of a field of a recorded request: "{...}" for an array (the key ends in "={"),
+    // else the value up to the next separator.
+    static std::string end_array(const std::string& text, const std::string& key) {
+        size_t at = text.find(key);
+        while (at != std::string::npos && at > 0 && (std::isalnum(static_cast<unsigned char>(text[at - 1])) || text[at - 1] == '_')) at = text.find(key, at + 1);
+        if (at == std::string::npos) return "(missing " + key + ")";
+        const size_t from = at + key.size() - (key.back() == '{' ? 1 : 0);
+        const size_t to = key.back() == '{' ? text.find('}', from) + 1 : text.find_first_of("& \n,}", from);
+        return text.substr(from, to - from);
     }
 
     // The card written as the results end: the pilot's co-operative experience and level as
@@ -509,6 +545,7 @@ TEST_F(CoopCredit, SoakTheRaidRunOutOnItsClockIsWonWithoutTheBossDefeated) {
     EXPECT_TRUE(outcome_reads(exp, "勝利")) << "the raid's outcome";
     EXPECT_FALSE(outcome_reads(exp, "完勝")) << "the raid's outcome";
     expect_card_counts(before, g);
+    expect_end_totals_match_card();
     // The results' prize page plays its items' rank cues: each one is in the sound data.
     EXPECT_EQ(r.log.find("refused (no such cue"), std::string::npos) << r.log;
 }

@@ -8,6 +8,7 @@
 
 #include "base/bytes.h"
 #include "netservice/cardconv.h"
+#include "titlecmd/netdata_commands.h"
 #include "titleproto/mvr_records.h"
 
 using namespace bytes;
@@ -119,4 +120,25 @@ TEST(CardConv, VersionAndLoadTime) {
     // 2040-01-01 09:00 at the server is 2040-01-01 00:00 UTC: past 2038 without wrapping.
     cardconv_store_version_and_load_time(save.data(), 13, "2040-01-01 09:00:00.0");
     EXPECT_EQ(int64_t(get_u64le(save.data() + 88)), int64_t(2208988800));
+}
+
+// The End's card carries the save record's per-mode totals (round, win, play time) through
+// the wire text to the server as they stand in the stats.
+TEST(CardConv, EndRequestCarriesThePerModeTotalsOverTheWire) {
+    std::vector<uint8_t> save(CARDCONV_SAVE_BYTES, 0);
+    put_u32le(save.data() + 1296, 620);  // total_playtime
+    for (int k = 0; k < 4; ++k) {
+        put_u32le(save.data() + 1672 + 36 * k, uint32_t(10 + k));  // total_round[k]
+        put_u32le(save.data() + 1676 + 36 * k, uint32_t(20 + k));  // total_win[k]
+    }
+    NetDataEndRequest sent;
+    cardconv_save_to_mvr(save.data(), &sent.card);
+    NetDataEndRequest got;
+    ASSERT_EQ(got.String2Class(sent.class2String()), 0);
+    EXPECT_EQ(got.card.total_playtime, 620);
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(got.card.total_round[k], 10 + k) << k;
+        EXPECT_EQ(got.card.total_win[k], 20 + k) << k;
+    }
+    EXPECT_NE(got.dumpString().find("total_round={10,11,12,13,}"), std::string::npos) << got.dumpString().substr(0, 400);
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "card/pdata.h"
+#include "core/gameflow.h"
 #include "support/test_card.h"
 #include "score/score_bytes.h"
 #include "score/score_results.h"
@@ -92,11 +93,20 @@ TEST_F(TallyTest, SecondTallyOfTheSameBattleChangesNothing) {
     EXPECT_EQ(u32(472), 2u);
 }
 
-TEST_F(TallyTest, RefusedStoreIsReported) {
+// A card credit whose player data are gone loses the battle's stats: reported. A credit
+// without a card has none to keep: not a failure.
+TEST_F(TallyTest, RefusedStoreIsReportedOnlyForACardCredit) {
     battle(0, 0, true);
+    score_env().flow_flags |= cflag::HAS_CARD;
     card.loaded = false;
     EXPECT_TRUE(score_end_tally());
     EXPECT_GT(score_tally_store_failures(), 0);
+
+    score_task_init();
+    battle(0, 0, true);
+    card.loaded = false;
+    EXPECT_TRUE(score_end_tally());
+    EXPECT_EQ(score_tally_store_failures(), 0);
 }
 
 TEST_F(TallyTest, ReportAndRewardValue) {

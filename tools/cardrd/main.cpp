@@ -4,6 +4,13 @@
 //
 //   cardrd --link PATH|tcp:PORT --card FILE [--insert-at SECONDS] [--remove-at SECONDS]
 //          [--control FIFO] [--verbose]
+//   cardrd --dump CARD
+//   cardrd --diff OLD NEW
+//
+// --dump prints every field of a card file, one "name = value" a line (the file's header,
+// each block's status, the record's fields by name; the secrets only as "(set)"/"(none)").
+// --diff prints the fields whose values differ, "name: OLD -> NEW", and exits 1 when any do
+// (0 when none, 2 when a file is not a card file), like diff.
 //
 // --link: the program's pty (<root>/board/serial/COM1 by default; waited for while it is
 //   not there yet, and again after the program ends or restarts), or tcp:PORT to listen
@@ -25,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "card/carddump.h"
 #include "card/cardfile.h"
 #include "card/reader_emu.h"
 #include "platform/clock.h"
@@ -47,7 +55,9 @@ int usage(const char* why) {
     std::fprintf(stderr, "cardrd: %s\n", why);
     std::fprintf(stderr,
                  "usage: cardrd --link PATH|tcp:PORT --card FILE [--insert-at SECONDS] [--remove-at SECONDS]\n"
-                 "              [--control FIFO] [--verbose]\n");
+                 "              [--control FIFO] [--verbose]\n"
+                 "       cardrd --dump CARD\n"
+                 "       cardrd --diff OLD NEW\n");
     return 2;
 }
 
@@ -124,9 +134,35 @@ std::string describe(const ReaderServed& s, const CardFile& card) {
     }
 }
 
+bool load_card(const char* path, CardFile* out) {
+    if (card_file_load(*out, path)) return true;
+    std::fprintf(stderr, "cardrd: %s is not a card file (or cannot be read)\n", path);
+    return false;
+}
+
+int dump(const char* path) {
+    CardFile f;
+    if (!load_card(path, &f)) return 2;
+    for (const CardField& c : card_file_fields(f)) std::printf("%s = %s\n", c.name.c_str(), c.value.c_str());
+    return 0;
+}
+
+int diff(const char* old_path, const char* new_path) {
+    CardFile a, b;
+    if (!load_card(old_path, &a) || !load_card(new_path, &b)) return 2;
+    const std::vector<CardFieldChange> changes = card_fields_diff(card_file_fields(a), card_file_fields(b));
+    for (const CardFieldChange& c : changes)
+        std::printf("%s: %s -> %s\n", c.name.c_str(), c.before.c_str(), c.after.c_str());
+    return changes.empty() ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && std::strcmp(argv[1], "--dump") == 0)
+        return argc == 3 ? dump(argv[2]) : usage("--dump takes one card file");
+    if (argc >= 2 && std::strcmp(argv[1], "--diff") == 0)
+        return argc == 4 ? diff(argv[2], argv[3]) : usage("--diff takes two card files");
     std::string link, card_path, control_path;
     double insert_at = -1, remove_at = -1;
     bool verbose = false;

@@ -1,0 +1,117 @@
+// Game points spent on the mode select: a credit without a card, and one with a card, buys
+// the smallest size (260 points) and waits on the mode select; the credit panel in the top bar
+// shows the points bought while the free selection time lasts, and fewer once the menu time
+// costs them (a point a second past the free fifteen seconds).
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "e2e/card_script.h"
+#include "e2e/program.h"
+#include "e2e/solo_credit.h"
+#include "hud/overlay_art.h"
+#include "support/legibility.h"
+
+namespace {
+
+// The panel's figure ("gp_DM": design (186, 4), the printer's font 10 at 12, white) on the
+// 1024 x 600 screen, with a few pixels of slack.
+const TextRegion kGpFigure = {int(186 * POPUP_ART_SX) - 4, int(4 * POPUP_ART_SY) - 4, 72, 24};
+const TextLook kGpLook = {10, 12};
+
+std::string figure(int points) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%04d", points);
+    return buf;
+}
+
+// The figure the panel shows among `lo`..`hi`, or -1.
+int shown_points(const Picture& pic, int lo, int hi) {
+    for (int v = hi; v >= lo; --v)
+        if (legibility_check(pic, kGpFigure, figure(v).c_str(), kGpLook).ok) return v;
+    return -1;
+}
+
+// The panel at the two captures: the points bought, then 28 to 43 spent (the second capture
+// 2600 frames after the first, at most 900 of them still free).
+void expect_points_fell(const std::string& d) {
+    Picture free_pic, charged;
+    ASSERT_TRUE(read_ppm(d + "/free.ppm", &free_pic));
+    ASSERT_TRUE(read_ppm(d + "/charged.ppm", &charged));
+    EXPECT_TRUE(text_legible(free_pic, kGpFigure, "0260", kGpLook)) << "the points bought, before the free time ends";
+    const int left = shown_points(charged, 200, 259);
+    EXPECT_GE(left, 260 - 44) << text_legible(charged, kGpFigure, "0230", kGpLook).message();
+    EXPECT_LE(left, 260 - 28);
+}
+
+}  // namespace
+
+TEST(GamePoints, TheMenuTimePastItsFreeSecondsSpendsTheBoughtPointsOnThePanel) {
+    Program p;
+    const std::string d = p.dir();
+    // Select entered near frame 520; its free time ends 900 frames after it opens; the second
+    // capture comes 30 seconds of charged time later.
+    ASSERT_TRUE(p.start({"-log14"}, {{"QVD_TEST_UNPACED", "1"},
+                                     {"QVD_MAX_FRAMES", "20000"},
+                                     p.input_script("0 wait-mode attract 200\n"
+                                                    "10 coin1 tap 4\n"
+                                                    "40 touch 160 120\n"
+                                                    "44 release\n"
+                                                    "46 wait-mode card-entry 30\n"
+                                                    "300 touch 512 400\n"      // "t_c_nouse": no card
+                                                    "304 release\n"
+                                                    "500 touch 192 260\n"      // "t_circle_gp_btn_s"
+                                                    "504 release\n"
+                                                    "520 wait-mode select 120\n"
+                                                    "700 capture " + d + "/free.ppm\n"
+                                                    "3300 capture " + d + "/charged.ppm\n")}));
+    ASSERT_TRUE(p.wait_for_log("window: frame captured (" + d + "/charged.ppm)", 400000)) << p.output();
+    p.signal(SIGTERM);
+    ProgramRun r = p.wait(60000);
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, 0) << r.log;
+    EXPECT_EQ(r.log.find("game::change_mode(17 GAMEOVER)"), std::string::npos) << "the credit ended";
+    EXPECT_EQ(r.log.find("refused the stats block"), std::string::npos);
+
+    expect_points_fell(d);
+}
+
+// A card credit (its free-time reserve empty): the same on the panel, and the credit goes on.
+TEST(GamePoints, ACardCreditsMenuTimeSpendsItsPointsOnThePanel) {
+    Program p;
+    Helper title{p, "nsstand"};
+    CardReaderTool reader{p};
+    const std::string d = p.dir(), card = d + "/pilot.card";
+    ASSERT_TRUE(write_registered_card(card, 2003));
+    const std::string data = d + "/nsdata";
+    std::filesystem::copy(QVD_SOURCE_DIR "/tools/nsstand/data", data, std::filesystem::copy_options::recursive);
+    std::ofstream(data + "/cardinfo_response.txt") << "card_status=1\norvix_guid=77\nsecurity_code=0472\n";
+    ASSERT_TRUE(title.start(QVD_NSSTAND, {"--port", "0", "--data", data}));
+    ASSERT_TRUE(title.wait_for_log("listening on 127.0.0.1:", 20000)) << title.output();
+    const std::string out = title.output();
+    const size_t at = out.find("127.0.0.1:") + 10;
+    const std::string port = out.substr(at, out.find('\n', at) - at);
+    ASSERT_TRUE(reader.start(card, {"--insert-at", "604800"})) << reader.output();
+    ASSERT_TRUE(p.start({"-log14"}, {{"QVD_TEST_UNPACED", "1"},
+                                     {"QVD_MAX_FRAMES", "40000"},
+                                     {"QVD_NS_STANDIN", "127.0.0.1:" + port},
+                                     p.input_script(card_entry_script("0472") + "330 wait-mode select 240\n"
+                                                    "700 capture " + d + "/free.ppm\n"
+                                                    "3300 capture " + d + "/charged.ppm\n")}));
+    ASSERT_TRUE(p.wait_for_log("system mode 4 (attract)", 300000)) << p.output();
+    ASSERT_TRUE(reader.control("insert"));
+    ASSERT_TRUE(p.wait_for_log("window: frame captured (" + d + "/charged.ppm)", 400000)) << p.output();
+    p.signal(SIGTERM);
+    ProgramRun r = p.wait(60000);
+    reader.stop();
+    title.stop();
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, 0) << r.log;
+    EXPECT_TRUE(in_order(r.log, {"system mode 8 (game)", "game::change_mode(7 SELECT)"})) << r.log;
+    EXPECT_EQ(r.log.find("game::change_mode(17 GAMEOVER)"), std::string::npos) << "the credit ended";
+    expect_points_fell(d);
+}

@@ -1,0 +1,173 @@
+// A nationwide credit with a card in the running program: the stand-in title server (its
+// rule template 0 a short battle), the stand-in matching servers, the reader with a registered
+// card; the script takes the card to the mode select and picks the nationwide entry.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <algorithm>
+#include <iterator>
+#include <vector>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "card/carddump.h"
+#include "card/cardfile.h"
+#include "card/cardrec.h"
+#include "e2e/card_script.h"
+#include "e2e/coop_script.h"
+#include "e2e/program.h"
+#include "e2e/solo_credit.h"
+#include "screens/modeselect/ms_art.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string digits_after(const std::string& text, const std::string& key) {
+    const size_t at = text.find(key);
+    if (at == std::string::npos) return {};
+    size_t e = at + key.size();
+    while (e < text.size() && std::isdigit(static_cast<unsigned char>(text[e]))) ++e;
+    return text.substr(at + key.size(), e - at - key.size());
+}
+
+// The pilot's class byte in the card record (the stats' rank byte).
+constexpr size_t kCardClass = 1609;
+
+// The text of a field of a recorded request: "{...}" for an array (the key ends in "={"),
+// else the value up to the next separator.
+std::string request_field(const std::string& text, const std::string& key) {
+    size_t at = text.find(key);
+    while (at != std::string::npos && at > 0 && (std::isalnum(static_cast<unsigned char>(text[at - 1])) || text[at - 1] == '_'))
+        at = text.find(key, at + 1);
+    if (at == std::string::npos) return "(missing " + key + ")";
+    const bool array = key.back() == '{';
+    const size_t from = at + key.size() - (array ? 1 : 0);
+    const size_t to = array ? text.find('}', from) + 1 : text.find_first_of("& \n,}", from);
+    return text.substr(from, to - from);
+}
+
+}  // namespace
+
+// The nationwide battle is a counted play: the card's play counters and the class points
+// advance, the experience by the battle's reward (if any), the lifetime rows other than the
+// general one stay; the last End the title server took carries the card's totals.
+TEST(NationwideCredit, SoakTheNationwideEntryOfACardCredit) {
+    if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";
+    Program p;
+    Helper servers{p, "gnstand"};
+    Helper title{p, "nsstand"};
+    CardReaderTool reader{p};
+    const std::string d = p.dir(), card = d + "/pilot.card";
+    ASSERT_TRUE(write_registered_card(card, 2011, "DEMO PILOT", true));
+    {
+        // A pilot of class 5: a rank-zero pilot's nationwide battle would be the beginners'
+        // battle, which is counted but not recorded (and offered the tutorial first).
+        CardFile f;
+        CardRecord rec;
+        ASSERT_TRUE(card_file_load(f, card));
+        ASSERT_TRUE(card_block_status(f.blocks[0], &rec) & cardstat::VALID);
+        rec.b[kCardClass] = 5;
+        card_seal(rec, true, true);
+        card_image_build(rec, f.blocks[0]);
+        ASSERT_TRUE(card_file_save(f, card));
+    }
+    ASSERT_TRUE(servers.start(QVD_GNSTAND, {"--match-port", "0", "--ping-port", "0", "--dist-port", "0", "--group", "1",
+                                            "--echo-room", "1", "--lobby-attr", "42"}));
+    ASSERT_TRUE(servers.wait_for_log("listening match=", 20000)) << servers.output();
+    const std::string match = digits_after(servers.output(), "match="), ping = digits_after(servers.output(), "ping=");
+    const std::string data = d + "/nsdata", record = d + "/nsrecord";
+    fs::copy(QVD_SOURCE_DIR "/tools/nsstand/data", data, fs::copy_options::recursive);
+    std::ofstream(data + "/cardinfo_response.txt") << "card_status=1\norvix_guid=77\nsecurity_code=0472\n";
+    fs::create_directories(record);
+    ASSERT_TRUE(title.start(QVD_NSSTAND, {"--port", "0", "--data", data, "--record", record, "--rule0", "60"}));
+    ASSERT_TRUE(title.wait_for_log("listening on 127.0.0.1:", 20000)) << title.output();
+    const std::string port = digits_after(title.output(), "127.0.0.1:");
+    ASSERT_TRUE(reader.start(card, {"--insert-at", "604800"})) << reader.output();
+    CardFile before_file;
+    ASSERT_TRUE(card_file_load(before_file, card));
+    // The nationwide entry, the lobby and the set-up, the sortie onto the pilot's core (a
+    // touch on each core and the sortie button, again every 200 frames), the battle to its
+    // results, the mode select again and the credit's end.
+    std::string script = card_entry_script("0472") + "330 wait-mode select 400\n" +
+                         "420 capture " + d + "/select.ppm\n" + ms_touch(440, ms_art_entry_rect(1)) +
+                         "445 wait-mode lobby 300\n"
+                         "446 wait-mode game-setting 900\n"
+                         "447 wait-mode loading 900\n"
+                         "448 wait-mode game-start 900\n"
+                         "449 wait-mode game-loop 900\n"
+                         "530 touch 387 430\n534 release\n";  // "t_next": the type
+    for (long f = 610; f < 1310; f += 200)
+        script += std::to_string(f) + " touch 511 96\n" + std::to_string(f + 4) + " release\n" + std::to_string(f + 10) +
+                  " touch 511 342\n" + std::to_string(f + 14) + " release\n" + std::to_string(f + 20) +
+                  " touch 387 430\n" + std::to_string(f + 24) + " release\n";
+    script += "1320 capture " + d + "/battle.ppm\n"
+              "1321 wait-mode result 1200\n"
+              "1400 capture " + d + "/result.ppm\n"
+              "1401 wait-mode select 600\n"
+              "1500 capture " + d + "/select_after.ppm\n"
+              "1510 touch 547 444\n1514 release\n"   // "t_m_end"
+              "1590 touch 352 348\n1594 release\n"   // the dialog's yes
+              "1595 wait-mode attract 900\n"
+              "1700 capture " + d + "/attract.ppm\n";
+    ASSERT_TRUE(p.start({"-p127", "-log14"}, {{"QVD_TEST_UNPACED", "1"},
+                                              {"QVD_MAX_FRAMES", "60000"},
+                                              {"QVD_NS_STANDIN", "127.0.0.1:" + port},
+                                              {"QVD_GN_MATCH_ADDRESS", "127.0.0.1:" + match},
+                                              {"QVD_GN_PING_PORT", ping},
+                                              p.input_script(script)}));
+    ASSERT_TRUE(p.wait_for_log("system mode 4 (attract)", 300000)) << p.output();
+    ASSERT_TRUE(reader.control("insert"));
+    p.wait_for_log("window: frame captured (" + d + "/attract.ppm)", 1500000);
+    p.signal(SIGTERM);
+    ProgramRun r = p.wait(60000);
+    reader.stop();
+    title.stop();
+    servers.stop();
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_NE(r.log.find("mode select: entry 1 chosen (play type 1"), std::string::npos) << r.log;
+    EXPECT_TRUE(in_order(r.log, {"game::change_mode(10 LOBBY)", "game::change_mode(14 GAME_LOOP)",
+                                 "game::change_mode(18 RESULT)", "battle: over", "game::change_mode(7 SELECT)",
+                                 "game::change_mode(27 GAME_EXIT)"}))
+        << r.log;
+    EXPECT_EQ(r.log.find("could not store"), std::string::npos) << r.log;
+    CardFile after_file;
+    ASSERT_TRUE(card_file_load(after_file, card));
+    const std::vector<CardField> before = card_file_fields(before_file), after = card_file_fields(after_file);
+    std::string changes;
+    for (const CardFieldChange& c : card_fields_diff(before, after))
+        if (c.name != "have_item" && c.name != "have_avatar") changes += c.name + ": " + c.before + " -> " + c.after + "\n";
+    SCOPED_TRACE(changes);
+    auto delta = [&](const std::string& n) { return card_field_int(after, n) - card_field_int(before, n); };
+    EXPECT_EQ(delta("play_count"), 1);
+    EXPECT_GE(delta("day_plays"), 1);
+    // Recorded or not (the rule built on the cabinet is a mock battle: not recorded yet),
+    // the general row moves by this battle at most and the other rows not at all.
+    EXPECT_GE(delta("total_round[0]"), 0);
+    EXPECT_LE(delta("total_round[0]"), 1);
+    EXPECT_LE(delta("total_win[0]") + delta("total_lose[0]"), delta("total_round[0]"));
+    for (int k = 1; k < 4; ++k) EXPECT_EQ(delta("total_round[" + std::to_string(k) + "]"), 0) << k;
+    EXPECT_NE(delta("rank_point"), 0) << "no class points";
+    int reward = 0;
+    if (const size_t at = r.log.find("score: battle reward "); at != std::string::npos)
+        std::sscanf(r.log.c_str() + at, "score: battle reward %d", &reward);
+    EXPECT_EQ(delta("experience"), reward);
+    // The last End: the card's totals.
+    int last = -1;
+    for (const auto& e : fs::directory_iterator(record)) {
+        const std::string n = e.path().filename().string();
+        if (n.rfind("end.", 0) == 0) last = std::max(last, std::atoi(n.c_str() + 4));
+    }
+    ASSERT_GE(last, 0) << "no End recorded";
+    std::ifstream in(record + "/end." + std::to_string(last) + ".txt");
+    const std::string end((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const char* name : {"total_round", "total_win", "total_lose", "total_point"}) {
+        std::string want = "{";
+        for (int k = 0; k < 4; ++k) want += std::to_string(card_field_int(after, std::string(name) + "[" + std::to_string(k) + "]")) + ",";
+        EXPECT_EQ(request_field(end, std::string(name) + "={"), want + "}") << name;
+    }
+}
