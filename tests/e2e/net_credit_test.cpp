@@ -396,6 +396,42 @@ void check_battle_members(const std::string& host_log, int pilots, int pilots_at
     EXPECT_EQ(places.size(), size_t(24 - pilots_at_end)) << host_log;
 }
 
+// One battle ranks alike on every cabinet: each team's whole ranking ("battle: team T ranks
+// ID:SCORE ..."), the first places and the tally the results list shows are the same lines on
+// every cabinet, and the ranking holds the battle's 24 places with some score in it.
+void check_one_ranking(const std::vector<const std::string*>& logs) {
+    auto lines = [](const std::string& log, const std::regex& re) {
+        std::vector<std::string> out;
+        for (auto it = std::sregex_iterator(log.begin(), log.end(), re); it != std::sregex_iterator(); ++it)
+            out.push_back((*it)[1].str());
+        return out;
+    };
+    const std::regex ranks("(battle: team [01] ranks[ 0-9:-]*)\n");
+    // A team's first place, without the own pilot's mark (each cabinet marks its own).
+    const std::regex first("(battle: team [01] place 1: player \\d+ \"[^\"]*\")");
+    const std::vector<std::string> want = lines(*logs[0], ranks), want_first = lines(*logs[0], first);
+    ASSERT_EQ(want.size(), 2u) << *logs[0];
+    int places = 0, scored = 0;
+    for (const std::string& l : want) {
+        std::istringstream in(l.substr(l.find("ranks") + 5));
+        std::string entry;
+        while (in >> entry) ++places, scored += entry.substr(entry.find(':') + 1) != "0";
+    }
+    EXPECT_EQ(places, 24) << want[0] << "\n" << want[1];
+    EXPECT_GT(scored, 0) << "nobody scored: " << want[0] << "\n" << want[1];
+    for (size_t i = 1; i < logs.size(); ++i) {
+        const std::vector<std::string> got = lines(*logs[i], ranks);
+        ASSERT_EQ(got.size(), want.size()) << "cabinet " << i << "\n" << *logs[i];
+        for (size_t row = 0; row < want.size(); ++row)
+            EXPECT_EQ(got[row], want[row]) << "cabinet " << i << " ranks team " << row << " otherwise";
+        EXPECT_EQ(lines(*logs[i], first), want_first) << "cabinet " << i;
+    }
+    for (size_t i = 0; i < logs.size(); ++i) {
+        const std::vector<std::string> r = lines(*logs[i], ranks);
+        std::printf("cabinet %zu: %s | %s\n", i, r.size() > 0 ? r[0].c_str() : "-", r.size() > 1 ? r[1].c_str() : "-");
+    }
+}
+
 const std::vector<std::string> kCreditSteps = {"game::change_mode(7 SELECT)",       "game::change_mode(10 LOBBY)",
                                                "game::change_mode(12 GAME_SETTING)", "game::change_mode(14 GAME_LOOP)",
                                                "game::change_mode(18 RESULT)",       "system mode 4 (attract)"};
@@ -537,6 +573,7 @@ TEST(Cabinets, SoakThreeCardCreditsPlayOneInShopBattleAndEachCardIsWritten) {
     ASSERT_GE(host, 0);
     check_own_pilots(logs);
     check_battle_members(*logs[size_t(host)], 3, 3);
+    check_one_ranking(logs);
     // Each pilot's own choice on the team selection screen: cabinet i took team i % 2.
     const std::regex pilot("gamenet: this cabinet's pilot is player (\\d+) of room");
     for (size_t i = 0; i < logs.size(); ++i) {
