@@ -761,8 +761,44 @@ TEST(Cabinets, SoakAGuestKilledInTheLobbyLeavesTheOthersToPlayTheBattle) {
     check_battle_members(*logs[size_t(host)], 2, 2);
 }
 
-// The host's program killed mid-battle: both guests lose the game server and still end
-// their battles, results and credits.
+// A guest that lost the host of its in-shop battle: it takes the battle over with its own game
+// server seeded with what it knows of the battle, which keeps the other cabinets' pilots in
+// their places until it times them out and then runs bots in every place but this cabinet's
+// pilot's; the battle ends with a winner, 24 robots in it, and the lost pilots ranked nowhere.
+void check_guest_took_the_battle_over(const std::string& log) {
+    EXPECT_NE(log.find("disconnected from gs."), std::string::npos) << log;
+    EXPECT_EQ(count_of(log, "the battle goes on against this cabinet's own"), 1u) << log;
+    EXPECT_TRUE(in_order(log, {"game::change_mode(14 GAME_LOOP)", "the battle goes on against this cabinet's own",
+                               "(hosted by this cabinet)", "game::change_mode(18 RESULT)"}))
+        << log;
+    const size_t own = log.find("the battle goes on against this cabinet's own");
+    if (own == std::string::npos) return;
+    // The places it kept (the pilots whose running reports named their cabinets) time out.
+    const std::string taken = log.substr(own);
+    std::smatch begins;
+    ASSERT_TRUE(std::regex_search(taken, begins, std::regex("gamesrv: mode 4 \\(battle\\) begins with (\\d+) pilots"))) << taken;
+    const int kept = std::stoi(begins[1].str());
+    EXPECT_GE(kept, 1);
+    check_battle_members(taken, kept, 1);
+    EXPECT_EQ(count_of(taken, ") timed out"), size_t(kept - 1)) << taken;
+    const std::smatch over = [&log] {
+        std::smatch m;
+        std::regex_search(log, m, std::regex("battle: over \\(result factor -?\\d+, winner (\\d+)\\), (\\d+) robots took part"));
+        return m;
+    }();
+    ASSERT_FALSE(over.empty()) << log;
+    EXPECT_NE(over[1].str(), "255") << "no winner: " << over[0].str();
+    EXPECT_EQ(over[2].str(), "24") << over[0].str();
+    // The lost host's pilot is not among the ranked: its place went to a bot.
+    const std::vector<TallyRow> tally = battle_tally(log);
+    for (const TallyRow& r : tally) {
+        if (r.pilot) continue;
+        EXPECT_EQ(r.name.rfind("BOT", 0), 0u) << "a pilot ranked besides this cabinet's: " << r.name;
+    }
+}
+
+// The host's program killed mid-battle: both guests lose the game server, each takes the
+// battle over with its own and ends its battle, results and credit.
 TEST(Cabinets, SoakTheHostKilledMidBattleLeavesTheGuestsToEndCleanly) {
     if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";
     NetMatch m;
@@ -771,13 +807,29 @@ TEST(Cabinets, SoakTheHostKilledMidBattleLeavesTheGuestsToEndCleanly) {
     if (HasFatalFailure()) return;
     const auto [host, victim] = kill_mid_battle(m, true);
     ASSERT_GE(host, 0);
-    for (const std::string* log : survivors_end(m, victim)) {
-        // The loss is seen by the pings or by the library, whichever comes first; an in-shop
-        // guest does not take the battle over (only a normal-mode cabinet falls back).
-        EXPECT_NE(log->find("disconnected from gs."), std::string::npos) << *log;
-        EXPECT_EQ(log->find("the battle goes on against this cabinet's own"), std::string::npos) << *log;
-        EXPECT_EQ(log->find("(hosted by this cabinet)", log->find("game server 0x")), std::string::npos);
+    for (const std::string* log : survivors_end(m, victim)) check_guest_took_the_battle_over(*log);
+}
+
+// The host's program killed by SIGKILL while the battle counts down to its start (before the
+// game server has placed a bot): the guests keep a battle of 24 robots, bots in every place but
+// their pilots', each with its own server, and end with a winner.
+TEST(Cabinets, SoakTheHostKilledInTheCountdownLeavesTheGuestsTheirBots) {
+    if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";
+    NetMatch m;
+    m.battle_seconds = 60;
+    m.start({63, 64, 65});
+    if (HasFatalFailure()) return;
+    for (Cabinet& c : m.cabs) ASSERT_TRUE(c.run->wait_for_log("game::change_mode(14 GAME_LOOP)", 600000)) << c.run->output();
+    size_t host = m.cabs.size();
+    for (size_t i = 0; i < m.cabs.size(); ++i) {
+        const std::vector<RoomLine> r = rooms_of(m.cabs[i].run->output());
+        if (!r.empty() && r.back().hosted) host = i;
     }
+    ASSERT_LT(host, m.cabs.size()) << "no cabinet hosts the battle";
+    ASSERT_TRUE(m.cabs[host].run->wait_for_log("hud: the battle starts in ", 120000)) << m.cabs[host].run->output();
+    m.cabs[host].run->signal(SIGKILL);
+    EXPECT_EQ(m.cabs[host].run->wait(30000).term_signal, SIGKILL);
+    for (const std::string* log : survivors_end(m, host)) check_guest_took_the_battle_over(*log);
 }
 
 namespace {
