@@ -2,6 +2,7 @@
 #include "core/gamemode.h"
 
 #include <algorithm>
+#include <string>
 
 #include "attract/staff_roll.h"
 #include "attract/tutorial.h"
@@ -206,6 +207,15 @@ void log_battle_end() {
     const int own = get_local_player_index();
     for (int team = 0; team < 2; ++team) {
         const RankList& l = t.lists[team];
+        // The whole list in order, player and score a place: every cabinet of one battle
+        // writes the same line.
+        std::string order;
+        for (int place = 0; place < std::clamp(int(l.count), 0, 24); ++place) {
+            const int id = l.entries[place].player;
+            const ScoreRecord* sr = score_record(id);
+            order += " " + std::to_string(id) + ":" + std::to_string(sr ? int(sr->total) : 0);
+        }
+        log_print(LOG_SEV_NOTICE, "%s: team %d ranks%s\n", what, team, order.empty() ? " nobody" : order.c_str());
         for (int place = 0; place < std::clamp(int(l.count), 0, 24); ++place) {
             const int id = l.entries[place].player;
             const ScoreRecord* sr = score_record(id);

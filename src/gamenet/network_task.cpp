@@ -354,9 +354,12 @@ void NetworkTask::traffic_step() {
 void NetworkTask::check_fallback() {
     SenderIF* cur = front_sender();
     if (cur->is_gs_connected()) fallback_active = false;
-    // Only a cabinet whose room's server ran outside (normal mode) falls back; an in-shop
-    // room's guests end their battle by the lost-server path when the creator goes.
-    if (svr.mode != 0 || !player_id_assigned) return;
+    // A cabinet whose room's server ran outside (normal mode) falls back, and so does an
+    // in-shop room's guest when the creator that hosted the battle goes: its own server takes
+    // the battle over with the bots in every place the lost cabinet ran or held, instead of a
+    // battle left without its bots and without a winner.
+    const bool guest = svr.mode == 1 && !cur->is_room_creator();
+    if ((svr.mode != 0 && !guest) || !player_id_assigned) return;
     if (ping.lost() || cur->is_gs_lost()) fallback_active = true;
     if (fallback_active && fallback_allowed) {
         log_print(LOG_STAMP | LOG_SEV_NOTICE,

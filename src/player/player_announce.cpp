@@ -13,9 +13,12 @@
 #include "player/pilot_robot.h"
 #include "player/player.h"
 #include "player/player_system.h"
+#include "score/score.h"
 
 namespace {
 constexpr uint32_t kGameInVersion = 0x0E00E00E;
+
+int16_t clamp16(int32_t v) { return int16_t(v < -32768 ? -32768 : v > 32767 ? 32767 : v); }
 
 template <size_t N>
 void copy_text31(char (&dst)[N], const char* src) {
@@ -156,6 +159,16 @@ void PlayerSystem::player_fill_net_form(PlayerId id, NetForm_Player& f) {
     f.field_ratio = net_field_ratio(w.field_gauge, w.field_gauge_max);
     if (w.life <= 0.0f) {
         f.damaged_parts = int8_t(w.down_parts);
+    }
+    // The player's points as this cabinet counts them: every other cabinet takes them as the
+    // player's totals and ranks the battle from them (bots included), so one battle ranks
+    // the same everywhere.
+    if (const ScoreRecord* r = score_record(i)) {
+        f.pts_battle = clamp16(r->battle_score);
+        f.pts_conquer = clamp16(r->capture_score);
+        f.pts_support = clamp16(r->contrib_score);
+        f.pts_kill = clamp16(r->kills);
+        f.pts_downed = clamp16(r->downed);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "core/gamerule.h"
 #include "enemy/ene_queries.h"
 #include "hud/cockpit.h"
+#include "hud/tgif.h"
 #include "model/robmodel.h"
 #include "movectrl/robmove.h"
 #include "player/player_mend.h"
@@ -54,6 +55,7 @@ void PlayerSystem::clear_record(int i) {
     machine_forget(i);
     robot_release(i);
     hud_destroy(&records_[size_t(i)].cockpit);
+    tgif_clear_target(TGIF_ROBOT, i);  // its marker goes with the robot
     records_[size_t(i)] = PlayerWork{};
     records_[size_t(i)].id = i;
     player_sortie_forget(i);

@@ -19,6 +19,7 @@
 #include "core/gamerule.h"
 #include "hud/battle_clock.h"
 #include "hud/battle_hud.h"
+#include "hud/tgif.h"
 #include "input/input.h"
 #include "movectrl/robmove.h"
 #include "objective/stage_info.h"
@@ -41,6 +42,25 @@ constexpr uint32_t kRelocationAsked = 0x10000u;
 
 void count_down(int32_t& t) {
     if (t > 0) --t;
+}
+
+// Every other robot in the battle keeps its marker in the HUD's target-info list, refreshed
+// each frame: its team, its life and the display bits that let its gauge and its pilot's
+// name plate show (the list fades them with distance and hides them behind walls). The own
+// robot's sight is the cockpit's.
+void robot_marker(int i, const PlayerWork& w, int own) {
+    if (i == own || (w.flags & pflag::OWN)) return;
+    TargetInfoDesc d;
+    tgif_desc_init(&d);
+    d.team = w.team == 0 || w.team == 1 ? w.team : -1;
+    d.life = w.life_max > 0.0f ? std::clamp(w.life / w.life_max, 0.0f, 1.0f) : 0.0f;
+    d.world_point[0] = w.pos.x, d.world_point[1] = w.pos.y, d.world_point[2] = w.pos.z;
+    d.height_offset = 2.0f;
+    const bool placed = (w.flags & pflag::ENTERED) && w.state != kStateEntering && w.state != kStateLeaving &&
+                        !(w.flags & pflag::LEAVE_PENDING) && w.presence_scale > 0.0f;
+    d.display_flags = placed ? (TGIF_DF_ROBOT_WANTED | TGIF_DF_SHOWN) : 0u;
+    if (w.hit_flash_timer > 0) d.display_flags |= TGIF_DF_FLASH;
+    tgif_set_target(TGIF_ROBOT, i, &d);
 }
 }  // namespace
 
@@ -344,6 +364,7 @@ void PlayerSystem::update_one(int i) {
     if (w.target_cp_timer > 0 && --w.target_cp_timer == 0) w.target_cp = -1;
     for (int32_t& t : w.detect_timer) count_down(t);
     cockpit_update(i);
+    robot_marker(i, w, has_local_player() ? get_local_player_index() : -1);
 }
 
 // A pending placement: on entry the robot only moves to the spot; coming back from down it

@@ -33,6 +33,10 @@ void input_test_init(void* p) {
 
 float clampf(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
+// A grip channel as the page reads it: its displacement from the centre 0x8000 that every
+// pad axis of the input layer rests at, so a grip at rest reads 0 and keeps the marker still.
+int grip(uint16_t raw) { return int(raw) - 0x8000; }
+
 void input_test_update(void* p) {
     InputWork* w = static_cast<InputWork*>(p);
     const float sw = screen_width(), sh = screen_height();
@@ -41,7 +45,7 @@ void input_test_update(void* p) {
         w->y = sh * 0.5f - w->height * 0.5f;
     }
     const PadState& r = tm_right_pad();
-    if (int16_t(r.axis[6]) != 0 || int16_t(r.axis[7]) != 0) {
+    if (grip(r.axis[6]) != 0 || grip(r.axis[7]) != 0) {
         w->x = clampf(w->x + r.value[6] * 60.f, 0.f, sw - 1 - w->width);
         w->y = clampf(w->y - r.value[7] * 60.f, 0.f, sh - 1 - w->height);
         w->alpha = 1;
@@ -65,8 +69,8 @@ void input_test_draw(void* p) {
     test_draw_title("INPUT TEST");
     test_text_block_origin(10, 0, 26);
     tm_set_tab(26);
-    tm_printf("R GRIP X                     \r%2d\n\n", int(int16_t(r.axis[6])));
-    tm_printf("R GRIP Y                     \r%2d\n\n", -int(int16_t(r.axis[7])));
+    tm_printf("R GRIP X                     \r%2d\n\n", grip(r.axis[6]));
+    tm_printf("R GRIP Y                     \r%2d\n\n", -grip(r.axis[7]));
     tm_printf("A BUTTON                     \r%3s\n\n", test_on_off_text(r.held & 0x100));
     tm_printf("B BUTTON                     \r%3s\n\n", test_on_off_text(r.held & 0x200));
     tm_printf("C BUTTON                     \r%3s\n\n", test_on_off_text(r.held & 0x400));

@@ -403,6 +403,21 @@ TEST(DemoCards, RomtoolDeckReadsAsIntended) {
         CardRecord rec;
         EXPECT_EQ(card_block_status(f.blocks[0], &rec) & c.want, c.want) << c.file;
     }
+    // The three cabinets' cards: three pilots, each its own card id and name, each registered
+    // (its card entry asks for the PIN).
+    const char* const names[3] = {"PILOT ONE", "PILOT TWO", "PILOT THREE"};
+    for (int k = 1; k <= 3; ++k) {
+        const std::string file = dir.path + "/card/cab" + std::to_string(k) + ".card";
+        CardFile f;
+        ASSERT_TRUE(card_file_load(f, file)) << file;
+        ASSERT_EQ(f.blocks.size(), 1u) << file;
+        CardRecord rec;
+        ASSERT_TRUE(card_block_status(f.blocks[0], &rec) & cardstat::VALID) << file;
+        EXPECT_EQ(f.card_id, 1010u + uint32_t(k));
+        EXPECT_EQ(card_rec_u32(rec, cardofs::CARD_ID), 1010u + uint32_t(k));
+        EXPECT_EQ(card_record_name(rec), names[k - 1]);
+        EXPECT_NE(card_rec_u32(rec, cardofs::CARD_WEB_REG_NO), 0u) << file << " is not registered";
+    }
     // A truncated card file is refused whole.
     std::filesystem::resize_file(dir.path + "/card/valid.card", 100);
     CardFile f;

@@ -134,6 +134,11 @@ protected:
 
     void TearDown() override {
         reader.stop();
+        // The stand-in read every request the credit sent (an unreadable one is a fault of
+        // the cabinet's codec or of the stand-in).
+        if (title.running()) {
+            EXPECT_EQ(title.output().find("unreadable request"), std::string::npos) << title.output();
+        }
         title.stop();
     }
 

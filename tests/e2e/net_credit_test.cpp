@@ -396,6 +396,42 @@ void check_battle_members(const std::string& host_log, int pilots, int pilots_at
     EXPECT_EQ(places.size(), size_t(24 - pilots_at_end)) << host_log;
 }
 
+// One battle ranks alike on every cabinet: each team's whole ranking ("battle: team T ranks
+// ID:SCORE ..."), the first places and the tally the results list shows are the same lines on
+// every cabinet, and the ranking holds the battle's 24 places with some score in it.
+void check_one_ranking(const std::vector<const std::string*>& logs) {
+    auto lines = [](const std::string& log, const std::regex& re) {
+        std::vector<std::string> out;
+        for (auto it = std::sregex_iterator(log.begin(), log.end(), re); it != std::sregex_iterator(); ++it)
+            out.push_back((*it)[1].str());
+        return out;
+    };
+    const std::regex ranks("(battle: team [01] ranks[ 0-9:-]*)\n");
+    // A team's first place, without the own pilot's mark (each cabinet marks its own).
+    const std::regex first("(battle: team [01] place 1: player \\d+ \"[^\"]*\")");
+    const std::vector<std::string> want = lines(*logs[0], ranks), want_first = lines(*logs[0], first);
+    ASSERT_EQ(want.size(), 2u) << *logs[0];
+    int places = 0, scored = 0;
+    for (const std::string& l : want) {
+        std::istringstream in(l.substr(l.find("ranks") + 5));
+        std::string entry;
+        while (in >> entry) ++places, scored += entry.substr(entry.find(':') + 1) != "0";
+    }
+    EXPECT_EQ(places, 24) << want[0] << "\n" << want[1];
+    EXPECT_GT(scored, 0) << "nobody scored: " << want[0] << "\n" << want[1];
+    for (size_t i = 1; i < logs.size(); ++i) {
+        const std::vector<std::string> got = lines(*logs[i], ranks);
+        ASSERT_EQ(got.size(), want.size()) << "cabinet " << i << "\n" << *logs[i];
+        for (size_t row = 0; row < want.size(); ++row)
+            EXPECT_EQ(got[row], want[row]) << "cabinet " << i << " ranks team " << row << " otherwise";
+        EXPECT_EQ(lines(*logs[i], first), want_first) << "cabinet " << i;
+    }
+    for (size_t i = 0; i < logs.size(); ++i) {
+        const std::vector<std::string> r = lines(*logs[i], ranks);
+        std::printf("cabinet %zu: %s | %s\n", i, r.size() > 0 ? r[0].c_str() : "-", r.size() > 1 ? r[1].c_str() : "-");
+    }
+}
+
 const std::vector<std::string> kCreditSteps = {"game::change_mode(7 SELECT)",       "game::change_mode(10 LOBBY)",
                                                "game::change_mode(12 GAME_SETTING)", "game::change_mode(14 GAME_LOOP)",
                                                "game::change_mode(18 RESULT)",       "system mode 4 (attract)"};
@@ -537,6 +573,7 @@ TEST(Cabinets, SoakThreeCardCreditsPlayOneInShopBattleAndEachCardIsWritten) {
     ASSERT_GE(host, 0);
     check_own_pilots(logs);
     check_battle_members(*logs[size_t(host)], 3, 3);
+    check_one_ranking(logs);
     // Each pilot's own choice on the team selection screen: cabinet i took team i % 2.
     const std::regex pilot("gamenet: this cabinet's pilot is player (\\d+) of room");
     for (size_t i = 0; i < logs.size(); ++i) {
@@ -724,8 +761,44 @@ TEST(Cabinets, SoakAGuestKilledInTheLobbyLeavesTheOthersToPlayTheBattle) {
     check_battle_members(*logs[size_t(host)], 2, 2);
 }
 
-// The host's program killed mid-battle: both guests lose the game server and still end
-// their battles, results and credits.
+// A guest that lost the host of its in-shop battle: it takes the battle over with its own game
+// server seeded with what it knows of the battle, which keeps the other cabinets' pilots in
+// their places until it times them out and then runs bots in every place but this cabinet's
+// pilot's; the battle ends with a winner, 24 robots in it, and the lost pilots ranked nowhere.
+void check_guest_took_the_battle_over(const std::string& log) {
+    EXPECT_NE(log.find("disconnected from gs."), std::string::npos) << log;
+    EXPECT_EQ(count_of(log, "the battle goes on against this cabinet's own"), 1u) << log;
+    EXPECT_TRUE(in_order(log, {"game::change_mode(14 GAME_LOOP)", "the battle goes on against this cabinet's own",
+                               "(hosted by this cabinet)", "game::change_mode(18 RESULT)"}))
+        << log;
+    const size_t own = log.find("the battle goes on against this cabinet's own");
+    if (own == std::string::npos) return;
+    // The places it kept (the pilots whose running reports named their cabinets) time out.
+    const std::string taken = log.substr(own);
+    std::smatch begins;
+    ASSERT_TRUE(std::regex_search(taken, begins, std::regex("gamesrv: mode 4 \\(battle\\) begins with (\\d+) pilots"))) << taken;
+    const int kept = std::stoi(begins[1].str());
+    EXPECT_GE(kept, 1);
+    check_battle_members(taken, kept, 1);
+    EXPECT_EQ(count_of(taken, ") timed out"), size_t(kept - 1)) << taken;
+    const std::smatch over = [&log] {
+        std::smatch m;
+        std::regex_search(log, m, std::regex("battle: over \\(result factor -?\\d+, winner (\\d+)\\), (\\d+) robots took part"));
+        return m;
+    }();
+    ASSERT_FALSE(over.empty()) << log;
+    EXPECT_NE(over[1].str(), "255") << "no winner: " << over[0].str();
+    EXPECT_EQ(over[2].str(), "24") << over[0].str();
+    // The lost host's pilot is not among the ranked: its place went to a bot.
+    const std::vector<TallyRow> tally = battle_tally(log);
+    for (const TallyRow& r : tally) {
+        if (r.pilot) continue;
+        EXPECT_EQ(r.name.rfind("BOT", 0), 0u) << "a pilot ranked besides this cabinet's: " << r.name;
+    }
+}
+
+// The host's program killed mid-battle: both guests lose the game server, each takes the
+// battle over with its own and ends its battle, results and credit.
 TEST(Cabinets, SoakTheHostKilledMidBattleLeavesTheGuestsToEndCleanly) {
     if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";
     NetMatch m;
@@ -734,13 +807,29 @@ TEST(Cabinets, SoakTheHostKilledMidBattleLeavesTheGuestsToEndCleanly) {
     if (HasFatalFailure()) return;
     const auto [host, victim] = kill_mid_battle(m, true);
     ASSERT_GE(host, 0);
-    for (const std::string* log : survivors_end(m, victim)) {
-        // The loss is seen by the pings or by the library, whichever comes first; an in-shop
-        // guest does not take the battle over (only a normal-mode cabinet falls back).
-        EXPECT_NE(log->find("disconnected from gs."), std::string::npos) << *log;
-        EXPECT_EQ(log->find("the battle goes on against this cabinet's own"), std::string::npos) << *log;
-        EXPECT_EQ(log->find("(hosted by this cabinet)", log->find("game server 0x")), std::string::npos);
+    for (const std::string* log : survivors_end(m, victim)) check_guest_took_the_battle_over(*log);
+}
+
+// The host's program killed by SIGKILL while the battle counts down to its start (before the
+// game server has placed a bot): the guests keep a battle of 24 robots, bots in every place but
+// their pilots', each with its own server, and end with a winner.
+TEST(Cabinets, SoakTheHostKilledInTheCountdownLeavesTheGuestsTheirBots) {
+    if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";
+    NetMatch m;
+    m.battle_seconds = 60;
+    m.start({63, 64, 65});
+    if (HasFatalFailure()) return;
+    for (Cabinet& c : m.cabs) ASSERT_TRUE(c.run->wait_for_log("game::change_mode(14 GAME_LOOP)", 600000)) << c.run->output();
+    size_t host = m.cabs.size();
+    for (size_t i = 0; i < m.cabs.size(); ++i) {
+        const std::vector<RoomLine> r = rooms_of(m.cabs[i].run->output());
+        if (!r.empty() && r.back().hosted) host = i;
     }
+    ASSERT_LT(host, m.cabs.size()) << "no cabinet hosts the battle";
+    ASSERT_TRUE(m.cabs[host].run->wait_for_log("hud: the battle starts in ", 120000)) << m.cabs[host].run->output();
+    m.cabs[host].run->signal(SIGKILL);
+    EXPECT_EQ(m.cabs[host].run->wait(30000).term_signal, SIGKILL);
+    for (const std::string* log : survivors_end(m, host)) check_guest_took_the_battle_over(*log);
 }
 
 namespace {

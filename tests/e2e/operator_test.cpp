@@ -203,6 +203,13 @@ TEST(Operator, EveryMenuPageOpensReadsAndCloses) {
         EXPECT_TRUE(title_reads(d + "page" + std::to_string(i) + ".ppm", pages[i].title)) << pages[i].title;
     EXPECT_TRUE(title_reads(d + "menu-end.ppm", "GAME TEST MENU")) << "every page gave the menu back";
     EXPECT_EQ(count_of(r.log, "starts the program again in game mode"), 1u) << r.log;
+    // INPUT TEST with every control at rest: the right grip reads 0 on both lines (rows 10
+    // and 12), the move stick its centre 80H (rows 20 and 22).
+    Picture input;
+    ASSERT_TRUE(read_ppm(d + "page1.ppm", &input));
+    EXPECT_TRUE(text_legible(input, {500, 117, 220, 20}, "0", kMenuText)) << "R GRIP X";
+    EXPECT_TRUE(text_legible(input, {500, 141, 220, 20}, "0", kMenuText)) << "R GRIP Y";
+    EXPECT_TRUE(text_legible(input, {500, 237, 220, 20}, "80H", kMenuText)) << "MOVE STICK X";
 }
 
 // FREE PLAY set on GAME ASSIGNMENTS holds in the backup memory: the program started again

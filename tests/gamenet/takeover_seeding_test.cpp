@@ -44,8 +44,9 @@ void virtual_timer(int64_t* s, int32_t* us) {
 struct RoomLink : SenderIF {
     bool gs = true;
     bool lost = false;
+    bool creator = false;  // this cabinet created the room (and hosts it in emulation mode)
     bool is_gs_connected() override { return gs; }
-    bool is_room_creator() override { return false; }
+    bool is_room_creator() override { return creator; }
     bool is_gs_lost() override { return lost; }
     bool join_distributor() override { return true; }
     bool disconnect() override {
@@ -311,9 +312,9 @@ TEST_F(TakeOver, AnotherCabinetsPilotKeepsItsPlaceWhileItsCabinetComesElseABotTa
     }
 }
 
-// Who takes over and when: a cabinet whose room's server ran outside (normal mode), once its link
-// reports the server lost or its pings go unanswered for 15 s; an in-shop room's guest (emulation
-// mode, the creator hosted) ends by the lost-server path instead, and a creator keeps its own.
+// Who takes over and when: a cabinet whose room's server ran outside (normal mode) and an
+// in-shop room's guest (emulation mode, the creator hosted), once its link reports the server
+// lost or its pings go unanswered for 15 s; a creator keeps its own.
 TEST_F(TakeOver, AGuestTakesOverOnALostServerOrSilentPingsTheCreatorKeepsItsOwn) {
     struct Case {
         const char* name;
@@ -325,8 +326,8 @@ TEST_F(TakeOver, AGuestTakesOverOnALostServerOrSilentPingsTheCreatorKeepsItsOwn)
     const Case cases[] = {
         {"normal mode, the link lost", 0, false, true, true},
         {"normal mode, the pings unanswered", 0, false, false, true},
-        {"emulation mode guest, the link lost", 1, false, true, false},
-        {"emulation mode guest, the pings unanswered", 1, false, false, false},
+        {"emulation mode guest, the link lost", 1, false, true, true},
+        {"emulation mode guest, the pings unanswered", 1, false, false, true},
         {"emulation mode creator, the link lost", 1, true, true, false},
     };
     int pilot = 2;  // each case its own pilot: the player records outlive the session
@@ -346,6 +347,7 @@ TEST_F(TakeOver, AGuestTakesOverOnALostServerOrSilentPingsTheCreatorKeepsItsOwn)
         }
         net_set_player_id(pilot);
         net_set_fallback_allowed(true);
+        link->creator = c.creator_hosts;
         frame();
         ASSERT_EQ(net_get_sender(), link);
         if (c.link_reports_lost) {

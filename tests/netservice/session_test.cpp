@@ -3,7 +3,10 @@
 // a dropped connection, commands polled to their answers, the attend answer's trade list.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -210,6 +213,42 @@ TEST_F(SessionTest, DeliveryInstructionIsAnswered) {
     const std::string self = "http://127.0.0.1:" + std::to_string(srv.port) + "/delivery/";
     EXPECT_EQ(a.partition, self + "extend_image.bin,1\n" + self + "stage_pack.bin,3");
     EXPECT_EQ(srv.count("delivinst_request"), 1);
+}
+
+// One HTTP request to the stand-in on the loopback; the whole answer (the stand-in closes).
+std::string http_exchange(int port, const std::string& request) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return {};
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(uint16_t(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string answer;
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0 &&
+        send(fd, request.data(), request.size(), 0) == ssize_t(request.size())) {
+        char buf[4096];
+        for (ssize_t n; (n = recv(fd, buf, sizeof buf, 0)) > 0;) answer.append(buf, size_t(n));
+    }
+    close(fd);
+    return answer;
+}
+
+// The pieces the work list names are fetched from the stand-in whether or not it serves a
+// --delivery folder: without one each is answered "not found" and said so, never taken for
+// an unreadable title-server request (a cabinet asks again every few seconds).
+TEST_F(SessionTest, APieceTheWorkListNamesIsAnsweredWithoutADeliveryFolder) {
+    StandIn srv({});
+    ASSERT_GT(srv.port, 0);
+    for (const char* name : {"extend_image.bin.info", "stage_pack.bin"}) {
+        const std::string answer = http_exchange(
+            srv.port, std::string("GET /delivery/") + name +
+                          " HTTP/1.1\r\nUser-Agent: test\r\nContent-Type: text/plain\r\nConnection: Close\r\n"
+                          "Pragma: DFI\r\nHost: 127.0.0.1\r\n\r\n");
+        EXPECT_EQ(answer.rfind("HTTP/1.1 404 Not Found\r\n", 0), 0u) << name << ": " << answer;
+    }
+    ASSERT_TRUE(frames_until([&] { return srv.count("delivery") == 2; })) << srv.log();
+    EXPECT_NE(srv.log().find("nsstand: delivery extend_image.bin not served (no --delivery folder)"), std::string::npos)
+        << srv.log();
 }
 
 // The attend answer's trade list (customise's exchange offers) is kept by the session in

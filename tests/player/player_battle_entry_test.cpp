@@ -16,6 +16,7 @@
 #include "gamenet/net_sender.h"
 #include "gamenet/net_session.h"
 #include "hud/battle_hud.h"
+#include "hud/tgif.h"
 #include "input/pad_state.h"
 #include "netform/forms.h"
 #include "player/player_move.h"
@@ -191,6 +192,29 @@ TEST_F(DispatchedBots, ThePilotIsNeverABotsRecord) {
     EXPECT_TRUE(w.flags & pflag::OWN);
     EXPECT_FALSE(w.flags & pflag::BOT);
     EXPECT_EQ(bot_records_of(2), 0);
+}
+
+// Every other robot of the battle keeps a marker in the HUD's target-info list, with its
+// team, its life and its pilot's name for the name plate; the pilot's own robot has none (its
+// sight is the cockpit's); a robot gone takes its marker with it.
+TEST_F(DispatchedBots, EveryOtherRobotKeepsAMarkerWithItsPilotsName) {
+    ASSERT_TRUE(tgif_task_open());
+    ASSERT_TRUE(p().enter_local(2, false, 0, "PILOT"));
+    dispatch(5, 0, 1);
+    for (int f = 0; f < 3; ++f) p().update_frame();
+    tgif_task_update(nullptr);
+    EXPECT_EQ(tgif_find(TGIF_ROBOT, 2), nullptr) << "the pilot's own robot";
+    const TargetInfo* e = tgif_find(TGIF_ROBOT, 5);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->desc.team, 1);
+    EXPECT_FLOAT_EQ(e->desc.life, 1.0f);
+    EXPECT_EQ(e->desc.display_flags & (TGIF_DF_ROBOT_WANTED | TGIF_DF_SHOWN), TGIF_DF_ROBOT_WANTED | TGIF_DF_SHOWN);
+    EXPECT_STREQ(e->name, "BOT06");
+    // The game server takes the bot away: its marker goes once the record is empty.
+    dispatch(5, 1, 1);
+    for (int f = 0; f < 3; ++f) p().update_frame();
+    tgif_task_update(nullptr);
+    EXPECT_EQ(tgif_find(TGIF_ROBOT, 5), nullptr);
 }
 
 // The battle HUD's start countdown runs while this cabinet's pilot waits to sortie: before

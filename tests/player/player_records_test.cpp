@@ -13,6 +13,7 @@
 #include "movectrl/robctrl.h"
 #include "movectrl/seqmot.h"
 #include "player/player_system.h"
+#include "score/score.h"
 #include "support/test_players.h"
 #include "support/walk_sequences.h"
 
@@ -346,6 +347,45 @@ TEST(PlayerRecords, AnnouncementsRoundTripToAnotherCabinet) {
     EXPECT_EQ(seen.life, 640.0f);
     EXPECT_EQ(b.get_player_team(kOwn), 0);
     EXPECT_TRUE(b.is_other_team(0, kOwn));
+}
+
+// The running report carries the player's points as its own cabinet counts them, and the
+// cabinet that hears it takes them as that player's totals (the ranking every cabinet
+// builds is made of them); a count beyond the form's 16 bits is held at its largest.
+TEST(PlayerRecords, TheRunningReportCarriesThePointsThatTheOtherCabinetRanksBy) {
+    auto a = with_pilot();
+    ScoreRecord* r = score_record(kOwn);
+    ASSERT_NE(r, nullptr);
+    r->battle_score = 120, r->capture_score = 35, r->contrib_score = 7, r->kills = 70000, r->downed = 2;
+    NetForm_EntryPlayer5 entry;
+    ASSERT_TRUE(a->build_entry_player5(kOwn, entry));
+    NetForm_Player run;
+    netform_player_reset(run);
+    a->player_fill_net_form(kOwn, run);
+    auto back = wire(run);
+    ASSERT_TRUE(back);
+    const auto& got = static_cast<const NetForm_Player&>(*back);
+    EXPECT_EQ(got.pts_battle, 120);
+    EXPECT_EQ(got.pts_conquer, 35);
+    EXPECT_EQ(got.pts_support, 7);
+    EXPECT_EQ(got.pts_kill, 32767);
+    EXPECT_EQ(got.pts_downed, 2);
+
+    // The other cabinet: its records of this player start from nothing (one process holds
+    // the score records of both, so they are cleared between the two).
+    *r = ScoreRecord();
+    PlayerSystem b;
+    b.enter_local(0, false, 1, "OTHER");
+    b.net_apply_player_form_from(NetSource{-3, 0}, wire(entry).get());
+    b.update_frame();
+    b.net_apply_player_form_from(NetSource{-3, 0}, back.get());
+    EXPECT_EQ(r->battle_score, 120);
+    EXPECT_EQ(r->capture_score, 35);
+    EXPECT_EQ(r->contrib_score, 7);
+    EXPECT_EQ(r->total, 162);
+    EXPECT_EQ(r->kills, 32767);
+    EXPECT_EQ(r->downed, 2);
+    *r = ScoreRecord();
 }
 
 // A credit without a card announces its pilot before the battle enters its record: the

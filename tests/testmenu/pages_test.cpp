@@ -258,13 +258,23 @@ TEST(InputOutputPages, LampsAndSwitches) {
     EXPECT_EQ(r.page("TOUT"), nullptr);
 
     open_row(r, TM_INPUT_TEST);
-    r.sys.axis[0] = 0x8000;
-    r.sys.axis[1] = 0x8000;
+    // Every control at rest, as the input layer gives it: each axis at its centre 0x8000.
+    for (uint16_t& a : r.sys.axis) a = 0x8000;
+    for (uint16_t& a : r.right.axis) a = 0x8000;
     r.right.held = 0x200;
     r.frame();
     EXPECT_TRUE(r.shows("MOVE STICK X                 \r80H"));
     EXPECT_TRUE(r.shows("MOVE STICK Y                 \r80H"));
+    EXPECT_TRUE(r.shows("R GRIP X                     \r 0\n")) << r.text;
+    EXPECT_TRUE(r.shows("R GRIP Y                     \r 0\n")) << r.text;
     EXPECT_TRUE(r.shows("B BUTTON                     \r ON"));
+    // The grip pushed right and up: its displacement, the Y line negated.
+    r.right.axis[6] = 0x8000 + 1200;
+    r.right.axis[7] = 0x8000 - 300;
+    r.frame();
+    EXPECT_TRUE(r.shows("R GRIP X                     \r1200\n")) << r.text;
+    EXPECT_TRUE(r.shows("R GRIP Y                     \r300\n")) << r.text;
+    r.right.axis[6] = r.right.axis[7] = 0x8000;
     r.tap(kTest);
     EXPECT_NE(r.page("TINP"), nullptr) << "TEST alone does not leave";
     r.frame(kService);

@@ -353,11 +353,13 @@ void answer_delivery(PlatSocket c, Options& opt, const std::string& head) {
     if (info) name.resize(name.size() - 5);
     std::string data;
     const bool plain = !name.empty() && name.find_first_of("/\\") == std::string::npos && name != "." && name != "..";
-    std::ifstream in(opt.delivery + "/" + (plain ? name : std::string("?")), std::ios::binary);
-    if (plain && in) data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::ifstream in;
+    if (plain && !opt.delivery.empty()) in.open(opt.delivery + "/" + name, std::ios::binary);
+    if (plain && in.is_open() && in) data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     const uint32_t version = plain ? delivery_version(opt, name) : 0;
-    if (!plain || !in || version == 0) {
-        std::printf("nsstand: delivery %s not served\n", nutext_printable(name.c_str(), 64).c_str());
+    if (!plain || !in.is_open() || !in || version == 0) {
+        std::printf("nsstand: delivery %s not served%s\n", nutext_printable(name.c_str(), 64).c_str(),
+                    opt.delivery.empty() ? " (no --delivery folder)" : "");
         std::fflush(stdout);
         send_all(c, "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
         return;
@@ -396,12 +398,16 @@ void answer(PlatSocket c, Options& opt, std::map<std::string, int>& seen) {
         answer_auth_request(c, opt, head);
         return;
     }
-    if (read && !opt.delivery.empty() && head.compare(0, 14, "GET /delivery/") == 0) {
+    // The download server's files: the delivery instruction names them on this port whether
+    // or not a --delivery folder serves them, so every such GET is answered (404 without one).
+    if (read && head.compare(0, 14, "GET /delivery/") == 0) {
         answer_delivery(c, opt, head);
         return;
     }
     if (!read || !decode_body(head, body, &text)) {
-        std::fprintf(stderr, "nsstand: unreadable request\n");
+        const std::string line = head.substr(0, head.find("\r\n"));
+        std::fprintf(stderr, "nsstand: unreadable request (%s, %zu bytes of body): %s\n", read ? "body" : "head",
+                     body.size(), nutext_printable(line.c_str(), 80).c_str());
         return;
     }
     const std::string command = netdata_decode_text(value_of(text, "command"));

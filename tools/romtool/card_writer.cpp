@@ -102,6 +102,16 @@ int write_cards(const fs::path& dir) {
     // gives; its pilot has the robot a registration gives, so the customise lists and the
     // sortie's weapon plates show its parts and weapons.
     demos.push_back({"demo.card", one(1007, demo_image(1007, "DEMO PILOT", 2, CARD_IMAGE_VERSION, 77, true))});
+    // Three pilots of their own for the cabinets of one machine (-p1..3): each its own card
+    // id and name, registered like the demo card, so each card entry asks for the PIN the
+    // title server gives.
+    static const char* const kCabinetPilots[3] = {"PILOT ONE", "PILOT TWO", "PILOT THREE"};
+    for (uint32_t k = 1; k <= 3; ++k) {
+        static char file[3][16];
+        std::snprintf(file[k - 1], sizeof file[k - 1], "cab%u.card", unsigned(k));
+        const uint32_t id = 1010 + k;
+        demos.push_back({file[k - 1], one(id, demo_image(id, kCabinetPilots[k - 1], 2, CARD_IMAGE_VERSION, 77, true))});
+    }
     for (const Demo& d : demos) {
         if (!card_file_save(d.card, (dir / d.file).string())) {
             std::fprintf(stderr, "romtool card: cannot write %s\n", (dir / d.file).c_str());
