@@ -152,14 +152,19 @@ size_t mask_value(std::string& s, size_t v, Key k) {
         digits += e - g;
         end = e;
     }
-    size_t keep = k == Key::Code && digits > 4 ? 4 : 0;
-    size_t j = end;
-    while (j > v && keep) {
-        --j;
-        if (digit(s[j])) --keep;
-        else if (!all_digits) break;
+    // An access code keeps its last four digits, as the digit runs below do (spelt with
+    // other characters, the digits it ends with, at most four: so a masked code reads the
+    // same again); a PIN keeps nothing.
+    size_t stop = end;
+    if (k == Key::Code && all_digits && digits > 4) {
+        size_t keep = 4;
+        while (stop > v && keep) {
+            --stop;
+            if (digit(s[stop])) --keep;
+        }
+    } else if (k == Key::Code && !all_digits) {
+        while (stop > v && end - stop < 4 && digit(s[stop - 1])) --stop;
     }
-    const size_t stop = keep == 0 && k == Key::Code && digits > 4 ? j : end;
     for (size_t m = v; m < stop; ++m)
         if (!all_digits || digit(s[m])) s[m] = '*';
     return stop;

@@ -259,13 +259,19 @@ TEST(Hardening, ASecondProgramOnTheSameRootIsRefused) {
 }
 
 // With leak detection on, a run ends with exit 0: what the graphics and sound libraries
-// keep until exit is suppressed by name (tests/lsan.supp), nothing of ours.
+// keep until exit is suppressed by their names (tests/lsan.supp), nothing of ours. Mesa's
+// EGL and DRI libraries are kept loaded for the check (else their frames are nameless by
+// the time it runs, and their caches look lost).
 TEST(Hardening, NoLeakOfOursAtExit) {
+    std::string preload;
+    for (const char* lib : {"/usr/lib/x86_64-linux-gnu/libEGL_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
+        if (fs::exists(lib)) preload += (preload.empty() ? "" : ":") + std::string(lib);
     Program p;
     ASSERT_TRUE(p.start({}, {{"QVD_MAX_FRAMES", "60"},
                              {"QVD_TEST_UNPACED", "1"},
-                             {"ASAN_OPTIONS", "detect_leaks=1"},
-                             {"LSAN_OPTIONS", "suppressions=" QVD_SOURCE_DIR "/tests/lsan.supp:print_suppressions=0"}}));
+                             {"ASAN_OPTIONS", "detect_leaks=1:verify_asan_link_order=0"},
+                             {"LSAN_OPTIONS", "suppressions=" QVD_SOURCE_DIR "/tests/lsan.supp:print_suppressions=0"},
+                             {"LD_PRELOAD", preload}}));
     ProgramRun r = p.wait(180000);
     ASSERT_FALSE(r.timed_out);
     EXPECT_EQ(r.exit_code, 0) << r.log;
