@@ -272,9 +272,13 @@ void mask_digit_runs(std::string& s) {
             }
             break;
         }
+        // Ten pairs standing alone: not joined on to digits (or masked digits) on either side,
+        // so a masked neighbour does not make a code of them on a second pass.
         const bool in_pairs = pairs == groups && groups > 1;
-        if (in_pairs && (groups != 10 || (last_end < s.size() && joiner(s[last_end]) && last_end + 1 < s.size() &&
-                                           digit(s[last_end + 1])))) {
+        auto digitish = [&s](size_t at) { return at < s.size() && (digit(s[at]) || s[at] == '*'); };
+        const bool joined_after = last_end + 1 < s.size() && joiner(s[last_end]) && digitish(last_end + 1);
+        const bool joined_before = i >= 2 && joiner(s[i - 1]) && digitish(i - 2);
+        if (in_pairs && (groups != 10 || joined_after || joined_before)) {
             i = last_end;
             continue;
         }

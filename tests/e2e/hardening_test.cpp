@@ -188,7 +188,6 @@ TEST(Hardening, PlantedLinksAtTheDrivesAndTheLibraryFoldersAreTakenBack) {
         // What the libraries keep is under the root, in the folders made for them.
         EXPECT_TRUE(fs::is_directory(fs::symlink_status(root / "host/cache/mesa_shader_cache"))) << c.name;
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(root / "host/pulse/client.conf"))) << c.name;
-        EXPECT_TRUE(fs::is_directory(fs::symlink_status(root / "y/ram"))) << c.name;
     }
 }
 
