@@ -213,7 +213,21 @@ void arms_table_load() {
     g_loaded = true;
     uint8_t* img = load_file("rom/arms.bin");
     if (!img) return;  // the file layer has said why
-    const size_t size = fs_state()->file_last_size;
+    size_t size = fs_state()->file_last_size;
+    // The file may itself be gzip-compressed whatever its name: known by its magic bytes
+    // (a plain table begins with its records' offset, 8 from our writer: 1F 8B 08 would
+    // put them past 0x088B1F bytes of nothing).
+    if (gz_magic(img, size)) {
+        size_t plain_size = 0;
+        uint8_t* plain = gz_inflate_image(img, size, &plain_size);
+        mem_free(img);
+        if (!plain) {
+            log_print(LOG_STAMP | LOG_SEV_ERROR, "arms: rom/arms.bin is a damaged gzip stream; the arms table stays as it was\n");
+            return;
+        }
+        img = plain;
+        size = plain_size;
+    }
     ArmsTableImage parsed;
     std::string err;
     if (arms_table_parse(img, size, parsed, err))

@@ -123,6 +123,11 @@ uint32_t gz_stream_feed(const uint8_t* data, uint32_t count, InflateRec* rec);
 bool gz_stream_running(const InflateRec* rec);
 uint32_t gz_stream_phase(const InflateRec* rec);
 int32_t gz_inflate_memory(uint32_t count, const uint8_t* data, uint8_t* output, uint32_t* capacity);
+// A gzip member by its magic bytes (1F 8B, deflate), whatever the file is called.
+bool gz_magic(const uint8_t* data, size_t size);
+// The whole member inflated into a new block (mem_free it), sized by its trailer and
+// bounded as any gzip file; null (and *out_size 0) when it is not one or is damaged.
+uint8_t* gz_inflate_image(const uint8_t* data, size_t size, size_t* out_size);
 
 // Asynchronous requests (main thread only).
 bool file_req_load_async(const char* name, FileRequest** slot);

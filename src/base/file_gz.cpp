@@ -7,6 +7,7 @@
 
 #include "base/file.h"
 #include "base/file_internal.h"
+#include "base/heap.h"
 
 struct InflateRec {
     z_stream zs;
@@ -153,4 +154,23 @@ int32_t gz_inflate_memory(uint32_t count, const uint8_t* data, uint8_t* output, 
     }
     inflateEnd(&zs);
     return rc == Z_OK ? Z_BUF_ERROR : rc;
+}
+
+bool gz_magic(const uint8_t* d, size_t n) { return d && n >= 18 && d[0] == 0x1F && d[1] == 0x8B && d[2] == 8; }
+
+uint8_t* gz_inflate_image(const uint8_t* d, size_t n, size_t* out_size) {
+    if (out_size) *out_size = 0;
+    if (!gz_magic(d, n) || n > kFileMaxBytes) return nullptr;
+    // The trailer's size (mod 2^32) sizes the block; deflate's bound keeps it plausible.
+    const uint32_t want = uint32_t(d[n - 4]) | uint32_t(d[n - 3]) << 8 | uint32_t(d[n - 2]) << 16 | uint32_t(d[n - 1]) << 24;
+    if (!gz_size_plausible(want, n)) return nullptr;
+    auto* out = static_cast<uint8_t*>(mem_alloc_tagged(want, make_tag("FILE")));
+    if (!out) return nullptr;
+    uint32_t got = want;
+    if (gz_inflate_memory(uint32_t(n), d, out, &got) != Z_OK || got != want) {
+        mem_free(out);
+        return nullptr;
+    }
+    if (out_size) *out_size = got;
+    return out;
 }

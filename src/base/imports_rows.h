@@ -11,6 +11,7 @@
 #pragma once
 #include <cstddef>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -51,10 +52,35 @@ public:
             not_real_.push_back(name_ + "." + entry);
     }
 
-    // A table whose every entry starts as its real function (services that need the
-    // outside world, which tests replace): each entry is checked against its start value.
+    // An entry whose working answer is a neutral one, not a call of its owner's: the
+    // owner names no call for it yet, and it answers as a cabinet without that service
+    // does. Installed like a row; checked, it counts as neutral (named), never as real.
+    template <class F>
+    void neutral_row(const char* entry, F& slot, F neutral) {
+        static_assert(std::is_pointer_v<F> && std::is_function_v<std::remove_pointer_t<F>>);
+        ++rows_;
+        ++entries_;
+        if (mode_ == kInstall) {
+            slot = neutral;
+            return;
+        }
+        if (slot && slot == neutral) {
+            ++neutral_;
+            neutral_names_.push_back(name_ + "." + entry);
+        } else {
+            not_real_.push_back(name_ + "." + entry);
+        }
+    }
+
+    struct Neutral {
+        size_t index;
+        const char* entry;
+    };
+    // A table whose every entry starts as its working answer (services that need the
+    // outside world, which tests replace): each entry is checked against its start value;
+    // the ones listed in `neutral` are neutral answers, counted and named as such.
     template <class Table>
-    void table_of_defaults(const char* name, Table& t, const Table& defaults) {
+    void table_of_defaults(const char* name, Table& t, const Table& defaults, std::initializer_list<Neutral> neutral = {}) {
         table(name, t);
         constexpr size_t n = sizeof(Table) / sizeof(void (*)());
         void (*now[n])();
@@ -65,10 +91,15 @@ public:
             ++rows_;
             ++entries_;
             if (mode_ == kInstall) continue;
-            if (now[i] && now[i] == start[i])
-                ++real_;
+            const char* neutral_entry = nullptr;
+            for (const Neutral& e : neutral)
+                if (e.index == i) neutral_entry = e.entry;
+            if (!now[i] || now[i] != start[i])
+                not_real_.push_back(name_ + (neutral_entry ? "." + std::string(neutral_entry) : ": entry " + std::to_string(i)));
+            else if (neutral_entry)
+                ++neutral_, neutral_names_.push_back(name_ + "." + neutral_entry);
             else
-                not_real_.push_back(name_ + ": entry " + std::to_string(i));
+                ++real_;
         }
     }
 
@@ -84,6 +115,9 @@ public:
     int tables() const { return tables_; }
     int entries() const { return entries_; }
     int real() const { return real_; }
+    int neutral() const { return neutral_; }
+    // "table.entry" of each neutral answer (check pass only).
+    const std::vector<std::string>& neutral_names() const { return neutral_names_; }
     // "table.entry" of each entry that is not its real function (check pass only).
     const std::vector<std::string>& not_real() const { return not_real_; }
 
@@ -91,6 +125,6 @@ private:
     Mode mode_;
     std::string name_;
     size_t slots_ = 0, rows_ = 0;
-    int tables_ = 0, entries_ = 0, real_ = 0;
-    std::vector<std::string> not_real_;
+    int tables_ = 0, entries_ = 0, real_ = 0, neutral_ = 0;
+    std::vector<std::string> not_real_, neutral_names_;
 };

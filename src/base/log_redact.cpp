@@ -9,6 +9,7 @@ bool digit(char c) { return c >= '0' && c <= '9'; }
 bool alnum(char c) { return digit(c) || (lower(c) >= 'a' && lower(c) <= 'z'); }
 bool word_char(char c) { return alnum(c) || c == '_' || c == '-'; }
 bool blank(char c) { return c == ' ' || c == '\t'; }
+bool hex_digit(char c) { return digit(c) || (lower(c) >= 'a' && lower(c) <= 'f'); }
 
 enum class Key { None, Pin, Code };
 
@@ -20,7 +21,7 @@ Key key_kind(const std::string& word) {
         if (c != '_' && c != '-') k += lower(c);
     static const char* const kPin[] = {"pin",      "pincode",  "pinno",    "pinnumber",    "pinnum", "password",
                                        "passwd",   "passcode", "pwd",      "secret",       "securitycode",
-                                       "passphrase", "cardsecret"};
+                                       "passphrase", "cardsecret", "pass", "pw", "passnumber", "securitynumber"};
     static const char* const kCode[] = {"accesscode", "cardaccesscode"};
     for (const char* p : kPin)
         if (k == p) return Key::Pin;
@@ -48,20 +49,39 @@ bool encoded_stop(const std::string& s, size_t at) {
 // Where the value after a key begins, or npos when the key is not followed by one.
 size_t value_start(const std::string& s, size_t at) {
     bool sep = false;
+    const size_t key_end = at;
     for (;;) {
         while (at < s.size() && (blank(s[at]) || s[at] == '"' || s[at] == '\'')) ++at;
-        if (at < s.size() && (s[at] == '=' || s[at] == ':')) {
+        // "=", ":", "=>", "->", "#", "-" lead to the value; a bracket only right after the
+        // key ("pin(4711)"; "PIN (1 of 4)" is a count).
+        if (at == key_end && at < s.size() && s[at] == '.' && at + 1 < s.size() && blank(s[at + 1])) {
+            ++at;   // "PIN no. 4711"
+            continue;
+        }
+        // The full-width colon and equals sign of Japanese text.
+        if (starts_ci(s, at, "\xEF\xBC\x9A") || starts_ci(s, at, "\xEF\xBC\x9D")) {
+            at += 3, sep = true;
+            continue;
+        }
+        const bool bracket = at == key_end && at < s.size() && (s[at] == '(' || s[at] == '[' || s[at] == '{');
+        if (at < s.size() && (s[at] == '=' || s[at] == ':' || s[at] == '>' || s[at] == '#' || s[at] == '-' || bracket)) {
             ++at, sep = true;
             continue;
         }
-        if (starts_ci(s, at, "%3d") || starts_ci(s, at, "%3a") || starts_ci(s, at, "%20") || starts_ci(s, at, "%22")) {
-            at += 3;
-            sep = sep || lower(s[at - 1]) == 'd' || lower(s[at - 1]) == 'a';
-            continue;
+        // Percent-encoded, once or more ("%3D", "%253D").
+        if (at < s.size() && s[at] == '%') {
+            size_t enc = at + 1;
+            while (starts_ci(s, enc, "25") && enc + 2 < s.size() && hex_digit(s[enc + 2])) enc += 2;
+            const bool to_value = starts_ci(s, enc, "3d") || starts_ci(s, enc, "3a") || starts_ci(s, enc, "28");
+            if (to_value || starts_ci(s, enc, "20") || starts_ci(s, enc, "22")) {
+                at = enc + 2;
+                sep = sep || to_value;
+                continue;
+            }
         }
         // "pin is 4711", "pin was 4711", "pin set to 4711"
         bool worded = false;
-        for (const char* w : {"is", "was", "to", "set to", "now"}) {
+        for (const char* w : {"is", "was", "to", "set to", "now", "number", "no", "no.", "code"}) {
             const size_t n = std::strlen(w);
             if (starts_ci(s, at, w) && (at + n == s.size() || blank(s[at + n]))) {
                 at += n, worded = sep = true;
@@ -89,31 +109,119 @@ size_t value_end(const std::string& s, size_t at) {
     return at;
 }
 
+// The keys in other scripts, as their UTF-8 bytes: the PIN screen's own word and its kin.
+const char* const kWideKeys[] = {"\xE6\x9A\x97\xE8\xA8\xBC\xE7\x95\xAA\xE5\x8F\xB7",  // 暗証番号
+                                 "\xE6\x9A\x97\xE8\xA8\xBC",                              // 暗証
+                                 "\xE3\x83\x91\xE3\x82\xB9\xE3\x83\xAF\xE3\x83\xBC\xE3\x83\x89"};  // パスワード
+
+// The longest key the word starts with whose rest is digits, as in "PIN4711", "PIN-4711",
+// "pin_4711": the length of that key, else 0.
+size_t key_prefix(const std::string& word, Key* kind) {
+    for (size_t n = word.size(); n-- > 2;) {
+        const Key k = key_kind(word.substr(0, n));
+        if (k == Key::None) continue;
+        size_t r = n;
+        while (r < word.size() && (word[r] == '-' || word[r] == '_')) ++r;
+        if (r < word.size() && digit(word[r])) {
+            *kind = k;
+            return n;
+        }
+    }
+    return 0;
+}
+
+// Masks from v: the value, and for a value of digits the groups that continue it across
+// blanks or marks ("4 7 1 1", "1234 5678 ..."), up to the digits the secret has. Returns
+// where masking stopped (the kept tail of an access code starts there).
+size_t mask_value(std::string& s, size_t v, Key k) {
+    size_t end = value_end(s, v);
+    bool all_digits = end > v;
+    size_t digits = 0;
+    for (size_t j = v; j < end; ++j) {
+        if (digit(s[j])) ++digits;
+        else all_digits = false;
+    }
+    const size_t want = k == Key::Code ? 20 : 4;
+    while (all_digits && digits < want) {
+        size_t g = end;
+        int marks = 0;
+        while (g < s.size() && marks < 2 && (blank(s[g]) || s[g] == '-' || s[g] == '/' || s[g] == '.' || s[g] == '_')) ++g, ++marks;
+        if (marks == 0 || g >= s.size() || !digit(s[g])) break;
+        size_t e = g;
+        while (e < s.size() && digit(s[e])) ++e;
+        digits += e - g;
+        end = e;
+    }
+    // An access code keeps its last four digits, as the digit runs below do (spelt with
+    // other characters, the digits it ends with, at most four: so a masked code reads the
+    // same again); a PIN keeps nothing.
+    size_t stop = end;
+    if (k == Key::Code && all_digits && digits > 4) {
+        size_t keep = 4;
+        while (stop > v && keep) {
+            --stop;
+            if (digit(s[stop])) --keep;
+        }
+    } else if (k == Key::Code && !all_digits) {
+        while (stop > v && end - stop < 4 && digit(s[stop - 1])) --stop;
+    }
+    for (size_t m = v; m < stop; ++m)
+        if (!all_digits || digit(s[m])) s[m] = '*';
+    return stop;
+}
+
 void mask_keyed(std::string& s) {
     size_t i = 0;
     while (i < s.size()) {
-        if (!word_char(s[i]) || (i > 0 && word_char(s[i - 1]))) {
+        bool wide = false;
+        size_t e = i;
+        for (const char* w : kWideKeys) {
+            if (s.compare(i, std::strlen(w), w) == 0) {
+                e = i + std::strlen(w);
+                wide = true;
+                break;
+            }
+        }
+        if (!wide && (!word_char(s[i]) || (i > 0 && word_char(s[i - 1])))) {
             ++i;
             continue;
         }
-        size_t e = i;
-        while (e < s.size() && word_char(s[e])) ++e;
-        const Key k = key_kind(s.substr(i, e - i));
-        if (k == Key::None) {
-            i = e;
+        Key k = Key::Pin;
+        size_t v = std::string::npos;
+        if (wide) {
+            v = value_start(s, e);
+        } else {
+            while (e < s.size() && word_char(s[e])) ++e;
+            const std::string word = s.substr(i, e - i);
+            k = key_kind(word);
+            // Two words that make one key: "security code", "access code", "pin number".
+            if (e + 1 < s.size() && (blank(s[e]) || s[e] == '.')) {
+                size_t e2 = e + 1;
+                while (e2 < s.size() && word_char(s[e2])) ++e2;
+                const Key both = e2 > e + 1 ? key_kind(word + s.substr(e + 1, e2 - e - 1)) : Key::None;
+                if (both != Key::None) k = both, e = e2;
+            }
+            if (k == Key::None) {
+                Key pk = Key::None;
+                const size_t n = key_prefix(word, &pk);
+                if (n) {
+                    k = pk;
+                    v = i + n;
+                    while (!digit(s[v])) ++v;
+                    e = v;
+                }
+            } else {
+                v = value_start(s, e);
+            }
+        }
+        if (k == Key::None || v == std::string::npos) {
+            i = e > i ? e : i + 1;
             continue;
         }
-        const size_t v = value_start(s, e);
-        if (v == std::string::npos) {
-            i = e;
-            continue;
-        }
-        const size_t end = value_end(s, v);
-        const size_t keep = k == Key::Code && end - v > 4 ? 4 : 0;
-        for (size_t j = v; j + keep < end; ++j) s[j] = '*';
+        const size_t stop = mask_value(s, v, k);
         // The kept tail is read on: a key in it ("...Pin 2355") is masked now, not by a
         // second pass.
-        i = end - keep > e ? end - keep : e;
+        i = stop > e ? stop : e;
     }
 }
 
@@ -125,6 +233,7 @@ size_t group_at(const std::string& s, size_t at) {
 
 // Digit groups joined by single blanks or dashes: 20 digits or more are an access code.
 bool hex(char c) { return digit(c) || (lower(c) >= 'a' && lower(c) <= 'f'); }
+bool joiner(char c) { return c == ' ' || c == '-' || c == '/' || c == '.' || c == '_'; }
 
 void mask_digit_runs(std::string& s) {
     size_t i = 0, escape_end = 0, escape_digits = 0;
@@ -142,20 +251,39 @@ void mask_digit_runs(std::string& s) {
             continue;
         }
         size_t e = i, digits = i == escape_end ? escape_digits : 0, last_end = i;
+        size_t pairs = 0, groups = 0;
         for (;;) {
             size_t g = e;
             while (g < s.size() && digit(s[g])) ++g;
             digits += g - e;
             last_end = g;
-            // Only groups of three digits or more join: a dump's byte columns ("54 00 00")
-            // are not a split access code.
-            if (g - e >= 3 && g + 1 < s.size() && (s[g] == ' ' || s[g] == '-') && group_at(s, g + 1) >= 3) {
-                e = g + 1;
+            ++groups;
+            if (g - e == 2) ++pairs;
+            // Groups join across one or two marks (" ", "-", "/", ".", "_").
+            size_t m = g;
+            while (m < s.size() && m - g < 2 && joiner(s[m])) ++m;
+            if (m == g || m >= s.size() || !digit(s[m])) break;
+            const size_t next = group_at(s, m);
+            // Groups of three digits or more join; pairs only as a whole code in ten pairs
+            // (checked below): a dump's byte columns ("54 00 00") are not a split code.
+            if ((g - e >= 3 && next >= 3) || (g - e == 2 && next == 2 && pairs == groups)) {
+                e = m;
                 continue;
             }
             break;
         }
-        if (digits >= 20) {
+        // Ten pairs standing alone: not joined on to digits (or masked digits) on either side,
+        // so a masked neighbour does not make a code of them on a second pass.
+        const bool in_pairs = pairs == groups && groups > 1;
+        auto digitish = [&s](size_t at) { return at < s.size() && (digit(s[at]) || s[at] == '*'); };
+        const bool joined_after = last_end + 1 < s.size() && joiner(s[last_end]) && digitish(last_end + 1);
+        const bool joined_before = i >= 2 && joiner(s[i - 1]) && digitish(i - 2);
+        if (in_pairs && (groups != 10 || joined_after || joined_before)) {
+            i = last_end;
+            continue;
+        }
+        // 18 digits or more: a code's long prefix is a secret too (17-digit ids are not).
+        if (digits >= 18) {
             size_t keep = 4;
             for (size_t j = last_end; j-- > i;) {
                 if (!digit(s[j])) continue;

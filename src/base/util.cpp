@@ -245,6 +245,11 @@ int fs_make_dirs(const std::string& path) {
     std::string h = host_path(p);
     strip_trailing_slashes(h);
     if (h.empty()) return 0;
+    // Below the storage root every folder is made as the program's own: never through a
+    // planted link, which could lead out of the root.
+    const std::string& root = plat_storage_root();
+    if (h.size() > root.size() && h.compare(0, root.size(), root) == 0 && h[root.size()] == '/')
+        return plat_make_own_dirs(h) ? 0 : -1;
     size_t pos = h[0] == '/' ? 1 : 0;
     for (;;) {
         size_t at = h.find('/', pos);

@@ -25,9 +25,15 @@ struct Keys {
 Keys g_keys;
 std::mutex g_mutex;
 
-// The access codes' key when no secret is set: every cabinet and the title server derive
-// the same codes from it.
-constexpr char kDefaultCodeSecret[] = "qvd card access code";
+// A secret that ships with the program is no secret: an operator's "CardSecret" equal to
+// one of these is refused (the installation's own key is used instead).
+constexpr const char* kBuiltInSecrets[] = {"qvd card access code", "qvd", "CardSecret", "secret"};
+
+bool built_in(const std::string& secret) {
+    for (const char* k : kBuiltInSecrets)
+        if (secret == k) return true;
+    return false;
+}
 
 void derive(const void* secret, size_t n, const char* label, uint8_t out[CARD_KEY_BYTES]) {
     unsigned len = CARD_KEY_BYTES;
@@ -57,18 +63,26 @@ void ensure_locked() {
     std::string secret;
     ConfigStore** h = config_holder();
     if (h && config_has_key(h, "CardSecret", 0)) config_get_string(h, secret, "CardSecret", 0);
+    if (!secret.empty() && built_in(secret)) {
+        log_print(LOG_SEV_ERROR, "card: the CardSecret setting is a built-in value and is refused; this cabinet's own "
+                                 "key is used (set a secret of your own on every cabinet)\n");
+        OPENSSL_cleanse(secret.data(), secret.size());
+        secret.clear();
+    }
     if (!secret.empty()) {
         derive(secret.data(), secret.size(), "qvd pin digest", g_keys.pin);
         derive(secret.data(), secret.size(), "qvd access code", g_keys.code);
         OPENSSL_cleanse(secret.data(), secret.size());
     } else {
+        // This installation's own random key, made at its first start and kept in its
+        // EEPROM: the access codes cannot be computed from a card id alone.
         uint8_t own[CARD_KEY_BYTES];
         cabinet_key(own);
         derive(own, sizeof own, "qvd pin digest", g_keys.pin);
+        derive(own, sizeof own, "qvd access code", g_keys.code);
         OPENSSL_cleanse(own, sizeof own);
-        derive(kDefaultCodeSecret, sizeof kDefaultCodeSecret - 1, "qvd access code", g_keys.code);
-        log_print(LOG_SEV_NOTICE, "card: no CardSecret set; access codes use the built-in key (set the same "
-                                  "CardSecret on every cabinet and the title server)\n");
+        log_print(LOG_SEV_NOTICE, "card: no CardSecret set; access codes use this cabinet's own key (set the same "
+                                  "CardSecret on every cabinet of a venue for codes that hold on all of them)\n");
     }
     g_keys.ready = true;
 }

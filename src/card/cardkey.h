@@ -3,9 +3,10 @@
 //   card ids in logs. It comes from the operator's setting "CardSecret" (qvd.conf) when
 //   set, else from a random key this cabinet makes once and keeps in its EEPROM (record
 //   BACKUP_ID_CARD_KEY), never in the SRAM or on a card beside the digests.
-// - The access-code key keys the cards' access codes, which the title server and every
-//   cabinet must derive alike: from "CardSecret" when set, else from the built-in default
-//   (logged once, so an operator knows to set it on every cabinet and the server).
+// - The access-code key keys the cards' access codes, which every cabinet of a venue must
+//   derive alike: from "CardSecret" when set, else from this cabinet's own random key
+//   (logged once, so an operator knows to set one secret on every cabinet). A secret that
+//   ships with the program is refused: no access code is computable from a card id alone.
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -81,6 +81,31 @@ struct Guard {
 
 void wipe(int digits[4]) { OPENSSL_cleanse(digits, sizeof(int) * 4); }
 
+// What the PIN entry's check needs, in memory only and for the entry's time: the card the
+// PIN came with (from the title server's answer) and its salted digest. No record on disk
+// (card, SRAM, the pending save) holds anything made from the PIN, so a copy of the
+// storage root gives no offline search over the 10,000 PINs.
+struct PinEntry {
+    bool held = false;
+    bool has_pin = false;
+    uint32_t card_id = 0;
+    uint8_t salt[kSalt] = {};
+    uint8_t hash[kHash] = {};
+};
+PinEntry g_entry;
+
+void forget_entry() {
+    OPENSSL_cleanse(&g_entry, sizeof g_entry);
+    g_entry = PinEntry{};
+}
+
+// A record from an older build may still carry a digest: it is dropped whenever the
+// record is handled here, so the next write of the record clears it on disk too.
+void clear_record_pin(PlayerSaveRecord& rec) {
+    std::memset(rec.b + cardofs::SAVE_PIN_SALT, 0, kSalt + kHash);
+    rec.b[cardofs::SAVE_PIN_FLAGS] = 0;
+}
+
 // The access code's first half: the card id through a keyed four-round Feistel
 // permutation of its two 16-bit halves (invertible with the key only); its second half:
 // a keyed check word of the id. Neither can be made from the card id without the key.
@@ -123,19 +148,18 @@ uint32_t check_word(uint32_t id) {
 }  // namespace
 
 bool card_store_pin(PlayerSaveRecord& rec, uint32_t card_id, int pin) {
-    std::memset(rec.b + cardofs::SAVE_PIN_SALT, 0, kSalt + kHash);
-    rec.b[cardofs::SAVE_PIN_FLAGS] = 0;
+    clear_record_pin(rec);
+    forget_entry();
     if (pin < 0 || pin > 9999) return false;
+    g_entry.card_id = card_id;
     if (pin != 0) {
-        uint8_t salt[kSalt];
-        if (RAND_bytes(salt, sizeof salt) != 1) return false;
-        uint8_t h[kHash];
-        if (!digest(card_id, pin, salt, h)) return false;
-        std::memcpy(rec.b + cardofs::SAVE_PIN_SALT, salt, kSalt);
-        std::memcpy(rec.b + cardofs::SAVE_PIN_HASH, h, kHash);
-        OPENSSL_cleanse(h, sizeof h);
-        rec.b[cardofs::SAVE_PIN_FLAGS] = 1;
+        if (RAND_bytes(g_entry.salt, sizeof g_entry.salt) != 1 || !digest(card_id, pin, g_entry.salt, g_entry.hash)) {
+            forget_entry();
+            return false;
+        }
+        g_entry.has_pin = true;
     }
+    g_entry.held = true;
     Guard g;
     g.load();
     rec.b[cardofs::SAVE_PIN_TRIES] = uint8_t(g.tries(card_id));
@@ -143,7 +167,9 @@ bool card_store_pin(PlayerSaveRecord& rec, uint32_t card_id, int pin) {
     return true;
 }
 
-bool card_has_pin(const PlayerSaveRecord& rec) { return rec.b[cardofs::SAVE_PIN_FLAGS] & 1; }
+bool card_has_pin(const PlayerSaveRecord&) { return g_entry.held && g_entry.has_pin; }
+
+void card_pin_forget() { forget_entry(); }
 
 PinResult card_check_pin(PlayerSaveRecord& rec, uint32_t card_id, int digits[4]) {
     int pin = 0;
@@ -153,21 +179,29 @@ PinResult card_check_pin(PlayerSaveRecord& rec, uint32_t card_id, int digits[4])
         else pin = pin * 10 + digits[i];
     }
     if (digits) wipe(digits);
-    // Card PIN 0: any four digits pass.
-    if (!card_has_pin(rec)) { pin = 0; return well_formed ? PinResult::NoPin : PinResult::Wrong; }
+    clear_record_pin(rec);
     Guard g;
     g.load();
     int tries = g.tries(card_id);
-    if (tries >= PIN_MAX_TRIES) { pin = 0; return PinResult::Locked; }
+    if (tries >= PIN_MAX_TRIES) {
+        pin = 0;
+        forget_entry();
+        return PinResult::Locked;
+    }
+    // No PIN held for this card (none came with it, or its entry is over): nothing to
+    // compare with, so nothing passes. Card PIN 0: any four digits pass.
+    if (!g_entry.held || g_entry.card_id != card_id) { pin = 0; return PinResult::Wrong; }
+    if (!g_entry.has_pin) { pin = 0; return well_formed ? PinResult::NoPin : PinResult::Wrong; }
     uint8_t h[kHash] = {};
-    bool match = well_formed && digest(card_id, pin, rec.b + cardofs::SAVE_PIN_SALT, h) &&
-                 CRYPTO_memcmp(h, rec.b + cardofs::SAVE_PIN_HASH, kHash) == 0;
+    bool match = well_formed && digest(card_id, pin, g_entry.salt, h) && CRYPTO_memcmp(h, g_entry.hash, kHash) == 0;
     OPENSSL_cleanse(h, sizeof h);
     OPENSSL_cleanse(&pin, sizeof pin);
     tries = match ? 0 : tries + 1;
     g.set(card_id, tries);
     rec.b[cardofs::SAVE_PIN_TRIES] = uint8_t(tries);
     save_record_seal(rec);
+    // The entry ends with the right PIN or the lock: its digest goes with it.
+    if (match || tries >= PIN_MAX_TRIES) forget_entry();
     if (match) return PinResult::Ok;
     log_print(LOG_SEV_NOTICE, "card %s: wrong PIN (%d of %d)\n", card_log_id(card_id).c_str(), tries, PIN_MAX_TRIES);
     return tries >= PIN_MAX_TRIES ? PinResult::Locked : PinResult::Wrong;

@@ -66,7 +66,11 @@ bool app_imports_check() {
     each(r);
     for (const std::string& e : r.not_real())
         log_print(LOG_STAMP | LOG_SEV_ERROR, "qvd: imports: %s is not the real function\n", e.c_str());
-    log_print(LOG_STAMP | LOG_SEV_NOTICE, "qvd: imports: %d tables, %d entries, %d real\n", r.tables(), r.entries(),
-              r.real());
+    log_print(LOG_STAMP | LOG_SEV_NOTICE, "qvd: imports: %d tables, %d entries, %d real, %d neutral\n", r.tables(),
+              r.entries(), r.real(), r.neutral());
+    // The entries that answer as a cabinet without the service, named so none passes for real.
+    std::string names;
+    for (const std::string& e : r.neutral_names()) names += (names.empty() ? "" : ", ") + e;
+    if (!names.empty()) log_print(LOG_STAMP | LOG_SEV_NOTICE, "qvd: imports: neutral answers: %s\n", names.c_str());
     return r.not_real().empty();
 }

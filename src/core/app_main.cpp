@@ -128,8 +128,12 @@ int app_main(int argc, char** argv) {
     // Whatever hangs (a stuck driver, a stuck script), a quit signal ends the process.
     plat_arm_quit_deadline(60);
     pcp_cancel_waits_on_quit(true);
-    scan_cabinet_option(argc, argv);   // cabinet K: its own storage root and board address
     std::string why;
+    // Cabinet K: its own storage root and board address.
+    if (!scan_cabinet_option(argc, argv, &why)) {
+        std::fprintf(stderr, "qvd: option refused: %s\n", why.c_str());
+        return 1;
+    }
     if (!plat_storage_root_usable(plat_storage_root(), &why)) {
         std::fprintf(stderr, "qvd: storage root \"%s\" refused: %s\n", plat_storage_root().c_str(), why.c_str());
         return 1;
@@ -144,6 +148,14 @@ int app_main(int argc, char** argv) {
                      plat_storage_root().c_str(), why.c_str());
         return 1;
     }
+    // Two programs on one root would write the same board records and logs.
+    if (!plat_storage_root_lock(plat_storage_root(), &why)) {
+        std::fprintf(stderr, "qvd: storage root \"%s\" refused: %s\n", plat_storage_root().c_str(), why.c_str());
+        return 1;
+    }
+    // Links planted in place of the drives' folders are taken back before anything writes.
+    for (const std::string& dir : plat_reclaim_drive_folders())
+        std::fprintf(stderr, "qvd: %s was a link; replaced by a folder of the program\n", dir.c_str());
     plat_keep_library_files_under(plat_storage_root());
     // QVD_TEST_INPUT: a script with a bad line is refused before anything starts.
     std::vector<std::string> modes;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "base/log.h"
 #include "base/debugflags.h"
@@ -139,14 +140,23 @@ void scan_image_option(int argc, char** argv) {
         if (argv[i] && std::strncmp(argv[i], "-img", 4) == 0) launch_block.launch_flags |= 1u << 1;
 }
 
-void scan_cabinet_option(int argc, char** argv) {
+bool scan_cabinet_option(int argc, char** argv, std::string* why) {
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
-        if (!a || !prefix(a, "-p") || !std::isdigit(static_cast<unsigned char>(a[2]))) continue;
-        const int k = to_int(a + 2);
-        if (k >= 1 && k <= kPlatMaxCabinet) plat_cabinet_set(k);
-        else std::fprintf(stderr, "qvd: cabinet %s out of range (1..%d); ignored\n", a + 2, kPlatMaxCabinet);
+        if (!a || !prefix(a, "-p")) continue;
+        // Plain decimal digits only: "-p1x", "-p1e3" or "-p-1" would otherwise become
+        // another cabinet (or the default) without a word.
+        const char* d = a + 2;
+        size_t n = 0;
+        while (d[n] >= '0' && d[n] <= '9') ++n;
+        const int k = n > 0 && n <= 3 && d[n] == '\0' ? to_int(d) : 0;
+        if (k < 1 || k > kPlatMaxCabinet) {
+            if (why) *why = "\"" + std::string(a) + "\": a cabinet is -p1 .. -p" + std::to_string(kPlatMaxCabinet);
+            return false;
+        }
+        plat_cabinet_set(k);
     }
+    return true;
 }
 
 void parse_command_line(int argc, char** argv) {

@@ -67,4 +67,7 @@ CstmImports& cstm_imports() {
     return t;
 }
 
-void cstm_imports_check(ImportsRows& r) { r.table_of_defaults("customize", cstm_imports(), cstm_imports_defaults()); }
+void cstm_imports_check(ImportsRows& r) {
+    r.table_of_defaults("customize", cstm_imports(), cstm_imports_defaults(),
+                        {{5, "transfer_request"}, {6, "session_block"}, {7, "net_sets"}});
+}

@@ -73,7 +73,7 @@ void rows(ImportsRows& r) {
     const HudImports& d = hud_imports_defaults();
     r.row("touch_state", t.touch_state, d.touch_state);
     r.row("news_text", t.news_text, d.news_text);
-    r.row("next_schedule", t.next_schedule, d.next_schedule);
+    r.neutral_row("next_schedule", t.next_schedule, d.next_schedule);
     r.row("title_link_level", t.title_link_level, d.title_link_level);
     r.row("net_linked", t.net_linked, d.net_linked);
     r.row("net_battle_possible", t.net_battle_possible, d.net_battle_possible);

@@ -2,9 +2,11 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -45,6 +47,25 @@ bool exists(const std::string& path) {
 
 const char* plat_storage_root_mark_name() { return kMark; }
 
+bool plat_storage_root_lock(const std::string& root, std::string* why) {
+    static int held = -1;
+    if (held >= 0) return true;
+    // The mark itself carries the lock: it is the program's file, and a lock on it ends
+    // with the process however the process ends.
+    const int fd = ::open((root + "/" + kMark).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        if (why) *why = "its mark cannot be opened";
+        return false;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (why) *why = errno == EWOULDBLOCK ? "another program is running on it" : "it cannot be locked";
+        ::close(fd);
+        return false;
+    }
+    held = fd;
+    return true;
+}
+
 bool plat_storage_root_claim(const std::string& root, bool adopt, std::string* why) {
     struct stat st {};
     if (::lstat((root + "/" + kMark).c_str(), &st) == 0 && S_ISREG(st.st_mode)) return true;
@@ -77,12 +98,32 @@ bool plat_storage_root_claim(const std::string& root, bool adopt, std::string* w
 void plat_keep_library_files_under(const std::string& root) {
     const std::string host = root + "/host";
     const std::string cache = host + "/cache", pulse = host + "/pulse";
-    plat_make_own_dirs(cache);
-    plat_make_own_dirs(pulse);
+    // Mesa makes its cache folder below the one it is given; it is made here first, so a
+    // link planted at host/, host/cache or that folder is taken back (removed as itself)
+    // before the library could follow it. What cannot be made a folder of ours is not
+    // handed to the library at all.
+    std::string was;
+    const bool cache_ok = plat_reclaim_own_dirs(cache + "/mesa_shader_cache", &was) && plat_own_folder(cache);
+    if (!was.empty()) std::fprintf(stderr, "qvd: %s was a link; replaced by a folder of the program\n", was.c_str());
+    was.clear();
+    const bool pulse_ok = plat_reclaim_own_dirs(pulse, &was);
+    if (!was.empty()) std::fprintf(stderr, "qvd: %s was a link; replaced by a folder of the program\n", was.c_str());
+    if (cache_ok) {
+        set_default("XDG_CACHE_HOME", cache);
+        set_default("MESA_SHADER_CACHE_DIR", cache);
+        set_default("MESA_GLSL_CACHE_DIR", cache);
+    } else {
+        std::fprintf(stderr, "qvd: %s is not a folder of the program; the shader cache is off\n", cache.c_str());
+        ::setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+        ::setenv("MESA_GLSL_CACHE_DISABLE", "true", 1);
+    }
+    if (!pulse_ok) {
+        // The audio client would keep its files there: no client, SDL's dummy output.
+        std::fprintf(stderr, "qvd: %s is not a folder of the program; no audio client\n", pulse.c_str());
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        return;
+    }
     ::chmod(pulse.c_str(), 0700);   // the audio client wants its folders private
-    set_default("XDG_CACHE_HOME", cache);
-    set_default("MESA_SHADER_CACHE_DIR", cache);
-    set_default("MESA_GLSL_CACHE_DIR", cache);
 
     // A server the user runs is still reached through its own socket and cookie.
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");

@@ -8,6 +8,9 @@
 // "capture", "host"; it then gets the mark); with `adopt` any root is taken and marked.
 // On refusal *why names what was found.
 bool plat_storage_root_claim(const std::string& root, bool adopt, std::string* why);
+// Takes the root for this process alone (a lock on its mark, held until the process
+// ends); false when another program holds it. Call after plat_storage_root_claim.
+bool plat_storage_root_lock(const std::string& root, std::string* why);
 // The mark's file name, directly in the root.
 const char* plat_storage_root_mark_name();
 

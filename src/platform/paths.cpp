@@ -104,6 +104,12 @@ std::string normalise_absolute(const std::string& path) {
     return out.empty() ? "/" : out;
 }
 
+// True when path, as written, is base or lies below it.
+bool lexically_within(const std::string& path, const std::string& base) {
+    if (base.empty() || path.compare(0, base.size(), base) != 0) return false;
+    return path.size() == base.size() || path[base.size()] == '/';
+}
+
 }  // namespace
 
 std::string plat_resolve_path(const std::string& host_path) {
@@ -139,7 +145,19 @@ bool plat_path_inside(const std::string& root, const std::string& path) {
     std::string parent = plat_resolve_path(at == std::string::npos ? "." : (at == 0 ? "/" : p.substr(0, at)));
     if (parent.empty()) return false;
     std::string full = parent == "/" ? "/" + name : parent + "/" + name;
-    return full.size() > r.size() + 1 && full.compare(0, r.size(), r) == 0 && full[r.size()] == '/';
+    auto below = [&full](const std::string& top) {
+        return full.size() > top.size() + 1 && full.compare(0, top.size(), top) == 0 && full[top.size()] == '/';
+    };
+    if (!below(r)) return false;
+    // A folder named below the storage root (a drive's folder, a service's store) is only
+    // as good as the way to it: a link planted above it leads out of the root, and what
+    // lies "inside" it then lies outside.
+    const std::string& top = plat_storage_root();
+    if (lexically_within(root, top) && root != top) {
+        const std::string t = plat_resolve_path(top);
+        if (t.empty() || t == "/" || !below(t)) return false;
+    }
+    return true;
 }
 
 bool plat_own_folder(const std::string& dir) {
@@ -183,6 +201,42 @@ bool make_own_dirs(const std::string& dir, bool reclaim, std::string* replaced) 
 }  // namespace
 
 bool plat_make_own_dirs(const std::string& dir) { return make_own_dirs(dir, false, nullptr); }
+
+bool plat_host_path_confined(const std::string& host_path) {
+    // Compared as absolute paths written out (links not followed), so "./var/drive/x"
+    // and "/work/var/drive/x" name the same place.
+    auto absolute = [](const std::string& p) {
+        if (!p.empty() && p[0] == '/') return normalise_absolute(p);
+        char cwd[PATH_MAX];
+        return ::getcwd(cwd, sizeof cwd) ? normalise_absolute(std::string(cwd) + "/" + p) : std::string();
+    };
+    const std::string root = absolute(plat_storage_root()), path = absolute(host_path);
+    if (root.empty() || path.empty()) return false;
+    if (!lexically_within(path, root) && !lexically_within(path, plat_resolve_path(root))) return true;
+    return path != root && plat_path_inside(plat_storage_root(), host_path);
+}
+
+std::vector<std::string> plat_reclaim_drive_folders() {
+    std::vector<std::string> replaced;
+    const std::string& root = plat_storage_root();
+    // Every drive's folder, and the fixed stores below the Y: drive that services open
+    // files in directly (the RAM disk, the venue file service's server and client).
+    for (char letter = 'a'; letter <= 'z'; ++letter) {
+        const std::string dir = root + "/" + letter;
+        struct stat st {};
+        if (::lstat(dir.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) continue;
+        std::string was;
+        if (plat_reclaim_own_dirs(dir, &was) && !was.empty()) replaced.push_back(was);
+    }
+    for (const char* sub : {"/y/ram", "/y/ram/lfs_server", "/y/ram/lfs_client"}) {
+        const std::string dir = root + sub;
+        struct stat st {};
+        if (::lstat(dir.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) continue;
+        std::string was;
+        if (plat_reclaim_own_dirs(dir, &was) && !was.empty()) replaced.push_back(was);
+    }
+    return replaced;
+}
 bool plat_reclaim_own_dirs(const std::string& dir, std::string* replaced) { return make_own_dirs(dir, true, replaced); }
 
 bool plat_storage_root_usable(const std::string& root, std::string* why) {

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdio>
 #include <string>
+#include <vector>
 
 void plat_set_storage_root(const std::string& root);
 const std::string& plat_storage_root();
@@ -24,7 +25,8 @@ bool plat_make_dirs(const std::string& host_dir);
 std::string plat_resolve_path(const std::string& host_path);
 // True when path, resolved, lies strictly inside root, resolved. A path whose
 // last name is a link counts by where the link itself lies (it is removed or
-// refused as a link, never followed).
+// refused as a link, never followed). A root named below the storage root must also
+// keep path inside the storage root, resolved (a link planted above it leads out).
 bool plat_path_inside(const std::string& root, const std::string& path);
 // True when dir is a real folder (not a link) that lies inside the storage root: what is
 // written in it stays under the root. Links higher up that stay inside the root are fine.
@@ -34,6 +36,13 @@ bool plat_own_folder(const std::string& dir);
 // folder) stands in the way, so nothing is ever made or written through a planted link.
 // A dir outside the storage root is made as plat_make_dirs does (test and tool folders).
 bool plat_make_own_dirs(const std::string& dir);
+// True for a host path outside the storage root (test and tool folders, taken as they
+// are) and for one below it that resolves inside it.
+bool plat_host_path_confined(const std::string& host_path);
+// The drives' folders and the fixed stores below Y: that services write in directly: a
+// link planted in place of one is removed (as itself) and a real folder made. Returns
+// the paths replaced, for the caller's log. Call once the root is claimed.
+std::vector<std::string> plat_reclaim_drive_folders();
 // The same for the folders that are the program's alone (the board's): a link planted in
 // place of one of them below the root is removed, as itself, and a real folder made;
 // *replaced (when given) names it, for the caller's log. Anything else in the way fails.

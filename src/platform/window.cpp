@@ -15,6 +15,7 @@
 
 #include "base/log.h"
 #include "platform/clock.h"
+#include "platform/paths.h"
 
 namespace {
 SDL_Window* g_window = nullptr;
@@ -129,19 +130,25 @@ void write_capture(const std::string& path) {
         chunk("IDAT", z.data(), z.size());
         chunk("IEND", nullptr, 0);
     }
-    if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
-        if (png) {
-            std::fwrite(packed.data(), 1, packed.size(), f);
-        } else {
-            std::fprintf(f, "P6 %d %d 255\n", w, h);
-            for (int y = h - 1; y >= 0; --y) std::fwrite(img.data() + size_t(y) * size_t(w) * 3, 1, size_t(w) * 3, f);
-        }
-        const bool ok = std::fclose(f) == 0;
-        if (ok) log_print(4, "window: frame captured (%s)\n", path.c_str());
-        else log_print(11, "window: capture %s not written\n", path.c_str());
-    } else {
+    // Never through a link (in its last name, or one planted above it below the storage
+    // root), never into a device or a pipe; every write checked, so a full disk is reported.
+    std::FILE* f = plat_host_path_confined(path) ? plat_fopen_write_nofollow(path, "w") : nullptr;
+    if (!f) {
         log_print(11, "window: cannot write the capture %s\n", path.c_str());
+        return;
     }
+    bool ok = true;
+    if (png) {
+        ok = std::fwrite(packed.data(), 1, packed.size(), f) == packed.size();
+    } else {
+        ok = std::fprintf(f, "P6 %d %d 255\n", w, h) > 0;
+        for (int y = h - 1; ok && y >= 0; --y)
+            ok = std::fwrite(img.data() + size_t(y) * size_t(w) * 3, 1, size_t(w) * 3, f) == size_t(w) * 3;
+    }
+    ok = std::fflush(f) == 0 && ok;
+    ok = std::fclose(f) == 0 && ok;
+    if (ok) log_print(4, "window: frame captured (%s)\n", path.c_str());
+    else log_print(11, "window: capture %s not written\n", path.c_str());
 }
 }  // namespace
 

@@ -33,7 +33,7 @@ void result_imports_check(ImportsRows& r) {
     ResultImports& t = r.table("result", result_imports());
     const ResultImports& d = result_imports_defaults();
     r.row("sync_time", t.sync_time, d.sync_time);
-    r.row("next_battle_deadline", t.next_battle_deadline, d.next_battle_deadline);
+    r.neutral_row("next_battle_deadline", t.next_battle_deadline, d.next_battle_deadline);
     r.row("leave_lobby", t.leave_lobby, d.leave_lobby);
     r.row("voice_play", t.voice_play, d.voice_play);
     r.row("voice_length", t.voice_length, d.voice_length);

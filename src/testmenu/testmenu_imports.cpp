@@ -85,5 +85,13 @@ TestmenuImports& testmenu_imports() {
 }
 
 void testmenu_imports_check(ImportsRows& r) {
-    r.table_of_defaults("testmenu", testmenu_imports(), testmenu_imports_defaults());
+    r.table_of_defaults("testmenu", testmenu_imports(), testmenu_imports_defaults(),
+                        {{3, "net_restart_session"},
+                         {6, "net_start_gs_check"},
+                         {7, "net_gs_linked"},
+                         {8, "net_start_local_gs_check"},
+                         {9, "net_local_gs_state"},
+                         {14, "download_status"},
+                         {15, "data_version_announced"},
+                         {16, "data_version_installed"}});
 }

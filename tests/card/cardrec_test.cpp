@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <string>
 
 #include "base/bytes.h"
@@ -16,6 +18,7 @@
 #include "card/cardkey.h"
 #include "card/cardpin.h"
 #include "card/cardrec.h"
+#include "card/savesync.h"
 #include "fake_card_reader.h"
 #include "kulib/kulib.h"
 #include "tmp_root.h"
@@ -292,9 +295,7 @@ TEST_F(SramFixture, CardSecretsAreKeyedApartFromTheRecords) {
     ASSERT_EQ(ku_eeprom_read(BACKUP_ID_CARD_KEY, kept, sizeof kept, &size), KU_OK);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(rec.b), sizeof rec.b).find(std::string(reinterpret_cast<char*>(kept), 8)),
               std::string::npos) << "the key is not in the record";
-    // Another cabinet (another key): the record's digest alone verifies nothing.
-    ASSERT_EQ(ku_eeprom_write(BACKUP_ID_CARD_KEY, "another cabinet's key, 32 bytes", 32), KU_OK);
-    card_keys_reset();
+    // The right PIN ends the entry: what it was checked against is gone.
     int again[4] = {4, 7, 1, 1};
     EXPECT_EQ(card_check_pin(rec, 5, again), PinResult::Wrong);
     card_pin_unlock(5);
@@ -316,6 +317,19 @@ TEST_F(SramFixture, CardSecretsAreKeyedApartFromTheRecords) {
     EXPECT_STRNE(one, none);
     EXPECT_EQ(card_access_code_check(one, id), 0);
     EXPECT_EQ(id, 1000u);
+    // A built-in secret is refused: the codes are this cabinet's own, as with none set.
+    set_secret("qvd card access code");
+    char builtin[21];
+    ASSERT_EQ(card_make_access_code(1000, builtin), 0);
+    EXPECT_STREQ(builtin, none);
+    // Without a secret the codes hang on the cabinet's own key: another cabinet (another
+    // key) gets other codes, so none is computable from the card id alone.
+    config_store_destroy(config_holder());
+    ASSERT_EQ(ku_eeprom_write(BACKUP_ID_CARD_KEY, "another cabinet's key, 32 bytes", 32), KU_OK);
+    card_keys_reset();
+    char other_cabinet[21];
+    ASSERT_EQ(card_make_access_code(1000, other_cabinet), 0);
+    EXPECT_STRNE(other_cabinet, none);
 
     // A wrong PIN is logged with the card's tag, not its id.
     const std::string tag = card_log_id(4242);
@@ -335,6 +349,57 @@ TEST_F(SramFixture, CardSecretsAreKeyedApartFromTheRecords) {
     card_pin_unlock(4242);
 }
 
+// Every file of the storage root, by its path below the root.
+std::map<std::string, std::string> snapshot(const std::string& root) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(root)) {
+        if (!e.is_regular_file()) continue;
+        std::ifstream in(e.path(), std::ios::binary);
+        files[e.path().string().substr(root.size())] =
+            std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    return files;
+}
+
+// No record on disk holds anything made from the PIN: with the cabinet key (EEPROM) and
+// the save record kept pending for the upload (SRAM) both in the root, a snapshot taken
+// during the PIN entry is the same byte for byte whichever PIN the card has, so an offline
+// search over the 10,000 PINs has nothing to test against.
+TEST_F(SramFixture, NoRecordOnDiskHoldsAPinDerivedValue) {
+    ASSERT_EQ(kuEepromInit(), KU_OK);
+    auto play = [this](int pin) {
+        PlayerSaveRecord rec;
+        save_record_init(rec);
+        save_rec_set_u32(rec, cardofs::CARD_ID, 77);
+        EXPECT_TRUE(card_store_pin(rec, 77, pin));
+        int wrong[4] = {9, 9, 9, 8};
+        EXPECT_EQ(card_check_pin(rec, 77, wrong), PinResult::Wrong);
+        EXPECT_TRUE(card_has_pin(rec));
+        EXPECT_EQ(ku_sram_write(BACKUP_ID_SAVE_PENDING, rec.b, sizeof rec.b), 0);
+        card_code_key();   // the cabinet key is in the EEPROM
+        const auto files = snapshot(root.path);
+        EXPECT_TRUE(files.count("/board/sram/rec_00090013.bin")) << "the pending save record is in the snapshot";
+        card_pin_unlock(77);
+        return files;
+    };
+    const auto a = play(472), b = play(9999);
+    EXPECT_FALSE(a.empty());
+    EXPECT_EQ(a, b);
+    // An older build's digest in a record is dropped as soon as the record is handled.
+    PlayerSaveRecord old;
+    save_record_init(old);
+    std::memset(old.b + cardofs::SAVE_PIN_SALT, 0x5A, cardofs::SAVE_PIN_SALT_LEN + cardofs::SAVE_PIN_HASH_LEN);
+    old.b[cardofs::SAVE_PIN_FLAGS] = 1;
+    ASSERT_TRUE(card_store_pin(old, 78, 1234));
+    for (size_t i = 0; i < cardofs::SAVE_PIN_SALT_LEN + cardofs::SAVE_PIN_HASH_LEN; ++i)
+        ASSERT_EQ(old.b[cardofs::SAVE_PIN_SALT + i], 0) << i;
+    EXPECT_EQ(old.b[cardofs::SAVE_PIN_FLAGS], 0);
+    card_pin_forget();
+    int right[4] = {1, 2, 3, 4};
+    EXPECT_EQ(card_check_pin(old, 78, right), PinResult::Wrong) << "nothing held once the entry is forgotten";
+    card_pin_unlock(78);
+}
+
 TEST_F(SramFixture, PinRightWrongLockedAcrossInsertions) {
     PlayerSaveRecord rec;
     save_record_init(rec);
@@ -349,18 +414,24 @@ TEST_F(SramFixture, PinRightWrongLockedAcrossInsertions) {
     EXPECT_EQ(card_check_pin(rec, 5, right), PinResult::Ok);
     for (int d : right) EXPECT_EQ(d, 0) << "entered digits are wiped";
 
-    // Five wrong tries, each on a fresh copy of the record (a new insertion).
+    // Four insertions with a wrong try each: every insertion brings the PIN anew (the
+    // title server's answer), the wrong tries stay counted in SRAM.
     for (int i = 1; i <= PIN_MAX_TRIES; ++i) {
         PlayerSaveRecord again = rec;
+        ASSERT_TRUE(card_store_pin(again, 5, 1234));
         int wrong[4] = {4, 3, 2, 1};
         PinResult r = card_check_pin(again, 5, wrong);
         EXPECT_EQ(r, i < PIN_MAX_TRIES ? PinResult::Wrong : PinResult::Locked) << i;
         EXPECT_EQ(card_pin_tries_left(5), PIN_MAX_TRIES - i);
     }
+    ASSERT_TRUE(card_store_pin(rec, 5, 1234));
     int right2[4] = {1, 2, 3, 4};
     EXPECT_EQ(card_check_pin(rec, 5, right2), PinResult::Locked) << "the right PIN does not open a locked card";
     EXPECT_EQ(card_pin_tries(6), 0) << "another card is not affected";
     card_pin_unlock(5);
+    ASSERT_TRUE(card_store_pin(rec, 5, 1234));
+    int other_card[4] = {1, 2, 3, 4};
+    EXPECT_EQ(card_check_pin(rec, 6, other_card), PinResult::Wrong) << "the PIN held is another card's";
     int right3[4] = {1, 2, 3, 4};
     EXPECT_EQ(card_check_pin(rec, 5, right3), PinResult::Ok);
 
@@ -370,6 +441,7 @@ TEST_F(SramFixture, PinRightWrongLockedAcrossInsertions) {
     ASSERT_TRUE(card_store_pin(none, 7, 0));
     int any[4] = {9, 9, 9, 9};
     EXPECT_EQ(card_check_pin(none, 7, any), PinResult::NoPin);
+    ASSERT_TRUE(card_store_pin(rec, 5, 1234));
     int bad[4] = {1, 2, 3, 10};
     EXPECT_EQ(card_check_pin(rec, 5, bad), PinResult::Wrong);
     EXPECT_FALSE(card_store_pin(rec, 5, 10000));

@@ -140,3 +140,139 @@ TEST(Hardening, LibrariesBelowTheProgramWriteOnlyUnderTheRoot) {
     EXPECT_TRUE(fs::is_empty(tmp)) << fs::begin(fs::recursive_directory_iterator(tmp))->path();
     EXPECT_TRUE(fs::is_directory(p.storage_root() + "/host"));
 }
+
+namespace {
+
+bool empty_tree(const fs::path& dir) {
+    return !fs::exists(dir) || fs::recursive_directory_iterator(dir) == fs::recursive_directory_iterator();
+}
+
+}  // namespace
+
+// Links planted in place of the drives' folders, the venue store's RAM disk and the
+// libraries' folders: taken back before anything writes, so the venue store, Mesa's shader
+// cache and the audio client's configuration stay under the root; the outside gets nothing.
+TEST(Hardening, PlantedLinksAtTheDrivesAndTheLibraryFoldersAreTakenBack) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> links;   // below the root, each to its own folder outside
+    };
+    const Case cases[] = {
+        {"drive and host", {"y", "host"}},
+        {"ram disk and the libraries' folders", {"y/ram", "host/cache", "host/pulse"}},
+        {"the shader cache's own folder", {"y/ram/lfs_server", "host/cache/mesa_shader_cache"}},
+    };
+    for (const Case& c : cases) {
+        Program p;
+        const fs::path root = p.storage_root(), out = fs::path(p.dir()) / "outside";
+        std::vector<fs::path> targets;
+        for (const std::string& link : c.links) {
+            const fs::path target = out / fs::path(link).filename();
+            fs::create_directories(target);
+            fs::create_directories((root / link).parent_path());
+            fs::create_directory_symlink(target, root / link);
+            targets.push_back(target);
+        }
+        ASSERT_TRUE(p.start({}, {{"QVD_MAX_FRAMES", "60"}, {"QVD_TEST_UNPACED", "1"}}));
+        ProgramRun r = p.wait(180000);
+        ASSERT_FALSE(r.timed_out) << c.name;
+        EXPECT_EQ(r.exit_code, 0) << c.name << "\n" << r.log;
+        for (size_t i = 0; i < c.links.size(); ++i) {
+            EXPECT_TRUE(empty_tree(targets[i])) << c.name << ": " << c.links[i] << " wrote outside: "
+                                                << fs::recursive_directory_iterator(targets[i])->path();
+            EXPECT_FALSE(fs::is_symlink(root / c.links[i])) << c.name << ": " << c.links[i];
+            EXPECT_NE(r.log.find((root / c.links[i]).string() + " was a link; replaced by a folder of the program"),
+                      std::string::npos)
+                << c.name << ": " << c.links[i] << "\n" << r.log;
+        }
+        // What the libraries keep is under the root, in the folders made for them.
+        EXPECT_TRUE(fs::is_directory(fs::symlink_status(root / "host/cache/mesa_shader_cache"))) << c.name;
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(root / "host/pulse/client.conf"))) << c.name;
+    }
+}
+
+// The input script's capture: never through a planted link (in the root or at the file's
+// own name), never into a device; every refusal and failed write is reported, and an
+// ordinary capture still lands.
+TEST(Hardening, CapturePathsAreNotFollowedAndWriteErrorsAreReported) {
+    Program p;
+    const fs::path root = p.storage_root(), out = fs::path(p.dir()) / "outside";
+    fs::create_directories(out);
+    fs::create_directories(root);
+    fs::create_directory_symlink(out, root / "capture");
+    std::ofstream(out / "victim.ppm") << "not a capture";
+    fs::create_symlink(out / "victim.ppm", fs::path(p.dir()) / "link.ppm");
+    const std::string through_root = (root / "capture" / "frame.ppm").string();
+    const std::string through_name = p.dir() + "/link.ppm", ok = p.dir() + "/ok.ppm";
+    const auto script = p.input_script("30 capture " + through_root + "\n40 capture " + through_name +
+                                       "\n50 capture /dev/full\n60 capture " + ok + "\n");
+    ASSERT_TRUE(p.start({}, {script, {"QVD_MAX_FRAMES", "200"}, {"QVD_TEST_UNPACED", "1"}}));
+    ASSERT_TRUE(p.wait_for_log("frame captured (" + ok + ")", 180000)) << p.output();
+    p.signal(SIGTERM);
+    ProgramRun r = p.wait(60000);
+    EXPECT_EQ(r.exit_code, 0) << r.log;
+    EXPECT_FALSE(fs::exists(out / "frame.ppm"));
+    EXPECT_EQ(read(out / "victim.ppm"), "not a capture");
+    for (const std::string& path : {through_root, through_name, std::string("/dev/full")}) {
+        EXPECT_EQ(r.log.find("frame captured (" + path + ")"), std::string::npos) << path << "\n" << r.log;
+        EXPECT_NE(r.log.find("window: cannot write the capture " + path), std::string::npos) << path << "\n" << r.log;
+    }
+    Picture pic;
+    EXPECT_TRUE(read_ppm(ok, &pic));
+}
+
+// "-p" takes a cabinet number 1..200 and nothing else: the program refuses to start.
+TEST(Hardening, MalformedCabinetOptionsAreRefused) {
+    for (const char* arg : {"-p1x", "-p1e3", "-p-1", "-p0", "-p201", "-p", "-p 1", "-p0001"}) {
+        Program p;
+        ASSERT_TRUE(p.start({arg}, {{"QVD_MAX_FRAMES", "5"}}));
+        ProgramRun r = p.wait(60000);
+        ASSERT_FALSE(r.timed_out) << arg;
+        EXPECT_EQ(r.exit_code, 1) << arg << "\n" << r.log;
+        EXPECT_NE(r.log.find(std::string("qvd: option refused: \"") + arg + "\""), std::string::npos) << arg << "\n" << r.log;
+        EXPECT_FALSE(fs::exists(p.storage_root() + "/board")) << arg << ": nothing started";
+    }
+}
+
+// Two programs on one storage root: the second is refused while the first runs, and
+// starts once the first has ended.
+TEST(Hardening, ASecondProgramOnTheSameRootIsRefused) {
+    Program first;
+    ASSERT_TRUE(first.start({}, {{"QVD_TEST_UNPACED", "1"}}));
+    ASSERT_TRUE(first.wait_for_log("main loop running", 120000)) << first.output();
+    {
+        Program second(first, "second");
+        ASSERT_TRUE(second.start({}, {{"QVD_MAX_FRAMES", "5"}}));
+        ProgramRun r = second.wait(60000);
+        ASSERT_FALSE(r.timed_out);
+        EXPECT_EQ(r.exit_code, 1) << r.log;
+        EXPECT_NE(r.log.find("another program is running on it"), std::string::npos) << r.log;
+    }
+    first.signal(SIGTERM);
+    ProgramRun r = first.wait(60000);
+    EXPECT_EQ(r.exit_code, 0) << r.log;
+    Program after(first, "after");
+    ASSERT_TRUE(after.start({}, {{"QVD_MAX_FRAMES", "5"}}));
+    r = after.wait(60000);
+    EXPECT_EQ(r.exit_code, 0) << r.log;
+}
+
+// With leak detection on, a run ends with exit 0: what the graphics and sound libraries
+// keep until exit is suppressed by their names (tests/lsan.supp), nothing of ours. Mesa's
+// EGL and DRI libraries are kept loaded for the check (else their frames are nameless by
+// the time it runs, and their caches look lost).
+TEST(Hardening, NoLeakOfOursAtExit) {
+    std::string preload;
+    for (const char* lib : {"/usr/lib/x86_64-linux-gnu/libEGL_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
+        if (fs::exists(lib)) preload += (preload.empty() ? "" : ":") + std::string(lib);
+    Program p;
+    ASSERT_TRUE(p.start({}, {{"QVD_MAX_FRAMES", "60"},
+                             {"QVD_TEST_UNPACED", "1"},
+                             {"ASAN_OPTIONS", "detect_leaks=1:verify_asan_link_order=0"},
+                             {"LSAN_OPTIONS", "suppressions=" QVD_SOURCE_DIR "/tests/lsan.supp:print_suppressions=0"},
+                             {"LD_PRELOAD", preload}}));
+    ProgramRun r = p.wait(180000);
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, 0) << r.log;
+    EXPECT_EQ(r.log.find("LeakSanitizer"), std::string::npos) << r.log;
+}

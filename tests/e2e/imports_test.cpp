@@ -32,11 +32,24 @@ TEST(Imports, EveryEntryIsTheRealFunctionAfterStartUp) {
     const ProgramRun r = p.wait(60000);
     EXPECT_EQ(r.exit_code, 0) << r.log;
     std::smatch m;
-    const std::regex figures("qvd: imports: ([0-9]+) tables, ([0-9]+) entries, ([0-9]+) real");
+    const std::regex figures("qvd: imports: ([0-9]+) tables, ([0-9]+) entries, ([0-9]+) real, ([0-9]+) neutral");
     ASSERT_TRUE(std::regex_search(r.log, m, figures)) << r.log;
-    const int tables = std::stoi(m[1]), entries = std::stoi(m[2]), real = std::stoi(m[3]);
+    const int tables = std::stoi(m[1]), entries = std::stoi(m[2]), real = std::stoi(m[3]), neutral = std::stoi(m[4]);
     EXPECT_EQ(tables, declared_tables());
     EXPECT_GT(entries, 0);
-    EXPECT_EQ(real, entries);
+    EXPECT_EQ(real + neutral, entries);
+    // The neutral answers (no call of their owner's yet) are named, each of them, and
+    // counted apart from the real ones.
+    const char* const kNeutral[] = {"result.next_battle_deadline", "hud.next_schedule", "customize.transfer_request",
+                                    "customize.session_block", "customize.net_sets", "testmenu.net_restart_session",
+                                    "testmenu.net_start_gs_check", "testmenu.net_gs_linked",
+                                    "testmenu.net_start_local_gs_check", "testmenu.net_local_gs_state",
+                                    "testmenu.download_status", "testmenu.data_version_announced",
+                                    "testmenu.data_version_installed"};
+    EXPECT_EQ(neutral, int(std::size(kNeutral)));
+    const size_t at = r.log.find("qvd: imports: neutral answers: ");
+    ASSERT_NE(at, std::string::npos) << r.log;
+    const std::string line = r.log.substr(at, r.log.find('\n', at) - at);
+    for (const char* n : kNeutral) EXPECT_NE(line.find(n), std::string::npos) << n << "\n" << line;
     EXPECT_EQ(r.log.find("is not the real function"), std::string::npos) << r.log;
 }

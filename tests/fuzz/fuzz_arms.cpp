@@ -1,4 +1,5 @@
-// Fuzz target: the arms table file. The input is followed by zero bytes up to the
+// Fuzz target: the arms table file. A gzip stream (by its magic bytes, as the reader
+// knows one) is inflated first; the input is followed by zero bytes up to the
 // smallest file that holds both tables, so short inputs reach the table checks with
 // any header; an accepted file is installed and read through the accessors.
 #include <cstdint>
@@ -7,10 +8,19 @@
 
 #include "arms/armsparam.h"
 #include "arms/armstable.h"
+#include "base/file.h"
+#include "base/heap.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t least = 8 + (ARMS_COUNT + ARMS_ALT_COUNT) * ARMS_RECORD_SIZE;
     std::vector<uint8_t> img(data, data + size);
+    if (gz_magic(data, size)) {
+        size_t n = 0;
+        uint8_t* plain = gz_inflate_image(data, size, &n);
+        if (!plain) return 0;
+        img.assign(plain, plain + n);
+        mem_free(plain);
+    }
     if (img.size() < least) img.resize(least, 0);
     ArmsTableImage t;
     std::string err;

@@ -1,5 +1,7 @@
 // Fuzz target: the particle file. An accepted file is walked the way the emitters walk it:
-// every start entry, child and record index of an accepted definition stays inside it.
+// every child and record index of an accepted definition stays inside it; a start entry
+// outside the definition's records is kept by the parser and skipped by the emitter (a
+// definition with no records keeps its start list), so only the ones inside are followed.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -15,8 +17,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const EmitterDef* e = particle_def(f, int(i));
         if (!e) continue;
         if (e->first + e->count > f.records.size() || e->dist_class >= PARTICLE_DIST_CLASSES) std::abort();
-        for (int8_t s : e->start)
-            if (s != -1 && (s < 0 || uint32_t(s) >= e->count)) std::abort();
+        for (int8_t s : e->start) {
+            if (s < 0 || uint32_t(s) >= e->count) continue;   // skipped, as the emitter does
+            if (f.records[e->first + uint32_t(s)].kind >= PARTICLE_KINDS) std::abort();
+        }
         for (uint32_t j = 0; j < e->count; ++j) {
             const SubEmitterDef& r = f.records[e->first + j];
             if (r.kind >= PARTICLE_KINDS || r.alpha_curve >= PARTICLE_CURVES || r.format >= PARTICLE_FORMATS) std::abort();

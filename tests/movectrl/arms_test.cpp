@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
+
+#include <zlib.h>
 
 #include "arms/armsparam.h"
 #include "arms/armstable.h"
@@ -141,6 +144,43 @@ TEST_F(ArmsLoad, MissingOrDamagedFileLeavesTheTableAsItWas) {
     write_rom("arms.bin", arms_table_write(recs, {}, {}));
     arms_table_load();
     EXPECT_EQ(get_arms_record(5, false).group, 44);
+}
+
+// The same file, plain or gzip-compressed under its own name: the stream is known by its
+// magic bytes, not by a ".gz" ending; a damaged stream leaves the table as it was.
+TEST_F(ArmsLoad, GzipCompressedFileIsReadWhateverItsName) {
+    std::vector<ArmsRecord> recs(ARMS_COUNT, arms_record_blank());
+    recs[5] = weapon(44, 1, 0, 0, 0);
+    const std::vector<uint8_t> plain = arms_table_write(recs, {}, {});
+    write_rom("arms.bin", plain);
+    arms_table_load();
+    EXPECT_EQ(get_arms_record(5, false).group, 44) << "plain";
+    recs[5] = weapon(45, 1, 0, 0, 0);
+    std::vector<uint8_t> second = arms_table_write(recs, {}, {});
+    std::vector<uint8_t> packed2(compressBound(uLong(second.size())) + 64);
+    z_stream zs2{};
+    ASSERT_EQ(deflateInit2(&zs2, 9, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    zs2.next_in = second.data();
+    zs2.avail_in = uInt(second.size());
+    zs2.next_out = packed2.data();
+    zs2.avail_out = uInt(packed2.size());
+    ASSERT_EQ(deflate(&zs2, Z_FINISH), Z_STREAM_END);
+    packed2.resize(zs2.total_out);
+    deflateEnd(&zs2);
+    write_rom("arms.bin", packed2);
+    arms_table_load();
+    EXPECT_EQ(get_arms_record(5, false).group, 45) << "gzip under the plain name";
+    // Cut short, or its trailer's size lying: refused, the table kept.
+    std::vector<uint8_t> cut(packed2.begin(), packed2.begin() + long(packed2.size() / 2));
+    cut.insert(cut.end(), packed2.end() - 8, packed2.end());
+    write_rom("arms.bin", cut);
+    arms_table_load();
+    EXPECT_EQ(get_arms_record(5, false).group, 45);
+    std::vector<uint8_t> lying = packed2;
+    lying[lying.size() - 1] = 0x7F;
+    write_rom("arms.bin", lying);
+    arms_table_load();
+    EXPECT_EQ(get_arms_record(5, false).group, 45);
 }
 
 TEST_F(ArmsTable, RecordChoiceClampsIdsAndAlternateIndexes) {

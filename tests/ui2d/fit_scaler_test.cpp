@@ -171,3 +171,44 @@ TEST(FitScaler, WithoutHintsOnlyScales) {
 }
 
 }  // namespace
+
+// Coordinates at the ends of 32 bits (a stem's edge at 2147483647, a point far out) are
+// refused, not fitted with wrapped arithmetic; an ordinary glyph beside them still fits.
+TEST(FitScaler, FarOutCoordinatesAreRefused) {
+    FitSourceGlyph src;
+    src.advance = 1000;
+    src.hstems = {300, 75};
+    src.vstems = {450, 80};
+    add_rect(src, 100, 300, 900, 375);
+    add_rect(src, 450, 400, 530, 800);
+    const struct {
+        const char* what;
+        int32_t stem_pos, stem_width, point;
+    } cases[] = {
+        {"a stem's edge at the top", INT32_MAX, 16, 0},
+        {"a stem's far edge past the top", INT32_MAX - 100, 1000, 0},
+        {"a stem at the bottom", INT32_MIN, 64, 0},
+        {"a point at the top", 300 * 64, 75 * 64, INT32_MAX},
+        {"a point at the bottom", 300 * 64, 75 * 64, INT32_MIN},
+    };
+    for (const auto& c : cases) {
+        Glyph g;
+        build(g, src);
+        g.hints.stems[0] = {c.stem_pos, c.stem_width};
+        if (c.point) g.out.elements[1].pt[0] = c.point;
+        GlyphScaler s = scaler(0, 0);
+        s.set_params(64, 32, 16);
+        s.set_size(260, 260);
+        EXPECT_EQ(s.fit(&g.out, nullptr, &g.hints), kFitBadData) << c.what;
+    }
+    Glyph ok;
+    build(ok, src);
+    GlyphScaler s = scaler(0, 0);
+    s.set_size(20, 20);
+    EXPECT_EQ(s.fit(&ok.out, nullptr, &ok.hints), 0);
+    // The grid itself rounds in 64 bits.
+    const FitGrid g = fit_grid(64);
+    EXPECT_EQ(g.snap(INT32_MAX), INT32_MAX);
+    EXPECT_EQ(g.snap(INT32_MAX - 16), INT32_MAX);
+    EXPECT_EQ(g.snap(INT32_MIN), INT32_MIN);
+}

@@ -64,8 +64,8 @@ void GlyphScaler::prepare_class(int32_t selector) {
     if (selector == cached_class) return;
     const int32_t sizes[2] = {pixel_h, pixel_w};
     for (int a = 0; a < 2; ++a) {
-        pos_grid[a] = fit_grid(sizes[a] * 64 / pos_div);
-        width_grid[a] = fit_grid(sizes[a] * 64 / width_div);
+        pos_grid[a] = fit_grid(fit_clamp32(int64_t(sizes[a]) * 64 / pos_div));
+        width_grid[a] = fit_grid(fit_clamp32(int64_t(sizes[a]) * 64 / width_div));
         class_width_raw[a] = fit_muldiv(sizes[a], classes[selector & 255][a], units_per_em);
         class_width[a] = width_grid[a].snap(class_width_raw[a]);
     }
@@ -142,6 +142,22 @@ int32_t GlyphScaler::fit(GlyphOutline* in, GlyphOutline* out, const StemHints* h
                 el[i].pt[k + 1] = int32_t(int64_t(el[i].pt[k + 1]) * pixel_h / units_per_em);
             }
         return 0;
+    }
+    // Coordinates this far out belong to no glyph: the fitting's sums of a few scaled
+    // values then always stay inside 32 bits. Such an outline is refused (the caller
+    // draws nothing) rather than fitted with wrapped arithmetic.
+    {
+        int64_t extent = int64_t(std::abs(int64_t(ascent)) + units_per_em) * 64;
+        for (int32_t i = 0; i < n_elem; ++i)
+            for (int k = 0; k < 6; ++k) extent = std::max<int64_t>(extent, std::abs(int64_t(el[i].pt[k])));
+        const int32_t nst = std::min(hints->h_count + hints->v_count, int32_t(StemHints::kMaxStems));
+        for (int32_t i = 0; i < nst; ++i)
+            extent = std::max({extent, std::abs(int64_t(hints->stems[i].pos)),
+                               std::abs(int64_t(hints->stems[i].pos) + hints->stems[i].width)});
+        const int64_t pixels = std::max<int64_t>({std::abs(int64_t(pixel_w)), std::abs(int64_t(pixel_h)), 1});
+        constexpr int64_t kMaxFitted = int64_t(1) << 27;   // 26.6 pixels: two million pixels
+        if (extent > kMaxFitted || pixels * 64 > kMaxFitted || extent / units_per_em * pixels > kMaxFitted)
+            return kFitBadData;
     }
     prepare_class(hints->class_selector);
     try {
@@ -263,12 +279,12 @@ int32_t GlyphScaler::fit(GlyphOutline* in, GlyphOutline* out, const StemHints* h
                 if (e.single) {
                     e.flo = e.fhi = pg.snap(sc(e.lo));
                 } else if (e.linked_lo && e.linked_hi) {
-                    const int32_t sw = sc(e.hi - e.lo);
-                    int32_t w = std::abs(sw - class_width_raw[a]) <= wg.half ? class_width[a] : wg.snap(sw);
+                    const int32_t sw = sc(fit_clamp32(int64_t(e.hi) - e.lo));
+                    int32_t w = std::abs(int64_t(sw) - class_width_raw[a]) <= wg.half ? class_width[a] : wg.snap(sw);
                     if (w < wg.step) w = wg.step;
-                    const int32_t centre = (sc(e.lo) + sc(e.hi)) / 2;
-                    e.flo = (centre + pg.half - w / 2) & pg.mask;
-                    e.fhi = e.flo + w;
+                    const int64_t centre = (int64_t(sc(e.lo)) + sc(e.hi)) / 2;
+                    e.flo = fit_clamp32((centre + pg.half - w / 2) & int64_t(pg.mask));
+                    e.fhi = fit_clamp32(int64_t(e.flo) + w);
                 } else {
                     e.flo = pg.snap(sc(e.lo));
                     e.fhi = pg.snap(sc(e.hi));

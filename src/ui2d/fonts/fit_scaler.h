@@ -12,9 +12,13 @@ struct StemHints;
 // a x b / c rounded to nearest in 64 bits; 0 when a or b is 0; INT32_MAX when c is 0.
 int32_t fit_muldiv(int64_t a, int64_t b, int64_t c);
 
+// A 64-bit value held to the 32-bit range (coordinates far out of any glyph stay defined).
+inline int32_t fit_clamp32(int64_t v) { return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : int32_t(v); }
+
 struct FitGrid {
     int32_t step, half, mask;
-    int32_t snap(int32_t x) const { return (x + half) & mask; }
+    // Rounded to the grid in 64 bits: an outline coordinate near the 32-bit ends does not overflow.
+    int32_t snap(int32_t x) const { return fit_clamp32((int64_t(x) + half) & int64_t(mask)); }
 };
 // The grid of a value v = pixel size x 64 / divisor.
 FitGrid fit_grid(int32_t v);
@@ -27,7 +31,7 @@ public:
     void set_params(int32_t width_div, int32_t pos_div, int32_t offset);
     void set_size(int32_t pixel_w, int32_t pixel_h);
     // Fits `in` into `out` (or in place when out is null). Without hints the points are
-    // only scaled. 0 or -108.
+    // only scaled. 0, -108, or -1 for coordinates or sizes far outside any glyph.
     int32_t fit(GlyphOutline* in, GlyphOutline* out, const StemHints* hints);
 
     int32_t units_per_em = 1000;
