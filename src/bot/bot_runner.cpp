@@ -11,6 +11,7 @@
 #include "bot/bot_logic.h"
 #include "bot/bot_manager.h"
 #include "bot/navi/navi_set.h"
+#include "score/battle_report.h"
 
 namespace {
 
@@ -365,6 +366,10 @@ void runner_step(BotActionRunner* r) {
     r->dest_buttons = 0;
     stuck_check(r);
     int result = action_step(r);
+    // The battle report's progress measure: the next waypoint on a planned way, else the goal.
+    const BotActionContext& c = r->ctx;
+    const bool routed = (c.flags & BCTX_ROUTE) && c.route_index <= c.route.count();
+    brep_goal(r->player, (c.flags & BCTX_DEST) != 0, routed ? c.waypoint : c.dest_pos);
     if (r->force_end) {
         result = 2;
         r->force_end = 0;
