@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -86,17 +87,27 @@ Report read_report(const std::string& path) {
     return r;
 }
 
-// One test battle of `kind` for `seconds` on the demo stage, its report read back.
-Report run_battle(int kind, int seconds, int watchdog_ms) {
-    Program p;
-    store_battle_time(p.storage_root(), seconds);
-    const std::string path = p.dir() + "/report.jsonl";
-    EXPECT_TRUE(p.start({"-log14"}, {{"QVD_TEST_BATTLE", std::to_string(kind)}, {"QVD_TEST_UNPACED", "1"},
-                                     {"QVD_BATTLE_REPORT", path}}));
-    ProgramRun run = p.wait(watchdog_ms);
-    EXPECT_FALSE(run.timed_out);
-    EXPECT_EQ(run.exit_code, 0) << run.log.substr(run.log.size() > 4000 ? run.log.size() - 4000 : 0);
-    return read_report(path);
+// Test battles on the demo stage, one program each, all running at once; their reports read
+// back in the order of `kinds`.
+std::vector<Report> run_battles(const std::vector<int>& kinds, int seconds, int watchdog_ms) {
+    std::vector<std::unique_ptr<Program>> programs;
+    std::vector<std::string> paths;
+    for (int kind : kinds) {
+        programs.push_back(std::make_unique<Program>());
+        Program& p = *programs.back();
+        store_battle_time(p.storage_root(), seconds);
+        paths.push_back(p.dir() + "/report.jsonl");
+        EXPECT_TRUE(p.start({"-log14"}, {{"QVD_TEST_BATTLE", std::to_string(kind)}, {"QVD_TEST_UNPACED", "1"},
+                                         {"QVD_BATTLE_REPORT", paths.back()}}));
+    }
+    std::vector<Report> reports;
+    for (size_t i = 0; i < programs.size(); ++i) {
+        ProgramRun run = programs[i]->wait(watchdog_ms);
+        EXPECT_FALSE(run.timed_out) << "battle kind " << kinds[i];
+        EXPECT_EQ(run.exit_code, 0) << run.log.substr(run.log.size() > 4000 ? run.log.size() - 4000 : 0);
+        reports.push_back(read_report(paths[i]));
+    }
+    return reports;
 }
 
 // The means over the robots, one line for the test's output and the figures of a run.
@@ -118,57 +129,67 @@ std::string means_of(const Report& r) {
     return o.str();
 }
 
-// What every battle's report must show of the fight.
-void expect_fought(const Report& r, int kind, bool long_run) {
+// What every battle's report shows: each of the 24 robots on the field and moving, shots
+// fired that hit and hurt.
+void expect_reported(const Report& r, int kind) {
     ASSERT_TRUE(r.has_battle);
     EXPECT_EQ(r.kind, kind);
     ASSERT_EQ(r.robots.size(), 24u);
+    double shots = 0, hits = 0, dealt = 0, taken = 0;
+    for (const RobotLine& rl : r.robots) {
+        EXPECT_GT(rl.num.at("distance"), 10.0) << "place " << rl.num.at("place");
+        shots += rl.num.at("shots");
+        hits += rl.num.at("hits");
+        dealt += rl.num.at("damage_dealt");
+        taken += rl.num.at("damage_taken");
+    }
+    EXPECT_GT(shots, 0);
+    EXPECT_GT(hits, 0);
+    EXPECT_GT(dealt, 0);
+    EXPECT_GE(taken, dealt);  // every hurt dealt was taken; the stage's and a robot's own add to it
+}
+
+// What a long battle's report shows of the fight: none stuck past the steps that free a bot
+// (a jump at 1 s, a turn at 3 s, a new route at 6 s, a relocation at 15 s), none hopping on
+// the spot, every weapon family fired also hitting, robots down and revived.
+void expect_fought(const Report& r) {
     std::map<int, int> fired, hit;
-    int downs = 0, revives = 0, shots = 0, hits = 0;
+    int downs = 0, revives = 0;
     for (const RobotLine& rl : r.robots) {
         const int place = int(rl.num.at("place"));
-        // No robot stuck past the steps that free a bot (a jump at 1 s, a turn at 3 s, a new
-        // route at 6 s, a relocation where it is asked for).
         EXPECT_LT(rl.num.at("stuck_s"), 20.0) << "place " << place;
-        // No robot hopping on the spot: a jump that lands where it left is a rare thing.
         EXPECT_LE(rl.num.at("jumps_in_place"), 3 + rl.num.at("jumps") / 10) << "place " << place;
-        EXPECT_GT(rl.num.at("distance"), 10.0) << "place " << place;
         for (const auto& [f, n] : rl.families) fired[f] += n;
         for (const auto& [f, n] : rl.family_hits) hit[f] += n;
         downs += int(rl.num.at("downs"));
         revives += int(rl.num.at("revives"));
-        shots += int(rl.num.at("shots"));
-        hits += int(rl.num.at("hits"));
     }
-    EXPECT_GT(shots, 0);
-    EXPECT_GT(hits, 0);
     EXPECT_GT(downs, 0);
-    if (long_run) {
-        EXPECT_GT(revives, 0);
-        // Every weapon family the bots fired also hit something.
-        for (const auto& [f, n] : fired)
-            if (n >= 20) {
-                EXPECT_GT(hit[f], 0) << "family " << f << " fired " << n << " times and never hit";
-            }
-    }
+    EXPECT_GT(revives, 0);
+    for (const auto& [f, n] : fired)
+        if (n >= 20) {
+            EXPECT_GT(hit[f], 0) << "family " << f << " fired " << n << " times and never hit";
+        }
 }
 
 }  // namespace
 
-// A short battle of the control-point kind in the default suite: the report's every line.
+// A short battle of the control-point kind in the default suite: every robot's line.
 TEST(BattleReport, AShortControlPointBattleIsReportedRobotByRobot) {
-    const Report r = run_battle(2, 75, 900000);
+    const Report r = run_battles({2}, 75, 900000).front();
     std::printf("battle report: %s\n", means_of(r).c_str());
-    expect_fought(r, 2, false);
+    expect_reported(r, 2);
 }
 
-// Ten minutes of each battle kind the demo stage holds (ctest -L soak).
+// Ten minutes of each battle kind the demo stage holds, the battles side by side (ctest -L soak).
 TEST(BattleReport, SoakTenMinutesOfEachKind) {
     if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";
-    for (int kind : {0, 1, 2, 4, 5, 6}) {
-        SCOPED_TRACE("battle kind " + std::to_string(kind));
-        const Report r = run_battle(kind, 600, 3000000);
-        std::printf("battle report: %s\n", means_of(r).c_str());
-        expect_fought(r, kind, true);
+    const std::vector<int> kinds = {0, 1, 2, 4, 5, 6};
+    const std::vector<Report> reports = run_battles(kinds, 600, 5400000);
+    for (size_t i = 0; i < kinds.size(); ++i) {
+        SCOPED_TRACE("battle kind " + std::to_string(kinds[i]));
+        std::printf("battle report: %s\n", means_of(reports[i]).c_str());
+        expect_reported(reports[i], kinds[i]);
+        expect_fought(reports[i]);
     }
 }
