@@ -46,6 +46,7 @@
 #include "player/player_work.h"
 #include "result/event/sevs.h"
 #include "result/results/rslt_task.h"
+#include "score/battle_report.h"
 #include "score/score.h"
 #include "score/score_rank.h"
 #include "score/score_record.h"
@@ -202,6 +203,14 @@ void log_battle_end() {
     const char* what = setup_test_battle_kind() >= 0 ? "test battle" : "battle";
     log_print(LOG_SEV_NOTICE, "%s: over (result factor %d, winner %d), %d robots took part\n", what, r.factor, r.winner,
               player_system().entered_count());
+    // The developers' battle report (QVD_BATTLE_REPORT): each team's score is its robots' totals.
+    int team_score[2] = {0, 0};
+    for (int id = 0; id < kPlayerCount; ++id) {
+        const ScoreRecord* sr = score_record(id);
+        const int team = get_player_team(id);
+        if (sr && player_has_entered(id) && (team == 0 || team == 1)) team_score[team] += int(sr->total);
+    }
+    brep_write_if_asked(player_battle_kind(), r.winner, team_score);
     RankTable t;
     if (!score_copy_rank_table(&t)) return;
     const int own = get_local_player_index();

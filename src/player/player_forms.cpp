@@ -18,6 +18,7 @@
 #include "netform/forms.h"
 #include "player/player_mend.h"
 #include "player/player_system.h"
+#include "score/battle_report.h"
 #include "score/score.h"
 #include "score/score_events.h"
 
@@ -686,6 +687,7 @@ void PlayerSystem::apply_shot_hit_to_player(PlayerId shooter, PlayerId target, f
         repair_hit(*this, shooter, target, damage, arms);
         return;
     }
+    brep_hit(shooter, arms);
     float reaction = 0.0f, extra = 0.0f;
     const float d = player_compute_damage(target, damage, shooter, arms, part, pos, 0, 0.0f, reaction, extra);
     DamageRecord rec;

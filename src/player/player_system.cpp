@@ -18,6 +18,7 @@
 #include "movectrl/robmove.h"
 #include "player/player_mend.h"
 #include "player/player_sortie.h"
+#include "score/battle_report.h"
 #include "score/score_rank.h"
 
 namespace {
@@ -425,6 +426,7 @@ void PlayerSystem::player_apply_damage(PlayerId target, float damage, float, flo
     PlayerWork* w = get_player_work(target);
     if (!w || !(damage > 0.0f) || w->state == 6 || w->state == 7) return;
     const bool was_alive = w->life > 0.0f;
+    brep_damage(record.words[0], int(w - records_.data()), std::fmin(damage, std::fmax(w->life, 0.0f)));
     w->life -= damage;
     w->last_damage = record;
     w->damage_timer = 60;
@@ -432,6 +434,7 @@ void PlayerSystem::player_apply_damage(PlayerId target, float damage, float, flo
     if (was_alive && w->life <= 0.0f) {
         w->life = 0.0f;
         w->state = 6;  // down; the update sends the down form
+        brep_down(int(w - records_.data()));
         w->down_timer = 0;
         w->revive_gauge = 0.0f;
         w->down_pending = 1;
@@ -449,6 +452,7 @@ void PlayerSystem::player_apply_repair(PlayerId source, PlayerId target, float a
             w->state = 5;
             w->life = w->life_max * 0.5f;
             w->revive_gauge = 0.0f;
+            brep_revive(int(w - records_.data()));
         }
         return;
     }

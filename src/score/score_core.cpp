@@ -16,6 +16,7 @@
 #include "hud/feed.h"
 #include "hud/msg_comm.h"
 #include "player/player.h"
+#include "score/battle_report.h"
 #include "score/score.h"
 #include "score/score_env.h"
 #include "score/score_internal.h"
@@ -159,6 +160,7 @@ void task_init_cb(void* work) {
     g_rank = RankTable();
     g_coop = CoopTally();
     score_tally_reset();  // a new battle: the tally runs again
+    brep_reset();         // and so does its battle report
     score_seedbox_clear();  // and its seed boxes and ace mode are the new battle's
     score_set_ace_mode(0);
     RewardSet predraw;
@@ -417,6 +419,7 @@ void score_task_update() {
     if (g_env.net_warning && !own.link_warn) sat_inc(own.link_warn_count);
     own.link_warn = g_env.net_warning ? 1 : 0;
     step_records(w);
+    brep_frame(g_env.ticks);
     w.sample_countdown -= g_env.ticks;
     if (w.sample_countdown <= 0) score_sample_teams(w);
     score_detection_flush_all();

@@ -1,0 +1,213 @@
+#include "score/battle_report.h"
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "arms/armstable.h"
+#include "base/log.h"
+#include "base/log_levels.h"
+#include "player/player.h"
+
+namespace {
+
+constexpr int kRobots = kPlayerCount;
+// A frame's move longer than this is a relocation, not a walk.
+constexpr float kTeleport = 10.0f;
+// A jump landing closer than this to its take-off went nowhere.
+constexpr float kInPlace = 1.0f;
+// Progress toward a goal: this much nearer than the best so far; within kArrived the robot is there.
+constexpr float kProgress = 1.0f, kArrived = 4.0f;
+// A goal that moved this far is a new goal.
+constexpr float kNewGoal = 3.0f;
+
+struct Track {
+    bool have_pos = false, airborne = false, have_goal = false, goal_set = false;
+    Vec3 last{}, takeoff{};
+    float goal[3] = {}, best = 0;
+    int spell = 0;
+};
+
+std::array<BattleReportRobot, kRobots> g_robots;
+std::array<Track, kRobots> g_tracks;
+
+BattleReportRobot* robot(int id) { return id >= 0 && id < kRobots ? &g_robots[size_t(id)] : nullptr; }
+
+int family_of(int arms_id) {
+    if (arms_id < 0 || arms_id >= ARMS_COUNT) return -1;
+    return get_arms_record(arms_id, false).family;
+}
+
+float xz_dist(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+void progress_step(int i, const Vec3& pos, bool counts, int ticks) {
+    Track& t = g_tracks[size_t(i)];
+    BattleReportRobot& r = g_robots[size_t(i)];
+    if (!counts || !t.have_goal) {
+        t.spell = 0;
+        t.goal_set = false;
+        return;
+    }
+    const float d = std::hypot(pos.x - t.goal[0], pos.z - t.goal[2]);
+    if (!t.goal_set || d <= kArrived || d < t.best - kProgress) {
+        t.best = d;
+        t.goal_set = true;
+        t.spell = 0;
+        return;
+    }
+    t.spell += ticks;
+    if (t.spell > r.stuck_frames) r.stuck_frames = t.spell;
+}
+
+void json_map(std::string& s, const char* key, const std::map<int, int>& m) {
+    s += ",\"";
+    s += key;
+    s += "\":{";
+    bool first = true;
+    for (const auto& [k, v] : m) {
+        char b[48];
+        std::snprintf(b, sizeof b, "%s\"%d\":%d", first ? "" : ",", k, v);
+        s += b;
+        first = false;
+    }
+    s += "}";
+}
+
+}  // namespace
+
+void brep_reset() {
+    g_robots.fill(BattleReportRobot{});
+    g_tracks.fill(Track{});
+}
+
+void brep_shot(int player, int arms_id) {
+    BattleReportRobot* r = robot(player);
+    if (!r) return;
+    ++r->shots;
+    ++r->families[family_of(arms_id)];
+}
+
+void brep_hit(int shooter, int arms_id) {
+    BattleReportRobot* r = robot(shooter);
+    if (!r) return;
+    ++r->hits;
+    ++r->family_hits[family_of(arms_id)];
+}
+
+void brep_damage(int source, int target, float amount) {
+    if (!(amount > 0.0f) || !std::isfinite(amount)) return;
+    if (BattleReportRobot* t = robot(target)) t->damage_taken += amount;
+    if (source != target)
+        if (BattleReportRobot* s = robot(source)) s->damage_dealt += amount;
+}
+
+void brep_down(int player) {
+    if (BattleReportRobot* r = robot(player)) ++r->downs;
+}
+void brep_revive(int player) {
+    if (BattleReportRobot* r = robot(player)) ++r->revives;
+}
+void brep_equipment(int player, int) {
+    if (BattleReportRobot* r = robot(player)) ++r->equipment;
+}
+void brep_request(int player, int what) {
+    BattleReportRobot* r = robot(player);
+    if (!r) return;
+    if (what == 1) ++r->throws;
+    else if (what == 2) ++r->deploys;
+    else ++r->requests;
+}
+
+void brep_goal(int player, bool has_goal, const float goal[3]) {
+    if (player < 0 || player >= kRobots) return;
+    Track& t = g_tracks[size_t(player)];
+    t.have_goal = has_goal && goal;
+    if (!t.have_goal) return;
+    if (t.goal_set && std::hypot(goal[0] - t.goal[0], goal[2] - t.goal[2]) > kNewGoal) t.goal_set = false;
+    if (!t.goal_set) {
+        t.goal[0] = goal[0], t.goal[1] = goal[1], t.goal[2] = goal[2];
+    }
+}
+
+void brep_frame(int ticks) {
+    if (ticks <= 0) return;
+    for (int i = 0; i < kRobots; ++i) {
+        Track& t = g_tracks[size_t(i)];
+        BattleReportRobot& r = g_robots[size_t(i)];
+        Vec3 pos{};
+        const bool on_field = player_has_entered(i) && is_player_on_field(i) && get_player_position(i, pos);
+        const bool active = on_field && !is_player_down(i) && !is_player_warping(i, false);
+        if (!active) {
+            t.have_pos = t.airborne = false;
+            progress_step(i, pos, false, ticks);
+            continue;
+        }
+        r.present = true;
+        if (t.have_pos) {
+            const float dx = pos.x - t.last.x, dy = pos.y - t.last.y, dz = pos.z - t.last.z;
+            const float step = std::sqrt(dx * dx + dy * dy + dz * dz);
+            if (std::isfinite(step) && step < kTeleport) r.distance += step;
+        }
+        const bool air = !player_on_ground(i);
+        if (air && !t.airborne && t.have_pos) {
+            Vec3 v{};
+            get_player_velocity(i, v);
+            if (v.y > 0.0f || pos.y > t.last.y) {
+                ++r.jumps;
+                t.takeoff = t.last;
+                t.airborne = true;
+            }
+        } else if (!air && t.airborne) {
+            t.airborne = false;
+            if (xz_dist(pos, t.takeoff) < kInPlace) ++r.jumps_in_place;
+        }
+        t.last = pos;
+        t.have_pos = true;
+        progress_step(i, pos, true, ticks);
+    }
+}
+
+const BattleReportRobot* brep_robot(int player) { return robot(player); }
+
+std::string brep_text(int kind, int winner, const int score[2]) {
+    std::string s;
+    for (int i = 0; i < kRobots; ++i) {
+        const BattleReportRobot& r = g_robots[size_t(i)];
+        if (!r.present && r.shots == 0 && r.downs == 0) continue;
+        char b[640];
+        std::snprintf(b, sizeof b,
+                      "{\"place\":%d,\"team\":%d,\"bot\":%s,\"shots\":%d,\"hits\":%d,\"damage_dealt\":%.1f,"
+                      "\"damage_taken\":%.1f,\"downs\":%d,\"revives\":%d,\"distance\":%.1f,\"jumps\":%d,"
+                      "\"jumps_in_place\":%d,\"stuck_s\":%.2f,\"equipment\":%d,\"requests\":%d,\"throws\":%d,"
+                      "\"deploys\":%d",
+                      i, get_player_team(i), is_player_bot(i) || is_player_cpu(i) ? "true" : "false", r.shots, r.hits,
+                      r.damage_dealt, r.damage_taken, r.downs, r.revives, r.distance, r.jumps, r.jumps_in_place,
+                      double(r.stuck_frames) / 60.0, r.equipment, r.requests, r.throws, r.deploys);
+        s += b;
+        json_map(s, "families", r.families);
+        json_map(s, "family_hits", r.family_hits);
+        s += "}\n";
+    }
+    char b[160];
+    std::snprintf(b, sizeof b, "{\"battle\":%d,\"winner\":%d,\"score\":[%d,%d]}\n", kind, winner, score ? score[0] : 0,
+                  score ? score[1] : 0);
+    s += b;
+    return s;
+}
+
+bool brep_write_if_asked(int kind, int winner, const int score[2]) {
+    const char* path = std::getenv("QVD_BATTLE_REPORT");
+    if (!path || !*path) return false;
+    const std::string text = brep_text(kind, winner, score);
+    // Each battle of a run adds its lines: a run of several battles keeps them all.
+    std::FILE* f = std::fopen(path, "a");
+    if (!f) {
+        log_print(LOG_SEV_ERROR, "battle report: cannot open \"%s\"\n", path);
+        return false;
+    }
+    const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    const bool closed = std::fclose(f) == 0;
+    if (!ok || !closed) log_print(LOG_SEV_ERROR, "battle report: writing \"%s\" failed\n", path);
+    return ok && closed;
+}

@@ -1,0 +1,52 @@
+// The battle report for tests and developers: per robot what it did in one battle (shots,
+// hits, damage, downs, revives, distance moved, jumps, its longest spell without progress,
+// the weapon families it used, the field equipment and team requests it took up), written
+// at the battle's end as one JSON object a line when QVD_BATTLE_REPORT names a file, and a
+// last line for the battle. The counts are kept whether or not a file is named (tests read
+// them directly). Player ids 0..23; any other id is ignored. Main thread only.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <string>
+
+struct BattleReportRobot {
+    int shots = 0, hits = 0;
+    double damage_dealt = 0, damage_taken = 0;
+    int downs = 0, revives = 0;
+    double distance = 0;        // metres moved (teleports and relocations left out)
+    int jumps = 0;
+    int jumps_in_place = 0;     // jumps that landed within a metre of where they left the ground
+    int stuck_frames = 0;       // the longest spell without progress toward the robot's goal
+    std::map<int, int> families;      // weapon family -> shots fired
+    std::map<int, int> family_hits;   // weapon family -> hits on a robot or enemy
+    int equipment = 0;                // catapults, repair pods, lifts taken
+    int requests = 0;                 // team requests carried out
+    int throws = 0, deploys = 0;      // extra arms thrown, slot-1 arms deployed
+    bool present = false;             // was on the field at some point of the battle
+};
+
+// A new battle: every count back to zero.
+void brep_reset();
+// One shot of weapon `arms_id` fired by `player`.
+void brep_shot(int player, int arms_id);
+// A hit of `shooter`'s weapon `arms_id` on anything it can damage (a robot, an enemy).
+void brep_hit(int shooter, int arms_id);
+// Damage a robot took (source: the shooter, or no player).
+void brep_damage(int source, int target, float amount);
+void brep_down(int player);
+void brep_revive(int player);
+// Field equipment taken up (kind: 0 catapult, 1 repair pod, 2 lift, 3 other machine).
+void brep_equipment(int player, int kind);
+// What a bot did for its team: 0 a team request carried out, 1 its extra arms thrown (or
+// used), 2 its slot-1 arms deployed.
+void brep_request(int player, int what);
+// The goal a bot is heading for this frame (has_goal false: none, e.g. holding its place
+// or fighting where it stands); the report measures progress toward it.
+void brep_goal(int player, bool has_goal, const float goal[3]);
+// One battle frame of `ticks` ticks: positions sampled for distance, jumps and progress.
+void brep_frame(int ticks);
+const BattleReportRobot* brep_robot(int player);  // null outside 0..23
+// The report's lines: one per robot present, then the battle's.
+std::string brep_text(int kind, int winner, const int score[2]);
+// Writes brep_text to QVD_BATTLE_REPORT's file when it names one; false when not written.
+bool brep_write_if_asked(int kind, int winner, const int score[2]);

@@ -1,0 +1,197 @@
+// The battle report (QVD_BATTLE_REPORT) of the running program's test battles
+// (QVD_TEST_BATTLE): 24 robots on the demo stage, each driven by a bot, the report read
+// back line by line. What it shows is how the bots fight: none stuck past the steps that
+// free a bot, none hopping on the spot, every weapon family they fire also hits, robots go
+// down and are revived.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "e2e/program.h"
+#include "e2e/solo_credit.h"
+
+namespace {
+
+struct RobotLine {
+    std::map<std::string, double> num;
+    std::map<int, int> families, family_hits;
+};
+struct Report {
+    std::vector<RobotLine> robots;
+    bool has_battle = false;
+    int kind = -1, winner = -1, score[2] = {0, 0};
+};
+
+// The number after "key": in a line, or NaN-free 0 with `found` false.
+double number_of(const std::string& line, const std::string& key, bool* found) {
+    const size_t at = line.find("\"" + key + "\":");
+    *found = at != std::string::npos;
+    if (!*found) return 0;
+    const char* p = line.c_str() + at + key.size() + 3;
+    if (std::strncmp(p, "true", 4) == 0) return 1;
+    if (std::strncmp(p, "false", 5) == 0) return 0;
+    return std::strtod(p, nullptr);
+}
+
+std::map<int, int> object_of(const std::string& line, const std::string& key) {
+    std::map<int, int> m;
+    size_t at = line.find("\"" + key + "\":{");
+    if (at == std::string::npos) return m;
+    at += key.size() + 4;
+    const size_t end = line.find('}', at);
+    for (size_t q = line.find('"', at); q != std::string::npos && q < end; q = line.find('"', q)) {
+        const int k = std::atoi(line.c_str() + q + 1);
+        const size_t colon = line.find(':', q);
+        m[k] = std::atoi(line.c_str() + colon + 1);
+        q = line.find_first_of(",}", colon);
+    }
+    return m;
+}
+
+const char* const kRobotKeys[] = {"place", "shots", "hits", "damage_dealt", "damage_taken", "downs", "revives",
+                                  "distance", "jumps", "jumps_in_place", "stuck_s", "equipment", "requests",
+                                  "throws", "deploys"};
+
+Report read_report(const std::string& path) {
+    Report r;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) {
+        bool found = false;
+        const double kind = number_of(line, "battle", &found);
+        if (found) {
+            r.has_battle = true;
+            r.kind = int(kind);
+            r.winner = int(number_of(line, "winner", &found));
+            const size_t s = line.find("\"score\":[");
+            if (s != std::string::npos) std::sscanf(line.c_str() + s + 9, "%d,%d", &r.score[0], &r.score[1]);
+            continue;
+        }
+        RobotLine rl;
+        for (const char* k : kRobotKeys) {
+            rl.num[k] = number_of(line, k, &found);
+            EXPECT_TRUE(found) << k << " missing: " << line;
+        }
+        rl.families = object_of(line, "families");
+        rl.family_hits = object_of(line, "family_hits");
+        r.robots.push_back(rl);
+    }
+    return r;
+}
+
+// Test battles on the demo stage, one program each, all running at once; their reports read
+// back in the order of `kinds`.
+std::vector<Report> run_battles(const std::vector<int>& kinds, int seconds, int watchdog_ms) {
+    std::vector<std::unique_ptr<Program>> programs;
+    std::vector<std::string> paths;
+    for (int kind : kinds) {
+        programs.push_back(std::make_unique<Program>());
+        Program& p = *programs.back();
+        store_battle_time(p.storage_root(), seconds);
+        paths.push_back(p.dir() + "/report.jsonl");
+        EXPECT_TRUE(p.start({"-log14"}, {{"QVD_TEST_BATTLE", std::to_string(kind)}, {"QVD_TEST_UNPACED", "1"},
+                                         {"QVD_BATTLE_REPORT", paths.back()}}));
+    }
+    std::vector<Report> reports;
+    for (size_t i = 0; i < programs.size(); ++i) {
+        ProgramRun run = programs[i]->wait(watchdog_ms);
+        EXPECT_FALSE(run.timed_out) << "battle kind " << kinds[i];
+        EXPECT_EQ(run.exit_code, 0) << run.log.substr(run.log.size() > 4000 ? run.log.size() - 4000 : 0);
+        reports.push_back(read_report(paths[i]));
+    }
+    return reports;
+}
+
+// The means over the robots, one line for the test's output and the figures of a run.
+std::string means_of(const Report& r) {
+    std::ostringstream o;
+    o << "kind " << r.kind << " (" << r.robots.size() << " robots, winner " << r.winner << ", score " << r.score[0]
+      << ":" << r.score[1] << "):";
+    for (const char* k : kRobotKeys) {
+        if (std::string(k) == "place") continue;
+        double sum = 0;
+        for (const RobotLine& rl : r.robots) sum += rl.num.at(k);
+        char b[64];
+        std::snprintf(b, sizeof b, " %s %.2f", k, r.robots.empty() ? 0.0 : sum / double(r.robots.size()));
+        o << b;
+    }
+    double worst = 0;
+    for (const RobotLine& rl : r.robots) worst = std::max(worst, rl.num.at("stuck_s"));
+    o << " (longest stuck " << worst << " s)";
+    return o.str();
+}
+
+// What every battle's report shows: each of the 24 robots on the field and moving, shots
+// fired that hit and hurt.
+void expect_reported(const Report& r, int kind) {
+    ASSERT_TRUE(r.has_battle);
+    EXPECT_EQ(r.kind, kind);
+    ASSERT_EQ(r.robots.size(), 24u);
+    double shots = 0, hits = 0, dealt = 0, taken = 0;
+    for (const RobotLine& rl : r.robots) {
+        EXPECT_GT(rl.num.at("distance"), 10.0) << "place " << rl.num.at("place");
+        shots += rl.num.at("shots");
+        hits += rl.num.at("hits");
+        dealt += rl.num.at("damage_dealt");
+        taken += rl.num.at("damage_taken");
+    }
+    EXPECT_GT(shots, 0);
+    EXPECT_GT(hits, 0);
+    EXPECT_GT(dealt, 0);
+    EXPECT_GE(taken, dealt);  // every hurt dealt was taken; the stage's and a robot's own add to it
+}
+
+// What a long battle's report shows of the fight: none stuck past the steps that free a bot
+// (a jump at 1 s, a turn at 3 s, a new route at 6 s, a relocation at 15 s), none hopping on
+// the spot, every weapon family fired also hitting, robots down and revived.
+void expect_fought(const Report& r) {
+    std::map<int, int> fired, hit;
+    int downs = 0, revives = 0;
+    for (const RobotLine& rl : r.robots) {
+        const int place = int(rl.num.at("place"));
+        EXPECT_LT(rl.num.at("stuck_s"), 20.0) << "place " << place;
+        EXPECT_LE(rl.num.at("jumps_in_place"), 3 + rl.num.at("jumps") / 10) << "place " << place;
+        for (const auto& [f, n] : rl.families) fired[f] += n;
+        for (const auto& [f, n] : rl.family_hits) hit[f] += n;
+        downs += int(rl.num.at("downs"));
+        revives += int(rl.num.at("revives"));
+    }
+    EXPECT_GT(downs, 0);
+    EXPECT_GT(revives, 0);
+    for (const auto& [f, n] : fired)
+        if (n >= 20) {
+            EXPECT_GT(hit[f], 0) << "family " << f << " fired " << n << " times and never hit";
+        }
+}
+
+}  // namespace
+
+// A short battle of the control-point kind in the default suite: every robot's line.
+TEST(BattleReport, AShortControlPointBattleIsReportedRobotByRobot) {
+    const Report r = run_battles({2}, 75, 900000).front();
+    std::printf("battle report: %s\n", means_of(r).c_str());
+    expect_reported(r, 2);
+}
+
+// Ten minutes of each battle kind the demo stage holds, the battles side by side (ctest -L soak).
+// Kind 4's test battle takes no pilot (its rule fills all 24 places with pilots: the entry
+// finds no place) and kind 3 is the co-operative raid, which the raid's own tests drive.
+TEST(BattleReport, SoakTenMinutesOfEachKind) {
+    if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";
+    const std::vector<int> kinds = {0, 1, 2, 5, 6};
+    const std::vector<Report> reports = run_battles(kinds, 600, 5400000);
+    for (size_t i = 0; i < kinds.size(); ++i) {
+        SCOPED_TRACE("battle kind " + std::to_string(kinds[i]));
+        std::printf("battle report: %s\n", means_of(reports[i]).c_str());
+        expect_reported(reports[i], kinds[i]);
+        expect_fought(reports[i]);
+    }
+}

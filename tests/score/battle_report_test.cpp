@@ -1,0 +1,114 @@
+// The battle report's counts and its lines (the end-to-end tests read it from real battles).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "arms/armstable.h"
+#include "score/battle_report.h"
+
+namespace {
+
+std::string line_of(const std::string& text, int n) {
+    std::istringstream in(text);
+    std::string line;
+    for (int i = 0; i <= n && std::getline(in, line); ++i) {
+    }
+    return line;
+}
+
+int lines_in(const std::string& text) {
+    int n = 0;
+    for (char ch : text) n += ch == '\n';
+    return n;
+}
+
+}  // namespace
+
+TEST(BattleReport, CountsWhatEachRobotDidAndRefusesWhatNamesNoRobot) {
+    brep_reset();
+    const int family = get_arms_record(5, false).family;
+    brep_shot(3, 5);
+    brep_shot(3, 5);
+    brep_hit(3, 5);
+    brep_damage(3, 7, 40.0f);
+    brep_damage(7, 7, 10.0f);  // its own blast: taken, not dealt
+    brep_damage(-1, 7, 5.0f);  // the stage's: taken only
+    brep_damage(3, 7, std::nanf(""));
+    brep_down(7);
+    brep_revive(7);
+    brep_request(3, 0);
+    brep_request(3, 1);
+    brep_request(3, 2);
+    brep_equipment(3, 1);
+    // Ids outside the 24 places change nothing and crash nothing.
+    for (int bad : {-2, -40, 24, 1000}) {
+        brep_shot(bad, 5);
+        brep_hit(bad, 5);
+        brep_down(bad);
+        brep_request(bad, 0);
+        brep_damage(bad, bad, 1.0f);
+    }
+    brep_shot(3, -1);  // no arms record: family -1
+
+    const BattleReportRobot* a = brep_robot(3);
+    const BattleReportRobot* v = brep_robot(7);
+    ASSERT_TRUE(a && v);
+    EXPECT_EQ(brep_robot(24), nullptr);
+    EXPECT_EQ(a->shots, 3);
+    EXPECT_EQ(a->hits, 1);
+    EXPECT_EQ(a->families.at(family), 2);
+    EXPECT_EQ(a->families.at(-1), 1);
+    EXPECT_EQ(a->family_hits.at(family), 1);
+    EXPECT_DOUBLE_EQ(a->damage_dealt, 40.0);
+    EXPECT_DOUBLE_EQ(v->damage_taken, 55.0);
+    EXPECT_DOUBLE_EQ(v->damage_dealt, 0.0);
+    EXPECT_EQ(v->downs, 1);
+    EXPECT_EQ(v->revives, 1);
+    EXPECT_EQ(a->requests, 1);
+    EXPECT_EQ(a->throws, 1);
+    EXPECT_EQ(a->deploys, 1);
+    EXPECT_EQ(a->equipment, 1);
+
+    // One line per robot that did anything, then the battle's line.
+    const int score[2] = {120, 95};
+    const std::string text = brep_text(2, 1, score);
+    ASSERT_EQ(lines_in(text), 3) << text;
+    const std::string first = line_of(text, 0), last = line_of(text, 2);
+    for (const char* key : {"\"place\":3", "\"shots\":3", "\"hits\":1", "\"damage_dealt\":40.0", "\"downs\":0",
+                            "\"revives\":0", "\"distance\":", "\"jumps\":0", "\"stuck_s\":0.00", "\"equipment\":1",
+                            "\"requests\":1", "\"families\":{\"-1\":1,"})
+        EXPECT_NE(first.find(key), std::string::npos) << key << " in " << first;
+    EXPECT_NE(line_of(text, 1).find("\"downs\":1,\"revives\":1"), std::string::npos) << line_of(text, 1);
+    EXPECT_EQ(last, "{\"battle\":2,\"winner\":1,\"score\":[120,95]}");
+
+    // A new battle starts from nothing.
+    brep_reset();
+    EXPECT_EQ(brep_robot(3)->shots, 0);
+    EXPECT_EQ(lines_in(brep_text(0, 0, nullptr)), 1);
+}
+
+TEST(BattleReport, IsWrittenOnlyWhenAskedAndEachBattleAddsItsLines) {
+    brep_reset();
+    unsetenv("QVD_BATTLE_REPORT");
+    EXPECT_FALSE(brep_write_if_asked(0, 0, nullptr));
+    const std::string path = testing::TempDir() + "battle_report_test.jsonl";
+    std::remove(path.c_str());
+    setenv("QVD_BATTLE_REPORT", path.c_str(), 1);
+    brep_shot(0, 5);
+    EXPECT_TRUE(brep_write_if_asked(0, 1, nullptr));
+    EXPECT_TRUE(brep_write_if_asked(0, 0, nullptr));
+    std::ifstream in(path);
+    std::stringstream all;
+    all << in.rdbuf();
+    EXPECT_EQ(lines_in(all.str()), 4) << all.str();
+    // A file that cannot be opened is refused with a logged error, not a crash.
+    setenv("QVD_BATTLE_REPORT", "/nonexistent-dir/report.jsonl", 1);
+    EXPECT_FALSE(brep_write_if_asked(0, 0, nullptr));
+    unsetenv("QVD_BATTLE_REPORT");
+    std::remove(path.c_str());
+}
