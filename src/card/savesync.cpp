@@ -13,6 +13,8 @@
 #include "card/cardsession.h"
 #include "card/cardtask.h"
 #include "kulib/kulib.h"
+#include "platform/clock.h"
+#include "platform/window.h"
 
 using namespace bytes;
 using namespace cardimpl;
@@ -30,10 +32,33 @@ struct Pending {
     PlayerSaveRecord rec;
 };
 
+// A resend waits its frames; in an unpaced run (frames faster than real time) also their time
+// on the wall clock, so a server answering in its own time sees no more requests than from a
+// cabinet at 60 frames a second.
+struct Resend {
+    int frames = 0;
+    uint64_t not_before_us = 0;
+    void arm() {
+        frames = SAVE_RESEND_FRAMES;
+        int64_t s = 0;
+        int32_t us = 0;
+        not_before_us = plat_unpaced_frame_time(&s, &us) ? plat_usec() + uint64_t(SAVE_RESEND_FRAMES) * 1000000u / 60u : 0;
+    }
+    void clear() { *this = Resend(); }
+    // One frame of the wait; true while it lasts.
+    bool waiting() {
+        if (frames > 0) {
+            --frames;
+            return true;
+        }
+        return not_before_us != 0 && plat_usec() < not_before_us;
+    }
+};
+
 Pending g_p;
 SaveSyncResult g_result;
 bool g_sent = false;
-int g_retry = 0;
+Resend g_retry;
 
 void persist() {
     if (g_p.state == SaveSyncState::Idle) {
@@ -56,7 +81,7 @@ void persist() {
 bool g_unlock_check = false;  // entries may be waiting
 bool g_unlock_sent = false;
 uint32_t g_unlock_id = 0;
-int g_unlock_retry = 0;
+Resend g_unlock_retry;
 
 bool queue_unlock(const PlayerSaveRecord& rec, uint32_t card_id, uint32_t write_count) {
     CardBackupRecord list;
@@ -106,14 +131,11 @@ void unlock_step() {
             if (card_backup_remove(list, card_backup_find(list, g_unlock_id))) card_backup_seal(list);
         } else {
             log_print(LOG_SEV_ERROR, "card: unlock refused (%d); kept for a later try\n", r);
-            g_unlock_retry = SAVE_RESEND_FRAMES;
+            g_unlock_retry.arm();
         }
         return;
     }
-    if (g_unlock_retry > 0) {
-        --g_unlock_retry;
-        return;
-    }
+    if (g_unlock_retry.waiting()) return;
     CardBackupRecord list;
     card_backup_load(list);
     CardRecord rec;
@@ -126,7 +148,7 @@ void unlock_step() {
         g_unlock_sent = true;
         g_unlock_id = id;
     } else {
-        g_unlock_retry = SAVE_RESEND_FRAMES;
+        g_unlock_retry.arm();
     }
 }
 
@@ -154,7 +176,7 @@ void on_written(bool ok, void*) {
     g_result.promoted = true;
     g_p.state = SaveSyncState::Sending;
     g_sent = false;
-    g_retry = 0;
+    g_retry.clear();
     persist();
 }
 
@@ -250,12 +272,9 @@ void save_sync_step() {
     }
     case SaveSyncState::Sending:
         if (!g_sent) {
-            if (g_retry > 0) {
-                --g_retry;
-                break;
-            }
+            if (g_retry.waiting()) break;
             if (card_imports().send_save(g_p.rec.b, SAVE_RECORD_SIZE, g_p.card_id, g_p.write_count)) g_sent = true;
-            else g_retry = SAVE_RESEND_FRAMES;
+            else g_retry.arm();
             break;
         }
         if (const int r = card_imports().poll(); r == -128) {
@@ -267,7 +286,7 @@ void save_sync_step() {
             log_print(LOG_SEV_ERROR, "card: save upload failed (%d); kept for a later try\n", r);
         }
         g_sent = false;
-        g_retry = SAVE_RESEND_FRAMES;
+        g_retry.arm();
         break;
     }
 }
@@ -277,10 +296,10 @@ void save_sync_resume() {
     size_t size = 0;
     g_p = Pending();
     g_sent = false;
-    g_retry = 0;
+    g_retry.clear();
     g_unlock_check = true;   // unlocks kept before the loss go out
     g_unlock_sent = false;
-    g_unlock_retry = 0;
+    g_unlock_retry.clear();
     if (ku_sram_read(BACKUP_ID_SAVE_PENDING, img, sizeof img, &size) != 0) return;
     if (size != kSize || get_u32le(img) != calc_crc32(int64_t(kSize - 4), img + 4) || img[4] < 1 || img[4] > 3) {
         log_print(LOG_SEV_ERROR, "card: pending save record in SRAM is broken; dropped\n");
@@ -305,9 +324,9 @@ SaveSyncResult save_sync_result() { return g_result; }
 uint32_t save_sync_card_id() { return g_p.card_id; }
 void save_sync_reset() {
     g_unlock_check = g_unlock_sent = false;
-    g_unlock_retry = 0;
+    g_unlock_retry.clear();
     g_p = Pending();
     g_result = SaveSyncResult();
     g_sent = false;
-    g_retry = 0;
+    g_retry.clear();
 }

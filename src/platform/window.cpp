@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -42,9 +43,11 @@ namespace {
 // option; without the variable the signal keeps its default.
 std::atomic<bool> g_capture_wanted{false};
 const char* g_capture_path = nullptr;
-// A capture an input script asked for (main thread asks, render thread writes).
+// The captures an input script asked for, in order, one for each frame presented for a
+// capture (main thread asks, render thread writes); at most kMaxScriptCaptures wait.
+constexpr size_t kMaxScriptCaptures = 16;
 std::mutex g_script_capture_mu;
-std::string g_script_capture_path;
+std::deque<std::string> g_script_captures;
 std::atomic<bool> g_script_capture_wanted{false};
 
 void capture_signal(int) { g_capture_wanted.store(true); }
@@ -62,13 +65,17 @@ void capture_install() {
 void write_capture(const std::string& path);
 
 void capture_if_asked() {
-    if (g_script_capture_wanted.exchange(false)) {
+    if (g_script_capture_wanted.load()) {
         std::string path;
         {
             std::lock_guard<std::mutex> lock(g_script_capture_mu);
-            path = g_script_capture_path;
+            if (!g_script_captures.empty()) {
+                path = std::move(g_script_captures.front());
+                g_script_captures.pop_front();
+            }
+            g_script_capture_wanted.store(!g_script_captures.empty());
         }
-        write_capture(path);
+        if (!path.empty()) write_capture(path);
     }
     if (g_capture_path && g_capture_wanted.exchange(false)) write_capture(g_capture_path);
 }
@@ -249,10 +256,12 @@ bool plat_window_capture_pending() {
 }
 void plat_window_capture_next(const char* path) {
     if (!path || !*path) return;
-    {
-        std::lock_guard<std::mutex> lock(g_script_capture_mu);
-        g_script_capture_path = path;
+    std::lock_guard<std::mutex> lock(g_script_capture_mu);
+    if (g_script_captures.size() >= kMaxScriptCaptures) {
+        log_print(11, "window: %zu captures wait already; %s is not taken\n", g_script_captures.size(), path);
+        return;
     }
+    g_script_captures.emplace_back(path);
     g_script_capture_wanted.store(true);
 }
 

@@ -31,8 +31,9 @@ void plat_gl_swap_holding_capture();
 void plat_gl_set_swap_interval(int interval);
 void* plat_gl_proc_address(const char* name);
 
-// Writes the next presented frame as a binary PPM at path (input scripts; the same
-// picture SIGUSR1 gives with QVD_TEST_CAPTURE). A later request replaces one not yet served.
+// Writes a presented frame at path: a PNG when it ends in ".png", else a binary PPM (input
+// scripts; the same picture SIGUSR1 gives with QVD_TEST_CAPTURE). Requests are served in
+// order, one a captured frame; at most 16 wait, a later one is refused and logged.
 void plat_window_capture_next(const char* path);
 // A capture (the script's, or the signal's with QVD_TEST_CAPTURE) waits for a frame.
 bool plat_window_capture_pending();
