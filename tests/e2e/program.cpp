@@ -144,6 +144,41 @@ std::string Program::write_file(const std::string& name, const std::string& text
     return path;
 }
 
+std::string ScriptCaptures::path(int n) const { return p_.dir() + "/" + name_ + "-" + std::to_string(n) + ".ppm"; }
+
+std::string ScriptCaptures::lines(long from, int every, int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i) out += std::to_string(from + long(i) * every) + " capture " + path(planned_++) + "\n";
+    return out;
+}
+
+bool ScriptCaptures::next(Picture* out, int watchdog_ms) {
+    if (next_ >= planned_) return false;
+    const std::string file = path(next_++);
+    // The log names the file once it is written and closed.
+    const std::string line = "window: frame captured (" + file + ")";
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(watchdog_ms);
+    for (;;) {
+        if (p_.output().find(line) != std::string::npos) break;
+        siginfo_t si{};
+        const bool ended = p_.pid() > 0 &&
+                           waitid(P_PID, id_t(p_.pid()), &si, WEXITED | WNOHANG | WNOWAIT) == 0 && si.si_pid == p_.pid();
+        if (ended && p_.output().find(line) == std::string::npos) {
+            std::fprintf(stderr, "program %d ended before capture %s\n", p_.pid(), file.c_str());
+            return false;
+        }
+        if (std::chrono::steady_clock::now() >= end) {
+            std::fprintf(stderr, "capture %s not written within %d ms\n", file.c_str(), watchdog_ms);
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const bool ok = picture_read(file, out);
+    std::error_code ec;
+    fs::remove(file, ec);
+    return ok;
+}
+
 size_t count_of(const std::string& text, const std::string& what) {
     size_t n = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;

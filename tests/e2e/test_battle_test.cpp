@@ -376,20 +376,23 @@ TEST_P(TestBattleKind, EachBattleKindShowsTheCockpitSightAndTabsAtTheirPlaces) {
         const char* kind = GetParam();
         Program p;
         store_battle_time(p.storage_root(), kBattleSeconds);
-        const std::string cap = p.dir() + "/hud.ppm";
-        ASSERT_TRUE(p.start({"-log14"}, {{"QVD_TEST_BATTLE", kind}, {"QVD_TEST_CAPTURE", cap}}));
-        ASSERT_TRUE(p.wait_for_log("change_mode(14 GAME_LOOP)", 300000)) << p.output();
-        // The cockpit plays in over its first seconds, slower on a loaded machine, and the
-        // sortie wait these checks see ends soon after: captures a second apart from the
-        // battle's start, the first with the end-play button's plate, the magazine bar and
-        // the large map's band drawn in full counts (the checks below still test every
-        // element of it). A fixed wait before the first capture overshot the sortie wait
-        // on a loaded machine.
+        // The cockpit plays in over its first seconds and the sortie wait these checks see ends
+        // soon after: the script captures the battle's frames from the game loop's start,
+        // half a second apart over the first 30 seconds, then a second apart, counted in the
+        // program's frames (unpaced, the battle's clock follows them), so a loaded machine
+        // sees the same moments of the battle.
+        ScriptCaptures shots(p, "hud");
+        std::string script = "0 wait-mode game-loop 600\n";
+        script += shots.lines(30, 30, 60);
+        script += shots.lines(1830, 60, 70);
+        ASSERT_TRUE(p.start({"-log14"}, {{"QVD_TEST_BATTLE", kind}, {"QVD_TEST_UNPACED", "1"}, p.input_script(script)}));
+        ASSERT_TRUE(p.wait_for_log("change_mode(14 GAME_LOOP)", 600000)) << p.output();
+        // The first capture with the end-play button's plate, the magazine bar and the large
+        // map's band drawn in full counts (the checks below still test every element of it).
         Picture pic;
         const float mag_y = kWeaponArtMagY + kWeaponArtMagH / 2;
-        for (int attempt = 0; attempt < 30; ++attempt) {
-            std::this_thread::sleep_for(std::chrono::seconds(1));
-            ASSERT_TRUE(p.capture(cap, &pic)) << p.output();
+        for (int attempt = 0; attempt < 60; ++attempt) {
+            ASSERT_TRUE(shots.next(&pic)) << p.output();
             if (near_colour(pic, END_PLAY_ART_PX.x + 3, END_PLAY_ART_PX.y + 3, HUD_ART_NO) &&
                 near_colour(pic, kWeaponArtMagX + kWeaponArtMagW - 3, mag_y, TGIF_ART_ARMOR) &&
                 (std::string(kind) == "5" || label_legible(pic, bands[0]) || label_legible(pic, bands[1])))
@@ -510,11 +513,9 @@ TEST_P(TestBattleKind, EachBattleKindShowsTheCockpitSightAndTabsAtTheirPlaces) {
         // on a loaded machine: the captures wait for it too.
         const float ax = kFeedArtRowX + 4 + (kFeedArtRowAvatarW - kFeedArtRowAvatarPx) / 2,
                     ay = kFeedArtRowY + kFeedArtRowH - (kFeedArtRowH - kFeedArtRowAvatarPx) / 2 - kFeedArtRowAvatarPx;
-        for (int attempt = 0; attempt < 60 && (ranking || mates) &&
-                              (named.empty() || !small_map(pic) || own_marker(pic) < 8 || !avatar_head_at(pic, ax, ay, kFeedArtRowAvatarPx));
-             ++attempt) {
-            std::this_thread::sleep_for(std::chrono::seconds(1));
-            ASSERT_TRUE(p.capture(cap, &pic)) << p.output();
+        while ((ranking || mates) && shots.read() < shots.planned() &&
+               (named.empty() || !small_map(pic) || own_marker(pic) < 8 || !avatar_head_at(pic, ax, ay, kFeedArtRowAvatarPx))) {
+            if (!shots.next(&pic)) break;   // the battle is over: the checks below say what lacked
             named = row_name(pic, 0);
         }
         if (ranking || mates) {
@@ -548,12 +549,10 @@ TEST_P(TestBattleKind, EachBattleKindShowsTheCockpitSightAndTabsAtTheirPlaces) {
             // once they have sortied (the bots sortie over the battle's first seconds).
             if (mates) {
                 std::vector<std::string> rows;
-                for (int attempt = 0; attempt < 40; ++attempt) {
+                for (;;) {
                     rows.clear();
                     for (int r = 0; r < 4; ++r) rows.push_back(row_name(pic, r));
-                    if (std::count(rows.begin(), rows.end(), "") == 0) break;
-                    std::this_thread::sleep_for(std::chrono::seconds(1));
-                    ASSERT_TRUE(p.capture(cap, &pic)) << p.output();
+                    if (std::count(rows.begin(), rows.end(), "") == 0 || !shots.next(&pic)) break;
                 }
                 if (const char* dir = std::getenv("QVD_E2E_CAPTURES"))
                     picture_write_ppm(std::string(dir) + "/battle_kind6_team.ppm", pic);
