@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,17 @@
 #include <thread>
 
 namespace fs = std::filesystem;
+
+namespace {
+// The time a wait for a log line is given is a guard against a hang, never a measure: the
+// program's frames count its own waits (input scripts, QVD_MAX_FRAMES) and a line that cannot
+// come any more ends the wait at once (the process ended). On a loaded machine a start-up
+// alone may take a minute, so no guard is shorter than this.
+constexpr int kLeastWatchdogMs = 180000;
+std::chrono::steady_clock::time_point watchdog_end(int timeout_ms) {
+    return std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeout_ms, kLeastWatchdogMs));
+}
+}  // namespace
 
 Program::Program() {
     char tmpl[] = "/tmp/qvd-e2e-XXXXXX";
@@ -75,7 +87,7 @@ bool Program::start(const std::vector<std::string>& args, const std::map<std::st
 bool Program::capture(const std::string& path, Picture* out, int timeout_s) {
     const size_t before = count_of(output(), "window: frame captured");
     signal(SIGUSR1);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_s);
+    const auto end = watchdog_end(timeout_s * 1000);
     while (count_of(output(), "window: frame captured") == before) {
         if (std::chrono::steady_clock::now() >= end) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -92,7 +104,7 @@ std::string Program::output() const {
 }
 
 bool Program::wait_for_log(const std::string& text, int timeout_ms) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    const auto end = watchdog_end(timeout_ms);
     while (std::chrono::steady_clock::now() < end) {
         if (output().find(text) != std::string::npos) return true;
         // A program that has ended writes nothing more: say so at once instead of waiting
@@ -221,9 +233,16 @@ std::string Helper::output() const {
 }
 
 bool Helper::wait_for_log(const std::string& text, int timeout_ms) const {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    const auto end = watchdog_end(timeout_ms);
     while (std::chrono::steady_clock::now() < end) {
         if (output().find(text) != std::string::npos) return true;
+        // A helper that has ended writes nothing more.
+        siginfo_t si{};
+        if (pid_ > 0 && waitid(P_PID, id_t(pid_), &si, WEXITED | WNOHANG | WNOWAIT) == 0 && si.si_pid == pid_) {
+            if (output().find(text) != std::string::npos) return true;
+            std::fprintf(stderr, "%s (%d) ended before \"%s\" appeared\n", name_.c_str(), pid_, text.c_str());
+            return false;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return false;

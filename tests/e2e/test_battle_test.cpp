@@ -46,12 +46,30 @@ std::string hud_composition_missing(const std::string& log) {
     return "";
 }
 
+// The battle clock's remaining seconds, read as printed digits ("%03d") in the centre box of
+// the gauge panel: the second shown, or -1 (the closest try kept in *best). A frame caught
+// while the digits change or a notice passes over the box may not read, nor one before the
+// battle's start, while the count to the start prints over the box's left.
+int clock_second(const Picture& pic, Legibility* best) {
+    const TextRegion box{int(kBattleArtClockX) - 4, int(kBattleArtClockY) - 2, 3 * kBattleArtDigitCell, kBattleArtDigitCell + 4};
+    const TextLook look{TEXT_ART_LABEL_FONT, float(kBattleArtDigitCell)};
+    for (int s = kBattleSeconds; s >= 0; --s) {
+        char text[12];
+        std::snprintf(text, sizeof text, "%03d", s);
+        const Legibility l = legibility_check(pic, box, text, look);
+        if (l.ok) return s;
+        if (l.line_correlation > best->line_correlation) *best = l;
+    }
+    return -1;
+}
+
 }  // namespace
 
 TEST(TestBattle, ControlPointBattleOf24RunsToItsClockAndTheProgramEnds) {
     Program p;
     store_battle_time(p.storage_root(), kBattleSeconds);
-    ASSERT_TRUE(p.start({"-log14"}, {{"QVD_TEST_BATTLE", "2"}}));
+    // Unpaced: the battle's clock follows the frames, as many as a paced run's, without the waits.
+    ASSERT_TRUE(p.start({"-log14"}, {{"QVD_TEST_BATTLE", "2"}, {"QVD_TEST_UNPACED", "1"}}));
     ProgramRun r = p.wait(600000);
     ASSERT_FALSE(r.timed_out) << r.log;
     EXPECT_EQ(r.exit_code, 0) << r.log;
@@ -96,44 +114,6 @@ TEST(TestBattle, ABadValueIsRefusedAndTheCabinetStartsAsUsual) {
     EXPECT_EQ(r.exit_code, 0) << r.log;
     EXPECT_NE(r.log.find("QVD_TEST_BATTLE \"9\" refused"), std::string::npos) << r.log;
     EXPECT_EQ(r.log.find("test battle: kind"), std::string::npos) << r.log;
-}
-
-// The battle HUD of the running program, a few seconds into a team battle: the clock's
-// remaining seconds read as printed digits in the centre box of the gauge panel.
-TEST(TestBattle, TheBattleHudShowsTheClockInItsCentreBox) {
-    Program p;
-    store_battle_time(p.storage_root(), kBattleSeconds);
-    const std::string cap = p.dir() + "/hud.ppm";
-    ASSERT_TRUE(p.start({"-log14"}, {{"QVD_TEST_BATTLE", "0"}, {"QVD_TEST_CAPTURE", cap}}));
-    ASSERT_TRUE(p.wait_for_log("change_mode(14 GAME_LOOP)", 300000)) << p.output();
-    // A frame caught while the digits change or a notice passes over the box may not read,
-    // nor one before the battle's start, while the count to the start prints over the box's
-    // left: captures two seconds apart while the battle's time lasts, the first that reads
-    // counts (a loaded machine spends longer before the start).
-    int shown = -1;
-    Legibility best;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kBattleSeconds);
-    for (int attempt = 0; shown < 0 && std::chrono::steady_clock::now() < until; ++attempt) {
-        if (attempt) std::this_thread::sleep_for(std::chrono::seconds(2));
-        Picture pic;
-        ASSERT_TRUE(p.capture(cap, &pic)) << p.output();
-        // Three digits, "%03d", from the first digit's cell; which second it is depends on how
-        // fast the machine runs, so any second of the battle's clock will do.
-        const TextRegion box{int(kBattleArtClockX) - 4, int(kBattleArtClockY) - 2, 3 * kBattleArtDigitCell, kBattleArtDigitCell + 4};
-        const TextLook look{TEXT_ART_LABEL_FONT, float(kBattleArtDigitCell)};
-        for (int s = kBattleSeconds; s >= 0 && shown < 0; --s) {
-            char text[12];
-            std::snprintf(text, sizeof text, "%03d", s);
-            const Legibility l = legibility_check(pic, box, text, look);
-            if (l.ok) shown = s;
-            else if (l.line_correlation > best.line_correlation) best = l;
-        }
-    }
-    EXPECT_GT(shown, 0) << "no second of the clock legible: " << best.why << " (" << best.line_correlation << ")";
-    EXPECT_LE(shown, kBattleSeconds);
-    p.signal(SIGTERM);
-    ProgramRun r = p.wait(60000);
-    EXPECT_FALSE(r.timed_out);
 }
 
 // Before the battle's start the test battle's pilot stands at its spawn spot and waits for
@@ -362,7 +342,8 @@ std::string plate_rank_icon(const Picture& pic) {
 // plate stands at the bottom with the pilot's name legible in it and the armour bar full,
 // the sight's aim mark is drawn on the screen's centre line, the weapon panel shows the
 // weapon's name, stars and rounds, the magazine bar under the sight is full, the hint's
-// information window reads and the warp button stands under the status icons with its word. QVD_E2E_CAPTURES keeps the pictures.
+// information window reads and the warp button stands under the status icons with its word;
+// in the team battle the clock's remaining seconds read in the centre box. QVD_E2E_CAPTURES keeps the pictures.
 // One case per kind: each runs its own program for a minute or more, and apart they spread
 // over the cores and stay far inside a test's time limit on a small machine.
 class TestBattleKind : public ::testing::TestWithParam<const char*> {};
@@ -391,8 +372,15 @@ TEST_P(TestBattleKind, EachBattleKindShowsTheCockpitSightAndTabsAtTheirPlaces) {
         // map's band drawn in full counts (the checks below still test every element of it).
         Picture pic;
         const float mag_y = kWeaponArtMagY + kWeaponArtMagH / 2;
+        // In the team battle (kind 0) the clock's remaining seconds read in the gauge panel's
+        // centre box too, in any capture of the battle (which second depends on none of the
+        // checks here).
+        const bool clock_box = std::string(kind) == "0";
+        int clock = -1;
+        Legibility clock_best;
         for (int attempt = 0; attempt < 60; ++attempt) {
             ASSERT_TRUE(shots.next(&pic)) << p.output();
+            if (clock_box && clock < 0) clock = clock_second(pic, &clock_best);
             if (near_colour(pic, END_PLAY_ART_PX.x + 3, END_PLAY_ART_PX.y + 3, HUD_ART_NO) &&
                 near_colour(pic, kWeaponArtMagX + kWeaponArtMagW - 3, mag_y, TGIF_ART_ARMOR) &&
                 (std::string(kind) == "5" || label_legible(pic, bands[0]) || label_legible(pic, bands[1])))
@@ -562,6 +550,12 @@ TEST_P(TestBattleKind, EachBattleKindShowsTheCockpitSightAndTabsAtTheirPlaces) {
                     for (int o = 0; o < r; ++o) EXPECT_NE(rows[size_t(r)], rows[size_t(o)]) << "rows " << o << " and " << r;
                 }
             }
+        }
+        if (clock_box) {
+            Picture later;
+            while (clock < 0 && shots.next(&later)) clock = clock_second(later, &clock_best);
+            EXPECT_GT(clock, 0) << "no second of the clock legible: " << clock_best.why << " (" << clock_best.line_correlation << ")";
+            EXPECT_LE(clock, kBattleSeconds);
         }
         p.signal(SIGTERM);
         ProgramRun r = p.wait(60000);
