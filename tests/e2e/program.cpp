@@ -164,6 +164,10 @@ std::string ScriptCaptures::lines(long from, int every, int count) {
     return out;
 }
 
+std::string ScriptCaptures::last_line() const {
+    return next_ > 0 ? "window: frame captured (" + path(next_ - 1) + ")" : "";
+}
+
 bool ScriptCaptures::next(Picture* out, int watchdog_ms) {
     if (next_ >= planned_) return false;
     const std::string file = path(next_++);

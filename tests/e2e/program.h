@@ -69,6 +69,8 @@ public:
     // reads it and removes its file. False when the program ended first or the guard passed.
     bool next(Picture* out, int watchdog_ms = 600000);
     int read() const { return next_; }
+    // The log line that said the last capture read was written.
+    std::string last_line() const;
     int planned() const { return planned_; }
 
 private:

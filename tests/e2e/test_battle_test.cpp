@@ -122,9 +122,12 @@ TEST(TestBattle, ABadValueIsRefusedAndTheCabinetStartsAsUsual) {
 TEST(TestBattle, ThePilotWaitingForTheStartSeesTheCountdown) {
     Program p;
     store_battle_time(p.storage_root(), kBattleSeconds);
-    const std::string cap = p.dir() + "/countdown.ppm";
-    ASSERT_TRUE(p.start({"-log14"}, {{"QVD_TEST_BATTLE", "0"}, {"QVD_TEST_CAPTURE", cap}}));
-    ASSERT_TRUE(p.wait_for_log("change_mode(14 GAME_LOOP)", 300000)) << p.output();
+    // Unpaced, the battle's clock and its count follow the frames: the script captures four
+    // frames a second of them from the game loop's start, the same moments on a loaded machine.
+    ScriptCaptures shots(p, "countdown");
+    const std::string script = "0 wait-mode game-loop 600\n" + shots.lines(15, 15, 240);
+    ASSERT_TRUE(p.start({"-log14"}, {{"QVD_TEST_BATTLE", "0"}, {"QVD_TEST_UNPACED", "1"}, p.input_script(script)}));
+    ASSERT_TRUE(p.wait_for_log("change_mode(14 GAME_LOOP)", 600000)) << p.output();
     // A machine slow enough to spend the whole start interval loading has no count to show.
     ASSERT_TRUE(p.wait_for_log("hud: the battle starts in ", 60000)) << p.output();
     const std::string out = p.output();
@@ -137,10 +140,11 @@ TEST(TestBattle, ThePilotWaitingForTheStartSeesTheCountdown) {
     bool label = false;
     Legibility best, best_label;
     // (The first frames may show the field before the pilot stands at its spot.)
-    for (int attempt = 0; attempt < 16 && (seconds < 0 || !label); ++attempt) {
-        if (attempt) std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        Picture pic;
-        ASSERT_TRUE(p.capture(cap, &pic)) << p.output();
+    Picture pic;
+    for (int attempt = 0; (seconds < 0 || !label) && shots.next(&pic); ++attempt) {
+        // Only the frames after the count was first logged (it counts down from there).
+        const std::string now = p.output();
+        if (now.find(shots.last_line()) < now.find("hud: the battle starts in ")) continue;
         if (const char* dir = std::getenv("QVD_E2E_CAPTURES")) picture_write_ppm(std::string(dir) + "/countdown" + std::to_string(attempt) + ".ppm", pic);
         // The last second before the start reads 0; a slow machine's loading can eat most of
         // the start interval, so that may be all it shows. The number is centred on x 590,
@@ -595,16 +599,16 @@ TEST(TestBattle, ATeamBattleRunOutByTheClockShowsTheTimeOverMessage) {
     EXPECT_LE(word->x + word->label.w, int(kFeedArtEndX + kFeedArtEndW));
     Program p;
     store_battle_time(p.storage_root(), 20);
-    const std::string cap = p.dir() + "/end.ppm";
-    ASSERT_TRUE(p.start({"-log14"}, {{"QVD_TEST_BATTLE", "0"}, {"QVD_TEST_CAPTURE", cap}}));
-    ASSERT_TRUE(p.wait_for_log("change_mode(14 GAME_LOOP)", 300000)) << p.output();
+    // Unpaced, the battle's clock follows the frames: the script captures three frames a second
+    // of them from 10 s after the game loop's start to past the battle's end, the same moments
+    // on a loaded machine.
+    ScriptCaptures shots(p, "end");
+    const std::string script = "0 wait-mode game-loop 600\n" + shots.lines(600, 20, 240);
+    ASSERT_TRUE(p.start({"-log14"}, {{"QVD_TEST_BATTLE", "0"}, {"QVD_TEST_UNPACED", "1"}, p.input_script(script)}));
+    ASSERT_TRUE(p.wait_for_log("change_mode(14 GAME_LOOP)", 600000)) << p.output();
     bool read = false;
     Picture pic;
-    for (int i = 0; i < 120 && !read; ++i) {
-        ASSERT_TRUE(p.capture(cap, &pic)) << p.output();
-        read = label_legible(pic, *word);
-        if (!read) std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    }
+    while (!read && shots.next(&pic)) read = label_legible(pic, *word);
     keep(pic, "battle_timeover.ppm");
     EXPECT_TRUE(read) << label_legible(pic, *word).message();
     EXPECT_TRUE(near_colour(pic, kFeedArtEndX + 4, kFeedArtEndY + 4, FEED_ART_LOG)) << colour_at(pic, kFeedArtEndX + 4, kFeedArtEndY + 4);
@@ -617,12 +621,9 @@ TEST(TestBattle, ATeamBattleRunOutByTheClockShowsTheTimeOverMessage) {
         results.push_back(r);
     }
     const TextArtPlaced* shown = nullptr;
-    for (int i = 0; i < 120 && !shown; ++i) {
-        ASSERT_TRUE(p.capture(cap, &pic)) << p.output();
+    while (!shown && shots.next(&pic))
         for (const TextArtPlaced* r : results)
             if (label_legible(pic, *r)) shown = r;
-        if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
     keep(pic, "battle_result_banner.ppm");
     ASSERT_NE(shown, nullptr) << "no result word on the banner: " << label_legible(pic, *results[0]).message();
     const float px = kFeedArtBannerWordX + 3, py = kFeedArtBannerWordY + 3;
