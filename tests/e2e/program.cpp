@@ -19,13 +19,16 @@
 namespace fs = std::filesystem;
 
 namespace {
-// The time a wait for a log line is given is a guard against a hang, never a measure: the
-// program's frames count its own waits (input scripts, QVD_MAX_FRAMES) and a line that cannot
-// come any more ends the wait at once (the process ended). On a loaded machine a start-up
-// alone may take a minute, so no guard is shorter than this.
-constexpr int kLeastWatchdogMs = 180000;
+// The time a wait is given is a guard against a hang, never a measure: the program's frames
+// count its own waits (input scripts, QVD_MAX_FRAMES) and a line that cannot come any more
+// ends the wait at once (the process ended). A loaded machine stretches every run, so each
+// guard is three times the time named, and none is shorter than three minutes (a start-up
+// alone may take a minute); ctest's limit for the case stays the outer guard.
+constexpr int64_t kWatchdogTimes = 3;
+constexpr int64_t kLeastWatchdogMs = 180000;
 std::chrono::steady_clock::time_point watchdog_end(int timeout_ms) {
-    return std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeout_ms, kLeastWatchdogMs));
+    return std::chrono::steady_clock::now() +
+           std::chrono::milliseconds(std::max(int64_t(timeout_ms) * kWatchdogTimes, kLeastWatchdogMs));
 }
 }  // namespace
 
@@ -130,7 +133,7 @@ ProgramRun Program::wait(int timeout_ms) {
     ProgramRun r;
     r.dir = dir_;
     if (pid_ <= 0) return r;
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    const auto end = watchdog_end(timeout_ms);
     int status = 0;
     for (;;) {
         pid_t w = waitpid(pid_, &status, WNOHANG);
@@ -256,7 +259,7 @@ int Helper::stop() {
     if (pid_ <= 0) return -1;
     kill(pid_, SIGTERM);
     int status = 0;
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (waitpid(pid_, &status, WNOHANG) == 0) {
         if (std::chrono::steady_clock::now() >= end) {
             kill(pid_, SIGKILL);
