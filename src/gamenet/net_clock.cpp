@@ -1,8 +1,11 @@
 // Monotonic network clock and interval timers.
 #include "gamenet/net_clock.h"
 
+#include <algorithm>
+
 #include "base/util.h"
 #include "netform/form.h"
+#include "platform/window.h"
 
 namespace {
 
@@ -14,6 +17,15 @@ struct ClockState {
     NetBaseTimerFn source = nullptr;
 };
 ClockState g_clock;
+
+// The time-out clock of an unpaced run: each time the frames' time has moved on, it moves on
+// by the lesser of the frames' and the network clock's advance since the last time it did;
+// readings within one frame add nothing (they would cut the network clock's share short).
+struct TimeoutClock {
+    bool started = false;
+    uint64_t net_us = 0, frame_us = 0, value_us = 0;
+};
+TimeoutClock g_timeout;
 
 void read_base(int64_t* s, int32_t* us) {
     if (g_clock.source) {
@@ -29,6 +41,7 @@ int net_winsock_startup() { return 0; }
 
 void net_clock_set_base_timer(NetBaseTimerFn fn) {
     g_clock = ClockState{};
+    g_timeout = TimeoutClock{};
     g_clock.source = fn;
 }
 
@@ -89,6 +102,30 @@ int64_t net_get_monotonic_sec() {
     NetMonoTime t;
     return net_get_monotonic_time(&t);
 }
+
+uint64_t net_get_timeout_time_us() {
+    NetMonoTime t;
+    net_get_monotonic_time(&t);
+    const uint64_t net = uint64_t(t.sec * 1000000 + t.usec);
+    int64_t s = 0;
+    int32_t us = 0;
+    if (!plat_unpaced_frame_time(&s, &us)) return net;
+    const uint64_t frame = uint64_t(s) * 1000000u + uint64_t(us);
+    TimeoutClock& c = g_timeout;
+    if (!c.started) {
+        c = TimeoutClock{true, net, frame, net};
+        return c.value_us;
+    }
+    if (frame <= c.frame_us) return c.value_us;
+    const uint64_t dn = net >= c.net_us ? net - c.net_us : 0;
+    c.value_us += std::min(dn, frame - c.frame_us);
+    c.net_us = net;
+    c.frame_us = frame;
+    return c.value_us;
+}
+
+uint32_t net_get_timeout_usec() { return uint32_t(net_get_timeout_time_us()); }
+uint32_t net_get_timeout_msec32() { return uint32_t(net_get_timeout_time_us() / 1000u); }
 
 void net_timer_start(NetTimer& t, uint32_t period) {
     t.m_time = period;

@@ -35,6 +35,15 @@ int64_t net_get_monotonic_sec();
 // The low 32 bits of net_get_monotonic_msec, as a timer clock.
 uint32_t net_get_monotonic_msec32();
 
+// The clock of a connection's or an answer's time-out: the network clock, and in an unpaced
+// test run (frames as fast as they are made) never ahead of the frames' time either, so that
+// the time-out waits for as many frames as its time stands for however slowly a loaded
+// machine makes them, and for its time however fast they come (the peer may be another
+// process). Not for periodic timers. The 32-bit forms wrap.
+uint64_t net_get_timeout_time_us();
+uint32_t net_get_timeout_usec();
+uint32_t net_get_timeout_msec32();
+
 void net_timer_start(NetTimer& t, uint32_t period);
 bool net_timer_expired(NetTimer& t);
 void net_timer_dump(FormDumpBuffer& buf, const NetTimer& t);

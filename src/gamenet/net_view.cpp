@@ -82,12 +82,9 @@ const RoomEntry* MatchServerInfo::room_at(int n) const {
 
 }  // namespace ntvw
 
-// The full network clock: its 32-bit microsecond count wraps after 71 minutes.
-uint64_t ntvw_now_us() {
-    NetMonoTime t;
-    net_get_monotonic_time(&t);
-    return uint64_t(t.sec * 1000000 + t.usec);
-}
+// The views' time-outs on the full time-out clock (the 32-bit microsecond count wraps after
+// 71 minutes).
+uint64_t ntvw_now_us() { return net_get_timeout_time_us(); }
 void ntvw_timer_start(ViewTimer& t, uint64_t usec) {
     t.running = true;
     t.start = ntvw_now_us();

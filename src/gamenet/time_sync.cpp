@@ -10,7 +10,7 @@ uint32_t now_ms() { return net_get_monotonic_msec32(); }
 
 TimeSync::TimeSync() : ReceiverIF(0), sender_(&net_null_sender()) {
     answer_timer_.m_mode = 1;
-    answer_timer_.clock = net_get_monotonic_msec32;
+    answer_timer_.clock = net_get_timeout_msec32;
 }
 
 void TimeSync::send_query(uint32_t now) {

@@ -164,7 +164,7 @@ void task_init(void* p) {
     gsui::setup_segment_loop(kBaseLayout, 0, &w->slots[2], "base", nullptr, nullptr, "loop_st", nullptr, 7.0f);
     net_reset_game_setup(w->setup);
     w->timer.m_mode = 2;
-    w->timer.clock = net_get_monotonic_usec;
+    w->timer.clock = net_get_timeout_usec;   // the connection's and the start request's time-outs
     w->timer.m_enable = false;
 }
 

@@ -25,6 +25,8 @@ constexpr int kMaxTaps = 100;
 constexpr int kTapHold = 2;             // frames a tap holds its control, and the gap after it
 constexpr int kDefaultWaitSeconds = 120;
 constexpr int kMaxWaitSeconds = 3600;
+constexpr long kFramesPerSecond = 60;   // a wait's seconds are counted in frames of 60 Hz
+constexpr uint64_t kWatchdogTimes = 10; // a wait's wall-clock guard: this many times its seconds
 constexpr int kMaxTouch = 8191;         // sub-monitor pixels
 constexpr const char* kResumeEnv = "QVD_TEST_INPUT_RESUME";
 
@@ -49,7 +51,8 @@ struct Script {
     long clock = 0;
     bool waiting = false;
     size_t wait_index = 0;
-    uint64_t wait_deadline_us = 0;
+    long wait_frames = 0;          // frames run while the wait waits
+    uint64_t wait_start_us = 0;
     bool failed = false;
     std::string system_mode, game_mode;   // the current ones, normalised
     std::string state;                    // the current screen state within the game mode
@@ -307,6 +310,30 @@ void run(const Event& e) {
     }
 }
 
+// A wait's time-out counts the program's frames (its seconds at 60 frames a second), so a
+// loaded machine's slow frames do not end it early. Frames faster than real time (an unpaced
+// run) do not end it before its seconds have passed either: what it waits for may come from
+// another process. A wall-clock guard of ten times its seconds ends a wait whose frames all
+// but stopped. Logs the reason when the wait is over.
+bool wait_over(const Event& w) {
+    const uint64_t waited_us = plat_usec() - g.wait_start_us;
+    const uint64_t span_us = uint64_t(w.seconds) * 1000000u;
+    const long frames = long(w.seconds) * kFramesPerSecond;
+    if (g.wait_frames >= frames && waited_us >= span_us) {
+        log_print(11, "input script: line %d: mode %s not entered within %ld frames (%d s); the run ends\n", w.line,
+                  w.text.c_str(), frames, w.seconds);
+        return true;
+    }
+    if (waited_us >= span_us * kWatchdogTimes) {
+        log_print(11,
+                  "input script: line %d: mode %s not entered within %llu s of wall clock (%ld of its %ld frames ran); "
+                  "the run ends\n",
+                  w.line, w.text.c_str(), (unsigned long long)(waited_us / 1000000u), g.wait_frames, frames);
+        return true;
+    }
+    return false;
+}
+
 void resume_from_env() {
     const char* v = std::getenv(kResumeEnv);
     if (!v || !*v) return;
@@ -410,12 +437,11 @@ bool plat_script_step() {
         if (mode_seen(w.text)) {
             g.waiting = false;
             log_print(4, "input script: line %d: mode %s entered at frame %ld\n", w.line, w.text.c_str(), g.clock);
-        } else if (plat_usec() >= g.wait_deadline_us) {
+        } else if (wait_over(w)) {
             g.failed = true;
-            log_print(11, "input script: line %d: mode %s not entered within %d s; the run ends\n", w.line, w.text.c_str(),
-                      w.seconds);
             return false;
         } else {
+            ++g.wait_frames;
             g.entered.clear();
             return true;   // the script's clock stands still
         }
@@ -433,7 +459,8 @@ bool plat_script_step() {
             g.waiting = true;
             g.wait_index = g.next++;
             log_print(4, "input script: frame %ld line %d: %s\n", g.clock, e.line, describe(e).c_str());
-            g.wait_deadline_us = plat_usec() + uint64_t(e.seconds) * 1000000u;
+            g.wait_frames = 0;
+            g.wait_start_us = plat_usec();
             return true;
         }
         run(e);

@@ -7,6 +7,8 @@
 // The script has its own frame clock: it starts at 0 on the first frame of the main
 // loop, advances once a frame and stands still while a wait-mode waits. A relaunch of
 // the program (the test menu and back) carries the clock and the position over.
+// A wait-mode's time-out is counted in the frames run while it waits (60 a second), never
+// before its seconds have passed, with a wall-clock guard of ten times them.
 #pragma once
 #include <string>
 #include <vector>

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,20 @@
 #include <thread>
 
 namespace fs = std::filesystem;
+
+namespace {
+// The time a wait is given is a guard against a hang, never a measure: the program's frames
+// count its own waits (input scripts, QVD_MAX_FRAMES) and a line that cannot come any more
+// ends the wait at once (the process ended). A loaded machine stretches every run, so each
+// guard is three times the time named, and none is shorter than three minutes (a start-up
+// alone may take a minute); ctest's limit for the case stays the outer guard.
+constexpr int64_t kWatchdogTimes = 3;
+constexpr int64_t kLeastWatchdogMs = 180000;
+std::chrono::steady_clock::time_point watchdog_end(int timeout_ms) {
+    return std::chrono::steady_clock::now() +
+           std::chrono::milliseconds(std::max(int64_t(timeout_ms) * kWatchdogTimes, kLeastWatchdogMs));
+}
+}  // namespace
 
 Program::Program() {
     char tmpl[] = "/tmp/qvd-e2e-XXXXXX";
@@ -75,7 +90,7 @@ bool Program::start(const std::vector<std::string>& args, const std::map<std::st
 bool Program::capture(const std::string& path, Picture* out, int timeout_s) {
     const size_t before = count_of(output(), "window: frame captured");
     signal(SIGUSR1);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_s);
+    const auto end = watchdog_end(timeout_s * 1000);
     while (count_of(output(), "window: frame captured") == before) {
         if (std::chrono::steady_clock::now() >= end) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -92,7 +107,7 @@ std::string Program::output() const {
 }
 
 bool Program::wait_for_log(const std::string& text, int timeout_ms) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    const auto end = watchdog_end(timeout_ms);
     while (std::chrono::steady_clock::now() < end) {
         if (output().find(text) != std::string::npos) return true;
         // A program that has ended writes nothing more: say so at once instead of waiting
@@ -118,7 +133,7 @@ ProgramRun Program::wait(int timeout_ms) {
     ProgramRun r;
     r.dir = dir_;
     if (pid_ <= 0) return r;
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    const auto end = watchdog_end(timeout_ms);
     int status = 0;
     for (;;) {
         pid_t w = waitpid(pid_, &status, WNOHANG);
@@ -142,6 +157,45 @@ std::string Program::write_file(const std::string& name, const std::string& text
     const std::string path = dir_ + "/" + name;
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
     return path;
+}
+
+std::string ScriptCaptures::path(int n) const { return p_.dir() + "/" + name_ + "-" + std::to_string(n) + ".ppm"; }
+
+std::string ScriptCaptures::lines(long from, int every, int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i) out += std::to_string(from + long(i) * every) + " capture " + path(planned_++) + "\n";
+    return out;
+}
+
+std::string ScriptCaptures::last_line() const {
+    return next_ > 0 ? "window: frame captured (" + path(next_ - 1) + ")" : "";
+}
+
+bool ScriptCaptures::next(Picture* out, int watchdog_ms) {
+    if (next_ >= planned_) return false;
+    const std::string file = path(next_++);
+    // The log names the file once it is written and closed.
+    const std::string line = "window: frame captured (" + file + ")";
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(watchdog_ms);
+    for (;;) {
+        if (p_.output().find(line) != std::string::npos) break;
+        siginfo_t si{};
+        const bool ended = p_.pid() > 0 &&
+                           waitid(P_PID, id_t(p_.pid()), &si, WEXITED | WNOHANG | WNOWAIT) == 0 && si.si_pid == p_.pid();
+        if (ended && p_.output().find(line) == std::string::npos) {
+            std::fprintf(stderr, "program %d ended before capture %s\n", p_.pid(), file.c_str());
+            return false;
+        }
+        if (std::chrono::steady_clock::now() >= end) {
+            std::fprintf(stderr, "capture %s not written within %d ms\n", file.c_str(), watchdog_ms);
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const bool ok = picture_read(file, out);
+    std::error_code ec;
+    fs::remove(file, ec);
+    return ok;
 }
 
 size_t count_of(const std::string& text, const std::string& what) {
@@ -186,9 +240,16 @@ std::string Helper::output() const {
 }
 
 bool Helper::wait_for_log(const std::string& text, int timeout_ms) const {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    const auto end = watchdog_end(timeout_ms);
     while (std::chrono::steady_clock::now() < end) {
         if (output().find(text) != std::string::npos) return true;
+        // A helper that has ended writes nothing more.
+        siginfo_t si{};
+        if (pid_ > 0 && waitid(P_PID, id_t(pid_), &si, WEXITED | WNOHANG | WNOWAIT) == 0 && si.si_pid == pid_) {
+            if (output().find(text) != std::string::npos) return true;
+            std::fprintf(stderr, "%s (%d) ended before \"%s\" appeared\n", name_.c_str(), pid_, text.c_str());
+            return false;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return false;
@@ -198,7 +259,7 @@ int Helper::stop() {
     if (pid_ <= 0) return -1;
     kill(pid_, SIGTERM);
     int status = 0;
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (waitpid(pid_, &status, WNOHANG) == 0) {
         if (std::chrono::steady_clock::now() >= end) {
             kill(pid_, SIGKILL);

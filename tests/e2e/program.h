@@ -55,6 +55,31 @@ private:
     int pid_ = -1;
 };
 
+// Frames the program captures from its input script, read in order as it writes them: a
+// capture every `every` frames from a frame of the script's clock, `count` in all, each file
+// <name>-N.ppm in the run's folder. Frames counted by the program stay the same however fast
+// the machine runs; the test reads them at its own pace (the program does not wait for it).
+class ScriptCaptures {
+public:
+    ScriptCaptures(const Program& p, std::string name) : p_(p), name_(std::move(name)) {}
+    // The script lines of `count` more captures, the first at frame `from`; appends to the
+    // captures already planned.
+    std::string lines(long from, int every, int count);
+    // The next capture: waits for its log line (the wall clock only as a guard against a hang),
+    // reads it and removes its file. False when the program ended first or the guard passed.
+    bool next(Picture* out, int watchdog_ms = 600000);
+    int read() const { return next_; }
+    // The log line that said the last capture read was written.
+    std::string last_line() const;
+    int planned() const { return planned_; }
+
+private:
+    std::string path(int n) const;
+    const Program& p_;
+    std::string name_;
+    int planned_ = 0, next_ = 0;
+};
+
 // A helper program beside a run (the card reader tool, a stand-in server): started
 // directly, its output kept in <run folder>/<name>.txt, stopped with SIGTERM at the end.
 class Helper {

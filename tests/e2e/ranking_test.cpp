@@ -4,29 +4,15 @@
 // by glyph.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <string>
-#include <thread>
 
 #include "attract/rank_view_art.h"
 #include "e2e/program.h"
 #include "support/legibility.h"
 
 namespace {
-
-bool capture(Program& p, const std::string& path, Picture* out, int timeout_s = 60) {
-    const size_t before = count_of(p.output(), "window: frame captured");
-    p.signal(SIGUSR1);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_s);
-    while (count_of(p.output(), "window: frame captured") == before) {
-        if (std::chrono::steady_clock::now() >= end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the file is written before the line
-    return picture_read(path, out);
-}
 
 void keep(const Picture& pic, const std::string& name) {
     if (const char* dir = std::getenv("QVD_E2E_CAPTURES")) picture_write_ppm(std::string(dir) + "/" + name + ".ppm", pic);
@@ -48,13 +34,10 @@ bool shows_row(const Picture& pic, const char* name) {
     return false;
 }
 
-// Captures every two seconds until a frame shows the row, at most `seconds` long.
-bool wait_for_row(Program& p, const std::string& cap, const char* name, int seconds, Picture* pic) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-        if (capture(p, cap, pic) && shows_row(*pic, name)) return true;
-        std::this_thread::sleep_for(std::chrono::seconds(2));
-    }
+// The script's captures in order until one shows the row; false when none of them does.
+bool wait_for_row(ScriptCaptures& shots, const char* name, Picture* pic) {
+    while (shots.next(pic))
+        if (shows_row(*pic, name)) return true;
     return false;
 }
 
@@ -62,11 +45,13 @@ bool wait_for_row(Program& p, const std::string& cap, const char* name, int seco
 
 TEST(RankingBoard, WithoutATitleServerTheRowsReadNoEntry) {
     Program p;
-    const std::string cap = p.dir() + "/frame.ppm";
-    ASSERT_TRUE(p.start({}, {{"QVD_TEST_CAPTURE", cap}, {"QVD_TEST_STANDIN_FRAMES", "30"}}));
-    ASSERT_TRUE(p.wait_for_log("system mode 4 (attract)", 240000)) << p.output();
+    // Captures two seconds of frames apart over the attract's first 150 seconds of frames.
+    ScriptCaptures shots(p, "frame");
+    const std::string script = "0 wait-mode attract 240\n" + shots.lines(120, 120, 75);
+    ASSERT_TRUE(p.start({}, {p.input_script(script), {"QVD_TEST_STANDIN_FRAMES", "30"}}));
+    ASSERT_TRUE(p.wait_for_log("system mode 4 (attract)", 600000)) << p.output();
     Picture pic;
-    const bool shown = wait_for_row(p, cap, "NO-ENTRY", 150, &pic);
+    const bool shown = wait_for_row(shots, "NO-ENTRY", &pic);
     keep(pic, "ranking_no_entry");
     ASSERT_TRUE(shown) << p.output();
     p.signal(SIGTERM);

@@ -47,12 +47,30 @@ std::string hud_composition_missing(const std::string& log) {
     return "";
 }
 
+// The battle clock's remaining seconds, read as printed digits ("%03d") in the centre box of
+// the gauge panel: the second shown, or -1 (the closest try kept in *best). A frame caught
+// while the digits change or a notice passes over the box may not read, nor one before the
+// battle's start, while the count to the start prints over the box's left.
+int clock_second(const Picture& pic, Legibility* best) {
+    const TextRegion box{int(kBattleArtClockX) - 4, int(kBattleArtClockY) - 2, 3 * kBattleArtDigitCell, kBattleArtDigitCell + 4};
+    const TextLook look{TEXT_ART_LABEL_FONT, float(kBattleArtDigitCell)};
+    for (int s = kBattleSeconds; s >= 0; --s) {
+        char text[12];
+        std::snprintf(text, sizeof text, "%03d", s);
+        const Legibility l = legibility_check(pic, box, text, look);
+        if (l.ok) return s;
+        if (l.line_correlation > best->line_correlation) *best = l;
+    }
+    return -1;
+}
+
 }  // namespace
 
 TEST(TestBattle, ControlPointBattleOf24RunsToItsClockAndTheProgramEnds) {
     Program p;
     store_battle_time(p.storage_root(), kBattleSeconds);
-    ASSERT_TRUE(p.start({"-log14"}, {{"QVD_TEST_BATTLE", "2"}}));
+    // Unpaced: the battle's clock follows the frames, as many as a paced run's, without the waits.
+    ASSERT_TRUE(p.start({"-log14"}, {{"QVD_TEST_BATTLE", "2"}, {"QVD_TEST_UNPACED", "1"}}));
     ProgramRun r = p.wait(600000);
     ASSERT_FALSE(r.timed_out) << r.log;
     EXPECT_EQ(r.exit_code, 0) << r.log;
@@ -147,53 +165,18 @@ TEST(TestBattle, ABadValueIsRefusedAndTheCabinetStartsAsUsual) {
     EXPECT_EQ(r.log.find("test battle: kind"), std::string::npos) << r.log;
 }
 
-// The battle HUD of the running program, a few seconds into a team battle: the clock's
-// remaining seconds read as printed digits in the centre box of the gauge panel.
-TEST(TestBattle, TheBattleHudShowsTheClockInItsCentreBox) {
-    Program p;
-    store_battle_time(p.storage_root(), kBattleSeconds);
-    const std::string cap = p.dir() + "/hud.ppm";
-    ASSERT_TRUE(p.start({"-log14"}, {{"QVD_TEST_BATTLE", "0"}, {"QVD_TEST_CAPTURE", cap}}));
-    ASSERT_TRUE(p.wait_for_log("change_mode(14 GAME_LOOP)", 300000)) << p.output();
-    // A frame caught while the digits change or a notice passes over the box may not read,
-    // nor one before the battle's start, while the count to the start prints over the box's
-    // left: captures two seconds apart while the battle's time lasts, the first that reads
-    // counts (a loaded machine spends longer before the start).
-    int shown = -1;
-    Legibility best;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kBattleSeconds);
-    for (int attempt = 0; shown < 0 && std::chrono::steady_clock::now() < until; ++attempt) {
-        if (attempt) std::this_thread::sleep_for(std::chrono::seconds(2));
-        Picture pic;
-        ASSERT_TRUE(p.capture(cap, &pic)) << p.output();
-        // Three digits, "%03d", from the first digit's cell; which second it is depends on how
-        // fast the machine runs, so any second of the battle's clock will do.
-        const TextRegion box{int(kBattleArtClockX) - 4, int(kBattleArtClockY) - 2, 3 * kBattleArtDigitCell, kBattleArtDigitCell + 4};
-        const TextLook look{TEXT_ART_LABEL_FONT, float(kBattleArtDigitCell)};
-        for (int s = kBattleSeconds; s >= 0 && shown < 0; --s) {
-            char text[12];
-            std::snprintf(text, sizeof text, "%03d", s);
-            const Legibility l = legibility_check(pic, box, text, look);
-            if (l.ok) shown = s;
-            else if (l.line_correlation > best.line_correlation) best = l;
-        }
-    }
-    EXPECT_GT(shown, 0) << "no second of the clock legible: " << best.why << " (" << best.line_correlation << ")";
-    EXPECT_LE(shown, kBattleSeconds);
-    p.signal(SIGTERM);
-    ProgramRun r = p.wait(60000);
-    EXPECT_FALSE(r.timed_out);
-}
-
 // Before the battle's start the test battle's pilot stands at its spawn spot and waits for
 // it: the HUD's count of the seconds to the start and its label left of it read at their
 // places, under the gauge panel's team bars.
 TEST(TestBattle, ThePilotWaitingForTheStartSeesTheCountdown) {
     Program p;
     store_battle_time(p.storage_root(), kBattleSeconds);
-    const std::string cap = p.dir() + "/countdown.ppm";
-    ASSERT_TRUE(p.start({"-log14"}, {{"QVD_TEST_BATTLE", "0"}, {"QVD_TEST_CAPTURE", cap}}));
-    ASSERT_TRUE(p.wait_for_log("change_mode(14 GAME_LOOP)", 300000)) << p.output();
+    // Unpaced, the battle's clock and its count follow the frames: the script captures four
+    // frames a second of them from the game loop's start, the same moments on a loaded machine.
+    ScriptCaptures shots(p, "countdown");
+    const std::string script = "0 wait-mode game-loop 600\n" + shots.lines(15, 15, 240);
+    ASSERT_TRUE(p.start({"-log14"}, {{"QVD_TEST_BATTLE", "0"}, {"QVD_TEST_UNPACED", "1"}, p.input_script(script)}));
+    ASSERT_TRUE(p.wait_for_log("change_mode(14 GAME_LOOP)", 600000)) << p.output();
     // A machine slow enough to spend the whole start interval loading has no count to show.
     ASSERT_TRUE(p.wait_for_log("hud: the battle starts in ", 60000)) << p.output();
     const std::string out = p.output();
@@ -206,10 +189,11 @@ TEST(TestBattle, ThePilotWaitingForTheStartSeesTheCountdown) {
     bool label = false;
     Legibility best, best_label;
     // (The first frames may show the field before the pilot stands at its spot.)
-    for (int attempt = 0; attempt < 16 && (seconds < 0 || !label); ++attempt) {
-        if (attempt) std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        Picture pic;
-        ASSERT_TRUE(p.capture(cap, &pic)) << p.output();
+    Picture pic;
+    for (int attempt = 0; (seconds < 0 || !label) && shots.next(&pic); ++attempt) {
+        // Only the frames after the count was first logged (it counts down from there).
+        const std::string now = p.output();
+        if (now.find(shots.last_line()) < now.find("hud: the battle starts in ")) continue;
         if (const char* dir = std::getenv("QVD_E2E_CAPTURES")) picture_write_ppm(std::string(dir) + "/countdown" + std::to_string(attempt) + ".ppm", pic);
         // The last second before the start reads 0; a slow machine's loading can eat most of
         // the start interval, so that may be all it shows. The number is centred on x 590,
@@ -411,7 +395,8 @@ std::string plate_rank_icon(const Picture& pic) {
 // plate stands at the bottom with the pilot's name legible in it and the armour bar full,
 // the sight's aim mark is drawn on the screen's centre line, the weapon panel shows the
 // weapon's name, stars and rounds, the magazine bar under the sight is full, the hint's
-// information window reads and the warp button stands under the status icons with its word. QVD_E2E_CAPTURES keeps the pictures.
+// information window reads and the warp button stands under the status icons with its word;
+// in the team battle the clock's remaining seconds read in the centre box. QVD_E2E_CAPTURES keeps the pictures.
 // One case per kind: each runs its own program for a minute or more, and apart they spread
 // over the cores and stay far inside a test's time limit on a small machine.
 class TestBattleKind : public ::testing::TestWithParam<const char*> {};
@@ -425,20 +410,30 @@ TEST_P(TestBattleKind, EachBattleKindShowsTheCockpitSightAndTabsAtTheirPlaces) {
         const char* kind = GetParam();
         Program p;
         store_battle_time(p.storage_root(), kBattleSeconds);
-        const std::string cap = p.dir() + "/hud.ppm";
-        ASSERT_TRUE(p.start({"-log14"}, {{"QVD_TEST_BATTLE", kind}, {"QVD_TEST_CAPTURE", cap}}));
-        ASSERT_TRUE(p.wait_for_log("change_mode(14 GAME_LOOP)", 300000)) << p.output();
-        // The cockpit plays in over its first seconds, slower on a loaded machine, and the
-        // sortie wait these checks see ends soon after: captures a second apart from the
-        // battle's start, the first with the end-play button's plate, the magazine bar and
-        // the large map's band drawn in full counts (the checks below still test every
-        // element of it). A fixed wait before the first capture overshot the sortie wait
-        // on a loaded machine.
+        // The cockpit plays in over its first seconds and the sortie wait these checks see ends
+        // soon after: the script captures the battle's frames from the game loop's start,
+        // half a second apart over the first 30 seconds, then a second apart, counted in the
+        // program's frames (unpaced, the battle's clock follows them), so a loaded machine
+        // sees the same moments of the battle.
+        ScriptCaptures shots(p, "hud");
+        std::string script = "0 wait-mode game-loop 600\n";
+        script += shots.lines(30, 30, 60);
+        script += shots.lines(1830, 60, 70);
+        ASSERT_TRUE(p.start({"-log14"}, {{"QVD_TEST_BATTLE", kind}, {"QVD_TEST_UNPACED", "1"}, p.input_script(script)}));
+        ASSERT_TRUE(p.wait_for_log("change_mode(14 GAME_LOOP)", 600000)) << p.output();
+        // The first capture with the end-play button's plate, the magazine bar and the large
+        // map's band drawn in full counts (the checks below still test every element of it).
         Picture pic;
         const float mag_y = kWeaponArtMagY + kWeaponArtMagH / 2;
-        for (int attempt = 0; attempt < 30; ++attempt) {
-            std::this_thread::sleep_for(std::chrono::seconds(1));
-            ASSERT_TRUE(p.capture(cap, &pic)) << p.output();
+        // In the team battle (kind 0) the clock's remaining seconds read in the gauge panel's
+        // centre box too, in any capture of the battle (which second depends on none of the
+        // checks here).
+        const bool clock_box = std::string(kind) == "0";
+        int clock = -1;
+        Legibility clock_best;
+        for (int attempt = 0; attempt < 60; ++attempt) {
+            ASSERT_TRUE(shots.next(&pic)) << p.output();
+            if (clock_box && clock < 0) clock = clock_second(pic, &clock_best);
             if (near_colour(pic, END_PLAY_ART_PX.x + 3, END_PLAY_ART_PX.y + 3, HUD_ART_NO) &&
                 near_colour(pic, kWeaponArtMagX + kWeaponArtMagW - 3, mag_y, TGIF_ART_ARMOR) &&
                 (std::string(kind) == "5" || label_legible(pic, bands[0]) || label_legible(pic, bands[1])))
@@ -559,11 +554,9 @@ TEST_P(TestBattleKind, EachBattleKindShowsTheCockpitSightAndTabsAtTheirPlaces) {
         // on a loaded machine: the captures wait for it too.
         const float ax = kFeedArtRowX + 4 + (kFeedArtRowAvatarW - kFeedArtRowAvatarPx) / 2,
                     ay = kFeedArtRowY + kFeedArtRowH - (kFeedArtRowH - kFeedArtRowAvatarPx) / 2 - kFeedArtRowAvatarPx;
-        for (int attempt = 0; attempt < 60 && (ranking || mates) &&
-                              (named.empty() || !small_map(pic) || own_marker(pic) < 8 || !avatar_head_at(pic, ax, ay, kFeedArtRowAvatarPx));
-             ++attempt) {
-            std::this_thread::sleep_for(std::chrono::seconds(1));
-            ASSERT_TRUE(p.capture(cap, &pic)) << p.output();
+        while ((ranking || mates) && shots.read() < shots.planned() &&
+               (named.empty() || !small_map(pic) || own_marker(pic) < 8 || !avatar_head_at(pic, ax, ay, kFeedArtRowAvatarPx))) {
+            if (!shots.next(&pic)) break;   // the battle is over: the checks below say what lacked
             named = row_name(pic, 0);
         }
         if (ranking || mates) {
@@ -597,12 +590,10 @@ TEST_P(TestBattleKind, EachBattleKindShowsTheCockpitSightAndTabsAtTheirPlaces) {
             // once they have sortied (the bots sortie over the battle's first seconds).
             if (mates) {
                 std::vector<std::string> rows;
-                for (int attempt = 0; attempt < 40; ++attempt) {
+                for (;;) {
                     rows.clear();
                     for (int r = 0; r < 4; ++r) rows.push_back(row_name(pic, r));
-                    if (std::count(rows.begin(), rows.end(), "") == 0) break;
-                    std::this_thread::sleep_for(std::chrono::seconds(1));
-                    ASSERT_TRUE(p.capture(cap, &pic)) << p.output();
+                    if (std::count(rows.begin(), rows.end(), "") == 0 || !shots.next(&pic)) break;
                 }
                 if (const char* dir = std::getenv("QVD_E2E_CAPTURES"))
                     picture_write_ppm(std::string(dir) + "/battle_kind6_team.ppm", pic);
@@ -612,6 +603,12 @@ TEST_P(TestBattleKind, EachBattleKindShowsTheCockpitSightAndTabsAtTheirPlaces) {
                     for (int o = 0; o < r; ++o) EXPECT_NE(rows[size_t(r)], rows[size_t(o)]) << "rows " << o << " and " << r;
                 }
             }
+        }
+        if (clock_box) {
+            Picture later;
+            while (clock < 0 && shots.next(&later)) clock = clock_second(later, &clock_best);
+            EXPECT_GT(clock, 0) << "no second of the clock legible: " << clock_best.why << " (" << clock_best.line_correlation << ")";
+            EXPECT_LE(clock, kBattleSeconds);
         }
         p.signal(SIGTERM);
         ProgramRun r = p.wait(60000);
@@ -651,16 +648,16 @@ TEST(TestBattle, ATeamBattleRunOutByTheClockShowsTheTimeOverMessage) {
     EXPECT_LE(word->x + word->label.w, int(kFeedArtEndX + kFeedArtEndW));
     Program p;
     store_battle_time(p.storage_root(), 20);
-    const std::string cap = p.dir() + "/end.ppm";
-    ASSERT_TRUE(p.start({"-log14"}, {{"QVD_TEST_BATTLE", "0"}, {"QVD_TEST_CAPTURE", cap}}));
-    ASSERT_TRUE(p.wait_for_log("change_mode(14 GAME_LOOP)", 300000)) << p.output();
+    // Unpaced, the battle's clock follows the frames: the script captures three frames a second
+    // of them from 10 s after the game loop's start to past the battle's end, the same moments
+    // on a loaded machine.
+    ScriptCaptures shots(p, "end");
+    const std::string script = "0 wait-mode game-loop 600\n" + shots.lines(600, 20, 240);
+    ASSERT_TRUE(p.start({"-log14"}, {{"QVD_TEST_BATTLE", "0"}, {"QVD_TEST_UNPACED", "1"}, p.input_script(script)}));
+    ASSERT_TRUE(p.wait_for_log("change_mode(14 GAME_LOOP)", 600000)) << p.output();
     bool read = false;
     Picture pic;
-    for (int i = 0; i < 120 && !read; ++i) {
-        ASSERT_TRUE(p.capture(cap, &pic)) << p.output();
-        read = label_legible(pic, *word);
-        if (!read) std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    }
+    while (!read && shots.next(&pic)) read = label_legible(pic, *word);
     keep(pic, "battle_timeover.ppm");
     EXPECT_TRUE(read) << label_legible(pic, *word).message();
     EXPECT_TRUE(near_colour(pic, kFeedArtEndX + 4, kFeedArtEndY + 4, FEED_ART_LOG)) << colour_at(pic, kFeedArtEndX + 4, kFeedArtEndY + 4);
@@ -673,12 +670,9 @@ TEST(TestBattle, ATeamBattleRunOutByTheClockShowsTheTimeOverMessage) {
         results.push_back(r);
     }
     const TextArtPlaced* shown = nullptr;
-    for (int i = 0; i < 120 && !shown; ++i) {
-        ASSERT_TRUE(p.capture(cap, &pic)) << p.output();
+    while (!shown && shots.next(&pic))
         for (const TextArtPlaced* r : results)
             if (label_legible(pic, *r)) shown = r;
-        if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
     keep(pic, "battle_result_banner.ppm");
     ASSERT_NE(shown, nullptr) << "no result word on the banner: " << label_legible(pic, *results[0]).message();
     const float px = kFeedArtBannerWordX + 3, py = kFeedArtBannerWordY + 3;

@@ -18,7 +18,7 @@ TEST(TestSwitch, AttractToTheTestMenuAndBack) {
                                              "90 capture " + menu + "\n"
                                              "120 test tap   # the cursor starts on EXIT\n"
                                              "121 wait-mode attract 300\n"),
-                             {"QVD_TEST_STANDIN_FRAMES", "30"}}));
+                             {"QVD_TEST_UNPACED", "1"}}));
     ASSERT_TRUE(p.wait_for_log("line 6: mode attract entered", 600000)) << p.output();
     p.signal(SIGTERM);
     ProgramRun r = p.wait(60000);

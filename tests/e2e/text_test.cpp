@@ -128,7 +128,9 @@ TEST(TextOnScreens, StartUpCheckNoticeAndAttractRead) {
 TEST(TextOnScreens, TestMenuReadsAndLogsEachFailureOnce) {
     Program p;
     const std::string cap = p.dir() + "/frame.ppm";
-    ASSERT_TRUE(p.start({"-t"}, {{"QVD_TEST_CAPTURE", cap}}));
+    // A few hundred frames of the menu, counted by the program: the script's capture marks them.
+    const std::string later = p.dir() + "/later.ppm";
+    ASSERT_TRUE(p.start({"-t"}, {{"QVD_TEST_CAPTURE", cap}, p.input_script("0 wait-mode test-menu 300\n300 capture " + later + "\n")}));
     ASSERT_TRUE(p.wait_for_log("system mode 13 (test menu)", 180000)) << p.output();
     Picture pic;
     // The title on the fourth row, centred; the list from row 10, 18 cells wide, centred.
@@ -140,7 +142,7 @@ TEST(TextOnScreens, TestMenuReadsAndLogsEachFailureOnce) {
     EXPECT_TRUE(text_legible(pic, {x, 114, 300, 26}, "BOOKKEEPING", {10, 12}));
     EXPECT_TRUE(text_legible(pic, {x, 138, 300, 26}, "INPUT TEST", {10, 12}));
     EXPECT_TRUE(text_legible(pic, {x, 426, 300, 26}, "EXIT", {10, 12}));
-    std::this_thread::sleep_for(std::chrono::seconds(3));  // a few hundred frames of the menu
+    ASSERT_TRUE(p.wait_for_log("window: frame captured (" + later + ")", 300000)) << p.output();
     p.signal(SIGTERM);
     ProgramRun r = p.wait(60000);
     EXPECT_FALSE(r.timed_out);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "gamenet/net_cli.h"
 #include "gamenet/net_bundle.h"
 #include "gamenet/net_clock.h"
+#include "platform/window.h"
 #include "gamenet/net_sender.h"
 #include "gamenet/net_session.h"
 #include "gamenet/network_task.h"
@@ -118,6 +120,39 @@ TEST(NetClock, SwitchingTheBaseTimerKeepsTheClocksValue) {
     EXPECT_EQ(net_get_monotonic_msec() - t0, 3000u);  // the wall far ahead: no step either
     g_virtual_us += 250000;
     EXPECT_EQ(net_get_monotonic_msec() - t0, 3250u);
+    net_clock_set_base_timer(nullptr);
+}
+
+// A connection's time-out in an unpaced run (frames as fast as they are made) waits for its
+// time on the network clock and for as many frames: a loaded machine's slow frames do not
+// end it early, nor do frames faster than real time. Paced, it is the network clock.
+TEST(NetClock, AnUnpacedRunsTimeOutWaitsForItsFramesAndItsTime) {
+    setenv("QVD_TEST_UNPACED", "1", 1);
+    if (!plat_unpaced_frame_time(nullptr, nullptr)) GTEST_SKIP() << "this process settled its pacing before";
+    g_virtual_us = 700ull * 1000000ull;
+    net_clock_set_base_timer(virtual_timer);
+    // Frames of `frame_us` each on the wall clock, the time-out checked once a frame.
+    auto frames = [](NetTimer& t, int n, uint64_t frame_us) {
+        bool expired = false;
+        for (int i = 0; i < n; ++i) {
+            g_virtual_us += frame_us;
+            plat_pace_frame(1);
+            expired = net_timer_expired(t);
+        }
+        return expired;
+    };
+    NetTimer t;
+    t.clock = net_get_timeout_usec;
+    net_timer_start(t, 10000000);
+    EXPECT_FALSE(frames(t, 590, 100000)) << "59 s of wall clock, 590 frames";
+    EXPECT_TRUE(frames(t, 12, 100000)) << "600 frames";
+    net_timer_start(t, 10000000);
+    EXPECT_FALSE(frames(t, 1900, 5000)) << "1900 frames within 9.5 s";
+    EXPECT_TRUE(frames(t, 120, 5000)) << "10 s";
+    // Within one frame the clock stands.
+    const uint32_t before = net_get_timeout_usec();
+    g_virtual_us += 3000000;
+    EXPECT_EQ(net_get_timeout_usec(), before);
     net_clock_set_base_timer(nullptr);
 }
 

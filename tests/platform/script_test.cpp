@@ -164,17 +164,27 @@ TEST_F(ScriptTest, AScreenStateLeavesItsGameModeWaitable) {
     EXPECT_FALSE(jvs().player[0] & 0x01);
 }
 
-TEST_F(ScriptTest, WaitModeTimesOutAndTheScriptFails) {
+// A wait's time-out is its seconds counted in frames (60 a second): frames slower than real
+// time (a loaded machine) do not end it early, and frames faster than real time (an unpaced
+// run) do not end it before its seconds have passed. Once over, the script stays failed.
+TEST_F(ScriptTest, WaitModeTimesOutInFramesAndTheScriptFails) {
+    // Slow frames: the second is long past, but the wait ends only on its 60th frame.
+    ASSERT_TRUE(load("0 wait-mode test-menu 1\n1 start1 down\n"));
+    ASSERT_TRUE(plat_script_step());   // the wait begins
+    plat_sleep_us(1100000);
+    for (int f = 1; f <= 60; ++f) ASSERT_TRUE(plat_script_step()) << "frame " << f;
+    EXPECT_FALSE(plat_script_step());
+    EXPECT_FALSE(plat_script_step());   // failed for good
+    EXPECT_FALSE(jvs().player[0] & 0x01);
+
+    // Fast frames: many more than 60 frames within the second do not end it.
     ASSERT_TRUE(load("0 wait-mode test-menu 1\n1 start1 down\n"));
     const uint64_t start = plat_usec();
-    bool ok = true;
-    while (ok && plat_usec() - start < 5000000) {
-        ok = plat_script_step();
-        plat_sleep_us(10000);
-    }
-    EXPECT_FALSE(ok);
-    EXPECT_GE(plat_usec() - start, 1000000u);
-    EXPECT_FALSE(plat_script_step());   // failed for good
+    ASSERT_TRUE(plat_script_step());
+    for (int f = 1; f <= 300; ++f) ASSERT_TRUE(plat_script_step()) << "frame " << f;
+    ASSERT_LT(plat_usec() - start, 1000000u) << "the frames took a second: nothing shown";
+    plat_sleep_us(1050000 - (plat_usec() - start));
+    EXPECT_FALSE(plat_script_step());
     EXPECT_FALSE(jvs().player[0] & 0x01);
 }
 
