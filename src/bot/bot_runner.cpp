@@ -173,14 +173,13 @@ bool asks_to_move(const BotCommand& m) {
 }
 
 // A bot that pushes its stick without moving is freed by the obstacle handling's own steps
-// (at 180 ticks a turn with boost, at 360 a new route) even where the running action moves it
-// without that handling (an attack's approach, a watch; their jumps stay the action's own: a
-// jump against what holds it lands where it left); past kRelocateTicks it asks to be
-// relocated, as the scripts ask for an enemy-side robot.
+// (a jump, at 180 ticks a turn with boost, at 360 a new route) even where the running action
+// moves it without that handling (an attack's approach, a watch); past kRelocateTicks it asks
+// to be relocated, as the scripts ask for an enemy-side robot.
 constexpr int32_t kRelocateTicks = 15 * 60;
 void free_stuck_bot(BotActionRunner* r, BotAction* a) {
     BotActionContext& c = r->ctx;
-    if (c.stuck_ticks_xz < 180 || !asks_to_move(r->cmd[0])) return;
+    if (c.stuck_ticks_xz < 60 || !asks_to_move(r->cmd[0])) return;
     if (!c.hurdle_checked) bot_jump_hurdle(a, c);
     if (c.stuck_ticks_xz >= kRelocateTicks && bot_relocation_allowed(c)) {
         bot_request_relocation(c);

@@ -95,9 +95,7 @@ TEST(PlayerRobotLinks, BotsSteerTheirRobotsWithTheirPadState) {
     p.records()[kBot].life = 250.0f;
     p.records()[kBot].velocity = Vec3{std::nanf(""), 0.0f, 0.0f};
     ASSERT_TRUE(player_control_input(kBot, in));
-    player_bot_view_after_run(kBot);
-    // The bot's own robot as its bot record sees it: taken from the player record after the
-    // robot's run, for the bot's next pass.
+    // The bot's own robot as its bot record sees it: taken from the player record.
     EXPECT_EQ(b->self.player, kBot);
     EXPECT_EQ(b->self.team, 1);
     EXPECT_FLOAT_EQ(b->self.position[0], 3.0f);
@@ -111,15 +109,10 @@ TEST(PlayerRobotLinks, BotsSteerTheirRobotsWithTheirPadState) {
     EXPECT_FALSE(b->self.status & BSELF_CONTROLLABLE);
     p.records()[kBot].state = 5;
     ASSERT_TRUE(player_control_input(kBot, in));
-    player_bot_view_after_run(kBot);
     EXPECT_TRUE(b->self.status & BSELF_CONTROLLABLE);
     p.records()[kBot].state = 6;
     ASSERT_TRUE(player_control_input(kBot, in));
-    player_bot_view_after_run(kBot);
     EXPECT_FALSE(b->self.status & BSELF_CONTROLLABLE);
-    // A record that is no bot's is left alone.
-    player_bot_view_after_run(kIdleBot);
-    player_bot_view_after_run(-1);
     for (int id : {kIdleBot, 23}) EXPECT_FALSE(player_control_input(id, in)) << id;
     // The pilot reads the cabinet's pads, untouched here: no movement, no buttons.
     ASSERT_TRUE(player_control_input(kOwn, in));
