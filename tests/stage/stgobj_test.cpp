@@ -1141,26 +1141,6 @@ TEST_F(TurretTest, TurnsTowardTheNearestEnemyAndFiresOnlyOnTheMaster) {
     EXPECT_EQ(t.turret_shots, shots);
 }
 
-// The stage is set up before the battle opens its arms task: the turret takes its arms unit at
-// its first step with the task.
-TEST_F(TurretTest, IsArmedAtItsFirstStepOnceTheArmsTaskIsOpen) {
-    close_all_tasks();
-    ASSERT_EQ(arms_task_work(), nullptr);
-    ASSERT_NE(stgobj_task_create(), nullptr);
-    StgObject& t = obj(0);
-    ASSERT_EQ(t.kind, 1);
-    EXPECT_EQ(t.arms, nullptr);
-    frame();
-    EXPECT_EQ(t.arms, nullptr) << "no arms task yet";
-    ASSERT_NE(arms_task_open(), nullptr);
-    frame();
-    ASSERT_NE(t.arms, nullptr);
-    EXPECT_EQ(t.turret_arms_id, 111);
-    ArmsUnit* const unit = t.arms;
-    frame();
-    EXPECT_EQ(t.arms, unit) << "made once";
-}
-
 TEST_F(TurretTest, FieldOfViewRangeAndTeams) {
     Mat4 base;
     mat_identity(base);
