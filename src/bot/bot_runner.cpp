@@ -7,7 +7,6 @@
 
 #include "base/log.h"
 #include "bot/behave/bot_behave.h"
-#include "bot/behave/bot_move.h"
 #include "bot/bot_stage.h"
 #include "bot/bot_logic.h"
 #include "bot/bot_manager.h"
@@ -168,25 +167,6 @@ void hazard_steering(BotActionRunner* r) {
     }
 }
 
-bool asks_to_move(const BotCommand& m) {
-    return std::fabs(m.value[0]) > 0.2f || std::fabs(m.value[1]) > 0.2f || (m.buttons & (BOT_BTN_BOOST | BOT_BTN_JUMP));
-}
-
-// A bot that pushes its stick without moving is freed by the obstacle handling's own steps
-// (a jump, at 180 ticks a turn with boost, at 360 a new route) even where the running action
-// moves it without that handling (an attack's approach, a watch); past kRelocateTicks it asks
-// to be relocated, as the scripts ask for an enemy-side robot.
-constexpr int32_t kRelocateTicks = 15 * 60;
-void free_stuck_bot(BotActionRunner* r, BotAction* a) {
-    BotActionContext& c = r->ctx;
-    if (c.stuck_ticks_xz < 60 || !asks_to_move(r->cmd[0])) return;
-    if (!c.hurdle_checked) bot_jump_hurdle(a, c);
-    if (c.stuck_ticks_xz >= kRelocateTicks && bot_relocation_allowed(c)) {
-        bot_request_relocation(c);
-        r->stuck_ticks = r->stuck_ticks_xz = c.stuck_ticks = c.stuck_ticks_xz = 0;
-    }
-}
-
 int action_step(BotActionRunner* r) {
     BotAction* a = r->script;
     a->cmd[0] = &r->cmd[0];
@@ -245,15 +225,17 @@ int action_step(BotActionRunner* r) {
     count_down(c.countdown4, c.frame_inc);
     count_down(c.aim_hold, c.frame_inc);
 
-    c.hurdle_checked = 0;
     int result = a->exec(c);
-    free_stuck_bot(r, a);
     if (!bot_arms_kind_keeps_life(s->arms_kind)) count_down(c.life, c.frame_inc);
     if (c.life == 0 && result == 0) result = 2;
     hazard_steering(r);
     c.flags &= ~kStepBits;
     if (!(c.flags & BCTX_AIRBORNE) && c.jump_hold <= 0) c.flags &= ~BCTX_JUMP_HELD;
     return result;
+}
+
+bool asks_to_move(const BotCommand& m) {
+    return std::fabs(m.value[0]) > 0.2f || std::fabs(m.value[1]) > 0.2f || (m.buttons & (BOT_BTN_BOOST | BOT_BTN_JUMP));
 }
 
 void stuck_check(BotActionRunner* r) {

@@ -22,9 +22,6 @@ struct BotSelfState {
     int32_t arms_kind = 0;
     int32_t slot_arms_ids[4] = {1011, 1011, 1011, 1011};
     int32_t slot_arms_kinds[4] = {};
-    // Each slot's arms counter: the rounds of its entry in the arms holder (a holder with
-    // fewer slots reads its current entry); its change tells a round fired or an object placed.
-    int32_t arms_counts[4] = {};
     int32_t action_class = 0;
     int32_t machine_id = -1;     // kind in bits 12..19
     int32_t lift_id = -1;

@@ -32,8 +32,6 @@ void player_pilot_input(const PadState& left, const PadState& right, PlayerCtrlI
 // battle's pilot from its bot record's), a bot run here from its bot record's pad states;
 // false (no input) for any other record or a bot without a bot record.
 bool player_control_input(int player, PlayerCtrlInput& out);
-// After the robot's run: the bot driving the player reads its robot again for its next pass.
-void player_bot_view_after_run(int player);
 
 // A bot's controls from its two pad states: the first carries the movement stick (values 0
 // and 1: x and forward, forward pushed negative) and the buttons, the second the aim stick

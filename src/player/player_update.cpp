@@ -173,21 +173,12 @@ bool player_control_input(int player, PlayerCtrlInput& out) {
     if (!(w->flags & (pflag::BOT | pflag::OWN))) return false;
     BotWork* b = bot_work_of_player(player);
     if (!b) return false;
-    // The bot's view of its robot is read after each run (player_bot_view_after_run).
+    bot_self_from_record(*w, *b, player_bot_look_angle(g_bot_look[player]));
     const PadState* move = bot_pad_state(b, 0);
     const PadState* aim = bot_pad_state(b, 1);
     if (!move || !aim) return false;
     player_bot_input(*move, *aim, g_bot_look[player], out);
     return true;
-}
-
-// The bot pass runs before the player update: a bot that reads its robot as this frame's
-// run left it decides on the robot its next pad drives, not on the one a frame before.
-void player_bot_view_after_run(int player) {
-    const PlayerWork* w = get_player_work(player);
-    if (!w || player < 0 || player >= kPlayerCount || !(w->flags & (pflag::BOT | pflag::OWN))) return;
-    if ((w->flags & pflag::OWN) && !(w->flags & pflag::BOT) && setup_test_battle_kind() < 0) return;
-    if (BotWork* b = bot_work_of_player(player)) bot_self_from_record(*w, *b, player_bot_look_angle(g_bot_look[player]));
 }
 
 void PlayerSystem::update_frame() {
@@ -299,7 +290,6 @@ void PlayerSystem::update_one(int i) {
             }
         }
         if (!riding) robot_controls(i, in);
-        player_bot_view_after_run(i);
         if (w.state == kStateDown) {
             ++w.down_timer;
             // The restart countdown; at its end the robot waits for a spawn spot.
