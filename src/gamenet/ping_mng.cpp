@@ -11,7 +11,6 @@ PingMng::PingMng() : ReceiverIF(0) {
         t->m_mode = 2;
         t->clock = net_get_monotonic_usec;
     }
-    watchdog_.clock = net_get_timeout_usec;   // the server's answers' time-out
     send_timer_.m_time = 1000000;
     watchdog_.m_time = 15000000;
 }

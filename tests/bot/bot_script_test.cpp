@@ -432,9 +432,8 @@ TEST_F(ScriptFixture, PreChecksEndTheFrameBeforeTheScript) {
 // The landing cushion with the self state the movement controller gives: jump is pressed
 // only when the robot falls faster than its own jump speed within 15 m of the ground, never
 // while it stands or sinks slowly (a robot that pressed it every other frame never landed),
-// nor when it lands before the press can act (the next run, the bot's view being the robot as
-// the last run left it: a later press became a new jump on the ground and the bot hopped on
-// the spot).
+// nor when it lands before the press can act (two frames on: the press became a new jump on
+// the ground and the bot hopped on the spot).
 TEST_F(ScriptFixture, TheLandingCushionPressesJumpOnlyWhenFallingFastNearTheGround) {
     ASSERT_TRUE(load(std::string(kOk) + "function exec() return 1 end"));
     beh.answers[BotRoutine::Q_TIME_SCALE] = 1;
@@ -449,8 +448,8 @@ TEST_F(ScriptFixture, TheLandingCushionPressesJumpOnlyWhenFallingFastNearTheGrou
         {"a plain jump's fall", false, 3, -0.1f, false},
         {"falling fast near the ground", false, 10, -0.5f, true},
         {"falling fast high up", false, 40, -0.5f, false},
-        {"landing within the press's frame", false, 0.4f, -0.5f, false},
-        {"landing just after it", false, 0.6f, -0.5f, true},
+        {"landing within the press's two frames", false, 0.9f, -0.5f, false},
+        {"landing just after them", false, 1.1f, -0.5f, true},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.what);
