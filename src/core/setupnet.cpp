@@ -16,7 +16,7 @@ uint32_t receiver_flags() { return core_imports().setup_receiver_flags(); }
 }  // namespace
 
 // The session task's start time is not stamped here: it is the base of the battle clock
-// before the time synchronisation, which the battle already reads (docs/decisions.md).
+// before the time synchronisation, which the battle already reads (docs/decisions/core.md).
 void setup_send_rule_forms() {
     NetForm_GameRule rule;
     rule.clear();

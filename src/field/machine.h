@@ -174,7 +174,7 @@ bool machine_add_repair(uint32_t key, int repairer, float amount, bool direct, b
 void machine_flush_repair(MachineWork& m);
 void machine_barrier_damage(int attacker, uint32_t key, float amount, uint8_t flags);
 // The factor a damage amount of a kind takes against a machine of a target kind (0..11;
-// others read row 0): our own table, see docs/decisions.md.
+// others read row 0): our own table, see docs/decisions/field.md.
 float machine_kind_factor(int target_kind);
 int machine_target_kind(uint32_t key);  // 0..11
 bool machine_damage_by_kind(int attacker, MachineHit hit);

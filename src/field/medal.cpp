@@ -117,7 +117,7 @@ std::vector<MedalRow>& table() {
 }
 
 // Battle statistics of the groups that the conditions name only as "a battle statistic"
-// (see docs/decisions.md, "Medal statistics").
+// (see docs/decisions/field.md, "Medal statistics").
 int64_t stat(const ScoreRecord& r, int first, int which) {
     switch (first) {
     case 0: return r.kill_streak;

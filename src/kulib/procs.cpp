@@ -1,4 +1,4 @@
-// Local-process clients over PCP (command words: docs/decisions.md).
+// Local-process clients over PCP (command words: docs/decisions/kulib.md).
 #include "kulib/procs.h"
 
 #include <cstdio>

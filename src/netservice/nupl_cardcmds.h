@@ -185,7 +185,7 @@ struct NuplRoundSnap {
     uint16_t team_vital[2];
 };
 // The scoring tally's round result, as the End upload reads it. `played` is our own
-// explicit "a round was played" mark (see docs/decisions.md).
+// explicit "a round was played" mark (see docs/decisions/netservice.md).
 struct NuplRoundResult {
     uint8_t played;
     struct tm start, end;

@@ -391,7 +391,7 @@ bool memo_matches(const VehicleStepMemo& a, const VehicleStepMemo& b) {
 
 // Steps 3..5 of a frame: collision on the candidate pose, then the new velocity. The
 // stage's answers are taken from the last step when it asked the same of the same stage
-// (a vehicle at rest; `docs/decisions.md`, machines and vehicles).
+// (a vehicle at rest; `docs/decisions/objective.md`, machines and vehicles).
 void finish_step(Vehicle& v, const Vec3& candidate_in, const Vec3& rot, float dt) {
     Vec3 cand = candidate_in;
     if (!finite3(cand)) cand = v.pos;

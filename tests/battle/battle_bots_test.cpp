@@ -831,7 +831,7 @@ std::string tag(const BattleCase& c, uint32_t seed) {
 // One battle in a fresh process: this binary runs itself with the case and the seed in
 // its environment (the child answers in SameSeedSameStatesInTwoProcesses). A battle
 // replayed in the same process does not repeat itself yet: some module keeps state from
-// one battle to the next (see the note in docs/decisions.md), so every battle of a case
+// one battle to the next (see docs/decisions/), so every battle of a case
 // runs fresh (the wall time then includes the process start).
 Outcome child_run(BotsBattle& fx, const BattleCase& c, uint32_t seed, int k) {
     Outcome o;

@@ -7,7 +7,7 @@
 //  light map; 11 and 13 shadow maps; 12 light projector; 14 screen copy; 15 scene depth.
 //  Receiving surfaces (lit opaque families) darken by the shadow maps and multiply by the
 //  projected light texture, all addressed from the eye position (texcoord 4).
-// The meaning of each shader parameter for each family is listed in docs/decisions.md.
+// The meaning of each shader parameter for each family is listed in docs/decisions/render.md.
 #include <algorithm>
 #include "shader_gen.h"
 
