@@ -114,9 +114,9 @@ void brep_equipment(int player, int) {
 void brep_request(int player, int what) {
     BattleReportRobot* r = robot(player);
     if (!r) return;
-    ++r->requests;
     if (what == 1) ++r->throws;
-    if (what == 2) ++r->deploys;
+    else if (what == 2) ++r->deploys;
+    else ++r->requests;
 }
 
 void brep_goal(int player, bool has_goal, const float goal[3]) {

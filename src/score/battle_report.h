@@ -37,7 +37,8 @@ void brep_down(int player);
 void brep_revive(int player);
 // Field equipment taken up (kind: 0 catapult, 1 repair pod, 2 lift, 3 other machine).
 void brep_equipment(int player, int kind);
-// A team request carried out; `what` 1 extra arms thrown, 2 slot-1 arms deployed, 0 other.
+// What a bot did for its team: 0 a team request carried out, 1 its extra arms thrown (or
+// used), 2 its slot-1 arms deployed.
 void brep_request(int player, int what);
 // The goal a bot is heading for this frame (has_goal false: none, e.g. holding its place
 // or fighting where it stands); the report measures progress toward it.
