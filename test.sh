@@ -12,6 +12,7 @@ cmake --build "$here/build/test" -j "$jobs"
 cd "$here/build/test"
 # What the graphics and sound libraries keep until exit is not a leak of ours.
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$here/tests/lsan.supp:print_suppressions=0}"
+mkdir -p "$here/build/test/Testing"   # a fresh build has none before ctest's first run
 junit="$here/build/test/Testing/last-run.xml"
 rm -f "$junit"
 out="$here/build/test/Testing/last-run.txt"
