@@ -51,13 +51,6 @@ namespace {
 
 constexpr uint16_t kCoopEvent = 0x2016;  // the demo parameters' co-operative event
 
-std::string digits_after(const std::string& text, const std::string& key) {
-    const size_t at = text.find(key);
-    if (at == std::string::npos) return {};
-    size_t e = at + key.size();
-    while (e < text.size() && std::isdigit(static_cast<unsigned char>(text[e]))) ++e;
-    return text.substr(at + key.size(), e - at - key.size());
-}
 
 // The demo card with the pilot's entries of two demo events on it (the card's first two event
 // records: id, battles, the five best EP, side) and the event point balance: the running solo
@@ -245,14 +238,8 @@ protected:
     // The last End the title server took carries the card's per-mode totals as the card holds
     // them after the credit.
     void expect_end_totals_match_card() {
-        int last = -1;
-        for (const auto& e : fs::directory_iterator(record)) {
-            const std::string n = e.path().filename().string();
-            if (n.rfind("end.", 0) == 0) last = std::max(last, std::atoi(n.c_str() + 4));
-        }
-        ASSERT_GE(last, 0) << "no End recorded";
-        std::ifstream in(record + "/end." + std::to_string(last) + ".txt");
-        const std::string end((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string end = last_recorded_end(record);
+        ASSERT_FALSE(end.empty()) << "no End recorded";
         CardFile f;
         ASSERT_TRUE(card_file_load(f, card));
         const std::vector<CardField> fields = card_file_fields(f);

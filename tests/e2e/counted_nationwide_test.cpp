@@ -27,13 +27,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string digits_after(const std::string& text, const std::string& key) {
-    const size_t at = text.find(key);
-    if (at == std::string::npos) return {};
-    size_t e = at + key.size();
-    while (e < text.size() && std::isdigit(static_cast<unsigned char>(text[e]))) ++e;
-    return text.substr(at + key.size(), e - at - key.size());
-}
 
 // The pilot's class byte in the card record (the stats' rank byte).
 constexpr size_t kCardClass = 1609;
@@ -157,14 +150,8 @@ TEST(NationwideCredit, SoakTheNationwideEntryOfACardCredit) {
         std::sscanf(r.log.c_str() + at, "score: battle reward %d", &reward);
     EXPECT_EQ(delta("experience"), reward);
     // The last End: the card's totals.
-    int last = -1;
-    for (const auto& e : fs::directory_iterator(record)) {
-        const std::string n = e.path().filename().string();
-        if (n.rfind("end.", 0) == 0) last = std::max(last, std::atoi(n.c_str() + 4));
-    }
-    ASSERT_GE(last, 0) << "no End recorded";
-    std::ifstream in(record + "/end." + std::to_string(last) + ".txt");
-    const std::string end((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string end = last_recorded_end(record);
+    ASSERT_FALSE(end.empty()) << "no End recorded";
     for (const char* name : {"total_round", "total_win", "total_lose", "total_point"}) {
         std::string want = "{";
         for (int k = 0; k < 4; ++k) want += std::to_string(card_field_int(after, std::string(name) + "[" + std::to_string(k) + "]")) + ",";

@@ -162,14 +162,6 @@ struct Cabinet {
     CardRecord before;  // the card as written
 };
 
-std::string digits_after(const std::string& text, const std::string& key) {
-    const size_t at = text.find(key);
-    if (at == std::string::npos) return {};
-    size_t e = at + key.size();
-    while (e < text.size() && std::isdigit(static_cast<unsigned char>(text[e]))) ++e;
-    return text.substr(at + key.size(), e - at - key.size());
-}
-
 // The stand-in servers and the cabinets `numbers` (cabinet K binds 127.0.0.(10+K)), each
 // with a battle of battle_seconds (30) stored and its credit's script, all started. With cards: the
 // stand-in title server for all (its requests kept in <run>/nsrecord), and each cabinet its

@@ -204,6 +204,26 @@ size_t count_of(const std::string& text, const std::string& what) {
     return n;
 }
 
+std::string digits_after(const std::string& text, const std::string& key) {
+    const size_t at = text.find(key);
+    if (at == std::string::npos) return {};
+    size_t e = at + key.size();
+    while (e < text.size() && std::isdigit(static_cast<unsigned char>(text[e]))) ++e;
+    return text.substr(at + key.size(), e - at - key.size());
+}
+
+std::string last_recorded_end(const std::string& record_dir) {
+    int last = -1;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(record_dir, ec)) {
+        const std::string n = e.path().filename().string();
+        if (n.rfind("end.", 0) == 0) last = std::max(last, std::atoi(n.c_str() + 4));
+    }
+    if (last < 0) return {};
+    std::ifstream in(record_dir + "/end." + std::to_string(last) + ".txt");
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 Helper::Helper(const Program& p, std::string name) : dir_(p.dir()), name_(std::move(name)) {}
 
 Helper::~Helper() { stop(); }

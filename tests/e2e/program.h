@@ -10,6 +10,11 @@
 
 // Occurrences of a text in another (log lines).
 size_t count_of(const std::string& text, const std::string& what);
+// The digits right after the first `key` in a text ("" when the key is not there).
+std::string digits_after(const std::string& text, const std::string& key);
+// The last End the stand-in title server recorded in its record folder (end.N.txt, the
+// highest N); "" when it recorded none.
+std::string last_recorded_end(const std::string& record_dir);
 
 struct ProgramRun {
     std::string dir;         // temporary working folder (storage root under it)
