@@ -4,6 +4,7 @@
 // arms. Owners hold an ArmsUnit* holder (null while they have none); every operation
 // taking a holder answers its neutral value for an empty holder. Main thread only.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "base/mat.h"
@@ -93,9 +94,11 @@ struct ArmsSlot {
     int32_t supply_anim_len = 0;
     float remote_timer = 0;
     int32_t charge_count = 0;
+    uint8_t spare[16] = {};  // to a whole number of cache lines (below)
 };
 
-struct ArmsUnit {
+// On a cache line's start, with its slots too, so that a slot's head above is one line.
+struct alignas(64) ArmsUnit {
     // First: what every unit's per-frame update reads, resting or not.
     uint8_t in_use = 0;
     uint32_t flags = 0, flags2 = 0;
@@ -130,6 +133,7 @@ struct ArmsUnit {
     int32_t paired_active[4][6] = {};
     int32_t special_return = -1;  // the slot a one-shot special goes back to
 };
+static_assert(sizeof(ArmsSlot) % 64 == 0 && offsetof(ArmsUnit, slots) % 64 == 0, "a slot's head on one cache line");
 
 // Unit flag bits.
 namespace aflag {
