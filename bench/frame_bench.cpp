@@ -13,8 +13,8 @@
 //     (no renderer), unpaced on the first of those cores: the simulation's speed as
 //     multiples of real time. Also the resident size after each battle and its peak, and
 //     each run's CPU a battle frame by thread (from /proc, over the frames the program's log
-//     tells every place's robot is in: the main thread "qvd", the render thread, Mesa's
-//     rasteriser threads "llvmpipe", the streams' and sound threads).
+//     tells every place's robot is in: the main thread "main", the unnamed threads "qvd" (the
+//     render thread), Mesa's rasteriser threads "llvmpipe", the streams' and sound threads).
 //   frame_bench headless [kind] [seconds] [battles]
 //     only the run without a window, with its resident size over the run.
 // FRAME_BENCH_PASSES=FILE has the drawn run finish each render pass and time it
@@ -126,7 +126,8 @@ ThreadCpu thread_cpu(pid_t pid) {
         if (!std::getline(in, line)) continue;
         const size_t open = line.find('('), close = line.rfind(')');
         if (open == std::string::npos || close == std::string::npos || close < open) continue;
-        std::string name = line.substr(open + 1, close - open - 1);
+        // The main thread apart: the threads the program does not name share its name.
+        std::string name = e.path().filename() == std::to_string(pid) ? "main" : line.substr(open + 1, close - open - 1);
         while (!name.empty() && (std::isdigit(static_cast<unsigned char>(name.back())) || name.back() == '-' || name.back() == ':'))
             name.pop_back();
         std::istringstream rest(line.substr(close + 1));
