@@ -107,9 +107,8 @@ end
 
 const char kFightDanger[] = R"(-- fight the danger in sight (a zako unit, an enemy object, a mine); against a boss
 -- (a co-operative battle) its open parts in sight come first unless a zako is within 25 m:
--- the machine gun (the rifle once the gun is spent) fires at the part at its full rate
--- (a press a round: pressed 2 frames in 4, its 900 rounds a minute; a held trigger fires one),
--- from 15 to 35 m (farther off it walks there by the navigation)
+-- the machine gun (the rifle once the gun is spent) fires at the part at its full rate,
+-- pressed 5 frames in 10, from 15 to 35 m (farther off it walks there by the navigation)
 function init(self, board)
     Var.SetLife(board, 900)
 end
@@ -126,7 +125,7 @@ local function fight_part(self, board)
     end
     Action.AimAttackTarget(self, board)
     if Var.CheckArmsEmpty(board, 2) == 0 then Action.ChangeArmsExtra(board) else Action.ChangeArmsMain(board) end
-    Action.Shot(self, board, 4, 2, 1, 0)
+    Action.Shot(self, board, 10, 5, 1, 0)
     return 0
 end
 function exec(self, board)
