@@ -280,14 +280,13 @@ void pdata_game_points_reset();
 void pdata_menu_time_step(bool in_game, int steps);
 bool pdata_buy_game_points(int entry);
 // The continue phase: opened by the per-play continue bit, ended by a booked purchase,
-// the countdown running out (per-play 0x10000) or the bit cleared.
+// the countdown running out (per-play 0x10000) or the bit cleared; the card's imports
+// (continue_phase) tell the screens of its opening and end.
 int pdata_get_continue_state();
 int pdata_get_continue_countdown();
 bool pdata_continue_confirm();
 bool pdata_continue_hurry();
 void gp_continue_step();
-using ContinuePhaseHook = void (*)(bool open);
-void gp_continue_set_hook(ContinuePhaseHook hook);
 // Boost tickets and the rank mission.
 void boost_items_start(bool counted);
 int boost_ticket_find_type(const BoostList& list, int type);

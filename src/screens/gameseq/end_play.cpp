@@ -549,4 +549,11 @@ TaskInfo* gsct_open() {
 
 void gsct_close() { screen_task_close(kTagGsct, false); }
 
+void gsct_follow_continue(bool open) {
+    if (open)
+        gsct_open();
+    else
+        gsct_close();
+}
+
 GsctWork* gsct_work() { return screen_work<GsctWork>(kTagGsct); }
