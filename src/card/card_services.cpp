@@ -172,6 +172,7 @@ void pdata_forfeit_game_points(float amount) { cardimpl::pdata_forfeit_game_poin
 void pdata_add_counter(int material, int amount, PlayerStats& stats) { cardimpl::pdata_add_counter(material, amount, stats); }
 void pdata_expend_game_points(float amount, bool count_as_spent, PlayerData* pd) { cardimpl::pdata_expend_game_points(amount, count_as_spent, pd); }
 bool pdata_buy_game_points(int entry) { return cardimpl::pdata_buy_game_points(entry); }
+bool pdata_unused_game_points(float* out) { return cardimpl::pdata_unused_game_points(out); }
 bool pdata_take_unused_gp(float* out) { return cardimpl::pdata_take_unused_gp(out); }
 bool card_write_suppressed() { return cardimpl::card_write_suppressed(); }
 bool pdata_get_custom(CustomData& out) { return cardimpl::pdata_get_custom(out); }

@@ -189,6 +189,9 @@ void pdata_forfeit_game_points(float amount);
 void pdata_add_counter(int material, int amount, PlayerStats& stats);
 void pdata_expend_game_points(float amount, bool count_as_spent = true, PlayerData* pd = nullptr);
 bool pdata_buy_game_points(int entry);
+// The game points the previous play left unused (the prompt's amount; false: none), and
+// their start: taken into the current player data, once.
+bool pdata_unused_game_points(float* out);
 bool pdata_take_unused_gp(float* amount_out = nullptr);
 bool card_write_suppressed();
 bool pdata_get_custom(CustomData& out);

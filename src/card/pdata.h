@@ -224,6 +224,11 @@ void pdata_set_items(const CustomItemWork& in);
 // All game points when amount <= 0.
 void pdata_forfeit_game_points(float amount);
 // Takes the points left (the record keeps 0); false when there were none.
+// The game points a play leaves unused: kept at the play's end (the player data's points move
+// into the cabinet's record, replacing an earlier one), read by the unused-game-point prompt,
+// and taken into the current player data by a start with them (false: none; taken once).
+void pdata_keep_unused_game_points();
+bool pdata_unused_game_points(float* out);
 bool pdata_take_unused_gp(float* amount_out = nullptr);
 float pdata_get_free_time();
 // Friends: ids are card ids; 0 marks a free entry. Capacity is 0, 4 or 10.

@@ -58,6 +58,7 @@ void pdata_begin_play() { clear_play_state(pdata_current()); }
 
 void pdata_end_play() {
     pdata_game_points_update();
+    pdata_keep_unused_game_points();
     clear_play_state(pdata_current());
     pdata_guest_reset();   // the credit without a card is over
 }
