@@ -161,6 +161,10 @@ protected:
     // binds 80..85), so the matching ping's fixed local port is free while other runs share the machine.
     std::string cabinet = "-p121";
     std::string record = p.dir() + "/nsrecord";  // the stand-in title server's requests
+    // Unpaced, an undrawn cabinet runs its frames far faster than the battle's clock (the
+    // network's, in wall time): the boss rides its whole route in seconds. A raid whose
+    // enemies' schedule must meet the boss's route runs paced.
+    bool unpaced = true;
 
     void TearDown() override {
         reader.stop();
@@ -188,7 +192,7 @@ protected:
         // a second while the game server's entry wait counts its seconds on the network clock
         // (150,000 frames ended the run before the battle began).
         auto run = [&](const std::pair<std::string, std::string>& input) {
-            return p.start({cabinet, "-log14"}, {{"QVD_TEST_UNPACED", "1"},
+            return p.start({cabinet, "-log14"}, {{"QVD_TEST_UNPACED", unpaced ? "1" : ""},
                                         {"QVD_MAX_FRAMES", "3000000"},
                                         {"QVD_NS_STANDIN", "127.0.0.1:" + port},
                                         {"QVD_GN_MATCH_ADDRESS", "127.0.0.1:" + match},
@@ -549,6 +553,7 @@ TEST_F(CoopCredit, SoakTheRaidRunOutOnItsClockIsWonWithoutTheBossDefeated) {
 TEST_F(CoopCredit, SoakTheRaidNobodyDefendsIsLostWhenItsCoreIsEmptied) {
     if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";
     cabinet = "-p126";  // not the other raids' number: this one may run beside them
+    unpaced = false;    // the named robots' appearance comes while the boss is on its route
     edit_parameters = [](uint8_t* block) {
         demo_event_rule(block, 0x2016)[24] = 0;  // no bots
     };
