@@ -61,18 +61,24 @@ RaidRun run_raid(Program& p, const std::function<void(uint8_t* rule)>& edit) {
 
 }  // namespace
 
-// Nobody defends: the pilot's bot record alone on the players' side. The enemies' named
-// robots hold their appearance's point to its end, so it fails, and its penalty is the
-// boss's gun strike on the players' core, which empties it: the raid is lost before its clock.
+// Nobody defends: the pilot's bot record alone on the players' side, a 15-minute clock. The
+// enemies' appearances come one after another; the first that fails (named robots holding
+// their point to its end: not every one does, the program's battles are not seeded, but of
+// the five a raid allows one does) costs the players its penalty as the boss's gun strike on
+// their core, which empties it: the raid is lost before its clock.
 TEST(TestRaid, AnUndefendedRaidIsLostWhenAFailedAppearanceEmptiesThePlayersCore) {
     Program p;
-    const RaidRun r = run_raid(p, [](uint8_t* rule) { rule[24] = 0; });
+    const RaidRun r = run_raid(p, [](uint8_t* rule) {
+        rule[24] = 0;                     // no bots
+        bytes::put_u16le(rule + 8, 900);  // battle time, seconds
+    });
     ASSERT_FALSE(r.run.timed_out);
     EXPECT_EQ(r.run.exit_code, 0) << r.run.log.substr(r.run.log.size() > 4000 ? r.run.log.size() - 4000 : 0);
-    EXPECT_TRUE(in_order(r.run.log, {"test battle: kind 3", "(main phase, kind 0) runs", "(appearance, kind 1) runs",
-                                     "(appearance, kind 1) ends\n", "enemy: a failed appearance costs the players' core",
+    EXPECT_TRUE(in_order(r.run.log, {"test battle: kind 3", "(main phase, kind 0) runs", "(appearance, kind ",
+                                     "enemy: a failed appearance costs the players' core",
                                      "test battle: over (result factor 0, winner 1)"}))
         << r.run.log;
+    std::printf("appearances before the loss: %zu\n", (count_of(r.run.log, "(appearance, kind ") + 1) / 2);  // a runs and an ends line each
     EXPECT_NE(r.report.find("\"winner\":1"), std::string::npos) << r.report;
 }
 
@@ -96,14 +102,18 @@ TEST(TestRaid, TheBotsTakeTheBossDownOnItsCoreAndTheRaidIsWon) {
     for (int k = 0; k < 4; ++k)
         subcores += r.run.log.find("enemy: boss part 5/" + std::to_string(k) + " destroyed (last hit by ") != std::string::npos;
     EXPECT_GE(subcores, 2) << "a down follows the loss of two sub-cores";
-    // The enemies' core as the boss record last logged it (its life ratio), below full.
-    const size_t state = r.run.log.rfind(", vital ");  // "enemy: boss A -> B (downs D, vital V/M, core C)"
+    // Fallen (the game server found the enemies' core empty), or on the clock with that core
+    // below full as the boss record last logged it ("enemy: boss A -> B (downs D, vital V/M,
+    // core C)").
+    const bool fell = r.run.log.find("test battle: over (result factor 0, winner 0)") != std::string::npos;
+    const size_t state = r.run.log.rfind(", vital ");
     ASSERT_NE(state, std::string::npos);
     const size_t last = r.run.log.find(", core ", state);
     ASSERT_NE(last, std::string::npos);
-    EXPECT_LT(std::atof(r.run.log.c_str() + last + 7), 1.0f) << "the riders' rounds never reached the enemies' core";
-    const bool fell = r.run.log.find("test battle: over (result factor 0, winner 0)") != std::string::npos;
-    EXPECT_TRUE(fell || r.run.log.find("test battle: over (result factor 1, winner 0)") != std::string::npos) << "not won";
-    std::printf("the raid was won %s (%s)\n", fell ? "by the boss's fall" : "on the clock", r.run.log.substr(last, 12).c_str());
+    if (!fell) {
+        EXPECT_NE(r.run.log.find("test battle: over (result factor 1, winner 0)"), std::string::npos) << "not won";
+        EXPECT_LT(std::atof(r.run.log.c_str() + last + 7), 1.0f) << "the riders' rounds never reached the enemies' core";
+    }
+    std::printf("the raid was won %s (last logged%s)\n", fell ? "by the boss's fall" : "on the clock", r.run.log.substr(last, 12).c_str());
     EXPECT_NE(r.report.find("\"winner\":0"), std::string::npos) << r.report;
 }
