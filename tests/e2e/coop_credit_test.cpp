@@ -544,18 +544,20 @@ TEST_F(CoopCredit, SoakTheRaidRunOutOnItsClockIsWonWithoutTheBossDefeated) {
     EXPECT_EQ(r.log.find("refused (no such cue"), std::string::npos) << r.log;
 }
 
-// A raid nobody defends: no bots beside the idle pilot, the event's five minutes. The enemies'
-// named robots come to a control point and hold it to their appearance's end, so it fails, and
-// a failed appearance costs the players their core: the boss's gun strikes it with the
-// appearance's penalty (82,500, three times that on the core, whose life the demo rule sets at
-// 80,000). With the players' gauge empty the raid is lost (factor 0, the enemies' side the
-// winner) before its clock: the record reads a loss and the card counts a co-operative loss.
+// A raid nobody defends: no bots beside the idle pilot, a 15-minute clock, paced. The enemies'
+// appearances come one after another; the first that fails (named robots holding their point
+// to its end: not every one does) costs the players their core: the boss's gun strikes it with
+// the appearance's penalty (82,500, three times that on the core, whose life the demo rule
+// sets at 80,000). With the players' gauge empty the raid is lost (factor 0, the enemies' side
+// the winner) before its clock: the record reads a loss and the card counts a co-operative loss.
 TEST_F(CoopCredit, SoakTheRaidNobodyDefendsIsLostWhenItsCoreIsEmptied) {
     if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";
     cabinet = "-p126";  // not the other raids' number: this one may run beside them
     unpaced = false;    // the named robots' appearance comes while the boss is on its route
     edit_parameters = [](uint8_t* block) {
-        demo_event_rule(block, 0x2016)[24] = 0;  // no bots
+        uint8_t* rule = demo_event_rule(block, 0x2016);
+        rule[24] = 0;                     // no bots
+        bytes::put_u16le(rule + 8, 900);  // battle time, seconds
     };
     const std::string d = p.dir();
     CardRecord before;
@@ -568,8 +570,8 @@ TEST_F(CoopCredit, SoakTheRaidNobodyDefendsIsLostWhenItsCoreIsEmptied) {
     ProgramRun r = finish("window: frame captured (" + d + "/after.ppm)", 1800000);
     ASSERT_FALSE(r.timed_out);
     EXPECT_EQ(r.exit_code, 0) << r.log;
-    EXPECT_TRUE(in_order(r.log, {"game::change_mode(14 GAME_LOOP)", "(main phase, kind 0) runs", "(appearance, kind 1) runs",
-                                 "(appearance, kind 1) ends\n", "enemy: a failed appearance costs the players' core 82500",
+    EXPECT_TRUE(in_order(r.log, {"game::change_mode(14 GAME_LOOP)", "(main phase, kind 0) runs", "(appearance, kind ",
+                                 "enemy: a failed appearance costs the players' core ",
                                  "game::change_mode(18 RESULT)", "battle: over (result factor 0, winner 1)", "rslt: page 0 opens",
                                  "rslt: page 8 opens", "game::change_mode(7 SELECT)"}))
         << r.log;

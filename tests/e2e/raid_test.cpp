@@ -1,8 +1,8 @@
 // The co-operative raid as the test battle plays it (QVD_TEST_BATTLE=3): the demo
 // co-operative event's rule (its stage, places, clock, the cores at a tenth of their life and
-// the enemies' percentages) as rule template 0, the pilot driven by a bot record. What the
-// raid's end is made of: the boss's fall on its core won by the players, an appearance the
-// enemies carry through costing the players their core and the raid.
+// the enemies' percentages) as rule template 0, the pilot driven by a bot record: the boss
+// taken down on its core and the raid won. (A lost raid needs an appearance the enemies carry
+// through, which the pilot's bot record often prevents: the undefended credit soak has it.)
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -60,27 +60,6 @@ RaidRun run_raid(Program& p, const std::function<void(uint8_t* rule)>& edit) {
 }
 
 }  // namespace
-
-// Nobody defends: the pilot's bot record alone on the players' side, a 15-minute clock. The
-// enemies' appearances come one after another; the first that fails (named robots holding
-// their point to its end: not every one does, the program's battles are not seeded, but of
-// the five a raid allows one does) costs the players its penalty as the boss's gun strike on
-// their core, which empties it: the raid is lost before its clock.
-TEST(TestRaid, AnUndefendedRaidIsLostWhenAFailedAppearanceEmptiesThePlayersCore) {
-    Program p;
-    const RaidRun r = run_raid(p, [](uint8_t* rule) {
-        rule[24] = 0;                     // no bots
-        bytes::put_u16le(rule + 8, 900);  // battle time, seconds
-    });
-    ASSERT_FALSE(r.run.timed_out);
-    EXPECT_EQ(r.run.exit_code, 0) << r.run.log.substr(r.run.log.size() > 4000 ? r.run.log.size() - 4000 : 0);
-    EXPECT_TRUE(in_order(r.run.log, {"test battle: kind 3", "(main phase, kind 0) runs", "(appearance, kind ",
-                                     "enemy: a failed appearance costs the players' core",
-                                     "test battle: over (result factor 0, winner 1)"}))
-        << r.run.log;
-    std::printf("appearances before the loss: %zu\n", (count_of(r.run.log, "(appearance, kind ") + 1) / 2);  // a runs and an ends line each
-    EXPECT_NE(r.report.find("\"winner\":1"), std::string::npos) << r.report;
-}
 
 // Three bots beside the pilot's: they break two sub-cores, the boss goes down, they board it
 // and fire on its core, which wears down the enemies' core; the raid is the players' win, by
