@@ -161,6 +161,10 @@ protected:
     // binds 80..85), so the matching ping's fixed local port is free while other runs share the machine.
     std::string cabinet = "-p121";
     std::string record = p.dir() + "/nsrecord";  // the stand-in title server's requests
+    // Unpaced, an undrawn cabinet runs its frames far faster than the battle's clock (the
+    // network's, in wall time): the boss rides its whole route in seconds. A raid whose
+    // enemies' schedule must meet the boss's route runs paced.
+    bool unpaced = true;
 
     void TearDown() override {
         reader.stop();
@@ -184,9 +188,12 @@ protected:
         ASSERT_TRUE(title.start(QVD_NSSTAND, {"--port", "0", "--data", data, "--record", record}));
         ASSERT_TRUE(title.wait_for_log("listening on 127.0.0.1:", 20000)) << title.output();
         const std::string port = digits_after(title.output(), "127.0.0.1:");
+        // The frame bound only guards against a hang: an undrawn lobby runs thousands of frames
+        // a second while the game server's entry wait counts its seconds on the network clock
+        // (150,000 frames ended the run before the battle began).
         auto run = [&](const std::pair<std::string, std::string>& input) {
-            return p.start({cabinet, "-log14"}, {{"QVD_TEST_UNPACED", "1"},
-                                        {"QVD_MAX_FRAMES", "150000"},
+            return p.start({cabinet, "-log14"}, {{"QVD_TEST_UNPACED", unpaced ? "1" : ""},
+                                        {"QVD_MAX_FRAMES", "3000000"},
                                         {"QVD_NS_STANDIN", "127.0.0.1:" + port},
                                         {"QVD_GN_MATCH_ADDRESS", "127.0.0.1:" + match},
                                         {"QVD_GN_PING_PORT", ping},
@@ -535,6 +542,56 @@ TEST_F(CoopCredit, SoakTheRaidRunOutOnItsClockIsWonWithoutTheBossDefeated) {
     expect_end_totals_match_card();
     // The results' prize page plays its items' rank cues: each one is in the sound data.
     EXPECT_EQ(r.log.find("refused (no such cue"), std::string::npos) << r.log;
+}
+
+// A raid nobody defends: no bots beside the idle pilot, a 15-minute clock, paced. The enemies'
+// appearances come one after another; the first that fails (named robots holding their point
+// to its end: not every one does) costs the players their core: the boss's gun strikes it with
+// the appearance's penalty (82,500, three times that on the core, whose life the demo rule
+// sets at 80,000). With the players' gauge empty the raid is lost (factor 0, the enemies' side
+// the winner) before its clock: the record reads a loss and the card counts a co-operative loss.
+TEST_F(CoopCredit, SoakTheRaidNobodyDefendsIsLostWhenItsCoreIsEmptied) {
+    if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";
+    cabinet = "-p126";  // not the other raids' number: this one may run beside them
+    unpaced = false;    // the named robots' appearance comes while the boss is on its route
+    edit_parameters = [](uint8_t* block) {
+        uint8_t* rule = demo_event_rule(block, 0x2016);
+        rule[24] = 0;                     // no bots
+        bytes::put_u16le(rule + 8, 900);  // battle time, seconds
+    };
+    const std::string d = p.dir();
+    CardRecord before;
+    ASSERT_TRUE(read_card(&before));
+    CardFile before_file;
+    ASSERT_TRUE(card_file_load(before_file, card));
+    const std::vector<CardField> was = card_file_fields(before_file);
+    start(raid_script(d));
+    if (HasFatalFailure()) return;
+    ProgramRun r = finish("window: frame captured (" + d + "/after.ppm)", 1800000);
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, 0) << r.log;
+    EXPECT_TRUE(in_order(r.log, {"game::change_mode(14 GAME_LOOP)", "(main phase, kind 0) runs", "(appearance, kind ",
+                                 "enemy: a failed appearance costs the players' core ",
+                                 "game::change_mode(18 RESULT)", "battle: over (result factor 0, winner 1)", "rslt: page 0 opens",
+                                 "rslt: page 8 opens", "game::change_mode(7 SELECT)"}))
+        << r.log;
+    EXPECT_EQ(r.log.find("gamesrv: bot in place"), std::string::npos) << "a bot came in";
+    EXPECT_EQ(r.log.find("enemy: boss active -> down"), std::string::npos) << "the boss went down";
+    Gain g;
+    ASSERT_TRUE(read_gain(r.log, &g));
+    Picture exp;
+    ASSERT_GE(settled_experience_page(d, &exp), 0) << "the experience page's figures never stood still while it showed";
+    EXPECT_TRUE(outcome_reads(exp, "敗北") || outcome_reads(exp, "完敗")) << "the raid's outcome";
+    EXPECT_FALSE(outcome_reads(exp, "勝利")) << "the raid's outcome";
+    EXPECT_FALSE(outcome_reads(exp, "完勝")) << "the raid's outcome";
+    expect_card_counts(before, g);
+    // The card's co-operative row (index 3) counts the round and the loss, not a win.
+    CardFile after_file;
+    ASSERT_TRUE(card_file_load(after_file, card));
+    const std::vector<CardField> now = card_file_fields(after_file);
+    for (auto [name, more] : {std::pair{"total_round[3]", 1}, {"total_lose[3]", 1}, {"total_win[3]", 0}})
+        EXPECT_EQ(card_field_int(now, name), card_field_int(was, name) + more) << name;
+    expect_end_totals_match_card();
 }
 
 // An event credit's reports: the demo card holds the pilot's entries of the running solo
