@@ -184,9 +184,13 @@ protected:
         ASSERT_TRUE(title.start(QVD_NSSTAND, {"--port", "0", "--data", data, "--record", record}));
         ASSERT_TRUE(title.wait_for_log("listening on 127.0.0.1:", 20000)) << title.output();
         const std::string port = digits_after(title.output(), "127.0.0.1:");
+        // The frame bound is a hang guard only. The game server this cabinet hosts keeps the
+        // wall clock (a guest in another process may join), so its entry wait lasts its 30-60
+        // seconds however fast the frames come, and undrawn unpaced frames come at several
+        // thousand a second: 150,000 ran out in the entry wait.
         auto run = [&](const std::pair<std::string, std::string>& input) {
             return p.start({cabinet, "-log14"}, {{"QVD_TEST_UNPACED", "1"},
-                                        {"QVD_MAX_FRAMES", "150000"},
+                                        {"QVD_MAX_FRAMES", "5000000"},
                                         {"QVD_NS_STANDIN", "127.0.0.1:" + port},
                                         {"QVD_GN_MATCH_ADDRESS", "127.0.0.1:" + match},
                                         {"QVD_GN_PING_PORT", ping},

@@ -402,6 +402,7 @@ bool RsltUnlockInfo::step_once() {
             }
             if (checker > 6) return true;
             if (shown_count < 32) shown[shown_count++] = {checker, lines, 0, item_id};
+            log_print(4, "rslt: the unlock panel shows finding %d (item %u, %d lines)\n", checker, unsigned(item_id), lines);
             if (checker >= 3 && checker <= 5) {
                 open_supply(checker == 5 ? 2 : checker - 3);
             } else {
