@@ -225,6 +225,18 @@ void log_battle_end() {
             order += " " + std::to_string(id) + ":" + std::to_string(sr ? int(sr->total) : 0);
         }
         log_print(LOG_SEV_NOTICE, "%s: team %d ranks%s\n", what, team, order.empty() ? " nobody" : order.c_str());
+        // Each row as the results count it: total, kills, downs and the six kinds' points
+        // (a remote player's as its own cabinet reported them), the same on every cabinet.
+        std::string rows;
+        for (int place = 0; place < std::clamp(int(l.count), 0, 24); ++place) {
+            const int id = l.entries[place].player;
+            const ScoreRecord* sr = score_record(id);
+            if (!sr) continue;
+            rows += " " + std::to_string(id) + ":" + std::to_string(sr->total) + "/" + std::to_string(sr->kills) + "/" +
+                    std::to_string(sr->downed) + "/";
+            for (int k = 0; k < 6; ++k) rows += (k ? "," : "") + std::to_string(sr->kind_sums[k]);
+        }
+        log_print(LOG_SEV_NOTICE, "%s: team %d rows%s\n", what, team, rows.empty() ? " none" : rows.c_str());
         for (int place = 0; place < std::clamp(int(l.count), 0, 24); ++place) {
             const int id = l.entries[place].player;
             const ScoreRecord* sr = score_record(id);

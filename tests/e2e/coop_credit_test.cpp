@@ -352,6 +352,9 @@ TEST_F(CoopCredit, SoakTheCoopEntryShowsItsInformationPageAndTheJoinStartsTheRai
     EXPECT_TRUE(legible(info, {MS_COOP_NAME_X, MS_COOP_NAME_Y, 132, 10}, "デモ・協力戦", int(MS_COOP_TEXT_CELL)));
     EXPECT_TRUE(legible(info, {MS_COOP_INFO_X, ms_coop_art_info_y(0), 50, 10}, "インフォメーション", int(MS_COOP_TEXT_CELL)));
     EXPECT_TRUE(legible(info, {MS_COOP_RULE_X, MS_COOP_RULE_Y, 40, 10}, "味方と協力して", int(MS_COOP_TEXT_CELL)));
+    // The entry class by its name (the demo event's lowest class, the first: D5).
+    EXPECT_TRUE(legible(info, {MS_COOP_INFO_X, ms_coop_art_info_y(3), 40, 10}, "参加資格", int(MS_COOP_TEXT_CELL)));
+    EXPECT_TRUE(legible(info, {MS_COOP_VALUE_X, ms_coop_art_info_y(3), 60, 10}, "クラスD5以上", int(MS_COOP_TEXT_CELL)));
 }
 
 

@@ -418,6 +418,23 @@ void check_one_ranking(const std::vector<const std::string*>& logs) {
             EXPECT_EQ(got[row], want[row]) << "cabinet " << i << " ranks team " << row << " otherwise";
         EXPECT_EQ(lines(*logs[i], first), want_first) << "cabinet " << i;
     }
+    // Row by row, each robot's total, kills, downs and six kinds' points as the results count
+    // them: a remote pilot's and bot's as their own cabinet reported them.
+    const std::regex rows("(battle: team [01] rows[ 0-9:/,-]*)\n");
+    const std::vector<std::string> want_rows = lines(*logs[0], rows);
+    ASSERT_EQ(want_rows.size(), 2u) << *logs[0];
+    for (size_t i = 1; i < logs.size(); ++i) {
+        const std::vector<std::string> got = lines(*logs[i], rows);
+        ASSERT_EQ(got.size(), want_rows.size()) << "cabinet " << i;
+        for (size_t team = 0; team < got.size(); ++team) {
+            std::istringstream a(want_rows[team].substr(want_rows[team].find("rows") + 4)), b(got[team].substr(got[team].find("rows") + 4));
+            std::string ra, rb;
+            while (a >> ra) {
+                b >> rb;
+                EXPECT_EQ(rb, ra) << "cabinet " << i << " team " << team << " counts a row otherwise";
+            }
+        }
+    }
     for (size_t i = 0; i < logs.size(); ++i) {
         const std::vector<std::string> r = lines(*logs[i], ranks);
         std::printf("cabinet %zu: %s | %s\n", i, r.size() > 0 ? r[0].c_str() : "-", r.size() > 1 ? r[1].c_str() : "-");
