@@ -125,8 +125,12 @@ void net_pop_senders() {
 void net_push_local_sender() {
     if (NetworkTask* t = net_get_task()) t->push_local_sender();
 }
-// The network task carries no abort byte and no lobby word.
-bool net_abort_byte() { return false; }
+// The network task's abort byte: its game server was lost in the battle (taken over here).
+bool net_abort_byte() {
+    const NetworkTask* t = net_get_task();
+    return t && t->abort_byte;
+}
+// The network task carries no lobby word.
 int32_t net_lobby_word() { return 0; }
 // The battle is already decided: the game server is connected and the last result is of
 // the current rule's battle.

@@ -308,6 +308,36 @@ int settled_experience_page(const std::string& d, Picture* exp) {
     return -1;
 }
 
+// One figure's glyph at a place of the record (its sprite's box, screen pixels).
+testing::AssertionResult digit_at(const Picture& exp, float x, float y, char c) {
+    const char text[2] = {c, 0};
+    return text_legible(exp, {int(x) - 2, int(y) - 6, RSLT_ART_COOP_DIGIT_W + 4, RSLT_ART_COOP_DIGIT_H + 12}, text, {10, 20});
+}
+
+// The record's battle time as a person reads it, "M:SS": the minutes (one figure after its
+// pad), the colon between them and the seconds, for a battle of `seconds` under ten
+// minutes; the orders' total under its own caption, its colon in place too.
+void expect_times_read(const Picture& exp, int seconds) {
+    float mx = 0, sx = 0, y = 0;
+    for (const RsltArtCoopNode& n : rslt_art_coop_record_nodes) {
+        const RsltArtRect at = rslt_art_px({n.x, n.y, 0, 0});
+        if (std::string(n.name) == "batime_local_m_DM") mx = at.x, y = at.y;
+        if (std::string(n.name) == "batime_local_s_DM") sx = at.x;
+    }
+    const float w = RSLT_ART_COOP_DIGIT_W;
+    const int m = seconds / 60, s = seconds % 60;
+    EXPECT_TRUE(digit_at(exp, mx + w, y, char('0' + m))) << "the battle time's minutes";
+    EXPECT_TRUE(label_legible(exp, rslt_art_label("rslt_lbl_coop_colon_time"))) << "the battle time's colon";
+    EXPECT_LT(mx + 2 * w, float(rslt_art_label("rslt_lbl_coop_colon_time").x + 2)) << "the colon after the minutes";
+    EXPECT_GE(sx, float(rslt_art_label("rslt_lbl_coop_colon_time").x + rslt_art_label("rslt_lbl_coop_colon_time").label.w - 2))
+        << "the seconds after the colon";
+    EXPECT_TRUE(digit_at(exp, sx, y, char('0' + s / 10))) << "the battle time's tens of seconds";
+    EXPECT_TRUE(digit_at(exp, sx + w, y, char('0' + s % 10))) << "the battle time's seconds";
+    for (const char* colon : {"rslt_lbl_coop_colon_total", "rslt_lbl_coop_colon_first", "rslt_lbl_coop_colon_second"})
+        EXPECT_TRUE(label_legible(exp, rslt_art_label(colon))) << colon;
+    EXPECT_TRUE(label_legible(exp, rslt_art_label("rslt_lbl_coop_total"))) << "the orders' total's caption";
+}
+
 // The raid's outcome word in the experience page's record.
 testing::AssertionResult outcome_reads(const Picture& exp, const char* word) {
     for (const RsltArtCoopNode& n : rslt_art_coop_record_nodes)
@@ -538,6 +568,7 @@ TEST_F(CoopCredit, SoakTheRaidRunOutOnItsClockIsWonWithoutTheBossDefeated) {
     ASSERT_GE(settled_experience_page(d, &exp), 0) << "the experience page's figures never stood still while it showed";
     EXPECT_TRUE(outcome_reads(exp, "勝利")) << "the raid's outcome";
     EXPECT_FALSE(outcome_reads(exp, "完勝")) << "the raid's outcome";
+    expect_times_read(exp, 60);
     expect_card_counts(before, g);
     expect_end_totals_match_card();
     // The results' prize page plays its items' rank cues: each one is in the sound data.

@@ -243,9 +243,14 @@ struct NetMatch {
             if (testing::Test::HasFatalFailure()) return;
             const std::string script = c.run->write_file(name + "-input.txt", networked_credit_script(c.dir, cards, teams ? int(cabs.size() - 1) % 2 : -1,
                                                                                              int(cabs.size() - 1) == starter));
+            // Every frame drawn: the cabinets wait for each other, the lobby and the matching
+            // servers in wall-clock seconds, and undrawn unpaced frames come several thousand a
+            // second, so the script's frame-counted waits (60 s = 3,600 frames) and the frame
+            // bound ran out before the lobby. The bound is a hang guard only.
             std::map<std::string, std::string> env = {{"QVD_STORAGE_ROOT", ""},
                                                       {"QVD_TEST_UNPACED", "1"},
-                                                      {"QVD_MAX_FRAMES", "40000"},
+                                                      {"QVD_DRAW_ALWAYS", "1"},
+                                                      {"QVD_MAX_FRAMES", "5000000"},
                                                       {"QVD_TEST_INPUT", script},
                                                       {"QVD_GN_MATCH_ADDRESS", "127.0.0.1:" + match},
                                                       {"QVD_GN_PING_PORT", ping}};
@@ -798,6 +803,8 @@ void check_guest_took_the_battle_over(const std::string& log) {
     ASSERT_FALSE(over.empty()) << log;
     EXPECT_NE(over[1].str(), "255") << "no winner: " << over[0].str();
     EXPECT_EQ(over[2].str(), "24") << over[0].str();
+    // The room does not go on: no rematch offered beside pilots that are gone.
+    EXPECT_NE(log.find("rslt: the battle's follow-up kind 5 (the room does not go on)"), std::string::npos) << log;
     // The lost host's pilot is not among the ranked: its place went to a bot.
     const std::vector<TallyRow> tally = battle_tally(log);
     for (const TallyRow& r : tally) {
@@ -1039,7 +1046,8 @@ TEST(Cabinets, SoakTwoCabinetsRaidTheBossTogetherToTheirCoopResults) {
         return c.run->start({"-p" + std::to_string(c.number), "-log14"},
                             {{"QVD_STORAGE_ROOT", ""},
                              {"QVD_TEST_UNPACED", "1"},
-                             {"QVD_MAX_FRAMES", "150000"},
+                             {"QVD_DRAW_ALWAYS", "1"},  // as the networked credits (their waits are wall-clock)
+                             {"QVD_MAX_FRAMES", "5000000"},  // a hang guard
                              {"QVD_NS_STANDIN", "127.0.0.1:" + port},
                              {"QVD_GN_MATCH_ADDRESS", "127.0.0.1:" + match},
                              {"QVD_GN_PING_PORT", ping},

@@ -474,7 +474,8 @@ const std::vector<TextArtPlaced>& rslt_art_labels() {
             int size;
         } words[] = {{"rslt_lbl_next", "次へ", RSLT_ART_NEXT_RECT, 24},
                      {"rslt_lbl_rematch", "再戦", RSLT_ART_REMATCH_RECT, 28},
-                     {"rslt_lbl_cancel", "キャンセル", RSLT_ART_CANCEL_RECT, 28}};
+                     {"rslt_lbl_cancel", "キャンセル", RSLT_ART_CANCEL_RECT, 28},
+                     {"rslt_lbl_supply_ok", "OK", RSLT_ART_SUPPLY_OK_RECT, 28}};
         std::vector<TextArtPlaced> out;
         std::vector<RsltArtCaption> captions(std::begin(kCaptions), std::end(kCaptions));
         captions.insert(captions.end(), std::begin(kCoopCaptions), std::end(kCoopCaptions));
@@ -887,7 +888,10 @@ std::vector<AetWScene> rslt_art_cmn_layout_bank(std::vector<AetWScene> scenes) {
     scenes[11] = to_screen(scenes[11]);
     aet_w_pad(scenes, 16);
     if (scenes[15].name.rfind("unused_", 0) == 0) scenes[15] = to_screen(seed_window_scene());
-    if (scenes[8].name.rfind("unused_", 0) == 0) scenes[8] = to_screen(supply_scene());
+    if (scenes[8].name.rfind("unused_", 0) == 0) {
+        scenes[8] = to_screen(supply_scene());
+        text_art_label_comp(scenes[8], "btn_ok", rslt_art_label("rslt_lbl_supply_ok"));  // its word on the button
+    }
     return scenes;
 }
 
