@@ -74,7 +74,16 @@ std::string networked_credit_script(const std::string& dir, bool card, int team 
         const size_t at = s.find(from);
         if (at != std::string::npos) s.replace(at, from.size(), to);
     };
-    swap(" touch 262 280\n", " touch 762 280\n");              // "t_tennai": the in-shop battle's start
+    // "t_tennai": the in-shop battle's start, once it is lit (the matching server's ping answered).
+    {
+        const size_t at = s.find(" touch 262 280\n");
+        if (at != std::string::npos) {
+            const size_t line = s.rfind('\n', at) + 1;
+            const std::string frame = s.substr(line, at - line);
+            s.replace(line, at + 15 - line, std::to_string(std::stol(frame) - 1) + " wait-mode in-shop-start-lit 120\n" + frame +
+                                                " touch 762 280\n");
+        }
+    }
     if (start_lobby) {
         // Once the lobby's start button can be used, and the other cabinets' few seconds
         // later: its touch, the confirmation captured, its YES; every later line moves on.
@@ -243,13 +252,11 @@ struct NetMatch {
             if (testing::Test::HasFatalFailure()) return;
             const std::string script = c.run->write_file(name + "-input.txt", networked_credit_script(c.dir, cards, teams ? int(cabs.size() - 1) % 2 : -1,
                                                                                              int(cabs.size() - 1) == starter));
-            // Every frame drawn: the cabinets wait for each other, the lobby and the matching
-            // servers in wall-clock seconds, and undrawn unpaced frames come several thousand a
-            // second, so the script's frame-counted waits (60 s = 3,600 frames) and the frame
-            // bound ran out before the lobby. The bound is a hang guard only.
+            // The frame bound is a hang guard only: the cabinets wait for each other, the lobby
+            // and the matching servers in wall-clock seconds, and undrawn unpaced frames come
+            // several thousand a second (40,000 ran out before the lobby).
             std::map<std::string, std::string> env = {{"QVD_STORAGE_ROOT", ""},
                                                       {"QVD_TEST_UNPACED", "1"},
-                                                      {"QVD_DRAW_ALWAYS", "1"},
                                                       {"QVD_MAX_FRAMES", "5000000"},
                                                       {"QVD_TEST_INPUT", script},
                                                       {"QVD_GN_MATCH_ADDRESS", "127.0.0.1:" + match},
@@ -1046,7 +1053,6 @@ TEST(Cabinets, SoakTwoCabinetsRaidTheBossTogetherToTheirCoopResults) {
         return c.run->start({"-p" + std::to_string(c.number), "-log14"},
                             {{"QVD_STORAGE_ROOT", ""},
                              {"QVD_TEST_UNPACED", "1"},
-                             {"QVD_DRAW_ALWAYS", "1"},  // as the networked credits (their waits are wall-clock)
                              {"QVD_MAX_FRAMES", "5000000"},  // a hang guard
                              {"QVD_NS_STANDIN", "127.0.0.1:" + port},
                              {"QVD_GN_MATCH_ADDRESS", "127.0.0.1:" + match},
