@@ -295,6 +295,7 @@ private:
     // The extended report last sent for each player simulated here, and the frames since.
     std::array<NetForm_PlayerExt, kPlayerCount> ext_sent_{};
     std::array<int, kPlayerCount> ext_age_{};
+    uint32_t ext_noted_ = 0, ext_applied_ = 0, ext_sent_noted_ = 0;  // players whose extended reports were logged once
     PlayerIdContext ctx_;
     int forced_kind_ = -1;
     int master_frames_ = 0;

@@ -346,6 +346,10 @@ void PlayerSystem::update_one(int i) {
                                  ext.count != last.count || ext.kill_acquire_rate != last.kill_acquire_rate ||
                                  !std::equal(std::begin(ext.mvp_point), std::end(ext.mvp_point), std::begin(last.mvp_point));
             if (changed || ++ext_age_[size_t(i)] >= 30) {
+                if (!(ext_sent_noted_ & (1u << i))) {
+                    ext_sent_noted_ |= 1u << i;
+                    log_print(LOG_SEV_DETAIL, "player: the extended reports of player %d go out (entry %d)\n", i, int(ext.count));
+                }
                 net_get_sender()->send_to_peer(kNetDestGameServer, ext);
                 last = ext;
                 ext_age_[size_t(i)] = 0;
