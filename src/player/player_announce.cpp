@@ -178,7 +178,9 @@ void PlayerSystem::player_fill_net_form_ext(PlayerId id, NetForm_PlayerExt& f) {
     if (i < 0) return;
     const PlayerWork& w = records_[size_t(i)];
     f.pid = int8_t(i);
-    f.count = uint8_t(w.entry.count);
+    // The entry count the room announced for this place (the game server's count, which every
+    // cabinet keeps as the entry seen and checks the report against).
+    f.count = uint8_t(w.entry_count_seen);
     const ScoreRecord* r = score_record(i);
     if (!r) return;
     auto u16 = [](int64_t v) { return uint16_t(std::clamp<int64_t>(v, 0, 0xFFFF)); };
