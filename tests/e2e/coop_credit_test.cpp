@@ -188,12 +188,13 @@ protected:
         ASSERT_TRUE(title.start(QVD_NSSTAND, {"--port", "0", "--data", data, "--record", record}));
         ASSERT_TRUE(title.wait_for_log("listening on 127.0.0.1:", 20000)) << title.output();
         const std::string port = digits_after(title.output(), "127.0.0.1:");
-        // The frame bound only guards against a hang: an undrawn lobby runs thousands of frames
-        // a second while the game server's entry wait counts its seconds on the network clock
-        // (150,000 frames ended the run before the battle began).
+        // The frame bound is a hang guard only. The game server this cabinet hosts keeps the
+        // wall clock (a guest in another process may join), so its entry wait lasts its 30-60
+        // seconds however fast the frames come, and undrawn unpaced frames come at several
+        // thousand a second: 150,000 ran out in the entry wait.
         auto run = [&](const std::pair<std::string, std::string>& input) {
             return p.start({cabinet, "-log14"}, {{"QVD_TEST_UNPACED", unpaced ? "1" : ""},
-                                        {"QVD_MAX_FRAMES", "3000000"},
+                                        {"QVD_MAX_FRAMES", "5000000"},
                                         {"QVD_NS_STANDIN", "127.0.0.1:" + port},
                                         {"QVD_GN_MATCH_ADDRESS", "127.0.0.1:" + match},
                                         {"QVD_GN_PING_PORT", ping},
@@ -311,6 +312,36 @@ int settled_experience_page(const std::string& d, Picture* exp) {
     return -1;
 }
 
+// One figure's glyph at a place of the record (its sprite's box, screen pixels).
+testing::AssertionResult digit_at(const Picture& exp, float x, float y, char c) {
+    const char text[2] = {c, 0};
+    return text_legible(exp, {int(x) - 2, int(y) - 6, RSLT_ART_COOP_DIGIT_W + 4, RSLT_ART_COOP_DIGIT_H + 12}, text, {10, 20});
+}
+
+// The record's battle time as a person reads it, "M:SS": the minutes (one figure after its
+// pad), the colon between them and the seconds, for a battle of `seconds` under ten
+// minutes; the orders' total under its own caption, its colon in place too.
+void expect_times_read(const Picture& exp, int seconds) {
+    float mx = 0, sx = 0, y = 0;
+    for (const RsltArtCoopNode& n : rslt_art_coop_record_nodes) {
+        const RsltArtRect at = rslt_art_px({n.x, n.y, 0, 0});
+        if (std::string(n.name) == "batime_local_m_DM") mx = at.x, y = at.y;
+        if (std::string(n.name) == "batime_local_s_DM") sx = at.x;
+    }
+    const float w = RSLT_ART_COOP_DIGIT_W;
+    const int m = seconds / 60, s = seconds % 60;
+    EXPECT_TRUE(digit_at(exp, mx + w, y, char('0' + m))) << "the battle time's minutes";
+    EXPECT_TRUE(label_legible(exp, rslt_art_label("rslt_lbl_coop_colon_time"))) << "the battle time's colon";
+    EXPECT_LT(mx + 2 * w, float(rslt_art_label("rslt_lbl_coop_colon_time").x + 2)) << "the colon after the minutes";
+    EXPECT_GE(sx, float(rslt_art_label("rslt_lbl_coop_colon_time").x + rslt_art_label("rslt_lbl_coop_colon_time").label.w - 2))
+        << "the seconds after the colon";
+    EXPECT_TRUE(digit_at(exp, sx, y, char('0' + s / 10))) << "the battle time's tens of seconds";
+    EXPECT_TRUE(digit_at(exp, sx + w, y, char('0' + s % 10))) << "the battle time's seconds";
+    for (const char* colon : {"rslt_lbl_coop_colon_total", "rslt_lbl_coop_colon_first", "rslt_lbl_coop_colon_second"})
+        EXPECT_TRUE(label_legible(exp, rslt_art_label(colon))) << colon;
+    EXPECT_TRUE(label_legible(exp, rslt_art_label("rslt_lbl_coop_total"))) << "the orders' total's caption";
+}
+
 // The raid's outcome word in the experience page's record.
 testing::AssertionResult outcome_reads(const Picture& exp, const char* word) {
     for (const RsltArtCoopNode& n : rslt_art_coop_record_nodes)
@@ -355,6 +386,9 @@ TEST_F(CoopCredit, SoakTheCoopEntryShowsItsInformationPageAndTheJoinStartsTheRai
     EXPECT_TRUE(legible(info, {MS_COOP_NAME_X, MS_COOP_NAME_Y, 132, 10}, "デモ・協力戦", int(MS_COOP_TEXT_CELL)));
     EXPECT_TRUE(legible(info, {MS_COOP_INFO_X, ms_coop_art_info_y(0), 50, 10}, "インフォメーション", int(MS_COOP_TEXT_CELL)));
     EXPECT_TRUE(legible(info, {MS_COOP_RULE_X, MS_COOP_RULE_Y, 40, 10}, "味方と協力して", int(MS_COOP_TEXT_CELL)));
+    // The entry class by its name (the demo event's lowest class, the first: D5).
+    EXPECT_TRUE(legible(info, {MS_COOP_INFO_X, ms_coop_art_info_y(3), 40, 10}, "参加資格", int(MS_COOP_TEXT_CELL)));
+    EXPECT_TRUE(legible(info, {MS_COOP_VALUE_X, ms_coop_art_info_y(3), 60, 10}, "クラスD5以上", int(MS_COOP_TEXT_CELL)));
 }
 
 
@@ -538,6 +572,7 @@ TEST_F(CoopCredit, SoakTheRaidRunOutOnItsClockIsWonWithoutTheBossDefeated) {
     ASSERT_GE(settled_experience_page(d, &exp), 0) << "the experience page's figures never stood still while it showed";
     EXPECT_TRUE(outcome_reads(exp, "勝利")) << "the raid's outcome";
     EXPECT_FALSE(outcome_reads(exp, "完勝")) << "the raid's outcome";
+    expect_times_read(exp, 60);
     expect_card_counts(before, g);
     expect_end_totals_match_card();
     // The results' prize page plays its items' rank cues: each one is in the sound data.
