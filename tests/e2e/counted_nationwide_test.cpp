@@ -107,13 +107,17 @@ TEST(NationwideCredit, SoakTheNationwideEntryOfACardCredit) {
               "1590 touch 352 348\n1594 release\n"   // the dialog's yes
               "1595 wait-mode attract 900\n"
               "1700 capture " + d + "/attract.ppm\n";
-    ASSERT_TRUE(p.start({"-p127", "-log14"}, {{"QVD_TEST_UNPACED", "1"},
-                                              {"QVD_MAX_FRAMES", "60000"},
+    // Paced: the matching, the game server and the battle keep the wall clock, and an
+    // unpaced headless run spends the script's frame-counted waits in seconds.
+    ASSERT_TRUE(p.start({"-p127", "-log14"}, {{"QVD_MAX_FRAMES", "60000"},
                                               {"QVD_NS_STANDIN", "127.0.0.1:" + port},
                                               {"QVD_GN_MATCH_ADDRESS", "127.0.0.1:" + match},
                                               {"QVD_GN_PING_PORT", ping},
                                               p.input_script(script)}));
     ASSERT_TRUE(p.wait_for_log("system mode 4 (attract)", 300000)) << p.output();
+    // A headless run reaches the mode select within a second: the card goes in once the
+    // matching slot's ping has been answered, so the nationwide entry is open when it shows.
+    ASSERT_TRUE(p.wait_for_log("gamenet: matching slot 0 usable", 120000)) << p.output();
     ASSERT_TRUE(reader.control("insert"));
     p.wait_for_log("window: frame captured (" + d + "/attract.ppm)", 1500000);
     p.signal(SIGTERM);
