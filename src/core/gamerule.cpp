@@ -167,9 +167,6 @@ void make_game_rule(int index, GameRuleRecord* out, const GameRuleRecord* overri
             out->stage = 5;
         }
         if (g.play_type == 7 || kind_before == 3) out->battle_kind = 3;
-        // The plays the matching sends to a room's game server (nationwide, clan, event,
-        // co-operative) are that room's battle, not a mock one: its result is recorded.
-        if (g.play_type == 1 || g.play_type == 2 || (g.play_type >= 5 && g.play_type <= 7)) out->flags &= ~rflag::MOCK;
     }
     out->max_player = clampi(out->max_player, 1, 24);
     out->max_client = clampi(out->max_client, 1, 24);

@@ -65,7 +65,7 @@ struct GameRuleRecord {
 // The rule flags (GameRuleRecord::flags) the predicates read; bits 4..14 are the received
 // form's bonus flags.
 namespace rflag {
-constexpr uint32_t MOCK = 1u << 3;  // a mock battle: unrated, no bonuses (set on every rule built here but a room's battle)
+constexpr uint32_t MOCK = 1u << 3;  // a mock battle: unrated, no bonuses (always set when built here)
 constexpr uint32_t BONUS_BC = 1u << 4, BONUS_BC_STRICT = 1u << 5;
 constexpr uint32_t BONUS_CC = 1u << 6, BONUS_CC_STRICT = 1u << 7;
 constexpr uint32_t BONUS_DC = 1u << 8, BONUS_DC_STRICT = 1u << 9;

@@ -102,21 +102,3 @@ TEST_F(GameRuleTest, OptionRecord) {
     EXPECT_EQ(o.gate_close_time[0], 390);
     EXPECT_EQ(o.select_team_time, 20);
 }
-
-// The mock bit: kept on a rule built without a choice and for the cabinet's own battles
-// (solo, in-store), cleared for the plays the matching sends to a room's game server.
-TEST_F(GameRuleTest, OnlyTheCabinetsOwnBattlesAreMockBattles) {
-    GameFlowState& g = game_flow();
-    const struct { int play_type; bool choice; bool mock; } cases[] = {
-        {1, false, true}, {1, true, false}, {2, true, false}, {3, true, true}, {4, true, true},
-        {5, true, false}, {6, true, false}, {7, true, false}, {0, true, true},
-    };
-    for (const auto& c : cases) {
-        game_flow_reset();
-        g.play_type = c.play_type;
-        if (c.choice) g.flags |= 1u << 4;
-        GameRuleRecord r;
-        make_game_rule(0, &r, nullptr);
-        EXPECT_EQ((r.flags & rflag::MOCK) != 0, c.mock) << "play type " << c.play_type << (c.choice ? " chosen" : "");
-    }
-}
