@@ -27,6 +27,8 @@ constexpr int kContinuePurchaseEntry = 4;                  // the one-more purch
 MissionRow g_missions[MISSION_COUNT];
 std::vector<std::string> g_bgm_titles;
 cardimpl::ContinuePhaseHook g_continue_hook = nullptr;
+uint64_t g_battle_clock_us = 0;                      // the battle's last charged moment, 0 outside it
+constexpr uint64_t kMaxBattleStepUs = 1000000;       // at most a second charged at once
 int g_seed_limit = MATERIAL_CAP;
 
 uint16_t st16(const PlayerStats& s, size_t o) { return get_u16le(s.b + o); }
@@ -183,10 +185,14 @@ void pdata_menu_time_step(bool in_game, int steps) {
     charge_time(pd, GP_PER_FRAME * float(steps));
 }
 
-void pdata_play_time_step(bool in_battle, int steps) {
+void pdata_play_time_step(bool in_battle, uint64_t now_us) {
     PlayerData& pd = pdata_current();
-    if (!in_battle || steps <= 0 || !(pd.status & pdstatus::SESSION)) return;
-    charge_time(pd, GP_PER_FRAME * float(steps));
+    const uint64_t last = g_battle_clock_us;
+    g_battle_clock_us = in_battle ? (now_us ? now_us : 1) : 0;
+    if (!in_battle || last == 0 || now_us <= last || !(pd.status & pdstatus::SESSION)) return;
+    // The battle keeps the clock, not the frames: a stall of over a second costs one second.
+    const uint64_t dt = now_us - last > kMaxBattleStepUs ? kMaxBattleStepUs : now_us - last;
+    charge_time(pd, float(double(dt) / 1e6));
 }
 
 bool pdata_points_ran_out() {
