@@ -131,8 +131,8 @@ TEST(NationwideCredit, SoakTheNationwideEntryOfACardCredit) {
     // onto the pilot's core (a touch on each core and the sortie button, again every 200
     // frames), the battle to its results, the mode select again and the credit's end.
     const std::string script = nationwide_credit(d, 0, "1") + nationwide_credit(d, 1800, "2");
-    // Paced: the matching, the game server and the battle keep the wall clock, and an
-    // unpaced headless run spends the script's frame-counted waits in seconds.
+    // Unpaced, with room: the matching, the game server and the battle keep the wall clock,
+    // and an unpaced headless run spends frames fast, so the bound and the waits are long.
     ASSERT_TRUE(p.start({"-p127", "-log14"}, {{"QVD_TEST_UNPACED", "1"}, {"QVD_MAX_FRAMES", "3000000"},
                                               {"QVD_NS_STANDIN", "127.0.0.1:" + port},
                                               {"QVD_GN_MATCH_ADDRESS", "127.0.0.1:" + match},
