@@ -11,10 +11,12 @@
 #include "card/bookkeep.h"
 #include "card/opsetting.h"
 #include "card/pdata.h"
+#include "core/battlesetup.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
 #include "core/sysmode.h"
 #include "core/launch.h"
+#include "platform/clock.h"
 #include "base/task.h"
 
 namespace {
@@ -22,10 +24,19 @@ namespace {
 GamePointsBlock g_block{};
 
 void gp_task_init(void*) {}
-// The player data's step each frame: the menu time past its free seconds costs game points.
+// The player data's step each frame: the menu time past its free seconds and the battle's
+// time cost game points (the test battle is no credit's play); a play with nothing left to
+// pay with runs the continue phase, and one whose notice ran out has run out of points.
 void gp_task_update(void*) {
-    const int steps = int(frame_step_scale + 0.5f);
-    cardimpl::pdata_menu_time_step(sysmode_mode() == SM_GAME, steps < 0 ? 0 : steps);
+    int steps = int(frame_step_scale + 0.5f);
+    if (steps < 0) steps = 0;
+    const bool in_game = sysmode_mode() == SM_GAME;
+    cardimpl::pdata_menu_time_step(in_game, steps);
+    const bool in_battle = in_game && (game_flow().flags & cflag::IN_BATTLE) && setup_test_battle_kind() < 0;
+    cardimpl::pdata_play_time_step(in_battle, plat_usec());
+    for (int i = 0; i < steps; ++i) cardimpl::gp_continue_step();
+    if (cardimpl::pdata_points_ran_out()) g_block.state |= GP_STATE_RAN_OUT;
+    else g_block.state &= ~GP_STATE_RAN_OUT;
 }
 
 
@@ -64,7 +75,7 @@ int game_points_current() {
 void game_points_update() {
     cardimpl::pdata_game_points_update();
     ++g_block.updates;
-    if (game_points_current() <= 0) g_block.state |= GP_STATE_RAN_OUT;
+    if (cardimpl::pdata_points_ran_out()) g_block.state |= GP_STATE_RAN_OUT;
     else g_block.state &= ~GP_STATE_RAN_OUT;
 }
 

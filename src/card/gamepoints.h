@@ -7,7 +7,7 @@
 struct GamePointsBlock {
     int32_t cabinet_id;
     int64_t start_time;     // seconds since 1970 when the block was set up
-    uint32_t state;         // bit 0: after-game screen skipped; bit 1: game points ran out
+    uint32_t state;         // bit 0: after-game screen skipped; bit 1: game points ran out (the continue notice's time over)
     uint32_t updates;       // settlements run in this play
 };
 constexpr uint32_t GP_STATE_AFTER_GAME_SKIP = 0x1;

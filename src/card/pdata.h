@@ -283,10 +283,17 @@ void pdata_game_points_reset();
 // screen of an open menu ran without free time costs that time, from the free-time reserve
 // first where the card credit's menu asked for it; then the frame's bits are cleared.
 void pdata_menu_time_step(bool in_game, int steps);
+// The battle's step: a point a second of the battle (`in_battle`) while the play's session is
+// open, from the free-time reserve first as the menu time; by the microsecond clock `now_us`
+// (the battle keeps the wall clock, also when frames run faster), from the second step on.
+void pdata_play_time_step(bool in_battle, uint64_t now_us);
+// The play has nothing left to pay with and its continue notice ran out.
+bool pdata_points_ran_out();
 bool pdata_buy_game_points(int entry);
-// The continue phase: opened by the per-play continue bit, ended by a booked purchase,
-// the countdown running out (per-play 0x10000) or the bit cleared; the card's imports
-// (continue_phase) tell the screens of its opening and end.
+// The continue phase: asked for (per-play 0x4) when charged time finds no points left,
+// ended by a booked purchase (cost entry 4), the countdown running out (per-play 0x10000:
+// the play ends) or the play's end; the card's imports (continue_phase) tell the screens
+// of its opening and end.
 int pdata_get_continue_state();
 int pdata_get_continue_countdown();
 bool pdata_continue_confirm();

@@ -22,9 +22,13 @@ namespace {
 
 constexpr int kHurryFrames = 17 * 60;
 constexpr int kFramesPerSecond = 60;
+constexpr int kContinueFrames = 20 * kFramesPerSecond;   // the continue notice's countdown
+constexpr int kContinuePurchaseEntry = 4;                  // the one-more purchase's cost entry
 
 MissionRow g_missions[MISSION_COUNT];
 std::vector<std::string> g_bgm_titles;
+uint64_t g_battle_clock_us = 0;                      // the battle's last charged moment, 0 outside it
+constexpr uint64_t kMaxBattleStepUs = 1000000;       // at most a second charged at once
 int g_seed_limit = MATERIAL_CAP;
 
 uint16_t st16(const PlayerStats& s, size_t o) { return get_u16le(s.b + o); }
@@ -48,6 +52,30 @@ void end_continue(PlayerData& pd, int result) {
     pd.continue_result = result;
     if (pd.continue_open) card_imports().continue_phase(false);
     pd.continue_open = false;
+}
+
+// Nothing left to pay play time with: no game points, and no free-time reserve where the
+// card credit spends it first.
+bool points_short(const PlayerData& pd) {
+    if (pd.game_points > 0.0f && std::isfinite(pd.game_points)) return false;
+    return !((pd.status & pdstatus::RESERVE_FIRST) && pd.free_time > 0.0f && std::isfinite(pd.free_time));
+}
+
+// Charged time: from the free-time reserve first where the card credit's menu asked for it,
+// then from the game points. Time that finds nothing to pay with asks for the continue
+// notice (once a play: a countdown that ran out ends the play instead).
+void charge_time(PlayerData& pd, float cost) {
+    if ((pd.status & pdstatus::RESERVE_FIRST) && pd.free_time > 0.0f && std::isfinite(pd.free_time)) {
+        const float taken = pd.free_time > cost ? cost : pd.free_time;
+        pd.free_time -= taken;
+        cost -= taken;
+    }
+    if (cost > 0.0f) cardimpl::pdata_expend_game_points(cost, true, &pd);
+    if (points_short(pd) && !pd.continue_open && !(pd.per_play & (pdplay::CONTINUE_PENDING | pdplay::CONTINUE_TIMED_OUT))) {
+        pd.per_play |= pdplay::CONTINUE_PENDING;
+        pd.continue_countdown = kContinueFrames;
+        log_print(LOG_SEV_NOTICE, "game points: none left, the continue notice opens (%d s)\n", kContinueFrames / kFramesPerSecond);
+    }
 }
 
 }  // namespace
@@ -155,13 +183,22 @@ void pdata_menu_time_step(bool in_game, int steps) {
     pd.status &= ~pdstatus::FRAME_BITS;
     if (!in_game || steps <= 0 || !(s & pdstatus::MENU_FRAME) || !(s & pdstatus::SESSION) || (s & pdstatus::MENU_FREE))
         return;
-    float cost = GP_PER_FRAME * float(steps);
-    if ((s & pdstatus::RESERVE_FIRST) && pd.free_time > 0.0f && std::isfinite(pd.free_time)) {
-        const float taken = pd.free_time > cost ? cost : pd.free_time;
-        pd.free_time -= taken;
-        cost -= taken;
-    }
-    if (cost > 0.0f) pdata_expend_game_points(cost, true, &pd);
+    charge_time(pd, GP_PER_FRAME * float(steps));
+}
+
+void pdata_play_time_step(bool in_battle, uint64_t now_us) {
+    PlayerData& pd = pdata_current();
+    const uint64_t last = g_battle_clock_us;
+    g_battle_clock_us = in_battle ? (now_us ? now_us : 1) : 0;
+    if (!in_battle || last == 0 || now_us <= last || !(pd.status & pdstatus::SESSION)) return;
+    // The battle keeps the clock, not the frames: a stall of over a second costs one second.
+    const uint64_t dt = now_us - last > kMaxBattleStepUs ? kMaxBattleStepUs : now_us - last;
+    charge_time(pd, float(double(dt) / 1e6));
+}
+
+bool pdata_points_ran_out() {
+    const PlayerData& pd = pdata_current();
+    return (pd.per_play & pdplay::CONTINUE_TIMED_OUT) && points_short(pd);
 }
 void pdata_game_points_reset() {
     pdata_game_points_update();
@@ -198,25 +235,30 @@ bool pdata_continue_hurry() {
 }
 
 void gp_continue_step() {
-    if (!pdata_is_loaded()) return;
     PlayerData& pd = pdata_current();
-    if (!(pd.per_play & pdplay::CONTINUE_PENDING)) {
-        if (pd.continue_open) end_continue(pd, -1);   // abandoned
-        return;
-    }
     if (!pd.continue_open) {
+        // The notice's own task clears and sets the pending bit while it shows; a phase
+        // starts only for a play that has nothing left to pay with.
+        if (!(pd.per_play & pdplay::CONTINUE_PENDING) || (pd.per_play & pdplay::CONTINUE_TIMED_OUT) || !points_short(pd))
+            return;
         pd.continue_open = true;
         pd.continue_result = 0;
+        if (pd.continue_countdown <= 0) pd.continue_countdown = kContinueFrames;
         card_imports().continue_phase(true);
     }
     if (pd.play_request & 0x2) {
         pd.play_request &= ~0x2u;
-        end_continue(pd, 2);   // the purchase is booked
-        return;
+        if (pdata_buy_game_points(kContinuePurchaseEntry)) {
+            log_print(LOG_SEV_NOTICE, "game points: the continue purchase is booked (%d points)\n", int(pd.game_points));
+            end_continue(pd, 2);
+            return;
+        }
+        log_print(LOG_SEV_NOTICE, "game points: the continue purchase could not be paid\n");
     }
     if (pd.continue_countdown > 0) --pd.continue_countdown;
     if (pd.continue_countdown <= 0) {
         pd.per_play |= pdplay::CONTINUE_TIMED_OUT;
+        log_print(LOG_SEV_NOTICE, "game points: the continue notice ran out; the play ends\n");
         end_continue(pd, 3);
     }
 }

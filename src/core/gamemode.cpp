@@ -895,6 +895,11 @@ void game_task_update_state(GameFlowState* g) {
     }
     feed_play_time();
     if (net_abort_byte()) g->flags |= cflag::NET_ABORT;
+    // The continue notice ran out with nothing bought: the play ends (the battle unrated).
+    if ((game_point_state().state & GP_STATE_RAN_OUT) && !(g->flags & cflag::POINTS_OUT) && g->mode != GAME_EXIT) {
+        g->flags |= cflag::POINTS_OUT;
+        log_print(LOG_SEV_NOTICE, "game: the game points ran out; the play ends\n");
+    }
     g->flags &= ~cflag::PDATA_ACTIVE;
     const uint32_t state = pdata_current().state;
     if (!(state & bit(3)) && (state & (bit(1) | bit(2)))) g->flags |= cflag::PDATA_ACTIVE;

@@ -427,12 +427,15 @@ void NetCli::on_game_data(uint32_t sender, const uint8_t* data, int length) {
 void NetCli::on_ping_result(int slot, int state) {
     if (slot < 0 || slot > 1) return;
     MatchingSlot& s = slots_[slot];
+    const bool was = s.usable;
     if (state == 1) {
         s.usable = true;
         s.fresh = true;
     } else if (state == 2 || state == 3) {
         s.usable = false;
     }
+    // Once per change: what opens and closes the network battles' entries.
+    if (s.usable != was) log_print(13, "gamenet: matching slot %d %s\n", slot, s.usable ? "usable (its ping answered)" : "unusable");
 }
 
 bool NetCli::on_GsLaunch(NetSource source, NetForm_GsLaunch& form) {

@@ -565,11 +565,15 @@ TEST(GamePoints, CabinetIdAndRunOut) {
         EXPECT_FALSE(game_point_state().state & GP_STATE_RAN_OUT);
         pilot.pd.game_points = 0.0f;
         game_points_update();
+        EXPECT_FALSE(game_point_state().state & GP_STATE_RAN_OUT) << "no points, but the continue notice has not run out";
+        pilot.pd.per_play |= pdplay::CONTINUE_TIMED_OUT;
+        game_points_update();
         EXPECT_TRUE(game_point_state().state & GP_STATE_RAN_OUT);
         pilot.pd.game_points = -3.0f;  // the update settles a negative balance at 0
         game_points_update();
         EXPECT_EQ(pilot.pd.game_points, 0.0f);
         EXPECT_TRUE(game_point_state().state & GP_STATE_RAN_OUT);
+        pilot.pd.per_play = 0;
         pilot.pd.game_points = 1e30f;
         EXPECT_EQ(game_points_current(), 2147483647);
     }

@@ -284,40 +284,82 @@ TEST_F(PlayerDataFixture, RankMissionAndContinuePhase) {
     opens = closes = 0;
     card_imports().continue_phase = [](bool open) { ++(open ? opens : closes); };
     EXPECT_EQ(cardimpl::pdata_get_continue_state(), -1);
-    // Booked: the purchase request ends the phase once.
+    // The pending bit alone opens nothing while points are left.
+    pd().game_points = 5;
     pd().per_play |= pdplay::CONTINUE_PENDING;
-    pd().continue_countdown = 20 * 60;
     cardimpl::gp_continue_step();
+    EXPECT_EQ(opens, 0);
+    // Charged battle time that finds no points asks for the notice, with its 20 s.
+    pd().game_points = 1.0f / 120.0f;
+    pd().per_play = 0;
+    pd().status |= pdstatus::SESSION;
+    // The battle's clock: the first step only starts it, the next charges the time between.
+    cardimpl::pdata_play_time_step(true, 1000000);
+    EXPECT_EQ(pd().game_points, 1.0f / 120.0f);
+    cardimpl::pdata_play_time_step(true, 1000000 + 1000000 / 60);
+    EXPECT_EQ(pd().game_points, 0.0f);
+    EXPECT_TRUE(pd().per_play & pdplay::CONTINUE_PENDING);
+    EXPECT_EQ(cardimpl::pdata_get_continue_countdown(), 20 * 60);
+    cardimpl::gp_continue_step();
+    EXPECT_EQ(opens, 1);
     EXPECT_EQ(cardimpl::pdata_get_continue_state(), 0);
+    // The notice's task clears the bit when it shows: the phase goes on.
+    pd().per_play &= ~pdplay::CONTINUE_PENDING;
+    cardimpl::gp_continue_step();
+    EXPECT_EQ(closes, 0);
     EXPECT_FALSE(cardimpl::pdata_continue_hurry()) << "more than 17 seconds left";
     for (int i = 0; i < 4 * 60; ++i) cardimpl::gp_continue_step();
     pd().continue_countdown += 30;   // mid-second
     ASSERT_TRUE(cardimpl::pdata_continue_hurry());
     EXPECT_EQ(cardimpl::pdata_get_continue_countdown() % 60, 0);
     EXPECT_TRUE(pd().per_play & pdplay::HURRY);
+    // A purchase that cannot be paid (no credit module answer here) leaves the phase open.
     pd().play_request |= 0x2;
     cardimpl::gp_continue_step();
-    EXPECT_EQ(cardimpl::pdata_get_continue_state(), 2);
-    EXPECT_TRUE(cardimpl::pdata_continue_confirm());
-    EXPECT_FALSE(cardimpl::pdata_continue_confirm()) << "confirmed once";
-    // Timed out.
-    pd().per_play = pdplay::CONTINUE_PENDING;
+    EXPECT_EQ(cardimpl::pdata_get_continue_state(), 0);
+    EXPECT_EQ(pd().play_request & 0x2, 0u);
+    EXPECT_FALSE(cardimpl::pdata_points_ran_out());
+    // Timed out: the play has run out of points, and nothing opens the notice again.
     pd().continue_countdown = 3;
     for (int i = 0; i < 5; ++i) cardimpl::gp_continue_step();
     EXPECT_EQ(cardimpl::pdata_get_continue_state(), 3);
     EXPECT_TRUE(pd().per_play & pdplay::CONTINUE_TIMED_OUT);
     EXPECT_FALSE(pd().per_play & pdplay::CONTINUE_PENDING);
-    // Abandoned: the bit cleared from outside.
-    pd().per_play = pdplay::CONTINUE_PENDING;
-    pd().continue_countdown = 600;
+    EXPECT_TRUE(cardimpl::pdata_points_ran_out());
+    cardimpl::pdata_play_time_step(true, 3000000);
     cardimpl::gp_continue_step();
-    pd().per_play = 0;
+    EXPECT_EQ(opens, 1);
+    // A new play: asked again, then abandoned by the play's end.
+    cardimpl::pdata_begin_play();
+    EXPECT_FALSE(cardimpl::pdata_points_ran_out());
+    pd().status |= pdstatus::SESSION;
+    cardimpl::pdata_play_time_step(true, 3100000);
     cardimpl::gp_continue_step();
-    EXPECT_EQ(cardimpl::pdata_get_continue_state(), -1);
-    EXPECT_EQ(opens, 3);
-    EXPECT_EQ(closes, 3) << "every phase opened is closed";
+    EXPECT_EQ(opens, 2);
     cardimpl::pdata_end_play();
+    EXPECT_EQ(cardimpl::pdata_get_continue_state(), -1);
+    EXPECT_EQ(closes, 2) << "every phase opened is closed";
     EXPECT_EQ(pd().per_play, 0u);
+    // Outside the battle, or with the session closed, the battle's time costs nothing.
+    pd().game_points = 10;
+    cardimpl::pdata_play_time_step(false, 4000000);
+    cardimpl::pdata_play_time_step(true, 5000000);   // starts the clock again: nothing charged
+    EXPECT_EQ(pd().game_points, 10.0f);
+    pd().status &= ~pdstatus::SESSION;
+    cardimpl::pdata_play_time_step(true, 6000000);
+    EXPECT_EQ(pd().game_points, 10.0f);
+    // A stall of a minute costs one second.
+    pd().status |= pdstatus::SESSION;
+    cardimpl::pdata_play_time_step(true, 66000000);
+    EXPECT_NEAR(pd().game_points, 9.0f, 1e-4);
+    pd().status &= ~pdstatus::SESSION;
+    // A card credit's battle spends its free-time reserve first.
+    pd().status |= pdstatus::SESSION | pdstatus::RESERVE_FIRST;
+    pd().free_time = 0.5f;
+    cardimpl::pdata_play_time_step(true, 67000000);
+    EXPECT_EQ(pd().free_time, 0.0f);
+    EXPECT_NEAR(pd().game_points, 8.5f, 1e-4);
+    pd().status &= ~(pdstatus::SESSION | pdstatus::RESERVE_FIRST);
 }
 
 TEST_F(PlayerDataFixture, FriendsRankingsMusicAndWishList) {

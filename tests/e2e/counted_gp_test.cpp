@@ -10,10 +10,14 @@
 #include <fstream>
 #include <string>
 
+#include "card/backup.h"
+#include "card/opsetting.h"
 #include "e2e/card_script.h"
 #include "e2e/program.h"
 #include "e2e/solo_credit.h"
 #include "hud/overlay_art.h"
+#include "kulib/kulib.h"
+#include "platform/paths.h"
 #include "support/legibility.h"
 
 namespace {
@@ -114,4 +118,69 @@ TEST(GamePoints, ACardCreditsMenuTimeSpendsItsPointsOnThePanel) {
     EXPECT_TRUE(in_order(r.log, {"system mode 8 (game)", "game::change_mode(7 SELECT)"})) << r.log;
     EXPECT_EQ(r.log.find("game::change_mode(17 GAMEOVER)"), std::string::npos) << "the credit ended";
     expect_points_fell(d);
+}
+
+// The points run out: a credit without a card on the operator's own prices (20 points a
+// package) buys the smallest, waits on the mode select past its free time until none are
+// left; the continue notice opens (its coin prompt legible, the panel at 0000), coins and its
+// button buy one more package (the panel shows the points again), they run out once more,
+// and the notice's twenty seconds end the play without a purchase.
+TEST(GamePoints, PointsRunOutOpenTheContinueNoticeWhosePurchaseGoesOnAndWhoseTimeEndsThePlay) {
+    Program p;
+    const std::string d = p.dir();
+    {
+        ku_test_reset_all();
+        plat_set_storage_root(p.storage_root());
+        ASSERT_GE(backup_setup(), 0);
+        OperatorSetting& op = operator_settings();
+        op.gp_bonus = 2;  // the operator's own price set
+        const int16_t prices[8] = {20, 40, 60, 100, 20, 0, 5, 0};
+        for (int i = 0; i < 8; ++i) op.gp_price[i] = prices[i];
+        op_setting_seal(&op);
+        close_cabinet_backup();
+    }
+    // Select entered near frame 520; 900 free frames, 20 points spent by about frame 2650.
+    const int button_x = int((230 + 12) * POPUP_ART_SX), button_y = int((190 + 12) * POPUP_ART_SY);  // "t_gp_button"
+    ASSERT_TRUE(p.start({"-log14"}, {{"QVD_TEST_UNPACED", "1"},
+                                     {"QVD_MAX_FRAMES", "30000"},
+                                     p.input_script("0 wait-mode attract 200\n"
+                                                    "10 coin1 tap 4\n"
+                                                    "40 touch 160 120\n"
+                                                    "44 release\n"
+                                                    "46 wait-mode card-entry 30\n"
+                                                    "300 touch 512 400\n"      // "t_c_nouse": no card
+                                                    "304 release\n"
+                                                    "500 touch 192 260\n"      // "t_circle_gp_btn_s"
+                                                    "504 release\n"
+                                                    "520 wait-mode select 120\n"
+                                                    "700 capture " + d + "/bought.ppm\n"
+                                                    "2800 coin1 tap 4\n"
+                                                    "2840 capture " + d + "/notice.ppm\n"
+                                                    "2860 touch " + std::to_string(button_x) + " " + std::to_string(button_y) + "\n"
+                                                    "2864 release\n"
+                                                    "3100 capture " + d + "/continued.ppm\n")}));
+    ASSERT_TRUE(p.wait_for_log("game: the game points ran out", 900000)) << p.output();
+    ASSERT_TRUE(p.wait_for_log("game::change_mode(27 GAME_EXIT)", 300000)) << p.output();
+    p.signal(SIGTERM);
+    ProgramRun r = p.wait(60000);
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, 0) << r.log;
+    EXPECT_TRUE(in_order(r.log, {"game::change_mode(7 SELECT)", "game points: none left, the continue notice opens (20 s)",
+                                 "game points: the continue purchase is booked (20 points)",
+                                 "game points: none left, the continue notice opens (20 s)",
+                                 "game points: the continue notice ran out; the play ends",
+                                 "game: the game points ran out; the play ends", "game::change_mode(17 GAMEOVER)",
+                                 "game::change_mode(27 GAME_EXIT)"}))
+        << r.log;
+    Picture bought, notice, continued;
+    ASSERT_TRUE(read_ppm(d + "/bought.ppm", &bought));
+    ASSERT_TRUE(read_ppm(d + "/notice.ppm", &notice));
+    ASSERT_TRUE(read_ppm(d + "/continued.ppm", &continued));
+    EXPECT_TRUE(text_legible(bought, kGpFigure, "0020", kGpLook)) << "the package bought";
+    EXPECT_TRUE(text_legible(notice, kGpFigure, "0000", kGpLook)) << "none left";
+    const TextRegion body = {int((POPUP_ART_BODY.x + 2) * POPUP_ART_SX), int(POPUP_ART_BODY.y * POPUP_ART_SY),
+                             int((POPUP_ART_BODY.w - 4) * POPUP_ART_SX), int(POPUP_ART_BODY.h * POPUP_ART_SY)};
+    EXPECT_TRUE(text_legible(notice, body, "ＧＰ購入ボタンを押して下さい", {10, POPUP_ART_TEXT_CELL})) << "the notice's prompt";
+    const int left = shown_points(continued, 10, 20);
+    EXPECT_GE(left, 14) << text_legible(continued, kGpFigure, "0017", kGpLook).message();
 }

@@ -44,11 +44,54 @@ std::string request_field(const std::string& text, const std::string& key) {
     return text.substr(from, to - from);
 }
 
+// The script's lines from `base` on: each line's frame moved by `base`.
+std::string shifted(const std::string& script, long base) {
+    std::string out;
+    size_t at = 0;
+    while (at < script.size()) {
+        const size_t end = script.find('\n', at);
+        const std::string line = script.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        at = end == std::string::npos ? script.size() : end + 1;
+        size_t digits = 0;
+        while (digits < line.size() && std::isdigit(static_cast<unsigned char>(line[digits]))) ++digits;
+        out += digits ? std::to_string(std::stol(line.substr(0, digits)) + base) + line.substr(digits) : line;
+        out += '\n';
+    }
+    return out;
+}
+
+// One nationwide credit of the card from the attract back to the attract (captures tagged).
+std::string nationwide_credit(const std::string& d, long base, const std::string& tag) {
+    std::string script = card_entry_script("0472") + "330 wait-mode select 3600\n" +
+                         "420 capture " + d + "/select" + tag + ".ppm\n" + ms_touch(440, ms_art_entry_rect(1)) +
+                         "445 wait-mode lobby 3600\n"
+                         "446 wait-mode game-setting 3600\n"
+                         "447 wait-mode loading 3600\n"
+                         "448 wait-mode game-start 3600\n"
+                         "449 wait-mode game-loop 3600\n"
+                         "530 touch 387 430\n534 release\n";  // "t_next": the type
+    for (long f = 610; f < 1310; f += 200)
+        script += std::to_string(f) + " touch 511 96\n" + std::to_string(f + 4) + " release\n" + std::to_string(f + 10) +
+                  " touch 511 342\n" + std::to_string(f + 14) + " release\n" + std::to_string(f + 20) +
+                  " touch 387 430\n" + std::to_string(f + 24) + " release\n";
+    script += "1320 capture " + d + "/battle" + tag + ".ppm\n"
+              "1321 wait-mode result 3600\n"
+              "1400 capture " + d + "/result" + tag + ".ppm\n"
+              "1401 wait-mode select 3600\n"
+              "1500 capture " + d + "/select_after" + tag + ".ppm\n"
+              "1510 touch 547 444\n1514 release\n"   // "t_m_end"
+              "1590 touch 352 348\n1594 release\n"   // the dialog's yes
+              "1595 wait-mode attract 3600\n"
+              "1700 capture " + d + "/attract" + tag + ".ppm\n";
+    return shifted(script, base);
+}
+
 }  // namespace
 
-// The nationwide battle is a counted play: the card's play counters and the class points
-// advance, the experience by the battle's reward (if any), the lifetime rows other than the
-// general one stay; the last End the title server took carries the card's totals.
+// The nationwide battle is a counted play and a recorded battle: over two credits of one card
+// the play counters, the general lifetime row and the experience (by each battle's reward)
+// accumulate, the other lifetime rows stay, and the last End the title server took carries
+// the card's totals.
 TEST(NationwideCredit, SoakTheNationwideEntryOfACardCredit) {
     if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";
     Program p;
@@ -83,50 +126,40 @@ TEST(NationwideCredit, SoakTheNationwideEntryOfACardCredit) {
     ASSERT_TRUE(reader.start(card, {"--insert-at", "604800"})) << reader.output();
     CardFile before_file;
     ASSERT_TRUE(card_file_load(before_file, card));
-    // The nationwide entry, the lobby and the set-up, the sortie onto the pilot's core (a
-    // touch on each core and the sortie button, again every 200 frames), the battle to its
-    // results, the mode select again and the credit's end.
-    std::string script = card_entry_script("0472") + "330 wait-mode select 400\n" +
-                         "420 capture " + d + "/select.ppm\n" + ms_touch(440, ms_art_entry_rect(1)) +
-                         "445 wait-mode lobby 300\n"
-                         "446 wait-mode game-setting 900\n"
-                         "447 wait-mode loading 900\n"
-                         "448 wait-mode game-start 900\n"
-                         "449 wait-mode game-loop 900\n"
-                         "530 touch 387 430\n534 release\n";  // "t_next": the type
-    for (long f = 610; f < 1310; f += 200)
-        script += std::to_string(f) + " touch 511 96\n" + std::to_string(f + 4) + " release\n" + std::to_string(f + 10) +
-                  " touch 511 342\n" + std::to_string(f + 14) + " release\n" + std::to_string(f + 20) +
-                  " touch 387 430\n" + std::to_string(f + 24) + " release\n";
-    script += "1320 capture " + d + "/battle.ppm\n"
-              "1321 wait-mode result 1200\n"
-              "1400 capture " + d + "/result.ppm\n"
-              "1401 wait-mode select 600\n"
-              "1500 capture " + d + "/select_after.ppm\n"
-              "1510 touch 547 444\n1514 release\n"   // "t_m_end"
-              "1590 touch 352 348\n1594 release\n"   // the dialog's yes
-              "1595 wait-mode attract 900\n"
-              "1700 capture " + d + "/attract.ppm\n";
-    ASSERT_TRUE(p.start({"-p127", "-log14"}, {{"QVD_TEST_UNPACED", "1"},
-                                              {"QVD_MAX_FRAMES", "60000"},
+    // Two credits of the card, the second 1800 frames after the first began (the script stands
+    // still while it waits): each the nationwide entry, the lobby and the set-up, the sortie
+    // onto the pilot's core (a touch on each core and the sortie button, again every 200
+    // frames), the battle to its results, the mode select again and the credit's end.
+    const std::string script = nationwide_credit(d, 0, "1") + nationwide_credit(d, 1800, "2");
+    // Unpaced, with room: the matching, the game server and the battle keep the wall clock,
+    // and an unpaced headless run spends frames fast, so the bound and the waits are long.
+    ASSERT_TRUE(p.start({"-p127", "-log14"}, {{"QVD_TEST_UNPACED", "1"}, {"QVD_MAX_FRAMES", "3000000"},
                                               {"QVD_NS_STANDIN", "127.0.0.1:" + port},
                                               {"QVD_GN_MATCH_ADDRESS", "127.0.0.1:" + match},
                                               {"QVD_GN_PING_PORT", ping},
                                               p.input_script(script)}));
     ASSERT_TRUE(p.wait_for_log("system mode 4 (attract)", 300000)) << p.output();
+    // A headless run reaches the mode select within a second: the card goes in once the
+    // matching slot's ping has been answered, so the nationwide entry is open when it shows.
+    ASSERT_TRUE(p.wait_for_log("gamenet: matching slot 0 usable", 120000)) << p.output();
     ASSERT_TRUE(reader.control("insert"));
-    p.wait_for_log("window: frame captured (" + d + "/attract.ppm)", 1500000);
+    ASSERT_TRUE(p.wait_for_log("window: frame captured (" + d + "/attract1.ppm)", 1500000)) << p.output();
+    ASSERT_TRUE(reader.control("insert"));
+    p.wait_for_log("window: frame captured (" + d + "/attract2.ppm)", 1500000);
     p.signal(SIGTERM);
     ProgramRun r = p.wait(60000);
     reader.stop();
     title.stop();
     servers.stop();
     ASSERT_FALSE(r.timed_out);
-    EXPECT_NE(r.log.find("mode select: entry 1 chosen (play type 1"), std::string::npos) << r.log;
-    EXPECT_TRUE(in_order(r.log, {"game::change_mode(10 LOBBY)", "game::change_mode(14 GAME_LOOP)",
-                                 "game::change_mode(18 RESULT)", "battle: over", "game::change_mode(7 SELECT)",
-                                 "game::change_mode(27 GAME_EXIT)"}))
+    // Two credits, each through its battle to its results and the credit's end.
+    EXPECT_TRUE(in_order(r.log, {"mode select: entry 1 chosen (play type 1", "game::change_mode(10 LOBBY)",
+                                 "game::change_mode(14 GAME_LOOP)", "game::change_mode(18 RESULT)", "battle: over",
+                                 "game::change_mode(7 SELECT)", "game::change_mode(27 GAME_EXIT)",
+                                 "mode select: entry 1 chosen (play type 1", "game::change_mode(14 GAME_LOOP)",
+                                 "game::change_mode(18 RESULT)", "battle: over", "game::change_mode(27 GAME_EXIT)"}))
         << r.log;
+    EXPECT_EQ(r.log.find("game points ran out"), std::string::npos) << "the points lasted";
     EXPECT_EQ(r.log.find("could not store"), std::string::npos) << r.log;
     CardFile after_file;
     ASSERT_TRUE(card_file_load(after_file, card));
@@ -136,19 +169,21 @@ TEST(NationwideCredit, SoakTheNationwideEntryOfACardCredit) {
         if (c.name != "have_item" && c.name != "have_avatar") changes += c.name + ": " + c.before + " -> " + c.after + "\n";
     SCOPED_TRACE(changes);
     auto delta = [&](const std::string& n) { return card_field_int(after, n) - card_field_int(before, n); };
-    EXPECT_EQ(delta("play_count"), 1);
-    EXPECT_GE(delta("day_plays"), 1);
-    // Recorded or not (the rule built on the cabinet is a mock battle: not recorded yet),
-    // the general row moves by this battle at most and the other rows not at all.
-    EXPECT_GE(delta("total_round[0]"), 0);
-    EXPECT_LE(delta("total_round[0]"), 1);
-    EXPECT_LE(delta("total_win[0]") + delta("total_lose[0]"), delta("total_round[0]"));
+    // Both counted and recorded: the play counters, the general row and the experience
+    // accumulate over the two credits; the other rows stay.
+    EXPECT_EQ(delta("play_count"), 2);
+    EXPECT_GE(delta("day_plays"), 2);
+    EXPECT_EQ(delta("total_round[0]"), 2) << "each battle recorded in the general row";
+    EXPECT_LE(delta("total_win[0]") + delta("total_lose[0]"), 2);
+    EXPECT_GE(delta("total_win[0]") + delta("total_lose[0]"), 1) << "a battle with a winner";
     for (int k = 1; k < 4; ++k) EXPECT_EQ(delta("total_round[" + std::to_string(k) + "]"), 0) << k;
-    EXPECT_NE(delta("rank_point"), 0) << "no class points";
-    int reward = 0;
-    if (const size_t at = r.log.find("score: battle reward "); at != std::string::npos)
-        std::sscanf(r.log.c_str() + at, "score: battle reward %d", &reward);
-    EXPECT_EQ(delta("experience"), reward);
+    int rewards = 0, credited = 0;
+    for (size_t at = r.log.find("score: battle reward "); at != std::string::npos; at = r.log.find("score: battle reward ", at + 1)) {
+        int v = 0;
+        if (std::sscanf(r.log.c_str() + at, "score: battle reward %d", &v) == 1) rewards += v, ++credited;
+    }
+    EXPECT_EQ(credited, 2) << "each battle's reward credited";
+    EXPECT_EQ(delta("experience"), rewards);
     // The last End: the card's totals.
     const std::string end = last_recorded_end(record);
     ASSERT_FALSE(end.empty()) << "no End recorded";

@@ -28,7 +28,8 @@
 // File requests (the collected-files upload) are answered with the next chunk wanted;
 // --files keeps each received chunk as DIR/f<file>.c<chunk>.
 // --rule0 gives the attend answer a playable rule template 0 (the records' arrays are not
-// in the data files): a battle of SECONDS on stage 0, 24 places, 23 of them bots.
+// in the data files): a battle of SECONDS on stage 0, 24 places, 23 of them bots, whose room
+// needs no other pilot (no practice battle first, never closed for too few pilots).
 // --trade adds an entry to the attend answer's trade list (what customise's token exchange
 // offers): TYPE 1 an item (VALUE its id), 2 a box, 3 and 4 a counter; DAYS its expiry in days
 // from 2015-03-01, 0 none. Up to 64.
@@ -466,7 +467,11 @@ void answer(PlatSocket c, Options& opt, std::map<std::string, int>& seen) {
             r.bot_member = 23;
             r.respawn_interval = 10;
             r.map_limit_time = r.map_limit_core = r.tmp_limit_time = r.tmp_limit_core = 80;
-            r.map_to_truemap = r.map_to_tempmap = 4;
+            // A room's practice (anteroom) battles end once one pilot has entered, and the room
+            // never closes for too few pilots: one cabinet's nationwide battle is the room's
+            // normal, recorded battle.
+            r.map_to_truemap = 1;
+            r.map_to_tempmap = 0;
             r.map_close_team_diff = 8;
             r.disp_info_dist_ratio = r.lockon_dist_ratio = r.cp_vital_ratio = r.cp_conquer_ratio = 10;
             r.cp_player_damage_ratio = 10;
