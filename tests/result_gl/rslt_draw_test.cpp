@@ -298,14 +298,16 @@ TEST_F(ResultsDraw, RecordWindowReadsItsWordsAndShowsItsMedals) {
     EXPECT_TRUE(label_legible(pic, word("gsrw_lbl_no_entry_b", 0, 3)));
     EXPECT_TRUE(label_legible(pic, word("gsrw_lbl_plus_b", 0, 1)));
     EXPECT_TRUE(label_legible(pic, word("gsrw_lbl_plus_r", 1, 2)));
-    // The medals: the kind's ring round the gold disc, in the plate's corner towards the list.
+    // The medals: the kind's ring round the gold disc, in this team's plate's lower corner
+    // towards the list, in the other team's top-left corner (clear of its name).
     const float m = GSRW_ART_MEDAL_SIZE;
     const RsltArtRect own1 = plate(0, 1), other1 = plate(1, 1);
-    const int my = int(own1.y + own1.h - m / 2 - 4);
     const struct {
-        int cx, kind;
-    } medals[] = {{int(own1.x + own1.w - m / 2 - 4), 0}, {int(other1.x + m / 2 + 4), 2}};
+        int cx, my, kind;
+    } medals[] = {{int(own1.x + own1.w - m / 2 - 4), int(own1.y + own1.h - m / 2 - 4), 0},
+                  {int(other1.x + m / 2 + 4), int(other1.y + m / 2 + 4), 2}};
     for (const auto& c : medals) {
+        const int my = c.my;
         SCOPED_TRACE(c.kind);
         EXPECT_TRUE(near(rgb_at(c.cx + 1, my + 1), GSRW_ART_MEDAL)) << std::hex << rgb_at(c.cx + 1, my + 1);
         EXPECT_TRUE(near(rgb_at(c.cx, my + 7), gsrw_art_medal_ring(c.kind))) << std::hex << rgb_at(c.cx, my + 7) << " the ring";

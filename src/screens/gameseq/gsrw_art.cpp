@@ -66,8 +66,7 @@ AetWScene gsrw_art_scene() {
     // The medal cell draws the kind's medal over the plate.
     b.comp("medal_blue", {aet_w_text("medal_DM", P_NODE, own + w - m - 4, y + h - m - 4, m),
                           aet_w_rect("medal", P_MEDAL, own + w - m - 4, y + h - m - 4, m, m)});
-    b.comp("medal_red", {aet_w_text("medal_DM", P_NODE, other + 4, y + h - m - 4, m),
-                         aet_w_rect("medal", P_MEDAL, other + 4, y + h - m - 4, m, m)});
+    b.comp("medal_red", {aet_w_text("medal_DM", P_NODE, other + 4, y + 4, m), aet_w_rect("medal", P_MEDAL, other + 4, y + 4, m, m)});
     b.comp("mvp", {aet_w_rect("mvp", P_MVP, GSRW_ART_MVP_X, GSRW_ART_MVP_Y, GSRW_ART_MVP_W, GSRW_ART_MVP_H)});
     const float by = GSRW_ART_BANNER_Y, bw = GSRW_ART_BANNER_W, bh = GSRW_ART_BANNER_H;
     for (const char* suffix : {"", "_s"}) {
