@@ -65,9 +65,12 @@ TEST(ScreenOverlap, EndPlayButtonStandsClearOfEveryScreensElements) {
     EXPECT_LE(end.y1, 600.0f);
     // The results' record list: every place's plate of both teams where the window moves it.
     const AetWScene rw = gsrw_art_scene();
-    for (int team = 0; team < 2; ++team)
-        for (int place = 0; place < 12; ++place)
-            for (const char* comp : {"blue", "red", "green", "no_entry_blue", "no_entry_red"}) {
+    const struct {
+        const char* comp;
+        int team;  // 0 this cabinet's team, 1 the other
+    } plates[] = {{"blue", 0}, {"green", 0}, {"no_entry_blue", 0}, {"red", 1}, {"no_entry_red", 1}};
+    for (const auto& [comp, team] : plates)
+        for (int place = 0; place < 12; ++place) {
                 float at[2];
                 gsrw_place_pos(team, place, at);
                 const Box plate = comp_box(rw, comp).moved(at[0], at[1]);

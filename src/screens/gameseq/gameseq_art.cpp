@@ -277,8 +277,8 @@ AetWScene gsld_art_scene() {
         const float w = GSLD_ART_RANK_W, h = GSLD_ART_RANK_H;
         b.comp(name, {node("outofrank_DM", -w / 2 + 2, -h / 2), node("rank_DM", -w / 2 + 20, -h / 2),
                       node("rank_arrow_DM", -w / 2 + 64, -h / 2), node("total_DM", -w / 2 + 90, -h / 2),
-                      node("inc_DM", -w / 2 + 140, -h / 2), node("rank_tani_DM", -w / 2 + 40, -h / 2),
-                      node("icon_DM", -w / 2 + 170, -h / 2), aet_w_rect("panel", pic, -w / 2, -h / 2, w, h)});
+                      node("inc_DM", -w / 2 + 126, -h / 2), node("rank_tani_DM", -w / 2 + 40, -h / 2),
+                      node("icon_DM", -w / 2 + 152, -h / 2), aet_w_rect("panel", pic, -w / 2, -h / 2, w, h)});
     };
     // The column's title plate carries its word (the screen binds no node on it).
     b.comp("ranking_title", {aet_w_rect("panel", P_LD_TITLE, -GSLD_ART_RANK_W / 2, -GSLD_ART_RANK_H / 2, GSLD_ART_RANK_W,
