@@ -167,13 +167,13 @@ AetWScene ms_art_exercise_scene(const std::vector<AetWPicture>& pics) {
         const struct {
             const char* node;
             float x, y;
-        } kNodes[] = {{"senjo_%s_DM", panel.x + 60, panel.y - 13},  {"senjo_sub_%s_DM", panel.x + 128, panel.y - 13},
+        } kNodes[] = {{"senjo_%s_DM", panel.x + 52, panel.y - 13},  {"senjo_sub_%s_DM", panel.x + 84, panel.y - 13},
                       {"cpuo_%s_DM", cpu.x + 46, cpu.y + 3},         {"cpuc_%s_DM", cpu.x + 46, cpu.y + 3},
                       {"suitable_%s_DM", cpu.x + 46, cpu.y + 3}};
         for (const auto& n : kNodes) {
             char name[32];
             std::snprintf(name, sizeof name, n.node, lc);
-            base_nodes.push_back(aet_w_text(name, P_NODE, n.x, n.y, 8));  // the printer's cell, stretched as the plates
+            base_nodes.push_back(aet_w_text(name, P_NODE, n.x, n.y, 14));  // the printer's cell in pixels
         }
     }
     b.comp("base", base_nodes);
