@@ -167,7 +167,7 @@ AetWScene ms_art_exercise_scene(const std::vector<AetWPicture>& pics) {
         const struct {
             const char* node;
             float x, y;
-        } kNodes[] = {{"senjo_%s_DM", panel.x + 52, panel.y - 13},  {"senjo_sub_%s_DM", panel.x + 84, panel.y - 13},
+        } kNodes[] = {{"senjo_%s_DM", panel.x + 52, panel.y - 13},  {"senjo_sub_%s_DM", panel.x + 100, panel.y - 13},
                       {"cpuo_%s_DM", cpu.x + 46, cpu.y + 3},         {"cpuc_%s_DM", cpu.x + 46, cpu.y + 3},
                       {"suitable_%s_DM", cpu.x + 46, cpu.y + 3}};
         for (const auto& n : kNodes) {
