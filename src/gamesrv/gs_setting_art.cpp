@@ -21,10 +21,13 @@ const Cell kCells[] = {{"gset_clear", 0},           {"gset_frame", 0xFF203040u},
                        {"gset_empty", 0xFF485058u},  {"gset_team0", 0xFF3060D0u},  {"gset_team1", 0xFFC03030u},
                        {"gset_decide", 0xFFE0E040u}, {"gset_yellow_dim", 0xFF585020u}, {"gset_purple_dim", 0xFF3C2454u},
                        {"gset_mouth", 0xFFE05060u}, {"gset_title", 0xFF203858u}};
+// The screens' backdrop under the frame (romtool appends it to the bank by this name).
+constexpr const char* kBackdropSprite = "gset_backdrop_art";
+constexpr int kBackdropW = 256, kBackdropH = 150;
 enum Pic {
     P_CLEAR, P_FRAME, P_HEADER, P_PLATE, P_OPERATOR, P_TOUCH, P_BALLOON, P_START, P_BLACK, P_BANNER, P_BOARD,
     P_GREEN, P_ORANGE, P_YELLOW, P_PURPLE, P_EMPTY, P_TEAM0, P_TEAM1, P_DECIDE, P_YELLOW_DIM, P_PURPLE_DIM, P_MOUTH,
-    P_TITLE, P_REGION
+    P_TITLE, P_REGION, P_BACKDROP
 };
 constexpr int kCellCount = int(sizeof kCells / sizeof kCells[0]);
 // The titles' words, at the indexes in sprite bank 79 the screens draw in "title_txt_DM".
@@ -46,6 +49,7 @@ std::vector<AetWPicture> pictures() {
         pics.push_back(&c == &kCells[P_OPERATOR] ? AetWPicture{GSET_ART_OPERATOR_W, GSET_ART_OPERATOR_H, 1, {GSET_ART_OPERATOR_SPRITE}}
                                                  : AetWPicture{16, 16, 1, {c.name}});
     pics.push_back({16, 16, 1, {}});
+    pics.push_back({uint16_t(kBackdropW), uint16_t(kBackdropH), 1, {kBackdropSprite}});
     return pics;
 }
 
@@ -93,7 +97,11 @@ void word(AetWScene& s, const char* comp, const char* sprite, const char* text, 
 
 AetWScene hub_scene(std::vector<TextArtPlaced>* labels) {
     AetWSceneBuilder b = builder();
-    b.comp("waku", {aet_w_rect("frame", P_FRAME, 0, 0, 320, 300)});  // down to the screen's bottom edge
+    // The backdrop down to the screen's bottom edge.
+    AetWLayer backdrop = aet_w_rect("frame", P_BACKDROP, 0, 0, 0, 0);
+    backdrop.keys.scale_x = AetWTrack::constant(320.0f / kBackdropW);
+    backdrop.keys.scale_y = AetWTrack::constant(300.0f / kBackdropH);
+    b.comp("waku", {backdrop});
     b.comp("hedda_base", {aet_w_rect("header", P_HEADER, 0, 0, 320, 22)});
     b.comp("title_base", {aet_w_rect("title", P_TITLE, 6, 2, 120, 18)});
     // The title's word is a sprite drawn at its own size from the node's top left.
@@ -284,6 +292,7 @@ SprWriteBank gset_art_sprite_bank(FitFont* (*font_of)(int file), bool* words_ok)
     }
     static_assert(kCellCount + 3 <= 181, "the cells end before the entry wait's title");
     ok = text_art_add_placed(bank, "gset_labels", gset_art_labels(), font_of) && ok;
+    spr_w_add_backdrop(bank, kBackdropSprite, kBackdropW, kBackdropH);
     if (words_ok) *words_ok = ok;
     return bank;
 }

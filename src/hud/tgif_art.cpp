@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "hud/msg_comm.h"
 #include "render/txt.h"
 #include "ui2d/spr.h"
 #include "ui2d/text_art.h"
@@ -101,6 +102,14 @@ AetWScene gauge_scene() {  // 0x20018
     b.comp("btn_recycle", {mark(P_OBJ, 32, 16)});
     b.comp("gauge_re", {mark(P_OTHERS, 40, 4, 0, 10)});
     return b.done("tgif_gauges");
+}
+
+// 0x20040: the request icon over a robot that asked for something (the request's icon,
+// drawn by its node, on a plate above the robot's gauges and labels).
+AetWScene request_scene() {
+    Builder b(128, 128);
+    b.comp("request", {node("icon_DM", 54, -4, 20), mark(P_LABEL, 24, 24, 0, -58)});  // above the destroyed label
+    return b.done("tgif_request");
 }
 
 AetWScene sight_scene() {  // 0x2000F
@@ -537,6 +546,7 @@ std::vector<AetWScene> tgif_art_layout_bank(std::vector<AetWScene> scenes) {
     aet_w_place(scenes, 61, info_window_scene());
     aet_w_place(scenes, 55, objective_scene());
     aet_w_place(scenes, 119, np_scene());
+    if (scenes[64].comps.size() <= 1) aet_w_place(scenes, 64, request_scene());
     return scenes;
 }
 
@@ -590,5 +600,38 @@ void tgif_art_add_objective_marks(SprWriteBank& bank) {
         SprWriteSprite& slot = bank.sprites[at];
         if (!slot.name.empty() || slot.width > 0) continue;  // another art's sprite there: keep it
         slot = {"", tex, float(kStride * c + 1), 1, float(kPx), float(kPx)};
+    }
+}
+
+void tgif_art_add_request_icons(SprWriteBank& bank) {
+    // One picture for every request: a light balloon with an orange rim and a dark "!", its
+    // tail down towards the robot that asked.
+    constexpr int kPx = 32;
+    std::vector<uint32_t> px(size_t(kPx + 2) * (kPx + 2), 0);
+    for (int y = 0; y < kPx; ++y)
+        for (int x = 0; x < kPx; ++x) {
+            const float dx = float(x) + 0.5f - kPx / 2.0f, dy = float(y) + 0.5f - 13.0f;
+            const float d = std::sqrt(dx * dx + dy * dy);
+            const bool tail = y >= 22 && y < 31 && std::fabs(dx + 3) < float(31 - y) * 0.5f;
+            uint32_t c = 0;
+            if (d <= 13 || tail) c = 0xFFE08020u;
+            if (d <= 11 || (tail && std::fabs(dx + 3) < float(31 - y) * 0.5f - 2 && y < 28)) c = 0xFFF4F0E8u;
+            const bool bang = (std::fabs(dx) < 2 && dy > -8 && dy < 3) || (std::fabs(dx) < 2 && dy > 5 && dy < 8);
+            if (d <= 11 && bang) c = 0xFF202020u;
+            px[size_t(1 + y) * (kPx + 2) + size_t(1 + x)] = c;
+        }
+    TexsetTexture t;
+    t.levels.push_back(spr_rgba_level(kPx + 2, kPx + 2, px));
+    const int tex = int(bank.textures.size());
+    bank.textures.push_back(t);
+    bank.texture_names.push_back("hud_request_icon");
+    for (int i = 0; i < COMM_RULE_COUNT; ++i) {
+        const CommRule* rule = comm_rule(i);
+        if (!rule || rule->icon < 0 || spr_id_bank(uint32_t(rule->icon)) != 2) continue;
+        const size_t at = size_t(spr_id_index(uint32_t(rule->icon)));
+        if (bank.sprites.size() <= at) bank.sprites.resize(at + 1, SprWriteSprite{"", 0, 0, 0, 0, 0});
+        SprWriteSprite& slot = bank.sprites[at];
+        if (!slot.name.empty() || slot.width > 0) continue;  // another art's sprite there: keep it
+        slot = {"", tex, 1, 1, float(kPx), float(kPx)};
     }
 }

@@ -82,6 +82,9 @@ bool tgif_art_add_rank_icons(SprWriteBank& bank, FitFont* (*font_of)(int file));
 constexpr int TGIF_ART_MARK_PX = 40;
 constexpr uint32_t TGIF_ART_MARK_OWN = 0xFF40A0FFu, TGIF_ART_MARK_ENEMY = 0xFFFF5050u, TGIF_ART_MARK_NEUTRAL = 0xFFE0E0E0u;
 void tgif_art_add_objective_marks(SprWriteBank& bank);
+// The request icons (every request's icon id of the common bank, one picture: a balloon
+// with a "!"), into records no other art holds.
+void tgif_art_add_request_icons(SprWriteBank& bank);
 // `scenes` (layout bank 2) padded with empty scenes so that the marker scenes (15, 24, 53,
 // 54, 55, 119), the standard sight (33), the hint's information window (61) and the cockpit scenes (5 status, 6 prompt, 8
 // machine panel, 9 weapon panel, 27 hit markers and weapon gauges, 42 warp button, 50 defeat

@@ -192,7 +192,8 @@ AetWScene sub_scene() {
     b.comp("version", {node("version_DM", ENTRY_ART_VERSION_X + 2, ENTRY_ART_CLOCK_Y + 1),
                        rect("plate", P_CLOCK, ENTRY_ART_VERSION_X, ENTRY_ART_CLOCK_Y, 40, 16)});
     b.comp("mugen", {rect("sign", P_TOUCH, ENTRY_ART_TIME_X, ENTRY_ART_TIME_Y + ENTRY_ART_TIME_H - 4, ENTRY_ART_TIME_W, 4)});
-    for (const char* c : {"cons_sst", "cons_gp"}) b.comp(c, {rect("notice", P_COUNT2, 110, 25, 100, 6)});
+    for (const char* c : {"cons_sst", "cons_gp"})
+        b.comp(c, {rect("notice", P_COUNT2, ENTRY_ART_CONS_X, ENTRY_ART_CONS_Y, ENTRY_ART_CONS_W, ENTRY_ART_CONS_H)});
     // The busy plates show once they play (a screen holds them paused at their first frame
     // until it is busy for a while): nothing at frame 0.
     for (const char* c : {"loading", "loading2"}) {

@@ -42,9 +42,10 @@ constexpr float ENTRY_ART_SX = 3.2f, ENTRY_ART_SY = 2.0f;
 constexpr int entry_art_x(float design_x) { return int(design_x * ENTRY_ART_SX); }
 constexpr int entry_art_y(float design_y) { return int(design_y * ENTRY_ART_SY); }
 // Where the frame puts things (design units): the seconds' last digit at (x, y), digits
-// 24 x 32 screen pixels advancing 33 to the left; the count-down bar; the clock plate. The
-// title and time plates sit in the header bar, above every screen's own buttons (the mode
-// select's top row lay under them).
+// 24 x 32 screen pixels advancing 33 to the left; the count-down bar (along the time
+// plate's bottom edge, under the digits); the clock plate. The title and time plates, the
+// count-down bar and the consumption notices sit in the header bar, above every screen's own
+// buttons (the mode select's top row and its profile tabs lie under them).
 constexpr float ENTRY_ART_DIGIT_X = 280, ENTRY_ART_DIGIT_Y = 4;
 constexpr float ENTRY_ART_TIME_X = 228, ENTRY_ART_TIME_Y = 2, ENTRY_ART_TIME_W = 68, ENTRY_ART_TIME_H = 20;
 // The check-card sub screen's panel (160 x 100) and its three choice buttons (90 x 40).
@@ -52,7 +53,10 @@ constexpr float ENTRY_ART_CARD_PANEL_X = 60, ENTRY_ART_CARD_PANEL_Y = 76, ENTRY_
 // The no-card button's own word while the screen hides its plate (a card is in): this faint.
 constexpr float ENTRY_ART_NOUSE_FAINT = 0.3f;
 constexpr float ENTRY_ART_FIRST_WIN_X = 60, ENTRY_ART_FIRST_WIN_Y = 208;  // the day mark's colour from here (its word left), the week's 28 right
-constexpr float ENTRY_ART_BAR_X = 228, ENTRY_ART_BAR_Y = 25, ENTRY_ART_BAR_W = 68, ENTRY_ART_BAR_H = 3;
+constexpr float ENTRY_ART_BAR_X = 228, ENTRY_ART_BAR_Y = 20.5f, ENTRY_ART_BAR_W = 68, ENTRY_ART_BAR_H = 1.5f;
+// The consumption notices (free card time, game points): between the title plate and the
+// game points' panel.
+constexpr float ENTRY_ART_CONS_X = 152, ENTRY_ART_CONS_Y = 4, ENTRY_ART_CONS_W = 26, ENTRY_ART_CONS_H = 16;
 constexpr float ENTRY_ART_CLOCK_X = 224, ENTRY_ART_CLOCK_Y = 220;
 constexpr float ENTRY_ART_VERSION_X = 4;  // the version plate, left on the clock's line
 // The strip below the design area, and the operator and her balloon in it (screen pixels).

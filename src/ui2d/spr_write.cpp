@@ -2,6 +2,10 @@
 // head, then the texture set. Also the demo art, drawn here from simple shapes.
 #include "ui2d/spr_write.h"
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+
 #include "base/bytes.h"
 #include "ui2d/spr.h"
 #include "ui2d/spr_shapes.h"
@@ -158,4 +162,29 @@ SprWriteBank spr_demo_bank(int bank) {
     // The middle of the white square, clear of its edges so filtering stays white.
     b.sprites.push_back({"white", 0, 12, 12, 8, 8});
     return b;
+}
+
+// A backdrop of our own: a deep blue falling to near black, a fine diagonal lattice, a
+// glow on the right and a lighter band along the top, dark enough for words over it.
+void spr_w_add_backdrop(SprWriteBank& bank, const char* name, int w, int h) {
+    w = std::clamp(w, 2, 1024), h = std::clamp(h, 2, 1024);
+    std::vector<uint32_t> px(size_t(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const float t = float(y) / float(h - 1);
+            float r = 26 - 16 * t, g = 42 - 26 * t, b = 74 - 44 * t;
+            const int d1 = (x + y) % 16, d2 = (x - y + 4 * h) % 16;
+            if (d1 == 0 || d2 == 0) r += 6, g += 10, b += 16;  // the lattice
+            if (y < 6) r += 18 - 3 * y, g += 24 - 4 * y, b += 36 - 6 * y;  // the band
+            const float glow = std::max(0.0f, 1.0f - std::fabs(float(x) / float(w) - 0.7f) * 3.0f) * (1.0f - t);
+            r += 8 * glow, g += 12 * glow, b += 18 * glow;
+            auto c = [](float v) { return uint32_t(std::clamp(v, 0.0f, 255.0f)); };
+            px[size_t(y) * w + size_t(x)] = 0xFF000000u | c(r) << 16 | c(g) << 8 | c(b);
+        }
+    TexsetTexture t;
+    t.levels.push_back(spr_rgba_level(uint32_t(w), uint32_t(h), px));
+    const int tex = int(bank.textures.size());
+    bank.textures.push_back(t);
+    bank.texture_names.push_back(std::string(name) + "_tex");
+    bank.sprites.push_back({name, tex, 0, 0, float(w), float(h)});
 }

@@ -33,3 +33,7 @@ SprWriteBank spr_demo_common();
 // panels and full-screen fills draw with also holds that texel at its index (the records
 // between the art and it are empty).
 SprWriteBank spr_demo_bank(int bank);
+// Appends one w x h texture (at most 1024 square) and sprite `name` showing the screens'
+// backdrop: a deep blue falling to near black, a fine diagonal lattice, a glow on the right
+// and a lighter band along the top, dark enough for words over it.
+void spr_w_add_backdrop(SprWriteBank& bank, const char* name, int w, int h);

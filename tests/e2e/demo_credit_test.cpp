@@ -26,6 +26,7 @@
 #include "screens/gameseq/gameover_art.h"
 #include "screens/gameseq/gameseq_art.h"
 #include "screens/gameseq/gsrw_art.h"
+#include "screens/modeselect/ms_art.h"
 #include "screens/modeselect/ms_connect_art.h"
 #include "support/legibility.h"
 #include "ui2d/text_art.h"
@@ -195,6 +196,12 @@ TEST(DemoCredit, SoakTheDemoCreditPlaysEveryStageInOrderAndWritesTheCard) {
     const bool connected = label_legible(lobby, ms_connect_art_label("msc_lbl_success")) &&
                            label_legible(lobby, ms_connect_art_label("msc_lbl_success2"));
     EXPECT_NE(connecting, connected) << "connecting " << connecting << ", connected " << connected;
+    // The exercise page: the solo panel's title, its CPU caption and the options' "off" words
+    // on their plates; the loading screen's ranking column carries its title.
+    Picture exercise;
+    ASSERT_TRUE(read_ppm(p.dir() + "/13a_exercise.ppm", &exercise));
+    for (const char* word : {"ms_lbl_ex_title_K", "ms_lbl_ex_cpu", "ms_lbl_ex_yousei_off", "ms_lbl_ex_tokusyu_off"})
+        EXPECT_TRUE(label_legible(exercise, ms_art_label(word))) << word;
     // The mode select's title in the frame's header, both times.
     for (const char* name : {"/08_mode_select.ppm", "/22_mode_select_again.ppm"}) {
         Picture select;

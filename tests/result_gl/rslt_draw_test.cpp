@@ -218,12 +218,13 @@ TEST_F(ResultsDraw, RecordWindowMedalsBannersAndAnEmptyPlace) {
     for (int i = 0; i < 3; ++i) run_tasks();
     render("gsrw_results");
     const float m = GSRW_ART_MEDAL_SIZE;
-    // The medals sit in their plates' lower corners towards the list: place 1 of each team.
+    // The medals sit in this team's plates' lower corner towards the list and the other
+    // team's top-left corner: place 1 of each team.
     const RsltArtRect own1 = plate(0, 1), other1 = plate(1, 1), own0 = plate(0, 0);
-    const int my = int(own1.y + own1.h - m / 2 - 4);
+    const int my = int(own1.y + own1.h - m / 2 - 4), other_my = int(other1.y + m / 2 + 4);
     const int own_mx = int(own1.x + own1.w - m / 2 - 4), other_mx = int(other1.x + m / 2 + 4);
     EXPECT_TRUE(near(rgb_at(own_mx, my), GSRW_ART_MEDAL)) << std::hex << rgb_at(own_mx, my);
-    EXPECT_TRUE(near(rgb_at(other_mx, my), GSRW_ART_MEDAL)) << std::hex << rgb_at(other_mx, my);
+    EXPECT_TRUE(near(rgb_at(other_mx, other_my), GSRW_ART_MEDAL)) << std::hex << rgb_at(other_mx, other_my);
     // Player 0's plate (place 0) carries no medal.
     const int my0 = int(own0.y + own0.h - m / 2 - 4);
     EXPECT_TRUE(near(rgb_at(int(own0.x + own0.w - m / 2 - 4), my0), GSRW_ART_GREEN));
@@ -298,14 +299,16 @@ TEST_F(ResultsDraw, RecordWindowReadsItsWordsAndShowsItsMedals) {
     EXPECT_TRUE(label_legible(pic, word("gsrw_lbl_no_entry_b", 0, 3)));
     EXPECT_TRUE(label_legible(pic, word("gsrw_lbl_plus_b", 0, 1)));
     EXPECT_TRUE(label_legible(pic, word("gsrw_lbl_plus_r", 1, 2)));
-    // The medals: the kind's ring round the gold disc, in the plate's corner towards the list.
+    // The medals: the kind's ring round the gold disc, in this team's plate's lower corner
+    // towards the list, in the other team's top-left corner (clear of its name).
     const float m = GSRW_ART_MEDAL_SIZE;
     const RsltArtRect own1 = plate(0, 1), other1 = plate(1, 1);
-    const int my = int(own1.y + own1.h - m / 2 - 4);
     const struct {
-        int cx, kind;
-    } medals[] = {{int(own1.x + own1.w - m / 2 - 4), 0}, {int(other1.x + m / 2 + 4), 2}};
+        int cx, my, kind;
+    } medals[] = {{int(own1.x + own1.w - m / 2 - 4), int(own1.y + own1.h - m / 2 - 4), 0},
+                  {int(other1.x + m / 2 + 4), int(other1.y + m / 2 + 4), 2}};
     for (const auto& c : medals) {
+        const int my = c.my;
         SCOPED_TRACE(c.kind);
         EXPECT_TRUE(near(rgb_at(c.cx + 1, my + 1), GSRW_ART_MEDAL)) << std::hex << rgb_at(c.cx + 1, my + 1);
         EXPECT_TRUE(near(rgb_at(c.cx, my + 7), gsrw_art_medal_ring(c.kind))) << std::hex << rgb_at(c.cx, my + 7) << " the ring";

@@ -484,6 +484,35 @@ TEST_F(SortieTest, TypePageSwitchesAndLocks) {
     EXPECT_EQ(w->type, 2);
 }
 
+// Decide (Enter, the panel's SANKAKU) chooses the type on the type page; the point page takes
+// touches only, so a decide there leaves it open.
+TEST_F(SortieTest, DecideKeyChoosesTheTypeOnly) {
+    SortieWork* w = open_screen();
+    ASSERT_TRUE(reach_page(w, 1));
+    auto enter = [&] {
+        PlatKeyEvent e;
+        e.kind = PlatKeyKind::KeyDown;
+        e.code = 13;
+        plat_keys_inject(e);
+        input_device_step();
+        input_update();
+        frame();
+        e.kind = PlatKeyKind::KeyUp;
+        plat_keys_inject(e);
+        input_device_step();
+        input_update();
+    };
+    enter();
+    EXPECT_EQ(w->exit_kind, SORTIE_EXIT_TYPE);
+    EXPECT_EQ(count_cue(0x100CE), 1);
+    ASSERT_TRUE(reach_page(w, 2));
+    for (int i = 0; i < 3; ++i) enter();
+    EXPECT_EQ(w->page, 2);
+    EXPECT_EQ(w->page_step, 1) << "the point page stays open";
+    EXPECT_EQ(count_cue(0x100CE), 1);
+    EXPECT_FALSE(committed());
+}
+
 TEST_F(SortieTest, TimedRuleKindsForceTheChoice) {
     for (int kind : {5, 6}) {
         SCOPED_TRACE(kind);

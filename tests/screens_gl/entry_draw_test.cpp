@@ -140,7 +140,7 @@ TEST_F(EntryDraw, CountDownKeyFrames) {
         EXPECT_TRUE(digit_shown(0, f.ones)) << std::hex << rgb_at(entry_art_x(ENTRY_ART_DIGIT_X) + 9, entry_art_y(ENTRY_ART_DIGIT_Y) + 4);
         EXPECT_TRUE(digit_shown(1, f.tens));
         const uint32_t bar = rgb_at(bx, by);
-        if (f.stage < 0) EXPECT_TRUE(near(bar, ENTRY_ART_WAKU)) << std::hex << bar;
+        if (f.stage < 0) EXPECT_TRUE(near(bar, ENTRY_ART_TIME)) << std::hex << bar;  // the time plate under it
         else EXPECT_TRUE(near(bar, entry_art_countdown_colour(f.stage))) << std::hex << bar;
         // The clock plate (the card check's) and the card check's title in the header.
         EXPECT_TRUE(near(rgb_at(entry_art_x(ENTRY_ART_CLOCK_X + 80), entry_art_y(ENTRY_ART_CLOCK_Y + 8)), ENTRY_ART_CLOCK));

@@ -66,6 +66,8 @@ protected:
         sortie_art_add_labels(bank, legibility_font);  // romtool adds them last, as here
         ASSERT_TRUE(sortie_art_add_id_sprites(bank, legibility_font));
         gameseq_art_add_operator(bank);
+        gameseq_art_add_backdrop(bank);
+        gsld_art_add_labels(bank, legibility_font);  // the ranking column's title
         ASSERT_TRUE(ui2d_install_sprite_bank(2, bank, "gameseq"));
         ui2d_write_rom(std::string("rom/2d/") + kAetBankNames[2], aet_write(sortie_art_layout_bank(map_art_layout_bank({}))));
         ui2d_write_rom("rom/2d/spr_map_stage.bin", spr_write_bank(map_art_stage_bank()));  // the map's picture, by id
@@ -370,8 +372,13 @@ TEST_F(GameSeqDraw, LoadingScreen) {
     EXPECT_FALSE(text_legible(pic, {box.x, box.y, box.w, inset.y - box.y}, "スキルは関係あり！ＧＰがあればプレイ可能！", {10, 16}));
     // The second line's white start, up to its marked phrase (17 cells of 12 from x 128).
     EXPECT_TRUE(text_legible(pic, {inset.x, inset.y + 30, 12 * 17 + 14 + int(4 * GSLD_ART_SX), 24}, "右されないので、ＧＰがなくなるまで", {10, 12}));
-    EXPECT_TRUE(near(at(316, 4), GSLD_ART_BG)) << std::hex << at(316, 4);
-    EXPECT_TRUE(near(rgb_at(1020, 596), GSLD_ART_BG)) << "the background fills the screen";
+    // The backdrop fills the screen: deep blue, dark enough for words over it.
+    const auto backdrop = [](uint32_t c) {
+        const int r = int(c >> 16 & 0xFF), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
+        return b > r && b >= g && b < 140 && r < 80;
+    };
+    EXPECT_TRUE(backdrop(at(316, 4))) << std::hex << at(316, 4);
+    EXPECT_TRUE(backdrop(rgb_at(1020, 596))) << "the background fills the screen";
     // Title, national, store (no data): the title at region 3, the store panel at region 1.
     auto region = [&](int k) {
         // The panel's right end, clear of its words and numbers.
@@ -380,7 +387,16 @@ TEST_F(GameSeqDraw, LoadingScreen) {
     EXPECT_TRUE(near(region(3), GSLD_ART_RANK_TITLE)) << std::hex << region(3);
     EXPECT_TRUE(near(region(2), GSLD_ART_PANEL)) << std::hex << region(2);
     EXPECT_TRUE(near(region(1), GSLD_ART_PANEL_STORE)) << std::hex << region(1);
-    EXPECT_TRUE(near(region(4), GSLD_ART_BG)) << std::hex << region(4);
+    EXPECT_TRUE(backdrop(region(4))) << std::hex << region(4);
+    // The title's word on its plate at region 3 (the panel drawn about the region's centre).
+    {
+        AetWScene ld = gsld_art_layout_bank()[0];
+        TextArtPlaced title = gsld_art_ranking_title();
+        ASSERT_TRUE(text_art_label_plate(ld, "ranking_title", &title));
+        title.x += int((GSLD_ART_RANK_X + GSLD_ART_RANK_W / 2) * GSLD_ART_SX);
+        title.y += int((GSLD_ART_RANK_Y0 - 18.0f * 3 + GSLD_ART_RANK_H / 2) * GSLD_ART_SY);
+        EXPECT_TRUE(label_legible(pic, title));
+    }
     // The store panel without data says so in its words, drawn from the panel sprites
     // (not the common bank's sprite sheet: no white square or colour bar in the row).
     const int top = int((GSLD_ART_RANK_Y0 - 18.0f) * GSLD_ART_SY), bottom = int((GSLD_ART_RANK_Y0 - 18.0f + GSLD_ART_RANK_H) * GSLD_ART_SY);

@@ -6,6 +6,7 @@
 // empty attack table rom/rob_attack_data.bin.
 #include <array>
 #include <cstdio>
+#include <vector>
 
 #include "base/dbhd.h"
 #include "model/robdata_write.h"
@@ -77,7 +78,35 @@ std::vector<uint8_t> demo_scene_objects() {
 // (slot 14) when caught and of the mount node (slot 13) when stowed on the mount slot;
 // `mount` gives the stowed pose (position, then turns about x, y, z). The muzzle and the
 // blade's tip stand in the body's scaled frame, where the unit box reaches half a unit.
-OsoWriteDesc demo_prop(const char* name, float length, const std::array<float, 6>& mount) {
+// `shape` adds the boxes that make the piece read as what it is (a box's centre and size,
+// in units of the piece: across, up, along): a gun's body is its barrel, with a receiver,
+// stock, magazine and sight round it; a blade gets its guard and grip; a grenade its cap.
+enum class PropShape { gun, blade, grenade };
+OsoWriteNode prop_box(const char* name, float x, float y, float z, float sx, float sy, float sz) {
+    OsoWriteNode n;
+    n.name = name;
+    n.mesh = "props_demo_box";
+    n.flags = 0x40;  // drawn as a mesh
+    n.pos[0] = x, n.pos[1] = y, n.pos[2] = z;
+    n.scale[0] = sx, n.scale[1] = sy, n.scale[2] = sz;
+    return n;
+}
+std::vector<OsoWriteNode> prop_parts(PropShape shape, float l) {
+    switch (shape) {
+    case PropShape::gun:
+        return {prop_box("RECEIVER", 0, 0, -0.24f * l, 0.2f, 0.26f, 0.42f * l),
+                prop_box("STOCK", 0, -0.04f, 0.1f * l, 0.14f, 0.22f, 0.26f * l),
+                prop_box("MAGAZINE", 0, -0.24f, -0.24f * l, 0.1f, 0.26f, 0.1f * l),
+                prop_box("SIGHT", 0, 0.19f, -0.26f * l, 0.08f, 0.1f, 0.2f * l)};
+    case PropShape::blade:
+        return {prop_box("GUARD", 0, 0, -0.04f * l, 0.42f, 0.1f, 0.05f * l),
+                prop_box("GRIP", 0, 0, 0.06f * l, 0.1f, 0.1f, 0.14f * l)};
+    case PropShape::grenade:
+        return {prop_box("CAP", 0, 0.16f, -0.5f * l, 0.5f * l, 0.1f, 0.3f * l)};
+    }
+    return {};
+}
+OsoWriteDesc demo_prop(const char* name, float length, const std::array<float, 6>& mount, PropShape shape) {
     OsoWriteNode piece;
     piece.name = "PIECE";
     OsoWriteNode body;
@@ -85,8 +114,10 @@ OsoWriteDesc demo_prop(const char* name, float length, const std::array<float, 6
     body.mesh = "props_demo_box";
     body.flags = 0x40;  // drawn as a mesh
     body.pos[2] = -0.5f * length;
-    body.scale[0] = 0.2f;
-    body.scale[1] = 0.25f;
+    // A gun's body is its barrel, thinner than the receiver round its back half.
+    body.pos[1] = shape == PropShape::gun ? 0.05f : 0.0f;
+    body.scale[0] = shape == PropShape::gun ? 0.08f : shape == PropShape::blade ? 0.06f : 0.2f;
+    body.scale[1] = shape == PropShape::gun ? 0.08f : 0.25f;
     body.scale[2] = length;
     // The muzzle's own forward axis (+z, which the shots and the muzzle effects leave along)
     // is turned half round to point out of the piece.
@@ -99,19 +130,23 @@ OsoWriteDesc demo_prop(const char* name, float length, const std::array<float, 6
     tip.pos[2] = -0.5f;
     body.children = {muzzle, tip};
     piece.children = {body};
+    const std::vector<OsoWriteNode> parts = prop_parts(shape, length);
+    piece.children.insert(piece.children.end(), parts.begin(), parts.end());
     OsoWriteNode hand;
     hand.name = "HAND";  // the grip at the hand, the piece along the hand's ahead
     OsoWriteNode stowed;
     stowed.name = "MOUNT";
     for (int k = 0; k < 3; ++k) stowed.pos[k] = mount[size_t(k)], stowed.rot[k] = mount[size_t(3 + k)];
-    // Nodes by number (depth first, 0 the root): 1 piece, 2 body, 3 muzzle, 4 tip, 5 hand, 6 mount.
+    // Nodes by number (depth first, 0 the root): 1 piece, 2 body, 3 muzzle, 4 tip, then the
+    // shape's boxes, then the hand and the mount.
     OsoWriteEntry e{0, {piece, hand, stowed}, {"hold0", "catch0", "setup0", "shoot0", "normal0", "reload0"},
                     {{0, 0, 0.2f}, {0, 0, 0.3f}, {0, 0, 0.3f}, {0, 0, 0.1f}, {0, 0, 0.2f}, {0, 0, 0.5f}}};
     e.index_table.assign(64, 0);
     e.index_table[0] = 3;   // muzzle (preset table 0)
     e.index_table[12] = 1;  // the piece
-    e.index_table[13] = 6;  // its pose stowed
-    e.index_table[14] = 5;  // its pose in hand
+    const uint8_t hand_node = uint8_t(5 + parts.size());
+    e.index_table[13] = uint8_t(hand_node + 1);  // its pose stowed
+    e.index_table[14] = hand_node;               // its pose in hand
     e.index_table[15] = 2;  // blade base
     e.index_table[16] = 4;  // blade tip
     OsoWriteDesc d;
@@ -134,10 +169,10 @@ int write_robot(const fs::path& rom) {
     // it ran down through the chest). The grenade shows only in the hand (the part actions
     // hide a catchable piece while stowed and a single-use one once thrown).
     const std::vector<OsoWriteDesc> props = {
-        demo_prop("PROPS_WP_SMG001B_1", 1.2f, {0, 0, 0.3f, 0, 0, 0}),
-        demo_prop("PROPS_WP_SWD001A_1", 2.4f, {-1.35f, 0.25f, 0.75f, -1.9f, 0, 0.8f}),
-        demo_prop("PROPS_WP_GPM001A_1", 1.6f, {-1.56f, 0, 0.4f, 0, 0, 0}),
-        demo_prop("PROPS_WP_HGR001A_1", 0.4f, {0, 0, 0, 0, 0, 0})};
+        demo_prop("PROPS_WP_SMG001B_1", 1.2f, {0, 0, 0.3f, 0, 0, 0}, PropShape::gun),
+        demo_prop("PROPS_WP_SWD001A_1", 2.4f, {-1.35f, 0.25f, 0.75f, -1.9f, 0, 0.8f}, PropShape::blade),
+        demo_prop("PROPS_WP_GPM001A_1", 1.6f, {-1.56f, 0, 0.4f, 0, 0, 0}, PropShape::gun),
+        demo_prop("PROPS_WP_HGR001A_1", 0.4f, {0, 0, 0, 0, 0, 0}, PropShape::grenade)};
     if (!romtool_write(rom / "oso" / "oso_props.bin", oso_file_write(props))) return 1;
     const DbhdEntries names = {{"osotest_demo", int32_t(2u << 20)},
                                {"osocmn_door_a", int32_t(2u << 20 | 1u << 8)},

@@ -144,7 +144,10 @@ int spr2d_build(const fs::path& data, const fs::path& rom) {
             art_ok = feed_art_add_row_icons(b, romtool_font) && art_ok;  // the pilot rows' icons, at their own ids
             art_ok = tgif_art_add_rank_icons(b, romtool_font) && art_ok;  // the rank icon's plates and digits, likewise
             tgif_art_add_objective_marks(b);  // the points' marks over the stage, likewise
+            tgif_art_add_request_icons(b);    // the requests' icons over a robot, likewise
             art_ok = ms_art_add_rule_badges(b, romtool_font) && art_ok;  // the mode select's badges, likewise
+            gameseq_art_add_backdrop(b);                                 // appended past every other art
+            art_ok = gsld_art_add_labels(b, romtool_font) && art_ok;     // likewise
         }
         if (bank == STAFF_ROLL_DEMO_BANK) art_ok = staff_roll_demo_add_sprites(b, romtool_font) && art_ok;  // its button
         if (bank == CSTM_SPRITE_BANK) {

@@ -4,15 +4,17 @@
 // "hud_cover"; the overlay's labels put the button's word on). romtool adds the scene to
 // the common layout bank. The scene is drawn on a 320 x 240 design stretched over the
 // whole 1024 x 600 screen (x by END_PLAY_ART_SX, y by END_PLAY_ART_SY); the button sits
-// in the bottom-right corner, where it stays clear of the mode select's own end button,
-// the customise menus and the battle's panels.
+// in the bottom-right corner, a low strip along the screen's bottom edge, where it stays
+// clear of the mode select's own end button, the customise menus, the battle's panels and
+// map buttons, the loading screen's ranking column and the results' last plates (which end
+// above it).
 #pragma once
 #include <vector>
 
 #include "ui2d/aet_write.h"
 
 // Where the button sits in the 320 x 240 design, and its screen pixels.
-constexpr float END_PLAY_ART_X = 294, END_PLAY_ART_Y = 220, END_PLAY_ART_W = 24, END_PLAY_ART_H = 16;
+constexpr float END_PLAY_ART_X = 294, END_PLAY_ART_Y = 229.6f, END_PLAY_ART_W = 24, END_PLAY_ART_H = 9.6f;
 constexpr float END_PLAY_ART_SX = 3.2f, END_PLAY_ART_SY = 2.5f;
 struct EndPlayArtRect {
     float x, y, w, h;

@@ -41,7 +41,7 @@ const Cell kCells[] = {
 enum Pic {
     P_COVER, P_BASE, P_TYPE_BG, P_WEAPON, P_TYPE_BTN, P_LOCK, P_LOCK2, P_MAP_BG, P_MAP, P_INFO, P_NAVI_A, P_NAVI_B,
     P_NAVI_C, P_TALK, P_NEXT, P_TOACT, P_BLACK, P_BACK, P_COUNT, P_LD_BG, P_LD_OP, P_LD_TIPS, P_LD_MOUTH,
-    P_LD_TITLE, P_LD_PANEL, P_LD_STORE, P_LD_EVENT, P_LD_UNIT, P_NODE, P_REGION, P_LD_OP_ART,
+    P_LD_TITLE, P_LD_PANEL, P_LD_STORE, P_LD_EVENT, P_LD_UNIT, P_NODE, P_REGION, P_LD_OP_ART, P_LD_BACKDROP,
 };
 
 // The operator's picture: texels over its 100 x 190 design units.
@@ -52,6 +52,7 @@ std::vector<AetWPicture> pictures() {
     for (const Cell& c : kCells) p.push_back({16, 16, 1, {c.name}});
     p.push_back({16, 16, 1, {}});  // regions: no source
     p.push_back({uint16_t(kOpW), uint16_t(kOpH), 1, {"gsld_operator_art"}});
+    p.push_back({uint16_t(GAMESEQ_ART_BACKDROP_W), uint16_t(GAMESEQ_ART_BACKDROP_H), 1, {GAMESEQ_ART_BACKDROP_SPRITE}});
     return p;
 }
 
@@ -258,7 +259,10 @@ AetWScene sortie_art_scene() {
 
 AetWScene gsld_art_scene() {
     AetWSceneBuilder b({{10, "loop_st"}, {40, "loop_end"}});
-    b.comp("bg", {aet_w_rect("bg", P_LD_BG, 0, 0, 320, 240)});
+    AetWLayer backdrop = aet_w_rect("bg", P_LD_BACKDROP, 0, 0, 0, 0);
+    backdrop.keys.scale_x = AetWTrack::constant(320.0f / GAMESEQ_ART_BACKDROP_W);
+    backdrop.keys.scale_y = AetWTrack::constant(240.0f / GAMESEQ_ART_BACKDROP_H);
+    b.comp("bg", {backdrop});
     AetWLayer op = rect("operator", P_LD_OP_ART, GSLD_ART_OPERATOR_RECT);
     op.keys.scale_x = AetWTrack::constant(GSLD_ART_OPERATOR_RECT.w / float(kOpW));
     op.keys.scale_y = AetWTrack::constant(GSLD_ART_OPERATOR_RECT.h / float(kOpH));
@@ -273,10 +277,12 @@ AetWScene gsld_art_scene() {
         const float w = GSLD_ART_RANK_W, h = GSLD_ART_RANK_H;
         b.comp(name, {node("outofrank_DM", -w / 2 + 2, -h / 2), node("rank_DM", -w / 2 + 20, -h / 2),
                       node("rank_arrow_DM", -w / 2 + 64, -h / 2), node("total_DM", -w / 2 + 90, -h / 2),
-                      node("inc_DM", -w / 2 + 140, -h / 2), node("rank_tani_DM", -w / 2 + 40, -h / 2),
-                      node("icon_DM", -w / 2 + 170, -h / 2), aet_w_rect("panel", pic, -w / 2, -h / 2, w, h)});
+                      node("inc_DM", -w / 2 + 126, -h / 2), node("rank_tani_DM", -w / 2 + 40, -h / 2),
+                      node("icon_DM", -w / 2 + 152, -h / 2), aet_w_rect("panel", pic, -w / 2, -h / 2, w, h)});
     };
-    panel("ranking_title", P_LD_TITLE);
+    // The column's title plate carries its word (the screen binds no node on it).
+    b.comp("ranking_title", {aet_w_rect("panel", P_LD_TITLE, -GSLD_ART_RANK_W / 2, -GSLD_ART_RANK_H / 2, GSLD_ART_RANK_W,
+                                        GSLD_ART_RANK_H)});
     panel("ranking_zenkoku", P_LD_PANEL);
     panel("ranking_tenpo", P_LD_STORE);
     for (const char* e : {"ranking_sc", "ranking_tsc", "ranking_eve", "ranking_koubou"}) panel(e, P_LD_EVENT);
@@ -342,7 +348,30 @@ std::vector<AetWScene> sortie_art_layout_bank(std::vector<AetWScene> scenes) {
 std::vector<AetWScene> gsld_art_layout_bank() {
     AetWScene s = gsld_art_scene();
     aet_w_stretch(s, GSLD_ART_SX, GSLD_ART_SY, 1024, 600);
+    TextArtPlaced title = gsld_art_ranking_title();
+    text_art_label_plate(s, "ranking_title", &title);
     return {s};
+}
+
+TextArtPlaced gsld_art_ranking_title() {
+    TextArtPlaced p;
+    p.label.sprite = "gsld_lbl_ranking";
+    p.label.text = "ランキング";
+    p.label.size = 22;
+    p.label.ink = 0xFFFFFFFFu;
+    return p;
+}
+
+bool gsld_art_add_labels(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
+    AetWScene s = gsld_art_scene();
+    aet_w_stretch(s, GSLD_ART_SX, GSLD_ART_SY, 1024, 600);
+    TextArtPlaced title = gsld_art_ranking_title();
+    if (!text_art_label_plate(s, "ranking_title", &title)) return false;
+    return text_art_add_placed(bank, "gsld_labels", {title}, font_of);
+}
+
+void gameseq_art_add_backdrop(SprWriteBank& bank, const char* name) {
+    spr_w_add_backdrop(bank, name, GAMESEQ_ART_BACKDROP_W, GAMESEQ_ART_BACKDROP_H);
 }
 
 void gameseq_art_add_sprites(SprWriteBank& bank) {

@@ -94,8 +94,9 @@ constexpr GameSeqArtRect GSLD_ART_MOUTH_RECT = {8 + 46, 40 + 73, 8, 2.4f};
 constexpr GameSeqArtRect GSLD_ART_TIPS_RECT = {120, 30, 190, 100};
 // The tip's title sits on the box's light top (centred), its white body on a dark inset.
 constexpr GameSeqArtRect GSLD_ART_TIPS_BODY_RECT = {124, 50, 182, 30};
-// Ranking regions "t_ranking_k": x, width and height fixed, top at GSLD_ART_RANK_Y0 - 18 k.
-constexpr float GSLD_ART_RANK_X = 120, GSLD_ART_RANK_W = 190, GSLD_ART_RANK_H = 14, GSLD_ART_RANK_Y0 = 236;
+// Ranking regions "t_ranking_k": x, width and height fixed, top at GSLD_ART_RANK_Y0 - 18 k;
+// the column ends left of the end-play button in the bottom-right corner.
+constexpr float GSLD_ART_RANK_X = 120, GSLD_ART_RANK_W = 172, GSLD_ART_RANK_H = 14, GSLD_ART_RANK_Y0 = 236;
 
 AetWScene sortie_art_scene();
 AetWScene gsld_art_scene();
@@ -106,6 +107,19 @@ void gameseq_art_merge(AetWScene& e, const AetWScene& m);
 std::vector<AetWScene> sortie_art_layout_bank(std::vector<AetWScene> scenes);
 // An operator's layout bank (32..54): the loading scene at index 0.
 std::vector<AetWScene> gsld_art_layout_bank();
+// The screens' backdrop picture (drawn over the whole screen: the loading screen's as
+// GAMESEQ_ART_BACKDROP_SPRITE, which romtool appends to the common bank last; the lobby's
+// connection screen's by its own name in its bank), appended to a bank as sprite `name`.
+constexpr const char* GAMESEQ_ART_BACKDROP_SPRITE = "gameseq_backdrop_art";
+constexpr int GAMESEQ_ART_BACKDROP_W = 256, GAMESEQ_ART_BACKDROP_H = 150;
+void gameseq_art_add_backdrop(SprWriteBank& bank, const char* name = GAMESEQ_ART_BACKDROP_SPRITE);
+// The ranking column's title word on its plate (where the title stands on the title's
+// region), and its picture appended to a bank (romtool: the common bank, last; false
+// without a font).
+struct TextArtPlaced;
+struct FitFont;
+TextArtPlaced gsld_art_ranking_title();
+bool gsld_art_add_labels(SprWriteBank& bank, FitFont* (*font_of)(int file));
 // The sortie buttons' words (sprites "stsl_lbl_*") where the layout shows them, and their
 // pictures appended to a bank (romtool appends them to the common bank last; clear without
 // a font).

@@ -66,8 +66,7 @@ AetWScene gsrw_art_scene() {
     // The medal cell draws the kind's medal over the plate.
     b.comp("medal_blue", {aet_w_text("medal_DM", P_NODE, own + w - m - 4, y + h - m - 4, m),
                           aet_w_rect("medal", P_MEDAL, own + w - m - 4, y + h - m - 4, m, m)});
-    b.comp("medal_red", {aet_w_text("medal_DM", P_NODE, other + 4, y + h - m - 4, m),
-                         aet_w_rect("medal", P_MEDAL, other + 4, y + h - m - 4, m, m)});
+    b.comp("medal_red", {aet_w_text("medal_DM", P_NODE, other + 4, y + 4, m), aet_w_rect("medal", P_MEDAL, other + 4, y + 4, m, m)});
     b.comp("mvp", {aet_w_rect("mvp", P_MVP, GSRW_ART_MVP_X, GSRW_ART_MVP_Y, GSRW_ART_MVP_W, GSRW_ART_MVP_H)});
     const float by = GSRW_ART_BANNER_Y, bw = GSRW_ART_BANNER_W, bh = GSRW_ART_BANNER_H;
     for (const char* suffix : {"", "_s"}) {
@@ -265,9 +264,9 @@ const std::vector<GsrwArtWord>& gsrw_art_words() {
             {"btn_mark", "gsrw_lbl_mark", "済", 16, own + w - bt - 2, y + 2, bt, bt, 0xFF302800u},
             {"chat_m", "gsrw_lbl_chat_on", "ON", 8, own + 2, y + 2, bt, bt, 0xFF302800u},
             {"chat_m", "gsrw_lbl_chat_off", "OFF", 8, own + 2, y + 2, bt, bt, 0xFF302800u},
-            // Under the dash the empty place's name cell prints, clear of the buttons' row.
-            {"no_entry_blue", "gsrw_lbl_no_entry_b", "NO-ENTRY", 14, own + 4, y + 44, w - 8, 18, 0xFF283038u},
-            {"no_entry_red", "gsrw_lbl_no_entry_r", "NO-ENTRY", 14, other + 4, y + 44, w - 8, 18, 0xFF283038u},
+            // Above the dash the empty place's name cell prints, left of the buttons' corner.
+            {"no_entry_blue", "gsrw_lbl_no_entry_b", "NO-ENTRY", 14, own + 4, y + 5, w - bt - 10, 18, 0xFF283038u},
+            {"no_entry_red", "gsrw_lbl_no_entry_r", "NO-ENTRY", 14, other + 4, y + 5, w - bt - 10, 18, 0xFF283038u},
             {"win_btn_close", "gsrw_lbl_close", "×", 24, 672, 186, 32, 32, 0xFF302800u},
         };
         std::vector<GsrwArtWord> out;

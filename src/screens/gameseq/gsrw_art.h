@@ -33,11 +33,13 @@ enum : uint32_t {
 };
 // The plate of place 0 of this cabinet's team and of the other team (the code moves place p
 // by 130 to the side when odd and 92 down per pair); width and height. Twelve places a team
-// end above the screen's bottom edge.
-constexpr float GSRW_ART_OWN_X = 13, GSRW_ART_OTHER_X = 886, GSRW_ART_Y = 66, GSRW_ART_W = 126, GSRW_ART_H = 64;
+// end above the screen's bottom edge, the other team's last one above the end-play button
+// in the bottom-right corner.
+constexpr float GSRW_ART_OWN_X = 13, GSRW_ART_OTHER_X = 886, GSRW_ART_Y = 66, GSRW_ART_W = 126, GSRW_ART_H = 46;
 // A plate's name: its cell, and the inset of its top-left corner in the plate.
 constexpr float GSRW_ART_NAME_CELL = 12, GSRW_ART_NAME_INSET = 5;
-// The medal plates sit in the plate's lower corner towards the list; the MVP plate at the
+// The medal plates sit in this cabinet's team's plates' lower corner towards the list and in
+// the other team's top-left corner (its lower left holds the name); the MVP plate at the
 // top between the banners; each team's result banner above its plates, in the screen's
 // corner: this cabinet's ends left of the results' title plate (x 128 on).
 constexpr float GSRW_ART_MEDAL_SIZE = 16, GSRW_ART_BANNER_Y = 14, GSRW_ART_BANNER_W = 112, GSRW_ART_BANNER_H = 40;

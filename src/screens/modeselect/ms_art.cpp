@@ -2,8 +2,10 @@
 #include "screens/modeselect/ms_art.h"
 #include "screens/modeselect/ms_connect_art.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "ui2d/spr.h"
 #include "ui2d/spr_write.h"
@@ -159,10 +161,19 @@ AetWScene ms_art_exercise_scene(const std::vector<AetWPicture>& pics) {
             }
             b.comp(dark, {rect("black", P_BLACK, r)});
         }
-        for (const char* n : {"senjo_%s_DM", "senjo_sub_%s_DM", "cpuo_%s_DM", "cpuc_%s_DM", "suitable_%s_DM"}) {
+        // The stage's name and icons on the title line above the panel, right of the panel's
+        // word; the CPU's strength (or the union rules' difficulty) on the CPU plate, right of
+        // its caption.
+        const struct {
+            const char* node;
+            float x, y;
+        } kNodes[] = {{"senjo_%s_DM", panel.x + 52, panel.y - 13},  {"senjo_sub_%s_DM", panel.x + 100, panel.y - 13},
+                      {"cpuo_%s_DM", cpu.x + 46, cpu.y + 3},         {"cpuc_%s_DM", cpu.x + 46, cpu.y + 3},
+                      {"suitable_%s_DM", cpu.x + 46, cpu.y + 3}};
+        for (const auto& n : kNodes) {
             char name[32];
-            std::snprintf(name, sizeof name, n, lc);
-            base_nodes.push_back(aet_w_rect(name, P_NODE, panel.x + 30, panel.y + 4, 8, 8));
+            std::snprintf(name, sizeof name, n.node, lc);
+            base_nodes.push_back(aet_w_text(name, P_NODE, n.x, n.y, 14));  // the printer's cell in pixels
         }
     }
     b.comp("base", base_nodes);
@@ -250,6 +261,67 @@ const MsArtPlateLabel kPlateLabels[] = {
     {"sobi_lock", "ms_lbl_sobi_lock", "未解放", {-22, -15, 44, 30}, 16},  // drawn around its slot's centre
 };
 
+// The exercise page's plates' words (design units, centred): each panel's title above it,
+// the rule kinds' names on their plate, the CPU plate's and the options' captions (dimmed on
+// the "off" plates that cover them), and the word over a panel that is closed.
+struct MsArtExerciseWord {
+    const char* comp;  // "%s": K or T by panel
+    const char* sprite;
+    const char* text;
+    int part;  // 0 title, 1 kind, 2 CPU caption, 3 option 0, 4 option 1, 5 the closed panel
+    bool dim;
+    int size;
+};
+const MsArtExerciseWord kExerciseWords[] = {
+    {"info_%s", "ms_lbl_ex_title_%s", nullptr, 0, false, 20},
+    {"kobo_%s", "ms_lbl_ex_kobo", "攻防戦", 1, false, 18},
+    {"union_%s", "ms_lbl_ex_union", "協力戦", 1, false, 18},
+    {"scramble_%s", "ms_lbl_ex_scramble", "スクランブル", 1, false, 18},
+    {"scramble_team_%s", "ms_lbl_ex_scramble_team", "チームスクランブル", 1, false, 16},
+    {"squad_%s", "ms_lbl_ex_squad", "分隊戦", 1, false, 18},
+    {"conquest_%s", "ms_lbl_ex_conquest", "制圧戦", 1, false, 18},
+    {"sel_mnv_txt_cpuset_%s", "ms_lbl_ex_cpu", "CPU", 2, false, 18},
+    {"suitable_%s", "ms_lbl_ex_suitable", "難易度", 2, false, 18},
+    {"sel_mnv_txt_yousei_%s", "ms_lbl_ex_yousei", "要請兵装", 3, false, 18},
+    {"sel_mnv_txt_yousei_off_%s", "ms_lbl_ex_yousei_off", "要請兵装なし", 3, true, 18},
+    {"sel_mnv_txt_tokusyu_%s", "ms_lbl_ex_tokusyu", "特殊指令", 4, false, 18},
+    {"sel_mnv_txt_tokusyu_off_%s", "ms_lbl_ex_tokusyu_off", "特殊指令なし", 4, true, 18},
+    {"black_%s_all1", "ms_lbl_ex_closed", "受付停止中", 5, false, 28},
+};
+constexpr const char* kExerciseTitles[2] = {"ソロ演習", "店内演習"};
+
+MsArtRect exercise_word_rect(int part, int p) {
+    const MsArtRect panel = ms_art_ex_panel(p), cpu = ms_art_ex_cpuset(p);
+    switch (part) {
+    case 0: return {panel.x, panel.y - 15, 56, 14};
+    case 1: return ms_art_ex_kind(p);
+    case 2: return {cpu.x, cpu.y, 40, cpu.h};
+    case 3: case 4: return ms_art_ex_option(p, part - 3);
+    default: return panel;
+    }
+}
+
+// Each word of the exercise page as placed for panel p, its sprite's name filled in.
+std::vector<std::pair<std::string, TextArtPlaced>> exercise_words() {
+    std::vector<std::pair<std::string, TextArtPlaced>> out;
+    for (int p = 0; p < 2; ++p)
+        for (const MsArtExerciseWord& w : kExerciseWords) {
+            char comp[48], sprite[48];
+            const char* c = p ? "T" : "K";
+            std::snprintf(comp, sizeof comp, w.comp, c);
+            std::snprintf(sprite, sizeof sprite, w.sprite, c);
+            if (w.part == 0) std::snprintf(comp, sizeof comp, "%s", p ? "info_tennai" : "info_kojin");
+            const MsArtRect r = ms_art_px(exercise_word_rect(w.part, p));
+            TextArtPlaced t;
+            t.label = {sprite, w.text ? w.text : kExerciseTitles[p], w.size, int(r.w), std::min(int(r.h), w.size + 8),
+                       w.dim ? 0xFF8C8C8Cu : (w.part == 1 ? 0xFF101828u : 0xFFFFFFFFu)};
+            t.x = int(r.x);
+            t.y = int(r.y) + (int(r.h) - t.label.h) / 2;
+            out.emplace_back(comp, t);
+        }
+    return out;
+}
+
 const std::vector<TextArtPlaced>& placed_labels() {
     static const std::vector<TextArtPlaced> v = [] {
         std::vector<TextArtPlaced> out;
@@ -272,6 +344,11 @@ const std::vector<TextArtPlaced>& placed_labels() {
             p.x = name ? int(r.x) + 4 : int(r.x);
             p.y = name ? int(r.y) + 4 : int(r.y) + (int(r.h) - p.label.h) / 2;
             out.push_back(p);
+        }
+        for (const auto& [comp, w] : exercise_words()) {
+            bool seen = false;
+            for (const TextArtPlaced& p : out) seen = seen || p.label.sprite == w.label.sprite;
+            if (!seen) out.push_back(w);
         }
         for (const MsArtPlateLabel& l : kPlateLabels) {
             const MsArtRect r = ms_art_px(l.r);
@@ -461,6 +538,14 @@ std::vector<AetWScene> ms_art_layout_bank() {
     for (AetWScene* sc : {&menu, &exercise}) aet_w_stretch(*sc, MS_ART_SX, MS_ART_SY, 1024, 600);
     for (const MsArtLabel& l : kLabels) text_art_label_comp(l.exercise ? exercise : menu, l.comp, ms_art_label(l.sprite));
     for (const MsArtPlateLabel& l : kPlateLabels) text_art_label_comp(menu, l.comp, ms_art_label(l.sprite));
+    // A word shared by both panels (a kind's name, a caption) is one sprite placed on each.
+    for (const auto& [comp, w] : exercise_words()) {
+        if (comp == "info_kojin" || comp == "info_tennai") {
+            for (const char* suffix : {"", "_union", "_scramble"}) text_art_label_comp(exercise, comp + suffix, w);
+        } else {
+            text_art_label_comp(exercise, comp, w);
+        }
+    }
     return {ms_connect_art_scene(), menu, pad2, exercise};
 }
 

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "screens/gameseq/gameseq_art.h"
 #include "ui2d/text_art.h"
 
 namespace {
@@ -27,6 +28,7 @@ const Message kMessages[] = {
     {"txt_failure_menu", "msc_lbl_failure", "接続できませんでした", "msc_lbl_failure2", "ゲームモード選択に戻ります"},
 };
 constexpr const char* kTitleSprite = "msc_lbl_title";
+constexpr const char* kBackdropSprite = "msc_backdrop_art";
 
 TextArtPlaced line(const char* sprite, const char* text, int size, int y, uint32_t ink) {
     const MsConnectArtRect& w = MS_CONNECT_ART_WINDOW;
@@ -61,6 +63,7 @@ const TextArtPlaced& ms_connect_art_label(const char* sprite) { return text_art_
 bool ms_connect_art_add(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
     std::vector<const char*> names(std::begin(kCells), std::end(kCells));
     spr_w_add_cells(bank, "msc_cells", names, [](int c, uint32_t, uint32_t) { return kCellColours[c]; });
+    gameseq_art_add_backdrop(bank, kBackdropSprite);
     return text_art_add_placed(bank, "msc_labels", ms_connect_art_labels(), font_of);
 }
 
@@ -74,7 +77,13 @@ AetWScene ms_connect_art_scene() {
         pics.push_back(text_art_label_picture(p.label));
         return l;
     };
-    b.comp("bg", {cell("veil", P_VEIL, {0, 0, 1024, 600})});
+    // The screen's backdrop (the lattice over deep blue) over the whole screen.
+    const int backdrop = int(pics.size());
+    pics.push_back({uint16_t(GAMESEQ_ART_BACKDROP_W), uint16_t(GAMESEQ_ART_BACKDROP_H), 1, {kBackdropSprite}});
+    AetWLayer bg = aet_w_rect("backdrop", backdrop, 0, 0, 0, 0);
+    bg.keys.scale_x = AetWTrack::constant(1024.0f / GAMESEQ_ART_BACKDROP_W);
+    bg.keys.scale_y = AetWTrack::constant(600.0f / GAMESEQ_ART_BACKDROP_H);
+    b.comp("bg", {bg});
     // The backdrop's frame: a rim round the screen, its corners marked, the middle left to the
     // veil, where the matching-server view prints its tables and the watch screen its wait.
     const MsConnectArtRect& r = MS_CONNECT_ART_RIM;

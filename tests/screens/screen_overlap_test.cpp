@@ -1,0 +1,142 @@
+// The screens' named elements that one screen shows together stay apart: each element's
+// rectangle read from its layout (the demo set's scenes as romtool writes them), placed as
+// the screen places it, checked against the others' of the same screen. The end-play
+// button, drawn for the whole credit in its corner, is checked against every screen it
+// stands on.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "screens/entry_art.h"
+#include "screens/gameseq/end_play_art.h"
+#include "screens/gameseq/gameseq_art.h"
+#include "screens/gameseq/gsrw.h"
+#include "screens/gameseq/gsrw_art.h"
+#include "screens/modeselect/ms_art.h"
+
+namespace {
+
+struct Box {
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    bool empty() const { return x1 <= x0 || y1 <= y0; }
+    Box moved(float dx, float dy) const { return {x0 + dx, y0 + dy, x1 + dx, y1 + dy}; }
+};
+bool overlap(const Box& a, const Box& b) { return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1; }
+std::string str(const Box& b) {
+    char t[96];
+    std::snprintf(t, sizeof t, "(%.0f,%.0f)-(%.0f,%.0f)", b.x0, b.y0, b.x1, b.y1);
+    return t;
+}
+float constant(const AetWTrack& t, float none) { return t.keys.empty() ? none : t.keys.front(); }
+
+// What a composition of the scene's root draws: the union of its picture layers (the
+// pictures with a source; text nodes and regions draw nothing of their own), in screen
+// pixels, through the root layer's own place and scale.
+Box comp_box(const AetWScene& s, const std::string& comp) {
+    Box out;
+    if (s.comps.empty()) return out;
+    for (const AetWLayer& root : s.comps.back().layers) {
+        if (root.kind != 3 || root.name != comp || root.item < 0 || size_t(root.item) >= s.comps.size()) continue;
+        const float rx = constant(root.keys.pos_x, 0), ry = constant(root.keys.pos_y, 0);
+        const float rsx = constant(root.keys.scale_x, 1), rsy = constant(root.keys.scale_y, 1);
+        for (const AetWLayer& l : s.comps[size_t(root.item)].layers) {
+            if (l.kind != 1 || l.item < 0 || size_t(l.item) >= s.pictures.size() || !l.params.empty()) continue;
+            const AetWPicture& p = s.pictures[size_t(l.item)];
+            if (p.sources.empty() || p.sources.front().empty()) continue;
+            const float sx = constant(l.keys.scale_x, 1), sy = constant(l.keys.scale_y, 1);
+            const float x = constant(l.keys.pos_x, 0) - constant(l.keys.anchor_x, 0) * sx;
+            const float y = constant(l.keys.pos_y, 0) - constant(l.keys.anchor_y, 0) * sy;
+            const Box b{rx + rsx * x, ry + rsy * y, rx + rsx * (x + p.width * sx), ry + rsy * (y + p.height * sy)};
+            out = {std::min(out.x0, b.x0), std::min(out.y0, b.y0), std::max(out.x1, b.x1), std::max(out.y1, b.y1)};
+        }
+    }
+    return out;
+}
+
+Box end_button() { return comp_box(end_play_art_scene(), "btn_end"); }
+
+TEST(ScreenOverlap, EndPlayButtonStandsClearOfEveryScreensElements) {
+    const Box end = end_button();
+    ASSERT_FALSE(end.empty());
+    EXPECT_LE(end.x1, 1024.0f);
+    EXPECT_LE(end.y1, 600.0f);
+    // The results' record list: every place's plate of both teams where the window moves it.
+    const AetWScene rw = gsrw_art_scene();
+    const struct {
+        const char* comp;
+        int team;  // 0 this cabinet's team, 1 the other
+    } plates[] = {{"blue", 0}, {"green", 0}, {"no_entry_blue", 0}, {"red", 1}, {"no_entry_red", 1}};
+    for (const auto& [comp, team] : plates)
+        for (int place = 0; place < 12; ++place) {
+                float at[2];
+                gsrw_place_pos(team, place, at);
+                const Box plate = comp_box(rw, comp).moved(at[0], at[1]);
+                ASSERT_FALSE(comp_box(rw, comp).empty()) << comp;
+                EXPECT_FALSE(overlap(end, plate)) << comp << " of place " << place << " " << str(plate) << " under " << str(end);
+            }
+    for (const char* comp : {"table", "info_guide", "r_rslt_win", "mvp"})
+        EXPECT_FALSE(overlap(end, comp_box(rw, comp))) << comp << " " << str(comp_box(rw, comp));
+    // The loading screen: its ranking column's panels on their regions (drawn about their
+    // centre), and the tips.
+    const AetWScene ld = gsld_art_layout_bank()[0];
+    for (int k = 1; k <= 7; ++k) {
+        const float cx = (GSLD_ART_RANK_X + GSLD_ART_RANK_W / 2) * GSLD_ART_SX;
+        const float cy = (GSLD_ART_RANK_Y0 - 18.0f * float(k) + GSLD_ART_RANK_H / 2) * GSLD_ART_SY;
+        for (const char* comp : {"ranking_title", "ranking_zenkoku", "ranking_tenpo", "ranking_eve", "ranking_uni"}) {
+            const Box panel = comp_box(ld, comp).moved(cx, cy);
+            EXPECT_FALSE(overlap(end, panel)) << comp << " at row " << k << " " << str(panel);
+        }
+    }
+    EXPECT_FALSE(overlap(end, comp_box(ld, "tips")));
+    // The mode select's entries and end button, and the exercise page's panels.
+    const std::vector<AetWScene> ms = ms_art_layout_bank();
+    for (const char* comp : {"m_btn_cpu", "m_btn_zenkoku", "m_btn_custom", "m_btn_event", "m_btn_end"})
+        EXPECT_FALSE(overlap(end, comp_box(ms[1], comp))) << comp;
+    for (const char* comp : {"info_kojin", "info_tennai", "btn_kojin", "btn_tennai", "btn_menu"})
+        EXPECT_FALSE(overlap(end, comp_box(ms[3], comp))) << comp;
+}
+
+// The frame's header pieces (the count-down bar, the consumption notices) lie in the
+// header, above the mode select's profile tabs and slots that stand under it.
+TEST(ScreenOverlap, FrameHeaderPiecesStayOffTheModeSelectStrip) {
+    const std::vector<AetWScene> sub = entry_art_sub_layout_bank();
+    ASSERT_GT(sub.size(), 1u);
+    const AetWScene& frame = sub[1];
+    const std::vector<AetWScene> ms = ms_art_layout_bank();
+    std::vector<std::pair<std::string, Box>> strip;
+    for (const char* comp : {"friend_tab_friend", "friend_tab_sobi"}) strip.emplace_back(comp, comp_box(ms[1], comp));
+    for (int k = 0; k < 4; ++k) {
+        const MsArtRect r = ms_art_px(ms_art_slot_rect(k));
+        strip.emplace_back("slot " + std::to_string(k), Box{r.x, r.y, r.x + r.w, r.y + r.h});
+    }
+    for (const auto& [name, box] : strip) ASSERT_FALSE(box.empty()) << name;
+    for (const char* comp : {"time_count_01", "time_count_02", "time_count_03", "time_count_04", "cons_sst", "cons_gp"}) {
+        const Box piece = comp_box(frame, comp);
+        ASSERT_FALSE(piece.empty()) << comp;
+        for (const auto& [name, box] : strip) EXPECT_FALSE(overlap(piece, box)) << comp << " " << str(piece) << " over " << name << " " << str(box);
+        // Nor over the frame's own title plate.
+        EXPECT_FALSE(overlap(piece, comp_box(frame, "title_base"))) << comp;
+    }
+}
+
+// The exercise page: the plates' words on their own plates, none over another panel part.
+TEST(ScreenOverlap, ExercisePanelPartsStandApart) {
+    const AetWScene ex = ms_art_layout_bank()[3];
+    for (const char* c : {"K", "T"}) {
+        const std::string s = c;
+        const std::vector<std::string> parts = {"sel_mnv_txt_cpuset_" + s, "sel_mnv_txt_yousei_" + s, "sel_mnv_txt_tokusyu_" + s,
+                                                s == "K" ? "btn_kojin" : "btn_tennai", "btn_yaji_" + s + "L2",
+                                                "btn_yaji_" + s + "R2", "btn_toggle_" + s + "_1", "btn_toggle_" + s + "_2"};
+        for (size_t i = 0; i < parts.size(); ++i)
+            for (size_t j = i + 1; j < parts.size(); ++j) {
+                const Box a = comp_box(ex, parts[i]), b = comp_box(ex, parts[j]);
+                ASSERT_FALSE(a.empty()) << parts[i];
+                EXPECT_FALSE(overlap(a, b)) << parts[i] << " " << str(a) << " and " << parts[j] << " " << str(b);
+            }
+    }
+}
+
+}  // namespace
