@@ -37,6 +37,8 @@ INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z0-9_]+)/')
 
 
 def file_level(rel):
+    if rel.startswith("app/"):
+        return START_UP
     if rel in START_UP_FILES or any(p.match(rel) for p in START_UP_PATTERNS):
         return START_UP
     return LEVEL.get(rel.split("/")[0])

@@ -5,7 +5,7 @@
 // on the main thread.
 #include "core/app_main.h"
 #include "base/task_open.h"
-#include "core/app_imports.h"
+#include "app/app_imports.h"
 
 #include <GL/gl.h>
 
@@ -45,7 +45,7 @@
 #include "core/sysmode.h"
 #include "core/syssvc.h"
 #include "core/updsvc.h"
-#include "core/startup.h"
+#include "app/startup.h"
 #include "base/task.h"
 #include "customize/cstm_task.h"
 #include "gamenet/lifecycle.h"

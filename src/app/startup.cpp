@@ -3,7 +3,7 @@
 // two points of the start-up has two rows. The teardown has an order of its own, not the
 // reverse of the start-up (kTeardown below): each of its steps names the row it undoes,
 // which the build checks.
-#include "core/startup.h"
+#include "app/startup.h"
 
 #include <GL/gl.h>
 
