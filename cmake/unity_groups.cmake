@@ -131,7 +131,7 @@ set(QVD_UG_qvd_netservice_0 src/netservice/ah/ahabex.cpp src/netservice/ah/resol
 set(QVD_UG_qvd_netservice_1 src/netservice/htmg/htmg.cpp src/netservice/lifecycle.cpp src/netservice/nftrace.cpp src/netservice/ngword.cpp src/netservice/nickname.cpp src/netservice/ns_standin.cpp src/netservice/ntau.cpp src/netservice/ntlg.cpp)
 set(QVD_UG_qvd_netservice_2 src/netservice/nubook.cpp src/netservice/nuct.cpp src/netservice/nuct_config.cpp src/netservice/nuct_pages.cpp src/netservice/nuct_round.cpp src/netservice/nuct_webcard.cpp src/netservice/nupath.cpp)
 set(QVD_UG_qvd_netservice_3 src/netservice/nupl_cardcmds.cpp src/netservice/nupl_jobs.cpp src/netservice/nupl_params.cpp src/netservice/nutext.cpp src/netservice/pause.cpp src/netservice/placeinfo.cpp src/netservice/rankrow.cpp)
-set(QVD_UG_qvd_netservice_4 src/netservice/region_link.cpp src/netservice/title_pick.cpp src/netservice/urlutil.cpp src/netservice/venuelink.cpp)
+set(QVD_UG_qvd_netservice_4 src/netservice/region_link.cpp src/netservice/urlutil.cpp src/netservice/venuelink.cpp)
 set(QVD_UG_qvd_netservice_5 src/netservice/ah/ahhttp.cpp src/netservice/cardconv.cpp src/netservice/nupl_commands.cpp)
 set(QVD_UG_qvd_netservice 0 1 2 3 4 5)
 set(QVD_UG_qvd_objective_0 src/objective/aether_coin.cpp src/objective/aether_manager.cpp src/objective/aether_objects.cpp src/objective/aether_waves.cpp src/objective/capture_gauge.cpp src/objective/capture_gauge_art.cpp src/objective/ctpt_art.cpp)

@@ -19,7 +19,7 @@
 #include "customize/item_work.h"
 #include "field/happening.h"
 #include "hud/popup.h"
-#include "netservice/title_pick.h"
+#include "customize/title_pick.h"
 #include "result/results/rslt_frame.h"
 #include "result/results/rslt_info.h"
 #include "result/results/rslt_task.h"
