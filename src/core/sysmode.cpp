@@ -413,16 +413,6 @@ void sysmode_open_debug_menu() {
 }
 const char* sysmode_name(int mode) { return (mode >= 0 && mode < SM_COUNT) ? kModeNames[mode] : "?"; }
 
-void screen_draw_text(int x, int y, const char* text) {
-    if (!text) return;
-    txt_reset(10);
-    txt_set_size(12, 12);
-    txt_locate(x < 0 ? screen_width() / 2 : float(x), float(y));
-    if (x < 0) txt_set_flags(TXT_CENTRE);
-    txt_print(text);
-    txt_set_flags(0);
-}
-
 TaskInfo* open_tagged_task(uint32_t tag, int priority, int work_size) {
     TaskInfo* t = open_task(work_size, TASK_TID_TAGGED, int32_t(tag), priority);
     if (!t) {
