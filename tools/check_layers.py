@@ -31,6 +31,7 @@ LAYERS = [
     ("transport", ["gamenet", "netservice", "venue"]),
     ("battle", ["player", "movectrl", "arms", "field", "objective", "effect", "enemy", "bot", "score",
                 "gamesrv", "hud"]),
+    ("battle set-up", ["battle"]),
     ("front end", ["screens", "result", "attract", "customize", "testmenu"]),
     ("start-up", ["app"]),
 ]
