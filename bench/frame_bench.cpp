@@ -11,7 +11,10 @@
 //     rasteriser here) on the cores this program may use, from the frame all 24 robots are
 //     in; then the same without a window
 //     (no renderer), unpaced on the first of those cores: the simulation's speed as
-//     multiples of real time. Also the resident size after each battle and its peak.
+//     multiples of real time. Also the resident size after each battle and its peak, and
+//     each run's CPU a battle frame by thread (from /proc, over the frames the program's log
+//     tells every place's robot is in: the main thread "main", the unnamed threads "qvd" (the
+//     render thread), Mesa's rasteriser threads "llvmpipe", the streams' and sound threads).
 //   frame_bench headless [kind] [seconds] [battles]
 //     only the run without a window, with its resident size over the run.
 // FRAME_BENCH_PASSES=FILE has the drawn run finish each render pass and time it
@@ -27,12 +30,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -107,6 +112,36 @@ long rss_kib(pid_t pid) {
     return 0;
 }
 
+// CPU seconds by thread name (user and system), the digits that end a name left off so
+// that a pool's threads ("llvmpipe-0", "llvmpipe-1", ...) count as one.
+using ThreadCpu = std::map<std::string, double>;
+
+ThreadCpu thread_cpu(pid_t pid) {
+    ThreadCpu out;
+    std::error_code ec;
+    const double tick = double(sysconf(_SC_CLK_TCK));
+    for (const auto& e : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+        std::ifstream in(e.path() / "stat");
+        std::string line;
+        if (!std::getline(in, line)) continue;
+        const size_t open = line.find('('), close = line.rfind(')');
+        if (open == std::string::npos || close == std::string::npos || close < open) continue;
+        // The main thread apart: the threads the program does not name share its name.
+        std::string name = e.path().filename() == std::to_string(pid) ? "main" : line.substr(open + 1, close - open - 1);
+        while (!name.empty() && (std::isdigit(static_cast<unsigned char>(name.back())) || name.back() == '-' || name.back() == ':'))
+            name.pop_back();
+        std::istringstream rest(line.substr(close + 1));
+        std::string field;
+        double user = 0, sys = 0;
+        for (int k = 3; k <= 15 && rest >> field; ++k) {
+            if (k == 14) user = std::atof(field.c_str());
+            if (k == 15) sys = std::atof(field.c_str());
+        }
+        out[name] += (user + sys) / tick;
+    }
+    return out;
+}
+
 struct Run {
     bool ok = false;
     Frames frames;
@@ -116,6 +151,10 @@ struct Run {
     std::vector<long> rss_low;         // per battle: the smallest sample from its start to its end
     double wall_s = 0;
     double cpu_s = 0;                  // the child's user and system time
+    // CPU seconds by thread over the frames with every place's robot in (the log's robot
+    // counts, sampled as they show), and those frames' count from the log.
+    ThreadCpu battle_cpu;
+    long battle_frames = 0;
 };
 
 using Env = std::vector<std::pair<std::string, std::string>>;
@@ -164,6 +203,8 @@ Run run_program(const Env& env, int robots, long skip, int cpu, void (*prepare)(
     std::vector<long> samples;
     std::ifstream log;
     std::string pending;
+    long cpu_from = -1;
+    ThreadCpu cpu_at_from;
     for (;;) {
         pid_t r = wait4(pid, &status, WNOHANG, &ru);
         if (r == pid) break;
@@ -178,9 +219,23 @@ Run run_program(const Env& env, int robots, long skip, int cpu, void (*prepare)(
         char chunk[4096];
         while (log.is_open() && log.read(chunk, sizeof chunk).gcount() > 0) pending.append(chunk, size_t(log.gcount()));
         log.clear();
-        for (size_t nl; (nl = pending.find('\n')) != std::string::npos; pending.erase(0, nl + 1))
-            if (pending.substr(0, nl).find("battle: over (") != std::string::npos)
-                out.rss_battle_end.push_back(now);
+        for (size_t nl; (nl = pending.find('\n')) != std::string::npos; pending.erase(0, nl + 1)) {
+            const std::string line = pending.substr(0, nl);
+            if (line.find("battle: over (") != std::string::npos) out.rss_battle_end.push_back(now);
+            long frame = 0;
+            int count = 0;
+            if (robots > 0 && std::sscanf(line.c_str(), "frame stats: frame %ld, %d robots", &frame, &count) == 2) {
+                if (count >= robots && cpu_from < 0) {
+                    cpu_from = frame;
+                    cpu_at_from = thread_cpu(pid);
+                } else if (count < robots && cpu_from >= 0) {
+                    // Each full stretch (one a battle) adds its frames and its threads' time.
+                    for (const auto& [name, v] : thread_cpu(pid)) out.battle_cpu[name] += v - cpu_at_from[name];
+                    out.battle_frames += frame - cpu_from;
+                    cpu_from = -1;
+                }
+            }
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     out.wall_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -317,6 +372,23 @@ void print_passes(const std::string& path) {
     }
 }
 
+// The CPU a battle frame took by thread (ms), the threads with the most first.
+void print_thread_cpu(const char* label, const Run& r) {
+    if (r.battle_frames <= 0) return;
+    std::vector<std::pair<double, std::string>> rows;
+    double all = 0;
+    for (const auto& [name, s] : r.battle_cpu) {
+        rows.push_back({s, name});
+        all += s;
+    }
+    std::sort(rows.rbegin(), rows.rend());
+    const double k = 1000.0 / double(r.battle_frames);
+    std::printf("%s: CPU ms a battle frame by thread over %ld frames: all %.2f;", label, r.battle_frames, all * k);
+    for (const auto& [s, name] : rows)
+        if (s * k >= 0.005) std::printf(" %s %.2f", name.c_str(), s * k);
+    std::printf("\n");
+}
+
 int battle(int kind, int seconds, int battles, bool drawn_too) {
     cpu_set_t mine;
     CPU_ZERO(&mine);
@@ -328,7 +400,8 @@ int battle(int kind, int seconds, int battles, bool drawn_too) {
     Run drawn;
     const char* passes = std::getenv("FRAME_BENCH_PASSES");
     if (drawn_too) {
-        Env env{{"QVD_TEST_BATTLE", what}};
+        // Without a display the program would draw only the frames a capture asks for.
+        Env env{{"QVD_TEST_BATTLE", what}, {"QVD_DRAW_ALWAYS", "1"}};
         if (passes && *passes) env.push_back({"QVD_TEST_PASS_TIMES", passes});
         drawn = run_program(env, kPlaces, 0, -1, store_battle_time, seconds, ".drawn");
         if (!drawn.ok) return 1;
@@ -350,6 +423,8 @@ int battle(int kind, int seconds, int battles, bool drawn_too) {
     const double mean = sum / double(bare.frames.main_us.size());
     std::printf("no renderer: %zu battle frames, mean %.0f us: %.1f x real time on one core\n",
                 bare.frames.main_us.size(), mean, mean > 0 ? 1e6 / 60.0 / mean : 0.0);
+    if (drawn_too) print_thread_cpu("drawn", drawn);
+    print_thread_cpu("no renderer", bare);
     if (drawn_too && passes && *passes) print_passes(passes);
     if (drawn_too) {
         std::printf("resident size: peak %ld KiB drawn, %ld KiB without a renderer\n", drawn.peak_kib, bare.peak_kib);

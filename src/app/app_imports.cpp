@@ -6,6 +6,7 @@
 #include "base/imports_rows.h"
 #include "base/log.h"
 #include "base/log_levels.h"
+#include "bot/bot_imports.h"
 #include "card/card_imports.h"
 #include "core/core_imports.h"
 #include "customize/customize_imports.h"
@@ -45,6 +46,7 @@ void each(ImportsRows& r) {
     venue_imports_check(r);
     score_imports_check(r);
     player_imports_check(r);
+    bot_imports_check(r);
     arms_imports_check(r);
     effect_imports_check(r);
     field_imports_check(r);

@@ -1,10 +1,11 @@
 // Start-up: the card's imports (the title server's upload session and the closing time's
-// override that the network service sets).
+// override that the network service sets, the screens' continue overlay).
 #include "base/imports_rows.h"
 #include "card/card_imports.h"
 #include "card/lifecycle.h"
 #include "app/app_main.h"
 #include "netservice/card_upload.h"
+#include "screens/gameseq/end_play.h"
 
 namespace {
 
@@ -14,6 +15,7 @@ void rows(ImportsRows& r) {
     r.row("send_unlock", t.send_unlock, card_upload_send_unlock);
     r.row("poll", t.poll, card_upload_poll);
     r.row("closing_override_remaining", t.closing_override_remaining, app_closing_override_remaining);
+    r.row("continue_phase", t.continue_phase, gsct_follow_continue);
 }
 
 }  // namespace

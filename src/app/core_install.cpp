@@ -5,6 +5,7 @@
 
 #include "arms/armstable.h"
 #include "base/imports_rows.h"
+#include "card/card_services.h"
 #include "card/backup.h"
 #include "card/bookkeep.h"
 #include "card/gamepoints.h"
@@ -47,10 +48,10 @@ namespace {
 // ---- player data ----
 // A byte of the stats block, signed (class and grades are signed bytes); 0 outside it.
 int stats_byte(int ofs) {
-    return ofs >= 0 && ofs < int(PDATA_STATS_SIZE) ? int(int8_t(cardimpl::pdata_current().stats.b[ofs])) : 0;
+    return ofs >= 0 && ofs < int(PDATA_STATS_SIZE) ? int(int8_t(pdata_current().stats.b[ofs])) : 0;
 }
 int grade_sum() {
-    const PlayerStats& st = cardimpl::pdata_current().stats;
+    const PlayerStats& st = pdata_current().stats;
     int sum = 0;
     for (size_t i = pdstats::GRADES; i < pdstats::GRADES + 5; ++i) sum += int8_t(st.b[i]);
     return sum;
@@ -146,7 +147,7 @@ void rows(ImportsRows& r) {
     r.row("render_frame_us", t.render_frame_us, render_thread_frame_us);
     r.row("arms_tuning", t.arms_tuning, arms_apply_tuning);
     r.row("score_tuning", t.score_tuning, score_tuning_apply);
-    r.row("pilot_rank", t.pilot_rank, cardimpl::pdata_get_class);
+    r.row("pilot_rank", t.pilot_rank, pdata_get_class);
     r.row("stats_byte", t.stats_byte, stats_byte);
     r.row("game_points", t.game_points, game_points_current);
     r.row("grade_sum", t.grade_sum, grade_sum);

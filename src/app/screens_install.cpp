@@ -1,5 +1,4 @@
-// Start-up: the screens' imports from the system modes; the game-point code's continue phase
-// (a card-module hook); the card entry's sub-screens.
+// Start-up: the screens' imports from the system modes; the card entry's sub-screens.
 #include "base/imports_rows.h"
 #include "card/pdata.h"
 #include "core/sysmode.h"
@@ -35,14 +34,6 @@ void rows(ImportsRows& r) {
     r.row("local_time", t.local_time, d.local_time);
 }
 
-// The continue overlay follows the game-point code's continue phase.
-void continue_phase(bool open) {
-    if (open)
-        gsct_open();
-    else
-        gsct_close();
-}
-
 }  // namespace
 
 void screens_install() {
@@ -54,7 +45,6 @@ void screens_install() {
     entry_sub_chara_register();    // the character screen
     entry_sub_name_register();     // the name keyboard
     entry_sub_card_register();     // the check-card screen
-    cardimpl::gp_continue_set_hook(continue_phase);
 }
 
 void screens_imports_check(ImportsRows& r) { rows(r); }

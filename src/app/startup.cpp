@@ -10,7 +10,6 @@
 
 #include "arms/arms_imports.h"
 #include "arms/lifecycle.h"
-#include "attract/attract_install.h"
 #include "base/base_imports.h"
 #include "base/config.h"
 #include "base/file.h"
@@ -239,7 +238,6 @@ constexpr Row kStartup[] = {
     {"effect",           effect_install,     nullptr,                    {}},
     {"objective",        objective_install,  nullptr,                    {}},
     {"screens",          screens_install,    nullptr,                    {}},
-    {"attract",          attract_install,    nullptr,                    {}},
     {"start-up tasks",   nullptr,            run<app_open_tasks>,        {}},
     {"field collision",  nullptr,            run<fldcol_db_load>,        {.step = fldcol_frame_step, .draw_end = light_effects_end}},
     {"text",             nullptr,            run<text_init>,             {}},

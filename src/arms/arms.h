@@ -4,6 +4,7 @@
 // arms. Owners hold an ArmsUnit* holder (null while they have none); every operation
 // taking a holder answers its neutral value for an empty holder. Main thread only.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "base/mat.h"
@@ -59,71 +60,80 @@ struct ArmsUnit;
 using ArmsSlotCallback = void (*)(ArmsUnit& unit, int slot, const int32_t context[10], float scale);
 
 struct ArmsSlot {
+    // First, side by side: what a unit's rest test and its per-frame timers read of every
+    // slot (most units rest most frames, so the walk of all units reads little else).
+    ArmsSlotCallback callback = nullptr;
+    uint32_t flags = 0;
+    int32_t rounds = 0, reload_state = 0;
+    float gauge = 1, gauge_delay = 0;
+    int32_t supply_timer = 0, supply_anim = 0;
+    float spin = 0, spin_down_step = 0;
+    int32_t charge_lock = 0, charge_level = 0, shown_level = 0;
+    uint8_t refilled = 0, state_on = 0, reloaded = 0;
+    float shot_timer = 0;
+    int32_t event_timer = 0;
     int32_t arms_id = 1011;
     int32_t arms_class = 0;
-    int32_t mag_size = 1, rounds = 0, reload_state = 0, mags_max = 0, mags = 0;
+    int32_t mag_size = 1, mags_max = 0, mags = 0;
     int32_t reload_frames = 0, reload_progress = 0;
     float reload_progress_f = 0;
     int32_t loose = 0, loose_max = 0;
-    uint8_t reloaded = 0;
-    float shot_timer = 0, frames_per_shot = 0, frames_per_shot2 = 0;
+    float frames_per_shot = 0, frames_per_shot2 = 0;
     int32_t mode = 0;
-    uint32_t flags = 0;
     float heat = 0, heat_per_shot = 0;
     int32_t overheat_timer = 0;
-    float gauge = 1, gauge_delay = 0, refill_progress = 0;
-    uint8_t refilled = 0;
-    float shot_load = 0, load_recover_step = 0, spin = 0, spin_up_step = 0, spin_down_step = 0;
-    int32_t event_timer = 0;
+    float refill_progress = 0;
+    float shot_load = 0, load_recover_step = 0, spin_up_step = 0;
     const ArmsRecord* record = nullptr;
     uint32_t model = 0;
     MuzzleRef muzzle;
-    ArmsSlotCallback callback = nullptr;
     uint32_t class_row = 0;
     int32_t zoom_levels = 0;
     float charge = 0, charge_step2 = 0, charge_step3 = 0;
-    int32_t charge_level = 0, shown_level = 0, charge_lock = 0;
     float charge_limit = 0;
-    uint8_t state_on = 0;
-    int32_t supply_timer = 0, supply_anim = 0, supply_anim_len = 0;
+    int32_t supply_anim_len = 0;
     float remote_timer = 0;
     int32_t charge_count = 0;
+    uint8_t spare[16] = {};  // to a whole number of cache lines (below)
 };
 
-struct ArmsUnit {
+// On a cache line's start, with its slots too, so that a slot's head above is one line.
+struct alignas(64) ArmsUnit {
+    // First: what every unit's per-frame update reads, resting or not.
     uint8_t in_use = 0;
     uint32_t flags = 0, flags2 = 0;
     int32_t owner = -1;
     int32_t hand = 0;
-    ArmsSlot slots[ARMS_UNIT_SLOTS];
-    int32_t slot_count = 0, current_slot = 0, previous_slot = 0;
     ArmsSlot* current = nullptr;
+    int32_t slot_count = 0, current_slot = 0, previous_slot = 0;
     uint32_t owner_id = 0;
     int32_t trigger_time = 0, pending_shots = 0;
+    int32_t special_cooldown = 0;
+    void* loop_sound = nullptr;
+    void* loop_sound2 = nullptr;
     float spread = 0, spread_ratio = 0, spread_goal_a = 0, spread_a = 0, spread_base = 0.65f;
     float spread_goal_b = 0, spread_b = 0;
     float spread_mul = 1, kick_scale = 1, recharge_scale = 1, charge_scale = 1;
+    ArmsSlot slots[ARMS_UNIT_SLOTS];
     int32_t link_slot = 0, link_unit = 0;
     int32_t strike_state = 0;
     Vec3 strike_point{}, melee_point{};
     int32_t melee_target = -1, melee_part = 0, melee_factor = 0, melee_scale_arg = 0;
-    int32_t special_cooldown = 0;
     Vec3 aim_dir{};
     TargetSet targets;
     uint8_t motion_blocked = 0;
     void* task_block = nullptr;
     HandleList4 exclude{}, exclude_base{};
-    void* loop_sound = nullptr;
     int32_t loop_cue = -1;
     float loop_age = 0;
-    void* loop_sound2 = nullptr;
     float reload_rate = 1;
     Vec3 burst_dir{};
     int32_t burst_count = 0;
-    int32_t paired_active[4][6] = {};
     int32_t level_variant[4][6] = {};
+    int32_t paired_active[4][6] = {};
     int32_t special_return = -1;  // the slot a one-shot special goes back to
 };
+static_assert(sizeof(ArmsSlot) % 64 == 0 && offsetof(ArmsUnit, slots) % 64 == 0, "a slot's head on one cache line");
 
 // Unit flag bits.
 namespace aflag {

@@ -64,8 +64,6 @@ struct ArmsItemCreate {
 // battle-over bit is set: special arms wait and charge sounds are silent.
 bool arms_battle_suspended();
 // The answers whose owners give none yet, each with its neutral value:
-// an in-battle cut-scene's arms-sound mute (the cut-scene player keeps no mute word: not muted);
-bool arms_cutscene_muted();
 // the part-model actions of a slot's part, the pair words of the beam and remote switches
 // and the wire pointed back at its owner (the robot's part models play no actions yet:
 // nothing to set, and nothing refuses the wire);

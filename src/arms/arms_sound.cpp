@@ -31,7 +31,8 @@ bool one_of(int v, std::initializer_list<int> set) {
 // The owner's paired-arms switch timer: the player records run no such switch yet, so it
 // never holds the sight.
 float owner_switch_timer(int /*owner*/) { return 0.0f; }
-bool muted() { return arms_cutscene_muted(); }
+// A cut-scene playing in the battle mutes the arms, as it mutes the bosses and the bullets.
+bool muted() { return arms_imports().cutscene_playing(); }
 int record_group(int id) { return get_arms_record(id >= 0 && id < ARMS_COUNT ? id : 0, false).group; }
 bool level_scaled(const ArmsSlot& s) { return (s.flags & 0x8000000u) != 0; }
 bool muzzle(const ArmsUnit& u, Vec3& out) { return u.current && arms_slot_muzzle_pos(out, *u.current); }

@@ -118,7 +118,6 @@ void arms_task_draw(void* w) {
 }  // namespace
 
 bool arms_battle_suspended() { return (battle_hud_work().flags & HUD_BATTLE_OVER) != 0; }
-bool arms_cutscene_muted() { return false; }
 void arms_part_pair(uint32_t, int, int) {}
 bool arms_part_link_back(uint32_t, int) { return true; }
 void arms_trajectory_guide(bool, const Vec3*, int, float) {}

@@ -80,7 +80,7 @@ void caption_read_inputs(CaptionInputs* in) {
     // The player's rank mission: its id, time and badge counter, the tasks of its row of
     // the mission table; shown when the score shows missions and the row has a time.
     const RankMission rm = pdata_rank_mission();
-    const MissionRow* row = rm.number ? cardimpl::mission_table_row(rm.number) : nullptr;
+    const MissionRow* row = rm.number ? mission_table_row(rm.number) : nullptr;
     in->mission_on = row && row->seconds > 0 && mission_hud_enabled();
     in->mission_id = row ? rm.number : 0;
     in->mission_time = rm.timer;
@@ -121,7 +121,7 @@ const char* caption_music_title() {
     const int side = has_local_player() ? get_player_team(get_local_player_index()) : 0;
     int id = pdata_team_music(side == 1 ? 1 : 0);
     if (id < 0) id = pdata_team_music(0);
-    return id < 0 ? nullptr : cardimpl::bgm_title(id);
+    return id < 0 ? nullptr : bgm_title(id);
 }
 
 // The stage subtitle: the scene table's display name of the current stage.

@@ -15,8 +15,6 @@
 namespace {
 
 const int kFirstEntry[5] = {0, 2, 4, 10, 4};
-uint32_t (*g_state_of)(uint16_t) = nullptr;
-int (*g_days_left)(uint16_t) = nullptr;
 
 int category_of(uint16_t id) { return id >> 12; }
 bool event_mode(const RankBoardWork* b) { return b->mode >= 2; }
@@ -108,13 +106,10 @@ bool seq_step(RankBoardWork* b) {
     return false;
 }
 
-uint32_t event_state(uint16_t id) { return g_state_of ? g_state_of(id) : event_sched_eval_id(id); }
-int days_left(uint16_t id) { return g_days_left ? g_days_left(id) : event_days_left_id(id); }
-
 int next_slot(const RankBoardWork* b) {
     for (int s = b->slot + 1; s < 6; ++s) {
         const uint16_t id = b->event_ids[s];
-        if (id == 0 || !(event_state(id) & (0x02 | 0x40))) continue;
+        if (id == 0 || !(event_sched_eval_id(id) & (0x02 | 0x40))) continue;
         const int cat = category_of(id);
         if (cat == 0 || cat == 2 || cat == 3 || cat == 4) {
             const RankCacheEntry* c = rank_cache_entry(slot_entry(b, s));
@@ -122,7 +117,7 @@ int next_slot(const RankBoardWork* b) {
             for (int k = 0; k < 8; ++k) marker |= uint64_t(c->answer[4 + k]) << (8 * k);
             if (c->valid && c->event_id == id && marker != 0) return s;
         } else if (cat == 1) {
-            if (gen_param_find_event(nullptr, id) >= 0 && days_left(id) != 0) return s;
+            if (gen_param_find_event(nullptr, id) >= 0 && event_days_left_id(id) != 0) return s;
         }
     }
     return -1;
@@ -230,11 +225,6 @@ void force_page_end(RankBoardWork* b) {
     spr_free_bank(9);
 }
 
-void rank_board_set_event_source(uint32_t (*state_of)(uint16_t), int (*days)(uint16_t)) {
-    g_state_of = state_of;
-    g_days_left = days;
-}
-
 TaskInfo* rank_board_open(int mode) {
     TaskInfo* t = open_task(int(sizeof(RankBoardWork)), RANK_BOARD_TASK_ID, RANK_BOARD_TASK_ID, 6);
     if (!t) return nullptr;
@@ -268,4 +258,4 @@ bool rank_board_shows_force() {
     return b && b->slot >= 0 && b->slot < 6 && category_of(b->event_ids[b->slot]) == 1;
 }
 
-uint32_t rank_board_event_state(uint16_t id) { return event_state(id); }
+uint32_t rank_board_event_state(uint16_t id) { return event_sched_eval_id(id); }

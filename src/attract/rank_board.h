@@ -24,9 +24,8 @@ struct RankBoardWork {
     int32_t pages = 0;  // ranking pages opened (read by the tests)
 };
 
-// The event state and days left the event slots read (null: the event schedule's).
-void rank_board_set_event_source(uint32_t (*state_of)(uint16_t), int (*days_left)(uint16_t));
-uint32_t rank_board_event_state(uint16_t id);  // through the source above
+// The event schedule's state of an event (the event slots and the page view read it).
+uint32_t rank_board_event_state(uint16_t id);
 
 // The standings page of the current event slot: its banks and view.
 void force_page_begin(RankBoardWork* b);

@@ -12,8 +12,6 @@
 
 namespace {
 
-ChipEffectSource g_chip_source = nullptr;
-
 const CustomItem* item_of_kind(uint32_t id, uint32_t kind) {
     if (id == 0 || id == 0xFFFF || id >= uint32_t(CSTM_ITEM_COUNT)) return nullptr;
     const CustomItem* it = cstm_get_item(id);
@@ -48,8 +46,6 @@ const float robot_param_limits[3][ROBOT_PARAMS] = {
      0, 0, 0, 0, 0, 0, 0},
 };
 
-void robot_assembly_set_chip_source(ChipEffectSource source) { g_chip_source = source; }
-
 const ChipEffectRow* robot_assembly_table_chip_effect(int index) {
     static ChipEffectRow rows[CHIP_EFFECT_COUNT];
     CstmChipRow c;
@@ -64,8 +60,7 @@ const ChipEffectRow* robot_assembly_table_chip_effect(int index) {
 }
 
 const ChipEffectRow* chip_effect_get(int index) {
-    if (index < 0 || index >= CHIP_EFFECT_COUNT || !g_chip_source) return nullptr;
-    return g_chip_source(index);
+    return robot_assembly_table_chip_effect(index);
 }
 
 int chip_find_effect(int type, const uint16_t chips[16]) {

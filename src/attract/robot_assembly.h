@@ -2,7 +2,7 @@
 // arms of the chosen loadout, its sixteen chips and one ability. Nothing is stored: the
 // record is rebuilt from scratch at every robot set-up and customise preview. The data
 // comes from the customise item table, the robot parts data, the arms table and the chip
-// effect table (the last through robot_assembly_set_chip_source). Main thread only.
+// effect rows of the customise chip table. Main thread only.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -35,10 +35,9 @@ extern const RobotAbility robot_ability_table[ROBOT_ABILITIES];
 // Rows 0..2: enable, lower offset, upper offset, per parameter.
 extern const float robot_param_limits[3][ROBOT_PARAMS];
 
-// Where chip effect rows come from (null: no chip has an effect row).
-using ChipEffectSource = const ChipEffectRow* (*)(int index);
-void robot_assembly_set_chip_source(ChipEffectSource source);
-const ChipEffectRow* chip_effect_get(int index);  // null outside 0..318 or without a row
+// The chip effect row of an index: the customise chip table's (null outside 0..318 or
+// without a row).
+const ChipEffectRow* chip_effect_get(int index);
 // The chip effect rows of the customise chip table (a row for every chip the table holds;
 // its cost makes the row in use; the table keeps no extra value: 0). Rows stay valid until
 // the next call for the same index.

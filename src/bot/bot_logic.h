@@ -1,8 +1,9 @@
 // The rest of the bots that the core calls but does not own: the knowledge sets (they fill
 // the finding variables), the state selection (it picks the next action list) and the
-// action table with its script actions. Null: no knowledge, no selection, no action.
-// The start-up installs the scripted logic (bot/script/bot_script_logic.h); tests install a
-// fake (tests/fakes/fake_bot_logic.h).
+// action table with its script actions. The base class answers as no knowledge, no
+// selection and no action. The logic is the bots' imports entry (bot/bot_imports.h): the
+// scripted planner (bot/script/bot_script_logic.h); tests put a fake in
+// (tests/fakes/fake_bot_logic.h).
 #pragma once
 #include <cstdint>
 
@@ -30,4 +31,3 @@ public:
 };
 
 BotLogic& bot_logic();
-void install_bot_logic(BotLogic* logic);   // null restores the null one

@@ -356,8 +356,20 @@ void runner_start_list(const int32_t* list, BotActionRunner* r) {
         log_print(4, "bot %d: the selected action list is empty; the bot idles\n", int(r->player));
 }
 
+// The battle report's equipment count: a robot that comes to ride a catapult (state 13), a
+// repair pod (10), a lift (12) or another machine (11).
+static void note_equipment(BotActionRunner* r) {
+    const int st = r->self ? r->self->state : 0;
+    if (st != r->equipment_state) {
+        const int kind = st == 13 ? 0 : st == 10 ? 1 : st == 12 ? 2 : st == 11 ? 3 : -1;
+        if (kind >= 0) brep_equipment(r->player, kind);
+        r->equipment_state = st;
+    }
+}
+
 void runner_step(BotActionRunner* r) {
     if (!r) return;
+    note_equipment(r);
     if (r->navi) r->navi->update(owner_elapsed(r));
     if (!r->script) return;
     std::memcpy(r->prev_cmd, r->cmd, sizeof r->cmd);

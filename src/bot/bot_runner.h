@@ -138,6 +138,7 @@ struct BotActionRunner {
     int32_t stuck_ticks_xz = 0;
     BotAction* script = nullptr;        // the running action
     uint32_t idle_logged = 0;           // lists that started nothing (logged once per bot)
+    int32_t equipment_state = 0;        // the robot's state last step (its equipment rides counted)
     uint32_t dest_buttons = 0;          // buttons an ending action's dest pressed, for the next step
 };
 

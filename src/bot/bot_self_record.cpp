@@ -45,6 +45,13 @@ void bot_self_from_record(const PlayerWork& w, BotWork& b, float look_pitch) {
         s.slot_arms_kinds[k] = k < slots ? std::max(0, get_arms_group(u->slots[k].arms_id)) : 0;
     }
     s.arms_slot = u && u->current_slot >= 0 && u->current_slot < slots ? u->current_slot : 0;
+    for (int k = 0; k < 4; ++k) {
+        // Slot 1 reads the current entry of a holder of at most one slot, slot 2 that of a
+        // holder of fewer than three; other slots their own entry where there is one.
+        const bool own = k == 1 ? slots > 1 : k == 2 ? slots > 2 : k < slots;
+        const int e = own ? k : s.arms_slot;
+        s.arms_counts[k] = slots > 0 && e < slots ? u->slots[e].rounds : 0;
+    }
     s.arms_id = s.slot_arms_ids[s.arms_slot];
     s.arms_kind = s.slot_arms_kinds[s.arms_slot];
     // The special slot's gauge (what its thrown or dash specials spend), 0 without one.

@@ -22,6 +22,10 @@ struct BotSelfState {
     int32_t arms_kind = 0;
     int32_t slot_arms_ids[4] = {1011, 1011, 1011, 1011};
     int32_t slot_arms_kinds[4] = {};
+    // The sub and extra slots' arms counters (the rounds of their entries in the arms holder;
+    // a holder with too few slots reads its current entry): a change tells a round fired or
+    // an object placed. 0 without a holder.
+    int32_t arms_counts[4] = {};
     int32_t action_class = 0;
     int32_t machine_id = -1;     // kind in bits 12..19
     int32_t lift_id = -1;

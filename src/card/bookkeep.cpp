@@ -60,7 +60,6 @@ public:
 
 uint32_t default_ticks() { return launch_block.tick_count; }
 uint32_t (*g_ticks)() = default_ticks;
-int (*g_credit_kind)() = nullptr;
 uint32_t g_attract_mark = 0;
 bool g_attract_marked = false;
 
@@ -111,7 +110,6 @@ void playtime_bookkeeping_add(uint32_t tick_now) {
 }
 
 void bookkeeping_set_tick_source(uint32_t (*ticks)()) { g_ticks = ticks ? ticks : default_ticks; }
-void bookkeeping_set_credit_kind_source(int (*kind)()) { g_credit_kind = kind; }
 
 static bool g_closing_credit = false;  // the end of a credit is committing the backup
 
@@ -120,7 +118,7 @@ void bookkeeping_start_credit() {
     bookkeeping_count_play(pdata_is_loaded());
     bk().credit_ticks = 0;
     for (uint32_t& t : bk().credit_mode_ticks) t = 0;
-    bk().credit_kind = g_credit_kind ? g_credit_kind() : 0;
+    bk().credit_kind = 0;   // no kind of credit is told apart (docs/decisions/card.md)
 }
 
 void bookkeeping_add_play_time(int mask) {

@@ -84,8 +84,6 @@ void playtime_bookkeeping_add(uint32_t tick_now);
 
 // The tick source of the bookkeeping (default: the launch block's 60 Hz count).
 void bookkeeping_set_tick_source(uint32_t (*ticks)());
-// The kind of the credit that starts (default: none, 0).
-void bookkeeping_set_credit_kind_source(int (*kind)());
 
 void bookkeeping_start_credit();
 void bookkeeping_add_play_time(int mask);

@@ -9,10 +9,12 @@ bool unlock_not_sent(const uint8_t*, size_t, uint32_t) { return false; }
 int no_answer() { return -1; }
 // Without the start-up layer no override is kept: the schedule's time stands.
 int schedule_remaining() { return closing_seconds_to_close(); }
+// Without the front end there is no overlay to open or close.
+void no_overlay(bool) {}
 }  // namespace
 
 const CardImports& card_imports_defaults() {
-    static const CardImports t = {not_sent, unlock_not_sent, no_answer, schedule_remaining};
+    static const CardImports t = {not_sent, unlock_not_sent, no_answer, schedule_remaining, no_overlay};
     return t;
 }
 

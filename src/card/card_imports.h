@@ -3,8 +3,8 @@
 // outside world; and the closing time's override the network service sets, which the start-up
 // layer keeps. Defaults are a program without the network service: nothing can be sent now
 // (the caller keeps the record and tries again later), a poll that answers failure and no
-// override kept (the schedule's time).
-// Start-up puts the real ones in (card_install.cpp). Tests replace all three with a server of
+// override kept (the schedule's time), and no continue overlay to follow the continue phase.
+// Start-up puts the real ones in (card_install.cpp). Tests replace the server's entries with a server of
 // their own (tests/support/scoped_imports.h).
 #pragma once
 #include <cstddef>
@@ -21,6 +21,9 @@ struct CardImports {
     // The seconds left on the closing time the network service set as an override (read
     // only while one is set), the start-up layer's.
     int (*closing_override_remaining)();
+    // The game-point code's continue phase opened (true) or ended (false): the screens'
+    // continue overlay follows it.
+    void (*continue_phase)(bool open);
 };
 CardImports& card_imports();
 const CardImports& card_imports_defaults();

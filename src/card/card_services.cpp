@@ -172,6 +172,7 @@ void pdata_forfeit_game_points(float amount) { cardimpl::pdata_forfeit_game_poin
 void pdata_add_counter(int material, int amount, PlayerStats& stats) { cardimpl::pdata_add_counter(material, amount, stats); }
 void pdata_expend_game_points(float amount, bool count_as_spent, PlayerData* pd) { cardimpl::pdata_expend_game_points(amount, count_as_spent, pd); }
 bool pdata_buy_game_points(int entry) { return cardimpl::pdata_buy_game_points(entry); }
+bool pdata_unused_game_points(float* out) { return cardimpl::pdata_unused_game_points(out); }
 bool pdata_take_unused_gp(float* out) { return cardimpl::pdata_take_unused_gp(out); }
 bool card_write_suppressed() { return cardimpl::card_write_suppressed(); }
 bool pdata_get_custom(CustomData& out) { return cardimpl::pdata_get_custom(out); }
@@ -184,3 +185,19 @@ void save_slot_store_card_record(const CardRecord& r) { cardimpl::save_slot_stor
 bool card_upgrade() { return cardimpl::card_upgrade(); }
 bool card_reseal_with_errors(uint32_t faults, uint32_t rec_version, uint32_t game_id, bool keep_stamp, uint32_t game_version) { return cardimpl::card_reseal_with_errors(faults, rec_version, game_id, keep_stamp, game_version); }
 void save_slot_store_pdata(Slot s, int mode) { cardimpl::save_slot_store_pdata(s, mode); }
+PlayerSaveRecord& save_slot_record() { return cardimpl::save_slot_record(); }
+int save_slot_record_index() { return cardimpl::save_slot_record_index(); }
+int save_slot_day_ends() { return cardimpl::save_slot_day_ends(); }
+void save_slot_count_day_end() { cardimpl::save_slot_count_day_end(); }
+void save_upload_set_send_backup(bool on) { cardimpl::save_upload_set_send_backup(on); }
+CardSlot* card_slot_edit(int slot) { return cardimpl::card_slot_edit(slot); }
+void card_task_set_entry(bool on) { cardimpl::card_task_set_entry(on); }
+void pdata_unload() { cardimpl::pdata_unload(); }
+bool pdata_new_items(uint16_t out[24]) { return cardimpl::pdata_new_items(out); }
+bool pdata_end_tokens(uint32_t gained[6], uint32_t paid[6], uint32_t bought[6]) {
+    return cardimpl::pdata_end_tokens(gained, paid, bought);
+}
+void pdata_clear_tokens() { cardimpl::pdata_clear_tokens(); }
+int pdata_friend_ids(uint32_t ids[10], uint8_t flags[10]) { return cardimpl::pdata_friend_ids(ids, flags); }
+const MissionRow* mission_table_row(int mission) { return cardimpl::mission_table_row(mission); }
+const char* bgm_title(int setting) { return cardimpl::bgm_title(setting); }

@@ -189,6 +189,9 @@ void pdata_forfeit_game_points(float amount);
 void pdata_add_counter(int material, int amount, PlayerStats& stats);
 void pdata_expend_game_points(float amount, bool count_as_spent = true, PlayerData* pd = nullptr);
 bool pdata_buy_game_points(int entry);
+// The game points the previous play left unused (the prompt's amount; false: none), and
+// their start: taken into the current player data, once.
+bool pdata_unused_game_points(float* out);
 bool pdata_take_unused_gp(float* amount_out = nullptr);
 bool card_write_suppressed();
 bool pdata_get_custom(CustomData& out);
@@ -204,3 +207,23 @@ bool card_reseal_with_errors(uint32_t faults, uint32_t rec_version, uint32_t gam
 void save_slot_store_pdata(Slot s = 0, int mode = 0);
 // The record's name as shown: control characters escaped.
 std::string card_record_shown_name(const CardRecord& r);
+
+// The save slot's record and its day counters, the upload's backup copy.
+PlayerSaveRecord& save_slot_record();
+int save_slot_record_index();
+int save_slot_day_ends();
+void save_slot_count_day_end();
+void save_upload_set_send_backup(bool on);
+// The card task's slot for its editors (the test menu's card tools, the system modes), and
+// the work flag that enables card entry (set in idle).
+CardSlot* card_slot_edit(int slot = 0);
+void card_task_set_entry(bool on);
+// The player data: back to a fresh default record; the play's new items, tokens and friends.
+void pdata_unload();
+bool pdata_new_items(uint16_t out[24]);
+bool pdata_end_tokens(uint32_t gained[6], uint32_t paid[6], uint32_t bought[6]);
+void pdata_clear_tokens();
+int pdata_friend_ids(uint32_t ids[10], uint8_t flags[10]);
+// The rank missions' table row (null outside 1..118) and a music setting's title.
+const MissionRow* mission_table_row(int mission);
+const char* bgm_title(int setting);

@@ -20,6 +20,8 @@ PlayerData g_current;
 bool g_loaded = false;
 PlayerSaveRecord g_slot;
 bool g_slot_init = false;
+// The game points the previous play left unused (the cabinet keeps them until a start takes them).
+float g_unused_gp = 0.0f;
 }  // namespace
 
 namespace cardimpl {
@@ -132,12 +134,26 @@ void pdata_forfeit_game_points(float amount) {
     else p.game_points = p.game_points > amount ? p.game_points - amount : 0.0f;
 }
 
-bool pdata_take_unused_gp(float* amount_out) {
+void pdata_keep_unused_game_points() {
     PlayerData& p = pdata_current();
-    const float left = p.game_points > 0.0f && std::isfinite(p.game_points) ? p.game_points : 0.0f;
-    if (amount_out) *amount_out = left;
+    g_unused_gp = p.game_points > 0.0f && std::isfinite(p.game_points) ? p.game_points : 0.0f;
     p.game_points = 0.0f;
-    return left > 0.0f;
+}
+
+bool pdata_unused_game_points(float* out) {
+    if (out) *out = g_unused_gp;
+    return g_unused_gp > 0.0f;
+}
+
+bool pdata_take_unused_gp(float* amount_out) {
+    const float left = g_unused_gp;
+    g_unused_gp = 0.0f;
+    if (amount_out) *amount_out = left;
+    if (!(left > 0.0f)) return false;
+    PlayerData& p = pdata_current();
+    const float sum = (p.game_points > 0.0f && std::isfinite(p.game_points) ? p.game_points : 0.0f) + left;
+    p.game_points = std::isfinite(sum) ? sum : left;
+    return true;
 }
 
 float pdata_get_free_time() { return pdata_current().free_time; }

@@ -224,6 +224,11 @@ void pdata_set_items(const CustomItemWork& in);
 // All game points when amount <= 0.
 void pdata_forfeit_game_points(float amount);
 // Takes the points left (the record keeps 0); false when there were none.
+// The game points a play leaves unused: kept at the play's end (the player data's points move
+// into the cabinet's record, replacing an earlier one), read by the unused-game-point prompt,
+// and taken into the current player data by a start with them (false: none; taken once).
+void pdata_keep_unused_game_points();
+bool pdata_unused_game_points(float* out);
 bool pdata_take_unused_gp(float* amount_out = nullptr);
 float pdata_get_free_time();
 // Friends: ids are card ids; 0 marks a free entry. Capacity is 0, 4 or 10.
@@ -280,14 +285,13 @@ void pdata_game_points_reset();
 void pdata_menu_time_step(bool in_game, int steps);
 bool pdata_buy_game_points(int entry);
 // The continue phase: opened by the per-play continue bit, ended by a booked purchase,
-// the countdown running out (per-play 0x10000) or the bit cleared.
+// the countdown running out (per-play 0x10000) or the bit cleared; the card's imports
+// (continue_phase) tell the screens of its opening and end.
 int pdata_get_continue_state();
 int pdata_get_continue_countdown();
 bool pdata_continue_confirm();
 bool pdata_continue_hurry();
 void gp_continue_step();
-using ContinuePhaseHook = void (*)(bool open);
-void gp_continue_set_hook(ContinuePhaseHook hook);
 // Boost tickets and the rank mission.
 void boost_items_start(bool counted);
 int boost_ticket_find_type(const BoostList& list, int type);

@@ -9,6 +9,7 @@
 #include "base/log.h"
 #include "base/log_levels.h"
 #include "card/bookkeep.h"
+#include "card/card_imports.h"
 #include "card/pdata.h"
 #include "card/prices.h"
 #include "card/recmap.h"
@@ -24,7 +25,6 @@ constexpr int kFramesPerSecond = 60;
 
 MissionRow g_missions[MISSION_COUNT];
 std::vector<std::string> g_bgm_titles;
-cardimpl::ContinuePhaseHook g_continue_hook = nullptr;
 int g_seed_limit = MATERIAL_CAP;
 
 uint16_t st16(const PlayerStats& s, size_t o) { return get_u16le(s.b + o); }
@@ -37,7 +37,7 @@ void clear_play_state(PlayerData& pd) {
     pd.play_request = 0;
     pd.continue_countdown = 0;
     pd.continue_result = -1;
-    if (pd.continue_open && g_continue_hook) g_continue_hook(false);
+    if (pd.continue_open) card_imports().continue_phase(false);
     pd.continue_open = false;
     pd.gp_play_spent = 0.0f;
     pd.boosts_started = false;
@@ -46,7 +46,7 @@ void clear_play_state(PlayerData& pd) {
 void end_continue(PlayerData& pd, int result) {
     pd.per_play &= ~pdplay::CONTINUE_PENDING;
     pd.continue_result = result;
-    if (pd.continue_open && g_continue_hook) g_continue_hook(false);
+    if (pd.continue_open) card_imports().continue_phase(false);
     pd.continue_open = false;
 }
 
@@ -58,6 +58,7 @@ void pdata_begin_play() { clear_play_state(pdata_current()); }
 
 void pdata_end_play() {
     pdata_game_points_update();
+    pdata_keep_unused_game_points();
     clear_play_state(pdata_current());
     pdata_guest_reset();   // the credit without a card is over
 }
@@ -195,7 +196,6 @@ bool pdata_continue_hurry() {
     pd.continue_countdown = pd.continue_countdown / kFramesPerSecond * kFramesPerSecond;
     return true;
 }
-void gp_continue_set_hook(ContinuePhaseHook hook) { g_continue_hook = hook; }
 
 void gp_continue_step() {
     if (!pdata_is_loaded()) return;
@@ -207,7 +207,7 @@ void gp_continue_step() {
     if (!pd.continue_open) {
         pd.continue_open = true;
         pd.continue_result = 0;
-        if (g_continue_hook) g_continue_hook(true);
+        card_imports().continue_phase(true);
     }
     if (pd.play_request & 0x2) {
         pd.play_request &= ~0x2u;

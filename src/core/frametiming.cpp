@@ -182,7 +182,16 @@ void frame_stats_write() {
     }
 }
 
-void frame_stats_note_robots(int robots) { frame_stats().robots = robots; }
+// A change of the count is told as it happens (the per-frame lines are written at the exit), so
+// that a profiler's driver can start and stop its measure at the frames it wants.
+void frame_stats_note_robots(int robots) {
+    FrameStats& s = frame_stats();
+    if (s.enabled && robots != s.robots) {
+        std::fprintf(stderr, "frame stats: frame %zu, %d robots\n", s.frames.size(), robots);
+        std::fflush(stderr);
+    }
+    s.robots = robots;
+}
 
 void frame_measure() {
     prev_frame_start_us = frame_start_us;

@@ -10,6 +10,7 @@
 #include "base/log.h"
 #include "base/log_levels.h"
 #include "base/task.h"
+#include "card/card_services.h"
 #include "card/bookkeep.h"
 #include "card/cardbuild.h"
 #include "card/cardtask.h"
@@ -89,10 +90,10 @@ void feed_play_time() {
     bookkeeping_add_play_time(int(left << 12 | right));
 }
 
-int player_id() { return cardimpl::pdata_current().player_id; }
+int player_id() { return pdata_current().player_id; }
 // The player data keeps no theme of its own: every credit uses theme 0's banks.
 int player_theme() { return 0; }
-void mark_session(bool on) { cardimpl::pdata_set_session_flag(on); }
+void mark_session(bool on) { pdata_set_session_flag(on); }
 void players_reset() { player_system().reset_all(); }
 void enemy_reset() { ene_manager_reset_for_battle(); }
 // The battle record whose state word 4 ends GAME_LOOP is the battle HUD's clock (its
@@ -138,7 +139,7 @@ void report_play_start(const GameFlowState* g) {
     m.card_id = (g->flags & cflag::HAS_CARD) ? uint32_t(player_id()) : 0;
     m.mode = 1;
     m.sub_mode = 0;
-    if (opening_hours_phase(cardimpl::pdata_current().stats.b[609]) != 0) m.sub_mode = g->play_type == 2 ? 2 : 1;
+    if (opening_hours_phase(pdata_current().stats.b[609]) != 0) m.sub_mode = g->play_type == 2 ? 2 : 1;
     switch (g->play_type) {
     case 6: case 7: m.mode = 2; m.sub_mode = g->event_code; break;
     case 5: m.mode = 3; m.sub_mode = 0; break;
@@ -161,10 +162,10 @@ bool wipe_covered(int kind) { return !wipe_cover(kind); }
 // and the player's timed boost items, counted unless the play is a network, co-operative
 // or co-operative-rule battle.
 void count_play(const GameFlowState* g) {
-    cardimpl::save_slot_count_day_play();
-    if (g->flags2 & cflag2::COUNTED_PLAY) cardimpl::save_slot_count_play();
+    save_slot_count_day_play();
+    if (g->flags2 & cflag2::COUNTED_PLAY) save_slot_count_play();
     const bool coop_rule = g->rule && g->rule->battle_kind == kBattleKindCoop;
-    cardimpl::boost_items_start(!(g->play_type == 1 || g->play_type == 2 || g->play_type == 7 || coop_rule));
+    boost_items_start(!(g->play_type == 1 || g->play_type == 2 || g->play_type == 7 || coop_rule));
 }
 // RESULT settles the battle for the own player while the score task still runs: the
 // stats, the items' points and the battle report the End upload sends.
@@ -180,11 +181,11 @@ int theme_of(const GameFlowState* g) { return (g->theme < 0 || g->theme > 22) ? 
 // GAME_LOOP's end with an unsealed card, in a counted play: a battle the credit's overlay
 // stopped counts two more of the day's plays, one that ended with its results one more.
 void count_stopped_play(const GameFlowState* g) {
-    if (!has_card(g) || cardimpl::card_is_sealed(0) || !(g->flags2 & cflag2::COUNTED_PLAY)) return;
+    if (!has_card(g) || card_is_sealed(0) || !(g->flags2 & cflag2::COUNTED_PLAY)) return;
     const bool stopped = (g->flags & cflag::PLAY_STOPPED) && !(g->flags & cflag::PLAY_STOPPED_ARG);
-    if (stopped) cardimpl::save_slot_count_day_play();
+    if (stopped) save_slot_count_day_play();
     if (stopped || ((g->flags & cflag::BATTLE_END) && (g->flags & cflag::BATTLE_END_ARG)))
-        cardimpl::save_slot_count_day_play();
+        save_slot_count_day_play();
 }
 
 void leave_session(GameFlowState* g) {
@@ -708,7 +709,7 @@ void h_result(GameFlowState* g) {
     case 96:
         if (g->play_type == 1 || g->play_type == 2) commit_event_code();
         if (is_plain_rule_battle() && !(battle_setup().rule.flags & rflag::MOCK))
-            cardimpl::pdata_count_rule_played(battle_setup().rule.index);
+            pdata_count_rule_played(battle_setup().rule.index);
         overlay_credit_display(false);
         break;
     }
@@ -742,7 +743,7 @@ void to_gameover_screen(GameFlowState* g, TaskInfo* (*open)()) {
 void h_password(GameFlowState* g) { to_gameover_screen(g, spwd_open); }
 void h_card_promotion(GameFlowState* g) {
     if (g->phase == 0) {
-        cardimpl::card_slot_set_bit14(0, false);
+        card_slot_set_bit14(0, false);
         music(-1);
     }
     // 2: the play is on a new card; 3: its write failed, so the play was not kept.
@@ -751,10 +752,10 @@ void h_card_promotion(GameFlowState* g) {
 }
 void h_game_record(GameFlowState* g) {
     if (g->phase == 0) {
-        cardimpl::card_slot_set_bit14(0, false);
+        card_slot_set_bit14(0, false);
         if (has_card(g)) {
             game_card_store();
-            cardimpl::save_slot_clear_record_kept();
+            save_slot_clear_record_kept();
         }
     }
     to_gameover_screen(g, gscr_open);
@@ -770,7 +771,7 @@ void h_game_exit(GameFlowState* g) {
         hud_word(false);
         overlay_credit(false);
         gsqt_close();
-        cardimpl::pdata_end_play();
+        pdata_end_play();
         close_child_tasks(find_task(GAME_TASK_ID));
         setup_release();
         sound_stop();
@@ -781,7 +782,7 @@ void h_game_exit(GameFlowState* g) {
         game_card_credit_end();
         // The card's player leaves with the card: left loaded, the waiting modes would
         // start another credit for the player without a card or a coin.
-        cardimpl::pdata_unload();
+        pdata_unload();
         layout_free_theme(theme_of(g));
         g->flags &= ~cflag::HAS_CARD;
         clear_text_layers();
@@ -879,7 +880,7 @@ void game_task_update_state(GameFlowState* g) {
     feed_play_time();
     if (net_abort_byte()) g->flags |= cflag::NET_ABORT;
     g->flags &= ~cflag::PDATA_ACTIVE;
-    const uint32_t state = cardimpl::pdata_current().state;
+    const uint32_t state = pdata_current().state;
     if (!(state & bit(3)) && (state & (bit(1) | bit(2)))) g->flags |= cflag::PDATA_ACTIVE;
 }
 

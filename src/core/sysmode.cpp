@@ -9,6 +9,7 @@
 #include "base/debugflags.h"
 #include "base/log.h"
 #include "base/task.h"
+#include "card/card_services.h"
 #include "card/backup.h"
 #include "card/bookkeep.h"
 #include "card/cardbuild.h"
@@ -71,11 +72,11 @@ int startup_mode() { return operator_settings().startup_mode; }
 void overlay_item(int, int) {}
 // The card task's entry bit follows the idle mode; the save slot's mode byte too (idle
 // also forgets the slot's current record).
-void card_entry_bit(bool on) { cardimpl::card_task_set_entry(on); }
+void card_entry_bit(bool on) { card_task_set_entry(on); }
 void save_slot_mode(int mode) {
-    cardimpl::save_slot_set_mode(uint8_t(mode), mode == 1 ? -1 : cardimpl::save_slot_record_index());
+    save_slot_set_mode(uint8_t(mode), mode == 1 ? -1 : save_slot_record_index());
 }
-bool card_present() { return (cardimpl::card_task_flags() & cardflag::ACCEPTED_ANY) != 0; }
+bool card_present() { return (card_task_flags() & cardflag::ACCEPTED_ANY) != 0; }
 bool touched() { return tpdev_get_status() != 0; }
 bool popup_window_open() { return popup_window_count() > 0; }
 // The network task keeps no match offers (matches come from the lobby): nothing waits to
@@ -531,7 +532,7 @@ bool system_error_check() {
 
 bool can_start_game() {
     if (info_overlay_is_busy()) return false;
-    const PlayerData& p = cardimpl::pdata_current();
+    const PlayerData& p = pdata_current();
     const uint32_t state = uint32_t(p.state), status = uint32_t(p.status);
     return state != 0 && !(state & 0x40u) && !(status & 0x1000u);
 }

@@ -9,6 +9,7 @@
 #include "base/heap.h"
 #include "base/log.h"
 #include "base/task.h"
+#include "card/card_services.h"
 #include "card/cardbuild.h"
 #include "card/cardpin.h"
 #include "card/cardrec.h"
@@ -54,14 +55,14 @@ const GameInput& first_input() {
 uint32_t trigger_bits() { return first_input().trigger; }
 uint32_t on_bits() { return first_input().on; }
 bool reissue_keys() { return (on_bits() & 0x400u) != 0; }
-bool entry_bit() { return (cardimpl::card_task_flags() & cardflag::ENTRY) != 0; }
+bool entry_bit() { return (card_task_flags() & cardflag::ENTRY) != 0; }
 // The "no card entry" mark of the end menu is the card task's entry bit.
-void set_entry_bit(bool on) { cardimpl::card_task_set_entry(on); }
-bool card_reading() { return cardimpl::card_is_reading(0); }
-bool card_data() { return cardimpl::card_get_data_count(0) > 0; }
-bool card_blank() { return cardimpl::card_is_blank(0); }
-bool two_blocks() { return cardimpl::card_get_data_count(0) >= 2; }
-uint32_t card_status_bits() { return cardimpl::card_get_block_status(-1); }
+void set_entry_bit(bool on) { card_task_set_entry(on); }
+bool card_reading() { return card_is_reading(0); }
+bool card_data() { return card_get_data_count(0) > 0; }
+bool card_blank() { return card_is_blank(0); }
+bool two_blocks() { return card_get_data_count(0) >= 2; }
+uint32_t card_status_bits() { return card_get_block_status(-1); }
 int card_status_word() { return int(card_status_bits()); }   // negative: no card data
 int classify() {
     switch (card_classify()) {
@@ -73,30 +74,30 @@ int classify() {
     default: return CR_MATCH_OTHER;
     }
 }
-void eject() { cardimpl::card_request_eject(0); }
-bool card_busy() { return cardimpl::card_is_busy(0); }
+void eject() { card_request_eject(0); }
+bool card_busy() { return card_is_busy(0); }
 bool card_idle() {
-    const CardSlot* s = cardimpl::card_get_slot(0);
+    const CardSlot* s = card_get_slot(0);
     return s && s->state == CS_IDLE;
 }
 // A card being read, or read and still in the reader (an eject clears the slot's mark).
 bool new_card() {
-    const CardSlot* s = cardimpl::card_get_slot(0);
+    const CardSlot* s = card_get_slot(0);
     return card_reading() || (s && s->state == CS_IDLE && (s->flags & cardflag::ACCEPTED));
 }
-bool write_error() { return cardimpl::card_write_failed(0); }
+bool write_error() { return card_write_failed(0); }
 uint32_t card_id() {
     CardRecord r;
-    return cardimpl::card_get_record(0, r) ? card_rec_u32(r, cardofs::CARD_ID) : 0;
+    return card_get_record(0, r) ? card_rec_u32(r, cardofs::CARD_ID) : 0;
 }
 // The title server's answers, kept between the request and the reissue.
 NuplCardInfo g_info;
 NuplCarddataResult g_data;
 PlayerSaveRecord g_info_save;
 void send_cardinfo() {
-    cardimpl::card_record_to_save_slot();
+    card_record_to_save_slot();
     static PlayerSaveRecord copy;
-    copy = cardimpl::save_slot_record();
+    copy = save_slot_record();
     NuplCardinfoRequest q{};
     q.card = copy.b;
     q.access_number = card_id();
@@ -111,7 +112,7 @@ int cardinfo_answer() {
 }
 void send_carddata() {
     static CardRecord rec;
-    cardimpl::card_get_record(0, rec);
+    card_get_record(0, rec);
     NuplCarddataRequest q{};
     q.card_id = card_id();
     q.access_number = q.card_id;
@@ -126,11 +127,11 @@ int carddata_answer() {
 void write_reissue(int version) {
     CardRecord server;
     std::memcpy(server.b, g_data.card, sizeof server.b);
-    if (cardimpl::card_reissue_record(server, card_id(), version)) cardimpl::card_request_write(0, nullptr, false);
+    if (card_reissue_record(server, card_id(), version)) card_request_write(0, nullptr, false);
 }
 void report_reissue(bool reissued) {
     static CardRecord rec;
-    cardimpl::card_get_record(0, rec);
+    card_get_record(0, rec);
     NuplReissued q{};
     q.card_id = card_id();
     q.access_number = q.card_id;
@@ -142,7 +143,7 @@ void report_reissue(bool reissued) {
 void exit_eject() {
     if (!card_idle()) return;
     eject();
-    cardimpl::card_clear_data(0);
+    card_clear_data(0);
 }
 void clear_colour_black() {
     game_display.clear_color[0] = game_display.clear_color[1] = game_display.clear_color[2] = 0.0f;
@@ -162,7 +163,7 @@ bool backup_entry(int index, char code[21], char* name, int room) {
 }
 bool card_entry(char code[21], char* name, int room) {
     CardRecord r;
-    if (!cardimpl::card_get_record(0, r)) return false;
+    if (!card_get_record(0, r)) return false;
     char full[21];
     if (card_make_access_code(card_rec_u32(r, cardofs::CARD_ID), full) != 0) return false;
     std::memcpy(code, full, 21);
@@ -412,7 +413,7 @@ int mmcr_pick_message() {
     if (bits & 0x10A0000u) return 4;
     if (bits & 0x400000u) return 3;
     if (bits & 0x2000000u) return 0;
-    switch (cardimpl::card_reader_result()) {
+    switch (card_reader_result()) {
     case 2: return 0;
     case 4: return 1;
     case 8: return 3;

@@ -7,6 +7,7 @@
 #include "base/heap.h"
 #include "base/log.h"
 #include "base/task.h"
+#include "card/card_services.h"
 #include "card/opsetting.h"
 #include "core/launch.h"
 #include "core/sysmode.h"
@@ -207,9 +208,12 @@ struct MmgpWork {
 MmgpWork* g_mmgp = nullptr;
 constexpr float kMmgpSeconds = 20.0f;
 
-// The player data keeps no record of a previous play's unused game points once the card
-// is gone: the prompt shows none left.
-int unused_game_points() { return 0; }
+// The game points the previous play left unused, whole.
+int unused_game_points() {
+    float left = 0.0f;
+    pdata_unused_game_points(&left);
+    return left < 2147483520.0f ? int(left) : 2147483520;
+}
 
 void mmgp_text(const MmgpWork& g, char (&out)[512]) {
     const char* tail = g.kind == 0 ? "未使用ＧＰを使ってゲームをしたい場合には、ＧＰ購入画面で\n"

@@ -18,7 +18,7 @@ bool cstm_set_bonus(const uint16_t part_items[4], float out[26]) {
 
 bool cstm_save_record(PlayerSaveRecord& out) {
     if (!pdata_is_loaded()) return false;
-    out = cardimpl::save_slot_record();
+    out = save_slot_record();
     return true;
 }
 

@@ -72,7 +72,7 @@ void own_profile(NetForm_EnterLobbyExt& f) {
     f.rank = st.b[pdstats::RANK];
     f.scrm_rank = st.b[pdstats::SCRM_RANK];
     f.team_scrm_rank = st.b[pdstats::TEAM_SCRM_RANK];
-    f.card_id = save_rec_u32(cardimpl::pdata_current().source, cardofs::CARD_ID);
+    f.card_id = save_rec_u32(pdata_current().source, cardofs::CARD_ID);
     f.place_id = uint32_t(net_get_place_id_word());
     // The player data holds no clan, level, gold ribbons or aptitude values: those fields
     // stay 0 and the difficulty is the lowest.

@@ -1,6 +1,7 @@
 // The HUD's imports: answers for a program without the front end, and the real services.
 #include "hud/hud_imports.h"
 
+#include "card/card_services.h"
 #include "card/closing.h"
 #include "card/deadline.h"
 #include "gamenet/net_session.h"
@@ -35,8 +36,8 @@ void music_play(int id) { snd_bgm_play(id); }
 void voice_play(int32_t voice) { snd_play_voice(voice, false, 0, 0); }
 int line_voice(int32_t voice, int position) { return snd_play_voice(voice, false, position, 0) ? 0 : -1; }
 int to_close() { return closing_seconds_to_close(); }
-int to_national_end() { return cardimpl::closing_seconds_to_national_end(); }
-int to_data_end() { return cardimpl::closing_seconds_to_data_end(); }
+int to_national_end() { return closing_seconds_to_national_end(); }
+int to_data_end() { return closing_seconds_to_data_end(); }
 bool no_item_table(uint32_t, uint32_t*, uint32_t*) { return false; }
 bool no_free_camera() { return false; }
 

@@ -52,8 +52,8 @@ constexpr int64_t kPurchaseBusyLimit = 10;
 // The current player's save record (the card's player only), the card still in the
 // slot and its access number (-1 without one), and the card backup record's count.
 bool current_save(uint8_t out[NUCT_SAVE_BYTES]) {
-    if (!cardimpl::pdata_is_loaded()) return false;
-    std::memcpy(out, cardimpl::save_slot_record().b, NUCT_SAVE_BYTES);
+    if (!pdata_is_loaded()) return false;
+    std::memcpy(out, save_slot_record().b, NUCT_SAVE_BYTES);
     return true;
 }
 bool current_card(uint8_t out[NUCT_CARD_BYTES]) {
@@ -171,7 +171,7 @@ public:
         play_state = kAnswered;
         if (play_kind == kEnd) {
             if (end_sent_round) netservice_imports().clear_round_result();
-            if (end_sent_tokens) cardimpl::pdata_clear_tokens();
+            if (end_sent_tokens) pdata_clear_tokens();
             end_sent_round = end_sent_tokens = false;
         }
         if (play_kind != kStart) return;
@@ -423,14 +423,14 @@ int send_end(uint8_t final_flag, bool a, bool b, bool with_record, const uint8_t
     const bool played = netservice_imports().round_result(round.get()) && round->played;
     if (!played) *round = NuplRoundResult{};
     rec.round = round.get();
-    cardimpl::pdata_new_items(rec.new_items);
+    pdata_new_items(rec.new_items);
     rec.new_items_flag = c->same_card ? 1 : 0;
     rec.final_flag = final_flag;
-    const bool tokens = cardimpl::pdata_end_tokens(rec.tokens_gained, rec.tokens_paid, rec.tokens_bought);
+    const bool tokens = pdata_end_tokens(rec.tokens_gained, rec.tokens_paid, rec.tokens_bought);
     if (!b) {
         uint32_t ids[10];
         uint8_t flags[10];
-        cardimpl::pdata_friend_ids(ids, flags);
+        pdata_friend_ids(ids, flags);
         for (int i = 0; i < 10; ++i) rec.friends[i] = {ids[i], flags[i]};
     }
     uint32_t flags = 0;

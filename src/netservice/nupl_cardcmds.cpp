@@ -6,6 +6,7 @@
 
 #include "base/base64.h"
 #include "base/bytes.h"
+#include "card/card_services.h"
 #include "card/pdata.h"
 #include "netservice/cardconv.h"
 #include "netservice/nupl_adapt.h"
@@ -122,7 +123,7 @@ int nupl_cardinfo_store(const NetDataCardinfoResponse& r, NuplCardInfo* out) {
     }
     uint16_t wish[5];
     for (int i = 0; i < 5; ++i) wish[i] = uint16_t(r.wish_list[i]);
-    std::memcpy(cardimpl::pdata_current().wish_list, wish, sizeof wish);
+    std::memcpy(pdata_current().wish_list, wish, sizeof wish);
     o.clan_name = r.clan_name;
     o.clan_id = uint32_t(r.clan_id);
     o.clan_flag = uint32_t(r.clan_flag);

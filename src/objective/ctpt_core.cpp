@@ -7,6 +7,7 @@
 #include "arms/armsparam.h"
 #include "base/log.h"
 #include "base/log_levels.h"
+#include "bot/bot_manager.h"
 #include "core/frametiming.h"
 #include "enemy/ene_data.h"
 #include "field/happening.h"
@@ -155,7 +156,9 @@ bool ctpt_on_control_point_form(AbstractNetForm& form) {
     // and scoring read.
     if ((owner == 0 || owner == 1) && !(hud_flag_word() & 0x200u) && std::isfinite(ratio))
         battle_hud_work().team_gauge[owner].gauge = std::clamp(ratio, 0.0f, 1.0f);
-    if (f.attacked != 0 && (owner == 0 || owner == 1)) core_alarm(owner);
+    // A damaged-core report raises the core alarm: the owner team's bots note the attack for
+    // ten seconds.
+    if (f.attacked != 0 && (owner == 0 || owner == 1)) bot_team_alert(owner);
     if ((f.attacked & 6) == 6 && (owner == 0 || owner == 1)) {
         const int other = 1 - owner;
         const ControlPointWork* oc = w->cores[other];

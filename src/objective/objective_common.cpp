@@ -17,10 +17,6 @@ bool object_matrix(int32_t object, Mat4& out) {
 
 void send_form(AbstractNetForm& form, int player_id) { objective_imports().queue_form(form, player_id); }
 
-// The HUD's core alarm (the team's alarm count and its own-or-enemy core flag) and the bots'
-// note of it: nothing is raised until the HUD keeps the alarm.
-void core_alarm(int) {}
-
 int my_player_id() {
     if (net_get_task()) return net_get_my_player_id();
     return has_local_player() ? get_local_player_index() : -1;

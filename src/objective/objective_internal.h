@@ -21,7 +21,6 @@ void loop_stop(void*& handle);  // stops and empties the handle
 void play_cue(int cue, const Vec3& pos);
 int32_t clock_ms();  // the network clock in milliseconds
 void screen_cue(int cue);
-void core_alarm(int team);  // a team's core is under attack
 // The matrix of the stage object whose layout link id is given (false: none, or an object
 // that carries no matrix for riders).
 bool object_matrix(int32_t object, Mat4& out);

@@ -86,6 +86,7 @@ struct StgObject {
     ArmsUnit* arms = nullptr;
     const void* arms_task = nullptr;  // the arms task's work the unit belongs to
     int32_t turret_arms_id = 111;
+    int32_t turret_variant = 0;       // the arms variant its unit is made with
     SoundRequest* turn_sound = nullptr;
     int32_t turret_shots = 0;
     StgObject();

@@ -91,6 +91,12 @@ int stgobj_turret_arms_id(int variant) {
 
 void stgobj_turret_build(StgObject& o, int variant) {
     if (o.arms) return;
+    o.turret_variant = variant;
+    // The stage is laid out before the battle opens its arms task: the unit is then made at
+    // the turret's first step with the task (stgobj_turret_step), once per task.
+    ArmsTaskWork* task = arms_task_work();
+    if (!task) return;
+    o.arms_task = task;
     if (!arms_unit_create(&o.arms, o.team == 0 ? -5 : -6)) {
         log_print(11, "stgobj: turret %d has no arms unit\n", o.index);
         return;
@@ -233,6 +239,10 @@ void stgobj_turret_step(StgObject& o) {
     }
     o.turret_speed = 0;
     const StageImports& links = stage_imports();
+    if (!unit_live(o) && arms_task_work() && o.arms_task != arms_task_work()) {
+        o.arms = nullptr;  // a unit of an arms task that has gone went with it
+        stgobj_turret_build(o, o.turret_variant);
+    }
     if (o.state != 2 || !(o.life_ratio > 0) || !unit_live(o) || links.turrets_held()) return;
     const int n = turret_node(o);
     const OsoNode* node = node_of(o, n);

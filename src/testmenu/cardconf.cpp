@@ -677,7 +677,7 @@ bool cardconf_apply_to_card() {
 }
 
 bool cardconf_apply_to_save() {
-    PlayerSaveRecord rec = cardimpl::save_slot_record();
+    PlayerSaveRecord rec = save_slot_record();
     if (blank_card_current()) {
         CustomData cd;
         cstm_custom_data_init(&cd);

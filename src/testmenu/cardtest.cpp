@@ -56,7 +56,7 @@ bool task_busy(const CardSlot* s) {
 
 // The write-free eject of an idle card (SHOT1 and the screen's exit).
 void forced_eject() {
-    CardSlot* s = cardimpl::card_slot_edit(0);
+    CardSlot* s = card_slot_edit(0);
     if (!s || s->state != CS_IDLE) return;
     s->record_count = 0;
     s->state = CS_EJECT;
@@ -66,7 +66,7 @@ void forced_eject() {
 }
 
 void set_test_mode(bool on) {
-    if (CardSlot* s = cardimpl::card_slot_edit(0)) s->flags = on ? (s->flags | kTestMode) : (s->flags & ~kTestMode);
+    if (CardSlot* s = card_slot_edit(0)) s->flags = on ? (s->flags | kTestMode) : (s->flags & ~kTestMode);
 }
 
 uint32_t rec_u32(const CardRecord& r, size_t o) { return bytes::get_u32le(r.b + o); }
@@ -108,7 +108,7 @@ void show_result(CardTestWork& w, bool ok) {
 
 // The card-info request of SVD LOAD DB.
 bool send_cardinfo(const CardSlot* s) {
-    PlayerSaveRecord rec = cardimpl::save_slot_record();
+    PlayerSaveRecord rec = save_slot_record();
     uint32_t card_id = 0xFFFFFFFFu;
     if (s && s->record_count > 0 && s->current >= 0 && s->current < 2) card_id = s->block[s->current].card_id;
     NuplCardinfoRequest q{};
@@ -121,7 +121,7 @@ bool send_cardinfo(const CardSlot* s) {
 
 // Polls the card-info answer: -1 still waiting, else 1 success / 0 failure.
 int recv_cardinfo() {
-    PlayerSaveRecord buffer = cardimpl::save_slot_record();
+    PlayerSaveRecord buffer = save_slot_record();
     CardInfoResult result;
     card_info_result_init(result);
     result.save = buffer.b;
@@ -132,7 +132,7 @@ int recv_cardinfo() {
     } else if (rc != 0) {
         dbg_print("error\n");
     } else if (result.card_status == 1) {
-        cardimpl::save_slot_record() = buffer;
+        save_slot_record() = buffer;
         save_slot_to_card_record(nullptr, 0);
         outcome = 1;
     }
@@ -191,7 +191,7 @@ void run_item(CardTestWork& w, bool go, const PadState& pad) {
     case I_CHKREAD:
     case I_LOAD:
         plain(w, go, s, [&] {
-            if (CardSlot* e = cardimpl::card_slot_edit(0)) e->queued = w.cursor == I_CHKREAD ? CQ_READ : CQ_READ_INSERTED;
+            if (CardSlot* e = card_slot_edit(0)) e->queued = w.cursor == I_CHKREAD ? CQ_READ : CQ_READ_INSERTED;
             return true;
         });
         break;
@@ -254,10 +254,10 @@ void run_item(CardTestWork& w, bool go, const PadState& pad) {
         break;
     case I_SVD_SEND_BACKUP:
         if (w.step == 0 && go) {
-            cardimpl::save_upload_set_send_backup(true);
+            save_upload_set_send_backup(true);
             w.step = 1;
         } else if (w.step == 1) {
-            cardimpl::save_upload_set_send_backup(false);
+            save_upload_set_send_backup(false);
             w.step = 0;
         }
         break;
@@ -364,7 +364,7 @@ void block_column(const CardTestWork& w, const CardSlot& s, int b) {
     con_puts(kRule);
     con_locate_cell(float(25 + 30 * b), 30);
     if (w.cursor > 20) {
-        const PlayerSaveRecord& sv = cardimpl::save_slot_record();
+        const PlayerSaveRecord& sv = save_slot_record();
         auto u32 = [&](size_t o) { return bytes::get_u32le(sv.b + o); };
         auto u16 = [&](size_t o) { return uint32_t(bytes::get_u16le(sv.b + o)); };
         con_puts("SAVE\n");

@@ -694,7 +694,7 @@ bool cardtest_dump_block(int dump_kind) {
 
 bool cardtest_dump_save_slot() {
     // The card services carry no save-slot accessor: the slot is read from the card folder.
-    PlayerSaveRecord rec = cardimpl::save_slot_record();
+    PlayerSaveRecord rec = save_slot_record();
     save_form_dump(rec);
     return true;
 }

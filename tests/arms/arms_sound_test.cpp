@@ -5,6 +5,7 @@
 
 #include "arms/arms_sound.h"
 #include "arms_fixture.h"
+#include "sound/snd_state.h"
 #include "sound/sound_fixture.h"
 
 namespace {
@@ -71,6 +72,34 @@ TEST_F(ArmsSound, ContinuousFireSoundEndsOnTheEleventhQuietFrame) {
     }
     EXPECT_EQ(quiet, 10);  // the eleventh frame counted from the last shot's
     EXPECT_EQ(u.loop_cue, -1);
+}
+
+// While a cut-scene plays in the battle no one-shot arms sound starts (with or without a
+// position) and a held one starts silent; once it ends they play again.
+TEST_F(ArmsSound, MutedCutSceneStartsNoArmsSound) {
+    const Vec3 at{1, 2, 3};
+    const int before = snd_nodes_in_use();
+    imports->cutscene_playing = [] { return true; };
+    play_arms_sound(0x10005, &at, false, 1.0f);
+    play_arms_sound(0x10006, nullptr, false, 1.0f);
+    EXPECT_EQ(snd_nodes_in_use(), before);
+    SoundRequest* held = play_arms_sound(0x10007, &at, true, 1.0f);
+    ASSERT_NE(held, nullptr);
+    snd_flush_requests();
+    ASSERT_NE(held->player, nullptr);
+    EXPECT_EQ(held->player->volume, 0.0f);
+    snd_handle_release(&held);
+
+    imports->cutscene_playing = [] { return false; };
+    const int quiet = snd_nodes_in_use();
+    play_arms_sound(0x10006, nullptr, false, 1.0f);
+    EXPECT_EQ(snd_nodes_in_use(), quiet + 1);
+    held = play_arms_sound(0x10007, &at, true, 1.0f);
+    ASSERT_NE(held, nullptr);
+    snd_flush_requests();
+    ASSERT_NE(held->player, nullptr);
+    EXPECT_GT(held->player->volume, 0.0f);
+    snd_handle_release(&held);
 }
 
 }  // namespace

@@ -6,9 +6,11 @@
 #include "arms/armstable.h"
 #include "attract/robot_assembly.h"
 #include "base/bytes.h"
+#include "customize/chip_table.h"
 #include "customize/cstm_table.h"
 #include "model/model_imports.h"
 #include "model/robparts.h"
+#include "support/chip_rows.h"
 
 float demo_part_param(int m, int s, int k) { return robot_assembly_demo_part_param(m, s, k); }
 
@@ -43,11 +45,22 @@ void AssemblyData::SetUp() {
     for (int a = 0; a < ARMS_COUNT; ++a) img.records[size_t(a)].weight = demo_arms_weight(a);
     arms_table_install(img);
 
-    robot_assembly_set_chip_source(robot_assembly_demo_chip_effect);
+    use_demo_chip_rows();
+}
+
+void use_demo_chip_rows() {
+    chip_table_use([](int chip, ChipRowSpec& out) {
+        const ChipEffectRow* r = robot_assembly_demo_chip_effect(chip);
+        if (!r) return false;
+        out.grade = uint8_t(r->grade);
+        for (int k = 0; k < 4; ++k) out.effects[k] = r->value[k];
+        out.type = r->type;
+        return true;
+    });
 }
 
 void AssemblyData::TearDown() {
-    robot_assembly_set_chip_source(nullptr);
+    chip_table_free();
     arms_table_clear();
     model_imports() = model_imports_defaults();
     rob_parts_data_free();

@@ -99,15 +99,16 @@ TEST_F(Assembly, DemoRobotsGolden) {
 }
 
 // In the running game the chip effects are the customise chip table's rows: the demo robots
-// come out the same as with the demo rows; a chip the table does not hold has no row.
+// come out of the built-in table the same as of the demo rows; a chip the table does not hold
+// has no row.
 TEST_F(Assembly, ChipTableRowsGiveTheSameRobots) {
-    ASSERT_TRUE(chip_table_load_builtin());
     for (int r = 0; r < DEMO_ROBOT_COUNT; ++r) {
         const DemoRobot& d = demo_robots[r];
         bool any = false;
-        robot_assembly_set_chip_source(robot_assembly_demo_chip_effect);
+        use_demo_chip_rows();
         const RobotAssembly a = build(d.parts, d.arms, d.chips, d.loadout, false, &any);
-        robot_assembly_set_chip_source(robot_assembly_table_chip_effect);
+        chip_table_free();
+        ASSERT_TRUE(chip_table_load_builtin());
         const RobotAssembly b = build(d.parts, d.arms, d.chips, d.loadout, false, &any);
         for (int i = 0; i < ROBOT_PARAMS; ++i) EXPECT_EQ(a.base.p[i], b.base.p[i]) << d.name << " base " << i;
         EXPECT_EQ(a.fx17, b.fx17) << d.name;
@@ -204,7 +205,8 @@ TEST_F(Assembly, ChipEffectRules) {
         {"type 88 index out of 0..1", {uint16_t(c + 5)}, 0, &RobotAssembly::fx88_value, 0.0f},
         {"type 88 index 1", {uint16_t(c + 4)}, 0, &RobotAssembly::fx88_value, 0.7f},
         {"type 25 twice adds twice", {uint16_t(c + 9), uint16_t(c + 9)}, 0, &RobotAssembly::slot_a_amount, 1.6f},
-        {"type 25 extra assigned", {uint16_t(c + 9), uint16_t(c + 9)}, 0, &RobotAssembly::slot_a_extra, 1.5f},
+        // The chip table keeps no extra value: the effect copies 0.
+        {"type 25 extra assigned", {uint16_t(c + 9), uint16_t(c + 9)}, 0, &RobotAssembly::slot_a_extra, 0.0f},
         {"type 6 keeps the last", {uint16_t(c + 11), uint16_t(c + 11)}, 0, &RobotAssembly::fx06, 4.0f},
         {"type 59 value", {uint16_t(c + 10)}, 0, &RobotAssembly::fx59, 0.2f},
         {"type 137 fx26", {18173}, 0, &RobotAssembly::fx26, 1.1f},

@@ -13,29 +13,47 @@
 #include "base/task.h"
 #include "core/frametiming.h"
 #include "core/genparam.h"
+#include "score/event_sched.h"
+#include "score/score_imports.h"
+#include "support/scoped_imports.h"
 
 namespace {
 
-uint32_t g_state = 0x02;
+// The schedule's clock: 17:00 local time.
+constexpr int64_t kNow = 1800000000;
+constexpr int64_t kDay = 86400;
+
+// Puts an event running now (state 0x02 all day, three days left) into the parameters' slot.
+void event_running(int slot, uint16_t id) {
+    EventRecord r;
+    r.id = id;
+    r.start = kNow - 2 * kDay;
+    r.end = kNow + 2 * kDay;
+    r.open_time = 0x0700;   // the whole game day
+    r.close_time = 0x0659;
+    event_record_write(r, gen_param_live() + GP_EVENT_OFS + size_t(slot) * GP_EVENT_SIZE, GP_EVENT_SIZE);
+}
 
 class Board : public ::testing::Test {
 protected:
-    uint8_t saved[GP_EVENT_SIZE] = {};
+    uint8_t saved[GP_EVENT_SIZE * GP_EVENT_COUNT] = {};
+    ScopedImports<ScoreImports> clock{score_imports()};
     std::vector<int> opened;  // the entries whose pages the board opened, in order
     bool was_active = false;
     void SetUp() override {
         frame_step_scale = 1;
         task_system_init();
         rank_cache_clear();
-        g_state = 0x02;
-        rank_board_set_event_source([](uint16_t) { return g_state; }, [](uint16_t) { return 3; });
+        clock->now_utc = [](int64_t* out) {
+            *out = kNow;
+            return true;
+        };
         gen_param_get(nullptr);
-        std::memcpy(saved, gen_param_live() + GP_EVENT_OFS, GP_EVENT_SIZE);
+        std::memcpy(saved, gen_param_live() + GP_EVENT_OFS, sizeof saved);
     }
     void TearDown() override {
         close_all_tasks();
-        rank_board_set_event_source(nullptr, nullptr);
-        std::memcpy(gen_param_live() + GP_EVENT_OFS, saved, GP_EVENT_SIZE);
+        std::memcpy(gen_param_live() + GP_EVENT_OFS, saved, sizeof saved);
     }
     void frame() {
         run_tasks();
@@ -116,6 +134,10 @@ TEST_F(Board, EventModeShowsRankedEventsAndSkipsMismatches) {
     f->event_ids[0] = 0x2001;  // entry 4 holds it
     f->event_ids[1] = 0x2002;  // entry 5 holds another event: skipped
     f->event_ids[3] = 0x4003;  // entry 7
+    event_running(0, 0x2001);
+    event_running(1, 0x2002);
+    event_running(2, 0x4003);
+    ASSERT_EQ(rank_board_event_state(0x2001), 0x02u);
     store(4, 0x2001);
     store(5, 0x2999);
     store(7, 0x4003);
@@ -127,8 +149,8 @@ TEST_F(Board, FactionEventShowsTheStandings) {
     ASSERT_NE(rkpl_task_open(), nullptr);
     run_tasks();
     rkpl_work()->event_ids[2] = 0x1007;
+    event_running(0, 0x1007);
     uint8_t* e = gen_param_live() + GP_EVENT_OFS;
-    bytes::put_u16le(e, 0x1007);
     bytes::put_u32le(e + 864, 40);
     bytes::put_u32le(e + 868, 60);
     ASSERT_NE(rank_board_open(2), nullptr);

@@ -520,10 +520,29 @@ TEST_F(SupportTest, ExtraArmsRequestThrowsAtTheThrowPointUntilTheCounterMoves) {
     EXPECT_LE(std::hypot(bw.aim_point[0] - self.position[0], bw.aim_point[2] - self.position[2]), 10.5f);
     EXPECT_EQ(accede(), 0);          // firing
     EXPECT_FALSE(bw.flags & BOT_AIM_REQUEST);
-    self.slot_arms_kinds[2] = 66;    // the counter moved: thrown
+    self.slot_arms_kinds[2] = 66;    // another kind is no throw: the counter is the rounds
+    EXPECT_EQ(accede(), 0);
+    self.arms_counts[2] = self.arms_counts[2] - 1;   // the counter moved: thrown
     EXPECT_EQ(accede(), 1);
     EXPECT_EQ(view.var[BV_REQUEST].value, 0);
     self.work = nullptr;
+}
+
+TEST_F(SupportTest, HoldingAPointDeploysTheSubArmsUntilItsRoundsChange) {
+    self.slot_arms_kinds[1] = 16;   // a deployed sub arms
+    self.arms_slot = 1;
+    self.arms_counts[1] = 3;
+    ask(58, 0);
+    view.var[BV_STAY_AT_CP].value = 1;
+    view.var[BV_STAY_AT_CP].arg = 0;
+    EXPECT_EQ(accede(), 0);          // the counter noted
+    EXPECT_EQ(work.deploy_step, 1);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(accede(), 0);
+    EXPECT_EQ(work.deploy_step, 1) << "the rounds have not changed: still deploying";
+    self.arms_counts[1] = 2;         // one placed
+    EXPECT_EQ(accede(), 0);
+    EXPECT_EQ(work.deploy_step, 2);
+    EXPECT_EQ(view.var[BV_REQUEST].value, 1) << "the hold goes on after the deploy";
 }
 
 // The one gate of the stage made ready (open) or closed.

@@ -27,7 +27,7 @@ protected:
 
     void SetUp() override {
         bot_team_sighting_reset();  // no report of an earlier test's bots
-        install_bot_logic(&logic);
+        use_bot_logic(&logic);
         task_system_init();
         frame_step_scale = 1.0f;
         battle_setup().rule.battle_kind = 0;
@@ -59,7 +59,7 @@ protected:
     void TearDown() override {
         close_all_tasks();
         BotTestStage::uninstall();
-        install_bot_logic(nullptr);
+        use_bot_logic(nullptr);
         battle_setup().rule.battle_kind = 0;
         game_flow().play_type = 0;
     }

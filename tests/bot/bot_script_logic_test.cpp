@@ -19,13 +19,13 @@ protected:
     FakeBotBehaviour beh;
     void SetUp() override {
         BotCoreFixture::SetUp();
-        install_bot_logic(&bot_script_logic());
-        install_bot_behaviour(&beh);
+        use_bot_logic(nullptr);   // the scripted planner
+        use_bot_behaviour(&beh);
         bot_data_install(bot_data_demo());
     }
     void TearDown() override {
         bot_data_unload();
-        install_bot_behaviour(nullptr);
+        use_bot_behaviour(nullptr);
         BotCoreFixture::TearDown();
     }
     bool called(const std::string& c) const {

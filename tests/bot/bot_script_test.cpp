@@ -44,7 +44,7 @@ struct ScriptFixture : ::testing::Test {
         g_lines = &lines;
         imports_->event_log_write = capture;
         log_set_level(5);
-        install_bot_behaviour(&beh);
+        use_bot_behaviour(&beh);
         bot_script_set_limits(BotScriptLimits{});
         self.status = BSELF_CONTROLLABLE;
         self.state = 5;
@@ -55,7 +55,7 @@ struct ScriptFixture : ::testing::Test {
     void TearDown() override {
         script.reset();
         if (holder) bot_script_state_close(holder);
-        install_bot_behaviour(nullptr);
+        use_bot_behaviour(nullptr);
         log_set_level(4);
         g_lines = nullptr;
     }

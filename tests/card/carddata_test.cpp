@@ -263,10 +263,21 @@ TEST(PlayerDataTest, FriendsCountersPointsAndTheEndViews) {
     EXPECT_EQ(pd.game_points, 30.0f) << "bad input takes nothing";
     cardimpl::pdata_forfeit_game_points(10.0f);
     EXPECT_EQ(pd.game_points, 20.0f);
+    // The points a play leaves are kept for a start with them, added once to a later player.
+    cardimpl::pdata_keep_unused_game_points();
+    EXPECT_EQ(pd.game_points, 0.0f);
     float taken = 0;
+    EXPECT_TRUE(cardimpl::pdata_unused_game_points(&taken));
+    EXPECT_EQ(taken, 20.0f);
+    pd.game_points = 5.0f;
     EXPECT_TRUE(cardimpl::pdata_take_unused_gp(&taken));
     EXPECT_EQ(taken, 20.0f);
+    EXPECT_EQ(pd.game_points, 25.0f);
     EXPECT_FALSE(cardimpl::pdata_take_unused_gp(&taken)) << "taken once";
+    EXPECT_EQ(pd.game_points, 25.0f);
+    pd.game_points = NAN;
+    cardimpl::pdata_keep_unused_game_points();
+    EXPECT_FALSE(cardimpl::pdata_unused_game_points(&taken)) << "a bad amount keeps nothing";
     cardimpl::pdata_set_name("");
     EXPECT_TRUE(pd.status & pdstatus::NAME_REFUSED);
     cardimpl::pdata_set_name("ACE");

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/bytes.h"
+#include "card/card_imports.h"
 #include "card/card_services.h"
 #include "card/cardbuild.h"
 #include "card/cardpin.h"
@@ -128,7 +129,7 @@ struct PlayerDataFixture : ::testing::Test {
         save_record_init(cardimpl::save_slot_record());
         cardimpl::mission_table_install(nullptr);
         cardimpl::pdata_set_seed_limit(MATERIAL_CAP);
-        cardimpl::gp_continue_set_hook(nullptr);
+        card_imports().continue_phase = card_imports_defaults().continue_phase;
     }
     PlayerData& pd() { return cardimpl::pdata_current(); }
 };
@@ -281,7 +282,7 @@ TEST_F(PlayerDataFixture, RankMissionAndContinuePhase) {
 
     static int opens, closes;
     opens = closes = 0;
-    cardimpl::gp_continue_set_hook([](bool open) { ++(open ? opens : closes); });
+    card_imports().continue_phase = [](bool open) { ++(open ? opens : closes); };
     EXPECT_EQ(cardimpl::pdata_get_continue_state(), -1);
     // Booked: the purchase request ends the phase once.
     pd().per_play |= pdplay::CONTINUE_PENDING;

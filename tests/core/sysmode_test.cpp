@@ -548,6 +548,45 @@ TEST_F(SysModeTest, UnusedGamePointsPromptOpensAPopupAndEndsWithItsAnswer) {
     EXPECT_EQ(popup_window_count(), 0);
 }
 
+// With points the previous play left, the operator's request in card entry asks whether to
+// start with them; the answer yes is kept through the entry and dropped back in idle.
+TEST_F(SysModeTest, UnusedGamePointsAcceptedInCardEntryAreKeptUntilIdle) {
+    cardimpl::pdata_current().game_points = 30.0f;
+    cardimpl::pdata_keep_unused_game_points();   // what the previous play left
+    popup_task_open();
+    insert_card();
+    start_at(SM_IDLE);
+    run(SM_CARD_ENTRY, 20);
+    ASSERT_EQ(mode(), SM_CARD_ENTRY);
+    ASSERT_TRUE(mmgp_request());
+    service_switch_with(0x400);
+    frame();
+    input_update();
+    frame();
+    ASSERT_EQ(popup_window_count(), 1);
+    const PopupWindow* w = popup_front();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->options, 0x2206u);   // the start question with yes and no
+    ASSERT_NE(w->text, nullptr);
+    const std::string text = w->text;
+    EXPECT_NE(text.find("●未使用ＧＰ\t30ＧＰ"), std::string::npos) << text;
+    EXPECT_NE(text.find("未使用ＧＰを使ってゲームスタートしますか？"), std::string::npos) << text;
+    popup_front()->result = POPUP_ANSWER_YES;
+    for (int i = 0; i < 200 && popup_window_count() > 0; ++i) frame();
+    EXPECT_EQ(mmgp_flags(), 1);
+    for (int i = 0; i < 5; ++i) frame();
+    ASSERT_EQ(mode(), SM_CARD_ENTRY);
+    EXPECT_EQ(mmgp_flags(), 1) << "kept while the entry runs";
+    // The entry ends without a start: back in idle the answer is gone.
+    ASSERT_NE(card_entry_work(), nullptr);
+    card_entry_work()->pending_mode = 10;
+    run(SM_IDLE, 200);
+    ASSERT_EQ(mode(), SM_IDLE);
+    frame();
+    EXPECT_EQ(mmgp_flags(), 0);
+    cardimpl::pdata_take_unused_gp();   // the cabinet's record of them, for the next test
+}
+
 TEST(ErrorTable, LookupRows) {
     struct Row {
         int state, sub;

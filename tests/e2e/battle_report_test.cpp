@@ -151,10 +151,11 @@ void expect_reported(const Report& r, int kind) {
 
 // What a long battle's report shows of the fight: none stuck past the steps that free a bot
 // (a jump at 1 s, a turn at 3 s, a new route at 6 s, a relocation at 15 s), none hopping on
-// the spot, every weapon family fired also hitting, robots down and revived.
+// the spot, every weapon family fired also hitting, robots down and revived, the stage's
+// equipment used.
 void expect_fought(const Report& r) {
     std::map<int, int> fired, hit;
-    int downs = 0, revives = 0;
+    int downs = 0, revives = 0, equipment = 0;
     for (const RobotLine& rl : r.robots) {
         const int place = int(rl.num.at("place"));
         EXPECT_LT(rl.num.at("stuck_s"), 20.0) << "place " << place;
@@ -163,9 +164,12 @@ void expect_fought(const Report& r) {
         for (const auto& [f, n] : rl.family_hits) hit[f] += n;
         downs += int(rl.num.at("downs"));
         revives += int(rl.num.at("revives"));
+        equipment += int(rl.num.at("equipment"));
     }
     EXPECT_GT(downs, 0);
     EXPECT_GT(revives, 0);
+    // The stage's repair pod and vehicles are taken up.
+    EXPECT_GT(equipment, 0);
     for (const auto& [f, n] : fired)
         if (n >= 20) {
             EXPECT_GT(hit[f], 0) << "family " << f << " fired " << n << " times and never hit";

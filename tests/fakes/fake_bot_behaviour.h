@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bot/bot_imports.h"
 #include "bot/script/bot_behaviour.h"
 
 class FakeBotBehaviour : public BotBehaviour {
@@ -36,3 +37,10 @@ public:
         return out;
     }
 };
+
+// Puts `b` in as the bots' behaviour library (the imports entry); null puts the real one back.
+inline void use_bot_behaviour(BotBehaviour* b) {
+    static BotBehaviour* current = nullptr;
+    current = b;
+    bot_imports().behaviour = b ? []() -> BotBehaviour& { return *current; } : bot_imports_defaults().behaviour;
+}

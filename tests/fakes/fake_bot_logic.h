@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bot/bot_imports.h"
 #include "bot/bot_logic.h"
 #include "bot/bot_runner.h"
 
@@ -55,3 +56,10 @@ public:
 private:
     std::map<int32_t, std::unique_ptr<FakeBotAction>> actions_;
 };
+
+// Puts `logic` in as the bots' logic (the imports entry); null puts the real one back.
+inline void use_bot_logic(BotLogic* logic) {
+    static BotLogic* current = nullptr;
+    current = logic;
+    bot_imports().logic = logic ? []() -> BotLogic& { return *current; } : bot_imports_defaults().logic;
+}

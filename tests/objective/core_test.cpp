@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "objective_fixture.h"
+#include "bot/bot_manager.h"
 #include "core/battlesetup.h"
+#include "core/frametiming.h"
 #include "core/gamerule.h"
 #include "field/happening.h"
 #include "hud/battle_hud.h"
@@ -139,6 +141,26 @@ TEST_F(Core, LifeReceiptSetsTheTeamsGauge) {
     EXPECT_FLOAT_EQ(battle_hud_work().team_gauge[1].gauge, 0.25f);
     EXPECT_FLOAT_EQ(ctpt_get_core_life(1), 200000.0f);
     EXPECT_FLOAT_EQ(ctpt_get_core_life(7), 0.0f);
+}
+
+// A damaged-core report raises the core alarm: the owner team's bots note it for ten seconds;
+// a report without the attacked flag raises nothing.
+TEST_F(Core, AttackedCoreAlertsItsTeamsBots) {
+    open_points();
+    bot_manager_set_flags(BOTMGR_ACTIVE, 0);
+    bot_clear_alert_timer(0);
+    bot_clear_alert_timer(1);
+    NetForm_ControlPoint f;
+    f.cpid = 1;
+    f.vital = 300000;
+    ASSERT_TRUE(ctpt_on_control_point_form(f));
+    EXPECT_EQ(bot_alert_timer(1), 0);
+    f.attacked = 1;
+    ASSERT_TRUE(ctpt_on_control_point_form(f));
+    EXPECT_EQ(bot_alert_timer(1), int32_t(nominal_fps * 10));
+    EXPECT_EQ(bot_alert_timer(0), 0);
+    bot_clear_alert_timer(1);
+    bot_manager_set_flags(0, BOTMGR_ACTIVE);
 }
 
 // The core gauge values the co-operative results read: the last receipt per team, kept after

@@ -7,6 +7,7 @@
 #include <set>
 #include <vector>
 
+#include "card/pdata.h"
 #include "screens/entry/card_entry.h"
 #include "screens/entry/entry_gp.h"
 #include "screens/entry_fixture.h"
@@ -112,8 +113,12 @@ TEST_F(EntryGp, CoinRestoresTheTimeAndTheLineFollowsTheCredits) {
 
 int g_marks = 0;
 
+// A start with the points the previous play left unused: they are added to the player's.
 TEST_F(EntryGp, UnusedPointsStartAtOnce) {
     ScopedImports<ScreensImports> imp(screens_imports());
+    card.pd.game_points = 25.0f;   // what the previous play leaves
+    cardimpl::pdata_keep_unused_game_points();
+    card.pd.game_points = kStartPoints;
     g_marks = 0;
     imp->unused_gp_mark_purchase = [] { return ++g_marks > 0; };
     frame();
@@ -121,7 +126,10 @@ TEST_F(EntryGp, UnusedPointsStartAtOnce) {
     EXPECT_FLOAT_EQ(card.pd.game_points, kStartPoints) << "the points stay until the start is asked for";
     imp->unused_gp_start_requested = [] { return true; };
     frame();
-    EXPECT_FLOAT_EQ(card.pd.game_points, 0.0f) << "the unused points are taken for the start";
+    EXPECT_FLOAT_EQ(card.pd.game_points, kStartPoints + 25.0f) << "the unused points are taken for the start";
+    float left = -1;
+    EXPECT_FALSE(pdata_unused_game_points(&left)) << "taken once";
+    EXPECT_EQ(left, 0.0f);
     EXPECT_EQ(rec.count(0x100CB), 1);
     EXPECT_EQ(card_entry_get_mode(), ENTRY_FINISHED);
 }

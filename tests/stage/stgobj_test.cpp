@@ -1141,6 +1141,23 @@ TEST_F(TurretTest, TurnsTowardTheNearestEnemyAndFiresOnlyOnTheMaster) {
     EXPECT_EQ(t.turret_shots, shots);
 }
 
+// The stage is laid out before the battle opens its arms task: the turret takes its unit at
+// its first step with the task, and a new one when a later battle's task replaces it.
+TEST_F(TurretTest, ArmedAtItsFirstStepOnceTheArmsTaskOpens) {
+    close_all_tasks();
+    ASSERT_EQ(arms_task_work(), nullptr);
+    ASSERT_NE(stgobj_task_create(), nullptr);
+    StgObject& t = obj(0);
+    EXPECT_EQ(t.arms, nullptr);
+    frame();
+    EXPECT_EQ(t.arms, nullptr) << "no arms task yet";
+    ASSERT_NE(arms_task_open(), nullptr);
+    frame();
+    ASSERT_NE(t.arms, nullptr);
+    EXPECT_EQ(t.arms_task, arms_task_work());
+    EXPECT_EQ(t.turret_arms_id, 111);
+}
+
 TEST_F(TurretTest, FieldOfViewRangeAndTeams) {
     Mat4 base;
     mat_identity(base);

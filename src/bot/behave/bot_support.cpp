@@ -17,6 +17,7 @@
 #include "bot/script/bot_script.h"
 #include "player/player.h"
 #include "player/player_work.h"
+#include "score/battle_report.h"
 
 using namespace bbh;
 
@@ -55,14 +56,17 @@ int hold(BotActionContext& c, BotAction* a, BotAccedeRequestWork* w) {
     bot_watch_player(c, a, 60, 120, 0);
     if (w && w->wait_ticks > 0) return 0;
     clear_request(c);
+    brep_request(c.player, 0);
     return 0;
 }
 
-// The slot-1 arms counter (the slot's rounds, as the player services report them; 0 without).
+// A slot's arms counter: its rounds as the player services report them (0 without a
+// holder). Not its arms kind, which never changes as it fires: a deploy or throw waiting
+// for the change never ended.
 int32_t slot_counter(const BotActionContext& c, int slot) {
     const BotSelfState& s = self_of(c);
     if (slot < 0 || slot > 3) return 0;
-    return s.slot_arms_kinds[slot];
+    return s.arms_counts[slot];
 }
 
 void deploy(BotActionContext& c, BotAction* a, BotAccedeRequestWork* w) {
@@ -72,8 +76,12 @@ void deploy(BotActionContext& c, BotAction* a, BotAccedeRequestWork* w) {
         w->deploy_mark = slot_counter(c, 1);
         w->deploy_step = 1;
     } else if (w->deploy_step == 1) {
-        if (slot_counter(c, 1) == w->deploy_mark) bot_shoot_default(c, a);
-        else w->deploy_step = 2;
+        if (slot_counter(c, 1) == w->deploy_mark) {
+            bot_shoot_default(c, a);
+        } else {
+            w->deploy_step = 2;
+            brep_request(c.player, 2);
+        }
     }
 }
 
@@ -85,8 +93,12 @@ void deploy_here(BotActionContext& c, BotAction* a) {
         c.count = slot_counter(c, 1);
         c.mode = 1;
     } else if (c.mode == 1) {
-        if (slot_counter(c, 1) == c.count) bot_shoot_default(c, a);
-        else c.mode = 2;
+        if (slot_counter(c, 1) == c.count) {
+            bot_shoot_default(c, a);
+        } else {
+            c.mode = 2;
+            brep_request(c.player, 2);
+        }
     }
 }
 
@@ -121,7 +133,10 @@ int bot_use_extra(BotActionContext& c, BotAction* a, int kind) {
             c.request_phase = 0;
             return 0;
         }
-        if (slot_counter(c, 2) != c.count) return 1;
+        if (slot_counter(c, 2) != c.count) {
+            brep_request(c.player, 1);
+            return 1;
+        }
         bot_shoot_default(c, a);
         return 0;
     }
@@ -183,7 +198,10 @@ int bot_throw_extra(BotActionContext& c, BotAction* a) {
         return 0;
     default:
         if (w) w->flags &= ~BOT_AIM_REQUEST;
-        if (slot_counter(c, 2) != c.count) return 1;
+        if (slot_counter(c, 2) != c.count) {
+            brep_request(c.player, 1);
+            return 1;
+        }
         bot_shoot_default(c, a);
         return 0;
     }
@@ -498,6 +516,7 @@ int bot_accede_to_request(BotActionContext& c, BotAction* a, BotAccedeRequestWor
         }
         if (bot_cp_owner(subject) == self_of(c).team) {
             clear_request(c);
+            brep_request(c.player, 0);
             return 0;
         }
     } else if ((k >= 58 && k <= 67) || (k >= 103 && k <= 112)) {
@@ -558,8 +577,10 @@ int bot_accede_to_request(BotActionContext& c, BotAction* a, BotAccedeRequestWor
         if (c.team_humans != 0 && !var_value(c, BV_FIND_ENEMY)) r = bot_follow(c, a, 1800, BTK_HUMAN_FRIEND, -1);
         else r = 1;
     } else {
-        r = 1;   // a kind the bots do not carry out: done
+        clear_request(c);
+        return 1;   // a kind the bots do not carry out: done
     }
+    if (r == 1) brep_request(c.player, 0);
     if (r == 1 || r == 2) clear_request(c);
     return r;
 }

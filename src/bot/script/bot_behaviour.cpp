@@ -1,5 +1,7 @@
-// The behaviour seam's null answers and its installation.
+// The behaviour library's null answers, and the library the bots' imports name.
 #include "bot/script/bot_behaviour.h"
+
+#include "bot/bot_imports.h"
 
 namespace {
 
@@ -8,9 +10,6 @@ const char* const kNames[] = {
     BOT_ROUTINES(BOT_ROUTINE_NAME)
 #undef BOT_ROUTINE_NAME
 };
-
-BotBehaviour g_null;
-BotBehaviour* g_behaviour = &g_null;
 
 }  // namespace
 
@@ -36,5 +35,4 @@ double bot_routine_null_answer(BotRoutine r) {
     }
 }
 
-BotBehaviour& bot_behaviour() { return *g_behaviour; }
-void install_bot_behaviour(BotBehaviour* b) { g_behaviour = b ? b : &g_null; }
+BotBehaviour& bot_behaviour() { return bot_imports().behaviour(); }

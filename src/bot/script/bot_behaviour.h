@@ -2,8 +2,8 @@
 // behaviour library (destinations, targets, aiming, moving, the ...Default tactics) and a
 // few facts of neighbouring subsystems (players, arms, enemies, the rule). One generic
 // entry keeps the seam small: a routine id, the board, the script and up to six numbers.
-// Null (the default until the behaviour library lands): every routine answers its
-// neutral value (bot_routine_null_answer) and nothing moves.
+// The library is the bots' imports entry (bot/bot_imports.h: bot_behaviour_real); the base
+// class answers every routine with its neutral value (bot_routine_null_answer).
 #pragma once
 #include <cstdint>
 
@@ -60,4 +60,3 @@ const char* bot_routine_name(BotRoutine r);
 // ratio without a boss, 60 frames a second, time scale 1, a long time left, one bullet.
 double bot_routine_null_answer(BotRoutine r);
 BotBehaviour& bot_behaviour();
-void install_bot_behaviour(BotBehaviour* b);   // null restores the null one

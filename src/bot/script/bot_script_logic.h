@@ -1,6 +1,6 @@
 // The bots' logic made of the bot data file: the planner selects states and plans, the
 // action scripts perform the plans' actions. The knowledge sets (bot/knowledge) fill the
-// condition variables. The start-up installs it with install_bot_logic.
+// condition variables. The bots' imports name it (bot/bot_imports.h).
 #pragma once
 
 class BotLogic;

@@ -516,7 +516,7 @@ void RsltModeRank::begin(RsltWork* w) {
     }
     sub_page = 0;
     const RankMission m = pdata_rank_mission();
-    const MissionRow* mrow = m.number ? cardimpl::mission_table_row(m.number) : nullptr;
+    const MissionRow* mrow = m.number ? mission_table_row(m.number) : nullptr;
     if (point_kind == 0 && mrow && mrow->seconds > 0) sub_page = 5;
 
     aet_obj_create_array(slots, 56);

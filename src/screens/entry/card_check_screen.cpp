@@ -66,7 +66,7 @@ const char kPrevAskText[] =
     "ミッション時間にペナルティが科せられる場合があります\nゲームを開始してもよろしいですか？\n";
 
 PlayerSaveRecord save_slot_copy() {
-    return cardimpl::save_slot_record();
+    return save_slot_record();
 }
 
 bool save_slot_registered() {
@@ -101,7 +101,7 @@ int recv_cardinfo(NuplCardInfo& info, PlayerSaveRecord& record) {
     return rc;
 }
 
-void save_slot_put(const PlayerSaveRecord& r) { cardimpl::save_slot_record() = r; }
+void save_slot_put(const PlayerSaveRecord& r) { save_slot_record() = r; }
 
 // The system mode is the debug menu: card writes suppressed there are still asked for.
 bool in_debug_menu() { return sysmode_state().mode == SM_DEBUG_MENU; }
@@ -469,7 +469,7 @@ void EntryModeCheckCard::apply_status(CardEntryWork* w, int32_t status, const Nu
     switch (status) {
     case 0:
     case 7: {
-        save_record_init(cardimpl::save_slot_record());
+        save_record_init(save_slot_record());
         save_slot_load_pdata(0, false);
         break;
     }
@@ -629,7 +629,7 @@ void EntryModeCheckCard::after_window(CardEntryWork* w, int first) {
     case ST_PREV_ASK:
         if (answer == POPUP_ANSWER_YES) {
             pdata_reset_play();
-            save_record_init(cardimpl::save_slot_record());
+            save_record_init(save_slot_record());
             card_compute_access_code(0);
             card_record_to_save_slot();
             retry_delay = 0;

@@ -213,7 +213,7 @@ void card_entry_init(void* p) {
     w->card_checked = 0;
     w->message_shown = 0;
     w->server_card = server_card_create();
-    *w->server_card->player = cardimpl::save_slot_record();
+    *w->server_card->player = save_slot_record();
     w->voice_wanted = 0;
     w->voice_chara = 0;
     w->voice_turn = 0;
@@ -360,7 +360,7 @@ void entry_reset_card(EntryModeBase*, bool notify_server) {
         w->server_values[0] = w->server_values[1] = 0;
     }
     pdata_reset_play();
-    save_record_init(cardimpl::save_slot_record());
+    save_record_init(save_slot_record());
 }
 
 void entry_set_chara_voices(const EntryCharaVoice* rows, int count) {

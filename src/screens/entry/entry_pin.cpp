@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "base/log.h"
+#include "card/card_services.h"
 #include "card/cardpin.h"
 #include "card/cardrec.h"
 #include "card/pdata.h"
@@ -34,12 +35,12 @@ void release_popup(CardEntryWork* w) {
     w->popup = nullptr;
 }
 
-uint32_t card_id() { return save_rec_u32(cardimpl::save_slot_record(), cardofs::CARD_ID); }
+uint32_t card_id() { return save_rec_u32(save_slot_record(), cardofs::CARD_ID); }
 
 // The card module compares the digits with the digest the card item keeps in save slot 0 and
 // counts the wrong tries on the card across insertions; the digits are wiped by the check.
 PinAnswer check_pin(int (&digits)[4]) {
-    switch (card_check_pin(cardimpl::save_slot_record(), card_id(), digits)) {
+    switch (card_check_pin(save_slot_record(), card_id(), digits)) {
     case PinResult::Ok: return PIN_RIGHT;
     case PinResult::Wrong: return PIN_WRONG;
     case PinResult::Locked: return PIN_LOCKED;

@@ -108,7 +108,7 @@ Eligibility eligibility(const GsqtWork* w) {
         break;
     case GAME_LOOP: {
         e.eligible = !is_pending_stage_current() && (!is_coop_battle() || coop_end_allowed());
-        const int used = cardimpl::save_slot_day_ends();
+        const int used = save_slot_day_ends();
         e.disabled = (g.play_type == 1 || g.play_type == 2) && !w->no_limit && used >= w->daily_limit;
         break;
     }
@@ -228,7 +228,7 @@ void step_state(GsqtWork* w, bool usable) {
             pdata_current().status |= 0x8;
             pdata_set_session_flag(false);
             g.flags |= cflag::STOP_CONFIRMED;
-            if (g.mode == GAME_LOOP && is_play_type_1_or_2()) cardimpl::save_slot_count_day_end();
+            if (g.mode == GAME_LOOP && is_play_type_1_or_2()) save_slot_count_day_end();
         } else if (result == POPUP_ANSWER_NO) {
             w->state = 4;
         } else if (popup_is_timed_out(&w->dialog)) {
@@ -548,5 +548,12 @@ TaskInfo* gsct_open() {
 }
 
 void gsct_close() { screen_task_close(kTagGsct, false); }
+
+void gsct_follow_continue(bool open) {
+    if (open)
+        gsct_open();
+    else
+        gsct_close();
+}
 
 GsctWork* gsct_work() { return screen_work<GsctWork>(kTagGsct); }

@@ -64,6 +64,8 @@ GsqtWork* gsqt_work();  // null without the task
 
 TaskInfo* gsct_open();
 void gsct_close();
+// The continue overlay follows the game-point code's continue phase: open while it runs.
+void gsct_follow_continue(bool open);
 GsctWork* gsct_work();
 
 // The task callbacks (run by the task system; tests drive them too).
