@@ -126,8 +126,12 @@ void net_pop_senders() {
 void net_push_local_sender() {
     if (NetworkTask* t = net_get_task()) t->push_local_sender();
 }
-// The network task carries no abort byte and no lobby word.
-bool net_abort_byte() { return false; }
+// The network task's abort byte: its game server was lost in the battle (taken over here).
+bool net_abort_byte() {
+    const NetworkTask* t = net_get_task();
+    return t && t->abort_byte;
+}
+// The network task carries no lobby word.
 int32_t net_lobby_word() { return 0; }
 // The battle is already decided: the game server is connected and the last result is of
 // the current rule's battle.
@@ -226,6 +230,18 @@ void log_battle_end() {
             order += " " + std::to_string(id) + ":" + std::to_string(sr ? int(sr->total) : 0);
         }
         log_print(LOG_SEV_NOTICE, "%s: team %d ranks%s\n", what, team, order.empty() ? " nobody" : order.c_str());
+        // Each row as the results count it: total, kills, downs and the six kinds' points
+        // (a remote player's as its own cabinet reported them), the same on every cabinet.
+        std::string rows;
+        for (int place = 0; place < std::clamp(int(l.count), 0, 24); ++place) {
+            const int id = l.entries[place].player;
+            const ScoreRecord* sr = score_record(id);
+            if (!sr) continue;
+            rows += " " + std::to_string(id) + ":" + std::to_string(sr->total) + "/" + std::to_string(sr->kills) + "/" +
+                    std::to_string(sr->downed) + "/";
+            for (int k = 0; k < 6; ++k) rows += (k ? "," : "") + std::to_string(sr->kind_sums[k]);
+        }
+        log_print(LOG_SEV_NOTICE, "%s: team %d rows%s\n", what, team, rows.empty() ? " none" : rows.c_str());
         for (int place = 0; place < std::clamp(int(l.count), 0, 24); ++place) {
             const int id = l.entries[place].player;
             const ScoreRecord* sr = score_record(id);

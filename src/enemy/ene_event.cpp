@@ -10,6 +10,7 @@
 #include "base/rand.h"
 #include "core/gamerule.h"
 #include "core/genparam.h"
+#include "enemy/boss/ene_boss.h"
 #include "enemy/ene_data.h"
 #include "enemy/ene_director.h"
 #include "enemy/ene_forms.h"
@@ -101,6 +102,10 @@ void finish_appearance(EneEvent& e) {
     static constexpr int kWin[6] = {0, 25, 16, 19, 22, 0};
     static constexpr int kLose[6] = {0, 26, 17, 20, 23, 0};
     if (e.sub_kind >= 1 && e.sub_kind <= 4) panel(success ? kWin[e.sub_kind] : kLose[e.sub_kind], e.key);
+    if (!success) {
+        const float value = ene_appearance_penalty(e);
+        if (value >= 1.0f) ene_boss_take_penalty(value, ene_event_finish_time(e), e.sub_kind == 4);
+    }
 }
 
 void play_change(EneEvent& e, int from) {
@@ -600,4 +605,30 @@ void ene_event_timers(EneEvent& e, uint32_t now, float frames) {
             log_print(LOG_SEV_NOTICE, "enemy: event %d never arrived after %d queries; no more asked\n", int(e.key),
                       ENE_PLACEHOLDER_QUERY_MAX);
     }
+}
+
+float ene_appearance_penalty(const EneEvent& e) {
+    float base = 0.0f;
+    switch (e.sub_kind) {
+    case 1: base = float(int(ene_get_param(69))); break;
+    case 2: base = float(int(ene_get_param(73))); break;
+    case 4: base = float(int(ene_get_param(87))); break;
+    default: return 0.0f;
+    }
+    if ((e.sub_kind == 2 || e.sub_kind == 4) && e.object_total >= 1) {
+        const float r = 1.0f - float(e.object_downed) / float(e.object_total);
+        const bool sub2 = e.sub_kind == 2;
+        if (sub2 ? r < 0.4f : r <= 0.4f) base *= 0.7f;
+        else if (sub2 ? r < 0.8f : r <= 0.8f) base *= 0.85f;
+    }
+    // The rule's percentage of the enemy level, in force where the boss's scales are (the
+    // override pair set and equal).
+    GameRuleRecord rule{};
+    get_game_rule(&rule);
+    const int8_t pair_byte = int8_t(rule.detail[RULE_DETAIL_ENEMY_OVERRIDE_BYTE]);
+    const int16_t pair_word = int16_t(uint16_t(rule.detail[RULE_DETAIL_ENEMY_OVERRIDE_WORD]) |
+                                      uint16_t(rule.detail[RULE_DETAIL_ENEMY_OVERRIDE_WORD + 1]) << 8);
+    if (pair_word != 0 && pair_word == pair_byte && rule.difficulty <= 3)
+        base *= 1.0f + float(rule.detail[RULE_DETAIL_ENEMY_PERCENT + rule.difficulty]) * 0.01f;
+    return base;
 }

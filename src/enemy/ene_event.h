@@ -128,6 +128,10 @@ int ene_control_point_state(int control_point);   // 0 none, 1 running, 2 succee
 int ene_appearance_count();
 int ene_success_count();
 // The phases' durations (seconds) from the rule; the sub-kind of the last finished appearance.
+// The penalty a failed appearance costs the players (their core, through the boss): by
+// sub-kind, scaled by the share of its objects left and the rule's enemy percentage; 0 for
+// sub-kinds without one.
+float ene_appearance_penalty(const EneEvent& e);
 int ene_opening_duration();
 int ene_main_duration();
 int ene_last_finished_sub_kind();

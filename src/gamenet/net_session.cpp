@@ -197,6 +197,7 @@ bool net_leave_lobby(int kind, int flag) {
     t->player_id_assigned = false;
     t->player_id = -1;
     t->fallback_active = false;
+    t->abort_byte = 0;
     SenderIF* cur = net_get_sender();
     if (cur->is_gs_connected()) {
         t->reliable.flush();

@@ -365,6 +365,7 @@ void NetworkTask::check_fallback() {
         log_print(LOG_STAMP | LOG_SEV_NOTICE,
                   "gamenet: the room's game server is lost; the battle goes on against this cabinet's own\n");
         svr.server_flag = 1;
+        abort_byte = 1;
         push_local_sender();
         net_connect_distributor();
     }

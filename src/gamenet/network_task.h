@@ -116,6 +116,10 @@ public:
     int player_id = -1;
     bool fallback_active = false;
     bool fallback_allowed = false;
+    // The abort byte: the room's game server was lost in this room's battle and this cabinet's
+    // own took it over. The game flow marks the credit (no bonuses, the room does not go on);
+    // cleared when the cabinet leaves the room.
+    uint8_t abort_byte = 0;
     MultiFormQueue reliable;
     MultiFormQueue unreliable;
     AbstractNetForm* gs_status = nullptr;  // NetForm_GameServerStatus copy

@@ -21,6 +21,7 @@ struct DamageRecord;
 struct CustomBlock;
 class AbstractNetForm;
 class NetForm_Player;
+class NetForm_PlayerExt;
 
 using PlayerId = int;
 
@@ -250,3 +251,6 @@ bool net_apply_player_form(const AbstractNetForm* form);
 int robots_replay_to_server();
 bool ene_replay_to_server(int index);
 void player_fill_net_form(PlayerId, NetForm_Player& form);
+// The extended report of a player simulated here (its counts the results need from every
+// cabinet: bots killed, core damage, aether, the six kinds' points, the acquire rate).
+void player_fill_net_form_ext(PlayerId, NetForm_PlayerExt& form);

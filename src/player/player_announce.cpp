@@ -1,6 +1,7 @@
 // Announcement forms built from the records: the entry announcement sent to the
 // game server, the entry and running-state forms of a player, and the running state
 // of a record as a NetForm_Player payload.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -170,6 +171,28 @@ void PlayerSystem::player_fill_net_form(PlayerId id, NetForm_Player& f) {
         f.pts_kill = clamp16(r->kills);
         f.pts_downed = clamp16(r->downed);
     }
+}
+
+void PlayerSystem::player_fill_net_form_ext(PlayerId id, NetForm_PlayerExt& f) {
+    const int i = index_of(id);
+    if (i < 0) return;
+    const PlayerWork& w = records_[size_t(i)];
+    f.pid = int8_t(i);
+    // The entry count the room announced for this place (the game server's count, which every
+    // cabinet keeps as the entry seen and checks the report against).
+    f.count = uint8_t(w.entry_count_seen);
+    const ScoreRecord* r = score_record(i);
+    if (!r) return;
+    auto u16 = [](int64_t v) { return uint16_t(std::clamp<int64_t>(v, 0, 0xFFFF)); };
+    int64_t bots = 0;
+    for (int j = 0; j < kPlayerCount; ++j)
+        if (j != i && (records_[size_t(j)].flags & pflag::BOT)) bots += r->victims[j].kills;
+    f.kill_bot = u16(bots);
+    f.pts_core_damage = u16(int64_t(r->core_damage[0] + r->core_damage[1]));
+    f.have_aether = u16(r->aether);
+    f.deposited_aether = u16(r->aether_transferred);
+    for (int k = 0; k < 6; ++k) f.mvp_point[k] = clamp16(r->kind_sums[k]);
+    f.kill_acquire_rate = clamp16(r->aether_rate);
 }
 
 // The game server keeps no packet recorder yet: the snapshot is built and not kept.

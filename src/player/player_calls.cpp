@@ -190,3 +190,4 @@ bool net_apply_player_form(const AbstractNetForm*form) { return player_system().
 int robots_replay_to_server() { return player_system().robots_replay_to_server(); }
 bool ene_replay_to_server(int index) { return player_system().ene_replay_to_server(index); }
 void player_fill_net_form(PlayerId a0, NetForm_Player&form) { return player_system().player_fill_net_form(a0, form); }
+void player_fill_net_form_ext(PlayerId a0, NetForm_PlayerExt& form) { player_system().player_fill_net_form_ext(a0, form); }

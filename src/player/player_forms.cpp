@@ -274,7 +274,18 @@ bool PlayerSystem::apply_net_form_player(const NetForm_Player& f) {
 bool PlayerSystem::apply_net_form_player_ext(const NetForm_PlayerExt& f) {
     if (!valid_index(f.pid) || is_player_controlled_here(f.pid)) return false;
     PlayerWork& w = records_[size_t(f.pid)];
-    if (int(f.count) != w.entry_count_seen) return false;
+    if (int(f.count) != w.entry_count_seen) {
+        if (!(ext_noted_ & (1u << f.pid))) {
+            ext_noted_ |= 1u << f.pid;
+            log_print(LOG_SEV_DETAIL, "player: the extended report of player %d is of entry %d, not %d; ignored\n", int(f.pid),
+                      int(f.count), int(w.entry_count_seen));
+        }
+        return false;
+    }
+    if (!(ext_applied_ & (1u << f.pid))) {
+        ext_applied_ |= 1u << f.pid;
+        log_print(LOG_SEV_DETAIL, "player: the extended reports of player %d are taken\n", int(f.pid));
+    }
     w.kill_bot = f.kill_bot;
     w.core_damage_points = f.pts_core_damage;
     w.kill_acquire_rate = f.kill_acquire_rate;

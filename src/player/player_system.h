@@ -167,6 +167,7 @@ public:
     bool send_game_in(PlayerId player);
     bool net_apply_player_form(const AbstractNetForm* form);
     void player_fill_net_form(PlayerId id, NetForm_Player& form);
+    void player_fill_net_form_ext(PlayerId id, NetForm_PlayerExt& form);
 
     // ---- received forms ----
     // The entry point with the transport's identity of the delivering station: a
@@ -291,6 +292,10 @@ private:
 
     std::array<PlayerWork, kPlayerCount> records_{};
     std::array<uint32_t, kPlayerCount> owner_peer_{};  // the station that announced each player
+    // The extended report last sent for each player simulated here, and the frames since.
+    std::array<NetForm_PlayerExt, kPlayerCount> ext_sent_{};
+    std::array<int, kPlayerCount> ext_age_{};
+    uint32_t ext_noted_ = 0, ext_applied_ = 0, ext_sent_noted_ = 0;  // players whose extended reports were logged once
     PlayerIdContext ctx_;
     int forced_kind_ = -1;
     int master_frames_ = 0;

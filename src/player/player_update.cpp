@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "gamenet/net_sender.h"
 #include "gamenet/net_session.h"
@@ -334,6 +335,25 @@ void PlayerSystem::update_one(int i) {
             rep.conquest_id = int8_t(objective >= 0 && objective < 32 ? objective : -1);
             rep.src_spid = net_get_sender()->own_spid();
             net_get_sender()->send_to_peer(kNetDestGameServer, rep);
+            // The extended report: when its counts change, and every half second beside, as
+            // it goes unreliable (the last counts of the battle reach every cabinet's results).
+            NetForm_PlayerExt ext;
+            player_fill_net_form_ext(i, ext);
+            ext.src_spid = rep.src_spid;
+            NetForm_PlayerExt& last = ext_sent_[size_t(i)];
+            const bool changed = ext.kill_bot != last.kill_bot || ext.pts_core_damage != last.pts_core_damage ||
+                                 ext.have_aether != last.have_aether || ext.deposited_aether != last.deposited_aether ||
+                                 ext.count != last.count || ext.kill_acquire_rate != last.kill_acquire_rate ||
+                                 !std::equal(std::begin(ext.mvp_point), std::end(ext.mvp_point), std::begin(last.mvp_point));
+            if (changed || ++ext_age_[size_t(i)] >= 30) {
+                if (!(ext_sent_noted_ & (1u << i))) {
+                    ext_sent_noted_ |= 1u << i;
+                    log_print(LOG_SEV_DETAIL, "player: the extended reports of player %d go out (entry %d)\n", i, int(ext.count));
+                }
+                net_get_sender()->send_to_peer(kNetDestGameServer, ext);
+                last = ext;
+                ext_age_[size_t(i)] = 0;
+            }
         }
     } else if (w.flags & pflag::SNAPSHOT) {
         // A remote robot follows its owner's reports: the reported state, and a record

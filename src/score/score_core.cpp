@@ -270,6 +270,7 @@ bool score_set_remote_ext(int id, int aether, int transferred, const int32_t kin
     r.aether_transferred = transferred;
     if (kind_sums)
         for (int k = 0; k < 6; ++k) r.kind_sums[k] = kind_sums[k];
+    r.remote_ext = kind_sums ? 1 : r.remote_ext;
     r.aether_rate = rate;
     return true;
 }
@@ -621,8 +622,9 @@ int score_add_event(ScoreRecord* r, bool alt_sound) {
     if (pts > 0) achievement(r);
     for (int ofs : {4, 496, 532, 568}) stats_add_i32(r->stats + ofs, pts);
     mission_progress(r, 15, pts);
-    for (int k = 0; k < 6; ++k)
-        r->kind_sums[k] = clamp_i32(int64_t(score_sum_battle(r, k)) + score_sum_capture(r, k) + score_sum_contrib(r, k));
+    if (!r->remote_ext)  // a remote player's own cabinet counts them; its report holds them
+        for (int k = 0; k < 6; ++k)
+            r->kind_sums[k] = clamp_i32(int64_t(score_sum_battle(r, k)) + score_sum_capture(r, k) + score_sum_contrib(r, k));
     if (r->type_row >= 0 && r->type_row < 4) {
         TypeRow& row = r->type_rows[r->type_row];
         if (pts > 0) {

@@ -190,6 +190,7 @@ struct ScoreRecord {
     VictimCounts victims[kScorePlayers];
     int32_t cap_diversions = 0, cap_barrier = 0, cap_ndef = 0, cap_plant_repairs = 0;
     int32_t kind_sums[6] = {};
+    uint8_t remote_ext = 0;  // the kinds' sums come from the player's own cabinet (its extended report)
     uint8_t reward_predraw[84] = {};
     PointSupport point_support[kPointSupports];
 

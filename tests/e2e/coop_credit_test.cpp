@@ -161,6 +161,10 @@ protected:
     // binds 80..85), so the matching ping's fixed local port is free while other runs share the machine.
     std::string cabinet = "-p121";
     std::string record = p.dir() + "/nsrecord";  // the stand-in title server's requests
+    // Unpaced, an undrawn cabinet runs its frames far faster than the battle's clock (the
+    // network's, in wall time): the boss rides its whole route in seconds. A raid whose
+    // enemies' schedule must meet the boss's route runs paced.
+    bool unpaced = true;
 
     void TearDown() override {
         reader.stop();
@@ -184,9 +188,13 @@ protected:
         ASSERT_TRUE(title.start(QVD_NSSTAND, {"--port", "0", "--data", data, "--record", record}));
         ASSERT_TRUE(title.wait_for_log("listening on 127.0.0.1:", 20000)) << title.output();
         const std::string port = digits_after(title.output(), "127.0.0.1:");
+        // The frame bound is a hang guard only. The game server this cabinet hosts keeps the
+        // wall clock (a guest in another process may join), so its entry wait lasts its 30-60
+        // seconds however fast the frames come, and undrawn unpaced frames come at several
+        // thousand a second: 150,000 ran out in the entry wait.
         auto run = [&](const std::pair<std::string, std::string>& input) {
-            return p.start({cabinet, "-log14"}, {{"QVD_TEST_UNPACED", "1"},
-                                        {"QVD_MAX_FRAMES", "150000"},
+            return p.start({cabinet, "-log14"}, {{"QVD_TEST_UNPACED", unpaced ? "1" : ""},
+                                        {"QVD_MAX_FRAMES", "5000000"},
                                         {"QVD_NS_STANDIN", "127.0.0.1:" + port},
                                         {"QVD_GN_MATCH_ADDRESS", "127.0.0.1:" + match},
                                         {"QVD_GN_PING_PORT", ping},
@@ -304,6 +312,36 @@ int settled_experience_page(const std::string& d, Picture* exp) {
     return -1;
 }
 
+// One figure's glyph at a place of the record (its sprite's box, screen pixels).
+testing::AssertionResult digit_at(const Picture& exp, float x, float y, char c) {
+    const char text[2] = {c, 0};
+    return text_legible(exp, {int(x) - 2, int(y) - 6, RSLT_ART_COOP_DIGIT_W + 4, RSLT_ART_COOP_DIGIT_H + 12}, text, {10, 20});
+}
+
+// The record's battle time as a person reads it, "M:SS": the minutes (one figure after its
+// pad), the colon between them and the seconds, for a battle of `seconds` under ten
+// minutes; the orders' total under its own caption, its colon in place too.
+void expect_times_read(const Picture& exp, int seconds) {
+    float mx = 0, sx = 0, y = 0;
+    for (const RsltArtCoopNode& n : rslt_art_coop_record_nodes) {
+        const RsltArtRect at = rslt_art_px({n.x, n.y, 0, 0});
+        if (std::string(n.name) == "batime_local_m_DM") mx = at.x, y = at.y;
+        if (std::string(n.name) == "batime_local_s_DM") sx = at.x;
+    }
+    const float w = RSLT_ART_COOP_DIGIT_W;
+    const int m = seconds / 60, s = seconds % 60;
+    EXPECT_TRUE(digit_at(exp, mx + w, y, char('0' + m))) << "the battle time's minutes";
+    EXPECT_TRUE(label_legible(exp, rslt_art_label("rslt_lbl_coop_colon_time"))) << "the battle time's colon";
+    EXPECT_LT(mx + 2 * w, float(rslt_art_label("rslt_lbl_coop_colon_time").x + 2)) << "the colon after the minutes";
+    EXPECT_GE(sx, float(rslt_art_label("rslt_lbl_coop_colon_time").x + rslt_art_label("rslt_lbl_coop_colon_time").label.w - 2))
+        << "the seconds after the colon";
+    EXPECT_TRUE(digit_at(exp, sx, y, char('0' + s / 10))) << "the battle time's tens of seconds";
+    EXPECT_TRUE(digit_at(exp, sx + w, y, char('0' + s % 10))) << "the battle time's seconds";
+    for (const char* colon : {"rslt_lbl_coop_colon_total", "rslt_lbl_coop_colon_first", "rslt_lbl_coop_colon_second"})
+        EXPECT_TRUE(label_legible(exp, rslt_art_label(colon))) << colon;
+    EXPECT_TRUE(label_legible(exp, rslt_art_label("rslt_lbl_coop_total"))) << "the orders' total's caption";
+}
+
 // The raid's outcome word in the experience page's record.
 testing::AssertionResult outcome_reads(const Picture& exp, const char* word) {
     for (const RsltArtCoopNode& n : rslt_art_coop_record_nodes)
@@ -348,6 +386,9 @@ TEST_F(CoopCredit, SoakTheCoopEntryShowsItsInformationPageAndTheJoinStartsTheRai
     EXPECT_TRUE(legible(info, {MS_COOP_NAME_X, MS_COOP_NAME_Y, 132, 10}, "デモ・協力戦", int(MS_COOP_TEXT_CELL)));
     EXPECT_TRUE(legible(info, {MS_COOP_INFO_X, ms_coop_art_info_y(0), 50, 10}, "インフォメーション", int(MS_COOP_TEXT_CELL)));
     EXPECT_TRUE(legible(info, {MS_COOP_RULE_X, MS_COOP_RULE_Y, 40, 10}, "味方と協力して", int(MS_COOP_TEXT_CELL)));
+    // The entry class by its name (the demo event's lowest class, the first: D5).
+    EXPECT_TRUE(legible(info, {MS_COOP_INFO_X, ms_coop_art_info_y(3), 40, 10}, "参加資格", int(MS_COOP_TEXT_CELL)));
+    EXPECT_TRUE(legible(info, {MS_COOP_VALUE_X, ms_coop_art_info_y(3), 60, 10}, "クラスD5以上", int(MS_COOP_TEXT_CELL)));
 }
 
 
@@ -531,10 +572,61 @@ TEST_F(CoopCredit, SoakTheRaidRunOutOnItsClockIsWonWithoutTheBossDefeated) {
     ASSERT_GE(settled_experience_page(d, &exp), 0) << "the experience page's figures never stood still while it showed";
     EXPECT_TRUE(outcome_reads(exp, "勝利")) << "the raid's outcome";
     EXPECT_FALSE(outcome_reads(exp, "完勝")) << "the raid's outcome";
+    expect_times_read(exp, 60);
     expect_card_counts(before, g);
     expect_end_totals_match_card();
     // The results' prize page plays its items' rank cues: each one is in the sound data.
     EXPECT_EQ(r.log.find("refused (no such cue"), std::string::npos) << r.log;
+}
+
+// A raid nobody defends: no bots beside the idle pilot, a 15-minute clock, paced. The enemies'
+// appearances come one after another; the first that fails (named robots holding their point
+// to its end: not every one does) costs the players their core: the boss's gun strikes it with
+// the appearance's penalty (82,500, three times that on the core, whose life the demo rule
+// sets at 80,000). With the players' gauge empty the raid is lost (factor 0, the enemies' side
+// the winner) before its clock: the record reads a loss and the card counts a co-operative loss.
+TEST_F(CoopCredit, SoakTheRaidNobodyDefendsIsLostWhenItsCoreIsEmptied) {
+    if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";
+    cabinet = "-p126";  // not the other raids' number: this one may run beside them
+    unpaced = false;    // the named robots' appearance comes while the boss is on its route
+    edit_parameters = [](uint8_t* block) {
+        uint8_t* rule = demo_event_rule(block, 0x2016);
+        rule[24] = 0;                     // no bots
+        bytes::put_u16le(rule + 8, 900);  // battle time, seconds
+    };
+    const std::string d = p.dir();
+    CardRecord before;
+    ASSERT_TRUE(read_card(&before));
+    CardFile before_file;
+    ASSERT_TRUE(card_file_load(before_file, card));
+    const std::vector<CardField> was = card_file_fields(before_file);
+    start(raid_script(d));
+    if (HasFatalFailure()) return;
+    ProgramRun r = finish("window: frame captured (" + d + "/after.ppm)", 1800000);
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, 0) << r.log;
+    EXPECT_TRUE(in_order(r.log, {"game::change_mode(14 GAME_LOOP)", "(main phase, kind 0) runs", "(appearance, kind ",
+                                 "enemy: a failed appearance costs the players' core ",
+                                 "game::change_mode(18 RESULT)", "battle: over (result factor 0, winner 1)", "rslt: page 0 opens",
+                                 "rslt: page 8 opens", "game::change_mode(7 SELECT)"}))
+        << r.log;
+    EXPECT_EQ(r.log.find("gamesrv: bot in place"), std::string::npos) << "a bot came in";
+    EXPECT_EQ(r.log.find("enemy: boss active -> down"), std::string::npos) << "the boss went down";
+    Gain g;
+    ASSERT_TRUE(read_gain(r.log, &g));
+    Picture exp;
+    ASSERT_GE(settled_experience_page(d, &exp), 0) << "the experience page's figures never stood still while it showed";
+    EXPECT_TRUE(outcome_reads(exp, "敗北") || outcome_reads(exp, "完敗")) << "the raid's outcome";
+    EXPECT_FALSE(outcome_reads(exp, "勝利")) << "the raid's outcome";
+    EXPECT_FALSE(outcome_reads(exp, "完勝")) << "the raid's outcome";
+    expect_card_counts(before, g);
+    // The card's co-operative row (index 3) counts the round and the loss, not a win.
+    CardFile after_file;
+    ASSERT_TRUE(card_file_load(after_file, card));
+    const std::vector<CardField> now = card_file_fields(after_file);
+    for (auto [name, more] : {std::pair{"total_round[3]", 1}, {"total_lose[3]", 1}, {"total_win[3]", 0}})
+        EXPECT_EQ(card_field_int(now, name), card_field_int(was, name) + more) << name;
+    expect_end_totals_match_card();
 }
 
 // An event credit's reports: the demo card holds the pilot's entries of the running solo

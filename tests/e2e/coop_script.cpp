@@ -112,8 +112,12 @@ std::string raid_script(const std::string& d) {
                "2590 capture " + d + "/coop_prize.ppm\n"
                "2595 wait-mode result-next-lit 300\n2600 touch 358 31\n2604 release\n"
                "2610 wait-mode result-next-lit 300\n2620 touch 358 31\n2624 release\n"
-               "2890 wait-mode select 600\n"
-               "2990 capture " + d + "/after.ppm\n";
+               // The unlock panel's showings: its first notice, then (after the two notices'
+               // five seconds each) its first supply window.
+               "2700 capture " + d + "/after_prize_0.ppm\n"
+               "3400 capture " + d + "/after_prize_1.ppm\n"
+               "3490 wait-mode select 600\n"
+               "3590 capture " + d + "/after.ppm\n";
 }
 
 int logged_battle_reward(const std::string& log) {

@@ -74,7 +74,16 @@ std::string networked_credit_script(const std::string& dir, bool card, int team 
         const size_t at = s.find(from);
         if (at != std::string::npos) s.replace(at, from.size(), to);
     };
-    swap(" touch 262 280\n", " touch 762 280\n");              // "t_tennai": the in-shop battle's start
+    // "t_tennai": the in-shop battle's start, once it is lit (the matching server's ping answered).
+    {
+        const size_t at = s.find(" touch 262 280\n");
+        if (at != std::string::npos) {
+            const size_t line = s.rfind('\n', at) + 1;
+            const std::string frame = s.substr(line, at - line);
+            s.replace(line, at + 15 - line, std::to_string(std::stol(frame) - 1) + " wait-mode in-shop-start-lit 120\n" + frame +
+                                                " touch 762 280\n");
+        }
+    }
     if (start_lobby) {
         // Once the lobby's start button can be used, and the other cabinets' few seconds
         // later: its touch, the confirmation captured, its YES; every later line moves on.
@@ -243,9 +252,12 @@ struct NetMatch {
             if (testing::Test::HasFatalFailure()) return;
             const std::string script = c.run->write_file(name + "-input.txt", networked_credit_script(c.dir, cards, teams ? int(cabs.size() - 1) % 2 : -1,
                                                                                              int(cabs.size() - 1) == starter));
+            // The frame bound is a hang guard only: the cabinets wait for each other, the lobby
+            // and the matching servers in wall-clock seconds, and undrawn unpaced frames come
+            // several thousand a second (40,000 ran out before the lobby).
             std::map<std::string, std::string> env = {{"QVD_STORAGE_ROOT", ""},
                                                       {"QVD_TEST_UNPACED", "1"},
-                                                      {"QVD_MAX_FRAMES", "40000"},
+                                                      {"QVD_MAX_FRAMES", "5000000"},
                                                       {"QVD_TEST_INPUT", script},
                                                       {"QVD_GN_MATCH_ADDRESS", "127.0.0.1:" + match},
                                                       {"QVD_GN_PING_PORT", ping}};
@@ -417,6 +429,23 @@ void check_one_ranking(const std::vector<const std::string*>& logs) {
         for (size_t row = 0; row < want.size(); ++row)
             EXPECT_EQ(got[row], want[row]) << "cabinet " << i << " ranks team " << row << " otherwise";
         EXPECT_EQ(lines(*logs[i], first), want_first) << "cabinet " << i;
+    }
+    // Row by row, each robot's total, kills, downs and six kinds' points as the results count
+    // them: a remote pilot's and bot's as their own cabinet reported them.
+    const std::regex rows("(battle: team [01] rows[ 0-9:/,-]*)\n");
+    const std::vector<std::string> want_rows = lines(*logs[0], rows);
+    ASSERT_EQ(want_rows.size(), 2u) << *logs[0];
+    for (size_t i = 1; i < logs.size(); ++i) {
+        const std::vector<std::string> got = lines(*logs[i], rows);
+        ASSERT_EQ(got.size(), want_rows.size()) << "cabinet " << i;
+        for (size_t team = 0; team < got.size(); ++team) {
+            std::istringstream a(want_rows[team].substr(want_rows[team].find("rows") + 4)), b(got[team].substr(got[team].find("rows") + 4));
+            std::string ra, rb;
+            while (a >> ra) {
+                b >> rb;
+                EXPECT_EQ(rb, ra) << "cabinet " << i << " team " << team << " counts a row otherwise";
+            }
+        }
     }
     for (size_t i = 0; i < logs.size(); ++i) {
         const std::vector<std::string> r = lines(*logs[i], ranks);
@@ -781,6 +810,8 @@ void check_guest_took_the_battle_over(const std::string& log) {
     ASSERT_FALSE(over.empty()) << log;
     EXPECT_NE(over[1].str(), "255") << "no winner: " << over[0].str();
     EXPECT_EQ(over[2].str(), "24") << over[0].str();
+    // The room does not go on: no rematch offered beside pilots that are gone.
+    EXPECT_NE(log.find("rslt: the battle's follow-up kind 5 (the room does not go on)"), std::string::npos) << log;
     // The lost host's pilot is not among the ranked: its place went to a bot.
     const std::vector<TallyRow> tally = battle_tally(log);
     for (const TallyRow& r : tally) {
@@ -1022,7 +1053,7 @@ TEST(Cabinets, SoakTwoCabinetsRaidTheBossTogetherToTheirCoopResults) {
         return c.run->start({"-p" + std::to_string(c.number), "-log14"},
                             {{"QVD_STORAGE_ROOT", ""},
                              {"QVD_TEST_UNPACED", "1"},
-                             {"QVD_MAX_FRAMES", "150000"},
+                             {"QVD_MAX_FRAMES", "5000000"},  // a hang guard
                              {"QVD_NS_STANDIN", "127.0.0.1:" + port},
                              {"QVD_GN_MATCH_ADDRESS", "127.0.0.1:" + match},
                              {"QVD_GN_PING_PORT", ping},

@@ -5,7 +5,10 @@
 #include <cmath>
 
 #include "ene_boss_comp_fixture.h"
+#include "enemy/ene_data.h"
+#include "enemy/ene_event.h"
 #include "enemy/object/ene_obj.h"
+#include "objective/ctpt_query.h"
 
 namespace {
 
@@ -224,6 +227,56 @@ TEST_F(BossAreas, AHoppersFinalAttackIsALethalCylinder) {
     EXPECT_FLOAT_EQ(a.shapes[0].ref.size_x, 2.0f);
     EXPECT_FLOAT_EQ(a.shapes[0].ref.size_y, 100.0f);
     EXPECT_EQ(a.end - ene_now_ms(), 3000u) << "lethal for 3 s from now";
+}
+
+
+// A failed appearance costs the players their core through the boss: the penalty by sub-kind
+// (the share of an object appearance's objects left takes 0.7, 0.85 or all of it), then the
+// boss's gun strike, which holds it as core damage and, once lethal, deals it to the
+// players' core (team 0's) only, whole: in pieces the core's cap lets through, not one capped
+// hit; on the master alone.
+TEST_F(BossAreas, AFailedAppearancesPenaltyStrikesThePlayersCore) {
+    struct Case {
+        int sub_kind, total, downed;
+        float penalty;
+    };
+    const float p69 = float(int(ene_get_param(69))), p73 = float(int(ene_get_param(73))), p87 = float(int(ene_get_param(87)));
+    const Case cases[] = {{1, 0, 0, p69},          {2, 10, 8, 0.7f * p73}, {2, 10, 4, 0.85f * p73}, {2, 10, 0, p73},
+                          {4, 5, 3, 0.7f * p87},   {4, 5, 1, 0.85f * p87}, {4, 5, 0, p87},          {3, 9, 0, 0.0f},
+                          {5, 0, 0, 0.0f}};
+    for (const Case& c : cases) {
+        EneEvent e;
+        e.type = ENE_EV_APPEARANCE, e.sub_kind = c.sub_kind, e.object_total = c.total, e.object_downed = c.downed;
+        EXPECT_FLOAT_EQ(ene_appearance_penalty(e), c.penalty) << c.sub_kind << " " << c.downed;
+    }
+    EXPECT_FLOAT_EQ(p69, 82500.0f);
+    for (bool master : {true, false}) {
+        clear_core_damage();
+        const size_t before = comp->areas.areas.size();
+        ene_boss_take_penalty(p69, wire.now, false);
+        ASSERT_EQ(comp->areas.areas.size(), before + 1);
+        BossArea& a = *comp->areas.areas.back();
+        const bool walker = boss().boss_kind == 1;
+        EXPECT_EQ(a.kind, walker ? 2 : 1) << "the gun's strike";
+        EXPECT_EQ(a.core_damage, 82500);
+        EXPECT_GE(int32_t(a.activation - wire.now), walker ? 2000 : 5000) << "the strike comes after the event's end";
+        for (int i = 0; i < 40 && a.core_damage > 0; ++i) {
+            wire.now += 250;
+            ene_area_update(a, master, nullptr);
+        }
+        EXPECT_EQ(a.core_damage, 0);
+        const ControlPointWork* players = ctpt_point(ctpt_get_core(0));
+        const ControlPointWork* enemies = ctpt_point(ctpt_get_core(1));
+        ASSERT_TRUE(players && enemies);
+        EXPECT_EQ(enemies->damage_now + enemies->damage_held, 0.0f);
+        const float factor = ctpt_work()->params.damage_factor;
+        EXPECT_FLOAT_EQ(players->damage_now + players->damage_held, master ? 82500.0f * factor : 0.0f) << master;
+        comp->areas.areas.pop_back();
+    }
+    // Nothing to strike with: no penalty, no area.
+    const size_t before = comp->areas.areas.size();
+    ene_boss_take_penalty(0.0f, wire.now, false);
+    EXPECT_EQ(comp->areas.areas.size(), before);
 }
 
 }  // namespace

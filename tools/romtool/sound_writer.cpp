@@ -323,6 +323,8 @@ int write_all(const fs::path& rom) {
                                        0x0449, 0x04AA, 0x0563, 0x0568, 0x0598, 0x059B, 0x05FB, 0x05FC,
                                        0x05FD, 0x05FE, 0x0602, 0x0630, 0x0631, 0x0632, 0x067E, 0x0681,
                                        0x0682, 0x0683, 0x0684,
+                                       // a zako's jump off the ground (a robot's jump cue too)
+                                       0x0086,
                                        // the battle HUD's status banners
                                        0x0025, 0x0026, 0x0027, 0x0028, 0x0029, 0x002A, 0x002B, 0x002C,
                                        0x002D, 0x059C, 0x059D, 0x059E, 0x059F,

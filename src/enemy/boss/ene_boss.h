@@ -181,6 +181,10 @@ void ene_boss_cue_release(SoundRequest** handle);
 void ene_boss_cue_2d(int32_t cue);
 void ene_boss_cue_at(int32_t cue, const Vec3& p, bool far);
 void ene_boss_cue_keep(SoundRequest*& handle, int32_t cue, const Vec3& p);
+// A failed appearance's penalty, as the schedule tells it on every cabinet: the main gun's
+// strike on the players' core at the event's finish time (the hoppers' beam for an object
+// appearance of sub-kind 4), its lethal area holding the value as core damage.
+void ene_boss_take_penalty(float value, uint32_t finish, bool from_objects);
 // A player's boss-damage tally (cleared when a down begins).
 void ene_boss_clear_tally(int player);
 

@@ -220,7 +220,7 @@ bool ene_area_update(BossArea& a, bool authority, BossEffectState* effect) {
         a.flags |= BOSS_AF_LETHAL;
         if (a.core_damage >= 1) {
             const int core = ctpt_get_core(1 - (a.team == 0 ? 0 : 1));
-            if (core >= 0 && authority) ctpt_core_damage(core, float(a.core_damage), boss_side(a.team), false, false);
+            if (core >= 0 && authority) ctpt_core_damage_split(core, boss_side(a.team), float(a.core_damage));
             a.core_damage = 0;
             if (guided()) ene_hud_alert(ENE_ALERT_CORE_STRUCK);
         }

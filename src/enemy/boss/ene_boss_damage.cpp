@@ -216,6 +216,14 @@ void ene_boss_add_gun_area(BossRecord& b, uint32_t time, float value, bool speci
     }
 }
 
+void ene_boss_take_penalty(float value, uint32_t finish, bool from_objects) {
+    BossRecord* b = ene_boss();
+    if (!b || !(value >= 1.0f) || !std::isfinite(value)) return;
+    ene_boss_add_gun_area(*b, finish, std::min(value, 2.0e9f), from_objects);
+    log_print(LOG_SEV_NOTICE, "enemy: a failed appearance costs the players' core %.0f (%s at %u ms)\n", double(value),
+              from_objects ? "the hoppers' beam" : "the boss's gun", unsigned(finish));
+}
+
 // ---- attack requests ----
 
 void ene_boss_set_mortar_time(BossRecord& b, uint32_t time) {

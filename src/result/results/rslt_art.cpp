@@ -91,7 +91,7 @@ const RsltArtCaption kCoopCaptions[] = {
     {"record", "rslt_lbl_coop_score", "スコア", {72, 43, 28, 7}},
     {"record", "rslt_lbl_coop_core", "コア破壊", {100, 43, 30, 7}},
     {"record", "rslt_lbl_coop_time", "戦闘時間", {156, 43, 32, 7}},
-    {"record", "rslt_lbl_coop_total", "合計時間", {196, 43, 32, 7}},
+    {"record", "rslt_lbl_coop_total", "オーダー計", {196, 43, 36, 7}},
     {"record", "rslt_lbl_coop_aces", "エース", {16, 66, 28, 7}},
     {"record", "rslt_lbl_coop_special_aces", "Sエース", {44, 66, 28, 7}},
     {"record", "rslt_lbl_coop_special_bots", "Sボット", {72, 66, 28, 7}},
@@ -100,6 +100,17 @@ const RsltArtCaption kCoopCaptions[] = {
     {"record", "rslt_lbl_coop_second_order", "第2オーダー", {100, 89, 44, 7}},
     {"getexp", "rslt_lbl_coop_gained", "獲得経験値", {60, 118, 50, 8}},
 };
+
+// The colon of each time in the record, in the 4 units between its minutes (two places from
+// their node, the first a pad for one figure) and its seconds' node, as tall as the figures.
+struct RsltArtColon {
+    const char* sprite;
+    const char* seconds;  // the node the colon stands before
+};
+const RsltArtColon kCoopColons[] = {{"rslt_lbl_coop_colon_time", "batime_local_s_DM"},
+                                    {"rslt_lbl_coop_colon_total", "batime_all_s_DM"},
+                                    {"rslt_lbl_coop_colon_first", "batime_pla_s_DM"},
+                                    {"rslt_lbl_coop_colon_second", "batime_boss_s_DM"}};
 
 // A cover of the whole 1024 x 600 screen once stretched (below the design, the operator's strip too).
 constexpr RsltArtRect kWholeScreen = {0, 0, 320, 600 / RSLT_ART_SY};
@@ -404,6 +415,7 @@ std::vector<AetWScene> rslt_art_union_layout_bank() {
     scenes.push_back(to_screen(plate_scene({{"cnsl_rank_union_bg", {rect("backdrop", P_WINDOW, RSLT_ART_UNION_BACKDROP_RECT)}}})));
     scenes.push_back(to_screen(coop_exp_scene()));
     for (const RsltArtCaption& c : kCoopCaptions) text_art_label_comp(scenes.back(), c.comp, rslt_art_label(c.sprite));
+    for (const RsltArtColon& c : kCoopColons) text_art_label_comp(scenes.back(), "record", rslt_art_label(c.sprite));
     scenes.push_back(to_screen(coop_prize_scene()));
     return scenes;
 }
@@ -462,7 +474,8 @@ const std::vector<TextArtPlaced>& rslt_art_labels() {
             int size;
         } words[] = {{"rslt_lbl_next", "次へ", RSLT_ART_NEXT_RECT, 24},
                      {"rslt_lbl_rematch", "再戦", RSLT_ART_REMATCH_RECT, 28},
-                     {"rslt_lbl_cancel", "キャンセル", RSLT_ART_CANCEL_RECT, 28}};
+                     {"rslt_lbl_cancel", "キャンセル", RSLT_ART_CANCEL_RECT, 28},
+                     {"rslt_lbl_supply_ok", "OK", RSLT_ART_SUPPLY_OK_RECT, 28}};
         std::vector<TextArtPlaced> out;
         std::vector<RsltArtCaption> captions(std::begin(kCaptions), std::end(kCaptions));
         captions.insert(captions.end(), std::begin(kCoopCaptions), std::end(kCoopCaptions));
@@ -474,6 +487,15 @@ const std::vector<TextArtPlaced>& rslt_art_labels() {
             p.y = int(c.at.y * RSLT_ART_SY);
             out.push_back(p);
         }
+        for (const RsltArtColon& c : kCoopColons)
+            for (const RsltArtCoopNode& n : rslt_art_coop_record_nodes)
+                if (std::string(n.name) == c.seconds) {
+                    TextArtPlaced p;
+                    p.label = {c.sprite, ":", 20, int(4 * RSLT_ART_SX), RSLT_ART_COOP_DIGIT_H, 0xFFFFFFFFu};
+                    p.x = int((n.x - 4) * RSLT_ART_SX);
+                    p.y = int(n.y * RSLT_ART_SY);
+                    out.push_back(p);
+                }
         for (const RsltArtCaption& c : kGaugeFaces) {
             if (c.comp == std::string("adace_gauge_up")) continue;  // the same word as "gauge_up"
             const RsltArtRect r = rslt_art_px(c.at);
@@ -866,7 +888,10 @@ std::vector<AetWScene> rslt_art_cmn_layout_bank(std::vector<AetWScene> scenes) {
     scenes[11] = to_screen(scenes[11]);
     aet_w_pad(scenes, 16);
     if (scenes[15].name.rfind("unused_", 0) == 0) scenes[15] = to_screen(seed_window_scene());
-    if (scenes[8].name.rfind("unused_", 0) == 0) scenes[8] = to_screen(supply_scene());
+    if (scenes[8].name.rfind("unused_", 0) == 0) {
+        scenes[8] = to_screen(supply_scene());
+        text_art_label_comp(scenes[8], "btn_ok", rslt_art_label("rslt_lbl_supply_ok"));  // its word on the button
+    }
     return scenes;
 }
 

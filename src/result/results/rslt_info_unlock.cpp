@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "arms/armsparam.h"
 #include "base/bytes.h"
@@ -20,6 +21,7 @@
 #include "field/happening.h"
 #include "hud/popup.h"
 #include "customize/title_pick.h"
+#include "model/robparts.h"
 #include "result/results/rslt_frame.h"
 #include "result/results/rslt_info.h"
 #include "result/results/rslt_task.h"
@@ -152,9 +154,19 @@ void RsltUnlockInfo::prepare() {
 // Newly owned robot parts and weapons the battle supplied, in item order.
 void RsltUnlockInfo::unlock_collect_supplied() {
     supplied_count = 0;
+    // Of the robot parts only the first of each series (its parts share their type): a new
+    // robot's four parts make one window, not four.
+    std::vector<uint16_t> series_seen;
     for (uint32_t id = 1; id < uint32_t(kItemEnd) && supplied_count < 64; ++id) {
         const uint32_t k = kind_of(id);
         if (!(k & 0x41) || cstm_item_work_owned_change(&items, id) != 1) continue;
+        if (!(k & 0x40)) {
+            const CustomItem* it = cstm_get_item(id);
+            const RobPartRow* row = it ? rob_parts_get(it->kind_value) : nullptr;
+            const uint16_t series = row ? row->series : 0;
+            if (std::find(series_seen.begin(), series_seen.end(), series) != series_seen.end()) continue;
+            series_seen.push_back(series);
+        }
         supplied[supplied_count++] = uint16_t(id);
     }
     std::stable_sort(supplied, supplied + supplied_count, [](uint16_t a, uint16_t b) {
@@ -203,10 +215,14 @@ bool RsltUnlockInfo::run_checker(int index) {
             if (cstm_item_work_owned_change(&items, kSlotLicences[cursor]) == 0) continue;
             const int cls = cursor / 2, slot = cursor % 2 == 0 ? 2 : 3;
             const uint16_t weapon = have_fresh ? cd_arms(fresh, cls, slot) : 0;
-            const char* name = (kind_of(weapon) & 0x40) ? get_arms_name(arms_of(weapon)) : "";
+            const char* name = (kind_of(weapon) & 0x40) ? get_arms_name(arms_of(weapon)) : nullptr;
             char line[256];
-            std::snprintf(line, sizeof line, "%sの%s「%s」が\n使用可能になりました。\n", kClassNames[cls], kSlotNames[slot],
-                          name);
+            // A slot the fresh block leaves without a weapon is named alone (not with empty quotes).
+            if (name && *name)
+                std::snprintf(line, sizeof line, "%sの%s「%s」が\n使用可能になりました。\n", kClassNames[cls],
+                              kSlotNames[slot], name);
+            else
+                std::snprintf(line, sizeof line, "%sの%sが\n使用可能になりました。\n", kClassNames[cls], kSlotNames[slot]);
             append(message, sizeof message, line);
             lines += 2;
         }
@@ -402,6 +418,7 @@ bool RsltUnlockInfo::step_once() {
             }
             if (checker > 6) return true;
             if (shown_count < 32) shown[shown_count++] = {checker, lines, 0, item_id};
+            log_print(4, "rslt: the unlock panel shows finding %d (item %u, %d lines)\n", checker, unsigned(item_id), lines);
             if (checker >= 3 && checker <= 5) {
                 open_supply(checker == 5 ? 2 : checker - 3);
             } else {

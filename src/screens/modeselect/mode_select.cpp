@@ -52,7 +52,7 @@ int32_t ms_team_word() { return 0; }  // no team record in the player data
 bool ms_rush_player_qualifies(uint16_t, int) { return false; }  // no rush entries in the player data
 void mode_select_reset_time() { mode_select_time_left = 900; }
 
-std::vector<std::string> mode_select_script_waits() { return {"event join lit", "coop join lit"}; }
+std::vector<std::string> mode_select_script_waits() { return {"event join lit", "coop join lit", "in-shop start lit"}; }
 
 int mode_select_play_type(int choice, int exercise_list) {
     static constexpr int kTypes[8] = {3, 1, 2, 8, 6, 5, 7, 9};

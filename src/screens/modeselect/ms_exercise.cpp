@@ -7,6 +7,8 @@
 
 #include "base/bytes.h"
 #include "base/debugflags.h"
+#include "base/log.h"
+#include "base/log_levels.h"
 #include "card/card_services.h"
 #include "card/opsetting.h"
 #include "core/battlesetup.h"
@@ -14,6 +16,8 @@
 #include "core/gamerule.h"
 #include "core/genparam.h"
 #include "hud/popup.h"
+#include "platform/script.h"
+#include "screens/modeselect/mode_select.h"
 #include "screens/modeselect/ms_callbacks.h"
 #include "screens/modeselect/ms_indicators.h"
 #include "screens/screens_env.h"
@@ -175,8 +179,8 @@ void ModeSelectExercise::begin(ModeSelectWork* w) {
     state = 0;
     chosen = -1;
     enabled[0] = !(app_ctrl_flags & 0x10);
-    enabled[1] = screens_imports().net_battle_possible() && !pdata_has_penalty() && !(app_ctrl_flags & 0x800) &&
-                 !(w->restrictions[0] & 0x10);
+    enabled[1] = in_shop_possible(w);
+    if (enabled[1]) plat_script_state_entered(mode_select_script_waits()[2].c_str());
     holds_request = pdata_has_selected_item();
     const int player_class = pdata_get_class();
     for (int p = 0; p < 2; ++p) {
@@ -199,7 +203,19 @@ void ModeSelectExercise::begin(ModeSelectWork* w) {
     frame.voice_left = float(voice_frames > 0 ? voice_frames : 0);
 }
 
+bool ModeSelectExercise::in_shop_possible(const ModeSelectWork* w) const {
+    return screens_imports().net_battle_possible() && !pdata_has_penalty() && !(app_ctrl_flags & 0x800) &&
+           !(w->restrictions[0] & 0x10);
+}
+
 bool ModeSelectExercise::update(ModeSelectWork* w) {
+    // The in-shop start lights once the network battle is possible (the matching server's
+    // ping answered a moment after the page opened), as the event pages' joins do.
+    if (!enabled[1] && state == 0 && in_shop_possible(w)) {
+        enabled[1] = 1;
+        log_print(LOG_SEV_NOTICE, "mode select: the in-shop start lit\n");
+        plat_script_state_entered(mode_select_script_waits()[2].c_str());
+    }
     for (int p = 0; p < 2; ++p) {
         if (--rotation_timer[p] > 0) continue;
         rotation_timer[p] = kRotationFrames;

@@ -84,6 +84,7 @@ public:
 private:
     void view_begin(ModeSelectWork* w);
     void view_update(ModeSelectWork* w, int pressed);
+    bool in_shop_possible(const ModeSelectWork* w) const;
     void bind_texts(ModeSelectWork* w, int panel);
     void toggle_play(int b, bool on, bool intro);
 };

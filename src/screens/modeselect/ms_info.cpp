@@ -18,6 +18,7 @@
 #include "hud/popup.h"
 #include "platform/script.h"
 #include "score/event_sched.h"
+#include "score/score_tables.h"
 #include "screens/modeselect/ms_callbacks.h"
 #include "screens/modeselect/ms_main.h"
 #include "screens/modeselect/mode_select.h"
@@ -216,7 +217,7 @@ void ModeSelectInfo::begin(ModeSelectWork* w) {
     if (have_record) {
         ms_info_period_text(record.start, record.end, period, sizeof period);
         ms_info_hours_text(record.open, record.close, hours, sizeof hours);
-        ms_info_class_text(record.min_class, nullptr, klass, sizeof klass);
+        ms_info_class_text(record.min_class, [](int c) { return class_row(c).name; }, klass, sizeof klass);
         const uint8_t* rule = gen_param_rule(record.rule);
         ms_info_team_text(!coop_, rule ? rule[23] : 0, rule ? rule[10] : 0, team, sizeof team);
         if (rule) {

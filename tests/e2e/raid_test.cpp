@@ -1,0 +1,98 @@
+// The co-operative raid as the test battle plays it (QVD_TEST_BATTLE=3): the demo
+// co-operative event's rule (its stage, places, clock, the cores at a tenth of their life and
+// the enemies' percentages) as rule template 0, the pilot driven by a bot record: the boss
+// taken down on its core and the raid won. (A lost raid needs an appearance the enemies carry
+// through, which the pilot's bot record often prevents: the undefended credit soak has it.)
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/bytes.h"
+#include "card/backup.h"
+#include "card/genparam_backup.h"
+#include "core/genparam.h"
+#include "e2e/coop_script.h"
+#include "e2e/program.h"
+#include "e2e/solo_credit.h"
+#include "kulib/kulib.h"
+#include "platform/paths.h"
+#include "result/event/sevs.h"
+
+namespace {
+
+// The demo co-operative event's rule as template 0 (the test battle's), with `edit`'s changes.
+void store_raid_rule(const std::string& root, const std::function<void(uint8_t* rule)>& edit) {
+    ku_test_reset_all();
+    plat_set_storage_root(root);
+    ASSERT_GE(backup_setup(), 0);
+    std::vector<uint8_t> block(GEN_PARAM_SIZE);
+    gen_param_build_defaults(block.data());
+    sevs_demo_gen_param(block.data());
+    uint8_t* rule = block.data() + GP_RULE_OFS;
+    std::memcpy(rule, demo_event_rule(block.data(), 0x2016), GP_RULE_SIZE);
+    if (edit) edit(rule);
+    ASSERT_TRUE(gen_param_backup_store(block.data()));
+    close_cabinet_backup();
+}
+
+struct RaidRun {
+    ProgramRun run;
+    std::string report;  // the battle line of the battle report
+};
+
+RaidRun run_raid(Program& p, const std::function<void(uint8_t* rule)>& edit) {
+    RaidRun r;
+    store_raid_rule(p.storage_root(), edit);
+    const std::string report = p.dir() + "/report.jsonl";
+    EXPECT_TRUE(p.start({"-log14"}, {{"QVD_TEST_BATTLE", "3"}, {"QVD_TEST_UNPACED", "1"}, {"QVD_BATTLE_REPORT", report}}));
+    r.run = p.wait(1200000);
+    std::ifstream in(report);
+    for (std::string line; std::getline(in, line);)
+        if (line.find("\"battle\":") != std::string::npos) r.report = line;
+    return r;
+}
+
+}  // namespace
+
+// Three bots beside the pilot's: they break two sub-cores, the boss goes down, they board it
+// and fire on its core, which wears down the enemies' core; the raid is the players' win, by
+// the boss's fall (factor 0) when the riders empty that core in a down, else on the clock
+// (factor 1). Which one varies from run to run of the program (its battles are not seeded);
+// the seeded battle harness asks for the fall
+// (BotsBattle.TheBotsBoardTheDownedBossAndDefeatItOnItsCore).
+TEST(TestRaid, TheBotsTakeTheBossDownOnItsCoreAndTheRaidIsWon) {
+    Program p;
+    const RaidRun r = run_raid(p, {});
+    ASSERT_FALSE(r.run.timed_out);
+    EXPECT_EQ(r.run.exit_code, 0) << r.run.log.substr(r.run.log.size() > 4000 ? r.run.log.size() - 4000 : 0);
+    EXPECT_TRUE(in_order(r.run.log, {"test battle: kind 3, 8 places (3 bots)", "(main phase, kind 0) runs",
+                                     "enemy: boss waiting to appear -> active", " destroyed (last hit by ",
+                                     "enemy: boss active -> down", " boards the boss (downs ", "enemy: boss core first hit in down ",
+                                     "test battle: over (result factor "}))
+        << r.run.log;
+    int subcores = 0;
+    for (int k = 0; k < 4; ++k)
+        subcores += r.run.log.find("enemy: boss part 5/" + std::to_string(k) + " destroyed (last hit by ") != std::string::npos;
+    EXPECT_GE(subcores, 2) << "a down follows the loss of two sub-cores";
+    // Fallen (the game server found the enemies' core empty), or on the clock with that core
+    // below full as the boss record last logged it ("enemy: boss A -> B (downs D, vital V/M,
+    // core C)").
+    const bool fell = r.run.log.find("test battle: over (result factor 0, winner 0)") != std::string::npos;
+    const size_t state = r.run.log.rfind(", vital ");
+    ASSERT_NE(state, std::string::npos);
+    const size_t last = r.run.log.find(", core ", state);
+    ASSERT_NE(last, std::string::npos);
+    if (!fell) {
+        EXPECT_NE(r.run.log.find("test battle: over (result factor 1, winner 0)"), std::string::npos) << "not won";
+        EXPECT_LT(std::atof(r.run.log.c_str() + last + 7), 1.0f) << "the riders' rounds never reached the enemies' core";
+    }
+    std::printf("the raid was won %s (last logged%s)\n", fell ? "by the boss's fall" : "on the clock", r.run.log.substr(last, 12).c_str());
+    EXPECT_NE(r.report.find("\"winner\":0"), std::string::npos) << r.report;
+}

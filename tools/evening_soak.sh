@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# An evening of credits, first version: the end-to-end credits of every kind in turn (solo,
+# networked in-shop, co-operative, event), each beside its fault (a guest killed, the host
+# killed in the countdown and mid-battle, the matching server gone), for ROUNDS rounds, then
+# a summary table per credit and per fault: how often it passed and its minutes. Each credit
+# decodes its cards with the reader tool and checks the stand-in title server's records
+# itself (the tests named below); a run that fails keeps its folder (QVD_KEEP_E2E) and its
+# output in OUT/<credit>-<round>.txt.
+#
+#     tools/evening_soak.sh [BUILD_DIR] [ROUNDS] [OUT_DIR]
+#
+# BUILD_DIR defaults to build/test (its test_e2e and the stand-ins); one round takes about
+# an hour on a loaded machine. QVD_EVENING_ONLY=REGEX runs the credits whose name matches.
+# Under ctest: QVD_EVENING=1 ctest -L soak -R evening_soak.
+set -uo pipefail
+# Under ctest (label soak) it runs only when asked: QVD_EVENING=1 (77: skipped).
+if [ -n "${QVD_EVENING_CTEST:-}" ] && [ -z "${QVD_EVENING:-}" ]; then
+    echo "evening: an hour's run: set QVD_EVENING=1 (ctest -L soak -R evening_soak)"
+    exit 77
+fi
+here="$(cd "$(dirname "$0")/.." && pwd)"
+build="$(cd "${1:-$here/build/test}" && pwd)"
+rounds="${2:-1}"
+out="${3:-$(mktemp -d /tmp/qvd-evening-XXXXXX)}"
+mkdir -p "$out"
+e2e="$build/tests/test_e2e"
+[ -x "$e2e" ] || { echo "evening: no $e2e (build the tests first)" >&2; exit 2; }
+
+# credit kind | fault | the test
+credits=(
+    "solo card credit|none|CardFlow.SoakACardCreditPlaysASoloBattleAndItsResultIsWrittenOntoTheCard"
+    "in-shop, three cards|none|Cabinets.SoakThreeCardCreditsPlayOneInShopBattleAndEachCardIsWritten"
+    "in-shop|guest killed mid-battle|Cabinets.SoakAGuestKilledMidBattleLeavesTheOthersToEndCleanly"
+    "co-operative raid|none|CoopCredit.SoakTheRaidRunOutOnItsClockIsWonWithoutTheBossDefeated"
+    "in-shop|host killed in the countdown|Cabinets.SoakTheHostKilledInTheCountdownLeavesTheGuestsTheirBots"
+    "event battle|none|EventCredit.SoakAnEventBattleFromTheModeSelectShowsItsResultsPage"
+    "in-shop|host killed mid-battle|Cabinets.SoakTheHostKilledMidBattleLeavesTheGuestsToEndCleanly"
+    "cardless in-shop|matching server gone in the match|Cabinets.SoakTheMatchingServerGoneDuringTheMatchSendsTheCreditBackToTheModeSelect"
+    "card credit|killed while the card is written|CardKill.SoakAKillDuringTheCardOrBackupWriteLeavesEachRecordWholeAndTheRestartRuns"
+)
+
+declare -A passed runs seconds
+order=()
+for ((r = 1; r <= rounds; ++r)); do
+    for c in "${credits[@]}"; do
+        IFS='|' read -r kind fault test <<<"$c"
+        if [ -n "${QVD_EVENING_ONLY:-}" ] && ! [[ "$kind $fault $test" =~ $QVD_EVENING_ONLY ]]; then continue; fi
+        key="$kind|$fault"
+        [ -n "${runs[$key]:-}" ] || { order+=("$key"); runs[$key]=0; passed[$key]=0; seconds[$key]=0; }
+        log="$out/${test//[^A-Za-z0-9]/_}-$r.txt"
+        start=$(date +%s)
+        echo "evening: round $r: $kind ($fault) ..."
+        if (cd "$build/tests" && QVD_SOAK=1 QVD_KEEP_E2E=1 timeout 3600 "$e2e" --gtest_filter="$test" >"$log" 2>&1) &&
+            grep -q "\[  PASSED  \] 1 test" "$log"; then
+            passed[$key]=$((passed[$key] + 1))
+            verdict=passed
+        else
+            verdict="FAILED (see $log)"
+        fi
+        took=$(($(date +%s) - start))
+        runs[$key]=$((runs[$key] + 1))
+        seconds[$key]=$((seconds[$key] + took))
+        echo "evening: round $r: $kind ($fault): $verdict in $took s"
+    done
+done
+
+echo
+printf '%-24s | %-36s | %6s | %8s\n' "credit" "fault" "passed" "minutes"
+printf '%s\n' "-------------------------+--------------------------------------+--------+---------"
+failures=0
+for key in "${order[@]}"; do
+    IFS='|' read -r kind fault <<<"$key"
+    printf '%-24s | %-36s | %2d/%-3d | %8s\n' "$kind" "$fault" "${passed[$key]}" "${runs[$key]}" \
+        "$(awk -v s="${seconds[$key]}" 'BEGIN { printf "%.1f", s / 60 }')"
+    failures=$((failures + runs[$key] - passed[$key]))
+done
+echo "evening: logs in $out"
+[ "$failures" -eq 0 ]
