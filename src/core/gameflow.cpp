@@ -11,6 +11,7 @@
 #include "core/gamerule.h"
 #include "core/genparam.h"
 #include "core/core_imports.h"
+#include "core/sysmode.h"
 #include "netform/forms.h"
 #include "platform/clock.h"
 
@@ -74,6 +75,14 @@ int minutes_of_game_day(int hhmm) {
 }  // namespace
 
 GameFlowState& game_flow() { return g_flow; }
+
+// The system mode's record: the modes (core/sysmode.cpp, above the battle) run it; the frame's
+// services below them read which mode runs.
+SystemModeState& sysmode_state() {
+    static SystemModeState state;
+    return state;
+}
+int sysmode_mode() { return sysmode_state().mode; }
 
 namespace {
 CreditRecord g_credit{};

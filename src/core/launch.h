@@ -54,3 +54,11 @@ extern NetLaunchDefaults net_launch_defaults;
 
 // Puts the launch block and the network settings to their defaults.
 void launch_block_reset();
+
+// Errors the run has met (bits of the error word; some open a dated log file) and their reset.
+void app_set_error_flags(uint32_t bits);
+void app_clear_error_flags();
+// The test menu runs or is asked for.
+bool app_is_test_mode();
+// The command line's quiet level is at least `level` (the feed and log lines it silences).
+bool app_quiet_at_least(int level);

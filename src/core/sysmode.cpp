@@ -53,7 +53,6 @@ extern const uint32_t TAG_MMSW, TAG_MMRT, TAG_MMNW, TAG_MMIE;
 
 namespace {
 
-SystemModeState g_state;
 bool g_attract_asked = false;   // attract_requested marked the state
 bool g_hold_after_boot = false;  // sysmode_hold_after_boot
 
@@ -403,31 +402,17 @@ void end_credit() { game_flow().flags |= 1u << 12; }
 
 }  // namespace
 
-SystemModeState& sysmode_state() { return g_state; }
-
 void sysmode_open_debug_menu() {
-    const int m = g_state.mode;
+    const int m = sysmode_state().mode;
     if (m == SM_BOOT || m == SM_GAME || m == SM_TEST_MENU || m == SM_DEBUG_MENU) return;
     // As a deferred request, so that the manager's own update runs the current mode's exit
     // (the attract closes its page and its movie) before the menu opens; a credit that is
     // already on its way keeps its turn.
-    if (g_state.request != -1 || g_state.deferred != -1) return;
-    g_state.deferred = SM_DEBUG_MENU;
-    g_state.defer_frames = 0;
+    if (sysmode_state().request != -1 || sysmode_state().deferred != -1) return;
+    sysmode_state().deferred = SM_DEBUG_MENU;
+    sysmode_state().defer_frames = 0;
 }
-int sysmode_mode() { return sysmode_state().mode; }
-
 const char* sysmode_name(int mode) { return (mode >= 0 && mode < SM_COUNT) ? kModeNames[mode] : "?"; }
-
-void screen_draw_text(int x, int y, const char* text) {
-    if (!text) return;
-    txt_reset(10);
-    txt_set_size(12, 12);
-    txt_locate(x < 0 ? screen_width() / 2 : float(x), float(y));
-    if (x < 0) txt_set_flags(TXT_CENTRE);
-    txt_print(text);
-    txt_set_flags(0);
-}
 
 TaskInfo* open_tagged_task(uint32_t tag, int priority, int work_size) {
     TaskInfo* t = open_task(work_size, TASK_TID_TAGGED, int32_t(tag), priority);
@@ -453,7 +438,7 @@ void mode_manager_open() {
         log_print(11, "sysmode: no free task record for the manager\n");
         return;
     }
-    t->work = &g_state;
+    t->work = &sysmode_state();
     t->init = mode_manager_init;
     t->update = mode_manager_update;
     t->exit = mode_manager_exit;
@@ -464,16 +449,16 @@ void mode_manager_open() {
 }
 
 void mode_manager_init(void*) {
-    std::memset(&g_state, 0, sizeof g_state);
-    g_state.mode = g_state.request = launch_block.test_mode > 0 ? SM_TEST_MENU : SM_BOOT;
-    g_state.deferred = -1;
-    g_state.defer_frames = 0;
-    g_state.error_after_credit = 0;
+    std::memset(&sysmode_state(), 0, sizeof sysmode_state());
+    sysmode_state().mode = sysmode_state().request = launch_block.test_mode > 0 ? SM_TEST_MENU : SM_BOOT;
+    sysmode_state().deferred = -1;
+    sysmode_state().defer_frames = 0;
+    sysmode_state().error_after_credit = 0;
     g_attract_asked = false;
 }
 
 void mode_manager_update(void*) {
-    SystemModeState* s = &g_state;
+    SystemModeState* s = &sysmode_state();
     if (s->request != -1) {
         int next = s->request;
         if (next < 0 || next >= SM_COUNT) {
@@ -508,11 +493,11 @@ void mode_manager_update(void*) {
 void mode_manager_exit(void*) { startup_free_resident_objsets(); }
 
 void mode_manager_draw(void*) {
-    if (g_state.draw) g_state.draw(&g_state);
+    if (sysmode_state().draw) sysmode_state().draw(&sysmode_state());
 }
 
 bool system_error_check() {
-    SystemModeState* s = &g_state;
+    SystemModeState* s = &sysmode_state();
     if (s->mode == SM_ERROR || s->mode == SM_TEST_MENU) return false;
     const bool game = s->mode == SM_GAME;
     const int code = launch_block.error_code;
@@ -558,16 +543,16 @@ bool card_entry_wanted() {
 }
 
 bool attract_requested() {
-    if (g_state.deferred != -1) return false;
+    if (sysmode_state().deferred != -1) return false;
     if (!attract_button()) return false;
     g_attract_asked = true;
     return true;
 }
 
 bool network_match_accept() {
-    if (g_state.deferred != -1) return false;
+    if (sysmode_state().deferred != -1) return false;
     if (!match_offer_waits()) return false;
-    g_state.attract_step = 0;
+    sysmode_state().attract_step = 0;
     return true;
 }
 

@@ -101,9 +101,6 @@ bool unused_gp_start_requested();
 bool recovery_key_combo();
 bool operator_gp_keys();
 
-// A system screen's text: the printer's font 10 in 12-pixel cells from (x, y); x -1 centres
-// each line on the screen.
-void screen_draw_text(int x, int y, const char* text);
 
 // Opens a tagged screen task (tid 80) as a child of the current task.
 struct TaskInfo;

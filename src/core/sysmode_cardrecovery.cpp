@@ -20,6 +20,7 @@
 #include "core/frametiming.h"
 #include "core/inputbanks.h"
 #include "core/sysmode.h"
+#include "render/screen.h"
 #include "netservice/nupl_cardcmds.h"
 #include "netservice/nupl_commands.h"
 #include "render/render_core.h"

@@ -1,6 +1,6 @@
 // The window and its two GL contexts (the default GL state is the renderer's).
 #include "base/log.h"
-#include "core/app_main.h"
+#include "core/window.h"
 #include "core/launch.h"
 #include "platform/window.h"
 

@@ -4,7 +4,7 @@
 #include "arms/armstable.h"
 #include "attract/autoscene.h"
 #include "base/log.h"
-#include "bot/bot_fill_custom.h"
+#include "customize/bot_fill_custom.h"
 #include "card/custom_fields.h"
 #include "card/pdata.h"
 #include "customize/cstm_table.h"

@@ -1,8 +1,10 @@
 #include "core/gamerule.h"
 #include "effect/efc_damage.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <unordered_map>
 
 #include "base/mtxstack.h"
 #include "effect/efc_callbacks.h"
@@ -513,4 +515,35 @@ void EfcDamage::objects_step() {
     show(EDO_GAUGE_UP);
     place(EDO_GAUGE_DOWN, kCentre);
     show(EDO_GAUGE_DOWN);
+}
+
+// The stage objects' damage effects, by owner key: spawned on the object's first report
+// while the effect system runs, and again after the effect system dropped one.
+namespace {
+std::unordered_map<int32_t, uint32_t>& damage_effects() {
+    static std::unordered_map<int32_t, uint32_t> m;
+    return m;
+}
+}  // namespace
+
+void efc_damage_report_by_key(int32_t key, uint32_t instance, int on, float level, uint32_t bits) {
+    if (!efc_available() || !instance) return;
+    uint32_t& id = damage_effects()[key];
+    if (!id) {
+        EfcDamageArgs a;
+        a.owner_kind = 3;  // a scene object
+        a.owner = int32_t(instance);
+        id = efc_spawn_damage(a);
+    }
+    EfcDamageInput in;
+    in.life = std::clamp(level, 0.0f, 1.0f);
+    in.state = on ? 1 : 0;
+    in.events = bits;
+    if (id && !efc_damage_write(id, in)) id = 0;
+}
+void efc_damage_release_by_key(int32_t key) {
+    auto it = damage_effects().find(key);
+    if (it == damage_effects().end()) return;
+    if (it->second) effect_kill_ref(&it->second);
+    damage_effects().erase(it);
 }

@@ -10,6 +10,7 @@
 #include "core/platstart.h"
 #include "core/startcheck.h"
 #include "core/sysmode.h"
+#include "render/screen.h"
 #include "core/syssvc.h"
 #include "gamenet/gamenet_imports.h"
 #include "venue/venue_service.h"

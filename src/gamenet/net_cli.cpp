@@ -10,7 +10,7 @@
 
 #include "base/log.h"
 #include "base/util.h"
-#include "core/app_main.h"
+#include "core/launch.h"
 #include "gamenet/gamenet_imports.h"
 #include "gamenet/gn_endpoints.h"
 #include "gamenet/game_setup.h"

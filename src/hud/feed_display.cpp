@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "core/app_main.h"
+#include "core/launch.h"
 #include "hud/banner.h"
 #include "hud/battle_clock.h"
 #include "hud/battle_hud.h"

@@ -39,6 +39,7 @@ int to_close() { return closing_seconds_to_close(); }
 int to_national_end() { return closing_seconds_to_national_end(); }
 int to_data_end() { return closing_seconds_to_data_end(); }
 bool no_item_table(uint32_t, uint32_t*, uint32_t*) { return false; }
+bool no_free_camera() { return false; }
 
 }  // namespace
 
@@ -82,6 +83,7 @@ const HudImports& hud_imports_defaults() {
         to_national_end,
         to_data_end,
         no_item_table,
+        no_free_camera,
     };
     return t;
 }

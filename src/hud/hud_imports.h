@@ -63,6 +63,9 @@ struct HudImports {
     // The customise item table of the front end: an item's kind word and second word (its
     // kind value); false for no item (no table: false).
     bool (*item_words)(uint32_t item, uint32_t* kind, uint32_t* word2);
+    // The test menu's free cameras: the debug camera is on or the watch view flies its own,
+    // so the map follows the camera rather than the own robot (no test menu: false).
+    bool (*view_follows_free_camera)();
 };
 HudImports& hud_imports();
 const HudImports& hud_imports_defaults();

@@ -27,6 +27,7 @@
 #include "enemy/ene_hits.h"
 #include "enemy/object/ene_obj.h"
 #include "enemy/zako/zako.h"
+#include "hud/hud_imports.h"
 #include "hud/battle_clock.h"
 #include "player/player.h"
 #include "player/player_work.h"
@@ -37,8 +38,6 @@
 #include "sound/sound.h"
 #include "stage/scene.h"
 #include "stage/stgobj.h"
-#include "testmenu/dbg_camera.h"
-#include "testmenu/watch_view.h"
 
 namespace {
 // Items of one type word (-1 any) and owner (-1 any), in the item task's order.
@@ -396,10 +395,7 @@ float camera_yaw() {
     camera_get_angles(a);
     return a[1];
 }
-bool view_follows_camera() {
-    const WatchViewWork* watch = watch_view_find();
-    return dbg_camera_is_active() || (watch && watch->mode == 1);
-}
+bool view_follows_camera() { return hud_imports().view_follows_free_camera(); }
 // Our tutorials are the basic controls (0) and the game rules (1): none is tutorial 9.
 bool tutorial_9() { return false; }
 const char* stage_name(int stage, int which) {

@@ -14,7 +14,7 @@
 #include "input/serial_port.h"
 #include "render/screen.h"
 #include "sound/sound.h"
-#include "testmenu/tpcalib.h"
+#include "hud/tpcalib.h"
 #include "ui2d/touch.h"
 
 namespace {

@@ -13,6 +13,10 @@ struct OsoColourAnim {
     float a[4] = {1, 1, 1, 1}, b[4] = {1, 1, 1, 1};
     float phase = 0;
 };
+// The side colour sets of a material override: strength and both colours (0 blue, the
+// viewer's side; 1 red, the other side; 100 white; 101 yellow; any other plain with
+// strength 0). The four factors and the last value are left as they are.
+void core_get_team_colour(OsoColourAnim& rec, int set);
 struct OsoScroll {
     float speed = 0;
     uint16_t u = 0, v = 0;

@@ -11,7 +11,6 @@
 #include "model/scnobj.h"
 #include "model/scnobj_draw.h"
 #include "model/scnobj_internal.h"
-#include "objective/ctpt_model.h"
 #include "render/camera/camera.h"
 #include "render/display.h"
 #include "render/shadow.h"
@@ -366,6 +365,23 @@ void oso_set_material(OsoHandle h, const OsoColourAnim& rec) {
     if (!inst) return;
     inst->colour_anim = rec;
     inst->flags |= OSO_MATERIAL_HOOKS;
+}
+
+void core_get_team_colour(OsoColourAnim& rec, int set) {
+    struct Set {
+        float strength, a[4], b[4];
+    };
+    static constexpr Set kSets[] = {
+        {2.0f, {0.5f, 1.0f, 3.0f, 1.0f}, {0.0f, 0.5f, 1.0f, 1.0f}},
+        {2.0f, {3.0f, 0.2f, 0.2f, 1.0f}, {1.0f, 0.0f, 0.0f, 1.0f}},
+        {2.0f, {1.0f, 1.0f, 1.0f, 1.0f}, {0.1f, 0.1f, 0.1f, 1.0f}},
+        {2.0f, {2.0f, 2.0f, 0.1f, 1.0f}, {0.5f, 0.5f, 0.0f, 1.0f}},
+        {0.0f, {1.0f, 1.0f, 1.0f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}},
+    };
+    const Set& s = kSets[set == 0 ? 0 : set == 1 ? 1 : set == 100 ? 2 : set == 101 ? 3 : 4];
+    rec.speed = s.strength;
+    std::copy(s.a, s.a + 4, rec.a);
+    std::copy(s.b, s.b + 4, rec.b);
 }
 
 void oso_set_material_scale(OsoHandle h, int set, float scale) {

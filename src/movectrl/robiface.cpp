@@ -7,7 +7,7 @@
 #include "arms/arms.h"
 #include "arms/armsparam.h"
 #include "arms/armstable.h"
-#include "core/app_main.h"
+#include "core/launch.h"
 #include "movectrl/robctrl.h"
 #include "movectrl/robholder.h"
 #include "movectrl/robmove.h"

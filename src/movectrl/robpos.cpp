@@ -7,7 +7,7 @@
 
 #include "arms/armstable.h"
 #include "base/log.h"
-#include "core/app_main.h"
+#include "core/launch.h"
 #include "core/gameflow.h"
 #include "core/objaccess.h"
 #include "enemy/boss/ene_boss.h"

@@ -7,7 +7,6 @@
 
 #include "base/bytes.h"
 #include "base/localtime.h"
-#include "core/app_main.h"
 #include "core/launch.h"
 #include "netservice/netservice_imports.h"
 #include "netservice/nupl_params.h"

@@ -132,23 +132,6 @@ void glow(uint32_t model, const char* node, const char* mat, float f) {
 
 }  // namespace
 
-void core_get_team_colour(OsoColourAnim& rec, int set) {
-    struct Set {
-        float strength, a[4], b[4];
-    };
-    static constexpr Set kSets[] = {
-        {2.0f, {0.5f, 1.0f, 3.0f, 1.0f}, {0.0f, 0.5f, 1.0f, 1.0f}},
-        {2.0f, {3.0f, 0.2f, 0.2f, 1.0f}, {1.0f, 0.0f, 0.0f, 1.0f}},
-        {2.0f, {1.0f, 1.0f, 1.0f, 1.0f}, {0.1f, 0.1f, 0.1f, 1.0f}},
-        {2.0f, {2.0f, 2.0f, 0.1f, 1.0f}, {0.5f, 0.5f, 0.0f, 1.0f}},
-        {0.0f, {1.0f, 1.0f, 1.0f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}},
-    };
-    const Set& s = kSets[set == 0 ? 0 : set == 1 ? 1 : set == 100 ? 2 : set == 101 ? 3 : 4];
-    rec.speed = s.strength;
-    std::copy(s.a, s.a + 4, rec.a);
-    std::copy(s.b, s.b + 4, rec.b);
-}
-
 void core_get_team_tint(int side, float colour[8], float* weight) {
     OsoColourAnim rec;
     core_get_team_colour(rec, side);

@@ -6,14 +6,10 @@
 #include <cstdint>
 
 #include "base/mat.h"
+#include "model/material_state.h"  // core_get_team_colour: the side colour sets
 
-struct OsoColourAnim;
 struct ControlPointWork;
 
-// The side colour sets of a material override: strength and both colours (0 blue, the
-// viewer's side; 1 red, the other side; 100 white; 101 yellow; any other plain with
-// strength 0). The four factors and the last value are left as they are.
-void core_get_team_colour(OsoColourAnim& rec, int set);
 // A side's stage tint: both colours of its set (colour[8]) and the set's strength as the weight.
 void core_get_team_tint(int side, float colour[8], float* weight);
 

@@ -19,7 +19,7 @@
 #include "base/log.h"
 #include "card/backup.h"
 #include "card/opsetting.h"
-#include "core/app_main.h"
+#include "core/launch.h"
 #include "core/globals.h"
 #include "core/platstart.h"
 #include "core/syssvc.h"

@@ -297,6 +297,11 @@ const WatchViewWork* watch_view_find() {
     return static_cast<const WatchViewWork*>(t->work);
 }
 
+bool watch_view_follows_free_camera() {
+    const WatchViewWork* watch = watch_view_find();
+    return dbg_camera_is_active() || (watch && watch->mode == 1);
+}
+
 bool watch_view_set_player(int player) {
     TaskInfo* t = find_task_by_uid(int32_t(kTag));
     if (!t || !(t->flags & TASK_ACTIVE) || !t->work) return false;

@@ -75,6 +75,9 @@ TaskInfo* watch_view_open();
 bool watch_view_set_player(int player);
 // The open view's work (null when none): the battle HUD reads its mode and HUD lock.
 const WatchViewWork* watch_view_find();
+// The view follows a free camera: the debug camera is on, or the open view flies its own
+// (camera mode 1); the battle map then follows the camera rather than the own robot.
+bool watch_view_follows_free_camera();
 
 void watch_view_init(void* work);
 void watch_view_update(void* work);

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "bot/bot_fill_custom.h"
+#include "customize/bot_fill_custom.h"
 #include "bot/bot_robot_preset.h"
 #include "card/pdata.h"
 #include "core/battlesetup.h"

@@ -18,7 +18,7 @@
 #include "core/gameflow.h"
 #include "core/gamerule.h"
 #include "core/genparam.h"
-#include "core/startup.h"
+#include "app/startup.h"
 #include "support/test_card.h"
 #include "hud/banner.h"
 #include "hud/battle_hud.h"

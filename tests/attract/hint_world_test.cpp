@@ -12,7 +12,7 @@
 #include "base/task.h"
 #include "core/battlesetup.h"
 #include "core/gamerule.h"
-#include "core/startup.h"
+#include "app/startup.h"
 #include "field/marker.h"
 #include "hud/battle_hud.h"
 #include "attract/hint.h"

@@ -25,7 +25,7 @@
 #include "core/frametiming.h"
 #include "core/gameflow.h"
 #include "core/gamemode.h"
-#include "core/startup.h"
+#include "app/startup.h"
 #include "gamenet/lifecycle.h"
 #include "gamenet/net_clock.h"
 #include "gamenet/net_session.h"

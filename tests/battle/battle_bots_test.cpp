@@ -43,7 +43,7 @@
 #include "enemy/zako/zako.h"
 #include "result/event/sevs.h"
 #include "core/gamemode.h"
-#include "core/startup.h"
+#include "app/startup.h"
 #include "gamenet/game_setup.h"
 #include "gamenet/lifecycle.h"
 #include "gamenet/local_sender.h"

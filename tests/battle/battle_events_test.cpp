@@ -28,7 +28,7 @@
 #include "battle/battle_harness.h"
 #include "core/gamemode.h"
 #include "core/gameflow.h"
-#include "core/startup.h"
+#include "app/startup.h"
 #include "field/happening.h"
 #include "field/item.h"
 #include "field/item_table.h"

@@ -37,7 +37,7 @@
 #include "core/battlesetup.h"
 #include "core/gameflow.h"
 #include "core/gamemode.h"
-#include "core/startup.h"
+#include "app/startup.h"
 #include "enemy/ene_manager.h"
 #include "gamenet/game_setup.h"
 #include "gamenet/gn_endpoints.h"

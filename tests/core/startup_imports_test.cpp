@@ -11,7 +11,7 @@
 
 #include "arms/arms_imports.h"
 #include "attract/autoscene.h"
-#include "core/startup.h"
+#include "app/startup.h"
 #include "effect/effect_imports.h"
 #include "gamenet/net_session.h"
 #include "objective/objective_imports.h"

@@ -7,7 +7,7 @@
 
 #include "attract/robot_assembly.h"
 #include "base/bytes.h"
-#include "core/startup.h"
+#include "app/startup.h"
 #include "customize/chip_table.h"
 #include "customize/cstm_records.h"
 #include "customize/cstm_shared.h"

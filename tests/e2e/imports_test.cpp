@@ -11,12 +11,14 @@
 
 namespace {
 
-// The imports tables the tree declares: one src/<sub>/<sub>_imports.h each.
+// The imports tables the tree declares: one src/<sub>/<sub>_imports.h each (start-up's
+// app/app_imports.h is the check of them, not a table).
 int declared_tables() {
     int n = 0;
     for (const auto& d : std::filesystem::directory_iterator(std::string(QVD_SOURCE_DIR) + "/src")) {
         if (!d.is_directory()) continue;
         const std::string sub = d.path().filename().string();
+        if (sub == "app") continue;
         if (std::filesystem::exists(d.path() / (sub + "_imports.h"))) ++n;
     }
     return n;

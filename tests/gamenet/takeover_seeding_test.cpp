@@ -10,7 +10,7 @@
 #include "core/battlesetup.h"
 #include "core/gameflow.h"
 #include "core/launch.h"
-#include "core/startup.h"
+#include "app/startup.h"
 #include "gamenet/lifecycle.h"
 #include "gamenet/net_clock.h"
 #include "gamenet/gamenet_imports.h"

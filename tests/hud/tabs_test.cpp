@@ -21,7 +21,7 @@
 #include "hud/tabs.h"
 #include "hud/touch_panel.h"
 #include "hud/touch_panel_emu.h"
-#include "testmenu/tpcalib.h"
+#include "hud/tpcalib.h"
 #include "ui2d/touch.h"
 #include "widget_art.h"
 #include "ui2d/ui2d_imports.h"

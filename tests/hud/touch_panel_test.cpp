@@ -24,7 +24,7 @@
 #include "hud/frame_clock.h"
 #include "hud/touch_panel.h"
 #include "hud/touch_panel_emu.h"
-#include "testmenu/tpcalib.h"
+#include "hud/tpcalib.h"
 
 namespace {
 

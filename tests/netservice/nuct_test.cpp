@@ -30,7 +30,6 @@
 #include "netservice/ntau.h"
 #include "netservice/nuct.h"
 #include "netservice/nuct_internal.h"
-#include "core/app_main.h"
 #include "core/launch.h"
 #include "netservice/netservice_imports.h"
 #include "support/scoped_imports.h"

@@ -12,7 +12,7 @@
 #include "bot/bot_manager.h"
 #include "core/gameflow.h"
 #include "core/gamemode.h"
-#include "core/startup.h"
+#include "app/startup.h"
 #include "gamenet/net_sender.h"
 #include "gamenet/net_session.h"
 #include "hud/battle_hud.h"

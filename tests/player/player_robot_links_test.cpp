@@ -9,7 +9,7 @@
 #include "bot/bot_manager.h"
 #include "bot/bot_runner.h"
 #include "core/objaccess.h"
-#include "core/startup.h"
+#include "app/startup.h"
 #include "model/robbody.h"
 #include "model/robmodel.h"
 #include "player/player_move.h"

@@ -13,7 +13,7 @@
 #include "customize/custom_data.h"
 #include "customize/item_work.h"
 #include "hud/popup.h"
-#include "netservice/title_pick.h"
+#include "customize/title_pick.h"
 #include "customize/cstm_records.h"
 #include "support/chip_rows.h"
 #include "customize/cstm_nodes.h"

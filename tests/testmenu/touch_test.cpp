@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "testmenu/tm_pages.h"
-#include "testmenu/tpcalib.h"
+#include "hud/tpcalib.h"
 #include "support/scoped_imports.h"
 #include "testmenu/testmenu_imports.h"
 #include "tm_rig.h"

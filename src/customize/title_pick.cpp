@@ -1,5 +1,5 @@
 // The automatic title.
-#include "netservice/title_pick.h"
+#include "customize/title_pick.h"
 
 #include <cstring>
 #include <vector>

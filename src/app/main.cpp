@@ -1,7 +1,7 @@
 // Process entry: hands the command line to the game.
 #include <cstdlib>
 
-#include "core/app_main.h"
+#include "app/app_main.h"
 
 int main(int argc, char** argv) {
     int rc = app_main(argc, argv);

@@ -1,5 +1,5 @@
 // The bot customisation of a preset set over a customise block.
-#include "bot/bot_fill_custom.h"
+#include "customize/bot_fill_custom.h"
 
 #include "bot/bot_robot_preset.h"
 #include "customize/custom_data.h"

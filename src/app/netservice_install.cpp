@@ -4,7 +4,7 @@
 #include <ctime>
 
 #include "base/imports_rows.h"
-#include "core/app_main.h"
+#include "app/app_main.h"
 #include "customize/cstm_table.h"
 #include "customize/custom_data.h"
 #include "customize/item_work.h"

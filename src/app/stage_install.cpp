@@ -2,7 +2,6 @@
 // the scene data's system mode, the battle HUD's clock and the screen effects' cut.
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
 
 #include "arms/armsparam.h"
 #include "attract/autoscene.h"
@@ -103,34 +102,6 @@ void port_effect_set(uint32_t effect, int level, bool hidden, bool touched) {
     efc_port_write(effect, level, (touched ? 1u : 0u) | (hidden ? 2u : 0u));
 }
 void port_effect_off(uint32_t effect) { effect_kill_ref(&effect); }
-
-// The stage objects' damage effects, by owner key: spawned on the object's first report
-// while the effect system runs, and again after the effect system dropped one.
-std::unordered_map<int32_t, uint32_t>& damage_effects() {
-    static std::unordered_map<int32_t, uint32_t> m;
-    return m;
-}
-void stage_damage_effect(int32_t key, uint32_t instance, int on, float level, uint32_t bits) {
-    if (!efc_available() || !instance) return;
-    uint32_t& id = damage_effects()[key];
-    if (!id) {
-        EfcDamageArgs a;
-        a.owner_kind = 3;  // a scene object
-        a.owner = int32_t(instance);
-        id = efc_spawn_damage(a);
-    }
-    EfcDamageInput in;
-    in.life = std::clamp(level, 0.0f, 1.0f);
-    in.state = on ? 1 : 0;
-    in.events = bits;
-    if (id && !efc_damage_write(id, in)) id = 0;
-}
-void stage_damage_effect_release(int32_t key) {
-    auto it = damage_effects().find(key);
-    if (it == damage_effects().end()) return;
-    if (it->second) effect_kill_ref(&it->second);
-    damage_effects().erase(it);
-}
 
 // An arms id's damage against the plant's target class, for the player behind the handle
 // (its attribute bonuses); the level picks the alternate record.
@@ -317,8 +288,8 @@ void rows(ImportsRows& r) {
     r.row("port_effect_spawn", t.port_effect_spawn, port_effect_spawn);
     r.row("port_effect_set", t.port_effect_set, port_effect_set);
     r.row("port_effect_off", t.port_effect_off, port_effect_off);
-    r.row("damage_effect", t.damage_effect, stage_damage_effect);
-    r.row("damage_effect_release", t.damage_effect_release, stage_damage_effect_release);
+    r.row("damage_effect", t.damage_effect, efc_damage_report_by_key);
+    r.row("damage_effect_release", t.damage_effect_release, efc_damage_release_by_key);
     r.row("arms_damage", t.arms_damage, arms_damage_to_plant);
     r.row("target_set", t.target_set, target_set);
     r.row("target_update", t.target_update, target_update);

@@ -1,5 +1,5 @@
 // Touch calibration table, conversion and the end of a manual calibration.
-#include "testmenu/tpcalib.h"
+#include "hud/tpcalib.h"
 
 #include <cstring>
 

@@ -4,6 +4,7 @@
 #include "arms/bullet.h"
 #include "base/bytes.h"
 #include "base/imports_rows.h"
+#include "battle/battle_forms.h"
 #include "core/battlesetup.h"
 #include "core/gameflow.h"
 #include "core/gameforms.h"
@@ -38,38 +39,6 @@
 #include <cstdio>
 
 namespace {
-
-// Player forms keep the delivering station, so a player's forms are taken only from the
-// station that announced it.
-void hand_player_form(NetSource source, AbstractNetForm& f) {
-    player_system().net_apply_player_form_from(source, &f);
-    // Event forms also carry the HUD's event characters and the co-op timer notice.
-    hud_on_event_form(f);
-}
-
-// Bullet forms go to the bullets, item and machine forms to the field equipment, enemy forms
-// to the enemy manager, message forms to the chat, plant, control-point and conquest forms to
-// the objectives, set-up forms to the game-mode control; the other game systems' forms have
-// no owner yet.
-void hand_form(NetGameSystem system, AbstractNetForm& f) {
-    if (system == NetGameSystem::bullets) bullet_apply_form(f);
-    else if (system == NetGameSystem::items) item_on_form(f);
-    else if (system == NetGameSystem::machines) machine_on_form(f);
-    else if (system == NetGameSystem::markers) marker_receive(f);
-    else if (system == NetGameSystem::happenings) happening_on_form(f);
-    else if (system == NetGameSystem::enemies) ene_dispatch_form(f);
-    else if (system == NetGameSystem::message_window) comm_receive_message_form(f);
-    else if (system == NetGameSystem::plants || system == NetGameSystem::control_points ||
-             system == NetGameSystem::conquest_objects || system == NetGameSystem::field_objects)
-        objective_on_form(f);
-    else if (system == NetGameSystem::game_mode) {
-        // The game-mode control takes the battle's set-up forms (rule, situation, the co-op
-        // enemy situation, master, server status, result); the master player is also the
-        // player records' (the enemy side runs on the master's cabinet).
-        apply_battle_form(f);
-        if (f.kind() == NetForm_Master::KIND) set_master_player(game_flow().master_state);
-    }
-}
 
 // A take-over hands the new server what this cabinet knows of the battle.
 void seed_new_server() {
@@ -133,8 +102,8 @@ bool battle_hud_ended() { return battle_hud_work().phase == PHASE_ENDED; }
 
 void rows(ImportsRows& r) {
     GamenetImports& t = r.table("gamenet", gamenet_imports());
-    r.row("hand_form", t.hand_form, hand_form);
-    r.row("hand_player_form", t.hand_player_form, hand_player_form);
+    r.row("hand_form", t.hand_form, battle_hand_form);
+    r.row("hand_player_form", t.hand_player_form, battle_hand_player_form);
     r.row("start_game_server_task", t.start_game_server_task, start_game_server_task);
     r.row("stop_game_server_task", t.stop_game_server_task, stop_game_server_task);
     r.row("game_server_working", t.game_server_working, game_server_working);

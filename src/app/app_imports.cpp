@@ -1,5 +1,5 @@
 // Start-up's check of the imports tables, lowest layer first.
-#include "core/app_imports.h"
+#include "app/app_imports.h"
 
 #include "arms/arms_imports.h"
 #include "base/base_imports.h"

@@ -1,7 +1,7 @@
 // Start-up: the real functions of the base services' imports (base_imports.h).
 #include "base/base_imports.h"
 #include "base/imports_rows.h"
-#include "core/app_main.h"
+#include "app/app_main.h"
 #include "core/inputbanks.h"
 #include "core/platstart.h"
 #include "field/field_services_adapters.h"

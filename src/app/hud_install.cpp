@@ -30,6 +30,7 @@
 #include "score/score_rank.h"
 #include "screens/gameseq/end_play.h"
 #include "screens/gameseq/sortie.h"
+#include "testmenu/watch_view.h"
 
 namespace {
 int tutorial_step() {
@@ -69,6 +70,7 @@ void rows(ImportsRows& r) {
     r.row("attract_shows_force", t.attract_shows_force, rank_board_shows_force);
     r.row("attract_movie_playing", t.attract_movie_playing, attract_movie_playing);
     r.row("item_words", t.item_words, customise_item_words);
+    r.row("view_follows_free_camera", t.view_follows_free_camera, watch_view_follows_free_camera);
     // The outside world's entries start as the real ones.
     const HudImports& d = hud_imports_defaults();
     r.row("touch_state", t.touch_state, d.touch_state);

@@ -3,7 +3,7 @@
 // two points of the start-up has two rows. The teardown has an order of its own, not the
 // reverse of the start-up (kTeardown below): each of its steps names the row it undoes,
 // which the build checks.
-#include "core/startup.h"
+#include "app/startup.h"
 
 #include <GL/gl.h>
 
@@ -23,12 +23,13 @@
 #include "card/lifecycle.h"
 #include "card/gamepoints.h"
 #include "card/opsetting.h"
-#include "core/app_main.h"
+#include "app/app_main.h"
 #include "core/core_imports.h"
 #include "core/frametiming.h"
 #include "core/genparam.h"
 #include "core/inputbanks.h"
 #include "core/launch.h"
+#include "core/window.h"
 #include "core/platstart.h"
 #include "core/strtbl.h"
 #include "core/syssvc.h"

@@ -12,17 +12,11 @@ void app_open_tasks();
 void app_on_signal(int sig);
 void app_system_step(void* work);
 void app_request_test_mode();
-void app_set_error_flags(uint32_t bits);
-void app_clear_error_flags();
-bool app_is_test_mode();
-bool app_quiet_at_least(int level);
 // hhmm < 0 clears; now_hhmm is the network service's server time (negative: none yet).
 bool app_set_closing_override(int hhmm, int now_hhmm);
 int app_closing_override_remaining();
 
-// Window and loop.
-void create_gl_window();
-void destroy_gl_window();
+// The loop.
 void main_loop();
 void frame_step();
 void app_frame_core();

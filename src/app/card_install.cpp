@@ -3,7 +3,7 @@
 #include "base/imports_rows.h"
 #include "card/card_imports.h"
 #include "card/lifecycle.h"
-#include "core/app_main.h"
+#include "app/app_main.h"
 #include "netservice/card_upload.h"
 #include "screens/gameseq/end_play.h"
 

@@ -3,9 +3,9 @@
 // thread is stopped and joined before any GPU resource is freed; the signal
 // handlers only set a flag, and the network leave and the quit flag are done here
 // on the main thread.
-#include "core/app_main.h"
+#include "app/app_main.h"
 #include "base/task_open.h"
-#include "core/app_imports.h"
+#include "app/app_imports.h"
 
 #include <GL/gl.h>
 
@@ -45,7 +45,7 @@
 #include "core/sysmode.h"
 #include "core/syssvc.h"
 #include "core/updsvc.h"
-#include "core/startup.h"
+#include "app/startup.h"
 #include "base/task.h"
 #include "customize/cstm_task.h"
 #include "gamenet/lifecycle.h"
@@ -91,7 +91,6 @@ bool g_bounded_done = false;
 constexpr int kTidRunPaused = 42;              // an empty task that runs while the game is paused
 constexpr uint32_t kLaunchFlagImage = 1u << 1;  // "-img": the installed image's storage roots
 constexpr uint32_t kDipVerboseLog = 1u << 2;    // DIP bank B switch 1: log level at least 5
-constexpr uint32_t kErrorOpensLog = 0x200000u;  // an error that opens a dated log file
 
 // Opens a start-up task with the given callbacks; null callbacks stay empty.
 TaskInfo* open_plain(int tid, int prio, int work, uint32_t flags) {
@@ -319,29 +318,6 @@ void app_on_signal(int) {
     net_leave_lobby(3, 0);
     launch_block.quit_flag = 1;
 }
-
-void app_set_error_flags(uint32_t bits) {
-    launch_block.error_word |= bits;
-    launch_block.error_count += 1;
-    if ((bits & kErrorOpensLog) && !launch_block.error_log_open && log_state.file_name[0] == 0) {
-        log_set_file_name(nullptr, true);
-        launch_block.error_log_open = 1;
-    }
-}
-
-void app_clear_error_flags() {
-    launch_block.error_word = 0;
-    launch_block.error_count = 0;
-    if (launch_block.error_log_open) {
-        log_state.file_name[0] = 0;
-        log_close_file();
-    }
-    launch_block.error_log_open = 0;
-}
-
-bool app_is_test_mode() { return launch_block.test_mode != 0 || current_system_mode() == SM_TEST_MENU; }
-
-bool app_quiet_at_least(int level) { return launch_block.quiet_level > 0 && launch_block.quiet_level >= level; }
 
 namespace {
 int business_minutes(int hhmm) {
