@@ -284,9 +284,9 @@ void pdata_game_points_reset();
 // first where the card credit's menu asked for it; then the frame's bits are cleared.
 void pdata_menu_time_step(bool in_game, int steps);
 // The battle's step: a point a second of the battle (`in_battle`) while the play's session is
-// open, from the free-time reserve first as the menu time; by the microsecond clock `now_us`
-// (the battle keeps the wall clock, also when frames run faster), from the second step on.
-void pdata_play_time_step(bool in_battle, uint64_t now_us);
+// open, from the free-time reserve first as the menu time; from the second step on, the
+// smaller of the time on the microsecond clock `now_us` and the `steps` frames' time.
+void pdata_play_time_step(bool in_battle, uint64_t now_us, int steps);
 // The play has nothing left to pay with and its continue notice ran out.
 bool pdata_points_ran_out();
 bool pdata_buy_game_points(int entry);

@@ -186,13 +186,18 @@ void pdata_menu_time_step(bool in_game, int steps) {
     charge_time(pd, GP_PER_FRAME * float(steps));
 }
 
-void pdata_play_time_step(bool in_battle, uint64_t now_us) {
+void pdata_play_time_step(bool in_battle, uint64_t now_us, int steps) {
     PlayerData& pd = pdata_current();
     const uint64_t last = g_battle_clock_us;
     g_battle_clock_us = in_battle ? (now_us ? now_us : 1) : 0;
     if (!in_battle || last == 0 || now_us <= last || !(pd.status & pdstatus::SESSION)) return;
-    // The battle keeps the clock, not the frames: a stall of over a second costs one second.
-    const uint64_t dt = now_us - last > kMaxBattleStepUs ? kMaxBattleStepUs : now_us - last;
+    // The smaller of the clock's time and the frames' time: frames faster than the clock (an
+    // unpaced run) cost the clock's, frames slower than it (a loaded machine) cost the game's,
+    // so a play never pays for more than it played; a stall of over a second costs a second.
+    uint64_t dt = now_us - last;
+    const uint64_t frames_us = uint64_t(steps < 0 ? 0 : steps) * 1000000ull / kFramesPerSecond;
+    if (frames_us < dt) dt = frames_us;
+    if (dt > kMaxBattleStepUs) dt = kMaxBattleStepUs;
     charge_time(pd, float(double(dt) / 1e6));
 }
 

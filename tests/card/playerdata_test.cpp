@@ -294,9 +294,9 @@ TEST_F(PlayerDataFixture, RankMissionAndContinuePhase) {
     pd().per_play = 0;
     pd().status |= pdstatus::SESSION;
     // The battle's clock: the first step only starts it, the next charges the time between.
-    cardimpl::pdata_play_time_step(true, 1000000);
+    cardimpl::pdata_play_time_step(true, 1000000, 1);
     EXPECT_EQ(pd().game_points, 1.0f / 120.0f);
-    cardimpl::pdata_play_time_step(true, 1000000 + 1000000 / 60);
+    cardimpl::pdata_play_time_step(true, 1000000 + 1000000 / 60, 1);
     EXPECT_EQ(pd().game_points, 0.0f);
     EXPECT_TRUE(pd().per_play & pdplay::CONTINUE_PENDING);
     EXPECT_EQ(cardimpl::pdata_get_continue_countdown(), 20 * 60);
@@ -326,14 +326,14 @@ TEST_F(PlayerDataFixture, RankMissionAndContinuePhase) {
     EXPECT_TRUE(pd().per_play & pdplay::CONTINUE_TIMED_OUT);
     EXPECT_FALSE(pd().per_play & pdplay::CONTINUE_PENDING);
     EXPECT_TRUE(cardimpl::pdata_points_ran_out());
-    cardimpl::pdata_play_time_step(true, 3000000);
+    cardimpl::pdata_play_time_step(true, 3000000, 1);
     cardimpl::gp_continue_step();
     EXPECT_EQ(opens, 1);
     // A new play: asked again, then abandoned by the play's end.
     cardimpl::pdata_begin_play();
     EXPECT_FALSE(cardimpl::pdata_points_ran_out());
     pd().status |= pdstatus::SESSION;
-    cardimpl::pdata_play_time_step(true, 3100000);
+    cardimpl::pdata_play_time_step(true, 3100000, 6);
     cardimpl::gp_continue_step();
     EXPECT_EQ(opens, 2);
     cardimpl::pdata_end_play();
@@ -342,23 +342,29 @@ TEST_F(PlayerDataFixture, RankMissionAndContinuePhase) {
     EXPECT_EQ(pd().per_play, 0u);
     // Outside the battle, or with the session closed, the battle's time costs nothing.
     pd().game_points = 10;
-    cardimpl::pdata_play_time_step(false, 4000000);
-    cardimpl::pdata_play_time_step(true, 5000000);   // starts the clock again: nothing charged
+    cardimpl::pdata_play_time_step(false, 4000000, 1);
+    cardimpl::pdata_play_time_step(true, 5000000, 1);   // starts the clock again: nothing charged
     EXPECT_EQ(pd().game_points, 10.0f);
     pd().status &= ~pdstatus::SESSION;
-    cardimpl::pdata_play_time_step(true, 6000000);
+    cardimpl::pdata_play_time_step(true, 6000000, 60);
     EXPECT_EQ(pd().game_points, 10.0f);
     // A stall of a minute costs one second.
     pd().status |= pdstatus::SESSION;
-    cardimpl::pdata_play_time_step(true, 66000000);
+    cardimpl::pdata_play_time_step(true, 66000000, 3600);
     EXPECT_NEAR(pd().game_points, 9.0f, 1e-4);
+    // Frames slower than the clock (a loaded machine) cost the frames' time, frames faster
+    // than it (an unpaced run) the clock's.
+    cardimpl::pdata_play_time_step(true, 66500000, 6);
+    EXPECT_NEAR(pd().game_points, 8.9f, 1e-4);
+    cardimpl::pdata_play_time_step(true, 66600000, 60);
+    EXPECT_NEAR(pd().game_points, 8.8f, 1e-4);
     pd().status &= ~pdstatus::SESSION;
     // A card credit's battle spends its free-time reserve first.
     pd().status |= pdstatus::SESSION | pdstatus::RESERVE_FIRST;
     pd().free_time = 0.5f;
-    cardimpl::pdata_play_time_step(true, 67000000);
+    cardimpl::pdata_play_time_step(true, 67600000, 60);
     EXPECT_EQ(pd().free_time, 0.0f);
-    EXPECT_NEAR(pd().game_points, 8.5f, 1e-4);
+    EXPECT_NEAR(pd().game_points, 8.3f, 1e-4);
     pd().status &= ~(pdstatus::SESSION | pdstatus::RESERVE_FIRST);
 }
 
