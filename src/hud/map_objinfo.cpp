@@ -91,13 +91,15 @@ void map_objinfo_update(MapHud* map) {
     own = own < 0 ? 0 : own > 23 ? 23 : own;
     MapPlayer me;
     const int mine = mapw::player(own, me) ? me.team : -1;
+    // No task or an inactive one answers no objects: the markers already shown are dropped
+    // below like objects gone mid-frame, rather than left standing where they were.
     const int count = mapw::info_object_count();
-    if (count <= 0) return;  // no task, an inactive one, or no object 0
     static const int32_t kRelationSprite[3] = {0x20E6F, 0x20E83, 0x20E8D};
-    for (int n = 0; n < kMarkers && n < count; ++n) {
+    for (int n = 0; n < kMarkers; ++n) {
         MapStageInfoEntry& e = map->stage_info[n];
+        if (n >= count && !e.shown && map_slot_step(e.slots[1]) == 0) continue;  // never in use
         MapInfoObject o;
-        const bool present = mapw::info_object(n, o);
+        const bool present = n < count && mapw::info_object(n, o);
         // An entry index outside the table names no owner.
         const int owner = present && o.entry >= 0 && o.entry < 32 ? mapw::info_owner(o.entry) : -1;
         e.relation = owner == mine ? 0 : owner == -1 ? 2 : 1;

@@ -5,7 +5,10 @@
 // included, and the kill reaches the score exactly once in the room: on the killer's
 // cabinet, or on the master's when the killer's cabinet has left.
 #include "ene_obj_fixture.h"
+#include "enemy/ene_manager.h"
 #include "gamenet/gs2_fixture.h"
+#include "hud/hud_request.h"
+#include "player/player.h"
 
 namespace {
 
@@ -143,6 +146,44 @@ TEST_F(EneObjKill, KillerWhoseCabinetLeftIsCountedByTheMaster) {
         total += n;
     }
     EXPECT_EQ(total, 1);
+}
+
+// The room's answer that kills a plant: a kill by a player of this cabinet's side shows on
+// the HUD's enemy panel (its plant-kill bit, with the boss gauge's record up); a kill by the
+// other side's player, by no player, or one that leaves hit points does not.
+TEST(EneObjPanel, KillByThisSideShowsOnTheEnemyPanel) {
+    constexpr EnemyId kPlant = EnemyId(0xB0000000u | 1u << 23 | 1u << 15 | 5u);
+    constexpr uint32_t kPlantKill = 0x8000u;
+    const struct {
+        int killer;
+        float vital;
+        bool shown;
+    } rows[] = {{0, -10, true}, {1, 0, true}, {2, -10, false}, {-1, -10, false}, {1, 5, false}};
+    for (const auto& row : rows) {
+        EneObjCabinet cab;
+        cab.open(0);
+        for (int p : {0, 1}) player_set_team(p, 0);
+        player_set_team(2, 1);   // the enemies' side
+        hud_request_reset();
+        ene_status_block().present = true;
+        cab.event(1, 2, 1000);
+        NetForm_EneObj o = plant_form(1, 1, 0, 1000, 50.0f);
+        ASSERT_TRUE(cab.receive(o));
+        ASSERT_EQ(o.eneid, kPlant);
+        for (int i = 0; i < 200; ++i) cab.frame_at(2000 + 16u * uint32_t(i));
+        ASSERT_TRUE(cab.obj(kPlant)->flags & ENE_OBJ_APPEARED);
+        NetForm_EneDamage d;
+        d.eneid = kPlant;
+        d.damage = 60;
+        d.vital = row.vital;
+        d.pid = int8_t(row.killer);
+        cab.receive(d);
+        cab.frame_at(6000);
+        EXPECT_EQ((hud_request_work().coop_flags2 & kPlantKill) != 0, row.shown) << row.killer << " " << row.vital;
+        ene_status_block().present = false;
+        hud_request_reset();
+        cab.close();
+    }
 }
 
 }  // namespace

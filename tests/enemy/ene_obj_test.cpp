@@ -1,9 +1,16 @@
 // Enemy objects: hoppers placed alike on two cabinets from the same form and clock, the
 // hop arc and schedule, received forms checked field by field, damage answers for unknown
-// ids, the take-over resend with placeholders, and the spawn limits.
+// ids, the take-over resend with placeholders, the spawn limits, and detection in the players' base.
 #include <cmath>
 
+#include "base/task.h"
 #include "ene_obj_fixture.h"
+#include "enemy/ene_hits.h"
+#include "stage/colworld.h"
+#include "stage/fldcol.h"
+#include "stage/stgobj.h"
+#include "support/demo_field.h"
+#include "support/test_points.h"
 
 namespace {
 
@@ -352,6 +359,81 @@ TEST(EneObjHits, LandingBurstIsTheEnemySidesWave) {
     EXPECT_TRUE(cab.cab.wire.of<NetForm_EneDamage>(cab.cab.wire.queued).empty());
     close_all_tasks();
     cab.close();
+}
+
+// Ground of the writer's text form as the one body of a collision world, owned as the stage's
+// field: what the control points' ground probe asks.
+struct BaseGround {
+    ColWorld world;
+    DemoFieldRoot root;
+    ColBody* body = nullptr;
+    ~BaseGround() { close(); }
+    bool open(std::string* err) {
+        if (!root.open_text("qvd_base_", "part base_ground 16\nground -200 -200 200 200 0 4\n", err)) return false;
+        fldcol_init();
+        colworld_attach(&world);
+        const ColShapeTag tag = {2, 0, 1, 0, 0, nullptr};
+        if (!colbody_add_mesh(&tag, &body, {0, 2, 0, 0, false})) return false;
+        const Vec3 origin{0, 0, 0};
+        colbody_set_transform(&origin, &body, &origin, nullptr);
+        colbody_set_owner(&body, 0x70000000u);
+        colbody_update_shapes(body, true);
+        return true;
+    }
+    void close() {
+        if (body) colbody_destroy(&body);
+        if (root.dir.empty()) return;
+        colworld_attach(nullptr);
+        fldcol_shutdown();
+        root.close();
+    }
+};
+
+// A plant (at 0, 0, 50) standing on the players' side of the field, nearer their base than
+// the enemies', is detected by the base alone; on the enemies' side, or on a stage without
+// the players' base areas, it is not.
+TEST(EneObjBase, ObjectInThePlayersBaseIsDetected) {
+    const struct {
+        float base0_z, base1_z;  // the players' (team 0) and the enemies' base points
+        bool base_areas;         // a live stage object of the players' base
+        bool detected;
+        const char* what;
+    } rows[] = {
+        {80, -150, true, true, "nearer the players' base"},
+        {-150, 80, true, false, "nearer the enemies' base"},
+        {80, -150, false, false, "no base areas of the players on the stage"},
+    };
+    for (const auto& row : rows) {
+        BaseGround ground;
+        std::string err;
+        ASSERT_TRUE(ground.open(&err)) << err;
+        EneObjCabinet cab;
+        cab.open(0);
+        TestPoint b0, b1;
+        b0.pos = {0, 0, row.base0_z}, b0.base_team = 0, b0.owner = 0;
+        b1.pos = {0, 0, row.base1_z}, b1.base_team = 1, b1.owner = 1;
+        test_points_open({b0, b1});
+        if (!task_head()) task_system_init();
+        ASSERT_NE(stgobj_task_create(), nullptr);
+        if (row.base_areas) {
+            StgObject& area = stgobj_work()->objects.emplace_back();
+            area.kind = 0;
+            area.team = 0;
+            area.life_ratio = 1.0f;
+        }
+        cab.event(1, 2, 1000);
+        NetForm_EneObj o = plant_form(1, 1, 0, 1000, 50.0f);
+        ASSERT_TRUE(cab.receive(o));
+        for (int i = 0; i < 200; ++i) cab.frame_at(2000 + 16u * uint32_t(i));
+        const EneObj* plant = cab.obj(o.eneid);
+        ASSERT_NE(plant, nullptr);
+        ASSERT_TRUE(plant->flags & ENE_OBJ_APPEARED);
+        ASSERT_NEAR(plant->matrix.m[11], 50.0f, 1e-3f);
+        EXPECT_EQ(ene_is_detected(o.eneid), row.detected) << row.what;
+        cab.close();
+        close_all_tasks();
+        test_points_close();
+    }
 }
 
 }  // namespace

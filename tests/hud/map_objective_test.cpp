@@ -19,6 +19,7 @@
 #include "hud/hud_imports.h"
 #include "map_points.h"
 #include "objective/ctpt.h"
+#include "objective/facility.h"
 #include "objective/stage_info.h"
 #include "support/test_points.h"
 #include "support/test_players.h"
@@ -389,6 +390,39 @@ TEST_F(MapObjective, StageInformationMarkersFollowTheirOwnerEntry) {
     map_destroy(brief);
 }
 
+// Facilities that are gone (the stage-information task freed its table) are dropped from the
+// map: neither left where they stood nor drawn at the origin, and their rings stop.
+TEST_F(MapObjective, VanishedStageInformationObjectsAreDropped) {
+    FacilityRow a, b;
+    a.pos = {50, 0, 50}, b.pos = {-50, 0, 0};
+    a.radius = b.radius = 40;
+    test_points_open({}, {}, {a, b});
+    entry_owner(20, 0);
+    entry_owner(21, 1);
+    auto drawn = [&] {
+        spr_queue_clear();
+        for (int group : {0, 1})
+            for (int rel : {0, 1, 2}) map_objinfo_draw(map, group, rel);
+        return sprites();
+    };
+    map_update(map);
+    map_update(map);
+    for (int n : {0, 1}) {
+        ASSERT_EQ(map->stage_info[n].shown, 1) << n;
+        EXPECT_TRUE(playing(map->stage_info[n].slots[1])) << n;
+    }
+    const std::vector<uint32_t> before = drawn();
+    EXPECT_TRUE(has(before, 0x20E84) && has(before, 0x20E85));
+    facility_free_all(*stage_info_work());
+    map_update(map);
+    map_update(map);  // the rings stop within two frames
+    for (int n : {0, 1}) {
+        EXPECT_EQ(map->stage_info[n].shown, 0) << n;
+        EXPECT_FALSE(playing(map->stage_info[n].slots[1])) << n;
+    }
+    EXPECT_TRUE(drawn().empty());
+}
+
 TEST_F(MapObjective, FrontLineOfBattleKind2) {
     owners.rule().battle_kind = 2;
     struct Case {
@@ -635,6 +669,14 @@ TEST_F(MapObjective, UnitsRoutesAndSpotsFromTheStageObjects) {
     map_routes_draw(map);
     map_spots_draw(map);
     EXPECT_TRUE(sprites().empty());
+    // A launcher gone mid-battle is dropped, not drawn at the origin.
+    w.launchers.pop_back();
+    map->zoom_level = 1;
+    map_update(map);
+    EXPECT_EQ(units[1].used, 0);
+    spr_queue_clear();
+    map_units_draw(map, 0);
+    EXPECT_EQ(sprites(), std::vector<uint32_t>{0x20F10u}) << "only the launcher still there";
     close_all_tasks();
 }
 

@@ -1,10 +1,15 @@
 // The pass sequence over the real drawing modules: each sprite layer in its own pass, the
-// enable bytes switching whole passes, the test menu's debug text (an import) in pass 13.
+// enable bytes switching whole passes, the test menu's debug text (an import) in pass 13,
+// and the frame's order around the screen filter and the sub-view.
 #include <gtest/gtest.h>
 
 #include <array>
+#include <vector>
 
+#include "base/task.h"
+#include "model/objdraw.h"
 #include "render/camera/camera.h"
+#include "render/filter.h"
 #include "render/gl_api.h"
 #include "render/passes.h"
 #include "render/render_core.h"
@@ -17,6 +22,7 @@
 
 namespace {
 int g_debug_draws = 0;
+std::vector<int> g_drawn;  // the passes that drew the queued objects and the debug text
 
 class Passes : public ::testing::Test {
 protected:
@@ -85,4 +91,57 @@ TEST_F(Passes, SpriteLayersAndDebugTextInTheirPassesSwitchedByTheEnableBytes) {
     render_pass_run(23);  // out of range: nothing
     render_pass_run(-1);
     EXPECT_EQ(0u, render_core.render_flags & (1u << 3));  // no sub-view objects: no sub-view drawn
+}
+
+// The screen filter (pass 8, a monochrome one here) goes over what the frame drew before it,
+// sprite layer 1 of pass 4 among it, and not over layer 0 (pass 9) or layer 2 (pass 12).
+// With objects queued for the sub-view, pass 10 draws them after the main scene and the
+// filter runs a second time (pass 11), over layer 0 too; a frame without them again has
+// no second run.
+TEST_F(Passes, FilterCoversWhatCameBeforeItAndRunsAgainAfterTheSubView) {
+    task_system_init();
+    screen_filter_task_open();
+    screen_filter_init();
+    imports_->debug_text_draw = [] { g_drawn.push_back(13); };
+    struct Case {
+        bool subview;
+        std::array<bool, 3> red;  // layer 1, layer 0, layer 2 left unfiltered
+        std::vector<int> drawn;
+    };
+    const Case cases[] = {
+        {false, {false, true, true}, {5, 13}},
+        {true, {false, false, true}, {5, 10, 13}},
+        {false, {false, true, true}, {5, 13}},
+    };
+    for (const Case& c : cases) {
+        render_init_passes();
+        g_drawn.clear();
+        objdraw_init();
+        objdraw_set_pass_mask(1);
+        put_obj_callback([](void*) { g_drawn.push_back(5); }, nullptr);
+        if (c.subview) {
+            objdraw_state.layer_group = 1;
+            objdraw_set_layer(0);
+            put_obj_callback([](void*) { g_drawn.push_back(10); }, nullptr);
+            objdraw_state.layer_group = 0;
+            objdraw_set_layer(0);
+        }
+        objdraw_swap();
+        FilterRequest r{};
+        screen_filter_preset(1, &r);
+        ASSERT_EQ(screen_filter_request(&r), 1);
+        screen_filter_update();
+        screen_filter_copy();
+        queue_squares();
+        render_passes_run_all();
+        EXPECT_EQ(squares_shown(), c.red) << "sub-view " << c.subview;
+        EXPECT_EQ(g_drawn, c.drawn) << "sub-view " << c.subview;
+        EXPECT_EQ(0u, render_core.render_flags & (1u << 3)) << "the sub-view mark is spent by its filter run";
+        for (int i = 0; i < 2; ++i) screen_filter_update();  // the filter expires
+    }
+    objdraw_reset();
+    objdraw_swap();
+    objdraw_reset();
+    screen_filter_exit();
+    close_all_tasks();
 }
