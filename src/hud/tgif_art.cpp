@@ -208,9 +208,9 @@ AetWScene cockpit_status_scene() {
     b.comp("chara", {avatar_node("chara_DM", px + 6, py + 6, kCockpitArtAvatarPx)});
     for (const char* c : {"kaikyu", "kaikyu2"}) b.comp(c, {node("kaikyu_DM", px + 60, py + 6, 24)});
     for (const char* c : {"name", "name2"})
-        b.comp(c, {node("name_DM", kCockpitArtNameX, kCockpitArtNameY, 22),
-                   node("torina_DM", kCockpitArtNameX, kCockpitArtNameY + 24, 16)});
-    b.comp("emblem", {node("emblem_DM", px + 356, py + 6, 32)});
+        b.comp(c, {node("name_DM", kCockpitArtNameX, kCockpitArtNameY, kCockpitArtNamePx),
+                   node("torina_DM", kCockpitArtNameX, kCockpitArtTitleY, kCockpitArtTitlePx)});
+    b.comp("emblem", {node("emblem_DM", kCockpitArtEmblemX, kCockpitArtEmblemY, kCockpitArtEmblemPx)});
     b.comp("lv", {node("lv_DM", px + 60, py + 34, 16)});
     b.comp("rush", {aet_w_rect("rush", P_OTHERS, px, py - 20, 60, 16)});
     b.comp("ribbon", {node("ribbon_DM", px + 270, py - 20, 16)});

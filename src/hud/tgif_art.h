@@ -28,7 +28,13 @@ enum : uint32_t {
 // the warp and special buttons at the right under the status icons.
 constexpr float kTgifArtBarW = 60, kTgifArtBarH = 8;
 constexpr float kCockpitArtPlateX = 430, kCockpitArtPlateY = 500, kCockpitArtPlateW = 400, kCockpitArtPlateH = 96;
+// The large map (the sortie wait's and the size button's) covers the plate's top right from
+// x 647 down to y 533: the name and title cells end left of it, the emblem sits under it.
 constexpr float kCockpitArtNameX = kCockpitArtPlateX + 90, kCockpitArtNameY = kCockpitArtPlateY + 4;
+constexpr float kCockpitArtNamePx = 18, kCockpitArtTitlePx = 14, kCockpitArtNameW = 124;
+constexpr float kCockpitArtTitleY = kCockpitArtNameY + kCockpitArtNamePx + 2;
+constexpr float kCockpitArtEmblemX = kCockpitArtPlateX + 356, kCockpitArtEmblemY = kCockpitArtPlateY + 36,
+                kCockpitArtEmblemPx = 20;
 // The pilot's avatar on the plate (and the killer's on the defeat window), this many pixels
 // square at the plate's top-left, 6 pixels in (10 on the window).
 constexpr float kCockpitArtAvatarPx = 48;

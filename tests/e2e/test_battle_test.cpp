@@ -186,8 +186,8 @@ TEST(TestBattle, ThePilotWaitingForTheStartSeesTheCountdown) {
     TextLook kEdged18{10, 18}, kEdged24{10, 24};
     kEdged18.edge = kEdged24.edge = 1;
     int seconds = -1;
-    bool label = false;
-    Legibility best, best_label;
+    bool label = false, name = false;
+    Legibility best, best_label, best_name;
     // (The first frames may show the field before the pilot stands at its spot.)
     Picture pic;
     for (int attempt = 0; (seconds < 0 || !label) && shots.next(&pic); ++attempt) {
@@ -208,10 +208,17 @@ TEST(TestBattle, ThePilotWaitingForTheStartSeesTheCountdown) {
         const Legibility l = legibility_check(pic, {414, 34, 156, 28}, "作戦開始まであと", kEdged18);
         if (l.ok) label = true;
         else if (l.line_correlation > best_label.line_correlation) best_label = l;
+        // The pilot's name on its plate, whole beside the large map drawn over the plate's
+        // top right while the pilot waits to sortie.
+        const Legibility n = legibility_check(pic, {int(kCockpitArtNameX) - 4, int(kCockpitArtNameY) - 4, int(kCockpitArtNameW) + 8, 28},
+                                              "PILOT", {TEXT_ART_LABEL_FONT, kCockpitArtNamePx});
+        if (n.ok) name = true;
+        else if (n.line_correlation > best_name.line_correlation) best_name = n;
     }
     EXPECT_GE(seconds, 0) << "no second to the start legible: " << best.why << " (" << best.line_correlation << ")";
     EXPECT_LE(seconds, left) << "the count shows more than the seconds the loading left";
     EXPECT_TRUE(label) << "the countdown's label is not legible: " << best_label.why << " (" << best_label.line_correlation << ")";
+    EXPECT_TRUE(name) << "the pilot's name is not legible: " << best_name.why << " (" << best_name.line_correlation << ")";
     p.signal(SIGTERM);
     ProgramRun r = p.wait(60000);
     EXPECT_FALSE(r.timed_out);
@@ -450,8 +457,8 @@ TEST_P(TestBattleKind, EachBattleKindShowsTheCockpitSightAndTabsAtTheirPlaces) {
         const float bar_y = kCockpitArtArmorY + kCockpitArtArmorH / 2;
         for (float x : {kCockpitArtArmorX + 10, kCockpitArtArmorX + kCockpitArtArmorW - 10})
             EXPECT_TRUE(near_colour(pic, x, bar_y, TGIF_ART_ARMOR)) << "the armour bar at " << x << ": " << colour_at(pic, x, bar_y);
-        EXPECT_TRUE(text_legible(pic, {int(kCockpitArtNameX) - 4, int(kCockpitArtNameY) - 4, 260, 32}, "PILOT",
-                                 {TEXT_ART_LABEL_FONT, 22}));
+        EXPECT_TRUE(text_legible(pic, {int(kCockpitArtNameX) - 4, int(kCockpitArtNameY) - 4, int(kCockpitArtNameW) + 8, 28},
+                                 "PILOT", {TEXT_ART_LABEL_FONT, kCockpitArtNamePx}));
         // In the battles of the Aether the plate shows the pilot's rank icon where the others
         // show the class.
         if (std::string(kind) == "5" || std::string(kind) == "6") {

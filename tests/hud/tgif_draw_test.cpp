@@ -3,6 +3,7 @@
 // prefix<name>.ppm to look at.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -11,19 +12,24 @@
 #include "fake_objowner.h"
 #include "support/test_players.h"
 #include "hud/cockpit.h"
+#include "hud/console.h"
+#include "hud/map_hud.h"
 #include "hud/feed.h"
 #include "hud/frame_clock.h"
 #include "hud/tgif.h"
 #include "hud/tgif_art.h"
 #include "render/gl_api.h"
 #include "render/target.h"
+#include "render/txt.h"
 #include "support/gl_env_2d.h"
+#include "support/legibility.h"
 #include "ui2d/aet.h"
 #include "ui2d/aet_obj.h"
 #include "ui2d/spr.h"
 #include "ui2d/spr_bank_parse.h"
 #include "ui2d/spr_names.h"
 #include "ui2d/spr_queue.h"
+#include "ui2d/text_art.h"
 
 namespace {
 
@@ -210,6 +216,64 @@ TEST_F(TgifDraw, CockpitArmourBarShowsTheArmourLeft) {
     ASSERT_NE(bar, nullptr);
     EXPECT_NEAR(bar->head, bar->end, 1e-3f) << "the bar's play head at its empty end";
     hud_destroy(&hud);
+}
+
+// The pilot plate's name, title and emblem nodes as the demo layout places them, each a
+// cell of its text size (the name and title as wide as the name cell) on the screen, stand
+// clear of the large map in both of its places (the sortie wait's and the size button's):
+// the map is drawn over the plate and hid the name's end and the emblem.
+TEST(CockpitPlateArt, NameTitleAndEmblemStandClearOfTheLargeMap) {
+    const std::vector<AetWScene> bank = tgif_art_layout_bank({});
+    ASSERT_GT(bank.size(), 5u);
+    const AetWScene& s = bank[5];
+    struct Cell {
+        float x0, y0, x1, y1;
+    };
+    // The node's cell: its place and the text size in its parameters ("..._S<size>").
+    auto cell = [&](const char* comp, const char* node, float w, Cell* out) {
+        for (const AetWLayer& root : s.comps.back().layers) {
+            if (root.kind != 3 || root.name != comp || root.item < 0 || size_t(root.item) >= s.comps.size()) continue;
+            for (const AetWLayer& l : s.comps[size_t(root.item)].layers) {
+                if (l.name != node || l.keys.pos_x.keys.empty() || l.keys.pos_y.keys.empty()) continue;
+                const size_t at = l.params.rfind("_S");
+                if (at == std::string::npos) return false;
+                const float px = std::strtof(l.params.c_str() + at + 2, nullptr);
+                const float x = l.keys.pos_x.keys.front(), y = l.keys.pos_y.keys.front();
+                *out = {x, y, x + (w > 0 ? w : px), y + px};
+                return px > 0;
+            }
+        }
+        return false;
+    };
+    struct Want {
+        const char *comp, *node;
+        float w, px;
+    } const wants[] = {{"name", "name_DM", kCockpitArtNameW, kCockpitArtNamePx},
+                       {"name2", "name_DM", kCockpitArtNameW, kCockpitArtNamePx},
+                       {"name", "torina_DM", kCockpitArtNameW, kCockpitArtTitlePx},
+                       {"name2", "torina_DM", kCockpitArtNameW, kCockpitArtTitlePx},
+                       {"emblem", "emblem_DM", 0, kCockpitArtEmblemPx}};
+    const float half = kMapViewSize[1] / 2;
+    for (const Want& want : wants) {
+        Cell c{};
+        ASSERT_TRUE(cell(want.comp, want.node, want.w, &c)) << want.comp << "/" << want.node;
+        EXPECT_FLOAT_EQ(c.y1 - c.y0, want.px) << want.comp << "/" << want.node << ": the text size";
+        // On the plate.
+        EXPECT_GE(c.x0, kCockpitArtPlateX);
+        EXPECT_LE(c.x1, kCockpitArtPlateX + kCockpitArtPlateW);
+        EXPECT_GE(c.y0, kCockpitArtPlateY);
+        EXPECT_LE(c.y1, kCockpitArtPlateY + kCockpitArtPlateH);
+        for (const float* m : {kConsoleLarge, kConsoleSortie}) {
+            const bool overlap = c.x0 < m[0] + half && m[0] - half < c.x1 && c.y0 < m[1] + half && m[1] - half < c.y1;
+            EXPECT_FALSE(overlap) << want.comp << "/" << want.node << " (" << c.x0 << "," << c.y0 << ")-(" << c.x1 << ","
+                                  << c.y1 << ") under the large map round (" << m[0] << "," << m[1] << ")";
+        }
+    }
+    // The cell holds the demo card's pilot name whole at the name's size (at 22 its last
+    // letter went under the map).
+    FitFont* f = legibility_font(txt_font_file(TEXT_ART_LABEL_FONT));
+    if (!f) GTEST_SKIP() << "no demo fonts";
+    EXPECT_LE(text_art_width(f, "DEMO PILOT", int(kCockpitArtNamePx)), kCockpitArtNameW);
 }
 
 }  // namespace
