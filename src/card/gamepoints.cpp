@@ -31,9 +31,10 @@ void gp_task_update(void*) {
     int steps = int(frame_step_scale + 0.5f);
     if (steps < 0) steps = 0;
     const bool in_game = sysmode_mode() == SM_GAME;
-    cardimpl::pdata_menu_time_step(in_game, steps);
+    const uint64_t now = plat_usec();
+    cardimpl::pdata_menu_time_step(in_game, steps, now);
     const bool in_battle = in_game && (game_flow().flags & cflag::IN_BATTLE) && setup_test_battle_kind() < 0;
-    cardimpl::pdata_play_time_step(in_battle, plat_usec(), steps);
+    cardimpl::pdata_play_time_step(in_battle, now, steps);
     for (int i = 0; i < steps; ++i) cardimpl::gp_continue_step();
     if (cardimpl::pdata_points_ran_out()) g_block.state |= GP_STATE_RAN_OUT;
     else g_block.state &= ~GP_STATE_RAN_OUT;

@@ -282,7 +282,7 @@ void pdata_game_points_reset();
 // The player data's frame step: in the game (`in_game`), a frame of `steps` in which a menu
 // screen of an open menu ran without free time costs that time, from the free-time reserve
 // first where the card credit's menu asked for it; then the frame's bits are cleared.
-void pdata_menu_time_step(bool in_game, int steps);
+void pdata_menu_time_step(bool in_game, int steps, uint64_t now_us);
 // The battle's step: a point a second of the battle (`in_battle`) while the play's session is
 // open, from the free-time reserve first as the menu time; from the second step on, the
 // smaller of the time on the microsecond clock `now_us` and the `steps` frames' time.

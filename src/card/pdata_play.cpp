@@ -28,6 +28,7 @@ constexpr int kContinuePurchaseEntry = 4;                  // the one-more purch
 MissionRow g_missions[MISSION_COUNT];
 std::vector<std::string> g_bgm_titles;
 uint64_t g_battle_clock_us = 0;                      // the battle's last charged moment, 0 outside it
+uint64_t g_menu_clock_us = 0;                        // the menu step's last moment
 constexpr uint64_t kMaxBattleStepUs = 1000000;       // at most a second charged at once
 int g_seed_limit = MATERIAL_CAP;
 
@@ -177,28 +178,36 @@ void pdata_game_points_update() {
 }
 bool pdata_game_points_step() { return pdata_is_loaded(); }
 
-void pdata_menu_time_step(bool in_game, int steps) {
+// The time a step played: its frames' time, but never more than the clock's since the step
+// before. Frames faster than the clock (an unpaced run, where a networked wait keeps the wall
+// clock) cost the clock's time, frames slower than it (a loaded machine) the game's, so a play
+// never pays for more than it played; a stall of over a second costs a second.
+float played_seconds(uint64_t* last_us, uint64_t now_us, int steps) {
+    const uint64_t last = *last_us;
+    *last_us = now_us ? now_us : 1;
+    uint64_t dt = uint64_t(steps < 0 ? 0 : steps) * 1000000ull / kFramesPerSecond;
+    if (last != 0 && now_us >= last && now_us - last < dt) dt = now_us - last;
+    if (dt > kMaxBattleStepUs) dt = kMaxBattleStepUs;
+    return float(double(dt) / 1e6);
+}
+
+void pdata_menu_time_step(bool in_game, int steps, uint64_t now_us) {
     PlayerData& pd = pdata_current();
     const uint32_t s = pd.status;
     pd.status &= ~pdstatus::FRAME_BITS;
+    const float played = played_seconds(&g_menu_clock_us, now_us, steps);
     if (!in_game || steps <= 0 || !(s & pdstatus::MENU_FRAME) || !(s & pdstatus::SESSION) || (s & pdstatus::MENU_FREE))
         return;
-    charge_time(pd, GP_PER_FRAME * float(steps));
+    charge_time(pd, played);
 }
 
 void pdata_play_time_step(bool in_battle, uint64_t now_us, int steps) {
     PlayerData& pd = pdata_current();
-    const uint64_t last = g_battle_clock_us;
-    g_battle_clock_us = in_battle ? (now_us ? now_us : 1) : 0;
-    if (!in_battle || last == 0 || now_us <= last || !(pd.status & pdstatus::SESSION)) return;
-    // The smaller of the clock's time and the frames' time: frames faster than the clock (an
-    // unpaced run) cost the clock's, frames slower than it (a loaded machine) cost the game's,
-    // so a play never pays for more than it played; a stall of over a second costs a second.
-    uint64_t dt = now_us - last;
-    const uint64_t frames_us = uint64_t(steps < 0 ? 0 : steps) * 1000000ull / kFramesPerSecond;
-    if (frames_us < dt) dt = frames_us;
-    if (dt > kMaxBattleStepUs) dt = kMaxBattleStepUs;
-    charge_time(pd, float(double(dt) / 1e6));
+    const bool started = g_battle_clock_us != 0;
+    const float played = played_seconds(&g_battle_clock_us, now_us, steps);
+    if (!in_battle) g_battle_clock_us = 0;
+    if (!in_battle || !started || !(pd.status & pdstatus::SESSION)) return;
+    charge_time(pd, played);
 }
 
 bool pdata_points_ran_out() {

@@ -508,6 +508,12 @@ TEST_F(PlayerDataFixture, MenuTimePastItsFreeSecondsCostsGamePoints) {
         {SESSION | MENU_FRAME, true, 30, 260, 30, 259},                // a credit without the reserve's use
         {SESSION | MENU_FRAME, true, 0, 0.25f, 0, 0},                  // never below 0
     };
+    // Each step's clock moves on as far as its frames: the frames' time is charged.
+    uint64_t clock_us = 1000000000;
+    auto menu_step = [&](bool in_game, int steps) {
+        clock_us += uint64_t(steps) * 1000000 / 60;
+        cardimpl::pdata_menu_time_step(in_game, steps, clock_us);
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "bits 0x" << std::hex << c.bits << " in game " << c.in_game);
         pd().free_time = c.reserve;
@@ -515,7 +521,7 @@ TEST_F(PlayerDataFixture, MenuTimePastItsFreeSecondsCostsGamePoints) {
         pd().gp_play_spent = 0;
         for (int f = 0; f < 60; ++f) {
             pd().status = (pd().status & ~(SESSION | RESERVE_FIRST | FRAME_BITS)) | c.bits;
-            cardimpl::pdata_menu_time_step(c.in_game, 1);
+            menu_step(c.in_game, 1);
             ASSERT_EQ(pd().status & FRAME_BITS, 0u);
         }
         EXPECT_NEAR(pd().free_time, c.reserve_after, 1e-3);
@@ -525,8 +531,17 @@ TEST_F(PlayerDataFixture, MenuTimePastItsFreeSecondsCostsGamePoints) {
     // A frame that stands for three ticks costs three.
     pd().game_points = 10;
     pd().status |= SESSION | MENU_FRAME;
-    cardimpl::pdata_menu_time_step(true, 3);
+    menu_step(true, 3);
     EXPECT_NEAR(pd().game_points, 10 - 3 * GP_PER_FRAME, 1e-5);
+    // Frames faster than the clock (an unpaced run waiting on the network) cost the clock's
+    // time: 600 frames in a tenth of a second cost a tenth of a point.
+    pd().game_points = 10;
+    for (int f = 0; f < 600; ++f) {
+        pd().status |= SESSION | MENU_FRAME;
+        clock_us += 1000000 / 6000;
+        cardimpl::pdata_menu_time_step(true, 1, clock_us);
+    }
+    EXPECT_NEAR(pd().game_points, 9.9f, 1e-3);
     pd().status &= ~(SESSION | RESERVE_FIRST);
 
     // Without a card: the default record holds the points bought and pays from them.
@@ -535,7 +550,7 @@ TEST_F(PlayerDataFixture, MenuTimePastItsFreeSecondsCostsGamePoints) {
     pd().free_time = 0;
     for (int f = 0; f < 120; ++f) {
         pd().status |= SESSION | MENU_FRAME;
-        cardimpl::pdata_menu_time_step(true, 1);
+        menu_step(true, 1);
     }
     EXPECT_NEAR(pd().game_points, 258, 1e-3);
     pd().status &= ~SESSION;

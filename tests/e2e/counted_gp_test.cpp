@@ -59,7 +59,7 @@ TEST(GamePoints, TheMenuTimePastItsFreeSecondsSpendsTheBoughtPointsOnThePanel) {
     const std::string d = p.dir();
     // Select entered near frame 520; its free time ends 900 frames after it opens; the second
     // capture comes 30 seconds of charged time later.
-    ASSERT_TRUE(p.start({"-log14"}, {{"QVD_TEST_UNPACED", "1"},
+    ASSERT_TRUE(p.start({"-log14"}, {{"QVD_TEST_UNPACED", ""},  // paced: menu time costs the frames' time only while they keep up with the clock
                                      {"QVD_MAX_FRAMES", "20000"},
                                      p.input_script("0 wait-mode attract 200\n"
                                                     "10 coin1 tap 4\n"
@@ -100,7 +100,7 @@ TEST(GamePoints, ACardCreditsMenuTimeSpendsItsPointsOnThePanel) {
     const size_t at = out.find("127.0.0.1:") + 10;
     const std::string port = out.substr(at, out.find('\n', at) - at);
     ASSERT_TRUE(reader.start(card, {"--insert-at", "604800"})) << reader.output();
-    ASSERT_TRUE(p.start({"-log14"}, {{"QVD_TEST_UNPACED", "1"},
+    ASSERT_TRUE(p.start({"-log14"}, {{"QVD_TEST_UNPACED", ""},  // paced: menu time costs the frames' time only while they keep up with the clock
                                      {"QVD_MAX_FRAMES", "40000"},
                                      {"QVD_NS_STANDIN", "127.0.0.1:" + port},
                                      p.input_script(card_entry_script("0472") + "330 wait-mode select 240\n"
@@ -141,7 +141,7 @@ TEST(GamePoints, PointsRunOutOpenTheContinueNoticeWhosePurchaseGoesOnAndWhoseTim
     }
     // Select entered near frame 520; 900 free frames, 20 points spent by about frame 2650.
     const int button_x = int((230 + 12) * POPUP_ART_SX), button_y = int((190 + 12) * POPUP_ART_SY);  // "t_gp_button"
-    ASSERT_TRUE(p.start({"-log14"}, {{"QVD_TEST_UNPACED", "1"},
+    ASSERT_TRUE(p.start({"-log14"}, {{"QVD_TEST_UNPACED", ""},  // paced: menu time costs the frames' time only while they keep up with the clock
                                      {"QVD_MAX_FRAMES", "30000"},
                                      p.input_script("0 wait-mode attract 200\n"
                                                     "10 coin1 tap 4\n"
