@@ -185,7 +185,7 @@ protected:
         fs::copy_file(QVD_SOURCE_DIR "/data/demo/cardinfo_response.txt", data + "/cardinfo_response.txt",
                       fs::copy_options::overwrite_existing);
         fs::create_directories(record);
-        ASSERT_TRUE(title.start(QVD_NSSTAND, {"--port", "0", "--data", data, "--record", record}));
+        ASSERT_TRUE(title.start(QVD_NSSTAND, {"--port", "0", "--data", data, "--record", record, "--no-event"}));
         ASSERT_TRUE(title.wait_for_log("listening on 127.0.0.1:", 20000)) << title.output();
         const std::string port = digits_after(title.output(), "127.0.0.1:");
         // The frame bound is a hang guard only. The game server this cabinet hosts keeps the

@@ -22,6 +22,8 @@
 #include "e2e/program.h"
 #include "e2e/solo_credit.h"
 #include "screens/modeselect/ms_art.h"
+#include "screens/modeselect/ms_event_art.h"
+#include "support/legibility.h"
 
 namespace fs = std::filesystem;
 
@@ -30,6 +32,19 @@ namespace {
 
 // The pilot's class byte in the card record (the stats' rank byte).
 constexpr size_t kCardClass = 1609;
+
+// A registered card of a class-5 pilot: a rank-zero pilot's network battle would be the
+// beginners' battle (offered the tutorial first).
+bool write_class5_card(const std::string& card, uint32_t id) {
+    if (!write_registered_card(card, id, "DEMO PILOT", true)) return false;
+    CardFile f;
+    CardRecord rec;
+    if (!card_file_load(f, card) || !(card_block_status(f.blocks[0], &rec) & cardstat::VALID)) return false;
+    rec.b[kCardClass] = 5;
+    card_seal(rec, true, true);
+    card_image_build(rec, f.blocks[0]);
+    return card_file_save(f, card);
+}
 
 // The text of a field of a recorded request: "{...}" for an array (the key ends in "={"),
 // else the value up to the next separator.
@@ -192,4 +207,69 @@ TEST(NationwideCredit, SoakTheNationwideEntryOfACardCredit) {
         for (int k = 0; k < 4; ++k) want += std::to_string(card_field_int(after, std::string(name) + "[" + std::to_string(k) + "]")) + ",";
         EXPECT_EQ(request_field(end, std::string(name) + "={"), want + "}") << name;
     }
+}
+
+// The stand-ins with their own data, as the README starts them by hand: a card credit's mode
+// select shows the nationwide entry open (the matching servers' ping answered, the stand-in's
+// parameters without a second schedule) and the event entry open with the stand-in's event
+// running, each word legible and no "時間外" or "開催なし" over them; the event entry's page
+// shows the stand-in's event and its join takes the credit into the event's battle.
+TEST(StandInCredit, TheNationwideAndEventEntriesAreOpenAndTheEventJoinPlays) {
+    Program p;
+    Helper servers{p, "gnstand"};
+    Helper title{p, "nsstand"};
+    CardReaderTool reader{p};
+    const std::string d = p.dir(), card = d + "/pilot.card";
+    ASSERT_TRUE(write_class5_card(card, 2012));
+    ASSERT_TRUE(servers.start(QVD_GNSTAND, {"--match-port", "0", "--ping-port", "0", "--dist-port", "0", "--group", "1",
+                                            "--echo-room", "1", "--lobby-attr", "42"}));
+    ASSERT_TRUE(servers.wait_for_log("listening match=", 20000)) << servers.output();
+    const std::string match = digits_after(servers.output(), "match="), ping = digits_after(servers.output(), "ping=");
+    const std::string data = d + "/nsdata";
+    fs::copy(QVD_SOURCE_DIR "/tools/nsstand/data", data, fs::copy_options::recursive);
+    std::ofstream(data + "/cardinfo_response.txt") << "card_status=1\norvix_guid=77\nsecurity_code=0472\n";
+    ASSERT_TRUE(title.start(QVD_NSSTAND, {"--port", "0", "--data", data, "--rule0", "60"}));
+    ASSERT_TRUE(title.wait_for_log("listening on 127.0.0.1:", 20000)) << title.output();
+    const std::string port = digits_after(title.output(), "127.0.0.1:");
+    ASSERT_TRUE(reader.start(card, {"--insert-at", "604800"})) << reader.output();
+    const std::string script = card_entry_script("0472") + "330 wait-mode select 3600\n"
+                               "420 capture " + d + "/select.ppm\n" + ms_touch(440, ms_art_entry_rect(4)) +  // "t_m_event"
+                               "445 wait-mode event-join-lit 900\n"
+                               "560 capture " + d + "/event_info.ppm\n" + ms_touch(600, ms_event_art_button(0)) +
+                               "605 wait-mode game-loop 3600\n"
+                               "700 capture " + d + "/battle.ppm\n";
+    ASSERT_TRUE(p.start({"-p127", "-log14"}, {{"QVD_TEST_UNPACED", "1"}, {"QVD_MAX_FRAMES", "3000000"},
+                                              {"QVD_NS_STANDIN", "127.0.0.1:" + port},
+                                              {"QVD_GN_MATCH_ADDRESS", "127.0.0.1:" + match},
+                                              {"QVD_GN_PING_PORT", ping},
+                                              p.input_script(script)}));
+    ASSERT_TRUE(p.wait_for_log("system mode 4 (attract)", 300000)) << p.output();
+    // The card goes in once the matching slot's ping has been answered: the nationwide entry
+    // is open when the mode select shows.
+    ASSERT_TRUE(p.wait_for_log("gamenet: matching slot 0 usable", 120000)) << p.output();
+    ASSERT_TRUE(reader.control("insert"));
+    p.wait_for_log("window: frame captured (" + d + "/battle.ppm)", 600000);
+    p.signal(SIGTERM);
+    ProgramRun r = p.wait(60000);
+    reader.stop();
+    title.stop();
+    servers.stop();
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_TRUE(in_order(r.log, {"game::change_mode(7 SELECT)", "mode select: the event page's join lit",
+                                 "mode select: entry 4 chosen (play type 6, event 0x0021)", "game::change_mode(10 LOBBY)",
+                                 "game::change_mode(14 GAME_LOOP)"}))
+        << r.log;
+    Picture select;
+    ASSERT_TRUE(read_ppm(d + "/select.ppm", &select));
+    for (const char* open : {"ms_lbl_zenkoku", "ms_lbl_event", "ms_lbl_event_now"})
+        EXPECT_TRUE(label_legible(select, ms_art_label(open))) << open;
+    for (const char* closed : {"ms_lbl_closed_zen", "ms_lbl_no_event", "ms_lbl_event_off"})
+        EXPECT_FALSE(label_legible(select, ms_art_label(closed))) << closed << " shown";
+    Picture info;
+    ASSERT_TRUE(read_ppm(d + "/event_info.ppm", &info));
+    EXPECT_TRUE(label_legible(info, ms_event_art_title())) << "the title";
+    EXPECT_TRUE(label_legible(info, ms_event_art_labels()[2 + 2])) << "the running event's state";
+    const MsArtRect name = ms_art_px({MS_EVENT_NAME_X, MS_EVENT_NAME_Y, 120, 8});
+    EXPECT_TRUE(text_legible(info, {int(name.x) - 2, int(name.y) - 2, int(name.w) + 4, int(name.h) + 12}, "スタンドイン・イベント",
+                             {10, float(MS_EVENT_TEXT_CELL)}));
 }

@@ -1045,7 +1045,7 @@ TEST(Cabinets, SoakTwoCabinetsRaidTheBossTogetherToTheirCoopResults) {
     std::filesystem::copy(QVD_SOURCE_DIR "/tools/nsstand/data", data, std::filesystem::copy_options::recursive);
     std::filesystem::copy_file(QVD_SOURCE_DIR "/data/demo/cardinfo_response.txt", data + "/cardinfo_response.txt",
                                std::filesystem::copy_options::overwrite_existing);
-    ASSERT_TRUE(title.start(QVD_NSSTAND, {"--port", "0", "--data", data}));
+    ASSERT_TRUE(title.start(QVD_NSSTAND, {"--port", "0", "--data", data, "--no-event"}));
     ASSERT_TRUE(title.wait_for_log("listening on 127.0.0.1:", 20000)) << title.output();
     const std::string port = digits_after(title.output(), "127.0.0.1:");
     std::vector<RaidCabinet> cabs(2);

@@ -6,7 +6,7 @@
 //
 //   nsstand [--port N] [--data DIR] [--reject CMD:N] [--drop CMD:N] [--delay CMD:MS] [--auth ADDR]
 //           [--files DIR] [--show KEY]... [--clock HH:MM|now] [--record DIR] [--rule0 SECONDS]
-//           [--delivery DIR] [--corrupt N] [--trade TYPE:VALUE[:DAYS]]...
+//           [--delivery DIR] [--corrupt N] [--trade TYPE:VALUE[:DAYS]]... [--no-event]
 //
 // The network service's authentication and download-order requests ("/sys/servlet/...")
 // are answered on the title server's port as well, for a cabinet started with
@@ -30,6 +30,11 @@
 // --rule0 gives the attend answer a playable rule template 0 (the records' arrays are not
 // in the data files): a battle of SECONDS on stage 0, 24 places, 23 of them bots, whose room
 // needs no other pilot (no practice battle first, never closed for too few pilots).
+// The attend answer carries one event unless --no-event: the solo event 0x0021 from
+// 2026-01-01 to 2099-12-31, open the whole game day (07:00 to 06:59), no class required,
+// played on rule template 0 (with --rule0 the stand-in's own), so a card credit's mode select
+// offers its event entry. --no-event leaves the answer's events empty: the cabinet keeps
+// the events of its own stored parameters.
 // --trade adds an entry to the attend answer's trade list (what customise's token exchange
 // offers): TYPE 1 an item (VALUE its id), 2 a box, 3 and 4 a counter; DAYS its expiry in days
 // from 2015-03-01, 0 none. Up to 64.
@@ -89,7 +94,31 @@ struct Options {
     int title_port = 0;
     std::string delivery;           // --delivery: the download server's files, or empty
     int corrupt = 0;                // --corrupt: range answers still to be damaged
+    bool event = true;              // --no-event: no event in the attend answer
 };
+
+// The attend answer's one event (see the head of this file), in its first slot.
+void put_demo_event(NetDataAttendResponse& a) {
+    MvrEventAttr& at = a.event_attr[0];
+    at.event_id = 0x0021;  // category 0: a solo event
+    at.event_attr = 0;     // no windows, not switched off
+    at.event_update = 1;
+    MvrEventParam& p = a.event_param[0];
+    p.event_start_day = "2026-01-01";
+    p.event_end_day = "2099-12-31";
+    p.event_open_time = "07:00";
+    p.event_close_time = "06:59";
+    p.evetn_qualify = 0;          // the lowest class may enter
+    p.event_prize_duration = 255; // its prizes stay offered after the end
+    p.event_announcement = 7;     // announced a week before
+    p.event_stage_rule = 0;
+    p.event_string_s = "スタンドイン・イベント";
+    p.event_string_m = "期間中のバトルでイベントポイントを集めよう！";
+    p.event_string_l = "スタンドインのソロイベント。期間中のバトルでイベントポイントを集めよう！";
+    // Where the cabinet keeps the mode select's event bonus: 0xFFFF shows none (as the
+    // demo parameters' events).
+    p.token_base_event_point = 0xFFFF;
+}
 
 bool parse_trade(const char* arg, std::vector<MvrTradeItem>* out) {
     int type = 0, value = 0, days = 0;
@@ -460,6 +489,7 @@ void answer(PlatSocket c, Options& opt, std::map<std::string, int>& seen) {
         if (short_name == "file" && rs.response_header.status == 0) nsstand_take_file(*req, resp.get(), opt.files);
         if (short_name == "attend")
             for (size_t i = 0; i < opt.trades.size(); ++i) static_cast<NetDataAttendResponse&>(*resp).tradeItem[i] = opt.trades[i];
+        if (short_name == "attend" && opt.event) put_demo_event(static_cast<NetDataAttendResponse&>(*resp));
         if (short_name == "attend" && opt.rule0_seconds > 0) {
             MvrRule& r = static_cast<NetDataAttendResponse&>(*resp).rules[0];
             r.battle_time = opt.rule0_seconds;
@@ -527,8 +557,9 @@ int main(int argc, char** argv) {
         else if (a == "--corrupt" && v) opt.corrupt = std::atoi(argv[++i]);
         else if (a == "--trade" && v && parse_trade(argv[++i], &opt.trades)) continue;
         else if (a == "--clock" && v && parse_clock(argv[++i], &opt.clock_minutes)) continue;
+        else if (a == "--no-event") opt.event = false;
         else {
-            std::fprintf(stderr, "usage: nsstand [--port N] [--data DIR] [--reject CMD:N] [--drop CMD:N] [--delay CMD:MS] [--show KEY] [--record DIR] [--rule0 SECONDS] [--delivery DIR] [--corrupt N] [--clock HH:MM|now] [--trade TYPE:VALUE[:DAYS]]\n");
+            std::fprintf(stderr, "usage: nsstand [--port N] [--data DIR] [--reject CMD:N] [--drop CMD:N] [--delay CMD:MS] [--show KEY] [--record DIR] [--rule0 SECONDS] [--delivery DIR] [--corrupt N] [--clock HH:MM|now] [--trade TYPE:VALUE[:DAYS]] [--no-event]\n");
             return 2;
         }
     }
