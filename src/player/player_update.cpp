@@ -10,6 +10,7 @@
 #include "netform/convert.h"
 #include "netform/forms.h"
 #include "base/log.h"
+#include "base/log_levels.h"
 #include "bot/bot_core.h"
 #include "bot/bot_manager.h"
 #include "bot/bot_robot_preset.h"
