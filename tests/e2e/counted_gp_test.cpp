@@ -52,6 +52,21 @@ void expect_points_fell(const std::string& d) {
     EXPECT_LE(left, 260 - 28);
 }
 
+// A credit without a card: a coin, the card entry's "no card", the smallest points package,
+// and the mode select entered near frame 520.
+std::string cardless_to_select() {
+    return "0 wait-mode attract 200\n"
+           "10 coin1 tap 4\n"
+           "40 touch 160 120\n"
+           "44 release\n"
+           "46 wait-mode card-entry 30\n"
+           "300 touch 512 400\n"      // "t_c_nouse": no card
+           "304 release\n"
+           "500 touch 192 260\n"      // "t_circle_gp_btn_s"
+           "504 release\n"
+           "520 wait-mode select 120\n";
+}
+
 }  // namespace
 
 TEST(GamePoints, TheMenuTimePastItsFreeSecondsSpendsTheBoughtPointsOnThePanel) {
@@ -61,17 +76,7 @@ TEST(GamePoints, TheMenuTimePastItsFreeSecondsSpendsTheBoughtPointsOnThePanel) {
     // capture comes 30 seconds of charged time later.
     ASSERT_TRUE(p.start({"-log14"}, {{"QVD_TEST_UNPACED", ""},  // paced: menu time costs the frames' time only while they keep up with the clock
                                      {"QVD_MAX_FRAMES", "20000"},
-                                     p.input_script("0 wait-mode attract 200\n"
-                                                    "10 coin1 tap 4\n"
-                                                    "40 touch 160 120\n"
-                                                    "44 release\n"
-                                                    "46 wait-mode card-entry 30\n"
-                                                    "300 touch 512 400\n"      // "t_c_nouse": no card
-                                                    "304 release\n"
-                                                    "500 touch 192 260\n"      // "t_circle_gp_btn_s"
-                                                    "504 release\n"
-                                                    "520 wait-mode select 120\n"
-                                                    "700 capture " + d + "/free.ppm\n"
+                                     p.input_script(cardless_to_select() + "700 capture " + d + "/free.ppm\n"
                                                     "3300 capture " + d + "/charged.ppm\n")}));
     ASSERT_TRUE(p.wait_for_log("window: frame captured (" + d + "/charged.ppm)", 400000)) << p.output();
     p.signal(SIGTERM);
@@ -143,17 +148,7 @@ TEST(GamePoints, PointsRunOutOpenTheContinueNoticeWhosePurchaseGoesOnAndWhoseTim
     const int button_x = int((230 + 12) * POPUP_ART_SX), button_y = int((190 + 12) * POPUP_ART_SY);  // "t_gp_button"
     ASSERT_TRUE(p.start({"-log14"}, {{"QVD_TEST_UNPACED", ""},  // paced: menu time costs the frames' time only while they keep up with the clock
                                      {"QVD_MAX_FRAMES", "30000"},
-                                     p.input_script("0 wait-mode attract 200\n"
-                                                    "10 coin1 tap 4\n"
-                                                    "40 touch 160 120\n"
-                                                    "44 release\n"
-                                                    "46 wait-mode card-entry 30\n"
-                                                    "300 touch 512 400\n"      // "t_c_nouse": no card
-                                                    "304 release\n"
-                                                    "500 touch 192 260\n"      // "t_circle_gp_btn_s"
-                                                    "504 release\n"
-                                                    "520 wait-mode select 120\n"
-                                                    "700 capture " + d + "/bought.ppm\n"
+                                     p.input_script(cardless_to_select() + "700 capture " + d + "/bought.ppm\n"
                                                     "2800 coin1 tap 4\n"
                                                     "2840 capture " + d + "/notice.ppm\n"
                                                     "2860 touch " + std::to_string(button_x) + " " + std::to_string(button_y) + "\n"
