@@ -6,7 +6,9 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 "$here/tools/install-deps.sh"
-jobs="$(nproc)"
+# One test more than the cores: many end-to-end tests spend much of their time waiting on
+# the wall clock (paced frames, network time-outs), and the extra one fills that idle time.
+jobs="$(( $(nproc) + 1 ))"
 cmake -S "$here" -B "$here/build/test" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQVD_SANITIZE=ON >/dev/null
 cmake --build "$here/build/test" -j "$jobs"
 cd "$here/build/test"

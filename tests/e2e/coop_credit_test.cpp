@@ -600,7 +600,10 @@ TEST_F(CoopCredit, SoakTheRaidNobodyDefendsIsLostWhenItsCoreIsEmptied) {
     CardFile before_file;
     ASSERT_TRUE(card_file_load(before_file, card));
     const std::vector<CardField> was = card_file_fields(before_file);
-    start(raid_script(d));
+    // The largest package: its points (one a second in battle) outlast the 15-minute clock.
+    CardEntryOptions large;
+    large.game_point_x = 832;  // "t_circle_gp_btn_l"
+    start(raid_script(d, large));
     if (HasFatalFailure()) return;
     ProgramRun r = finish("window: frame captured (" + d + "/after.ppm)", 1800000);
     ASSERT_FALSE(r.timed_out);

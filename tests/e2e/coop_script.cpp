@@ -61,8 +61,8 @@ std::string ms_touch(long frame, const MsArtRect& r) {
 }
 
 // On to the mode select; the co-operative entry, its information page captured, and its join.
-std::string coop_script(const std::string& d) {
-    return card_entry_script("0472") +
+std::string coop_script(const std::string& d, const CardEntryOptions& entry) {
+    return card_entry_script("0472", entry) +
            "330 wait-mode select 400\n"
            "430 capture " + d + "/select.ppm\n" +
            ms_touch(440, ms_art_entry_rect(6)) +  // "t_m_coop"
@@ -82,8 +82,8 @@ std::string coop_script(const std::string& d) {
 // The co-operative credit to its end: the join as above, the sortie onto the pilot's core
 // (the type page's next, a touch on each core and the sortie button, again every 200 frames
 // until the battle takes the pilot), the raid captured twice, and its results.
-std::string raid_script(const std::string& d) {
-    std::string s = coop_script(d);
+std::string raid_script(const std::string& d, const CardEntryOptions& entry) {
+    std::string s = coop_script(d, entry);
     s += "1120 touch 387 430\n1124 release\n";  // "t_next": the type
     for (long f = 1200; f < 1900; f += 200)
         s += std::to_string(f) + " touch 511 96\n" + std::to_string(f + 4) + " release\n" + std::to_string(f + 10) +

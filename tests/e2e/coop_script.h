@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "card/cardrec.h"
+#include "e2e/card_script.h"
 #include "screens/modeselect/ms_art.h"
 
 // The demo general parameters (events, the co-operative rule) as the title server's
@@ -29,7 +30,7 @@ std::string ms_touch(long frame, const MsArtRect& r);
 // The card's check, "use the card", the PIN and the game points; on to the mode select, the
 // co-operative entry, its information page captured (`d`/coop_info.ppm) and its join, and
 // the wait for the battle (its sortie captured as sortie.ppm).
-std::string coop_script(const std::string& d);
+std::string coop_script(const std::string& d, const CardEntryOptions& entry = {});
 
 constexpr int kCoopExpCaptures = 3;  // the experience page once counted, 4 frames apart
 
@@ -37,7 +38,7 @@ constexpr int kCoopExpCaptures = 3;  // the experience page once counted, 4 fram
 // the raid captured twice (raid_K.ppm), its results (result_0.ppm), the experience page
 // (coop_exp_K.ppm), the prize page (coop_prize.ppm) and the mode select after (after.ppm);
 // each results page is waited for as it opens.
-std::string raid_script(const std::string& d);
+std::string raid_script(const std::string& d, const CardEntryOptions& entry = {});
 
 // The battle reward the tally credited as plain experience (0 when it credited none): the
 // card's co-operative experience grows by the experience page's gain plus this.

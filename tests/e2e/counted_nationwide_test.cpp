@@ -32,6 +32,9 @@ namespace {
 
 // The pilot's class byte in the card record (the stats' rank byte).
 constexpr size_t kCardClass = 1609;
+// A watchdog only: the slot's ping is retried on the wall clock (a minute apart), and on a
+// loaded two-core machine the first ones may time out.
+constexpr int kSlotWatchdogMs = 420000;
 
 // A registered card of a class-5 pilot: a rank-zero pilot's network battle would be the
 // beginners' battle (offered the tutorial first).
@@ -156,7 +159,7 @@ TEST(NationwideCredit, SoakTheNationwideEntryOfACardCredit) {
     ASSERT_TRUE(p.wait_for_log("system mode 4 (attract)", 300000)) << p.output();
     // A headless run reaches the mode select within a second: the card goes in once the
     // matching slot's ping has been answered, so the nationwide entry is open when it shows.
-    ASSERT_TRUE(p.wait_for_log("gamenet: matching slot 0 usable", 120000)) << p.output();
+    ASSERT_TRUE(p.wait_for_log("gamenet: matching slot 0 usable", kSlotWatchdogMs)) << p.output();
     ASSERT_TRUE(reader.control("insert"));
     ASSERT_TRUE(p.wait_for_log("window: frame captured (" + d + "/attract1.ppm)", 1500000)) << p.output();
     ASSERT_TRUE(reader.control("insert"));
@@ -246,7 +249,7 @@ TEST(StandInCredit, TheNationwideAndEventEntriesAreOpenAndTheEventJoinPlays) {
     ASSERT_TRUE(p.wait_for_log("system mode 4 (attract)", 300000)) << p.output();
     // The card goes in once the matching slot's ping has been answered: the nationwide entry
     // is open when the mode select shows.
-    ASSERT_TRUE(p.wait_for_log("gamenet: matching slot 0 usable", 120000)) << p.output();
+    ASSERT_TRUE(p.wait_for_log("gamenet: matching slot 0 usable", kSlotWatchdogMs)) << p.output();
     ASSERT_TRUE(reader.control("insert"));
     p.wait_for_log("window: frame captured (" + d + "/battle.ppm)", 600000);
     p.signal(SIGTERM);
