@@ -160,7 +160,9 @@ void NetUpload::load_slot(int i, const NuplAddress& a) {
     s.address = a;
     s.address.host[sizeof s.address.host - 1] = 0;
     uint8_t dotted[4];
-    if (plat_parse_ipv4(s.address.host, dotted)) {
+    if (s.address.host[0] == 0) {
+        s.state = 0;  // nothing stored yet: no name to look up
+    } else if (plat_parse_ipv4(s.address.host, dotted)) {
         s.state = 2;
     } else {
         s.state = s.handle.resolve(s.address.host) ? 1 : 0;

@@ -98,4 +98,10 @@ TEST_F(ResolverTest, NewLookupCancelsTheOld) {
     ntrslv::DnsReqHandle longname;
     ASSERT_TRUE(longname.resolve(std::string(200, 'a').c_str()));
     EXPECT_EQ(settle(longname), ntrslv::LookupResult::kFailed);
+    // No name at all is refused before the worker: the lookup is never asked.
+    const int asked = g_calls.load();
+    ntrslv::DnsReqHandle empty;
+    ASSERT_TRUE(empty.resolve(""));
+    EXPECT_EQ(settle(empty), ntrslv::LookupResult::kFailed);
+    EXPECT_EQ(g_calls.load(), asked);
 }

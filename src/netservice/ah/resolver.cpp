@@ -128,7 +128,7 @@ bool worker_taken(const Resolver* r) {
 // One step of a request; false when it has finished.
 bool request_step(Resolver* r, Request* q) {
     if (q->state == 1) {
-        if (std::strlen(q->name) >= 128) {
+        if (q->name[0] == 0 || std::strlen(q->name) >= 128) {  // no name, or too long for a slot
             log_print(7, "[Resolver] REQUEST ERROR : ahDnsSetHostName() failed\n");
             fail(q);
             q->state = 3;
