@@ -18,6 +18,8 @@ const char* const kRobSlotNames[ROB_SLOTS] = {
 
 namespace {
 
+bool finite3(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
 struct SlotEntry {
     int32_t bone;
     int16_t slot, unused;
@@ -250,6 +252,8 @@ void world_step(MotionBody& b) {
     mat_transform_point(b.placed, translation(b.root), b.world_root_pos);
     mat_transform_dir(b.placed, b.root_delta, b.world_root_delta);
     mat_transform_dir(b.placed, b.root_vel, b.world_root_vel);
+    mat_transform_dir(b.placed, b.root_travel, b.world_root_travel);
+    b.world_root_travel.y = 0.0f;
     mat_mul(b.placed, b.root, b.world_root);
     b.world_root_euler = euler_of(b.world_root);
 }
@@ -342,6 +346,14 @@ void compose(MotionBody& b, const Vec3& d, const Vec3& r) {
     }
     b.root_pos = np;
     b.root_rot = R;
+    // The travel is measured before the locks: a start or a wrap puts the bone back at the
+    // motion's start, which is no travel (only the end's report, d, carries over).
+    const Vec3 ph{P.x, 0.0f, P.z};
+    const Vec3 dh{d.x, 0.0f, d.z};
+    b.root_travel = (b.travel_known && !(lo->flags & MOTCTL_STARTED)) ? vec3_add(vec3_sub(ph, b.travel_from), dh) : dh;
+    if (!finite3(b.root_travel)) b.root_travel = {0, 0, 0};
+    b.travel_from = ph;
+    b.travel_known = finite3(ph);
 
     for (const SlotEntry* e = lt.lower; e < lt.lower + kMaxList && e->bone >= 0; ++e) {
         if (has_bone(lo, e->bone) && e->slot >= 0 && e->slot < ROB_SLOTS) {
@@ -472,6 +484,7 @@ void compose(MotionBody& b, const Vec3& d, const Vec3& r) {
         b.root_rot.z = -b.root_rot.z;
         b.root_rot_delta.y = -b.root_rot_delta.y;
         b.root_rot_delta.z = -b.root_rot_delta.z;
+        b.root_travel.x = -b.root_travel.x;
     }
     const float tf = motctl_time_factor();
     b.root_vel = vec3_scale(b.root_delta, std::fabs(tf) < 0.00001f ? 1.0f : 1.0f / tf);
@@ -487,7 +500,13 @@ void full_update(MotionBody& b) {
     world_step(b);
 }
 
-void zero_root_motion(MotionBody& b) { b.root_delta = b.root_vel = b.root_rot_delta = {0, 0, 0}; }
+// A level without the pose reports no root motion and no travel; the travel of the frames
+// it skips is taken with the next pose, unless the lower motion started or wrapped meanwhile.
+void zero_root_motion(MotionBody& b) {
+    b.root_delta = b.root_vel = b.root_rot_delta = b.root_travel = {0, 0, 0};
+    const MotionControl* lo = motctl_get(b.lower);
+    if (lo && (lo->flags & MOTCTL_STARTED)) b.travel_known = false;
+}
 
 void request(int b, bool upper, uint32_t motion, bool even_current) {
     MotionControl* c = ctl(b, upper);

@@ -49,6 +49,12 @@ struct MotionBody {
     Vec3 root_pos, world_root_pos, root_delta, world_root_delta, root_vel, world_root_vel;
     Vec3 root_rot, world_root_euler, root_rot_delta;
     Vec3 aim_angles, prev_aim_angles;
+    // The position bone's own horizontal travel since the last pose (x and z, whatever the
+    // root locks take out of the pose; y 0), in the body frame and turned by the placement:
+    // what the motion carries the robot by. `travel_from` is where the last pose had the
+    // bone, `travel_known` whether it is a reference (not after a start, wrap or skipped walk).
+    Vec3 root_travel, world_root_travel, travel_from;
+    bool travel_known;
     JointChainSet* chains;
 };
 

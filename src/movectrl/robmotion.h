@@ -94,10 +94,17 @@ public:
     // The motion flags word (what is set, then what is cleared), the stance, the aim pitch
     // and the update mode the motion state hands over, kept for the body's players.
     void set_flag_word(uint32_t set, uint32_t clear) { flag_word_ = (flag_word_ | set) & ~clear; }
+    // The root motion of the body's last pose, taken once (later calls give none until the
+    // body poses again): true and the horizontal world displacement when the flags word
+    // frees the root (the melee arms' motions carry the robot), false otherwise. The body
+    // itself stays centred on the robot, so the robot goes where the motion's root goes.
+    bool take_root_travel(Vec3& out);
     uint32_t flag_word() const { return flag_word_; }
     void set_stance(int stance) { stance_ = stance; }
     int stance() const { return stance_; }
-    void set_aim_pitch(float angle) { aim_pitch_ = angle; }  // the aim bone's angle
+    // The aim bone's angle (the application's clamped, negated pitch): the body's upper half
+    // turns by it about the yaw the last orientation gave.
+    void set_aim_pitch(float angle);
     float aim_pitch() const { return aim_pitch_; }
     void set_update_mode(int mode) { update_mode_ = mode; }
     int update_mode() const { return update_mode_; }
@@ -144,6 +151,8 @@ private:
     uint32_t flag_word_ = 0;
     int stance_ = -1, update_mode_ = -1;
     float aim_pitch_ = 0.0f;
+    float aim_yaw_ = 0.0f;  // the model's aim yaw of the last orientation
+    bool aim_set_ = false;  // an orientation has given the yaw
     bool frozen_ = false, placed_ = false;
     Vec3 position_{0, 0, 0};
     Half& at(int half) { return half_[half == 1 ? 1 : 0]; }

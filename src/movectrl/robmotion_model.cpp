@@ -136,6 +136,9 @@ float motion_frames(uint32_t motion) {
 constexpr float kStrikeHeight = 1.5f;
 constexpr float kStrikeArcCos = 0.5f;
 constexpr int kPilotedKind = 2;  // the kind of a robot without a model
+// The aim bone's range: 30 degrees up, 45 down (a positive pitch looks down).
+constexpr float kAimPitchUp = 0.5235988f;
+constexpr float kAimPitchDown = 0.7853982f;
 
 }  // namespace
 
@@ -225,10 +228,33 @@ void RobMotionModel::debug_motion_name(uint32_t motion, char* out, int size) con
 
 // The controller's model faces +z (its angles turned by pi); the robot model stands at the
 // body yaw facing -z, so the aim comes back to the look's own yaw, and its pitch (positive
-// looking down) turns the upper body's front down about the model's x axis.
+// looking down) turns the upper body's front down about the model's x axis, within the aim
+// bone's range (30 degrees up, 45 down), which the motion application hands over again.
 void RobMotionModel::set_orientation(const Vec3&, const Vec3& aim) {
-    if (model && std::isfinite(aim.x) && std::isfinite(aim.y))
-        rob_model_set_aim(model, Vec3{-aim.x, aim.y - float(M_PI), 0.0f});
+    if (!std::isfinite(aim.x) || !std::isfinite(aim.y)) return;
+    aim_yaw_ = aim.y - float(M_PI);
+    aim_set_ = true;
+    set_aim_pitch(-std::min(std::max(aim.x, -kAimPitchUp), kAimPitchDown));
+}
+
+void RobMotionModel::set_aim_pitch(float angle) {
+    if (!std::isfinite(angle)) return;
+    aim_pitch_ = angle;
+    if (model && aim_set_) rob_model_set_aim(model, Vec3{angle, aim_yaw_, 0.0f});
+}
+
+bool RobMotionModel::take_root_travel(Vec3& out) {
+    out = Vec3{0, 0, 0};
+    MotionBody* b = model ? rob_body_fields(model->body) : nullptr;
+    if (!b) return false;
+    const Vec3 t = b->world_root_travel;
+    b->world_root_travel = Vec3{0, 0, 0};
+    // The word is the application's (owner angles always set); with both root locks in it
+    // the motion's root stays out of the movement.
+    const bool free_root = (flag_word_ & 0x100u) && !(flag_word_ & 0x60000u);
+    if (!free_root || !std::isfinite(t.x) || !std::isfinite(t.z)) return false;
+    out = Vec3{t.x, 0.0f, t.z};
+    return true;
 }
 
 bool RobMotionModel::part_matrix(int part, Mat4& out) const {

@@ -182,9 +182,13 @@ uint32_t robctrl_update_position(RobCtrl& c, uint32_t impulse_flags) {
         p = p0 = c.pos;
         vel = extra = Vec3{0, 0, 0};
     }
+    // The root motion of a motion that frees the root (taken every frame, so none is left
+    // over for a later one) carries the robot in free movement, through the same collisions.
+    Vec3 travel{0, 0, 0};
+    if (c.model && (!c.model->take_root_travel(travel) || frozen || !free_move || bad)) travel = Vec3{0, 0, 0};
     if (free_move) {
         Vec3 move = vec3_add(vel, extra);
-        p = vec3_add(p0, vec3_scale(move, s));
+        p = vec3_add(vec3_add(p0, vec3_scale(move, s)), travel);
         if (!c.no_collision) {
             // In a co-operative battle the body may not pass through the enemies' bodies,
             // except those of the boss kinds the robots climb on (4 and 5).
@@ -214,7 +218,7 @@ uint32_t robctrl_update_position(RobCtrl& c, uint32_t impulse_flags) {
                 drift = vec3_scale(drift, 4.f);
                 if (vec3_dot(drift, vel) < 0.f) move = drift;
                 else move = vec3_add(vel, vec3_add(extra, drift));
-                p = vec3_add(p0, vec3_scale(move, s));
+                p = vec3_add(vec3_add(p0, vec3_scale(move, s)), travel);
             }
             // Push-out of the robot and field-object bodies.
             if (colworld()) {

@@ -1598,6 +1598,93 @@ TEST_F(BotsBattle, ADashingBotShowsTheDashMotionsBones) {
     EXPECT_LT(worst, 1e-4f) << "a dashing robot's legs are not the dash motion's";
 }
 
+// No pop between motions in battle: the legs' slots in the body's own frame (the lower
+// half's motion and its fade, the locomotion and the turn taken out) move no farther in the
+// frame a robot's lower motion changes than in the frames either side of it, the old motion's
+// last step and the new one's first (a little more at most: the fade's own pull). The bots
+// walk, dash, jump, land, strike and turn; every change fades.
+TEST_F(BotsBattle, MotionChangesMoveTheLegsNoFartherThanTheMotionsDo) {
+    const BattleCase c = kCases[0];
+    start(c, 77u);
+    ASSERT_FALSE(HasFatalFailure());
+    struct Stop {
+        BotsBattle* fx;
+        ~Stop() { fx->stop(); }
+    } guard{this};
+    constexpr int kLegSlots[] = {12, 13, 14, 15, 16, 17, 18, 21, 22};
+    // A fade's first step pulls a twelfth of the way from a still pose to the new motion's:
+    // a tenth of a unit at most with the demo's legs (a change without the fade jumps the
+    // whole way, several tenths).
+    constexpr float kFadePull = 0.1f;
+    auto legs_of = [&](int body) {
+        std::vector<Vec3> out;
+        if (const MotionBody* b = rob_body_get(body))
+            for (int s : kLegSlots) out.push_back(Vec3{b->slot[s].m[3], b->slot[s].m[7], b->slot[s].m[11]});
+        return out;
+    };
+    struct Track {
+        std::vector<Vec3> last;
+        int32_t motion = -1;
+        float step = -1.0f;    // the last frame's step (-1: none)
+        float change = -1.0f;  // a change's step waiting for the next frame's (-1: none)
+        float before = 0.0f;   // the step before that change
+    };
+    std::vector<Track> t(kPlayerCount);
+    float worst = 0.0f, worst_change = 0.0f, worst_around = 0.0f;
+    int changes = 0;
+    bool stage_info_sent = false;
+    for (int f = 0; f < 2400; ++f) {
+        if (!stage_info_sent && gs_battle_mode()) {
+            NetForm_StageInfo si;
+            ASSERT_TRUE(fill_stage_info(si));
+            send(si);
+            stage_info_sent = true;
+        }
+        frame();
+        const auto& recs = player_system().records();
+        for (int i = 0; i < kPlayerCount; ++i) {
+            const PlayerWork& w = recs[size_t(i)];
+            const RobModel* m = w.robot_model;
+            Track& k = t[size_t(i)];
+            if (!(w.flags & pflag::BOT) || !(w.flags & pflag::HERE) || !m || !m->in_use || !rob_body_posed_lower(m->body) ||
+                w.state != 5) {
+                k = Track{};
+                continue;
+            }
+            const int32_t motion = rob_body_motion_lower(m->body);
+            const std::vector<Vec3> now = legs_of(m->body);
+            // A new motion set (another skeleton) starts afresh.
+            if (k.last.size() != now.size() || (motion >> 16) != (k.motion >> 16)) {
+                k = Track{};
+            } else {
+                float move = 0.0f;
+                for (size_t n = 0; n < now.size(); ++n) {
+                    const Vec3 d = vec3_sub(now[n], k.last[n]);
+                    move = std::max(move, std::sqrt(vec3_dot(d, d)));
+                }
+                if (k.change >= 0.0f) {
+                    // The change's step against the steps either side of it.
+                    const float around = std::max({k.before, move, kFadePull});
+                    if (k.change / around > worst) worst = k.change / around, worst_change = k.change, worst_around = around;
+                    ++changes;
+                    k.change = -1.0f;
+                }
+                if (motion != k.motion && k.step >= 0.0f) {
+                    k.change = move;
+                    k.before = k.step;
+                }
+                k.step = move;
+            }
+            k.last = now;
+            k.motion = motion;
+        }
+    }
+    std::printf("[ battle ] %d lower motion changes, at worst a leg step %.4f against %.4f either side\n", changes,
+                double(worst_change), double(worst_around));
+    EXPECT_GT(changes, 100) << "the bots hardly changed motion";
+    EXPECT_LE(worst, 1.5f) << "a pop at a motion change: a leg step of " << worst_change << " against " << worst_around;
+}
+
 // Faulty scripts (an exec that errors every 100th call, an endless loop): the battle still
 // ends by its clock with finite state and the process lives.
 TEST_F(BotsBattle, ScriptFaultsLeaveTheBattleRunning) {

@@ -14,6 +14,19 @@
 
 namespace {
 
+// Motion 2: the skeleton's root goes 2 units forward (-z) and 0.5 to the side (+x) over 20
+// frames, nothing else moves.
+MotWriteMotion travel_motion() {
+    MotWriteMotion m;
+    m.frames = 20;
+    m.channels.push_back({0, 0x20 | 0x08});  // translation x, translation z
+    mot_put_key(m.keys, 0, 1, 0.0f);
+    mot_put_key(m.keys, 20, 1, 0.5f);
+    mot_put_key(m.keys, 0, 1, 0.0f);
+    mot_put_key(m.keys, 20, 1, -2.0f);
+    return m;
+}
+
 class MotionBodyTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -25,7 +38,8 @@ protected:
         motion_data_install_bones(std::move(bones));
         MotionSetImage set;
         ASSERT_TRUE(motion_set_parse(
-            motion_set_write({mot_demo_motion(53, 30, 10, 0.1f), mot_demo_motion(53, 20, 20, 0.0f)}), set, err))
+            motion_set_write({mot_demo_motion(53, 30, 10, 0.1f), mot_demo_motion(53, 20, 20, 0.0f), travel_motion()}),
+            set, err))
             << err;
         motion_data_install_set(0, std::move(set));
         motctl_set_time_factor(1.0f);
@@ -310,6 +324,145 @@ TEST_F(MotionBodyTest, FreezingHandsThePoseToTheJointChains) {
     rob_body_freeze(true, plain, 0, false, false);
     rob_body_update(plain, 0);
     jchain_set_enabled(true);
+}
+
+}  // namespace
+
+namespace {
+
+// The root's travel is the position bone's own displacement, whatever the root locks take out
+// of the pose, turned by the placement; none on the frame a motion starts; mirrored across x;
+// the frames a reduced level skips are taken with the next pose.
+TEST_F(MotionBodyTest, RootTravelIsTheMotionsDisplacementTurnedByThePlacement) {
+    struct Case {
+        bool locked, mirrored;
+        float yaw;
+        int skipped;  // frames updated at level 1 in the middle
+    } cases[] = {{false, false, 0.0f, 0}, {true, false, 0.0f, 0}, {true, false, 1.5707964f, 0},
+                 {true, true, 0.0f, 0},   {true, false, 0.0f, 5}};
+    Vec3 whole{0, 0, 0};  // the unlocked root's own displacement from the first pose to the last
+    for (const Case& c : cases) {
+        rob_body_lock_root(body, c.locked, c.locked);
+        b->flags = c.mirrored ? b->flags | BODY_MIRRORED : b->flags & ~BODY_MIRRORED;
+        rob_body_restart_lower(body, 2);
+        rob_body_restart_upper(body, 2);
+        mtx_push_identity();
+        mtx_rotate_y(c.yaw);
+        rob_body_update(body, 0);
+        EXPECT_FLOAT_EQ(b->root_travel.x, 0.0f) << "the start is no travel";
+        EXPECT_FLOAT_EQ(b->root_travel.z, 0.0f);
+        const Vec3 first = b->root_pos;
+        Vec3 sum{0, 0, 0}, world{0, 0, 0};
+        for (int k = 1; k <= 20; ++k) {
+            const int level = (k > 5 && k <= 5 + c.skipped) ? 1 : 0;
+            rob_body_update(body, level);
+            if (level) {
+                EXPECT_FLOAT_EQ(b->world_root_travel.z, 0.0f) << "no pose, no travel";
+                continue;
+            }
+            // Forward a little each frame (eased at both ends), never a jump.
+            if (!c.skipped) {
+                EXPECT_LE(b->root_travel.z, 0.0f) << k;
+                EXPECT_GT(b->root_travel.z, -0.2f) << k;
+            }
+            sum = vec3_add(sum, b->root_travel);
+            world = vec3_add(world, b->world_root_travel);
+            EXPECT_FLOAT_EQ(b->world_root_travel.y, 0.0f);
+        }
+        mtx_pop();
+        if (!c.locked) {
+            whole = vec3_sub(b->root_pos, first);
+            // The motion's 0.5 and 2 units, less its first (eased) frame before the first pose.
+            EXPECT_NEAR(whole.x, 0.5f, 0.01f);
+            EXPECT_NEAR(whole.z, -2.0f, 0.02f);
+        }
+        EXPECT_NEAR(sum.x, c.mirrored ? -whole.x : whole.x, 1e-4f) << c.locked << c.mirrored << c.skipped;
+        EXPECT_NEAR(sum.z, whole.z, 1e-4f);
+        EXPECT_FLOAT_EQ(sum.y, 0.0f);
+        // Turned by the placement's yaw: forward (-z) turned a quarter left is -x.
+        const float cy = std::cos(c.yaw), sy = std::sin(c.yaw);
+        EXPECT_NEAR(world.x, cy * sum.x + sy * sum.z, 1e-4f);
+        EXPECT_NEAR(world.z, -sy * sum.x + cy * sum.z, 1e-4f);
+        // Held at its end: no more travel.
+        rob_body_update(body, 0);
+        EXPECT_NEAR(b->root_travel.z, 0.0f, 1e-6f);
+        if (c.locked) {
+            EXPECT_FLOAT_EQ(b->root_pos.z, 0.0f) << "the locks still centre the pose";
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// How far the slots moved between two poses: the largest change of any slot's world point.
+float largest_move(const std::vector<Vec3>& a, const std::vector<Vec3>& c) {
+    float d = 0.0f;
+    for (size_t s = 0; s < a.size(); ++s) d = std::fmax(d, std::sqrt(vec3_dot(vec3_sub(a[s], c[s]), vec3_sub(a[s], c[s]))));
+    return d;
+}
+
+std::vector<Vec3> slot_points(int body) {
+    std::vector<Vec3> out;
+    for (int s = 0; s < ROB_SLOTS; ++s) {
+        const Mat4* m = rob_body_world_matrix(body, s);
+        out.push_back(Vec3{m->m[3], m->m[7], m->m[11]});
+    }
+    return out;
+}
+
+// No pop between motions: with the battle's fade (12 frames), the slots move no farther in
+// the frames of a change, or of a second change halfway through the first fade, than the
+// motions move them in their own frames; without the fade the same change jumps.
+TEST_F(MotionBodyTest, FadedChangesMoveTheSlotsNoFartherThanTheMotionsDo) {
+    const struct {
+        float fade;
+        bool pops;
+    } cases[] = {{12.0f, false}, {0.0f, true}};
+    for (const auto& c : cases) {
+        rob_body_restart_lower(body, 0);
+        rob_body_restart_upper(body, 0);
+        rob_body_update(body, 0);
+        // The motions' own largest step a frame, over a whole cycle of each.
+        float own = 0.0f;
+        for (int m : {1, 0}) {
+            rob_body_restart_lower(body, uint32_t(m));
+            rob_body_restart_upper(body, uint32_t(m));
+            rob_body_blend_lower(body, 0.0f);
+            rob_body_blend_upper(body, 0.0f);
+            rob_body_update(body, 0);
+            std::vector<Vec3> last = slot_points(body);
+            for (int k = 0; k < 30; ++k) {
+                rob_body_update(body, 0);
+                const std::vector<Vec3> now = slot_points(body);
+                own = std::fmax(own, largest_move(last, now));
+                last = now;
+            }
+        }
+        ASSERT_GT(own, 0.01f);
+        // Motion 0 at frame 31 into motion 1, then back into motion 0 six frames later.
+        std::vector<Vec3> last = slot_points(body);
+        float change = 0.0f;
+        for (int k = 0; k < 24; ++k) {
+            if (k == 0 || k == 6) {
+                const uint32_t to = k == 0 ? 1u : 0u;
+                rob_body_restart_lower(body, to);
+                rob_body_restart_upper(body, to);
+                rob_body_blend_lower(body, c.fade);
+                rob_body_blend_upper(body, c.fade);
+            }
+            rob_body_update(body, 0);
+            const std::vector<Vec3> now = slot_points(body);
+            change = std::fmax(change, largest_move(last, now));
+            last = now;
+        }
+        if (c.pops) {
+            EXPECT_GT(change, 2.0f * own) << "the test sees a pop";
+        } else {
+            EXPECT_LE(change, 1.05f * own) << "a pop at a change: " << change << " against " << own;
+        }
+    }
 }
 
 }  // namespace

@@ -684,3 +684,48 @@ TEST_F(WalkPlayer, AChargeLockOnTheHeldWeaponLocksThePlayersActions) {
     EXPECT_TRUE(player_action_locked(0));
     c->motion.main_unit = nullptr;
 }
+
+// ---- root motion ----
+
+namespace {
+
+// A motion that frees the root (the flags word the application hands over for the melee
+// arms) carries a standing robot by the body's root travel, through the walls' sweep; with
+// the root locked, or replicated from another cabinet, the travel moves nothing.
+TEST_F(Walk, AFreedRootCarriesTheRobotByTheMotionsTravel) {
+    model.model = motions.robot();
+    ASSERT_NE(model.model, nullptr);
+    MotionBody* b = rob_body_fields(model.model->body);
+    ASSERT_NE(b, nullptr);
+    frames(5, stick(0, 0));
+    const Vec3 start = c->pos;
+    // Each frame the application's word of the last frame stands: free, then locked.
+    for (int k = 0; k < 10; ++k) {
+        model.set_flag_word(0x100, 0x160000);
+        b->world_root_travel = Vec3{0.05f, 0.3f, -0.1f};
+        frame(stick(0, 0));
+    }
+    EXPECT_NEAR(c->pos.x - start.x, 0.5f, 1e-4f);
+    EXPECT_NEAR(c->pos.z - start.z, -1.0f, 1e-4f);
+    EXPECT_FLOAT_EQ(c->pos.y, start.y) << "the root's height is not the robot's";
+    const Vec3 at = c->pos;
+    for (int k = 0; k < 5; ++k) {
+        model.set_flag_word(0x160100, 0);
+        b->world_root_travel = Vec3{0.05f, 0, -0.1f};
+        frame(stick(0, 0));
+    }
+    EXPECT_FLOAT_EQ(c->pos.x, at.x);
+    EXPECT_FLOAT_EQ(c->pos.z, at.z);
+    // Toward the demo box (10..20 x 10..20): its wall stops the travel as it stops a walk.
+    c->pos = c->anchor = Vec3{8, 0, 15};
+    frames(3, stick(0, 0));
+    for (int k = 0; k < 40; ++k) {
+        model.set_flag_word(0x100, 0x160000);
+        b->world_root_travel = Vec3{0.2f, 0, 0};
+        frame(stick(0, 0));
+    }
+    EXPECT_LT(c->pos.x, 10.f);
+    EXPECT_GT(c->pos.x, 8.5f);
+}
+
+}  // namespace
