@@ -297,7 +297,7 @@ TEST_F(ColWorldTest, RobotGroundProbeFindsVehicleMeshes) {
 // field meshes linked at the tail and placed; the same queries after bodies move, go and
 // come; rays straight down (the robots' ground rays), short and long segments, and rays
 // along the cells' edges.
-TEST_F(ColWorldTest, GridAnswersAsTheWalkOverAllBodies) {
+TEST_F(ColWorldTest, GridAndFilterListsAnswerAsTheWalkOverAllBodies) {
     bodies.reserve(400);
     std::mt19937 rng(20261231u);
     auto uni = [&](float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); };
@@ -337,10 +337,13 @@ TEST_F(ColWorldTest, GridAnswersAsTheWalkOverAllBodies) {
         ASSERT_GE(slab_of(hi), k);
         edges.push_back(hi);
     }
+    // Owners of three kinds and flags the filter reads, so the query settings below pass
+    // some bodies and not others.
     auto sphere = [&](Vec3 c, float r) {
         ColBody** b = slot();
-        colbody_create(b, c.x, c.y, c.z, r, 1, nullptr);
-        colbody_set_owner(b, 0x10000000u | uint32_t(bodies.size()));
+        const uint32_t n = uint32_t(bodies.size());
+        colbody_create(b, c.x, c.y, c.z, r, n % 5 == 0 ? 0x21u : 1u, nullptr);
+        colbody_set_owner(b, (n % 3 == 0 ? 0x30000000u : n % 3 == 1 ? 0x10000000u : 0x50000000u) | n);
         colbody_set_transform(nullptr, b, nullptr, nullptr);
         return b;
     };
@@ -369,15 +372,27 @@ TEST_F(ColWorldTest, GridAnswersAsTheWalkOverAllBodies) {
         return Answer{ret, out, world.hit_body, world.hit_shape, world.hit_id, world.hit_point, world.hit_normal, world.sweep_point};
     };
     int compared = 0, hits = 0;
+    // Each query's settings: none, the robot ground probe's, and an include and kind mask.
+    int setting = 0;
+    auto settings = [&] {
+        if (setting == 1) colquery_set_robot_ground_probe();
+        if (setting == 2) colquery_set_default_flags(0x20, 1u << 3 | 1u << 5);
+    };
     auto same = [&](const char* what, const Vec3& a, const Vec3& b, auto query) {
+        setting = compared % 3;
         colworld_use_grid(true);
+        colworld_use_filter_lists(true);
+        settings();
         const Answer g = query();
         colworld_use_grid(false);
+        colworld_use_filter_lists(false);
+        settings();
         const Answer w = query();
         colworld_use_grid(true);
+        colworld_use_filter_lists(true);
         ++compared;
         hits += w.ret != 0;
-        const std::string at = std::string(what) + " from " + std::to_string(a.x) + "," + std::to_string(a.y) + "," +
+        const std::string at = std::string(what) + " (settings " + std::to_string(setting) + ") from " + std::to_string(a.x) + "," + std::to_string(a.y) + "," +
                                std::to_string(a.z) + " to " + std::to_string(b.x) + "," + std::to_string(b.y) + "," +
                                std::to_string(b.z);
         ASSERT_EQ(g.ret, w.ret) << at;
@@ -431,13 +446,25 @@ TEST_F(ColWorldTest, GridAnswersAsTheWalkOverAllBodies) {
     }
     for (size_t i = 0; i < bodies.size(); i += 4)
         if (bodies[i] != *meshes[0]) colbody_destroy(&bodies[i]);
+    round();
+    // Flags, then owners change after the lists were made: they are made again.
+    for (size_t i = 2; i < bodies.size(); i += 5) {
+        if (!bodies[i]) continue;
+        if (i % 2) colbody_set_flags(&bodies[i], 0x20);
+        else colbody_clear_flags(0x20, &bodies[i]);
+    }
+    for (size_t i = 3; i < bodies.size(); i += 4)
+        if (bodies[i]) colbody_set_flags(&bodies[i], COL_DISABLED);
+    round();
+    for (size_t i = 2; i < bodies.size(); i += 5)
+        if (bodies[i]) colbody_set_owner(&bodies[i], (i % 3 == 0 ? 0x50000000u : 0x30000000u) | uint32_t(i));
     for (size_t i = 1; i < meshes.size(); ++i)
         if (*meshes[i]) place(meshes[i]);
     for (int i = 0; i < 40; ++i) sphere({uni(-120, 120), uni(0, 10), uni(-120, 120)}, uni(0.5f, 4));
     mesh(1);
     place(meshes.back());
     round();
-    EXPECT_GT(hits, compared / 5) << "the rays should find bodies";
+    EXPECT_GT(hits, compared / 6) << "the rays should find bodies";
 }
 
 TEST(ColWorldAbsent, EveryCallAnswersNothing) {
