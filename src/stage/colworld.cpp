@@ -1264,13 +1264,18 @@ int colhit_from_last_body(ColBodyInfo* out) {
 }
 
 uint32_t colquery_robot_ground_mask() {
-    uint32_t mask = 0x11FA;
-    static const ObjHandle kComposites[4] = {0xC1000000u, 0xC0800000u, 0xC1800000u, 0xC2000000u};
-    for (ObjHandle h : kComposites) {
-        const int32_t st = obj_handle_subtype(h);
-        if (st >= 0 && st < 32) mask |= ((1u << st) & 0xFFFFu) << 16;
-    }
-    return mask;
+    // The composite handles' subtypes come from the handles' fixed formats: made once (every
+    // robot's three ground rays a frame asked for it).
+    static const uint32_t kMask = [] {
+        uint32_t mask = 0x11FA;
+        static const ObjHandle kComposites[4] = {0xC1000000u, 0xC0800000u, 0xC1800000u, 0xC2000000u};
+        for (ObjHandle h : kComposites) {
+            const int32_t st = obj_handle_subtype(h);
+            if (st >= 0 && st < 32) mask |= ((1u << st) & 0xFFFFu) << 16;
+        }
+        return mask;
+    }();
+    return kMask;
 }
 
 void colquery_set_robot_ground_probe() {
