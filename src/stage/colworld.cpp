@@ -143,12 +143,16 @@ bool masks_overlap(const uint64_t a[3], const uint64_t b[3]) {
     return (a[0] & b[0]) && (a[2] & b[2]) && (a[1] & b[1]);
 }
 
-// The filter past the box masks: colworld_body_passes's, written out.
-bool body_passes_flags(const ColWorld& w, const ColBody& b) {
+// The filter past the box masks: colworld_body_passes's, written out. Its first part reads
+// only the body's flags and owner and the settings (the filter lists keep its answers).
+bool body_passes_kind(const ColWorld& w, const ColBody& b) {
     if (b.flags & w.exclude) return false;
     if (w.include && !(b.flags & w.include)) return false;
-    if (w.kind_mask && !obj_handle_matches_mask(b.owner, w.kind_mask)) return false;
-    return w.ignore.count <= 0 || !ignored(w, b.owner);
+    return !w.kind_mask || obj_handle_matches_mask(b.owner, w.kind_mask);
+}
+
+bool body_passes_flags(const ColWorld& w, const ColBody& b) {
+    return body_passes_kind(w, b) && (w.ignore.count <= 0 || !ignored(w, b.owner));
 }
 
 // The box masks first: most bodies of a world are far from a query's volume, and the
@@ -274,12 +278,13 @@ void each_body(ColWorld& w, const uint64_t* masks, F f) {
         if (f(b)) break;
 }
 
-// The bodies of a world that pass a query's flag filter, in the world's order, kept for the
-// last few settings: the grid's cell holds nearly every body of the demo arena, and a robot's
-// ground rays and lines walk them all to keep a few (the robot ground probe passes about one
-// body in thirty). The filter reads only the body's flags and owner and the settings, so a
-// list stays exact until g_filter_epoch moves. Without an ignore list only (its test asks
-// the owners' state), and not inside another walk of a list.
+// The bodies of a world that pass a query's flags and owner kind, in the world's order, kept
+// for the last few settings: the grid's cell holds nearly every body of the demo arena, and a
+// robot's ground rays and lines walk them all to keep a few (the robot ground probe passes
+// about one body in thirty). That part of the filter reads only the body's flags and owner
+// and the settings, so a list stays exact until g_filter_epoch moves; the ignore list (whose
+// test asks the owners' state) is tested as the list is walked. Not inside another walk of
+// a list.
 struct FilterList {
     const ColWorld* world = nullptr;
     uint32_t epoch = 0, include = 0, exclude = 0, kind_mask = 0, used = 0;
@@ -291,7 +296,7 @@ bool g_filter_busy = false;
 bool g_filter_lists_on = true;
 
 const std::vector<ColBody*>* filtered_bodies(const ColWorld& w) {
-    if (!g_filter_lists_on || w.ignore.count > 0 || g_filter_busy) return nullptr;
+    if (!g_filter_lists_on || g_filter_busy) return nullptr;
     FilterList* pick = &g_filters[0];
     for (FilterList& f : g_filters) {
         if (f.world == &w && f.epoch == g_filter_epoch && f.include == w.include && f.exclude == w.exclude &&
@@ -310,7 +315,7 @@ const std::vector<ColBody*>* filtered_bodies(const ColWorld& w) {
     f.used = ++g_filter_clock;
     f.bodies.clear();
     for (ColBody* b = w.head; b; b = b->next)
-        if (body_passes_flags(w, *b)) f.bodies.push_back(b);
+        if (body_passes_kind(w, *b)) f.bodies.push_back(b);
     return &f.bodies;
 }
 
@@ -329,8 +334,9 @@ void each_passing_body(ColWorld& w, const uint64_t* masks, F f) {
         return;
     }
     g_filter_busy = true;
+    const bool ignore = w.ignore.count > 0;
     for (ColBody* b : *list)
-        if (masks_overlap(masks, b->masks) && f(b)) break;
+        if (masks_overlap(masks, b->masks) && (!ignore || !ignored(w, b->owner)) && f(b)) break;
     g_filter_busy = false;
 }
 

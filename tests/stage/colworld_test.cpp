@@ -372,37 +372,45 @@ TEST_F(ColWorldTest, GridAndFilterListsAnswerAsTheWalkOverAllBodies) {
         return Answer{ret, out, world.hit_body, world.hit_shape, world.hit_id, world.hit_point, world.hit_normal, world.sweep_point};
     };
     int compared = 0, hits = 0;
-    // Each query's settings: none, the robot ground probe's, and an include and kind mask.
+    // Each query's settings: none, the robot ground probe's, an include and kind mask, and
+    // the probe's with an ignore list (four of the large spheres by owner).
     int setting = 0;
     auto settings = [&] {
-        if (setting == 1) colquery_set_robot_ground_probe();
+        if (setting == 1 || setting == 3) colquery_set_robot_ground_probe();
         if (setting == 2) colquery_set_default_flags(0x20, 1u << 3 | 1u << 5);
+        if (setting == 3)
+            for (uint32_t owner : {0x10000007u, 0x3000001Bu, 0x5000002Fu, 0x10000043u}) colquery_set_ignore(owner, 0);
     };
+    // The walk over all bodies against the grid with the lists (each where it is shorter)
+    // and against the lists alone.
     auto same = [&](const char* what, const Vec3& a, const Vec3& b, auto query) {
-        setting = compared % 3;
-        colworld_use_grid(true);
-        colworld_use_filter_lists(true);
-        settings();
-        const Answer g = query();
-        colworld_use_grid(false);
-        colworld_use_filter_lists(false);
-        settings();
-        const Answer w = query();
+        setting = (compared / 8) % 4;  // each of the eight queries of a segment in turn
+        auto run = [&](bool grid, bool lists) {
+            colworld_use_grid(grid);
+            colworld_use_filter_lists(lists);
+            settings();
+            return query();
+        };
+        const Answer w = run(false, false);
+        const Answer fast[2] = {run(true, true), run(false, true)};
         colworld_use_grid(true);
         colworld_use_filter_lists(true);
         ++compared;
         hits += w.ret != 0;
-        const std::string at = std::string(what) + " (settings " + std::to_string(setting) + ") from " + std::to_string(a.x) + "," + std::to_string(a.y) + "," +
-                               std::to_string(a.z) + " to " + std::to_string(b.x) + "," + std::to_string(b.y) + "," +
-                               std::to_string(b.z);
-        ASSERT_EQ(g.ret, w.ret) << at;
-        ASSERT_EQ(g.body, w.body) << at;
-        ASSERT_EQ(g.shape, w.shape) << at;
-        ASSERT_EQ(g.id, w.id) << at;
-        ASSERT_EQ(std::memcmp(&g.out, &w.out, sizeof(Vec3)), 0) << at;
-        ASSERT_EQ(std::memcmp(&g.point, &w.point, sizeof(Vec3)), 0) << at;
-        ASSERT_EQ(std::memcmp(&g.normal, &w.normal, sizeof(Vec3)), 0) << at;
-        ASSERT_EQ(std::memcmp(&g.sweep, &w.sweep, sizeof(Vec3)), 0) << at;
+        for (const Answer& g : fast) {
+            const std::string at = std::string(what) + " (settings " + std::to_string(setting) + ", " +
+                                   (&g == fast ? "grid" : "lists") + ") from " + std::to_string(a.x) + "," +
+                                   std::to_string(a.y) + "," + std::to_string(a.z) + " to " + std::to_string(b.x) +
+                                   "," + std::to_string(b.y) + "," + std::to_string(b.z);
+            ASSERT_EQ(g.ret, w.ret) << at;
+            ASSERT_EQ(g.body, w.body) << at;
+            ASSERT_EQ(g.shape, w.shape) << at;
+            ASSERT_EQ(g.id, w.id) << at;
+            ASSERT_EQ(std::memcmp(&g.out, &w.out, sizeof(Vec3)), 0) << at;
+            ASSERT_EQ(std::memcmp(&g.point, &w.point, sizeof(Vec3)), 0) << at;
+            ASSERT_EQ(std::memcmp(&g.normal, &w.normal, sizeof(Vec3)), 0) << at;
+            ASSERT_EQ(std::memcmp(&g.sweep, &w.sweep, sizeof(Vec3)), 0) << at;
+        }
     };
     auto all_queries = [&](Vec3 a, Vec3 b) {
         const ColSegment sg = {a, 0.0f, b}, thick = {a, 0.7f, b};
@@ -423,6 +431,10 @@ TEST_F(ColWorldTest, GridAndFilterListsAnswerAsTheWalkOverAllBodies) {
         for (int i = 0; i < 150; ++i) {  // straight down, as a robot's ground ray
             const Vec3 p = {uni(-121, 121), uni(1, 12), uni(-121, 121)};
             all_queries(p, {p.x, p.y - 30, p.z});
+        }
+        for (int i = 0; i < 60; ++i) {  // down from above the large spheres
+            const Vec3 p = {uni(-121, 121), uni(60, 90), uni(-121, 121)};
+            all_queries(p, {p.x, p.y - 100, p.z});
         }
         for (int i = 0; i < 150; ++i) {  // short segments
             const Vec3 p = {uni(-121, 121), uni(0, 12), uni(-121, 121)};
