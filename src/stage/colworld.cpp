@@ -20,6 +20,11 @@ ColWorld* g_world = nullptr;
 uint32_t g_mesh_epoch = 1;
 void touch() { ++g_mesh_epoch; }
 
+// Changes with every change the body filter could see: a body joining or leaving a world,
+// its flags or its owner (the filter lists below are made again after it).
+uint32_t g_filter_epoch = 1;
+void filter_touch() { ++g_filter_epoch; }
+
 void grid_reset(const ColWorld* w);
 void grid_world_gone(const void* w);
 
@@ -51,12 +56,14 @@ void task_init(void* work) {
     g_world = w;
     grid_reset(w);
     touch();
+    filter_touch();
 }
 void task_update(void*) { colworld_frame_keep_previous(); }
 void task_exit(void* work) {
     if (g_world == work) g_world = nullptr;
     grid_world_gone(work);
     touch();
+    filter_touch();
 }
 void task_draw(void*) {}
 
@@ -98,6 +105,7 @@ bool add(ColBody** slot, ColShape s, const ColShapeTag* tag = nullptr) {
     ColBody* b = ensure(slot);
     if (!b) return false;
     if (tag) s.tag = *tag;
+    if ((b->flags | (s.flags & ~0x6000u)) != b->flags) filter_touch();
     b->flags |= s.flags & ~0x6000u;
     b->shapes.push_back(s);
     touch();
@@ -135,12 +143,16 @@ bool masks_overlap(const uint64_t a[3], const uint64_t b[3]) {
     return (a[0] & b[0]) && (a[2] & b[2]) && (a[1] & b[1]);
 }
 
-// The filter past the box masks: colworld_body_passes's, written out.
-bool body_passes_flags(const ColWorld& w, const ColBody& b) {
+// The filter past the box masks: colworld_body_passes's, written out. Its first part reads
+// only the body's flags and owner and the settings (the filter lists keep its answers).
+bool body_passes_kind(const ColWorld& w, const ColBody& b) {
     if (b.flags & w.exclude) return false;
     if (w.include && !(b.flags & w.include)) return false;
-    if (w.kind_mask && !obj_handle_matches_mask(b.owner, w.kind_mask)) return false;
-    return w.ignore.count <= 0 || !ignored(w, b.owner);
+    return !w.kind_mask || obj_handle_matches_mask(b.owner, w.kind_mask);
+}
+
+bool body_passes_flags(const ColWorld& w, const ColBody& b) {
+    return body_passes_kind(w, b) && (w.ignore.count <= 0 || !ignored(w, b.owner));
 }
 
 // The box masks first: most bodies of a world are far from a query's volume, and the
@@ -266,6 +278,68 @@ void each_body(ColWorld& w, const uint64_t* masks, F f) {
         if (f(b)) break;
 }
 
+// The bodies of a world that pass a query's flags and owner kind, in the world's order, kept
+// for the last few settings: the grid's cell holds nearly every body of the demo arena, and a
+// robot's ground rays and lines walk them all to keep a few (the robot ground probe passes
+// about one body in thirty). That part of the filter reads only the body's flags and owner
+// and the settings, so a list stays exact until g_filter_epoch moves; the ignore list (whose
+// test asks the owners' state) is tested as the list is walked. Not inside another walk of
+// a list.
+struct FilterList {
+    const ColWorld* world = nullptr;
+    uint32_t epoch = 0, include = 0, exclude = 0, kind_mask = 0, used = 0;
+    std::vector<ColBody*> bodies;
+};
+FilterList g_filters[4];
+uint32_t g_filter_clock = 0;
+bool g_filter_busy = false;
+bool g_filter_lists_on = true;
+
+const std::vector<ColBody*>* filtered_bodies(const ColWorld& w) {
+    if (!g_filter_lists_on || g_filter_busy) return nullptr;
+    FilterList* pick = &g_filters[0];
+    for (FilterList& f : g_filters) {
+        if (f.world == &w && f.epoch == g_filter_epoch && f.include == w.include && f.exclude == w.exclude &&
+            f.kind_mask == w.kind_mask) {
+            f.used = ++g_filter_clock;
+            return &f.bodies;
+        }
+        if (f.used < pick->used) pick = &f;
+    }
+    FilterList& f = *pick;
+    f.world = &w;
+    f.epoch = g_filter_epoch;
+    f.include = w.include;
+    f.exclude = w.exclude;
+    f.kind_mask = w.kind_mask;
+    f.used = ++g_filter_clock;
+    f.bodies.clear();
+    for (ColBody* b = w.head; b; b = b->next)
+        if (body_passes_kind(w, *b)) f.bodies.push_back(b);
+    return &f.bodies;
+}
+
+// Runs f over the bodies that pass the masks and the filter, in the world's order, until f
+// answers true: through the filter list when it is shorter than the grid's cell (both keep
+// the world's order and hold every body that passes, so the answer is the same).
+template <class F>
+void each_passing_body(ColWorld& w, const uint64_t* masks, F f) {
+    const std::vector<ColBody*>* list = masks ? filtered_bodies(w) : nullptr;
+    int8_t c[4];
+    if (list && g_grid.on && !g_grid.busy && g_grid.world == &w && cell_span(masks, c) && c[0] == c[1] &&
+        c[2] == c[3] && g_grid.cells[c[2] * kCellsAcross + c[0]].size() < list->size())
+        list = nullptr;
+    if (!list) {
+        each_body(w, masks, [&](ColBody* b) { return body_passes(w, *b, masks) && f(b); });
+        return;
+    }
+    g_filter_busy = true;
+    const bool ignore = w.ignore.count > 0;
+    for (ColBody* b : *list)
+        if (masks_overlap(masks, b->masks) && (!ignore || !ignored(w, b->owner)) && f(b)) break;
+    g_filter_busy = false;
+}
+
 // Shapes: skipped when they share a bit with the exclude flags, or, with include flags
 // set, when they share none.
 bool shape_passes(const ColWorld& w, const ColShape& s) {
@@ -352,9 +426,11 @@ void colworld_attach(ColWorld* w) {
     g_world = w;
     grid_reset(w);
     touch();
+    filter_touch();
 }
 
 void colworld_use_grid(bool on) { g_grid.on = on; }
+void colworld_use_filter_lists(bool on) { g_filter_lists_on = on; }
 
 void colworld_frame_keep_previous() {
     if (!g_world) return;
@@ -455,6 +531,7 @@ bool colbody_add_mesh(const ColShapeTag* tag, ColBody** slot, const ColMeshDesc&
         s.tag.place = nullptr;
     }
     for (int k = 0; k < 3; ++k) b->masks[k] |= s.masks[k];
+    if ((b->flags | (s.flags & ~0x6000u) | COL_HAS_MESH) != b->flags) filter_touch();
     b->flags |= (s.flags & ~0x6000u) | COL_HAS_MESH;
     b->shapes.push_back(s);
     grid_follow(*b);
@@ -535,7 +612,10 @@ void colbody_update_shapes(ColBody* b, bool full) {
 
 int colbody_set_owner(ColBody** slot, uint32_t owner) {
     if (!g_world || !slot || !*slot) return 0;
-    if ((*slot)->owner != owner) touch();
+    if ((*slot)->owner != owner) {
+        touch();
+        filter_touch();
+    }
     (*slot)->owner = owner;
     for_mesh_shapes(slot, [&](ColShape& s) { fldcol_set_owner(s.handle, owner); });
     return 1;
@@ -545,7 +625,10 @@ int colbody_set_flags(ColBody** slot, uint32_t bits) {
     if (!g_world || !slot || !*slot) return 0;
     ColBody* b = *slot;
     const bool was = b->flags & COL_DISABLED;
-    if ((b->flags | bits) != b->flags) touch();
+    if ((b->flags | bits) != b->flags) {
+        touch();
+        filter_touch();
+    }
     b->flags |= bits;
     if ((b->flags & COL_HAS_MESH) && !was && (b->flags & COL_DISABLED)) colbody_enable_mesh(b, false);
     return 1;
@@ -555,7 +638,10 @@ int colbody_clear_flags(uint32_t bits, ColBody** slot) {
     if (!g_world || !slot || !*slot) return 0;
     ColBody* b = *slot;
     const bool was = b->flags & COL_DISABLED;
-    if ((b->flags & ~bits) != b->flags) touch();
+    if ((b->flags & ~bits) != b->flags) {
+        touch();
+        filter_touch();
+    }
     b->flags &= ~bits;
     if ((b->flags & COL_HAS_MESH) && was && !(b->flags & COL_DISABLED)) colbody_enable_mesh(b, true);
     return 1;
@@ -563,6 +649,7 @@ int colbody_clear_flags(uint32_t bits, ColBody** slot) {
 
 int colbody_mark_shapes(ColBody** slot) {
     if (!g_world || !slot || !*slot) return 0;
+    if (!((*slot)->flags & COL_MARKED)) filter_touch();
     (*slot)->flags |= COL_MARKED;
     for (ColShape& s : (*slot)->shapes) s.flags |= COL_MARKED;
     touch();
@@ -594,7 +681,10 @@ void colbody_enable_mesh(ColBody* b, bool on) {
 
 int colbody_set_moving(ColBody** slot) {
     if (!g_world || !slot || !*slot) return 0;
-    if (!((*slot)->flags & COL_MOVING_MESH)) touch();
+    if (!((*slot)->flags & COL_MOVING_MESH)) {
+        touch();
+        filter_touch();
+    }
     (*slot)->flags |= COL_MOVING_MESH;
     for_mesh_shapes(slot, [](ColShape& s) { fldcol_set_moving(s.handle, true); });
     return 1;
@@ -674,6 +764,7 @@ void colworld_link_body(ColWorld* w, ColBody* b, bool at_tail) {
     }
     ++w->count;
     if (b->flags & COL_HAS_MESH) touch();
+    filter_touch();
     grid_leave(*b);
     b->grid_epoch = 0;
     if (w != g_grid.world) return;
@@ -690,6 +781,7 @@ void colworld_unlink_body(ColBody* b, ColWorld* w) {
     if (w->hit_body == b) w->hit_body = nullptr;
     --w->count;
     if (b->flags & COL_HAS_MESH) touch();
+    filter_touch();
     grid_leave(*b);
     b->grid_epoch = 0;
 }
@@ -817,8 +909,7 @@ int colquery_line(const ColSegment& seg, Vec3* out) {
     begin(w);
     segment_masks(seg.start, seg.end, 0.0f, w.fq.masks);
     Vec3 end = seg.end;
-    each_body(w, w.fq.masks, [&](ColBody* b) {
-        if (!body_passes(w, *b, w.fq.masks)) return false;
+    each_passing_body(w, w.fq.masks, [&](ColBody* b) {
         for (size_t i = 0; i < b->shapes.size(); ++i) {
             const ColShape& s = b->shapes[i];
             if (!shape_passes(w, s)) continue;
@@ -883,8 +974,7 @@ bool colquery_line_any(const ColSegment& seg) {
     Finish fin{w};
     segment_masks(seg.start, seg.end, 0.0f, w.fq.masks);
     bool hit = false;
-    each_body(w, w.fq.masks, [&](ColBody* b) {
-        if (!body_passes(w, *b, w.fq.masks)) return false;
+    each_passing_body(w, w.fq.masks, [&](ColBody* b) {
         for (const ColShape& s : b->shapes)
             if (shape_passes(w, s) && cshape_line_any(w, *b, s, seg.start, seg.end)) return hit = true;
         return false;
@@ -932,8 +1022,8 @@ namespace {
 // Runs f(body, shape index) over every mesh shape of the bodies with meshes that pass.
 template <class F>
 void each_mesh(ColWorld& w, const uint64_t* masks, F f) {
-    each_body(w, masks, [&](ColBody* b) {
-        if (!(b->flags & COL_HAS_MESH) || !body_passes(w, *b, masks)) return false;
+    each_passing_body(w, masks, [&](ColBody* b) {
+        if (!(b->flags & COL_HAS_MESH)) return false;
         for (size_t i = 0; i < b->shapes.size(); ++i) {
             const ColShape& s = b->shapes[i];
             if (s.kind == COL_MESH && s.handle && shape_passes(w, s)) f(b, i, s.handle);
@@ -1180,13 +1270,18 @@ int colhit_from_last_body(ColBodyInfo* out) {
 }
 
 uint32_t colquery_robot_ground_mask() {
-    uint32_t mask = 0x11FA;
-    static const ObjHandle kComposites[4] = {0xC1000000u, 0xC0800000u, 0xC1800000u, 0xC2000000u};
-    for (ObjHandle h : kComposites) {
-        const int32_t st = obj_handle_subtype(h);
-        if (st >= 0 && st < 32) mask |= ((1u << st) & 0xFFFFu) << 16;
-    }
-    return mask;
+    // The composite handles' subtypes come from the handles' fixed formats: made once (every
+    // robot's three ground rays a frame asked for it).
+    static const uint32_t kMask = [] {
+        uint32_t mask = 0x11FA;
+        static const ObjHandle kComposites[4] = {0xC1000000u, 0xC0800000u, 0xC1800000u, 0xC2000000u};
+        for (ObjHandle h : kComposites) {
+            const int32_t st = obj_handle_subtype(h);
+            if (st >= 0 && st < 32) mask |= ((1u << st) & 0xFFFFu) << 16;
+        }
+        return mask;
+    }();
+    return kMask;
 }
 
 void colquery_set_robot_ground_probe() {

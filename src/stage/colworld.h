@@ -234,6 +234,10 @@ bool colquery_settings_default();
 // Queries with a box find their bodies through a grid of the bodies' box masks; off, they
 // walk every body of the world (the same answers: for comparing the two). On by default.
 void colworld_use_grid(bool on);
+// Lines walk the bodies that pass the query's flag filter from a list kept per settings
+// (made again when a body joins, leaves or changes flags or owner); off, the grid or the
+// walk (the same answers). On by default.
+void colworld_use_filter_lists(bool on);
 bool colbody_sphere_contact(ColBody* b, ColWorld* w, const Sphere& s);
 int colhit_from_last_body(ColBodyInfo* out);
 

@@ -297,7 +297,7 @@ TEST_F(ColWorldTest, RobotGroundProbeFindsVehicleMeshes) {
 // field meshes linked at the tail and placed; the same queries after bodies move, go and
 // come; rays straight down (the robots' ground rays), short and long segments, and rays
 // along the cells' edges.
-TEST_F(ColWorldTest, GridAnswersAsTheWalkOverAllBodies) {
+TEST_F(ColWorldTest, GridAndFilterListsAnswerAsTheWalkOverAllBodies) {
     bodies.reserve(400);
     std::mt19937 rng(20261231u);
     auto uni = [&](float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); };
@@ -337,10 +337,13 @@ TEST_F(ColWorldTest, GridAnswersAsTheWalkOverAllBodies) {
         ASSERT_GE(slab_of(hi), k);
         edges.push_back(hi);
     }
+    // Owners of three kinds and flags the filter reads, so the query settings below pass
+    // some bodies and not others.
     auto sphere = [&](Vec3 c, float r) {
         ColBody** b = slot();
-        colbody_create(b, c.x, c.y, c.z, r, 1, nullptr);
-        colbody_set_owner(b, 0x10000000u | uint32_t(bodies.size()));
+        const uint32_t n = uint32_t(bodies.size());
+        colbody_create(b, c.x, c.y, c.z, r, n % 5 == 0 ? 0x21u : 1u, nullptr);
+        colbody_set_owner(b, (n % 3 == 0 ? 0x30000000u : n % 3 == 1 ? 0x10000000u : 0x50000000u) | n);
         colbody_set_transform(nullptr, b, nullptr, nullptr);
         return b;
     };
@@ -369,25 +372,45 @@ TEST_F(ColWorldTest, GridAnswersAsTheWalkOverAllBodies) {
         return Answer{ret, out, world.hit_body, world.hit_shape, world.hit_id, world.hit_point, world.hit_normal, world.sweep_point};
     };
     int compared = 0, hits = 0;
+    // Each query's settings: none, the robot ground probe's, an include and kind mask, and
+    // the probe's with an ignore list (four of the large spheres by owner).
+    int setting = 0;
+    auto settings = [&] {
+        if (setting == 1 || setting == 3) colquery_set_robot_ground_probe();
+        if (setting == 2) colquery_set_default_flags(0x20, 1u << 3 | 1u << 5);
+        if (setting == 3)
+            for (uint32_t owner : {0x10000007u, 0x3000001Bu, 0x5000002Fu, 0x10000043u}) colquery_set_ignore(owner, 0);
+    };
+    // The walk over all bodies against the grid with the lists (each where it is shorter)
+    // and against the lists alone.
     auto same = [&](const char* what, const Vec3& a, const Vec3& b, auto query) {
+        setting = (compared / 8) % 4;  // each of the eight queries of a segment in turn
+        auto run = [&](bool grid, bool lists) {
+            colworld_use_grid(grid);
+            colworld_use_filter_lists(lists);
+            settings();
+            return query();
+        };
+        const Answer w = run(false, false);
+        const Answer fast[2] = {run(true, true), run(false, true)};
         colworld_use_grid(true);
-        const Answer g = query();
-        colworld_use_grid(false);
-        const Answer w = query();
-        colworld_use_grid(true);
+        colworld_use_filter_lists(true);
         ++compared;
         hits += w.ret != 0;
-        const std::string at = std::string(what) + " from " + std::to_string(a.x) + "," + std::to_string(a.y) + "," +
-                               std::to_string(a.z) + " to " + std::to_string(b.x) + "," + std::to_string(b.y) + "," +
-                               std::to_string(b.z);
-        ASSERT_EQ(g.ret, w.ret) << at;
-        ASSERT_EQ(g.body, w.body) << at;
-        ASSERT_EQ(g.shape, w.shape) << at;
-        ASSERT_EQ(g.id, w.id) << at;
-        ASSERT_EQ(std::memcmp(&g.out, &w.out, sizeof(Vec3)), 0) << at;
-        ASSERT_EQ(std::memcmp(&g.point, &w.point, sizeof(Vec3)), 0) << at;
-        ASSERT_EQ(std::memcmp(&g.normal, &w.normal, sizeof(Vec3)), 0) << at;
-        ASSERT_EQ(std::memcmp(&g.sweep, &w.sweep, sizeof(Vec3)), 0) << at;
+        for (const Answer& g : fast) {
+            const std::string at = std::string(what) + " (settings " + std::to_string(setting) + ", " +
+                                   (&g == fast ? "grid" : "lists") + ") from " + std::to_string(a.x) + "," +
+                                   std::to_string(a.y) + "," + std::to_string(a.z) + " to " + std::to_string(b.x) +
+                                   "," + std::to_string(b.y) + "," + std::to_string(b.z);
+            ASSERT_EQ(g.ret, w.ret) << at;
+            ASSERT_EQ(g.body, w.body) << at;
+            ASSERT_EQ(g.shape, w.shape) << at;
+            ASSERT_EQ(g.id, w.id) << at;
+            ASSERT_EQ(std::memcmp(&g.out, &w.out, sizeof(Vec3)), 0) << at;
+            ASSERT_EQ(std::memcmp(&g.point, &w.point, sizeof(Vec3)), 0) << at;
+            ASSERT_EQ(std::memcmp(&g.normal, &w.normal, sizeof(Vec3)), 0) << at;
+            ASSERT_EQ(std::memcmp(&g.sweep, &w.sweep, sizeof(Vec3)), 0) << at;
+        }
     };
     auto all_queries = [&](Vec3 a, Vec3 b) {
         const ColSegment sg = {a, 0.0f, b}, thick = {a, 0.7f, b};
@@ -408,6 +431,10 @@ TEST_F(ColWorldTest, GridAnswersAsTheWalkOverAllBodies) {
         for (int i = 0; i < 150; ++i) {  // straight down, as a robot's ground ray
             const Vec3 p = {uni(-121, 121), uni(1, 12), uni(-121, 121)};
             all_queries(p, {p.x, p.y - 30, p.z});
+        }
+        for (int i = 0; i < 60; ++i) {  // down from above the large spheres
+            const Vec3 p = {uni(-121, 121), uni(60, 90), uni(-121, 121)};
+            all_queries(p, {p.x, p.y - 100, p.z});
         }
         for (int i = 0; i < 150; ++i) {  // short segments
             const Vec3 p = {uni(-121, 121), uni(0, 12), uni(-121, 121)};
@@ -431,13 +458,25 @@ TEST_F(ColWorldTest, GridAnswersAsTheWalkOverAllBodies) {
     }
     for (size_t i = 0; i < bodies.size(); i += 4)
         if (bodies[i] != *meshes[0]) colbody_destroy(&bodies[i]);
+    round();
+    // Flags, then owners change after the lists were made: they are made again.
+    for (size_t i = 2; i < bodies.size(); i += 5) {
+        if (!bodies[i]) continue;
+        if (i % 2) colbody_set_flags(&bodies[i], 0x20);
+        else colbody_clear_flags(0x20, &bodies[i]);
+    }
+    for (size_t i = 3; i < bodies.size(); i += 4)
+        if (bodies[i]) colbody_set_flags(&bodies[i], COL_DISABLED);
+    round();
+    for (size_t i = 2; i < bodies.size(); i += 5)
+        if (bodies[i]) colbody_set_owner(&bodies[i], (i % 3 == 0 ? 0x50000000u : 0x30000000u) | uint32_t(i));
     for (size_t i = 1; i < meshes.size(); ++i)
         if (*meshes[i]) place(meshes[i]);
     for (int i = 0; i < 40; ++i) sphere({uni(-120, 120), uni(0, 10), uni(-120, 120)}, uni(0.5f, 4));
     mesh(1);
     place(meshes.back());
     round();
-    EXPECT_GT(hits, compared / 5) << "the rays should find bodies";
+    EXPECT_GT(hits, compared / 6) << "the rays should find bodies";
 }
 
 TEST(ColWorldAbsent, EveryCallAnswersNothing) {
