@@ -129,10 +129,6 @@ bool hud_point_on_map(const float* point) {
     return map_hit_test(&map, at);
 }
 
-// The map widget keeps no marker records: nothing to add or time.
-void hud_map_add_marker(int, int, int, int, int) {}
-void hud_map_set_marker_time(int, int, int) {}
-
 float hud_get_time_ratio() {
     const BattleHudWork& w = battle_hud_work();
     if (w.end_ms == w.start_ms || int32_t(w.now_ms - w.start_ms) < 0) return 0.0f;
@@ -154,9 +150,6 @@ bool hud_time_left_exceeds(int frames) {
 void hud_forward_target_menu_request(int kind, int target, float x, float y) {
     target_menu_request(&battle_hud_work(), target, x, kind, y);
 }
-
-// The closing notice keeps no lock display id yet.
-void hud_set_lock_display(int) {}
 
 bool hud_touch_point_in_view(float x, float y) {
     if (hud_solo_quit_button_shown() && in_rect(x, y, 0, 302, 74, 364)) return false;

@@ -96,6 +96,33 @@ TEST(PlayerRecords, ChatAndSpottedFromTheRecordsTimers) {
     EXPECT_FALSE(player_spotted(-1, 0, 0));
 }
 
+// Detection by a team, the comm target the map marks and the aether battles' grades are the
+// record's own.
+TEST(PlayerRecords, DetectionCommTargetAndGradesFromTheRecord) {
+    TestPlayers players;
+    PlayerWork& w = players.records[3];
+    w.detect_timer[1] = 5;
+    const struct {
+        int team, player;
+        bool detected;
+    } rows[] = {{1, 3, true}, {0, 3, false}, {20, 3, false}, {-1, 3, false}, {1, 24, false}};
+    for (const auto& r : rows) EXPECT_EQ(is_player_detected(r.team, r.player), r.detected) << r.team << " " << r.player;
+
+    player_set_comm_target(3, 5, 30);
+    EXPECT_EQ(w.target_cp, 5);
+    EXPECT_EQ(w.target_cp_timer, 30 * 60);
+    player_set_comm_target(3, -4, 30);
+    EXPECT_EQ(w.target_cp, -1);
+    EXPECT_EQ(w.target_cp_timer, 0);
+    player_set_comm_target(24, 5, 30);  // no record: nothing
+
+    w.entry.scrm_rank = 12;
+    w.entry.team_scrm_rank = 7;
+    EXPECT_EQ(get_player_grade(3, 0), 12);
+    EXPECT_EQ(get_player_grade(3, 1), 7);
+    EXPECT_EQ(get_player_grade(24, 0), 0);
+}
+
 TEST(PlayerRecords, ReactionsQueueWhileOneRuns) {
     auto p = with_pilot();
     PlayerWork& w = p->records()[kOwn];
