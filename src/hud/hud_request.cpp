@@ -52,10 +52,8 @@ void announce(int kind, int number) {
 }
 // The boss gauge's enemy record: the boss manager's status block is in use.
 bool record_exists() { return ene_status_block().present; }
-// The HUD's full-screen panel and the bots' captured-point notice have no module yet, nor the
-// table of happening texts and the map widget's markers.
+// The HUD's full-screen panel has no module yet, nor the table of happening texts.
 bool full_panel_up() { return false; }
-void bots_point_captured(int) {}
 const char* happening_text(int, int) { return nullptr; }
 }  // namespace
 
@@ -166,7 +164,6 @@ void hud_notify_point_captured(int team) {
     if (team != 0 && team != 1) return;
     g_req.captured[team] = std::max(g_req.captured[team], 1);
     g_req.alert_a |= team == local_team() ? (1u << 15) : (1u << 16);
-    bots_point_captured(team);
 }
 
 bool hud_on_event_form(const AbstractNetForm& form) {
