@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "player/player_system.h"
+#include "arms/arms.h"
 #include "card/card_services.h"
 #include "card/pdata.h"
 #include "enemy/ene_id.h"
@@ -135,7 +136,13 @@ unsigned get_player_arms_slot_mask(PlayerId, int) { return 15; }
 int find_player_arms_slot(PlayerId a0, int start, unsigned mask) { return player_system().find_player_arms_slot(a0, start, mask); }
 int get_player_weapon_index(PlayerId a0) { return player_system().get_player_weapon_index(a0); }
 bool player_current_weapon_block(PlayerId, uint8_t*) { return false; }
-bool player_weapon_firing(PlayerId, int, bool) { return false; }
+// A robot fires a weapon while it holds it in its current arms unit and the unit fired in
+// its last update or its trigger is held.
+bool player_weapon_firing(PlayerId id, int weapon, bool) {
+    const ArmsUnit* u = player_current_arms_unit(id);
+    return u && u->in_use && u->current && u->current->arms_id == weapon &&
+           (u->flags & (aflag::FIRED_PREV | aflag::HELD)) != 0;
+}
 bool get_player_aim_state(PlayerId a0, float&zoom, int&snap, int&target) { return player_system().get_player_aim_state(a0, zoom, snap, target); }
 int player_lock_capacity(PlayerId) { return 0; }
 bool player_arms_exhausted(PlayerId) { return false; }

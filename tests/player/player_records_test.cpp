@@ -96,9 +96,9 @@ TEST(PlayerRecords, ChatAndSpottedFromTheRecordsTimers) {
     EXPECT_FALSE(player_spotted(-1, 0, 0));
 }
 
-// Detection by a team, the comm target the map marks and the aether battles' grades are the
-// record's own.
-TEST(PlayerRecords, DetectionCommTargetAndGradesFromTheRecord) {
+// Detection by a team, the comm target the map marks, the aether battles' grades and the
+// weapon a robot fires are the record's own.
+TEST(PlayerRecords, DetectionCommTargetGradesAndFiringFromTheRecord) {
     TestPlayers players;
     PlayerWork& w = players.records[3];
     w.detect_timer[1] = 5;
@@ -121,6 +121,28 @@ TEST(PlayerRecords, DetectionCommTargetAndGradesFromTheRecord) {
     EXPECT_EQ(get_player_grade(3, 0), 12);
     EXPECT_EQ(get_player_grade(3, 1), 7);
     EXPECT_EQ(get_player_grade(24, 0), 0);
+
+    // The part actions' grip asks whether the robot fires a weapon: the one it holds, while it
+    // fired in the unit's last update or its trigger is held.
+    {
+        ArmsUnit u{};
+        u.in_use = 1;
+        u.current = &u.slots[0];
+        u.slots[0].arms_id = 557;
+        players.records[3].arms_unit = &u;
+        const struct {
+            uint32_t flags;
+            int weapon;
+            bool firing;
+        } rows[] = {{aflag::FIRED_PREV, 557, true}, {aflag::HELD, 557, true}, {0, 557, false},
+                    {aflag::FIRED_PREV, 558, false}};
+        for (const auto& row : rows) {
+            u.flags = row.flags;
+            EXPECT_EQ(player_weapon_firing(3, row.weapon, false), row.firing) << row.flags << " " << row.weapon;
+        }
+        EXPECT_FALSE(player_weapon_firing(24, 557, false));
+        players.records[3].arms_unit = nullptr;
+    }
 }
 
 TEST(PlayerRecords, ReactionsQueueWhileOneRuns) {
