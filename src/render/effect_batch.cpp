@@ -162,8 +162,8 @@ constexpr const char* kBody[6] = {
     "MUL c.xyz, z, fragment.color;\n"
     "MUL c.w, t.w, fragment.color.w;\n",
     // 5: point sprite
-    "TEX t, fragment.texcoord[0], texture[0], 2D;\n"
-    "MUL c, t, fragment.color;\n",
+    ("TEX t, fragment.texcoord[0], texture[0], 2D;\n"
+     "MUL c, t, fragment.color;\n"),
 };
 // The soft fade against the scene depth on unit 3 (both depths made view distances).
 constexpr const char* kSoft =
