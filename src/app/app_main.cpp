@@ -208,7 +208,6 @@ void app_launch_setup(int argc, char** argv) {
     if (plat_cabinet())
         log_print(LOG_STAMP | LOG_SEV_NOTICE, "qvd: cabinet %d of a shared machine: address %s, storage root %s\n",
                   plat_cabinet(), board_settings().address.c_str(), plat_storage_root().c_str());
-    crc32_init_table();
     parse_command_line(argc, argv);
     const char* conf = launch_block.config_file ? launch_block.config_file : "qvd.conf";
     if (!config_load(conf)) log_print(LOG_STAMP | LOG_SEV_DETAIL, "qvd: no configuration file %s\n", conf);

@@ -54,6 +54,7 @@ const ChipEffectRow* robot_assembly_table_chip_effect(int index) {
     r = ChipEffectRow{};
     r.entry = 1;
     r.grade = int8_t(c.grade);
+    r.extra = c.extra;
     for (int k = 0; k < 4; ++k) r.value[k] = c.effects[k];
     r.type = c.type;
     return &r;

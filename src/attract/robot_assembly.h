@@ -39,7 +39,7 @@ extern const float robot_param_limits[3][ROBOT_PARAMS];
 // without a row).
 const ChipEffectRow* chip_effect_get(int index);
 // The chip effect rows of the customise chip table (a row for every chip the table holds;
-// its cost makes the row in use; the table keeps no extra value: 0). Rows stay valid until
+// its cost makes the row in use). Rows stay valid until
 // the next call for the same index.
 const ChipEffectRow* robot_assembly_table_chip_effect(int index);
 // The index of the first of sixteen chips (item flag 0x200) whose effect row is in use and

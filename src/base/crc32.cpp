@@ -96,8 +96,6 @@ bool have_clmul() {
 
 }  // namespace
 
-void crc32_init_table() {}
-
 uint32_t crc32_update(uint32_t reg, int64_t length, const void* data, bool finish) {
     if (data && length > 0) {
         auto p = static_cast<const unsigned char*>(data);

@@ -2,7 +2,6 @@
 #pragma once
 #include <cstdint>
 
-void crc32_init_table();
 // Finished CRC-32 of `length` bytes; 0 for a length of 0 or less.
 uint32_t calc_crc32(int64_t length, const void* data);
 // Feeds bytes into a running register (start with 0xFFFFFFFF); complements the

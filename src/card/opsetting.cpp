@@ -119,7 +119,6 @@ backup::Record& backup::op_setting_record() {
 
 void op_setting_init_defaults(OperatorSetting* rec) {
     if (!rec) return;
-    crc32_init_table();
     backup::fields_defaults(kTable, rec);
     op_setting_seal(rec);
 }

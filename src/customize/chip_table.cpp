@@ -14,6 +14,7 @@ struct BuiltinChip {
     int chip;
     int32_t cost;
     uint8_t grade, family, stars, action;
+    float extra;  // the slot effects' extra value (types 25, 44, 64 and their kin)
     float effects[4];
     int32_t type, power_source;
     float power;
@@ -23,13 +24,13 @@ struct BuiltinChip {
 
 // Effects and types agree with the robot assembly's demo chip effects.
 const BuiltinChip kBuiltin[] = {
-    {0, 1, 1, 0, 1, 0xFF, {0.2f, 0, 0, 0}, 31, -1, 0, "Sensor Tune", "Raises the head's search parameter."},
-    {1, 2, 2, 0, 2, 0xFF, {0.0001f, 0, 0, 0}, 17, -1, 0, "Heavy Frame", "Bears a heavier load."},
-    {2, 2, 1, 1, 2, 0xFF, {0.1f, 0.2f, 0.3f, 0.4f}, 74, -1, 0, "Head Boost", "Raises all four head parameters."},
-    {3, 1, 1, 1, 1, 0xFF, {0.5f, 0.25f, 0, 0}, 94, -1, 0, "Loadout Tune", "Works with the first loadout only."},
-    {7, 1, 1, 0, 1, 0xFF, {0.5f, 0, 0, 0}, 30, -1, 0, "Armour Plate", "Raises the armour."},
-    {8, 3, 1, 1, 3, 0xFF, {0.5f, 0, 0, 0}, 8, -1, 0, "Set Link", "Strengthens a full set's bonus."},
-    {318, 3, 3, 2, 5, 1, {0.1f, 0.2f, 0.3f, 0.4f}, 137, -2, 1200.0f, "Assault Drive", "A charging action."},
+    {0, 1, 1, 0, 1, 0xFF, 0, {0.2f, 0, 0, 0}, 31, -1, 0, "Sensor Tune", "Raises the head's search parameter."},
+    {1, 2, 2, 0, 2, 0xFF, 0, {0.0001f, 0, 0, 0}, 17, -1, 0, "Heavy Frame", "Bears a heavier load."},
+    {2, 2, 1, 1, 2, 0xFF, 0, {0.1f, 0.2f, 0.3f, 0.4f}, 74, -1, 0, "Head Boost", "Raises all four head parameters."},
+    {3, 1, 1, 1, 1, 0xFF, 0, {0.5f, 0.25f, 0, 0}, 94, -1, 0, "Loadout Tune", "Works with the first loadout only."},
+    {7, 1, 1, 0, 1, 0xFF, 0, {0.5f, 0, 0, 0}, 30, -1, 0, "Armour Plate", "Raises the armour."},
+    {8, 3, 1, 1, 3, 0xFF, 0, {0.5f, 0, 0, 0}, 8, -1, 0, "Set Link", "Strengthens a full set's bonus."},
+    {318, 3, 3, 2, 5, 1, 0, {0.1f, 0.2f, 0.3f, 0.4f}, 137, -2, 1200.0f, "Assault Drive", "A charging action."},
 };
 
 struct Table {
@@ -64,6 +65,7 @@ std::vector<uint8_t> chip_table_builtin_image() {
         p[5] = c->family;
         p[6] = c->stars;
         p[7] = c->action;
+        bytes::put_f32le(p + 8, c->extra);
         for (int k = 0; k < 4; ++k) bytes::put_f32le(p + 12 + 4 * k, c->effects[k]);
         bytes::put_u32le(p + 28, uint32_t(c->type));
         bytes::put_u32le(p + 32, uint32_t(c->power_source));
@@ -111,6 +113,7 @@ bool chip_table_row(int chip, CstmChipRow* out) {
     r.group = int8_t(p[5] <= 2 ? p[5] : 0);
     r.stars = int8_t(p[6] <= 10 ? p[6] : 10);
     r.action_kind = p[7] <= 2 ? int32_t(p[7]) : -1;
+    r.extra = finite_or_zero(bytes::get_f32le(p + 8), chip);
     for (int k = 0; k < 4; ++k) r.effects[k] = finite_or_zero(bytes::get_f32le(p + 12 + 4 * k), chip);
     r.type = int32_t(bytes::get_u32le(p + 28));
     r.icon_type = r.type >= 0 && r.type <= 141 ? r.type : 0;

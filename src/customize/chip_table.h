@@ -1,7 +1,8 @@
 // The chip table: 319 rows of chip parameters by chip number (a chip item's kind value),
 // copied at start-up from the static rows of chip_table.cpp. Rows are 40 bytes, read field
 // by field: cost (i32 at 0; 0 = no chip), grade (byte 4), family (byte 5, 0..2; bit 0x2 an
-// action chip), stars (byte 6), action kind (byte 7, 0xFF none), four effect values (f32 at
+// action chip), stars (byte 6), action kind (byte 7, 0xFF none), the extra value of
+// the slot effects (f32 at 8), four effect values (f32 at
 // 12..27), type number (i32 at 28, 0..141), power source (i32 at 32: an arms id, -2 the fixed
 // power, -1 none), power (f32 at 36). Names and descriptions are kept beside the rows.
 // Main thread only.

@@ -49,6 +49,7 @@ struct CstmChipRow {
     int32_t cost = 0;
     uint8_t grade = 0;
     uint8_t family = 0;  // rows with bit 0x2 have an action group
+    float extra = 0;     // the slot effects' extra value
     float effects[4] = {};
     int32_t type = 0;    // the system key
     int8_t group = 0;    // the chip tab it is listed under (0..2)

@@ -32,9 +32,9 @@ EffectRef efc_spawn_stage(const EfcStageArgs& a) {
     return efc_spawn_stage(f);
 }
 
-// The effects our owners move keep their place in their locators: no effect takes a
-// position of its own yet.
-void efc_set_position(EffectRef, Vec3) {}
+// Of the effects, only a bullet's trail takes a position of its own (its head); the others
+// keep their place in their locators.
+void efc_set_position(EffectRef e, Vec3 p) { efc_bullet_move(e, p); }
 
 int locator_create(EfcLocatorCallback cb, int instance, int node) {
     LocatorTriple t;

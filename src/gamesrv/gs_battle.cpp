@@ -94,7 +94,7 @@ GsmBattle::GsmBattle() {
     teams[0].vital = teams[1].vital = 1.0f;
     if (rule.battle_kind == kBattleKindCoop) enemy_activate(enemy_state);
     send_battle_state(kNetDestRoomEach);
-    battle_log = battle_log_make();
+    battle_log = BattleLog{};
 }
 
 GsmBattle::~GsmBattle() {

@@ -10,15 +10,8 @@ namespace gsm {
 namespace {
 
 const char* const kNames[] = {"NONE", "CP", "CORE", "CORED", "DOWN", "MACHINE"};
-BattleLogSink g_default_sink = nullptr;
-void* g_default_context = nullptr;
 
 }  // namespace
-
-void battle_log_set_default_sink(BattleLogSink sink, void* context) {
-    g_default_sink = sink;
-    g_default_context = context;
-}
 
 void battle_log_tick(BattleLog& log, int32_t remaining_ms) {
     if (!gs_battle_mode()) return;
@@ -52,13 +45,6 @@ int battle_log_write(BattleLog& log, int category, const char* format, ...) {
         log.sink(log.context, line);
     }
     return 0;
-}
-
-BattleLog battle_log_make() {
-    BattleLog l;
-    l.sink = g_default_sink;
-    l.context = g_default_context;
-    return l;
 }
 
 }  // namespace gsm

@@ -1,6 +1,6 @@
 // The battle mode's log: one line per notable event, stamped with the remaining
-// battle time and a category. Lines go to an attached sink; with none they are
-// composed and dropped.
+// battle time and a category. Lines go to an attached sink; with none (the program
+// attaches none) they are composed and dropped.
 #pragma once
 #include <cstdint>
 
@@ -19,12 +19,6 @@ struct BattleLog {
     bool tick = false;
     int32_t period = 5;
 };
-
-// The sink every new battle log starts with (null: none).
-void battle_log_set_default_sink(BattleLogSink sink, void* context);
-
-// A log with its defaults and the default sink.
-BattleLog battle_log_make();
 
 void battle_log_tick(BattleLog& log, int32_t remaining_ms);
 // 0 when a line was composed, -1 when refused. No battle mode: refused.

@@ -9,6 +9,7 @@
 #include "arms/armstable.h"
 #include "base/task.h"
 #include "base/heap.h"
+#include "core/gamerule.h"
 #include "core/launch.h"
 #include "field/item.h"
 #include "field/machine.h"
@@ -114,13 +115,16 @@ bool item_position(int key, Vec3* out) {
 }
 
 // No module answers these yet: the satellite bunker the pilot uses and a marker's reason,
-// an attacker's position by its object handle, the quest conditions (no quest bit in the
-// player data) and the class points.
+// an attacker's position by its object handle and the quest conditions (no quest bit in the
+// player data).
 bool own_marker(float*, float*, int*, int*, int*) { return false; }
 bool marker_reason(int, int*, int*, int*) { return false; }
 bool attacker_position(uint32_t, int, Vec3*) { return false; }
 bool quest_shown() { return false; }
-int class_points(int) { return 0; }
+// The aether battles (kinds 5 and 6) rank a pilot by its grade in that battle kind.
+int class_points(int player) {
+    return get_player_grade(player, player_battle_kind() == kBattleKindTeamAether ? 1 : 0);
+}
 
 int class_index(int player) {
     const PlayerWork* w = record(player);

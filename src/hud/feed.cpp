@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "core/objaccess.h"
 #include "hud/battle_clock.h"
 #include "hud/battle_hud.h"
 #include "hud/frame_clock.h"
@@ -40,11 +41,10 @@ int bot_marker_code(int player) {
     // Enemy ids read negative as signed words; only -1 is "none".
     return w && w->enemy_id != -1 ? ene_get_marker_code(EnemyId(w->enemy_id), false) : -1;
 }
-// No module keeps yet: the names of enemy ids, the readiness of a speaker's linked enemy
-// member (the second message lookup) or the team of an object handle.
+// No module keeps yet: the names of enemy ids or the readiness of a speaker's linked enemy
+// member (the second message lookup).
 const char* enemy_name(int) { return nullptr; }
 bool enemy_member_ready(int) { return false; }
-int object_team(uint32_t) { return -1; }
 bool radio_enabled() { return (battle_hud_work().flags & HUD_NOT_TUTORIAL) != 0; }
 
 const char* kMedalDeco[4] = {"deco_copper", "deco_silver", "deco_gold", "deco_green"};
@@ -187,7 +187,7 @@ bool hud_post_event_line(const char* text, const char* object_name, int player, 
         const uint32_t k = uint32_t(target) >> 28;
         if (target == -5) team = 0;
         else if (target == -6) team = 1;
-        else if (k == 3 || k == 11) team = object_team(uint32_t(target));
+        else if (k == 3 || k == 11) team = obj_handle_team(ObjHandle(uint32_t(target)));
         if (team == 0 || team == 1) {
             const int local = has_local_player() ? get_local_player_index() : -1;
             const int own = local >= 0 ? get_player_team(local) : -1;

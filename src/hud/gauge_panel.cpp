@@ -47,7 +47,6 @@ int difficulty() { return game_flow().rule ? int(game_flow().rule->difficulty) :
 // The plants over the points show in the battles whose rule asks for the plant states (the
 // same word the map's plant banner reads).
 int plant_word() { return game_flow().rule ? int(game_flow().rule->cp_word) : 0; }
-int team_plants(int) { return 0; }
 bool boss(float*, bool*) { return false; }
 // The raid has started once the enemies are in their main phase; a battle without an enemy
 // schedule has no wait to cover.
@@ -198,7 +197,8 @@ void team_slots(GaugePanel* p, int team_index, bool visible) {
 void plant_damage(GaugePanel* p) {
     if (plant_word() == 0) return;
     const int own = p->own, enemy = 1 - p->own;
-    auto count = [](int team) { return team_plants(team); };
+    // The control points each team holds.
+    auto count = [](int team) { return ctpt_count_owned(team); };
     static const char* const kBlue[3] = {"plant_dmg_blue1", "plant_dmg_blue2", "plant_dmg_blue3"};
     static const char* const kRed[3] = {"plant_dmg_red1", "plant_dmg_red2", "plant_dmg_red3"};
     class_slot(p, S_BLUE_PLANT, gauge_plant_class(count(enemy) - count(own)), kBlue);

@@ -52,10 +52,8 @@ void announce(int kind, int number) {
 }
 // The boss gauge's enemy record: the boss manager's status block is in use.
 bool record_exists() { return ene_status_block().present; }
-// The HUD's full-screen panel and the bots' captured-point notice have no module yet, nor the
-// table of happening texts and the map widget's markers.
+// The HUD's full-screen panel has no module yet, nor the table of happening texts.
 bool full_panel_up() { return false; }
-void bots_point_captured(int) {}
 const char* happening_text(int, int) { return nullptr; }
 }  // namespace
 
@@ -129,10 +127,6 @@ bool hud_point_on_map(const float* point) {
     return map_hit_test(&map, at);
 }
 
-// The map widget keeps no marker records: nothing to add or time.
-void hud_map_add_marker(int, int, int, int, int) {}
-void hud_map_set_marker_time(int, int, int) {}
-
 float hud_get_time_ratio() {
     const BattleHudWork& w = battle_hud_work();
     if (w.end_ms == w.start_ms || int32_t(w.now_ms - w.start_ms) < 0) return 0.0f;
@@ -155,9 +149,6 @@ void hud_forward_target_menu_request(int kind, int target, float x, float y) {
     target_menu_request(&battle_hud_work(), target, x, kind, y);
 }
 
-// The closing notice keeps no lock display id yet.
-void hud_set_lock_display(int) {}
-
 bool hud_touch_point_in_view(float x, float y) {
     if (hud_solo_quit_button_shown() && in_rect(x, y, 0, 302, 74, 364)) return false;
     // The touch panel's chat/option window while it is open.
@@ -173,7 +164,6 @@ void hud_notify_point_captured(int team) {
     if (team != 0 && team != 1) return;
     g_req.captured[team] = std::max(g_req.captured[team], 1);
     g_req.alert_a |= team == local_team() ? (1u << 15) : (1u << 16);
-    bots_point_captured(team);
 }
 
 bool hud_on_event_form(const AbstractNetForm& form) {

@@ -5,6 +5,7 @@
 #include "base/mat.h"
 #include "core/objaccess.h"
 #include "field/happening.h"
+#include "field/item.h"
 #include "field/machine.h"
 #include "field/marker.h"
 #include "hud/cockpit_world.h"
@@ -41,6 +42,12 @@ bool sight_offset(float out[2]) { return ckw::sight_position(out); }
 int rank_byte(int player) { return ckw::killer_rank(player); }
 
 // A held bunker R: its seconds left and its display class.
+// A support item's type is its definition's arms id (0 once the item is gone).
+int item_type(int key) {
+    ItemRefPair ref;
+    return item_find(uint32_t(key), &ref) ? item_ref_arms_id(ref) : 0;
+}
+
 bool marker_timer(int id, int* seconds, int* cls) {
     MarkerRef r = nullptr;
     if (!marker_find(r, uint32_t(id)) || r->kind != 1 || r->team == -1) return false;
@@ -52,7 +59,7 @@ bool marker_timer(int id, int* seconds, int* cls) {
 // No module answers these yet: a line query through the stage, fog and weather of the
 // stage environment, the own robot's marker-range factors (1.0) and its item sight (0),
 // the co-operative area, the rule's marker range (1.0), the field markers and objects, the
-// names of enemies and stage-information points, enemy objects (not found), items' types,
+// names of enemies and stage-information points, enemy objects (not found), items'
 // recycling and timers, control-point cores, and tag levels and points.
 bool line_blocked(const Vec3&, const Vec3&, uint32_t, uint32_t, int) { return false; }
 bool fog_density(const Vec3&, float*) { return false; }
@@ -69,7 +76,6 @@ bool field_object_active(int) { return false; }
 const char* enemy_name(int) { return nullptr; }
 int enemy_object_state(int) { return 3; }
 const char* stage_info_name(int) { return nullptr; }
-int item_type(int) { return 0; }
 bool item_recyclable(int) { return false; }
 int control_core_state(int) { return 0; }
 int tag_level(int) { return 1; }

@@ -33,7 +33,6 @@ std::unique_ptr<Pool> g_pool;
 // moving floor in file 2 ("oso_test.bin"); the other stages have none.
 int32_t g_stage_files[OSO_STAGES] = {2};
 float g_frame_step = 1.0f;
-void (*g_node_callback)(const Mat4& world) = nullptr;
 
 constexpr int kCommonFiles[] = {3, 4, 5, 6, 40, 33, 55};
 
@@ -110,8 +109,6 @@ void oso_set_default_cull(float size) {
 float oso_default_cull() { return g_pool ? g_pool->default_cull : -1.0f; }
 float oso_frame_step() { return g_frame_step; }
 void oso_set_frame_step(float step) { g_frame_step = step; }
-void (*oso_node_callback())(const Mat4& world) { return g_node_callback; }
-void oso_set_node_callback(void (*fn)(const Mat4& world)) { g_node_callback = fn; }
 
 bool oso_pool_ready() { return g_pool != nullptr; }
 

@@ -243,8 +243,6 @@ void oso_show_node(OsoInstance* inst, int n, bool shown);
 OsoMaterialState* oso_get_material(OsoInstance* inst, int m);
 ColBody** oso_get_collision_slot(OsoHandle h);
 void oso_draw(OsoHandle h, float step);
-// The external callback of node kind 6 (installed by the rendering side); null: none.
-void oso_set_node_callback(void (*fn)(const Mat4& world));
 // The frame step the task and `oso_draw` use (frames; 1.0 at 60 frames per second).
 void oso_set_frame_step(float step);
 

@@ -12,7 +12,6 @@ OsoNode* oso_node_pool();
 OsoMaterialState* oso_material_pool();
 float oso_pool_default_cull();
 float oso_frame_step();
-void (*oso_node_callback())(const Mat4& world);
 
 // Collision shapes of the nodes of one tree (first .. end - 1 of the instance's run).
 void oso_register_shapes(OsoInstance* inst, int first, int end);

@@ -300,9 +300,6 @@ void eval_from(OsoInstance* inst, int first, const Mat4& parent, const Eval& ev)
         if (ev.channels && it.node > 0) apply_node_channels(inst, it.node, ev);
         const Mat4& p = it.parent >= 0 ? n[it.parent].world : parent;
         place_node(inst, node, p);
-        if (node.file && ((node.flags >> 16) & 0xF) == 6) {
-            if (auto* cb = oso_node_callback()) cb(node.world);
-        }
         if (node.flags & OSON_CHANGED) {
             node.flags &= ~OSON_CHANGED;
             inst->flags |= OSO_SPHERE_DIRTY;

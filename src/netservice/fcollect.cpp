@@ -11,6 +11,7 @@
 #include "base/crc32.h"
 #include "base/log.h"
 #include "core/globals.h"
+#include "core/platstart.h"
 #include "core/syssvc.h"
 #include "netservice/nupath.h"
 #include "netservice/nupl.h"
@@ -41,7 +42,6 @@ struct FileCollect {
     // Setup.
     std::string root;
     std::string game_folder;
-    FcollectSource log_source = nullptr;
     std::vector<std::string> allowed;
     bool allowed_set = false;
     int64_t (*now)() = nullptr;
@@ -76,10 +76,16 @@ int source_ram(std::string* folder) {
     return 0;
 }
 
-// Without a platform log export the logs are collected from where the game writes them.
+// The platform's log export: the first call starts it (or joins one the test menu started),
+// then not yet until it has finished; its folder, or failed when it produced none.
 int source_logs(std::string* folder) {
-    if (fc().log_source) return fc().log_source(folder);
-    *folder = syssvc_host_path(globals::data_root() + "/" + globals::log_folder());
+    std::string exported;
+    if (!master_log_done(&exported)) {
+        master_log_request();
+        return 1;
+    }
+    if (exported.empty()) return 2;
+    *folder = plat_map_path(exported);
     return 0;
 }
 
@@ -366,7 +372,6 @@ void poll_ack() {
 
 void fcollect_set_root(const std::string& root) { fc().root = root; }
 void fcollect_set_game_folder(const std::string& folder) { fc().game_folder = folder; }
-void fcollect_set_log_source(FcollectSource provider) { fc().log_source = provider; }
 void fcollect_set_allowed_folders(const std::vector<std::string>& folders) {
     fc().allowed = folders;
     fc().allowed_set = true;

@@ -49,7 +49,6 @@ void fcollect_set_source(int kind, FcollectSource provider);
 // Setup and state, for the start-up code and tests.
 void fcollect_set_root(const std::string& root);  // the working root (host path)
 void fcollect_set_game_folder(const std::string& folder);
-void fcollect_set_log_source(FcollectSource provider);
 void fcollect_set_allowed_folders(const std::vector<std::string>& folders);
 void fcollect_set_clock(int64_t (*now)());
 void fcollect_reset();

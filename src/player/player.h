@@ -74,7 +74,6 @@ void player_records_reset();
 // The module as at start-up: every record empty, no local or master player, the battle
 // kind taken from the game rule again.
 void player_reset();
-void player_rematch_reset(bool on);
 bool player_task_create();
 
 // Teams and relations.
@@ -227,7 +226,7 @@ void player_machine_hit_notice(PlayerId attacker, float factor, float direction,
 void player_barrier_hit_mark();
 
 // Communication, sound, HUD, scoring, tutorial.
-void player_set_comm_target(PlayerId sender, int control_point, uint32_t flags);
+void player_set_comm_target(PlayerId sender, int control_point, uint32_t seconds);
 float player_low_life_threshold(int level);
 int get_player_level(PlayerId);
 int get_player_class(PlayerId);

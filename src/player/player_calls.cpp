@@ -1,8 +1,12 @@
 // The plain calls: to the player's records, and neutral answers for what the player code
 // does not keep yet.
+#include <algorithm>
 #include <cmath>
 
 #include "player/player_system.h"
+#include "arms/arms.h"
+#include "card/card_services.h"
+#include "card/pdata.h"
 #include "enemy/ene_id.h"
 #include "enemy/ene_slots.h"
 #include "model/avatar.h"
@@ -32,8 +36,6 @@ int get_player_avatar_key(PlayerId id) {
     return avatar_player_key(p);
 }
 void player_records_reset() { return player_system().player_records_reset(); }
-// The player data keeps no rematch byte yet: nothing to clear.
-void player_rematch_reset(bool) {}
 bool player_task_create() { return player_system().player_task_create(); }
 int get_player_team(PlayerId a0) { return player_system().get_player_team(a0); }
 int get_player_team2(PlayerId a0) { return player_system().get_player_team2(a0); }
@@ -84,7 +86,12 @@ bool player_spotted(PlayerId a0, int, int which) {
     const PlayerWork* w = get_player_work(a0);
     return w && (which == 0 || which == 1) && w->spotted[which] > 0.0f;
 }
-bool is_player_detected(int, PlayerId) { return false; }
+// The detection countdowns are kept per slot; a team (in battle kind 5 a player's own side)
+// reads the slot of its number, and a mark for every slot reaches every team.
+bool is_player_detected(int team, PlayerId target) {
+    const PlayerWork* w = get_player_work(target);
+    return w && team >= 0 && team < int(sizeof w->detect_timer / sizeof w->detect_timer[0]) && w->detect_timer[team] > 0;
+}
 bool player_select_flag() { return player_system().player_select_flag(); }
 int player_down_link(PlayerId) { return -1; }
 int get_player_stance(PlayerId a0) { return player_system().get_player_stance(a0); }
@@ -129,7 +136,13 @@ unsigned get_player_arms_slot_mask(PlayerId, int) { return 15; }
 int find_player_arms_slot(PlayerId a0, int start, unsigned mask) { return player_system().find_player_arms_slot(a0, start, mask); }
 int get_player_weapon_index(PlayerId a0) { return player_system().get_player_weapon_index(a0); }
 bool player_current_weapon_block(PlayerId, uint8_t*) { return false; }
-bool player_weapon_firing(PlayerId, int, bool) { return false; }
+// A robot fires a weapon while it holds it in its current arms unit and the unit fired in
+// its last update or its trigger is held.
+bool player_weapon_firing(PlayerId id, int weapon, bool) {
+    const ArmsUnit* u = player_current_arms_unit(id);
+    return u && u->in_use && u->current && u->current->arms_id == weapon &&
+           (u->flags & (aflag::FIRED_PREV | aflag::HELD)) != 0;
+}
 bool get_player_aim_state(PlayerId a0, float&zoom, int&snap, int&target) { return player_system().get_player_aim_state(a0, zoom, snap, target); }
 int player_lock_capacity(PlayerId) { return 0; }
 bool player_arms_exhausted(PlayerId) { return false; }
@@ -171,11 +184,30 @@ void player_note_item_break(PlayerId, int) {}
 void player_repair_notice(PlayerId, uint32_t, bool) {}
 void player_machine_hit_notice(PlayerId, float, float, PlayerId) {}
 void player_barrier_hit_mark() {}
-void player_set_comm_target(PlayerId, int, uint32_t) {}
+// The comm target is the control point the map marks for the sender (and its next player form
+// carries); the caller's value is its lifetime in seconds.
+void player_set_comm_target(PlayerId sender, int control_point, uint32_t seconds) {
+    PlayerWork* w = get_player_work(sender);
+    if (!w) return;
+    w->target_cp = control_point < 0 ? -1 : control_point;
+    w->target_cp_timer = w->target_cp < 0 ? 0 : int32_t(std::min<uint32_t>(seconds, 3600u) * 60u);
+}
 float player_low_life_threshold(int level) { return player_system().player_low_life_threshold(level); }
 int get_player_level(PlayerId) { return 0; }
 int get_player_class(PlayerId a0) { return player_system().get_player_class(a0); }
-int get_player_grade(PlayerId, int) { return 0; }
+// A pilot's grade in the aether battles: kind 1 the team battle's (battle kind 6), any other
+// the single battle's (battle kind 5). This cabinet's own pilot reads its stats block, the
+// others what their entry carried.
+int get_player_grade(PlayerId id, int kind) {
+    const PlayerWork* w = get_player_work(id);
+    if (!w) return 0;
+    if (w->flags & pflag::OWN) {
+        PlayerStats st;
+        pdata_get_stats(st);
+        return int8_t(st.b[kind == 1 ? pdstats::TEAM_SCRM_RANK : pdstats::SCRM_RANK]);
+    }
+    return kind == 1 ? w->entry.team_scrm_rank : w->entry.scrm_rank;
+}
 void player_show_aether_gain(PlayerId a0, int amount) { return player_system().player_show_aether_gain(a0, amount); }
 void player_add_coin_value(PlayerId a0, int value, bool flag) { player_system().player_add_coin_value(a0, value, flag); }
 void player_play_gesture(PlayerId, int) {}

@@ -54,7 +54,6 @@ struct Renderer {
     bool max_flag = false;
 };
 Renderer* g_r = nullptr;
-int (*g_write_mode_source)() = [] { return 0; };
 constexpr float kReducedScale = 2.0f;
 
 struct AtlasBank {
@@ -163,8 +162,8 @@ constexpr const char* kBody[6] = {
     "MUL c.xyz, z, fragment.color;\n"
     "MUL c.w, t.w, fragment.color.w;\n",
     // 5: point sprite
-    "TEX t, fragment.texcoord[0], texture[0], 2D;\n"
-    "MUL c, t, fragment.color;\n",
+    ("TEX t, fragment.texcoord[0], texture[0], 2D;\n"
+     "MUL c, t, fragment.color;\n"),
 };
 // The soft fade against the scene depth on unit 3 (both depths made view distances).
 constexpr const char* kSoft =
@@ -316,7 +315,8 @@ void draw_direct(const EffectBatch& b, bool use_buffer, bool direct, bool reduce
                                   GL_ONE_MINUS_SRC_ALPHA);
         else glBlendFunc(GL_SRC_ALPHA, add ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
     }
-    const bool alpha_writes = direct || s.blend == 2 || g_write_mode_source() == 2;
+    // The object drawing's write mode, which would add alpha writes at 2, is never 2 here.
+    const bool alpha_writes = direct || s.blend == 2;
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, alpha_writes ? GL_TRUE : GL_FALSE);
     const uint32_t fragment = g_r->programs[std::min<int>(s.kind, 5) * 2 + (soft ? 1 : 0)];
     const bool programs = g_r->vertex_program && fragment && gle.BindProgramARB;
@@ -564,10 +564,6 @@ void effect_draw_batch(const EffectBatch& b, bool use_buffer) {
         draw_direct(b, use_buffer, true, false);
     }
     glPopAttrib();
-}
-
-void effect_set_write_mode_source(int (*source)()) {
-    g_write_mode_source = source ? source : [] { return 0; };
 }
 
 void effect_renderer_update_view() {

@@ -50,8 +50,6 @@ void effect_draw_batch(const EffectBatch& b, bool use_buffer);
 // view, the lights the programs use (scene lights 2 and 4), the light vector in view space
 // and the fog plane.
 void effect_renderer_update_view();
-// The object drawing's write mode (2: the batches also write alpha); null: 0.
-void effect_set_write_mode_source(int (*source)());
 
 // The texture atlas: banks 0..255 of 16-byte entries (u0, v0, u1, v1) filled by the effect
 // data; an id is bank << 16 | byte offset. The four corners of a quad (u, v pairs: u0 v0,

@@ -53,6 +53,7 @@ void use_demo_chip_rows() {
         const ChipEffectRow* r = robot_assembly_demo_chip_effect(chip);
         if (!r) return false;
         out.grade = uint8_t(r->grade);
+        out.extra = r->extra;
         for (int k = 0; k < 4; ++k) out.effects[k] = r->value[k];
         out.type = r->type;
         return true;

@@ -19,7 +19,7 @@ float demo_arms_weight(int arms);
 constexpr uint16_t kItemArms1011 = 9800, kItemChip319 = 9801, kItemChipBase = 9810;  // + effect index
 constexpr uint16_t kItemOddPart = 9830;  // slot 3 of model 7: series 9
 
-// Loads the demo chip effects as the chip table (a table image; it keeps no extra value).
+// Loads the demo chip effects as the chip table (a table image).
 void use_demo_chip_rows();
 
 class AssemblyData : public ::testing::Test {

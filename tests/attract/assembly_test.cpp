@@ -205,8 +205,7 @@ TEST_F(Assembly, ChipEffectRules) {
         {"type 88 index out of 0..1", {uint16_t(c + 5)}, 0, &RobotAssembly::fx88_value, 0.0f},
         {"type 88 index 1", {uint16_t(c + 4)}, 0, &RobotAssembly::fx88_value, 0.7f},
         {"type 25 twice adds twice", {uint16_t(c + 9), uint16_t(c + 9)}, 0, &RobotAssembly::slot_a_amount, 1.6f},
-        // The chip table keeps no extra value: the effect copies 0.
-        {"type 25 extra assigned", {uint16_t(c + 9), uint16_t(c + 9)}, 0, &RobotAssembly::slot_a_extra, 0.0f},
+        {"type 25 extra assigned", {uint16_t(c + 9), uint16_t(c + 9)}, 0, &RobotAssembly::slot_a_extra, 1.5f},
         {"type 6 keeps the last", {uint16_t(c + 11), uint16_t(c + 11)}, 0, &RobotAssembly::fx06, 4.0f},
         {"type 59 value", {uint16_t(c + 10)}, 0, &RobotAssembly::fx59, 0.2f},
         {"type 137 fx26", {18173}, 0, &RobotAssembly::fx26, 1.1f},

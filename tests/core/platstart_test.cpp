@@ -8,6 +8,7 @@
 #include "kulib/credit.h"
 #include "kulib/procs.h"
 #include "kulib/sysdata.h"
+#include "netservice/fcollect.h"
 #include "core/sysmode.h"
 #include "platform/board.h"
 #include "platsvc_env.h"
@@ -278,6 +279,47 @@ TEST_F(PlatStart, MasterErrorFailsARunningLogRequest) {
     ASSERT_TRUE(master_log_done(&folder));
     EXPECT_EQ(folder, "");
     EXPECT_EQ(plat_state.master_step, 3);
+}
+
+// The collected-files upload's log source is the master process's log export: not yet until
+// the export has run, then the exported folder; a failed export fails the collection.
+TEST_F(PlatStart, LogCollectionTakesTheMasterExport) {
+    start();
+    fcollect_reset();
+    fcollect_set_root(host("ram"));
+    fcollect_start(nullptr, nullptr);
+    fcollect_order(7, 3, "*.log", 1000, 0);
+    fcollect_step();
+    fcollect_step();
+    EXPECT_EQ(fcollect_state(), 1) << "the export is still to run";
+    EXPECT_EQ(plat_state.log_request, 1) << "one request, not one per step";
+    for (int i = 0; i < 10 && plat_state.log_request < 3; ++i) master_step();
+    for (int i = 0; i < 3; ++i) fcollect_step();
+    EXPECT_EQ(fcollect_state(), 4);
+    EXPECT_EQ(fcollect_listed(), std::vector<std::string>{"master.log"});
+    EXPECT_EQ(plat_state.log_request, 0) << "the export's folder is taken";
+    fcollect_reset();
+}
+
+TEST_F(PlatStart, FailedLogExportFailsTheLogCollection) {
+    serve(PcpProcess::Master, [](const PcpMessage& m) -> std::string {
+        if (m.command == "output_log") return answer(m.command, "invalid_request");
+        return "";
+    });
+    start();
+    fcollect_reset();
+    fcollect_set_root(host("ram"));
+    fcollect_start(nullptr, nullptr);
+    fcollect_order(7, 3, "*.log", 1000, 0);
+    fcollect_step();
+    for (int i = 0; i < 200 && plat_state.log_request < 3; ++i) {
+        master_step();
+        usleep(500);
+    }
+    fcollect_step();
+    EXPECT_EQ(fcollect_state(), 6);
+    EXPECT_TRUE(fcollect_listed().empty());
+    fcollect_reset();
 }
 
 TEST_F(PlatStart, DisplayResolutionAndEventLog) {

@@ -39,12 +39,18 @@ TEST(ChipTable, BuiltinRowsAndRefusals) {
     EXPECT_FALSE(chip_table_load(img.data(), img.size() - 1));
     EXPECT_TRUE(chip_table_row(318, &r));
 
-    // A value that is not a number reads as 0.
+    // A value that is not a number reads as 0; the extra value sits at byte 8.
     bytes::put_f32le(img.data() + 2 * CHIP_TABLE_ROW + 16, std::numeric_limits<float>::quiet_NaN());
+    bytes::put_f32le(img.data() + 2 * CHIP_TABLE_ROW + 8, std::numeric_limits<float>::infinity());
+    bytes::put_f32le(img.data() + 0 * CHIP_TABLE_ROW + 8, 1.5f);
     ASSERT_TRUE(chip_table_load(img.data(), img.size()));
     ASSERT_TRUE(chip_table_row(2, &r));
     EXPECT_EQ(r.effects[0], 0.1f);
     EXPECT_EQ(r.effects[1], 0.0f);
+    EXPECT_EQ(r.extra, 0.0f);
+    ASSERT_TRUE(chip_table_row(0, &r));
+    EXPECT_EQ(r.extra, 1.5f);
+    EXPECT_EQ(r.effects[0], 0.2f);
     chip_table_free();
 }
 

@@ -452,6 +452,25 @@ TEST_F(EfcTest, StaleBulletHandleEndsTheTrailInsteadOfReadingTheSlot) {
     EXPECT_EQ(effect_from_id(id2), nullptr);
 }
 
+// A scene moves a trail it took from its bullet by its head; any other reference is left.
+TEST_F(EfcTest, SetPositionMovesATrailsHead) {
+    EfcBulletArgs a;
+    a.arms = 2;  // a trail row
+    a.follow_mode = 9;
+    uint32_t id = efc_bullet_spawn(a);
+    ASSERT_NE(id, 0u);
+    efc_set_position(id, Vec3{1, 2, 3});
+    auto* b = dynamic_cast<EfcBullet*>(effect_from_id(id));
+    ASSERT_NE(b, nullptr);
+    EXPECT_FLOAT_EQ(b->last.x, 1.0f);
+    EXPECT_FLOAT_EQ(b->last.y, 2.0f);
+    EXPECT_FLOAT_EQ(b->last.z, 3.0f);
+    efc_set_position(0, Vec3{4, 5, 6});
+    EXPECT_FLOAT_EQ(b->last.z, 3.0f);
+    effect_kill_ref(&id);
+    efc_set_position(id, Vec3{4, 5, 6});  // gone: nothing to move
+}
+
 TEST_F(EfcTest, BulletCullsFollowItsSpeed) {
     struct Case {
         float speed;

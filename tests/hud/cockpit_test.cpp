@@ -13,9 +13,12 @@
 #include "fake_camera.h"
 #include "fake_field_links.h"
 #include "support/test_players.h"
+#include "player/player_system.h"
 #include "field/machine.h"
 #include "hud/battle_hud.h"
+#include "core/gamerule.h"
 #include "hud/cockpit.h"
+#include "hud/cockpit_world.h"
 #include "hud/frame_clock.h"
 #include "hud/hud_imports.h"
 #include "hud/overlay_env.h"
@@ -132,6 +135,19 @@ TEST_F(Cockpit, PlateNodesNameThisCabinetsPilot) {
     };
     EXPECT_NE(icon_of(3), icon_of(0));
     EXPECT_EQ(icon_of(-2), icon_of(3));
+}
+
+// In the aether battles the plate's rank icon shows the pilot's grade in that battle kind.
+TEST(CockpitWorld, RankIconValueIsTheAetherBattlesGrade) {
+    TestPlayers players;
+    players.records[3].entry.scrm_rank = 12;
+    players.records[3].entry.team_scrm_rank = 7;
+    player_system().set_battle_kind(kBattleKindSolo);
+    EXPECT_EQ(ckw::class_points(3), 12);
+    player_system().set_battle_kind(kBattleKindTeamAether);
+    EXPECT_EQ(ckw::class_points(3), 7);
+    EXPECT_EQ(ckw::class_points(24), 0);
+    player_system().set_battle_kind(-1);
 }
 
 TEST_F(Cockpit, RemoteAndBotObjectsStayInert) {

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "support/test_players.h"
+#include "base/objhandle.h"
+#include "core/core_imports.h"
 #include "hud/battle_hud.h"
 #include "hud/feed.h"
 #include "hud/hud_imports.h"
@@ -149,6 +151,16 @@ TEST_F(Feed, LinesByKindFlagsAndSide) {
         SCOPED_TRACE(r.what);
         r.post();
         EXPECT_EQ(newest(r.log), r.expected);
+    }
+    // An enemy unit's handle (kind 11) takes its colour from the object's team.
+    {
+        ScopedImports<CoreImports> core(core_imports());
+        core->enemy_team = [](int) { return 1; };
+        hud_post_event_line("＞撃破＞", "Drone", 1, int(obj_handle_make(OBJ_KIND_ENEMY, 5)), 4, 0);
+        EXPECT_EQ(newest(FEED_LOG_EVENT), C(FEED_FOE) + "Drone" + E + "＞撃破＞" + C(FEED_FRIEND) + "Ben" + E);
+        core->enemy_team = [](int) { return 0; };
+        hud_post_event_line("＞撃破＞", "Drone", 4, int(obj_handle_make(OBJ_KIND_ENEMY, 5)), 4, 0);
+        EXPECT_EQ(newest(FEED_LOG_EVENT), C(FEED_FRIEND) + "Drone" + E + "＞撃破＞" + C(FEED_FOE) + "Eve" + E);
     }
     // A kind-4 object without a colour prints nothing.
     const int before = hud_feed_work().logs[FEED_LOG_EVENT].count;

@@ -377,7 +377,15 @@ TEST_F(GaugeFigures, PlantsShowTheHeldPointsLettersInTheHoldersColour) {
         w.team_gauge[0].gauge = w.team_gauge[1].gauge = 1.0f;
         gauge_panel_init(&panel, &w);
         ASSERT_NE(panel, nullptr);
+        // The control-point task's counters of the points each team holds: the own team one more.
+        ctpt_work()->owned0 = 2, ctpt_work()->owned1 = 1;
         for (int k = 0; k < 3; ++k) gauge_panel_update(600 * 60, &panel, false, false, false);
+        if (r.word) {
+            // The other team's plant damage shows class 1.
+            const GaugePanel* gp = static_cast<const GaugePanel*>(panel);
+            EXPECT_EQ(gp->slot_value[12], 1);
+            EXPECT_LE(gp->slot_value[6], 0);
+        }
         std::vector<Queued> plants = in_range(queued(), kBattleArtPlantIcons, kBattleArtPlantIcons + 15);
         std::sort(plants.begin(), plants.end(), [](const Queued& a, const Queued& b) { return a.x < b.x; });
         ASSERT_EQ(plants.size(), r.icons.size());

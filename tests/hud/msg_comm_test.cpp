@@ -194,6 +194,21 @@ TEST_F(Comm, ChatRoundTripBetweenCabinets) {
     EXPECT_EQ(heard(6, 26), 1) << "cabinet c runs no bots";
 }
 
+// A line that names a control point makes it the sender's comm target (the map marks it for
+// 30 seconds), on the sending cabinet and on the one that receives the line.
+TEST_F(Comm, ControlPointLinesSetTheSendersCommTarget) {
+    auto f = send(a, 2, COMM_TO_TEAM, 68, 0);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(players.records[0].target_cp, 2);
+    players.records[0].target_cp = -1;
+    ASSERT_TRUE(receive(b, *f));
+    EXPECT_EQ(players.records[0].target_cp, 2);
+    EXPECT_EQ(players.records[0].target_cp_timer, 30 * 60);
+    players.records[0].target_cp = -1;
+    ASSERT_TRUE(receive(b, *send(a, 3, COMM_TO_ALL, 26, 0)));
+    EXPECT_EQ(players.records[0].target_cp, -1) << "a plain line names no target";
+}
+
 TEST_F(Comm, CloseRangeRowsAreHeardWithin150Units) {
     for (float d : {149.0f, 151.0f}) {
         a.pos[0] = Vec3{d, 0, 0};

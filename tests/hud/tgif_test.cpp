@@ -17,6 +17,7 @@
 #include "hud/overlay_env.h"
 #include "hud/tgif.h"
 #include "fake_objowner.h"
+#include "map_battle.h"
 
 namespace {
 
@@ -350,3 +351,28 @@ TEST_F(Tgif, LockOnScopePlaysTheCompletionCueForEachNewLockAndEnds) {
 }
 
 }  // namespace
+
+// A support item is labelled by its type, the arms id of its definition: the timed ones show
+// their time, other items nothing.
+TEST(TgifLabels, SupportItemsGoByTheirDefinitionsArmsId) {
+    MapBattle battle;
+    battle.item_def(40, 5, 700);
+    battle.item_def(41, 5, 12);
+    const struct {
+        int def;
+        uint32_t flags;
+    } rows[] = {{40, TGIF_LF_TIME}, {41, 0}};
+    for (const auto& r : rows) {
+        ItemWork& it = battle.item(r.def, 0, 0);
+        TargetInfo e{};
+        e.kind = TGIF_SUPPORT_ITEM;
+        e.id = int(it.key);
+        tgif_build_label(&e);
+        EXPECT_EQ(e.label_flags, r.flags) << r.def;
+    }
+    TargetInfo gone{};
+    gone.kind = TGIF_SUPPORT_ITEM;
+    gone.id = 12345;
+    tgif_build_label(&gone);
+    EXPECT_EQ(gone.label_flags, 0u);
+}

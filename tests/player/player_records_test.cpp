@@ -96,6 +96,55 @@ TEST(PlayerRecords, ChatAndSpottedFromTheRecordsTimers) {
     EXPECT_FALSE(player_spotted(-1, 0, 0));
 }
 
+// Detection by a team, the comm target the map marks, the aether battles' grades and the
+// weapon a robot fires are the record's own.
+TEST(PlayerRecords, DetectionCommTargetGradesAndFiringFromTheRecord) {
+    TestPlayers players;
+    PlayerWork& w = players.records[3];
+    w.detect_timer[1] = 5;
+    const struct {
+        int team, player;
+        bool detected;
+    } rows[] = {{1, 3, true}, {0, 3, false}, {20, 3, false}, {-1, 3, false}, {1, 24, false}};
+    for (const auto& r : rows) EXPECT_EQ(is_player_detected(r.team, r.player), r.detected) << r.team << " " << r.player;
+
+    player_set_comm_target(3, 5, 30);
+    EXPECT_EQ(w.target_cp, 5);
+    EXPECT_EQ(w.target_cp_timer, 30 * 60);
+    player_set_comm_target(3, -4, 30);
+    EXPECT_EQ(w.target_cp, -1);
+    EXPECT_EQ(w.target_cp_timer, 0);
+    player_set_comm_target(24, 5, 30);  // no record: nothing
+
+    w.entry.scrm_rank = 12;
+    w.entry.team_scrm_rank = 7;
+    EXPECT_EQ(get_player_grade(3, 0), 12);
+    EXPECT_EQ(get_player_grade(3, 1), 7);
+    EXPECT_EQ(get_player_grade(24, 0), 0);
+
+    // The part actions' grip asks whether the robot fires a weapon: the one it holds, while it
+    // fired in the unit's last update or its trigger is held.
+    {
+        ArmsUnit u{};
+        u.in_use = 1;
+        u.current = &u.slots[0];
+        u.slots[0].arms_id = 557;
+        players.records[3].arms_unit = &u;
+        const struct {
+            uint32_t flags;
+            int weapon;
+            bool firing;
+        } rows[] = {{aflag::FIRED_PREV, 557, true}, {aflag::HELD, 557, true}, {0, 557, false},
+                    {aflag::FIRED_PREV, 558, false}};
+        for (const auto& row : rows) {
+            u.flags = row.flags;
+            EXPECT_EQ(player_weapon_firing(3, row.weapon, false), row.firing) << row.flags << " " << row.weapon;
+        }
+        EXPECT_FALSE(player_weapon_firing(24, 557, false));
+        players.records[3].arms_unit = nullptr;
+    }
+}
+
 TEST(PlayerRecords, ReactionsQueueWhileOneRuns) {
     auto p = with_pilot();
     PlayerWork& w = p->records()[kOwn];

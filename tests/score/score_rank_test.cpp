@@ -2,6 +2,8 @@
 #include <functional>
 #include <vector>
 
+#include "card/card_services.h"
+#include "card/pdata.h"
 #include "core/gamerule.h"
 #include "score/score_mission_text.h"
 #include "score/score_tables.h"
@@ -393,10 +395,25 @@ TEST_F(ScoreTest, TeamPlaceMarksOncePerBattle) {
 TEST_F(ScoreTest, TeamSamplesAverageTheHumanPlayers) {
     players.records[0].rank = 10, players.records[1].rank = 11, players.records[2].rank = 12, players.records[3].rank = 30;
     players.set_cpu(1u << 3);  // a computer player is not sampled
+    // Grades: this cabinet's pilot (0) from its stats block, the others from their entries.
+    PlayerStats st;
+    st.b[pdstats::SCRM_RANK] = 3;
+    st.b[pdstats::TEAM_SCRM_RANK] = 20;
+    pdata_set_stats(st);
+    players.records[1].entry.scrm_rank = 4, players.records[2].entry.scrm_rank = 9;
+    players.records[1].entry.team_scrm_rank = 21, players.records[2].entry.team_scrm_rank = 23;
+    players.records[3].entry.scrm_rank = 40;
     ScoreWork& w = *score_work();
     score_sample_teams(w);
     EXPECT_EQ(w.sample_count, 1);
     EXPECT_EQ(w.avg_class, 11);
+    EXPECT_EQ(w.avg_grade, 6) << "(3 + 4 + 9) / 3 rounded up";
+    ScoreWork team{};
+    score_env().battle_kind = kBattleKindTeamAether;
+    score_sample_teams(team);
+    EXPECT_EQ(team.avg_grade, 22) << "the team battle's grades: (20 + 21 + 23) / 3 rounded up";
+    score_env().battle_kind = 0;
+    pdata_set_stats(PlayerStats{});
     players.records[2].rank = 13;
     score_sample_teams(w);
     EXPECT_EQ(w.avg_class, 12);  // (11 + 11.33) / 2 rounded up

@@ -17,6 +17,7 @@ struct ChipRowSpec {
     int32_t cost = 1;  // 0 would read as no chip
     uint8_t grade = 0, family = 0, stars = 0;
     uint8_t action = 0xFF;  // none
+    float extra = 0;
     float effects[4] = {};
     int32_t type = 0;
     int32_t power_source = -1;
@@ -33,6 +34,7 @@ inline std::vector<uint8_t> chip_table_image(std::initializer_list<ChipRowSpec> 
         p[5] = r.family;
         p[6] = r.stars;
         p[7] = r.action;
+        bytes::put_f32le(p + 8, r.extra);
         for (int k = 0; k < 4; ++k) bytes::put_f32le(p + 12 + 4 * k, r.effects[k]);
         bytes::put_u32le(p + 28, uint32_t(r.type));
         bytes::put_u32le(p + 32, uint32_t(r.power_source));
