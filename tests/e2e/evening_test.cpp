@@ -234,6 +234,8 @@ public:
 
     bool start_cabinet(size_t i, int from, int total) {
         Cab& c = cabs[i];
+        // A run started again writes its log afresh: the last one's is kept beside it.
+        if (from > 0) std::ofstream(first.dir() + "/" + c.name + "-to-credit" + std::to_string(from) + ".txt") << c.run->output();
         const std::string script = c.run->write_file(c.name + "-input-" + std::to_string(from) + ".txt", script_for(i, from, total));
         std::map<std::string, std::string> env = {{"QVD_STORAGE_ROOT", ""},
                                                   {"QVD_TEST_UNPACED", "1"},
@@ -274,7 +276,11 @@ public:
         ASSERT_TRUE(dist.wait_for_log("listening match=", 20000)) << dist.output();
         dist_port = digits_after(dist.output(), "dist=");
         ASSERT_FALSE(dist_port.empty());
-        for (int k : {91, 92, 93}) {
+        // QVD_EVENING_CABINET=K numbers the cabinets K, K+1, K+2 (91 when unset): two evenings
+        // on one machine each have their own addresses.
+        const char* first_number = std::getenv("QVD_EVENING_CABINET");
+        const int k0 = std::clamp(first_number ? std::atoi(first_number) : 91, 1, 200);
+        for (int k : {k0, k0 + 1, k0 + 2}) {
             Cab& c = cabs.emplace_back();
             c.number = k;
             c.name = "cab" + std::to_string(k);
@@ -383,9 +389,11 @@ void Evening::play_credit(int index, int total) {
     // Into the battle: every cabinet in it, then the fault of the battle.
     const bool in_battle = wait_until([&] {
         for (const Cab& c : cabs)
-            if (log_of(c).find("game::change_mode(14 GAME_LOOP)") == std::string::npos) return false;
+            if (log_of(c).find("game::change_mode(14 GAME_LOOP)") == std::string::npos) return !running(c.run->pid());
         return true;
-    }, 900);
+    }, 900) && std::all_of(cabs.begin(), cabs.end(), [this](const Cab& c) {
+        return log_of(c).find("game::change_mode(14 GAME_LOOP)") != std::string::npos;
+    });
     check(in_battle, "not every cabinet came to the battle");
     int victim = -1;
     const int hosting = host();

@@ -17,7 +17,7 @@
 // dropped ("dropped member 0x........"). As the real service, the distributor takes a
 // join only with a user id the matching server gave out (when both run here) that has not
 // joined before: a departed member's id, or one nobody was given, is refused. An
-// association that says nothing within 3 s is let go, and at most 16 wait at once (4 from
+// association that says nothing within 10 s is let go, and at most 16 wait at once (4 from
 // one address), so silent handshakes never fill the member slots.
 //
 // --echo-room 1: game data addressed to a room also comes back to its sender (the room's
@@ -86,7 +86,9 @@ constexpr int kMaxClients = 64;     // matching connections held at once
 constexpr int kMaxMembers = 64;     // distributor members
 constexpr int kMaxUnjoined = 16;    // associations waiting for their join
 constexpr int kMaxUnjoinedPerPeer = 4;
-constexpr uint64_t kJoinWaitMs = 3000;
+// A join lost once comes again after the association's first retransmission time (3 s), so
+// the wait for it is longer than that: on a lossy link 3 s refused cabinets that were joining.
+constexpr uint64_t kJoinWaitMs = 10000;
 constexpr int kBacklogLimit = 512;  // reliable frames waiting for one member
 constexpr int kFrameMax = 0x7FFF;
 
