@@ -79,8 +79,9 @@ std::string run_tool(const std::string& cmd, int* status = nullptr) {
 }
 
 // A card credit's script shifted to start at frame `base`; a credit after another does not
-// wait for the attract (it is already there, the last one's end).
-std::string shifted(const std::string& script, long base, bool first, long* last) {
+// wait for the attract (it is already there, the last one's end); any but the evening's
+// first waits longer for its card (it goes in once every cabinet is back, a restarted one too).
+std::string shifted(const std::string& script, long base, bool first, bool later_credit, long* last) {
     std::istringstream in(script);
     std::string out, line;
     while (std::getline(in, line)) {
@@ -88,7 +89,7 @@ std::string shifted(const std::string& script, long base, bool first, long* last
         const long f = std::stol(line.substr(0, line.find(' ')));
         if (!first && f == 0 && line.find(" wait-mode attract") != std::string::npos) continue;
         // The card goes in once every cabinet is back in the attract (a restarted one too).
-        if (!first && line.find(" wait-mode entry-card-checked ") != std::string::npos)
+        if (later_credit && line.find(" wait-mode entry-card-checked ") != std::string::npos)
             line = line.substr(0, line.rfind(' ')) + " 900";
         *last = base + f;
         out += std::to_string(base + f) + line.substr(line.find(' ')) + "\n";
@@ -226,7 +227,7 @@ public:
         for (int c = from; c < total; ++c) {
             const std::string dir = first.dir() + "/" + cabs[i].name + "/credit" + std::to_string(c);
             fs::create_directories(dir);
-            s += shifted(networked_credit_script(dir, true, int(i % 2)), base, c == from, &last);
+            s += shifted(networked_credit_script(dir, true, int(i % 2)), base, c == from, c > 0, &last);
             base = last + 100;
         }
         return s;
