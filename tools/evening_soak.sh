@@ -1,17 +1,23 @@
 #!/usr/bin/env bash
-# An evening of credits, first version: the end-to-end credits of every kind in turn (solo,
-# networked in-shop, co-operative, event), each beside its fault (a guest killed, the host
-# killed in the countdown and mid-battle, the matching server gone), for ROUNDS rounds, then
-# a summary table per credit and per fault: how often it passed and its minutes. Each credit
-# decodes its cards with the reader tool and checks the stand-in title server's records
-# itself (the tests named below); a run that fails keeps its folder (QVD_KEEP_E2E) and its
-# output in OUT/<credit>-<round>.txt.
+# An evening of credits. First the evening proper (Evening.SoakCardCreditsInTurnUnderFaults):
+# three card cabinets kept running play in-shop credits in turn while faults come on a
+# schedule (5 % datagram loss between the cabinets through tools/udpimpair, the title server
+# stopped for two minutes, the matching server restarted, a guest and the host killed
+# mid-battle and started again); after every credit it decodes each card (cardrd --dump and
+# --diff) and the title server's records and checks them against the credit, samples each
+# cabinet's resident size, and prints a table per credit and per fault. Then the end-to-end
+# credits of the other kinds (solo, co-operative, event) and the other faults (host killed in
+# the countdown, the matching server gone, a kill while the card is written), each its test.
+# ROUNDS rounds of all that, then a summary table per credit and per fault: how often it
+# passed and its minutes. A run that fails keeps its folder (QVD_KEEP_E2E) and its output in
+# OUT/<credit>-<round>.txt.
 #
 #     tools/evening_soak.sh [BUILD_DIR] [ROUNDS] [OUT_DIR]
 #
-# BUILD_DIR defaults to build/test (its test_e2e and the stand-ins); one round takes about
-# an hour on a loaded machine. QVD_EVENING_ONLY=REGEX runs the credits whose name matches.
-# Under ctest: QVD_EVENING=1 ctest -L soak -R evening_soak.
+# BUILD_DIR defaults to build/test (its test_e2e and the stand-ins); one round takes more than
+# an hour on a loaded machine. QVD_EVENING_CREDITS=N makes the evening proper N credits long
+# (default 6, one per fault of its schedule); QVD_EVENING_ONLY=REGEX runs the credits whose
+# name matches. Under ctest: QVD_EVENING=1 ctest -L soak -R evening_soak.
 set -uo pipefail
 # Under ctest (label soak) it runs only when asked: QVD_EVENING=1 (77: skipped).
 if [ -n "${QVD_EVENING_CTEST:-}" ] && [ -z "${QVD_EVENING:-}" ]; then
@@ -28,6 +34,7 @@ e2e="$build/tests/test_e2e"
 
 # credit kind | fault | the test
 credits=(
+    "evening of card credits|loss, title away, matching restarted, kills|Evening.SoakCardCreditsInTurnUnderFaults"
     "solo card credit|none|CardFlow.SoakACardCreditPlaysASoloBattleAndItsResultIsWrittenOntoTheCard"
     "in-shop, three cards|none|Cabinets.SoakThreeCardCreditsPlayOneInShopBattleAndEachCardIsWritten"
     "in-shop|guest killed mid-battle|Cabinets.SoakAGuestKilledMidBattleLeavesTheOthersToEndCleanly"
@@ -50,7 +57,7 @@ for ((r = 1; r <= rounds; ++r)); do
         log="$out/${test//[^A-Za-z0-9]/_}-$r.txt"
         start=$(date +%s)
         echo "evening: round $r: $kind ($fault) ..."
-        if (cd "$build/tests" && QVD_SOAK=1 QVD_KEEP_E2E=1 timeout 3600 "$e2e" --gtest_filter="$test" >"$log" 2>&1) &&
+        if (cd "$build/tests" && QVD_EVENING=1 QVD_SOAK=1 QVD_KEEP_E2E=1 timeout 5400 "$e2e" --gtest_filter="$test" >"$log" 2>&1) &&
             grep -q "\[  PASSED  \] 1 test" "$log"; then
             passed[$key]=$((passed[$key] + 1))
             verdict=passed
@@ -61,16 +68,20 @@ for ((r = 1; r <= rounds; ++r)); do
         runs[$key]=$((runs[$key] + 1))
         seconds[$key]=$((seconds[$key] + took))
         echo "evening: round $r: $kind ($fault): $verdict in $took s"
+        # The evening proper's own tables, credit by credit and fault by fault.
+        if [[ "$test" == Evening.* ]]; then
+            grep -E '^(\||evening: (per|credit [0-9]+: .* in [0-9]+ s|[0-9]+ credits))' "$log"
+        fi
     done
 done
 
 echo
-printf '%-24s | %-36s | %6s | %8s\n' "credit" "fault" "passed" "minutes"
-printf '%s\n' "-------------------------+--------------------------------------+--------+---------"
+printf '%-28s | %-46s | %6s | %8s\n' "credit" "fault" "passed" "minutes"
+printf '%s\n' "-----------------------------+------------------------------------------------+--------+---------"
 failures=0
 for key in "${order[@]}"; do
     IFS='|' read -r kind fault <<<"$key"
-    printf '%-24s | %-36s | %2d/%-3d | %8s\n' "$kind" "$fault" "${passed[$key]}" "${runs[$key]}" \
+    printf '%-28s | %-46s | %2d/%-3d | %8s\n' "$kind" "$fault" "${passed[$key]}" "${runs[$key]}" \
         "$(awk -v s="${seconds[$key]}" 'BEGIN { printf "%.1f", s / 60 }')"
     failures=$((failures + runs[$key] - passed[$key]))
 done

@@ -15,6 +15,7 @@
 #include "gamenet/net_sender.h"
 #include "gamesrv/gs_host.h"
 #include "gamesrv/gs_server.h"
+#include "netform/convert.h"
 
 namespace gsm {
 namespace {
@@ -125,7 +126,7 @@ void GsmBattle::player_mark_remove(int place) {
 }
 
 void GsmBattle::player_finish_check(BattlePlayer& p, bool kind5) {
-    if (!(p.last_player.flag & 0x40000000u)) return;
+    if (!(p.last_player.flag & kNetPlayerFinished)) return;
     if (kind5 && !(p.last_player_ext.flag & 1)) return;
     p.state = 3;
 }

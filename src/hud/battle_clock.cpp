@@ -3,6 +3,7 @@
 #include "core/gamerule.h"
 #include "hud/battle_clock.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -238,7 +239,14 @@ bool hud_check_battle_end(BattleHudWork* w) {
         if (!cond) break;
         if (!hold) {
             w->end_hold_frames += frames_elapsed();
-            ended = w->end_hold_frames >= seconds_to_frames(3.0f) && !(game_flow().flags & kFlowHoldBits);
+            // On the network the hold is the window in which the game server's decision and the
+            // battle's last reports arrive, and they come on the battle clock: frames that run
+            // faster than it (an unpaced run) do not shorten it, or this cabinet would decide
+            // alone, miss the last reports and leave the room while the others still play.
+            if (hud_imports().net_linked()) w->end_hold_ms += int32_t(std::min<uint32_t>(w->step_ms, 1000));
+            const bool held = w->end_hold_frames >= seconds_to_frames(3.0f) &&
+                              (!hud_imports().net_linked() || w->end_hold_ms >= 3000);
+            ended = held && !(game_flow().flags & kFlowHoldBits);
         }
     } while (false);
     if (local.valid && key_matches(local.battle_id, w->rule.battle_id)) ended = true;

@@ -336,7 +336,7 @@ void battle_hud_init(void* p) {
     if (!w->end_obj) w->end_obj = aet_obj_create();
     if (!w->wait_obj) w->wait_obj = aet_obj_create();
     setup_wait_layout(w);
-    w->sortie_wait_frames = w->end_hold_frames = w->frame_count = 0;
+    w->sortie_wait_frames = w->end_hold_frames = w->end_hold_ms = w->frame_count = 0;
     w->sortie_faded = 0;
     w->start_guard_frames = int32_t(kFrameRate);
     w->result_resend_frames = 0;

@@ -71,6 +71,7 @@ struct BattleHudWork {
     int32_t frame_count;
     int32_t sortie_wait_frames;
     int32_t end_hold_frames;
+    int32_t end_hold_ms;  // the same hold on the battle clock (a network battle)
     int32_t end_wait_frames, end_spare_frames;
     int32_t start_guard_frames;
     int32_t result_resend_frames;

@@ -21,6 +21,8 @@ void net_dead_player_to_v2_server(const NetForm_DeadPlayer& in, NetForm_DeadPlay
 
 // NetForm_Player packing.
 constexpr int kArmsNone = 1011;
+// Bit 30 of `flag`: the place has finished its battle (the game server's finish wait ends).
+constexpr uint32_t kNetPlayerFinished = 0x40000000u;
 // Arms id bits 0..7 in `arms`, bits 8..11 in bits 4..7 of `soldier` (its low four
 // bits are kept).
 void net_player_set_arms(NetForm_Player& p, int arms_id);

@@ -335,6 +335,11 @@ void PlayerSystem::update_one(int i) {
             const int objective = stage_info_player_objective(i);
             rep.conquest_id = int8_t(objective >= 0 && objective < 32 ? objective : -1);
             rep.src_spid = net_get_sender()->own_spid();
+            // Once the battle is decided here (the game server's result, or this cabinet's own
+            // end), the reports say the place has finished: the game server's finish wait then
+            // ends with the cabinets' battles instead of on its timer, while they are all there.
+            if (const GameResultSummary* decided = game_flow().game_result; decided && decided->valid)
+                rep.flag |= kNetPlayerFinished;
             net_get_sender()->send_to_peer(kNetDestGameServer, rep);
             // The extended report: when its counts change, and every half second beside, as
             // it goes unreliable (the last counts of the battle reach every cabinet's results).

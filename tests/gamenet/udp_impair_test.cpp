@@ -155,6 +155,32 @@ TEST(UdpImpair, ServerRepliesReachTheClientThroughTheRelay) {
     }
 }
 
+// SIGUSR1 turns the impairment off and on again on the same ports (a long run's loss for a
+// while): all lost, then all through, then all lost again.
+TEST(UdpImpair, SignalTurnsTheImpairmentOffAndOn) {
+    Sock client;
+    Sock server;
+    Relay relay;
+    ASSERT_TRUE(relay.spawn(server.port, {"1", "0", "0", "0", "0", "7"}));
+    auto burst = [&](uint32_t from) {
+        const auto t0 = Clock::now();
+        for (uint32_t i = from; i < from + 20; ++i) EXPECT_GT(plat_sock_sendto(client.s, &i, 4, kLo, relay.front), 0);
+        return collect(server, t0, 250, false).size();
+    };
+    EXPECT_EQ(burst(0), 0u);
+    std::string line;
+    for (const char* state : {"off", "on"}) {
+        kill(relay.pid, SIGUSR1);
+        ASSERT_TRUE(relay.wait_line("udpimpair: impairment", &line));
+        EXPECT_NE(line.find(state), std::string::npos) << line;
+        EXPECT_EQ(burst(std::string(state) == "off" ? 100 : 200), std::string(state) == "off" ? 20u : 0u) << state;
+    }
+    unsigned counts[3] = {};
+    ASSERT_TRUE(relay.summary(counts));
+    EXPECT_EQ(counts[0], 20u);
+    EXPECT_EQ(counts[1], 40u);
+}
+
 TEST(UdpImpair, BadArgumentsAreRefusedWithUsage) {
     for (std::vector<std::string> args : {std::vector<std::string>{kTool}, {kTool, "0", "0"}, {kTool, "70000", "9"},
                                           {kTool, "0", "9", "1.5", "0", "0", "0", "0", "1"},

@@ -299,6 +299,39 @@ TEST_F(BattleEnd, EndConditionMustHoldThreeSecondsInTotal) {
     EXPECT_EQ(w.winner_team, 0);
 }
 
+bool linked() { return true; }
+
+// On the network the hold lasts 3 s of the battle clock too: frames that come faster than the
+// clock (an unpaced run) leave the decision to the game server's result, which ends it at once.
+TEST_F(BattleEnd, OnTheNetworkTheHoldWaitsForTheBattleClockOrTheServersResult) {
+    imports->net_linked = linked;
+    BattleHudWork w{};
+    w.rule.time = 300;
+    w.rule.battle_id = kRuleKey;
+    w.team_gauge[0] = {1.0f, 0};
+    w.team_gauge[1] = {1.0f, 0};
+    w.remain_frames = 0;
+    w.step_ms = 10;  // 100 frames to a second of the clock
+    int calls = 0;
+    while (!hud_check_battle_end(&w) && calls < 1000) ++calls;
+    EXPECT_EQ(calls, 299);  // the 300th call reaches 3 s of the clock, long after 180 frames
+    EXPECT_FALSE(shared.valid == 0);
+    // The game server's result, come in the hold, ends it without waiting.
+    shared = GameResultSummary{};
+    shared.valid = 1;
+    shared.winner = 1;
+    shared.factor = 1;
+    shared.battle_id = kRuleKey & 0xFF;
+    BattleHudWork v{};
+    v.rule.time = 300;
+    v.rule.battle_id = kRuleKey;
+    v.team_gauge[0] = v.team_gauge[1] = {1.0f, 0};
+    v.remain_frames = 0;
+    v.step_ms = 10;
+    EXPECT_TRUE(hud_check_battle_end(&v));
+    EXPECT_EQ(v.winner_team, 1);
+}
+
 TEST_F(BattleEnd, WithoutASharedRecordTheCabinetStillDecides) {
     game_flow().game_result = nullptr;
     BattleHudWork w{};

@@ -101,6 +101,28 @@ TEST_F(GameSeqTest, SaveReadsSuccessOnlyOnceTheWriterIsIdle) {
     }
 }
 
+// A card lost before the save (its reader gone mid-credit): the write never starts, so the
+// failure notice shows once the hold is over and the credit still ends.
+TEST_F(GameSeqTest, SaveWithTheCardGoneShowsTheFailureAndReportsDone) {
+    requested(GAME_RECORD);
+    card.card_present = false;
+    gscr_open();
+    bool saw_notice = false;
+    int frames = 0;
+    for (; frames < 1200 && !game_flow().result; ++frames) {
+        frame();
+        GscrWork* w = gscr_work();
+        if (w && w->notice) {
+            saw_notice = true;
+            if (w->notice->state < 4) answer_notice(w->notice);
+        }
+    }
+    EXPECT_TRUE(saw_notice);
+    EXPECT_GE(frames, GSCR_HOLD);
+    EXPECT_EQ(game_flow().result, 1);
+    EXPECT_EQ(server.sends, 0);
+}
+
 TEST_F(GameSeqTest, SaveOfASealedCardSkipsTheWriteAndStillReportsDone) {
     requested(GAME_RECORD);
     card.card_present = true;

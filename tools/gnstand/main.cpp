@@ -3,7 +3,8 @@
 //
 //   gnstand [--addr A] [--match-port N] [--ping-port N] [--dist-port N]
 //           [--group N] [--room-size N] [--idle-ms N] [--mode all|match|ping|dist]
-//           [--echo-room 1] [--outside-gs 1] [--lobby-attr N]
+//           [--echo-room 1] [--outside-gs 1] [--lobby-attr N] [--first-user N]
+//           [--dist-via ADDR=PORT]...
 //   gnstand --client K --server A --match-port N [--messages N] [--vanish] [--timeout-ms N]
 //
 // Server modes (default all three, on 127.0.0.1): the matching server over TCP (port
@@ -16,7 +17,7 @@
 // dropped ("dropped member 0x........"). As the real service, the distributor takes a
 // join only with a user id the matching server gave out (when both run here) that has not
 // joined before: a departed member's id, or one nobody was given, is refused. An
-// association that says nothing within 3 s is let go, and at most 16 wait at once (4 from
+// association that says nothing within 10 s is let go, and at most 16 wait at once (4 from
 // one address), so silent handshakes never fill the member slots.
 //
 // --echo-room 1: game data addressed to a room also comes back to its sender (the room's
@@ -25,6 +26,11 @@
 // server mode ("-rm 0 ...") joins the room an outside game server opened with the same key
 // and the rest of the text in emulation ("-rm 1 ..."), and is given that server; with none
 // open it is answered without a game server ("no outside game server for member ...").
+// --mode takes a comma list too ("match,ping": the distributor in another process, so the
+// matching server can be restarted under running rooms; it checks no user ids then).
+// --first-user N: the first user id's low 16 bits (a restarted matching server gives out
+// ids that the distributor has not seen). --dist-via ADDR=PORT: a cabinet connecting from
+// ADDR is given the distributor at PORT (an impairing relay such as tools/udpimpair).
 // --lobby-attr N: an application command carrying a lobby start notice
 // (NetForm_NotifyLobby, purpose 1) is answered with the closing notice (purpose 2,
 // param16 N, no server mark) instead of being echoed.
@@ -80,7 +86,9 @@ constexpr int kMaxClients = 64;     // matching connections held at once
 constexpr int kMaxMembers = 64;     // distributor members
 constexpr int kMaxUnjoined = 16;    // associations waiting for their join
 constexpr int kMaxUnjoinedPerPeer = 4;
-constexpr uint64_t kJoinWaitMs = 3000;
+// A join lost once comes again after the association's first retransmission time (3 s), so
+// the wait for it is longer than that: on a lossy link 3 s refused cabinets that were joining.
+constexpr uint64_t kJoinWaitMs = 10000;
 constexpr int kBacklogLimit = 512;  // reliable frames waiting for one member
 constexpr int kFrameMax = 0x7FFF;
 
@@ -144,6 +152,7 @@ struct MatchClient {
     bool waiting = false;  // asked, result not yet sent
     std::vector<uint8_t> request;
     uint64_t last_heard = 0;
+    uint8_t addr[4] = {};  // where the cabinet connected from
 };
 
 struct Matching {
@@ -154,6 +163,9 @@ struct Matching {
     int group = 2;
     uint8_t dist_addr[4] = {127, 0, 0, 1};
     uint16_t dist_port = 0;
+    // --dist-via: the distributor port named to a cabinet of that address (a relay in front
+    // of the distributor); the others are given dist_port.
+    std::map<uint32_t, uint16_t> dist_via;
 
     void send(MatchClient& c, const std::vector<uint8_t>& f) { c.out.insert(c.out.end(), f.begin(), f.end()); }
 
@@ -208,7 +220,8 @@ struct Matching {
             std::vector<uint8_t> body(size_t(24 + pad4(int32_t(c.request.size()))), 0);
             put_u32be(body.data(), kDistId);
             std::memcpy(body.data() + 4, dist_addr, 4);
-            put_u16be(body.data() + 12, dist_port);
+            const auto via = dist_via.find(get_u32be(c.addr));
+            put_u16be(body.data() + 12, via != dist_via.end() ? via->second : dist_port);
             put_u16be(body.data() + 22, uint16_t(c.request.size()));
             if (!c.request.empty()) std::memcpy(body.data() + 24, c.request.data(), c.request.size());
             send(c, frame(8, 204, kMatchId, c.user_id, body.data(), int32_t(body.size())));
@@ -217,10 +230,13 @@ struct Matching {
 
     void step() {
         for (int i = 0; i < 8 && int(clients.size()) < kMaxClients; ++i) {
-            PlatSocket s = plat_sock_accept(listen, nullptr, nullptr);
+            uint8_t from[4] = {};
+            uint16_t from_port = 0;
+            PlatSocket s = plat_sock_accept(listen, from, &from_port);
             if (s == PLAT_INVALID_SOCKET) break;
             auto c = std::make_unique<MatchClient>();
             c->sock = s;
+            std::memcpy(c->addr, from, 4);
             c->last_heard = now_ms();
             clients.push_back(std::move(c));
         }
@@ -873,6 +889,8 @@ int main(int argc, char** argv) {
     bool echo_room = false;
     bool outside_gs = false;
     int lobby_attr = 0;
+    uint32_t first_user = 1;
+    std::map<uint32_t, uint16_t> dist_via;
     std::string mode = "all";
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string a = argv[i];
@@ -892,14 +910,29 @@ int main(int argc, char** argv) {
         else if (a == "--echo-room") echo_room = std::atoi(v) != 0;
         else if (a == "--outside-gs") outside_gs = std::atoi(v) != 0;
         else if (a == "--lobby-attr") lobby_attr = std::clamp(std::atoi(v), 0, 0x7FFF);
-        else {
+        else if (a == "--first-user") first_user = uint32_t(std::clamp(std::atol(v), 1L, 0xFFFFL));
+        else if (a == "--dist-via") {
+            const std::string arg = v;
+            const size_t eq = arg.find('=');
+            uint8_t via[4];
+            const int port = eq == std::string::npos ? 0 : std::atoi(arg.c_str() + eq + 1);
+            if (eq == std::string::npos || !parse_addr(arg.substr(0, eq).c_str(), via) || port < 1 || port > 65535) {
+                std::fprintf(stderr, "gnstand: --dist-via wants ADDR=PORT\n");
+                return 2;
+            }
+            dist_via[get_u32be(via)] = uint16_t(port);
+        } else {
             std::fprintf(stderr, "gnstand: unknown option %s\n", a.c_str());
             return 2;
         }
     }
-    bool do_match = mode == "all" || mode == "match";
-    bool do_ping = mode == "all" || mode == "ping";
-    bool do_dist = mode == "all" || mode == "dist";
+    // A mode or a comma list of them ("match,ping": the distributor runs elsewhere).
+    auto in_mode = [&mode](const char* m) {
+        return mode == "all" || ("," + mode + ",").find(std::string(",") + m + ",") != std::string::npos;
+    };
+    bool do_match = in_mode("match");
+    bool do_ping = in_mode("ping");
+    bool do_dist = in_mode("dist");
 
     // The library supplies the transport's pools, timers and sockets.
     const int count = 2048;
@@ -931,6 +964,8 @@ int main(int argc, char** argv) {
     Matching match;
     if (do_match && do_dist) dist.issued = &match.issued;
     match.group = group;
+    match.next_user = first_user;
+    match.dist_via = dist_via;
     std::memcpy(match.dist_addr, addr, 4);
     match.dist_port = dist_port;
     if (do_match) {

@@ -39,7 +39,8 @@
 // offers): TYPE 1 an item (VALUE its id), 2 a box, 3 and 4 a counter; DAYS its expiry in days
 // from 2015-03-01, 0 none. Up to 64.
 // --record keeps every request as DIR/<command>.<n>.txt (the n-th of its command), in the
-// command's debug text: credentials masked, file contents left out.
+// command's debug text: credentials masked, file contents left out; a number already taken
+// (the folder of an earlier run) moves on to the next free one.
 // --delivery serves the download server's files from DIR over HTTP: GET /delivery/NAME (a
 // "Range: bytes=A-B" answered 206 with those bytes) and GET /delivery/NAME.info, the file's
 // info record (16 KiB pieces, each with its Adler-32; the version the delivery instruction
@@ -55,6 +56,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -311,7 +313,11 @@ void answer_auth(PlatSocket c, const Options& opt) {
 // The request's debug text kept as <dir>/<command>.<n>.txt; the command's name is one of
 // the catalogue's (checked by the caller), so it names no other folder.
 void record_request(const I_NetDataCmd& req, const std::string& dir, const std::string& command, int nth) {
-    const std::string path = dir + "/" + command + "." + std::to_string(nth) + ".txt";
+    // A stand-in started again on the same folder keeps the earlier run's records: its own
+    // take the next free numbers.
+    std::string path = dir + "/" + command + "." + std::to_string(nth) + ".txt";
+    for (int n = nth; std::filesystem::exists(path) && n < nth + 100000; ++n)
+        path = dir + "/" + command + "." + std::to_string(n + 1) + ".txt";
     std::ofstream out(path, std::ios::binary);
     out << req.dumpString() << "\n";
     if (!out) std::fprintf(stderr, "nsstand: cannot write %s\n", path.c_str());

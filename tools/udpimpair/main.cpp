@@ -3,8 +3,10 @@
 // Usage: udpimpair LISTEN_PORT SERVER_PORT [loss dup reorder delay_ms jitter_ms seed]
 // Listens on 127.0.0.1:LISTEN_PORT, relays to 127.0.0.1:SERVER_PORT from
 // 127.0.0.1:LISTEN_PORT+1 (LISTEN_PORT 0: two free ports, printed on the first line).
-// Probabilities are fractions (0.05 is 5 %). Ends on SIGINT/SIGTERM and prints what it
-// did.
+// Probabilities are fractions (0.05 is 5 %). SIGUSR1 turns the impairment off and on
+// again ("udpimpair: impairment off" / "on"), so a long run can lose datagrams for a while
+// on the same ports. Ends on SIGINT/SIGTERM and prints what it did.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -13,6 +15,9 @@
 #include "udp_impair.h"
 
 namespace {
+volatile std::sig_atomic_t g_toggles = 0;
+void on_toggle(int) { g_toggles = g_toggles + 1; }
+
 bool parse_port(const char* s, uint16_t* out, long lowest) {
     char* end = nullptr;
     long v = std::strtol(s, &end, 10);
@@ -55,6 +60,9 @@ int main(int argc, char** argv) {
     }
     ends.back_port = ends.front_port != 0 ? uint16_t(ends.front_port + 1) : 0;
     plat_install_quit_signals();
+    std::signal(SIGUSR1, on_toggle);
+    std::sig_atomic_t toggles_seen = 0;
+    bool impaired = true;
     UdpImpairProxy proxy;
     if (!proxy.open(ends, imp, seed)) return 1;
     std::printf("udpimpair: 127.0.0.1:%u -> 127.0.0.1:%u from %u, loss %.3f dup %.3f reorder %.3f delay %llu ms\n",
@@ -62,6 +70,13 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(imp.delay_us / 1000));
     std::fflush(stdout);
     while (!plat_quit_signalled()) {
+        if (g_toggles != toggles_seen) {
+            toggles_seen = g_toggles;
+            impaired = !impaired;
+            proxy.set_impair(impaired ? imp : MemNetImpair{});
+            std::printf("udpimpair: impairment %s\n", impaired ? "on" : "off");
+            std::fflush(stdout);
+        }
         uint64_t now = plat_usec();
         uint64_t next = proxy.step(now);
         // Sleeps until a datagram comes or the next held one is due (ms resolution).

@@ -38,6 +38,9 @@ public:
     uint16_t front_port() const;
     uint16_t back_port() const;
 
+    // The impairment from now on (the held datagrams keep their times).
+    void set_impair(const MemNetImpair& impair) { impair_ = impair; }
+
     uint64_t forwarded = 0;
     uint64_t dropped = 0;
     uint64_t duplicated = 0;

@@ -9,6 +9,7 @@
 #include "base/debugkey_con.h"
 #include "base/heap.h"
 #include "base/log.h"
+#include "base/log_levels.h"
 #include "base/task.h"
 #include "card/bookkeep.h"
 #include "card/card_services.h"
@@ -177,7 +178,14 @@ void gscr_update(void* p) {
         if (s.obj && (s.flags & AET_SLOT_DRAW)) aet_obj_update(s.obj);
     switch (w->state) {
     case 0:
-        if (save_slot_upload_start()) w->state = 1;
+        if (save_slot_upload_start()) {
+            w->state = 1;
+        } else if (w->timer <= 0 && !card_is_usable(0)) {
+            // The card can no longer take the record (lost with its reader mid-credit): the
+            // write-failure notice, and the credit ends instead of waiting here for ever.
+            log_print(LOG_SEV_ERROR, "gscr: the card cannot take the play record; the save is given up\n");
+            w->state = 4;
+        }
         break;
     case 1: {
         // The writer's success byte is read only once it is idle again.
