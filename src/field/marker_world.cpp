@@ -175,8 +175,13 @@ void notice(int, int, float) {}
 void happening_notice(int, int) {}
 bool hud_happenings_blocked() { return false; }
 
-// The happenings' pick-up effects, alerts and arms-gauge refill are not built yet.
-void set_alerts(int) {}
+// An access speed-up alerts the control points, a shield failure the cores, for this frame.
+void set_alerts(int kind) {
+    if (kind == 2) ctpt_set_alert();
+    if (kind == 3) ctpt_set_core_alert();
+}
+
+// The happenings' pick-up effects and arms-gauge refill are not built yet.
 void unit_effect(int, const Vec3&) {}
 void fill_arms_gauge(int) {}
 
