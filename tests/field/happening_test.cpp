@@ -13,6 +13,7 @@
 #include "fake_field_links.h"
 #include "field/field_imports.h"
 #include "field/happening.h"
+#include "hud/battle_hud.h"
 #include "model/robdata_write.h"
 #include "model/scnobj.h"
 #include "netform/forms.h"
@@ -284,6 +285,20 @@ TEST_F(HappeningFixture, ConfirmationStartsTheTimelineSilently) {
     EXPECT_TRUE(happening_is_active(4));
     EXPECT_FALSE(happening_is_active(0));
     EXPECT_FALSE(happening_is_active(6));
+}
+
+// A battle that is over ends a running happening at once: its effect stops.
+TEST_F(HappeningFixture, BattleOverEndsTheHappening) {
+    NetForm_SetHappening f;
+    f.id = int8_t(h().id);
+    happening_on_form(f);
+    run_tasks();
+    ASSERT_TRUE(happening_is_active(4));
+    battle_hud_work().flags |= HUD_BATTLE_OVER;
+    run_tasks();
+    battle_hud_work().flags &= ~HUD_BATTLE_OVER;
+    EXPECT_FALSE(happening_is_active(4));
+    EXPECT_EQ(h().state, 2);
 }
 
 // While an access speed-up runs the control points are active; while a shield failure runs
