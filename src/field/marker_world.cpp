@@ -13,6 +13,7 @@
 #include "enemy/ene_event.h"
 #include "field/field_imports.h"
 #include "field/marker_internal.h"
+#include "hud/battle_hud.h"
 #include "model/robmodel.h"
 #include "model/scnobj.h"
 #include "objective/ctpt.h"
@@ -173,10 +174,16 @@ void stage_countdown(int, int) {}
 void hud_event_flag(int) {}
 void notice(int, int, float) {}
 void happening_notice(int, int) {}
-bool hud_happenings_blocked() { return false; }
+// Once the battle is over the happenings end and tell nothing more.
+bool hud_happenings_blocked() { return (battle_hud_work().flags & HUD_BATTLE_OVER) != 0; }
 
-// The happenings' pick-up effects, alerts and arms-gauge refill are not built yet.
-void set_alerts(int) {}
+// An access speed-up alerts the control points, a shield failure the cores, for this frame.
+void set_alerts(int kind) {
+    if (kind == 2) ctpt_set_alert();
+    if (kind == 3) ctpt_set_core_alert();
+}
+
+// The happenings' pick-up effects and arms-gauge refill are not built yet.
 void unit_effect(int, const Vec3&) {}
 void fill_arms_gauge(int) {}
 

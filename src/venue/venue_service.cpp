@@ -83,7 +83,6 @@ int lfs_server_state() { return venue_task_is_open() ? 2 : 0; }
 // The task starts its server, its client and stops them itself (at its open and close).
 void lfs_server_start() {}
 void lfs_service_start(int, int) {}
-void lfs_stop() {}
 // The server cabinet serves from its start; there is no wait for it to end.
 void lfs_set_wait_over() {}
 

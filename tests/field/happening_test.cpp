@@ -13,13 +13,16 @@
 #include "fake_field_links.h"
 #include "field/field_imports.h"
 #include "field/happening.h"
+#include "hud/battle_hud.h"
 #include "model/robdata_write.h"
 #include "model/scnobj.h"
 #include "netform/forms.h"
+#include "objective/ctpt.h"
 #include "support/demo_field.h"
 #include "support/scoped_imports.h"
 #include "support/test_cues.h"
 #include "support/test_players.h"
+#include "support/test_points.h"
 
 namespace {
 
@@ -282,6 +285,47 @@ TEST_F(HappeningFixture, ConfirmationStartsTheTimelineSilently) {
     EXPECT_TRUE(happening_is_active(4));
     EXPECT_FALSE(happening_is_active(0));
     EXPECT_FALSE(happening_is_active(6));
+}
+
+// A battle that is over ends a running happening at once: its effect stops.
+TEST_F(HappeningFixture, BattleOverEndsTheHappening) {
+    NetForm_SetHappening f;
+    f.id = int8_t(h().id);
+    happening_on_form(f);
+    run_tasks();
+    ASSERT_TRUE(happening_is_active(4));
+    battle_hud_work().flags |= HUD_BATTLE_OVER;
+    run_tasks();
+    battle_hud_work().flags &= ~HUD_BATTLE_OVER;
+    EXPECT_FALSE(happening_is_active(4));
+    EXPECT_EQ(h().state, 2);
+}
+
+// While an access speed-up runs the control points are active; while a shield failure runs
+// the cores sound their alert. Neither happens without the happening.
+TEST_F(HappeningFixture, SpeedUpAlertsThePointsShieldFailureTheCores) {
+    struct Case { int kind; bool point_active; int core_alerts; };
+    const Case cases[] = {{4, false, 0}, {2, true, 0}, {3, false, 1}};
+    for (const Case& c : cases) {
+        close_all_tasks();
+        HappeningRule r;
+        r.slots[0] = {uint8_t(c.kind), 10, 3, 6, 0, 0, 3, 0};
+        r.fewest = r.most = 1;
+        r.chance = 100;
+        happening_rule_store(r, battle_setup().rule);
+        happening_task_open();  // before the points, so the alert is set when they run
+        ASSERT_EQ(happening_list()->size(), 1u);
+        test_points_open({TestPoint{{0, 0, 0}, 0}, TestPoint{{40, 0, 0}, 1, true}});
+        NetForm_SetHappening f;
+        f.id = int8_t(h().id);
+        happening_on_form(f);
+        for (int i = 0; i < 15; ++i) run_tasks();
+        ASSERT_EQ(h().state, 1) << c.kind;
+        ASSERT_NE(ctpt_point(0), nullptr);
+        EXPECT_EQ(ctpt_point(0)->active != 0, c.point_active) << c.kind;
+        EXPECT_EQ(TestCues::requests(66967, true), c.core_alerts) << c.kind;
+        test_points_close();
+    }
 }
 
 }  // namespace
