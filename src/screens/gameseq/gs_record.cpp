@@ -177,7 +177,15 @@ void gscr_update(void* p) {
         if (s.obj && (s.flags & AET_SLOT_DRAW)) aet_obj_update(s.obj);
     switch (w->state) {
     case 0:
-        if (save_slot_upload_start()) w->state = 1;
+        if (save_slot_upload_start()) {
+            w->state = 1;
+        } else if (!card_is_usable(0) || ++w->start_waits >= GSCR_START_WAIT) {
+            // A card that cannot take the record (pulled out, its reader lost) fails the save:
+            // the write would never start, and the credit waited for it for ever.
+            log_print(3, "gscr: the play's record is not saved (%s)\n",
+                      card_is_usable(0) ? "the card's writer never became free" : "the card cannot be used");
+            w->state = 4;
+        }
         break;
     case 1: {
         // The writer's success byte is read only once it is idle again.
