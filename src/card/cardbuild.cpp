@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "base/bytes.h"
+#include "base/faillog.h"
 #include "base/localtime.h"
 #include "base/log.h"
 #include "base/log_levels.h"
@@ -359,7 +360,7 @@ bool save_slot_upload_start() {
     if (g_upload.state != 1) return false;
     // Card first: the upload goes out only once the card holds the record.
     if (!save_sync_begin(save_slot_record())) {
-        log_print(LOG_SEV_ERROR, "card: save upload not started (no writable card)\n");
+        fail_log("card save upload", LOG_SEV_ERROR, "card: save upload not started (no writable card)\n");  // counted after the first
         return false;
     }
     g_upload.state = 2;

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "base/log.h"
+#include "base/log_levels.h"
 #include "base/util.h"
 #include "core/launch.h"
 #include "gamenet/gamenet_imports.h"
@@ -434,8 +435,16 @@ void NetCli::on_ping_result(int slot, int state) {
     } else if (state == 2 || state == 3) {
         s.usable = false;
     }
-    // Once per change: what opens and closes the network battles' entries.
-    if (s.usable != was) log_print(13, "gamenet: matching slot %d %s\n", slot, s.usable ? "usable (its ping answered)" : "unusable");
+    // Once per change: what opens and closes the network battles' entries. The first time a
+    // slot is usable is said at the default level (the network entries open); the later
+    // changes of a ping that comes and goes only in detail.
+    static bool said_usable[2] = {false, false};
+    if (s.usable != was) {
+        const bool first = s.usable && !said_usable[slot];
+        said_usable[slot] = said_usable[slot] || s.usable;
+        log_print(first ? LOG_SEV_NOTICE : 13, "gamenet: matching slot %d %s\n", slot,
+                  s.usable ? "usable (its ping answered)" : "unusable");
+    }
 }
 
 bool NetCli::on_GsLaunch(NetSource source, NetForm_GsLaunch& form) {

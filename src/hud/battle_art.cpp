@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "hud/hud_counters.h"
 #include "render/txt.h"
 #include "ui2d/spr.h"
 #include "ui2d/text_art.h"
@@ -157,7 +158,12 @@ void battle_art_add_sprites(SprWriteBank& bank) {
 }
 
 bool battle_art_add_digits(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
-    constexpr uint32_t kSets[2] = {0x204D7u, 0x204E2u};
+    // The gauge panel's two sets, and the information panel's happening count (its ten
+    // digits only: the id after them is a happening's icon).
+    constexpr struct {
+        uint32_t first;
+        int glyphs;
+    } kSets[3] = {{0x204D7u, 11}, {0x204E2u, 11}, {kBattleArtHappeningDigits, 10}};
     constexpr int kCell = kBattleArtDigitCell, kGlyphs = 11;
     FitFont* f = font_of ? font_of(txt_font_file(TEXT_ART_LABEL_FONT)) : nullptr;
     bool ok = f != nullptr;
@@ -187,8 +193,9 @@ bool battle_art_add_digits(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
     const int tex = int(bank.textures.size());
     bank.textures.push_back(t);
     bank.texture_names.push_back("hud_digits");
-    for (uint32_t first : kSets)
-        for (int g = 0; g < kGlyphs; ++g) {
+    for (const auto& set : kSets)
+        for (int g = 0; g < set.glyphs; ++g) {
+            const uint32_t first = set.first;
             const size_t at = size_t(spr_id_index(first + uint32_t(g)));
             if (bank.sprites.size() <= at) bank.sprites.resize(at + 1, SprWriteSprite{"", 0, 0, 0, 0, 0});
             SprWriteSprite& slot = bank.sprites[at];
@@ -198,6 +205,39 @@ bool battle_art_add_digits(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
             slot = {name, tex, float((kCell + 2) * g + 1), 1, float(std::max(widths[g], 1)), float(kCell)};
         }
     return ok;
+}
+
+void battle_art_add_happening_icons(SprWriteBank& bank) {
+    constexpr int kPx = kBattleArtHappeningIconPx, kStride = kPx + 2;
+    const uint32_t tw = uint32_t(kStride * 5), th = uint32_t(kStride);
+    std::vector<uint32_t> px(size_t(tw) * th, 0);
+    for (int k = 0; k < 5; ++k) {
+        // A disc in the kind's colour with a white rim and a white bar across its middle.
+        const int x0 = kStride * k + 1;
+        for (int y = 0; y < kPx; ++y)
+            for (int x = 0; x < kPx; ++x) {
+                const float dx = float(x) + 0.5f - kPx / 2.0f, dy = float(y) + 0.5f - kPx / 2.0f, r = kPx / 2.0f;
+                const float d2 = dx * dx + dy * dy;
+                if (d2 > r * r) continue;
+                const bool rim = d2 > (r - 2) * (r - 2), bar = std::fabs(dy) < 2 && std::fabs(dx) < r - 5;
+                px[size_t(1 + y) * tw + size_t(x0 + x)] = rim || bar ? 0xFFFFFFFFu : kBattleArtHappeningColours[k];
+            }
+    }
+    TexsetTexture t;
+    t.levels.push_back(spr_rgba_level(tw, th, px));
+    const int tex = int(bank.textures.size());
+    bank.textures.push_back(t);
+    bank.texture_names.push_back("hud_happening_icons");
+    for (int k = 0; k < 5; ++k) {
+        const uint32_t id = hud_happening_icon_sprite(uintptr_t(k + 1));
+        const size_t at = size_t(spr_id_index(id));
+        if (bank.sprites.size() <= at) bank.sprites.resize(at + 1, SprWriteSprite{"", 0, 0, 0, 0, 0});
+        SprWriteSprite& slot = bank.sprites[at];
+        if (!slot.name.empty() || slot.width > 0) continue;  // another art's sprite: keep it
+        char name[32];
+        std::snprintf(name, sizeof name, "hud_happening_%d", k + 1);
+        slot = {name, tex, float(kStride * k + 1), 1, float(kPx), float(kPx)};
+    }
 }
 
 bool battle_art_add_place_icons(SprWriteBank& bank, FitFont* (*font_of)(int file)) {

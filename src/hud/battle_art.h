@@ -91,6 +91,14 @@ constexpr float kBattleArtNpX = 40, kBattleArtOwnPointsX = 40, kBattleArtOtherPo
 // the maximum from kBattleArtTeamNpMaxX.
 constexpr float kBattleArtTeamNpX = 572, kBattleArtTeamNpMaxX = 640;
 bool battle_art_add_digits(SprWriteBank& bank, FitFont* (*font_of)(int file));
+// The information panel's happenings: the count of a happening's time left (digits
+// 0x2060C.., "0".."9", as the gauge panel's) and the happenings' icons (kinds 1..5 at the ids
+// the panel draws them by, a disc kBattleArtHappeningIconPx across in the kind's colour with a
+// white rim and bar), into records no other art holds, after the digits.
+constexpr uint32_t kBattleArtHappeningDigits = 0x2060C;
+constexpr int kBattleArtHappeningIconPx = 20;
+constexpr uint32_t kBattleArtHappeningColours[5] = {0xFFD04040u, 0xFF40B060u, 0xFFD08020u, 0xFF4080E0u, 0xFFB050C0u};
+void battle_art_add_happening_icons(SprWriteBank& bank);
 // The free-for-all's place on the strip right of the momentum marks: the place icons
 // (0x20D10.., places 1st..10th: a gold, silver, bronze or grey disc kBattleArtDigitCell
 // across with the figure in black, label font at kBattleArtPlaceFigure) from

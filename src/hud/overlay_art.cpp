@@ -243,6 +243,9 @@ AetWScene volume_scene() {
     b.comp("btn_opt_reverse", {aet_w_rect("reverse", P_OK, 168, 160, 40, 20)});
     b.comp("btn_opt_hinfo", {aet_w_rect("hinfo", P_OK, 218, 160, 40, 20)});
     b.comp("btn_opt_cutin", {aet_w_rect("cutin", P_OK, 268, 160, 40, 20)});
+    // The hint's prompt: a button over the hint window's left end; touched, it opens the window.
+    b.comp("btn_hinfo", {aet_w_rect("hint", P_OK, kHintArtPromptX, kHintArtPromptY, kHintArtPromptW, kHintArtPromptH)});
+    b.region("t_hinfo", kHintArtPromptX, kHintArtPromptY, kHintArtPromptW, kHintArtPromptH);
     b.region("t_speed_plus", 272, 126, 20, 20);
     b.region("t_speed_minus", 184, 126, 20, 20);
     b.region("t_reverse", 168, 160, 40, 20);

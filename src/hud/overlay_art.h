@@ -43,6 +43,10 @@ struct HudArtRect {
 constexpr HudArtRect POPUP_ART_BODY = {78, 124, 164, 38}, POPUP_ART_FRAME = {72, 116, 176, 70},
                      POPUP_ART_COUNTDOWN = {78, 119, 164, 3}, POPUP_ART_CARD = {72, 188, 150, 12};
 constexpr float POPUP_ART_BUTTON_Y = 166, POPUP_ART_TEXT_CELL = 16, POPUP_ART_CARD_CELL = 14;
+// The hint's prompt button (0x20048 "btn_hinfo", region "t_hinfo"; that scene is in screen
+// pixels): over the hint window's left end (the window spans 317..707 x 371..471), under the
+// defeat window and left of the boarding prompt, the large map and the weapon panel's right.
+constexpr float kHintArtPromptX = 317, kHintArtPromptY = 332, kHintArtPromptW = 90, kHintArtPromptH = 32;
 
 // Where the closing notice's window lies on the 1024 x 600 screen: its left edge, width
 // and bottom edge (the two sizes grow upward from it).

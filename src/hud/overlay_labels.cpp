@@ -94,6 +94,7 @@ std::vector<TextArtPlaced> overlay_art_label_buttons(std::vector<AetWScene>& com
         label(common[49], kEndPlay.kind, "hud_lbl_end_play", kEndPlay.text, kInk, out, kEndPlaySize);
         label(common[49], std::string("filter_") + kEndPlay.kind, "hud_lbl_end_play_off", kEndPlay.text, kInkDim, out, kEndPlaySize);
     }
+    if (common.size() > 72) label(common[72], "btn_hinfo", "hud_lbl_hint", "ヒント", kInk, out, kTabSize);  // the hint's prompt
     if (common.size() > 3)  // the battle's end messages
         for (const FeedArtEndWord& e : feed_art_end_words())
             label(common[3], e.comp, std::string("hud_lbl_") + e.comp, e.text, kInk, out, FEED_ART_END_SIZE);

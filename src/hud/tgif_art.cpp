@@ -213,7 +213,7 @@ AetWScene cockpit_status_scene() {
     b.comp("emblem", {node("emblem_DM", kCockpitArtEmblemX, kCockpitArtEmblemY, kCockpitArtEmblemPx)});
     b.comp("lv", {node("lv_DM", px + 60, py + 34, 16)});
     b.comp("rush", {aet_w_rect("rush", P_OTHERS, px, py - 20, 60, 16)});
-    b.comp("ribbon", {node("ribbon_DM", px + 270, py - 20, 16)});
+    b.comp("ribbon", {node("ribbon_DM", kCockpitArtRibbonX, kCockpitArtRibbonY, kCockpitArtRibbonPx)});
     b.comp("gauge_armor_red", {shrinking_bar(P_ENEMY, ax, ay, aw, ah)});
     b.comp("gauge_armor_blue", {shrinking_bar(P_ARMOR, ax, ay, aw, ah)});
     b.comp("gauge_armor_aether", {aet_w_rect("deco", P_BASE, ax - 4, ay + ah, aw + 8, 2)});

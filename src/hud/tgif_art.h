@@ -35,6 +35,10 @@ constexpr float kCockpitArtNamePx = 18, kCockpitArtTitlePx = 14, kCockpitArtName
 constexpr float kCockpitArtTitleY = kCockpitArtNameY + kCockpitArtNamePx + 2;
 constexpr float kCockpitArtEmblemX = kCockpitArtPlateX + 356, kCockpitArtEmblemY = kCockpitArtPlateY + 36,
                 kCockpitArtEmblemPx = 20;
+// The ribbon counters' row: on the plate's band under the large map's foot (y 533), right of
+// the title cell and left of the emblem, above the armour bar; its icons start at the node.
+constexpr float kCockpitArtRibbonX = kCockpitArtPlateX + 222, kCockpitArtRibbonY = kCockpitArtPlateY + 37,
+                kCockpitArtRibbonPx = 16, kCockpitArtRibbonW = kCockpitArtEmblemX - 4 - kCockpitArtRibbonX;
 // The pilot's avatar on the plate (and the killer's on the defeat window), this many pixels
 // square at the plate's top-left, 6 pixels in (10 on the window).
 constexpr float kCockpitArtAvatarPx = 48;

@@ -350,7 +350,7 @@ void LfsClient::on_message(const uint8_t* bytes_in, size_t n, bool broadcast) {
         events_.push_back({int32_t(rec.kind), std::string(reinterpret_cast<const char*>(rec.payload), rec.payload ? rec.payload_size : 0)});
     } else if (rec.kind == 0 && rec.payload_size == 4) {
         const uint32_t bits = bytes::get_u32le(rec.payload);
-        log_print(LOG_SEV_NOTICE, "lfs client: server event bits %08x\n", unsigned(bits));
+        log_print(LOG_SEV_DETAIL, "lfs client: server event bits %08x\n", unsigned(bits));
         std::lock_guard<std::mutex> lock(mutex_);
         update_bits_ |= bits;
     }

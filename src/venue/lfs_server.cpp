@@ -427,7 +427,9 @@ bool LfsServer2::download_changed() {
     if (code != last_download_status_) {
         std::string text;
         if (mf_) mf_->status_text(text);
-        log_print(LOG_SEV_NOTICE, "venue: download status %d\n%s", int(code), text.c_str());
+        // The status on one line; the fetcher's report (its files, its progress) only in detail.
+        log_print(LOG_SEV_NOTICE, "venue: download status %d\n", int(code));
+        if (!text.empty()) log_print(LOG_SEV_DETAIL, "%s", text.c_str());
     }
     last_download_status_ = code;
     return true;

@@ -216,10 +216,14 @@ protected:
         ASSERT_TRUE(reader.control("insert"));
     }
 
+    // Every screen of the credit (the co-operative or event entry, its lobby and set-up, the
+    // battle and its results) had its art: each test of these credits checks the log for it.
     ProgramRun finish(const std::string& last_line, int timeout_ms) {
         p.wait_for_log(last_line, timeout_ms);
         p.signal(SIGTERM);
-        return p.wait(60000);
+        ProgramRun r = p.wait(60000);
+        for (const std::string& line : missing_art_lines(r.log)) ADD_FAILURE() << line;
+        return r;
     }
 
     // The demo card's record (copied in first when the run has none yet).

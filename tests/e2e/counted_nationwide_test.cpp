@@ -179,6 +179,8 @@ TEST(NationwideCredit, SoakTheNationwideEntryOfACardCredit) {
         << r.log;
     EXPECT_EQ(r.log.find("game points ran out"), std::string::npos) << "the points lasted";
     EXPECT_EQ(r.log.find("could not store"), std::string::npos) << r.log;
+    // Every screen of the nationwide credit had its art.
+    for (const std::string& line : missing_art_lines(r.log)) ADD_FAILURE() << line;
     CardFile after_file;
     ASSERT_TRUE(card_file_load(after_file, card));
     const std::vector<CardField> before = card_file_fields(before_file), after = card_file_fields(after_file);

@@ -136,14 +136,7 @@ TEST(DemoCredit, SoakTheDemoCreditPlaysEveryStageInOrderAndWritesTheCard) {
         ADD_FAILURE() << "missing " << (*it)[1];
     // Nor does any screen of the credit miss a file of the demo set, a composition of a
     // layout or a sprite's picture.
-    std::istringstream lines(r.log);
-    for (std::string line; std::getline(lines, line);) {
-        const bool missing = (line.find("cannot open") != std::string::npos && line.find("rom/") != std::string::npos) ||
-                             line.find("has no composition") != std::string::npos ||
-                             line.find("could not be set up") != std::string::npos ||
-                             line.find("has no picture") != std::string::npos;
-        EXPECT_FALSE(missing) << line;
-    }
+    for (const std::string& line : missing_art_lines(r.log)) ADD_FAILURE() << line;
     // The game-over screen plays its animation (the script waits for it and takes its picture
     // 100 frames on, before GAME_EXIT): the title and the card play's words.
     Picture game_over;

@@ -412,12 +412,13 @@ void check_cards_written(NetMatch& m) {
 }  // namespace
 
 // Two cabinets, no cards: one lobby, started early by the second cabinet's start button and
-// its confirmation, one battle room hosted by its creator, one battle of both pilots and 22
-// bots, each cabinet its own results and back to its attract.
+// its confirmation, one battle room hosted by its creator, the game setting's team selection
+// (each cabinet its own team), one battle of both pilots and 22 bots, each cabinet its own
+// results and back to its attract.
 TEST(Cabinets, SoakTwoCabinetsPlayOneInShopBattleToTheirResults) {
     if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";
     NetMatch m;
-    m.start({71, 72}, false, false, 1);
+    m.start({71, 72}, false, true, 1);
     if (HasFatalFailure()) return;
     for (Cabinet& c : m.cabs) m.finish(c, 900000);
     std::vector<const std::string*> logs;
@@ -425,6 +426,12 @@ TEST(Cabinets, SoakTwoCabinetsPlayOneInShopBattleToTheirResults) {
         EXPECT_TRUE(in_order(c.end.log, kCreditSteps)) << c.end.log;
         logs.push_back(&c.end.log);
         report_traffic("cabinet " + std::to_string(c.number), c.end.log);
+        // Every screen of the in-shop credit had its art, the lobby's and the set-up's too.
+        for (const std::string& line : missing_art_lines(c.end.log)) ADD_FAILURE() << "cabinet " << c.number << ": " << line;
+        // The game setting's team selection as its pilot saw it: the screen's title.
+        Picture teams;
+        ASSERT_TRUE(read_ppm(c.dir + "/team_select.ppm", &teams));
+        EXPECT_TRUE(label_legible(teams, gset_art_title(19))) << c.dir;
         // Its own results: the bots of both cabinets listed as computer players. The arena's
         // light column behind the list and the team panel's longest names hide some rows
         // (the pilots' among them, where they fall), so not every row is read.

@@ -212,6 +212,18 @@ std::string digits_after(const std::string& text, const std::string& key) {
     return text.substr(at + key.size(), e - at - key.size());
 }
 
+std::vector<std::string> missing_art_lines(const std::string& log) {
+    std::vector<std::string> out;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+        const bool file = line.find("cannot open") != std::string::npos && line.find("rom/") != std::string::npos;
+        if (file || line.find("has no composition") != std::string::npos || line.find("could not be set up") != std::string::npos ||
+            line.find("has no picture") != std::string::npos || line.find("refused (no such cue") != std::string::npos)
+            out.push_back(line);
+    }
+    return out;
+}
+
 std::string last_recorded_end(const std::string& record_dir) {
     int last = -1;
     std::error_code ec;

@@ -15,6 +15,10 @@ std::string digits_after(const std::string& text, const std::string& key);
 // The last End the stand-in title server recorded in its record folder (end.N.txt, the
 // highest N); "" when it recorded none.
 std::string last_recorded_end(const std::string& record_dir);
+// The log's lines that say a screen went without its art: a file of the demo set that could
+// not be opened, a layout's missing composition or a layout that could not be set up, a
+// sprite without a picture, a cue the sound bank lacks. Empty when every screen had its own.
+std::vector<std::string> missing_art_lines(const std::string& log);
 
 struct ProgramRun {
     std::string dir;         // temporary working folder (storage root under it)

@@ -125,6 +125,8 @@ void expect_a_quiet_log(int seconds) {
     const size_t lines = size_t(std::count(r.log.begin(), r.log.end(), '\n'));
     EXPECT_LT(lines, size_t(500 * seconds / 600)) << r.log;
     std::printf("a %d-s test battle wrote %zu lines at the default level\n", seconds, lines);
+    // The battle's screens had all their art (the information panel's happenings too).
+    for (const std::string& line : missing_art_lines(r.log)) ADD_FAILURE() << line;
     // Neither the libraries' own notes nor a line a frame.
     EXPECT_EQ(r.log.find("ALSA lib"), std::string::npos) << r.log;
     EXPECT_EQ(r.log.find("Estimating duration"), std::string::npos) << r.log;

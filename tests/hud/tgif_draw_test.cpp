@@ -218,11 +218,12 @@ TEST_F(TgifDraw, CockpitArmourBarShowsTheArmourLeft) {
     hud_destroy(&hud);
 }
 
-// The pilot plate's name, title and emblem nodes as the demo layout places them, each a
-// cell of its text size (the name and title as wide as the name cell) on the screen, stand
-// clear of the large map in both of its places (the sortie wait's and the size button's):
-// the map is drawn over the plate and hid the name's end and the emblem.
-TEST(CockpitPlateArt, NameTitleAndEmblemStandClearOfTheLargeMap) {
+// The pilot plate's name, title, emblem and ribbon nodes as the demo layout places them, each
+// a cell of its text size (the name and title as wide as the name cell, the ribbons' row as
+// wide as its band) on the screen, stand clear of the large map in both of its places (the
+// sortie wait's and the size button's): the map is drawn over the plate and hid the name's
+// end, the emblem and the ribbon counters.
+TEST(CockpitPlateArt, NameTitleEmblemAndRibbonsStandClearOfTheLargeMap) {
     const std::vector<AetWScene> bank = tgif_art_layout_bank({});
     ASSERT_GT(bank.size(), 5u);
     const AetWScene& s = bank[5];
@@ -252,7 +253,8 @@ TEST(CockpitPlateArt, NameTitleAndEmblemStandClearOfTheLargeMap) {
                        {"name2", "name_DM", kCockpitArtNameW, kCockpitArtNamePx},
                        {"name", "torina_DM", kCockpitArtNameW, kCockpitArtTitlePx},
                        {"name2", "torina_DM", kCockpitArtNameW, kCockpitArtTitlePx},
-                       {"emblem", "emblem_DM", 0, kCockpitArtEmblemPx}};
+                       {"emblem", "emblem_DM", 0, kCockpitArtEmblemPx},
+                       {"ribbon", "ribbon_DM", kCockpitArtRibbonW, kCockpitArtRibbonPx}};
     const float half = kMapViewSize[1] / 2;
     for (const Want& want : wants) {
         Cell c{};

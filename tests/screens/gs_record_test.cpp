@@ -59,7 +59,8 @@ TEST_F(GameSeqTest, SaveHoldsTheAnimationThreeSecondsForAFastWrite) {
 
 // The writer's success byte is read only once it is idle again: a slow upload that ends
 // well shows no failure notice even though the byte was clear while it sent. The save fails
-// when the card does not take the record.
+// when the card does not take the record, and at once when there is no card to write (the
+// write never starts: the credit waited in the saving screen for ever).
 TEST_F(GameSeqTest, SaveReadsSuccessOnlyOnceTheWriterIsIdle) {
     struct Case {
         const char* name;
@@ -67,18 +68,20 @@ TEST_F(GameSeqTest, SaveReadsSuccessOnlyOnceTheWriterIsIdle) {
         bool server_ok;
         bool write_ok;
         bool notice;
+        bool card_in = true;
     };
     const Case cases[] = {
         {"slow and fine", 400, true, true, false},
         {"card write failed", 0, true, false, true},
         {"slow server, card write failed", 400, true, false, true},
+        {"no card to write", 0, true, true, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
         requested(GAME_RECORD);
-        card.card_present = true;
+        card.card_present = c.card_in;
         server.upload_frames = c.upload_frames;
         server.upload_ok = c.server_ok;
         if (!c.write_ok) card.fail_next_write();
@@ -95,6 +98,7 @@ TEST_F(GameSeqTest, SaveReadsSuccessOnlyOnceTheWriterIsIdle) {
         }
         EXPECT_EQ(saw_notice, c.notice);
         EXPECT_EQ(game_flow().result, 1);
+        EXPECT_LT(frames, 1200) << "the saving screen ended";
         if (c.upload_frames && c.write_ok) {
             EXPECT_GE(frames, c.upload_frames);
         }

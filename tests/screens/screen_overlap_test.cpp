@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "hud/console.h"
+#include "hud/map_hud.h"
+#include "hud/overlay_art.h"
+#include "hud/tgif_art.h"
 #include "screens/entry_art.h"
 #include "screens/gameseq/end_play_art.h"
 #include "screens/gameseq/gameseq_art.h"
@@ -137,6 +141,37 @@ TEST(ScreenOverlap, ExercisePanelPartsStandApart) {
                 EXPECT_FALSE(overlap(a, b)) << parts[i] << " " << str(a) << " and " << parts[j] << " " << str(b);
             }
     }
+}
+
+// The hint's prompt button, shown in the battle while a hint is offered, stands over the hint
+// window's left end and clear of the battle HUD's pieces around it: the defeat window, the
+// boarding prompt, the weapon panel, the pilot's plate and both maps (the small one, and the
+// large one of the sortie wait and the size button). Its touch region is its plate.
+TEST(ScreenOverlap, TheHintPromptStandsClearOfTheBattleHud) {
+    const std::vector<AetWScene> bank = overlay_art_layout_bank({});
+    ASSERT_GT(bank.size(), 72u);
+    const Box prompt = comp_box(bank[72], "btn_hinfo");
+    ASSERT_FALSE(prompt.empty());
+    const Box window{317, 371, 317 + 390, 371 + 100};
+    EXPECT_TRUE(overlap(prompt, Box{window.x0, 0, window.x1, 600})) << "over the hint window " << str(prompt);
+    EXPECT_LE(prompt.y1, window.y0) << "above the window's text " << str(prompt);
+    auto square = [](const float* centre, float size) {
+        return Box{centre[0] - size / 2, centre[1] - size / 2, centre[0] + size / 2, centre[1] + size / 2};
+    };
+    const struct {
+        const char* name;
+        Box b;
+    } hud[] = {
+        {"defeat window", {kDefeatArtX, kDefeatArtY, kDefeatArtX + kDefeatArtW, kDefeatArtY + kDefeatArtH}},
+        {"boarding prompt", {kCockpitArtPromptX, kCockpitArtPromptY, kCockpitArtPromptX + kCockpitArtPromptW,
+                             kCockpitArtPromptY + kCockpitArtPromptH}},
+        {"weapon panel", {kWeaponArtPanelX, kWeaponArtPanelY, kWeaponArtPanelX + kWeaponArtPanelW, kWeaponArtPanelY + kWeaponArtPanelH}},
+        {"pilot plate", {kCockpitArtPlateX, kCockpitArtPlateY, kCockpitArtPlateX + kCockpitArtPlateW, kCockpitArtPlateY + kCockpitArtPlateH}},
+        {"small map", square(kConsoleSmall, kMapViewSize[0])},
+        {"large map", square(kConsoleLarge, kMapViewSize[1])},
+        {"sortie wait's map", square(kConsoleSortie, kMapViewSize[1])},
+    };
+    for (const auto& h : hud) EXPECT_FALSE(overlap(prompt, h.b)) << h.name << " " << str(h.b) << " under the prompt " << str(prompt);
 }
 
 }  // namespace

@@ -360,6 +360,12 @@ TEST_F(GameSeqDraw, LoadingScreen) {
     const GameSeqArtRect tips = GSLD_ART_TIPS_RECT, body = GSLD_ART_TIPS_BODY_RECT;
     EXPECT_TRUE(near(at(tips.x + tips.w - 3, tips.y + 3), GSLD_ART_TIPS)) << std::hex << at(tips.x + tips.w - 3, tips.y + 3);
     EXPECT_TRUE(near(at(body.x + body.w - 3, body.y + body.h - 3), GSLD_ART_BG)) << "the tip's dark inset";
+    // The operator's caption (two lines of 16 with 8 between) on the box's light foot under the
+    // inset, inside the box; the foot is the box's colour.
+    EXPECT_GE(GSLD_ART_CAPTION_Y, body.y + body.h);
+    EXPECT_LE(GSLD_ART_CAPTION_Y * GSLD_ART_SY + 2 * 16 + 8, (tips.y + tips.h) * GSLD_ART_SY);
+    EXPECT_TRUE(near(at(tips.x + tips.w - 3, tips.y + tips.h - 3), GSLD_ART_TIPS)) << std::hex << at(tips.x + tips.w - 3, tips.y + tips.h - 3);
+    EXPECT_FALSE(near(at(tips.x + tips.w / 2, tips.y + tips.h + 3), GSLD_ART_TIPS)) << "the box ends under its caption";
     // The tip (row 0, the random source gives 0): its title centred on the box's light top,
     // its body's lines on the inset, all inside the box.
     ASSERT_EQ(w->tip, 0);

@@ -1,5 +1,5 @@
 // A key frame of the exercise settings page with our art: the solo panel on a scramble rule
-// without requested weapons (its "off" plate over the caption, toggle 1 dark, toggle 2 on,
+// without requested weapons (its "off" plate over the caption, toggle 1 shaded, toggle 2 on,
 // the CPU setting shown), the in-store panel disabled under its dark overlays, and the shared
 // frame with the operator and her balloon. QVD_SCREENS_CAPTURE=prefix writes the frame as
 // prefix<name>.ppm. Counted with the screens tests.
@@ -124,7 +124,7 @@ TEST_F(MsExerciseDraw, PanelsByRuleAndAvailability) {
     w.solo_setting.rule_entry = 1;  // the scramble rule
     ModeSelectExercise page;
     page.begin(&w);
-    for (int i = 0; i < 12; ++i) page.update(&w);  // past the intros
+    for (int i = 0; i < 40; ++i) page.update(&w);  // past the intros (an on toggle's runs through its off part)
     spr_queue_reset();
     page.draw(&w);
     spr_frame_swap();
@@ -143,13 +143,33 @@ TEST_F(MsExerciseDraw, PanelsByRuleAndAvailability) {
     EXPECT_TRUE(near(at_centre(ms_art_ex_option(0, 0)), MS_ART_EX_OFF)) << std::hex << at_centre(ms_art_ex_option(0, 0));
     EXPECT_TRUE(near(at_centre(ms_art_ex_option(0, 1)), MS_ART_EX_INFO)) << std::hex << at_centre(ms_art_ex_option(0, 1));
     EXPECT_TRUE(near(at_centre(ms_art_ex_button(0)), MS_ART_EX_START)) << std::hex << at_centre(ms_art_ex_button(0));
-    EXPECT_TRUE(near(at_centre(ms_art_ex_button(5)), MS_ART_BLACK)) << std::hex << at_centre(ms_art_ex_button(5));
-    EXPECT_TRUE(near(at_centre(ms_art_ex_button(6)), MS_ART_EX_TOGGLE)) << std::hex << at_centre(ms_art_ex_button(6));
+    // Toggle 1 dark: its plate shows through the shade, dimmed, with its "off" word; toggle 2
+    // on, its plate and its "on" word. Neither is a flat cell.
+    const auto shaded = [](uint32_t c) {
+        const int a = int(MS_ART_SHADE >> 24);
+        uint32_t out = 0xFF000000u;
+        for (int s = 0; s < 24; s += 8)
+            out |= uint32_t((int((c >> s) & 0xFF) * (255 - a) + int((MS_ART_SHADE >> s) & 0xFF) * a) / 255) << s;
+        return out;
+    };
+    const MsArtRect dark = ms_art_ex_button(5), on = ms_art_ex_button(6);
+    EXPECT_TRUE(near(rgb_at(dark.x + 2, dark.y + dark.h / 2), shaded(MS_ART_EX_TOGGLE))) << std::hex << rgb_at(dark.x + 2, dark.y + dark.h / 2);
+    EXPECT_TRUE(near(rgb_at(on.x + 2, on.y + on.h / 2), MS_ART_EX_TOGGLE)) << std::hex << rgb_at(on.x + 2, on.y + on.h / 2);
+    EXPECT_TRUE(label_legible(pic, ms_art_toggle_word(6, true)));
+    EXPECT_FALSE(label_legible(pic, ms_art_toggle_word(6, false))) << "the on toggle's off word";
     // One rule-arrow pair per panel: the solo list has two rules.
     const MsArtRect arrow = ms_art_ex_button(1);  // its plate left of its word
     EXPECT_TRUE(near(rgb_at(arrow.x + 2, arrow.y + arrow.h / 2), MS_ART_EX_ARROW)) << std::hex << rgb_at(arrow.x + 2, arrow.y + arrow.h / 2);
-    // The in-store panel: dark over its plates and buttons.
-    for (int b : {7, 8, 10, 13}) EXPECT_TRUE(near(at_centre(ms_art_ex_button(b)), MS_ART_BLACK)) << b;
+    // The in-store panel: closed, dark over its plates, its buttons shaded over it (their
+    // plates dimmed).
+    const struct {
+        int button;
+        uint32_t plate;
+    } closed[] = {{7, MS_ART_EX_START}, {8, MS_ART_EX_ARROW}, {10, MS_ART_EX_ARROW}, {13, MS_ART_EX_TOGGLE}};
+    for (const auto& c : closed) {
+        const MsArtRect r = ms_art_ex_button(c.button);
+        EXPECT_TRUE(near(rgb_at(r.x + 1, r.y + 2), shaded(c.plate))) << c.button << ": " << std::hex << rgb_at(r.x + 1, r.y + 2);
+    }
     EXPECT_TRUE(near(at_centre(ms_art_ex_kind(1)), MS_ART_BLACK)) << std::hex << at_centre(ms_art_ex_kind(1));
     EXPECT_TRUE(near(at_centre(ms_art_ex_button(14)), MS_ART_EX_MENU)) << std::hex << at_centre(ms_art_ex_button(14));
     // The frame: header, and in the strip below the sub screen the operator (her face and

@@ -345,7 +345,9 @@ int write_all(const fs::path& rom) {
                                        0x05A5, 0x0607, 0x06A3, 0x06A4, 0x06AA, 0x06AB, 0x06AC, 0x06AF, 0x06B1,
                                        0x06B2, 0x06E1, 0x06E2, 0x06E3, 0x06E5, 0x06E6, 0x06E7, 0x06E8, 0x06E9,
                                        0x06EB, 0x06ED, 0x06EE, 0x06EF, 0x06F0, 0x06F1, 0x06F2, 0x06F4, 0x06F5,
-                                       0x06F6};
+                                       0x06F6,
+                                       // the co-operative raid's
+                                       0x0014, 0x041E, 0x0430};
     if (!romtool_write(snd / "AUTH.csb", sheet(4, 330.f, {})) ||
         !romtool_write(snd / "SE.csb", sheet(16, 440.f, se_extra)) ||
         !romtool_write(snd / "TEST.csb", sheet(4, 660.f, {})))

@@ -130,6 +130,7 @@ int spr2d_build(const fs::path& data, const fs::path& rom) {
             overlay_art_add_status_icons(b);  // at their own ids, past or between the others
             art_ok = gameseq_art_add_panel_sprites(b, romtool_font) && art_ok;  // likewise
             art_ok = battle_art_add_digits(b, romtool_font) && art_ok;  // likewise
+            battle_art_add_happening_icons(b);  // likewise, after the digits
             art_ok = battle_art_add_place_icons(b, romtool_font) && art_ok;  // likewise
             art_ok = battle_art_add_gauge_icons(b, romtool_font) && art_ok;  // likewise
             art_ok = sortie_art_add_labels(b, romtool_font) && art_ok;  // past all of them

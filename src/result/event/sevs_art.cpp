@@ -90,6 +90,20 @@ AetWScene frame_scene() {
         {"hukidasi", {rect("balloon", P_BALLOON, {60, 44, 180, 28}), node("hukidasi_DM", 64, 48)}},
         {"btn_next", {rect("face", P_NEXT, next)}},
         {"btn_black", {rect("cover", P_COVER, next)}},
+        // The event information page's frame (the mode select's, on this layout): the select
+        // time's plate (or the unlimited mark) at the header's right, the time warnings and
+        // the consumption notices left of it, as the co-operative frame has them.
+        {"time_base", {rect("time", P_PLATE, {256, 3, 60, 14})}},
+        {"mugen", {rect("unlimited", P_ARROW, {256, 3, 60, 14})}},
+        {"time_count_01", {rect("notice", P_ARROW, {150, 3, 100, 14})}},
+        {"time_count_02", {rect("notice", P_ARROW, {150, 3, 100, 14})}},
+        {"time_count_03", {rect("notice", P_ARROW, {150, 3, 100, 14})}},
+        {"time_count_04", {rect("notice", P_ARROW, {150, 3, 100, 14})}},
+        {"cons_sst", {rect("notice", P_ARROW, {150, 3, 100, 14})}},
+        {"cons_gp", {rect("notice", P_ARROW, {150, 3, 100, 14})}},
+        // The results' frame asks for a gauge base on this layout too: the event's pages
+        // bring their own gauges, so the frame's draws nothing.
+        {"gauge_base", {}},
     };
     const std::vector<AetWLayer> regions = {rect("t_01", P_REGION, next), rect("t_op", P_REGION, op),
                                             rect("t_ribbon", P_REGION, {40, 236, 1, 1})};

@@ -785,6 +785,11 @@ static AetWScene supply_scene() {
         {"payment_base", {from1(rect("cover", P_COVER, kWholeScreen))}},
         {"btn_ok", {from1(rect("ok", P_NEXT, ok))}},
         {"open", {}},
+        // The message windows' type icons (a window about a heavy, support or sniper type):
+        // a badge in the type's colour centred above the window frames (their tops at y 60).
+        {"heavy", {rect("icon", P_CANCEL, RSLT_ART_MSGWIN_ICON_RECT)}},
+        {"sup", {rect("icon", P_NEXT, RSLT_ART_MSGWIN_ICON_RECT)}},
+        {"snipe", {rect("icon", P_REMATCH, RSLT_ART_MSGWIN_ICON_RECT)}},
     };
     const std::pair<const char*, int> wins[3] = {{"payment_win2", P_WINDOW}, {"payment_win", P_CANCEL}, {"payment_win3", P_PLATE}};
     for (const auto& k : wins) {

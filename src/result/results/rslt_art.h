@@ -92,6 +92,7 @@ constexpr RsltArtRect RSLT_ART_BONUS_OK_RECT = {210, 166, 44, 18};
 // The supply window (scene 8 of layout bank 18): its window and OK button.
 constexpr RsltArtRect RSLT_ART_SUPPLY_WINDOW_RECT = {50, 50, 220, 130};
 constexpr RsltArtRect RSLT_ART_SUPPLY_OK_RECT = {214, 156, 48, 18};
+constexpr RsltArtRect RSLT_ART_MSGWIN_ICON_RECT = {148, 34, 24, 24};  // the message windows' type icon
 
 // The battle prize page (scene 0 of bank 10): the box's size around the screen's centre, and
 // the region of cell 0..17 (three rows of six).

@@ -218,7 +218,9 @@ void rslt_task_init(void* work) {
     if (rslt_has_chip_develop()) load(w, 22, 124, &w->bank_chip);
     if (coop()) load(w, 23, 135, &w->bank_union);
     else if (is_event_battle()) load(w, 16, 18, &w->bank_event);
-    else load(w, 10, 12, &w->bank_result);
+    // The results' own pages (the ranking's change among them, which an event battle's results
+    // show as well) are in bank 10: without it the event battle's ranking page drew nothing.
+    if (!coop()) load(w, 10, 12, &w->bank_result);
     game_display.clear_color[0] = game_display.clear_color[1] = game_display.clear_color[2] = 0.0f;
     game_display.clear_color[3] = 1.0f;
 

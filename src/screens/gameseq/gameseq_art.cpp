@@ -269,7 +269,7 @@ AetWScene gsld_art_scene() {
     b.comp("operator", {text("ope_DM", 12, 200), op}, {{0, "on"}, {10, "loop_st"}, {40, "loop_end"}});
     for (const char* t : {"tips", "tips_tutorial"})
         b.comp(t, {text("tips_DM", GSLD_ART_TIPS_RECT.x + GSLD_ART_TIPS_RECT.w / 2 - 8 / GSLD_ART_SX, 36),
-                   text("tipstxt_DM", 128, 58), text("ope_DM", 128, 110), rect("body", P_LD_BG, GSLD_ART_TIPS_BODY_RECT),
+                   text("tipstxt_DM", 128, 58), text("ope_DM", 128, GSLD_ART_CAPTION_Y), rect("body", P_LD_BG, GSLD_ART_TIPS_BODY_RECT),
                    rect("tips", P_LD_TIPS, GSLD_ART_TIPS_RECT)});
     b.comp("mouth", {rect("mouth", P_LD_MOUTH, GSLD_ART_MOUTH_RECT)});
     // Panels are drawn about their centre: the screen places them on the regions.

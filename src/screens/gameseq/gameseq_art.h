@@ -91,9 +91,12 @@ constexpr GameSeqArtRect GSLD_ART_OPERATOR_RECT = {8, 40, 100, 190};
 constexpr float GSLD_ART_FACE_U = 50, GSLD_ART_FACE_V = 67, GSLD_ART_HAIR_V = 30, GSLD_ART_UNIFORM_U = 32,
                 GSLD_ART_UNIFORM_V = 150;
 constexpr GameSeqArtRect GSLD_ART_MOUTH_RECT = {8 + 46, 40 + 73, 8, 2.4f};
-constexpr GameSeqArtRect GSLD_ART_TIPS_RECT = {120, 30, 190, 100};
-// The tip's title sits on the box's light top (centred), its white body on a dark inset.
+// The tips box holds what it shows: the tip's title on the box's light top (centred), its
+// white body on a dark inset, the operator's caption of her line on the light foot under it
+// (two lines of 16 pixels); it was half again as tall, an empty light panel under the inset.
+constexpr GameSeqArtRect GSLD_ART_TIPS_RECT = {120, 30, 190, 70};
 constexpr GameSeqArtRect GSLD_ART_TIPS_BODY_RECT = {124, 50, 182, 30};
+constexpr float GSLD_ART_CAPTION_Y = GSLD_ART_TIPS_BODY_RECT.y + GSLD_ART_TIPS_BODY_RECT.h + 3;
 // Ranking regions "t_ranking_k": x, width and height fixed, top at GSLD_ART_RANK_Y0 - 18 k;
 // the column ends left of the end-play button in the bottom-right corner.
 constexpr float GSLD_ART_RANK_X = 120, GSLD_ART_RANK_W = 172, GSLD_ART_RANK_H = 14, GSLD_ART_RANK_Y0 = 236;

@@ -180,10 +180,12 @@ void gscr_update(void* p) {
     case 0:
         if (save_slot_upload_start()) {
             w->state = 1;
-        } else if (w->timer <= 0 && !card_is_usable(0)) {
-            // The card can no longer take the record (lost with its reader mid-credit): the
-            // write-failure notice, and the credit ends instead of waiting here for ever.
-            log_print(LOG_SEV_ERROR, "gscr: the card cannot take the play record; the save is given up\n");
+        } else if (w->timer <= 0 && (!card_is_usable(0) || ++w->start_waits >= GSCR_START_WAIT)) {
+            // A card that cannot take the record (pulled out, its reader lost) fails the save
+            // once the screen's hold is over: the write would never start, and the credit
+            // waited for it for ever. The write-failure notice shows and the credit ends.
+            log_print(3, "gscr: the play's record is not saved (%s)\n",
+                      card_is_usable(0) ? "the card's writer never became free" : "the card cannot be used");
             w->state = 4;
         }
         break;

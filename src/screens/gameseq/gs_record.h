@@ -31,7 +31,11 @@ struct GscrWork {
     int32_t state;  // 0 start the write, 1 wait, 2..3 animation out, 4..5 failure notice, 6 sealed notice, 7 leave
     PopupWindow* notice;
     uint8_t wipe_started;
+    int32_t start_waits;  // frames the write has waited to start (a busy reader)
 };
+// The most frames the write waits for a busy reader to let it start; a card that cannot be
+// used fails it at once.
+constexpr int32_t GSCR_START_WAIT = 600;
 TaskInfo* gscr_open();
 GscrWork* gscr_work();
 void gscr_init(void* work);

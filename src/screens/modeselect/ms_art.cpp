@@ -159,7 +159,8 @@ AetWScene ms_art_exercise_scene(const std::vector<AetWPicture>& pics) {
                 dark = std::string("black_toggle_") + c + "_" + std::to_string(k - 4);
                 b.comp(main, {rect("toggle", P_EX_TOGGLE, r)}, toggles);
             }
-            b.comp(dark, {rect("black", P_BLACK, r)});
+            // A button that cannot be used is shaded: its plate and word show through, dimmed.
+            b.comp(dark, {rect("black", P_SHADE, r)});
         }
         // The stage's name and icons on the title line above the panel, right of the panel's
         // word; the CPU's strength (or the union rules' difficulty) on the CPU plate, right of
@@ -290,6 +291,28 @@ const MsArtExerciseWord kExerciseWords[] = {
 };
 constexpr const char* kExerciseTitles[2] = {"ソロ演習", "店内演習"};
 
+// The option toggles' words, dark on their plates: "OFF" over the toggle's off part (frames
+// up to its "loop_st_on" marker, 20), "ON" over its on part.
+constexpr float kToggleOnFrame = 20;
+struct MsArtToggleWord {
+    const char* sprite;
+    const char* text;
+    bool on;
+};
+const MsArtToggleWord kToggleWords[] = {{"ms_lbl_toggle_off", "OFF", false}, {"ms_lbl_toggle_on", "ON", true}};
+constexpr int kToggleButtons[4] = {5, 6, 12, 13};
+std::string toggle_comp(int button) {
+    return std::string("btn_toggle_") + (button < 7 ? "K" : "T") + "_" + std::to_string(button % 7 - 4);
+}
+TextArtPlaced toggle_word(const MsArtToggleWord& w, int button) {
+    const MsArtRect r = ms_art_px(ms_art_ex_button(button));
+    TextArtPlaced t;
+    t.label = {w.sprite, w.text, 18, int(r.w), std::min(int(r.h), 26), 0xFF101828u};
+    t.x = int(r.x);
+    t.y = int(r.y) + (int(r.h) - t.label.h) / 2;
+    return t;
+}
+
 MsArtRect exercise_word_rect(int part, int p) {
     const MsArtRect panel = ms_art_ex_panel(p), cpu = ms_art_ex_cpuset(p);
     switch (part) {
@@ -350,6 +373,7 @@ const std::vector<TextArtPlaced>& placed_labels() {
             for (const TextArtPlaced& p : out) seen = seen || p.label.sprite == w.label.sprite;
             if (!seen) out.push_back(w);
         }
+        for (const MsArtToggleWord& w : kToggleWords) out.push_back(toggle_word(w, kToggleButtons[0]));
         for (const MsArtPlateLabel& l : kPlateLabels) {
             const MsArtRect r = ms_art_px(l.r);
             TextArtPlaced p;
@@ -366,6 +390,7 @@ const std::vector<TextArtPlaced>& placed_labels() {
 
 const std::vector<TextArtPlaced>& ms_art_labels() { return placed_labels(); }
 const TextArtPlaced& ms_art_label(const char* sprite) { return text_art_find_placed(placed_labels(), sprite); }
+TextArtPlaced ms_art_toggle_word(int button, bool on) { return toggle_word(kToggleWords[on ? 1 : 0], button); }
 bool ms_art_add_rule_badges(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
     static const struct {
         uint32_t id;
@@ -538,6 +563,19 @@ std::vector<AetWScene> ms_art_layout_bank() {
     for (AetWScene* sc : {&menu, &exercise}) aet_w_stretch(*sc, MS_ART_SX, MS_ART_SY, 1024, 600);
     for (const MsArtLabel& l : kLabels) text_art_label_comp(l.exercise ? exercise : menu, l.comp, ms_art_label(l.sprite));
     for (const MsArtPlateLabel& l : kPlateLabels) text_art_label_comp(menu, l.comp, ms_art_label(l.sprite));
+    // Each toggle's two words, each shown over its own part of the toggle's time.
+    for (int button : kToggleButtons)
+        for (const MsArtToggleWord& w : kToggleWords) {
+            const std::string comp = toggle_comp(button);
+            if (!text_art_label_comp(exercise, comp, toggle_word(w, button))) continue;
+            for (const AetWLayer& c : exercise.comps.back().layers) {
+                if (c.kind != 3 || c.name != comp || c.item < 0) continue;
+                AetWLayer& word = exercise.comps[size_t(c.item)].layers.front();
+                word.start = w.on ? kToggleOnFrame : 0;
+                word.end = w.on ? exercise.end : kToggleOnFrame;
+                break;
+            }
+        }
     // A word shared by both panels (a kind's name, a caption) is one sprite placed on each.
     for (const auto& [comp, w] : exercise_words()) {
         if (comp == "info_kojin" || comp == "info_tennai") {

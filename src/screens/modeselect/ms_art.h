@@ -97,6 +97,9 @@ struct TextArtPlaced;
 struct FitFont;
 const std::vector<TextArtPlaced>& ms_art_labels();
 const TextArtPlaced& ms_art_label(const char* sprite);
+// The word of exercise toggle `button` (5, 6, 12, 13) in its state: "ON" over the toggle's on
+// part, "OFF" over its off part (a dark toggle shows "OFF" under its shade).
+TextArtPlaced ms_art_toggle_word(int button, bool on);
 bool ms_art_add_labels(SprWriteBank& bank, FitFont* (*font_of)(int file));
 // The rule badges of the entries' information at their ids of the common bank (romtool: bank
 // 2), into records no other art holds: "no weapon requests" (0x200D0) and "no orders" (0x200D1),
