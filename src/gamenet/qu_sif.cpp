@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/bytes.h"
+#include "base/log.h"
 #include "gamenet/qu_core.h"
 #include "platform/net.h"
 
@@ -658,6 +659,19 @@ int quSifInitPing(const QWS_SIF_PING_CONFIG* cfg) {
     int wsa = 0;
     const char* op = "quSifInitPing";
     int h = g_net->udp_open(cfg->local, 0, &code, &wsa, &op);
+    if (h < 0 && code == QU_SIF_ADDR_IN_USE && cfg->local.port != 0) {
+        // Another program on this address holds the ping's port (cabinets sharing a host):
+        // the answers come back to whichever port the probes leave from, so any free one
+        // serves. Without this the ping never starts while the other program runs.
+        static std::atomic<bool> said{false};
+        if (!said.exchange(true))
+            log_print(13, "gamenet: the ping's port %u is in use on this address; pinging from a free port\n",
+                      unsigned(cfg->local.port));
+        code = 0;
+        wsa = 0;
+        op = "quSifInitPing";
+        h = g_net->udp_open(QuEndpoint{cfg->local.addr, 0}, 0, &code, &wsa, &op);
+    }
     if (h < 0) {
         record_error(wsa != 0 ? wsa : code, op, 0, cfg->local, QuEndpoint{});
         return -1;

@@ -60,9 +60,9 @@ std::string card_entry_script(const std::string& pin, const CardEntryOptions& op
     auto capture = [&](long frame, const char* name) {
         return d.empty() ? std::string() : std::to_string(frame) + " capture " + d + "/" + name + "\n";
     };
-    return std::string("0 wait-mode attract 300\n"
-                       "10 coin1 tap 4\n"
-                       "40 wait-mode entry-card-checked 240\n") +
+    return "0 wait-mode attract 300\n"
+           "10 coin1 tap " + std::to_string(options.coins) + "\n"
+           "40 wait-mode entry-card-checked 240\n" +
            capture(60, "check.ppm") +
            "80 touch 208 400\n"   // "t_c_use"
            "84 release\n"

@@ -15,10 +15,13 @@ std::string touch_digit(long frame, char d);
 std::string type_pin(long frame, const std::string& digits);
 // What a card credit's entry may vary: with `captures_dir`, the card check, the PIN keypad
 // and the game points are captured (check.ppm at 60, pin.ppm at 140, gp.ppm at 280); the
-// game points' purchase touched (the smallest, "t_circle_gp_btn_s", unless told).
+// game points' purchase touched (the smallest, "t_circle_gp_btn_s", unless told), after
+// `coins` coins: the cabinet's coin setting asks 1, 2 and 5 credits for the small, medium and
+// large packages, so the large one needs more than the four coins that buy the others.
 struct CardEntryOptions {
     std::string captures_dir;
     int game_point_x = 192;
+    int coins = 4;
 };
 // A card credit's entry up to the mode select's wait: the coin, the card checked, "use the
 // card", the PIN, the game points' purchase (frames 0..324; the lines after go on from 330).

@@ -604,9 +604,11 @@ TEST_F(CoopCredit, SoakTheRaidNobodyDefendsIsLostWhenItsCoreIsEmptied) {
     CardFile before_file;
     ASSERT_TRUE(card_file_load(before_file, card));
     const std::vector<CardField> was = card_file_fields(before_file);
-    // The largest package: its points (one a second in battle) outlast the 15-minute clock.
+    // The largest package (1,300 points for five credits): its points, one a second in battle,
+    // outlast the 15-minute clock.
     CardEntryOptions large;
     large.game_point_x = 832;  // "t_circle_gp_btn_l"
+    large.coins = 5;
     start(raid_script(d, large));
     if (HasFatalFailure()) return;
     ProgramRun r = finish("window: frame captured (" + d + "/after.ppm)", 1800000);
@@ -619,6 +621,7 @@ TEST_F(CoopCredit, SoakTheRaidNobodyDefendsIsLostWhenItsCoreIsEmptied) {
         << r.log;
     EXPECT_EQ(r.log.find("gamesrv: bot in place"), std::string::npos) << "a bot came in";
     EXPECT_EQ(r.log.find("enemy: boss active -> down"), std::string::npos) << "the boss went down";
+    EXPECT_EQ(r.log.find("game points: none left"), std::string::npos) << "the package ran out before the raid's end";
     Gain g;
     ASSERT_TRUE(read_gain(r.log, &g));
     Picture exp;
