@@ -120,14 +120,17 @@ std::string event_battle_script(const std::string& d) {
 }
 
 // The white figures drawn in a region: their ink box, how many digits it spans (a digit
-// advances 22 cell units at 9/16 size; a leading 1 inks only its cell's right side) and how
-// many separate runs of inked rows (one for a figure that stands alone).
+// advances its cell's 16 units and a gap of 6: at 9/16 size on the battle page, at the cells'
+// own size on the reports' and the prize exchange's number nodes; a leading 1 inks only its
+// cell's right side) and how many separate runs of inked rows (one for a figure that stands
+// alone).
+constexpr float kBattleDigitPitch = 22.0f * 9.0f / 16.0f, kReportDigitPitch = 22.0f;
 struct Figure {
     int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
     int digits = 0, row_runs = 0;
     int height() const { return y1 < 0 ? 0 : y1 - y0 + 1; }
 };
-Figure figure_in(const Picture& pic, const TextRegion& r) {
+Figure figure_in(const Picture& pic, const TextRegion& r, float pitch) {
     Figure f;
     auto ink = [&](int x, int y) {
         if (x < 0 || y < 0 || x >= pic.w || y >= pic.h) return false;
@@ -142,7 +145,7 @@ Figure figure_in(const Picture& pic, const TextRegion& r) {
                 f.x0 = std::min(f.x0, r.x + x), f.x1 = std::max(f.x1, r.x + x);
                 f.y0 = std::min(f.y0, r.y + y), f.y1 = std::max(f.y1, r.y + y);
             }
-    const float pitch = 22.0f * 9.0f / 16.0f;  // a digit's last column ends a few pixels past its pitch
+    // A digit's last column ends a few pixels past its pitch.
     if (f.x1 >= 0) f.digits = std::max(1, int(std::ceil(float(f.x1 - f.x0 + 1 - 3) / pitch)));
     for (size_t i = 0; i < row.size(); ++i) f.row_runs += row[i] && (i == 0 || !row[i - 1]);
     return f;
@@ -669,7 +672,7 @@ TEST_F(EventCredit, SoakTheEventModeShowsTheRunningReportAndTheFinalResults) {
     // ran into each other); the days left stand whole on their plate.
     const SevsArtRect panel = SEVS_ART_PANEL_RECT;
     const SevsArtRect total_at = sevs_art_px({panel.x, panel.y + SEVS_ART_SCORE_DY - 3, panel.w, 24});
-    const Figure total = figure_in(report, {int(total_at.x), int(total_at.y), int(total_at.w), int(total_at.h)});
+    const Figure total = figure_in(report, {int(total_at.x), int(total_at.y), int(total_at.w), int(total_at.h)}, kReportDigitPitch);
     EXPECT_EQ(total.digits, 3) << "the EP total";
     EXPECT_EQ(total.row_runs, 1) << "the EP total";
     EXPECT_GE(total.height(), 24) << "the EP total";
@@ -678,7 +681,7 @@ TEST_F(EventCredit, SoakTheEventModeShowsTheRunningReportAndTheFinalResults) {
     for (int i = 0; i < 5; ++i) {
         const SevsArtRect c = sevs_art_px({panel.x + SEVS_ART_BEST_PITCH * float(i), panel.y + SEVS_ART_BEST_DY - 3,
                                            SEVS_ART_BEST_PITCH, 24});
-        const Figure b = figure_in(report, {int(c.x), int(c.y), int(c.w), int(c.h)});
+        const Figure b = figure_in(report, {int(c.x), int(c.y), int(c.w), int(c.h)}, kReportDigitPitch);
         EXPECT_GE(b.digits, best_digits[i][0]) << "best EP " << i;
         EXPECT_LE(b.digits, best_digits[i][1]) << "best EP " << i;
         EXPECT_TRUE(b.x0 > c.x && b.x1 < c.x + c.w) << "best EP " << i << " inside its column";
@@ -690,7 +693,7 @@ TEST_F(EventCredit, SoakTheEventModeShowsTheRunningReportAndTheFinalResults) {
         last_right = b.x1;
     }
     const SevsArtRect plate = sevs_art_px(SEVS_ART_DAYS_RECT);
-    const Figure days = figure_in(report, {int(plate.x) - 8, int(plate.y) - 3, int(plate.w) + 16, int(plate.h) + 12});
+    const Figure days = figure_in(report, {int(plate.x) - 8, int(plate.y) - 3, int(plate.w) + 16, int(plate.h) + 12}, kReportDigitPitch);
     EXPECT_GE(days.digits, 1) << "the days left";
     EXPECT_EQ(days.row_runs, 1) << "the days left";
     EXPECT_GE(days.height(), 24) << "the days left";
@@ -780,7 +783,7 @@ TEST_F(EventCredit, SoakAnEventBattleFromTheModeSelectShowsItsResultsPage) {
                    {"the EP gained", {44, SEVS_ART_GETEP_RECT.y, SEVS_ART_GETEP_X + 5 - 44, 16}, ep}};
     for (const auto& f : figures) {
         const SevsArtRect box = sevs_art_px(f.box);
-        const Figure fig = figure_in(page, {int(box.x), int(box.y), int(box.w), int(box.h)});
+        const Figure fig = figure_in(page, {int(box.x), int(box.y), int(box.w), int(box.h)}, kBattleDigitPitch);
         EXPECT_EQ(fig.digits, digit_count(f.value)) << f.what << " " << f.value;
         EXPECT_GE(fig.height(), 16) << f.what;  // whole in its row
     }
@@ -911,7 +914,7 @@ TEST_F(EventCredit, SoakThePrizeExchangePaysWithTheEventPointsAndTheCardKeepsThe
         ASSERT_TRUE(read_ppm(d + "/" + pg.capture + ".ppm", &pic));
         for (size_t k = pg.first_payable; k < 8; ++k) EXPECT_TRUE(label_legible(pic, words[k])) << words[k].label.text;
         const SevsArtRect ep = sevs_art_px({row.x + 34, row.y, SEVS_ART_PRIZE_EP_X + 6 - row.x - 34, row.h});
-        const Figure points = figure_in(pic, {int(ep.x), int(ep.y), int(ep.w), int(ep.h)});
+        const Figure points = figure_in(pic, {int(ep.x), int(ep.y), int(ep.w), int(ep.h)}, kReportDigitPitch);
         EXPECT_GE(points.digits, pg.points_digits[0]) << "the points left";
         EXPECT_LE(points.digits, pg.points_digits[1]) << "the points left";
         EXPECT_EQ(points.row_runs, 1) << "the points left";
