@@ -15,7 +15,7 @@
 // event row (row 2) and in the card's record of the event (its battles), not rated (the rank
 // points stay), the event points credited (never fewer); the End the title server took last
 // carries the card's totals.
-TEST(EventCredit, SoakTheStandInsEventBattleIsRecordedInTheEventRowAndTheEventsRecord) {
+TEST(StandInEventCredit, SoakTheStandInsEventBattleIsRecordedInTheEventRowAndTheEventsRecord) {
     if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";
     Program p;
     const std::string d = p.dir();
