@@ -168,6 +168,9 @@ protected:
     // network's, in wall time): the boss rides its whole route in seconds. A raid whose
     // enemies' schedule must meet the boss's route runs paced.
     bool unpaced = true;
+    // The stand-in title server's own events (its co-operative event and raid rule) instead
+    // of the demo parameters stored on the cabinet.
+    bool stand_in_events = false;
 
     void TearDown() override {
         reader.stop();
@@ -188,7 +191,9 @@ protected:
         fs::copy_file(QVD_SOURCE_DIR "/data/demo/cardinfo_response.txt", data + "/cardinfo_response.txt",
                       fs::copy_options::overwrite_existing);
         fs::create_directories(record);
-        ASSERT_TRUE(title.start(QVD_NSSTAND, {"--port", "0", "--data", data, "--record", record, "--no-event"}));
+        std::vector<std::string> args = {"--port", "0", "--data", data, "--record", record};
+        if (!stand_in_events) args.push_back("--no-event");
+        ASSERT_TRUE(title.start(QVD_NSSTAND, args));
         ASSERT_TRUE(title.wait_for_log("listening on 127.0.0.1:", 20000)) << title.output();
         const std::string port = digits_after(title.output(), "127.0.0.1:");
         // The frame bound is a hang guard only. The game server this cabinet hosts keeps the
@@ -210,7 +215,7 @@ protected:
         p.signal(SIGTERM);
         ASSERT_FALSE(p.wait(60000).timed_out);
         fs::remove(p.dir() + "/output.txt");  // the next run's log alone
-        store_demo_parameters(p.storage_root(), dropped_events, edit_parameters);
+        if (!stand_in_events) store_demo_parameters(p.storage_root(), dropped_events, edit_parameters);
         if (HasFatalFailure()) return;
         drop_serial_links(p.storage_root());
         ASSERT_TRUE(reader.start(card, {"--insert-at", "604800"})) << reader.output();
@@ -284,6 +289,15 @@ protected:
         EXPECT_EQ(level_after, g.level_after - 1);
         EXPECT_EQ(exp_after, expected_card_experience(exp_before, level_before, level_after, g.gained, g.reward));
         EXPECT_NE(std::memcmp(before.b, after.b, sizeof before.b), 0) << "the card holds nothing of this credit";
+        // The co-operative battle's row of the play types' table: not counted, recorded in
+        // the co-operative row (3) only, not rated.
+        const std::vector<CardField> was = card_record_fields(before), now = card_record_fields(after);
+        auto delta = [&](const std::string& n) { return card_field_int(now, n) - card_field_int(was, n); };
+        EXPECT_EQ(delta("play_count"), 0) << "a co-operative battle is not a counted play";
+        EXPECT_GE(delta("day_plays"), 1);
+        EXPECT_EQ(delta("total_round[3]"), 1) << "the raid recorded in the co-operative row";
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(delta("total_round[" + std::to_string(k) + "]"), 0) << k;
+        EXPECT_EQ(delta("rank_point"), 0) << "a co-operative battle is not rated";
     }
 };
 
@@ -540,6 +554,35 @@ TEST_F(CoopCredit, SoakTheRaidTakesTheBossThroughItsDownsToTheResults) {
     // Won by the enemies' defeat (a win on the clock reads 勝利).
     EXPECT_TRUE(outcome_reads(exp, "完勝")) << "the raid's outcome";
     expect_card_counts(before, g);
+}
+
+// The stand-ins alone open the co-operative entry: the title server's own co-operative event
+// (0x2022) and its raid's rule, no parameters stored on the cabinet. Its join plays the raid
+// to its results; the card counts it as every raid: not counted, the co-operative row, the
+// union experience against the level table, the End with the card's totals.
+TEST_F(CoopCredit, SoakTheStandInsOwnCoopEventPlaysItsRaidToTheResults) {
+    if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";
+    cabinet = "-p128";  // not the other raids' number: this one may run beside them
+    stand_in_events = true;
+    const std::string d = p.dir();
+    CardRecord before;
+    ASSERT_TRUE(read_card(&before));
+    start(raid_script(d));
+    if (HasFatalFailure()) return;
+    ProgramRun r = finish("window: frame captured (" + d + "/after.ppm)", 1800000);
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, 0) << r.log;
+    EXPECT_TRUE(in_order(r.log, {"mode select: entry 6 chosen (play type 7, event 0x2022)", "game::change_mode(14 GAME_LOOP)",
+                                 "game::change_mode(18 RESULT)", "battle: over", "rslt: page 8 opens",
+                                 "game::change_mode(7 SELECT)"}))
+        << r.log;
+    Picture info;
+    ASSERT_TRUE(read_ppm(d + "/select.ppm", &info));
+    EXPECT_TRUE(label_legible(info, ms_art_label("ms_lbl_coop_now"))) << "the co-operative event running";
+    Gain g;
+    ASSERT_TRUE(read_gain(r.log, &g));
+    expect_card_counts(before, g);
+    expect_end_totals_match_card();
 }
 
 // A raid nobody fights: no bots beside the idle pilot and a one-minute clock. The boss comes

@@ -23,7 +23,7 @@ TEST(ClanCredit, SoakTheClanEntryPlaysTheClanBattleRecordedInTheClanRow) {
     Program p;
     const std::string d = p.dir();
     ASSERT_TRUE(write_class5_card(d + "/pilot.card", 2013));
-    const CountedRun c = run_counted_credits(p,
+    const CountedRun c = run_counted_credits(p, "-p129",
                                              "card_status=1\norvix_guid=77\nsecurity_code=0472\n"
                                              "clan_name=DEMO CLAN\nclan_id=4097\nclan_flag=0\nclan_rule_index=0\n",
                                              counted_credit_script(d, 0, "1", 5), 1);

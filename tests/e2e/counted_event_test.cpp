@@ -20,7 +20,7 @@ TEST(StandInEventCredit, SoakTheStandInsEventBattleIsRecordedInTheEventRowAndThe
     Program p;
     const std::string d = p.dir();
     ASSERT_TRUE(write_class5_card(d + "/pilot.card", 2014));
-    const CountedRun c = run_counted_credits(p, "card_status=1\norvix_guid=77\nsecurity_code=0472\n",
+    const CountedRun c = run_counted_credits(p, "-p130", "card_status=1\norvix_guid=77\nsecurity_code=0472\n",
                                              counted_credit_script(d, 0, "1", 4), 1);
     const ProgramRun& r = c.run;
     ASSERT_FALSE(r.timed_out);

@@ -132,6 +132,16 @@ TEST(NationwideCredit, SoakTheNationwideEntryOfACardCredit) {
     }
     EXPECT_EQ(credited, 2) << "each battle's reward credited";
     EXPECT_EQ(delta("experience"), rewards);
+    // Rated: each battle's rank-point change lands on the card (the last one logged is the card's).
+    const size_t rp = r.log.rfind("score: rank-point change ");
+    int change = 0, now = -1;
+    ASSERT_NE(rp, std::string::npos) << r.log;
+    ASSERT_EQ(std::sscanf(r.log.c_str() + rp, "score: rank-point change %d, rank points now %d", &change, &now), 2);
+    EXPECT_EQ(card_field_int(after, "rank_point"), now);
+    int changes_logged = 0;
+    for (size_t at = r.log.find("score: rank-point change "); at != std::string::npos; at = r.log.find("score: rank-point change ", at + 1))
+        ++changes_logged;
+    EXPECT_EQ(changes_logged, 2) << "one change a battle";
     // The last End: the card's totals.
     const std::string end = last_recorded_end(record);
     ASSERT_FALSE(end.empty()) << "no End recorded";

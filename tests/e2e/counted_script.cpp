@@ -89,7 +89,8 @@ std::string counted_credit_script(const std::string& d, long base, const std::st
     return shifted(script, base);
 }
 
-CountedRun run_counted_credits(Program& p, const std::string& cardinfo, const std::string& script, int credits) {
+CountedRun run_counted_credits(Program& p, const std::string& cabinet, const std::string& cardinfo, const std::string& script,
+                               int credits) {
     CountedRun out;
     Helper servers{p, "gnstand"};
     Helper title{p, "nsstand"};
@@ -112,7 +113,7 @@ CountedRun run_counted_credits(Program& p, const std::string& cardinfo, const st
     out.before = card_file_fields(before);
     // Unpaced, with room: the matching, the game server and the battle keep the wall clock,
     // and an unpaced headless run spends frames fast, so the bound and the waits are long.
-    EXPECT_TRUE(p.start({"-p127", "-log14"}, {{"QVD_TEST_UNPACED", "1"}, {"QVD_MAX_FRAMES", "3000000"},
+    EXPECT_TRUE(p.start({cabinet, "-log14"}, {{"QVD_TEST_UNPACED", "1"}, {"QVD_MAX_FRAMES", "3000000"},
                                               {"QVD_NS_STANDIN", "127.0.0.1:" + port},
                                               {"QVD_GN_MATCH_ADDRESS", "127.0.0.1:" + match},
                                               {"QVD_GN_PING_PORT", ping},

@@ -33,7 +33,10 @@ struct CountedRun {
     std::vector<CardField> before, after;
     std::string end;  // the last End the title server took
 };
-CountedRun run_counted_credits(Program& p, const std::string& cardinfo, const std::string& script, int credits);
+// `cabinet`: the program's cabinet argument ("-pN"), a number no other test takes, so that
+// the matching ping's fixed local port is free while other runs share the machine.
+CountedRun run_counted_credits(Program& p, const std::string& cabinet, const std::string& cardinfo, const std::string& script,
+                               int credits);
 
 // The battle rewards the tally credited as experience ("score: battle reward N"), and how many.
 int logged_rewards(const std::string& log, int* count);
