@@ -30,7 +30,6 @@ int grade_band() {
     return sum <= 14 ? 0 : (sum <= 21 ? 1 : 2);
 }
 
-
 uint32_t map_template_flags(uint32_t t) {
     uint32_t f = 1u << 3;  // mock battle: always set when built locally
     if (t & 1u) f |= 1u << 0;
