@@ -563,6 +563,7 @@ TEST_F(CoopCredit, SoakTheRaidTakesTheBossThroughItsDownsToTheResults) {
 TEST_F(CoopCredit, SoakTheStandInsOwnCoopEventPlaysItsRaidToTheResults) {
     if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";
     cabinet = "-p128";  // not the other raids' number: this one may run beside them
+    unpaced = false;    // the raid keeps the wall clock: paced, a loaded machine's slow raid stays inside the frame bound
     stand_in_events = true;
     const std::string d = p.dir();
     CardRecord before;

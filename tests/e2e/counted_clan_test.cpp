@@ -42,6 +42,7 @@ TEST(ClanCredit, SoakTheClanEntryPlaysTheClanBattleRecordedInTheClanRow) {
     for (const CardFieldChange& ch : card_fields_diff(c.before, c.after))
         if (ch.name != "have_item" && ch.name != "have_avatar") changes += ch.name + ": " + ch.before + " -> " + ch.after + "\n";
     SCOPED_TRACE(changes);
+    std::printf("the card's changes:\n%s", changes.c_str());
     auto delta = [&](const std::string& n) { return card_field_int(c.after, n) - card_field_int(c.before, n); };
     EXPECT_EQ(delta("play_count"), 0) << "a clan battle is not a counted play";
     EXPECT_GE(delta("day_plays"), 1);

@@ -3,6 +3,7 @@
 // battle the room's normal battle on the stand-in game server (play type 6).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -13,7 +14,7 @@
 
 // The event battle: not counted (a solo event is not of the kinds 3 and 4), recorded in the
 // event row (row 2) and in the card's record of the event (its battles), not rated (the rank
-// points stay), the event points credited (never fewer); the End the title server took last
+// points stay), the event points its results credited on the card's balance; the End the title server took last
 // carries the card's totals.
 TEST(StandInEventCredit, SoakTheStandInsEventBattleIsRecordedInTheEventRowAndTheEventsRecord) {
     if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";
@@ -32,6 +33,7 @@ TEST(StandInEventCredit, SoakTheStandInsEventBattleIsRecordedInTheEventRowAndThe
     for (const CardFieldChange& ch : card_fields_diff(c.before, c.after))
         if (ch.name != "have_item" && ch.name != "have_avatar") changes += ch.name + ": " + ch.before + " -> " + ch.after + "\n";
     SCOPED_TRACE(changes);
+    std::printf("the card's changes:\n%s", changes.c_str());
     auto delta = [&](const std::string& n) { return card_field_int(c.after, n) - card_field_int(c.before, n); };
     EXPECT_EQ(delta("play_count"), 0) << "a solo event's battle is not a counted play";
     EXPECT_GE(delta("day_plays"), 1);
@@ -39,7 +41,12 @@ TEST(StandInEventCredit, SoakTheStandInsEventBattleIsRecordedInTheEventRowAndThe
     EXPECT_EQ(delta("total_win[2]") + delta("total_lose[2]"), 1) << "a battle with a winner";
     for (int k : {0, 1, 3}) EXPECT_EQ(delta("total_round[" + std::to_string(k) + "]"), 0) << k;
     EXPECT_EQ(delta("rank_point"), 0) << "an event battle is not rated";
-    EXPECT_GE(delta("event_point"), 0);
+    // The event points the results credited, as the event battle's page logs them.
+    const size_t at = r.log.find("sevs: event 0021 battle: ");
+    ASSERT_NE(at, std::string::npos) << r.log;
+    const size_t gained = r.log.find("EP gained ", at);
+    ASSERT_NE(gained, std::string::npos) << r.log.substr(at, 200);
+    EXPECT_EQ(delta("event_point"), std::atoi(r.log.c_str() + gained + 10)) << r.log.substr(at, 200);
     // The card's record of the event: one battle more.
     int slot = -1;
     for (int s = 0; s < 6 && slot < 0; ++s)

@@ -101,6 +101,27 @@ TEST_F(GameSeqTest, SaveReadsSuccessOnlyOnceTheWriterIsIdle) {
     }
 }
 
+// A card gone before the save could start (taken out, or lost with its reader) ends the
+// screen with the write-failure notice instead of waiting for it for good.
+TEST_F(GameSeqTest, SaveWithTheCardGoneShowsTheFailureAndReportsDone) {
+    requested(GAME_RECORD);
+    card.card_present = false;
+    gscr_open();
+    bool saw_notice = false;
+    int frames = 0;
+    for (; frames < 1200 && !game_flow().result; ++frames) {
+        frame();
+        GscrWork* w = gscr_work();
+        if (w && w->notice) {
+            saw_notice = true;
+            if (w->notice->state < 4) answer_notice(w->notice);
+        }
+    }
+    EXPECT_TRUE(saw_notice);
+    EXPECT_EQ(game_flow().result, 1);
+    EXPECT_EQ(server.sends, 0);
+}
+
 TEST_F(GameSeqTest, SaveOfASealedCardSkipsTheWriteAndStillReportsDone) {
     requested(GAME_RECORD);
     card.card_present = true;

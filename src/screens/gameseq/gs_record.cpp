@@ -9,6 +9,7 @@
 #include "base/debugkey_con.h"
 #include "base/heap.h"
 #include "base/log.h"
+#include "base/log_levels.h"
 #include "base/task.h"
 #include "card/bookkeep.h"
 #include "card/card_services.h"
@@ -177,7 +178,15 @@ void gscr_update(void* p) {
         if (s.obj && (s.flags & AET_SLOT_DRAW)) aet_obj_update(s.obj);
     switch (w->state) {
     case 0:
-        if (save_slot_upload_start()) w->state = 1;
+        if (save_slot_upload_start()) {
+            w->state = 1;
+        } else if (!card_is_usable(0)) {
+            // The card went (taken out, or lost with its reader): the write can never start,
+            // so the player is told the record was not written, as for a failed write,
+            // instead of the screen waiting for good.
+            log_print(LOG_SEV_ERROR, "gscr: the card cannot be used; the play's record is not written\n");
+            w->state = 4;
+        }
         break;
     case 1: {
         // The writer's success byte is read only once it is idle again.
