@@ -151,6 +151,7 @@ void rows(ImportsRows& r) {
     r.row("stats_byte", t.stats_byte, stats_byte);
     r.row("game_points", t.game_points, game_points_current);
     r.row("grade_sum", t.grade_sum, grade_sum);
+    r.row("team_record", t.team_record, pdata_team_record);
     r.row("cabinet_role", t.cabinet_role, cabinet_role);
     r.row("defrag_day", t.defrag_day, op_setting_defrag_day);
     r.row("set_defrag_day", t.set_defrag_day, op_setting_store_defrag_day);

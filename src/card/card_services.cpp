@@ -150,6 +150,10 @@ int pdata_get_class() { return cardimpl::pdata_get_class(); }
 bool pdata_end_requested() { return cardimpl::pdata_end_requested(); }
 bool pdata_quest_flag() { return cardimpl::pdata_quest_flag(); }
 bool pdata_has_penalty() { return cardimpl::pdata_has_penalty(); }
+void pdata_set_team(const PdataTeam& team) { cardimpl::pdata_set_team(team); }
+uint32_t pdata_team_word() { return cardimpl::pdata_team_word(); }
+void pdata_team_record(int32_t out[24]) { cardimpl::pdata_team_record(out); }
+uint32_t pdata_clan_entry_flags() { return cardimpl::pdata_clan_entry_flags(); }
 int& pdata_misconduct_count() { return cardimpl::pdata_misconduct_count(); }
 int32_t* pdata_seed_totals() { return cardimpl::pdata_seed_totals(); }
 bool pdata_get_ranking(int kind, RankingRecord* out) { return cardimpl::pdata_get_ranking(kind, out); }

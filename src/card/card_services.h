@@ -10,6 +10,7 @@
 struct CardSlot;
 struct CardRecord;
 struct PlayerData;
+struct PdataTeam;
 struct PlayerStats;
 struct CustomData;
 struct CustomItemWork;
@@ -167,6 +168,12 @@ int pdata_get_class();
 bool pdata_end_requested();
 bool pdata_quest_flag();
 bool pdata_has_penalty();
+// The pilot's clan (card/pdata.h): set from the card information; the team word (the clan
+// id, 0 none), the 24 team-record words and the clan entry's flags in force.
+void pdata_set_team(const PdataTeam& team);
+uint32_t pdata_team_word();
+void pdata_team_record(int32_t out[24]);
+uint32_t pdata_clan_entry_flags();
 int& pdata_misconduct_count();
 int32_t* pdata_seed_totals();
 bool pdata_get_ranking(int kind, RankingRecord* out);

@@ -114,6 +114,23 @@ struct PdataHistoryRow {
     uint8_t b[PDATA_HISTORY_ROW] = {};
 };
 
+// The pilot's clan and clan group as the title server's card information gives them (the
+// card does not carry them): the mode select's team word and team record, the clan battle's
+// entry. A clan id of 0 is no clan, a group id of 0 no group.
+struct PdataTeam {
+    char clan_name[33] = {};
+    char group_name[33] = {};
+    uint32_t clan_id = 0, clan_flag = 0;
+    uint32_t group_id = 0, group_flag = 0;
+    uint8_t clan_rule = 0, group_rule = 0;  // rule template indexes
+};
+// The team record's words (the 96-byte ranking-battle block as its readers index it): the
+// clan's flag and id at 0 and 1, the group's at 9 and 10 (the second set, in force when the
+// group id is not 0), the clan's and the group's rule indexes at 19 and 20.
+namespace pdteam {
+constexpr int WORDS = 24, CLAN_FLAG = 0, CLAN_ID = 1, GROUP_FLAG = 9, GROUP_ID = 10, CLAN_RULE = 19, GROUP_RULE = 20;
+}
+
 constexpr int PDATA_STATS_EVENT_SLOTS = 6;
 constexpr size_t PDATA_STATS_EVENTS = 756;   // six 16-byte slots: id u16, battle count u16, ...
 
@@ -138,6 +155,7 @@ struct PlayerData {
     int32_t material_totals[PDATA_COUNTERS] = {};
     int32_t allowances[PDATA_COUNTERS] = {};      // daily purchase allowance, -1 unlimited
     uint16_t wish_list[5] = {};
+    PdataTeam team;                       // the clan (from the title server)
     // Events, missions, boosts, rankings and music (from the title server).
     uint16_t reported_events[PDATA_EVENTS] = {};
     EventResult event_results[PDATA_EVENTS];
@@ -266,6 +284,13 @@ bool pdata_end_requested();
 bool pdata_auto_title_enabled();
 bool pdata_quest_flag();
 bool pdata_has_penalty();
+// The clan: set from the title server's card information (names cut to 32 bytes); the team
+// word is the clan id (0: no team), the record the team words above (all 0 without a clan),
+// the clan entry's flags those of the set in force (the group's when it has one).
+void pdata_set_team(const PdataTeam& team);
+uint32_t pdata_team_word();
+void pdata_team_record(int32_t out[pdteam::WORDS]);
+uint32_t pdata_clan_entry_flags();
 int pdata_get_class();
 void pdata_recompute_custom();     // the customise block's item info from the item block
 bool pdata_item_held(int item_id); // bit item_id of the held-item info

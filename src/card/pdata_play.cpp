@@ -119,6 +119,32 @@ bool pdata_quest_flag() { return pdata_current().status & pdstatus::QUEST; }
 bool pdata_has_penalty() { return pdata_is_loaded() && pdata_current().penalty; }
 int pdata_get_class() { return pdata_current().stats.b[pdstats::RANK]; }
 
+void pdata_set_team(const PdataTeam& in) {
+    PdataTeam& t = pdata_current().team;
+    t = in;
+    t.clan_name[sizeof t.clan_name - 1] = 0;
+    t.group_name[sizeof t.group_name - 1] = 0;
+    if (t.clan_id == 0) t = PdataTeam{};  // a group or a flag without a clan is no team
+}
+uint32_t pdata_team_word() { return pdata_current().team.clan_id; }
+void pdata_team_record(int32_t out[pdteam::WORDS]) {
+    if (!out) return;
+    std::memset(out, 0, sizeof(int32_t) * pdteam::WORDS);
+    const PdataTeam& t = pdata_current().team;
+    if (t.clan_id == 0) return;
+    out[pdteam::CLAN_FLAG] = int32_t(t.clan_flag);
+    out[pdteam::CLAN_ID] = int32_t(t.clan_id);
+    out[pdteam::GROUP_FLAG] = int32_t(t.group_flag);
+    out[pdteam::GROUP_ID] = int32_t(t.group_id);
+    out[pdteam::CLAN_RULE] = t.clan_rule;
+    out[pdteam::GROUP_RULE] = t.group_rule;
+}
+uint32_t pdata_clan_entry_flags() {
+    const PdataTeam& t = pdata_current().team;
+    if (t.clan_id == 0) return 0;
+    return t.group_id != 0 ? t.group_flag : t.clan_flag;
+}
+
 void pdata_recompute_custom() {
     PlayerData& pd = pdata_current();
     std::memcpy(pd.custom.b + PDATA_CUSTOM_ITEM_INFO, pd.items.b + PDATA_ITEMS_DEVELOPED, PDATA_ITEM_INFO_SIZE);

@@ -21,6 +21,9 @@ uint32_t no_event_state(uint16_t) { return 0; }
 bool no_arms(int, int, float) { return false; }
 bool no_score(int, int, uint32_t) { return false; }
 int stats_byte_none(int) { return 0; }
+void no_team(int32_t out[24]) {
+    for (int i = 0; i < 24; ++i) out[i] = 0;
+}
 int day_get() { return g_day; }
 void day_set(int v) { g_day = v & 0xFF; }
 void leave_none(int, int) {}
@@ -41,6 +44,7 @@ CoreImports make_defaults() {
     t.stats_byte = stats_byte_none;
     t.game_points = one;  // without player data a credit never runs out of points
     t.grade_sum = zero;
+    t.team_record = no_team;
     t.cabinet_role = zero;
     t.defrag_day = day_get;
     t.set_defrag_day = day_set;

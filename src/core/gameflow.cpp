@@ -169,7 +169,7 @@ void fill_entry_record(uint8_t* out) {
     e[4] = uint8_t(st609);
     e[5] = uint8_t(st682);
     e[6] = sub_type(g_flow.event_code) == 1 && g_flow.event_code ? uint8_t(g_flow.event_team) : 255;
-    e[7] = uint8_t(r.battle_kind);
+    e[7] = g_flow.play_type == 5 && (clan_entry_flags() & 4u) ? 0 : uint8_t(r.battle_kind);
     bytes::put_u32le(e + 8, 0xFFFFFFFFu);
     bytes::put_u32le(e + 12, uint32_t(g_flow.player_id));
     bytes::put_u32le(e + 16, uint32_t(core_imports().place_id()));

@@ -30,9 +30,6 @@ int grade_band() {
     return sum <= 14 ? 0 : (sum <= 21 ? 1 : 2);
 }
 
-// No clan is kept yet: no clan entry is in force.
-uint32_t clan_flags() { return 0; }
-
 uint32_t map_template_flags(uint32_t t) {
     uint32_t f = 1u << 3;  // mock battle: always set when built locally
     if (t & 1u) f |= 1u << 0;
@@ -53,6 +50,15 @@ int resolve_index(int index) {
     return index;
 }
 }  // namespace
+
+// The clan entry's flags: those of the pilot's clan group when it has one, else the clan's
+// (0 without a clan).
+uint32_t clan_entry_flags() {
+    int32_t w[24] = {};
+    core_imports().team_record(w);
+    if (w[1] == 0) return 0;
+    return uint32_t(w[10] != 0 ? w[9] : w[0]);
+}
 
 uint8_t* battle_constants() {
     if (!g_consts_ready) {
@@ -178,7 +184,7 @@ void make_game_rule(int index, GameRuleRecord* out, const GameRuleRecord* overri
     if (out->battle_kind == kBattleKindTeamAether) out->aetherpoint_qualify = bytes::get_u16le(out->detail + RULE_DETAIL_KIND_VALUE);
     if (out->battle_kind == kBattleKindCoop) {
         if (g.play_type == 5) {
-            uint32_t cf = clan_flags();
+            uint32_t cf = clan_entry_flags();
             out->difficulty = (cf & (1u << 8)) ? 3 : ((cf & (1u << 5)) ? 2 : ((cf >> 4) & 1u));
         } else if (g.play_type != 3 && g.play_type != 4) {
             out->difficulty = uint8_t(grade_band());
@@ -187,7 +193,7 @@ void make_game_rule(int index, GameRuleRecord* out, const GameRuleRecord* overri
         out->bot_level = lvl < int(sizeof out->detail) ? out->detail[lvl] : 0;
     }
     if (g.play_type == 5) {
-        uint32_t cf = clan_flags();
+        uint32_t cf = clan_entry_flags();
         if ((cf & 1u) && (cf & 4u)) out->max_bot = 0;
         if (cf & (1u << 6)) out->flags |= 1u << 18;
         if (cf & (1u << 7)) out->flags |= 1u << 19;

@@ -29,8 +29,11 @@ int clamp_rank(int r) { return r < 0 ? 0 : (r > 45 ? 45 : r); }
 void put_i16(uint8_t* b, size_t ofs, int v) { bytes::put_u16le(b + ofs, uint16_t(int16_t(v))); }
 void put_f32(uint8_t* b, size_t ofs, float v) { bytes::put_f32le(b + ofs, v); }
 
-// No ranking-battle block is kept yet: the rule comes from the pilot rank alone.
-bool ranking_block(int32_t*) { return false; }
+// The pilot's team record (its clan entry); false without a clan.
+bool ranking_block(int32_t* w) {
+    core_imports().team_record(w);
+    return w[1] != 0;
+}
 
 int rank_entry(size_t table, int rank) { return int8_t(g_block[table + size_t(clamp_rank(rank))]); }
 
@@ -232,8 +235,8 @@ int current_rule_index() {
     if (g.play_type == 5) {
         int32_t w[24] = {};
         if (ranking_block(w) && w[1] != 0) {
-            int v = w[10] != 0 ? w[19] : w[20];
-            if (v >= 0) index = v;
+            int v = w[10] != 0 ? w[20] : w[19];  // the group's rule when in a group, as the mode select shows
+            if (v >= 0 && v < GP_RULE_COUNT) index = v;
         }
     }
     if (app_ctrl_flags & (1u << 9)) {

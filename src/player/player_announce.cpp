@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "card/card_services.h"
+#include "card/pdata.h"
 #include "gamenet/net_sender.h"
 #include "gamenet/net_session.h"
 #include "gamesrv/gs_server.h"
@@ -77,6 +78,11 @@ bool PlayerSystem::build_game_in(PlayerId player, NetForm_GameIn5& f) {
         char name[32] = {};
         pdata_get_name(name, sizeof name);
         copy_text31(f.name, name[0] ? name : (w && w->name[0] ? w->name : kUnnamedPilot));
+        // The pilot's clan from the player data (the card information's), when it has one.
+        if (pdata_team_word() != 0) {
+            f.clan = pdata_team_word();
+            copy_text31(f.clanname, pdata_current().team.clan_name);
+        }
         if (w && (w->flags & pflag::GAME_IN)) f.flag = 2;
         player_pilot_profile(f);
         f.pid = -1;

@@ -305,6 +305,8 @@ bool score_end_tally() {
     }
     const ClassRow& row = class_row(sb[609]);
     put_i32(sb, 8, std::clamp(get_i32(sb, 8), row.min_points, row.max_points));
+    if (!k5 && !k6 && !event && !coop)
+        log_print(LOG_SEV_NOTICE, "score: rank-point change %d, rank points now %d\n", int(change), int(get_i32(sb, 8)));
     if (!(row.flags & 4)) sb[710] = 0;
     sb[722] = uint8_t(int8_t(std::clamp(int(int8_t(sb[722])) + trend, -5, 8)));
     if (recordable) {

@@ -556,3 +556,37 @@ TEST_F(PlayerDataFixture, MenuTimePastItsFreeSecondsCostsGamePoints) {
     pd().status &= ~SESSION;
     pd().game_points = 0;
 }
+
+// The clan from the card information: its team word and record, the entry's flags in force
+// (the group's when there is one); a group or flags without a clan are no team.
+TEST(PlayerDataTeam, TheClanGivesTheTeamWordRecordAndEntryFlags) {
+    pdata_unload();
+    PdataTeam t;
+    std::memset(t.clan_name, 'C', sizeof t.clan_name);  // unterminated: cut to 32 bytes
+    t.clan_id = 41, t.clan_flag = 0x5, t.clan_rule = 3;
+    pdata_set_team(t);
+    EXPECT_EQ(pdata_team_word(), 41u);
+    EXPECT_EQ(std::strlen(pdata_current().team.clan_name), 32u);
+    EXPECT_EQ(pdata_clan_entry_flags(), 0x5u);
+    int32_t w[24];
+    pdata_team_record(w);
+    EXPECT_EQ(w[pdteam::CLAN_FLAG], 5);
+    EXPECT_EQ(w[pdteam::CLAN_ID], 41);
+    EXPECT_EQ(w[pdteam::CLAN_RULE], 3);
+    EXPECT_EQ(w[pdteam::GROUP_ID], 0);
+    t.group_id = 7, t.group_flag = 0x100, t.group_rule = 9;
+    pdata_set_team(t);
+    EXPECT_EQ(pdata_clan_entry_flags(), 0x100u);
+    pdata_team_record(w);
+    EXPECT_EQ(w[pdteam::GROUP_FLAG], 0x100);
+    EXPECT_EQ(w[pdteam::GROUP_ID], 7);
+    EXPECT_EQ(w[pdteam::GROUP_RULE], 9);
+    t.clan_id = 0;
+    pdata_set_team(t);
+    EXPECT_EQ(pdata_team_word(), 0u);
+    EXPECT_EQ(pdata_clan_entry_flags(), 0u);
+    pdata_team_record(w);
+    for (int i = 0; i < 24; ++i) EXPECT_EQ(w[i], 0) << i;
+    EXPECT_EQ(pdata_current().team.group_id, 0u);
+    pdata_unload();
+}

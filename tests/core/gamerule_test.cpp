@@ -8,7 +8,9 @@
 #include "core/gameflow.h"
 #include "core/gamerule.h"
 #include "core/genparam.h"
+#include "core/core_imports.h"
 #include "fakes/default_gen_param.h"
+#include "support/scoped_imports.h"
 
 namespace {
 uint8_t* tmpl(int i) { return gen_param_live() + GP_RULE_OFS + size_t(i) * GP_RULE_SIZE; }
@@ -101,4 +103,48 @@ TEST_F(GameRuleTest, OptionRecord) {
     EXPECT_EQ(o.event_entry, 1);
     EXPECT_EQ(o.gate_close_time[0], 390);
     EXPECT_EQ(o.select_team_time, 20);
+}
+
+namespace {
+// The pilot's team record as the card module answers it: the clan's flag, id and rule at
+// words 0, 1 and 19, the group's at 9, 10 and 20.
+int32_t g_team[24];
+void team_record(int32_t out[24]) { std::memcpy(out, g_team, sizeof g_team); }
+}  // namespace
+
+// A clan battle reads the clan entry in force (the group's values when the record has a
+// group): its flags give no bots, the rule flags 18 and 19 and the raid's difficulty, and
+// its rule index the battle's rule; without a clan nothing changes.
+TEST_F(GameRuleTest, TheClanEntryInForceShapesTheClanBattle) {
+    ScopedImports<CoreImports> imp(core_imports());
+    imp->team_record = team_record;
+    GameFlowState& g = game_flow();
+    g.flags |= 1u << 4;
+    g.play_type = 5;
+    tmpl(0)[24] = 7;  // bots
+    tmpl(4)[24] = tmpl(6)[24] = 7;
+    struct Case {
+        const char* what;
+        int32_t clan_id, clan_flag, clan_rule, group_id, group_flag, group_rule;
+        uint32_t want_flags;
+        int want_rule, want_bots;
+        bool want_rule_flags;
+    } cases[] = {
+        {"no clan", 0, 0x1C5, 6, 0, 0, 0, 0, 0, 7, false},
+        {"the clan's", 12, 0x1C5, 6, 0, 0, 0, 0x1C5, 6, 0, true},
+        {"the group's", 12, 0x1C5, 6, 30, 0x2, 4, 0x2, 4, 7, false},
+        {"a negative rule keeps the national one", 12, 0, -1, 0, 0, 0, 0, 0, 7, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::memset(g_team, 0, sizeof g_team);
+        g_team[0] = c.clan_flag, g_team[1] = c.clan_id, g_team[19] = c.clan_rule;
+        g_team[9] = c.group_flag, g_team[10] = c.group_id, g_team[20] = c.group_rule;
+        EXPECT_EQ(clan_entry_flags(), c.want_flags);
+        EXPECT_EQ(current_rule_index(), c.want_rule);
+        GameRuleRecord r;
+        make_game_rule(c.want_rule, &r, nullptr);
+        EXPECT_EQ(r.max_bot, c.want_bots);
+        EXPECT_EQ((r.flags >> 18) & 3u, c.want_rule_flags ? 3u : 0u);
+    }
 }

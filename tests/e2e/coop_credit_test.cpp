@@ -120,14 +120,17 @@ std::string event_battle_script(const std::string& d) {
 }
 
 // The white figures drawn in a region: their ink box, how many digits it spans (a digit
-// advances 22 cell units at 9/16 size; a leading 1 inks only its cell's right side) and how
-// many separate runs of inked rows (one for a figure that stands alone).
+// advances its cell's 16 units and a gap of 6: at 9/16 size on the battle page, at the cells'
+// own size on the reports' and the prize exchange's number nodes; a leading 1 inks only its
+// cell's right side) and how many separate runs of inked rows (one for a figure that stands
+// alone).
+constexpr float kBattleDigitPitch = 22.0f * 9.0f / 16.0f, kReportDigitPitch = 22.0f;
 struct Figure {
     int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
     int digits = 0, row_runs = 0;
     int height() const { return y1 < 0 ? 0 : y1 - y0 + 1; }
 };
-Figure figure_in(const Picture& pic, const TextRegion& r) {
+Figure figure_in(const Picture& pic, const TextRegion& r, float pitch) {
     Figure f;
     auto ink = [&](int x, int y) {
         if (x < 0 || y < 0 || x >= pic.w || y >= pic.h) return false;
@@ -142,7 +145,7 @@ Figure figure_in(const Picture& pic, const TextRegion& r) {
                 f.x0 = std::min(f.x0, r.x + x), f.x1 = std::max(f.x1, r.x + x);
                 f.y0 = std::min(f.y0, r.y + y), f.y1 = std::max(f.y1, r.y + y);
             }
-    const float pitch = 22.0f * 9.0f / 16.0f;  // a digit's last column ends a few pixels past its pitch
+    // A digit's last column ends a few pixels past its pitch.
     if (f.x1 >= 0) f.digits = std::max(1, int(std::ceil(float(f.x1 - f.x0 + 1 - 3) / pitch)));
     for (size_t i = 0; i < row.size(); ++i) f.row_runs += row[i] && (i == 0 || !row[i - 1]);
     return f;
@@ -165,6 +168,9 @@ protected:
     // network's, in wall time): the boss rides its whole route in seconds. A raid whose
     // enemies' schedule must meet the boss's route runs paced.
     bool unpaced = true;
+    // The stand-in title server's own events (its co-operative event and raid rule) instead
+    // of the demo parameters stored on the cabinet.
+    bool stand_in_events = false;
 
     void TearDown() override {
         reader.stop();
@@ -185,7 +191,9 @@ protected:
         fs::copy_file(QVD_SOURCE_DIR "/data/demo/cardinfo_response.txt", data + "/cardinfo_response.txt",
                       fs::copy_options::overwrite_existing);
         fs::create_directories(record);
-        ASSERT_TRUE(title.start(QVD_NSSTAND, {"--port", "0", "--data", data, "--record", record, "--no-event"}));
+        std::vector<std::string> args = {"--port", "0", "--data", data, "--record", record};
+        if (!stand_in_events) args.push_back("--no-event");
+        ASSERT_TRUE(title.start(QVD_NSSTAND, args));
         ASSERT_TRUE(title.wait_for_log("listening on 127.0.0.1:", 20000)) << title.output();
         const std::string port = digits_after(title.output(), "127.0.0.1:");
         // The frame bound is a hang guard only. The game server this cabinet hosts keeps the
@@ -207,7 +215,7 @@ protected:
         p.signal(SIGTERM);
         ASSERT_FALSE(p.wait(60000).timed_out);
         fs::remove(p.dir() + "/output.txt");  // the next run's log alone
-        store_demo_parameters(p.storage_root(), dropped_events, edit_parameters);
+        if (!stand_in_events) store_demo_parameters(p.storage_root(), dropped_events, edit_parameters);
         if (HasFatalFailure()) return;
         drop_serial_links(p.storage_root());
         ASSERT_TRUE(reader.start(card, {"--insert-at", "604800"})) << reader.output();
@@ -285,6 +293,15 @@ protected:
         EXPECT_EQ(level_after, g.level_after - 1);
         EXPECT_EQ(exp_after, expected_card_experience(exp_before, level_before, level_after, g.gained, g.reward));
         EXPECT_NE(std::memcmp(before.b, after.b, sizeof before.b), 0) << "the card holds nothing of this credit";
+        // The co-operative battle's row of the play types' table: not counted, recorded in
+        // the co-operative row (3) only, not rated.
+        const std::vector<CardField> was = card_record_fields(before), now = card_record_fields(after);
+        auto delta = [&](const std::string& n) { return card_field_int(now, n) - card_field_int(was, n); };
+        EXPECT_EQ(delta("play_count"), 0) << "a co-operative battle is not a counted play";
+        EXPECT_GE(delta("day_plays"), 1);
+        EXPECT_EQ(delta("total_round[3]"), 1) << "the raid recorded in the co-operative row";
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(delta("total_round[" + std::to_string(k) + "]"), 0) << k;
+        EXPECT_EQ(delta("rank_point"), 0) << "a co-operative battle is not rated";
     }
 };
 
@@ -543,6 +560,36 @@ TEST_F(CoopCredit, SoakTheRaidTakesTheBossThroughItsDownsToTheResults) {
     expect_card_counts(before, g);
 }
 
+// The stand-ins alone open the co-operative entry: the title server's own co-operative event
+// (0x2022) and its raid's rule, no parameters stored on the cabinet. Its join plays the raid
+// to its results; the card counts it as every raid: not counted, the co-operative row, the
+// union experience against the level table, the End with the card's totals.
+TEST_F(CoopCredit, SoakTheStandInsOwnCoopEventPlaysItsRaidToTheResults) {
+    if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";
+    cabinet = "-p128";  // not the other raids' number: this one may run beside them
+    unpaced = false;    // the raid keeps the wall clock: paced, a loaded machine's slow raid stays inside the frame bound
+    stand_in_events = true;
+    const std::string d = p.dir();
+    CardRecord before;
+    ASSERT_TRUE(read_card(&before));
+    start(raid_script(d));
+    if (HasFatalFailure()) return;
+    ProgramRun r = finish("window: frame captured (" + d + "/after.ppm)", 1800000);
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, 0) << r.log;
+    EXPECT_TRUE(in_order(r.log, {"mode select: entry 6 chosen (play type 7, event 0x2022)", "game::change_mode(14 GAME_LOOP)",
+                                 "game::change_mode(18 RESULT)", "battle: over", "rslt: page 8 opens",
+                                 "game::change_mode(7 SELECT)"}))
+        << r.log;
+    Picture info;
+    ASSERT_TRUE(read_ppm(d + "/select.ppm", &info));
+    EXPECT_TRUE(label_legible(info, ms_art_label("ms_lbl_coop_now"))) << "the co-operative event running";
+    Gain g;
+    ASSERT_TRUE(read_gain(r.log, &g));
+    expect_card_counts(before, g);
+    expect_end_totals_match_card();
+}
+
 // A raid nobody fights: no bots beside the idle pilot and a one-minute clock. The boss comes
 // and is never downed, so the clock ends the raid, and a raid run out on its clock is the
 // players' win (the enemies' defeat is the other way to win; the players lose only when their
@@ -679,7 +726,7 @@ TEST_F(EventCredit, SoakTheEventModeShowsTheRunningReportAndTheFinalResults) {
     // ran into each other); the days left stand whole on their plate.
     const SevsArtRect panel = SEVS_ART_PANEL_RECT;
     const SevsArtRect total_at = sevs_art_px({panel.x, panel.y + SEVS_ART_SCORE_DY - 3, panel.w, 24});
-    const Figure total = figure_in(report, {int(total_at.x), int(total_at.y), int(total_at.w), int(total_at.h)});
+    const Figure total = figure_in(report, {int(total_at.x), int(total_at.y), int(total_at.w), int(total_at.h)}, kReportDigitPitch);
     EXPECT_EQ(total.digits, 3) << "the EP total";
     EXPECT_EQ(total.row_runs, 1) << "the EP total";
     EXPECT_GE(total.height(), 24) << "the EP total";
@@ -688,7 +735,7 @@ TEST_F(EventCredit, SoakTheEventModeShowsTheRunningReportAndTheFinalResults) {
     for (int i = 0; i < 5; ++i) {
         const SevsArtRect c = sevs_art_px({panel.x + SEVS_ART_BEST_PITCH * float(i), panel.y + SEVS_ART_BEST_DY - 3,
                                            SEVS_ART_BEST_PITCH, 24});
-        const Figure b = figure_in(report, {int(c.x), int(c.y), int(c.w), int(c.h)});
+        const Figure b = figure_in(report, {int(c.x), int(c.y), int(c.w), int(c.h)}, kReportDigitPitch);
         EXPECT_GE(b.digits, best_digits[i][0]) << "best EP " << i;
         EXPECT_LE(b.digits, best_digits[i][1]) << "best EP " << i;
         EXPECT_TRUE(b.x0 > c.x && b.x1 < c.x + c.w) << "best EP " << i << " inside its column";
@@ -700,7 +747,7 @@ TEST_F(EventCredit, SoakTheEventModeShowsTheRunningReportAndTheFinalResults) {
         last_right = b.x1;
     }
     const SevsArtRect plate = sevs_art_px(SEVS_ART_DAYS_RECT);
-    const Figure days = figure_in(report, {int(plate.x) - 8, int(plate.y) - 3, int(plate.w) + 16, int(plate.h) + 12});
+    const Figure days = figure_in(report, {int(plate.x) - 8, int(plate.y) - 3, int(plate.w) + 16, int(plate.h) + 12}, kReportDigitPitch);
     EXPECT_GE(days.digits, 1) << "the days left";
     EXPECT_EQ(days.row_runs, 1) << "the days left";
     EXPECT_GE(days.height(), 24) << "the days left";
@@ -790,7 +837,7 @@ TEST_F(EventCredit, SoakAnEventBattleFromTheModeSelectShowsItsResultsPage) {
                    {"the EP gained", {44, SEVS_ART_GETEP_RECT.y, SEVS_ART_GETEP_X + 5 - 44, 16}, ep}};
     for (const auto& f : figures) {
         const SevsArtRect box = sevs_art_px(f.box);
-        const Figure fig = figure_in(page, {int(box.x), int(box.y), int(box.w), int(box.h)});
+        const Figure fig = figure_in(page, {int(box.x), int(box.y), int(box.w), int(box.h)}, kBattleDigitPitch);
         EXPECT_EQ(fig.digits, digit_count(f.value)) << f.what << " " << f.value;
         EXPECT_GE(fig.height(), 16) << f.what;  // whole in its row
     }
@@ -921,7 +968,7 @@ TEST_F(EventCredit, SoakThePrizeExchangePaysWithTheEventPointsAndTheCardKeepsThe
         ASSERT_TRUE(read_ppm(d + "/" + pg.capture + ".ppm", &pic));
         for (size_t k = pg.first_payable; k < 8; ++k) EXPECT_TRUE(label_legible(pic, words[k])) << words[k].label.text;
         const SevsArtRect ep = sevs_art_px({row.x + 34, row.y, SEVS_ART_PRIZE_EP_X + 6 - row.x - 34, row.h});
-        const Figure points = figure_in(pic, {int(ep.x), int(ep.y), int(ep.w), int(ep.h)});
+        const Figure points = figure_in(pic, {int(ep.x), int(ep.y), int(ep.w), int(ep.h)}, kReportDigitPitch);
         EXPECT_GE(points.digits, pg.points_digits[0]) << "the points left";
         EXPECT_LE(points.digits, pg.points_digits[1]) << "the points left";
         EXPECT_EQ(points.row_runs, 1) << "the points left";

@@ -19,6 +19,7 @@
 #include "card/cardrec.h"
 #include "e2e/card_script.h"
 #include "e2e/coop_script.h"
+#include "e2e/counted_script.h"
 #include "e2e/program.h"
 #include "e2e/solo_credit.h"
 #include "screens/modeselect/ms_art.h"
@@ -35,74 +36,6 @@ constexpr size_t kCardClass = 1609;
 // A watchdog only: the slot's ping is retried on the wall clock (a minute apart), and on a
 // loaded two-core machine the first ones may time out.
 constexpr int kSlotWatchdogMs = 420000;
-
-// A registered card of a class-5 pilot: a rank-zero pilot's network battle would be the
-// beginners' battle (offered the tutorial first).
-bool write_class5_card(const std::string& card, uint32_t id) {
-    if (!write_registered_card(card, id, "DEMO PILOT", true)) return false;
-    CardFile f;
-    CardRecord rec;
-    if (!card_file_load(f, card) || !(card_block_status(f.blocks[0], &rec) & cardstat::VALID)) return false;
-    rec.b[kCardClass] = 5;
-    card_seal(rec, true, true);
-    card_image_build(rec, f.blocks[0]);
-    return card_file_save(f, card);
-}
-
-// The text of a field of a recorded request: "{...}" for an array (the key ends in "={"),
-// else the value up to the next separator.
-std::string request_field(const std::string& text, const std::string& key) {
-    size_t at = text.find(key);
-    while (at != std::string::npos && at > 0 && (std::isalnum(static_cast<unsigned char>(text[at - 1])) || text[at - 1] == '_'))
-        at = text.find(key, at + 1);
-    if (at == std::string::npos) return "(missing " + key + ")";
-    const bool array = key.back() == '{';
-    const size_t from = at + key.size() - (array ? 1 : 0);
-    const size_t to = array ? text.find('}', from) + 1 : text.find_first_of("& \n,}", from);
-    return text.substr(from, to - from);
-}
-
-// The script's lines from `base` on: each line's frame moved by `base`.
-std::string shifted(const std::string& script, long base) {
-    std::string out;
-    size_t at = 0;
-    while (at < script.size()) {
-        const size_t end = script.find('\n', at);
-        const std::string line = script.substr(at, end == std::string::npos ? std::string::npos : end - at);
-        at = end == std::string::npos ? script.size() : end + 1;
-        size_t digits = 0;
-        while (digits < line.size() && std::isdigit(static_cast<unsigned char>(line[digits]))) ++digits;
-        out += digits ? std::to_string(std::stol(line.substr(0, digits)) + base) + line.substr(digits) : line;
-        out += '\n';
-    }
-    return out;
-}
-
-// One nationwide credit of the card from the attract back to the attract (captures tagged).
-std::string nationwide_credit(const std::string& d, long base, const std::string& tag) {
-    std::string script = card_entry_script("0472") + "330 wait-mode select 3600\n" +
-                         "420 capture " + d + "/select" + tag + ".ppm\n" + ms_touch(440, ms_art_entry_rect(1)) +
-                         "445 wait-mode lobby 3600\n"
-                         "446 wait-mode game-setting 3600\n"
-                         "447 wait-mode loading 3600\n"
-                         "448 wait-mode game-start 3600\n"
-                         "449 wait-mode game-loop 3600\n"
-                         "530 touch 387 430\n534 release\n";  // "t_next": the type
-    for (long f = 610; f < 1310; f += 200)
-        script += std::to_string(f) + " touch 511 96\n" + std::to_string(f + 4) + " release\n" + std::to_string(f + 10) +
-                  " touch 511 342\n" + std::to_string(f + 14) + " release\n" + std::to_string(f + 20) +
-                  " touch 387 430\n" + std::to_string(f + 24) + " release\n";
-    script += "1320 capture " + d + "/battle" + tag + ".ppm\n"
-              "1321 wait-mode result 3600\n"
-              "1400 capture " + d + "/result" + tag + ".ppm\n"
-              "1401 wait-mode select 3600\n"
-              "1500 capture " + d + "/select_after" + tag + ".ppm\n"
-              "1510 touch 547 444\n1514 release\n"   // "t_m_end"
-              "1590 touch 352 348\n1594 release\n"   // the dialog's yes
-              "1595 wait-mode attract 3600\n"
-              "1700 capture " + d + "/attract" + tag + ".ppm\n";
-    return shifted(script, base);
-}
 
 }  // namespace
 
@@ -148,7 +81,7 @@ TEST(NationwideCredit, SoakTheNationwideEntryOfACardCredit) {
     // still while it waits): each the nationwide entry, the lobby and the set-up, the sortie
     // onto the pilot's core (a touch on each core and the sortie button, again every 200
     // frames), the battle to its results, the mode select again and the credit's end.
-    const std::string script = nationwide_credit(d, 0, "1") + nationwide_credit(d, 1800, "2");
+    const std::string script = counted_credit_script(d, 0, "1", 1) + counted_credit_script(d, 1800, "2", 1);
     // Unpaced, with room: the matching, the game server and the battle keep the wall clock,
     // and an unpaced headless run spends frames fast, so the bound and the waits are long.
     ASSERT_TRUE(p.start({"-p127", "-log14"}, {{"QVD_TEST_UNPACED", "1"}, {"QVD_MAX_FRAMES", "3000000"},
@@ -204,6 +137,16 @@ TEST(NationwideCredit, SoakTheNationwideEntryOfACardCredit) {
     }
     EXPECT_EQ(credited, 2) << "each battle's reward credited";
     EXPECT_EQ(delta("experience"), rewards);
+    // Rated: each battle's rank-point change lands on the card (the last one logged is the card's).
+    const size_t rp = r.log.rfind("score: rank-point change ");
+    int change = 0, now = -1;
+    ASSERT_NE(rp, std::string::npos) << r.log;
+    ASSERT_EQ(std::sscanf(r.log.c_str() + rp, "score: rank-point change %d, rank points now %d", &change, &now), 2);
+    EXPECT_EQ(card_field_int(after, "rank_point"), now);
+    int changes_logged = 0;
+    for (size_t at = r.log.find("score: rank-point change "); at != std::string::npos; at = r.log.find("score: rank-point change ", at + 1))
+        ++changes_logged;
+    EXPECT_EQ(changes_logged, 2) << "one change a battle";
     // The last End: the card's totals.
     const std::string end = last_recorded_end(record);
     ASSERT_FALSE(end.empty()) << "no End recorded";
@@ -232,7 +175,8 @@ TEST(StandInCredit, TheNationwideAndEventEntriesAreOpenAndTheEventJoinPlays) {
     const std::string match = digits_after(servers.output(), "match="), ping = digits_after(servers.output(), "ping=");
     const std::string data = d + "/nsdata";
     fs::copy(QVD_SOURCE_DIR "/tools/nsstand/data", data, fs::copy_options::recursive);
-    std::ofstream(data + "/cardinfo_response.txt") << "card_status=1\norvix_guid=77\nsecurity_code=0472\n";
+    // The stand-in's own card information with the card's registration: the pilot's clan.
+    std::ofstream(data + "/cardinfo_response.txt", std::ios::app) << "card_status=1\norvix_guid=77\nsecurity_code=0472\n";
     ASSERT_TRUE(title.start(QVD_NSSTAND, {"--port", "0", "--data", data, "--rule0", "60"}));
     ASSERT_TRUE(title.wait_for_log("listening on 127.0.0.1:", 20000)) << title.output();
     const std::string port = digits_after(title.output(), "127.0.0.1:");
@@ -260,15 +204,18 @@ TEST(StandInCredit, TheNationwideAndEventEntriesAreOpenAndTheEventJoinPlays) {
     title.stop();
     servers.stop();
     ASSERT_FALSE(r.timed_out);
-    EXPECT_TRUE(in_order(r.log, {"game::change_mode(7 SELECT)", "mode select: the event page's join lit",
+    EXPECT_TRUE(in_order(r.log, {"entry: the pilot's clan 4097 (group 0)", "game::change_mode(7 SELECT)", "mode select: the event page's join lit",
                                  "mode select: entry 4 chosen (play type 6, event 0x0021)", "game::change_mode(10 LOBBY)",
                                  "game::change_mode(14 GAME_LOOP)"}))
         << r.log;
     Picture select;
     ASSERT_TRUE(read_ppm(d + "/select.ppm", &select));
-    for (const char* open : {"ms_lbl_zenkoku", "ms_lbl_event", "ms_lbl_event_now"})
+    // The clan entry's word is open too, but the rule's "no orders" mark under it touches its
+    // glyphs (as under the nationwide entry's): its closed plates are checked absent.
+    for (const char* open : {"ms_lbl_zenkoku", "ms_lbl_event", "ms_lbl_event_now", "ms_lbl_coop", "ms_lbl_coop_now"})
         EXPECT_TRUE(label_legible(select, ms_art_label(open))) << open;
-    for (const char* closed : {"ms_lbl_closed_zen", "ms_lbl_no_event", "ms_lbl_event_off"})
+    for (const char* closed : {"ms_lbl_closed_zen", "ms_lbl_no_event", "ms_lbl_event_off", "ms_lbl_no_team", "ms_lbl_clan_off",
+                               "ms_lbl_no_coop", "ms_lbl_coop_off"})
         EXPECT_FALSE(label_legible(select, ms_art_label(closed))) << closed << " shown";
     Picture info;
     ASSERT_TRUE(read_ppm(d + "/event_info.ppm", &info));

@@ -30,11 +30,13 @@
 // --rule0 gives the attend answer a playable rule template 0 (the records' arrays are not
 // in the data files): a battle of SECONDS on stage 0, 24 places, 23 of them bots, whose room
 // needs no other pilot (no practice battle first, never closed for too few pilots).
-// The attend answer carries one event unless --no-event: the solo event 0x0021 from
-// 2026-01-01 to 2099-12-31, open the whole game day (07:00 to 06:59), no class required,
-// played on rule template 0 (with --rule0 the stand-in's own), so a card credit's mode select
-// offers its event entry. --no-event leaves the answer's events empty: the cabinet keeps
-// the events of its own stored parameters.
+// The attend answer carries two events unless --no-event, each from 2026-01-01 to 2099-12-31,
+// open the whole game day (07:00 to 06:59), no class required: the solo event 0x0021, played
+// on rule template 0 (with --rule0 the stand-in's own), and the co-operative event 0x2022,
+// played on rule template 1, which the answer then carries too (a raid on the demo stage with
+// three bots beside the pilot), so a card credit's mode select offers its event and
+// co-operative entries. --no-event leaves the answer's events and rule template 1 empty: the
+// cabinet keeps those of its own stored parameters.
 // --trade adds an entry to the attend answer's trade list (what customise's token exchange
 // offers): TYPE 1 an item (VALUE its id), 2 a box, 3 and 4 a counter; DAYS its expiry in days
 // from 2015-03-01, 0 none. Up to 64.
@@ -99,13 +101,14 @@ struct Options {
     bool event = true;              // --no-event: no event in the attend answer
 };
 
-// The attend answer's one event (see the head of this file), in its first slot.
-void put_demo_event(NetDataAttendResponse& a) {
-    MvrEventAttr& at = a.event_attr[0];
-    at.event_id = 0x0021;  // category 0: a solo event
+// The attend answer's events (see the head of this file): the solo event in the first slot,
+// the co-operative event in the second, with its raid's rule template.
+void put_event(NetDataAttendResponse& a, int slot, int id, int rule, const char* name, const char* info, const char* text) {
+    MvrEventAttr& at = a.event_attr[slot];
+    at.event_id = id;      // the upper four bits are the category
     at.event_attr = 0;     // no windows, not switched off
     at.event_update = 1;
-    MvrEventParam& p = a.event_param[0];
+    MvrEventParam& p = a.event_param[slot];
     p.event_start_day = "2026-01-01";
     p.event_end_day = "2099-12-31";
     p.event_open_time = "07:00";
@@ -113,13 +116,51 @@ void put_demo_event(NetDataAttendResponse& a) {
     p.evetn_qualify = 0;          // the lowest class may enter
     p.event_prize_duration = 255; // its prizes stay offered after the end
     p.event_announcement = 7;     // announced a week before
-    p.event_stage_rule = 0;
-    p.event_string_s = "スタンドイン・イベント";
-    p.event_string_m = "期間中のバトルでイベントポイントを集めよう！";
-    p.event_string_l = "スタンドインのソロイベント。期間中のバトルでイベントポイントを集めよう！";
+    p.event_stage_rule = rule;
+    p.event_string_s = name;
+    p.event_string_m = info;
+    p.event_string_l = text;
     // Where the cabinet keeps the mode select's event bonus: 0xFFFF shows none (as the
     // demo parameters' events).
     p.token_base_event_point = 0xFFFF;
+}
+
+// The co-operative event's raid: the demo stage's enemies against one side of four (bots
+// beside the pilot), five minutes; the template's head doubles as the raid's experience row
+// (union levels up to 128, the easy raid's rate 1.0), the enemies at the rule's own
+// percentages (1% of their toughness, the boss's parts as they are), so the bots can win it.
+void put_coop_rule(MvrRule& r) {
+    r = MvrRule{};
+    r.battle_time = 300;
+    r.map_member = 8;
+    r.respawn_interval = 10;
+    r.break_chance_rate = 128;  // bytes 12..13: the row's top level (128)
+    r.doubleup_rate = 0;
+    r.cp_bounus_rate = 10;      // the easy raid's experience rate
+    r.map_limit_time = r.map_limit_core = r.tmp_limit_time = r.tmp_limit_core = 80;
+    r.map_to_truemap = r.map_to_tempmap = 0;  // the raid starts with the pilots there
+    r.map_close_team_diff = 8;
+    r.battle_kind = 3;          // co-operative
+    r.bot_member = 3;
+    r.disp_info_dist_ratio = r.lockon_dist_ratio = r.cp_conquer_ratio = 10;
+    r.cp_vital_ratio = 1;       // the cores at a tenth of their life
+    r.cp_player_damage_ratio = 10;
+    // The enemies' percentages per level (rule detail 176..180) and their override (188, 189).
+    int32_t* v = r.extra_rule_value_i;
+    v[12] = v[35] = v[13] = v[14] = 1;
+    v[15] = 100;
+    v[23] = 1;
+    v[24] = 1;
+}
+
+constexpr int kCoopRuleTemplate = 1;
+
+void put_demo_events(NetDataAttendResponse& a) {
+    put_event(a, 0, 0x0021, 0, "スタンドイン・イベント", "期間中のバトルでイベントポイントを集めよう！",
+              "スタンドインのソロイベント。期間中のバトルでイベントポイントを集めよう！");
+    put_event(a, 1, 0x2022, kCoopRuleTemplate, "スタンドイン・協力戦", "仲間と力を合わせて巨大な敵を撃破しよう！",
+              "スタンドインの協力戦。仲間と力を合わせて巨大な敵を撃破しよう！");
+    put_coop_rule(a.rules[kCoopRuleTemplate]);
 }
 
 bool parse_trade(const char* arg, std::vector<MvrTradeItem>* out) {
@@ -495,7 +536,7 @@ void answer(PlatSocket c, Options& opt, std::map<std::string, int>& seen) {
         if (short_name == "file" && rs.response_header.status == 0) nsstand_take_file(*req, resp.get(), opt.files);
         if (short_name == "attend")
             for (size_t i = 0; i < opt.trades.size(); ++i) static_cast<NetDataAttendResponse&>(*resp).tradeItem[i] = opt.trades[i];
-        if (short_name == "attend" && opt.event) put_demo_event(static_cast<NetDataAttendResponse&>(*resp));
+        if (short_name == "attend" && opt.event) put_demo_events(static_cast<NetDataAttendResponse&>(*resp));
         if (short_name == "attend" && opt.rule0_seconds > 0) {
             MvrRule& r = static_cast<NetDataAttendResponse&>(*resp).rules[0];
             r.battle_time = opt.rule0_seconds;

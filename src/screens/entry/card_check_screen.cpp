@@ -1,6 +1,7 @@
 // Entry mode 0, the card check's screen: waits for a card (or the choice to play without
 // one), evaluates it, asks the title server about it, shows the notices and questions
 // that follow, and sends the entry on by the chosen button.
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -106,9 +107,21 @@ void save_slot_put(const PlayerSaveRecord& r) { save_slot_record() = r; }
 // The system mode is the debug menu: card writes suppressed there are still asked for.
 bool in_debug_menu() { return sysmode_state().mode == SM_DEBUG_MENU; }
 
-// The card information's player values have no owner in the player data yet: nothing is
-// applied.
-void apply_card_info(const NuplCardInfo&) {}
+// The card information's clan and clan group go to the player data (the card does not keep
+// them): the mode select's clan entry and the clan battle read them there.
+void apply_card_info(const NuplCardInfo& info) {
+    PdataTeam t;
+    std::snprintf(t.clan_name, sizeof t.clan_name, "%s", info.clan_name.c_str());
+    std::snprintf(t.group_name, sizeof t.group_name, "%s", info.clan_group_name.c_str());
+    t.clan_id = info.clan_id;
+    t.clan_flag = info.clan_flag;
+    t.clan_rule = info.clan_rule_index;
+    t.group_id = info.clan_group_id;
+    t.group_flag = info.clan_group_flag;
+    t.group_rule = info.clan_group_rule_index;
+    pdata_set_team(t);
+    if (t.clan_id != 0) log_print(13, "entry: the pilot's clan %u (group %u) from the card information\n", t.clan_id, t.group_id);
+}
 
 // The network senders have no link restart yet: the card check's refresh of the network
 // client's server links does nothing.

@@ -48,7 +48,7 @@ int frame_steps() {
 }  // namespace
 
 int ms_grade_band() { return grade_band_of_sum(core_imports().grade_sum()); }
-int32_t ms_team_word() { return 0; }  // no team record in the player data
+int32_t ms_team_word() { return int32_t(pdata_team_word()); }
 bool ms_rush_player_qualifies(uint16_t, int) { return false; }  // no rush entries in the player data
 void mode_select_reset_time() { mode_select_time_left = 900; }
 

@@ -45,9 +45,19 @@ bool cb_stage_ref(SprDraw* s, uintptr_t value) {
 }
 
 int default_rule(int which, int second_schedule) {
-    if (which == 2 || (which == 1 && second_schedule == 0)) return -1;
+    if (which == 1 && second_schedule == 0) return -1;
     const int cls = std::clamp(pdata_get_class(), 0, 45);
-    const int r = int8_t(gen_param_live()[(which ? GP_RANK_RULE2_OFS : GP_RANK_RULE_OFS) + size_t(cls)]);
+    int r = int8_t(gen_param_live()[(which == 1 ? GP_RANK_RULE2_OFS : GP_RANK_RULE_OFS) + size_t(cls)]);
+    if (which == 2) {
+        // The clan battle's: the national battle's unless the team record names one (the
+        // group's rule when in a group, else the clan's; one outside the templates leaves it).
+        int32_t w[pdteam::WORDS];
+        pdata_team_record(w);
+        if (w[pdteam::CLAN_ID] != 0) {
+            const int32_t v = w[pdteam::GROUP_ID] != 0 ? w[pdteam::GROUP_RULE] : w[pdteam::CLAN_RULE];
+            if (v >= 0 && v < GP_RULE_COUNT) r = int(v);
+        }
+    }
     return r >= 0 && r < GP_RULE_COUNT ? r : -1;
 }
 

@@ -1,0 +1,69 @@
+// A clan credit with a card in the running program: the stand-in title server's card
+// information puts the pilot in a clan, so the mode select's clan entry is open; its battle
+// (play type 5) is an uncounted play recorded in the clan row.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "card/carddump.h"
+#include "e2e/counted_script.h"
+#include "e2e/program.h"
+#include "e2e/solo_credit.h"
+#include "screens/modeselect/ms_art.h"
+#include "support/legibility.h"
+
+// The clan battle: the clan's lobby, the battle on the clan's rule (the national battle's),
+// its results and the credit's end. Not counted (the play count stays), recorded in the clan
+// row (row 1: a round, its win or loss), its rank-point change on the card, the battle's reward
+// as experience; the End the title server took last carries the card's totals.
+TEST(ClanCredit, SoakTheClanEntryPlaysTheClanBattleRecordedInTheClanRow) {
+    if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";
+    Program p;
+    const std::string d = p.dir();
+    ASSERT_TRUE(write_class5_card(d + "/pilot.card", 2013));
+    const CountedRun c = run_counted_credits(p, "-p129",
+                                             "card_status=1\norvix_guid=77\nsecurity_code=0472\n"
+                                             "clan_name=DEMO CLAN\nclan_id=4097\nclan_flag=0\nclan_rule_index=0\n",
+                                             counted_credit_script(d, 0, "1", 5), 1);
+    const ProgramRun& r = c.run;
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_TRUE(in_order(r.log, {"entry: the pilot's clan 4097 (group 0)", "mode select: entry 5 chosen (play type 5",
+                                 "game::change_mode(10 LOBBY)", "game::change_mode(14 GAME_LOOP)",
+                                 "game::change_mode(18 RESULT)", "battle: over", "game::change_mode(7 SELECT)",
+                                 "game::change_mode(27 GAME_EXIT)"}))
+        << r.log;
+    Picture select;
+    ASSERT_TRUE(read_ppm(d + "/select1.ppm", &select));
+    for (const char* closed : {"ms_lbl_no_team", "ms_lbl_clan_off"})
+        EXPECT_FALSE(label_legible(select, ms_art_label(closed))) << closed << " shown";
+    std::string changes;
+    for (const CardFieldChange& ch : card_fields_diff(c.before, c.after))
+        if (ch.name != "have_item" && ch.name != "have_avatar") changes += ch.name + ": " + ch.before + " -> " + ch.after + "\n";
+    SCOPED_TRACE(changes);
+    std::printf("the card's changes:\n%s", changes.c_str());
+    auto delta = [&](const std::string& n) { return card_field_int(c.after, n) - card_field_int(c.before, n); };
+    EXPECT_EQ(delta("play_count"), 0) << "a clan battle is not a counted play";
+    EXPECT_GE(delta("day_plays"), 1);
+    EXPECT_EQ(delta("total_round[1]"), 1) << "the battle recorded in the clan row";
+    EXPECT_EQ(delta("total_win[1]") + delta("total_lose[1]"), 1) << "a battle with a winner";
+    for (int k : {0, 2, 3}) EXPECT_EQ(delta("total_round[" + std::to_string(k) + "]"), 0) << k;
+    // Unranked (no streak), but the battle's rank-point change is the card's, as in every
+    // battle but the event and co-operative ones.
+    const size_t rp = r.log.find("score: rank-point change ");
+    int change = 0, now = -1;
+    ASSERT_NE(rp, std::string::npos) << r.log;
+    ASSERT_EQ(std::sscanf(r.log.c_str() + rp, "score: rank-point change %d, rank points now %d", &change, &now), 2);
+    EXPECT_EQ(card_field_int(c.after, "rank_point"), now);
+    int credited = 0;
+    const int rewards = logged_rewards(r.log, &credited);
+    EXPECT_EQ(credited, 1) << "the battle's reward credited";
+    EXPECT_EQ(delta("experience"), rewards);
+    ASSERT_FALSE(c.end.empty()) << "no End recorded";
+    for (const char* name : {"total_round", "total_win", "total_lose", "total_point"}) {
+        std::string want = "{";
+        for (int k = 0; k < 4; ++k) want += std::to_string(card_field_int(c.after, std::string(name) + "[" + std::to_string(k) + "]")) + ",";
+        EXPECT_EQ(request_field(c.end, std::string(name) + "={"), want + "}") << name;
+    }
+}
