@@ -30,7 +30,7 @@ LAYERS = [
     ("engine", ["render", "ui2d", "model", "stage"]),
     ("transport", ["gamenet", "netservice", "venue"]),
     ("battle", ["player", "movectrl", "arms", "field", "objective", "effect", "enemy", "bot", "score",
-                "gamesrv", "hud"]),
+                "gamesrv", "hud", "stgobj", "cmac"]),
     ("battle set-up", ["battle"]),
     ("front end", ["screens", "result", "attract", "customize", "testmenu"]),
     ("start-up", ["app"]),

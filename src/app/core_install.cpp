@@ -35,7 +35,7 @@
 #include "model/robmodel.h"
 #include "render/capture.h"
 #include "render/render_thread.h"
-#include "stage/stgobj.h"
+#include "stgobj/stgobj.h"
 #include "render/txt.h"
 #include "score/event_sched.h"
 #include "score/score_tables.h"

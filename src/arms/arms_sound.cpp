@@ -12,7 +12,7 @@
 #include "arms/armstable.h"
 #include "arms/arms_special.h"
 #include "player/player.h"
-#include "render/camera/cmac.h"
+#include "cmac/cmac.h"
 #include "render/screen.h"
 #include "sound/sound.h"
 #include "stage/fldcol.h"

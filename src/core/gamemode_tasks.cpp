@@ -30,9 +30,9 @@
 #include "player/player.h"
 #include "player/player_system.h"
 #include "player/player_work.h"
-#include "render/camera/cmac.h"
+#include "cmac/cmac.h"
 #include "score/score.h"
-#include "stage/stgobj.h"
+#include "stgobj/stgobj.h"
 #include "screens/gameseq/sortie_watch.h"
 
 namespace {

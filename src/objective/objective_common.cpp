@@ -5,7 +5,7 @@
 #include "objective/objective_imports.h"
 #include "objective/objective_internal.h"
 #include "player/player.h"
-#include "stage/stgobj.h"
+#include "stgobj/stgobj.h"
 
 namespace objective_detail {
 

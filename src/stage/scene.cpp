@@ -17,7 +17,7 @@
 #include "stage/fldmap.h"
 #include "stage/scene_stage.h"
 #include "stage/stage_imports.h"
-#include "stage/stgobj.h"
+#include "stgobj/stgobj.h"
 #include "ui2d/layout_file.h"
 #include "ui2d/spr.h"
 

@@ -5,7 +5,7 @@
 #include "stage/fldmap.h"
 #include "stage/scene.h"
 #include "stage/stage_imports.h"
-#include "stage/stgobj_internal.h"
+#include "stgobj/stgobj_internal.h"
 
 namespace {
 bool cutscene() { return stage_imports().cutscene_playing(); }

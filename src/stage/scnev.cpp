@@ -9,7 +9,7 @@
 #include "stage/scnenv_data.h"
 #include "stage/light_efc.h"
 #include "stage/scnev_internal.h"
-#include "stage/stgobj.h"
+#include "stgobj/stgobj.h"
 
 namespace scnev {
 namespace {

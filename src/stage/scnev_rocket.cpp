@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "render/camera/cmac.h"
+#include "cmac/cmac.h"
 #include "stage/scnev_internal.h"
 
 namespace scnev {

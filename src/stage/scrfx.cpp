@@ -9,7 +9,7 @@
 #include "base/numeric.h"
 #include "base/rand.h"
 #include "core/frametiming.h"
-#include "render/camera/cmac.h"
+#include "cmac/cmac.h"
 #include "render/filter.h"
 #include "sound/sound.h"
 #include "stage/stage_imports.h"

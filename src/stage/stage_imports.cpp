@@ -3,7 +3,7 @@
 // door announcements, no post markers, no target info.
 #include "stage/stage_imports.h"
 
-#include "stage/stgobj.h"
+#include "stgobj/stgobj.h"
 
 namespace {
 

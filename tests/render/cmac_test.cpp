@@ -8,7 +8,7 @@
 #include "support/test_players.h"
 #include "base/task.h"
 #include "render/camera/camera.h"
-#include "render/camera/cmac.h"
+#include "cmac/cmac.h"
 #include "render/render_imports.h"
 #include "support/demo_field.h"
 #include "support/scoped_imports.h"

@@ -14,7 +14,7 @@
 #include "base/task.h"
 #include "core/frametiming.h"
 #include "render/camera/camera.h"
-#include "render/camera/cmac.h"
+#include "cmac/cmac.h"
 #include "render/render_imports.h"
 #include "support/scoped_imports.h"
 

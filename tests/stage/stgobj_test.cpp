@@ -29,7 +29,7 @@
 #include "stage/scnev.h"
 #include "movectrl/robmove.h"
 #include "render/scene_light.h"
-#include "stage/stgobj.h"
+#include "stgobj/stgobj.h"
 #include "stage/stage_fixture.h"
 #include "stage/stage_imports.h"
 #include "support/scoped_imports.h"

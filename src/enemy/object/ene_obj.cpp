@@ -34,7 +34,7 @@
 #include "hud/tgif.h"
 #include "objective/ctpt_query.h"
 #include "sound/sound.h"
-#include "stage/stgobj.h"
+#include "stgobj/stgobj.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "sound/sound.h"
 #include "stage/colworld.h"
 #include "stage/stage_imports.h"
-#include "stage/stgobj_internal.h"
+#include "stgobj/stgobj_internal.h"
 #include "ui2d/layout_file.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #pragma once
 #include "base/bytes.h"
 #include "stage/stage_imports.h"
-#include "stage/stgobj.h"
+#include "stgobj/stgobj.h"
 
 // Fields of a record of the stage layout file (little-endian, at a byte offset).
 inline float stg_rec_f32(const uint8_t* p, uint32_t at) { return bytes::get_f32le(p + at); }

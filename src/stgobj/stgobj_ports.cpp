@@ -7,7 +7,7 @@
 #include "model/scnobj.h"
 #include "stage/colworld.h"
 #include "stage/stage_imports.h"
-#include "stage/stgobj_internal.h"
+#include "stgobj/stgobj_internal.h"
 #include "ui2d/layout_file.h"
 
 namespace {

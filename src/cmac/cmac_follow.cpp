@@ -12,8 +12,8 @@
 #include "player/player.h"
 #include "player/player_work.h"
 #include "render/camera/camera.h"
-#include "render/camera/cmac.h"
-#include "render/camera/cmac_internal.h"
+#include "cmac/cmac.h"
+#include "cmac/cmac_internal.h"
 #include "render/render_imports.h"
 #include "stage/fldcol.h"
 

@@ -6,7 +6,7 @@
 #include "core/core_imports.h"
 #include "core/frametiming.h"
 #include "stage/colworld.h"
-#include "stage/stgobj_internal.h"
+#include "stgobj/stgobj_internal.h"
 
 namespace {
 

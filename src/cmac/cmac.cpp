@@ -1,6 +1,6 @@
 // The camera-control task: its state machine, the shared shake and lag filter and the
 // helpers its behaviours share.
-#include "render/camera/cmac.h"
+#include "cmac/cmac.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,7 +18,7 @@
 #include "player/player.h"
 #include "player/player_work.h"
 #include "render/camera/camera.h"
-#include "render/camera/cmac_internal.h"
+#include "cmac/cmac_internal.h"
 #include "render/render_imports.h"
 
 namespace {

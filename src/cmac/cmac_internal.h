@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "base/mat.h"
-#include "render/camera/cmac.h"
+#include "cmac/cmac.h"
 
 namespace cmac {
 constexpr float kPi = 3.14159265f;

@@ -8,7 +8,7 @@
 #include "field/machine.h"
 #include "objective/vehicle.h"
 #include "stage/scnenv_data.h"
-#include "stage/stgobj_internal.h"
+#include "stgobj/stgobj_internal.h"
 #include "ui2d/layout_file.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The stage-object task (id 12) and the moving-floor task (id 11).
-#include "stage/stgobj.h"
+#include "stgobj/stgobj.h"
 
 #include <new>
 
@@ -14,7 +14,7 @@
 #include "stage/scene.h"
 #include "stage/scene_stage.h"
 #include "stage/scnev.h"
-#include "stage/stgobj_internal.h"
+#include "stgobj/stgobj_internal.h"
 
 namespace {
 

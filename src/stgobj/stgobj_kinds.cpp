@@ -11,7 +11,7 @@
 #include "stage/scnenv_data.h"
 #include "stage/scnev.h"
 #include "stage/stage_imports.h"
-#include "stage/stgobj_internal.h"
+#include "stgobj/stgobj_internal.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "player/player_work.h"
 #include "sound/sound.h"
 #include "stage/colworld.h"
-#include "stage/stgobj_internal.h"
+#include "stgobj/stgobj_internal.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "base/geom.h"
 #include "render/shockwave.h"
 #include "stage/stage_imports.h"
-#include "stage/stgobj_internal.h"
+#include "stgobj/stgobj_internal.h"
 
 namespace {
 
