@@ -69,6 +69,7 @@ void stgobj_init(void* work) {
     // The stage's own sounds (doors, floors, scene events, field effects) are on for as long
     // as the set lives; cut-scenes and the mute setting silence them on top.
     g_work->flags |= 4u;
+    scn_object_sounds_set(true);
     int stage = scn_current_stage();
     if (stage < 0 || stage >= SCN_STAGES) stage = 0;
     g_work->stage_id = stage;
@@ -148,5 +149,8 @@ void stgobj_exit(void* work) {
         if (slot) fldcol_slot_destroy_bodies(slot);
     free_scene_data();
     w->~StgObjWork();
-    if (g_work == w) g_work = nullptr;
+    if (g_work == w) {
+        g_work = nullptr;
+        scn_object_sounds_set(false);
+    }
 }

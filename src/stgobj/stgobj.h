@@ -40,6 +40,9 @@ struct StgNameEntry {
 const StgTemplate& stgobj_template(int kind, int index);  // empty template outside the table
 uint32_t stgobj_template_model(int kind, int index);      // the model id, 0 when found by name
 int stgobj_turret_variant(int template_index);
+// The model the scene preloads for a stage-object set record (kind clamped to the table,
+// a turret's template by its variant under the rule).
+uint32_t stgobj_set_model(int kind, int index);
 
 enum : uint32_t {
     STGO_REVIVED = 0x1, STGO_DESTROYED = 0x2, STGO_DOOR_OPEN = 0x4, STGO_DOOR_OPENING = 0x8, STGO_DOOR_CLOSING = 0x10,

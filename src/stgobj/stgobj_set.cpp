@@ -243,6 +243,12 @@ const StgTemplate& stgobj_template(int kind, int index) {
 }
 uint32_t stgobj_template_model(int kind, int index) { return stgobj_template(kind, index).model_id; }
 
+uint32_t stgobj_set_model(int kind, int index) {
+    kind = std::clamp(kind, 0, STGOBJ_KINDS - 1);
+    if (kind == 1) index = stgobj_turret_variant(index);
+    return stgobj_template_model(kind, index);
+}
+
 int stgobj_turret_variant(int template_index) {
     static const int kBase[10] = {1, 0, 2, 0, 0, 0, 0, 0, 0, 0};
     static const int kMap[3] = {1, 0, 2};
