@@ -4,16 +4,10 @@
 #pragma once
 #include <cstdint>
 
+#include "core/modes.h"
+
 struct GameFlowState;
 
-enum GameMode {
-    GAME_INIT, WARNING, INFORMATION, EVENT, ENTRY, ENTRY_WAIT, PLAYMODE_SELECT, SELECT, CUSTOMIZE,
-    TUTORIAL, LOBBY, LOADING, GAME_SETTING, GAME_START, GAME_LOOP, GAME_CLEAR, CONTINUE, GAMEOVER,
-    RESULT, RETRY, STAFFROLL, ENDING, NAME_ENTRY, RANKING, PASSWORD, CARD_PROMOTION, GAME_RECORD,
-    GAME_EXIT, GAME_MODE_COUNT
-};
-
-constexpr int GAME_TASK_ID = 41;
 
 const char* game_mode_name(int mode);
 

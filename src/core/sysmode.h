@@ -10,33 +10,8 @@
 #pragma once
 #include <cstdint>
 
-enum SysMode {
-    SM_BOOT, SM_NOTICE, SM_AFTER_GAME, SM_IDLE, SM_ATTRACT, SM_ATTRACT_ID, SM_ATTRACT_MOVIE,
-    SM_CARD_ENTRY, SM_GAME, SM_CLOSED_9, SM_CLOSED_10, SM_CARD_RECOVERY, SM_UNUSED_12,
-    SM_TEST_MENU, SM_ERROR, SM_DEBUG_MENU, SM_UNUSED_16, SM_NET_VIEW, SM_COUNT
-};
+#include "core/modes.h"
 
-constexpr int SYSMODE_TASK_ID = 1;
-constexpr int TEST_MENU_TASK_ID = 79;
-constexpr int DEBUG_MENU_TASK_ID = 82;
-
-struct SystemModeState;
-using SysModeFn = void (*)(SystemModeState* s);
-
-struct SystemModeState {
-    int32_t mode;
-    int32_t request;
-    int32_t deferred;
-    int32_t defer_frames;
-    int32_t countdown;
-    uint8_t attract_step;
-    uint8_t notice_shown;
-    uint8_t error_after_credit;
-    SysModeFn enter, update, exit, draw;
-};
-
-SystemModeState& sysmode_state();
-int sysmode_mode();  // the current system mode
 // The developers' way into the debug menu (system mode 15): taken between credits, never
 // over the boot check, a game or the test menu.
 void sysmode_open_debug_menu();
