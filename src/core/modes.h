@@ -11,6 +11,7 @@ enum SysMode {
 };
 
 constexpr int SYSMODE_TASK_ID = 1;
+constexpr int STARTCHECK_TASK_ID = 2;
 constexpr int TEST_MENU_TASK_ID = 79;
 constexpr int DEBUG_MENU_TASK_ID = 82;
 

@@ -8,7 +8,7 @@
 #include "kulib/credit.h"
 #include "kulib/procs.h"
 #include "kulib/sysdata.h"
-#include "core/sysmode.h"
+#include "modes/sysmode.h"
 #include "platform/board.h"
 #include "platsvc_env.h"
 #include "core/core_imports.h"

@@ -8,7 +8,8 @@
 #pragma once
 #include <cstdint>
 
-constexpr int STARTCHECK_TASK_ID = 2;
+#include "core/modes.h"
+
 constexpr int STARTCHECK_MAX_LINES = 24;
 constexpr int STARTCHECK_LINE_LEN = 64;
 

@@ -22,7 +22,7 @@
 #include "card/cardtask.h"
 #include "card/opsetting.h"
 #include "card/savestore.h"
-#include "core/cardrecovery.h"
+#include "modes/cardrecovery.h"
 #include "core/inputbanks.h"
 #include "fake_card_reader.h"
 #include "kulib/kulib.h"

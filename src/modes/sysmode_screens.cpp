@@ -10,7 +10,7 @@
 #include "card/card_services.h"
 #include "card/opsetting.h"
 #include "core/launch.h"
-#include "core/sysmode.h"
+#include "modes/sysmode.h"
 #include "hud/popup.h"
 #include "input/input.h"
 #include "kulib/kulib.h"

@@ -1,6 +1,6 @@
 // Card recovery mode: the "MMCR" state machine and its screen text, over the card task,
 // the cabinet's backup store and the title server's card commands.
-#include "core/cardrecovery.h"
+#include "modes/cardrecovery.h"
 
 #include <cstdio>
 #include <cstring>
@@ -19,7 +19,7 @@
 #include "card/savestore.h"
 #include "core/frametiming.h"
 #include "core/inputbanks.h"
-#include "core/sysmode.h"
+#include "modes/sysmode.h"
 #include "render/screen.h"
 #include "netservice/nupl_cardcmds.h"
 #include "netservice/nupl_commands.h"

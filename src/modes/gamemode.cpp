@@ -1,5 +1,5 @@
 // The game task and the handlers of the top-level game modes.
-#include "core/gamemode.h"
+#include "modes/gamemode.h"
 
 #include <algorithm>
 #include <string>

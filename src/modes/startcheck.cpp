@@ -1,5 +1,5 @@
 // The start-up check screen's step machine and its text lines.
-#include "core/startcheck.h"
+#include "modes/startcheck.h"
 
 #include <cstdio>
 #include <cstring>
@@ -9,7 +9,7 @@
 #include "core/genparam.h"
 #include "base/heap.h"
 #include "core/launch.h"
-#include "core/sysmode.h"
+#include "modes/sysmode.h"
 #include "core/syssvc.h"
 #include "base/task.h"
 #include "base/task_open.h"

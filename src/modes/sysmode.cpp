@@ -1,6 +1,6 @@
 // The system-mode manager: the mode table, the per-frame switch, the error check
 // and the mode conditions.
-#include "core/sysmode.h"
+#include "modes/sysmode.h"
 
 #include <cstring>
 
@@ -18,13 +18,13 @@
 #include "card/opsetting.h"
 #include "card/pdata.h"
 #include "core/battlesetup.h"
-#include "core/cardrecovery.h"
+#include "modes/cardrecovery.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
-#include "core/gamemode.h"
+#include "modes/gamemode.h"
 #include "core/inputbanks.h"
 #include "core/launch.h"
-#include "core/startcheck.h"
+#include "modes/startcheck.h"
 #include "gamenet/net_view.h"
 #include "gamenet/net_view_links.h"
 #include "hud/closing_notice.h"

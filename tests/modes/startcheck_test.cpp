@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/launch.h"
-#include "core/startcheck.h"
+#include "modes/startcheck.h"
 #include "base/task.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "card/card_services.h"
 #include "card/pdata.h"
 #include "core/battlesetup.h"
-#include "core/gamemode.h"
+#include "modes/gamemode.h"
 #include "enemy/ene_manager.h"
 #include "field/happening.h"
 #include "field/item.h"
