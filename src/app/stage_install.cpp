@@ -7,7 +7,7 @@
 #include "attract/autoscene.h"
 #include "base/imports_rows.h"
 #include "base/task.h"
-#include "core/sysmode.h"
+#include "modes/sysmode.h"
 #include "effect/efc_core.h"
 #include "effect/efc_damage.h"
 #include "effect/efc_links.h"
@@ -274,7 +274,6 @@ void rows(ImportsRows& r) {
     r.row("sphere_visible", t.sphere_visible, efc_link_scene_sphere_visible);
     r.row("node_locator", t.node_locator, efc_link_scene_node_locator);
     r.row("player_entered_at", t.player_entered_at, player_entered_targetable_at);
-    r.row("cutscene_playing", t.cutscene_playing, autoscene_is_playing);
     r.row("camera_shake", t.camera_shake, camera_shake_request);
     r.row("object_model", t.object_model, stgobj_set_model);
     r.row("prop_model", t.prop_model, stgobj_prop_model);

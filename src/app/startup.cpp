@@ -1,12 +1,11 @@
 // The start-up table (see startup.h). A row is one subsystem's step of the start-up: its
 // install, its init and the frame hooks it takes part in. A subsystem whose data loads at
-// two points of the start-up has two rows. The teardown is the start-up's reverse: each row
-// names what undoes its init.
+// two points of the start-up has two rows. The teardown has an order of its own, not the
+// reverse of the start-up (kTeardown below): each of its steps names the row it undoes,
+// which the build checks.
 #include "app/startup.h"
 
 #include <GL/gl.h>
-
-#include <iterator>
 
 
 #include "arms/arms_imports.h"
@@ -90,7 +89,6 @@ struct Row {
     const char* name;
     void (*install)();   // fills the subsystem's imports table (its first row only)
     bool (*init)();      // false: a mandatory data set is missing
-    void (*down)();      // undoes the init; the teardown runs the table backwards
     Hooks hooks;
 };
 
@@ -201,50 +199,88 @@ void tasks_down() {
 
 // clang-format off
 constexpr Row kStartup[] = {
-//   name                install             init                        teardown                  hooks
-    {"window",           nullptr,            run<window_open>,           destroy_gl_window,        {}},
-    {"base",             base_install,       run<base_init>,             base_down,                {.step = base_step}},
-    {"core",             core_install,       run<clear_hdd_check>,       defrag_stop,              {}},
-    {"venue",            nullptr,            run<venue_init>,            nullptr,                  {}},
-    {"board",            nullptr,            run<board_init>,            platform_shutdown,        {.post = app_post_frame}},
-    {"render",           render_install,     run<renderer_setup>,        renderer_teardown,        {.step = render_step}},
-    {"stage",            stage_install,      run<scnenv_init>,           nullptr,                  {}},
-    {"hud",              hud_install,        run<game_clock_init>,       nullptr,                  {.step = game_clock_step}},
-    {"sound",            sound_install,      run<snd_init>,              sound_down,               {}},
-    {"input",            nullptr,            run<input_init>,            input_exit,               {.begin = input_device_step}},
-    {"strings",          nullptr,            strings_init,               strtbl_free,              {}},
-    {"ui2d",             ui2d_install,       run<spr_db_init>,           spr_db_free,              {.step = spr_frame_step}},
-    {"input banks",      nullptr,            run<input_banks_init>,      nullptr,                  {}},
-    {"netservice",       netservice_install, run<pause_state_reset>,     nullptr,                  {.after_tasks = step_pause_update}},
-    {"gamenet",          gamenet_install,    nullptr,                    nullptr,                  {}},
-    {"gamesrv",          gamesrv_install,    nullptr,                    nullptr,                  {}},
-    {"model",            model_install,      run<model_objects_init>,    model_objects_down,       {.draw_begin = objdraw_frame_begin, .draw_end = objdraw_frame_end}},
-    {"motion db",        nullptr,            run<motion_db_load>,        motion_db_free,           {.step = model_motion_step}},
-    {"movectrl",         nullptr,            motion_sequences_init,      motion_sequences_release, {}},
-    {"robot bodies",     nullptr,            run<motion_bodies_init>,    nullptr,                  {}},
-    {"scene objects",    nullptr,            run<osodb_load>,            osodb_free,               {}},
-    {"task system",      nullptr,            run<task_system_init>,      nullptr,                  {}},
-    {"player",           player_install,     nullptr,                    nullptr,                  {}},
-    {"bot",              bot_install,        run<bot_init>,              bot_down,                 {}},
-    {"customize",        nullptr,            run<custom_data_init>,      custom_data_free,         {}},
-    {"arms",             arms_install,       run<arms_table_load>,       nullptr,                  {}},
-    {"field",            field_install,      run<item_table_load>,       nullptr,                  {}},
-    {"tuning",           nullptr,            run<tuning_init>,           nullptr,                  {}},
-    {"messages",         nullptr,            run<msg_db_init>,           msg_db_clear,             {}},
-    {"layout",           nullptr,            run<layout_load>,           layout_free,              {}},
-    {"robot params",     nullptr,            run<robot_params_load>,     robot_params_release,     {}},
-    {"score",            score_install,      run<score_tables_init>,     nullptr,                  {}},
-    {"customize params", nullptr,            run<cstm_param_table_init>, nullptr,                  {}},
-    {"enemy",            enemy_install,      run<enemy_init>,            enemy_data_free,          {}},
-    {"card",             card_install,       run<card_init>,             card_down,                {}},
-    {"effect",           effect_install,     nullptr,                    particles_free,           {}},
-    {"objective",        objective_install,  nullptr,                    nullptr,                  {}},
-    {"screens",          screens_install,    nullptr,                    nullptr,                  {}},
-    {"field collision",  nullptr,            run<fldcol_db_load>,        fldcol_db_free,           {.step = fldcol_frame_step, .draw_end = light_effects_end}},
-    {"start-up tasks",   nullptr,            run<app_open_tasks>,        tasks_down,               {}},
-    {"text",             nullptr,            run<text_init>,             txt_fonts_free,           {}},
+//   name                install             init                        hooks
+    {"window",           nullptr,            run<window_open>,           {}},
+    {"base",             base_install,       run<base_init>,             {.step = base_step}},
+    {"core",             core_install,       run<clear_hdd_check>,       {}},
+    {"venue",            nullptr,            run<venue_init>,            {}},
+    {"board",            nullptr,            run<board_init>,            {.post = app_post_frame}},
+    {"render",           render_install,     run<renderer_setup>,        {.step = render_step}},
+    {"stage",            stage_install,      run<scnenv_init>,           {}},
+    {"hud",              hud_install,        run<game_clock_init>,       {.step = game_clock_step}},
+    {"sound",            sound_install,      run<snd_init>,              {}},
+    {"input",            nullptr,            run<input_init>,            {.begin = input_device_step}},
+    {"strings",          nullptr,            strings_init,               {}},
+    {"ui2d",             ui2d_install,       run<spr_db_init>,           {.step = spr_frame_step}},
+    {"input banks",      nullptr,            run<input_banks_init>,      {}},
+    {"netservice",       netservice_install, run<pause_state_reset>,     {.after_tasks = step_pause_update}},
+    {"gamenet",          gamenet_install,    nullptr,                    {}},
+    {"gamesrv",          gamesrv_install,    nullptr,                    {}},
+    {"model",            model_install,      run<model_objects_init>,    {.draw_begin = objdraw_frame_begin, .draw_end = objdraw_frame_end}},
+    {"motion db",        nullptr,            run<motion_db_load>,        {.step = model_motion_step}},
+    {"movectrl",         nullptr,            motion_sequences_init,      {}},
+    {"robot bodies",     nullptr,            run<motion_bodies_init>,    {}},
+    {"scene objects",    nullptr,            run<osodb_load>,            {}},
+    {"task system",      nullptr,            run<task_system_init>,      {}},
+    {"player",           player_install,     nullptr,                    {}},
+    {"bot",              bot_install,        run<bot_init>,              {}},
+    {"customize",        nullptr,            run<custom_data_init>,      {}},
+    {"arms",             arms_install,       run<arms_table_load>,       {}},
+    {"field",            field_install,      run<item_table_load>,       {}},
+    {"tuning",           nullptr,            run<tuning_init>,           {}},
+    {"messages",         nullptr,            run<msg_db_init>,           {}},
+    {"layout",           nullptr,            run<layout_load>,           {}},
+    {"robot params",     nullptr,            run<robot_params_load>,     {}},
+    {"score",            score_install,      run<score_tables_init>,     {}},
+    {"customize params", nullptr,            run<cstm_param_table_init>, {}},
+    {"enemy",            enemy_install,      run<enemy_init>,            {}},
+    {"card",             card_install,       run<card_init>,             {}},
+    {"effect",           effect_install,     nullptr,                    {}},
+    {"objective",        objective_install,  nullptr,                    {}},
+    {"screens",          screens_install,    nullptr,                    {}},
+    {"start-up tasks",   nullptr,            run<app_open_tasks>,        {}},
+    {"field collision",  nullptr,            run<fldcol_db_load>,        {.step = fldcol_frame_step, .draw_end = light_effects_end}},
+    {"text",             nullptr,            run<text_init>,             {}},
 };
 // clang-format on
+
+// The teardown, in its own order, each step under the name of the row it undoes: the text
+// layer and the game data first (the robot parameters, the motion sequences, the messages,
+// customise data and the bots' scripts), then the tasks, whose exits no longer read those;
+// the scene objects, particles and motion data; input, the card's last commit before the
+// board closes the backup memory; the string tables, sound and sprites; the renderer and the
+// object sets before the window; the layout, enemy and collision data; the heaps and the
+// configuration last.
+struct Down {
+    const char* row;
+    void (*teardown)();
+};
+constexpr Down kTeardown[] = {
+    {"text", txt_fonts_free},           {"robot params", robot_params_release}, {"movectrl", motion_sequences_release},
+    {"messages", msg_db_clear},         {"customize", custom_data_free},        {"bot", bot_down},
+    {"start-up tasks", tasks_down},     {"scene objects", osodb_free},          {"effect", particles_free},
+    {"motion db", motion_db_free},      {"input", input_exit},                  {"card", card_down},
+    {"board", platform_shutdown},       {"strings", strtbl_free},               {"sound", sound_down},
+    {"ui2d", spr_db_free},              {"render", renderer_teardown},          {"model", model_objects_down},
+    {"window", destroy_gl_window},      {"layout", layout_free},                {"enemy", enemy_data_free},
+    {"field collision", fldcol_db_free}, {"core", defrag_stop},                  {"base", base_down},
+};
+
+constexpr bool same(const char* a, const char* b) {
+    while (*a && *a == *b) ++a, ++b;
+    return *a == *b;
+}
+// Each step undoes a row of the table, and no row is undone twice.
+constexpr bool teardown_names_rows() {
+    for (const Down& d : kTeardown) {
+        int rows = 0, steps = 0;
+        for (const Row& r : kStartup) rows += same(d.row, r.name);
+        for (const Down& e : kTeardown) steps += same(d.row, e.row);
+        if (rows != 1 || steps != 1) return false;
+    }
+    return true;
+}
+static_assert(teardown_names_rows(), "each teardown step names one row of the start-up table, once");
 
 void (*hook_of(const Row& r, FrameHook at))() {
     switch (at) {
@@ -277,11 +313,6 @@ void startup_frame(FrameHook at) {
         if (void (*f)() = hook_of(r, at)) f();
 }
 
-// Backwards through the table: a row's data is freed after everything started later, so
-// the tasks close before the field collision, the game data and the card's last commit go,
-// the renderer and the object sets before the window closes, and the heaps and the
-// configuration last but for the window itself.
 void startup_teardown() {
-    for (size_t i = std::size(kStartup); i-- > 0;)
-        if (kStartup[i].down) kStartup[i].down();
+    for (const Down& d : kTeardown) d.teardown();
 }

@@ -78,6 +78,8 @@ GameFlowState& game_flow() { return g_flow; }
 
 // The system mode's record: the modes (modes/sysmode.cpp, front end) run it; the frame's
 // services below them read which mode runs.
+bool game_cutscene_playing() { return core_imports().cutscene_playing(); }
+
 SystemModeState& sysmode_state() {
     static SystemModeState state;
     return state;

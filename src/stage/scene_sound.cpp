@@ -1,13 +1,14 @@
 // Scene sounds (positional cues of stage features that obey the stage's sound switch and go
 // silent during cut-scenes) and the area state of a point.
 #include "base/mat.h"
+#include "core/gameflow.h"
 #include "sound/sound.h"
 #include "stage/fldmap.h"
 #include "stage/scene.h"
 #include "stage/stage_imports.h"
 
 namespace {
-bool cutscene() { return stage_imports().cutscene_playing(); }
+bool cutscene() { return game_cutscene_playing(); }
 bool g_object_sounds = false;
 }  // namespace
 

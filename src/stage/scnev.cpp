@@ -10,6 +10,7 @@
 #include "stage/light_efc.h"
 #include "stage/scene.h"
 #include "stage/scnev_internal.h"
+#include "core/gameflow.h"
 
 namespace scnev {
 namespace {
@@ -326,7 +327,7 @@ int scnev_unit_count(int kind) {
 }
 
 bool scnev_sound_gate() {
-    if (stage_imports().cutscene_playing()) return false;
+    if (game_cutscene_playing()) return false;
     return scn_object_sounds_on();
 }
 

@@ -1672,8 +1672,8 @@ bool g_cutscene = false;
 TEST_F(StgObjTest, StageSoundsAreOnWhileTheSetLives) {
     EXPECT_FALSE(scnev_sound_gate());  // no set yet
     EXPECT_FALSE(efc_field_sounds_audible());
-    ScopedImports<StageImports> imp(stage_imports());
-    imp->cutscene_playing = [] { return g_cutscene; };
+    ScopedImports<CoreImports> core(core_imports());
+    core->cutscene_playing = [] { return g_cutscene; };
     ASSERT_NE(stgobj_task_create(), nullptr);
     for (bool cutscene : {false, true, false}) {
         g_cutscene = cutscene;
