@@ -30,41 +30,21 @@ LAYERS = [
     ("engine", ["render", "ui2d", "model", "stage"]),
     ("transport", ["gamenet", "netservice", "venue"]),
     ("battle", ["player", "movectrl", "arms", "field", "objective", "effect", "enemy", "bot", "score",
-                "gamesrv", "hud"]),
+                "gamesrv", "hud", "stgobj", "cmac"]),
     ("battle set-up", ["battle"]),
-    ("front end", ["screens", "result", "attract", "customize", "testmenu"]),
+    ("front end", ["modes", "screens", "result", "attract", "customize", "testmenu"]),
     ("start-up", ["app"]),
 ]
 LEVEL = {folder: i for i, (_, folders) in enumerate(LAYERS) for folder in folders}
 LAYER_OF = {name: i for i, (name, _) in enumerate(LAYERS)}
-# Files that sit in a folder below the layer their calls put them in, until they move: the
-# system and game modes open the screens, the battle's tasks and the results, and the flow
-# state the lower layers read sits beside them in core. The build compiles them into the
-# library of their layer (CMakeLists.txt, QVD_PLACED).
-PLACED = [(re.compile(r"^core/(sysmode[a-z_]*|gamemode[a-z_]*|startcheck)\.cpp$"), "front end")]
-
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z0-9_]+)/')
 
 
 def file_level(rel):
-    for pattern, layer in PLACED:
-        if pattern.match(rel):
-            return LAYER_OF[layer]
     return LEVEL.get(rel.split("/")[0])
 
 
-def node_of(rel):
-    """The cycle graph's node of a file: its folder, or its folder and layer when placed."""
-    folder = rel.split("/")[0]
-    for pattern, layer in PLACED:
-        if pattern.match(rel):
-            return f"{folder}[{layer}]"
-    return folder
-
-
 def node_level(node):
-    if "[" in node:
-        return LAYER_OF[node.split("[", 1)[1].rstrip("]")]
     return LEVEL[node]
 
 
@@ -136,7 +116,7 @@ def scan(src, exceptions):
             if level is None:
                 bad.append(f"src/{rel}: folder {folder}/ is in no layer of the map")
                 continue
-            node = node_of(rel)
+            node = folder
             with open(path, encoding="utf-8", errors="replace") as f:
                 for no, line in enumerate(f, 1):
                     m = INCLUDE.match(line)

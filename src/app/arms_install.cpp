@@ -8,7 +8,6 @@ namespace {
 
 void rows(ImportsRows& r) {
     ArmsImports& t = r.table("arms", arms_imports());
-    r.row("cutscene_playing", t.cutscene_playing, autoscene_is_playing);
     r.row("field_objects_visible", t.field_objects_visible, autoscene_objects_visible);
     r.row("queue_form", t.queue_form, net_queue_form);
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "arms/armstable.h"
+#include "attract/autoscene.h"
 #include "base/imports_rows.h"
 #include "card/card_services.h"
 #include "card/backup.h"
@@ -35,7 +36,7 @@
 #include "model/robmodel.h"
 #include "render/capture.h"
 #include "render/render_thread.h"
-#include "stage/stgobj.h"
+#include "stgobj/stgobj.h"
 #include "render/txt.h"
 #include "score/event_sched.h"
 #include "score/score_tables.h"
@@ -147,6 +148,7 @@ void rows(ImportsRows& r) {
     r.row("render_frame_us", t.render_frame_us, render_thread_frame_us);
     r.row("arms_tuning", t.arms_tuning, arms_apply_tuning);
     r.row("score_tuning", t.score_tuning, score_tuning_apply);
+    r.row("cutscene_playing", t.cutscene_playing, autoscene_is_playing);
     r.row("pilot_rank", t.pilot_rank, pdata_get_class);
     r.row("stats_byte", t.stats_byte, stats_byte);
     r.row("game_points", t.game_points, game_points_current);

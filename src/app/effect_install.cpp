@@ -7,7 +7,6 @@ namespace {
 
 void rows(ImportsRows& r) {
     EffectImports& t = r.table("effect", effect_imports());
-    r.row("cutscene_playing", t.cutscene_playing, autoscene_is_playing);
     r.row("actor_matrix", t.actor_matrix, autoscene_get_actor_matrix);
     r.row("sound_play_at", t.sound_play_at, effect_sound_play_at);
     r.row("sound_hold_at", t.sound_hold_at, effect_sound_hold_at);

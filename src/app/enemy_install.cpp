@@ -10,7 +10,6 @@ namespace {
 void rows(ImportsRows& r) {
     EnemyImports& t = r.table("enemy", enemy_imports());
     const EnemyImports& real = enemy_imports_defaults();
-    r.row("cutscene_playing", t.cutscene_playing, autoscene_is_playing);
     r.row("field_objects_visible", t.field_objects_visible, autoscene_objects_visible);
     r.row("send_now", t.send_now, real.send_now);
     r.row("queue", t.queue, real.queue);

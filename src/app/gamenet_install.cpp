@@ -8,7 +8,7 @@
 #include "core/battlesetup.h"
 #include "core/gameflow.h"
 #include "core/gameforms.h"
-#include "core/gamemode.h"
+#include "modes/gamemode.h"
 #include "enemy/ene_forms.h"
 #include "field/happening.h"
 #include "field/item.h"

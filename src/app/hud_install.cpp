@@ -62,7 +62,6 @@ void rows(ImportsRows& r) {
     r.row("sortie_screen_open", t.sortie_screen_open, sortie_screen_is_open);
     r.row("sortie_screen_close", t.sortie_screen_close, sortie_screen_close);
     r.row("hide_sequence_overlay", t.hide_sequence_overlay, hide_sequence_overlay);
-    r.row("cutscene_playing", t.cutscene_playing, autoscene_is_playing);
     r.row("tutorial_running", t.tutorial_running, tutorial_running);
     r.row("tutorial_note", t.tutorial_note, tutorial_note_event);
     r.row("tutorial_step", t.tutorial_step, tutorial_step);

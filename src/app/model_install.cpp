@@ -81,7 +81,6 @@ void rows(ImportsRows& r) {
     r.row("chain_finished", t.chain_finished, efc_link_chain_finished);
     r.row("chain_active", t.chain_active, efc_link_chain_active);
     r.row("chain_kill", t.chain_kill, efc_link_chain_kill);
-    r.row("autoscene_playing", t.autoscene_playing, autoscene_is_playing);
     r.row("player_flags", t.player_flags, player_record_flags);
     r.row("player_firing", t.player_firing, player_weapon_firing);
     r.row("player_in_machine", t.player_in_machine, player_in_machine);

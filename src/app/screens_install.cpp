@@ -1,7 +1,7 @@
 // Start-up: the screens' imports from the system modes; the card entry's sub-screens.
 #include "base/imports_rows.h"
 #include "card/pdata.h"
-#include "core/sysmode.h"
+#include "modes/sysmode.h"
 #include "screens/entry/entry_sub_card.h"
 #include "screens/entry/entry_sub_chara.h"
 #include "screens/entry/entry_sub_confirm.h"

@@ -7,7 +7,7 @@
 #include "attract/autoscene.h"
 #include "base/imports_rows.h"
 #include "base/task.h"
-#include "core/sysmode.h"
+#include "modes/sysmode.h"
 #include "effect/efc_core.h"
 #include "effect/efc_damage.h"
 #include "effect/efc_links.h"
@@ -36,7 +36,8 @@
 #include "stage/scene.h"
 #include "stage/scnenv_data.h"
 #include "stage/stage_imports.h"
-#include "stage/stgobj.h"
+#include "cmac/cmac.h"
+#include "stgobj/stgobj.h"
 
 namespace {
 
@@ -273,7 +274,10 @@ void rows(ImportsRows& r) {
     r.row("sphere_visible", t.sphere_visible, efc_link_scene_sphere_visible);
     r.row("node_locator", t.node_locator, efc_link_scene_node_locator);
     r.row("player_entered_at", t.player_entered_at, player_entered_targetable_at);
-    r.row("cutscene_playing", t.cutscene_playing, autoscene_is_playing);
+    r.row("camera_shake", t.camera_shake, camera_shake_request);
+    r.row("object_model", t.object_model, stgobj_set_model);
+    r.row("prop_model", t.prop_model, stgobj_prop_model);
+    r.row("decoration_ground", t.decoration_ground, stgobj_decoration_ground);
     r.row("local_player", t.local_player, player_here_in_battle_at);
     r.row("player_position", t.player_position, player_robot_at);
     r.row("arms_category", t.arms_category, get_arms_id_category);

@@ -4,10 +4,9 @@
 
 namespace {
 
-bool no_cutscene() { return false; }
 bool objects_visible() { return true; }
 
-ArmsImports g_imports = {no_cutscene, objects_visible, net_queue_form};
+ArmsImports g_imports = {objects_visible, net_queue_form};
 
 }  // namespace
 

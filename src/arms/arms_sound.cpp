@@ -11,8 +11,9 @@
 #include "arms/armsparam.h"
 #include "arms/armstable.h"
 #include "arms/arms_special.h"
+#include "core/gameflow.h"
 #include "player/player.h"
-#include "render/camera/cmac.h"
+#include "cmac/cmac.h"
 #include "render/screen.h"
 #include "sound/sound.h"
 #include "stage/fldcol.h"
@@ -32,7 +33,7 @@ bool one_of(int v, std::initializer_list<int> set) {
 // never holds the sight.
 float owner_switch_timer(int /*owner*/) { return 0.0f; }
 // A cut-scene playing in the battle mutes the arms, as it mutes the bosses and the bullets.
-bool muted() { return arms_imports().cutscene_playing(); }
+bool muted() { return game_cutscene_playing(); }
 int record_group(int id) { return get_arms_record(id >= 0 && id < ARMS_COUNT ? id : 0, false).group; }
 bool level_scaled(const ArmsSlot& s) { return (s.flags & 0x8000000u) != 0; }
 bool muzzle(const ArmsUnit& u, Vec3& out) { return u.current && arms_slot_muzzle_pos(out, *u.current); }
@@ -175,7 +176,7 @@ void arms_unit_charge_sounds(ArmsUnit& u) {
     const int level = s.charge_level;
     const bool scaled = level_scaled(s);
     if ((u.flags & aflag::CHARGE_RELEASED) || !scaled || level == 0 || level == 4 ||
-        arms_battle_suspended() || arms_imports().cutscene_playing()) {
+        arms_battle_suspended() || game_cutscene_playing()) {
         release(u.loop_sound2);
     } else {
         const int32_t cue = arms_charge_sound_id(level, s.arms_id);

@@ -25,7 +25,7 @@
 #include "objective/vehicle.h"
 #include "player/player.h"
 #include "player/player_work.h"
-#include "stage/stgobj.h"
+#include "stgobj/stgobj.h"
 
 namespace {
 

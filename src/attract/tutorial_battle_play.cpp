@@ -10,7 +10,7 @@
 #include "base/task.h"
 #include "core/battlesetup.h"
 #include "core/gameflow.h"
-#include "core/gamemode.h"
+#include "modes/gamemode.h"
 #include "core/setupnet.h"
 #include "gamenet/net_session.h"
 #include "gamenet/network_task.h"

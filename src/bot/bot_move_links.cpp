@@ -9,7 +9,7 @@
 #include "player/player.h"
 #include "player/player_work.h"
 #include "stage/colworld.h"
-#include "stage/stgobj.h"
+#include "stgobj/stgobj.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "bot/bot_team.h"
 #include "bot/navi/navi_area.h"
 #include "bot/navi/navi.h"
-#include "stage/stgobj.h"
+#include "stgobj/stgobj.h"
 #include "bot/navi/navi_set.h"
 #include "core/gameflow.h"
 #include "core/gamerule.h"

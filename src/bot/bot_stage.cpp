@@ -15,7 +15,7 @@
 #include "player/player_work.h"
 #include "score/score.h"
 #include "score/score_record.h"
-#include "stage/stgobj.h"
+#include "stgobj/stgobj.h"
 
 namespace {
 constexpr int kMaxPoints = 32;   // the points the bots see

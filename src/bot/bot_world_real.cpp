@@ -44,7 +44,7 @@
 #include "stage/colworld.h"
 #include "stage/fldcol.h"
 #include "stage/scnev.h"
-#include "stage/stgobj.h"
+#include "stgobj/stgobj.h"
 
 namespace {
 

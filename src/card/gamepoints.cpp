@@ -14,7 +14,7 @@
 #include "core/battlesetup.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
-#include "core/sysmode.h"
+#include "core/modes.h"
 #include "core/launch.h"
 #include "platform/clock.h"
 #include "base/task.h"

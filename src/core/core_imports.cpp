@@ -36,6 +36,7 @@ CoreImports make_defaults() {
     t.now_us = core_clock_us;
     t.set_swap_interval = no_interval;
     t.render_thread_running = no;
+    t.cutscene_playing = no;
     t.wait_render_frame_done = nothing;
     t.render_frame_us = zero32;
     t.arms_tuning = no_arms;

@@ -49,6 +49,10 @@ struct CoreImports {
     bool (*arms_tuning)(int arms_id, int param, float value);
     bool (*score_tuning)(int kind, int row, uint32_t value_bits);
 
+    // A cut-scene plays (the attract's cut-scene player; none: false): the one answer every
+    // subsystem below the front end asks through `game_cutscene_playing` (core/gameflow.h).
+    bool (*cutscene_playing)();
+
     // Player data of the current card.
     int (*pilot_rank)();          // the pilot's rank byte
     int (*stats_byte)(int offset);  // a byte of the stats block (signed; 0 outside it)

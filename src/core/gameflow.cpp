@@ -11,7 +11,7 @@
 #include "core/gamerule.h"
 #include "core/genparam.h"
 #include "core/core_imports.h"
-#include "core/sysmode.h"
+#include "core/modes.h"
 #include "netform/forms.h"
 #include "platform/clock.h"
 
@@ -76,8 +76,10 @@ int minutes_of_game_day(int hhmm) {
 
 GameFlowState& game_flow() { return g_flow; }
 
-// The system mode's record: the modes (core/sysmode.cpp, above the battle) run it; the frame's
+// The system mode's record: the modes (modes/sysmode.cpp, front end) run it; the frame's
 // services below them read which mode runs.
+bool game_cutscene_playing() { return core_imports().cutscene_playing(); }
+
 SystemModeState& sysmode_state() {
     static SystemModeState state;
     return state;

@@ -9,6 +9,10 @@ struct BattleSetup;
 
 using GameModeHandler = void (*)(struct GameFlowState* g);
 
+// A cut-scene plays: the sounds, the HUD, the weapons' and the stage's effects hold back.
+// The attract's cut-scene player answers (the core's imports); false without it.
+bool game_cutscene_playing();
+
 constexpr int GAME_ENTRY_RECORD_SIZE = 368;
 
 struct GameFlowState {

@@ -3,7 +3,7 @@
 #include "core/launch.h"
 
 #include "base/log.h"
-#include "core/sysmode.h"
+#include "core/modes.h"
 
 namespace {
 constexpr uint32_t kErrorOpensLog = 0x200000u;  // an error that opens a dated log file

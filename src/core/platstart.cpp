@@ -17,7 +17,7 @@
 #include "core/globals.h"
 #include "core/launch.h"
 #include "core/core_imports.h"
-#include "core/sysmode.h"
+#include "core/modes.h"
 #include "core/syssvc.h"
 #include "core/updsvc.h"
 #include "input/input.h"

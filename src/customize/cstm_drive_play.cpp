@@ -16,10 +16,10 @@
 #include "objective/plant.h"
 #include "objective/stage_info.h"
 #include "player/player.h"
-#include "render/camera/cmac.h"
+#include "cmac/cmac.h"
 #include "render/shockwave.h"
 #include "score/score.h"
-#include "stage/stgobj.h"
+#include "stgobj/stgobj.h"
 
 bool cstm_drive_net_task() { return net_get_task() != nullptr; }
 

@@ -19,7 +19,7 @@ int efc_battle_kind() {
     return r ? r->battle_kind : 0;
 }
 bool efc_variant_rule() { return ene_is_variant_rule(); }
-bool efc_cutscene_playing() { return effect_imports().cutscene_playing(); }
+bool efc_cutscene_playing() { return game_cutscene_playing(); }
 bool efc_field_sounds_audible() { return scnev_sound_gate(); }
 
 Vec3 efc_camera_eye() {

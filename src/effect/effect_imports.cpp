@@ -4,10 +4,9 @@
 
 namespace {
 
-bool no_cutscene() { return false; }
 bool no_actor(int32_t, Mat4*) { return false; }
 
-EffectImports g_imports = {no_cutscene,           no_actor,          effect_sound_play_at,
+EffectImports g_imports = {no_actor,          effect_sound_play_at,
                            effect_sound_hold_at,  effect_sound_move, effect_sound_release};
 
 constexpr float kRange = 80.0f;

@@ -1,7 +1,8 @@
 // The effects' imports: the cut-scene player of the front end above (the battle layer may not
-// include it), asked whether a cut-scene plays and where a scene actor stands, and the sound
+// include it), asked where a scene actor stands (whether one plays is the core's
+// `game_cutscene_playing`), and the sound
 // layer's positional cues, kept as entries because tests hear what plays. Defaults: a game
-// without cut-scenes (none plays, no actor) and the sound layer (range 80). Start-up installs
+// without cut-scenes (no actor) and the sound layer (range 80). Start-up installs
 // the real cut-scene player (effect_install). Tests replace the entries
 // (tests/support/scoped_imports.h).
 #pragma once
@@ -12,7 +13,6 @@
 struct SoundRequest;
 
 struct EffectImports {
-    bool (*cutscene_playing)();
     bool (*actor_matrix)(int32_t actor, Mat4* out);  // false: no such actor
     // A one-shot cue at a position; a held cue (its handle, null none), its move, its release.
     void (*sound_play_at)(int32_t cue, const Vec3& pos, float level);

@@ -28,7 +28,7 @@
 #include "netform/forms.h"
 #include "player/player.h"
 #include "sound/sound.h"
-#include "stage/stgobj.h"
+#include "stgobj/stgobj.h"
 
 struct HappeningData {
     std::vector<Happening> list;

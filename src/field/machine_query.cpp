@@ -7,7 +7,7 @@
 #include "arms/armstable.h"
 #include "field/machine_internal.h"
 #include "gamenet/net_session.h"
-#include "stage/stgobj.h"
+#include "stgobj/stgobj.h"
 
 using namespace machine_detail;
 

@@ -9,7 +9,7 @@
 #include "base/log.h"
 #include "base/log_levels.h"
 #include "core/gameflow.h"
-#include "core/gamemode.h"
+#include "core/modes.h"
 #include "gamenet/gamenet_imports.h"
 #include "gamenet/gn_endpoints.h"
 #include "gamenet/extimage.h"

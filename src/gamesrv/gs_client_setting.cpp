@@ -14,7 +14,7 @@
 #include "core/frametiming.h"
 #include "core/gameflow.h"
 #include "core/gameforms.h"
-#include "core/gamemode.h"
+#include "core/modes.h"
 #include "core/gamerule.h"
 #include "render/render_core.h"
 #include "gamenet/net_sender.h"

@@ -10,7 +10,7 @@
 #include "base/task_open.h"
 #include "core/gameflow.h"
 #include "core/gameforms.h"
-#include "core/gamemode.h"
+#include "core/modes.h"
 #include "gamenet/game_setup.h"
 #include "gamenet/net_sender.h"
 #include "gamenet/net_session.h"

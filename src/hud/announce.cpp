@@ -906,7 +906,7 @@ void hud_announce_update(BattleHudWork* w) {
     req.alert_a = req.alert_b = 0;
     bool say = bit(g_ann.announce_flags, 0);
     g_ann.announce_flags |= 1u;
-    if ((w->flags & HUD_BATTLE_OVER) || hud_imports().cutscene_playing() || (w->flags & HUD_TUTORIAL))
+    if ((w->flags & HUD_BATTLE_OVER) || game_cutscene_playing() || (w->flags & HUD_TUTORIAL))
         say = false;
     // Generic requests.
     const bool coop = coop_kind(w);

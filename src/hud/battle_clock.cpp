@@ -342,7 +342,7 @@ bool hud_coop_clock(BattleHudWork* w) {
         if (w->coop_clock_frames <= 0 && st.state == 1) {
             if (d > 0) {
                 w->coop_clock_state = 4;
-            } else if (!hud_imports().cutscene_playing() && !(w->flags & HUD_COOP_STARTED)) {
+            } else if (!game_cutscene_playing() && !(w->flags & HUD_COOP_STARTED)) {
                 start_opening_cutscene();
                 w->flags |= HUD_COOP_STARTED;
             }

@@ -13,7 +13,7 @@
 #include "card/card_services.h"
 #include "card/pdata.h"
 #include "core/gameflow.h"
-#include "core/gamemode.h"
+#include "core/modes.h"
 #include "gamenet/net_session.h"
 #include "hud/banner.h"
 #include "hud/battle_clock.h"

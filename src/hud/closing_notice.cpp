@@ -13,7 +13,7 @@
 #include "card/card_services.h"
 #include "core/gameflow.h"
 #include "hud/hud_imports.h"
-#include "core/sysmode.h"
+#include "core/modes.h"
 #include "hud/lifecycle.h"
 #include "hud/overlay_env.h"
 #include "platform/clock.h"

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/gameflow.h"
 #include "core/launch.h"
 #include "hud/battle_hud.h"
 #include "hud/chat_limits.h"
@@ -22,7 +23,7 @@ HudMenuState g_menu;
 int own() {
     return has_local_player() ? get_local_player_index() : -2;
 }
-bool cutscene() { return hud_imports().cutscene_playing(); }
+bool cutscene() { return game_cutscene_playing(); }
 // The player records keep no hidden state or spotting marks yet; field objects and markers
 // give no code or map key: the own robot is never hidden, a send marks nothing.
 bool own_hidden() { return false; }

@@ -3,6 +3,7 @@
 #include "hud/cockpit.h"
 #include "hud/cockpit_world.h"
 #include "hud/hud_imports.h"
+#include "core/gameflow.h"
 #include "ui2d/touch.h"
 
 #include <cstring>
@@ -25,7 +26,7 @@ void warning_sounds(CockpitHud* h) {
     h->warning_on[5] = in.item_target != -1;
     h->warning_on[6] = (in.flags & CKF_WARNING6) != 0;
     h->warning_on[7] = (in.flags & CKF_BOMBARD) != 0;
-    const bool cut = hud_imports().cutscene_playing();
+    const bool cut = game_cutscene_playing();
     for (int i = 0; i < 8; ++i) {
         int& handle = h->warning_sounds[i];
         if (handle >= 0 && h->warning_on[i])

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "core/gameflow.h"
-#include "core/gamemode.h"
+#include "core/modes.h"
 #include "core/gamerule.h"
 #include "hud/battle_hud.h"
 #include "hud/cockpit.h"

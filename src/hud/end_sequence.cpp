@@ -194,7 +194,7 @@ bool end_sequence_step(BattleHudWork* w) {
         case 3:
             // The result's banner plays out before the battle ends (no end cut-scene holds
             // the screen for it yet); a banner that never ends is cut at its bound.
-            if (hud_imports().cutscene_playing() || (hud_banner_showing() && w->end_wait_frames > 0)) return true;
+            if (game_cutscene_playing() || (hud_banner_showing() && w->end_wait_frames > 0)) return true;
             w->end_wait_frames = 60;
             return false;
         case 5:

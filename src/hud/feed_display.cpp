@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/gameflow.h"
 #include "core/launch.h"
 #include "hud/banner.h"
 #include "hud/battle_clock.h"
@@ -36,7 +37,7 @@ const Effect kEffects[] = {
 };
 
 bool cutscene_showing() {
-    return hud_imports().cutscene_playing();
+    return game_cutscene_playing();
 }
 bool tutorial_is_running() {
     return hud_imports().tutorial_running();

@@ -637,7 +637,7 @@ void gauge_panel_draw(void* panel) {
     GaugePanel* p = static_cast<GaugePanel*>(panel);
     if (!p || tutorial_silent()) return;
     // The plants stay over a cut-scene (those flagged to), the rest of the panel does not.
-    const bool cutscene = hud_imports().cutscene_playing();
+    const bool cutscene = game_cutscene_playing();
     if (!cutscene) aet_obj_draw_array(p->slots, GAUGE_SLOTS);
     for (auto& group : p->plant_slots)
         for (AetSlot& s : group)

@@ -49,7 +49,6 @@ const HudImports& hud_imports_defaults() {
         no_sortie_screen_to_close,
         no_sortie_screen_to_close,
         no_cutscene,
-        no_cutscene,
         no_tutorial,
         no_tutorial_step,
         no_tutorial_step,

@@ -19,7 +19,6 @@ struct HudImports {
     bool (*sortie_screen_open)();  // the sortie screen is up (no screen: false)
     void (*sortie_screen_close)(); // closes it (no screen: nothing)
     void (*hide_sequence_overlay)();  // the game-sequence overlay hidden this frame (none: nothing)
-    bool (*cutscene_playing)();    // a cut-scene plays (none: false)
     bool (*tutorial_running)();    // the tutorial task runs in the tutorial game mode (none: false)
     void (*tutorial_note)(uint32_t bit, int player);  // an event the rules tutorial waits for
     int (*tutorial_step)();        // the running tutorial's step word (none: -1)

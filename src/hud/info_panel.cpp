@@ -529,7 +529,7 @@ bool hud_info_panel_update(BattleHudWork* w) {
         invasion_counters();
     }
     nd_port(w);
-    const bool visible = !hud_imports().cutscene_playing() && !(w->flags & HUD_BATTLE_OVER);
+    const bool visible = !game_cutscene_playing() && !(w->flags & HUD_BATTLE_OVER);
     bool last = false;
     for (AetSlot& s : p.slots) {
         if (s.obj && (s.obj->flags & AET_OBJ_SETUP) && s.obj->flags) {

@@ -32,12 +32,12 @@
 #include "player/player.h"
 #include "player/player_work.h"
 #include "render/camera/camera.h"
-#include "render/camera/cmac.h"
+#include "cmac/cmac.h"
 #include "render/screen.h"
 #include "score/score_rank.h"
 #include "sound/sound.h"
 #include "stage/scene.h"
-#include "stage/stgobj.h"
+#include "stgobj/stgobj.h"
 
 namespace {
 // Items of one type word (-1 any) and owner (-1 any), in the item task's order.

@@ -192,7 +192,7 @@ bool simulated_here(int p) { return is_player_slot(p) && is_player_controlled_he
 bool enemy_of_local(int p) { return is_player_slot(p) && is_enemy_player(p); }
 bool computer_driven(int p) { return is_player_slot(p) && is_player_bot(p); }
 // Chat waits while a cut-scene plays.
-bool cutscene_holds() { return hud_imports().cutscene_playing(); }
+bool cutscene_holds() { return game_cutscene_playing(); }
 // The sound options keep no voice switch yet, the player records no no-voice bit, and no
 // printer shows the console lines of chat.
 bool voices_muted() { return false; }

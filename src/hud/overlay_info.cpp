@@ -13,7 +13,7 @@
 #include "card/pdata.h"
 #include "card/prices.h"
 #include "core/gameflow.h"
-#include "core/sysmode.h"
+#include "core/modes.h"
 #include "hud/battle_hud.h"
 #include "hud/hud_imports.h"
 #include "hud/wipe.h"

@@ -24,7 +24,7 @@ HudQuick g_q;
 std::string g_names[2][6][2];
 bool g_left_open = false;
 
-bool cutscene() { return hud_imports().cutscene_playing(); }
+bool cutscene() { return game_cutscene_playing(); }
 bool tutorial_chat_step() { return hud_imports().tutorial_step() == 583; }
 // No module reports the information panel's active byte yet: it never keeps the window open.
 bool info_panel_active() { return false; }

@@ -1,4 +1,5 @@
 // The touch panel's tabs, the sub-monitor ranking window and the option window.
+#include "core/gameflow.h"
 #include "core/gamerule.h"
 #include "hud/tabs.h"
 
@@ -29,7 +30,7 @@ const char* const kOptionRegions[7] = {"t_win_battle", "t_win_chat", "t_speed_pl
                                        "t_reverse",    "t_opt_hinfo", "t_opt_cutin"};
 
 bool busy() {
-    return hud_imports().cutscene_playing();
+    return game_cutscene_playing();
 }
 bool tutorial() { return ckw::tutorial_running(); }
 bool tutorial_chat_step() { return hud_imports().tutorial_step() == 583; }

@@ -267,7 +267,7 @@ void team_info_release(BattleHudWork*) {
 }
 
 void team_info_draw(BattleHudWork*) {
-    if (g_t.team_info_mode < 0 || hud_imports().cutscene_playing() || ckw::quiet_level() >= 2) return;
+    if (g_t.team_info_mode < 0 || game_cutscene_playing() || ckw::quiet_level() >= 2) return;
     if (g_t.base && g_t.base->flags) aet_obj_draw(g_t.base);
     for (TeamRow& r : g_t.row)
         for (AetObj* o : r.slots)

@@ -1,4 +1,5 @@
 // Wave ranking panel.
+#include "core/gameflow.h"
 #include "core/gamerule.h"
 #include "hud/wave_rank.h"
 
@@ -59,7 +60,7 @@ float wave_of(int player) {
     return std::isfinite(ratio) ? ratio : 0.0f;
 }
 int momentum_of(int player) { return score_get_rank_streak(record_of(player)); }
-bool hidden() { return hud_imports().cutscene_playing() || ckw::quiet_level() >= 2; }
+bool hidden() { return game_cutscene_playing() || ckw::quiet_level() >= 2; }
 
 void np_digits(SprDraw* sprite, int player, bool large) {
     const int np = std::clamp(score_get_aether(player, nullptr), 0, 999);
@@ -172,7 +173,7 @@ void wave_rank_show(BattleHudWork* w, const WavePilot pilots[3]) {
         r.momentum = has ? pilots[i].momentum : 0;
         if (r.wave >= 0.8f) wanted = true;
     }
-    if (hud_imports().cutscene_playing()) wanted = false;
+    if (game_cutscene_playing()) wanted = false;
     for (int i = 0; i < 3; ++i) {
         WaveRow& r = g_w.rows[i];
         const bool riding = r.wave >= 0.8f;

@@ -21,7 +21,6 @@ uint32_t no_chain(int, uint32_t, uint32_t, uint32_t) { return 0; }
 bool no_effect_flag(uint32_t) { return false; }
 void effect_left(uint32_t) {}
 void effect_shown(uint32_t, bool) {}
-bool nothing_on() { return false; }
 uint32_t no_flags(int) { return 0; }
 bool not_firing(int, int, bool) { return false; }
 bool no_player(int) { return false; }
@@ -54,7 +53,6 @@ ModelImports make_defaults() {
     t.chain_finished = no_effect_flag;
     t.chain_active = effect_shown;
     t.chain_kill = effect_left;
-    t.autoscene_playing = nothing_on;
     t.player_flags = no_flags;
     t.player_firing = not_firing;
     t.player_in_machine = no_player;

@@ -47,7 +47,6 @@ struct ModelImports {
     bool (*chain_finished)(uint32_t effect);
     void (*chain_active)(uint32_t effect, bool on);
     void (*chain_kill)(uint32_t effect);
-    bool (*autoscene_playing)();
     // Players (an action's argument): flags word, weapon firing, in a machine, simulated
     // here, the current weapon's state block (8 bytes: bytes 4..6 the cartridge range).
     uint32_t (*player_flags)(int player);

@@ -18,6 +18,7 @@
 #include "model/robbody.h"
 #include "model/robdata.h"
 #include "model/robmodel.h"
+#include "core/gameflow.h"
 #include "sound/sound.h"
 
 namespace {
@@ -756,7 +757,7 @@ int rob_act_collect_locators(RobActHandle h, int count, Mat4* out) {
 
 // Part-action sounds are heard within 80 units; a cut-scene silences them.
 void* rob_act_play_sound(int32_t cue, const Vec3& at, bool looping) {
-    const bool scene = model_imports().autoscene_playing();
+    const bool scene = game_cutscene_playing();
     if (!looping) {
         if (!scene) snd_se_play_at(cue, &at, 80.0f, 1.0f, 0.0f, false);
         return nullptr;

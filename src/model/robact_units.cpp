@@ -13,6 +13,7 @@
 #include "model/robact_internal.h"
 #include "model/robbody.h"
 #include "model/robmodel.h"
+#include "core/gameflow.h"
 
 namespace {
 
@@ -553,7 +554,7 @@ void blz_update(RobPartAction& a) {
                 w->state = 1;
             }
     }
-    const float vol = model_imports().autoscene_playing() ? 0.0f : 1.0f;
+    const float vol = game_cutscene_playing() ? 0.0f : 1.0f;
     rob_act_place_sound(w->loop, w->pos, vol);
     rob_act_place_sound(w->shot, w->pos, vol);
 }

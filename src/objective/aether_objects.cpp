@@ -21,7 +21,7 @@
 #include "score/score.h"
 #include "score/score_record.h"
 #include "stage/colworld.h"
-#include "stage/stgobj.h"
+#include "stgobj/stgobj.h"
 
 using namespace objective_detail;
 

@@ -16,7 +16,7 @@
 #include "enemy/ene_data.h"
 #include "model/scnobj.h"
 #include "objective/ctpt.h"
-#include "render/camera/cmac.h"
+#include "cmac/cmac.h"
 #include "objective/objective_internal.h"
 #include "objective/stage_info.h"
 #include "player/player.h"
@@ -24,7 +24,7 @@
 #include "player/player_work.h"
 #include "stage/colworld.h"
 #include "stage/fldcol.h"
-#include "stage/stgobj.h"
+#include "stgobj/stgobj.h"
 
 using namespace objective_detail;
 

@@ -1,11 +1,12 @@
 // The helpers the objective files share.
 #include "core/battlesetup.h"
+#include "core/gameflow.h"
 #include "core/gamerule.h"
 #include "gamenet/net_session.h"
 #include "objective/objective_imports.h"
 #include "objective/objective_internal.h"
 #include "player/player.h"
-#include "stage/stgobj.h"
+#include "stgobj/stgobj.h"
 
 namespace objective_detail {
 
@@ -22,7 +23,7 @@ int my_player_id() {
     return has_local_player() ? get_local_player_index() : -1;
 }
 
-bool cutscene_playing() { return objective_imports().cutscene_playing(); }
+bool cutscene_playing() { return game_cutscene_playing(); }
 
 float rule_factor(uint8_t raw) {
     const float f = float(int8_t(raw)) * 0.1f;

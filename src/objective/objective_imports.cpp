@@ -7,12 +7,10 @@
 namespace {
 
 bool always_visible() { return true; }
-bool no_cutscene() { return false; }
 void no_eruption_view() {}
 int32_t machine_clock_ms() { return int32_t(uint32_t(plat_usec() / 1000u)); }
 
 ObjectiveImports g_imports = {always_visible,
-                              no_cutscene,
                               machine_clock_ms,
                               net_queue_form,
                               objective_sound_loop_start,

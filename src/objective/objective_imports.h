@@ -1,6 +1,6 @@
 // The objectives' imports: the cut-scene player of the front end above (whether field objects
-// may be drawn, whether a cut-scene plays: the points' sounds and the core hits' reactions
-// wait for it), and the clock the timers run on, kept as an entry because tests set the
+// may be drawn; whether one plays, which the points' sounds and the core hits' reactions wait
+// for, is the core's `game_cutscene_playing`), and the clock the timers run on, kept as an entry because tests set the
 // time, the network's send queue, kept as an entry because tests read what is sent, and the
 // sound layer's cues, kept as entries because tests hear what plays.
 // Defaults: a game without cut-scenes (no eruption view either), the machine's monotonic
@@ -16,7 +16,6 @@ class AbstractNetForm;
 
 struct ObjectiveImports {
     bool (*objects_visible)();
-    bool (*cutscene_playing)();
     int32_t (*clock_ms)();
     void (*queue_form)(AbstractNetForm& form, int player_id);  // nothing without a network task
     // A held loop at a position (null handle: none), its move, its stop; a one-shot at a

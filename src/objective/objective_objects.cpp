@@ -12,7 +12,7 @@
 #include "objective/plant.h"
 #include "objective/stage_info.h"
 #include "objective/vehicle.h"
-#include "stage/stgobj.h"
+#include "stgobj/stgobj.h"
 
 namespace {
 

@@ -17,7 +17,6 @@
 #include "stage/fldmap.h"
 #include "stage/scene_stage.h"
 #include "stage/stage_imports.h"
-#include "stage/stgobj.h"
 #include "ui2d/layout_file.h"
 #include "ui2d/spr.h"
 
@@ -232,10 +231,7 @@ void scn_preload_stage_objects(int imm) {
     l = layout_stage_list(stage, 12);
     for (uint32_t i = 0; i < l.count; ++i) {
         const uint8_t* r = l.entries + i * l.entry_size;
-        const int kind = std::clamp(word_at(r, 0), 0, STGOBJ_KINDS - 1);
-        int index = word_at(r, 32);
-        if (kind == 1) index = stgobj_turret_variant(index);
-        insert(s.stage_set, stgobj_template_model(kind, index), imm);
+        insert(s.stage_set, stage_imports().object_model(word_at(r, 0), word_at(r, 32)), imm);
     }
     // Ports (word 5).
     l = layout_stage_list(stage, 20);
@@ -252,7 +248,7 @@ void scn_preload_stage_objects(int imm) {
     if (layout_stage_list(stage, 28).count > 0) insert(s.stage_set, oso_id(6, 34), imm);
     // Static props (word 8): the model of the prop's type 0..9.
     l = layout_stage_list(stage, 32);
-    for (uint32_t i = 0; i < l.count; ++i) insert(s.stage_set, stgobj_prop_model(word_at(l.entries + i * l.entry_size, 24)), imm);
+    for (uint32_t i = 0; i < l.count; ++i) insert(s.stage_set, stage_imports().prop_model(word_at(l.entries + i * l.entry_size, 24)), imm);
     // Line objects (word 0).
     if (layout_stage_list(stage, 0).count > 0) insert(s.stage_set, oso_id(6, 36), imm);
     const int mode = scn_game_mode();

@@ -65,3 +65,8 @@ void scn_sound_play_at(int32_t cue, SoundRequest** slot, const Vec3& pos, bool k
                        float min_distance);
 void scn_sound_update_at(SoundRequest* h, float volume, float max_distance, const Vec3& pos, float min_distance);
 int scn_area_state_at(const Vec3& p);  // 0 inside, 1 border, 2 outside
+// The stage's own sounds (doors, floors, scene events, field effects) are on while the
+// stage-object set lives: the set switches them (cut-scenes and the mute setting silence
+// them on top).
+void scn_object_sounds_set(bool on);
+bool scn_object_sounds_on();

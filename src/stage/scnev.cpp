@@ -8,8 +8,9 @@
 #include "core/frametiming.h"
 #include "stage/scnenv_data.h"
 #include "stage/light_efc.h"
+#include "stage/scene.h"
 #include "stage/scnev_internal.h"
-#include "stage/stgobj.h"
+#include "core/gameflow.h"
 
 namespace scnev {
 namespace {
@@ -326,9 +327,8 @@ int scnev_unit_count(int kind) {
 }
 
 bool scnev_sound_gate() {
-    if (stage_imports().cutscene_playing()) return false;
-    const StgObjWork* w = stgobj_work();
-    return w && (w->flags & 4);
+    if (game_cutscene_playing()) return false;
+    return scn_object_sounds_on();
 }
 
 void scnev_bird_startle(const Vec3& point) {

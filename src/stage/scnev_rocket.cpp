@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "render/camera/cmac.h"
 #include "stage/scnev_internal.h"
+#include "stage/stage_imports.h"
 
 namespace scnev {
 namespace {
@@ -109,7 +109,7 @@ void UnitRocket::update() {
             // The camera task's shake, mode 3 at priority 2.
             const Vec3 offset = vec3_scale(dir, size);
             const float v[3] = {offset.x, offset.y, offset.z};
-            camera_shake_request(3, 2, v, 7 + std::rand() % 16);
+            stage_imports().camera_shake(3, 2, v, 7 + std::rand() % 16);
         }
     }
     prev_since = since;

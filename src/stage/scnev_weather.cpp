@@ -10,6 +10,7 @@
 #include "stage/scene_stage.h"
 #include "stage/scnenv_data.h"
 #include "stage/scnev_internal.h"
+#include "core/gameflow.h"
 
 namespace scnev {
 namespace {
@@ -153,7 +154,7 @@ struct UnitSnow : Unit {
         const float step = frame_step();
         const Vec3 v = step < 1e-5f ? vec3_sub(p, last) : vec3_scale(vec3_sub(p, last), 1.0f / step);
         emitter = vec3_add(p, vec3_scale(v, 20));
-        if (!stage_imports().cutscene_playing()) emitter = vec3_add(emitter, r.offset);
+        if (!game_cutscene_playing()) emitter = vec3_add(emitter, r.offset);
         last = p;
         if (effects_running() && effect) stage_imports().scene_effect_move(effect, emitter);
         if (r.roof) {

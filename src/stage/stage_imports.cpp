@@ -3,7 +3,6 @@
 // door announcements, no post markers, no target info.
 #include "stage/stage_imports.h"
 
-#include "stage/stgobj.h"
 
 namespace {
 
@@ -25,7 +24,10 @@ bool no_camera(Mat4*) { return false; }
 bool all_visible(const Vec3&, float) { return true; }
 int32_t no_locator(uint32_t, int) { return 0; }
 bool no_player(int, Vec3*) { return false; }
-bool no_cutscene() { return false; }
+bool no_shake(int, int, const float*, int) { return false; }
+uint32_t no_model(int, int) { return 0; }
+uint32_t no_prop_model(int) { return 0; }
+bool no_decoration(const Vec3&, float*) { return true; }
 bool not_announced(int32_t, int) { return false; }
 int no_marker_team(uint32_t) { return -1; }
 int no_category(int) { return -1; }
@@ -102,7 +104,10 @@ StageImports make_defaults() {
     t.sphere_visible = all_visible;
     t.node_locator = no_locator;
     t.player_entered_at = no_player;
-    t.cutscene_playing = no_cutscene;
+    t.camera_shake = no_shake;
+    t.object_model = no_model;
+    t.prop_model = no_prop_model;
+    t.decoration_ground = no_decoration;
     t.local_player = no_player;
     t.player_position = no_player;
     t.arms_category = no_category;

@@ -4,7 +4,8 @@
 // scene events ask of the effects, the players and the cut-scene player: all of the battle
 // and front-end layers above the engine. Defaults: no item has an owner, no marks to
 // remove, enemy group 0 and no variant; no effect system (nothing starts), the effects'
-// camera at the origin and seeing everything, no player entered, no cut-scene, no door
+// camera at the origin and seeing everything, no player entered, no camera
+// shake, no stage-object models and no decoration (every ground test passes), no door
 // announcements and no post markers; no own team, closed cores and white team colours; plants
 // that are only their keys, no field equipment, full gauges, not the master, a throw that
 // reaches nothing; system mode 0, screen effects never cut, no scene clock. Start-up
@@ -38,7 +39,7 @@ struct StageImports {
     // The scene events (scnev): their stage effects on an instance's node (an opaque
     // pointer, null when none started) with their end, position, rate and pause, and clip
     // plane; the effects' camera; a node's attachment locator (the light effects); a player
-    // that has entered and can be targeted, with its position; a cut-scene playing.
+    // that has entered and can be targeted, with its position.
     bool (*effects_running)();
     void* (*scene_effect_spawn)(int kind_word, uint32_t instance, int node, int32_t effect_id, bool one_shot);
     void (*scene_effect_stop)(void* effect);
@@ -50,7 +51,16 @@ struct StageImports {
     bool (*sphere_visible)(const Vec3& centre, float radius);
     int32_t (*node_locator)(uint32_t instance, int node);    // 0 none
     bool (*player_entered_at)(int player, Vec3* pos);
-    bool (*cutscene_playing)();
+    // A camera shake of a kind at a priority by a vector for a number of frames (the rocket
+    // launch, the screen effects); false when none was started.
+    bool (*camera_shake)(int kind, int priority, const float v[3], int duration);
+
+    // What the scene asks of the stage objects: the model it preloads for a set record and
+    // for a static prop's type (0: none), and the decoration's ground test at a point (true
+    // without a decoration; its height into `height` when asked and hit).
+    uint32_t (*object_model)(int kind, int index);
+    uint32_t (*prop_model)(int type);
+    bool (*decoration_ground)(const Vec3& p, float* height);
 
     // The stage objects' doors and marker posts: a player coming into or leaving a door's
     // range is announced for the door's plant; a post's marker answers its team (-1 none)

@@ -5,8 +5,10 @@
 
 #include "arms/arms_sound.h"
 #include "arms_fixture.h"
+#include "core/core_imports.h"
 #include "sound/snd_state.h"
 #include "sound/sound_fixture.h"
+#include "support/scoped_imports.h"
 
 namespace {
 
@@ -79,7 +81,8 @@ TEST_F(ArmsSound, ContinuousFireSoundEndsOnTheEleventhQuietFrame) {
 TEST_F(ArmsSound, MutedCutSceneStartsNoArmsSound) {
     const Vec3 at{1, 2, 3};
     const int before = snd_nodes_in_use();
-    imports->cutscene_playing = [] { return true; };
+    ScopedImports<CoreImports> core(core_imports());
+    core->cutscene_playing = [] { return true; };
     play_arms_sound(0x10005, &at, false, 1.0f);
     play_arms_sound(0x10006, nullptr, false, 1.0f);
     EXPECT_EQ(snd_nodes_in_use(), before);
@@ -90,7 +93,7 @@ TEST_F(ArmsSound, MutedCutSceneStartsNoArmsSound) {
     EXPECT_EQ(held->player->volume, 0.0f);
     snd_handle_release(&held);
 
-    imports->cutscene_playing = [] { return false; };
+    core->cutscene_playing = [] { return false; };
     const int quiet = snd_nodes_in_use();
     play_arms_sound(0x10006, nullptr, false, 1.0f);
     EXPECT_EQ(snd_nodes_in_use(), quiet + 1);

@@ -13,7 +13,7 @@
 #include "base/bytes.h"
 #include "base/task.h"
 #include "core/frametiming.h"
-#include "core/sysmode.h"
+#include "modes/sysmode.h"
 #include "netservice/netservice_imports.h"
 #include "netservice/venuelink.h"
 #include "screens/screens_imports.h"

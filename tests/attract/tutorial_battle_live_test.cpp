@@ -24,7 +24,7 @@
 #include "core/battlesetup.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
-#include "core/gamemode.h"
+#include "modes/gamemode.h"
 #include "app/startup.h"
 #include "gamenet/lifecycle.h"
 #include "gamenet/net_clock.h"

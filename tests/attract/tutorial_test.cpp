@@ -20,7 +20,7 @@
 #include "card/prices.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
-#include "core/gamemode.h"
+#include "modes/gamemode.h"
 #include "customize/custom_data.h"
 #include "hud/map_art.h"
 #include "hud/msg_window.h"

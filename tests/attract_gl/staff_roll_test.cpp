@@ -20,7 +20,7 @@
 #include "card/card_services.h"
 #include "card/pdata.h"
 #include "core/gameflow.h"
-#include "core/gamemode.h"
+#include "modes/gamemode.h"
 #include "support/test_card.h"
 #include "hud/popup.h"
 #include "hud/touch_panel.h"

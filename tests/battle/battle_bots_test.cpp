@@ -42,7 +42,7 @@
 #include "enemy/ene_record.h"
 #include "enemy/zako/zako.h"
 #include "result/event/sevs.h"
-#include "core/gamemode.h"
+#include "modes/gamemode.h"
 #include "app/startup.h"
 #include "gamenet/game_setup.h"
 #include "gamenet/lifecycle.h"

@@ -26,7 +26,7 @@
 #include "bot/bot_manager.h"
 #include "bot/bot_work.h"
 #include "battle/battle_harness.h"
-#include "core/gamemode.h"
+#include "modes/gamemode.h"
 #include "core/gameflow.h"
 #include "app/startup.h"
 #include "field/happening.h"

@@ -36,7 +36,7 @@
 #include "bot/lifecycle.h"
 #include "core/battlesetup.h"
 #include "core/gameflow.h"
-#include "core/gamemode.h"
+#include "modes/gamemode.h"
 #include "app/startup.h"
 #include "enemy/ene_manager.h"
 #include "gamenet/game_setup.h"

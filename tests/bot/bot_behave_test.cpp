@@ -21,7 +21,7 @@
 #include "enemy/ene_event.h"
 #include "enemy/object/ene_obj.h"
 #include "field/marker.h"
-#include "stage/stgobj.h"
+#include "stgobj/stgobj.h"
 #include "support/demo_field.h"
 #include "bot_test_arms.h"
 #include "bot_test_stage.h"

@@ -40,7 +40,7 @@
 #include "objective/aether.h"
 #include "player/player_work.h"
 #include "stage/colworld.h"
-#include "stage/stgobj.h"
+#include "stgobj/stgobj.h"
 #include "bot_test_steps.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "bot/behave/bot_world.h"
 #include "bot/bot_stage.h"
 #include "bot/bot_work.h"
-#include "stage/stgobj.h"
+#include "stgobj/stgobj.h"
 #include "support/test_players.h"
 #include "bot_test_stage.h"
 #include "bot_test_world.h"

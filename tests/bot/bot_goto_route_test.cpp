@@ -33,7 +33,7 @@
 #include "bot_test_stage.h"
 #include "bot_test_world.h"
 #include "objective/aether.h"
-#include "stage/stgobj.h"
+#include "stgobj/stgobj.h"
 #include "bot_test_robot.h"
 #include "support/test_players.h"
 #include "player/player_work.h"

@@ -27,7 +27,7 @@
 #include "bot_test_world.h"
 #include "support/test_players.h"
 #include "player/player_work.h"
-#include "stage/stgobj.h"
+#include "stgobj/stgobj.h"
 #include "bot_test_steps.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "core/battlesetup.h"
 #include "objective/plant.h"
 #include "stage/colworld.h"
-#include "stage/stgobj.h"
+#include "stgobj/stgobj.h"
 #include "bot_test_stage.h"
 #include "bot_test_steps.h"
 

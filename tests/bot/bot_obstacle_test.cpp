@@ -18,7 +18,7 @@
 #include "core/battlesetup.h"
 #include "core/gameflow.h"
 #include "stage/colworld.h"
-#include "stage/stgobj.h"
+#include "stgobj/stgobj.h"
 #include "support/test_players.h"
 #include "bot_test_stage.h"
 #include "bot_test_world.h"

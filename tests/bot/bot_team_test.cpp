@@ -4,7 +4,7 @@
 #include "bot_fixture.h"
 #include "bot/behave/bot_behave.h"
 #include "bot/bot_team.h"
-#include "stage/stgobj.h"
+#include "stgobj/stgobj.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "objective/ctpt_data.h"
 #include "objective/objective_imports.h"
 #include "stage/scnev.h"
-#include "stage/stgobj.h"
+#include "stgobj/stgobj.h"
 #include "support/test_points.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "movectrl/robctrl.h"
 #include "objective/plant.h"
 #include "stage/colworld.h"
-#include "stage/stgobj.h"
+#include "stgobj/stgobj.h"
 #include "support/test_markers.h"
 #include "bot_test_stage.h"
 

@@ -25,7 +25,7 @@
 #include "bot/navi/navi_set.h"
 #include "bot/navi/navi_write.h"
 #include "bot_test_stage.h"
-#include "stage/stgobj.h"
+#include "stgobj/stgobj.h"
 
 namespace {
 

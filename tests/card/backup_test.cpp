@@ -31,7 +31,7 @@
 #include "card/genparam_backup.h"
 #include "card/opsetting.h"
 #include "card/pdata.h"
-#include "core/gamemode.h"
+#include "modes/gamemode.h"
 #include "core/genparam.h"
 #include "core/gameflow.h"
 #include "core/launch.h"

@@ -9,7 +9,7 @@
 #include "kulib/procs.h"
 #include "kulib/sysdata.h"
 #include "netservice/fcollect.h"
-#include "core/sysmode.h"
+#include "modes/sysmode.h"
 #include "platform/board.h"
 #include "platsvc_env.h"
 #include "core/core_imports.h"

@@ -12,6 +12,7 @@
 #include "arms/arms_imports.h"
 #include "attract/autoscene.h"
 #include "app/startup.h"
+#include "core/core_imports.h"
 #include "effect/effect_imports.h"
 #include "gamenet/net_session.h"
 #include "objective/objective_imports.h"
@@ -29,10 +30,9 @@ int wrong_entries() {
         std::fprintf(stderr, "not installed: %s\n", entry);
         ++wrong;
     };
-    check(arms_imports().cutscene_playing == &autoscene_is_playing, "arms cutscene_playing");
+    check(core_imports().cutscene_playing == &autoscene_is_playing, "core cutscene_playing");
     check(arms_imports().field_objects_visible == &autoscene_objects_visible, "arms field_objects_visible");
     check(arms_imports().queue_form == &net_queue_form, "arms queue_form");  // its default is the real one
-    check(effect_imports().cutscene_playing == &autoscene_is_playing, "effect cutscene_playing");
     check(effect_imports().actor_matrix == &autoscene_get_actor_matrix, "effect actor_matrix");
     check(objective_imports().objects_visible == &autoscene_objects_visible, "objective objects_visible");
     // The customise table and the warning screen replace the defaults; the clock is the

@@ -14,7 +14,7 @@
 #include "base/log.h"
 #include "base/task.h"
 #include "core/gameflow.h"
-#include "core/gamemode.h"
+#include "modes/gamemode.h"
 #include "customize/cstm_demo_layout.h"
 #include "customize/cstm_drive.h"
 #include "customize/cstm_sub.h"

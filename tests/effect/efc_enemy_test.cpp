@@ -8,7 +8,7 @@
 #include "effect/efc_enemy.h"
 #include "efc_enemy_fixture.h"
 #include "core/exposure.h"
-#include "render/camera/cmac.h"
+#include "cmac/cmac.h"
 #include "stage/colworld.h"
 #include "stage/fldcol.h"
 #include "stage/fldcol_write.h"

@@ -15,7 +15,7 @@
 #include "fx_fixture.h"
 #include "model/robmodel.h"
 #include "model/scnobj.h"
-#include "stage/stgobj.h"
+#include "stgobj/stgobj.h"
 #include "model/model_imports.h"
 #include "support/scoped_imports.h"
 

@@ -8,7 +8,7 @@
 #include "enemy/ene_hits.h"
 #include "stage/colworld.h"
 #include "stage/fldcol.h"
-#include "stage/stgobj.h"
+#include "stgobj/stgobj.h"
 #include "support/demo_field.h"
 #include "support/test_points.h"
 

@@ -9,7 +9,7 @@
 #include "model/scnobj.h"
 #include "stage/colworld.h"
 #include "stage/scene.h"
-#include "stage/stgobj.h"
+#include "stgobj/stgobj.h"
 #include "ui2d/layout_file.h"
 
 namespace {

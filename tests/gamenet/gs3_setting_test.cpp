@@ -13,7 +13,7 @@
 #include "base/task.h"
 #include "core/battlesetup.h"
 #include "core/gameflow.h"
-#include "core/gamemode.h"
+#include "modes/gamemode.h"
 #include "gamenet/lifecycle.h"
 #include "gamenet/net_clock.h"
 #include "gamenet/gamenet_imports.h"

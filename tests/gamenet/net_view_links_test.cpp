@@ -4,7 +4,7 @@
 
 #include "base/task.h"
 #include "core/gameflow.h"
-#include "core/sysmode.h"
+#include "modes/sysmode.h"
 #include "app/startup.h"
 #include "gamenet/net_view.h"
 #include "gamenet/net_view_links.h"

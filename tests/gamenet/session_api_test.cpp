@@ -18,7 +18,7 @@
 #include "card/opsetting.h"
 #include "core/battlesetup.h"
 #include "core/gameflow.h"
-#include "core/gamemode.h"
+#include "modes/gamemode.h"
 #include "gamenet/extimage.h"
 #include "gamenet/game_setup.h"
 #include "gamenet/gamenet_imports.h"

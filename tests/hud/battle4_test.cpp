@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/core_imports.h"
 #include "core/gameflow.h"
 #include "core/gamerule.h"
 #include "hud/announce.h"
@@ -441,7 +442,7 @@ protected:
         players.records[0].team = 0;
         static EndSequence* self;
         self = this;
-        imports->cutscene_playing = [] { return self->cutscene_frames > 0 && self->cutscene_frames--; };
+        core->cutscene_playing = [] { return self->cutscene_frames > 0 && self->cutscene_frames--; };
         imports->voice_play = [](int32_t v) { self->calls.push_back("voice " + std::to_string(v)); };
         imports->music_volume = [](float) { self->calls.push_back("fade"); };
         imports->sortie_screen_close = [] { self->calls.push_back("sortie"); };
@@ -471,6 +472,7 @@ protected:
     }
     TestPlayers players;
     ScopedImports<HudImports> imports{hud_imports()};
+    ScopedImports<CoreImports> core{core_imports()};
     std::vector<std::string> calls;
     std::vector<int32_t> cues;
     int cutscene_frames = 0;

@@ -12,7 +12,7 @@
 #include "card/pdata.h"
 #include "core/battlesetup.h"
 #include "core/gameflow.h"
-#include "core/gamemode.h"
+#include "modes/gamemode.h"
 #include "support/test_players.h"
 #include "hud/battle_clock.h"
 #include "enemy_phase.h"

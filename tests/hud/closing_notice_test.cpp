@@ -10,7 +10,7 @@
 #include "base/numeric.h"
 #include "base/task.h"
 #include "core/frametiming.h"
-#include "core/sysmode.h"
+#include "modes/sysmode.h"
 #include "support/test_card.h"
 #include "hud/hud_imports.h"
 #include "platform/reboot.h"

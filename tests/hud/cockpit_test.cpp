@@ -10,6 +10,7 @@
 
 #include "base/quat.h"
 #include "base/task.h"
+#include "core/core_imports.h"
 #include "fake_camera.h"
 #include "fake_field_links.h"
 #include "support/test_players.h"
@@ -46,6 +47,7 @@ protected:
     TestPlayers players;
     FakeCamera camera;
     ScopedImports<HudImports> imports{hud_imports()};
+    ScopedImports<CoreImports> core{core_imports()};
     std::vector<Cue> cues;
     CockpitHud* hud = nullptr;
 
@@ -60,7 +62,7 @@ protected:
         g_cut = false;
         g_tap[0] = g_tap[1] = false;
         g_machine_life = 1.0f;
-        imports->cutscene_playing = [] { return g_cut; };
+        core->cutscene_playing = [] { return g_cut; };
         hud_set_overlay_opacity(1.0f);
         touch_region_task_open();
         hud_set_cue_sink([this](int32_t cue, uint32_t flags) { cues.push_back({cue, flags}); });

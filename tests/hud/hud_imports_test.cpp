@@ -38,7 +38,6 @@ TEST(HudImports, StartUpPutsTheFrontEndInAndNoEntryIsEmpty) {
     const HudImports& t = hud_imports();
     EXPECT_TRUE(every_entry_set(t));
     EXPECT_EQ(t.sortie_screen_open, &sortie_screen_is_open);
-    EXPECT_EQ(t.cutscene_playing, &autoscene_is_playing);
     EXPECT_EQ(t.tutorial_note, &tutorial_note_event);
     EXPECT_EQ(t.touch_state, &tpdev_device_state);
     EXPECT_EQ(t.news_text, &nupl_get_news_text);

@@ -15,7 +15,7 @@
 #include "field/machine.h"
 #include "field/marker.h"
 #include "objective/plant.h"
-#include "stage/stgobj.h"
+#include "stgobj/stgobj.h"
 #include "player/player_work.h"
 #include "support/test_players.h"
 

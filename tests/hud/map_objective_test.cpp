@@ -32,7 +32,7 @@
 #include "core/battlesetup.h"
 #include "test_happenings.h"
 #include "support/gl_env_2d.h"
-#include "stage/stgobj.h"
+#include "stgobj/stgobj.h"
 #include "ui2d/aet.h"
 #include "ui2d/spr_queue.h"
 

@@ -11,7 +11,7 @@
 #include "base/task.h"
 #include "card/opsetting.h"
 #include "core/frametiming.h"
-#include "core/sysmode.h"
+#include "modes/sysmode.h"
 #include "support/test_card.h"
 #include "fakes/tmp_root.h"
 #include "hud/battle_hud.h"

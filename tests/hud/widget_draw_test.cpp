@@ -12,7 +12,7 @@
 #include "base/mtxstack.h"
 #include "base/task.h"
 #include "core/frametiming.h"
-#include "core/sysmode.h"
+#include "modes/sysmode.h"
 #include "support/test_card.h"
 #include "input/input.h"
 #include "hud/closing_notice.h"

@@ -41,7 +41,7 @@
 #include "render/shockwave.h"
 #include "stage/fldcol.h"
 #include "stage/fldcol_write.h"
-#include "stage/stgobj.h"
+#include "stgobj/stgobj.h"
 #include "stage/stage_imports.h"
 #include "support/scoped_imports.h"
 

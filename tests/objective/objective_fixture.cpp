@@ -8,7 +8,7 @@
 #include "objective/plant.h"
 #include "score/score.h"
 #include "score/score_env.h"
-#include "stage/stgobj.h"
+#include "stgobj/stgobj.h"
 
 namespace {
 ObjectiveRecord* g_rec = nullptr;

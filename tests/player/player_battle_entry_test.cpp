@@ -11,7 +11,7 @@
 #include "base/task.h"
 #include "bot/bot_manager.h"
 #include "core/gameflow.h"
-#include "core/gamemode.h"
+#include "modes/gamemode.h"
 #include "app/startup.h"
 #include "gamenet/net_sender.h"
 #include "gamenet/net_session.h"

@@ -11,7 +11,7 @@
 #include "card/prices.h"
 #include "core/battlesetup.h"
 #include "core/gameflow.h"
-#include "core/gamemode.h"
+#include "modes/gamemode.h"
 #include "core/gamerule.h"
 #include "support/test_card.h"
 #include "support/test_players.h"

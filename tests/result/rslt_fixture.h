@@ -15,7 +15,7 @@
 #include "core/battlesetup.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
-#include "core/gamemode.h"
+#include "modes/gamemode.h"
 #include "core/gamerule.h"
 #include "support/test_card.h"
 #include "fakes/default_gen_param.h"

@@ -15,7 +15,7 @@
 #include "base/task.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
-#include "core/gamemode.h"
+#include "modes/gamemode.h"
 #include "core/genparam.h"
 #include "support/test_card.h"
 #include "hud/popup.h"

@@ -18,7 +18,7 @@
 #include "core/battlesetup.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
-#include "core/gamemode.h"
+#include "modes/gamemode.h"
 #include "core/gamerule.h"
 #include "core/genparam.h"
 #include "customize/cstm_demo_layout.h"

@@ -15,7 +15,7 @@
 #include "card/card_services.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
-#include "core/gamemode.h"
+#include "modes/gamemode.h"
 #include "core/genparam.h"
 #include "customize/cstm_table.h"
 #include "support/test_card.h"

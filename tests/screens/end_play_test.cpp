@@ -18,7 +18,7 @@
 #include "core/frametiming.h"
 #include "core/battlesetup.h"
 #include "core/gameflow.h"
-#include "core/gamemode.h"
+#include "modes/gamemode.h"
 #include "core/gamesettings.h"
 #include "support/test_card.h"
 #include "fakes/tmp_root.h"

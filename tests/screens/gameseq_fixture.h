@@ -17,7 +17,7 @@
 #include "card/savesync.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
-#include "core/gamemode.h"
+#include "modes/gamemode.h"
 #include "hud/overlay_env.h"
 #include "hud/popup.h"
 #include "render/render_core.h"

@@ -12,7 +12,7 @@
 #include "card/pdata.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
-#include "core/gamemode.h"
+#include "modes/gamemode.h"
 #include "core/genparam.h"
 #include "support/test_card.h"
 #include "fakes/default_gen_param.h"

@@ -14,7 +14,7 @@
 #include "core/core_imports.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
-#include "core/gamemode.h"
+#include "modes/gamemode.h"
 #include "core/gamerule.h"
 #include "core/genparam.h"
 #include "support/test_card.h"

@@ -12,7 +12,7 @@
 #include "card/card_services.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
-#include "core/gamemode.h"
+#include "modes/gamemode.h"
 #include "core/launch.h"
 #include "support/test_card.h"
 #include "hud/overlay_art.h"

@@ -31,7 +31,7 @@
 #include "stage/scene.h"
 #include "stage/scnenv_data.h"
 #include "stage/stage_imports.h"
-#include "stage/stgobj.h"
+#include "stgobj/stgobj.h"
 #include "ui2d/layout_file.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/sysmode.h"
+#include "modes/sysmode.h"
 #include "platform/window.h"
 #include "render/gl_api.h"
 #include "render/render_imports.h"

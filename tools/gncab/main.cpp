@@ -41,7 +41,7 @@
 #include "base/task.h"
 #include "core/battlesetup.h"
 #include "core/gameflow.h"
-#include "core/gamemode.h"
+#include "modes/gamemode.h"
 #include "gamesrv/gs_client_setting.h"
 #include "gamesrv/gs_client_setting_internal.h"
 #include "gamesrv/gs_lobby.h"

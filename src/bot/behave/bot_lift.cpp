@@ -9,7 +9,7 @@
 #include "bot/bot_stage.h"
 #include "bot/bot_navi_setup.h"
 #include "bot/navi/navi.h"
-#include "stage/stgobj.h"
+#include "stgobj/stgobj.h"
 
 using namespace bbh;
 

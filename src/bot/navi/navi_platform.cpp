@@ -5,7 +5,7 @@
 
 #include "model/scnobj.h"
 #include "stage/colworld.h"
-#include "stage/stgobj.h"
+#include "stgobj/stgobj.h"
 
 bool navi_platform_displacement(int32_t id, float out[3]) {
     Vec3 v{};

@@ -224,7 +224,7 @@ bool ene_area_update(BossArea& a, bool authority, BossEffectState* effect) {
             a.core_damage = 0;
             if (guided()) ene_hud_alert(ENE_ALERT_CORE_STRUCK);
         }
-        if (a.kind == 0 && !enemy_imports().cutscene_playing()) {
+        if (a.kind == 0 && !game_cutscene_playing()) {
             const Vec3 p = translation(a.matrix);
             snd_se_play_at(66610, &p, 80.0f, 1.0f, 0.0f, false);
         }

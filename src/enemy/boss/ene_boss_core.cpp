@@ -6,6 +6,7 @@
 
 #include "base/mtxstack.h"
 #include "base/rand.h"
+#include "core/gameflow.h"
 #include "core/objaccess.h"
 #include "effect/effect.h"
 #include "enemy/object/ene_obj.h"
@@ -30,7 +31,7 @@ namespace {
 
 constexpr float kFps = 60.0f;
 
-bool muted() { return enemy_imports().cutscene_playing(); }
+bool muted() { return game_cutscene_playing(); }
 
 // A player in a machine of kind 1, 6, 7 or 10 weighs more on the boss's threat table.
 bool in_heavy_machine(int player) {

@@ -27,7 +27,7 @@ constexpr const char* kMotionNames[9] = {"default0", "down0",       "downstart0"
 constexpr int kEffectMode[10] = {0, 0, 0, 1, 2, 2, 3, 3, 0, 0};
 constexpr float kFps = 60.0f;
 
-bool muted() { return enemy_imports().cutscene_playing(); }
+bool muted() { return game_cutscene_playing(); }
 
 bool guided() {
     GameRuleRecord rule{};

@@ -11,6 +11,7 @@
 #include "arms/bullet.h"
 #include "base/quat.h"
 #include "base/rand.h"
+#include "core/gameflow.h"
 #include "core/gamerule.h"
 #include "enemy/boss/ene_boss.h"
 #include "enemy/boss/ene_boss_comp.h"
@@ -42,7 +43,7 @@ int raw_level() {
 }
 
 bool paused() { return ene_battle_hold(); }
-bool muted() { return enemy_imports().cutscene_playing(); }
+bool muted() { return game_cutscene_playing(); }
 
 Vec3 translation(const Mat4& m) { return Vec3{m.m[3], m.m[7], m.m[11]}; }
 Vec3 axis_z(const Mat4& m) { return Vec3{m.m[2], m.m[6], m.m[10]}; }

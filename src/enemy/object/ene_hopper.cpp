@@ -10,6 +10,7 @@
 #include "base/quat.h"
 #include "base/rand.h"
 #include "core/battlesetup.h"
+#include "core/gameflow.h"
 #include "effect/efc_enemy.h"
 #include "effect/effect.h"
 #include "enemy/boss/ene_boss.h"
@@ -548,7 +549,7 @@ void ene_hopper_beam(EneObj& o) {
     dir_to_pitch_yaw(vec3_sub(end, s), py);
     if (o.effect) efc_ene_obj_boss_set_target(o.effect, Vec3{py[0], py[1], 0}, end);
     if (o.flags & ENE_OBJ_BEAM) {
-        const float volume = enemy_imports().cutscene_playing() ? 0.0f : 1.0f;
+        const float volume = game_cutscene_playing() ? 0.0f : 1.0f;
         ene_obj_hold_sound(o.sounds[ENE_OBJ_SOUND_BEAM], 66758, end, 150, 10, volume);
     }
 }

@@ -34,7 +34,7 @@
 #include "hud/tgif.h"
 #include "objective/ctpt_query.h"
 #include "sound/sound.h"
-#include "stage/stgobj.h"
+#include "stgobj/stgobj.h"
 
 namespace {
 
@@ -172,7 +172,7 @@ void missile_motion(EneObj& o) {
 
 void go(EneObj& o, int state) { o.state = state; }
 
-bool cut_now() { return enemy_imports().cutscene_playing(); }
+bool cut_now() { return game_cutscene_playing(); }
 // The cut-scene rule: field objects are drawn unless a playing cut-scene hides them.
 bool objects_hidden() { return cut_now() && !enemy_imports().field_objects_visible(); }
 

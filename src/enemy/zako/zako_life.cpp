@@ -9,6 +9,7 @@
 #include "base/log.h"
 #include "base/rand.h"
 #include "base/log_levels.h"
+#include "core/gameflow.h"
 #include "effect/efc_enemy.h"
 #include "effect/effect.h"
 #include "enemy/object/ene_obj.h"
@@ -200,7 +201,7 @@ void appear(ZakoUnit& u) {
     u.state = 1;
 }
 
-bool cutscene() { return enemy_imports().cutscene_playing(); }
+bool cutscene() { return game_cutscene_playing(); }
 
 void drop_loop(SoundRequest*& h) {
     ene_sound_release(h);

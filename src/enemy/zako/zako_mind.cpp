@@ -20,7 +20,7 @@
 #include "player/player_work.h"
 #include "core/objaccess.h"
 #include "stage/colworld.h"
-#include "stage/stgobj.h"
+#include "stgobj/stgobj.h"
 
 namespace {
 
