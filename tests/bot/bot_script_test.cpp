@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/log.h"
@@ -198,7 +200,7 @@ TEST_F(ScriptFixture, ThreeFailuresInARowDisableUntilRearmed) {
     EXPECT_EQ(script->exec(ctx), 1);
 }
 
-// A call the instruction budget cannot end in time is stopped by the wall clock; the
+// A call the instruction budget cannot end in time is stopped by its CPU time; the
 // script is disabled at once and its action falls back to prowling for a while.
 TEST_F(ScriptFixture, WatchdogStopsACallPastItsTime) {
     BotScriptLimits lim;
@@ -222,6 +224,27 @@ TEST_F(ScriptFixture, WatchdogStopsACallPastItsTime) {
     script->rearm();
     EXPECT_EQ(bot_script_run_chunk("function exec() return 1 end", holder), true);
     EXPECT_EQ(script->exec(ctx), 1);
+}
+
+// A call whose thread waits (a loaded machine hands it no core) is not stopped: the limit
+// is the thread's CPU time, so a seeded battle plays the same on a busy machine. The wait
+// stands in for the scheduler's: the log line the script prints blocks its thread, well past
+// the limit and the watchdog's polling, without spending CPU time.
+bool stall_on_print(int, const char* text) {
+    if (g_lines) g_lines->push_back(text);
+    if (std::strstr(text, "stall")) std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    return true;
+}
+TEST_F(ScriptFixture, WatchdogIgnoresTimeTheCallWaitsForACore) {
+    BotScriptLimits lim;
+    lim.time_limit_ms = 20;
+    bot_script_set_limits(lim);
+    imports_->event_log_write = stall_on_print;
+    ASSERT_TRUE(load(std::string(kOk) + "function exec() print('stall') return 1 end"));
+    script->init(ctx);
+    EXPECT_EQ(script->exec(ctx), 1);
+    EXPECT_FALSE(logged("stopped by the watchdog"));
+    EXPECT_FALSE(script->disabled());
 }
 
 TEST_F(ScriptFixture, XpcallRunsItsHandlerAfterTheError) {

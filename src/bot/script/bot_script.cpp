@@ -12,6 +12,9 @@
 #include <mutex>
 #include <vector>
 
+#include <pthread.h>
+#include <time.h>
+
 #include <lua.hpp>
 
 #include "base/log.h"
@@ -52,8 +55,10 @@ void* limited_alloc(void* ud, void* ptr, size_t osize, size_t nsize) {
     return p;
 }
 
-// The watchdog: a thread that stops the running call once it is past its wall-clock time or
-// a quit signal has come. It cannot unwind Lua itself; it raises the state's stop flag and
+// The watchdog: a thread that stops the running call once it has spent its time or a quit
+// signal has come. The time is the calling thread's CPU time, not the wall clock: on a loaded
+// machine a call may wait long for a core, and a seeded battle must not lose a bot's call to
+// that wait (the same seed then gave another battle). It cannot unwind Lua itself; it raises the state's stop flag and
 // sets the count hook to fire at the next instruction (lua_sethook may be called from
 // outside the running thread), and the hook fails the call.
 struct Watchdog {
@@ -62,13 +67,20 @@ struct Watchdog {
     PlatThread* thread = nullptr;
     bool quit = false;
     std::vector<BotScriptState*> calls;   // the running calls, outermost first
-    std::chrono::steady_clock::time_point deadline;
+    clockid_t cpu_clock = CLOCK_MONOTONIC;  // the calling thread's CPU clock
+    int64_t deadline_ns = INT64_MAX;
     bool fired = false;
 };
 // Never destroyed: the thread may still wait on it while the process exits.
 Watchdog& g_dog = *new Watchdog;
 
 void count_hook(lua_State* L, lua_Debug*);
+
+int64_t clock_ns(clockid_t c) {
+    timespec ts{};
+    if (clock_gettime(c, &ts) != 0) return 0;
+    return int64_t(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
 
 void watchdog_fire() {
     for (BotScriptState* h : g_dog.calls) {
@@ -83,7 +95,7 @@ void watchdog_run() {
     while (!g_dog.quit) {
         g_dog.cv.wait_for(lock, std::chrono::milliseconds(20));
         if (g_dog.calls.empty() || g_dog.fired) continue;
-        if (std::chrono::steady_clock::now() >= g_dog.deadline || plat_quit_signalled()) watchdog_fire();
+        if (clock_ns(g_dog.cpu_clock) >= g_dog.deadline_ns || plat_quit_signalled()) watchdog_fire();
     }
 }
 
@@ -113,9 +125,10 @@ void watchdog_enter(BotScriptState* h) {
     h->stopped = false;
     if (g_dog.calls.empty()) {
         g_dog.fired = false;
-        g_dog.deadline = g_limits.time_limit_ms
-                             ? std::chrono::steady_clock::now() + std::chrono::milliseconds(g_limits.time_limit_ms)
-                             : std::chrono::steady_clock::time_point::max();
+        // A thread without a CPU clock falls back to the monotonic clock.
+        if (pthread_getcpuclockid(pthread_self(), &g_dog.cpu_clock) != 0) g_dog.cpu_clock = CLOCK_MONOTONIC;
+        g_dog.deadline_ns = g_limits.time_limit_ms ? clock_ns(g_dog.cpu_clock) + int64_t(g_limits.time_limit_ms) * 1000000
+                                                   : INT64_MAX;
     }
     g_dog.calls.push_back(h);
     if (g_dog.fired) watchdog_fire();   // an outer call was already stopped

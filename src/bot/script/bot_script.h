@@ -47,8 +47,9 @@ struct BotScriptLimits {
     size_t mem_limit = 8u << 20;              // bytes per state
     uint64_t instruction_budget = 2000000;    // Lua instructions per call
     bool hook = true;                         // the count hook (off only to measure its cost)
-    // Wall-clock limit of one call (0: no watchdog). Far above what a call in a 60 Hz frame
-    // takes; it catches time the instruction budget does not see (slow script functions).
+    // CPU-time limit of one call on its thread (0: no watchdog); time spent waiting for a core
+    // does not count. Far above what a call in a 60 Hz frame takes; it catches time the
+    // instruction budget does not see (slow script functions).
     uint32_t time_limit_ms = 1000;
 };
 void bot_script_set_limits(const BotScriptLimits& limits);
