@@ -37,6 +37,13 @@ struct Task {
     int reopen_timer = 0;
     int init_wait = 0;          // frames before INIT is asked again after a failed start
     bool down_logged = false;   // the reader's absence is logged once until it is back
+    // A card accepted before the reader stopped answering is kept while the reader is
+    // away: once it is back its first poll says whether a card is still in it and that
+    // card is read again; the same card keeps its place in the credit.
+    bool held = false;
+    bool confirming = false;
+    uint32_t held_card_id = 0;
+    int write_tries = 0;   // times the current write went out (a reader lost under it sends it again)
     TaskInfo* info = nullptr;
     cardlink::FrameParser parser;
     std::vector<uint8_t> out;
@@ -66,6 +73,8 @@ struct Task {
 };
 
 Task* g = nullptr;
+
+constexpr int kWriteTries = 3;   // a write sent this often without an answer fails
 
 // QVD_TEST_KILL_IN_WRITE=card (end-to-end runs only): the process kills itself with half of
 // its first WRITE frame on the line, as a power cut in the middle of the card write would.
@@ -132,14 +141,32 @@ void start_read(int count) {
     g->slot.flags |= cardflag::READING;
 }
 
+void card_removed();
+
 void finish_read(bool ok) {
     CardSlot& s = g->slot;
     s.queued = CQ_NONE;
     s.flags &= ~cardflag::READING;
+    if (!ok && g->confirming) {
+        g->confirming = false;
+        card_removed();
+        return;
+    }
     if (!ok) {
         s.error |= cardflag::ERR_READ;
         clear_blocks(s);
         return;
+    }
+    if (g->confirming) {
+        g->confirming = false;
+        bool same = false;
+        for (int i = 0; i < g->reads_wanted; ++i) same = same || s.block[i].card_id == g->held_card_id;
+        if (!same) {
+            log_print(LOG_SEV_ERROR, "card: another card is in the reader that came back; the credit's card is gone\n");
+            card_removed();
+            return;
+        }
+        log_print(LOG_SEV_NOTICE, "card: the credit's card is still in the reader\n");
     }
     s.record_count = g->reads_wanted;
     s.current = -1;
@@ -165,6 +192,8 @@ void card_removed() {
     CardSlot& s = g->slot;
     bool writing = g->wphase != WP_NONE;
     bool reading = s.queued != CQ_NONE;
+    g->held = false;
+    g->confirming = false;
     s.flags &= ~(cardflag::DETECTED | cardflag::CARD_IN | cardflag::ACCEPTED | cardflag::READING | cardflag::SEALED);
     g->work &= ~cardflag::ACCEPTED_ANY;   // no card in the reader: nothing to enter with
     clear_blocks(s);
@@ -186,7 +215,7 @@ void on_answer(const cardlink::Frame& f) {
         if (!p.empty() && p[0] == 1) {
             g->work |= cardflag::READY;
             g->work &= ~cardflag::FAILED;
-            s.state = CS_IDLE;
+            s.state = g->wphase != WP_NONE ? CS_WRITE : CS_IDLE;   // a kept write goes on
             if (g->down_logged) log_print(LOG_SEV_NOTICE, "card: reader ready\n");
             g->down_logged = false;
         } else {
@@ -199,6 +228,17 @@ void on_answer(const cardlink::Frame& f) {
         break;
     case cardlink::STATUS: {
         int cards = p.empty() ? 0 : p[0];
+        if (g->held) {
+            // The first poll after the reader came back: the kept card is read again.
+            g->held = false;
+            if (cards == 0) {
+                card_removed();
+            } else {
+                g->confirming = true;
+                start_read(cards);
+            }
+            break;
+        }
         // A card is taken only while the reader may take cards: during a credit a card put
         // in waits outside until the credit has ended.
         if (cards > 0 && !(s.flags & cardflag::DETECTED) && s.state == CS_IDLE && (s.flags & cardflag::TAKE_CARDS)) {
@@ -276,7 +316,18 @@ void reader_lost(const char* why) {
     }
     g->work = (g->work | cardflag::FAILED) & ~cardflag::READY;
     CardSlot& s = g->slot;
-    if ((s.flags & cardflag::DETECTED) || s.queued != CQ_NONE || g->wphase != WP_NONE) card_removed();
+    // A write on the line when the reader went goes again, whole, once the same card has
+    // been read again (the read-back checks it as before).
+    const bool writing = g->wphase != WP_NONE && s.state == CS_WRITE;
+    const bool keep = g->held || ((s.flags & cardflag::ACCEPTED) && s.record_count > 0 && s.queued == CQ_NONE &&
+                                  (s.state == CS_IDLE || writing) && !g->confirming);
+    if (keep && !g->held) {
+        g->held = true;
+        g->held_card_id = s.block[s.current >= 0 ? s.current : 0].card_id;
+        if (writing) g->wphase = WP_SEND;
+    } else if (!keep && ((s.flags & cardflag::DETECTED) || s.queued != CQ_NONE || g->wphase != WP_NONE)) {
+        card_removed();
+    }
     s.state = CS_NONE;
     g->waiting = false;
     g->eject_sent = false;
@@ -293,12 +344,13 @@ void on_timeout() {
         reader_lost("the reader did not answer its start");
         return;
     }
-    if (cmd == cardlink::STATUS) {
+    const bool in_write = g->wphase == WP_SENT || g->wphase == WP_READBACK;
+    if (cmd == cardlink::STATUS || (in_write && g->write_tries < kWriteTries)) {
         reader_lost("the reader stopped answering");
         return;
     }
     log_print(LOG_SEV_ERROR, "card: reader did not answer command %u\n", unsigned(cmd));
-    if (g->wphase == WP_SENT || g->wphase == WP_READBACK) finish_write(false);
+    if (in_write) finish_write(false);
     else if (cmd == cardlink::READ) finish_read(false);
 }
 
@@ -324,11 +376,21 @@ void next_command() {
         }
         return;
     }
+    if (g->held) {
+        send(cardlink::STATUS, nullptr, 0);   // is the kept card still there?
+        return;
+    }
+    if (g->confirming && s.queued != CQ_NONE) {
+        uint8_t blk = uint8_t(g->read_block);
+        send(cardlink::READ, &blk, 1);
+        return;
+    }
     if (g->wphase == WP_SEND) {
         std::vector<uint8_t> p(1 + CARD_IMAGE_SIZE);
         p[0] = uint8_t(g->wblock);
         std::memcpy(p.data() + 1, g->wimage.b, CARD_IMAGE_SIZE);
         g->wphase = WP_SENT;
+        ++g->write_tries;
         send(cardlink::WRITE, p.data(), p.size());
         return;
     }
@@ -357,6 +419,7 @@ void queue_image(CardSlot& s, int block, const CardImage& img, bool raw, CardWri
     g->wuser = user;
     g->wraw = raw;
     g->wphase = WP_SEND;
+    g->write_tries = 0;
     s.error &= ~(cardflag::ERR_READ | cardflag::ERR_WRITE);
     s.state = CS_WRITE;
 }
@@ -511,7 +574,9 @@ bool card_write_suppressed() {
 
 bool card_is_busy(int slot) {
     const CardSlot* s = slot_of(slot);
-    if (!s || s->state == CS_NONE) return false;
+    if (!s) return false;
+    // A kept card's write waits for the reader to come back.
+    if (s->state == CS_NONE) return g->wphase != WP_NONE || g->confirming;
     return s->request != 0 || !(s->state == CS_IDLE && s->queued == CQ_NONE);
 }
 bool card_is_processing(int slot) { return card_is_busy(slot); }

@@ -136,7 +136,7 @@ TEST_F(CardLink, ReaderFaultsSetErrorBits) {
         {"read timeout", cardlink::READ, ReaderFault::NoReply, false, cardflag::ERR_READ},
         {"garbled read answer", cardlink::READ, ReaderFault::Garbled, false, 0},
         {"write error", cardlink::WRITE, ReaderFault::ErrorReply, true, cardflag::ERR_WRITE},
-        {"write timeout", cardlink::WRITE, ReaderFault::NoReply, true, cardflag::ERR_WRITE},
+        {"write timeout", cardlink::WRITE, ReaderFault::NoReply, true, 0},   // the reader is started again, the write resent
         {"removed mid-write", cardlink::WRITE, ReaderFault::RemovedMidway, true, cardflag::ERR_WRITE},
         {"stored with bad crc", cardlink::WRITE, ReaderFault::BadCrcStored, true, cardflag::ERR_WRITE},
     };
@@ -156,9 +156,14 @@ TEST_F(CardLink, ReaderFaultsSetErrorBits) {
             EXPECT_TRUE(card_is_busy(0));
             ASSERT_TRUE(until([] { return !card_is_busy(0); }, CARD_REPLY_TIMEOUT + 200));
             EXPECT_EQ(calls, 1);
-            EXPECT_FALSE(done_ok) << "a write counts only when read back intact";
-            EXPECT_TRUE(card_write_failed(0));
-            EXPECT_FALSE(card_request_write(0)) << "a card that failed a write is sealed";
+            if (c.error) {
+                EXPECT_FALSE(done_ok) << "a write counts only when read back intact";
+                EXPECT_TRUE(card_write_failed(0));
+                EXPECT_FALSE(card_request_write(0)) << "a card that failed a write is sealed";
+            } else {
+                EXPECT_TRUE(done_ok) << "the write went again once the reader answered";
+                EXPECT_EQ(reader->commands(cardlink::WRITE) >= 2, true);
+            }
         }
         EXPECT_EQ(card_get_slot_status(0), c.error);
         if (!c.error) {
@@ -231,8 +236,9 @@ TEST_F(CardLink, TakesCardsOnlyWhenLetKeepsAHeldCardAndEjectsOnce) {
     EXPECT_EQ(reader->commands(cardlink::EJECT), 1) << "the second eject sent nothing";
 }
 
-// A reader that answers its start only after five seconds still comes up; one that goes
-// silent later takes the card with it, and when it answers again the card is read anew.
+// A reader that answers its start only after five seconds still comes up; the card of one
+// that goes silent later is kept, read anew when it answers again and kept when it is the
+// same card; another card in its place, or none, takes the kept card away.
 TEST_F(CardLink, ReaderLateOrGoneComesBack) {
     auto silent = [](int n) {
         for (int i = 0; i < n; ++i) card_task_step();
@@ -252,15 +258,26 @@ TEST_F(CardLink, ReaderLateOrGoneComesBack) {
     EXPECT_EQ(card_record_name(r), "LATE");
 
     silent(CARD_STATUS_INTERVAL + CARD_REPLY_TIMEOUT + 5);   // the reader goes away
-    EXPECT_FALSE(card_is_detected(0));
-    EXPECT_FALSE(card_is_in_use(0));
+    EXPECT_TRUE(card_is_detected(0)) << "the card is kept while the reader is away";
     EXPECT_EQ(cardimpl::card_reader_result(), 8);
-    const int inits = reader->commands(cardlink::INIT);
-    ASSERT_TRUE(until([] { return card_is_in_use(0) && !card_is_busy(0); }));
+    const int inits = reader->commands(cardlink::INIT), reads = reader->commands(cardlink::READ);
+    ASSERT_TRUE(until([&] { return reader->commands(cardlink::READ) > reads && card_is_in_use(0) && !card_is_busy(0); }));
     EXPECT_GT(reader->commands(cardlink::INIT), inits) << "the reader is started again";
     EXPECT_EQ(cardimpl::card_reader_result(), 2);
     ASSERT_TRUE(card_get_record(0, r));
     EXPECT_EQ(card_record_name(r), "LATE");
+    EXPECT_TRUE(card_is_usable(0));
+    EXPECT_TRUE(card_request_write(0)) << "the kept card takes the credit's write";
+    ASSERT_TRUE(until([] { return !card_is_busy(0); }));
+    EXPECT_FALSE(card_write_failed(0));
+
+    // Gone again, and another card in the reader when it answers: the kept card is gone.
+    silent(CARD_STATUS_INTERVAL + CARD_REPLY_TIMEOUT + 5);
+    EXPECT_TRUE(card_is_detected(0));
+    reader->remove();
+    reader->insert(fake_card(32, "OTHER"));
+    ASSERT_TRUE(until([] { return !card_is_detected(0); }));
+    EXPECT_FALSE(card_is_in_use(0));
 }
 
 // The fake title server: answers pending for a few polls, then a scripted code.

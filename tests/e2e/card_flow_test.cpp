@@ -199,6 +199,15 @@ std::string registered_answer() {
 // A registered card with a PIN, put into the reader while the attract runs: the card check
 // asks the title server, "use the card" goes through the PIN keypad, the right PIN through
 // the game points to the mode select.
+namespace {
+CardRecord card_record_of_file(const std::string& path) {
+    CardRecord rec;
+    CardFile f;
+    if (card_file_load(f, path) && f.blocks.size() == 1) card_block_status(f.blocks[0], &rec);
+    return rec;
+}
+}  // namespace
+
 TEST_F(CardFlow, ACardWithItsPinReachesTheModeSelect) {
     ASSERT_TRUE(write_registered_card(card, kCardId));
     ASSERT_TRUE(start_title(registered_answer())) << title.output();
@@ -758,6 +767,47 @@ TEST_F(CardFlow, SoakACardCreditPlaysASoloBattleAndItsResultIsWrittenOntoTheCard
         return sum;
     };
     EXPECT_GT(materials(after), materials(before)) << "no seeds of the battle on the card";
+    expect_no_pin(r);
+}
+
+// The reader stops answering in the middle of the battle (a reader under load) and comes
+// back: the cabinet starts it again, finds the credit's card still in it, and the battle's
+// result is written onto that card at the credit's end.
+TEST_F(CardFlow, SoakAReaderThatStallsMidCreditStillGetsTheBattleResultOntoTheCard) {
+    if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";
+    ASSERT_TRUE(write_registered_card(card, kCardId));
+    const CardRecord before = card_record_of_file(card);
+    ASSERT_TRUE(start_title(registered_answer(), 60)) << title.output();
+    ASSERT_TRUE(reader.start(card, {"--insert-at", "604800"})) << reader.output();
+    const std::string d = p.dir();
+    ASSERT_TRUE(start_cabinet(card_entry_script(kPin) + "330 wait-mode select 240\n" + solo_credit_script(d, 330)));
+    ASSERT_TRUE(p.wait_for_log("system mode 4 (attract)", 300000)) << p.output();
+    ASSERT_TRUE(reader.control("insert"));
+    ASSERT_TRUE(p.wait_for_log("game::change_mode(14 GAME_LOOP)", 600000)) << p.output();
+    ASSERT_TRUE(reader.control("stall 8"));
+    ASSERT_TRUE(p.wait_for_log("card: the reader stopped answering", 120000)) << p.output() << reader.output();
+    ProgramRun r = finish("window: frame captured (" + d + "/attract.ppm)", 900000);
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, 0) << r.log;
+    EXPECT_TRUE(in_order(r.log, {"game::change_mode(14 GAME_LOOP)", "card: the reader stopped answering",
+                                 "card: reader ready", "card: the credit's card is still in the reader",
+                                 "game::change_mode(26 GAME_RECORD)", "system mode 4 (attract)"}))
+        << r.log;
+    EXPECT_EQ(r.log.find("card write failed"), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("result is not written"), std::string::npos) << r.log;
+    const std::string rl = reader.output();
+    EXPECT_TRUE(in_order(rl, {"stalled for", "answering again", "INIT: ready", "READ block 0: ok", "WRITE block 0: ok",
+                              "EJECT: card out"}))
+        << rl;
+    const CardRecord after = card_record_of_file(card);
+    EXPECT_TRUE(card_record_crc_ok(after));
+    EXPECT_EQ(card_rec_u32(after, cardofs::CARD_ID), kCardId);
+    auto materials = [](const CardRecord& rec) {
+        uint32_t sum = 0;
+        for (size_t i = 0; i < 32; ++i) sum += bytes::get_u16le(rec.b + kCardMaterials + 2 * i);
+        return sum;
+    };
+    EXPECT_GT(materials(after), materials(before)) << "the battle's result is not on the card";
     expect_no_pin(r);
 }
 

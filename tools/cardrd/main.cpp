@@ -17,7 +17,8 @@
 //   on 127.0.0.1:PORT for a program started with QVD_SERIAL_COM1=tcp:PORT.
 // --card: the card file (rom/card/*.card are demo cards); inserted at once unless
 //   --insert-at says when (seconds after the start); --remove-at takes it out again.
-// --control: a FIFO (made when missing) taking lines "insert [FILE]", "remove", "quit".
+// --control: a FIFO (made when missing) taking lines "insert [FILE]", "remove", "quit",
+//          "stall SECONDS" (bytes read and not answered for that long).
 // Every command served is printed ("cardrd: READ block 0: ok, card 1002"); STATUS polls
 // only when their answer changes, unless --verbose. Ends on SIGINT/SIGTERM or "quit".
 #include <fcntl.h>
@@ -223,6 +224,7 @@ int main(int argc, char** argv) {
     bool inserted_once = false, removed_once = false, was_up = false, quit = false;
     int last_status = -2;
     std::vector<uint8_t> out;
+    double stall_until = 0;
     while (!quit && !plat_quit_signalled()) {
         const double now = double(plat_usec() - start) / 1e6;
         if (!inserted_once && now >= insert_at) {
@@ -255,8 +257,13 @@ int main(int argc, char** argv) {
                 }
                 emu.insert(card);
                 say("card %u inserted (%s)", unsigned(card.card_id), card_path.c_str());
+            } else if (cmd.rfind("stall ", 0) == 0) {
+                // The reader stops answering for a while (what a reader under load does).
+                const double secs = std::atof(cmd.c_str() + 6);
+                stall_until = now + (secs > 0 ? (secs < 600 ? secs : 600) : 0);
+                say("stalled for %.1f s", stall_until - now);
             } else if (!cmd.empty()) {
-                say("control: unknown command \"%.64s\" (insert [FILE], remove, quit)", cmd.c_str());
+                say("control: unknown command \"%.64s\" (insert [FILE], remove, quit, stall SECONDS)", cmd.c_str());
             }
         }
         if (!plat_serial_device_ready(dev)) {
@@ -274,6 +281,11 @@ int main(int argc, char** argv) {
         uint8_t buf[8192];
         int n = plat_serial_device_read(dev, buf, sizeof buf);
         if (n <= 0) continue;
+        if (now < stall_until) continue;   // heard and not answered
+        if (stall_until > 0) {
+            stall_until = 0;
+            say("answering again");
+        }
         out.clear();
         emu.serve(buf, size_t(n), out, [&](const ReaderServed& s) {
             if (s.cmd == cardlink::STATUS && s.answered && !verbose) {
