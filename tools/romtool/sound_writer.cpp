@@ -347,7 +347,9 @@ int write_all(const fs::path& rom) {
                                        0x06EB, 0x06ED, 0x06EE, 0x06EF, 0x06F0, 0x06F1, 0x06F2, 0x06F4, 0x06F5,
                                        0x06F6,
                                        // the co-operative raid's
-                                       0x0014, 0x041E, 0x0430};
+                                       0x0014, 0x041E, 0x0430,
+                                       // the control points' and cores' alert loops
+                                       0x0597, 0x0599};
     if (!romtool_write(snd / "AUTH.csb", sheet(4, 330.f, {})) ||
         !romtool_write(snd / "SE.csb", sheet(16, 440.f, se_extra)) ||
         !romtool_write(snd / "TEST.csb", sheet(4, 660.f, {})))
