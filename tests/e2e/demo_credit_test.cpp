@@ -86,7 +86,8 @@ TEST(DemoCredit, SoakTheDemoCreditPlaysEveryStageInOrderAndWritesTheCard) {
 
     const std::string data = p.dir() + "/nsdata";
     fs::copy(QVD_SOURCE_DIR "/tools/nsstand/data", data, fs::copy_options::recursive);
-    fs::copy_file(QVD_SOURCE_DIR "/data/demo/cardinfo_response.txt", data + "/cardinfo_response.txt");
+    fs::copy_file(QVD_SOURCE_DIR "/data/demo/cardinfo_response.txt", data + "/cardinfo_response.txt",
+                  fs::copy_options::overwrite_existing);
     ASSERT_TRUE(title.start(QVD_NSSTAND, {"--port", "0", "--data", data, "--rule0", "60", "--trade", "1:3021",
                                             "--trade", "2:3", "--trade", "2:4", "--trade", "2:5"}));
     ASSERT_TRUE(title.wait_for_log("listening on 127.0.0.1:", 20000)) << title.output();

@@ -180,12 +180,14 @@ bool write_voices(const fs::path& adx) {
                                  {"voice_e/A001A001", 523.f, 0.6f}, {"voice/B002C003", 587.f, 0.5f}};
     // The lines the credit and the battle speak with the demo card's operator: the loading
     // screen's shared lines, the sortie's, the battle's announcements, the results' and the
-    // token exchange's greeting.
+    // token exchange's greeting, the event prize exchange's line.
     static const char* const kFlowVoices[] = {
         "A001A091", "A001W011", "A001W021", "A002A091", "A002W011", "A002W021", "B001B091", "C001B132",
         "D001H161", "D001V121", "D001V175", "D001W029", "D001W032", "D001W091", "D001W101", "D001W152",
         "D001W153", "D001W172", "D001W173", "D001W174", "D001W175", "D001W186", "D001W241", "D002W011",
-        "D002W013", "D003W021", "D004W002"};
+        "D002W013", "D003W021", "D004W002",
+        // the event prize exchange's
+        "D001S171"};
     for (size_t i = 0; i < std::size(kFlowVoices); ++i)
         voices.push_back({std::string("voice/") + kFlowVoices[i], 370.f + 11.f * float(i), 0.5f});
     for (int k = 6; k <= 21; ++k) {  // the loading screen's shared lines D001O006..D001O021

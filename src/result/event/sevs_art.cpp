@@ -234,7 +234,18 @@ AetWScene report_scene() {
         {"eve_title", {node("eve_name_DM", 84, 78)}},
         {"title_change", {node("change_DM", 84, 78)}},
         {"ep_plus_fla", {rect("flash", P_ARROW, {p.x, p.y, p.w, 4})}},
+        // The final results' score row and place: the total at the points' column, the place's
+        // suffix, ones and tens from the right of the EP plate.
+        {"point_no_last2", {digits("fix_score_DM", SEVS_ART_POINTS_X, kRowY - 1), rect("row", P_PANEL, {4, kRowY, 242, 16})}},
     };
+    std::vector<AetWLayer> finish;
+    for (int i = 0; i < 3; ++i) {
+        const float x = SEVS_ART_GETEP_X - SEVS_ART_GETEP_PITCH * float(i);
+        finish.push_back(digits("finish_0" + std::to_string(i) + "_n_DM", x, kPlateY + 3));
+        finish.push_back(digits("finish_0" + std::to_string(i) + "_f_DM", x, kPlateY + 3));
+    }
+    finish.push_back(rect("ep", P_PANEL, SEVS_ART_GETEP_RECT));
+    comps.push_back({"get_ep_finish", finish});
     // A best value's flash: a bar under its figure.
     const char* const kFlash[5] = {"ep_f_1st", "ep_f_2nd", "ep_f_3rd", "ep_f_4th", "ep_f_5th"};
     for (int i = 0; i < 5; ++i)
@@ -754,6 +765,7 @@ SprWriteBank sevs_art_sprite_bank() {
     const SprWriteSprite title{"", 0, 0, 0, 32, 6}, mark{"", 0, 8, 14, 12, 4};  // from the white square
     for (uint32_t k = 0; k < 3; ++k) b.sprites[SEVS_ART_TITLE_FIRST + k] = title;
     for (uint32_t id : {0x1A2u, 0x1FFu, 0x288u, 0x21Au}) b.sprites[id] = mark;  // place suffix, dash, colon, minus
+    b.sprites[0xA2] = {"", 0, 8, 10, 8, 8};  // the gains' plus sign: a square from the white one
     // The rank gauge's signed points: 0 at 0x20F, 1..9 from 0x211.
     b.sprites[0x20F] = {"", 1, 0, 0, 16, 32};
     for (uint32_t d = 1; d < 10; ++d) b.sprites[0x210 + d] = {"", 1, float(16 * d), 0, 16, 32};
