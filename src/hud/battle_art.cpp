@@ -158,12 +158,13 @@ void battle_art_add_sprites(SprWriteBank& bank) {
 }
 
 bool battle_art_add_digits(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
-    // The gauge panel's two sets, and the information panel's happening count (its ten
-    // digits only: the id after them is a happening's icon).
+    // The gauge panel's two sets, the information panel's happening count (its ten digits
+    // only: the id after them is a happening's icon) and the bunker time's two (the last 30
+    // seconds and the rest).
     constexpr struct {
         uint32_t first;
         int glyphs;
-    } kSets[3] = {{0x204D7u, 11}, {0x204E2u, 11}, {kBattleArtHappeningDigits, 10}};
+    } kSets[5] = {{0x204D7u, 11}, {0x204E2u, 11}, {kBattleArtHappeningDigits, 10}, {0x20CA9u, 10}, {0x20CB3u, 10}};
     constexpr int kCell = kBattleArtDigitCell, kGlyphs = 11;
     FitFont* f = font_of ? font_of(txt_font_file(TEXT_ART_LABEL_FONT)) : nullptr;
     bool ok = f != nullptr;

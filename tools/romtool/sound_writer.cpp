@@ -186,8 +186,8 @@ bool write_voices(const fs::path& adx) {
         "D001H161", "D001V121", "D001V175", "D001W029", "D001W032", "D001W091", "D001W101", "D001W152",
         "D001W153", "D001W172", "D001W173", "D001W174", "D001W175", "D001W186", "D001W241", "D002W011",
         "D002W013", "D003W021", "D004W002",
-        // the event prize exchange's
-        "D001S171"};
+        // the event prize exchange's, the stand-in raid's
+        "D001S171", "C204Z091"};
     for (size_t i = 0; i < std::size(kFlowVoices); ++i)
         voices.push_back({std::string("voice/") + kFlowVoices[i], 370.f + 11.f * float(i), 0.5f});
     for (int k = 6; k <= 21; ++k) {  // the loading screen's shared lines D001O006..D001O021
@@ -351,7 +351,9 @@ int write_all(const fs::path& rom) {
                                        // the co-operative raid's
                                        0x0014, 0x041E, 0x0430,
                                        // the control points' and cores' alert loops
-                                       0x0597, 0x0599};
+                                       0x0597, 0x0599,
+                                       // the stand-in's raid
+                                       0x001A, 0x041F};
     if (!romtool_write(snd / "AUTH.csb", sheet(4, 330.f, {})) ||
         !romtool_write(snd / "SE.csb", sheet(16, 440.f, se_extra)) ||
         !romtool_write(snd / "TEST.csb", sheet(4, 660.f, {})))

@@ -714,6 +714,11 @@ const std::vector<std::string>& coop_glyphs() {
         };
         for (int t = 0; t < COOP_DIGITS_TABLES; ++t)
             for (char c = '0'; c <= '9'; ++c) put(coop_exp_digit_sprite(t, c), std::string(1, c));
+        // The times' colon; every other table's mark is its pad, and blanks are drawn clear.
+        for (int t = 0; t < COOP_DIGITS_TABLES; ++t) {
+            put(coop_exp_digit_sprite(t, ':'), t == 4 ? ":" : " ");
+            put(coop_exp_digit_sprite(t, ' '), " ");
+        }
         put(coop_exp_dash_sprite(), "-");
         put(coop_exp_core_break_sprite(true, false, 0), "-");
         const char* const difficulty[4] = {"初級", "中級", "上級", "超級"};
@@ -748,8 +753,9 @@ bool rslt_art_add_coop_glyphs(SprWriteBank& bank, FitFont* (*font_of)(int file))
         const int h = RSLT_ART_COOP_DIGIT_H, w = g[i].size() == 1 ? RSLT_ART_COOP_DIGIT_W : RSLT_ART_COOP_WORD_W;
         const int size = 20;
         std::vector<uint8_t> ink(size_t(w) * size_t(h), 0);
-        ok = text_art_draw(f, g[i].c_str(), size, (w - text_art_width(f, g[i].c_str(), size)) / 2, (h - size) / 2, ink, w,
-                           h) && ok;
+        if (g[i] != " ")  // a blank stays clear
+            ok = text_art_draw(f, g[i].c_str(), size, (w - text_art_width(f, g[i].c_str(), size)) / 2, (h - size) / 2, ink,
+                               w, h) && ok;
         std::vector<uint32_t> px(ink.size());
         for (size_t k = 0; k < ink.size(); ++k) px[k] = uint32_t(ink[k]) << 24 | 0xFFFFFFu;
         TexsetTexture t;
