@@ -198,9 +198,11 @@ bool arms_lock_point(const ArmsUnit& unit, float range, Vec3& out) {
         Mat4 bone;
         if (!w || !get_player_bone0_matrix(owner, bone)) return false;
         E = {bone.m[3], bone.m[7], bone.m[11]};
+        // The record's pitch is positive looking down (as the robot's shots read it); the
+        // rotation about x turns -z up for a positive angle.
         Mat4 rot;
         mat_identity(rot);
-        mat_rot_yxz(rot, w->view_angles.x, w->view_angles.y, w->view_angles.z);
+        mat_rot_yxz(rot, -w->view_angles.x, w->view_angles.y, w->view_angles.z);
         Vec3 wa;
         mat_transform_dir(rot, {0, 0, -range}, wa);
         P = vec3_add(E, wa);
@@ -223,7 +225,7 @@ static bool eye_ray(int owner, float ax, float ay, float range, Vec3& eye, Vec3&
     eye = {bone.m[3], bone.m[7], bone.m[11]};
     Mat4 rot;
     mat_identity(rot);
-    mat_rot_yxz(rot, w->view_angles.x, w->view_angles.y, w->view_angles.z);
+    mat_rot_yxz(rot, -w->view_angles.x, w->view_angles.y, w->view_angles.z);  // positive pitch looks down
     float fov = 0.8726646f;
     const float z = zoom_factor_of(owner);
     if (z >= 1e-5f) fov = std::atan(std::tan(0.8726646f) / z);

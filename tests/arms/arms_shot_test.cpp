@@ -113,6 +113,11 @@ TEST_F(ArmsStage, LockPointFollowsTheOwnersViewRay) {
     players.records[5].view_angles = {0, 3.14159265f, 0};  // turned round: open ground
     ASSERT_TRUE(arms_lock_point(u, 100, p));
     EXPECT_NEAR(p.z, 100.0f, 1e-3f);
+    // The record's pitch is positive looking down, as the robot's shots read it: the view
+    // from an eye 1 m up pitched down 0.1 rad ends 10 m on at about a metre lower.
+    players.records[5].view_angles = {0.1f, 3.14159265f, 0};
+    ASSERT_TRUE(arms_lock_point(u, 10, p));
+    EXPECT_NEAR(p.y, 1.0f - 10.0f * std::sin(0.1f), 1e-3f);
 }
 
 TEST_F(ArmsStage, HitDecidingWeaponSendsHitFormsAndMissesSendAShot) {
