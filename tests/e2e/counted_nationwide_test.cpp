@@ -39,10 +39,10 @@ constexpr int kSlotWatchdogMs = 420000;
 
 }  // namespace
 
-// The nationwide battle is a counted play and a recorded battle: over two credits of one card
-// the play counters, the general lifetime row and the experience (by each battle's reward)
-// accumulate, the other lifetime rows stay, and the last End the title server took carries
-// the card's totals.
+// The nationwide battles are counted plays and recorded battles: over two credits of one card
+// (the first nationwide battle, then the second) the play counters, the general lifetime row
+// and the experience (by each battle's reward) accumulate, the other lifetime rows stay, and
+// the last End the title server took carries the card's totals.
 TEST(NationwideCredit, SoakTheNationwideEntryOfACardCredit) {
     if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";
     Program p;
@@ -71,7 +71,7 @@ TEST(NationwideCredit, SoakTheNationwideEntryOfACardCredit) {
     fs::copy(QVD_SOURCE_DIR "/tools/nsstand/data", data, fs::copy_options::recursive);
     std::ofstream(data + "/cardinfo_response.txt") << "card_status=1\norvix_guid=77\nsecurity_code=0472\n";
     fs::create_directories(record);
-    ASSERT_TRUE(title.start(QVD_NSSTAND, {"--port", "0", "--data", data, "--record", record, "--rule0", "60"}));
+    ASSERT_TRUE(title.start(QVD_NSSTAND, {"--port", "0", "--data", data, "--record", record, "--rule0", "60", "--second", "60"}));
     ASSERT_TRUE(title.wait_for_log("listening on 127.0.0.1:", 20000)) << title.output();
     const std::string port = digits_after(title.output(), "127.0.0.1:");
     ASSERT_TRUE(reader.start(card, {"--insert-at", "604800"})) << reader.output();
@@ -81,7 +81,9 @@ TEST(NationwideCredit, SoakTheNationwideEntryOfACardCredit) {
     // still while it waits): each the nationwide entry, the lobby and the set-up, the sortie
     // onto the pilot's core (a touch on each core and the sortie button, again every 200
     // frames), the battle to its results, the mode select again and the credit's end.
-    const std::string script = counted_credit_script(d, 0, "1", 1) + counted_credit_script(d, 1800, "2", 1);
+    // The first credit the nationwide entry, the second the second nationwide battle (entry 2,
+    // play type 2), which the stand-in opens with --second.
+    const std::string script = counted_credit_script(d, 0, "1", 1) + counted_credit_script(d, 1800, "2", 2);
     // Unpaced, with room: the matching, the game server and the battle keep the wall clock,
     // and an unpaced headless run spends frames fast, so the bound and the waits are long.
     ASSERT_TRUE(p.start({"-p127", "-log14"}, {{"QVD_TEST_UNPACED", "1"}, {"QVD_MAX_FRAMES", "3000000"},
@@ -107,7 +109,7 @@ TEST(NationwideCredit, SoakTheNationwideEntryOfACardCredit) {
     EXPECT_TRUE(in_order(r.log, {"mode select: entry 1 chosen (play type 1", "game::change_mode(10 LOBBY)",
                                  "game::change_mode(14 GAME_LOOP)", "game::change_mode(18 RESULT)", "battle: over",
                                  "game::change_mode(7 SELECT)", "game::change_mode(27 GAME_EXIT)",
-                                 "mode select: entry 1 chosen (play type 1", "game::change_mode(14 GAME_LOOP)",
+                                 "mode select: entry 2 chosen (play type 2", "game::change_mode(14 GAME_LOOP)",
                                  "game::change_mode(18 RESULT)", "battle: over", "game::change_mode(27 GAME_EXIT)"}))
         << r.log;
     EXPECT_EQ(r.log.find("game points ran out"), std::string::npos) << "the points lasted";
@@ -158,8 +160,8 @@ TEST(NationwideCredit, SoakTheNationwideEntryOfACardCredit) {
 }
 
 // The stand-ins with their own data, as the README starts them by hand: a card credit's mode
-// select shows the nationwide entry open (the matching servers' ping answered, the stand-in's
-// parameters without a second schedule) and the event entry open with the stand-in's event
+// select shows the nationwide entries open (the matching servers' ping answered, the
+// stand-in's second battle within its hours) and the event entry open with the stand-in's event
 // running, each word legible and no "時間外" or "開催なし" over them; the event entry's page
 // shows the stand-in's event and its join takes the credit into the event's battle.
 TEST(StandInCredit, TheNationwideAndEventEntriesAreOpenAndTheEventJoinPlays) {
@@ -177,7 +179,7 @@ TEST(StandInCredit, TheNationwideAndEventEntriesAreOpenAndTheEventJoinPlays) {
     fs::copy(QVD_SOURCE_DIR "/tools/nsstand/data", data, fs::copy_options::recursive);
     // The stand-in's own card information with the card's registration: the pilot's clan.
     std::ofstream(data + "/cardinfo_response.txt", std::ios::app) << "card_status=1\norvix_guid=77\nsecurity_code=0472\n";
-    ASSERT_TRUE(title.start(QVD_NSSTAND, {"--port", "0", "--data", data, "--rule0", "60"}));
+    ASSERT_TRUE(title.start(QVD_NSSTAND, {"--port", "0", "--data", data, "--rule0", "60", "--second", "60"}));
     ASSERT_TRUE(title.wait_for_log("listening on 127.0.0.1:", 20000)) << title.output();
     const std::string port = digits_after(title.output(), "127.0.0.1:");
     ASSERT_TRUE(reader.start(card, {"--insert-at", "604800"})) << reader.output();
@@ -212,11 +214,15 @@ TEST(StandInCredit, TheNationwideAndEventEntriesAreOpenAndTheEventJoinPlays) {
     ASSERT_TRUE(read_ppm(d + "/select.ppm", &select));
     // The clan entry's word is open too, but the rule's "no orders" mark under it touches its
     // glyphs (as under the nationwide entry's): its closed plates are checked absent.
-    for (const char* open : {"ms_lbl_zenkoku", "ms_lbl_event", "ms_lbl_event_now", "ms_lbl_coop", "ms_lbl_coop_now"})
+    for (const char* open : {"ms_lbl_zenkoku", "ms_lbl_zenkoku_2", "ms_lbl_event", "ms_lbl_event_now", "ms_lbl_coop", "ms_lbl_coop_now"})
         EXPECT_TRUE(label_legible(select, ms_art_label(open))) << open;
-    for (const char* closed : {"ms_lbl_closed_zen", "ms_lbl_no_event", "ms_lbl_event_off", "ms_lbl_no_team", "ms_lbl_clan_off",
+    for (const char* closed : {"ms_lbl_closed_zen", "ms_lbl_closed_zen2", "ms_lbl_no_event", "ms_lbl_event_off", "ms_lbl_no_team", "ms_lbl_clan_off",
                                "ms_lbl_no_coop", "ms_lbl_coop_off"})
         EXPECT_FALSE(label_legible(select, ms_art_label(closed))) << closed << " shown";
+    // The second battle's hours, from the stand-in's attend data, on its entry.
+    const MsArtRect hours = ms_art_px(ms_art_note_rect(2));
+    EXPECT_TRUE(text_legible(select, {int(hours.x), int(hours.y), 240, int(hours.h) + 8}, "開催時間：10:00〜23:00",
+                             {10, MS_ART_LINE_CELL}));
     Picture info;
     ASSERT_TRUE(read_ppm(d + "/event_info.ppm", &info));
     EXPECT_TRUE(label_legible(info, ms_event_art_title())) << "the title";

@@ -6,7 +6,7 @@
 //
 //   nsstand [--port N] [--data DIR] [--reject CMD:N] [--drop CMD:N] [--delay CMD:MS] [--auth ADDR]
 //           [--files DIR] [--show KEY]... [--clock HH:MM|now] [--record DIR] [--rule0 SECONDS]
-//           [--delivery DIR] [--corrupt N] [--trade TYPE:VALUE[:DAYS]]... [--no-event]
+//           [--second SECONDS] [--delivery DIR] [--corrupt N] [--trade TYPE:VALUE[:DAYS]]... [--no-event]
 //
 // The network service's authentication and download-order requests ("/sys/servlet/...")
 // are answered on the title server's port as well, for a cabinet started with
@@ -37,6 +37,9 @@
 // three bots beside the pilot), so a card credit's mode select offers its event and
 // co-operative entries. --no-event leaves the answer's events and rule template 1 empty: the
 // cabinet keeps those of its own stored parameters.
+// --second opens the second nationwide battle: a template of its own like --rule0's (SECONDS
+// long) that the second rank table names for every rank, in the hours of the attend data
+// (time_global_b_sta/_end: 10:00 to 23:00, the service's clock at 12:00 unless --clock).
 // --trade adds an entry to the attend answer's trade list (what customise's token exchange
 // offers): TYPE 1 an item (VALUE its id), 2 a box, 3 and 4 a counter; DAYS its expiry in days
 // from 2015-03-01, 0 none. Up to 64.
@@ -94,6 +97,7 @@ struct Options {
     std::vector<std::string> show;  // request keys echoed to standard output
     std::string record;             // --record: the folder the requests are kept in
     int rule0_seconds = 0;          // --rule0: the attend answer's rule template 0, or 0
+    int second_seconds = 0;         // --second: a second nationwide battle of this length, or 0
     std::vector<MvrTradeItem> trades;  // --trade: the attend answer's trade list
     int title_port = 0;
     std::string delivery;           // --delivery: the download server's files, or empty
@@ -162,6 +166,28 @@ void put_demo_events(NetDataAttendResponse& a) {
               "スタンドインの協力戦。仲間と力を合わせて巨大な敵を撃破しよう！");
     put_coop_rule(a.rules[kCoopRuleTemplate]);
 }
+
+// A nationwide battle's template (--rule0, --second): SECONDS on stage 0, 24 places, 23 of
+// them bots.
+void put_nationwide_rule(MvrRule& r, int seconds) {
+    r.battle_time = seconds;
+    r.map_member = 24;
+    r.bot_member = 23;
+    r.respawn_interval = 10;
+    r.map_limit_time = r.map_limit_core = r.tmp_limit_time = r.tmp_limit_core = 80;
+    // A room's practice (anteroom) battles end once one pilot has entered, and the room
+    // never closes for too few pilots: one cabinet's nationwide battle is the room's
+    // normal, recorded battle.
+    r.map_to_truemap = 1;
+    r.map_to_tempmap = 0;
+    r.map_close_team_diff = 8;
+    r.disp_info_dist_ratio = r.lockon_dist_ratio = r.cp_vital_ratio = r.cp_conquer_ratio = 10;
+    r.cp_player_damage_ratio = 10;
+}
+
+// --second's template: the second nationwide battle takes its rule from the second rank
+// table, which names this one for every rank (the first names template 0).
+constexpr int kSecondRuleTemplate = 2;
 
 bool parse_trade(const char* arg, std::vector<MvrTradeItem>* out) {
     int type = 0, value = 0, days = 0;
@@ -537,21 +563,12 @@ void answer(PlatSocket c, Options& opt, std::map<std::string, int>& seen) {
         if (short_name == "attend")
             for (size_t i = 0; i < opt.trades.size(); ++i) static_cast<NetDataAttendResponse&>(*resp).tradeItem[i] = opt.trades[i];
         if (short_name == "attend" && opt.event) put_demo_events(static_cast<NetDataAttendResponse&>(*resp));
-        if (short_name == "attend" && opt.rule0_seconds > 0) {
-            MvrRule& r = static_cast<NetDataAttendResponse&>(*resp).rules[0];
-            r.battle_time = opt.rule0_seconds;
-            r.map_member = 24;
-            r.bot_member = 23;
-            r.respawn_interval = 10;
-            r.map_limit_time = r.map_limit_core = r.tmp_limit_time = r.tmp_limit_core = 80;
-            // A room's practice (anteroom) battles end once one pilot has entered, and the room
-            // never closes for too few pilots: one cabinet's nationwide battle is the room's
-            // normal, recorded battle.
-            r.map_to_truemap = 1;
-            r.map_to_tempmap = 0;
-            r.map_close_team_diff = 8;
-            r.disp_info_dist_ratio = r.lockon_dist_ratio = r.cp_vital_ratio = r.cp_conquer_ratio = 10;
-            r.cp_player_damage_ratio = 10;
+        if (short_name == "attend" && opt.rule0_seconds > 0)
+            put_nationwide_rule(static_cast<NetDataAttendResponse&>(*resp).rules[0], opt.rule0_seconds);
+        if (short_name == "attend" && opt.second_seconds > 0) {
+            auto& a = static_cast<NetDataAttendResponse&>(*resp);
+            put_nationwide_rule(a.rules[kSecondRuleTemplate], opt.second_seconds);
+            for (int32_t& t : a.map_id_b) t = kSecondRuleTemplate;
         }
         reply = encode_body(resp->class2String());
     }
@@ -600,13 +617,14 @@ int main(int argc, char** argv) {
         else if (a == "--show" && v) opt.show.push_back(argv[++i]);
         else if (a == "--record" && v) opt.record = argv[++i];
         else if (a == "--rule0" && v) opt.rule0_seconds = std::atoi(argv[++i]);
+        else if (a == "--second" && v) opt.second_seconds = std::atoi(argv[++i]);
         else if (a == "--delivery" && v) opt.delivery = argv[++i];
         else if (a == "--corrupt" && v) opt.corrupt = std::atoi(argv[++i]);
         else if (a == "--trade" && v && parse_trade(argv[++i], &opt.trades)) continue;
         else if (a == "--clock" && v && parse_clock(argv[++i], &opt.clock_minutes)) continue;
         else if (a == "--no-event") opt.event = false;
         else {
-            std::fprintf(stderr, "usage: nsstand [--port N] [--data DIR] [--reject CMD:N] [--drop CMD:N] [--delay CMD:MS] [--show KEY] [--record DIR] [--rule0 SECONDS] [--delivery DIR] [--corrupt N] [--clock HH:MM|now] [--trade TYPE:VALUE[:DAYS]] [--no-event]\n");
+            std::fprintf(stderr, "usage: nsstand [--port N] [--data DIR] [--reject CMD:N] [--drop CMD:N] [--delay CMD:MS] [--show KEY] [--record DIR] [--rule0 SECONDS] [--second SECONDS] [--delivery DIR] [--corrupt N] [--clock HH:MM|now] [--trade TYPE:VALUE[:DAYS]] [--no-event]\n");
             return 2;
         }
     }

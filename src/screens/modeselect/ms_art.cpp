@@ -362,10 +362,12 @@ const std::vector<TextArtPlaced>& placed_labels() {
             const int size = name || l.entry == -1 ? 28 : 20;
             TextArtPlaced p;
             const bool arrow = std::string(l.comp).rfind("btn_yaji", 0) == 0;  // dark on the light arrow plates
-            p.label = {l.sprite, l.text, size, name ? 180 : int(r.w), size + (name || l.entry == -1 ? 12 : 4),
+            // An entry's name keeps to the button's upper part: the rule's marks run along its
+            // foot (under a name centred lower they touched its glyphs).
+            p.label = {l.sprite, l.text, size, name ? 180 : int(r.w), size + (l.entry == -1 ? 12 : 4),
                        arrow ? 0xFF101828u : 0xFFFFFFFFu};
             p.x = name ? int(r.x) + 4 : int(r.x);
-            p.y = name ? int(r.y) + 4 : int(r.y) + (int(r.h) - p.label.h) / 2;
+            p.y = name ? int(r.y) + 2 : int(r.y) + (int(r.h) - p.label.h) / 2;
             out.push_back(p);
         }
         for (const auto& [comp, w] : exercise_words()) {
@@ -433,6 +435,15 @@ std::vector<AetWScene> ms_art_layout_bank() {
         b.region(rect(kRegions[e], P_REGION, ms_art_entry_rect(e)));
     }
     b.comp("m_btn_zenkoku_1_black", {rect("black", P_SHADE, ms_art_entry_rect(1))});
+    // With a second nationwide battle the first's button answers to a region of its own.
+    b.region(rect("t_m_zenkoku_1", P_REGION, ms_art_entry_rect(1)));
+    {
+        // The second battle's hours: on the note's place while they run (no note then),
+        // under the "時間外" note outside them.
+        const MsArtRect n = ms_art_note_rect(2);
+        b.comp("zen_2_info_time", {aet_w_text("time_txt_2_DM", P_NODE, n.x + 2, n.y + 4, MS_ART_LINE_CELL),
+                                   aet_w_text("time_txt_1_DM", P_NODE, n.x + 2, n.y + n.h + 1, MS_ART_LINE_CELL)});
+    }
     struct Badge {
         int object;
         const char* comp;

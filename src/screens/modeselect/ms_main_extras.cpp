@@ -167,8 +167,8 @@ void ModeSelectMain::extras_begin(ModeSelectWork* w, const MsEntryInputs& in) {
         looped(objects[50], "m_btn_clan_stage_name");
         if (objects[50].obj) aet_node_set_callback("clan_txt01_DM", &objects[50].obj, cb_stage_ref, uintptr_t(&info_stage[2]));
     }
-    // The second battle's hours: the title server's schedule carries none yet (both unset).
-    const uint32_t hours = 0x80008000u;
+    // The second battle's hours: the parameters' window, start | end << 16 (negative unset).
+    const uint32_t hours = uint32_t(uint16_t(gen_param_i16(0x4e))) | uint32_t(uint16_t(gen_param_i16(0x50))) << 16;
     const bool hours_set = !(hours & 0x8000) || !(hours & 0x80000000u);
     if (in.second_schedule != 0 && !rules.locked[2] && hours_set) {
         looped(objects[38], "zen_2_info_time");
