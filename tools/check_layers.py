@@ -12,7 +12,9 @@ list only shrinks. The folder graph the check looks for cycles in has every incl
 the exceptions' too: a cycle between folders of different layers can only run through
 exceptions, and the exceptions file gives the number of folders such cycles may join
 ("cycle <n>"); the check fails when they join more, and asks for the figure to be lowered
-when they join fewer.
+when they join fewer. The cycles between folders of one layer are counted the same way
+("folder-cycles <n>": the groups of folders that include each other round a cycle), so a new
+one fails the check and a cut one asks for the figure to come down.
 
 Exit status 1 and one line per violation when any is found; --report prints the included
 folders per layer pair, the exceptions in use and the cycles; --figures prints the figures
@@ -49,9 +51,9 @@ def node_level(node):
 
 
 def read_exceptions(path):
-    out, cycle = {}, None
+    out, cycle, groups = {}, None, None
     if not os.path.exists(path):
-        return out, cycle
+        return out, cycle, groups
     with open(path, encoding="utf-8") as f:
         for no, line in enumerate(f, 1):
             body = line.split("#", 1)[0].split()
@@ -64,8 +66,11 @@ def read_exceptions(path):
             if body[0] == "cycle" and body[1].isdigit():
                 cycle = (int(body[1]), no)
                 continue
+            if body[0] == "folder-cycles" and body[1].isdigit():
+                groups = (int(body[1]), no)
+                continue
             out[(body[0], body[1])] = no
-    return out, cycle
+    return out, cycle, groups
 
 
 def strongly_connected(graph):
@@ -226,7 +231,7 @@ def main():
     args = [a for a in sys.argv[1:] if not a.startswith("--")]
     here = os.path.dirname(os.path.abspath(__file__))
     src = args[0] if args else os.path.join(here, "..", "src")
-    exceptions, cycle = read_exceptions(os.path.join(here, "layer_exceptions.txt"))
+    exceptions, cycle, folder_cycles = read_exceptions(os.path.join(here, "layer_exceptions.txt"))
     bad, used, graph, pairs, _ = scan(src, exceptions)
     for key, no in sorted(exceptions.items(), key=lambda kv: kv[1]):
         if key not in used:
@@ -242,6 +247,14 @@ def main():
                    f"a new one), {joined} folders where {allowed} are allowed: " + "; ".join(", ".join(c) for c in cycles))
     elif joined < allowed:
         bad.append(f"tools/layer_exceptions.txt:{no}: cycles across layers join {joined} folders now: lower the figure")
+    groups = [sorted(c) for c in strongly_connected(graph) if len(c) > 1]
+    if folder_cycles:
+        allowed, no = folder_cycles
+        if len(groups) > allowed:
+            bad.append(f"{len(groups)} groups of folders include each other round a cycle where {allowed} are allowed "
+                       "(a new one: cut it): " + "; ".join(", ".join(c) for c in groups))
+        elif len(groups) < allowed:
+            bad.append(f"tools/layer_exceptions.txt:{no}: {len(groups)} groups of folders in cycles now: lower the figure")
     if "--report" in sys.argv:
         for (a, b), n in sorted(pairs.items()):
             print(f"{a} -> {b}: {n}")

@@ -18,9 +18,7 @@
 #include "enemy/boss/ene_boss.h"
 #include "field/field_services_adapters.h"
 #include "field/machine.h"
-#include "gamenet/game_setup.h"
 #include "gamenet/net_session.h"
-#include "gamenet/network_task.h"
 #include "gamesrv/gs_notice_popups.h"
 #include "hud/wipe.h"
 #include "netservice/ntau.h"
@@ -113,31 +111,6 @@ void setup_notice_close() {
     g_setup_notice = -1;
 }
 bool wipe_running() { return wipe_is_active(); }
-
-// ---- the battle set-up's forms ----
-int session_task_state() {
-    NetworkTask* t = net_get_task();
-    return t ? t->svr.state : 0;
-}
-int32_t session_server_id() {
-    NetworkTask* t = net_get_task();
-    return t ? int32_t(t->params.game_server_id) : int32_t(-1);
-}
-bool send_own_form(AbstractNetForm& f) { return net_send_my_form(f); }
-void send_own_game_in() { send_game_in(-1); }
-NetGameSetupImpl* setup_receiver() { return static_cast<NetGameSetupImpl*>(battle_setup().setup_receiver); }
-uint32_t setup_receiver_flags() {
-    NetGameSetupImpl* r = setup_receiver();
-    return r ? r->received_word0() : 0u;
-}
-int setup_receiver_state() {
-    NetGameSetupImpl* r = setup_receiver();
-    return r ? r->status_mode() : -1;
-}
-int32_t own_player_id() { return int32_t(net_get_my_player_id()); }
-// The stage information the game server builds the battle's control points from: the
-// objectives' own form filler (it reads the scene's current stage, set just before).
-bool fill_stage_info(int, NetForm_StageInfo& f) { return stage_info_fill_form(f); }
 
 void rows(ImportsRows& r) {
     CoreImports& t = r.table("core", core_imports());
@@ -255,14 +228,6 @@ void rows(ImportsRows& r) {
     r.row("setup_notice_close", t.setup_notice_close, setup_notice_close);
     r.row("wipe_start", t.wipe_start, ::wipe_start);
     r.row("wipe_running", t.wipe_running, wipe_running);
-    r.row("net_task_state", t.net_task_state, session_task_state);
-    r.row("net_server_id", t.net_server_id, session_server_id);
-    r.row("net_send_form", t.net_send_form, send_own_form);
-    r.row("net_send_game_in", t.net_send_game_in, send_own_game_in);
-    r.row("setup_receiver_flags", t.setup_receiver_flags, setup_receiver_flags);
-    r.row("setup_receiver_state", t.setup_receiver_state, setup_receiver_state);
-    r.row("fill_stage_info", t.fill_stage_info, fill_stage_info);
-    r.row("net_player_id", t.net_player_id, own_player_id);
 }
 
 }  // namespace

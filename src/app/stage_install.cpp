@@ -38,6 +38,7 @@
 #include "stage/stage_imports.h"
 #include "cmac/cmac.h"
 #include "stgobj/stgobj.h"
+#include "stgobj/stgobj_world.h"
 
 namespace {
 
@@ -55,13 +56,11 @@ bool battle_scene_clock(uint32_t* now, uint32_t* start, int32_t* limit) {
     return true;
 }
 
-// The players as the stage objects ask for them: the doors count the players simulated here
-// and in battle; the launchers and lines take any player's robot position.
+// The players as the stage objects' doors ask for them: those simulated here and in battle.
 bool player_here_in_battle_at(int n, Vec3* pos) {
     const PlayerId id(n);
     return pos && is_player_controlled_here(id) && is_player_in_battle(id) && get_player_position(id, *pos);
 }
-bool player_robot_at(int n, Vec3* pos) { return pos && get_player_position(PlayerId(n), *pos); }
 bool objects_hidden_by_cutscene() { return !autoscene_objects_visible(); }
 bool plant_repair_frame(int32_t key, int player, float strength) { return plant_repair(key, player, strength, false); }
 
@@ -81,16 +80,6 @@ int burning_markers(StgZone* out, int max) {
     return n;
 }
 
-// A player's or its robot's handle (top nibble 0 or 2) scales by the robot assembly's
-// damage factor; the special attackers and everything else by 1.
-float assembly_factor(uint32_t attacker) {
-    const uint32_t kind = attacker >> 28, id = attacker & 0x0FFFFFFFu;
-    if ((kind != 0 && kind != 2) || id >= 24) return 1.0f;
-    const PlayerWork* w = get_player_work(PlayerId(int(id)));
-    const float f = w ? w->assembly.damage_factor : 0.0f;
-    return f > 0.0f && std::isfinite(f) ? f : 1.0f;
-}
-
 // The port effect drives the vents by the object's level; touched lights the light node.
 uint32_t port_effect_spawn(uint32_t instance, const Vec3& pos, float, int mode) {
     EfcPortArgs a;
@@ -102,26 +91,6 @@ uint32_t port_effect_spawn(uint32_t instance, const Vec3& pos, float, int mode) 
 void port_effect_set(uint32_t effect, int level, bool hidden, bool touched) {
     efc_port_write(effect, level, (touched ? 1u : 0u) | (hidden ? 2u : 0u));
 }
-void port_effect_off(uint32_t effect) { effect_kill_ref(&effect); }
-
-// An arms id's damage against the plant's target class, for the player behind the handle
-// (its attribute bonuses); the level picks the alternate record.
-float arms_damage_to_plant(int32_t arms_id, uint32_t attacker, int32_t level, int32_t key) {
-    const PlantRecord* p = plant_find(key);
-    if (!p) return -1.0f;
-    const uint32_t kind = attacker >> 28, id = attacker & 0x0FFFFFFFu;
-    const int player = (kind == 0 || kind == 2) && id < 24 ? int(id) : -1;
-    return float(get_arms_param_value(arms_id, player, plant_target_class(p->type), arms_uses_alternate(arms_id, level)));
-}
-
-// The HUD's target info takes the stage object's description as its own.
-TgifData target_data(const StgTarget& t) {
-    TgifData d;
-    d.team = t.team, d.scale = t.scale, d.flags = t.flags;
-    return d;
-}
-void target_set(int kind, int id, const StgTarget& t) { hud_target_set(kind, id, target_data(t)); }
-void target_update(int kind, int id, const StgTarget& t) { hud_target_update(kind, id, target_data(t)); }
 
 int32_t stage_objects_plant_create(int kind, int index, int team, bool announce) {
     // The key is the object's own even while the plant registry is absent.
@@ -139,10 +108,6 @@ bool stage_objects_plant_get(int32_t key, StgPlant* out) {
     return true;
 }
 
-void stage_objects_plant_set_pose(int32_t key, const Vec3& pos, const Vec3& rot) {
-    plant_set_pose(plant_find(key), rot, pos);
-}
-
 void stage_objects_apply_damage(int32_t key, float damage, uint32_t attacker, uint32_t flags, bool by_class) {
     if (by_class) plant_damage_by_target_class(key, damage, int32_t(attacker), flags);
     else plant_damage(key, damage, int32_t(attacker), flags);
@@ -152,26 +117,6 @@ bool stage_objects_master_here() {
     return has_local_player() && get_master_player() >= 0 &&
            get_master_player() == get_local_player_index();
 }
-
-// Turrets and ports: the machines in play, a rider's machine, control-point teams and
-// the marker posts' markers.
-int stage_objects_machines(StgMachine* out, int max) {
-    int n = 0;
-    for (int i = 0; i < machine_get_count() && n < max; ++i) {
-        const int32_t key = machine_get_by_index(i);
-        MachineRef h = machine_ref_none();
-        if (key == -1 || !machine_find(uint32_t(key), h)) continue;
-        StgMachine& m = out[n++];
-        m.key = key;
-        m.life_ratio = machine_get_life_ratio(h);
-        m.side = machine_get_team(h);
-        Vec3 rot{};
-        if (!machine_get_position(&m.pos, &rot, h)) --n;
-    }
-    return n;
-}
-
-int stage_objects_machine_of_player(int player) { return int(machine_of_player(player)); }
 
 int stage_objects_point_team(int id) { return ctpt_get_point_team(id); }
 
@@ -279,8 +224,6 @@ void rows(ImportsRows& r) {
     r.row("prop_model", t.prop_model, stgobj_prop_model);
     r.row("decoration_ground", t.decoration_ground, stgobj_decoration_ground);
     r.row("local_player", t.local_player, player_here_in_battle_at);
-    r.row("player_position", t.player_position, player_robot_at);
-    r.row("arms_category", t.arms_category, get_arms_id_category);
     r.row("player_enter", t.player_enter, plant_send_activate);
     r.row("player_leave", t.player_leave, plant_send_deactivate);
     r.row("marker_team", t.marker_team, marker_get_team);
@@ -288,22 +231,17 @@ void rows(ImportsRows& r) {
     r.row("objects_hidden", t.objects_hidden, objects_hidden_by_cutscene);
     r.row("repair", t.repair, plant_repair_frame);
     r.row("damage_zones", t.damage_zones, burning_markers);
-    r.row("attacker_factor", t.attacker_factor, assembly_factor);
     r.row("port_effect_spawn", t.port_effect_spawn, port_effect_spawn);
     r.row("port_effect_set", t.port_effect_set, port_effect_set);
-    r.row("port_effect_off", t.port_effect_off, port_effect_off);
     r.row("damage_effect", t.damage_effect, efc_damage_report_by_key);
     r.row("damage_effect_release", t.damage_effect_release, efc_damage_release_by_key);
-    r.row("arms_damage", t.arms_damage, arms_damage_to_plant);
-    r.row("target_set", t.target_set, target_set);
-    r.row("target_update", t.target_update, target_update);
+    r.row("target_set", t.target_set, stgobj_target_set);
     r.row("target_clear", t.target_clear, hud_target_clear);
     r.row("own_team", t.own_team, own_team);
     r.row("core_open", t.core_open, ctpt_core_open);
     r.row("team_colour", t.team_colour, core_get_team_tint);
     r.row("plant_create", t.plant_create, stage_objects_plant_create);
     r.row("plant_get", t.plant_get, stage_objects_plant_get);
-    r.row("plant_set_pose", t.plant_set_pose, stage_objects_plant_set_pose);
     r.row("apply_damage", t.apply_damage, stage_objects_apply_damage);
     r.row("release_items", t.release_items, stage_objects_release_items);
     r.row("refresh_markers", t.refresh_markers, stage_objects_refresh_markers);
@@ -313,8 +251,6 @@ void rows(ImportsRows& r) {
     r.row("item_used", t.item_used, stage_objects_item_used);
     r.row("team_gauge", t.team_gauge, hud_team_gauge);
     r.row("master_here", t.master_here, stage_objects_master_here);
-    r.row("machines", t.machines, stage_objects_machines);
-    r.row("machine_of_player", t.machine_of_player, stage_objects_machine_of_player);
     r.row("player_aim_point", t.player_aim_point, stage_objects_aim_point);
     r.row("bot_notice_aimed", t.bot_notice_aimed, stage_objects_notice_aimed);
     r.row("turrets_held", t.turrets_held, stage_objects_turrets_held);

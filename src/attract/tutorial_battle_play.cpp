@@ -11,7 +11,7 @@
 #include "core/battlesetup.h"
 #include "core/gameflow.h"
 #include "modes/gamemode.h"
-#include "core/setupnet.h"
+#include "battle/setupnet.h"
 #include "gamenet/net_session.h"
 #include "gamenet/network_task.h"
 #include "player/player.h"

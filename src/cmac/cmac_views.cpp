@@ -6,6 +6,9 @@
 
 #include "base/mat.h"
 #include "base/quat.h"
+#include "field/field_camera.h"
+#include "field/machine.h"
+#include "objective/ctpt.h"
 #include "player/player.h"
 #include "player/player_work.h"
 #include "render/camera/camera.h"
@@ -158,10 +161,9 @@ void cmac_down_killer_view(CmacWork* w) {
         cmac_down_look_at_killer(w);
         return;
     }
-    const RenderImports& l = render_imports();
     int cls = -1, machine = -1;
-    if ((targetable(k) || state_of(k) == 6) && (machine = l.camera_player_machine(k)) >= 0) {
-        const int type = l.camera_machine_type(machine);
+    if ((targetable(k) || state_of(k) == 6) && (machine = int(machine_of_player(k))) >= 0) {
+        const int type = machine_type_of(machine);
         cls = (type >= 0 && type <= 10) ? kKillerClass[type] : 0;
     }
     const float distance = cls == 2 ? 16.0f : 8.0f;
@@ -175,7 +177,7 @@ void cmac_down_killer_view(CmacWork* w) {
     float place[3], place_angles[3];
     if (w->camera_flags & 0x20u) {
         std::memcpy(angles, w->angles, sizeof angles);
-    } else if ((cls == 0 || cls == 1) && l.camera_machine_placement(machine, place, place_angles)) {
+    } else if ((cls == 0 || cls == 1) && machine_placement_of(machine, place, place_angles)) {
         std::memcpy(angles, place_angles, sizeof angles);
         if (cls == 1) angles[1] = angle_wrap_pi(angles[1] + kPi);
     } else {
@@ -231,7 +233,7 @@ void cmac_vehicle_camera(CmacWork* w) {
     CmacRobotView rv;
     cmac_robot_view(w->followed, &rv);
     int index = 0;
-    const CmacSeatPreset* p = cmac_seat_preset(render_imports().camera_machine_type(w->machine), rv.seat, &index);
+    const CmacSeatPreset* p = cmac_seat_preset(machine_type_of(w->machine), rv.seat, &index);
     if (!p) return;
     Vec3 pos{0, 0, 0}, rot{0, 0, 0};
     position_of(w->followed, pos);
@@ -314,7 +316,7 @@ void cmac_sortie_target(CmacWork* w) {
             point = def;
         } else {
             float base[3];
-            if (l.camera_team_base_point(l.player_team(w->followed), base)) {
+            if (ctpt_team_base_position(get_player_team(w->followed), base)) {
                 std::memcpy(s.target, base, sizeof base);
                 std::memcpy(s.previous, base, sizeof base);
             }

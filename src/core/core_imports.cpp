@@ -2,7 +2,7 @@
 // render thread, no tuning owners, no card (rank 0, points that never run out), a
 // defragment day kept here, no backup, no session (clock 0, place 0, title link up), no
 // network-service session, nothing drawn, no message lists, no capture, no pack buffers, no objects of other
-// owners, no robot loads, no scene data (nothing to wait for), no notice window or wipe, no session task.
+// owners, no robot loads, no scene data (nothing to wait for), no notice window or wipe.
 #include "core/core_imports.h"
 
 #include "platform/clock.h"
@@ -147,14 +147,6 @@ CoreImports make_defaults() {
     t.setup_notice_close = nothing;
     t.wipe_start = [](int) {};
     t.wipe_running = no;
-    t.net_task_state = zero;
-    t.net_server_id = [] { return int32_t(-1); };
-    t.net_send_form = [](AbstractNetForm&) { return false; };
-    t.net_send_game_in = nothing;
-    t.setup_receiver_flags = [] { return 0u; };
-    t.setup_receiver_state = [] { return -1; };
-    t.fill_stage_info = [](int, NetForm_StageInfo&) { return false; };
-    t.net_player_id = zero32;
     return t;
 }
 

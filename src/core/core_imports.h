@@ -6,21 +6,17 @@
 // screen capture's mode, the render thread and its pack-buffer reads for the exposure gain, the
 // objects of every other owner for the object accessors (players, field equipment, stage
 // objects, enemies, the stage objectives), customise's robot loads for the battle, the stage's
-// scene data, the HUD's notice window and wipe for the battle set-up's loading, and the session
-// task, its set-up receiver, the player entry and the stage information for the battle set-up's
-// forms; and the microsecond clock, which tests set. Defaults are the answers of a program
+// scene data, the HUD's notice window and wipe for the battle set-up's loading; and the
+// microsecond clock, which tests set. (The battle set-up's forms sit above the session and
+// call it plainly: battle/setupnet.h.) Defaults are the answers of a program
 // without the higher layer (no render thread, tuning not taken, no card, not linked, no
-// objective objects, no scene data to wait for, no session task) and the platform's clock;
+// objective objects, no scene data to wait for) and the platform's clock;
 // start-up puts the real ones in (core_install.cpp). Tests replace the clock, the render-thread
-// entries, the tuning, card, network and backup entries, the scene data, the session and the
-// text printer (tests/support/scoped_imports.h).
+// entries, the tuning, card, network and backup entries, the scene data and the text printer (tests/support/scoped_imports.h).
 #pragma once
 #include <cstdint>
 
 #include "base/mat.h"
-
-class AbstractNetForm;
-class NetForm_StageInfo;
 
 // A field object of the plant registry, as the object accessors read it.
 struct AetherRecord {
@@ -198,19 +194,6 @@ struct CoreImports {
     void (*setup_notice_close)();
     void (*wipe_start)(int kind);
     bool (*wipe_running)();
-
-    // The battle set-up's forms: the session task's state (2 in a battle session, 0 without
-    // the task), the game server's id (-1 without one), a form sent to the game server, this cabinet's player
-    // entry, the set-up receiver's flag bits and state (-1 without a receiver), the stage's
-    // objective data for the stage information, this cabinet's player id.
-    int (*net_task_state)();
-    int32_t (*net_server_id)();
-    bool (*net_send_form)(AbstractNetForm& form);
-    void (*net_send_game_in)();
-    uint32_t (*setup_receiver_flags)();
-    int (*setup_receiver_state)();
-    bool (*fill_stage_info)(int stage, NetForm_StageInfo& form);
-    int32_t (*net_player_id)();
 };
 
 // The platform's microsecond clock as frame timing reads it (the default and the real one).

@@ -17,14 +17,12 @@ void no_effect(const float*, float, int) {}
 void no_view(int, CmacRobotView*) {}
 int no_machine() { return -1; }
 int no_machine_of(int) { return -1; }
-bool no_placement(int, float*, float*) { return false; }
 bool no_turret(int, float*, float*) { return false; }
 bool closed() { return false; }
 void no_selection(int* point, int* marker) {
     if (point) *point = -1;
     if (marker) *marker = -1;
 }
-bool no_base(int, float*) { return false; }
 bool no_point(int, CmacPointView*) { return false; }
 void no_preset(int) {}
 
@@ -44,14 +42,10 @@ RenderImports make_defaults() {
     t.shockwave_effect = no_effect;
     t.camera_robot_view = no_view;
     t.camera_own_machine = no_machine;
-    t.camera_player_machine = no_machine_of;
     t.camera_machine_class = no_machine_of;
-    t.camera_machine_type = [](int) { return 0; };
-    t.camera_machine_placement = no_placement;
     t.camera_turret_item = no_turret;
     t.camera_sortie_screen_open = closed;
     t.camera_sortie_selection = no_selection;
-    t.camera_team_base_point = no_base;
     t.camera_control_point_view = no_point;
     t.camera_view_preset = no_preset;
     return t;

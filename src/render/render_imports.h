@@ -2,8 +2,8 @@
 // are a lower layer reaching higher ones: the test menu's debug text (drawn in pass 13,
 // flipped at the frame swap), the players the shadows and shock waves ask about, the weapons'
 // groups and the shock wave's effect, and what the camera-control task follows (the robot's
-// controller, machines, turret items, the sortie screen's selection, base and control
-// points, view presets). The render thread's frame steps are the GL device's boundary and
+// controller, this cabinet's machine and a machine's class, turret items, the sortie screen,
+// control points, view presets: the rows its tests replace or that reach the front end). The render thread's frame steps are the GL device's boundary and
 // default to the window's real functions. The other defaults are the answers of a program without the higher layer (no
 // debug text, no players or robot, nothing to follow). Start-up puts the real ones in
 // (render_install.cpp). Tests replace the camera's entries, the debug text and the player
@@ -36,19 +36,16 @@ struct RenderImports {
     // A shock wave's visual effect at its start (arms id -1: not a weapon's wave).
     void (*shockwave_effect)(const float position[3], float radius, int arms_id);
 
-    // The camera-control task: the followed robot's controller, the machines (keys as
-    // signed words, -1 none), the turret items, the sortie screen, the team's base point
-    // and the stage scene's view presets.
+    // The camera-control task: the followed robot's controller, this cabinet's machine and
+    // a machine's class (keys as signed words, -1 none), the turret items, the sortie screen,
+    // the control points' views and the stage scene's view presets. (A player's machine, a
+    // machine's type and placement and the team's base point it asks plainly.)
     void (*camera_robot_view)(int id, CmacRobotView* view);
     int (*camera_own_machine)();
-    int (*camera_player_machine)(int id);
     int (*camera_machine_class)(int machine);   // 0..3, -1 none
-    int (*camera_machine_type)(int machine);    // 0..10
-    bool (*camera_machine_placement)(int machine, float position[3], float angles[3]);
     bool (*camera_turret_item)(int n, float position[3], float direction[3]);  // this cabinet's n-th
     bool (*camera_sortie_screen_open)();
     void (*camera_sortie_selection)(int* point, int* marker);  // -1 none
-    bool (*camera_team_base_point)(int team, float position[3]);
     bool (*camera_control_point_view)(int point, CmacPointView* view);
     void (*camera_view_preset)(int preset);  // 0 near, 2 far
 };

@@ -30,18 +30,14 @@ uint32_t no_prop_model(int) { return 0; }
 bool no_decoration(const Vec3&, float*) { return true; }
 bool not_announced(int32_t, int) { return false; }
 int no_marker_team(uint32_t) { return -1; }
-int no_category(int) { return -1; }
 int no_marker_time(uint32_t) { return 0; }
 bool shown() { return false; }
 bool not_repaired(int32_t, int, float) { return false; }
 int no_zones(StgZone*, int) { return 0; }
-float plain_factor(uint32_t) { return 1.0f; }
 uint32_t no_port_effect(uint32_t, const Vec3&, float, int) { return 0; }
 void port_effect_left(uint32_t, int, bool, bool) {}
-void port_effect_gone(uint32_t) {}
 void no_damage_effect(int32_t, uint32_t, int, float, uint32_t) {}
 void no_damage_effect_release(int32_t) {}
-float no_arms_damage(int32_t, uint32_t, int32_t, int32_t) { return -1.0f; }
 void no_target(int, int, const StgTarget&) {}
 void no_target_clear(int, int) {}
 int no_team() { return -1; }
@@ -49,7 +45,6 @@ int32_t plant_key_alone(int kind, int index, int, bool) {
     return int32_t(((uint32_t(kind) | 0x3ff00u) << 12) | (uint32_t(index) & 0xfffu));
 }
 bool no_plant(int32_t, StgPlant*) { return false; }
-void plant_not_posed(int32_t, const Vec3&, const Vec3&) {}
 void no_damage(int32_t, float, uint32_t, uint32_t, bool) {}
 void nothing_released(int32_t) {}
 void nothing() {}
@@ -59,8 +54,6 @@ int no_repair_items(StgRepairItem*, int) { return 0; }
 void item_kept(int) {}
 float full_gauge(int) { return 1.0f; }
 bool not_master() { return false; }
-int no_machines(StgMachine*, int) { return 0; }
-int rides_nothing(int) { return -1; }
 bool no_aim_point(int, Vec3*, bool*) { return false; }
 void nobody_told(int) {}
 bool turrets_free() { return false; }
@@ -109,8 +102,6 @@ StageImports make_defaults() {
     t.prop_model = no_prop_model;
     t.decoration_ground = no_decoration;
     t.local_player = no_player;
-    t.player_position = no_player;
-    t.arms_category = no_category;
     t.player_enter = not_announced;
     t.player_leave = not_announced;
     t.marker_team = no_marker_team;
@@ -118,22 +109,17 @@ StageImports make_defaults() {
     t.objects_hidden = shown;
     t.repair = not_repaired;
     t.damage_zones = no_zones;
-    t.attacker_factor = plain_factor;
     t.port_effect_spawn = no_port_effect;
     t.port_effect_set = port_effect_left;
-    t.port_effect_off = port_effect_gone;
     t.damage_effect = no_damage_effect;
     t.damage_effect_release = no_damage_effect_release;
-    t.arms_damage = no_arms_damage;
     t.target_set = no_target;
-    t.target_update = no_target;
     t.target_clear = no_target_clear;
     t.own_team = no_team;
     t.core_open = core_closed;
     t.team_colour = white_team;
     t.plant_create = plant_key_alone;
     t.plant_get = no_plant;
-    t.plant_set_pose = plant_not_posed;
     t.apply_damage = no_damage;
     t.release_items = nothing_released;
     t.refresh_markers = nothing;
@@ -143,8 +129,6 @@ StageImports make_defaults() {
     t.item_used = item_kept;
     t.team_gauge = full_gauge;
     t.master_here = not_master;
-    t.machines = no_machines;
-    t.machine_of_player = rides_nothing;
     t.player_aim_point = no_aim_point;
     t.bot_notice_aimed = nobody_told;
     t.turrets_held = turrets_free;

@@ -9,7 +9,9 @@
 // announcements and no post markers; no own team, closed cores and white team colours; plants
 // that are only their keys, no field equipment, full gauges, not the master, a throw that
 // reaches nothing; system mode 0, screen effects never cut, no scene clock. Start-up
-// puts the real ones in (stage_install.cpp). Tests replace the enemy entries to choose the
+// puts the real ones in (stage_install.cpp). The stage objects (stgobj/, of the battle layer)
+// ask their neighbours plainly (stgobj/stgobj_world.h); their rows that remain here are the
+// ones the stage objects' tests still replace, until those tests set up the real owners. Tests replace the enemy entries to choose the
 // preloaded enemy list, and the scene events' entries to watch their effects.
 #pragma once
 #include <cstdint>
@@ -20,7 +22,6 @@ struct StgZone;
 struct StgPlant;
 struct StgBeam;
 struct StgRepairItem;
-struct StgMachine;
 struct StgFieldThing;
 
 // What a stage object shows of itself in the HUD's target info.
@@ -65,11 +66,9 @@ struct StageImports {
     // The stage objects' doors and marker posts: a player coming into or leaving a door's
     // range is announced for the door's plant; a post's marker answers its team (-1 none)
     // and the frames left on its hold.
-    // A player simulated on this cabinet and in battle, with its robot's position; any
-    // player's robot position (false: none, `pos` untouched).
+    // A player simulated on this cabinet and in battle, with its robot's position (false:
+    // none, `pos` untouched).
     bool (*local_player)(int player, Vec3* pos);
-    bool (*player_position)(int player, Vec3* pos);
-    int (*arms_category)(int arms_id);  // -1 none: a shock wave of any arms damages
     bool (*player_enter)(int32_t plant_key, int player);
     bool (*player_leave)(int32_t plant_key, int player);
     int (*marker_team)(uint32_t marker_key);
@@ -81,27 +80,21 @@ struct StageImports {
     bool (*repair)(int32_t plant_key, int player, float strength);
     // The damage zones in play (the burning markers), at most `max` into `out`.
     int (*damage_zones)(StgZone* out, int max);
-    // The damage factor of an attacker handle: a player robot's assembly factor, else 1.
-    float (*attacker_factor)(uint32_t attacker);
     // The vents' effect of a port (mode 0) or a marker post (mode 1) on its instance (a
     // scene-object handle), 0 when none started; set each frame with its level (0..2) and
-    // its hidden and touched bits, which last one frame; turned off at exit.
+    // its hidden and touched bits, which last one frame (turned off at exit by the effect
+    // manager, plainly).
     uint32_t (*port_effect_spawn)(uint32_t instance, const Vec3& pos, float rot_y, int mode);
     void (*port_effect_set)(uint32_t effect, int level, bool hidden, bool touched);
-    void (*port_effect_off)(uint32_t effect);
     // The damage effect of a stage object on its instance, reported every frame: on (1) or
     // destroyed (0), the level (life ratio clamped to 0..1) and the effect bits (0x1 hidden,
     // 0x100 a break stage before the last, 0x400 started destroyed, 0x40000 the field
     // object's bit 7 without its bit 5); and its release at exit.
     void (*damage_effect)(int32_t owner_key, uint32_t instance, int on, float level, uint32_t bits);
     void (*damage_effect_release)(int32_t owner_key);
-    // The damage of an arms id at a level by an attacker handle against an object's plant
-    // (its target class); negative: none known, the wave's own damage serves.
-    float (*arms_damage)(int32_t arms_id, uint32_t attacker, int32_t level, int32_t plant_key);
     // The stage objects' entries in the HUD's target-info list by (kind, id): registered
-    // with the object's team, life ratio and flags, refreshed, cleared.
+    // with the object's team, life ratio and flags, and cleared (the refresh is a plain call).
     void (*target_set)(int kind, int id, const StgTarget& data);
-    void (*target_update)(int kind, int id, const StgTarget& data);
     void (*target_clear)(int kind, int id);
     // The stage sets' tints: this cabinet's own team (-1 none), whether a side's core point
     // stands open, and a side's team colour (8 floats) and weight.
@@ -110,11 +103,10 @@ struct StageImports {
     void (*team_colour)(int side, float colour[8], float* weight);
 
     // The stage objects' plants: made for each record (the key; announce tells the other
-    // cabinets), read, posed and damaged; the items a plant lets go, and the markers'
-    // refresh after it.
+    // cabinets), read and damaged (posed by a plain call); the items a plant lets go, and
+    // the markers' refresh after it.
     int32_t (*plant_create)(int kind, int index, int team, bool announce);
     bool (*plant_get)(int32_t key, StgPlant* out);
-    void (*plant_set_pose)(int32_t key, const Vec3& pos, const Vec3& rot);
     void (*apply_damage)(int32_t key, float damage, uint32_t attacker, uint32_t flags, bool by_class);
     void (*release_items)(int32_t key);
     void (*refresh_markers)();
@@ -127,11 +119,9 @@ struct StageImports {
     // Vehicle spawns: a team's gauge (0..1), and whether this cabinet is the master.
     float (*team_gauge)(int team);
     bool (*master_here)();
-    // Turrets: the machines in play, the machine a player rides (-1 none), a robot's aim
-    // point (`vertical`: lead the vertical part too), the bots told of an aimed player, and
-    // the stage's turret-hold bit.
-    int (*machines)(StgMachine* out, int max);
-    int (*machine_of_player)(int player);
+    // Turrets (the machines in play and the one a player rides are plain calls): a robot's
+    // aim point (`vertical`: lead the vertical part too), the bots told of an aimed player,
+    // and the stage's turret-hold bit.
     bool (*player_aim_point)(int player, Vec3* out, bool* vertical);
     void (*bot_notice_aimed)(int player);
     bool (*turrets_held)();

@@ -7,10 +7,12 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "arms/armsparam.h"
 #include "base/geom.h"
 #include "render/shockwave.h"
 #include "stage/stage_imports.h"
 #include "stgobj/stgobj_internal.h"
+#include "stgobj/stgobj_world.h"
 
 namespace {
 
@@ -117,17 +119,17 @@ void stgobj_poll_damage(const StgPollPacket& p) {
     if (!wave) return;
     const bool by_arms = wave->attack[1] == 1;
     if (by_arms) {
-        const int cat = stage_imports().arms_category(wave->attack[2]);
+        const int cat = get_arms_id_category(wave->attack[2]);
         if (cat == 20 || cat == 62 || cat == 102) return;
     }
     const float raw = float(int(shockwave_get_power(wave))) * strength;
     if (raw <= 0) return;
     const bool critical = weight > 1.00001f;
     const uint32_t attacker = uint32_t(wave->attack[0]);
-    const float factor = stage_imports().attacker_factor(attacker);
+    const float factor = stgobj_attacker_factor(attacker);
     shockwave_list_push(wave, target);
     if (by_arms) {
-        const float known = stage_imports().arms_damage(wave->attack[2], attacker, wave->attack[3], p.owner_key);
+        const float known = stgobj_arms_damage(wave->attack[2], attacker, wave->attack[3], p.owner_key);
         const float base = known >= 0 ? known : shockwave_get_damage(wave);
         apply(p.owner_key, base * strength * factor * weight, attacker, critical ? 1u : 0u, false);
     } else {

@@ -8,6 +8,7 @@
 #include "model/objdraw.h"
 #include "model/objset.h"
 #include "model/scnobj.h"
+#include "player/player.h"
 #include "stage/colworld.h"
 #include "stage/stage_imports.h"
 #include "stgobj/stgobj_internal.h"
@@ -330,7 +331,7 @@ void stgobj_lines_free(StgObjWork& w) {
 int stgobj_launcher_touch(int player) {
     StgObjWork* w = stgobj_work();
     Vec3 p;
-    if (!w || !stage_imports().player_position(player, &p)) return -1;
+    if (!w || !get_player_position(PlayerId(player), p)) return -1;
     for (const StgLauncher& l : w->launchers) {
         ColBody** slot = oso_get_collision_slot(l.oso_handle);
         if (!l.layout || !slot || !*slot) continue;
@@ -356,7 +357,7 @@ int stgobj_line_near_point(const Vec3& p) {
 
 int stgobj_line_near(int player) {
     Vec3 p;
-    if (!stage_imports().player_position(player, &p)) return -1;
+    if (!get_player_position(PlayerId(player), p)) return -1;
     return stgobj_line_near_point(p);
 }
 

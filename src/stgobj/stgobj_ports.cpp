@@ -4,10 +4,12 @@
 #include <cmath>
 #include <cstring>
 
+#include "effect/effect_manager.h"
 #include "model/scnobj.h"
 #include "stage/colworld.h"
 #include "stage/stage_imports.h"
 #include "stgobj/stgobj_internal.h"
+#include "stgobj/stgobj_world.h"
 #include "ui2d/layout_file.h"
 
 namespace {
@@ -46,7 +48,7 @@ int colour_set_of(int team) {
 
 void frame_common(StgPort& p, bool hide) {
     oso_set_material_scale(p.oso_handle, p.colour_set, 1.0f);
-    stage_imports().target_update(p.tgif_kind, p.index, tgif_data(p));
+    stgobj_target_update(p.tgif_kind, p.index, tgif_data(p));
     if (p.effect) stage_imports().port_effect_set(p.effect, p.effect_level, hide, p.touched != 0);
     p.touched = 0;
     if (OsoInstance* inst = oso_get_instance(p.oso_handle))
@@ -66,7 +68,7 @@ void free_list(std::vector<StgPort>& v) {
     for (StgPort& p : v) {
         if (p.oso_handle) oso_destroy(&p.oso_handle);
         stage_imports().target_clear(p.tgif_kind, p.index);
-        if (p.effect) stage_imports().port_effect_off(p.effect);
+        if (p.effect) effect_kill_ref(&p.effect);
         p.effect = 0;
     }
     v.clear();

@@ -12,6 +12,7 @@
 #include "stage/colworld.h"
 #include "stage/stage_imports.h"
 #include "stgobj/stgobj_internal.h"
+#include "stgobj/stgobj_world.h"
 #include "ui2d/layout_file.h"
 
 namespace {
@@ -121,7 +122,7 @@ void stgobj_props_update(StgObjWork& w) {
         s.team = stg_rec_i32(s.layout, 16) != -1 ? L.point_team(stg_rec_i32(s.layout, 16)) : -1;
         const int own = L.own_team();
         oso_set_material_scale(s.oso_handle, s.team == -1 ? 2 : s.team != own ? 1 : 0, 1.0f);
-        stage_imports().target_update(20, s.index, spot_data(s));
+        stgobj_target_update(20, s.index, spot_data(s));
         if (s.sound) snd_handle_set_position(&s.pos, 80.0f, s.sound, quiet ? 0.0f : 1.0f, 0.0f);
         if (OsoInstance* inst = oso_get_instance(s.oso_handle))
             if (OsoNode* root = oso_get_node(0, inst))

@@ -10,6 +10,7 @@
 #include "core/frametiming.h"
 #include "core/gamerule.h"
 #include "model/scnobj.h"
+#include "objective/plant.h"
 #include "sound/sound.h"
 #include "stage/colworld.h"
 #include "stage/stage_imports.h"
@@ -328,7 +329,7 @@ void stgobj_set_build(StgObjWork& w) {
             if (o.parent_owner == o.owner_key) o.parent_owner = -1;  // an object never rides on itself
             follow_parent(o);
         }
-        stage_imports().plant_set_pose(o.owner_key, o.pos, o.rot);
+        plant_set_pose(plant_find(o.owner_key), o.rot, o.pos);
         StgPlant p;
         const bool has = plant(o, &p);
         o.state = has && (p.flags & 0x400) ? 1 : 0;
@@ -376,7 +377,7 @@ void stgobj_set_update(StgObjWork& w) {
         const bool has = plant(o, &p);
         if (o.parent_owner >= 0) {
             follow_parent(o);
-            stage_imports().plant_set_pose(o.owner_key, o.pos, o.rot);
+            plant_set_pose(plant_find(o.owner_key), o.rot, o.pos);
             oso_set_node_pos_rot(0, o.oso_handle, &o.pos, &o.rot);
             place_body(o);
         }

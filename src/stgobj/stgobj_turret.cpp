@@ -10,11 +10,13 @@
 #include "base/log.h"
 #include "base/objhandle.h"
 #include "base/quat.h"
+#include "field/machine.h"
 #include "player/player.h"
 #include "player/player_work.h"
 #include "sound/sound.h"
 #include "stage/colworld.h"
 #include "stgobj/stgobj_internal.h"
+#include "stgobj/stgobj_world.h"
 
 namespace {
 
@@ -157,9 +159,9 @@ StgTurretTarget stgobj_turret_find_target(const StgObject& o, const Mat4& node, 
         best.dist_sq = d2;
         best.machine_key = machine_key;
     };
-    if (l.machines) {
+    {
         StgMachine ms[64];
-        const int n = std::min(l.machines(ms, 64), 64);
+        const int n = std::min(stgobj_machines(ms, 64), 64);
         for (int i = 0; i < n; ++i) {
             const StgMachine& m = ms[i];
             const float cat = machine_category(uint32_t(m.key));
@@ -171,7 +173,7 @@ StgTurretTarget stgobj_turret_find_target(const StgObject& o, const Mat4& node, 
         const PlayerWork* w = get_player_work(i);
         if (!w || !(w->flags & 0x4000000u) || !(w->flags2 & 0x200000u)) continue;
         if (o.team != -1 && w->team == o.team) continue;
-        if (l.machine_of_player(i) != -1) continue;
+        if (machine_of_player(i) != -1) continue;
         if (!get_player_robot(i)) continue;
         Vec3 aim;
         bool vertical = false;
