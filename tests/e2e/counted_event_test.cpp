@@ -6,28 +6,35 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "card/carddump.h"
 #include "e2e/counted_script.h"
 #include "e2e/program.h"
 #include "e2e/solo_credit.h"
 
-// The event battle: not counted (a solo event is not of the kinds 3 and 4), recorded in the
-// event row (row 2) and in the card's record of the event (its battles), not rated (the rank
-// points stay), the event points its results credited on the card's balance; the End the title server took last
-// carries the card's totals.
-TEST(StandInEventCredit, SoakTheStandInsEventBattleIsRecordedInTheEventRowAndTheEventsRecord) {
-    if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";
+namespace {
+
+// The stand-in's solo event of category `kind` (its id kind << 12 | 0x21) played once from the
+// mode select: recorded in the event row (row 2) and in the card's record of the event (its
+// battles), not rated (the rank points stay), the event points its results credited on the
+// card's balance; counted (the play counters) only for the categories 3 and 4; the End the
+// title server took last carries the card's totals.
+void play_event_credit(int kind, const std::string& cabinet, uint32_t card_id) {
     Program p;
     const std::string d = p.dir();
-    ASSERT_TRUE(write_class5_card(d + "/pilot.card", 2014));
-    const CountedRun c = run_counted_credits(p, "-p130", "card_status=1\norvix_guid=77\nsecurity_code=0472\n",
-                                             counted_credit_script(d, 0, "1", 4), 1);
+    ASSERT_TRUE(write_class5_card(d + "/pilot.card", card_id));
+    const int id = kind << 12 | 0x0021;
+    char code[16];
+    std::snprintf(code, sizeof code, "%04x", unsigned(id));
+    const CountedRun c = run_counted_credits(p, cabinet, "card_status=1\norvix_guid=77\nsecurity_code=0472\n",
+                                             counted_credit_script(d, 0, "1", 4), 1, {"--event-kind", std::to_string(kind)});
     const ProgramRun& r = c.run;
     ASSERT_FALSE(r.timed_out);
-    EXPECT_TRUE(in_order(r.log, {"mode select: entry 4 chosen (play type 6, event 0x0021)", "game::change_mode(10 LOBBY)",
-                                 "game::change_mode(14 GAME_LOOP)", "game::change_mode(18 RESULT)", "battle: over",
-                                 "game::change_mode(7 SELECT)", "game::change_mode(27 GAME_EXIT)"}))
+    EXPECT_TRUE(in_order(r.log, {std::string("mode select: entry 4 chosen (play type 6, event 0x") + code + ")",
+                                 "game::change_mode(10 LOBBY)", "game::change_mode(14 GAME_LOOP)",
+                                 "game::change_mode(18 RESULT)", "battle: over", "game::change_mode(7 SELECT)",
+                                 "game::change_mode(27 GAME_EXIT)"}))
         << r.log;
     std::string changes;
     for (const CardFieldChange& ch : card_fields_diff(c.before, c.after))
@@ -35,14 +42,16 @@ TEST(StandInEventCredit, SoakTheStandInsEventBattleIsRecordedInTheEventRowAndThe
     SCOPED_TRACE(changes);
     std::printf("the card's changes:\n%s", changes.c_str());
     auto delta = [&](const std::string& n) { return card_field_int(c.after, n) - card_field_int(c.before, n); };
-    EXPECT_EQ(delta("play_count"), 0) << "a solo event's battle is not a counted play";
+    const bool counted = kind == 3 || kind == 4;
+    EXPECT_EQ(delta("play_count"), counted ? 1 : 0) << "the event's category " << kind;
     EXPECT_GE(delta("day_plays"), 1);
     EXPECT_EQ(delta("total_round[2]"), 1) << "the battle recorded in the event row";
     EXPECT_EQ(delta("total_win[2]") + delta("total_lose[2]"), 1) << "a battle with a winner";
     for (int k : {0, 1, 3}) EXPECT_EQ(delta("total_round[" + std::to_string(k) + "]"), 0) << k;
     EXPECT_EQ(delta("rank_point"), 0) << "an event battle is not rated";
-    // The event points the results credited, as the event battle's page logs them.
-    const size_t at = r.log.find("sevs: event 0021 battle: ");
+    // The event points the results credited, as the event's page logs them (a solo event's
+    // battle page; category 3's is the scramble page).
+    const size_t at = r.log.find(std::string("sevs: event ") + code + (kind == 3 ? " scramble " : " battle: "));
     ASSERT_NE(at, std::string::npos) << r.log;
     const size_t gained = r.log.find("EP gained ", at);
     ASSERT_NE(gained, std::string::npos) << r.log.substr(at, 200);
@@ -50,10 +59,10 @@ TEST(StandInEventCredit, SoakTheStandInsEventBattleIsRecordedInTheEventRowAndThe
     // The card's record of the event: one battle more.
     int slot = -1;
     for (int s = 0; s < 6 && slot < 0; ++s)
-        if (card_field_int(c.after, "event_records[" + std::to_string(s) + "][0]") == 0x0021) slot = s;
+        if (card_field_int(c.after, "event_records[" + std::to_string(s) + "][0]") == id) slot = s;
     ASSERT_GE(slot, 0) << "the card keeps no record of the event";
     const std::string battles = "event_records[" + std::to_string(slot) + "][1]";
-    const int64_t was = card_field_int(c.before, "event_records[" + std::to_string(slot) + "][0]") == 0x0021
+    const int64_t was = card_field_int(c.before, "event_records[" + std::to_string(slot) + "][0]") == id
                             ? card_field_int(c.before, battles) : 0;
     EXPECT_EQ(card_field_int(c.after, battles), was + 1) << "the event's battles";
     ASSERT_FALSE(c.end.empty()) << "no End recorded";
@@ -62,4 +71,18 @@ TEST(StandInEventCredit, SoakTheStandInsEventBattleIsRecordedInTheEventRowAndThe
         for (int k = 0; k < 4; ++k) want += std::to_string(card_field_int(c.after, std::string(name) + "[" + std::to_string(k) + "]")) + ",";
         EXPECT_EQ(request_field(c.end, std::string(name) + "={"), want + "}") << name;
     }
+}
+
+}  // namespace
+
+TEST(StandInEventCredit, SoakTheStandInsEventBattleIsRecordedInTheEventRowAndTheEventsRecord) {
+    if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";
+    play_event_credit(0, "-p130", 2014);
+}
+
+// An event of category 3 keeps the counted-play bit: the same battle, and the play counters
+// advance.
+TEST(StandInEventCredit, SoakAnEventOfCategoryThreeIsACountedPlay) {
+    if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";
+    play_event_credit(3, "-p131", 2015);
 }

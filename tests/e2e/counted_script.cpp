@@ -90,7 +90,7 @@ std::string counted_credit_script(const std::string& d, long base, const std::st
 }
 
 CountedRun run_counted_credits(Program& p, const std::string& cabinet, const std::string& cardinfo, const std::string& script,
-                               int credits) {
+                               int credits, const std::vector<std::string>& title_extra) {
     CountedRun out;
     Helper servers{p, "gnstand"};
     Helper title{p, "nsstand"};
@@ -104,7 +104,9 @@ CountedRun run_counted_credits(Program& p, const std::string& cabinet, const std
     fs::copy(QVD_SOURCE_DIR "/tools/nsstand/data", data, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     std::ofstream(data + "/cardinfo_response.txt") << cardinfo;
     fs::create_directories(record);
-    EXPECT_TRUE(title.start(QVD_NSSTAND, {"--port", "0", "--data", data, "--record", record, "--rule0", "60"}));
+    std::vector<std::string> title_args = {"--port", "0", "--data", data, "--record", record, "--rule0", "60"};
+    title_args.insert(title_args.end(), title_extra.begin(), title_extra.end());
+    EXPECT_TRUE(title.start(QVD_NSSTAND, title_args));
     EXPECT_TRUE(title.wait_for_log("listening on 127.0.0.1:", 20000)) << title.output();
     const std::string port = digits_after(title.output(), "127.0.0.1:");
     EXPECT_TRUE(reader.start(card, {"--insert-at", "604800"})) << reader.output();

@@ -7,6 +7,7 @@
 //   nsstand [--port N] [--data DIR] [--reject CMD:N] [--drop CMD:N] [--delay CMD:MS] [--auth ADDR]
 //           [--files DIR] [--show KEY]... [--clock HH:MM|now] [--record DIR] [--rule0 SECONDS]
 //           [--second SECONDS] [--delivery DIR] [--corrupt N] [--trade TYPE:VALUE[:DAYS]]... [--no-event]
+//           [--event-kind 0|3|4]
 //
 // The network service's authentication and download-order requests ("/sys/servlet/...")
 // are answered on the title server's port as well, for a cabinet started with
@@ -35,7 +36,8 @@
 // on rule template 0 (with --rule0 the stand-in's own), and the co-operative event 0x2022,
 // played on rule template 1, which the answer then carries too (a raid on the demo stage with
 // three bots beside the pilot), so a card credit's mode select offers its event and
-// co-operative entries. --no-event leaves the answer's events and rule template 1 empty: the
+// co-operative entries. --event-kind 3 or 4 makes the solo event one of those categories
+// (its id 0x3021 or 0x4021), whose battles are counted plays. --no-event leaves the answer's events and rule template 1 empty: the
 // cabinet keeps those of its own stored parameters.
 // --second opens the second nationwide battle: a template of its own like --rule0's (SECONDS
 // long) that the second rank table names for every rank, in the hours of the attend data
@@ -103,6 +105,7 @@ struct Options {
     std::string delivery;           // --delivery: the download server's files, or empty
     int corrupt = 0;                // --corrupt: range answers still to be damaged
     bool event = true;              // --no-event: no event in the attend answer
+    int event_kind = 0;             // --event-kind: the solo event's category (its id's top four bits)
 };
 
 // The attend answer's events (see the head of this file): the solo event in the first slot,
@@ -159,8 +162,8 @@ void put_coop_rule(MvrRule& r) {
 
 constexpr int kCoopRuleTemplate = 1;
 
-void put_demo_events(NetDataAttendResponse& a) {
-    put_event(a, 0, 0x0021, 0, "スタンドイン・イベント", "期間中のバトルでイベントポイントを集めよう！",
+void put_demo_events(NetDataAttendResponse& a, int kind) {
+    put_event(a, 0, kind << 12 | 0x0021, 0, "スタンドイン・イベント", "期間中のバトルでイベントポイントを集めよう！",
               "スタンドインのソロイベント。期間中のバトルでイベントポイントを集めよう！");
     put_event(a, 1, 0x2022, kCoopRuleTemplate, "スタンドイン・協力戦", "仲間と力を合わせて巨大な敵を撃破しよう！",
               "スタンドインの協力戦。仲間と力を合わせて巨大な敵を撃破しよう！");
@@ -562,7 +565,7 @@ void answer(PlatSocket c, Options& opt, std::map<std::string, int>& seen) {
         if (short_name == "file" && rs.response_header.status == 0) nsstand_take_file(*req, resp.get(), opt.files);
         if (short_name == "attend")
             for (size_t i = 0; i < opt.trades.size(); ++i) static_cast<NetDataAttendResponse&>(*resp).tradeItem[i] = opt.trades[i];
-        if (short_name == "attend" && opt.event) put_demo_events(static_cast<NetDataAttendResponse&>(*resp));
+        if (short_name == "attend" && opt.event) put_demo_events(static_cast<NetDataAttendResponse&>(*resp), opt.event_kind);
         if (short_name == "attend" && opt.rule0_seconds > 0)
             put_nationwide_rule(static_cast<NetDataAttendResponse&>(*resp).rules[0], opt.rule0_seconds);
         if (short_name == "attend" && opt.second_seconds > 0) {
@@ -623,8 +626,10 @@ int main(int argc, char** argv) {
         else if (a == "--trade" && v && parse_trade(argv[++i], &opt.trades)) continue;
         else if (a == "--clock" && v && parse_clock(argv[++i], &opt.clock_minutes)) continue;
         else if (a == "--no-event") opt.event = false;
+        else if (a == "--event-kind" && v && (!std::strcmp(v, "0") || !std::strcmp(v, "3") || !std::strcmp(v, "4")))
+            opt.event_kind = std::atoi(argv[++i]);
         else {
-            std::fprintf(stderr, "usage: nsstand [--port N] [--data DIR] [--reject CMD:N] [--drop CMD:N] [--delay CMD:MS] [--show KEY] [--record DIR] [--rule0 SECONDS] [--second SECONDS] [--delivery DIR] [--corrupt N] [--clock HH:MM|now] [--trade TYPE:VALUE[:DAYS]] [--no-event]\n");
+            std::fprintf(stderr, "usage: nsstand [--port N] [--data DIR] [--reject CMD:N] [--drop CMD:N] [--delay CMD:MS] [--show KEY] [--record DIR] [--rule0 SECONDS] [--second SECONDS] [--delivery DIR] [--corrupt N] [--clock HH:MM|now] [--trade TYPE:VALUE[:DAYS]] [--no-event] [--event-kind 0|3|4]\n");
             return 2;
         }
     }
