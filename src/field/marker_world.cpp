@@ -170,9 +170,8 @@ bool model_node_matrix(uint32_t model, int node, Mat4& out) {
 // The stage objects keep no marker countdown yet.
 void stage_countdown(int, int) {}
 
-// The HUD has no marker notices or event flags yet: nothing is shown.
+// The HUD has no reader of the marker's event flags and no happening notices yet.
 void hud_event_flag(int) {}
-void notice(int, int, float) {}
 void happening_notice(int, int) {}
 // Once the battle is over the happenings end and tell nothing more.
 bool hud_happenings_blocked() { return (battle_hud_work().flags & HUD_BATTLE_OVER) != 0; }
