@@ -11,6 +11,7 @@
 #include "base/objhandle.h"
 #include "enemy/boss/ene_boss.h"
 #include "enemy/ene_event.h"
+#include "effect/effect.h"
 #include "field/field_imports.h"
 #include "field/marker_internal.h"
 #include "hud/battle_hud.h"
@@ -182,8 +183,9 @@ void set_alerts(int kind) {
     if (kind == 3) ctpt_set_core_alert();
 }
 
-// The happenings' pick-up effects and arms-gauge refill are not built yet.
-void unit_effect(int, const Vec3&) {}
+void unit_effect(int effect_id, const Vec3& pose) { efc_spawn_at_pose(effect_id, pose); }
+
+// The capsule's arms-gauge fill is not built yet (the weapons name no gauge it fills).
 void fill_arms_gauge(int) {}
 
 }  // namespace marker_detail
