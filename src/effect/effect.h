@@ -200,6 +200,9 @@ struct EfcVehicleState {
 bool efc_available();
 int efc_spawn_impact(const EfcImpactArgs& a);
 int efc_spawn_muzzleflash(const EfcMuzzleflashArgs& a);
+// A one-shot effect by its id at a point (a happening unit's pick-up or vanish); 0 when
+// effects are off or the id is none.
+int efc_spawn_at_pose(int effect_id, const Vec3& pos);
 // Long-lived effects the owner writes every frame through the reference; a write to a
 // reference whose effect has gone reaches nothing and answers false.
 EffectRef efc_spawn_core(const EfcCoreArgs& a);

@@ -12,11 +12,21 @@
 #include "effect/efc_scene.h"
 #include "effect/efc_shot.h"
 #include "effect/efc_state.h"
+#include "effect/emitter.h"
 #include "effect/locator.h"
 
 bool efc_available() { return effect_manager != nullptr; }
 int efc_spawn_impact(const EfcImpactArgs& a) { return int(efc_impact_spawn(a)); }
 int efc_spawn_muzzleflash(const EfcMuzzleflashArgs& a) { return int(efc_muzzleflash_spawn(a)); }
+
+int efc_spawn_at_pose(int effect_id, const Vec3& pos) {
+    if (effect_id <= 0 || !emitter_groups_ready()) return 0;
+    const float p[3] = {pos.x, pos.y, pos.z};
+    EmitterParams params;
+    emitter_params_init(&params, 2);
+    params.position = p;
+    return emitter_fire(0, effect_id, params);
+}
 EffectRef efc_spawn_core(const EfcCoreArgs& a) { return efc_core_spawn(a); }
 EffectRef efc_spawn_marker(const EfcMarkerArgs& a) { return efc_marker_spawn(a); }
 EffectRef efc_spawn_damage(const EfcDamageArgs& a) { return efc_damage_spawn(a); }

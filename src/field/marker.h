@@ -14,6 +14,7 @@ class AbstractNetForm;
 class NetForm_SetMarker;
 class NetForm_UpdateMarker;
 class NetForm_MarkerStatus;
+struct AetObj;
 struct ColBody;
 
 constexpr int MARKER_TASK_ID = 80;
@@ -132,10 +133,10 @@ struct MarkerTaskWork {
     int32_t lost_phase = 0;
     uint32_t draw_flags = 0;
     uint8_t lost_request = 0;
-    // Layout slots of the notices (the presentation's own records; null none).
-    void* notice_layout = nullptr;
-    void* notice_counter = nullptr;
-    void* lost_layout = nullptr;
+    // Layout objects of the notices (null none): the deploy notice, its countdown, "bunkerlost".
+    AetObj* notice_layout = nullptr;
+    AetObj* notice_counter = nullptr;
+    AetObj* lost_layout = nullptr;
 };
 
 // ---- parameters -----------------------------------------------------------------------
@@ -218,6 +219,9 @@ void marker_end_effects(MarkerWork& m);
 bool marker_notify_deploy(MarkerWork& m);
 void marker_deploy_notice_step(MarkerTaskWork& w);
 bool marker_lost_notice_step(MarkerTaskWork& w);
+// The task's draw and exit: the notices drawn at their depth, released.
+void marker_notices_draw(MarkerTaskWork& w);
+void marker_notices_release(MarkerTaskWork& w);
 float marker_time_left(const MarkerWork& m);
 void marker_record_release(MarkerWork& m);
 void marker_record_setup_presentation(MarkerWork& m);

@@ -59,9 +59,6 @@ void model_place(uint32_t model, const Vec3& pos, const Vec3& rot, bool shown, i
 bool model_node_matrix(uint32_t model, int node, Mat4& out);
 void stage_countdown(int spawn_index, int frames);
 void hud_event_flag(int flag);
-// A notice layout: 0 deploy (own team), 1 deploy (other team), 2 lost; phase 0 stop,
-// 1 intro, 2 loop, 3 play out; `seconds` the countdown.
-void notice(int which, int phase, float seconds);
 void happening_notice(int kind, int phase);
 bool hud_happenings_blocked();
 void set_alerts(int kind);

@@ -9,6 +9,7 @@
 #include "field/field_targets.h"
 #include "field/marker_internal.h"
 #include "sound/sound.h"
+#include "ui2d/aet_obj.h"
 
 using namespace marker_detail;
 
@@ -197,6 +198,26 @@ int marker_frames_left(uint32_t key) {
 
 // ---- notices ----------------------------------------------------------------------------------
 
+namespace {
+
+// The notices' layout (the HUD's information layout) and depth.
+constexpr uint32_t kNoticeLayout = 0x20003;
+constexpr float kNoticeDepth = 20.0f;
+constexpr float kCountdownSeconds = 10.0f;
+
+bool slot_done(AetObj* const* slot) { return !aet_obj_is_active(slot) || aet_obj_is_finished(slot); }
+
+void slot_stop(AetObj** slot) {
+    aet_obj_stop(slot);
+    aet_obj_release(slot);
+}
+
+// The deploy notice of the followed marker's team: this cabinet's team (0) or the other (1).
+const char* deploy_comp(int which) { return which == 0 ? "ste_on_b" : "ste_on_r"; }
+const char* countdown_comp(int which) { return which == 0 ? "count_down_steb" : "count_down_ster"; }
+
+}  // namespace
+
 bool marker_notify_deploy(MarkerWork& m) {
     MarkerTaskWork* w = work();
     if (!w) return false;
@@ -216,6 +237,7 @@ void marker_deploy_notice_step(MarkerTaskWork& w) {
     } else if (w.notice_phase != 0) {
         w.notice_phase = 6;
     }
+    const int entered = w.notice_phase;
     switch (w.notice_phase) {
     case 0: {
         MarkerWork* best = nullptr;
@@ -232,32 +254,40 @@ void marker_deploy_notice_step(MarkerTaskWork& w) {
     }
     case 1:
         if (w.notice_marker && (w.notice_marker->flags & MKF_LOSING_PLACE)) break;
-        notice(which, 1, left);
+        if (aet_obj_setup_comp(kNoticeLayout, 0, &w.notice_layout, deploy_comp(which), kNoticeDepth))
+            aet_obj_play_out(&w.notice_layout, "point", "loop_st");
         snd_se_request(which == 0 ? 66449 : 66448, 1.0f, 2, 0.0f, 0.0f);
         hud_event_flag(which == 0 ? 1 : 2);
-        w.notice_phase = 3;  // the intro plays out inside the layout
-        [[fallthrough]];
-    case 3:
-        notice(which, 2, std::min(left, 10.0f));
-        w.notice_phase = 4;
-        break;
-    case 4:
-        if (std::floor(left) != std::floor(w.notice_seconds)) snd_se_request(66389, 1.0f, 2, 0.0f, 0.0f);
-        if (left <= 1.0f) {
-            notice(which, 3, left);
-            w.notice_phase = 5;
-        }
-        break;
-    case 5:
-        if (left <= 0.0f) w.notice_phase = 6;
+        w.notice_phase = 2;
         break;
     default: break;
     }
+    if (entered == 2 && slot_done(&w.notice_layout)) w.notice_phase = 3;
+    if (w.notice_phase == 3 && entered != 0) {
+        // From "point" into the loop, the countdown's play head at the seconds gone of ten (a
+        // marker found in phase 0 is taken up on the next update).
+        if (aet_obj_setup_comp(kNoticeLayout, 0, &w.notice_layout, deploy_comp(which), kNoticeDepth))
+            aet_obj_play_loop(&w.notice_layout, "point", "loop_st", "loop_st", "loop_end");
+        if (aet_obj_setup_comp(kNoticeLayout, 0, &w.notice_counter, countdown_comp(which), kNoticeDepth))
+            aet_obj_set_frame(&w.notice_counter, (kCountdownSeconds - std::clamp(left, 0.0f, kCountdownSeconds)) * 60.0f);
+        w.notice_phase = 4;
+    } else if (w.notice_phase == 4) {
+        if (std::floor(left) != std::floor(w.notice_seconds)) snd_se_request(66389, 1.0f, 2, 0.0f, 0.0f);
+        if (left <= 1.0f) {
+            aet_obj_play_out(&w.notice_layout, "loop_end");  // the loop dropped: it plays out
+            w.notice_phase = 5;
+        }
+    } else if (w.notice_phase == 5 && slot_done(&w.notice_layout) && slot_done(&w.notice_counter)) {
+        w.notice_phase = 6;
+    }
     if (w.notice_phase == 6) {
-        notice(which, 0, 0);
+        slot_stop(&w.notice_layout);
+        slot_stop(&w.notice_counter);
         w.notice_marker = nullptr;
         w.notice_phase = 0;
     }
+    if (w.notice_layout) aet_obj_update(w.notice_layout);
+    if (w.notice_counter) aet_obj_update(w.notice_counter);
     w.notice_seconds = left;
 }
 
@@ -267,12 +297,24 @@ bool marker_lost_notice_step(MarkerTaskWork& w) {
         w.lost_request = 0;
     }
     if (w.lost_phase == 1) {
-        notice(2, 1, 0);
+        aet_obj_setup_comp(kNoticeLayout, 0, &w.lost_layout, "bunkerlost", kNoticeDepth);
         snd_se_request(66628, 1.0f, 2, 0.0f, 0.0f);
         w.lost_phase = 2;
-    } else if (w.lost_phase == 2) {
-        // The layout plays once and ends by itself; the phase follows it one frame later.
+    } else if (w.lost_phase == 2 && slot_done(&w.lost_layout)) {
+        slot_stop(&w.lost_layout);
         w.lost_phase = 0;
     }
+    if ((w.draw_flags & 2u) && w.lost_layout) aet_obj_update(w.lost_layout);
     return w.lost_phase != 0;
+}
+
+void marker_notices_draw(MarkerTaskWork& w) {
+    for (AetObj* o : {w.notice_layout, w.notice_counter, w.lost_layout})
+        if (o) aet_obj_draw(o);
+}
+
+void marker_notices_release(MarkerTaskWork& w) {
+    slot_stop(&w.notice_layout);
+    slot_stop(&w.notice_counter);
+    slot_stop(&w.lost_layout);
 }

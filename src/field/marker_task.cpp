@@ -165,13 +165,13 @@ void marker_task_exit(void* block) {
     delete w->list;
     w->list = nullptr;
     w->count = 0;
-    notice(0, 0, 0), notice(2, 0, 0);
+    marker_notices_release(*w);
     w->~MarkerTaskWork();
 }
 
 void marker_task_draw(void* block) {
-    // The notices are drawn by their layouts (the HUD's); markers by their models.
-    (void)block;
+    // Markers are drawn by their models; the task draws the notices.
+    if (auto* w = static_cast<MarkerTaskWork*>(block)) marker_notices_draw(*w);
 }
 
 // ---- records ----------------------------------------------------------------------------------

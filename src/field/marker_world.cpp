@@ -11,6 +11,7 @@
 #include "base/objhandle.h"
 #include "enemy/boss/ene_boss.h"
 #include "enemy/ene_event.h"
+#include "effect/effect.h"
 #include "field/field_imports.h"
 #include "field/marker_internal.h"
 #include "hud/battle_hud.h"
@@ -170,9 +171,8 @@ bool model_node_matrix(uint32_t model, int node, Mat4& out) {
 // The stage objects keep no marker countdown yet.
 void stage_countdown(int, int) {}
 
-// The HUD has no marker notices or event flags yet: nothing is shown.
+// The HUD has no reader of the marker's event flags and no happening notices yet.
 void hud_event_flag(int) {}
-void notice(int, int, float) {}
 void happening_notice(int, int) {}
 // Once the battle is over the happenings end and tell nothing more.
 bool hud_happenings_blocked() { return (battle_hud_work().flags & HUD_BATTLE_OVER) != 0; }
@@ -183,8 +183,9 @@ void set_alerts(int kind) {
     if (kind == 3) ctpt_set_core_alert();
 }
 
-// The happenings' pick-up effects and arms-gauge refill are not built yet.
-void unit_effect(int, const Vec3&) {}
+void unit_effect(int effect_id, const Vec3& pose) { efc_spawn_at_pose(effect_id, pose); }
+
+// The capsule's arms-gauge fill is not built yet (the weapons name no gauge it fills).
 void fill_arms_gauge(int) {}
 
 }  // namespace marker_detail

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/gameflow.h"
+#include "field/item.h"
 #include "hud/banner.h"
 #include "hud/battle_clock.h"
 #include "hud/battle_hud.h"
@@ -33,12 +34,11 @@ int enemy_mode() { return 0; }
 uint8_t voice_option() { return 0; }
 // Waits for the message text base's kind-5 voice lines (ids 0x8A..0x8D): none to play yet.
 void play_message_voice(int32_t) {}
-// Wait for the cut-scene task's end-of-battle scenes, the information overlay's result
-// notice and the field items' end mark: nothing started, shown or marked yet.
+// Wait for the cut-scene task's end-of-battle scenes and the information overlay's result
+// notice: nothing started or shown yet.
 void start_end_cutscene(int, int) {}
 void tell_autoscene_battle_ended(int) {}
 void overlay_result_notice(int) {}
-void mark_field_items() {}
 
 int32_t secs(float s) { return int32_t(s * 60.0f); }
 constexpr float kResultBannerSeconds = 6.0f;  // the longest the battle's end waits for its banner
@@ -156,7 +156,7 @@ void result_step(BattleHudWork* w, const BattleOutcome* o) {
     hud_imports().music_volume(0.5f);
     overlay_result_notice(w->winner_team == own ? 14 : 15);
     hud_imports().sortie_screen_close();
-    mark_field_items();
+    item_remove_all();  // every field item ends with the battle
     score_mark_team_places();
 }
 }  // namespace

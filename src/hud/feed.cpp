@@ -41,10 +41,14 @@ int bot_marker_code(int player) {
     // Enemy ids read negative as signed words; only -1 is "none".
     return w && w->enemy_id != -1 ? ene_get_marker_code(EnemyId(w->enemy_id), false) : -1;
 }
-// No module keeps yet: the names of enemy ids or the readiness of a speaker's linked enemy
-// member (the second message lookup).
+// No module keeps the names of enemy ids yet.
 const char* enemy_name(int) { return nullptr; }
-bool enemy_member_ready(int) { return false; }
+// The speaker's record is linked to an enemy member that is ready (the radio then takes the
+// message's second form).
+bool enemy_member_ready(int speaker) {
+    const PlayerWork* w = speaker >= 0 && speaker < kPlayerCount ? get_player_work(speaker) : nullptr;
+    return w && w->enemy_id != -1 && ene_member_is_ready(EnemyId(w->enemy_id));
+}
 bool radio_enabled() { return (battle_hud_work().flags & HUD_NOT_TUTORIAL) != 0; }
 
 const char* kMedalDeco[4] = {"deco_copper", "deco_silver", "deco_gold", "deco_green"};

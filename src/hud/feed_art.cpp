@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "hud/banner.h"
 #include "hud/feed_display.h"
@@ -55,7 +56,8 @@ public:
         s_.height = 768;
         s_.end = kFeedArtLoopFrames;
     }
-    void comp(const std::string& name, float frames, const std::vector<Box>& boxes, bool loop = false) {
+    void comp(const std::string& name, float frames, const std::vector<Box>& boxes, bool loop = false,
+              std::vector<AetWMarker> markers = {}) {
         if (!seen_.insert(name).second) return;
         AetWComp c;
         for (const Box& b : boxes) {
@@ -92,6 +94,7 @@ public:
         ref.start = 0;
         ref.end = frames;
         if (loop) ref.markers = {{kFeedArtLoopStart, "loop_st"}, {kFeedArtLoopEnd, "loop_end"}};
+        if (!markers.empty()) ref.markers = std::move(markers);
         s_.comps.push_back(c);
         root_.layers.push_back(ref);
     }
@@ -284,6 +287,17 @@ AetWScene banner_info_scene() {
     for (int index = 0; index < 18; ++index)
         for (int which = 0; which < 2; ++which)
             if (const char* comp = hud_info_union_comp(index, which)) s.comp(comp, 60, {{C_INFO, 340, 260, 600, 50}});
+    // The field markers' notices: a bunker's deploy notice of this cabinet's team ("b") or the
+    // other ("r"), an intro from "point" and a loop, over its ten-second countdown bar; and
+    // the "bunker lost" notice.
+    for (const char* team : {"b", "r"}) {
+        s.comp(std::string("ste_on_") + team, kFeedArtLoopFrames, {{C_INFO, 490, 170, 300, 36}}, false,
+               {{0, "point"}, {kFeedArtLoopStart, "loop_st"}, {kFeedArtLoopEnd, "loop_end"}});
+        Box bar{C_INFO, 490, 210, 300, 8};
+        bar.gauge = true;
+        s.comp(std::string("count_down_ste") + team, kFeedArtCountdownFrames, {bar});
+    }
+    s.comp("bunkerlost", 60, {{C_INFO, 490, 170, 300, 36}});
     return s.done();
 }
 

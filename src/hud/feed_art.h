@@ -47,6 +47,8 @@ constexpr float kFeedArtBannerWordX = 412, kFeedArtBannerWordY = 300, kFeedArtBa
 constexpr int FEED_ART_BANNER_SIZE = 40;
 const std::vector<FeedArtEndWord>& feed_art_banner_words();
 constexpr float kFeedArtLoopStart = 20, kFeedArtLoopEnd = 70, kFeedArtLoopFrames = 90;
+// The field markers' deploy countdown: ten seconds, its play head at the seconds gone.
+constexpr float kFeedArtCountdownFrames = 600;
 // The teammates' rows (team information, up to four, the last row the first used) and the
 // top three pilots' rows (wave ranking, free-for-all) at the 1024 x 600 screen's left, clear
 // of the feed's logs above and the weapon panel below: row i's plate (kFeedArtRowW x

@@ -8,6 +8,7 @@
 
 #include "core/gameflow.h"
 #include "core/gamerule.h"
+#include "enemy/boss/ene_boss.h"
 #include "hud/battle_clock.h"
 #include "hud/battle_hud.h"
 #include "hud/hud_imports.h"
@@ -27,8 +28,8 @@ namespace {
 GaugePanel* g_cur = nullptr;  // the panel the node callbacks read
 
 // What the panel reads of the battle. The kill-acquire rate, the per-team plant counts, the
-// boss's health, the enemy side's gauge and the tutorial's silent mode are kept nowhere yet:
-// their answers are those of a battle without them.
+// enemy side's gauge and the tutorial's silent mode are kept nowhere yet: their answers are
+// those of a battle without them.
 int own_team() {
     const int t = has_local_player() ? get_player_team(get_local_player_index()) : 0;
     return t == 1 ? 1 : 0;
@@ -47,7 +48,15 @@ int difficulty() { return game_flow().rule ? int(game_flow().rule->difficulty) :
 // The plants over the points show in the battles whose rule asks for the plant states (the
 // same word the map's plant banner reads).
 int plant_word() { return game_flow().rule ? int(game_flow().rule->cp_word) : 0; }
-bool boss(float*, bool*) { return false; }
+// The boss's health as a share of its full vital (1 while its full vital is not set) and
+// whether it is down (states 4 and 5, its last states); false without a boss.
+bool boss(float* ratio, bool* last) {
+    const BossRecord* b = ene_boss();
+    if (!b) return false;
+    *ratio = b->vital_max > 0.0f && std::isfinite(b->vital) ? std::clamp(b->vital / b->vital_max, 0.0f, 1.0f) : 1.0f;
+    *last = ene_boss_is_down(*b);
+    return true;
+}
 // The raid has started once the enemies are in their main phase; a battle without an enemy
 // schedule has no wait to cover.
 bool battle_started() {

@@ -1,6 +1,8 @@
 // The target-info list's neighbours as plain calls to their owners.
 #include "hud/tgif_world.h"
 
+#include <algorithm>
+
 #include "arms/armsparam.h"
 #include "base/mat.h"
 #include "core/objaccess.h"
@@ -56,11 +58,19 @@ bool marker_timer(int id, int* seconds, int* cls) {
     return true;
 }
 
+// A timed item's seconds left: its end frame less its age, in whole seconds (not below 0);
+// -1 for an item without an end or one that is gone.
+int item_seconds(int key) {
+    const ItemWork* it = item_get(uint32_t(key));
+    if (!it || it->life_frames <= 0) return -1;
+    return std::max(0, int((float(it->life_frames) - it->age) / 60.0f));
+}
+
 // No module answers these yet: a line query through the stage, fog and weather of the
 // stage environment, the own robot's marker-range factors (1.0) and its item sight (0),
 // the co-operative area, the rule's marker range (1.0), the field markers and objects, the
 // names of enemies and stage-information points, enemy objects (not found), items'
-// recycling and timers, control-point cores, and tag levels and points.
+// recycling, control-point cores, and tag levels and points.
 bool line_blocked(const Vec3&, const Vec3&, uint32_t, uint32_t, int) { return false; }
 bool fog_density(const Vec3&, float*) { return false; }
 bool weather_mode1() { return false; }
@@ -80,6 +90,5 @@ bool item_recyclable(int) { return false; }
 int control_core_state(int) { return 0; }
 int tag_level(int) { return 1; }
 int tag_points(int) { return 0; }
-int item_seconds(int) { return -1; }
 
 }  // namespace tgw

@@ -76,12 +76,14 @@ void view_preset(int preset) {
 // Team 0's core, where the control points keep it.
 bool core_position(Vec3* out) { return ctpt_get_core_position(0, *out); }
 
-// No module answers these yet: scores by counter, the bots' lead players, the camera
-// bookkeeping of slot 2 and a view camera other than 0.
+// No module answers these yet: scores by counter, the bots' lead players and the
+// driven-this-frame byte of slot 2 (the camera table keeps none).
 int score_counter(int, int) { return 0; }
 bool team_lead(int, int*, float*) { return false; }
 void camera_driven(bool) {}
-int view_camera() { return 0; }
+// The game's own view camera: the camera table's highest-role published camera other than
+// slot 2 (its secondary camera).
+int view_camera() { return camera_table.secondary ? int(camera_table.secondary->id) : 0; }
 
 void copy3(float* d, const float* s) { std::memcpy(d, s, 3 * sizeof(float)); }
 Vec3 vec(const float* p) { return Vec3{p[0], p[1], p[2]}; }

@@ -10,6 +10,11 @@
 #include "core/battlesetup.h"
 #include "core/gamerule.h"
 #include "core/genparam.h"
+#include "effect/effect_manager.h"
+#include "effect/emitter.h"
+#include "effect/particle.h"
+#include "effect/particle_file.h"
+#include "effect/particle_file_write.h"
 #include "fake_field_links.h"
 #include "field/field_imports.h"
 #include "field/happening.h"
@@ -271,6 +276,67 @@ TEST_F(HappeningModels, CollectedAndExpiredUnitsPlayTheirCues) {
     EXPECT_EQ(h().units[1].model, 0u);
     EXPECT_EQ(cues_of(0x10015), 1);
     EXPECT_EQ(cues_of(0x105A4), 1);
+}
+
+// The same units seen as effects: a collected repair box leaves its pick-up effect (2017)
+// where it ends, one that expires its vanish effect (2018) where it lay.
+TEST_F(HappeningModels, CollectedAndExpiredUnitsLeaveTheirEffects) {
+    std::vector<ParticleDefData> defs;
+    SubEmitterDef r = particle_record_blank();
+    r.life = 10;
+    r.rate = 1;
+    r.duration = 1;
+    for (int i = 0; i < 2100; ++i) {
+        ParticleDefData d;
+        d.head.start[0] = 0;
+        d.records = {r};
+        defs.push_back(d);
+    }
+    const std::vector<uint8_t> img = particle_file_write(defs);
+    ParticleFile file;
+    std::string err;
+    ASSERT_TRUE(particle_file_parse(img.data(), img.size(), ParticleNameLookup{}, file, err)) << err;
+    ASSERT_TRUE(effect_manager_start());
+    emitter_groups_exit();
+    ASSERT_TRUE(particle_system_init_with(&file));
+    ASSERT_TRUE(emitter_groups_init());
+    struct Spawn {
+        int emitter;
+        Vec3 at;
+    };
+    static std::vector<Spawn> spawns;
+    spawns.clear();
+    emitter_set_spawn_observer([](int emitter, int32_t, const EmitterParams& p) {
+        if (p.position) spawns.push_back({emitter, {p.position[0], p.position[1], p.position[2]}});
+    });
+    auto of = [](int emitter) {
+        std::vector<Vec3> at;
+        for (const Spawn& s : spawns)
+            if (s.emitter == emitter) at.push_back(s.at);
+        return at;
+    };
+    NetForm_SetHappening f;
+    f.id = int8_t(h().id);
+    happening_on_form(f);
+    happening_on_form(notify(0, 0, 0, 1, h().id));
+    happening_on_form(notify(0, 1, 0, 2, h().id));
+    for (int i = 0; i < 60; ++i) run_tasks();
+    ASSERT_EQ(h().units[0].state, 3);
+    const Vec3 lay1 = h().units[1].pose;
+    happening_on_form(notify(0, 0, 2, 1, h().id));
+    for (int i = 0; i < 12; ++i) run_tasks();
+    ASSERT_EQ(of(2017).size(), 1u);
+    // Where the collected box ended its flight to its collector.
+    EXPECT_FLOAT_EQ(of(2017)[0].x, h().units[0].pose.x);
+    EXPECT_FLOAT_EQ(of(2017)[0].z, h().units[0].pose.z);
+    EXPECT_TRUE(of(2018).empty());
+    g_now = uint32_t(h().start + h().length) * 1000u + 1;
+    run_tasks();
+    ASSERT_EQ(of(2018).size(), 1u);
+    EXPECT_FLOAT_EQ(of(2018)[0].x, lay1.x);
+    EXPECT_EQ(of(2017).size(), 1u);
+    emitter_set_spawn_observer(nullptr);
+    effect_manager_stop();
 }
 
 TEST_F(HappeningFixture, ConfirmationStartsTheTimelineSilently) {

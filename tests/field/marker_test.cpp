@@ -15,6 +15,7 @@
 #include "fake_field_links.h"
 #include "field/field_imports.h"
 #include "field/marker.h"
+#include "hud/feed_art.h"
 #include "netform/forms.h"
 #include "render/shockwave.h"
 #include "score/score.h"
@@ -23,7 +24,11 @@
 #include "score/score_tables.h"
 #include "stage/colworld.h"
 #include "stage/fldcol.h"
+#include "ui2d/aet.h"
+#include "ui2d/aet_obj.h"
+#include "ui2d/aet_write.h"
 #include "support/demo_field.h"
+#include "support/gl_env_2d.h"
 #include "support/scoped_imports.h"
 #include "support/test_cues.h"
 #include "support/test_players.h"
@@ -435,6 +440,117 @@ TEST_F(MarkerFixture, SoundsLoopPerStateAndOneShotsPlayOnce) {
     marker_sounds_stop(m);
     EXPECT_EQ(sounds_of(66394, true), 0);
     EXPECT_EQ(sounds_of(66386, true), 0);
+}
+
+// ---- the notices ----
+
+// The deploy countdown and "bunkerlost" notices as the pilot sees them: the marker task's
+// layouts of the HUD's information bank (the demo art), set up, played and released.
+class MarkerNotices : public MarkerFixture {
+protected:
+    void SetUp() override {
+        MarkerFixture::SetUp();
+        ui2d_use_root();
+        aet_banks_reset();
+        ui2d_write_rom("rom/2d/aet_common.bin", aet_write(feed_art_layout_bank(aet_demo_scenes())));
+        ASSERT_TRUE(aet_load_bank(2));
+    }
+    void TearDown() override {
+        MarkerFixture::TearDown();
+        aet_banks_reset();
+    }
+    static std::string comp_of(AetObj* o) {
+        return o && o->selected && o->selected->name ? o->selected->name : "";
+    }
+    // A bunker of a team arming `seconds` from now on cabinet A.
+    MarkerWork& arming(int team, float seconds) {
+        MarkerWork& m = rec(0);
+        m.state = m.prev_state = 8;
+        m.team = team;
+        m.arm_time = int32_t(g_clock + uint32_t(seconds * 1000.0f));
+        return m;
+    }
+    // One frame of cabinet A's notices at 60 frames a second.
+    void step(int n = 1) {
+        for (int i = 0; i < n; ++i) {
+            g_clock += 16;
+            if (i % 3 == 0) ++g_clock;  // 50 ms every three frames
+            as(0);
+            marker_deploy_notice_step(cab[0]);
+            marker_lost_notice_step(cab[0]);
+        }
+    }
+};
+
+TEST_F(MarkerNotices, DeployNoticeIntroCountdownAndEnd) {
+    struct Case {
+        const char* name;
+        int team;  // cabinet A's pilot is on team 0
+        const char* notice;
+        const char* countdown;
+        int cue;
+    } cases[] = {
+        {"own team", 0, "ste_on_b", "count_down_steb", 66449},
+        {"other team", 1, "ste_on_r", "count_down_ster", 66448},
+    };
+    for (const Case& c : cases) {
+        MarkerTaskWork& w = cab[0];
+        const int ticks = sounds_of(66389, false);
+        MarkerWork& m = arming(c.team, 12.0f);
+        ASSERT_TRUE(marker_notify_deploy(m));
+        step();
+        // The intro: the team's notice from "point", its cue once.
+        EXPECT_EQ(comp_of(w.notice_layout), c.notice) << c.name;
+        EXPECT_EQ(w.notice_counter, nullptr) << c.name;
+        EXPECT_EQ(sounds_of(c.cue, false), 1) << c.name;
+        // Once the intro has played: the loop and the countdown, at frame 0 for 10 or more
+        // seconds left.
+        for (int i = 0; i < 60 && !w.notice_counter; ++i) step();
+        ASSERT_NE(w.notice_counter, nullptr) << c.name;
+        EXPECT_EQ(comp_of(w.notice_layout), c.notice) << c.name;
+        EXPECT_EQ(comp_of(w.notice_counter), c.countdown) << c.name;
+        EXPECT_TRUE(w.notice_layout->flags & AET_OBJ_LOOP) << c.name;
+        const float left = float(int32_t(uint32_t(m.arm_time) - g_clock)) * 0.001f;
+        EXPECT_LE(w.notice_counter->head, std::max(0.0f, (10.0f - left) * 60.0f) + 2.0f) << c.name;
+        // A tick each whole second; at a second left the notice plays out, then both go.
+        for (int i = 0; i < 15 * 60 && w.notice_phase != 0; ++i) step();
+        EXPECT_EQ(w.notice_phase, 0) << c.name;
+        EXPECT_EQ(w.notice_layout, nullptr) << c.name;
+        EXPECT_EQ(w.notice_counter, nullptr) << c.name;
+        EXPECT_GE(sounds_of(66389, false) - ticks, 9) << c.name;
+        EXPECT_LE(sounds_of(66389, false) - ticks, 13) << c.name;
+        EXPECT_EQ(sounds_of(c.cue, false), 1) << c.name;
+        m.state = m.prev_state = 0;
+    }
+}
+
+TEST_F(MarkerNotices, ABunkerFoundArmingShowsNoIntroAndOneDestroyedEndsAtOnce) {
+    MarkerTaskWork& w = cab[0];
+    MarkerWork& m = arming(0, 30.0f);
+    step(2);
+    // Found in phase 0: straight to the loop and a countdown at its start, no notice cue.
+    EXPECT_EQ(comp_of(w.notice_layout), "ste_on_b");
+    EXPECT_EQ(comp_of(w.notice_counter), "count_down_steb");
+    EXPECT_FLOAT_EQ(w.notice_counter->head, 0.0f);
+    EXPECT_EQ(sounds_of(66449, false), 0);
+    // Destroyed before it arms: the notice ends on the next update.
+    m.state = 11;
+    step();
+    EXPECT_EQ(w.notice_phase, 0);
+    EXPECT_EQ(w.notice_layout, nullptr);
+    EXPECT_EQ(w.notice_counter, nullptr);
+}
+
+TEST_F(MarkerNotices, LostNoticePlaysOnceAndGoes) {
+    MarkerTaskWork& w = cab[0];
+    w.lost_request = 1;
+    step();
+    EXPECT_EQ(comp_of(w.lost_layout), "bunkerlost");
+    EXPECT_EQ(sounds_of(66628, false), 1);
+    for (int i = 0; i < 120 && w.lost_phase != 0; ++i) step();
+    EXPECT_EQ(w.lost_phase, 0);
+    EXPECT_EQ(w.lost_layout, nullptr);
+    EXPECT_EQ(sounds_of(66628, false), 1);
 }
 
 }  // namespace

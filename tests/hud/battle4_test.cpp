@@ -10,6 +10,9 @@
 #include "core/core_imports.h"
 #include "core/gameflow.h"
 #include "core/gamerule.h"
+#include "base/task.h"
+#include "field/item.h"
+#include "field/item_table.h"
 #include "hud/announce.h"
 #include "hud/banner.h"
 #include "hud/battle_art.h"
@@ -559,6 +562,48 @@ TEST_F(EndSequence, WaitsForTheCutScene) {
     const int frames = run(w);
     EXPECT_GE(frames, F(3) + 99);
     EXPECT_EQ(w.end_wait_frames, 60);
+}
+
+// The battle's end takes every field item with it: placed sentries, mines and bits are
+// marked to end before the end cut-scene (the item task drops them on its next update). A
+// trial end (no result step) leaves them.
+TEST_F(EndSequence, EveryFieldItemEndsWithTheBattle) {
+    task_system_init();
+    item_table_install(item_table_demo(0));
+    item_task_open();
+    ItemTaskWork* items = item_task_work();
+    ASSERT_NE(items, nullptr);
+    auto place = [&] {
+        for (int def : {7, 8, 159}) ASSERT_NE(item_create(ITEM_KEY_NONE, *items, 0, def), nullptr);
+        ASSERT_EQ(item_live_count(), 3);
+    };
+    struct Ending {
+        const char* name;
+        int reason;
+        int left;  // items not marked to end
+    };
+    for (const Ending& e : {Ending{"time over", 1, 0}, Ending{"core destroyed", 0, 0}, Ending{"trial end", 2, 3}}) {
+        place();
+        BattleHudWork& w = fresh_work(0);
+        w.winner_team = 0;
+        w.team_gauge[0].gauge = 0.5f;
+        outcome = GameResultSummary{};
+        outcome.factor = uint8_t(e.reason);
+        run(w);
+        int going = 0;
+        item_for_each(
+            [](ItemWork& it, void* n) {
+                *static_cast<int*>(n) += (it.flags & IF_DEAD) ? 1 : 0;
+                return true;
+            },
+            &going);
+        EXPECT_EQ(3 - going, e.left) << e.name;
+        item_remove_all();
+        item_task_update(items);
+        aet_obj_release(&w.end_obj);
+    }
+    close_all_tasks();
+    item_table_clear();
 }
 
 // ---- Campaigns ----

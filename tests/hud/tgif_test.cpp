@@ -18,6 +18,12 @@
 #include "hud/tgif.h"
 #include "fake_objowner.h"
 #include "map_battle.h"
+#include "hud/tgif_art.h"
+#include "support/gl_env_2d.h"
+#include "ui2d/aet.h"
+#include "ui2d/aet_obj.h"
+#include "ui2d/aet_write.h"
+#include "ui2d/spr_names.h"
 
 namespace {
 
@@ -375,4 +381,42 @@ TEST(TgifLabels, SupportItemsGoByTheirDefinitionsArmsId) {
     gone.id = 12345;
     tgif_build_label(&gone);
     EXPECT_EQ(gone.label_flags, 0u);
+}
+
+// A timed support item of the own pilot shows its seconds left on its time label: its end
+// frame less its age; an item without an end shows 0.
+TEST(TgifLabels, TimedItemsShowTheirSecondsLeft) {
+    MapBattle battle;
+    battle.item_def(40, 5, 700);
+    battle.player(0, 0);
+    MapBattle::own(0);
+    ui2d_use_root();
+    aet_banks_reset();
+    ui2d_write_rom(std::string("rom/2d/") + kAetBankNames[2], aet_write(tgif_art_layout_bank({})));
+    ASSERT_TRUE(aet_load_bank(2));
+    const struct {
+        int life_frames;
+        float age;
+        uintptr_t shown;
+    } rows[] = {{60 * 30, 0, 30}, {60 * 30, 60 * 12.5f, 17}, {60 * 30, 60 * 29.9f, 0}, {60 * 30, 60 * 31, 0}, {0, 100, 0}};
+    for (const auto& r : rows) {
+        ItemWork& it = battle.item(40, 0, 0);
+        it.life_frames = r.life_frames;
+        it.age = r.age;
+        TargetInfo e{};
+        e.kind = TGIF_SUPPORT_ITEM;
+        e.id = int(it.key);
+        e.label_flags = TGIF_LF_TIME;
+        e.desc.team = 0;
+        e.desc.display_flags = TGIF_DF_OWN;
+        e.desc.variant = 1u << 19;  // placed: its record's timed bit
+        tgif_update_item(&e);
+        AetObj* label = e.item_slots[1].obj;
+        ASSERT_NE(label, nullptr) << r.age;
+        const AetNode* n = aet_node_tree_find(label->nodes, label->node_count, "ste_R_DM");
+        ASSERT_NE(n, nullptr);
+        EXPECT_EQ(n->user, r.shown) << r.life_frames << " " << r.age;
+        for (HudSlot& s : e.item_slots) aet_obj_release(&s.obj);
+    }
+    aet_banks_reset();
 }

@@ -7,6 +7,7 @@
 
 #include "support/test_players.h"
 #include "input/input.h"
+#include "render/camera/camera.h"
 #include "testmenu/watch_view.h"
 
 namespace {
@@ -89,6 +90,35 @@ TEST_F(WatchView, TapSelectsSecondTapFliesOpenGroundPans) {
     watch_view_touch(w.get(), WatchTouch{true, true, false, false, 700, 200});
     EXPECT_EQ(w->selected, -1);
     EXPECT_TRUE(w->panning);
+}
+
+// The second tap flies to the game's own view camera: the highest published camera other
+// than the watch view's slot 2, not slot 0 when another camera leads.
+TEST_F(WatchView, SecondTapFliesToTheGamesOwnViewCamera) {
+    camera_task_init(nullptr);
+    Camera& game = camera_table.slots[5];
+    game.in_use = 1;
+    game.publish = 1;
+    game.role = 3;
+    const float eye[3] = {120, 40, -60}, target[3] = {120, 0, 0};
+    camera_push(5);
+    camera_set_eye_target(eye, target, 0);
+    camera_pop();
+    camera_table.slots[2].publish = 1;  // the watch view's own slot never counts
+    camera_task_update(nullptr);
+    ASSERT_EQ(camera_table.secondary, &game);
+    enter(3);
+    w->markers[3][0] = 400, w->markers[3][1] = 300;
+    const WatchTouch tap{true, true, false, false, 400, 300};
+    watch_view_touch(w.get(), tap);
+    watch_view_touch(w.get(), WatchTouch{false, false, true, false, 400, 300});
+    watch_view_touch(w.get(), tap);
+    ASSERT_EQ(w->flying, 1);
+    for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(w->end_eye[i], eye[i]) << i;
+    EXPECT_LT(w->end_rot[0], 0.0f) << "it looks down at its target";
+    game.publish = 0, game.in_use = 0, game.role = 0;
+    camera_table.slots[2].publish = 0;
+    camera_task_update(nullptr);
 }
 
 TEST_F(WatchView, KnobStaysInItsRangeAndDoubleTapZooms) {
