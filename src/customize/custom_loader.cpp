@@ -234,6 +234,13 @@ bool cstm_battle_loader_step(bool own) {
     return custom_loader_is_loading(&l);
 }
 
+bool cstm_battle_loader_robot(CustomData* out) {
+    const CustomDataLoader& l = battle_loader(true);
+    if (!out || l.state == 0) return false;
+    *out = l.custom;
+    return true;
+}
+
 void cstm_battle_loaders_release() {
     custom_loader_release_if_used(&g_battle_own);
     custom_loader_release_if_used(&g_battle_default);

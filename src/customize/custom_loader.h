@@ -50,3 +50,6 @@ void custom_loader_slot_set_owner(const uint16_t ids[2], int32_t owner);
 void cstm_battle_loader_start(bool own);
 bool cstm_battle_loader_step(bool own);  // true while loading
 void cstm_battle_loaders_release();
+// The robot the battle set-up loads for this cabinet's pilot (the starting set without a
+// card, its colour drawn once); false when no load was started since the last release.
+bool cstm_battle_loader_robot(CustomData* out);

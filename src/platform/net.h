@@ -103,9 +103,11 @@ int plat_errno_to_wsa(int err);      // the one errno -> Winsock mapping
 
 // Interface facts for the network session's link monitor (the original read them from
 // its IP helper tables). Interfaces are numbered from 1 (the system's index).
-// The local address of the first IPv4 TCP connection whose remote port is `port`.
+// The local address of this process's first established IPv4 TCP connection whose remote
+// port is `port` (other programs' connections on the machine do not count).
 bool plat_tcp_local_addr_for_remote_port(uint16_t port, uint8_t out[4]);
-// The index of the interface whose first IPv4 address is `addr`; 0 when none.
+// The index of the interface whose IPv4 address is `addr`, else of the one whose network
+// holds it (127.0.0.11 is the loopback's); 0 when none.
 int plat_iface_index_for_addr(const uint8_t addr[4]);
 int plat_iface_count();
 // 5 operational (up and running), 2 up without carrier, 0 down; false when no

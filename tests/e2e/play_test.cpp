@@ -128,6 +128,7 @@ TEST(Play, SoakACreditWithoutACardPlaysASoloBattleWithBotsToItsResults) {
                                  "game::change_mode(27 GAME_EXIT)", "system mode 4 (attract)"}))
         << r.log;
     EXPECT_EQ(count_of(r.log, "game::change_mode(27 GAME_EXIT)"), 1u) << "the credit ends once, by its end button";
+    for (const std::string& line : missing_art_lines(r.log)) ADD_FAILURE() << line;
     EXPECT_NE(r.log.find("battle: over (result factor 1, "), std::string::npos) << "ended by its clock\n" << r.log;
     EXPECT_NE(r.log.find("), 24 robots took part"), std::string::npos) << r.log;
 
@@ -168,6 +169,8 @@ TEST(Play, SoakACreditWithoutACardPlaysASoloBattleWithBotsToItsResults) {
     // The battle HUD hides under the sortie pages: no weapon panel below their bottom edge.
     Picture type_page;
     ASSERT_TRUE(read_ppm(d + "/sortie_type.ppm", &type_page));
+    // Without a card the pilot's robot is the starting set: its weapons on the type's plates.
+    expect_sortie_plates_show_the_starting_set(type_page);
     for (const Picture* pic : {&type_page, &sortie})
         for (float x : {kWeaponArtPanelX + 10, kWeaponArtPanelX + kWeaponArtPanelW / 2})
             EXPECT_FALSE(near_rgb(*pic, int(x), int(kWeaponArtPanelY + kWeaponArtPanelH) - 4, TGIF_ART_COCKPIT))
@@ -207,6 +210,9 @@ TEST(Play, SoakACreditWithoutACardPlaysASoloBattleWithBotsToItsResults) {
 
     // The results list: 24 robots, this cabinet's pilot and the 23 bots that filled both
     // teams (robot 0 is the pilot, the bots are named by their robot number plus one).
+    Picture rematch;
+    ASSERT_TRUE(read_ppm(d + "/rematch.ppm", &rematch));
+    EXPECT_TRUE(rematch_question_legible(rematch));
     Picture result;
     ASSERT_TRUE(read_ppm(d + "/result.ppm", &result));
     EXPECT_EQ(legible_rows(result, "PILOT"), 1);

@@ -11,6 +11,8 @@
 #include "customize/cstm_demo_layout.h"
 #include "kulib/kulib.h"
 #include "platform/paths.h"
+#include "result/results/rslt_art.h"
+#include "screens/gameseq/gameseq_art.h"
 #include "support/legibility.h"
 
 testing::AssertionResult in_order(const std::string& log, const std::vector<std::string>& steps) {
@@ -47,6 +49,26 @@ void store_battle_time(const std::string& storage_root, int seconds) {
     }
     ASSERT_TRUE(gen_param_backup_store(block.data()));
     close_cabinet_backup();
+}
+
+void expect_sortie_plates_show_the_starting_set(const Picture& type_page) {
+    // The starting set's assault weapons, top to bottom, then the requested weapon below.
+    static const char* const kNames[5] = {"デモ突撃銃", "デモ短剣", "デモ重機関銃", "デモ擲弾", "デモサブマシンガン"};
+    for (int s = 0; s < 5; ++s) {
+        // The plates' name nodes (design units 214, 44 + 34 per slot; the requested one's at
+        // 180), 3.2 x 2 on the screen.
+        const int y = int(2.0f * (s < 4 ? SORTIE_ART_WEAPON_RECT.y + 16 + 34.0f * float(s) : 180.0f));
+        const TextRegion at{int(214 * SORTIE_ART_SX) - 4, y - 4, 220, 22};
+        EXPECT_TRUE(text_legible(type_page, at, kNames[s], {10, 10})) << "weapon plate " << s;
+    }
+}
+
+testing::AssertionResult rematch_question_legible(const Picture& pic) {
+    for (const char* line : {"rslt_lbl_rematch_q1", "rslt_lbl_rematch_q2"}) {
+        testing::AssertionResult r = label_legible(pic, rslt_art_label(line));
+        if (!r) return r;
+    }
+    return testing::AssertionSuccess();
 }
 
 // The results list's name column (font 10 at size 10), both teams of twelve.
@@ -163,7 +185,8 @@ std::string solo_credit_script(const std::string& d, long base, bool answer_rema
            sortie_touches(s) +
            at(1640) + " capture " + d + "/battle.ppm\n" +
            at(1641) + " wait-mode result 600\n" +
-           (answer_rematch ? at(1700) + " touch 605 326\n" +  // "t_03": no rematch
+           (answer_rematch ? at(1696) + " capture " + d + "/rematch.ppm\n" +
+                                 at(1700) + " touch 605 326\n" +  // "t_03": no rematch
                                  at(1704) + " release\n" + at(1780) + " capture " + d + "/result.ppm\n"
                            : at(1740) + " capture " + d + "/result.ppm\n") +
            at(answer_rematch ? 1781 : 1741) + " wait-mode select 600\n" +

@@ -22,8 +22,8 @@ void close_cabinet_backup();
 // attract. Captures into `dir`: sortie_type, sortie_map, battle, result, select, end_dialog
 // and attract .ppm; the run is over when the log says "window: frame captured (<dir>/attract.ppm)".
 // With `answer_rematch` (a credit whose first results page is the record list with the
-// rematch question over it) the question's cancel is touched and the list captured once the
-// question has closed; else the results are captured as they open.
+// rematch question over it) the question is captured (rematch.ppm), its cancel touched and
+// the list captured once the question has closed; else the results are captured as they open.
 std::string solo_credit_script(const std::string& dir, long base, bool answer_rematch = false);
 
 // The script's sortie touches both cores, the pilot's own becomes the choice: core k is the
@@ -38,6 +38,13 @@ std::string customise_script(const std::string& dir, long base);
 
 // The texts in the log in the order given.
 testing::AssertionResult in_order(const std::string& log, const std::vector<std::string>& steps);
+
+// The sortie's type page of a pilot on the starting set (a cardless credit's), the first
+// type chosen: each of the type's four weapon plates and the requested weapon's plate names
+// its weapon legibly where the page's layout puts it.
+void expect_sortie_plates_show_the_starting_set(const Picture& type_page);
+// The results' rematch window asks its question, legibly left of its countdown.
+testing::AssertionResult rematch_question_legible(const Picture& pic);
 
 // The rows of the results list that hold `name` legibly (both teams).
 int legible_rows(const Picture& pic, const char* name);

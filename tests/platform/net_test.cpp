@@ -1,5 +1,12 @@
-// Platform sockets over loopback only: error mapping, bounded connect, datagram size.
+// Platform sockets over loopback only: error mapping, bounded connect, datagram size, the link
+// monitor's look-ups.
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <vector>
@@ -119,6 +126,89 @@ TEST(PlatNet, DottedQuadsParseAndFormat) {
     char small[6];
     plat_format_ipv4(a, small, sizeof small);
     EXPECT_STREQ(small, "192.1");
+}
+
+// A listening socket on 127.0.0.1 with an ephemeral port (0 on failure).
+int listen_loopback(uint16_t* port) {
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t n = sizeof a;
+    if (s < 0 || ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(s, 4) != 0 ||
+        ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &n) != 0) {
+        if (s >= 0) ::close(s);
+        return -1;
+    }
+    *port = ntohs(a.sin_port);
+    return s;
+}
+
+// A connection to 127.0.0.1:port from the loopback address `from` (host order).
+int connect_from(uint32_t from, uint16_t port) {
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in local{}, remote{};
+    local.sin_family = remote.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(from);
+    remote.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    remote.sin_port = htons(port);
+    if (s < 0 || ::bind(s, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0 ||
+        ::connect(s, reinterpret_cast<sockaddr*>(&remote), sizeof remote) != 0) {
+        if (s >= 0) ::close(s);
+        return -1;
+    }
+    return s;
+}
+
+// The link monitor's look-ups: this process's own connection to the port gives its local
+// address, another program's connection to the same port does not (it made a local battle
+// read its link as lost), and an address of the loopback's network that the interface does not
+// list (127.0.0.11) is still the loopback's.
+TEST(PlatNet, TheLinkMonitorFindsItsOwnConnectionAndItsInterface) {
+    uint16_t port = 0;
+    const int server = listen_loopback(&port);
+    ASSERT_GE(server, 0);
+    uint8_t addr[4] = {};
+    EXPECT_FALSE(plat_tcp_local_addr_for_remote_port(port, addr)) << "no connection yet";
+    // Another process's connection, held until the parent has looked.
+    int up[2], down[2];  // the child's word that it connected; the parent's end of the wait
+    ASSERT_EQ(::pipe(up), 0);
+    ASSERT_EQ(::pipe(down), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(down[1]);
+        const int c = connect_from(0x7F00000Bu, port);  // 127.0.0.11
+        char b = c >= 0 ? 1 : 0;
+        if (::write(up[1], &b, 1) != 1) _exit(2);
+        _exit(::read(down[0], &b, 1) == 0 ? 0 : 3);  // held until the parent closes its end
+    }
+    ::close(down[0]);
+    char ok = 0;
+    ASSERT_EQ(::read(up[0], &ok, 1), 1);
+    ASSERT_EQ(ok, 1) << "the other process could not connect";
+    EXPECT_FALSE(plat_tcp_local_addr_for_remote_port(port, addr)) << "another process's connection";
+    const int own = connect_from(0x7F00000Bu, port);
+    ASSERT_GE(own, 0);
+    EXPECT_TRUE(plat_tcp_local_addr_for_remote_port(port, addr));
+    EXPECT_EQ(addr[0], 127);
+    EXPECT_EQ(addr[3], 11);
+    const uint8_t lo[4] = {127, 0, 0, 1};
+    const int lo_index = plat_iface_index_for_addr(lo);
+    EXPECT_GT(lo_index, 0);
+    EXPECT_EQ(plat_iface_index_for_addr(addr), lo_index) << "127.0.0.11 is on the loopback";
+    int status = 0;
+    EXPECT_TRUE(plat_iface_oper_status(lo_index, &status));
+    EXPECT_EQ(status, 5);
+    const uint8_t nowhere[4] = {203, 0, 113, 9};
+    EXPECT_EQ(plat_iface_index_for_addr(nowhere), 0);
+    ::close(own);
+    ::close(down[1]);
+    ::close(up[0]);
+    ::close(up[1]);
+    int st = 0;
+    ::waitpid(child, &st, 0);
+    ::close(server);
 }
 
 }  // namespace

@@ -434,7 +434,7 @@ TEST_F(ResultsDraw, CoopResultsDrawTheirBackdropAndTheirRecordWindow) {
 }
 
 // A co-operative raid below its final level does not go on: the first page puts its red
-// plate over the record window with its words, and no rematch offer.
+// plate in the top bar with its words, and no rematch offer.
 TEST_F(ResultsDraw, RoomThatDoesNotGoOnShowsTheRedPlateWords) {
     REQUIRE_GL_2D();
     SprWriteBank bank64 = gsrw_art_sprite_bank(rslt_art_sprite_bank(entry_art_sprite_bank()));
@@ -448,6 +448,11 @@ TEST_F(ResultsDraw, RoomThatDoesNotGoOnShowsTheRedPlateWords) {
     render("coop_red_plate");
     const Picture pic = picture_from_gl(ui2d_view_width(), ui2d_view_height());
     EXPECT_TRUE(label_legible(pic, rslt_art_error_plate(rslt_error_icon_sprite(14))));
+    // In the top bar beside the next button, above the record window's team tag (from y 38)
+    // and the plates: under the right column it covered the last red plates.
+    const RsltArtRect plate = rslt_art_px(RSLT_ART_ERROR_RECT), next = rslt_art_px(RSLT_ART_NEXT_RECT);
+    EXPECT_GE(plate.x, next.x + next.w) << "over the next button";
+    EXPECT_LE(plate.y + plate.h, 38.0f) << "over the record window";
     ASSERT_NE(page(), nullptr);
     EXPECT_EQ(page()->rematch_btn.state, -1) << "no rematch offer";
     game_flow().play_type = 1;

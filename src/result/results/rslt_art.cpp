@@ -523,6 +523,16 @@ const std::vector<TextArtPlaced>& rslt_art_labels() {
                 p.y = int(r.y);
                 out.push_back(p);
             }
+        // The rematch window's question, in two lines left of its countdown plate.
+        for (int line = 0; line < 2; ++line) {
+            const RsltArtRect r = rslt_art_px(RSLT_ART_REMATCH_QUESTION_RECT);
+            TextArtPlaced q;
+            q.label = {line == 0 ? "rslt_lbl_rematch_q1" : "rslt_lbl_rematch_q2", line == 0 ? "同じルームで" : "再戦しますか？",
+                       18, int(r.w), int(r.h / 2), 0xFFFFFFFFu};
+            q.x = int(r.x);
+            q.y = int(r.y) + line * q.label.h;
+            out.push_back(q);
+        }
         for (const auto& w : words) {
             const RsltArtRect r = rslt_art_px(w.at);
             TextArtPlaced on;
@@ -606,20 +616,20 @@ bool add_at_ids(SprWriteBank& bank, const char* what, const std::vector<TextArtP
     return ok;
 }
 
-// The red plate stands in the operator's strip under the right column, above the end button
-// (drawn over the record window, whose columns reach down there). Its words' node falls on
-// whole pixels (226.25 x 3.2 = 724; between two the filtered words came out blurred), and the
-// words' box stays inside the plate and holds the whole line (284 pixels at size 18: a
-// narrower box cut both its ends off).
-constexpr float kErrorWordsX = 226.25f, kErrorWordsY = 249;
-constexpr int kErrorWordsW = 292;
+// The red plate stands in the top bar between the next button (shown with it) and the
+// credit box: under the right column it covered the last red plates. The bar holds a short
+// line only. Its words' node falls on whole pixels (139.375 x 3.2 = 446; between two the
+// filtered words came out blurred), and the words' box stays inside the plate and holds the
+// whole line (a narrower box cut both its ends off).
+constexpr float kErrorWordsX = 139.375f, kErrorWordsY = 4;
+constexpr int kErrorWordsW = 130;
 
 const std::vector<TextArtPlaced>& error_plates() {
     static const std::vector<TextArtPlaced> v = [] {
         std::vector<TextArtPlaced> out;
         for (uint32_t id = RSLT_ART_ERROR_ICON_FIRST; id <= RSLT_ART_ERROR_ICON_LAST; ++id) {
             TextArtPlaced p;
-            p.label = {outcome_sprite_name(id), "このルームでは続けて遊べません", 18, kErrorWordsW, 26, 0xFFFFFFFFu};
+            p.label = {outcome_sprite_name(id), "続けて遊べません", 16, kErrorWordsW, 24, 0xFFFFFFFFu};
             p.x = int(kErrorWordsX * RSLT_ART_SX);
             p.y = int(kErrorWordsY * RSLT_ART_SY);
             out.push_back(p);
@@ -821,7 +831,7 @@ std::vector<AetWScene> rslt_art_cmn_layout_bank(std::vector<AetWScene> scenes) {
         {"btn_cancel", {rect("face", P_CANCEL, can)}},
         {"btn_black_cancel", {rect("cover", P_COVER, can)}},
         {"btn_mission", {rect("face", P_NEXT, {10, 206, 62, 26})}},
-        {"btn_black_error", {node("error_DM", kErrorWordsX, kErrorWordsY), rect("plate", P_ERROR, {226, 243, 92, 28})}},
+        {"btn_black_error", {node("error_DM", kErrorWordsX, kErrorWordsY), rect("plate", P_ERROR, RSLT_ART_ERROR_RECT)}},
         {"rslt_end", {rect("banner", P_END, end)}},
         {"btn_rematch_time", {node("rematch_count_DM", 14, 176), rect("plate", P_REMATCH, {10, 172, 60, 28})}},
     };
@@ -832,6 +842,7 @@ std::vector<AetWScene> rslt_art_cmn_layout_bank(std::vector<AetWScene> scenes) {
         {"btn_next", "rslt_lbl_next"},       {"btn_black", "rslt_lbl_next_off"},
         {"btn_rematch", "rslt_lbl_rematch"}, {"btn_black_rematch", "rslt_lbl_rematch_off"},
         {"btn_cancel", "rslt_lbl_cancel"},   {"btn_black_cancel", "rslt_lbl_cancel_off"},
+        {"rematch_win", "rslt_lbl_rematch_q1"}, {"rematch_win", "rslt_lbl_rematch_q2"},
     };
     for (const auto& w : words)
         for (auto& c : closing)

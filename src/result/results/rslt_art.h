@@ -43,12 +43,16 @@ constexpr RsltArtRect rslt_art_px(RsltArtRect r) {
 // below it the record window's team tag (from y 38) and list and plates fill the screen, and
 // the information overlay's credit panel holds the gap on the other side of the MVP plate.
 constexpr RsltArtRect RSLT_ART_NEXT_RECT = {86, 2, 52, 16};
+// The red plate of a room that cannot go on, in the top bar right of the next button.
+constexpr RsltArtRect RSLT_ART_ERROR_RECT = {138.5f, 2, 42, 16};
 // The rematch window is a question over the record window's table, answered or timed out
 // within seconds; the list is read once it has closed.
 constexpr RsltArtRect RSLT_ART_REMATCH_RECT = {90, 150, 62, 26};
 constexpr RsltArtRect RSLT_ART_CANCEL_RECT = {158, 150, 62, 26};
 constexpr RsltArtRect RSLT_ART_WINDOW_RECT = {85, 96, 140, 88};
 constexpr RsltArtRect RSLT_ART_TIME_RECT = {130, 104, 60, 40};
+// The window's question left of the countdown plate (two lines of 18-pixel words).
+constexpr RsltArtRect RSLT_ART_REMATCH_QUESTION_RECT = {87, 108, 42, 28};
 constexpr RsltArtRect RSLT_ART_END_RECT = {100, 60, 120, 24};
 constexpr RsltArtRect RSLT_ART_GAUGE_RECT = {40, 120, 240, 16};
 // The gauge's face at its right end (up or down, its arrow in white at this size) and its rim

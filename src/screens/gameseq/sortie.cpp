@@ -25,6 +25,7 @@
 #include "customize/chip_table.h"
 #include "customize/cstm_records.h"
 #include "customize/cstm_table.h"
+#include "customize/custom_loader.h"
 #include "core/gameflow.h"
 #include "field/marker.h"
 #include "card/card_services.h"
@@ -106,6 +107,12 @@ SortieRecord g_records[24];
 
 // ---- what the screen reads of the battle and the pilot
 
+// This cabinet's pilot's robot: the card's, or without a card the starting set the battle
+// loads for it (a cardless pilot's screen showed no robot and only its requested weapon).
+bool pilot_robot(int player, CustomData* cd) {
+    return pilot_custom_data(player, cd) || (player == get_local_player_index() && cstm_battle_loader_robot(cd));
+}
+
 bool read_pilot(SortiePilot& p) {
     if (!has_local_player()) return false;
     const int i = std::clamp(get_local_player_index(), 0, 23);
@@ -126,7 +133,7 @@ bool read_pilot(SortiePilot& p) {
     // The weapons and chips the pilot's robot takes into the battle: its player data's (the
     // entry the game server echoes may not have come when the screen opens).
     CustomData cd;
-    if (pilot_custom_data(i, &cd)) {
+    if (pilot_robot(i, &cd)) {
         for (int t = 0; t < 4; ++t)
             for (int s = 0; s < 4; ++s) p.arms[t * 4 + s] = cd_arms(cd, t, s);
         for (int k = 0; k < 16; ++k) p.chips[k] = cd_chip(cd, k);
@@ -213,7 +220,7 @@ void preview_build(int type, const RobotPreviewView& view, const uint16_t* arms)
             uint16_t items[4][2] = {};
             CustomData cd{};
             bool any = false;
-            if (pdata_get_custom(cd))
+            if (pilot_robot(get_local_player_index(), &cd))
                 for (int i = 0; i < 4; ++i) {
                     items[i][0] = cd_part(cd, i);
                     items[i][1] = cd_colour(cd, i);
