@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/bytes.h"
+#include "attract/force_view.h"
 #include "base/rand.h"
 #include "hud/msg_db.h"
 #include "platform/media.h"
@@ -213,6 +214,10 @@ bool write_voices(const fs::path& adx) {
         voices.push_back({name, hz, 0.4f});
     };
     for (const char* line : kOperatorLines) add_voice(std::string("voice/") + line, 392.f);
+    for (int32_t id : force_view_voice_ids()) {  // the attract's standings of the two sides
+        char name[256];
+        if (snd_voice_id_name(id, name)) add_voice(std::string("voice/") + name, 349.f);
+    }
     std::vector<uint32_t> sets;
     for (int32_t id : entry)
         if ((uint32_t(id) >> 24) == 'B' && std::find(sets.begin(), sets.end(), (uint32_t(id) >> 16) & 0xFF) == sets.end())
@@ -348,8 +353,8 @@ int write_all(const fs::path& rom) {
                                        0x06B2, 0x06E1, 0x06E2, 0x06E3, 0x06E5, 0x06E6, 0x06E7, 0x06E8, 0x06E9,
                                        0x06EB, 0x06ED, 0x06EE, 0x06EF, 0x06F0, 0x06F1, 0x06F2, 0x06F4, 0x06F5,
                                        0x06F6,
-                                       // the co-operative raid's
-                                       0x0014, 0x041E, 0x0430,
+                                       // the co-operative raid's (the boss's attack alerts among them)
+                                       0x0014, 0x041E, 0x0430, 0x0441, 0x0443,
                                        // the control points' and cores' alert loops
                                        0x0597, 0x0599,
                                        // the stand-in's raid
