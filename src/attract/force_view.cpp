@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "base/bytes.h"
 #include "core/frametiming.h"
@@ -27,6 +28,7 @@ const char* const kBalloon[6] = {
     "今回の勢力戦イベントは、両陣営引き分けでした。",
 };
 const int32_t kResultVoice[6] = {0x44014B2B, 0x44014B2C, 0x44014B2A, 0x44014B35, 0x44014B36, 0x44014B34};
+constexpr int32_t kOpeningVoice = 0x44014B29, kFinalOpeningVoice = 0x44014B33;
 
 const char* const kFixed[FORCE_ENTRIES] = {
     "bg_rank", "logo_VOVA", "logo_ZIV", "op_VOVA", "op_ZIV", nullptr, nullptr, nullptr,
@@ -195,6 +197,12 @@ const char* force_balloon_text(int final, int leader) {
     return kBalloon[final * 3 + leader];
 }
 
+std::vector<int32_t> force_view_voice_ids() {
+    std::vector<int32_t> ids = {kOpeningVoice, kFinalOpeningVoice};
+    ids.insert(ids.end(), std::begin(kResultVoice), std::end(kResultVoice));
+    return ids;
+}
+
 void force_view_open(ForceView* v, uint16_t id) {
     *v = ForceView();
     v->event_id = id;
@@ -212,7 +220,7 @@ void force_view_open(ForceView* v, uint16_t id) {
     v->vova = vova < 0 ? 0 : vova;
     v->ziv = ziv < 0 ? 0 : ziv;
     v->result_voice = kResultVoice[v->final * 3 + v->leader];
-    play_voice(v, v->final ? 0x44014B33 : 0x44014B29);
+    play_voice(v, v->final ? kFinalOpeningVoice : kOpeningVoice);
     v->gauge_length = v->gauge_timer = int(nominal_fps * 3.0f);
     force_view_gauge(v);
     setup_entries(v);

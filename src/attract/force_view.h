@@ -3,6 +3,7 @@
 // balloon text. Main thread only.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "attract/rank_view.h"
 #include "core/genparam.h"
@@ -54,3 +55,5 @@ void force_view_draw(ForceView* v);
 void force_view_close(ForceView* v);
 // The balloon text of final x 3 + leader (both clamped).
 const char* force_balloon_text(int final, int leader);
+// The voices the standings play: the opening lines (running, final) and the six verdicts.
+std::vector<int32_t> force_view_voice_ids();

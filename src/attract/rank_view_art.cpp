@@ -70,6 +70,75 @@ AetWScene scene(uint32_t layout) {
                    {16, 16, 1, {"rank_chip"}}, {16, 16, 1, {"rank_node"}}, {16, 16, 1, {}}});
 }
 
+// The two sides' standings (scene 3): the backdrop, each side's logo and operator (a smile
+// or anger over it from the verdict on), the system operator and its talking mark, the
+// balloon, the gauge (each side's fill grows over the composition's frames: the page sets
+// the frame from its fill), its flashes and frame, the two scores, the title, the running or
+// final state plate, and each side's win, draw or lose plate.
+enum ForcePic { F_BG, F_VOVA, F_ZIV, F_SYS, F_LIGHT, F_GAUGE, F_BALLOON, F_GOLD, F_GREY, F_DARK, F_NODE, F_TITLE };
+
+AetWScene force_scene() {
+    constexpr float kGaugeX = 40, kGaugeY = 112, kGaugeW = 240, kGaugeH = 14;
+    AetWSceneBuilder b({{10, "loop_st"}, {40, "loop_end"}});
+    b.comp("bg_rank", {aet_w_rect("bg", F_BG, 0, 0, 320, 240)});
+    b.comp("logo_VOVA", {aet_w_rect("logo", F_VOVA, 16, 34, 72, 22)});
+    b.comp("logo_ZIV", {aet_w_rect("logo", F_ZIV, 232, 34, 72, 22)});
+    b.comp("op_VOVA", {aet_w_rect("face", F_VOVA, 16, 140, 48, 60)});
+    b.comp("op_ZIV", {aet_w_rect("face", F_ZIV, 256, 140, 48, 60)});
+    b.comp("op_VOVA_warai", {aet_w_rect("smile", F_LIGHT, 24, 176, 32, 6)});
+    b.comp("op_VOVA_ikari", {aet_w_rect("anger", F_DARK, 24, 152, 32, 6)});
+    b.comp("op_ZIV_warai", {aet_w_rect("smile", F_LIGHT, 264, 176, 32, 6)});
+    b.comp("op_ZIV_ikari", {aet_w_rect("anger", F_DARK, 264, 152, 32, 6)});
+    b.comp("op_SYS", {aet_w_rect("face", F_SYS, 136, 140, 48, 44)});
+    b.comp("op_SYS_voice", {aet_w_rect("mouth", F_LIGHT, 152, 172, 16, 6)});
+    b.comp("fuki", {node("fukidashi_DM", 48, 194), aet_w_rect("balloon", F_BALLOON, 40, 190, 240, 44)});
+    b.comp("gau_under", {aet_w_rect("under", F_GAUGE, kGaugeX, kGaugeY, kGaugeW, kGaugeH)});
+    // A fill from nothing at frame 0 to the whole gauge at frame 60: VOVA from the left,
+    // ZIV from the right.
+    AetWLayer vova = aet_w_rect("fill", F_VOVA, kGaugeX, kGaugeY, kGaugeW, kGaugeH);
+    vova.keys.scale_x.keys = {0, 0, 0, 60, kGaugeW / 16.0f, 0};
+    b.comp("gau_VOVA", {vova});
+    AetWLayer ziv = aet_w_rect("fill", F_ZIV, kGaugeX, kGaugeY, kGaugeW, kGaugeH);
+    ziv.keys.scale_x.keys = {0, 0, 0, 60, kGaugeW / 16.0f, 0};
+    ziv.keys.pos_x.keys = {0, kGaugeX + kGaugeW, 0, 60, kGaugeX, 0};
+    b.comp("gau_ZIV", {ziv});
+    b.comp("gau_VOVA_fla", {aet_w_rect("flash", F_LIGHT, kGaugeX, kGaugeY - 2, kGaugeW / 2, 2)});
+    b.comp("gau_ZIV_fla", {aet_w_rect("flash", F_LIGHT, kGaugeX + kGaugeW / 2, kGaugeY - 2, kGaugeW / 2, 2)});
+    b.comp("gau_fla_under", {aet_w_rect("glow", F_GOLD, kGaugeX, kGaugeY + kGaugeH, kGaugeW, 2)});
+    AetWLayer over = aet_w_rect("flash", F_LIGHT, kGaugeX, kGaugeY, kGaugeW, kGaugeH);
+    over.end = 30;
+    over.keys.opacity.keys = {0, 1, 0, 30, 0, 0};
+    b.comp("gau_fla_over", {over}, {});
+    b.comp("gau_top", {aet_w_rect("top", F_GREY, kGaugeX - 2, kGaugeY - 4, kGaugeW + 4, 2)});
+    b.comp("score", {node("force_VOVA_DM", kGaugeX, kGaugeY + 22), node("force_ZIV_DM", kGaugeX + kGaugeW - 48, kGaugeY + 22)});
+    b.comp("title", {node("eve_title_DM", 84, 12), aet_w_rect("title", F_TITLE, 80, 8, 160, 18)});
+    b.comp("title_change", {node("change_DM", 84, 12), aet_w_rect("title", F_TITLE, 80, 8, 160, 18)});
+    b.comp("tochuu", {aet_w_rect("state", F_GREY, 132, 64, 56, 12)});
+    b.comp("saishuu", {aet_w_rect("state", F_GOLD, 132, 64, 56, 12)});
+    const struct {
+        const char* name;
+        int pic;
+    } verdicts[3] = {{"win", F_GOLD}, {"draw", F_GREY}, {"lose", F_DARK}};
+    for (const auto& v : verdicts) {
+        b.comp(std::string(v.name) + "_VOVA", {aet_w_rect("verdict", v.pic, 16, 84, 72, 16)});
+        b.comp(std::string(v.name) + "_ZIV", {aet_w_rect("verdict", v.pic, 232, 84, 72, 16)});
+    }
+    b.comp("win_VOVA_over", {aet_w_rect("frame", F_GOLD, 12, 30, 80, 2)});
+    b.comp("win_ZIV_over", {aet_w_rect("frame", F_GOLD, 228, 30, 80, 2)});
+    return b.done("rank_force", {{16, 16, 1, {"force_bg"}},
+                                 {16, 16, 1, {"force_vova"}},
+                                 {16, 16, 1, {"force_ziv"}},
+                                 {16, 16, 1, {"force_sys"}},
+                                 {16, 16, 1, {"force_light"}},
+                                 {16, 16, 1, {"force_gauge"}},
+                                 {16, 16, 1, {"force_balloon"}},
+                                 {16, 16, 1, {"force_gold"}},
+                                 {16, 16, 1, {"force_grey"}},
+                                 {16, 16, 1, {"force_dark"}},
+                                 {16, 16, 1, {"rank_node"}},
+                                 {16, 16, 1, {"rank_title"}}});
+}
+
 // Seven-segment digits in a 16 x 16 cell.
 const uint8_t kSeg[10] = {0x3F, 0x06, 0x5B, 0x4F, 0x66, 0x6D, 0x7D, 0x07, 0x7F, 0x6F};
 bool seg_on(int d, uint32_t x, uint32_t y) {
@@ -113,6 +182,7 @@ std::vector<AetWScene> rank_view_art_layout_bank(float scale, float left) {
     std::vector<AetWScene> scenes;
     for (int i = 0; i <= 6; ++i) {
         if (i == 1) scenes.push_back(fitted(scene(RANK_LAYOUT_NATIONAL), scale, left));
+        else if (i == 3) scenes.push_back(fitted(force_scene(), scale, left));
         else if (i == 4) scenes.push_back(fitted(scene(RANK_LAYOUT_EVENT), scale, left));
         else if (i == 6) scenes.push_back(fitted(scene(RANK_LAYOUT_CAT2), scale, left));
         else {
@@ -132,7 +202,9 @@ SprWriteBank rank_view_art_sprite_bank() {
     std::vector<const char*> names = {"rank_d0", "rank_d1", "rank_d2", "rank_d3", "rank_d4", "rank_d5",
                                       "rank_d6", "rank_d7", "rank_d8", "rank_d9", "rank_minus", "rank_empty",
                                       "rank_down", "rank_same", "rank_up", "rank_panel", "rank_strip",
-                                      "rank_title", "rank_chip", "rank_node"};
+                                      "rank_title", "rank_chip", "rank_node", "force_bg", "force_vova",
+                                      "force_ziv", "force_sys", "force_light", "force_gauge", "force_balloon",
+                                      "force_gold", "force_grey", "force_dark"};
     spr_w_add_cells(bank, "rank_cells", names, [](int c, uint32_t x, uint32_t y) -> uint32_t {
         if (c < 10) return seg_on(c, x, y) ? 0xFFFFFFFFu : 0;
         const bool mid = y >= 15 && y < 17 && x >= 10 && x < 22;
@@ -146,7 +218,18 @@ SprWriteBank rank_view_art_sprite_bank() {
         case 16: return RANK_ART_STRIP;
         case 17: return 0xFF603010u;
         case 18: return 0xFFC0A000u;
-        default: return 0;  // node stand-in: the callbacks draw in its place
+        case 19: return 0;  // node stand-in: the callbacks draw in its place
+        case 20: return 0xFF101828u;  // the standings' backdrop
+        case 21: return 0xFF2050E0u;  // VOVA's blue
+        case 22: return 0xFFE03020u;  // ZIV's red
+        case 23: return 0xFF8090A0u;  // the system operator
+        case 24: return 0xFFF0F0F0u;  // flashes and faces' marks
+        case 25: return 0xFF303030u;  // the gauge's groove
+        case 26: return 0xFFFFFFF0u;  // the balloon
+        case 27: return 0xFFE0B020u;  // win, the final plate, glows
+        case 28: return 0xFF909090u;  // draw, the running plate
+        case 29: return 0xFF202020u;  // lose, anger
+        default: return 0;
         }
     });
     std::vector<SprWriteSprite> cells = bank.sprites;

@@ -1,8 +1,9 @@
 // Our own art for the ranking page: layout bank 7 with the national layout (scene 1,
 // 0x70001), the event layout (scene 4) and the category-2 layout (scene 6), each with the
 // titles, the eight-strip list, the rank panels, class plates, chip gauge and chip buttons
-// and their regions; sprite bank 9 with the number styles' digits and the rank-change
-// arrows. romtool writes both.
+// and their regions, and the two sides' standings (scene 3: logos, operators, balloon,
+// gauge, scores, verdict plates); sprite bank 9 with the number styles' digits, the
+// rank-change arrows and the plates' colours. romtool writes both.
 #pragma once
 #include <cstdint>
 #include <vector>

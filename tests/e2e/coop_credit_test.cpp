@@ -380,6 +380,17 @@ testing::AssertionResult legible(const std::string& capture, const MsArtRect& de
     return text_legible(pic, {int(r.x) - 2, int(r.y) - 2, int(r.w) + 4, int(r.h) + 4}, text, {10, float(size)});
 }
 
+// The largest game-point package (1,300 points for five credits): its points, one a second
+// from the sortie on, outlast a raid played to its clock and its results. The smallest (260)
+// ran out in a five-minute raid: the continue notice ended the play in the battle, and its
+// results skipped the record list and went to the game over.
+CardEntryOptions large_package() {
+    CardEntryOptions large;
+    large.game_point_x = 832;  // "t_circle_gp_btn_l"
+    large.coins = 5;
+    return large;
+}
+
 }  // namespace
 
 // The demo card's pilot picks the co-operative entry of the mode select: its information
@@ -419,23 +430,28 @@ TEST_F(CoopCredit, SoakTheCoopEntryShowsItsInformationPageAndTheJoinStartsTheRai
 // (their field objects attached and their hit points shared out over its core). The bots
 // break the two open sub-cores and the boss goes down (should it rise again, the two held
 // back open and fall in turn, and it goes down again). In a down the bots make for its
-// entry, board it and fire on its core until it falls: the battle ends before its clock, the
-// players' side (team 0) winning by the enemies' defeat. The results show the raid's record
-// (the win by defeat) and the card is written when they end.
+// entry, board it and fire on its core: when they empty it the battle ends before its clock,
+// the players' side (team 0) winning by the enemies' defeat, else the raid is won on its
+// clock. The results show the raid's record (the win by defeat or on time) and the card is
+// written when they end.
 TEST_F(CoopCredit, SoakTheRaidTakesTheBossThroughItsDownsToTheResults) {
     if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";
     const std::string d = p.dir();
     CardRecord before;
     ASSERT_TRUE(read_card(&before));
-    start(raid_script(d));
+    start(raid_script(d, large_package()));
     if (HasFatalFailure()) return;
     ProgramRun r = finish("window: frame captured (" + d + "/after.ppm)", 1800000);
     ASSERT_FALSE(r.timed_out);
     EXPECT_EQ(r.exit_code, 0) << r.log;
-    // The boss falls in its first down or, when the bots empty the core too slowly, in the
-    // second, after it rose again.
+    EXPECT_EQ(r.log.find("game points: none left"), std::string::npos) << "the package ran out before the raid's end";
+    // The boss goes down once two sub-cores are lost, and again (after it rose) once the other
+    // two are; in a down its riders' rounds wear down the enemies' core. The raid is the
+    // players' win: by the boss's fall (factor 0) when that core is emptied, else on the clock
+    // (factor 1). Which one depends on how many rounds the bots have left for the core.
     const bool second_down = r.log.find("enemy: boss active -> down (flagged) (downs 1") != std::string::npos;
     const int downs = second_down ? 2 : 1;
+    const bool fell = r.log.find("battle: over (result factor 0, winner 0)") != std::string::npos;
     std::vector<std::string> steps = {"mode select: the co-operative page's join lit",
                                       "gamesrv: the stage information from station 0x10000001 puts the enemies on team 1",
                                       "enemy: boss parts built: 6, hit points divided by 106.2",
@@ -444,10 +460,11 @@ TEST_F(CoopCredit, SoakTheRaidTakesTheBossThroughItsDownsToTheResults) {
                                       "enemy: boss waiting to appear -> active", "enemy: boss active -> down (flagged) (downs 0"};
     if (second_down)
         steps.insert(steps.end(), {"enemy: boss down (flagged) -> active (downs 1", "enemy: boss active -> down (flagged) (downs 1"});
-    steps.insert(steps.end(), {"game::change_mode(18 RESULT)", "battle: over (result factor 0, winner 0)", "rslt: page 0 opens",
-                               "rslt: page 8 opens", "game::change_mode(7 SELECT)"});
+    steps.insert(steps.end(), {"game::change_mode(18 RESULT)",
+                               fell ? "battle: over (result factor 0, winner 0)" : "battle: over (result factor 1, winner 0)",
+                               "rslt: page 0 opens", "rslt: page 8 opens", "game::change_mode(7 SELECT)"});
     EXPECT_TRUE(in_order(r.log, steps)) << r.log;
-    std::printf("the boss fell in down %d\n", downs);
+    std::printf("the boss went down %d time(s); the raid was won %s\n", downs, fell ? "by its fall" : "on the clock");
     // Robots board the boss in its downs; what their rounds take of its core is printed.
     EXPECT_NE(r.log.find(" boards the boss (downs "), std::string::npos) << r.log;
     // Riders of one down are set apart, none on another's spot (there each would stand in the
@@ -474,6 +491,13 @@ TEST_F(CoopCredit, SoakTheRaidTakesTheBossThroughItsDownsToTheResults) {
     EXPECT_NE(core_hit, std::string::npos) << "no hit on the boss's core";
     std::printf("%s\n", core_hit == std::string::npos ? "no hit on the boss's core"
                                                     : r.log.substr(core_hit, r.log.find('\n', core_hit) - core_hit).c_str());
+    // Won on the clock: the riders' rounds still took some of the enemies' core, as the boss
+    // record last logged it ("enemy: boss A -> B (downs D, vital V/M, core C)").
+    const size_t state_line = r.log.rfind(", vital ");
+    const size_t core_at = state_line == std::string::npos ? state_line : r.log.find(", core ", state_line);
+    if (!fell && core_at != std::string::npos) {
+        EXPECT_LT(std::atof(r.log.c_str() + core_at + 7), 1.0f) << "the riders' rounds never reached the enemies' core";
+    }
     // Each down follows the loss of two sub-cores (all four fall for a second down), each
     // credited to a player.
     int subcores = 0;
@@ -555,8 +579,9 @@ TEST_F(CoopCredit, SoakTheRaidTakesTheBossThroughItsDownsToTheResults) {
     EXPECT_TRUE(text_legible(exp, {int(zako.x) - 2, int(zako.y) - 6, RSLT_ART_COOP_DIGIT_W + 4, RSLT_ART_COOP_DIGIT_H + 12},
                              "0", {10, 20}))
         << "the pilot's zako";
-    // Won by the enemies' defeat (a win on the clock reads 勝利).
-    EXPECT_TRUE(outcome_reads(exp, "完勝")) << "the raid's outcome";
+    // Won by the enemies' defeat (完勝), or on the clock (勝利).
+    EXPECT_TRUE(outcome_reads(exp, fell ? "完勝" : "勝利")) << "the raid's outcome";
+    EXPECT_FALSE(outcome_reads(exp, fell ? "勝利" : "完勝")) << "the raid's outcome";
     expect_card_counts(before, g);
 }
 
@@ -572,11 +597,12 @@ TEST_F(CoopCredit, SoakTheStandInsOwnCoopEventPlaysItsRaidToTheResults) {
     const std::string d = p.dir();
     CardRecord before;
     ASSERT_TRUE(read_card(&before));
-    start(raid_script(d));
+    start(raid_script(d, large_package()));
     if (HasFatalFailure()) return;
     ProgramRun r = finish("window: frame captured (" + d + "/after.ppm)", 1800000);
     ASSERT_FALSE(r.timed_out);
     EXPECT_EQ(r.exit_code, 0) << r.log;
+    EXPECT_EQ(r.log.find("game points: none left"), std::string::npos) << "the package ran out before the raid's end";
     EXPECT_TRUE(in_order(r.log, {"mode select: entry 6 chosen (play type 7, event 0x2022)", "game::change_mode(14 GAME_LOOP)",
                                  "game::change_mode(18 RESULT)", "battle: over", "rslt: page 8 opens",
                                  "game::change_mode(7 SELECT)"}))
@@ -651,12 +677,7 @@ TEST_F(CoopCredit, SoakTheRaidNobodyDefendsIsLostWhenItsCoreIsEmptied) {
     CardFile before_file;
     ASSERT_TRUE(card_file_load(before_file, card));
     const std::vector<CardField> was = card_file_fields(before_file);
-    // The largest package (1,300 points for five credits): its points, one a second in battle,
-    // outlast the 15-minute clock.
-    CardEntryOptions large;
-    large.game_point_x = 832;  // "t_circle_gp_btn_l"
-    large.coins = 5;
-    start(raid_script(d, large));
+    start(raid_script(d, large_package()));
     if (HasFatalFailure()) return;
     ProgramRun r = finish("window: frame captured (" + d + "/after.ppm)", 1800000);
     ASSERT_FALSE(r.timed_out);

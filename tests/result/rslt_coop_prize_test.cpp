@@ -8,11 +8,13 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <string>
 
 #include "base/bytes.h"
 #include "base/rand.h"
 #include "player/player.h"
 #include "player/player_work.h"
+#include "result/results/rslt_art.h"
 #include "result/results/rslt_coop_prize.h"
 #include "result/results/rslt_frame.h"
 #include "rslt_fixture.h"
@@ -391,3 +393,27 @@ TEST_F(CoopPrize, BonusFactorAndStampsComeFromTheScoreRecord) {
 }
 
 }  // namespace
+
+// The counters' and card rewards' figures the page draws are in the co-operative art (sprite
+// bank 135), each the figure it stands for; outside their ranges no sprite is named.
+TEST(CoopPrizeArt, CounterAndRewardFiguresHaveTheirGlyphs) {
+    for (int style = 0; style < 2; ++style) {
+        for (int d = 0; d <= 9; ++d) {
+            const uint32_t id = coop_prize_digit_sprite(style, d);
+            EXPECT_EQ(id >> 16, 0x87u) << style << " " << d;
+            const char* g = rslt_art_coop_glyph(int(id & 0xFFFF));
+            ASSERT_NE(g, nullptr) << style << " " << d;
+            EXPECT_EQ(std::string(g), std::to_string(d));
+        }
+        for (int n = 0; n <= 4; ++n) {
+            const uint32_t id = coop_prize_reward_sprite(style, n);
+            const char* g = rslt_art_coop_glyph(int(id & 0xFFFF));
+            ASSERT_NE(g, nullptr) << style << " " << n;
+            EXPECT_EQ(std::string(g), std::to_string(n));
+        }
+        EXPECT_EQ(coop_prize_digit_sprite(style, 10), 0u);
+        EXPECT_EQ(coop_prize_reward_sprite(style, 5), 0u);
+        EXPECT_EQ(coop_prize_reward_sprite(style, -1), 0u);
+    }
+    EXPECT_EQ(coop_prize_digit_sprite(2, 0), 0u);
+}

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/bytes.h"
+#include "attract/force_view.h"
 #include "base/rand.h"
 #include "hud/msg_db.h"
 #include "platform/media.h"
@@ -187,7 +188,9 @@ bool write_voices(const fs::path& adx) {
         "D001W153", "D001W172", "D001W173", "D001W174", "D001W175", "D001W186", "D001W241", "D002W011",
         "D002W013", "D003W021", "D004W002",
         // the event prize exchange's, the stand-in raid's
-        "D001S171", "C204Z091"};
+        "D001S171", "C204Z091",
+        // an operator line of the raid
+        "D001W242"};
     for (size_t i = 0; i < std::size(kFlowVoices); ++i)
         voices.push_back({std::string("voice/") + kFlowVoices[i], 370.f + 11.f * float(i), 0.5f});
     for (int k = 6; k <= 21; ++k) {  // the loading screen's shared lines D001O006..D001O021
@@ -213,6 +216,10 @@ bool write_voices(const fs::path& adx) {
         voices.push_back({name, hz, 0.4f});
     };
     for (const char* line : kOperatorLines) add_voice(std::string("voice/") + line, 392.f);
+    for (int32_t id : force_view_voice_ids()) {  // the attract's standings of the two sides
+        char name[256];
+        if (snd_voice_id_name(id, name)) add_voice(std::string("voice/") + name, 349.f);
+    }
     std::vector<uint32_t> sets;
     for (int32_t id : entry)
         if ((uint32_t(id) >> 24) == 'B' && std::find(sets.begin(), sets.end(), (uint32_t(id) >> 16) & 0xFF) == sets.end())
@@ -349,7 +356,7 @@ int write_all(const fs::path& rom) {
                                        0x06EB, 0x06ED, 0x06EE, 0x06EF, 0x06F0, 0x06F1, 0x06F2, 0x06F4, 0x06F5,
                                        0x06F6,
                                        // the co-operative raid's
-                                       0x0014, 0x041E, 0x0430,
+                                       0x0013, 0x0014, 0x041E, 0x0430, 0x0432, 0x0441, 0x0443,
                                        // the control points' and cores' alert loops
                                        0x0597, 0x0599,
                                        // the stand-in's raid

@@ -260,7 +260,7 @@ int spr2d_build(const fs::path& data, const fs::path& rom) {
     event_bank[4] = ms_event_art_page_scene();
     ok = ok && romtool_write(rom / "2d" / kAetBankNames[16], aet_write(event_bank));
     ok = ok && romtool_write(rom / "2d" / kSprBankNames[18], spr_write_bank(event_sprites));
-    // The ranking page: layout bank 7 (scenes 1, 4, 6) and its sprite bank 9.
+    // The ranking page: layout bank 7 (scenes 1, 3, 4, 6) and its sprite bank 9.
     const SprWriteBank rank_sprites = rank_view_art_sprite_bank();
     ok = ok && romtool_write(rom / "2d" / kAetBankNames[7], aet_write(rank_view_art_layout_bank()));
     ok = ok && romtool_write(rom / "2d" / kSprBankNames[9], spr_write_bank(rank_sprites));

@@ -13,6 +13,7 @@
 #include "customize/cstm_demo_layout.h"
 #include "render/txt.h"
 #include "result/results/rslt_coop_exp.h"
+#include "result/results/rslt_coop_prize.h"
 
 namespace {
 
@@ -724,9 +725,15 @@ const std::vector<std::string>& coop_glyphs() {
         };
         for (int t = 0; t < COOP_DIGITS_TABLES; ++t)
             for (char c = '0'; c <= '9'; ++c) put(coop_exp_digit_sprite(t, c), std::string(1, c));
-        // The times' colon; every other table's mark is its pad, and blanks are drawn clear.
+        // The prize page's counters (both styles) and its card rewards' counts.
+        for (int style = 0; style < 2; ++style) {
+            for (int d = 0; d <= 9; ++d) put(coop_prize_digit_sprite(style, d), std::to_string(d));
+            for (int n = 0; n <= 4; ++n) put(coop_prize_reward_sprite(style, n), std::to_string(n));
+        }
+        // Every table's mark is its pad (the minutes' too: the record's own colon stands between
+        // the minutes and the seconds, so a drawn mark read ":2:13"), and blanks are drawn clear.
         for (int t = 0; t < COOP_DIGITS_TABLES; ++t) {
-            put(coop_exp_digit_sprite(t, ':'), t == 4 ? ":" : " ");
+            put(coop_exp_digit_sprite(t, ':'), " ");
             put(coop_exp_digit_sprite(t, ' '), " ");
         }
         put(coop_exp_dash_sprite(), "-");

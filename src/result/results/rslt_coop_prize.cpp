@@ -229,6 +229,13 @@ bool coop_quantity_badge_cb(SprDraw* s, uintptr_t q) {
     rsltprize::draw_badge(s, kCellSprites, q);
     return true;
 }
+uint32_t coop_prize_digit_sprite(int style, int digit) {
+    return style >= 0 && style <= 1 && digit >= 0 && digit <= 9 ? kDigits[style] + uint32_t(digit) : 0;
+}
+uint32_t coop_prize_reward_sprite(int style, int count) {
+    return style >= 0 && style <= 1 && count >= 0 && count <= 4 ? kRewardDigits[style] + uint32_t(count) : 0;
+}
+
 bool coop_counter_digits_cb(SprDraw* s, uintptr_t v) {
     const int count = int((v >> 16) & 0xFFFF), style = (v & 0xFFFF) ? 1 : 0;
     char text[16];
@@ -236,12 +243,12 @@ bool coop_counter_digits_cb(SprDraw* s, uintptr_t v) {
     const float advance = sprite_width(kDigits[style]) * (s->scale[0] != 0 ? s->scale[0] : 1.0f);
     const float start = -0.5f * advance * float(std::max(n, 1));
     for (int i = 0; i < n; ++i)
-        rslt_draw_sprite_shifted(s, kDigits[style] + uint32_t(text[i] - '0'), start + advance * float(i));
+        rslt_draw_sprite_shifted(s, coop_prize_digit_sprite(style, text[i] - '0'), start + advance * float(i));
     return true;
 }
 bool coop_reward_count_cb(SprDraw* s, uintptr_t v) {
     const int count = std::clamp(int((v >> 16) & 0xFFFF), 0, 4), style = std::clamp(int(v & 0xFFFF), 0, 1);
-    rslt_draw_sprite_shifted(s, kRewardDigits[style] + uint32_t(count), 0);
+    rslt_draw_sprite_shifted(s, coop_prize_reward_sprite(style, count), 0);
     return true;
 }
 

@@ -59,6 +59,10 @@ bool coop_quantity_badge_cb(SprDraw* s, uintptr_t quantity);
 bool coop_counter_digits_cb(SprDraw* s, uintptr_t packed);
 bool coop_reward_count_cb(SprDraw* s, uintptr_t packed);
 uintptr_t coop_pack(int count, int style);
+// The sprites those two draw: a counter's digit 0..9 and a reward count 0..4 of style 0 or 1
+// (0 outside those ranges).
+uint32_t coop_prize_digit_sprite(int style, int digit);
+uint32_t coop_prize_reward_sprite(int style, int count);
 
 struct CoopPrizeCell : PrizeBoxCell {
     int32_t cube = 0;
