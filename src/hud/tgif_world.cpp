@@ -5,6 +5,7 @@
 
 #include "arms/armsparam.h"
 #include "base/mat.h"
+#include "base/objhandle.h"
 #include "core/objaccess.h"
 #include "field/happening.h"
 #include "field/item.h"
@@ -14,6 +15,7 @@
 #include "objective/ctpt_query.h"
 #include "player/player.h"
 #include "player/player_work.h"
+#include "stage/colworld.h"
 
 namespace tgw {
 
@@ -66,12 +68,30 @@ int item_seconds(int key) {
     return std::max(0, int((float(it->life_frames) - it->age) / 60.0f));
 }
 
-// No module answers these yet: a line query through the stage, fog and weather of the
-// stage environment, the own robot's marker-range factors (1.0) and its item sight (0),
+// The line of sight from the camera: a line query through the collision world, the two
+// handles given (when set) ignored. `mode` is the owner kind mask of the bodies that block
+// besides the stage set's own field bodies (owner kind 7, 0x70000000), which always do: a
+// wall of the stage hides what stands behind it.
+bool line_blocked(const Vec3& from, const Vec3& to, uint32_t ignore_a, uint32_t ignore_b, int mode) {
+    constexpr uint32_t kStageOwners = 1u << 7;
+    if (!colworld()) return false;
+    const uint32_t kinds = obj_handle_hit_mask(0x1000000) | obj_handle_hit_mask(0x800000) |
+                           obj_handle_hit_mask(0x1800000) | obj_handle_hit_mask(0x2000000);
+    ColIgnoreList ignore;
+    for (uint32_t h : {ignore_a, ignore_b})
+        if (h) ignore.items[ignore.count++] = {h, 0};
+    colquery_set_ignore_list(&ignore);
+    colquery_set_default_flags(kinds | 0x9fa, kStageOwners | uint32_t(mode));
+    colquery_set_masks(0x22020);
+    const bool blocked = colquery_line_any(ColSegment{from, 0.0f, to});
+    colquery_set_ignore_list(nullptr);
+    return blocked;
+}
+
+// No module answers these yet: fog and weather of the stage environment, the own robot's marker-range factors (1.0) and its item sight (0),
 // the co-operative area, the rule's marker range (1.0), the field markers and objects, the
 // names of enemies and stage-information points, enemy objects (not found), items'
 // recycling, control-point cores, and tag levels and points.
-bool line_blocked(const Vec3&, const Vec3&, uint32_t, uint32_t, int) { return false; }
 bool fog_density(const Vec3&, float*) { return false; }
 bool weather_mode1() { return false; }
 float range_scale() { return 1.0f; }

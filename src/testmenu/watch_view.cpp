@@ -56,11 +56,13 @@ bool battle_clock(uint32_t* start, uint32_t* end, uint32_t* now) {
     return true;
 }
 
-// A line of sight through the stage's collision: robots, machines and objects block it.
+// A line of sight through the collision world: the stage set's own field bodies (owner kind
+// 7) block it, and the bodies of the owner kinds the query names (16); a mask of 16 alone
+// let the view count robots through every wall.
 bool line_blocked(const Vec3& from, const Vec3& to) {
     const uint32_t kinds = obj_handle_hit_mask(0x2000000) | obj_handle_hit_mask(0x1800000) |
                            obj_handle_hit_mask(0x1000000) | obj_handle_hit_mask(0x800000);
-    colquery_set_default_flags(kinds | 0x1fa, 16);
+    colquery_set_default_flags(kinds | 0x1fa, (1u << 7) | 16u);
     colquery_set_masks(0x22020);
     return colquery_line_any(ColSegment{from, 0.0f, to});
 }

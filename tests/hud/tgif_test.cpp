@@ -19,6 +19,9 @@
 #include "fake_objowner.h"
 #include "map_battle.h"
 #include "hud/tgif_art.h"
+#include "stage/colworld.h"
+#include "stage/fldcol.h"
+#include "support/demo_field.h"
 #include "support/gl_env_2d.h"
 #include "ui2d/aet.h"
 #include "ui2d/aet_obj.h"
@@ -419,4 +422,45 @@ TEST(TgifLabels, TimedItemsShowTheirSecondsLeft) {
         for (HudSlot& s : e.item_slots) aet_obj_release(&s.obj);
     }
     aet_banks_reset();
+}
+
+// A marker behind a wall of the stage is blocked from the camera; one before it or seen over
+// it is not.
+TEST(TgifSight, AWallBetweenTheCameraAndTheObjectBlocksItsMarker) {
+    TestPlayers players;
+    set_local_player(0);
+    DemoFieldRoot root;
+    std::string err;
+    // A wall 4 units thick across the z axis at z 10..14, 20 high.
+    ASSERT_TRUE(root.open_text("qvd_tgif_sight_", "part wall 16\nbox -50 0 10 50 20 14\n", &err)) << err;
+    fldcol_init();
+    ColWorld world;
+    colworld_attach(&world);
+    ColBody* wall = nullptr;
+    const ColShapeTag tag = {2, 0, 1, 0, 0, nullptr};
+    ASSERT_TRUE(colbody_add_mesh(&tag, &wall, {0, 2, 0, 0, false}));
+    colbody_set_owner(&wall, 0x70000000u);  // as the stage set owns its field bodies
+    colbody_update_shapes(wall, true);
+    const Vec3 camera{0, 5, 0};
+    const struct {
+        const char* name;
+        Vec3 point;
+        bool blocked;
+    } rows[] = {
+        {"behind the wall", {0, 4, 30}, true},
+        {"before the wall", {0, 4, 6}, false},
+        {"over the wall", {0, 80, 30}, false},
+    };
+    for (const auto& r : rows) {
+        TargetInfo e{};
+        e.kind = TGIF_PORT;
+        e.state = TGIF_ST_DRAWABLE;
+        e.desc.world_point[0] = r.point.x, e.desc.world_point[1] = r.point.y, e.desc.world_point[2] = r.point.z;
+        tgif_sight_test(&e, camera);
+        EXPECT_EQ((e.state & TGIF_ST_BLOCKED) != 0, r.blocked) << r.name;
+    }
+    colbody_destroy(&wall);
+    colworld_attach(nullptr);
+    fldcol_shutdown();
+    root.close();
 }

@@ -8,6 +8,9 @@
 #include "support/test_players.h"
 #include "input/input.h"
 #include "render/camera/camera.h"
+#include "stage/colworld.h"
+#include "stage/fldcol.h"
+#include "support/demo_field.h"
 #include "testmenu/watch_view.h"
 
 namespace {
@@ -119,6 +122,38 @@ TEST_F(WatchView, SecondTapFliesToTheGamesOwnViewCamera) {
     game.publish = 0, game.in_use = 0, game.role = 0;
     camera_table.slots[2].publish = 0;
     camera_task_update(nullptr);
+}
+
+// The busiest view counts the players it sees: a wall of the stage between the eye and a
+// player hides it when the line of sight is asked for.
+TEST_F(WatchView, AWallOfTheStageHidesAPlayerFromTheCount) {
+    DemoFieldRoot root;
+    std::string err;
+    // A wall across the view at z -20..-24, 20 high.
+    ASSERT_TRUE(root.open_text("qvd_watch_sight_", "part wall 16\nbox -50 0 -24 50 20 -20\n", &err)) << err;
+    fldcol_init();
+    ColWorld world;
+    colworld_attach(&world);
+    ColBody* wall = nullptr;
+    const ColShapeTag tag = {2, 0, 1, 0, 0, nullptr};
+    ASSERT_TRUE(colbody_add_mesh(&tag, &wall, {0, 2, 0, 0, false}));
+    colbody_set_owner(&wall, 0x70000000u);  // as the stage set owns its field bodies
+    colbody_update_shapes(wall, true);
+    enter(3);
+    const float eye[3] = {0, 5, 0}, rot[3] = {0, 0, 0};
+    const struct {
+        float z;
+        int seen, seen_through_walls;
+    } rows[] = {{-50, 0, 1}, {-15, 1, 1}};
+    for (const auto& r : rows) {
+        players.records[3].pos = {0, 4, r.z};
+        EXPECT_EQ(watch_view_count_visible(eye, rot, true), r.seen) << r.z;
+        EXPECT_EQ(watch_view_count_visible(eye, rot, false), r.seen_through_walls) << r.z;
+    }
+    colbody_destroy(&wall);
+    colworld_attach(nullptr);
+    fldcol_shutdown();
+    root.close();
 }
 
 TEST_F(WatchView, KnobStaysInItsRangeAndDoubleTapZooms) {
