@@ -7,6 +7,7 @@
 
 #include "base/log.h"
 #include "bot/behave/bot_behave.h"
+#include "bot/behave/bot_move.h"
 #include "bot/bot_stage.h"
 #include "bot/bot_logic.h"
 #include "bot/bot_manager.h"
@@ -167,6 +168,19 @@ void hazard_steering(BotActionRunner* r) {
     }
 }
 
+bool asks_to_move(const BotCommand& m) {
+    return std::fabs(m.value[0]) > 0.2f || std::fabs(m.value[1]) > 0.2f || (m.buttons & (BOT_BTN_BOOST | BOT_BTN_JUMP));
+}
+
+// A bot that pushes its stick without moving is freed by the obstacle handling's own steps
+// (the jump once it has stood 60 ticks, the turn with boost at 180, a new route at 360) even
+// where the running action moves it without that handling (an attack's approach, a watch).
+void free_stuck_bot(BotActionRunner* r, BotAction* a) {
+    BotActionContext& c = r->ctx;
+    if (c.hurdle_checked || c.stuck_ticks_xz < 60 || !asks_to_move(r->cmd[0])) return;
+    bot_jump_hurdle(a, c);
+}
+
 int action_step(BotActionRunner* r) {
     BotAction* a = r->script;
     a->cmd[0] = &r->cmd[0];
@@ -225,17 +239,15 @@ int action_step(BotActionRunner* r) {
     count_down(c.countdown4, c.frame_inc);
     count_down(c.aim_hold, c.frame_inc);
 
+    c.hurdle_checked = 0;
     int result = a->exec(c);
+    free_stuck_bot(r, a);
     if (!bot_arms_kind_keeps_life(s->arms_kind)) count_down(c.life, c.frame_inc);
     if (c.life == 0 && result == 0) result = 2;
     hazard_steering(r);
     c.flags &= ~kStepBits;
     if (!(c.flags & BCTX_AIRBORNE) && c.jump_hold <= 0) c.flags &= ~BCTX_JUMP_HELD;
     return result;
-}
-
-bool asks_to_move(const BotCommand& m) {
-    return std::fabs(m.value[0]) > 0.2f || std::fabs(m.value[1]) > 0.2f || (m.buttons & (BOT_BTN_BOOST | BOT_BTN_JUMP));
 }
 
 void stuck_check(BotActionRunner* r) {

@@ -94,6 +94,7 @@ struct BotActionContext {
     float strafe = 0;                    // this bot's strafe value (cleared when an action starts)
     int32_t goal_kind = 0, goal_id = -1; // the pair the goto was last asked for
     uint8_t stuck_logged = 0;            // the stuck spell was logged
+    uint8_t hurdle_checked = 0;          // the obstacle handling ran in this step
     int32_t body_action_cooldown = 0;    // frames before the next button, dash or jump move is tried
     uint32_t own_buttons = 0, own_buttons_log = 0;   // buttons the body moves pressed themselves
     int32_t glide_timer = 0;             // frames of forced glide thrust

@@ -175,12 +175,21 @@ bool player_control_input(int player, PlayerCtrlInput& out) {
     if (!(w->flags & (pflag::BOT | pflag::OWN))) return false;
     BotWork* b = bot_work_of_player(player);
     if (!b) return false;
-    bot_self_from_record(*w, *b, player_bot_look_angle(g_bot_look[player]));
+    // The bot's view of its robot is read after each run (player_bot_view_after_run).
     const PadState* move = bot_pad_state(b, 0);
     const PadState* aim = bot_pad_state(b, 1);
     if (!move || !aim) return false;
     player_bot_input(*move, *aim, g_bot_look[player], out);
     return true;
+}
+
+// After the robot's run: the bot driving it reads it as this run left it, for its next pass
+// (the bot pass runs before the player update, so it decides on the robot its pad drives).
+void player_bot_view_after_run(int player) {
+    const PlayerWork* w = get_player_work(player);
+    if (!w || player < 0 || player >= kPlayerCount || !(w->flags & (pflag::BOT | pflag::OWN))) return;
+    if ((w->flags & pflag::OWN) && !(w->flags & pflag::BOT) && setup_test_battle_kind() < 0) return;
+    if (BotWork* b = bot_work_of_player(player)) bot_self_from_record(*w, *b, player_bot_look_angle(g_bot_look[player]));
 }
 
 void PlayerSystem::update_frame() {
@@ -292,6 +301,7 @@ void PlayerSystem::update_one(int i) {
             }
         }
         if (!riding) robot_controls(i, in);
+        player_bot_view_after_run(i);
         if (w.state == kStateDown) {
             ++w.down_timer;
             // The restart countdown; at its end the robot waits for a spawn spot.

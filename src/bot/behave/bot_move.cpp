@@ -135,6 +135,7 @@ int32_t noted_unit(const BotActionContext& c) { return c.dest_kind == BTK_STAGE_
 
 bool bot_jump_hurdle(BotAction* a, BotActionContext& c) {
     const BotSelfState& s = self_of(c);
+    c.hurdle_checked = 1;
     note_stuck(c);
     if (c.pose == 1) return false;
     float d[3];
