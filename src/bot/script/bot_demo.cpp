@@ -106,9 +106,7 @@ end
 )";
 
 const char kFightDanger[] = R"(-- fight the danger in sight (a zako unit, an enemy object, a mine); against a boss
--- (a co-operative battle) its open parts in sight come first unless a zako is within 15 m
--- (the zako attack's own reach: it closes in to 20 m and backs off inside 12; a bot drawn
--- to every zako within 25 m spent the raid on them and left the parts standing):
+-- (a co-operative battle) its open parts in sight come first unless a zako is within 25 m:
 -- the machine gun (the rifle once the gun is spent) fires at the part at its full rate,
 -- pressed 5 frames in 10, from 15 to 35 m (farther off it walks there by the navigation)
 function init(self, board)
@@ -132,7 +130,7 @@ local function fight_part(self, board)
 end
 function exec(self, board)
     if Var.GetBossVital() > 0 then
-        if Var.SetAttackTarget(board, 28) ~= 0 and Var.GetAttackTargetDistance(board) < 15 then
+        if Var.SetAttackTarget(board, 28) ~= 0 and Var.GetAttackTargetDistance(board) < 25 then
             return Action.AttackDangerItemDefault(self, board)
         end
         if Var.SetAttackTargetToDangerPlant(board) ~= 0 then return fight_part(self, board) end
