@@ -140,6 +140,9 @@ struct BotActionRunner {
     BotAction* script = nullptr;        // the running action
     uint32_t idle_logged = 0;           // lists that started nothing (logged once per bot)
     int32_t equipment_state = 0;        // the robot's state last step (its equipment rides counted)
+    // The way to the goal: the goal, the nearest the robot came to it, ticks without coming nearer.
+    float progress_goal[3] = {}, progress_best = 0;
+    int32_t progress_ticks = -1;
     uint32_t dest_buttons = 0;          // buttons an ending action's dest pressed, for the next step
 };
 

@@ -1023,11 +1023,11 @@ void bot_self_robot_values(const RobCtrl* ctrl, BotSelfState& s) {
     // The scripts' landing cushion (jump pressed when falling fast near the ground) compares
     // the climb with the speed: the vertical speed against the robot's own jump speed, so a
     // robot standing or in a plain jump's fall never cushions (with both 0 it pressed jump
-    // every other frame and never came down). The press acts one frame after the state it
-    // was decided on (the bot reads its robot after the robot's run, and the next run reads
-    // the pad of the bot's step in between): a robot that lands within it shows no fall, else
-    // the press arrives on the ground as a new jump and the bot hops on the spot.
-    constexpr float kPressLeadFrames = 1.0f;
+    // every other frame and never came down). The press acts two frames after the state it
+    // was decided on (the bot steps on the state read for the previous frame's input, and the
+    // player reads the pad of the bot's last step): a robot that lands within them shows no
+    // fall, else the press arrives on the ground as a new jump and the bot hops on the spot.
+    constexpr float kPressLeadFrames = 2.0f;
     const bool lands_first = s.height + kPressLeadFrames * s.vertical_speed <= 0.0f;
     s.climb_value = lands_first ? 0.0f : s.vertical_speed;
     s.speed_value = std::isfinite(r.params.jump_speed) && r.params.jump_speed > 0.0f ? r.params.jump_speed : 0.2f;

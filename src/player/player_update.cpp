@@ -148,7 +148,9 @@ void player_bot_enter(int player, int) {
     g_bot_look[player] = 0.0f;
     const GameRuleRecord* r = game_flow().rule;
     const int level = r ? int(r->bot_level) : 0;
-    if (BotWork* b = bot_work_take_free()) bot_work_assign(player, level > 12 ? 12 : level, b);
+    // A bot place has no pilot record of its own: its grade is the strength the rule gives
+    // its bots (the level), so a stronger rule's bots start from a higher skill row.
+    if (BotWork* b = bot_work_take_free()) bot_work_assign(player, level > 12 ? 12 : level, b, level);
     else log_print(3, "bot: no free bot record for player %d\n", player);
 }
 
@@ -175,21 +177,12 @@ bool player_control_input(int player, PlayerCtrlInput& out) {
     if (!(w->flags & (pflag::BOT | pflag::OWN))) return false;
     BotWork* b = bot_work_of_player(player);
     if (!b) return false;
-    // The bot's view of its robot is read after each run (player_bot_view_after_run).
+    bot_self_from_record(*w, *b, player_bot_look_angle(g_bot_look[player]));
     const PadState* move = bot_pad_state(b, 0);
     const PadState* aim = bot_pad_state(b, 1);
     if (!move || !aim) return false;
     player_bot_input(*move, *aim, g_bot_look[player], out);
     return true;
-}
-
-// After the robot's run: the bot driving it reads it as this run left it, for its next pass
-// (the bot pass runs before the player update, so it decides on the robot its pad drives).
-void player_bot_view_after_run(int player) {
-    const PlayerWork* w = get_player_work(player);
-    if (!w || player < 0 || player >= kPlayerCount || !(w->flags & (pflag::BOT | pflag::OWN))) return;
-    if ((w->flags & pflag::OWN) && !(w->flags & pflag::BOT) && setup_test_battle_kind() < 0) return;
-    if (BotWork* b = bot_work_of_player(player)) bot_self_from_record(*w, *b, player_bot_look_angle(g_bot_look[player]));
 }
 
 void PlayerSystem::update_frame() {
@@ -301,7 +294,6 @@ void PlayerSystem::update_one(int i) {
             }
         }
         if (!riding) robot_controls(i, in);
-        player_bot_view_after_run(i);
         if (w.state == kStateDown) {
             ++w.down_timer;
             // The restart countdown; at its end the robot waits for a spawn spot.

@@ -471,8 +471,8 @@ TEST_F(ScriptFixture, TheLandingCushionPressesJumpOnlyWhenFallingFastNearTheGrou
         {"a plain jump's fall", false, 3, -0.1f, false},
         {"falling fast near the ground", false, 10, -0.5f, true},
         {"falling fast high up", false, 40, -0.5f, false},
-        {"landing within the press's frame", false, 0.4f, -0.5f, false},
-        {"landing just after it", false, 0.6f, -0.5f, true},
+        {"landing within the press's two frames", false, 0.9f, -0.5f, false},
+        {"landing just after them", false, 1.1f, -0.5f, true},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.what);
