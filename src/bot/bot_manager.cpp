@@ -178,7 +178,7 @@ BotWork* bot_work_take_free() {
     return nullptr;
 }
 
-void bot_work_assign(int player, int level, BotWork* w) {
+void bot_work_assign(int player, int level, BotWork* w, int grade) {
     if (!w) return;
     // Field by field: the runner and the knowledge holder (with its chat queues) are kept.
     w->flags = (w->flags & kKeptWorkFlags) | BOT_ASSIGNED;
@@ -192,7 +192,8 @@ void bot_work_assign(int player, int level, BotWork* w) {
     for (BotChatMessageQueue& q : w->knowledge.queues) q.owner = -1;
     w->tutorial_flag = w->tutorial_value = 0;
     for (float& f : w->aim_point) f = 0.0f;
-    w->grade = w->grade_bonus = 0;
+    w->grade = grade >= 0 && grade <= 7 ? grade : 0;
+    w->grade_bonus = 0;
     w->body = BotBodyWords{};
     w->d = BotDecision{};
     runner_clear_pads(&w->runner);

@@ -37,7 +37,9 @@ int32_t bot_team_program(int team);
 
 // A free record of the running bot task; null when none is free or the task is closed.
 BotWork* bot_work_take_free();
-void bot_work_assign(int player, int level, BotWork* work);
+// `grade` is the place's grade, kept when it lies in 0..7 (0 otherwise): with the grade bonus
+// it picks the bot's skill row.
+void bot_work_assign(int player, int level, BotWork* work, int grade = 0);
 // The player code's release of a place: the record is free again, what it built is kept.
 void bot_work_release(BotWork* work);
 BotWork* bot_work_validate(BotWork* work);

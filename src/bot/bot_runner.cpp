@@ -7,9 +7,13 @@
 
 #include "base/log.h"
 #include "bot/behave/bot_behave.h"
+#include "bot/behave/bot_move.h"
 #include "bot/bot_stage.h"
 #include "bot/bot_logic.h"
+#include "bot/bot_core.h"
+#include "bot/bot_internal.h"
 #include "bot/bot_manager.h"
+#include "core/frametiming.h"
 #include "bot/navi/navi_set.h"
 #include "score/battle_report.h"
 
@@ -167,6 +171,26 @@ void hazard_steering(BotActionRunner* r) {
     }
 }
 
+bool asks_to_move(const BotCommand& m) {
+    return std::fabs(m.value[0]) > 0.2f || std::fabs(m.value[1]) > 0.2f || (m.buttons & (BOT_BTN_BOOST | BOT_BTN_JUMP));
+}
+
+// A bot that pushes its stick without moving is freed by the obstacle handling's stuck step
+// (the turn with boost at 180 ticks, a new route at 360) even where the running action moves
+// it without that handling (an attack's approach, a watch). Not by its jump at 60: there it
+// is no obstacle's jump, and a fighting bot whose strafe went to and fro hopped on the spot.
+// Past all that, after 15 s, it asks to be placed anew at a spawn spot, as the scripts ask for
+// an enemy robot stuck that long.
+void free_stuck_bot(BotActionRunner* r, BotAction* a) {
+    BotActionContext& c = r->ctx;
+    if (!asks_to_move(r->cmd[0])) return;
+    if (c.stuck_ticks_xz > int32_t(nominal_fps * 15.0f) && bot_relocation_allowed(c)) {
+        bot_request_relocation(c);
+        return;
+    }
+    if (!c.hurdle_checked) bot_stuck_turn(a, c);
+}
+
 int action_step(BotActionRunner* r) {
     BotAction* a = r->script;
     a->cmd[0] = &r->cmd[0];
@@ -225,17 +249,15 @@ int action_step(BotActionRunner* r) {
     count_down(c.countdown4, c.frame_inc);
     count_down(c.aim_hold, c.frame_inc);
 
+    c.hurdle_checked = 0;
     int result = a->exec(c);
+    free_stuck_bot(r, a);
     if (!bot_arms_kind_keeps_life(s->arms_kind)) count_down(c.life, c.frame_inc);
     if (c.life == 0 && result == 0) result = 2;
     hazard_steering(r);
     c.flags &= ~kStepBits;
     if (!(c.flags & BCTX_AIRBORNE) && c.jump_hold <= 0) c.flags &= ~BCTX_JUMP_HELD;
     return result;
-}
-
-bool asks_to_move(const BotCommand& m) {
-    return std::fabs(m.value[0]) > 0.2f || std::fabs(m.value[1]) > 0.2f || (m.buttons & (BOT_BTN_BOOST | BOT_BTN_JUMP));
 }
 
 void stuck_check(BotActionRunner* r) {
@@ -299,6 +321,7 @@ void runner_build(BotActionRunner* r, BotWork* work, const BotNaviSet* navi_data
     r->force_end = 0;
     r->stuck_ticks = r->stuck_ticks_xz = 0;
     for (int i = 0; i < 3; ++i) r->stuck_pos[i] = r->stuck_pos_xz[i] = 0.0f;
+    r->progress_ticks = -1;
 }
 
 void runner_restart(BotActionRunner* r) {
@@ -315,6 +338,7 @@ void runner_restart(BotActionRunner* r) {
     if (r->navi) r->navi->reset();
     r->runner_bits &= ~7u;
     r->stuck_ticks = r->stuck_ticks_xz = 0;   // a new battle starts with fresh stuck counters
+    r->progress_ticks = -1;
     for (int i = 0; i < 3; ++i) r->stuck_pos[i] = r->stuck_pos_xz[i] = 0.0f;
     r->script = nullptr;
     r->list_done = 0;
@@ -356,6 +380,39 @@ void runner_start_list(const int32_t* list, BotActionRunner* r) {
         log_print(4, "bot %d: the selected action list is empty; the bot idles\n", int(r->player));
 }
 
+// An attack target in sight within the reach of the arms in hand.
+static bool fighting_in_reach(const BotActionRunner* r) {
+    const BotActionContext& c = r->ctx;
+    if (!r->self || !(c.flags & BCTX_TARGET) || !(c.flags & BCTX_AIMED)) return false;
+    const BotArmsAimRow* row = bot_arms_aim_row(bot_skill_row(c.skill_row).arms_rows, r->self->arms_id);
+    return row && std::isfinite(c.target_dist) && c.target_dist <= row->range_max;
+}
+
+// A bot that comes no nearer its goal (the next waypoint, else the destination) for 15 s,
+// though it moves (sliding to and fro along a wall, round a corner it cannot pass), is
+// relocated as a stuck one is: the stuck steps count only a robot that stands.
+static void progress_check(BotActionRunner* r, bool has_goal, const float goal[3]) {
+    const BotSelfState* s = r->self;
+    if (!s || !has_goal) {
+        r->progress_ticks = -1;
+        return;
+    }
+    const float d = std::hypot(s->position[0] - goal[0], s->position[2] - goal[2]);
+    const bool new_goal = r->progress_ticks < 0 || std::hypot(goal[0] - r->progress_goal[0], goal[2] - r->progress_goal[2]) > 3.0f;
+    if (new_goal || d <= 4.0f || d < r->progress_best - 1.0f || !std::isfinite(d)) {
+        std::memcpy(r->progress_goal, goal, sizeof r->progress_goal);
+        r->progress_best = d;
+        r->progress_ticks = 0;
+        return;
+    }
+    r->progress_ticks += owner_elapsed(r);
+    if (r->progress_ticks <= int32_t(nominal_fps * 15.0f) || botc::coop() || !bot_relocation_allowed(r->ctx)) return;
+    log_print(14, "bot %d: no nearer its goal for %d ticks at (%.1f, %.1f, %.1f); relocation asked\n", int(r->player),
+              int(r->progress_ticks), double(s->position[0]), double(s->position[1]), double(s->position[2]));
+    bot_request_relocation(r->ctx);
+    r->progress_ticks = -1;
+}
+
 // The battle report's equipment count: a robot that comes to ride a catapult (state 13), a
 // repair pod (10), a lift (12) or another machine (11).
 static void note_equipment(BotActionRunner* r) {
@@ -378,10 +435,13 @@ void runner_step(BotActionRunner* r) {
     r->dest_buttons = 0;
     stuck_check(r);
     int result = action_step(r);
-    // The battle report's progress measure: the next waypoint on a planned way, else the goal.
+    // The battle report's progress measure: the next waypoint on a planned way, else the goal;
+    // none while the bot fights a target within its arms' reach (it is where it means to be).
     const BotActionContext& c = r->ctx;
     const bool routed = (c.flags & BCTX_ROUTE) && c.route_index <= c.route.count();
-    brep_goal(r->player, (c.flags & BCTX_DEST) != 0, routed ? c.waypoint : c.dest_pos);
+    const bool has_goal = (c.flags & BCTX_DEST) != 0 && !fighting_in_reach(r);
+    brep_goal(r->player, has_goal, routed ? c.waypoint : c.dest_pos);
+    progress_check(r, has_goal, routed ? c.waypoint : c.dest_pos);
     if (r->force_end) {
         result = 2;
         r->force_end = 0;

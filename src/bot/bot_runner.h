@@ -94,6 +94,7 @@ struct BotActionContext {
     float strafe = 0;                    // this bot's strafe value (cleared when an action starts)
     int32_t goal_kind = 0, goal_id = -1; // the pair the goto was last asked for
     uint8_t stuck_logged = 0;            // the stuck spell was logged
+    uint8_t hurdle_checked = 0;          // the obstacle handling ran in this step
     int32_t body_action_cooldown = 0;    // frames before the next button, dash or jump move is tried
     uint32_t own_buttons = 0, own_buttons_log = 0;   // buttons the body moves pressed themselves
     int32_t glide_timer = 0;             // frames of forced glide thrust
@@ -139,6 +140,9 @@ struct BotActionRunner {
     BotAction* script = nullptr;        // the running action
     uint32_t idle_logged = 0;           // lists that started nothing (logged once per bot)
     int32_t equipment_state = 0;        // the robot's state last step (its equipment rides counted)
+    // The way to the goal: the goal, the nearest the robot came to it, ticks without coming nearer.
+    float progress_goal[3] = {}, progress_best = 0;
+    int32_t progress_ticks = -1;
     uint32_t dest_buttons = 0;          // buttons an ending action's dest pressed, for the next step
 };
 

@@ -148,7 +148,9 @@ void player_bot_enter(int player, int) {
     g_bot_look[player] = 0.0f;
     const GameRuleRecord* r = game_flow().rule;
     const int level = r ? int(r->bot_level) : 0;
-    if (BotWork* b = bot_work_take_free()) bot_work_assign(player, level > 12 ? 12 : level, b);
+    // A bot place has no pilot record of its own: its grade is the strength the rule gives
+    // its bots (the level), so a stronger rule's bots start from a higher skill row.
+    if (BotWork* b = bot_work_take_free()) bot_work_assign(player, level > 12 ? 12 : level, b, level);
     else log_print(3, "bot: no free bot record for player %d\n", player);
 }
 

@@ -148,6 +148,8 @@ void brep_frame(int ticks) {
             const float dx = pos.x - t.last.x, dy = pos.y - t.last.y, dz = pos.z - t.last.z;
             const float step = std::sqrt(dx * dx + dy * dy + dz * dz);
             if (std::isfinite(step) && step < kTeleport) r.distance += step;
+            // Placed anew (a relocation to a spawn spot): its way to the goal starts afresh.
+            else t.goal_set = false;
         }
         const bool air = !player_on_ground(i);
         if (air && !t.airborne && t.have_pos) {

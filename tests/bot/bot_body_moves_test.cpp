@@ -359,7 +359,9 @@ TEST_F(BodyMovesTest, HoverHoldsTheBandAboveTheGround) {
     } rows[] = {
         {"cannot hover", false, 0, false, 0, 0, 0, false},
         {"the script forbids it", true, 1, false, 0, 0, 0, false},
-        {"on the ground: rise", true, 0, false, 0, 0, 0, true},
+        // The hover is the second jump, taken in the air: from the ground a press was a plain
+        // jump, a hop on the spot.
+        {"on the ground: no take-off", true, 0, false, 0, 0, 0, false},
         {"falling above the top: let it fall", true, 0, true, 25, -1, 0, false},
         {"falling below the top: hold", true, 0, true, 8, -1, 0, true},
         {"rising inside the band", true, 0, true, 15, 1, 0, true},
@@ -378,6 +380,23 @@ TEST_F(BodyMovesTest, HoverHoldsTheBandAboveTheGround) {
         EXPECT_EQ(bot_hover(c, &act, 10, 20, false), r.pressed);
         EXPECT_EQ(bool(act.cmds[0].buttons & kJump), r.pressed);
     }
+    // In the first jump with the button held from the take-off it lets go once, so that the
+    // next press starts the second jump, the hover; in that one it holds the button.
+    reset();
+    self.status = 0x80000u | BSELF_AIRBORNE;
+    self.hover_param = 1, self.hover_ratio = 0.5f;
+    self.position[1] = self.height = 5;
+    self.jump_count = 1;
+    act.cmds[2].buttons = kJump;
+    EXPECT_TRUE(bot_hover(c, &act, 10, 20, false));
+    EXPECT_FALSE(act.cmds[0].buttons & kJump) << "let go once";
+    act.next_step();
+    EXPECT_TRUE(bot_hover(c, &act, 10, 20, false));
+    EXPECT_TRUE(act.cmds[0].buttons & kJump) << "a new press in the air";
+    act.next_step();
+    self.jump_count = 2;
+    EXPECT_TRUE(bot_hover(c, &act, 10, 20, false));
+    EXPECT_TRUE(act.cmds[0].buttons & kJump) << "held through the hover";
     // Falling above the top: it keeps hovering level with an enemy player in the air.
     auto falling_at_15 = [&] {
         reset();

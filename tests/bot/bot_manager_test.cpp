@@ -145,7 +145,15 @@ TEST_F(BotManager, PoolAndGuards) {
     bot_work_release(bot_work_at(3));
     EXPECT_EQ(bot_work_validate(bot_work_at(3)), nullptr);
     EXPECT_EQ(bot_work_take_free(), bot_work_at(3));
-    bot_work_assign(3, 2, bot_work_at(3));
+    // The place's grade is kept when it lies in 0..7 and starts the skill row; the grade
+    // bonus of the old battle is not.
+    bot_work_at(3)->grade_bonus = 3;
+    bot_work_assign(3, 2, bot_work_at(3), 9);
+    EXPECT_EQ(bot_work_at(3)->grade, 0);
+    bot_work_release(bot_work_at(3));
+    bot_work_assign(3, 2, bot_work_at(3), 5);
+    EXPECT_EQ(bot_work_at(3)->grade, 5);
+    EXPECT_EQ(bot_work_at(3)->grade_bonus, 0);
     const BotActionRunner& again = bot_work_at(3)->runner;
     EXPECT_EQ(again.cmd[0].buttons, 0u);
     EXPECT_EQ(again.prev_cmd[1].value[0], 0.0f);

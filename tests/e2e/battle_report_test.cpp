@@ -156,16 +156,21 @@ void expect_reported(const Report& r, int kind) {
 void expect_fought(const Report& r) {
     std::map<int, int> fired, hit;
     int downs = 0, revives = 0, equipment = 0;
+    double in_place = 0;
     for (const RobotLine& rl : r.robots) {
         const int place = int(rl.num.at("place"));
         EXPECT_LT(rl.num.at("stuck_s"), 20.0) << "place " << place;
-        EXPECT_LE(rl.num.at("jumps_in_place"), 3 + rl.num.at("jumps") / 10) << "place " << place;
+        // A jump that clears no obstacle now and then (a dodge, a freeing jump against a wall)
+        // lands where it left; hopping on the spot was one every second or two.
+        EXPECT_LE(rl.num.at("jumps_in_place"), 20) << "place " << place;
+        in_place += rl.num.at("jumps_in_place");
         for (const auto& [f, n] : rl.families) fired[f] += n;
         for (const auto& [f, n] : rl.family_hits) hit[f] += n;
         downs += int(rl.num.at("downs"));
         revives += int(rl.num.at("revives"));
         equipment += int(rl.num.at("equipment"));
     }
+    EXPECT_LE(in_place / double(r.robots.size()), 8.0) << "the robots' jumps on the spot, on average";
     EXPECT_GT(downs, 0);
     EXPECT_GT(revives, 0);
     // The stage's repair pod and vehicles are taken up.
@@ -183,6 +188,12 @@ TEST(BattleReport, AShortControlPointBattleIsReportedRobotByRobot) {
     const Report r = run_battles({2}, 75, 900000).front();
     std::printf("battle report: %s\n", means_of(r).c_str());
     expect_reported(r, 2);
+    // Past the freeing steps (a relocation at 15 s without coming nearer the goal) none is
+    // stuck, and none hops on the spot.
+    for (const RobotLine& rl : r.robots) {
+        EXPECT_LT(rl.num.at("stuck_s"), 20.0) << "place " << rl.num.at("place");
+        EXPECT_LE(rl.num.at("jumps_in_place"), 6) << "place " << rl.num.at("place");
+    }
 }
 
 // Ten minutes of each battle kind the demo stage holds, the battles side by side (ctest -L soak).

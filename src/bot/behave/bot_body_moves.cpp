@@ -303,6 +303,11 @@ bool bot_hover(BotActionContext& c, BotAction* a, float rise, float band, bool n
     }
     const float limit = g + b + ((s.status & 0x100u) ? 20.0f : 0.0f);
     if (!(s.position[1] < limit)) return false;
+    // The hover is the double jump's second jump, which only a new press in the air starts
+    // (the button held on from the take-off lets the first jump end): from the ground the
+    // press was a plain jump, and the bots hopped on the spot.
+    if (!airborne) return false;
+    if (s.jump_count < 2 && held_before(a, kJump)) return true;
     if (a && a->cmd[0]) a->cmd[0]->buttons |= kJump;
     return true;
 }

@@ -133,8 +133,18 @@ int32_t noted_unit(const BotActionContext& c) { return c.dest_kind == BTK_STAGE_
 
 }  // namespace
 
+bool bot_stuck_turn(BotAction* a, BotActionContext& c) {
+    if (c.stuck_ticks_xz < 180 || held_before(a, kBoost)) return false;
+    turn_stick(a, rand_pick(2) == 0);
+    press(a, kBoost);
+    // Against a wall the route is planned again from where the bot stands.
+    if (c.stuck_ticks_xz >= 360 && (c.flags & BCTX_DEST)) bot_route_replan(c);
+    return true;
+}
+
 bool bot_jump_hurdle(BotAction* a, BotActionContext& c) {
     const BotSelfState& s = self_of(c);
+    c.hurdle_checked = 1;
     note_stuck(c);
     if (c.pose == 1) return false;
     float d[3];
@@ -151,11 +161,7 @@ bool bot_jump_hurdle(BotAction* a, BotActionContext& c) {
     }
     // A ramp of 40 to 90 degrees is walked up, not jumped.
     if (low.hit && ground_type(low) && low.h.slope >= 0.6981317f && low.h.slope <= 1.570796f) low.hit = false;
-    if (c.stuck_ticks_xz >= 180 && !held_before(a, kBoost)) {
-        turn_stick(a, rand_pick(2) == 0);
-        press(a, kBoost);
-        // Against a wall the route is planned again from where the bot stands.
-        if (c.stuck_ticks_xz >= 360 && (c.flags & BCTX_DEST)) bot_route_replan(c);
+    if (bot_stuck_turn(a, c)) {
         return false;
     }
     if (held_before(a, kJump)) {
