@@ -23,29 +23,31 @@ struct MotChannel {
     float rest;
 };
 
-struct Bone {
+// On a cache line's start, with what every walk reads or writes of every bone it reaches
+// first (most bones hold their values: a walk then reads little else of them).
+struct alignas(64) Bone {
     int32_t index;
-    const MotBoneDesc* desc;
     uint8_t kind, chain, local_frame, child_count;
     // `plain`: this bone and every bone below it are placed from their values alone (no IK),
     // so on a skeleton that defers worlds the walk leaves their matrices `pending` until read.
     uint8_t plain, pending;
-    Bone* parent;
-    MotChannel ch[9];  // translation x y z, rotation x y z, scale x y z
-    // Set when a motion is bound: bit k for a channel of two keys or more; the others' values
-    // in `held` (the pose reads these for every bone every frame).
-    uint16_t keyed;
-    float held[9];
     // Set by a plain walk that left the held values in trans, rot, scale and their last_*
     // (a bone with no keyed channel): the next plain walk has nothing to write. Anything
     // else that writes them clears it.
     uint8_t values_held;
-    Vec3 ik_target;
+    // Set when a motion is bound: bit k for a channel of two keys or more; the others' values
+    // in `held` (the pose reads these for every bone every frame).
+    uint16_t keyed;
+    Bone* parent;
     Vec3 trans, rot, scale;
-    Vec3 last_ik, last_trans, last_rot, last_scale;
+    float held[9];
+    Bone* children[MOT_BONE_MAX_CHILDREN];
+    const MotBoneDesc* desc;
+    MotChannel ch[9];  // translation x y z, rotation x y z, scale x y z
+    Vec3 last_trans, last_rot, last_scale;
+    Vec3 ik_target, last_ik;
     Vec3 cap_ik, cap_trans, cap_rot, cap_scale;
     Mat4 world;
-    Bone* children[MOT_BONE_MAX_CHILDREN];
 };
 
 struct Skeleton {
