@@ -516,6 +516,16 @@ int skel_bind_motion(const MotionRecord* motion, Skeleton* s) {
     s->start_frame = 0;
     s->end_frame = motion->frame_count;
     s->channels = motion->channels;
+    if (motion == s->bound && s->bound_generation == motion_data_generation()) {
+        // A restart: the scan would find every run where it did, and only the keyed channels
+        // have moved since (the others and the held values stay as that scan left them).
+        s->key_pos = s->bound_key_end;
+        for (Bone& b : s->bones)
+            if (b.keyed)
+                for (int k = 0; k < 9; ++k)
+                    if ((b.keyed >> k) & 1) channel_rewind(b.ch[k]);
+        return 1;
+    }
     s->key_pos = motion->keys.begin;
     const bool wide = motion->flags & MOTION_FLAG_WIDE_CHANNELS;
     const uint8_t* cur = motion->channels.begin;
@@ -541,6 +551,9 @@ int skel_bind_motion(const MotionRecord* motion, Skeleton* s) {
         }
         hold_channels(b);
     }
+    s->bound = motion;
+    s->bound_generation = motion_data_generation();
+    s->bound_key_end = s->key_pos;
     return 1;
 }
 

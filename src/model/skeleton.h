@@ -76,6 +76,11 @@ struct Skeleton {
     // word of the last walk: a walk that leaves out other bones settles the pending ones first.
     bool defer = false;
     uint32_t walk_skip = 0;
+    // The motion bound last, the motion data's generation then and where its key scan ended:
+    // the same motion bound again only takes its keyed channels back to their first keys.
+    const MotionRecord* bound = nullptr;
+    uint32_t bound_generation = 0;
+    const uint8_t* bound_key_end = nullptr;
 };
 
 enum : uint32_t {
