@@ -38,6 +38,9 @@ struct alignas(64) Bone {
     // Set when a motion is bound: bit k for a channel of two keys or more; the others' values
     // in `held` (the pose reads these for every bone every frame).
     uint16_t keyed;
+    // Bit k: channel k holds one key or more (the others' count and position are zero, so a
+    // bind that gives them none again leaves them untouched).
+    uint16_t counted;
     Bone* parent;
     Vec3 trans, rot, scale;
     float held[9];
