@@ -27,6 +27,8 @@ struct MotionState {
     DbhdBundle* motdb = nullptr;
 };
 
+uint32_t g_generation = 0;
+
 MotionState& st() {
     static MotionState s;
     return s;
@@ -217,6 +219,7 @@ bool motion_set_acquire(int set) {
         return false;
     }
     std::string err;
+    ++g_generation;
     if (!motion_set_parse(std::move(img), s.sets[set], err)) {
         log_print(2, "motion: %s refused: %s\n", name, err.c_str());
         s.sets[set] = MotionSetImage{};
@@ -230,6 +233,8 @@ int32_t motion_set_count(int set) {
     if (set < 0 || set >= MOTION_SET_COUNT || !st().set_loaded[set]) return 0;
     return int32_t(st().sets[set].motions.size());
 }
+
+uint32_t motion_data_generation() { return g_generation; }
 
 const MotionRecord* motion_get(int set, int number) {
     if (number < 0 || number >= motion_set_count(set)) return nullptr;
@@ -334,6 +339,7 @@ MotScript mothead_find_event(MotScript head, int32_t op) {
 
 DbhdBundle* motion_data_load() {
     MotionState& s = st();
+    ++g_generation;
     mothead_load();
     for (int k = 0; k < MOTION_SET_COUNT; ++k) {
         s.set_loaded[k] = false;
@@ -350,6 +356,7 @@ const DbhdBundle* motion_dictionary() { return st().motdb; }
 
 void motion_data_release() {
     MotionState& s = st();
+    ++g_generation;
     for (int k = 0; k < MOTION_SET_COUNT; ++k) {
         if (!s.set_loaded[k]) continue;
         if (--s.sets[k].refs <= 0) {
@@ -371,6 +378,7 @@ void motion_data_install_bones(MotBoneImage img) {
 
 void motion_data_install_set(int set, MotionSetImage img) {
     set = motion_set_clamp(set);
+    ++g_generation;
     st().sets[set] = std::move(img);
     st().set_loaded[set] = true;
 }

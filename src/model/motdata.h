@@ -99,6 +99,9 @@ int32_t motion_set_count(int set);
 bool mot_bone_load();
 void mothead_load();
 int motion_set_clamp(int set);
+// Changes whenever a motion set is loaded, installed or released: a record's address alone
+// does not say its bytes are the same.
+uint32_t motion_data_generation();
 const MotionRecord* motion_get(int set, int number);
 const MotSkeletonHeader* mot_bone_skeleton(int index);
 const MotHeadTable* mothead_table();

@@ -286,6 +286,7 @@ OsoInstance* oso_get_instance(OsoHandle h) { return handle_valid(h) ? &g_pool->i
 
 OsoNode* oso_node_raw(OsoInstance* inst, int n) {
     if (!inst || !g_pool || n < 0 || n > 255 || n >= inst->node_count) return nullptr;
+    if (n > 0) oso_settle_worlds(inst);  // the root is always placed
     return &g_pool->nodes[inst->node_first + n];
 }
 

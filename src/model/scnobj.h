@@ -206,6 +206,21 @@ struct OsoInstance {
     // taken from; its angles are taken when first read (oso_get_node, the next placement).
     Mat4 root_local;
     bool root_rot_pending = false;
+    // Without a display the nodes below the root are placed when first read (most never are):
+    // the root's world of the last evaluation, the size flag it left, and whether no later
+    // motion step has cleared that flag since (oso_settle_worlds).
+    bool worlds_pending = false, pending_fresh = false;
+    uint32_t pending_nonunit = 0;
+    Mat4 pending_root;
+    // The values nodes had when that evaluation left them, before a later write (their
+    // placement is the one of those values until the next evaluation).
+    struct PendingLocal {
+        int32_t node;
+        uint32_t flags;
+        Vec3 pos, rot, scale;
+    };
+    PendingLocal pending_locals[4];
+    int32_t pending_local_count = 0;
 };
 
 void oso_pool_init();  // the scene-object task's start: pools, handles, common and stage files

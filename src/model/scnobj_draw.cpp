@@ -132,6 +132,7 @@ void oso_draw_instance(OsoInstance* inst) {
     if (!inst || !(inst->flags & OSO_IN_USE)) return;
     ObjDrawState& st = objdraw_state;
     const ObjDrawState saved = st;
+    if (!spr_no_display()) oso_settle_worlds(inst);  // without a display no matrix is drawn
     OsoNode* n = oso_node_raw(inst, 0);  // flags, worlds and the root's position
     const int count = inst->node_count;
 

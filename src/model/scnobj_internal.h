@@ -22,7 +22,13 @@ void oso_detach_effects(OsoInstance* inst);
 Vec3 oso_euler_zyx(const Mat4& m);
 // Takes the root's angles left pending by its last placement from a world matrix.
 void oso_settle_root(OsoInstance* inst);
-// Node n without settling the root's angles: for its flags, world and position.
+// Places the nodes below the root that the last evaluation left unplaced, as it would have.
+void oso_settle_worlds(OsoInstance* inst);
+// Node n to change its local values or flags: a node below the root keeps what its pending
+// placement needs rather than settling it when it can.
+OsoNode* oso_node_for_write(OsoInstance* inst, int n);
+// Node n without settling the root's angles: for its flags, world and position (the worlds
+// of the nodes below the root settled when n is one of them).
 OsoNode* oso_node_raw(OsoInstance* inst, int n);
 // Whether node i belongs to the root or the current entry's tree.
 bool oso_in_current_tree(const OsoInstance* inst, int i);

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <utility>
 
 #include "base/mtxstack.h"
 #include "base/quat.h"
@@ -264,9 +266,13 @@ void place_node(OsoInstance* inst, OsoNode& n, const Mat4& parent) {
     }
 }
 
+// What a walk of the nodes does: everything; the channels with the root's placement alone
+// (the rest left pending); or the pending placements alone, in the same order.
+enum class Walk { Full, Defer, Settle };
+
 // Node `first`, its subtree and its following siblings, from `parent` (the world matrix
 // above them). Iterative: a file may hold a chain thousands of nodes deep.
-void eval_from(OsoInstance* inst, int first, const Mat4& parent, const Eval& ev) {
+void walk_from(OsoInstance* inst, int first, const Mat4& parent, const Eval& ev, Walk mode) {
     OsoNode* n = nodes_of(inst);
     struct Item {
         int node;
@@ -297,14 +303,20 @@ void eval_from(OsoInstance* inst, int first, const Mat4& parent, const Eval& ev)
     while (pop(it)) {
         if (it.node < 0 || it.node >= inst->node_count || ++guard > inst->node_count * 2) break;
         OsoNode& node = n[it.node];
-        if (ev.channels && it.node > 0) apply_node_channels(inst, it.node, ev);
-        const Mat4& p = it.parent >= 0 ? n[it.parent].world : parent;
-        place_node(inst, node, p);
-        if (node.flags & OSON_CHANGED) {
+        if (mode != Walk::Settle && ev.channels && it.node > 0) apply_node_channels(inst, it.node, ev);
+        // A deferred walk places the root alone; the settling one the others, the root's
+        // children from the root's world as that walk left it.
+        if (mode == Walk::Full || (mode == Walk::Defer) == (it.node == 0)) {
+            const Mat4& p = it.parent < 0                              ? parent
+                            : mode == Walk::Settle && it.parent == 0 ? inst->pending_root
+                                                                      : n[it.parent].world;
+            place_node(inst, node, p);
+        }
+        if (mode != Walk::Settle && (node.flags & OSON_CHANGED)) {
             node.flags &= ~OSON_CHANGED;
             inst->flags |= OSO_SPHERE_DIRTY;
         }
-        if (inst->body && node.file)
+        if (mode == Walk::Full && inst->body && node.file)
             for (size_t s = 0; s < node.file->shapes.size(); ++s) {
                 const OsoColShape& sh = node.file->shapes[s];
                 if (sh.kind == 4 || sh.kind == 5) colbody_place_meshes(&inst->body, shape_tag(inst, int(s), it.node), node.world);
@@ -313,6 +325,25 @@ void eval_from(OsoInstance* inst, int first, const Mat4& parent, const Eval& ev)
         if (node.sibling >= 0 && it.node != 0) push({node.sibling, sib_parent});
         if (node.child >= 0) push({node.child, it.node});
     }
+}
+
+void eval_from(OsoInstance* inst, int first, const Mat4& parent, const Eval& ev) {
+    // A whole walk places every node again; a subtree's reads the nodes above it.
+    if (first == 0)
+        inst->worlds_pending = false, inst->pending_local_count = 0;
+    else
+        oso_settle_worlds(inst);
+    walk_from(inst, first, parent, ev, Walk::Full);
+}
+
+// The placement of the nodes below the root can wait for a read when it has no side effect:
+// no collision body to move, no node to take its local values from a world matrix.
+bool placement_deferrable(const OsoInstance* inst) {
+    if (inst->body || !spr_no_display()) return false;
+    const OsoNode* n = nodes_of(inst);
+    for (int i = 1; i < inst->node_count; ++i)
+        if (n[i].flags & (OSON_WORLD_MATRIX | OSON_WORLD_POS | OSON_WORLD_ROT)) return false;
+    return true;
 }
 
 void start_time(OsoInstance* inst) {
@@ -406,6 +437,44 @@ void oso_settle_root(OsoInstance* inst) {
     nodes_of(inst)[0].rot = euler_zyx(inst->root_local);
 }
 
+namespace {
+void swap_locals(OsoInstance* inst) {
+    OsoNode* n = nodes_of(inst);
+    for (int k = 0; k < inst->pending_local_count; ++k) {
+        OsoInstance::PendingLocal& l = inst->pending_locals[k];
+        OsoNode& node = n[l.node];
+        std::swap(node.flags, l.flags);
+        std::swap(node.pos, l.pos);
+        std::swap(node.rot, l.rot);
+        std::swap(node.scale, l.scale);
+    }
+}
+}  // namespace
+
+void oso_settle_worlds(OsoInstance* inst) {
+    if (!inst || !inst->worlds_pending) return;
+    inst->worlds_pending = false;
+    // The size flag as the evaluation's walk had it on reaching the root's children; what
+    // the walk would have left stays only until the next motion step clears it.
+    const uint32_t kept = inst->flags & OSO_NONUNIT_SCALE;
+    inst->flags = (inst->flags & ~OSO_NONUNIT_SCALE) | inst->pending_nonunit;
+    swap_locals(inst);  // the values the evaluation left, for the walk
+    walk_from(inst, 0, inst->pending_root, Eval{}, Walk::Settle);
+    swap_locals(inst);
+    inst->pending_local_count = 0;
+    if (!inst->pending_fresh) inst->flags = (inst->flags & ~OSO_NONUNIT_SCALE) | kept;
+}
+
+OsoNode* oso_node_for_write(OsoInstance* inst, int n) {
+    if (n == 0 || !inst || !inst->worlds_pending || n < 0 || n >= inst->node_count) return oso_get_node(n, inst);
+    for (int k = 0; k < inst->pending_local_count; ++k)
+        if (inst->pending_locals[k].node == n) return nodes_of(inst) + n;
+    if (inst->pending_local_count >= int(std::size(inst->pending_locals))) return oso_get_node(n, inst);
+    OsoNode& node = nodes_of(inst)[n];
+    inst->pending_locals[inst->pending_local_count++] = {n, node.flags, node.pos, node.rot, node.scale};
+    return &node;
+}
+
 bool oso_in_current_tree(const OsoInstance* inst, int i) {
     const int e = inst->entry;
     return i == 0 || (e < OSO_ENTRIES && i >= inst->entry_root[e] && i < inst->entry_end[e]);
@@ -424,6 +493,7 @@ float oso_channel_time(const OsoChannel& c, float time, float loop_offset) {
 
 void oso_register_shapes(OsoInstance* inst, int first, int end) {
     if (!inst || (inst->placement.flags & 0x400)) return;
+    oso_settle_worlds(inst);
     OsoNode* n = nodes_of(inst);
     for (int i = std::max(first, 1); i < end && i < inst->node_count; ++i) {
         if (!n[i].file) continue;
@@ -466,6 +536,7 @@ void oso_set_entry(OsoInstance* inst, int n) {
     if (!inst || n < 0 || n >= int(inst->desc->entries.size())) return;
     const OsoEntry& e = inst->desc->entries[size_t(n)];
     if (n != inst->entry) {
+        oso_settle_worlds(inst);  // the pending placements are of the old entry's tree
         OsoNode* nodes = nodes_of(inst);
         oso_unregister_shapes(inst, 1, inst->node_count);
         nodes[0].child = inst->entry_root[n] > 0 ? inst->entry_root[n] : -1;
@@ -508,6 +579,7 @@ void oso_start_motion(OsoInstance* inst, const OsoMotionRecord* r) {
 
 void oso_motion_step(OsoInstance* inst, float step) {
     if (!inst) return;
+    inst->pending_fresh = false;
     inst->flags &= ~OSO_NONUNIT_SCALE;
     float w = 0;
     // A motion that ends in this step still samples its last pose.
@@ -562,7 +634,16 @@ void oso_motion_step(OsoInstance* inst, float step) {
         ev.loop_offset = float(inst->loops) * (inst->end - inst->start);
         Mat4 top;
         mtx_get_current(&top);
-        eval_from(inst, 0, top, ev);
+        if (placement_deferrable(inst)) {
+            inst->worlds_pending = false;  // every node is placed again
+            inst->pending_local_count = 0;
+            walk_from(inst, 0, top, ev, Walk::Defer);
+            inst->pending_root = nodes_of(inst)[0].world;
+            inst->pending_nonunit = inst->flags & OSO_NONUNIT_SCALE;
+            inst->worlds_pending = inst->pending_fresh = true;
+        } else {
+            eval_from(inst, 0, top, ev);
+        }
         if (ev.channels) apply_material_channels(inst, ev);
     }
     inst->flags = (played || (inst->flags & OSO_POSE_CHANGED)) ? (inst->flags | OSO_EVALUATED)
@@ -782,7 +863,7 @@ void oso_set_node_matrix(OsoHandle h, int n, const Mat4& m) {
 
 void oso_set_node_transform(int n, OsoHandle h, const Vec3* pos, const Vec3* rot, const Vec3* scale) {
     OsoInstance* inst = oso_get_instance(h);
-    OsoNode* node = oso_get_node(n, inst);
+    OsoNode* node = oso_node_for_write(inst, n);
     if (!node) return;
     if (pos) {
         node->pos = *pos;
@@ -806,7 +887,7 @@ void oso_get_node_transform(int n, OsoHandle h, Vec3* pos, Vec3* rot, Vec3* scal
 
 void oso_set_node_pos_rot(int n, OsoHandle h, const Vec3* pos, const Vec3* rot) {
     OsoInstance* inst = oso_get_instance(h);
-    OsoNode* node = oso_get_node(n, inst);
+    OsoNode* node = oso_node_for_write(inst, n);
     if (!node) return;
     if (pos) {
         node->pos = *pos;
@@ -866,6 +947,7 @@ bool oso_compute_sphere(OsoInstance* inst, bool box) {
     if (!inst || inst->entry >= OSO_ENTRIES) return false;
     const int first = inst->entry_root[inst->entry], end = inst->entry_end[inst->entry];
     if (first <= 0) return false;
+    oso_settle_worlds(inst);
     const OsoNode* n = nodes_of(inst);
     float acc[4] = {0, 0, 0, 0}, lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
     bool any = false;

@@ -516,6 +516,16 @@ int skel_bind_motion(const MotionRecord* motion, Skeleton* s) {
     s->start_frame = 0;
     s->end_frame = motion->frame_count;
     s->channels = motion->channels;
+    if (motion == s->bound && s->bound_generation == motion_data_generation()) {
+        // A restart: the scan would find every run where it did, and only the keyed channels
+        // have moved since (the others and the held values stay as that scan left them).
+        s->key_pos = s->bound_key_end;
+        for (Bone& b : s->bones)
+            if (b.keyed)
+                for (int k = 0; k < 9; ++k)
+                    if ((b.keyed >> k) & 1) channel_rewind(b.ch[k]);
+        return 1;
+    }
     s->key_pos = motion->keys.begin;
     const bool wide = motion->flags & MOTION_FLAG_WIDE_CHANNELS;
     const uint8_t* cur = motion->channels.begin;
@@ -530,17 +540,32 @@ int skel_bind_motion(const MotionRecord* motion, Skeleton* s) {
             mask = member(cur, 1);
             cur += wide ? 4 : 2;
         }
+        // A channel without keys now or before is not touched: its count stays 0 and its held
+        // value its rest (a channel's rest is its bone's, set at creation). Most channels of
+        // most bones are such, and a bind writes every bone.
+        b.keyed = 0;
+        b.values_held = 0;
+        uint16_t counted = 0;
         for (int k = 0; k < 9; ++k) {
             MotChannel& c = b.ch[k];
             if (mask & kMotChannelBits[k]) {
                 channel_scan_keys(c, s->key_pos, motion->keys.end);
-            } else {
+            } else if ((b.counted >> k) & 1) {
                 c.count = 0;
                 c.left = 0;
+            } else {
+                b.held[k] = b.desc->rest[k];
+                continue;
             }
+            if (c.count >= 2) b.keyed = uint16_t(b.keyed | 1u << k);
+            if (c.count >= 1) counted = uint16_t(counted | 1u << k);
+            b.held[k] = c.count == 1 ? c.a.value : c.rest;
         }
-        hold_channels(b);
+        b.counted = counted;
     }
+    s->bound = motion;
+    s->bound_generation = motion_data_generation();
+    s->bound_key_end = s->key_pos;
     return 1;
 }
 

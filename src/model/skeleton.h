@@ -23,29 +23,34 @@ struct MotChannel {
     float rest;
 };
 
-struct Bone {
+// On a cache line's start, with what every walk reads or writes of every bone it reaches
+// first (most bones hold their values: a walk then reads little else of them).
+struct alignas(64) Bone {
     int32_t index;
-    const MotBoneDesc* desc;
     uint8_t kind, chain, local_frame, child_count;
     // `plain`: this bone and every bone below it are placed from their values alone (no IK),
     // so on a skeleton that defers worlds the walk leaves their matrices `pending` until read.
     uint8_t plain, pending;
-    Bone* parent;
-    MotChannel ch[9];  // translation x y z, rotation x y z, scale x y z
-    // Set when a motion is bound: bit k for a channel of two keys or more; the others' values
-    // in `held` (the pose reads these for every bone every frame).
-    uint16_t keyed;
-    float held[9];
     // Set by a plain walk that left the held values in trans, rot, scale and their last_*
     // (a bone with no keyed channel): the next plain walk has nothing to write. Anything
     // else that writes them clears it.
     uint8_t values_held;
-    Vec3 ik_target;
+    // Set when a motion is bound: bit k for a channel of two keys or more; the others' values
+    // in `held` (the pose reads these for every bone every frame).
+    uint16_t keyed;
+    // Bit k: channel k holds one key or more (the others' count and position are zero, so a
+    // bind that gives them none again leaves them untouched).
+    uint16_t counted;
+    Bone* parent;
     Vec3 trans, rot, scale;
-    Vec3 last_ik, last_trans, last_rot, last_scale;
+    float held[9];
+    Bone* children[MOT_BONE_MAX_CHILDREN];
+    const MotBoneDesc* desc;
+    MotChannel ch[9];  // translation x y z, rotation x y z, scale x y z
+    Vec3 last_trans, last_rot, last_scale;
+    Vec3 ik_target, last_ik;
     Vec3 cap_ik, cap_trans, cap_rot, cap_scale;
     Mat4 world;
-    Bone* children[MOT_BONE_MAX_CHILDREN];
 };
 
 struct Skeleton {
@@ -74,6 +79,11 @@ struct Skeleton {
     // word of the last walk: a walk that leaves out other bones settles the pending ones first.
     bool defer = false;
     uint32_t walk_skip = 0;
+    // The motion bound last, the motion data's generation then and where its key scan ended:
+    // the same motion bound again only takes its keyed channels back to their first keys.
+    const MotionRecord* bound = nullptr;
+    uint32_t bound_generation = 0;
+    const uint8_t* bound_key_end = nullptr;
 };
 
 enum : uint32_t {

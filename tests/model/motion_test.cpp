@@ -115,6 +115,56 @@ float sample(uint16_t flags, uint16_t mask, const std::vector<uint16_t>& keys, i
     return v;
 }
 
+// A skeleton bound to one motion after others (the same one again: a restart; one that keys
+// other channels, or none) holds every channel as a fresh bind of that motion does, after
+// its keyed channels have been walked past their first keys.
+TEST(MotionSampling, ABindAfterOthersIsAFreshBind) {
+    std::vector<uint16_t> keys;
+    mot_put_key(keys, 0, 1, 0.0f);  // translation x: 0 at 0, 1 at 10, 0 at 20
+    mot_put_key(keys, 10, 1, 1.0f);
+    mot_put_key(keys, 20, 1, 0.0f);
+    mot_put_constant(keys, 0.5f);  // translation y: 0.5
+    std::vector<uint16_t> other;
+    mot_put_constant(other, 2.0f);  // rotation z: 2
+    MotWriteSkeleton sk;
+    sk.bones = {bone(0, {}, 0, 3)};
+    const MotBoneImage bones = parse_bones({sk});
+    const MotionSetImage set = parse_set({MotWriteMotion{0, 40, {{0, 0x30}}, keys}, MotWriteMotion{0, 40, {{0, 0x01}}, other},
+                                          MotWriteMotion{0, 40, {}, {}}});
+    const std::vector<std::vector<int>> orders = {{0, 0}, {0, 1}, {1, 0}, {0, 2}, {0, 1, 0, 0}};
+    for (const std::vector<int>& order : orders) {
+        Skeleton* again = skel_create(&bones.skeletons[0], 0);
+        Skeleton* fresh = skel_create(&bones.skeletons[0], 0);
+        for (int m : order) {
+            ASSERT_TRUE(skel_bind_motion(&set.motions[size_t(m)], again));
+            for (float t : {5.0f, 15.0f, 19.0f})
+                for (int k = 0; k < 9; ++k) channel_eval(again->bones[0].ch[k], t);
+        }
+        const int last = order.back();
+        ASSERT_TRUE(skel_bind_motion(&set.motions[size_t(last)], again));
+        ASSERT_TRUE(skel_bind_motion(&set.motions[size_t(last)], fresh));
+        const std::string what = "order ending " + std::to_string(last) + ", " + std::to_string(order.size()) + " binds";
+        for (int k = 0; k < 9; ++k) {
+            const MotChannel& a = again->bones[0].ch[k];
+            const MotChannel& b = fresh->bones[0].ch[k];
+            EXPECT_EQ(a.count, b.count) << what << " " << k;
+            EXPECT_EQ(a.left, b.left) << what << " " << k;
+            EXPECT_EQ(again->bones[0].held[k], fresh->bones[0].held[k]) << what << " " << k;
+            if (b.count == 0) continue;
+            EXPECT_EQ(std::memcmp(&a.a, &b.a, sizeof a.a), 0) << what << " " << k;
+            EXPECT_EQ(std::memcmp(&a.b, &b.b, sizeof a.b), 0) << what << " " << k;
+            EXPECT_EQ(a.pos, b.pos) << what << " " << k;
+        }
+        EXPECT_EQ(again->bones[0].keyed, fresh->bones[0].keyed) << what;
+        EXPECT_EQ(again->key_pos, fresh->key_pos) << what;
+        for (float t : {2.0f, 12.0f})
+            for (int k = 0; k < 9; ++k)
+                EXPECT_EQ(channel_eval(again->bones[0].ch[k], t), channel_eval(fresh->bones[0].ch[k], t)) << what << " " << k;
+        skel_free(again);
+        skel_free(fresh);
+    }
+}
+
 TEST(MotionSampling, ChannelsAtKeysAndBetween) {
     std::vector<uint16_t> curve;  // 0 at 0 (out-tangent 0.1), 1 at 10, 0 at 20
     mot_put_key(curve, 0, 2, 0.0f, 0.1f);

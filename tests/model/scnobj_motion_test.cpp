@@ -229,6 +229,83 @@ TEST_F(OsoFixture, NodesPlacedInWorldSpaceKeepTheirParents) {
     EXPECT_NEAR(p2.scale.x, 2.0f, 1e-5f);
 }
 
+// Without a display the nodes below the root are placed when first read. Whatever is read and
+// whenever, it is what an instance updated with the display holds: a motion playing (turns,
+// a scaled node), the root moved after an update, frames read at once, late or not at all,
+// a motion that ends and holds, and a node placed from outside.
+TEST_F(OsoFixture, NodesReadWithoutADisplayHoldWhatTheDisplayedUpdateMakes) {
+    OsoWriteNode tip = leaf("TIP", 1.5f);
+    tip.scale[0] = 2;
+    OsoWriteNode arm = leaf("ARM", 1);
+    arm.channels.push_back({4, 0, Keys{{0, 0, 0, 0}, {1, 2, 0, 0}}});
+    arm.channels.push_back({7, 0, Keys{{0, 1, 0, 0}, {1, 3, 0, 0}}});
+    arm.children = {tip, leaf("SIDE", -1)};
+    OsoWriteNode base = leaf("BASE", 2);
+    base.channels.push_back({3, 0, Keys{{0, 0, 0, 0}, {1, 1, 0, 0}}});
+    base.children = {arm};
+    OsoWriteDesc d;
+    d.name = "OSOTEST_DEFER";
+    d.entries.push_back({0, {base}, {"swing"}, {{0, 0, 1}}});
+    install({d});
+    const OsoHandle shown = oso_create(2u << 20, nullptr, nullptr), blind = oso_create(2u << 20, nullptr, nullptr);
+    ASSERT_NE(shown, 0u);
+    ASSERT_NE(blind, 0u);
+    const int nodes = oso_get_instance(shown)->node_count;
+    ASSERT_EQ(nodes, 5);
+    for (OsoHandle x : {shown, blind}) ASSERT_EQ(oso_play_motion("swing", x, 1.0f), 1);
+    auto place = [](OsoHandle x, int frame, float extra) {
+        Mat4 at;
+        mat_identity(at);
+        mat_translate(at, float(frame), extra, 1);
+        mat_rot_y(at, 0.1f * float(frame));
+        oso_set_node_matrix(x, 0, at);
+    };
+    auto same = [&](int frame) {
+        for (int n = 0; n < nodes; ++n) {
+            const OsoNode* a = oso_get_node_matrix(n, shown);
+            const OsoNode* b = oso_get_node_matrix(n, blind);
+            EXPECT_EQ(std::memcmp(a->world.m, b->world.m, sizeof(Mat4)), 0) << frame << " " << n;
+            EXPECT_EQ(a->flags, b->flags) << frame << " " << n;
+        }
+        constexpr uint32_t kSphereBits = OSO_SPHERE_VALID | OSO_SPHERE_DIRTY | OSO_SPHERE_AT_DRAW;
+        EXPECT_EQ(oso_get_instance(shown)->flags & ~kSphereBits, oso_get_instance(blind)->flags & ~kSphereBits)
+            << frame;
+    };
+    // From frame 75 the root stays put: the frame after evaluates once more, then the updates
+    // evaluate nothing and the last placement waits through them.
+    for (int frame = 0; frame < 90; ++frame) {
+        for (OsoHandle x : {shown, blind}) {
+            spr_set_no_display(x == blind);
+            if (frame < 75) place(x, frame, 0);
+            oso_update_instance(oso_get_instance(x), 1.0f);
+            // The root moved after the update: the nodes below keep the placement it made.
+            if (frame < 75 && frame % 4 == 1) place(x, frame, 5);
+            // Nodes given new local values after the update: placed by them from the next one.
+            if (frame < 75 && frame % 5 == 3) {
+                const Vec3 pos{0.5f, float(frame), 0}, rot{0, 0, 0.3f}, scale{1, 2, 1};
+                oso_set_node_transform(3, x, &pos, &rot, &scale);
+                oso_set_node_transform(2, x, nullptr, &rot, nullptr);
+                oso_set_node_pos_rot(4, x, &pos, nullptr);
+            }
+            if (frame == 71) {
+                Mat4 m;
+                mat_identity(m);
+                mat_translate(m, 3, 4, 5);
+                oso_set_node_matrix(x, 2, m);
+            }
+            spr_set_no_display(false);
+        }
+        if (frame < 75 && frame % 3 == 0) {
+            same(frame);
+        } else if ((frame % 3 == 1 && frame % 5 != 4) || frame >= 75) {
+            // (A node placed in world space is placed at once by the update after.)
+            EXPECT_TRUE(oso_get_instance(blind)->worlds_pending) << frame;
+        }
+    }
+    same(90);
+    EXPECT_FALSE(oso_is_motion_playing(blind));
+}
+
 // A root placed from a world matrix takes its angles when they are first read: they are those
 // of the matrix it was placed from, whenever they are read, and a placement from them (an
 // entry selected) makes the same matrices as when they were taken at once.
