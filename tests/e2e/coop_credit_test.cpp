@@ -283,8 +283,8 @@ protected:
     }
 
     // The card written as the results end: the pilot's co-operative experience and level as
-    // the results counted them.
-    void expect_card_counts(const CardRecord& before, const Gain& g) {
+    // the results counted them; with `won` 0 or 1, the co-operative row's win or loss.
+    void expect_card_counts(const CardRecord& before, const Gain& g, int won = -1) {
         CardRecord after;
         ASSERT_TRUE(read_card(&after));
         int level_before = -1, level_after = -1;
@@ -302,6 +302,10 @@ protected:
         EXPECT_EQ(delta("total_round[3]"), 1) << "the raid recorded in the co-operative row";
         for (int k = 0; k < 3; ++k) EXPECT_EQ(delta("total_round[" + std::to_string(k) + "]"), 0) << k;
         EXPECT_EQ(delta("rank_point"), 0) << "a co-operative battle is not rated";
+        if (won >= 0) {
+            EXPECT_EQ(delta("total_win[3]"), won) << "the raid's win in the co-operative row";
+            EXPECT_EQ(delta("total_lose[3]"), 1 - won) << "the raid's loss in the co-operative row";
+        }
     }
 };
 
@@ -582,7 +586,7 @@ TEST_F(CoopCredit, SoakTheRaidTakesTheBossThroughItsDownsToTheResults) {
     // Won by the enemies' defeat (完勝), or on the clock (勝利).
     EXPECT_TRUE(outcome_reads(exp, fell ? "完勝" : "勝利")) << "the raid's outcome";
     EXPECT_FALSE(outcome_reads(exp, fell ? "勝利" : "完勝")) << "the raid's outcome";
-    expect_card_counts(before, g);
+    expect_card_counts(before, g, 1);
 }
 
 // The stand-ins alone open the co-operative entry: the title server's own co-operative event
@@ -650,7 +654,7 @@ TEST_F(CoopCredit, SoakTheRaidRunOutOnItsClockIsWonWithoutTheBossDefeated) {
     EXPECT_TRUE(outcome_reads(exp, "勝利")) << "the raid's outcome";
     EXPECT_FALSE(outcome_reads(exp, "完勝")) << "the raid's outcome";
     expect_times_read(exp, 60);
-    expect_card_counts(before, g);
+    expect_card_counts(before, g, 1);
     expect_end_totals_match_card();
     // The results' prize page plays its items' rank cues: each one is in the sound data.
     EXPECT_EQ(r.log.find("refused (no such cue"), std::string::npos) << r.log;
@@ -697,7 +701,7 @@ TEST_F(CoopCredit, SoakTheRaidNobodyDefendsIsLostWhenItsCoreIsEmptied) {
     EXPECT_TRUE(outcome_reads(exp, "敗北") || outcome_reads(exp, "完敗")) << "the raid's outcome";
     EXPECT_FALSE(outcome_reads(exp, "勝利")) << "the raid's outcome";
     EXPECT_FALSE(outcome_reads(exp, "完勝")) << "the raid's outcome";
-    expect_card_counts(before, g);
+    expect_card_counts(before, g, 0);
     // The card's co-operative row (index 3) counts the round and the loss, not a win.
     CardFile after_file;
     ASSERT_TRUE(card_file_load(after_file, card));

@@ -356,7 +356,8 @@ int write_all(const fs::path& rom) {
                                        0x06EB, 0x06ED, 0x06EE, 0x06EF, 0x06F0, 0x06F1, 0x06F2, 0x06F4, 0x06F5,
                                        0x06F6,
                                        // the co-operative raid's
-                                       0x0013, 0x0014, 0x041E, 0x0430, 0x0432, 0x0441, 0x0443,
+                                       0x0013, 0x0014, 0x041E, 0x0421, 0x0422, 0x042D, 0x042E, 0x0430, 0x0432,
+                                       0x0441, 0x0443, 0x04BE, 0x04CE,
                                        // the control points' and cores' alert loops
                                        0x0597, 0x0599,
                                        // the stand-in's raid
