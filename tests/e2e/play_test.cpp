@@ -167,6 +167,9 @@ TEST(Play, SoakACreditWithoutACardPlaysASoloBattleWithBotsToItsResults) {
     EXPECT_TRUE(near_rgb(sortie, 511, core_y[core], MAP_ART_POINT_OWN)) << "the pilot's core";
     EXPECT_TRUE(near_rgb(sortie, 511, core_y[1 - core], MAP_ART_POINT_OTHER)) << "the other team's core";
     // The battle HUD hides under the sortie pages: no weapon panel below their bottom edge.
+    Picture exercise;
+    ASSERT_TRUE(read_ppm(d + "/exercise.ppm", &exercise));
+    expect_exercise_panel_reads(exercise);
     Picture type_page;
     ASSERT_TRUE(read_ppm(d + "/sortie_type.ppm", &type_page));
     // Without a card the pilot's robot is the starting set: its weapons on the type's plates.

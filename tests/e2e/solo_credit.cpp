@@ -12,6 +12,7 @@
 #include "kulib/kulib.h"
 #include "platform/paths.h"
 #include "result/results/rslt_art.h"
+#include "screens/modeselect/ms_art.h"
 #include "screens/gameseq/gameseq_art.h"
 #include "support/legibility.h"
 
@@ -60,6 +61,20 @@ void expect_sortie_plates_show_the_starting_set(const Picture& type_page) {
         const int y = int(2.0f * (s < 4 ? SORTIE_ART_WEAPON_RECT.y + 16 + 34.0f * float(s) : 180.0f));
         const TextRegion at{int(214 * SORTIE_ART_SX) - 4, y - 4, 220, 22};
         EXPECT_TRUE(text_legible(type_page, at, kNames[s], {10, 10})) << "weapon plate " << s;
+    }
+}
+
+void expect_exercise_panel_reads(const Picture& pic) {
+    // The demo rule is of none of the kinds: the info panel's own rule plate names it.
+    EXPECT_TRUE(label_legible(pic, ms_art_label("ms_lbl_ex_normal"))) << "the solo panel's rule row";
+    // The CPU's strength right of the caption on the CPU plate (its node at 46, 3 from the
+    // plate, 3.2 x 2 on the screen); the closed in-store panel's cover keeps its own hidden.
+    for (int p = 0; p < 2; ++p) {
+        const MsArtRect cpu = ms_art_ex_cpuset(p);
+        const TextRegion at{int((cpu.x + 46) * 3.2f) - 4, int((cpu.y + 3) * 2.0f) - 6, 80, 26};
+        const Legibility l = legibility_check(pic, at, "AUTO", {10, 14});
+        if (p == 0) EXPECT_TRUE(l.ok) << "the solo panel's CPU strength: " << l.why;
+        else EXPECT_FALSE(l.ok) << "the closed in-store panel shows its CPU strength";
     }
 }
 
@@ -171,6 +186,7 @@ std::string solo_credit_script(const std::string& d, long base, bool answer_rema
     auto at = [s](long f) { return std::to_string(f + s); };
     return at(620) + " touch 266 172\n" +       // "t_m_cpu": the solo battle
            at(624) + " release\n" +
+           at(745) + " capture " + d + "/exercise.ppm\n" +
            at(760) + " touch 262 280\n" +      // "t_kojin": its start
            at(764) + " release\n" +
            at(765) + " wait-mode lobby 60\n" +
