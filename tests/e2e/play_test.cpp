@@ -170,6 +170,9 @@ TEST(Play, SoakACreditWithoutACardPlaysASoloBattleWithBotsToItsResults) {
     Picture exercise;
     ASSERT_TRUE(read_ppm(d + "/exercise.ppm", &exercise));
     expect_exercise_panel_reads(exercise);
+    Picture game_setting;
+    ASSERT_TRUE(read_ppm(d + "/game_setting.ppm", &game_setting));
+    expect_loading_caption_reads(game_setting);
     Picture type_page;
     ASSERT_TRUE(read_ppm(d + "/sortie_type.ppm", &type_page));
     // Without a card the pilot's robot is the starting set: its weapons on the type's plates.

@@ -2,6 +2,7 @@
 #include "e2e/solo_credit.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <regex>
 
 #include "base/bytes.h"
@@ -12,6 +13,7 @@
 #include "kulib/kulib.h"
 #include "platform/paths.h"
 #include "result/results/rslt_art.h"
+#include "screens/gameseq/gs_loading.h"
 #include "screens/modeselect/ms_art.h"
 #include "screens/gameseq/gameseq_art.h"
 #include "support/legibility.h"
@@ -76,6 +78,18 @@ void expect_exercise_panel_reads(const Picture& pic) {
         if (p == 0) EXPECT_TRUE(l.ok) << "the solo panel's CPU strength: " << l.why;
         else EXPECT_FALSE(l.ok) << "the closed in-store panel shows its CPU strength";
     }
+}
+
+void expect_loading_caption_reads(const Picture& pic) {
+    // The operator's line under the tip panel: her greeting, or the solo battle's line once
+    // the greeting has played (the caption node at 128 and GSLD_ART_CAPTION_Y, 3.2 x 2.5).
+    // The regions hold each line and some slack, no more: the screen opens under a wipe.
+    const int x = int(128 * GSLD_ART_SX) - 8, y = int(GSLD_ART_CAPTION_Y * GSLD_ART_SY) - 8;
+    const Legibility greeting =
+        legibility_check(pic, {x, y, 370, 34}, gsld_voice_line(uint32_t(GSLD_DEFAULT_GREETING)), {10, 16});
+    const Legibility solo = legibility_check(pic, {x, y, 290, 34}, "演習バトルの準備をしています。", {10, 16});
+    EXPECT_TRUE(greeting.ok || solo.ok) << "the loading screen's caption: " << greeting.why << " / " << solo.why;
+    if (const char* dir = std::getenv("QVD_E2E_CAPTURES")) picture_write_ppm(std::string(dir) + "/game_setting.ppm", pic);
 }
 
 testing::AssertionResult rematch_question_legible(const Picture& pic) {
@@ -192,6 +206,7 @@ std::string solo_credit_script(const std::string& d, long base, bool answer_rema
            at(765) + " wait-mode lobby 60\n" +
            at(766) + " wait-mode game-setting 120\n" +
            at(767) + " wait-mode loading 120\n" +
+           at(768) + " capture " + d + "/game_setting.ppm\n" +  // the screen opened with the game setting
            at(768) + " wait-mode game-start 120\n" +
            at(769) + " wait-mode game-loop 120\n" +
            at(840) + " capture " + d + "/sortie_type.ppm\n" +
