@@ -170,6 +170,10 @@ TEST(Play, SoakACreditWithoutACardPlaysASoloBattleWithBotsToItsResults) {
     Picture exercise;
     ASSERT_TRUE(read_ppm(d + "/exercise.ppm", &exercise));
     expect_exercise_panel_reads(exercise);
+    // The mode select after the battle: the equipment box shows the starting set.
+    Picture select;
+    ASSERT_TRUE(read_ppm(d + "/select.ppm", &select));
+    expect_equipment_shows_the_starting_set(select);
     Picture game_setting;
     ASSERT_TRUE(read_ppm(d + "/game_setting.ppm", &game_setting));
     expect_loading_caption_reads(game_setting);

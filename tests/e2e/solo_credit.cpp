@@ -80,6 +80,20 @@ void expect_exercise_panel_reads(const Picture& pic) {
     }
 }
 
+void expect_equipment_shows_the_starting_set(const Picture& pic) {
+    // The equipment tab's first type (assault) on the first slot: its four weapons, one a row
+    // from 20 left and 14 above the slot's centre, 7 apart, dark at the item cell.
+    const MsArtRect r = ms_art_slot_rect(0);
+    const float cx = r.x + r.w / 2, cy = r.y + r.h / 2;
+    static const char* const kNames[4] = {"デモ突撃銃", "デモ短剣", "デモ重機関銃", "デモ擲弾"};
+    TextLook look{10, MS_ART_ITEM_CELL};
+    look.colour = MS_ART_WEAPON_INK;
+    for (int k = 0; k < 4; ++k) {
+        const TextRegion at{int((cx - 20) * MS_ART_SX) - 4, int((cy - 14 + 7 * float(k)) * MS_ART_SY) - 4, 140, 20};
+        EXPECT_TRUE(text_legible(pic, at, kNames[k], look)) << "the equipment box's assault weapon " << k;
+    }
+}
+
 void expect_loading_caption_reads(const Picture& pic) {
     // The operator's line under the tip panel: her greeting, or the solo battle's line once
     // the greeting has played (the caption node at 128 and GSLD_ART_CAPTION_Y, 3.2 x 2.5).

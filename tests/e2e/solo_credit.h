@@ -46,6 +46,9 @@ void expect_sortie_plates_show_the_starting_set(const Picture& type_page);
 // The exercise page of a credit whose rules are the demo set's, its in-store panel closed:
 // the solo panel's rule row names the rule and its CPU plate the strength (AUTO), legibly.
 void expect_exercise_panel_reads(const Picture& exercise);
+// The mode select's equipment tab of a pilot on the starting set (no card): the first type's
+// four weapons named legibly on its plate.
+void expect_equipment_shows_the_starting_set(const Picture& select);
 // The game setting screen of a solo battle: the operator's caption under the tip panel reads.
 void expect_loading_caption_reads(const Picture& game_setting);
 // The results' rematch window asks its question, legibly left of its countdown.
