@@ -121,9 +121,13 @@ bool cstm_avatar_preset_parts(int preset, uint16_t out[6]) {
 
 bool cstm_custom_data_init(CustomData* cd) {
     if (!cd) return false;
+    return cstm_custom_data_init_coloured(cd, uint16_t(218 + game_rand() % 3));
+}
+
+bool cstm_custom_data_init_coloured(CustomData* cd, uint16_t colour) {
+    if (!cd) return false;
     *cd = CustomData();
     for (int u = 0; u < 4; ++u) cd_set_u16(*cd, cdoff::UNITS + 4 * size_t(u), kStartParts[u]);
-    const uint16_t colour = uint16_t(218 + game_rand() % 3);
     for (int u = 0; u < 4; ++u) cd_set_u16(*cd, cdoff::UNITS + 4 * size_t(u) + 2, colour);
     if (const uint16_t* preset = avatar_group_defaults(0)) {
         uint16_t av[6];

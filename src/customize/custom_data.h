@@ -38,6 +38,9 @@ bool cstm_owned_set_layout(uint32_t id, bool value, uint8_t* info, size_t avatar
 
 // Starting set and avatar.
 bool cstm_custom_data_init(CustomData* cd);
+// The same with the parts' colour given (218..220): draws nothing from the game's seeded
+// generator, for a screen that only shows the starting set.
+bool cstm_custom_data_init_coloured(CustomData* cd, uint16_t colour);
 bool cstm_custom_data_init_as_old(uint8_t* form768);
 int cstm_avatar_chara_from_parts(const uint16_t ids[6]);
 bool cstm_avatar_parts_from_codes(const uint16_t codes[6], uint16_t out[6]);

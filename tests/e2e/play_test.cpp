@@ -167,6 +167,16 @@ TEST(Play, SoakACreditWithoutACardPlaysASoloBattleWithBotsToItsResults) {
     EXPECT_TRUE(near_rgb(sortie, 511, core_y[core], MAP_ART_POINT_OWN)) << "the pilot's core";
     EXPECT_TRUE(near_rgb(sortie, 511, core_y[1 - core], MAP_ART_POINT_OTHER)) << "the other team's core";
     // The battle HUD hides under the sortie pages: no weapon panel below their bottom edge.
+    Picture exercise;
+    ASSERT_TRUE(read_ppm(d + "/exercise.ppm", &exercise));
+    expect_exercise_panel_reads(exercise);
+    // The mode select after the battle: the equipment box shows the starting set.
+    Picture select;
+    ASSERT_TRUE(read_ppm(d + "/select.ppm", &select));
+    expect_equipment_shows_the_starting_set(select);
+    Picture game_setting;
+    ASSERT_TRUE(read_ppm(d + "/game_setting.ppm", &game_setting));
+    expect_loading_caption_reads(game_setting);
     Picture type_page;
     ASSERT_TRUE(read_ppm(d + "/sortie_type.ppm", &type_page));
     // Without a card the pilot's robot is the starting set: its weapons on the type's plates.

@@ -2,6 +2,7 @@
 #include "e2e/solo_credit.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <regex>
 
 #include "base/bytes.h"
@@ -12,6 +13,8 @@
 #include "kulib/kulib.h"
 #include "platform/paths.h"
 #include "result/results/rslt_art.h"
+#include "screens/gameseq/gs_loading.h"
+#include "screens/modeselect/ms_art.h"
 #include "screens/gameseq/gameseq_art.h"
 #include "support/legibility.h"
 
@@ -61,6 +64,46 @@ void expect_sortie_plates_show_the_starting_set(const Picture& type_page) {
         const TextRegion at{int(214 * SORTIE_ART_SX) - 4, y - 4, 220, 22};
         EXPECT_TRUE(text_legible(type_page, at, kNames[s], {10, 10})) << "weapon plate " << s;
     }
+}
+
+void expect_exercise_panel_reads(const Picture& pic) {
+    // The demo rule is of none of the kinds: the info panel's own rule plate names it.
+    EXPECT_TRUE(label_legible(pic, ms_art_label("ms_lbl_ex_normal"))) << "the solo panel's rule row";
+    // The CPU's strength right of the caption on the CPU plate (its node at 46, 3 from the
+    // plate, 3.2 x 2 on the screen); the closed in-store panel's cover keeps its own hidden.
+    for (int p = 0; p < 2; ++p) {
+        const MsArtRect cpu = ms_art_ex_cpuset(p);
+        const TextRegion at{int((cpu.x + 46) * 3.2f) - 4, int((cpu.y + 3) * 2.0f) - 6, 80, 26};
+        const Legibility l = legibility_check(pic, at, "AUTO", {10, 14});
+        if (p == 0) EXPECT_TRUE(l.ok) << "the solo panel's CPU strength: " << l.why;
+        else EXPECT_FALSE(l.ok) << "the closed in-store panel shows its CPU strength";
+    }
+}
+
+void expect_equipment_shows_the_starting_set(const Picture& pic) {
+    // The equipment tab's first type (assault) on the first slot: its four weapons, one a row
+    // from 20 left and 14 above the slot's centre, 7 apart, dark at the item cell.
+    const MsArtRect r = ms_art_slot_rect(0);
+    const float cx = r.x + r.w / 2, cy = r.y + r.h / 2;
+    static const char* const kNames[4] = {"デモ突撃銃", "デモ短剣", "デモ重機関銃", "デモ擲弾"};
+    TextLook look{10, MS_ART_ITEM_CELL};
+    look.colour = MS_ART_WEAPON_INK;
+    for (int k = 0; k < 4; ++k) {
+        const TextRegion at{int((cx - 20) * MS_ART_SX) - 4, int((cy - 14 + 7 * float(k)) * MS_ART_SY) - 4, 140, 20};
+        EXPECT_TRUE(text_legible(pic, at, kNames[k], look)) << "the equipment box's assault weapon " << k;
+    }
+}
+
+void expect_loading_caption_reads(const Picture& pic) {
+    // The operator's line under the tip panel: her greeting, or the solo battle's line once
+    // the greeting has played (the caption node at 128 and GSLD_ART_CAPTION_Y, 3.2 x 2.5).
+    // The regions hold each line and some slack, no more: the screen opens under a wipe.
+    const int x = int(128 * GSLD_ART_SX) - 8, y = int(GSLD_ART_CAPTION_Y * GSLD_ART_SY) - 8;
+    const Legibility greeting =
+        legibility_check(pic, {x, y, 370, 34}, gsld_voice_line(uint32_t(GSLD_DEFAULT_GREETING)), {10, 16});
+    const Legibility solo = legibility_check(pic, {x, y, 290, 34}, "演習バトルの準備をしています。", {10, 16});
+    EXPECT_TRUE(greeting.ok || solo.ok) << "the loading screen's caption: " << greeting.why << " / " << solo.why;
+    if (const char* dir = std::getenv("QVD_E2E_CAPTURES")) picture_write_ppm(std::string(dir) + "/game_setting.ppm", pic);
 }
 
 testing::AssertionResult rematch_question_legible(const Picture& pic) {
@@ -171,11 +214,13 @@ std::string solo_credit_script(const std::string& d, long base, bool answer_rema
     auto at = [s](long f) { return std::to_string(f + s); };
     return at(620) + " touch 266 172\n" +       // "t_m_cpu": the solo battle
            at(624) + " release\n" +
+           at(745) + " capture " + d + "/exercise.ppm\n" +
            at(760) + " touch 262 280\n" +      // "t_kojin": its start
            at(764) + " release\n" +
            at(765) + " wait-mode lobby 60\n" +
            at(766) + " wait-mode game-setting 120\n" +
            at(767) + " wait-mode loading 120\n" +
+           at(768) + " capture " + d + "/game_setting.ppm\n" +  // the screen opened with the game setting
            at(768) + " wait-mode game-start 120\n" +
            at(769) + " wait-mode game-loop 120\n" +
            at(840) + " capture " + d + "/sortie_type.ppm\n" +

@@ -19,7 +19,7 @@ void close_cabinet_backup();
 // From the mode select (the script's line `base wait-mode select ...` comes before): the
 // solo battle's entry and start, the sortie onto the pilot's core (kSoloCoreSpot), the
 // battle, the results, the mode select again, its end button and the dialog's yes, to the
-// attract. Captures into `dir`: sortie_type, sortie_map, battle, result, select, end_dialog
+// attract. Captures into `dir`: exercise, game_setting, sortie_type, sortie_map, battle, result, select, end_dialog
 // and attract .ppm; the run is over when the log says "window: frame captured (<dir>/attract.ppm)".
 // With `answer_rematch` (a credit whose first results page is the record list with the
 // rematch question over it) the question is captured (rematch.ppm), its cancel touched and
@@ -43,6 +43,14 @@ testing::AssertionResult in_order(const std::string& log, const std::vector<std:
 // type chosen: each of the type's four weapon plates and the requested weapon's plate names
 // its weapon legibly where the page's layout puts it.
 void expect_sortie_plates_show_the_starting_set(const Picture& type_page);
+// The exercise page of a credit whose rules are the demo set's, its in-store panel closed:
+// the solo panel's rule row names the rule and its CPU plate the strength (AUTO), legibly.
+void expect_exercise_panel_reads(const Picture& exercise);
+// The mode select's equipment tab of a pilot on the starting set (no card): the first type's
+// four weapons named legibly on its plate.
+void expect_equipment_shows_the_starting_set(const Picture& select);
+// The game setting screen of a solo battle: the operator's caption under the tip panel reads.
+void expect_loading_caption_reads(const Picture& game_setting);
 // The results' rematch window asks its question, legibly left of its countdown.
 testing::AssertionResult rematch_question_legible(const Picture& pic);
 

@@ -266,7 +266,9 @@ AetWScene gsld_art_scene() {
     AetWLayer op = rect("operator", P_LD_OP_ART, GSLD_ART_OPERATOR_RECT);
     op.keys.scale_x = AetWTrack::constant(GSLD_ART_OPERATOR_RECT.w / float(kOpW));
     op.keys.scale_y = AetWTrack::constant(GSLD_ART_OPERATOR_RECT.h / float(kOpH));
-    b.comp("operator", {text("ope_DM", 12, 200), op}, {{0, "on"}, {10, "loop_st"}, {40, "loop_end"}});
+    // The caption prints black: on the tip panel's light ground ("tips"), not over the
+    // operator's dark portrait, so the operator carries no caption node of its own.
+    b.comp("operator", {op}, {{0, "on"}, {10, "loop_st"}, {40, "loop_end"}});
     for (const char* t : {"tips", "tips_tutorial"})
         b.comp(t, {text("tips_DM", GSLD_ART_TIPS_RECT.x + GSLD_ART_TIPS_RECT.w / 2 - 8 / GSLD_ART_SX, 36),
                    text("tipstxt_DM", 128, 58), text("ope_DM", 128, GSLD_ART_CAPTION_Y), rect("body", P_LD_BG, GSLD_ART_TIPS_BODY_RECT),

@@ -140,6 +140,27 @@ constexpr int kObjects = 10;  // the ranking font's digits overlap by this much
 // Our voice tables: operators 0..11 share one, 12..22 have one each. The ids follow the
 // packed-name scheme ("D001O006".."D001O021" for the shared table), the greeting in slot 15.
 int32_t g_voices[12][16];
+// What our voice tables' lines say, by slot: no caption record speaks for them, so the
+// screen's caption showed nothing.
+const char* const kVoiceLines[16] = {
+    "チュートリアルの準備をしています。",          // 0 the tutorial
+    "全国対戦の準備をしています。",                // 1
+    "特別な作戦です。気を引き締めていきましょう。",  // 2
+    "演習バトルの準備をしています。",              // 3 solo and exercise
+    "クラン戦の準備をしています。",                // 4
+    "前線の作戦です。味方と連携しましょう。",      // 5
+    "イベントバトルの準備をしています。",          // 6
+    "協力戦の準備をしています。",                  // 7..10 co-operative
+    "協力戦の準備をしています。",
+    "協力戦の準備をしています。",
+    "協力戦の準備をしています。",
+    "特殊作戦の準備をしています。",                // 11..14
+    "特殊作戦の準備をしています。",
+    "特殊作戦の準備をしています。",
+    "特殊作戦の準備をしています。",
+    "バトルの準備中です。しばらくお待ちください。",  // 15 the greeting
+};
+
 const int32_t* voice_table(int index) {
     static bool built = false;
     if (!built) {
@@ -329,7 +350,9 @@ AetNodeParams node_params() {
 
 bool cb_caption(SprDraw* s, uintptr_t user) {
     const GsldWork* w = reinterpret_cast<const GsldWork*>(user);
-    const char* text = w ? voice_caption_text(uint32_t(voice_of(w, w->voice_slot))) : nullptr;
+    const uint32_t voice = w ? uint32_t(voice_of(w, w->voice_slot)) : 0;
+    const char* text = w ? voice_caption_text(voice) : nullptr;
+    if (!text) text = gsld_voice_line(voice);
     if (!text) return true;
     AetNodeParams p = node_params();
     p.size = 16.0f;
@@ -393,6 +416,13 @@ int gsld_sprite_bank(int bank) {
     if (bank == 32) return 228;
     if (bank >= 33 && bank <= 54) return 231 + (bank - 33);
     return -1;
+}
+
+const char* gsld_voice_line(uint32_t voice) {
+    // "D0ttO0ss": table tt 1..12, slot 6 + ss.
+    const uint32_t table = voice >> 16 & 0xFF, slot = (voice & 0xFF) - 6;
+    if ((voice & 0xFF00FF00u) != 0x44004F00u || table < 1 || table > 12 || slot > 15) return nullptr;
+    return kVoiceLines[slot];
 }
 
 const char* gsld_tip_title(int row) { return row >= 0 && row < GSLD_TIPS ? kTipTitles[row] : ""; }

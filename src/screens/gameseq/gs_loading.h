@@ -45,6 +45,9 @@ bool gsld_tip_eligible(int row, uint32_t include, uint32_t exclude);
 // passes r (0..35); row 0 when none is found within 3600 steps.
 int gsld_pick_tip(int r, uint32_t include, uint32_t exclude);
 
+// The words of a line of our operators' voice tables (the caption when no caption record
+// speaks for it); null for another voice.
+const char* gsld_voice_line(uint32_t voice);
 // "%C%03d%C%03d" of a packed voice id (letter, number, letter, number from the top byte).
 void gsld_voice_name(uint32_t id, char (&out)[16]);
 

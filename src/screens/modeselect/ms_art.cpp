@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -127,7 +128,10 @@ AetWScene ms_art_exercise_scene(const std::vector<AetWPicture>& pics) {
         const char* lc = p ? "t" : "k";
         const MsArtRect panel = ms_art_ex_panel(p);
         const std::string info = p ? "info_tennai" : "info_kojin";
-        for (const char* suffix : {"", "_union", "_scramble"}) b.comp(info + suffix, {rect("panel", P_EX_PANEL, panel)});
+        // The info panels carry a rule plate of their own in the kinds' place: a rule of none
+        // of the kinds (a base battle) has no kind plate, and its row stood empty.
+        for (const char* suffix : {"", "_union", "_scramble"})
+            b.comp(info + suffix, {rect("kind", P_EX_KIND, ms_art_ex_kind(p)), rect("panel", P_EX_PANEL, panel)});
         for (const char* k : kKinds[p]) b.comp(k, {rect("kind", P_EX_KIND, ms_art_ex_kind(p))});
         const MsArtRect cpu = ms_art_ex_cpuset(p);
         b.comp(std::string("suitable_") + c, {aet_w_rect("suitable", P_EX_INFO, cpu.x, cpu.y, 40, 14)});
@@ -275,6 +279,7 @@ struct MsArtExerciseWord {
 };
 const MsArtExerciseWord kExerciseWords[] = {
     {"info_%s", "ms_lbl_ex_title_%s", nullptr, 0, false, 20},
+    {"info_%s", "ms_lbl_ex_normal", "通常戦", 1, false, 18},
     {"kobo_%s", "ms_lbl_ex_kobo", "攻防戦", 1, false, 18},
     {"union_%s", "ms_lbl_ex_union", "協力戦", 1, false, 18},
     {"scramble_%s", "ms_lbl_ex_scramble", "スクランブル", 1, false, 18},
@@ -333,7 +338,7 @@ std::vector<std::pair<std::string, TextArtPlaced>> exercise_words() {
             const char* c = p ? "T" : "K";
             std::snprintf(comp, sizeof comp, w.comp, c);
             std::snprintf(sprite, sizeof sprite, w.sprite, c);
-            if (w.part == 0) std::snprintf(comp, sizeof comp, "%s", p ? "info_tennai" : "info_kojin");
+            if (std::strncmp(w.comp, "info_", 5) == 0) std::snprintf(comp, sizeof comp, "%s", p ? "info_tennai" : "info_kojin");
             const MsArtRect r = ms_art_px(exercise_word_rect(w.part, p));
             TextArtPlaced t;
             t.label = {sprite, w.text ? w.text : kExerciseTitles[p], w.size, int(r.w), std::min(int(r.h), w.size + 8),

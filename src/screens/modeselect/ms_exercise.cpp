@@ -213,6 +213,7 @@ bool ModeSelectExercise::update(ModeSelectWork* w) {
     // ping answered a moment after the page opened), as the event pages' joins do.
     if (!enabled[1] && state == 0 && in_shop_possible(w)) {
         enabled[1] = 1;
+        rebind[1] = true;
         log_print(LOG_SEV_NOTICE, "mode select: the in-shop start lit\n");
         plat_script_state_entered(mode_select_script_waits()[2].c_str());
     }
@@ -503,7 +504,11 @@ void ModeSelectExercise::bind_texts(ModeSelectWork* w, int p) {
     bind("senjo_%s_DM", aet_cb_stage_name, stage_value[p]);
     bind("senjo_sub_%s_DM", aet_cb_stage_sub_icons, stage_value[p]);
     bind("cpuc_%s_DM", aet_cb_nothing, 0);
-    if (e.kind != 2) {
+    if (!enabled[p]) {
+        // A closed panel's cover hides its settings: the texts, drawn over the plates, too.
+        bind("cpuo_%s_DM", aet_cb_nothing, 0);
+        bind("suitable_%s_DM", aet_cb_nothing, 0);
+    } else if (e.kind != 2) {
         bind("cpuo_%s_DM", aet_cb_cpu_strength, uintptr_t(clampi(s.strength, 0, 4)));
         bind("suitable_%s_DM", aet_cb_nothing, 0);
     } else if (s.difficulty > 0) {
@@ -560,6 +565,11 @@ void ModeSelectExercise::view_update(ModeSelectWork* w, int pressed) {
 }
 
 void ModeSelectExercise::draw(ModeSelectWork*) {
-    aet_obj_draw_array(objects, EXERCISE_OBJECTS);
+    // The panel texts ("base") over the panels' plates (4..37): drawn in the list's order the
+    // CPU plate covered the strength beside its caption.
+    aet_obj_draw_array(objects, 3);
+    aet_obj_draw_array(objects + 4, 34);
+    aet_obj_draw_array(objects + 3, 1);
+    aet_obj_draw_array(objects + 38, EXERCISE_OBJECTS - 38);
     for (auto& b : buttons) aet_obj_draw_array(b, 3);
 }

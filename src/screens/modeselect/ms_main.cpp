@@ -15,6 +15,7 @@
 #include "card/opsetting.h"
 #include "card/pdata.h"
 #include "customize/custom_data.h"
+#include "player/pilot_robot.h"
 #include "model/avatar.h"
 #include "netservice/nickname.h"
 #include "core/gameflow.h"
@@ -315,7 +316,11 @@ void ModeSelectMain::panel_begin(ModeSelectWork* w, int regular_state, int coop_
     own.cls = pdata_get_class();
     pdstats_type_use(pd.stats, own.type_first);
     panel.records[msprof::OWN] = ms_profile_fill_own(own);
-    equipment = ms_equipment_view(c, pdata_has_selected_item(), nullptr);
+    // A pilot without a robot of its own (no card) battles on the starting set: its box
+    // shows that set, not locked or nameless plates.
+    CustomData shown = c;
+    if (!player_data_robot(&shown)) cstm_custom_data_init_coloured(&shown, 218);
+    equipment = ms_equipment_view(shown, pdata_has_selected_item(), nullptr);
     uint16_t items[6];
     for (int i = 0; i < 6; ++i) items[i] = cd_avatar(c, i);
     avatar_drop(msprof::OWN);
