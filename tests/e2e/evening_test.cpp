@@ -296,6 +296,7 @@ public:
     }
 
     void setup(int total) {
+        std::printf("evening: the run's folder %s\n", first.dir().c_str());
         std::filesystem::copy(QVD_SOURCE_DIR "/tools/nsstand/data", data, fs::copy_options::recursive);
         std::ofstream(data + "/cardinfo_response.txt") << "card_status=1\norvix_guid=77\nsecurity_code=0472\n";
         fs::create_directories(record);
