@@ -491,6 +491,9 @@ void Evening::play_credit(int index, int total) {
         check(start_cabinet(i, index + 1, total), v.name + " did not start again");
         check(v.run->wait_for_log("system mode 4 (attract)", 300000), v.name + " restarted did not reach the attract");
     }
+    // The next credit's cards go in once the title server is back: a card put in while it is
+    // away is given back unread ("card information not received"), and that credit is lost.
+    if (title_down) wait_until([&] { return !title_down; }, 300, service);
     if (index + 1 < total) begin_credit(index + 1);
 
     // The cards and the title server's records against the credit.
