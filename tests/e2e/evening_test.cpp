@@ -494,6 +494,10 @@ void Evening::play_credit(int index, int total) {
     // The next credit's cards go in once the title server is back: a card put in while it is
     // away is given back unread ("card information not received"), and that credit is lost.
     if (title_down) wait_until([&] { return !title_down; }, 300, service);
+    // This credit's Ends are in before the next credit can send its own (a late one, the
+    // title server having been away, would else be counted with the next credit's).
+    for (const Cab& c : cabs)
+        if (c.credit_done) wait_until([&] { return new_round_ends(c.card_id, nullptr) >= 1; }, 180, service);
     if (index + 1 < total) begin_credit(index + 1);
 
     // The cards and the title server's records against the credit.
