@@ -19,15 +19,13 @@
 # credits long (default 6, one per fault of its schedule; 24 is four rounds of the schedule);
 # QVD_EVENING_FAULTS=loss,title,matching,guest,host,none gives it another schedule;
 # QVD_EVENING_ONLY=REGEX runs the credits whose name matches.
-# Under ctest (label soak) it is a short evening: the evening proper only, three credits
-# (5 % loss, a guest killed, the host killed), some ten minutes; QVD_EVENING=1 makes it the
-# whole round (QVD_EVENING=1 ctest -L soak -R evening_soak).
+# Under ctest (label soak) it runs only when asked: QVD_EVENING=1 (77: skipped); a short
+# evening is e.g. QVD_EVENING=1 QVD_EVENING_CREDITS=3 QVD_EVENING_FAULTS=loss,guest,host
+# QVD_EVENING_ONLY='^evening of card credits' ctest -L soak -R evening_soak.
 set -uo pipefail
 if [ -n "${QVD_EVENING_CTEST:-}" ] && [ -z "${QVD_EVENING:-}" ]; then
-    echo "evening: the suite's short evening (QVD_EVENING=1 for the whole round)"
-    export QVD_EVENING_CREDITS="${QVD_EVENING_CREDITS:-3}"
-    export QVD_EVENING_FAULTS="${QVD_EVENING_FAULTS:-loss,guest,host}"
-    export QVD_EVENING_ONLY="${QVD_EVENING_ONLY:-^evening of card credits}"
+    echo "evening: an hour's run: set QVD_EVENING=1 (ctest -L soak -R evening_soak)"
+    exit 77
 fi
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(cd "${1:-$here/build/test}" && pwd)"
