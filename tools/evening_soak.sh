@@ -12,14 +12,17 @@
 # passed and its minutes. A run that fails keeps its folder (QVD_KEEP_E2E) and its output in
 # OUT/<credit>-<round>.txt.
 #
-#     tools/evening_soak.sh [BUILD_DIR] [ROUNDS] [OUT_DIR]
+#     tools/evening_soak.sh [BUILD_DIR] [ROUNDS] [OUT_DIR] [CREDITS]
 #
-# BUILD_DIR defaults to build/test (its test_e2e and the stand-ins); one round takes more than
-# an hour on a loaded machine. QVD_EVENING_CREDITS=N makes the evening proper N credits long
-# (default 6, one per fault of its schedule); QVD_EVENING_ONLY=REGEX runs the credits whose
-# name matches. Under ctest: QVD_EVENING=1 ctest -L soak -R evening_soak.
+# BUILD_DIR defaults to build/test (its test_e2e and the stand-ins); one round takes about an
+# hour on a loaded machine. CREDITS (or QVD_EVENING_CREDITS) makes the evening proper that many
+# credits long (default 6, one per fault of its schedule; 24 is four rounds of the schedule);
+# QVD_EVENING_FAULTS=loss,title,matching,guest,host,none gives it another schedule;
+# QVD_EVENING_ONLY=REGEX runs the credits whose name matches.
+# Under ctest (label soak) it runs only when asked: QVD_EVENING=1 (77: skipped); a short
+# evening is e.g. QVD_EVENING=1 QVD_EVENING_CREDITS=3 QVD_EVENING_FAULTS=loss,guest,host
+# QVD_EVENING_ONLY='^evening of card credits' ctest -L soak -R evening_soak.
 set -uo pipefail
-# Under ctest (label soak) it runs only when asked: QVD_EVENING=1 (77: skipped).
 if [ -n "${QVD_EVENING_CTEST:-}" ] && [ -z "${QVD_EVENING:-}" ]; then
     echo "evening: an hour's run: set QVD_EVENING=1 (ctest -L soak -R evening_soak)"
     exit 77
@@ -28,13 +31,14 @@ here="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(cd "${1:-$here/build/test}" && pwd)"
 rounds="${2:-1}"
 out="${3:-$(mktemp -d /tmp/qvd-evening-XXXXXX)}"
+if [ -n "${4:-}" ]; then export QVD_EVENING_CREDITS="$4"; fi
 mkdir -p "$out"
 e2e="$build/tests/test_e2e"
 [ -x "$e2e" ] || { echo "evening: no $e2e (build the tests first)" >&2; exit 2; }
 
 # credit kind | fault | the test
 credits=(
-    "evening of card credits|loss, title away, matching restarted, kills|Evening.SoakCardCreditsInTurnUnderFaults"
+    "evening of card credits|${QVD_EVENING_FAULTS:-loss, title away, matching restarted, kills}|Evening.SoakCardCreditsInTurnUnderFaults"
     "solo card credit|none|CardFlow.SoakACardCreditPlaysASoloBattleAndItsResultIsWrittenOntoTheCard"
     "in-shop, three cards|none|Cabinets.SoakThreeCardCreditsPlayOneInShopBattleAndEachCardIsWritten"
     "in-shop|guest killed mid-battle|Cabinets.SoakAGuestKilledMidBattleLeavesTheOthersToEndCleanly"

@@ -56,8 +56,34 @@ const char* fault_name(Fault f) {
 }
 
 // The schedule, credit by credit; QVD_EVENING_CREDITS=N plays it N credits long (round and round).
-const std::vector<Fault> kSchedule = {Fault::none,        Fault::loss,         Fault::title_away,
-                                      Fault::matching_restarted, Fault::guest_killed, Fault::host_killed};
+// QVD_EVENING_FAULTS=loss,host,... gives another one (none, loss, title, matching, guest, host).
+const std::vector<Fault> kDefaultSchedule = {Fault::none,        Fault::loss,         Fault::title_away,
+                                             Fault::matching_restarted, Fault::guest_killed, Fault::host_killed};
+
+std::vector<Fault> schedule_from_env() {
+    const char* text = std::getenv("QVD_EVENING_FAULTS");
+    if (!text || !*text) return kDefaultSchedule;
+    const std::map<std::string, Fault> names = {{"none", Fault::none},         {"loss", Fault::loss},
+                                                {"title", Fault::title_away},  {"matching", Fault::matching_restarted},
+                                                {"guest", Fault::guest_killed}, {"host", Fault::host_killed}};
+    std::vector<Fault> out;
+    std::stringstream in(text);
+    std::string name;
+    while (std::getline(in, name, ',')) {
+        const auto it = names.find(name);
+        if (it == names.end()) {
+            std::fprintf(stderr, "evening: QVD_EVENING_FAULTS: no fault called '%s': the default schedule\n", name.c_str());
+            return kDefaultSchedule;
+        }
+        out.push_back(it->second);
+    }
+    return out.empty() ? kDefaultSchedule : out;
+}
+
+const std::vector<Fault>& schedule() {
+    static const std::vector<Fault> s = schedule_from_env();
+    return s;
+}
 
 std::string slurp(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -270,6 +296,7 @@ public:
     }
 
     void setup(int total) {
+        std::printf("evening: the run's folder %s\n", first.dir().c_str());
         std::filesystem::copy(QVD_SOURCE_DIR "/tools/nsstand/data", data, fs::copy_options::recursive);
         std::ofstream(data + "/cardinfo_response.txt") << "card_status=1\norvix_guid=77\nsecurity_code=0472\n";
         fs::create_directories(record);
@@ -347,7 +374,7 @@ public:
 
 // The faults that come before a credit, each card kept as it goes in, and the cards in.
 void Evening::begin_credit(int index) {
-    const Fault fault = kSchedule[size_t(index) % kSchedule.size()];
+    const Fault fault = schedule()[size_t(index) % schedule().size()];
     credit_started = Clock::now();
     begin_ok = true;
     begin_problems.clear();
@@ -375,7 +402,7 @@ void Evening::begin_credit(int index) {
 }
 
 void Evening::play_credit(int index, int total) {
-    const Fault fault = kSchedule[size_t(index) % kSchedule.size()];
+    const Fault fault = schedule()[size_t(index) % schedule().size()];
     CreditRow row;
     row.credit = index + 1;
     row.fault = fault;
@@ -464,6 +491,13 @@ void Evening::play_credit(int index, int total) {
         check(start_cabinet(i, index + 1, total), v.name + " did not start again");
         check(v.run->wait_for_log("system mode 4 (attract)", 300000), v.name + " restarted did not reach the attract");
     }
+    // The next credit's cards go in once the title server is back: a card put in while it is
+    // away is given back unread ("card information not received"), and that credit is lost.
+    if (title_down) wait_until([&] { return !title_down; }, 300, service);
+    // This credit's Ends are in before the next credit can send its own (a late one, the
+    // title server having been away, would else be counted with the next credit's).
+    for (const Cab& c : cabs)
+        if (c.credit_done) wait_until([&] { return new_round_ends(c.card_id, nullptr) >= 1; }, 180, service);
     if (index + 1 < total) begin_credit(index + 1);
 
     // The cards and the title server's records against the credit.
@@ -544,7 +578,10 @@ void Evening::print_tables(long wall_seconds) const {
         std::printf("| %d | %s | %s | %d | %s| %s| %s | %s|\n", r.credit, fault_name(r.fault), r.passed ? "passed" : "FAILED",
                     r.seconds, r.cards.c_str(), r.ends.c_str(), r.results.c_str(), r.rss.c_str());
     std::printf("\nevening: per fault\n| fault | credits | passed | minutes |\n|---|---|---|---|\n");
-    for (Fault f : kSchedule) {
+    std::vector<Fault> faults;
+    for (Fault f : schedule())
+        if (std::find(faults.begin(), faults.end(), f) == faults.end()) faults.push_back(f);
+    for (Fault f : faults) {
         int n = 0, ok = 0, s = 0;
         for (const CreditRow& r : rows)
             if (r.fault == f) ++n, ok += r.passed, s += r.seconds;
@@ -559,7 +596,7 @@ void Evening::print_tables(long wall_seconds) const {
 TEST(Evening, SoakCardCreditsInTurnUnderFaults) {
     if (!std::getenv("QVD_EVENING")) GTEST_SKIP() << "an evening's run: set QVD_EVENING=1 (tools/evening_soak.sh)";
     const char* n = std::getenv("QVD_EVENING_CREDITS");
-    const int total = std::clamp(n ? std::atoi(n) : int(kSchedule.size()), 1, 200);
+    const int total = std::clamp(n ? std::atoi(n) : int(schedule().size()), 1, 200);
     const auto started = Clock::now();
     Evening e;
     e.setup(total);

@@ -155,6 +155,44 @@ TEST(UdpImpair, ServerRepliesReachTheClientThroughTheRelay) {
     }
 }
 
+// Each client socket is its own peer to the server, as through an address translator: the
+// first is relayed from the printed back port, a second from another port, and each one's
+// replies come back to it alone. (Relayed from one port, a cabinet's second association
+// met its first one still closing at the server and never came up.)
+TEST(UdpImpair, EachClientSocketIsRelayedFromAPortOfItsOwn) {
+    Sock first;
+    Sock second;
+    Sock server;
+    Relay relay;
+    ASSERT_TRUE(relay.spawn(server.port, {}));
+    const auto t0 = Clock::now();
+    for (uint32_t i = 0; i < 10; ++i) {
+        ASSERT_GT(plat_sock_sendto(first.s, &i, 4, kLo, relay.front), 0);
+        const uint32_t j = 100 + i;
+        ASSERT_GT(plat_sock_sendto(second.s, &j, 4, kLo, relay.front), 0);
+    }
+    const std::vector<Arrival> at_server = collect(server, t0, 300, true);
+    ASSERT_EQ(at_server.size(), 20u);
+    uint16_t second_back = 0;
+    for (const Arrival& a : at_server) {
+        if (a.index < 100) {
+            EXPECT_EQ(a.from_port, relay.back);
+        } else {
+            EXPECT_NE(a.from_port, relay.back);
+            if (second_back == 0) second_back = a.from_port;
+            EXPECT_EQ(a.from_port, second_back);
+        }
+    }
+    for (Sock* s : {&first, &second}) {
+        const std::vector<Arrival> back = collect(*s, t0, 300, false);
+        ASSERT_EQ(back.size(), 10u);
+        for (const Arrival& a : back) {
+            EXPECT_EQ(a.index < 100, s == &first) << a.index;
+            EXPECT_EQ(a.from_port, relay.front);
+        }
+    }
+}
+
 // SIGUSR1 turns the impairment off and on again on the same ports (a long run's loss for a
 // while): all lost, then all through, then all lost again.
 TEST(UdpImpair, SignalTurnsTheImpairmentOffAndOn) {

@@ -1,8 +1,10 @@
 // udpimpair: a UDP relay that loses, duplicates, reorders and delays datagrams from a
-// seed, between one client and one server, for trying the game network by hand.
+// seed, between a client host and one server, for trying the game network by hand.
 // Usage: udpimpair LISTEN_PORT SERVER_PORT [loss dup reorder delay_ms jitter_ms seed]
 // Listens on 127.0.0.1:LISTEN_PORT, relays to 127.0.0.1:SERVER_PORT from
-// 127.0.0.1:LISTEN_PORT+1 (LISTEN_PORT 0: two free ports, printed on the first line).
+// 127.0.0.1:LISTEN_PORT+1 (LISTEN_PORT 0: two free ports, printed on the first line);
+// each further client port is relayed from a free port of its own, as through an address
+// translator, so the server tells the client's sockets apart.
 // Probabilities are fractions (0.05 is 5 %). SIGUSR1 turns the impairment off and on
 // again ("udpimpair: impairment off" / "on"), so a long run can lose datagrams for a while
 // on the same ports. Ends on SIGINT/SIGTERM and prints what it did.
