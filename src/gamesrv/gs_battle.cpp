@@ -267,6 +267,7 @@ void GsmBattle::end_check() {
     if (request2_pending) factor = 3;
     if (factor < 0) return;
 
+    control_point_flush(*this);
     battle_phase = 3;
     net_timer_start(finish_timer, finish_timer.m_time);
     if (g) {

@@ -316,13 +316,11 @@ void capture_step(GsmBattle& b) {
     }
 }
 
-void control_point_step(GsmBattle& b) {
-    capture_step(b);
-    if (!b.areas_ready) return;
-    const bool expired = net_timer_expired(b.cp_send_timer);
-    if (expired) net_timer_start(b.cp_send_timer, b.cp_send_timer.m_time);
-    if (!expired && !b.situation_requested) return;
-    const bool full = b.situation_requested;
+namespace {
+
+// The points' and areas' forms that changed since they were last sent (all of them when a
+// member asked for the situation).
+void control_point_send(GsmBattle& b, bool full) {
     for (ControlPointRecord& cp : b.control_points) {
         NetForm_ControlPoint f;
         f.cpid = int8_t(cp.index);
@@ -349,6 +347,17 @@ void control_point_step(GsmBattle& b) {
         a.last_sent.ratio = f.ratio;
         a.last_sent.conquest_id = f.conquest_id;
     }
+}
+
+}  // namespace
+
+void control_point_step(GsmBattle& b) {
+    capture_step(b);
+    if (!b.areas_ready) return;
+    const bool expired = net_timer_expired(b.cp_send_timer);
+    if (expired) net_timer_start(b.cp_send_timer, b.cp_send_timer.m_time);
+    if (!expired && !b.situation_requested) return;
+    control_point_send(b, b.situation_requested);
     b.situation_requested = false;
     if (b.battle_log.tick) {
         char line[512] = {};
@@ -370,6 +379,10 @@ void control_point_step(GsmBattle& b) {
         }
         battle_log_write(b.battle_log, BTLG_CORE, "%s\n", line);
     }
+}
+
+void control_point_flush(GsmBattle& b) {
+    if (b.areas_ready) control_point_send(b, false);
 }
 
 void area_enter(GsmBattle& b, int place, int i) {

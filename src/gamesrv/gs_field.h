@@ -356,6 +356,9 @@ bool area_advance(GsmBattle& b, ConquestArea& area, const CaptureParams& params)
 void detector_step(GsmBattle& b);
 void capture_step(GsmBattle& b);
 void control_point_step(GsmBattle& b);
+// The forms of a capture made since the last send go out before the result: the sends
+// stop with the battle, and a point taken in its last fifth of a second was never told.
+void control_point_flush(GsmBattle& b);
 void area_enter(GsmBattle& b, int place, int area_index);
 void area_leave(GsmBattle& b, int place);
 void item_area_enter(GsmBattle& b, ServerItem& item, int area_index);

@@ -70,6 +70,31 @@ TEST_F(GsConquest, PointFillsAtTheStageSpeedAndAwardsTheCapture) {
     EXPECT_FLOAT_EQ(gauge(2), g);
 }
 
+// The gauge still moving when the clock runs out: the room hears where it stopped before
+// the result, not where the last fifth-of-a-second send left it.
+TEST_F(GsConquest, TheGaugeAtTheEndIsSentBeforeTheResult) {
+    NetForm_StageInfo si = three_points();
+    si.cp_conquer_speed = 0.2f;
+    start(0, {}, si, 3);
+    report(kA, 2);
+    for (int i = 0; i < 400 && battle()->battle_phase == 2; ++i) run(20);
+    ASSERT_EQ(battle()->battle_phase, 3);
+    const float end = gauge(2);
+    ASSERT_GT(std::fabs(end), 0.1f);
+    ASSERT_LT(std::fabs(end), 1.0f);
+    gs->flush_room();
+    int last_ratio = -1;
+    bool result_after = false;
+    for (const SentForm& m : sender.flat()) {
+        if (m.form->kind() == NetForm_GameResult::KIND) result_after = true;
+        if (m.destination != kNetDestRoomEach || m.form->kind() != NetForm_ConquestObject::KIND) continue;
+        const auto* f = static_cast<const NetForm_ConquestObject*>(m.form.get());
+        if (f->conquest_id == 2) last_ratio = f->ratio, result_after = false;
+    }
+    EXPECT_EQ(last_ratio, gauge_byte(end));
+    EXPECT_TRUE(result_after) << "the area's last form went out after the result";
+}
+
 TEST(GsTime, DeadlinesHoldAcrossTheClockWrap) {
     EXPECT_TRUE(time_reached(10u, 0xFFFFFFF0u));   // the clock wrapped past the deadline
     EXPECT_FALSE(time_reached(0xFFFFFFF0u, 10u));  // the deadline lies beyond the wrap
