@@ -17,9 +17,11 @@
 
 TEST(Screens, StartUpNoticeShowsItsSprite) {
     Program p;
-    const std::string cap = p.dir() + "/notice.ppm";
-    ASSERT_TRUE(p.start({}, {{"QVD_TEST_CAPTURE", cap}}));
-    ASSERT_TRUE(p.wait_for_log("system mode 1 (startup notice)", 180000)) << p.output();
+    // Frames of the notice itself, by the script's clock: the notice lasts ten seconds of
+    // frames, and a loaded machine's slower frames still give it as many.
+    ScriptCaptures shots(p, "notice");
+    const std::string script = "0 wait-mode startup-notice\n" + shots.lines(30, 60, 4);
+    ASSERT_TRUE(p.start({}, {p.input_script(script)}));
     // The notice picture, centred on the screen: its panel inside, the clear colour around it.
     Picture pic;
     int left = 0, top = 0;
@@ -27,16 +29,9 @@ TEST(Screens, StartUpNoticeShowsItsSprite) {
         return std::abs(px[0] - int(NOTICE_ART_PANEL >> 16 & 0xFF)) < 8 &&
                std::abs(px[1] - int(NOTICE_ART_PANEL >> 8 & 0xFF)) < 8 && std::abs(px[2] - int(NOTICE_ART_PANEL & 0xFF)) < 8;
     };
-    // The notice lasts ten seconds; ask for frames until one shows the sprite (its first
-    // frames may still be on their way to the screen).
+    // Its first frames may still be on their way to the screen.
     bool shown = false;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!shown && std::chrono::steady_clock::now() < end) {
-        const size_t before = count_of(p.output(), "window: frame captured");
-        p.signal(SIGUSR1);
-        while (count_of(p.output(), "window: frame captured") == before && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        if (!read_ppm(cap, &pic)) continue;
+    while (!shown && shots.read() < shots.planned() && shots.next(&pic)) {
         left = (pic.w - NOTICE_ART_W) / 2;
         top = (pic.h - NOTICE_ART_H) / 2;
         shown = panel(pic.at(left + 4, top + 4));
