@@ -8,6 +8,7 @@
 #include "base/log.h"
 #include "base/rand.h"
 #include "core/genparam.h"
+#include "field/medal.h"
 #include "score/score_box.h"
 #include "score/score_bytes.h"
 #include "score/score_env.h"
@@ -206,10 +207,6 @@ bool card_ready() {
     return (s->block[s->current].status & 0x41u) != 0;
 }
 
-// The achievements' table (their marks and the ranking achievements' rank thresholds) is
-// not kept by this system: no ranking achievement is ever picked.
-int pick_ranking_achievement(int) { return -1; }
-
 }  // namespace
 
 bool ranking_month_award(int board_month, const uint32_t ids[50]) {
@@ -230,7 +227,7 @@ bool ranking_month_award(int board_month, const uint32_t ids[50]) {
                 place = i;
                 break;
             }
-        const int ach = pick_ranking_achievement(place);
+        const int ach = medal_rank_row(place);  // the first of the ranking medals the place earns
         if (place >= 0 && ach >= 0) {
             stats_add_achievement(st.b, ach, 1);
             m = c;

@@ -181,32 +181,41 @@ TEST_F(GameModeTest, GameInitLoadsTheCardAndWritesIt) {
 }
 
 // A card credit's start runs the monthly ranking award against the last period's national
-// ranking: a card whose last check lies more than three months behind the board's month
-// catches up to three months behind it, and the credit's first write carries that to the
-// card. Without a ranking the month stays. The one-shot stats flag is taken at the start.
-TEST_F(GameModeTest, ACardCreditsStartCatchesTheRankingMonthUpOnTheCard) {
+// ranking: a pilot ranked on it earns the ranking medal of its place and the check's month
+// becomes the board's; otherwise a month more than three behind catches up to three behind.
+// The credit's first write carries both to the card. The one-shot stats flag is taken too.
+TEST_F(GameModeTest, ACardCreditsStartAwardsTheRankingMedalOnTheCard) {
     struct Case {
+        const char* what;
         bool board;
-        int expect;
+        uint32_t ranked_id;
+        int month, medals;
     };
-    for (const Case c : {Case{false, 0}, Case{true, 8}}) {
-        SCOPED_TRACE(c.board ? "with the board" : "without the board");
+    const Case cases[] = {
+        {"without the board", false, 0, 0, 0},
+        {"not on the board", true, 0x1234, 8, 0},   // December: the check's month becomes 11 - 3
+        {"first on the board", true, 0x4321, 11, 1},
+    };
+    auto medals = [](const PlayerData& pd) { return bytes::get_u16le(pd.stats.b + 108 + 2 * 78); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         rank_cache_clear();
         if (c.board) {
             RankCacheEntry* e = rank_cache_entry(1);
             e->valid = 1;
             e->answer[4] = 1;    // the ranking holds data
-            e->answer[33] = 12;  // December: the check's month becomes 11 - 3
+            e->answer[33] = 12;  // its month
             uint8_t* row1 = rank_cache_row(1, 1);
             bytes::put_u16le(row1 + RROW_RANK, 1);
-            bytes::put_u32le(row1 + RROW_WORD4, 0x4321);
+            bytes::put_u32le(row1 + RROW_WORD4, c.ranked_id);
         }
         card_in(fake_card(0x4321, "ACE"));
         const size_t writes_before = reader->writes().size();
         game_task_open();
         ASSERT_TRUE(run_until(TUTORIAL, 100) || run_until(SELECT, 100));
         EXPECT_FALSE(game_flow().flags & cflag::STATS_ONE_SHOT);
-        EXPECT_EQ(cardimpl::pdata_current().stats.b[638], c.expect);
+        EXPECT_EQ(cardimpl::pdata_current().stats.b[638], c.month);
+        EXPECT_EQ(medals(cardimpl::pdata_current()), c.medals);
         for (int i = 0; i < 400 && cardimpl::card_is_busy(0); ++i) frame();
         ASSERT_GT(reader->writes().size(), writes_before);
         // The written card, read again by a fresh card task.
@@ -219,7 +228,8 @@ TEST_F(GameModeTest, ACardCreditsStartCatchesTheRankingMonthUpOnTheCard) {
         rank_cache_clear();
         card_in(again);
         ASSERT_TRUE(game_card_load());
-        EXPECT_EQ(cardimpl::pdata_current().stats.b[638], c.expect);
+        EXPECT_EQ(cardimpl::pdata_current().stats.b[638], c.month);
+        EXPECT_EQ(medals(cardimpl::pdata_current()), c.medals);
         card_task_destroy();
         reader.reset();
         cardimpl::pdata_unload();

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/localtime.h"
+#include "base/bytes.h"
 #include "card/pdata.h"
 #include "card/recmap.h"
 #include "core/genparam.h"
@@ -127,8 +128,8 @@ TEST_F(UpkeepTest, MonthlyRankingAwardRunsOnlyWithAUsableCard) {
     card.slot.flags |= cardflag::SEALED;
     EXPECT_FALSE(ranking_month_award(3, ids));
     card.slot.flags &= ~cardflag::SEALED;
-    // The month of the last check catches up to three months behind the board's; the
-    // ranking achievements are never picked, so it goes no further.
+    // The month of the last check catches up to three months behind the board's; a pilot not
+    // on the board earns nothing, so it goes no further.
     struct Case {
         int board_month, kept, expect;
     };
@@ -149,13 +150,19 @@ TEST_F(UpkeepTest, MonthlyRankingAwardRunsOnlyWithAUsableCard) {
         ASSERT_TRUE(ranking_month_award(c.board_month, ids));
         EXPECT_EQ(card.pd.stats.b[638], c.expect) << "board month " << c.board_month << ", kept " << c.kept;
     }
-    // Ranked on the board, still no award: the month stays behind.
+    // A pilot ranked on the board earns the first ranking medal its place reaches (row 78 for
+    // every place of the built-in table), once for the month.
+    auto medal = [&](int row) { return bytes::get_u16le(card.pd.stats.b + 108 + 2 * row); };
     card.pd.player_id = 0x4321;
     uint32_t ranked[50] = {};
-    ranked[0] = 0x4321;
+    ranked[49] = 0x4321;  // rank 50
     card.pd.stats.b[638] = 11;
     ASSERT_TRUE(ranking_month_award(3, ranked));
-    EXPECT_EQ(card.pd.stats.b[638], 11);
+    EXPECT_EQ(card.pd.stats.b[638], 2);
+    EXPECT_EQ(medal(78), 1);
+    EXPECT_EQ(medal(79) + medal(80), 0);
+    ASSERT_TRUE(ranking_month_award(3, ranked));
+    EXPECT_EQ(medal(78), 1) << "the month is already awarded";
     // The one-shot flag.
     card.pd.stats.b[0] = 0x20;
     EXPECT_TRUE(stats_take_flag_bit5());
