@@ -38,6 +38,7 @@ const CustomData* default_custom_data() {
 constexpr uint32_t kTag = make_tag("RKPL");
 constexpr int kTaskId = 80, kPriority = 6;
 constexpr uint16_t kItemLimit = 18527;
+constexpr size_t kAnswerMonth = 33;  // the low byte of the ranking's month
 
 RankCacheEntry g_cache[RANK_ENTRIES];
 
@@ -285,6 +286,19 @@ int32_t rank_cache_rank_for_score(int32_t entry, int32_t score) {
         if (int32_t(bytes::get_u32le(r + RROW_SCORE)) <= score) return rank;
     }
     return any ? 0 : -1;
+}
+
+bool rank_cache_board_list(int entry, int* month, uint32_t ids[RANK_BOARD_IDS]) {
+    *month = 0;
+    std::memset(ids, 0, sizeof(uint32_t) * RANK_BOARD_IDS);
+    const RankCacheEntry* e = rank_cache_entry(entry);
+    if (!e || !e->valid || !has_data(*e)) return false;
+    *month = int8_t(e->answer[kAnswerMonth]);
+    for (int i = 0; i < RANK_BOARD_IDS; ++i) {
+        const uint8_t* r = e->answer + RANK_ROWS_OFS + size_t(i + 1) * RANK_ROW_SIZE;
+        if (rank_of(r) > 0) ids[i] = bytes::get_u32le(r + RROW_WORD4);
+    }
+    return true;
 }
 
 int32_t rank_cache_find_event(uint16_t id) {

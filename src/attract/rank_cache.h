@@ -46,6 +46,11 @@ bool rank_answer_vet(uint8_t* answer, size_t size, int* rows_reset = nullptr);
 
 int32_t rank_cache_rank_for_score(int32_t entry, int32_t score);
 int32_t rank_cache_find_event(uint16_t event_id);
+// An entry's month (its answer's month byte, 1..12; 0 or less when none is known) and the
+// player ids of its ranks 1..50 (0 for an empty rank). False, with month 0 and no ids, for
+// an entry that holds no ranking.
+constexpr int RANK_BOARD_IDS = 50;
+bool rank_cache_board_list(int entry, int* month, uint32_t ids[RANK_BOARD_IDS]);
 
 
 struct RkplWork {

@@ -10,6 +10,12 @@
 using namespace cardimpl;
 
 bool game_card_init() {
+    if (!game_card_load()) return false;
+    game_card_start_write();
+    return true;
+}
+
+bool game_card_load() {
     card_slot_set_bit14(0, true);
     card_slot_set_flag(0, false);
     if (!card_is_usable(0)) return false;
@@ -18,12 +24,15 @@ bool game_card_init() {
         return false;
     }
     pdata_update_events();
+    return true;
+}
+
+void game_card_start_write() {
     // The record to write is built from the player data (which also stores save slot 0
     // and puts the record into the card task), then written and kept for the credit.
     card_build_update_record();
     if (!card_request_write(0, nullptr, false)) log_print(LOG_SEV_ERROR, "card: the credit's card write was refused\n");
     save_slot_set_record_kept();
-    return true;
 }
 
 // The save record carries no information flag of its own yet: nothing new waits.

@@ -9,6 +9,10 @@
 // True when the card is usable. Without one the player data of the entry stays (a play
 // without a card keeps the game points bought for it).
 bool game_card_init();
+// The two halves of it, for a caller that updates the player data in between: the load (up
+// to the events; true when the card is usable) and the credit's write with the record kept.
+bool game_card_load();
+void game_card_start_write();
 // The card data says new information waits (shown once by the INFORMATION mode).
 bool game_card_new_info();
 // Rebuilds the card record from the player data, stores save slot 0 and puts the record

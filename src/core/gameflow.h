@@ -64,6 +64,7 @@ struct GameFlowState {
 
 // The credit flag word (GameFlowState::flags).
 namespace cflag {
+constexpr uint32_t STATS_ONE_SHOT = 1u << 2;    // the card's one-shot stats flag was taken at the credit's start
 constexpr uint32_t CHOICE_MADE = 1u << 4;       // chosen at mode select: the play type's overrides hold
 constexpr uint32_t PDATA_ACTIVE = 1u << 5;      // the player data's status allows play (every frame)
 constexpr uint32_t SOLO = 1u << 6;              // a solo play

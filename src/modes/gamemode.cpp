@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "attract/rank_cache.h"
 #include "attract/staff_roll.h"
 #include "attract/tutorial.h"
 #include "base/heap.h"
@@ -52,6 +53,7 @@
 #include "score/score_rank.h"
 #include "score/score_record.h"
 #include "score/score_results.h"
+#include "score/score_upkeep.h"
 #include "screens/gameseq/end_play.h"
 #include "screens/gameseq/gs_info.h"
 #include "screens/gameseq/gs_loading.h"
@@ -270,6 +272,17 @@ bool test_battle_route(GameFlowState* g) {
     return true;
 }
 
+// A card credit's start: the monthly ranking award against the last period's national
+// ranking (the board's list 1) and the one-shot stats flag, before the credit's card write.
+void credit_start_awards(GameFlowState* g) {
+    int month = 0;
+    uint32_t ids[RANK_BOARD_IDS];
+    rank_cache_board_list(1, &month, ids);
+    ranking_month_award(month, ids);
+    if (stats_take_flag_bit5()) g->flags |= cflag::STATS_ONE_SHOT;
+    else g->flags &= ~cflag::STATS_ONE_SHOT;
+}
+
 void h_game_init(GameFlowState* g) {
     if (g->phase == 0) {
         gen_param_apply_all();
@@ -277,7 +290,9 @@ void h_game_init(GameFlowState* g) {
         players_reset();
         enemy_reset();
         info_overlay_get(1);
-        if (game_card_init()) {
+        if (game_card_load()) {
+            credit_start_awards(g);
+            game_card_start_write();
             g->flags |= cflag::HAS_CARD;
             if (game_card_new_info()) g->flags2 |= cflag2::NEW_INFO;
         }

@@ -353,7 +353,8 @@ void startcheck_set_hook(ScHook hook) { g_hook = hook; }
 int startcheck_default_answer(int op, int a, int) {
     switch (op) {
     case SCQ_EXTEND_PRESENT: return 1;
-    case SCQ_CARD_READER_IN_USE: return 1;
+    case SCQ_STARTUP_MODE: return operator_settings().startup_mode;
+    case SCQ_CARD_READER_IN_USE: return (op_setting_flags() & 0x1) ? 1 : 0;   // a card reader is fitted
     case SCQ_CARD_READER: return SC_DEV_READY;
     case SCQ_TOUCH_PANEL: return SC_DEV_READY;
     case SCQ_NET_TASK: return 1;

@@ -476,8 +476,9 @@ bool mission_condition_text(int condition, char* buffer, size_t size, int row) {
 
 bool stats_add_achievement(uint8_t* stats, int index, int amount) {
     if (!stats || index < 0 || index >= kAchievementCount) return false;
-    // The achievement counters follow the first stats words; offset 12 + 2 x index.
-    const int ofs = 12 + 2 * index;
+    // The 16-bit achievement (medal) counters at offset 108 + 2 x index, where the settlement,
+    // the customise screens and the records read them.
+    const int ofs = 108 + 2 * index;
     uint16_t v = u16_add_signed(stats_u16(stats, ofs), amount);
     if (v > 9999) v = 9999;
     stats_set_u16(stats, ofs, v);

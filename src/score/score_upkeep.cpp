@@ -8,6 +8,7 @@
 #include "base/log.h"
 #include "base/rand.h"
 #include "core/genparam.h"
+#include "field/medal.h"
 #include "score/score_box.h"
 #include "score/score_bytes.h"
 #include "score/score_env.h"
@@ -206,33 +207,27 @@ bool card_ready() {
     return (s->block[s->current].status & 0x41u) != 0;
 }
 
-// The ranking answers carry no month and no achievement table exists yet: the board is
-// never known, so no place is found and no achievement is picked.
-bool ranking_board(int*, uint32_t*) { return false; }
-int pick_ranking_achievement(int) { return -1; }
-
 }  // namespace
 
-bool ranking_month_award() {
+bool ranking_month_award(int board_month, const uint32_t ids[50]) {
     if (!card_ready()) return false;
-    int month = 0;
-    uint32_t ids[50] = {};
-    if (!ranking_board(&month, ids)) month = 0;
-    const int c = month > 0 ? month - 1 : -1;
+    // A month past 12 is no month the title server gives: read as unknown.
+    const int c = board_month >= 1 && board_month <= 12 ? board_month - 1 : -1;
     PlayerStats st;
     pdata_get_stats(st);
     int m = st.b[638];
-    const int d = ((c - m) % 12 + 12) % 12;
-    if (d >= 4) m = ((c - 3) % 12 + 12) % 12;
-    if (c != m) {
+    // Without a known month the stored one stays: catching up to a month taken as -1 would
+    // set it to 8, and a later board of that month would never be checked.
+    if (c >= 0 && ((c - m) % 12 + 12) % 12 >= 4) m = ((c - 3) % 12 + 12) % 12;
+    if (c >= 0 && c != m) {
         int place = -1;
         const uint32_t me = uint32_t(pdata_current().player_id);
-        for (int i = 0; i < 50 && me != 0; ++i)
+        for (int i = 0; i < 50 && me != 0 && ids; ++i)
             if (ids[i] == me) {
                 place = i;
                 break;
             }
-        const int ach = pick_ranking_achievement(place);
+        const int ach = medal_rank_row(place);  // the first of the ranking medals the place earns
         if (place >= 0 && ach >= 0) {
             stats_add_achievement(st.b, ach, 1);
             m = c;

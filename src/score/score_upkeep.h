@@ -27,8 +27,10 @@ bool bonus_period_active_at(const uint8_t* stats, const DateRec& now);
 bool bonus_period_start_at(uint8_t* stats, const DateRec& now);
 void upkeep_tables_reset();
 
-// The monthly ranking award: run while the card task holds a usable card.
-bool ranking_month_award();
+// The monthly ranking award, run when a credit starts while the card task holds a usable
+// card: the caller gives the month of the last period's national ranking (1..12, 0 or less
+// when unknown) and the player ids of its ranks 1..50.
+bool ranking_month_award(int board_month, const uint32_t ids[50]);
 bool stats_take_flag_bit5();
 // The stats block in the previous game version's layout (1616 bytes): the converted head
 // (856 bytes) and the 760 bytes from offset 1012 as they are; false for a null argument or

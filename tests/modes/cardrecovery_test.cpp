@@ -425,7 +425,9 @@ TEST_F(CardReissueTest, ACardTheServerWillNotReissueEndsInAMessage) {
     ASSERT_TRUE(until_state_slow(5)) << text();
     input(0, 0);
     frames(2);
-    EXPECT_GE(mmcr_work()->message, 0);
+    // The server's refusal leaves the message to the card: a blank card has no kept record.
+    EXPECT_EQ(mmcr_work()->message, 5);
+    EXPECT_NE(text().find(mmcr_message_text(5)), std::string::npos) << text();
 }
 
 TEST(CardRecoveryMask, ShortAndEmptyCodes) {

@@ -19,6 +19,7 @@
 #include "card/cardtask.h"
 #include "card/gamecard.h"
 #include "card/pdata.h"
+#include "attract/rank_cache.h"
 #include "core/battlesetup.h"
 #include "core/gameflow.h"
 #include "modes/gamemode.h"
@@ -177,6 +178,62 @@ TEST_F(GameModeTest, GameInitLoadsTheCardAndWritesIt) {
     // After the play the record is kept: GAME_RECORD comes before GAMEOVER.
     next_mode_after_play(&g);
     EXPECT_EQ(g.next_mode, GAME_RECORD);
+}
+
+// A card credit's start runs the monthly ranking award against the last period's national
+// ranking: a pilot ranked on it earns the ranking medal of its place and the check's month
+// becomes the board's; otherwise a month more than three behind catches up to three behind.
+// The credit's first write carries both to the card. The one-shot stats flag is taken too.
+TEST_F(GameModeTest, ACardCreditsStartAwardsTheRankingMedalOnTheCard) {
+    struct Case {
+        const char* what;
+        bool board;
+        uint32_t ranked_id;
+        int month, medals;
+    };
+    const Case cases[] = {
+        {"without the board", false, 0, 0, 0},
+        {"not on the board", true, 0x1234, 8, 0},   // December: the check's month becomes 11 - 3
+        {"first on the board", true, 0x4321, 11, 1},
+    };
+    auto medals = [](const PlayerData& pd) { return bytes::get_u16le(pd.stats.b + 108 + 2 * 78); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rank_cache_clear();
+        if (c.board) {
+            RankCacheEntry* e = rank_cache_entry(1);
+            e->valid = 1;
+            e->answer[4] = 1;    // the ranking holds data
+            e->answer[33] = 12;  // its month
+            uint8_t* row1 = rank_cache_row(1, 1);
+            bytes::put_u16le(row1 + RROW_RANK, 1);
+            bytes::put_u32le(row1 + RROW_WORD4, c.ranked_id);
+        }
+        card_in(fake_card(0x4321, "ACE"));
+        const size_t writes_before = reader->writes().size();
+        game_task_open();
+        ASSERT_TRUE(run_until(TUTORIAL, 100) || run_until(SELECT, 100));
+        EXPECT_FALSE(game_flow().flags & cflag::STATS_ONE_SHOT);
+        EXPECT_EQ(cardimpl::pdata_current().stats.b[638], c.month);
+        EXPECT_EQ(medals(cardimpl::pdata_current()), c.medals);
+        for (int i = 0; i < 400 && cardimpl::card_is_busy(0); ++i) frame();
+        ASSERT_GT(reader->writes().size(), writes_before);
+        // The written card, read again by a fresh card task.
+        FakeCard again = fake_card(0x4321, "ACE");
+        again.blocks[0] = reader->writes().back().image;
+        close_all_tasks();
+        card_task_destroy();
+        reader.reset();
+        cardimpl::pdata_unload();
+        rank_cache_clear();
+        card_in(again);
+        ASSERT_TRUE(game_card_load());
+        EXPECT_EQ(cardimpl::pdata_current().stats.b[638], c.month);
+        EXPECT_EQ(medals(cardimpl::pdata_current()), c.medals);
+        card_task_destroy();
+        reader.reset();
+        cardimpl::pdata_unload();
+    }
 }
 
 // With two open events EVENT comes again after each report; with one it comes once.

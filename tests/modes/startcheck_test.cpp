@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "card/opsetting.h"
 #include "core/launch.h"
 #include "modes/startcheck.h"
 #include "base/task.h"
@@ -206,6 +207,36 @@ TEST_F(StartCheckTest, ModesSkipDeviceLines) {
         EXPECT_EQ(has(t, "TOUCH PANEL"), c.touch_line);
         EXPECT_TRUE(has(t, "COMPLETE."));
     }
+}
+
+// The program's own answers: the operator settings' start-up mode and their card-reader bit
+// decide which device lines the check shows.
+TEST_F(StartCheckTest, TheOperatorSettingsDecideWhichDevicesAreChecked) {
+    startcheck_set_hook([](int op, int a, int b) {
+        if (op == SCQ_STARTUP_MODE || op == SCQ_CARD_READER_IN_USE) return startcheck_default_answer(op, a, b);
+        return hook(op, a, b);
+    });
+    OperatorSetting& op = operator_settings();
+    const OperatorSetting kept = op;
+    struct Case {
+        uint8_t mode;
+        uint32_t flags;
+        bool card_line, touch_line;
+    };
+    const Case cases[] = {{0, 0x0F, true, true}, {0, 0x0E, false, true}, {1, 0x01, true, true}, {2, 0x0F, false, false},
+                          {3, 0x0F, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.mode));
+        op.startup_mode = c.mode;
+        op.flags = c.flags;
+        close_all_tasks();
+        launch_block_reset();
+        const std::string t = run_check();
+        EXPECT_EQ(has(t, "  CHECKING IC CARD R/W ... OK"), c.card_line) << t;
+        EXPECT_EQ(has(t, "  CHECKING TOUCH PANEL ... OK"), c.touch_line) << t;
+        EXPECT_TRUE(has(t, "COMPLETE.")) << t;
+    }
+    op = kept;
 }
 
 TEST_F(StartCheckTest, SkippedReaderThatFailedStillFails) {

@@ -135,9 +135,12 @@ TEST_F(TablesTest, GuardedAddersSaturateAndRespectTheGuard) {
     EXPECT_EQ(u16_add_signed(10, -20), 0);
     EXPECT_EQ(u16_add_signed(65530, 20), 65535);
     uint8_t stats[1012] = {};
-    stats_set_u16(stats, 12 + 2 * 167, 9998);
+    stats_set_u16(stats, 108 + 2 * 167, 9998);
     EXPECT_TRUE(stats_add_achievement(stats, 167, 5));
-    EXPECT_EQ(stats_u16(stats, 12 + 2 * 167), 9999);
+    EXPECT_EQ(stats_u16(stats, 108 + 2 * 167), 9999);
+    EXPECT_TRUE(stats_add_achievement(stats, 0, 3));
+    EXPECT_EQ(stats_u16(stats, 108), 3);
+    EXPECT_EQ(stats_u16(stats, 12), 0) << "the stats words before the counters stay";
     EXPECT_FALSE(stats_add_achievement(stats, 168, 1));
     // Recording off: game-flow bits 31 and 8, play type 4.
     for (int k = 0; k < 3; ++k) {

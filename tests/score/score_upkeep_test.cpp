@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/localtime.h"
+#include "base/bytes.h"
 #include "card/pdata.h"
 #include "card/recmap.h"
 #include "core/genparam.h"
@@ -120,16 +121,48 @@ namespace {
 TEST_F(UpkeepTest, MonthlyRankingAwardRunsOnlyWithAUsableCard) {
     TestCard card;
     card.loaded = true;
-    EXPECT_FALSE(ranking_month_award());  // no card held
+    const uint32_t ids[50] = {};
+    EXPECT_FALSE(ranking_month_award(3, ids));  // no card held
     EXPECT_FALSE(stats_take_flag_bit5());
     card.card_present = true;
     card.slot.flags |= cardflag::SEALED;
-    EXPECT_FALSE(ranking_month_award());
+    EXPECT_FALSE(ranking_month_award(3, ids));
     card.slot.flags &= ~cardflag::SEALED;
-    // No ranking month is known: the month stays, nothing is awarded.
-    card.pd.stats.b[638] = 10;
-    ASSERT_TRUE(ranking_month_award());
-    EXPECT_EQ(card.pd.stats.b[638], 10);
+    // The month of the last check catches up to three months behind the board's; a pilot not
+    // on the board earns nothing, so it goes no further.
+    struct Case {
+        int board_month, kept, expect;
+    };
+    const Case cases[] = {
+        {0, 10, 10},   // no month known: kept
+        {0, 0, 0},     // (taken as month -1, it would catch up to 8)
+        {-4, 10, 10},
+        {13, 0, 0},    // not a month: kept
+        {3, 10, 11},   // c = 2, d = 4: three months behind c
+        {3, 11, 11},   // d = 3: kept
+        {3, 2, 2},     // the month itself: kept
+        {1, 9, 9},     // c = 0, d = 3
+        {1, 8, 9},     // c = 0, d = 4: wraps to 9
+        {12, 0, 8},    // c = 11, d = 11
+    };
+    for (const Case& c : cases) {
+        card.pd.stats.b[638] = uint8_t(c.kept);
+        ASSERT_TRUE(ranking_month_award(c.board_month, ids));
+        EXPECT_EQ(card.pd.stats.b[638], c.expect) << "board month " << c.board_month << ", kept " << c.kept;
+    }
+    // A pilot ranked on the board earns the first ranking medal its place reaches (row 78 for
+    // every place of the built-in table), once for the month.
+    auto medal = [&](int row) { return bytes::get_u16le(card.pd.stats.b + 108 + 2 * row); };
+    card.pd.player_id = 0x4321;
+    uint32_t ranked[50] = {};
+    ranked[49] = 0x4321;  // rank 50
+    card.pd.stats.b[638] = 11;
+    ASSERT_TRUE(ranking_month_award(3, ranked));
+    EXPECT_EQ(card.pd.stats.b[638], 2);
+    EXPECT_EQ(medal(78), 1);
+    EXPECT_EQ(medal(79) + medal(80), 0);
+    ASSERT_TRUE(ranking_month_award(3, ranked));
+    EXPECT_EQ(medal(78), 1) << "the month is already awarded";
     // The one-shot flag.
     card.pd.stats.b[0] = 0x20;
     EXPECT_TRUE(stats_take_flag_bit5());
