@@ -2,11 +2,13 @@
 #include "core/gameflow.h"
 
 #include <cstring>
+#include <ctime>
 
 #include "base/bytes.h"
 #include "core/battlesetup.h"
 #include "base/debugflags.h"
 #include "base/log.h"
+#include "base/localtime.h"
 #include "base/log_levels.h"
 #include "core/gamerule.h"
 #include "core/genparam.h"
@@ -60,11 +62,13 @@ int event_rank() { return 0; }
 int pilot_rank_updated() { return -1; }  // -1: the pilot rank as it is
 bool has_card() { return (g_flow.flags & cflag::HAS_CARD) != 0; }
 
+// The game's local time of day: the network service's clock while it has one, as every
+// other clock of the game reads it (the machine's own may be hours off the venue's).
 void local_hour_minute(int* h, int* m) {
-    int64_t t = plat_wall_time() + 32400;  // the game's local time is UTC+9
-    int64_t day = ((t % 86400) + 86400) % 86400;
-    *h = int(day / 3600);
-    *m = int((day % 3600) / 60);
+    struct tm now {};
+    time_get_local(&now);
+    *h = now.tm_hour;
+    *m = now.tm_min;
 }
 
 int minutes_of_game_day(int hhmm) {

@@ -2,12 +2,14 @@
 #include "modes/gamemode.h"
 
 #include <algorithm>
+#include <ctime>
 #include <string>
 
 #include "attract/rank_cache.h"
 #include "attract/staff_roll.h"
 #include "attract/tutorial.h"
 #include "base/heap.h"
+#include "base/localtime.h"
 #include "base/log.h"
 #include "base/log_levels.h"
 #include "base/task.h"
@@ -519,8 +521,9 @@ void h_game_setting(GameFlowState* g) {
         players_reset();
         g->lobby_word = net_lobby_word();
         setup_prepare();
-        int64_t t = plat_wall_time() + 32400;
-        int hour = int(((t % 86400) + 86400) % 86400 / 3600);
+        struct tm now {};
+        time_get_local(&now);  // the game's clock (the network service's while it has one)
+        const int hour = now.tm_hour;
         if (hour >= 2 && hour <= 6) g->flags |= cflag::LATE_NIGHT; else g->flags &= ~cflag::LATE_NIGHT;
         battle_record_clear();
         enemy_reset();
