@@ -188,6 +188,9 @@ struct RobQuery {
     float r;
 };
 bool rob_model_bound_sphere(const RobModel* m, RobQuery* out);
+// The size row: half widths (x, z) and height (y) of the hit spheres in the present pose,
+// in the model's frame about its placement; false without a kind row or a body.
+bool rob_model_size(const RobModel* m, Vec3* out);
 bool rob_hit_sphere_vs_cull(const RobQuery& q, const RobModel* m);
 bool rob_hit_sphere(const RobQuery& q, const RobModel* m, int* bone, RobQuery* out);
 bool rob_hit_cull_callback(bool (*fn)(const RobQuery& s, void* user), void* user, const RobModel* m);
