@@ -5,37 +5,30 @@
 
 #include "base/mat.h"
 #include "model/robbody.h"
-#include "model/robdata.h"
 #include "model/robmodel.h"
 
-// The extent of the hit spheres (their scaled radii included) about the model's position in
-// its own frame (turned by its yaw): half widths in x and z, height of the highest point above
-// the position. A kind crouching or stretching grows or shrinks with its pose.
+// The height is the top of the head's hit spheres (bone 0) above the body's placement: the
+// highest part of a robot or crew figure in its poses, lower while it crouches. The half widths
+// are the culling sphere's reach (the broad bound the hit tests start from). Only the head is
+// read, so the size costs one bone's matrix, which the body makes when first read.
 bool rob_model_size(const RobModel* m, Vec3* out) {
     const MotionBody* body = m ? rob_body_fields(m->body) : nullptr;
-    if (!body || !out || !m->kind_row || !m->kind_row->hit) return false;
-    // About the body's placement of its last pose, not the model's present position: a body
-    // not updated since its robot moved keeps its pose's shape where it was placed.
-    const Mat4& P = body->world_base;
+    if (!body || !out || !m->kind_row || !m->kind_row->hit || !m->kind_row->cull) return false;
     const float k = m->scale * m->scale2;
-    float wx = 0.0f, wz = 0.0f, top = -FLT_MAX;
-    bool any = false;
+    const float reach = std::fabs(m->kind_row->cull->radius * k);
+    // About the placement the body's world matrices were made from, not the model's present
+    // position: a body not updated since its robot moved keeps its pose's shape.
+    const float base_y = body->world_base.m[7];
+    float top = -FLT_MAX;
     for (const RobSphere* h = m->kind_row->hit; h->bone != -1; ++h) {
-        const Mat4* b = (h->bone >= 0 && h->bone < ROB_BONES) ? rob_body_world_matrix(m->body, h->bone) : nullptr;
-        if (!b) continue;
+        if (h->bone != 0) continue;
+        const Mat4* b = rob_body_world_matrix(m->body, 0);
+        if (!b) return false;
         Vec3 w;
         mat_transform_point(*b, {h->x, h->y, h->z}, w);
-        const float dx = w.x - P.m[3], dy = w.y - P.m[7], dz = w.z - P.m[11];
-        // Into the placement's frame (its rotation's transpose); the height stays vertical.
-        const float lx = P.m[0] * dx + P.m[4] * dy + P.m[8] * dz;
-        const float lz = P.m[2] * dx + P.m[6] * dy + P.m[10] * dz;
-        const float r = std::fabs(h->radius * k);
-        wx = std::fmax(wx, std::fabs(lx) + r);
-        wz = std::fmax(wz, std::fabs(lz) + r);
-        top = std::fmax(top, dy + r);
-        any = true;
+        top = std::fmax(top, w.y - base_y + std::fabs(h->radius * k));
     }
-    if (!any || !std::isfinite(wx) || !std::isfinite(wz) || !std::isfinite(top)) return false;
-    *out = Vec3{wx, top, wz};
+    if (top == -FLT_MAX || !std::isfinite(top) || !std::isfinite(reach)) return false;
+    *out = Vec3{reach, top, reach};
     return true;
 }

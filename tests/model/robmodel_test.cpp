@@ -280,21 +280,21 @@ TEST_F(RobModelTest, HitSpheresFollowThePosedBones) {
     EXPECT_EQ(bone, 0);
 }
 
-// The size row is the reach of the hit spheres about the body's placement, in its own frame:
-// an arm held out to the body's side widens it in x whatever way the body faces, the head
-// sets the height, and the radii grow with the model's scales as the hit tests' do.
-TEST_F(RobModelTest, SizeRowIsTheHitSpheresReachInThePlacementsFrame) {
+// The size row's height is the top of the head's sphere above the body's placement, whatever
+// way the body faces; it sinks as the head does (a crouch), and the
+// radii grow with the model's scales as the hit tests' do (the half widths are the culling
+// sphere's, 2.5).
+TEST_F(RobModelTest, SizeRowIsTheHeadsTopAboveThePlacement) {
     MotionBody* b = rob_body_get(m->body);
     ASSERT_NE(b, nullptr);
     const struct {
-        float yaw, scale2;
-        float wx, height, wz;
+        float yaw, scale2, head;
+        float height, reach;
     } cases[] = {
-        // Bone 8's spheres (0.2) 1.2 out in x, the head's (0.35) 3 up, the chest's (0.45) at the middle.
-        {0.0f, 1.0f, 1.4f, 3.35f, 0.45f},
-        {1.5707963f, 1.0f, 1.4f, 3.35f, 0.45f},
-        {2.5f, 1.0f, 1.4f, 3.35f, 0.45f},
-        {0.7f, 2.0f, 1.6f, 3.7f, 0.9f},
+        {0.0f, 1.0f, 3.0f, 3.35f, 2.5f},
+        {1.5707963f, 1.0f, 3.0f, 3.35f, 2.5f},
+        {2.5f, 1.0f, 2.0f, 2.35f, 2.5f},
+        {0.7f, 2.0f, 3.0f, 3.7f, 5.0f},
     };
     for (const auto& c : cases) {
         Mat4 placed;
@@ -309,13 +309,12 @@ TEST_F(RobModelTest, SizeRowIsTheHitSpheresReachInThePlacementsFrame) {
             return w;
         };
         for (int bone = 0; bone < ROB_BONES; ++bone) place_bone(bone, at({0, 0, 0}), c.yaw);
-        place_bone(0, at({0, 3, 0}), c.yaw);
-        place_bone(8, at({1.2f, 0, 0}), c.yaw);
+        place_bone(0, at({0, c.head, 0}), c.yaw);
         Vec3 size;
         ASSERT_TRUE(rob_model_size(m, &size)) << c.yaw;
-        EXPECT_NEAR(size.x, c.wx, 1e-4f) << c.yaw << " x" << c.scale2;
         EXPECT_NEAR(size.y, c.height, 1e-4f) << c.yaw << " x" << c.scale2;
-        EXPECT_NEAR(size.z, c.wz, 1e-4f) << c.yaw << " x" << c.scale2;
+        EXPECT_NEAR(size.x, c.reach, 1e-4f) << c.yaw << " x" << c.scale2;
+        EXPECT_NEAR(size.z, c.reach, 1e-4f) << c.yaw << " x" << c.scale2;
     }
     // No kind row, no body: no size.
     RobModel* bare = rob_model_create();
