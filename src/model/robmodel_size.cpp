@@ -19,11 +19,11 @@ bool rob_model_size(const RobModel* m, Vec3* out) {
     // About the placement the body's world matrices were made from, not the model's present
     // position: a body not updated since its robot moved keeps its pose's shape.
     const float base_y = body->world_base.m[7];
+    const Mat4* b = rob_body_world_matrix(m->body, 0);
+    if (!b) return false;
     float top = -FLT_MAX;
     for (const RobSphere* h = m->kind_row->hit; h->bone != -1; ++h) {
         if (h->bone != 0) continue;
-        const Mat4* b = rob_body_world_matrix(m->body, 0);
-        if (!b) return false;
         Vec3 w;
         mat_transform_point(*b, {h->x, h->y, h->z}, w);
         top = std::fmax(top, w.y - base_y + std::fabs(h->radius * k));

@@ -124,7 +124,7 @@ public:
     // A foot (17 left, 18 right) is the body's foot slot where its last pose had it from
     // the body's origin, from the position the movement placed the model at this frame
     // (the model's own before that), once the body has posed. The top is the model's size
-    // row (its hit spheres' reach in the last pose) above that position. The model has no
+    // row (the top of its head in the last pose) above that position. The model has no
     // attach point: no attach offset, stance angle 0, motion marker 0.
     bool top_height(float& out) const;
     bool foot_point(int part, Vec3& out) const;
