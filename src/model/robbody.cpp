@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/log.h"
 #include "base/mtxstack.h"
 #include "base/quat.h"
 #include "model/jchain.h"
@@ -571,6 +572,8 @@ int rob_body_create() {
 void rob_body_free(int body) {
     MotionBody* b = live_body(body);
     if (!b) return;
+    if (b->fades[0] || b->fades[1])
+        log_print(14, "robot body %d: freed after %u + %u motion fades (lower + upper)\n", body, b->fades[0], b->fades[1]);
     if (b->chains && (b->chains->flags & JCHAIN_LIVE)) jchain_set_free(b->chains);
     b->chains = nullptr;
     motctl_free(b->lower);
@@ -693,8 +696,13 @@ static void start_blend(MotionControl* c, float frames) {
     c->pass.blend_duration = frames;
     c->pass.mode |= EVAL_BLEND | EVAL_CAPTURE;
 }
-void rob_body_blend_lower(int body, float frames) { start_blend(ctl(body, false), frames); }
-void rob_body_blend_upper(int body, float frames) { start_blend(ctl(body, true), frames); }
+static void blend_half(int body, bool upper, float frames) {
+    MotionControl* c = ctl(body, upper);
+    start_blend(c, frames);
+    if (c && (c->pass.mode & EVAL_BLEND)) ++live_body(body)->fades[upper ? 1 : 0];
+}
+void rob_body_blend_lower(int body, float frames) { blend_half(body, false, frames); }
+void rob_body_blend_upper(int body, float frames) { blend_half(body, true, frames); }
 float rob_body_blend_weight_lower(int body) {
     const MotionControl* c = ctl(body, false);
     return !c || !(c->pass.mode & EVAL_BLEND) ? 1.0f : c->pass.blend_progress;

@@ -55,6 +55,7 @@ struct MotionBody {
     // bone, `travel_known` whether it is a reference (not after a start, wrap or skipped walk).
     Vec3 root_travel, world_root_travel, travel_from;
     bool travel_known;
+    uint32_t fades[2];  // fades started on the lower and the upper control (the log's tally)
     JointChainSet* chains;
 };
 

@@ -188,6 +188,10 @@ struct RobQuery {
     float r;
 };
 bool rob_model_bound_sphere(const RobModel* m, RobQuery* out);
+// The size row: half widths (x, z: the culling sphere's reach) and height (y: the top of the
+// head's hit spheres above the body's placement, in the last pose); false without a kind row
+// or a body.
+bool rob_model_size(const RobModel* m, Vec3* out);
 bool rob_hit_sphere_vs_cull(const RobQuery& q, const RobModel* m);
 bool rob_hit_sphere(const RobQuery& q, const RobModel* m, int* bone, RobQuery* out);
 bool rob_hit_cull_callback(bool (*fn)(const RobQuery& s, void* user), void* user, const RobModel* m);

@@ -100,7 +100,9 @@ public:
     // itself stays centred on the robot, so the robot goes where the motion's root goes.
     bool take_root_travel(Vec3& out);
     uint32_t flag_word() const { return flag_word_; }
-    void set_stance(int stance) { stance_ = stance; }
+    // The stance value 0..7 (the close-combat move the upper half plays) is the robot
+    // model's held-item posture: the model carries that move's piece while it lasts.
+    void set_stance(int stance);
     int stance() const { return stance_; }
     // The aim bone's angle (the application's clamped, negated pitch): the body's upper half
     // turns by it about the yaw the last orientation gave.
@@ -121,9 +123,10 @@ public:
     bool part_matrix(int part, Mat4& out) const;  // world matrix of a slot of the body
     // A foot (17 left, 18 right) is the body's foot slot where its last pose had it from
     // the body's origin, from the position the movement placed the model at this frame
-    // (the model's own before that), once the body has posed. The model has no size row or
-    // attach point: no top, no attach offset, stance angle 0, motion marker 0.
-    bool top_height(float&) const { return false; }
+    // (the model's own before that), once the body has posed. The top is the model's size
+    // row (the top of its head in the last pose) above that position. The model has no
+    // attach point: no attach offset, stance angle 0, motion marker 0.
+    bool top_height(float& out) const;
     bool foot_point(int part, Vec3& out) const;
     bool attach_offset(Vec3&, float&) const { return false; }
     float stance_angle() const { return 0.f; }

@@ -261,6 +261,18 @@ bool RobMotionModel::part_matrix(int part, Mat4& out) const {
     return model && rob_model_copy_bone_matrix(model, part, &out);
 }
 
+void RobMotionModel::set_stance(int stance) {
+    stance_ = stance;
+    if (model && stance >= 0) model->held_item = stance;
+}
+
+bool RobMotionModel::top_height(float& out) const {
+    Vec3 size;
+    if (!model || !rob_model_size(model, &size)) return false;
+    out = (placed_ ? position_ : model->position).y + size.y;
+    return std::isfinite(out);
+}
+
 // The foot's offset from the body's origin, not its world point: a body not updated since
 // its robot moved on (down, respawned, placed) keeps the pose's shape, not its old place.
 bool RobMotionModel::foot_point(int part, Vec3& out) const {

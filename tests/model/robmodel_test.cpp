@@ -280,6 +280,53 @@ TEST_F(RobModelTest, HitSpheresFollowThePosedBones) {
     EXPECT_EQ(bone, 0);
 }
 
+// The size row's height is the top of the head's sphere above the body's placement, whatever
+// way the body faces; it sinks as the head does (a crouch), and the
+// radii grow with the model's scales as the hit tests' do (the half widths are the culling
+// sphere's, 2.5).
+TEST_F(RobModelTest, SizeRowIsTheHeadsTopAboveThePlacement) {
+    MotionBody* b = rob_body_get(m->body);
+    ASSERT_NE(b, nullptr);
+    const struct {
+        float yaw, scale2, head;
+        float height, reach;
+    } cases[] = {
+        {0.0f, 1.0f, 3.0f, 3.35f, 2.5f},
+        {1.5707963f, 1.0f, 3.0f, 3.35f, 2.5f},
+        {2.5f, 1.0f, 2.0f, 2.35f, 2.5f},
+        {0.7f, 2.0f, 3.0f, 3.7f, 5.0f},
+    };
+    for (const auto& c : cases) {
+        Mat4 placed;
+        mat_identity(placed);
+        mat_translate(placed, 5.0f, 1.0f, -2.0f);
+        mat_rot_y(placed, c.yaw);
+        b->world_base = placed;
+        m->scale2 = c.scale2;
+        const auto at = [&](Vec3 local) {
+            Vec3 w;
+            mat_transform_point(placed, local, w);
+            return w;
+        };
+        for (int bone = 0; bone < ROB_BONES; ++bone) place_bone(bone, at({0, 0, 0}), c.yaw);
+        place_bone(0, at({0, c.head, 0}), c.yaw);
+        Vec3 size;
+        ASSERT_TRUE(rob_model_size(m, &size)) << c.yaw;
+        EXPECT_NEAR(size.y, c.height, 1e-4f) << c.yaw << " x" << c.scale2;
+        EXPECT_NEAR(size.x, c.reach, 1e-4f) << c.yaw << " x" << c.scale2;
+        EXPECT_NEAR(size.z, c.reach, 1e-4f) << c.yaw << " x" << c.scale2;
+    }
+    // No kind row, no body: no size.
+    RobModel* bare = rob_model_create();
+    ASSERT_NE(bare, nullptr);
+    Vec3 size;
+    EXPECT_FALSE(rob_model_size(bare, &size));
+    rob_model_set_kind(bare, 2);
+    rob_body_free(bare->body);
+    EXPECT_FALSE(rob_model_size(bare, &size));
+    EXPECT_FALSE(rob_model_size(nullptr, &size));
+}
+
 TEST_F(RobModelTest, BodyGroupPriorityAndMaskedSpheres) {
     for (int b = 0; b < ROB_BONES; ++b) place_bone(b, {0, 100, 0}, 0);  // out of reach
     place_bone(12, {0, 0.3f, 0}, 0);                                   // culling sphere at the origin

@@ -119,4 +119,39 @@ TEST_F(BodyMotion, RootTravelIsTakenOnceAndOnlyWithAFreeRoot) {
     EXPECT_FLOAT_EQ(t.x, 0.0f);
 }
 
+// The stance the application chooses (the close-combat move of the upper half, 0 none) is the
+// model's held-item posture; a model without a stance handed over keeps its own.
+TEST_F(BodyMotion, TheStanceIsTheModelsHeldItemPosture) {
+    robot->held_item = 0;
+    for (const int s : {1, 2, 3, 4, 5, 6, 7, 0}) {
+        model.set_stance(s);
+        EXPECT_EQ(robot->held_item, s);
+        EXPECT_EQ(model.stance(), s);
+    }
+    robot->held_item = 3;
+    model.set_stance(-1);
+    EXPECT_EQ(robot->held_item, 3);
+}
+
+// The robot's top is the model's size row above where the movement placed it this frame (the
+// model's own position before that); without a kind row there is no top.
+TEST_F(BodyMotion, TheTopIsTheSizeRowAboveThePlacedPosition) {
+    robot->position = Vec3{0, 2.0f, 0};
+    mtx_push_identity();
+    mtx_translate_vec(Vec3{0, 2.0f, 0});
+    rob_body_update(robot->body, 0);
+    mtx_pop();
+    Vec3 size;
+    ASSERT_TRUE(rob_model_size(robot, &size));
+    EXPECT_GT(size.y, 0.5f) << "the crew figure stands above its feet";
+    float top = 0;
+    ASSERT_TRUE(model.top_height(top));
+    EXPECT_NEAR(top, 2.0f + size.y, 1e-5f);
+    model.set_position(Vec3{1, 7.5f, 0});
+    ASSERT_TRUE(model.top_height(top));
+    EXPECT_NEAR(top, 7.5f + size.y, 1e-5f);
+    robot->kind_row = nullptr;
+    EXPECT_FALSE(model.top_height(top));
+}
+
 }  // namespace

@@ -60,8 +60,20 @@ protected:
     RobCtrlAssembly assembly;
     uint32_t field = 0, crate = 0;
 
+    // More of the stage (parts of the demo stage's text), written before its bodies are made.
+    virtual std::string more_stage() const { return ""; }
+
     void SetUp() override {
         FldFixture::SetUp();
+        if (!more_stage().empty()) {
+            std::vector<FldWriteMesh> meshes = demo_meshes(), more;
+            std::string err;
+            ASSERT_TRUE(fldcol_parse_text(more_stage(), more, err)) << err;
+            meshes.insert(meshes.end(), more.begin(), more.end());
+            fldcol_shutdown();  // the field collision reads its files when it starts
+            write_slot("test", meshes, 2);
+            fldcol_init();
+        }
         field = demo_body(0);
         crate = demo_body(1);
         const std::vector<uint8_t> file = seqmot_write(walk_set());
@@ -726,6 +738,62 @@ TEST_F(Walk, AFreedRootCarriesTheRobotByTheMotionsTravel) {
     }
     EXPECT_LT(c->pos.x, 10.f);
     EXPECT_GT(c->pos.x, 8.5f);
+}
+
+// A roof 4 m over the ground (-5..5 x -5..5) and a robot whose head's top stands 3.35 above its
+// feet: rising under the roof stops once the top would come within 0.2 of it, and the robot
+// knows the roof is near; beside the roof the same jump rises as ever.
+class UnderARoof : public Walk {
+protected:
+    std::string more_stage() const override { return "part demo_roof 16\nbox -5 4 -5 5 4.5 5\n"; }
+    uint32_t roof = 0;
+    void SetUp() override {
+        Walk::SetUp();
+        roof = demo_body(3);
+        model.model = motions.robot(2);
+        ASSERT_NE(model.model, nullptr);
+    }
+    // The body's last pose, kept: every slot at the robot's feet, the head 3 m above them.
+    void pose_at(const Vec3& feet) {
+        MotionBody* b = rob_body_get(model.model->body);
+        ASSERT_NE(b, nullptr);
+        mat_identity(b->world_base);
+        mat_translate(b->world_base, feet.x, feet.y, feet.z);
+        for (Mat4& w : b->world) w = b->world_base;
+        mat_translate(b->world[0], 0, 3.0f, 0);
+    }
+    // The highest the robot gets in a jump from where it stands, and whether it heard the roof.
+    float jump_height(const Vec3& at, bool* near) {
+        c->pos = c->anchor = at;
+        pose_at(at);
+        frames(3, stick(0, 0));
+        frame(stick(0, 0, ROB_BTN_JUMP, ROB_BTN_JUMP));
+        float top = c->pos.y;
+        *near = false;
+        c->near_ceiling = 0;  // set by the position step, cleared by none of it
+        for (int i = 0; i < 120; ++i) {
+            frame(stick(0, 0, ROB_BTN_JUMP));
+            top = std::fmax(top, c->pos.y);
+            *near = *near || c->near_ceiling;
+        }
+        return top - at.y;
+    }
+};
+
+TEST_F(UnderARoof, TheRobotsTopStopsItsRiseBelowTheRoof) {
+    float top = 0;
+    pose_at(Vec3{0, 0, 0});
+    c->pos = Vec3{0, 0, 0};
+    model.set_position(c->pos);
+    ASSERT_TRUE(model.top_height(top));
+    EXPECT_NEAR(top, 3.35f, 1e-4f);
+    bool near = false;
+    const float under = jump_height(Vec3{0, 0, 0}, &near);
+    EXPECT_LE(under, 4.0f - 0.2f - 3.35f + 1e-4f) << "the top stays 0.2 below the roof";
+    EXPECT_TRUE(near);
+    const float beside = jump_height(Vec3{-15, 0, 20}, &near);
+    EXPECT_GT(beside, 5.0f);
+    EXPECT_FALSE(near);
 }
 
 }  // namespace
