@@ -327,6 +327,42 @@ void walk_from(OsoInstance* inst, int first, const Mat4& parent, const Eval& ev,
     }
 }
 
+// The nodes walk_from(inst, 0, ...) reaches, in its order (its stack, its bounds and its
+// guard against a malformed tree), kept until the root's child changes.
+const std::vector<int32_t>& walk_order(OsoInstance* inst) {
+    const OsoNode* n = nodes_of(inst);
+    if (inst->walk_order_child == n[0].child) return inst->walk_order;
+    std::vector<int32_t>& out = inst->walk_order;
+    out.clear();
+    std::vector<int32_t> stack{0};
+    int guard = 0;
+    while (!stack.empty()) {
+        const int i = stack.back();
+        stack.pop_back();
+        if (i < 0 || i >= inst->node_count || ++guard > inst->node_count * 2) break;
+        out.push_back(i);
+        if (n[i].sibling >= 0 && i != 0) stack.push_back(n[i].sibling);
+        if (n[i].child >= 0) stack.push_back(n[i].child);
+    }
+    inst->walk_order_child = n[0].child;
+    return out;
+}
+
+// walk_from(inst, 0, parent, ev, Walk::Defer) without the tree: the same steps on the same
+// nodes in the same order (channels below the root, the root placed, the change marks).
+void defer_walk(OsoInstance* inst, const Mat4& parent, const Eval& ev) {
+    OsoNode* n = nodes_of(inst);
+    for (const int32_t i : walk_order(inst)) {
+        OsoNode& node = n[i];
+        if (ev.channels && i > 0) apply_node_channels(inst, i, ev);
+        if (i == 0) place_node(inst, node, parent);
+        if (node.flags & OSON_CHANGED) {
+            node.flags &= ~OSON_CHANGED;
+            inst->flags |= OSO_SPHERE_DIRTY;
+        }
+    }
+}
+
 void eval_from(OsoInstance* inst, int first, const Mat4& parent, const Eval& ev) {
     // A whole walk places every node again; a subtree's reads the nodes above it.
     if (first == 0)
@@ -637,7 +673,7 @@ void oso_motion_step(OsoInstance* inst, float step) {
         if (placement_deferrable(inst)) {
             inst->worlds_pending = false;  // every node is placed again
             inst->pending_local_count = 0;
-            walk_from(inst, 0, top, ev, Walk::Defer);
+            defer_walk(inst, top, ev);
             inst->pending_root = nodes_of(inst)[0].world;
             inst->pending_nonunit = inst->flags & OSO_NONUNIT_SCALE;
             inst->worlds_pending = inst->pending_fresh = true;
