@@ -327,8 +327,17 @@ void walk_from(OsoInstance* inst, int first, const Mat4& parent, const Eval& ev,
     }
 }
 
+// Whether apply_node_channels does more to the node than clear its blend-shape mark: a
+// channel list or a switch of children (neither changes after the file is read).
+bool animated(const OsoNode& n) {
+    const OsoFileNode* f = n.file;
+    return f && (!f->channels.empty() || (f->frames_per_step && f->switch_count > 0 && n.child >= 0));
+}
+constexpr int32_t kAnimated = int32_t(0x40000000);
+
 // The nodes walk_from(inst, 0, ...) reaches, in its order (its stack, its bounds and its
-// guard against a malformed tree), kept until the root's child changes.
+// guard against a malformed tree), each marked kAnimated as it is, kept until the root's
+// child changes.
 const std::vector<int32_t>& walk_order(OsoInstance* inst) {
     const OsoNode* n = nodes_of(inst);
     if (inst->walk_order_child == n[0].child) return inst->walk_order;
@@ -340,7 +349,7 @@ const std::vector<int32_t>& walk_order(OsoInstance* inst) {
         const int i = stack.back();
         stack.pop_back();
         if (i < 0 || i >= inst->node_count || ++guard > inst->node_count * 2) break;
-        out.push_back(i);
+        out.push_back(i | (animated(n[i]) ? kAnimated : 0));
         if (n[i].sibling >= 0 && i != 0) stack.push_back(n[i].sibling);
         if (n[i].child >= 0) stack.push_back(n[i].child);
     }
@@ -352,9 +361,15 @@ const std::vector<int32_t>& walk_order(OsoInstance* inst) {
 // nodes in the same order (channels below the root, the root placed, the change marks).
 void defer_walk(OsoInstance* inst, const Mat4& parent, const Eval& ev) {
     OsoNode* n = nodes_of(inst);
-    for (const int32_t i : walk_order(inst)) {
+    for (const int32_t entry : walk_order(inst)) {
+        const int i = entry & ~kAnimated;
         OsoNode& node = n[i];
-        if (ev.channels && i > 0) apply_node_channels(inst, i, ev);
+        if (ev.channels && i > 0) {
+            if (entry & kAnimated)
+                apply_node_channels(inst, i, ev);
+            else if (node.file)
+                node.flags &= ~OSON_BLEND_SHAPE;
+        }
         if (i == 0) place_node(inst, node, parent);
         if (node.flags & OSON_CHANGED) {
             node.flags &= ~OSON_CHANGED;
