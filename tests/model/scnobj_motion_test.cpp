@@ -337,8 +337,11 @@ TEST_F(OsoFixture, UndrawnUpdatesReachTheNodesOfTheCurrentEntry) {
     } changes[] = {{0, "run0"}, {7, "run2"}, {13, "run0"}, {14, "run2"}, {30, "run2"}};
     for (int frame = 0; frame < 40; ++frame) {
         for (OsoHandle x : {shown, blind}) {
-            for (const auto& c : changes)
-                if (c.frame == frame) ASSERT_EQ(oso_play_motion(c.motion, x, 1.0f), 1);
+            for (const auto& c : changes) {
+                if (c.frame == frame) {
+                    ASSERT_EQ(oso_play_motion(c.motion, x, 1.0f), 1);
+                }
+            }
             spr_set_no_display(x == blind);
             oso_update_instance(oso_get_instance(x), 1.0f);
             spr_set_no_display(false);
