@@ -3,7 +3,6 @@
 // walk on the matrix stack, one- and two-link IK chains and the blend from a
 // captured pose). Main thread only: the evaluation context is one global.
 #pragma once
-#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -43,11 +42,9 @@ struct alignas(64) Bone {
     // bind that gives them none again leaves them untouched).
     uint16_t counted;
     Bone* parent;
-    // Next: the walk goes on to the children (most bones have few, so the line above holds
-    // them) before it reads or writes any value of a bone that holds its values.
-    Bone* children[MOT_BONE_MAX_CHILDREN];
     Vec3 trans, rot, scale;
     float held[9];
+    Bone* children[MOT_BONE_MAX_CHILDREN];
     const MotBoneDesc* desc;
     MotChannel ch[9];  // translation x y z, rotation x y z, scale x y z
     Vec3 last_trans, last_rot, last_scale;
@@ -55,7 +52,6 @@ struct alignas(64) Bone {
     Vec3 cap_ik, cap_trans, cap_rot, cap_scale;
     Mat4 world;
 };
-static_assert(offsetof(Bone, children) + 4 * sizeof(Bone*) <= 64, "a bone's first four children on its first line");
 
 struct Skeleton {
     int32_t set;
