@@ -10,7 +10,9 @@
 # e.g. bench/same_outcome.sh /tmp/base/build/rel/tests/test_battle build/rel/tests/test_battle.
 # The team, control-point and free-for-all battles of 24 places and the co-op battle of 8,
 # 60 s each, for each seed (8 9 4242 unless told). Prints one line a battle and exits 1 when
-# any differs.
+# any differs. AFTER_UNDRAWN=1 runs the second build's battles as a headless program makes its
+# frames (no display, the draw pass run: QVD_BATTLE_UNDRAWN=1), to compare them with the first
+# build's displayed ones.
 before=${1:?usage: $0 BEFORE_TEST_BATTLE AFTER_TEST_BATTLE [SEEDS]}
 after=${2:?usage: $0 BEFORE_TEST_BATTLE AFTER_TEST_BATTLE [SEEDS]}
 seeds=${3:-8 9 4242}
@@ -20,8 +22,9 @@ for c in "0 60 24 24" "2 60 24 24" "5 60 24 24" "3 60 8 8"; do
     for seed in $seeds; do
         for which in before after; do
             bin=$before
-            [ $which = after ] && bin=$after
-            QVD_BATTLE_CHILD_OUT=$dir/$which.txt QVD_BATTLE_CHILD_CASE="$c $seed" \
+            undrawn=0
+            [ $which = after ] && bin=$after && undrawn=${AFTER_UNDRAWN:-0}
+            QVD_BATTLE_UNDRAWN=$undrawn QVD_BATTLE_CHILD_OUT=$dir/$which.txt QVD_BATTLE_CHILD_CASE="$c $seed" \
                 "$bin" --gtest_filter=BotsBattle.SameSeedSameStatesInTwoProcesses >"$dir/$which.log" 2>&1 &
         done
         wait

@@ -221,6 +221,11 @@ struct OsoInstance {
     };
     PendingLocal pending_locals[4];
     int32_t pending_local_count = 0;
+    // The nodes an evaluation's walk reaches, in its order, for the root's child it was taken
+    // with (-2: not taken): the links below the root never change, so a deferred evaluation
+    // goes down this list rather than the tree.
+    std::vector<int32_t> walk_order;
+    int32_t walk_order_child = -2;
 };
 
 void oso_pool_init();  // the scene-object task's start: pools, handles, common and stage files

@@ -170,8 +170,13 @@ void oso_draw_instance(OsoInstance* inst) {
     static Mat4 palette[kPalette];
     static const float* slots[kPalette];
     int used = 0;
+    // The root and the current entry's run of nodes (oso_in_current_tree, taken once).
+    const int e = inst->entry;
+    const int tree_first = e < OSO_ENTRIES ? inst->entry_root[e] : count;
+    const int tree_end = e < OSO_ENTRIES ? inst->entry_end[e] : 0;
+    auto in_tree = [&](int i) { return i == 0 || (i >= tree_first && i < tree_end); };
     for (int i = 0; i < count; ++i) {
-        if (!oso_in_current_tree(inst, i)) continue;
+        if (!in_tree(i)) continue;
         OsoNode& node = n[i];
         const bool hidden = node.flags & (OSON_HIDDEN | OSON_HIDDEN_CHANNEL | OSON_HIDDEN_ALWAYS);
         const bool parent_drawn = node.parent < 0 || (n[node.parent].flags & OSON_DRAWN);
@@ -259,12 +264,15 @@ void oso_draw_instance(OsoInstance* inst) {
                                inst->force_translucent || inst->extra_value != 0 ||
                                (inst->flags & (OSO_TREE_CENTER | OSO_ENV_TEXTURE)));
 
-    // Node draws: pre-order over drawn nodes whose file flags carry bit 6 or 7.
+    // Node draws: pre-order over drawn nodes whose file flags carry bit 6 or 7. Without a
+    // display the queue takes nothing (its calls would only look the meshes up), so only the
+    // nodes' marks are left.
     for (int i = 0; i < count; ++i) {
-        if (!oso_in_current_tree(inst, i)) continue;
+        if (!in_tree(i)) continue;
         OsoNode& node = n[i];
         if (!(node.flags & OSON_DRAWN) || !node.file || !(node.file->flags & 0xC0)) continue;
         node.flags |= OSON_IMMEDIATE;
+        if (headless) continue;
         const uint32_t ff = node.file->flags;
         const bool dfc = st.depth_from_centre;
         const float bias = st.depth_bias;

@@ -327,6 +327,57 @@ void walk_from(OsoInstance* inst, int first, const Mat4& parent, const Eval& ev,
     }
 }
 
+// Whether apply_node_channels does more to the node than clear its blend-shape mark: a
+// channel list or a switch of children (neither changes after the file is read).
+bool animated(const OsoNode& n) {
+    const OsoFileNode* f = n.file;
+    return f && (!f->channels.empty() || (f->frames_per_step && f->switch_count > 0 && n.child >= 0));
+}
+constexpr int32_t kAnimated = int32_t(0x40000000);
+
+// The nodes walk_from(inst, 0, ...) reaches, in its order (its stack, its bounds and its
+// guard against a malformed tree), each marked kAnimated as it is, kept until the root's
+// child changes.
+const std::vector<int32_t>& walk_order(OsoInstance* inst) {
+    const OsoNode* n = nodes_of(inst);
+    if (inst->walk_order_child == n[0].child) return inst->walk_order;
+    std::vector<int32_t>& out = inst->walk_order;
+    out.clear();
+    std::vector<int32_t> stack{0};
+    int guard = 0;
+    while (!stack.empty()) {
+        const int i = stack.back();
+        stack.pop_back();
+        if (i < 0 || i >= inst->node_count || ++guard > inst->node_count * 2) break;
+        out.push_back(i | (animated(n[i]) ? kAnimated : 0));
+        if (n[i].sibling >= 0 && i != 0) stack.push_back(n[i].sibling);
+        if (n[i].child >= 0) stack.push_back(n[i].child);
+    }
+    inst->walk_order_child = n[0].child;
+    return out;
+}
+
+// walk_from(inst, 0, parent, ev, Walk::Defer) without the tree: the same steps on the same
+// nodes in the same order (channels below the root, the root placed, the change marks).
+void defer_walk(OsoInstance* inst, const Mat4& parent, const Eval& ev) {
+    OsoNode* n = nodes_of(inst);
+    for (const int32_t entry : walk_order(inst)) {
+        const int i = entry & ~kAnimated;
+        OsoNode& node = n[i];
+        if (ev.channels && i > 0) {
+            if (entry & kAnimated)
+                apply_node_channels(inst, i, ev);
+            else if (node.file)
+                node.flags &= ~OSON_BLEND_SHAPE;
+        }
+        if (i == 0) place_node(inst, node, parent);
+        if (node.flags & OSON_CHANGED) {
+            node.flags &= ~OSON_CHANGED;
+            inst->flags |= OSO_SPHERE_DIRTY;
+        }
+    }
+}
+
 void eval_from(OsoInstance* inst, int first, const Mat4& parent, const Eval& ev) {
     // A whole walk places every node again; a subtree's reads the nodes above it.
     if (first == 0)
@@ -637,7 +688,7 @@ void oso_motion_step(OsoInstance* inst, float step) {
         if (placement_deferrable(inst)) {
             inst->worlds_pending = false;  // every node is placed again
             inst->pending_local_count = 0;
-            walk_from(inst, 0, top, ev, Walk::Defer);
+            defer_walk(inst, top, ev);
             inst->pending_root = nodes_of(inst)[0].world;
             inst->pending_nonunit = inst->flags & OSO_NONUNIT_SCALE;
             inst->worlds_pending = inst->pending_fresh = true;

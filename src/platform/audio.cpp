@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <dlfcn.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -13,7 +14,7 @@ SDL_AudioDeviceID g_dev = 0;
 AudioFillFn g_fill = nullptr;
 void* g_user = nullptr;
 bool g_subsystem = false;
-bool g_unheard = false;  // the dummy driver: what is mixed goes nowhere
+std::atomic<bool> g_unheard{false};  // the dummy driver: what is mixed goes nowhere (read by any thread)
 
 void sdl_callback(void*, Uint8* stream, int len) {
     const int frames = len / int(sizeof(float) * AUDIO_CHANNELS);
@@ -81,6 +82,8 @@ bool audio_open(AudioFillFn fill, void* user) {
     SDL_PauseAudioDevice(g_dev, 0);
     return true;
 }
+
+bool audio_unheard() { return g_unheard; }
 
 void audio_close() {
     if (g_dev) {

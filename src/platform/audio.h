@@ -13,6 +13,8 @@ constexpr int AUDIO_CHANNELS = 4;
 using AudioFillFn = void (*)(float* out, int frames, void* user);
 
 bool audio_open(AudioFillFn fill, void* user);
+// The dummy driver is open: nobody hears the output (the fill is given no samples to make).
+bool audio_unheard();
 void audio_close();
 bool audio_is_open();
 const char* audio_driver_name();  // "" while closed

@@ -11,8 +11,9 @@ struct MediaAudio;
 void media_libav_log_setup();
 
 // size 0 reads to the end of the file. Null (logged) when the file cannot be
-// opened or holds no sound stream.
-MediaAudio* media_audio_open(const char* host_path, uint64_t offset, uint64_t size, int out_rate);
+// opened or holds no sound stream. heard false: nobody listens to the samples (the dummy
+// output), so the rate conversion takes its cheapest filter; the reads give the same counts.
+MediaAudio* media_audio_open(const char* host_path, uint64_t offset, uint64_t size, int out_rate, bool heard = true);
 // Up to frames stereo frames into out; the count written, 0 at the end, -1 on a decode error
 // (the frames decoded before it first) and at every read after it until a rewind.
 int media_audio_read(MediaAudio* m, int16_t* out, int frames);

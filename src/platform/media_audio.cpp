@@ -162,7 +162,7 @@ void media_audio_close(MediaAudio* m) {
     delete m;
 }
 
-MediaAudio* media_audio_open(const char* host_path, uint64_t offset, uint64_t size, int out_rate) {
+MediaAudio* media_audio_open(const char* host_path, uint64_t offset, uint64_t size, int out_rate, bool heard) {
     if (!host_path || out_rate < 8000 || out_rate > 192000) return nullptr;
     media_libav_log_setup();
     MediaAudio* m = new MediaAudio;
@@ -235,6 +235,12 @@ MediaAudio* media_audio_open(const char* host_path, uint64_t offset, uint64_t si
     if (in.nb_channels == 1) {
         double mat[2] = {1.0, 1.0};
         swr_set_matrix(m->swr, mat, 1);
+    }
+    if (!heard) {
+        // One tap and one phase: the output samples fall where the full filter's do (the
+        // counts are those of its rate), for a fraction of its work.
+        av_opt_set_int(m->swr, "filter_size", 1, 0);
+        av_opt_set_int(m->swr, "phase_shift", 0, 0);
     }
     if (swr_init(m->swr) < 0) return fail("resampler open");
     m->pkt = av_packet_alloc();

@@ -342,7 +342,7 @@ void kit_stream_stop(KitStream* s) {
 
 bool kit_stream_start(KitStream* s, const char* host_path, uint64_t offset, uint64_t size) {
     if (!s) return false;
-    MediaAudio* d = media_audio_open(host_path, offset, size, AUDIO_RATE);
+    MediaAudio* d = media_audio_open(host_path, offset, size, AUDIO_RATE, !audio_unheard());
     MediaAudio* stale[2] = {};
     {
         std::lock_guard<std::mutex> lk(g_mix);
@@ -373,8 +373,9 @@ bool kit_stream_rewind(KitStream* s) {
 bool kit_stream_start_pair(KitStream* s, const char* host_path, const uint64_t offset[2], const uint64_t size[2]) {
     if (!s) return false;
     // Without tracks (a refused file) the stream only reports its error.
-    MediaAudio* a = offset && size ? media_audio_open(host_path, offset[0], size[0], AUDIO_RATE) : nullptr;
-    MediaAudio* b = a ? media_audio_open(host_path, offset[1], size[1], AUDIO_RATE) : nullptr;
+    const bool heard = !audio_unheard();
+    MediaAudio* a = offset && size ? media_audio_open(host_path, offset[0], size[0], AUDIO_RATE, heard) : nullptr;
+    MediaAudio* b = a ? media_audio_open(host_path, offset[1], size[1], AUDIO_RATE, heard) : nullptr;
     if (!b) {
         media_audio_close(a);
         a = nullptr;

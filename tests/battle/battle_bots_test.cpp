@@ -58,6 +58,7 @@
 #include "model/motctl.h"
 #include "model/robbody.h"
 #include "model/robmodel.h"
+#include "ui2d/no_display.h"
 #include "movectrl/robmotion.h"
 #include "movectrl/seqmot.h"
 #include "movectrl/robctrl.h"
@@ -466,6 +467,7 @@ public:
     }
 
     void start(const BattleCase& c, uint32_t seed) {
+        spr_set_no_display(undrawn());
         g_us = 1000ull * 1000000ull;
         net_clock_set_base_timer(virtual_timer);
         startup_install();
@@ -545,6 +547,7 @@ public:
 
     void stop() {
         close_all_tasks();
+        spr_set_no_display(false);
         gs_server_remove();
         gs_ = nullptr;
         release();
@@ -573,6 +576,20 @@ public:
         net_get_sender()->update();
         run_tasks();
         rob_model_task_update();
+        if (undrawn()) {
+            // As the program without a window: its draw pass, with nothing shown.
+            draw_tasks();
+            rob_model_task_draw();
+        }
+    }
+    // QVD_BATTLE_UNDRAWN=1: the frames as a headless program makes them (bench/same_outcome.sh
+    // compares such a run with a displayed one).
+    static bool undrawn() {
+        static const bool on = [] {
+            const char* v = std::getenv("QVD_BATTLE_UNDRAWN");
+            return v && v[0] == '1';
+        }();
+        return on;
     }
 
     // How far each bot walks: the ground-plane path and the first position it stood at.

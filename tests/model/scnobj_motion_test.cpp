@@ -306,6 +306,58 @@ TEST_F(OsoFixture, NodesReadWithoutADisplayHoldWhatTheDisplayedUpdateMakes) {
     EXPECT_FALSE(oso_is_motion_playing(blind));
 }
 
+// The undrawn update goes down the nodes its walk reaches without the tree: after an entry
+// change too (another tree below the root) its switch and animated nodes get what the
+// displayed update gives them.
+TEST_F(OsoFixture, UndrawnUpdatesReachTheNodesOfTheCurrentEntry) {
+    auto tree = [](const char* base_name, float speed) {
+        OsoWriteNode sw = leaf("SW");
+        sw.frames_per_step = 2;
+        sw.switch_count = 3;
+        sw.children = {leaf("S0"), leaf("S1"), leaf("S2")};
+        OsoWriteNode base = leaf(base_name, 1);
+        base.channels.push_back({1, 0, Keys{{0, 0, 0, 0}, {1, speed, 0, 0}}});
+        base.channels.push_back({5, 0, Keys{{0, 0, 0, 0}, {1, 0.5f * speed, 0, 0}}});
+        base.children = {sw, leaf("TIP", 2)};
+        return base;
+    };
+    OsoWriteDesc d;
+    d.name = "OSOTEST_ENTRIES";
+    d.entries.push_back({0, {tree("A", 3)}, {"run0"}, {{1, 0, 1}}});
+    d.entries.push_back({2, {tree("B", -2)}, {"run2"}, {{1, 0, 1}}});
+    install({d});
+    const OsoHandle shown = oso_create(2u << 20, nullptr, nullptr), blind = oso_create(2u << 20, nullptr, nullptr);
+    ASSERT_NE(shown, 0u);
+    ASSERT_NE(blind, 0u);
+    const int nodes = oso_get_instance(shown)->node_count;
+    // The entry whose motion is played (so selected) before the update of each frame.
+    const struct {
+        int frame;
+        const char* motion;
+    } changes[] = {{0, "run0"}, {7, "run2"}, {13, "run0"}, {14, "run2"}, {30, "run2"}};
+    for (int frame = 0; frame < 40; ++frame) {
+        for (OsoHandle x : {shown, blind}) {
+            for (const auto& c : changes) {
+                if (c.frame == frame) {
+                    ASSERT_EQ(oso_play_motion(c.motion, x, 1.0f), 1);
+                }
+            }
+            spr_set_no_display(x == blind);
+            oso_update_instance(oso_get_instance(x), 1.0f);
+            spr_set_no_display(false);
+        }
+        for (int n = 0; n < nodes; ++n) {
+            const OsoNode* a = oso_get_node_matrix(n, shown);
+            const OsoNode* b = oso_get_node_matrix(n, blind);
+            EXPECT_EQ(a->flags, b->flags) << frame << " " << n;
+            EXPECT_EQ(std::memcmp(&a->pos, &b->pos, sizeof(Vec3)), 0) << frame << " " << n;
+            EXPECT_EQ(std::memcmp(&a->rot, &b->rot, sizeof(Vec3)), 0) << frame << " " << n;
+            EXPECT_EQ(std::memcmp(a->world.m, b->world.m, sizeof(Mat4)), 0) << frame << " " << n;
+        }
+    }
+    EXPECT_EQ(oso_get_node_matrix(0, blind)->child, 7);  // the second entry's tree
+}
+
 // A root placed from a world matrix takes its angles when they are first read: they are those
 // of the matrix it was placed from, whenever they are read, and a placement from them (an
 // entry selected) makes the same matrices as when they were taken at once.

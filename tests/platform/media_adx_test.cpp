@@ -79,6 +79,61 @@ TEST(MediaAdx, WrittenStreamsDecodeWholeToTheirEnd) {
     std::filesystem::remove_all(dir);
 }
 
+// A decoder nobody hears takes the cheapest rate conversion: every read gives as many frames
+// as the full filter's, to the same end, and again after a rewind.
+TEST(MediaAdx, UnheardDecodesGiveTheHeardCounts) {
+    char tmpl[] = "/tmp/qvd_adx_XXXXXX";
+    const std::string dir = mkdtemp(tmpl);
+    const struct {
+        int channels, frames, rate, read;
+    } cases[] = {
+        {1, 16000, 16000, 4096},  // the demo's cues, three times the rate
+        {1, 32000, 32000, 512},   // voice lines in the mixer's small reads
+        {2, 70001, 32000, 1500},  // music, reads across the decoder's frames
+        {1, 44100, 44100, 333},
+        {2, 9000, 48000, 1024},   // no conversion at all
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.channels << " channels, " << c.frames << " frames at " << c.rate);
+        std::vector<int16_t> pcm(size_t(c.frames) * size_t(c.channels));
+        for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = int16_t(std::lround(8000.0 * std::sin(0.03 * double(i))));
+        const std::string path = dir + "/u.adx";
+        ASSERT_TRUE(media_write_adx(path.c_str(), pcm.data(), c.frames, c.channels, c.rate));
+        // The count of each read, two passes with a rewind between.
+        auto counts = [&](bool heard, std::vector<int16_t>* first_pass) {
+            std::vector<int> got;
+            MediaAudio* m = media_audio_open(path.c_str(), 0, 0, 48000, heard);
+            if (!m) return got;
+            std::vector<int16_t> out(2 * size_t(c.read));
+            for (int pass = 0; pass < 2; ++pass) {
+                int n = 0;
+                while ((n = media_audio_read(m, out.data(), c.read)) > 0) {
+                    got.push_back(n);
+                    if (pass == 0 && first_pass) first_pass->insert(first_pass->end(), out.begin(), out.begin() + 2 * n);
+                }
+                got.push_back(n);
+                if (pass == 0) {
+                    EXPECT_TRUE(media_audio_rewind(m));
+                }
+            }
+            media_audio_close(m);
+            return got;
+        };
+        std::vector<int16_t> heard_pcm, unheard_pcm;
+        const std::vector<int> heard = counts(true, &heard_pcm);
+        const std::vector<int> unheard = counts(false, &unheard_pcm);
+        ASSERT_GT(heard.size(), 2u);
+        EXPECT_EQ(unheard, heard);
+        // A converted stream's samples are the cheap filter's; one at the output's rate is
+        // copied either way.
+        if (c.rate == 48000)
+            EXPECT_EQ(unheard_pcm, heard_pcm);
+        else
+            EXPECT_NE(unheard_pcm, heard_pcm);
+    }
+    std::filesystem::remove_all(dir);
+}
+
 // Decodes the whole of path at rate; the source's channel count in *channels.
 std::vector<int16_t> decode_all(const std::string& path, uint64_t offset, uint64_t size, int rate, int* channels) {
     std::vector<int16_t> all;
