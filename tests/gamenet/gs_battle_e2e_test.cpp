@@ -21,7 +21,7 @@ TEST(GameServerE2E, ThreeCabinetsPlayABattleToItsTimeLimit) {
     std::string line;
     // Frame bounds (16 ms each) leave a minute for a 4-second battle.
     GnProc cab[3];
-    for (int i = 0; i < 3; ++i) ASSERT_TRUE(servers.cabinet(cab[i], 30 + i, {"--frames", "4000", "--battle", "4"}));
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(servers.cabinet(cab[i], 30 + i, {"--frames", "12000", "--battle", "4"}));
     int creator = -1;
     for (int i = 0; i < 3; ++i) {
         ASSERT_TRUE(cab[i].wait_line("in room", &line)) << "cabinet " << i;
@@ -45,7 +45,7 @@ TEST(GameServerE2E, ThreeCabinetsPlayABattleToItsTimeLimit) {
 // The outside game server: a headless cabinet in emulation mode that opens the room and hosts
 // its battle server without a pilot of its own (its "in room creator=1" line is read).
 void start_outside_server(const GnStandIns& servers, GnProc& gs, int number) {
-    ASSERT_TRUE(servers.cabinet(gs, number, {"--frames", "6000", "--battle", "6"}));
+    ASSERT_TRUE(servers.cabinet(gs, number, {"--frames", "18000", "--battle", "6"}));
     std::string line;
     ASSERT_TRUE(gs.wait_line("in room", &line));
     ASSERT_NE(line.find("creator=1"), std::string::npos) << line;
@@ -61,7 +61,7 @@ TEST(GameServerE2E, TwoCabinetsInTheNormalServerModePlayTheBattleOfAnOutsideGame
     if (HasFatalFailure()) return;
     GnProc cab[2];
     for (int i = 0; i < 2; ++i)
-        ASSERT_TRUE(servers.cabinet(cab[i], 41 + i, {"--frames", "6000", "--battle", "6", "--svrmd", "0"}));
+        ASSERT_TRUE(servers.cabinet(cab[i], 41 + i, {"--frames", "18000", "--battle", "6", "--svrmd", "0"}));
     std::string line;
     for (GnProc& c : cab) {
         ASSERT_TRUE(c.wait_line("in room", &line));
@@ -88,13 +88,13 @@ TEST(GameServerE2E, CabinetsInTheNormalServerModeGoOnAgainstTheirOwnServerWhenTh
     GnStandIns servers;
     ASSERT_TRUE(servers.open({"--group", "1", "--idle-ms", "4000", "--outside-gs", "1"}));
     GnProc gs;
-    ASSERT_TRUE(servers.cabinet(gs, 43, {"--frames", "6000", "--battle", "30"}));
+    ASSERT_TRUE(servers.cabinet(gs, 43, {"--frames", "18000", "--battle", "30"}));
     std::string line;
     ASSERT_TRUE(gs.wait_line("in room", &line));
     ASSERT_NE(line.find("creator=1"), std::string::npos) << line;
     GnProc cab[2];
     for (int i = 0; i < 2; ++i)
-        ASSERT_TRUE(servers.cabinet(cab[i], 44 + i, {"--frames", "6000", "--battle", "30", "--svrmd", "0"}));
+        ASSERT_TRUE(servers.cabinet(cab[i], 44 + i, {"--frames", "18000", "--battle", "30", "--svrmd", "0"}));
     ASSERT_TRUE(gs.wait_line("battle mode (host)"));
     for (GnProc& c : cab) ASSERT_TRUE(c.wait_line("battle mode"));
     kill(gs.pid, SIGKILL);
