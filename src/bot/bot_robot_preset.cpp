@@ -26,9 +26,14 @@ constexpr uint16_t kSlotArms[4] = {21, 33, 40, 46};
 // worn team-mate. Co-op battles keep the machine gun for the boss's parts.
 constexpr uint16_t kSupportArms[4] = {21, 33, 352, 628};
 bool support_set(int group) { return group % 3 == 1; }
+// The others after them are recon sets: a mine in place of the blade and a sticky sensor in
+// place of the machine gun, what the bots lay at a point they hold and throw for a team-mate
+// who asks for recon.
+constexpr uint16_t kReconArms[4] = {21, 54, 84, 46};
+bool recon_set(int group) { return group % 3 == 2; }
 uint16_t set_arms(int group, int slot) {
     const int k = slot & 3;
-    return support_set(group) ? kSupportArms[k] : kSlotArms[k];
+    return support_set(group) ? kSupportArms[k] : recon_set(group) ? kReconArms[k] : kSlotArms[k];
 }
 
 // A preset's number: distinct modulo 30 for every (row, variant), so each gives its own robot

@@ -255,6 +255,9 @@ bool setup_test_battle_begin() {
     GameOptionRecord option;
     make_game_rule(0, &rule, nullptr);
     make_game_option(0, &option, nullptr);
+    // In the free-for-all the game server's bot limit counts every occupied place, the
+    // pilot's too: the test battle fills all of them (with the template's 23, one stayed empty).
+    if (rule.battle_kind == 5 && rule.max_bot < rule.max_player) rule.max_bot = rule.max_player;
     setup_set_rule_and_option(&rule, &option);
     log_print(LOG_SEV_NOTICE, "test battle: kind %d, %d places (%d bots), %d s on stage %d; %d more after it\n",
               rule.battle_kind, rule.max_player, rule.max_bot, rule.time, rule.stage, g_test.left);

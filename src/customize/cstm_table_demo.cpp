@@ -77,6 +77,8 @@ CustomTableImage cstm_table_demo() {
     // The bots' support sets' fixed gun and repair gun: items of no way of acquiring (only
     // the bot presets name them).
     for (uint16_t id : {352, 628}) b.add(id, CSTM_KIND_ARMS, id, "AM", 0);
+    // The bots' recon sets' mine and sensor, likewise.
+    for (uint16_t id : {54, 84}) b.add(id, CSTM_KIND_ARMS, id, "AM", 0);
     {
         CustomItem& a = b.add(25, CSTM_KIND_ARMS, 25, "AM", 0x400);
         a.cond.level = 5;

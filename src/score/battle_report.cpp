@@ -130,6 +130,13 @@ void brep_goal(int player, bool has_goal, const float goal[3]) {
     }
 }
 
+void brep_relocation(int player) {
+    if (player < 0 || player >= kRobots) return;
+    Track& t = g_tracks[size_t(player)];
+    t.goal_set = false;
+    t.spell = 0;
+}
+
 void brep_frame(int ticks) {
     if (ticks <= 0) return;
     for (int i = 0; i < kRobots; ++i) {

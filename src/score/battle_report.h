@@ -43,6 +43,9 @@ void brep_request(int player, int what);
 // The goal a bot is heading for this frame (has_goal false: none, e.g. holding its place
 // or fighting where it stands); the report measures progress toward it.
 void brep_goal(int player, bool has_goal, const float goal[3]);
+// A robot asked to be relocated (a freeing step): its way to the goal starts afresh, as it
+// does when it is placed far off.
+void brep_relocation(int player);
 // One battle frame of `ticks` ticks: positions sampled for distance, jumps and progress.
 void brep_frame(int ticks);
 const BattleReportRobot* brep_robot(int player);  // null outside 0..23

@@ -59,7 +59,7 @@ protected:
     }
     BotWork* knowing_bot(int player) {
         BotWork* w = bot(player);
-        w->self.status |= 1u;
+        w->self.status |= BSELF_CONTROLLABLE;
         bot_knowledge_create(&w->knowledge, w, nullptr);
         return w;
     }
@@ -145,6 +145,14 @@ TEST_F(BotKnowledgeTest, SecondStageWithMoreMachines) {
     EXPECT_EQ(w->view[BV_FIND_REPAIRPOD].value, 5);   // machines 0, 2, 4, 6, 8
     EXPECT_EQ(w->view[BV_FIND_VEHICLE].value, 4);
     EXPECT_FLOAT_EQ(w->view.list(BV_FIND_REPAIRPOD)[4].position[0], 8.0f);
+
+    // Machines placed while the battle runs (the stage's vehicles come into play after the
+    // bots start): followed from the next updates, without a reset.
+    stage(11);
+    for (int call = 0; call < 6; ++call) bot_knowledge_update_at(&k, 200u + uint32_t(call));
+    EXPECT_EQ(w->view[BV_FIND_REPAIRPOD].value, 6);   // and machine 10
+    EXPECT_EQ(w->view[BV_FIND_VEHICLE].value, 5);     // and machine 9
+    EXPECT_FLOAT_EQ(w->view.list(BV_FIND_REPAIRPOD)[5].position[0], 10.0f);
     bot_knowledge_release(&k);
 }
 
@@ -318,8 +326,10 @@ TEST_F(BotKnowledgeTest, OrderSelection) {
     auto post = [&](int id, int sender, int value) { chat_queue_post(&k.queues[id], sender, value, 1, 1000); };
     auto run = [&] { bot_order_select(&k, w->view); };
 
-    // Idle with robot state 24 (flag 2): 37 comes before 32.
-    w->self.state = 24;
+    // Idle with ammunition to hand out in the extra slot (arms kind 24, flag 2): 37 comes
+    // before 32. A call for recon (39) is not for a robot without a sensor to throw.
+    w->self.slot_arms_kinds[2] = 24;
+    post(39, 5, 0);
     post(32, 1, 5);
     post(37, 2, 6);
     run();
@@ -335,9 +345,10 @@ TEST_F(BotKnowledgeTest, OrderSelection) {
 
     // Done: the planner clears the value; the next idle pass takes 32.
     order.value = 0;
-    w->self.state = 5;
+    w->self.slot_arms_kinds[2] = 0;
     run();
     EXPECT_EQ(k.current.id, 32);
+    EXPECT_EQ(k.queues[39].count(), 1);
     // Active 32 with support code 31 (a beam in the special slot, flag 4): a 36 arrives as a
     // pending offer.
     w->self.slot_arms_kinds[3] = 31;
@@ -365,8 +376,16 @@ TEST_F(BotKnowledgeTest, OrderSelection) {
     chat_queue_pop(&k.queues[74], nullptr, 1000);   // drop the stranger's
     run();
     EXPECT_EQ(k.current.id, 74);
+    // With a sensor in the extra slot (arms kind 67, flag 1) the waiting recon call comes
+    // first once the active order is done.
+    order.value = 0;
+    order.entry = nullptr;
+    w->self.slot_arms_kinds[2] = 67;
+    run();
+    EXPECT_EQ(k.current.id, 39);
+    EXPECT_EQ(k.current.request.requester, 5);
     // An inactive robot has no order.
-    w->self.status &= ~1u;
+    w->self.status &= ~uint32_t(BSELF_CONTROLLABLE);
     run();
     EXPECT_EQ(order.value, 0);
     EXPECT_EQ(order.entry, nullptr);

@@ -68,22 +68,27 @@ TEST_F(ScriptedBots, WithoutEnemiesTheBotHeadsForAPoint) {
 // danger is fled only when there is nothing to fight and no point to take (fleeing first,
 // every armed robot facing a bot across the field sent it away: the bots never met). A worn
 // bot with its side's repair pod in reach takes to the pod unless a danger target or an enemy
-// is in sight (a pod never mends, so a bot that put the pod first stopped fighting).
+// is in sight (a pod never mends, so a bot that put the pod first stopped fighting). A team-
+// mate's call is carried out before the enemy in sight is fought, after a danger target and
+// the pod.
 TEST(BotDataDemo, WhatIsInSightIsFoughtBeforeADangerIsFled) {
     bot_data_install(bot_data_demo());
     struct Row {
-        int danger, danger_target, enemy, role, repair;
+        int danger, danger_target, enemy, role, repair, request;
         int32_t state, action;
     } rows[] = {
-        {0, 1, 0, 0, 0, 6, 6}, {0, 1, 1, 0, 0, 6, 6}, {1, 1, 0, 0, 0, 6, 6}, {0, 0, 1, 0, 0, 3, 2},
-        {1, 0, 1, 0, 0, 3, 2}, {1, 0, 0, 0, 0, 1, 3}, {0, 1, 0, 3, 0, 6, 6}, {1, 0, 0, 3, 0, 1, 3},
-        {0, 0, 1, 0, 2, 7, 7}, {1, 0, 0, 3, 2, 7, 7}, {0, 0, 0, 0, 2, 7, 7}, {0, 1, 0, 0, 2, 6, 6}, {0, 0, 1, 0, 1, 3, 2},
+        {0, 1, 0, 0, 0, 0, 6, 6}, {0, 1, 1, 0, 0, 0, 6, 6}, {1, 1, 0, 0, 0, 0, 6, 6}, {0, 0, 1, 0, 0, 0, 3, 2},
+        {1, 0, 1, 0, 0, 0, 3, 2}, {1, 0, 0, 0, 0, 0, 1, 3}, {0, 1, 0, 3, 0, 0, 6, 6}, {1, 0, 0, 3, 0, 0, 1, 3},
+        {0, 0, 1, 0, 2, 0, 7, 7}, {1, 0, 0, 3, 2, 0, 7, 7}, {0, 0, 0, 0, 2, 0, 7, 7}, {0, 1, 0, 0, 2, 0, 6, 6},
+        {0, 0, 1, 0, 1, 0, 3, 2},
+        {0, 0, 1, 0, 0, 1, 10, 10}, {1, 0, 0, 3, 0, 2, 10, 10}, {0, 1, 1, 0, 0, 1, 6, 6}, {0, 0, 1, 0, 2, 1, 7, 7},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << "danger " << r.danger << " target " << r.danger_target << " enemy " << r.enemy
-                                        << " role " << r.role << " repair " << r.repair);
+                                        << " role " << r.role << " repair " << r.repair << " request " << r.request);
         BotWork work;
         work.role = r.role;
+        work.view.var[BV_REQUEST].value = r.request;
         work.view.var[BV_DANGER].value = r.danger;
         work.view.var[BV_FIND_DANGER_ITEM].value = r.danger_target;
         work.view.var[BV_FIND_ENEMY].value = r.enemy;
@@ -102,8 +107,8 @@ TEST(BotDataDemo, WhatIsInSightIsFoughtBeforeADangerIsFled) {
 TEST(BotDataDemoFile, TheDemoFileLoads) {
     bot_script_registry_create();
     bot_data_load_from(QVD_BINARY_DIR "/rom/bot/bot_data.bin");
-    EXPECT_EQ(bot_script_count(), 9);
-    EXPECT_EQ(bot_data().states.size(), 10u);
+    EXPECT_EQ(bot_script_count(), 10);
+    EXPECT_EQ(bot_data().states.size(), 11u);
     for (int i = 0; i < bot_script_count(); ++i) {
         BotActionScript* s = bot_action_script(i);
         ASSERT_NE(s, nullptr);

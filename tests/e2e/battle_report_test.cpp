@@ -89,7 +89,9 @@ Report read_report(const std::string& path) {
 
 // Test battles on the demo stage, one program each, all running at once; their reports read
 // back in the order of `kinds`.
-std::vector<Report> run_battles(const std::vector<int>& kinds, int seconds, int watchdog_ms) {
+// `script`, when given, is every program's input script (the pilot's touches).
+std::vector<Report> run_battles(const std::vector<int>& kinds, int seconds, int watchdog_ms,
+                                const std::string& script = "") {
     std::vector<std::unique_ptr<Program>> programs;
     std::vector<std::string> paths;
     for (int kind : kinds) {
@@ -97,8 +99,11 @@ std::vector<Report> run_battles(const std::vector<int>& kinds, int seconds, int 
         Program& p = *programs.back();
         store_battle_time(p.storage_root(), seconds);
         paths.push_back(p.dir() + "/report.jsonl");
-        EXPECT_TRUE(p.start({"-log14"}, {{"QVD_TEST_BATTLE", std::to_string(kind)}, {"QVD_TEST_UNPACED", "1"},
-                                         {"QVD_BATTLE_REPORT", paths.back()}}));
+        std::map<std::string, std::string> env = {{"QVD_TEST_BATTLE", std::to_string(kind)},
+                                                  {"QVD_TEST_UNPACED", "1"},
+                                                  {"QVD_BATTLE_REPORT", paths.back()}};
+        if (!script.empty()) env.insert(p.input_script(script));
+        EXPECT_TRUE(p.start({"-log14"}, env));
     }
     std::vector<Report> reports;
     for (size_t i = 0; i < programs.size(); ++i) {
@@ -146,14 +151,16 @@ void expect_reported(const Report& r, int kind) {
     EXPECT_GT(shots, 0);
     EXPECT_GT(hits, 0);
     EXPECT_GT(dealt, 0);
-    EXPECT_GE(taken, dealt);  // every hurt dealt was taken; the stage's and a robot's own add to it
+    // Every hurt dealt was taken (the stage's and a robot's own add to it); the two sums of
+    // the same amounts in another order may differ in their last bits.
+    EXPECT_GE(taken, dealt * (1.0 - 1e-9));
 }
 
 // What a long battle's report shows of the fight: none stuck past the steps that free a bot
 // (a jump at 1 s, a turn at 3 s, a new route at 6 s, a relocation at 15 s), none hopping on
-// the spot, every weapon family fired also hitting, robots down and revived, the stage's
-// equipment used.
-void expect_fought(const Report& r) {
+// the spot, every weapon family fired also hitting, robots down, the stage's equipment used.
+// Its revives are the caller's to weigh (a downed robot is revived only by a team-mate).
+int expect_fought(const Report& r) {
     std::map<int, int> fired, hit;
     int downs = 0, revives = 0, equipment = 0;
     double in_place = 0;
@@ -172,13 +179,13 @@ void expect_fought(const Report& r) {
     }
     EXPECT_LE(in_place / double(r.robots.size()), 8.0) << "the robots' jumps on the spot, on average";
     EXPECT_GT(downs, 0);
-    EXPECT_GT(revives, 0);
     // The stage's repair pod and vehicles are taken up.
     EXPECT_GT(equipment, 0);
     for (const auto& [f, n] : fired)
         if (n >= 20) {
             EXPECT_GT(hit[f], 0) << "family " << f << " fired " << n << " times and never hit";
         }
+    return revives;
 }
 
 }  // namespace
@@ -196,6 +203,39 @@ TEST(BattleReport, AShortControlPointBattleIsReportedRobotByRobot) {
     }
 }
 
+// The pilot's touch-panel calls to the team, as the quick-message window sends them: the chat
+// tab opened once the battle runs, then every ten seconds a call for recon (the fifth button)
+// twice and one for cover (the fourth), spaced so that the chat limits never lock them out.
+std::string team_calls_script(int seconds) {
+    std::string s = "1 wait-mode game-loop 600\n";
+    auto touch = [&](long f, int x, int y) {
+        s += std::to_string(f) + " touch " + std::to_string(x) + " " + std::to_string(y) + "\n" +
+             std::to_string(f + 4) + " release\n";
+    };
+    touch(300, 209, 560);  // the chat tab (t_chat)
+    for (long f = 600, k = 0; f < long(seconds - 10) * 60; f += 600, ++k)
+        touch(f, 273, k % 3 == 2 ? 115 : 141);  // btn_05 recon (39) twice, btn_04 cover (38)
+    return s;
+}
+
+// A team battle in which the pilot calls on its team: the bots that carry a sensor answer
+// the recon calls by throwing it (the extra arms), others follow for cover; the ones with
+// a mine lay it when they run from danger.
+TEST(BattleReport, TheTeamsCallsAreCarriedOutWithTheExtraArms) {
+    const Report r = run_battles({0}, 180, 1800000, team_calls_script(180)).front();
+    std::printf("battle report: %s\n", means_of(r).c_str());
+    expect_reported(r, 0);
+    int requests = 0, throws = 0, deploys = 0;
+    for (const RobotLine& rl : r.robots) {
+        requests += int(rl.num.at("requests"));
+        throws += int(rl.num.at("throws"));
+        deploys += int(rl.num.at("deploys"));
+    }
+    EXPECT_GT(requests, 0);
+    EXPECT_GT(throws, 0);
+    std::printf("requests %d throws %d deploys %d\n", requests, throws, deploys);
+}
+
 // Ten minutes of each battle kind the demo stage holds, the battles side by side (ctest -L soak).
 // Kind 4's test battle takes no pilot (its rule fills all 24 places with pilots: the entry
 // finds no place) and kind 3 is the co-operative raid, which the raid's own tests drive.
@@ -203,10 +243,17 @@ TEST(BattleReport, SoakTenMinutesOfEachKind) {
     if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";
     const std::vector<int> kinds = {0, 1, 2, 5, 6};
     const std::vector<Report> reports = run_battles(kinds, 600, 5400000);
+    int team_revives = 0;
     for (size_t i = 0; i < kinds.size(); ++i) {
         SCOPED_TRACE("battle kind " + std::to_string(kinds[i]));
         std::printf("battle report: %s\n", means_of(reports[i]).c_str());
         expect_reported(reports[i], kinds[i]);
-        expect_fought(reports[i]);
+        const int revives = expect_fought(reports[i]);
+        // In the free-for-all every robot is alone: nobody revives anybody.
+        if (kinds[i] == 5) EXPECT_EQ(revives, 0);
+        else team_revives += revives;
     }
+    // A supporter's repair gun revives a downed team-mate that it reaches in the few seconds
+    // before the robot restarts: some in the four team battles' forty minutes.
+    EXPECT_GT(team_revives, 0);
 }

@@ -66,10 +66,15 @@ void BotKnowledgeVehicle::update(BotKnowledgeView& v, BotNavi*) {
         const float cone = holder && holder->skill ? holder->skill->view_cos : 1.0f;
         int n = machine_get_count();
         if (n > int(records.size())) {
-            // More machines than the stage had at the last reset: the first ones are followed.
-            if (!overflow_logged) log_print(3, "bot: %d machines but %d records\n", n, int(records.size()));
-            overflow_logged = true;
-            n = int(records.size());
+            // Machines placed since the last reset (the stage's vehicles and pods come into
+            // play after the bots start): the records grow to follow them, up to the bound.
+            if (n > BOT_VEHICLE_MAX) {
+                if (!overflow_logged) log_print(3, "bot: %d machines, only %d are followed\n", n, BOT_VEHICLE_MAX);
+                overflow_logged = true;
+                n = BOT_VEHICLE_MAX;
+            }
+            if (n > int(records.size())) records.resize(size_t(n));
+            machine_count = n;
         }
         for (int i = 0; i < n; ++i) {
             BotKnowledgeDataVehicle& r = records[size_t(i)];

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "bot/bot_manager.h"
+#include "bot/bot_runner.h"
 #include "bot/bot_work.h"
 #include "bot/knowledge/bot_knowledge_sets_internal.h"
 
@@ -85,8 +86,12 @@ void bot_order_select(BotKnowledge* k, BotKnowledgeView& v) {
     const BotSelfState& body = k->owner->self;
     const uint32_t now = now_frames();
     uint32_t flags = 0;
-    if (body.state == 23 || body.state == 67) flags |= 1;
-    if (body.state == 24) flags |= 2;
+    // The extra slot's arms kind: a sensor or charge to throw (23, 67), ammunition to hand
+    // out (24); the calls for recon (39) and for ammunition (37) are heard only by those who
+    // carry them, as the request check asks.
+    const int extra = body.slot_arms_kinds[2];
+    if (extra == 23 || extra == 67) flags |= 1;
+    if (extra == 24) flags |= 2;
     const int ac = body.slot_arms_kinds[3];  // the support code: the special slot's arms kind
     if (ac == 31 || ac == 32 || ac == 51 || ac == 74 || ac == 76 || ac == 89 || ac == 107) flags |= 4;
 
@@ -100,7 +105,8 @@ void bot_order_select(BotKnowledge* k, BotKnowledgeView& v) {
             order.entry = nullptr;
         }
     }
-    if (!(body.status & 1u)) {
+    // Active: a robot in the fight that the bot steers (the self state's controllable bit).
+    if (!(body.status & BSELF_CONTROLLABLE)) {
         order.value = 0;
         order.entry = nullptr;
         return;

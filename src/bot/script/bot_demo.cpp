@@ -5,7 +5,7 @@
 // found, 16 danger, 19 worn (0 unhurt, 1..4 as the life falls; 4 inside a pod), 25 repair
 // (2: worn with a friendly repair pod in reach, or inside it), 28 a danger target found (in
 // co-operative battles the zako units and enemy objects: the enemies the bots fight are
-// dangers, not players).
+// dangers, not players), 30 a team-mate's call (request) to carry out.
 #include "bot/script/bot_demo.h"
 
 namespace {
@@ -248,6 +248,20 @@ function dest(self, board)
 end
 )";
 
+const char kAccede[] = R"(-- carry out the call a team-mate made to the bots (follow, cover, recon, hold a point):
+-- the request routine ends it, or thirty seconds
+function init(self, board)
+    Var.SetLife(board, 1800)
+end
+function exec(self, board)
+    return Action.AccedeToRequestDefault(self, board)
+end
+function dest(self, board)
+    Var.DeleteDestination(board)
+    Var.DeleteAttackTarget(board)
+end
+)";
+
 BotCondition c(int var, uint32_t value, int op) { return BotCondition{var, value, op}; }
 
 }  // namespace
@@ -255,7 +269,7 @@ BotCondition c(int var, uint32_t value, int op) { return BotCondition{var, value
 BotData bot_data_demo() {
     BotData d;
     d.word0 = 0x51564430;   // "0DVQ": marks the demo data; not read
-    d.scripts = {kGoto, kAttack, kEscape, kSupport, kWander, kFightDanger, kRepairPod, kRideVehicle, kOnBoard};
+    d.scripts = {kGoto, kAttack, kEscape, kSupport, kWander, kFightDanger, kRepairPod, kRideVehicle, kOnBoard, kAccede};
     const BotCondition always = c(0, 0, 0);
     d.actions = {
         BotDataAction{},
@@ -268,6 +282,7 @@ BotData bot_data_demo() {
         BotDataAction{7, 6, c(25, 2, 0), c(19, 0, 0)},  // mend in a pod in reach: not worn
         BotDataAction{8, 7, c(5, 2, 0), c(5, 2, 1)},   // ride a vehicle in reach: at none
         BotDataAction{9, 8, c(3, 0, 1), c(3, 0, 0)},   // attack the core: off the enemies' base
+        BotDataAction{10, 9, c(30, 0, 1), c(30, 0, 0)}, // a team-mate's call: carried out
     };
     d.states = {
         BotDataState{},
@@ -280,13 +295,16 @@ BotData bot_data_demo() {
         BotDataState{c(25, 2, 0), c(19, 0, 0)},   // 7 worn, a friendly repair pod in reach
         BotDataState{c(5, 2, 0), c(5, 2, 1)},     // 8 at (or in) a vehicle
         BotDataState{c(3, 0, 1), c(3, 0, 0)},     // 9 at the enemies' base (aboard the downed boss)
+        BotDataState{c(30, 0, 1), c(30, 0, 0)},   // 10 a team-mate's call to carry out
     };
     // The pod before the attack: a worn bot that fights on is downed before it reaches one.
     // The supporters ride a vehicle they stand at, after a friend to repair and a danger (the
     // others keep to the fight and the points).
     // Aboard the downed boss its core comes first: the down is short.
-    d.state_sets = {{9, 6, 7, 3, 4, 1, 5}, {9, 2, 6, 7, 8, 3, 4, 1, 5}};
-    d.action_sets = {{1, 2, 3, 5, 6, 7, 9}, {1, 2, 3, 4, 5, 6, 7, 8, 9}};
+    // A team-mate's call comes before the fight in sight (a call forces the bot's tactic),
+    // after the boss's core, a danger in reach and a worn robot's pod.
+    d.state_sets = {{9, 6, 7, 10, 3, 4, 1, 5}, {9, 2, 6, 7, 8, 10, 3, 4, 1, 5}};
+    d.action_sets = {{1, 2, 3, 5, 6, 7, 9, 10}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}};
     BotDataProfile p{};
     p.fill(0);
     for (int level = 0; level < BOT_PROFILE_LEVELS; ++level) {
