@@ -20,6 +20,7 @@
 #include "screens/gameseq/gsrw.h"
 #include "screens/gameseq/gsrw_art.h"
 #include "screens/modeselect/ms_art.h"
+#include "screens/modeselect/ms_coop_art.h"
 #include "ui2d/text_art.h"
 
 namespace {
@@ -240,6 +241,51 @@ TEST(ScreenOverlap, ModeSelectBadgesStandClearOfTheirEntrysParts) {
                 if (name == "ms_lbl_shard") continue;
                 EXPECT_FALSE(overlap(label("ms_lbl_shard"), part)) << "the shard badge over " << name;
             }
+        }
+    }
+}
+
+
+// The co-operative results' title plate in the header stands clear of the record list's
+// outcome banners of both teams (each banner's two sizes).
+TEST(ScreenOverlap, CoopResultsTitleStandsClearOfTheOutcomeBanners) {
+    const MsArtRect t = ms_art_px(MS_COOP_TITLE_RECT);
+    const Box title{t.x, t.y, t.x + t.w, t.y + t.h};
+    const AetWScene rw = gsrw_art_scene();
+    for (const char* team : {"b", "r"})
+        for (const char* outcome : {"win", "lose"})
+            for (const char* size : {"", "_s"}) {
+                const std::string comp = std::string(team) + "_rslt_" + outcome + size;
+                const Box banner = comp_box(rw, comp);
+                ASSERT_FALSE(banner.empty()) << comp;
+                EXPECT_FALSE(overlap(title, banner)) << comp << " " << str(banner) << " under the title " << str(title);
+            }
+}
+
+
+// The sortie point page's map key stands in the column right of the map: clear of the map
+// (with its rim), the point's panel and the buttons and navigator below, its words inside it.
+TEST(ScreenOverlap, SortieMapKeyStandsRightOfTheMap) {
+    auto px = [](const GameSeqArtRect& r, float grow = 0) {
+        const GameSeqArtRect p = sortie_art_px({r.x - grow, r.y - grow, r.w + 2 * grow, r.h + 2 * grow});
+        return Box{p.x, p.y, p.x + p.w, p.y + p.h};
+    };
+    const Box key = px(SORTIE_ART_KEY_RECT);
+    const struct {
+        const char* name;
+        Box b;
+    } others[] = {{"map", px(SORTIE_ART_MAP_RECT, 2)}, {"point panel", px(SORTIE_ART_INFO_RECT)},
+                  {"next", px(SORTIE_ART_NEXT_RECT)},   {"back", px(SORTIE_ART_BACK_RECT)},
+                  {"navigator", px(SORTIE_ART_NAVI_RECT)}, {"title", px(SORTIE_ART_TITLE_RECT)}};
+    for (const auto& o : others) EXPECT_FALSE(overlap(key, o.b)) << o.name << " " << str(o.b) << " under the key " << str(key);
+    for (int k = -1; k < SORTIE_ART_KEY_COUNT; ++k) {
+        const TextArtPlaced& l = sortie_art_label(sortie_art_key_sprite(k));
+        ASSERT_EQ(l.label.sprite, sortie_art_key_sprite(k));
+        const Box word{float(l.x), float(l.y), float(l.x + l.label.w), float(l.y + l.label.h)};
+        EXPECT_TRUE(word.x0 >= key.x0 && word.y0 >= key.y0 && word.x1 <= key.x1 && word.y1 <= key.y1)
+            << l.label.sprite << " " << str(word) << " outside the key " << str(key);
+        if (k >= 0) {
+            EXPECT_FALSE(overlap(word, px(sortie_art_key_rect(k)))) << "the word over its mark";
         }
     }
 }

@@ -483,7 +483,8 @@ static bool ms_art_add_badges(SprWriteBank& bank, FitFont* (*font_of)(int file))
     if (!f) return false;
     constexpr int kW = MS_ART_BONUS_W, kH = MS_ART_BONUS_H, kRows = int(kBadgeLast - kBadgeFirst + 1);
     // The badges one under the other, 2 clear rows apart, then the two arrows side by side.
-    const int tex_w = kW, tex_h = kRows * (kH + 2) + 18 + 3 * (MS_ART_DIFFICULTY_H + 2);
+    constexpr int kDigitW = 20, kDigitH = 32;
+    const int tex_w = 10 * (kDigitW + 2), tex_h = kRows * (kH + 2) + 18 + 3 * (MS_ART_DIFFICULTY_H + 2) + kDigitH + 2;
     std::vector<uint32_t> px(size_t(tex_w) * size_t(tex_h), 0);
     bool ok = true;
     const int tex = int(bank.textures.size());
@@ -540,6 +541,24 @@ static bool ms_art_add_badges(SprWriteBank& bank, FitFont* (*font_of)(int file))
         if (bank.sprites.size() <= at) bank.sprites.resize(at + 1, SprWriteSprite{"", 0, 0, 0, 0, 0});
         if (!bank.sprites[at].name.empty()) bank.sprites.push_back(bank.sprites[at]);
         bank.sprites[at] = {"", tex, 0, float(diff_y + k * (dh + 2)), float(dw), float(dh)};
+    }
+    // The time plate's seconds (0xE8..0xF1): white figures of the label font, drawn 33 apart.
+    const int digits_y = diff_y + 3 * (MS_ART_DIFFICULTY_H + 2);
+    for (int d = 0; d < 10; ++d) {
+        std::vector<uint8_t> ink(size_t(kDigitW) * size_t(kDigitH), 0);
+        const char text[2] = {char('0' + d), 0};
+        TextArtLabel l;
+        l.size = 30;
+        l.w = kDigitW, l.h = kDigitH;
+        if (!text_art_draw(f, text, l.size, (kDigitW - text_art_width(f, text, l.size)) / 2, text_art_label_top(l), ink,
+                           kDigitW, kDigitH))
+            ok = false;
+        for (int y = 0; y < kDigitH; ++y)
+            for (int c = 0; c < kDigitW; ++c)
+                px[size_t(digits_y + y) * size_t(tex_w) + size_t(d * (kDigitW + 2) + c)] =
+                    uint32_t(ink[size_t(y) * size_t(kDigitW) + size_t(c)]) << 24 | 0xF4F4F4u;
+        if (bank.sprites.size() <= kSecondsFirst + size_t(d)) bank.sprites.resize(kSecondsFirst + size_t(d) + 1, SprWriteSprite{"", 0, 0, 0, 0, 0});
+        bank.sprites[kSecondsFirst + size_t(d)] = {"", tex, float(d * (kDigitW + 2)), float(digits_y), float(kDigitW), float(kDigitH)};
     }
     const int arrows_y = kRows * (kH + 2);
     for (int a = 0; a < 2; ++a)
