@@ -814,10 +814,13 @@ static AetWScene supply_scene() {
         {"sup", {rect("icon", P_NEXT, RSLT_ART_MSGWIN_ICON_RECT)}},
         {"snipe", {rect("icon", P_REMATCH, RSLT_ART_MSGWIN_ICON_RECT)}},
     };
-    const std::pair<const char*, int> wins[3] = {{"payment_win2", P_WINDOW}, {"payment_win", P_CANCEL}, {"payment_win3", P_PLATE}};
+    // Each kind's window: the dark window inside a rim of the kind's colour (a granted weapon
+    // green, supplied items blue, a level reward the plates' steel).
+    const std::pair<const char*, int> wins[3] = {{"payment_win2", P_NEXT}, {"payment_win", P_REMATCH}, {"payment_win3", P_PLATE}};
     for (const auto& k : wins) {
         std::vector<AetWLayer> layers = texts;
-        layers.push_back(from1(rect("window", k.second, w)));
+        layers.push_back(from1(rect("window", P_WINDOW, {w.x + 1.5f, w.y + 1.5f, w.w - 3, w.h - 3})));
+        layers.push_back(from1(rect("rim", k.second, w)));
         comps.push_back({k.first, layers});
     }
     return built("rslt_supply", comps, {rect("t_payment_ok", P_REGION, ok)},
