@@ -632,6 +632,11 @@ std::vector<AetWScene> ms_art_layout_bank() {
     button("m_btn_clan", 5);
     button("m_btn_coop", 6);
     b.comp("m_btn_end", {rect("face", P_END_BUTTON, MS_ART_END_RECT)});
+    {
+        // The clan rule's stage name, where the nationwide entries show theirs.
+        const MsArtRect r = ms_art_entry_rect(5);
+        b.comp("m_btn_clan_stage_name", {aet_w_rect("clan_txt01_DM", P_NODE, r.x + 84, r.y + 24, 8, 8)});
+    }
     for (const MsArtLabel& l : kLabels)
         if (l.entry >= 0 && l.button == 1) b.comp(l.comp, {rect("plate", P_END_BUTTON, ms_art_note_rect(l.entry))});
     // The tabs: each runs into its active loop and back out to its inactive one.
