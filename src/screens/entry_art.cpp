@@ -429,11 +429,7 @@ void entry_art_add_lock_mark(SprWriteBank& bank) {
 }
 
 uint32_t entry_art_countdown_colour(int stage) { return kCells[P_COUNT1 + (stage & 3)].colour; }
-uint32_t entry_art_digit_colour(int d) {
-    static const uint32_t k[10] = {0xFFFFFFFFu, 0xFFFF4040u, 0xFF40FF40u, 0xFF4080FFu, 0xFFFFFF40u,
-                                   0xFFFF40FFu, 0xFF40FFFFu, 0xFFFFA040u, 0xFFA0A0FFu, 0xFFA0FFA0u};
-    return k[d >= 0 && d <= 9 ? d : 0];
-}
+uint32_t entry_art_digit_colour(int) { return 0xFFF4F4F4u; }
 bool entry_art_digit_lit(int d, int col, int row) {
     if (d < 0 || d > 9 || col < 0 || col > 2 || row < 0 || row > 4) return false;
     return kDigitGlyphs[d][row][col] == '#';

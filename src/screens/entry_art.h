@@ -31,7 +31,7 @@ enum : uint32_t {
 };
 // The count-down stages' bar colours (stage 0..3).
 uint32_t entry_art_countdown_colour(int stage);
-// The colour of digit d (0..9) and whether cell (col 0..2, row 0..4) of its 3 x 5 glyph
+// The digits' colour (one for all, light on the dark plates) and whether cell (col 0..2, row 0..4) of digit d's 3 x 5 glyph
 // is lit; each cell is 6 x 6 pixels from (3, 1) of the 24 x 32 digit sprite.
 uint32_t entry_art_digit_colour(int d);
 bool entry_art_digit_lit(int d, int col, int row);

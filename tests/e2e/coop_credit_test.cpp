@@ -545,6 +545,12 @@ TEST_F(CoopCredit, SoakTheRaidTakesTheBossThroughItsDownsToTheResults) {
     Picture list;
     ASSERT_TRUE(read_ppm(d + "/result_0.ppm", &list));
     EXPECT_TRUE(label_legible(list, rslt_art_error_plate(rslt_error_icon_sprite(kind)))) << "the red plate's words";
+    // The header's title on its plate, between the outcome banner and the next button.
+    const MsArtRect title = ms_art_px(MS_COOP_TITLE_RECT);
+    const int next_x = int(rslt_art_px(RSLT_ART_NEXT_RECT).x);
+    EXPECT_TRUE(text_legible(list, {int(title.x), int(title.y), next_x - int(title.x), int(title.h) + 4}, ms_coop_art_result_title(),
+                             {10, 24}))
+        << "the record list's title";
     // The raid's experience: the rule's own experience row (its template's head) rates the
     // battle's points, so a raid played to its end gains some.
     EXPECT_GT(g.gained, 0);

@@ -221,8 +221,14 @@ TEST(StandInCredit, TheNationwideAndEventEntriesAreOpenAndTheEventJoinPlays) {
         EXPECT_FALSE(label_legible(select, ms_art_label(closed))) << closed << " shown";
     // The second battle's hours, from the stand-in's attend data, on its entry.
     const MsArtRect hours = ms_art_px(ms_art_note_rect(2));
-    EXPECT_TRUE(text_legible(select, {int(hours.x), int(hours.y), 240, int(hours.h) + 8}, "開催時間：10:00〜23:00",
+    EXPECT_TRUE(text_legible(select, {int(hours.x), int(hours.y), 170, int(hours.h) + 8}, "開催時間：10:00〜23:00",
                              {10, MS_ART_LINE_CELL}));
+    // The co-operative battle's bonus badge (the stand-in's co-operative rule counts the
+    // experience bonus) in its column beside the name, the running event's plate clear of it:
+    // both read.
+    const MsArtRect badges = ms_art_px(ms_art_badge_rect(58));
+    EXPECT_TRUE(text_legible(select, {int(badges.x) - 2, int(badges.y) - 2, MS_ART_BONUS_W + 4, MS_ART_BONUS_H + 4}, "経験値UP",
+                             {10, float(MS_ART_BONUS_CELL)}));
     Picture info;
     ASSERT_TRUE(read_ppm(d + "/event_info.ppm", &info));
     EXPECT_TRUE(label_legible(info, ms_event_art_title())) << "the title";

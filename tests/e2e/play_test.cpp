@@ -17,6 +17,9 @@
 #include "hud/battle_art.h"
 #include "hud/map_art.h"
 #include "hud/tgif_art.h"
+#include "screens/gameseq/gameseq_art.h"
+#include "support/legibility.h"
+#include "ui2d/text_art.h"
 
 namespace {
 
@@ -163,6 +166,9 @@ TEST(Play, SoakACreditWithoutACardPlaysASoloBattleWithBotsToItsResults) {
     // Between the grid lines (35 pixels apart): of two points 20 apart one is off them.
     EXPECT_TRUE(near_rgb(sortie, 432, 140, MAP_ART_GROUND) || near_rgb(sortie, 432, 160, MAP_ART_GROUND))
         << "briefing map ground";
+    // Right of the map its key: the title and each mark's word legible.
+    for (int k = -1; k < SORTIE_ART_KEY_COUNT; ++k)
+        EXPECT_TRUE(label_legible(sortie, sortie_art_label(sortie_art_key_sprite(k)))) << sortie_art_key_sprite(k);
     const int core_y[2] = {96, 342};
     EXPECT_TRUE(near_rgb(sortie, 511, core_y[core], MAP_ART_POINT_OWN)) << "the pilot's core";
     EXPECT_TRUE(near_rgb(sortie, 511, core_y[1 - core], MAP_ART_POINT_OTHER)) << "the other team's core";
@@ -170,6 +176,9 @@ TEST(Play, SoakACreditWithoutACardPlaysASoloBattleWithBotsToItsResults) {
     Picture exercise;
     ASSERT_TRUE(read_ppm(d + "/exercise.ppm", &exercise));
     expect_exercise_panel_reads(exercise);
+    // The select time on the frame's plate: two figures (the page waits at most 99 s).
+    const int select_time = select_time_read(exercise);
+    EXPECT_GE(select_time, 1) << "the exercise page's time plate";
     // The mode select after the battle: the equipment box shows the starting set.
     Picture select;
     ASSERT_TRUE(read_ppm(d + "/select.ppm", &select));
@@ -223,6 +232,9 @@ TEST(Play, SoakACreditWithoutACardPlaysASoloBattleWithBotsToItsResults) {
     Picture rematch;
     ASSERT_TRUE(read_ppm(d + "/rematch.ppm", &rematch));
     EXPECT_TRUE(rematch_question_legible(rematch));
+    const int countdown = rematch_countdown_read(rematch);
+    EXPECT_GE(countdown, 0) << "the rematch countdown";
+    EXPECT_LE(countdown, 10) << "the rematch countdown";
     Picture result;
     ASSERT_TRUE(read_ppm(d + "/result.ppm", &result));
     EXPECT_EQ(legible_rows(result, "PILOT"), 1);

@@ -13,6 +13,7 @@
 #include "kulib/kulib.h"
 #include "platform/paths.h"
 #include "result/results/rslt_art.h"
+#include "screens/entry_art.h"
 #include "screens/gameseq/gs_loading.h"
 #include "screens/modeselect/ms_art.h"
 #include "screens/gameseq/gameseq_art.h"
@@ -112,6 +113,47 @@ testing::AssertionResult rematch_question_legible(const Picture& pic) {
         if (!r) return r;
     }
     return testing::AssertionSuccess();
+}
+
+int select_time_read(const Picture& pic) {
+    // The ones at the node, the tens 33 pixels left; each figure in its 20 x 32 cell.
+    const int x = entry_art_x(ENTRY_ART_DIGIT_X), y = entry_art_y(ENTRY_ART_DIGIT_Y);
+    int value = 0;
+    for (int place = 1; place >= 0; --place) {
+        int found = -1;
+        for (int d = 0; d <= 9 && found < 0; ++d) {
+            const char text[2] = {char('0' + d), 0};
+            if (legibility_check(pic, {x - 33 * place - 3, y - 3, 26, 38}, text, {10, 30, 1, 1, 0, 0.85f}).ok) found = d;
+        }
+        if (found < 0) return -1;
+        value = value * 10 + found;
+    }
+    return value;
+}
+
+int rematch_countdown_read(const Picture& pic) {
+    // The two 24 x 32 digits, 26 apart, centred on the plate; each a 3 x 5 grid of 6-pixel cells from (3, 1).
+    const RsltArtRect plate = rslt_art_px(RSLT_ART_TIME_RECT);
+    const int x0 = int(plate.x + plate.w / 2) - 25, y0 = int(plate.y + plate.h / 2) - 16;
+    auto lit = [&](int x, int y) {
+        const unsigned char* p = pic.at(x, y);
+        const uint32_t c = entry_art_digit_colour(0);
+        return std::abs(p[0] - int(c >> 16 & 0xFF)) < 40 && std::abs(p[1] - int(c >> 8 & 0xFF)) < 40 && std::abs(p[2] - int(c & 0xFF)) < 40;
+    };
+    int value = 0;
+    for (int i = 0; i < 2; ++i) {
+        int found = -1;
+        for (int d = 0; d <= 9 && found < 0; ++d) {
+            bool match = true;
+            for (int row = 0; row < 5 && match; ++row)
+                for (int col = 0; col < 3 && match; ++col)
+                    match = lit(x0 + 26 * i + 3 + 6 * col + 3, y0 + 1 + 6 * row + 3) == entry_art_digit_lit(d, col, row);
+            if (match) found = d;
+        }
+        if (found < 0) return -1;
+        value = value * 10 + found;
+    }
+    return value;
 }
 
 // The results list's name column (font 10 at size 10), both teams of twelve.
@@ -220,7 +262,7 @@ std::string solo_credit_script(const std::string& d, long base, bool answer_rema
            at(765) + " wait-mode lobby 60\n" +
            at(766) + " wait-mode game-setting 120\n" +
            at(767) + " wait-mode loading 120\n" +
-           at(768) + " capture " + d + "/game_setting.ppm\n" +  // the screen opened with the game setting
+           at(768) + " capture " + d + "/game_setting.ppm\n" +  // the screen opened with the game setting (its wipe still uncovering it)
            at(768) + " wait-mode game-start 120\n" +
            at(769) + " wait-mode game-loop 120\n" +
            at(840) + " capture " + d + "/sortie_type.ppm\n" +

@@ -54,6 +54,12 @@ void expect_loading_caption_reads(const Picture& game_setting);
 // The results' rematch window asks its question, legibly left of its countdown.
 testing::AssertionResult rematch_question_legible(const Picture& pic);
 
+// The seconds the frame's time plate shows, each figure read legibly where the plate puts it
+// (-1 when one does not read); and the seconds the results' rematch countdown shows,
+// its two digits centred on their plate (-1 likewise).
+int select_time_read(const Picture& pic);
+int rematch_countdown_read(const Picture& pic);
+
 // The rows of the results list that hold `name` legibly (both teams).
 int legible_rows(const Picture& pic, const char* name);
 

@@ -977,7 +977,7 @@ TEST_F(ResultsDraw, RankingGaugeAfterTheChange) {
 // weapon, a level reward) with the OK button, over the cover.
 TEST_F(ResultsDraw, SupplyWindowByKind) {
     REQUIRE_GL_2D();
-    const uint32_t colours[3] = {RSLT_ART_WINDOW, RSLT_ART_CANCEL, RSLT_ART_PLATE};
+    const uint32_t rims[3] = {RSLT_ART_NEXT, RSLT_ART_REMATCH, RSLT_ART_PLATE};
     for (int kind = 0; kind < 3; ++kind) {
         SCOPED_TRACE(kind);
         RsltUnlockInfo p;
@@ -998,8 +998,9 @@ TEST_F(ResultsDraw, SupplyWindowByKind) {
         const std::string name = "supply_" + std::to_string(kind);
         ui2d_capture("QVD_RESULT_CAPTURE", name.c_str());
         const RsltArtRect w = rslt_art_px(RSLT_ART_SUPPLY_WINDOW_RECT);
-        const uint32_t inside = rgb_at(int(w.x + w.w / 2), int(w.y + w.h - 6));
-        EXPECT_TRUE(near(inside, colours[kind])) << std::hex << inside;
+        const uint32_t inside = rgb_at(int(w.x + w.w / 2), int(w.y + w.h - 6)), rim = rgb_at(int(w.x + 2), int(w.y + w.h / 2));
+        EXPECT_TRUE(near(inside, RSLT_ART_WINDOW)) << std::hex << inside;
+        EXPECT_TRUE(near(rim, rims[kind])) << std::hex << rim;
         EXPECT_TRUE(near(centre(rslt_art_px(RSLT_ART_SUPPLY_OK_RECT)), RSLT_ART_NEXT)) << std::hex << centre(rslt_art_px(RSLT_ART_SUPPLY_OK_RECT));
         EXPECT_TRUE(near(rgb_at(10, 10), RSLT_ART_COVER)) << std::hex << rgb_at(10, 10);
         p.end();

@@ -20,6 +20,8 @@
 #include "screens/gameseq/gsrw.h"
 #include "screens/gameseq/gsrw_art.h"
 #include "screens/modeselect/ms_art.h"
+#include "screens/modeselect/ms_coop_art.h"
+#include "ui2d/text_art.h"
 
 namespace {
 
@@ -172,6 +174,120 @@ TEST(ScreenOverlap, TheHintPromptStandsClearOfTheBattleHud) {
         {"sortie wait's map", square(kConsoleSortie, kMapViewSize[1])},
     };
     for (const auto& h : hud) EXPECT_FALSE(overlap(prompt, h.b)) << h.name << " " << str(h.b) << " under the prompt " << str(prompt);
+}
+
+
+// The mode select's bonus badges: each badge object's column (five badges tall) and its up
+// arrow inside its entry and clear of everything else the entry shows: the name, each status
+// or closed plate, the second battle's hours, the rule marks along the foot (each as wide as
+// its mark's picture), the co-operative entry's difficulty mark and shard badge.
+TEST(ScreenOverlap, ModeSelectBadgesStandClearOfTheirEntrysParts) {
+    auto px = [](const MsArtRect& r) {
+        const MsArtRect p = ms_art_px(r);
+        return Box{p.x, p.y, p.x + p.w, p.y + p.h};
+    };
+    auto label = [](const char* sprite) {
+        const TextArtPlaced& l = ms_art_label(sprite);
+        EXPECT_EQ(l.label.sprite, sprite);
+        return Box{float(l.x), float(l.y), float(l.x + l.label.w), float(l.y + l.label.h)};
+    };
+    auto node = [](float x, float y, float w, float h) { return Box{x * MS_ART_SX, y * MS_ART_SY, x * MS_ART_SX + w, y * MS_ART_SY + h}; };
+    const struct {
+        int object, entry;
+        std::vector<const char*> labels;
+    } cases[] = {
+        {37, 1, {"ms_lbl_zenkoku", "ms_lbl_closed_zen"}},  // the closed notes too, though no badge shows with them
+        {40, 2, {"ms_lbl_zenkoku_2", "ms_lbl_closed_zen2"}},
+        {48, 4, {"ms_lbl_event", "ms_lbl_scramble", "ms_lbl_no_event", "ms_lbl_event_off", "ms_lbl_event_plan",
+                 "ms_lbl_event_today", "ms_lbl_event_now", "ms_lbl_event_end"}},
+        {58, 6, {"ms_lbl_coop", "ms_lbl_no_coop", "ms_lbl_coop_off", "ms_lbl_coop_plan", "ms_lbl_coop_today",
+                 "ms_lbl_coop_now", "ms_lbl_coop_end", "ms_lbl_shard"}},  // the plates clear of the difficulty mark too
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.object);
+        const Box entry = px(ms_art_entry_rect(c.entry)), column = px(ms_art_badge_rect(c.object)),
+                  up = px(ms_art_badge_up_rect(c.object));
+        EXPECT_NEAR(column.y1 - column.y0, 5.0f * MS_ART_BONUS_H, 0.5f);
+        std::vector<std::pair<std::string, Box>> parts;
+        for (const char* l : c.labels) parts.emplace_back(l, label(l));
+        const MsArtRect k = ms_art_rule_node_rect(c.entry), n = ms_art_note_rect(c.entry);
+        if (c.entry == 1 || c.entry == 2)
+            for (int i = 0; i < 4; ++i)
+                parts.emplace_back("rule mark " + std::to_string(i), node(k.x + 20.0f * float(i), k.y, MS_ART_BADGE_W, MS_ART_BADGE_H));
+        if (c.entry == 2)  // "開催時間：HH:MM〜HH:MM" in the line cell, two lines
+            parts.emplace_back("hours", node(n.x + 2, n.y + 4, 6 * MS_ART_LINE_CELL + 10 * 0.6f * MS_ART_LINE_CELL,
+                                             (n.h - 3) * MS_ART_SY + MS_ART_LINE_CELL));
+        if (c.entry == 6) {
+            const MsArtRect r = ms_art_entry_rect(6);
+            const Box difficulty = node(MS_ART_DIFFICULTY_X, r.y + 8, MS_ART_DIFFICULTY_W, MS_ART_DIFFICULTY_H);
+            EXPECT_LE(difficulty.x1, entry.x1);
+            parts.emplace_back("difficulty", difficulty);
+        }
+        EXPECT_FALSE(overlap(column, up));
+        for (const Box* pb : {&column, &up}) {
+            const Box& b = *pb;
+            EXPECT_GE(b.x0, entry.x0);
+            EXPECT_LE(b.x1, entry.x1);
+            EXPECT_GE(b.y0, entry.y0);
+            EXPECT_LE(b.y1, entry.y1);
+            for (const auto& [name, part] : parts)
+                EXPECT_FALSE(overlap(b, part)) << (pb == &column ? "column " : "arrow ") << str(b) << " over " << name << " " << str(part);
+        }
+        if (c.entry == 6) {
+            for (const auto& [name, part] : parts) {
+                if (name != "difficulty") {
+                    EXPECT_FALSE(overlap(parts.back().second, part)) << "the difficulty mark over " << name;
+                }
+                if (name == "ms_lbl_shard") continue;
+                EXPECT_FALSE(overlap(label("ms_lbl_shard"), part)) << "the shard badge over " << name;
+            }
+        }
+    }
+}
+
+
+// The co-operative results' title plate in the header stands clear of the record list's
+// outcome banners of both teams (each banner's two sizes).
+TEST(ScreenOverlap, CoopResultsTitleStandsClearOfTheOutcomeBanners) {
+    const MsArtRect t = ms_art_px(MS_COOP_TITLE_RECT);
+    const Box title{t.x, t.y, t.x + t.w, t.y + t.h};
+    const AetWScene rw = gsrw_art_scene();
+    for (const char* team : {"b", "r"})
+        for (const char* outcome : {"win", "lose"})
+            for (const char* size : {"", "_s"}) {
+                const std::string comp = std::string(team) + "_rslt_" + outcome + size;
+                const Box banner = comp_box(rw, comp);
+                ASSERT_FALSE(banner.empty()) << comp;
+                EXPECT_FALSE(overlap(title, banner)) << comp << " " << str(banner) << " under the title " << str(title);
+            }
+}
+
+
+// The sortie point page's map key stands in the column right of the map: clear of the map
+// (with its rim), the point's panel and the buttons and navigator below, its words inside it.
+TEST(ScreenOverlap, SortieMapKeyStandsRightOfTheMap) {
+    auto px = [](const GameSeqArtRect& r, float grow = 0) {
+        const GameSeqArtRect p = sortie_art_px({r.x - grow, r.y - grow, r.w + 2 * grow, r.h + 2 * grow});
+        return Box{p.x, p.y, p.x + p.w, p.y + p.h};
+    };
+    const Box key = px(SORTIE_ART_KEY_RECT);
+    const struct {
+        const char* name;
+        Box b;
+    } others[] = {{"map", px(SORTIE_ART_MAP_RECT, 2)}, {"point panel", px(SORTIE_ART_INFO_RECT)},
+                  {"next", px(SORTIE_ART_NEXT_RECT)},   {"back", px(SORTIE_ART_BACK_RECT)},
+                  {"navigator", px(SORTIE_ART_NAVI_RECT)}, {"title", px(SORTIE_ART_TITLE_RECT)}};
+    for (const auto& o : others) EXPECT_FALSE(overlap(key, o.b)) << o.name << " " << str(o.b) << " under the key " << str(key);
+    for (int k = -1; k < SORTIE_ART_KEY_COUNT; ++k) {
+        const TextArtPlaced& l = sortie_art_label(sortie_art_key_sprite(k));
+        ASSERT_EQ(l.label.sprite, sortie_art_key_sprite(k));
+        const Box word{float(l.x), float(l.y), float(l.x + l.label.w), float(l.y + l.label.h)};
+        EXPECT_TRUE(word.x0 >= key.x0 && word.y0 >= key.y0 && word.x1 <= key.x1 && word.y1 <= key.y1)
+            << l.label.sprite << " " << str(word) << " outside the key " << str(key);
+        if (k >= 0) {
+            EXPECT_FALSE(overlap(word, px(sortie_art_key_rect(k)))) << "the word over its mark";
+        }
+    }
 }
 
 }  // namespace

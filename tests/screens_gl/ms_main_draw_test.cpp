@@ -167,23 +167,30 @@ TEST_F(MsMainDraw, BadgesByTheHour) {
         m.begin(&w);
         m.update(&w);
         render(m, w, c.name);
-        // The badge sprites keep their size at their node, which moves with the plate.
-        const auto badge = [](const MsArtRect& r, int i) { return rgb_px((r.x + 4) * MS_ART_SX + 8 + 16 * i, (r.y + 4) * MS_ART_SY + 8); };
+        // The badge sprites keep their size at their node, stacked 12 pixels apart: each
+        // badge's plate colour at its left end (its word is centred), nothing under a
+        // badge not counted; the up arrow's chevron by the D bit.
+        const auto badge = [](const MsArtRect& r, int i) {
+            return rgb_px(r.x * MS_ART_SX + 2, r.y * MS_ART_SY + float(MS_ART_BONUS_H * i) + 6);
+        };
         const uint32_t first = badge(nat, 0), second = badge(nat, 1);
-        const uint32_t up1 = rgb_at(nat.x + nat.w - 6, nat.y + 6), up2 = rgb_at(nat.x + nat.w - 6, nat.y + 18);
-        const uint32_t event_first = badge(eve, 0);
+        const MsArtRect up = ms_art_px(ms_art_badge_up_rect(37));
+        const uint32_t arrow = rgb_px(up.x + up.w / 2, up.y + 4.5f * up.h / 16);  // the upper chevron's tip row
+        const uint32_t event_first = badge(eve, 0), event_second = badge(eve, 1);
+        const uint32_t face = rgb_px(nat.x * MS_ART_SX + 2, nat.y * MS_ART_SY + float(MS_ART_BONUS_H * 2) + 6);
+        EXPECT_TRUE(near(face, MS_ART_BUTTON)) << std::hex << face;
         if (c.night) {
             EXPECT_TRUE(near(first, ms_art_badge_colour(0x5008E))) << std::hex << first;  // bit 0x4000 only
-            EXPECT_TRUE(near(second, MS_ART_BADGE_PLATE)) << std::hex << second;
-            EXPECT_TRUE(near(up1, MS_ART_BADGE_PLATE)) << std::hex << up1;
-            EXPECT_TRUE(near(up2, MS_ART_UP2)) << std::hex << up2;
+            EXPECT_TRUE(near(second, MS_ART_BUTTON)) << std::hex << second;
+            EXPECT_FALSE(near(arrow, MS_ART_UP1)) << std::hex << arrow;  // the single chevron's tip is lower
             EXPECT_TRUE(near(event_first, ms_art_badge_colour(0x5008E))) << std::hex << event_first;
+            EXPECT_TRUE(near(event_second, MS_ART_BUTTON)) << std::hex << event_second;
         } else {
             EXPECT_TRUE(near(first, ms_art_badge_colour(0x5008B))) << std::hex << first;  // bit 0x10
             EXPECT_TRUE(near(second, ms_art_badge_colour(0x5008E))) << std::hex << second;
-            EXPECT_TRUE(near(up1, MS_ART_UP1)) << std::hex << up1;
-            EXPECT_TRUE(near(up2, MS_ART_BADGE_PLATE)) << std::hex << up2;
+            EXPECT_TRUE(near(arrow, MS_ART_UP1)) << std::hex << arrow;
             EXPECT_TRUE(near(event_first, ms_art_badge_colour(0x50091))) << std::hex << event_first;  // bit 0x4
+            EXPECT_TRUE(near(event_second, ms_art_badge_colour(0x5008E))) << std::hex << event_second;
         }
         // No co-operative event: its entry lies under the shade, its plate dimmed but showing.
         const MsArtRect coop = ms_art_entry_rect(6);

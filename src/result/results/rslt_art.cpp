@@ -814,10 +814,13 @@ static AetWScene supply_scene() {
         {"sup", {rect("icon", P_NEXT, RSLT_ART_MSGWIN_ICON_RECT)}},
         {"snipe", {rect("icon", P_REMATCH, RSLT_ART_MSGWIN_ICON_RECT)}},
     };
-    const std::pair<const char*, int> wins[3] = {{"payment_win2", P_WINDOW}, {"payment_win", P_CANCEL}, {"payment_win3", P_PLATE}};
+    // Each kind's window: the dark window inside a rim of the kind's colour (a granted weapon
+    // green, supplied items blue, a level reward the plates' steel).
+    const std::pair<const char*, int> wins[3] = {{"payment_win2", P_NEXT}, {"payment_win", P_REMATCH}, {"payment_win3", P_PLATE}};
     for (const auto& k : wins) {
         std::vector<AetWLayer> layers = texts;
-        layers.push_back(from1(rect("window", k.second, w)));
+        layers.push_back(from1(rect("window", P_WINDOW, {w.x + 1.5f, w.y + 1.5f, w.w - 3, w.h - 3})));
+        layers.push_back(from1(rect("rim", k.second, w)));
         comps.push_back({k.first, layers});
     }
     return built("rslt_supply", comps, {rect("t_payment_ok", P_REGION, ok)},
@@ -832,7 +835,8 @@ std::vector<AetWScene> rslt_art_cmn_layout_bank(std::vector<AetWScene> scenes) {
         {"btn_next", {rect("face", P_NEXT, next)}},
         {"btn_black", {rect("cover", P_COVER, next)}},
         {"rematch_win", {rect("window", P_WINDOW, win)}},
-        {"time_base2", {node("count_DM", tim.x + 4, tim.y + 4), rect("plate", P_COVER, tim)}},
+        {"time_base2", {node("count_DM", tim.x + (tim.w - 50 / RSLT_ART_SX) / 2, tim.y + (tim.h - 32 / RSLT_ART_SY) / 2),
+                        rect("plate", P_WINDOW, {tim.x + 1, tim.y + 1, tim.w - 2, tim.h - 2}), rect("rim", P_PLATE, tim)}},
         {"btn_rematch", {rect("face", P_REMATCH, rem)}},
         {"btn_black_rematch", {rect("cover", P_COVER, rem)}},
         {"btn_cancel", {rect("face", P_CANCEL, can)}},

@@ -50,9 +50,10 @@ constexpr RsltArtRect RSLT_ART_ERROR_RECT = {138.5f, 2, 42, 16};
 constexpr RsltArtRect RSLT_ART_REMATCH_RECT = {90, 150, 62, 26};
 constexpr RsltArtRect RSLT_ART_CANCEL_RECT = {158, 150, 62, 26};
 constexpr RsltArtRect RSLT_ART_WINDOW_RECT = {85, 96, 140, 88};
-constexpr RsltArtRect RSLT_ART_TIME_RECT = {130, 104, 60, 40};
+// The countdown plate holds its two digits (24 x 32 pixels, 26 apart) centred in a rim.
+constexpr RsltArtRect RSLT_ART_TIME_RECT = {160, 108, 24, 24};
 // The window's question left of the countdown plate (two lines of 18-pixel words).
-constexpr RsltArtRect RSLT_ART_REMATCH_QUESTION_RECT = {87, 108, 42, 28};
+constexpr RsltArtRect RSLT_ART_REMATCH_QUESTION_RECT = {106, 106, 48, 28};
 constexpr RsltArtRect RSLT_ART_END_RECT = {100, 60, 120, 24};
 constexpr RsltArtRect RSLT_ART_GAUGE_RECT = {40, 120, 240, 16};
 // The gauge's face at its right end (up or down, its arrow in white at this size) and its rim

@@ -12,6 +12,7 @@
 #include "screens/gameseq/sortie.h"
 #include "render/txt.h"
 #include "ui2d/spr.h"
+#include "hud/map_art.h"
 #include "ui2d/text_art.h"
 
 namespace {
@@ -44,6 +45,25 @@ enum Pic {
     P_LD_TITLE, P_LD_PANEL, P_LD_STORE, P_LD_EVENT, P_LD_UNIT, P_NODE, P_REGION, P_LD_OP_ART, P_LD_BACKDROP,
 };
 
+// The point page's key to the map, in the column right of it: each mark's colour as the map
+// draws it and what it stands for.
+struct MapKey {
+    const char* cell;
+    uint32_t colour;
+    const char* sprite;
+    const char* word;
+};
+const MapKey kMapKeys[] = {
+    {"stsl_key_own", MAP_ART_OWN, "stsl_lbl_key_own", "自機"},
+    {"stsl_key_ally", MAP_ART_ALLY, "stsl_lbl_key_ally", "味方機"},
+    {"stsl_key_enemy", MAP_ART_ENEMY, "stsl_lbl_key_enemy", "敵機"},
+    {"stsl_key_point_own", MAP_ART_POINT_OWN, "stsl_lbl_key_point_own", "自軍拠点"},
+    {"stsl_key_point_other", MAP_ART_POINT_OTHER, "stsl_lbl_key_point_other", "敵軍拠点"},
+    {"stsl_key_point_neutral", MAP_ART_POINT_NEUTRAL, "stsl_lbl_key_point_neutral", "中立拠点"},
+};
+constexpr int kMapKeyCount = int(sizeof kMapKeys / sizeof kMapKeys[0]);
+constexpr int P_KEY0 = P_LD_BACKDROP + 1;
+
 // The operator's picture: texels over its 100 x 190 design units.
 constexpr int kOpW = 128, kOpH = 256;
 
@@ -53,6 +73,7 @@ std::vector<AetWPicture> pictures() {
     p.push_back({16, 16, 1, {}});  // regions: no source
     p.push_back({uint16_t(kOpW), uint16_t(kOpH), 1, {"gsld_operator_art"}});
     p.push_back({uint16_t(GAMESEQ_ART_BACKDROP_W), uint16_t(GAMESEQ_ART_BACKDROP_H), 1, {GAMESEQ_ART_BACKDROP_SPRITE}});
+    for (const MapKey& k : kMapKeys) p.push_back({16, 16, 1, {k.cell}});
     return p;
 }
 
@@ -68,7 +89,17 @@ AetWLayer text(const std::string& name, float x, float y, float cell = 10, uint3
 const char* const kTypeKey[4] = {"main", "heavy", "snipe", "sup"};
 const char* const kSlotKey[4] = {"main", "sub", "extra", "special"};
 
+
 }  // namespace
+
+static_assert(kMapKeyCount == SORTIE_ART_KEY_COUNT);
+const char* sortie_art_key_sprite(int k) { return k >= 0 && k < kMapKeyCount ? kMapKeys[k].sprite : "stsl_lbl_key_title"; }
+
+GameSeqArtRect sortie_art_key_rect(int k) {
+    const GameSeqArtRect& r = SORTIE_ART_KEY_RECT;
+    if (k < 0) return {r.x + 4, r.y + 3, r.w - 8, 14};  // the key's title
+    return {r.x + 6, r.y + 22 + 20 * float(k), 8, 8};     // mark k; its word right of it
+}
 
 namespace {
 // The buttons' words, centred on their plates.
@@ -107,6 +138,7 @@ const SortieLabel kSortieLabels[] = {
     {"hei_lock2_heavy", "stsl_lbl_lock2_heavy", "使用不可", type_button(1), false, 20, 26},
     {"hei_lock2_snipe", "stsl_lbl_lock2_snipe", "使用不可", type_button(2), false, 20, 26},
     {"hei_lock2_sup", "stsl_lbl_lock2_sup", "使用不可", type_button(3), false, 20, 26},
+    {"bg_base_map", "stsl_lbl_key_title", "マップの表示", sortie_art_key_rect(-1), false, 20, 24},
 };
 
 const std::vector<TextArtPlaced>& sortie_labels() {
@@ -121,6 +153,14 @@ const std::vector<TextArtPlaced>& sortie_labels() {
             p.label = {l.sprite, l.text, l.size, int(r.w), l.h, l.dim ? 0xFF8C8C8Cu : 0xFFFFFFFFu};
             p.x = int(r.x);
             p.y = int(r.y) + (int(r.h) - p.label.h) / 2;
+            out.push_back(p);
+        }
+        for (int k = 0; k < kMapKeyCount; ++k) {
+            const GameSeqArtRect r = sortie_art_px(sortie_art_key_rect(k));
+            TextArtPlaced p;
+            p.label = {kMapKeys[k].sprite, kMapKeys[k].word, 18, 200, 24, 0xFFFFFFFFu};
+            p.x = int(r.x + r.w) + 12;
+            p.y = int(r.y + r.h / 2) - 12;
             out.push_back(p);
         }
         return out;
@@ -205,7 +245,11 @@ AetWScene sortie_art_scene() {
         b.region(aet_w_rect("t_hei_" + k, P_REGION, x, y, SORTIE_ART_TYPE_RECT.w, SORTIE_ART_TYPE_RECT.h));
     }
     // Point page.
-    b.comp("bg_base_map", {aet_w_rect("bg", P_MAP_BG, 8, 24, 304, 170)});
+    std::vector<AetWLayer> key;
+    for (int k = 0; k < kMapKeyCount; ++k) key.push_back(rect("key_mark", P_KEY0 + k, sortie_art_key_rect(k)));
+    key.push_back(rect("key_panel", P_BASE, SORTIE_ART_KEY_RECT));
+    key.push_back(aet_w_rect("bg", P_MAP_BG, 8, 24, 304, 170));
+    b.comp("bg_base_map", key);
     b.comp("tit_map", {rect("title", P_BASE, SORTIE_ART_TITLE_RECT)});
     // The map's rim: the page's slots lie above the map window, so a filled panel here hid
     // the map picture.
@@ -254,6 +298,7 @@ AetWScene sortie_art_scene() {
     AetWScene s = b.done("sortie", pictures());
     aet_w_stretch(s, SORTIE_ART_SX, SORTIE_ART_SY, int32_t(320 * SORTIE_ART_SX), int32_t(240 * SORTIE_ART_SY));
     for (const SortieLabel& l : kSortieLabels) text_art_label_comp(s, l.comp, sortie_art_label(l.sprite));
+    for (const MapKey& k : kMapKeys) text_art_label_comp(s, "bg_base_map", sortie_art_label(k.sprite));
     return s;
 }
 
@@ -379,7 +424,11 @@ void gameseq_art_add_backdrop(SprWriteBank& bank, const char* name) {
 void gameseq_art_add_sprites(SprWriteBank& bank) {
     std::vector<const char*> names;
     for (const Cell& c : kCells) names.push_back(c.name);
-    spr_w_add_cells(bank, "gameseq_cells", names, [](int c, uint32_t, uint32_t) { return kCells[c].colour; });
+    for (const MapKey& k : kMapKeys) names.push_back(k.cell);
+    spr_w_add_cells(bank, "gameseq_cells", names, [](int c, uint32_t, uint32_t) {
+        constexpr int cells = int(sizeof kCells / sizeof kCells[0]);
+        return c < cells ? kCells[c].colour : kMapKeys[c - cells].colour;
+    });
 }
 
 namespace {

@@ -80,6 +80,12 @@ constexpr GameSeqArtRect SORTIE_ART_WEAPON_RECT = {212, 28, 100, 30};  // main; 
 constexpr GameSeqArtRect SORTIE_ART_TYPE_RECT = {8, 180, 46, 14};      // main; the others 50 right each
 constexpr GameSeqArtRect SORTIE_ART_TITLE_RECT = {8, 24, 100, 12};      // the pages' title plates
 constexpr GameSeqArtRect SORTIE_ART_INFO_RECT = {10, 42, 100, 44};       // the point page's panel, left of the map
+// The point page's key to the map's marks, right of the map: its title, then a mark and its
+// word a row (sortie_art_key_rect: -1 the title's plate, k mark k's square).
+constexpr GameSeqArtRect SORTIE_ART_KEY_RECT = {214, 42, 94, 140};
+GameSeqArtRect sortie_art_key_rect(int k);
+constexpr int SORTIE_ART_KEY_COUNT = 6;
+const char* sortie_art_key_sprite(int k);  // mark k's word ("stsl_lbl_key_*"); -1 the title's
 // The loading art, drawn on a 320 x 240 design (the rectangles below) and stretched onto the
 // main monitor's 1024 x 600 (x by GSLD_ART_SX, y by GSLD_ART_SY; the panels' words and
 // numbers keep their size at their nodes).

@@ -3,6 +3,7 @@
 #include "screens/modeselect/ms_connect_art.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -10,14 +11,18 @@
 
 #include "ui2d/spr.h"
 #include "ui2d/spr_write.h"
+#include "base/log.h"
+#include "render/txt.h"
 #include "ui2d/text_art.h"
 
 namespace {
 
 constexpr uint32_t kBadgeFirst = 0x8B, kBadgeLast = 0x92;
 constexpr uint32_t kSecondsFirst = 0xE8;  // the digits the time plate's seconds draw with
-const uint32_t kBadgeColours[8] = {0xFFFF8000u, 0xFF00C0FFu, 0xFF80FF00u, 0xFFFF00C0u,
-                                   0xFFFFFF00u, 0xFF00FF80u, 0xFFC000FFu, 0xFFFFFFFFu};
+// The bonus badges' plates and words, 0x8B..0x92 (0x8C is in no badge table: a plain "UP").
+const uint32_t kBadgeColours[8] = {0xFFC05010u, 0xFF606870u, 0xFF2C8C2Cu, 0xFFB02070u,
+                                   0xFF1C6CB8u, 0xFF107868u, 0xFF7030B0u, 0xFFA07010u};
+const char* const kBadgeWords[8] = {"経験値UP", "UP", "勲章UP", "報酬UP", "ポイントUP", "素材UP", "ボーナス", "レベルUP"};
 const char* const kBlack[7] = {"m_btn_cpu_black",   "m_btn_zenkoku_black", "m_btn_zenkoku_2_black", "m_btn_cust_black",
                                "m_btn_event_black", "m_btn_clan_black",    "m_btn_coop_black"};
 const char* const kRegions[7] = {"t_m_cpu",   "t_m_zenkoku", "t_m_zenkoku_2", "t_m_custom",
@@ -47,7 +52,11 @@ AetWLayer rect(const std::string& name, int pic, const MsArtRect& r) { return ae
 
 uint32_t ms_art_badge_colour(uint32_t id) {
     const uint32_t i = id & 0xFFFF;
-    return i >= kBadgeFirst && i <= kBadgeLast ? kBadgeColours[i - kBadgeFirst] : 0;
+    return (id >> 16) == 5 && i >= kBadgeFirst && i <= kBadgeLast ? kBadgeColours[i - kBadgeFirst] : 0;
+}
+const char* ms_art_badge_word(uint32_t id) {
+    const uint32_t i = id & 0xFFFF;
+    return (id >> 16) == 5 && i >= kBadgeFirst && i <= kBadgeLast ? kBadgeWords[i - kBadgeFirst] : nullptr;
 }
 
 // The entries stand below the frame's title and time plates (they end at y 68), the end
@@ -57,12 +66,23 @@ MsArtRect ms_art_entry_rect(int e) {
     return {float(8 + 156 * c), float(70 + 36 * r), 150, 32};
 }
 
-// A badge at the top right of its entry; the shard badge along the co-operative entry's foot.
+// A badge column, five badges tall (12 pixels apart) from 1 pixel under the entry's top. The
+// nationwide entries' at their right end, the event and co-operative entries' right of the
+// name (their status plate stands right of it); the up arrow left of a right-end column and
+// right of the others; the shard badge along the co-operative entry's foot, under the name.
 MsArtRect ms_art_badge_rect(int object) {
     const int entry = object == 37 ? 1 : object == 40 ? 2 : object == 48 ? 4 : 6;
     const MsArtRect r = ms_art_entry_rect(entry);
-    if (object == 59) return {r.x + 52, r.y + r.h - 8, 60, 8};
-    return {r.x + 52, r.y + 2, 100, 24};
+    const float w = MS_ART_BONUS_W / MS_ART_SX, h = 5 * MS_ART_BONUS_H / MS_ART_SY;
+    if (object == 59) return {r.x + 2.5f, r.y + r.h - 7, 100 / MS_ART_SX, MS_ART_BONUS_H / MS_ART_SY};
+    if (object == 37 || object == 40) return {r.x + r.w - 2 - w, r.y + 0.5f, w, h};
+    return {r.x + 57.5f, r.y + 0.5f, w, h};
+}
+MsArtRect ms_art_badge_up_rect(int object) {
+    const MsArtRect c = ms_art_badge_rect(object);
+    const float w = MS_ART_UP_PX / MS_ART_SX, h = MS_ART_UP_PX / MS_ART_SY;
+    if (object == 37 || object == 40) return {c.x - 1 - w, c.y, w, h};
+    return {c.x + c.w + 1, c.y, w, h};
 }
 
 // The profile strip fills the band between the shared header (it covers y 0..24) and the
@@ -72,8 +92,14 @@ MsArtRect ms_art_tab_rect(int t) { return {float(104 + 58 * t), 25, 54, 12}; }
 MsArtRect ms_art_own_rect() { return {8, 25, 92, 43}; }
 // The strip's right column: the friend list's state marks, the requested weapon.
 MsArtRect ms_art_side_rect() { return {296, 38, 22, 30}; }
+// The event and co-operative entries' status plates start right of their badge column and
+// its arrow; the co-operative one leaves the difficulty mark its corner. The nationwide
+// entries' notes and hours end left of their badge column.
 MsArtRect ms_art_note_rect(int entry) {
     const MsArtRect r = ms_art_entry_rect(entry);
+    if (entry == 1 || entry == 2) return {r.x + 72, r.y + 8, 50, 16};
+    if (entry == 4) return {r.x + 86, r.y + 8, 60, 16};
+    if (entry == 6) return {r.x + 86, r.y + 8, 40, 16};
     return {r.x + 78, r.y + 8, 68, 16};
 }
 
@@ -389,6 +415,13 @@ const std::vector<TextArtPlaced>& placed_labels() {
             p.y = int(r.y) + (int(r.h) - p.label.h) / 2;
             out.push_back(p);
         }
+        // The shard badge: its word on the entry's face, under the name.
+        const MsArtRect shard = ms_art_px(ms_art_badge_rect(59));
+        TextArtPlaced sp;
+        sp.label = {"ms_lbl_shard", "カケラボーナス", MS_ART_BONUS_CELL, int(shard.w), MS_ART_BONUS_H, 0xFFFFE060u};
+        sp.x = int(shard.x);
+        sp.y = int(shard.y);
+        out.push_back(sp);
         return out;
     }();
     return v;
@@ -397,6 +430,7 @@ const std::vector<TextArtPlaced>& placed_labels() {
 
 const std::vector<TextArtPlaced>& ms_art_labels() { return placed_labels(); }
 const TextArtPlaced& ms_art_label(const char* sprite) { return text_art_find_placed(placed_labels(), sprite); }
+const TextArtPlaced& ms_art_shard_label() { return ms_art_label("ms_lbl_shard"); }
 TextArtPlaced ms_art_toggle_word(int button, bool on) { return toggle_word(kToggleWords[on ? 1 : 0], button); }
 bool ms_art_add_rule_badges(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
     static const struct {
@@ -429,8 +463,119 @@ bool ms_art_add_rule_badges(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
     return ok;
 }
 
+namespace {
+// An up arrow's texel (16 x 16, y down): one chevron, or two stacked for the strong bonus.
+bool chevron(int x, int y, int top) {
+    const int dy = y - top, half = std::abs(2 * x - 15);  // 1, 3 .. 15 from the middle
+    return dy >= 0 && dy < 14 && half <= 2 * dy + 1 && half >= 2 * dy - 7;
+}
+uint32_t up_texel(bool strong, int x, int y) {
+    const bool on = strong ? (chevron(x, y, 1) && y < 9) || chevron(x, y, 7) : chevron(x, y, 4);
+    return on ? uint32_t(strong ? MS_ART_UP1 : MS_ART_UP2) : 0u;
+}
+}  // namespace
+
+// The bonus badges: the badge sprites' records point into one texture of plates with their
+// words (the plain cells stay behind for a bank written without a font), the up arrows'
+// named sprites into one of chevrons.
+static bool ms_art_add_badges(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
+    FitFont* f = font_of ? font_of(txt_font_file(TEXT_ART_LABEL_FONT)) : nullptr;
+    if (!f) return false;
+    constexpr int kW = MS_ART_BONUS_W, kH = MS_ART_BONUS_H, kRows = int(kBadgeLast - kBadgeFirst + 1);
+    // The badges one under the other, 2 clear rows apart, then the two arrows side by side.
+    constexpr int kDigitW = 20, kDigitH = 32;
+    const int tex_w = 10 * (kDigitW + 2), tex_h = kRows * (kH + 2) + 18 + 3 * (MS_ART_DIFFICULTY_H + 2) + kDigitH + 2;
+    std::vector<uint32_t> px(size_t(tex_w) * size_t(tex_h), 0);
+    bool ok = true;
+    const int tex = int(bank.textures.size());
+    for (int k = 0; k < kRows; ++k) {
+        std::vector<uint8_t> ink(size_t(kW) * size_t(kH), 0);
+        TextArtLabel l;
+        l.text = kBadgeWords[k];
+        l.size = MS_ART_BONUS_CELL;
+        l.w = kW, l.h = kH;
+        const int x = (kW - text_art_width(f, l.text.c_str(), l.size)) / 2;
+        if (!text_art_draw(f, l.text.c_str(), l.size, x, text_art_label_top(l), ink, kW, kH)) {
+            log_print(3, "text art : badge %s: a character has no glyph\n", l.text.c_str());
+            ok = false;
+        }
+        const uint32_t ground = kBadgeColours[k];
+        for (int y = 0; y < kH; ++y)
+            for (int c = 0; c < kW; ++c) {
+                const bool corner = (y == 0 || y == kH - 1) && (c == 0 || c == kW - 1);
+                if (corner) continue;
+                const uint32_t a = ink[size_t(y) * size_t(kW) + size_t(c)];
+                uint32_t out = 0xFF000000u;
+                for (int sh = 0; sh < 24; sh += 8) out |= (((ground >> sh & 0xFF) * (255 - a) + 255 * a) / 255) << sh;
+                px[size_t(k * (kH + 2) + y) * size_t(tex_w) + size_t(c)] = out;
+            }
+        if (bank.sprites.size() <= kBadgeFirst + size_t(k)) bank.sprites.resize(kBadgeFirst + size_t(k) + 1, SprWriteSprite{"", 0, 0, 0, 0, 0});
+        bank.sprites[kBadgeFirst + size_t(k)] = {"", tex, 0, float(k * (kH + 2)), float(kW), float(kH)};
+    }
+    // The co-operative difficulty marks (0x5000E, 0x5000D, 0x50010 by grade band) over the
+    // cells those records held: the cells move to the bank's end under their names.
+    static const struct {
+        uint32_t index;
+        const char* word;
+        uint32_t ground;
+    } kDifficulty[] = {{0x0E, "初級", 0xFF2C8C2Cu}, {0x0D, "中級", 0xFFB08010u}, {0x10, "上級", 0xFFB02828u}};
+    const int diff_y = kRows * (kH + 2) + 18;
+    for (int k = 0; k < 3; ++k) {
+        constexpr int dw = MS_ART_DIFFICULTY_W, dh = MS_ART_DIFFICULTY_H;
+        std::vector<uint8_t> ink(size_t(dw) * size_t(dh), 0);
+        TextArtLabel l;
+        l.text = kDifficulty[k].word;
+        l.size = 14;
+        l.w = dw, l.h = dh;
+        if (!text_art_draw(f, l.text.c_str(), l.size, (dw - text_art_width(f, l.text.c_str(), l.size)) / 2,
+                           text_art_label_top(l), ink, dw, dh))
+            ok = false;
+        for (int y = 0; y < dh; ++y)
+            for (int c = 0; c < dw; ++c) {
+                const uint32_t a = ink[size_t(y) * size_t(dw) + size_t(c)], g = kDifficulty[k].ground;
+                uint32_t out = 0xFF000000u;
+                for (int sh = 0; sh < 24; sh += 8) out |= (((g >> sh & 0xFF) * (255 - a) + 255 * a) / 255) << sh;
+                px[size_t(diff_y + k * (dh + 2) + y) * size_t(tex_w) + size_t(c)] = out;
+            }
+        const size_t at = kDifficulty[k].index;
+        if (bank.sprites.size() <= at) bank.sprites.resize(at + 1, SprWriteSprite{"", 0, 0, 0, 0, 0});
+        if (!bank.sprites[at].name.empty()) bank.sprites.push_back(bank.sprites[at]);
+        bank.sprites[at] = {"", tex, 0, float(diff_y + k * (dh + 2)), float(dw), float(dh)};
+    }
+    // The time plate's seconds (0xE8..0xF1): white figures of the label font, drawn 33 apart.
+    const int digits_y = diff_y + 3 * (MS_ART_DIFFICULTY_H + 2);
+    for (int d = 0; d < 10; ++d) {
+        std::vector<uint8_t> ink(size_t(kDigitW) * size_t(kDigitH), 0);
+        const char text[2] = {char('0' + d), 0};
+        TextArtLabel l;
+        l.size = 30;
+        l.w = kDigitW, l.h = kDigitH;
+        if (!text_art_draw(f, text, l.size, (kDigitW - text_art_width(f, text, l.size)) / 2, text_art_label_top(l), ink,
+                           kDigitW, kDigitH))
+            ok = false;
+        for (int y = 0; y < kDigitH; ++y)
+            for (int c = 0; c < kDigitW; ++c)
+                px[size_t(digits_y + y) * size_t(tex_w) + size_t(d * (kDigitW + 2) + c)] =
+                    uint32_t(ink[size_t(y) * size_t(kDigitW) + size_t(c)]) << 24 | 0xF4F4F4u;
+        if (bank.sprites.size() <= kSecondsFirst + size_t(d)) bank.sprites.resize(kSecondsFirst + size_t(d) + 1, SprWriteSprite{"", 0, 0, 0, 0, 0});
+        bank.sprites[kSecondsFirst + size_t(d)] = {"", tex, float(d * (kDigitW + 2)), float(digits_y), float(kDigitW), float(kDigitH)};
+    }
+    const int arrows_y = kRows * (kH + 2);
+    for (int a = 0; a < 2; ++a)
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) px[size_t(arrows_y + 1 + y) * size_t(tex_w) + size_t(1 + 18 * a + x)] = up_texel(a == 0, x, y);
+    for (SprWriteSprite& s : bank.sprites)
+        if (s.name == "ms_up1" || s.name == "ms_up2") s = {s.name, tex, float(s.name == "ms_up1" ? 1 : 19), float(arrows_y + 1), 16, 16};
+    TexsetTexture t;
+    t.levels.push_back(spr_rgba_level(uint32_t(tex_w), uint32_t(tex_h), px));
+    bank.textures.push_back(t);
+    bank.texture_names.push_back("ms_bonus_badges");
+    return ok;
+}
+
 bool ms_art_add_labels(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
-    return text_art_add_placed(bank, "ms_labels", placed_labels(), font_of);
+    const bool badges = ms_art_add_badges(bank, font_of);
+    return text_art_add_placed(bank, "ms_labels", placed_labels(), font_of) && badges;
 }
 
 std::vector<AetWScene> ms_art_layout_bank() {
@@ -456,12 +601,11 @@ std::vector<AetWScene> ms_art_layout_bank() {
     } const badges[] = {{37, "bonus_zen1", "zen1_up_DM"}, {40, "bonus_zen2", "zen2_up_DM"},
                         {48, "bonus_eve", "eve_up_DM"},   {58, "bonus_uni", "uni_up_DM"}};
     for (const Badge& g : badges) {
-        const MsArtRect r = ms_art_badge_rect(g.object);
-        b.comp(g.comp, {aet_w_rect(g.node, P_NODE, r.x + 4, r.y + 4, 16, 16), aet_w_rect("icon_up1", P_UP1, r.x + r.w - 12, r.y, 12, 12),
-                        aet_w_rect("icon_up2", P_UP2, r.x + r.w - 12, r.y + 12, 12, 12), rect("plate", P_PLATE, r)});
+        const MsArtRect r = ms_art_badge_rect(g.object), up = ms_art_badge_up_rect(g.object);
+        b.comp(g.comp, {aet_w_rect(g.node, P_NODE, r.x, r.y, 16, 16), rect("icon_up1", P_UP1, up), rect("icon_up2", P_UP2, up)});
     }
-    const MsArtRect shard = ms_art_badge_rect(59);
-    b.comp("up_uni", {rect("shard_info", P_UP1, shard)});
+    // The shard badge's word replaces this clear cell once the scene is stretched.
+    b.comp("up_uni", {rect("shard_info", P_NODE, ms_art_badge_rect(59))});
     b.region(rect("t_m_end", P_REGION, MS_ART_END_RECT));
     // The entry buttons (the dark overlays above lie over them); the national, second and
     // clan buttons carry the rule information's nodes.
@@ -476,7 +620,7 @@ std::vector<AetWScene> ms_art_layout_bank() {
             layers.push_back(aet_w_rect(clan ? "clan_rote_DM" : "zen_rote_DM", P_NODE, k.x + 60, k.y, k.w, k.h));
             if (!clan) layers.push_back(aet_w_rect("zen_txt01_DM", P_NODE, r.x + 84, r.y + 24, 8, 8));
         }
-        if (e == 6) layers.push_back(aet_w_rect("difficulty_DM", P_NODE, r.x + r.w - 20, r.y + 4, 16, 16));
+        if (e == 6) layers.push_back(aet_w_rect("difficulty_DM", P_NODE, MS_ART_DIFFICULTY_X, r.y + 8, 16, 16));
         layers.push_back(rect("face", P_BUTTON, r));
         b.comp(comp, layers);
     };
@@ -488,6 +632,11 @@ std::vector<AetWScene> ms_art_layout_bank() {
     button("m_btn_clan", 5);
     button("m_btn_coop", 6);
     b.comp("m_btn_end", {rect("face", P_END_BUTTON, MS_ART_END_RECT)});
+    {
+        // The clan rule's stage name, where the nationwide entries show theirs.
+        const MsArtRect r = ms_art_entry_rect(5);
+        b.comp("m_btn_clan_stage_name", {aet_w_rect("clan_txt01_DM", P_NODE, r.x + 84, r.y + 24, 8, 8)});
+    }
     for (const MsArtLabel& l : kLabels)
         if (l.entry >= 0 && l.button == 1) b.comp(l.comp, {rect("plate", P_END_BUTTON, ms_art_note_rect(l.entry))});
     // The tabs: each runs into its active loop and back out to its inactive one.
@@ -579,6 +728,15 @@ std::vector<AetWScene> ms_art_layout_bank() {
     for (AetWScene* sc : {&menu, &exercise}) aet_w_stretch(*sc, MS_ART_SX, MS_ART_SY, 1024, 600);
     for (const MsArtLabel& l : kLabels) text_art_label_comp(l.exercise ? exercise : menu, l.comp, ms_art_label(l.sprite));
     for (const MsArtPlateLabel& l : kPlateLabels) text_art_label_comp(menu, l.comp, ms_art_label(l.sprite));
+    // The shard badge's word is its "shard_info" layer (the screen shows it by that name).
+    if (text_art_label_comp(menu, "up_uni", ms_art_shard_label()))
+        for (const AetWLayer& c : menu.comps.back().layers)
+            if (c.kind == 3 && c.name == "up_uni" && c.item >= 0) {
+                std::vector<AetWLayer>& layers = menu.comps[size_t(c.item)].layers;
+                layers.pop_back();  // the clear cell
+                layers.front().name = "shard_info";
+                break;
+            }
     // Each toggle's two words, each shown over its own part of the toggle's time.
     for (int button : kToggleButtons)
         for (const MsArtToggleWord& w : kToggleWords) {

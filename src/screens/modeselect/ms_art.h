@@ -16,8 +16,8 @@
 enum : uint32_t {
     MS_ART_BLACK = 0xFF303030u,
     MS_ART_BADGE_PLATE = 0xFF806020u,
-    MS_ART_UP1 = 0xFFFF2020u,
-    MS_ART_UP2 = 0xFF2020FFu,
+    MS_ART_UP1 = 0xFFFF3030u,
+    MS_ART_UP2 = 0xFFFFC020u,
     // The profile strip.
     MS_ART_NO_FRIEND = 0xFF405060u,
     MS_ART_FRIEND = 0xFF40A0FFu,
@@ -53,8 +53,20 @@ enum : uint32_t {
     MS_ART_SHADE = 0xB0101010u,
 };
 
-// The badge sprite of index 0x8B..0x92 (bank 5) is drawn in this colour.
-uint32_t ms_art_badge_colour(uint32_t sprite_id);
+// The bonus badge sprites 0x5008B..0x50092: a plate of MS_ART_BONUS_W x MS_ART_BONUS_H pixels
+// in the badge's colour with its word in white. A badge node stacks them 12 pixels apart, so
+// a column of the five a badge object counts at most fits an entry's height.
+constexpr int MS_ART_BONUS_W = 72, MS_ART_BONUS_H = 12, MS_ART_BONUS_CELL = 11;
+uint32_t ms_art_badge_colour(uint32_t sprite_id);  // 0 for another sprite
+const char* ms_art_badge_word(uint32_t sprite_id);  // null for another sprite
+// The up arrows beside a column (12 x 12 pixels): "icon_up1" a double chevron in MS_ART_UP1,
+// "icon_up2" a single one in MS_ART_UP2, on clear ground.
+constexpr int MS_ART_UP_PX = 12;
+// The co-operative entry's difficulty mark (node "difficulty_DM"): a plate of
+// MS_ART_DIFFICULTY_W x MS_ART_DIFFICULTY_H pixels naming the grade band's level, its node at
+// design x MS_ART_DIFFICULTY_X, 8 under the entry's top.
+constexpr int MS_ART_DIFFICULTY_W = 40, MS_ART_DIFFICULTY_H = 20;
+constexpr float MS_ART_DIFFICULTY_X = 164 + 150 - 2 - MS_ART_DIFFICULTY_W / 3.2f;
 
 // Entry e's place (0..7: two columns of four, 150 x 32) and the badge objects' plates.
 struct MsArtRect {
@@ -66,8 +78,12 @@ constexpr MsArtRect ms_art_px(MsArtRect r) { return {r.x * MS_ART_SX, r.y * MS_A
 // (the sub-monitor's bottom-right corner holds the end-play overlay's button).
 constexpr MsArtRect MS_ART_END_RECT = {146, 212, 50, 24};
 MsArtRect ms_art_entry_rect(int entry);
-// The badge node of a badge object starts at its plate's left + 4, top + 4; sprites 16 apart.
-MsArtRect ms_art_badge_rect(int object);  // 37, 40, 48, 58, 59
+// A badge object's column (37, 40, 48, 58: the badge node at its top left, five badges tall)
+// and its up arrow; the shard badge's plate (59). The nationwide entries hold their column at
+// the right end (their rule marks run along the foot, the hours and notes in the middle), the
+// event and co-operative entries between the name and the status plate.
+MsArtRect ms_art_badge_rect(int object);
+MsArtRect ms_art_badge_up_rect(int object);
 // Slot k (0..3) of the profile strip: friend k's plate, or loadout type k on the
 // equipment tab ("t_friend_btn_%d" / "t_sobi_btn_%d"); the friend window opens below it.
 MsArtRect ms_art_slot_rect(int k);
@@ -100,7 +116,11 @@ const TextArtPlaced& ms_art_label(const char* sprite);
 // The word of exercise toggle `button` (5, 6, 12, 13) in its state: "ON" over the toggle's on
 // part, "OFF" over its off part (a dark toggle shows "OFF" under its shade).
 TextArtPlaced ms_art_toggle_word(int button, bool on);
+// With the labels, the bonus badges, the up arrows and the shard badge are drawn (their cells
+// stay plain without a font).
 bool ms_art_add_labels(SprWriteBank& bank, FitFont* (*font_of)(int file));
+// The shard badge's word where the co-operative entry shows it.
+const TextArtPlaced& ms_art_shard_label();
 // The rule badges of the entries' information at their ids of the common bank (romtool: bank
 // 2), into records no other art holds: "no weapon requests" (0x200D0) and "no orders" (0x200D1),
 // dark red words on clear ground, MS_ART_BADGE_W x MS_ART_BADGE_H. False without a font.

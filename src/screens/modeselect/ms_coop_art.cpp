@@ -29,7 +29,7 @@ constexpr int kCellCount = int(sizeof kCells / sizeof kCells[0]);
 const char* const kLabels[3] = {"参加する", "店内で協力", "もどる"};
 const char* const kLabelSprites[3] = {"coop_lbl_sanka", "coop_lbl_store", "coop_lbl_cancel"};
 constexpr const char* kTitle = "協力戦";
-constexpr const char* kResultTitle = "協力戦リザルト";
+constexpr const char* kResultTitle = "協力戦結果";
 constexpr int kTitleW = 200, kTitleH = 28, kTitleSize = 24;
 constexpr int kLabelFont = 10;  // the printer's gothic, as the page's texts
 

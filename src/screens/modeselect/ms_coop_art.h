@@ -16,8 +16,10 @@ struct FitFont;
 constexpr int MS_COOP_SPRITE_BANK = 135;
 constexpr int MS_COOP_TITLE_SPRITE = 0x14B;  // index of the title text sprite in the bank
 constexpr int MS_COOP_RESULT_TITLE_SPRITE = 0x14C;  // the co-operative results' header title, likewise
-// The frame's title plate in the header band (design units); the title's node 4 in, 1 down.
-constexpr MsArtRect MS_COOP_TITLE_RECT = {4, 2, 120, 17};
+// The frame's title plate in the header band (design units), where the other screens' frame has
+// it: right of the record list's outcome banner, its title clear of the next button; the
+// title's node 4 in, 1 down.
+constexpr MsArtRect MS_COOP_TITLE_RECT = {40, 2, 110, 17};
 
 // The page's buttons (0 join, 1 in-store, 2 back) and their labels; the information rows
 // (0 information, 1 period (two lines), 2 hours, 3 class, 4 map, 5 players): the titles at

@@ -124,24 +124,6 @@ bool finished_or_absent(AetSlot& s) { return !s.obj || aet_obj_is_finished(&s.ob
 
 void duck(float v) { snd_bgm_set_volume(v); }
 
-// A badge node: one sprite per counted bit, side by side. The user value is the kind in
-// the upper half and the mask in the lower.
-bool cb_badges(SprDraw* s, uintptr_t user) {
-    if (!s) return true;
-    uint32_t ids[16];
-    const int n = ms_badge_sprites(int(user >> 16), uint16_t(user & 0xFFFF), ids, 16);
-    float x = 0;
-    for (int i = 0; i < n; ++i) {
-        SprDraw copy = *s;
-        copy.matrix[12] += x * copy.matrix[0];
-        copy.matrix[13] += x * copy.matrix[1];
-        aet_node_draw_sprite(nullptr, &copy, ids[i]);
-        x += float(spr_get_width(ids[i]));
-    }
-    return true;
-}
-
-
 // "time_server_DM": the local time.
 bool cb_clock(SprDraw* s, uintptr_t) {
     if (!s) return true;
@@ -621,7 +603,10 @@ void ModeSelectMain::begin(ModeSelectWork* w) {
         loop_object(s, kMainLayout, b.comp);
         if (!s.obj) continue;
         if (b.node) {
-            aet_node_set_callback(b.node, &s.obj, cb_badges, uintptr_t(uint32_t(b.kind) << 16 | (badges.bonus & b.bits)));
+            // The badges' callbacks stack one sprite per counted bit, 12 pixels apart.
+            static bool (*const kBadgeCallbacks[4])(SprDraw*, uintptr_t) = {aet_cb_badges_zen1, aet_cb_badges_zen2,
+                                                                           aet_cb_badges_event, aet_cb_badges_coop};
+            aet_node_set_callback(b.node, &s.obj, kBadgeCallbacks[b.kind & 3], uintptr_t(badges.bonus & b.bits));
             const bool up = (badges.up & b.up) != 0;
             aet_node_set_visible_by_name(up ? "icon_up2" : "icon_up1", &s.obj, false);
         } else {
