@@ -21,7 +21,7 @@ struct Work {
     int rtx_tries = 5;
     uint32_t rto_max_ms = 60000;
     uint32_t rto_min_ms = 1000;
-    uint32_t rto_init_ms = 3000;
+    uint32_t rto_init_ms = 1000;  // the first handshake retry after 1 s (see docs/decisions/gamenet.md)
     uint32_t cookie_life_ms = 60000;
     uint32_t sack_delay_ms = 200;
     uint32_t idle_limit_ms = 25000;

@@ -625,6 +625,26 @@ void h_game_start(GameFlowState* g) {
     }
 }
 
+// A decided battle's results rank every place from its own cabinet's last report (the score
+// counts nothing once the result is in, and that report goes reliably): the wipe to the
+// results waits for the other cabinets' reports, at most kLastReportsWaitUs (a cabinet lost
+// at the end sends none; its places then rank as last heard).
+constexpr uint64_t kLastReportsWaitUs = 5000000;
+uint64_t g_last_reports_since = 0;
+
+bool last_reports_in(const GameFlowState* g) {
+    const GameResultSummary* r = g->game_result;
+    if (!r || !r->valid) return true;
+    const int missing = player_remote_reports_missing();
+    if (missing == 0) return true;
+    const uint64_t now = plat_usec();
+    if (g_last_reports_since == 0) g_last_reports_since = now;
+    if (now - g_last_reports_since < kLastReportsWaitUs) return false;
+    log_print(LOG_SEV_NOTICE, "battle: the last reports of %d places did not come in %llu s; they rank as last heard\n",
+              missing, static_cast<unsigned long long>(kLastReportsWaitUs / 1000000));
+    return true;
+}
+
 void h_game_loop(GameFlowState* g) {
     switch (g->phase) {
     case 0:
@@ -641,10 +661,11 @@ void h_game_loop(GameFlowState* g) {
         if (g->flags & cflag::POINTS_OUT) g->result += 1;
         if (g->flags & cflag::BATTLE_END) g->result += 1;
         if (g->flags & cflag::PLAY_STOPPED) g->result += 1;
-        if (g->result > 0) g->phase = 65;
+        if (g->result > 0) g->phase = 65, g_last_reports_since = 0;
         else break;
         [[fallthrough]];
     case 65:
+        if (!wipe_is_active() && !last_reports_in(g)) break;
         touch_reset();
         if (!wipe_is_active()) wipe_start(0);
         if (wipe_covered(0)) game::change_mode(RESULT, g);

@@ -99,6 +99,9 @@ bool is_player_targetable(PlayerId);
 bool is_player_in_battle(PlayerId);
 bool is_player_present(PlayerId);
 bool player_has_entered(PlayerId);
+// The players of the battle simulated on other cabinets (entered, not leaving) whose
+// cabinets' finished report has not come yet (with it, their points are that cabinet's last).
+int player_remote_reports_missing();
 bool is_player_on_field(PlayerId);
 bool is_player_warping(PlayerId, bool require_not_deployed);
 bool is_player_bot(PlayerId);

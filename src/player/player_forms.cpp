@@ -271,6 +271,18 @@ bool PlayerSystem::apply_net_form_player(const NetForm_Player& f) {
     return true;
 }
 
+int PlayerSystem::remote_reports_missing() const {
+    int missing = 0;
+    for (const PlayerWork& w : records_) {
+        if ((w.flags & pflag::HERE) || !(w.flags & pflag::ENTERED)) continue;
+        if (w.state == 16 || (w.flags & pflag::LEAVE_PENDING)) continue;  // its reports are not taken
+        if (!(w.flags & pflag::SNAPSHOT) || !(w.net_snapshot.flag & kNetPlayerFinished)) ++missing;
+    }
+    return missing;
+}
+
+int player_remote_reports_missing() { return player_system().remote_reports_missing(); }
+
 bool PlayerSystem::apply_net_form_player_ext(const NetForm_PlayerExt& f) {
     if (!valid_index(f.pid) || is_player_controlled_here(f.pid)) return false;
     PlayerWork& w = records_[size_t(f.pid)];
@@ -299,7 +311,10 @@ bool PlayerSystem::apply_net_form_leave_player(const NetForm_LeavePlayer& f) {
     if (!valid_index(f.pid)) return false;
     PlayerWork& w = records_[size_t(f.pid)];
     if (w.flags & (pflag::OWN | pflag::BOT | pflag::LEAVE_PENDING)) return false;
-    if (w.entry.valid && w.entry.count == int(f.count)) {
+    // An entry still pending (not taken into the battle) is cancelled; the entry a record
+    // entered by is not pending any more: its leave is a leave.
+    const bool entered_by_it = (w.flags & pflag::ENTERED) && w.entry_count_seen == w.entry.count;
+    if (w.entry.valid && w.entry.count == int(f.count) && !entered_by_it) {
         w.entry.valid = 0;  // the entry never took effect
         return false;
     }
@@ -322,12 +337,18 @@ bool PlayerSystem::apply_net_form_entry_player5(const NetForm_EntryPlayer5& f) {
         w.entry_count_seen = f.count;
         return false;
     }
+    // A place whose occupant is leaving takes the new entry after the leave (the player
+    // update keeps it across the emptied record): taking the leave back would leave the old
+    // occupant in the battle under the new one's reports. The same occupant announced again
+    // (its entry into the running battle) is known by the new count from now on.
+    const bool place_leaving = (w.flags & pflag::ENTERED) && (w.flags & pflag::LEAVE_PENDING);
     PlayerEntryProfile& e = w.entry;
     e = PlayerEntryProfile{};
     e.valid = 1;
     e.count = f.count;
     e.tag = -1;
-    w.flags &= ~pflag::LEAVE_PENDING;
+    if (!place_leaving) w.flags &= ~pflag::LEAVE_PENDING;
+    if ((w.flags & pflag::ENTERED) && !place_leaving) w.entry_count_seen = f.count;
     copy_name(e.name, f.name);
     copy_name(e.clan_name, f.clanname);
     e.clan = f.clan;

@@ -62,6 +62,7 @@ void PlayerSystem::clear_record(int i) {
     player_sortie_forget(i);
     ::robot_assembly_reset(&records_[size_t(i)].assembly);
     owner_peer_[size_t(i)] = 0;
+    final_sent_ &= ~(1u << i);
 }
 
 void PlayerSystem::player_set_tutorial_hold(bool on) {

@@ -175,6 +175,7 @@ public:
     // trusted relay (the room's or the game server's station) or this process.
     bool net_apply_player_form_from(NetSource source, const AbstractNetForm* form);
     bool apply_net_form_player(const NetForm_Player& f);
+    int remote_reports_missing() const;  // player_remote_reports_missing
     bool apply_net_form_player_ext(const NetForm_PlayerExt& f);
     bool apply_net_form_leave_player(const NetForm_LeavePlayer& f);
     bool apply_net_form_entry_player5(const NetForm_EntryPlayer5& f);
@@ -296,6 +297,7 @@ private:
     std::array<NetForm_PlayerExt, kPlayerCount> ext_sent_{};
     std::array<int, kPlayerCount> ext_age_{};
     uint32_t ext_noted_ = 0, ext_applied_ = 0, ext_sent_noted_ = 0;  // players whose extended reports were logged once
+    uint32_t final_sent_ = 0;  // players simulated here whose finished report went (reliably)
     PlayerIdContext ctx_;
     int forced_kind_ = -1;
     int master_frames_ = 0;

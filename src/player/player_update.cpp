@@ -253,15 +253,20 @@ void PlayerSystem::update_one(int i) {
     }
     if (w.state == 0) return;
 
-    // Leaving: one frame in the leaving state, then the record is empty again.
+    // Leaving: one frame in the leaving state, then the record is empty again. A new
+    // occupant's entry that came while the old one was leaving (a bot in a lost pilot's
+    // place) is kept: it brings the new occupant in next.
     if (w.flags & pflag::LEAVE_PENDING) {
         if (w.state != kStateLeaving) {
             w.state = kStateLeaving;
             return;
         }
         const uint32_t keep_own = w.flags & pflag::OWN;
+        const bool next_entry = !here && w.entry.valid && w.entry.count != w.entry_count_seen;
+        const PlayerEntryProfile next = w.entry;
         clear_record(i);
         records_[size_t(i)].flags |= keep_own;
+        if (next_entry) records_[size_t(i)].entry = next;
         return;
     }
     if (w.state == kStateEntering) w.state = kStateActive;
@@ -340,8 +345,18 @@ void PlayerSystem::update_one(int i) {
             // Once the battle is decided here (the game server's result, or this cabinet's own
             // end), the reports say the place has finished: the game server's finish wait then
             // ends with the cabinets' battles instead of on its timer, while they are all there.
-            if (const GameResultSummary* decided = game_flow().game_result; decided && decided->valid)
+            // The first such report and the extended one beside it go reliably: their counts
+            // are the place's last (the score counts nothing once the battle is decided), and
+            // every cabinet's results wait for them (player_remote_reports_final).
+            bool final_report = false;
+            if (const GameResultSummary* decided = game_flow().game_result; decided && decided->valid) {
                 rep.flag |= kNetPlayerFinished;
+                if (!(final_sent_ & (1u << i))) {
+                    final_sent_ |= 1u << i;
+                    final_report = true;
+                    rep.hdr_flag |= kNetFlagReliable;
+                }
+            }
             net_get_sender()->send_to_peer(kNetDestGameServer, rep);
             // The extended report: when its counts change, and every half second beside, as
             // it goes unreliable (the last counts of the battle reach every cabinet's results).
@@ -353,7 +368,8 @@ void PlayerSystem::update_one(int i) {
                                  ext.have_aether != last.have_aether || ext.deposited_aether != last.deposited_aether ||
                                  ext.count != last.count || ext.kill_acquire_rate != last.kill_acquire_rate ||
                                  !std::equal(std::begin(ext.mvp_point), std::end(ext.mvp_point), std::begin(last.mvp_point));
-            if (changed || ++ext_age_[size_t(i)] >= 30) {
+            if (final_report) ext.hdr_flag |= kNetFlagReliable;
+            if (changed || final_report || ++ext_age_[size_t(i)] >= 30) {
                 if (!(ext_sent_noted_ & (1u << i))) {
                     ext_sent_noted_ |= 1u << i;
                     log_print(LOG_SEV_DETAIL, "player: the extended reports of player %d go out (entry %d)\n", i, int(ext.count));

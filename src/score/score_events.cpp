@@ -22,10 +22,19 @@ const ScoreEnv& env() { return score_env(); }
 int L(int i) { return score_limit(i); }
 int Wt(int i) { return score_weight(i); }
 
-// The acting player's record when it may count: a valid id, controlled here, enabled.
+// The battle is decided here (the game server's result is in): outside the raid, whose end
+// runs on with the boss's fall, nothing more counts. A place's counts are then the last its
+// cabinet reports, and every cabinet of the battle ranks the same numbers.
+bool decided() {
+    const GameResultSummary* r = game_flow().game_result;
+    return r && r->valid && !score_is_coop();
+}
+
+// The acting player's record when it may count: a valid id, controlled here, enabled, the
+// battle not yet decided.
 ScoreRecord* take(int id, bool need_enabled = true) {
     ScoreRecord* r = score_record(id);
-    if (!r || !r->active || (need_enabled && r->disabled)) return nullptr;
+    if (!r || !r->active || (need_enabled && r->disabled) || decided()) return nullptr;
     return r;
 }
 void logn(const char* name, const ScoreRecord* r) { log_print(14, "%s(%d)\n", name, r->player_id); }

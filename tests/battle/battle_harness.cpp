@@ -12,6 +12,7 @@
 #include "base/task.h"
 #include "bot/lifecycle.h"
 #include "bot/script/bot_data.h"
+#include "core/battlesetup.h"
 #include "core/gameflow.h"
 #include "core/gameforms.h"
 #include "core/gamerule.h"
@@ -83,6 +84,7 @@ void BattleHarness::bring_up(uint32_t seed) {
     task_system_init();
     shockwave_task_open();  // as start-up opens it: the blasts that hurt robots
     game_flow_reset();  // as start-up: the flow's rule is the battle set-up's, which the game server fills
+    setup_clear();  // as each battle's set-up: no earlier battle's result (it ends the counting)
     ASSERT_TRUE(strtbl_load_at_startup());
     arms_table_load();
     ASSERT_TRUE(cstm_table_init());

@@ -225,7 +225,7 @@ public:
             a.insert(a.end(), {"--dist-via", "127.0.0." + std::to_string(10 + c.number) + "=" + std::to_string(c.relay_port)});
         const size_t before = match.output().size();
         if (!match.start(QVD_GNSTAND, a)) return false;
-        const auto end = Clock::now() + std::chrono::seconds(60);
+        const auto end = Clock::now() + std::chrono::seconds(300);  // a guard: a loaded machine starts slowly
         while (Clock::now() < end && match.output().find("listening match=", before) == std::string::npos)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         const std::string out = match.output().substr(before);
@@ -239,7 +239,7 @@ public:
         if (!title.start(QVD_NSSTAND, {"--port", title_port.empty() ? "0" : title_port, "--data", data, "--record", record,
                                        "--rule0", std::to_string(kBattleSeconds)}))
             return false;
-        const auto end = Clock::now() + std::chrono::seconds(60);
+        const auto end = Clock::now() + std::chrono::seconds(300);  // a guard: a loaded machine starts slowly
         while (Clock::now() < end && title.output().find("listening on 127.0.0.1:", before) == std::string::npos)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         title_port = digits_after(title.output().substr(before), "127.0.0.1:");
@@ -605,6 +605,8 @@ TEST(Evening, SoakCardCreditsInTurnUnderFaults) {
     for (int c = 0; c < total; ++c) e.play_credit(c, total);
     e.print_tables(long(std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - started).count()));
     for (Cab& c : e.cabs) {
+        // A cabinet killed in the last credit is not started again: nothing to end.
+        if (!running(c.run->pid())) continue;
         c.run->signal(SIGTERM);
         const ProgramRun r = c.run->wait(60000);
         EXPECT_EQ(r.exit_code, 0) << c.name;

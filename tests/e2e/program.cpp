@@ -56,6 +56,9 @@ Program::~Program() {
 
 bool Program::start(const std::vector<std::string>& args, const std::map<std::string, std::string>& env) {
     std::string out = dir_ + "/" + out_;
+    // The last run's log goes before this call returns: the child's own truncation comes
+    // later, and a wait for a line would find it in the last run's log meanwhile.
+    if (int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644); fd >= 0) close(fd);
     pid_ = fork();
     if (pid_ < 0) return false;
     if (pid_ == 0) {

@@ -823,3 +823,26 @@ TEST(EsctpSeeds, WriteFuzzCorpus) {
 }
 
 }  // namespace
+
+// A cabinet's join (a handshake, then its first message) has 10 s in all. At 5 % loss each
+// way, one lost handshake packet after another must not eat that: with a first retry after
+// 3 s, 10 of these 400 joins took over 6 s (a lost INIT twice: 3 + 6 s).
+TEST(EsctpHandshake, AJoinAtFivePercentLossArrivesWithinSixSeconds) {
+    int slow = 0;
+    uint64_t worst = 0;
+    for (uint64_t seed = 1; seed <= 400; ++seed) {
+        NetEnv env(840350, seed);
+        Pair pair{env};
+        env.net.impair = MemNetImpair{0.05, 0, 0, 1000, 0, seed * 7919};
+        ASSERT_EQ(quEsctpOpen(&pair.a.tcb), 0);
+        bool sent = false;
+        uint64_t ms = 0;
+        for (; ms < 30000 && pair.b.got.empty(); ++ms) {
+            if (pair.a.up && !sent) sent = pair.send(pair.a, 0, pattern_bytes(100, 1));
+            pair.run_ms(1);
+        }
+        worst = std::max(worst, ms);
+        if (ms > 6000) ++slow;
+    }
+    EXPECT_EQ(slow, 0) << "the slowest join took " << worst << " ms";
+}

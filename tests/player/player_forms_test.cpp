@@ -138,6 +138,51 @@ TEST(PlayerForms, EntryDownRevivalAndLeave) {
     EXPECT_FALSE(c.p->player_has_entered(kRemote));
 }
 
+// The game server's leave carries the count the place entered by; the bot it puts in a lost
+// pilot's place often comes in the same frame. The pilot leaves (the entry it came by is no
+// pending entry to cancel), and the bot's entry, kept across the emptied record, brings the
+// bot in on its own team and count.
+TEST(PlayerForms, ALeaveOfThePlacesOwnCountEndsItAndTheBotComingWithItEntersNext) {
+    for (const bool bot_comes : {false, true}) {
+        Cabinet c = cabinet_with_remote();  // in by entry 7, team 1
+        NetForm_LeavePlayer leave;
+        leave.pid = int8_t(kRemote);
+        leave.count = 7;
+        c.receive(leave);
+        EXPECT_TRUE(c.rec(kRemote).flags & pflag::LEAVE_PENDING) << bot_comes;
+        auto bot = entry_form(kRemote, 0, 8, "BOT04");
+        if (bot_comes) c.receive(bot);
+        for (int i = 0; i < 3; ++i) c.p->update_frame();
+        EXPECT_EQ(c.p->player_has_entered(kRemote), bot_comes);
+        if (!bot_comes) continue;
+        EXPECT_STREQ(c.rec(kRemote).name, "BOT04");
+        EXPECT_EQ(c.p->get_player_team(kRemote), 0);
+        EXPECT_EQ(c.rec(kRemote).entry_count_seen, 8);
+    }
+}
+
+// The results wait for each remote place's finished report: a running report without the
+// flag leaves the place missing, one with it (or the place's leave) settles it.
+TEST(PlayerForms, ARemotePlaceIsMissingUntilItsFinishedReportComes) {
+    Cabinet c = cabinet_with_remote();
+    ReplicaAside aside(c.rec(kRemote));
+    EXPECT_EQ(c.p->remote_reports_missing(), 1);
+    auto run = player_form(kRemote, 1.0f, 5, 800.0f);
+    c.receive(run);
+    EXPECT_EQ(c.p->remote_reports_missing(), 1);
+    run.flag |= kNetPlayerFinished;
+    c.receive(run);
+    EXPECT_EQ(c.p->remote_reports_missing(), 0);
+    aside.give_back();
+
+    Cabinet gone = cabinet_with_remote();
+    NetForm_LeavePlayer leave;
+    leave.pid = int8_t(kRemote);
+    leave.count = 7;
+    gone.receive(leave);
+    EXPECT_EQ(gone.p->remote_reports_missing(), 0);
+}
+
 TEST(PlayerForms, LeaveWithThePendingEntryCountCancelsTheEntry) {
     Cabinet c;
     auto e = entry_form(kRemote, 1, 7, "REMOTE");

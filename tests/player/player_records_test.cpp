@@ -522,6 +522,7 @@ TEST(PlayerRecords, RecordingStartSnapshotsOwnPlayersAndRetiresRemoteOnes) {
     PlayerWork& pending = p->records()[7];  // a pending entry with the same count
     pending.flags = pflag::REMOTE | pflag::ENTERED;
     pending.state = 1;
+    pending.entry_count_seen = 3;  // in by an earlier entry: this one is still pending
     pending.entry.valid = 1;
     pending.entry.count = 0;
     EXPECT_EQ(p->record_player_entries(), 1);  // our own pilot
