@@ -135,6 +135,7 @@ TEST_F(EneDataTest, DemoFileFromRomtoolLoadsAndWritesBackAlike) {
                     continue;
                 }
                 ASSERT_NE(g, nullptr) << "level " << lv << ", levels " << range.min << ".." << range.max;
+                EXPECT_LE(int(g->size), 15);   // within a named-robot appearance's least capacity
                 ASSERT_EQ(g->member_count(), 1);
                 EXPECT_EQ(g->members[0].type, 0);
                 EXPECT_GE(g->members[0].state, 1);

@@ -144,9 +144,12 @@ EneData demo_data() {
         // The named robots of a named-robot appearance (sub-kind 1): the spawner asks for
         // group levels 1..2, 2..4 or 4..5 by the main phase's time left (4..6 once the citadel
         // has come), so each level from 1 to 6 holds one, the special robot at the start and
-        // the reinforced ones (states 2..6) as the clock runs down.
+        // the reinforced ones (states 2..6) as the clock runs down. The group asks for a
+        // capacity of 13 of the appearance's 15: one named robot (cost 3) an appearance, not
+        // a new one every five seconds while the cost allows (five of them kept the bots off
+        // the boss for a whole raid).
         for (uint8_t at = 1; at <= 6; ++at)
-            g.push_back(group(2, 0, at, 10, 3, 0, 0x01, {{int32_t(103 + at), 0, int32_t(at), 0}}));
+            g.push_back(group(2, 0, at, 10, 13, 0, 0x01, {{int32_t(103 + at), 0, int32_t(at), 0}}));
         // Zako of the main phase: the spawner asks for levels 1..2, 2..4 or 4..5 by the
         // main phase's time left, so a short battle gets them too. One walker each: the
         // main phase's zako come for the players on the ground, where the bots' aim holds
