@@ -126,7 +126,8 @@ void ene_data_unload();
 float ene_get_param(int index);
 
 const EneStageRow* ene_find_stage_entry(int stage);
-// The current stage's row for the boss (a stage outside 0..236 reads as 5).
+// The current stage's row, for the boss and the director's blocks (a stage outside 0..236
+// reads as 5).
 const EneStageRow* ene_boss_stage_row();
 int ene_get_enemy_team(int stage);
 int ene_get_stage_mode(int stage);

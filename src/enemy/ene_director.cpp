@@ -71,8 +71,10 @@ bool citadel_blocks(float upto) {
 bool main_exists() { return first_of(ENE_EV_MAIN) != nullptr; }
 bool appearance_running() { return ene_count_running_appearances(0) > 0; }
 
+// The blocks of the battle's own stage: looked up as stage -1 (read as stage 5) the demo
+// data, which has a row for its one stage only, had none, so no object appearance ever came.
 bool has_block(int kind) {
-    const EneStageRow* row = ene_find_stage_entry(-1);
+    const EneStageRow* row = ene_boss_stage_row();
     if (!row) return false;
     if (kind == 2) return row->has_b && row->b.count >= 1;
     if (kind == 3) return row->has_c;

@@ -172,7 +172,11 @@ void state_step(EneRecord& r) {
     const bool local = r.flags & ENE_RF_LOCAL;
     if (r.category == 0) {
         if (r.state <= 1) {
-            if (present == 1) r.state = 2;
+            if (present == 1) {
+                r.state = 2;
+                log_print(LOG_SEV_NOTICE, "enemy: robot 0x%08x (state %d) in play in place %d%s\n", unsigned(r.id),
+                          ene_get_robot_state(r.id), int(r.bot_player), local ? ", run here" : "");
+            }
         } else if (r.state == 2) {
             if ((local && retire_rule(r)) || (present == 2 && !ene_is_type1_unit(r.id)) || present == 3) {
                 r.state = 3;

@@ -210,8 +210,19 @@ void empty_handler(GameFlowState*) {}
 void log_battle_end() {
     const GameResultSummary& r = battle_setup().game_result;
     const char* what = setup_test_battle_kind() >= 0 ? "test battle" : "battle";
-    log_print(LOG_SEV_NOTICE, "%s: over (result factor %d, winner %d), %d robots took part\n", what, r.factor, r.winner,
-              player_system().entered_count());
+    if (r.valid) {
+        log_print(LOG_SEV_NOTICE, "%s: over (result factor %d, winner %d), %d robots took part\n", what, r.factor, r.winner,
+                  player_system().entered_count());
+    } else {
+        // No result came: the zeroed record would read as a win by the enemies' defeat.
+        const uint32_t f = game_flow().flags;
+        const char* why = (f & cflag::POINTS_OUT)     ? "the game points ran out"
+                          : (f & cflag::PLAY_STOPPED) ? "the play was stopped"
+                          : (f & cflag::BATTLE_QUIT)  ? "the battle was left"
+                                                      : "none came";
+        log_print(LOG_SEV_NOTICE, "%s: over without a result (%s), %d robots took part\n", what, why,
+                  player_system().entered_count());
+    }
     // The developers' battle report (QVD_BATTLE_REPORT): each team's score is its robots' totals.
     int team_score[2] = {0, 0};
     for (int id = 0; id < kPlayerCount; ++id) {
@@ -219,7 +230,7 @@ void log_battle_end() {
         const int team = get_player_team(id);
         if (sr && player_has_entered(id) && (team == 0 || team == 1)) team_score[team] += int(sr->total);
     }
-    brep_write_if_asked(player_battle_kind(), r.winner, team_score);
+    brep_write_if_asked(player_battle_kind(), r.valid ? int(r.winner) : -1, team_score);
     RankTable t;
     if (!score_copy_rank_table(&t)) return;
     const int own = get_local_player_index();

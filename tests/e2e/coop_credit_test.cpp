@@ -667,10 +667,11 @@ TEST_F(CoopCredit, SoakTheRaidRunOutOnItsClockIsWonWithoutTheBossDefeated) {
 }
 
 // A raid nobody defends: no bots beside the idle pilot, a 15-minute clock, paced. The enemies'
-// appearances come one after another; the first that fails (named robots holding their point
-// to its end: not every one does) costs the players their core: the boss's gun strikes it with
-// the appearance's penalty (82,500, three times that on the core, whose life the demo rule
-// sets at 80,000). With the players' gauge empty the raid is lost (factor 0, the enemies' side
+// appearances come one after another; the first that fails (a plant nobody destroys standing
+// to its appearance's end, or named robots holding their point to its end) costs the players
+// their core: the boss's gun strikes it with the appearance's penalty (a plant appearance's
+// 109,080, a named robots' 82,500, three times that on the core, whose life the demo rule sets
+// at 80,000). With the players' gauge empty the raid is lost (factor 0, the enemies' side
 // the winner) before its clock: the record reads a loss and the card counts a co-operative loss.
 TEST_F(CoopCredit, SoakTheRaidNobodyDefendsIsLostWhenItsCoreIsEmptied) {
     if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";

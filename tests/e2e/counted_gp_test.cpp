@@ -179,3 +179,42 @@ TEST(GamePoints, PointsRunOutOpenTheContinueNoticeWhosePurchaseGoesOnAndWhoseTim
     const int left = shown_points(continued, 10, 20);
     EXPECT_GE(left, 14) << text_legible(continued, kGpFigure, "0017", kGpLook).message();
 }
+
+// The points run out in a battle: a credit without a card on the operator's own prices buys
+// the smallest package (60 points here) and goes to a solo battle of five minutes; its points
+// end in the battle, the continue notice's twenty seconds pass without a purchase and the play
+// ends there. The battle ends without a result, and the log says so: the zeroed result record
+// read as factor 0, winner 0, the line of a win by the enemies' defeat.
+TEST(GamePoints, SoakPointsRunningOutInABattleEndItWithoutAResult) {
+    if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";
+    Program p;
+    store_battle_time(p.storage_root(), 300);
+    if (HasFatalFailure()) return;
+    {
+        ku_test_reset_all();
+        plat_set_storage_root(p.storage_root());
+        ASSERT_GE(backup_setup(), 0);
+        OperatorSetting& op = operator_settings();
+        op.gp_bonus = 2;
+        const int16_t prices[8] = {60, 120, 180, 300, 60, 0, 5, 0};
+        for (int i = 0; i < 8; ++i) op.gp_price[i] = prices[i];
+        op_setting_seal(&op);
+        close_cabinet_backup();
+    }
+    const std::string d = p.dir();
+    ASSERT_TRUE(p.start({"-log14"}, {{"QVD_TEST_UNPACED", ""},
+                                     {"QVD_MAX_FRAMES", "60000"},
+                                     p.input_script(cardless_to_select() + solo_credit_script(d, 520, false))}));
+    ASSERT_TRUE(p.wait_for_log("game: the game points ran out", 1200000)) << p.output();
+    ASSERT_TRUE(p.wait_for_log("game::change_mode(27 GAME_EXIT)", 300000)) << p.output();
+    p.signal(SIGTERM);
+    ProgramRun r = p.wait(60000);
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, 0) << r.log;
+    EXPECT_TRUE(in_order(r.log, {"game::change_mode(14 GAME_LOOP)", "game points: none left, the continue notice opens (20 s)",
+                                 "game points: the continue notice ran out; the play ends",
+                                 "game: the game points ran out; the play ends", "game::change_mode(18 RESULT)",
+                                 "battle: over without a result (the game points ran out)", "game::change_mode(17 GAMEOVER)"}))
+        << r.log;
+    EXPECT_EQ(r.log.find("battle: over (result factor"), std::string::npos) << r.log;
+}

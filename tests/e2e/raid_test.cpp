@@ -93,6 +93,12 @@ TEST(TestRaid, TheBotsTakeTheBossDownOnItsCoreAndTheRaidIsWon) {
         EXPECT_NE(r.run.log.find("test battle: over (result factor 1, winner 0)"), std::string::npos) << "not won";
         EXPECT_LT(std::atof(r.run.log.c_str() + last + 7), 1.0f) << "the riders' rounds never reached the enemies' core";
     }
-    std::printf("the raid was won %s (last logged%s)\n", fell ? "by the boss's fall" : "on the clock", r.run.log.substr(last, 12).c_str());
+    // The enemies' appearances are met: every object that comes is destroyed in its time, so
+    // none fails and strikes the players' core (one failure empties it).
+    EXPECT_EQ(r.run.log.find("enemy: a failed appearance costs the players' core"), std::string::npos) << r.run.log;
+    EXPECT_EQ(count_of(r.run.log, " comes at ("), count_of(r.run.log, " destroyed by player "))
+        << "an object that came stood to its appearance's end";
+    std::printf("%zu enemy objects came; the raid was %s (last logged%s)\n", count_of(r.run.log, " comes at ("),
+                fell ? "won by the boss's fall" : "not won by the boss's fall", r.run.log.substr(last, 12).c_str());
     EXPECT_NE(r.report.find("\"winner\":0"), std::string::npos) << r.report;
 }

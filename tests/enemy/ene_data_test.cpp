@@ -88,8 +88,7 @@ TEST_F(EneDataTest, DemoFileFromRomtoolLoadsAndWritesBackAlike) {
     ASSERT_NE(ene_stage_block_b(), nullptr);
     EXPECT_EQ(ene_stage_block_b()->count, 2);
     ASSERT_NE(ene_stage_block_c(), nullptr);
-    ASSERT_NE(ene_stage_block_d(), nullptr);
-    EXPECT_EQ(ene_stage_block_d()->entries[1].step, 1);
+    EXPECT_EQ(ene_stage_block_d(), nullptr);   // no hopper appearance on the demo stage
     ASSERT_EQ(r->e.size(), 2u);
     EXPECT_EQ(r->e[1].steps.size(), 3u);
     // Route 0's walk: eight route steps, then resting steps from its four candidates.
@@ -113,6 +112,35 @@ TEST_F(EneDataTest, DemoFileFromRomtoolLoadsAndWritesBackAlike) {
             EXPECT_FALSE(g->flags & 2);   // the reserved group never comes at random
         }
     }
+    // A named-robot appearance finds a named robot at every level range the spawner asks for
+    // by the main phase's time left (and once the citadel has come); an object appearance none.
+    struct Range {
+        int min, max;
+    };
+    for (int lv = 0; lv < 4; ++lv)
+        for (const Range range : {Range{1, 2}, Range{2, 4}, Range{4, 5}, Range{4, 6}})
+            for (int sub : {1, 2}) {
+                EnePickArgs a;
+                a.event_type = 2;
+                a.free_capacity = 30;
+                a.level_min = range.min;
+                a.level_max = range.max;
+                a.flag_filter = true;
+                a.flag_wanted = false;
+                a.stage_mode = 0;
+                a.sub_kind = sub;
+                const EneGroup* g = ene_pick_group(ene_get_group_table(0, lv), a, 7);
+                if (sub != 1) {
+                    EXPECT_EQ(g, nullptr) << "level " << lv << ", sub-kind " << sub;
+                    continue;
+                }
+                ASSERT_NE(g, nullptr) << "level " << lv << ", levels " << range.min << ".." << range.max;
+                EXPECT_LE(int(g->size), 15);   // within a named-robot appearance's least capacity
+                ASSERT_EQ(g->member_count(), 1);
+                EXPECT_EQ(g->members[0].type, 0);
+                EXPECT_GE(g->members[0].state, 1);
+                EXPECT_LE(g->members[0].state, 6);
+            }
     // The variant rule rewrites the plain robots of variant groups only.
     ene_data_set_context_override(true, 0, 1u << 22);
     ene_fill_robot_variants();

@@ -1,6 +1,7 @@
 // The event director on the master cabinet against a fake game server that echoes (or
 // loses, or delays) the requests: repeats every two seconds until the echo, none after the
 // battle ends; the phases, the boss event and a named-robot appearance in order.
+#include "enemy/ene_data.h"
 #include "ene_boss_fixture.h"
 #include "hud/battle_hud.h"
 #include "support/test_points.h"
@@ -151,6 +152,32 @@ TEST_F(Director, NamedRobotAppearanceIsPendingThenRequestedOnce) {
         boss_frame();
     }
     EXPECT_EQ(take(3, true), 0);   // one named robot at a time
+}
+
+// The object appearances ask the battle's own stage row for their blocks (B for kind 2, C for
+// kind 3, D for kind 4): a file with a row for stage 0 alone offers them on stage 0 and not
+// on a stage it has no row for.
+TEST_F(Director, ObjectAppearancesReadTheBattleStagesBlocks) {
+    EneData data;
+    EneStageRow row;
+    row.stage = 0;
+    row.has_b = row.has_d = true;
+    row.b.count = 1;
+    data.stages.push_back(row);
+    ene_data_install(&data);
+    event(1, 1, 0, 30, wire.now - 60000);
+    finish(1, 1, 0, 30, wire.now - 60000);
+    event(2, 2, 0, 0, wire.now);
+    boss_frame(3);
+    ene_data_set_context_override(true, 0, 0);
+    EXPECT_TRUE(ene_appearance_allowed(2, -1, true));
+    EXPECT_FALSE(ene_appearance_allowed(3, -1, true));  // no block C (and not stage mode 1)
+    EXPECT_TRUE(ene_appearance_allowed(4, -1, true));
+    ene_data_set_context_override(true, 7, 0);
+    EXPECT_FALSE(ene_appearance_allowed(2, -1, true));
+    EXPECT_FALSE(ene_appearance_allowed(4, -1, true));
+    ene_data_set_context_override(false, 0, 0);
+    ene_data_install(nullptr);
 }
 
 }  // namespace

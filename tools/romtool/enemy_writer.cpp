@@ -1,7 +1,8 @@
 // Enemy data writer: the demo stage's rom/enemy.bin, made from our own values. One stage
 // row (the demo stage, enemies on team 1) with a patrol route, a two-triangle floor, two
-// plant points, a side route, two hopper points and a step set for the patrol route; one
-// group set whose four levels each hold robot, zako, phase, boss and object groups.
+// plant points, a side route, hopper points (not offered: see the row) and a step set for
+// the patrol route; one group set whose four levels each hold robot, zako, phase, boss,
+// object and named-robot groups.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -109,9 +110,18 @@ EneData demo_data() {
     row.b.count = 2;
     row.has_c = true;
     row.c.routes = {route(0.f, -60.f, 0.f, 60.f, 0.f, 600)};
-    row.has_d = true;
-    row.d.entries = {point(-30, -30, 0.5f, 1, 0), point(30, -30, -0.5f, 1, 1)};
-    row.d.count = 2;
+    // The hoppers' points: route 0 (groups 0..9 are routes) in three steps from the boss's
+    // side toward the field's middle, two variants a step, and the final group 10 (the loop
+    // after the route) of two steps there.
+    row.d.entries = {point(-30, -30, 0.5f, 0, 0),  point(30, -30, -0.5f, 0, 0), point(-25, -15, 0.5f, 0, 1),
+                     point(25, -15, -0.5f, 0, 1),  point(-15, 0, 0.5f, 0, 2),   point(15, 0, -0.5f, 0, 2),
+                     point(-10, 15, 0.f, 10, 0),   point(10, 15, 0.f, 10, 1)};
+    row.d.count = int32_t(row.d.entries.size());
+    // The demo stage offers no hopper appearance: a hopper stands 84,000 hit points at one
+    // pilot (the enemy parameters'), and the demo arms' whole load (a machine gun's 300
+    // rounds of 126) deals about 38,000, so an appearance of two could never be won and
+    // every raid it came in would be lost. The points stay for a stage row that offers them.
+    row.has_d = false;
     row.has_e = true;
     row.e.resize(row.routes.size());
     for (size_t n = 0; n < row.e.size(); ++n) row.e[n].steps.resize(2 + n);   // zeroed step records
@@ -125,10 +135,21 @@ EneData demo_data() {
         g.push_back(group(1, 1, lv, 10, 2, 0, 0, {{100, 0, 0, v}, {100, 0, 0, v}}));      // plain robots
         g.push_back(group(1, 0, lv, 5, 1, 0, 0, {{101, 0, 1, 0}}));                         // special robot
         g.push_back(group(1, 0, lv, 20, 3, 0, 0, {{200, 1, 0, 0}, {200, 1, 0, 1}, {201, 1, 1, 0}}));  // zako
-        g.push_back(group(2, 0, lv, 1, 1, 0, 0, {{102, 0, 7, 0}}));                         // phase robot
+        // The phase robot: weight 0, so it comes only as the battle phase's own choice (never
+        // at random, with another appearance's units).
+        g.push_back(group(2, 0, lv, 0, 1, 0, 0, {{102, 0, 7, 0}}));
         g.push_back(group(3, 0, lv, 1, 8, 0, 0, {{300, 2, 0, 0}, {301, 3, 0, 0}}));         // boss and core
         g.push_back(group(4, 0, lv, 4, 1, 0, 0x06, {{400, 4, 0, 0}}));                      // objects, sub-kinds 2, 3
         g.push_back(group(1, 2, lv, 1, 2, 0, 0, {{103, 0, 2, 0}}));                         // reserved
+        // The named robots of a named-robot appearance (sub-kind 1): the spawner asks for
+        // group levels 1..2, 2..4 or 4..5 by the main phase's time left (4..6 once the citadel
+        // has come), so each level from 1 to 6 holds one, the special robot at the start and
+        // the reinforced ones (states 2..6) as the clock runs down. The group asks for a
+        // capacity of 13 of the appearance's 15: one named robot (cost 3) an appearance, not
+        // a new one every five seconds while the cost allows (five of them kept the bots off
+        // the boss for a whole raid).
+        for (uint8_t at = 1; at <= 6; ++at)
+            g.push_back(group(2, 0, at, 10, 13, 0, 0x01, {{int32_t(103 + at), 0, int32_t(at), 0}}));
         // Zako of the main phase: the spawner asks for levels 1..2, 2..4 or 4..5 by the
         // main phase's time left, so a short battle gets them too. One walker each: the
         // main phase's zako come for the players on the ground, where the bots' aim holds
@@ -239,9 +260,65 @@ OsoWriteDesc boss_citadel_model(const char* name) {
     return d;
 }
 
+// The enemy objects' models. Each body carries a collision sphere, which is what the
+// pilots' rounds hit (a model without one has no collision body and takes no shot); the
+// sphere holds the object's origin, where the bots aim, as well as its hit centre.
+OsoWriteNode with_sphere(OsoWriteNode n, float y, float r) {
+    OsoWriteShape s;
+    s.kind = 2;
+    s.sphere[1] = y, s.sphere[3] = r;
+    n.shapes.push_back(s);
+    return n;
+}
+
+// The plant: a 3 x 4 x 3 column that rises out of the ground as it comes ("start0", a
+// second) and then stands ("default0").
+OsoWriteDesc plant_model() {
+    OsoWriteNode body = with_sphere(zako_node("BODY", "props_demo_box", 3, 4, 3, 2), 0, 2.6f);
+    body.channels.push_back({1, 0, {{0, -2, 0, 0}, {1, 2, 0, 0}}});
+    OsoWriteNode root = boss_node("ROOT", 0, 0, 0);
+    root.children.push_back(body);
+    OsoWriteDesc d;
+    d.name = "OSOENE_PLANT";
+    d.entries.push_back({0, {root}, {"default0", "start0"}, {{0, 1, 1}, {0, 0, 1}}});
+    return d;
+}
+
+// The missile: a long box along its flight (-z) with its warning motions.
+OsoWriteDesc missile_model() {
+    OsoWriteNode root = boss_node("ROOT", 0, 0, 0);
+    root.children.push_back(with_sphere(zako_node("BODY", "props_demo_box", 2, 2, 8, 0), 0, 4.0f));
+    OsoWriteDesc d;
+    d.name = "OSOENE_MISSILE";
+    d.entries.push_back({0, {root}, {"default0", "start0", "alertstart0", "alert0"}, {{1, 0, 1}, {0, 0, 1}, {0, 0, 1}, {1, 0, 1}}});
+    return d;
+}
+
+// The hopper: a 6 x 4 x 6 body on two legs with a turret, its main weapon's muzzle and the
+// beam's muzzle; the hop motions are still.
+OsoWriteDesc hopper_model() {
+    OsoWriteNode body = with_sphere(zako_node("BODY", "props_demo_box", 6, 4, 6, 5), -1.0f, 4.5f);
+    OsoWriteNode turret = zako_node("TURRET", "props_demo_box", 2, 1.5f, 4, 2.8f);
+    OsoWriteNode gun = boss_node("MAIN_WEAPON01", 0, 0, -2.5f);
+    turret.children.push_back(gun);
+    body.children.push_back(turret);
+    body.children.push_back(boss_node("MMZL01", 0, 1, -3));
+    OsoWriteNode root = boss_node("ROOT", 0, 0, 0);
+    root.children.push_back(body);
+    root.children.push_back(zako_node("ASI_L", "props_demo_box", 1, 3, 1, 1.5f));
+    root.children.back().pos[0] = -2.5f;
+    root.children.push_back(zako_node("ASI_R", "props_demo_box", 1, 3, 1, 1.5f));
+    root.children.back().pos[0] = 2.5f;
+    OsoWriteDesc d;
+    d.name = "OSOENE_HOPPER";
+    d.entries.push_back({0, {root}, {"default0", "jumpstart0", "jump0", "jumpend0"}, {{1, 0, 1}, {0, 0, 0.5f}, {1, 0, 1}, {0, 0, 0.5f}}});
+    return d;
+}
+
 // Rom/oso/oso_enemy.bin (object ids 0x28nnn00): the citadel at 0 (the walker's id 7 and
 // the variant rule's ids hold the same block), the gun part at 1 (and the variant's 0x1C),
-// the core at 4, the sub-core at 0x0B (0x22).
+// the core at 4, the sub-core at 0x0B (0x22), the enemy objects at 0x0E (missile), 0x0F
+// (plant) and 0x10 (hopper).
 std::vector<OsoWriteDesc> boss_descs() {
     std::vector<OsoWriteDesc> descs;
     auto put = [&](size_t at, OsoWriteDesc d) {
@@ -262,6 +339,9 @@ std::vector<OsoWriteDesc> boss_descs() {
     put(0x1C, boss_part_model("OSOENE_BOSS_GUN_V", 2, 2, 4));
     put(0x0B, boss_part_model("OSOENE_BOSS_SUBCORE", 4, 4, 2));
     put(0x22, boss_part_model("OSOENE_BOSS_SUBCORE_V", 4, 4, 2));
+    put(0x0E, missile_model());
+    put(0x0F, plant_model());
+    put(0x10, hopper_model());
     return descs;
 }
 

@@ -106,9 +106,14 @@ end
 )";
 
 const char kFightDanger[] = R"(-- fight the danger in sight (a zako unit, an enemy object, a mine); against a boss
--- (a co-operative battle) its open parts in sight come first unless a zako is within 25 m:
--- the machine gun (the rifle once the gun is spent) fires at the part at its full rate,
--- pressed 5 frames in 10, from 15 to 35 m (farther off it walks there by the navigation)
+-- (a co-operative battle) an appearance's enemy objects come first (the danger attack's own
+-- order: left standing to the appearance's end they cost the players' core), then a zako
+-- within 25 m, then its open parts in sight. An object or a part takes the machine gun (the
+-- rifle once the gun is spent) at its full rate, pressed 5 frames in 10, from 15 to 35 m
+-- (farther off it walks there by the navigation). An object is looked for while the action
+-- holds no target or an object (a choice that finds none keeps the flag of the one before:
+-- the search starts from no target); the action ends after 900 ticks and the next one looks
+-- again.
 function init(self, board)
     Var.SetLife(board, 900)
 end
@@ -130,6 +135,10 @@ local function fight_part(self, board)
 end
 function exec(self, board)
     if Var.GetBossVital() > 0 then
+        if Var.GetFlagAttackTarget(board) == 0 or Var.GetAttackTargetType(board) == 29 then
+            Var.DeleteAttackTarget(board)
+            if Var.SetAttackTarget(board, 29) ~= 0 then return fight_part(self, board) end
+        end
         if Var.SetAttackTarget(board, 28) ~= 0 and Var.GetAttackTargetDistance(board) < 25 then
             return Action.AttackDangerItemDefault(self, board)
         end

@@ -386,6 +386,9 @@ bool ene_obj_add(EneObjList& list, const EneObj& desc) {
     o.hop.hop_count = list.hop_count;
     o.hop.serial = enemy_id_serial(o.id);
     ene_obj_create(o);
+    static const char* const kKind[3] = {"plant", "missile", "hopper"};
+    log_print(LOG_SEV_NOTICE, "enemy: object %08x (%s) of event %d comes at (%.1f, %.1f, %.1f)\n", unsigned(o.id), kKind[o.kind],
+              int(enemy_id_event_key(o.id)), double(o.matrix.m[3]), double(o.matrix.m[7]), double(o.matrix.m[11]));
     return true;
 }
 

@@ -149,6 +149,9 @@ void ene_obj_on_damage_form(EneObjList& list, const AbstractNetForm& form) {
     const int killer = f.pid;
     o->flags |= ENE_OBJ_DAMAGE_KILL | ENE_OBJ_KILL_SEEN;
     o->killer = killer;
+    static const char* const kKind[3] = {"plant", "missile", "hopper"};
+    log_print(LOG_SEV_NOTICE, "enemy: object %08x (%s) of event %d destroyed by player %d\n", unsigned(o->id),
+              o->kind >= 0 && o->kind <= 2 ? kKind[o->kind] : "unknown", int(enemy_id_event_key(o->id)), killer);
     ene_obj_send_ack(*o);
     if (ene_obj_counts_kill(killer)) count_score_dest_enemy_object(killer, o->id);
     // The kill's battle announcement (event kinds 23..25) naming the killer.
