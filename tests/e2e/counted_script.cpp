@@ -13,6 +13,7 @@
 #include "card/cardrec.h"
 #include "e2e/card_script.h"
 #include "e2e/coop_script.h"
+#include "e2e/credit_rows.h"
 #include "screens/modeselect/ms_art.h"
 #include "screens/modeselect/ms_event_art.h"
 
@@ -139,6 +140,7 @@ CountedRun run_counted_credits(Program& p, const std::string& cabinet, const std
     EXPECT_TRUE(card_file_load(after, card));
     out.after = card_file_fields(after);
     out.end = last_recorded_end(record);
+    out.ends = recorded_ends(record);
     return out;
 }
 

@@ -31,7 +31,8 @@ std::string counted_credit_script(const std::string& d, long base, const std::st
 struct CountedRun {
     ProgramRun run;
     std::vector<CardField> before, after;
-    std::string end;  // the last End the title server took
+    std::string end;                // the last End the title server took
+    std::vector<std::string> ends;  // every End it took, in order
 };
 // `cabinet`: the program's cabinet argument ("-pN"), a number no other test takes, so that
 // the matching ping's fixed local port is free while other runs share the machine.
