@@ -774,7 +774,7 @@ TEST_F(CardFlow, SoakACardCreditPlaysASoloBattleAndItsResultIsWrittenOntoTheCard
     // its Ends: the card check's and the battle's with its round, the last with the card.
     const std::vector<CardField> now = card_record_fields(after);
     expect_credit_row(credit_row(3), card_record_fields(before), now, 1, r.log);
-    expect_credit_ends(recorded_ends(record), 1, 1, now);
+    expect_credit_ends(recorded_ends(record), 1, 1, card_record_fields(before), now);
     expect_no_pin(r);
 }
 

@@ -626,7 +626,7 @@ TEST_F(CoopCredit, SoakTheStandInsOwnCoopEventPlaysItsRaidToTheResults) {
     ASSERT_TRUE(read_card(&after));
     const std::vector<CardField> now = card_record_fields(after);
     expect_credit_row(credit_row(7), card_record_fields(before), now, 1, r.log);
-    expect_credit_ends(recorded_ends(record), 1, 1, now);
+    expect_credit_ends(recorded_ends(record), 1, 1, card_record_fields(before), now);
 }
 
 // A raid nobody fights: no bots beside the idle pilot and a one-minute clock. The boss comes

@@ -69,5 +69,5 @@ TEST(ClanCredit, SoakTheClanEntryPlaysTheClanBattleRecordedInTheClanRow) {
     }
     // The clan row of the play types' table, and the credit's Ends.
     expect_credit_row(credit_row(5), c.before, c.after, 1, r.log);
-    expect_credit_ends(c.ends, 1, 1, c.after);
+    expect_credit_ends(c.ends, 1, 1, c.before, c.after);
 }

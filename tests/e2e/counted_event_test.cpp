@@ -96,7 +96,7 @@ void play_event_credit(int kind, const std::string& cabinet, uint32_t card_id, i
     }
     // The event row of the play types' table for the event's category, and the credit's Ends.
     expect_credit_row(credit_row(6, kind), c.before, c.after, 1, r.log);
-    expect_credit_ends(c.ends, 1, 1, c.after);
+    expect_credit_ends(c.ends, 1, 1, c.before, c.after);
     if (battle_kind != 5) {
         EXPECT_EQ(r.log.find("score: kind-"), std::string::npos) << "a rank of the aether battles moved";
         for (int k = 6; k < 8; ++k) EXPECT_EQ(delta("scrm_counts[" + std::to_string(k) + "]"), 0) << k;

@@ -161,7 +161,7 @@ TEST(NationwideCredit, SoakTheNationwideEntryOfACardCredit) {
     // The nationwide row of the play types' table (types 1 and 2 alike) over both credits,
     // and their Ends: each battle's with its round, the last with the card.
     expect_credit_row(credit_row(1), before, after, 2, r.log);
-    expect_credit_ends(recorded_ends(record), 2, 2, after);
+    expect_credit_ends(recorded_ends(record), 2, 2, before, after);
 }
 
 // The stand-ins with their own data, as the README starts them by hand: a card credit's mode

@@ -200,7 +200,8 @@ bool end_has_round(const std::string& end) {
     return start != "\"" && start != "1900" && end.find("&raoud_snap_count=0&") == std::string::npos;
 }
 
-void expect_credit_ends(const std::vector<std::string>& ends, int credits, int battles, const std::vector<CardField>& card) {
+void expect_credit_ends(const std::vector<std::string>& ends, int credits, int battles, const std::vector<CardField>& before,
+                        const std::vector<CardField>& after) {
     ASSERT_FALSE(ends.empty()) << "no End recorded";
     int rounds = 0;
     for (const std::string& e : ends) rounds += end_has_round(e);
@@ -217,5 +218,10 @@ void expect_credit_ends(const std::vector<std::string>& ends, int credits, int b
                     card_field_find(end_card_fields(e), "card_use_count") ? card_field_find(end_card_fields(e), "card_use_count")->value.c_str() : "?",
                     value("total_round").c_str());
     }
-    expect_end_carries_card(ends.back(), card);
+    {
+        SCOPED_TRACE("the first End, at the card check: the card as it came");
+        expect_end_carries_card(ends.front(), before);
+    }
+    SCOPED_TRACE("the last End: the card as the credits left it");
+    expect_end_carries_card(ends.back(), after);
 }

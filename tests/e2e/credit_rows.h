@@ -38,6 +38,8 @@ void expect_end_carries_card(const std::string& end, const std::vector<CardField
 // Whether an End carries a battle's round (its real start time and its score samples).
 bool end_has_round(const std::string& end);
 // The Ends of `credits` credits of one card with `battles` battles in all (in order): one at
-// each card check without a round, exactly one with its round after each battle, and the last
-// carrying the card as it holds it after the credits.
-void expect_credit_ends(const std::vector<std::string>& ends, int credits, int battles, const std::vector<CardField>& card);
+// each card check without a round, exactly one with its round after each battle, the first
+// (the first card check's) carrying the card as it was before and the last the card as it
+// holds it after the credits.
+void expect_credit_ends(const std::vector<std::string>& ends, int credits, int battles, const std::vector<CardField>& before,
+                        const std::vector<CardField>& after);

@@ -412,7 +412,7 @@ void check_cards_written(NetMatch& m, int play_type = 0) {
             SCOPED_TRACE("card " + std::to_string(c.card_id));
             const std::vector<CardField> now = card_record_fields(after);
             expect_credit_row(credit_row(play_type), card_record_fields(c.before), now, 1, c.end.log);
-            expect_credit_ends(recorded_ends(m.record, long(c.card_id)), 1, 1, now);
+            expect_credit_ends(recorded_ends(m.record, long(c.card_id)), 1, 1, card_record_fields(c.before), now);
         }
     }
 }
