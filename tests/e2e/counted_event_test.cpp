@@ -51,7 +51,9 @@ void play_event_credit(int kind, const std::string& cabinet, uint32_t card_id, i
     std::vector<std::string> title = {"--event-kind", std::to_string(kind)};
     if (battle_kind) title.insert(title.end(), {"--event-battle-kind", std::to_string(battle_kind)});
     const CountedRun c = run_counted_credits(p, cabinet, "card_status=1\norvix_guid=77\nsecurity_code=0472\n",
-                                             counted_credit_script(d, 0, "1", 4), 1, title);
+                                             counted_credit_script(d, 0, "1", 4), 1, title,
+                                             // the aether battles' highest ranks (0 and 3 the edges)
+                                             battle_kind ? "max_scrm_rank=3\nmax_team_scrm_rank=3\n" : "");
     const ProgramRun& r = c.run;
     ASSERT_FALSE(r.timed_out);
     EXPECT_TRUE(in_order(r.log, {std::string("mode select: entry 4 chosen (play type 6, event 0x") + code + ")",

@@ -91,7 +91,7 @@ std::string counted_credit_script(const std::string& d, long base, const std::st
 }
 
 CountedRun run_counted_credits(Program& p, const std::string& cabinet, const std::string& cardinfo, const std::string& script,
-                               int credits, const std::vector<std::string>& title_extra) {
+                               int credits, const std::vector<std::string>& title_extra, const std::string& attend_extra) {
     CountedRun out;
     Helper servers{p, "gnstand"};
     Helper title{p, "nsstand"};
@@ -104,6 +104,7 @@ CountedRun run_counted_credits(Program& p, const std::string& cabinet, const std
     const std::string data = d + "/nsdata", record = d + "/nsrecord";
     fs::copy(QVD_SOURCE_DIR "/tools/nsstand/data", data, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     std::ofstream(data + "/cardinfo_response.txt") << cardinfo;
+    if (!attend_extra.empty()) std::ofstream(data + "/attend_response.txt", std::ios::app) << attend_extra;
     fs::create_directories(record);
     std::vector<std::string> title_args = {"--port", "0", "--data", data, "--record", record, "--rule0", "60"};
     title_args.insert(title_args.end(), title_extra.begin(), title_extra.end());
