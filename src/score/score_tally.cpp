@@ -300,6 +300,8 @@ bool score_end_tally() {
         const int o = k5 ? 683 : 693;
         const int v = int8_t(sb[o]) + std::clamp(change, -255, 255);
         sb[o] = uint8_t(int8_t(std::clamp(v, -128, 127)));
+        log_print(LOG_SEV_NOTICE, "score: kind-%d rank-point change %d, level %d, points now %d\n", k5 ? 5 : 6, int(change),
+                  int(sb[o - 1]), int(int8_t(sb[o])));
     } else if (!event && !coop) {
         sat_add_i32(sb, 8, change);
     }

@@ -34,6 +34,7 @@
 #include "customize/cstm_table.h"
 #include "customize/custom_data.h"
 #include "e2e/card_script.h"
+#include "e2e/credit_rows.h"
 #include "e2e/program.h"
 #include "kulib/kulib.h"
 #include "kulib/sysdata.h"
@@ -704,7 +705,9 @@ TEST_F(CardFlow, SoakACardCreditPlaysASoloBattleAndItsResultIsWrittenOntoTheCard
         ASSERT_EQ(f.blocks.size(), 1u);
         ASSERT_TRUE(card_block_status(f.blocks[0], &before) & cardstat::VALID);
     }
-    ASSERT_TRUE(start_title(registered_answer(), 60)) << title.output();
+    const std::string record = p.dir() + "/nsrecord";
+    fs::create_directories(record);
+    ASSERT_TRUE(start_title(registered_answer(), 60, {"--record", record})) << title.output();
     ASSERT_TRUE(reader.start(card, {"--insert-at", "604800"})) << reader.output();
     const std::string d = p.dir();
     ASSERT_TRUE(start_cabinet(card_entry_script(kPin) +
@@ -767,6 +770,11 @@ TEST_F(CardFlow, SoakACardCreditPlaysASoloBattleAndItsResultIsWrittenOntoTheCard
         return sum;
     };
     EXPECT_GT(materials(after), materials(before)) << "no seeds of the battle on the card";
+    // The exercise battle's row of the play types' table: not counted, not recorded, rated;
+    // its Ends: the card check's and the battle's with its round, the last with the card.
+    const std::vector<CardField> now = card_record_fields(after);
+    expect_credit_row(credit_row(3), card_record_fields(before), now, 1, r.log);
+    expect_credit_ends(recorded_ends(record), 1, 1, card_record_fields(before), now);
     expect_no_pin(r);
 }
 

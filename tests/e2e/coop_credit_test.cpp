@@ -31,6 +31,7 @@
 #include "core/genparam.h"
 #include "e2e/card_script.h"
 #include "e2e/coop_script.h"
+#include "e2e/credit_rows.h"
 #include "e2e/program.h"
 #include "e2e/solo_credit.h"
 #include "kulib/kulib.h"
@@ -270,6 +271,8 @@ protected:
             EXPECT_EQ(end_array(end, std::string(name) + "={"), want + "}") << name;
         }
         EXPECT_GT(card_field_int(fields, "total_round[3]"), 0) << "the raid is not in the co-operative row";
+        // And every other field of the stats it shares with the card.
+        expect_end_carries_card(end, fields);
     }
     // The text of a field of a recorded request: "{...}" for an array (the key ends in "={"),
     // else the value up to the next separator.
@@ -624,6 +627,12 @@ TEST_F(CoopCredit, SoakTheStandInsOwnCoopEventPlaysItsRaidToTheResults) {
     ASSERT_TRUE(read_gain(r.log, &g));
     expect_card_counts(before, g);
     expect_end_totals_match_card();
+    // The co-operative row of the play types' table, and the credit's Ends.
+    CardRecord after;
+    ASSERT_TRUE(read_card(&after));
+    const std::vector<CardField> now = card_record_fields(after);
+    expect_credit_row(credit_row(7), card_record_fields(before), now, 1, r.log);
+    expect_credit_ends(recorded_ends(record), 1, 1, card_record_fields(before), now);
 }
 
 // A raid nobody fights: no bots beside the idle pilot and a one-minute clock. The boss comes

@@ -9,6 +9,7 @@
 
 #include "card/carddump.h"
 #include "e2e/counted_script.h"
+#include "e2e/credit_rows.h"
 #include "e2e/program.h"
 #include "e2e/solo_credit.h"
 #include "screens/modeselect/ms_art.h"
@@ -66,4 +67,7 @@ TEST(ClanCredit, SoakTheClanEntryPlaysTheClanBattleRecordedInTheClanRow) {
         for (int k = 0; k < 4; ++k) want += std::to_string(card_field_int(c.after, std::string(name) + "[" + std::to_string(k) + "]")) + ",";
         EXPECT_EQ(request_field(c.end, std::string(name) + "={"), want + "}") << name;
     }
+    // The clan row of the play types' table, and the credit's Ends.
+    expect_credit_row(credit_row(5), c.before, c.after, 1, r.log);
+    expect_credit_ends(c.ends, 1, 1, c.before, c.after);
 }

@@ -3,32 +3,57 @@
 // battle the room's normal battle on the stand-in game server (play type 6).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "card/carddump.h"
+#include "card/cardfile.h"
+#include "card/cardrec.h"
 #include "e2e/counted_script.h"
+#include "e2e/credit_rows.h"
 #include "e2e/program.h"
 #include "e2e/solo_credit.h"
 
 namespace {
+
+constexpr size_t kCardKind5Level = 1682;  // the card's kind-5 level byte; its points follow
 
 // The stand-in's solo event of category `kind` (its id kind << 12 | 0x21) played once from the
 // mode select: recorded in the event row (row 2) and in the card's record of the event (its
 // battles), not rated (the rank points stay), the event points its results credited on the
 // card's balance; counted (the play counters) only for the categories 3 and 4; the End the
 // title server took last carries the card's totals.
-void play_event_credit(int kind, const std::string& cabinet, uint32_t card_id) {
+// With `battle_kind` 5 the event's battle is the solo aether battle, whose pilots hold a rank
+// of that kind (a level and points on the card, set to `kind5_level`, 90 points before): the
+// battle's change lands on the points, and a rise or fall the results page shows on the level.
+void play_event_credit(int kind, const std::string& cabinet, uint32_t card_id, int battle_kind = 0, int kind5_level = 1) {
     Program p;
     const std::string d = p.dir();
     ASSERT_TRUE(write_class5_card(d + "/pilot.card", card_id));
+    if (battle_kind == 5) {
+        CardFile f;
+        CardRecord rec;
+        ASSERT_TRUE(card_file_load(f, d + "/pilot.card"));
+        ASSERT_TRUE(card_block_status(f.blocks[0], &rec) & cardstat::VALID);
+        rec.b[kCardKind5Level] = uint8_t(kind5_level);
+        rec.b[kCardKind5Level + 1] = 90;
+        card_seal(rec, true, true);
+        card_image_build(rec, f.blocks[0]);
+        ASSERT_TRUE(card_file_save(f, d + "/pilot.card"));
+    }
     const int id = kind << 12 | 0x0021;
     char code[16];
     std::snprintf(code, sizeof code, "%04x", unsigned(id));
+    std::vector<std::string> title = {"--event-kind", std::to_string(kind)};
+    if (battle_kind) title.insert(title.end(), {"--event-battle-kind", std::to_string(battle_kind)});
     const CountedRun c = run_counted_credits(p, cabinet, "card_status=1\norvix_guid=77\nsecurity_code=0472\n",
-                                             counted_credit_script(d, 0, "1", 4), 1, {"--event-kind", std::to_string(kind)});
+                                             counted_credit_script(d, 0, "1", 4), 1, title,
+                                             // the aether battles' highest ranks (0 and 3 the edges)
+                                             battle_kind ? "max_scrm_rank=3\nmax_team_scrm_rank=3\n" : "");
     const ProgramRun& r = c.run;
     ASSERT_FALSE(r.timed_out);
     EXPECT_TRUE(in_order(r.log, {std::string("mode select: entry 4 chosen (play type 6, event 0x") + code + ")",
@@ -71,6 +96,30 @@ void play_event_credit(int kind, const std::string& cabinet, uint32_t card_id) {
         for (int k = 0; k < 4; ++k) want += std::to_string(card_field_int(c.after, std::string(name) + "[" + std::to_string(k) + "]")) + ",";
         EXPECT_EQ(request_field(c.end, std::string(name) + "={"), want + "}") << name;
     }
+    // The event row of the play types' table for the event's category, and the credit's Ends.
+    expect_credit_row(credit_row(6, kind), c.before, c.after, 1, r.log);
+    expect_credit_ends(c.ends, 1, 1, c.before, c.after);
+    if (battle_kind != 5) {
+        EXPECT_EQ(r.log.find("score: kind-"), std::string::npos) << "a rank of the aether battles moved";
+        for (int k = 6; k < 8; ++k) EXPECT_EQ(delta("scrm_counts[" + std::to_string(k) + "]"), 0) << k;
+        return;
+    }
+    // The kind-5 rank: the tally's change on the points, then the results page's rise or fall
+    // on the level (the points back to the middle of the new level).
+    const size_t k5 = r.log.find("score: kind-5 rank-point change ");
+    ASSERT_NE(k5, std::string::npos) << r.log;
+    int change = 0, level = -1, points = 0;
+    ASSERT_EQ(std::sscanf(r.log.c_str() + k5, "score: kind-5 rank-point change %d, level %d, points now %d", &change, &level, &points), 3);
+    EXPECT_EQ(level, kind5_level);
+    EXPECT_EQ(points, std::clamp(90 + change, -128, 127)) << "the points before and the change";
+    const size_t page = r.log.find(std::string("sevs: event ") + code + " scramble (battle kind 5)");
+    ASSERT_NE(page, std::string::npos) << r.log;
+    const std::string line = r.log.substr(page, r.log.find('\n', page) - page);
+    const int moved = (line.find(", rank up") != std::string::npos) - (line.find(", rank down") != std::string::npos);
+    std::printf("kind-5 rank: change %d, points %d, %s\n", change, points, line.c_str());
+    EXPECT_EQ(moved > 0, 90 + change >= 100) << line;
+    EXPECT_EQ(card_field_int(c.after, "scrm_counts[6]"), kind5_level + moved) << line;
+    EXPECT_EQ(card_field_int(c.after, "scrm_counts[7]"), moved ? 0 : uint8_t(int8_t(points))) << line;
 }
 
 }  // namespace
@@ -85,4 +134,11 @@ TEST(StandInEventCredit, SoakTheStandInsEventBattleIsRecordedInTheEventRowAndThe
 TEST(StandInEventCredit, SoakAnEventOfCategoryThreeIsACountedPlay) {
     if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";
     play_event_credit(3, "-p131", 2015);
+}
+
+// The solo scramble event played as the solo aether battle (battle kind 5): the same event
+// row, and the pilot's rank of that kind moves on the card.
+TEST(StandInEventCredit, SoakAScrambleOnTheSoloAetherBattleMovesTheKindFiveRank) {
+    if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";
+    play_event_credit(3, "-p132", 2016, 5);
 }

@@ -20,6 +20,7 @@
 #include "e2e/card_script.h"
 #include "e2e/coop_script.h"
 #include "e2e/counted_script.h"
+#include "e2e/credit_rows.h"
 #include "e2e/program.h"
 #include "e2e/solo_credit.h"
 #include "screens/modeselect/ms_art.h"
@@ -157,6 +158,10 @@ TEST(NationwideCredit, SoakTheNationwideEntryOfACardCredit) {
         for (int k = 0; k < 4; ++k) want += std::to_string(card_field_int(after, std::string(name) + "[" + std::to_string(k) + "]")) + ",";
         EXPECT_EQ(request_field(end, std::string(name) + "={"), want + "}") << name;
     }
+    // The nationwide row of the play types' table (types 1 and 2 alike) over both credits,
+    // and their Ends: each battle's with its round, the last with the card.
+    expect_credit_row(credit_row(1), before, after, 2, r.log);
+    expect_credit_ends(recorded_ends(record), 2, 2, before, after);
 }
 
 // The stand-ins with their own data, as the README starts them by hand: a card credit's mode

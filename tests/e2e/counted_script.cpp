@@ -13,6 +13,7 @@
 #include "card/cardrec.h"
 #include "e2e/card_script.h"
 #include "e2e/coop_script.h"
+#include "e2e/credit_rows.h"
 #include "screens/modeselect/ms_art.h"
 #include "screens/modeselect/ms_event_art.h"
 
@@ -90,7 +91,7 @@ std::string counted_credit_script(const std::string& d, long base, const std::st
 }
 
 CountedRun run_counted_credits(Program& p, const std::string& cabinet, const std::string& cardinfo, const std::string& script,
-                               int credits, const std::vector<std::string>& title_extra) {
+                               int credits, const std::vector<std::string>& title_extra, const std::string& attend_extra) {
     CountedRun out;
     Helper servers{p, "gnstand"};
     Helper title{p, "nsstand"};
@@ -103,6 +104,7 @@ CountedRun run_counted_credits(Program& p, const std::string& cabinet, const std
     const std::string data = d + "/nsdata", record = d + "/nsrecord";
     fs::copy(QVD_SOURCE_DIR "/tools/nsstand/data", data, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     std::ofstream(data + "/cardinfo_response.txt") << cardinfo;
+    if (!attend_extra.empty()) std::ofstream(data + "/attend_response.txt", std::ios::app) << attend_extra;
     fs::create_directories(record);
     std::vector<std::string> title_args = {"--port", "0", "--data", data, "--record", record, "--rule0", "60"};
     title_args.insert(title_args.end(), title_extra.begin(), title_extra.end());
@@ -139,6 +141,7 @@ CountedRun run_counted_credits(Program& p, const std::string& cabinet, const std
     EXPECT_TRUE(card_file_load(after, card));
     out.after = card_file_fields(after);
     out.end = last_recorded_end(record);
+    out.ends = recorded_ends(record);
     return out;
 }
 

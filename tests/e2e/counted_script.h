@@ -31,13 +31,16 @@ std::string counted_credit_script(const std::string& d, long base, const std::st
 struct CountedRun {
     ProgramRun run;
     std::vector<CardField> before, after;
-    std::string end;  // the last End the title server took
+    std::string end;                // the last End the title server took
+    std::vector<std::string> ends;  // every End it took, in order
 };
 // `cabinet`: the program's cabinet argument ("-pN"), a number no other test takes, so that
 // the matching ping's fixed local port is free while other runs share the machine.
-// `title_extra`: more of the stand-in title server's options.
+// `title_extra`: more of the stand-in title server's options; `attend_extra`: lines added to its
+// attend answer's data.
 CountedRun run_counted_credits(Program& p, const std::string& cabinet, const std::string& cardinfo, const std::string& script,
-                               int credits, const std::vector<std::string>& title_extra = {});
+                               int credits, const std::vector<std::string>& title_extra = {},
+                               const std::string& attend_extra = {});
 
 // The battle rewards the tally credited as experience ("score: battle reward N"), and how many.
 int logged_rewards(const std::string& log, int* count);

@@ -33,6 +33,7 @@
 #include "card/cardrec.h"
 #include "e2e/card_script.h"
 #include "e2e/coop_script.h"
+#include "e2e/credit_rows.h"
 #include "e2e/net_script.h"
 #include "e2e/program.h"
 #include "e2e/solo_credit.h"
@@ -366,8 +367,9 @@ const std::vector<std::string> kCreditSteps = {"game::change_mode(7 SELECT)",   
 
 // Every card credit's card checked by the title server, its End after the battle carrying the
 // battle's round, and its card written (the credit's start and the battle's result) and given
-// back once by its reader.
-void check_cards_written(NetMatch& m) {
+// back once by its reader. With `play_type`, each card's changes and Ends checked against that
+// row of the play types' table.
+void check_cards_written(NetMatch& m, int play_type = 0) {
     // The stand-in's records: every card checked, and the Ends of each card.
     std::map<std::string, std::string> requests;  // file name -> text
     for (const auto& e : std::filesystem::directory_iterator(m.record)) requests[e.path().filename()] = file_text(e.path());
@@ -406,6 +408,12 @@ void check_cards_written(NetMatch& m) {
         EXPECT_EQ(card_record_name(after), "PILOT " + std::to_string(c.card_id));
         EXPECT_EQ(card_rec_u32(after, cardofs::WRITE_COUNT), card_rec_u32(c.before, cardofs::WRITE_COUNT) + writes);
         EXPECT_GT(materials(after), materials(c.before)) << "no seeds of the battle on card " << c.card_id;
+        if (play_type) {
+            SCOPED_TRACE("card " + std::to_string(c.card_id));
+            const std::vector<CardField> now = card_record_fields(after);
+            expect_credit_row(credit_row(play_type), card_record_fields(c.before), now, 1, c.end.log);
+            expect_credit_ends(recorded_ends(m.record, long(c.card_id)), 1, 1, card_record_fields(c.before), now);
+        }
     }
 }
 
@@ -520,7 +528,8 @@ TEST(Cabinets, SoakThreeCardCreditsPlayOneInShopBattleAndEachCardIsWritten) {
             << "cabinet " << i << "\n" << *logs[size_t(host)];
     }
 
-    check_cards_written(m);
+    // An in-store battle (play type 4) on each card.
+    check_cards_written(m, 4);
 }
 
 // The normal server mode (-svrmd-normal): two card credits meet in the lobby of a lobby server

@@ -134,6 +134,9 @@ TEST(Play, SoakACreditWithoutACardPlaysASoloBattleWithBotsToItsResults) {
     for (const std::string& line : missing_art_lines(r.log)) ADD_FAILURE() << line;
     EXPECT_NE(r.log.find("battle: over (result factor 1, "), std::string::npos) << "ended by its clock\n" << r.log;
     EXPECT_NE(r.log.find("), 24 robots took part"), std::string::npos) << r.log;
+    // Without a card the tally keeps no stats: nothing refused, nothing lost.
+    for (const char* fault : {"refused the stats block", "could not store"})
+        EXPECT_EQ(r.log.find(fault), std::string::npos) << fault << "\n" << r.log;
 
     // The sortie: the touch on the pilot's core on the briefing map chooses it (no other
     // point's circle reaches it), the sortie button takes it ("decided": without a choice the

@@ -7,7 +7,7 @@
 //   nsstand [--port N] [--data DIR] [--reject CMD:N] [--drop CMD:N] [--delay CMD:MS] [--auth ADDR]
 //           [--files DIR] [--show KEY]... [--clock HH:MM|now] [--record DIR] [--rule0 SECONDS]
 //           [--second SECONDS] [--delivery DIR] [--corrupt N] [--trade TYPE:VALUE[:DAYS]]... [--no-event]
-//           [--event-kind 0|3|4]
+//           [--event-kind 0|3|4] [--event-battle-kind 5|6]
 //
 // The network service's authentication and download-order requests ("/sys/servlet/...")
 // are answered on the title server's port as well, for a cabinet started with
@@ -37,8 +37,11 @@
 // played on rule template 1, which the answer then carries too (a raid on the demo stage with
 // three bots beside the pilot), so a card credit's mode select offers its event and
 // co-operative entries. --event-kind 3 or 4 makes the solo event one of those categories
-// (its id 0x3021 or 0x4021), whose battles are counted plays. --no-event leaves the answer's events and rule template 1 empty: the
-// cabinet keeps those of its own stored parameters.
+// (its id 0x3021 or 0x4021), whose battles are counted plays. --event-battle-kind 5 or 6 puts
+// the solo event on a template of its own (3: --rule0's battle, 60 s without it) of that
+// battle kind, the solo or team aether battle, whose pilots hold a rank of that kind.
+// --no-event leaves the answer's events and rule template 1 empty: the cabinet keeps those of
+// its own stored parameters.
 // --second opens the second nationwide battle: a template of its own like --rule0's (SECONDS
 // long) that the second rank table names for every rank, in the hours of the attend data
 // (time_global_b_sta/_end: 10:00 to 23:00, the service's clock at 12:00 unless --clock).
@@ -106,6 +109,7 @@ struct Options {
     int corrupt = 0;                // --corrupt: range answers still to be damaged
     bool event = true;              // --no-event: no event in the attend answer
     int event_kind = 0;             // --event-kind: the solo event's category (its id's top four bits)
+    int event_battle_kind = 0;      // --event-battle-kind: the solo event's battle kind (5, 6), or 0
 };
 
 // The attend answer's events (see the head of this file): the solo event in the first slot,
@@ -191,6 +195,8 @@ void put_nationwide_rule(MvrRule& r, int seconds) {
 // --second's template: the second nationwide battle takes its rule from the second rank
 // table, which names this one for every rank (the first names template 0).
 constexpr int kSecondRuleTemplate = 2;
+// --event-battle-kind's template.
+constexpr int kEventRuleTemplate = 3;
 
 bool parse_trade(const char* arg, std::vector<MvrTradeItem>* out) {
     int type = 0, value = 0, days = 0;
@@ -568,6 +574,12 @@ void answer(PlatSocket c, Options& opt, std::map<std::string, int>& seen) {
         if (short_name == "attend" && opt.event) put_demo_events(static_cast<NetDataAttendResponse&>(*resp), opt.event_kind);
         if (short_name == "attend" && opt.rule0_seconds > 0)
             put_nationwide_rule(static_cast<NetDataAttendResponse&>(*resp).rules[0], opt.rule0_seconds);
+        if (short_name == "attend" && opt.event && opt.event_battle_kind) {
+            auto& a = static_cast<NetDataAttendResponse&>(*resp);
+            put_nationwide_rule(a.rules[kEventRuleTemplate], opt.rule0_seconds > 0 ? opt.rule0_seconds : 60);
+            a.rules[kEventRuleTemplate].battle_kind = opt.event_battle_kind;
+            a.event_param[0].event_stage_rule = kEventRuleTemplate;
+        }
         if (short_name == "attend" && opt.second_seconds > 0) {
             auto& a = static_cast<NetDataAttendResponse&>(*resp);
             put_nationwide_rule(a.rules[kSecondRuleTemplate], opt.second_seconds);
@@ -628,8 +640,10 @@ int main(int argc, char** argv) {
         else if (a == "--no-event") opt.event = false;
         else if (a == "--event-kind" && v && (!std::strcmp(v, "0") || !std::strcmp(v, "3") || !std::strcmp(v, "4")))
             opt.event_kind = std::atoi(argv[++i]);
+        else if (a == "--event-battle-kind" && v && (!std::strcmp(v, "5") || !std::strcmp(v, "6")))
+            opt.event_battle_kind = std::atoi(argv[++i]);
         else {
-            std::fprintf(stderr, "usage: nsstand [--port N] [--data DIR] [--reject CMD:N] [--drop CMD:N] [--delay CMD:MS] [--show KEY] [--record DIR] [--rule0 SECONDS] [--second SECONDS] [--delivery DIR] [--corrupt N] [--clock HH:MM|now] [--trade TYPE:VALUE[:DAYS]] [--no-event] [--event-kind 0|3|4]\n");
+            std::fprintf(stderr, "usage: nsstand [--port N] [--data DIR] [--reject CMD:N] [--drop CMD:N] [--delay CMD:MS] [--show KEY] [--record DIR] [--rule0 SECONDS] [--second SECONDS] [--delivery DIR] [--corrupt N] [--clock HH:MM|now] [--trade TYPE:VALUE[:DAYS]] [--no-event] [--event-kind 0|3|4] [--event-battle-kind 5|6]\n");
             return 2;
         }
     }
