@@ -1,6 +1,5 @@
 // Start-up: the weapon code's imports from the cut-scene player and the network.
 #include "arms/arms_imports.h"
-#include "attract/autoscene.h"
 #include "base/imports_rows.h"
 #include "gamenet/net_session.h"
 
@@ -8,7 +7,6 @@ namespace {
 
 void rows(ImportsRows& r) {
     ArmsImports& t = r.table("arms", arms_imports());
-    r.row("field_objects_visible", t.field_objects_visible, autoscene_objects_visible);
     r.row("queue_form", t.queue_form, net_queue_form);
 }
 

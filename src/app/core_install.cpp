@@ -25,6 +25,7 @@
 #include "netservice/nupl.h"
 #include "platform/net.h"
 #include "platform/reboot.h"
+#include "screens/gameseq/sortie.h"
 #include "core/syssvc.h"
 #include "objective/objective_objects.h"
 #include "objective/stage_info.h"
@@ -122,6 +123,8 @@ void rows(ImportsRows& r) {
     r.row("arms_tuning", t.arms_tuning, arms_apply_tuning);
     r.row("score_tuning", t.score_tuning, score_tuning_apply);
     r.row("cutscene_playing", t.cutscene_playing, autoscene_is_playing);
+    r.row("cutscene_objects_visible", t.cutscene_objects_visible, autoscene_objects_visible);
+    r.row("sortie_screen_open", t.sortie_screen_open, sortie_screen_is_open);
     r.row("pilot_rank", t.pilot_rank, pdata_get_class);
     r.row("stats_byte", t.stats_byte, stats_byte);
     r.row("game_points", t.game_points, game_points_current);

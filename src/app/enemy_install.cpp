@@ -1,6 +1,5 @@
 // Start-up: the enemy imports (the cut-scene player, the session's forms and clock, the boss
 // motions).
-#include "attract/autoscene.h"
 #include "base/imports_rows.h"
 #include "enemy/enemy_imports.h"
 #include "enemy/lifecycle.h"
@@ -10,7 +9,6 @@ namespace {
 void rows(ImportsRows& r) {
     EnemyImports& t = r.table("enemy", enemy_imports());
     const EnemyImports& real = enemy_imports_defaults();
-    r.row("field_objects_visible", t.field_objects_visible, autoscene_objects_visible);
     r.row("send_now", t.send_now, real.send_now);
     r.row("queue", t.queue, real.queue);
     r.row("queue_as", t.queue_as, real.queue_as);

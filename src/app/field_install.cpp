@@ -1,5 +1,4 @@
 // Start-up: the field equipment's imports from the cut-scene player, the battle clock and the network's queue.
-#include "attract/autoscene.h"
 #include "base/imports_rows.h"
 #include "field/field_imports.h"
 #include "gamenet/net_session.h"
@@ -8,7 +7,6 @@ namespace {
 
 void rows(ImportsRows& r) {
     FieldImports& t = r.table("field", field_imports());
-    r.row("objects_visible", t.objects_visible, autoscene_objects_visible);
     r.row("battle_clock_ms", t.battle_clock_ms, net_get_sync_time);
     r.row("queue_form", t.queue_form, net_queue_form);
 }

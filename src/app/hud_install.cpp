@@ -59,7 +59,6 @@ bool customise_item_words(uint32_t item, uint32_t* kind, uint32_t* word2) {
 
 void rows(ImportsRows& r) {
     HudImports& t = r.table("hud", hud_imports());
-    r.row("sortie_screen_open", t.sortie_screen_open, sortie_screen_is_open);
     r.row("sortie_screen_close", t.sortie_screen_close, sortie_screen_close);
     r.row("hide_sequence_overlay", t.hide_sequence_overlay, hide_sequence_overlay);
     r.row("tutorial_running", t.tutorial_running, tutorial_running);

@@ -1,6 +1,5 @@
 // Start-up: the objectives' imports from the cut-scene player, the battle clock, the network's
 // queue and the sound layer; the vehicles' team colours.
-#include "attract/autoscene.h"
 #include "attract/hint.h"
 #include "base/imports_rows.h"
 #include "gamenet/net_session.h"
@@ -14,7 +13,6 @@ int32_t battle_clock_ms() { return int32_t(net_get_sync_time()); }
 
 void rows(ImportsRows& r) {
     ObjectiveImports& t = r.table("objective", objective_imports());
-    r.row("objects_visible", t.objects_visible, autoscene_objects_visible);
     r.row("clock_ms", t.clock_ms, battle_clock_ms);
     r.row("queue_form", t.queue_form, net_queue_form);
     r.row("loop_start", t.loop_start, objective_sound_loop_start);

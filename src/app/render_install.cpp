@@ -34,7 +34,6 @@ void rows(ImportsRows& r) {
     r.row("camera_own_machine", t.camera_own_machine, machine_of_own_player);
     r.row("camera_machine_class", t.camera_machine_class, machine_class_of);
     r.row("camera_turret_item", t.camera_turret_item, item_turret_of_own_player);
-    r.row("camera_sortie_screen_open", t.camera_sortie_screen_open, sortie_screen_is_open);
     r.row("camera_sortie_selection", t.camera_sortie_selection, sortie_screen_selection);
     r.row("camera_control_point_view", t.camera_control_point_view, ctpt_camera_view);
     r.row("camera_view_preset", t.camera_view_preset, view_preset_apply_to_stage);

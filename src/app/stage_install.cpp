@@ -42,7 +42,6 @@
 
 namespace {
 
-int system_mode_now() { return sysmode_state().mode; }
 bool screen_effects_cut() { return autoscene_is_playing() || sortie_screen_is_open(); }
 // The battle HUD's clock once the battle's start is known; the limit follows the end time
 // (a control-point battle's extension moves it).
@@ -61,7 +60,6 @@ bool player_here_in_battle_at(int n, Vec3* pos) {
     const PlayerId id(n);
     return pos && is_player_controlled_here(id) && is_player_in_battle(id) && get_player_position(id, *pos);
 }
-bool objects_hidden_by_cutscene() { return !autoscene_objects_visible(); }
 bool plant_repair_frame(int32_t key, int player, float strength) { return plant_repair(key, player, strength, false); }
 
 // The burning markers as damage zones, on their deployer's account; only a deployer
@@ -228,7 +226,6 @@ void rows(ImportsRows& r) {
     r.row("player_leave", t.player_leave, plant_send_deactivate);
     r.row("marker_team", t.marker_team, marker_get_team);
     r.row("marker_timer", t.marker_timer, marker_frames_left);
-    r.row("objects_hidden", t.objects_hidden, objects_hidden_by_cutscene);
     r.row("repair", t.repair, plant_repair_frame);
     r.row("damage_zones", t.damage_zones, burning_markers);
     r.row("port_effect_spawn", t.port_effect_spawn, port_effect_spawn);
@@ -264,7 +261,6 @@ void rows(ImportsRows& r) {
     r.row("marker_reveal", t.marker_reveal, stage_objects_marker_reveal);
     r.row("items", t.items, stage_objects_items);
     r.row("item_reveal", t.item_reveal, stage_objects_item_reveal);
-    r.row("system_mode", t.system_mode, system_mode_now);
     r.row("screen_effects_blocked", t.screen_effects_blocked, screen_effects_cut);
     r.row("scene_clock", t.scene_clock, battle_scene_clock);
 }

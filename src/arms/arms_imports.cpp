@@ -4,9 +4,7 @@
 
 namespace {
 
-bool objects_visible() { return true; }
-
-ArmsImports g_imports = {objects_visible, net_queue_form};
+ArmsImports g_imports = {net_queue_form};
 
 }  // namespace
 

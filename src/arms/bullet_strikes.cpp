@@ -14,6 +14,7 @@
 #include "arms/bullet_kinds.h"
 #include "base/geom_project.h"
 #include "base/quat.h"
+#include "core/gameflow.h"
 #include "core/objaccess.h"
 #include "effect/efc_links.h"
 #include "player/player.h"
@@ -632,7 +633,7 @@ float field_reach(const BulletWork& b) {
 // screen as the field comes near the eye, the inside strength blurs it while the eye is
 // within the field.
 void field_screen_effect(const BulletWork& b) {
-    if (!arms_imports().field_objects_visible()) return;
+    if (!game_cutscene_objects_visible()) return;
     const bool live = b.phase >= 2 && b.phase <= 5;
     if (live) scrfx_request(10);
     const float fade = (b.phase == 4 || b.phase == 5) ? b.fade : 1.0f;

@@ -15,6 +15,7 @@
 #include "base/task.h"
 #include "base/task_open.h"
 #include "core/frametiming.h"
+#include "core/gameflow.h"
 #include "player/player.h"
 #include "player/player_work.h"
 #include "render/camera/camera.h"
@@ -250,7 +251,7 @@ void cmac_update(CmacWork* w) {
         const int before = w->requested;
         if (w->machine < 0) {
             if (is_down(id)) w->requested = 1;
-            else if (render_imports().camera_sortie_screen_open()) w->requested = 3;
+            else if (game_sortie_screen_open()) w->requested = 3;
             else if (overhead(id)) w->requested = 4;
         } else if (mc == 0 && ps == 10) {
             w->requested = 2;

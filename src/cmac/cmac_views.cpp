@@ -6,6 +6,7 @@
 
 #include "base/mat.h"
 #include "base/quat.h"
+#include "core/gameflow.h"
 #include "field/field_camera.h"
 #include "field/machine.h"
 #include "objective/ctpt.h"
@@ -311,7 +312,7 @@ void cmac_sortie_target(CmacWork* w) {
     l.camera_sortie_selection(&point, &marker);
     if (point < 0 && marker == -1) {
         const int def = -1;  // the player records keep no default sortie point
-        const bool open = l.camera_sortie_screen_open();
+        const bool open = game_sortie_screen_open();
         if (!open && def >= 0) {
             point = def;
         } else {

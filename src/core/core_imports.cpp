@@ -13,6 +13,7 @@ int g_day = 0xFF;  // the defragment day while no operator settings are installe
 
 void no_interval(int) {}
 bool no() { return false; }
+bool yes() { return true; }
 void nothing() {}
 int32_t zero32() { return 0; }
 int zero() { return 0; }
@@ -37,6 +38,8 @@ CoreImports make_defaults() {
     t.set_swap_interval = no_interval;
     t.render_thread_running = no;
     t.cutscene_playing = no;
+    t.cutscene_objects_visible = yes;
+    t.sortie_screen_open = no;
     t.wait_render_frame_done = nothing;
     t.render_frame_us = zero32;
     t.arms_tuning = no_arms;

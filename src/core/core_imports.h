@@ -48,6 +48,13 @@ struct CoreImports {
     // A cut-scene plays (the attract's cut-scene player; none: false): the one answer every
     // subsystem below the front end asks through `game_cutscene_playing` (core/gameflow.h).
     bool (*cutscene_playing)();
+    // The cut-scene leaves the field objects drawn (none plays: true): the weapons', field
+    // equipment's, objectives', enemies' and stage objects' one answer, through
+    // `game_cutscene_objects_visible` (core/gameflow.h).
+    bool (*cutscene_objects_visible)();
+    // The sortie screen is up (the front end's; none: false): the HUD's and the follow
+    // camera's one answer, through `game_sortie_screen_open` (core/gameflow.h).
+    bool (*sortie_screen_open)();
 
     // Player data of the current card.
     int (*pilot_rank)();          // the pilot's rank byte

@@ -83,6 +83,8 @@ GameFlowState& game_flow() { return g_flow; }
 // The system mode's record: the modes (modes/sysmode.cpp, front end) run it; the frame's
 // services below them read which mode runs.
 bool game_cutscene_playing() { return core_imports().cutscene_playing(); }
+bool game_cutscene_objects_visible() { return core_imports().cutscene_objects_visible(); }
+bool game_sortie_screen_open() { return core_imports().sortie_screen_open(); }
 
 SystemModeState& sysmode_state() {
     static SystemModeState state;

@@ -12,6 +12,11 @@ using GameModeHandler = void (*)(struct GameFlowState* g);
 // A cut-scene plays: the sounds, the HUD, the weapons' and the stage's effects hold back.
 // The attract's cut-scene player answers (the core's imports); false without it.
 bool game_cutscene_playing();
+// The field objects are drawn: a cut-scene may hide them (true without one).
+bool game_cutscene_objects_visible();
+// The sortie screen is up: the HUD fades and the follow camera looks at the sortie points
+// (false without the front end).
+bool game_sortie_screen_open();
 
 constexpr int GAME_ENTRY_RECORD_SIZE = 368;
 

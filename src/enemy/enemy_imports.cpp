@@ -6,11 +6,10 @@
 
 namespace {
 
-bool objects_visible() { return true; }
 bool net_task_exists() { return net_get_task() != nullptr; }
 uint32_t own_spid() { return net_get_sender()->own_spid(); }
 
-const EnemyImports kDefaults = {objects_visible,   net_send_my_form, net_queue_my_form,
+const EnemyImports kDefaults = {net_send_my_form, net_queue_my_form,
                                 net_queue_form,  net_task_exists,   net_get_sync_time, own_spid,
                                 ene_boss_make_motion};
 EnemyImports g_imports = kDefaults;

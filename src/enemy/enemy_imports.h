@@ -1,9 +1,9 @@
-// The enemy code's imports. Two boundaries: the cut-scene player of the front end above
-// (the battle layer may not include it), asked whether it hides the field objects (whether
-// one plays is the core's `game_cutscene_playing`); and the network session, kept as entries so that tests can see
-// every form the enemies send and drive the battle clock without a network. And one service a
-// test replaces: the boss motion a set-up creates (tests drive a scripted motion). Defaults: field
-// objects are drawn, the session's real functions, the real walker and
+// The enemy code's imports. One boundary: the network session, kept as entries so that tests can see
+// every form the enemies send and drive the battle clock without a network (whether a
+// cut-scene plays or hides the field objects is the core's `game_cutscene_playing` and
+// `game_cutscene_objects_visible`). And one service a
+// test replaces: the boss motion a set-up creates (tests drive a scripted motion). Defaults:
+// the session's real functions, the real walker and
 // citadel motions. Start-up installs the real entries (enemy_install.cpp). Tests replace the
 // session's (tests/support/scoped_imports.h) and the motion.
 #pragma once
@@ -15,7 +15,6 @@ class EneBossMotion;
 }
 
 struct EnemyImports {
-    bool (*field_objects_visible)();  // a cut-scene may hide the field objects
     bool (*send_now)(AbstractNetForm& form);   // stamped, to the game server at once
     void (*queue)(AbstractNetForm& form);      // stamped, into this frame's bundle
     // The same under another player id than this cabinet's own (a damage form goes under

@@ -4,9 +4,7 @@
 
 namespace {
 
-bool always_visible() { return true; }
-
-FieldImports g_imports = {always_visible, net_get_sync_time, net_queue_form};
+FieldImports g_imports = {net_get_sync_time, net_queue_form};
 
 }  // namespace
 

@@ -1,7 +1,6 @@
-// The field equipment's imports: the cut-scene player of the front end above (whether field
-// objects may be drawn: a cut-scene may hide them); the battle clock in ms and the network's
-// send queue, kept as entries because tests set the time and read what is sent. Defaults: a
-// game without cut-scenes, the network's clock and its queue. Start-up installs the real ones
+// The field equipment's imports (whether a cut-scene hides the field objects is the core's
+// `game_cutscene_objects_visible`): the battle clock in ms and the network's
+// send queue, kept as entries because tests set the time and read what is sent. Defaults: the network's clock and its queue. Start-up installs the real ones
 // (field_install). Tests replace `battle_clock_ms` and `queue_form`
 // (tests/support/scoped_imports.h, tests/fakes/fake_field_links.h).
 #pragma once
@@ -10,7 +9,6 @@
 class AbstractNetForm;
 
 struct FieldImports {
-    bool (*objects_visible)();
     uint32_t (*battle_clock_ms)();
     void (*queue_form)(AbstractNetForm& form, int player_id);  // nothing without a network task
 };

@@ -9,6 +9,7 @@
 #include "arms/armsparam.h"
 #include "arms/armstable.h"
 #include "base/objhandle.h"
+#include "core/gameflow.h"
 #include "enemy/boss/ene_boss.h"
 #include "enemy/ene_event.h"
 #include "effect/effect.h"
@@ -136,7 +137,7 @@ void blast(uint32_t key, const Vec3& centre, float radius, int power, int owner,
     shockwave_list_push(w, key);
 }
 
-bool objects_visible() { return field_imports().objects_visible(); }
+bool objects_visible() { return game_cutscene_objects_visible(); }
 
 // No cut-scene carries a sound suppression of its own yet: marker sounds always play.
 bool sounds_permitted() { return true; }

@@ -163,7 +163,7 @@ void draw_start_texts(BattleHudWork* w) {
 // level meanwhile. The target markers (with their distance texts) fade out through the
 // target-info list's one-frame suppress byte, asked again every frame the screen is up.
 void hud_sortie_fade(BattleHudWork* w) {
-    const bool open = hud_imports().sortie_screen_open();
+    const bool open = game_sortie_screen_open();
     if (open) tgif_work().suppress = 1;
     if (open == (w->sortie_faded != 0)) return;
     hud_set_overlay_opacity(open ? 0.0f : 1.0f);

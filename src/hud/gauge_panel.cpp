@@ -318,7 +318,7 @@ void ffa_slots(GaugePanel* p) {
         }
         break;
     }
-    if (p->slots[S_RATE].obj) p->slots[S_RATE].obj->priority = hud_imports().sortie_screen_open() ? 20.0f : 11.0f;
+    if (p->slots[S_RATE].obj) p->slots[S_RATE].obj->priority = game_sortie_screen_open() ? 20.0f : 11.0f;
 }
 
 void coop_slots(GaugePanel* p, bool warning, bool repair) {

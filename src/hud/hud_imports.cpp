@@ -14,7 +14,6 @@
 
 namespace {
 
-bool no_sortie_screen() { return false; }
 void no_sortie_screen_to_close() {}  // also no sequence overlay to hide
 bool no_cutscene() { return false; }  // also no tutorial running
 void no_tutorial(uint32_t, int) {}
@@ -45,7 +44,6 @@ bool no_free_camera() { return false; }
 
 const HudImports& hud_imports_defaults() {
     static const HudImports t = {
-        no_sortie_screen,
         no_sortie_screen_to_close,
         no_sortie_screen_to_close,
         no_cutscene,

@@ -16,7 +16,6 @@ struct TouchDeviceState;
 
 struct HudImports {
     // The front end.
-    bool (*sortie_screen_open)();  // the sortie screen is up (no screen: false)
     void (*sortie_screen_close)(); // closes it (no screen: nothing)
     void (*hide_sequence_overlay)();  // the game-sequence overlay hidden this frame (none: nothing)
     bool (*tutorial_running)();    // the tutorial task runs in the tutorial game mode (none: false)

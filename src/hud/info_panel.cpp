@@ -44,7 +44,7 @@ const UnionRow kUnion[18] = {
     {"order_mes00", "union_mes03"}, {"union_mes04", "order_info04"}, {"union_mes05", "order_mes07"},
 };
 
-float layer() { return hud_imports().sortie_screen_open() ? 20.0f : 11.0f; }
+float layer() { return game_sortie_screen_open() ? 20.0f : 11.0f; }
 
 // The happenings of the battle that run now, with their time left.
 int active_happenings(HudHappening out[kHappeningMax]) {
@@ -459,7 +459,7 @@ void nd_port(BattleHudWork* w) {
         if (known && to_close <= 0 && closed_len > 0) p.port_state = 1;
         break;
     }
-    const bool hide = hud_imports().sortie_screen_open() || boss_intro_hides();
+    const bool hide = game_sortie_screen_open() || boss_intro_hides();
     if (*o) aet_obj_set_visible(o, !hide);
 }
 }  // namespace

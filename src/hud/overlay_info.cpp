@@ -142,7 +142,7 @@ int stored_volume() {
     return pdata_get_custom(c) ? int(c.b[kCustomSettingOffset + 1]) : 255;
 }
 // Volume control is not possible during a play, a wipe or the sortie screen.
-bool volume_blocked() { return pdata_session_open() || wipe_is_active() || hud_imports().sortie_screen_open(); }
+bool volume_blocked() { return pdata_session_open() || wipe_is_active() || game_sortie_screen_open(); }
 // No module keeps these yet: no touch-panel idle count, no bonus count of the current
 // player, no closing-time credit limit, no output suppression, no debug screen count or
 // user mode, no download status page, no meter maximum.

@@ -9,6 +9,7 @@
 #include "base/task.h"
 #include "base/task_open.h"
 #include "core/frametiming.h"
+#include "core/gameflow.h"
 #include "core/gamerule.h"
 #include "objective/aether.h"
 #include "objective/objective_imports.h"
@@ -123,7 +124,7 @@ void aether_manager_free(AetherManager* m) {
 }
 
 void aether_manager_update(AetherManager& m, int32_t now) {
-    m.hidden = objective_imports().objects_visible() ? 0 : 1;
+    m.hidden = game_cutscene_objects_visible() ? 0 : 1;
     m.frame_step = frame_time_factor() > 0.0f ? frame_time_factor() : 1.0f;
     aether_run_waves(m, now, false);
     aether_run_gate_events(m, now, false);

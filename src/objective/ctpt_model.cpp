@@ -304,7 +304,7 @@ void ctpt_point_display_update(const Vec3& rot, ControlPointWork& p, const Vec3&
     for (int k = 0; k < p.ring_count; ++k)
         if (p.rings[k].model) oso_set_material(p.rings[k].model, tint);
     // 4. Visibility.
-    const bool v = objective_imports().objects_visible();
+    const bool v = game_cutscene_objects_visible();
     show_node(p.model, 0, v);
     show_named(p.model, "EF", v && p.state != 3);
     bool w = v && p.state != 3;

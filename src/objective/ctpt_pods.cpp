@@ -200,7 +200,7 @@ void ctpt_pods_build(ControlPointTaskWork& w) {
 void ctpt_pods_update(ControlPointTaskWork& w) {
     ctpt_pods_master_announce(w);
     const int own = get_player_team(has_local_player() ? get_local_player_index() : 0);
-    const bool visible = objective_imports().objects_visible();
+    const bool visible = game_cutscene_objects_visible();
     for (PointPod& p : w.pods) {
         if (p.pod_point < 0 || p.pod_point >= w.point_count || !p.pod_def) continue;  // skipped
         // 1. Team and pose.

@@ -7,6 +7,7 @@
 
 #include "base/mtxstack.h"
 #include "core/frametiming.h"
+#include "core/gameflow.h"
 #include "hud/feed.h"
 #include "hud/hud_services.h"
 #include "model/scnobj.h"
@@ -119,7 +120,7 @@ void facility_update(ReconFacility& f) {
     const int owner = s ? s->owner : -1;
     const float gauge = s ? s->gauge : 0.0f;
     const int own = own_team();
-    const bool visible = objective_imports().objects_visible();
+    const bool visible = game_cutscene_objects_visible();
     // 1. Riding a stage object.
     if (follow_object(f)) {
         place(f.model, f.pos, f.rot);

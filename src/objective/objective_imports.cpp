@@ -6,12 +6,10 @@
 
 namespace {
 
-bool always_visible() { return true; }
 void no_eruption_view() {}
 int32_t machine_clock_ms() { return int32_t(uint32_t(plat_usec() / 1000u)); }
 
-ObjectiveImports g_imports = {always_visible,
-                              machine_clock_ms,
+ObjectiveImports g_imports = {machine_clock_ms,
                               net_queue_form,
                               objective_sound_loop_start,
                               objective_sound_loop_move,

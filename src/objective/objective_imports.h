@@ -1,9 +1,9 @@
-// The objectives' imports: the cut-scene player of the front end above (whether field objects
-// may be drawn; whether one plays, which the points' sounds and the core hits' reactions wait
-// for, is the core's `game_cutscene_playing`), and the clock the timers run on, kept as an entry because tests set the
+// The objectives' imports (whether a cut-scene hides the field objects, or plays, which the
+// points' sounds and the core hits' reactions wait for, is the core's
+// `game_cutscene_objects_visible` and `game_cutscene_playing`): the clock the timers run on, kept as an entry because tests set the
 // time, the network's send queue, kept as an entry because tests read what is sent, and the
 // sound layer's cues, kept as entries because tests hear what plays.
-// Defaults: a game without cut-scenes (no eruption view either), the machine's monotonic
+// Defaults: no eruption view, the machine's monotonic
 // clock, the network's queue and the sound layer. Start-up installs the real ones (objective_install): the battle's
 // network clock, which every cabinet shares. Tests replace `clock_ms`, `queue_form` and the
 // cues (tests/support/scoped_imports.h).
@@ -15,7 +15,6 @@
 class AbstractNetForm;
 
 struct ObjectiveImports {
-    bool (*objects_visible)();
     int32_t (*clock_ms)();
     void (*queue_form)(AbstractNetForm& form, int player_id);  // nothing without a network task
     // A held loop at a position (null handle: none), its move, its stop; a one-shot at a

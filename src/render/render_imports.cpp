@@ -18,7 +18,6 @@ void no_view(int, CmacRobotView*) {}
 int no_machine() { return -1; }
 int no_machine_of(int) { return -1; }
 bool no_turret(int, float*, float*) { return false; }
-bool closed() { return false; }
 void no_selection(int* point, int* marker) {
     if (point) *point = -1;
     if (marker) *marker = -1;
@@ -44,7 +43,6 @@ RenderImports make_defaults() {
     t.camera_own_machine = no_machine;
     t.camera_machine_class = no_machine_of;
     t.camera_turret_item = no_turret;
-    t.camera_sortie_screen_open = closed;
     t.camera_sortie_selection = no_selection;
     t.camera_control_point_view = no_point;
     t.camera_view_preset = no_preset;

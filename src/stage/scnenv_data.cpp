@@ -15,6 +15,7 @@
 #include "base/task_open.h"
 #include "stage/stage_imports.h"
 #include "core/frametiming.h"
+#include "core/modes.h"
 #include "stage/scene.h"
 
 namespace {
@@ -229,7 +230,7 @@ void scene_env_task_open() {
     task_init_now(t);
 }
 
-int scnenv_system_mode() { return stage_imports().system_mode(); }
+int scnenv_system_mode() { return sysmode_state().mode; }
 
 const ScnEnvStageRecord& scnenv_find_stage_record(int stage, int mode) {
     if (mode == 8 || mode == 15 || mode == 16 || mode == 17) {

@@ -31,7 +31,6 @@ bool no_decoration(const Vec3&, float*) { return true; }
 bool not_announced(int32_t, int) { return false; }
 int no_marker_team(uint32_t) { return -1; }
 int no_marker_time(uint32_t) { return 0; }
-bool shown() { return false; }
 bool not_repaired(int32_t, int, float) { return false; }
 int no_zones(StgZone*, int) { return 0; }
 uint32_t no_port_effect(uint32_t, const Vec3&, float, int) { return 0; }
@@ -76,7 +75,6 @@ void white_team(int, float colour[8], float* weight) {
     if (weight) *weight = 1.0f;
 }
 
-int no_system_mode() { return 0; }
 bool effects_not_blocked() { return false; }
 bool no_scene_clock(uint32_t*, uint32_t*, int32_t*) { return false; }
 
@@ -106,7 +104,6 @@ StageImports make_defaults() {
     t.player_leave = not_announced;
     t.marker_team = no_marker_team;
     t.marker_timer = no_marker_time;
-    t.objects_hidden = shown;
     t.repair = not_repaired;
     t.damage_zones = no_zones;
     t.port_effect_spawn = no_port_effect;
@@ -142,7 +139,6 @@ StageImports make_defaults() {
     t.marker_reveal = not_revealed;
     t.items = no_things;
     t.item_reveal = not_revealed;
-    t.system_mode = no_system_mode;
     t.screen_effects_blocked = effects_not_blocked;
     t.scene_clock = no_scene_clock;
     return t;

@@ -8,7 +8,7 @@
 // shake, no stage-object models and no decoration (every ground test passes), no door
 // announcements and no post markers; no own team, closed cores and white team colours; plants
 // that are only their keys, no field equipment, full gauges, not the master, a throw that
-// reaches nothing; system mode 0, screen effects never cut, no scene clock. Start-up
+// reaches nothing; screen effects never cut, no scene clock. Start-up
 // puts the real ones in (stage_install.cpp). The stage objects (stgobj/, of the battle layer)
 // ask their neighbours plainly (stgobj/stgobj_world.h); their rows that remain here are the
 // ones the stage objects' tests still replace, until those tests set up the real owners. Tests replace the enemy entries to choose the
@@ -73,8 +73,6 @@ struct StageImports {
     bool (*player_leave)(int32_t plant_key, int player);
     int (*marker_team)(uint32_t marker_key);
     int (*marker_timer)(uint32_t marker_key);
-    // The stage objects hidden while a cut-scene asks for it.
-    bool (*objects_hidden)();
     // A repair of an object's plant by a player at a strength for this frame: the plant adds
     // the frame's progress and tells of a new repairer.
     bool (*repair)(int32_t plant_key, int player, float strength);
@@ -143,10 +141,8 @@ struct StageImports {
     void (*marker_reveal)(int32_t id, float seconds);
     int (*items)(StgFieldThing* out, int max);
     void (*item_reveal)(int32_t id, float seconds);
-    // The scene environment's stage records follow the system mode (0 outside one); the
-    // screen effects are cut while a cut-scene plays or the sortie screen is open; the scene
-    // clock reads the battle's timekeeping (false outside a battle: its words stay).
-    int (*system_mode)();
+    // The screen effects are cut while a cut-scene plays or the sortie screen is open; the
+    // scene clock reads the battle's timekeeping (false outside a battle: its words stay).
     bool (*screen_effects_blocked)();
     bool (*scene_clock)(uint32_t* now_ms, uint32_t* start_ms, int32_t* limit_s);
 };

@@ -5,6 +5,7 @@
 
 #include "base/log.h"
 #include "base/mtxstack.h"
+#include "core/gameflow.h"
 #include "model/objdraw.h"
 #include "model/objset.h"
 #include "model/scnobj.h"
@@ -29,7 +30,7 @@ void pitch_yaw(const Vec3& d, float* pitch, float* yaw) {
 }
 
 bool hidden_all() {
-    return stage_imports().objects_hidden();
+    return !game_cutscene_objects_visible();
 }
 
 // ---- launchers ----

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/gameflow.h"
 #include "effect/effect_manager.h"
 #include "model/scnobj.h"
 #include "stage/colworld.h"
@@ -123,7 +124,7 @@ void stgobj_ports_build(StgObjWork& w) {
 void stgobj_ports_update(StgObjWork& w) {
     if (stgobj_master_announce(0x100, 0x200)) create_markers(w);  // a late master makes them again
     const StageImports& l = stage_imports();
-    const bool hide = stage_imports().objects_hidden();
+    const bool hide = !game_cutscene_objects_visible();
     for (StgPort& p : w.ports) {
         p.team = p.point_id != -1 ? l.point_team(p.point_id) : -1;
         p.colour_set = colour_set_of(p.point_id == -1 ? -1 : p.team);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/gameflow.h"
 #include "model/scnobj.h"
 #include "sound/sound.h"
 #include "stage/colworld.h"
@@ -109,7 +110,7 @@ void stgobj_props_build(StgObjWork& w) {
 
 void stgobj_props_update(StgObjWork& w) {
     const StageImports& L = stage_imports();
-    const bool hide = stage_imports().objects_hidden();
+    const bool hide = !game_cutscene_objects_visible();
     const bool quiet = !(w.flags & 4) || L.muted();
     for (StgSpot& s : w.spots) {
         if (s.parent_owner >= 0) {

@@ -8,6 +8,7 @@
 
 #include "base/log.h"
 #include "core/frametiming.h"
+#include "core/gameflow.h"
 #include "core/gamerule.h"
 #include "model/scnobj.h"
 #include "objective/plant.h"
@@ -370,7 +371,7 @@ void stgobj_set_build(StgObjWork& w) {
 
 void stgobj_set_update(StgObjWork& w) {
     if (stgobj_master_announce(0x10, 0x20)) create_plants(w, true);  // a late master
-    const bool hidden_all = stage_imports().objects_hidden();
+    const bool hidden_all = !game_cutscene_objects_visible();
     const int own = stage_imports().own_team();
     for (StgObject& o : w.objects) {
         StgPlant p;

@@ -13,6 +13,7 @@
 #include "stage/scnenv_data.h"
 #include "support/scoped_imports.h"
 #include "base/quat.h"
+#include "core/core_imports.h"
 #include "fake_objowner.h"
 #include "model/robbody.h"
 #include "model/robdata.h"
@@ -195,7 +196,8 @@ TEST_F(BulletField, StrikeFieldFeedsTheScreenEffect) {
     ScopedImports<BaseImports> base(base_imports());
     base->camera = [](GeomCamera* out) { *out = eye; };
     static bool visible = true;
-    imports->field_objects_visible = [] { return visible; };
+    ScopedImports<CoreImports> core(core_imports());
+    core->cutscene_objects_visible = [] { return visible; };
     BulletDesc d = desc(13, kField, 0, {0, 1, -5}, {0, 1, 0}, 30.0f);
     d.target_point = {0, 0, -5};
     BulletWork* b = bullet_spawn(d);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/core_imports.h"
 #include "support/test_players.h"
 #include "base/task.h"
 #include "render/camera/camera.h"
@@ -29,12 +30,13 @@ constexpr char kWall[] = "part wall 16\nbox -100 -10 3 100 50 4\n";
 class Cmac : public ::testing::Test {
 protected:
     ScopedImports<RenderImports> imports_{render_imports()};
+    ScopedImports<CoreImports> core_{core_imports()};
     void SetUp() override {
         g_player = FakeSurroundings{};
         players.records[0].state = 2;
         imports_->camera_own_machine = [] { return g_player.machine; };
         imports_->camera_machine_class = [](int) { return g_player.machine_class; };
-        imports_->camera_sortie_screen_open = [] { return g_player.sortie; };
+        core_->sortie_screen_open = [] { return g_player.sortie; };
         task_system_init();
         camera_task_init(nullptr);
         cmac_task_open();

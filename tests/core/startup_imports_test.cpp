@@ -15,8 +15,8 @@
 #include "core/core_imports.h"
 #include "effect/effect_imports.h"
 #include "gamenet/net_session.h"
-#include "objective/objective_imports.h"
 #include "score/score_imports.h"
+#include "screens/gameseq/sortie.h"
 
 namespace {
 
@@ -31,10 +31,10 @@ int wrong_entries() {
         ++wrong;
     };
     check(core_imports().cutscene_playing == &autoscene_is_playing, "core cutscene_playing");
-    check(arms_imports().field_objects_visible == &autoscene_objects_visible, "arms field_objects_visible");
+    check(core_imports().cutscene_objects_visible == &autoscene_objects_visible, "core cutscene_objects_visible");
+    check(core_imports().sortie_screen_open == &sortie_screen_is_open, "core sortie_screen_open");
     check(arms_imports().queue_form == &net_queue_form, "arms queue_form");  // its default is the real one
     check(effect_imports().actor_matrix == &autoscene_get_actor_matrix, "effect actor_matrix");
-    check(objective_imports().objects_visible == &autoscene_objects_visible, "objective objects_visible");
     // The customise table and the warning screen replace the defaults; the clock is the
     // machine's by default.
     check(score_imports().item_is_chip != score_default.item_is_chip, "score item_is_chip");

@@ -20,6 +20,7 @@
 #include "hud/feed.h"
 #include "hud/frame_clock.h"
 #include "hud/hud_battle_facts.h"
+#include "core/core_imports.h"
 #include "hud/hud_imports.h"
 #include "hud/tgif.h"
 #include "netform/forms.h"
@@ -255,7 +256,8 @@ TEST_F(BattleHudTask, PanelsAreNotDrawnInTheFirstUpdates) {
 TEST_F(BattleHudTask, SortieScreenFadesTheHudOutUntilItCloses) {
     static bool open = false;
     open = false;
-    imports->sortie_screen_open = [] { return open; };
+    ScopedImports<CoreImports> core(core_imports());
+    core->sortie_screen_open = [] { return open; };
     hud_set_overlay_opacity(1.0f);
     battle_hud_init(&w);
     tgif_work().suppress = 0;

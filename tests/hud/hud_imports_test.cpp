@@ -33,11 +33,9 @@ bool every_entry_set(const Table& t) {
 TEST(HudImports, StartUpPutsTheFrontEndInAndNoEntryIsEmpty) {
     ScopedImports<HudImports> keep(hud_imports());
     EXPECT_TRUE(every_entry_set(hud_imports())) << "before start-up every entry answers";
-    EXPECT_FALSE(hud_imports().sortie_screen_open()) << "without the front end: no sortie screen";
     hud_install();
     const HudImports& t = hud_imports();
     EXPECT_TRUE(every_entry_set(t));
-    EXPECT_EQ(t.sortie_screen_open, &sortie_screen_is_open);
     EXPECT_EQ(t.tutorial_note, &tutorial_note_event);
     EXPECT_EQ(t.touch_state, &tpdev_device_state);
     EXPECT_EQ(t.news_text, &nupl_get_news_text);

@@ -8,6 +8,7 @@
 #include "core/battlesetup.h"
 #include "core/gameflow.h"
 #include "core/gamerule.h"
+#include "core/modes.h"
 #include "stage/stage_imports.h"
 #include "support/scoped_imports.h"
 #include "stage/scene.h"
@@ -31,13 +32,12 @@ ScnEnvEntry entry(int id, uint32_t weather_class, float fog_start, float light_r
     return e;
 }
 
-int g_mode = 8;
+int& g_mode = sysmode_state().mode;  // the scene environment reads the system mode
 
 class EnvTest : public ::testing::Test {
 protected:
     ScopedImports<StageImports> imports{stage_imports()};
     void SetUp() override {
-        imports->system_mode = [] { return g_mode; };
         std::vector<ScnEnvEntry> es = {entry(100, 0, 10, 1.0f), entry(101, 1, 30, 0.0f), entry(102, 0, 50, 0.5f, 2)};
         ScnEnvStageRecord r;
         r.stage = 3;
@@ -62,6 +62,7 @@ protected:
     void TearDown() override {
         scnenv_free();
         game_flow().stage_id = 0;
+        g_mode = 0;
         scn_timer_set(0, 0, 0);
     }
     void at(float seconds) {

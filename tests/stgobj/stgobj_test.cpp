@@ -836,8 +836,8 @@ namespace {
 bool g_hidden = false;
 
 TEST_F(StgObjTest, HidingDisablesBodiesAndShowingRestoresOnlyThose) {
-    ScopedImports<StageImports> imp(stage_imports());
-    imp->objects_hidden = [] { return g_hidden; };
+    ScopedImports<CoreImports> core(core_imports());
+    core->cutscene_objects_visible = [] { return !g_hidden; };
     ASSERT_NE(stgobj_task_create(), nullptr);
     ColBody** b = oso_get_collision_slot(obj(0).oso_handle);
     ASSERT_TRUE(b && *b);
@@ -1210,7 +1210,8 @@ TEST_F(TurretTest, DamageEffectFollowsLifeAndVisibility) {
         EffectLog::on = on, EffectLog::level = level, EffectLog::bits = bits;
     };
     imp->damage_effect_release = [](int32_t) { ++EffectLog::released; };
-    imp->objects_hidden = [] { return g_hide_all; };
+    ScopedImports<CoreImports> core(core_imports());
+    core->cutscene_objects_visible = [] { return !g_hide_all; };
     ASSERT_NE(stgobj_task_create(), nullptr);
     StgPlant& p = fakes.plants[obj(0).owner_key];
     p = {0, 100, 0x400, 0, -1};  // ready but destroyed from the start

@@ -11,6 +11,7 @@
 #include "base/log_levels.h"
 #include "base/rand.h"
 #include "core/battlesetup.h"
+#include "core/gameflow.h"
 #include "core/gamerule.h"
 #include "effect/effect_manager.h"
 #include "enemy/boss/ene_boss_comp.h"
@@ -615,7 +616,7 @@ void ene_boss_update(BossRecord& b) {
     }
     ene_parts_update(b.parts, ene_boss_one_shot_playing(b));
     // Visibility.
-    const bool hide = !enemy_imports().field_objects_visible() || early;
+    const bool hide = !game_cutscene_objects_visible() || early;
     if (hide != bool(b.flags & BOSS_F_HIDDEN)) ene_boss_set_hidden(b, hide);
     Vec3 pos{0, 0, 0}, rot{0, 0, 0};
     ene_boss_motion_pos_rot(&pos, &rot);

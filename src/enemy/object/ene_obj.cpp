@@ -174,7 +174,7 @@ void go(EneObj& o, int state) { o.state = state; }
 
 bool cut_now() { return game_cutscene_playing(); }
 // The cut-scene rule: field objects are drawn unless a playing cut-scene hides them.
-bool objects_hidden() { return cut_now() && !enemy_imports().field_objects_visible(); }
+bool objects_hidden() { return cut_now() && !game_cutscene_objects_visible(); }
 
 // The held sounds after the state step: the state's cue at the object (its volume row), the
 // hopper's air and turning cues; each released when not asked for this frame. The beam's is
