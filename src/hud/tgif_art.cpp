@@ -78,12 +78,14 @@ AetWLayer mark(int pic, float w, float h, float dx = 0, float dy = 0) {
 
 AetWScene gauge_scene() {  // 0x20018
     Builder b(128, 128);
-    b.comp("gauge_base", {mark(P_BASE, kTgifArtBarW + 16, kTgifArtBarH + 4)});
-    b.comp("gauge_enemy", {mark(P_ENEMY, kTgifArtBarW, kTgifArtBarH)});
-    b.comp("gauge_friend", {mark(P_FRIEND, kTgifArtBarW, kTgifArtBarH)});
-    b.comp("gauge_others", {mark(P_OTHERS, kTgifArtBarW, kTgifArtBarH)});
+    // The bars under the marker's name (a 12-pixel line from 6 above the anchor), not over it.
+    const float bar = kTgifArtBarDy;
+    b.comp("gauge_base", {mark(P_BASE, kTgifArtBarW + 16, kTgifArtBarH + 4, 0, bar)});
+    b.comp("gauge_enemy", {mark(P_ENEMY, kTgifArtBarW, kTgifArtBarH, 0, bar)});
+    b.comp("gauge_friend", {mark(P_FRIEND, kTgifArtBarW, kTgifArtBarH, 0, bar)});
+    b.comp("gauge_others", {mark(P_OTHERS, kTgifArtBarW, kTgifArtBarH, 0, bar)});
     for (const char* f : {"gauge_enemy_f", "gauge_others_f", "gauge_barrier_f"})
-        b.comp(f, {mark(P_FLASH, kTgifArtBarW, 2, 0, -6)});
+        b.comp(f, {mark(P_FLASH, kTgifArtBarW, 2, 0, bar - 6)});
     b.comp("friend", {mark(P_FRIEND, 12, 12, 0, -20)});
     b.comp("crown", {mark(P_OTHERS, 12, 8, 0, -30)});
     for (const char* c : {"rival_icon", "rival_icon_off", "clan_icon", "clan_icon_off"})
@@ -94,8 +96,8 @@ AetWScene gauge_scene() {  // 0x20018
         for (const char* side : {"_blue", "_red", "_blue_down", "_red_down"})
             b.comp(std::string(cls) + side, {mark(P_LABEL, 10, 10, -40, -10)});
     b.comp("eigen_red", {mark(P_ENEMY, 10, 10, -40, -10)});
-    b.comp("gauge_barrier_base", {mark(P_BASE, kTgifArtBarW, 4, 0, 8)});
-    b.comp("gauge_barrier", {mark(P_FRIEND, kTgifArtBarW, 2, 0, 8)});
+    b.comp("gauge_barrier_base", {mark(P_BASE, kTgifArtBarW, 4, 0, bar + 8)});
+    b.comp("gauge_barrier", {mark(P_FRIEND, kTgifArtBarW, 2, 0, bar + 8)});
     b.comp("nprank", {mark(P_OTHERS, 10, 10, 40, -10), node("nprank_DM", 99, 49, 10)});
     b.comp("tsc", {mark(P_OTHERS, 10, 10, 40, 10), node("tsc_dogtag_DM", 99, 69, 10)});
     b.comp("ste_R_time", {mark(P_OBJ, 20, 10, 0, 20), node("ste_R_DM", 54, 79, 10)});

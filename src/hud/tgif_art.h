@@ -22,11 +22,11 @@ enum : uint32_t {
     TGIF_ART_ARMOR = 0xFF40E0F0u,    // cockpit armour bar
     TGIF_ART_STAR = 0xFFF8D030u,     // a weapon's stars
 };
-// A marker bar spans 60 x 8 pixels centred on the anchor. The cockpit's places on the
+// A marker bar spans 60 x 8 pixels centred kTgifArtBarDy below the anchor, under the name. The cockpit's places on the
 // 1024 x 600 screen: the pilot's plate at the bottom between the touch panel's tabs and the
 // map, with the name node and the armour bar in it; the boarding prompt under the sight;
 // the warp and special buttons at the right under the status icons.
-constexpr float kTgifArtBarW = 60, kTgifArtBarH = 8;
+constexpr float kTgifArtBarW = 60, kTgifArtBarH = 8, kTgifArtBarDy = 13;
 constexpr float kCockpitArtPlateX = 430, kCockpitArtPlateY = 500, kCockpitArtPlateW = 400, kCockpitArtPlateH = 96;
 // The large map (the sortie wait's and the size button's) covers the plate's top right from
 // x 647 down to y 533: the name and title cells end left of it, the emblem sits under it.

@@ -583,6 +583,11 @@ TEST_F(CoopCredit, SoakTheRaidTakesTheBossThroughItsDownsToTheResults) {
         EXPECT_GE(c.y, int(40 * RSLT_ART_SY)) << caption;
         EXPECT_TRUE(label_legible(exp, c)) << caption;
     }
+    // Each time's colon between its minutes and its seconds (the battle's, the orders' total
+    // and the two orders').
+    for (const char* colon : {"rslt_lbl_coop_colon_time", "rslt_lbl_coop_colon_total", "rslt_lbl_coop_colon_first",
+                              "rslt_lbl_coop_colon_second"})
+        EXPECT_TRUE(label_legible(exp, rslt_art_label(colon))) << colon;
     RsltArtCoopNode kills{};
     for (const RsltArtCoopNode& n : rslt_art_coop_record_nodes) {
         EXPECT_GE(n.y, 40.0f) << n.name;
@@ -595,6 +600,15 @@ TEST_F(CoopCredit, SoakTheRaidTakesTheBossThroughItsDownsToTheResults) {
     // Won by the enemies' defeat (完勝), or on the clock (勝利).
     EXPECT_TRUE(outcome_reads(exp, fell ? "完勝" : "勝利")) << "the raid's outcome";
     EXPECT_FALSE(outcome_reads(exp, fell ? "勝利" : "完勝")) << "the raid's outcome";
+    // After the prize page the unlock panel's first supply window (the first of the new
+    // robots' parts) says what was supplied, its OK button worded.
+    Picture supply;
+    ASSERT_TRUE(read_ppm(d + "/after_prize_1.ppm", &supply));
+    EXPECT_TRUE(label_legible(supply, rslt_art_label("rslt_lbl_supply_ok"))) << "the supply window's OK";
+    const RsltArtRect w = RSLT_ART_SUPPLY_WINDOW_RECT;
+    const RsltArtRect line = rslt_art_px({w.x, w.y + 50, w.w, 30});
+    EXPECT_TRUE(text_legible(supply, {int(line.x), int(line.y), int(line.w), int(line.h)}, "機体パーツが支給されました！", {10, 10}))
+        << "the supply window's words";
     expect_card_counts(before, g, 1);
 }
 

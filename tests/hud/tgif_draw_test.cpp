@@ -133,11 +133,12 @@ TEST_F(TgifDraw, RobotMarkersSitAboveTheirRobotsInTheirTeamColour) {
     EXPECT_TRUE(e->state & TGIF_ST_DRAWABLE);
     EXPECT_FALSE(tgif_find(TGIF_ROBOT, 6)->state & TGIF_ST_DRAWABLE);
     render("tgif_robots");
-    expect(640, 367, TGIF_ART_ENEMY, "the other team's bar over its robot");
-    expect(640 + kTgifArtBarW / 2 + 4, 367, TGIF_ART_BASE, "the gauge base around the bar");
-    expect(340, 367, TGIF_ART_FRIEND, "the own team's bar");
+    const float bar_y = 367 + kTgifArtBarDy;  // under the name's line
+    expect(640, bar_y, TGIF_ART_ENEMY, "the other team's bar over its robot");
+    expect(640 + kTgifArtBarW / 2 + 4, bar_y, TGIF_ART_BASE, "the gauge base around the bar");
+    expect(340, bar_y, TGIF_ART_FRIEND, "the own team's bar");
     expect(640, 330, 0xFF000000u, "nothing above the gauge");
-    expect(1000, 367, 0xFF000000u, "nothing elsewhere on the row");
+    expect(1000, bar_y, 0xFF000000u, "nothing elsewhere on the row");
     // A gauge at half life: the bar is paused half way through its composition.
     TargetInfoDesc d = tgif_find(TGIF_ROBOT, 5)->desc;
     d.life = 0.25f;
@@ -150,8 +151,8 @@ TEST_F(TgifDraw, RobotMarkersSitAboveTheirRobotsInTheirTeamColour) {
     ASSERT_TRUE(tgif_clear_target(TGIF_ROBOT, 5));
     tgif_task_update(nullptr);
     render("tgif_cleared");
-    expect(640, 367, 0xFF000000u, "the cleared marker");
-    expect(340, 367, TGIF_ART_FRIEND, "the other marker stays");
+    expect(640, bar_y, 0xFF000000u, "the cleared marker");
+    expect(340, bar_y, TGIF_ART_FRIEND, "the other marker stays");
 }
 
 TEST_F(TgifDraw, NpChangesRotateTheirCompositionsAndEndWhenPlayed) {

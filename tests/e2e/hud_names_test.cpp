@@ -1,0 +1,97 @@
+// The names over the other robots in a real battle: the test battle switch's team battle on
+// the demo stage, captured from its script's frames once the bots have come in. Every other
+// robot's marker carries its pilot's name (the bots are "BOT01".."BOT24") in its team's
+// colour (the pilot's side light blue, the other side red), legible over the field above
+// the robot's bars.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "e2e/program.h"
+#include "e2e/solo_credit.h"
+#include "support/legibility.h"
+
+namespace {
+
+// The name colours at full opacity: own team, other team.
+constexpr uint32_t kNameColours[2] = {0xFF00DDFFu, 0xFFFF0000u};
+
+bool near_rgb(const unsigned char* p, uint32_t c, int tol) {
+    return std::abs(int(p[0]) - int(c >> 16 & 0xFF)) <= tol && std::abs(int(p[1]) - int(c >> 8 & 0xFF)) <= tol &&
+           std::abs(int(p[2]) - int(c & 0xFF)) <= tol;
+}
+
+struct NameSeen {
+    std::string name;
+    int colour = -1;
+    int x = 0, y = 0;
+};
+
+// The bot names legible in the picture: seeds are pixels of a name colour, each looked at
+// once in a box round it wide enough for a whole name either side.
+std::vector<NameSeen> names_in(const Picture& pic, Legibility* best) {
+    std::vector<NameSeen> seen;
+    std::vector<std::pair<int, int>> tried;
+    for (int y = 8; y < pic.h - 8; ++y)
+        for (int x = 0; x < pic.w; ++x)
+            for (int c = 0; c < 2; ++c) {
+                if (!near_rgb(pic.at(x, y), kNameColours[c], 8)) continue;
+                bool near_tried = false;
+                for (const auto& t : tried) near_tried |= std::abs(t.first - x) < 70 && std::abs(t.second - y) < 14;
+                if (near_tried || tried.size() >= 40) continue;
+                tried.push_back({x, y});
+                const TextRegion box{x - 70, y - 14, 140, 28};
+                for (int n = 1; n <= 24; ++n) {
+                    char name[16];
+                    std::snprintf(name, sizeof name, "BOT%02d", n);
+                    TextLook look{10, 12};
+                    look.colour = kNameColours[c];
+                    look.min_correlation = 0.8f;
+                    const Legibility l = legibility_check(pic, box, name, look);
+                    if (l.ok) {
+                        seen.push_back({name, c, l.x, l.y});
+                        break;
+                    }
+                    if (l.line_correlation > best->line_correlation) *best = l;
+                }
+            }
+    return seen;
+}
+
+}  // namespace
+
+TEST(HudNames, OtherRobotsCarryTheirPilotsNamesInTheirTeamsColour) {
+    Program p;
+    store_battle_time(p.storage_root(), 90);
+    // The bots come in one after another over the first seconds; the captures follow from
+    // then, half a second apart in the program's frames for a minute (unpaced: the same
+    // moments anywhere), until names of both teams have been read.
+    ScriptCaptures shots(p, "names");
+    const std::string script = "0 wait-mode game-loop 600\n" + shots.lines(1500, 30, 120);
+    ASSERT_TRUE(p.start({"-log14"}, {{"QVD_TEST_BATTLE", "0"}, {"QVD_TEST_UNPACED", "1"}, p.input_script(script)}));
+    ASSERT_TRUE(p.wait_for_log("change_mode(14 GAME_LOOP)", 600000)) << p.output();
+    Picture pic;
+    Legibility best;
+    std::vector<NameSeen> all;
+    bool teams[2] = {false, false};
+    for (int k = 0; !(teams[0] && teams[1] && all.size() >= 3) && shots.next(&pic); ++k) {
+        if (const char* dir = std::getenv("QVD_E2E_CAPTURES")) picture_write_ppm(std::string(dir) + "/names" + std::to_string(k) + ".ppm", pic);
+        for (const NameSeen& n : names_in(pic, &best)) {
+            teams[n.colour] = true;
+            if (std::none_of(all.begin(), all.end(), [&](const NameSeen& o) { return o.name == n.name; })) all.push_back(n);
+        }
+    }
+    for (const NameSeen& n : all) std::printf("%s at (%d, %d) in the %s colour\n", n.name.c_str(), n.x, n.y, n.colour ? "other team's" : "own team's");
+    EXPECT_GE(all.size(), 3u) << "the best try: " << best.why << " (" << best.line_correlation << ")";
+    // The own side stands round the pilot from the start; whether the other side comes near
+    // enough for its names to show depends on the run, so its names count when they are read.
+    EXPECT_TRUE(teams[0]) << "no name of the own team legible";
+    if (!teams[1]) std::printf("no robot of the other team came near enough for its name\n");
+    p.signal(SIGTERM);
+    ProgramRun r = p.wait(60000);
+    EXPECT_FALSE(r.timed_out);
+}
