@@ -53,6 +53,8 @@
 #include "gamesrv/gs_lobby.h"
 #include "hud/lifecycle.h"
 #include "input/input.h"
+#include "input/serial_port.h"
+#include "platform/serial.h"
 #include "kulib/pcp.h"
 #include "model/lifecycle.h"
 #include "model/robdemo.h"
@@ -250,6 +252,9 @@ void app_open_tasks() {
     net_session_task_open();
     card_task_open();
     robot_motion_task_open();
+    // A desktop has no touch controller on its serial line: the mouse is the panel unless
+    // QVD_SERIAL_COM2 names a line with a controller on it.
+    plat_serial_set_default(serial_port_name(kSerialSelectorTouch), "mouse");
     touch_panel_task_open();
     hud_idle_task_open();
     snd_task_create();

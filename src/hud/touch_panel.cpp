@@ -12,6 +12,7 @@
 #include "hud/frame_clock.h"
 #include "input/input.h"
 #include "input/serial_port.h"
+#include "platform/serial.h"
 #include "render/screen.h"
 #include "sound/sound.h"
 #include "hud/tpcalib.h"
@@ -49,8 +50,22 @@ private:
     SerialRecord rec_;
 };
 
+// The desktop's panel: no controller behind it, so nothing is read or answered.
+class MouseTouchPort : public TouchPanelPort {
+public:
+    bool open() override { return true; }
+    void close() override {}
+    int read(uint8_t*, int) override { return 0; }
+    int write(const uint8_t*, int n) override { return n; }
+    void set_baud(int) override {}
+};
+
 SerialTouchPort g_serial;
-TouchPanelPort* g_port = &g_serial;
+MouseTouchPort g_mouse;
+TouchPanelPort* g_installed = &g_serial;  // the port tests install, or the serial port
+TouchPanelPort* g_port = &g_serial;       // the port of the running task
+
+bool mouse_mapped() { return plat_serial_mapping(serial_port_name(kSerialSelectorTouch)) == "mouse"; }
 bool g_missing_logged = false;
 
 TouchPanelWork* find_work() {
@@ -319,7 +334,7 @@ void cursor_step(TouchPanelWork* w) {
 
 }  // namespace
 
-void tpdev_set_port(TouchPanelPort* port) { g_port = port ? port : &g_serial; }
+void tpdev_set_port(TouchPanelPort* port) { g_installed = g_port = port ? port : &g_serial; }
 
 bool tpdev_send(TouchPanelWork* w, const uint8_t* nine, uint8_t reply_letter) {
     if (!w || !nine || w->command_state == 1 || w->command_state == 2) return false;
@@ -345,6 +360,8 @@ void tpdev_init(void* p) {
     auto* w = static_cast<TouchPanelWork*>(p);
     std::memset(w, 0, sizeof *w);
     w->port = -1;
+    g_port = (g_installed == &g_serial && mouse_mapped()) ? &g_mouse : g_installed;
+    w->mouse = g_port == &g_mouse ? 1 : 0;
     if (g_port->open()) {
         w->port = 0;
     } else if (!g_missing_logged) {
@@ -360,6 +377,12 @@ void tpdev_init(void* p) {
     if (w->port < 0) {
         w->step = 50;
         w->failed = 1;
+    }
+    // The mouse needs no setting up: the panel runs from the first frame.
+    if (w->mouse) {
+        w->ready = 1;
+        w->mode = 1;
+        log_print(LOG_SEV_DETAIL, "touch panel: the mouse is the panel\n");
     }
     if (aet_obj_ensure(&w->cursor.obj)) {
         aet_obj_setup_id(&w->cursor.obj, kTouchCursorLayout, 27.0f);
@@ -403,6 +426,7 @@ void tpdev_update(void* p) {
     switch (w->mode) {
     case 0: init_step(w); break;
     case 1:
+        if (w->mouse) break;   // no controller to read or to watch
         edges_step(w);
         watchdog_step(w);
         break;
@@ -425,9 +449,10 @@ void tpdev_update(void* p) {
     }
     if (w->wait > 0) w->wait -= 1;
     if (w->reply_timer > 0) w->reply_timer -= 1;
-    if (!w->ready && !w->injected) {
-        // No controller has come up: the input layer's touch record (the mouse's left
-        // button, an input script's touches) stands in for the panel, in screen pixels.
+    if ((!w->ready || w->mouse) && !w->injected) {
+        // No controller has come up, or the mouse is the panel: the input layer's touch
+        // record (the mouse's left button, an input script's touches) gives the touches,
+        // in screen pixels.
         const TouchRecord& t = input_touch();
         if ((t.word & 0xE00) || w->state.touching) {
             w->injected_state = TouchState{};

@@ -59,6 +59,7 @@ struct TouchPanelWork {
     int32_t delta_count;
     float velocity[3];
     int32_t baud_index;  // the rate last asked of the port: 0 9600, 1 19200
+    uint8_t mouse;       // the port is the desktop's mouse: ready at once, nothing to watch
 };
 
 constexpr int kTouchPanelTaskId = 36;
@@ -66,7 +67,9 @@ constexpr uint32_t kTouchCursorLayout = 0x20017;  // layout bank 2 entry 23
 constexpr int32_t kTouchCursorCue = 65762;
 
 // The port the device talks through. The default is the input layer's touch-panel serial
-// port (selector -2); tests and the headless demo install an emulated controller.
+// port (selector -2); tests install an emulated controller. A touch port set to "mouse"
+// (QVD_SERIAL_COM2=mouse, the desktop program's default) has no controller: the input
+// layer's touch record (the mouse, an input script's touches) is the panel.
 class TouchPanelPort {
 public:
     virtual ~TouchPanelPort() = default;

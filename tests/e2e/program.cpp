@@ -16,6 +16,11 @@
 #include <sstream>
 #include <thread>
 
+#include "card/backup.h"
+#include "card/opsetting.h"
+#include "kulib/kulib.h"
+#include "platform/paths.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -30,7 +35,47 @@ std::chrono::steady_clock::time_point watchdog_end(int timeout_ms) {
     return std::chrono::steady_clock::now() +
            std::chrono::milliseconds(std::max(int64_t(timeout_ms) * kWatchdogTimes, kLeastWatchdogMs));
 }
+
+// Storage roots with an emulated reader on their port (a CardReaderTool names its root
+// before the program starts), and roots whose settings the harness already prepared.
+std::set<std::string>& reader_roots() {
+    static std::set<std::string> roots;
+    return roots;
+}
+std::map<std::string, bool>& prepared_roots() {   // root -> the reader setting it was given
+    static std::map<std::string, bool> roots;
+    return roots;
+}
+
+// The root a run stores under: the harness's own, the one its environment names, or a
+// shared machine's cabinet K's own ("" when the program chooses one the harness cannot tell).
+std::string run_root(const std::string& dir, const std::vector<std::string>& args,
+                     const std::map<std::string, std::string>& env) {
+    auto it = env.find("QVD_STORAGE_ROOT");
+    if (it == env.end()) return dir + "/drive";
+    if (!it->second.empty()) return it->second;
+    for (const std::string& a : args)
+        if (a.size() > 2 && a.compare(0, 2, "-p") == 0 && a.find_first_not_of("0123456789", 2) == std::string::npos)
+            return dir + "/var/cab" + a.substr(2) + "/drive";
+    return "";
+}
+
+// A cabinet without a reader is set up as its operator would set it: the card reader
+// switched off in the operator settings, so the start-up check does not wait for one.
+void set_reader_setting(const std::string& root, bool on) {
+    ku_test_reset_all();
+    plat_set_storage_root(root);
+    if (backup_setup() < 0) return;
+    OperatorSetting& op = operator_settings();
+    op.flags = on ? (op.flags | 0x1u) : (op.flags & ~0x1u);
+    op_setting_seal(&op);
+    backup_commit();
+    backup_shutdown();
+    ku_test_reset_all();
+}
 }  // namespace
+
+void expect_card_reader(const std::string& storage_root) { reader_roots().insert(storage_root); }
 
 Program::Program() {
     char tmpl[] = "/tmp/qvd-e2e-XXXXXX";
@@ -56,6 +101,15 @@ Program::~Program() {
 
 bool Program::start(const std::vector<std::string>& args, const std::map<std::string, std::string>& env) {
     std::string out = dir_ + "/" + out_;
+    const std::string root = run_root(dir_, args, env);
+    if (!root.empty()) {
+        const bool reader = reader_roots().count(root) != 0;
+        auto it = prepared_roots().find(root);
+        // A fresh root has the reader on; a root is written only when that has to change.
+        if ((it == prepared_roots().end() && !reader) || (it != prepared_roots().end() && it->second != reader))
+            set_reader_setting(root, reader);
+        prepared_roots()[root] = reader;
+    }
     pid_ = fork();
     if (pid_ < 0) return false;
     if (pid_ == 0) {
