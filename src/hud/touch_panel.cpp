@@ -50,20 +50,8 @@ private:
     SerialRecord rec_;
 };
 
-// The desktop's panel: no controller behind it, so nothing is read or answered.
-class MouseTouchPort : public TouchPanelPort {
-public:
-    bool open() override { return true; }
-    void close() override {}
-    int read(uint8_t*, int) override { return 0; }
-    int write(const uint8_t*, int n) override { return n; }
-    void set_baud(int) override {}
-};
-
 SerialTouchPort g_serial;
-MouseTouchPort g_mouse;
-TouchPanelPort* g_installed = &g_serial;  // the port tests install, or the serial port
-TouchPanelPort* g_port = &g_serial;       // the port of the running task
+TouchPanelPort* g_port = &g_serial;
 
 bool mouse_mapped() { return plat_serial_mapping(serial_port_name(kSerialSelectorTouch)) == "mouse"; }
 bool g_missing_logged = false;
@@ -334,7 +322,7 @@ void cursor_step(TouchPanelWork* w) {
 
 }  // namespace
 
-void tpdev_set_port(TouchPanelPort* port) { g_installed = g_port = port ? port : &g_serial; }
+void tpdev_set_port(TouchPanelPort* port) { g_port = port ? port : &g_serial; }
 
 bool tpdev_send(TouchPanelWork* w, const uint8_t* nine, uint8_t reply_letter) {
     if (!w || !nine || w->command_state == 1 || w->command_state == 2) return false;
@@ -360,11 +348,11 @@ void tpdev_init(void* p) {
     auto* w = static_cast<TouchPanelWork*>(p);
     std::memset(w, 0, sizeof *w);
     w->port = -1;
-    g_port = (g_installed == &g_serial && mouse_mapped()) ? &g_mouse : g_installed;
-    w->mouse = g_port == &g_mouse ? 1 : 0;
-    if (g_port->open()) {
+    // The desktop's panel has no controller and so no port: nothing is read or sent.
+    w->mouse = (g_port == &g_serial && mouse_mapped()) ? 1 : 0;
+    if (!w->mouse && g_port->open()) {
         w->port = 0;
-    } else if (!g_missing_logged) {
+    } else if (!w->mouse && !g_missing_logged) {
         g_missing_logged = true;
         log_print(LOG_STAMP | LOG_SEV_NOTICE, "touch panel: no serial port; the panel is not used\n");
     }
@@ -374,7 +362,7 @@ void tpdev_init(void* p) {
     touch_ring_reset(w->ring);
     w->reply_timeout = 2 * 60;
     // Without a port nothing can answer: the device is unusable at once, no time-outs.
-    if (w->port < 0) {
+    if (w->port < 0 && !w->mouse) {
         w->step = 50;
         w->failed = 1;
     }
@@ -524,6 +512,10 @@ uint8_t tpdev_get_flag() {
 bool tpdev_is_ready() {
     TouchPanelWork* w = find_work();
     return w && w->ready;
+}
+bool tpdev_is_mouse() {
+    TouchPanelWork* w = find_work();
+    return w && w->mouse;
 }
 bool tpdev_is_unusable() {
     TouchPanelWork* w = find_work();

@@ -90,6 +90,7 @@ int32_t tpdev_get_press_frames();
 uint8_t tpdev_get_flag();
 bool tpdev_is_ready();
 bool tpdev_is_unusable();
+bool tpdev_is_mouse();   // the desktop's mouse is the panel: no controller to adjust
 bool tpdev_inject_state(const TouchState* state);
 void tpdev_hide_cursor_in_rect();
 

@@ -16,10 +16,6 @@
 #include <sstream>
 #include <thread>
 
-#include "card/backup.h"
-#include "card/opsetting.h"
-#include "kulib/kulib.h"
-#include "platform/paths.h"
 
 namespace fs = std::filesystem;
 
@@ -42,10 +38,6 @@ std::set<std::string>& reader_roots() {
     static std::set<std::string> roots;
     return roots;
 }
-std::map<std::string, bool>& prepared_roots() {   // root -> the reader setting it was given
-    static std::map<std::string, bool> roots;
-    return roots;
-}
 
 // The root a run stores under: the harness's own, the one its environment names, or a
 // shared machine's cabinet K's own ("" when the program chooses one the harness cannot tell).
@@ -60,19 +52,6 @@ std::string run_root(const std::string& dir, const std::vector<std::string>& arg
     return "";
 }
 
-// A cabinet without a reader is set up as its operator would set it: the card reader
-// switched off in the operator settings, so the start-up check does not wait for one.
-void set_reader_setting(const std::string& root, bool on) {
-    ku_test_reset_all();
-    plat_set_storage_root(root);
-    if (backup_setup() < 0) return;
-    OperatorSetting& op = operator_settings();
-    op.flags = on ? (op.flags | 0x1u) : (op.flags & ~0x1u);
-    op_setting_seal(&op);
-    backup_commit();
-    backup_shutdown();
-    ku_test_reset_all();
-}
 }  // namespace
 
 void expect_card_reader(const std::string& storage_root) { reader_roots().insert(storage_root); }
@@ -101,15 +80,9 @@ Program::~Program() {
 
 bool Program::start(const std::vector<std::string>& args, const std::map<std::string, std::string>& env) {
     std::string out = dir_ + "/" + out_;
+    // A run without a reader is a cabinet whose operator switched the reader off.
     const std::string root = run_root(dir_, args, env);
-    if (!root.empty()) {
-        const bool reader = reader_roots().count(root) != 0;
-        auto it = prepared_roots().find(root);
-        // A fresh root has the reader on; a root is written only when that has to change.
-        if ((it == prepared_roots().end() && !reader) || (it != prepared_roots().end() && it->second != reader))
-            set_reader_setting(root, reader);
-        prepared_roots()[root] = reader;
-    }
+    const bool no_reader = !root.empty() && !reader_roots().count(root);
     pid_ = fork();
     if (pid_ < 0) return false;
     if (pid_ == 0) {
@@ -125,6 +98,7 @@ bool Program::start(const std::vector<std::string>& args, const std::map<std::st
         setenv("QVD_STORAGE_ROOT", (dir_ + "/drive").c_str(), 1);
         // Mesa and SDL keep allocations until exit; leaks are checked in unit tests.
         setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        if (no_reader) setenv("QVD_TEST_NO_CARD_READER", "1", 1);
         for (const auto& [k, v] : env) {
             if (v.empty()) unsetenv(k.c_str());
             else setenv(k.c_str(), v.c_str(), 1);

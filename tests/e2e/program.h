@@ -20,9 +20,9 @@ std::string last_recorded_end(const std::string& record_dir);
 // sprite without a picture, a cue the sound bank lacks. Empty when every screen had its own.
 std::vector<std::string> missing_art_lines(const std::string& log);
 
-// Runs of the harness come without a card reader: before its first start, a storage root
-// gets the operator setting that switches the reader off, unless a reader was named for
-// it (a CardReaderTool names its root; this names one for a reader that comes later).
+// Runs of the harness come without a card reader: the program runs as a cabinet whose
+// operator switched the reader off (QVD_TEST_NO_CARD_READER), unless a reader was named for
+// its storage root (a CardReaderTool names its root; this names one for a reader that comes later).
 void expect_card_reader(const std::string& storage_root);
 
 struct ProgramRun {
