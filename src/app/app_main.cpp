@@ -53,6 +53,8 @@
 #include "gamesrv/gs_lobby.h"
 #include "hud/lifecycle.h"
 #include "input/input.h"
+#include "input/serial_port.h"
+#include "platform/serial.h"
 #include "kulib/pcp.h"
 #include "model/lifecycle.h"
 #include "model/robdemo.h"
@@ -248,8 +250,15 @@ void app_open_tasks() {
     light_effects_task_open();
     light_work_task_open();
     net_session_task_open();
+    // QVD_TEST_NO_CARD_READER=1: the end-to-end runs without a reader stand for a cabinet whose
+    // operator switched the reader off (operator setting flag bit 0), without writing the
+    // run's storage before it starts; not a game option.
+    if (const char* v = std::getenv("QVD_TEST_NO_CARD_READER"); v && v[0] == '1') operator_settings().flags &= ~0x1u;
     card_task_open();
     robot_motion_task_open();
+    // A desktop has no touch controller on its serial line: the mouse is the panel unless
+    // QVD_SERIAL_COM2 names a line with a controller on it.
+    plat_serial_set_default(serial_port_name(kSerialSelectorTouch), "mouse");
     touch_panel_task_open();
     hud_idle_task_open();
     snd_task_create();

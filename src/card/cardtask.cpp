@@ -19,7 +19,9 @@
 #include "card/cardsession.h"
 #include "card/opsetting.h"
 #include "card/readerproto.h"
+#include "platform/clock.h"
 #include "platform/serial.h"
+#include "platform/window.h"
 
 using namespace bytes;
 
@@ -55,6 +57,7 @@ struct Task {
     uint8_t wait_cmd = 0;
     uint8_t wait_seq = 0;
     int wait_frames = 0;
+    uint64_t wait_start_us = 0;  // when the awaited command went out
     int status_timer = 0;
     bool eject_sent = false;
     bool eject_held = false;    // an eject asked for while the card was held: it goes when the hold ends
@@ -93,6 +96,7 @@ void send(uint8_t cmd, const uint8_t* payload, size_t n) {
     g->wait_cmd = cmd;
     g->wait_seq = f.seq;
     g->wait_frames = 0;
+    g->wait_start_us = plat_usec();
 }
 
 void flush() {
@@ -543,7 +547,11 @@ void card_task_step() {
         g->waiting = false;
         on_answer(f);
     }
-    if (g->waiting && ++g->wait_frames > CARD_REPLY_TIMEOUT) on_timeout();
+    // The reader is another device with its own clock: frames faster than real time (an
+    // unpaced run) do not end its reply time before those seconds have passed.
+    if (g->waiting && ++g->wait_frames > CARD_REPLY_TIMEOUT &&
+        (!plat_unpaced() || plat_usec() - g->wait_start_us >= uint64_t(CARD_REPLY_TIMEOUT) * 1000000u / 60u))
+        on_timeout();
     request_step();
     if (g->eject_held && !(g->slot.flags & cardflag::HOLD) && g->slot.state == CS_IDLE &&
         g->slot.queued == CQ_NONE && !g->slot.request)

@@ -12,6 +12,7 @@
 #include "hud/frame_clock.h"
 #include "input/input.h"
 #include "input/serial_port.h"
+#include "platform/serial.h"
 #include "render/screen.h"
 #include "sound/sound.h"
 #include "hud/tpcalib.h"
@@ -51,6 +52,8 @@ private:
 
 SerialTouchPort g_serial;
 TouchPanelPort* g_port = &g_serial;
+
+bool mouse_mapped() { return plat_serial_mapping(serial_port_name(kSerialSelectorTouch)) == "mouse"; }
 bool g_missing_logged = false;
 
 TouchPanelWork* find_work() {
@@ -345,9 +348,11 @@ void tpdev_init(void* p) {
     auto* w = static_cast<TouchPanelWork*>(p);
     std::memset(w, 0, sizeof *w);
     w->port = -1;
-    if (g_port->open()) {
+    // The desktop's panel has no controller and so no port: nothing is read or sent.
+    w->mouse = (g_port == &g_serial && mouse_mapped()) ? 1 : 0;
+    if (!w->mouse && g_port->open()) {
         w->port = 0;
-    } else if (!g_missing_logged) {
+    } else if (!w->mouse && !g_missing_logged) {
         g_missing_logged = true;
         log_print(LOG_STAMP | LOG_SEV_NOTICE, "touch panel: no serial port; the panel is not used\n");
     }
@@ -357,9 +362,15 @@ void tpdev_init(void* p) {
     touch_ring_reset(w->ring);
     w->reply_timeout = 2 * 60;
     // Without a port nothing can answer: the device is unusable at once, no time-outs.
-    if (w->port < 0) {
+    if (w->port < 0 && !w->mouse) {
         w->step = 50;
         w->failed = 1;
+    }
+    // The mouse needs no setting up: the panel runs from the first frame.
+    if (w->mouse) {
+        w->ready = 1;
+        w->mode = 1;
+        log_print(LOG_SEV_DETAIL, "touch panel: the mouse is the panel\n");
     }
     if (aet_obj_ensure(&w->cursor.obj)) {
         aet_obj_setup_id(&w->cursor.obj, kTouchCursorLayout, 27.0f);
@@ -403,6 +414,7 @@ void tpdev_update(void* p) {
     switch (w->mode) {
     case 0: init_step(w); break;
     case 1:
+        if (w->mouse) break;   // no controller to read or to watch
         edges_step(w);
         watchdog_step(w);
         break;
@@ -425,9 +437,10 @@ void tpdev_update(void* p) {
     }
     if (w->wait > 0) w->wait -= 1;
     if (w->reply_timer > 0) w->reply_timer -= 1;
-    if (!w->ready && !w->injected) {
-        // No controller has come up: the input layer's touch record (the mouse's left
-        // button, an input script's touches) stands in for the panel, in screen pixels.
+    if ((!w->ready || w->mouse) && !w->injected) {
+        // No controller has come up, or the mouse is the panel: the input layer's touch
+        // record (the mouse's left button, an input script's touches) gives the touches,
+        // in screen pixels.
         const TouchRecord& t = input_touch();
         if ((t.word & 0xE00) || w->state.touching) {
             w->injected_state = TouchState{};
@@ -499,6 +512,10 @@ uint8_t tpdev_get_flag() {
 bool tpdev_is_ready() {
     TouchPanelWork* w = find_work();
     return w && w->ready;
+}
+bool tpdev_is_mouse() {
+    TouchPanelWork* w = find_work();
+    return w && w->mouse;
 }
 bool tpdev_is_unusable() {
     TouchPanelWork* w = find_work();

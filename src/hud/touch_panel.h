@@ -59,6 +59,7 @@ struct TouchPanelWork {
     int32_t delta_count;
     float velocity[3];
     int32_t baud_index;  // the rate last asked of the port: 0 9600, 1 19200
+    uint8_t mouse;       // the port is the desktop's mouse: ready at once, nothing to watch
 };
 
 constexpr int kTouchPanelTaskId = 36;
@@ -66,7 +67,9 @@ constexpr uint32_t kTouchCursorLayout = 0x20017;  // layout bank 2 entry 23
 constexpr int32_t kTouchCursorCue = 65762;
 
 // The port the device talks through. The default is the input layer's touch-panel serial
-// port (selector -2); tests and the headless demo install an emulated controller.
+// port (selector -2); tests install an emulated controller. A touch port set to "mouse"
+// (QVD_SERIAL_COM2=mouse, the desktop program's default) has no controller: the input
+// layer's touch record (the mouse, an input script's touches) is the panel.
 class TouchPanelPort {
 public:
     virtual ~TouchPanelPort() = default;
@@ -87,6 +90,7 @@ int32_t tpdev_get_press_frames();
 uint8_t tpdev_get_flag();
 bool tpdev_is_ready();
 bool tpdev_is_unusable();
+bool tpdev_is_mouse();   // the desktop's mouse is the panel: no controller to adjust
 bool tpdev_inject_state(const TouchState* state);
 void tpdev_hide_cursor_in_rect();
 

@@ -13,8 +13,10 @@
 #include "core/syssvc.h"
 #include "base/task.h"
 #include "base/task_open.h"
+#include "card/card_services.h"
 #include "card/opsetting.h"
 #include "hud/overlay_info.h"
+#include "hud/touch_panel.h"
 #include "render/render_core.h"
 #include "render/screen.h"
 #include "render/txt.h"
@@ -355,8 +357,12 @@ int startcheck_default_answer(int op, int a, int) {
     case SCQ_EXTEND_PRESENT: return 1;
     case SCQ_STARTUP_MODE: return operator_settings().startup_mode;
     case SCQ_CARD_READER_IN_USE: return (op_setting_flags() & 0x1) ? 1 : 0;   // a card reader is fitted
-    case SCQ_CARD_READER: return SC_DEV_READY;
-    case SCQ_TOUCH_PANEL: return SC_DEV_READY;
+    case SCQ_CARD_READER: {
+        const int r = card_reader_result();   // 2 ready, 8 failed, else still starting
+        return r == 2 ? SC_DEV_READY : (r == 8 ? SC_DEV_FAILED : SC_DEV_PENDING);
+    }
+    case SCQ_TOUCH_PANEL:
+        return tpdev_is_ready() ? SC_DEV_READY : (tpdev_is_unusable() ? SC_DEV_FAILED : SC_DEV_PENDING);
     case SCQ_NET_TASK: return 1;
     case SCQ_NET_ITEM: return a == 0 ? 2 : 0;
     case SCQ_INSTALL_PHASE: return SC_INSTALL_NONE;

@@ -50,9 +50,10 @@ enum { SC_INSTALL_NONE = -1, SC_INSTALL_WAITING = 0, SC_INSTALL_PROGRESS = 1, SC
 
 // What the check asks of the devices and services around it. Queries (SCQ_*)
 // return their answer; actions return 0. With no hook, startcheck_default_answer
-// stands in for a healthy cabinet without a network: extend image present,
-// storage tool not run ("SKIP"), card reader and touch panel ready, the
-// network's initialisation good and every connection "NA".
+// answers for this cabinet without a network: extend image present, the storage
+// tool and the operator settings as they are, the card reader from the card task,
+// the touch panel from its device task, the network's initialisation good and
+// every connection "NA".
 enum ScOp {
     SCQ_EXTEND_PRESENT,        // default 1
     SC_OBJSET_DEFER,           // a: 1 on / 0 off (the loader's per-set deferral bit, all sets)

@@ -35,6 +35,7 @@ namespace {
 
 std::mutex g_map_mu;
 std::map<std::string, std::string> g_overrides;
+std::map<std::string, std::string> g_defaults;
 std::map<std::string, bool> g_failed_logged;   // a port that keeps failing is logged once
 
 bool valid_name(const char* name) {
@@ -60,7 +61,10 @@ std::string mapping_for(const std::string& name) {
         if (own && *own) return own;
     }
     const char* v = std::getenv(env.c_str());
-    return v && *v ? std::string(v) : std::string("pty");
+    if (v && *v) return v;
+    std::lock_guard<std::mutex> lock(g_map_mu);
+    auto it = g_defaults.find(name);
+    return it != g_defaults.end() ? it->second : std::string("pty");
 }
 
 PlatSerial* open_pty(const std::string& name) {
@@ -132,6 +136,15 @@ void plat_serial_set_mapping(const char* name, const std::string& spec) {
     if (spec.empty()) g_overrides.erase(name);
     else g_overrides[name] = spec;
 }
+
+void plat_serial_set_default(const char* name, const std::string& spec) {
+    if (!name) return;
+    std::lock_guard<std::mutex> lock(g_map_mu);
+    if (spec.empty()) g_defaults.erase(name);
+    else g_defaults[name] = spec;
+}
+
+std::string plat_serial_mapping(const char* name) { return valid_name(name) ? mapping_for(name) : std::string(); }
 
 PlatSerial* plat_serial_open(const char* name) {
     if (!valid_name(name)) return nullptr;

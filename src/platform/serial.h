@@ -32,6 +32,12 @@ int plat_serial_baud(const PlatSerial* s);
 std::string plat_serial_peer(const PlatSerial* s);
 // Overrides the setting of one port name (tests, tools); empty restores it.
 void plat_serial_set_mapping(const char* name, const std::string& spec);
+// The setting a port name takes when neither an override nor the environment
+// (QVD_SERIAL_<NAME>) gives one; "pty" unless the program set another.
+void plat_serial_set_default(const char* name, const std::string& spec);
+// The setting in force for a port name ("pty", "tcp:PORT", "none", or a value a
+// device layer reads itself, such as the touch panel's "mouse").
+std::string plat_serial_mapping(const char* name);
 
 // The device side of a port, for emulated devices (the card reader tool, tests): the
 // pseudo-terminal's slave path (as linked at <root>/board/serial/<NAME>) or "tcp:PORT"

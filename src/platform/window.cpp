@@ -280,6 +280,8 @@ bool plat_pump_events() {
 
 void plat_pace_reset() { g_next_deadline = 0; }
 
+bool plat_unpaced() { return unpaced_run(); }
+
 bool plat_unpaced_frame_time(int64_t* sec, int32_t* usec) {
     if (!unpaced_run()) return false;
     const uint64_t us = g_unpaced_ticks.load(std::memory_order_relaxed) * kTickUs;

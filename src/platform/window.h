@@ -50,3 +50,5 @@ void plat_pace_reset();
 // stood for, a clock that keeps the game's pace however fast the frames come. False (and
 // nothing written) in a paced run.
 bool plat_unpaced_frame_time(int64_t* sec, int32_t* usec);
+// The run's frames come as fast as they are made (QVD_TEST_UNPACED=1), faster than real time.
+bool plat_unpaced();

@@ -13,7 +13,8 @@
 
 namespace {
 
-bool touch_present() { return tpdev_is_ready(); }
+// A controller is fitted: the mouse standing in for the panel has nothing to adjust or test.
+bool touch_present() { return tpdev_is_ready() && !tpdev_is_mouse(); }
 
 bool touch_state(TestMenuTouch* out) {
     TouchState s{};

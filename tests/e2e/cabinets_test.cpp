@@ -26,19 +26,20 @@ TEST(Cabinets, TwoOnOneMachineRunSideBySide) {
     const std::map<std::string, std::string> env = {{"QVD_STORAGE_ROOT", ""},
                                                     {"QVD_TEST_STANDIN_FRAMES", "30"},
                                                     {"QVD_NS_STANDIN", "127.0.0.1:" + port}};
-    ASSERT_TRUE(one.start({"-p1"}, env));
-    ASSERT_TRUE(two.start({"-p2"}, env));
-    ASSERT_TRUE(one.wait_for_log("system mode 4 (attract)", 300000)) << one.output();
-    ASSERT_TRUE(two.wait_for_log("system mode 4 (attract)", 300000)) << two.output();
-    // Each cabinet's reader on its own link, each with its own card.
+    // Each cabinet's reader on its own link, each with its own card; the readers wait for
+    // their links, so the start-up checks find them.
     const std::string root1 = one.dir() + "/var/cab1/drive", root2 = one.dir() + "/var/cab2/drive";
-    ASSERT_TRUE(fs::is_symlink(root1 + "/board/serial/COM1"));
-    ASSERT_TRUE(fs::is_symlink(root2 + "/board/serial/COM1"));
     fs::copy_file(one.dir() + "/rom/card/valid.card", one.dir() + "/one.card");
     fs::copy_file(one.dir() + "/rom/card/twoblocks.card", one.dir() + "/two.card");
     CardReaderTool reader1(one, root1, "cardrd1"), reader2(one, root2, "cardrd2");
     ASSERT_TRUE(reader1.start(one.dir() + "/one.card"));
     ASSERT_TRUE(reader2.start(one.dir() + "/two.card"));
+    ASSERT_TRUE(one.start({"-p1"}, env));
+    ASSERT_TRUE(two.start({"-p2"}, env));
+    ASSERT_TRUE(one.wait_for_log("system mode 4 (attract)", 300000)) << one.output();
+    ASSERT_TRUE(two.wait_for_log("system mode 4 (attract)", 300000)) << two.output();
+    ASSERT_TRUE(fs::is_symlink(root1 + "/board/serial/COM1"));
+    ASSERT_TRUE(fs::is_symlink(root2 + "/board/serial/COM1"));
     EXPECT_TRUE(reader1.wait_for_log("READ block 0: ok, card 1002", 60000)) << reader1.output();
     EXPECT_TRUE(reader2.wait_for_log("READ block 1: ok, card 1006", 60000)) << reader2.output();
     EXPECT_EQ(reader1.output().find("card 1006"), std::string::npos);

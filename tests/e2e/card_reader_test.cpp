@@ -76,6 +76,7 @@ TEST(CardReader, WriteTestWritesTheCardBackWhole) {
 TEST(CardReader, LateReaderAndAReaderThatComesBack) {
     Program p;
     const std::string card = demo_card(p, "late.card");
+    expect_card_reader(p.storage_root());
     ASSERT_TRUE(p.start());
     ASSERT_TRUE(p.wait_for_log("card: the reader did not answer its start", 180000)) << p.output();
     const auto asked = std::chrono::steady_clock::now();

@@ -332,8 +332,8 @@ public:
             c.card_id = 3100u + uint32_t(c.number);
             c.card = first.dir() + "/" + c.name + ".card";
             ASSERT_TRUE(write_registered_card(c.card, c.card_id, ("PILOT " + std::to_string(c.card_id)).c_str()));
-            ASSERT_TRUE(start_cabinet(i, 0, total));
             c.reader = std::make_unique<CardReaderTool>(first, c.root, "cardrd" + std::to_string(c.number));
+            ASSERT_TRUE(start_cabinet(i, 0, total));
             ASSERT_TRUE(c.reader->start(c.card, {"--insert-at", "604800"})) << c.reader->output();
         }
         for (Cab& c : cabs) ASSERT_TRUE(c.run->wait_for_log("system mode 4 (attract)", 300000)) << c.run->output();

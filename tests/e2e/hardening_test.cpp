@@ -108,6 +108,7 @@ TEST(Hardening, PlantedLinksUnderTheRootAreNotFollowed) {
     fs::create_symlink(out / "eeprom", root / "board" / "eeprom");
     fs::create_directories(out / "eeprom");
     fs::create_symlink(out / "y", root / "y");
+    expect_card_reader(root);   // the reader's port is opened, under the planted link
     ASSERT_TRUE(p.start({}, {{"QVD_MAX_FRAMES", "30"}}));
     ProgramRun r = p.wait(120000);
     ASSERT_FALSE(r.timed_out);

@@ -172,6 +172,7 @@ struct NetMatch {
             if (cards) env["QVD_NS_STANDIN"] = "127.0.0.1:" + title_port;
             std::vector<std::string> args = {"-p" + std::to_string(k), "-log14"};
             if (outside) args.push_back("-svrmd-normal");
+            if (cards) expect_card_reader(root);   // its reader comes once the cabinet runs
             ASSERT_TRUE(c.run->start(args, env));
             if (!cards) continue;
             c.card_id = 3000u + uint32_t(k);

@@ -16,6 +16,7 @@
 #include <sstream>
 #include <thread>
 
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -30,7 +31,30 @@ std::chrono::steady_clock::time_point watchdog_end(int timeout_ms) {
     return std::chrono::steady_clock::now() +
            std::chrono::milliseconds(std::max(int64_t(timeout_ms) * kWatchdogTimes, kLeastWatchdogMs));
 }
+
+// Storage roots with an emulated reader on their port (a CardReaderTool names its root
+// before the program starts), and roots whose settings the harness already prepared.
+std::set<std::string>& reader_roots() {
+    static std::set<std::string> roots;
+    return roots;
+}
+
+// The root a run stores under: the harness's own, the one its environment names, or a
+// shared machine's cabinet K's own ("" when the program chooses one the harness cannot tell).
+std::string run_root(const std::string& dir, const std::vector<std::string>& args,
+                     const std::map<std::string, std::string>& env) {
+    auto it = env.find("QVD_STORAGE_ROOT");
+    if (it == env.end()) return dir + "/drive";
+    if (!it->second.empty()) return it->second;
+    for (const std::string& a : args)
+        if (a.size() > 2 && a.compare(0, 2, "-p") == 0 && a.find_first_not_of("0123456789", 2) == std::string::npos)
+            return dir + "/var/cab" + a.substr(2) + "/drive";
+    return "";
+}
+
 }  // namespace
+
+void expect_card_reader(const std::string& storage_root) { reader_roots().insert(storage_root); }
 
 Program::Program() {
     char tmpl[] = "/tmp/qvd-e2e-XXXXXX";
@@ -59,6 +83,9 @@ bool Program::start(const std::vector<std::string>& args, const std::map<std::st
     // The last run's log goes before this call returns: the child's own truncation comes
     // later, and a wait for a line would find it in the last run's log meanwhile.
     if (int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644); fd >= 0) close(fd);
+    // A run without a reader is a cabinet whose operator switched the reader off.
+    const std::string root = run_root(dir_, args, env);
+    const bool no_reader = !root.empty() && !reader_roots().count(root);
     pid_ = fork();
     if (pid_ < 0) return false;
     if (pid_ == 0) {
@@ -74,6 +101,7 @@ bool Program::start(const std::vector<std::string>& args, const std::map<std::st
         setenv("QVD_STORAGE_ROOT", (dir_ + "/drive").c_str(), 1);
         // Mesa and SDL keep allocations until exit; leaks are checked in unit tests.
         setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        if (no_reader) setenv("QVD_TEST_NO_CARD_READER", "1", 1);
         for (const auto& [k, v] : env) {
             if (v.empty()) unsetenv(k.c_str());
             else setenv(k.c_str(), v.c_str(), 1);

@@ -20,6 +20,11 @@ std::string last_recorded_end(const std::string& record_dir);
 // sprite without a picture, a cue the sound bank lacks. Empty when every screen had its own.
 std::vector<std::string> missing_art_lines(const std::string& log);
 
+// Runs of the harness come without a card reader: the program runs as a cabinet whose
+// operator switched the reader off (QVD_TEST_NO_CARD_READER), unless a reader was named for
+// its storage root (a CardReaderTool names its root; this names one for a reader that comes later).
+void expect_card_reader(const std::string& storage_root);
+
 struct ProgramRun {
     std::string dir;         // temporary working folder (storage root under it)
     std::string log;         // standard error and output of the program
@@ -111,10 +116,14 @@ protected:
 // the storage root), with a control FIFO for "insert [FILE]", "remove" and "quit".
 class CardReaderTool : public Helper {
 public:
-    explicit CardReaderTool(const Program& p) : Helper(p, "cardrd"), root_(p.storage_root()) {}
+    explicit CardReaderTool(const Program& p) : Helper(p, "cardrd"), root_(p.storage_root()) {
+        expect_card_reader(root_);
+    }
     // A reader on another storage root's port (a cabinet that chose its own root).
     CardReaderTool(const Program& p, const std::string& root, const std::string& name)
-        : Helper(p, name), root_(root) {}
+        : Helper(p, name), root_(root) {
+        expect_card_reader(root_);
+    }
     bool start(const std::string& card_file, const std::vector<std::string>& extra = {});
     bool control(const std::string& line) const;
     std::string link() const { return root_ + "/board/serial/COM1"; }

@@ -67,6 +67,11 @@ public:
         board_set_settings(BoardSettings{});   // region 1: cabinet variant 0
         board_test_inject_jvs_fault(0);
         operator_settings().startup_mode = 0;
+        // The start-up check asks the devices: a cabinet without a reader (the tests that
+        // want one start it) whose touch panel is the desktop's mouse.
+        operator_settings().flags &= ~0x1u;
+        plat_serial_set_mapping("COM2", "mouse");
+        tpdev_task_open();
         cardimpl::pdata_unload();
         input_init();   // the board's switches and the layer's edges start clear
         input_update();
@@ -80,6 +85,8 @@ public:
         card_task_destroy();
         reader.reset();
         plat_serial_set_mapping("CARDT", "");
+        plat_serial_set_mapping("COM2", "");
+        operator_settings().flags |= 0x1u;
         tpdev_set_port(nullptr);
         board_test_inject_jvs_fault(0);
         input_exit();
