@@ -1,6 +1,7 @@
 // .pfa archives: lookups, raw/deflate/gzip members (ours and an independent
 // tool's), damaged archives, and the stepped asynchronous reads.
 #include "base/filearc.h"
+#include "support/test_paths.h"
 
 #include <cstring>
 
@@ -293,7 +294,7 @@ TEST_F(ArcTest, RomtoolPacker) {
     write_file(dir + "/in/b.txt", big);
     write_file(dir + "/in/c.txt", big);
     const std::string out = dir + "/tool.pfa";
-    const std::string cmd = std::string(QVD_ROMTOOL) + " pfa " + out + " -raw " + dir + "/in/a.txt -deflate " + dir +
+    const std::string cmd = test_romtool() + " pfa " + out + " -raw " + dir + "/in/a.txt -deflate " + dir +
                             "/in/b.txt -gzip " + dir + "/in/c.txt";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     ASSERT_TRUE(open_archive(out.c_str()));

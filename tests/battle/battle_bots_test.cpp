@@ -4,6 +4,7 @@
 // a virtual clock fed fixed 60 Hz frames as fast as the machine runs, no GL context. The
 // battle runs until the game server's battle clock decides it.
 #include <gtest/gtest.h>
+#include "support/test_paths.h"
 #include <unistd.h>
 
 #include <algorithm>
@@ -220,7 +221,7 @@ public:
         // The demo stage's control points, spawn spots and stage information as romtool writes
         // them: every spot must stand on the demo field's ground.
         {
-            std::ifstream in(std::string(QVD_BINARY_DIR) + "/rom/ctpt.bin", std::ios::binary);
+            std::ifstream in(test_binary_dir() + "/rom/ctpt.bin", std::ios::binary);
             const std::vector<uint8_t> img((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
             std::vector<CtptStageData> stages;
             std::string err;

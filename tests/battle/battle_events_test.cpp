@@ -8,6 +8,7 @@
 // bots neither board nor deploy: they fire only their first weapon family); the bots' shots
 // hurt the vehicles where the robots fight each other. Not seen yet: the turret firing.
 #include <gtest/gtest.h>
+#include "support/test_paths.h"
 
 #include <algorithm>
 #include <cmath>
@@ -203,7 +204,7 @@ protected:
         std::vector<MedalRow> rows = medal_default_table();
         for (int g = 0; g < 3; ++g) rows[size_t(kKillMedal + g)].threshold = kKillMedalKills[g];
         const std::vector<uint8_t> medals = medal_table_write(rows);
-        const std::string rom = std::string(QVD_BINARY_DIR) + "/rom/";
+        const std::string rom = test_binary_dir() + "/rom/";
         for (const char* to : {"/opt/rom/", "/rom/"}) {
             for (const char* file : {"vehicle.bin", "happening.bin", "item.bin"})
                 std::filesystem::copy_file(rom + file, dir + to + file, std::filesystem::copy_options::overwrite_existing);

@@ -1,4 +1,5 @@
 #include "battle/battle_harness.h"
+#include "support/test_paths.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -62,10 +63,10 @@ void BattleHarness::SetUp() {
     FldFixture::SetUp();
     demo_body(0);
     demo_body(2);  // the perimeter walls
-    const std::string cmd = std::string(QVD_ROMTOOL) + " movectrl " + dir + "/opt/rom " + QVD_SOURCE_DIR +
+    const std::string cmd = test_romtool() + " movectrl " + dir + "/opt/rom " + test_source_dir() +
                             "/data/arms/arms.txt >/dev/null";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
-    const std::string rom = std::string(QVD_BINARY_DIR) + "/rom/";
+    const std::string rom = test_binary_dir() + "/rom/";
     for (const char* to : {"/opt/rom/", "/rom/"}) {
         copy_folder(rom + "bot", dir + to + "bot/");
         for (const char* file : {"ctpt.bin", "cstm_item.bin", "enemy.bin"})
@@ -77,7 +78,7 @@ void BattleHarness::SetUp() {
 }
 
 void BattleHarness::copy_scene_objects() {
-    for (const char* to : {"/opt/rom/oso/", "/rom/oso/"}) copy_folder(std::string(QVD_BINARY_DIR) + "/rom/oso", dir + to);
+    for (const char* to : {"/opt/rom/oso/", "/rom/oso/"}) copy_folder(test_binary_dir() + "/rom/oso", dir + to);
 }
 
 void BattleHarness::bring_up(uint32_t seed) {
@@ -93,7 +94,7 @@ void BattleHarness::bring_up(uint32_t seed) {
     load_enemy_data();  // the co-op battle's enemies
     {
         // The demo motion sequences and motion data, as the program loads them.
-        const std::string rom = std::string(QVD_BINARY_DIR) + "/rom/";
+        const std::string rom = test_binary_dir() + "/rom/";
         for (const char* to : {"/opt/rom/", "/rom/"}) {
             copy_folder(rom + "motion", dir + to + "motion/");
             std::filesystem::copy_file(rom + "seqmot.bin", dir + to + "seqmot.bin", std::filesystem::copy_options::overwrite_existing);

@@ -4,6 +4,7 @@
 // A small kinematic robot turns each bot's pads into movement; a shot fired while aimed and
 // in range costs the foe 2 % of life.
 #include <gtest/gtest.h>
+#include "support/test_paths.h"
 
 #include <cmath>
 #include <cstdint>
@@ -87,7 +88,7 @@ protected:
         stage.install();
         bot_team_data_reset();
         bot_navi_setup_on(nullptr);   // no navigation set-up of an earlier battle
-        std::ifstream in(std::string(QVD_BINARY_DIR) + "/rom/bot/navi_mesh_jav.nav", std::ios::binary);
+        std::ifstream in(test_binary_dir() + "/rom/bot/navi_mesh_jav.nav", std::ios::binary);
         const std::vector<uint8_t> img{std::istreambuf_iterator<char>(in), {}};
         std::string why;
         ASSERT_TRUE(bot_navi_set_parse(NAVI_KIND_MESH, img.data(), img.size(), &set, &why)) << why;

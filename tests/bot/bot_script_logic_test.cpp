@@ -2,6 +2,7 @@
 // bot that found an enemy, the runner starts the attack script, the script drives the
 // behaviour library; and the demo file romtool wrote loads.
 #include <algorithm>
+#include "support/test_paths.h"
 
 #include "bot/script/bot_data.h"
 #include "bot/script/bot_demo.h"
@@ -106,7 +107,7 @@ TEST(BotDataDemo, WhatIsInSightIsFoughtBeforeADangerIsFled) {
 
 TEST(BotDataDemoFile, TheDemoFileLoads) {
     bot_script_registry_create();
-    bot_data_load_from(QVD_BINARY_DIR "/rom/bot/bot_data.bin");
+    bot_data_load_from((test_binary_dir() + "/rom/bot/bot_data.bin").c_str());
     EXPECT_EQ(bot_script_count(), 10);
     EXPECT_EQ(bot_data().states.size(), 11u);
     for (int i = 0; i < bot_script_count(); ++i) {

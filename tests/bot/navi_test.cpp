@@ -1,6 +1,7 @@
 // Navigation sets and objects: file forms and their refusals, passability, the route
 // search against a plain Dijkstra, the position queries and the area graph.
 #include <gtest/gtest.h>
+#include "support/test_paths.h"
 
 #include <algorithm>
 #include <chrono>
@@ -937,7 +938,7 @@ TEST(NaviBench, IndexedOpenListAgainstScan) {
 namespace {
 
 std::vector<uint8_t> read_rom(const std::string& name) {
-    std::ifstream in(std::string(QVD_BINARY_DIR) + "/rom/bot/" + name, std::ios::binary);
+    std::ifstream in(test_binary_dir() + "/rom/bot/" + name, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 

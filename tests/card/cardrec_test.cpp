@@ -1,5 +1,6 @@
 // Card records, the card backup record, access codes and PINs.
 #include <gtest/gtest.h>
+#include "support/test_paths.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -453,7 +454,7 @@ namespace {
 
 TEST(DemoCards, RomtoolDeckReadsAsIntended) {
     TmpRoot dir;
-    std::string cmd = std::string(QVD_ROMTOOL) + " card " + dir.path + "/card > /dev/null";
+    std::string cmd = test_romtool() + " card " + dir.path + "/card > /dev/null";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     const struct {
         const char* file;

@@ -3,6 +3,7 @@
 // and never build a robot from a half-finished load; the triggers that rebuild without
 // loading; the waiting in the Avatar mode; the turning; the camera and its viewport.
 #include <gtest/gtest.h>
+#include "support/test_paths.h"
 
 #include <algorithm>
 #include <cmath>
@@ -451,7 +452,7 @@ TEST_F(CstmPreviewTest, TheWholeRobotStandsInThePreviewsView) {
     // The motions and the parts' models, as the robot-model task loads them.
     std::error_code ec;
     for (const char* e : {"motion", "robot_parts_data.bin"})
-        std::filesystem::create_symlink(std::string(QVD_BINARY_DIR) + "/rom/" + e, rom.root + "/opt/rom/" + e, ec);
+        std::filesystem::create_symlink(test_binary_dir() + "/rom/" + e, rom.root + "/opt/rom/" + e, ec);
     ASSERT_NE(motion_data_load(), nullptr);
     motion_bodies_init();
     ASSERT_NE(rob_parts_data_load(), nullptr);

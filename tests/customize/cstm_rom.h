@@ -4,6 +4,7 @@
 // and the props' objects. A test sees the loads as the object sets' real reference counts.
 #pragma once
 #include <gtest/gtest.h>
+#include "support/test_paths.h"
 #include <stdlib.h>
 
 #include <filesystem>
@@ -40,7 +41,7 @@ struct CstmDemoRom {
         std::filesystem::create_directories(rom, ec);
         for (const char* e : {"objset", "rob_data.bin", "arms.bin", "oso"})
             if (!std::filesystem::exists(rom + e))
-                std::filesystem::create_symlink(std::string(QVD_BINARY_DIR) + "/rom/" + e, rom + e, ec);
+                std::filesystem::create_symlink(test_binary_dir() + "/rom/" + e, rom + e, ec);
     }
     // Points the file layer at the root (a scratch root only) and loads the demo set.
     void open() const {

@@ -1,5 +1,6 @@
 // The item table file: what is refused, and the accessors over the demo rows.
 #include <cstring>
+#include "support/test_paths.h"
 #include <fstream>
 #include <functional>
 
@@ -138,7 +139,7 @@ TEST_F(CstmTest, SetParamWritesTheNamedFields) {
 
 // The demo data set's table (written by romtool) is accepted as it stands.
 TEST_F(CstmTest, DemoRomFileParses) {
-    std::ifstream in(std::string(QVD_BINARY_DIR) + "/rom/cstm_item.bin", std::ios::binary);
+    std::ifstream in(test_binary_dir() + "/rom/cstm_item.bin", std::ios::binary);
     if (!in) GTEST_SKIP() << "demo data set not built";
     std::vector<uint8_t> f((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     CustomTableImage t;

@@ -1,6 +1,7 @@
 // The information board in the running program: on the attract screen its battlefield
 // panel names the stage that the demo set's rule plays, legibly, where its layout puts it.
 #include <gtest/gtest.h>
+#include "support/test_paths.h"
 
 #include <chrono>
 #include <csignal>
@@ -37,7 +38,7 @@ std::string demo_stage_line() {
     gen_param_build_defaults(gp.data());
     const int8_t set = int8_t(gp[GP_RANK_RULE_OFS + 1]);
     const int stage = gp[GP_RULE_OFS + size_t(set < 0 || set > 15 ? 0 : set) * GP_RULE_SIZE + 4];
-    std::ifstream in(std::string(QVD_BINARY_DIR) + "/rom/scene_data.bin", std::ios::binary);
+    std::ifstream in(test_binary_dir() + "/rom/scene_data.bin", std::ios::binary);
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::vector<ScnRow> rows;
     std::string err;

@@ -4,6 +4,7 @@
 // the stand-in title server on 127.0.0.1 (no network namespace) as two cabinets, and
 // both end cleanly.
 #include <gtest/gtest.h>
+#include "support/test_paths.h"
 
 #include <csignal>
 #include <filesystem>
@@ -18,7 +19,7 @@ TEST(Cabinets, TwoOnOneMachineRunSideBySide) {
     Program one;
     Program two(one, "cabinet2");
     Helper title(one, "nsstand");
-    ASSERT_TRUE(title.start(QVD_NSSTAND, {"--port", "0", "--data", QVD_SOURCE_DIR "/tools/nsstand/data", "--show",
+    ASSERT_TRUE(title.start(test_nsstand(), {"--port", "0", "--data", test_source_dir() + "/tools/nsstand/data", "--show",
                                           "chip_serial"}));
     ASSERT_TRUE(title.wait_for_log("listening on 127.0.0.1:", 20000)) << title.output();
     const std::string out = title.output();

@@ -4,6 +4,7 @@
 // check the modes entered, what the screens showed, what was written onto the card and
 // that no digit of the PIN reaches a log or a file.
 #include <gtest/gtest.h>
+#include "support/test_paths.h"
 
 #include <algorithm>
 #include <csignal>
@@ -149,13 +150,13 @@ protected:
     bool start_title(const std::string& cardinfo, int battle_seconds = 0, const std::vector<std::string>& extra = {}) {
         const std::string data = p.dir() + "/nsdata";
         std::error_code ec;
-        fs::copy(QVD_SOURCE_DIR "/tools/nsstand/data", data, fs::copy_options::recursive, ec);
+        fs::copy(test_source_dir() + "/tools/nsstand/data", data, fs::copy_options::recursive, ec);
         if (ec) return false;
         std::ofstream(data + "/cardinfo_response.txt") << cardinfo;
         std::vector<std::string> args = {"--port", "0", "--data", data};
         if (battle_seconds > 0) args.insert(args.end(), {"--rule0", std::to_string(battle_seconds)});
         args.insert(args.end(), extra.begin(), extra.end());
-        if (!title.start(QVD_NSSTAND, args)) return false;
+        if (!title.start(test_nsstand(), args)) return false;
         if (!title.wait_for_log("listening on 127.0.0.1:", 20000)) return false;
         const std::string out = title.output();
         const size_t at = out.find("127.0.0.1:") + 10;

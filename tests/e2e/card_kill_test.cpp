@@ -4,6 +4,7 @@
 // record are each whole (the old record or the new one, never a mix), and the program
 // that starts again runs: it reaches the attract and checks the card again.
 #include <gtest/gtest.h>
+#include "support/test_paths.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -98,10 +99,10 @@ protected:
     bool start_title() {
         const std::string data = p.dir() + "/nsdata";
         std::error_code ec;
-        fs::copy(QVD_SOURCE_DIR "/tools/nsstand/data", data, fs::copy_options::recursive, ec);
+        fs::copy(test_source_dir() + "/tools/nsstand/data", data, fs::copy_options::recursive, ec);
         if (ec) return false;
         std::ofstream(data + "/cardinfo_response.txt") << "card_status=1\norvix_guid=77\nsecurity_code=" << kPin << "\n";
-        if (!title.start(QVD_NSSTAND, {"--port", "0", "--data", data})) return false;
+        if (!title.start(test_nsstand(), {"--port", "0", "--data", data})) return false;
         if (!title.wait_for_log("listening on 127.0.0.1:", 20000)) return false;
         const std::string out = title.output();
         const size_t at = out.find("127.0.0.1:") + 10;

@@ -5,6 +5,7 @@
 // page. A first run meets the title server (a new server resets the stored parameters),
 // then the parameters are stored and the credit runs.
 #include <gtest/gtest.h>
+#include "support/test_paths.h"
 
 #include <algorithm>
 #include <cctype>
@@ -183,18 +184,18 @@ protected:
     // script; the card goes in once the attract runs.
     void start(const std::string& script) {
         if (!fs::exists(card)) fs::copy_file(p.dir() + "/rom/card/demo.card", card);
-        ASSERT_TRUE(servers.start(QVD_GNSTAND, {"--match-port", "0", "--ping-port", "0", "--dist-port", "0", "--group",
+        ASSERT_TRUE(servers.start(test_gnstand(), {"--match-port", "0", "--ping-port", "0", "--dist-port", "0", "--group",
                                                 "1", "--echo-room", "1", "--lobby-attr", "42"}));
         ASSERT_TRUE(servers.wait_for_log("listening match=", 20000)) << servers.output();
         const std::string match = digits_after(servers.output(), "match="), ping = digits_after(servers.output(), "ping=");
         const std::string data = p.dir() + "/nsdata";
-        fs::copy(QVD_SOURCE_DIR "/tools/nsstand/data", data, fs::copy_options::recursive);
-        fs::copy_file(QVD_SOURCE_DIR "/data/demo/cardinfo_response.txt", data + "/cardinfo_response.txt",
+        fs::copy(test_source_dir() + "/tools/nsstand/data", data, fs::copy_options::recursive);
+        fs::copy_file(test_source_dir() + "/data/demo/cardinfo_response.txt", data + "/cardinfo_response.txt",
                       fs::copy_options::overwrite_existing);
         fs::create_directories(record);
         std::vector<std::string> args = {"--port", "0", "--data", data, "--record", record};
         if (!stand_in_events) args.push_back("--no-event");
-        ASSERT_TRUE(title.start(QVD_NSSTAND, args));
+        ASSERT_TRUE(title.start(test_nsstand(), args));
         ASSERT_TRUE(title.wait_for_log("listening on 127.0.0.1:", 20000)) << title.output();
         const std::string port = digits_after(title.output(), "127.0.0.1:");
         // The frame bound is a hang guard only. The game server this cabinet hosts keeps the

@@ -2,6 +2,7 @@
 // secrets only as set or not), `cardrd --diff` the fields a change touched, with diff's exit
 // codes; a file that is no card is refused.
 #include <gtest/gtest.h>
+#include "support/test_paths.h"
 
 #include <sys/wait.h>
 
@@ -26,7 +27,7 @@ struct ToolRun {
 
 ToolRun cardrd(const std::string& args) {
     ToolRun r;
-    const std::string cmd = std::string(QVD_CARDRD) + " " + args + " 2>&1";
+    const std::string cmd = test_cardrd() + " " + args + " 2>&1";
     FILE* f = ::popen(cmd.c_str(), "r");
     if (!f) return r;
     char buf[4096];

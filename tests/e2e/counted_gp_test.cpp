@@ -3,6 +3,7 @@
 // shows the points bought while the free selection time lasts, and fewer once the menu time
 // costs them (a point a second past the free fifteen seconds).
 #include <gtest/gtest.h>
+#include "support/test_paths.h"
 
 #include <csignal>
 #include <cstdio>
@@ -97,9 +98,9 @@ TEST(GamePoints, ACardCreditsMenuTimeSpendsItsPointsOnThePanel) {
     const std::string d = p.dir(), card = d + "/pilot.card";
     ASSERT_TRUE(write_registered_card(card, 2003));
     const std::string data = d + "/nsdata";
-    std::filesystem::copy(QVD_SOURCE_DIR "/tools/nsstand/data", data, std::filesystem::copy_options::recursive);
+    std::filesystem::copy(test_source_dir() + "/tools/nsstand/data", data, std::filesystem::copy_options::recursive);
     std::ofstream(data + "/cardinfo_response.txt") << "card_status=1\norvix_guid=77\nsecurity_code=0472\n";
-    ASSERT_TRUE(title.start(QVD_NSSTAND, {"--port", "0", "--data", data}));
+    ASSERT_TRUE(title.start(test_nsstand(), {"--port", "0", "--data", data}));
     ASSERT_TRUE(title.wait_for_log("listening on 127.0.0.1:", 20000)) << title.output();
     const std::string out = title.output();
     const size_t at = out.find("127.0.0.1:") + 10;

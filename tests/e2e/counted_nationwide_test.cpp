@@ -2,6 +2,7 @@
 // rule template 0 a short battle), the stand-in matching servers, the reader with a registered
 // card; the script takes the card to the mode select and picks the nationwide entry.
 #include <gtest/gtest.h>
+#include "support/test_paths.h"
 
 #include <cctype>
 #include <csignal>
@@ -64,15 +65,15 @@ TEST(NationwideCredit, SoakTheNationwideEntryOfACardCredit) {
         card_image_build(rec, f.blocks[0]);
         ASSERT_TRUE(card_file_save(f, card));
     }
-    ASSERT_TRUE(servers.start(QVD_GNSTAND, {"--match-port", "0", "--ping-port", "0", "--dist-port", "0", "--group", "1",
+    ASSERT_TRUE(servers.start(test_gnstand(), {"--match-port", "0", "--ping-port", "0", "--dist-port", "0", "--group", "1",
                                             "--echo-room", "1", "--lobby-attr", "42"}));
     ASSERT_TRUE(servers.wait_for_log("listening match=", 20000)) << servers.output();
     const std::string match = digits_after(servers.output(), "match="), ping = digits_after(servers.output(), "ping=");
     const std::string data = d + "/nsdata", record = d + "/nsrecord";
-    fs::copy(QVD_SOURCE_DIR "/tools/nsstand/data", data, fs::copy_options::recursive);
+    fs::copy(test_source_dir() + "/tools/nsstand/data", data, fs::copy_options::recursive);
     std::ofstream(data + "/cardinfo_response.txt") << "card_status=1\norvix_guid=77\nsecurity_code=0472\n";
     fs::create_directories(record);
-    ASSERT_TRUE(title.start(QVD_NSSTAND, {"--port", "0", "--data", data, "--record", record, "--rule0", "60", "--second", "60"}));
+    ASSERT_TRUE(title.start(test_nsstand(), {"--port", "0", "--data", data, "--record", record, "--rule0", "60", "--second", "60"}));
     ASSERT_TRUE(title.wait_for_log("listening on 127.0.0.1:", 20000)) << title.output();
     const std::string port = digits_after(title.output(), "127.0.0.1:");
     ASSERT_TRUE(reader.start(card, {"--insert-at", "604800"})) << reader.output();
@@ -176,15 +177,15 @@ TEST(StandInCredit, TheNationwideAndEventEntriesAreOpenAndTheEventJoinPlays) {
     CardReaderTool reader{p};
     const std::string d = p.dir(), card = d + "/pilot.card";
     ASSERT_TRUE(write_class5_card(card, 2012));
-    ASSERT_TRUE(servers.start(QVD_GNSTAND, {"--match-port", "0", "--ping-port", "0", "--dist-port", "0", "--group", "1",
+    ASSERT_TRUE(servers.start(test_gnstand(), {"--match-port", "0", "--ping-port", "0", "--dist-port", "0", "--group", "1",
                                             "--echo-room", "1", "--lobby-attr", "42"}));
     ASSERT_TRUE(servers.wait_for_log("listening match=", 20000)) << servers.output();
     const std::string match = digits_after(servers.output(), "match="), ping = digits_after(servers.output(), "ping=");
     const std::string data = d + "/nsdata";
-    fs::copy(QVD_SOURCE_DIR "/tools/nsstand/data", data, fs::copy_options::recursive);
+    fs::copy(test_source_dir() + "/tools/nsstand/data", data, fs::copy_options::recursive);
     // The stand-in's own card information with the card's registration: the pilot's clan.
     std::ofstream(data + "/cardinfo_response.txt", std::ios::app) << "card_status=1\norvix_guid=77\nsecurity_code=0472\n";
-    ASSERT_TRUE(title.start(QVD_NSSTAND, {"--port", "0", "--data", data, "--rule0", "60", "--second", "60"}));
+    ASSERT_TRUE(title.start(test_nsstand(), {"--port", "0", "--data", data, "--rule0", "60", "--second", "60"}));
     ASSERT_TRUE(title.wait_for_log("listening on 127.0.0.1:", 20000)) << title.output();
     const std::string port = digits_after(title.output(), "127.0.0.1:");
     ASSERT_TRUE(reader.start(card, {"--insert-at", "604800"})) << reader.output();

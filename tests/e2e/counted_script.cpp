@@ -1,5 +1,6 @@
 // The counted credits' shared steps (see counted_script.h).
 #include "e2e/counted_script.h"
+#include "support/test_paths.h"
 
 #include <cctype>
 #include <csignal>
@@ -97,18 +98,18 @@ CountedRun run_counted_credits(Program& p, const std::string& cabinet, const std
     Helper title{p, "nsstand"};
     CardReaderTool reader{p};
     const std::string d = p.dir(), card = d + "/pilot.card";
-    EXPECT_TRUE(servers.start(QVD_GNSTAND, {"--match-port", "0", "--ping-port", "0", "--dist-port", "0", "--group", "1",
+    EXPECT_TRUE(servers.start(test_gnstand(), {"--match-port", "0", "--ping-port", "0", "--dist-port", "0", "--group", "1",
                                             "--echo-room", "1", "--lobby-attr", "42"}));
     EXPECT_TRUE(servers.wait_for_log("listening match=", 20000)) << servers.output();
     const std::string match = digits_after(servers.output(), "match="), ping = digits_after(servers.output(), "ping=");
     const std::string data = d + "/nsdata", record = d + "/nsrecord";
-    fs::copy(QVD_SOURCE_DIR "/tools/nsstand/data", data, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    fs::copy(test_source_dir() + "/tools/nsstand/data", data, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     std::ofstream(data + "/cardinfo_response.txt") << cardinfo;
     if (!attend_extra.empty()) std::ofstream(data + "/attend_response.txt", std::ios::app) << attend_extra;
     fs::create_directories(record);
     std::vector<std::string> title_args = {"--port", "0", "--data", data, "--record", record, "--rule0", "60"};
     title_args.insert(title_args.end(), title_extra.begin(), title_extra.end());
-    EXPECT_TRUE(title.start(QVD_NSSTAND, title_args));
+    EXPECT_TRUE(title.start(test_nsstand(), title_args));
     EXPECT_TRUE(title.wait_for_log("listening on 127.0.0.1:", 20000)) << title.output();
     const std::string port = digits_after(title.output(), "127.0.0.1:");
     EXPECT_TRUE(reader.start(card, {"--insert-at", "604800"})) << reader.output();

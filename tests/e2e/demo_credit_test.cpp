@@ -6,6 +6,7 @@
 // last; unpaced, the hosted game server keeps the frames' time, so the battle lasts its 3600
 // frames). A long run (ctest -L soak).
 #include <gtest/gtest.h>
+#include "support/test_paths.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -35,7 +36,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kScript = QVD_SOURCE_DIR "/data/demo/credit.input";
+const std::string kScript = test_source_dir() + "/data/demo/credit.input";
 
 // The pictures the script asks for, in its order.
 std::vector<std::string> script_captures() {
@@ -85,10 +86,10 @@ TEST(DemoCredit, SoakTheDemoCreditPlaysEveryStageInOrderAndWritesTheCard) {
     const std::string before((std::istreambuf_iterator<char>(before_in)), std::istreambuf_iterator<char>());
 
     const std::string data = p.dir() + "/nsdata";
-    fs::copy(QVD_SOURCE_DIR "/tools/nsstand/data", data, fs::copy_options::recursive);
-    fs::copy_file(QVD_SOURCE_DIR "/data/demo/cardinfo_response.txt", data + "/cardinfo_response.txt",
+    fs::copy(test_source_dir() + "/tools/nsstand/data", data, fs::copy_options::recursive);
+    fs::copy_file(test_source_dir() + "/data/demo/cardinfo_response.txt", data + "/cardinfo_response.txt",
                   fs::copy_options::overwrite_existing);
-    ASSERT_TRUE(title.start(QVD_NSSTAND, {"--port", "0", "--data", data, "--rule0", "60", "--trade", "1:3021",
+    ASSERT_TRUE(title.start(test_nsstand(), {"--port", "0", "--data", data, "--rule0", "60", "--trade", "1:3021",
                                             "--trade", "2:3", "--trade", "2:4", "--trade", "2:5"}));
     ASSERT_TRUE(title.wait_for_log("listening on 127.0.0.1:", 20000)) << title.output();
     const std::string out = title.output();

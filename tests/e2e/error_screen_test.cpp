@@ -2,6 +2,7 @@
 // the string tables (rom/string.bin) stops the start-up, and the cabinet shows the error's
 // code and text legibly in the middle of the screen, where the operator reads them.
 #include <gtest/gtest.h>
+#include "support/test_paths.h"
 
 #include <filesystem>
 #include <string>
@@ -17,7 +18,7 @@ TEST(ErrorScreen, MissingStringTablesShowTheErrorLegibly) {
     // The demo set with every file but the string tables.
     fs::remove(p.dir() + "/rom");
     fs::create_directories(p.dir() + "/rom");
-    for (const auto& e : fs::directory_iterator(fs::path(QVD_BINARY_DIR) / "rom"))
+    for (const auto& e : fs::directory_iterator(fs::path(test_binary_dir()) / "rom"))
         if (e.path().filename() != "string.bin") fs::create_symlink(e.path(), p.dir() + "/rom/" + e.path().filename().string());
     const std::string cap = p.dir() + "/frame.ppm";
     ASSERT_TRUE(p.start({}, {{"QVD_TEST_CAPTURE", cap}}));

@@ -9,6 +9,7 @@
 // one battle to its end with identical results, no hang, resident size flat. A table per credit
 // and per fault closes the run (tools/evening_soak.sh prints it with the other credits' kinds).
 #include <gtest/gtest.h>
+#include "support/test_paths.h"
 
 #include <algorithm>
 #include <chrono>
@@ -224,7 +225,7 @@ public:
         for (const Cab& c : cabs)
             a.insert(a.end(), {"--dist-via", "127.0.0." + std::to_string(10 + c.number) + "=" + std::to_string(c.relay_port)});
         const size_t before = match.output().size();
-        if (!match.start(QVD_GNSTAND, a)) return false;
+        if (!match.start(test_gnstand(), a)) return false;
         const auto end = Clock::now() + std::chrono::seconds(300);  // a guard: a loaded machine starts slowly
         while (Clock::now() < end && match.output().find("listening match=", before) == std::string::npos)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -236,7 +237,7 @@ public:
 
     bool start_title() {
         const size_t before = title.output().size();
-        if (!title.start(QVD_NSSTAND, {"--port", title_port.empty() ? "0" : title_port, "--data", data, "--record", record,
+        if (!title.start(test_nsstand(), {"--port", title_port.empty() ? "0" : title_port, "--data", data, "--record", record,
                                        "--rule0", std::to_string(kBattleSeconds)}))
             return false;
         const auto end = Clock::now() + std::chrono::seconds(300);  // a guard: a loaded machine starts slowly
@@ -297,10 +298,10 @@ public:
 
     void setup(int total) {
         std::printf("evening: the run's folder %s\n", first.dir().c_str());
-        std::filesystem::copy(QVD_SOURCE_DIR "/tools/nsstand/data", data, fs::copy_options::recursive);
+        std::filesystem::copy(test_source_dir() + "/tools/nsstand/data", data, fs::copy_options::recursive);
         std::ofstream(data + "/cardinfo_response.txt") << "card_status=1\norvix_guid=77\nsecurity_code=0472\n";
         fs::create_directories(record);
-        ASSERT_TRUE(dist.start(QVD_GNSTAND, {"--mode", "dist", "--dist-port", "0", "--echo-room", "1", "--lobby-attr", "42"}));
+        ASSERT_TRUE(dist.start(test_gnstand(), {"--mode", "dist", "--dist-port", "0", "--echo-room", "1", "--lobby-attr", "42"}));
         ASSERT_TRUE(dist.wait_for_log("listening match=", 20000)) << dist.output();
         dist_port = digits_after(dist.output(), "dist=");
         ASSERT_FALSE(dist_port.empty());
@@ -317,7 +318,7 @@ public:
             c.root = first.dir() + "/var/" + c.name + "/drive";
             // Its relay to the distributor, impaired only while the schedule says so.
             c.relay = std::make_unique<Relay>(first, "udpimpair" + std::to_string(k));
-            ASSERT_TRUE(c.relay->start(QVD_UDPIMPAIR, {"0", dist_port, "0.05", "0", "0", "0", "0", std::to_string(k)}));
+            ASSERT_TRUE(c.relay->start(test_udpimpair(), {"0", dist_port, "0.05", "0", "0", "0", "0", std::to_string(k)}));
             ASSERT_TRUE(c.relay->wait_for_log("udpimpair: 127.0.0.1:", 20000)) << c.relay->output();
             c.relay_port = uint16_t(std::stoi(digits_after(c.relay->output(), "udpimpair: 127.0.0.1:")));
             c.relay->toggle();
@@ -514,9 +515,9 @@ void Evening::play_credit(int index, int total) {
                            card_rec_u32(rec, cardofs::CARD_ID) == c.card_id;
         check(whole, c.name + ": card lost or corrupted");
         int st = 0;
-        const std::string dump = run_tool(std::string(QVD_CARDRD) + " --dump " + after + " 2>&1", &st);
+        const std::string dump = run_tool(test_cardrd() + " --dump " + after + " 2>&1", &st);
         check(st == 0 && dump.find("card_id = " + std::to_string(c.card_id)) != std::string::npos, c.name + ": cardrd cannot dump the card");
-        const std::string diff = run_tool(std::string(QVD_CARDRD) + " --diff " + before + " " + after + " 2>&1", &st);
+        const std::string diff = run_tool(test_cardrd() + " --diff " + before + " " + after + " 2>&1", &st);
         const long plays = diff_delta(diff, "day_plays"), writes = diff_delta(diff, "write_count");
         // A finished credit counts one play of the day and writes the card; a killed one
         // never counts twice.

@@ -2,6 +2,7 @@
 // a storage root that is somebody else's folder, links planted under the root, and the
 // libraries below it that would write into the home folder.
 #include <gtest/gtest.h>
+#include "support/test_paths.h"
 #include <unistd.h>
 
 #include <chrono>
@@ -24,7 +25,7 @@ std::string read(const fs::path& p) {
 
 // A rom folder like the demo one but with our own bot data file.
 void use_bot_scripts(Program& p, const std::vector<std::string>& scripts) {
-    const fs::path demo = fs::path(QVD_BINARY_DIR) / "rom";
+    const fs::path demo = fs::path(test_binary_dir()) / "rom";
     const fs::path rom = fs::path(p.dir()) / "rom";
     fs::remove(rom);
     fs::create_directories(rom / "bot");
@@ -270,7 +271,7 @@ TEST(Hardening, NoLeakOfOursAtExit) {
     ASSERT_TRUE(p.start({}, {{"QVD_MAX_FRAMES", "60"},
                              {"QVD_TEST_UNPACED", "1"},
                              {"ASAN_OPTIONS", "detect_leaks=1:verify_asan_link_order=0"},
-                             {"LSAN_OPTIONS", "suppressions=" QVD_SOURCE_DIR "/tests/lsan.supp:print_suppressions=0"},
+                             {"LSAN_OPTIONS", "suppressions=" + test_source_dir() + "/tests/lsan.supp:print_suppressions=0"},
                              {"LD_PRELOAD", preload}}));
     ProgramRun r = p.wait(180000);
     ASSERT_FALSE(r.timed_out);

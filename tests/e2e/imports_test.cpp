@@ -1,6 +1,7 @@
 // The real program after start-up: every entry of every imports table is the real
 // function (no entry left at its stand-in), and every table the tree declares is checked.
 #include <gtest/gtest.h>
+#include "support/test_paths.h"
 
 #include <csignal>
 #include <filesystem>
@@ -15,7 +16,7 @@ namespace {
 // app/app_imports.h is the check of them, not a table).
 int declared_tables() {
     int n = 0;
-    for (const auto& d : std::filesystem::directory_iterator(std::string(QVD_SOURCE_DIR) + "/src")) {
+    for (const auto& d : std::filesystem::directory_iterator(test_source_dir() + "/src")) {
         if (!d.is_directory()) continue;
         const std::string sub = d.path().filename().string();
         if (sub == "app") continue;

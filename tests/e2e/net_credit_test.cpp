@@ -6,6 +6,7 @@
 // battle (its pilots and bots in the empty places) to its own results. In the normal server
 // mode the lobby server and the game server are stand-ins outside the cabinets.
 #include <gtest/gtest.h>
+#include "support/test_paths.h"
 
 #include <algorithm>
 #include <cctype>
@@ -114,7 +115,7 @@ struct NetMatch {
         std::vector<std::string> gnstand = {"--match-port", "0", "--ping-port", "0", "--dist-port", "0",
                                             "--group", "1", "--echo-room", "1", "--lobby-attr", "42"};
         if (outside) gnstand.insert(gnstand.end(), {"--outside-gs", "1"});
-        ASSERT_TRUE(servers.start(QVD_GNSTAND, gnstand));
+        ASSERT_TRUE(servers.start(test_gnstand(), gnstand));
         ASSERT_TRUE(servers.wait_for_log("listening match=", 20000)) << servers.output();
         const std::string listening = servers.output();
         const std::string match = digits_after(listening, "match="), ping = digits_after(listening, "ping=");
@@ -128,21 +129,21 @@ struct NetMatch {
                 a.insert(a.end(), at.begin(), at.end());
                 return a;
             };
-            ASSERT_TRUE(lobby_server.start(QVD_BINARY_DIR "/gncab", with({"--cabinet", "88", "--lobby-server", "1"})));
+            ASSERT_TRUE(lobby_server.start(test_binary_dir() + "/gncab", with({"--cabinet", "88", "--lobby-server", "1"})));
             ASSERT_TRUE(lobby_server.wait_for_log("lobby server up", 30000)) << lobby_server.output();
-            ASSERT_TRUE(game_server.start(QVD_BINARY_DIR "/gncab",
+            ASSERT_TRUE(game_server.start(test_binary_dir() + "/gncab",
                                           with({"--cabinet", "89", "--battle", std::to_string(battle_seconds), "--log", "5"})));
             ASSERT_TRUE(game_server.wait_for_log("in room creator=1", 30000)) << game_server.output();
         }
         std::string title_port;
         if (cards) {
             const std::string data = first.dir() + "/nsdata";
-            std::filesystem::copy(QVD_SOURCE_DIR "/tools/nsstand/data", data, std::filesystem::copy_options::recursive);
+            std::filesystem::copy(test_source_dir() + "/tools/nsstand/data", data, std::filesystem::copy_options::recursive);
             std::ofstream(data + "/cardinfo_response.txt")
                 << "card_status=1\norvix_guid=77\nsecurity_code=" << kPin << "\n";
             std::filesystem::create_directories(record);
             // The title server's rule for the battle: battle_seconds on the demo stage.
-            ASSERT_TRUE(title.start(QVD_NSSTAND, {"--port", "0", "--data", data, "--record", record, "--rule0", std::to_string(battle_seconds)}));
+            ASSERT_TRUE(title.start(test_nsstand(), {"--port", "0", "--data", data, "--record", record, "--rule0", std::to_string(battle_seconds)}));
             ASSERT_TRUE(title.wait_for_log("listening on 127.0.0.1:", 20000)) << title.output();
             title_port = digits_after(title.output(), "127.0.0.1:");
             ASSERT_FALSE(title_port.empty());
@@ -826,7 +827,7 @@ std::string unmatched_credit_script(const std::string& dir, bool before, bool lo
 void matching_server_gone(bool before) {
     Program p;
     Helper servers(p, "gnstand");
-    ASSERT_TRUE(servers.start(QVD_GNSTAND, {"--match-port", "0", "--ping-port", "0", "--dist-port", "0", "--group", "1",
+    ASSERT_TRUE(servers.start(test_gnstand(), {"--match-port", "0", "--ping-port", "0", "--dist-port", "0", "--group", "1",
                                             "--echo-room", "1", "--lobby-attr", "42"}));
     ASSERT_TRUE(servers.wait_for_log("listening match=", 20000)) << servers.output();
     const std::string match = digits_after(servers.output(), "match="), ping = digits_after(servers.output(), "ping=");
@@ -870,12 +871,12 @@ void matching_server_gone(bool before) {
 void lobby_server_gone() {
     Program p;
     Helper servers(p, "gnstand"), lobby(p, "gncab-lobby");
-    ASSERT_TRUE(servers.start(QVD_GNSTAND, {"--match-port", "0", "--ping-port", "0", "--dist-port", "0", "--group", "1",
+    ASSERT_TRUE(servers.start(test_gnstand(), {"--match-port", "0", "--ping-port", "0", "--dist-port", "0", "--group", "1",
                                             "--echo-room", "1", "--lobby-attr", "42", "--outside-gs", "1"}));
     ASSERT_TRUE(servers.wait_for_log("listening match=", 20000)) << servers.output();
     const std::string match = digits_after(servers.output(), "match="), ping = digits_after(servers.output(), "ping=");
     ASSERT_FALSE(match.empty());
-    ASSERT_TRUE(lobby.start(QVD_BINARY_DIR "/gncab", {"--cabinet", "87", "--lobby-server", "1", "--match-port", match,
+    ASSERT_TRUE(lobby.start(test_binary_dir() + "/gncab", {"--cabinet", "87", "--lobby-server", "1", "--match-port", match,
                                                       "--ping-port", ping, "--frames", "90000"}));
     ASSERT_TRUE(lobby.wait_for_log("lobby server up", 30000)) << lobby.output();
     ASSERT_TRUE(p.start({"-p86", "-log14", "-svrmd-normal"}, {{"QVD_STORAGE_ROOT", ""},
@@ -961,15 +962,15 @@ TEST(Cabinets, SoakTwoCabinetsRaidTheBossTogetherToTheirCoopResults) {
     if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";
     Program first;
     Helper servers{first, "gnstand"}, title{first, "nsstand"};
-    ASSERT_TRUE(servers.start(QVD_GNSTAND, {"--match-port", "0", "--ping-port", "0", "--dist-port", "0", "--group", "1",
+    ASSERT_TRUE(servers.start(test_gnstand(), {"--match-port", "0", "--ping-port", "0", "--dist-port", "0", "--group", "1",
                                             "--echo-room", "1", "--lobby-attr", "42"}));
     ASSERT_TRUE(servers.wait_for_log("listening match=", 20000)) << servers.output();
     const std::string match = digits_after(servers.output(), "match="), ping = digits_after(servers.output(), "ping=");
     const std::string data = first.dir() + "/nsdata";
-    std::filesystem::copy(QVD_SOURCE_DIR "/tools/nsstand/data", data, std::filesystem::copy_options::recursive);
-    std::filesystem::copy_file(QVD_SOURCE_DIR "/data/demo/cardinfo_response.txt", data + "/cardinfo_response.txt",
+    std::filesystem::copy(test_source_dir() + "/tools/nsstand/data", data, std::filesystem::copy_options::recursive);
+    std::filesystem::copy_file(test_source_dir() + "/data/demo/cardinfo_response.txt", data + "/cardinfo_response.txt",
                                std::filesystem::copy_options::overwrite_existing);
-    ASSERT_TRUE(title.start(QVD_NSSTAND, {"--port", "0", "--data", data, "--no-event"}));
+    ASSERT_TRUE(title.start(test_nsstand(), {"--port", "0", "--data", data, "--no-event"}));
     ASSERT_TRUE(title.wait_for_log("listening on 127.0.0.1:", 20000)) << title.output();
     const std::string port = digits_after(title.output(), "127.0.0.1:");
     std::vector<RaidCabinet> cabs(2);

@@ -4,6 +4,7 @@
 // really played; settings made on a page hold across a restart and take effect; the HDD
 // clear stays inside the storage root and says what it removed.
 #include <gtest/gtest.h>
+#include "support/test_paths.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -298,7 +299,7 @@ TEST(Operator, ClosingTimeMinutesAheadStopsANewCredit) {
     Program p;
     const std::string d = p.dir() + "/";
     Helper service{p, "nsstand"};
-    ASSERT_TRUE(service.start(QVD_NSSTAND, {"--port", "0", "--data", QVD_SOURCE_DIR "/tools/nsstand/data", "--clock",
+    ASSERT_TRUE(service.start(test_nsstand(), {"--port", "0", "--data", test_source_dir() + "/tools/nsstand/data", "--clock",
                                             "23:55"}));
     ASSERT_TRUE(service.wait_for_log("listening on 127.0.0.1:", 20000)) << service.output();
     const std::string out = service.output();

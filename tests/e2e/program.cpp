@@ -1,4 +1,5 @@
 #include "e2e/program.h"
+#include "support/test_paths.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -60,7 +61,7 @@ Program::Program() {
     char tmpl[] = "/tmp/qvd-e2e-XXXXXX";
     if (mkdtemp(tmpl)) dir_ = tmpl;
     std::error_code ec;
-    fs::create_symlink(fs::path(QVD_BINARY_DIR) / "rom", fs::path(dir_) / "rom", ec);
+    fs::create_symlink(fs::path(test_binary_dir()) / "rom", fs::path(dir_) / "rom", ec);
     // Many cabinets run at once on this machine: the venue file service (on by default)
     // would make them find and serve each other. The venue tests name their own settings.
     std::ofstream(fs::path(dir_) / "qvd.conf") << "VenueServiceEnable = false\n";
@@ -107,7 +108,7 @@ bool Program::start(const std::vector<std::string>& args, const std::map<std::st
             else setenv(k.c_str(), v.c_str(), 1);
         }
         std::vector<char*> argv;
-        std::string prog = QVD_PROGRAM;
+        std::string prog = test_program();
         argv.push_back(prog.data());
         std::vector<std::string> copy = args;
         for (auto& a : copy) argv.push_back(a.data());
@@ -346,7 +347,7 @@ void Helper::kill_now() {
 bool CardReaderTool::start(const std::string& card_file, const std::vector<std::string>& extra) {
     std::vector<std::string> args = {"--link", link(), "--card", card_file, "--control", dir_ + "/" + name_ + ".fifo"};
     args.insert(args.end(), extra.begin(), extra.end());
-    return Helper::start(QVD_CARDRD, args) && wait_for_log("cardrd: reader on", 20000);
+    return Helper::start(test_cardrd(), args) && wait_for_log("cardrd: reader on", 20000);
 }
 
 bool CardReaderTool::control(const std::string& line) const {

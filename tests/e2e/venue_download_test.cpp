@@ -7,6 +7,7 @@
 // set to SATELLITE on the test menu, syncs them from the server cabinet. Both end with the
 // served bytes.
 #include <gtest/gtest.h>
+#include "support/test_paths.h"
 #include <zlib.h>
 
 #include <chrono>
@@ -93,7 +94,7 @@ TEST(Cabinets, SoakAVenueDownloadReachesEveryCabinet) {
     for (const auto& [name, bytes] : served) std::ofstream(d + "delivery/" + name, std::ios::binary) << bytes;
     fs::create_directories(d + "record");
     Helper title(one, "nsstand");
-    ASSERT_TRUE(title.start(QVD_NSSTAND, {"--port", "0", "--data", QVD_SOURCE_DIR "/tools/nsstand/data", "--delivery",
+    ASSERT_TRUE(title.start(test_nsstand(), {"--port", "0", "--data", test_source_dir() + "/tools/nsstand/data", "--delivery",
                                           d + "delivery", "--corrupt", "1", "--record", d + "record"}));
     ASSERT_TRUE(title.wait_for_log("listening on 127.0.0.1:", 20000)) << title.output();
     const std::string out = title.output();

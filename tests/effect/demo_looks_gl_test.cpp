@@ -2,6 +2,7 @@
 // sparks, a footstep's dust, a damage state's smoke and an explosion, each spawned from the
 // file romtool writes, drawn the way the game draws particles, and read back by colour.
 #include <cmath>
+#include "support/test_paths.h"
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -65,7 +66,7 @@ protected:
         FxTest::SetUp();
         char tmpl[] = "/tmp/qvd_looks_XXXXXX";
         const std::string dir = mkdtemp(tmpl);
-        const std::string cmd = std::string(QVD_ROMTOOL) + " particle " + dir;
+        const std::string cmd = test_romtool() + " particle " + dir;
         ASSERT_EQ(std::system(cmd.c_str()), 0);
         std::ifstream in(dir + "/efc_particle.bin", std::ios::binary);
         image.assign(std::istreambuf_iterator<char>(in), {});

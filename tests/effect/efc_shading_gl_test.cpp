@@ -2,6 +2,7 @@
 // box, the effect material sets and puts back its colour scale, offset and material
 // scale, and a refraction particle object shows the screen behind it through its shape.
 #include <algorithm>
+#include "support/test_paths.h"
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -140,7 +141,7 @@ protected:
     }
     static void shaders_on() {
         if (!arc_manager_exists()) arc_manager_create();
-        shader_set_archive_path((std::string(QVD_BINARY_DIR) + "/rom/shader.pfa").c_str());
+        shader_set_archive_path((test_binary_dir() + "/rom/shader.pfa").c_str());
         shader_init();
         shader_reset_params();
     }

@@ -1,6 +1,7 @@
 // The particle file: the demo file romtool writes, field round trips, and damaged images
 // refused whole or per definition.
 #include <gtest/gtest.h>
+#include "support/test_paths.h"
 #include <stdlib.h>
 
 #include <algorithm>
@@ -97,7 +98,7 @@ std::vector<uint8_t> rewrite(const ParticleFile& f) {
 }  // namespace
 
 TEST_F(ParticleFileTest, DemoFileFromRomtoolLoadsWithEveryKindAndFormat) {
-    const std::string cmd = std::string(QVD_ROMTOOL) + " particle " + dir + "/opt/rom";
+    const std::string cmd = test_romtool() + " particle " + dir + "/opt/rom";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     ASSERT_TRUE(particle_file_load());
     const ParticleFile* f = particle_file_current();
@@ -347,7 +348,7 @@ TEST_F(ParticleFileTest, PrepareAgainResolvesIdsAndKeepsTheNumbering) {
 }
 
 TEST_F(ParticleFileTest, DemoFilePlaysEveryDefinition) {
-    const std::string cmd = std::string(QVD_ROMTOOL) + " particle " + dir + "/opt/rom";
+    const std::string cmd = test_romtool() + " particle " + dir + "/opt/rom";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     objdraw_init();
     ASSERT_TRUE(effect_manager_start());  // loads the file

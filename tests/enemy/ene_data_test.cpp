@@ -1,6 +1,7 @@
 // The enemy data file: the demo file through romtool and the loader, refused files, the
 // stage-row and group lookups, group picks and route reading.
 #include <gtest/gtest.h>
+#include "support/test_paths.h"
 #include <stdlib.h>
 
 #include <cmath>
@@ -69,7 +70,7 @@ TEST_F(EneDataTest, DemoFileFromRomtoolLoadsAndWritesBackAlike) {
     const std::filesystem::path old = std::filesystem::current_path();
     std::filesystem::current_path(dir);
     fs_init(dir.c_str(), (dir + "/extend").c_str());
-    const std::string cmd = std::string(QVD_ROMTOOL) + " enemy " + dir + "/opt/rom/enemy.bin";
+    const std::string cmd = test_romtool() + " enemy " + dir + "/opt/rom/enemy.bin";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     const std::vector<uint8_t> img = read_all(dir + "/opt/rom/enemy.bin");
     ASSERT_TRUE(ene_load_enemy_data());

@@ -2,6 +2,7 @@
 // 1024 x 600, as a player sees them: the screen's title, the members' names on their
 // panels at their places, the buttons' words. QVD_GSET_CAPTURE=<prefix> writes the frames.
 #include <gtest/gtest.h>
+#include "support/test_paths.h"
 
 #include <cstdio>
 #include <cstring>
@@ -118,7 +119,7 @@ protected:
         // The members' names are printed as the game prints them, from the demo outline fonts.
         for (int i = 0; i < kFitFontNames; ++i) {
             const std::string name = std::string("rom/fit/") + fit_font_name(i) + ".fit";
-            std::ifstream in(std::string(QVD_BINARY_DIR) + "/" + name, std::ios::binary);
+            std::ifstream in(test_binary_dir() + "/" + name, std::ios::binary);
             const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
             if (!bytes.empty()) ui2d_write_rom(name, bytes);
         }

@@ -1,6 +1,7 @@
 // The stand-in servers on loopback with cabinet clients, each its own process (the
 // library is one per process): matched, joined to the distributor, met in a room.
 #include <gtest/gtest.h>
+#include "support/test_paths.h"
 #include <sys/wait.h>
 
 #include <chrono>
@@ -14,7 +15,7 @@
 
 namespace {
 
-const char* kTool = QVD_BINARY_DIR "/gnstand";
+const std::string kTool = test_binary_dir() + "/gnstand";
 
 struct Child : PipedChild {
     bool spawn(std::vector<std::string> args) {

@@ -2,6 +2,7 @@
 // socket on loopback with the tool between them, datagrams counted on arrival and the
 // tool's closing summary read after SIGTERM.
 #include <gtest/gtest.h>
+#include "support/test_paths.h"
 #include <signal.h>
 
 #include <chrono>
@@ -16,7 +17,7 @@
 
 namespace {
 
-const char* kTool = QVD_BINARY_DIR "/udpimpair";
+const std::string kTool = test_binary_dir() + "/udpimpair";
 const uint8_t kLo[4] = {127, 0, 0, 1};
 constexpr int kCount = 200;
 

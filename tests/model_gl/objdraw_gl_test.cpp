@@ -3,6 +3,7 @@
 // one; the shader-table program gives the same picture; the queue's culling, merging and
 // buffer limits.
 #include <algorithm>
+#include "support/test_paths.h"
 #include <array>
 #include <cmath>
 #include <functional>
@@ -123,7 +124,7 @@ protected:
 // start values (lighting on).
 ::testing::AssertionResult shaded_scene(float fog_start, float fog_end, bool reset) {
     if (!arc_manager_exists()) arc_manager_create();
-    shader_set_archive_path((std::string(QVD_BINARY_DIR) + "/rom/shader.pfa").c_str());
+    shader_set_archive_path((test_binary_dir() + "/rom/shader.pfa").c_str());
     shader_init();
     if (reset) shader_reset_params();
     glColor4f(1, 1, 1, 1);

@@ -2,6 +2,7 @@
 // terminal), the cabinet's card backup and save stores in SRAM, the input bank the
 // operator's buttons reach, and the stand-in title server for the reissue.
 #include <gtest/gtest.h>
+#include "support/test_paths.h"
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -356,7 +357,7 @@ protected:
     // The stand-in with the default answers and the card information's status.
     void serve(int card_status) {
         data = root.path + "/ns";
-        std::string cmd = "cp -r " QVD_SOURCE_DIR "/tools/nsstand/data " + data;
+        std::string cmd = "cp -r " + test_source_dir() + "/tools/nsstand/data " + data;
         ASSERT_EQ(std::system(cmd.c_str()), 0);
         std::ofstream(data + "/cardinfo_response.txt") << "card_status=" << card_status << "\ncard_version_index=12\n";
         ASSERT_TRUE(server.spawn_args({"--data", data}));

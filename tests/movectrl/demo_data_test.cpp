@@ -2,6 +2,7 @@
 // fits the demo motions: every sequence of every row plays a motion of its bank (0 stand,
 // 1 walk, 2 dash, 3 strike, 4 weapon switch).
 #include <gtest/gtest.h>
+#include "support/test_paths.h"
 
 #include <cstdlib>
 #include <string>
@@ -29,7 +30,7 @@ protected:
 };
 
 TEST_F(DemoData, WriterOutputLoadsAndResolvesToDemoMotions) {
-    const std::string cmd = std::string(QVD_ROMTOOL) + " movectrl " + dir + "/opt/rom " + QVD_SOURCE_DIR + "/data/arms/arms.txt";
+    const std::string cmd = test_romtool() + " movectrl " + dir + "/opt/rom " + test_source_dir() + "/data/arms/arms.txt";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     write_rom("string.bin", strtbl_write({{"title"}}));  // the names are read through the string tables
     ASSERT_TRUE(strtbl_load_at_startup());
@@ -83,7 +84,7 @@ TEST_F(DemoData, WriterOutputLoadsAndResolvesToDemoMotions) {
 // Every item of the demo set shows a name of its own, never its key, on the pages that
 // name an item by its text (event prizes, result unlocks, titles).
 TEST_F(DemoData, EveryDemoItemHasADisplayName) {
-    const std::string cmd = std::string(QVD_ROMTOOL) + " strtbl " + dir + "/opt/rom/string.bin " + QVD_SOURCE_DIR + "/data/strtbl";
+    const std::string cmd = test_romtool() + " strtbl " + dir + "/opt/rom/string.bin " + test_source_dir() + "/data/strtbl";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     ASSERT_TRUE(strtbl_load_at_startup());
     const CustomTableImage demo = cstm_table_demo();

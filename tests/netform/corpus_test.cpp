@@ -1,6 +1,7 @@
 // The fuzz target's seed corpus is made by the form writers: this test checks the
 // files against the writers, and rewrites them when QVD_WRITE_CORPUS is set.
 #include <gtest/gtest.h>
+#include "support/test_paths.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -95,7 +96,7 @@ Bytes read_file(const std::filesystem::path& p) {
 }  // namespace
 
 TEST(NetFormCorpus, SeedsMatchTheWriters) {
-    std::filesystem::path dir = std::filesystem::path(QVD_SOURCE_DIR) / "tests/fuzz/corpus/netform";
+    std::filesystem::path dir = std::filesystem::path(test_source_dir()) / "tests/fuzz/corpus/netform";
     bool write = std::getenv("QVD_WRITE_CORPUS") != nullptr;
     if (write) std::filesystem::create_directories(dir);
     for (const auto& [name, bytes] : seeds()) {

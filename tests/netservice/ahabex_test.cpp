@@ -2,6 +2,7 @@
 // authentication against the stand-in inside a network namespace of the test's own
 // (the client refuses loopback addresses and always connects to port 80).
 #include <gtest/gtest.h>
+#include "support/test_paths.h"
 
 #include <arpa/inet.h>
 #include <signal.h>
@@ -143,7 +144,7 @@ TEST(AhAbExTest, OnlyTheNamedStandInPassesTheLoopbackRefusal) {
 // with no namespace and no port 80.
 TEST(AhAbExTest, AuthenticatesAgainstATrustedLoopbackStandIn) {
     StandInChild child;
-    ASSERT_TRUE(child.spawn_args({"--data", QVD_SOURCE_DIR "/tools/nsstand/data"}));
+    ASSERT_TRUE(child.spawn_args({"--data", test_source_dir() + "/tools/nsstand/data"}));
     char line[256] = {};
     ASSERT_NE(std::fgets(line, sizeof line, child.out), nullptr);
     int port = 0;

@@ -2,6 +2,7 @@
 // folders, never through a link), chunking and pacing, the state file, and an upload
 // killed mid-send that resumes against the stand-in title server.
 #include <gtest/gtest.h>
+#include "support/test_paths.h"
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -252,7 +253,7 @@ TEST(FcollectResume, KilledMidSendResumesFromTheStateFile) {
     write_file(top + "/log/b.log", 1200, 'b');
     fs::create_directories(top + "/recv");
     // The stand-in's data with a file order in its ping answer: one chunk a second.
-    fs::copy(QVD_SOURCE_DIR "/tools/nsstand/data", top + "/standin");
+    fs::copy(test_source_dir() + "/tools/nsstand/data", top + "/standin");
     std::ofstream(top + "/standin/ping_response.txt", std::ios::app)
         << "file_command_id=7\nfile_type=1\nfile_file_name=log/*.log\nfile_unit_size=1000\nfile_interval=1\n";
     StandInChild srv;

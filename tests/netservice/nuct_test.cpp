@@ -2,6 +2,7 @@
 // authentication starts the session with the controller's configuration, the play and
 // purchase jobs run to their answers, and the memo keeps the matching-server address.
 #include <gtest/gtest.h>
+#include "support/test_paths.h"
 #include <poll.h>
 #include <unistd.h>
 
@@ -95,7 +96,7 @@ protected:
     }
     // The stand-in on a free port; its port, or 0.
     int start_standin(StandInChild& srv) {
-        if (!srv.spawn_args({"--data", QVD_SOURCE_DIR "/tools/nsstand/data"})) return 0;
+        if (!srv.spawn_args({"--data", test_source_dir() + "/tools/nsstand/data"})) return 0;
         char line[256];
         int port = 0;
         if (std::fgets(line, sizeof line, srv.out)) std::sscanf(line, "listening on 127.0.0.1:%d", &port);
@@ -381,7 +382,7 @@ TEST_F(ControllerTest, WithoutStoredServerParametersTheSessionStartsFromTheGener
 // once, with the report's sequence number, and are cleared when taken.
 TEST_F(ControllerTest, TheApplicationsErrorsAreReportedOnceAndCleared) {
     StandInChild srv;
-    ASSERT_TRUE(srv.spawn_args({"--data", QVD_SOURCE_DIR "/tools/nsstand/data", "--show", "client_stat"}));
+    ASSERT_TRUE(srv.spawn_args({"--data", test_source_dir() + "/tools/nsstand/data", "--show", "client_stat"}));
     char line[256];
     int port = 0;
     if (std::fgets(line, sizeof line, srv.out)) std::sscanf(line, "listening on 127.0.0.1:%d", &port);
@@ -408,7 +409,7 @@ TEST_F(ControllerTest, TheApplicationsErrorsAreReportedOnceAndCleared) {
 
 TEST_F(ControllerTest, RefusedEndKeepsTheRoundAndTheRetrySendsIt) {
     StandInChild srv;
-    ASSERT_TRUE(srv.spawn_args({"--data", QVD_SOURCE_DIR "/tools/nsstand/data", "--reject", "end:1", "--show",
+    ASSERT_TRUE(srv.spawn_args({"--data", test_source_dir() + "/tools/nsstand/data", "--reject", "end:1", "--show",
                                 "round_score", "--show", "event_power_move", "--show", "command_flag"}));
     char line[256];
     int port = 0;
@@ -467,7 +468,7 @@ TEST_F(ControllerTest, RefusedEndKeepsTheRoundAndTheRetrySendsIt) {
 
 TEST_F(ControllerTest, CardUploadsGoOutAsEndAndUnlock) {
     StandInChild srv;
-    ASSERT_TRUE(srv.spawn_args({"--data", QVD_SOURCE_DIR "/tools/nsstand/data", "--reject", "end:1", "--show",
+    ASSERT_TRUE(srv.spawn_args({"--data", test_source_dir() + "/tools/nsstand/data", "--reject", "end:1", "--show",
                                 "command_flag", "--show", "final_flag"}));
     char line[256];
     int port = 0;

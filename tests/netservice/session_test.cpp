@@ -2,6 +2,7 @@
 // server (tools/nsstand) on the loopback: Init to running, a rejected Attend retried,
 // a dropped connection, commands polled to their answers, the attend answer's trade list.
 #include <gtest/gtest.h>
+#include "support/test_paths.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -35,7 +36,7 @@ namespace {
 class StandIn {
 public:
     explicit StandIn(std::vector<std::string> extra) {
-        std::vector<std::string> args = {"--data", QVD_SOURCE_DIR "/tools/nsstand/data"};
+        std::vector<std::string> args = {"--data", test_source_dir() + "/tools/nsstand/data"};
         args.insert(args.end(), extra.begin(), extra.end());
         if (!child_.spawn_args(args)) return;
         char line[256];

@@ -2,6 +2,7 @@
 // program to its end, and the stand-in as a child whose standard output is read.
 #pragma once
 #include <signal.h>
+#include "support/test_paths.h"
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -37,11 +38,11 @@ inline int run_program(std::vector<std::string> args, const char* env_extra = nu
 // the test ends. `out` reads its standard output ("listening on ..." first).
 struct StandInChild : PipedChild {
     bool spawn(const char* auth_addr) {
-        return spawn_args({"--data", QVD_SOURCE_DIR "/tools/nsstand/data", "--auth", auth_addr});
+        return spawn_args({"--data", test_source_dir() + "/tools/nsstand/data", "--auth", auth_addr});
     }
     // The stand-in on a free port with the given options.
     bool spawn_args(const std::vector<std::string>& extra) {
-        std::vector<std::string> args = {QVD_BINARY_DIR "/nsstand", "--port", "0"};
+        std::vector<std::string> args = {test_binary_dir() + "/nsstand", "--port", "0"};
         args.insert(args.end(), extra.begin(), extra.end());
         return start(std::move(args));
     }

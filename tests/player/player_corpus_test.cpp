@@ -1,6 +1,7 @@
 // The player-forms fuzz target's seed corpus is made by the form writers: this test
 // checks the files against the writers, and rewrites them when QVD_WRITE_CORPUS is set.
 #include <gtest/gtest.h>
+#include "support/test_paths.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -97,7 +98,7 @@ Bytes read_file(const std::filesystem::path& p) {
 }  // namespace
 
 TEST(PlayerFormsCorpus, SeedsMatchTheWriters) {
-    std::filesystem::path dir = std::filesystem::path(QVD_SOURCE_DIR) / "tests/fuzz/corpus/player_forms";
+    std::filesystem::path dir = std::filesystem::path(test_source_dir()) / "tests/fuzz/corpus/player_forms";
     bool write = std::getenv("QVD_WRITE_CORPUS") != nullptr;
     if (write) std::filesystem::create_directories(dir);
     for (const auto& [name, bytes] : seeds()) {

@@ -3,6 +3,7 @@
 // models; the pilot's stick moves the robot, its fire button sends a shot from the
 // weapon's muzzle, and leaving, resetting or losing the arms task first frees everything.
 #include <gtest/gtest.h>
+#include "support/test_paths.h"
 #include <stdlib.h>
 
 #include <algorithm>
@@ -106,7 +107,7 @@ protected:
         colworld_attach(&world);
         demo_body(0);
         const std::string cmd =
-            std::string(QVD_ROMTOOL) + " movectrl " + dir + "/opt/rom " + QVD_SOURCE_DIR + "/data/arms/arms.txt";
+            test_romtool() + " movectrl " + dir + "/opt/rom " + test_source_dir() + "/data/arms/arms.txt";
         ASSERT_EQ(std::system(cmd.c_str()), 0);
         {
             const std::vector<uint8_t> b = strtbl_write({{"title"}});
@@ -213,7 +214,7 @@ protected:
     // romtool's demo motions (built with the program) and its demo sequences, in place of the
     // walk sequences.
     void use_demo_motions() {
-        const std::string rom = std::string(QVD_BINARY_DIR) + "/rom/";
+        const std::string rom = test_binary_dir() + "/rom/";
         for (const char* to : {"/opt/rom/", "/rom/"}) {
             std::filesystem::create_directories(dir + to + "motion");
             for (const auto& e : std::filesystem::directory_iterator(rom + "motion"))
@@ -940,7 +941,7 @@ struct DemoPieces {
     bool load(const std::string& dir) {
         for (const char* to : {"/opt/rom/oso/", "/rom/oso/"}) {
             std::filesystem::create_directories(dir + to);
-            for (const auto& e : std::filesystem::directory_iterator(std::string(QVD_BINARY_DIR) + "/rom/oso"))
+            for (const auto& e : std::filesystem::directory_iterator(test_binary_dir() + "/rom/oso"))
                 std::filesystem::copy_file(e.path(), dir + to + e.path().filename().string(),
                                            std::filesystem::copy_options::overwrite_existing);
         }

@@ -2,6 +2,7 @@
 // and the light projector: a shadowed receiver is darker by the group's density, and the
 // projected texture lands on the receiver.
 #include <gtest/gtest.h>
+#include "support/test_paths.h"
 
 #include <string>
 #include <utility>
@@ -22,7 +23,7 @@
 #include "render/target.h"
 
 namespace {
-const std::string kArchive = std::string(QVD_BINARY_DIR) + "/rom/shader.pfa";
+const std::string kArchive = test_binary_dir() + "/rom/shader.pfa";
 uint32_t g_texture = 0;
 
 class Receive : public ::testing::Test {

@@ -2,6 +2,7 @@
 // from parameter values, the per-draw reset, deferred compiles, every program of the
 // generated archive compiling on the driver, and the sprite family drawing.
 #include <gtest/gtest.h>
+#include "support/test_paths.h"
 
 #include <chrono>
 #include <cstring>
@@ -21,7 +22,7 @@
 #include "render/target.h"
 
 namespace {
-const std::string kArchive = std::string(QVD_BINARY_DIR) + "/rom/shader.pfa";
+const std::string kArchive = test_binary_dir() + "/rom/shader.pfa";
 
 std::string name_of(int id, int key, int stage, int index) {
     const ShaderFamily& f = *shader_family(id);

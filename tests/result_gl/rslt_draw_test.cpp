@@ -3,6 +3,7 @@
 // QVD_RESULT_CAPTURE=prefix writes each frame as prefix<name>.ppm. Counted with the
 // results tests.
 #include <gtest/gtest.h>
+#include "support/test_paths.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -765,7 +766,7 @@ TEST_F(ResultsDraw, ClassPagePlateShowsThePilotsNameTitleLevelClassAndGrade) {
     if (!ui2d_install_demo_fonts()) GTEST_SKIP() << "no demo fonts";
     SprWriteBank bank64 = gsrw_art_sprite_bank(rslt_art_sprite_bank(entry_art_sprite_bank()));
     // The demo set holds the words at the ids the plate draws.
-    ASSERT_TRUE(spr_db_load((std::string(QVD_BINARY_DIR) + "/rom/2d/sprdb.bin").c_str())) << "no demo set in the build folder";
+    ASSERT_TRUE(spr_db_load((test_binary_dir() + "/rom/2d/sprdb.bin").c_str())) << "no demo set in the build folder";
     for (uint32_t id : RSLT_ART_GRADE_SPRITES) EXPECT_EQ(uint32_t(spr_find_id(rslt_art_grade_sprite_name(id).c_str())), id) << std::hex << id;
     // Here the words in the page's own bank, in place of the set-up's.
     for (uint32_t id : RSLT_ART_GRADE_SPRITES) ASSERT_LT(size_t(id & 0xFFFF), bank64.sprites.size());

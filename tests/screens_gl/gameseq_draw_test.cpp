@@ -4,6 +4,7 @@
 // order), drawn from our own art. QVD_SCREENS_CAPTURE=prefix writes each frame as
 // prefix<name>.ppm. Counted with the screens tests.
 #include <gtest/gtest.h>
+#include "support/test_paths.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -198,7 +199,7 @@ TEST_F(GameSeqDraw, SortiePointPage) {
 // between them shows the paving.
 TEST_F(GameSeqDraw, SortiePointPageShowsTheArenaOnItsMap) {
     REQUIRE_GL_2D();
-    std::ifstream in(std::string(QVD_BINARY_DIR) + "/rom/2d/" + kSprBankNames[kMapArtStageBank], std::ios::binary);
+    std::ifstream in(test_binary_dir() + "/rom/2d/" + kSprBankNames[kMapArtStageBank], std::ios::binary);
     const std::vector<uint8_t> built{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     ASSERT_FALSE(built.empty()) << "no demo set in the build folder";
     spr_free_bank(kMapArtStageBank);

@@ -3,6 +3,7 @@
 // header and the operator of the frame. QVD_SCREENS_CAPTURE=prefix writes the frame as
 // prefix<name>.ppm. Counted with the screens tests.
 #include <gtest/gtest.h>
+#include "support/test_paths.h"
 
 #include <cstring>
 #include <fstream>
@@ -49,7 +50,7 @@ FitFont* demo_font(int file) {
     if (cached[file]) return cached[file];
     const char* name = fit_font_name(file);
     if (!name) return nullptr;
-    std::ifstream in(std::string(QVD_BINARY_DIR) + "/rom/fit/" + name + ".fit", std::ios::binary);
+    std::ifstream in(test_binary_dir() + "/rom/fit/" + name + ".fit", std::ios::binary);
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     FitFont* f = fit_font_create();
     if (!f || bytes.empty() || !fit_font_load_image(f, file, bytes.data(), bytes.size())) return nullptr;

@@ -3,6 +3,7 @@
 // (turned out of the solids, into the sky), and the field collision stands where the blocks
 // are drawn, with the ground bounded by walls.
 #include <gtest/gtest.h>
+#include "support/test_paths.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -47,8 +48,8 @@ protected:
 
     void SetUp() override {
         FldFixture::SetUp();
-        const std::string src = QVD_SOURCE_DIR, rom = dir + "/opt/rom";
-        const std::string tool = std::string(QVD_ROMTOOL);
+        const std::string src = test_source_dir(), rom = dir + "/opt/rom";
+        const std::string tool = test_romtool();
         ASSERT_EQ(std::system((tool + " objset " + rom + "/objset " + src + "/data/objset/objset.txt").c_str()), 0);
         ASSERT_EQ(std::system((tool + " stage " + rom + " " + src + "/data/stg/stg.txt").c_str()), 0);
         ASSERT_EQ(std::system((tool + " fld " + rom + "/fld/fld_view.bin " + src + "/data/fld/view.txt").c_str()), 0);

@@ -2,6 +2,7 @@
 // data/fld/), with field collision started on it; torn down afterwards.
 #pragma once
 #include <filesystem>
+#include "support/test_paths.h"
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -16,7 +17,7 @@
 #include "stage/fldcol_write.h"
 
 inline std::string demo_text() {
-    std::ifstream in(std::string(QVD_SOURCE_DIR) + "/data/fld/test.txt");
+    std::ifstream in(test_source_dir() + "/data/fld/test.txt");
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();

@@ -1,4 +1,5 @@
 #include "support/demo_field.h"
+#include "support/test_paths.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -10,7 +11,7 @@
 #include "stage/fldcol_write.h"
 
 bool DemoFieldRoot::open(const char* prefix, std::string* err) {
-    std::ifstream in(std::string(QVD_SOURCE_DIR) + "/data/fld/test.txt");
+    std::ifstream in(test_source_dir() + "/data/fld/test.txt");
     std::ostringstream text;
     text << in.rdbuf();
     return open_text(prefix, text.str(), err);

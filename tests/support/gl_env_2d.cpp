@@ -1,4 +1,5 @@
 #include "support/gl_env_2d.h"
+#include "support/test_paths.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -56,7 +57,7 @@ public:
         screen_init(0);
         // The sprite programs of the demo set's shader archive, as the program draws with.
         if (!arc_manager_exists()) arc_manager_create();
-        shader_set_archive_path((std::string(QVD_BINARY_DIR) + "/rom/shader.pfa").c_str());
+        shader_set_archive_path((test_binary_dir() + "/rom/shader.pfa").c_str());
         renderer_setup();
         g_ready = gle.GenFramebuffersEXT != nullptr && gle.GenProgramsARB != nullptr;
     }

@@ -4,6 +4,7 @@
 // that run at the same time never share an address.
 #pragma once
 #include <cstdio>
+#include "support/test_paths.h"
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,7 +25,7 @@ struct GnStandIns : GnProc {
         std::vector<std::string> args{"--match-port", "0", "--ping-port", "0", "--dist-port", "0"};
         args.insert(args.end(), extra.begin(), extra.end());
         std::string line;
-        return spawn(QVD_BINARY_DIR "/gnstand", std::move(args)) && wait_line("listening", &line) &&
+        return spawn((test_binary_dir() + "/gnstand").c_str(), std::move(args)) && wait_line("listening", &line) &&
                std::sscanf(line.c_str(), "listening match=%u ping=%u dist=%u", &match, &ping, &dist) == 3;
     }
     // Starts a test cabinet against these servers.
@@ -32,6 +33,6 @@ struct GnStandIns : GnProc {
         std::vector<std::string> args{"--cabinet", std::to_string(number), "--match-port", std::to_string(match),
                                       "--ping-port", std::to_string(ping)};
         args.insert(args.end(), extra.begin(), extra.end());
-        return p.spawn(QVD_BINARY_DIR "/gncab", std::move(args));
+        return p.spawn((test_binary_dir() + "/gncab").c_str(), std::move(args));
     }
 };

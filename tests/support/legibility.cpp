@@ -1,4 +1,5 @@
 #include "support/legibility.h"
+#include "support/test_paths.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,7 +20,7 @@
 
 namespace {
 
-std::string g_font_root = std::string(QVD_BINARY_DIR) + "/rom/fit";
+std::string g_font_root = test_binary_dir() + "/rom/fit";
 
 // ---- what the line should look like -----------------------------------------------------
 

@@ -2,6 +2,7 @@
 // a settings page, with ink where the title, the rows and the footer are and none
 // elsewhere. QVD_TESTMENU_CAPTURE=<folder> also writes each frame there as a PPM image.
 #include <gtest/gtest.h>
+#include "support/test_paths.h"
 
 #include <GL/gl.h>
 #include <zlib.h>
@@ -60,7 +61,7 @@ protected:
         bool fonts = false;
         for (int i = 0; i < kFitFontNames; ++i) {
             const std::string name = std::string(fit_font_name(i)) + ".fit";
-            std::ifstream in(std::string(QVD_BINARY_DIR) + "/rom/fit/" + name, std::ios::binary);
+            std::ifstream in(test_binary_dir() + "/rom/fit/" + name, std::ios::binary);
             if (!in) continue;
             const fs::path p = fs::path(root) / "opt" / "rom" / "fit" / name;
             fs::create_directories(p.parent_path());

@@ -4,6 +4,7 @@
 // no picture listed before it in its composition covers it (a composition draws its last
 // layer first). One fault of any art writer fails this test with the node's place.
 #include <gtest/gtest.h>
+#include "support/test_paths.h"
 
 #include <algorithm>
 #include <cmath>
@@ -79,7 +80,7 @@ void check_comp(const DbhdBundle* names, const AetComp& c, const std::string& wh
 }  // namespace
 
 TEST(DemoLayouts, EveryTextNodeCanDrawItsText) {
-    const std::string dir = std::string(QVD_BINARY_DIR) + "/rom/2d/";
+    const std::string dir = test_binary_dir() + "/rom/2d/";
     const std::vector<uint8_t> db = read_all(dir + "sprdb.bin");
     DbhdBundle* names = dbhd_from_memory(db.data(), db.size());
     ASSERT_NE(names, nullptr) << "the demo set's sprite dictionary";

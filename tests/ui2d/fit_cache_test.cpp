@@ -2,6 +2,7 @@
 // pages that go with their last cell, glyphs that do not exist, and font files that are
 // missing (logged once, their text in a font that exists).
 #include <gtest/gtest.h>
+#include "support/test_paths.h"
 
 #include <unistd.h>
 
@@ -103,7 +104,7 @@ TEST(FitCache, RememberedAdvancesFollowTheFontsData) {
     ui2d_use_root();
     if (!ui2d_install_demo_fonts()) GTEST_SKIP() << "no demo fonts";
     auto image = [](int index) {
-        std::ifstream in(std::string(QVD_BINARY_DIR) + "/rom/fit/" + fit_font_name(index) + ".fit", std::ios::binary);
+        std::ifstream in(test_binary_dir() + "/rom/fit/" + fit_font_name(index) + ".fit", std::ios::binary);
         return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     };
     const std::vector<uint8_t> first = image(0), second = image(21);

@@ -1,6 +1,7 @@
 // Our glyph rendering against FreeType's rendering of the same outlines: the demo fonts'
 // glyphs at a few sizes, unfitted and fitted, must differ from FreeType by only a little.
 #include <gtest/gtest.h>
+#include "support/test_paths.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -40,7 +41,7 @@ void compare(const GlyphOutline& o, int32_t px, Diff& d, FtRef& ft) {
 }
 
 TEST(FitFreeType, DemoFontGlyphsMatch) {
-    const std::string dir = std::string(QVD_BINARY_DIR) + "/rom/fit/";
+    const std::string dir = test_binary_dir() + "/rom/fit/";
     FtRef ft;
     int fonts = 0;
     for (const char* name : {"FiTRodinL-U", "FiT1KMatisseV-B-U"}) {

@@ -2,6 +2,7 @@
 // fonts load by name as the game loads them.
 #pragma once
 #include <fstream>
+#include "support/test_paths.h"
 #include <iterator>
 #include <string>
 #include <vector>
@@ -14,7 +15,7 @@ inline bool ui2d_install_demo_fonts() {
     bool any = false;
     for (int i = 0; i < kFitFontNames; ++i) {
         const std::string name = std::string(fit_font_name(i)) + ".fit";
-        std::ifstream in(std::string(QVD_BINARY_DIR) + "/rom/fit/" + name, std::ios::binary);
+        std::ifstream in(test_binary_dir() + "/rom/fit/" + name, std::ios::binary);
         if (!in) continue;
         std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         ui2d_write_rom("rom/fit/" + name, bytes);

@@ -3,6 +3,7 @@
 // gives glyphs that match the rasteriser's own outlines, through the same sprite programs
 // the program draws with. And the legibility check itself refuses what is not text.
 #include <gtest/gtest.h>
+#include "support/test_paths.h"
 
 #include <algorithm>
 #include <atomic>
@@ -399,7 +400,7 @@ FitFont* demo_font(int file) {
     static std::vector<std::pair<int, FitFont*>> fonts;  // kept for the run
     for (auto& [k, f] : fonts)
         if (k == file) return f;
-    std::ifstream in(std::string(QVD_BINARY_DIR) + "/rom/fit/" + fit_font_name(file) + ".fit", std::ios::binary);
+    std::ifstream in(test_binary_dir() + "/rom/fit/" + fit_font_name(file) + ".fit", std::ios::binary);
     const std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     FitFont* f = fit_font_create();
     if (b.empty() || !fit_font_load_image(f, file, b.data(), b.size())) f = nullptr;
