@@ -68,6 +68,27 @@ std::string cardless_to_select() {
            "520 wait-mode select 120\n";
 }
 
+// The play ended by its points running out: the program reaches its exit mode, is stopped
+// and ends cleanly. False (with the reason) when a wait or the stop failed.
+bool wait_for_points_out(Program& p, int watchdog_ms, ProgramRun* r) {
+    if (!p.wait_for_log("game: the game points ran out", watchdog_ms)) {
+        ADD_FAILURE() << "the points never ran out\n" << p.output();
+        return false;
+    }
+    if (!p.wait_for_log("game::change_mode(27 GAME_EXIT)", 300000)) {
+        ADD_FAILURE() << "no exit mode\n" << p.output();
+        return false;
+    }
+    p.signal(SIGTERM);
+    *r = p.wait(60000);
+    if (r->timed_out) {
+        ADD_FAILURE() << "the program did not stop";
+        return false;
+    }
+    EXPECT_EQ(r->exit_code, 0) << r->log;
+    return true;
+}
+
 }  // namespace
 
 TEST(GamePoints, TheMenuTimePastItsFreeSecondsSpendsTheBoughtPointsOnThePanel) {
@@ -155,12 +176,8 @@ TEST(GamePoints, PointsRunOutOpenTheContinueNoticeWhosePurchaseGoesOnAndWhoseTim
                                                     "2860 touch " + std::to_string(button_x) + " " + std::to_string(button_y) + "\n"
                                                     "2864 release\n"
                                                     "3100 capture " + d + "/continued.ppm\n")}));
-    ASSERT_TRUE(p.wait_for_log("game: the game points ran out", 900000)) << p.output();
-    ASSERT_TRUE(p.wait_for_log("game::change_mode(27 GAME_EXIT)", 300000)) << p.output();
-    p.signal(SIGTERM);
-    ProgramRun r = p.wait(60000);
-    ASSERT_FALSE(r.timed_out);
-    EXPECT_EQ(r.exit_code, 0) << r.log;
+    ProgramRun r;
+    ASSERT_TRUE(wait_for_points_out(p, 900000, &r));
     EXPECT_TRUE(in_order(r.log, {"game::change_mode(7 SELECT)", "game points: none left, the continue notice opens (20 s)",
                                  "game points: the continue purchase is booked (20 points)",
                                  "game points: none left, the continue notice opens (20 s)",
@@ -206,12 +223,8 @@ TEST(GamePoints, SoakPointsRunningOutInABattleEndItWithoutAResult) {
     ASSERT_TRUE(p.start({"-log14"}, {{"QVD_TEST_UNPACED", ""},
                                      {"QVD_MAX_FRAMES", "60000"},
                                      p.input_script(cardless_to_select() + solo_credit_script(d, 520, false))}));
-    ASSERT_TRUE(p.wait_for_log("game: the game points ran out", 1200000)) << p.output();
-    ASSERT_TRUE(p.wait_for_log("game::change_mode(27 GAME_EXIT)", 300000)) << p.output();
-    p.signal(SIGTERM);
-    ProgramRun r = p.wait(60000);
-    ASSERT_FALSE(r.timed_out);
-    EXPECT_EQ(r.exit_code, 0) << r.log;
+    ProgramRun r;
+    ASSERT_TRUE(wait_for_points_out(p, 1200000, &r));
     EXPECT_TRUE(in_order(r.log, {"game::change_mode(14 GAME_LOOP)", "game points: none left, the continue notice opens (20 s)",
                                  "game points: the continue notice ran out; the play ends",
                                  "game: the game points ran out; the play ends", "game::change_mode(18 RESULT)",
