@@ -82,6 +82,30 @@ void ipv4_parse(uint8_t out[4], const char* text) {
     }
 }
 
+bool ipv4_parse_strict(const char* text, uint32_t* out) {
+    if (!text) return false;
+    uint32_t v = 0;
+    const char* p = text;
+    for (int i = 0; i < 4; ++i) {
+        if (*p < '0' || *p > '9') return false;
+        uint32_t part = 0;
+        int digits = 0;
+        while (*p >= '0' && *p <= '9') {
+            part = part * 10 + uint32_t(*p - '0');
+            if (++digits > 3 || part > 255) return false;
+            ++p;
+        }
+        v = (v << 8) | part;
+        if (i < 3) {
+            if (*p != '.') return false;
+            ++p;
+        }
+    }
+    if (*p != '\0') return false;
+    *out = v;
+    return true;
+}
+
 void socket_set_options(PlatSocket s) {
     plat_sock_set_buffers(s, SOCKET_BUFFER_BYTES, SOCKET_BUFFER_BYTES);
     plat_sock_set_keepalive(s, true, SOCKET_KEEPALIVE_IDLE_MS, SOCKET_KEEPALIVE_INTERVAL_MS);

@@ -56,6 +56,9 @@ constexpr int UDP_PROBE_BYTES = 16;
 void socket_set_timeouts(uint32_t connect_ms, uint32_t send_stall_ms);
 
 void ipv4_parse(uint8_t out[4], const char* text);
+// A strict dotted IPv4 address ("a.b.c.d", four parts of one to three digits, each 0..255):
+// true with *out the address (first part in the top byte); false, *out untouched, otherwise.
+bool ipv4_parse_strict(const char* text, uint32_t* out);
 void socket_set_options(PlatSocket s);
 
 int udp_open(UdpSocket& u, uint16_t port);

@@ -13,6 +13,7 @@
 #include "base/debugflags.h"
 #include "base/heap.h"
 #include "base/log.h"
+#include "base/socket.h"
 #include "base/task.h"
 #include "base/task_open.h"
 #include "base/version.h"
@@ -191,7 +192,7 @@ uint8_t alt_byte(int mode) {
 LanCabinetFacts lanchk_cabinet_facts() {
     LanCabinetFacts f;
     uint32_t a = 0;
-    f.has_address = plat_state.addr_known && lanchk_parse_ipv4(plat_state.ip_text, &a);
+    f.has_address = plat_state.addr_known && ipv4_parse_strict(plat_state.ip_text, &a);
     f.address = f.has_address ? a : 0;
     f.game_version = version_info().game;
     f.system_version = kSystemVersion;
@@ -214,30 +215,6 @@ void lanchk_reset_config() {
     g_config = LanCheckConfig{};
 }
 
-bool lanchk_parse_ipv4(const char* text, uint32_t* out) {
-    if (!text) return false;
-    uint32_t v = 0;
-    const char* p = text;
-    for (int i = 0; i < 4; ++i) {
-        if (*p < '0' || *p > '9') return false;
-        uint32_t part = 0;
-        int digits = 0;
-        while (*p >= '0' && *p <= '9') {
-            part = part * 10 + uint32_t(*p - '0');
-            if (++digits > 3 || part > 255) return false;
-            ++p;
-        }
-        v = (v << 8) | part;
-        if (i < 3) {
-            if (*p != '.') return false;
-            ++p;
-        }
-    }
-    if (*p != '\0') return false;
-    *out = v;
-    return true;
-}
-
 LanCheckConfig lanchk_config_from_settings() {
     LanCheckConfig c;
     ConfigStore** h = config_holder();
@@ -257,7 +234,7 @@ LanCheckConfig lanchk_config_from_settings() {
             while (!item.empty() && item.back() == ' ') item.pop_back();
             uint32_t a = 0;
             if (item == "any") c.allow_any = true;
-            else if (lanchk_parse_ipv4(item.c_str(), &a) && c.allowed_count < LANCHK_MAX_ALLOWED) c.allowed[c.allowed_count++] = a;
+            else if (ipv4_parse_strict(item.c_str(), &a) && c.allowed_count < LANCHK_MAX_ALLOWED) c.allowed[c.allowed_count++] = a;
             else if (!item.empty()) log_print(3, "lanchk: NetCheckerAllowFrom entry \"%s\" ignored\n", item.c_str());
             start = end + 1;
         }
@@ -330,7 +307,7 @@ bool lanchk_handle_query(const uint8_t* q, size_t length, uint32_t source_addr, 
     if ((bits & 0x0010) && !id_matches(serial, arg)) return false;
     if (bits & 0x0020) {
         uint32_t want = 0;
-        if (!lanchk_parse_ipv4(arg, &want) || want != cabinet_addr) return false;
+        if (!ipv4_parse_strict(arg, &want) || want != cabinet_addr) return false;
     }
     if ((bits & 0x0040) && !starts_with(arg, game_ver)) return false;
     if ((bits & 0x0080) && !number_is(arg, build)) return false;

@@ -62,9 +62,6 @@ constexpr size_t LANCHK_ANSWER_BYTES = 120;
 bool lanchk_handle_query(const uint8_t* query, size_t length, uint32_t source_addr,
                          uint32_t cabinet_addr, uint8_t answer[LANCHK_ANSWER_BYTES]);
 
-// Parses a strict dotted IPv4 address ("a.b.c.d", each 0..255); false otherwise.
-bool lanchk_parse_ipv4(const char* text, uint32_t* out);
-
 void lanchk_open();   // opens the task "NTCK" (the network session's construction)
 int lanchk_state();   // bit 0 server record, bit 1 client record; 0 without the task
 // The server socket's bound port, or -1 when it is not open (tests).

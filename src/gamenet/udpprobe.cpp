@@ -8,6 +8,7 @@
 #include "base/bytes.h"
 #include "base/heap.h"
 #include "base/log.h"
+#include "base/socket.h"
 #include "base/task.h"
 #include "base/task_open.h"
 #include "base/util.h"
@@ -97,7 +98,7 @@ bool udpprobe_parse_host(const char* host, uint32_t* addr, uint16_t* port) {
         if (v == 0) return false;
         p = uint16_t(v);
     }
-    if (!lanchk_parse_ipv4(text, addr)) return false;
+    if (!ipv4_parse_strict(text, addr)) return false;
     *port = p;
     return true;
 }

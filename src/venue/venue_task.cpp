@@ -10,10 +10,10 @@
 #include "base/heap.h"
 #include "base/log.h"
 #include "base/log_levels.h"
+#include "base/socket.h"
 #include "base/task.h"
 #include "card/opsetting.h"
 #include "core/platstart.h"
-#include "gamenet/lanchk.h"
 #include "platform/cabinet.h"
 #include "platform/paths.h"
 #include "venue/lfs_client.h"
@@ -38,7 +38,7 @@ VenueTaskConfig g_pending;
 
 bool dotted(const std::string& text, uint8_t out[4]) {
     uint32_t v = 0;
-    if (!lanchk_parse_ipv4(text.c_str(), &v)) return false;
+    if (!ipv4_parse_strict(text.c_str(), &v)) return false;
     for (int i = 0; i < 4; ++i) out[i] = uint8_t(v >> (24 - 8 * i));
     return true;
 }

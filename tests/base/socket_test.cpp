@@ -43,6 +43,21 @@ TEST(Ipv4Parse, GroupsModulo256AndMissingGroupsZero) {
     }
 }
 
+// The strict form the LAN checker's allowed sources and the venue's addresses are read with:
+// anything but four parts of one to three digits, each 0..255, is refused and leaves *out.
+TEST(Ipv4Parse, StrictFormTakesOnlyFourDottedParts) {
+    struct { const char* text; bool ok; uint32_t v; } cases[] = {
+        {"127.0.0.1", true, 0x7F000001}, {"255.255.255.255", true, 0xFFFFFFFF}, {"010.0.0.1", true, 0x0A000001},
+        {"256.0.0.1", false, 0}, {"1.2.3", false, 0}, {"1.2.3.4.5", false, 0}, {"01234.1.1.1", false, 0},
+        {" 1.2.3.4", false, 0}, {"1.2.3.4 ", false, 0}, {"1..2.3", false, 0}, {"", false, 0}, {nullptr, false, 0},
+    };
+    for (const auto& c : cases) {
+        uint32_t v = 0xDEADBEEF;
+        EXPECT_EQ(ipv4_parse_strict(c.text, &v), c.ok) << (c.text ? c.text : "(null)");
+        EXPECT_EQ(v, c.ok ? c.v : 0xDEADBEEF) << (c.text ? c.text : "(null)");
+    }
+}
+
 TEST(Udp, ProbeRoundTripAndEmptyReceiveLeavesOutputs) {
     UdpSocket a, b;
     ASSERT_EQ(udp_open(a, 0), 0);

@@ -223,18 +223,6 @@ TEST(LanCheckRules, SourcesAndSettings) {
     LanCheckConfig any = def;
     any.allow_any = true;
     EXPECT_TRUE(lanchk_source_allowed(any, 0xC0A80001));
-
-    struct { const char* text; bool ok; uint32_t v; } ips[] = {
-        {"127.0.0.1", true, 0x7F000001}, {"255.255.255.255", true, 0xFFFFFFFF}, {"256.0.0.1", false, 0},
-        {"1.2.3", false, 0}, {"1.2.3.4.5", false, 0}, {"01234.1.1.1", false, 0}, {" 1.2.3.4", false, 0}, {"", false, 0},
-    };
-    for (const auto& c : ips) {
-        uint32_t v = 0;
-        EXPECT_EQ(lanchk_parse_ipv4(c.text, &v), c.ok) << c.text;
-        if (c.ok) {
-            EXPECT_EQ(v, c.v) << c.text;
-        }
-    }
 }
 
 // Seeds of the fuzz target fuzz_lanchk: written with QVD_WRITE_FUZZ_SEEDS=<dir>.
