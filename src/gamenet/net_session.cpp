@@ -138,13 +138,6 @@ bool net_is_matching_unreachable() {
     return !slot_ok && !gamenet_imports().closing_notice(0) && nupl_get_blocking_code() == 0;
 }
 
-namespace {
-int32_t g_client_control = 0;  // process-wide, kept across sessions
-}  // namespace
-
-void net_set_client_control(int32_t value) { g_client_control = value; }
-int32_t net_client_control() { return g_client_control; }
-
 uint32_t net_get_cabinet_node_id() {
     // Bits 30..31 from the cabinet id; the board's MAIN ID is not known here (0).
     const int id = gn_cabinet_id();

@@ -43,9 +43,6 @@ int net_get_my_player_id();
 bool net_can_start_network_battle(int flag);
 bool net_is_matching_unreachable();
 uint32_t net_get_cabinet_node_id();
-// The client's control word (the title server's operator command 5 stores into it).
-void net_set_client_control(int32_t value);
-int32_t net_client_control();
 // Venue start-up checks (a stage 0..4, or the whole sequence for a negative stage), the
 // venue clock's start-up step and the link monitor; 3 / 3 / false without the task.
 int net_get_startup_check_result(int stage);

@@ -25,7 +25,6 @@
 #include "card/card_services.h"
 #include "card/cardrec.h"
 #include "card/opsetting.h"
-#include "gamenet/net_session.h"
 #include "kulib/kulib.h"
 #include "netservice/ah/ahabex.h"
 #include "netservice/netservice_imports.h"
@@ -37,9 +36,9 @@
 #include "netservice/nupl_cardcmds.h"
 #include "netservice/nupl_commands.h"
 #include "netservice/nutext.h"
+#include "netservice/short_code.h"
 #include "platform/board.h"
 #include "platform/clock.h"
-#include "venue/lfs_idcode.h"
 
 using bytes::get_u32le;
 
@@ -242,8 +241,10 @@ int opcmd_clear_storage(int32_t* response_code, const NuplOpCommand& cmd, void*)
     return 2;
 }
 
+int32_t g_client_control = 0;
+
 int opcmd_gamenet_control(int32_t* response_code, const NuplOpCommand& cmd, void*) {
-    net_set_client_control(cmd.param);
+    g_client_control = cmd.param;
     *response_code = 0;
     return 2;
 }
@@ -328,6 +329,9 @@ const char* nuct_get_place_id() {
     id = s.enabled && s.authenticated && !s.place_id.empty() ? s.place_id : "FFFF";
     return id.c_str();
 }
+
+void nuct_set_client_control(int32_t value) { g_client_control = value; }
+int32_t nuct_client_control() { return g_client_control; }
 
 int nuct_get_server_tm(struct tm* out) { return net_get_server_tm(out); }
 

@@ -44,6 +44,10 @@ struct NuctEndResult {
     } friends[10];
 };
 bool nuct_get_end_result(NuctEndResult* out);
+// The game-network client's control word that operator command 5 stores (process-wide,
+// kept across sessions).
+void nuct_set_client_control(int32_t value);
+int32_t nuct_client_control();
 // The 10-character short code of the server time and the board; -1 without server time.
 int nuct_make_short_code(char out[11], bool flag);
 int nuct_play_unlock(const uint8_t* card, uint32_t access_number);

@@ -41,7 +41,6 @@
 #include "netservice/lifecycle.h"
 #include "netservice/nupl_session.h"
 #include "base/localtime.h"
-#include "gamenet/net_session.h"
 #include "venue/lfs_store.h"
 
 namespace {
@@ -201,7 +200,7 @@ TEST_F(ControllerTest, OperatorCommandsReachTheirOwners) {
     netservice_install();
     nupl_opcmd_dispatch({901, 5, 0x1234});
     EXPECT_EQ(nupl_opstate().exec_stat, 2);
-    EXPECT_EQ(net_client_control(), 0x1234);
+    EXPECT_EQ(nuct_client_control(), 0x1234);
 
     struct Case {
         int32_t hhmm;
@@ -231,7 +230,7 @@ TEST_F(ControllerTest, OperatorCommandsReachTheirOwners) {
     EXPECT_FALSE(std::filesystem::exists(base + "/lfs_client/kept.bin"));
     lfs_set_storage_base(kept_base);
     std::filesystem::remove_all(base);
-    net_set_client_control(0);
+    nuct_set_client_control(0);
     launch_block_reset();
 }
 

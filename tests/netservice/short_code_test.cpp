@@ -3,9 +3,9 @@
 #include <ctime>
 #include <string>
 
-#include "venue/lfs_idcode.h"
+#include "netservice/short_code.h"
 
-TEST(VenueIdCode, MainIdToCode) {
+TEST(ShortCode, MainIdToCode) {
     struct Case {
         const char* id;
         uint32_t code;
@@ -19,7 +19,7 @@ TEST(VenueIdCode, MainIdToCode) {
     for (const auto& c : cases) EXPECT_EQ(main_id_to_code(c.id), c.code) << c.id;
 }
 
-TEST(VenueIdCode, ShortCodeTimes) {
+TEST(ShortCode, ShortCodeTimes) {
     struct tm base = {};
     base.tm_year = 106;
     base.tm_mday = 1;

@@ -1,4 +1,4 @@
-#include "venue/lfs_idcode.h"
+#include "netservice/short_code.h"
 
 #include <cstdlib>
 #include <cstring>
