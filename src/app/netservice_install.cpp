@@ -15,6 +15,7 @@
 #include "netservice/ntau.h"
 #include "netservice/venuelink.h"
 #include "score/score_round_source.h"
+#include "venue/lfs_opcmd.h"
 #include "venue/venue_task.h"
 
 namespace {
@@ -63,6 +64,7 @@ void rows(ImportsRows& r) {
     r.row("venue_test_update_bit", t.venue_test_update_bit, venue_task_test_update_bit);
     r.row("venue_clear_update_bit", t.venue_clear_update_bit, venue_task_clear_update_bit);
     r.row("venue_clock", t.venue_clock, venue_clock_wall);
+    r.row("venue_clear_folders", t.venue_clear_folders, lfs_clear_roots);
     r.row("trace_init", t.trace_init, ahtrInit);
     r.row("trace_set_max_ttl", t.trace_set_max_ttl, ahtrSetMaxTimeToLive);
     r.row("trace_set_probes", t.trace_set_probes, ahtrSetProbes);

@@ -2,11 +2,14 @@
 // battle layer above) kept of the last battle, and clears it once the title server took it; the
 // session marks the sealed items in a customise ownership block; the
 // nickname table reads the customise item rows and a player's item block (the front end above);
-// the operator's closing-time command goes to the application's closing-time request (start-up).
-// The venue file client (sockets to the venue's server cabinet), the fetchers' wall clock and
-// the route tracer of the authentication's hop measurement (raw sockets) are services tests
-// replace: their defaults are the real ones. The other defaults are the answers of a program without the battle and customise: no round played, no
-// item row, nothing owned, no ownership bit set, no closing request taken. Start-up puts the
+// the operator's closing-time command goes to the application's closing-time request (start-up);
+// the list fetchers ask the venue task's file client (sockets to the venue's server cabinet),
+// and the server data reset empties the venue file service's folders: the venue file service
+// calls the session for its jobs, so it sits above and is reached here. The fetchers' wall
+// clock and the route tracer of the authentication's hop measurement (raw sockets) are
+// services tests replace: their defaults are the real ones. The other defaults are the answers
+// of a program without the battle, customise and the venue service: no round played, no item
+// row, nothing owned, no ownership bit set, no closing request taken, no venue server. Start-up puts the
 // real ones in (netservice_install.cpp). Tests replace them (tests/support/scoped_imports.h).
 #pragma once
 #include <cstdint>
@@ -34,13 +37,16 @@ struct NetserviceImports {
     // time cannot be read.
     bool (*request_closing_time)(int32_t hhmm);
 
-    // The venue task's file client (netservice/venuelink.h) and the wall clock's seconds.
+    // The venue task's file client (netservice/venuelink.h: not available, requests refused
+    // without it) and the wall clock's seconds.
     bool (*venue_available)();
     int32_t (*venue_request)(const char* command);
     int32_t (*venue_take_response)(int32_t id, std::string* answer);
     bool (*venue_test_update_bit)(int bit);
     void (*venue_clear_update_bit)(int bit);
     int64_t (*venue_clock)();
+    // Empties the venue file service's server and client folders (the server data reset).
+    void (*venue_clear_folders)();
 
     // The route tracer (netservice/ah/ahtr.h): init gives 0, or 2 already initialised;
     // the settings and the start 0, or 4 busy; process 2 running, 3 finished, else

@@ -16,12 +16,12 @@
 #include "card/servparam.h"
 #include "core/genparam.h"
 #include "kulib/kulib.h"
+#include "netservice/netservice_imports.h"
 #include "netservice/nuct.h"
 #include "netservice/nuct_internal.h"
 #include "netservice/nupl.h"
 #include "netservice/ntau.h"
 #include "netservice/urlutil.h"
-#include "venue/lfs_opcmd.h"
 
 using bytes::get_u32le;
 using bytes::put_u32le;
@@ -136,7 +136,7 @@ void nuct_memo_clear() {
 }
 
 void nuct_reset_server_data() {
-    lfs_clear_roots();
+    netservice_imports().venue_clear_folders();
     nuct_memo_clear();
     static uint8_t defaults[SERVER_PARAM_BLOCK];
     gen_param_build_defaults(defaults);

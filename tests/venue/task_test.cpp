@@ -7,8 +7,11 @@
 #include "base/config.h"
 #include "base/task.h"
 #include "cabinet.h"
+#include "netservice/lifecycle.h"
+#include "netservice/netservice_imports.h"
 #include "netservice/venuelink.h"
 #include "platform/cabinet.h"
+#include "support/scoped_imports.h"
 #include "venue/lfs_syncjobs.h"
 #include "venue/venue_task.h"
 #include "venue_util.h"
@@ -17,7 +20,10 @@ namespace {
 
 struct VenueTaskTest : ::testing::Test {
     VenueDir d;
+    // The network service's link to the venue task's client, as start-up fills it.
+    ScopedImports<NetserviceImports> link{netservice_imports()};
     void SetUp() override {
+        netservice_install();
         task_system_init();
         lfs_set_storage_base(d / "cab");
     }
