@@ -179,6 +179,8 @@ def imports_reaching_up(src):
             if not name.endswith(".h") or "/" not in rel or rel.startswith("app/"):
                 continue
             text = open(os.path.join(src, rel), encoding="utf-8", errors="replace").read()
+            # Declarations only: a name a comment mentions is not declared there.
+            text = re.sub(r"/\*.*?\*/", "", re.sub(r"//[^\n]*", "", text), flags=re.S)
             for m in re.finditer(r"\b([A-Za-z_][A-Za-z0-9_]*)\s*\(", text):
                 decl.setdefault(m.group(1), set()).add(rel.split("/")[0])
 
