@@ -34,16 +34,6 @@ struct CmacRobotView {
     int seat = 0;                 // this cabinet's seat in its machine
 };
 
-// A control point's camera record as the sortie view reads it.
-struct CmacPointView {
-    float position[3];
-    int kind;           // 1 viewpoint, 2 pitch in degrees and distance, others: default
-    float viewpoint[3]; // kind 1
-    float degrees;      // kind 2
-    float distance;     // kind 2
-    uint32_t flags;     // bit 0x10: a far view
-};
-
 // Besides the player services (the followed player's state, flags, position, aim and down
 // record) the camera reads the robot's controller, the machines, the turret items, the
 // sortie screen, the control points and the stage's view presets through the renderer's

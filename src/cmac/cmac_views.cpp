@@ -83,7 +83,7 @@ constexpr int kPresetCount[11] = {1, 1, 2, 4, 3, 3, 1, 1, 3, 3, 1};
 bool sortie_marker_of(int, int*, float*) { return false; }
 
 int sortie_point_kind(int point) {
-    CmacPointView v{};
+    CtptCameraView v{};
     if (point < 0 || !render_imports().camera_control_point_view(point, &v)) return -1;
     return v.kind;
 }
@@ -344,7 +344,7 @@ void cmac_sortie_target(CmacWork* w) {
         return;
     }
     s.marker = -1;
-    CmacPointView v{};
+    CtptCameraView v{};
     if (!l.camera_control_point_view(point, &v)) return;  // keeps the previous target
     std::memcpy(s.target, v.position, sizeof s.target);
     std::memcpy(s.previous, v.position, sizeof s.previous);

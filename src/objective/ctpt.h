@@ -112,10 +112,18 @@ ControlPointTaskWork* ctpt_work();  // null without a live task
 ControlPointWork* ctpt_point(int n);  // null outside the points
 // The position of a team's base point (teams 0 and 1); false without one.
 bool ctpt_team_base_position(int team, float out[3]);
+// A control point's camera record as the sortie view reads it.
+struct CtptCameraView {
+    float position[3];
+    int kind;           // 1 viewpoint, 2 pitch in degrees and distance, others: default
+    float viewpoint[3]; // kind 1
+    float degrees;      // kind 2
+    float distance;     // kind 2
+    uint32_t flags;     // bit 0x10: a far view
+};
 // A control point as the sortie camera looks at it: its position and flags; the stage data
 // carries no camera records, so the view is the default one (kind 0).
-struct CmacPointView;
-bool ctpt_camera_view(int point, CmacPointView* out);
+bool ctpt_camera_view(int point, CtptCameraView* out);
 bool ctpt_get_params(ControlPointParams* out);
 
 bool ctpt_occupant_add(int player, ControlPointWork& point);

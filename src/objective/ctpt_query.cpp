@@ -16,7 +16,6 @@
 #include "enemy/ene_data.h"
 #include "model/scnobj.h"
 #include "objective/ctpt.h"
-#include "cmac/cmac.h"
 #include "objective/objective_internal.h"
 #include "objective/stage_info.h"
 #include "player/player.h"
@@ -660,10 +659,10 @@ bool ctpt_team_base_position(int team, float out[3]) {
     return true;
 }
 
-bool ctpt_camera_view(int point, CmacPointView* out) {
+bool ctpt_camera_view(int point, CtptCameraView* out) {
     const ControlPointWork* p = ctpt_point(point);
     if (!p || !out) return false;
-    *out = CmacPointView{};
+    *out = CtptCameraView{};
     out->position[0] = p->pos.x, out->position[1] = p->pos.y, out->position[2] = p->pos.z;
     out->flags = p->flags;
     return true;

@@ -22,7 +22,7 @@ void no_selection(int* point, int* marker) {
     if (point) *point = -1;
     if (marker) *marker = -1;
 }
-bool no_point(int, CmacPointView*) { return false; }
+bool no_point(int, CtptCameraView*) { return false; }
 void no_preset(int) {}
 
 RenderImports make_defaults() {

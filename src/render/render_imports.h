@@ -10,7 +10,7 @@
 // team (tests/support/scoped_imports.h).
 #pragma once
 
-struct CmacPointView;
+struct CtptCameraView;
 struct CmacRobotView;
 
 struct RenderImports {
@@ -46,7 +46,7 @@ struct RenderImports {
     int (*camera_machine_class)(int machine);   // 0..3, -1 none
     bool (*camera_turret_item)(int n, float position[3], float direction[3]);  // this cabinet's n-th
     void (*camera_sortie_selection)(int* point, int* marker);  // -1 none
-    bool (*camera_control_point_view)(int point, CmacPointView* view);
+    bool (*camera_control_point_view)(int point, CtptCameraView* view);
     void (*camera_view_preset)(int preset);  // 0 near, 2 far
 };
 

@@ -15,6 +15,7 @@
 #include "core/frametiming.h"
 #include "render/camera/camera.h"
 #include "cmac/cmac.h"
+#include "objective/ctpt.h"
 #include "render/render_imports.h"
 #include "support/scoped_imports.h"
 
@@ -59,7 +60,7 @@ private:
 struct Surroundings {
     CmacRobotView view;
     int selection = -1, marker = -1;
-    CmacPointView point{};
+    CtptCameraView point{};
     bool point_ok = true;
     float turret_pos[3] = {}, turret_dir[3] = {};
     bool turret = false;
@@ -77,7 +78,7 @@ void fill_imports(RenderImports& l) {
         *p = g_s.selection;
         *m = g_s.marker;
     };
-    l.camera_control_point_view = [](int, CmacPointView* v) {
+    l.camera_control_point_view = [](int, CtptCameraView* v) {
         *v = g_s.point;
         return g_s.point_ok;
     };
@@ -221,7 +222,7 @@ TEST(CmacSeats, PresetsWrapBySeatAndTheFarViewNeverRolls) {
 
 TEST_F(CmacViews, SortieViewTurnsByDragAndCoastsAfterARelease) {
     g_s.selection = 3;
-    g_s.point = CmacPointView{{10, 0, 10}, 0, {}, 0, 0, 0};
+    g_s.point = CtptCameraView{{10, 0, 10}, 0, {}, 0, 0, 0};
     w->state = 3;
     cmac_sortie_camera(w);
     EXPECT_FLOAT_EQ(w->sortie.distance, 70.f);
@@ -247,7 +248,7 @@ TEST_F(CmacViews, SortieViewTurnsByDragAndCoastsAfterARelease) {
 
 TEST_F(CmacViews, ControlPointViewsByTheirRecordKind) {
     struct Case {
-        CmacPointView view;
+        CtptCameraView view;
         float pitch, distance;
     } cases[] = {
         {{{0, 0, 0}, 2, {}, 30.f, 55.f, 0}, 0.5235988f, 55.f},
