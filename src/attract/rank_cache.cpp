@@ -13,7 +13,7 @@
 #include "base/task.h"
 #include "core/frametiming.h"
 #include "core/genparam.h"
-#include "modes/sysmode.h"
+#include "core/modes.h"
 #include "customize/custom_data.h"
 #include "card/pdata.h"
 #include "netservice/venuelink.h"

@@ -15,7 +15,7 @@
 #include "card/pdata.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
-#include "modes/gamemode.h"
+#include "core/modes.h"
 #include "customize/cstm_preview.h"
 #include "customize/custom_data.h"
 #include "hud/popup.h"

@@ -20,7 +20,7 @@
 #include "card/prices.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
-#include "modes/gamemode.h"
+#include "core/modes.h"
 #include "hud/msg_window.h"
 #include "hud/overlay_entries.h"
 #include "hud/popup.h"

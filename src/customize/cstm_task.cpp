@@ -11,7 +11,7 @@
 #include "card/card_services.h"
 #include "card/cardtask.h"
 #include "core/gameflow.h"
-#include "modes/gamemode.h"
+#include "core/modes.h"
 #include "customize/customize_imports.h"
 #include "customize/cstm_records.h"
 #include "customize/cstm_modes.h"

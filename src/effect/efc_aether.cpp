@@ -10,7 +10,6 @@
 #include "effect/emitter.h"
 #include "model/material_state.h"
 #include "model/objdraw.h"
-#include "objective/ctpt_model.h"
 #include "player/player.h"
 #include "player/player_work.h"
 #include "stage/light_efc.h"

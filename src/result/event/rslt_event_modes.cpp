@@ -5,7 +5,7 @@
 
 #include "card/card_services.h"
 #include "core/gameflow.h"
-#include "modes/gamemode.h"
+#include "core/modes.h"
 #include "core/genparam.h"
 #include "hud/wipe.h"
 #include "result/event/rslt_event_modes.h"

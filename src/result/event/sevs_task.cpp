@@ -13,7 +13,7 @@
 #include "card/card_services.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
-#include "modes/gamemode.h"
+#include "core/modes.h"
 #include "core/gamerule.h"
 #include "customize/cstm_preview.h"
 #include "customize/custom_data.h"

@@ -10,7 +10,7 @@
 #include "card/prices.h"
 #include "core/battlesetup.h"
 #include "core/gameflow.h"
-#include "modes/gamemode.h"
+#include "core/modes.h"
 #include "core/gamerule.h"
 #include "hud/battle_clock.h"
 #include "player/player.h"

@@ -16,7 +16,7 @@
 #include "core/battlesetup.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
-#include "modes/gamemode.h"
+#include "core/modes.h"
 #include "core/gamerule.h"
 #include "gamenet/net_session.h"
 #include "hud/battle_clock.h"

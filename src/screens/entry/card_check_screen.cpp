@@ -14,7 +14,7 @@
 #include "card/cardsession.h"
 #include "card/cardtask.h"
 #include "card/pdata.h"
-#include "modes/sysmode.h"
+#include "core/modes.h"
 #include "hud/closing_notice.h"
 #include "hud/overlay_info.h"
 #include "hud/popup.h"

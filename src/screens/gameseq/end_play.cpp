@@ -17,7 +17,7 @@
 #include "card/prices.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
-#include "modes/gamemode.h"
+#include "core/modes.h"
 #include "core/gamesettings.h"
 #include "core/launch.h"
 #include "hud/popup.h"

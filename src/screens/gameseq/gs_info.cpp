@@ -12,7 +12,7 @@
 #include "card/card_services.h"
 #include "card/pdata.h"
 #include "core/gameflow.h"
-#include "modes/gamemode.h"
+#include "core/modes.h"
 #include "hud/popup.h"
 #include "result/results/material_lottery.h"
 #include "score/score_box.h"

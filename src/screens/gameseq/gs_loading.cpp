@@ -18,7 +18,7 @@
 #include "core/battlesetup.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
-#include "modes/gamemode.h"
+#include "core/modes.h"
 #include "screens/gameseq/voice_caption.h"
 #include "screens/screens_env.h"
 #include "sound/sound.h"

@@ -17,7 +17,7 @@
 #include "card/cardtask.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
-#include "modes/gamemode.h"
+#include "core/modes.h"
 #include "hud/popup.h"
 #include "screens/screens_env.h"
 #include "hud/wipe.h"

@@ -15,7 +15,7 @@
 #include "card/pdata.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
-#include "modes/gamemode.h"
+#include "core/modes.h"
 #include "hud/popup.h"
 #include "result/results/material_lottery.h"
 #include "screens/gameseq/end_play.h"

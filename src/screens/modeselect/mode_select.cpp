@@ -13,7 +13,7 @@
 #include "core/core_imports.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
-#include "modes/gamemode.h"
+#include "core/modes.h"
 #include "hud/popup.h"
 #include "score/event_sched.h"
 #include "score/score_tables.h"
