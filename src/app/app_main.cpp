@@ -78,6 +78,7 @@
 #include "screens/entry/card_entry.h"
 #include "screens/modeselect/mode_select.h"
 #include "sound/lifecycle.h"
+#include "stage/colworld.h"
 #include "stage/lifecycle.h"
 #include "testmenu/dbg_menu.h"
 #include "testmenu/lifecycle.h"
@@ -285,6 +286,7 @@ void app_open_tasks() {
     info_overlay_task_open();
     scene_env_task_open();
     touch_region_task_open();
+    colworld_task_open();  // the dynamic collision world, in its place in the task order
     wipe_task_open();
     msglines_open();
     scene_light_task_open();

@@ -11,7 +11,6 @@
 #include "input/input.h"
 #include "render/camera/camera.h"
 #include "render/screen.h"
-#include "stage/colworld.h"
 #include "ui2d/aet.h"
 #include "ui2d/aet_obj.h"
 #include "ui2d/lifecycle.h"
@@ -354,7 +353,6 @@ void touch_region_task_open() {
         task_init_now(t);
     }
     if (t) t->flags |= TASK_RUN_PAUSED;
-    colworld_task_open();
 }
 
 bool touch_region_hit(const TouchRegion* r, float x, float y) {
