@@ -10,12 +10,12 @@
 #include "base/task.h"
 #include "core/battlesetup.h"
 #include "core/gameflow.h"
-#include "modes/gamemode.h"
 #include "battle/setupnet.h"
 #include "gamenet/net_session.h"
 #include "gamenet/network_task.h"
 #include "player/player.h"
 #include "player/player_work.h"
+#include "screens/gameseq/battle_tasks.h"
 #include "screens/gameseq/gs_loading.h"
 
 namespace {

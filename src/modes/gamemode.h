@@ -24,10 +24,6 @@ void next_mode_after_play(GameFlowState* g);
 // battle clock to the battle server it now hosts (nothing without one).
 void game_replay_setting_to_server();
 
-// GAME_START's battle: every task of the battle opened under the game task, and this
-// cabinet's pilot entered (gamemode_tasks.cpp).
-void open_battle_tasks();
-
 // The handlers, exposed for tests.
 using GameModeHandlerFn = void (*)(GameFlowState* g);
 GameModeHandlerFn game_mode_handler(int mode);

@@ -1,5 +1,7 @@
-// GAME_START's battle tasks: the start-up layer opens every task of the battle in the
+// GAME_START's battle tasks: every task of the battle opened in the
 // order their registrations need, then this cabinet's pilot enters.
+#include "screens/gameseq/battle_tasks.h"
+
 #include <cstring>
 
 #include "arms/arms.h"
@@ -11,7 +13,6 @@
 #include "card/card_services.h"
 #include "card/pdata.h"
 #include "core/battlesetup.h"
-#include "modes/gamemode.h"
 #include "enemy/ene_manager.h"
 #include "field/happening.h"
 #include "field/item.h"
