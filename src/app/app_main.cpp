@@ -93,7 +93,6 @@ bool g_bounded_done = false;
 
 constexpr int kTidRunPaused = 42;              // an empty task that runs while the game is paused
 constexpr uint32_t kLaunchFlagImage = 1u << 1;  // "-img": the installed image's storage roots
-constexpr uint32_t kDipVerboseLog = 1u << 2;    // DIP bank B switch 1: log level at least 5
 
 // Opens a start-up task with the given callbacks; null callbacks stay empty.
 TaskInfo* open_plain(int tid, int prio, int work, uint32_t flags) {

@@ -71,7 +71,10 @@ bool solo_or_offline_rated_kind() {
 }
 
 void load(RsltWork* w, int layout, int sprite, uint8_t* flag) {
-    const bool ok = aet_load_bank(layout) & spr_load_bank(sprite);
+    // Both banks are asked for, whichever fails.
+    const bool layout_ok = aet_load_bank(layout);
+    const bool sprite_ok = spr_load_bank(sprite);
+    const bool ok = layout_ok && sprite_ok;
     if (!ok) log_print(11, "rslt: layout bank %d or sprite bank %d did not load\n", layout, sprite);
     if (flag) *flag = 1;
     (void)w;
