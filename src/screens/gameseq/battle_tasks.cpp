@@ -6,7 +6,6 @@
 
 #include "arms/arms.h"
 #include "arms/bullet.h"
-#include "attract/hint.h"
 #include "attract/lifecycle.h"
 #include "base/task.h"
 #include "bot/bot_manager.h"
