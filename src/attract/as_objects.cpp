@@ -251,7 +251,7 @@ void build_chara(AutoSceneWork* w, const AsRun& run, AsCharaRec& c) {
     std::memcpy(m->colour, colour, sizeof colour);
     if (!c.role.crew) {
         // An ace shows the bots' customisation of the battle's enemy mode.
-        const int owner = c.ace ? AS_ACE_OWNER : c.player;
+        const int owner = c.ace ? CSTM_ACE_OWNER : c.player;
         // The customisation's models are loaded at once (a slot that stays busy is given up
         // after the loader's own limit; the step count is bounded).
         CustomData cd;

@@ -29,10 +29,6 @@ struct AsBossState {
 constexpr int AUTOSCENE_TASK_ID = 43;
 constexpr int AUTOSCENE_SCENE_MAX = 192;
 
-// The owner a scene's ace asks its customisation for (the starting set under the bot
-// customisation of the battle's enemy mode).
-constexpr int AS_ACE_OWNER = -2;
-
 void autoscene_create_task();
 void autoscene_start(int32_t scene_id);
 void autoscene_restart(int32_t scene_id);

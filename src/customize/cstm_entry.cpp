@@ -2,7 +2,6 @@
 
 #include "arms/arms.h"
 #include "arms/armstable.h"
-#include "attract/autoscene.h"
 #include "base/log.h"
 #include "customize/bot_fill_custom.h"
 #include "card/custom_fields.h"
@@ -16,7 +15,7 @@
 
 void cstm_starting_custom_data(int player, CustomData* cd) {
     cstm_custom_data_init(cd);
-    if (player == AS_ACE_OWNER && bot_fill_custom(ene_get_battle_enemy_mode(), cd)) cstm_custom_data_fix_kinds(cd);
+    if (player == CSTM_ACE_OWNER && bot_fill_custom(ene_get_battle_enemy_mode(), cd)) cstm_custom_data_fix_kinds(cd);
 }
 
 int cstm_entry_shown_arms(int player, int slot) {

@@ -8,6 +8,10 @@
 struct ArmsLoadout;
 struct CustomData;
 
+// The owner a cut-scene's ace asks its customisation for (the starting set under the bot
+// customisation of the battle's enemy mode).
+constexpr int CSTM_ACE_OWNER = -2;
+
 // The starting set, any item of the wrong kind put back to the default.
 void cstm_starting_custom_data(int player, CustomData* cd);
 // The arms a robot shows in a slot (weapon set 0: the record keeps no current set number yet).

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <new>
 
-#include "attract/robot_assembly.h"
+#include "customize/robot_assembly.h"
 #include "core/frametiming.h"
 #include "customize/cstm_records.h"
 #include "customize/cstm_nodes.h"

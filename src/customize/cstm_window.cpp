@@ -9,7 +9,7 @@
 
 #include "arms/armstable.h"
 #include "core/strtbl.h"
-#include "attract/robot_assembly.h"
+#include "customize/robot_assembly.h"
 #include "customize/cstm_records.h"
 #include "customize/cstm_shared.h"
 #include "customize/custom_data.h"

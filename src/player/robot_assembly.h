@@ -1,6 +1,6 @@
 // The robot assembly record: a robot's effective fighting parameters, rebuilt from its parts,
 // arms, chips and ability at every robot set-up and customise preview (the build lives with
-// the attract/customise code, attract/robot_assembly.h). Each player record holds one; code
+// the customise code, customize/robot_assembly.h). Each player record holds one; code
 // that needs one for an owner without a player uses a freshly reset one, in which every
 // multiplier is neutral. Plain data: copied whole, no pointers.
 #pragma once

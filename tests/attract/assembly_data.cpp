@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "arms/armstable.h"
-#include "attract/robot_assembly.h"
+#include "customize/robot_assembly.h"
 #include "base/bytes.h"
 #include "customize/chip_table.h"
 #include "customize/cstm_table.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "assembly_data.h"
-#include "attract/robot_assembly.h"
+#include "customize/robot_assembly.h"
 #include "customize/chip_table.h"
 
 namespace {

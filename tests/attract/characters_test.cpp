@@ -3,7 +3,7 @@
 // the boss effect, and the release at the scene end.
 #include <gtest/gtest.h>
 
-#include "attract/robot_assembly.h"
+#include "customize/robot_assembly.h"
 #include "customize/cstm_rom.h"
 #include "model/robparts.h"
 
@@ -77,7 +77,7 @@ protected:
     // arms item of `arms` (the only item: every other slot shows no arms).
     static void ace_arms(int slot, int arms) {
         CustomData cd{};
-        cstm_starting_custom_data(AS_ACE_OWNER, &cd);
+        cstm_starting_custom_data(CSTM_ACE_OWNER, &cd);
         CustomTableImage t;
         CustomItem it;
         it.id = cd_arms(cd, 0, slot);

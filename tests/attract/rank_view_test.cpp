@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "attract/robot_assembly.h"
+#include "customize/robot_assembly.h"
 #include "customize/cstm_rom.h"
 #include "model/robparts.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <limits>
 
-#include "attract/robot_assembly.h"
+#include "customize/robot_assembly.h"
 #include "base/bytes.h"
 #include "app/startup.h"
 #include "customize/chip_table.h"

@@ -13,7 +13,7 @@
 #include "base/bytes.h"
 #include "base/rand.h"
 #include "card/pdata.h"
-#include "attract/robot_assembly.h"
+#include "customize/robot_assembly.h"
 #include "customize/chip_table.h"
 #include "customize/cstm_records.h"
 #include "customize/cstm_table.h"

@@ -17,7 +17,7 @@
 #include "customize/custom_data.h"
 #include "customize/cstm_table.h"
 #include "customize/cstm_window.h"
-#include "attract/robot_assembly.h"
+#include "customize/robot_assembly.h"
 #include "model/avatar.h"
 #include "model/model_imports.h"
 #include "model/avatar_write.h"

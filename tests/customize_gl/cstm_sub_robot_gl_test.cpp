@@ -21,7 +21,7 @@
 #include "model/model_imports.h"
 #include "customize/customize_imports.h"
 #include "customize/cstm_demo_layout.h"
-#include "attract/robot_assembly.h"
+#include "customize/robot_assembly.h"
 #include "customize/cstm_records.h"
 #include "model/robparts.h"
 #include "customize/cstm_sub.h"

@@ -11,7 +11,7 @@
 #include "attract/as_demo.h"
 #include "attract/autoscene.h"
 #include "attract/rank_demo.h"
-#include "attract/robot_assembly.h"
+#include "customize/robot_assembly.h"
 #include "romtool.h"
 
 namespace fs = std::filesystem;

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "attract/robot_assembly.h"
+#include "customize/robot_assembly.h"
 #include "core/strtbl.h"
 #include "customize/cstm_table.h"
 #include "hud/msg_db.h"

@@ -1,6 +1,6 @@
 // Demo data of the robot assembly: chip effect rows for the demo chips and three demo
 // robots made of items of the customise demo table.
-#include "attract/robot_assembly.h"
+#include "customize/robot_assembly.h"
 
 #include <string>
 

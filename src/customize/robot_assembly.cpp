@@ -1,6 +1,6 @@
 // Robot assembly: reset, the build over parts, arms, chips and set bonus, the chip
 // effects, the abilities and the parameter limits.
-#include "attract/robot_assembly.h"
+#include "customize/robot_assembly.h"
 
 #include <cstring>
 
