@@ -10,6 +10,10 @@
 #include <vector>
 
 #include "base/objhandle.h"
+#include "core/battlesetup.h"
+#include "core/gamerule.h"
+#include "hud/hud_imports.h"
+#include "support/scoped_imports.h"
 #include "base/task.h"
 #include "fake_camera.h"
 #include "support/test_players.h"
@@ -272,6 +276,31 @@ TEST_F(Tgif, FadesByRelationDistanceAndSensor) {
     EXPECT_EQ(e.opacity[TGIF_OP_MARK], 1.0f);
 }
 
+// A robot's fade distances follow the rule's marker range (tenths; 0 reads 1.0): at 240 m an
+// enemy robot is past d1 (150) at the plain range and between d0 and d1 at twice it.
+TEST_F(Tgif, TheRulesMarkerRangeStretchesARobotsFadeDistances) {
+    GameRuleRecord& rule = battle_setup().rule;
+    const uint8_t saved = rule.disp_info_dist_ratio;
+    const struct {
+        uint8_t tenths;
+        float mark;
+    } rows[] = {{10, 0.25f}, {0, 0.25f}, {20, 0.7f}};
+    for (const auto& r : rows) {
+        rule.disp_info_dist_ratio = r.tenths;
+        update();
+        TargetInfo e{};
+        e.kind = TGIF_ROBOT;
+        e.relation = 1;
+        e.distance = 240;
+        e.desc.display_flags = TGIF_DF_FAR_MARK;
+        e.label_flags = TGIF_LF_NEAR | TGIF_LF_FAR | TGIF_LF_LABEL;
+        for (float& o : e.opacity) o = 0.5f;
+        tgif_fade_robot(&e);
+        EXPECT_NEAR(e.opacity[TGIF_OP_MARK], r.mark, 1e-5f) << int(r.tenths);
+    }
+    rule.disp_info_dist_ratio = saved;
+}
+
 TEST_F(Tgif, FadeDownDropsToZeroWhenTheOwnPlayerChanges) {
     update();
     EXPECT_NEAR(tgif_fade_down(0.5f), 0.5f - 1.0f / 60.0f, 1e-6f);
@@ -458,6 +487,20 @@ TEST(TgifSight, AWallBetweenTheCameraAndTheObjectBlocksItsMarker) {
         e.desc.world_point[0] = r.point.x, e.desc.world_point[1] = r.point.y, e.desc.world_point[2] = r.point.z;
         tgif_sight_test(&e, camera);
         EXPECT_EQ((e.state & TGIF_ST_BLOCKED) != 0, r.blocked) << r.name;
+    }
+    // An enemy robot's line of sight is tested, except from the watch view's own camera,
+    // which sees every robot: its test is suspended and the robot never hidden.
+    for (const bool watching : {false, true}) {
+        ScopedImports<HudImports> imports{hud_imports()};
+        if (watching) imports->watch_free_camera = [] { return true; };
+        TargetInfo e{};
+        e.kind = TGIF_ROBOT;
+        e.id = 5;
+        e.relation = 1;
+        e.state = TGIF_ST_DRAWABLE | TGIF_ST_BLOCKED;
+        tgif_sight_test(&e, camera);
+        EXPECT_EQ((e.state & TGIF_ST_SUSPENDED) != 0, watching) << (watching ? "watching" : "playing");
+        EXPECT_TRUE(!watching || !(e.state & TGIF_ST_BLOCKED));
     }
     colbody_destroy(&wall);
     colworld_attach(nullptr);
