@@ -17,7 +17,9 @@
 #include "enemy/zako/zako.h"
 #include "player/robot_assembly.h"
 #include "stage/scnev.h"
+#include "objective/aether.h"
 #include "objective/ctpt_query.h"
+#include "objective/plant.h"
 #include "player/player.h"
 #include "player/player_work.h"
 #include "stage/colworld.h"
@@ -136,14 +138,24 @@ int enemy_object_state(int id) {
     return o ? o->state : 3;
 }
 
+// A plant's kind (the stage object's kind it stands for: 0 radar, 1 turret, 2..5 walls and
+// floors, ...), 0 when there is none.
+int field_object_kind(int key) {
+    const PlantRecord* p = plant_find(int32_t(key));
+    return p ? int(p->type) : 0;
+}
+// A sprinkler erupting or a gate open (the field objects' active answer).
+bool field_object_active(int key) {
+    AetherManager* m = aether_manager();
+    const AetherObj* o = m ? aether_list_find(*m, int32_t(key)) : nullptr;
+    return o && o->is_active();
+}
+
 // Neutral answers (docs/decisions/hud.md): no co-operative battle area is kept by the enemy
-// side, no record gives a field object's kind or active state to the list, a
-// stage-information entry has no name, no item is recyclable, no point has a core state, a
-// pilot no tag level or points, and every machine can be aimed at.
+// side, a stage-information entry has no name, no item is recyclable, no point has a core
+// state, a pilot no tag level or points, and every machine can be aimed at.
 bool inside_coop_area() { return false; }
 bool machine_aimable(int) { return true; }
-int field_object_kind(int) { return 0; }
-bool field_object_active(int) { return false; }
 const char* stage_info_name(int) { return nullptr; }
 bool item_recyclable(int) { return false; }
 int control_core_state(int) { return 0; }

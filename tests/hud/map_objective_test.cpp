@@ -33,6 +33,7 @@
 #include "test_happenings.h"
 #include "support/gl_env_2d.h"
 #include "stgobj/stgobj.h"
+#include "hud/tgif.h"
 #include "ui2d/aet.h"
 #include "ui2d/spr_queue.h"
 
@@ -576,6 +577,26 @@ protected:
         battle_setup().rule = kept;
     }
 };
+
+// The target info's springs (sprinklers) and ND ports (gates) light while their field object
+// is active: a sprinkler erupting, a gate open.
+TEST_F(MapCollectibles, SpringAndPortMarkersLightWhileTheirObjectIsActive) {
+    AetherManager* m = open_field_objects();
+    ASSERT_NE(m, nullptr);
+    AetherObj* sprinkler = m->lists[AETHER_SPRINKLER].front();
+    AetherObj* gate = m->lists[AETHER_GATE].front();
+    for (int state : {0, 2, 1}) {
+        sprinkler->state = gate->state = state;
+        for (auto [kind, obj] : {std::pair{TGIF_SPRING, sprinkler}, std::pair{TGIF_ND_PORT, gate}}) {
+            TargetInfo e{};
+            e.kind = kind;
+            e.id = obj->key;
+            e.state = TGIF_ST_SPRING;  // left over from the last frame
+            tgif_build_label(&e);
+            EXPECT_EQ((e.state & TGIF_ST_SPRING) != 0, state == 2) << kind << " state " << state;
+        }
+    }
+}
 
 TEST_F(MapCollectibles, SprinklersAndGatesFollowTheirStates) {
     AetherManager* m = open_field_objects();

@@ -23,6 +23,7 @@
 #include "fake_objowner.h"
 #include "map_battle.h"
 #include "hud/tgif_art.h"
+#include "objective/plant.h"
 #include "stage/colworld.h"
 #include "stage/fldcol.h"
 #include "support/demo_field.h"
@@ -413,6 +414,31 @@ TEST(TgifLabels, SupportItemsGoByTheirDefinitionsArmsId) {
     gone.id = 12345;
     tgif_build_label(&gone);
     EXPECT_EQ(gone.label_flags, 0u);
+}
+
+// A plant's label goes by the stage object it stands for: a radar and a turret are named, a
+// wall or floor hides its label, an Aether crystal is named with its own flags. Before,
+// every plant was labelled a radar facility.
+TEST(TgifLabels, APlantIsNamedByTheKindOfItsObject) {
+    task_system_init();
+    plant_task_open();
+    run_tasks();
+    const struct {
+        int kind;
+        uint32_t flags;
+        const char* name;
+    } rows[] = {{0, 1, "レーダー施設"}, {1, 1, "自動砲台"}, {3, TGIF_LF_HIDE, ""}, {7, 0x81, "エーテル結晶"}};
+    for (const auto& r : rows) {
+        const int32_t key = plant_set(r.kind, 2, -1, 0.0f, false);
+        ASSERT_NE(key, -1) << r.kind;
+        TargetInfo e{};
+        e.kind = TGIF_PLANT;
+        e.id = key;
+        tgif_build_label(&e);
+        EXPECT_EQ(e.label_flags, r.flags) << r.kind;
+        EXPECT_STREQ(e.name, r.name) << r.kind;
+    }
+    close_all_tasks();
 }
 
 // A timed support item of the own pilot shows its seconds left on its time label: its end
