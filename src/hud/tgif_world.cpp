@@ -19,6 +19,7 @@
 #include "stage/scnev.h"
 #include "objective/aether.h"
 #include "objective/ctpt_query.h"
+#include "objective/facility.h"
 #include "objective/plant.h"
 #include "player/player.h"
 #include "player/player_work.h"
@@ -151,12 +152,14 @@ bool field_object_active(int key) {
     return o && o->is_active();
 }
 
+// A capture gauge's name: the recon facility of that index, while it stands (null: none).
+const char* stage_info_name(int index) { return facility_get_record(index) ? facility_name(index) : nullptr; }
+
 // Neutral answers (docs/decisions/hud.md): no co-operative battle area is kept by the enemy
-// side, a stage-information entry has no name, no item is recyclable, no point has a core
-// state, a pilot no tag level or points, and every machine can be aimed at.
+// side, no item is recyclable, no point has a core state, a pilot no tag level or points,
+// and every machine can be aimed at.
 bool inside_coop_area() { return false; }
 bool machine_aimable(int) { return true; }
-const char* stage_info_name(int) { return nullptr; }
 bool item_recyclable(int) { return false; }
 int control_core_state(int) { return 0; }
 int tag_level(int) { return 1; }

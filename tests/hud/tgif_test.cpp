@@ -17,6 +17,7 @@
 #include "base/task.h"
 #include "fake_camera.h"
 #include "support/test_players.h"
+#include "support/test_points.h"
 #include "hud/frame_clock.h"
 #include "hud/overlay_env.h"
 #include "hud/tgif.h"
@@ -439,6 +440,27 @@ TEST(TgifLabels, APlantIsNamedByTheKindOfItsObject) {
         EXPECT_STREQ(e.name, r.name) << r.kind;
     }
     close_all_tasks();
+}
+
+// A recon facility's capture gauge is named after its facility while the facility stands;
+// one of an index the stage has no facility for has no name.
+TEST(TgifLabels, ACaptureGaugeIsNamedAfterItsFacility) {
+    TestPlayers players;
+    FacilityRow a, b;
+    b.pos = {50, 0, 0};
+    test_points_open({}, {}, {a, b});
+    const struct {
+        int index;
+        const char* name;
+    } rows[] = {{0, "索敵施設α"}, {1, "索敵施設β"}, {2, ""}};
+    for (const auto& r : rows) {
+        TargetInfo e{};
+        e.kind = TGIF_CAPTURE_GAUGE;
+        e.handle = 0xC1800000u | uint32_t(r.index);
+        tgif_build_label(&e);
+        EXPECT_STREQ(e.name, r.name) << r.index;
+    }
+    test_points_close();
 }
 
 // A timed support item of the own pilot shows its seconds left on its time label: its end
