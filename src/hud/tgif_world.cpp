@@ -152,16 +152,19 @@ bool field_object_active(int key) {
     return o && o->is_active();
 }
 
+// A control point's core state: the point's state word (3: down), as the map reads it; the
+// entry's id carries the point's index in its low half.
+int control_core_state(int id) { return ctpt_get_state(int(uint32_t(id) & 0xFFFFu)); }
+
 // A capture gauge's name: the recon facility of that index, while it stands (null: none).
 const char* stage_info_name(int index) { return facility_get_record(index) ? facility_name(index) : nullptr; }
 
 // Neutral answers (docs/decisions/hud.md): no co-operative battle area is kept by the enemy
-// side, no item is recyclable, no point has a core state, a pilot no tag level or points,
-// and every machine can be aimed at.
+// side, no item is recyclable, a pilot has no tag level or points, and every machine can be
+// aimed at.
 bool inside_coop_area() { return false; }
 bool machine_aimable(int) { return true; }
 bool item_recyclable(int) { return false; }
-int control_core_state(int) { return 0; }
 int tag_level(int) { return 1; }
 int tag_points(int) { return 0; }
 

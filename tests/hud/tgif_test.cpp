@@ -25,6 +25,8 @@
 #include "map_battle.h"
 #include "hud/tgif_art.h"
 #include "objective/plant.h"
+#include "core/gameflow.h"
+#include "objective/ctpt_query.h"
 #include "stage/colworld.h"
 #include "stage/fldcol.h"
 #include "support/demo_field.h"
@@ -440,6 +442,26 @@ TEST(TgifLabels, APlantIsNamedByTheKindOfItsObject) {
         EXPECT_STREQ(e.name, r.name) << r.kind;
     }
     close_all_tasks();
+}
+
+// In a co-operative battle a point whose core is down (its state 3) shows as nobody's.
+TEST(TgifPoints, ACoopPointWhoseCoreIsDownShowsAsNobodys) {
+    TestPlayers players;
+    test_points_open({{Vec3{0, 0, 50}, 0, true}});
+    const int saved = game_flow().play_type;
+    game_flow().play_type = 7;
+    for (const int state : {0, 3}) {
+        ASSERT_TRUE(ctpt_set_point_state(0, state));
+        TargetInfo e{};
+        e.kind = TGIF_CONTROL_POINT;
+        e.id = int(0x40000000u);
+        e.handle = e.id;
+        e.relation = 1;
+        tgif_update_point(&e);
+        EXPECT_EQ(e.relation, state == 3 ? 2 : 1) << state;
+    }
+    game_flow().play_type = saved;
+    test_points_close();
 }
 
 // A recon facility's capture gauge is named after its facility while the facility stands;
