@@ -25,10 +25,13 @@
 #include "map_battle.h"
 #include "hud/tgif_art.h"
 #include "objective/plant.h"
+#include "enemy/ene_id.h"
+#include "enemy/object/ene_obj.h"
 #include "core/gameflow.h"
 #include "objective/ctpt_query.h"
 #include "stage/colworld.h"
 #include "stage/fldcol.h"
+#include "stage/scnev.h"
 #include "support/demo_field.h"
 #include "support/gl_env_2d.h"
 #include "ui2d/aet.h"
@@ -444,6 +447,27 @@ TEST(TgifLabels, APlantIsNamedByTheKindOfItsObject) {
     close_all_tasks();
 }
 
+// Markers fade in the stage's fog: the fog's strength at the object (f) takes 1 - 3f off the
+// fog term, which the distance term adds to; without a fog unit nothing fades by fog.
+TEST(TgifFog, MarkersFadeInTheStagesFog) {
+    scnev_init_all();
+    EXPECT_FLOAT_EQ(tgif_fog_fade(200, {0, 0, 0}), 1.0f) << "no fog unit";
+    ScnevPlacement fog;
+    fog.kind = 24;
+    fog.variant = 1;  // a sphere of fog, 110 across its radius, around a source
+    ASSERT_TRUE(scnev_add_unit(fog));
+    scnev_fog_set_source({0, 0, 0}, true, 1.0f);
+    const struct {
+        float distance;
+        Vec3 at;
+        float fade;
+    } rows[] = {{50, {0, 0, 0}, 1.0f - 40.0f / 90.0f},           // thick fog: the distance term alone
+                {200, {100, 0, 0}, 1.0f - 3.0f * (10.0f / 110.0f)},  // thin fog, far
+                {200, {0, 0, 120}, 1.0f}};                          // outside the fog
+    for (const auto& r : rows) EXPECT_NEAR(tgif_fog_fade(r.distance, r.at), r.fade, 1e-4f) << r.at.x << " " << r.at.z;
+    scnev_exit_all();
+}
+
 // In a co-operative battle a point whose core is down (its state 3) shows as nobody's.
 TEST(TgifPoints, ACoopPointWhoseCoreIsDownShowsAsNobodys) {
     TestPlayers players;
@@ -462,6 +486,37 @@ TEST(TgifPoints, ACoopPointWhoseCoreIsDownShowsAsNobodys) {
     }
     game_flow().play_type = saved;
     test_points_close();
+}
+
+// An enemy object's label follows its state: waiting (0) and standing (2) name it by its kind
+// with a gauge, live (1) shows the gauge alone, one not found nothing.
+TEST(TgifLabels, AnEnemyObjectIsLabelledByItsState) {
+    ene_obj_list_init();
+    EneObj desc;
+    desc.id = ene_make_id(4, 0, 2, 0, 0, 0);
+    desc.kind = 1;  // a cruise mine
+    ASSERT_TRUE(ene_obj_add(*ene_obj_list(), desc));
+    EneObj& o = ene_obj_list()->objs.back();
+    const struct {
+        int state;
+        uint32_t flags;
+        const char* name;
+    } rows[] = {{2, 3, "巡航爆雷"}, {0, 3, "巡航爆雷"}, {1, 2, ""}};
+    for (const auto& r : rows) {
+        o.state = r.state;
+        TargetInfo e{};
+        e.kind = TGIF_ENEMY_OBJECT;
+        e.id = int(o.id);
+        tgif_build_label(&e);
+        EXPECT_EQ(e.label_flags, r.flags) << r.state;
+        EXPECT_STREQ(e.name, r.name) << r.state;
+    }
+    TargetInfo gone{};
+    gone.kind = TGIF_ENEMY_OBJECT;
+    gone.id = int(ene_make_id(4, 0, 2, 9, 0, 0));
+    tgif_build_label(&gone);
+    EXPECT_EQ(gone.label_flags, 0u);
+    ene_obj_list_term();
 }
 
 // A recon facility's capture gauge is named after its facility while the facility stands;
