@@ -18,6 +18,7 @@
 #include "enemy/boss/ene_boss.h"
 #include "field/field_services_adapters.h"
 #include "field/machine.h"
+#include "gamenet/net_sender.h"
 #include "gamenet/net_session.h"
 #include "gamesrv/gs_notice_popups.h"
 #include "hud/wipe.h"
@@ -60,6 +61,7 @@ int grade_sum() {
 // ---- operator settings, session ----
 int cabinet_role() { return operator_settings().startup_mode; }
 int32_t battle_clock_ms() { return int32_t(net_get_sync_time()); }
+int32_t room_word() { return int32_t(net_get_sender()->room_id()); }
 void leave_lobby(int kind, int flag) { net_leave_lobby(kind, flag); }
 bool network_battle_blocked() { return !net_can_start_network_battle(0); }
 
@@ -139,6 +141,7 @@ void rows(ImportsRows& r) {
     r.row("net_leave_lobby", t.net_leave_lobby, leave_lobby);
     r.row("network_battle_blocked", t.network_battle_blocked, network_battle_blocked);
     r.row("place_id", t.place_id, net_get_place_id_word);
+    r.row("net_room_word", t.net_room_word, room_word);
     r.row("title_link_level", t.title_link_level, nupl_get_link_level);
     r.row("event_state", t.event_state, event_sched_eval_id);
     r.row("net_authenticated", t.net_authenticated, ntau_is_authenticated);

@@ -69,6 +69,7 @@ void rows(ImportsRows& r) {
     r.row("attract_movie_playing", t.attract_movie_playing, attract_movie_playing);
     r.row("item_words", t.item_words, customise_item_words);
     r.row("view_follows_free_camera", t.view_follows_free_camera, watch_view_follows_free_camera);
+    r.row("watch_free_camera", t.watch_free_camera, watch_view_free_camera);
     // The outside world's entries start as the real ones.
     const HudImports& d = hud_imports_defaults();
     r.row("touch_state", t.touch_state, d.touch_state);

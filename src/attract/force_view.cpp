@@ -17,7 +17,6 @@
 namespace {
 
 constexpr uint32_t kLayout = 0x70003;
-uint32_t (*g_state_of)(uint16_t) = nullptr;
 
 const char* const kBalloon[6] = {
     "現在、VOVA陣営が優勢です。\nZIV陣営の皆さんは、諦めずにがんばってください！",
@@ -189,8 +188,6 @@ void entries_follow(ForceView* v, int f) {
 
 }  // namespace
 
-void force_view_set_state_source(uint32_t (*state_of)(uint16_t)) { g_state_of = state_of; }
-
 const char* force_balloon_text(int final, int leader) {
     final = final < 0 ? 0 : final > 1 ? 1 : final;
     leader = leader < 0 ? 0 : leader > 2 ? 2 : leader;
@@ -206,7 +203,7 @@ std::vector<int32_t> force_view_voice_ids() {
 void force_view_open(ForceView* v, uint16_t id) {
     *v = ForceView();
     v->event_id = id;
-    const uint32_t st = g_state_of ? g_state_of(id) : event_sched_eval_id(id);
+    const uint32_t st = event_sched_eval_id(id);
     v->final = !(st & 0x02) && (st & 0x40) ? 1 : 0;
     int32_t vova = 0, ziv = 0;
     if (gen_param_find_event(v->record, id) >= 0) {

@@ -45,8 +45,6 @@ bool force_cb_vova(SprDraw* s, uintptr_t view);
 bool force_cb_ziv(SprDraw* s, uintptr_t view);
 bool force_cb_balloon(SprDraw* s, uintptr_t user);
 
-// The event state the verdict reads (null: the event schedule's state of the id).
-void force_view_set_state_source(uint32_t (*state_of)(uint16_t id));
 
 void force_view_open(ForceView* v, uint16_t event_id);
 bool force_view_step(ForceView* v);

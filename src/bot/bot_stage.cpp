@@ -3,6 +3,7 @@
 // gates and repair pods are in bot_world_real.cpp beside the field objects they read).
 #include "bot/bot_stage.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "base/mat.h"
@@ -11,6 +12,7 @@
 #include "objective/ctpt.h"
 #include "objective/ctpt_data.h"
 #include "objective/ctpt_query.h"
+#include "objective/stage_info.h"
 #include "player/player.h"
 #include "player/player_work.h"
 #include "score/score.h"
@@ -182,7 +184,13 @@ int bot_score_word(int player) {
 // No stage module keeps a gate switch: the gate cells stay open.
 bool bot_gate_switch() { return false; }
 
-float bot_cp_gauge(int) { return 0.0f; }
+// A point's capture gauge: the first value of its stage-information entry (-1 team 1 .. +1
+// team 0; 0 without one).
+float bot_cp_gauge(int point) {
+    const ControlPointWork* p = ctpt_point(point);
+    const StageInfoEntry* e = p ? stage_info_entry(p->entry) : nullptr;
+    return e && std::isfinite(e->gauge) ? e->gauge : 0.0f;
+}
 bool bot_cp_accepts(int) { return true; }
 bool bot_cp_coop_rejected(int) { return false; }
 int bot_cp_side_sign(int) { return 0; }

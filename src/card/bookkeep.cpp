@@ -58,8 +58,6 @@ public:
     void set_defaults() override { backup::fields_defaults(kOthersTable, &backup::others()); }
 };
 
-uint32_t default_ticks() { return launch_block.tick_count; }
-uint32_t (*g_ticks)() = default_ticks;
 uint32_t g_attract_mark = 0;
 bool g_attract_marked = false;
 
@@ -109,8 +107,6 @@ void playtime_bookkeeping_add(uint32_t tick_now) {
     playtime_bookkeeping.dirty = true;
 }
 
-void bookkeeping_set_tick_source(uint32_t (*ticks)()) { g_ticks = ticks ? ticks : default_ticks; }
-
 static bool g_closing_credit = false;  // the end of a credit is committing the backup
 
 void bookkeeping_start_credit() {
@@ -131,7 +127,7 @@ void bookkeeping_add_play_time(int mask) {
 }
 
 void bookkeeping_add_attract_time() {
-    uint32_t now = g_ticks();
+    uint32_t now = launch_block.tick_count;
     if (!g_attract_marked) {
         g_attract_mark = now;
         g_attract_marked = true;

@@ -82,8 +82,6 @@ extern PlaytimeBookkeeping playtime_bookkeeping;
 // Adds the ticks since the last commit (saturating), notes tick_now and marks it dirty.
 void playtime_bookkeeping_add(uint32_t tick_now);
 
-// The tick source of the bookkeeping (default: the launch block's 60 Hz count).
-void bookkeeping_set_tick_source(uint32_t (*ticks)());
 
 void bookkeeping_start_credit();
 void bookkeeping_add_play_time(int mask);

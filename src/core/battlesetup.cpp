@@ -1,6 +1,8 @@
 // The battle set-up block, the loading state machine and the shared random table.
 #include "core/battlesetup.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -216,6 +218,15 @@ int32_t setup_random_value(int a, int b, int c) {
     long long bb = ((long long)b % n + n) % n;
     long long idx = ((bb + std::llabs((long long)a) * 101 + c) % n + n) % n;
     return v[size_t(idx)];
+}
+
+int32_t setup_random_at_time(float t) {
+    const auto& v = g_setup.random_values;
+    if (v.empty()) return 0;
+    const float period = g_setup.random_step;
+    const double q = period > 0 && std::isfinite(t) ? double(t) / double(period) : 0.0;
+    const long long i = q > 0 ? (long long)std::min(q, 1e15) : 0;
+    return v[size_t(i % (long long)v.size())];
 }
 
 void setup_random_update() {

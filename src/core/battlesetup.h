@@ -51,6 +51,9 @@ void setup_load_release();
 void setup_release();
 void setup_build_random_table();
 int32_t setup_random_value(int a, int b, int c);
+// The shared random table's entry for a time in seconds: index int(t / spacing) modulo the
+// table's size; 0 without a table (every cabinet reads the same value at the same time).
+int32_t setup_random_at_time(float t);
 void setup_random_update();
 void setup_teardown();
 

@@ -390,7 +390,7 @@ int pick_after_battle_notice() {
     return 0;
 }
 
-bool game_event_check() { return false; }
+bool game_event_check() { return is_event_play(); }
 int game_rule_match_kind() { return 0; }
 uint32_t game_debug_flags() { return 0; }
 

@@ -12,11 +12,10 @@
 #include "core/gamerule.h"
 #include "core/genparam.h"
 #include "netform/forms.h"
+#include "core/core_imports.h"
 #include "netform/packing.h"
 
 namespace {
-int32_t (*g_room_word)() = nullptr;
-
 constexpr uint32_t bit(int n) { return 1u << n; }
 bool draw(int chance) { return game_rand() % 100 < chance; }
 
@@ -59,8 +58,6 @@ void event_team_bonus(const uint8_t* ev, uint32_t& bonus) {
     }
 }
 }  // namespace
-
-void gameforms_set_room_word(int32_t (*room_word)()) { g_room_word = room_word; }
 
 int get_situation(uint8_t* out) {
     const uint8_t* s = battle_setup().situation;
@@ -256,7 +253,7 @@ bool apply_battle_form(const AbstractNetForm& form) {
         r.stage = f.stage;
         r.map_sel_mode = f.map_sel_mode;
         r.battle_id = f.battle_id;
-        const int32_t room = g_room_word ? g_room_word() : 0;
+        const int32_t room = core_imports().net_room_word();
         r.battle_key = int32_t((uint32_t(f.battle_id) & 0xFFFFu) | (uint32_t(room) << 16));
         r.battle_kind = f.battle_kind;
         r.num_cli_end_anteroom = f.num_cli_end_anteroom;

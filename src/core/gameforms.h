@@ -12,6 +12,3 @@ bool apply_battle_form(const AbstractNetForm& form);
 // Copies the set-up's situation block out (when out is set) and returns its second byte.
 int get_situation(uint8_t* out);
 
-// The room word of the current sender (the high half of a received rule's battle key);
-// null reads 0.
-void gameforms_set_room_word(int32_t (*room_word)());

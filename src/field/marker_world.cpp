@@ -22,6 +22,7 @@
 #include "objective/ctpt_query.h"
 #include "player/player.h"
 #include "render/shockwave.h"
+#include "stage/scene.h"
 #include "stage/colworld.h"
 
 namespace marker_detail {
@@ -76,8 +77,8 @@ bool probe_line_blocked(const Vec3& from, const Vec3& to, int exclude_player) {
     return blocked;
 }
 
-// The stages carry no area map yet: every point is open.
-int area_coverage(const Vec3&) { return 0; }
+// The scene's battle-area map at a point: 0 open, 1 partly covered, 2 covered.
+int area_coverage(const Vec3& p) { return finite3(p) ? scn_area_state_at(p) : 0; }
 
 bool robot_node_matrix(int player, int node, Mat4& out) {
     const RobModel* r = player_ok(player) ? get_player_robot(player) : nullptr;

@@ -1,5 +1,7 @@
 // The cockpit HUD's neighbours as plain calls to their owners.
 #include "hud/cockpit_world.h"
+#include "base/objhandle.h"
+#include "core/objaccess.h"
 
 #include <algorithm>
 
@@ -114,12 +116,17 @@ bool item_position(int key, Vec3* out) {
     return item_find(uint32_t(key), &ref) && item_get_position(ref, out);
 }
 
+// An attacker that is a machine, a field object or an enemy: its position by its handle
+// (a player's comes from its robot, which the caller asks itself).
+bool attacker_position(uint32_t handle, int, Vec3* out) {
+    const uint32_t kind = obj_handle_kind(handle);
+    return (kind == 1 || kind == 3 || kind == 11) && obj_handle_position(handle, out);
+}
+
 // No module answers these yet: the satellite bunker the pilot uses and a marker's reason,
-// an attacker's position by its object handle and the quest conditions (no quest bit in the
-// player data).
+// and the quest conditions (no quest bit in the player data).
 bool own_marker(float*, float*, int*, int*, int*) { return false; }
 bool marker_reason(int, int*, int*, int*) { return false; }
-bool attacker_position(uint32_t, int, Vec3*) { return false; }
 bool quest_shown() { return false; }
 // The aether battles (kinds 5 and 6) rank a pilot by its grade in that battle kind.
 int class_points(int player) {

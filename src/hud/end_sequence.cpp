@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/gameflow.h"
+#include "enemy/ene_data.h"
 #include "field/item.h"
 #include "hud/banner.h"
 #include "hud/battle_clock.h"
@@ -28,9 +29,9 @@ bool first_in_roster() {
     const RankList& all = score_rank_table().lists[2];
     return has_local_player() && all.count > 0 && all.entries[0].player == get_local_player_index();
 }
-// Waits for the enemy manager's battle-enemy mode and the sound options' voice byte: none
-// kept yet, so mode 0 and no voice muted.
-int enemy_mode() { return 0; }
+// The enemy manager's battle-enemy mode (the stage's enemy mode and the variant rule bit);
+// the sound options keep no voice byte yet, so no voice is muted.
+int enemy_mode() { return ene_get_battle_enemy_mode(); }
 uint8_t voice_option() { return 0; }
 // Waits for the message text base's kind-5 voice lines (ids 0x8A..0x8D): none to play yet.
 void play_message_voice(int32_t) {}

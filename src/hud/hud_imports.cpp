@@ -81,6 +81,7 @@ const HudImports& hud_imports_defaults() {
         to_data_end,
         no_item_table,
         no_free_camera,
+        no_free_camera,
     };
     return t;
 }

@@ -64,6 +64,9 @@ struct HudImports {
     // The test menu's free cameras: the debug camera is on or the watch view flies its own,
     // so the map follows the camera rather than the own robot (no test menu: false).
     bool (*view_follows_free_camera)();
+    // The watch view flies its own camera (its mode 1): the target info then shows every
+    // robot unhidden and the machines the watched robot sits in (no test menu: false).
+    bool (*watch_free_camera)();
 };
 HudImports& hud_imports();
 const HudImports& hud_imports_defaults();

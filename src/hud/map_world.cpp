@@ -38,6 +38,7 @@
 #include "sound/sound.h"
 #include "stage/scene.h"
 #include "stgobj/stgobj.h"
+#include "base/bytes.h"
 
 namespace {
 // Items of one type word (-1 any) and owner (-1 any), in the item task's order.
@@ -280,17 +281,33 @@ bool info_object(int n, MapInfoObject& out) {
     return true;
 }
 
-// Of the sets the map shows, the stage objects keep the lines (routes), the launchers (units)
-// and the spots; they keep no hov, ste or second-spot sets, and a launcher no active or
-// circle bit (so it shows as an inactive unit without a circle).
+// Of the sets the map shows, the stage objects keep the lines (routes), the launchers (units),
+// the ports (hov: their team, placement, enabled bit and effect level), the marker posts (ste)
+// and the spots; they keep no second-spot set, and a launcher no active or circle bit (so it
+// shows as an inactive unit without a circle).
 int set_count(int set) {
     switch (set) {
     case MAP_SET_ROUTES: return stgobj_point_count();
     case MAP_SET_UNITS: return stgobj_unit_count();
+    case MAP_SET_HOV: return stgobj_port_count();
+    case MAP_SET_STE: return stgobj_post_count();
     case MAP_SET_SPOTS: return stgobj_spot_count();
     default: return 0;
     }
 }
+
+namespace {
+bool port_object(const StgPort* p, MapSetObject& out) {
+    if (!p || !p->layout) return false;
+    out.owner = p->team;
+    const uint8_t* r = p->layout;  // the layout record: position, then the y rotation
+    out.pos = Vec3{bytes::get_f32le(r), bytes::get_f32le(r + 4), bytes::get_f32le(r + 8)};
+    out.rot = Vec3{0, bytes::get_f32le(r + 12), 0};
+    out.flags = p->enabled ? 1u : 0u;
+    out.effect = p->effect_level;
+    return true;
+}
+}  // namespace
 bool set_object(int set, int n, MapSetObject& out) {
     out = MapSetObject{};
     switch (set) {
@@ -308,6 +325,8 @@ bool set_object(int set, int n, MapSetObject& out) {
         out.rot = u->rot;
         return true;
     }
+    case MAP_SET_HOV: return port_object(stgobj_port(n), out);
+    case MAP_SET_STE: return port_object(stgobj_post(n), out);
     case MAP_SET_SPOTS: return stgobj_get_spot(n, &out.pos, &out.rot) != 0;
     default: return false;
     }

@@ -11,6 +11,7 @@
 #include "base/geom_project.h"
 #include "base/stable_sort.h"
 #include "base/util.h"
+#include "core/gameflow.h"
 #include "hud/feed.h"
 #include "hud/feed_text.h"
 #include "hud/overlay_env.h"
@@ -65,10 +66,8 @@ bool robot_drives_machine(const TargetInfo* e) {
     return machine_driver_of(machine_of(e->id)) == e->id;
 }
 
-float rule_range() {
-    const int v = tgw::rule_marker_range();
-    return v <= 0 ? 1.0f : float(v) / 10.0f;
-}
+// The rule's marker range (tenths; 0 or less reads 1.0).
+float rule_range() { return rule_ratio_a(); }
 
 // The three fade distances of a kind.
 void fade_distances(const TargetInfo* e, float d[3]) {
@@ -259,7 +258,7 @@ void tgif_build_label(TargetInfo* e) {
         case TGIF_ENEMY_OBJECT: {
             const int s = tgw::enemy_object_state(e->id);
             if (s == 0 || s == 2)
-                set_name(e, tgw::enemy_name(e->id)), e->label_flags = 3;
+                set_name(e, tgw::enemy_object_name(e->id)), e->label_flags = 3;
             else if (s == 1)
                 e->label_flags = 2;
             break;

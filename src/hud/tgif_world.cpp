@@ -7,17 +7,27 @@
 #include "base/mat.h"
 #include "base/objhandle.h"
 #include "core/objaccess.h"
+#include "enemy/object/ene_obj.h"
+#include "enemy/zako/zako.h"
 #include "field/happening.h"
 #include "field/item.h"
 #include "field/machine.h"
 #include "field/marker.h"
 #include "hud/cockpit_world.h"
+#include "hud/hud_imports.h"
+#include "objective/aether.h"
 #include "objective/ctpt_query.h"
+#include "objective/facility.h"
+#include "objective/plant.h"
 #include "player/player.h"
 #include "player/player_work.h"
+#include "player/robot_assembly.h"
 #include "stage/colworld.h"
+#include "stage/scnev.h"
 
 namespace tgw {
+
+constexpr int kFogEvent = 24;  // the scene events' fog kind
 
 bool handle_point(uint32_t handle, int kind, Vec3* out) { return obj_handle_aim_point(handle, kind, out); }
 bool handle_part_matrix(uint32_t handle, int part, Mat4* out) { return obj_handle_part_matrix(handle, part, out); }
@@ -88,26 +98,73 @@ bool line_blocked(const Vec3& from, const Vec3& to, uint32_t ignore_a, uint32_t 
     return blocked;
 }
 
-// No module answers these yet: fog and weather of the stage environment, the own robot's marker-range factors (1.0) and its item sight (0),
-// the co-operative area, the rule's marker range (1.0), the field markers and objects, the
-// names of enemies and stage-information points, enemy objects (not found), items'
-// recycling, control-point cores, and tag levels and points.
-bool fog_density(const Vec3&, float*) { return false; }
-bool weather_mode1() { return false; }
-float range_scale() { return 1.0f; }
-float item_sight() { return 0.0f; }
-uint8_t assembly_flag() { return 0; }
+// The stage's fog at a point (false when the stage has no fog units: markers then never
+// fade with fog).
+bool fog_density(const Vec3& p, float* out) {
+    if (scnev_unit_count(kFogEvent) <= 0) return false;
+    *out = scnev_fog_strength_at(p);
+    return true;
+}
+
+// The watch view flies its own camera: every robot shows, unhidden.
+bool weather_mode1() { return hud_imports().watch_free_camera(); }
+
+// The own robot's assembly: its marker-range factor, its sight for enemy support items and
+// its recycle ability (a freshly reset assembly without an own robot).
+namespace {
+const RobotAssembly& own_assembly() {
+    static RobotAssembly none;
+    static const bool reset = robot_assembly_reset(&none);
+    (void)reset;
+    const PlayerWork* w = has_local_player() ? get_player_work(get_local_player_index()) : nullptr;
+    return w ? w->assembly : none;
+}
+}  // namespace
+float range_scale() { return own_assembly().marker_range; }
+float item_sight() { return own_assembly().item_sight; }
+uint8_t assembly_flag() { return own_assembly().recycle; }
+
+// A marker the robot placed.
+bool field_marker_exists(int robot_id) { return marker_find_index(robot_id) >= 0; }
+
+// Enemy units and objects: a zako unit's name, an enemy object's kind name and its state
+// (3 when it cannot be found).
+const char* enemy_name(int id) { return zako_get_name(ene_find_zako(zako_list(), EnemyId(id))); }
+const char* enemy_object_name(int id) {
+    const EneObj* o = ene_find_object(ene_obj_list(), EnemyId(id));
+    return o ? ene_obj_kind_name(*o) : nullptr;
+}
+int enemy_object_state(int id) {
+    const EneObj* o = ene_find_object(ene_obj_list(), EnemyId(id));
+    return o ? o->state : 3;
+}
+
+// A plant's kind (the stage object's kind it stands for: 0 radar, 1 turret, 2..5 walls and
+// floors, ...), 0 when there is none.
+int field_object_kind(int key) {
+    const PlantRecord* p = plant_find(int32_t(key));
+    return p ? int(p->type) : 0;
+}
+// A sprinkler erupting or a gate open (the field objects' active answer).
+bool field_object_active(int key) {
+    AetherManager* m = aether_manager();
+    const AetherObj* o = m ? aether_list_find(*m, int32_t(key)) : nullptr;
+    return o && o->is_active();
+}
+
+// A control point's core state: the point's state word (3: down), as the map reads it; the
+// entry's id carries the point's index in its low half.
+int control_core_state(int id) { return ctpt_get_state(int(uint32_t(id) & 0xFFFFu)); }
+
+// A capture gauge's name: the recon facility of that index, while it stands (null: none).
+const char* stage_info_name(int index) { return facility_get_record(index) ? facility_name(index) : nullptr; }
+
+// Neutral answers (docs/decisions/hud.md): no co-operative battle area is kept by the enemy
+// side, no item is recyclable, a pilot has no tag level or points, and every machine can be
+// aimed at.
 bool inside_coop_area() { return false; }
-int rule_marker_range() { return 0; }
 bool machine_aimable(int) { return true; }
-bool field_marker_exists(int) { return false; }
-int field_object_kind(int) { return 0; }
-bool field_object_active(int) { return false; }
-const char* enemy_name(int) { return nullptr; }
-int enemy_object_state(int) { return 3; }
-const char* stage_info_name(int) { return nullptr; }
 bool item_recyclable(int) { return false; }
-int control_core_state(int) { return 0; }
 int tag_level(int) { return 1; }
 int tag_points(int) { return 0; }
 

@@ -21,7 +21,6 @@ uint8_t assembly_flag();
 float view_scale();
 bool happening_running(int type);
 bool inside_coop_area();
-int rule_marker_range();  // tenths; 0 or less reads 1.0
 bool sensor_condition();
 int machine_seats(int key);
 int machine_riding_count(int key);
@@ -32,7 +31,8 @@ int player_machine(int player);
 bool field_marker_exists(int robot_id);
 int field_object_kind(int id);
 bool field_object_active(int id);
-const char* enemy_name(int id);
+const char* enemy_name(int id);         // a zako unit's
+const char* enemy_object_name(int id);  // an enemy object's
 int enemy_object_state(int id);  // 3 when it cannot be found
 const char* stage_info_name(int index);
 int item_type(int id);

@@ -1,5 +1,6 @@
 // Collected-files upload.
 #include "netservice/fcollect.h"
+#include "netservice/venuelink.h"
 
 #include <sys/stat.h>
 
@@ -44,7 +45,6 @@ struct FileCollect {
     std::string game_folder;
     std::vector<std::string> allowed;
     bool allowed_set = false;
-    int64_t (*now)() = nullptr;
 };
 
 FileCollect& fc() {
@@ -52,7 +52,7 @@ FileCollect& fc() {
     return f;
 }
 
-int64_t now_s() { return fc().now ? fc().now() : int64_t(std::time(nullptr)); }
+int64_t now_s() { return venue_clock_now(); }
 
 std::string root_path() {
     FileCollect& f = fc();
@@ -376,7 +376,6 @@ void fcollect_set_allowed_folders(const std::vector<std::string>& folders) {
     fc().allowed = folders;
     fc().allowed_set = true;
 }
-void fcollect_set_clock(int64_t (*now)()) { fc().now = now; }
 
 void fcollect_reset() { fc() = FileCollect{}; }
 int fcollect_state() { return fc().state; }

@@ -50,7 +50,6 @@ void fcollect_set_source(int kind, FcollectSource provider);
 void fcollect_set_root(const std::string& root);  // the working root (host path)
 void fcollect_set_game_folder(const std::string& folder);
 void fcollect_set_allowed_folders(const std::vector<std::string>& folders);
-void fcollect_set_clock(int64_t (*now)());
 void fcollect_reset();
 int fcollect_state();
 const FileCollectSet& fcollect_set();

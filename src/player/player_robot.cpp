@@ -23,6 +23,7 @@
 #include "player/player_imports.h"
 #include "player/player_system.h"
 #include "render/shockwave.h"
+#include "stage/scnev.h"
 #include "stage/colworld.h"
 
 namespace {
@@ -273,6 +274,19 @@ void PlayerSystem::robot_blast_hits(int i) {
     if (!(damage > 0.0f) || !std::isfinite(damage)) return;
     const int arms = wave->attack[1] == 1 ? wave->attack[2] : -1;
     apply_shot_hit_to_player(wave->attack[0], i, damage, arms, Vec3{contact[0], contact[1], contact[2]}, 255, 255, 0);
+}
+
+// The stage's gas vents: their damage is a share of the robot's life, a contact share on the
+// first frame inside and a rate after it; no one dealt it.
+void PlayerSystem::robot_gas_hits(int i) {
+    PlayerWork& w = records_[size_t(i)];
+    if (!(w.flags & pflag::ENTERED) || !(w.flags2 & pflag2::IN_HITS) || w.state != kActiveState || w.life <= 0.0f)
+        return;
+    const float share = scnev_gas_damage(w.object_handle, w.robot_model);
+    if (!(share > 0.0f) || !std::isfinite(share)) return;
+    DamageRecord rec;
+    player_init_damage_record(rec, -1, -1);
+    player_apply_damage(i, share * w.life_max, 0.0f, 0.0f, rec, w.pos, -1);
 }
 
 void PlayerSystem::robot_controls(int i, const PlayerCtrlInput& in) {

@@ -230,6 +230,7 @@ int PlayerSystem::player_set_team(int index, int team) {
     } else {
         w.team = w.team2 = team;
     }
+    w.side = w.team;  // the owner number the stage and field objects carry: their team
     if (w.entry.valid) w.entry.team = w.team;
     return old;
 }

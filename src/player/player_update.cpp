@@ -286,6 +286,7 @@ void PlayerSystem::update_one(int i) {
         const bool riding = machine_controls(i, in);
         robot_melee_contacts(i);
         robot_blast_hits(i);
+        robot_gas_hits(i);
         if (w.robctrl && !riding) {
             robctrl_write_input(*w.robctrl, in);
             if (robctrl_run(*w.robctrl)) {

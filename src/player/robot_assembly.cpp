@@ -30,5 +30,6 @@ bool robot_assembly_reset(RobotAssembly* a) {
     a->air_step_cost_mul = a->move_spread_mul = a->reload_speed_mul = 1.0f;
     a->reload_mul = a->mag_mul = a->ammo_mul = a->heat_time_mul = a->zoom_load_mul = 1.0f;
     a->pose_arms_kind = a->pose_arms_index = -1;
+    a->marker_range = 1.0f;
     return true;
 }

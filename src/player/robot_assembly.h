@@ -128,6 +128,10 @@ struct RobotAssembly {
     uint8_t stick_flick;
     // the map's options: destroyed-object marks, the search option, the low-life display
     uint8_t mark_destroyed, search_option, low_life_display;
+    // the target info's: the marker-range factor (1.0 after a reset), the sight range for
+    // enemy support items (0: none) and the recycle ability of the robot's own items
+    float marker_range, item_sight;
+    uint8_t recycle;
 };
 
 // Clears the record, sets every multiplier to 1.0 and the id fields to -1. False for null.

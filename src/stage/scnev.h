@@ -11,6 +11,8 @@
 
 constexpr int SCNEV_KINDS = 26;
 
+struct RobModel;
+
 struct ScnevPlacement {  // the seven words an attachment hands over
     int32_t kind = 0, variant = 0, effect_flags = 0, effect_id = 0, light_id = 0;
     OsoHandle instance = 0;
@@ -68,13 +70,15 @@ bool scnev_gas_sphere_touch(const ScnevGasRecord& r, const Mat4& m, const float 
 int scnev_gas_state(int unit);       // 0 when out of range or hidden from the bots
 int scnev_gas_unit_state(int unit);  // -1 when out of range
 void scnev_gas_set_by_variant(int variant, int state, const Vec3& p);
-float scnev_gas_damage(uint32_t handle);  // robots (handle kind 0) and objects of kind 1
+// A robot's gas damage for this frame (a fraction of its life): the first venting unit
+// whose volume one of the robot's hit spheres touches decides, with the contact value on
+// the first frame of a contact and the rate per frame after it. `handle` is the robot's
+// object handle (kind 0; others take none); its motion body gives the body position.
+float scnev_gas_damage(uint32_t handle, const RobModel* robot);
 // The scene events' hazard strength for a sphere of an object (a vehicle's hazard point):
 // the venting gas's object values, contact first and then the rate per frame for `handle`;
 // 0 outside every vent.
 float scnev_hazard_strength_at(const Vec3& p, float radius, uint32_t handle);
-// An object's collision shape as a world sphere (x, y, z, r); null: objects take no gas.
-void scnev_gas_set_object_source(bool (*object)(uint32_t handle, float sphere[4]));
 // For the bots: a unit's record and its vent's world matrix (left alone when the vent is
 // gone), and shape questions on a record placed under a matrix.
 const ScnevGasRecord* scnev_gas_unit_record(int unit, Mat4* matrix);
@@ -86,11 +90,6 @@ float scnev_gas_box_centre_dist2(const ScnevGasRecord& r, const Mat4& m, const V
 // The horizontal way out of the volume from p and the distance to its boundary; false when
 // an elongated box (grown by one unit) does not hold p.
 bool scnev_gas_escape(const ScnevGasRecord& r, const Mat4& m, const Vec3& p, Vec3* dir, float* dist);
-// The battle's shared random table (value 0..32767 at a position) and a robot's body
-// position and hit spheres; null: 0 and no robot.
-void scnev_gas_set_sources(float (*shared_random)(float x),
-                           bool (*robot)(uint32_t handle, Vec3* body, float (*spheres)[4], int* count));
-
 int scnev_rocket_state();  // the launch decision of this battle (1: the rocket launches)
 float scnev_rocket_fade(int unit);
 float scnev_rocket_shake(int unit);

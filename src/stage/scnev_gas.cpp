@@ -7,6 +7,9 @@
 #include <string>
 
 #include "base/mtxstack.h"
+#include "core/battlesetup.h"
+#include "model/robmodel.h"
+#include "model/robbody.h"
 #include "stage/colworld.h"
 #include "stage/scene.h"
 #include "stage/scnenv_data.h"
@@ -15,9 +18,6 @@
 namespace scnev {
 namespace {
 
-float (*g_random)(float x) = nullptr;
-bool (*g_robot)(uint32_t handle, Vec3* body, float (*spheres)[4], int* count) = nullptr;
-bool (*g_object)(uint32_t handle, float sphere[4]) = nullptr;
 
 const ScnevGasRecord kGas[5] = {
     {0, {-6, 3, -1.25f}, {6, 9, 1.25f}, {0, 0, 0}, 0, 1, 0, 80, 0x10251, 0x10250, {0, 0, 999}, 0.1f, 0.1f, 0.05f, 0.05f},
@@ -29,7 +29,7 @@ const ScnevGasRecord kGas[5] = {
 const int kEffectNodes[4] = {17, 18, 20, 21};
 
 int record_index(int variant) { return variant < 0 ? 0 : std::min(variant, 4); }
-float shared_random(float x) { return g_random ? g_random(x) : 0.0f; }
+float shared_random(float x) { return float(setup_random_at_time(x)); }
 
 struct UnitGas : Unit {
     OsoHandle vent = 0;
@@ -148,14 +148,24 @@ struct UnitGas : Unit {
         for (void*& e : effects) stop_effect(&e);
         release_sound();
     }
-    // The overlap factor of a robot (body position and hit spheres) with this vent.
-    float overlap(const Vec3& body, const float (*spheres)[4], int count) {
+    // The overlap factor of a robot with this vent: its hit spheres tested against the
+    // volume, and for a sphere how near its body stands to the centre.
+    float overlap(const RobModel& robot, const Vec3& body) {
         if (state != 2) return 0;
         Mat4 m;
         if (!vent_matrix(&m)) return 0;
         const ScnevGasRecord& r = rec();
-        bool hit = false;
-        for (int i = 0; i < count && !hit; ++i) hit = scnev_gas_sphere_touch(r, m, spheres[i]);
+        struct Probe {
+            const ScnevGasRecord& r;
+            const Mat4& m;
+        } probe{r, m};
+        const bool hit = rob_hit_spheres_callback(
+            [](const RobQuery& q, void* user) {
+                const Probe& p = *static_cast<const Probe*>(user);
+                const float sphere[4] = {q.c.x, q.c.y, q.c.z, q.r};
+                return scnev_gas_sphere_touch(p.r, p.m, sphere);
+            },
+            &probe, &robot);
         if (!hit) return 0;
         touched = 1;
         if (r.shape == 0) return 1;
@@ -239,12 +249,6 @@ void scnev_gas_set_by_variant(int variant, int state, const Vec3& p) {
     }
 }
 
-void scnev_gas_set_sources(float (*shared_random)(float x),
-                           bool (*robot)(uint32_t handle, Vec3* body, float (*spheres)[4], int* count)) {
-    scnev::g_random = shared_random;
-    scnev::g_robot = robot;
-}
-
 namespace {
 
 // Object damage (handle kind 1) from the first venting unit whose volume touches the shape.
@@ -272,32 +276,20 @@ float contact_damage(uint32_t handle, float contact, float rate) {
 
 }  // namespace
 
-float scnev_gas_damage(uint32_t handle) {
-    auto& ev = scnev::g_gas;
-    float contact = 0, rate = 0;
-    bool decided = false;
-    if ((handle >> 28) == 0 && scnev::g_robot) {
-        Vec3 body;
-        float spheres[32][4];
-        int count = 32;
-        if (scnev::g_robot(handle, &body, spheres, &count)) {
-            count = std::clamp(count, 0, 32);
-            for (scnev::UnitGas& u : ev.units) {
-                const float f = u.overlap(body, spheres, count);
-                if (f <= 1e-5f) continue;
-                const ScnevGasRecord& r = u.rec();
-                contact = r.robot_contact * (r.scale ? f : 1.0f);
-                rate = r.robot_rate * (r.scale ? f : 1.0f);
-                decided = true;
-                break;
-            }
-        }
+float scnev_gas_damage(uint32_t handle, const RobModel* robot) {
+    if ((handle >> 28) != 0 || !robot || !robot->in_use) return 0.0f;
+    const Mat4* b = rob_body_world_matrix(robot->body, 2);
+    if (!b) return 0.0f;
+    const Vec3 body{b->m[3], b->m[7], b->m[11]};
+    // The first venting unit the robot stands in decides.
+    for (scnev::UnitGas& u : scnev::g_gas.units) {
+        const float f = u.overlap(*robot, body);
+        if (f <= 1e-5f) continue;
+        const ScnevGasRecord& r = u.rec();
+        const float k = r.scale ? f : 1.0f;
+        return contact_damage(handle, r.robot_contact * k, r.robot_rate * k);
     }
-    // Other objects (handle kind 1) with a collision shape decide with the object values.
-    float shape[4];
-    if (!decided && (handle >> 28) == 1 && scnev::g_object && scnev::g_object(handle, shape))
-        decided = object_gas(shape, contact, rate);
-    return decided ? contact_damage(handle, contact, rate) : 0.0f;
+    return 0.0f;
 }
 
 float scnev_hazard_strength_at(const Vec3& p, float radius, uint32_t handle) {
@@ -307,7 +299,6 @@ float scnev_hazard_strength_at(const Vec3& p, float radius, uint32_t handle) {
     return object_gas(shape, contact, rate) ? contact_damage(handle, contact, rate) : 0.0f;
 }
 
-void scnev_gas_set_object_source(bool (*object)(uint32_t handle, float sphere[4])) { scnev::g_object = object; }
 
 // ---- the bots' questions ----
 

@@ -306,6 +306,11 @@ bool watch_view_follows_free_camera() {
     return dbg_camera_is_active() || (watch && watch->mode == 1);
 }
 
+bool watch_view_free_camera() {
+    const WatchViewWork* watch = watch_view_find();
+    return watch && watch->mode == 1;
+}
+
 bool watch_view_set_player(int player) {
     TaskInfo* t = find_task_by_uid(int32_t(kTag));
     if (!t || !(t->flags & TASK_ACTIVE) || !t->work) return false;

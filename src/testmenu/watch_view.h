@@ -78,6 +78,8 @@ const WatchViewWork* watch_view_find();
 // The view follows a free camera: the debug camera is on, or the open view flies its own
 // (camera mode 1); the battle map then follows the camera rather than the own robot.
 bool watch_view_follows_free_camera();
+// The open view flies its own camera (mode 1), whatever the debug camera does.
+bool watch_view_free_camera();
 
 void watch_view_init(void* work);
 void watch_view_update(void* work);

@@ -6,17 +6,15 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/log.h"
+#include "base/log_levels.h"
 #include "base/util.h"
 #include "venue/lfs_store.h"
 
 namespace {
 std::vector<SyncTarget> g_targets;
 
-void (*g_step_hook)(int) = nullptr;
-
-void step(int n) {
-    if (g_step_hook) g_step_hook(n);
-}
+void step(int n) { venue_imports().switch_step(n); }
 
 int32_t to_s32(const std::string& t) {
     errno = 0;
@@ -184,7 +182,7 @@ int64_t lfs_sync_wall_clock() {
     get_time_of_day(&sec, &usec);
     return sec;
 }
-void lfs_sync_set_step_hook(void (*hook)(int step)) { g_step_hook = hook; }
+void lfs_sync_note_step(int step) { log_print(LOG_SEV_DETAIL, "venue: release switch step %d done\n", step); }
 
 bool sync_release_ready(const std::string& live, bool many) {
     std::string work = sync_work_folder(live);

@@ -50,7 +50,8 @@ enum SyncSwitchStep {
     kSwitchDropLeftover = 1, kSwitchLiveToBackup, kSwitchReleaseToLive, kSwitchDropBackup,
     kSwitchRestoreBackup, kSwitchDone,
 };
-void lfs_sync_set_step_hook(void (*hook)(int step));
+// The log's line for a finished step of a release switch.
+void lfs_sync_note_step(int step);
 
 bool sync_release_ready(const std::string& live_folder, bool many_archives);
 bool sync_switch_target(const std::string& live_folder, bool many_archives);

@@ -30,7 +30,7 @@ const VenueImports& venue_imports_defaults() {
     nupl_send_rank, nupl_recv_rank, nupl_send_ngword, nupl_recv_ngword, nupl_send_places, nupl_recv_places,
     nupl_send_nickname, nupl_recv_nickname, nupl_send_imginfo, nupl_recv_imginfo, nupl_send_image,
     nupl_recv_image, nupl_send_delivinst, nupl_recv_delivinst, nupl_send_delivreport,
-    lfs_sync_wall_clock,
+    lfs_sync_wall_clock, lfs_sync_note_step,
     };
     return t;
 }

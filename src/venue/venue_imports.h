@@ -36,6 +36,9 @@ struct VenueImports {
     int (*send_delivreport)(const NuplDelivReport& report);
     // Calendar seconds (UTC) the sync jobs compare release times with: the wall clock.
     int64_t (*sync_clock)();
+    // A step of a release switch is done (the log's trace of it); the switch tests stop the
+    // program there to recover from each step.
+    void (*switch_step)(int step);
 };
 VenueImports& venue_imports();
 const VenueImports& venue_imports_defaults();

@@ -11,26 +11,36 @@
 #include "base/bytes.h"
 #include "core/frametiming.h"
 #include "core/genparam.h"
+#include "score/event_sched.h"
+#include "score/score_imports.h"
+#include "support/scoped_imports.h"
 
 namespace {
 
-uint32_t g_state = 0x02;  // running
+// The event schedule's answer the page sees, by the test clock against the record's
+// schedule: 0x02 a running day of the event, 0x40 its final result (a day after its end).
+uint32_t g_state = 0x02;
+constexpr int64_t kStart = 1700000000 - 25200, kEnd = kStart + 5 * 86400;
+bool schedule_clock(int64_t* out) {
+    *out = g_state == 0x40 ? kEnd + 115200 : kStart + 2 * 86400;
+    return true;
+}
 
 class Force : public ::testing::Test {
 protected:
     ForceView v;
+    ScopedImports<ScoreImports> score{score_imports()};
     uint8_t saved[GP_EVENT_SIZE] = {};
     void SetUp() override {
         frame_step_scale = 1;
         frame_speed_factor = 1;
         g_state = 0x02;
-        force_view_set_state_source([](uint16_t) { return g_state; });
+        score->now_utc = schedule_clock;
         gen_param_get(nullptr);
         std::memcpy(saved, gen_param_live() + GP_EVENT_OFS, GP_EVENT_SIZE);
     }
     void TearDown() override {
         force_view_close(&v);
-        force_view_set_state_source(nullptr);
         std::memcpy(gen_param_live() + GP_EVENT_OFS, saved, GP_EVENT_SIZE);
     }
     void event(uint16_t id, int32_t vova, int32_t ziv) {
@@ -38,6 +48,14 @@ protected:
         bytes::put_u16le(e, id);
         bytes::put_u32le(e + 864, uint32_t(vova));
         bytes::put_u32le(e + 868, uint32_t(ziv));
+        // Open every day from 07:00 to 06:59, with a result to show after its end.
+        EventRecord r;
+        ASSERT_TRUE(event_record_parse(e, GP_EVENT_SIZE, r));
+        r.start = kStart, r.end = kEnd;
+        r.open_time = 0x0700, r.close_time = 0x063B;
+        r.flags = 0, r.result_mode = 1, r.after_days = 7;
+        event_record_write(r, e, GP_EVENT_SIZE);
+        ASSERT_EQ(event_sched_eval_id(id) & 0x42, g_state == 0x40 ? 0x40u : 0x42u);
     }
     // Steps until state s is reached; the frames it took.
     int until(int s, int cap = 3000) {

@@ -4,6 +4,7 @@
 #include "base/objhandle.h"
 #include "bot/bot_team.h"
 #include "bot_test_world.h"
+#include "objective/ctpt.h"
 #include "objective/facility.h"
 #include "objective/stage_info.h"
 #include "score/score.h"
@@ -64,6 +65,28 @@ TEST_F(BotSight, DamagedAndTutorialCountdowns) {
     bot_sight_step(w);
     EXPECT_EQ(w->view[BV_TUTORIAL].value, 5);
     EXPECT_EQ(w->view[BV_TUTORIAL].arg, 4);
+}
+
+// In the front-line battle an own point counts as one to go to while its gauge is not full
+// (|gauge| below 1): with every point the bot's team's and full, no point is left.
+TEST_F(BotSight, OwnPointsNotFullyHeldStillCountInTheFrontLineBattle) {
+    battle_setup().rule.battle_kind = 2;
+    BotWork* w = bot(0);
+    bot_team_census();
+    const struct {
+        float gauge2;  // point 2's gauge; the bases are full
+        int exist;
+    } rows[] = {{1.0f, 0}, {0.5f, 1}, {-1.0f, 0}};
+    for (const auto& r : rows) {
+        for (int i = 0; i < 3; ++i) {
+            StageInfoEntry* e = stage_info_entry(ctpt_point(i)->entry);
+            ASSERT_NE(e, nullptr);
+            e->owner = 0;
+            e->gauge = i == 2 ? r.gauge2 : 1.0f;
+        }
+        bot_sight_step(w);
+        EXPECT_EQ(w->view[BV_EXIST_CP].value, r.exist) << r.gauge2;
+    }
 }
 
 TEST_F(BotSight, BossAreaHysteresisIsPerBot) {

@@ -513,17 +513,16 @@ TEST(Bookkeeping, CountersSaturate) {
     backup::others() = {};
 }
 
-uint32_t g_fake_tick = 0;
-uint32_t fake_tick() { return g_fake_tick; }
-
+// The bookkeeping counts the frames of the launch block's 60 Hz count.
 TEST_F(Backup, CreditBookkeepingOfOneCredit) {
     ASSERT_EQ(backup_setup(1), 0);
-    bookkeeping_set_tick_source(fake_tick);
-    g_fake_tick = 1000;
+    const uint32_t saved_ticks = launch_block.tick_count;
+    uint32_t& ticks = launch_block.tick_count;
+    ticks = 1000;
     bookkeeping_add_attract_time();  // first call only sets the mark
     bookkeeping_start_credit();
     for (int i = 0; i < 150; ++i) bookkeeping_add_play_time(0x100 | (i < 30 ? 0x400 : 0));
-    g_fake_tick += 150 + 90;         // 4 s since the mark
+    ticks += 150 + 90;         // 4 s since the mark
     bookkeeping_end_credit();
     EXPECT_EQ(backup::bookkeep().total_play_seconds, 2u);
     EXPECT_EQ(backup::bookkeep().credits_closed, 1u);
@@ -536,7 +535,7 @@ TEST_F(Backup, CreditBookkeepingOfOneCredit) {
     reopen();
     EXPECT_EQ(backup::bookkeep().total_play_seconds, 2u);
     EXPECT_EQ(backup::bookkeep().play_ticks[0], 150u);
-    bookkeeping_set_tick_source(nullptr);
+    launch_block.tick_count = saved_ticks;
     backup_clear_sram();
 }
 

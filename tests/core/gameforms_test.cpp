@@ -5,6 +5,7 @@
 
 #include "base/rand.h"
 #include "core/battlesetup.h"
+#include "core/core_imports.h"
 #include "core/gameflow.h"
 #include "core/gameforms.h"
 #include "core/gamerule.h"
@@ -12,6 +13,7 @@
 #include "fakes/default_gen_param.h"
 #include "netform/forms.h"
 #include "netform/packing.h"
+#include "support/scoped_imports.h"
 
 namespace {
 class GameFormsTest : public ::testing::Test {
@@ -42,10 +44,15 @@ TEST_F(GameFormsTest, RuleRoundTripThroughTheForm) {
     NetForm_GameOption wrong;
     EXPECT_FALSE(fill_game_rule_form(&wrong));
 
+    // The battle key: the form's battle id under the current sender's room word.
+    ScopedImports<CoreImports> imports{core_imports()};
+    imports->net_room_word = [] { return int32_t(0x12); };
+    f.battle_id = 0x34;
     battle_setup().rule.from_form = 0;
     ASSERT_TRUE(apply_battle_form(f));
     const GameRuleRecord& got = battle_setup().rule;
     EXPECT_EQ(got.from_form, 1);
+    EXPECT_EQ(got.battle_key, 0x120034);
     EXPECT_EQ(got.flags & ~(0x7FFu << 4), (1u << 0) | (1u << 3) | (1u << 15) | (1u << 20) | (1u << 31) | (1u << 24));
     EXPECT_EQ(got.flags2, 0x5u);
     EXPECT_EQ(got.battle_end_time, 12000 + 300 * 1000);

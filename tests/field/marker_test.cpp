@@ -3,9 +3,11 @@
 // naming impossible carriers dropped; the damage rules by table; touch reports against a
 // deployed marker; parameter overrides; queries and the per-state sounds.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <memory>
 
@@ -32,6 +34,11 @@
 #include "support/scoped_imports.h"
 #include "support/test_cues.h"
 #include "support/test_players.h"
+#include "base/file.h"
+#include "ui2d/spr_bank_parse.h"
+#include "ui2d/spr.h"
+#include "stage/fldmap.h"
+#include "support/fldmap_images.h"
 
 namespace {
 
@@ -292,6 +299,51 @@ TEST_F(MarkerFixture, TouchReportsAgainstADeployedMarker) {
     as(1);
     marker_receive(t);
     EXPECT_EQ(rec(1).state, 12);
+}
+
+// A marker the battle-area map covers is lost: the master reports it (sw 5, the area flag)
+// at once where the map covers it fully, and once its grace and the meter have run where the
+// map covers it partly; an open place reports nothing. Before, the markers read no area map.
+TEST_F(MarkerFixture, TheBattleAreaMapLosesAMarkerItCovers) {
+    char tmpl[] = "/tmp/qvd_marker_area_XXXXXX";
+    const std::string root = mkdtemp(tmpl);
+    fs_init(root.c_str(), (root + "/extend").c_str());
+    FldMapImages map;  // open until the marker has come to rest at its spot (10, 0, 10)
+    ASSERT_TRUE(fldmap_reload_images(map));
+    until_both(3, 60 * 13);
+    // Partly covered, the meter rises 24 a second once the grace has run (less a guard's 6).
+    const MarkerParam& p = *rec(0).param;
+    ASSERT_GT(p.area_grace, 0.5f);
+    const int grace = int(p.area_grace * 60.0f), due = int((p.area_grace + p.hazard_limit / 18.0f) * 60.0f) + 30;
+    const struct {
+        float red;  // the map's red at the marker: above 0 partly covered, 1 covered
+        int frames;
+        bool reported;
+    } rows[] = {{1.0f, 2, true}, {0.5f, grace - 10, false}, {0.5f, due, true}, {0.0f, due, false}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.red);
+        map.a[2][2][0] = r.red;  // the pixel holding the marker's spot
+        ASSERT_TRUE(fldmap_reload_images(map));
+        for (int c = 0; c < 2; ++c) {
+            MarkerWork& m = rec(c);
+            m.state = m.prev_state = 3;  // resting at its spot again
+            m.hazard = m.area_time = 0;
+            m.flags &= ~MKF_REPORTED;
+        }
+        links->sent.clear();
+        relayed = 0;
+        bool reported = false;
+        for (int f = 0; f < r.frames && !reported; ++f) {
+            frames(1);
+            for (const NetForm_TouchMarker* t : links->of<NetForm_TouchMarker>()) reported |= t->sw == 5;
+        }
+        EXPECT_EQ(reported, r.reported);
+    }
+    fldmap_release_bank(3);
+    fldmap_reset();
+    spr_db_unload();
+    spr_banks_reset();
+    std::filesystem::remove_all(root);
 }
 
 TEST_F(MarkerFixture, DamageRulesByTable) {

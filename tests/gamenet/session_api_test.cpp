@@ -507,7 +507,21 @@ TEST_F(NetSession, LeaveSharedFlagsAndGameOut) {
         EXPECT_EQ(s->sent[0]->pid, 2);
         EXPECT_EQ(s->sent[0]->src_spid, s->spid);
     }
+    // Outside the select modes that name a class, an event's play is class 1.
     game_flow().select_mode = 0;
+    game_flow().mode = LOBBY;
+    const int saved_play = game_flow().play_type;
+    const uint16_t saved_code = game_flow().event_code;
+    for (const bool event : {false, true}) {
+        game_flow().play_type = event ? 6 : 1;
+        game_flow().event_code = event ? 0x1001 : 0;
+        s->sent.clear();
+        ASSERT_TRUE(net_send_game_out(2, 2, 0));
+        ASSERT_EQ(s->sent.size(), 1u);
+        EXPECT_EQ(uint8_t(static_cast<NetForm_GameOut&>(*s->sent[0]).reason), event ? 0x12 : 0x02) << event;
+    }
+    game_flow().play_type = saved_play;
+    game_flow().event_code = saved_code;
     game_flow().mode = saved_mode;
     // pid outside a byte keeps the form's own value.
     NetForm_Message m;

@@ -1,6 +1,8 @@
 // Battle music by table, operator announcements by table (kind x remaining time x gauges
 // -> ids said, each once), the chat send limits and the end-of-battle sequence's order.
 #include <gtest/gtest.h>
+#include "core/battlesetup.h"
+#include "enemy/ene_data.h"
 
 #include <algorithm>
 #include <cstring>
@@ -535,6 +537,41 @@ TEST_F(EndSequence, EndingsByTable) {
         EXPECT_LT(frames, F(4)) << c.name;
         aet_obj_release(&w.end_obj);
     }
+    // The co-op victory's voice follows the enemy manager's battle-enemy mode: a stage of
+    // enemy mode 1 speaks the other line, under the variant rule too (mode 3); a plain stage
+    // under the variant rule (mode 2) keeps the first.
+    GameRuleRecord& rule = battle_setup().rule;
+    const uint32_t saved = rule.flags;
+    EneData data;
+    EneStageRow row;
+    row.stage = game_flow().stage_id;
+    data.stages.push_back(row);
+    const struct {
+        int stage_mode;
+        bool variant;
+        const char* voice;
+    } modes[] = {{1, false, "voice 1137597019"}, {1, true, "voice 1137597019"}, {0, true, "voice 1137465947"}};
+    for (const auto& m : modes) {
+        data.stages[0].stage_mode = m.stage_mode;
+        ene_data_install(&data);  // a copy: installed again for each row
+        rule.flags = m.variant ? saved | (1u << 22) : saved & ~(1u << 22);
+        calls.clear();
+        game_flow().play_type = 7;
+        hud_banner_work().kind = -1;
+        hud_banner_work().state = 0;
+        BattleHudWork& w = fresh_work(3);
+        w.phase = PHASE_ENDING;
+        w.winner_team = 0;
+        w.team_gauge[0].gauge = 0.5f;
+        w.remain_frames = F(100);
+        outcome = GameResultSummary{};
+        run(w);
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ(calls[0], m.voice) << m.stage_mode << (m.variant ? " variant" : "");
+        aet_obj_release(&w.end_obj);
+    }
+    ene_data_install(nullptr);
+    rule.flags = saved;
 }
 
 // The result's banner plays out before the battle ends; one that never ends is cut at

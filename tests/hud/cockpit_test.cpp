@@ -13,6 +13,8 @@
 #include "core/core_imports.h"
 #include "fake_camera.h"
 #include "fake_field_links.h"
+#include "fake_objowner.h"
+#include "base/objhandle.h"
 #include "support/test_players.h"
 #include "player/player_system.h"
 #include "field/machine.h"
@@ -150,6 +152,32 @@ TEST(CockpitWorld, RankIconValueIsTheAetherBattlesGrade) {
     EXPECT_EQ(ckw::class_points(3), 7);
     EXPECT_EQ(ckw::class_points(24), 0);
     player_system().set_battle_kind(-1);
+}
+
+// The damage ring points at an attacker that is a machine, a field object or an enemy by its
+// handle's position; a player's (or an unknown handle) is left to the robot's own point.
+TEST(CockpitWorld, AnAttackersPositionComesFromItsHandle) {
+    FakeObjOwners owners;
+    const uint32_t machine = obj_handle_make(1, 0x3012u), field = obj_handle_make(3, 0x77u),
+                   player = obj_handle_make(0, 4u);
+    owners.world.machine_pos[machine] = {5, 0, -3};
+    owners.world.stg_pos[{int(StgObjVia::Object), field}] = {-8, 1, 2};
+    const struct {
+        uint32_t handle;
+        bool found;
+        Vec3 at;
+    } rows[] = {{machine, true, {5, 0, -3}},
+                {field, true, {-8, 1, 2}},
+                {obj_handle_make(1, 0x3013u), false, {}},  // no such machine
+                {player, false, {}}};
+    for (const auto& r : rows) {
+        Vec3 p{99, 99, 99};
+        EXPECT_EQ(ckw::attacker_position(r.handle, 4, &p), r.found) << std::hex << r.handle;
+        if (r.found) {
+            EXPECT_FLOAT_EQ(p.x, r.at.x);
+            EXPECT_FLOAT_EQ(p.z, r.at.z);
+        }
+    }
 }
 
 TEST_F(Cockpit, RemoteAndBotObjectsStayInert) {

@@ -33,6 +33,7 @@
 #include "test_happenings.h"
 #include "support/gl_env_2d.h"
 #include "stgobj/stgobj.h"
+#include "hud/tgif.h"
 #include "ui2d/aet.h"
 #include "ui2d/spr_queue.h"
 
@@ -577,6 +578,26 @@ protected:
     }
 };
 
+// The target info's springs (sprinklers) and ND ports (gates) light while their field object
+// is active: a sprinkler erupting, a gate open.
+TEST_F(MapCollectibles, SpringAndPortMarkersLightWhileTheirObjectIsActive) {
+    AetherManager* m = open_field_objects();
+    ASSERT_NE(m, nullptr);
+    AetherObj* sprinkler = m->lists[AETHER_SPRINKLER].front();
+    AetherObj* gate = m->lists[AETHER_GATE].front();
+    for (int state : {0, 2, 1}) {
+        sprinkler->state = gate->state = state;
+        for (auto [kind, obj] : {std::pair{TGIF_SPRING, sprinkler}, std::pair{TGIF_ND_PORT, gate}}) {
+            TargetInfo e{};
+            e.kind = kind;
+            e.id = obj->key;
+            e.state = TGIF_ST_SPRING;  // left over from the last frame
+            tgif_build_label(&e);
+            EXPECT_EQ((e.state & TGIF_ST_SPRING) != 0, state == 2) << kind << " state " << state;
+        }
+    }
+}
+
 TEST_F(MapCollectibles, SprinklersAndGatesFollowTheirStates) {
     AetherManager* m = open_field_objects();
     ASSERT_NE(m, nullptr);
@@ -677,6 +698,79 @@ TEST_F(MapObjective, UnitsRoutesAndSpotsFromTheStageObjects) {
     spr_queue_clear();
     map_units_draw(map, 0);
     EXPECT_EQ(sprites(), std::vector<uint32_t>{0x20F10u}) << "only the launcher still there";
+    close_all_tasks();
+}
+
+// The ports (hov objects) and marker posts (ste objects) on the map: each keeps its entry,
+// whose effect layout follows the object's effect level ("hov_ef" at 1, "hov_ef2" at 2: a
+// change stops one and starts the other on the next update), its class (2 while disabled)
+// and its relation to the own side; a port gone mid-battle is dropped, not drawn at the
+// origin.
+TEST_F(MapObjective, PortsAndPostsShowTheirEffectLevelsAndOwners) {
+    if (!task_head()) task_system_init();
+    ASSERT_NE(stgobj_task_create(), nullptr);
+    StgObjWork& w = *stgobj_work();
+    static uint8_t kLayouts[3][36] = {};
+    const float xs[3] = {20, -20, 0};
+    for (int i = 0; i < 3; ++i) std::memcpy(kLayouts[i], &xs[i], 4);
+    for (int i = 0; i < 2; ++i) {
+        StgPort& p = w.ports.emplace_back();
+        p.layout = kLayouts[i];
+        p.team = i;  // the own side's, the other side's
+    }
+    StgPort& post = w.posts.emplace_back();
+    post.layout = kLayouts[2];
+    post.team = -1;
+    post.tgif_kind = 11;
+    players.records[0].side = 0;
+    map_release(map);
+    map_init(0, map);  // the vectors take the sets' sizes here
+    map->zoom = 1;
+    map->layer = 12;
+    map->zoom_level = 1;  // the large map
+    auto& hov = map->stage_objects[1];
+    auto& ste = map->stage_objects[2];
+    ASSERT_EQ(hov.size(), 2u);
+    ASSERT_EQ(ste.size(), 1u);
+    const struct {
+        int level0, level1, post_level;
+        bool enabled1;
+        const char *effect0, *post_effect;
+        int cls0, cls1;
+    } rows[] = {{1, 0, 2, true, "hov_ef", "ste_ef2", 1, 0},
+                {2, 1, 1, false, "hov_ef2", "ste_ef", 1, 2},
+                {0, 2, 0, true, nullptr, nullptr, 0, 1}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.level0);
+        w.ports[0].effect_level = r.level0;
+        w.ports[1].effect_level = r.level1;
+        w.ports[1].enabled = r.enabled1;
+        w.posts[0].effect_level = r.post_level;
+        map_update(map);
+        map_update(map);  // a changed level stops the old layout, then starts the new one
+        if (r.effect0) {
+            EXPECT_STREQ(comp(hov[0].slot), r.effect0);
+        }
+        if (r.post_effect) {
+            EXPECT_STREQ(comp(ste[0].slot), r.post_effect);
+        }
+        EXPECT_EQ(hov[0].cls, r.cls0);
+        EXPECT_EQ(hov[1].cls, r.cls1);
+        EXPECT_EQ(hov[0].relation, 0) << "the own side's port";
+        EXPECT_EQ(hov[1].relation, 1) << "the other side's";
+        EXPECT_EQ(ste[0].relation, 2) << "a post without an owner";
+    }
+    float at[3] = {-20, 0, 0};
+    map_world_to_screen(at, map, at);
+    EXPECT_NEAR(hov[1].pos[0], at[0], 1e-3f);
+    // A port gone mid-battle is dropped, not drawn at the origin.
+    w.ports.pop_back();
+    map_update(map);
+    EXPECT_EQ(hov[1].used, 0);
+    spr_queue_clear();
+    for (int cls : {0, 1, 2})
+        for (int rel : {0, 1, 2}) map_hov_draw(map, cls, rel);
+    EXPECT_EQ(sprites(), std::vector<uint32_t>{0x20EF8u}) << "only the own side's port still there";
     close_all_tasks();
 }
 

@@ -10,17 +10,28 @@
 #include <vector>
 
 #include "base/objhandle.h"
+#include "core/battlesetup.h"
+#include "core/gamerule.h"
+#include "hud/hud_imports.h"
+#include "support/scoped_imports.h"
 #include "base/task.h"
 #include "fake_camera.h"
 #include "support/test_players.h"
+#include "support/test_points.h"
 #include "hud/frame_clock.h"
 #include "hud/overlay_env.h"
 #include "hud/tgif.h"
 #include "fake_objowner.h"
 #include "map_battle.h"
 #include "hud/tgif_art.h"
+#include "objective/plant.h"
+#include "enemy/ene_id.h"
+#include "enemy/object/ene_obj.h"
+#include "core/gameflow.h"
+#include "objective/ctpt_query.h"
 #include "stage/colworld.h"
 #include "stage/fldcol.h"
+#include "stage/scnev.h"
 #include "support/demo_field.h"
 #include "support/gl_env_2d.h"
 #include "ui2d/aet.h"
@@ -272,6 +283,31 @@ TEST_F(Tgif, FadesByRelationDistanceAndSensor) {
     EXPECT_EQ(e.opacity[TGIF_OP_MARK], 1.0f);
 }
 
+// A robot's fade distances follow the rule's marker range (tenths; 0 reads 1.0): at 240 m an
+// enemy robot is past d1 (150) at the plain range and between d0 and d1 at twice it.
+TEST_F(Tgif, TheRulesMarkerRangeStretchesARobotsFadeDistances) {
+    GameRuleRecord& rule = battle_setup().rule;
+    const uint8_t saved = rule.disp_info_dist_ratio;
+    const struct {
+        uint8_t tenths;
+        float mark;
+    } rows[] = {{10, 0.25f}, {0, 0.25f}, {20, 0.7f}};
+    for (const auto& r : rows) {
+        rule.disp_info_dist_ratio = r.tenths;
+        update();
+        TargetInfo e{};
+        e.kind = TGIF_ROBOT;
+        e.relation = 1;
+        e.distance = 240;
+        e.desc.display_flags = TGIF_DF_FAR_MARK;
+        e.label_flags = TGIF_LF_NEAR | TGIF_LF_FAR | TGIF_LF_LABEL;
+        for (float& o : e.opacity) o = 0.5f;
+        tgif_fade_robot(&e);
+        EXPECT_NEAR(e.opacity[TGIF_OP_MARK], r.mark, 1e-5f) << int(r.tenths);
+    }
+    rule.disp_info_dist_ratio = saved;
+}
+
 TEST_F(Tgif, FadeDownDropsToZeroWhenTheOwnPlayerChanges) {
     update();
     EXPECT_NEAR(tgif_fade_down(0.5f), 0.5f - 1.0f / 60.0f, 1e-6f);
@@ -386,6 +422,124 @@ TEST(TgifLabels, SupportItemsGoByTheirDefinitionsArmsId) {
     EXPECT_EQ(gone.label_flags, 0u);
 }
 
+// A plant's label goes by the stage object it stands for: a radar and a turret are named, a
+// wall or floor hides its label, an Aether crystal is named with its own flags. Before,
+// every plant was labelled a radar facility.
+TEST(TgifLabels, APlantIsNamedByTheKindOfItsObject) {
+    task_system_init();
+    plant_task_open();
+    run_tasks();
+    const struct {
+        int kind;
+        uint32_t flags;
+        const char* name;
+    } rows[] = {{0, 1, "レーダー施設"}, {1, 1, "自動砲台"}, {3, TGIF_LF_HIDE, ""}, {7, 0x81, "エーテル結晶"}};
+    for (const auto& r : rows) {
+        const int32_t key = plant_set(r.kind, 2, -1, 0.0f, false);
+        ASSERT_NE(key, -1) << r.kind;
+        TargetInfo e{};
+        e.kind = TGIF_PLANT;
+        e.id = key;
+        tgif_build_label(&e);
+        EXPECT_EQ(e.label_flags, r.flags) << r.kind;
+        EXPECT_STREQ(e.name, r.name) << r.kind;
+    }
+    close_all_tasks();
+}
+
+// Markers fade in the stage's fog: the fog's strength at the object (f) takes 1 - 3f off the
+// fog term, which the distance term adds to; without a fog unit nothing fades by fog.
+TEST(TgifFog, MarkersFadeInTheStagesFog) {
+    scnev_init_all();
+    EXPECT_FLOAT_EQ(tgif_fog_fade(200, {0, 0, 0}), 1.0f) << "no fog unit";
+    ScnevPlacement fog;
+    fog.kind = 24;
+    fog.variant = 1;  // a sphere of fog, 110 across its radius, around a source
+    ASSERT_TRUE(scnev_add_unit(fog));
+    scnev_fog_set_source({0, 0, 0}, true, 1.0f);
+    const struct {
+        float distance;
+        Vec3 at;
+        float fade;
+    } rows[] = {{50, {0, 0, 0}, 1.0f - 40.0f / 90.0f},           // thick fog: the distance term alone
+                {200, {100, 0, 0}, 1.0f - 3.0f * (10.0f / 110.0f)},  // thin fog, far
+                {200, {0, 0, 120}, 1.0f}};                          // outside the fog
+    for (const auto& r : rows) EXPECT_NEAR(tgif_fog_fade(r.distance, r.at), r.fade, 1e-4f) << r.at.x << " " << r.at.z;
+    scnev_exit_all();
+}
+
+// In a co-operative battle a point whose core is down (its state 3) shows as nobody's.
+TEST(TgifPoints, ACoopPointWhoseCoreIsDownShowsAsNobodys) {
+    TestPlayers players;
+    test_points_open({{Vec3{0, 0, 50}, 0, true}});
+    const int saved = game_flow().play_type;
+    game_flow().play_type = 7;
+    for (const int state : {0, 3}) {
+        ASSERT_TRUE(ctpt_set_point_state(0, state));
+        TargetInfo e{};
+        e.kind = TGIF_CONTROL_POINT;
+        e.id = int(0x40000000u);
+        e.handle = e.id;
+        e.relation = 1;
+        tgif_update_point(&e);
+        EXPECT_EQ(e.relation, state == 3 ? 2 : 1) << state;
+    }
+    game_flow().play_type = saved;
+    test_points_close();
+}
+
+// An enemy object's label follows its state: waiting (0) and standing (2) name it by its kind
+// with a gauge, live (1) shows the gauge alone, one not found nothing.
+TEST(TgifLabels, AnEnemyObjectIsLabelledByItsState) {
+    ene_obj_list_init();
+    EneObj desc;
+    desc.id = ene_make_id(4, 0, 2, 0, 0, 0);
+    desc.kind = 1;  // a cruise mine
+    ASSERT_TRUE(ene_obj_add(*ene_obj_list(), desc));
+    EneObj& o = ene_obj_list()->objs.back();
+    const struct {
+        int state;
+        uint32_t flags;
+        const char* name;
+    } rows[] = {{2, 3, "巡航爆雷"}, {0, 3, "巡航爆雷"}, {1, 2, ""}};
+    for (const auto& r : rows) {
+        o.state = r.state;
+        TargetInfo e{};
+        e.kind = TGIF_ENEMY_OBJECT;
+        e.id = int(o.id);
+        tgif_build_label(&e);
+        EXPECT_EQ(e.label_flags, r.flags) << r.state;
+        EXPECT_STREQ(e.name, r.name) << r.state;
+    }
+    TargetInfo gone{};
+    gone.kind = TGIF_ENEMY_OBJECT;
+    gone.id = int(ene_make_id(4, 0, 2, 9, 0, 0));
+    tgif_build_label(&gone);
+    EXPECT_EQ(gone.label_flags, 0u);
+    ene_obj_list_term();
+}
+
+// A recon facility's capture gauge is named after its facility while the facility stands;
+// one of an index the stage has no facility for has no name.
+TEST(TgifLabels, ACaptureGaugeIsNamedAfterItsFacility) {
+    TestPlayers players;
+    FacilityRow a, b;
+    b.pos = {50, 0, 0};
+    test_points_open({}, {}, {a, b});
+    const struct {
+        int index;
+        const char* name;
+    } rows[] = {{0, "索敵施設α"}, {1, "索敵施設β"}, {2, ""}};
+    for (const auto& r : rows) {
+        TargetInfo e{};
+        e.kind = TGIF_CAPTURE_GAUGE;
+        e.handle = 0xC1800000u | uint32_t(r.index);
+        tgif_build_label(&e);
+        EXPECT_STREQ(e.name, r.name) << r.index;
+    }
+    test_points_close();
+}
+
 // A timed support item of the own pilot shows its seconds left on its time label: its end
 // frame less its age; an item without an end shows 0.
 TEST(TgifLabels, TimedItemsShowTheirSecondsLeft) {
@@ -458,6 +612,20 @@ TEST(TgifSight, AWallBetweenTheCameraAndTheObjectBlocksItsMarker) {
         e.desc.world_point[0] = r.point.x, e.desc.world_point[1] = r.point.y, e.desc.world_point[2] = r.point.z;
         tgif_sight_test(&e, camera);
         EXPECT_EQ((e.state & TGIF_ST_BLOCKED) != 0, r.blocked) << r.name;
+    }
+    // An enemy robot's line of sight is tested, except from the watch view's own camera,
+    // which sees every robot: its test is suspended and the robot never hidden.
+    for (const bool watching : {false, true}) {
+        ScopedImports<HudImports> imports{hud_imports()};
+        if (watching) imports->watch_free_camera = [] { return true; };
+        TargetInfo e{};
+        e.kind = TGIF_ROBOT;
+        e.id = 5;
+        e.relation = 1;
+        e.state = TGIF_ST_DRAWABLE | TGIF_ST_BLOCKED;
+        tgif_sight_test(&e, camera);
+        EXPECT_EQ((e.state & TGIF_ST_SUSPENDED) != 0, watching) << (watching ? "watching" : "playing");
+        EXPECT_TRUE(!watching || !(e.state & TGIF_ST_BLOCKED));
     }
     colbody_destroy(&wall);
     colworld_attach(nullptr);

@@ -23,7 +23,9 @@
 #include "netservice/ah/resolver.h"
 #include "netservice/fcollect.h"
 #include "netservice/htmg/htmg.h"
+#include "netservice/netservice_imports.h"
 #include "netservice/nupl.h"
+#include "support/scoped_imports.h"
 #include "standin_child.h"
 #include "tmp_root.h"
 
@@ -64,6 +66,7 @@ bool fake_ack(NuplFileResult* out) {
 class Fcollect : public ::testing::Test {
 protected:
     TmpRoot root;
+    ScopedImports<NetserviceImports> imports{netservice_imports()};  // the test's clock
     std::string top() const { return root.path; }
     void SetUp() override {
         fcollect_reset();
@@ -72,7 +75,7 @@ protected:
         g_data.clear();
         g_accept = true;
         g_answered = true;
-        fcollect_set_clock([] { return g_now; });
+        imports->venue_clock = [] { return g_now; };
         fcollect_set_root(top() + "/ram");
         fcollect_set_game_folder(top());
         fcollect_set_allowed_folders({top() + "/log", top() + "/data"});
@@ -130,7 +133,6 @@ TEST_F(Fcollect, ChunksPacingAndTheServersPosition) {
     // The empty file and anything whose CRC-32 is 0 is not in the set.
     ASSERT_EQ(fcollect_set().entries.size(), 1u);
     g_now = 2000;
-    fcollect_set_clock([] { return g_now; });
     fcollect_order(9, 1, "log/a.log", 1000, 10);
     for (int i = 0; i < 3; ++i) fcollect_step();
     for (int t = 0; t < 40; ++t) {

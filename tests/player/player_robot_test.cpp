@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -58,6 +59,10 @@
 #include "render/shockwave.h"
 #include "support/scoped_imports.h"
 #include "stage/colworld.h"
+#include "model/robdata_write.h"
+#include "base/dbhd.h"
+#include "stage/scene.h"
+#include "stage/scnev.h"
 #include "stage/stage_fixture.h"
 #include "support/test_players.h"
 #include "support/test_points.h"
@@ -1119,6 +1124,79 @@ TEST_F(PlayerRobot, ABlastHurtsARobotItReachesOnce) {
         EXPECT_FLOAT_EQ(rec(kPilot).life, rec(kPilot).life_max) << "the pilot stood beyond the blast";
     }
     p->reset_all();
+}
+
+// The stage's gas vents wear a robot that stands in one while it vents: a share of its life
+// on the first frame inside, then the vent's rate a second; a rocket's venting sphere downs
+// it at once, and a safe vent does nothing. Before, no robot ever took gas damage.
+TEST_F(PlayerRobot, VentingGasWearsTheRobotStandingInIt) {
+    // The stage's vent and a carrier object the vent's attachment sits on.
+    OsoWriteNode root;
+    root.name = "BASE";
+    OsoWriteDesc carrier, vent;
+    carrier.name = "OSOCARRIER";
+    carrier.entries.push_back({0, {root}, {"default0"}, {}});
+    vent.name = "OSOGAS01";
+    root.name = "VENT";
+    vent.entries.push_back({0, {root}, {"safe01", "alert01"}, {}});
+    const std::vector<uint8_t> img = oso_file_write({carrier, vent});
+    ASSERT_TRUE(oso_install_file(2, img.data(), img.size()));
+    const char* code = oso_stage_file_code(scn_current_stage());
+    std::string gas = std::string("oso") + (code ? code : "") + "_gas01";
+    for (char& c : gas) c = char(std::tolower(static_cast<unsigned char>(c)));
+    write_bytes("rom/oso/osodb.bin", dbhd_write_hashed({{"osocarrier", int32_t(2u << 20)}, {gas, int32_t(2u << 20 | 1u << 8)}}, 2));
+    oso_dict_free();
+    ASSERT_TRUE(oso_dict_load());
+    oso_pool_init();
+    const struct {
+        const char* name;
+        int variant;
+        int state;    // set from outside for variants 3 and 4 (the rocket's)
+        float first;  // the share of life lost on the first frame inside, and on each after it
+        float then;
+        bool down;
+    } kCases[] = {{"an always venting vent", 2, -1, 0.1f, 0.1f / 60, false},
+                  {"the rocket's venting sphere", 3, 2, 3.0f, 0, true},
+                  {"the rocket's safe sphere", 3, 0, 0, 0, false}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        p->reset_all();
+        ASSERT_TRUE(p->enter_local(kPilot, false, 0, "PILOT"));
+        for (int f = 0; f < 10; ++f) frame();
+        const Vec3 at = rec(kPilot).pos;
+        const Vec3 none{0, 0, 0};
+        OsoHandle base = oso_create(oso_object_id_by_name("osocarrier"), &at, &none);
+        ASSERT_NE(base, 0u);
+        scnev_init_all();
+        ScnevPlacement place;
+        place.kind = 8;
+        place.variant = c.variant;
+        place.instance = base;
+        ASSERT_TRUE(scnev_add_unit(place));
+        if (c.state >= 0) scnev_gas_set_by_variant(c.variant, c.state, at);
+        const float max = rec(kPilot).life_max;
+        float before = rec(kPilot).life;
+        for (int f = 0; f < 3; ++f) {
+            scnev_update_all();
+            frame();
+            const float took = before - std::max(rec(kPilot).life, 0.0f);
+            if (c.down) {
+                EXPECT_TRUE(is_player_down(kPilot));
+                EXPECT_FLOAT_EQ(rec(kPilot).life, 0.0f);
+                break;
+            }
+            EXPECT_NEAR(took, (f == 0 ? c.first : c.then) * max, max * 1e-5f) << "frame " << f;
+            before = rec(kPilot).life;
+        }
+        if (c.first > 0) {
+            EXPECT_EQ(rec(kPilot).last_damage.words[0], -1) << "no one dealt it";
+        }
+        scnev_exit_all();
+        oso_destroy(&base);
+    }
+    p->reset_all();
+    oso_pool_exit();
+    oso_dict_free();
 }
 
 // The demo set's thrown arms are a designated strike: held, the fire button spends no

@@ -17,6 +17,7 @@
 #include "core/battlesetup.h"
 #include "core/core_imports.h"
 #include "core/gamerule.h"
+#include "model/robbody.h"
 #include "model/robdata_write.h"
 #include "model/scnobj.h"
 #include "stage/colworld.h"
@@ -579,6 +580,34 @@ TEST_F(StgObjTest, ALauncherThrowsAsHighAsItsDistance) {
     }
 }
 
+// A vent of variant 1 walks its cycle by the battle's shared random table: venting 5 s plus
+// up to 22 s by the table, safe 5 s plus up to 15 s, warning 3 s. With every entry at its
+// top the cycle is 27, 20 and 3 s long; without a table 5, 5 and 3 s.
+TEST_F(StgObjTest, ARandomVentFollowsTheSharedRandomTable) {
+    ASSERT_NE(stgobj_task_create(), nullptr);
+    ScnevPlacement p;
+    p.kind = 8;
+    p.variant = 1;
+    p.instance = obj(0).oso_handle;
+    scnev_add_unit(p);
+    ASSERT_EQ(scnev_unit_count(8), 1);
+    BattleSetup& bs = battle_setup();
+    const std::vector<int32_t> saved = bs.random_values;
+    const struct {
+        bool table;
+        uint32_t ms;
+        int state;
+    } rows[] = {{true, 3000, 2},  {true, 20000, 2}, {true, 40000, 0}, {true, 48000, 1}, {true, 51000, 2},
+                {false, 3000, 2}, {false, 7000, 0}, {false, 11000, 1}, {false, 14000, 2}, {false, 20000, 0}};
+    for (const auto& r : rows) {
+        bs.random_values.assign(r.table ? 3600 : 0, 32767);
+        scn_timer_set(r.ms, 0, 0);
+        stgobj_update(stgobj_work());
+        EXPECT_EQ(scnev_gas_unit_state(0), r.state) << (r.table ? "table " : "none ") << r.ms;
+    }
+    bs.random_values = saved;
+}
+
 // Gas: a vent of variant 2 (always venting) on the door's instance; a robot inside.
 TEST_F(StgObjTest, GasVentTimetableAndDamage) {
     ASSERT_NE(stgobj_task_create(), nullptr);
@@ -600,59 +629,39 @@ TEST_F(StgObjTest, GasVentTimetableAndDamage) {
     }
     EXPECT_EQ(scnev_gas_get_record(4)->bots, 0);  // variant 4 is invisible to the bots
     EXPECT_EQ(scnev_gas_get_record(9), nullptr);
-    scnev_gas_set_sources(nullptr, [](uint32_t, Vec3* body, float (*s)[4], int* n) {
-        *body = {0, 2, 0};
-        s[0][0] = 0;
-        s[0][1] = 2;
-        s[0][2] = 0;
-        s[0][3] = 0.5f;
-        *n = 1;
-        return true;
-    });
+    // A robot model (kind 2's hit and culling spheres) whose every bone stands at a point.
+    motion_bodies_init();
+    RobModel* robot = rob_model_create();
+    ASSERT_NE(robot, nullptr);
+    rob_model_set_kind(robot, 2);
+    auto stand_at = [&](Vec3 at) {
+        MotionBody* b = rob_body_get(robot->body);
+        for (Mat4& w : b->world) {
+            mat_identity(w);
+            mat_translate(w, at.x, at.y, at.z);
+        }
+    };
     // A vent of variant 2 (always venting): its box reaches 3 units to each side and 8 up.
     p.variant = 2;
     scnev_add_unit(p);
     const int vent = scnev_unit_count(8) - 1;
+    stand_at({0, 2, 0});
     const float expect[] = {0.1f, 0.1f / 60, 0.1f / 60};
     for (float e : expect) {
         stgobj_update(stgobj_work());
         ASSERT_EQ(scnev_gas_unit_state(vent), 2);
-        EXPECT_NEAR(scnev_gas_damage(0x1), e, 1e-6f);  // contact first, then the rate per frame
+        EXPECT_NEAR(scnev_gas_damage(0x1, robot), e, 1e-6f);  // contact first, then the rate per frame
     }
-    EXPECT_EQ(scnev_gas_damage(0x20000001u), 0.0f);  // not a robot handle
-    scnev_gas_set_sources(nullptr, [](uint32_t, Vec3* body, float (*s)[4], int* n) {
-        *body = {20, 2, 0};
-        s[0][0] = 20;
-        s[0][1] = 2;
-        s[0][2] = 0;
-        s[0][3] = 0.5f;
-        *n = 1;
-        return true;
-    });
+    EXPECT_EQ(scnev_gas_damage(0x20000001u, robot), 0.0f);  // not a robot handle
+    EXPECT_EQ(scnev_gas_damage(0x1, nullptr), 0.0f);
+    stand_at({20, 2, 0});
     stgobj_update(stgobj_work());
-    EXPECT_EQ(scnev_gas_damage(0x1), 0.0f);  // out for a frame
-    scnev_gas_set_sources(nullptr, [](uint32_t, Vec3* body, float (*s)[4], int* n) {
-        *body = {0, 2, 0};
-        s[0][0] = 0;
-        s[0][1] = 2;
-        s[0][2] = 0;
-        s[0][3] = 0.5f;
-        *n = 1;
-        return true;
-    });
+    EXPECT_EQ(scnev_gas_damage(0x1, robot), 0.0f);  // out for a frame
+    stand_at({0, 2, 0});
     stgobj_update(stgobj_work());
-    EXPECT_NEAR(scnev_gas_damage(0x1), 0.1f, 1e-6f);  // back in: the contact damage again
-    // An object of kind 1 whose shape lies in the venting box takes the object values.
-    scnev_gas_set_object_source([](uint32_t h, float s[4]) {
-        s[0] = 0, s[1] = 2, s[2] = 5, s[3] = 1;
-        return h == 0x10000005u;
-    });
-    for (float e : {0.05f, 0.05f / 60}) {
-        stgobj_update(stgobj_work());
-        EXPECT_NEAR(scnev_gas_damage(0x10000005u), e, 1e-6f);
-    }
-    EXPECT_EQ(scnev_gas_damage(0x10000006u), 0.0f);  // no shape
-    scnev_gas_set_object_source(nullptr);
+    EXPECT_NEAR(scnev_gas_damage(0x1, robot), 0.1f, 1e-6f);  // back in: the contact damage again
+    rob_model_destroy(robot);
+    motion_bodies_free_all();
     // A vehicle's hazard point offered as a sphere: the object values by the handle's contact.
     for (float e : {0.05f, 0.05f / 60}) {
         stgobj_update(stgobj_work());
@@ -676,7 +685,6 @@ TEST_F(StgObjTest, GasVentTimetableAndDamage) {
     EXPECT_NEAR(dist, 3.0f, 1e-4f);
     EXPECT_FALSE(scnev_gas_escape(*r, m, {20, 2, 5}, &d, &dist));
     EXPECT_GT(scnev_gas_box_centre_dist2(*r, m, {20, 2, 5}), 300.0f);
-    scnev_gas_set_sources(nullptr, nullptr);
 }
 
 }  // namespace

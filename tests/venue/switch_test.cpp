@@ -101,7 +101,7 @@ TEST(VenueSwitch, KilledAtEachStepRecovers) {
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             g_kill_at = step;
-            lfs_sync_set_step_hook(kill_hook);
+            venue_imports().switch_step = kill_hook;  // the forked child's own table
             sync_switch_target(f.live, false);
             _exit(0);
         }

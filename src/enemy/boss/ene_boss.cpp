@@ -224,17 +224,12 @@ void ene_boss_record_destruct(BossRecord& b) {
 }
 
 int32_t ene_battle_rand_at_time(float t) {
-    const BattleSetup& bs = battle_setup();
-    if (bs.random_values.empty()) {
+    if (battle_setup().random_values.empty()) {
         static bool logged = false;
         if (!logged) log_print(LOG_SEV_NOTICE, "enemy: no battle random table; the boss's choices read 0\n");
         logged = true;
-        return 0;
     }
-    const float period = bs.random_step;
-    const double q = period > 0 && std::isfinite(t) ? double(t) / double(period) : 0.0;
-    const long long i = q > 0 ? (long long)std::min(q, 1e15) : 0;
-    return bs.random_values[size_t(i % (long long)bs.random_values.size())];
+    return setup_random_at_time(t);
 }
 
 void ene_boss_setup(const BossSetup& s, BossRecord& b) {

@@ -19,7 +19,6 @@ using namespace htmg;
 
 char g_user_agent[32] = "";
 int32_t g_step_limit = 0;  // 0: 60 s of frames at the nominal rate
-void (*g_trace)(const void*, size_t) = nullptr;
 std::map<std::string, ntrslv::DnsReqHandle*>* g_name_cache = nullptr;
 
 const char kLineEnd[] = "\r\n";
@@ -30,10 +29,6 @@ int32_t step_limit() {
     if (g_step_limit > 0) return g_step_limit;
     const float fps = nominal_fps > 0 ? nominal_fps : 60.0f;
     return int32_t(60.0f * fps);
-}
-
-void trace(const void* data, size_t n) {
-    if (g_trace && n) g_trace(data, n);
 }
 
 struct UrlParts {
@@ -144,7 +139,6 @@ int op_send(HttpConnection& c, const char* data, int32_t length) {
         c.count = -1;
         return 2;
     }
-    trace(data + c.count, size_t(n));
     c.count += int32_t(n);
     return c.count >= length ? 1 : 0;
 }
@@ -168,7 +162,6 @@ int op_receive(HttpConnection& c) {
         c.count = -1;
         return 2;
     }
-    trace(dst, size_t(n));
     c.count += int32_t(n);
     return 0;
 }
@@ -235,7 +228,6 @@ HttpRequest::~HttpRequest() { htmg_request_reset(*this); }
 
 void htmg_set_user_agent() { std::snprintf(g_user_agent, sizeof g_user_agent, "%s", "HaloPeak-SteelHarrow/4.5"); }
 void htmg_set_step_limit(int32_t steps) { g_step_limit = steps; }
-void htmg_set_trace(void (*fn)(const void*, size_t)) { g_trace = fn; }
 
 void htmg_clear_name_cache() {
     if (!g_name_cache) return;

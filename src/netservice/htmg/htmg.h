@@ -96,7 +96,5 @@ void htmg_deliver_bytes(htmg::HttpRequest& req, const char* data, size_t length)
 
 // Steps a transaction may spend in one waiting state (default 60 s of frames).
 void htmg_set_step_limit(int32_t steps);
-// Raw bytes sent and received, for a network trace; null (the default) traces nothing.
-void htmg_set_trace(void (*fn)(const void* data, size_t length));
 // Frees the process-wide name cache (teardown).
 void htmg_clear_name_cache();
