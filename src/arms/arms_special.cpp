@@ -610,6 +610,7 @@ bool arms_strike_fire(ArmsUnit& u) {
         }
         arms_strike_bullet(nullptr, dir, start, u, 9);
     }
+    brep_shot(u.owner, s.arms_id);  // a shell of a strike is a use of its weapon, as a round is
     arms_slot_use_energy(u, s, 1.0f, false, true);
     return true;
 }

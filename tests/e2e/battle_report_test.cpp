@@ -251,37 +251,67 @@ std::string team_calls_script(int seconds) {
     return s;
 }
 
-// A team battle in which the pilot calls on its team: the bots that carry a sensor answer
-// the recon calls by throwing it (the extra arms), others follow for cover; on a point's
-// call they go to the point and hold or take it, and the ones with a mine in the sub slot
-// lay it there (a deploy of the slot-1 arms).
-TEST(BattleReport, TheTeamsCallsAreCarriedOutWithTheExtraArmsAndDeploys) {
-    const int seconds = 180;
-    std::vector<std::string> logs;
-    const Report r = run_battles({0}, seconds, 1800000, team_calls_script(seconds), &logs).front();
-    std::printf("battle report: %s\n", means_of(r).c_str());
-    expect_reported(r, 0);
-    // The point calls reached the command menu of their point, as the pilot's team sees it.
-    for (const PointCall& p : kPointCalls) {
-        const std::string opened = " on point " + std::to_string(p.point) + " at ";
-        EXPECT_NE(logs[0].find(opened), std::string::npos) << "no command menu" << opened;
-    }
+// The calls' outcome summed over the robots of some battles.
+struct CallsOutcome {
     int requests = 0, throws = 0, deploys = 0;
     std::map<int, int> families;
-    for (const RobotLine& rl : r.robots) {
-        requests += int(rl.num.at("requests"));
-        throws += int(rl.num.at("throws"));
-        deploys += int(rl.num.at("deploys"));
-        for (const auto& [f, n] : rl.families) families[f] += n;
+};
+CallsOutcome calls_outcome(const std::vector<Report>& reports, const std::vector<std::string>& logs) {
+    CallsOutcome o;
+    for (size_t i = 0; i < reports.size(); ++i) {
+        // The point calls reached the command menu of their point.
+        for (const PointCall& p : kPointCalls) {
+            const std::string opened = " on point " + std::to_string(p.point) + " at ";
+            EXPECT_NE(logs[i].find(opened), std::string::npos) << "no command menu" << opened;
+        }
+        for (const RobotLine& rl : reports[i].robots) {
+            o.requests += int(rl.num.at("requests"));
+            o.throws += int(rl.num.at("throws"));
+            o.deploys += int(rl.num.at("deploys"));
+            for (const auto& [f, n] : rl.families) o.families[f] += n;
+        }
     }
-    EXPECT_GT(requests, 0);
-    EXPECT_GT(throws, 0);
-    EXPECT_GT(deploys, 0);
-    // The thrown sensor (family 67) and the laid mine (16) went out.
-    EXPECT_GT(families[67], 0);
-    EXPECT_GT(families[16], 0);
-    std::printf("requests %d throws %d deploys %d, sensors %d mines %d\n", requests, throws, deploys, families[67],
-                families[16]);
+    std::printf("requests %d throws %d deploys %d, sensors %d mines %d\n", o.requests, o.throws, o.deploys,
+                o.families[67], o.families[16]);
+    return o;
+}
+
+// A team battle in which the pilot calls on its team: the calls reach the bots and are
+// carried out; the bots that carry a sensor answer the recon calls by throwing it (the
+// extra arms, family 67), others follow for cover or go to the called point.
+TEST(BattleReport, TheTeamsCallsAreCarriedOutWithTheExtraArms) {
+    const int seconds = 180;
+    std::vector<std::string> logs;
+    const std::vector<Report> r = run_battles({0}, seconds, 1800000, team_calls_script(seconds), &logs);
+    std::printf("battle report: %s\n", means_of(r[0]).c_str());
+    expect_reported(r[0], 0);
+    const CallsOutcome o = calls_outcome(r, logs);
+    EXPECT_GT(o.requests, 0);
+    EXPECT_GT(o.throws, 0);
+    EXPECT_GT(o.families.count(67) ? o.families.at(67) : 0, 0);
+}
+
+// Ten minutes of each team battle kind with the same calls, side by side (ctest -L soak): on
+// a point's call the bots go to the point and hold or take it, and the ones with a mine in
+// the sub slot lay it there (a deploy of the slot-1 arms, family 16). A bot with a mine (a
+// quarter of the loadouts) that takes up a point's call and reaches the point is a chance of
+// each battle, and only the calls made while the pilot is in the fight (not waiting to
+// sortie again) are sent: the four battles together show it.
+TEST(BattleReport, SoakTheCallsOnPointsAreAnsweredWithDeploys) {
+    if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";
+    const int seconds = 600;
+    const std::vector<int> kinds = {0, 1, 2, 6};
+    std::vector<std::string> logs;
+    const std::vector<Report> r = run_battles(kinds, seconds, 5400000, team_calls_script(seconds), &logs);
+    for (size_t i = 0; i < kinds.size(); ++i) {
+        std::printf("battle report: %s\n", means_of(r[i]).c_str());
+        expect_reported(r[i], kinds[i]);
+    }
+    const CallsOutcome o = calls_outcome(r, logs);
+    EXPECT_GT(o.requests, 0);
+    EXPECT_GT(o.throws, 0);
+    EXPECT_GT(o.deploys, 0);
+    EXPECT_GT(o.families.count(16) ? o.families.at(16) : 0, 0);
 }
 
 // Ten minutes of each battle kind the demo stage holds, the battles side by side (ctest -L soak).
