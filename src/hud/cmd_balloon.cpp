@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/log.h"
+#include "base/log_levels.h"
 #include "core/gameflow.h"
 #include "core/launch.h"
 #include "hud/battle_hud.h"
@@ -152,7 +154,9 @@ void target_menu_update(BattleHudWork* w) {
                 if (c < 0) {
                     g_menu.done = 1;
                 } else {
-                    hud_menu_send(w, g_menu.kind, g_menu.target, c);
+                    if (hud_menu_send(w, g_menu.kind, g_menu.target, c))
+                        log_print(LOG_SEV_NOTICE, "hud: command %d sent from menu %d on %d\n", c, g_menu.kind,
+                                  g_menu.target);
                     close_menu(w);
                 }
             }

@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/log.h"
+#include "base/log_levels.h"
 #include "core/gameflow.h"
 #include "hud/battle_hud.h"
 #include "hud/chat_limits.h"
+#include "hud/cmd_balloon.h"
 #include "hud/feed.h"
 #include "hud/hud_imports.h"
 #include "hud/hud_services.h"
@@ -59,6 +62,26 @@ bool object_at(int i, uint32_t& key, int& marker, float out[3]) {
 // gate like every message of the pilot.
 void send_ping(uint32_t key) {
     if (has_local_player()) hud_chat_send(int(key & 0xFFFFu), -1, &battle_hud_work(), 28, get_local_player_index());
+}
+
+// The command menu a control point's region opens: a base (a core) as the own team's or the
+// enemy's, an ordinary point as the own team's plant, nobody's or the enemy's.
+int point_menu_kind(int point) {
+    const int owner = ctpt_get_point_team(point);
+    const int own = has_local_player() ? get_player_team(get_local_player_index()) : -1;
+    if (ctpt_is_core(point)) return owner >= 0 && owner == own ? 9 : 10;
+    return owner < 0 ? 12 : owner == own ? 11 : 13;
+}
+
+// A touch that begins on a point's region opens its command menu round the region's centre;
+// the pilot slides to a command and lets go (the menu's own steps send it).
+void open_point_menu(BattleHudWork* w, const TouchRegion* r, int point) {
+    if (!w || !r || r->shapes.empty()) return;
+    const TouchShape& s = r->shapes.front();
+    const int kind = point_menu_kind(point);
+    if (target_menu_request(w, point, s.params[0], kind, s.params[1]))
+        log_print(LOG_SEV_NOTICE, "hud: command menu %d on point %d at %.0f,%.0f\n", kind, point,
+                  double(s.params[0]), double(s.params[1]));
 }
 bool large_map() { return (g_con.console_flags & CON_LARGE) != 0; }
 bool map_shown() { return (g_con.console_flags & CON_RANK_SHOWN) != 0; }
@@ -328,10 +351,11 @@ void hud_console_init(BattleHudWork* w) {
     c.touch_marker = 89;
 }
 
-void hud_console_regions(BattleHudWork*) {
+void hud_console_regions(BattleHudWork* w) {
     HudConsole& c = g_con;
-    const bool wanted = large_map() && !tutorial() &&
-                        (pilot_in_battle() || c.map_size == 1);
+    // The large window (the size button's or the sortie wait's), while the pilot fights or
+    // the sortie wait holds the map large.
+    const bool wanted = c.map_size == 1 && !tutorial() && (pilot_in_battle() || large_map());
     if (!wanted || !c.map_obj) {
         if (!(c.console_flags & CON_POINTS_HIDDEN)) {
             for (TouchRegion* r : c.point_regions) enable(r, false);
@@ -377,7 +401,7 @@ void hud_console_regions(BattleHudWork*) {
             continue;
         }
         const float pos[3] = {at.x, at.y, at.z};
-        if (move(r, pos) && hud_region_completed(r)) send_ping(uint32_t(i));
+        if (move(r, pos) && (r->state & TOUCH_PRESSED)) open_point_menu(w, r, i);
     }
     for (int i = 0; i < c.object_region_count; ++i) {
         ConsoleObjectRegion& o = c.object_regions[i];

@@ -108,8 +108,11 @@ void brep_down(int player) {
 void brep_revive(int player) {
     if (BattleReportRobot* r = robot(player)) ++r->revives;
 }
-void brep_equipment(int player, int) {
-    if (BattleReportRobot* r = robot(player)) ++r->equipment;
+void brep_equipment(int player, int kind) {
+    BattleReportRobot* r = robot(player);
+    if (!r) return;
+    ++r->equipment;
+    ++r->equipment_kinds[kind >= 0 && kind <= 3 ? kind : 3];
 }
 void brep_request(int player, int what) {
     BattleReportRobot* r = robot(player);
@@ -196,6 +199,7 @@ std::string brep_text(int kind, int winner, const int score[2]) {
         s += b;
         json_map(s, "families", r.families);
         json_map(s, "family_hits", r.family_hits);
+        json_map(s, "equipment_kinds", r.equipment_kinds);
         s += "}\n";
     }
     char b[160];

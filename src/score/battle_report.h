@@ -20,6 +20,7 @@ struct BattleReportRobot {
     std::map<int, int> families;      // weapon family -> shots fired
     std::map<int, int> family_hits;   // weapon family -> hits on a robot or enemy
     int equipment = 0;                // catapults, repair pods, lifts taken
+    std::map<int, int> equipment_kinds;   // kind (0 catapult, 1 pod, 2 lift, 3 machine) -> rides
     int requests = 0;                 // team requests carried out
     int throws = 0, deploys = 0;      // extra arms thrown, slot-1 arms deployed
     bool present = false;             // was on the field at some point of the battle

@@ -522,16 +522,18 @@ TEST_F(SupportTest, ExtraArmsRequestThrowsAtTheThrowPointUntilTheCounterMoves) {
     EXPECT_FALSE(bw.flags & BOT_AIM_REQUEST);
     self.slot_arms_kinds[2] = 66;    // another kind is no throw: the counter is the rounds
     EXPECT_EQ(accede(), 0);
-    self.arms_counts[2] = self.arms_counts[2] - 1;   // the counter moved: thrown
+    self.arms_counts[2] = self.arms_counts[2] + 1;   // a refill: not thrown
+    EXPECT_EQ(accede(), 0);
+    self.arms_counts[2] = self.arms_counts[2] - 1;   // the counter fell: thrown
     EXPECT_EQ(accede(), 1);
     EXPECT_EQ(view.var[BV_REQUEST].value, 0);
     self.work = nullptr;
 }
 
-TEST_F(SupportTest, HoldingAPointDeploysTheSubArmsUntilItsRoundsChange) {
+TEST_F(SupportTest, HoldingAPointDeploysTheSubArmsUntilItsRoundsFall) {
     self.slot_arms_kinds[1] = 16;   // a deployed sub arms
     self.arms_slot = 1;
-    self.arms_counts[1] = 3;
+    self.arms_counts[1] = 2;
     ask(58, 0);
     view.var[BV_STAY_AT_CP].value = 1;
     view.var[BV_STAY_AT_CP].arg = 0;
@@ -539,6 +541,9 @@ TEST_F(SupportTest, HoldingAPointDeploysTheSubArmsUntilItsRoundsChange) {
     EXPECT_EQ(work.deploy_step, 1);
     for (int i = 0; i < 10; ++i) EXPECT_EQ(accede(), 0);
     EXPECT_EQ(work.deploy_step, 1) << "the rounds have not changed: still deploying";
+    self.arms_counts[1] = 3;         // the slot refilled itself: nothing placed yet
+    EXPECT_EQ(accede(), 0);
+    EXPECT_EQ(work.deploy_step, 1) << "a refill is no deploy";
     self.arms_counts[1] = 2;         // one placed
     EXPECT_EQ(accede(), 0);
     EXPECT_EQ(work.deploy_step, 2);

@@ -23,7 +23,7 @@ namespace {
 
 struct RobotLine {
     std::map<std::string, double> num;
-    std::map<int, int> families, family_hits;
+    std::map<int, int> families, family_hits, equipment_kinds;
 };
 struct Report {
     std::vector<RobotLine> robots;
@@ -82,6 +82,7 @@ Report read_report(const std::string& path) {
         }
         rl.families = object_of(line, "families");
         rl.family_hits = object_of(line, "family_hits");
+        rl.equipment_kinds = object_of(line, "equipment_kinds");
         r.robots.push_back(rl);
     }
     return r;
@@ -90,8 +91,9 @@ Report read_report(const std::string& path) {
 // Test battles on the demo stage, one program each, all running at once; their reports read
 // back in the order of `kinds`.
 // `script`, when given, is every program's input script (the pilot's touches).
+// `logs`, when given, gets each program's log.
 std::vector<Report> run_battles(const std::vector<int>& kinds, int seconds, int watchdog_ms,
-                                const std::string& script = "") {
+                                const std::string& script = "", std::vector<std::string>* logs = nullptr) {
     std::vector<std::unique_ptr<Program>> programs;
     std::vector<std::string> paths;
     for (int kind : kinds) {
@@ -111,6 +113,7 @@ std::vector<Report> run_battles(const std::vector<int>& kinds, int seconds, int 
         EXPECT_FALSE(run.timed_out) << "battle kind " << kinds[i];
         EXPECT_EQ(run.exit_code, 0) << run.log.substr(run.log.size() > 4000 ? run.log.size() - 4000 : 0);
         reports.push_back(read_report(paths[i]));
+        if (logs) logs->push_back(run.log);
     }
     return reports;
 }
@@ -129,8 +132,17 @@ std::string means_of(const Report& r) {
         o << b;
     }
     double worst = 0;
-    for (const RobotLine& rl : r.robots) worst = std::max(worst, rl.num.at("stuck_s"));
-    o << " (longest stuck " << worst << " s)";
+    std::map<int, double> families, rides;
+    for (const RobotLine& rl : r.robots) {
+        worst = std::max(worst, rl.num.at("stuck_s"));
+        for (const auto& [f, n] : rl.families) families[f] += n;
+        for (const auto& [k, n] : rl.equipment_kinds) rides[k] += n;
+    }
+    o << " (longest stuck " << worst << " s); uses by family:";
+    const double n = r.robots.empty() ? 1.0 : double(r.robots.size());
+    for (const auto& [f, u] : families) o << " " << f << ":" << u / n;
+    o << "; rides (0 catapult, 1 pod, 2 lift, 3 machine):";
+    for (const auto& [k, u] : rides) o << " " << k << ":" << u / n;
     return o.str();
 }
 
@@ -203,37 +215,103 @@ TEST(BattleReport, AShortControlPointBattleIsReportedRobotByRobot) {
     }
 }
 
-// The pilot's touch-panel calls to the team, as the quick-message window sends them: the chat
-// tab opened once the battle runs, then every ten seconds a call for recon (the fifth button)
-// twice and one for cover (the fourth), spaced so that the chat limits never lock them out.
+// The pilot's touch-panel calls to the team, spaced so that the chat limits never lock them
+// out (more than 4 s apart). The quick-message window's: the chat tab opened at once, then
+// from the battle's start every 12.5 s a call for recon (the fifth button) twice and one for
+// cover (the fourth). Between them, two calls on a control point from the large map: the map
+// made large (the size button), a touch on the point's region there, which opens the point's
+// command menu, let go where the finger came down (the middle command: "let's defend" on the
+// pilot's team's point, "let's attack" on nobody's or the enemy's), and the map made small
+// again. A call made while the pilot waits to sortie (the map large already, its buttons
+// off) misses; the next one comes a few seconds later. The points' places on the large map
+// are those of the demo stage.
+struct PointCall {
+    int point, x, y;
+};
+constexpr PointCall kPointCalls[3] = {{2, 788, 264}, {3, 836, 376}, {4, 884, 392}};
+
 std::string team_calls_script(int seconds) {
-    std::string s = "1 wait-mode game-loop 600\n";
-    auto touch = [&](long f, int x, int y) {
-        s += std::to_string(f) + " touch " + std::to_string(x) + " " + std::to_string(y) + "\n" +
-             std::to_string(f + 4) + " release\n";
+    std::map<long, std::string> events;
+    auto touch = [&](long f, int x, int y, int hold) {
+        events[f] = "touch " + std::to_string(x) + " " + std::to_string(y);
+        events[f + hold] = "release";
     };
-    touch(300, 209, 560);  // the chat tab (t_chat)
-    for (long f = 600, k = 0; f < long(seconds - 10) * 60; f += 600, ++k)
-        touch(f, 273, k % 3 == 2 ? 115 : 141);  // btn_05 recon (39) twice, btn_04 cover (38)
+    touch(300, 209, 560, 4);  // the chat tab (t_chat)
+    for (long f = 1800, k = 0, n = 0; f < long(seconds - 10) * 60; f += 750, ++k) {
+        touch(f, 273, k % 3 == 2 ? 115 : 141, 4);  // btn_05 recon (39) twice, btn_04 cover (38)
+        for (long g = f + 250; g < f + 750; g += 250, ++n) {
+            const PointCall& p = kPointCalls[n % 3];
+            touch(g - 30, 975, 528, 4);  // t_btn_size: the large map
+            touch(g, p.x, p.y, 10);
+            touch(g + 30, 975, 528, 4);  // and small again
+        }
+    }
+    std::string s = "1 wait-mode game-loop 600\n";
+    for (const auto& [f, e] : events) s += std::to_string(f) + " " + e + "\n";
     return s;
 }
 
-// A team battle in which the pilot calls on its team: the bots that carry a sensor answer
-// the recon calls by throwing it (the extra arms), others follow for cover; the ones with
-// a mine lay it when they run from danger.
-TEST(BattleReport, TheTeamsCallsAreCarriedOutWithTheExtraArms) {
-    const Report r = run_battles({0}, 180, 1800000, team_calls_script(180)).front();
-    std::printf("battle report: %s\n", means_of(r).c_str());
-    expect_reported(r, 0);
+// The calls' outcome summed over the robots of some battles.
+struct CallsOutcome {
     int requests = 0, throws = 0, deploys = 0;
-    for (const RobotLine& rl : r.robots) {
-        requests += int(rl.num.at("requests"));
-        throws += int(rl.num.at("throws"));
-        deploys += int(rl.num.at("deploys"));
+    std::map<int, int> families;
+};
+CallsOutcome calls_outcome(const std::vector<Report>& reports, const std::vector<std::string>& logs) {
+    CallsOutcome o;
+    for (size_t i = 0; i < reports.size(); ++i) {
+        // The point calls reached the command menu of their point.
+        for (const PointCall& p : kPointCalls) {
+            const std::string opened = " on point " + std::to_string(p.point) + " at ";
+            EXPECT_NE(logs[i].find(opened), std::string::npos) << "no command menu" << opened;
+        }
+        for (const RobotLine& rl : reports[i].robots) {
+            o.requests += int(rl.num.at("requests"));
+            o.throws += int(rl.num.at("throws"));
+            o.deploys += int(rl.num.at("deploys"));
+            for (const auto& [f, n] : rl.families) o.families[f] += n;
+        }
     }
-    EXPECT_GT(requests, 0);
-    EXPECT_GT(throws, 0);
-    std::printf("requests %d throws %d deploys %d\n", requests, throws, deploys);
+    std::printf("requests %d throws %d deploys %d, sensors %d mines %d\n", o.requests, o.throws, o.deploys,
+                o.families[67], o.families[16]);
+    return o;
+}
+
+// A team battle in which the pilot calls on its team: the calls reach the bots and are
+// carried out; the bots that carry a sensor answer the recon calls by throwing it (the
+// extra arms, family 67), others follow for cover or go to the called point.
+TEST(BattleReport, TheTeamsCallsAreCarriedOutWithTheExtraArms) {
+    const int seconds = 180;
+    std::vector<std::string> logs;
+    const std::vector<Report> r = run_battles({0}, seconds, 1800000, team_calls_script(seconds), &logs);
+    std::printf("battle report: %s\n", means_of(r[0]).c_str());
+    expect_reported(r[0], 0);
+    const CallsOutcome o = calls_outcome(r, logs);
+    EXPECT_GT(o.requests, 0);
+    EXPECT_GT(o.throws, 0);
+    EXPECT_GT(o.families.count(67) ? o.families.at(67) : 0, 0);
+}
+
+// Ten minutes of each team battle kind with the same calls, side by side (ctest -L soak): on
+// a point's call the bots go to the point and hold or take it, and the ones with a mine in
+// the sub slot lay it there (a deploy of the slot-1 arms, family 16). A bot with a mine (a
+// quarter of the loadouts) that takes up a point's call and reaches the point is a chance of
+// each battle, and only the calls made while the pilot is in the fight (not waiting to
+// sortie again) are sent: the four battles together show it.
+TEST(BattleReport, SoakTheCallsOnPointsAreAnsweredWithDeploys) {
+    if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";
+    const int seconds = 600;
+    const std::vector<int> kinds = {0, 1, 2, 6};
+    std::vector<std::string> logs;
+    const std::vector<Report> r = run_battles(kinds, seconds, 5400000, team_calls_script(seconds), &logs);
+    for (size_t i = 0; i < kinds.size(); ++i) {
+        std::printf("battle report: %s\n", means_of(r[i]).c_str());
+        expect_reported(r[i], kinds[i]);
+    }
+    const CallsOutcome o = calls_outcome(r, logs);
+    EXPECT_GT(o.requests, 0);
+    EXPECT_GT(o.throws, 0);
+    EXPECT_GT(o.deploys, 0);
+    EXPECT_GT(o.families.count(16) ? o.families.at(16) : 0, 0);
 }
 
 // Ten minutes of each battle kind the demo stage holds, the battles side by side (ctest -L soak).
@@ -242,10 +320,13 @@ TEST(BattleReport, TheTeamsCallsAreCarriedOutWithTheExtraArms) {
 TEST(BattleReport, SoakTenMinutesOfEachKind) {
     if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";
     const std::vector<int> kinds = {0, 1, 2, 5, 6};
-    const std::vector<Report> reports = run_battles(kinds, 600, 5400000);
+    std::vector<std::string> logs;
+    const std::vector<Report> reports = run_battles(kinds, 600, 5400000, "", &logs);
     int team_revives = 0;
     for (size_t i = 0; i < kinds.size(); ++i) {
         SCOPED_TRACE("battle kind " + std::to_string(kinds[i]));
+        // Every stage turret has its weapon.
+        EXPECT_EQ(logs[i].find("has no arms unit"), std::string::npos);
         std::printf("battle report: %s\n", means_of(reports[i]).c_str());
         expect_reported(reports[i], kinds[i]);
         const int revives = expect_fought(reports[i]);

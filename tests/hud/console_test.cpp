@@ -11,6 +11,7 @@
 #include "render/screen.h"
 #include "hud/battle_hud.h"
 #include "hud/chat_limits.h"
+#include "hud/cmd_balloon.h"
 #include "hud/console.h"
 #include "hud/hud_imports.h"
 #include "hud/map_hud.h"
@@ -222,14 +223,14 @@ TEST_F(Console, TouchZoomRunsItsStatesAndGivesTheMapBack) {
     EXPECT_EQ(c.touch_state, 4);
 }
 
-TEST_F(Console, PingRegionsOnlyOnTheLargeMapInsideItsSquare) {
+TEST_F(Console, PointRegionsOnlyOnTheLargeMapOpenTheirPointsCommandMenu) {
     HudConsole& c = hud_console();
-    // The demo stage's control points.
+    // The demo stage's control points: the two cores, A (team 0's), B (nobody's), C (team 1's).
     ctpt_data_install(ctpt_data_demo());
     stage_info_task_open();
     ctpt_task_open();
     const int points = ctpt_point_count(kConsoleRegions);
-    ASSERT_GE(points, 2);
+    ASSERT_EQ(points, 5);
     update();
     EXPECT_NE(c.console_flags & CON_POINTS_HIDDEN, 0u);
     EXPECT_EQ(c.point_region_count, 0);
@@ -237,20 +238,44 @@ TEST_F(Console, PingRegionsOnlyOnTheLargeMapInsideItsSquare) {
     update(20);
     ASSERT_EQ(c.point_region_count, points);
     EXPECT_EQ(c.console_flags & CON_POINTS_HIDDEN, 0u);
-    TouchRegion* r = c.point_regions[1];
-    ASSERT_NE(r, nullptr);
-    ASSERT_FALSE(r->shapes.empty());
-    EXPECT_FALSE(disabled(r));  // its point lies on the map
-    r->prev_state = TOUCH_HELD_INSIDE;
-    r->state = TOUCH_RELEASED;
+    // This pilot is of team 0: its base and plant, the enemy's base and plant, nobody's plant.
+    players.records[0].team = 0;
+    const int kinds[5] = {9, 10, 11, 12, 13};
+    for (int i = 0; i < points; ++i) {
+        SCOPED_TRACE("point " + std::to_string(i));
+        TouchRegion* r = c.point_regions[i];
+        ASSERT_NE(r, nullptr);
+        ASSERT_FALSE(r->shapes.empty());
+        EXPECT_FALSE(disabled(r));  // its point lies on the map
+        hud_menu_state() = HudMenuState{};
+        r->state = TOUCH_PRESSED | TOUCH_HELD;  // a touch begins on it
+        update();
+        r->state = 0;
+        const HudMenuState& m = hud_menu_state();
+        EXPECT_EQ(m.state, 1);
+        EXPECT_EQ(m.kind, kinds[i]);
+        EXPECT_EQ(m.target, i);
+        // Round the region's centre, where the pilot's finger came down.
+        EXPECT_FLOAT_EQ(m.x, r->shapes.front().params[0]);
+        EXPECT_FLOAT_EQ(m.y, r->shapes.front().params[1]);
+    }
+    // The press only opens: what is sent is the command the pilot lets go on (the menu's).
+    EXPECT_TRUE(ChatWire::sent().empty());
+    // A tap's release on a region opens nothing again.
+    hud_menu_state() = HudMenuState{};
+    c.point_regions[1]->prev_state = TOUCH_HELD_INSIDE;
+    c.point_regions[1]->state = TOUCH_RELEASED;
     update();
-    // A ping of point 1 went through the chat gate: command 28.
-    ASSERT_EQ(ChatWire::sent().size(), 1u);
-    EXPECT_EQ(ChatWire::sent()[0].value, 1);
-    EXPECT_EQ(ChatWire::sent()[0].kind, 28);
-    EXPECT_EQ(battle_hud_work().chat_limits[CHAT_BURST_COUNT], 1);
+    EXPECT_EQ(hud_menu_state().state, 0);
+    EXPECT_TRUE(ChatWire::sent().empty());
     w.flags &= ~HUD_SORTIE_SHOWN;  // small again: the regions are switched off once
     update();
+    for (int i = 0; i < points; ++i) EXPECT_TRUE(disabled(c.point_regions[i])) << i;
+    // In the battle the size button's large window has them too, and its small one not.
+    tap(button(2));
+    ASSERT_EQ(c.map_size, 1);
+    for (int i = 0; i < points; ++i) EXPECT_FALSE(disabled(c.point_regions[i])) << i;
+    tap(button(2));
     for (int i = 0; i < points; ++i) EXPECT_TRUE(disabled(c.point_regions[i])) << i;
 }
 

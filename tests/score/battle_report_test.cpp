@@ -45,6 +45,8 @@ TEST(BattleReport, CountsWhatEachRobotDidAndRefusesWhatNamesNoRobot) {
     brep_request(3, 1);
     brep_request(3, 2);
     brep_equipment(3, 1);
+    brep_equipment(3, 0);
+    brep_equipment(3, 7);  // an unknown kind counts as another machine
     // Ids outside the 24 places change nothing and crash nothing.
     for (int bad : {-2, -40, 24, 1000}) {
         brep_shot(bad, 5);
@@ -72,7 +74,8 @@ TEST(BattleReport, CountsWhatEachRobotDidAndRefusesWhatNamesNoRobot) {
     EXPECT_EQ(a->requests, 1);
     EXPECT_EQ(a->throws, 1);
     EXPECT_EQ(a->deploys, 1);
-    EXPECT_EQ(a->equipment, 1);
+    EXPECT_EQ(a->equipment, 3);
+    EXPECT_EQ(a->equipment_kinds, (std::map<int, int>{{0, 1}, {1, 1}, {3, 1}}));
 
     // One line per robot that did anything, then the battle's line.
     const int score[2] = {120, 95};
@@ -80,8 +83,8 @@ TEST(BattleReport, CountsWhatEachRobotDidAndRefusesWhatNamesNoRobot) {
     ASSERT_EQ(lines_in(text), 3) << text;
     const std::string first = line_of(text, 0), last = line_of(text, 2);
     for (const char* key : {"\"place\":3", "\"shots\":3", "\"hits\":1", "\"damage_dealt\":40.0", "\"downs\":0",
-                            "\"revives\":0", "\"distance\":", "\"jumps\":0", "\"stuck_s\":0.00", "\"equipment\":1",
-                            "\"requests\":1", "\"families\":{\"-1\":1,"})
+                            "\"revives\":0", "\"distance\":", "\"jumps\":0", "\"stuck_s\":0.00", "\"equipment\":3",
+                            "\"requests\":1", "\"families\":{\"-1\":1,", "\"equipment_kinds\":{\"0\":1,\"1\":1,\"3\":1}"})
         EXPECT_NE(first.find(key), std::string::npos) << key << " in " << first;
     EXPECT_NE(line_of(text, 1).find("\"downs\":1,\"revives\":1"), std::string::npos) << line_of(text, 1);
     EXPECT_EQ(last, "{\"battle\":2,\"winner\":1,\"score\":[120,95]}");

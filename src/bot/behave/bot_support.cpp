@@ -69,6 +69,15 @@ int32_t slot_counter(const BotActionContext& c, int slot) {
     return s.arms_counts[slot];
 }
 
+// Whether a slot's counter tells of a round used since `mark` was noted. A slot that
+// refills by itself (our mines and sensors reload) raises its counter: that is no use, and
+// the mark follows it up, else the refill would end a deploy or throw that placed nothing.
+bool counter_used(const BotActionContext& c, int slot, int32_t& mark) {
+    const int32_t now = slot_counter(c, slot);
+    if (now > mark) mark = now;
+    return now < mark;
+}
+
 void deploy(BotActionContext& c, BotAction* a, BotAccedeRequestWork* w) {
     const int k = self_of(c).slot_arms_kinds[1];
     if (!w || (k != 16 && k != 50 && k != 82) || bot_change_arms(c, 1) != 1) return;
@@ -76,7 +85,7 @@ void deploy(BotActionContext& c, BotAction* a, BotAccedeRequestWork* w) {
         w->deploy_mark = slot_counter(c, 1);
         w->deploy_step = 1;
     } else if (w->deploy_step == 1) {
-        if (slot_counter(c, 1) == w->deploy_mark) {
+        if (!counter_used(c, 1, w->deploy_mark)) {
             bot_shoot_default(c, a);
         } else {
             w->deploy_step = 2;
@@ -93,7 +102,7 @@ void deploy_here(BotActionContext& c, BotAction* a) {
         c.count = slot_counter(c, 1);
         c.mode = 1;
     } else if (c.mode == 1) {
-        if (slot_counter(c, 1) == c.count) {
+        if (!counter_used(c, 1, c.count)) {
             bot_shoot_default(c, a);
         } else {
             c.mode = 2;
@@ -133,7 +142,7 @@ int bot_use_extra(BotActionContext& c, BotAction* a, int kind) {
             c.request_phase = 0;
             return 0;
         }
-        if (slot_counter(c, 2) != c.count) {
+        if (counter_used(c, 2, c.count)) {
             brep_request(c.player, 1);
             return 1;
         }
@@ -198,7 +207,7 @@ int bot_throw_extra(BotActionContext& c, BotAction* a) {
         return 0;
     default:
         if (w) w->flags &= ~BOT_AIM_REQUEST;
-        if (slot_counter(c, 2) != c.count) {
+        if (counter_used(c, 2, c.count)) {
             brep_request(c.player, 1);
             return 1;
         }
