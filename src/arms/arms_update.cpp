@@ -667,7 +667,7 @@ void arms_unit_spread_step(ArmsUnit& u) {
     }
     float o = 1.0f;
     if (w && (w->status_bits & 0x8) && w->assembly.spread_div > 0) o = 1.0f / w->assembly.spread_div;
-    const float wv = arms_slot_record(s).spread, v = u.spread_mul, D = u.spread_base;
+    const float wv = arms_slot_spread(s), v = u.spread_mul, D = u.spread_base;
     const float E = v * wv * o;
     // A base of 0 would divide by zero: the eased part then has no weight.
     const float inv = D > 1e-5f ? 1.0f / D - 1.0f : 0.0f;
