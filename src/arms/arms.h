@@ -122,6 +122,9 @@ struct alignas(64) ArmsUnit {
     float spread = 0, spread_ratio = 0, spread_goal_a = 0, spread_a = 0, spread_base = 0.65f;
     float spread_goal_b = 0, spread_b = 0;
     float spread_mul = 1, kick_scale = 1, recharge_scale = 1, charge_scale = 1;
+    // The row of `level_variant` the last update wrote and its values, packed (0: none yet):
+    // an update that would write the same row again leaves the far line alone.
+    uint32_t variant_written = 0;
     ArmsSlot slots[ARMS_UNIT_SLOTS];
     int32_t link_slot = 0, link_unit = 0;
     int32_t strike_state = 0;

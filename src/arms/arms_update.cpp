@@ -201,9 +201,17 @@ void update(ArmsUnit& u, bool allow_rest) {
     else
         busy_steps(u);
     const int hand = std::clamp(u.hand, 0, 3);
+    int variant[6];
+    uint32_t written = 0x8000u | uint32_t(hand) << 12;
     for (int i = 0; i < 6; ++i) {
         const int lv = u.slots[i].charge_level;
-        u.level_variant[hand][i] = lv == 2 ? 1 : lv == 3 ? 2 : 0;
+        variant[i] = lv == 2 ? 1 : lv == 3 ? 2 : 0;
+        written |= uint32_t(variant[i]) << (2 * i);
+    }
+    // Nothing else writes the rows: the same row with the same values holds them already.
+    if (written != u.variant_written) {
+        for (int i = 0; i < 6; ++i) u.level_variant[hand][i] = variant[i];
+        u.variant_written = written;
     }
     if (!(u.flags & aflag::FIRE_REQ)) u.flags &= ~aflag::HELD;
     if (!(u.flags & (aflag::FIRED_NOW | aflag::SPECIAL))) u.flags &= ~aflag::BLOCKED;
