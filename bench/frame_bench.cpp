@@ -185,6 +185,8 @@ Run run_program(const Env& env, int robots, long skip, int cpu, void (*prepare)(
         unsetenv("WAYLAND_DISPLAY");
         setenv("QVD_STORAGE_ROOT", (dir / "drive").c_str(), 1);
         setenv("QVD_FRAME_STATS", stats.c_str(), 1);
+        // No card reader beside the bench: the cabinet's operator switched it off.
+        setenv("QVD_TEST_NO_CARD_READER", "1", 1);
         for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
         if (!freopen((dir / "log.txt").c_str(), "w", stderr)) _exit(127);
         if (!freopen("/dev/null", "w", stdout)) _exit(127);

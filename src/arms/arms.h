@@ -70,21 +70,30 @@ struct ArmsSlot {
     float spin = 0, spin_down_step = 0;
     int32_t charge_lock = 0, charge_level = 0, shown_level = 0;
     uint8_t refilled = 0, state_on = 0, reloaded = 0;
+    // Second: what the frame's group step and spread step read of the current slot, with
+    // a copy of its record's group and spread taken from `kept_record` (the slot's set-up
+    // takes it; the records do not change while units live), so that a resting unit reads
+    // no record.
     float shot_timer = 0;
     int32_t event_timer = 0;
     int32_t arms_id = 1011;
     int32_t arms_class = 0;
-    int32_t mag_size = 1, mags_max = 0, mags = 0;
+    const ArmsRecord* record = nullptr;
+    const ArmsRecord* kept_record = nullptr;
+    int32_t record_group = 0;
+    float record_spread = 0;
+    float shot_load = 0, load_recover_step = 0;
+    float frames_per_shot = 0, frames_per_shot2 = 0;
+    int32_t mode = 0;
+    int32_t mag_size = 1, mags_max = 0;
+    int32_t mags = 0;
     int32_t reload_frames = 0, reload_progress = 0;
     float reload_progress_f = 0;
     int32_t loose = 0, loose_max = 0;
-    float frames_per_shot = 0, frames_per_shot2 = 0;
-    int32_t mode = 0;
     float heat = 0, heat_per_shot = 0;
     int32_t overheat_timer = 0;
     float refill_progress = 0;
-    float shot_load = 0, load_recover_step = 0, spin_up_step = 0;
-    const ArmsRecord* record = nullptr;
+    float spin_up_step = 0;
     uint32_t model = 0;
     MuzzleRef muzzle;
     uint32_t class_row = 0;
@@ -94,7 +103,6 @@ struct ArmsSlot {
     int32_t supply_anim_len = 0;
     float remote_timer = 0;
     int32_t charge_count = 0;
-    uint8_t spare[16] = {};  // to a whole number of cache lines (below)
 };
 
 // On a cache line's start, with its slots too, so that a slot's head above is one line.
@@ -114,6 +122,9 @@ struct alignas(64) ArmsUnit {
     float spread = 0, spread_ratio = 0, spread_goal_a = 0, spread_a = 0, spread_base = 0.65f;
     float spread_goal_b = 0, spread_b = 0;
     float spread_mul = 1, kick_scale = 1, recharge_scale = 1, charge_scale = 1;
+    // The row of `level_variant` the last update wrote and its values, packed (0: none yet):
+    // an update that would write the same row again leaves the far line alone.
+    uint32_t variant_written = 0;
     ArmsSlot slots[ARMS_UNIT_SLOTS];
     int32_t link_slot = 0, link_unit = 0;
     int32_t strike_state = 0;
@@ -134,6 +145,7 @@ struct alignas(64) ArmsUnit {
     int32_t special_return = -1;  // the slot a one-shot special goes back to
 };
 static_assert(sizeof(ArmsSlot) % 64 == 0 && offsetof(ArmsUnit, slots) % 64 == 0, "a slot's head on one cache line");
+static_assert(offsetof(ArmsSlot, mode) + sizeof(int32_t) <= 128, "the current slot's frame fields on its first two lines");
 
 // Unit flag bits.
 namespace aflag {

@@ -63,3 +63,4 @@ bool arms_friendly_fire();
 bool arms_field_object_state(uint32_t handle, float& life_ratio, int& status, uint32_t& flag_word);
 const ArmsRecord& arms_slot_record(const ArmsSlot& s);
 int arms_slot_group(const ArmsSlot& s);
+float arms_slot_spread(const ArmsSlot& s);  // its record's spread

@@ -30,7 +30,12 @@ bool arms_owner_is_pilot(int owner) {
 const ArmsRecord& arms_slot_record(const ArmsSlot& s) {
     return s.record ? *s.record : get_arms_record(s.arms_id, false);
 }
-int arms_slot_group(const ArmsSlot& s) { return arms_slot_record(s).group; }
+int arms_slot_group(const ArmsSlot& s) {
+    return s.record && s.record == s.kept_record ? s.record_group : arms_slot_record(s).group;
+}
+float arms_slot_spread(const ArmsSlot& s) {
+    return s.record && s.record == s.kept_record ? s.record_spread : arms_slot_record(s).spread;
+}
 
 namespace {
 
@@ -115,7 +120,9 @@ bool arms_slot_init(ArmsSlot& s, int arms_id, const RobotAssembly* a, int slot_i
         // for (a negative count of spare magazines).
         if (s.mags < 0 && r.spare_mags >= 0) s.mags_max = s.mags = 0;
     }
-    s.record = &r;
+    s.record = s.kept_record = &r;
+    s.record_group = r.group;
+    s.record_spread = r.spread;
     s.mode = 0;
     if (r.flags & 0x2)
         s.mode = 1;

@@ -3,6 +3,7 @@
 #include <list>
 #include <new>
 #include <unordered_set>
+#include <vector>
 
 #include "arms/arms_disp.h"
 #include "arms/arms_held.h"
@@ -51,10 +52,14 @@ std::list<ArmsUnit>* g_orphan = nullptr;
 // The list's units by address: whether a unit is still held is asked many times a frame, and
 // a walk of the list each time grows with every robot's own units. One list lives at a time.
 std::unordered_set<const ArmsUnit*> g_held;
+// The list's units in its order: the frame's walk reads these side by side instead of each
+// list node's links, a cache line of their own beside the unit's head.
+std::vector<ArmsUnit*> g_order;
 
 void destroy_list(std::list<ArmsUnit>*& list) {
     if (!list) return;
     g_held.clear();
+    g_order.clear();
     for (ArmsUnit& u : *list) arms_unit_release_sounds(u);
     delete list;
     list = nullptr;
@@ -85,8 +90,9 @@ void arms_task_update(void* w) {
     if (!work->units) return;
     // Units released while the list is walked are only marked; they are erased after
     // the walk so the walk never stands on an erased element.
+    // A unit made during the walk is walked too (appended, as to the list).
     ++work->walking;
-    for (ArmsUnit& u : *work->units) arms_unit_update(u);
+    for (size_t i = 0; i < g_order.size(); ++i) arms_unit_update(*g_order[i]);
     --work->walking;
     arms_unit_collect();
     if (work->hud_unit) {
@@ -247,12 +253,15 @@ ArmsUnit* arms_unit_alloc() {
     w->units->emplace_back();
     ArmsUnit* u = &w->units->back();
     g_held.insert(u);
+    g_order.push_back(u);
     return u;
 }
 
 void arms_unit_collect() {
     ArmsTaskWork* w = arms_task_work();
     if (!w || w->walking > 0) return;
+    // The order holds the list's units: the list is walked only when some went.
+    if (std::erase_if(g_order, [](const ArmsUnit* u) { return !u->in_use; }) == 0) return;
     w->units->remove_if([](const ArmsUnit& u) {
         if (u.in_use) return false;
         g_held.erase(&u);

@@ -201,9 +201,17 @@ void update(ArmsUnit& u, bool allow_rest) {
     else
         busy_steps(u);
     const int hand = std::clamp(u.hand, 0, 3);
+    int variant[6];
+    uint32_t written = 0x8000u | uint32_t(hand) << 12;
     for (int i = 0; i < 6; ++i) {
         const int lv = u.slots[i].charge_level;
-        u.level_variant[hand][i] = lv == 2 ? 1 : lv == 3 ? 2 : 0;
+        variant[i] = lv == 2 ? 1 : lv == 3 ? 2 : 0;
+        written |= uint32_t(variant[i]) << (2 * i);
+    }
+    // Nothing else writes the rows: the same row with the same values holds them already.
+    if (written != u.variant_written) {
+        for (int i = 0; i < 6; ++i) u.level_variant[hand][i] = variant[i];
+        u.variant_written = written;
     }
     if (!(u.flags & aflag::FIRE_REQ)) u.flags &= ~aflag::HELD;
     if (!(u.flags & (aflag::FIRED_NOW | aflag::SPECIAL))) u.flags &= ~aflag::BLOCKED;
@@ -667,7 +675,7 @@ void arms_unit_spread_step(ArmsUnit& u) {
     }
     float o = 1.0f;
     if (w && (w->status_bits & 0x8) && w->assembly.spread_div > 0) o = 1.0f / w->assembly.spread_div;
-    const float wv = arms_slot_record(s).spread, v = u.spread_mul, D = u.spread_base;
+    const float wv = arms_slot_spread(s), v = u.spread_mul, D = u.spread_base;
     const float E = v * wv * o;
     // A base of 0 would divide by zero: the eased part then has no weight.
     const float inv = D > 1e-5f ? 1.0f / D - 1.0f : 0.0f;

@@ -58,6 +58,11 @@ void robot_marker(int i, const PlayerWork& w, int own) {
     d.life = w.life_max > 0.0f ? std::clamp(w.life / w.life_max, 0.0f, 1.0f) : 0.0f;
     d.world_point[0] = w.pos.x, d.world_point[1] = w.pos.y, d.world_point[2] = w.pos.z;
     d.height_offset = 2.0f;
+    // No request and no player or target named: the list's zero would be player 0 and
+    // request icon 0, shown looping over every robot.
+    d.robot.request_icon = -1;
+    d.robot.candidate = d.robot.locked = d.robot.released = d.robot.targeted_player = -1;
+    d.item_sprite = -1;
     const bool placed = (w.flags & pflag::ENTERED) && w.state != kStateEntering && w.state != kStateLeaving &&
                         !(w.flags & pflag::LEAVE_PENDING) && w.presence_scale > 0.0f;
     d.display_flags = placed ? (TGIF_DF_ROBOT_WANTED | TGIF_DF_SHOWN) : 0u;

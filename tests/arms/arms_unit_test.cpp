@@ -416,6 +416,26 @@ TEST_F(ArmsTask, ARestingUnitsUpdateMatchesEveryStep) {
     arms_unit_destroy(&plain);
 }
 
+// Each update writes its hand's row of level variants from the slots' charge levels (2 -> 1,
+// 3 -> 2, else 0); a row left while the unit used another hand is written again on return.
+TEST_F(ArmsTask, LevelVariantsFollowTheChargeLevelsOfTheHandInUse) {
+    install_table({{kRifle, weapon(1, 10, 1, 600, 0)}, {kSemi, weapon(1, 4, 1, 600, 0)}});
+    ArmsUnit& u = make_unit({kRifle, kSemi});
+    ArmsUnit* h = &u;
+    auto row = [&](int hand) { return arms_unit_level_variant(1, hand, &h); };
+    ASSERT_NE(row(0), nullptr);
+    const struct {
+        int hand, level, row0, row1;
+    } steps[] = {{0, 2, 1, 0}, {0, 2, 1, 0}, {1, 3, 1, 2}, {0, 3, 2, 2}, {0, 0, 0, 2}, {1, 0, 0, 0}, {1, 2, 0, 1}};
+    for (const auto& st : steps) {
+        u.hand = st.hand;
+        u.slots[1].charge_level = st.level;
+        arms_unit_update(u);
+        EXPECT_EQ(*row(0), st.row0) << "hand " << st.hand << ", level " << st.level;
+        EXPECT_EQ(*row(1), st.row1) << "hand " << st.hand << ", level " << st.level;
+    }
+}
+
 TEST(ArmsDamage, ByTargetKindWithBonusesAndResistances) {
     ArmsPlayers players;
     for (PlayerWork& w : players.records) robot_assembly_reset(&w.assembly);

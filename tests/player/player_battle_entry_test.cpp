@@ -195,7 +195,8 @@ TEST_F(DispatchedBots, ThePilotIsNeverABotsRecord) {
 }
 
 // Every other robot of the battle keeps a marker in the HUD's target-info list, with its
-// team, its life and its pilot's name for the name plate; the pilot's own robot has none (its
+// team, its life and its pilot's name for the name plate, and no request or targeting player
+// (the list's zeros would show request icon 0 and player 0's mark); the pilot's own robot has none (its
 // sight is the cockpit's); a robot gone takes its marker with it.
 TEST_F(DispatchedBots, EveryOtherRobotKeepsAMarkerWithItsPilotsName) {
     ASSERT_TRUE(tgif_task_open());
@@ -210,6 +211,10 @@ TEST_F(DispatchedBots, EveryOtherRobotKeepsAMarkerWithItsPilotsName) {
     EXPECT_FLOAT_EQ(e->desc.life, 1.0f);
     EXPECT_EQ(e->desc.display_flags & (TGIF_DF_ROBOT_WANTED | TGIF_DF_SHOWN), TGIF_DF_ROBOT_WANTED | TGIF_DF_SHOWN);
     EXPECT_STREQ(e->name, "BOT06");
+    // It asks for nothing and names no one: no request icon, no player targeting it.
+    EXPECT_EQ(e->desc.robot.request_icon, -1);
+    EXPECT_EQ(e->desc.robot.targeted_player, -1);
+    EXPECT_EQ(e->desc.robot.candidate, -1);
     // The game server takes the bot away: its marker goes once the record is empty.
     dispatch(5, 1, 1);
     for (int f = 0; f < 3; ++f) p().update_frame();
