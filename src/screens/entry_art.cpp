@@ -165,7 +165,9 @@ AetWScene sub_scene() {
     b.comp("time_server", {node("time_server_DM", ENTRY_ART_CLOCK_X + 2, ENTRY_ART_CLOCK_Y + 1),
                            rect("plate", P_CLOCK, ENTRY_ART_CLOCK_X, ENTRY_ART_CLOCK_Y, 92, 16)});
     b.comp("hedda_base", {rect("bar", P_HEADER, 0, 0, 320, 24)});
-    b.comp("time_base", {node("count_DM", ENTRY_ART_DIGIT_X, ENTRY_ART_DIGIT_Y), rect("plate", P_TIME, ENTRY_ART_TIME_X, ENTRY_ART_TIME_Y, ENTRY_ART_TIME_W, ENTRY_ART_TIME_H)});
+    b.labelled("time_base", {ENTRY_ART_TIME_LABEL},
+               {node("count_DM", ENTRY_ART_DIGIT_X, ENTRY_ART_DIGIT_Y),
+                rect("plate", P_TIME, ENTRY_ART_TIME_X, ENTRY_ART_TIME_Y, ENTRY_ART_TIME_W, ENTRY_ART_TIME_H)});
     // The title plate in the header bar, left of the game points.
     b.comp("title_base", {rect("plate", P_TITLE, ENTRY_ART_TITLE_X - 4, ENTRY_ART_TITLE_Y - 1, 110, 21)});
     // The operator and her balloon in the bottom strip, below every sub screen's keys; the
@@ -247,6 +249,8 @@ struct EntryLabel {
 };
 const EntryLabel kLabels[] = {
     {"entry_lbl_info", "情報", 214, 28, 26, 20, 24, true},
+    // The time plate's caption, left of its seconds.
+    {ENTRY_ART_TIME_LABEL, "残り時間", ENTRY_ART_TIME_X + 4, ENTRY_ART_TIME_Y, 30, ENTRY_ART_TIME_H, 18, false},
     {"entry_lbl_eject", "カード返却", 250, 100, 60, 40, 28, true},
     {"entry_lbl_use", "カードを使う", 20, ENTRY_ART_CARD_BUTTON_Y, 90, 40, 28, false, 1},
     {"entry_lbl_use_reg", "登録して使う", 20, ENTRY_ART_CARD_BUTTON_Y, 90, 40, 28, false, 1},

@@ -210,6 +210,10 @@ protected:
                                         {"QVD_GN_PING_PORT", ping},
                                         input});
         };
+        // The reader (its card held back) is there from the first run on: that run's start-up
+        // checks the reader the cabinet is set to use, and without one it stopped at error 23
+        // and never met the title server.
+        ASSERT_TRUE(reader.start(card, {"--insert-at", "604800"})) << reader.output();
         ASSERT_TRUE(run({"QVD_TEST_INPUT", p.write_file("first.txt", "0 wait-mode attract 300\n")}));
         // The attend answer's parameters stored (with the server's address) before it ends.
         ASSERT_TRUE(p.wait_for_log("server parameters: rule template 0", 300000)) << p.output();
@@ -219,8 +223,6 @@ protected:
         fs::remove(p.dir() + "/output.txt");  // the next run's log alone
         if (!stand_in_events) store_demo_parameters(p.storage_root(), dropped_events, edit_parameters);
         if (HasFatalFailure()) return;
-        drop_serial_links(p.storage_root());
-        ASSERT_TRUE(reader.start(card, {"--insert-at", "604800"})) << reader.output();
         ASSERT_TRUE(run(p.input_script(script)));
         ASSERT_TRUE(p.wait_for_log("system mode 4 (attract)", 300000)) << p.output();
         ASSERT_TRUE(reader.control("insert"));
