@@ -432,6 +432,22 @@ void entry_art_add_lock_mark(SprWriteBank& bank) {
     slot = {"", tex, 0, 0, float(n), float(n)};
 }
 
+AetWPicture entry_art_operator_picture() { return {uint16_t(kOperatorW), uint16_t(kOperatorH), 1, {ENTRY_ART_OPERATOR_SPRITE}}; }
+
+void entry_art_operator_in(float x, float y, float w, float h, float sx, float sy, int pic, int lips, AetWLayer* body,
+                           AetWLayer* mouth) {
+    // On the screen: her height the place's, her width in the entry frame's proportion.
+    const float ph = h * sy, pw = ph * ENTRY_ART_OPERATOR_PIC_W / ENTRY_ART_OPERATOR_PIC_H;
+    const float px = x * sx + (w * sx - pw) / 2, py = y * sy;
+    if (body) {
+        *body = aet_w_rect("body", pic, px / sx, py / sy, 16, 16);
+        body->keys.scale_x = AetWTrack::constant(pw / (kOperatorW * sx));
+        body->keys.scale_y = AetWTrack::constant(ph / (kOperatorH * sy));
+    }
+    // Her lips where the drawing puts them (45, 72 of its 100 x 190 units), as in the entry frame.
+    if (mouth) *mouth = aet_w_rect("mouth", lips, (px + pw * 0.45f) / sx, (py + ph * 72 / 190) / sy, pw * 0.06f / sx, ph * 0.02f / sy);
+}
+
 uint32_t entry_art_countdown_colour(int stage) { return kCells[P_COUNT1 + (stage & 3)].colour; }
 uint32_t entry_art_digit_colour(int) { return 0xFFF4F4F4u; }
 bool entry_art_digit_lit(int d, int col, int row) {

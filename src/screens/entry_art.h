@@ -72,6 +72,15 @@ constexpr float ENTRY_ART_OPERATOR_PIC_X = ENTRY_ART_OPERATOR_X + 4, ENTRY_ART_O
                 ENTRY_ART_OPERATOR_PIC_H = 100;
 constexpr int entry_art_operator_px_x(float u) { return int(ENTRY_ART_OPERATOR_PIC_X + u * ENTRY_ART_OPERATOR_PIC_W / 100); }
 constexpr int entry_art_operator_px_y(float v) { return int(ENTRY_ART_OPERATOR_Y + v * ENTRY_ART_OPERATOR_PIC_H / 190); }
+// Her picture and her lips for another screen's operator place (x, y, w, h in the design
+// units of a scene stretched by sx, sy onto the screen): she fills its height, centred across
+// it, as the entry frame draws her; `pic` the scene's picture of ENTRY_ART_OPERATOR_SPRITE
+// (ENTRY_ART_OPERATOR_PICTURE), `lips` a cell for the mouth.
+struct AetWLayer;
+struct AetWPicture;
+AetWPicture entry_art_operator_picture();
+void entry_art_operator_in(float x, float y, float w, float h, float sx, float sy, int pic, int lips, AetWLayer* body,
+                           AetWLayer* mouth);
 constexpr float ENTRY_ART_BALLOON_X = 100, ENTRY_ART_BALLOON_Y = 500, ENTRY_ART_BALLOON_W = 620, ENTRY_ART_BALLOON_H = 72;
 constexpr float ENTRY_ART_TITLE_X = 44, ENTRY_ART_TITLE_Y = 3;
 

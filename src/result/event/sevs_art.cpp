@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "render/txt.h"
+#include "screens/entry_art.h"
 #include "ui2d/spr.h"
 #include "ui2d/text_art.h"
 
@@ -36,6 +37,7 @@ std::vector<AetWPicture> pictures() {
     std::vector<AetWPicture> v;
     for (const Cell& c : kCells) v.push_back({16, 16, 1, {c.name}});
     v.push_back({16, 16, 1, {}});  // regions: no sources
+    v.push_back(entry_art_operator_picture());  // the operator (the card entry's bank)
     return v;
 }
 
@@ -73,6 +75,8 @@ AetWScene built(const std::string& name, const Comps& comps, const std::vector<A
 AetWScene frame_scene() {
     const SevsArtRect next = SEVS_ART_NEXT_RECT, op = SEVS_ART_OPERATOR_RECT;
     const SevsArtRect plate = {4, 196, 170, 40};
+    AetWLayer her, lips;
+    entry_art_operator_in(op.x, op.y, op.w, op.h, SEVS_ART_SX, SEVS_ART_SY, P_REGION + 1, P_TALK, &her, &lips);
     const Comps comps = {
         {"waku", {rect("back", P_WAKU, {0, 0, 320, 300})}},  // down to the screen's bottom edge
         {"hedda_base", {rect("header", P_PANEL, {0, 0, 320, 20})}},
@@ -84,8 +88,8 @@ AetWScene frame_scene() {
           node("sub_info02_DM", 74, 222), node("cls_icon_DM", 6, 222), node("lv_DM", 120, 222),
           node("difficulty_DM", 150, 198), node("scrank_icon_DM", 150, 222), node("ribbon_DM", 40, 222)}},
         {"ribbon_eff", {rect("flash", P_ARROW, {4, 236, 170, 4})}},
-        {"ope01_loop", {rect("operator", P_OPERATOR, op)}},
-        {"ope01_talk", {rect("mouth", P_TALK, {op.x + 18, op.y + 60, 24, 8})}},
+        {"ope01_loop", {her, rect("operator", P_OPERATOR, op)}},  // her picture on her place's plate
+        {"ope01_talk", {lips}},
         {"ope01_touch", {rect("touch", P_ARROW, {op.x, op.y, op.w, 6})}},
         {"hukidasi", {rect("balloon", P_BALLOON, {60, 44, 180, 28}), node("hukidasi_DM", 64, 48)}},
         {"btn_next", {rect("face", P_NEXT, next)}},

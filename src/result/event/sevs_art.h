@@ -16,7 +16,7 @@
 enum : uint32_t {
     SEVS_ART_WAKU = 0xFF101830u,
     SEVS_ART_PLATE = 0xFF405070u,
-    SEVS_ART_OPERATOR = 0xFF80A0C0u,
+    SEVS_ART_OPERATOR = 0xFF34466Au,  // the plate behind her picture
     SEVS_ART_TALK = 0xFFFF4040u,
     SEVS_ART_BALLOON = 0xFFF0F0F0u,
     SEVS_ART_NEXT = 0xFF30C030u,

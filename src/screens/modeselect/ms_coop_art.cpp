@@ -6,6 +6,7 @@
 #include <string>
 
 #include "render/txt.h"
+#include "screens/entry_art.h"
 #include "ui2d/text_art.h"
 
 namespace {
@@ -19,7 +20,7 @@ const Cell kCells[] = {
     {"coop_panel", 0xFF1E3048u},   {"coop_plan", 0xFF808080u},   {"coop_today", 0xFF2080C0u},
     {"coop_now", 0xFFC04020u},     {"coop_today_end", 0xFF606060u}, {"coop_join", 0xFF2A8A3Au},
     {"coop_store", 0xFF2A5A9Au},   {"coop_back", 0xFF8A4A2Au},   {"coop_dark", 0xC0101010u},
-    {"coop_operator", 0xFF80A0C0u}, {"coop_talk", 0xFFFF4040u},  {"coop_balloon", 0xFF304060u},
+    {"coop_operator", 0xFF34466Au}, {"coop_talk", 0xFFFF4040u},  {"coop_balloon", 0xFF304060u},
     {"coop_warn", 0xFFE0A000u},    {"coop_rules", 0xFF243A30u},  {"coop_clear", 0x00000000u},
 };
 enum Pic { P_WAKU, P_HEADER, P_PLATE, P_PANEL, P_PLAN, P_TODAY, P_NOW, P_TODAY_END, P_JOIN, P_STORE, P_BACK, P_DARK,
@@ -84,6 +85,7 @@ std::vector<AetWPicture> pictures() {
     for (int b = 0; b < 3; ++b) v.push_back({uint16_t(label_w(b)), uint16_t(label_h(b)), 1, {kLabelSprites[b]}});
     for (int k = 0; k < kWordCount; ++k) v.push_back({uint16_t(word_w(k)), uint16_t(word_h(k)), 1, {kWords[k].sprite}});
     v.push_back({16, 16, 1, {}});  // regions: no sources
+    v.push_back(entry_art_operator_picture());  // the operator (the card entry's bank)
     return v;
 }
 
@@ -99,8 +101,11 @@ AetWScene frame_scene() {
     // the frame (the information page from y 42, the results' lists from y 30) keep clear of it.
     b.comp("title_base", {rect("title", P_PLATE, MS_COOP_TITLE_RECT)});
     b.comp("title_text", {aet_w_text("title_txt_DM", P_NODE, MS_COOP_TITLE_RECT.x + 4, MS_COOP_TITLE_RECT.y + 1, kTitleH)});
-    b.comp("ope01_loop", {rect("operator", P_OPERATOR, kOperator)});
-    b.comp("ope01_talk", {rect("mouth", P_TALK, {kOperator.x + 18, kOperator.y + 30, 24, 6})});
+    AetWLayer her, lips;
+    entry_art_operator_in(kOperator.x, kOperator.y, kOperator.w, kOperator.h, MS_ART_SX, MS_ART_SY, P_REGION + 1, P_TALK, &her,
+                          &lips);
+    b.comp("ope01_loop", {her, rect("operator", P_OPERATOR, kOperator)});  // her picture on her place's plate
+    b.comp("ope01_talk", {lips});
     b.comp("ope01_touch", {rect("touch", P_WARN, {kOperator.x, kOperator.y, kOperator.w, 4})});
     b.comp("hukidasi", {rect("balloon", P_BALLOON, {8, 206, 236, 30}), text("hukidasi_DM", 12, 210)});
     // The time warnings a line under the time's plate; the consumption notices with their
