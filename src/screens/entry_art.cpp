@@ -434,11 +434,16 @@ void entry_art_add_lock_mark(SprWriteBank& bank) {
 
 AetWPicture entry_art_operator_picture() { return {uint16_t(kOperatorW), uint16_t(kOperatorH), 1, {ENTRY_ART_OPERATOR_SPRITE}}; }
 
+EntryArtBox entry_art_operator_box(float x, float y, float w, float h, float sx, float sy) {
+    // Her height the place's, her width in the entry frame's proportion, centred across it.
+    const float ph = h * sy, pw = ph * ENTRY_ART_OPERATOR_PIC_W / ENTRY_ART_OPERATOR_PIC_H;
+    return {x * sx + (w * sx - pw) / 2, y * sy, pw, ph};
+}
+
 void entry_art_operator_in(float x, float y, float w, float h, float sx, float sy, int pic, int lips, AetWLayer* body,
                            AetWLayer* mouth) {
-    // On the screen: her height the place's, her width in the entry frame's proportion.
-    const float ph = h * sy, pw = ph * ENTRY_ART_OPERATOR_PIC_W / ENTRY_ART_OPERATOR_PIC_H;
-    const float px = x * sx + (w * sx - pw) / 2, py = y * sy;
+    const EntryArtBox at = entry_art_operator_box(x, y, w, h, sx, sy);
+    const float px = at.x, py = at.y, pw = at.w, ph = at.h;
     if (body) {
         *body = aet_w_rect("body", pic, px / sx, py / sy, 16, 16);
         body->keys.scale_x = AetWTrack::constant(pw / (kOperatorW * sx));

@@ -79,6 +79,11 @@ constexpr int entry_art_operator_px_y(float v) { return int(ENTRY_ART_OPERATOR_Y
 struct AetWLayer;
 struct AetWPicture;
 AetWPicture entry_art_operator_picture();
+// Where entry_art_operator_in draws her on the screen (pixels: x, y, w, h).
+struct EntryArtBox {
+    float x, y, w, h;
+};
+EntryArtBox entry_art_operator_box(float x, float y, float w, float h, float sx, float sy);
 void entry_art_operator_in(float x, float y, float w, float h, float sx, float sy, int pic, int lips, AetWLayer* body,
                            AetWLayer* mouth);
 constexpr float ENTRY_ART_BALLOON_X = 100, ENTRY_ART_BALLOON_Y = 500, ENTRY_ART_BALLOON_W = 620, ENTRY_ART_BALLOON_H = 72;

@@ -42,6 +42,8 @@
 #include "result/results/rslt_art.h"
 #include "result/results/rslt_general.h"
 #include "score/score_box.h"
+#include "screens/entry_art.h"
+#include "screens/gameseq/gameseq_art.h"
 #include "screens/modeselect/ms_art.h"
 #include "screens/modeselect/ms_coop_art.h"
 #include "screens/modeselect/ms_event_art.h"
@@ -431,6 +433,26 @@ TEST_F(CoopCredit, SoakTheCoopEntryShowsItsInformationPageAndTheJoinStartsTheRai
     // The entry class by its name (the demo event's lowest class, the first: D5).
     EXPECT_TRUE(legible(info, {MS_COOP_INFO_X, ms_coop_art_info_y(3), 40, 10}, "参加資格", int(MS_COOP_TEXT_CELL)));
     EXPECT_TRUE(legible(info, {MS_COOP_VALUE_X, ms_coop_art_info_y(3), 60, 10}, "クラスD5以上", int(MS_COOP_TEXT_CELL)));
+    // The running event's status on its plate, and the operator's picture in her place (hair,
+    // face and uniform where the drawing has them).
+    EXPECT_TRUE(legible(info, MS_COOP_STATUS_RECT, ms_coop_art_word(4), MS_COOP_WORD_SIZE)) << ms_coop_art_word(4);
+    Picture pic;
+    ASSERT_TRUE(read_ppm(info, &pic));
+    const MsArtRect op = MS_COOP_OPERATOR_RECT;
+    const EntryArtBox her = entry_art_operator_box(op.x, op.y, op.w, op.h, MS_ART_SX, MS_ART_SY);
+    const struct {
+        float u, v;
+        uint32_t colour;
+    } marks[] = {{GSLD_ART_FACE_U, GSLD_ART_HAIR_V, GSLD_ART_HAIR},
+                 {GSLD_ART_FACE_U, GSLD_ART_FACE_V, GSLD_ART_SKIN},
+                 {GSLD_ART_UNIFORM_U, GSLD_ART_UNIFORM_V, GSLD_ART_UNIFORM}};
+    for (const auto& m : marks) {
+        const int x = int(her.x + m.u * her.w / 100), y = int(her.y + m.v * her.h / 190);
+        const unsigned char* c = pic.at(x, y);
+        const int r = int(m.colour >> 16 & 0xFF), g = int(m.colour >> 8 & 0xFF), b = int(m.colour & 0xFF);
+        EXPECT_TRUE(std::abs(c[0] - r) <= 32 && std::abs(c[1] - g) <= 32 && std::abs(c[2] - b) <= 32)
+            << "the operator at " << x << "," << y << ": " << int(c[0]) << " " << int(c[1]) << " " << int(c[2]);
+    }
 }
 
 

@@ -24,7 +24,8 @@ const Cell kCells[] = {
     {"coop_warn", 0xFFE0A000u},    {"coop_rules", 0xFF243A30u},  {"coop_clear", 0x00000000u},
 };
 enum Pic { P_WAKU, P_HEADER, P_PLATE, P_PANEL, P_PLAN, P_TODAY, P_NOW, P_TODAY_END, P_JOIN, P_STORE, P_BACK, P_DARK,
-           P_OPERATOR, P_TALK, P_BALLOON, P_WARN, P_RULES, P_NODE, P_LABEL0, P_LABEL1, P_LABEL2, P_WORD0, P_REGION };
+           P_OPERATOR, P_TALK, P_BALLOON, P_WARN, P_RULES, P_NODE, P_LABEL0, P_LABEL1, P_LABEL2, P_WORD0,
+           P_REGION = P_WORD0 + 6 /* after the words' pictures (kWordCount) */ };
 constexpr int kCellCount = int(sizeof kCells / sizeof kCells[0]);
 
 const char* const kLabels[3] = {"参加する", "店内で協力", "もどる"};
@@ -39,6 +40,7 @@ const Word kWords[] = {{"coop_lbl_cons_sst", "無料時間消費中", MS_COOP_NO
                        {"coop_lbl_plan", "開催予定", MS_COOP_STATUS_RECT},        {"coop_lbl_today", "本日開催", MS_COOP_STATUS_RECT},
                        {"coop_lbl_now", "開催中", MS_COOP_STATUS_RECT},           {"coop_lbl_today_end", "本日終了", MS_COOP_STATUS_RECT}};
 constexpr int kWordCount = int(sizeof kWords / sizeof kWords[0]);
+static_assert(P_REGION == P_WORD0 + kWordCount, "the regions' picture follows the words'");
 int word_w(int k) { return int(std::lround(kWords[k].at.w * MS_ART_SX)); }
 int word_h(int k) { return int(std::lround(kWords[k].at.h * MS_ART_SY)); }
 const char* const kLabelSprites[3] = {"coop_lbl_sanka", "coop_lbl_store", "coop_lbl_cancel"};
@@ -47,7 +49,7 @@ constexpr const char* kResultTitle = "協力戦結果";
 constexpr int kTitleW = 200, kTitleH = 28, kTitleSize = 24;
 constexpr int kLabelFont = 10;  // the printer's gothic, as the page's texts
 
-const MsArtRect kOperator = {252, 196, 60, 42};
+const MsArtRect kOperator = MS_COOP_OPERATOR_RECT;
 
 AetWLayer rect(const std::string& name, int pic, const MsArtRect& r) { return aet_w_rect(name, pic, r.x, r.y, r.w, r.h); }
 AetWLayer text(const std::string& name, float x, float y) { return aet_w_text(name, P_NODE, x, y, MS_COOP_TEXT_CELL); }

@@ -39,6 +39,8 @@ constexpr float MS_COOP_SUB_X = (MS_COOP_VALUE_X + 190) / 2;
 // them at MS_COOP_WORD_SIZE pixels.
 constexpr MsArtRect MS_COOP_NOTICE_RECT = {220, 3, 35, 14}, MS_COOP_STATUS_RECT = {8, 44, 48, 12};
 constexpr int MS_COOP_WORD_SIZE = 14;
+// The frame's operator place (her picture in its middle, at its height).
+constexpr MsArtRect MS_COOP_OPERATOR_RECT = {252, 196, 60, 42};
 const char* ms_coop_art_word(int k);
 constexpr float MS_COOP_RULE_X = 196, MS_COOP_RULE_Y = 52, MS_COOP_RULE_STEP = 12;
 constexpr float MS_COOP_NAME_X = 60, MS_COOP_NAME_Y = 43;
