@@ -131,6 +131,11 @@ const char* get_arms_name(int arms_id) {
     const char* s = strtbl_get(get_arms_record(arms_id, false).name_id);
     return s ? s : "";
 }
+const char* get_arms_description(int arms_id) {
+    const uint32_t id = get_arms_record(arms_id, false).desc_id;
+    const char* s = id ? strtbl_get(id) : nullptr;
+    return s ? s : "";
+}
 int get_arms_mag_size(int arms_id) { return get_arms_record(arms_id, false).mag_size; }
 int get_arms_record_class(int arms_id) { return get_arms_record(arms_id, false).arms_class; }
 int get_arms_group(int arms_id) { return arms_table_loaded() ? get_arms_record(arms_id, false).group : -1; }

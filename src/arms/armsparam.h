@@ -25,6 +25,8 @@ float arms_target_factor(int target_kind);
 
 // Plain fields.
 const char* get_arms_name(int arms_id);
+// The arms' description text (its record's description string), "" when it has none.
+const char* get_arms_description(int arms_id);
 int get_arms_mag_size(int arms_id);
 int get_arms_record_class(int arms_id);
 int get_arms_group(int arms_id);

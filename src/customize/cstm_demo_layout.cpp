@@ -179,6 +179,7 @@ constexpr float kWinX = CSTM_DEMO_WINDOW_RECT.x, kWinY = CSTM_DEMO_WINDOW_RECT.y
 constexpr float kColE = kWinX + 4, kColS = kWinX + 168, kSideW = 160;  // the two columns
 constexpr float kNameY = kWinY + 32, kRowsY = kWinY + 80, kRowPitch = 20, kRowsH = kRowPitch * 6 + 4;
 constexpr float kValueDX = 90, kMarkDX = 130;  // a row's value and mark, from its column
+constexpr float kTagW = 44;  // a side's tag (装備中 / 変更後)
 constexpr float kShopY = kWinY + 82, kShopRowsY = kWinY + 180, kAlertY = kWinY + 204;
 constexpr float kCreditY = kWinY + kWinH - 22;
 
@@ -1405,16 +1406,18 @@ std::vector<WinNode> name_row(float col, float width) {
 std::vector<WinComp> make_windows() {
     std::vector<WinComp> v;
     const uint32_t kDark = CSTM_DEMO_INK, kWhite = 0xFFFFFFFFu;
-    // The window bases: the panel, its header band with the list's icon, title and count.
+    // The window bases: the panel, its header band with the list's icon, title and count. The
+    // parts', weapons' and chips' lists name themselves in the title node (頭部, メイン武器, ...);
+    // the support weapons' window, whose title node stays empty, carries its own word there.
     struct Base {
         const char* name;
-        const char* title;
+        const char* title;  // null: the title node's
     };
-    for (const Base& b : {Base{"win_base_parts", "パーツ性能"}, Base{"win_base_wep", "武器性能"},
-                          Base{"win_base_chip", "チップ性能"}, Base{"win_base_rqwep", "支援兵装"}}) {
+    for (const Base& b : {Base{"win_base_parts", nullptr}, Base{"win_base_wep", nullptr}, Base{"win_base_chip", nullptr},
+                          Base{"win_base_rqwep", "支援兵装"}}) {
         WinComp c{b.name, C_WINDOW, kWinX, kWinY, kWinW, kWinH, {}, {}, 0};
         c.nodes = {{"icon_DM", kWinX + 6, kWinY + 6}, {"title_DM", kWinX + 28, kWinY + 4}, {"num_DM", kWinX + 290, kWinY + 6}};
-        c.words = {{b.title, kWinX + 28, kWinY + 2, 112, 24, kWhite, 20}};
+        if (b.title) c.words = {{b.title, kWinX + 28, kWinY + 2, 112, 24, kWhite, 20}};
         v.push_back(c);
         v.push_back({std::string(b.name) + "_hdr", C_HEADER, kWinX, kWinY, kWinW, 28, {}, {}, 0});
     }
@@ -1429,9 +1432,10 @@ std::vector<WinComp> make_windows() {
         const float col = side == 0 ? kColE : kColS;
         const std::string s = side == 0 ? "E" : "S";
         WinComp name{"win_soubi_" + s, C_ROW, col, kNameY, kSideW, 22, name_row(col, kSideW), {}, 0};
-        name.words = {{side == 0 ? "装備中" : "変更後", col + kSideW - 58, kNameY + 24, 58, 18, kDark, 14}};
+        // The tag at the row's right end, clear of the genre's value (a part's type, HEAD the widest).
+        name.words = {{side == 0 ? "装備中" : "変更後", col + kSideW - kTagW, kNameY + 24, kTagW, 18, kDark, 12}};
         v.push_back(name);
-        v.push_back({"win_soubi_" + s + "_hdr", C_PLATE, col + kSideW - 58, kNameY + 24, 58, 18, {}, {}, 0});
+        v.push_back({"win_soubi_" + s + "_hdr", C_PLATE, col + kSideW - kTagW, kNameY + 24, kTagW, 18, {}, {}, 0});
         v.push_back({"win_soubi_" + s + "_buki_icon", -1, 0, 0, 0, 0, {{"icon_DM", col + 3, kNameY + 3}}, {}, 0});
         WinComp p1{"win_soubi_" + s + "_p1", C_ROW, col, kRowsY - 2, kSideW, kRowsH, {}, {}, 0};
         side_rows(p1.nodes, p1.words, col, kRowsY, 5, true);

@@ -23,7 +23,7 @@ enum : uint32_t {
     CSTM_DEMO_ROW = 0xFF34465Eu,
     CSTM_DEMO_COVER = 0xA0000000u,
     CSTM_DEMO_ACCENT = 0xFF2F8FD0u,
-    CSTM_DEMO_WINDOW = 0xF0182840u,
+    CSTM_DEMO_WINDOW = 0xFF182840u,  // opaque: the category rows under the detail window showed through
     CSTM_DEMO_INK = 0xFF101828u,
 };
 // The frame's operator in her corner (left of the end-play button): our picture of her, the

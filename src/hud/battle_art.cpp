@@ -658,6 +658,22 @@ AetWScene battle_art_gauge_scene(int scene) {
             const float x0 = own_frame ? b.x - side : enemy - 1 - side, x1 = own_frame ? own + L + 1 + side : b.x + b.w + side;
             const float edges[4][4] = {{x0, y0, x1 - x0, e}, {x0, y1 - e, x1 - x0, e}, {x0, y0, side, y1 - y0},
                                        {x1 - side, y0, side, y1 - y0}};
+            // In the box the team's core: a diamond of the team's colour with a light heart,
+            // the thing the gauge beside it counts down.
+            const float cx = b.x + b.w / 2, cy = b.y + b.h / 2;
+            for (const auto& [size, heart] : {std::pair<float, bool>{kGaugeArtCoreSize, false}, {kGaugeArtCoreSize * 0.45f, true}}) {
+                const bool yellow = !std::strcmp(b.name, "yellow_base");
+                GaugeBox cell = b;
+                cell.pic = heart ? P_TRAIL : yellow ? P_YELLOW : P_BASE;
+                AetWLayer core = heart || yellow ? box_layer("core", cell, cx, cy, size, size) : pic_layer("core", own_frame ? 1 : 2, 0, 101);
+                const float cw = heart || yellow ? float(kCells[cell.pic].w) : 64.0f;
+                core.keys.pos_x = AetWTrack::constant(cx);
+                core.keys.pos_y = AetWTrack::constant(cy);
+                core.keys.anchor_x = core.keys.anchor_y = AetWTrack::constant(cw / 2);
+                core.keys.scale_x = core.keys.scale_y = AetWTrack::constant(size / cw);
+                core.keys.rot_z = AetWTrack::constant(45);
+                c.layers.insert(c.layers.begin(), core);
+            }
             for (const auto& r : edges) {
                 if (!std::strcmp(b.name, "yellow_base")) {
                     GaugeBox y = b;

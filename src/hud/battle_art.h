@@ -31,6 +31,8 @@ constexpr float kGaugeArtTugY = 30, kGaugeArtTugH = 7, kGaugeArtTugW = 16, kGaug
                 kGaugeArtTugEndX = kGaugeArtEnemyX + kGaugeArtBarLength - kGaugeArtTugW;
 constexpr float kGaugeArtOwnBoxX = 84, kGaugeArtEnemyBoxX = 916, kGaugeArtBoxY = 2, kGaugeArtBoxW = 24,
                 kGaugeArtBoxH = 24, kGaugeArtWarnY = 36, kGaugeArtWarnH = 16;
+// The team's core drawn in its box: a diamond of this diagonal's side (rotated square).
+constexpr float kGaugeArtCoreSize = 12;
 constexpr float kBattleArtWidth = 1280, kBattleArtHeight = 768;
 constexpr float kWipePointFrame = 20;  // the "point" marker: the screen is covered
 constexpr float kWipeEndFrame = 40;

@@ -25,7 +25,7 @@ const Cell kCells[] = {
 };
 
 enum Pic { P_FRAME, P_PANEL, P_OK, P_YES, P_NO, P_COVER, P_FLASH, P_LAMP, P_ICON, P_CARD, P_TARGET, P_CHOICE, P_TEXT, P_NODE,
-           P_CLEAR };
+           P_CLEAR, P_VOLUME };
 
 std::vector<AetWPicture> pictures() {
     std::vector<AetWPicture> v;
@@ -35,6 +35,8 @@ std::vector<AetWPicture> pictures() {
     v.push_back({16, 16, 1, {"hud_panel"}});
     v.push_back({16, 16, 1, {}});  // region nodes: no sources
     v.push_back({16, 16, 1, {"hud_text"}});  // the widgets' text nodes: a clear cell
+    v.push_back({uint16_t(HUD_ART_VOLUME_ICON), uint16_t(HUD_ART_VOLUME_ICON), 0.1f,
+                 {"hud_volume_0", "hud_volume_1", "hud_volume_2", "hud_volume_3"}});
     return v;
 }
 
@@ -55,6 +57,28 @@ AetWLayer board_text(const std::string& name, float x, float y, float w, float h
     return aet_w_text(name, P_TEXT, x, y, float(size > 0 ? size : h < 12 ? int(h) : 12), colour);
 }
 
+// A window's frame: the panel's colour inside edges of ex x ey units. A stretched 16-texel
+// cell with a drawn border smeared its 2-texel edge into a wide gradient; these edges stay
+// sharp at any size (2 screen pixels: in a stretched scene pass 2 / its stretch).
+// The edges are the white cell at 0.87 over the panel: the frame's light grey.
+std::vector<AetWLayer> framed(float x, float y, float w, float h, float ex = 2, float ey = 2) {
+    std::vector<AetWLayer> v = {aet_w_rect("edge_t", P_FLASH, x, y, w, ey), aet_w_rect("edge_b", P_FLASH, x, y + h - ey, w, ey),
+                                aet_w_rect("edge_l", P_FLASH, x, y + ey, ex, h - 2 * ey),
+                                aet_w_rect("edge_r", P_FLASH, x + w - ex, y + ey, ex, h - 2 * ey)};
+    for (AetWLayer& l : v) l.keys.opacity = AetWTrack::constant(0.87f);
+    v.push_back(aet_w_rect("frame", P_PANEL, x, y, w, h));
+    return v;
+}
+// The same for the windows of the scenes stretched onto the 1024 x 600 screen: an edge of 8
+// screen pixels.
+std::vector<AetWLayer> framed_stretched(float x, float y, float w, float h) {
+    return framed(x, y, w, h, 8 / POPUP_ART_SX, 8 / POPUP_ART_SY);
+}
+std::vector<AetWLayer> with(std::vector<AetWLayer> a, const std::vector<AetWLayer>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
 struct Builder : AetWSceneBuilder {
     Builder() : AetWSceneBuilder({{10, "loop_st"}, {40, "loop_end"}, {50, "point"}}) {}
     void region(const std::string& name, float x, float y, float w, float h) {
@@ -73,11 +97,12 @@ AetWScene window_scene() {
         const float w = 160.0f + 60.0f * float(s), x0 = 160 - w / 2, y0 = 60;
         const std::string n = sizes[s];
         // A light body over the frame's dark inside, under the black text the windows print.
-        b.comp("waku_base_" + n, {aet_w_rect("body", P_FLASH, x0 + 6, y0 + 6, w - 12, 86), aet_w_rect("frame", P_FRAME, x0, y0, w, 120),
-                                  text_node("txt_DM", x0 + 8, y0 + 8, w - 16, 80, 0xFF000000)});
+        b.comp("waku_base_" + n, with({aet_w_rect("body", P_FLASH, x0 + 6, y0 + 6, w - 12, 86),
+                                       text_node("txt_DM", x0 + 8, y0 + 8, w - 16, 80, 0xFF000000)},
+                                      framed_stretched(x0, y0, w, 120)));
         b.comp(std::string("waku_base_no_") + bare[s],
-               {aet_w_rect("body", P_FLASH, x0 + 6, y0 + 6, w - 12, 108), aet_w_rect("frame", P_FRAME, x0, y0, w, 120),
-                text_node("txt_DM", x0 + 8, y0 + 8, w - 16, 100, 0xFF000000)});
+               with({aet_w_rect("body", P_FLASH, x0 + 6, y0 + 6, w - 12, 108), text_node("txt_DM", x0 + 8, y0 + 8, w - 16, 100, 0xFF000000)},
+                    framed_stretched(x0, y0, w, 120)));
         // Buttons along the bottom: YES left, OK centre, NO right.
         const struct {
             const char* kind;
@@ -104,8 +129,9 @@ AetWScene popup_scene() {
                             "return_to_menu"};
     const HudArtRect body = POPUP_ART_BODY, frame = POPUP_ART_FRAME;
     for (const char* f : frames)
-        b.comp(f, {aet_w_rect("body", P_FLASH, body.x, body.y, body.w, body.h), aet_w_rect("frame", P_FRAME, frame.x, frame.y, frame.w, frame.h),
-                   aet_w_text("txt_DM", P_CLEAR, body.x + 4, body.y + 3, POPUP_ART_TEXT_CELL, 0xFF000000)});
+        b.comp(f, with({aet_w_rect("body", P_FLASH, body.x, body.y, body.w, body.h),
+                        aet_w_text("txt_DM", P_CLEAR, body.x + 4, body.y + 3, POPUP_ART_TEXT_CELL, 0xFF000000)},
+                       framed_stretched(frame.x, frame.y, frame.w, frame.h)));
     const struct {
         const char* kind;
         int pic;
@@ -230,13 +256,17 @@ AetWScene back_scene(const char* name, float y) {
 // The volume window (0x20048): the button at the top left, the window under it.
 AetWScene volume_scene() {
     Builder b;
-    b.comp("btn_volume", {aet_w_rect("button", P_CHOICE, 4, 4, 24, 24), aet_w_rect("icon_DM", P_ICON, 8, 8, 16, 16)});
-    b.comp("opt_win_volume2", {aet_w_rect("frame", P_FRAME, 4, 32, 100, 36), text_node("vol_level_DM", 36, 42, 36, 16, 0xFFFFFFFF)});
+    // The button is its icon: a plate with a speaker and as many waves as the volume's step
+    // (a cross when muted); the node's frame picks the step's picture (ten frames a step).
+    b.comp("btn_volume", {aet_w_rect("icon_DM", P_VOLUME, 4, 4, 16, 16)});
+    b.comp("opt_win_volume2", with({text_node("vol_level_DM", 36, 42, 36, 16, 0xFFFFFFFF)}, framed(4, 32, 100, 36)));
     b.comp("btn_plus", {aet_w_rect("plus", P_YES, 76, 38, 24, 24)});
     b.comp("btn_minus", {aet_w_rect("minus", P_NO, 8, 38, 24, 24)});
-    b.comp("btn_volume_filter", {aet_w_rect("filter", P_COVER, 4, 4, 24, 24)});
+    AetWLayer filter = aet_w_rect("filter", P_COVER, 4, 4, 24, 24);  // the icon shows dimmed through it
+    filter.keys.opacity = AetWTrack::constant(0.6f);
+    b.comp("btn_volume_filter", {filter});
     // The battle option window's parts share the layout.
-    b.comp("opt_win_volume", {aet_w_rect("frame", P_FRAME, 160, 120, 156, 116)});
+    b.comp("opt_win_volume", framed(160, 120, 156, 116));
     b.comp("speed_level", {text_node("spd_level_DM", 210, 128, 56, 16, 0xFFFFFFFF)});
     b.comp("btn_plus2", {aet_w_rect("plus", P_YES, 272, 126, 20, 20)});
     b.comp("btn_minus2", {aet_w_rect("minus", P_NO, 184, 126, 20, 20)});
@@ -280,8 +310,8 @@ AetWScene meter_scene() {
 // The quick-message window (0x20028): a frame and a column of buttons at the right.
 AetWScene quick_scene() {
     AetWSceneBuilder b({{10, "on"}, {40, "off"}});
-    b.comp("base_cate", {aet_w_rect("frame", P_FRAME, 230, 20, 86, 150)});
-    b.comp("base_cate2", {aet_w_rect("frame", P_FRAME, 230, 20, 86, 176)});
+    b.comp("base_cate", framed(230, 20, 86, 150));
+    b.comp("base_cate2", framed(230, 20, 86, 176));
     for (int i = 0; i < 6; ++i) {
         const float y = 26 + 26 * float(i);
         const std::string n = "btn_0" + std::to_string(i + 1);
@@ -408,7 +438,41 @@ bool glyph_ink(Glyph g, float x, float y) {
     return false;
 }
 
+bool volume_ink(int step, float x, float y) {
+    // A speaker facing right: its box and its cone, then the step's waves (a cross when muted).
+    if (x >= 4 && x < 8 && y >= 9 && y < 15) return true;
+    if (x >= 8 && x < 13 && std::fabs(y - 12) < 3 + (x - 8) * 1.2f) return true;
+    const float dx = x - 12, dy = y - 12;
+    if (step == 0) return x >= 14 && x < 21 && y >= 8.5f && y < 15.5f && std::fabs(std::fabs(x - 17.5f) - std::fabs(y - 12)) < 1.0f;
+    const float r = std::sqrt(dx * dx + dy * dy);
+    if (dx <= 0 || std::fabs(dy) > dx * 1.2f) return false;
+    for (int k = 1; k <= step; ++k)
+        if (std::fabs(r - (2.5f + 3.0f * float(k))) < 0.9f) return true;
+    return false;
+}
+
 }  // namespace
+
+void overlay_art_add_volume_icons(SprWriteBank& bank) {
+    constexpr int kCell = HUD_ART_VOLUME_ICON, kSteps = 4;
+    const uint32_t w = 32 * kSteps, h = 32;
+    std::vector<uint32_t> px(size_t(w) * h, 0);
+    for (int i = 0; i < kSteps; ++i)
+        for (int y = 0; y < kCell; ++y)
+            for (int x = 0; x < kCell; ++x) {
+                const bool border = x < 2 || y < 2 || x >= kCell - 2 || y >= kCell - 2;
+                const uint32_t c = border ? HUD_ART_VOLUME_EDGE
+                                   : volume_ink(i, float(x) + 0.5f, float(y) + 0.5f) ? 0xFFFFFFFFu : HUD_ART_VOLUME_PLATE;
+                px[size_t(y + 4) * w + size_t(32 * i + 4 + x)] = c;
+            }
+    TexsetTexture t;
+    t.levels.push_back(spr_rgba_level(w, h, px));
+    const int tex = int(bank.textures.size());
+    bank.textures.push_back(t);
+    bank.texture_names.push_back("hud_volume");
+    for (int i = 0; i < kSteps; ++i)
+        bank.sprites.push_back({"hud_volume_" + std::to_string(i), tex, float(32 * i + 4), 4, float(kCell), float(kCell)});
+}
 
 void overlay_art_add_status_icons(SprWriteBank& bank) {
     constexpr int kCell = 24, kCount = int(sizeof kStatusIcons / sizeof kStatusIcons[0]);

@@ -69,6 +69,11 @@ void overlay_art_add_sprites(SprWriteBank& bank);
 // The status icons at their ids (0x200D4..0x200DB), into records no other art holds; added
 // last, so that no other sprite's id moves.
 void overlay_art_add_status_icons(SprWriteBank& bank);
+// The volume button's four pictures ("hud_volume_0".."3": muted, then one to three waves),
+// named sprites appended to the bank.
+constexpr int HUD_ART_VOLUME_ICON = 24;
+constexpr uint32_t HUD_ART_VOLUME_EDGE = 0xFF8C9AB8u, HUD_ART_VOLUME_PLATE = 0xFF26324Au;
+void overlay_art_add_volume_icons(SprWriteBank& bank);
 // The widgets' text nodes' clear cell ("hud_text"), added after all other art of the bank
 // so that no other sprite's id moves.
 void overlay_art_add_text_cell(SprWriteBank& bank);

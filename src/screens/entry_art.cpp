@@ -165,7 +165,9 @@ AetWScene sub_scene() {
     b.comp("time_server", {node("time_server_DM", ENTRY_ART_CLOCK_X + 2, ENTRY_ART_CLOCK_Y + 1),
                            rect("plate", P_CLOCK, ENTRY_ART_CLOCK_X, ENTRY_ART_CLOCK_Y, 92, 16)});
     b.comp("hedda_base", {rect("bar", P_HEADER, 0, 0, 320, 24)});
-    b.comp("time_base", {node("count_DM", ENTRY_ART_DIGIT_X, ENTRY_ART_DIGIT_Y), rect("plate", P_TIME, ENTRY_ART_TIME_X, ENTRY_ART_TIME_Y, ENTRY_ART_TIME_W, ENTRY_ART_TIME_H)});
+    b.labelled("time_base", {ENTRY_ART_TIME_LABEL},
+               {node("count_DM", ENTRY_ART_DIGIT_X, ENTRY_ART_DIGIT_Y),
+                rect("plate", P_TIME, ENTRY_ART_TIME_X, ENTRY_ART_TIME_Y, ENTRY_ART_TIME_W, ENTRY_ART_TIME_H)});
     // The title plate in the header bar, left of the game points.
     b.comp("title_base", {rect("plate", P_TITLE, ENTRY_ART_TITLE_X - 4, ENTRY_ART_TITLE_Y - 1, 110, 21)});
     // The operator and her balloon in the bottom strip, below every sub screen's keys; the
@@ -247,6 +249,8 @@ struct EntryLabel {
 };
 const EntryLabel kLabels[] = {
     {"entry_lbl_info", "情報", 214, 28, 26, 20, 24, true},
+    // The time plate's caption, left of its seconds.
+    {ENTRY_ART_TIME_LABEL, "残り時間", ENTRY_ART_TIME_X + 4, ENTRY_ART_TIME_Y, 30, ENTRY_ART_TIME_H, 18, false},
     {"entry_lbl_eject", "カード返却", 250, 100, 60, 40, 28, true},
     {"entry_lbl_use", "カードを使う", 20, ENTRY_ART_CARD_BUTTON_Y, 90, 40, 28, false, 1},
     {"entry_lbl_use_reg", "登録して使う", 20, ENTRY_ART_CARD_BUTTON_Y, 90, 40, 28, false, 1},
@@ -426,6 +430,27 @@ void entry_art_add_lock_mark(SprWriteBank& bank) {
     SprWriteSprite& slot = bank.sprites[at];
     if (!slot.name.empty() || slot.width > 0) return;  // another art's sprite there: keep it
     slot = {"", tex, 0, 0, float(n), float(n)};
+}
+
+AetWPicture entry_art_operator_picture() { return {uint16_t(kOperatorW), uint16_t(kOperatorH), 1, {ENTRY_ART_OPERATOR_SPRITE}}; }
+
+EntryArtBox entry_art_operator_box(float x, float y, float w, float h, float sx, float sy) {
+    // Her height the place's, her width in the entry frame's proportion, centred across it.
+    const float ph = h * sy, pw = ph * ENTRY_ART_OPERATOR_PIC_W / ENTRY_ART_OPERATOR_PIC_H;
+    return {x * sx + (w * sx - pw) / 2, y * sy, pw, ph};
+}
+
+void entry_art_operator_in(float x, float y, float w, float h, float sx, float sy, int pic, int lips, AetWLayer* body,
+                           AetWLayer* mouth) {
+    const EntryArtBox at = entry_art_operator_box(x, y, w, h, sx, sy);
+    const float px = at.x, py = at.y, pw = at.w, ph = at.h;
+    if (body) {
+        *body = aet_w_rect("body", pic, px / sx, py / sy, 16, 16);
+        body->keys.scale_x = AetWTrack::constant(pw / (kOperatorW * sx));
+        body->keys.scale_y = AetWTrack::constant(ph / (kOperatorH * sy));
+    }
+    // Her lips where the drawing puts them (45, 72 of its 100 x 190 units), as in the entry frame.
+    if (mouth) *mouth = aet_w_rect("mouth", lips, (px + pw * 0.45f) / sx, (py + ph * 72 / 190) / sy, pw * 0.06f / sx, ph * 0.02f / sy);
 }
 
 uint32_t entry_art_countdown_colour(int stage) { return kCells[P_COUNT1 + (stage & 3)].colour; }

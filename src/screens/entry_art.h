@@ -48,6 +48,7 @@ constexpr int entry_art_y(float design_y) { return int(design_y * ENTRY_ART_SY);
 // buttons (the mode select's top row and its profile tabs lie under them).
 constexpr float ENTRY_ART_DIGIT_X = 280, ENTRY_ART_DIGIT_Y = 4;
 constexpr float ENTRY_ART_TIME_X = 228, ENTRY_ART_TIME_Y = 2, ENTRY_ART_TIME_W = 68, ENTRY_ART_TIME_H = 20;
+constexpr const char* ENTRY_ART_TIME_LABEL = "entry_lbl_time";  // "残り時間" on the plate's left part
 // The check-card sub screen's panel (160 x 100) and its three choice buttons (90 x 40).
 constexpr float ENTRY_ART_CARD_PANEL_X = 60, ENTRY_ART_CARD_PANEL_Y = 76, ENTRY_ART_CARD_BUTTON_Y = 180;
 // The no-card button's own word while the screen hides its plate (a card is in): this faint.
@@ -71,6 +72,20 @@ constexpr float ENTRY_ART_OPERATOR_PIC_X = ENTRY_ART_OPERATOR_X + 4, ENTRY_ART_O
                 ENTRY_ART_OPERATOR_PIC_H = 100;
 constexpr int entry_art_operator_px_x(float u) { return int(ENTRY_ART_OPERATOR_PIC_X + u * ENTRY_ART_OPERATOR_PIC_W / 100); }
 constexpr int entry_art_operator_px_y(float v) { return int(ENTRY_ART_OPERATOR_Y + v * ENTRY_ART_OPERATOR_PIC_H / 190); }
+// Her picture and her lips for another screen's operator place (x, y, w, h in the design
+// units of a scene stretched by sx, sy onto the screen): she fills its height, centred across
+// it, as the entry frame draws her; `pic` the scene's picture of ENTRY_ART_OPERATOR_SPRITE
+// (ENTRY_ART_OPERATOR_PICTURE), `lips` a cell for the mouth.
+struct AetWLayer;
+struct AetWPicture;
+AetWPicture entry_art_operator_picture();
+// Where entry_art_operator_in draws her on the screen (pixels: x, y, w, h).
+struct EntryArtBox {
+    float x, y, w, h;
+};
+EntryArtBox entry_art_operator_box(float x, float y, float w, float h, float sx, float sy);
+void entry_art_operator_in(float x, float y, float w, float h, float sx, float sy, int pic, int lips, AetWLayer* body,
+                           AetWLayer* mouth);
 constexpr float ENTRY_ART_BALLOON_X = 100, ENTRY_ART_BALLOON_Y = 500, ENTRY_ART_BALLOON_W = 620, ENTRY_ART_BALLOON_H = 72;
 constexpr float ENTRY_ART_TITLE_X = 44, ENTRY_ART_TITLE_Y = 3;
 

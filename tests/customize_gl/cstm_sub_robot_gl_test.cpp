@@ -519,11 +519,24 @@ TEST_F(CstmSubWindowGl, ThePartsWindowReadsBesideTheList) {
     EXPECT_NEAR(left[0], r, 24);
     EXPECT_NEAR(left[1], g, 24);
     EXPECT_NEAR(left[2], b, 24) << "the window's panel at its left edge";
-    for (const char* comp : {"win_base_parts", "win_soubi_E", "win_soubi_S"}) {
+    for (const char* comp : {"win_soubi_E", "win_soubi_S"}) {
         TextArtPlaced word;
         ASSERT_TRUE(cstm_demo_label(6, comp, &word)) << comp;
         EXPECT_TRUE(label_legible(pic, word)) << comp;
     }
+    // The header's title node names the list (頭部, メイン武器, ...): no word of the window's
+    // own stands over it.
+    {
+        float x = 0, y = 0;
+        EXPECT_TRUE(cstm_demo_window_node("win_base_parts", "title_DM", &x, &y));
+        TextArtPlaced word;
+        EXPECT_FALSE(cstm_demo_label(6, "win_base_parts", &word)) << word.label.text << " over the list's name";
+    }
+    // The category column's lower rows stay under the window (its panel is opaque).
+    const unsigned char* under = pic.at(int(win.x) + 20, int(win.y) + 206);
+    EXPECT_NEAR(under[0], r, 24);
+    EXPECT_NEAR(under[1], g, 24);
+    EXPECT_NEAR(under[2], b, 24) << "the panel over the column's lower rows";
     const TextLook look{10, CSTM_DEMO_WINDOW_TEXT_CELL};
     const struct {
         const char* node;

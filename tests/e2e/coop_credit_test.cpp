@@ -42,6 +42,8 @@
 #include "result/results/rslt_art.h"
 #include "result/results/rslt_general.h"
 #include "score/score_box.h"
+#include "screens/entry_art.h"
+#include "screens/gameseq/gameseq_art.h"
 #include "screens/modeselect/ms_art.h"
 #include "screens/modeselect/ms_coop_art.h"
 #include "screens/modeselect/ms_event_art.h"
@@ -210,6 +212,10 @@ protected:
                                         {"QVD_GN_PING_PORT", ping},
                                         input});
         };
+        // The reader (its card held back) is there from the first run on: that run's start-up
+        // checks the reader the cabinet is set to use, and without one it stopped at error 23
+        // and never met the title server.
+        ASSERT_TRUE(reader.start(card, {"--insert-at", "604800"})) << reader.output();
         ASSERT_TRUE(run({"QVD_TEST_INPUT", p.write_file("first.txt", "0 wait-mode attract 300\n")}));
         // The attend answer's parameters stored (with the server's address) before it ends.
         ASSERT_TRUE(p.wait_for_log("server parameters: rule template 0", 300000)) << p.output();
@@ -219,8 +225,6 @@ protected:
         fs::remove(p.dir() + "/output.txt");  // the next run's log alone
         if (!stand_in_events) store_demo_parameters(p.storage_root(), dropped_events, edit_parameters);
         if (HasFatalFailure()) return;
-        drop_serial_links(p.storage_root());
-        ASSERT_TRUE(reader.start(card, {"--insert-at", "604800"})) << reader.output();
         ASSERT_TRUE(run(p.input_script(script)));
         ASSERT_TRUE(p.wait_for_log("system mode 4 (attract)", 300000)) << p.output();
         ASSERT_TRUE(reader.control("insert"));
@@ -429,6 +433,31 @@ TEST_F(CoopCredit, SoakTheCoopEntryShowsItsInformationPageAndTheJoinStartsTheRai
     // The entry class by its name (the demo event's lowest class, the first: D5).
     EXPECT_TRUE(legible(info, {MS_COOP_INFO_X, ms_coop_art_info_y(3), 40, 10}, "参加資格", int(MS_COOP_TEXT_CELL)));
     EXPECT_TRUE(legible(info, {MS_COOP_VALUE_X, ms_coop_art_info_y(3), 60, 10}, "クラスD5以上", int(MS_COOP_TEXT_CELL)));
+    // The running event's status on its plate, and the operator's picture in her place (hair,
+    // face and uniform where the drawing has them).
+    Picture pic;
+    ASSERT_TRUE(read_ppm(info, &pic));
+    {  // the plate's left edge falls between two pixels: its word a little soft
+        const MsArtRect s = ms_art_px(MS_COOP_STATUS_RECT);
+        EXPECT_TRUE(text_legible(pic, {int(s.x) - 2, int(s.y) - 2, int(s.w) + 4, int(s.h) + 4}, ms_coop_art_word(4),
+                                 {10, float(MS_COOP_WORD_SIZE), 1, 1, 0, 0.85f}))
+            << ms_coop_art_word(4);
+    }
+    const MsArtRect op = MS_COOP_OPERATOR_RECT;
+    const EntryArtBox her = entry_art_operator_box(op.x, op.y, op.w, op.h, MS_ART_SX, MS_ART_SY);
+    const struct {
+        float u, v;
+        uint32_t colour;
+    } marks[] = {{GSLD_ART_FACE_U, GSLD_ART_HAIR_V, GSLD_ART_HAIR},
+                 {GSLD_ART_FACE_U, GSLD_ART_FACE_V, GSLD_ART_SKIN},
+                 {GSLD_ART_UNIFORM_U, GSLD_ART_UNIFORM_V, GSLD_ART_UNIFORM}};
+    for (const auto& m : marks) {
+        const int x = int(her.x + m.u * her.w / 100), y = int(her.y + m.v * her.h / 190);
+        const unsigned char* c = pic.at(x, y);
+        const int r = int(m.colour >> 16 & 0xFF), g = int(m.colour >> 8 & 0xFF), b = int(m.colour & 0xFF);
+        EXPECT_TRUE(std::abs(c[0] - r) <= 32 && std::abs(c[1] - g) <= 32 && std::abs(c[2] - b) <= 32)
+            << "the operator at " << x << "," << y << ": " << int(c[0]) << " " << int(c[1]) << " " << int(c[2]);
+    }
 }
 
 

@@ -197,11 +197,41 @@ TEST(DemoCredit, SoakTheDemoCreditPlaysEveryStageInOrderAndWritesTheCard) {
     ASSERT_TRUE(read_ppm(p.dir() + "/13a_exercise.ppm", &exercise));
     for (const char* word : {"ms_lbl_ex_title_K", "ms_lbl_ex_cpu", "ms_lbl_ex_yousei_off", "ms_lbl_ex_tokusyu_off"})
         EXPECT_TRUE(label_legible(exercise, ms_art_label(word))) << word;
-    // The mode select's title in the frame's header, both times.
+    // The mode select's title in the frame's header, both times; the time plate's caption
+    // left of the select time's figures, which read.
     for (const char* name : {"/08_mode_select.ppm", "/22_mode_select_again.ppm"}) {
         Picture select;
         ASSERT_TRUE(read_ppm(p.dir() + name, &select));
         EXPECT_TRUE(label_legible(select, entry_art_mode_title(ENTRY_ART_TITLE_SELECT))) << name;
+        EXPECT_TRUE(label_legible(select, entry_art_label(ENTRY_ART_TIME_LABEL))) << name;
+        EXPECT_GE(select_time_read(select), 1) << name << ": the select time";
+    }
+    // The volume button in the top-left corner of every screen is its speaker icon: the
+    // speaker's body lighter than the plate around it, inside the plate's lighter edge (dimmed
+    // alike by its filter during a play).
+    for (const char* name : {"/03_idle.ppm", "/05_card_check.ppm", "/08_mode_select.ppm", "/15_loading.ppm", "/19_results.ppm"}) {
+        Picture pic;
+        ASSERT_TRUE(read_ppm(p.dir() + name, &pic));
+        auto lum = [&](int x, int y) {
+            const unsigned char* c = pic.at(x, y);
+            return (int(c[0]) + int(c[1]) + int(c[2])) / 3;
+        };
+        const int speaker = lum(4 + 6, 4 + 12), plate = lum(4 + 6, 4 + 20), edge = lum(4, 4 + 12);
+        EXPECT_GT(speaker - plate, 60) << name << ": the speaker " << speaker << " on the plate " << plate;
+        EXPECT_GT(edge - plate, 15) << name << ": the edge " << edge << " round the plate " << plate;
+    }
+    // The sortie pages' cover reaches the screen's bottom edge beside the touch panel's tabs
+    // (an empty grey view and the field showed there).
+    for (const char* name : {"/16_sortie_type.ppm", "/17_sortie_map.ppm"}) {
+        Picture pic;
+        ASSERT_TRUE(read_ppm(p.dir() + name, &pic));
+        for (const auto& [x, y] : {std::pair{800, 540}, std::pair{600, 490}, std::pair{300, 495}}) {
+            const unsigned char* c = pic.at(x, y);
+            const uint32_t want = SORTIE_ART_COVER;
+            EXPECT_TRUE(std::abs(int(c[0]) - int(want >> 16 & 0xFF)) < 24 && std::abs(int(c[1]) - int(want >> 8 & 0xFF)) < 24 &&
+                        std::abs(int(c[2]) - int(want & 0xFF)) < 24)
+                << name << " at " << x << "," << y << ": " << int(c[0]) << " " << int(c[1]) << " " << int(c[2]);
+        }
     }
     // The robot screen's operator shows whole in her corner (our picture of her: hair, face
     // and uniform at their places), clear of the end-play button in the screen's bottom-right

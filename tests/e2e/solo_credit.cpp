@@ -123,7 +123,10 @@ int select_time_read(const Picture& pic) {
         int found = -1;
         for (int d = 0; d <= 9 && found < 0; ++d) {
             const char text[2] = {char('0' + d), 0};
-            if (legibility_check(pic, {x - 33 * place - 3, y - 3, 26, 38}, text, {10, 30, 1, 1, 0, 0.85f}).ok) found = d;
+            if (legibility_check(pic, {x - 33 * place - 3, y - 3, MS_ART_SECONDS_W + 6, MS_ART_SECONDS_H + 6}, text,
+                                 {10, float(MS_ART_SECONDS_SIZE), MS_ART_SECONDS_SCALE_X, 1, 0, 0.85f})
+                    .ok)
+                found = d;
         }
         if (found < 0) return -1;
         value = value * 10 + found;

@@ -155,7 +155,9 @@ TEST_F(GaugeDraw, PanelStripAndBothTeamBarsAreDrawnFromTheDemoArt) {
     EXPECT_NEAR(bar_end(kOwn + 1, kUnder, BATTLE_ART_UNDER), kOwn + kFull, 2) << "own under bar full";
     EXPECT_TRUE(is(kOwn + kFull / 2, kTrail, BATTLE_ART_PANEL)) << "no trail without a drop";
     EXPECT_TRUE(is(q(512), kMain, BATTLE_ART_PANEL)) << "the clock's box between the bars, on the screen's middle";
-    EXPECT_TRUE(is(kBoxX, kBoxY, BATTLE_ART_BASE)) << "the own team's box";
+    EXPECT_TRUE(is(q(kGaugeArtOwnBoxX + 6), q(kGaugeArtBoxY + 6), BATTLE_ART_BASE)) << "the own team's box";
+    // In the box's middle the team's core, a diamond of the team's colour.
+    EXPECT_TRUE(is(kBoxX + 1, kBoxY, BATTLE_ART_WIPE01, 40)) << "the own team's core";
     // Each team's frame: its box and bars edged in its colour, at the box's outer end.
     EXPECT_TRUE(is(q(kGaugeArtOwnBoxX - 2), kStrip, BATTLE_ART_WIPE01, 40)) << "the own team's frame";
     EXPECT_TRUE(is(q(kGaugeArtEnemyBoxX + kGaugeArtBoxW + 2), kStrip, BATTLE_ART_KIRIKAE_CUST, 40)) << "the enemy's frame";

@@ -111,6 +111,50 @@ TEST_F(WidgetDraw, MessageWindowFrameButtonsAndDimmedCover) {
     msgwin_release(&win);
 }
 
+// A window's frame at the screen's stretch: its edge and its dark inside, sharp from the
+// window's outer side to its light body (a stretched bordered cell smeared its edge into a
+// gradient as wide as the frame). The sized message window and the unsized popup.
+TEST_F(WidgetDraw, WindowFramesStaySharpAtTheScreensStretch) {
+    REQUIRE_GL_2D();
+    ui2d_use_screen(8);
+    const struct {
+        const char* name;
+        bool sized;
+        float frame_x, body_x, mid_y;  // design units: the frame's and the body's left sides, a row through both
+    } windows[] = {{"msgwin", true, 50, 56, 100}, {"popup", false, POPUP_ART_FRAME.x, POPUP_ART_BODY.x, POPUP_ART_BODY.y + 10}};
+    for (const auto& c : windows) {
+        SCOPED_TRACE(c.name);
+        MsgWindow* win = nullptr;
+        PopupWindow* pop = nullptr;
+        if (c.sized) {
+            msgwin_create(&win);
+            ASSERT_TRUE(msgwin_open(&win, MSGWIN_YES | MSGWIN_NO, 12, 1, -1));
+            for (int f = 0; f < 20; ++f) msgwin_update(win);
+            render(c.name, [&] { msgwin_draw(win); });
+        } else {
+            popup_task_open();
+            ASSERT_TRUE(popup_open(&pop, 2, 0x296, 10.0f));
+            for (int f = 0; f < 15; ++f) popup_task_update();
+            render(c.name, [] { popup_task_draw(); });
+        }
+        const int y = int(c.mid_y * POPUP_ART_SY), x0 = int(c.frame_x * POPUP_ART_SX) + 1, x1 = int(c.body_x * POPUP_ART_SX) - 1;
+        int edge = 0, inside = 0;
+        for (int x = x0; x < x1; ++x) {
+            const uint32_t px = rgb_at(x, y);
+            if (near(px, HUD_ART_FRAME)) ++edge;
+            else if (near(px, HUD_ART_PANEL)) ++inside;
+            else ADD_FAILURE() << "x " << x << ": " << std::hex << px << " neither the edge nor the frame's inside";
+        }
+        EXPECT_GE(edge, 4) << "the edge";
+        EXPECT_GE(inside, 4) << "the frame's inside";
+        if (win) msgwin_release(&win);
+        if (pop) {
+            popup_close(&pop);
+            popup_task_close();
+        }
+    }
+}
+
 TEST_F(WidgetDraw, TargetMenuAroundTheTouchPoint) {
     REQUIRE_GL_2D();
     ScopedImports<HudImports> imports(hud_imports());

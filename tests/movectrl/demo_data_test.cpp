@@ -40,6 +40,11 @@ TEST_F(DemoData, WriterOutputLoadsAndResolvesToDemoMotions) {
     EXPECT_TRUE(robparam_has_file());
     EXPECT_EQ(get_arms_group(41), 7);
     EXPECT_STRNE(get_arms_name(41), "");
+    // Each demo weapon's description (its lines broken where the data breaks them) for the
+    // results' supply window; a record without one answers an empty text.
+    EXPECT_NE(std::string(get_arms_description(21)).find('\n'), std::string::npos) << get_arms_description(21);
+    EXPECT_STRNE(get_arms_description(321), get_arms_name(321));
+    EXPECT_STREQ(get_arms_description(576), "");
     EXPECT_TRUE(get_arms_flags(575, false) & ARMS_FLAG_IN_USE);
     EXPECT_FALSE(get_arms_flags(576, false) & ARMS_FLAG_IN_USE);
     for (int row = 0; row < SEQ_ROWS; ++row)

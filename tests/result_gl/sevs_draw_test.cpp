@@ -358,6 +358,62 @@ TEST_F(SevsDraw, TheScrambleGaugeFillsToTheRankPointsBetweenItsMarks) {
     txt_font_release_all();  // the balloon's words went through the printer's cache
 }
 
+// The scramble pages' battle rows, solo and team: every caption of the row reads on it (a
+// figure drawn over one would spoil it), and a battle whose rank points do not count shows
+// its notice over the blacked-out gauge instead of the points' plate.
+TEST_F(SevsDraw, TheScrambleRowsReadAndTheirNoticeStandsOverTheGauge) {
+    REQUIRE_GL_2D();
+    if (!printer()) GTEST_SKIP() << "no demo fonts";
+    set_local_player(0);
+    const struct {
+        int kind;
+        const char* row;
+        bool dropped_out;  // the record's first-disconnection flag: the rank points stay
+        std::vector<float> figures;  // the nodes of the figures the row shows
+    } cases[] = {{kBattleKindSolo, "point_no_rslt_scramble", true,
+                  {SEVS_ART_SCRM_SHARE_X, SEVS_ART_SCRM_SHARE_X + SEVS_ART_SCRM_DECIMALS_DX}},
+                 {kBattleKindTeamAether, "point_no_rslt_tscramble", false, {SEVS_ART_TSCRM_SCORE_X, SEVS_ART_TSCRM_LEAD_X}}};
+    score_env().team_points[0] = 120;  // the pilot's team leads by 25
+    score_env().team_points[1] = 95;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        score_env().battle_kind = c.kind;
+        ScoreRecord* r = score_record(-2);
+        ASSERT_NE(r, nullptr);
+        std::memset(r->result, 0, sizeof r->result);
+        bytes::put_u32le(r->result + 60, bytes::f32_bits(95.0f));  // 01:35
+        bytes::put_u32le(r->result + 140, bytes::f32_bits(0.4567f));  // solo: the aether share
+        r->result[88] = c.dropped_out ? 1 : 0;
+        card.pd.stats.b[pdstats::SCRM_RANK] = 1;
+        *w = SevsWork{};
+        w->current_screen = c.kind == kBattleKindSolo ? SEVS_SCRM_RESULT : SEVS_TEAM_SCRM_RESULT;
+        w->stats = card.pd.stats;
+        SevsEmbed h;
+        sevs_embed_open(&h, w.get());
+        ASSERT_NE(h.screen, nullptr);
+        for (int f = 0; f < 400; ++f) embed_frame(h);
+        render_embed(h, (std::string("event_") + c.row).c_str());
+        const Picture pic = picture_from_gl(1024, 600);
+        const std::vector<TextArtPlaced> captions = sevs_art_comp_labels(c.row);
+        EXPECT_EQ(captions.size(), 5u);
+        for (const TextArtPlaced& l : captions) EXPECT_TRUE(label_legible(pic, l)) << l.label.text;
+        // Each figure's digits at its node (the ones' digit at the node, the others left of it).
+        for (float x : c.figures) {
+            const SevsArtRect f = sevs_art_px({x - 14, SEVS_ART_BATTLE_ROW_Y, 19, 16});
+            int ink = 0;
+            for (int y = int(f.y); y < int(f.y + f.h); ++y)
+                for (int px = int(f.x); px < int(f.x + f.w); ++px) ink += (rgb_at(px, y) & 0xFF) > 200 ? 1 : 0;
+            EXPECT_GT(ink, 20) << "the figure at " << x;
+        }
+        const std::vector<TextArtPlaced> notice = sevs_art_comp_labels("info_ld");
+        ASSERT_EQ(notice.size(), 1u);
+        EXPECT_EQ(label_legible(pic, notice[0]), c.dropped_out) << notice[0].label.text;
+        sevs_embed_close(&h, w.get());
+    }
+    score_env().team_points[0] = score_env().team_points[1] = 0;
+    txt_font_release_all();
+}
+
 // The scramble page's rank points of the battle on their plate right of the track: the
 // signed figure in the ink of its size (small, middling, large), each glyph where the centred
 // figure puts it, on a rim of gain or loss.

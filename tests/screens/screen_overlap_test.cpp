@@ -14,6 +14,7 @@
 #include "hud/map_hud.h"
 #include "hud/overlay_art.h"
 #include "hud/tgif_art.h"
+#include "result/event/sevs_art.h"
 #include "screens/entry_art.h"
 #include "screens/gameseq/end_play_art.h"
 #include "screens/gameseq/gameseq_art.h"
@@ -125,6 +126,41 @@ TEST(ScreenOverlap, FrameHeaderPiecesStayOffTheModeSelectStrip) {
         for (const auto& [name, box] : strip) EXPECT_FALSE(overlap(piece, box)) << comp << " " << str(piece) << " over " << name << " " << str(box);
         // Nor over the frame's own title plate.
         EXPECT_FALSE(overlap(piece, comp_box(frame, "title_base"))) << comp;
+    }
+}
+
+// Each frame of the sub-monitor (the card entry's and mode select's, the co-operative
+// pages', the event reports') keeps its header pieces (the count-down's warnings, the
+// consumption notices with their words) clear of the credit panel the overlay draws over
+// the header's middle, of the frame's title plate and (the notices) of its time's plate.
+TEST(ScreenOverlap, FramesHeaderPiecesStandClearOfTheCreditPanel) {
+    const AetWScene overlay = overlay_art_layout_bank({})[17];
+    Box credit;
+    for (const char* comp : {"st_credit", "base", "button_on", "bonus_get", "limit"}) {
+        const Box b = comp_box(overlay, comp);
+        ASSERT_FALSE(b.empty()) << comp;
+        credit = {std::min(credit.x0, b.x0), std::min(credit.y0, b.y0), std::max(credit.x1, b.x1), std::max(credit.y1, b.y1)};
+    }
+    const struct {
+        const char* name;
+        AetWScene frame;
+    } frames[] = {{"entry", entry_art_sub_layout_bank()[1]}, {"co-operative", ms_coop_art_layout_bank({})[1]},
+                  {"event", sevs_art_layout_bank()[2]}};
+    for (const auto& f : frames) {
+        SCOPED_TRACE(f.name);
+        const Box time = comp_box(f.frame, "time_base"), title = comp_box(f.frame, "title_base");
+        ASSERT_FALSE(time.empty());
+        ASSERT_FALSE(title.empty());
+        for (const char* comp : {"time_count_01", "time_count_02", "time_count_03", "time_count_04", "cons_sst", "cons_gp"}) {
+            const Box piece = comp_box(f.frame, comp);
+            ASSERT_FALSE(piece.empty()) << comp;
+            EXPECT_FALSE(overlap(piece, credit)) << comp << " " << str(piece) << " under the credit panel " << str(credit);
+            // The warnings underline the time's plate; the notices stand beside it.
+            if (std::string(comp).rfind("cons_", 0) == 0) {
+                EXPECT_FALSE(overlap(piece, time)) << comp << " " << str(piece) << " over the time " << str(time);
+            }
+            EXPECT_FALSE(overlap(piece, title)) << comp << " " << str(piece) << " over the title " << str(title);
+        }
     }
 }
 

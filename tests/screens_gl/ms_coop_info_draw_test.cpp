@@ -138,6 +138,15 @@ TEST_F(MsCoopInfoDraw, TheButtonsShowTheirWordsOnTheOpenPage) {
         const MsArtRect r = ms_art_px(ms_coop_art_button(b));
         EXPECT_TRUE(text_legible(top, {int(r.x), int(r.y), int(r.w), int(r.h)}, ms_coop_art_label(b), {10, float(size)}))
             << ms_coop_art_label(b);
+        // Its touch region is the button (a region read from a picture of another size took
+        // the touches elsewhere, and the join never answered).
+        ASSERT_NE(page.regions[b], nullptr) << b;
+        ASSERT_FALSE(page.regions[b]->shapes.empty()) << b;
+        const float* q = page.regions[b]->shapes.front().params;
+        EXPECT_NEAR(q[0], r.x, 2) << b;
+        EXPECT_NEAR(q[1], r.y, 2) << b;
+        EXPECT_NEAR(q[2], r.w, 2) << b;
+        EXPECT_NEAR(q[3], r.h, 2) << b;
     }
     page.end(&w);
 }

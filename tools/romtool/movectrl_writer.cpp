@@ -51,7 +51,9 @@ int write_arms(const fs::path& txt, const fs::path& out) {
         // their shells' rise and fall `strike=RISE,FALL` (seconds) and the shells a full
         // gauge pays for `shells=N` (a group-28 record's energy use), a repair weapon's rate
         // `repair=RATE` (life per unit of its hit's value), customise's detail rows
-        // `stats=G,K1,K2,K3,K4` (parameter kinds 0..58).
+        // `stats=G,K1,K2,K3,K4` (parameter kinds 0..58), its description `desc=TEXT` ('|'
+        // breaks its lines; the customise screen and the results' supply window show it).
+        std::string desc;
         for (std::string tok; s >> tok;) {
             float a = 0, b = 0;
             if (tok.rfind("blast=", 0) == 0 && std::sscanf(tok.c_str() + 6, "%f", &a) == 1 && a >= 0 && a < 1000) {
@@ -75,6 +77,9 @@ int write_arms(const fs::path& txt, const fs::path& out) {
                     return 1;
                 }
                 for (int i = 0; i < 5; ++i) r.stat_kinds[i] = int8_t(k[i]);
+            } else if (tok.rfind("desc=", 0) == 0 && tok.size() > 5) {
+                desc = tok.substr(5);
+                std::replace(desc.begin(), desc.end(), '|', '\n');
             } else if (tok.find('=') == std::string::npos && tok.size() < sizeof r.block_a) {
                 std::snprintf(r.block_a, sizeof r.block_a, "%s", tok.c_str());
             } else {
@@ -94,6 +99,10 @@ int write_arms(const fs::path& txt, const fs::path& out) {
         r.name_id = (1u << 24) | uint32_t(names.size());
         r.stars = 3;
         names.push_back(name);
+        if (!desc.empty()) {
+            r.desc_id = (1u << 24) | uint32_t(names.size());
+            names.push_back(desc);
+        }
         records[size_t(id)] = r;
     }
     const std::vector<ArmsRecord> alts(ARMS_ALT_COUNT, arms_record_blank());

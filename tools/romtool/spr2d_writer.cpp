@@ -149,6 +149,7 @@ int spr2d_build(const fs::path& data, const fs::path& rom) {
             art_ok = ms_art_add_rule_badges(b, romtool_font) && art_ok;  // the mode select's badges, likewise
             gameseq_art_add_backdrop(b);                                 // appended past every other art
             art_ok = gsld_art_add_labels(b, romtool_font) && art_ok;     // likewise
+            overlay_art_add_volume_icons(b);                             // likewise
         }
         if (bank == STAFF_ROLL_DEMO_BANK) art_ok = staff_roll_demo_add_sprites(b, romtool_font) && art_ok;  // its button
         if (bank == CSTM_SPRITE_BANK) {

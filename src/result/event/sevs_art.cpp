@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "render/txt.h"
+#include "screens/entry_art.h"
 #include "ui2d/spr.h"
 #include "ui2d/text_art.h"
 
@@ -36,6 +37,7 @@ std::vector<AetWPicture> pictures() {
     std::vector<AetWPicture> v;
     for (const Cell& c : kCells) v.push_back({16, 16, 1, {c.name}});
     v.push_back({16, 16, 1, {}});  // regions: no sources
+    v.push_back(entry_art_operator_picture());  // the operator (the card entry's bank)
     return v;
 }
 
@@ -73,6 +75,8 @@ AetWScene built(const std::string& name, const Comps& comps, const std::vector<A
 AetWScene frame_scene() {
     const SevsArtRect next = SEVS_ART_NEXT_RECT, op = SEVS_ART_OPERATOR_RECT;
     const SevsArtRect plate = {4, 196, 170, 40};
+    AetWLayer her, lips;
+    entry_art_operator_in(op.x, op.y, op.w, op.h, SEVS_ART_SX, SEVS_ART_SY, P_REGION + 1, P_TALK, &her, &lips);
     const Comps comps = {
         {"waku", {rect("back", P_WAKU, {0, 0, 320, 300})}},  // down to the screen's bottom edge
         {"hedda_base", {rect("header", P_PANEL, {0, 0, 320, 20})}},
@@ -84,8 +88,8 @@ AetWScene frame_scene() {
           node("sub_info02_DM", 74, 222), node("cls_icon_DM", 6, 222), node("lv_DM", 120, 222),
           node("difficulty_DM", 150, 198), node("scrank_icon_DM", 150, 222), node("ribbon_DM", 40, 222)}},
         {"ribbon_eff", {rect("flash", P_ARROW, {4, 236, 170, 4})}},
-        {"ope01_loop", {rect("operator", P_OPERATOR, op)}},
-        {"ope01_talk", {rect("mouth", P_TALK, {op.x + 18, op.y + 60, 24, 8})}},
+        {"ope01_loop", {her, rect("operator", P_OPERATOR, op)}},  // her picture on her place's plate
+        {"ope01_talk", {lips}},
         {"ope01_touch", {rect("touch", P_ARROW, {op.x, op.y, op.w, 6})}},
         {"hukidasi", {rect("balloon", P_BALLOON, {60, 44, 180, 28}), node("hukidasi_DM", 64, 48)}},
         {"btn_next", {rect("face", P_NEXT, next)}},
@@ -95,12 +99,14 @@ AetWScene frame_scene() {
         // the consumption notices left of it, as the co-operative frame has them.
         {"time_base", {rect("time", P_PLATE, {256, 3, 60, 14})}},
         {"mugen", {rect("unlimited", P_ARROW, {256, 3, 60, 14})}},
-        {"time_count_01", {rect("notice", P_ARROW, {150, 3, 100, 14})}},
-        {"time_count_02", {rect("notice", P_ARROW, {150, 3, 100, 14})}},
-        {"time_count_03", {rect("notice", P_ARROW, {150, 3, 100, 14})}},
-        {"time_count_04", {rect("notice", P_ARROW, {150, 3, 100, 14})}},
-        {"cons_sst", {rect("notice", P_ARROW, {150, 3, 100, 14})}},
-        {"cons_gp", {rect("notice", P_ARROW, {150, 3, 100, 14})}},
+        // (the warnings a line under the time's plate, the notices with their words between
+        // the credit panel over the header's middle and the time).
+        {"time_count_01", {rect("warning", P_ARROW, {256, 17.5f, 60, 1.5f})}},
+        {"time_count_02", {rect("warning", P_ARROW, {256, 17.5f, 60, 1.5f})}},
+        {"time_count_03", {rect("warning", P_ARROW, {256, 17.5f, 60, 1.5f})}},
+        {"time_count_04", {rect("warning", P_ARROW, {256, 17.5f, 60, 1.5f})}},
+        {"cons_sst", {rect("notice", P_ARROW, SEVS_ART_NOTICE_RECT)}},
+        {"cons_gp", {rect("notice", P_ARROW, SEVS_ART_NOTICE_RECT)}},
         // The results' frame asks for a gauge base on this layout too: the event's pages
         // bring their own gauges, so the frame's draws nothing.
         {"gauge_base", {}},
@@ -110,6 +116,8 @@ AetWScene frame_scene() {
     AetWScene s = built("sevs_frame", comps, regions);
     text_art_label_comp(s, "btn_next", sevs_art_labels().front());
     text_art_label_comp(s, "btn_black", sevs_art_labels().back());
+    text_art_label_comp(s, "cons_sst", sevs_art_notice_labels()[0]);
+    text_art_label_comp(s, "cons_gp", sevs_art_notice_labels()[1]);
     return s;
 }
 
@@ -132,6 +140,17 @@ const BattleWord kBattleWords[] = {
     {"bad_2d_rslt_2", "評価 B", SEVS_ART_PLATE_RECT(1)},       {"awful_2d_rslt_2", "評価 C", SEVS_ART_PLATE_RECT(1)},
     {"great_2d_rslt_3", "貢献 高", SEVS_ART_PLATE_RECT(2)},    {"good_2d_rslt_3", "貢献 中", SEVS_ART_PLATE_RECT(2)},
     {"bad_2d_rslt_3", "貢献 低", SEVS_ART_PLATE_RECT(2)},      {"awful_2d_rslt_3", "貢献 無", SEVS_ART_PLATE_RECT(2)},
+    // The scramble's rows: solo (time, score, aether share in per cent, place in the roster)
+    // and team (time, outcome, the team's score, the lead over the other, the pilot's points).
+    {"point_no_rslt_scramble", "タイム", {6, kRowY + 1, 24, 14}},   {"point_no_rslt_scramble", "スコア", {62, kRowY + 1, 24, 14}},
+    {"point_no_rslt_scramble", "エーテル", {112, kRowY + 1, 28, 14}}, {"point_no_rslt_scramble", "%", {181, kRowY + 1, 8, 14}},
+    {"point_no_rslt_scramble", "順位", {200, kRowY + 1, 20, 14}},
+    {"point_no_rslt_tscramble", "タイム", {6, kRowY + 1, 24, 14}},  {"point_no_rslt_tscramble", "結果", {56, kRowY + 1, 18, 14}},
+    {"point_no_rslt_tscramble", "得点", {104, kRowY + 1, 18, 14}},  {"point_no_rslt_tscramble", "点差", {144, kRowY + 1, 18, 14}},
+    {"point_no_rslt_tscramble", "ポイント", {188, kRowY + 1, 30, 14}},
+    // The notices over the blacked-out gauge: a practice battle, a pilot who dropped out.
+    {"info_mogi", "練習バトルのためランクポイントは変動しません", SEVS_ART_SCRM_INFO_RECT},
+    {"info_ld", "途中切断のためランクポイントは変動しません", SEVS_ART_SCRM_INFO_RECT},
 };
 constexpr size_t kBattleWordCount = sizeof kBattleWords / sizeof kBattleWords[0];
 const char* label_comp(const TextArtPlaced& l) {
@@ -145,6 +164,17 @@ void battle_comps(Comps& comps) {
                                        digits("point_02_DM", SEVS_ART_PLACE_X, kRowY - 1),
                                        digits("point_03_DM", SEVS_ART_POINTS_X, kRowY - 1),
                                        rect("row", P_PANEL, {4, kRowY, 242, 16})}});
+    // The scramble's rows on the same panel: the share's decimals after a point, both
+    // figures right-aligned on their nodes (the ones' digit at the node).
+    comps.push_back({"point_no_rslt_scramble",
+                     {node("rslt_time_DM", SEVS_ART_TIME_X, kRowY + 3), digits("point_01_DM", SEVS_ART_SCRM_SCORE_X, kRowY - 1),
+                      digits("point_02_DM", SEVS_ART_SCRM_SHARE_X, kRowY - 1), rect("point", P_BALLOON, {SEVS_ART_SCRM_SHARE_X + 6.5f, kRowY + 11, 1.5f, 2}),
+                      digits("point_02dp_DM", SEVS_ART_SCRM_SHARE_X + SEVS_ART_SCRM_DECIMALS_DX, kRowY - 1),
+                      digits("point_03_DM", SEVS_ART_POINTS_X, kRowY - 1), rect("row", P_PANEL, {4, kRowY, 242, 16})}});
+    comps.push_back({"point_no_rslt_tscramble",
+                     {node("rslt_time_DM", SEVS_ART_TIME_X, kRowY + 3), node("point_01_DM", SEVS_ART_TSCRM_OUTCOME_X, kRowY + 1),
+                      digits("point_02_DM", SEVS_ART_TSCRM_SCORE_X, kRowY - 1), digits("point_03_DM", SEVS_ART_TSCRM_LEAD_X, kRowY - 1),
+                      digits("point_04_DM", SEVS_ART_POINTS_X, kRowY - 1), rect("row", P_PANEL, {4, kRowY, 242, 16})}});
     comps.push_back({"get_ep_under", {rect("ep", P_PANEL, SEVS_ART_GETEP_RECT)}});
     std::vector<AetWLayer> ep;
     for (int n = 1; n <= 5; ++n) {  // the ones at the right
@@ -190,6 +220,10 @@ void scramble_comps(Comps& comps) {
     comps.push_back({"scrank_down", {rect("plate", P_VOVA, change)}});
     comps.push_back({"scrank_max", {rect("plate", P_ARROW, {g.x + 62, g.y - 21, 40, 12})}});
     comps.push_back({"scr_gauge_nodown", {rect("plate", P_PLATE, {g.x - 20, g.y + g.h + 14, 36, 12})}});
+    // The notices that stand instead of the rank points: a rimmed dark plate across the track.
+    const SevsArtRect info = SEVS_ART_SCRM_INFO_RECT;
+    for (const char* name : {"info_mogi", "info_ld"})
+        comps.push_back({name, {rect("plate", P_WAKU, info), rect("rim", P_ARROW, sevs_art_grown(info, 1))}});
     // The rank points the battle brought, right of the track's end: a dark plate with a rim
     // of gain (green) or loss (red), gold on an edge rank; the signed figure centred on it.
     const SevsArtRect sp = SEVS_ART_SCRM_CHANGE_POINTS_RECT;
@@ -513,6 +547,23 @@ const std::vector<TextArtPlaced>& sevs_art_labels() {
     return v;
 }
 
+const std::vector<TextArtPlaced>& sevs_art_notice_labels() {
+    static const std::vector<TextArtPlaced> v = [] {
+        std::vector<TextArtPlaced> out;
+        const SevsArtRect r = sevs_art_px(SEVS_ART_NOTICE_RECT);
+        const char* const kWords[2][2] = {{"sevs_lbl_cons_sst", "無料時間消費中"}, {"sevs_lbl_cons_gp", "GP消費中"}};
+        for (const auto& w : kWords) {
+            TextArtPlaced t;
+            t.label = {w[0], w[1], 14, int(r.w), int(r.h), 0xFF101010u};
+            t.x = int(r.x);
+            t.y = int(r.y);
+            out.push_back(t);
+        }
+        return out;
+    }();
+    return v;
+}
+
 const std::vector<TextArtPlaced>& sevs_art_battle_labels() {
     static const std::vector<TextArtPlaced> v = [] {
         std::vector<TextArtPlaced> out;
@@ -545,6 +596,14 @@ const std::vector<TextArtPlaced>& sevs_art_outcome_words() {
         return out;
     }();
     return v;
+}
+
+std::vector<TextArtPlaced> sevs_art_comp_labels(const std::string& comp) {
+    std::vector<TextArtPlaced> out;
+    const std::vector<TextArtPlaced>& all = sevs_art_battle_labels();
+    for (size_t k = 0; k < kBattleWordCount && k < all.size(); ++k)
+        if (comp == kBattleWords[k].comp) out.push_back(all[k]);
+    return out;
 }
 
 const std::vector<TextArtPlaced>& sevs_art_prize_labels() {
@@ -657,6 +716,7 @@ const std::vector<TextArtPlaced>& sevs_art_titles() {
 
 bool sevs_art_add_labels(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
     bool ok = text_art_add_placed(bank, "sevs_labels", sevs_art_labels(), font_of);
+    ok = text_art_add_placed(bank, "sevs_notices", sevs_art_notice_labels(), font_of) && ok;
     ok = text_art_add_placed(bank, "sevs_battle", sevs_art_battle_labels(), font_of) && ok;
     ok = text_art_add_placed(bank, "sevs_prize", sevs_art_prize_labels(), font_of) && ok;
     ok = text_art_add_placed(bank, "sevs_kinds", sevs_art_cell_labels(), font_of) && ok;

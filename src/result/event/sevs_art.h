@@ -16,7 +16,7 @@
 enum : uint32_t {
     SEVS_ART_WAKU = 0xFF101830u,
     SEVS_ART_PLATE = 0xFF405070u,
-    SEVS_ART_OPERATOR = 0xFF80A0C0u,
+    SEVS_ART_OPERATOR = 0xFF34466Au,  // the plate behind her picture
     SEVS_ART_TALK = 0xFFFF4040u,
     SEVS_ART_BALLOON = 0xFFF0F0F0u,
     SEVS_ART_NEXT = 0xFF30C030u,
@@ -96,6 +96,13 @@ constexpr SevsArtRect SEVS_ART_SCRM_CHANGE_RECT = {120, 285, 96, 14};
 // figure's node at its middle (whole pixels on the screen), and the figures' cells.
 constexpr SevsArtRect SEVS_ART_SCRM_CHANGE_POINTS_RECT = {246, 256, 48, 16};
 constexpr float SEVS_ART_SCRM_CHANGE_POINTS_X = 270, SEVS_ART_SCRM_CHANGE_POINTS_Y = 258;
+// The scramble rows' figures (the ones' digit's node): the solo score and aether share (its
+// decimals' node DECIMALS_DX right of it), the team's outcome word, score and lead; and the notice
+// plate a practice or a dropped-out battle puts across the gauge.
+constexpr float SEVS_ART_SCRM_SCORE_X = 100, SEVS_ART_SCRM_SHARE_X = 158, SEVS_ART_SCRM_DECIMALS_DX = 17;
+constexpr float SEVS_ART_TSCRM_OUTCOME_X = 76, SEVS_ART_TSCRM_SCORE_X = 136, SEVS_ART_TSCRM_LEAD_X = 180;
+constexpr SevsArtRect SEVS_ART_SCRM_INFO_RECT = {SEVS_ART_SCRM_GAUGE_RECT.x - 6, SEVS_ART_SCRM_GAUGE_RECT.y - 3,
+                                                 SEVS_ART_SCRM_GAUGE_RECT.w + 10, 16};
 constexpr int SEVS_ART_RANK_DIGIT_W = 14, SEVS_ART_RANK_DIGIT_H = 24, SEVS_ART_RANK_DIGIT_SIZE = 20;
 // The ranking event's final result (scene 8): its backdrop, the date's row (the digits'
 // nodes, 16 x 32 pixels each), the periods' rows and their columns.
@@ -116,6 +123,10 @@ SprWriteBank sevs_art_sprite_bank();
 struct TextArtPlaced;
 struct FitFont;
 const std::vector<TextArtPlaced>& sevs_art_labels();
+// The frame's consumption notices' words ("cons_sst", "cons_gp") on their plate between the
+// credit panel and the time's plate.
+constexpr SevsArtRect SEVS_ART_NOTICE_RECT = {220, 3, 35, 14};
+const std::vector<TextArtPlaced>& sevs_art_notice_labels();
 // The pages' titles (sprites 0x74..0x76 of bank 18: the event battle's results, the final
 // results, the interim report) where the title node shows them; sevs_art_add_labels puts
 // their pictures in those places.
@@ -125,6 +136,8 @@ bool sevs_art_add_labels(SprWriteBank& bank, FitFont* (*font_of)(int file));
 // The battle page's words (captions and the plates' words) where they stand, and the outcome
 // words (won decisively .. not rated) the outcome node draws by their ids in bank 18.
 const std::vector<TextArtPlaced>& sevs_art_battle_labels();
+// Those of one composition (the scramble rows' captions, a notice's words), in their order.
+std::vector<TextArtPlaced> sevs_art_comp_labels(const std::string& comp);
 // The prize exchange's words: the five prizes' (on their buttons), the captions of the
 // points, the tries and the time, and the OK, decide and retry buttons' words.
 const std::vector<TextArtPlaced>& sevs_art_prize_labels();

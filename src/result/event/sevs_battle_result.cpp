@@ -670,6 +670,13 @@ private:
         const int own = own_player();
         if (team) {
             aet_node_set_callback("point_01_DM", s2, sevs_result_icon_node, uintptr_t(sevs_result_kind(w->result_void != 0)));
+            // The own team's battle score and its lead over the other team (both 0 outside the two teams).
+            const int side = own >= 0 ? get_player_team(own) : -1;
+            const bool teamed = side == 0 || side == 1;
+            const int team_score = teamed ? score_env().team_points[side] : 0;
+            const int team_lead = teamed ? team_score - score_env().team_points[1 - side] : 0;
+            aet_node_set_callback("point_02_DM", s2, sevs_num_large, uintptr_t(intptr_t(team_score)));
+            aet_node_set_callback("point_03_DM", s2, sevs_num_large, uintptr_t(intptr_t(team_lead)));
             aet_node_set_callback("point_04_DM", s2, sevs_num_large,
                                   uintptr_t(intptr_t(own >= 0 ? score_get_points_sum(own) : 0)));
         } else {

@@ -553,12 +553,14 @@ const char* supply_fixed_description(int arms) {
         if (f.arms == arms) return f.text;
     return nullptr;
 }
-// Weapons only: the arms records keep no description text here and a robot part's type is
-// in its motion record, which is not reachable; both draw nothing.
+// A weapon's fixed text, else its arms record's description. A robot part's type is in its
+// motion record, which is not reachable: a part draws nothing.
 bool supply_description_text_cb(SprDraw* s, uintptr_t id) {
     if (!item_ok(uint32_t(id)) || !(kind_of(uint32_t(id)) & 0x40)) return true;
-    const char* t = supply_fixed_description(arms_of(uint32_t(id)));
-    return t ? rslt_cb_text(s, uintptr_t(t)) : true;
+    const int arms = arms_of(uint32_t(id));
+    const char* t = supply_fixed_description(arms);
+    if (!t) t = arms >= 0 && arms < 1011 ? get_arms_description(arms) : "";
+    return t && *t ? rslt_cb_text(s, uintptr_t(t)) : true;
 }
 bool supply_kind_text_cb(SprDraw* s, uintptr_t id) {
     if (!item_ok(uint32_t(id)) || !(kind_of(uint32_t(id)) & 0x40)) return true;

@@ -188,7 +188,9 @@ AetWScene sortie_art_scene() {
             aet_w_rect("left", pic, all.x, rw.y, rw.x - all.x, rw.h),
             aet_w_rect("right", pic, rw.x + rw.w, rw.y, all.x + all.w - rw.x - rw.w, rw.h)};
     };
-    b.comp("bg_cover", around(P_COVER, {0, 0, 320, 240}));
+    // Down to the screen's bottom edge (the design's 240 end at 480 pixels): the field and an
+    // empty grey view showed through below the pages, beside the touch panel's tabs.
+    b.comp("bg_cover", around(P_COVER, {0, 0, 320, 600 / SORTIE_ART_SY}));
     b.comp("bg_base", {aet_w_rect("base", P_BASE, 0, 0, 320, 20)});
     // Type page.
     std::vector<AetWLayer> panel = {aet_w_rect("rim_top", P_BASE, rw.x, rw.y, rw.w, 1),

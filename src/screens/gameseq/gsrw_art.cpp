@@ -50,6 +50,17 @@ AetWScene gsrw_art_scene() {
     // A list row at its team's first row; the code moves it 18 down per place.
     b.comp("list_blue", {aet_w_rect("row", P_ROW_BLUE, 278, 93, 433, 17)});
     b.comp("list_red", {aet_w_rect("row", P_ROW_RED, 278, 343, 433, 17)});
+    // The momentum marks of the scramble kinds: one to three gold bars leaning forward at the
+    // row's right end, in the score column's gap (the code moves them with the row).
+    for (int m = 1; m <= 3; ++m) {
+        std::vector<AetWLayer> bars;
+        for (int k = 0; k < m; ++k) {
+            AetWLayer bar = aet_w_rect("bar", P_MEDAL, GSRW_ART_MOMENTUM_X + 6 * float(k), 95, 3, 12);
+            bar.keys.rot_z = AetWTrack::constant(20);
+            bars.push_back(bar);
+        }
+        b.comp("ikioi_s_0" + std::to_string(m), bars);
+    }
     b.comp("blue", plate("name_blue_DM", P_BLUE, own, y));
     b.comp("green", plate("name_green_DM", P_GREEN, own, y));
     b.comp("red", plate("name_red_DM", P_RED, other, y));

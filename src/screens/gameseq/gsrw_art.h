@@ -54,6 +54,9 @@ constexpr float GSRW_ART_MVP_X = 448, GSRW_ART_MVP_Y = 14, GSRW_ART_MVP_W = 128,
 // The table behind the results list (the code's list rows: x 278, 433 wide, 18 high, from
 // y 93 for this cabinet's team and 343 for the other).
 constexpr float GSRW_ART_TABLE_X = 272, GSRW_ART_TABLE_Y = 62, GSRW_ART_TABLE_W = 445, GSRW_ART_TABLE_H = 506;
+// The scramble kinds' momentum marks (up to three bars 6 apart from here) in a list row's
+// right end, past the score column.
+constexpr float GSRW_ART_MOMENTUM_X = 692;
 
 // A place's card (plate and the avatar part under it, as the code's touch rectangles), the
 // backing of a team's two columns of cards, and the friends' count under the table.

@@ -3,6 +3,7 @@
 #include "screens/modeselect/ms_connect_art.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
@@ -483,7 +484,7 @@ static bool ms_art_add_badges(SprWriteBank& bank, FitFont* (*font_of)(int file))
     if (!f) return false;
     constexpr int kW = MS_ART_BONUS_W, kH = MS_ART_BONUS_H, kRows = int(kBadgeLast - kBadgeFirst + 1);
     // The badges one under the other, 2 clear rows apart, then the two arrows side by side.
-    constexpr int kDigitW = 20, kDigitH = 32;
+    constexpr int kDigitW = MS_ART_SECONDS_W, kDigitH = MS_ART_SECONDS_H;
     const int tex_w = 10 * (kDigitW + 2), tex_h = kRows * (kH + 2) + 18 + 3 * (MS_ART_DIFFICULTY_H + 2) + kDigitH + 2;
     std::vector<uint32_t> px(size_t(tex_w) * size_t(tex_h), 0);
     bool ok = true;
@@ -543,20 +544,29 @@ static bool ms_art_add_badges(SprWriteBank& bank, FitFont* (*font_of)(int file))
         bank.sprites[at] = {"", tex, 0, float(diff_y + k * (dh + 2)), float(dw), float(dh)};
     }
     // The time plate's seconds (0xE8..0xF1): white figures of the label font, drawn 33 apart.
+    // The plate's 40 pixels take a figure of the font's 34 at most, whose 20 pixels left
+    // gaps as wide as a figure at that pitch: each is widened by MS_ART_SECONDS_SCALE_X, a
+    // display clock's broad figures.
     const int digits_y = diff_y + 3 * (MS_ART_DIFFICULTY_H + 2);
+    const int narrow = int(float(kDigitW) / MS_ART_SECONDS_SCALE_X + 0.5f);
     for (int d = 0; d < 10; ++d) {
-        std::vector<uint8_t> ink(size_t(kDigitW) * size_t(kDigitH), 0);
+        std::vector<uint8_t> ink(size_t(narrow) * size_t(kDigitH), 0);
         const char text[2] = {char('0' + d), 0};
         TextArtLabel l;
-        l.size = 30;
-        l.w = kDigitW, l.h = kDigitH;
-        if (!text_art_draw(f, text, l.size, (kDigitW - text_art_width(f, text, l.size)) / 2, text_art_label_top(l), ink,
-                           kDigitW, kDigitH))
+        l.size = MS_ART_SECONDS_SIZE;
+        l.w = narrow, l.h = kDigitH;
+        if (!text_art_draw(f, text, l.size, (narrow - text_art_width(f, text, l.size)) / 2, text_art_label_top(l), ink,
+                           narrow, kDigitH))
             ok = false;
         for (int y = 0; y < kDigitH; ++y)
-            for (int c = 0; c < kDigitW; ++c)
-                px[size_t(digits_y + y) * size_t(tex_w) + size_t(d * (kDigitW + 2) + c)] =
-                    uint32_t(ink[size_t(y) * size_t(kDigitW) + size_t(c)]) << 24 | 0xF4F4F4u;
+            for (int c = 0; c < kDigitW; ++c) {
+                const float sx = (float(c) + 0.5f) / MS_ART_SECONDS_SCALE_X - 0.5f;
+                const int x0 = int(std::floor(sx));
+                const float t = sx - float(x0);
+                auto at = [&](int x) { return x < 0 || x >= narrow ? 0.0f : float(ink[size_t(y) * size_t(narrow) + size_t(x)]); };
+                const uint32_t a = uint32_t(std::lround(at(x0) * (1 - t) + at(x0 + 1) * t));
+                px[size_t(digits_y + y) * size_t(tex_w) + size_t(d * (kDigitW + 2) + c)] = a << 24 | 0xF4F4F4u;
+            }
         if (bank.sprites.size() <= kSecondsFirst + size_t(d)) bank.sprites.resize(kSecondsFirst + size_t(d) + 1, SprWriteSprite{"", 0, 0, 0, 0, 0});
         bank.sprites[kSecondsFirst + size_t(d)] = {"", tex, float(d * (kDigitW + 2)), float(digits_y), float(kDigitW), float(kDigitH)};
     }

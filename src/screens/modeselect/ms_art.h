@@ -57,6 +57,11 @@ enum : uint32_t {
 // in the badge's colour with its word in white. A badge node stacks them 12 pixels apart, so
 // a column of the five a badge object counts at most fits an entry's height.
 constexpr int MS_ART_BONUS_W = 72, MS_ART_BONUS_H = 12, MS_ART_BONUS_CELL = 11;
+// The frame's select-time figures (sprites 0x500E8..0x500F1, drawn 33 pixels apart by the
+// seconds' node): the label font at MS_ART_SECONDS_SIZE, widened by MS_ART_SECONDS_SCALE_X,
+// in cells of MS_ART_SECONDS_W x MS_ART_SECONDS_H.
+constexpr int MS_ART_SECONDS_SIZE = 34, MS_ART_SECONDS_W = 28, MS_ART_SECONDS_H = 36;
+constexpr float MS_ART_SECONDS_SCALE_X = 1.4f;
 uint32_t ms_art_badge_colour(uint32_t sprite_id);  // 0 for another sprite
 const char* ms_art_badge_word(uint32_t sprite_id);  // null for another sprite
 // The up arrows beside a column (12 x 12 pixels): "icon_up1" a double chevron in MS_ART_UP1,

@@ -31,6 +31,17 @@ const char* ms_coop_art_label(int button);
 float ms_coop_art_info_y(int row);
 constexpr float MS_COOP_TEXT_CELL = 16;
 constexpr float MS_COOP_INFO_X = 10, MS_COOP_VALUE_X = 62;
+// The stage subtitle's centred node, in the middle of the values' column (the panel ends at 192).
+constexpr float MS_COOP_SUB_X = (MS_COOP_VALUE_X + 190) / 2;
+// The frame's consumption notices (between the credit panel and the time's plate) and the
+// page's status plate left of the event's name; their words (ms_coop_art_word: the notices
+// "cons_sst", "cons_gp", then the statuses "plan", "today", "now", "today_end") centred on
+// them at MS_COOP_WORD_SIZE pixels.
+constexpr MsArtRect MS_COOP_NOTICE_RECT = {220, 3, 35, 14}, MS_COOP_STATUS_RECT = {8, 44, 48, 12};
+constexpr int MS_COOP_WORD_SIZE = 14;
+// The frame's operator place (her picture in its middle, at its height).
+constexpr MsArtRect MS_COOP_OPERATOR_RECT = {252, 196, 60, 42};
+const char* ms_coop_art_word(int k);
 constexpr float MS_COOP_RULE_X = 196, MS_COOP_RULE_Y = 52, MS_COOP_RULE_STEP = 12;
 constexpr float MS_COOP_NAME_X = 60, MS_COOP_NAME_Y = 43;
 const char* ms_coop_art_title();

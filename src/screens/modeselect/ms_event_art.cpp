@@ -91,7 +91,11 @@ AetWScene ms_event_art_page_scene() {
         const std::string n = "info_txt0" + std::to_string(row + 1);
         info.push_back(text(n + "_title_DM", MS_EVENT_INFO_X, y));
         info.push_back(text(n + "_DM", MS_EVENT_VALUE_X, y));
-        if (row == 4) info.push_back(text(n + "_sub_DM", MS_EVENT_VALUE_X, y + 11));
+        // The stage's subtitle line: its callback centres the subtitle with its icons on the
+        // node, so the node is a centred one in the middle of the values' column.
+        if (row == 4)
+            info.push_back(aet_w_text(n + "_sub_DM", P_NODE, (MS_EVENT_VALUE_X + 244) / 2, y + 11, MS_EVENT_TEXT_CELL, 0xFFFFFFFFu,
+                                      "center"));
     }
     b.comp("info", info);
     // The rule's plate under the information: the items' strip, or the attack rule's three lines.
