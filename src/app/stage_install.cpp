@@ -182,12 +182,18 @@ int stage_objects_local_robot_type() {
 }
 
 
+// The items stuck to a stage object (by its bodies' owner key) come loose when it is
+// destroyed, revived or breaks.
+void stage_objects_release_items(int32_t key) {
+    if (key != -1) item_detach_all(uint32_t(key));
+}
+
 // What no subsystem serves yet, in its neutral answer (neutral rows, docs/decisions/app.md):
-// the items a plant lets go and the markers' refresh (wait for the items' release by owner),
-// the objects' quiet (waits for a mute of the sound settings), the beams and repair items in
-// play and an item used up (wait for lists of the arms' beams and the field's repair items),
-// the bots told of an aimed player, and the turret hold (free).
-void stage_objects_release_items(int32_t) {}
+// the markers' refresh (each marker probes the ground it stands on whenever it is asked, so
+// there is nothing to re-read), the objects' quiet (waits for a mute of the sound
+// settings), the beams and repair items in play and an item used up (wait for lists of the
+// arms' beams and the field's repair items), the bots told of an aimed player, and the
+// turret hold (free).
 void stage_objects_refresh_markers() {}
 bool stage_objects_muted() { return false; }
 int stage_objects_beams(StgBeam*, int) { return 0; }
@@ -239,7 +245,7 @@ void rows(ImportsRows& r) {
     r.row("plant_create", t.plant_create, stage_objects_plant_create);
     r.row("plant_get", t.plant_get, stage_objects_plant_get);
     r.row("apply_damage", t.apply_damage, stage_objects_apply_damage);
-    r.neutral_row("release_items", t.release_items, stage_objects_release_items);
+    r.row("release_items", t.release_items, stage_objects_release_items);
     r.neutral_row("refresh_markers", t.refresh_markers, stage_objects_refresh_markers);
     r.neutral_row("muted", t.muted, stage_objects_muted);
     r.neutral_row("beams", t.beams, stage_objects_beams);
