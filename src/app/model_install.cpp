@@ -72,10 +72,10 @@ void rows(ImportsRows& r) {
     // The part actions: their players, weapon rows, effects (the drones' chains are effect
     // ids of the chain effect) and the cut-scene.
     r.row("effect_row_word", t.effect_row_word, effect_row_word);
-    r.row("effect_row_type", t.effect_row_type, effect_row_type);
+    r.neutral_row("effect_row_type", t.effect_row_type, effect_row_type);
     r.row("effects_running", t.effects_running, efc_link_effects_running);
-    r.row("spawn_cartridge", t.spawn_cartridge, spawn_cartridge);
-    r.row("effect_switch", t.effect_switch, effect_switch);
+    r.neutral_row("spawn_cartridge", t.spawn_cartridge, spawn_cartridge);
+    r.neutral_row("effect_switch", t.effect_switch, effect_switch);
     r.row("chain_spawn", t.chain_spawn, efc_link_chain_spawn);
     r.row("chain_alive", t.chain_alive, efc_link_chain_alive);
     r.row("chain_finished", t.chain_finished, efc_link_chain_finished);
@@ -88,10 +88,10 @@ void rows(ImportsRows& r) {
     r.row("player_weapon_block", t.player_weapon_block, player_weapon_block);
     r.row("weapon_float", t.weapon_float, weapon_float);
     r.row("weapon_int", t.weapon_int, weapon_int);
-    r.row("unit_create", t.unit_create, unit_create);
-    r.row("unit_free", t.unit_free, unit_free);
-    r.row("unit_target", t.unit_target, unit_target);
-    r.row("unit_fire", t.unit_fire, unit_fire);
+    r.neutral_row("unit_create", t.unit_create, unit_create);
+    r.neutral_row("unit_free", t.unit_free, unit_free);
+    r.neutral_row("unit_target", t.unit_target, unit_target);
+    r.neutral_row("unit_fire", t.unit_fire, unit_fire);
 }
 
 }  // namespace

@@ -182,18 +182,23 @@ int stage_objects_local_robot_type() {
 }
 
 
-// What no subsystem serves yet, in its neutral answer: the items a plant lets go and the
-// markers' refresh (wait for the items' release by owner), the objects' quiet (waits for a
-// mute of the stage's own), the beams and repair items in play and an item used up (wait for
-// lists of the arms' beams and the field's repair items), a robot's aim point (its
-// position serves), the bots told of an aimed player, and the turret hold (free).
-void stage_objects_release_items(int32_t) {}
+// The items stuck to a stage object (by its bodies' owner key) come loose when it is
+// destroyed, revived or breaks.
+void stage_objects_release_items(int32_t key) {
+    if (key != -1) item_detach_all(uint32_t(key));
+}
+
+// What no subsystem serves yet, in its neutral answer (neutral rows, docs/decisions/app.md):
+// the markers' refresh (each marker probes the ground it stands on whenever it is asked, so
+// there is nothing to re-read), the objects' quiet (waits for a mute of the sound
+// settings), the beams and repair items in play and an item used up (wait for lists of the
+// arms' beams and the field's repair items), the bots told of an aimed player, and the
+// turret hold (free).
 void stage_objects_refresh_markers() {}
 bool stage_objects_muted() { return false; }
 int stage_objects_beams(StgBeam*, int) { return 0; }
 int stage_objects_repair_items(StgRepairItem*, int) { return 0; }
 void stage_objects_item_used(int) {}
-bool stage_objects_aim_point(int, Vec3*, bool*) { return false; }
 void stage_objects_notice_aimed(int) {}
 bool stage_objects_turrets_held() { return false; }
 
@@ -241,16 +246,16 @@ void rows(ImportsRows& r) {
     r.row("plant_get", t.plant_get, stage_objects_plant_get);
     r.row("apply_damage", t.apply_damage, stage_objects_apply_damage);
     r.row("release_items", t.release_items, stage_objects_release_items);
-    r.row("refresh_markers", t.refresh_markers, stage_objects_refresh_markers);
-    r.row("muted", t.muted, stage_objects_muted);
-    r.row("beams", t.beams, stage_objects_beams);
-    r.row("repair_items", t.repair_items, stage_objects_repair_items);
-    r.row("item_used", t.item_used, stage_objects_item_used);
+    r.neutral_row("refresh_markers", t.refresh_markers, stage_objects_refresh_markers);
+    r.neutral_row("muted", t.muted, stage_objects_muted);
+    r.neutral_row("beams", t.beams, stage_objects_beams);
+    r.neutral_row("repair_items", t.repair_items, stage_objects_repair_items);
+    r.neutral_row("item_used", t.item_used, stage_objects_item_used);
     r.row("team_gauge", t.team_gauge, hud_team_gauge);
     r.row("master_here", t.master_here, stage_objects_master_here);
-    r.row("player_aim_point", t.player_aim_point, stage_objects_aim_point);
-    r.row("bot_notice_aimed", t.bot_notice_aimed, stage_objects_notice_aimed);
-    r.row("turrets_held", t.turrets_held, stage_objects_turrets_held);
+    r.row("player_aim_point", t.player_aim_point, player_turret_aim_point);
+    r.neutral_row("bot_notice_aimed", t.bot_notice_aimed, stage_objects_notice_aimed);
+    r.neutral_row("turrets_held", t.turrets_held, stage_objects_turrets_held);
     r.row("point_team", t.point_team, stage_objects_point_team);
     r.row("marker_create", t.marker_create, stage_objects_marker_create);
     r.row("throw_step", t.throw_step, robmove_throw_step);

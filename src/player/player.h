@@ -137,6 +137,11 @@ bool get_player_model_matrix(PlayerId, Mat4& out);
 // (false without one) and a bone of its robot model (false without a record, model or bone).
 bool player_record_team(int32_t id, int32_t* team);
 bool player_part_matrix(int32_t id, int part, Mat4* out);
+// Where a stage turret aims at the player's robot: in the air (its body more than 3 above
+// the floor under it) bone 12 lowered by 1, on the ground its ground contact point;
+// `vertical` (lead the vertical part too) is false for every robot kind. False without a
+// record, controller or (in the air) bone: the caller aims at the position.
+bool player_turret_aim_point(int32_t id, Vec3* out, bool* vertical);
 RobModel* get_player_robot(PlayerId);
 int get_player_model_variant(PlayerId);
 const RobotAssembly* get_player_assembly(PlayerId, RobotAssembly* out = nullptr);

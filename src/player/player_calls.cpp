@@ -12,6 +12,7 @@
 #include "model/avatar.h"
 #include "model/robdata.h"
 #include "model/robmodel.h"
+#include "movectrl/robctrl.h"
 #include "player/player_work.h"
 
 PlayerWork* get_player_work(PlayerId a0) { return player_system().get_player_work(a0); }
@@ -110,6 +111,20 @@ bool player_part_matrix(int32_t id, int part, Mat4* out) {
     if (!w || !w->robot_model || part < 0 || part >= ROB_BONES) return false;
     Mat4 scratch;
     return rob_model_copy_bone_matrix(w->robot_model, part, out ? out : &scratch);
+}
+bool player_turret_aim_point(int32_t id, Vec3* out, bool* vertical) {
+    const PlayerWork* w = get_player_work(id);
+    if (!w || !w->robctrl || !out) return false;
+    if (vertical) *vertical = false;
+    const RobCtrl& c = *w->robctrl;
+    if (c.pos.y - c.body_ground_height > 3.0f) {
+        Mat4 m;
+        if (!player_part_matrix(id, 12, &m)) return false;
+        *out = {m.m[3], m.m[7] - 1.0f, m.m[11]};
+        return true;
+    }
+    *out = c.ground_point;
+    return true;
 }
 bool get_player_bone0_matrix(PlayerId a0, Mat4&out) { return player_system().get_player_bone0_matrix(a0, out); }
 bool get_player_bone2_matrix(PlayerId a0, Mat4&out) { return player_system().get_player_bone2_matrix(a0, out); }

@@ -48,7 +48,13 @@ TEST(Imports, EveryEntryIsTheRealFunctionAfterStartUp) {
                                     "testmenu.net_start_gs_check", "testmenu.net_gs_linked",
                                     "testmenu.net_start_local_gs_check", "testmenu.net_local_gs_state",
                                     "testmenu.download_status", "testmenu.data_version_announced",
-                                    "testmenu.data_version_installed"};
+                                    "testmenu.data_version_installed",
+                                    // The stage objects' and part actions' questions no owner serves yet.
+                                    "stage.refresh_markers", "stage.muted", "stage.beams",
+                                    "stage.repair_items", "stage.item_used", "stage.bot_notice_aimed",
+                                    "stage.turrets_held", "model.effect_row_type", "model.spawn_cartridge",
+                                    "model.effect_switch", "model.unit_create", "model.unit_free",
+                                    "model.unit_target", "model.unit_fire"};
     EXPECT_EQ(neutral, int(std::size(kNeutral)));
     const size_t at = r.log.find("qvd: imports: neutral answers: ");
     ASSERT_NE(at, std::string::npos) << r.log;

@@ -129,6 +129,27 @@ TEST_F(ItemStage, ReleasingAStuckItemDropsItAndReportsForTheCause) {
     EXPECT_EQ(it->state, 1);
 }
 
+// An object that is destroyed, revived or breaks lets go of the items stuck to it (the
+// stage objects ask this by their owner key): those items fall and land again; an item
+// stuck to something else stays.
+TEST_F(ItemStage, ItemsStuckToAnObjectComeLooseWhenItLetsThemGo) {
+    const uint32_t robot_handle = obj_handle_make(OBJ_KIND_PLAYER, 3);
+    const uint32_t key = item_place(request(0, 57, {0, 1, -10}, {0, 0, -1}, 600));
+    ASSERT_EQ(fly(key, 60, 1)->attach, robot_handle);
+    EXPECT_EQ(item_detach_all(obj_handle_make(OBJ_KIND_PLAYER, 4)), 0);
+    EXPECT_EQ(item_get(key)->attach, robot_handle);
+    EXPECT_EQ(item_get(key)->state, 1);
+    EXPECT_EQ(item_detach_all(robot_handle), 1);
+    EXPECT_EQ(item_get(key)->attach, ITEM_KEY_NONE);
+    EXPECT_EQ(item_get(key)->state, 5);
+    owners->world.player_part.erase(3);  // the object is gone: the item does not stick again
+    colbody_destroy(&robot);
+    ItemWork* it = fly(key, 600, 1);
+    ASSERT_NE(it, nullptr);
+    EXPECT_EQ(it->state, 1);
+    EXPECT_EQ(it->attach, ITEM_KEY_NONE);  // landed on the ground
+}
+
 TEST_F(ItemStage, ABounceKeepsItsSpeedWithinLimits) {
     // Straight into the demo box's west wall at x = 10: a wall is too steep to rest on.
     const uint32_t key = item_place(request(3, 1, {0, 4, 15}, {1, 0, 0}, 1200));

@@ -319,6 +319,40 @@ TEST_F(PlayerRobot, PartModelsFollowTheLoadOutAndReEquipping) {
     EXPECT_EQ(w.robot_model->action_count, 2);
 }
 
+// A stage turret aims at a robot's feet on the ground and at its body (bone 12, a unit
+// lower) once it is more than 3 above the floor under it; without a record or controller
+// it answers nothing and the turret aims at the position.
+TEST_F(PlayerRobot, TurretsAimAtTheGroundContactOrTheAirborneBody) {
+    ASSERT_TRUE(p->enter_local(kPilot, false, 0, "PILOT"));
+    for (int f = 0; f < 10; ++f) frame();
+    RobCtrl& c = *rec(kPilot).robctrl;
+    c.ground_point = {1.5f, 0.25f, -2.0f};
+    Mat4 body;
+    ASSERT_TRUE(player_part_matrix(kPilot, 12, &body));
+    const Vec3 lowered{body.m[3], body.m[7] - 1.0f, body.m[11]};
+    struct Case {
+        float height;  // of the controller's position above the floor under it
+        Vec3 aim;
+    } const cases[] = {{0.0f, c.ground_point}, {3.0f, c.ground_point}, {3.01f, lowered}, {40.0f, lowered}};
+    for (const Case& k : cases) {
+        c.pos.y = c.body_ground_height + k.height;
+        Vec3 aim{-9, -9, -9};
+        bool vertical = true;
+        ASSERT_TRUE(player_turret_aim_point(kPilot, &aim, &vertical)) << k.height;
+        EXPECT_FALSE(vertical);
+        EXPECT_FLOAT_EQ(aim.x, k.aim.x) << k.height;
+        EXPECT_FLOAT_EQ(aim.y, k.aim.y) << k.height;
+        EXPECT_FLOAT_EQ(aim.z, k.aim.z) << k.height;
+    }
+    Vec3 aim{};
+    EXPECT_FALSE(player_turret_aim_point(kBot, &aim, nullptr));  // never entered
+    EXPECT_FALSE(player_turret_aim_point(-1, &aim, nullptr));
+    RobCtrl* keep = rec(kPilot).robctrl;
+    rec(kPilot).robctrl = nullptr;
+    EXPECT_FALSE(player_turret_aim_point(kPilot, &aim, nullptr));
+    rec(kPilot).robctrl = keep;
+}
+
 TEST_F(PlayerRobot, TheStickMovesTheRobotAndTheModelFollows) {
     ASSERT_TRUE(p->enter_local(kPilot, false, 0, "PILOT"));
     ASSERT_TRUE(p->enter_local(kBot, true, 1, "BOT"));
