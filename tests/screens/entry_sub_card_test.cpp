@@ -12,7 +12,7 @@
 #include "screens/entry/entry_sub_card.h"
 #include "screens/entry_fixture.h"
 #include "screens/gameseq/free_info.h"
-#include "screens/robot_preview.h"
+#include "customize/robot_preview.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include "screens/gameseq/free_info.h"
 #include "screens/modeselect/ms_indicators.h"
 #include "screens/modeselect/ms_profile.h"
-#include "screens/robot_preview.h"
+#include "customize/robot_preview.h"
 #include "screens/screens_env.h"
 #include "ui2d/aet.h"
 #include "ui2d/spr.h"
