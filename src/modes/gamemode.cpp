@@ -58,7 +58,7 @@
 #include "score/score_upkeep.h"
 #include "screens/gameseq/end_play.h"
 #include "screens/gameseq/gs_info.h"
-#include "screens/gameseq/battle_tasks.h"
+#include "attract/battle_tasks.h"
 #include "screens/gameseq/gs_loading.h"
 #include "screens/gameseq/gs_record.h"
 #include "screens/gameseq/gs_retry.h"
