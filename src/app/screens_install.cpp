@@ -2,7 +2,7 @@
 #include "base/imports_rows.h"
 #include "card/pdata.h"
 #include "modes/sysmode.h"
-#include "screens/entry/entry_sub_card.h"
+#include "result/entry_sub_card.h"
 #include "screens/entry/entry_sub_chara.h"
 #include "screens/entry/entry_sub_confirm.h"
 #include "screens/entry/entry_sub_gp.h"

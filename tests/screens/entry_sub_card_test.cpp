@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "screens/entry/entry_sub.h"
-#include "screens/entry/entry_sub_card.h"
+#include "result/entry_sub_card.h"
 #include "screens/entry_fixture.h"
 #include "screens/gameseq/free_info.h"
 #include "customize/robot_preview.h"

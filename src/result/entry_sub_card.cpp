@@ -1,5 +1,5 @@
 // The check-card step's sub screen.
-#include "screens/entry/entry_sub_card.h"
+#include "result/entry_sub_card.h"
 
 #include <algorithm>
 #include <cstdio>
