@@ -33,7 +33,7 @@
 #include "player/player_system.h"
 #include "player/player_work.h"
 #include "attract/battle_tasks.h"
-#include "screens/gameseq/gs_loading.h"
+#include "customize/gs_loading.h"
 #include "testmenu/dbg_menu.h"
 #include "testmenu/watch_view.h"
 

@@ -9,7 +9,7 @@
 #include "screens/entry/entry_sub_name.h"
 #include "screens/entry/entry_sub_update.h"
 #include "screens/gameseq/end_play.h"
-#include "screens/gameseq/gs_loading.h"
+#include "customize/gs_loading.h"
 #include "screens/screens_imports.h"
 
 namespace {

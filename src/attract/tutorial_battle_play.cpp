@@ -16,7 +16,7 @@
 #include "player/player.h"
 #include "player/player_work.h"
 #include "attract/battle_tasks.h"
-#include "screens/gameseq/gs_loading.h"
+#include "customize/gs_loading.h"
 
 namespace {
 

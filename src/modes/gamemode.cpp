@@ -59,7 +59,7 @@
 #include "screens/gameseq/end_play.h"
 #include "screens/gameseq/gs_info.h"
 #include "attract/battle_tasks.h"
-#include "screens/gameseq/gs_loading.h"
+#include "customize/gs_loading.h"
 #include "screens/gameseq/gs_record.h"
 #include "screens/gameseq/gs_retry.h"
 #include "screens/modeselect/mode_select.h"
