@@ -172,7 +172,7 @@ set(QVD_UG_qvd_score_2 src/score/score_scouter.cpp src/score/score_seedbox.cpp s
 set(QVD_UG_qvd_score 0 1 2)
 set(QVD_UG_qvd_screens_0 src/screens/entry/card_check.cpp src/screens/entry/card_check_screen.cpp src/screens/entry/card_entry.cpp src/screens/entry/entry_name.cpp src/screens/entry/entry_notice.cpp)
 set(QVD_UG_qvd_screens_1 src/screens/entry/entry_sub.cpp src/screens/entry/entry_sub_confirm.cpp src/screens/entry/entry_web.cpp)
-set(QVD_UG_qvd_screens_2 src/screens/entry/entry_write.cpp src/screens/entry/name_keys.cpp src/screens/entry_art.cpp src/screens/gameseq/free_info.cpp)
+set(QVD_UG_qvd_screens_2 src/screens/entry/name_keys.cpp src/screens/entry_art.cpp src/screens/gameseq/free_info.cpp)
 set(QVD_UG_qvd_screens_3 src/screens/gameseq/gsrw_art.cpp src/screens/gameseq/gsrw_cells.cpp)
 set(QVD_UG_qvd_screens_4 src/screens/lifecycle.cpp src/screens/modeselect/mode_select.cpp src/screens/modeselect/ms_art.cpp src/screens/modeselect/ms_indicators.cpp)
 set(QVD_UG_qvd_screens_5 src/screens/modeselect/ms_info.cpp src/screens/modeselect/ms_profile_nodes.cpp src/screens/screen_object.cpp src/screens/screen_task.cpp)

@@ -3,6 +3,7 @@
 #include "card/pdata.h"
 #include "modes/sysmode.h"
 #include "result/entry_sub_card.h"
+#include "result/entry_write.h"
 #include "screens/entry/entry_sub_chara.h"
 #include "screens/entry/entry_sub_confirm.h"
 #include "screens/entry/entry_sub_gp.h"
@@ -45,6 +46,7 @@ void screens_install() {
     entry_sub_chara_register();    // the character screen
     entry_sub_name_register();     // the name keyboard
     entry_sub_card_register();     // the check-card screen
+    entry_write_register();        // the card-writing modes (registration, transfer, version-up)
 }
 
 void screens_imports_check(ImportsRows& r) { rows(r); }
