@@ -32,8 +32,8 @@
 #include "player/player.h"
 #include "player/player_system.h"
 #include "player/player_work.h"
-#include "screens/gameseq/battle_tasks.h"
-#include "screens/gameseq/gs_loading.h"
+#include "attract/battle_tasks.h"
+#include "customize/gs_loading.h"
 #include "testmenu/dbg_menu.h"
 #include "testmenu/watch_view.h"
 

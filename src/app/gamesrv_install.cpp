@@ -2,7 +2,7 @@
 #include "gamesrv/gamesrv_imports.h"
 
 #include "base/imports_rows.h"
-#include "screens/gameseq/gs_loading.h"
+#include "customize/gs_loading.h"
 
 namespace {
 void rows(ImportsRows& r) {

@@ -1,7 +1,6 @@
 // Start-up: the real functions of the rendering core's imports (render_imports.h).
 #include "arms/armsparam.h"
 #include "base/imports_rows.h"
-#include "attract/cutscene_ops.h"
 #include "effect/efc_links.h"
 #include "field/field_camera.h"
 #include "field/machine.h"
@@ -11,6 +10,7 @@
 #include "render/render_core.h"
 #include "render/render_imports.h"
 #include "render/render_thread.h"
+#include "stage/view_preset.h"
 #include "screens/gameseq/sortie.h"
 #include "testmenu/dbg_text.h"
 

@@ -2,14 +2,15 @@
 #include "base/imports_rows.h"
 #include "card/pdata.h"
 #include "modes/sysmode.h"
-#include "screens/entry/entry_sub_card.h"
+#include "result/entry_sub_card.h"
+#include "result/entry_write.h"
 #include "screens/entry/entry_sub_chara.h"
 #include "screens/entry/entry_sub_confirm.h"
 #include "screens/entry/entry_sub_gp.h"
 #include "screens/entry/entry_sub_name.h"
 #include "screens/entry/entry_sub_update.h"
 #include "screens/gameseq/end_play.h"
-#include "screens/gameseq/gs_loading.h"
+#include "customize/gs_loading.h"
 #include "screens/screens_imports.h"
 
 namespace {
@@ -45,6 +46,7 @@ void screens_install() {
     entry_sub_chara_register();    // the character screen
     entry_sub_name_register();     // the name keyboard
     entry_sub_card_register();     // the check-card screen
+    entry_write_register();        // the card-writing modes (registration, transfer, version-up)
 }
 
 void screens_imports_check(ImportsRows& r) { rows(r); }

@@ -1,12 +1,9 @@
 // Shared small operations of the cut-scene code.
 #include "attract/cutscene_ops.h"
 
-#include <cfloat>
-
 #include "effect/effect.h"
 #include "model/avatar.h"
 #include "model/emblem.h"
-#include "stage/scene_stage.h"
 
 void mtx_rotate_xyz(Mat4& mt, float ax, float ay, float az) {
     float sc[2];
@@ -38,27 +35,6 @@ void mtx_rotate_xyz(Mat4& mt, float ax, float ay, float az) {
             m[4 * r + 1] = m1 * c - m0 * s;
         }
     }
-}
-
-void view_preset_apply_to_stage(int index) {
-    if (!scnstg_loaded()) return;
-    ViewPreset p;
-    get_view_preset(index, &p);
-    scnstg_set_draw_distances(p.v);
-}
-
-void get_view_preset(int index, ViewPreset* out) {
-    static bool filled = false;
-    static ViewPreset table[3];
-    if (!filled) {
-        table[0] = {{200.0f, 100.0f, 30.0f, 30.0f, 30.0f}};
-        table[1] = {{FLT_MAX, 200.0f, 0.0f, 0.0f, 0.0f}};
-        table[2] = {{FLT_MAX, 150.0f, 0.0f, 0.0f, 0.0f}};
-        filled = true;
-    }
-    if (index < 0) index = 0;
-    if (index > 2) index = 2;
-    if (out) *out = table[index];
 }
 
 void effect_kill_ref(uint32_t& ref) {

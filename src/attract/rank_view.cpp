@@ -22,7 +22,7 @@
 #include "render/camera/camera.h"
 #include "render/render_core.h"
 #include "render/screen.h"
-#include "screens/robot_preview.h"
+#include "customize/robot_preview.h"
 #include "model/emblem.h"
 #include "model/robmodel.h"
 #include "netservice/nickname.h"

@@ -10,7 +10,7 @@
 #include "gamenet/net_session.h"
 #include "hud/wipe.h"
 #include "screens/gameseq/end_play.h"
-#include "screens/gameseq/gs_loading.h"
+#include "customize/gs_loading.h"
 #include "sound/sound.h"
 
 namespace {

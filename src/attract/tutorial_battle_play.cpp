@@ -15,8 +15,8 @@
 #include "gamenet/network_task.h"
 #include "player/player.h"
 #include "player/player_work.h"
-#include "screens/gameseq/battle_tasks.h"
-#include "screens/gameseq/gs_loading.h"
+#include "attract/battle_tasks.h"
+#include "customize/gs_loading.h"
 
 namespace {
 

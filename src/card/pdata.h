@@ -211,6 +211,22 @@ constexpr size_t SOLDIERS = 860, SOLDIER_STEP = 28;  // the four loadout types' 
 inline void pdstats_type_use(const PlayerStats& st, uint8_t out[4]) {
     for (size_t t = 0; t < 4; ++t) out[t] = st.b[pdstats::SOLDIERS + pdstats::SOLDIER_STEP * t];
 }
+// More stats block fields, by the names the results pages gave them (the results, the mode
+// select's first-win marks and the card check's pilot panel read them).
+namespace rsltstats {
+constexpr int FLAGS = 0;           // bit 7 exempt from a class drop, bit 1 the mission notice was seen
+constexpr int PLATE_VALUE = 4;     // the 32-bit value after the first word
+constexpr int CLASS_POINTS = 8;    // signed 32-bit
+constexpr int MISSION = 608;
+constexpr int CLASS = 609;
+constexpr int ACE_LEVEL = 1760;     // ours, in the unused tail
+constexpr int LEVEL = 1762;         // 16-bit, ours
+constexpr int LEVEL_HIGHEST = 1764; // ours
+constexpr int FIRST_WIN = 1766;     // ours: the two first-win award counters (bytes)
+constexpr int GRADES = 655;        // five bytes
+constexpr int BANDS = 660;         // five 16-bit counters
+constexpr int SCRM_RANK = 682;
+}  // namespace rsltstats
 constexpr int MATERIAL_CAP = 9999;
 
 namespace cardimpl {

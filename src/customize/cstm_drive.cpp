@@ -12,7 +12,7 @@
 #include "customize/customize_imports.h"
 #include "netform/forms.h"
 #include "player/player.h"
-#include "screens/gameseq/gs_loading.h"
+#include "customize/gs_loading.h"
 #include "ui2d/touch.h"
 
 namespace {

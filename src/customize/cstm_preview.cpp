@@ -20,7 +20,7 @@
 #include "render/shadow.h"
 #include "render/screen.h"
 #include "render/texture.h"
-#include "screens/robot_preview.h"
+#include "customize/robot_preview.h"
 #include "ui2d/touch.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "core/gamerule.h"
 #include "customize/cstm_drive.h"
 #include "customize/customize_imports.h"
-#include "screens/gameseq/gs_loading.h"
+#include "customize/gs_loading.h"
 #include "support/scoped_imports.h"
 #include "ui2d/touch.h"
 #include "customize/cstm_task.h"

@@ -48,7 +48,7 @@
 #include "screens/modeselect/ms_art.h"
 #include "ui2d/text_art.h"
 #include "support/legibility.h"
-#include "screens/entry/entry_sub_card.h"
+#include "result/entry_sub_card.h"
 
 namespace fs = std::filesystem;
 

@@ -14,7 +14,7 @@
 #include "platform/paths.h"
 #include "result/results/rslt_art.h"
 #include "screens/entry_art.h"
-#include "screens/gameseq/gs_loading.h"
+#include "customize/gs_loading.h"
 #include "screens/modeselect/ms_art.h"
 #include "screens/gameseq/gameseq_art.h"
 #include "support/legibility.h"

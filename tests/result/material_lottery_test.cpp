@@ -15,7 +15,7 @@
 #include "core/gamerule.h"
 #include "support/test_card.h"
 #include "support/test_players.h"
-#include "result/results/material_lottery.h"
+#include "score/material_lottery.h"
 
 namespace {
 

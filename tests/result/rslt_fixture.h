@@ -21,7 +21,7 @@
 #include "fakes/default_gen_param.h"
 #include "hud/battle_hud.h"
 #include "result/result_imports.h"
-#include "result/results/material_lottery.h"
+#include "score/material_lottery.h"
 #include "result/results/rslt_rank.h"
 #include "support/test_players.h"
 #include "result/results/rslt_task.h"

@@ -35,7 +35,7 @@
 #include "render/gl_api.h"
 #include "render/target.h"
 #include "result/result_imports.h"
-#include "result/results/material_lottery.h"
+#include "score/material_lottery.h"
 #include "result/results/rslt_art.h"
 #include "result/results/rslt_coop_exp.h"
 #include "result/results/rslt_coop_prize.h"

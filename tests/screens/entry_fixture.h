@@ -22,6 +22,7 @@
 #include "kulib/kulib.h"
 #include "kulib/sysdata.h"
 #include "platform/board.h"
+#include "result/entry_write.h"
 #include "screens/entry_art.h"
 #include "screens/entry/entry_notice.h"
 #include "screens/screens_imports.h"
@@ -111,6 +112,7 @@ protected:
         spr_banks_reset();
         task_system_init();
         touch_region_task_open();
+        entry_write_register();  // the card-writing modes, as start-up registers them
         rec.install();
         card_session_reset();
         card.run_with_tasks();   // the card task runs every frame, as in the program

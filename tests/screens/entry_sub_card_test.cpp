@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "screens/entry/entry_sub.h"
-#include "screens/entry/entry_sub_card.h"
+#include "result/entry_sub_card.h"
 #include "screens/entry_fixture.h"
 #include "screens/gameseq/free_info.h"
-#include "screens/robot_preview.h"
+#include "customize/robot_preview.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "customize/item_work.h"
 #include "result/results/rslt_info.h"
 #include "screens/entry/card_entry.h"
-#include "screens/entry/entry_write.h"
+#include "result/entry_write.h"
 #include "support/screen_probe.h"
 #include "card/card_imports.h"
 #include "support/scoped_imports.h"

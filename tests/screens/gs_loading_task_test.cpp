@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "card/opsetting.h"
-#include "screens/gameseq/gs_loading.h"
+#include "customize/gs_loading.h"
 #include "screens/gameseq_fixture.h"
 
 namespace {

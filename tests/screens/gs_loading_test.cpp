@@ -3,7 +3,7 @@
 
 #include <set>
 
-#include "screens/gameseq/gs_loading.h"
+#include "customize/gs_loading.h"
 
 namespace {
 
@@ -87,7 +87,7 @@ TEST(LoadingRules, VoiceNamesOperatorsAndRanks) {
 #include <vector>
 
 #include "hud/msg_db.h"
-#include "screens/gameseq/voice_caption.h"
+#include "customize/voice_caption.h"
 
 namespace {
 

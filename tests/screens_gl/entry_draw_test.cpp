@@ -23,7 +23,7 @@
 #include "render/target.h"
 #include "result/results/rslt_task.h"
 #include "screens/entry/entry_sub.h"
-#include "screens/entry/entry_sub_card.h"
+#include "result/entry_sub_card.h"
 #include "screens/entry/entry_sub_confirm.h"
 #include "ui2d/aet_obj.h"
 #include "ui2d/spr.h"

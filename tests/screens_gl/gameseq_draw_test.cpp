@@ -24,7 +24,7 @@
 #include "render/gl_api.h"
 #include "render/target.h"
 #include "screens/gameseq/gameseq_art.h"
-#include "screens/gameseq/gs_loading.h"
+#include "customize/gs_loading.h"
 #include "screens/gameseq/sortie.h"
 #include "objective/ctpt_query.h"
 #include "stage/scene.h"

@@ -34,7 +34,7 @@
 #include "screens/gameseq/end_play_art.h"
 #include "screens/gameseq/gameseq_art.h"
 #include "screens/gameseq/gameover_art.h"
-#include "screens/gameseq/gs_loading.h"
+#include "customize/gs_loading.h"
 #include "screens/gameseq/gsrw_art.h"
 #include "screens/modeselect/ms_art.h"
 #include "screens/modeselect/ms_coop_art.h"

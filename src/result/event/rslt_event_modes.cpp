@@ -11,7 +11,7 @@
 #include "result/event/rslt_event_modes.h"
 #include "result/event/sevs.h"
 #include "result/event/sevs_frame.h"
-#include "result/results/material_lottery.h"
+#include "score/material_lottery.h"
 #include "result/results/rslt_info.h"
 #include "result/results/rslt_task.h"
 #include "result/results/rslt_work.h"

@@ -24,7 +24,7 @@
 #include "result/event/sevs_screen_steps.h"
 #include "result/event/sevs_gauge.h"
 #include "result/event/sevs_screens.h"
-#include "result/results/material_lottery.h"
+#include "score/material_lottery.h"
 #include "result/results/rslt_frame.h"
 #include "result/results/rslt_steps.h"
 #include "score/score_box.h"

@@ -31,7 +31,7 @@
 #include "ui2d/spr.h"
 #include "ui2d/spr_queue.h"
 #include "ui2d/touch.h"
-#include "result/results/material_lottery.h"
+#include "score/material_lottery.h"
 #include "result/results/rslt_steps.h"
 #include "player/player.h"
 #include "player/player_work.h"

@@ -21,7 +21,7 @@
 #include "customize/cstm_table.h"
 #include "player/player.h"
 #include "player/player_work.h"
-#include "result/results/material_lottery.h"
+#include "score/material_lottery.h"
 #include "result/results/rslt_frame.h"
 #include "result/results/rslt_prize_plan.h"
 #include "result/results/rslt_task.h"

@@ -18,7 +18,7 @@
 #include "model/emblem.h"
 #include "player/player.h"
 #include "player/player_work.h"
-#include "result/results/material_lottery.h"
+#include "score/material_lottery.h"
 #include "result/results/rslt_frame.h"
 #include "result/results/rslt_info.h"
 #include "result/results/rslt_prize_lottery.h"

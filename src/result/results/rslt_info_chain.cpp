@@ -2,7 +2,7 @@
 #include "core/gameflow.h"
 #include "core/gamerule.h"
 #include "core/battlesetup.h"
-#include "result/results/material_lottery.h"
+#include "score/material_lottery.h"
 #include "result/results/rslt_info.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "customize/cstm_table.h"
 #include "customize/item_work.h"
 #include "player/player.h"
-#include "result/results/material_lottery.h"
+#include "score/material_lottery.h"
 #include "result/results/rslt_frame.h"
 #include "result/results/rslt_info.h"
 #include "result/results/rslt_task.h"

@@ -19,7 +19,7 @@
 #include "customize/cstm_table.h"
 #include "player/player.h"
 #include "player/player_work.h"
-#include "result/results/material_lottery.h"
+#include "score/material_lottery.h"
 #include "result/results/rslt_frame.h"
 #include "result/results/rslt_task.h"
 #include "result/results/rslt_steps.h"

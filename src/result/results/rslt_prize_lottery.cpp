@@ -14,7 +14,7 @@
 #include "core/strtbl.h"
 #include "customize/cstm_table.h"
 #include "model/emblem.h"
-#include "result/results/material_lottery.h"
+#include "score/material_lottery.h"
 #include "result/results/rslt_frame.h"
 #include "result/results/rslt_prize_plan.h"
 #include "score/score.h"

@@ -21,7 +21,7 @@
 #include "hud/battle_clock.h"
 #include "player/player.h"
 #include "player/player_work.h"
-#include "result/results/material_lottery.h"
+#include "score/material_lottery.h"
 #include "result/results/rslt_frame.h"
 #include "result/results/rslt_task.h"
 #include "score/score.h"

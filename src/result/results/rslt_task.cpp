@@ -27,7 +27,7 @@
 #include "player/player_work.h"
 #include "render/render_core.h"
 #include "result/event/rslt_event_modes.h"
-#include "result/results/material_lottery.h"
+#include "score/material_lottery.h"
 #include "result/results/rslt_frame.h"
 #include "result/results/rslt_general.h"
 #include "result/results/rslt_coop_exp.h"

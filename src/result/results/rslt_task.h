@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "card/pdata.h"  // the stats block fields (rsltstats)
 #include "result/results/rslt_work.h"
 
 struct TaskInfo;
@@ -55,19 +56,3 @@ int rslt_own_player();
 // This cabinet's player's side (0 without one) and the battle's winning side (-1 unknown).
 int rslt_own_side();
 int rslt_winner_side();
-
-// Stats block fields the results read that the card module does not name yet.
-namespace rsltstats {
-constexpr int FLAGS = 0;           // bit 7 exempt from a class drop, bit 1 the mission notice was seen
-constexpr int PLATE_VALUE = 4;     // the 32-bit value after the first word
-constexpr int CLASS_POINTS = 8;    // signed 32-bit
-constexpr int MISSION = 608;
-constexpr int CLASS = 609;
-constexpr int ACE_LEVEL = 1760;     // ours, in the unused tail
-constexpr int LEVEL = 1762;         // 16-bit, ours
-constexpr int LEVEL_HIGHEST = 1764; // ours
-constexpr int FIRST_WIN = 1766;     // ours: the two first-win award counters (bytes)
-constexpr int GRADES = 655;        // five bytes
-constexpr int BANDS = 660;         // five 16-bit counters
-constexpr int SCRM_RANK = 682;
-}  // namespace rsltstats

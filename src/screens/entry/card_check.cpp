@@ -7,7 +7,7 @@
 #include "card/cardrec.h"
 #include "card/cardtask.h"
 #include "screens/entry/card_entry.h"
-#include "screens/entry/entry_write.h"
+#include "screens/entry/entry_unlocks.h"
 
 namespace {
 

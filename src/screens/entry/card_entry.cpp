@@ -28,7 +28,6 @@
 #include "screens/entry/entry_pin.h"
 #include "screens/entry/entry_sub.h"
 #include "screens/entry/entry_web.h"
-#include "screens/entry/entry_write.h"
 #include "screens/entry/server_card.h"
 #include "screens/screens_env.h"
 #include "sound/sound.h"
@@ -58,9 +57,7 @@ void builtin_makers() {
     g_makers[ENTRY_PASSWORD] = entry_password_make;
     g_makers[ENTRY_ORVIX_REGIST] = entry_orvix_make;
     g_makers[ENTRY_REISSUE] = entry_reissue_make;
-    g_makers[ENTRY_REGIST] = entry_regist_make;
-    g_makers[ENTRY_UPDATE_CARD] = entry_update_card_make;
-    g_makers[ENTRY_VERSION_UP] = entry_versionup_make;
+    // The card-writing modes (4, 5, 9) are the results' (entry_write_register, at start-up).
     EntryCharaVoice rows[ENTRY_CHARA_ROWS];
     entry_chara_voice_rows(rows);
     entry_set_chara_voices(rows, ENTRY_CHARA_ROWS);

@@ -6,7 +6,7 @@
 #pragma once
 #include <cstdint>
 
-#include "result/results/material_lottery.h"
+#include "score/material_lottery.h"
 #include "ui2d/aet_obj.h"
 
 struct TaskInfo;

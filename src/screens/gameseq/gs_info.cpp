@@ -14,7 +14,7 @@
 #include "core/gameflow.h"
 #include "core/modes.h"
 #include "hud/popup.h"
-#include "result/results/material_lottery.h"
+#include "score/material_lottery.h"
 #include "score/score_box.h"
 #include "screens/screens_env.h"
 #include "hud/wipe.h"

@@ -17,7 +17,7 @@
 #include "core/gameflow.h"
 #include "core/modes.h"
 #include "hud/popup.h"
-#include "result/results/material_lottery.h"
+#include "score/material_lottery.h"
 #include "screens/gameseq/end_play.h"
 #include "screens/screens_env.h"
 #include "hud/wipe.h"

@@ -10,8 +10,6 @@
 #include <cstring>
 
 #include "arms/armsparam.h"
-#include "attract/autoscene.h"
-#include "attract/cutscene_ops.h"
 #include "arms/armstable.h"
 #include "base/heap.h"
 #include "base/log.h"
@@ -49,6 +47,7 @@
 #include "sound/stream.h"
 #include "stage/scene.h"
 #include "stage/scene_stage.h"
+#include "stage/view_preset.h"
 #include "stgobj/stgobj.h"
 #include "ui2d/aet.h"
 #include "ui2d/spr.h"
@@ -1228,7 +1227,7 @@ void sortie_exit(void* p) {
 
 void sortie_draw(void* p) {
     SortieWork* w = static_cast<SortieWork*>(p);
-    if (autoscene_is_playing()) return;
+    if (game_cutscene_playing()) return;
     if (w->hint_timer > 0) {
         txt_select_layer(1);
         txt_locate(640.0f, 400.0f);

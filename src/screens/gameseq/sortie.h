@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "screens/robot_preview.h"
+#include "customize/robot_preview.h"
 #include "ui2d/aet_obj.h"
 
 struct TaskInfo;

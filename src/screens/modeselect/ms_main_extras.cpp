@@ -7,7 +7,6 @@
 #include "card/pdata.h"
 #include "core/core_imports.h"
 #include "core/genparam.h"
-#include "result/results/rslt_task.h"
 #include "score/score_tables.h"
 #include "screens/modeselect/ms_callbacks.h"
 #include "screens/modeselect/ms_main.h"

@@ -1,19 +1,19 @@
 // The card-writing entry modes: registration (4), the transfer to a new card (5) and the
-// version-up of an old card (9). One base drives the write with its 15-second commit
-// limit, shows what the write brought (version notices, refunds, granted equipment) and
-// always gives the card back and returns to the card check. Main thread only.
+// version-up of an old card (9), with the results: they show the converted materials in the
+// results' seed window; start-up registers them (entry_write_register). One base drives the
+// write with its 15-second commit limit, shows what the write brought (version notices,
+// refunds, granted equipment) and always gives the card back and returns to the card check. Main thread only.
 #pragma once
 #include <cstdint>
 #include <functional>
 #include <vector>
 
+#include "screens/entry/entry_unlocks.h"  // ENTRY_MATERIALS
 #include "screens/screen_object.h"
 
 struct CardRecord;
 struct CustomItemWork;
 struct SeedAwardWindow;
-
-constexpr int ENTRY_MATERIALS = 35;
 
 // The conversion of an old card's point counter into materials.
 struct EntryPointConversion {
@@ -63,15 +63,6 @@ uint32_t entry_list_notice_flags(int lines);
 // then category.
 bool material_order_less(int a, int b);
 bool item_order_less(uint32_t a, uint32_t b);
-
-// Over the customise table's unlock list (the equipment supplied by game
-// version; rows without a version were supplied from the start, so they count only for
-// version 0). The number of rows supplied after `version`; the purchase materials of those
-// rows' items that are owned; the grant: each such item whose condition holds becomes owned
-// (never un-owned) and each owned one purchasable (false: the table has no unlock list).
-int entry_items_since(uint32_t version);
-void entry_refund_supplied(uint16_t (&counts)[ENTRY_MATERIALS], const CustomItemWork& owned, uint32_t version);
-bool entry_grant_supplied(CustomItemWork& owned, uint32_t version);
 
 // The shared behaviour of the three modes.
 class EntryCardWriteMode : public EntryModeUpdateBase {
@@ -138,3 +129,5 @@ bool entry_versionup_steps(EntryModeVersionUp* mode, CardEntryWork* w);
 EntryModeBase* entry_regist_make();
 EntryModeBase* entry_update_card_make();
 EntryModeBase* entry_versionup_make();
+// Registers the three modes' makers with the card entry (entry_mode_register).
+void entry_write_register();

@@ -1,4 +1,5 @@
-// The loading screen "GSLD": the player's operator beside a tip panel, greeting and then
+// The loading screen "GSLD" (the game sequence's, and the customise test drive's while its
+// stage loads): the player's operator beside a tip panel, greeting and then
 // speaking a line that fits the coming battle (with its caption), and a column of ranking
 // panels. Here too its rules: the battle line, the choice of a tip, the printed name of a
 // voice id and the ranking panels' numbers. Main thread only.

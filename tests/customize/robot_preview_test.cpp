@@ -16,7 +16,7 @@
 #include "model/motdata_write.h"
 #include "model/robmodel.h"
 #include "render/render_core.h"
-#include "screens/robot_preview.h"
+#include "customize/robot_preview.h"
 #include "screens/preview_tables.h"
 
 namespace {

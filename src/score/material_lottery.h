@@ -1,5 +1,6 @@
-// The material lotteries of the results screens and two questions about the battle that
-// just ended. The lotteries read the player data and the game flow and never write them:
+// The material lotteries (the results screens' prizes, the game sequence's gift and its game
+// points exchange; the seed draws are score_reward.h's) and the questions about the battle
+// that just ended they and the results pages ask. The lotteries read the player data and the game flow and never write them:
 // the callers add the materials and expend the game points. Every draw takes its random
 // numbers from the game generator (game_rand), so a seed replays them. Main thread only.
 #pragma once

@@ -1,6 +1,6 @@
 // GAME_START's battle tasks: every task of the battle opened in the
 // order their registrations need, then this cabinet's pilot enters.
-#include "screens/gameseq/battle_tasks.h"
+#include "attract/battle_tasks.h"
 
 #include <cstring>
 

@@ -1,5 +1,5 @@
 // The menu robot preview's stance, held weapon and camera.
-#include "screens/robot_preview.h"
+#include "customize/robot_preview.h"
 
 #include "render/render_core.h"
 

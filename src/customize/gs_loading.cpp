@@ -1,6 +1,6 @@
 // The loading screen: its rules and the "GSLD" task.
 #include "core/gamerule.h"
-#include "screens/gameseq/gs_loading.h"
+#include "customize/gs_loading.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,8 +19,7 @@
 #include "core/frametiming.h"
 #include "core/gameflow.h"
 #include "core/modes.h"
-#include "screens/gameseq/voice_caption.h"
-#include "screens/screens_env.h"
+#include "customize/voice_caption.h"
 #include "sound/sound.h"
 #include "sound/stream.h"
 #include "ui2d/aet.h"
@@ -644,7 +643,7 @@ void gsld_update(void* p) {
     const uint32_t id = w->op_row->layout;
     switch (w->touch_state) {
     case 0:
-        if (w->touch && scr_region_pressed(w->touch)) {
+        if (w->touch && (w->touch->state & TOUCH_PRESSED)) {
             if (w->op_has_on) {
                 aet_obj_setup_segment(id, 0, &w->op.obj, "operator", "on", "loop_end", kPriority);
                 w->touch_state = 1;

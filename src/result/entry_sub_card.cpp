@@ -1,5 +1,5 @@
 // The check-card step's sub screen.
-#include "screens/entry/entry_sub_card.h"
+#include "result/entry_sub_card.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -25,7 +25,7 @@
 #include "screens/gameseq/free_info.h"
 #include "screens/modeselect/ms_indicators.h"
 #include "screens/modeselect/ms_profile.h"
-#include "screens/robot_preview.h"
+#include "customize/robot_preview.h"
 #include "screens/screens_env.h"
 #include "ui2d/aet.h"
 #include "ui2d/spr.h"

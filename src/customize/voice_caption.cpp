@@ -1,5 +1,5 @@
 // The caption table of the spoken lines.
-#include "screens/gameseq/voice_caption.h"
+#include "customize/voice_caption.h"
 
 #include <vector>
 

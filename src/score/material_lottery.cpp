@@ -1,5 +1,5 @@
 // Material lotteries and results queries.
-#include "result/results/material_lottery.h"
+#include "score/material_lottery.h"
 
 #include <cmath>
 #include <cstring>
