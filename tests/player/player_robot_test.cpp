@@ -1629,3 +1629,129 @@ TEST_F(PlayerRobot, BalloonAndClassFollowTheRecord) {
     rec(kPilot).flags |= pflag::LEAVE_PENDING;
     EXPECT_FALSE(p->player_can_show_balloon(kPilot)) << "a leaving player";
 }
+
+// What the part actions attach to the body follows its bone through the motions, frame by
+// frame in the program's task order (the players, the robot models, the arms, the scene
+// objects): on romtool's demo motions and pieces, the held rifle's grip stays on the right
+// hand's weapon slot and the stowed machine gun keeps its place on its mount, while the
+// robot walks, dashes and turns and those bones travel metres and sway with each step.
+TEST_F(PlayerRobot, AttachedPiecesFollowTheirBonesThroughTheMotions) {
+    constexpr int kRifle = 21, kMachineGun = 40;
+    constexpr int kHand = 27;  // BUKI_R: the held weapon's slot
+    use_demo_motions();
+    DemoPieces pieces;
+    ASSERT_TRUE(pieces.load(dir));
+    ASSERT_TRUE(p->enter_local(kPilot, false, 0, "PILOT"));
+    PlayerWork& w = rec(kPilot);
+    ArmsLoadout lo;
+    lo.count = 2;
+    lo.arms[0] = kRifle, lo.arms[1] = kMachineGun;
+    ASSERT_TRUE(arms_unit_setup_loadout(&w.arms_unit, lo, false));
+    ASSERT_TRUE(arms_unit_reset_part_models(w.robot_model, &w.arms_unit));
+    auto program_frame = [&] {
+        feed_controls();
+        p->update_frame();
+        rob_model_task_update();
+        run_tasks();  // the arms task, then the scene objects' (priorities 10 and 12)
+    };
+    for (int f = 0; f < 30; ++f) program_frame();
+    const RobActHandle held = arms_unit_slot_model(0, *w.arms_unit), stowed = arms_unit_slot_model(1, *w.arms_unit);
+    ASSERT_NE(rob_act_get_instance(held), 0u);
+    ASSERT_NE(rob_act_get_instance(stowed), 0u);
+    ASSERT_TRUE(rob_act_is_held(held));
+    // The stowed piece's mount: its pair-1 slot in the props row.
+    const RobPartAction* sa = rob_act_get(stowed);
+    ASSERT_NE(sa, nullptr);
+    const int mount = sa->props_row->attach[4];
+    ASSERT_NE(mount, 255);
+    auto at = [](const Mat4& m) { return Vec3{m.m[3], m.m[7], m.m[11]}; };
+    // A point in a bone's own frame (its axes are the matrix's columns).
+    auto in_frame = [&](const Mat4& b, const Vec3& q) {
+        const Vec3 d = vec3_sub(q, at(b));
+        Vec3 out{};
+        float* o[3] = {&out.x, &out.y, &out.z};
+        for (int k = 0; k < 3; ++k) {
+            const Vec3 axis{b.m[k], b.m[4 + k], b.m[8 + k]};
+            *o[k] = vec3_dot(axis, d) / vec3_dot(axis, axis);
+        }
+        return out;
+    };
+    auto dist = [](const Vec3& a, const Vec3& b) { return std::sqrt(vec3_dot(vec3_sub(a, b), vec3_sub(a, b))); };
+    Mat4 m{};
+    ASSERT_TRUE(rob_act_indexed_node_query(stowed, 0, 12, &m));
+    const Vec3 seat = in_frame(*rob_model_bone_matrix(w.robot_model, mount), at(m));
+    const Vec3 hand0 = at(*rob_model_bone_matrix(w.robot_model, kHand));
+    float hand_travel = 0.0f, worst_grip = 0.0f, worst_seat = 0.0f, hand_sway = 0.0f;
+    Vec3 last_hand_local{};
+    // Walk, dash, walk on, then turn on the spot.
+    for (int f = 0; f < 180; ++f) {
+        PlayerCtrlInput& in = g_input[kPilot];
+        in = PlayerCtrlInput{};
+        if (f < 140) in.stick[1] = 1.0f;
+        if (f >= 40 && f < 52) in.on = 1u << 1;
+        if (f == 40) in.trigger = 1u << 1;
+        if (f >= 140) in.stick[2] = 1.0f;
+        program_frame();
+        const Mat4* hand = rob_model_bone_matrix(w.robot_model, kHand);
+        const Mat4* mb = rob_model_bone_matrix(w.robot_model, mount);
+        ASSERT_NE(hand, nullptr);
+        ASSERT_NE(mb, nullptr);
+        Mat4 grip{};
+        ASSERT_TRUE(rob_act_get_base_matrix(&grip, held));
+        worst_grip = std::max(worst_grip, dist(at(grip), at(*hand)));
+        ASSERT_TRUE(rob_act_indexed_node_query(stowed, 0, 12, &m));
+        worst_seat = std::max(worst_seat, dist(in_frame(*mb, at(m)), seat));
+        hand_travel = std::max(hand_travel, dist(at(*hand), hand0));
+        // The hand's sway about the body (its place relative to the hips' bone).
+        const Vec3 local = in_frame(*rob_model_bone_matrix(w.robot_model, 12), at(*hand));
+        if (f > 0) hand_sway = std::max(hand_sway, dist(local, last_hand_local));
+        last_hand_local = local;
+    }
+    EXPECT_GT(hand_travel, 10.0f) << "the robot did not go anywhere";
+    EXPECT_GT(hand_sway, 0.005f) << "the hand does not move with the motions";
+    EXPECT_LT(worst_grip, 0.02f) << "the held rifle's grip left the hand";
+    EXPECT_LT(worst_seat, 0.02f) << "the stowed machine gun moved on its mount";
+    p->reset_all();
+    motion_data_release();
+}
+
+// The legs walk on as the stick asks while the arms reload and switch weapons (both the
+// upper body's alone in romtool's demo sequences, as the shot is): on the demo motions the
+// pilot holds the stick forward and the fire button until the magazine runs dry, the reload
+// plays, then a switch to the second slot; the robot covers the walk's step every frame.
+// Before, a reload or a switch took the lower half into its sequence, which had no walk to go
+// on to, and the robot stood for the motion's length with the stick pushed.
+TEST_F(PlayerRobot, TheRobotWalksOnThroughAReloadAndAWeaponSwitch) {
+    constexpr int kRifle = 21;
+    use_demo_motions();
+    g_gun = kRifle;
+    ASSERT_TRUE(p->enter_local(kPilot, false, 0, "PILOT"));
+    PlayerWork& w = rec(kPilot);
+    for (int f = 0; f < 10; ++f) frame();
+    PlayerCtrlInput& in = g_input[kPilot];
+    in.stick[1] = 1.0f;
+    for (int f = 0; f < 40; ++f) frame();  // up to the walk's speed
+    const float walk_step = std::hypot(w.pos.x - w.prev_pos.x, w.pos.z - w.prev_pos.z);
+    ASSERT_GT(walk_step, 0.05f);
+    bool reloading = false, reloaded = false, switched = false;
+    float slowest = 1e9f;
+    int reload_end = -1;
+    for (int f = 0; f < 600 && !(switched && int(w.robctrl->motion.upper_seq) != 12); ++f) {
+        const bool firing = !reloading && !reloaded;
+        in.on = firing && f % 6 < 3 ? PLAYER_BTN_FIRE : 0;
+        in.trigger = firing && f % 6 == 0 ? PLAYER_BTN_FIRE : 0;
+        if (reload_end >= 0 && f == reload_end + 20) player_request_arms_slot(kPilot, 1);
+        frame();
+        const int seq = int(w.robctrl->motion.upper_seq);
+        if (seq == 10) reloading = true;
+        if (reloading && seq != 10 && !reloaded) reloaded = true, reload_end = f;
+        if (seq == 12) switched = true;
+        slowest = std::min(slowest, std::hypot(w.pos.x - w.prev_pos.x, w.pos.z - w.prev_pos.z));
+    }
+    EXPECT_TRUE(reloaded) << "no reload played to its end";
+    EXPECT_TRUE(switched) << "no switch played";
+    EXPECT_EQ(w.arms_unit->current_slot, 1) << "the switch did not take the second slot";
+    EXPECT_GT(slowest, 0.9f * walk_step) << "the robot stopped with the stick pushed";
+    p->reset_all();
+    motion_data_release();
+}
