@@ -28,6 +28,7 @@
 #include "base/file.h"
 #include "base/mtxstack.h"
 #include "base/objhandle.h"
+#include "base/quat.h"
 #include "base/task.h"
 #include "core/core_imports.h"
 #include "core/strtbl.h"
@@ -37,6 +38,7 @@
 #include "model/props.h"
 #include "model/robact.h"
 #include "model/robbody.h"
+#include "model/robdata.h"
 #include "model/robmodel.h"
 #include "model/scnobj.h"
 #include "movectrl/robctrl.h"
@@ -1752,6 +1754,109 @@ TEST_F(PlayerRobot, TheRobotWalksOnThroughAReloadAndAWeaponSwitch) {
     EXPECT_TRUE(switched) << "no switch played";
     EXPECT_EQ(w.arms_unit->current_slot, 1) << "the switch did not take the second slot";
     EXPECT_GT(slowest, 0.9f * walk_step) << "the robot stopped with the stick pushed";
+    p->reset_all();
+    motion_data_release();
+}
+
+// A dash and a turn on the spot, frame by frame on romtool's demo motions and sequences: the
+// body plays the motion data's walk, dash, walk again and stand (each change a fade from the
+// pose shown), and no bone of the 31 body slots jumps between two frames. Each slot is taken in
+// the robot's own frame (its placement and yaw removed), so the walk, the dash and the turn
+// move nothing but the motions do. The measure is the motion data itself: the largest step a
+// slot makes between two frames of the stand, the walk or the dash played alone on a body of
+// its own; the robot's steps may be a little more (a fade mixes two poses that move), never a
+// jump from one pose to another.
+TEST_F(PlayerRobot, ADashAndATurnMoveEveryBoneWithoutAJump) {
+    use_demo_motions();
+    ASSERT_TRUE(p->enter_local(kPilot, false, 0, "PILOT"));
+    PlayerWork& w = rec(kPilot);
+    const RobModel* m = w.robot_model;
+    ASSERT_NE(m, nullptr);
+    for (int f = 0; f < 10; ++f) frame();
+    using Pose = std::array<Vec3, ROB_BONES>;
+    // A body's slots as offsets from a placement, turned back by its yaw.
+    auto pose_of = [](int body, const Vec3& at, float yaw) {
+        Pose out{};
+        const float c = std::cos(yaw), s = std::sin(yaw);
+        for (int k = 0; k < ROB_BONES; ++k) {
+            const Mat4* b = rob_body_world_matrix(body, k);
+            if (!b) continue;
+            const Vec3 d{b->m[3] - at.x, b->m[7] - at.y, b->m[11] - at.z};
+            out[size_t(k)] = Vec3{c * d.x - s * d.z, d.y, s * d.x + c * d.z};
+        }
+        return out;
+    };
+    auto step_of = [](const Pose& a, const Pose& b) {
+        float worst = 0.0f;
+        for (int k = 0; k < ROB_BONES; ++k) {
+            const Vec3 d = vec3_sub(a[size_t(k)], b[size_t(k)]);
+            worst = std::max(worst, std::sqrt(vec3_dot(d, d)));
+        }
+        return worst;
+    };
+    PlayerCtrlInput& in = g_input[kPilot];
+    struct Phase {
+        const char* name;
+        int frames;
+        float forward, turn;
+        bool dash;
+    };
+    const Phase phases[] = {{"walk", 60, 1.0f, 0.0f, false}, {"dash", 30, 1.0f, 0.0f, true},
+                            {"walk on", 40, 1.0f, 0.0f, false}, {"stop", 40, 0.0f, 0.0f, false},
+                            {"turn", 60, 0.0f, 1.0f, false}, {"turn ends", 40, 0.0f, 0.0f, false}};
+    std::vector<int32_t> shown;  // the lower motions in the order played
+    float worst = 0.0f, fastest = 1.0f;
+    const char* worst_at = "";
+    int worst_frame = 0;
+    Pose last = pose_of(m->body, m->position, m->angles.y);
+    const float yaw0 = m->angles.y;
+    for (const Phase& ph : phases)
+        for (int f = 0; f < ph.frames; ++f) {
+            in = PlayerCtrlInput{};
+            in.stick[1] = ph.forward;
+            in.stick[2] = ph.turn;
+            if (ph.dash) in.on = 1u << 1, in.trigger = f == 0 ? 1u << 1 : 0u;
+            frame();
+            const Pose now = pose_of(m->body, m->position, m->angles.y);
+            const float step = step_of(now, last);
+            last = now;
+            if (step > worst) worst = step, worst_at = ph.name, worst_frame = f;
+            fastest = std::max(fastest, rob_body_speed_upper(m->body));
+            const int32_t motion = rob_body_motion_lower(m->body);
+            if (shown.empty() || shown.back() != motion) shown.push_back(motion);
+        }
+    // The motions played: stand, walk and dash of the robot's motion set (demo motions 0, 1, 2):
+    // the walk, the dash, the walk on, the stand; the turn on the spot stands.
+    const int32_t set = shown.front() & ~0xFFFF;
+    std::vector<int32_t> kinds;
+    for (int32_t s : shown) kinds.push_back(s & 0xFFFF);
+    auto played = [&](std::initializer_list<int32_t> run) {
+        return std::search(kinds.begin(), kinds.end(), run.begin(), run.end()) != kinds.end();
+    };
+    EXPECT_TRUE(played({1, 2})) << "no dash from the walk";
+    EXPECT_EQ(kinds.back(), 0) << "the robot does not stand at the end";
+    EXPECT_GT(std::fabs(angle_wrap_pi(m->angles.y - yaw0)), 1.0f) << "the robot did not turn";
+    // The motion data's own steps, at the fastest the robot played them.
+    float own = 0.0f;
+    for (int32_t k : {0, 1, 2}) {
+        const int b = rob_body_create();
+        ASSERT_GE(b, 0);
+        rob_body_restart_lower(b, uint32_t(set | k));
+        rob_body_restart_upper(b, uint32_t(set | k));
+        rob_body_set_speed(b, fastest);
+        rob_body_update(b, 0);
+        Pose prev = pose_of(b, Vec3{0, 0, 0}, 0.0f);
+        for (int f = 0; f < 90; ++f) {
+            rob_body_update(b, 0);
+            const Pose now = pose_of(b, Vec3{0, 0, 0}, 0.0f);
+            own = std::max(own, step_of(now, prev));
+            prev = now;
+        }
+        rob_body_free(b);
+    }
+    ASSERT_GT(own, 0.02f) << "the motions do not move the bones";
+    EXPECT_LT(worst, 1.25f * own + 0.01f) << "a bone jumped by " << worst << " m (" << worst_at << ", frame " << worst_frame
+                                          << "); the motions' own steps reach " << own << " m";
     p->reset_all();
     motion_data_release();
 }
