@@ -1860,3 +1860,21 @@ TEST_F(PlayerRobot, ADashAndATurnMoveEveryBoneWithoutAJump) {
     p->reset_all();
     motion_data_release();
 }
+
+// The record's aim angles, which the follow camera and the map's view cone turn by, are the
+// robot's look: they turn with the aim stick and tilt with it, pitch positive upwards as the
+// camera composes rotations. Before, nothing wrote them: the camera kept its first direction.
+TEST_F(PlayerRobot, TheRecordsAimAnglesFollowTheLook) {
+    ASSERT_TRUE(p->enter_local(kPilot, false, 0, "PILOT"));
+    for (int f = 0; f < 10; ++f) frame();
+    PlayerWork& w = rec(kPilot);
+    const float yaw0 = w.aim_angles.y;
+    EXPECT_FLOAT_EQ(yaw0, w.view_angles.y);
+    g_input[kPilot].stick[2] = 1.0f;  // turn right
+    g_input[kPilot].stick[3] = 1.0f;  // and look down
+    for (int f = 0; f < 20; ++f) frame();
+    EXPECT_GT(std::fabs(angle_wrap_pi(w.aim_angles.y - yaw0)), 0.5f) << "the aim did not turn";
+    EXPECT_FLOAT_EQ(w.aim_angles.y, w.view_angles.y);
+    EXPECT_GT(w.view_angles.x, 0.1f) << "the look did not tilt down";
+    EXPECT_FLOAT_EQ(w.aim_angles.x, -w.view_angles.x);
+}
