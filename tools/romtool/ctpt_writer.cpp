@@ -85,13 +85,6 @@ std::vector<CtptStageData> demo_on_the_demo_field() {
         for (FacilityRow& r : st.facilities) fit(r.pos);
         for (AetherPlacement& a : st.aether) fit(a.pos);
         add_spawn_spots(st);
-        // The definitions above give each spot the way it looks as the angle of (sin, cos) on
-        // the ground; a spot's facing is the yaw the robot appears with, and a robot of yaw 0
-        // looks along -z: half a turn apart. Without the turn every robot appeared with its
-        // back to the field (the pilot, whose camera looks where its robot does, saw its own
-        // base's wall).
-        for (ControlPointDef& d : st.points)
-            for (SpawnSpot& sp : d.spots) sp.facing = std::remainder(sp.facing + 3.14159265f, 6.2831853f);
     }
     return stages;
 }
