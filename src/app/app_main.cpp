@@ -51,6 +51,7 @@
 #include "gamenet/lifecycle.h"
 #include "gamesrv/gs_client_setting.h"
 #include "gamesrv/gs_lobby.h"
+#include "hud/battle_clock.h"
 #include "hud/lifecycle.h"
 #include "input/input.h"
 #include "input/serial_port.h"
@@ -170,6 +171,7 @@ int app_main(int argc, char** argv) {
     for (const std::string& n : mode_select_script_waits()) modes.push_back(n);
     for (int n = 0; n < SEVS_SCRIPT_WAITS; ++n) modes.push_back(sevs_script_wait(n));
     for (const std::string& n : rslt_script_waits()) modes.push_back(n);
+    modes.push_back(kHudScriptWaitRunning);
     if (!plat_script_load_from_env(modes, &why)) {
         std::fprintf(stderr, "qvd: input script refused: %s\n", why.c_str());
         return 1;

@@ -21,9 +21,12 @@
 #include "objective/ctpt.h"
 #include "objective/ctpt_query.h"
 #include "player/player.h"
+#include "platform/script.h"
 #include "player/player_work.h"
 #include "score/score.h"
 #include "score/score_rank.h"
+
+const char* const kHudScriptWaitRunning = "battle running";
 
 namespace {
 constexpr int32_t kNoLimitSeconds = 3599;
@@ -135,6 +138,7 @@ void hud_phase_machine(BattleHudWork* w, uint32_t prev_ms) {
         } else if (diff(w->start_ms, now) <= 0) {
             w->flags &= ~HUD_BEFORE_START;
             w->phase = PHASE_RUNNING;
+            plat_script_state_entered(kHudScriptWaitRunning);
             if (diff(w->start_ms, prev_ms) > 0) clock_step(secs(diff(now, w->start_ms)), now);
         }
         break;

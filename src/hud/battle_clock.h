@@ -37,6 +37,8 @@ bool enemy_battle_state(EnemyBattleState* out);
 
 // The synchronised network time the battle runs on (HudImports::battle_clock_ms).
 uint32_t hud_battle_clock_ms();
+// The input scripts' wait for the battle's start (the countdown's end: the robots are free).
+extern const char* const kHudScriptWaitRunning;
 // ms to frames: seconds x the frame rate, truncated. Differences are taken modulo 2^32 and
 // read as signed, so a clock that wraps still counts forward and a passed time is negative.
 int32_t hud_ms_to_frames(int32_t ms);

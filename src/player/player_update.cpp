@@ -192,7 +192,14 @@ bool player_control_input(int player, PlayerCtrlInput& out) {
 
 void PlayerSystem::update_frame() {
     ++master_frames_;
-    for (int i = 0; i < kPlayerCount; ++i) update_one(i);
+    for (int i = 0; i < kPlayerCount; ++i) {
+        update_one(i);
+        // The aim angles the follow camera and the map's view cone turn by: the look of the
+        // robot's controller (its aim, or the placement's facing), pitch positive upwards as
+        // the camera composes its rotations (the look's own pitch is positive downwards).
+        PlayerWork& w = records_[size_t(i)];
+        w.aim_angles = Vec3{-w.view_angles.x, w.view_angles.y, w.view_angles.z};
+    }
     robots_show();
     if (has_local_player()) {
         pickup_list_update(ctx_.local_index);

@@ -1257,7 +1257,7 @@ TEST_F(BotsBattle, TheBotsBoardTheDownedBossAndDefeatItOnItsCore) {
         Raid raid;
         const Outcome o = play(kRaidSeed, raid);
         std::ofstream f(out);
-        f << o.fault.empty() << ' ' << o.decided << ' ' << o.frames << ' ' << o.factor << ' ' << o.winner << ' ' << o.zako_downs
+        f << o.fault.empty() << ' ' << o.decided << ' ' << o.frames << ' ' << o.factor << ' ' << o.winner << ' ' << o.zako_downs << ' ' << o.zako_hurt
           << ' ' << raid.downs << ' ' << raid.boarded << ' ' << raid.bot_boarded << ' ' << raid.core_at_down << ' ' << raid.core_lost_down << ' ' << raid.rider_top << ' '
           << raid.facing_core << ' ' << o.hashes.size();
         for (uint64_t h : o.hashes) f << ' ' << h;
@@ -1266,7 +1266,7 @@ TEST_F(BotsBattle, TheBotsBoardTheDownedBossAndDefeatItOnItsCore) {
     }
     struct Seen {
         bool ok = false, decided = false;
-        int frames = 0, factor = -1, winner = -1, zako_downs = 0;
+        int frames = 0, factor = -1, winner = -1, zako_downs = 0, zako_hurt = 0;
         Raid raid;
         std::vector<uint64_t> hashes;
         std::string fault;
@@ -1282,7 +1282,7 @@ TEST_F(BotsBattle, TheBotsBoardTheDownedBossAndDefeatItOnItsCore) {
         }
         std::ifstream in(path);
         size_t n = 0;
-        in >> s.ok >> s.decided >> s.frames >> s.factor >> s.winner >> s.zako_downs >> s.raid.downs >> s.raid.boarded >> s.raid.bot_boarded >>
+        in >> s.ok >> s.decided >> s.frames >> s.factor >> s.winner >> s.zako_downs >> s.zako_hurt >> s.raid.downs >> s.raid.boarded >> s.raid.bot_boarded >>
             s.raid.core_at_down >> s.raid.core_lost_down >> s.raid.rider_top >> s.raid.facing_core >> n;
         for (size_t i = 0; i < n && in; ++i) s.hashes.push_back(0), in >> s.hashes.back();
         in >> std::ws;
@@ -1295,15 +1295,18 @@ TEST_F(BotsBattle, TheBotsBoardTheDownedBossAndDefeatItOnItsCore) {
     second.join();
     const Seen& o = seen[0];
     std::printf("[ raid ] seed %u: %d downs, %d boardings (a bot: %d), the enemies' core %.3f at the first down, %.3f lost "
-                "in downs; a rider %.1f over the base at most, set facing the core at %.2f at least; %d zako downed; decided after %d "
-                "frames (factor %d, winner %d)\n",
+                "in downs; a rider %.1f over the base at most, set facing the core at %.2f at least; %d zako hurt, %d downed; decided "
+                "after %d frames (factor %d, winner %d)\n",
                 kRaidSeed, o.raid.downs, o.raid.boarded, int(o.raid.bot_boarded), double(o.raid.core_at_down),
-                double(o.raid.core_lost_down), double(o.raid.rider_top), double(o.raid.facing_core), o.zako_downs, o.frames, o.factor, o.winner);
+                double(o.raid.core_lost_down), double(o.raid.rider_top), double(o.raid.facing_core), o.zako_hurt, o.zako_downs, o.frames,
+                o.factor, o.winner);
     ASSERT_TRUE(o.fault.empty()) << tag(c, kRaidSeed) << ": " << o.fault;
     ASSERT_TRUE(o.decided) << tag(c, kRaidSeed);
     EXPECT_GT(o.raid.downs, 0) << "the boss never went down";
-    // The zako that come for the players are fought beside the boss and go down.
-    EXPECT_GE(o.zako_downs, 1) << "the bots downed no zako";
+    // The zako that come for the players are fought beside the boss. Since the robots walk on
+    // through their reloads and switches the boss falls in about 40 s (before, 63 s), before
+    // the bots have worn a zako down: they hurt several.
+    EXPECT_GE(o.zako_hurt, 2) << "the bots fought no zako";
     EXPECT_TRUE(o.raid.bot_boarded) << "no bot boarded the downed boss";
     // The seat is where a robot can stand: on the ground by the block, not on its roof 10 up.
     EXPECT_LT(o.raid.rider_top, 3.0f) << "a rider set above the ground";

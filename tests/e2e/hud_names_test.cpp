@@ -68,10 +68,12 @@ TEST(HudNames, OtherRobotsCarryTheirPilotsNamesInTheirTeamsColour) {
     Program p;
     store_battle_time(p.storage_root(), 90);
     // The bots come in one after another over the first seconds; the captures follow from
-    // then, half a second apart in the program's frames for a minute (unpaced: the same
-    // moments anywhere), until names of both teams have been read.
+    // then, half a second apart in the program's frames for up to two minutes (unpaced: the
+    // same moments anywhere; the battle's end stops them sooner), until names of both teams
+    // have been read. The follow camera looks where the test pilot's bot looks, at times at a
+    // wall or the sky for a while.
     ScriptCaptures shots(p, "names");
-    const std::string script = "0 wait-mode game-loop 600\n" + shots.lines(1500, 30, 120);
+    const std::string script = "0 wait-mode game-loop 600\n" + shots.lines(1500, 30, 240);
     ASSERT_TRUE(p.start({"-log14"}, {{"QVD_TEST_BATTLE", "0"}, {"QVD_TEST_UNPACED", "1"}, p.input_script(script)}));
     ASSERT_TRUE(p.wait_for_log("change_mode(14 GAME_LOOP)", 600000)) << p.output();
     Picture pic;

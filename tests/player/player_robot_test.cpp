@@ -29,6 +29,7 @@
 #include "base/file.h"
 #include "base/mtxstack.h"
 #include "base/objhandle.h"
+#include "base/quat.h"
 #include "base/task.h"
 #include "core/core_imports.h"
 #include "core/strtbl.h"
@@ -38,6 +39,7 @@
 #include "model/props.h"
 #include "model/robact.h"
 #include "model/robbody.h"
+#include "model/robdata.h"
 #include "model/robmodel.h"
 #include "model/scnobj.h"
 #include "movectrl/robctrl.h"
@@ -1740,4 +1742,251 @@ TEST_F(PlayerRobot, BalloonAndClassFollowTheRecord) {
     EXPECT_FALSE(p->player_can_show_balloon(kRemote));
     rec(kPilot).flags |= pflag::LEAVE_PENDING;
     EXPECT_FALSE(p->player_can_show_balloon(kPilot)) << "a leaving player";
+}
+
+// What the part actions attach to the body follows its bone through the motions, frame by
+// frame in the program's task order (the players, the robot models, the arms, the scene
+// objects): on romtool's demo motions and pieces, the held rifle's grip stays on the right
+// hand's weapon slot and the stowed machine gun keeps its place on its mount, while the
+// robot walks, dashes and turns and those bones travel metres and sway with each step.
+TEST_F(PlayerRobot, AttachedPiecesFollowTheirBonesThroughTheMotions) {
+    constexpr int kRifle = 21, kMachineGun = 40;
+    constexpr int kHand = 27;  // BUKI_R: the held weapon's slot
+    use_demo_motions();
+    DemoPieces pieces;
+    ASSERT_TRUE(pieces.load(dir));
+    ASSERT_TRUE(p->enter_local(kPilot, false, 0, "PILOT"));
+    PlayerWork& w = rec(kPilot);
+    ArmsLoadout lo;
+    lo.count = 2;
+    lo.arms[0] = kRifle, lo.arms[1] = kMachineGun;
+    ASSERT_TRUE(arms_unit_setup_loadout(&w.arms_unit, lo, false));
+    ASSERT_TRUE(arms_unit_reset_part_models(w.robot_model, &w.arms_unit));
+    auto program_frame = [&] {
+        feed_controls();
+        p->update_frame();
+        rob_model_task_update();
+        run_tasks();  // the arms task, then the scene objects' (priorities 10 and 12)
+    };
+    for (int f = 0; f < 30; ++f) program_frame();
+    const RobActHandle held = arms_unit_slot_model(0, *w.arms_unit), stowed = arms_unit_slot_model(1, *w.arms_unit);
+    ASSERT_NE(rob_act_get_instance(held), 0u);
+    ASSERT_NE(rob_act_get_instance(stowed), 0u);
+    ASSERT_TRUE(rob_act_is_held(held));
+    // The stowed piece's mount: its pair-1 slot in the props row.
+    const RobPartAction* sa = rob_act_get(stowed);
+    ASSERT_NE(sa, nullptr);
+    const int mount = sa->props_row->attach[4];
+    ASSERT_NE(mount, 255);
+    auto at = [](const Mat4& m) { return Vec3{m.m[3], m.m[7], m.m[11]}; };
+    // A point in a bone's own frame (its axes are the matrix's columns).
+    auto in_frame = [&](const Mat4& b, const Vec3& q) {
+        const Vec3 d = vec3_sub(q, at(b));
+        Vec3 out{};
+        float* o[3] = {&out.x, &out.y, &out.z};
+        for (int k = 0; k < 3; ++k) {
+            const Vec3 axis{b.m[k], b.m[4 + k], b.m[8 + k]};
+            *o[k] = vec3_dot(axis, d) / vec3_dot(axis, axis);
+        }
+        return out;
+    };
+    auto dist = [](const Vec3& a, const Vec3& b) { return std::sqrt(vec3_dot(vec3_sub(a, b), vec3_sub(a, b))); };
+    Mat4 m{};
+    ASSERT_TRUE(rob_act_indexed_node_query(stowed, 0, 12, &m));
+    const Vec3 seat = in_frame(*rob_model_bone_matrix(w.robot_model, mount), at(m));
+    const Vec3 hand0 = at(*rob_model_bone_matrix(w.robot_model, kHand));
+    float hand_travel = 0.0f, worst_grip = 0.0f, worst_seat = 0.0f, hand_sway = 0.0f;
+    Vec3 last_hand_local{};
+    // Walk, dash, walk on, then turn on the spot.
+    for (int f = 0; f < 180; ++f) {
+        PlayerCtrlInput& in = g_input[kPilot];
+        in = PlayerCtrlInput{};
+        if (f < 140) in.stick[1] = 1.0f;
+        if (f >= 40 && f < 52) in.on = 1u << 1;
+        if (f == 40) in.trigger = 1u << 1;
+        if (f >= 140) in.stick[2] = 1.0f;
+        program_frame();
+        const Mat4* hand = rob_model_bone_matrix(w.robot_model, kHand);
+        const Mat4* mb = rob_model_bone_matrix(w.robot_model, mount);
+        ASSERT_NE(hand, nullptr);
+        ASSERT_NE(mb, nullptr);
+        Mat4 grip{};
+        ASSERT_TRUE(rob_act_get_base_matrix(&grip, held));
+        worst_grip = std::max(worst_grip, dist(at(grip), at(*hand)));
+        ASSERT_TRUE(rob_act_indexed_node_query(stowed, 0, 12, &m));
+        worst_seat = std::max(worst_seat, dist(in_frame(*mb, at(m)), seat));
+        hand_travel = std::max(hand_travel, dist(at(*hand), hand0));
+        // The hand's sway about the body (its place relative to the hips' bone).
+        const Vec3 local = in_frame(*rob_model_bone_matrix(w.robot_model, 12), at(*hand));
+        if (f > 0) hand_sway = std::max(hand_sway, dist(local, last_hand_local));
+        last_hand_local = local;
+    }
+    EXPECT_GT(hand_travel, 10.0f) << "the robot did not go anywhere";
+    EXPECT_GT(hand_sway, 0.005f) << "the hand does not move with the motions";
+    EXPECT_LT(worst_grip, 0.02f) << "the held rifle's grip left the hand";
+    EXPECT_LT(worst_seat, 0.02f) << "the stowed machine gun moved on its mount";
+    p->reset_all();
+    motion_data_release();
+}
+
+// The legs walk on as the stick asks while the arms reload and switch weapons (both the
+// upper body's alone in romtool's demo sequences, as the shot is): on the demo motions the
+// pilot holds the stick forward and the fire button until the magazine runs dry, the reload
+// plays, then a switch to the second slot; the robot covers the walk's step every frame.
+// Before, a reload or a switch took the lower half into its sequence, which had no walk to go
+// on to, and the robot stood for the motion's length with the stick pushed.
+TEST_F(PlayerRobot, TheRobotWalksOnThroughAReloadAndAWeaponSwitch) {
+    constexpr int kRifle = 21;
+    use_demo_motions();
+    g_gun = kRifle;
+    ASSERT_TRUE(p->enter_local(kPilot, false, 0, "PILOT"));
+    PlayerWork& w = rec(kPilot);
+    for (int f = 0; f < 10; ++f) frame();
+    PlayerCtrlInput& in = g_input[kPilot];
+    in.stick[1] = 1.0f;
+    for (int f = 0; f < 40; ++f) frame();  // up to the walk's speed
+    const float walk_step = std::hypot(w.pos.x - w.prev_pos.x, w.pos.z - w.prev_pos.z);
+    ASSERT_GT(walk_step, 0.05f);
+    bool reloading = false, reloaded = false, switched = false;
+    float slowest = 1e9f;
+    int reload_end = -1;
+    for (int f = 0; f < 600 && !(switched && int(w.robctrl->motion.upper_seq) != 12); ++f) {
+        const bool firing = !reloading && !reloaded;
+        in.on = firing && f % 6 < 3 ? PLAYER_BTN_FIRE : 0;
+        in.trigger = firing && f % 6 == 0 ? PLAYER_BTN_FIRE : 0;
+        if (reload_end >= 0 && f == reload_end + 20) player_request_arms_slot(kPilot, 1);
+        frame();
+        const int seq = int(w.robctrl->motion.upper_seq);
+        if (seq == 10) reloading = true;
+        if (reloading && seq != 10 && !reloaded) reloaded = true, reload_end = f;
+        if (seq == 12) switched = true;
+        slowest = std::min(slowest, std::hypot(w.pos.x - w.prev_pos.x, w.pos.z - w.prev_pos.z));
+    }
+    EXPECT_TRUE(reloaded) << "no reload played to its end";
+    EXPECT_TRUE(switched) << "no switch played";
+    EXPECT_EQ(w.arms_unit->current_slot, 1) << "the switch did not take the second slot";
+    EXPECT_GT(slowest, 0.9f * walk_step) << "the robot stopped with the stick pushed";
+    p->reset_all();
+    motion_data_release();
+}
+
+// A dash and a turn on the spot, frame by frame on romtool's demo motions and sequences: the
+// body plays the motion data's walk, dash, walk again and stand (each change a fade from the
+// pose shown), and no bone of the 31 body slots jumps between two frames. Each slot is taken in
+// the robot's own frame (its placement and yaw removed), so the walk, the dash and the turn
+// move nothing but the motions do. The measure is the motion data itself: the largest step a
+// slot makes between two frames of the stand, the walk or the dash played alone on a body of
+// its own; the robot's steps may be a little more (a fade mixes two poses that move), never a
+// jump from one pose to another.
+TEST_F(PlayerRobot, ADashAndATurnMoveEveryBoneWithoutAJump) {
+    use_demo_motions();
+    ASSERT_TRUE(p->enter_local(kPilot, false, 0, "PILOT"));
+    PlayerWork& w = rec(kPilot);
+    const RobModel* m = w.robot_model;
+    ASSERT_NE(m, nullptr);
+    for (int f = 0; f < 10; ++f) frame();
+    using Pose = std::array<Vec3, ROB_BONES>;
+    // A body's slots as offsets from a placement, turned back by its yaw.
+    auto pose_of = [](int body, const Vec3& at, float yaw) {
+        Pose out{};
+        const float c = std::cos(yaw), s = std::sin(yaw);
+        for (int k = 0; k < ROB_BONES; ++k) {
+            const Mat4* b = rob_body_world_matrix(body, k);
+            if (!b) continue;
+            const Vec3 d{b->m[3] - at.x, b->m[7] - at.y, b->m[11] - at.z};
+            out[size_t(k)] = Vec3{c * d.x - s * d.z, d.y, s * d.x + c * d.z};
+        }
+        return out;
+    };
+    auto step_of = [](const Pose& a, const Pose& b) {
+        float worst = 0.0f;
+        for (int k = 0; k < ROB_BONES; ++k) {
+            const Vec3 d = vec3_sub(a[size_t(k)], b[size_t(k)]);
+            worst = std::max(worst, std::sqrt(vec3_dot(d, d)));
+        }
+        return worst;
+    };
+    PlayerCtrlInput& in = g_input[kPilot];
+    struct Phase {
+        const char* name;
+        int frames;
+        float forward, turn;
+        bool dash;
+    };
+    const Phase phases[] = {{"walk", 60, 1.0f, 0.0f, false}, {"dash", 30, 1.0f, 0.0f, true},
+                            {"walk on", 40, 1.0f, 0.0f, false}, {"stop", 40, 0.0f, 0.0f, false},
+                            {"turn", 60, 0.0f, 1.0f, false}, {"turn ends", 40, 0.0f, 0.0f, false}};
+    std::vector<int32_t> shown;  // the lower motions in the order played
+    float worst = 0.0f, fastest = 1.0f;
+    const char* worst_at = "";
+    int worst_frame = 0;
+    Pose last = pose_of(m->body, m->position, m->angles.y);
+    const float yaw0 = m->angles.y;
+    for (const Phase& ph : phases)
+        for (int f = 0; f < ph.frames; ++f) {
+            in = PlayerCtrlInput{};
+            in.stick[1] = ph.forward;
+            in.stick[2] = ph.turn;
+            if (ph.dash) in.on = 1u << 1, in.trigger = f == 0 ? 1u << 1 : 0u;
+            frame();
+            const Pose now = pose_of(m->body, m->position, m->angles.y);
+            const float step = step_of(now, last);
+            last = now;
+            if (step > worst) worst = step, worst_at = ph.name, worst_frame = f;
+            fastest = std::max(fastest, rob_body_speed_upper(m->body));
+            const int32_t motion = rob_body_motion_lower(m->body);
+            if (shown.empty() || shown.back() != motion) shown.push_back(motion);
+        }
+    // The motions played: stand, walk and dash of the robot's motion set (demo motions 0, 1, 2):
+    // the walk, the dash, the walk on, the stand; the turn on the spot stands.
+    const int32_t set = shown.front() & ~0xFFFF;
+    std::vector<int32_t> kinds;
+    for (int32_t s : shown) kinds.push_back(s & 0xFFFF);
+    auto played = [&](std::initializer_list<int32_t> run) {
+        return std::search(kinds.begin(), kinds.end(), run.begin(), run.end()) != kinds.end();
+    };
+    EXPECT_TRUE(played({1, 2})) << "no dash from the walk";
+    EXPECT_EQ(kinds.back(), 0) << "the robot does not stand at the end";
+    EXPECT_GT(std::fabs(angle_wrap_pi(m->angles.y - yaw0)), 1.0f) << "the robot did not turn";
+    // The motion data's own steps, at the fastest the robot played them.
+    float own = 0.0f;
+    for (int32_t k : {0, 1, 2}) {
+        const int b = rob_body_create();
+        ASSERT_GE(b, 0);
+        rob_body_restart_lower(b, uint32_t(set | k));
+        rob_body_restart_upper(b, uint32_t(set | k));
+        rob_body_set_speed(b, fastest);
+        rob_body_update(b, 0);
+        Pose prev = pose_of(b, Vec3{0, 0, 0}, 0.0f);
+        for (int f = 0; f < 90; ++f) {
+            rob_body_update(b, 0);
+            const Pose now = pose_of(b, Vec3{0, 0, 0}, 0.0f);
+            own = std::max(own, step_of(now, prev));
+            prev = now;
+        }
+        rob_body_free(b);
+    }
+    ASSERT_GT(own, 0.02f) << "the motions do not move the bones";
+    EXPECT_LT(worst, 1.25f * own + 0.01f) << "a bone jumped by " << worst << " m (" << worst_at << ", frame " << worst_frame
+                                          << "); the motions' own steps reach " << own << " m";
+    p->reset_all();
+    motion_data_release();
+}
+
+// The record's aim angles, which the follow camera and the map's view cone turn by, are the
+// robot's look: they turn with the aim stick and tilt with it, pitch positive upwards as the
+// camera composes rotations. Before, nothing wrote them: the camera kept its first direction.
+TEST_F(PlayerRobot, TheRecordsAimAnglesFollowTheLook) {
+    ASSERT_TRUE(p->enter_local(kPilot, false, 0, "PILOT"));
+    for (int f = 0; f < 10; ++f) frame();
+    PlayerWork& w = rec(kPilot);
+    const float yaw0 = w.aim_angles.y;
+    EXPECT_FLOAT_EQ(yaw0, w.view_angles.y);
+    g_input[kPilot].stick[2] = 1.0f;  // turn right
+    g_input[kPilot].stick[3] = 1.0f;  // and look down
+    for (int f = 0; f < 20; ++f) frame();
+    EXPECT_GT(std::fabs(angle_wrap_pi(w.aim_angles.y - yaw0)), 0.5f) << "the aim did not turn";
+    EXPECT_FLOAT_EQ(w.aim_angles.y, w.view_angles.y);
+    EXPECT_GT(w.view_angles.x, 0.1f) << "the look did not tilt down";
+    EXPECT_FLOAT_EQ(w.aim_angles.x, -w.view_angles.x);
 }

@@ -118,7 +118,7 @@ int write_rob_param(const fs::path& out) {
 // and 4 without (class 4) over the dash motion, 10 a three-phase upper-body reload whose
 // motions depend on the weapon's motion type (type 7 weapons reload walking), 11 a melee
 // strike (action type 3) whose upper body plays the strike motion with its hit window, 12 a
-// two-phase weapon switch (action type 4: holster, draw), 13 the shot (action type 1): the
+// two-phase weapon switch (action type 4: holster, draw) of the upper body alone, 13 the shot (action type 1): the
 // upper body alone plays the aim motion, its arms holding the weapon still while the legs keep
 // their stride (the lower half refuses the sequence), 20..27 the airborne postures. The motions are
 // data/motion/motion.txt's: 0 stand, 1 walk, 2 dash, 3 strike, 4 switch, 5 aim of every motion set.
@@ -149,17 +149,22 @@ int write_seqmot(const fs::path& out) {
             e.flags = SEQF_LOWER_LOOP0 | SEQF_UPPER_LOOP0;
             e.upper_motion[0] = e.lower_motion[0] = l.motion;
         }
+        // The reload, too, is the upper body's alone: a robot reloads walking or standing.
         SeqmotEntryDesc& rl = row[10];
-        rl.flags = SEQF_SEL_WEAPON;
+        rl.flags = SEQF_SEL_WEAPON | kLowerRefuses;
         rl.variants.resize(30);
         for (int t = 0; t < 30; ++t) {
             SeqmotEntryDesc& v = rl.variants[size_t(t)];
+            v.flags = kLowerRefuses;  // the entered variant is what the lower half asks
             const uint32_t m = t == 7 ? walk : stand;
             v.upper_motion[0] = v.upper_motion[1] = v.upper_motion[2] = m;
         }
         SeqmotEntryDesc& st = row[11];
         st.upper_motion[0] = strike;
+        // The switch is the upper body's alone, as the shot: the legs keep the stride or the
+        // stand the stick asks for while the arms holster and draw.
         SeqmotEntryDesc& sw = row[12];
+        sw.flags = kLowerRefuses;
         sw.upper_motion[0] = sw.upper_motion[1] = motion(r, 4);
         // Each shot restarts the aim; it ends its motion's length after the last shot.
         SeqmotEntryDesc& sh = row[kShotSeq];
@@ -208,11 +213,17 @@ int write_seqmot(const fs::path& out) {
                 d.transitions.push_back({from, 4, posture, b.cls, 12});
             }
     // The shot from every moving sequence and from itself (a class or posture change while
-    // it plays keeps it; the controller checks that the upper half can follow).
+    // it plays keeps it; the controller checks that the upper half can follow). The switch
+    // and the reload likewise keep themselves while the legs change their class or posture.
     moving.push_back(kShotSeq);
     for (int from : moving)
         for (const auto& b : by_class)
             for (int posture : {0, 2, 3}) d.transitions.push_back({from, 1, posture, b.cls, kShotSeq});
+    for (const auto& b : by_class)
+        for (int posture : {0, 2, 3}) {
+            d.transitions.push_back({12, 4, posture, b.cls, 12});
+            d.transitions.push_back({10, 2, posture, b.cls, 10});
+        }
     return romtool_write(out / "seqmot.bin", seqmot_write(d)) ? 0 : 1;
 }
 
