@@ -17,6 +17,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -42,10 +44,12 @@
 #include "result/results/rslt_art.h"
 #include "result/results/rslt_general.h"
 #include "score/score_box.h"
+#include "screens/gameseq/gsrw_art.h"
 #include "screens/modeselect/ms_art.h"
 #include "screens/modeselect/ms_coop_art.h"
 #include "screens/modeselect/ms_event_art.h"
 #include "support/legibility.h"
+#include "ui2d/text_art.h"
 
 namespace fs = std::filesystem;
 
@@ -728,6 +732,20 @@ TEST_F(CoopCredit, SoakTheRaidNobodyDefendsIsLostWhenItsCoreIsEmptied) {
     EXPECT_EQ(r.log.find("gamesrv: bot in place"), std::string::npos) << "a bot came in";
     EXPECT_EQ(r.log.find("enemy: boss active -> down"), std::string::npos) << "the boss went down";
     EXPECT_EQ(r.log.find("game points: none left"), std::string::npos) << "the package ran out before the raid's end";
+    // The record list's header: the lost raid's 完敗 on its banner plate in the corner and
+    // the title on its own plate beside it, each legible where its layout puts it (the
+    // banner once covered half of the title).
+    Picture list;
+    ASSERT_TRUE(read_ppm(d + "/result_0.ppm", &list));
+    const TextArtPlaced& banner = text_art_find_placed(gsrw_art_banners(), "gsrw_lbl_rslt_lose_s");
+    ASSERT_EQ(banner.label.sprite, "gsrw_lbl_rslt_lose_s");
+    EXPECT_TRUE(label_legible(list, banner)) << "完敗 on the record list's banner";
+    const MsArtRect title = ms_art_px(MS_COOP_TITLE_RECT);
+    const int next_x = int(rslt_art_px(RSLT_ART_NEXT_RECT).x);
+    EXPECT_TRUE(text_legible(list, {int(title.x), int(title.y), next_x - int(title.x), int(title.h) + 4}, ms_coop_art_result_title(),
+                             {10, 24}))
+        << "the record list's title";
+    EXPECT_LE(float(banner.x + banner.label.w), title.x) << "the banner's plate reaches into the title's";
     Gain g;
     ASSERT_TRUE(read_gain(r.log, &g));
     Picture exp;
@@ -743,6 +761,89 @@ TEST_F(CoopCredit, SoakTheRaidNobodyDefendsIsLostWhenItsCoreIsEmptied) {
     for (auto [name, more] : {std::pair{"total_round[3]", 1}, {"total_lose[3]", 1}, {"total_win[3]", 0}})
         EXPECT_EQ(card_field_int(now, name), card_field_int(was, name) + more) << name;
     expect_end_totals_match_card();
+}
+
+// Who holds each place of a raid, read from the log line by line: the game server gives a
+// place to a bot (team 0, for the raid's length) or to an enemy robot (until its host reports
+// it gone or its spawn times out), and this cabinet holds an enemy robot it runs in its
+// player record of that place from its entry into play to its retirement. No place is given
+// while someone holds it; each failure names the line.
+struct RaidPlaces {
+    std::vector<int> bots, enemies;  // places given, in order
+    std::vector<std::string> faults;
+};
+RaidPlaces raid_places(const std::string& log) {
+    RaidPlaces out;
+    std::map<int, std::string> server, cabinet;  // place -> holder
+    auto after = [](const std::string& line, const char* key) {
+        const size_t at = line.find(key);
+        return at == std::string::npos ? -1 : std::atoi(line.c_str() + at + std::strlen(key));
+    };
+    auto id_of = [](const std::string& line) {
+        const size_t at = line.find("0x");
+        return at == std::string::npos ? std::string() : line.substr(at, 10);
+    };
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);) {
+        int place = -1;
+        if (line.rfind("gamesrv: bot in place ", 0) == 0) {
+            place = after(line, "in place ");
+            out.bots.push_back(place);
+            if (server.count(place)) out.faults.push_back(line + ": the server's place is " + server[place] + "'s");
+            if (cabinet.count(place)) out.faults.push_back(line + ": enemy robot " + cabinet[place] + " still in play there");
+            server[place] = "a bot";
+        } else if (line.rfind("gamesrv: enemy robot 0x", 0) == 0 && line.find(" in place ") != std::string::npos) {
+            place = after(line, " in place ");
+            out.enemies.push_back(place);
+            if (server.count(place)) out.faults.push_back(line + ": the server's place is " + server[place] + "'s");
+            if (cabinet.count(place)) out.faults.push_back(line + ": enemy robot " + cabinet[place] + " still in play there");
+            server[place] = id_of(line);
+        } else if (line.rfind("gamesrv: enemy robot 0x", 0) == 0 && (place = after(line, " left place ")) >= 0) {
+            server.erase(place);
+        } else if ((place = after(line, "gamesrv: the enemy robot's place ")) >= 0) {
+            server.erase(place);
+        } else if (line.rfind("enemy: robot 0x", 0) == 0 && (place = after(line, ") in play in place ")) >= 0) {
+            if (server.count(place) && server[place] != id_of(line))
+                out.faults.push_back(line + ": the server gave the place to " + server[place]);
+            cabinet[place] = id_of(line);
+        } else if (line.rfind("enemy: robot 0x", 0) == 0 && (place = after(line, " retired here, leaving place ")) >= 0) {
+            cabinet.erase(place);
+        }
+    }
+    return out;
+}
+
+// A raid with its bots, paced, whose enemies send their special robot when the opening
+// phase ends, as the bots come in: each robot holds a place of its own. A place is given
+// to a bot or an enemy robot only while no other robot holds it, on the server and on the
+// cabinet that runs the enemy robot.
+TEST_F(CoopCredit, SoakTheRaidsBotsAndEnemyRobotsHoldPlacesOfTheirOwn) {
+    if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";
+    cabinet = "-p124";  // not the other raids' number: this one may run beside them
+    unpaced = false;    // the opening phase lasts its time, so its robot comes as the bots do
+    edit_parameters = [](uint8_t* block) {
+        bytes::put_u16le(demo_event_rule(block, 0x2016) + 8, 150);  // battle time, seconds
+    };
+    const std::string d = p.dir();
+    start(raid_script(d, large_package()));
+    if (HasFatalFailure()) return;
+    ProgramRun r = finish("window: frame captured (" + d + "/after.ppm)", 1800000);
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, 0) << r.log;
+    EXPECT_TRUE(in_order(r.log, {"game::change_mode(14 GAME_LOOP)", "(opening phase, kind 0) ends", "gamesrv: enemy robot 0x",
+                                 "game::change_mode(18 RESULT)", "rslt: page 8 opens"}))
+        << r.log;
+    const RaidPlaces places = raid_places(r.log);
+    EXPECT_EQ(places.bots.size(), 3u) << "the rule's three bots";
+    EXPECT_FALSE(places.enemies.empty()) << "no enemy robot came";
+    EXPECT_EQ(std::count(places.bots.begin(), places.bots.end(), 0), 0) << "a bot in the pilot's place";
+    EXPECT_EQ(std::count(places.enemies.begin(), places.enemies.end(), 0), 0) << "an enemy robot in the pilot's place";
+    for (const std::string& f : places.faults) ADD_FAILURE() << f;
+    std::printf("bots in places");
+    for (int b : places.bots) std::printf(" %d", b);
+    std::printf("; enemy robots in places");
+    for (int e : places.enemies) std::printf(" %d", e);
+    std::printf("\n");
 }
 
 // An event credit's reports: the demo card holds the pilot's entries of the running solo
