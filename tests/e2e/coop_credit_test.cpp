@@ -836,7 +836,7 @@ TEST_F(CoopCredit, SoakTheRaidNobodyDefendsIsLostWhenItsCoreIsEmptied) {
 // place of its own, on the server and on the cabinet that runs the enemy robot.
 TEST_F(CoopCredit, SoakTheRaidsBotsAndEnemyRobotsHoldPlacesOfTheirOwn) {
     if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";
-    cabinet = "-p124";  // not the other raids' number: this one may run beside them
+    cabinet = "-p133";  // a number no other test takes: this one may run beside them
     unpaced = false;    // the opening phase lasts its time, so its robot comes as the bots do
     edit_parameters = [](uint8_t* block) {
         bytes::put_u16le(demo_event_rule(block, 0x2016) + 8, 150);  // battle time, seconds
