@@ -254,8 +254,9 @@ void app_open_tasks() {
     net_session_task_open();
     // QVD_TEST_NO_CARD_READER=1: the end-to-end runs without a reader stand for a cabinet whose
     // operator switched the reader off (operator setting flag bit 0), without writing the
-    // run's storage before it starts; not a game option.
-    if (const char* v = std::getenv("QVD_TEST_NO_CARD_READER"); v && v[0] == '1') operator_settings().flags &= ~0x1u;
+    // run's storage (the flag is cleared for this run only, so no commit stores it); not a
+    // game option.
+    if (const char* v = std::getenv("QVD_TEST_NO_CARD_READER"); v && v[0] == '1') op_setting_clear_flags_for_run(0x1u);
     card_task_open();
     robot_motion_task_open();
     // A desktop has no touch controller on its serial line: the mouse is the panel unless

@@ -214,7 +214,11 @@ void op_setting_get_startup(uint8_t out[4]) { image_part(48, 4, out); }
 void op_setting_set_startup(const uint8_t w[4]) { image_put(48, 4, w); }
 
 bool op_setting_flag_on() { return live().startup_mode == STARTUP_SERVER || live().startup_mode == STARTUP_TITLE_SERVER; }
-uint32_t op_setting_flags() { return live().flags; }
+namespace {
+uint32_t g_run_cleared_flags = 0;  // this run's switched-off flags, never stored
+}
+void op_setting_clear_flags_for_run(uint32_t bits) { g_run_cleared_flags = bits; }
+uint32_t op_setting_flags() { return live().flags & ~g_run_cleared_flags; }
 bool opset_attract_sound() { return live().advertise_sound != 0; }
 
 void op_setting_get_price_set(uint8_t out[16]) {

@@ -82,6 +82,9 @@ void op_setting_set_startup(const uint8_t word[4]);
 // True when the start-up mode makes this cabinet its venue's server (1 or 2).
 bool op_setting_flag_on();
 uint32_t op_setting_flags();
+// Flags this run treats as off (a cabinet started with its reader switched off): read as
+// clear by op_setting_flags, while the record and every commit keep the stored ones.
+void op_setting_clear_flags_for_run(uint32_t bits);
 bool opset_attract_sound();
 // The eight game-point values of the price set chosen by byte 15 (0..2; other
 // values read as 0), little-endian, 16 bytes.

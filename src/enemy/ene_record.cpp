@@ -176,6 +176,10 @@ void state_step(EneRecord& r) {
                 r.state = 2;
                 log_print(LOG_SEV_NOTICE, "enemy: robot 0x%08x (state %d) in play in place %d%s\n", unsigned(r.id),
                           ene_get_robot_state(r.id), int(r.bot_player), local ? ", run here" : "");
+                // The game server holds the robot's place from this report to our retired
+                // notice. Unreported, it dropped the request at its 10 s time-out and gave the
+                // place to another robot while this one still stood in it.
+                if (local) ene_send_notify_spawned(r.id, r.bot_player);
             }
         } else if (r.state == 2) {
             if ((local && retire_rule(r)) || (present == 2 && !ene_is_type1_unit(r.id)) || present == 3) {
@@ -183,8 +187,14 @@ void state_step(EneRecord& r) {
                 if (local) r.flags |= ENE_RF_RETIRE_LOCAL;
             }
         } else if (r.state == 3 && present == 3) {
-            r.flags |= ENE_RF_REMOVE;
             r.state = 4;
+            if (local && !r.ended) {
+                // As a zako's (below): the server's copy notice may still be on its way.
+                r.flags = (r.flags & ~ENE_RF_LIVE) | ENE_RF_AWAIT_END;
+                r.end_wait = 0;
+            } else {
+                r.flags |= ENE_RF_REMOVE;
+            }
         }
     } else if (r.category == 1) {
         if (r.state <= 1) {
@@ -214,6 +224,8 @@ void live_actions(EneRecord& r) {
         r.flags &= ~ENE_RF_RETIRE_LOCAL;
         // A unit taken out of play leaves no other trace in the log.
         if (r.category == 1) log_print(LOG_SEV_NOTICE, "enemy: zako 0x%08x retired here\n", unsigned(r.id));
+        if (r.category == 0)
+            log_print(LOG_SEV_NOTICE, "enemy: robot 0x%08x retired here, leaving place %d\n", unsigned(r.id), int(r.bot_player));
         unit_despawn(r);
         ene_send_notify_retired(r.bot_player, r.id);
         r.state = 3;

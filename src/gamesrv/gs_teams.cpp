@@ -361,6 +361,8 @@ int GsGame::add_kind3_bot(int eneid, int host_slot) {
         b.entry.src_spid = users.members[host_slot].spid();
         b.state = 1;
         b.ready = true;
+        log_print(LOG_SEV_DETAIL, "gamesrv: enemy robot 0x%08x in place %d (team %d), run by member 0x%08x\n", unsigned(eneid),
+                  s, kind3_team, users.members[host_slot].spid());
         return s;
     }
     return -1;
@@ -370,6 +372,7 @@ void GsGame::drop_kind3_bot(int slot) {
     if (!occupied(slot) || !users.members[slot].is_bot) return;
     if (find_member(users.members[slot].spid()) < 0) return;
     vacate_slot(slot);
+    log_print(LOG_SEV_DETAIL, "gamesrv: the enemy robot's place %d is free again (its spawn was never reported)\n", slot);
 }
 
 bool GsGame::check_room_close(int team) {

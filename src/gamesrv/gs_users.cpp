@@ -569,6 +569,7 @@ void GsGame::bot_report(const NetForm_EneNotify& form) {
     } else if (form.kind_ == 3) {
         battle_bot_confirmed(form.eneid, 0, 0);
         vacate_slot(s);
+        log_print(LOG_SEV_DETAIL, "gamesrv: enemy robot 0x%08x left place %d\n", unsigned(form.eneid), s);
     }
 }
 

@@ -243,6 +243,23 @@ TEST_F(Backup, SaveAllWritesCountersAndCommitSkipsUnchanged) {
     backup_commit();
 }
 
+// A run started with its reader switched off reads the reader flag clear, and a setter's
+// commit in that run stores the flags as they were: the next run has its reader again.
+TEST_F(Backup, AFlagClearedForTheRunIsNeverStored) {
+    ASSERT_EQ(backup_setup(1), 0);
+    const uint32_t stored = operator_settings().flags;
+    ASSERT_TRUE(stored & 0x1u) << "the default cabinet has a reader";
+    op_setting_clear_flags_for_run(0x1u);
+    EXPECT_EQ(op_setting_flags(), stored & ~0x1u);
+    EXPECT_TRUE(op_setting_set_defrag_day(0xFD));  // commits the record
+    reopen();
+    op_setting_clear_flags_for_run(0);
+    EXPECT_EQ(op_setting_flags(), stored);
+    EXPECT_EQ(operator_settings().defrag_day, 0xFD);
+    op_setting_init_defaults(&operator_settings());
+    backup_commit();
+}
+
 TEST_F(Backup, EveryRecordRoundTrips) {
     ASSERT_EQ(backup_setup(1), 0);
     operator_settings().satellite_id = 7;

@@ -17,6 +17,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -44,10 +46,12 @@
 #include "score/score_box.h"
 #include "screens/entry_art.h"
 #include "screens/gameseq/gameseq_art.h"
+#include "screens/gameseq/gsrw_art.h"
 #include "screens/modeselect/ms_art.h"
 #include "screens/modeselect/ms_coop_art.h"
 #include "screens/modeselect/ms_event_art.h"
 #include "support/legibility.h"
+#include "ui2d/text_art.h"
 
 namespace fs = std::filesystem;
 
@@ -204,19 +208,18 @@ protected:
         // wall clock (a guest in another process may join), so its entry wait lasts its 30-60
         // seconds however fast the frames come, and undrawn unpaced frames come at several
         // thousand a second: 150,000 ran out in the entry wait.
-        auto run = [&](const std::pair<std::string, std::string>& input) {
+        // The reader tool starts only for the credit: the first run is a cabinet whose reader
+        // is switched off, else its start-up check stops on the missing reader (error 23).
+        auto run = [&](const std::pair<std::string, std::string>& input, bool reader_on) {
             return p.start({cabinet, "-log14"}, {{"QVD_TEST_UNPACED", unpaced ? "1" : ""},
                                         {"QVD_MAX_FRAMES", "5000000"},
                                         {"QVD_NS_STANDIN", "127.0.0.1:" + port},
                                         {"QVD_GN_MATCH_ADDRESS", "127.0.0.1:" + match},
                                         {"QVD_GN_PING_PORT", ping},
+                                        {"QVD_TEST_NO_CARD_READER", reader_on ? "" : "1"},
                                         input});
         };
-        // The reader (its card held back) is there from the first run on: that run's start-up
-        // checks the reader the cabinet is set to use, and without one it stopped at error 23
-        // and never met the title server.
-        ASSERT_TRUE(reader.start(card, {"--insert-at", "604800"})) << reader.output();
-        ASSERT_TRUE(run({"QVD_TEST_INPUT", p.write_file("first.txt", "0 wait-mode attract 300\n")}));
+        ASSERT_TRUE(run({"QVD_TEST_INPUT", p.write_file("first.txt", "0 wait-mode attract 300\n")}, false));
         // The attend answer's parameters stored (with the server's address) before it ends.
         ASSERT_TRUE(p.wait_for_log("server parameters: rule template 0", 300000)) << p.output();
         ASSERT_TRUE(p.wait_for_log("system mode 4 (attract)", 300000)) << p.output();
@@ -225,7 +228,9 @@ protected:
         fs::remove(p.dir() + "/output.txt");  // the next run's log alone
         if (!stand_in_events) store_demo_parameters(p.storage_root(), dropped_events, edit_parameters);
         if (HasFatalFailure()) return;
-        ASSERT_TRUE(run(p.input_script(script)));
+        drop_serial_links(p.storage_root());
+        ASSERT_TRUE(reader.start(card, {"--insert-at", "604800"})) << reader.output();
+        ASSERT_TRUE(run(p.input_script(script), true));
         ASSERT_TRUE(p.wait_for_log("system mode 4 (attract)", 300000)) << p.output();
         ASSERT_TRUE(reader.control("insert"));
     }
@@ -390,6 +395,70 @@ testing::AssertionResult legible(const std::string& capture, const MsArtRect& de
     if (!read_ppm(capture, &pic)) return testing::AssertionFailure() << "no capture " << capture;
     const MsArtRect r = ms_art_px(design);
     return text_legible(pic, {int(r.x) - 2, int(r.y) - 2, int(r.w) + 4, int(r.h) + 4}, text, {10, float(size)});
+}
+
+// Who holds each place of a raid, read from the log line by line: the game server gives a
+// place to a bot (team 0, for the raid's length) or to an enemy robot (until its host reports
+// it gone or its spawn times out), and this cabinet holds an enemy robot it runs in its
+// player record of that place from its entry into play to its retirement. No place is given
+// while someone holds it; each failure names the line.
+struct RaidPlaces {
+    std::vector<int> bots, enemies;  // places given, in order
+    std::vector<std::string> faults;
+};
+RaidPlaces raid_places(const std::string& log) {
+    RaidPlaces out;
+    std::map<int, std::string> server, cabinet;  // place -> holder
+    auto after = [](const std::string& line, const char* key) {
+        const size_t at = line.find(key);
+        return at == std::string::npos ? -1 : std::atoi(line.c_str() + at + std::strlen(key));
+    };
+    auto id_of = [](const std::string& line) {
+        const size_t at = line.find("0x");
+        return at == std::string::npos ? std::string() : line.substr(at, 10);
+    };
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);) {
+        int place = -1;
+        if (line.rfind("gamesrv: bot in place ", 0) == 0) {
+            place = after(line, "in place ");
+            out.bots.push_back(place);
+            if (server.count(place)) out.faults.push_back(line + ": the server's place is " + server[place] + "'s");
+            if (cabinet.count(place)) out.faults.push_back(line + ": enemy robot " + cabinet[place] + " still in play there");
+            server[place] = "a bot";
+        } else if (line.rfind("gamesrv: enemy robot 0x", 0) == 0 && line.find(" in place ") != std::string::npos) {
+            place = after(line, " in place ");
+            out.enemies.push_back(place);
+            if (server.count(place)) out.faults.push_back(line + ": the server's place is " + server[place] + "'s");
+            if (cabinet.count(place)) out.faults.push_back(line + ": enemy robot " + cabinet[place] + " still in play there");
+            server[place] = id_of(line);
+        } else if (line.rfind("gamesrv: enemy robot 0x", 0) == 0 && (place = after(line, " left place ")) >= 0) {
+            server.erase(place);
+        } else if ((place = after(line, "gamesrv: the enemy robot's place ")) >= 0) {
+            server.erase(place);
+        } else if (line.rfind("enemy: robot 0x", 0) == 0 && (place = after(line, ") in play in place ")) >= 0) {
+            if (server.count(place) && server[place] != id_of(line))
+                out.faults.push_back(line + ": the server gave the place to " + server[place]);
+            cabinet[place] = id_of(line);
+        } else if (line.rfind("enemy: robot 0x", 0) == 0 && (place = after(line, " retired here, leaving place ")) >= 0) {
+            cabinet.erase(place);
+        }
+    }
+    return out;
+}
+
+// Every robot of a raid in a place of its own (raid_places), as each raid soak checks it;
+// how many enemy robots came varies from run to run (the spawner's picks are not seeded).
+void expect_places_of_their_own(const std::string& log) {
+    const RaidPlaces places = raid_places(log);
+    EXPECT_EQ(std::count(places.bots.begin(), places.bots.end(), 0), 0) << "a bot in the pilot's place";
+    EXPECT_EQ(std::count(places.enemies.begin(), places.enemies.end(), 0), 0) << "an enemy robot in the pilot's place";
+    for (const std::string& f : places.faults) ADD_FAILURE() << f;
+    std::printf("bots in places");
+    for (int b : places.bots) std::printf(" %d", b);
+    std::printf("; enemy robots in places");
+    for (int e : places.enemies) std::printf(" %d", e);
+    std::printf("\n");
 }
 
 // The largest game-point package (1,300 points for five credits): its points, one a second
@@ -640,6 +709,7 @@ TEST_F(CoopCredit, SoakTheRaidTakesTheBossThroughItsDownsToTheResults) {
     EXPECT_TRUE(text_legible(supply, {int(line.x), int(line.y), int(line.w), int(line.h)}, "機体パーツが支給されました！", {10, 10}))
         << "the supply window's words";
     expect_card_counts(before, g, 1);
+    expect_places_of_their_own(r.log);
 }
 
 // The stand-ins alone open the co-operative entry: the title server's own co-operative event
@@ -670,6 +740,7 @@ TEST_F(CoopCredit, SoakTheStandInsOwnCoopEventPlaysItsRaidToTheResults) {
     Gain g;
     ASSERT_TRUE(read_gain(r.log, &g));
     expect_card_counts(before, g);
+    expect_places_of_their_own(r.log);
     expect_end_totals_match_card();
     // The co-operative row of the play types' table, and the credit's Ends.
     CardRecord after;
@@ -714,6 +785,7 @@ TEST_F(CoopCredit, SoakTheRaidRunOutOnItsClockIsWonWithoutTheBossDefeated) {
     EXPECT_FALSE(outcome_reads(exp, "完勝")) << "the raid's outcome";
     expect_times_read(exp, 60);
     expect_card_counts(before, g, 1);
+    expect_places_of_their_own(r.log);
     expect_end_totals_match_card();
     // The results' prize page plays its items' rank cues: each one is in the sound data.
     EXPECT_EQ(r.log.find("refused (no such cue"), std::string::npos) << r.log;
@@ -754,6 +826,20 @@ TEST_F(CoopCredit, SoakTheRaidNobodyDefendsIsLostWhenItsCoreIsEmptied) {
     EXPECT_EQ(r.log.find("gamesrv: bot in place"), std::string::npos) << "a bot came in";
     EXPECT_EQ(r.log.find("enemy: boss active -> down"), std::string::npos) << "the boss went down";
     EXPECT_EQ(r.log.find("game points: none left"), std::string::npos) << "the package ran out before the raid's end";
+    // The record list's header: the lost raid's 完敗 on its banner plate in the corner and
+    // the title on its own plate beside it, each legible where its layout puts it (the
+    // banner once covered half of the title).
+    Picture list;
+    ASSERT_TRUE(read_ppm(d + "/result_0.ppm", &list));
+    const TextArtPlaced& banner = text_art_find_placed(gsrw_art_banners(), "gsrw_lbl_rslt_lose_s");
+    ASSERT_EQ(banner.label.sprite, "gsrw_lbl_rslt_lose_s");
+    EXPECT_TRUE(label_legible(list, banner)) << "完敗 on the record list's banner";
+    const MsArtRect title = ms_art_px(MS_COOP_TITLE_RECT);
+    const int next_x = int(rslt_art_px(RSLT_ART_NEXT_RECT).x);
+    EXPECT_TRUE(text_legible(list, {int(title.x), int(title.y), next_x - int(title.x), int(title.h) + 4}, ms_coop_art_result_title(),
+                             {10, 24}))
+        << "the record list's title";
+    EXPECT_LE(float(banner.x + banner.label.w), title.x) << "the banner's plate reaches into the title's";
     Gain g;
     ASSERT_TRUE(read_gain(r.log, &g));
     Picture exp;
@@ -762,6 +848,7 @@ TEST_F(CoopCredit, SoakTheRaidNobodyDefendsIsLostWhenItsCoreIsEmptied) {
     EXPECT_FALSE(outcome_reads(exp, "勝利")) << "the raid's outcome";
     EXPECT_FALSE(outcome_reads(exp, "完勝")) << "the raid's outcome";
     expect_card_counts(before, g, 0);
+    expect_places_of_their_own(r.log);
     // The card's co-operative row (index 3) counts the round and the loss, not a win.
     CardFile after_file;
     ASSERT_TRUE(card_file_load(after_file, card));
@@ -769,6 +856,29 @@ TEST_F(CoopCredit, SoakTheRaidNobodyDefendsIsLostWhenItsCoreIsEmptied) {
     for (auto [name, more] : {std::pair{"total_round[3]", 1}, {"total_lose[3]", 1}, {"total_win[3]", 0}})
         EXPECT_EQ(card_field_int(now, name), card_field_int(was, name) + more) << name;
     expect_end_totals_match_card();
+}
+
+// A raid with its bots, paced, whose enemies may send their special robot when the opening
+// phase ends, as the bots come in, and named robots in an appearance: each robot holds a
+// place of its own, on the server and on the cabinet that runs the enemy robot.
+TEST_F(CoopCredit, SoakTheRaidsBotsAndEnemyRobotsHoldPlacesOfTheirOwn) {
+    if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";
+    cabinet = "-p133";  // a number no other test takes: this one may run beside them
+    unpaced = false;    // the opening phase lasts its time, so its robot comes as the bots do
+    edit_parameters = [](uint8_t* block) {
+        bytes::put_u16le(demo_event_rule(block, 0x2016) + 8, 150);  // battle time, seconds
+    };
+    const std::string d = p.dir();
+    start(raid_script(d, large_package()));
+    if (HasFatalFailure()) return;
+    ProgramRun r = finish("window: frame captured (" + d + "/after.ppm)", 1800000);
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, 0) << r.log;
+    EXPECT_TRUE(in_order(r.log, {"game::change_mode(14 GAME_LOOP)", "(opening phase, kind 0) ends",
+                                 "game::change_mode(18 RESULT)", "rslt: page 8 opens"}))
+        << r.log;
+    EXPECT_EQ(raid_places(r.log).bots.size(), 3u) << "the rule's three bots";
+    expect_places_of_their_own(r.log);
 }
 
 // An event credit's reports: the demo card holds the pilot's entries of the running solo

@@ -268,6 +268,68 @@ TEST_F(EneBattle, ZakoRecordTransitions) {
     }
 }
 
+// A robot run here, its record's life as the game server's notices reach it (the letters as
+// above): its entry into play is reported once with its place, so the server holds the place
+// as active until the retired notice; a retired robot's record waits for the server's end
+// notice like a zako's, taking no late copy of its own robot.
+TEST_F(EneBattle, RobotRunHereReportsItsPlaceFromItsEntryToItsRetirement) {
+    const struct Case {
+        const char* what;
+        const char* steps;
+        bool record, waits_for_end;
+        int retired_sent;
+    } cases[] = {
+        {"in play", "Lff", true, false, 0},
+        {"retired: kept for the server's end notice, no late copy", "LffRfCf", true, true, 1},
+        {"retired, then its end notice", "LffRfCfEf", false, false, 1},
+        {"ended by the server: no wait", "LffEf", false, false, 0},
+    };
+    int serial = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        wire.sent.clear();
+        const EnemyId id = ene_make_id(0, 0, 4, serial++, 1, 0);
+        auto notice = [&](int kind) {
+            NetForm_EneNotify n;
+            n.eneid = id;
+            n.kind_ = int8_t(kind);
+            n.bot_pid = 5;
+            n.team = 1;
+            n.cp = 2;
+            n.cli_spid = 0x10;
+            ASSERT_TRUE(receive(n));
+        };
+        for (const char* s = c.steps; *s; ++s) {
+            switch (*s) {
+            case 'L': notice(0); break;
+            case 'C': notice(4); break;
+            case 'E': notice(5); break;
+            case 'R': notice(1); break;
+            case 'f': frame(); break;
+            }
+        }
+        int spawned = 0, retired = 0;
+        for (const NetForm_EneNotify* n : wire.of<NetForm_EneNotify>(wire.sent)) {
+            if (n->eneid != id) continue;
+            EXPECT_EQ(n->bot_pid, 5) << "kind " << int(n->kind_);
+            spawned += n->kind_ == 2;
+            retired += n->kind_ == 3;
+        }
+        EXPECT_EQ(spawned, 1);
+        EXPECT_EQ(retired, c.retired_sent);
+        const EneRecord* r = ene_find_record(id);
+        EXPECT_EQ(r != nullptr, c.record);
+        if (r) {
+            EXPECT_EQ((r->flags & ENE_RF_AWAIT_END) != 0, c.waits_for_end);
+            EXPECT_EQ((r->flags & ENE_RF_LIVE) != 0, !c.waits_for_end);
+            EXPECT_FALSE(r->flags & ENE_RF_SPAWN_COPY) << "a copy of our own robot";
+            notice(5);
+            frame(2);
+        }
+        EXPECT_EQ(ene_find_record(id), nullptr);
+    }
+}
+
 // The server hosts an id here again while the earlier unit's record waits for its end
 // notice: a new local record; and a copy refused by an earlier unit of its id that is still
 // leaving the list is made once that unit is gone.
@@ -325,11 +387,16 @@ TEST_F(EneBattle, PlainRobotWithTheLargerSerialRetires) {
     EXPECT_EQ(n->state, 3);
     EXPECT_TRUE(n->flags & ENE_RF_RETIRE_LOCAL);
     frame();
-    EXPECT_EQ(ene_find_record(newer), nullptr);
+    // Retired: no unit any more, its record kept for the server's end notice.
+    n = ene_find_record(newer);
+    ASSERT_NE(n, nullptr);
+    EXPECT_FALSE(n->flags & ENE_RF_LIVE);
+    EXPECT_TRUE(n->flags & ENE_RF_AWAIT_END);
     EXPECT_EQ(ene_find_record(older)->state, 2);
-    const auto retired = wire.of<NetForm_EneNotify>(wire.sent);
+    std::vector<const NetForm_EneNotify*> retired;
+    for (const NetForm_EneNotify* f : wire.of<NetForm_EneNotify>(wire.sent))
+        if (f->kind_ == 3) retired.push_back(f);
     ASSERT_EQ(retired.size(), 1u);
-    EXPECT_EQ(retired[0]->kind_, 3);
     EXPECT_EQ(retired[0]->eneid, newer);
 }
 

@@ -121,6 +121,43 @@ TEST_F(GsEnemy, SpawnReportOnlyFromTheHostAndLeavingHostRemovesIt) {
     EXPECT_EQ(gone[0]->kind_, 5);
 }
 
+// An enemy robot (class 0) rides a place of its own. Reported in play by its host, it keeps
+// that place past the request's time-out, and the next robot is given another; one never
+// reported loses its place at the time-out; the retired notice frees it.
+TEST_F(GsEnemy, AnEnemyRobotHoldsItsPlaceFromItsReportToItsRetirement) {
+    EnemyBattleState& e = battle()->enemy_state;
+    request(master_station, master, 1, {0x40});
+    ASSERT_EQ(e.requests.size(), 1u);
+    const int host = e.requests[0].host, first = e.requests[0].bot;
+    ASSERT_GE(first, 0);
+    EXPECT_NE(first, a);
+    EXPECT_NE(first, b);
+    EXPECT_TRUE(gs->users.members[first].present && gs->users.members[first].is_bot);
+    NetForm_EneNotify n;
+    n.eneid = 0x40;
+    n.kind_ = 2;
+    n.bot_pid = first;
+    deliver(n, station_of(host), host);
+    EXPECT_EQ(e.requests[0].state, 2);
+    run(10300);
+    ASSERT_EQ(e.requests.size(), 1u) << "a robot in play timed out";
+    EXPECT_TRUE(gs->users.members[first].present);
+    // The next robot, never reported: another place, free again at its time-out.
+    request(master_station, master, 2, {0x48});
+    ASSERT_EQ(e.requests.size(), 2u);
+    const int second = e.requests[1].bot;
+    EXPECT_NE(second, first);
+    run(10300);
+    ASSERT_EQ(e.requests.size(), 1u);
+    EXPECT_FALSE(gs->users.members[second].present);
+    EXPECT_TRUE(gs->users.members[first].present);
+    // Retired: its place is free.
+    n.kind_ = 3;
+    deliver(n, station_of(host), host);
+    EXPECT_TRUE(e.requests.empty());
+    EXPECT_FALSE(gs->users.members[first].present);
+}
+
 TEST_F(GsEnemy, TermObjectsCountWithoutWrapAndDownsEndTheTerm) {
     add_term(1, 3, 2, 2);
     EnemyTerm* t = term_find(*battle(), 1);
