@@ -86,35 +86,56 @@ std::string in_frame_order(const std::string& lines) {
     return out;
 }
 
-}  // namespace
-
-TEST(PilotStick, TheHeldStickWalksThePilotsRobotAsFarAsItAsksThroughAReload) {
+// One battle of the held stick: the pilot's line of its battle report, empty (with the
+// failure recorded) when the battle did not run to its end.
+std::string held_stick_battle() {
     Program p;
     store_battle_time(p.storage_root(), 90);
-    if (HasFatalFailure()) return;
+    if (::testing::Test::HasFatalFailure()) return {};
     const std::string report = p.dir() + "/report.jsonl";
     std::string script = credit_to_the_battle();
     const long from = 1640, to = from + kHeldFrames;
     script += std::to_string(from) + " move 0 1\n" + std::to_string(from) +
               " grip 0.3 0\n" + std::to_string(from + 10) + " grip-a tap 60\n" + std::to_string(to) + " move 0 0\n" +
               std::to_string(to) + " grip 0 0\n" + std::to_string(to + 1) + " wait-mode result 600\n";
-    ASSERT_TRUE(p.start({"-log14"}, {{"QVD_TEST_UNPACED", "1"},
-                             {"QVD_MAX_FRAMES", "40000"},
-                             {"QVD_BATTLE_REPORT", report},
-                             p.input_script(script)}));
-    ASSERT_TRUE(p.wait_for_log("input script: line ", 60000)) << p.output();
+    if (!p.start({"-log14"}, {{"QVD_TEST_UNPACED", "1"},
+                              {"QVD_MAX_FRAMES", "40000"},
+                              {"QVD_BATTLE_REPORT", report},
+                              p.input_script(script)})) {
+        ADD_FAILURE() << "the program did not start";
+        return {};
+    }
+    EXPECT_TRUE(p.wait_for_log("input script: line ", 60000)) << p.output();
     const bool over = p.wait_for_log("battle: over", 900000);
     p.signal(SIGTERM);
     ProgramRun r = p.wait(60000);
-    ASSERT_TRUE(over) << r.log.substr(r.log.size() > 6000 ? r.log.size() - 6000 : 0);
+    if (!over) {
+        ADD_FAILURE() << r.log.substr(r.log.size() > 6000 ? r.log.size() - 6000 : 0);
+        return {};
+    }
     EXPECT_NE(r.log.find("sortie: player 0 chose point"), std::string::npos) << r.log;
     const std::string line = pilot_line(report);
-    ASSERT_FALSE(line.empty()) << "no pilot in the battle report";
+    EXPECT_FALSE(line.empty()) << "no pilot in the battle report";
+    return line;
+}
+
+}  // namespace
+
+TEST(PilotStick, TheHeldStickWalksThePilotsRobotAsFarAsItAsksThroughAReload) {
+    // The enemy's bots may down the pilot on its walk, which stops it short of the distance
+    // the stick asks: such a battle measures nothing and the walk is played again.
+    std::string line;
+    for (int battle = 0; battle < 3; ++battle) {
+        line = held_stick_battle();
+        if (line.empty()) return;
+        if (number_of(line, "downs") == 0.0) break;
+        std::printf("the pilot went down on the way, another battle: %s\n", line.c_str());
+    }
+    ASSERT_EQ(number_of(line, "downs"), 0.0) << "the pilot went down in three battles: " << line;
     // Only the stick moved the pilot: it walked the hold's frames at two or three ticks each,
     // firing on the way (a reload included: 60 shots are more than a magazine).
     const double walked = number_of(line, "distance");
     EXPECT_GE(number_of(line, "shots"), 40.0) << line;
-    EXPECT_EQ(number_of(line, "downs"), 0.0) << "the pilot went down on the way: " << line;
     EXPECT_GE(walked, 0.8 * kWalkPerTick * 2 * kHeldFrames) << line;
     EXPECT_LE(walked, 1.1 * kWalkPerTick * 3 * kHeldFrames) << line;
     std::printf("pilot: %s\n", line.c_str());
