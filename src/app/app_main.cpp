@@ -71,6 +71,7 @@
 #include "platform/sync.h"
 #include "platform/window.h"
 #include "render/lifecycle.h"
+#include "render/render_core.h"
 #include "render/render_thread.h"
 #include "render/shadow.h"
 #include "render/shockwave.h"
@@ -396,7 +397,9 @@ void frame_step() {
     app_frame_core();
     if (!task_frame_done()) return;
     startup_frame(FrameHook::draw_begin);
+    render_core_draw_pass_begin();
     draw_tasks();
+    render_core_draw_pass_end();
     startup_frame(FrameHook::draw_end);
 }
 

@@ -18,6 +18,7 @@
 #include "core/gameflow.h"
 #include "hud/overlay_env.h"
 #include "player/player.h"
+#include "render/render_core.h"
 #include "ui2d/aet_obj.h"
 #include "ui2d/spr.h"
 
@@ -262,6 +263,10 @@ void tgif_task_update(void*) {
 
 void tgif_task_draw(void*) {
     if (!g_work.open) return;
+    // The markers' draw only queues their pictures (their layouts and node callbacks change
+    // no entry): a frame nobody sees leaves it out. Their update, which carries the fades and
+    // animations from frame to frame, always runs, so a captured frame shows them exactly.
+    if (render_core_frame_unseen()) return;
     std::copy(g_list, g_list + g_count, g_draw);
     // Farthest first; equal distances keep list order.
     base::stable_sort_with(g_draw, size_t(g_count), g_draw_scratch,

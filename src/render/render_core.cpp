@@ -48,7 +48,8 @@ namespace {
 // reader), kept only while a reader bound it in that frame or the one before, so with two
 // frames leading up the captured picture is the one a displayed frame would show.
 constexpr int kLeadFrames = 2;
-int g_lead = -1;  // render thread: frames still to draw before the capture asked for; -1: none asked
+// Render thread (written), main thread (read by render_core_frame_unseen).
+std::atomic<int> g_lead{-1};  // frames still to draw before the capture asked for; -1: none asked
 RenderFrameOutput g_output = RENDER_FRAME_DRAWN;
 
 // QVD_DRAW_ALWAYS=1: a headless program draws every frame (benchmarks of the drawn frame, the
@@ -78,6 +79,19 @@ RenderFrameOutput next_output() {
 }  // namespace
 
 RenderFrameOutput render_core_frame_output() { return g_output; }
+
+namespace {
+bool g_draw_pass_unseen = false;  // main thread: set around the tasks' draw pass
+}  // namespace
+
+void render_core_draw_pass_begin() {
+    // Without a window no frame is ever drawn; a headless one draws only for a capture.
+    g_draw_pass_unseen = !plat_window_is_open() || (plat_window_headless() && !draw_always() && !capture_task_live() &&
+                                                    !plat_window_capture_pending() && g_lead.load() < 0);
+}
+void render_core_draw_pass_end() { g_draw_pass_unseen = false; }
+void render_core_set_draw_pass_unseen(bool unseen) { g_draw_pass_unseen = unseen; }
+bool render_core_frame_unseen() { return g_draw_pass_unseen; }
 
 namespace {
 std::atomic<uint32_t> g_frames_drawn{0};

@@ -55,6 +55,17 @@ void render_core_frame();               // render thread: one frame's GL work
 // drawn from the frame that found the capture asked, whether or not the frames are shown).
 enum RenderFrameOutput { RENDER_FRAME_UNDRAWN, RENDER_FRAME_DRAWN, RENDER_FRAME_CAPTURED };
 RenderFrameOutput render_core_frame_output();
+// Main thread, in the tasks' draw pass: whether the frame being made will surely not be drawn
+// (no window; or a headless one, no capture asked for or being led up to, nothing drawing
+// every frame),
+// as the main loop found it when the pass began (render_core_draw_pass_begin; false outside
+// the pass). A draw whose records only a drawn frame reads, and which changes nothing else,
+// is left out then. A capture asked for after the pass began draws the frame as a lead-up
+// frame; the captured frame, two frames on, is made whole.
+void render_core_draw_pass_begin();
+void render_core_draw_pass_end();
+bool render_core_frame_unseen();
+void render_core_set_draw_pass_unseen(bool unseen);  // tests: a pass outside the main loop
 // Frames the render thread has drawn (counted as each starts; any thread).
 uint32_t render_core_frames_drawn();
 void render_core_release_gl();          // render thread: its own GL objects, before it ends

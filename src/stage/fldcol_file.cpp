@@ -78,9 +78,10 @@ void facing_lists(FldMesh& m) {
         for (uint32_t i = m.cell_start[c]; i < m.cell_start[c + 1]; ++i) {
             const FldPoly& p = m.polys[m.cell_polys[i]];
             if (p.degenerate) continue;
-            const float ny = m.normals[p.normal].y;
-            if (ny >= kFldUpright) m.up_polys.push_back(m.cell_polys[i]);
-            else if (ny <= -kFldUpright) m.down_polys.push_back(m.cell_polys[i]);
+            const Vec3& n = m.normals[p.normal];
+            const FldProbePoly rec = {n, m.planes[p.plane], p.attr, m.cell_polys[i]};
+            if (n.y >= kFldUpright) m.up_polys.push_back(rec);
+            else if (n.y <= -kFldUpright) m.down_polys.push_back(rec);
         }
     }
     m.up_start[ncells] = uint32_t(m.up_polys.size());

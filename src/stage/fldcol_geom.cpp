@@ -55,8 +55,11 @@ inline PolyRange polys_of(const FldMesh& m, int32_t cell) {
 }
 
 // A vertical probe's polygons of a cell: only those facing it (FldMesh::up_polys).
-inline PolyRange facing_polys(const FldMesh& m, int32_t cell, bool down) {
-    if (cell == kAllPolys) return all_polys(m);
+struct ProbeRange {
+    const FldProbePoly* p;
+    size_t n;
+};
+inline ProbeRange facing_polys(const FldMesh& m, int32_t cell, bool down) {
     const std::vector<uint32_t>& start = down ? m.up_start : m.down_start;
     if (cell < 0 || size_t(cell) + 1 >= start.size()) return {nullptr, 0};
     const uint32_t a = start[size_t(cell)], b = start[size_t(cell) + 1];
@@ -429,31 +432,47 @@ bool vertical_probe(FldColQuery& q, const FldBody* b, const Vec3& start, float& 
     float near = start.y;  // the span end at the start point
     float far = down ? std::max(first, limit) : std::min(first, limit);
     for (int ci = 0; ci < n; ++ci) {
-        // A span running the probe's way meets only the polygons facing the probe: one
-        // facing away (or upright) has its plane value at the far end no lower than at the
-        // near end (the rounding keeps the order), so it never passes the test below. A span
-        // the other way (a start cell's bottom rounded above the start) reads them all.
-        const bool forward = down ? near >= far : near <= far;
-        const PolyRange r = forward ? facing_polys(m, col.cell(ci), down) : polys_of(m, col.cell(ci));
+        const Vec3 pn = {start.x, near, start.z};
         bool hit = false;
-        for (size_t j = 0; j < r.n; ++j) {
-            // Most polygons of a column miss the span: their corners are not read.
-            const FldPoly& p = m.polys[r.p[j]];
-            if (!poly_examined(q, b, p)) continue;
+        // Whether the span meets the polygon's plane from its front; the hit when the point
+        // met lies on the polygon.
+        auto test = [&](const FldPoly& p, const Vec3& normal, float d, uint16_t poly) {
             PolyView v;
-            v.n = m.normals[p.normal];
-            v.d = m.planes[p.plane];
-            const Vec3 pn = {start.x, near, start.z};
+            v.n = normal;
+            v.d = d;
             const Vec3 pf = {start.x, far, start.z};
             const float sn = plane_value(v, pn), sf = plane_value(v, pf);
-            if (!(sf < 0.0f && sn >= 0.0f && std::fabs(v.n.y) >= kFldUpright)) continue;
+            if (!(sf < 0.0f && sn >= 0.0f && std::fabs(v.n.y) >= kFldUpright)) return;
             view_corners(q, m, p, v);
             const float h = near - sn / v.n.y;
             const Vec3 pt = {start.x, h, start.z};
-            if (!inside(v, pt)) continue;
-            record(q, b, r.p[j], pt);
+            if (!inside(v, pt)) return;
+            record(q, b, poly, pt);
             far = h;
             hit = true;
+        };
+        // A span running the probe's way meets only the polygons facing the probe: one
+        // facing away (or upright) has its plane value at the far end no lower than at the
+        // near end (the rounding keeps the order), so it never passes the test. A span
+        // the other way (a start cell's bottom rounded above the start) reads them all.
+        const int32_t cell = col.cell(ci);
+        const bool forward = down ? near >= far : near <= far;
+        if (forward && cell != kAllPolys) {
+            // Most polygons of a column miss the span: their own records and corners are
+            // not read.
+            const ProbeRange r = facing_polys(m, cell, down);
+            for (size_t j = 0; j < r.n; ++j) {
+                const FldProbePoly& f = r.p[j];
+                if ((fld_attr_seen(b, f.attr) & q.examined & 0xFFFFFFu) != q.required) continue;
+                test(m.polys[f.poly], f.n, f.d, uint16_t(f.poly));
+            }
+        } else {
+            const PolyRange r = polys_of(m, cell);
+            for (size_t j = 0; j < r.n; ++j) {
+                const FldPoly& p = m.polys[r.p[j]];
+                if (!poly_examined(q, b, p)) continue;
+                test(p, m.normals[p.normal], m.planes[p.plane], r.p[j]);
+            }
         }
         if (hit) {
             limit = far;

@@ -19,6 +19,16 @@ struct FldPoly {
     bool degenerate;  // zero area or a non-finite value: never hit
 };
 
+// A vertical probe's copy of a facing polygon's plane and attribute word, kept in its cell
+// list's order: the probe's plane test reads one line per polygon instead of the polygon,
+// its normal and its plane apart (the same values, so the same answers).
+struct FldProbePoly {
+    Vec3 n;
+    float d;
+    uint32_t attr;
+    uint32_t poly;
+};
+
 struct FldMesh {
     std::vector<Vec3> verts;
     std::vector<Vec3> normals;
@@ -38,7 +48,7 @@ struct FldMesh {
     // facing up (the ground probes') and facing down (the ceiling probes'). A polygon
     // facing away from a probe, or standing upright, is never hit by it.
     std::vector<uint32_t> up_start, down_start;
-    std::vector<uint16_t> up_polys, down_polys;
+    std::vector<FldProbePoly> up_polys, down_polys;
     Vec3 centre = {0, 0, 0};
     float radius = 0.0f;
     std::string name;
@@ -81,9 +91,8 @@ bool fldcol_parse_file(const uint8_t* data, size_t size, std::vector<FldMesh>& o
 
 inline bool fld_bit(const uint64_t set[4], unsigned m) { return (set[m >> 6] >> (m & 63)) & 1u; }
 
-// The polygon's attribute word as this body sees it.
-inline uint32_t fld_poly_attr(const FldBody* b, const FldPoly& p) {
-    uint32_t a = p.attr;
+// A polygon's attribute word as this body sees it.
+inline uint32_t fld_attr_seen(const FldBody* b, uint32_t a) {
     if (b && b->switches) {
         const unsigned m = a >> 24;
         if (fld_bit(b->material_on, m)) a |= 1u;
@@ -91,6 +100,7 @@ inline uint32_t fld_poly_attr(const FldBody* b, const FldPoly& p) {
     }
     return a;
 }
+inline uint32_t fld_poly_attr(const FldBody* b, const FldPoly& p) { return fld_attr_seen(b, p.attr); }
 
 // Per-mesh geometry (fldcol_geom.cpp), in the mesh's own space. `handle` names the body
 // for hit ids.

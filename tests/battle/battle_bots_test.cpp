@@ -35,6 +35,7 @@
 #include "stage/fldcol.h"
 #include "bot/bot_manager.h"
 #include "core/battlesetup.h"
+#include "render/render_core.h"
 #include "core/gameflow.h"
 #include "core/genparam.h"
 #include "enemy/boss/ene_boss.h"
@@ -578,9 +579,12 @@ public:
         run_tasks();
         rob_model_task_update();
         if (undrawn()) {
-            // As the program without a window: its draw pass, with nothing shown.
+            // As the program without a window: its draw pass, with nothing shown (and the
+            // draws only an unseen frame leaves out left out).
+            render_core_draw_pass_begin();
             draw_tasks();
             rob_model_task_draw();
+            render_core_draw_pass_end();
         }
     }
     // QVD_BATTLE_UNDRAWN=1: the frames as a headless program makes them (bench/same_outcome.sh

@@ -19,6 +19,7 @@
 #include "hud/tgif.h"
 #include "hud/tgif_art.h"
 #include "render/gl_api.h"
+#include "render/render_core.h"
 #include "render/target.h"
 #include "render/txt.h"
 #include "support/gl_env_2d.h"
@@ -153,6 +154,33 @@ TEST_F(TgifDraw, RobotMarkersSitAboveTheirRobotsInTheirTeamColour) {
     render("tgif_cleared");
     expect(640, bar_y, 0xFF000000u, "the cleared marker");
     expect(340, bar_y, TGIF_ART_FRIEND, "the other marker stays");
+}
+
+// A frame nobody sees (a headless program's, no capture asked for) queues no marker; the
+// updates go on, so the next seen frame shows the markers where a run drawing every frame
+// shows them.
+TEST_F(TgifDraw, AnUnseenFrameQueuesNoMarkerAndTheNextSeenFrameShowsThem) {
+    REQUIRE_GL_2D();
+    robot(5, 1, {0, 0, -20});
+    const float bar_y = 367 + kTgifArtBarDy;
+    for (int frame = 0; frame < 3; ++frame) {
+        frame_clock_step();
+        tgif_task_update(nullptr);
+        render_core_set_draw_pass_unseen(true);
+        render("tgif_unseen");
+        render_core_set_draw_pass_unseen(false);
+        expect(640, bar_y, 0xFF000000u, "no marker in an unseen frame");
+    }
+    // Half life, set while unseen: the seen frame's bar shows the updated gauge.
+    TargetInfoDesc d = tgif_find(TGIF_ROBOT, 5)->desc;
+    d.life = 0.25f;
+    ASSERT_TRUE(tgif_update_target(&d, TGIF_ROBOT, 5));
+    tgif_task_update(nullptr);
+    const AetObj* bar = tgif_find(TGIF_ROBOT, 5)->gauges[1].obj;
+    ASSERT_NE(bar, nullptr);
+    EXPECT_NEAR((bar->head - bar->start) / (bar->end - bar->start), 0.75f, 0.02f);
+    render("tgif_seen_again");
+    expect(640 + kTgifArtBarW / 2 + 4, bar_y, TGIF_ART_BASE, "the gauge base in the seen frame");
 }
 
 TEST_F(TgifDraw, NpChangesRotateTheirCompositionsAndEndWhenPlayed) {
