@@ -141,10 +141,21 @@ AetWScene popup_scene() {
         b.comp(std::string("btn_") + k.kind, {aet_w_rect("button", k.pic, k.cx - 20, POPUP_ART_BUTTON_Y, 40, 16)});
         b.region(std::string("t_") + k.kind, k.cx - 20, POPUP_ART_BUTTON_Y, 40, 16);
     }
-    b.comp("tama_on", {aet_w_rect("lamp", P_LAMP, 230, 190, 24, 24), text_node("game_DM", 150, 216, 160, 16, 0xFFFFFFFF)});
-    b.comp("tama_off", {aet_w_rect("lamp", P_COVER, 230, 190, 24, 24)});
-    b.comp("tama_ef", {aet_w_rect("glow", P_FLASH, 226, 186, 32, 32)}, {});
-    b.region("t_gp_button", 230, 190, 24, 24);
+    // The game-point button lit (its lamp line on its own dark plate beside it) and dark;
+    // its effect a ring of light around it, the word left clear.
+    const HudArtRect gp = POPUP_ART_GP_BUTTON, lamp = POPUP_ART_LAMP_PLATE;
+    const float lamp_top = lamp.y + (lamp.h - float(POPUP_ART_LAMP_SIZE) / POPUP_ART_SY) / 2;
+    b.comp("tama_on", {aet_w_text("game_DM", P_CLEAR, lamp.x + 3, lamp_top, float(POPUP_ART_LAMP_SIZE), 0xFFFFFFFF),
+                       aet_w_rect("lamp_plate", P_COVER, lamp.x, lamp.y, lamp.w, lamp.h),
+                       aet_w_rect("lamp", P_LAMP, gp.x, gp.y, gp.w, gp.h)});
+    b.comp("tama_off", {aet_w_rect("lamp", P_COVER, gp.x, gp.y, gp.w, gp.h)});
+    const float rx = 4 / POPUP_ART_SX, ry = 4 / POPUP_ART_SY;  // 4 screen pixels
+    b.comp("tama_ef", {aet_w_rect("glow_t", P_FLASH, gp.x - rx, gp.y - ry, gp.w + 2 * rx, ry),
+                       aet_w_rect("glow_b", P_FLASH, gp.x - rx, gp.y + gp.h, gp.w + 2 * rx, ry),
+                       aet_w_rect("glow_l", P_FLASH, gp.x - rx, gp.y, rx, gp.h),
+                       aet_w_rect("glow_r", P_FLASH, gp.x + gp.w, gp.y, rx, gp.h)},
+           {});
+    b.region("t_gp_button", gp.x, gp.y, gp.w, gp.h);
     const HudArtRect card = POPUP_ART_CARD;
     b.comp("card", {aet_w_rect("card", P_CARD, card.x, card.y, card.w, card.h),
                     aet_w_text("card_DM", P_CLEAR, card.x + 4, card.y + 2, POPUP_ART_CARD_CELL, 0xFFFFFFFF)});

@@ -35,14 +35,22 @@ constexpr float POPUP_ART_SX = 3.2f, POPUP_ART_SY = 2.0f;
 // The popups without a size, in design units: the light body the text prints on (its
 // top left + (4, 3), cells in pixels), the frame around it with the answers at y
 // POPUP_ART_BUTTON_Y (where the players' hands and the scripts find them), the count-down's
-// bar along the frame's top, the card reminder's strip under the frame, clear of the
-// game-point lamp at its right.
+// bar along the frame's top, the card reminder's strip under the frame.
 struct HudArtRect {
     float x, y, w, h;
 };
 constexpr HudArtRect POPUP_ART_BODY = {78, 124, 164, 38}, POPUP_ART_FRAME = {72, 116, 176, 70},
-                     POPUP_ART_COUNTDOWN = {78, 119, 164, 3}, POPUP_ART_CARD = {72, 188, 150, 12};
+                     POPUP_ART_COUNTDOWN = {78, 119, 164, 3}, POPUP_ART_CARD = {72, 188, 176, 12};
 constexpr float POPUP_ART_BUTTON_Y = 166, POPUP_ART_TEXT_CELL = 16, POPUP_ART_CARD_CELL = 14;
+// The coin prompt of the continue notice prints larger than the other windows' texts.
+constexpr int POPUP_ART_PROMPT_SIZE = 24;
+// The continue notice's game-point button in the frame's foot at its right, where no other
+// answer of that window sits (region "t_gp_button", its word POPUP_ART_GP_WORD), and the
+// lamp's line on a plate of its own left of it, both inside the frame, a margin from its
+// body and edge.
+constexpr HudArtRect POPUP_ART_GP_BUTTON = {196, 164, 46, 16}, POPUP_ART_LAMP_PLATE = {78, 164, 114, 16};
+constexpr int POPUP_ART_LAMP_SIZE = 20, POPUP_ART_GP_WORD_SIZE = 20;
+constexpr const char* POPUP_ART_GP_WORD = "ＧＰ購入";
 // The hint's prompt button (0x20048 "btn_hinfo", region "t_hinfo"; that scene is in screen
 // pixels): over the hint window's left end (the window spans 317..707 x 371..471), under the
 // defeat window and left of the boarding prompt, the large map and the weapon panel's right.

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "hud/feed_art.h"
+#include "hud/overlay_art.h"
 
 namespace {
 
@@ -70,6 +71,10 @@ std::vector<TextArtPlaced> overlay_art_label_buttons(std::vector<AetWScene>& com
     if (common.size() > 62)
         for (const Word& w : kWords)
             label(common[62], std::string("btn_") + w.kind, std::string("hud_lbl_popup_") + w.kind, w.text, kInk, out);
+    if (common.size() > 62) {  // the continue notice's game-point button, lit and dark
+        label(common[62], "tama_on", "hud_lbl_gp_button", POPUP_ART_GP_WORD, kInkDark, out, POPUP_ART_GP_WORD_SIZE);
+        label(common[62], "tama_off", "hud_lbl_gp_button_off", POPUP_ART_GP_WORD, kInkDim, out, POPUP_ART_GP_WORD_SIZE);
+    }
     if (common.size() > 47)
         for (const Word& w : kTabs) {
             const std::string tab = w.kind;

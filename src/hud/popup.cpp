@@ -69,7 +69,13 @@ bool draw_text(SprDraw* sprite, uintptr_t user) {
     }
     if (!closing_notice_allows_play() || error_pending()) return false;
     const char* text = purchase_allowed() ? kCoinTexts[std::clamp(credit_state(), 0, 2)] : kNoPurchase;
-    return aet_node_text_callback(sprite, uintptr_t(text));
+    // The coin prompt prints at 24 pixels, larger than the node's own texts.
+    const AetNode* node = aet_current_node();
+    if (!node) return aet_node_text_callback(sprite, uintptr_t(text));
+    AetNodeParams prompt = node->params;
+    prompt.size = 24;
+    aet_node_draw_text(&prompt, text, sprite);
+    return true;
 }
 bool draw_lamp_text(SprDraw* sprite, uintptr_t) {
     return purchase_allowed() && aet_node_text_callback(sprite, uintptr_t(kLampText));

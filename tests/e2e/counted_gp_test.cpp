@@ -89,6 +89,40 @@ bool wait_for_points_out(Program& p, int watchdog_ms, ProgramRun* r) {
     return true;
 }
 
+// A rectangle of the popups' design on the 1024 x 600 screen.
+TextRegion on_screen(const HudArtRect& r) {
+    return {int(r.x * POPUP_ART_SX), int(r.y * POPUP_ART_SY), int(r.w * POPUP_ART_SX), int(r.h * POPUP_ART_SY)};
+}
+bool inside(const TextRegion& a, const TextRegion& b) {
+    return a.x >= b.x && a.y >= b.y && a.x + a.w <= b.x + b.w && a.y + a.h <= b.y + b.h;
+}
+bool apart(const TextRegion& a, const TextRegion& b) {
+    return a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y;
+}
+
+// The continue notice's foot on the program's capture, its points bought with coins in: the
+// lit game-point button with its word, and the lamp's line on its own plate beside it, both
+// inside the notice's frame and apart from its text box and from each other (the line once
+// lay under the frame, over the mode select's end button). A cardless credit shows no card
+// reminder under the frame.
+void expect_continue_notice_foot(const Picture& pic) {
+    const TextRegion frame = on_screen(POPUP_ART_FRAME), body = on_screen(POPUP_ART_BODY),
+                     button = on_screen(POPUP_ART_GP_BUTTON), plate = on_screen(POPUP_ART_LAMP_PLATE);
+    for (const TextRegion& r : {button, plate}) {
+        EXPECT_TRUE(inside(r, frame));
+        EXPECT_TRUE(apart(r, body));
+    }
+    EXPECT_TRUE(apart(button, plate));
+    TextLook word{10, POPUP_ART_GP_WORD_SIZE};
+    word.colour = 0xFF202020u;
+    EXPECT_TRUE(text_legible(pic, button, POPUP_ART_GP_WORD, word)) << "the button's word";
+    EXPECT_TRUE(text_legible(pic, plate, "ゲームを再開できます", {10, POPUP_ART_LAMP_SIZE})) << "the lamp's line";
+    const TextRegion card = on_screen(POPUP_ART_CARD);
+    const unsigned char* under = pic.at(card.x + card.w / 2, card.y + card.h / 2);
+    const uint32_t rgb = uint32_t(under[0]) << 16 | uint32_t(under[1]) << 8 | under[2];
+    EXPECT_NE(rgb, HUD_ART_CARD & 0xFFFFFFu) << "a card reminder in a cardless credit";
+}
+
 }  // namespace
 
 TEST(GamePoints, TheMenuTimePastItsFreeSecondsSpendsTheBoughtPointsOnThePanel) {
@@ -167,7 +201,8 @@ TEST(GamePoints, PointsRunOutOpenTheContinueNoticeWhosePurchaseGoesOnAndWhoseTim
         close_cabinet_backup();
     }
     // Select entered near frame 520; 900 free frames, 20 points spent by about frame 2650.
-    const int button_x = int((230 + 12) * POPUP_ART_SX), button_y = int((190 + 12) * POPUP_ART_SY);  // "t_gp_button"
+    const HudArtRect gp = POPUP_ART_GP_BUTTON;  // "t_gp_button"
+    const int button_x = int((gp.x + gp.w / 2) * POPUP_ART_SX), button_y = int((gp.y + gp.h / 2) * POPUP_ART_SY);
     ASSERT_TRUE(p.start({"-log14"}, {{"QVD_TEST_UNPACED", ""},  // paced: menu time costs the frames' time only while they keep up with the clock
                                      {"QVD_MAX_FRAMES", "30000"},
                                      p.input_script(cardless_to_select() + "700 capture " + d + "/bought.ppm\n"
@@ -193,7 +228,8 @@ TEST(GamePoints, PointsRunOutOpenTheContinueNoticeWhosePurchaseGoesOnAndWhoseTim
     EXPECT_TRUE(text_legible(notice, kGpFigure, "0000", kGpLook)) << "none left";
     const TextRegion body = {int((POPUP_ART_BODY.x + 2) * POPUP_ART_SX), int(POPUP_ART_BODY.y * POPUP_ART_SY),
                              int((POPUP_ART_BODY.w - 4) * POPUP_ART_SX), int(POPUP_ART_BODY.h * POPUP_ART_SY)};
-    EXPECT_TRUE(text_legible(notice, body, "ＧＰ購入ボタンを押して下さい", {10, POPUP_ART_TEXT_CELL})) << "the notice's prompt";
+    EXPECT_TRUE(text_legible(notice, body, "ＧＰ購入ボタンを押して下さい", {10, POPUP_ART_PROMPT_SIZE})) << "the notice's prompt";
+    expect_continue_notice_foot(notice);
     const int left = shown_points(continued, 10, 20);
     EXPECT_GE(left, 14) << text_legible(continued, kGpFigure, "0017", kGpLook).message();
 }

@@ -257,6 +257,50 @@ TEST_F(WidgetDraw, EndDialogFrameFitsItsTextWithItsCountdownAndCardReminder) {
     txt_font_release_all();
 }
 
+// The continue notice of a card credit (style 0, game-point button, twenty-second count-down,
+// card reminder) before any coin: the coin prompt at its larger size in the text box, the
+// dark game-point button with its word in the frame's foot, the reminder on its strip under
+// the frame; none of them over another, and no lamp line while the lamp is dark.
+TEST_F(WidgetDraw, ContinueNoticeHoldsItsPromptItsWordedButtonAndTheCardReminderApart) {
+    REQUIRE_GL_2D();
+    if (!ui2d_install_demo_fonts()) GTEST_SKIP() << "no demo fonts";
+    txt_layers_init();
+    aet_set_text_draw(spr_draw_node_text);
+    ui2d_use_screen(8);
+    popup_task_open();
+    PopupWindow* w = nullptr;
+    ASSERT_TRUE(popup_open(&w, 0, POPUP_GP | POPUP_COUNT20 | POPUP_CARD, 0));
+    for (int f = 0; f < 15; ++f) popup_task_update();
+    render("continue", [] { popup_task_draw(); });
+    const Picture pic = picture_from_gl(1024, 600);
+    auto on_screen = [](const HudArtRect& r) {
+        return TextRegion{int(r.x * POPUP_ART_SX), int(r.y * POPUP_ART_SY), int(r.w * POPUP_ART_SX), int(r.h * POPUP_ART_SY)};
+    };
+    auto apart = [](const TextRegion& a, const TextRegion& b) {
+        return a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y;
+    };
+    const TextRegion body = on_screen(POPUP_ART_BODY), button = on_screen(POPUP_ART_GP_BUTTON),
+                     plate = on_screen(POPUP_ART_LAMP_PLATE), card = on_screen(POPUP_ART_CARD);
+    const TextRegion regions[4] = {body, button, plate, card};
+    for (int i = 0; i < 4; ++i)
+        for (int j = i + 1; j < 4; ++j) EXPECT_TRUE(apart(regions[i], regions[j])) << i << " over " << j;
+    TextLook prompt{10, float(POPUP_ART_PROMPT_SIZE)};
+    prompt.colour = 0xFF000000u;
+    const char* text = hud_gp_purchase_allowed() ? "コインを投入してください" : "現在、ＧＰ追加購入はできません";
+    EXPECT_TRUE(text_legible(pic, {body.x + 4, body.y, body.w - 8, body.h}, text, prompt));
+    const TextArtPlaced* word = widget_art_label("hud_lbl_gp_button_off");
+    ASSERT_NE(word, nullptr);
+    EXPECT_TRUE(label_legible(pic, *word));
+    EXPECT_TRUE(near(rgb_at(button.x + 4, button.y + 4), HUD_ART_COVER)) << "the dark button";
+    EXPECT_FALSE(near(rgb_at(plate.x + 4, plate.y + 4), HUD_ART_COVER)) << "no lamp line while dark";
+    EXPECT_TRUE(text_legible(pic, {card.x, card.y - 4, card.w, card.h + 8}, "ゲーム終了の際はＩＣカードを忘れずにお持ち帰りください",
+                             {10, POPUP_ART_CARD_CELL}));
+    popup_close(&w);
+    popup_task_close();
+    aet_set_text_draw(nullptr);
+    txt_font_release_all();
+}
+
 TEST_F(WidgetDraw, ClosingNoticeLargeFrame) {
     REQUIRE_GL_2D();
     // Closing in 45 minutes, no other deadline, on an attract screen.
