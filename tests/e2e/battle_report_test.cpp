@@ -206,8 +206,11 @@ TEST(BattleReport, AShortControlPointBattleIsReportedRobotByRobot) {
 // The pilot's touch-panel calls to the team, as the quick-message window sends them: the chat
 // tab opened once the battle runs, then every ten seconds a call for recon (the fifth button)
 // twice and one for cover (the fourth), spaced so that the chat limits never lock them out.
+// The frames count from the battle's start: how long the start count lasts depends on how
+// long the loading took, so calls timed from the game loop fell before the start on one run
+// and in the battle on another.
 std::string team_calls_script(int seconds) {
-    std::string s = "1 wait-mode game-loop 600\n";
+    std::string s = "1 wait-mode game-loop 600\n2 wait-mode battle-running 120\n";
     auto touch = [&](long f, int x, int y) {
         s += std::to_string(f) + " touch " + std::to_string(x) + " " + std::to_string(y) + "\n" +
              std::to_string(f + 4) + " release\n";
