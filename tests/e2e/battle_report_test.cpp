@@ -224,7 +224,9 @@ TEST(BattleReport, AShortControlPointBattleIsReportedRobotByRobot) {
 // pilot's team's point, "let's attack" on nobody's or the enemy's), and the map made small
 // again. A call made while the pilot waits to sortie (the map large already, its buttons
 // off) misses; the next one comes a few seconds later. The points' places on the large map
-// are those of the demo stage.
+// are those of the demo stage. The frames count from the battle's start: how long the start
+// count lasts depends on how long the loading took, so calls timed from the game loop fell
+// before the start on one run and in the battle on another.
 struct PointCall {
     int point, x, y;
 };
@@ -246,7 +248,7 @@ std::string team_calls_script(int seconds) {
             touch(g + 30, 975, 528, 4);  // and small again
         }
     }
-    std::string s = "1 wait-mode game-loop 600\n";
+    std::string s = "1 wait-mode game-loop 600\n2 wait-mode battle-running 120\n";
     for (const auto& [f, e] : events) s += std::to_string(f) + " " + e + "\n";
     return s;
 }
