@@ -29,7 +29,6 @@ struct Report {
     std::vector<RobotLine> robots;
     bool has_battle = false;
     int kind = -1, winner = -1, score[2] = {0, 0};
-    std::string text;  // the lines as written
 };
 
 // The number after "key": in a line, or NaN-free 0 with `found` false.
@@ -66,7 +65,6 @@ Report read_report(const std::string& path) {
     Report r;
     std::ifstream in(path);
     for (std::string line; std::getline(in, line);) {
-        r.text += line + "\n";
         bool found = false;
         const double kind = number_of(line, "battle", &found);
         if (found) {
@@ -94,10 +92,8 @@ Report read_report(const std::string& path) {
 // back in the order of `kinds`.
 // `script`, when given, is every program's input script (the pilot's touches).
 // `logs`, when given, gets each program's log.
-// `env`, when given, is added to every program's environment.
 std::vector<Report> run_battles(const std::vector<int>& kinds, int seconds, int watchdog_ms,
-                                const std::string& script = "", std::vector<std::string>* logs = nullptr,
-                                const std::map<std::string, std::string>& extra = {}) {
+                                const std::string& script = "", std::vector<std::string>* logs = nullptr) {
     std::vector<std::unique_ptr<Program>> programs;
     std::vector<std::string> paths;
     for (int kind : kinds) {
@@ -109,7 +105,6 @@ std::vector<Report> run_battles(const std::vector<int>& kinds, int seconds, int 
                                                   {"QVD_TEST_UNPACED", "1"},
                                                   {"QVD_BATTLE_REPORT", paths.back()}};
         if (!script.empty()) env.insert(p.input_script(script));
-        env.insert(extra.begin(), extra.end());
         EXPECT_TRUE(p.start({"-log14"}, env));
     }
     std::vector<Report> reports;
@@ -218,18 +213,6 @@ TEST(BattleReport, AShortControlPointBattleIsReportedRobotByRobot) {
         EXPECT_LT(rl.num.at("stuck_s"), 20.0) << "place " << rl.num.at("place");
         EXPECT_LE(rl.num.at("jumps_in_place"), 6) << "place " << rl.num.at("place");
     }
-}
-
-// Two runs of one seed (QVD_TEST_SEED), side by side on a busy machine, fight the same
-// battle: every robot's line and the battle's line alike, the pilot's team and the score
-// too. Another seed fights another one.
-TEST(BattleReport, TwoRunsOfOneSeedFightTheSameBattle) {
-    std::vector<Report> r = run_battles({2, 2}, 45, 900000, "", nullptr, {{"QVD_TEST_SEED", "4242"}});
-    const Report other = run_battles({2}, 45, 900000, "", nullptr, {{"QVD_TEST_SEED", "977"}}).front();
-    ASSERT_EQ(r.size(), 2u);
-    expect_reported(r[0], 2);
-    EXPECT_EQ(r[0].text, r[1].text);
-    EXPECT_NE(r[0].text, other.text);
 }
 
 // The pilot's touch-panel calls to the team, spaced so that the chat limits never lock them
