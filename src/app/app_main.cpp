@@ -283,6 +283,13 @@ void app_open_tasks() {
         if (end == v || *end != '\0' || battles > 1000 || !setup_test_battle_request(int(kind), int(battles)))
             log_print(LOG_STAMP | LOG_SEV_ERROR, "qvd: QVD_TEST_BATTLE \"%s\" refused: a battle kind 0..6, then ,count\n", v);
     }
+    // QVD_TEST_SEED=N: the test battles follow the seed N instead of the clock.
+    if (const char* v = std::getenv("QVD_TEST_SEED"); v && *v) {
+        char* end = nullptr;
+        const unsigned long seed = std::strtoul(v, &end, 10);
+        if (end != v && *end == '\0' && seed <= 0xFFFFFFFFul) setup_test_battle_seed(uint32_t(seed));
+        else log_print(LOG_STAMP | LOG_SEV_ERROR, "qvd: QVD_TEST_SEED \"%s\" refused: a number 0..4294967295\n", v);
+    }
     gain_task_open();
     shadow_task_open();  // shadow maps and the light projector, per frame
     shockwave_task_open();

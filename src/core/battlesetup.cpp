@@ -51,6 +51,9 @@ struct TestBattle {
     int kind = -1;
     int left = 0;      // battles not begun yet
     bool done = false;
+    bool seeded = false;
+    uint32_t seed = 0, battle_seed = 0;  // the run's and this battle's, when seeded
+    int begun = 0;
 } g_test;
 }  // namespace
 
@@ -200,7 +203,7 @@ void setup_release() {
 void setup_build_random_table() {
     BattleSetup& s = g_setup;
     if (!s.random_values.empty()) return;
-    uint32_t state = uint32_t(s.rule.battle_start_time);
+    uint32_t state = g_test.seeded ? g_test.battle_seed : uint32_t(s.rule.battle_start_time);
     s.random_values.resize(3600);
     for (int i = 0; i < 3600; ++i) {
         state = state * 1103515245u + 12345u;
@@ -245,8 +248,18 @@ void setup_teardown() {
 
 bool setup_test_battle_request(int kind, int battles) {
     if (kind < 0 || kind > 6 || battles < 1) return false;
-    g_test = TestBattle{kind, battles, false};
+    const TestBattle was = g_test;
+    g_test = TestBattle{};
+    g_test.kind = kind;
+    g_test.left = battles;
+    g_test.seeded = was.seeded;
+    g_test.seed = was.seed;
     return true;
+}
+
+void setup_test_battle_seed(uint32_t seed) {
+    g_test.seeded = true;
+    g_test.seed = seed;
 }
 
 int setup_test_battle_kind() { return g_test.kind; }
@@ -259,6 +272,13 @@ void setup_test_battle_finished() {
 bool setup_test_battle_begin() {
     if (!setup_test_battle_pending()) return false;
     --g_test.left;
+    // Seeded, the battle's draws from here on (the teams, the places, the bots) follow the
+    // seed and the frames alone.
+    if (g_test.seeded) {
+        g_test.battle_seed = g_test.seed + uint32_t(g_test.begun);
+        game_srand(g_test.battle_seed);
+    }
+    ++g_test.begun;
     // Template 0 holds the stage, the places and the clock; its kind byte decides the
     // kind's own fix-ups in the rule maker.
     gen_param_live()[GP_RULE_OFS + 23] = uint8_t(g_test.kind);

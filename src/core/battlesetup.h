@@ -69,6 +69,11 @@ bool setup_test_battle_pending();  // asked and not all begun: the credit starts
 bool setup_test_battle_begin();
 bool setup_test_battle_done();     // every battle asked has run: the program ends
 void setup_test_battle_finished(); // the credit came back after the last one
+// The test battles' seed (QVD_TEST_SEED): each begun battle seeds the game generator with
+// it (plus the battle's number in the run) and its random table with it in place of the
+// start time, a clock reading; without it (the default) both follow the clock as in a
+// real battle. Not all of a battle follows it yet: the teams still differ between runs.
+void setup_test_battle_seed(uint32_t seed);
 
 namespace game {
 void set_stage_id(int stage);

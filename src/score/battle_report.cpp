@@ -9,6 +9,7 @@
 #include "base/log.h"
 #include "base/log_levels.h"
 #include "player/player.h"
+#include "player/player_work.h"
 
 namespace {
 
@@ -21,12 +22,18 @@ constexpr float kInPlace = 1.0f;
 constexpr float kProgress = 1.0f, kArrived = 4.0f;
 // A goal that moved this far is a new goal.
 constexpr float kNewGoal = 3.0f;
+// A spell this long is logged once, with where the robot is and what it heads for: past
+// the bots' freeing steps (a relocation at 15 s), so a developer can see why none freed it.
+constexpr int kLongSpell = 16 * 60;
 
 struct Track {
     bool have_pos = false, airborne = false, have_goal = false, goal_set = false;
     Vec3 last{}, takeoff{};
-    float goal[3] = {}, best = 0;
+    // `goal` is where the bot heads this frame, `ref` the goal the spell's measure started
+    // from (a goal moved farther than kNewGoal from it is a new one).
+    float goal[3] = {}, ref[3] = {}, best = 0;
     int spell = 0;
+    bool logged = false;  // this spell's long-stuck line is out
 };
 
 std::array<BattleReportRobot, kRobots> g_robots;
@@ -41,23 +48,39 @@ int family_of(int arms_id) {
 
 float xz_dist(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
+void end_spell(int i, Track& t, const char* how) {
+    if (t.logged)
+        log_print(14, "battle report: robot %d's spell without progress ended after %.1f s (%s)\n", i,
+                  double(t.spell) / 60.0, how);
+    t.spell = 0;
+    t.logged = false;
+}
+
 void progress_step(int i, const Vec3& pos, bool counts, int ticks) {
     Track& t = g_tracks[size_t(i)];
     BattleReportRobot& r = g_robots[size_t(i)];
     if (!counts || !t.have_goal) {
-        t.spell = 0;
+        end_spell(i, t, counts ? "no goal" : "out of play");
         t.goal_set = false;
         return;
     }
     const float d = std::hypot(pos.x - t.goal[0], pos.z - t.goal[2]);
     if (!t.goal_set || d <= kArrived || d < t.best - kProgress) {
+        end_spell(i, t, !t.goal_set ? "a new goal or place" : "progress");
         t.best = d;
         t.goal_set = true;
-        t.spell = 0;
+        t.ref[0] = t.goal[0], t.ref[1] = t.goal[1], t.ref[2] = t.goal[2];
         return;
     }
     t.spell += ticks;
     if (t.spell > r.stuck_frames) r.stuck_frames = t.spell;
+    if (t.spell >= kLongSpell && !t.logged) {
+        t.logged = true;
+        const PlayerWork* w = get_player_work(i);
+        log_print(14, "battle report: robot %d no nearer its goal (%.1f, %.1f) for %.1f s at (%.1f, %.1f, %.1f), "
+                  "%.1f m off, state %d\n", i, double(t.goal[0]), double(t.goal[2]), double(t.spell) / 60.0,
+                  double(pos.x), double(pos.y), double(pos.z), double(d), w ? int(w->state) : -1);
+    }
 }
 
 void json_map(std::string& s, const char* key, const std::map<int, int>& m) {
@@ -127,17 +150,17 @@ void brep_goal(int player, bool has_goal, const float goal[3]) {
     Track& t = g_tracks[size_t(player)];
     t.have_goal = has_goal && goal;
     if (!t.have_goal) return;
-    if (t.goal_set && std::hypot(goal[0] - t.goal[0], goal[2] - t.goal[2]) > kNewGoal) t.goal_set = false;
-    if (!t.goal_set) {
-        t.goal[0] = goal[0], t.goal[1] = goal[1], t.goal[2] = goal[2];
-    }
+    // The distance is measured to the goal of this frame: one that drifts (a moving target, the
+    // point of a waypoint) is reached where it is now, not where the spell began.
+    if (t.goal_set && std::hypot(goal[0] - t.ref[0], goal[2] - t.ref[2]) > kNewGoal) t.goal_set = false;
+    t.goal[0] = goal[0], t.goal[1] = goal[1], t.goal[2] = goal[2];
 }
 
 void brep_relocation(int player) {
     if (player < 0 || player >= kRobots) return;
     Track& t = g_tracks[size_t(player)];
     t.goal_set = false;
-    t.spell = 0;
+    end_spell(player, t, "relocation asked");
 }
 
 void brep_frame(int ticks) {
@@ -178,6 +201,11 @@ void brep_frame(int ticks) {
         t.have_pos = true;
         progress_step(i, pos, true, ticks);
     }
+}
+
+void brep_progress(int player, float x, float z, int ticks) {
+    if (player < 0 || player >= kRobots || ticks <= 0) return;
+    progress_step(player, Vec3{x, 0.0f, z}, true, ticks);
 }
 
 const BattleReportRobot* brep_robot(int player) { return robot(player); }

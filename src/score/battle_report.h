@@ -49,6 +49,10 @@ void brep_goal(int player, bool has_goal, const float goal[3]);
 void brep_relocation(int player);
 // One battle frame of `ticks` ticks: positions sampled for distance, jumps and progress.
 void brep_frame(int ticks);
+// The progress measure's step of one robot in play at `pos` (x and z count) for `ticks`
+// ticks, as brep_frame takes it: 1 m nearer the goal than ever in the spell, or within
+// 4 m of it, is progress; a goal moved more than 3 m is a new one.
+void brep_progress(int player, float x, float z, int ticks);
 const BattleReportRobot* brep_robot(int player);  // null outside 0..23
 // The report's lines: one per robot present, then the battle's.
 std::string brep_text(int kind, int winner, const int score[2]);

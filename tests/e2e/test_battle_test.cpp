@@ -159,11 +159,12 @@ TEST(TestBattle, SoakAtTheDefaultLevelATenMinuteBattleWritesFewerThan500Lines) {
 
 TEST(TestBattle, ABadValueIsRefusedAndTheCabinetStartsAsUsual) {
     Program p;
-    ASSERT_TRUE(p.start({}, {{"QVD_TEST_BATTLE", "9"}, {"QVD_MAX_FRAMES", "600"}}));
+    ASSERT_TRUE(p.start({}, {{"QVD_TEST_BATTLE", "9"}, {"QVD_TEST_SEED", "12x"}, {"QVD_MAX_FRAMES", "600"}}));
     ProgramRun r = p.wait(180000);
     ASSERT_FALSE(r.timed_out) << r.log;
     EXPECT_EQ(r.exit_code, 0) << r.log;
     EXPECT_NE(r.log.find("QVD_TEST_BATTLE \"9\" refused"), std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("QVD_TEST_SEED \"12x\" refused"), std::string::npos) << r.log;
     EXPECT_EQ(r.log.find("test battle: kind"), std::string::npos) << r.log;
 }
 

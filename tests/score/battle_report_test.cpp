@@ -1,6 +1,7 @@
 // The battle report's counts and its lines (the end-to-end tests read it from real battles).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -114,4 +115,55 @@ TEST(BattleReport, IsWrittenOnlyWhenAskedAndEachBattleAddsItsLines) {
     EXPECT_FALSE(brep_write_if_asked(0, 0, nullptr));
     unsetenv("QVD_BATTLE_REPORT");
     std::remove(path.c_str());
+}
+
+// The longest spell without progress: a robot at its goal is not stuck though the goal
+// drifts (a moving target it keeps up with); one that comes no nearer is, until it comes
+// 1 m nearer than ever, is relocated or is given a new goal.
+TEST(BattleReport, StuckIsTheLongestSpellWithoutComingNearerTheGoalOfTheFrame) {
+    struct Case {
+        const char* what;
+        float drift;     // the goal's move each second, metres along x
+        float drift_s;   // for this many seconds
+        float speed;     // the robot's move toward +x each second
+        float start_x;   // the robot's start; the goal starts at 0
+        double stuck_s;  // the longest spell
+    };
+    const Case cases[] = {
+        // Following a target that drifts 0.5 m a second, 2 m behind it: there all the time.
+        {"keeps up with a drifting goal", 0.5f, 25.0f, 0.5f, -2.0f, 0.0},
+        // The goal came 2.9 m nearer in its first second and stays: the robot, 6.5 m from
+        // where it was, stands 3.6 m from where it is, at its goal (its longest spell the
+        // third of a second between the goal's first two metres).
+        {"stands where a goal came to it", -2.9f, 1.0f, 0.0f, -6.5f, 0.33},
+        // 30 m off and standing: stuck from the start (the first frame sets the measure).
+        {"stands far from its goal", 0.0f, 0.0f, 0.0f, -30.0f, 24.98},
+        // 30 m off, closing at 0.5 m a second: 1 m nearer every 2 s.
+        {"closes slowly", 0.0f, 0.0f, 0.5f, -30.0f, 2.0},
+        // The goal walks away as fast as the robot follows: 2.5 m a second, a new goal
+        // every 1.2 s ... and never nearer in between.
+        {"chases a goal as fast as itself", 2.5f, 25.0f, 2.5f, -30.0f, 1.2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        brep_reset();
+        for (int f = 0; f < 25 * 60; ++f) {
+            const float goal[3] = {c.drift * std::min(float(f) / 60.0f, c.drift_s), 0.0f, 0.0f};
+            brep_goal(5, true, goal);
+            brep_progress(5, c.start_x + c.speed * float(f) / 60.0f, 0.0f, 1);
+        }
+        EXPECT_NEAR(brep_robot(5)->stuck_frames / 60.0, c.stuck_s, 0.05);
+    }
+    // A relocation or a frame without a goal ends a spell; the longest one stays.
+    brep_reset();
+    const float goal[3] = {0.0f, 0.0f, 0.0f};
+    for (int f = 0; f < 40 * 60; ++f) {
+        if (f == 10 * 60) brep_relocation(5);
+        brep_goal(5, f != 22 * 60, goal);
+        brep_progress(5, -30.0f, 0.0f, 1);
+    }
+    EXPECT_NEAR(brep_robot(5)->stuck_frames / 60.0, 18.0, 0.05);
+    // Outside the 24 places nothing is measured.
+    brep_progress(24, 0.0f, 0.0f, 1);
+    brep_progress(-1, 0.0f, 0.0f, 1);
 }
