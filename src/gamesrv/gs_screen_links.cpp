@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "base/bytes.h"
 #include "card/card_services.h"
 #include "card/custom_fields.h"
 #include "card/pdata.h"
@@ -53,12 +54,13 @@ void movie_stop() {
 void loading_hold() { gamesrv_imports().loading_hold(); }
 void loading_release() { gamesrv_imports().loading_release(); }
 void loading_handover() { gamesrv_imports().loading_handover(); }
-// The player data keeps no clan id: no entry is marked as the own clan's.
-uint32_t own_clan() { return 0; }
+// The current player's clan id (0: no clan, and then no entry is marked as the own clan's).
+uint32_t own_clan() { return pdata_team_word(); }
 uint32_t input_edges() {
     const InputLayerState& s = input_state();
     return (s.edge & 0x30u) | (s.trigger & 0x100u);
 }
+constexpr size_t kStatsLevel = 652;  // the level (u16) in the stats block
 void own_profile(NetForm_EnterLobbyExt& f) {
     char name[32] = {};
     pdata_get_name(name, sizeof name);
@@ -74,8 +76,14 @@ void own_profile(NetForm_EnterLobbyExt& f) {
     f.team_scrm_rank = st.b[pdstats::TEAM_SCRM_RANK];
     f.card_id = save_rec_u32(pdata_current().source, cardofs::CARD_ID);
     f.place_id = uint32_t(net_get_place_id_word());
-    // The player data holds no clan, level, gold ribbons or aptitude values: those fields
-    // stay 0 and the difficulty is the lowest.
+    // The clan the title server gave the player (none: id 0 and no name), and the level.
+    const PdataTeam& team = pdata_current().team;
+    f.clan = team.clan_id;
+    std::memset(f.clanname, 0, sizeof f.clanname);
+    if (team.clan_id != 0) std::memcpy(f.clanname, team.clan_name, strnlen(team.clan_name, sizeof f.clanname - 1));
+    f.level = bytes::get_u16le(st.b + kStatsLevel);
+    // The player data holds no gold ribbons or aptitude values: those fields stay 0 and the
+    // difficulty is the lowest.
     f.difficulty = 0;
 }
 namespace {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "card/card_services.h"
 #include "hud/battle_clock.h"
 #include "hud/battle_hud.h"
 #include "hud/frame_clock.h"
@@ -68,8 +69,8 @@ std::vector<Vec3> entered_pilots() {
     }
     return out;
 }
-// No record keeps the pilot's selected item yet.
-bool holds_selected_item() { return false; }
+// The pilot holds the item its customise selection picked (the player data's answer).
+bool holds_selected_item() { return pdata_has_selected_item(); }
 float np_ratio(int player) {
     float r = 0.0f;
     score_get_aether(player, &r);

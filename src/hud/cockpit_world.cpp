@@ -10,11 +10,14 @@
 #include "arms/armsparam.h"
 #include "arms/armstable.h"
 #include "base/task.h"
+#include "card/card_services.h"
+#include "core/gameflow.h"
 #include "base/heap.h"
 #include "core/gamerule.h"
 #include "core/launch.h"
 #include "field/item.h"
 #include "field/machine.h"
+#include "hud/hud_battle_facts.h"
 #include "player/player.h"
 #include "player/player_work.h"
 #include "score/score.h"
@@ -123,11 +126,16 @@ bool attacker_position(uint32_t handle, int, Vec3* out) {
     return (kind == 1 || kind == 3 || kind == 11) && obj_handle_position(handle, out);
 }
 
-// No module answers these yet: the satellite bunker the pilot uses and a marker's reason,
-// and the quest conditions (no quest bit in the player data).
+// No module answers these yet: the satellite bunker the pilot uses and a marker's reason.
 bool own_marker(float*, float*, int*, int*, int*) { return false; }
 bool marker_reason(int, int*, int*, int*) { return false; }
-bool quest_shown() { return false; }
+// The quest plate: a plain or in-store play (types 1, 2) that records (game-flow bit 7
+// clear), not of match kind 1, without the game setting's bit 3, whose pilot has a quest.
+bool quest_shown() {
+    const GameFlowState& g = game_flow();
+    return (g.play_type == 1 || g.play_type == 2) && game_rule_match_kind() != 1 && !(g.flags & 0x80u) &&
+           !(hud_battle_facts().setting_flags & 8u) && pdata_quest_flag();
+}
 // The aether battles (kinds 5 and 6) rank a pilot by its grade in that battle kind.
 int class_points(int player) {
     return get_player_grade(player, player_battle_kind() == kBattleKindTeamAether ? 1 : 0);

@@ -259,6 +259,26 @@ TEST_F(LobbyFlow, TheOwnEntryCarriesThePlayersNameAvatarAndRanks) {
     cardimpl::pdata_unload();
 }
 
+// The own entry carries the clan the title server gave the player and the level of its
+// stats; the own clan's members (the own entry too) wear the same-clan mark.
+TEST_F(LobbyFlow, TheOwnEntryCarriesTheClanAndLevelAndTheClansMembersAreMarked) {
+    PlayerData& pd = cardimpl::pdata_current();
+    pd.team.clan_id = 77;
+    std::snprintf(pd.team.clan_name, sizeof pd.team.clan_name, "%s", "A CLAN NAME OF THIRTY-TWO CHARS!");
+    pd.stats.b[652] = 0x2C;  // level 300, little-endian
+    pd.stats.b[653] = 0x01;
+    reach_waiting_state();
+    gsm::LobbyManager& m = *manager();
+    ASSERT_FALSE(m.display_list.empty());
+    const gsm::LobbyMemberRecord& own = *m.display_list[0];
+    EXPECT_EQ(own.cli_spid, kOwn);
+    EXPECT_EQ(own.clan, 77u);
+    EXPECT_STREQ(own.clanname, "A CLAN NAME OF THIRTY-TWO CHARS");  // 31 characters go out
+    EXPECT_EQ(own.level, 300);
+    EXPECT_EQ(own.flags & 0x02, 0x02u);
+    cardimpl::pdata_unload();
+}
+
 TEST_F(LobbyFlow, MatchResultArrivingWithTheConnectionIsNotWaitedFor) {
     net->instant_result = true;
     reach_waiting_state();
@@ -401,6 +421,29 @@ TEST_F(LobbyEntries, ClosingNoticeNeedsARoomAttributeAndSortieDifficultyFollowsT
     entry(2, 0x10000012u, "c", -5);
     m.apply_pending();
     EXPECT_EQ(battle_setup().rule.difficulty, 0);
+}
+
+// The same-clan mark needs the player's clan and the entry's to be one non-zero id.
+TEST_F(LobbyEntries, AnEntryOfThePlayersClanIsMarked) {
+    struct Case {
+        uint32_t mine, theirs;
+        bool marked;
+    };
+    const Case cases[] = {{77, 77, true}, {77, 78, false}, {77, 0, false}, {0, 0, false}, {0, 77, false}};
+    for (const Case& c : cases) {
+        cardimpl::pdata_current().team.clan_id = c.mine;
+        gsm::LobbyManager m(1, &work);
+        NetForm_EnterLobbyExt e;
+        e.pid = 4;
+        e.cli_spid = 0x10000044u;
+        e.clan = c.theirs;
+        std::snprintf(e.name, sizeof e.name, "%s", "member");
+        net_dispatch_form(0, NetSource(-3, kGs), e);
+        m.apply_pending();
+        ASSERT_EQ(m.members[4].index, 4) << c.mine << " " << c.theirs;
+        EXPECT_EQ((m.members[4].flags & 0x02) != 0, c.marked) << c.mine << " " << c.theirs;
+    }
+    cardimpl::pdata_unload();
 }
 
 TEST(LobbyText, ControlBytesOfForeignNamesBecomeSpaces) {

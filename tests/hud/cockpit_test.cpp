@@ -15,6 +15,9 @@
 #include "fake_field_links.h"
 #include "fake_objowner.h"
 #include "base/objhandle.h"
+#include "card/pdata.h"
+#include "core/gameflow.h"
+#include "hud/hud_battle_facts.h"
 #include "support/test_players.h"
 #include "player/player_system.h"
 #include "field/machine.h"
@@ -492,4 +495,32 @@ TEST_F(Cockpit, EachFailingLayoutIsNamedOnce) {
         if (log.compare(at + 22, 21, "could not be set up (") == 0) named.push_back(log.substr(at + 13, 8));
     std::sort(named.begin(), named.end());
     EXPECT_EQ(std::adjacent_find(named.begin(), named.end()), named.end()) << log.substr(0, 2000);
+}
+
+// The quest plate shows a pilot's quest in a plain or in-store play that records, unless the
+// game setting hides it.
+TEST(CockpitQuestPlate, ShownForAQuestInARecordedPlainOrStorePlay) {
+    struct Case {
+        int play_type;
+        uint32_t flow_flags, setting_flags;
+        bool quest, shown;
+    };
+    const Case cases[] = {
+        {1, 0, 0, true, true},  {2, 0, 0, true, true},     {1, 0, 0, false, false}, {4, 0, 0, true, false},
+        {7, 0, 0, true, false}, {1, 0x80, 0, true, false}, {2, 0, 8, true, false},  {1, 0, 0x10, true, true},
+    };
+    const int play_type = game_flow().play_type;
+    const uint32_t flags = game_flow().flags;
+    for (const Case& c : cases) {
+        game_flow().play_type = c.play_type;
+        game_flow().flags = c.flow_flags;
+        hud_battle_facts().setting_flags = c.setting_flags;
+        PlayerData& pd = cardimpl::pdata_current();
+        pd.status = c.quest ? (pd.status | pdstatus::QUEST) : (pd.status & ~pdstatus::QUEST);
+        EXPECT_EQ(ckw::quest_shown(), c.shown) << c.play_type << " " << c.flow_flags << " " << c.setting_flags;
+    }
+    game_flow().play_type = play_type;
+    game_flow().flags = flags;
+    hud_battle_facts_reset();
+    cardimpl::pdata_unload();
 }

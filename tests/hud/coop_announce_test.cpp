@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "card/pdata.h"
 #include "core/gameflow.h"
 #include "enemy_phase.h"
 #include "hud/announce.h"
@@ -304,6 +305,31 @@ TEST_F(CoopAnnounce, StartNoticeWaitsThirtySecondsOfThePreparingState) {
     w.now_ms += 1000;
     update(w);
     EXPECT_TRUE(said.empty());
+}
+
+// The start notice is for a pilot without the selected item it picked, or for every pilot
+// under a rule with bit 18; a pilot that holds it under another rule hears nothing.
+TEST_F(CoopAnnounce, StartNoticeGoesToAPilotWithoutItsSelectedItemOrUnderBit18) {
+    struct Case {
+        bool bit18, held;
+        bool said;
+    };
+    const Case cases[] = {{false, false, true}, {false, true, false}, {true, true, true}, {true, false, true}};
+    for (const Case& k : cases) {
+        said.clear();
+        PlayerData& pd = cardimpl::pdata_current();
+        pd.selected_item = 13;
+        pd.items.b[PDATA_ITEMS_HELD + 1] = k.held ? uint8_t(1u << 5) : 0;  // item 13's held bit
+        BattleHudWork& w = coop_work();
+        g_state.type = ENE_EV_OPENING;
+        g_state.start_ms = w.now_ms;
+        if (k.bit18) w.rule.flags |= 1u << 18;
+        first_pass(w);
+        w.now_ms += 30000;
+        update(w);
+        EXPECT_EQ(!said.empty() && said.back() == 76, k.said) << k.bit18 << k.held;
+    }
+    cardimpl::pdata_unload();
 }
 
 }  // namespace
