@@ -800,9 +800,12 @@ std::string unmatched_credit_script(const std::string& dir, bool before, bool lo
                     "504 release\n"
                     "520 wait-mode select 400\n"
                     "620 touch 266 172\n"   // the mode select's first entry
-                    "624 release\n"
-                    "760 touch 762 280\n"   // "t_tennai": the in-shop battle's start
-                    "764 release\n";
+                    "624 release\n";
+    // "t_tennai": the in-shop battle's start; with the matching server there, once it is lit
+    // (its ping answered), as an unpaced cabinet reaches the page before that.
+    if (!before) s += "759 wait-mode in-shop-start-lit 120\n";
+    s += "760 touch 762 280\n"
+         "764 release\n";
     s += before ? "860 capture " + dir + "/exercise.ppm\n"
                   "870 touch 547 444\n"     // the exercise page's "t_menu"
                   "874 release\n"
