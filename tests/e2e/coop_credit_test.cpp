@@ -202,19 +202,19 @@ protected:
         // wall clock (a guest in another process may join), so its entry wait lasts its 30-60
         // seconds however fast the frames come, and undrawn unpaced frames come at several
         // thousand a second: 150,000 ran out in the entry wait.
-        auto run = [&](const std::pair<std::string, std::string>& input, bool with_reader) {
+        auto run = [&](const std::pair<std::string, std::string>& input) {
             return p.start({cabinet, "-log14"}, {{"QVD_TEST_UNPACED", unpaced ? "1" : ""},
                                         {"QVD_MAX_FRAMES", "5000000"},
                                         {"QVD_NS_STANDIN", "127.0.0.1:" + port},
                                         {"QVD_GN_MATCH_ADDRESS", "127.0.0.1:" + match},
                                         {"QVD_GN_PING_PORT", ping},
-                                        {"QVD_TEST_NO_CARD_READER", with_reader ? "" : "1"},
                                         input});
         };
-        // The first run, which only stores the server's parameters, has no reader yet (the
-        // fixture's reader names this root, so the harness would else expect one): a cabinet
-        // waiting for an absent reader shows error 23 and never reaches the attract.
-        ASSERT_TRUE(run({"QVD_TEST_INPUT", p.write_file("first.txt", "0 wait-mode attract 300\n")}, false));
+        // The first run, which only stores the server's parameters, has the reader too (the
+        // card stays out): a cabinet set to use a reader that never answers shows error 23 and
+        // never reaches the attract.
+        ASSERT_TRUE(reader.start(card, {"--insert-at", "604800"})) << reader.output();
+        ASSERT_TRUE(run({"QVD_TEST_INPUT", p.write_file("first.txt", "0 wait-mode attract 300\n")}));
         // The attend answer's parameters stored (with the server's address) before it ends.
         ASSERT_TRUE(p.wait_for_log("server parameters: rule template 0", 300000)) << p.output();
         ASSERT_TRUE(p.wait_for_log("system mode 4 (attract)", 300000)) << p.output();
@@ -223,9 +223,10 @@ protected:
         fs::remove(p.dir() + "/output.txt");  // the next run's log alone
         if (!stand_in_events) store_demo_parameters(p.storage_root(), dropped_events, edit_parameters);
         if (HasFatalFailure()) return;
+        reader.stop();
         drop_serial_links(p.storage_root());
         ASSERT_TRUE(reader.start(card, {"--insert-at", "604800"})) << reader.output();
-        ASSERT_TRUE(run(p.input_script(script), true));
+        ASSERT_TRUE(run(p.input_script(script)));
         ASSERT_TRUE(p.wait_for_log("system mode 4 (attract)", 300000)) << p.output();
         ASSERT_TRUE(reader.control("insert"));
     }

@@ -838,7 +838,9 @@ void matching_server_gone(bool before) {
     if (before) servers.stop();
     ASSERT_TRUE(p.start({before ? "-p79" : "-p80", "-log14"}, {{"QVD_STORAGE_ROOT", ""},
                                                               {"QVD_TEST_UNPACED", "1"},
-                                                              {"QVD_MAX_FRAMES", "20000"},
+                                                              // A hang guard only: the unpaced frames run on
+                                                              // while the in-shop start waits for its ping.
+                                                              {"QVD_MAX_FRAMES", "5000000"},
                                      {"QVD_GN_MATCH_ADDRESS", "127.0.0.1:" + match},
                                      {"QVD_GN_PING_PORT", ping},
                                      p.input_script(unmatched_credit_script(p.dir(), before))}));
