@@ -541,6 +541,8 @@ TaskInfo* game_setting_open() {
 std::vector<std::string> game_setting_script_waits() {
     std::vector<std::string> out;
     for (int s = 1; s <= 3; ++s) out.push_back(gmst::screen_name(s));
+    out.push_back(gmst::kScriptTeamBoard);
+    out.push_back(gmst::kScriptTeamChosen);
     return out;
 }
 

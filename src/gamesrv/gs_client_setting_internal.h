@@ -158,7 +158,14 @@ public:
     TouchRegion* touch[5] = {};
     bool wipe_started = false;
     int shown_seconds = 0;
+    bool board_shown = false;  // the server's first situation is on the board
+    bool team_shown = false;   // this cabinet's pilot has a team on it
 };
+
+// An input script's waits on the team selection: the board holds the server's places (a team
+// button can take a touch), and this cabinet's pilot has a team (the decision can be touched).
+inline constexpr const char* kScriptTeamBoard = "game setting team board";
+inline constexpr const char* kScriptTeamChosen = "game setting team chosen";
 
 class GameSettingWaitEntry : public GameSettingBase {
 public:

@@ -10,6 +10,7 @@
 #include "core/gamerule.h"
 #include "gamenet/net_session.h"
 #include "gamesrv/gs_client_setting_internal.h"
+#include "platform/script.h"
 #include "gamesrv/gs_lobby_internal.h"
 #include "gamesrv/gs_screen_links.h"
 #include "player/player.h"
@@ -149,6 +150,14 @@ bool GameSettingSelectTeam::update(GameSettingWork& w) {
             }
             break;
         default: break;
+    }
+    if (!board_shown && (board.board_may_choose(0) || board.board_may_choose(1) || board.board_team_of(me) >= 0)) {
+        plat_script_state_entered(kScriptTeamBoard);
+        board_shown = true;
+    }
+    if (!team_shown && board.board_team_of(me) >= 0) {
+        plat_script_state_entered(kScriptTeamChosen);
+        team_shown = true;
     }
     const float dt = step_frames();
     if (voice_time > 0.0f) voice_time = std::max(0.0f, voice_time - dt);

@@ -110,8 +110,11 @@ protected:
         return true;
     }
     std::map<std::string, std::string> env(Program& run, const std::string& script, const char* kill_switch) const {
+        // The frame bound outlasts the latest seeded kill (6 s): an unpaced cabinet idles in
+        // the attract at thousands of frames a second, and one that ended by itself first
+        // would leave that kill nothing to hit. Every run here ends by a kill or SIGTERM.
         std::map<std::string, std::string> e = {{"QVD_TEST_UNPACED", "1"},
-                                                {"QVD_MAX_FRAMES", "40000"},
+                                                {"QVD_MAX_FRAMES", "1000000"},
                                                 {"QVD_NS_STANDIN", "127.0.0.1:" + port_},
                                                 run.input_script(script)};
         if (kill_switch) e["QVD_TEST_KILL_IN_WRITE"] = kill_switch;

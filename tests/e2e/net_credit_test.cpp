@@ -800,9 +800,12 @@ std::string unmatched_credit_script(const std::string& dir, bool before, bool lo
                     "504 release\n"
                     "520 wait-mode select 400\n"
                     "620 touch 266 172\n"   // the mode select's first entry
-                    "624 release\n"
-                    "760 touch 762 280\n"   // "t_tennai": the in-shop battle's start
-                    "764 release\n";
+                    "624 release\n";
+    // "t_tennai": the in-shop battle's start; with the matching server there, once it is lit
+    // (its ping answered), as an unpaced cabinet reaches the page before that.
+    if (!before) s += "759 wait-mode in-shop-start-lit 120\n";
+    s += "760 touch 762 280\n"
+         "764 release\n";
     s += before ? "860 capture " + dir + "/exercise.ppm\n"
                   "870 touch 547 444\n"     // the exercise page's "t_menu"
                   "874 release\n"
@@ -835,7 +838,9 @@ void matching_server_gone(bool before) {
     if (before) servers.stop();
     ASSERT_TRUE(p.start({before ? "-p79" : "-p80", "-log14"}, {{"QVD_STORAGE_ROOT", ""},
                                                               {"QVD_TEST_UNPACED", "1"},
-                                                              {"QVD_MAX_FRAMES", "20000"},
+                                                              // A hang guard only: the unpaced frames run on
+                                                              // while the in-shop start waits for its ping.
+                                                              {"QVD_MAX_FRAMES", "5000000"},
                                      {"QVD_GN_MATCH_ADDRESS", "127.0.0.1:" + match},
                                      {"QVD_GN_PING_PORT", ping},
                                      p.input_script(unmatched_credit_script(p.dir(), before))}));

@@ -92,13 +92,19 @@ std::string networked_credit_script(const std::string& dir, bool card, int team,
             setting = f;
             auto at = [f](long d) { return std::to_string(f + d); };
             out += at(1) + " wait-mode game-setting-team-selection 60\n";
+            // Each touch once the screen can take it: a team button once the board holds the
+            // server's places, the decision once this pilot's team is on it (unpaced frames
+            // come faster than the server's answers).
+            out += at(2) + " wait-mode game-setting-team-board 60\n";
             const GsetArtRect& b = GSET_ART_TEAM[team];
             auto touch = [&](long d, const GsetArtRect& r) {
                 return at(d) + " touch " + std::to_string(gset_art_touch_x(r)) + " " + std::to_string(gset_art_touch_y(r)) +
                        "\n" + at(d + 4) + " release\n";
             };
             for (long d : {20L, 70L}) {
-                out += touch(d, b) + touch(d + 30, GSET_ART_DECIDE);
+                // The second round only touches: the selection may be over by then.
+                out += touch(d, b) + (d == 20 ? at(d + 29) + " wait-mode game-setting-team-chosen 60\n" : std::string()) +
+                       touch(d + 30, GSET_ART_DECIDE);
                 if (d == 20) out += at(d + 45) + " capture " + dir + "/team_select.ppm\n";
             }
         }

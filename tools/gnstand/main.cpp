@@ -328,6 +328,7 @@ struct Member {
     uint32_t room = 0;
     bool dead = false;
     uint64_t since = 0;   // when the association came up
+    uint64_t heard = 0;   // when its last message came
 };
 
 struct Distributor;
@@ -366,7 +367,14 @@ struct Distributor {
             return;
         }
         QWS_SBUF* b = sbufAllocMessageFrom(pool, int32_t(f.size()), false);
-        if (b == nullptr) return;
+        if (b == nullptr) {
+            // A reliable item the relay cannot hold would be lost without a word, and the
+            // member would wait for it for ever: the member is let go instead.
+            if (!reliable) return;
+            std::printf("dropped member 0x%08x (no buffer)\n", m.user_id);
+            drop(m);
+            return;
+        }
         sbufMessageWrite(b, f.data(), int32_t(f.size()));
         b->stream = uint8_t(channel);
         b->reliability = (reliable ? 1u : 0u) | (channel >= 64 ? 4u : 0u);
@@ -374,16 +382,21 @@ struct Distributor {
     }
 
     void leave_room(Member& m) {
-        auto it = rooms.find(m.room);
+        const uint32_t id = m.room;
+        auto it = rooms.find(id);
         m.room = 0;
         if (it == rooms.end()) return;
         std::erase(it->second.members, m.user_id);
         uint8_t w[4];
         put_u32be(w, m.user_id);
-        for (uint32_t u : it->second.members) {
-            if (Member* o = by_user(u)) send(*o, frame(2, 197, it->second.id, u, w, 4), 2);
+        // A member the notice cannot reach is dropped and leaves this room too: the notice
+        // goes to a copy of the list, and the room is looked up again afterwards.
+        const std::vector<uint32_t> others = it->second.members;
+        for (uint32_t u : others) {
+            if (Member* o = by_user(u); o && o->room == id) send(*o, frame(2, 197, id, u, w, 4), 2);
         }
-        if (it->second.members.empty()) rooms.erase(it);
+        it = rooms.find(id);
+        if (it != rooms.end() && it->second.members.empty()) rooms.erase(it);
     }
 
     void drop(Member& m) {
@@ -585,7 +598,7 @@ void dist_up(void* owner, QWS_ESCTP_ADDR* rec) {
     }
     if (unjoined >= kMaxUnjoined || from_peer >= kMaxUnjoinedPerPeer) return;
     auto m = std::make_unique<Member>();
-    m->since = now_ms();
+    m->since = m->heard = now_ms();
     QWS_ESCTP_TCB* t = quEsctpCreate(m.get(), &m->tcb, 16, 16, rec->peer, rec->local, g_dist->pool);
     if (t == nullptr) return;
     for (int ch : {0, 1, 2, 4, 6, 7, 8, 12, 16, 17}) quEsctpAddStream(t, ch, (ch % 2 == 0 ? 1u : 0u));
@@ -604,13 +617,17 @@ void dist_data(int stream, QWS_SBUF* b) {
     std::vector<uint8_t> bytes(size_t(n > 0 ? n : 0));
     sbufMessageRead(b, bytes.data(), n);
     quEsctpRelease(&m->tcb, b);
+    m->heard = now_ms();
     Msg msg;
     if (!m->dead && parse(bytes.data(), bytes.size(), &msg)) g_dist->on_message(*m, msg);
 }
 
 void dist_lost(void* owner, int code) {
     if (Member* m = member_of(owner)) {
-        std::printf("dropped member 0x%08x (lost %d)\n", m->user_id, code);
+        // How long the member had been silent tells a peer gone quiet (the idle limit) from
+        // a path that loses what is sent (retransmissions run out while the peer talks).
+        std::printf("dropped member 0x%08x (lost %d, last heard %.1f s ago)\n", m->user_id, code,
+                    double(now_ms() - m->heard) / 1000.0);
         g_dist->leave_room(*m);
         m->dead = true;
         quEsctpAbort(&m->tcb);
