@@ -390,6 +390,18 @@ testing::AssertionResult outcome_reads(const Picture& exp, const char* word) {
     return testing::AssertionFailure() << "no outcome node in the record";
 }
 
+// The record's core break grade: how much of the enemies' core the raid broke (S an emptied
+// core .. E a whole one).
+testing::AssertionResult grade_reads(const Picture& exp, const char* grade) {
+    for (const RsltArtCoopNode& n : rslt_art_coop_record_nodes)
+        if (std::string(n.name) == "bossbreak_DM") {
+            const RsltArtRect r = rslt_art_px({n.x, n.y, 0, 0});
+            return text_legible(exp, {int(r.x) - 2, int(r.y) - 6, RSLT_ART_COOP_DIGIT_W + 4, RSLT_ART_COOP_DIGIT_H + 12}, grade,
+                                {10, 20});
+        }
+    return testing::AssertionFailure() << "no core break node in the record";
+}
+
 testing::AssertionResult legible(const std::string& capture, const MsArtRect& design, const char* text, int size) {
     Picture pic;
     if (!read_ppm(capture, &pic)) return testing::AssertionFailure() << "no capture " << capture;
@@ -699,6 +711,12 @@ TEST_F(CoopCredit, SoakTheRaidTakesTheBossThroughItsDownsToTheResults) {
     // Won by the enemies' defeat (完勝), or on the clock (勝利).
     EXPECT_TRUE(outcome_reads(exp, fell ? "完勝" : "勝利")) << "the raid's outcome";
     EXPECT_FALSE(outcome_reads(exp, fell ? "勝利" : "完勝")) << "the raid's outcome";
+    // The boss's fall empties the enemies' core: the best core break grade. On the clock
+    // some of it stands, so not S.
+    if (fell) {
+        EXPECT_TRUE(grade_reads(exp, "S")) << "the core break grade of an emptied core";
+    }
+    EXPECT_FALSE(grade_reads(exp, fell ? "E" : "S")) << "the core break grade";
     // After the prize page the unlock panel's first supply window (the first of the new
     // robots' parts) says what was supplied, its OK button worded.
     Picture supply;
@@ -783,6 +801,9 @@ TEST_F(CoopCredit, SoakTheRaidRunOutOnItsClockIsWonWithoutTheBossDefeated) {
     ASSERT_GE(settled_experience_page(d, &exp), 0) << "the experience page's figures never stood still while it showed";
     EXPECT_TRUE(outcome_reads(exp, "勝利")) << "the raid's outcome";
     EXPECT_FALSE(outcome_reads(exp, "完勝")) << "the raid's outcome";
+    // Nobody reached the enemies' core: the lowest core break grade.
+    EXPECT_TRUE(grade_reads(exp, "E")) << "the core break grade of a whole core";
+    EXPECT_FALSE(grade_reads(exp, "S")) << "the core break grade of a whole core";
     expect_times_read(exp, 60);
     expect_card_counts(before, g, 1);
     expect_places_of_their_own(r.log);
@@ -847,6 +868,10 @@ TEST_F(CoopCredit, SoakTheRaidNobodyDefendsIsLostWhenItsCoreIsEmptied) {
     EXPECT_TRUE(outcome_reads(exp, "敗北") || outcome_reads(exp, "完敗")) << "the raid's outcome";
     EXPECT_FALSE(outcome_reads(exp, "勝利")) << "the raid's outcome";
     EXPECT_FALSE(outcome_reads(exp, "完勝")) << "the raid's outcome";
+    // The boss never went down, so its riders never reached the enemies' core: a lost raid
+    // breaks none of it.
+    EXPECT_TRUE(grade_reads(exp, "E")) << "the core break grade of a lost raid";
+    EXPECT_FALSE(grade_reads(exp, "S")) << "the core break grade of a lost raid";
     expect_card_counts(before, g, 0);
     expect_places_of_their_own(r.log);
     // The card's co-operative row (index 3) counts the round and the loss, not a win.

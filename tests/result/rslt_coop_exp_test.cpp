@@ -10,6 +10,7 @@
 #include "customize/cstm_table.h"
 #include "enemy/ene_event.h"
 #include "customize/item_work.h"
+#include "result/results/rslt_art.h"
 #include "result/results/rslt_coop_exp.h"
 #include "sound/snd_state.h"
 #include "result/results/rslt_frame.h"
@@ -360,6 +361,26 @@ TEST(CoopExpRecord, CoreBreakGradeByTheEnemySidesGauge) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(coop_exp_core_break_sprite(c.none, c.second, c.gauge), c.want) << c.none << c.second << c.gauge;
+}
+
+// The grade a player reads is how much of the enemies' core was broken: the gauge is the
+// core's remaining life, so a raid that emptied it (the boss's fall) reads S and one that left
+// it whole (a loss, or a win on the clock without touching it) reads E.
+TEST(CoopExpRecord, CoreBreakGradeReadsHowMuchOfTheEnemiesCoreWasBroken) {
+    struct Case {
+        float gauge;  // the enemies' core life share left at the end
+        const char* grade;
+    } cases[] = {
+        {0.0f, "S"},  {0.01f, "A"}, {0.19f, "A"}, {0.2f, "B"},  {0.39f, "B"}, {0.4f, "C"},
+        {0.59f, "C"}, {0.6f, "D"},  {0.79f, "D"}, {0.8f, "E"},  {1.0f, "E"},  {-1.0f, "-"},
+    };
+    for (const Case& c : cases) {
+        const uint32_t id = coop_exp_core_break_sprite(false, true, c.gauge);
+        ASSERT_EQ(id >> 16, 0x87u) << c.gauge;
+        const char* g = rslt_art_coop_glyph(int(id & 0xFFFF));
+        ASSERT_NE(g, nullptr) << c.gauge;
+        EXPECT_STREQ(g, c.grade) << "gauge " << c.gauge;
+    }
 }
 
 }  // namespace

@@ -744,7 +744,10 @@ const std::vector<std::string>& coop_glyphs() {
         put(coop_exp_outcome_sprite(true, false, false), "勝利");
         put(coop_exp_outcome_sprite(false, true, false), "完敗");
         put(coop_exp_outcome_sprite(false, false, false), "敗北");
-        const char* const grades[6] = {"E", "D", "C", "B", "A", "S"};
+        // The grade is how much of the enemies' core the raid broke: the page picks its sprite
+        // by the core's remaining life, so an emptied core (0) is the best grade and one left
+        // at 0.8 or more the worst.
+        const char* const grades[6] = {"S", "A", "B", "C", "D", "E"};
         const float at[6] = {0.0f, 0.1f, 0.3f, 0.5f, 0.7f, 0.9f};
         for (int k = 0; k < 6; ++k) put(coop_exp_core_break_sprite(false, true, at[k]), grades[k]);
         return g;
