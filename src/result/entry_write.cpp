@@ -160,6 +160,28 @@ void EntryCardWriteMode::succeed() {
     phase = 7;
 }
 
+namespace {
+// The line just printed at out + used (k bytes, negative on an error) taken off the list,
+// or, when it does not fit, cut off: no half line. The entry then waits for the next
+// window, or is dropped when it cannot fit even alone (the notices would never end).
+// False when the window is full.
+template <typename T>
+bool take_line(std::vector<T>& list, char* out, int cap, int k, int& used, int& lines) {
+    if (k < 0 || used + k >= cap) {
+        out[used] = 0;
+        if (lines == 0) {
+            log_print(3, "entry: a notice line does not fit; dropped\n");
+            list.erase(list.begin());
+        }
+        return false;
+    }
+    list.erase(list.begin());
+    used += k;
+    ++lines;
+    return true;
+}
+}  // namespace
+
 int entry_refund_text(std::vector<EntryRefund>& list, const char* (*name)(int), char* out, int cap) {
     if (!out || cap <= 0) return 0;
     out[0] = 0;
@@ -168,19 +190,7 @@ int entry_refund_text(std::vector<EntryRefund>& list, const char* (*name)(int), 
         const EntryRefund r = list.front();
         const char* n = name ? name(r.material) : nullptr;
         const int k = std::snprintf(out + used, size_t(cap - used), "%s × %d\n", n ? n : "", int(r.count));
-        if (k < 0 || used + k >= cap) {
-            // No half line: the entry waits for the next window, or is dropped when it
-            // cannot fit even alone (the notices would never end).
-            out[used] = 0;
-            if (lines == 0) {
-                log_print(3, "entry: a notice line does not fit; dropped\n");
-                list.erase(list.begin());
-            }
-            break;
-        }
-        list.erase(list.begin());
-        used += k;
-        ++lines;
+        if (!take_line(list, out, cap, k, used, lines)) break;
     }
     return lines;
 }
@@ -213,19 +223,7 @@ int entry_grant_text(std::vector<EntryGrant>& list, char* out, int cap) {
         } else {
             k = std::snprintf(out + used, size_t(cap - used), "機体パーツ「%s」\n", g.name ? g.name : "");
         }
-        if (k < 0 || used + k >= cap) {
-            // No half line: the entry waits for the next window, or is dropped when it
-            // cannot fit even alone (the notices would never end).
-            out[used] = 0;
-            if (lines == 0) {
-                log_print(3, "entry: a notice line does not fit; dropped\n");
-                list.erase(list.begin());
-            }
-            break;
-        }
-        list.erase(list.begin());
-        used += k;
-        ++lines;
+        if (!take_line(list, out, cap, k, used, lines)) break;
     }
     return lines;
 }
