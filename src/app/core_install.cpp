@@ -14,10 +14,8 @@
 #include "card/pdata.h"
 #include "core/core_imports.h"
 #include "customize/custom_loader.h"
-#include "enemy/ene_queries.h"
-#include "enemy/boss/ene_boss.h"
-#include "field/field_services_adapters.h"
 #include "field/machine.h"
+#include "field/objaccess.h"
 #include "gamenet/net_sender.h"
 #include "gamenet/net_session.h"
 #include "gamesrv/gs_notice_popups.h"
@@ -28,7 +26,6 @@
 #include "platform/reboot.h"
 #include "screens/gameseq/sortie.h"
 #include "core/syssvc.h"
-#include "objective/objective_objects.h"
 #include "objective/stage_info.h"
 #include "player/player.h"
 #include "player/player_work.h"
@@ -115,6 +112,9 @@ void setup_notice_close() {
 }
 bool wipe_running() { return wipe_is_active(); }
 
+// ---- the object accessors ----
+bool object_part_matrix(uint32_t handle, int part, Mat4* out) { return obj_handle_part_matrix(handle, part, out); }
+
 void rows(ImportsRows& r) {
     CoreImports& t = r.table("core", core_imports());
     r.row("now_us", t.now_us, core_clock_us);
@@ -161,66 +161,7 @@ void rows(ImportsRows& r) {
     r.row("gain_read_scene", t.gain_read_scene, core_imports_defaults().gain_read_scene);
     r.row("gain_buffer_map", t.gain_buffer_map, core_imports_defaults().gain_buffer_map);
     r.row("gain_buffer_unmap", t.gain_buffer_unmap, core_imports_defaults().gain_buffer_unmap);
-    r.row("ctpt_get_point_info", t.ctpt_get_point_info, ::ctpt_get_point_info);
-    r.row("ctpt_get_point", t.ctpt_get_point, ::ctpt_get_point);
-    r.row("ctpt_team_core_position", t.ctpt_team_core_position, ::ctpt_team_core_position);
-    r.row("ctpt_machine_point", t.ctpt_machine_point, ::ctpt_machine_point);
-    r.row("ctpt_machine_part_matrix", t.ctpt_machine_part_matrix, ::ctpt_machine_part_matrix);
-    r.row("ctpt_part_matrix", t.ctpt_part_matrix, ::ctpt_part_matrix);
-    r.row("ctpt_position", t.ctpt_position, ::ctpt_position);
-    r.row("ctpt_pose", t.ctpt_pose, ::ctpt_pose);
-    r.row("ctpt_turn_rate", t.ctpt_turn_rate, ::ctpt_turn_rate);
-    r.row("ctpt_is_active", t.ctpt_is_active, ::ctpt_is_active);
-    r.row("ctpt_stage_object", t.ctpt_stage_object, ::ctpt_stage_object);
-    r.row("vehicle_point", t.vehicle_point, ::vehicle_point);
-    r.row("vehicle_part_matrix", t.vehicle_part_matrix, ::vehicle_part_matrix);
-    r.row("stage_info_valid_index", t.stage_info_valid_index, ::stage_info_valid_index);
-    r.row("stage_info_stage_object", t.stage_info_stage_object, ::stage_info_stage_object);
-    r.row("stage_info_team", t.stage_info_team, ::stage_info_team);
-    r.row("stage_info_point", t.stage_info_point, ::stage_info_point);
-    r.row("stage_info_part_matrix", t.stage_info_part_matrix, ::stage_info_part_matrix);
-    r.row("stage_info_pose", t.stage_info_pose, ::stage_info_pose);
-    r.row("aether_find", t.aether_find, ::aether_find);
-    r.row("aether_part_matrix", t.aether_part_matrix, ::aether_part_matrix);
-    r.row("aether_handle_point", t.aether_handle_point, ::aether_handle_point);
-    r.row("player_team", t.player_team, ::get_player_team);
-    r.row("player_record_team", t.player_record_team, ::player_record_team);
-    r.row("player_part_matrix", t.player_part_matrix, ::player_part_matrix);
-    r.row("player_bone0_matrix", t.player_bone0_matrix, ::get_player_bone0_matrix);
-    r.row("player_bone2_matrix", t.player_bone2_matrix, ::get_player_bone2_matrix);
-    r.row("machine_team", t.machine_team, field_obj_machine_team);
-    r.row("machine_type_class", t.machine_type_class, ::machine_type_class);
-    r.row("machine_position", t.machine_position, field_obj_machine_position);
-    r.row("machine_pose", t.machine_pose, field_obj_machine_pose);
-    r.row("machine_turn_rate", t.machine_turn_rate, field_obj_machine_turn_rate);
-    r.row("machine_stage_is_active", t.machine_stage_is_active, ::machine_link_state);
-    r.row("machine_stage_object", t.machine_stage_object, field_obj_machine_stage_object);
-    r.row("item_position", t.item_position, field_obj_item_position);
-    r.row("item_pose", t.item_pose, field_obj_item_pose);
-    r.row("item_part_matrix", t.item_part_matrix, field_obj_item_part_matrix);
-    r.row("marker_team", t.marker_team, field_obj_marker_team);
-    r.row("marker_point", t.marker_point, field_obj_marker_point);
-    r.row("marker_part_matrix", t.marker_part_matrix, field_obj_marker_part_matrix);
-    r.row("stgobj_point_place", t.stgobj_point_place, ::stgobj_point_place);
-    r.row("stgobj_unit_place", t.stgobj_unit_place, ::stgobj_unit_place);
-    r.row("stgobj_spot_place", t.stgobj_spot_place, ::stgobj_spot_place);
-    r.row("stgobj_position", t.stgobj_position, ::stgobj_position);
-    r.row("stgobj_pose", t.stgobj_pose, ::stgobj_pose);
-    r.row("stgobj_turn_rate", t.stgobj_turn_rate, ::stgobj_turn_rate);
-    r.row("stgobj_is_active", t.stgobj_is_active, ::stgobj_is_active);
-    r.row("stgobj_stage_object", t.stgobj_stage_object, ::stgobj_stage_object);
-    r.row("stgobj_part_matrix", t.stgobj_part_matrix, ::stgobj_part_matrix);
-    r.row("enemy_team", t.enemy_team, ::ene_stage_has_enemies);
-    r.row("ene_position", t.ene_position, ::ene_position);
-    r.row("ene_part_matrix", t.ene_part_matrix, ::ene_part_matrix);
-    r.row("ene_zako_point", t.ene_zako_point, ::ene_zako_point);
-    r.row("ene_object_point", t.ene_object_point, ::ene_object_point);
-    r.row("ene_boss_pose", t.ene_boss_pose, ::ene_boss_pose);
-    r.row("ene_boss_turn_rate", t.ene_boss_turn_rate, ::ene_boss_turn_rate);
-    r.row("ene_main_boss_point", t.ene_main_boss_point, ::ene_main_boss_point);
-    r.row("ene_boss_object_point", t.ene_boss_object_point, ::ene_boss_object_point);
-    r.row("ene_boss_of_object_point", t.ene_boss_of_object_point, ::ene_boss_of_object_point);
-    r.row("ene_boss_part_matrix", t.ene_boss_part_matrix, ::ene_boss_part_matrix);
+    r.row("object_part_matrix", t.object_part_matrix, object_part_matrix);
     r.row("robot_load_start", t.robot_load_start, cstm_battle_loader_start);
     r.row("robot_load_step", t.robot_load_step, cstm_battle_loader_step);
     r.row("robot_loads_release", t.robot_loads_release, cstm_battle_loaders_release);

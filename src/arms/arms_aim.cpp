@@ -10,7 +10,7 @@
 #include "arms/armstable.h"
 #include "base/geom.h"
 #include "base/geom_project.h"
-#include "core/objaccess.h"
+#include "field/objaccess.h"
 #include "field/machine.h"
 #include "base/numeric.h"
 #include "player/player.h"

@@ -17,7 +17,7 @@
 #include "base/log_levels.h"
 #include "core/frametiming.h"
 #include "core/gamerule.h"
-#include "core/objaccess.h"
+#include "field/objaccess.h"
 #include "enemy/enemy_id_fields.h"
 #include "field/field_services_adapters.h"
 #include "field/machine.h"

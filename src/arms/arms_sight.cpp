@@ -11,7 +11,7 @@
 #include "arms/arms_kinds.h"
 #include "arms/armsparam.h"
 #include "arms/armstable.h"
-#include "core/objaccess.h"
+#include "field/objaccess.h"
 #include "enemy/ene_hits.h"
 #include "enemy/ene_record.h"
 #include "field/item_arms.h"

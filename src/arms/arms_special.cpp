@@ -15,7 +15,7 @@
 #include "base/geom_project.h"
 #include "bot/bot_manager.h"
 #include "core/gamerule.h"
-#include "core/objaccess.h"
+#include "field/objaccess.h"
 #include "effect/efc_links.h"
 #include "field/item_arms.h"
 #include "field/item_table.h"

@@ -12,7 +12,7 @@
 #include "arms/bullet.h"
 #include "arms/bullet_kinds.h"
 #include "base/geom_project.h"
-#include "core/objaccess.h"
+#include "field/objaccess.h"
 #include "player/player.h"
 #include "player/player_work.h"
 #include "sound/sound.h"

@@ -15,7 +15,7 @@
 #include "base/geom_project.h"
 #include "base/quat.h"
 #include "core/gameflow.h"
-#include "core/objaccess.h"
+#include "field/objaccess.h"
 #include "effect/efc_links.h"
 #include "player/player.h"
 #include "player/player_work.h"

@@ -17,7 +17,7 @@
 #include "base/task_open.h"
 #include "bot/bot_manager.h"
 #include "core/gamerule.h"
-#include "core/objaccess.h"
+#include "field/objaccess.h"
 #include "core/gameflow.h"
 #include "hud/msg_comm.h"
 #include "model/scnobj.h"

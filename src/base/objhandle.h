@@ -3,7 +3,7 @@
 // kind; 0xFFFFFFFF (-1) is no object. Handles are unsigned: range tests such as
 // ">= 0xF0000000" compare unsigned. This module holds the field accessors, the kind
 // masks of the collision queries and the small handle holders. The object accessors,
-// which ask the module owning each kind, are core's (core/objaccess.h).
+// which ask the module owning each kind, are the field's (field/objaccess.h).
 #pragma once
 #include <cstdint>
 

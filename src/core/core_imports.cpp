@@ -1,8 +1,8 @@
 // The application core's imports with their working defaults: the platform's clock, no
 // render thread, no tuning owners, no card (rank 0, points that never run out), a
 // defragment day kept here, no backup, no session (clock 0, place 0, title link up), no
-// network-service session, nothing drawn, no message lists, no capture, no pack buffers, no objects of other
-// owners, no robot loads, no scene data (nothing to wait for), no notice window or wipe.
+// network-service session, nothing drawn, no message lists, no capture, no pack buffers, no
+// objects, no robot loads, no scene data (nothing to wait for), no notice window or wipe.
 #include "core/core_imports.h"
 
 #include "platform/clock.h"
@@ -76,68 +76,7 @@ CoreImports make_defaults() {
     t.gain_read_scene = [](uint32_t) {};
     t.gain_buffer_map = [](uint32_t) -> const uint8_t* { return nullptr; };
     t.gain_buffer_unmap = [](uint32_t) {};
-    // No stage objectives: no object of theirs is found.
-    t.ctpt_get_point_info = [](int32_t) -> int32_t { return -1; };
-    t.ctpt_get_point = [](int32_t, Vec3*) { return false; };
-    t.ctpt_team_core_position = [](int32_t, Vec3*) { return false; };
-    t.ctpt_machine_point = [](uint32_t, int, Vec3*) { return false; };
-    t.ctpt_machine_part_matrix = [](uint32_t, int, Mat4*) { return false; };
-    t.ctpt_part_matrix = [](int32_t, int, Mat4*) { return false; };
-    t.ctpt_position = [](int32_t, Vec3*) { return false; };
-    t.ctpt_pose = [](int32_t, Vec3*, Vec3*) { return false; };
-    t.ctpt_turn_rate = [](int32_t, Vec3*) { return false; };
-    t.ctpt_is_active = [](int32_t) { return false; };
-    t.ctpt_stage_object = [](int32_t) -> int32_t { return -1; };
-    t.vehicle_point = [](uint32_t, int, Vec3*) { return false; };
-    t.vehicle_part_matrix = [](uint32_t, int, Mat4*) { return false; };
-    t.stage_info_valid_index = [](uint32_t) -> int32_t { return -1; };
-    t.stage_info_stage_object = [](int32_t, int32_t*) { return false; };
-    t.stage_info_team = [](int32_t) -> int32_t { return -1; };
-    t.stage_info_point = [](int32_t, Vec3*) { return false; };
-    t.stage_info_part_matrix = [](int32_t, int, Mat4*) { return false; };
-    t.stage_info_pose = [](int32_t, Vec3*, Vec3*) { return false; };
-    t.aether_find = [](uint32_t, AetherRecord*) { return false; };
-    t.aether_part_matrix = [](uint32_t, int, Mat4*) { return false; };
-    t.aether_handle_point = [](uint32_t, Vec3*) { return false; };
-    // No players, field equipment, stage objects or enemies: nothing is found.
-    t.player_team = [](int) { return -1; };
-    t.player_record_team = [](int32_t, int32_t*) { return false; };
-    t.player_part_matrix = [](int32_t, int, Mat4*) { return false; };
-    t.player_bone0_matrix = [](int, Mat4&) { return false; };
-    t.player_bone2_matrix = [](int, Mat4&) { return false; };
-    t.machine_team = [](uint32_t, int32_t*) { return false; };
-    t.machine_type_class = [](uint32_t) { return -1; };
-    t.machine_position = [](uint32_t, Vec3*) { return false; };
-    t.machine_pose = [](uint32_t, Vec3*, Vec3*) { return false; };
-    t.machine_turn_rate = [](uint32_t, Vec3*) { return false; };
-    t.machine_stage_is_active = [](uint32_t) { return false; };
-    t.machine_stage_object = [](uint32_t) -> int32_t { return -1; };
-    t.item_position = [](uint32_t, Vec3*) { return false; };
-    t.item_pose = [](uint32_t, Vec3*, Vec3*) { return false; };
-    t.item_part_matrix = [](uint32_t, Mat4*) { return false; };
-    t.marker_team = [](uint32_t, int32_t*) { return false; };
-    t.marker_point = [](uint32_t, int, Vec3*) { return false; };
-    t.marker_part_matrix = [](uint32_t, int, Mat4*) { return false; };
-    t.stgobj_point_place = [](int32_t, Vec3*) { return false; };
-    t.stgobj_unit_place = [](int32_t, Vec3*) { return false; };
-    t.stgobj_spot_place = [](uint32_t, Vec3*) { return false; };
-    t.stgobj_position = [](StgObjVia, uint32_t, Vec3*) { return false; };
-    t.stgobj_pose = [](StgObjVia, uint32_t, Vec3*, Vec3*) { return false; };
-    t.stgobj_turn_rate = [](StgObjVia, uint32_t, Vec3*) { return false; };
-    t.stgobj_is_active = [](StgObjVia, uint32_t) { return false; };
-    t.stgobj_stage_object = [](StgObjVia, uint32_t) -> int32_t { return -1; };
-    t.stgobj_part_matrix = [](StgObjVia, uint32_t, int, Mat4*) { return false; };
-    t.enemy_team = [](int) { return -1; };
-    t.ene_position = [](uint32_t, Vec3*) { return false; };
-    t.ene_part_matrix = [](uint32_t, int, Mat4*) { return false; };
-    t.ene_zako_point = [](uint32_t, int, Vec3*) { return false; };
-    t.ene_object_point = [](uint32_t, int, Vec3*) { return false; };
-    t.ene_boss_pose = [](Vec3*, Vec3*) { return false; };
-    t.ene_boss_turn_rate = [](Vec3&) { return false; };
-    t.ene_main_boss_point = [](Vec3*) { return false; };
-    t.ene_boss_object_point = [](Vec3*) { return false; };
-    t.ene_boss_of_object_point = [](uint32_t, int, Vec3*) { return false; };
-    t.ene_boss_part_matrix = [](uint32_t, int, Mat4*) { return false; };
+    t.object_part_matrix = [](uint32_t, int, Mat4*) { return false; };
     t.robot_load_start = [](bool) {};
     t.robot_load_step = [](bool) { return false; };
     t.robot_loads_release = nothing;

@@ -4,33 +4,18 @@
 // bookkeeping, the network session and the title-server link, the network service's
 // authentication and download instruction, the text printer, the
 // screen capture's mode, the render thread and its pack-buffer reads for the exposure gain, the
-// objects of every other owner for the object accessors (players, field equipment, stage
-// objects, enemies, the stage objectives), customise's robot loads for the battle, the stage's
+// battle's object accessors for the one part matrix the engine asks, customise's robot loads for the battle, the stage's
 // scene data, the HUD's notice window and wipe for the battle set-up's loading; and the
 // microsecond clock, which tests set. (The battle set-up's forms sit above the session and
 // call it plainly: battle/setupnet.h.) Defaults are the answers of a program
 // without the higher layer (no render thread, tuning not taken, no card, not linked, no
-// objective objects, no scene data to wait for) and the platform's clock;
+// objects, no scene data to wait for) and the platform's clock;
 // start-up puts the real ones in (core_install.cpp). Tests replace the clock, the render-thread
 // entries, the tuning, card, network and backup entries, the scene data and the text printer (tests/support/scoped_imports.h).
 #pragma once
 #include <cstdint>
 
 #include "base/mat.h"
-
-// A field object of the plant registry, as the object accessors read it.
-struct AetherRecord {
-    int32_t class_word;  // 6: enemy boss part, 7: field object, else stage object
-    int32_t kind;        // bits 12..19 of its type word
-    Vec3 position;
-    Vec3 rotation;       // Euler triple, applied Z-Y-X
-    float life, max_life;
-    int32_t team;
-};
-
-// Which stage object a stage-object question is about: the object itself (by handle or
-// index), or the object linked to a stage-object point, launcher unit or spot.
-enum class StgObjVia { Object, Point, Unit, Spot };
 
 struct CoreImports {
     // Frame timing: the microsecond clock (a test replaces it), the render thread.
@@ -111,77 +96,10 @@ struct CoreImports {
     const uint8_t* (*gain_buffer_map)(uint32_t name);
     void (*gain_buffer_unmap)(uint32_t name);
 
-    // The stage objectives' objects for the object accessors (core/objaccess.h): control
-    // points and their pods, vehicles, the recon facilities and the plant registry
-    // (objective/objective_objects.h says what each answers). The defaults find nothing.
-    int32_t (*ctpt_get_point_info)(int32_t index);
-    bool (*ctpt_get_point)(int32_t index, Vec3* out);
-    bool (*ctpt_team_core_position)(int32_t team, Vec3* out);
-    bool (*ctpt_machine_point)(uint32_t handle, int selector, Vec3* out);
-    bool (*ctpt_machine_part_matrix)(uint32_t handle, int part, Mat4* out);
-    bool (*ctpt_part_matrix)(int32_t index, int part, Mat4* out);
-    bool (*ctpt_position)(int32_t index, Vec3* out);
-    bool (*ctpt_pose)(int32_t index, Vec3* pos, Vec3* rot);
-    bool (*ctpt_turn_rate)(int32_t index, Vec3* out);
-    bool (*ctpt_is_active)(int32_t index);
-    int32_t (*ctpt_stage_object)(int32_t index);
-    bool (*vehicle_point)(uint32_t key, int selector, Vec3* out);
-    bool (*vehicle_part_matrix)(uint32_t key, int part, Mat4* out);
-    int32_t (*stage_info_valid_index)(uint32_t key);
-    bool (*stage_info_stage_object)(int32_t index, int32_t* stgobj);
-    int32_t (*stage_info_team)(int32_t index);
-    bool (*stage_info_point)(int32_t index, Vec3* out);
-    bool (*stage_info_part_matrix)(int32_t index, int part, Mat4* out);
-    bool (*stage_info_pose)(int32_t index, Vec3* pos, Vec3* rot);
-    bool (*aether_find)(uint32_t key, AetherRecord* out);
-    bool (*aether_part_matrix)(uint32_t key, int part, Mat4* out);
-    bool (*aether_handle_point)(uint32_t handle, Vec3* out);
-
-    // The other owners for the object accessors. Players: the team, the team word of the
-    // record (false without one), a bone of the robot model and the two aim bones.
-    int (*player_team)(int id);
-    bool (*player_record_team)(int32_t id, int32_t* team);
-    bool (*player_part_matrix)(int32_t id, int part, Mat4* out);
-    bool (*player_bone0_matrix)(int id, Mat4& out);
-    bool (*player_bone2_matrix)(int id, Mat4& out);
-    // Field equipment: machines, placed items and markers, by key.
-    bool (*machine_team)(uint32_t key, int32_t* team);
-    int (*machine_type_class)(uint32_t key);
-    bool (*machine_position)(uint32_t key, Vec3* out);
-    bool (*machine_pose)(uint32_t key, Vec3* pos, Vec3* rot);
-    bool (*machine_turn_rate)(uint32_t key, Vec3* out);
-    bool (*machine_stage_is_active)(uint32_t key);
-    int32_t (*machine_stage_object)(uint32_t key);
-    bool (*item_position)(uint32_t key, Vec3* out);
-    bool (*item_pose)(uint32_t key, Vec3* pos, Vec3* rot);
-    bool (*item_part_matrix)(uint32_t key, Mat4* out);
-    bool (*marker_team)(uint32_t key, int32_t* team);
-    bool (*marker_point)(uint32_t key, int selector, Vec3* out);
-    bool (*marker_part_matrix)(uint32_t key, int part, Mat4* out);
-    // Stage objects: the places of points, launcher units and spots, and the questions
-    // about a stage object (itself or the one a point, unit or spot is linked to).
-    bool (*stgobj_point_place)(int32_t index, Vec3* out);
-    bool (*stgobj_unit_place)(int32_t index, Vec3* out);
-    bool (*stgobj_spot_place)(uint32_t key, Vec3* out);
-    bool (*stgobj_position)(StgObjVia via, uint32_t id, Vec3* out);
-    bool (*stgobj_pose)(StgObjVia via, uint32_t id, Vec3* pos, Vec3* rot);
-    bool (*stgobj_turn_rate)(StgObjVia via, uint32_t id, Vec3* out);
-    bool (*stgobj_is_active)(StgObjVia via, uint32_t id);
-    int32_t (*stgobj_stage_object)(StgObjVia via, uint32_t id);
-    bool (*stgobj_part_matrix)(StgObjVia via, uint32_t id, int part, Mat4* out);
-    // Enemies: the enemies' team of a stage (-1 the current one), an enemy by handle, the
-    // main boss and the boss's objects and parts.
-    int (*enemy_team)(int stage);
-    bool (*ene_position)(uint32_t handle, Vec3* out);
-    bool (*ene_part_matrix)(uint32_t handle, int part, Mat4* out);
-    bool (*ene_zako_point)(uint32_t handle, int selector, Vec3* out);
-    bool (*ene_object_point)(uint32_t handle, int selector, Vec3* out);
-    bool (*ene_boss_pose)(Vec3* pos, Vec3* rot);
-    bool (*ene_boss_turn_rate)(Vec3& out);
-    bool (*ene_main_boss_point)(Vec3* out);  // true whenever an enemy task answers
-    bool (*ene_boss_object_point)(Vec3* out);
-    bool (*ene_boss_of_object_point)(uint32_t key, int selector, Vec3* out);
-    bool (*ene_boss_part_matrix)(uint32_t key, int part, Mat4* out);
+    // The part matrix of the object a handle names (the battle's object accessors,
+    // field/objaccess.h): what the engine's attached scene objects and shock waves follow,
+    // through `game_object_part_matrix` (core/gameflow.h). The default finds nothing.
+    bool (*object_part_matrix)(uint32_t handle, int part, Mat4* out);
 
     // Customise's robot loads for the battle (`own`: this cabinet's pilot's robot, else the
     // starting set); the defaults load nothing and finish at once.

@@ -85,6 +85,9 @@ GameFlowState& game_flow() { return g_flow; }
 bool game_cutscene_playing() { return core_imports().cutscene_playing(); }
 bool game_cutscene_objects_visible() { return core_imports().cutscene_objects_visible(); }
 bool game_sortie_screen_open() { return core_imports().sortie_screen_open(); }
+bool game_object_part_matrix(uint32_t handle, int part, Mat4* out) {
+    return core_imports().object_part_matrix(handle, part, out);
+}
 
 SystemModeState& sysmode_state() {
     static SystemModeState state;

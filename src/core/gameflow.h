@@ -6,6 +6,7 @@
 struct GameRuleRecord;
 struct GameResultSummary;
 struct BattleSetup;
+struct Mat4;
 
 using GameModeHandler = void (*)(struct GameFlowState* g);
 
@@ -17,6 +18,10 @@ bool game_cutscene_objects_visible();
 // The sortie screen is up: the HUD fades and the follow camera looks at the sortie points
 // (false without the front end).
 bool game_sortie_screen_open();
+// The part matrix of the object a handle names (the battle's object accessors answer,
+// field/objaccess.h): what the engine's attached scene objects and shock waves follow.
+// False without the battle or for an object that is not there.
+bool game_object_part_matrix(uint32_t handle, int part, Mat4* out);
 
 constexpr int GAME_ENTRY_RECORD_SIZE = 368;
 

@@ -5,7 +5,7 @@
 #include "arms/armsparam.h"
 #include "base/objhandle.h"
 #include "base/quat.h"
-#include "core/objaccess.h"
+#include "field/objaccess.h"
 #include "effect/efc_callbacks.h"
 #include "effect/efc_env.h"
 #include "effect/efc_impact.h"

@@ -9,7 +9,7 @@
 #include "base/mtxstack.h"
 #include "base/objhandle.h"
 #include "base/quat.h"
-#include "core/objaccess.h"
+#include "field/objaccess.h"
 #include "effect/efc_callbacks.h"
 #include "effect/efc_env.h"
 #include "effect/efc_marks.h"

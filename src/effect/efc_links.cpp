@@ -7,7 +7,7 @@
 #include "arms/arms_kinds.h"
 #include "arms/bullet.h"
 #include "base/objhandle.h"
-#include "core/objaccess.h"
+#include "field/objaccess.h"
 #include "effect/effect.h"
 #include "effect/effect_camera.h"
 #include "effect/effect_manager.h"

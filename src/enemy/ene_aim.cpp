@@ -6,7 +6,7 @@
 
 #include "arms/armsparam.h"
 #include "base/quat.h"
-#include "core/objaccess.h"
+#include "field/objaccess.h"
 #include "stage/colworld.h"
 #include "player/player.h"
 #include "player/player_work.h"

@@ -9,7 +9,7 @@
 #include "arms/arms.h"
 #include "arms/armstable.h"
 #include "core/frametiming.h"
-#include "core/objaccess.h"
+#include "field/objaccess.h"
 #include "enemy/boss/ene_boss.h"
 #include "field/item_internal.h"
 #include "field/machine.h"

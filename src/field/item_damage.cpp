@@ -9,7 +9,7 @@
 #include "arms/atob.h"
 #include "arms/armstable.h"
 #include "arms/bullet.h"
-#include "core/objaccess.h"
+#include "field/objaccess.h"
 #include "enemy/boss/ene_boss.h"
 #include "score/score_events.h"
 #include "effect/efc_links.h"

@@ -8,7 +8,7 @@
 #include "base/geom_project.h"
 #include "base/log.h"
 #include "base/mtxstack.h"
-#include "core/objaccess.h"
+#include "field/objaccess.h"
 #include "field/item_internal.h"
 #include "model/scnobj.h"
 #include "objective/ctpt_query.h"

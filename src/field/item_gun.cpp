@@ -9,7 +9,7 @@
 #include "arms/arms.h"
 #include "arms/arms_held.h"
 #include "arms/armstable.h"
-#include "core/objaccess.h"
+#include "field/objaccess.h"
 #include "effect/effect.h"
 #include "field/item_internal.h"
 #include "model/scnobj.h"

@@ -9,7 +9,7 @@
 #include <cmath>
 
 #include "arms/arms.h"
-#include "core/objaccess.h"
+#include "field/objaccess.h"
 #include "effect/efc_links.h"
 #include "field/item_internal.h"
 #include "model/scnobj.h"

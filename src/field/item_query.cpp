@@ -7,7 +7,7 @@
 #include "arms/armsparam.h"
 #include "arms/armstable.h"
 #include "base/geom_project.h"
-#include "core/objaccess.h"
+#include "field/objaccess.h"
 #include "enemy/boss/ene_boss.h"
 #include "enemy/ene_queries.h"
 #include "field/field_targets.h"

@@ -9,7 +9,7 @@
 #include "base/mtxstack.h"
 #include "base/objhandle.h"
 #include "base/quat.h"
-#include "core/objaccess.h"
+#include "field/objaccess.h"
 #include "core/frametiming.h"
 #include "field/item_internal.h"
 #include "model/scnobj.h"

@@ -10,7 +10,7 @@
 #include "arms/arms.h"
 #include "arms/armstable.h"
 #include "arms/bullet.h"
-#include "core/objaccess.h"
+#include "field/objaccess.h"
 #include "score/score_events.h"
 #include "field/field_imports.h"
 #include "field/item_internal.h"

@@ -9,7 +9,7 @@
 #include "arms/armstable.h"
 #include "base/quat.h"
 #include "core/gamerule.h"
-#include "core/objaccess.h"
+#include "field/objaccess.h"
 #include "enemy/ene_hits.h"
 #include "enemy/ene_record.h"
 #include "field/item_internal.h"

@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "core/gamerule.h"
-#include "core/objaccess.h"
+#include "field/objaccess.h"
 #include "field/marker_internal.h"
 #include "gamenet/net_session.h"
 #include "gamesrv/gs_host.h"

@@ -1,7 +1,7 @@
 // The cockpit HUD's neighbours as plain calls to their owners.
 #include "hud/cockpit_world.h"
 #include "base/objhandle.h"
-#include "core/objaccess.h"
+#include "field/objaccess.h"
 
 #include <algorithm>
 

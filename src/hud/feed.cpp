@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "core/objaccess.h"
+#include "field/objaccess.h"
 #include "hud/battle_clock.h"
 #include "hud/battle_hud.h"
 #include "hud/frame_clock.h"

@@ -6,7 +6,7 @@
 #include "arms/armsparam.h"
 #include "base/mat.h"
 #include "base/objhandle.h"
-#include "core/objaccess.h"
+#include "field/objaccess.h"
 #include "enemy/object/ene_obj.h"
 #include "enemy/zako/zako.h"
 #include "field/happening.h"

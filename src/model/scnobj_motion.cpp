@@ -11,7 +11,7 @@
 
 #include "base/mtxstack.h"
 #include "base/quat.h"
-#include "core/objaccess.h"
+#include "core/gameflow.h"
 #include "model/model_imports.h"
 #include "model/objset.h"
 #include "model/scnobj.h"
@@ -437,7 +437,7 @@ void sequence_step(OsoInstance* inst) {
 void attach_step(OsoInstance* inst) {
     if (inst->attach_parent >= 0xF0000000u) return;
     Mat4 pm;
-    if (!obj_handle_part_matrix(inst->attach_parent, inst->attach_part, &pm)) return;
+    if (!game_object_part_matrix(inst->attach_parent, inst->attach_part, &pm)) return;
     const OsoDesc& p = inst->placement;
     mat_translate(pm, p.pos.x, p.pos.y, p.pos.z);
     mat_rot_zyx(pm, p.rot.x, p.rot.y, p.rot.z);

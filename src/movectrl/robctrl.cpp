@@ -6,7 +6,7 @@
 
 #include "arms/armstable.h"
 #include "base/objhandle.h"
-#include "core/objaccess.h"
+#include "field/objaccess.h"
 #include "model/motdata.h"
 #include "movectrl/robmove.h"
 #include "movectrl/seqmot.h"

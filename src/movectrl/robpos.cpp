@@ -9,7 +9,7 @@
 #include "base/log.h"
 #include "core/launch.h"
 #include "core/gameflow.h"
-#include "core/objaccess.h"
+#include "field/objaccess.h"
 #include "enemy/boss/ene_boss.h"
 #include "movectrl/robctrl.h"
 #include "movectrl/robmove.h"

@@ -7,7 +7,7 @@
 #include "arms/armstable.h"
 #include "base/objhandle.h"
 #include "core/frametiming.h"
-#include "core/objaccess.h"
+#include "field/objaccess.h"
 #include "movectrl/robctrl.h"
 #include "movectrl/robmove.h"
 #include "movectrl/seqmot.h"

@@ -2,7 +2,6 @@
 #include "objective/objective_objects.h"
 
 #include "base/objhandle.h"
-#include "core/core_imports.h"
 #include "model/scnobj.h"
 #include "objective/aether.h"
 #include "objective/ctpt.h"

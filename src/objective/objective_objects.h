@@ -1,4 +1,4 @@
-// The stage objectives' objects as the object accessors (core/objaccess.h) ask for them:
+// The stage objectives' objects as the object accessors (field/objaccess.h) ask for them:
 // control points and their repair pods, vehicles, the recon facilities of the
 // stage-information table and the plant registry's field objects. Every answer fails
 // (false, -1) without its task or for an object that is not there. Main thread only.
@@ -6,7 +6,16 @@
 #include <cstdint>
 
 #include "base/mat.h"
-#include "core/core_imports.h"  // AetherRecord
+
+// A field object of the plant registry, as the object accessors read it.
+struct AetherRecord {
+    int32_t class_word;  // 6: enemy boss part, 7: field object, else stage object
+    int32_t kind;        // bits 12..19 of its type word
+    Vec3 position;
+    Vec3 rotation;       // Euler triple, applied Z-Y-X
+    float life, max_life;
+    int32_t team;
+};
 
 int32_t ctpt_get_point_info(int32_t index);  // the point's team, -1 none
 bool ctpt_get_point(int32_t index, Vec3* out);

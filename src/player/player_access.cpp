@@ -5,7 +5,7 @@
 
 #include "arms/arms.h"
 #include "base/rand.h"
-#include "core/objaccess.h"
+#include "field/objaccess.h"
 #include "gamenet/net_session.h"
 #include "model/robact.h"
 #include "movectrl/robctrl.h"

@@ -14,7 +14,7 @@
 #include "base/objhandle.h"
 #include "base/task_open.h"
 #include "core/frametiming.h"
-#include "core/objaccess.h"
+#include "core/gameflow.h"
 #include "render/render_imports.h"
 #include "stage/colworld.h"
 
@@ -59,7 +59,7 @@ int owner_index(int32_t id) {
 void move_attached(ShockWave& w) {
     if (w.attach_handle == 0xFFFFFFFFu) return;
     Mat4 M;
-    if (!obj_handle_part_matrix(w.attach_handle, w.attach_part, &M)) return;
+    if (!game_object_part_matrix(w.attach_handle, w.attach_part, &M)) return;
     Vec3 p, d;
     mat_transform_point(M, v3(w.attach_offset), p);
     mat_transform_dir(M, v3(w.attach_direction), d);
@@ -217,7 +217,7 @@ ShockWave* shockwave_spawn_capsule(int damage, const float offset[3], const floa
 bool shockwave_attach(ShockWave* w, int part, uint32_t handle, const float offset[3]) {
     if (!w || !offset) return false;
     Mat4 m;
-    if (!obj_handle_part_matrix(handle, part, &m)) return false;
+    if (!game_object_part_matrix(handle, part, &m)) return false;
     w->attach_handle = handle;
     w->attach_part = part;
     std::memcpy(w->attach_offset, offset, sizeof w->attach_offset);

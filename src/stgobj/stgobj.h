@@ -348,11 +348,13 @@ int stgobj_object_turret_template(int32_t key);
 bool stgobj_lift_motion(int mode, int32_t key, Vec3* out);
 bool stgobj_lift_platform(int32_t key, Vec3* out);
 
-// The object accessors' questions about stage objects (core/core_imports.h): the places of
+// The object accessors' questions about stage objects (field/objaccess.h): the places of
 // points (their end 0), launcher units and spots; and the position, pose, rate of turn,
 // activity (not hidden), key and matrix of a stage object by key or of the one a point,
 // unit or spot is linked to. False / -1 when it is missing.
-enum class StgObjVia;  // core/core_imports.h
+// Which stage object a question is about: the object itself (by handle or index), or the
+// object linked to a stage-object point, launcher unit or spot.
+enum class StgObjVia { Object, Point, Unit, Spot };
 bool stgobj_point_place(int32_t index, Vec3* out);
 bool stgobj_unit_place(int32_t index, Vec3* out);
 bool stgobj_spot_place(uint32_t key, Vec3* out);

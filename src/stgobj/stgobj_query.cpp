@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/core_imports.h"
 #include "core/frametiming.h"
 #include "stage/colworld.h"
 #include "stgobj/stgobj_internal.h"
@@ -343,7 +342,7 @@ int stgobj_count_launchers_reaching(int count, const Sphere* spheres) {
     return reached;
 }
 
-// The object accessors' questions (core/core_imports.h). Points, launcher units and spots
+// The object accessors' questions (field/objaccess.h). Points, launcher units and spots
 // answer for the stage object they are linked to; a missing link or object fails.
 bool stgobj_point_place(int32_t index, Vec3* out) { return stgobj_get_point(index, out, nullptr) == 1; }
 bool stgobj_unit_place(int32_t index, Vec3* out) { return stgobj_get_unit(index, out, nullptr, nullptr, nullptr) == 1; }

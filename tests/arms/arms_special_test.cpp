@@ -287,9 +287,6 @@ TEST_F(Special, WireAtAFieldObjectByItsRecord) {
     eye.focal = 500.0f, eye.width = 1024, eye.height = 768;
     ScopedImports<BaseImports> base(base_imports());
     base->camera = [](GeomCamera* out) { *out = eye; };
-    // The object accessors read a plant's team through the core's imports, as at start-up.
-    ScopedImports<CoreImports> core(core_imports());
-    core->aether_find = aether_find;
     plant_task_open();
     frame();
     ASSERT_TRUE(plant_task_live());

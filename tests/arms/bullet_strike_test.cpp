@@ -14,7 +14,7 @@
 #include "support/scoped_imports.h"
 #include "base/quat.h"
 #include "core/core_imports.h"
-#include "fake_objowner.h"
+#include "field/machine.h"
 #include "model/robbody.h"
 #include "model/robdata.h"
 #include "model/robmodel.h"
@@ -40,6 +40,17 @@ float dist(const Vec3& a, const Vec3& b) { return std::sqrt(point_dist_sq(&a, &b
 class BulletKinds : public ArmsFixture {
 protected:
     void step() { bullet_task_update_pool(*pool); }
+    // A machine of the field's machine task (opened on first use) standing at a place.
+    MachineWork& machine_at(uint32_t key, const Vec3& p) {
+        if (!machine_task_work()) {
+            machine_open_task();
+            frame();
+        }
+        MachineWork* m = machine_lookup(*machine_task_work(), key);
+        if (!m) m = machine_add_record(*machine_task_work(), key);
+        m->pos = p;
+        return *m;
+    }
 };
 
 TEST_F(BulletKinds, MissileTracksAMovingTarget) {
@@ -48,10 +59,9 @@ TEST_F(BulletKinds, MissileTracksAMovingTarget) {
     m.params[1] = 1.0f;
     m.params[3] = 1.0f;  // no-pass: keeps its lock
     install_table({{kMissile, m}});
-    FakeObjOwners owners;
     const uint32_t target = obj_handle_make(1, 5);
     Vec3 tp = {20, 1, -60};
-    owners.world.machine_pos[obj_handle_key(target)] = tp;
+    MachineWork& machine = machine_at(target, tp);
     BulletDesc d = desc(8, kMissile, 0, {0, 1, 0}, {0, 0, -1}, 30.0f);  // half a unit a frame
     d.homing_target = target;
     d.max_distance = 0;
@@ -61,7 +71,7 @@ TEST_F(BulletKinds, MissileTracksAMovingTarget) {
     float closest = 1e9f;
     for (int f = 0; f < 400 && (b->state & bstate::LIVE); ++f) {
         tp.x -= 0.1f;  // the target crosses from right to left
-        owners.world.machine_pos[obj_handle_key(target)] = tp;
+        machine.pos = tp;
         step();
         closest = std::min(closest, dist(b->pos, tp));
     }
@@ -81,9 +91,8 @@ TEST_F(BulletKinds, MissilePassingItsPointDropsTheLock) {
     m.params[1] = 1.0f;
     m.params[2] = 100.0f;  // arming distance: it never steers
     install_table({{kMissile, m}});
-    FakeObjOwners owners;
     const uint32_t target = obj_handle_make(1, 6);
-    owners.world.machine_pos[obj_handle_key(target)] = {3, 1, -10};
+    machine_at(target, {3, 1, -10});
     BulletDesc d = desc(8, kMissile, 0, {0, 1, 0}, {0, 0, -1}, 60.0f);
     d.homing_target = target;
     BulletWork* b = bullet_spawn(d);

@@ -5,7 +5,6 @@
 
 #include "base/objhandle.h"
 #include "base/objhandle_records.h"
-#include "fake_objowner.h"
 #include "sample_handles.h"
 #include "base/base_imports.h"
 #include "support/scoped_imports.h"

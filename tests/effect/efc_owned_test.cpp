@@ -18,7 +18,7 @@
 #include "effect/efc_state.h"
 #include "effect/efc_tables.h"
 #include "efc_fixture.h"
-#include "fakes/fake_objowner.h"
+#include "field/machine.h"
 #include "effect/efc_rob.h"
 #include "model/props.h"
 #include "model/robact.h"
@@ -830,7 +830,6 @@ TEST_F(EfcOwned, MarkerWarningBoundsAndTheNearestMarkerRecord) {
 
 class EfcChainTest : public EfcOwned {
 protected:
-    FakeObjOwners owners;
     uint32_t target = obj_handle_make(OBJ_KIND_MACHINE, 5);
     uint32_t owner = obj_handle_make(OBJ_KIND_PLAYER, 2);
     void SetUp() override {
@@ -843,13 +842,33 @@ protected:
         RobModel* m = give_robot(2);
         ASSERT_NE(m, nullptr);
         m->position = Vec3{0, 0, 0};
-        owners.world.player_team[int32_t(owner)] = 0;
-        owners.world.machine_team[target] = 1;
-        owners.world.machine_pos[target] = Vec3{0, 0, 30};
+        players.records[2].team = 0;
+        machine_open_task();
+        run_tasks();
+        ASSERT_NE(machine_task_work(), nullptr);
+        target_machine();
     }
     void TearDown() override {
+        if (TaskInfo* t = find_task_by_uid(MACHINE_TASK_ID); t && t->tid == MACHINE_TASK_ID) {
+            if (!(t->flags & TASK_INIT_PENDING) && t->exit) t->exit(t->work);
+            t->exit = nullptr;
+            del_task_info(t);
+        }
         arms_table_clear();
         EfcOwned::TearDown();
+    }
+    // The target: an enemy machine (team 1) of the field's machine task, 30 m ahead.
+    MachineWork& target_machine() {
+        MachineWork* m = machine_find_record(target);
+        if (!m) m = machine_add_record(*machine_task_work(), target);
+        m->team = 1;
+        m->pos = Vec3{0, 0, 30};
+        return *m;
+    }
+    // The machine task lets the target go.
+    void lose_target() {
+        if (MachineWork* m = machine_find_record(target)) m->flags |= MF_REMOVE;
+        machine_task_update(machine_task_work());
     }
     uint32_t throw_at(bool with_target) {
         EfcChainArgs a;
@@ -879,7 +898,7 @@ TEST_F(EfcChainTest, TimelineByTable) {
     };
     for (const Case& c : cases) {
         efc_set_frame_rate(c.rate);
-        owners.world.machine_pos[target] = Vec3{0, 0, 30};
+        target_machine();
         sounds().clear();
         const uint32_t id = throw_at(c.target);
         ASSERT_NE(id, 0u) << c.what;
@@ -888,7 +907,7 @@ TEST_F(EfcChainTest, TimelineByTable) {
         int latched = 0, retracted = 0;
         for (int f = 1; f <= 120 && !retracted; ++f) {
             if (f == 11) {
-                if (c.lose_target) owners.world.machine_pos.erase(target);
+                if (c.lose_target) lose_target();
                 else efc_chain_write(id, false);
             }
             frames(1);
@@ -919,7 +938,7 @@ TEST_F(EfcChainTest, RefusesOwnersThatAreNotPlayersAndAlliesAreRecovered) {
     a.chain_object = 0;  // no chain object
     EXPECT_EQ(efc_chain_spawn(a), 0u);
     // A target without a team is an ally: the recover loop.
-    owners.world.machine_team.erase(target);
+    machine_find_record(target)->team = -1;
     const uint32_t id = throw_at(true);
     ASSERT_NE(id, 0u);
     frames(8);

@@ -9,13 +9,13 @@
 #include "base/base_imports.h"
 #include "base/geom_project.h"
 #include "base/objhandle.h"
-#include "fake_objowner.h"
 #include "player/player_work.h"
 #include "field_fixture.h"
 #include "stage/colworld.h"
 #include "stage/fldcol.h"
 #include "support/demo_field.h"
 #include "support/scoped_imports.h"
+#include "support/test_robots.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ protected:
     ColWorld world;
     ColBody* field = nullptr;
     ColBody* robot = nullptr;
-    std::unique_ptr<FakeObjOwners> owners;
+    std::unique_ptr<TestRobots> robots;  // the robots' parts are their bones
 
     void SetUp() override {
         ItemFixture::SetUp();
@@ -39,15 +39,15 @@ protected:
         ASSERT_TRUE(colbody_create(&robot, 0, 1, -20, 1, 0, nullptr));
         colbody_set_owner(&robot, obj_handle_make(OBJ_KIND_PLAYER, 3));
         colbody_set_transform(nullptr, &robot, nullptr, nullptr);
-        owners = std::make_unique<FakeObjOwners>();
+        robots = std::make_unique<TestRobots>(players);
         Mat4 part;
         mat_identity(part);
         mat_translate(part, 0, 1, -20);
-        owners->world.player_part[3] = part;
+        robots->all_bones(3, part);
     }
     void TearDown() override {
         close_all_tasks();
-        owners.reset();
+        robots.reset();
         colbody_destroy(&robot);
         colbody_destroy(&field);
         colworld_attach(nullptr);
@@ -101,11 +101,11 @@ TEST_F(ItemStage, AMineSticksToARobotPartAndComesLooseWhenThePartGoes) {
     Mat4 moved;
     mat_identity(moved);
     mat_translate(moved, 5, 1, -20);
-    owners->world.player_part[3] = moved;
+    robots->all_bones(3, moved);
     frame();
     EXPECT_NEAR(item_get(key)->pos.x, 5.0f, 1e-3f);
     // The part is gone: the item frees itself.
-    owners->world.player_part.erase(3);
+    robots->remove(3);
     frame();
     ASSERT_NE(item_get(key), nullptr);
     EXPECT_EQ(item_get(key)->attach, ITEM_KEY_NONE);
@@ -142,7 +142,7 @@ TEST_F(ItemStage, ItemsStuckToAnObjectComeLooseWhenItLetsThemGo) {
     EXPECT_EQ(item_detach_all(robot_handle), 1);
     EXPECT_EQ(item_get(key)->attach, ITEM_KEY_NONE);
     EXPECT_EQ(item_get(key)->state, 5);
-    owners->world.player_part.erase(3);  // the object is gone: the item does not stick again
+    robots->remove(3);  // the object is gone: the item does not stick again
     colbody_destroy(&robot);
     ItemWork* it = fly(key, 600, 1);
     ASSERT_NE(it, nullptr);
@@ -362,7 +362,7 @@ TEST_F(ItemStage, TargetSearchByTable) {
         Mat4 m;
         mat_identity(m);
         mat_translate(m, at.x, at.y, at.z);
-        owners->world.player_part[p] = m;
+        robots->all_bones(p, m);
         players.records[size_t(p)].flags2 |= pflag2::IN_HITS;
     };
     put(3, {0, 1, -20});   // team 1
@@ -471,7 +471,7 @@ TEST_F(ItemStage, AHeldTargetIsRescannedEveryTwentyFrames) {
         Mat4 m;
         mat_identity(m);
         mat_translate(m, at.x, at.y, at.z);
-        owners->world.player_part[p] = m;
+        robots->all_bones(p, m);
         players.records[size_t(p)].flags2 |= pflag2::IN_HITS;
     };
     put(3, {0, 1, -20});

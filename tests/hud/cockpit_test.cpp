@@ -13,7 +13,7 @@
 #include "core/core_imports.h"
 #include "fake_camera.h"
 #include "fake_field_links.h"
-#include "fake_objowner.h"
+#include "support/map_battle.h"
 #include "base/objhandle.h"
 #include "card/pdata.h"
 #include "core/gameflow.h"
@@ -160,18 +160,17 @@ TEST(CockpitWorld, RankIconValueIsTheAetherBattlesGrade) {
 // The damage ring points at an attacker that is a machine, a field object or an enemy by its
 // handle's position; a player's (or an unknown handle) is left to the robot's own point.
 TEST(CockpitWorld, AnAttackersPositionComesFromItsHandle) {
-    FakeObjOwners owners;
-    const uint32_t machine = obj_handle_make(1, 0x3012u), field = obj_handle_make(3, 0x77u),
-                   player = obj_handle_make(0, 4u);
-    owners.world.machine_pos[machine] = {5, 0, -3};
-    owners.world.stg_pos[{int(StgObjVia::Object), field}] = {-8, 1, 2};
+    MapBattle battle;
+    const uint32_t machine = battle.machine(3, 1, {5, 0, -3});
+    const uint32_t field = uint32_t(battle.field_object(5, 1, 1, 1, true, {-8, 1, 2}));
+    const uint32_t player = obj_handle_make(0, 4u);
     const struct {
         uint32_t handle;
         bool found;
         Vec3 at;
     } rows[] = {{machine, true, {5, 0, -3}},
                 {field, true, {-8, 1, 2}},
-                {obj_handle_make(1, 0x3013u), false, {}},  // no such machine
+                {machine + 1, false, {}},  // no such machine
                 {player, false, {}}};
     for (const auto& r : rows) {
         Vec3 p{99, 99, 99};

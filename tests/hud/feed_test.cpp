@@ -11,7 +11,7 @@
 
 #include "support/test_players.h"
 #include "base/objhandle.h"
-#include "core/core_imports.h"
+#include "support/enemy_rows.h"
 #include "hud/battle_hud.h"
 #include "hud/feed.h"
 #include "hud/hud_imports.h"
@@ -152,13 +152,16 @@ TEST_F(Feed, LinesByKindFlagsAndSide) {
         r.post();
         EXPECT_EQ(newest(r.log), r.expected);
     }
-    // An enemy unit's handle (kind 11) takes its colour from the object's team.
+    // An enemy unit's handle (kind 11) takes its colour from the object's team: the stage's
+    // enemy team in the enemy data.
     {
-        ScopedImports<CoreImports> core(core_imports());
-        core->enemy_team = [](int) { return 1; };
+        EneStageRow row;
+        row.enemy_team = 1;
+        ScopedEnemyRows enemies(row);
         hud_post_event_line("＞撃破＞", "Drone", 1, int(obj_handle_make(OBJ_KIND_ENEMY, 5)), 4, 0);
         EXPECT_EQ(newest(FEED_LOG_EVENT), C(FEED_FOE) + "Drone" + E + "＞撃破＞" + C(FEED_FRIEND) + "Ben" + E);
-        core->enemy_team = [](int) { return 0; };
+        row.enemy_team = 0;
+        enemies.set(row);
         hud_post_event_line("＞撃破＞", "Drone", 4, int(obj_handle_make(OBJ_KIND_ENEMY, 5)), 4, 0);
         EXPECT_EQ(newest(FEED_LOG_EVENT), C(FEED_FRIEND) + "Drone" + E + "＞撃破＞" + C(FEED_FOE) + "Eve" + E);
     }

@@ -7,7 +7,7 @@
 #include "hud/frame_clock.h"
 #include "hud/hud_services.h"
 #include "hud/map_hud.h"
-#include "map_battle.h"
+#include "support/map_battle.h"
 #include "hud/tgif.h"
 #include "base/objhandle.h"
 

@@ -13,7 +13,7 @@
 #include "base/mtxstack.h"
 #include "hud/map_art.h"
 #include "hud/map_hud.h"
-#include "map_battle.h"
+#include "support/map_battle.h"
 #include "support/test_points.h"
 #include "render/camera/camera.h"
 #include "render/gl_api.h"

@@ -22,7 +22,7 @@
 #include "enemy/object/ene_obj.h"
 #include "enemy/zako/zako.h"
 #include "hud/map_world.h"
-#include "map_battle.h"
+#include "support/map_battle.h"
 #include "support/scoped_imports.h"
 #include "map_points.h"
 #include "objective/ctpt.h"

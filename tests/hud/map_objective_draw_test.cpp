@@ -14,7 +14,7 @@
 #include "render/screen.h"
 #include "hud/map_art.h"
 #include "hud/map_hud.h"
-#include "map_battle.h"
+#include "support/map_battle.h"
 #include "map_points.h"
 #include "render/gl_api.h"
 #include "render/target.h"

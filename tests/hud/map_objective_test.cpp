@@ -12,7 +12,7 @@
 #include "render/screen.h"
 #include "hud/map_art.h"
 #include "hud/map_hud.h"
-#include "map_battle.h"
+#include "support/map_battle.h"
 #include "enemy/ene_director.h"
 #include "enemy/ene_event.h"
 #include "enemy_phase.h"

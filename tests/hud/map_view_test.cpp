@@ -7,7 +7,7 @@
 #include "render/screen.h"
 #include "core/gameflow.h"
 #include "hud/map_hud.h"
-#include "map_battle.h"
+#include "support/map_battle.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "base/task.h"
 #include "fake_camera.h"
-#include "fake_objowner.h"
+#include "support/test_robots.h"
 #include "support/test_players.h"
 #include "hud/cockpit.h"
 #include "hud/console.h"
@@ -40,14 +40,14 @@ class TgifDraw : public testing::Test {
 protected:
     TestPlayers players;
     FakeCamera camera;
-    FakeObjOwners owners;
+    TestRobots robots{players};
     // Robot i's world point (its handle is i): the translation of its bone-2 matrix.
     void set_point(int i, const Vec3& p) {
         g_points[i] = p;
         Mat4 m;
         mat_identity(m);
         m.m[3] = p.x, m.m[7] = p.y, m.m[11] = p.z;
-        owners.world.bone2[i] = m;
+        robots.bone(i, 2, m);
     }
 
     void SetUp() override {

@@ -21,8 +21,8 @@
 #include "hud/frame_clock.h"
 #include "hud/overlay_env.h"
 #include "hud/tgif.h"
-#include "fake_objowner.h"
-#include "map_battle.h"
+#include "support/test_robots.h"
+#include "support/map_battle.h"
 #include "hud/tgif_art.h"
 #include "objective/plant.h"
 #include "enemy/ene_id.h"
@@ -46,14 +46,14 @@ class Tgif : public testing::Test {
 protected:
     TestPlayers players;
     FakeCamera camera;
-    FakeObjOwners owners;  // the robots' points come from their records' bone matrices
+    TestRobots robots{players};  // the robots' points come from their bone matrices
     std::vector<int> cues;
     // A robot's sight and base points: the translation of its bone-2 matrix.
     void place_robot(int id, const Vec3& p) {
         Mat4 m;
         mat_identity(m);
         m.m[3] = p.x, m.m[7] = p.y, m.m[11] = p.z;
-        owners.world.bone2[id] = m;
+        robots.bone(id, 2, m);
     }
 
     void SetUp() override {
@@ -191,9 +191,11 @@ TEST_F(Tgif, CloseStageObjectsLabelsArePushedApart) {
     // The third 30 pixels lower, the fourth 200 to the right.
     const Vec3 at[4] = {{0, 0, -40}, {0.05f, 0.05f, -40.5f}, {0, -3, -40}, {20, 0, -40}};
     const TargetInfo* e[4] = {};
+    MapBattle battle;  // the field markers' task
+    for (int i = 0; i < 8; ++i) battle.player(i, i < 4 ? 0 : 1);
+    MapBattle::own(0);
     for (int i = 0; i < 4; ++i) {
-        const ObjHandle h = obj_handle_make(OBJ_KIND_COMPOSITE, OBJ_SUB_MARKER | uint32_t(i + 1));  // field marker i + 1
-        owners.world.marker_pos[obj_handle_key(h)] = at[i];
+        const ObjHandle h = battle.marker(0, 0, at[i]).key;  // state 0: its point is its place
         TargetInfoDesc d;
         tgif_desc_init(&d);
         d.team = 0;

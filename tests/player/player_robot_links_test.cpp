@@ -8,7 +8,7 @@
 #include "base/task.h"
 #include "bot/bot_manager.h"
 #include "bot/bot_runner.h"
-#include "core/objaccess.h"
+#include "field/objaccess.h"
 #include "app/startup.h"
 #include "model/robbody.h"
 #include "model/robmodel.h"

@@ -31,7 +31,7 @@
 #include "base/objhandle.h"
 #include "base/quat.h"
 #include "base/task.h"
-#include "core/core_imports.h"
+#include "stgobj/stgobj.h"
 #include "core/strtbl.h"
 #include "model/motctl.h"
 #include "model/motdata.h"
@@ -1700,8 +1700,10 @@ TEST_F(PlayerRobot, TheWeaponPartAndTheGroundObjectAnswerThePlayersQueries) {
 
     EXPECT_FALSE(get_player_ctrl_target_alive(kPilot));  // standing on nothing
     w.robctrl->ride_carry = {0.1f, 0.0f, -0.2f};
-    ScopedImports<CoreImports> objects(core_imports());
-    objects->stgobj_is_active = [](StgObjVia via, uint32_t id) { return via == StgObjVia::Object && id == obj_handle_make(3, 5); };
+    if (!stgobj_work()) stgobj_task_create();
+    StgObject ground;
+    ground.owner_key = int32_t(obj_handle_make(3, 5));
+    stgobj_work()->objects.push_back(ground);
     w.robctrl->ride_obj = int32_t(obj_handle_make(3, 5));  // a live stage object
     EXPECT_TRUE(get_player_ctrl_target_alive(kPilot));
     const Vec3 c = get_player_ctrl_carry(kPilot);

@@ -7,7 +7,7 @@
 #include "base/mtxstack.h"
 #include "core/gameflow.h"
 #include "core/gamerule.h"
-#include "core/objaccess.h"
+#include "field/objaccess.h"
 #include "enemy/boss/ene_boss.h"
 #include "enemy/boss/ene_boss_comp.h"
 #include "enemy/ene_data.h"

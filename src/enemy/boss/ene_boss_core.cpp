@@ -7,7 +7,7 @@
 #include "base/mtxstack.h"
 #include "base/rand.h"
 #include "core/gameflow.h"
-#include "core/objaccess.h"
+#include "field/objaccess.h"
 #include "effect/effect.h"
 #include "enemy/object/ene_obj.h"
 #include "enemy/boss/ene_boss.h"

@@ -18,7 +18,7 @@
 #include "objective/ctpt_query.h"
 #include "player/player.h"
 #include "player/player_work.h"
-#include "core/objaccess.h"
+#include "field/objaccess.h"
 #include "stage/colworld.h"
 #include "stgobj/stgobj.h"
 

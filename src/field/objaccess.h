@@ -1,7 +1,9 @@
 // Object accessors: the questions about the object an ObjHandle names (team, aim
 // point, part matrix, position, pose, turn rate, life, stage object), each answered
-// by the subsystem owning the handle's kind through the core's imports
-// (core/core_imports.h). A missing object gives false / -1.
+// by the subsystem owning the handle's kind, asked plainly: the players, the field
+// equipment, the stage objects, the enemies and the stage objectives. The battle's
+// subsystems ask here; the engine below asks for a part matrix through the core
+// (`game_object_part_matrix`, core/gameflow.h). A missing object gives false / -1.
 #pragma once
 #include <cstdint>
 

@@ -1,9 +1,15 @@
 // Object accessors: each reads the handle's kind (and a composite's sub-kind) and asks
-// the module that owns it through the core's imports. A key of -1 or a missing object fails.
+// the module that owns it. A key of -1 or a missing object fails.
 #include <cmath>
 
-#include "core/objaccess.h"
-#include "core/core_imports.h"
+#include "field/objaccess.h"
+#include "enemy/boss/ene_boss.h"
+#include "enemy/ene_queries.h"
+#include "field/field_services_adapters.h"
+#include "field/machine.h"
+#include "objective/objective_objects.h"
+#include "player/player.h"
+#include "stgobj/stgobj.h"
 
 namespace {
 
@@ -54,11 +60,10 @@ int field_column(int kind) {
 }
 
 bool field_object_aim(const ObjHandle& h, uint32_t key, int sel, Vec3* out, bool have_out) {
-    const CoreImports& obj = core_imports();
     AetherRecord rec;
-    if (!obj.aether_find(key, &rec)) return false;
+    if (!aether_find(key, &rec)) return false;
     if (rec.kind == AETHER_KIND_BOSS_PART) {
-        return obj.ene_boss_of_object_point(h, sel, out);
+        return ene_boss_of_object_point(h, sel, out);
     }
     if (!have_out) return true;
     const int col = field_column(rec.kind);
@@ -82,22 +87,20 @@ bool field_object_aim(const ObjHandle& h, uint32_t key, int sel, Vec3* out, bool
 int enemy_category_of_id(int32_t id) { return id == -1 ? -1 : ENEMY_CATEGORY[id & 7]; }
 
 bool enemy_aim(const ObjHandle& h, int32_t index, int sel, Vec3* out, bool have_out) {
-    const CoreImports& en = core_imports();
     switch (enemy_category_of_id(index)) {
-    case 1: return en.ene_zako_point(h, sel, out);
-    case 2: return have_out && en.ene_main_boss_point(out);
-    case 3: return have_out && en.ene_boss_object_point(out);
-    case 4: return en.ene_object_point(h, sel, out);
+    case 1: return ene_zako_point(h, sel, out);
+    case 2: return have_out && ene_main_boss_point(out);
+    case 3: return have_out && ene_boss_object_point(out);
+    case 4: return ene_object_point(h, sel, out);
     default: return false;
     }
 }
 
 // The stage object of a stage-information entry, -1 when there is none.
 int32_t stage_info_object(uint32_t key) {
-    const CoreImports& obj = core_imports();
-    const int32_t vi = obj.stage_info_valid_index(key);
+    const int32_t vi = stage_info_valid_index(key);
     int32_t so = -1;
-    if (vi == -1 || !obj.stage_info_stage_object(vi, &so)) return -1;
+    if (vi == -1 || !stage_info_stage_object(vi, &so)) return -1;
     return so;
 }
 
@@ -109,23 +112,22 @@ int enemy_category_of_handle(const ObjHandle& h) { return ENEMY_CATEGORY[h & 7];
 int32_t obj_handle_team(const ObjHandle& h) {
     Ref r;
     if (!resolve(h, r)) return -1;
-    const CoreImports& o = core_imports();
     int32_t team = -1;
     switch (r.kind) {
-    case 0: return o.player_team(int32_t(h));
-    case 1: return o.machine_team(h, &team) ? team : -1;
-    case 2: return o.player_team(int32_t((h >> 22) & 0x3F));
+    case 0: return get_player_team(int32_t(h));
+    case 1: return field_obj_machine_team(h, &team) ? team : -1;
+    case 2: return get_player_team(int32_t((h >> 22) & 0x3F));
     case 3: {
         AetherRecord rec;
-        return core_imports().aether_find(h, &rec) ? rec.team : -1;
+        return aether_find(h, &rec) ? rec.team : -1;
     }
-    case 4: return core_imports().ctpt_get_point_info(r.index);
-    case 11: return o.enemy_team(-1);
+    case 4: return ctpt_get_point_info(r.index);
+    case 11: return ene_stage_has_enemies(-1);
     case 12:
         if (r.sub == OBJ_SUB_MARKER)
-            return o.marker_team(h, &team) ? team : -1;
+            return field_obj_marker_team(h, &team) ? team : -1;
         if (r.sub == OBJ_SUB_STAGE_INFO)
-            return core_imports().stage_info_team(core_imports().stage_info_valid_index(uint32_t(r.index)));
+            return stage_info_team(stage_info_valid_index(uint32_t(r.index)));
         return -1;
     default: return -1;
     }
@@ -135,26 +137,25 @@ bool obj_handle_is_enemy_of(const ObjHandle& h, int32_t player_id) {
     if (player_id == -1) return false;
     Ref r;
     if (!resolve(h, r)) return false;
-    const CoreImports& o = core_imports();
     int32_t player_team = 0;
-    if (!o.player_record_team(player_id, &player_team)) return false;
+    if (!player_record_team(player_id, &player_team)) return false;
     const int32_t wanted = player_team == 0 ? 1 : 0;
     int32_t team = -1;
     switch (r.kind) {
-    case 0: team = o.player_team(int32_t(r.key)); break;
+    case 0: team = get_player_team(int32_t(r.key)); break;
     case 1:
-        if (!o.machine_team(r.key, &team)) return true;  // no status record
+        if (!field_obj_machine_team(r.key, &team)) return true;  // no status record
         break;
     case 3: {
         AetherRecord rec;
-        if (core_imports().aether_find(r.key, &rec)) team = rec.team;
+        if (aether_find(r.key, &rec)) team = rec.team;
         break;
     }
     case 12:
         if (r.sub == OBJ_SUB_MARKER) {
-            if (!o.marker_team(r.key, &team)) team = -1;
+            if (!field_obj_marker_team(r.key, &team)) team = -1;
         } else if (r.sub == OBJ_SUB_STAGE_INFO) {
-            team = core_imports().stage_info_team(core_imports().stage_info_valid_index(r.key));
+            team = stage_info_team(stage_info_valid_index(r.key));
         } else {
             return false;
         }
@@ -168,51 +169,50 @@ bool obj_handle_aim_point(const ObjHandle& h, int sel, Vec3* out) {
     if (sel < 0 || sel >= AIM_SELECTORS) return false;
     Ref r;
     if (!resolve(h, r)) return false;
-    const CoreImports& o = core_imports();
     const bool have_out = out != nullptr;
     Vec3 scratch = {};
     Vec3* dst = have_out ? out : &scratch;
     switch (r.kind) {
     case 0: {
         Mat4 m;
-        const bool ok = (sel >= 2 && sel <= 4) ? o.player_bone0_matrix(r.index, m) : o.player_bone2_matrix(r.index, m);
+        const bool ok = (sel >= 2 && sel <= 4) ? get_player_bone0_matrix(r.index, m) : get_player_bone2_matrix(r.index, m);
         if (!ok) return false;
         *dst = {m.m[3], m.m[7] + AIM_Y_PLAYER[sel], m.m[11]};
         return true;
     }
     case 1:
-        if (o.machine_type_class(r.key) == 0) return o.ctpt_machine_point(r.key, sel, dst);
-        return core_imports().vehicle_point(r.key, sel, dst);
-    case 2: return o.item_position(r.key, dst);
+        if (machine_type_class(r.key) == 0) return ctpt_machine_point(r.key, sel, dst);
+        return vehicle_point(r.key, sel, dst);
+    case 2: return field_obj_item_position(r.key, dst);
     case 3: return field_object_aim(h, r.key, sel, dst, have_out);
     case 4:
-        if (!core_imports().ctpt_get_point(int32_t(r.key), dst)) return false;
+        if (!ctpt_get_point(int32_t(r.key), dst)) return false;
         add_y(dst, AIM_Y_CTPT[sel]);
         return true;
     case 5:
-        if (!o.stgobj_point_place(int32_t(r.key), dst)) return false;
+        if (!stgobj_point_place(int32_t(r.key), dst)) return false;
         add_y(dst, AIM_Y_STGOBJ[sel]);
         return true;
     case 6:
-        if (!o.stgobj_unit_place(int32_t(r.key), dst)) return false;
+        if (!stgobj_unit_place(int32_t(r.key), dst)) return false;
         add_y(dst, AIM_Y_STGOBJ[sel]);
         return true;
     case 8:
-        return core_imports().ctpt_team_core_position(core_imports().ctpt_get_point_info(int32_t(r.key)), dst);
+        return ctpt_team_core_position(ctpt_get_point_info(int32_t(r.key)), dst);
     case 11: return enemy_aim(h, r.index, sel, dst, have_out);
     case 12:
         switch (r.sub) {
-        case OBJ_SUB_MARKER: return o.marker_point(r.key, sel, dst);
+        case OBJ_SUB_MARKER: return field_obj_marker_point(r.key, sel, dst);
         case OBJ_SUB_FIELD_LIST3:
-        case OBJ_SUB_FIELD_LIST2: return core_imports().aether_handle_point(h, dst);
+        case OBJ_SUB_FIELD_LIST2: return aether_handle_point(h, dst);
         case OBJ_SUB_STAGE_INFO: {
-            const int32_t vi = core_imports().stage_info_valid_index(r.key);
-            if (vi == -1 || !core_imports().stage_info_point(vi, dst)) return false;
+            const int32_t vi = stage_info_valid_index(r.key);
+            if (vi == -1 || !stage_info_point(vi, dst)) return false;
             add_y(dst, AIM_Y_STAGE_INFO[sel]);
             return true;
         }
         case OBJ_SUB_STGOBJ_SPOT:
-            if (!o.stgobj_spot_place(r.key, dst)) return false;
+            if (!stgobj_spot_place(r.key, dst)) return false;
             add_y(dst, AIM_Y_STGOBJ[sel]);
             return true;
         default: return false;
@@ -224,36 +224,35 @@ bool obj_handle_aim_point(const ObjHandle& h, int sel, Vec3* out) {
 bool obj_handle_part_matrix(const ObjHandle& h, int part, Mat4* out) {
     Ref r;
     if (!resolve(h, r)) return false;
-    const CoreImports& o = core_imports();
     Mat4 scratch;
     Mat4* dst = out ? out : &scratch;
     switch (r.kind) {
-    case 0: return o.player_part_matrix(r.index, part, dst);
+    case 0: return player_part_matrix(r.index, part, dst);
     case 1:
-        if (o.machine_type_class(r.key) == 0) return o.ctpt_machine_part_matrix(h, part, dst);
-        return core_imports().vehicle_part_matrix(r.key, part, dst);
-    case 2: return o.item_part_matrix(h, dst);
+        if (machine_type_class(r.key) == 0) return ctpt_machine_part_matrix(h, part, dst);
+        return vehicle_part_matrix(r.key, part, dst);
+    case 2: return field_obj_item_part_matrix(h, dst);
     case 3: {
         AetherRecord rec;
-        const int32_t cls = core_imports().aether_find(h, &rec) ? rec.class_word : -1;
-        if (cls == AETHER_CLASS_BOSS_PART) return o.ene_boss_part_matrix(h, part, dst);
-        if (cls == AETHER_CLASS_FIELD_OBJECT) return core_imports().aether_part_matrix(h, part, dst);
-        return o.stgobj_part_matrix(StgObjVia::Object, h, part, dst);
+        const int32_t cls = aether_find(h, &rec) ? rec.class_word : -1;
+        if (cls == AETHER_CLASS_BOSS_PART) return ene_boss_part_matrix(h, part, dst);
+        if (cls == AETHER_CLASS_FIELD_OBJECT) return aether_part_matrix(h, part, dst);
+        return stgobj_part_matrix(StgObjVia::Object, h, part, dst);
     }
     case 4:
-    case 8: return core_imports().ctpt_part_matrix(r.index, part, dst);
-    case 5: return o.stgobj_part_matrix(StgObjVia::Point, uint32_t(r.index), part, dst);
-    case 6: return o.stgobj_part_matrix(StgObjVia::Unit, uint32_t(r.index), part, dst);
-    case 11: return o.ene_part_matrix(h, part, dst);
+    case 8: return ctpt_part_matrix(r.index, part, dst);
+    case 5: return stgobj_part_matrix(StgObjVia::Point, uint32_t(r.index), part, dst);
+    case 6: return stgobj_part_matrix(StgObjVia::Unit, uint32_t(r.index), part, dst);
+    case 11: return ene_part_matrix(h, part, dst);
     case 12:
         switch (r.sub) {
-        case OBJ_SUB_MARKER: return o.marker_part_matrix(h, part, dst);
+        case OBJ_SUB_MARKER: return field_obj_marker_part_matrix(h, part, dst);
         case OBJ_SUB_STAGE_INFO: {
-            const int32_t vi = core_imports().stage_info_valid_index(r.key);
-            return vi != -1 && core_imports().stage_info_part_matrix(vi, part, dst);
+            const int32_t vi = stage_info_valid_index(r.key);
+            return vi != -1 && stage_info_part_matrix(vi, part, dst);
         }
         case OBJ_SUB_STGOBJ_SPOT:
-            return o.stgobj_part_matrix(StgObjVia::Spot, r.key, part, dst);
+            return stgobj_part_matrix(StgObjVia::Spot, r.key, part, dst);
         default: return false;
         }
     default: return false;
@@ -263,24 +262,23 @@ bool obj_handle_part_matrix(const ObjHandle& h, int part, Mat4* out) {
 bool obj_handle_position(const ObjHandle& h, Vec3* out) {
     Ref r;
     if (!resolve(h, r)) return false;
-    const CoreImports& o = core_imports();
     Vec3 scratch;
     Vec3* dst = out ? out : &scratch;
     switch (r.kind) {
-    case 1: return o.machine_position(h, dst);
-    case 2: return o.item_position(h, dst);
-    case 3: return o.stgobj_position(StgObjVia::Object, h, dst);
-    case 4: return core_imports().ctpt_position(r.index, dst);
-    case 5: return o.stgobj_position(StgObjVia::Point, uint32_t(r.index), dst);
-    case 6: return o.stgobj_position(StgObjVia::Unit, uint32_t(r.index), dst);
-    case 11: return o.ene_position(h, dst);
+    case 1: return field_obj_machine_position(h, dst);
+    case 2: return field_obj_item_position(h, dst);
+    case 3: return stgobj_position(StgObjVia::Object, h, dst);
+    case 4: return ctpt_position(r.index, dst);
+    case 5: return stgobj_position(StgObjVia::Point, uint32_t(r.index), dst);
+    case 6: return stgobj_position(StgObjVia::Unit, uint32_t(r.index), dst);
+    case 11: return ene_position(h, dst);
     case 12:
         if (r.sub == OBJ_SUB_STAGE_INFO) {
             *dst = {0.0f, 0.0f, 0.0f};
             const int32_t so = stage_info_object(r.key);
-            return so != -1 && o.stgobj_position(StgObjVia::Object, uint32_t(so), dst);
+            return so != -1 && stgobj_position(StgObjVia::Object, uint32_t(so), dst);
         }
-        if (r.sub == OBJ_SUB_STGOBJ_SPOT) return o.stgobj_position(StgObjVia::Spot, r.key, dst);
+        if (r.sub == OBJ_SUB_STGOBJ_SPOT) return stgobj_position(StgObjVia::Spot, r.key, dst);
         return false;
     default: return false;
     }
@@ -289,25 +287,24 @@ bool obj_handle_position(const ObjHandle& h, Vec3* out) {
 bool obj_handle_pose(const ObjHandle& h, Vec3* pos, Vec3* rot) {
     Ref r;
     if (!resolve(h, r)) return false;
-    const CoreImports& o = core_imports();
     Vec3 sp, sr;
     Vec3* p = pos ? pos : &sp;
     Vec3* q = rot ? rot : &sr;
     switch (r.kind) {
-    case 1: return o.machine_pose(h, p, q);
-    case 2: return o.item_pose(h, p, q);
-    case 3: return o.stgobj_pose(StgObjVia::Object, h, p, q);
-    case 4: return core_imports().ctpt_pose(r.index, p, q);
-    case 5: return o.stgobj_pose(StgObjVia::Point, uint32_t(r.index), p, q);
-    case 6: return o.stgobj_pose(StgObjVia::Unit, uint32_t(r.index), p, q);
+    case 1: return field_obj_machine_pose(h, p, q);
+    case 2: return field_obj_item_pose(h, p, q);
+    case 3: return stgobj_pose(StgObjVia::Object, h, p, q);
+    case 4: return ctpt_pose(r.index, p, q);
+    case 5: return stgobj_pose(StgObjVia::Point, uint32_t(r.index), p, q);
+    case 6: return stgobj_pose(StgObjVia::Unit, uint32_t(r.index), p, q);
     case 11:
-        return enemy_category_of_handle(h) == ENEMY_CATEGORY_MAIN_BOSS && o.ene_boss_pose(p, q);
+        return enemy_category_of_handle(h) == ENEMY_CATEGORY_MAIN_BOSS && ene_boss_pose(p, q);
     case 12:
         if (r.sub == OBJ_SUB_STAGE_INFO) {
             if (stage_info_object(r.key) == -1) return false;
-            return core_imports().stage_info_pose(core_imports().stage_info_valid_index(r.key), p, q);
+            return stage_info_pose(stage_info_valid_index(r.key), p, q);
         }
-        if (r.sub == OBJ_SUB_STGOBJ_SPOT) return o.stgobj_pose(StgObjVia::Spot, r.key, p, q);
+        if (r.sub == OBJ_SUB_STGOBJ_SPOT) return stgobj_pose(StgObjVia::Spot, r.key, p, q);
         return false;
     default: return false;
     }
@@ -316,24 +313,23 @@ bool obj_handle_pose(const ObjHandle& h, Vec3* pos, Vec3* rot) {
 bool obj_handle_turn_rate(const ObjHandle& h, Vec3* out) {
     Ref r;
     if (!resolve(h, r)) return false;
-    const CoreImports& o = core_imports();
     Vec3 scratch;
     Vec3* dst = out ? out : &scratch;
     switch (r.kind) {
-    case 1: return o.machine_turn_rate(h, dst);
-    case 3: return o.stgobj_turn_rate(StgObjVia::Object, h, dst);
-    case 4: return core_imports().ctpt_turn_rate(r.index, dst);
-    case 5: return o.stgobj_turn_rate(StgObjVia::Point, uint32_t(r.index), dst);
-    case 6: return o.stgobj_turn_rate(StgObjVia::Unit, uint32_t(r.index), dst);
+    case 1: return field_obj_machine_turn_rate(h, dst);
+    case 3: return stgobj_turn_rate(StgObjVia::Object, h, dst);
+    case 4: return ctpt_turn_rate(r.index, dst);
+    case 5: return stgobj_turn_rate(StgObjVia::Point, uint32_t(r.index), dst);
+    case 6: return stgobj_turn_rate(StgObjVia::Unit, uint32_t(r.index), dst);
     case 11:
-        return enemy_category_of_handle(h) == ENEMY_CATEGORY_MAIN_BOSS && o.ene_boss_turn_rate(*dst);
+        return enemy_category_of_handle(h) == ENEMY_CATEGORY_MAIN_BOSS && ene_boss_turn_rate(*dst);
     case 12:
         if (r.sub == OBJ_SUB_STAGE_INFO) {
             *dst = {0.0f, 0.0f, 0.0f};
             const int32_t so = stage_info_object(r.key);
-            return so != -1 && o.stgobj_turn_rate(StgObjVia::Object, uint32_t(so), dst);
+            return so != -1 && stgobj_turn_rate(StgObjVia::Object, uint32_t(so), dst);
         }
-        if (r.sub == OBJ_SUB_STGOBJ_SPOT) return o.stgobj_turn_rate(StgObjVia::Spot, r.key, dst);
+        if (r.sub == OBJ_SUB_STGOBJ_SPOT) return stgobj_turn_rate(StgObjVia::Spot, r.key, dst);
         return false;
     default: return false;
     }
@@ -342,19 +338,18 @@ bool obj_handle_turn_rate(const ObjHandle& h, Vec3* out) {
 bool obj_handle_is_alive(const ObjHandle& h) {
     Ref r;
     if (!resolve(h, r)) return false;
-    const CoreImports& o = core_imports();
     switch (r.kind) {
-    case 1: return o.machine_stage_is_active(h);
-    case 3: return o.stgobj_is_active(StgObjVia::Object, h);
-    case 4: return core_imports().ctpt_is_active(r.index);
-    case 5: return o.stgobj_is_active(StgObjVia::Point, uint32_t(r.index));
-    case 6: return o.stgobj_is_active(StgObjVia::Unit, uint32_t(r.index));
+    case 1: return machine_link_state(h);
+    case 3: return stgobj_is_active(StgObjVia::Object, h);
+    case 4: return ctpt_is_active(r.index);
+    case 5: return stgobj_is_active(StgObjVia::Point, uint32_t(r.index));
+    case 6: return stgobj_is_active(StgObjVia::Unit, uint32_t(r.index));
     case 12:
         if (r.sub == OBJ_SUB_STAGE_INFO) {
             const int32_t so = stage_info_object(r.key);
-            return so != -1 && o.stgobj_is_active(StgObjVia::Object, uint32_t(so));
+            return so != -1 && stgobj_is_active(StgObjVia::Object, uint32_t(so));
         }
-        if (r.sub == OBJ_SUB_STGOBJ_SPOT) return o.stgobj_is_active(StgObjVia::Spot, r.key);
+        if (r.sub == OBJ_SUB_STGOBJ_SPOT) return stgobj_is_active(StgObjVia::Spot, r.key);
         return false;
     default: return false;
     }
@@ -365,16 +360,15 @@ int32_t* obj_handle_stage_object(const ObjHandle& h, int32_t* out) {
     *out = -1;
     Ref r;
     if (!resolve(h, r)) return out;
-    const CoreImports& o = core_imports();
     switch (r.kind) {
-    case 1: *out = o.machine_stage_object(h); break;
-    case 3: *out = o.stgobj_stage_object(StgObjVia::Object, h); break;
-    case 4: *out = core_imports().ctpt_stage_object(r.index); break;
-    case 5: *out = o.stgobj_stage_object(StgObjVia::Point, uint32_t(r.index)); break;
-    case 6: *out = o.stgobj_stage_object(StgObjVia::Unit, uint32_t(r.index)); break;
+    case 1: *out = field_obj_machine_stage_object(h); break;
+    case 3: *out = stgobj_stage_object(StgObjVia::Object, h); break;
+    case 4: *out = ctpt_stage_object(r.index); break;
+    case 5: *out = stgobj_stage_object(StgObjVia::Point, uint32_t(r.index)); break;
+    case 6: *out = stgobj_stage_object(StgObjVia::Unit, uint32_t(r.index)); break;
     case 12:
         if (r.sub == OBJ_SUB_STAGE_INFO) *out = stage_info_object(r.key);
-        else if (r.sub == OBJ_SUB_STGOBJ_SPOT) *out = o.stgobj_stage_object(StgObjVia::Spot, r.key);
+        else if (r.sub == OBJ_SUB_STGOBJ_SPOT) *out = stgobj_stage_object(StgObjVia::Spot, r.key);
         break;
     default: break;
     }
