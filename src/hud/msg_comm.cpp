@@ -15,6 +15,9 @@
 #include "hud/hud_imports.h"
 #include "netform/forms.h"
 #include "objective/ctpt_query.h"
+#include "objective/facility.h"
+#include "objective/objective_objects.h"
+#include "base/objhandle.h"
 #include "player/player.h"
 #include "player/player_system.h"
 #include "player/player_work.h"
@@ -216,8 +219,14 @@ const char* control_point_name(int n) {
     const char* t = ctpt_get_point_name(n);
     return t && *t ? t : nullptr;
 }
-// The stage information keeps no names of its objects yet.
-const char* stage_object_name(int) { return nullptr; }
+// A stage object named in a line is a recon facility of the stage-information table, by its
+// index or its handle; none for an object the stage has no facility for.
+const char* stage_object_name(int object) {
+    const ObjHandle h = ObjHandle(object);
+    const bool handle = obj_handle_kind(h) == OBJ_KIND_COMPOSITE && (h & 0x0FFF0000u) == OBJ_SUB_STAGE_INFO;
+    const uint32_t key = handle ? (h & 0xFFFFu) : h;
+    return stage_info_valid_index(key) >= 0 ? facility_name(int(key)) : nullptr;
+}
 // An operator line takes its row's priority for the speaker's team (2: no team).
 void post_operator_line(int player, const char* text, int row, int flag, int voice) {
     const int team = get_player_team(player);

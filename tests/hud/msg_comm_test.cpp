@@ -322,6 +322,39 @@ TEST_F(Comm, EventAndScoreLines) {
     EXPECT_EQ(hud_feed_work().logs[FEED_LOG_NOTICE].count, notices);
 }
 
+// Lines that name a stage object name the stage's recon facility, given by index or by handle;
+// an object the stage has no facility for gives no score notice and an empty name.
+TEST_F(Comm, StageObjectLinesNameTheReconFacility) {
+    test_points_close();
+    FacilityRow first, second;
+    second.pos = {50, 0, 0};
+    test_points_open({TestPoint{}}, {}, {first, second});
+    a.become(players.records);
+    const struct {
+        int kind, object;
+        const char* text;  // null: no notice
+    } rows[] = {
+        {93, 0, "索敵施設α制圧"},
+        {94, int(0xC1800001u), "索敵施設β機能停止"},
+        {93, 2, nullptr},
+        {94, int(0xC1800005u), nullptr},
+        {93, -1, nullptr},
+    };
+    for (const auto& r : rows) {
+        const int before = hud_feed_work().logs[FEED_LOG_NOTICE].count;
+        EXPECT_FALSE(hud_post_score_notice(r.kind, r.object, 0, 10, 0));
+        const int after = hud_feed_work().logs[FEED_LOG_NOTICE].count;
+        if (r.text) {
+            EXPECT_EQ(after, before + 1) << r.object;
+            EXPECT_NE(newest(FEED_LOG_NOTICE).find(r.text), std::string::npos) << newest(FEED_LOG_NOTICE);
+        } else {
+            EXPECT_EQ(after, before) << r.object;
+        }
+    }
+    ASSERT_TRUE(hud_post_event_message(27, 0, int(0xC1800001u), 0));
+    EXPECT_NE(newest(FEED_LOG_EVENT).find("が索敵施設βを占拠"), std::string::npos) << newest(FEED_LOG_EVENT);
+}
+
 TEST_F(Comm, OperatorLinesFollowTheTeam) {
     c.become(players.records);
     const MsgRow& r = msgdb_operator_group().sets[1][4];
