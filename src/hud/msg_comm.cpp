@@ -21,6 +21,7 @@
 #include "player/player.h"
 #include "player/player_system.h"
 #include "player/player_work.h"
+#include "sound/sound.h"
 
 namespace {
 
@@ -196,9 +197,10 @@ bool enemy_of_local(int p) { return is_player_slot(p) && is_enemy_player(p); }
 bool computer_driven(int p) { return is_player_slot(p) && is_player_bot(p); }
 // Chat waits while a cut-scene plays.
 bool cutscene_holds() { return game_cutscene_playing(); }
-// The sound options keep no voice switch yet, the player records no no-voice bit, and no
-// printer shows the console lines of chat.
-bool voices_muted() { return false; }
+// Voices are off while the sound layer's voice-off bits are set (the attract silence among
+// them). The player records keep no no-voice bit, and no printer shows the console lines of
+// chat.
+bool voices_muted() { return snd_voices_muted(); }
 bool no_voice(int) { return false; }
 void console_print(int, const char*, int) {}
 // No record keeps a pilot's private message or shows the communication banner yet.

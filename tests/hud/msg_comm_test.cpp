@@ -23,6 +23,7 @@
 #include "msg_texts.h"
 #include "netform/forms.h"
 #include "objective/ctpt.h"
+#include "sound/sound.h"
 #include "support/scoped_imports.h"
 #include "support/test_players.h"
 #include "support/test_points.h"
@@ -297,6 +298,21 @@ TEST_F(Comm, EnemyLinesCarryTheMarkerAndSpeakOnAStream) {
     ASSERT_TRUE(receive(a, *f));
     EXPECT_TRUE(voiced(0));
     EXPECT_TRUE(g_sent.empty());
+}
+
+// While the sound layer's voices are off (the attract silence), enemy and operator lines are
+// shown and sent but not spoken.
+TEST_F(Comm, LinesAreNotSpokenWhileTheSoundLayersVoicesAreOff) {
+    c.become(players.records);
+    snd_block_requests(true);
+    EXPECT_TRUE(comm_post_enemy_message(232, 0));
+    EXPECT_EQ(g_sent.size(), 1u) << "still sent";
+    const MsgRow& r = msgdb_operator_group().sets[1][4];
+    EXPECT_FALSE(comm_play_operator_line(int32_t(r.id + 1), 12));
+    EXPECT_TRUE(g_voices.empty());
+    snd_block_requests(false);
+    EXPECT_TRUE(comm_post_enemy_message(232, 0));
+    EXPECT_FALSE(g_voices.empty());
 }
 
 TEST_F(Comm, EventAndScoreLines) {
