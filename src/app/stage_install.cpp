@@ -230,7 +230,6 @@ void rows(ImportsRows& r) {
     r.row("player_enter", t.player_enter, plant_send_activate);
     r.row("player_leave", t.player_leave, plant_send_deactivate);
     r.row("marker_team", t.marker_team, marker_get_team);
-    r.row("marker_timer", t.marker_timer, marker_frames_left);
     r.row("repair", t.repair, plant_repair_frame);
     r.row("damage_zones", t.damage_zones, burning_markers);
     r.row("port_effect_spawn", t.port_effect_spawn, port_effect_spawn);
