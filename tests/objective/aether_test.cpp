@@ -435,6 +435,32 @@ TEST_F(Aether, TheHudsNdPortFollowsTheGateEvents) {
     aet_banks_reset();
 }
 
+// The server's team totals (kind 1) become the HUD's team points, which the gauge panel shows
+// and the situation sent to joiners carries; totals outside 0..9999 are held to it.
+TEST_F(Aether, TheTeamTotalsShowOnTheHudAndTravelWithTheSituation) {
+    aether_task_open();
+    ASSERT_NE(aether_manager(), nullptr);
+    BattleHudWork& w = battle_hud_work();
+    w = BattleHudWork{};
+    const struct {
+        int16_t sent[2];
+        int shown[2];
+    } rows[] = {{{320, 45}, {320, 45}}, {{-4, 12000}, {0, 9999}}, {{0, 0}, {0, 0}}};
+    for (const auto& r : rows) {
+        NetForm_TeamAether t;
+        t.kind_ = 1;
+        t.point[0] = r.sent[0], t.point[1] = r.sent[1];
+        aether_on_form(t);
+        EXPECT_EQ(w.team_gauge[0].points, r.shown[0]) << r.sent[0];
+        EXPECT_EQ(w.team_gauge[1].points, r.shown[1]) << r.sent[1];
+        NetForm_SituationExt f;
+        ASSERT_TRUE(aether_fill_situation(f));
+        EXPECT_EQ(uint32_t(f.cparam[0]) >> 16, uint32_t(r.shown[0]));
+        EXPECT_EQ(uint32_t(f.cparam[1]) & 0xFFFFu, uint32_t(r.shown[1]));
+    }
+    w = BattleHudWork{};
+}
+
 TEST_F(Aether, CrystalRespawnCandidatesAreBounded) {
     std::vector<AetherPlacement> places;
     for (int i = 0; i < 200; ++i) places.push_back(place_at(0, float(i), 0));
