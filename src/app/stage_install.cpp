@@ -191,14 +191,11 @@ void stage_objects_release_items(int32_t key) {
 // What no subsystem serves yet, in its neutral answer (neutral rows, docs/decisions/app.md):
 // the markers' refresh (each marker probes the ground it stands on whenever it is asked, so
 // there is nothing to re-read), the objects' quiet (waits for a mute of the sound
-// settings), the beams and repair items in play and an item used up (wait for lists of the
-// arms' beams and the field's repair items), the bots told of an aimed player, and the
-// turret hold (free).
+// settings), the beams in play (wait for a list of the arms' beams), the bots told of an
+// aimed player, and the turret hold (free).
 void stage_objects_refresh_markers() {}
 bool stage_objects_muted() { return false; }
 int stage_objects_beams(StgBeam*, int) { return 0; }
-int stage_objects_repair_items(StgRepairItem*, int) { return 0; }
-void stage_objects_item_used(int) {}
 void stage_objects_notice_aimed(int) {}
 bool stage_objects_turrets_held() { return false; }
 
@@ -230,7 +227,6 @@ void rows(ImportsRows& r) {
     r.row("player_enter", t.player_enter, plant_send_activate);
     r.row("player_leave", t.player_leave, plant_send_deactivate);
     r.row("marker_team", t.marker_team, marker_get_team);
-    r.row("marker_timer", t.marker_timer, marker_frames_left);
     r.row("repair", t.repair, plant_repair_frame);
     r.row("damage_zones", t.damage_zones, burning_markers);
     r.row("port_effect_spawn", t.port_effect_spawn, port_effect_spawn);
@@ -249,8 +245,8 @@ void rows(ImportsRows& r) {
     r.neutral_row("refresh_markers", t.refresh_markers, stage_objects_refresh_markers);
     r.neutral_row("muted", t.muted, stage_objects_muted);
     r.neutral_row("beams", t.beams, stage_objects_beams);
-    r.neutral_row("repair_items", t.repair_items, stage_objects_repair_items);
-    r.neutral_row("item_used", t.item_used, stage_objects_item_used);
+    r.row("repair_items", t.repair_items, field_stage_repair_items);
+    r.row("item_used", t.item_used, field_stage_repair_item_used);
     r.row("team_gauge", t.team_gauge, hud_team_gauge);
     r.row("master_here", t.master_here, stage_objects_master_here);
     r.row("player_aim_point", t.player_aim_point, player_turret_aim_point);

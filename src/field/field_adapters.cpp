@@ -9,7 +9,9 @@
 #include "field/item.h"
 #include "field/machine.h"
 #include "field/marker.h"
+#include "player/player.h"
 #include "stage/colworld.h"
+#include "stgobj/stgobj.h"
 
 // The object accessors' questions about machines, placed items and markers (by key).
 bool field_obj_machine_team(uint32_t key, int32_t* team) {
@@ -85,4 +87,48 @@ void field_item_hit(const HitArgs& h) {
     if (!w || !std::isfinite(h.multiplier)) return;
     const float base = float(get_arms_param_value(h.arms_id, h.owner, item_target_kind(uint32_t(h.key)), h.alt));
     item_damage(h.owner, uint32_t(h.key), base * h.multiplier, false, h.source, false);
+}
+
+namespace {
+constexpr int kRepairListMax = 64;
+uint32_t g_repair_keys[kRepairListMax];
+int32_t g_repair_owners[kRepairListMax];
+int g_repair_count = 0;
+}  // namespace
+
+int field_stage_repair_items(StgRepairItem* out, int max) {
+    g_repair_count = 0;
+    if (!out || max <= 0) return 0;
+    max = std::min(max, kRepairListMax);
+    for (int kind : {21, 5, 23}) {
+        ItemIter it;
+        for (bool ok = item_iter_init(it, kind, 0); ok && g_repair_count < max; ok = item_iter_next(it)) {
+            const ItemWork& item = *it.item;
+            if (!item.def || !(item.flags & IF_LIVE) || (item.flags & IF_DEAD)) continue;
+            StgRepairItem& r = out[g_repair_count];
+            r = StgRepairItem{};
+            r.kind = kind;
+            r.pos = item.pos;
+            r.age_frames = item.age;
+            r.delay_seconds = item.def->arm_delay;
+            r.target_key = int32_t(item.attach);
+            const bool player = item.owner >= 0 && item.owner < 24;
+            r.player = player ? item.owner : -1;
+            r.local = player && is_player_controlled_here(item.owner);
+            r.side = player ? get_player_team(item.owner) : -1;
+            r.category = get_arms_group(item.def->arms_id);
+            r.alternate = (item.flags & IF_ALT_MODE) != 0;
+            if (const float* v = item_arms_params(item))
+                for (int c = 0; c < 6; ++c) r.strength[c] = std::isfinite(v[c]) ? v[c] : 0.0f;
+            g_repair_keys[g_repair_count] = item.key;
+            g_repair_owners[g_repair_count] = item.owner;
+            ++g_repair_count;
+        }
+    }
+    return g_repair_count;
+}
+
+void field_stage_repair_item_used(int index) {
+    if (index < 0 || index >= g_repair_count) return;
+    item_trigger(g_repair_owners[index], OBJ_HANDLE_NONE, g_repair_keys[index]);
 }

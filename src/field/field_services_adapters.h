@@ -4,6 +4,7 @@
 
 struct ItemRef;
 struct MachineRef;
+struct StgRepairItem;
 
 // A weapon's or wave's hit on an item (damage from the arms value of the target kind).
 void field_item_hit(const HitArgs& hit);
@@ -25,3 +26,10 @@ int field_item_owner(uint32_t key);
 // Item and machine references for the reference initialisers of the base services.
 bool field_item_ref(uint32_t key, ItemRef* ref);
 bool field_machine_ref(uint32_t key, MachineRef* ref);
+// The repair items in play for the stage objects' repair poll: the live items of kinds 21, 5
+// and 23, in that order, at most `max` (64) of them, each with its definition's delay, its
+// owner (simulated here or not, and its side) and the six values of its arms record. The
+// index of an item in the last list names it to `field_stage_repair_item_used`, which tells
+// the item it was used (nothing for an index outside that list or an item gone since).
+int field_stage_repair_items(StgRepairItem* out, int max);
+void field_stage_repair_item_used(int index);

@@ -248,8 +248,6 @@ bool marker_ground_position(const MarkerRef& slot, Vec3& out);
 int marker_get_carrier(uint32_t key);
 int marker_get_last_carrier(uint32_t key);
 int marker_get_team(uint32_t key);
-// Frames left on a held marker's hold (0 when none or not held).
-int marker_frames_left(uint32_t key);
 int32_t marker_find_index(int player);
 void marker_forget_carrier(int player);
 bool marker_is_foothold(uint32_t key);

@@ -190,12 +190,6 @@ float marker_time_left(const MarkerWork& m) {
     return std::max(float(left) * 0.001f, 0.0f);
 }
 
-int marker_frames_left(uint32_t key) {
-    MarkerRef m = nullptr;
-    if (!marker_find(m, key) || !m) return 0;
-    return int(marker_time_left(*m) * 60.0f);  // frames at 60 per second
-}
-
 // ---- notices ----------------------------------------------------------------------------------
 
 namespace {

@@ -24,6 +24,7 @@
 #include "render/shockwave.h"
 #include "stage/scene.h"
 #include "stage/colworld.h"
+#include "stgobj/stgobj.h"
 
 namespace marker_detail {
 
@@ -170,8 +171,8 @@ bool model_node_matrix(uint32_t model, int node, Mat4& out) {
     return true;
 }
 
-// The stage objects keep no marker countdown yet.
-void stage_countdown(int, int) {}
+// The marker post that made the marker shows its countdown.
+void stage_countdown(int post_index, int frames) { stgobj_set_countdown(post_index, frames); }
 
 // The HUD has no reader of the marker's event flags and no happening notices yet.
 void hud_event_flag(int) {}

@@ -17,6 +17,7 @@
 #include "player/player.h"
 #include "score/score.h"
 #include "score/score_rank.h"
+#include "sound/sound.h"
 #include "ui2d/aet_obj.h"
 
 namespace {
@@ -30,9 +31,9 @@ bool first_in_roster() {
     return has_local_player() && all.count > 0 && all.entries[0].player == get_local_player_index();
 }
 // The enemy manager's battle-enemy mode (the stage's enemy mode and the variant rule bit);
-// the sound options keep no voice byte yet, so no voice is muted.
+// the sound layer's voice-off bits (0 and 3) mute the victory voice.
 int enemy_mode() { return ene_get_battle_enemy_mode(); }
-uint8_t voice_option() { return 0; }
+uint8_t voice_option() { return uint8_t(snd_voice_off_bits()); }
 // Waits for the message text base's kind-5 voice lines (ids 0x8A..0x8D): none to play yet.
 void play_message_voice(int32_t) {}
 // Wait for the cut-scene task's end-of-battle scenes and the information overlay's result

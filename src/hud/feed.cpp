@@ -41,8 +41,6 @@ int bot_marker_code(int player) {
     // Enemy ids read negative as signed words; only -1 is "none".
     return w && w->enemy_id != -1 ? ene_get_marker_code(EnemyId(w->enemy_id), false) : -1;
 }
-// No module keeps the names of enemy ids yet.
-const char* enemy_name(int) { return nullptr; }
 // The speaker's record is linked to an enemy member that is ready (the radio then takes the
 // message's second form).
 bool enemy_member_ready(int speaker) {
@@ -135,9 +133,8 @@ FeedWho hud_feed_who(int player) {
     FeedWho w;
     w.colour = FEED_NOBODY;
     w.name = "";
+    // An enemy speaker is named by the marker code its lines carry (the radio does that).
     if (is_enemy_id(player)) {
-        const char* n = enemy_name(player);
-        w.name = n ? n : "";
         w.colour = FEED_FOE;
         return w;
     }
@@ -246,7 +243,9 @@ bool hud_post_radio(int32_t message, int speaker, const char* text, int argument
     if (speaker >= 0 && speaker < 24 && is_player_bot(speaker)) {
         c.icon = bot_marker_code(speaker);
     } else if (is_enemy_id(speaker)) {
+        // The enemy's lines carry its marker code: the named unit it stands for.
         c.icon = argument;
+        feed_clean_text(c.name, ene_get_named_unit_name(argument, nullptr, 0), sizeof c.name);
     }
     c.state = 1;
     g_feed.voice_busy = c.voice_length + seconds_to_frames(0.5f);

@@ -12,6 +12,7 @@
 #include "enemy/ene_record.h"
 #include "field/happening.h"
 #include "hud/hud_imports.h"
+#include "objective/aether.h"
 #include "objective/ctpt.h"
 #include "objective/ctpt_query.h"
 #include "player/player.h"
@@ -78,12 +79,21 @@ int record_point(int id) {
     return r ? r->control_point : -1;
 }
 // No module keeps yet: the enemy boss intro, the co-operative order, the records' success
-// and reward words, the ND port's times, and the point name tables and letter sprites.
+// and reward words, and the point name tables and letter sprites.
 bool boss_intro_hides() { return false; }
 bool coop_order(HudOrderInfo*) { return false; }
 uint32_t record_flags(int) { return 0; }
 uint32_t record_reward(int) { return 0; }
-bool nd_port(float*, float*, float*, float*) { return false; }
+// The ND port's times are the gate events' for the battle clock: the seconds until the next
+// event opens (-1 while one is open or none is left) and until the open one closes (-1 while
+// none is open). Nothing is known without the field objects.
+bool nd_port(float* to_open, float* to_close) {
+    if (!aether_manager()) return false;
+    const int32_t now = aether_now();
+    *to_open = aether_gate_time_to_open(now);
+    *to_close = aether_gate_time_to_close(now);
+    return true;
+}
 bool is_core(int id) { return id >= 18 && id <= 27; }
 bool coop() { return is_coop_battle() || battle_hud_work().rule.battle_kind == kBattleKindCoop; }
 
@@ -434,8 +444,8 @@ void invasion_counters() {
 void nd_port(BattleHudWork* w) {
     if (w->rule.battle_kind != kBattleKindTeamAether) return;
     HudInfoPanelWork& p = g_info;
-    float to_open = 0, to_close = 0, open_len = 0, closed_len = 0;
-    const bool known = nd_port(&to_open, &to_close, &open_len, &closed_len);
+    float to_open = 0, to_close = 0;
+    const bool known = nd_port(&to_open, &to_close);
     AetObj** o = &p.slots[SLOT_PORT].obj;
     switch (p.port_state) {
     case 0:
@@ -448,7 +458,7 @@ void nd_port(BattleHudWork* w) {
     case 2:
         p.port_seconds = std::max(0.0f, to_open);
         aet_node_set_callback("ndport_nm_off_DM", o, hud_draw_port_off_number, uintptr_t(int(std::ceil(p.port_seconds))));
-        if (known && to_open <= 0 && open_len > 0) p.port_state = 3;
+        if (known && to_open <= 0 && to_close > 0) p.port_state = 3;
         break;
     case 3:
         if (slot_play(SLOT_PORT, "ndport_on", layer())) p.port_state = 4;
@@ -456,7 +466,7 @@ void nd_port(BattleHudWork* w) {
     default:
         p.port_seconds = std::max(0.0f, to_close);
         aet_node_set_callback("ndport_nm_on_DM", o, hud_draw_port_on_number, uintptr_t(int(std::ceil(p.port_seconds))));
-        if (known && to_close <= 0 && closed_len > 0) p.port_state = 1;
+        if (known && to_close <= 0 && to_open > 0) p.port_state = 1;
         break;
     }
     const bool hide = game_sortie_screen_open() || boss_intro_hides();

@@ -15,9 +15,13 @@
 #include "hud/hud_imports.h"
 #include "netform/forms.h"
 #include "objective/ctpt_query.h"
+#include "objective/facility.h"
+#include "objective/objective_objects.h"
+#include "base/objhandle.h"
 #include "player/player.h"
 #include "player/player_system.h"
 #include "player/player_work.h"
+#include "sound/sound.h"
 
 namespace {
 
@@ -193,9 +197,10 @@ bool enemy_of_local(int p) { return is_player_slot(p) && is_enemy_player(p); }
 bool computer_driven(int p) { return is_player_slot(p) && is_player_bot(p); }
 // Chat waits while a cut-scene plays.
 bool cutscene_holds() { return game_cutscene_playing(); }
-// The sound options keep no voice switch yet, the player records no no-voice bit, and no
-// printer shows the console lines of chat.
-bool voices_muted() { return false; }
+// Voices are off while the sound layer's voice-off bits are set (the attract silence among
+// them). The player records keep no no-voice bit, and no printer shows the console lines of
+// chat.
+bool voices_muted() { return snd_voices_muted(); }
 bool no_voice(int) { return false; }
 void console_print(int, const char*, int) {}
 // No record keeps a pilot's private message or shows the communication banner yet.
@@ -216,8 +221,14 @@ const char* control_point_name(int n) {
     const char* t = ctpt_get_point_name(n);
     return t && *t ? t : nullptr;
 }
-// The stage information keeps no names of its objects yet.
-const char* stage_object_name(int) { return nullptr; }
+// A stage object named in a line is a recon facility of the stage-information table, by its
+// index or its handle; none for an object the stage has no facility for.
+const char* stage_object_name(int object) {
+    const ObjHandle h = ObjHandle(object);
+    const bool handle = obj_handle_kind(h) == OBJ_KIND_COMPOSITE && (h & 0x0FFF0000u) == OBJ_SUB_STAGE_INFO;
+    const uint32_t key = handle ? (h & 0xFFFFu) : h;
+    return stage_info_valid_index(key) >= 0 ? facility_name(int(key)) : nullptr;
+}
 // An operator line takes its row's priority for the speaker's team (2: no team).
 void post_operator_line(int player, const char* text, int row, int flag, int voice) {
     const int team = get_player_team(player);

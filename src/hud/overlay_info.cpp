@@ -26,6 +26,7 @@
 #include "render/screen.h"
 #include "hud/overlay_env.h"
 #include "hud/overlay_board.h"
+#include "hud/touch_panel.h"
 #include "input/input.h"
 #include "render/txt.h"
 #include "ui2d/spr_queue.h"
@@ -143,10 +144,15 @@ int stored_volume() {
 }
 // Volume control is not possible during a play, a wipe or the sortie screen.
 bool volume_blocked() { return pdata_session_open() || wipe_is_active() || game_sortie_screen_open(); }
-// No module keeps these yet: no touch-panel idle count, no bonus count of the current
-// player, no closing-time credit limit, no output suppression, no debug screen count or
-// user mode, no download status page, no meter maximum.
-int touch_idle_frames() { return 0; }
+// The touch panel's idle count: the frames its device has gone untouched (0 without the
+// device's task).
+int touch_idle_frames() {
+    const TouchPanelWork* t = tpdev_work();
+    return t ? t->release_frames : 0;
+}
+// No module keeps these yet: no bonus count of the current player, no closing-time credit
+// limit, no output suppression, no debug screen count or user mode, no download status page,
+// no meter maximum.
 int bonus_count() { return 0; }
 int purchase_limit_credits() { return 0; }
 bool outputs_suppressed() { return false; }

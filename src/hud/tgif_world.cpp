@@ -124,8 +124,9 @@ float range_scale() { return own_assembly().marker_range; }
 float item_sight() { return own_assembly().item_sight; }
 uint8_t assembly_flag() { return own_assembly().recycle; }
 
-// A marker the robot placed.
-bool field_marker_exists(int robot_id) { return marker_find_index(robot_id) >= 0; }
+// A marker the robot placed. The answer is the marker's key (a handle of the 0xC0000000
+// kind, negative as a signed word), -1 for none.
+bool field_marker_exists(int robot_id) { return marker_find_index(robot_id) != -1; }
 
 // Enemy units and objects: a zako unit's name, an enemy object's kind name and its state
 // (3 when it cannot be found).

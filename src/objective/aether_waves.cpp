@@ -10,6 +10,7 @@
 #include "gamenet/net_sender.h"
 #include "gamenet/net_session.h"
 #include "gamesrv/gs_host.h"
+#include "hud/battle_hud.h"
 #include "hud/hud_request.h"
 #include "objective/aether.h"
 #include "objective/objective_imports.h"
@@ -325,9 +326,17 @@ bool aether_gate_find_open_at(const Vec3& point, Vec3& out) {
 }
 
 namespace {
-// The HUD's team Aether counters: nothing shows them yet, so the situation carries 0 totals.
-void show_team_counters(int, int) {}
-void shown_team_counters(int out[2]) { out[0] = out[1] = 0; }
+// The HUD's team Aether counters are its team gauges' points (the gauge panel shows them and
+// the end decision weighs them); the server keeps them within 0..9999.
+void show_team_counters(int team0, int team1) {
+    BattleHudWork& w = battle_hud_work();
+    w.team_gauge[0].points = std::clamp(team0, 0, 9999);
+    w.team_gauge[1].points = std::clamp(team1, 0, 9999);
+}
+void shown_team_counters(int out[2]) {
+    const BattleHudWork& w = battle_hud_work();
+    out[0] = w.team_gauge[0].points, out[1] = w.team_gauge[1].points;
+}
 }  // namespace
 
 bool aether_team_form(const NetForm_TeamAether& f) {

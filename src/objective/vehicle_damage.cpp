@@ -97,7 +97,8 @@ bool over_kill_surface(const Vehicle& v) {
     return hit && (fldcol_hit_attr(hit, &low) & 0x40000u);
 }
 
-// The stages place no repair zones of their own yet: no position lies in one.
+// No kind of stage object is a repair zone, so no position lies in one (a neutral answer:
+// docs/decisions/objective.md).
 int stage_repair_zone_at(const Vec3&, float) { return -1; }
 
 // A boss's lethal area reaching the sphere, unless the boss is on the machine's side and

@@ -3,7 +3,6 @@
 
 #include "screens/screens_imports.h"
 #include "sound/movie_task.h"
-#include "sound/snd_state.h"
 #include "sound/sound.h"
 #include "ui2d/touch.h"
 
@@ -11,7 +10,7 @@ void scr_se(int32_t cue) { snd_se_request(cue, 1.0f, 2, 0, 0); }
 
 void scr_touch_menu_input(bool) {}
 
-bool scr_voice_muted() { return (snd_state().flags & (0x1u | SND_ST_BLOCKED)) != 0; }
+bool scr_voice_muted() { return snd_voices_muted(); }
 
 bool scr_region_pressed(const TouchRegion* region) { return region && (region->state & TOUCH_PRESSED); }
 

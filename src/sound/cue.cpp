@@ -658,6 +658,8 @@ void snd_block_requests(bool on) {
     else g_snd.flags &= ~SND_ST_BLOCKED;
 }
 void snd_unblock_next_step() { g_snd.flags |= SND_ST_UNBLOCK; }
+uint32_t snd_voice_off_bits() { return g_snd.flags & (0x1u | SND_ST_BLOCKED); }
+bool snd_voices_muted() { return snd_voice_off_bits() != 0; }
 
 int32_t snd_cue_find_or(const char* name, int32_t fallback) {
     const int32_t id = snd_cue_find(name);

@@ -51,6 +51,10 @@ int32_t snd_nodes_in_use();
 // Attract silence: bit 3 blocks requests, bit 4 lifts the block at the next step.
 void snd_block_requests(bool on);
 void snd_unblock_next_step();
+// The voice-off bits of the state word (bit 0 and the request block, bit 3): while either is
+// set, the callers that test them start no voice line.
+uint32_t snd_voice_off_bits();
+bool snd_voices_muted();
 
 int32_t snd_cue_find(const char* name);
 // The same for loaders that keep a stored id when the name is unknown.

@@ -30,7 +30,6 @@ uint32_t no_prop_model(int) { return 0; }
 bool no_decoration(const Vec3&, float*) { return true; }
 bool not_announced(int32_t, int) { return false; }
 int no_marker_team(uint32_t) { return -1; }
-int no_marker_time(uint32_t) { return 0; }
 bool not_repaired(int32_t, int, float) { return false; }
 int no_zones(StgZone*, int) { return 0; }
 uint32_t no_port_effect(uint32_t, const Vec3&, float, int) { return 0; }
@@ -103,7 +102,6 @@ StageImports make_defaults() {
     t.player_enter = not_announced;
     t.player_leave = not_announced;
     t.marker_team = no_marker_team;
-    t.marker_timer = no_marker_time;
     t.repair = not_repaired;
     t.damage_zones = no_zones;
     t.port_effect_spawn = no_port_effect;

@@ -153,6 +153,7 @@ struct StgPort {
     int32_t effect_level = 0;
     int32_t colour_set = 2;    // 0 own side, 1 other side, 2 neutral
     int32_t marker_id = -1;    // posts: the created marker
+    int32_t timer = 0;         // posts: the countdown its marker last told (frames)
     int32_t tgif_kind = 5;     // the target display's kind: 5 ports, 11 posts
 };
 
@@ -321,6 +322,9 @@ const StgPort* stgobj_port(int n);
 int stgobj_post_count();
 const StgPort* stgobj_post(int n);
 void stgobj_port_touch(int n);  // the vehicle code marks a port touched for this frame
+// A marker tells the post of its index (the one that created it) its countdown to drop or
+// respawn, in frames; nothing without such a post.
+void stgobj_set_countdown(int post_index, int frames);
 int stgobj_spot_near(const float query[4]);
 
 // Queries (stgobj_query.cpp).

@@ -1,6 +1,7 @@
 // Ports (list word 5: places tied to a control point and perhaps a vehicle spawn) and marker
 // posts (list word 6: they create the stage's markers): their instances, team colours,
 // effect levels, visibility and bodies.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -135,10 +136,17 @@ void stgobj_ports_update(StgObjWork& w) {
     for (StgPort& p : w.posts) {
         p.team = p.marker_id != -1 ? stage_imports().marker_team(uint32_t(p.marker_id)) : -1;
         p.colour_set = colour_set_of(p.team);
-        const int frames = p.marker_id != -1 ? stage_imports().marker_timer(uint32_t(p.marker_id)) : 0;
+        const int frames = p.timer;
         p.effect_level = frames <= 0 ? 0 : frames < int(10 * kFrameRate) ? 2 : frames < int(20 * kFrameRate) ? 1 : 0;
         frame_common(p, hide);
     }
+}
+
+void stgobj_set_countdown(int post_index, int frames) {
+    StgObjWork* w = stgobj_work();
+    if (!w) return;
+    for (StgPort& p : w->posts)
+        if (p.index == post_index) p.timer = std::max(frames, 0);
 }
 
 void stgobj_ports_free(StgObjWork& w) {

@@ -51,7 +51,7 @@ TEST(Imports, EveryEntryIsTheRealFunctionAfterStartUp) {
                                     "testmenu.data_version_installed",
                                     // The stage objects' and part actions' questions no owner serves yet.
                                     "stage.refresh_markers", "stage.muted", "stage.beams",
-                                    "stage.repair_items", "stage.item_used", "stage.bot_notice_aimed",
+                                    "stage.bot_notice_aimed",
                                     "stage.turrets_held", "model.effect_row_type", "model.spawn_cartridge",
                                     "model.effect_switch", "model.unit_create", "model.unit_free",
                                     "model.unit_target", "model.unit_fire"};

@@ -13,6 +13,7 @@
 #include "base/objhandle.h"
 #include "enemy/ene_hit_records.h"
 #include "enemy/zako/zako.h"
+#include "hud/tgif.h"
 #include "ene_arms_fixture.h"
 #include "ene_battle_fixture.h"
 #include "enemy/ene_manager.h"
@@ -283,6 +284,28 @@ TEST_F(ZakoMind, TurnsTowardsItsTargetAtTheTurnRate) {
     EXPECT_NEAR(u->body.angles.y, 1.5707963f, 1e-4f);
     EXPECT_FLOAT_EQ(u->body.turret.y, u->body.angles.y);
     EXPECT_GT(u->body.turret.x, 0.0f) << "the look point lies below the turret";
+}
+
+// A zako unit's target info is labelled with its unit's name: a drone of a member kind 0..3;
+// a member of another kind, or an id no unit holds, has none.
+TEST_F(ZakoMind, AZakoUnitsTargetInfoCarriesItsName) {
+    const struct {
+        int member, serial;
+        const char* name;
+    } rows[] = {{0, 1, "Drone"}, {3, 2, "Drone"}, {4, 3, ""}};
+    for (const auto& r : rows) {
+        const ZakoUnit* u = unit(r.member, r.serial);
+        TargetInfo e{};
+        e.kind = TGIF_ZAKO;
+        e.id = int(u->id);
+        tgif_build_label(&e);
+        EXPECT_STREQ(e.name, r.name) << r.member;
+    }
+    TargetInfo gone{};
+    gone.kind = TGIF_ZAKO;
+    gone.id = int(zako_id(9, 0));
+    tgif_build_label(&gone);
+    EXPECT_STREQ(gone.name, "");
 }
 
 TEST_F(ZakoMind, DebugBitStopsThinkingAndFire) {

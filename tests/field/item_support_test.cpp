@@ -7,6 +7,9 @@
 #include "arms/arms.h"
 #include "arms/armstable.h"
 #include "field_fixture.h"
+#include "field/field_services_adapters.h"
+#include "stage/stage_imports.h"
+#include "stgobj/stgobj.h"
 #include "model/model_imports.h"
 #include "model/props.h"
 #include "model/robact.h"
@@ -69,6 +72,70 @@ protected:
         return it;
     }
 };
+
+// A repair box of this cabinet's pilot, once armed, repairs the stage object it lies at:
+// the stage objects' repair poll reads the field's repair items in play, repairs the plant
+// with the box's arms value of its group, and tells the box it was used. A box of the other
+// side, or one not yet armed, repairs nothing. (Before, the stage objects saw no repair items.)
+TEST_F(ItemSupport, ARepairBoxRepairsTheStageObjectItLiesAt) {
+    const int def = def_of_kind(21);
+    ASSERT_GE(def, 0);
+    const int arms = item_def_get(def)->arms_id;
+    {
+        ArmsTableImage img;
+        img.records.assign(ARMS_COUNT, arms_record_blank());
+        img.alts.assign(ARMS_ALT_COUNT, arms_record_blank());
+        ArmsRecord& r = img.records[size_t(arms)];
+        r.group = 31;  // a repair group that reads the first value
+        for (int n = 0; n < 6; ++n) r.params[n] = 10.0f + float(n);
+        arms_record_encode(r, r.raw);
+        arms_table_install(img);
+    }
+    static std::vector<std::pair<int, float>> repairs;
+    repairs.clear();
+    ScopedImports<StageImports> stage(stage_imports());
+    stage->repair_items = field_stage_repair_items;
+    stage->item_used = field_stage_repair_item_used;
+    stage->plant_get = [](int32_t key, StgPlant* out) {
+        if (key != 77) return false;
+        *out = StgPlant{};
+        out->life = 50, out->max_life = 100;
+        return true;
+    };
+    stage->repair = [](int32_t, int player, float strength) {
+        repairs.emplace_back(player, strength);
+        return true;
+    };
+    const Vec3 at{5, 0, 5};
+    ItemWork* own = working(place(0, def, at));   // this cabinet's pilot, team 0
+    ItemWork* other = working(place(1, def, at)); // team 1
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(other, nullptr);
+    own->pos = other->pos = at;
+    StgObject o;
+    o.owner_key = 77;
+    o.team = 0;
+    o.pos = at;
+    // Not armed yet: nothing.
+    own->age = other->age = 0;
+    stgobj_poll_repair(o);
+    EXPECT_TRUE(repairs.empty());
+    own->age = other->age = item_def_get(def)->arm_delay * 60.0f + 1;
+    const int before = own->activate_req;
+    stgobj_poll_repair(o);
+    ASSERT_EQ(repairs.size(), 1u);
+    EXPECT_EQ(repairs[0].first, 0);
+    EXPECT_FLOAT_EQ(repairs[0].second, 10.0f);
+    EXPECT_EQ(own->activate_req, before + 1) << "the box is told it was used";
+    EXPECT_EQ(other->activate_req, 0);
+    // The list is bounded by what the caller can hold, and a use beyond it names nothing.
+    StgRepairItem one[1];
+    EXPECT_EQ(field_stage_repair_items(one, 1), 1);
+    field_stage_repair_item_used(1);
+    field_stage_repair_item_used(-1);
+    EXPECT_EQ(own->activate_req, before + 1);
+    EXPECT_EQ(field_stage_repair_items(nullptr, 8), 0);
+}
 
 TEST_F(ItemSupport, DirectionalSensorSweepsHoldsRestsAndRepeats) {
     const int def = def_of_kind(34);

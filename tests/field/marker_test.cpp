@@ -18,6 +18,7 @@
 #include "field/field_imports.h"
 #include "field/marker.h"
 #include "hud/feed_art.h"
+#include "hud/tgif.h"
 #include "netform/forms.h"
 #include "render/shockwave.h"
 #include "score/score.h"
@@ -463,6 +464,29 @@ TEST_F(MarkerFixture, SetRefreshesAndQueriesAnswer) {
     EXPECT_EQ(marker_get_class(r), 4);
     m.release_stat = 3;
     EXPECT_EQ(marker_get_class(r), 1);  // any other release reads as 5
+}
+
+// A robot's target info carries the field-marker mark while a marker it deployed stands, and
+// loses it once the marker has no deployer. (The mark was never shown: a marker's key reads
+// negative as a signed word and was taken for "none".)
+TEST_F(MarkerFixture, ARobotsTargetInfoMarksTheMarkerItDeployed) {
+    rec(0).deployer = 3;
+    const struct {
+        int robot;
+        int deployer;
+        bool marked;
+    } rows[] = {{3, 3, true}, {4, 3, false}, {3, -1, false}};
+    for (const auto& r : rows) {
+        rec(0).deployer = r.deployer;
+        as(0);
+        TargetInfo e{};
+        e.kind = TGIF_ROBOT;
+        e.id = r.robot;
+        e.desc.life = 1.0f;
+        tgif_update_gauges(&e);
+        EXPECT_EQ((e.label_flags & TGIF_LF_STATE) != 0, r.marked) << r.robot << " " << r.deployer;
+        tgif_slots_free(e.gauges, int(sizeof e.gauges / sizeof e.gauges[0]));
+    }
 }
 
 TEST_F(MarkerFixture, SoundsLoopPerStateAndOneShotsPlayOnce) {

@@ -23,6 +23,7 @@
 #include "hud/bgm.h"
 #include "hud/campaign.h"
 #include "hud/info_panel.h"
+#include "sound/sound.h"
 #include "hud/chat_limits.h"
 #include "hud/end_sequence.h"
 #include "hud/feed.h"
@@ -570,6 +571,22 @@ TEST_F(EndSequence, EndingsByTable) {
         EXPECT_EQ(calls[0], m.voice) << m.stage_mode << (m.variant ? " variant" : "");
         aet_obj_release(&w.end_obj);
     }
+    // While the sound layer's voices are off (the attract silence), the victory says nothing.
+    snd_block_requests(true);
+    calls.clear();
+    hud_banner_work().kind = -1;
+    hud_banner_work().state = 0;
+    BattleHudWork& quiet = fresh_work(3);
+    quiet.phase = PHASE_ENDING;
+    quiet.winner_team = 0;
+    quiet.team_gauge[0].gauge = 0.5f;
+    quiet.remain_frames = F(100);
+    outcome = GameResultSummary{};
+    run(quiet);
+    snd_block_requests(false);
+    for (const std::string& c : calls) EXPECT_NE(c.rfind("voice ", 0), 0u) << c;
+    EXPECT_FALSE(calls.empty()) << "the ending still runs";
+    aet_obj_release(&quiet.end_obj);
     ene_data_install(nullptr);
     rule.flags = saved;
 }

@@ -311,6 +311,30 @@ TEST_F(Feed, RadioChannelsReplaceByLevelAndCountDownFiveSeconds) {
     EXPECT_FALSE(hud_post_radio(5, 1, "x", 0, -1));
 }
 
+// An enemy's radio line is named after the named unit of the marker code it carries, which
+// is also its icon.
+TEST_F(Feed, AnEnemysRadioLineCarriesTheNameOfItsUnit) {
+    int row = -1;
+    for (int r = 218; r < 418 && row < 0; ++r)
+        if (msgdb_get_chat_notice(r, nullptr)) row = r;
+    ASSERT_GE(row, 0);
+    const struct {
+        int marker;
+        const char* name;
+    } rows[] = {{2, "【エース機】ミレト"}, {8, "特殊強化機兵"}, {15, "カルデン"}, {17, "Q/i－LU"}, {40, "強化機兵"}};
+    for (const auto& r : rows) {
+        hud_feed_work() = HudFeedWork{};
+        hud_feed_reset();
+        ASSERT_TRUE(hud_post_radio(row, -10, "接近中", r.marker, -1)) << r.marker;
+        const RadioChannel* c = nullptr;
+        for (const RadioChannel& ch : hud_feed_work().radio)
+            if (ch.active && ch.speaker == -10) c = &ch;
+        ASSERT_NE(c, nullptr) << r.marker;
+        EXPECT_STREQ(c->name, r.name) << r.marker;
+        EXPECT_EQ(c->icon, r.marker);
+    }
+}
+
 TEST_F(Feed, AnnouncementKeepsTheHigherPriority) {
     HudFeedWork& f = hud_feed_work();
     ASSERT_TRUE(hud_post_announcement(0, "開始", 5, 1, 21, 52));

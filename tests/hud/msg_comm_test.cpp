@@ -23,6 +23,7 @@
 #include "msg_texts.h"
 #include "netform/forms.h"
 #include "objective/ctpt.h"
+#include "sound/sound.h"
 #include "support/scoped_imports.h"
 #include "support/test_players.h"
 #include "support/test_points.h"
@@ -299,6 +300,21 @@ TEST_F(Comm, EnemyLinesCarryTheMarkerAndSpeakOnAStream) {
     EXPECT_TRUE(g_sent.empty());
 }
 
+// While the sound layer's voices are off (the attract silence), enemy and operator lines are
+// shown and sent but not spoken.
+TEST_F(Comm, LinesAreNotSpokenWhileTheSoundLayersVoicesAreOff) {
+    c.become(players.records);
+    snd_block_requests(true);
+    EXPECT_TRUE(comm_post_enemy_message(232, 0));
+    EXPECT_EQ(g_sent.size(), 1u) << "still sent";
+    const MsgRow& r = msgdb_operator_group().sets[1][4];
+    EXPECT_FALSE(comm_play_operator_line(int32_t(r.id + 1), 12));
+    EXPECT_TRUE(g_voices.empty());
+    snd_block_requests(false);
+    EXPECT_TRUE(comm_post_enemy_message(232, 0));
+    EXPECT_FALSE(g_voices.empty());
+}
+
 TEST_F(Comm, EventAndScoreLines) {
     a.become(players.records);
     ASSERT_TRUE(hud_post_event_message(11, 1, -1, 0));
@@ -320,6 +336,39 @@ TEST_F(Comm, EventAndScoreLines) {
     hud_post_score_notice(28, -1, 3, 5, 0);
     hud_post_score_notice(1, -1, 0, 5, 0);
     EXPECT_EQ(hud_feed_work().logs[FEED_LOG_NOTICE].count, notices);
+}
+
+// Lines that name a stage object name the stage's recon facility, given by index or by handle;
+// an object the stage has no facility for gives no score notice and an empty name.
+TEST_F(Comm, StageObjectLinesNameTheReconFacility) {
+    test_points_close();
+    FacilityRow first, second;
+    second.pos = {50, 0, 0};
+    test_points_open({TestPoint{}}, {}, {first, second});
+    a.become(players.records);
+    const struct {
+        int kind, object;
+        const char* text;  // null: no notice
+    } rows[] = {
+        {93, 0, "索敵施設α制圧"},
+        {94, int(0xC1800001u), "索敵施設β機能停止"},
+        {93, 2, nullptr},
+        {94, int(0xC1800005u), nullptr},
+        {93, -1, nullptr},
+    };
+    for (const auto& r : rows) {
+        const int before = hud_feed_work().logs[FEED_LOG_NOTICE].count;
+        EXPECT_FALSE(hud_post_score_notice(r.kind, r.object, 0, 10, 0));
+        const int after = hud_feed_work().logs[FEED_LOG_NOTICE].count;
+        if (r.text) {
+            EXPECT_EQ(after, before + 1) << r.object;
+            EXPECT_NE(newest(FEED_LOG_NOTICE).find(r.text), std::string::npos) << newest(FEED_LOG_NOTICE);
+        } else {
+            EXPECT_EQ(after, before) << r.object;
+        }
+    }
+    ASSERT_TRUE(hud_post_event_message(27, 0, int(0xC1800001u), 0));
+    EXPECT_NE(newest(FEED_LOG_EVENT).find("が索敵施設βを占拠"), std::string::npos) << newest(FEED_LOG_EVENT);
 }
 
 TEST_F(Comm, OperatorLinesFollowTheTeam) {

@@ -18,6 +18,7 @@
 #include "hud/hud_imports.h"
 #include "hud/overlay_env.h"
 #include "input/input.h"
+#include "hud/touch_panel.h"
 #include "kulib/credit.h"
 #include "kulib/kulib.h"
 #include "kulib/sysdata.h"
@@ -129,6 +130,35 @@ TEST_F(Overlay, ColourLampPatternsAndExtension) {
     EXPECT_EQ(word() & 0x700, 0u);
     // Clamped inputs.
     EXPECT_EQ(info_lamp_request(12, 40, 7, 5), 3);
+}
+
+// Board lamp 1 blinks its pattern while nobody has touched the panel for more than a second,
+// and stays dark while a touch is recent. (It never blinked: the idle count was always 0.)
+TEST_F(Overlay, TheTouchLampBlinksWhileThePanelLiesUntouched) {
+    input_init();
+    tpdev_task_open();
+    TouchPanelWork* t = tpdev_work();
+    ASSERT_NE(t, nullptr);
+    const struct {
+        int idle_frames;
+        bool blinks;
+    } rows[] = {{0, false}, {60, false}, {61, true}, {600, true}};
+    for (const auto& r : rows) {
+        int lit = 0;
+        for (int f = 0; f < 120; ++f) {
+            t->release_frames = r.idle_frames;
+            info_overlay_update();
+            lit += (board_led_state() & 1u) ? 1 : 0;
+        }
+        if (r.blinks) {
+            EXPECT_GT(lit, 0) << r.idle_frames;
+            EXPECT_LT(lit, 120) << r.idle_frames;
+        } else {
+            EXPECT_EQ(lit, 0) << r.idle_frames;
+        }
+    }
+    close_all_tasks();
+    input_exit();
 }
 
 TEST_F(Overlay, GpWarningLoopsOnlyAtThirtyOrBelow) {

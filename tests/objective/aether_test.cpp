@@ -31,6 +31,11 @@
 #include "objective/ctpt_data.h"
 #include "objective/plant.h"
 #include "hud/battle_hud.h"
+#include "hud/feed_art.h"
+#include "hud/info_panel.h"
+#include "support/gl_env_2d.h"
+#include "ui2d/aet.h"
+#include "ui2d/aet_write.h"
 #include "hud/hud_request.h"
 #include "score/score.h"
 #include "score/score_env.h"
@@ -386,6 +391,74 @@ TEST_F(Aether, GateEventsPointsAndQueries) {
     EXPECT_EQ(m->gate_events[1].points[1], 40);
     t.current_gate = 40;
     aether_on_form(t);  // out of range: ignored
+}
+
+// The HUD's ND port counts down to the next gate event, shows it open with the seconds until
+// it closes, and goes back to counting down to the next event once it has closed.
+TEST_F(Aether, TheHudsNdPortFollowsTheGateEvents) {
+    battle_setup().rule.time = 300;
+    battle_setup().rule.battle_end_time = 301000;  // events open at 76, 151 and 241 s
+    aether_task_open();
+    AetherManager* m = aether_manager();
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->gate_event_count, 3);
+    ui2d_use_root();
+    aet_banks_reset();
+    ui2d_write_rom("rom/2d/aet_common.bin", aet_write(feed_art_layout_bank(aet_demo_scenes())));
+    ASSERT_TRUE(aet_load_bank(2));
+    BattleHudWork& w = battle_hud_work();
+    w = BattleHudWork{};
+    w.rule.battle_kind = kBattleKindTeamAether;
+    hud_info_panel_init(&w);
+    const struct {
+        int32_t now;
+        int state;      // 2 counting down to the opening, 4 to the closing
+        float seconds;  // shown
+    } rows[] = {
+        {1000, 2, 75.0f}, {60000, 2, 16.0f}, {76000, 4, 30.0f}, {100500, 4, 5.5f},
+        {106000, 2, 45.0f}, {151000, 4, 30.0f},
+    };
+    for (const auto& r : rows) {
+        g_now = r.now;
+        update(*m, g_now);
+        for (int i = 0; i < 4; ++i) hud_info_panel_update(&w);
+        EXPECT_EQ(hud_info_panel_work().port_state, r.state) << r.now;
+        EXPECT_NEAR(hud_info_panel_work().port_seconds, r.seconds, 0.01f) << r.now;
+    }
+    // Outside the Aether battle the port is not shown.
+    hud_info_panel_init(&w);
+    w.rule.battle_kind = 0;
+    hud_info_panel_update(&w);
+    EXPECT_EQ(hud_info_panel_work().port_state, 0);
+    hud_info_panel_exit(&w);
+    w = BattleHudWork{};
+    aet_banks_reset();
+}
+
+// The server's team totals (kind 1) become the HUD's team points, which the gauge panel shows
+// and the situation sent to joiners carries; totals outside 0..9999 are held to it.
+TEST_F(Aether, TheTeamTotalsShowOnTheHudAndTravelWithTheSituation) {
+    aether_task_open();
+    ASSERT_NE(aether_manager(), nullptr);
+    BattleHudWork& w = battle_hud_work();
+    w = BattleHudWork{};
+    const struct {
+        int16_t sent[2];
+        int shown[2];
+    } rows[] = {{{320, 45}, {320, 45}}, {{-4, 12000}, {0, 9999}}, {{0, 0}, {0, 0}}};
+    for (const auto& r : rows) {
+        NetForm_TeamAether t;
+        t.kind_ = 1;
+        t.point[0] = r.sent[0], t.point[1] = r.sent[1];
+        aether_on_form(t);
+        EXPECT_EQ(w.team_gauge[0].points, r.shown[0]) << r.sent[0];
+        EXPECT_EQ(w.team_gauge[1].points, r.shown[1]) << r.sent[1];
+        NetForm_SituationExt f;
+        ASSERT_TRUE(aether_fill_situation(f));
+        EXPECT_EQ(uint32_t(f.cparam[0]) >> 16, uint32_t(r.shown[0]));
+        EXPECT_EQ(uint32_t(f.cparam[1]) & 0xFFFFu, uint32_t(r.shown[1]));
+    }
+    w = BattleHudWork{};
 }
 
 TEST_F(Aether, CrystalRespawnCandidatesAreBounded) {

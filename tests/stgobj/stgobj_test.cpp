@@ -1270,7 +1270,7 @@ TEST_F(TurretTest, TeamColourFollowsThisCabinetsSide) {
 namespace {
 
 struct PortLog {
-    inline static int point_team = -1, marker_team = -1, marker_timer = 0, markers = 0;
+    inline static int point_team = -1, marker_team = -1, markers = 0;
     inline static Vec3 marker_pos{};
     inline static int level = -1;
     inline static bool touched = false;
@@ -1288,7 +1288,7 @@ std::vector<uint8_t> bytes_of(std::initializer_list<float> f, std::initializer_l
 
 // A port that serves a vehicle spawn shows the spawn's countdown as its effect level and the
 // control point's side as its colour; a marker post creates its marker raised by half a unit
-// and follows the marker's side and timer.
+// and follows the marker's side and the countdown its marker tells it.
 TEST_F(StgObjTest, PortsAndMarkerPostsFollowTheirPointMarkerAndSpawn) {
     std::vector<LayoutWStage> stages(2);
     std::vector<uint8_t> spawn = bytes_of({6, 0, 6, 0, 0, 0}, {{24, 5}, {28, 0}, {44, 0}}, 48);
@@ -1309,7 +1309,6 @@ TEST_F(StgObjTest, PortsAndMarkerPostsFollowTheirPointMarkerAndSpawn) {
     };
     ScopedImports<StageImports> imp(stage_imports());
     imp->marker_team = [](uint32_t id) { return id == 11 ? PortLog::marker_team : -1; };
-    imp->marker_timer = [](uint32_t) { return PortLog::marker_timer; };
     imp->port_effect_spawn = [](OsoHandle, const Vec3&, float, int mode) { return uint32_t(100 + mode); };
     imp->port_effect_set = [](uint32_t e, int level, bool, bool touched) {
         if (e == 100) PortLog::level = level, PortLog::touched = touched;
@@ -1340,7 +1339,7 @@ TEST_F(StgObjTest, PortsAndMarkerPostsFollowTheirPointMarkerAndSpawn) {
         scn_timer_set(uint32_t(c.clock * 1000.0f), 0, 0);
         PortLog::point_team = c.point_team;
         PortLog::marker_team = c.marker_team;
-        PortLog::marker_timer = c.marker_timer;
+        stgobj_set_countdown(0, c.marker_timer);
         stgobj_update(stgobj_work());
         EXPECT_EQ(stgobj_port(0)->effect_level, c.port_level);
         EXPECT_EQ(PortLog::level, c.port_level);
@@ -1348,6 +1347,13 @@ TEST_F(StgObjTest, PortsAndMarkerPostsFollowTheirPointMarkerAndSpawn) {
         EXPECT_EQ(stgobj_post(0)->effect_level, c.post_level);
         EXPECT_EQ(stgobj_post(0)->colour_set, c.post_set);
     }
+    // A countdown told for a post the stage does not have changes nothing; a negative one is 0.
+    stgobj_set_countdown(0, 300);
+    stgobj_set_countdown(1, 1200);
+    stgobj_set_countdown(-1, 1200);
+    EXPECT_EQ(stgobj_post(0)->timer, 300);
+    stgobj_set_countdown(0, -5);
+    EXPECT_EQ(stgobj_post(0)->timer, 0);
     // The port search by team and sphere; a touch lasts one frame.
     const float near[4] = {5, 0, 9, 1.5f}, far[4] = {5, 0, 9.6f, 1.5f};
     EXPECT_EQ(stgobj_port_find(1, near), 0);
