@@ -239,6 +239,8 @@ void arms_task_set_hud_bits(uint32_t bits) {
 }
 
 void arms_task_set_hud_units(ArmsUnit* const* second, ArmsUnit* const* holder) {
+    arms_unit_wake(second);
+    arms_unit_wake(holder);
     ArmsTaskWork* w = arms_task_work();
     if (!w) return;
     w->hud_unit = holder ? *holder : nullptr;
