@@ -546,6 +546,84 @@ TEST_F(SkeletonTest, DeferredWorldsAreThoseOfTheirWalk) {
     skel_free(lazy);
 }
 
+// A skeleton that also leaves its plain bones' values to their first read (or to the next walk
+// that captures or blends) holds the same bits as one that takes every value in its walk: the
+// values, their last and captured values and the worlds, read at once, read walks later, or
+// first read after a capture, a blend, a turn capture or a new motion bound; the held values
+// of the bones without keys too.
+TEST_F(SkeletonTest, DeferredValuesAreThoseOfTheirWalk) {
+    // 0 -> {1 (a one-link chain: 2, effector 3), 4 -> {5 -> {7}, 6}}; 4, 5 and 7 keyed, 6 not.
+    MotWriteSkeleton w;
+    w.bones = {bone(0, {1, 4}, 0, 1), bone(2, {2}, 0, 0, 1), bone(3, {3}), bone(4, {}, 1, 0),
+               bone(0, {5, 6}, 1, 1), bone(1, {7}, 0, 1), bone(0, {}, 1, 0), bone(0, {}, 0.5f, 0.5f)};
+    const MotBoneImage bones = parse_bones({w});
+    MotWriteMotion a{0, 10, {{4, 0x01}, {5, 0x01}, {7, 0x20}, {6, 0x08}}, {}};
+    for (const auto& k : {std::pair{0.0f, 1.0f}, std::pair{0.5f, -1.5f}, std::pair{0.0f, 2.0f}}) {
+        mot_put_key(a.keys, 0, 1, k.first);
+        mot_put_key(a.keys, 10, 1, k.second);
+    }
+    mot_put_constant(a.keys, 0.75f);  // bone 6 held at one value
+    MotWriteMotion b{0, 10, {{4, 0x01}, {5, 0x10}}, {}};
+    mot_put_key(b.keys, 0, 1, -1.0f);
+    mot_put_key(b.keys, 10, 1, 3.0f);
+    mot_put_key(b.keys, 0, 1, 0.25f);
+    mot_put_key(b.keys, 10, 1, -0.5f);
+    const MotionSetImage set = parse_set({a, b});
+    Skeleton* eager = skel_create(&bones.skeletons[0], 0);
+    Skeleton* lazy = skel_create(&bones.skeletons[0], 0);
+    ASSERT_TRUE(eager && lazy);
+    for (Skeleton* sk : {eager, lazy}) skel_bind_motion(&set.motions[0], sk);
+    skel_defer_worlds(lazy, true);
+    auto same_bone = [&](int i) {
+        const Bone* l = skel_bone_values(lazy, i);
+        const Bone& e = eager->bones[size_t(i)];
+        auto eq = [](const auto& x, const auto& y) { return std::memcmp(&x, &y, sizeof x) == 0; };
+        return l && eq(l->trans, e.trans) && eq(l->rot, e.rot) && eq(l->scale, e.scale) && eq(l->last_trans, e.last_trans) &&
+               eq(l->last_rot, e.last_rot) && eq(l->last_scale, e.last_scale) && eq(l->cap_trans, e.cap_trans) &&
+               eq(l->cap_rot, e.cap_rot) && eq(l->cap_scale, e.cap_scale) && l->values_held == e.values_held &&
+               std::memcmp(skel_bone_world(lazy, i), &e.world, sizeof(Mat4)) == 0;
+    };
+    struct Step {
+        float t;
+        uint32_t mode;
+        int bind;  // the motion bound before the walk (-1: none)
+        std::vector<int> read;
+    };
+    const Step steps[] = {
+        {1, 0, -1, {7}},                                  // a leaf read: its parents' values with it
+        {2, 0, -1, {}},                                   // nothing read: values wait
+        {3, 0, -1, {}},                                   // and wait again, for the later time
+        {4, 0, 1, {}},                                    // another motion bound over waiting values
+        {4.5f, EVAL_CAPTURE | EVAL_BLEND | EVAL_TURN, -1, {}},  // the capture takes the last values
+        {5, EVAL_BLEND, -1, {5}},
+        {6, EVAL_BLEND, -1, {}},
+        {7, 0, -1, {}},                                   // the blend over: plain again, unread
+        {8, 0, 0, {6}},                                   // the held bone's value walked in again
+        {9, 0, -1, {}},
+        {2, EVAL_CAPTURE | EVAL_BLEND, -1, {0, 4}},       // back in time, a capture after unread walks
+        {3, 0, -1, {}},
+        {4, 0, -1, {}},
+    };
+    for (const Step& st : steps) {
+        for (Skeleton* sk : {eager, lazy}) {
+            if (st.bind >= 0) skel_bind_motion(&set.motions[size_t(st.bind)], sk);
+            eval_setup(st.mode, 0.25f, 0.5f, 0, 5);
+            skel_eval(sk, st.t);
+        }
+        for (int i : st.read) EXPECT_TRUE(same_bone(i)) << "t " << st.t << " bone " << i;
+        if (st.t == 2 && st.mode == 0) {  // the keyed plain bones' values wait; the chain's do not
+            for (int i : {4, 5, 7}) EXPECT_EQ(lazy->bones[size_t(i)].pending, 2) << i;
+            for (int i : {0, 1, 2, 3}) EXPECT_EQ(lazy->bones[size_t(i)].pending, 0) << i;
+        }
+    }
+    for (int i = 0; i < 8; ++i) EXPECT_TRUE(same_bone(i)) << "bone " << i;
+    EXPECT_EQ(skel_bone_values(lazy, 8), nullptr);
+    EXPECT_EQ(skel_bone_values(lazy, -1), nullptr);
+    EXPECT_EQ(mtx_depth(), 0);
+    skel_free(eager);
+    skel_free(lazy);
+}
+
 TEST_F(SkeletonTest, TwoLinkChainReachesOrStraightens) {
     // Chain root 1 (chain byte 2), joints 2 and 3 (link length 1), effector 4 (1 more).
     MotWriteSkeleton s;
