@@ -60,6 +60,9 @@ struct ArmsRestCheck {
     int faults = 0;   // of them, the ones that changed the unit
 };
 void arms_set_rest_check(bool on);
+// Around the task's walk of every unit: the frame's inputs to the settled test taken once.
+void arms_units_walk_begin();
+void arms_units_walk_end();
 ArmsRestCheck arms_rest_check_result();
 void* arms_task_aim_block_address();  // null without the task
 

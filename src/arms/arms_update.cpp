@@ -150,13 +150,23 @@ bool same_writes(const RestWrites& a, const RestWrites& b) {
 
 // The frame inputs a settled unit's update reads besides itself: a whole frame's step, the
 // owner's spread divisor and, in a solo battle, whether its owner rides something.
+// The frame's part of them, taken once for the task's walk of every unit (the frame step and
+// the battle kind do not change during it); asked live outside the walk.
+struct WalkInputs {
+    bool valid = false, step_settles = false, solo = false;
+};
+WalkInputs g_walk;
+
 bool frame_step_settles() {
+    if (g_walk.valid) return g_walk.step_settles;
     const float dt = arms_dt();
     return arms_ticks() > 0 && std::isfinite(dt) && dt > 0.0f;
 }
 
+bool solo_battle() { return g_walk.valid ? g_walk.solo : player_battle_kind() == kBattleKindSolo; }
+
 bool solo_ride(const ArmsUnit& u) {
-    if (player_battle_kind() != kBattleKindSolo || !arms_owner_is_player(u.owner)) return false;
+    if (!solo_battle() || !arms_owner_is_player(u.owner)) return false;
     const PlayerWork* w = get_player_work(u.owner);
     return w && w->ridden_object != -1;
 }
@@ -362,6 +372,14 @@ void arms_set_rest_check(bool on) {
     g_rest_result = {};
 }
 ArmsRestCheck arms_rest_check_result() { return g_rest_result; }
+
+void arms_units_walk_begin() {
+    g_walk.valid = false;
+    g_walk.step_settles = frame_step_settles();
+    g_walk.solo = solo_battle();
+    g_walk.valid = true;
+}
+void arms_units_walk_end() { g_walk.valid = false; }
 void arms_unit_update_every_step(ArmsUnit& u) { update(u, false); }
 
 bool arms_unit_dispatch_fire(ArmsUnit& u) {
