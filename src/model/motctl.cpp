@@ -249,8 +249,8 @@ void motctl_advance(int index, int32_t root_bone, int32_t turn_bone, Vec3* root_
                 Vec3 p = {0, 0, 0};
                 if (const Mat4* w = skel_bone_world(c.skel, pb)) p = {w->m[3], w->m[7], w->m[11]};
                 *root_pos = vec3_sub(p, *root_pos);
-                if (const Bone* tb = skel_bone_values(c.skel, turn_bone))
-                    *root_rot = vec3_sub(tb->rot, *root_rot);
+                if (turn_bone >= 0 && turn_bone < c.skel->bone_count)
+                    *root_rot = vec3_sub(c.skel->bones[size_t(turn_bone)].rot, *root_rot);
                 else
                     *root_rot = {0, 0, 0};
             } else {

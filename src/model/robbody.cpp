@@ -325,7 +325,7 @@ void compose(MotionBody& b, const Vec3& d, const Vec3& r) {
     const Mat4& pos_world = pw ? *pw : kIdentity;
     const Vec3 P = translation(pos_world);
     Vec3 R = {0, 0, 0};
-    if (const Bone* tb = skel_bone_values(lo->skel, lt.turn_bone)) R = tb->rot;
+    if (lo->skel && lt.turn_bone >= 0 && lt.turn_bone < lo->skel->bone_count) R = lo->skel->bones[size_t(lt.turn_bone)].rot;
     const float yaw = (b.flags & BODY_NO_TURN_YAW) ? R.y : 0.0f;
 
     const bool lx = b.flags & BODY_LOCK_X, lz = b.flags & BODY_LOCK_Z;

@@ -377,25 +377,10 @@ void bone_eval_on_stack(Skeleton& s, Bone& b, float t, const Mat4& parent) {
 
 const Mat4 kIdentity = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
 
-// A plain walk's values for a bone it left them pending in: a channel's value is a function of
-// the time alone (its key cursor only saves the search), so taking them later gives the same.
-void settle_values(Bone& b) {
-    if (b.pending != 2) return;
-    plain_values(b, b.pending_t);
-    b.pending = 1;
-}
-
-void settle_all_values(Skeleton& s) {
-    if (!s.values_pending) return;
-    for (Bone& b : s.bones) settle_values(b);
-    s.values_pending = false;
-}
-
 // The same steps the walk takes for a plain bone, from the values and parent the walk left:
 // a pending bone's parent is pending too or was made by that walk.
 void settle_bone(Bone& b) {
     if (!b.pending) return;
-    settle_values(b);
     if (b.parent) settle_bone(*b.parent);
     b.world = b.parent ? b.parent->world : kIdentity;
     bone_local_matrix_on(b, b.world);
@@ -404,7 +389,6 @@ void settle_bone(Bone& b) {
 
 void settle_all(Skeleton& s) {
     for (Bone& b : s.bones) settle_bone(b);
-    s.values_pending = false;
 }
 
 bool mark_plain(Bone& b) {
@@ -417,19 +401,9 @@ bool mark_plain(Bone& b) {
 void bone_eval(Skeleton& s, Bone& b, float t, const Mat4& parent) {
     if ((s.skip & 0x80000000u) && uint32_t(b.index) == (s.skip & 0x7fffffffu)) return;
     if (b.kind <= 1) {
-        if (!(s.defer && b.plain)) {
-            bone_local_values(b, t);
-        } else if (!(g_ctx.mode & (EVAL_CAPTURE | EVAL_BLEND)) && !b.values_held) {
-            // Nothing reads a plain bone's values but its own world, the next capture and the
-            // body's turn read (skel_bone_values): most are never read before the next walk.
-            b.pending = 2;
-            b.pending_t = t;
-            s.values_pending = true;
-        } else {
-            bone_local_values(b, t);
-        }
+        bone_local_values(b, t);
         if (s.defer && b.plain) {
-            if (b.pending != 2) b.pending = 1;
+            b.pending = 1;
         } else {
             b.world = parent;
             bone_local_matrix_on(b, b.world);
@@ -537,7 +511,6 @@ void skel_free(Skeleton* s) { delete s; }
 
 int skel_bind_motion(const MotionRecord* motion, Skeleton* s) {
     if (!s || !motion) return 0;
-    settle_all_values(*s);  // pending values are the bound motion's
     s->motion_flags = motion->flags;
     s->frame_count = motion->frame_count;
     s->start_frame = 0;
@@ -607,9 +580,6 @@ void skel_eval(Skeleton* s, float t) {
     // A pending bone the walk does not reach again would later be made from its parent's new
     // world: when the walk leaves out other bones than the last one, the pending are made first.
     if (s->defer && s->skip != s->walk_skip) settle_all(*s);
-    // A capture takes every bone's last values, and a blend walk writes them from its own:
-    // the values a plain walk left pending are taken first.
-    if (g_ctx.mode & (EVAL_CAPTURE | EVAL_BLEND)) settle_all_values(*s);
     s->walk_skip = s->skip;
     bone_eval(*s, s->bones[0], t, kIdentity);
 }
@@ -626,13 +596,6 @@ const Mat4* skel_bone_world(Skeleton* s, int bone) {
     Bone& b = s->bones[size_t(bone)];
     settle_bone(b);
     return &b.world;
-}
-
-const Bone* skel_bone_values(Skeleton* s, int bone) {
-    if (!s || bone < 0 || bone >= s->bone_count || size_t(bone) >= s->bones.size()) return nullptr;
-    Bone& b = s->bones[size_t(bone)];
-    settle_values(b);
-    return &b;
 }
 
 void skel_set_needed(Skeleton* s, const int32_t* bones, int count) {

@@ -29,9 +29,7 @@ struct alignas(64) Bone {
     int32_t index;
     uint8_t kind, chain, local_frame, child_count;
     // `plain`: this bone and every bone below it are placed from their values alone (no IK),
-    // so on a skeleton that defers worlds the walk leaves their matrices `pending` until read
-    // (1), and in a walk that neither captures nor blends their values too (2: taken at
-    // `pending_t` when first read, or before the next walk that captures or blends).
+    // so on a skeleton that defers worlds the walk leaves their matrices `pending` until read.
     uint8_t plain, pending;
     // Set by a plain walk that left the held values in trans, rot, scale and their last_*
     // (a bone with no keyed channel): the next plain walk has nothing to write. Anything
@@ -45,7 +43,6 @@ struct alignas(64) Bone {
     uint16_t counted;
     Bone* parent;
     Vec3 trans, rot, scale;
-    float pending_t;
     float held[9];
     Bone* children[MOT_BONE_MAX_CHILDREN];
     const MotBoneDesc* desc;
@@ -81,7 +78,6 @@ struct Skeleton {
     // after the walk, from the values and parent world that walk left. `walk_skip` is the skip
     // word of the last walk: a walk that leaves out other bones settles the pending ones first.
     bool defer = false;
-    bool values_pending = false;  // some bone's values wait (pending 2)
     uint32_t walk_skip = 0;
     // The motion bound last, the motion data's generation then and where its key scan ended:
     // the same motion bound again only takes its keyed channels back to their first keys.
@@ -130,10 +126,6 @@ void skel_defer_worlds(Skeleton* s, bool on);
 // The bone's world matrix as of the last walk (made now if it was left pending); null for a
 // bone the skeleton does not have.
 const Mat4* skel_bone_world(Skeleton* s, int bone);
-// The bone as of the last walk, its translation, rotation and scale taken now if that walk
-// left them pending; null for a bone the skeleton does not have. Read a robot body's bone
-// values through this, never from `bones` straight.
-const Bone* skel_bone_values(Skeleton* s, int bone);
 
 // One channel's value at time t (exposed for tests and the motion tools).
 float channel_eval(MotChannel& c, float t);

@@ -1551,7 +1551,7 @@ TEST_F(BotsBattle, ADashingBotShowsTheDashMotionsBones) {
         if (!low || !low->skel) return out;
         for (int slot : {12, 13, 14, 15, 16, 17, 18, 21, 22})
             if (const int32_t bone = rob_body_slot_bone(set, slot); bone >= 0 && bone < low->skel->bone_count)
-                out.push_back(skel_bone_values(low->skel, bone)->rot.x);
+                out.push_back(low->skel->bones[size_t(bone)].rot.x);
         return out;
     };
     std::vector<std::vector<float>> before(kPlayerCount), captured(kPlayerCount);

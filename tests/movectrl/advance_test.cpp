@@ -84,7 +84,7 @@ TEST_F(Advance, ReloadPhasesFollowTheMotionEnds) {
 // afterwards. Stand at its peak (frame 15 of 30, +10 degrees) into walk (from -10).
 TEST_F(Advance, ANewSequenceFadesInFromTheLastPose) {
     constexpr int kBone = 1;  // swings about z in every demo motion
-    auto rot_z = [](const MotionControl* c) { return skel_bone_values(c->skel, kBone)->rot.z; };
+    auto rot_z = [](const MotionControl* c) { return c->skel->bones[size_t(kBone)].rot.z; };
     // The walk's own pose at a frame: a scratch body plays it without a fade.
     auto walk_at = [&](float at) {
         const int b = rob_body_create();

@@ -540,7 +540,7 @@ TEST_F(PlayerRobot, ADashingRobotShowsTheDashMotion) {
     auto leg_turns = [&](const MotionBody* body) {
         std::vector<float> out;
         const MotionControl* c = body ? motctl_get(body->lower) : nullptr;
-        for (int32_t b : legs) out.push_back(c && c->skel && b < c->skel->bone_count ? skel_bone_values(c->skel, b)->rot.z : 0.0f);
+        for (int32_t b : legs) out.push_back(c && c->skel && b < c->skel->bone_count ? c->skel->bones[size_t(b)].rot.z : 0.0f);
         return out;
     };
     std::vector<float> shown_before;  // the walk's pose the frame before the dash
