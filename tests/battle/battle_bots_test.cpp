@@ -1629,7 +1629,7 @@ TEST_F(BotsBattle, ADashingBotShowsTheDashMotionsBones) {
 // fire, reload, switch weapons and die, so the units wake and settle again and again; a
 // writer that does not wake a unit shows as a changed one here.
 TEST_F(BotsBattle, ASettledArmsUnitsUpdateChangesNothing) {
-    const BattleCase c = kCases[0];
+    const BattleCase c = {"team battle of 24", 0, 60, 24, 24};
     start(c, 8u);
     ASSERT_FALSE(HasFatalFailure());
     struct Stop {
@@ -1642,7 +1642,7 @@ TEST_F(BotsBattle, ASettledArmsUnitsUpdateChangesNothing) {
     arms_set_rest_check(true);
     bool stage_info_sent = false;
     int shots = 0;
-    for (int f = 0; f < 2400; ++f) {
+    for (int f = 0; f < 3600; ++f) {
         if (!stage_info_sent && gs_battle_mode()) {
             NetForm_StageInfo si;
             ASSERT_TRUE(fill_stage_info(si));
