@@ -349,8 +349,10 @@ void update(ArmsUnit& u, bool allow_rest) {
     // and level 0, so nothing to play or let go).
     if (!rest) arms_unit_charge_sounds(u);
     if (u.current) u.current->shown_level = u.current->charge_level;
-    if (rest && u.current == was.current && group_idle(u) && u.current->arms_class != 10 && frame_step_settles() &&
-        same_writes(was, rest_writes(u))) {
+    // A load left above 0 (no recovery step) would fall as soon as the owner's load factors
+    // change, and those are not among the inputs compared: such a unit is not settled.
+    if (rest && u.current == was.current && group_idle(u) && u.current->arms_class != 10 &&
+        !(u.current->shot_load > 0) && frame_step_settles() && same_writes(was, rest_writes(u))) {
         u.settled = 1;
         u.settled_flags = u.flags;
         u.settled_flags2 = u.flags2;
