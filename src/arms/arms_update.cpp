@@ -148,10 +148,10 @@ bool same_writes(const RestWrites& a, const RestWrites& b) {
            eq(a.shown_level, b.shown_level) && a.current == b.current;
 }
 
-// The frame inputs a settled unit's update reads besides itself: a whole frame's step, the
-// owner's spread divisor and, in a solo battle, whether its owner rides something.
-// The frame's part of them, taken once for the task's walk of every unit (the frame step and
-// the battle kind do not change during it); asked live outside the walk.
+// The inputs a settled unit's update reads besides itself: a whole frame's step, the owner's
+// spread divisor and, in a solo battle, whether its owner rides something. The frame's part
+// is taken once for the task's walk of every unit (the frame step and the battle kind do not
+// change during it) and asked live outside the walk.
 struct WalkInputs {
     bool valid = false, step_settles = false, solo = false;
 };
