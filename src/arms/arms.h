@@ -109,7 +109,13 @@ struct ArmsSlot {
 struct alignas(64) ArmsUnit {
     // First: what every unit's per-frame update reads, resting or not.
     uint8_t in_use = 0;
+    // Set by an update at rest that changed nothing: the next updates are left out while the
+    // flags and the owner's inputs stay as they were then and no arms call touched the unit
+    // (each clears it: `arms_unit_wake`).
+    uint8_t settled = 0;
     uint32_t flags = 0, flags2 = 0;
+    uint32_t settled_flags = 0, settled_flags2 = 0;
+    float settled_divisor = 0;  // the owner's spread divisor then (the one owner input at rest)
     int32_t owner = -1;
     int32_t hand = 0;
     ArmsSlot* current = nullptr;
@@ -125,7 +131,7 @@ struct alignas(64) ArmsUnit {
     // The row of `level_variant` the last update wrote and its values, packed (0: none yet):
     // an update that would write the same row again leaves the far line alone.
     uint32_t variant_written = 0;
-    ArmsSlot slots[ARMS_UNIT_SLOTS];
+    alignas(64) ArmsSlot slots[ARMS_UNIT_SLOTS];
     int32_t link_slot = 0, link_unit = 0;
     int32_t strike_state = 0;
     Vec3 strike_point{}, melee_point{};

@@ -426,6 +426,7 @@ void beam_sight_search(const ArmsUnit& unit, const ArmsSlot& s, float range, Hit
 }  // namespace
 
 bool arms_find_sight_target(ArmsUnit& unit, ArmsSightResult& out) {
+    arms_unit_wake(unit);
     out = ArmsSightResult{};
     if (!unit.current) return false;
     const ArmsSlot& s = *unit.current;
@@ -488,6 +489,7 @@ int machine_on_sight(const float sight[2], float depth, Vec3& pos) {
 }  // namespace
 
 void arms_find_target_on_sight(ArmsUnit& unit, HitRecord& out) {
+    arms_unit_wake(unit);
     if (!unit.task_block || !unit.current) return;
     const ArmsRecord& rec = arms_slot_level_record(*unit.current);
     const float range = rec.range;

@@ -56,6 +56,7 @@ bool lock_on_deploy(int id) {
 }
 
 void send_request(ArmsUnit& u, int type, const Vec3& p, const Vec3& v, uint32_t item, uint32_t target) {
+    arms_unit_wake(u);
     const ArmsSlot& s = *u.current;
     NetForm_Shot2 f;
     f.arms = uint16_t(s.arms_id);
@@ -85,6 +86,7 @@ int arms_item_kind(int arms_id) {
 }
 
 void arms_request_aim(ArmsUnit& u, Vec3& p, Vec3& d) {
+    arms_unit_wake(u);
     ArmsSlot& s = *u.current;
     Mat4 m;
     muzzle_matrix(s.muzzle, m);
@@ -102,6 +104,7 @@ void arms_request_aim(ArmsUnit& u, Vec3& p, Vec3& d) {
 }
 
 bool arms_request_deploy(ArmsUnit& u) {
+    arms_unit_wake(u);
     if (!u.current) return false;
     const bool was_blocked = u.flags & aflag::BLOCKED;
     u.flags |= aflag::BLOCKED;
@@ -120,6 +123,7 @@ bool arms_request_deploy(ArmsUnit& u) {
 }
 
 bool arms_request_shot(ArmsUnit& u) {
+    arms_unit_wake(u);
     if (!u.current) return false;
     u.flags |= aflag::BLOCKED;
     Vec3 p, d;
@@ -134,6 +138,7 @@ bool arms_request_shot(ArmsUnit& u) {
 }
 
 bool arms_confirm_deploy(ArmsUnit& u) {
+    arms_unit_wake(u);
     if (!arms_owner_here(u.owner) || (u.flags & (aflag::BLOCKED | aflag::CONFIRMED)) !=
                                          (aflag::BLOCKED | aflag::CONFIRMED))
         return false;
@@ -142,6 +147,7 @@ bool arms_confirm_deploy(ArmsUnit& u) {
 }
 
 bool arms_confirm_shot(ArmsUnit& u) {
+    arms_unit_wake(u);
     if (!arms_owner_here(u.owner) || (u.flags & (aflag::BLOCKED | aflag::CONFIRMED)) !=
                                          (aflag::BLOCKED | aflag::CONFIRMED))
         return false;
@@ -151,6 +157,7 @@ bool arms_confirm_shot(ArmsUnit& u) {
 }
 
 bool arms_deploy_fire(ArmsUnit& u) {
+    arms_unit_wake(u);
     if (!u.current) return false;
     ArmsSlot& s = *u.current;
     const ArmsRecord& rec = arms_slot_level_record(s);

@@ -44,6 +44,26 @@ void arms_unit_release_sounds(ArmsUnit& u);
 // The frame update without the shortcut for a unit at rest (`arms_unit_update` takes it):
 // every step run, for checking that the shortcut leaves a unit as the steps would.
 void arms_unit_update_every_step(ArmsUnit& u);
+// A settled unit's update is left out (arms_update.cpp): every arms call that may write a
+// unit wakes it first, so the next update runs whole.
+inline void arms_unit_wake(ArmsUnit& u) { u.settled = 0; }
+inline void arms_unit_wake(ArmsUnit* u) {
+    if (u) u->settled = 0;
+}
+inline void arms_unit_wake(ArmsUnit* const* h) {
+    if (h && *h) (*h)->settled = 0;
+}
+// Tests: with the check on, a settled unit is updated all the same and counted as a fault
+// when that update changes any byte of it or leaves the rest path.
+struct ArmsRestCheck {
+    int checked = 0;  // settled units' updates run and compared
+    int faults = 0;   // of them, the ones that changed the unit
+};
+void arms_set_rest_check(bool on);
+// Around the task's walk of every unit: the frame's inputs to the settled test taken once.
+void arms_units_walk_begin();
+void arms_units_walk_end();
+ArmsRestCheck arms_rest_check_result();
 void* arms_task_aim_block_address();  // null without the task
 
 // Frame step (frames of game time this update) and whole frames of this update.

@@ -21,6 +21,7 @@ namespace {
 constexpr int kPropsTypeEquipment = 1;
 
 ArmsSlot* slot_of(ArmsUnit& u, int index) {
+    arms_unit_wake(u);
     if (index >= 0 && index < u.slot_count) return &u.slots[index];
     return u.current;
 }
@@ -40,6 +41,7 @@ bool part_root(uint32_t user, uint8_t, Mat4* out) {
 void play_state(RobActHandle part, int flag, float time) { rob_act_update_motion(part, flag != 0, time); }
 
 void play_setup(ArmsUnit& u, ArmsSlot& s, int flag, float time) {
+    arms_unit_wake(u);
     rob_act_setup(s.model, flag != 0, time);
     if (time > 0.00001f) arms_play_setup_sound(s.arms_id, flag != 0, u);
 }
@@ -52,6 +54,7 @@ bool arms_unit_is_live(const ArmsUnit* unit) {
 }
 
 bool arms_unit_setup_part_models(RobModel* robot_model, ArmsUnit* const* holder) {
+    arms_unit_wake(holder);
     if (!holder || !*holder || !robot_model) return false;
     ArmsUnit& u = **holder;
     float speed = 1.0f;
@@ -90,6 +93,7 @@ uint32_t arms_unit_slot_model(int index, const ArmsUnit& unit) {
 }
 
 bool arms_unit_reset_part_models(RobModel* robot_model, ArmsUnit* const* holder) {
+    arms_unit_wake(holder);
     if (!holder || !*holder || !robot_model) return false;
     rob_model_remove_part(robot_model, kPropsTypeEquipment);
     arms_unit_setup_part_models(robot_model, holder);
@@ -102,14 +106,17 @@ bool arms_unit_reset_part_models(RobModel* robot_model, ArmsUnit* const* holder)
 }
 
 bool arms_unit_part_motion(ArmsUnit* const* holder, int flag, float time) {
+    arms_unit_wake(holder);
     return arms_unit_slot_part_motion(holder, -1, flag, time);
 }
 
 bool arms_unit_part_setup(ArmsUnit* const* holder, int flag, float time) {
+    arms_unit_wake(holder);
     return arms_unit_slot_part_setup(-1, holder, flag, time);
 }
 
 bool arms_unit_slot_part_motion(ArmsUnit* const* holder, int index, int flag, float time) {
+    arms_unit_wake(holder);
     if (!holder || !*holder) return false;
     ArmsSlot* s = slot_of(**holder, index);
     if (!s || !s->model) return false;
@@ -118,6 +125,7 @@ bool arms_unit_slot_part_motion(ArmsUnit* const* holder, int index, int flag, fl
 }
 
 bool arms_unit_slot_part_setup(int index, ArmsUnit* const* holder, int flag, float time) {
+    arms_unit_wake(holder);
     if (!holder || !*holder) return false;
     ArmsSlot* s = slot_of(**holder, index);
     if (!s || !s->model) return false;
@@ -126,6 +134,7 @@ bool arms_unit_slot_part_setup(int index, ArmsUnit* const* holder, int flag, flo
 }
 
 bool arms_unit_play_reload(ArmsUnit* const* holder) {
+    arms_unit_wake(holder);
     if (!holder || !*holder) return false;
     ArmsUnit& u = **holder;
     ArmsSlot* s = u.current;

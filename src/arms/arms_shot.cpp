@@ -169,6 +169,7 @@ bool markable(uint32_t h, int owner) {
 }  // namespace
 
 void arms_mark_hit(ArmsUnit& unit, BulletDesc& desc, const HitRecord& hit) {
+    arms_unit_wake(unit);
     if (!unit.current) return;
     ArmsSlot& slot = *unit.current;
     if (arms_slot_group(slot) != 95) return;
@@ -345,6 +346,7 @@ void arms_send_shot_forms(ShotRecord rec[2][2], int sides, int shots, const Arms
 // ---- the shot ----
 
 void arms_fire_shot(ArmsUnit& unit) {
+    arms_unit_wake(unit);
     if (!unit.current) return;
     ArmsSlot& slot = *unit.current;
     MuzzleRef& mz = slot.muzzle;

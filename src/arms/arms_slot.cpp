@@ -165,6 +165,7 @@ bool arms_unit_slot_rounds(int index, ArmsUnit* const* holder, int& mags, int& l
 }
 
 bool arms_unit_set_slot_ammo(int index, int rounds, int loose, int mags, ArmsUnit* const* holder) {
+    arms_unit_wake(holder);
     if (!holder || !*holder) return false;
     ArmsUnit& u = **holder;
     if (index < 0 || index >= u.slot_count) return false;
@@ -178,6 +179,7 @@ bool arms_unit_set_slot_ammo(int index, int rounds, int loose, int mags, ArmsUni
 }
 
 static void supply_notice(ArmsUnit& u) {
+    arms_unit_wake(u);
     if (u.flags2 & 0x2) return;
     u.flags2 |= 0x2;
     if (PlayerWork* w = arms_owner_is_player(u.owner) ? get_player_work(u.owner) : nullptr)
@@ -185,6 +187,7 @@ static void supply_notice(ArmsUnit& u) {
 }
 
 bool arms_unit_refill_round(int index, ArmsUnit& u, bool notify) {
+    arms_unit_wake(u);
     if (index == -1) index = u.current_slot;
     if (index < 0 || index >= u.slot_count) return false;
     ArmsSlot& s = u.slots[index];
@@ -217,6 +220,7 @@ bool arms_unit_refill_round(int index, ArmsUnit& u, bool notify) {
 }
 
 bool arms_unit_refill_magazine(int index, ArmsUnit& u) {
+    arms_unit_wake(u);
     if (index < 0 || index >= u.slot_count) return false;
     ArmsSlot& s = u.slots[index];
     bool full = false;
@@ -293,6 +297,7 @@ void arms_unit_reload_step(ArmsUnit& u) {
 }
 
 void arms_slot_use_energy(ArmsUnit& u, ArmsSlot& s, float amount, bool raw, bool use_params) {
+    arms_unit_wake(u);
     const float dt = arms_dt();
     const int level = arms_level_variant(s.charge_level);
     const ArmsRecord& L = get_arms_record_for_level(level, s.arms_id);
@@ -364,6 +369,7 @@ void arms_slot_use_energy(ArmsUnit& u, ArmsSlot& s, float amount, bool raw, bool
 }
 
 void arms_slot_recover_energy(ArmsUnit& u, ArmsSlot& s) {
+    arms_unit_wake(u);
     const ArmsRecord& L = get_arms_record_for_level(arms_level_variant(s.charge_level), s.arms_id);
     int f = trunc_i(L.energy_recover_time * kFrameRate);
     if (std::fabs(L.energy_recover_time) < 1e-5f || f == 0) f = trunc_i(kFrameRate * 10.0f);
@@ -447,6 +453,7 @@ uint32_t equip_bit(int group) {
 }  // namespace
 
 bool arms_unit_end_group(ArmsUnit* const* holder, int group) {
+    arms_unit_wake(holder);
     if (!holder || !*holder) return false;
     ArmsUnit& u = **holder;
     for (int i = 0; i < u.slot_count; ++i)
@@ -461,6 +468,7 @@ bool arms_unit_end_group(ArmsUnit* const* holder, int group) {
 // rate is kept (clearing it, as the original did, left a weapon that never spun up again
 // once it had spun down).
 void arms_unit_end_equipment(ArmsUnit& u) {
+    arms_unit_wake(u);
     PlayerWork* w = arms_owner_is_player(u.owner) ? get_player_work(u.owner) : nullptr;
     for (int i = 0; i < 6; ++i) {
         ArmsSlot& s = u.slots[i];

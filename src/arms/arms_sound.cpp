@@ -124,6 +124,7 @@ int32_t arms_level_fire_sound(int arms_id, int variant) {
 }
 
 void arms_play_fire_sound(ArmsUnit& u, int arms_id, const Vec3* position) {
+    arms_unit_wake(u);
     const int level = u.current ? u.current->charge_level : 0;
     const ArmsRecord& rec = get_arms_record_for_level(level, arms_id);
     int32_t cue = rec.fire_sound;
@@ -155,6 +156,7 @@ int32_t arms_charge_sound_id(int level, int arms_id) {
 }
 
 void arms_unit_charge_sounds(ArmsUnit& u) {
+    arms_unit_wake(u);
     if (!u.current) return;
     ArmsSlot& s = *u.current;
     // The muzzle is asked for only when a sound needs it: an idle unit plays none.
@@ -199,16 +201,19 @@ void arms_unit_charge_sounds(ArmsUnit& u) {
 }
 
 void arms_play_reload_done_sound(ArmsUnit& u, int arms_id) {
+    arms_unit_wake(u);
     const int level = u.current ? u.current->charge_level : 0;
     once_at_muzzle(u, get_arms_record_for_level(level, arms_id).reload_sound);
 }
 
 void arms_play_reload_sound(int arms_id, ArmsUnit& u) {
+    arms_unit_wake(u);
     const int g = record_group(arms_id);
     if (g == 7 || g == 8 || (g == 15 && one_of(arms_id, {367, 375, 383, 391}))) once_at_muzzle(u, 65889);
 }
 
 void arms_play_overheat_sound(ArmsUnit& u, int arms_id) {
+    arms_unit_wake(u);
     if (muted()) return;
     once_at_muzzle(u, arms_id == 557 ? 66778 : 65888);
 }
@@ -221,6 +226,7 @@ int32_t arms_empty_sound_id(int arms_id) {
 }
 
 void arms_play_empty_sound(int arms_id, ArmsUnit& u) {
+    arms_unit_wake(u);
     int32_t cue = arms_empty_sound_id(arms_id);
     if (cue != -1 && u.current && level_scaled(*u.current))
         cue = one_of(arms_id, {673, 674, 675, 676, 924}) ? 65804 : 67114;
@@ -228,6 +234,7 @@ void arms_play_empty_sound(int arms_id, ArmsUnit& u) {
 }
 
 void arms_play_setup_sound(int arms_id, bool flag, ArmsUnit& u) {
+    arms_unit_wake(u);
     if (one_of(arms_id, {120, 121, 122, 611, 796, 859, 868})) once_at_muzzle(u, flag ? 65939 : 65940);
     else if (one_of(arms_id, {533, 534, 535, 719, 754, 833})) once_at_muzzle(u, flag ? 66868 : 66867);
 }
@@ -340,9 +347,12 @@ void arms_sight_reset(ArmsAimBlock& aim) {
 void arms_sight_request_alarm(bool on) { g_alarm = on; }
 
 void arms_task_set_hud_pair(ArmsUnit* unit) {
+    arms_unit_wake(unit);
     if (ArmsTaskWork* w = arms_task_work()) w->hud_unit = w->hud_unit2 = unit;
 }
 void arms_task_assign_hud_units(ArmsUnit* first, ArmsUnit* second) {
+    arms_unit_wake(first);
+    arms_unit_wake(second);
     if (ArmsTaskWork* w = arms_task_work()) {
         w->hud_unit = first;
         w->hud_unit2 = second;

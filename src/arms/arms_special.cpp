@@ -88,6 +88,7 @@ bool full_life(int player) { return get_player_life_ratio(player) >= 1.0f; }
 // ---- dispatch ----
 
 bool arms_special_behaviour(ArmsBehaviour which, ArmsUnit& u) {
+    arms_unit_wake(u);
     switch (which) {
     case ArmsBehaviour::MeleeResolve: return arms_melee_resolve(u);
     case ArmsBehaviour::StrikeUpdate: return arms_strike_update(u);
@@ -122,6 +123,7 @@ bool arms_behave(ArmsBehaviour which, ArmsUnit& u) { return arms_special_behavio
 
 bool arms_unit_melee_hit(ArmsUnit* const* h, const Vec3* point, uint32_t target, int factor, int part,
                          int scale_arg) {
+    arms_unit_wake(h);
     if (!h || !*h || !point || !(*h)->current) return false;
     ArmsUnit& u = **h;
     const int owner_bits = int(u.owner_id & 0x0FFFFFFFu);
@@ -151,6 +153,7 @@ bool arms_unit_melee_hit(ArmsUnit* const* h, const Vec3* point, uint32_t target,
 }
 
 bool arms_melee_resolve(ArmsUnit& u) {
+    arms_unit_wake(u);
     if (!u.current) return false;
     if (!(u.flags & aflag::MELEE_WAIT)) {
         u.current->shot_timer = u.current->frames_per_shot;
@@ -234,6 +237,7 @@ void arms_melee_send(const uint32_t* owner_id, int owner, const ArmsSlot& slot_c
 // ---- repair ----
 
 int64_t arms_repair_target(HitRecord& hit, ArmsUnit& u) {
+    arms_unit_wake(u);
     if (!arms_owner_here(u.owner)) return -1;
     arms_find_target_on_sight(u, hit);
     if ((hit.handle >> 28) == 0xF) return -1;
@@ -242,6 +246,7 @@ int64_t arms_repair_target(HitRecord& hit, ArmsUnit& u) {
 }
 
 bool arms_repair_fire(ArmsUnit& u) {
+    arms_unit_wake(u);
     if (!u.current) return false;
     HitRecord hit;
     const int64_t key = arms_repair_target(hit, u);
@@ -279,6 +284,7 @@ bool arms_repair_fire(ArmsUnit& u) {
 }
 
 bool arms_repair_field(ArmsUnit& u) {
+    arms_unit_wake(u);
     if (!u.current || (u.flags & aflag::FIRE_REQ)) return true;
     if (!arms_owner_is_player(u.owner)) return true;
     PlayerWork* w = get_player_work(u.owner);
@@ -344,6 +350,7 @@ bool wire_target_ok(uint32_t t, int owner) {
 }  // namespace
 
 bool arms_link_fire(ArmsUnit& u) {
+    arms_unit_wake(u);
     if (!u.current) return false;
     ArmsSlot& s = *u.current;
     if (s.gauge <= 0) return false;
@@ -411,6 +418,7 @@ uint32_t arms_equipment_bit(int group) {
 }
 
 bool arms_toggle_equipment(ArmsUnit& u) {
+    arms_unit_wake(u);
     if (!u.current) return false;
     ArmsSlot& s = *u.current;
     s.state_on = s.state_on ? 0 : 1;
@@ -452,6 +460,7 @@ bool suspended() { return arms_battle_suspended(); }
 int variant_of(const ArmsSlot& s) { return arms_level_variant(s.charge_level); }
 
 void send_strike_form(ArmsUnit& u, uint8_t type, const Vec3* p) {
+    arms_unit_wake(u);
     NetForm_Shot2 f = shot2(u, *u.current, type);
     if (p) put3(f.p, *p);
     arms_queue_form(f, u.owner);
@@ -478,6 +487,7 @@ Vec3 view_aim(int owner, float spread) {
 }  // namespace
 
 bool arms_special_start(ArmsUnit& u) {
+    arms_unit_wake(u);
     if (!u.current || !arms_owner_here(u.owner) || u.current->gauge <= 0 || (u.flags & aflag::STRIKE)) return false;
     const ArmsSlot& s = *u.current;
     // The pilot chooses the point on the HUD's minimap, zoomed to the weapon's reach.
@@ -488,6 +498,7 @@ bool arms_special_start(ArmsUnit& u) {
 }
 
 bool arms_strike_update(ArmsUnit& u) {
+    arms_unit_wake(u);
     if (!u.current || !arms_owner_here(u.owner) || suspended()) return false;
     ArmsSlot& s = *u.current;
     const int g = arms_slot_group(s);
@@ -543,6 +554,7 @@ bool arms_strike_update(ArmsUnit& u) {
 }
 
 void arms_special_end(ArmsUnit& u) {
+    arms_unit_wake(u);
     if (!u.current) return;
     ArmsSlot& s = *u.current;
     if (u.flags & aflag::STRIKE) {
@@ -569,6 +581,7 @@ void arms_special_end(ArmsUnit& u) {
 }
 
 bool arms_strike_fire(ArmsUnit& u) {
+    arms_unit_wake(u);
     if (!u.current) return false;
     ArmsSlot& s = *u.current;
     Mat4 m;
@@ -616,6 +629,7 @@ bool arms_strike_fire(ArmsUnit& u) {
 }
 
 bool arms_strike_place_item(ArmsUnit& u) {
+    arms_unit_wake(u);
     if (!u.current) return false;
     ArmsSlot& s = *u.current;
     const Vec3 M = muzzle_of(s);
@@ -662,6 +676,7 @@ bool arms_strike_place_item(ArmsUnit& u) {
 namespace {
 
 BulletDesc strike_desc(const Vec3* target, const Vec3& dir, const Vec3& start, ArmsUnit& u, int kind) {
+    arms_unit_wake(u);
     ArmsSlot& s = *u.current;
     const ArmsRecord& r = arms_slot_record(s);
     BulletDesc d;
@@ -696,6 +711,7 @@ uint32_t start_bullet(const BulletDesc& d) {
 }  // namespace
 
 void arms_strike_bullet(const Vec3* target, const Vec3& dir, const Vec3& start, ArmsUnit& u, int kind) {
+    arms_unit_wake(u);
     if (!u.current) return;
     ArmsSlot& s = *u.current;
     const BulletDesc d = strike_desc(target, dir, start, u, kind);
@@ -713,6 +729,7 @@ void arms_strike_bullet(const Vec3* target, const Vec3& dir, const Vec3& start, 
 }
 
 bool arms_unit_fire_area(ArmsUnit& u, const Vec3& point) {
+    arms_unit_wake(u);
     if (!u.current) return false;
     u.flags |= aflag::HELD;
     if (!arms_unit_can_fire(u)) return false;
@@ -740,6 +757,7 @@ bool arms_unit_fire_area(ArmsUnit& u, const Vec3& point) {
 }
 
 bool arms_remote_update(ArmsUnit& u) {
+    arms_unit_wake(u);
     if (!u.current || !arms_owner_here(u.owner)) return false;
     ArmsSlot& s = *u.current;
     if (u.strike_state != 0 && !(u.flags & aflag::STRIKE)) u.strike_state = 4;
@@ -779,6 +797,7 @@ bool arms_remote_update(ArmsUnit& u) {
 }
 
 bool arms_remote_fire(ArmsUnit& u) {
+    arms_unit_wake(u);
     if (!u.current) return false;
     BulletPool* pool = bullet_pool();
     if (!pool || BULLET_POOL_SIZE - pool->live < 2) return false;
@@ -878,6 +897,7 @@ void guide_impact_scan(const ArmsUnit& u, ArmsTaskWork& w, const Vec3& M, const 
 // The guide of a group-41 shot: thirty points of the predicted flight, handed to the
 // model code that draws the line and dots.
 void arms_trajectory_guide(ArmsUnit& u, ArmsTaskWork& w) {
+    arms_unit_wake(u);
     const bool on = u.current && (u.flags & aflag::STRIKE) && arms_slot_group(*u.current) == 41 &&
                     own_pilot(u.owner) && !player_upper_action_is4(u.owner);
     if (!on) {

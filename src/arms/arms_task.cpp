@@ -92,7 +92,9 @@ void arms_task_update(void* w) {
     // the walk so the walk never stands on an erased element.
     // A unit made during the walk is walked too (appended, as to the list).
     ++work->walking;
+    arms_units_walk_begin();
     for (size_t i = 0; i < g_order.size(); ++i) arms_unit_update(*g_order[i]);
+    arms_units_walk_end();
     --work->walking;
     arms_unit_collect();
     if (work->hud_unit) {
@@ -239,6 +241,8 @@ void arms_task_set_hud_bits(uint32_t bits) {
 }
 
 void arms_task_set_hud_units(ArmsUnit* const* second, ArmsUnit* const* holder) {
+    arms_unit_wake(second);
+    arms_unit_wake(holder);
     ArmsTaskWork* w = arms_task_work();
     if (!w) return;
     w->hud_unit = holder ? *holder : nullptr;

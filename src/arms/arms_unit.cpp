@@ -78,6 +78,7 @@ bool paired_id(int id) {
 }
 
 void reset_exclusions(ArmsUnit& u) {
+    arms_unit_wake(u);
     handle_list4_init(u.exclude);
     handle_list4_init(u.exclude_base);
 }
@@ -111,6 +112,7 @@ bool level_scaled(const ArmsSlot& s) { return (s.flags & 0x8000000) != 0; }
 }  // namespace
 
 void arms_unit_release_sounds(ArmsUnit& u) {
+    arms_unit_wake(u);
     if (u.loop_sound) snd_handle_release(reinterpret_cast<SoundRequest**>(&u.loop_sound));
     u.loop_sound = nullptr;
     u.loop_cue = -1;
@@ -149,6 +151,7 @@ bool arms_unit_create(ArmsUnit** holder, int owner) {
 }
 
 bool arms_unit_setup_loadout(ArmsUnit** holder, const ArmsLoadout& lo, bool no_assembly) {
+    arms_unit_wake(holder);
     if (!holder || !*holder) return false;
     ArmsUnit& u = **holder;
     u.flags &= ~(aflag::NO_ASSEMBLY | aflag::PAIRED);
@@ -194,6 +197,7 @@ bool arms_unit_destroy(ArmsUnit** holder) {
 }
 
 int arms_unit_refill(ArmsUnit* const* holder, bool all_slots, bool notify, uint8_t mark) {
+    arms_unit_wake(holder);
     if (!holder || !*holder) return 0;
     ArmsUnit& u = **holder;
     RobotAssembly a;
@@ -219,12 +223,14 @@ int arms_unit_refill(ArmsUnit* const* holder, bool all_slots, bool notify, uint8
 }
 
 bool arms_unit_set_owner_id(ArmsUnit* const* holder, uint32_t id) {
+    arms_unit_wake(holder);
     if (!holder || !*holder) return false;
     (*holder)->owner_id = id;
     return true;
 }
 
 bool arms_unit_set_aux(ArmsUnit* const* holder) {
+    arms_unit_wake(holder);
     ArmsTaskWork* w = arms_task_work();
     if (!holder || !*holder || !w) return false;
     w->aux_unit = *holder;
@@ -232,6 +238,7 @@ bool arms_unit_set_aux(ArmsUnit* const* holder) {
 }
 
 bool arms_unit_set_exclusions(ArmsUnit* const* holder, const HandleList4& list) {
+    arms_unit_wake(holder);
     if (!holder || !*holder) return false;
     HandleList4 l = list;
     if (l.count > 4) l.count = 4;
@@ -241,6 +248,7 @@ bool arms_unit_set_exclusions(ArmsUnit* const* holder, const HandleList4& list) 
 }
 
 bool arms_unit_set_muzzle(int index, const MuzzleRef& m, ArmsUnit* const* holder) {
+    arms_unit_wake(holder);
     if (!holder || !*holder || index < 0 || index >= ARMS_UNIT_SLOTS) return false;
     (*holder)->slots[index].muzzle = m;
     return true;
@@ -249,6 +257,7 @@ bool arms_unit_set_muzzle(int index, const MuzzleRef& m, ArmsUnit* const* holder
 // ---- fire requests ----
 
 bool arms_unit_pull_trigger(ArmsUnit& u, bool press) {
+    arms_unit_wake(u);
     u.flags |= aflag::HELD;
     if (press && arms_owner_is_pilot(u.owner) && arms_unit_is_dry(u) && u.current) {
         Vec3 p;
@@ -262,6 +271,7 @@ bool arms_unit_pull_trigger(ArmsUnit& u, bool press) {
 }
 
 bool arms_unit_fire_at(ArmsUnit& u, bool press, const Vec3& direction, const TargetSet& targets) {
+    arms_unit_wake(u);
     u.flags |= aflag::HELD;
     if (!arms_unit_can_fire(u)) return false;
     u.flags &= ~(aflag::EDGE | aflag::MELEE_WAIT);
@@ -272,6 +282,7 @@ bool arms_unit_fire_at(ArmsUnit& u, bool press, const Vec3& direction, const Tar
 }
 
 bool arms_unit_fire_at_point(ArmsUnit& u, const Vec3& point, const TargetSet& targets) {
+    arms_unit_wake(u);
     u.flags |= aflag::HELD;
     if (!arms_unit_can_fire(u) || !u.current) return false;
     Mat4 m;
@@ -286,6 +297,7 @@ bool arms_unit_fire_at_point(ArmsUnit& u, const Vec3& point, const TargetSet& ta
 }
 
 bool arms_unit_launch_at(ArmsUnit& u, const Vec3& point) {
+    arms_unit_wake(u);
     if (!u.current) return false;
     Mat4 m;
     if (!muzzle_matrix(u.current->muzzle, m)) return false;
@@ -298,6 +310,7 @@ bool arms_unit_launch_at(ArmsUnit& u, const Vec3& point) {
 }
 
 bool arms_unit_fire(ArmsUnit& u, bool press, const TargetSet& targets) {
+    arms_unit_wake(u);
     u.flags |= aflag::HELD;
     if (!arms_unit_can_fire(u) || !u.current) return false;
     Mat4 m;
@@ -309,6 +322,7 @@ bool arms_unit_fire(ArmsUnit& u, bool press, const TargetSet& targets) {
 }
 
 bool arms_unit_release(ArmsUnit& u) {
+    arms_unit_wake(u);
     u.pending_shots = 0;
     if ((u.flags & aflag::CYCLE_OPEN) && arms_owner_here(u.owner) && u.current) {
         if (u.current->flags & 0x2000000)
@@ -321,6 +335,7 @@ bool arms_unit_release(ArmsUnit& u) {
 }
 
 bool arms_unit_request_reload(ArmsUnit* const* holder, bool by_pilot) {
+    arms_unit_wake(holder);
     if (!holder || !*holder) return false;
     ArmsUnit& u = **holder;
     if (!u.current || !arms_unit_slot_can_reload(-1, u) || u.current->rounds >= u.current->mag_size ||
@@ -335,6 +350,7 @@ bool arms_unit_request_reload(ArmsUnit* const* holder, bool by_pilot) {
 }
 
 int arms_unit_select_slot(int index, ArmsUnit* const* holder) {
+    arms_unit_wake(holder);
     if (!holder || !*holder) return -1;
     ArmsUnit& u = **holder;
     if (u.slot_count <= 0) return -1;
@@ -345,6 +361,7 @@ int arms_unit_select_slot(int index, ArmsUnit* const* holder) {
 }
 
 bool arms_unit_toggle_mode(ArmsUnit* const* holder) {
+    arms_unit_wake(holder);
     if (!holder || !*holder || !(*holder)->current) return false;
     ArmsSlot& s = *(*holder)->current;
     int want;
@@ -361,6 +378,7 @@ bool arms_unit_toggle_mode(ArmsUnit* const* holder) {
 }
 
 bool arms_unit_cancel_mode(ArmsUnit* const* holder) {
+    arms_unit_wake(holder);
     if (!holder || !*holder || !(*holder)->current) return false;
     ArmsUnit& u = **holder;
     ArmsSlot& s = *u.current;
@@ -373,6 +391,7 @@ bool arms_unit_cancel_mode(ArmsUnit* const* holder) {
 }
 
 bool arms_unit_cycle_zoom(ArmsUnit* const* holder) {
+    arms_unit_wake(holder);
     if (!holder || !*holder || !(*holder)->current) return false;
     ArmsUnit& u = **holder;
     ArmsSlot& s = *u.current;
@@ -389,6 +408,7 @@ bool arms_unit_cycle_zoom(ArmsUnit* const* holder) {
 }
 
 bool arms_unit_aim_auto(ArmsUnit* const* holder) {
+    arms_unit_wake(holder);
     if (!holder || !*holder || !(*holder)->current) return false;
     ArmsUnit& u = **holder;
     ArmsSlot& s = *u.current;
@@ -405,6 +425,7 @@ bool arms_unit_aim_auto(ArmsUnit* const* holder) {
 }
 
 bool arms_unit_draw_special_gauge(ArmsUnit* const* holder, int arms_id, float amount, bool raw, bool use_params) {
+    arms_unit_wake(holder);
     if (!holder || !*holder) return false;
     ArmsUnit& u = **holder;
     if (!u.in_use || u.slot_count <= 3 || (arms_id != ARMS_NONE && arms_id != u.slots[3].arms_id)) return false;
@@ -413,6 +434,7 @@ bool arms_unit_draw_special_gauge(ArmsUnit* const* holder, int arms_id, float am
 }
 
 bool arms_unit_slot_refill_step(ArmsUnit* const* holder, int index, float amount) {
+    arms_unit_wake(holder);
     if (!holder || !*holder) return false;
     ArmsUnit& u = **holder;
     if (index < 0 || index >= u.slot_count) return false;
@@ -434,6 +456,7 @@ bool arms_unit_slot_refill_step(ArmsUnit* const* holder, int index, float amount
 }
 
 bool arms_unit_refill_step(ArmsUnit* const* holder, float amount) {
+    arms_unit_wake(holder);
     const bool a = arms_unit_slot_refill_step(holder, 0, amount);
     const bool b = arms_unit_slot_refill_step(holder, 1, amount);
     return a || b;
@@ -442,6 +465,7 @@ bool arms_unit_refill_step(ArmsUnit* const* holder, float amount) {
 // ---- charge ----
 
 void arms_unit_update_charge(bool charging, bool reset, ArmsUnit& u) {
+    arms_unit_wake(u);
     if (!u.current || !level_scaled(*u.current)) return;
     ArmsSlot& s = *u.current;
     if (charging) s.charge += arms_dt();
@@ -478,6 +502,7 @@ int arms_unit_charge_code(int index, const ArmsUnit& u) {
 }
 
 bool arms_unit_set_charge(int index, ArmsUnit& u, int code) {
+    arms_unit_wake(u);
     if (!u.current) return false;
     ArmsSlot& s = slot_at(u, index);
     if (!charge_slot(s)) return false;
@@ -490,6 +515,7 @@ bool arms_unit_set_charge(int index, ArmsUnit& u, int code) {
 }
 
 bool arms_unit_set_level(ArmsUnit& u, int level) {
+    arms_unit_wake(u);
     if (!u.current || !charge_slot(*u.current)) return false;
     u.current->charge_level = level;
     return true;
@@ -625,6 +651,7 @@ ArmsUnit* arms_unit_find_by_muzzle(ArmsSlot** out_slot, uint32_t owner_id, int a
             const int first = s.muzzle.first, count = std::max<int>(s.muzzle.count, 1);
             if (muzzle < first || muzzle > first + count - 1) continue;
             if (out_slot) *out_slot = &s;
+            arms_unit_wake(u);  // the caller writes the slot
             return &u;
         }
     }

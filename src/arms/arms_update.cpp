@@ -3,6 +3,7 @@
 // slot selection, the paired-type switch and the spread.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "arms/arms_internal.h"
 #include "arms/arms_sound.h"
@@ -11,6 +12,7 @@
 #include "arms/arms_special.h"
 #include "arms/armsparam.h"
 #include "arms/armstable.h"
+#include "base/log.h"
 #include "core/gamerule.h"
 #include "field/item_arms.h"
 #include "model/robact.h"
@@ -31,6 +33,11 @@ bool in(int v, std::initializer_list<int> set) {
 
 PlayerWork* owner_work(const ArmsUnit& u) {
     return arms_owner_is_player(u.owner) ? get_player_work(u.owner) : nullptr;
+}
+
+// The owner's part of the spread: its record's divisor while its status asks for it.
+float spread_divisor(const PlayerWork* w) {
+    return w && (w->status_bits & 0x8) && w->assembly.spread_div > 0 ? 1.0f / w->assembly.spread_div : 1.0f;
 }
 
 // A switch, not a chain of set tests: every unit takes this each frame, most to the default.
@@ -83,6 +90,96 @@ void group_step(ArmsUnit& u) {
     }
     if (deflt && u.pending_shots > 0 && arms_unit_can_fire(u)) arms_unit_dispatch_fire(u);
 }
+
+// Whether the group step does nothing for this unit (no behaviour, no confirmation, no shot
+// pending): the same cases as group_step's switch.
+bool group_idle(const ArmsUnit& u) {
+    if (u.pending_shots > 0) return false;
+    const ArmsSlot& s = *u.current;
+    const int g = arms_slot_group(s), id = s.arms_id;
+    switch (g) {
+    case 28: case 41: case 67: case 80: case 107:
+    case 9: case 20: case 53: case 62: case 81: case 100: case 102: case 99:
+    case 14: case 16: case 17: case 22: case 24: case 25: case 30: case 32: case 48: case 49: case 50:
+    case 72: case 76: case 82: case 90: case 96: case 101: case 103: case 105: case 106: case 108: case 111:
+        return false;
+    case 65:
+        return in(id, {750, 751, 752, 927, 981});
+    case 39:
+        return id != 703;
+    case 21: case 57: case 59: case 61: case 73: case 83:
+        return (s.flags & 0x40000000) != 0;
+    default:
+        return true;
+    }
+}
+
+// What an update at rest writes: the same values before and after mean the next update
+// with the same inputs writes them again (the update is a function of the unit, its owner's
+// record and the frame step), so it can be left out until one of them changes.
+struct RestWrites {
+    uint32_t flags, flags2;
+    float shot_timer;
+    int32_t event_timer;
+    uint8_t reloaded[4];
+    float spread_a, spread_b, shot_load, spread, spread_ratio;
+    int32_t special_cooldown;
+    uint32_t variant_written;
+    int32_t trigger_time, shown_level;
+    const ArmsSlot* current;
+};
+
+RestWrites rest_writes(const ArmsUnit& u) {
+    const ArmsSlot& s = *u.current;
+    return {u.flags, u.flags2, s.shot_timer, s.event_timer,
+            {u.slots[0].reloaded, u.slots[1].reloaded, u.slots[2].reloaded, u.slots[3].reloaded},
+            u.spread_a, u.spread_b, s.shot_load, u.spread, u.spread_ratio, u.special_cooldown,
+            u.variant_written, u.trigger_time, s.shown_level, u.current};
+}
+
+bool same_writes(const RestWrites& a, const RestWrites& b) {
+    // Field by field, bit for bit (a NaN left in place is the same value; no padding read).
+    auto eq = [](const auto& x, const auto& y) { return std::memcmp(&x, &y, sizeof x) == 0; };
+    return eq(a.flags, b.flags) && eq(a.flags2, b.flags2) && eq(a.shot_timer, b.shot_timer) &&
+           eq(a.event_timer, b.event_timer) && eq(a.reloaded, b.reloaded) && eq(a.spread_a, b.spread_a) &&
+           eq(a.spread_b, b.spread_b) && eq(a.shot_load, b.shot_load) && eq(a.spread, b.spread) &&
+           eq(a.spread_ratio, b.spread_ratio) && eq(a.special_cooldown, b.special_cooldown) &&
+           eq(a.variant_written, b.variant_written) && eq(a.trigger_time, b.trigger_time) &&
+           eq(a.shown_level, b.shown_level) && a.current == b.current;
+}
+
+// The inputs a settled unit's update reads besides itself: a whole frame's step, the owner's
+// spread divisor and, in a solo battle, whether its owner rides something. The frame's part
+// is taken once for the task's walk of every unit (the frame step and the battle kind do not
+// change during it) and asked live outside the walk.
+struct WalkInputs {
+    bool valid = false, step_settles = false, solo = false;
+};
+WalkInputs g_walk;
+
+bool frame_step_settles() {
+    if (g_walk.valid) return g_walk.step_settles;
+    const float dt = arms_dt();
+    return arms_ticks() > 0 && std::isfinite(dt) && dt > 0.0f;
+}
+
+bool solo_battle() { return g_walk.valid ? g_walk.solo : player_battle_kind() == kBattleKindSolo; }
+
+bool solo_ride(const ArmsUnit& u) {
+    if (!solo_battle() || !arms_owner_is_player(u.owner)) return false;
+    const PlayerWork* w = get_player_work(u.owner);
+    return w && w->ridden_object != -1;
+}
+
+bool still_settled(const ArmsUnit& u) {
+    if (u.flags != u.settled_flags || u.flags2 != u.settled_flags2 || !frame_step_settles()) return false;
+    if (solo_ride(u) != bool(u.flags2 & 0x4)) return false;
+    const float o = spread_divisor(owner_work(u));
+    return std::memcmp(&o, &u.settled_divisor, sizeof o) == 0;
+}
+
+bool g_rest_check = false;
+ArmsRestCheck g_rest_result;
 
 void slot_callbacks(ArmsUnit& u) {
     float scale = 1.0f;
@@ -169,8 +266,32 @@ void busy_steps(ArmsUnit& u) {
     supply_step(u);
 }
 
+void update(ArmsUnit& u, bool allow_rest);
+
+// The check of the settled units (tests): a unit that would be left out is updated instead,
+// and any byte the update changes, or a step it takes past the rest path, is a fault.
+void checked_update(ArmsUnit& u) {
+    alignas(ArmsUnit) unsigned char before[sizeof(ArmsUnit)];
+    std::memcpy(before, static_cast<const void*>(&u), sizeof u);
+    u.settled = 0;  // updated as if awake
+    update(u, true);
+    const bool same = u.settled && std::memcmp(before, static_cast<const void*>(&u), sizeof u) == 0;
+    if (!same) {
+        if (g_rest_result.faults < 8)
+            log_print(2, "arms: settled unit %u (owner %d, arms %d) changed in its update\n", unsigned(u.owner_id),
+                      int(u.owner), u.current ? int(u.current->arms_id) : -1);
+        ++g_rest_result.faults;
+    }
+    ++g_rest_result.checked;
+}
+
 void update(ArmsUnit& u, bool allow_rest) {
     if (!u.in_use || !u.current) return;
+    if (u.settled) {
+        if (allow_rest && still_settled(u)) return;
+        u.settled = 0;
+    }
+    const RestWrites was = rest_writes(u);
     u.flags &= ~aflag::FIRED;
     if (player_battle_kind() == kBattleKindSolo && arms_owner_is_player(u.owner)) {
         const PlayerWork* w = get_player_work(u.owner);
@@ -228,14 +349,43 @@ void update(ArmsUnit& u, bool allow_rest) {
     // and level 0, so nothing to play or let go).
     if (!rest) arms_unit_charge_sounds(u);
     if (u.current) u.current->shown_level = u.current->charge_level;
+    // A load left above 0 (no recovery step) would fall as soon as the owner's load factors
+    // change, and those are not among the inputs compared: such a unit is not settled.
+    if (rest && u.current == was.current && group_idle(u) && u.current->arms_class != 10 &&
+        !(u.current->shot_load > 0) && frame_step_settles() && same_writes(was, rest_writes(u))) {
+        u.settled = 1;
+        u.settled_flags = u.flags;
+        u.settled_flags2 = u.flags2;
+        u.settled_divisor = spread_divisor(owner_work(u));
+    }
 }
 
 }  // namespace
 
-void arms_unit_update(ArmsUnit& u) { update(u, true); }
+void arms_unit_update(ArmsUnit& u) {
+    if (g_rest_check && u.settled && u.in_use && u.current && still_settled(u)) {
+        checked_update(u);
+        return;
+    }
+    update(u, true);
+}
+void arms_set_rest_check(bool on) {
+    g_rest_check = on;
+    g_rest_result = {};
+}
+ArmsRestCheck arms_rest_check_result() { return g_rest_result; }
+
+void arms_units_walk_begin() {
+    g_walk.valid = false;
+    g_walk.step_settles = frame_step_settles();
+    g_walk.solo = solo_battle();
+    g_walk.valid = true;
+}
+void arms_units_walk_end() { g_walk.valid = false; }
 void arms_unit_update_every_step(ArmsUnit& u) { update(u, false); }
 
 bool arms_unit_dispatch_fire(ArmsUnit& u) {
+    arms_unit_wake(u);
     if (!u.current) return false;
     ArmsSlot& s = *u.current;
     const int c = s.arms_class, g = arms_slot_group(s), id = s.arms_id;
@@ -343,6 +493,7 @@ bool arms_unit_dispatch_fire(ArmsUnit& u) {
 }
 
 bool arms_unit_mode_fire(ArmsUnit& u) {
+    arms_unit_wake(u);
     ArmsSlot& s = *u.current;
     switch (s.mode) {
     case 2:
@@ -444,6 +595,7 @@ bool arms_unit_ready_this_frame(ArmsUnit* const* h) {
 bool arms_unit_has_pending_shots(ArmsUnit* const* h) { return h && *h && (*h)->pending_shots > 0; }
 
 bool arms_unit_fire_group55(ArmsUnit* const* h) {
+    arms_unit_wake(h);
     if (!h || !*h || !(*h)->current) return false;
     ArmsUnit& u = **h;
     if (!arms_owner_here(u.owner) || arms_slot_group(*u.current) != 55) return false;
@@ -453,6 +605,7 @@ bool arms_unit_fire_group55(ArmsUnit* const* h) {
 }
 
 bool arms_unit_take_group55_flag(ArmsUnit* const* h) {
+    arms_unit_wake(h);
     if (!h || !*h || !arms_owner_here((*h)->owner)) return false;
     PlayerWork* w = owner_work(**h);
     if (!w || !(w->flags2 & 0x10)) return false;
@@ -461,6 +614,7 @@ bool arms_unit_take_group55_flag(ArmsUnit* const* h) {
 }
 
 static bool special_state(ArmsUnit* const* h, bool on) {
+    arms_unit_wake(h);
     if (!h || !*h || !arms_owner_here((*h)->owner)) return false;
     ArmsUnit& u = **h;
     if (on) u.flags &= ~aflag::ZOOM;
@@ -494,6 +648,7 @@ const int32_t* arms_unit_level_variant(int index, int row, ArmsUnit* const* h) {
 }
 
 bool arms_unit_set_link_slot(ArmsUnit* const* h, int slot) {
+    arms_unit_wake(h);
     if (!h || !*h || slot < 0 || slot > 11) return false;
     (*h)->link_slot = slot;
     return true;
@@ -545,6 +700,7 @@ bool arms_unit_find_part_flag800(ArmsUnit* const* h, int index, bool include_cur
 }
 
 bool arms_unit_mark_part(ArmsUnit* const* h, int index) {
+    arms_unit_wake(h);
     const ArmsSlot* s = holder_slot(h, index);
     RobPartAction* a = s ? live_part(*s) : nullptr;
     if (!a) return false;
@@ -553,6 +709,7 @@ bool arms_unit_mark_part(ArmsUnit* const* h, int index) {
 }
 
 bool arms_unit_part_call(ArmsUnit* const* h, int index, bool b) {
+    arms_unit_wake(h);
     const ArmsSlot* s = holder_slot(h, index);
     if (!s || !s->model) return false;
     rob_act_set_visible(s->model, b);
@@ -567,6 +724,7 @@ void handle_list4_copy(HandleList4& dst, const HandleList4& src) {
 }
 
 bool arms_unit_select_slot_index(ArmsUnit& u, int index) {
+    arms_unit_wake(u);
     if (!u.in_use || index < 0 || index >= ARMS_UNIT_SLOTS) return false;
     if (index != u.current_slot) u.previous_slot = u.current_slot;
     const int g = arms_slot_group(u.slots[index]);
@@ -590,6 +748,7 @@ bool arms_unit_select_slot_index(ArmsUnit& u, int index) {
 }
 
 bool arms_unit_switch_type(ArmsUnit& u, int index, bool silent) {
+    arms_unit_wake(u);
     if (index == -1) index = u.current_slot;
     if (index < 0 || index >= u.slot_count) return false;
     ArmsSlot& s = u.slots[index];
@@ -673,8 +832,7 @@ void arms_unit_spread_step(ArmsUnit& u) {
             l = 100.0f;
         }
     }
-    float o = 1.0f;
-    if (w && (w->status_bits & 0x8) && w->assembly.spread_div > 0) o = 1.0f / w->assembly.spread_div;
+    const float o = spread_divisor(w);
     const float wv = arms_slot_spread(s), v = u.spread_mul, D = u.spread_base;
     const float E = v * wv * o;
     // A base of 0 would divide by zero: the eased part then has no weight.

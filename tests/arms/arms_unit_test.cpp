@@ -406,14 +406,80 @@ TEST_F(ArmsTask, ARestingUnitsUpdateMatchesEveryStep) {
             arms_unit_update(a);
             arms_unit_update_every_step(b);
             ASSERT_EQ(current_of(a), current_of(b));
-            ArmsUnit x, y;  // the current slot compared by index, the rest byte for byte
+            ArmsUnit x, y;  // the current slot compared by index, the settled marks apart, the rest byte for byte
             std::memcpy(&x, &a, sizeof x);
             std::memcpy(&y, &b, sizeof y);
             x.current = y.current = nullptr;
+            x.settled = y.settled = 0;
+            x.settled_flags = y.settled_flags = x.settled_flags2 = y.settled_flags2 = 0;
+            x.settled_divisor = y.settled_divisor = 0;
             ASSERT_EQ(std::memcmp(&x, &y, sizeof x), 0) << "frame " << f;
         }
     }
     arms_unit_destroy(&plain);
+}
+
+// A unit left out of the update once settled: every writer outside the update (the module's
+// calls, and a flag written straight as the movement does) wakes it, and its next update is
+// the one running every step would make.
+TEST_F(ArmsTask, ASettledUnitWakesForEachWriterAndUpdatesAsEveryStep) {
+    install_table({{kRifle, weapon(1, 10, 2, 600, ARMS_FLAG_FIRE_MODE2 | ARMS_FLAG_AUTO_RELOAD)},
+                   {kSemi, weapon(1, 4, 1, 600, 0)}});
+    ArmsUnit& u = make_unit({kRifle, kSemi, kSemi}, 1);  // not the pilot's: its refill marks clear in its update
+    ArmsUnit* h = &u;
+    struct Case {
+        const char* what;
+        void (*write)(ArmsUnit*&);
+    };
+    const Case cases[] = {
+        {"nothing", [](ArmsUnit*&) {}},
+        {"a flag written straight", [](ArmsUnit*& x) { x->flags |= aflag::OWNER_BLOCK; }},
+        {"the second flag word written straight", [](ArmsUnit*& x) { x->flags2 |= 0x8u; }},
+        {"the trigger", [](ArmsUnit*& x) { arms_unit_fire_at(*x, true, {0, 0, -1}, TargetSet{}); }},
+        {"a reload asked for", [](ArmsUnit*& x) { x->current->rounds = 1, arms_unit_wake(x), arms_unit_request_reload(&x, false); }},
+        {"a slot chosen", [](ArmsUnit*& x) { arms_unit_select_slot(1, &x); }},
+        {"a refill", [](ArmsUnit*& x) { arms_unit_refill(&x, true, true, 1); }},
+        {"ammunition set", [](ArmsUnit*& x) { arms_unit_set_slot_ammo(0, 3, 0, 1, &x); }},
+        {"a slot handed out by its muzzle", nullptr},
+    };
+    auto current_of = [](const ArmsUnit& v) { return int(v.current - v.slots); };
+    int settled = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int f = 0; f < 300 && !u.settled; ++f) arms_unit_update(u);
+        settled += u.settled;
+        ArmsUnit b;  // the same unit, run every step
+        std::memcpy(&b, &u, sizeof b);
+        b.current = &b.slots[current_of(u)];
+        ArmsUnit* hb = &b;
+        if (!c.write) {  // as a received shot's replay writes the slot it finds
+            ArmsSlot* s = nullptr;
+            ASSERT_EQ(arms_unit_find_by_muzzle(&s, u.owner_id, u.current->arms_id, u.current->muzzle.first), &u);
+            ASSERT_EQ(s, u.current);
+            s->shot_timer = 5;
+            b.slots[s - u.slots].shot_timer = 5;
+        } else if (std::strcmp(c.what, "a reload asked for") == 0) {
+            c.write(h);
+            b.current->rounds = 1, arms_unit_request_reload(&hb, false);
+        } else {
+            c.write(h);
+            c.write(hb);
+        }
+        for (int f = 0; f < 3; ++f) {
+            arms_unit_update(u);
+            arms_unit_update_every_step(b);
+            ASSERT_EQ(current_of(u), current_of(b));
+            ArmsUnit x, y;  // the current slot by index, the settled marks apart, the rest byte for byte
+            std::memcpy(&x, &u, sizeof x);
+            std::memcpy(&y, &b, sizeof y);
+            x.current = y.current = nullptr;
+            x.settled = y.settled = 0;
+            x.settled_flags = y.settled_flags = x.settled_flags2 = y.settled_flags2 = 0;
+            x.settled_divisor = y.settled_divisor = 0;
+            ASSERT_EQ(std::memcmp(&x, &y, sizeof x), 0) << "frame " << f;
+        }
+    }
+    EXPECT_EQ(settled, int(std::size(cases))) << "the unit did not settle before each writer";
 }
 
 // Each update writes its hand's row of level variants from the slots' charge levels (2 -> 1,
@@ -430,6 +496,7 @@ TEST_F(ArmsTask, LevelVariantsFollowTheChargeLevelsOfTheHandInUse) {
     for (const auto& st : steps) {
         u.hand = st.hand;
         u.slots[1].charge_level = st.level;
+        arms_unit_wake(u);  // written straight, not through a call of the module
         arms_unit_update(u);
         EXPECT_EQ(*row(0), st.row0) << "hand " << st.hand << ", level " << st.level;
         EXPECT_EQ(*row(1), st.row1) << "hand " << st.hand << ", level " << st.level;

@@ -26,6 +26,7 @@
 
 #include "customize/cstm_table.h"
 #include "arms/arms.h"
+#include "arms/arms_internal.h"
 #include "arms/armstable.h"
 #include "arms/arms_shot.h"
 #include "arms/bullet.h"
@@ -1621,6 +1622,41 @@ TEST_F(BotsBattle, ADashingBotShowsTheDashMotionsBones) {
     EXPECT_GT(faded, 0) << "no dash faded in";
     EXPECT_GT(whole, 0) << "no dash was seen at full weight";
     EXPECT_LT(worst, 1e-4f) << "a dashing robot's legs are not the dash motion's";
+}
+
+// The arms units left out of the frame's update while settled: with the check on, each is
+// updated all the same, and the update must change no byte of it. A 24-place battle's bots
+// fire, reload, switch weapons and die, so the units wake and settle again and again; a
+// writer that does not wake a unit shows as a changed one here.
+TEST_F(BotsBattle, ASettledArmsUnitsUpdateChangesNothing) {
+    const BattleCase c = {"team battle of 24", 0, 60, 24, 24};
+    start(c, 8u);
+    ASSERT_FALSE(HasFatalFailure());
+    struct Stop {
+        BotsBattle* fx;
+        ~Stop() {
+            arms_set_rest_check(false);
+            fx->stop();
+        }
+    } guard{this};
+    arms_set_rest_check(true);
+    bool stage_info_sent = false;
+    int shots = 0;
+    for (int f = 0; f < 3600; ++f) {
+        if (!stage_info_sent && gs_battle_mode()) {
+            NetForm_StageInfo si;
+            ASSERT_TRUE(fill_stage_info(si));
+            send(si);
+            stage_info_sent = true;
+        }
+        frame();
+        if (const BulletPool* bp = bullet_pool()) shots += bp->live;
+    }
+    const ArmsRestCheck r = arms_rest_check_result();
+    std::printf("[ battle ] settled arms updates checked %d, changed %d; bullet-frames %d\n", r.checked, r.faults, shots);
+    EXPECT_GT(shots, 0) << "nobody fired";
+    EXPECT_GT(r.checked, 100000) << "hardly any unit settled";
+    EXPECT_EQ(r.faults, 0) << "a settled unit's update changed it (see the log)";
 }
 
 // No pop between motions in battle: the legs' slots in the body's own frame (the lower
