@@ -133,6 +133,10 @@ struct TargetInfo {
     int32_t id;
     uint32_t handle;
     char name[96];
+    // The last outside text set_name cleaned and what it made of it: a label rebuilt every
+    // frame from the same text is copied instead of cleaned again.
+    char name_from[128];
+    char name_made[96];
     uint32_t label_flags;
     int32_t relation;  // 0 same team, 1 other team, 2 none
     float anchor[3], prev_label[3], base[3];

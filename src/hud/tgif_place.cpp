@@ -32,6 +32,13 @@ void set_name(TargetInfo* e, const char* text) {
         e->name[0] = 0;
         return;
     }
+    static_assert(sizeof e->name_from == FEED_FIELD && sizeof e->name_made == sizeof e->name);
+    const size_t from = strnlen(text, sizeof e->name_from);
+    const bool memo = from > 0 && from < sizeof e->name_from;
+    if (memo && std::memcmp(text, e->name_from, from + 1) == 0) {
+        std::memcpy(e->name, e->name_made, sizeof e->name);
+        return;
+    }
     char clean[FEED_FIELD];
     feed_clean_text(clean, text, int(sizeof clean));
     // A plain copy: the label is rebuilt every frame and a formatted print costs more than
@@ -44,6 +51,12 @@ void set_name(TargetInfo* e, const char* text) {
         const uint8_t c = uint8_t(e->name[lead - 1]);
         const int want = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
         if (n - (lead - 1) < want) e->name[lead - 1] = 0;
+    }
+    if (memo) {
+        std::memcpy(e->name_from, text, from + 1);
+        std::memcpy(e->name_made, e->name, sizeof e->name);
+    } else {
+        e->name_from[0] = 0;
     }
 }
 
