@@ -222,6 +222,9 @@ constexpr float kTgifLabelRowH = 16, kTgifLabelMinW = 60;  // a label's box: its
 // front). False, and (0, 0, 0), for a point on the eye plane or behind the camera.
 bool tgif_project(const Vec3& world, float out[3]);
 Vec3 tgif_camera_position();
+// While held (the markers' update), the routines above read one copy of the camera taken at
+// the hold instead of fetching it again for every entry: the camera does not move in it.
+void tgif_camera_hold(bool on);
 uint32_t tgif_name_colour(int relation, bool green, bool alive);
 
 // ---- Kind routines.
