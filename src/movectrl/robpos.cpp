@@ -42,41 +42,49 @@ static_assert(kProbeFoot + 2 <= ROB_FIELD_PROBES);
 // the last call at that place, without the walk through the field's bodies.
 int field_probe(RobCtrl& c, int slot, bool up, const Vec3& from, FldColQuery& q, float* out) {
     RobFieldProbe& m = c.field_probes[slot];
-    const uint32_t epoch = fldcol_epoch();
-    const uint32_t filter[7] = {q.required, q.spare_mask, q.examined, q.include, q.exclude, q.skip_owner,
-                                uint32_t(q.skip_owner_kind)};
-    if (m.valid && m.epoch == epoch && m.up == uint8_t(up) && same_point(m.from, from) &&
-        std::memcmp(m.filter, filter, sizeof filter) == 0) {
-        std::memcpy(q.masks, m.masks, sizeof q.masks);
-        q.hit = m.hit;
-        if (m.hit) {
-            q.hit_poly = m.hit_poly;
-            q.hit_point = m.hit_point;
-            std::memcpy(q.hit_plane, m.hit_plane, sizeof q.hit_plane);
-            q.hit_count_vertices = m.hit_count_vertices;
-            std::memcpy(q.hit_idx, m.hit_idx, sizeof q.hit_idx);
-            q.hit_body = m.hit_body;
+    // A moving robot asks from a new point every step: only the point is kept for it, and the
+    // whole answer from the second step at one point on.
+    const bool again = same_point(m.from, from) && m.up == uint8_t(up);
+    uint32_t epoch = 0;
+    uint32_t filter[7];
+    if (again) {
+        epoch = fldcol_epoch();
+        filter[0] = q.required, filter[1] = q.spare_mask, filter[2] = q.examined, filter[3] = q.include;
+        filter[4] = q.exclude, filter[5] = q.skip_owner, filter[6] = uint32_t(q.skip_owner_kind);
+        if (m.valid && m.epoch == epoch && std::memcmp(m.filter, filter, sizeof filter) == 0) {
+            std::memcpy(q.masks, m.masks, sizeof q.masks);
+            q.hit = m.hit;
+            if (m.hit) {
+                q.hit_poly = m.hit_poly;
+                q.hit_point = m.hit_point;
+                std::memcpy(q.hit_plane, m.hit_plane, sizeof q.hit_plane);
+                q.hit_count_vertices = m.hit_count_vertices;
+                std::memcpy(q.hit_idx, m.hit_idx, sizeof q.hit_idx);
+                q.hit_body = m.hit_body;
+            }
+            if (m.result && out) *out = m.height;
+            return m.result;
         }
-        if (m.result && out) *out = m.height;
-        return m.result;
     }
     float h = 0.f;
     const int r = up ? fldcol_ceiling_query_height(from, q, &h) : fldcol_ground_query_height(from, q, &h);
-    m.valid = 1;
+    m.valid = again ? 1 : 0;
     m.up = uint8_t(up);
-    m.epoch = epoch;
     m.from = from;
-    std::memcpy(m.filter, filter, sizeof filter);
-    m.result = r;
-    m.height = h;
-    std::memcpy(m.masks, q.masks, sizeof m.masks);
-    m.hit = q.hit;
-    m.hit_poly = q.hit_poly;
-    m.hit_point = q.hit_point;
-    std::memcpy(m.hit_plane, q.hit_plane, sizeof m.hit_plane);
-    m.hit_count_vertices = q.hit_count_vertices;
-    std::memcpy(m.hit_idx, q.hit_idx, sizeof m.hit_idx);
-    m.hit_body = q.hit_body;
+    if (again) {
+        m.epoch = epoch;
+        std::memcpy(m.filter, filter, sizeof filter);
+        m.result = r;
+        m.height = h;
+        std::memcpy(m.masks, q.masks, sizeof m.masks);
+        m.hit = q.hit;
+        m.hit_poly = q.hit_poly;
+        m.hit_point = q.hit_point;
+        std::memcpy(m.hit_plane, q.hit_plane, sizeof m.hit_plane);
+        m.hit_count_vertices = q.hit_count_vertices;
+        std::memcpy(m.hit_idx, q.hit_idx, sizeof m.hit_idx);
+        m.hit_body = q.hit_body;
+    }
     if (r && out) *out = h;
     return r;
 }
