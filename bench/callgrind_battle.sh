@@ -63,6 +63,10 @@ echo "$flat" | awk -v f="$frames" -v out="$out" '
         printf "a frame: instructions %.3f M (main loop %.3f M); LL data misses %.1f k (read %.1f k, write %.1f k); LL instruction misses %.1f k\n",
             ir / f / 1e6, main / f / 1e6, (dlr + dlw) / f / 1e3, dlr / f / 1e3, dlw / f / 1e3, ilm / f / 1e3
     }'
+# The bots' decisions a frame: as many as the frame's ticks (3 under callgrind's slow frames,
+# 2 in a run at its own speed), so the manager's figure a frame scales with them.
+decisions=$(echo "$tree" | grep -o 'bot_work_decide(BotWork\*) ([0-9,]*x)' | head -n 1 | sed 's/.*(\([0-9,]*\)x)/\1/' | tr -dc '0-9')
+[ -n "$decisions" ] && awk -v d="$decisions" -v f="$frames" 'BEGIN { printf "  bot decisions a frame %.2f\n", d / f }'
 # The per-robot pipelines and the other main tasks, inclusive, a frame.
 for fn in 'player_task_update(void\*)' 'robctrl_run(RobCtrl&)' 'rob_model_task_open()::{lambda(void\*)#2}' \
           'bot_manager_update()' 'arms_task_update(void\*)' 'oso_task_update()' 'rob_act_update(unsigned int)' \

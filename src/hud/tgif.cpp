@@ -254,8 +254,10 @@ void tgif_task_update(void*) {
     if (game_flow().play_type == 7 || player_battle_kind() == kBattleKindCoop)
         g_work.inside_area = tgw::inside_coop_area() ? 1 : 0;
     // 5. Every entry, in list order (an entry's own code may end it, never remove it here).
+    tgif_camera_hold(true);
     for (int i = 0; i < g_count; ++i) update_entry(g_list[i]);
     tgif_spread_labels(g_list, g_count);
+    tgif_camera_hold(false);
     g_work.suppress = 0;
     g_work.own_index = own;
     g_work.own_changed = false;

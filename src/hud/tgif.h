@@ -133,6 +133,10 @@ struct TargetInfo {
     int32_t id;
     uint32_t handle;
     char name[96];
+    // The last outside text set_name cleaned and what it made of it: a label rebuilt every
+    // frame from the same text is copied instead of cleaned again.
+    char name_from[128];
+    char name_made[96];
     uint32_t label_flags;
     int32_t relation;  // 0 same team, 1 other team, 2 none
     float anchor[3], prev_label[3], base[3];
@@ -218,6 +222,9 @@ constexpr float kTgifLabelRowH = 16, kTgifLabelMinW = 60;  // a label's box: its
 // front). False, and (0, 0, 0), for a point on the eye plane or behind the camera.
 bool tgif_project(const Vec3& world, float out[3]);
 Vec3 tgif_camera_position();
+// While held (the markers' update), the routines above read one copy of the camera taken at
+// the hold instead of fetching it again for every entry: the camera does not move in it.
+void tgif_camera_hold(bool on);
 uint32_t tgif_name_colour(int relation, bool green, bool alive);
 
 // ---- Kind routines.

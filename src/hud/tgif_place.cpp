@@ -32,6 +32,13 @@ void set_name(TargetInfo* e, const char* text) {
         e->name[0] = 0;
         return;
     }
+    static_assert(sizeof e->name_from == FEED_FIELD && sizeof e->name_made == sizeof e->name);
+    const size_t from = strnlen(text, sizeof e->name_from);
+    const bool memo = from > 0 && from < sizeof e->name_from;
+    if (memo && std::memcmp(text, e->name_from, from + 1) == 0) {
+        std::memcpy(e->name, e->name_made, sizeof e->name);
+        return;
+    }
     char clean[FEED_FIELD];
     feed_clean_text(clean, text, int(sizeof clean));
     // A plain copy: the label is rebuilt every frame and a formatted print costs more than
@@ -44,6 +51,12 @@ void set_name(TargetInfo* e, const char* text) {
         const uint8_t c = uint8_t(e->name[lead - 1]);
         const int want = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
         if (n - (lead - 1) < want) e->name[lead - 1] = 0;
+    }
+    if (memo) {
+        std::memcpy(e->name_from, text, from + 1);
+        std::memcpy(e->name_made, e->name, sizeof e->name);
+    } else {
+        e->name_from[0] = 0;
     }
 }
 
@@ -93,10 +106,19 @@ float label_ramp(float distance, float near, float far) {
 }
 
 void project_point(const Vec3& world, float out[3]) { tgif_project(world, out); }
+
+GeomCamera g_held_camera;
+bool g_camera_held = false;
+const GeomCamera& camera() { return g_camera_held ? g_held_camera : geom_camera(); }
 }  // namespace
 
+void tgif_camera_hold(bool on) {
+    if (on) g_held_camera = geom_camera();
+    g_camera_held = on;
+}
+
 Vec3 tgif_camera_position() {
-    const Mat4& inv = geom_camera().inverse_view_matrix();
+    const Mat4& inv = camera().inverse_view_matrix();
     return {inv.m[3], inv.m[7], inv.m[11]};
 }
 
@@ -108,7 +130,7 @@ bool tgif_project(const Vec3& world, float out[3]) {
         out[0] = out[1] = out[2] = 0.0f;
         return false;
     }
-    const GeomCamera& cam = geom_camera();
+    const GeomCamera& cam = camera();
     out[0] = s.x + cam.screen_width() * 0.5f;
     out[1] = cam.screen_height() * 0.5f - s.y;
     out[2] = s.z;
@@ -116,14 +138,14 @@ bool tgif_project(const Vec3& world, float out[3]) {
 }
 
 bool tgif_on_screen(const float p[3]) {
-    const GeomCamera& cam = geom_camera();
+    const GeomCamera& cam = camera();
     return p[2] < 0.0f && p[0] >= 0.0f && p[0] <= cam.screen_width() && p[1] >= 0.0f && p[1] <= cam.screen_height();
 }
 
 float tgif_mark_scale(const float p[3]) {
     const float ref = float(spr_get_height(0x20000u | 1405u));
     if (std::fabs(p[2]) < 1e-5f || std::fabs(ref) < 1e-5f) return 0.0f;
-    const float s = -geom_camera().focal_length() / p[2] / ref;
+    const float s = -camera().focal_length() / p[2] / ref;
     return std::max(0.4f, std::min(1.0f, s));
 }
 

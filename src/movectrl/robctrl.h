@@ -11,6 +11,28 @@
 #include "movectrl/robparam.h"
 
 struct ColBody;
+struct FldBody;
+
+// One field query of the position step, kept for the next step at the same place: asked
+// again with the same point and filters while the field is as it was (`fldcol_epoch`), the
+// kept answer and the query's recorded hit stand for it.
+struct RobFieldProbe {
+    uint8_t valid = 0, up = 0;
+    uint32_t epoch = 0;
+    Vec3 from{};
+    uint32_t filter[7]{};
+    int32_t result = 0;
+    float height = 0;
+    // The query's state the call leaves: its masks and its recorded hit.
+    uint64_t masks[3]{};
+    int16_t hit = 0, hit_poly = 0;
+    Vec3 hit_point{};
+    float hit_plane[4]{};
+    int32_t hit_count_vertices = 0;
+    uint16_t hit_idx[4]{};
+    FldBody* hit_body = nullptr;
+};
+constexpr int ROB_FIELD_PROBES = 8;
 struct RobCtrl;
 struct SoundRequest;
 
@@ -212,6 +234,8 @@ struct RobCtrl {
     Vec3 target_rot{};
     int32_t replica_ramp_frames = 0;
     int32_t robot_class[2] = {1, 1};  // class byte of the model's preset row
+    // The position step's field queries of the last step, by the place that asks them.
+    RobFieldProbe field_probes[ROB_FIELD_PROBES]{};
 };
 
 void robctrl_construct(RobCtrl& c, const RobCtrlAssembly* assembly, int player_id, ArmsUnit* main_unit,

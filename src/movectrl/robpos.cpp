@@ -4,6 +4,7 @@
 #include <bit>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 
 #include "arms/armstable.h"
 #include "base/log.h"
@@ -28,12 +29,72 @@ float len(const Vec3& v) { return std::sqrt(vec3_dot(v, v)); }
 
 bool finite3(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
+bool same_point(const Vec3& a, const Vec3& b);
+
+// The places in the step that ask the field (each keeps its last answer).
+enum FieldProbeSlot { kProbeBody, kProbeAnchor, kProbeStill, kProbeCeiling, kProbeLiquid, kProbeFloat, kProbeFoot };
+static_assert(kProbeFoot + 2 <= ROB_FIELD_PROBES);
+
+// A vertical field query (up: the ceiling's, else the ground's) from `from` through `q`, as
+// fldcol_*_query_height answers it. A robot that stands still asks the same queries step
+// after step: while the field is unchanged (its epoch: equal numbers, equal answers) and the
+// point and filters are the same bits, the answer and the hit the query records are those of
+// the last call at that place, without the walk through the field's bodies.
+int field_probe(RobCtrl& c, int slot, bool up, const Vec3& from, FldColQuery& q, float* out) {
+    RobFieldProbe& m = c.field_probes[slot];
+    // A moving robot asks from a new point every step: only the point is kept for it, and the
+    // whole answer from the second step at one point on.
+    const bool again = same_point(m.from, from) && m.up == uint8_t(up);
+    uint32_t epoch = 0;
+    uint32_t filter[7];
+    if (again) {
+        epoch = fldcol_epoch();
+        filter[0] = q.required, filter[1] = q.spare_mask, filter[2] = q.examined, filter[3] = q.include;
+        filter[4] = q.exclude, filter[5] = q.skip_owner, filter[6] = uint32_t(q.skip_owner_kind);
+        if (m.valid && m.epoch == epoch && std::memcmp(m.filter, filter, sizeof filter) == 0) {
+            std::memcpy(q.masks, m.masks, sizeof q.masks);
+            q.hit = m.hit;
+            if (m.hit) {
+                q.hit_poly = m.hit_poly;
+                q.hit_point = m.hit_point;
+                std::memcpy(q.hit_plane, m.hit_plane, sizeof q.hit_plane);
+                q.hit_count_vertices = m.hit_count_vertices;
+                std::memcpy(q.hit_idx, m.hit_idx, sizeof q.hit_idx);
+                q.hit_body = m.hit_body;
+            }
+            if (m.result && out) *out = m.height;
+            return m.result;
+        }
+    }
+    float h = 0.f;
+    const int r = up ? fldcol_ceiling_query_height(from, q, &h) : fldcol_ground_query_height(from, q, &h);
+    m.valid = again ? 1 : 0;
+    m.up = uint8_t(up);
+    m.from = from;
+    if (again) {
+        m.epoch = epoch;
+        std::memcpy(m.filter, filter, sizeof filter);
+        m.result = r;
+        m.height = h;
+        std::memcpy(m.masks, q.masks, sizeof m.masks);
+        m.hit = q.hit;
+        m.hit_poly = q.hit_poly;
+        m.hit_point = q.hit_point;
+        std::memcpy(m.hit_plane, q.hit_plane, sizeof m.hit_plane);
+        m.hit_count_vertices = q.hit_count_vertices;
+        std::memcpy(m.hit_idx, q.hit_idx, sizeof m.hit_idx);
+        m.hit_body = q.hit_body;
+    }
+    if (r && out) *out = h;
+    return r;
+}
+
 // The ground below a point: the field ground under the body centre (kinds 2 and 4).
-bool field_ground(const Vec3& p, float& y, uint32_t& hit) {
+bool field_ground(RobCtrl& c, int slot, const Vec3& p, float& y, uint32_t& hit) {
     FldColQuery& q = fldcol_default_query();
     q.include = 2 | 4;
     float h = 0.f;
-    const int r = fldcol_ground_query_height(Vec3{p.x, p.y + 1.5f, p.z}, q, &h);
+    const int r = field_probe(c, slot, false, Vec3{p.x, p.y + 1.5f, p.z}, q, &h);
     hit = r ? fldcol_query_hit_id(q) : 0;
     q.include = 2;
     if (r) y = h;
@@ -240,7 +301,7 @@ uint32_t robctrl_update_position(RobCtrl& c, uint32_t impulse_flags) {
         }
         float gy = -FLT_MAX;
         uint32_t hit = 0;
-        const bool found = !c.no_collision && field_ground(p, gy, hit);
+        const bool found = !c.no_collision && field_ground(c, kProbeBody, p, gy, hit);
         if (found) {
             fallback = Vec3{p.x, gy, p.z};
             ground_hit = hit;
@@ -260,7 +321,7 @@ uint32_t robctrl_update_position(RobCtrl& c, uint32_t impulse_flags) {
                 if (found) ay = gy;
                 ahit = hit;
             } else {
-                field_ground(ap, ay, ahit);
+                field_ground(c, kProbeAnchor, ap, ay, ahit);
             }
             if (ahit != ground_hit) c.status |= 2u;
             c.anchor_offset = vec3_sub(Vec3{ap.x, ay, ap.z}, c.anchor);
@@ -273,7 +334,7 @@ uint32_t robctrl_update_position(RobCtrl& c, uint32_t impulse_flags) {
         if (!pushed) {
             float gy = 0.f;
             uint32_t hit = 0;
-            if (field_ground(p0, gy, hit)) {
+            if (field_ground(c, kProbeStill, p0, gy, hit)) {
                 fallback = Vec3{p0.x, gy, p0.z};
                 ground_hit = hit;
             } else {
@@ -307,7 +368,7 @@ uint32_t robctrl_update_position(RobCtrl& c, uint32_t impulse_flags) {
         q.examined = 0x160020 | q.required;
         float hy = 0.f;
         const Vec3 from{p.x, p.y + 1.5f + 0.5f, p.z};
-        const int r = c.no_collision ? 0 : fldcol_ceiling_query_height(from, q, &hy);
+        const int r = c.no_collision ? 0 : field_probe(c, kProbeCeiling, true, from, q, &hy);
         if (r) {
             c.ceiling_height = hy;
             c.ceiling_point = Vec3{p.x, hy, p.z};
@@ -414,7 +475,7 @@ uint32_t robctrl_update_position(RobCtrl& c, uint32_t impulse_flags) {
         q.examined = q.required;
         float sy = 0.f;
         const Vec3 from{p.x, p.y + 0.01f, p.z};
-        const int r = fldcol_ceiling_query_height(from, q, &sy);
+        const int r = field_probe(c, kProbeLiquid, true, from, q, &sy);
         const uint32_t hit = r ? fldcol_query_hit_id(q) : 0;
         q.include = 2;
         q.spare_mask = 0x40000;
@@ -446,7 +507,7 @@ uint32_t robctrl_update_position(RobCtrl& c, uint32_t impulse_flags) {
             d.examined = d.required;
             float gy = 0.f;
             const Vec3 at{p.x, p.y + 0.1f, p.z};
-            const int g = fldcol_ground_query_height(at, d, &gy);
+            const int g = field_probe(c, kProbeFloat, false, at, d, &gy);
             const uint32_t ghit = g ? fldcol_query_hit_id(d) : 0;
             d.include = 2;
             d.spare_mask = 0x40000;
@@ -563,7 +624,7 @@ uint32_t robctrl_update_position(RobCtrl& c, uint32_t impulse_flags) {
         if (c.model) c.model->foot_point(17 + f, fp);
         float gy = 0.f;
         uint32_t hit = 0;
-        const bool found = field_ground(Vec3{fp.x, fp.y - 1.5f + 0.5f, fp.z}, gy, hit);
+        const bool found = field_ground(c, kProbeFoot + f, Vec3{fp.x, fp.y - 1.5f + 0.5f, fp.z}, gy, hit);
         float rise = found ? gy - fp.y : 0.f;
         if (rise > 0.5f) rise = 0.5f;
         const uint32_t attr = hit ? fldcol_hit_attr(hit, &fp) : 0;

@@ -722,15 +722,65 @@ bool kit_archive_entry(int32_t entry, uint64_t* offset, uint64_t* size) {
 // ---- mixing
 
 namespace {
+// The first k >= lo with base + k * step >= target (step > 0), the product taken as the
+// loops below sum it: an estimate, then moved to the exact frame.
+int64_t first_reaching(double base, double step, double target, int64_t lo) {
+    double est = std::ceil((target - base) / step);
+    int64_t k = est > double(lo) ? (est < 9.0e15 ? int64_t(est) : int64_t(9e15)) : lo;
+    while (k > lo && base + double(k - 1) * step >= target) --k;
+    while (base + double(k) * step < target) ++k;
+    return k;
+}
+
+// Without an output (nobody hears it) a stream moves over `frames` output frames in one step
+// instead of frame by frame: the units its ring gives up are those the mix takes. `limit` is
+// the count after which the mix stops at a frame's start (a track run dry whose decoder is
+// not done, or both dry), `most` the most it takes within a frame (while either has one).
+uint64_t advance_units(double& frac, double step, int frames, size_t limit, size_t most) {
+    if (limit == 0 || frames <= 0) return 0;
+    const int64_t k = first_reaching(frac, step, double(limit), 1);
+    uint64_t u;
+    if (k <= frames) {
+        const double x = frac + double(k) * step;
+        u = std::min<uint64_t>(uint64_t(std::floor(x)), most);
+        frac = x - double(u);
+    } else {
+        const double x = frac + double(frames) * step;
+        u = uint64_t(std::floor(x));
+        frac = x - double(u);
+    }
+    return u;
+}
+
+void take_units(size_t& rd, size_t& count, uint64_t u) {
+    const size_t t = size_t(std::min<uint64_t>(u, count));
+    rd = (rd + t) % kRingFrames;
+    count -= t;
+}
+
 // Under g_mix: the players and streams over `frames` output frames. Without `out` (an output
-// nobody hears) no sample is read or added, but every position, end and count moves exactly
-// as in the mix, so the cues end and the streams report their positions at the same frames.
+// nobody hears) no sample is read or added, but every position, end and count moves as in
+// the mix, so the cues end and the streams report their positions at the same frames; the
+// moves are then taken in one step each (the dummy driver asks for its frames in real time,
+// so a headless run would otherwise walk every one of them).
 void mix_locked(float* out, int frames) {
     for (KitCuePlayer* p : g_players) {
         if (!p->playing || !p->cue) continue;
         const CueData& c = *p->cue;
         const size_t n = c.pcm.size() / c.channels;
         const bool st = c.channels == 2;
+        if (!out && p->step > 0 && p->pos >= 0) {
+            const int64_t f = p->pos >= double(n) ? 0 : first_reaching(p->pos, p->step, double(n), 0);
+            if (f < frames) {
+                p->pos += double(f) * p->step;
+                p->playing = false;
+                p->ended = true;
+                p->cue.reset();
+            } else {
+                p->pos += double(frames) * p->step;
+            }
+            continue;
+        }
         for (int f = 0; f < frames; ++f) {
             size_t i = size_t(p->pos);
             if (i >= n) {
@@ -756,6 +806,20 @@ void mix_locked(float* out, int frames) {
         float g[4];
         for (int k = 0; k < 4; ++k) g[k] = s->route_gain[k] * s->vol;
         KitTrack2* t = s->pair ? s->t2.get() : nullptr;
+        if (!out && s->step > 0 && s->frac >= 0) {
+            size_t limit = s->count, most = s->count;
+            if (t) {
+                most = std::max(s->count, t->count);
+                limit = most;
+                if (!s->dec_done) limit = std::min(limit, s->count);
+                if (!t->done) limit = std::min(limit, t->count);
+            }
+            const uint64_t u = advance_units(s->frac, s->step, frames, limit, most);
+            take_units(s->rd, s->count, u);
+            if (t) take_units(t->rd, t->count, u);
+            s->played += u;
+            continue;
+        }
         if (!t) {
             for (int f = 0; f < frames && s->count > 0; ++f) {
                 if (out) {

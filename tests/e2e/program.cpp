@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 
 
@@ -59,7 +61,10 @@ void expect_card_reader(const std::string& storage_root) { reader_roots().insert
 
 Program::Program() {
     char tmpl[] = "/tmp/qvd-e2e-XXXXXX";
-    if (mkdtemp(tmpl)) dir_ = tmpl;
+    // Without its own folder the run would write into the test's working directory (a full
+    // disk did that once and broke later tests there): the test stops here instead.
+    if (!mkdtemp(tmpl)) throw std::runtime_error(std::string("cannot make the run's folder: ") + std::strerror(errno));
+    dir_ = tmpl;
     std::error_code ec;
     fs::create_symlink(fs::path(test_binary_dir()) / "rom", fs::path(dir_) / "rom", ec);
     // Many cabinets run at once on this machine: the venue file service (on by default)

@@ -424,6 +424,26 @@ TEST(TgifLabels, SupportItemsGoByTheirDefinitionsArmsId) {
     EXPECT_EQ(gone.label_flags, 0u);
 }
 
+// A label is rebuilt every frame; one entry whose text changes from frame to frame shows
+// each frame's own text, never the one it showed before (the cleaned text is kept for reuse).
+TEST(TgifLabels, AnEntryRebuiltWithAnotherTextShowsTheNewOne) {
+    TargetInfo e{};
+    e.kind = TGIF_BOUNDER;
+    const struct {
+        uint32_t variant;
+        const char* name;
+    } frames[] = {{0, "カタパルト"}, {0, "カタパルト"}, {2, "パワーバウンダー"}, {2, "パワーバウンダー"}, {0, "カタパルト"}};
+    for (const auto& f : frames) {
+        e.desc.variant = f.variant;
+        tgif_build_label(&e);
+        EXPECT_STREQ(e.name, f.name) << f.variant;
+    }
+    // The same for a lift after the bounder: the kind's own text.
+    e.kind = TGIF_LIFT;
+    tgif_build_label(&e);
+    EXPECT_STREQ(e.name, "リフト");
+}
+
 // A plant's label goes by the stage object it stands for: a radar and a turret are named, a
 // wall or floor hides its label, an Aether crystal is named with its own flags. Before,
 // every plant was labelled a radar facility.

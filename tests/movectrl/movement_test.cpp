@@ -796,4 +796,41 @@ TEST_F(UnderARoof, TheRobotsTopStopsItsRiseBelowTheRoof) {
     EXPECT_FALSE(near);
 }
 
+// A robot standing still asks the field the same questions step after step; what it learns
+// follows the field as it changes: the roof raised over it, then gone, and the ground
+// lowered under it (a still robot's queries are answered again only while the field is as
+// it was).
+TEST_F(UnderARoof, AStillRobotSeesTheFieldChangeOverAndUnderIt) {
+    c->pos = c->anchor = Vec3{0, 0, 0};
+    pose_at(c->pos);
+    model.set_position(c->pos);
+    auto steps = [&](int n) {
+        for (int i = 0; i < n; ++i) robctrl_update_position(*c, 0);
+    };
+    steps(3);
+    EXPECT_NEAR(c->ceiling_height, 4.0f, 1e-4f);
+    EXPECT_NEAR(c->pos.y, 0.0f, 1e-5f);
+    const int32_t roof_hit = c->ceiling_hit;
+    EXPECT_NE(roof_hit, 0);
+    Mat4 m;
+    mat_identity(m);
+    mat_translate(m, 0, 2.0f, 0);
+    ASSERT_TRUE(fldcol_body_set_matrix(roof, m));
+    steps(2);
+    EXPECT_NEAR(c->ceiling_height, 6.0f, 1e-4f) << "the raised roof";
+    ASSERT_TRUE(fldcol_body_destroy(roof));
+    roof = 0;
+    steps(2);
+    EXPECT_EQ(c->ceiling_height, FLT_MAX) << "no roof";
+    EXPECT_EQ(c->ceiling_hit, 0);
+    // The ground a little lower: the robot at rest snaps down onto it, its feet with it.
+    mat_identity(m);
+    mat_translate(m, 0, -0.3f, 0);
+    ASSERT_TRUE(fldcol_body_set_matrix(field, m));
+    steps(2);
+    EXPECT_NEAR(c->pos.y, -0.3f, 1e-4f);
+    EXPECT_NEAR(c->body_ground_height, -0.3f, 1e-4f);
+    for (int f = 0; f < 2; ++f) EXPECT_NEAR(c->foot_point[f].y, -0.3f, 1e-4f) << f;
+}
+
 }  // namespace

@@ -289,7 +289,10 @@ TEST_F(StreamFixture, TwoTrackMusicPlaysEachTrackOnItsPairAndLoops) {
 // An output nobody hears (the dummy driver) is not mixed, but its sounds move on as the mix
 // moves them: a cue, a voice line, music stopping at its end and two-track music looping end
 // and report their states on the same frames as with the samples mixed.
-TEST_F(StreamFixture, AnUnheardOutputEndsEachSoundOnTheFrameTheMixDoes) {
+class UnheardStream : public StreamFixture, public ::testing::WithParamInterface<int> {};
+INSTANTIATE_TEST_SUITE_P(Pieces, UnheardStream, ::testing::Values(0, 1));
+
+TEST_P(UnheardStream, AnUnheardOutputEndsEachSoundOnTheFrameTheMixDoes) {
     std::vector<uint8_t> tracks[2];
     for (int t = 0; t < 2; ++t) {
         std::vector<int16_t> pcm = square(6000 + 2000 * t, 2, 8000);
@@ -299,6 +302,9 @@ TEST_F(StreamFixture, AnUnheardOutputEndsEachSoundOnTheFrameTheMixDoes) {
         tracks[t].assign(std::istreambuf_iterator<char>(in), {});
     }
     write_file("rom/adx/Surround.aix", aix_write(tracks[0], tracks[1]));
+    // Each frame's 800 output frames in one call, or in uneven pieces (one frame alone, as a
+    // driver may ask): the unheard output must move in one step what the mix moves frame by frame.
+    const std::vector<int> pieces = GetParam() == 0 ? std::vector<int>{800} : std::vector<int>{1, 45, 511, 243};
     auto run = [&](bool heard) {
         snd_se_request(0x10005, 1.f, 0, 0.f, 0.f);
         snd_flush_requests();
@@ -310,12 +316,15 @@ TEST_F(StreamFixture, AnUnheardOutputEndsEachSoundOnTheFrameTheMixDoes) {
         for (int i = 0; i < 50; ++i) {
             adx_step();
             kit_stream_server();
-            if (heard) kit_mix(buf.data(), 800);
-            else kit_advance(800);
+            for (int n : pieces) {
+                if (heard) kit_mix(buf.data(), n);
+                else kit_advance(n);
+            }
             snd_step();
             std::string t = std::to_string(players_in_use());
             for (int slot = 0; slot < 8; ++slot)
-                t += " " + std::to_string(adx_get_status(slot)) + ((adx_slot(slot)->flags & ADX_F_ACTIVE) ? "a" : "-");
+                t += " " + std::to_string(adx_get_status(slot)) + ((adx_slot(slot)->flags & ADX_F_ACTIVE) ? "a" : "-") +
+                     std::to_string(adx_slot(slot)->play_samples);
             trace.push_back(t);
         }
         snd_stop_all(true);

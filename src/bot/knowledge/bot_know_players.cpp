@@ -511,6 +511,7 @@ void BotKnowledgeEnemy::update(BotKnowledgeView& v, BotNavi*) {
     const bool have_boss = coop && bot_world_boss_position(boss);
 
     uint32_t saw = 0;
+    const BotViewer viewer = bot_viewer_of(player);
     for (int p = 0; p < 24 && count < kRecords; ++p) {
         if (p == player || is_same_team(p, player)) continue;
         const PlayerWork* pw = get_player_work(p);
@@ -543,7 +544,7 @@ void BotKnowledgeEnemy::update(BotKnowledgeView& v, BotNavi*) {
             continue;
         }
         float dot = 0.0f;
-        const int seen = bot_can_see_player(player, p, cone, R, &dot);
+        const int seen = bot_can_see_player_from(viewer, p, cone, R, &dot);
         if (seen & 2) saw |= 1u << p;
         r.flags &= ~(BKP_PERCEIVED | BKP_IN_CONE | BKP_SEEN | BKP_HEARD | BKP_REPORTED | BKP_DAMAGED);
         const bool reported = (body.mask & (1u << p)) != 0;

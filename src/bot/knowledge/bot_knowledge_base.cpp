@@ -211,7 +211,21 @@ bool bot_can_see_point(int player, const float point[3], float cone_cos, float r
     return !bot_know_segment_blocked(point, eye);
 }
 
+BotViewer bot_viewer_of(int bot) {
+    BotViewer v;
+    v.bot = bot;
+    v.valid = eye_of(bot, v.eye) && facing_of(bot, v.facing);
+    return v;
+}
+
 int bot_can_see_player(int bot, int target, float cone_cos, float range, float* dot) {
+    return bot_can_see_player_from(bot_viewer_of(bot), target, cone_cos, range, dot);
+}
+
+// The viewer's eye and facing are taken once for all its targets: they read only the bot's
+// own robot, which no sight test moves.
+int bot_can_see_player_from(const BotViewer& viewer, int target, float cone_cos, float range, float* dot) {
+    const int bot = viewer.bot;
     const PlayerWork* tw = botc::player(target);
     if (tw && (tw->flags2 & 0x2u)) {
         const int kind = botc::battle_kind();
@@ -220,9 +234,10 @@ int bot_can_see_player(int bot, int target, float cone_cos, float range, float* 
         range *= ratio * ratio;
     }
     if (botc::coop() && bot_side_bit(bot) != bot_side_bit(target)) return 0;
-    float eye[3], f[3];
     Vec3 tp{};
-    if (!eye_of(bot, eye) || !facing_of(bot, f) || !get_player_position(target, tp)) return 0;
+    if (!viewer.valid || !get_player_position(target, tp)) return 0;
+    const float* eye = viewer.eye;
+    const float* f = viewer.facing;
     const float d[3] = {tp.x - eye[0], tp.y - eye[1], tp.z - eye[2]};
     const float d2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
     if (d2 < 1e-5f) return 0;

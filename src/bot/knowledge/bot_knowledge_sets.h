@@ -117,6 +117,14 @@ void bot_knowledge_fail_allocations(int n);
 bool bot_can_see_point(int player, const float point[3], float cone_cos, float range);
 // 0 unseen, 1 in the cone and range, 3 seen; `dot` gets the facing's cosine to the target.
 int bot_can_see_player(int bot, int target, float cone_cos, float range, float* dot);
+// The same test for many targets of one bot: its eye and facing taken once.
+struct BotViewer {
+    int bot = -1;
+    bool valid = false;
+    float eye[3] = {}, facing[3] = {};
+};
+BotViewer bot_viewer_of(int bot);
+int bot_can_see_player_from(const BotViewer& viewer, int target, float cone_cos, float range, float* dot);
 // The facing (-Z axis) of rotation angles x, y, z.
 void bot_facing_of(const float rot[3], float out[3]);
 
