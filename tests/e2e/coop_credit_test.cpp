@@ -1279,6 +1279,26 @@ TEST_F(EventCredit, SoakAScrambleEventBattleShowsTheScrambleResults) {
     EXPECT_TRUE(in_order(r.log, {"mode select: entry 4 chosen (play type 6, event 0x3013)", "game::change_mode(14 GAME_LOOP)",
                                  "game::change_mode(18 RESULT)", "rslt: page 5 opens", "sevs: event 3013 scramble (battle kind 5): "}))
         << r.log;
+    // The record window of the scramble, before the scramble's page: every pilot for himself,
+    // so the list is the overall ranking with its headers and place numbers, this cabinet's
+    // pilot on its own large card, the rivals on cards of their own with their words.
+    Picture list;
+    ASSERT_TRUE(read_ppm(d + "/scramble_list.ppm", &list));
+    for (const TextArtPlaced& l : gsrw_art_sc_labels())
+        if (l.label.text != "8" && l.label.text != "9" && l.label.text != "10") {  // the battle has seven pilots
+            EXPECT_TRUE(label_legible(list, l)) << l.label.text;
+        }
+    const float own_x = GSRW_ART_SC_OWN_X + 10 + 114, own_y = GSRW_ART_SC_OWN_Y + GSRW_ART_SC_OWN_INSET + 34;
+    EXPECT_TRUE(text_legible(list, {int(own_x) - 4, int(own_y) - 4, 110, 22}, "DEMO PILOT", {10, 12})) << "the own card's name";
+    int worded = 0;
+    for (int k = 0; k < GSRW_ART_SC_CARDS; ++k) {
+        const GsrwArtRect c = gsrw_art_sc_card(k);
+        TextArtPlaced caption = gsrw_art_sc_moving_words().front().placed;  // "スコア"
+        caption.x += int(c.x + c.w / 2);
+        caption.y += int(c.y + c.h / 2);
+        worded += label_legible(list, caption) ? 1 : 0;
+    }
+    EXPECT_EQ(worded, 6) << "the six rivals' cards";
     Picture info;
     ASSERT_TRUE(read_ppm(d + "/scramble_info.ppm", &info));
     const MsArtRect n = ms_art_px({MS_EVENT_NAME_X, MS_EVENT_NAME_Y, 120, 8});

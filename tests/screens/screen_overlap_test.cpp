@@ -326,4 +326,58 @@ TEST(ScreenOverlap, SortieMapKeyStandsRightOfTheMap) {
     }
 }
 
+// The scramble record window (every pilot for himself): this cabinet's player's large card,
+// the nine rivals' cards in their row and the ten-place list stand apart, as the window
+// places them (each composition at its region's centre, the own card at the code's square);
+// each list row keeps to its table, its momentum mark to its row's end, and nothing of it
+// lies under the end-play button.
+TEST(ScreenOverlap, ScrambleRecordCardsListAndOwnCardStandApart) {
+    const AetWScene sc = gsrw_art_scramble_scene();
+    auto centre = [](const GsrwArtRect& r) { return std::pair<float, float>{r.x + r.w / 2, r.y + r.h / 2}; };
+    const float os = GSRW_ART_SC_OWN_S;
+    const Box own = comp_box(sc, "green").moved(GSRW_ART_SC_OWN_X + os / 2, GSRW_ART_SC_OWN_Y + os / 2);
+    ASSERT_FALSE(own.empty());
+    EXPECT_TRUE(own.x0 >= GSRW_ART_SC_OWN_X - 0.5f && own.y0 >= GSRW_ART_SC_OWN_Y - 0.5f &&
+                own.x1 <= GSRW_ART_SC_OWN_X + os + 0.5f && own.y1 <= GSRW_ART_SC_OWN_Y + os + 0.5f)
+        << "the own card " << str(own) << " outside its square";
+    const Box table = comp_box(sc, "table");
+    ASSERT_FALSE(table.empty());
+    const Box end = end_button();
+    std::vector<std::pair<std::string, Box>> cards;
+    for (int k = 0; k < GSRW_ART_SC_CARDS; ++k) {
+        const auto [cx, cy] = centre(gsrw_art_sc_card(k));
+        cards.push_back({"card " + std::to_string(k + 1), comp_box(sc, "red").moved(cx, cy)});
+        cards.push_back({"friend button " + std::to_string(k + 1), comp_box(sc, "btn_plus_r").moved(cx, cy)});
+    }
+    for (size_t i = 0; i < cards.size(); i += 2) {
+        const Box& c = cards[i].second;
+        ASSERT_FALSE(c.empty());
+        EXPECT_FALSE(overlap(c, own)) << cards[i].first << " " << str(c) << " over the own card";
+        EXPECT_FALSE(overlap(c, table)) << cards[i].first << " " << str(c) << " over the list";
+        EXPECT_FALSE(overlap(c, end)) << cards[i].first << " under the end button";
+        const Box& b = cards[i + 1].second;
+        EXPECT_TRUE(b.x0 >= c.x0 && b.y0 >= c.y0 && b.x1 <= c.x1 && b.y1 <= c.y1) << cards[i + 1].first << " off its card";
+        if (i + 2 < cards.size()) {
+            EXPECT_FALSE(overlap(c, cards[i + 2].second)) << cards[i].first << " over the next";
+        }
+    }
+    EXPECT_FALSE(overlap(own, table)) << "the own card " << str(own) << " over the list " << str(table);
+    EXPECT_FALSE(overlap(comp_box(sc, "info_guide"), end));
+    Box last;
+    for (int k = 0; k < GSRW_ART_SC_ROWS; ++k) {
+        const auto [rx, ry] = centre(gsrw_art_sc_row(k));
+        const Box row = comp_box(sc, "list_red").moved(rx, ry);
+        EXPECT_TRUE(row.x0 >= table.x0 && row.y0 >= table.y0 && row.x1 <= table.x1 && row.y1 <= table.y1)
+            << "row " << k + 1 << " " << str(row) << " off the table " << str(table);
+        if (k > 0) {
+            EXPECT_FALSE(overlap(row, last)) << "row " << k + 1 << " over the one above";
+        }
+        const auto [mx, my] = centre(gsrw_art_sc_momentum(k));
+        const Box mark = comp_box(sc, "ikioi_s_03").moved(mx, my);
+        EXPECT_TRUE(mark.x0 >= row.x0 && mark.x1 <= row.x1 && mark.y0 >= row.y0 - 2 && mark.y1 <= row.y1 + 2)
+            << "momentum " << k + 1 << " " << str(mark) << " off its row " << str(row);
+        last = row;
+    }
+}
+
 }  // namespace
