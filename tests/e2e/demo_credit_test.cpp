@@ -419,6 +419,14 @@ TEST(DemoCredit, SoakTheDemoCreditPlaysEveryStageInOrderAndWritesTheCard) {
     for (const char* caption : {"rslt_lbl_outcome", "rslt_lbl_order", "rslt_lbl_score", "rslt_lbl_class", "rslt_lbl_time",
                                 "rslt_lbl_class_points"})
         EXPECT_TRUE(label_legible(points, rslt_art_label(caption))) << caption;
+    // The class badge reads as one name beside the points ("D5", no gap between its letter and
+    // its number), and the class marks' plate names the class.
+    {
+        const float bx = 60 * RSLT_ART_SX, by = 90 * RSLT_ART_SY;
+        EXPECT_TRUE(text_legible(points, {int(bx) - 40, int(by) - 8, 120, 40}, "D5", {TEXT_ART_LABEL_FONT, 20}))
+            << "the class badge";
+        EXPECT_TRUE(label_legible(points, rslt_art_class_mark(0))) << "the class marks' plate";
+    }
     // The breakdown's plate names what its figure is: the points gained or lost, one of them.
     int breakdowns = 0;
     for (const char* word : {"rslt_lbl_cp_gain", "rslt_lbl_cp_loss", "rslt_lbl_cp_half"})

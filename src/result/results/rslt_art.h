@@ -56,6 +56,16 @@ constexpr RsltArtRect RSLT_ART_TIME_RECT = {160, 108, 24, 24};
 constexpr RsltArtRect RSLT_ART_REMATCH_QUESTION_RECT = {106, 106, 48, 28};
 constexpr RsltArtRect RSLT_ART_END_RECT = {100, 60, 120, 24};
 constexpr RsltArtRect RSLT_ART_GAUGE_RECT = {40, 120, 240, 16};
+// The class marks' plate (compositions "cls_20".."cls_32", a marker per class "00".."35"):
+// right of the player plate's grade word, it names the class, as the badge does ("D5").
+constexpr RsltArtRect RSLT_ART_CLASS_MARK_RECT = {282, 64, 24, 12};
+constexpr int RSLT_ART_CLASS_MARKS = 36;
+std::string rslt_art_class_name(int cls);
+struct TextArtPlaced;
+const TextArtPlaced& rslt_art_class_mark(int cls);
+struct SprWriteBank;
+struct FitFont;
+bool rslt_art_add_class_marks(SprWriteBank& bank, FitFont* (*font_of)(int file));
 // The gauge's face at its right end (up or down, its arrow in white at this size) and its rim
 // (RSLT_ART_PLATE) one unit out around the track.
 constexpr RsltArtRect RSLT_ART_GAUGE_FACE_RECT = {284, 120, 12, 16};
