@@ -252,6 +252,10 @@ TEST(DemoCredit, SoakTheDemoCreditPlaysEveryStageInOrderAndWritesTheCard) {
         EXPECT_TRUE(std::abs(c[0] - r) <= 24 && std::abs(c[1] - g) <= 24 && std::abs(c[2] - b) <= 24)
             << x << "," << y << ": " << int(c[0]) << " " << int(c[1]) << " " << int(c[2]);
     }
+    // The chip gauge's figures read on their line above its bar, not under it.
+    EXPECT_TRUE(text_legible(robot, {int(CSTM_DEMO_CHIP_GAUGE_X) + 4, int(CSTM_DEMO_CHIP_GAUGE_Y - CSTM_DEMO_GAUGE_LINE) - 2, 80, 18},
+                             "チップ容量", {10, 12}))
+        << "the chip gauge's caption";
     // The Token mode, opened by the title server's exchange offer: its tabs and its exchange
     // button read over the list's panel.
     Picture token;
