@@ -1305,6 +1305,11 @@ TEST_F(EventCredit, SoakAScrambleEventBattleShowsTheScrambleResults) {
     EXPECT_TRUE(text_legible(info, {int(n.x) - 2, int(n.y) - 2, int(n.w) + 4, int(n.h) + 12}, "デモ・スクランブル",
                              {10, float(MS_EVENT_TEXT_CELL)}))
         << "the information page's event";
+    for (const TextArtPlaced& w : ms_event_art_item_words()) EXPECT_TRUE(label_legible(info, w)) << "the items' strip: " << w.label.text;
+    const MsArtRect balloon = ms_art_px({60, 44, 180, 28});  // the event frame's balloon
+    EXPECT_TRUE(text_legible(info, {int(balloon.x), int(balloon.y), int(balloon.w), int(balloon.h)}, "イベントに関する情報です。",
+                             {10, 13, 1, 1, 0, 0.9f, 0xFF000000u}))
+        << "the operator's balloon";
     // The scramble's page, found in the captures as it runs: its title, the operator's words,
     // the event's name, the practice plate (a battle this cabinet hosts), the EP gained's
     // caption and the next button.
