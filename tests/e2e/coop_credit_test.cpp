@@ -723,9 +723,14 @@ TEST_F(CoopCredit, SoakTheRaidTakesTheBossThroughItsDownsToTheResults) {
     ASSERT_TRUE(read_ppm(d + "/after_prize_1.ppm", &supply));
     EXPECT_TRUE(label_legible(supply, rslt_art_label("rslt_lbl_supply_ok"))) << "the supply window's OK";
     const RsltArtRect w = RSLT_ART_SUPPLY_WINDOW_RECT;
-    const RsltArtRect line = rslt_art_px({w.x, w.y + 50, w.w, 30});
+    const RsltArtRect line = rslt_art_px({w.x, w.y + 70, w.w, 16});
     EXPECT_TRUE(text_legible(supply, {int(line.x), int(line.y), int(line.w), int(line.h)}, "機体パーツが支給されました！", {10, 10}))
         << "the supply window's words";
+    // Under the part's name its description by the part's type (the demo's バスティオン is the
+    // heavy frame).
+    const RsltArtRect desc = rslt_art_px({w.x + 8, w.y + 28, 180, 0});
+    EXPECT_TRUE(text_legible(supply, {int(desc.x) - 4, int(desc.y) - 4, int(desc.w), 20}, "装甲を重視した重量型機体パーツ。", {10, 10}))
+        << "the supplied part's description";
     expect_card_counts(before, g, 1);
     expect_places_of_their_own(r.log);
 }

@@ -811,8 +811,12 @@ static AetWScene supply_scene() {
         return l;
     };
     const RsltArtRect w = RSLT_ART_SUPPLY_WINDOW_RECT, ok = RSLT_ART_SUPPLY_OK_RECT;
-    std::vector<AetWLayer> texts = {node("name_DM", w.x + 8, w.y + 8), node("sescription_DM", w.x + 8, w.y + 28),
-                                    node("txt01_DM", w.x + 8, w.y + 48), node("txt02_DM", w.x + 8, w.y + 64),
+    // The description runs up to four lines, 3 pixels apart; the kind's and the message's
+    // lines stand under its fourth.
+    AetWLayer description = node("sescription_DM", w.x + 8, w.y + 28);
+    description.params += "_Y3";
+    std::vector<AetWLayer> texts = {node("name_DM", w.x + 8, w.y + 8), description,
+                                    node("txt01_DM", w.x + 8, w.y + 60), node("txt02_DM", w.x + 8, w.y + 74),
                                     node("category_icon_DM", w.x + w.w - 24, w.y + 8)};
     for (int i = 1; i <= 6; ++i) {
         char n[16];
