@@ -689,11 +689,13 @@ TEST_F(CoopCredit, SoakTheRaidTakesTheBossThroughItsDownsToTheResults) {
     // the pilot downed no zako (its count 0) and the raid's outcome word.
     for (const char* caption : {"rslt_lbl_coop_difficulty", "rslt_lbl_coop_outcome", "rslt_lbl_coop_score",
                                 "rslt_lbl_coop_time", "rslt_lbl_coop_aces", "rslt_lbl_coop_zako",
-                                "rslt_lbl_coop_first_order", "rslt_lbl_coop_second_order", "rslt_lbl_coop_gained"}) {
+                                "rslt_lbl_coop_first_order", "rslt_lbl_coop_second_order", "rslt_lbl_coop_gained",
+                                "rslt_lbl_coop_level", "rslt_lbl_coop_exp", "rslt_lbl_coop_slash", "rslt_lbl_coop_suitable"}) {
         const TextArtPlaced& c = rslt_art_label(caption);
         EXPECT_GE(c.y, int(40 * RSLT_ART_SY)) << caption;
         EXPECT_TRUE(label_legible(exp, c)) << caption;
     }
+    EXPECT_TRUE(label_legible(exp, rslt_art_label("rslt_lbl_coop_heading"))) << "the band above the record";
     // Each time's colon between its minutes and its seconds (the battle's, the orders' total
     // and the two orders').
     for (const char* colon : {"rslt_lbl_coop_colon_time", "rslt_lbl_coop_colon_total", "rslt_lbl_coop_colon_first",

@@ -15,6 +15,7 @@
 #include "hud/overlay_art.h"
 #include "hud/tgif_art.h"
 #include "result/event/sevs_art.h"
+#include "result/results/rslt_art.h"
 #include "screens/entry_art.h"
 #include "screens/gameseq/end_play_art.h"
 #include "screens/gameseq/gameseq_art.h"
@@ -378,6 +379,42 @@ TEST(ScreenOverlap, ScrambleRecordCardsListAndOwnCardStandApart) {
             << "momentum " << k + 1 << " " << str(mark) << " off its row " << str(row);
         last = row;
     }
+}
+
+// The co-operative experience page's level row: the level's caption, its figure (up to three
+// places, right-aligned on its node), the level-up banner, the experience's caption, its two
+// figures (five places each) with the slash between them, each in a place of its own; the
+// new-items banner clear of the experience gained's digits above.
+TEST(ScreenOverlap, CoopExperienceLevelRowPartsStandApart) {
+    auto box = [](const TextArtPlaced& l) {
+        return Box{float(l.x), float(l.y), float(l.x + l.label.w), float(l.y + l.label.h)};
+    };
+    auto px = [](const RsltArtRect& r) {
+        const RsltArtRect p = rslt_art_px(r);
+        return Box{p.x, p.y, p.x + p.w, p.y + p.h};
+    };
+    auto figure = [&](float node_x, int places) {
+        const RsltArtRect n = rslt_art_px({node_x, RSLT_ART_COOP_NUMBERS_Y, 0, 0});
+        return Box{n.x - float(RSLT_ART_COOP_DIGIT_W * places), n.y, n.x, n.y + RSLT_ART_COOP_DIGIT_H};
+    };
+    const struct {
+        const char* name;
+        Box b;
+    } parts[] = {{"level caption", box(rslt_art_label("rslt_lbl_coop_level"))},
+                 {"level", figure(RSLT_ART_COOP_LEVEL_X, 3)},
+                 {"level-up banner", px(RSLT_ART_COOP_LVUP_RECT)},
+                 {"experience caption", box(rslt_art_label("rslt_lbl_coop_exp"))},
+                 {"into the level", figure(RSLT_ART_COOP_INTO_X, 5)},
+                 {"slash", box(rslt_art_label("rslt_lbl_coop_slash"))},
+                 {"the level's need", figure(RSLT_ART_COOP_NEED_X, 5)}};
+    for (size_t i = 0; i < std::size(parts); ++i)
+        for (size_t j = i + 1; j < std::size(parts); ++j)
+            EXPECT_FALSE(overlap(parts[i].b, parts[j].b)) << parts[i].name << " " << str(parts[i].b) << " over " << parts[j].name << " "
+                                                          << str(parts[j].b);
+    const RsltArtRect g = rslt_art_px({RSLT_ART_COOP_GETEXP_X, RSLT_ART_COOP_GETEXP_Y, 48, 0});
+    const Box gained{g.x, g.y, g.x + g.w + RSLT_ART_COOP_DIGIT_W, g.y + RSLT_ART_COOP_DIGIT_H};
+    EXPECT_FALSE(overlap(gained, px({186, 116, 34, 10}))) << "the new-items banner over the experience gained";
+    EXPECT_FALSE(overlap(gained, box(rslt_art_label("rslt_lbl_coop_gained")))) << "the gained's caption";
 }
 
 }  // namespace

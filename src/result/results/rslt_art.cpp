@@ -101,6 +101,15 @@ const RsltArtCaption kCoopCaptions[] = {
     {"record", "rslt_lbl_coop_first_order", "第1オーダー", {16, 89, 44, 7}},
     {"record", "rslt_lbl_coop_second_order", "第2オーダー", {100, 89, 44, 7}},
     {"getexp", "rslt_lbl_coop_gained", "獲得経験値", {60, 118, 50, 8}},
+    // The band above the record names it; the level row its level and the experience into
+    // the level over the level's need; the difficulty gauge its caption.
+    {"base", "rslt_lbl_coop_heading", "作戦記録", {16, 26, 60, 8}},
+    {"lv", "rslt_lbl_coop_level", "レベル", {17, 134, 20, 8}},
+    {"lvup", "rslt_lbl_coop_lvup", "レベルアップ！", {76, 135, 60, 8}},
+    {"lvup_bonus", "rslt_lbl_coop_lvup_bonus", "新アイテム", {186, 117, 34, 8}},
+    {"exp", "rslt_lbl_coop_exp", "経験値", {144, 134, 26, 8}},
+    {"exp", "rslt_lbl_coop_slash", "/", {206, 134, 10, 8}},
+    {"base_gau", "rslt_lbl_coop_suitable", "作戦適性", {18, 168, 44, 8}},
 };
 
 // The colon of each time in the record, in the 4 units between its minutes (two places from
@@ -356,7 +365,8 @@ static AetWScene coop_exp_scene() {
         {"lvup", {rect("banner", P_NEXT, RSLT_ART_COOP_LVUP_RECT)}},
         {"lvup_bonus", {rect("banner", P_END, {186, 116, 34, 10})}},
         {"exp", {node("exp_nume_DM", RSLT_ART_COOP_INTO_X, ny), node("exp_denomi_DM", RSLT_ART_COOP_NEED_X, ny)}},
-        {"lv", {node("lv_DM", RSLT_ART_COOP_LEVEL_X, ny), node("lvl_DM", RSLT_ART_COOP_LEVEL_X + 20, ny)}},
+        // The level's two styles one over the other (one figure, not "2 2").
+        {"lv", {node("lvl_DM", RSLT_ART_COOP_LEVEL_X, ny), node("lv_DM", RSLT_ART_COOP_LEVEL_X, ny)}},
         {"max", {rect("mark", P_REMATCH, {272, ny, 28, 10})}},
         {"suitable_gauge", {rect("bg", P_GAUGE_BG, diff)}},
         {"suitable_before", {bar(P_COVER, diff)}},

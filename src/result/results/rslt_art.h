@@ -135,11 +135,11 @@ RsltArtRect rslt_art_coop_cell(int i);
 constexpr RsltArtRect RSLT_ART_COOP_RECORD_RECT = {16, 42, 288, 70};
 constexpr float RSLT_ART_COOP_RECORD_ROW_Y[3] = {52, 75, 98};              // figures; captions 8 above
 constexpr float RSLT_ART_COOP_GETEXP_X = 120, RSLT_ART_COOP_GETEXP_Y = 116;  // five places 12 apart
-constexpr float RSLT_ART_COOP_LEVEL_X = 40, RSLT_ART_COOP_NUMBERS_Y = 134;   // level, into, need
+constexpr float RSLT_ART_COOP_LEVEL_X = 52, RSLT_ART_COOP_NUMBERS_Y = 134;   // level (right of its caption), into, need
 constexpr float RSLT_ART_COOP_INTO_X = 200, RSLT_ART_COOP_NEED_X = 260;
 constexpr RsltArtRect RSLT_ART_COOP_EXP_GAUGE_RECT = {24, 148, 272, 8};
-constexpr RsltArtRect RSLT_ART_COOP_DIFF_GAUGE_RECT = {24, 166, 272, 16};
-constexpr RsltArtRect RSLT_ART_COOP_LVUP_RECT = {80, 134, 90, 10};
+constexpr RsltArtRect RSLT_ART_COOP_DIFF_GAUGE_RECT = {66, 166, 230, 16};  // right of its caption
+constexpr RsltArtRect RSLT_ART_COOP_LVUP_RECT = {76, 134, 60, 10};  // between the level and the experience
 constexpr RsltArtRect RSLT_ART_COOP_PRACTICE_RECT = {276, 44, 24, 8};
 // A record node's place: its name and where it stands.
 struct RsltArtCoopNode {
