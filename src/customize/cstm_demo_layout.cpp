@@ -825,7 +825,9 @@ void add_sub_elements(AetWScene& s, AetWComp& root, const std::vector<SubElement
         }
         // The text and icon nodes in front of the plate (a composition draws its last layer
         // first), below one another from its top left.
-        float y = e.y + 4;
+        // A thin gauge's figures stand on a line of their own above it, not on its bar.
+        const bool thin_gauge = has(e.name, "gauge") && e.item == kBars && e.sy * 32 < 16;
+        float y = thin_gauge ? e.y - CSTM_DEMO_GAUGE_LINE : e.y + 4;
         const bool worded = element_word(e.name) != nullptr;
         for (const char* n : e.nodes) {
             // A worded plate's node (its colour) sits at its right end, clear of the word.
@@ -1254,7 +1256,7 @@ void add_sub_list(AetWScene& s, AetWComp& root) {
         {"page_num_r", kBars, kListX + kListW - 96, 36, 0.75f, 0.75f, {"page_DM"}, 0},
         // The category select's frame.
         {"1ran_base", kBars, 0, 160, 2, 0.25f, {}, 0},
-        {"chip_gauge", kBars, 0, 470, 1, 0.25f, {"capacity_DM"}, 0},
+        {"chip_gauge", kBars, CSTM_DEMO_CHIP_GAUGE_X, CSTM_DEMO_CHIP_GAUGE_Y, 1, 0.25f, {"capacity_DM"}, 0},
         {"btn_assalt", kSquare, 0, 130, 0.5f, 0.5f, {}, 4},
         {"btn_heavy", kSquare, 20, 130, 0.5f, 0.5f, {}, 4},
         {"btn_snipe", kSquare, 40, 130, 0.5f, 0.5f, {}, 4},

@@ -76,6 +76,8 @@ std::vector<uint8_t> robot_assembly_demo_parts_file();
 float robot_assembly_demo_part_param(int model, int slot, int k);
 float robot_assembly_demo_series_inc(int series, int k);
 int robot_assembly_demo_chip_capacity(int model, int slot);
+// The demo series' part type (1 heavy, 2 light, 3 standard, 4 long range, 10 hover).
+int robot_assembly_demo_part_type(int model);
 // The display name of the demo part of model m (any number; the series' name) in slot s
 // (0..3), as the parts data's string block holds it.
 std::string robot_assembly_demo_part_name(int model, int slot);

@@ -83,6 +83,13 @@ std::string robot_assembly_demo_part_name(int m, int s) {
     return std::string(kSeriesNames[(series % 10 + 10) % 10]) + " " + kSlotNames[s & 3];
 }
 
+// The series' frame types in turn: standard, heavy (the demo's heavy frame, バスティオン),
+// light, long range, hover.
+int robot_assembly_demo_part_type(int m) {
+    static const int kTypes[5] = {3, 1, 2, 4, 10};
+    return kTypes[((m == 7 ? 9 : m) % 5 + 5) % 5];
+}
+
 // Tenths of a chip slot: a demo robot of one model holds 10 to 12 chip slots.
 int robot_assembly_demo_chip_capacity(int m, int s) { return 25 + 5 * s + (m % 3) * 5; }
 
@@ -104,6 +111,8 @@ std::vector<uint8_t> robot_assembly_demo_parts_file() {
             bytes::put_u32le(&f[row + 0x10], kStringTable | uint32_t(ROB_SERIES + m * 4 + s));
             bytes::put_u16le(&f[row + 0x14], uint16_t(m == 7 ? 9 : m));
             bytes::put_u16le(&f[row + 0x16], uint16_t(robot_assembly_demo_chip_capacity(m, s)));
+            // The part's type, which the results' supply window describes (the word at 0x0C).
+            put(row + 0x0C, uint32_t(robot_assembly_demo_part_type(m)));
             for (int k = 0; k < ROB_PARAMS; ++k)
                 bytes::put_f32le(&f[row + 0x24 + 4 * size_t(k)], robot_assembly_demo_part_param(m, s, k));
         }

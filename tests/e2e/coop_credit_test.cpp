@@ -689,11 +689,13 @@ TEST_F(CoopCredit, SoakTheRaidTakesTheBossThroughItsDownsToTheResults) {
     // the pilot downed no zako (its count 0) and the raid's outcome word.
     for (const char* caption : {"rslt_lbl_coop_difficulty", "rslt_lbl_coop_outcome", "rslt_lbl_coop_score",
                                 "rslt_lbl_coop_time", "rslt_lbl_coop_aces", "rslt_lbl_coop_zako",
-                                "rslt_lbl_coop_first_order", "rslt_lbl_coop_second_order", "rslt_lbl_coop_gained"}) {
+                                "rslt_lbl_coop_first_order", "rslt_lbl_coop_second_order", "rslt_lbl_coop_gained",
+                                "rslt_lbl_coop_level", "rslt_lbl_coop_exp", "rslt_lbl_coop_slash", "rslt_lbl_coop_suitable"}) {
         const TextArtPlaced& c = rslt_art_label(caption);
         EXPECT_GE(c.y, int(40 * RSLT_ART_SY)) << caption;
         EXPECT_TRUE(label_legible(exp, c)) << caption;
     }
+    EXPECT_TRUE(label_legible(exp, rslt_art_label("rslt_lbl_coop_heading"))) << "the band above the record";
     // Each time's colon between its minutes and its seconds (the battle's, the orders' total
     // and the two orders').
     for (const char* colon : {"rslt_lbl_coop_colon_time", "rslt_lbl_coop_colon_total", "rslt_lbl_coop_colon_first",
@@ -723,9 +725,14 @@ TEST_F(CoopCredit, SoakTheRaidTakesTheBossThroughItsDownsToTheResults) {
     ASSERT_TRUE(read_ppm(d + "/after_prize_1.ppm", &supply));
     EXPECT_TRUE(label_legible(supply, rslt_art_label("rslt_lbl_supply_ok"))) << "the supply window's OK";
     const RsltArtRect w = RSLT_ART_SUPPLY_WINDOW_RECT;
-    const RsltArtRect line = rslt_art_px({w.x, w.y + 50, w.w, 30});
+    const RsltArtRect line = rslt_art_px({w.x, w.y + 70, w.w, 16});
     EXPECT_TRUE(text_legible(supply, {int(line.x), int(line.y), int(line.w), int(line.h)}, "機体パーツが支給されました！", {10, 10}))
         << "the supply window's words";
+    // Under the part's name its description by the part's type (the demo's バスティオン is the
+    // heavy frame).
+    const RsltArtRect desc = rslt_art_px({w.x + 8, w.y + 28, 180, 0});
+    EXPECT_TRUE(text_legible(supply, {int(desc.x) - 4, int(desc.y) - 4, int(desc.w), 20}, "装甲を重視した重量型機体パーツ。", {10, 10}))
+        << "the supplied part's description";
     expect_card_counts(before, g, 1);
     expect_places_of_their_own(r.log);
 }
@@ -1279,12 +1286,37 @@ TEST_F(EventCredit, SoakAScrambleEventBattleShowsTheScrambleResults) {
     EXPECT_TRUE(in_order(r.log, {"mode select: entry 4 chosen (play type 6, event 0x3013)", "game::change_mode(14 GAME_LOOP)",
                                  "game::change_mode(18 RESULT)", "rslt: page 5 opens", "sevs: event 3013 scramble (battle kind 5): "}))
         << r.log;
+    // The record window of the scramble, before the scramble's page: every pilot for himself,
+    // so the list is the overall ranking with its headers and place numbers, this cabinet's
+    // pilot on its own large card, the rivals on cards of their own with their words.
+    Picture list;
+    ASSERT_TRUE(read_ppm(d + "/scramble_list.ppm", &list));
+    for (const TextArtPlaced& l : gsrw_art_sc_labels())
+        if (l.label.text != "8" && l.label.text != "9" && l.label.text != "10") {  // the battle has seven pilots
+            EXPECT_TRUE(label_legible(list, l)) << l.label.text;
+        }
+    const float own_x = GSRW_ART_SC_OWN_X + 10 + 114, own_y = GSRW_ART_SC_OWN_Y + GSRW_ART_SC_OWN_INSET + 34;
+    EXPECT_TRUE(text_legible(list, {int(own_x) - 4, int(own_y) - 4, 110, 22}, "DEMO PILOT", {10, 12})) << "the own card's name";
+    int worded = 0;
+    for (int k = 0; k < GSRW_ART_SC_CARDS; ++k) {
+        const GsrwArtRect c = gsrw_art_sc_card(k);
+        TextArtPlaced caption = gsrw_art_sc_moving_words().front().placed;  // "スコア"
+        caption.x += int(c.x + c.w / 2);
+        caption.y += int(c.y + c.h / 2);
+        worded += label_legible(list, caption) ? 1 : 0;
+    }
+    EXPECT_EQ(worded, 6) << "the six rivals' cards";
     Picture info;
     ASSERT_TRUE(read_ppm(d + "/scramble_info.ppm", &info));
     const MsArtRect n = ms_art_px({MS_EVENT_NAME_X, MS_EVENT_NAME_Y, 120, 8});
     EXPECT_TRUE(text_legible(info, {int(n.x) - 2, int(n.y) - 2, int(n.w) + 4, int(n.h) + 12}, "デモ・スクランブル",
                              {10, float(MS_EVENT_TEXT_CELL)}))
         << "the information page's event";
+    for (const TextArtPlaced& w : ms_event_art_item_words()) EXPECT_TRUE(label_legible(info, w)) << "the items' strip: " << w.label.text;
+    const MsArtRect balloon = ms_art_px({60, 44, 180, 28});  // the event frame's balloon
+    EXPECT_TRUE(text_legible(info, {int(balloon.x), int(balloon.y), int(balloon.w), int(balloon.h)}, "イベントに関する情報です。",
+                             {10, 13, 1, 1, 0, 0.9f, 0xFF000000u}))
+        << "the operator's balloon";
     // The scramble's page, found in the captures as it runs: its title, the operator's words,
     // the event's name, the practice plate (a battle this cabinet hosts), the EP gained's
     // caption and the next button.

@@ -252,6 +252,10 @@ TEST(DemoCredit, SoakTheDemoCreditPlaysEveryStageInOrderAndWritesTheCard) {
         EXPECT_TRUE(std::abs(c[0] - r) <= 24 && std::abs(c[1] - g) <= 24 && std::abs(c[2] - b) <= 24)
             << x << "," << y << ": " << int(c[0]) << " " << int(c[1]) << " " << int(c[2]);
     }
+    // The chip gauge's figures read on their line above its bar, not under it.
+    EXPECT_TRUE(text_legible(robot, {int(CSTM_DEMO_CHIP_GAUGE_X) + 4, int(CSTM_DEMO_CHIP_GAUGE_Y - CSTM_DEMO_GAUGE_LINE) - 2, 80, 18},
+                             "チップ容量", {10, 12}))
+        << "the chip gauge's caption";
     // The Token mode, opened by the title server's exchange offer: its tabs and its exchange
     // button read over the list's panel.
     Picture token;
@@ -419,6 +423,14 @@ TEST(DemoCredit, SoakTheDemoCreditPlaysEveryStageInOrderAndWritesTheCard) {
     for (const char* caption : {"rslt_lbl_outcome", "rslt_lbl_order", "rslt_lbl_score", "rslt_lbl_class", "rslt_lbl_time",
                                 "rslt_lbl_class_points"})
         EXPECT_TRUE(label_legible(points, rslt_art_label(caption))) << caption;
+    // The class badge reads as one name beside the points ("D5", no gap between its letter and
+    // its number), and the class marks' plate names the class.
+    {
+        const float bx = 60 * RSLT_ART_SX, by = 90 * RSLT_ART_SY;
+        EXPECT_TRUE(text_legible(points, {int(bx) - 40, int(by) - 8, 120, 40}, "D5", {TEXT_ART_LABEL_FONT, 20}))
+            << "the class badge";
+        EXPECT_TRUE(label_legible(points, rslt_art_class_mark(0))) << "the class marks' plate";
+    }
     // The breakdown's plate names what its figure is: the points gained or lost, one of them.
     int breakdowns = 0;
     for (const char* word : {"rslt_lbl_cp_gain", "rslt_lbl_cp_loss", "rslt_lbl_cp_half"})

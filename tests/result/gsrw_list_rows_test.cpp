@@ -41,6 +41,9 @@ void list_ranking() {
         t.lists[team].count = int16_t(g_listed[team]);
         for (int i = 0; i < g_listed[team]; ++i) t.lists[team].entries[i].player = int8_t(team * 12 + i);
     }
+    // The overall list (the scramble's): both teams' players, team 0's first.
+    for (int team = 0; team < 2; ++team)
+        for (int i = 0; i < g_listed[team]; ++i) t.lists[2].entries[t.lists[2].count++].player = int8_t(team * 12 + i);
 }
 
 // Scene 21 the normal kind, scene 114 the scramble kind: the rows' compositions, and in the

@@ -107,18 +107,45 @@ TEST_F(RecordWindow, BadIdsDuplicatesAndOverlongListsAreDropped) {
     for (int i = 0; i < w->teams[0].count; ++i) EXPECT_EQ(w->teams[0].ids[i], i) << i;
     EXPECT_EQ(w->rows[12].state, 1);
 
-    // Scramble lists nine places per team, team scramble five.
+    // Scramble: every pilot fights for himself, so its list is the overall ranking's first ten
+    // places (bad and repeated ids dropped there too) and its cards the first nine rivals.
+    // This cabinet's player (3) keeps its own card and its row.
     close_all_tasks();
     run_tasks();
     fill(0, 0, 12);
     fill(1, 12, 12);
+    RankList& all = g_table.lists[2];
+    all.count = 24;
+    const int8_t overall[24] = {0, 25, 1, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21};
+    for (int i = 0; i < 24; ++i) all.entries[i].player = overall[i];
     battle_setup().rule.battle_kind = 5;
     w = open(0);
-    EXPECT_EQ(w->teams[0].count, 9);
+    EXPECT_EQ(w->teams[0].count, 10);
+    EXPECT_EQ(w->teams[1].count, 0);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(w->teams[0].ids[i], i) << i;
+    EXPECT_EQ(w->own_overall, 3);
     EXPECT_EQ(w->rows[3].team, 2);
+    EXPECT_EQ(w->rows[3].place, 3);
+    EXPECT_EQ(w->rows[3].card, -1);  // its own card
     EXPECT_EQ(w->rows[4].team, 1);  // in scramble every other player is a rival
+    for (int id : {0, 1, 2, 4, 9}) EXPECT_EQ(w->rows[id].card, id < 3 ? id : id - 1) << id;
+    EXPECT_EQ(w->rows[10].state, 1);  // past the list
+    // Placed past the list's rows, this cabinet's player still shows on its card, with its
+    // place; the list's ten places are all rivals, the tenth without a card.
     close_all_tasks();
     run_tasks();
+    set_local_player(20);
+    w = open(0);
+    EXPECT_EQ(w->own_overall, 20);
+    EXPECT_EQ(w->rows[20].state, 2);
+    EXPECT_EQ(w->rows[20].place, -1);
+    EXPECT_EQ(w->rows[8].card, 8);
+    EXPECT_EQ(w->rows[9].card, -1);
+    EXPECT_EQ(w->rows[9].state, 2);
+    EXPECT_EQ(w->rows[9].place, 9);
+    close_all_tasks();
+    run_tasks();
+    set_local_player(3);
     battle_setup().rule.battle_kind = 6;
     w = open(0);
     EXPECT_EQ(w->teams[1].count, 5);

@@ -15,6 +15,7 @@
 #include "hud/overlay_art.h"
 #include "hud/tgif_art.h"
 #include "result/event/sevs_art.h"
+#include "result/results/rslt_art.h"
 #include "screens/entry_art.h"
 #include "screens/gameseq/end_play_art.h"
 #include "screens/gameseq/gameseq_art.h"
@@ -324,6 +325,96 @@ TEST(ScreenOverlap, SortieMapKeyStandsRightOfTheMap) {
             EXPECT_FALSE(overlap(word, px(sortie_art_key_rect(k)))) << "the word over its mark";
         }
     }
+}
+
+// The scramble record window (every pilot for himself): this cabinet's player's large card,
+// the nine rivals' cards in their row and the ten-place list stand apart, as the window
+// places them (each composition at its region's centre, the own card at the code's square);
+// each list row keeps to its table, its momentum mark to its row's end, and nothing of it
+// lies under the end-play button.
+TEST(ScreenOverlap, ScrambleRecordCardsListAndOwnCardStandApart) {
+    const AetWScene sc = gsrw_art_scramble_scene();
+    auto centre = [](const GsrwArtRect& r) { return std::pair<float, float>{r.x + r.w / 2, r.y + r.h / 2}; };
+    const float os = GSRW_ART_SC_OWN_S;
+    const Box own = comp_box(sc, "green").moved(GSRW_ART_SC_OWN_X + os / 2, GSRW_ART_SC_OWN_Y + os / 2);
+    ASSERT_FALSE(own.empty());
+    EXPECT_TRUE(own.x0 >= GSRW_ART_SC_OWN_X - 0.5f && own.y0 >= GSRW_ART_SC_OWN_Y - 0.5f &&
+                own.x1 <= GSRW_ART_SC_OWN_X + os + 0.5f && own.y1 <= GSRW_ART_SC_OWN_Y + os + 0.5f)
+        << "the own card " << str(own) << " outside its square";
+    const Box table = comp_box(sc, "table");
+    ASSERT_FALSE(table.empty());
+    const Box end = end_button();
+    std::vector<std::pair<std::string, Box>> cards;
+    for (int k = 0; k < GSRW_ART_SC_CARDS; ++k) {
+        const auto [cx, cy] = centre(gsrw_art_sc_card(k));
+        cards.push_back({"card " + std::to_string(k + 1), comp_box(sc, "red").moved(cx, cy)});
+        cards.push_back({"friend button " + std::to_string(k + 1), comp_box(sc, "btn_plus_r").moved(cx, cy)});
+    }
+    for (size_t i = 0; i < cards.size(); i += 2) {
+        const Box& c = cards[i].second;
+        ASSERT_FALSE(c.empty());
+        EXPECT_FALSE(overlap(c, own)) << cards[i].first << " " << str(c) << " over the own card";
+        EXPECT_FALSE(overlap(c, table)) << cards[i].first << " " << str(c) << " over the list";
+        EXPECT_FALSE(overlap(c, end)) << cards[i].first << " under the end button";
+        const Box& b = cards[i + 1].second;
+        EXPECT_TRUE(b.x0 >= c.x0 && b.y0 >= c.y0 && b.x1 <= c.x1 && b.y1 <= c.y1) << cards[i + 1].first << " off its card";
+        if (i + 2 < cards.size()) {
+            EXPECT_FALSE(overlap(c, cards[i + 2].second)) << cards[i].first << " over the next";
+        }
+    }
+    EXPECT_FALSE(overlap(own, table)) << "the own card " << str(own) << " over the list " << str(table);
+    EXPECT_FALSE(overlap(comp_box(sc, "info_guide"), end));
+    Box last;
+    for (int k = 0; k < GSRW_ART_SC_ROWS; ++k) {
+        const auto [rx, ry] = centre(gsrw_art_sc_row(k));
+        const Box row = comp_box(sc, "list_red").moved(rx, ry);
+        EXPECT_TRUE(row.x0 >= table.x0 && row.y0 >= table.y0 && row.x1 <= table.x1 && row.y1 <= table.y1)
+            << "row " << k + 1 << " " << str(row) << " off the table " << str(table);
+        if (k > 0) {
+            EXPECT_FALSE(overlap(row, last)) << "row " << k + 1 << " over the one above";
+        }
+        const auto [mx, my] = centre(gsrw_art_sc_momentum(k));
+        const Box mark = comp_box(sc, "ikioi_s_03").moved(mx, my);
+        EXPECT_TRUE(mark.x0 >= row.x0 && mark.x1 <= row.x1 && mark.y0 >= row.y0 - 2 && mark.y1 <= row.y1 + 2)
+            << "momentum " << k + 1 << " " << str(mark) << " off its row " << str(row);
+        last = row;
+    }
+}
+
+// The co-operative experience page's level row: the level's caption, its figure (up to three
+// places, right-aligned on its node), the level-up banner, the experience's caption, its two
+// figures (five places each) with the slash between them, each in a place of its own; the
+// new-items banner clear of the experience gained's digits above.
+TEST(ScreenOverlap, CoopExperienceLevelRowPartsStandApart) {
+    auto box = [](const TextArtPlaced& l) {
+        return Box{float(l.x), float(l.y), float(l.x + l.label.w), float(l.y + l.label.h)};
+    };
+    auto px = [](const RsltArtRect& r) {
+        const RsltArtRect p = rslt_art_px(r);
+        return Box{p.x, p.y, p.x + p.w, p.y + p.h};
+    };
+    auto figure = [&](float node_x, int places) {
+        const RsltArtRect n = rslt_art_px({node_x, RSLT_ART_COOP_NUMBERS_Y, 0, 0});
+        return Box{n.x - float(RSLT_ART_COOP_DIGIT_W * places), n.y, n.x, n.y + RSLT_ART_COOP_DIGIT_H};
+    };
+    const struct {
+        const char* name;
+        Box b;
+    } parts[] = {{"level caption", box(rslt_art_label("rslt_lbl_coop_level"))},
+                 {"level", figure(RSLT_ART_COOP_LEVEL_X, 3)},
+                 {"level-up banner", px(RSLT_ART_COOP_LVUP_RECT)},
+                 {"experience caption", box(rslt_art_label("rslt_lbl_coop_exp"))},
+                 {"into the level", figure(RSLT_ART_COOP_INTO_X, 5)},
+                 {"slash", box(rslt_art_label("rslt_lbl_coop_slash"))},
+                 {"the level's need", figure(RSLT_ART_COOP_NEED_X, 5)}};
+    for (size_t i = 0; i < std::size(parts); ++i)
+        for (size_t j = i + 1; j < std::size(parts); ++j)
+            EXPECT_FALSE(overlap(parts[i].b, parts[j].b)) << parts[i].name << " " << str(parts[i].b) << " over " << parts[j].name << " "
+                                                          << str(parts[j].b);
+    const RsltArtRect g = rslt_art_px({RSLT_ART_COOP_GETEXP_X, RSLT_ART_COOP_GETEXP_Y, 48, 0});
+    const Box gained{g.x, g.y, g.x + g.w + RSLT_ART_COOP_DIGIT_W, g.y + RSLT_ART_COOP_DIGIT_H};
+    EXPECT_FALSE(overlap(gained, px({186, 116, 34, 10}))) << "the new-items banner over the experience gained";
+    EXPECT_FALSE(overlap(gained, box(rslt_art_label("rslt_lbl_coop_gained")))) << "the gained's caption";
 }
 
 }  // namespace

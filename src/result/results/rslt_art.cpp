@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <iterator>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -100,6 +101,15 @@ const RsltArtCaption kCoopCaptions[] = {
     {"record", "rslt_lbl_coop_first_order", "第1オーダー", {16, 89, 44, 7}},
     {"record", "rslt_lbl_coop_second_order", "第2オーダー", {100, 89, 44, 7}},
     {"getexp", "rslt_lbl_coop_gained", "獲得経験値", {60, 118, 50, 8}},
+    // The band above the record names it; the level row its level and the experience into
+    // the level over the level's need; the difficulty gauge its caption.
+    {"base", "rslt_lbl_coop_heading", "作戦記録", {16, 26, 60, 8}},
+    {"lv", "rslt_lbl_coop_level", "レベル", {17, 134, 20, 8}},
+    {"lvup", "rslt_lbl_coop_lvup", "レベルアップ！", {76, 135, 60, 8}},
+    {"lvup_bonus", "rslt_lbl_coop_lvup_bonus", "新アイテム", {186, 117, 34, 8}},
+    {"exp", "rslt_lbl_coop_exp", "経験値", {144, 134, 26, 8}},
+    {"exp", "rslt_lbl_coop_slash", "/", {206, 134, 10, 8}},
+    {"base_gau", "rslt_lbl_coop_suitable", "作戦適性", {18, 168, 44, 8}},
 };
 
 // The colon of each time in the record, in the 4 units between its minutes (two places from
@@ -355,7 +365,8 @@ static AetWScene coop_exp_scene() {
         {"lvup", {rect("banner", P_NEXT, RSLT_ART_COOP_LVUP_RECT)}},
         {"lvup_bonus", {rect("banner", P_END, {186, 116, 34, 10})}},
         {"exp", {node("exp_nume_DM", RSLT_ART_COOP_INTO_X, ny), node("exp_denomi_DM", RSLT_ART_COOP_NEED_X, ny)}},
-        {"lv", {node("lv_DM", RSLT_ART_COOP_LEVEL_X, ny), node("lvl_DM", RSLT_ART_COOP_LEVEL_X + 20, ny)}},
+        // The level's two styles one over the other (one figure, not "2 2").
+        {"lv", {node("lvl_DM", RSLT_ART_COOP_LEVEL_X, ny), node("lv_DM", RSLT_ART_COOP_LEVEL_X, ny)}},
         {"max", {rect("mark", P_REMATCH, {272, ny, 28, 10})}},
         {"suitable_gauge", {rect("bg", P_GAUGE_BG, diff)}},
         {"suitable_before", {bar(P_COVER, diff)}},
@@ -691,12 +702,25 @@ bool rslt_art_add_badges_and_counters(SprWriteBank& bank, FitFont* (*font_of)(in
         put(0xC0196u + uint32_t(d), std::string(1, char('0' + d)), 16, 12, 20, 0xFFFFD040u);
     }
     // The class badge: the class group's letters, the band's stars, the number in the group.
+    // The badge lays its pieces side by side by their widths, so each box is as wide as its
+    // word's advance: "D5" reads as one name, set as a line of the printer would set it, not
+    // "D  5".
+    FitFont* f = font_of ? font_of(txt_font_file(TEXT_ART_LABEL_FONT)) : nullptr;
+    auto advance = [f](const char* text, int size, int fallback) {
+        const int w = f ? text_art_width(f, text, size) : 0;
+        return w > 0 ? w : fallback;
+    };
     static const char* const kLetters[8] = {"D", "C", "B", "A", "S", "SS", "EX", "AA"};
-    for (int g = 0; g < 8; ++g) put(0xC0260u + uint32_t(g), kLetters[g], 20, 36, 26, 0xFFFFFFFFu);
+    for (int g = 0; g < 8; ++g)
+        put(0xC0260u + uint32_t(g), kLetters[g], 20, advance(kLetters[g], 20, 14 * int(std::strlen(kLetters[g]))), 26,
+            0xFFFFFFFFu);
     std::string stars;
-    for (int b = 0; b < 5; ++b) put(0xC0268u + uint32_t(b), stars += "★", 12, 64, 16, 0xFFFFD040u);
+    for (int b = 0; b < 5; ++b) {
+        stars += "★";
+        put(0xC0268u + uint32_t(b), stars, 12, advance(stars.c_str(), 12, 12 * (b + 1)), 16, 0xFFFFD040u);
+    }
     static const char* const kNumbers[11] = {"5", "4", "3", "2", "1", "1", "2", "3", "4", "5", "6"};
-    for (int n = 0; n < 11; ++n) put(0xC0270u + uint32_t(n), kNumbers[n], 20, 20, 26, 0xFFFFFFFFu);
+    for (int n = 0; n < 11; ++n) put(0xC0270u + uint32_t(n), kNumbers[n], 20, advance(kNumbers[n], 20, 12), 26, 0xFFFFFFFFu);
     return add_at_ids(bank, "rslt_figures", words, ids, font_of, figure_sprite_name);
 }
 
@@ -797,8 +821,12 @@ static AetWScene supply_scene() {
         return l;
     };
     const RsltArtRect w = RSLT_ART_SUPPLY_WINDOW_RECT, ok = RSLT_ART_SUPPLY_OK_RECT;
-    std::vector<AetWLayer> texts = {node("name_DM", w.x + 8, w.y + 8), node("sescription_DM", w.x + 8, w.y + 28),
-                                    node("txt01_DM", w.x + 8, w.y + 48), node("txt02_DM", w.x + 8, w.y + 64),
+    // The description runs up to four lines, 3 pixels apart; the kind's and the message's
+    // lines stand under its fourth.
+    AetWLayer description = node("sescription_DM", w.x + 8, w.y + 28);
+    description.params += "_Y3";
+    std::vector<AetWLayer> texts = {node("name_DM", w.x + 8, w.y + 8), description,
+                                    node("txt01_DM", w.x + 8, w.y + 60), node("txt02_DM", w.x + 8, w.y + 74),
                                     node("category_icon_DM", w.x + w.w - 24, w.y + 8)};
     for (int i = 1; i <= 6; ++i) {
         char n[16];
@@ -1003,7 +1031,7 @@ std::vector<AetWScene> rslt_art_result_layout_bank() {
         class_markers.push_back({float(k), name});
     }
     for (const char* c : {"cls_20", "cls_25", "cls_30", "cls_31", "cls_32"})
-        rank.comp(c, {rect("mark", P_PLATE, {282, 64, 24, 12})}, class_markers);
+        rank.comp(c, {rect("mark", P_PLATE, RSLT_ART_CLASS_MARK_RECT)}, class_markers);
     const std::pair<const char*, float> plates[] = {{"revenge", 0}, {"5wins", 1}, {"mvp", 2}, {"CP_bonus", 3}};
     for (const auto& p : plates)
         for (const char* suffix : {"", "2"})
@@ -1106,7 +1134,51 @@ std::vector<AetWScene> rslt_art_result_layout_bank() {
             const std::string comp = g + std::to_string(line);
             text_art_label_comp(scenes[1], comp, rslt_art_label(("rslt_lbl_" + comp).c_str()));
         }
+    // The class marks: the plate names the class its play head stands at (class k's word from
+    // frame k to k + 1, where the page holds it between the class's marker and the next).
+    for (const char* c : {"cls_20", "cls_25", "cls_30", "cls_31", "cls_32"})
+        for (int k = 0; k < RSLT_ART_CLASS_MARKS; ++k) {
+            if (!text_art_label_comp(scenes[1], c, rslt_art_class_mark(k))) break;
+            for (const AetWLayer& ref : scenes[1].comps.back().layers)
+                if (ref.kind == 3 && ref.name == c && ref.item >= 0 && size_t(ref.item) < scenes[1].comps.size()) {
+                    AetWLayer& l = scenes[1].comps[size_t(ref.item)].layers.front();
+                    l.start = float(k);
+                    l.end = float(k + 1);
+                }
+        }
     return scenes;
+}
+
+std::string rslt_art_class_name(int cls) {
+    static const char* const kLetters[8] = {"D", "C", "B", "A", "S", "SS", "EX", "AA"};
+    static const char* const kNumbers[11] = {"5", "4", "3", "2", "1", "1", "2", "3", "4", "5", "6"};
+    cls = cls < 0 ? 0 : cls > 45 ? 45 : cls;
+    const int group = cls < 35 ? cls / 5 : 7, place = cls - 5 * (group < 7 ? group : 7);
+    return std::string(kLetters[group]) + kNumbers[place < 0 ? 0 : place > 10 ? 10 : place];
+}
+
+const TextArtPlaced& rslt_art_class_mark(int cls) {
+    static const std::vector<TextArtPlaced> v = [] {
+        std::vector<TextArtPlaced> out;
+        const RsltArtRect r = rslt_art_px(RSLT_ART_CLASS_MARK_RECT);
+        for (int k = 0; k < RSLT_ART_CLASS_MARKS; ++k) {
+            TextArtPlaced p;
+            char name[32];
+            std::snprintf(name, sizeof name, "rslt_lbl_cls_%02d", k);
+            p.label = {name, rslt_art_class_name(k), 16, int(r.w), int(r.h), 0xFFFFFFFFu};
+            p.x = int(r.x);
+            p.y = int(r.y);
+            out.push_back(p);
+        }
+        return out;
+    }();
+    return v[size_t(cls < 0 ? 0 : cls >= RSLT_ART_CLASS_MARKS ? RSLT_ART_CLASS_MARKS - 1 : cls)];
+}
+
+bool rslt_art_add_class_marks(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
+    std::vector<TextArtPlaced> all;
+    for (int k = 0; k < RSLT_ART_CLASS_MARKS; ++k) all.push_back(rslt_art_class_mark(k));
+    return text_art_add_placed(bank, "rslt_class_marks", all, font_of);
 }
 
 RsltArtRect rslt_art_mission_line(int i) { return {40, 60.0f + 24.0f * float(i < 0 ? 0 : i % 3), 240, 18}; }

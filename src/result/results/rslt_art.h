@@ -56,6 +56,16 @@ constexpr RsltArtRect RSLT_ART_TIME_RECT = {160, 108, 24, 24};
 constexpr RsltArtRect RSLT_ART_REMATCH_QUESTION_RECT = {106, 106, 48, 28};
 constexpr RsltArtRect RSLT_ART_END_RECT = {100, 60, 120, 24};
 constexpr RsltArtRect RSLT_ART_GAUGE_RECT = {40, 120, 240, 16};
+// The class marks' plate (compositions "cls_20".."cls_32", a marker per class "00".."35"):
+// right of the player plate's grade word, it names the class, as the badge does ("D5").
+constexpr RsltArtRect RSLT_ART_CLASS_MARK_RECT = {282, 64, 24, 12};
+constexpr int RSLT_ART_CLASS_MARKS = 36;
+std::string rslt_art_class_name(int cls);
+struct TextArtPlaced;
+const TextArtPlaced& rslt_art_class_mark(int cls);
+struct SprWriteBank;
+struct FitFont;
+bool rslt_art_add_class_marks(SprWriteBank& bank, FitFont* (*font_of)(int file));
 // The gauge's face at its right end (up or down, its arrow in white at this size) and its rim
 // (RSLT_ART_PLATE) one unit out around the track.
 constexpr RsltArtRect RSLT_ART_GAUGE_FACE_RECT = {284, 120, 12, 16};
@@ -125,11 +135,11 @@ RsltArtRect rslt_art_coop_cell(int i);
 constexpr RsltArtRect RSLT_ART_COOP_RECORD_RECT = {16, 42, 288, 70};
 constexpr float RSLT_ART_COOP_RECORD_ROW_Y[3] = {52, 75, 98};              // figures; captions 8 above
 constexpr float RSLT_ART_COOP_GETEXP_X = 120, RSLT_ART_COOP_GETEXP_Y = 116;  // five places 12 apart
-constexpr float RSLT_ART_COOP_LEVEL_X = 40, RSLT_ART_COOP_NUMBERS_Y = 134;   // level, into, need
+constexpr float RSLT_ART_COOP_LEVEL_X = 52, RSLT_ART_COOP_NUMBERS_Y = 134;   // level (right of its caption), into, need
 constexpr float RSLT_ART_COOP_INTO_X = 200, RSLT_ART_COOP_NEED_X = 260;
 constexpr RsltArtRect RSLT_ART_COOP_EXP_GAUGE_RECT = {24, 148, 272, 8};
-constexpr RsltArtRect RSLT_ART_COOP_DIFF_GAUGE_RECT = {24, 166, 272, 16};
-constexpr RsltArtRect RSLT_ART_COOP_LVUP_RECT = {80, 134, 90, 10};
+constexpr RsltArtRect RSLT_ART_COOP_DIFF_GAUGE_RECT = {66, 166, 230, 16};  // right of its caption
+constexpr RsltArtRect RSLT_ART_COOP_LVUP_RECT = {76, 134, 60, 10};  // between the level and the experience
 constexpr RsltArtRect RSLT_ART_COOP_PRACTICE_RECT = {276, 44, 24, 8};
 // A record node's place: its name and where it stands.
 struct RsltArtCoopNode {

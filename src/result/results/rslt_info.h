@@ -196,6 +196,12 @@ void chip_digit_sprites(int kind, int value, uint32_t out[5]);
 bool supply_name_text_cb(SprDraw* s, uintptr_t item);
 bool supply_description_text_cb(SprDraw* s, uintptr_t item);
 const char* supply_fixed_description(int arms);  // null: none
+// A robot part's type (1 heavy, 2 light, 3 standard, 4 long range, 10 hover; 0 none or not a
+// part): the 32-bit word at SUPPLY_PART_TYPE_AT of its robot part record; and the supply
+// window's fixed text of a type (null: none).
+constexpr size_t SUPPLY_PART_TYPE_AT = 0x0C;
+int supply_part_type(uint32_t item);
+const char* supply_part_description(int type);
 bool supply_kind_text_cb(SprDraw* s, uintptr_t item);
 bool supply_message_text_cb(SprDraw* s, uintptr_t item);
 bool supply_category_icon_cb(SprDraw* s, uintptr_t item);

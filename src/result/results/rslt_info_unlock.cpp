@@ -553,14 +553,36 @@ const char* supply_fixed_description(int arms) {
         if (f.arms == arms) return f.text;
     return nullptr;
 }
-// A weapon's fixed text, else its arms record's description. A robot part's type is in its
-// motion record, which is not reachable: a part draws nothing.
+const char* supply_part_description(int type) {
+    switch (type) {
+    case 1: return "装甲を重視した重量型機体パーツ。\n機動性能や挙動面では標準型より劣るが、\nトップクラスの装甲を誇る。";
+    case 2: return "機動性能に特化した軽量型機体パーツ。\n標準型より高い機動性能を持つが、\n装甲は薄いため慎重な運用が必要。";
+    case 3:
+        return "汎用性の高さを追求し、\n軽量化と重量耐性強化を図った標準型機体。\nブースターの容量も大きく、あらゆる戦局に対応しやすい。";
+    case 4:
+        return "遠距離戦闘を想定した標準型機体パーツ。\n遠距離戦闘に高い適正を持つが、\n機体バランスが良いため、様々な局面に対応できる。";
+    case 10:
+        return "水上や空中での機動性を主眼に開発された、\n初のホバー型機体。\n機体制御に大きなエネルギーを必要とするため、\nブースターの消費は激しい。";
+    default: return nullptr;
+    }
+}
+int supply_part_type(uint32_t id) {
+    if (!item_ok(id) || !(kind_of(id) & 0x1)) return 0;
+    const CustomItem* it = cstm_get_item(id);
+    const RobPartRow* row = it ? rob_parts_get(it->kind_value) : nullptr;
+    return row && row->raw ? int32_t(bytes::get_u32le(row->raw + SUPPLY_PART_TYPE_AT)) : 0;
+}
+// A weapon's fixed text, else its arms record's description; a robot part's text by its type.
 bool supply_description_text_cb(SprDraw* s, uintptr_t id) {
-    if (!item_ok(uint32_t(id)) || !(kind_of(uint32_t(id)) & 0x40)) return true;
-    const int arms = arms_of(uint32_t(id));
-    const char* t = supply_fixed_description(arms);
-    if (!t) t = arms >= 0 && arms < 1011 ? get_arms_description(arms) : "";
-    return t && *t ? rslt_cb_text(s, uintptr_t(t)) : true;
+    if (!item_ok(uint32_t(id))) return true;
+    if (kind_of(uint32_t(id)) & 0x40) {
+        const int arms = arms_of(uint32_t(id));
+        const char* t = supply_fixed_description(arms);
+        if (!t) t = arms >= 0 && arms < 1011 ? get_arms_description(arms) : "";
+        return t && *t ? rslt_cb_text(s, uintptr_t(t)) : true;
+    }
+    const char* t = supply_part_description(supply_part_type(uint32_t(id)));
+    return t ? rslt_cb_text(s, uintptr_t(t)) : true;
 }
 bool supply_kind_text_cb(SprDraw* s, uintptr_t id) {
     if (!item_ok(uint32_t(id)) || !(kind_of(uint32_t(id)) & 0x40)) return true;

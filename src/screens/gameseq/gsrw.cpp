@@ -2,6 +2,7 @@
 #include "screens/gameseq/gsrw.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "base/heap.h"
@@ -76,42 +77,88 @@ void setup_table_button(GsrwWork* w, int id, GsrwRow& r, const float pos[2]) {
     aet_obj_set_pos(&r.table_btn.obj, pos[0], pos[1], 0);
 }
 
+// This cabinet's player's own large card in the scramble kinds (scramble, team scramble).
+constexpr float kOwnCard[2][4] = {{150, 72, 228, 228}, {35, 92, 184, 184}};
+
+// The place a row's plate stands at: the scramble's rivals by their card, the others by place.
+int plate_place(const GsrwWork* w, const GsrwRow& r) { return w->kind == 2 ? r.card : r.place; }
+
+// The plate's position: the scramble's own card at its square's centre, the scramble kinds'
+// other plates at their region's centre, the normal kinds' from the window's table (given for a
+// 1024-wide layout; a smaller layout scene scales them).
 void row_pos(const GsrwWork* w, const GsrwRow& r, float pos[2]) {
+    if (w->kind == 2 && r.team == 2) {
+        const float* own = kOwnCard[0];
+        pos[0] = own[0] + own[2] / 2;
+        pos[1] = own[1] + own[3] / 2;
+        return;
+    }
     const AetScene* scene = aet_find_scene(w->layout);
     const float k = scene && scene->width > 0 ? float(scene->width) / 1024.0f : 1.0f;
-    gsrw_place_pos_of(w->kind, r.team == 1 ? 1 : 0, r.place, w->layout, pos);
+    gsrw_place_pos_of(w->kind, r.team == 1 ? 1 : 0, plate_place(w, r), w->layout, pos);
     if (w->kind != 2 && w->kind != 3) pos[0] *= k, pos[1] *= k;
+}
+
+// A named region's rectangle (x, y, w, h) from its corner and centre; false without it.
+bool region_rect(uint32_t layout, const char* name, float out[4]) {
+    int32_t tl[2], c[2];
+    if (!aet_get_region(tl, layout, name, 0) || !aet_get_region(c, layout, name, AET_OBJ_ANCHOR_CENTRE)) return false;
+    out[0] = float(tl[0]);
+    out[1] = float(tl[1]);
+    out[2] = 2.0f * float(c[0] - tl[0]);
+    out[3] = 2.0f * float(c[1] - tl[1]);
+    return true;
+}
+
+// The scramble's own card: this cabinet's player's overall place (user: the window's own_overall).
+bool place_cb(SprDraw* s, uintptr_t user) {
+    const int place = user ? *reinterpret_cast<const int32_t*>(user) : -1;
+    if (place < 0) return true;
+    char text[16];
+    std::snprintf(text, sizeof text, "%d位", place + 1);
+    return aet_node_text_callback(s, uintptr_t(text));
 }
 
 void setup_row(GsrwWork* w, int id, GsrwRow& r) {
     release_row(r);
+    r.shown_place = r.place;
+    r.shown_card = r.card;
     float pos[2];
     const int side = r.team == 1 ? 1 : 0;
     const bool scramble = w->kind == 2 || w->kind == 3;
-    // Positions are given for a 1024-wide layout; a smaller layout scene scales them. The
-    // scramble kinds place by the layout's own regions.
     const AetScene* scene = aet_find_scene(w->layout);
     const float k = scene && scene->width > 0 ? float(scene->width) / 1024.0f : 1.0f;
-    gsrw_place_pos_of(w->kind, side, r.place, w->layout, pos);
-    if (!scramble) pos[0] *= k, pos[1] *= k;
+    row_pos(w, r, pos);
+    const PlayerWork* p = player(id);
+    gsrw_plain_name(p ? p->name : "", p ? sizeof p->name : 0, !r.human, r.name, sizeof r.name);
+    // A scramble rival past the nine cards has its list row only.
+    const bool carded = w->kind != 2 || r.team == 2 || r.card >= 0;
+    if (!carded) {
+        if (r.place >= 0) {
+            char region[32];
+            float list[4];
+            gsrw_list_rect(w->kind, side, r.place, list);
+            region_or_rect(&r.list_region, w->layout, gsrw_list_region(w->kind, side, r.place, region, sizeof region),
+                           region, nullptr, list);
+        }
+        return;
+    }
     aet_obj_setup_comp(w->layout, 0, &r.plate.obj, plate_comp(r.team), w->priority);
     r.plate.flags = 3;
     aet_obj_set_pos(&r.plate.obj, pos[0], pos[1], 0);
-    const PlayerWork* p = player(id);
-    gsrw_plain_name(p ? p->name : "", p ? sizeof p->name : 0, !r.human, r.name, sizeof r.name);
     for (const char* node : {"name_DM", "name_blue_DM", "name_red_DM", "name_green_DM"})
         aet_node_set_callback(node, &r.plate.obj, aet_node_text_callback, uintptr_t(r.name));
     gsrw_bind_plate(&r.plate.obj, id);
+    if (w->kind == 2 && r.team == 2) aet_node_set_callback("place_DM", &r.plate.obj, place_cb, uintptr_t(&w->own_overall));
     float rect[4];
     gsrw_card_rect(w->kind, side, r.place, rect);
     char region[32];
-    if (scramble && r.team == 2) {
-        // This cabinet's player's own large card.
-        const float own[2][4] = {{150, 72, 228, 228}, {35, 92, 184, 184}};
-        std::memcpy(rect, own[w->kind - 2], sizeof rect);
-    }
+    if (scramble && r.team == 2) std::memcpy(rect, kOwnCard[w->kind - 2], sizeof rect);
     for (float& v : rect) v *= k;
-    if (scramble && r.team != 2 && gsrw_place_region(w->kind, side, r.place, region, sizeof region))
+    const bool named_card = scramble && r.team != 2 && gsrw_place_region(w->kind, side, plate_place(w, r), region, sizeof region);
+    // The buttons of a card sit in its own corners, wherever the layout puts it.
+    if (named_card) region_rect(w->layout, region, rect);
+    if (named_card)
         touch_region_create(&r.card_region, w->layout, region);
     else
         touch_region_create_rect(&r.card_region, rect[0], rect[1], rect[2], rect[3], 0);
@@ -138,7 +185,7 @@ void setup_row(GsrwWork* w, int id, GsrwRow& r) {
                        region, offset, table);
         setup_table_button(w, id, r, pos);
     }
-    {
+    if (r.place >= 0) {
         float list[4];
         gsrw_list_rect(w->kind, side, r.place, list);
         for (float& v : list) v *= k;
@@ -199,6 +246,9 @@ void step_list_rows(GsrwWork* w) {
             aet_obj_release(&list.obj);
             aet_obj_setup_comp(w->layout, 0, &list.obj, gsrw_list_comp(side), w->priority);
             list.flags = 3;
+            // A row carries the player's name and figures where its layout has their nodes.
+            gsrw_bind_plate(&list.obj, id);
+            aet_node_set_callback("name_DM", &list.obj, aet_node_text_callback, uintptr_t(r.name));
             aet_node_set_callback("rank_DM", &list.obj, gsrw_list_place_cb, uintptr_t(packed));
             w->list_packed[id] = packed;
         }
@@ -296,7 +346,9 @@ void build_rows(GsrwWork* w) {
         r.prev_state = r.state;
         r.state = 1;
         r.place = -1;
+        r.card = -1;
     }
+    int rivals = 0;  // scramble: the cards handed out, in the overall list's order
     w->own_list = 0;
     for (int t = 0; t < 2; ++t)
         for (int i = 0; i < w->teams[t].count; ++i)
@@ -311,15 +363,26 @@ void build_rows(GsrwWork* w) {
             r.place = i;
             r.human = !is_cpu(id);
             r.team = id == own ? 2 : (w->kind == 2 ? 1 : (t == w->own_list ? 0 : 1));
+            if (w->kind == 2 && r.team == 1 && rivals < gsrw_team_places(2)) r.card = rivals++;
             r.chat_on = 0;  // the player records keep no voice-chat level
             // The same unit: both belong to one clan (its id, 0 none).
             const PlayerWork* me = player(own);
             r.same_unit = p && me && p->entry.clan != 0 && p->entry.clan == me->entry.clan;
         }
+    // The scramble's own card shows however far down the list this cabinet's player places.
+    if (w->kind == 2 && own >= 0 && own < GSRW_ROWS && w->own_overall >= 0 && w->rows[own].state != 2) {
+        GsrwRow& r = w->rows[own];
+        r.state = 2;
+        r.list_team = 0;
+        r.human = !is_cpu(own);
+        r.team = 2;
+        r.chat_on = r.same_unit = 0;
+    }
     bool changed = !w->built;
     for (int id = 0; id < GSRW_ROWS; ++id) {
         GsrwRow& r = w->rows[id];
-        if (r.state == 2 && (r.prev_state != 2 || !r.plate.obj)) setup_row(w, id, r), changed = true;
+        if (r.state == 2 && (r.prev_state != 2 || r.card != r.shown_card || r.place != r.shown_place || !r.plate.obj))
+            setup_row(w, id, r), changed = true;
         else if (r.state != 2 && r.prev_state == 2) release_row(r), changed = true;
     }
     if (changed) build_medals(w), build_empty_places(w);
@@ -475,13 +538,17 @@ bool gsrw_take_result(GsrwWork* w) {
     RankTable t;
     const bool ok = score_copy_rank_table(&t);
     bool seen[24] = {};
-    const int cap = gsrw_team_places(w->kind);
+    const bool scramble = w->kind == 2;
+    const int cap = scramble ? GSRW_SCRAMBLE_ROWS : gsrw_team_places(w->kind);
+    const int own = get_local_player_index();
     bool any = false;
+    w->own_overall = -1;
     for (int team = 0; team < 2; ++team) {
         GsrwTeamList& out = w->teams[team];
         out.count = 0;
-        if (!ok) continue;
-        const RankList& in = t.lists[team];
+        if (!ok || (scramble && team == 1)) continue;
+        const RankList& in = t.lists[scramble ? 2 : team];
+        int listed = 0;
         const int n = std::clamp(int(in.count), 0, 24);
         if (in.count != n) log_print(11, "gsrw: team %d lists %d players\n", team, int(in.count));
         for (int i = 0; i < n; ++i) {
@@ -490,11 +557,15 @@ bool gsrw_take_result(GsrwWork* w) {
                 log_print(11, "gsrw: dropped player id %d of team %d\n", id, team);
                 continue;
             }
+            seen[id] = true;
+            const int place = listed++;
+            if (scramble && id == own) w->own_overall = place;
             if (out.count >= cap) {
+                // The scramble's list ends at its rows; this cabinet's player's place is still read.
+                if (scramble) continue;
                 log_print(11, "gsrw: team %d lists more than %d places\n", team, cap);
                 break;
             }
-            seen[id] = true;
             out.ids[out.count++] = int8_t(id);
             any = true;
         }

@@ -26,7 +26,9 @@ struct GsrwRow {
     int32_t state, prev_state;  // 1 empty, 2 listed
     int32_t team;               // 0 this cabinet's team, 1 the other, 2 this cabinet's player
     int32_t list_team;          // the list (0 or 1) the player is in
-    int32_t place;              // in its team list, -1 none
+    int32_t place;              // in its team list (scramble: the overall list's row), -1 none
+    int32_t card;               // scramble: the rival's card 0..8, -1 none (this cabinet's player has its own)
+    int32_t shown_place, shown_card;  // where its plate and regions were set up
     uint8_t human;              // not computer-driven
     uint8_t chat_on, same_unit;
     uint8_t has_chat_switch, has_friend_button;
@@ -53,6 +55,9 @@ struct GsrwWork {
     int32_t scramble_extra;
     GsrwTeamList teams[2];
     int32_t own_list;  // the list this cabinet's player is in (0 when not listed)
+    // Scramble: this cabinet's player's place in the overall list (-1 not listed); its card
+    // shows it when the place is past the list's rows.
+    int32_t own_overall;
     AetSlot frame[13];
     GsrwRow rows[GSRW_ROWS];
     TouchRegion* close_region;
@@ -114,10 +119,14 @@ int gsrw_kind();
 // Places shown for a rule's player count: even (one more when odd) except in scramble,
 // within 2..24.
 int gsrw_places(int rule_places, int kind);
-// Places per team list of a kind (12, 9 in scramble, 5 in team scramble).
+// Places per team list of a kind (12, 9 in scramble, 5 in team scramble); the scramble's
+// nine are the rivals' cards, its list shows GSRW_SCRAMBLE_ROWS places.
 int gsrw_team_places(int kind);
+constexpr int GSRW_SCRAMBLE_ROWS = 10;
 // Copies the ranking's team lists, keeping only ids 0..23 that appear once and at most
-// the kind's places per team; false when nothing valid was listed.
+// the kind's places per team; false when nothing valid was listed. The scramble, where every
+// pilot fights for himself, takes the overall list's first GSRW_SCRAMBLE_ROWS places into
+// list 0 (list 1 empty) and this cabinet's player's overall place.
 bool gsrw_take_result(GsrwWork* w);
 // A received name as the window prints it: control and markup bytes dropped, at most 44
 // characters, "【CPU】" in front for computer-driven players. Returns the length.

@@ -35,6 +35,27 @@ std::vector<AetWLayer> plate(const char* node, int pic, float x, float y) {
             aet_w_rect("edge", P_EDGE, x, y, w, h)};
 }
 
+// The details window over the list's middle, its name on top and the close button in its
+// top-right corner (the close region there too). Under the name, a row per weapon slot: its
+// caption's strip and the weapon's name node.
+void add_details_window(AetWSceneBuilder& b) {
+    {
+        const float wx = GSRW_ART_WIN_X, wy = GSRW_ART_WIN_Y;
+        std::vector<AetWLayer> win = {aet_w_text("win_name_DM", P_NODE, 340, 190, 16), aet_w_text("win_tag_DM", P_NODE, 560, 186, 16)};
+        const char* const kSlots[5] = {"win_main_DM", "win_sub_DM", "win_extra_DM", "win_spe_DM", "win_ba_DM"};
+        for (int k = 0; k < 5; ++k) {
+            const float ry = wy + GSRW_ART_WIN_ROW_Y + GSRW_ART_WIN_ROW_PITCH * float(k);
+            win.push_back(aet_w_text(kSlots[k], P_NODE, wx + GSRW_ART_WIN_NAME_X, ry + 8, 14));
+            win.push_back(aet_w_rect("caption", P_INDEX, wx + 16, ry, GSRW_ART_WIN_CAPTION_W, GSRW_ART_WIN_ROW_H));
+        }
+        win.push_back(aet_w_rect("window", P_WINDOW, wx, wy, 400, 240));
+        win.push_back(aet_w_rect("edge", P_EDGE, wx - 2, wy - 2, 404, 244));
+        b.comp("win", win);
+    }
+    b.comp("win_btn_close", {aet_w_rect("close", P_FRIEND, 672, 186, 32, 32)});
+    b.region(aet_w_rect("t_m_close", P_REGION, 672, 186, 32, 32));
+}
+
 }  // namespace
 
 AetWScene gsrw_art_scene() {
@@ -86,23 +107,7 @@ AetWScene gsrw_art_scene() {
         b.comp(std::string("r_rslt_win") + suffix, {aet_w_rect("banner", P_WIN, GSRW_ART_OTHER_BANNER_X, by, bw, bh)});
         b.comp(std::string("r_rslt_lose") + suffix, {aet_w_rect("banner", P_LOSE, GSRW_ART_OTHER_BANNER_X, by, bw, bh)});
     }
-    // The details window over the list's middle, its name on top and the close button in
-    // its top-right corner (the close region there too).
-    // Under the name, a row per weapon slot: its caption's strip and the weapon's name node.
-    {
-        const float wx = GSRW_ART_WIN_X, wy = GSRW_ART_WIN_Y;
-        std::vector<AetWLayer> win = {aet_w_text("win_name_DM", P_NODE, 340, 190, 16), aet_w_text("win_tag_DM", P_NODE, 560, 186, 16)};
-        const char* const kSlots[5] = {"win_main_DM", "win_sub_DM", "win_extra_DM", "win_spe_DM", "win_ba_DM"};
-        for (int k = 0; k < 5; ++k) {
-            const float ry = wy + GSRW_ART_WIN_ROW_Y + GSRW_ART_WIN_ROW_PITCH * float(k);
-            win.push_back(aet_w_text(kSlots[k], P_NODE, wx + GSRW_ART_WIN_NAME_X, ry + 8, 14));
-            win.push_back(aet_w_rect("caption", P_INDEX, wx + 16, ry, GSRW_ART_WIN_CAPTION_W, GSRW_ART_WIN_ROW_H));
-        }
-        win.push_back(aet_w_rect("window", P_WINDOW, wx, wy, 400, 240));
-        win.push_back(aet_w_rect("edge", P_EDGE, wx - 2, wy - 2, 404, 244));
-        b.comp("win", win);
-    }
-    b.comp("win_btn_close", {aet_w_rect("close", P_FRIEND, 672, 186, 32, 32)});
+    add_details_window(b);
     // The team's glow around the table (red where every pilot fights for himself).
     const float tx = GSRW_ART_TABLE_X, ty = GSRW_ART_TABLE_Y, tw = GSRW_ART_TABLE_W, th = GSRW_ART_TABLE_H;
     for (const auto& [name, pic] : {std::pair<const char*, int>{"clan_ef_blue", P_BLUE}, {"clan_ef_red", P_RED}}) {
@@ -135,7 +140,6 @@ AetWScene gsrw_art_scene() {
     for (const char* name : {"y_team_vova", "y_team_ziv"})
         b.comp(name, {aet_w_rect("tag", P_BLUE, gsrw_art_team_tag().x, gsrw_art_team_tag().y, float(gsrw_art_team_tag().label.w),
                                  float(gsrw_art_team_tag().label.h))});
-    b.region(aet_w_rect("t_m_close", P_REGION, 672, 186, 32, 32));
     std::vector<AetWPicture> pics;
     for (const Cell& c : kCells) pics.push_back({16, 16, 1, {c.name}});
     pics.push_back({16, 16, 1, {}});
@@ -348,12 +352,12 @@ void gsrw_art_add_medals(SprWriteBank& bank) {
 
 std::vector<AetWScene> gsrw_art_layout_bank(std::vector<AetWScene> scenes) {
     // The window's layout by kind: normal (21), co-operative (100), scramble (114) and team
-    // scramble (130); the kinds share the art (each asks for its own column names). The
+    // scramble (130); all but the scramble share the art (each asks for its own column names). The
     // co-operative one also carries the results' rematch difficulty and its note.
     for (size_t index : {size_t(21), size_t(100), size_t(114), size_t(130)}) {
         aet_w_pad(scenes, index + 1);
         if (scenes[index].name.rfind("unused_", 0) != 0) continue;  // another art's scene
-        scenes[index] = gsrw_art_scene();
+        scenes[index] = index == 114 ? gsrw_art_scramble_scene() : gsrw_art_scene();
         if (index == 100) gsrw_art_add_rematch_plates(scenes[index]);
     }
     return scenes;
@@ -364,4 +368,201 @@ SprWriteBank gsrw_art_sprite_bank(SprWriteBank bank) {
     for (const Cell& c : kCells) names.push_back(c.name);
     spr_w_add_cells(bank, "gsrw_cells", names, [](int c, uint32_t, uint32_t) { return kCells[c].colour; });
     return bank;
+}
+
+GsrwArtRect gsrw_art_sc_card(int k) {
+    return {GSRW_ART_SC_CARD_X + GSRW_ART_SC_CARD_PITCH * float(k), GSRW_ART_SC_CARD_Y, GSRW_ART_SC_CARD_W, GSRW_ART_SC_CARD_H};
+}
+GsrwArtRect gsrw_art_sc_row(int k) {
+    return {GSRW_ART_SC_LIST_X, GSRW_ART_SC_LIST_Y + GSRW_ART_SC_LIST_PITCH * float(k), GSRW_ART_SC_LIST_W, GSRW_ART_SC_LIST_H};
+}
+GsrwArtRect gsrw_art_sc_momentum(int k) {
+    const GsrwArtRect r = gsrw_art_sc_row(k);
+    return {r.x + r.w - GSRW_ART_SC_MOMENTUM_W, r.y, GSRW_ART_SC_MOMENTUM_W, r.h};
+}
+
+namespace {
+
+// The list's columns, from the row's left edge: place, name, kills, downs, score; the
+// momentum mark takes the row's right end.
+constexpr float kScPlaceX = 4, kScNameX = 52, kScKillsX = 352, kScDownsX = 414, kScScoreX = 480;
+
+TextArtPlaced sc_label(const char* sprite, const char* text, int size, float x, float y, float w, float h,
+                       uint32_t ink = 0xFFFFFFFFu) {
+    TextArtPlaced p;
+    p.label = {sprite, text, size, int(w), int(h), ink};
+    p.x = int(std::lround(x));
+    p.y = int(std::lround(y));
+    return p;
+}
+
+}  // namespace
+
+const std::vector<TextArtPlaced>& gsrw_art_sc_labels() {
+    static const std::vector<TextArtPlaced> v = [] {
+        std::vector<TextArtPlaced> out;
+        const float lx = GSRW_ART_SC_LIST_X, hy = GSRW_ART_SC_HEAD_Y;
+        // The headers over the list's columns (the figures print from a column's left edge).
+        out.push_back(sc_label("gsrw_sc_place", "順位", 12, lx, hy, 44, 20));
+        out.push_back(sc_label("gsrw_sc_name", "パイロット", 12, lx + kScNameX, hy, 200, 20));
+        out.push_back(sc_label("gsrw_sc_kills", "撃破", 12, lx + kScKillsX - 12, hy, 52, 20));
+        out.push_back(sc_label("gsrw_sc_downs", "被撃破", 12, lx + kScDownsX - 12, hy, 60, 20));
+        out.push_back(sc_label("gsrw_sc_score", "スコア", 12, lx + kScScoreX - 8, hy, 70, 20));
+        out.push_back(sc_label("gsrw_sc_momentum", "勢い", 12, lx + GSRW_ART_SC_LIST_W - GSRW_ART_SC_MOMENTUM_W, hy,
+                               GSRW_ART_SC_MOMENTUM_W, 20));
+        // Row k is always the k-th place of the overall list.
+        for (int k = 0; k < GSRW_ART_SC_ROWS; ++k) {
+            static const char* const kNames[GSRW_ART_SC_ROWS] = {"gsrw_sc_p1", "gsrw_sc_p2", "gsrw_sc_p3", "gsrw_sc_p4",
+                                                                 "gsrw_sc_p5", "gsrw_sc_p6", "gsrw_sc_p7", "gsrw_sc_p8",
+                                                                 "gsrw_sc_p9", "gsrw_sc_p10"};
+            static const char* const kTexts[GSRW_ART_SC_ROWS] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
+            const GsrwArtRect r = gsrw_art_sc_row(k);
+            out.push_back(sc_label(kNames[k], kTexts[k], 14, r.x + kScPlaceX, r.y + 2, 36, r.h - 4));
+        }
+        // The own card's captions: whose card it is, its place and its figures.
+        const float ox = GSRW_ART_SC_OWN_X, oy = GSRW_ART_SC_OWN_Y;
+        const float top = oy + GSRW_ART_SC_OWN_INSET;
+        out.push_back(sc_label("gsrw_sc_own", "あなた", 14, ox + 10, top + 6, 104, 20));
+        out.push_back(sc_label("gsrw_sc_own_score", "スコア", 14, ox + 10, top + 148, 90, 20));
+        out.push_back(sc_label("gsrw_sc_own_kills", "撃破", 14, ox + 10, top + 172, 90, 20));
+        out.push_back(sc_label("gsrw_sc_own_downs", "被撃破", 14, ox + 10, top + 196, 90, 20));
+        return out;
+    }();
+    return v;
+}
+
+const std::vector<GsrwArtWord>& gsrw_art_sc_moving_words() {
+    // About the card's centre: its captions, and "＋" / "済" on its friend button.
+    static const std::vector<GsrwArtWord> v = [] {
+        const float hw = GSRW_ART_SC_CARD_W / 2, hh = GSRW_ART_SC_CARD_H / 2;
+        return std::vector<GsrwArtWord>{
+            {"red", sc_label("gsrw_sc_card_score", "スコア", 12, -hw + 4, 24, 60, 16)},
+            {"red", sc_label("gsrw_sc_card_kills", "撃破", 12, -hw + 4, 66, 40, 16)},
+            {"btn_plus_r", sc_label("gsrw_sc_plus", "＋", 16, hw - 24, -hh + 2, 20, 20, 0xFF302800u)},
+            {"btn_mark", sc_label("gsrw_sc_mark", "済", 16, hw - 24, -hh + 2, 20, 20, 0xFF302800u)},
+        };
+    }();
+    return v;
+}
+
+AetWScene gsrw_art_scramble_scene() {
+    AetWSceneBuilder b({{10, "loop_st"}, {40, "loop_end"}, {45, "point"}, {50, "last"}});
+    const float lx = GSRW_ART_SC_LIST_X, lw = GSRW_ART_SC_LIST_W;
+    const GsrwArtRect last = gsrw_art_sc_row(GSRW_ART_SC_ROWS - 1);
+    // The table behind the list, its header bar on top.
+    const float tx = lx - 6, ty = GSRW_ART_SC_HEAD_Y - 6, tw = lw + 12, th = last.y + last.h + 6 - ty;
+    b.comp("table", {aet_w_rect("table", P_TABLE, tx, ty, tw, th), aet_w_rect("edge", P_EDGE, tx - 2, ty - 2, tw + 4, th + 4)});
+    for (const char* index : {"index_regist", "index_friend"})
+        b.comp(index, {aet_w_rect("index", P_INDEX, lx, GSRW_ART_SC_HEAD_Y, lw, 20)});
+    // A list row about its centre: the name and the figures; the place column is the table's
+    // (its numbers show through, row k always being the k-th place).
+    const float rw = GSRW_ART_SC_LIST_W / 2, rh = GSRW_ART_SC_LIST_H / 2;
+    auto row = [&](int pic) {
+        return std::vector<AetWLayer>{aet_w_text("name_DM", P_NODE, -rw + kScNameX, -6, 10),
+                                      aet_w_text("kill_DM", P_NODE, -rw + kScKillsX, -6, 10),
+                                      aet_w_text("death_DM", P_NODE, -rw + kScDownsX, -6, 10),
+                                      aet_w_text("score_DM", P_NODE, -rw + kScScoreX, -6, 10),
+                                      aet_w_rect("row", pic, -rw + kScNameX - 8, -rh, 2 * rw - kScNameX + 8, 2 * rh)};
+    };
+    b.comp("list_blue", row(P_ROW_BLUE));
+    b.comp("list_red", row(P_ROW_RED));
+    for (int m = 1; m <= 3; ++m) {
+        std::vector<AetWLayer> bars;
+        for (int k = 0; k < m; ++k) {
+            AetWLayer bar = aet_w_rect("bar", P_MEDAL, -10 + 7 * float(k), -6, 3, 12);
+            bar.keys.rot_z = AetWTrack::constant(20);
+            bars.push_back(bar);
+        }
+        b.comp("ikioi_s_0" + std::to_string(m), bars);
+    }
+    // This cabinet's player's card about its centre: avatar and class on the left, the name
+    // and place on the right, the figures under them. The avatars are drawn by their
+    // callbacks at the pictures' 256-pixel size: their nodes scale them into their frames
+    // (this cabinet's player's about its centre, the others' about their bottom centre).
+    {
+        const float s = GSRW_ART_SC_OWN_S / 2, top = -s + GSRW_ART_SC_OWN_INSET;
+        AetWLayer avatar = aet_w_text("chara_green_DM", P_NODE, -s + 62, top + 83, 16);
+        avatar.keys.scale_x = avatar.keys.scale_y = AetWTrack::constant(104.0f / 256.0f);
+        avatar.params.clear();
+        b.comp("green", {aet_w_text("rank_green_DM", P_NODE, -s + 10, top + 30, 16), avatar,
+                         aet_w_text("name_green_DM", P_NODE, -s + 124, top + 34, 12),
+                         aet_w_text("place_DM", P_NODE, -s + 124, top + 64, 24),
+                         aet_w_text("score_DM", P_NODE, -s + 110, top + 150, 16),
+                         aet_w_text("kill_DM", P_NODE, -s + 110, top + 174, 16),
+                         aet_w_text("death_DM", P_NODE, -s + 110, top + 198, 16),
+                         aet_w_rect("avatar", P_TABLE, -s + 10, top + 30, 104, 106),
+                         aet_w_rect("plate", P_GREEN, -s + 2, top + 2, 2 * s - 4, 2 * s - GSRW_ART_SC_OWN_INSET - 4),
+                         aet_w_rect("edge", P_EDGE, -s, top, 2 * s, 2 * s - GSRW_ART_SC_OWN_INSET)});
+        b.comp("sel_list_self", {aet_w_rect("sel", P_FRIEND, -s - 4, top - 4, 2 * s + 8, 2 * s - GSRW_ART_SC_OWN_INSET + 8)});
+    }
+    // A rival's card about its centre: avatar and class on top, the name, the score and
+    // kills under them; the friend button in its top-right corner (the code's touch square).
+    {
+        const float hw = GSRW_ART_SC_CARD_W / 2, hh = GSRW_ART_SC_CARD_H / 2;
+        AetWLayer avatar = aet_w_text("chara_red_DM", P_NODE, 0, -hh + 96, 16);
+        avatar.keys.scale_x = avatar.keys.scale_y = AetWTrack::constant(90.0f / 256.0f);
+        avatar.params.clear();
+        const std::vector<AetWLayer> card = {aet_w_text("rank_red_DM", P_NODE, -hw + 6, -hh + 6, 16),
+                                             avatar,
+                                             aet_w_text("name_red_DM", P_NODE, -hw + 4, 4, 10),
+                                             aet_w_text("score_DM", P_NODE, -hw + 8, 42, 14),
+                                             aet_w_text("kill_DM", P_NODE, -hw + 54, 66, 12),
+                                             aet_w_rect("avatar", P_TABLE, -hw + 6, -hh + 6, 2 * hw - 12, 90),
+                                             aet_w_rect("plate", P_RED, -hw + 2, -hh + 2, 2 * hw - 4, 2 * hh - 4),
+                                             aet_w_rect("edge", P_EDGE, -hw, -hh, 2 * hw, 2 * hh)};
+        b.comp("red", card);
+        b.comp("sel_list_enemy", {aet_w_rect("sel", P_FRIEND, -hw - 4, -hh - 4, 2 * hw + 8, 2 * hh + 8)});
+        for (const char* name : {"btn_plus_r", "btn_mark"})
+            b.comp(name, {aet_w_rect("button", P_FRIEND, hw - 24, -hh + 2, 20, 20)});
+    }
+    add_details_window(b);
+    // The table's glow, the backing under the rivals' cards with the scramble's red strip.
+    {
+        AetWLayer glow = aet_w_rect("glow", P_RED, tx - 4, ty - 4, tw + 8, th + 8);
+        glow.keys.opacity = AetWTrack::constant(0.6f);
+        b.comp("clan_ef_red", {glow});
+        const GsrwArtRect c0 = gsrw_art_sc_card(0), c8 = gsrw_art_sc_card(GSRW_ART_SC_CARDS - 1);
+        const float bx = c0.x - 8, by = c0.y - 6, bw = c8.x + c8.w + 8 - bx, bh = c0.h + 12;
+        AetWLayer back = aet_w_rect("column", P_TABLE, bx, by, bw, bh);
+        back.keys.opacity = AetWTrack::constant(0.7f);
+        b.comp("player_cnsl_rank_scramble", {back});
+        b.comp("player_cnsl_rank_scramble_avator", {aet_w_rect("strip", P_RED, bx, by, bw, 4)});
+    }
+    b.comp("info_guide", {aet_w_text("info_DM", P_NODE, GSRW_ART_GUIDE_X + 6, GSRW_ART_GUIDE_Y + 4, 14),
+                          aet_w_rect("guide", P_INDEX, GSRW_ART_GUIDE_X, GSRW_ART_GUIDE_Y, GSRW_ART_GUIDE_W, GSRW_ART_GUIDE_H)});
+    for (int k = 0; k < GSRW_ART_SC_CARDS; ++k) {
+        const GsrwArtRect c = gsrw_art_sc_card(k);
+        b.region(aet_w_rect("t_enemy_r" + std::to_string(k + 1), P_REGION, c.x, c.y, c.w, c.h));
+    }
+    for (int k = 0; k < GSRW_ART_SC_ROWS; ++k) {
+        const GsrwArtRect r = gsrw_art_sc_row(k), m = gsrw_art_sc_momentum(k);
+        b.region(aet_w_rect("t_list_r" + std::to_string(k + 1), P_REGION, r.x, r.y, r.w, r.h));
+        b.region(aet_w_rect("t_ikioi_r" + std::to_string(k + 1), P_REGION, m.x, m.y, m.w, m.h));
+    }
+    std::vector<AetWPicture> pics;
+    for (const Cell& c : kCells) pics.push_back({16, 16, 1, {c.name}});
+    pics.push_back({16, 16, 1, {}});
+    AetWScene s = b.done("gsrw_scramble", pics, 1024, 600);
+    for (const TextArtPlaced& l : gsrw_art_sc_labels()) {
+        const bool own = l.label.sprite.rfind("gsrw_sc_own", 0) == 0;
+        const bool header = l.y < GSRW_ART_SC_LIST_Y;
+        text_art_label_comp(s, own ? "green" : header ? "index_regist" : "table", own ? [&] {
+            TextArtPlaced r = l;  // the card's composition is drawn about its centre
+            r.x -= int(GSRW_ART_SC_OWN_X + GSRW_ART_SC_OWN_S / 2);
+            r.y -= int(GSRW_ART_SC_OWN_Y + GSRW_ART_SC_OWN_S / 2);
+            return r;
+        }() : l);
+        if (header) text_art_label_comp(s, "index_friend", l);
+    }
+    for (const GsrwArtWord& w : gsrw_art_sc_moving_words()) text_art_label_comp(s, w.comp, w.placed);
+    // The details window's captions and close mark, as in the other kinds.
+    for (const GsrwArtWord& word : gsrw_art_words())
+        if (std::string(word.comp).rfind("win", 0) == 0) text_art_label_comp(s, word.comp, word.placed);
+    return s;
+}
+
+bool gsrw_art_add_scramble_words(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
+    std::vector<TextArtPlaced> all = gsrw_art_sc_labels();
+    for (const GsrwArtWord& w : gsrw_art_sc_moving_words()) all.push_back(w.placed);
+    return text_art_add_placed(bank, "gsrw_sc_words", all, font_of);
 }

@@ -98,6 +98,37 @@ uint32_t gsrw_art_medal_ring(int kind);
 void gsrw_art_add_medals(SprWriteBank& bank);
 
 AetWScene gsrw_art_scene();
+// The scramble kind's own scene (layout 0x20072, index 114): every pilot fights for himself,
+// so its plates are this cabinet's player's large card (the code's 228 x 228 square at
+// (150, 72)), the rivals' cards 1..9 in a row under it (regions "t_enemy_r1".."t_enemy_r9"),
+// and the overall list of ten rows right of the own card ("t_list_r1".."t_list_r10", the
+// momentum marks at each row's right end, "t_ikioi_r1".."t_ikioi_r10"). The code places each
+// composition at its region's centre, so the cards, the list rows and the marks are drawn
+// about their own centre; the rows and cards carry the name and figure nodes.
+constexpr float GSRW_ART_SC_OWN_X = 150, GSRW_ART_SC_OWN_Y = 72, GSRW_ART_SC_OWN_S = 228;
+constexpr float GSRW_ART_SC_LIST_X = 400, GSRW_ART_SC_LIST_Y = 112, GSRW_ART_SC_LIST_W = 600, GSRW_ART_SC_LIST_H = 22,
+                GSRW_ART_SC_LIST_PITCH = 24;
+// The list's header bar stands below the event results' title plate (to y 76), and so does
+// the own card's art (its square's top 8 pixels stay clear).
+constexpr float GSRW_ART_SC_HEAD_Y = 88, GSRW_ART_SC_MOMENTUM_W = 40, GSRW_ART_SC_OWN_INSET = 8;
+constexpr float GSRW_ART_SC_CARD_X = 24, GSRW_ART_SC_CARD_Y = 368, GSRW_ART_SC_CARD_W = 104, GSRW_ART_SC_CARD_H = 196,
+                GSRW_ART_SC_CARD_PITCH = 109;
+constexpr int GSRW_ART_SC_CARDS = 9, GSRW_ART_SC_ROWS = 10;
+struct GsrwArtRect {
+    float x, y, w, h;
+};
+// Rival card k (0..8), list row k (0..9) and its momentum mark, in screen pixels.
+GsrwArtRect gsrw_art_sc_card(int k);
+GsrwArtRect gsrw_art_sc_row(int k);
+GsrwArtRect gsrw_art_sc_momentum(int k);
+// The scene's fixed words (its list's column headers and place numbers, the own card's
+// captions), where the screen shows them; and the cards' and rows' words, about their
+// composition's centre (the code moves the composition to its region's centre).
+const std::vector<TextArtPlaced>& gsrw_art_sc_labels();
+const std::vector<GsrwArtWord>& gsrw_art_sc_moving_words();
+AetWScene gsrw_art_scramble_scene();
+// Appends the scramble scene's words to the sprite bank; false without a font.
+bool gsrw_art_add_scramble_words(SprWriteBank& bank, FitFont* (*font_of)(int file));
 // The common layout bank with the scene at index 21 (empty scenes pad the gap).
 std::vector<AetWScene> gsrw_art_layout_bank(std::vector<AetWScene> scenes);
 // Sprite bank 64 with the window's cells added.

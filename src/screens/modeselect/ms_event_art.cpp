@@ -65,6 +65,22 @@ const std::vector<TextArtPlaced>& ms_event_art_labels() {
     return v;
 }
 
+const std::vector<TextArtPlaced>& ms_event_art_item_words() {
+    // On the items' strip: its caption on the left, the rule's items beside it.
+    static const std::vector<TextArtPlaced> v = [] {
+        const MsArtRect r = ms_art_px(MS_EVENT_ITEM_RECT);
+        TextArtPlaced caption, line;
+        caption.label = {"evt_lbl_item", "アイテム", 18, 110, 26, 0xFFFFD040u};
+        caption.x = int(r.x) + 10;
+        caption.y = int(r.y + (r.h - 26) / 2);
+        line.label = {"evt_lbl_item_rule", "バトル中はフィールドの補給アイテムを使えます", 16, int(r.w) - 140, 26, 0xFFFFFFFFu};
+        line.x = int(r.x) + 130;
+        line.y = caption.y;
+        return std::vector<TextArtPlaced>{caption, line};
+    }();
+    return v;
+}
+
 const TextArtPlaced& ms_event_art_title() {
     // At the frame's title node, as the event reports' titles stand.
     static const TextArtPlaced t = [] {
@@ -99,9 +115,9 @@ AetWScene ms_event_art_page_scene() {
     }
     b.comp("info", info);
     // The rule's plate under the information: the items' strip, or the attack rule's three lines.
-    b.comp("item", {rect("items", P_STRIP, {4, 212, 242, 22})});
+    b.comp("item", {rect("items", P_STRIP, MS_EVENT_ITEM_RECT)});
     b.comp("koubou", {text("koubou_info_txt01_DM", 8, 214), text("koubou_info_txt02_DM", 88, 214),
-                      text("koubou_info_txt03_DM", 168, 214), rect("attack", P_STRIP, {4, 212, 242, 22})});
+                      text("koubou_info_txt03_DM", 168, 214), rect("attack", P_STRIP, MS_EVENT_ITEM_RECT)});
     b.comp("uteam_vova", {rect("side", P_VOVA, {60, 120, 200, 40})}, kSideMarkers);
     b.comp("uteam_ziv", {rect("side", P_ZIV, {60, 120, 200, 40})}, kSideMarkers);
     static const char* const kFaces[2][3] = {{"btn_sanka", "btn_sanka_black", "t_btn_sanka"},
@@ -116,11 +132,13 @@ AetWScene ms_event_art_page_scene() {
     aet_w_stretch(s, MS_ART_SX, MS_ART_SY, 1024, 600);
     for (int k = 0; k < 2; ++k) text_art_label_comp(s, kFaces[k][0], ms_event_art_labels()[size_t(k)]);
     for (int k = 0; k < 4; ++k) text_art_label_comp(s, kStatus[k], ms_event_art_labels()[size_t(2 + k)]);
+    for (const TextArtPlaced& w : ms_event_art_item_words()) text_art_label_comp(s, "item", w);
     return s;
 }
 
 bool ms_event_art_add_sprites(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
     bool ok = text_art_add_placed(bank, "evt_labels", ms_event_art_labels(), font_of);
+    ok = text_art_add_placed(bank, "evt_item_words", ms_event_art_item_words(), font_of) && ok;
     const size_t first = bank.sprites.size();
     ok = text_art_add_placed(bank, "evt_title", {ms_event_art_title()}, font_of) && ok;
     if (bank.sprites.size() > first && size_t(MS_EVENT_TITLE_SPRITE) < first) {

@@ -31,6 +31,10 @@ constexpr float MS_EVENT_TEXT_CELL = 16;
 constexpr float MS_EVENT_NAME_X = 8, MS_EVENT_NAME_Y = 79, MS_EVENT_CATCH_Y = 92;
 constexpr float MS_EVENT_INFO_X = 8, MS_EVENT_VALUE_X = 60;
 float ms_event_art_info_y(int row);
+// The rule's strip under the information ("item", or "koubou" for the attack rule), design
+// units; the items' strip's words (its caption and the rule's items) where the screen shows them.
+constexpr MsArtRect MS_EVENT_ITEM_RECT = {4, 212, 242, 22};
+const std::vector<TextArtPlaced>& ms_event_art_item_words();
 
 // The page scene (put at index 4 of bank 16).
 AetWScene ms_event_art_page_scene();

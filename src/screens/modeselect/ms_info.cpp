@@ -255,6 +255,9 @@ void ModeSelectInfo::begin(ModeSelectWork* w) {
     }
     for (int i = 0; i < 8; ++i)
         if (i != 2 && i != 6) set_up(objects[base + i], p.frame, kFrameComps[i]);  // "mugen" and the touch on demand
+    // The operator's balloon says what the page is (balloon 1 the event's, 2 the co-operative's).
+    if (AetSlot& balloon = objects[base + 7]; balloon.obj)
+        aet_node_set_callback("hukidasi_DM", &balloon.obj, aet_cb_balloon_text, uintptr_t(coop_ ? 2 : 1));
     // Rule texts: attack and defence (event page, rule kind 2) or the co-operative rules;
     // the "item" plate for the other event rules. The title text's sprite.
     if (!coop_) {
