@@ -19,7 +19,7 @@
 #include "field/marker.h"
 #include "hud/feed_art.h"
 #include "netform/forms.h"
-#include "render/shockwave.h"
+#include "effect/shockwave.h"
 #include "score/score.h"
 #include "score/score_env.h"
 #include "score/score_record.h"

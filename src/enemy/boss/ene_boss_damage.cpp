@@ -33,7 +33,7 @@
 #include "objective/ctpt_query.h"
 #include "player/player.h"
 #include "player/player_work.h"
-#include "render/shockwave.h"
+#include "effect/shockwave.h"
 
 namespace {
 
