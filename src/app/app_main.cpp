@@ -74,7 +74,7 @@
 #include "render/render_core.h"
 #include "render/render_thread.h"
 #include "render/shadow.h"
-#include "render/shockwave.h"
+#include "effect/shockwave.h"
 #include "result/event/sevs.h"
 #include "result/results/rslt_task.h"
 #include "screens/entry/card_entry.h"

@@ -1,6 +1,7 @@
 // Start-up: the real functions of the base services' imports (base_imports.h).
 #include "base/base_imports.h"
 #include "base/imports_rows.h"
+#include "base/log.h"
 #include "app/app_main.h"
 #include "core/inputbanks.h"
 #include "core/platstart.h"
@@ -55,6 +56,7 @@ void rows(ImportsRows& r) {
 void base_install() {
     ImportsRows r(ImportsRows::kInstall);
     rows(r);
+    log_attach_platform();
 }
 
 void base_imports_check(ImportsRows& r) { rows(r); }

@@ -1,7 +1,5 @@
 // Start-up: the real functions of the rendering core's imports (render_imports.h).
-#include "arms/armsparam.h"
 #include "base/imports_rows.h"
-#include "effect/efc_links.h"
 #include "field/field_camera.h"
 #include "field/machine.h"
 #include "movectrl/robcamera.h"
@@ -25,11 +23,7 @@ void rows(ImportsRows& r) {
     r.row("thread_detach", t.thread_detach, render_thread_window_detach);
     r.row("debug_text_draw", t.debug_text_draw, dbg_text_draw);
     r.row("debug_text_swap", t.debug_text_swap, dbg_text_swap);
-    r.row("player_team", t.player_team, player_team_of);
-    r.row("master_player", t.master_player, player_master_index);
     r.row("own_robot_point", t.own_robot_point, player_own_robot_point);
-    r.row("arms_group", t.arms_group, get_arms_group);
-    r.row("shockwave_effect", t.shockwave_effect, efc_link_shockwave);
     r.row("camera_robot_view", t.camera_robot_view, robctrl_camera_view);
     r.row("camera_own_machine", t.camera_own_machine, machine_of_own_player);
     r.row("camera_machine_class", t.camera_machine_class, machine_class_of);

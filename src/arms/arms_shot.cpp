@@ -18,7 +18,7 @@
 #include "core/frametiming.h"
 #include "core/gamerule.h"
 #include "field/objaccess.h"
-#include "enemy/enemy_id_fields.h"
+#include "base/enemy_id_fields.h"
 #include "field/field_services_adapters.h"
 #include "field/machine.h"
 #include "model/robact.h"

@@ -26,7 +26,7 @@
 #include "objective/plant.h"
 #include "player/player.h"
 #include "player/player_work.h"
-#include "render/shockwave.h"
+#include "effect/shockwave.h"
 #include "sound/sound.h"
 
 namespace {

@@ -18,9 +18,11 @@
 #include "base/debugflags.h"
 #include "base/debugkey.h"
 #include "base/debugkey_con.h"
+#include "base/faillog.h"
 #include "base/localtime.h"
 #include "base/log_redact.h"
 #include "base/util.h"
+#include "platform/log.h"
 #include "platform/paths.h"
 
 // Constant-initialised: messages that come before log_open_folder already pass
@@ -214,6 +216,12 @@ int log_vwrite(int level, const char* fmt, va_list ap) {
     vsnprintf(buf, kMaxText + 1, fmt ? fmt : "", ap);  // at most 1024 characters and a terminator
     return log_write(level, buf);
 }
+
+namespace {
+bool platform_failure(const char* name, int level, const char* text) { return fail_log(name, level, "%s", text); }
+}  // namespace
+
+void log_attach_platform() { plat_log_set_sink({log_write, platform_failure}); }
 
 void log_print(int level, const char* fmt, ...) {
     va_list ap;

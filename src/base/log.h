@@ -53,6 +53,9 @@ bool err_log_rotate();
 std::string log_data_root();
 void log_frame_step();
 void log_close();
+// The platform layer's lines (platform/log.h) go through this log from now on: its level,
+// masking and outputs, its failures once per name (base/faillog.h). Start-up does it first.
+void log_attach_platform();
 
 // Debug prints are formatted and otherwise discarded; the last 64 KB of their text are
 // kept, for a look in a debugger or by a test.

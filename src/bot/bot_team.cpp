@@ -10,7 +10,7 @@
 #include "core/frametiming.h"
 #include "core/gameflow.h"
 #include "core/gamerule.h"
-#include "enemy/enemy_id_fields.h"
+#include "base/enemy_id_fields.h"
 #include "hud/hud_services.h"
 #include "objective/ctpt.h"
 #include "player/player.h"

@@ -97,7 +97,7 @@ struct CoreImports {
     void (*gain_buffer_unmap)(uint32_t name);
 
     // The part matrix of the object a handle names (the battle's object accessors,
-    // field/objaccess.h): what the engine's attached scene objects and shock waves follow,
+    // field/objaccess.h): what the engine's attached scene objects follow,
     // through `game_object_part_matrix` (core/gameflow.h). The default finds nothing.
     bool (*object_part_matrix)(uint32_t handle, int part, Mat4* out);
 

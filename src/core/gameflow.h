@@ -19,7 +19,7 @@ bool game_cutscene_objects_visible();
 // (false without the front end).
 bool game_sortie_screen_open();
 // The part matrix of the object a handle names (the battle's object accessors answer,
-// field/objaccess.h): what the engine's attached scene objects and shock waves follow.
+// field/objaccess.h): what the engine's attached scene objects follow.
 // False without the battle or for an object that is not there.
 bool game_object_part_matrix(uint32_t handle, int part, Mat4* out);
 

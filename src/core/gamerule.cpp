@@ -234,3 +234,5 @@ void make_game_option(int index, GameOptionRecord* out, const GameOptionRecord* 
 void get_game_rule(GameRuleRecord* out) {
     if (out) *out = battle_setup().rule;
 }
+
+bool game_rule_enemy_variant() { return (battle_setup().rule.flags & kRuleFlagEnemyVariant) != 0; }

@@ -157,3 +157,7 @@ void game_option_init(GameOptionRecord* rec);
 void make_game_rule(int index, GameRuleRecord* out, const GameRuleRecord* override_rec);
 void make_game_option(int index, GameOptionRecord* out, const GameOptionRecord* override_rec);
 void get_game_rule(GameRuleRecord* out);
+// Flag bit 22 of the rule: the enemies' variant set (the enemy data's variant rows, the
+// boss's variant effects). The current rule's bit.
+constexpr uint32_t kRuleFlagEnemyVariant = 1u << 22;
+bool game_rule_enemy_variant();

@@ -17,7 +17,7 @@
 #include "objective/stage_info.h"
 #include "player/player.h"
 #include "cmac/cmac.h"
-#include "render/shockwave.h"
+#include "effect/shockwave.h"
 #include "score/score.h"
 #include "stgobj/stgobj.h"
 

@@ -12,7 +12,7 @@
 #include "effect/efc_callbacks.h"
 #include "effect/efc_core.h"
 #include "effect/effect_camera.h"
-#include "enemy/enemy_id_fields.h"
+#include "base/enemy_id_fields.h"
 #include "render/camera/camera.h"
 #include "cmac/cmac.h"
 #include "render/shadow.h"

@@ -4,7 +4,6 @@
 #include "core/gamerule.h"
 #include "effect/effect_camera.h"
 #include "effect/effect_imports.h"
-#include "enemy/ene_data.h"
 #include "render/camera/camera.h"
 #include "stage/scnev.h"
 
@@ -18,7 +17,7 @@ int efc_battle_kind() {
     const GameRuleRecord* r = game_flow().rule;
     return r ? r->battle_kind : 0;
 }
-bool efc_variant_rule() { return ene_is_variant_rule(); }
+bool efc_variant_rule() { return game_rule_enemy_variant(); }
 bool efc_cutscene_playing() { return game_cutscene_playing(); }
 bool efc_field_sounds_audible() { return scnev_sound_gate(); }
 

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "enemy/enemy_id_fields.h"
+#include "base/enemy_id_fields.h"
 
 struct ArmsUnit;
 struct Vec3;

@@ -163,7 +163,7 @@ bool ene_is_stage_mode_1() {
     return row && row->stage_mode == 1;
 }
 
-bool ene_is_variant_rule() { return (rule_flags() >> 22) & 1u; }
+bool ene_is_variant_rule() { return (rule_flags() & kRuleFlagEnemyVariant) != 0; }
 
 int ene_get_battle_enemy_mode() { return (ene_is_stage_mode_1() ? 1 : 0) + (ene_is_variant_rule() ? 2 : 0); }
 

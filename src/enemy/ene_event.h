@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <deque>
 
-#include "enemy/enemy_id_fields.h"
+#include "base/enemy_id_fields.h"
 
 struct EneSnapshot;
 

@@ -2,7 +2,7 @@
 // retire notices, object re-requests) and the handlers of every received enemy form.
 // Every field of a received form is checked before it is used.
 #pragma once
-#include "enemy/enemy_id_fields.h"
+#include "base/enemy_id_fields.h"
 
 class AbstractNetForm;
 struct EneEvent;

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "base/mat.h"
-#include "enemy/enemy_id_fields.h"
+#include "base/enemy_id_fields.h"
 
 struct EneRecord;
 

@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "enemy/enemy_id_fields.h"
+#include "base/enemy_id_fields.h"
 
 struct EneGroup;
 struct EneGroupMember;

@@ -1,7 +1,7 @@
 // Enemy queries other subsystems call (the rest live beside what they ask about).
 #pragma once
 #include "base/mat.h"
-#include "enemy/enemy_id_fields.h"
+#include "base/enemy_id_fields.h"
 
 struct EneEvent;
 

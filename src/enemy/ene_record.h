@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "enemy/enemy_id_fields.h"
+#include "base/enemy_id_fields.h"
 
 // flags bits
 constexpr int32_t ENE_RF_LOCAL = 1 << 0;

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "enemy/enemy_id_fields.h"
+#include "base/enemy_id_fields.h"
 
 constexpr int ENE_SLOT_COUNT = 18;
 constexpr int ENE_SLOT_AVATAR_ORDERS = 11;   // set-ups after the 11th get no pilot avatar

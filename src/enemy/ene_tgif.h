@@ -4,6 +4,6 @@
 #pragma once
 #include <cstdint>
 
-#include "enemy/enemy_id_fields.h"
+#include "base/enemy_id_fields.h"
 
 void ene_tgif_entry(int kind, EnemyId id, int team, float life, uint32_t bits, bool remove);

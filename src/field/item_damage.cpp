@@ -19,7 +19,7 @@
 #include "netform/forms.h"
 #include "player/player.h"
 #include "player/player_work.h"
-#include "render/shockwave.h"
+#include "effect/shockwave.h"
 
 using namespace item_detail;
 

@@ -21,7 +21,7 @@
 #include "objective/ctpt.h"
 #include "objective/ctpt_query.h"
 #include "player/player.h"
-#include "render/shockwave.h"
+#include "effect/shockwave.h"
 #include "stage/scene.h"
 #include "stage/colworld.h"
 #include "stgobj/stgobj.h"

@@ -2,7 +2,7 @@
 // point, part matrix, position, pose, turn rate, life, stage object), each answered
 // by the subsystem owning the handle's kind, asked plainly: the players, the field
 // equipment, the stage objects, the enemies and the stage objectives. The battle's
-// subsystems ask here; the engine below asks for a part matrix through the core
+// subsystems ask here; the engine's scene objects ask for a part matrix through the core
 // (`game_object_part_matrix`, core/gameflow.h). A missing object gives false / -1.
 #pragma once
 #include <cstdint>

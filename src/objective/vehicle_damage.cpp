@@ -20,7 +20,7 @@
 #include "objective/vehicle.h"
 #include "player/player.h"
 #include "player/player_work.h"
-#include "render/shockwave.h"
+#include "effect/shockwave.h"
 #include "stage/fldcol.h"
 #include "stage/scene.h"
 #include "stage/scnev.h"

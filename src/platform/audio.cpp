@@ -6,8 +6,8 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include "platform/log.h"
 
-#include "base/log.h"
 
 namespace {
 SDL_AudioDeviceID g_dev = 0;
@@ -52,7 +52,7 @@ bool audio_open(AudioFillFn fill, void* user) {
     if (g_dev) return true;
     if (SDL_WasInit(SDL_INIT_AUDIO) == 0) quiet_alsa();
     if (SDL_WasInit(SDL_INIT_AUDIO) == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        log_print(3, "audio: SDL audio unavailable: %s\n", SDL_GetError());
+        plat_log(3, "audio: SDL audio unavailable: %s\n", SDL_GetError());
         return false;
     }
     SDL_AudioSpec want{}, have{};
@@ -66,19 +66,19 @@ bool audio_open(AudioFillFn fill, void* user) {
     g_dev = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (!g_dev) {
         // No device (a headless machine): the dummy driver keeps the mixer running.
-        log_print(4, "audio: no device (%s), using the dummy driver\n", SDL_GetError());
+        plat_log(4, "audio: no device (%s), using the dummy driver\n", SDL_GetError());
         SDL_AudioQuit();
         if (init_driver("dummy")) g_dev = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     }
     if (!g_dev) {
-        log_print(3, "audio: cannot open an output: %s\n", SDL_GetError());
+        plat_log(3, "audio: cannot open an output: %s\n", SDL_GetError());
         g_fill = nullptr;
         return false;
     }
     const char* driver = SDL_GetCurrentAudioDriver();
     g_unheard = driver && SDL_strcmp(driver, "dummy") == 0;
-    log_print(5, "audio: %s, %d Hz, %d channels%s\n", driver ? driver : "?", have.freq, have.channels,
-              g_unheard ? " (not mixed: nobody hears it)" : "");
+    plat_log(5, "audio: %s, %d Hz, %d channels%s\n", driver ? driver : "?", have.freq, have.channels,
+             g_unheard ? " (not mixed: nobody hears it)" : "");
     SDL_PauseAudioDevice(g_dev, 0);
     return true;
 }

@@ -21,15 +21,31 @@
 #include <mutex>
 #include <vector>
 
-#include "base/bytes.h"
-#include "base/crc32.h"
-#include "base/log.h"
+#include <zlib.h>
+
 #include "platform/clock.h"
 #include "platform/cabinet.h"
+#include "platform/log.h"
 #include "platform/paths.h"
 #include "platform/script.h"
 
 namespace {
+
+// The record files' fields, little-endian, and their CRC-32 (zlib's, the base services'
+// `calc_crc32`): the platform sits below the base services, so it keeps its own.
+void put_u16le(uint8_t* p, uint16_t v) { p[0] = uint8_t(v), p[1] = uint8_t(v >> 8); }
+void put_u32le(uint8_t* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
+}
+void put_u64le(uint8_t* p, uint64_t v) { put_u32le(p, uint32_t(v)), put_u32le(p + 4, uint32_t(v >> 32)); }
+uint16_t get_u16le(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+uint32_t get_u32le(const uint8_t* p) {
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+uint64_t get_u64le(const uint8_t* p) { return uint64_t(get_u32le(p)) | (uint64_t(get_u32le(p + 4)) << 32); }
+uint32_t crc_of(size_t length, const uint8_t* data) {
+    return length ? uint32_t(crc32(0L, data, uInt(length))) : 0u;
+}
 
 std::mutex g_mu;
 BoardSettings g_settings;
@@ -60,7 +76,7 @@ std::string env_ipv4(const char* name, const std::string& def) {
     char tail = 0;
     if (std::strlen(s) > 15 || std::sscanf(s, "%u.%u.%u.%u%c", &b[0], &b[1], &b[2], &b[3], &tail) != 4 || b[0] > 255 ||
         b[1] > 255 || b[2] > 255 || b[3] > 255) {
-        log_print(11, "board: %s \"%.32s\" is not an IPv4 address; %s is used\n", name, s, def.c_str());
+        plat_log(11, "board: %s \"%.32s\" is not an IPv4 address; %s is used\n", name, s, def.c_str());
         return def;
     }
     return s;
@@ -92,7 +108,7 @@ void load_settings_locked() {
             s.dipsw_a = uint8_t(a);
             s.dipsw_b = uint8_t(b);
         } else {
-            log_print(11, "board: QVD_DIPSW \"%s\" is not \"A,B\"; switches off\n", d);
+            plat_log(11, "board: QVD_DIPSW \"%s\" is not \"A,B\"; switches off\n", d);
         }
     }
     g_settings = s;
@@ -170,16 +186,16 @@ bool board_record_write(BoardMem mem, uint32_t id, const void* data, size_t size
     std::vector<uint8_t> image(kHeader + size);
     uint8_t* h = image.data();
     std::memcpy(h, "QVBR", 4);
-    bytes::put_u16le(h + 4, 1);
-    bytes::put_u16le(h + 6, uint16_t(mem));
-    bytes::put_u32le(h + 8, id);
-    bytes::put_u32le(h + 12, uint32_t(size));
+    put_u16le(h + 4, 1);
+    put_u16le(h + 6, uint16_t(mem));
+    put_u32le(h + 8, id);
+    put_u32le(h + 12, uint32_t(size));
     if (size) std::memcpy(h + kHeader, data, size);
-    bytes::put_u32le(h + 16, calc_crc32(long(size), h + kHeader));
-    bytes::put_u32le(h + 20, calc_crc32(20, h));
+    put_u32le(h + 16, crc_of(size, h + kHeader));
+    put_u32le(h + 20, crc_of(20, h));
     bool ok = write_file_atomic(mem_dir(mem), board_record_path(mem, id), image);
-    if (!ok) log_print(11, "board: writing %s record %08x failed (%s)\n", mem == BoardMem::Eeprom ? "EEPROM" : "SRAM",
-                       unsigned(id), std::strerror(errno));
+    if (!ok) plat_log(11, "board: writing %s record %08x failed (%s)\n", mem == BoardMem::Eeprom ? "EEPROM" : "SRAM",
+                      unsigned(id), std::strerror(errno));
     return ok;
 }
 
@@ -223,14 +239,14 @@ bool image_intact(const std::vector<uint8_t>& image, uint32_t id, BoardMem* owne
     const size_t got = image.size();
     if (got < kHeader || std::memcmp(image.data(), "QVBR", 4) != 0) return false;
     const uint8_t* h = image.data();
-    if (bytes::get_u32le(h + 20) != calc_crc32(20, h) || bytes::get_u16le(h + 4) != 1 || bytes::get_u32le(h + 8) != id)
+    if (get_u32le(h + 20) != crc_of(20, h) || get_u16le(h + 4) != 1 || get_u32le(h + 8) != id)
         return false;
-    const uint16_t m = bytes::get_u16le(h + 6);
+    const uint16_t m = get_u16le(h + 6);
     if (m > 1) return false;
     *owner = BoardMem(m);
-    size_t len = bytes::get_u32le(h + 12);
+    size_t len = get_u32le(h + 12);
     if (len > board_mem_record_limit(*owner) || got != kHeader + len) return false;
-    return calc_crc32(long(len), h + kHeader) == bytes::get_u32le(h + 16);
+    return crc_of(len, h + kHeader) == get_u32le(h + 16);
 }
 
 // Both copies of a record intact but each in the other memory's place (the files
@@ -251,7 +267,7 @@ bool recover_swapped(BoardMem mem, uint32_t id) {
         return false;
     }
     if (::rename(t.c_str(), b.c_str()) != 0) return false;
-    log_print(11, "board: record %08x was found in the other memory's place; both copies put back\n", unsigned(id));
+    plat_log(11, "board: record %08x was found in the other memory's place; both copies put back\n", unsigned(id));
     return true;
 }
 
@@ -275,7 +291,7 @@ BoardRecStatus board_record_read(BoardMem mem, uint32_t id, void* out, size_t ro
         if (!image_intact(image, id, &owner) || owner != mem) return BoardRecStatus::Broken;
     }
     const uint8_t* h = image.data();
-    size_t len = bytes::get_u32le(h + 12);
+    size_t len = get_u32le(h + 12);
     if (size) *size = len;
     if (len > room || (len && !out)) return BoardRecStatus::TooBig;
     if (len) std::memcpy(out, h + kHeader, len);
@@ -359,19 +375,19 @@ bool board_rtc_load(BoardRtcStore* out) {
     size_t n = 0;
     if (board_record_read(BoardMem::Sram, kRtcRecord, b, sizeof b, &n) != BoardRecStatus::Ok || n != kRtcSize)
         return false;
-    out->server_offset = int64_t(bytes::get_u64le(b));
-    out->server_zone_min = int32_t(bytes::get_u32le(b + 8));
+    out->server_offset = int64_t(get_u64le(b));
+    out->server_zone_min = int32_t(get_u32le(b + 8));
     out->server_set = b[12] != 0;
-    out->continuous_offset = int64_t(bytes::get_u64le(b + 16));
+    out->continuous_offset = int64_t(get_u64le(b + 16));
     return true;
 }
 
 bool board_rtc_save(const BoardRtcStore& s) {
     uint8_t b[kRtcSize] = {};
-    bytes::put_u64le(b, uint64_t(s.server_offset));
-    bytes::put_u32le(b + 8, uint32_t(s.server_zone_min));
+    put_u64le(b, uint64_t(s.server_offset));
+    put_u32le(b + 8, uint32_t(s.server_zone_min));
     b[12] = s.server_set ? 1 : 0;
-    bytes::put_u64le(b + 16, uint64_t(s.continuous_offset));
+    put_u64le(b + 16, uint64_t(s.continuous_offset));
     return board_record_write(BoardMem::Sram, kRtcRecord, b, sizeof b);
 }
 
@@ -496,7 +512,7 @@ void board_record_exit_kind(int kind) {
     char buf[32];
     int n = std::snprintf(buf, sizeof buf, "%d\n", kind);
     text.assign(buf, buf + n);
-    if (!write_file_atomic(dir, dir + "/exit_kind", text)) log_print(11, "board: cannot record exit kind %d\n", kind);
+    if (!write_file_atomic(dir, dir + "/exit_kind", text)) plat_log(11, "board: cannot record exit kind %d\n", kind);
 }
 
 int board_last_exit_kind() {
@@ -526,7 +542,7 @@ void board_hardware_reset() {
         hook(2);
         return;
     }
-    log_print(12, "board: hardware reset requested; ending the program\n");
+    plat_log(12, "board: hardware reset requested; ending the program\n");
     std::exit(0);
 }
 
@@ -561,8 +577,8 @@ void board_master_restart(int argc, char** argv) {
     const bool into_test = args.back() == "-t";
     const std::string resume = plat_script_resume_setting();
     if (!resume.empty()) ::setenv("QVD_TEST_INPUT_RESUME", resume.c_str(), 1);
-    log_print(4, "board: the master process starts the program again %s\n",
-              into_test ? "in test mode" : "in game mode");
+    plat_log(4, "board: the master process starts the program again %s\n",
+             into_test ? "in test mode" : "in game mode");
     std::fflush(nullptr);
     // Nothing but the standard three descriptors goes over to the new program.
     if (DIR* d = ::opendir("/proc/self/fd")) {
@@ -577,5 +593,5 @@ void board_master_restart(int argc, char** argv) {
     for (std::string& a : args) av.push_back(a.data());
     av.push_back(nullptr);
     ::execv("/proc/self/exe", av.data());
-    log_print(11, "board: the program could not be started again: %s\n", std::strerror(errno));
+    plat_log(11, "board: the program could not be started again: %s\n", std::strerror(errno));
 }

@@ -17,8 +17,7 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
-#include "base/faillog.h"
-#include "base/log.h"
+#include "platform/log.h"
 
 namespace {
 constexpr int kIoBuffer = 16384;
@@ -168,7 +167,7 @@ MediaAudio* media_audio_open(const char* host_path, uint64_t offset, uint64_t si
     MediaAudio* m = new MediaAudio;
     m->out_rate = out_rate;
     auto fail = [&](const char* why) {
-        fail_log(host_path, 3, "media: %s: %s\n", host_path, why);
+        plat_log_failure(host_path, 3, "media: %s: %s\n", host_path, why);
         media_audio_close(m);
         return nullptr;
     };

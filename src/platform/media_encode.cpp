@@ -10,7 +10,7 @@ extern "C" {
 #include <libavutil/channel_layout.h>
 }
 
-#include "base/log.h"
+#include "platform/log.h"
 #include "platform/media.h"
 
 namespace {
@@ -109,7 +109,7 @@ bool media_write_adx(const char* path, const int16_t* pcm, int frames, int chann
         avformat_free_context(fmt);
     }
     if (ok) ok = pad_end_block(path, channels);
-    if (!ok) log_print(3, "media: cannot write %s\n", path);
+    if (!ok) plat_log(3, "media: cannot write %s\n", path);
     return ok;
 }
 
@@ -255,6 +255,6 @@ bool media_write_demo_movie(const char* path, int w, int h, int frames, int fps,
         if (fmt->pb) avio_closep(&fmt->pb);
         avformat_free_context(fmt);
     }
-    if (!ok) log_print(3, "media: cannot write the movie %s\n", path);
+    if (!ok) plat_log(3, "media: cannot write the movie %s\n", path);
     return ok;
 }

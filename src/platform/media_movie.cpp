@@ -12,9 +12,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include "base/faillog.h"
-#include "base/log.h"
-#include "base/log_levels.h"
+#include "platform/log.h"
 #include "platform/media.h"
 
 struct MediaMovie {
@@ -64,7 +62,7 @@ void media_libav_log_setup() {
             va_copy(copy, ap);
             av_log_format_line2(avcl, level, fmt, copy, line, int(sizeof line), &prefix);
             va_end(copy);
-            log_print(LOG_SEV_DETAIL, "libav: %s%s", line, line[0] && line[std::strlen(line) - 1] == '\n' ? "" : "\n");
+            plat_log(5, "libav: %s%s", line, line[0] && line[std::strlen(line) - 1] == '\n' ? "" : "\n");
         });
     });
 }
@@ -86,7 +84,7 @@ MediaMovie* media_movie_open(const char* path) {
     media_libav_log_setup();
     MediaMovie* m = new MediaMovie;
     auto fail = [&](const char* why) {
-        fail_log(path, 3, "media: %s: %s\n", path, why);
+        plat_log_failure(path, 3, "media: %s: %s\n", path, why);
         media_movie_close(m);
         return nullptr;
     };
@@ -118,7 +116,7 @@ MediaMovie* media_movie_open(const char* path) {
         }
         if (!m->swr) {
             // A movie whose sound cannot be decoded still plays its pictures.
-            log_print(4, "media: %s: sound not decodable, played silent\n", path);
+            plat_log(4, "media: %s: sound not decodable, played silent\n", path);
             avcodec_free_context(&m->adec);
             m->as = -1;
         }
@@ -213,11 +211,11 @@ int media_movie_next(MediaMovie* m, MediaVideoFrame* v, std::vector<int16_t>* pc
             m->eof = true;
             avcodec_send_packet(m->vdec, nullptr);
             if (m->adec) avcodec_send_packet(m->adec, nullptr);
-            if (r != AVERROR_EOF) log_print(4, "media: movie read ended early\n");
+            if (r != AVERROR_EOF) plat_log(4, "media: movie read ended early\n");
             continue;
         }
         if (m->pkt->stream_index == m->vs) {
-            if (avcodec_send_packet(m->vdec, m->pkt) < 0) log_print(4, "media: a video packet was refused\n");
+            if (avcodec_send_packet(m->vdec, m->pkt) < 0) plat_log(4, "media: a video packet was refused\n");
         } else if (m->pkt->stream_index == m->as && m->adec) {
             avcodec_send_packet(m->adec, m->pkt);
         }

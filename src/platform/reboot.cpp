@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "base/log.h"
+#include "platform/log.h"
 
 namespace {
 void (*g_restart)() = nullptr;
@@ -23,10 +23,10 @@ bool plat_reboot_allowed() {
 
 bool plat_reboot_request(const char* reason) {
     if (!plat_reboot_allowed() || !g_restart) {
-        log_print(4, "reboot: %s (not enabled: nothing done)\n", reason ? reason : "requested");
+        plat_log(4, "reboot: %s (not enabled: nothing done)\n", reason ? reason : "requested");
         return false;
     }
-    log_print(4, "reboot: %s\n", reason ? reason : "requested");
+    plat_log(4, "reboot: %s\n", reason ? reason : "requested");
     g_restart();
     return true;
 }

@@ -9,10 +9,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "base/log.h"
 #include "platform/board.h"
 #include "platform/clock.h"
 #include "platform/keys.h"
+#include "platform/log.h"
 #include "platform/window.h"
 
 namespace {
@@ -289,7 +289,7 @@ std::string describe(const Event& e) {
 }
 
 void run(const Event& e) {
-    log_print(4, "input script: frame %ld line %d: %s\n", g.clock, e.line, describe(e).c_str());
+    plat_log(4, "input script: frame %ld line %d: %s\n", g.clock, e.line, describe(e).c_str());
     switch (e.kind) {
     case Ev::Down:
     case Ev::Up:
@@ -320,15 +320,15 @@ bool wait_over(const Event& w) {
     const uint64_t span_us = uint64_t(w.seconds) * 1000000u;
     const long frames = long(w.seconds) * kFramesPerSecond;
     if (g.wait_frames >= frames && waited_us >= span_us) {
-        log_print(11, "input script: line %d: mode %s not entered within %ld frames (%d s); the run ends\n", w.line,
-                  w.text.c_str(), frames, w.seconds);
+        plat_log(11, "input script: line %d: mode %s not entered within %ld frames (%d s); the run ends\n", w.line,
+                 w.text.c_str(), frames, w.seconds);
         return true;
     }
     if (waited_us >= span_us * kWatchdogTimes) {
-        log_print(11,
-                  "input script: line %d: mode %s not entered within %llu s of wall clock (%ld of its %ld frames ran); "
-                  "the run ends\n",
-                  w.line, w.text.c_str(), (unsigned long long)(waited_us / 1000000u), g.wait_frames, frames);
+        plat_log(11,
+                 "input script: line %d: mode %s not entered within %llu s of wall clock (%ld of its %ld frames ran); "
+                 "the run ends\n",
+                 w.line, w.text.c_str(), (unsigned long long)(waited_us / 1000000u), g.wait_frames, frames);
         return true;
     }
     return false;
@@ -342,12 +342,12 @@ void resume_from_env() {
     char tail = 0;
     if (std::sscanf(v, "%lu:%ld%c", &index, &clock, &tail) != 2 || index > g.events.size() || clock < 0 ||
         clock > kMaxFrame) {
-        log_print(11, "input script: resume point \"%s\" ignored\n", v);
+        plat_log(11, "input script: resume point \"%s\" ignored\n", v);
         return;
     }
     g.next = size_t(index);
     g.clock = clock;
-    log_print(4, "input script: resumed at frame %ld\n", clock);
+    plat_log(4, "input script: resumed at frame %ld\n", clock);
 }
 
 }  // namespace
@@ -423,7 +423,7 @@ bool plat_script_load_from_env(const std::vector<std::string>& mode_names, std::
     }
     g.source = path;
     resume_from_env();
-    log_print(4, "input script: %s, %zu events\n", path, g.events.size());
+    plat_log(4, "input script: %s, %zu events\n", path, g.events.size());
     return true;
 }
 
@@ -436,7 +436,7 @@ bool plat_script_step() {
         const Event& w = g.events[g.wait_index];
         if (mode_seen(w.text)) {
             g.waiting = false;
-            log_print(4, "input script: line %d: mode %s entered at frame %ld\n", w.line, w.text.c_str(), g.clock);
+            plat_log(4, "input script: line %d: mode %s entered at frame %ld\n", w.line, w.text.c_str(), g.clock);
         } else if (wait_over(w)) {
             g.failed = true;
             return false;
@@ -452,13 +452,13 @@ bool plat_script_step() {
         if (e.kind == Ev::WaitMode) {
             if (mode_seen(e.text)) {
                 // Already there: say so as for a wait that ends, since runs read this line.
-                log_print(4, "input script: line %d: mode %s entered at frame %ld\n", e.line, e.text.c_str(), g.clock);
+                plat_log(4, "input script: line %d: mode %s entered at frame %ld\n", e.line, e.text.c_str(), g.clock);
                 ++g.next;
                 continue;
             }
             g.waiting = true;
             g.wait_index = g.next++;
-            log_print(4, "input script: frame %ld line %d: %s\n", g.clock, e.line, describe(e).c_str());
+            plat_log(4, "input script: frame %ld line %d: %s\n", g.clock, e.line, describe(e).c_str());
             g.wait_frames = 0;
             g.wait_start_us = plat_usec();
             return true;

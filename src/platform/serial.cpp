@@ -18,8 +18,8 @@
 #include <map>
 #include <mutex>
 
-#include "base/log.h"
 #include "platform/cabinet.h"
+#include "platform/log.h"
 #include "platform/paths.h"
 
 struct PlatSerial {
@@ -94,14 +94,14 @@ PlatSerial* open_pty(const std::string& name) {
     std::string dir = plat_storage_root() + "/board/serial";
     std::string replaced;
     const bool own = plat_reclaim_own_dirs(dir, &replaced);
-    if (!replaced.empty()) log_print(11, "serial: %s was a link; replaced by a folder of the board\n", replaced.c_str());
+    if (!replaced.empty()) plat_log(11, "serial: %s was a link; replaced by a folder of the board\n", replaced.c_str());
     if (own) {
         s->link = dir + "/" + name;
         struct stat st {};
         if (::lstat(s->link.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) ::unlink(s->link.c_str());
         if (::symlink(slave, s->link.c_str()) != 0) s->link.clear();
     } else {
-        log_print(11, "serial: %s is not a folder of the storage root; no link for %s\n", dir.c_str(), name.c_str());
+        plat_log(11, "serial: %s is not a folder of the storage root; no link for %s\n", dir.c_str(), name.c_str());
     }
     return s;
 }
@@ -159,11 +159,11 @@ PlatSerial* plat_serial_open(const char* name) {
     } else if (spec == "none") {
         return nullptr;
     } else {
-        log_print(11, "serial: unknown mapping \"%s\" for %s\n", spec.c_str(), name);
+        plat_log(11, "serial: unknown mapping \"%s\" for %s\n", spec.c_str(), name);
         return nullptr;
     }
     std::lock_guard<std::mutex> lock(g_map_mu);
-    if (!s && !g_failed_logged[name]) log_print(11, "serial: cannot open %s (%s)\n", name, spec.c_str());
+    if (!s && !g_failed_logged[name]) plat_log(11, "serial: cannot open %s (%s)\n", name, spec.c_str());
     g_failed_logged[name] = !s;
     return s;
 }

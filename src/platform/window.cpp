@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "base/log.h"
 #include "platform/clock.h"
+#include "platform/log.h"
 #include "platform/paths.h"
 
 namespace {
@@ -114,7 +114,7 @@ void write_capture(const std::string& path) {
         uLongf n = compressBound(uLong(raw.size()));
         std::vector<unsigned char> z(n);
         if (compress2(z.data(), &n, raw.data(), uLong(raw.size()), 6) != Z_OK) {
-            log_print(11, "window: capture %s not written (compression failed)\n", path.c_str());
+            plat_log(11, "window: capture %s not written (compression failed)\n", path.c_str());
             return;
         }
         z.resize(n);
@@ -141,7 +141,7 @@ void write_capture(const std::string& path) {
     // root), never into a device or a pipe; every write checked, so a full disk is reported.
     std::FILE* f = plat_host_path_confined(path) ? plat_fopen_write_nofollow(path, "w") : nullptr;
     if (!f) {
-        log_print(11, "window: cannot write the capture %s\n", path.c_str());
+        plat_log(11, "window: cannot write the capture %s\n", path.c_str());
         return;
     }
     bool ok = true;
@@ -154,8 +154,8 @@ void write_capture(const std::string& path) {
     }
     ok = std::fflush(f) == 0 && ok;
     ok = std::fclose(f) == 0 && ok;
-    if (ok) log_print(4, "window: frame captured (%s)\n", path.c_str());
-    else log_print(11, "window: capture %s not written\n", path.c_str());
+    if (ok) plat_log(4, "window: frame captured (%s)\n", path.c_str());
+    else plat_log(11, "window: capture %s not written\n", path.c_str());
 }
 }  // namespace
 
@@ -169,7 +169,7 @@ bool plat_window_open(const PlatWindowDesc& desc) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        log_print(11, "window: video start-up failed: %s\n", SDL_GetError());
+        plat_log(11, "window: video start-up failed: %s\n", SDL_GetError());
         return false;
     }
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -190,26 +190,26 @@ bool plat_window_open(const PlatWindowDesc& desc) {
     if (g_headless) flags |= SDL_WINDOW_HIDDEN;
     g_window = SDL_CreateWindow(desc.title ? desc.title : "WGL", desc.x, desc.y, desc.width, desc.height, flags);
     if (!g_window) {
-        log_print(11, "window: cannot create the window: %s\n", SDL_GetError());
+        plat_log(11, "window: cannot create the window: %s\n", SDL_GetError());
         plat_window_close();
         return false;
     }
     g_helper = SDL_CreateWindow("WGL helper", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (!g_helper) {
-        log_print(11, "window: cannot create the helper surface: %s\n", SDL_GetError());
+        plat_log(11, "window: cannot create the helper surface: %s\n", SDL_GetError());
         plat_window_close();
         return false;
     }
     g_main_ctx = SDL_GL_CreateContext(g_helper);
     if (!g_main_ctx) {
-        log_print(11, "window: cannot create the main GL context: %s\n", SDL_GetError());
+        plat_log(11, "window: cannot create the main GL context: %s\n", SDL_GetError());
         plat_window_close();
         return false;
     }
     // Created while the main context is current, so the two share objects.
     g_render_ctx = SDL_GL_CreateContext(g_window);
     if (!g_render_ctx) {
-        log_print(11, "window: cannot create the render GL context: %s\n", SDL_GetError());
+        plat_log(11, "window: cannot create the render GL context: %s\n", SDL_GetError());
         plat_window_close();
         return false;
     }
@@ -258,7 +258,7 @@ void plat_window_capture_next(const char* path) {
     if (!path || !*path) return;
     std::lock_guard<std::mutex> lock(g_script_capture_mu);
     if (g_script_captures.size() >= kMaxScriptCaptures) {
-        log_print(11, "window: %zu captures wait already; %s is not taken\n", g_script_captures.size(), path);
+        plat_log(11, "window: %zu captures wait already; %s is not taken\n", g_script_captures.size(), path);
         return;
     }
     g_script_captures.emplace_back(path);

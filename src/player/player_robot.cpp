@@ -22,7 +22,7 @@
 #include "objective/ctpt_query.h"
 #include "player/player_imports.h"
 #include "player/player_system.h"
-#include "render/shockwave.h"
+#include "effect/shockwave.h"
 #include "stage/scnev.h"
 #include "stage/colworld.h"
 

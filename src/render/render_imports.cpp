@@ -1,6 +1,5 @@
 // The rendering core's imports with their working defaults: the window's render thread
-// steps, no debug text, no players,
-// no weapon groups, no effects, no machines, turrets, sortie screen or stage presets.
+// steps, no debug text, no robot, no machines, turrets, sortie screen or stage presets.
 #include "render/render_imports.h"
 
 #include "render/render_core.h"
@@ -9,11 +8,7 @@
 namespace {
 
 void no_debug_text() {}
-int no_team(int) { return -1; }
-int no_master() { return -1; }
 bool no_robot(float*) { return false; }
-int no_group(int) { return -1; }
-void no_effect(const float*, float, int) {}
 void no_view(int, CmacRobotView*) {}
 int no_machine() { return -1; }
 int no_machine_of(int) { return -1; }
@@ -34,11 +29,7 @@ RenderImports make_defaults() {
     t.thread_detach = render_thread_window_detach;
     t.debug_text_draw = no_debug_text;
     t.debug_text_swap = no_debug_text;
-    t.player_team = no_team;
-    t.master_player = no_master;
     t.own_robot_point = no_robot;
-    t.arms_group = no_group;
-    t.shockwave_effect = no_effect;
     t.camera_robot_view = no_view;
     t.camera_own_machine = no_machine;
     t.camera_machine_class = no_machine_of;

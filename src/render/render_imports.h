@@ -1,13 +1,13 @@
 // The rendering core's imports. The engine sits below the battle and the front end, so these
 // are a lower layer reaching higher ones: the test menu's debug text (drawn in pass 13,
-// flipped at the frame swap), the players the shadows and shock waves ask about, the weapons'
-// groups and the shock wave's effect, and what the camera-control task follows (the robot's
+// flipped at the frame swap), this cabinet's robot the shadows ask about, and what the
+// camera-control task follows (the robot's
 // controller, this cabinet's machine and a machine's class, turret items, the sortie screen,
 // control points, view presets: the rows its tests replace or that reach the front end). The render thread's frame steps are the GL device's boundary and
 // default to the window's real functions. The other defaults are the answers of a program without the higher layer (no
 // debug text, no players or robot, nothing to follow). Start-up puts the real ones in
-// (render_install.cpp). Tests replace the camera's entries, the debug text and the player
-// team (tests/support/scoped_imports.h).
+// (render_install.cpp). Tests replace the camera's entries and the debug text
+// (tests/support/scoped_imports.h).
 #pragma once
 
 struct CtptCameraView;
@@ -26,15 +26,8 @@ struct RenderImports {
     void (*debug_text_draw)();  // render thread, pass 13 in the 2D state
     void (*debug_text_swap)();  // at the frame swap, render thread idle
 
-    // Players: a player's team (-1 none), the master player (-1 none), the world position
-    // of this cabinet's robot (false: none).
-    int (*player_team)(int id);
-    int (*master_player)();
+    // The world position of this cabinet's robot (false: none).
     bool (*own_robot_point)(float out[3]);
-    // The weapon group of an arms id.
-    int (*arms_group)(int arms_id);
-    // A shock wave's visual effect at its start (arms id -1: not a weapon's wave).
-    void (*shockwave_effect)(const float position[3], float radius, int arms_id);
 
     // The camera-control task: the followed robot's controller, this cabinet's machine and
     // a machine's class (keys as signed words, -1 none), the turret items, the sortie screen's

@@ -1,6 +1,6 @@
 // Automatic communication messages on score milestones.
 #include "core/gamerule.h"
-#include "enemy/enemy_id_fields.h"
+#include "base/enemy_id_fields.h"
 #include "player/player.h"
 #include "hud/msg_comm.h"
 #include "score/score_internal.h"

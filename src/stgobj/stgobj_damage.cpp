@@ -9,7 +9,7 @@
 
 #include "arms/armsparam.h"
 #include "base/geom.h"
-#include "render/shockwave.h"
+#include "effect/shockwave.h"
 #include "stage/stage_imports.h"
 #include "stgobj/stgobj_internal.h"
 #include "stgobj/stgobj_world.h"

@@ -13,10 +13,12 @@
 #include <thread>
 
 #include "base/base_imports.h"
+#include "base/faillog.h"
 #include "base/localtime.h"
 #include "base/log.h"
 #include "base/util.h"
 #include "platform/eventlog.h"
+#include "platform/log.h"
 #include "platform/paths.h"
 #include "support/scoped_imports.h"
 
@@ -119,6 +121,25 @@ TEST_F(LogTest, PrefixFormatToStderrAndFile) {
     log_set_file_name("", false);
     log_close_file();
     EXPECT_EQ(log_write(3, "z\n"), 1);  // no name: no file
+}
+
+// Once attached (start-up), the platform layer's lines go through this log: its level filter,
+// its time prefix, its file; a failure it reports is logged once per name and then counted.
+TEST_F(LogTest, ThePlatformsLinesGoThroughTheLogOnceAttached) {
+    log_attach_platform();
+    fail_log_reset();
+    log_set_file_name("p.log", false);
+    testing::internal::CaptureStderr();
+    plat_log(11, "board: record %08x kept\n", 7u);
+    plat_log(5, "audio: dropped at level 4\n");
+    EXPECT_TRUE(plat_log_failure("rom/x.adx", 3, "media: %s: missing\n", "rom/x.adx"));
+    EXPECT_FALSE(plat_log_failure("rom/x.adx", 3, "media: %s: missing\n", "rom/x.adx"));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "@3[2017-11-06 11:43:49.0] board: record 00000007 kept\nmedia: rom/x.adx: missing\n");
+    EXPECT_EQ(read_file(dbg() + "/p.log"), "Mon Nov 06 11:43:49 2017\n" + err);
+    EXPECT_EQ(fail_count("rom/x.adx"), 2u);
+    fail_log_reset();
+    plat_log_reset_sink();
 }
 
 TEST_F(LogTest, LongMessageIsCutTo1024) {

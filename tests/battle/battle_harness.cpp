@@ -36,7 +36,7 @@
 #include "objective/ctpt_query.h"
 #include "objective/vehicle.h"
 #include "player/player_system.h"
-#include "render/shockwave.h"
+#include "effect/shockwave.h"
 
 bool ResultWatch::on_GameRule(NetSource, NetForm_GameRule& f) {
     if (!rule_seen) rule_seen = true, apply_battle_form(f);

@@ -207,7 +207,7 @@ TEST_F(BossDamage, AttackRequests) {
 }  // namespace
 
 #include "base/task.h"
-#include "render/shockwave.h"
+#include "effect/shockwave.h"
 
 namespace {
 

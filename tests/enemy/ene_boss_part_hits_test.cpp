@@ -11,7 +11,7 @@
 #include "objective/plant.h"
 #include "enemy/ene_hits.h"
 #include "support/test_markers.h"
-#include "render/shockwave.h"
+#include "effect/shockwave.h"
 
 #include <memory>
 

@@ -271,7 +271,7 @@ TEST(EneObjSpawn, LimitsOfPlantsAndHoppers) {
 #include "arms/armstable.h"
 #include "arms/atob.h"
 #include "base/task.h"
-#include "render/shockwave.h"
+#include "effect/shockwave.h"
 
 namespace {
 

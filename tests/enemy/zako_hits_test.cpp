@@ -36,7 +36,7 @@
 #include "netform/forms.h"
 #include "score/score.h"
 #include "player/player_work.h"
-#include "render/shockwave.h"
+#include "effect/shockwave.h"
 
 namespace {
 

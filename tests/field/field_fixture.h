@@ -12,7 +12,7 @@
 #include "field/item.h"
 #include "field/item_table.h"
 #include "netform/forms.h"
-#include "render/shockwave.h"
+#include "effect/shockwave.h"
 #include "score/score.h"
 #include "score/score_env.h"
 #include "score/score_record.h"

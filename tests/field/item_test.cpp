@@ -15,7 +15,7 @@
 #include "field/marker.h"
 #include "field_fixture.h"
 #include "hud/tgif.h"
-#include "render/shockwave.h"
+#include "effect/shockwave.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "hud/feed_art.h"
 #include "hud/tgif.h"
 #include "netform/forms.h"
-#include "render/shockwave.h"
+#include "effect/shockwave.h"
 #include "score/score.h"
 #include "score/score_env.h"
 #include "score/score_record.h"

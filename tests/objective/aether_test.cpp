@@ -43,7 +43,7 @@
 #include "score/score_tables.h"
 #include "objective_fixture.h"
 #include "objective/objective_imports.h"
-#include "render/shockwave.h"
+#include "effect/shockwave.h"
 #include "stage/fldcol.h"
 #include "stage/fldcol_write.h"
 #include "stgobj/stgobj.h"

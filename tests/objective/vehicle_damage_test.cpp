@@ -28,7 +28,7 @@
 #include "objective/vehicle.h"
 #include "objective/vehicle_damage.h"
 #include "objective/vehicle_table.h"
-#include "render/shockwave.h"
+#include "effect/shockwave.h"
 #include "stage/fldmap.h"
 #include "support/demo_field.h"
 #include "support/fldmap_images.h"

@@ -58,7 +58,7 @@
 #include "player/player_imports.h"
 #include "player/player_mend.h"
 #include "player/player_system.h"
-#include "render/shockwave.h"
+#include "effect/shockwave.h"
 #include "support/scoped_imports.h"
 #include "stage/colworld.h"
 #include "model/robdata_write.h"

@@ -11,6 +11,7 @@
 #include "base/bytes.h"
 #include "base/faillog.h"
 #include "base/file.h"
+#include "base/log.h"
 #include "platform/media.h"
 #include "sound/aix.h"
 #include "sound/stream.h"
@@ -136,6 +137,7 @@ TEST_F(StreamFixture, MusicStartsPlaysAndStopsWithAFade) {
 // layer counts each failed open of a path); asking for the same track again, to change to
 // it or to play it, changes nothing.
 TEST_F(StreamFixture, AMissingTrackIsTriedOnceAndStaysSilent) {
+    log_attach_platform();  // the media layer's failures are counted by the log, as at start-up
     fail_log_reset();
     ASSERT_TRUE(snd_bgm_play(23));
     const int slot = snd_state().music_slot;

@@ -13,7 +13,7 @@
 #include "enemy/ene_data.h"
 #include "enemy/ene_links.h"
 #include "enemy/ene_manager.h"
-#include "enemy/enemy_id_fields.h"
+#include "base/enemy_id_fields.h"
 #include "model/scnobj.h"
 #include "objective/ctpt.h"
 #include "objective/ctpt_query.h"

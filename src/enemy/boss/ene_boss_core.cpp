@@ -16,7 +16,7 @@
 #include "enemy/ene_links.h"
 #include "enemy/ene_manager.h"
 #include "enemy/ene_record.h"
-#include "enemy/enemy_id_fields.h"
+#include "base/enemy_id_fields.h"
 #include "model/scnobj.h"
 #include "player/player.h"
 #include "player/player_work.h"

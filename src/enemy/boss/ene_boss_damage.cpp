@@ -27,13 +27,13 @@
 #include "enemy/ene_event.h"
 #include "enemy/ene_links.h"
 #include "enemy/ene_manager.h"
-#include "enemy/enemy_id_fields.h"
+#include "base/enemy_id_fields.h"
 #include "model/scnobj.h"
 #include "objective/ctpt.h"
 #include "objective/ctpt_query.h"
 #include "player/player.h"
 #include "player/player_work.h"
-#include "render/shockwave.h"
+#include "effect/shockwave.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "field/marker.h"
 #include "objective/plant.h"
 #include "player/player.h"
-#include "render/shockwave.h"
+#include "effect/shockwave.h"
 
 namespace {
 

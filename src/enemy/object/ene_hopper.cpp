@@ -26,7 +26,7 @@
 #include "enemy/object/ene_obj_models.h"
 #include "objective/ctpt_query.h"
 #include "player/player.h"
-#include "render/shockwave.h"
+#include "effect/shockwave.h"
 
 namespace {
 

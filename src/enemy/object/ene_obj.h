@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/mat.h"
-#include "enemy/enemy_id_fields.h"
+#include "base/enemy_id_fields.h"
 
 struct EnePlacementBlock;
 struct ArmsUnit;

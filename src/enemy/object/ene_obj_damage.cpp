@@ -26,7 +26,7 @@
 #include "netform/forms.h"
 #include "player/player.h"
 #include "player/player_work.h"
-#include "render/shockwave.h"
+#include "effect/shockwave.h"
 #include "score/score_events.h"
 
 namespace {

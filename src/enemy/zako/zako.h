@@ -10,7 +10,7 @@
 #include "base/mat.h"
 #include "bot/navi/navi.h"
 #include "enemy/ene_data.h"
-#include "enemy/enemy_id_fields.h"
+#include "base/enemy_id_fields.h"
 #include "enemy/zako/zako_mind.h"
 
 class BotNavi;

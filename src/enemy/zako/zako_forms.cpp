@@ -21,7 +21,7 @@
 #include "player/player.h"
 #include "effect/effect.h"
 #include "netform/forms.h"
-#include "render/shockwave.h"
+#include "effect/shockwave.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "field/item_table.h"
 #include "gamenet/net_session.h"
 #include "player/player.h"
-#include "render/shockwave.h"
+#include "effect/shockwave.h"
 
 namespace {
 

@@ -6,16 +6,12 @@
 #include "support/test_players.h"
 #include "base/objhandle.h"
 #include "base/task.h"
-#include "player/player_queries.h"
-#include "render/render_imports.h"
-#include "render/shockwave.h"
-#include "support/scoped_imports.h"
+#include "effect/shockwave.h"
 #include "stage/colworld.h"
 
 namespace {
 class Shockwave : public ::testing::Test {
 protected:
-    ScopedImports<RenderImports> imports_{render_imports()};
     void SetUp() override {
         task_system_init();
         shockwave_task_open();
@@ -132,7 +128,6 @@ TEST_F(Shockwave, SightQueryTakesTheOwnersTeamAndTheTargetKind) {
     TestPlayers players;
     players.records[3].team = 1;
     players.records[4].team = 0;
-    imports_->player_team = player_team_of;
     uint32_t full = 0x9FEu;
     for (uint32_t sub : {0x2000000u, 0x1800000u, 0x1000000u, 0x800000u}) full |= obj_handle_hit_mask(sub);
     struct Case {

@@ -1,6 +1,6 @@
 // The shock-wave task "SKWV": a fixed pool of waves kept in spawn order, their growth per
 // frame, the hit test that damageable objects run against them and the strength at a point.
-#include "render/shockwave.h"
+#include "effect/shockwave.h"
 
 #include <cmath>
 #include <cstring>
@@ -13,9 +13,12 @@
 #include "base/task.h"
 #include "base/objhandle.h"
 #include "base/task_open.h"
+#include "arms/armsparam.h"
 #include "core/frametiming.h"
-#include "core/gameflow.h"
-#include "render/render_imports.h"
+#include "effect/efc_links.h"
+#include "field/objaccess.h"
+#include "player/player.h"
+#include "player/player_queries.h"
 #include "stage/colworld.h"
 
 namespace {
@@ -48,7 +51,7 @@ bool task_live() {
 int owner_index(int32_t id) {
     if (id >= 0 && id < 24) return id;
     if (id == -4 || id == -5 || id == -6) {
-        const int m = render_imports().master_player();
+        const int m = get_master_player();
         return (m >= 0 && m < 24) ? m : -1;
     }
     if (id == -10 || (id >= -63 && id <= -56)) return -2;
@@ -59,7 +62,7 @@ int owner_index(int32_t id) {
 void move_attached(ShockWave& w) {
     if (w.attach_handle == 0xFFFFFFFFu) return;
     Mat4 M;
-    if (!game_object_part_matrix(w.attach_handle, w.attach_part, &M)) return;
+    if (!obj_handle_part_matrix(w.attach_handle, w.attach_part, &M)) return;
     Vec3 p, d;
     mat_transform_point(M, v3(w.attach_offset), p);
     mat_transform_dir(M, v3(w.attach_direction), d);
@@ -87,10 +90,10 @@ ShockwaveSightQuery shockwave_sight_query(const ShockWave& w, uint32_t target) {
         q.hit_mask = 0x9FEu;
         for (uint32_t sub : {0x2000000u, 0x1800000u, 0x1000000u, 0x800000u}) q.hit_mask |= obj_handle_hit_mask(sub);
     }
-    const int team = render_imports().player_team(w.attack[0]);
+    const int team = player_team_of(w.attack[0]);
     uint32_t word = team == 0 ? 0x400080u : team == 1 ? 0x800080u : 0x80u;
     if (w.attack[1] == 1) {
-        const int group = render_imports().arms_group(w.attack[2]);
+        const int group = get_arms_group(w.attack[2]);
         if (group == 20 || group == 102) word |= 0x200000u;
     }
     q.query_word = word | 4u;
@@ -183,7 +186,7 @@ ShockWave* shockwave_spawn(const float position[3], const int32_t attack[10], fl
     for (uint32_t& h : w.hits) h = 0xFFFFFFFFu;
     w.sight_ignore = 0xFFFFFFFFu;
     w.attach_handle = 0xFFFFFFFFu;
-    render_imports().shockwave_effect(w.position, radius, w.attack[1] == 1 ? w.attack[2] : -1);
+    efc_link_shockwave(w.position, radius, w.attack[1] == 1 ? w.attack[2] : -1);
     return &w;
 }
 
@@ -217,7 +220,7 @@ ShockWave* shockwave_spawn_capsule(int damage, const float offset[3], const floa
 bool shockwave_attach(ShockWave* w, int part, uint32_t handle, const float offset[3]) {
     if (!w || !offset) return false;
     Mat4 m;
-    if (!game_object_part_matrix(handle, part, &m)) return false;
+    if (!obj_handle_part_matrix(handle, part, &m)) return false;
     w->attach_handle = handle;
     w->attach_part = part;
     std::memcpy(w->attach_offset, offset, sizeof w->attach_offset);
