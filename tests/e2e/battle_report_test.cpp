@@ -215,6 +215,29 @@ TEST(BattleReport, AShortControlPointBattleIsReportedRobotByRobot) {
     }
 }
 
+// The demo stage's catapults (a launcher behind each core, aimed over the middle): bots
+// whose way to a point is long enough for the catapult to shorten it walk to its pad, press
+// the action button there, fly and land in the other half; the report counts each ride as a
+// use of field equipment (kind 0) and the log has each throw and its landing.
+TEST(BattleReport, TheBotsRideTheStagesCatapults) {
+    std::vector<std::string> logs;
+    const Report r = run_battles({0}, 120, 1200000, "", &logs).front();
+    std::printf("battle report: %s\n", means_of(r).c_str());
+    expect_reported(r, 0);
+    int rides = 0, equipment = 0;
+    for (const RobotLine& rl : r.robots) {
+        rides += rl.equipment_kinds.count(0) ? rl.equipment_kinds.at(0) : 0;
+        equipment += int(rl.num.at("equipment"));
+    }
+    EXPECT_GT(rides, 0);
+    EXPECT_GE(equipment, rides);
+    const size_t thrown = count_of(logs[0], "thrown by launcher"), landed = count_of(logs[0], "lands from launcher");
+    EXPECT_GT(thrown, 0u);
+    // Every ride the report counts was a throw; a flight still in the air at the end has no landing.
+    EXPECT_EQ(size_t(rides), thrown);
+    EXPECT_GE(landed + 1, thrown);
+}
+
 // The pilot's touch-panel calls to the team, spaced so that the chat limits never lock them
 // out (more than 4 s apart). The quick-message window's: the chat tab opened at once, then
 // from the battle's start every 12.5 s a call for recon (the fifth button) twice and one for
