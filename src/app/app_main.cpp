@@ -49,6 +49,7 @@
 #include "base/task.h"
 #include "customize/cstm_task.h"
 #include "gamenet/lifecycle.h"
+#include "gamenet/network_task.h"
 #include "gamesrv/gs_client_setting.h"
 #include "gamesrv/gs_lobby.h"
 #include "hud/battle_clock.h"
@@ -287,8 +288,12 @@ void app_open_tasks() {
     if (const char* v = std::getenv("QVD_TEST_SEED"); v && *v) {
         char* end = nullptr;
         const unsigned long seed = std::strtoul(v, &end, 10);
-        if (end != v && *end == '\0' && seed <= 0xFFFFFFFFul) setup_test_battle_seed(uint32_t(seed));
-        else log_print(LOG_STAMP | LOG_SEV_ERROR, "qvd: QVD_TEST_SEED \"%s\" refused: a number 0..4294967295\n", v);
+        if (end != v && *end == '\0' && seed <= 0xFFFFFFFFul) {
+            setup_test_battle_seed(uint32_t(seed));
+            // The waits before the teams are made (the lobby, the game setting) count frames.
+            if (!net_clock_follow_frames_for_run())
+                log_print(LOG_STAMP | LOG_SEV_NOTICE, "qvd: QVD_TEST_SEED without QVD_TEST_UNPACED: the lobby's waits follow the clock\n");
+        } else log_print(LOG_STAMP | LOG_SEV_ERROR, "qvd: QVD_TEST_SEED \"%s\" refused: a number 0..4294967295\n", v);
     }
     gain_task_open();
     shadow_task_open();  // shadow maps and the light projector, per frame

@@ -24,9 +24,12 @@ void bot_self_from_record(const PlayerWork& w, BotWork& b, float look_pitch) {
     s.life_ratio = w.life_max > 0.0f ? w.life / w.life_max : 0.0f;
     s.vital = s.life_ratio;  // the scripts' "GetVital": the share of its life the robot keeps
     s.machine_id = player_machine_at(b.player);  // in it, or on foot at it
+    s.catapult_id = player_catapult_at(b.player);  // flying from it, or on foot on its pad
     // The bot steers only a robot that stands in the fight with a controller to drive, or
-    // rides a machine (10 a repair pod, 11 a vehicle): its scripts decide when to leave.
-    const bool controllable = (w.state == 5 || w.state == 10 || w.state == 11) && w.robctrl && (w.flags & pflag::HERE);
+    // rides a machine (10 a repair pod, 11 a vehicle) or flies from a catapult (13): its
+    // scripts decide when to leave, and how to land.
+    const bool controllable =
+        (w.state == 5 || w.state == 10 || w.state == 11 || w.state == 13) && w.robctrl && (w.flags & pflag::HERE);
     s.status = controllable ? (s.status | BSELF_CONTROLLABLE) : (s.status & ~uint32_t(BSELF_CONTROLLABLE));
     const float pos[3] = {w.pos.x, w.pos.y, w.pos.z};
     const float rot[3] = {look_pitch, w.view_angles.y, w.view_angles.z};

@@ -262,6 +262,7 @@ void setup_test_battle_seed(uint32_t seed) {
     g_test.seed = seed;
 }
 
+bool setup_test_battle_seeded() { return g_test.seeded; }
 int setup_test_battle_kind() { return g_test.kind; }
 bool setup_test_battle_pending() { return g_test.kind >= 0 && g_test.left > 0; }
 bool setup_test_battle_done() { return g_test.done; }

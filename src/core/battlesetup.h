@@ -72,8 +72,10 @@ void setup_test_battle_finished(); // the credit came back after the last one
 // The test battles' seed (QVD_TEST_SEED): each begun battle seeds the game generator with
 // it (plus the battle's number in the run) and its random table with it in place of the
 // start time, a clock reading; without it (the default) both follow the clock as in a
-// real battle. Not all of a battle follows it yet: the teams still differ between runs.
+// real battle. With it the frames all step alike (frametiming) and, in an unpaced run, the
+// network clock keeps the frames' time from the start (the lobby's waits count frames).
 void setup_test_battle_seed(uint32_t seed);
+bool setup_test_battle_seeded();  // QVD_TEST_SEED was given
 
 namespace game {
 void set_stage_id(int stage);

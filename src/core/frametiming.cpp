@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/debugflags.h"
+#include "core/battlesetup.h"
 #include "core/core_imports.h"
 #include "core/syssvc.h"
 #include "platform/clock.h"
@@ -144,7 +145,9 @@ void frame_select_interval() {
     case 4: c = 3; break;
     default: c = 1; break;
     }
-    if (debug_flag_test(14)) c = 1;
+    // A seeded test battle steps every frame alike: a step chosen by the measured load (the
+    // wall clock) would change its course from run to run.
+    if (debug_flag_test(14) || setup_test_battle_seeded()) c = 1;
     swap_interval_chosen = c;
 }
 
@@ -202,7 +205,9 @@ void frame_measure() {
     if (FrameStats& fs = frame_stats(); fs.enabled && fs.frames.size() < (1u << 20))
         fs.frames.push_back({frame_work_us, render_us, fs.robots});
     total_us += uint32_t(frame_interval_us);
-    frame_tick_bookkeeping(frame_interval_us);
+    // A seeded test battle's frames are all one tick long: catch-up passes counted from the
+    // wall clock's intervals would change its course from run to run.
+    frame_tick_bookkeeping(setup_test_battle_seeded() ? kTick : frame_interval_us);
     load_tracker_update(work_load, frame_work_us, 64, kTick);
     load_tracker_update(render_load, render_us, 8, kTick);
     frame_select_interval();

@@ -221,9 +221,11 @@ namespace {
 // process the network clock keeps the frames' time, so that the server's battle lasts as many
 // frames as the cabinet's own simulation needs for it, however fast or slow the frames come.
 bool g_frame_clock = false;
+bool g_frames_for_run = false;  // the whole run keeps the frames' time (a seeded test battle)
 NetBaseTimerFn g_clock_before = nullptr;
 void frame_clock(int64_t* sec, int32_t* usec) { plat_unpaced_frame_time(sec, usec); }
 void follow_frames(bool on) {
+    if (!on && g_frames_for_run) return;
     if (on == g_frame_clock || (on && !plat_unpaced_frame_time(nullptr, nullptr))) return;
     if (on) g_clock_before = net_clock_switch_base_timer(frame_clock);
     else net_clock_switch_base_timer(g_clock_before);
@@ -231,6 +233,13 @@ void follow_frames(bool on) {
     log_print(4, "gamenet: the network clock follows %s\n", on ? "the unpaced frames" : "its base timer again");
 }
 }  // namespace
+
+bool net_clock_follow_frames_for_run() {
+    if (!plat_unpaced_frame_time(nullptr, nullptr)) return false;
+    follow_frames(true);
+    g_frames_for_run = true;
+    return true;
+}
 
 bool NetworkTask::push_local_sender() {
     if (front_sender()->is_gs_connected() || svr.mode == 2) return false;

@@ -149,5 +149,10 @@ SenderIF* net_create_sender(NetworkTask& task, int server_mode);
 bool net_matching_address(std::string* out);
 
 // Task 33 callbacks and opening.
+// An unpaced run whose course must repeat (a seeded test battle): the network clock keeps
+// the frames' time from now on for the whole run, not only while this process hosts the
+// game server, so the lobby's and the game setting's waits last as many frames on every
+// run. False (nothing changed) in a paced run.
+bool net_clock_follow_frames_for_run();
 void network_task_init(void* work);
 void network_task_exit(void* work);

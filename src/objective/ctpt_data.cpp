@@ -287,12 +287,14 @@ std::vector<CtptStageData> ctpt_data_demo() {
         d.flags = flags;
         return d;
     };
-    // Cores at either end, each its team's base side.
+    // Cores at either end, each its team's base side. A spot's facing is the yaw the robot
+    // appears with (yaw 0 looks along -z): each core's spot looks over the field, team 0's
+    // along +z, team 1's along -z.
     ControlPointDef core0 = point({0, 0, -200}, 30, CPF_TEAM0 | CPF_CORE | CPF_NOT_ORDINARY);
-    core0.spots.push_back({{10, 0, -180}, 0, 0, 0});
+    core0.spots.push_back({{10, 0, -180}, 3.14159265f, 0, 0});
     ControlPointDef core1 = point({0, 0, 200}, 30, CPF_TEAM1 | CPF_CORE | CPF_NOT_ORDINARY);
     core1.facing = 3.14159265f;
-    core1.spots.push_back({{10, 0, 180}, 3.14159265f, 0, 0});
+    core1.spots.push_back({{10, 0, 180}, 0, 0, 0});
     s.points.push_back(core0);
     s.points.push_back(core1);
     // A: team 0's base with one repair pod; B: neutral with two sub-zones and rings on them;

@@ -219,6 +219,9 @@ bool player_request_vehicle_state(PlayerId);             // true when requested
 // The machine a player's robot is in, or on foot the one within its reach to board (usable
 // or not); -1 none. A machine key, its type in bits 12..19.
 int32_t player_machine_at(int index);
+// The catapult a player's robot flies from (state 13), or on foot the launcher whose pad it
+// stands on; -1 none. A launcher index of the stage objects.
+int32_t player_catapult_at(int index);
 bool player_set_detected(PlayerId detector, PlayerId target, int slot, float seconds, bool strong,
                                  bool notify);
 bool player_set_detected_by(bool notify, PlayerId target, PlayerId detector);

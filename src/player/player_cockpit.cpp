@@ -66,6 +66,7 @@ void PlayerSystem::cockpit_update(int i) {
         const int32_t key = machine_find_enterable(i);
         if (key != -1) (machine_is_available(uint32_t(key), i) ? in.machine_ok : in.machine_ng) = key;
     }
+    if (w.state == 5 && machine_of_player(i) == -1) in.catapult_key = player_system().launcher_at(i);
     in.defeat = defeat_of(w, in.defeat);
     in.flags = cockpit_flags(w);
     cockpit_input_copy(&w.cockpit->input, &in);

@@ -243,6 +243,8 @@ public:
     const std::vector<PickupItem>& pickups() const { return pickups_; }
 
     std::array<PlayerWork, kPlayerCount>& records() { return records_; }
+    // The launcher whose pad a robot on foot stands on (-1 none): a catapult to ride.
+    int launcher_at(int index) const;
     int entered_count() const;  // the robots taking part in the running battle
     const PlayerIdContext& id_context();
 
@@ -291,12 +293,17 @@ private:
     void machine_give_up(int index);   // out of its seat (or its ask taken back), on foot beside the machine
     void robot_relocate_step(int index);
     void robots_show();
+    // Catapults: the action button on a launcher's pad throws the robot; the flight ends on
+    // the ground again.
+    void launcher_controls(int index, const PlayerCtrlInput& in);
+    void launcher_flight_step(int index);
 
     std::array<PlayerWork, kPlayerCount> records_{};
     std::array<uint32_t, kPlayerCount> owner_peer_{};  // the station that announced each player
     // The extended report last sent for each player simulated here, and the frames since.
     std::array<NetForm_PlayerExt, kPlayerCount> ext_sent_{};
     std::array<int, kPlayerCount> ext_age_{};
+    std::array<int, kPlayerCount> flight_frames_{};  // frames of each robot's catapult flight
     uint32_t ext_noted_ = 0, ext_applied_ = 0, ext_sent_noted_ = 0;  // players whose extended reports were logged once
     uint32_t final_sent_ = 0;  // players simulated here whose finished report went (reliably)
     PlayerIdContext ctx_;

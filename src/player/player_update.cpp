@@ -296,6 +296,7 @@ void PlayerSystem::update_one(int i) {
         if (!player_control_input(i, in)) in = PlayerCtrlInput{};
         if ((w.flags & pflag::OWN) && !(w.flags & pflag::BOT) && pilot_held()) in = PlayerCtrlInput{};  // the tutorial holds it
         const bool riding = machine_controls(i, in);
+        if (!riding) launcher_controls(i, in);
         robot_melee_contacts(i);
         robot_blast_hits(i);
         robot_gas_hits(i);
@@ -312,6 +313,7 @@ void PlayerSystem::update_one(int i) {
             }
         }
         if (!riding) robot_controls(i, in);
+        launcher_flight_step(i);
         if (w.state == kStateDown) {
             ++w.down_timer;
             // The restart countdown; at its end the robot waits for a spawn spot.

@@ -111,6 +111,16 @@ void brep_shot(int player, int arms_id) {
     ++r->families[family_of(arms_id)];
 }
 
+void brep_place(int player, int arms_id) {
+    brep_shot(player, arms_id);
+    if (BattleReportRobot* r = robot(player)) ++r->placed;
+}
+
+int brep_placed(int player) {
+    const BattleReportRobot* r = robot(player);
+    return r ? r->placed : 0;
+}
+
 void brep_hit(int shooter, int arms_id) {
     BattleReportRobot* r = robot(shooter);
     if (!r) return;

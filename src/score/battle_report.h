@@ -23,6 +23,7 @@ struct BattleReportRobot {
     std::map<int, int> equipment_kinds;   // kind (0 catapult, 1 pod, 2 lift, 3 machine) -> rides
     int requests = 0;                 // team requests carried out
     int throws = 0, deploys = 0;      // extra arms thrown, slot-1 arms deployed
+    int placed = 0;                   // items its weapons placed (mines, sensors, ...)
     bool present = false;             // was on the field at some point of the battle
 };
 
@@ -30,6 +31,11 @@ struct BattleReportRobot {
 void brep_reset();
 // One shot of weapon `arms_id` fired by `player`.
 void brep_shot(int player, int arms_id);
+// An item (a mine, a sensor) that `player`'s weapon `arms_id` placed: a use of the weapon,
+// as a shot is, and a placement.
+void brep_place(int player, int arms_id);
+// The items `player`'s weapons placed so far in this battle.
+int brep_placed(int player);
 // A hit of `shooter`'s weapon `arms_id` on anything it can damage (a robot, an enemy).
 void brep_hit(int shooter, int arms_id);
 // Damage a robot took (source: the shooter, or no player).

@@ -2,6 +2,7 @@
 #include "stage/scene_demo.h"
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -90,4 +91,65 @@ std::vector<std::vector<uint8_t>> stgobj_demo_records() {
         object(1, 0, 12, -25, 1.2f, 2, 1),  // turret of team 0
         object(5, 0, -20, -30, 0, 3, 0),    // moving floor "ELEV_A"
     };
+}
+
+namespace {
+
+std::vector<uint8_t> launcher(float x, float z, float yaw, float apex, float elevation_deg) {
+    std::vector<uint8_t> r(44, 0);
+    const float y = 0;
+    const uint32_t flags = 2;  // distance mode: the throw is given by its height
+    put(r, 0, &x);
+    put(r, 4, &y);
+    put(r, 8, &z);
+    put(r, 16, &yaw);
+    put(r, 24, &flags);
+    put(r, 28, &apex);
+    put(r, 36, &elevation_deg);
+    return r;
+}
+
+}  // namespace
+
+std::vector<std::vector<uint8_t>> stgobj_demo_launchers() {
+    // One behind each core (the cores at z -+90, their bases' walls at z -+108), beside the
+    // core's line, aimed over the middle at the point that side makes for first: team 0's at
+    // the middle point B (0, 27), team 1's at point A (-27, -36). A launcher carries its
+    // robot to its aim point 170 m ahead (the bots weigh it by that landing), so a robot
+    // lands some 40 m past the point, before the other base; the bots take it on a way of
+    // over 100 m that it shortens. The throw rises 15 m: clear of the bases' towers.
+    return {
+        launcher(-14, -102, -3.0334f, 8, 40),  // team 0's side, towards point B
+        launcher(14, 102, 0.2887f, 8, 40),     // team 1's side, towards point A
+    };
+}
+
+void stgobj_demo_add_launcher_models(std::vector<OsoWriteDesc>& descs) {
+    constexpr size_t kDistancePad = 0x20;  // model 0x602000
+    while (descs.size() <= kDistancePad) {
+        OsoWriteDesc spare;
+        spare.name = "OSODEMO_SPARE" + std::to_string(descs.size());
+        OsoWriteNode root;
+        root.name = "ROOT";
+        spare.entries.push_back(OsoWriteEntry{0, {root}});
+        descs.push_back(std::move(spare));
+    }
+    // A low square pad (2.5 m across, as its body) with a raised arrow block at its front.
+    OsoWriteNode pad;
+    pad.name = "PAD";
+    pad.mesh = "props_demo_box";
+    pad.flags = 0x40;  // drawn as a mesh
+    pad.scale[0] = 2.5f, pad.scale[1] = 0.3f, pad.scale[2] = 2.5f;
+    pad.pos[1] = 0.15f;
+    OsoWriteNode nose = pad;
+    nose.name = "NOSE";
+    nose.scale[0] = 0.8f, nose.scale[1] = 0.5f, nose.scale[2] = 0.6f;
+    nose.pos[1] = 0.25f, nose.pos[2] = -1.0f;
+    OsoWriteNode root;
+    root.name = "ROOT";
+    root.children = {pad, nose};
+    OsoWriteDesc d;
+    d.name = "OSOCMN_CATAPULT_D";
+    d.entries.push_back(OsoWriteEntry{0, {root}, {"default0"}, {{1, 0, 60}}});
+    descs[kDistancePad] = std::move(d);
 }

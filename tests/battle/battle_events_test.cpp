@@ -753,7 +753,7 @@ TEST_P(BattleEvents, HappeningsCapturesBoardingsKillsAndMedalsAsCounted) {
     // the pilot's ride comes first), so their first shot at a vehicle comes later too.
     // What must happen comes from the test's own set-ups (the vehicles brought to the pilot
     // and to a supporter, the worn bot, the duel), not from the seed.
-    const Seen s = run(c.kind, c.kind == 5 || c.kind == 2 ? 120 : 60, 4245u);
+    const Seen s = run(c.kind, c.kind == 5 || c.kind == 2 ? 120 : 60, 4251u);
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(s.decided) << c.name << ": the battle did not end";
 

@@ -28,6 +28,7 @@
 #include "core/gameflow.h"
 #include "enemy/ene_data.h"
 #include "enemy/ene_id.h"
+#include "score/battle_report.h"
 #include "support/enemy_rows.h"
 #include "bot_test_arms.h"
 #include "bot_test_stage.h"
@@ -545,9 +546,22 @@ TEST_F(SupportTest, HoldingAPointDeploysTheSubArmsUntilItsRoundsFall) {
     EXPECT_EQ(accede(), 0);
     EXPECT_EQ(work.deploy_step, 1) << "a refill is no deploy";
     self.arms_counts[1] = 2;         // one placed
+    brep_reset();
+    brep_place(c.player, 16);
     EXPECT_EQ(accede(), 0);
     EXPECT_EQ(work.deploy_step, 2);
     EXPECT_EQ(view.var[BV_REQUEST].value, 1) << "the hold goes on after the deploy";
+    EXPECT_EQ(brep_robot(c.player)->deploys, 1);
+    // The rounds fall with nothing placed (a round spent on the trigger's release): the deploy
+    // ends, but the report counts none.
+    work.deploy_step = 0;
+    EXPECT_EQ(accede(), 0);
+    EXPECT_EQ(work.deploy_step, 1);
+    self.arms_counts[1] = 1;
+    EXPECT_EQ(accede(), 0);
+    EXPECT_EQ(work.deploy_step, 2);
+    EXPECT_EQ(brep_robot(c.player)->deploys, 1) << "no deploy without an item placed";
+    brep_reset();
 }
 
 // The one gate of the stage made ready (open) or closed.

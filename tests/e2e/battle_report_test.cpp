@@ -29,6 +29,7 @@ struct Report {
     std::vector<RobotLine> robots;
     bool has_battle = false;
     int kind = -1, winner = -1, score[2] = {0, 0};
+    std::string text;  // the lines as written
 };
 
 // The number after "key": in a line, or NaN-free 0 with `found` false.
@@ -65,6 +66,7 @@ Report read_report(const std::string& path) {
     Report r;
     std::ifstream in(path);
     for (std::string line; std::getline(in, line);) {
+        r.text += line + "\n";
         bool found = false;
         const double kind = number_of(line, "battle", &found);
         if (found) {
@@ -92,8 +94,10 @@ Report read_report(const std::string& path) {
 // back in the order of `kinds`.
 // `script`, when given, is every program's input script (the pilot's touches).
 // `logs`, when given, gets each program's log.
+// `extra` is added to every program's environment.
 std::vector<Report> run_battles(const std::vector<int>& kinds, int seconds, int watchdog_ms,
-                                const std::string& script = "", std::vector<std::string>* logs = nullptr) {
+                                const std::string& script = "", std::vector<std::string>* logs = nullptr,
+                                const std::map<std::string, std::string>& extra = {}) {
     std::vector<std::unique_ptr<Program>> programs;
     std::vector<std::string> paths;
     for (int kind : kinds) {
@@ -105,6 +109,7 @@ std::vector<Report> run_battles(const std::vector<int>& kinds, int seconds, int 
                                                   {"QVD_TEST_UNPACED", "1"},
                                                   {"QVD_BATTLE_REPORT", paths.back()}};
         if (!script.empty()) env.insert(p.input_script(script));
+        env.insert(extra.begin(), extra.end());
         EXPECT_TRUE(p.start({"-log14"}, env));
     }
     std::vector<Report> reports;
@@ -213,6 +218,44 @@ TEST(BattleReport, AShortControlPointBattleIsReportedRobotByRobot) {
         EXPECT_LT(rl.num.at("stuck_s"), 20.0) << "place " << rl.num.at("place");
         EXPECT_LE(rl.num.at("jumps_in_place"), 6) << "place " << rl.num.at("place");
     }
+}
+
+// The demo stage's catapults (a launcher behind each core, aimed over the middle): bots
+// whose way to a point is long enough for the catapult to shorten it walk to its pad, press
+// the action button there, fly and land in the other half; the report counts each ride as a
+// use of field equipment (kind 0) and the log has each throw and its landing.
+TEST(BattleReport, TheBotsRideTheStagesCatapults) {
+    std::vector<std::string> logs;
+    const Report r = run_battles({0}, 120, 1200000, "", &logs).front();
+    std::printf("battle report: %s\n", means_of(r).c_str());
+    expect_reported(r, 0);
+    int rides = 0, equipment = 0;
+    for (const RobotLine& rl : r.robots) {
+        rides += rl.equipment_kinds.count(0) ? rl.equipment_kinds.at(0) : 0;
+        equipment += int(rl.num.at("equipment"));
+    }
+    EXPECT_GT(rides, 0);
+    EXPECT_GE(equipment, rides);
+    const size_t thrown = count_of(logs[0], "thrown by launcher"), landed = count_of(logs[0], "lands from launcher");
+    EXPECT_GT(thrown, 0u);
+    // Every ride the report counts was a throw; a flight still in the air at the end has no landing.
+    EXPECT_EQ(size_t(rides), thrown);
+    EXPECT_GE(landed + 1, thrown);
+}
+
+// A seeded test battle repeats: two runs of one seed, side by side (so their frames come at
+// different moments of the wall clock), write the same report, robot by robot and the
+// battle's result. The lobby's and the game setting's waits count frames under the seed, so
+// the draws before the teams are made are the same too. Disabled while the bots' entries
+// still come a frame earlier or later from run to run (docs/decisions/core.md).
+TEST(BattleReport, DISABLED_ASeededBattleRepeats) {
+    const std::map<std::string, std::string> seed = {{"QVD_TEST_SEED", "4242"}};
+    const std::vector<Report> r = run_battles({2, 2}, 45, 900000, "", nullptr, seed);
+    ASSERT_EQ(r.size(), 2u);
+    expect_reported(r[0], 2);
+    EXPECT_EQ(r[0].text, r[1].text);
+    EXPECT_EQ(r[0].score[0], r[1].score[0]);
+    EXPECT_EQ(r[0].score[1], r[1].score[1]);
 }
 
 // The pilot's touch-panel calls to the team, spaced so that the chat limits never lock them

@@ -46,31 +46,39 @@ RegionLook look_at(const Picture& pic, int x0, int x1, int y0, int y1) {
     return r;
 }
 
-// The demo arena from the pilot's robot at its core's spot, (4.5, -+81), facing its own
-// base's back wall: -z from core 0, +z from core 1 (the spots' facings, heading 0 and a half
-// turn; the follow camera looks where the robot does). The camera stands 6.76 m behind and
-// 3.2 m above the spot, pitched down by its tilt of 11 degrees, with 50 degrees of vertical
-// view: a point `up` metres above the eye and `ahead` metres in front is on the row
-// h/2 - f tan(11 deg + atan(up / ahead)). The base's wall (12 m high, its front face at
-// z = -+105.5, team 0's blue, team 1's red) stands 31 m ahead, filling the view's top, the
-// core's model beside the view's middle (right of it from core 0, left from core 1, the spot
-// standing 4.5 m off the core's line).
+// The demo arena from the pilot's robot at its core's spot, (4.5, -+81), facing the field:
+// -z from core 1, +z from core 0 (the spots' facings are the robots' yaws; the follow camera
+// looks where the robot does). The camera stands 6.76 m behind and 3.2 m above the spot,
+// pitched down by its tilt of 11 degrees, with 50 degrees of vertical view: a point `up`
+// metres above the eye and `ahead` metres in front is on the row h/2 - f tan(11 deg +
+// atan(up / ahead)). The other base's wall (12 m high, its front face at z = -+105.5) stands
+// across the view far off, with the sky above it; team 0's is blue.
 void expect_the_arena(const Picture& pic, int core) {
     const double f = pic.h / 2 / std::tan(25 * M_PI / 180), tilt = 11 * M_PI / 180, eye_up = 3.2;
     auto row = [&](double up, double ahead) { return int(std::lround(pic.h / 2 - f * std::tan(tilt + std::atan2(up, ahead)))); };
-    const double wall = 105.5 - (81 - 6.76);
-    auto wall_colour = [core](const RegionLook& r) {
-        return core == 0 ? r.rgb[2] > r.rgb[0] + 20 && r.rgb[2] > r.rgb[1] + 10 : r.rgb[0] > r.rgb[1] + 20 && r.rgb[0] > r.rgb[2] + 20;
-    };
-    // The wall fills the view down to its foot, clear of the core's model; below its foot the
-    // core's pad or the paving: another colour than the wall and more edges.
-    const int x0 = core == 0 ? 560 : pic.w - 800, x1 = core == 0 ? 800 : pic.w - 560;
-    const int foot = row(-eye_up, wall);
-    const RegionLook w = look_at(pic, x0, x1, 150, foot - 10);
-    EXPECT_TRUE(wall_colour(w)) << "team " << core << "'s base wall: " << w.rgb[0] << " " << w.rgb[1] << " " << w.rgb[2];
-    const RegionLook pad = look_at(pic, x0, x1, foot + 10, 480);
-    EXPECT_GT(pad.edges, w.edges) << "pad below the wall";
-    EXPECT_GT(std::hypot(pad.rgb[0] - w.rgb[0], pad.rgb[1] - w.rgb[1], pad.rgb[2] - w.rgb[2]), 20.0) << "pad below the wall";
+    const double wall = 81 + 6.76 + 105.5;
+    auto blue_wall = [](const RegionLook& r) { return r.rgb[2] > r.rgb[0] + 20 && r.rgb[2] > r.rgb[1] + 10; };
+    if (core == 1) {
+        // Between the core's model (8 m wide) and the towers (at x = +-28) the wall shows,
+        // its middle band from 3 to 9 m up.
+        for (int x : {440, 550}) {
+            const RegionLook w = look_at(pic, x - 5, x + 5, row(9 - eye_up, wall), row(3 - eye_up, wall));
+            EXPECT_TRUE(blue_wall(w)) << "team 0's base wall at column " << x << ": " << w.rgb[0] << " " << w.rgb[1] << " "
+                                      << w.rgb[2];
+        }
+    }
+    // Above everything the stage holds (its tallest far block reaches row(15, 188)): the sky,
+    // light, blue and smooth.
+    const RegionLook sky = look_at(pic, 330, 830, 60, row(15 + 8 - eye_up, 188));
+    EXPECT_GT(sky.rgb[2], sky.rgb[0] + 10) << "sky";
+    EXPECT_GT(sky.rgb[0] + sky.rgb[1] + sky.rgb[2], 3 * 140.0) << "sky";
+    EXPECT_LT(sky.edges, 3.0) << "sky";
+    // The paved ground from 14 to 40 m ahead (past the core's pad, before the next point's):
+    // not blue, with the slabs' joints as edges.
+    const RegionLook ground = look_at(pic, 480, 800, row(-eye_up, 40), row(-eye_up, 14));
+    EXPECT_GE(ground.rgb[0] + 2, ground.rgb[2]) << "ground";
+    EXPECT_GT(ground.edges, 3.0) << "ground";
+    EXPECT_GT(ground.edges, sky.edges + 2) << "ground against sky";
 }
 
 }  // namespace

@@ -57,7 +57,8 @@ void add_spawn_spots(CtptStageData& st) {
             for (int k = 0; k < 8; ++k) {
                 const float a = (float(k) + 0.5f) * 0.78539816f;
                 const float x = d.pos.x + kRing * std::sin(a), z = d.pos.z + kRing * std::cos(a);
-                d.spots.push_back(spot(x, z, std::atan2(d.pos.x - x, d.pos.z - z), d.pos));
+                // Facing the point's centre: the yaw whose -z axis points from the spot to it.
+                d.spots.push_back(spot(x, z, std::atan2(x - d.pos.x, z - d.pos.z), d.pos));
             }
         }
     }
@@ -71,7 +72,7 @@ std::vector<CtptStageData> demo_on_the_demo_field() {
             if ((d.flags & CPF_BASE) && (d.flags & (CPF_TEAM0 | CPF_TEAM1)) && d.spots.empty()) {
                 const bool team0 = (d.flags & CPF_TEAM0) != 0;
                 d.spots.push_back({{d.pos.x, d.pos.y, d.pos.z + (team0 ? kBaseSpotOffset : -kBaseSpotOffset)},
-                                   team0 ? 0.0f : 3.14159265f, 0, 0});
+                                   team0 ? 3.14159265f : 0.0f, 0, 0});
             }
             if (d.flags & CPF_RING_ZONES) {
                 d.pos.z += kNeutralPointShift;

@@ -120,7 +120,8 @@ int write_rob_param(const fs::path& out) {
 // strike (action type 3) whose upper body plays the strike motion with its hit window, 12 a
 // two-phase weapon switch (action type 4: holster, draw) of the upper body alone, 13 the shot (action type 1): the
 // upper body alone plays the aim motion, its arms holding the weapon still while the legs keep
-// their stride (the lower half refuses the sequence), 20..27 the airborne postures. The motions are
+// their stride (the lower half refuses the sequence), 20..25 the airborne postures, 26 a
+// flight the movement carries (class 8, a catapult's throw). The motions are
 // data/motion/motion.txt's: 0 stand, 1 walk, 2 dash, 3 strike, 4 switch, 5 aim of every motion set.
 // The airborne sequences: postures 2 (rising) and 3 (falling) of the standing, walking and
 // both dash classes, over the class's ground motion. The strike and the switch are reached
@@ -130,6 +131,9 @@ struct Airborne {
 };
 constexpr Airborne kAirborne[] = {{20, 0, 2}, {21, 0, 3}, {22, 2, 2}, {23, 2, 3}, {25, 3, 3}};
 constexpr int kShotSeq = 13;
+// The flight of a robot the movement carries to a point (movement class 8: a catapult's
+// throw), over the dash motion, on the ground or in the air.
+constexpr int kCarriedSeq = 26;
 // An entry's bit that refuses it as the lower half's next sequence (an upper-body action).
 constexpr uint32_t kLowerRefuses = 0x400;
 
@@ -170,6 +174,9 @@ int write_seqmot(const fs::path& out) {
         SeqmotEntryDesc& sh = row[kShotSeq];
         sh.flags = kLowerRefuses | SEQF_RESTART;
         sh.upper_motion[0] = motion(r, 5);
+        SeqmotEntryDesc& carried = row[kCarriedSeq];
+        carried.flags = SEQF_LOWER_LOOP0 | SEQF_UPPER_LOOP0;
+        carried.upper_motion[0] = carried.lower_motion[0] = dash;
         for (const Airborne& a : kAirborne) {
             SeqmotEntryDesc& e = row[size_t(a.seq)];
             e.flags = SEQF_LOWER_LOOP0 | SEQF_UPPER_LOOP0;
@@ -185,14 +192,17 @@ int write_seqmot(const fs::path& out) {
     d.info[12] = {0, 0, 0, 4};
     d.info[kShotSeq] = {0, 0, 0, 1};
     for (const Airborne& a : kAirborne) d.info[a.seq] = {0, a.cls, a.posture, 0};
+    d.info[kCarriedSeq] = {0, 8, 0, 0};
     // Every locomotion sequence (and the reload's end) goes to the one its class asks for.
     const struct {
         int cls, seq;
     } by_class[] = {{0, 1}, {2, 2}, {3, 3}, {4, 4}};
-    std::vector<int> all = {0, 1, 2, 3, 4, 10, 11, 12, kShotSeq};
+    std::vector<int> all = {0, 1, 2, 3, 4, 10, 11, 12, kShotSeq, kCarriedSeq};
     for (const Airborne& a : kAirborne) all.push_back(a.seq);
     for (int cur : all) {
         for (const auto& b : by_class) d.transitions.push_back({cur, 0, 0, b.cls, b.seq});
+        // Carried off (a catapult's throw) from any of them, standing or in the air.
+        for (int posture : {0, 2, 3}) d.transitions.push_back({cur, 0, posture, 8, kCarriedSeq});
         // Into the air and back: the jump and fall postures of each class; a landing is the
         // ground posture's transition above.
         for (const Airborne& a : kAirborne) d.transitions.push_back({cur, 0, a.posture, a.cls, a.seq});

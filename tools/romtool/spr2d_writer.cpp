@@ -322,6 +322,7 @@ int spr2d_build(const fs::path& data, const fs::path& rom) {
     ok = ok && romtool_write(rom / "2d" / kSprBankNames[kMapArtStageBank], spr_write_bank(stage_map_bank()));
     auto stages = layout_demo_stages();
     stages[0].lists[3] = stgobj_demo_records();  // the demo stage's door, turret and moving floor
+    stages[0].lists[2] = stgobj_demo_launchers();  // and its catapults
     ok = ok && romtool_write(rom / "layout.bin", layout_write(stages));
     ok = ok && romtool_write(rom / "2d" / kAetBankNames[31], aet_write(staff_roll_demo_scenes()));
     ok = ok && romtool_write(rom / "2d" / kAetBankNames[8], aet_write(overlay_art_advertise_bank()));
@@ -337,6 +338,7 @@ int spr2d_run(int argc, char** argv) {
     if (what == "stages" && (argc == 3 || argc == 4)) {
         auto stages = layout_demo_stages();
         stages[0].lists[3] = stgobj_demo_records();
+        stages[0].lists[2] = stgobj_demo_launchers();
         if (argc == 4) stages.resize(size_t(std::max(0, std::min(int(stages.size()), std::atoi(argv[3])))));
         return romtool_write(argv[2], layout_write(stages)) ? 0 : 1;
     }

@@ -1,5 +1,6 @@
 // The support behaviours: the destination legs with their equipment waits, following a
 // player, the support shot, repairing a friend and carrying out a player's request.
+#include <array>
 #include <cmath>
 
 #include "arms/armstable.h"
@@ -78,18 +79,32 @@ bool counter_used(const BotActionContext& c, int slot, int32_t& mark) {
     return now < mark;
 }
 
+// The battle report's placements of each robot when its deploy began: the slot's rounds can
+// fall with nothing placed (a round spent on a trigger's release), so the report counts a
+// deploy only when an item was placed since.
+std::array<int, 24> g_placed_mark{};
+
+void deploy_begun(const BotActionContext& c) {
+    if (c.player >= 0 && c.player < 24) g_placed_mark[size_t(c.player)] = brep_placed(c.player);
+}
+void deploy_done(const BotActionContext& c) {
+    if (c.player >= 0 && c.player < 24 && brep_placed(c.player) > g_placed_mark[size_t(c.player)])
+        brep_request(c.player, 2);
+}
+
 void deploy(BotActionContext& c, BotAction* a, BotAccedeRequestWork* w) {
     const int k = self_of(c).slot_arms_kinds[1];
     if (!w || (k != 16 && k != 50 && k != 82) || bot_change_arms(c, 1) != 1) return;
     if (w->deploy_step == 0) {
         w->deploy_mark = slot_counter(c, 1);
         w->deploy_step = 1;
+        deploy_begun(c);
     } else if (w->deploy_step == 1) {
         if (!counter_used(c, 1, w->deploy_mark)) {
             bot_shoot_default(c, a);
         } else {
             w->deploy_step = 2;
-            brep_request(c.player, 2);
+            deploy_done(c);
         }
     }
 }
@@ -101,12 +116,13 @@ void deploy_here(BotActionContext& c, BotAction* a) {
     if (c.mode == 0) {
         c.count = slot_counter(c, 1);
         c.mode = 1;
+        deploy_begun(c);
     } else if (c.mode == 1) {
         if (!counter_used(c, 1, c.count)) {
             bot_shoot_default(c, a);
         } else {
             c.mode = 2;
-            brep_request(c.player, 2);
+            deploy_done(c);
         }
     }
 }

@@ -10,12 +10,32 @@
 
 namespace {
 
-const char kGoto[] = R"(-- go to the nearest control point
+const char kGoto[] = R"(-- go to the nearest control point, by a catapult when it shortens the way (mode 1:
+-- on the catapult's way, until its flight is over)
 function init(self, board)
     Var.SetLife(board, 1800)
     Var.SetDestinationToCP(board)
+    if Var.GetFlagDestination(board) ~= 0 and Var.ShouldUseCatapultToGotoCp(board) ~= 0 then
+        Var.DeleteDestination(board)
+        Var.SetDestinationToCatapult(board, -1)
+        if Var.IsDestinationCatapult(board) ~= 0 then
+            Var.SetMode(board, 1)
+        else
+            Var.DeleteDestination(board)
+            Var.SetDestinationToCP(board)
+        end
+    end
 end
 function exec(self, board)
+    if Var.GetMode(board) == 1 then
+        if Action.Catapult(self, board) ~= 2 then
+            if Var.GetFlagDestination(board) ~= 0 then Action.GotoDestination(self, board) end
+            return 0
+        end
+        Var.SetMode(board, 0)
+        Var.DeleteDestination(board)
+        Var.SetDestinationToCP(board)
+    end
     if Var.GetFlagDestination(board) == 0 then return 2 end
     Action.GotoDestination(self, board)
     if Var.CheckArriveAtDestination(board) ~= 0 then return 1 end
