@@ -143,6 +143,7 @@ void brep_request(int player, int what) {
     if (what == 1) ++r->throws;
     else if (what == 2) ++r->deploys;
     else ++r->requests;
+    if (what == 3) ++r->covers;
 }
 
 void brep_goal(int player, bool has_goal, const float goal[3]) {
@@ -220,10 +221,10 @@ std::string brep_text(int kind, int winner, const int score[2]) {
                       "{\"place\":%d,\"team\":%d,\"bot\":%s,\"shots\":%d,\"hits\":%d,\"damage_dealt\":%.1f,"
                       "\"damage_taken\":%.1f,\"downs\":%d,\"revives\":%d,\"distance\":%.1f,\"jumps\":%d,"
                       "\"jumps_in_place\":%d,\"stuck_s\":%.2f,\"equipment\":%d,\"requests\":%d,\"throws\":%d,"
-                      "\"deploys\":%d",
+                      "\"deploys\":%d,\"covers\":%d",
                       i, get_player_team(i), is_player_bot(i) || is_player_cpu(i) ? "true" : "false", r.shots, r.hits,
                       r.damage_dealt, r.damage_taken, r.downs, r.revives, r.distance, r.jumps, r.jumps_in_place,
-                      double(r.stuck_frames) / 60.0, r.equipment, r.requests, r.throws, r.deploys);
+                      double(r.stuck_frames) / 60.0, r.equipment, r.requests, r.throws, r.deploys, r.covers);
         s += b;
         json_map(s, "families", r.families);
         json_map(s, "family_hits", r.family_hits);
