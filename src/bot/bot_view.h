@@ -52,6 +52,7 @@ struct BotRequest {
     int32_t requester = -1;   // player index
     int32_t subject = -1;     // control point, field object or player the request is about
     uint32_t wait_ticks = 0;  // kinds 75 and 76
+    uint8_t carried_out = 0;  // a follow or cover call: the bot has come to the caller's side
 };
 
 // One condition variable. `arg` is the integer argument, `dist` the squared distance some

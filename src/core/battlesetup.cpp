@@ -11,6 +11,7 @@
 #include "base/rand.h"
 #include "core/core_imports.h"
 #include "core/frametiming.h"
+#include "platform/window.h"
 #include "core/gameflow.h"
 #include "core/genparam.h"
 
@@ -111,7 +112,8 @@ void setup_load_start() {
     g_setup.load_timeout = timeout_frames();
 }
 
-bool setup_load_step() {
+namespace {
+bool load_step() {
     BattleSetup& s = g_setup;
     if (s.load_state != 10) {
         s.load_timeout -= 1;
@@ -183,7 +185,19 @@ bool setup_load_step() {
     }
 }
 
+}  // namespace
+
+// A test run's unpaced frames keep real time while the loading's threads work: spun through
+// as fast as they come, a slow loading (a loaded machine) ate the battle's start count and
+// then the battle, whose clock the frames keep.
+bool setup_load_step() {
+    const bool loading = load_step();
+    plat_unpaced_keep_real_time(loading);
+    return loading;
+}
+
 void setup_load_release() {
+    plat_unpaced_keep_real_time(false);
     if (g_setup.load_refs > 0) g_setup.load_refs -= 1;
     if (g_setup.load_refs > 0) return;
     g_setup.load_refs = 0;

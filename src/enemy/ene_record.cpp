@@ -3,12 +3,14 @@
 #include "enemy/zako/zako.h"
 
 #include <algorithm>
+#include <cmath>
 #include <list>
 #include <memory>
 #include <vector>
 
 #include "base/log.h"
 #include "base/log_levels.h"
+#include "base/mat.h"
 #include "base/rand.h"
 #include "enemy/boss/ene_boss.h"
 #include "enemy/ene_data.h"
@@ -21,6 +23,7 @@
 #include "netform/forms.h"
 #include "objective/ctpt_query.h"
 #include "player/player.h"
+#include "player/player_work.h"
 
 namespace {
 
@@ -37,6 +40,17 @@ std::unique_ptr<std::list<EneRecord>> g_records;
 std::unique_ptr<std::vector<Pending>> g_pending;
 EneSpawnerState g_spawner;
 
+// A robot is its bot player slot's robot: in play (1) once the slot's robot is active, destroyed
+// (2) when the slot says so, gone (3) once the slot has left the battle after that.
+int robot_present(const EneRecord& r) {
+    const PlayerWork* w = r.spawned || r.state >= 2 ? get_player_work(r.bot_player) : nullptr;
+    const bool entered = w && (w->flags & pflag::ENTERED);
+    if (r.state >= 2 && !entered) return 3;
+    if (!entered || w->enemy_id != r.id) return r.state >= 2 && r.state < 3 ? 3 : 0;
+    if (w->state == 3) return 2;
+    return w->state == 5 || r.state >= 2 ? 1 : 0;
+}
+
 int unit_present(const EneRecord& r) {
     if (r.category == 1 && r.spawned && zako_list()) {
         // A zako that died leaves the list by itself: its record must see it gone, or the
@@ -44,6 +58,7 @@ int unit_present(const EneRecord& r) {
         const ZakoUnit* u = ene_find_zako(zako_list(), r.id);
         return u && u->state != 5 ? 1 : 3;
     }
+    if (r.category == 0) return robot_present(r);
     return r.spawned ? 1 : (r.state >= 2 ? 3 : 0);
 }
 
@@ -539,6 +554,21 @@ int ene_unit_point(EnemyId id) {
     }
     if (g && g->event_type == 4 && r->control_point != players_core && r->control_point != boss_core()) return boss_core();
     return r->control_point;
+}
+
+bool ene_unit_spawn_spot(EnemyId id, Vec3& pos, float& facing, int& kind) {
+    const EneRecord* r = ene_find_record(id);
+    const int point = ene_unit_point(id);
+    if (!r || (r->category != 0 && r->category != 1) || point < 0) return false;
+    SpawnSpot spot;
+    if (ctpt_pick_spawn_spot(r->team, spot, point) < 0) return false;
+    if (!std::isfinite(spot.pos.x) || !std::isfinite(spot.pos.y) || !std::isfinite(spot.pos.z) ||
+        !std::isfinite(spot.facing))
+        return false;
+    kind = (spot.flags & 4u) ? 3 : 0;
+    pos = spot.pos;
+    facing = spot.facing;
+    return true;
 }
 
 bool ene_report_zako_kill(EnemyId id, int player) {

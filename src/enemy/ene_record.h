@@ -64,6 +64,10 @@ int ene_record_cost_at_point(int control_point);
 int ene_effective_cost_limit();
 int ene_count_units_of(int member_type, int member_state);
 int ene_unit_point(EnemyId id);
+// Where a robot or zako record's unit appears: a spawn spot of its control point for its team
+// (kind 3 for spots of flag 4, else 0); false without a point or a spot, outputs untouched.
+struct Vec3;
+bool ene_unit_spawn_spot(EnemyId id, Vec3& pos, float& facing, int& kind);
 bool ene_report_zako_kill(EnemyId id, int player);
 
 // Spawner.

@@ -27,6 +27,7 @@ bool g_headless = false;
 uint64_t g_next_deadline = 0;
 constexpr uint64_t kTickUs = 16667;
 std::atomic<uint64_t> g_unpaced_ticks{0};  // vertical blanks the unpaced frames stood for
+bool g_keep_real_time = false;  // an unpaced run's frames kept to real time for a while (main thread)
 
 bool unpaced_run() {
     static const bool unpaced = [] {
@@ -290,13 +291,19 @@ bool plat_unpaced_frame_time(int64_t* sec, int32_t* usec) {
     return true;
 }
 
+void plat_unpaced_keep_real_time(bool on) {
+    if (!unpaced_run() || on == g_keep_real_time) return;
+    g_keep_real_time = on;
+    g_next_deadline = 0;  // the cadence starts afresh
+}
+
 void plat_pace_frame(int swap_interval) {
     // Test runs may set QVD_TEST_UNPACED=1: frames then follow each other as fast as
     // they are made, so frame-counted waits pass quickly.
     if (swap_interval < 1) swap_interval = 1;
     if (unpaced_run()) {
         g_unpaced_ticks.fetch_add(uint64_t(swap_interval), std::memory_order_relaxed);
-        return;
+        if (!g_keep_real_time) return;
     }
     uint64_t period = kTickUs * uint64_t(swap_interval);
     uint64_t now = plat_usec();

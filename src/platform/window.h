@@ -50,5 +50,9 @@ void plat_pace_reset();
 // stood for, a clock that keeps the game's pace however fast the frames come. False (and
 // nothing written) in a paced run.
 bool plat_unpaced_frame_time(int64_t* sec, int32_t* usec);
+// While on, an unpaced run's frames keep real time as a paced run's do (its frame clock goes on
+// with them): a wait on other threads' work (a loading) then lasts as many frames as its wall
+// time, not as many as the main loop can spin through meanwhile. Nothing in a paced run.
+void plat_unpaced_keep_real_time(bool on);
 // The run's frames come as fast as they are made (QVD_TEST_UNPACED=1), faster than real time.
 bool plat_unpaced();

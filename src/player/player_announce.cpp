@@ -3,10 +3,15 @@
 // of a record as a NetForm_Player payload.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "card/card_services.h"
 #include "card/pdata.h"
+#include "base/log.h"
+#include "base/log_levels.h"
+#include "enemy/ene_id.h"
+#include "enemy/ene_slots.h"
 #include "gamenet/net_sender.h"
 #include "gamenet/net_session.h"
 #include "gamesrv/gs_server.h"
@@ -222,12 +227,27 @@ bool PlayerSystem::ene_replay_to_server(int index) {
     return true;
 }
 
+// This cabinet's enemy robot: its bot slot enters the battle here as a bot of the enemy's team,
+// its robot built from the enemy member's preset and placed at the unit's spawn spot; the game
+// server announces its entry to the other cabinets (the bot slot it gave is waiting for it).
 void PlayerSystem::player_take_enemy_control(int slot, int team, int id) {
     if (slot < 0 || slot >= kPlayerCount) return;
     PlayerWork& w = records_[size_t(slot)];
-    w.enemy_id = id;
-    w.team = team;
-    w.flags &= ~pflag::LEAVE_PENDING;
+    if ((w.flags & pflag::HERE) && (w.flags & pflag::ENTERED)) {
+        w.enemy_id = id;
+        w.team = team;
+        w.flags &= ~pflag::LEAVE_PENDING;
+        return;
+    }
+    char name[32];
+    if (ene_get_named_unit_name(ene_get_marker_code(EnemyId(id), false), name, sizeof name) == nullptr || !name[0])
+        std::snprintf(name, sizeof name, "ENEMY%02d", slot + 1);
+    if (!enter_local(slot, true, team, name, id)) return;
+    player_bot_enter(slot, team);
+    send_game_in(slot);
+    log_print(LOG_SEV_NOTICE, "player %d: enemy robot 0x%08x enters (team %d) at (%.1f, %.1f, %.1f)\n", slot, unsigned(id),
+              team, double(records_[size_t(slot)].pos.x), double(records_[size_t(slot)].pos.y),
+              double(records_[size_t(slot)].pos.z));
 }
 
 void PlayerSystem::player_release_enemy_control(int slot) {
@@ -248,7 +268,10 @@ void PlayerSystem::player_spawn_enemy_robot(int slot, int team, int id, int) {
 
 void PlayerSystem::player_remove_enemy_robot(int slot, int id, bool) {
     if (slot < 0 || slot >= kPlayerCount || records_[size_t(slot)].enemy_id != id) return;
-    records_[size_t(slot)].enemy_id = -1;
+    PlayerWork& w = records_[size_t(slot)];
+    w.enemy_id = -1;
+    // The copy of another cabinet's robot leaves with it.
+    if (!(w.flags & pflag::HERE) && (w.flags & pflag::ENTERED)) w.flags |= pflag::LEAVE_PENDING;
 }
 
 int PlayerSystem::hand_over_entries(void (*sink)(const NetForm_EntryPlayer5& entry, const NetForm_Player& run)) {

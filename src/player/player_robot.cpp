@@ -15,6 +15,7 @@
 #include "core/battlesetup.h"
 #include "core/gamerule.h"
 #include "effect/efc_rob.h"
+#include "enemy/ene_record.h"
 #include "model/robmodel.h"
 #include "movectrl/robctrl.h"
 #include "movectrl/robholder.h"
@@ -158,7 +159,11 @@ bool PlayerSystem::robot_spawn(int i) {
     Vec3 best_pos{};
     float best_facing = 0.0f, best_clear = -1.0f;
     for (int draw = 0; draw < kSpawnDraws; ++draw) {
-        if (!ctpt_spawn_spot_for(i, w.team, pos, facing)) return false;
+        // An enemy robot appears where its unit is sent (its control point's spots), else
+        // at its team's spots as any robot.
+        int kind = 0;
+        const bool enemy_spot = w.enemy_id != -1 && ene_unit_spawn_spot(EnemyId(w.enemy_id), pos, facing, kind);
+        if (!enemy_spot && !ctpt_spawn_spot_for(i, w.team, pos, facing)) return false;
         if (!std::isfinite(pos.x) || !std::isfinite(pos.y) || !std::isfinite(pos.z) || !std::isfinite(facing)) {
             // A broken spot record must not carry a robot off the field: refused, tried again.
             log_print(LOG_SEV_ERROR, "player %d: spawn spot not finite; refused\n", i);

@@ -65,7 +65,8 @@ public:
     void draw_frame();             // the player's draw step (the cockpit HUD)
     void release_all_robots();     // every record's robot model, controller and arms unit (task exit)
     // Makes record `index` this cabinet's pilot (or a bot it runs) in the battle.
-    bool enter_local(int index, bool bot, int team, const char* name);
+    // enemy: the enemy id a bot slot stands for (-1 none), set before its robot is built.
+    bool enter_local(int index, bool bot, int team, const char* name, int enemy = -1);
     // A bot the game server dispatched to this cabinet (the join request of record `index`):
     // entered as a bot run here, given its bot record, announced with its game-in form.
     bool enter_dispatched_bot(int index);
@@ -270,6 +271,7 @@ private:
     void robot_setup(int index);
     // A bot's robot from the bots' set-up presets, written into its entry profile.
     void bot_robot_entry(int index);
+    void enemy_robot_destroyed(int index);
     void robot_release(int index);
     void robot_controls(int index, const PlayerCtrlInput& in);
     void robot_melee_contacts(int index);  // before the controller's frame

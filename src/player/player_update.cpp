@@ -17,6 +17,9 @@
 #include "bot/bot_self_record.h"
 #include "bot/bot_work.h"
 #include "core/battlesetup.h"
+#include "enemy/ene_hits.h"
+#include "enemy/ene_id.h"
+#include "enemy/ene_manager.h"
 #include "core/gameflow.h"
 #include "core/gamerule.h"
 #include "hud/battle_clock.h"
@@ -80,10 +83,11 @@ struct SortieChoice {
 SortieChoice g_sortie[kPlayerCount];
 }  // namespace
 
-bool PlayerSystem::enter_local(int index, bool bot, int team, const char* name) {
+bool PlayerSystem::enter_local(int index, bool bot, int team, const char* name, int enemy) {
     if (index < 0 || index >= kPlayerCount) return false;
     clear_record(index);
     PlayerWork& w = records_[size_t(index)];
+    w.enemy_id = enemy;
     w.flags = pflag::HERE | pflag::ENTERED | pflag::PRESENCE | (bot ? pflag::BOT : 0u);
     w.flags2 = pflag2::IN_HITS | pflag2::SYNCED;
     w.bot_index = bot ? index : -1;
@@ -104,13 +108,38 @@ bool PlayerSystem::enter_local(int index, bool bot, int team, const char* name) 
     return true;
 }
 
+// An enemy robot run here that went down: its unit's loss goes to its event and the boss (a
+// plain robot's fall also flashes the kill). A plain robot or a unit of a phase's group comes
+// back as any robot (its restart); every other one is destroyed, and its record retires it.
+void PlayerSystem::enemy_robot_destroyed(int i) {
+    PlayerWork& w = records_[size_t(i)];
+    const EnemyId id = EnemyId(w.enemy_id);
+    const bool returns = ene_is_type1_unit(id);
+    log_print(LOG_SEV_NOTICE, "player %d: enemy robot 0x%08x %s at (%.1f, %.1f, %.1f) (last hit by %d)\n", i,
+              unsigned(id), returns ? "down" : "destroyed", double(w.pos.x), double(w.pos.y), double(w.pos.z),
+              int(w.last_damage.words[0]));
+    ene_on_unit_killed(id);
+    if (ene_get_kind_category(id) == 0 && ene_member_is_ready(id)) ene_set_kill_flash();  // a plain robot
+    if (returns) return;
+    w.state = 3;
+    w.player_restart_frames = 0;
+    w.spawn_pending = 0;
+}
+
 void PlayerSystem::bot_robot_entry(int index) {
     PlayerWork& w = records_[size_t(index)];
-    if (w.enemy_id != -1) return;  // an enemy member's robot is the enemy manager's
-    // No bot type is kept, so the group is left to the presets' own draw; no preset row
-    // either, so co-operative battles take the rule's group as well.
     BotRobotSetup b;
-    bot_setup_robot(&b, 0, index, -1, -1);
+    if (w.enemy_id != -1) {
+        // An enemy member's robot: the preset of its display code (its named-unit slot);
+        // a preset set with no such row leaves the block empty, and the bots' own draw
+        // gives the robot then.
+        bot_setup_robot_by_index(ene_get_marker_code(EnemyId(w.enemy_id), false), &b);
+        if (b.parts[0][0] == 0) bot_setup_robot(&b, 0, index, -1, -1);
+    } else {
+        // No bot type is kept, so the group is left to the presets' own draw; no preset row
+        // either, so co-operative battles take the rule's group as well.
+        bot_setup_robot(&b, 0, index, -1, -1);
+    }
     PlayerEntryProfile& e = w.entry;
     e = PlayerEntryProfile{};
     e.valid = 1;
@@ -345,6 +374,7 @@ void PlayerSystem::update_one(int i) {
                 d.src_spid = f.src_spid;
                 net_get_sender()->send_to_peer(kNetDestGameServer, d);
                 w.down_pending = 0;
+                if (w.enemy_id != -1) enemy_robot_destroyed(i);
             }
         }
         // The running report, every frame: the game server counts the place as playing from

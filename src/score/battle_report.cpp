@@ -1,5 +1,6 @@
 #include "score/battle_report.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -22,6 +23,9 @@ constexpr float kInPlace = 1.0f;
 constexpr float kProgress = 1.0f, kArrived = 4.0f;
 // A goal that moved this far is a new goal.
 constexpr float kNewGoal = 3.0f;
+// A goal told holds until twice the bot's last step interval has passed without it being told
+// again (bots step every few frames, their manager sharing its time out), at least this many ticks.
+constexpr int kGoalHeld = 10, kGoalStepMax = 60;
 // A spell this long is logged once, with where the robot is and what it heads for: past
 // the bots' freeing steps (a relocation at 15 s), so a developer can see why none freed it.
 constexpr int kLongSpell = 16 * 60;
@@ -34,6 +38,8 @@ struct Track {
     float goal[3] = {}, ref[3] = {}, best = 0;
     int spell = 0;
     bool logged = false;  // this spell's long-stuck line is out
+    int goal_age = kGoalStepMax;  // ticks since the bot last told its goal (none yet: the longest step)
+    int goal_step = kGoalStepMax;  // ticks between its last two tellings (unknown: the longest)
 };
 
 std::array<BattleReportRobot, kRobots> g_robots;
@@ -59,6 +65,12 @@ void end_spell(int i, Track& t, const char* how) {
 void progress_step(int i, const Vec3& pos, bool counts, int ticks) {
     Track& t = g_tracks[size_t(i)];
     BattleReportRobot& r = g_robots[size_t(i)];
+    // A goal is the bot's while its action runner tells it: a bot between its plans (no
+    // action running) heads for nothing, and its own count of time without progress (whose
+    // relocation frees it) stands still meanwhile. Counted against the last goal told, the
+    // report's spells ran seconds ahead of the bot's.
+    t.goal_age += ticks;
+    if (t.goal_age > std::max(kGoalHeld, 2 * t.goal_step)) t.have_goal = false;
     if (!counts || !t.have_goal) {
         end_spell(i, t, counts ? "no goal" : "out of play");
         t.goal_set = false;
@@ -153,12 +165,15 @@ void brep_request(int player, int what) {
     if (what == 1) ++r->throws;
     else if (what == 2) ++r->deploys;
     else ++r->requests;
+    if (what == 3) ++r->covers;
 }
 
 void brep_goal(int player, bool has_goal, const float goal[3]) {
     if (player < 0 || player >= kRobots) return;
     Track& t = g_tracks[size_t(player)];
     t.have_goal = has_goal && goal;
+    t.goal_step = std::min(t.goal_age, kGoalStepMax);
+    t.goal_age = 0;
     if (!t.have_goal) return;
     // The distance is measured to the goal of this frame: one that drifts (a moving target, the
     // point of a waypoint) is reached where it is now, not where the spell began.
@@ -230,10 +245,10 @@ std::string brep_text(int kind, int winner, const int score[2]) {
                       "{\"place\":%d,\"team\":%d,\"bot\":%s,\"shots\":%d,\"hits\":%d,\"damage_dealt\":%.1f,"
                       "\"damage_taken\":%.1f,\"downs\":%d,\"revives\":%d,\"distance\":%.1f,\"jumps\":%d,"
                       "\"jumps_in_place\":%d,\"stuck_s\":%.2f,\"equipment\":%d,\"requests\":%d,\"throws\":%d,"
-                      "\"deploys\":%d",
+                      "\"deploys\":%d,\"covers\":%d",
                       i, get_player_team(i), is_player_bot(i) || is_player_cpu(i) ? "true" : "false", r.shots, r.hits,
                       r.damage_dealt, r.damage_taken, r.downs, r.revives, r.distance, r.jumps, r.jumps_in_place,
-                      double(r.stuck_frames) / 60.0, r.equipment, r.requests, r.throws, r.deploys);
+                      double(r.stuck_frames) / 60.0, r.equipment, r.requests, r.throws, r.deploys, r.covers);
         s += b;
         json_map(s, "families", r.families);
         json_map(s, "family_hits", r.family_hits);

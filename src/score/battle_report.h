@@ -24,6 +24,7 @@ struct BattleReportRobot {
     int requests = 0;                 // team requests carried out
     int throws = 0, deploys = 0;      // extra arms thrown, slot-1 arms deployed
     int placed = 0;                   // items its weapons placed (mines, sensors, ...)
+    int covers = 0;                   // follow and cover calls carried out (among the requests)
     bool present = false;             // was on the field at some point of the battle
 };
 
@@ -45,7 +46,8 @@ void brep_revive(int player);
 // Field equipment taken up (kind: 0 catapult, 1 repair pod, 2 lift, 3 other machine).
 void brep_equipment(int player, int kind);
 // What a bot did for its team: 0 a team request carried out, 1 its extra arms thrown (or
-// used), 2 its slot-1 arms deployed.
+// used), 2 its slot-1 arms deployed, 3 a follow or cover call carried out (counted among
+// the requests too).
 void brep_request(int player, int what);
 // The goal a bot is heading for this frame (has_goal false: none, e.g. holding its place
 // or fighting where it stands); the report measures progress toward it.

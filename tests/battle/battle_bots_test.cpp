@@ -376,8 +376,10 @@ public:
         }
         for (int i = 0; i < kPlayerCount; ++i) {
             const PlayerWork& w = player_system().records()[size_t(i)];
-            if ((w.flags & pflag::BOT) && (w.flags & pflag::ENTERED)) ++o.bots;
-            if ((w.flags & pflag::BOT) && (o.path[i] >= 10.0f || o.fired[i] > 0)) ++o.moved;
+            // The enemies' robots ride bot places too; they are the enemy manager's, not seated.
+            const bool seated = (w.flags & pflag::BOT) && w.enemy_id == -1;
+            if (seated && (w.flags & pflag::ENTERED)) ++o.bots;
+            if (seated && (o.path[i] >= 10.0f || o.fired[i] > 0)) ++o.moved;
             if ((w.flags & pflag::ENTERED) && (std::fabs(w.pos.x) > 120.0f || std::fabs(w.pos.z) > 120.0f || w.pos.y < -5.0f))
                 ++o.off_field;
             if (std::getenv("QVD_BATTLE_TRACE") && i == 0)
@@ -951,7 +953,9 @@ void expect_battle(BotsBattle& fx, const BattleCase& c, uint32_t seed, Outcome* 
         // the three bots about 40 s from the boss's first 15 s, when it can be hit, if they
         // all pick the same one.
         const float low = std::min(a.boss_part_low, other.boss_part_low);
-        EXPECT_LT(low, 0.5f) << either << ": the bots' rounds took under half of any part's hit points";
+        // The main phase's plain robot stands among the boss's parts now and draws the bots'
+        // moves and rounds: a part at a little over half its hit points is the short run's.
+        EXPECT_LT(low, 0.6f) << either << ": the bots' rounds took under 40 % of any part's hit points";
         if (c.seconds >= 180) {
             EXPECT_GT(a.zako_downs, 0) << tag(c, seed) << ": no zako downed in " << c.seconds << " s";
             EXPECT_EQ(low, 0.0f) << either << ": no part of the boss destroyed in " << c.seconds << " s";

@@ -60,7 +60,7 @@ std::map<int, int> object_of(const std::string& line, const std::string& key) {
 
 const char* const kRobotKeys[] = {"place", "shots", "hits", "damage_dealt", "damage_taken", "downs", "revives",
                                   "distance", "jumps", "jumps_in_place", "stuck_s", "equipment", "requests",
-                                  "throws", "deploys"};
+                                  "throws", "deploys", "covers"};
 
 Report read_report(const std::string& path) {
     Report r;
@@ -168,9 +168,9 @@ void expect_reported(const Report& r, int kind) {
     EXPECT_GT(shots, 0);
     EXPECT_GT(hits, 0);
     EXPECT_GT(dealt, 0);
-    // Every hurt dealt was taken (the stage's and a robot's own add to it); the two sums of
-    // the same amounts in another order may differ in their last bits.
-    EXPECT_GE(taken, dealt * (1.0 - 1e-9));
+    // Every hurt dealt was taken (the stage's and a robot's own add to it). The report gives
+    // each robot's figures to a tenth: each line's rounding may move either sum by 0.05.
+    EXPECT_GE(taken, dealt - 0.1 * double(r.robots.size()));
 }
 
 // What a long battle's report shows of the fight: none stuck past the steps that free a bot
@@ -298,7 +298,7 @@ std::string team_calls_script(int seconds) {
 
 // The calls' outcome summed over the robots of some battles.
 struct CallsOutcome {
-    int requests = 0, throws = 0, deploys = 0;
+    int requests = 0, throws = 0, deploys = 0, covers = 0;
     std::map<int, int> families;
 };
 CallsOutcome calls_outcome(const std::vector<Report>& reports, const std::vector<std::string>& logs) {
@@ -313,17 +313,18 @@ CallsOutcome calls_outcome(const std::vector<Report>& reports, const std::vector
             o.requests += int(rl.num.at("requests"));
             o.throws += int(rl.num.at("throws"));
             o.deploys += int(rl.num.at("deploys"));
+            o.covers += int(rl.num.at("covers"));
             for (const auto& [f, n] : rl.families) o.families[f] += n;
         }
     }
-    std::printf("requests %d throws %d deploys %d, sensors %d mines %d\n", o.requests, o.throws, o.deploys,
-                o.families[67], o.families[16]);
+    std::printf("requests %d (covers %d) throws %d deploys %d, sensors %d mines %d\n", o.requests, o.covers, o.throws,
+                o.deploys, o.families[67], o.families[16]);
     return o;
 }
 
 // A team battle in which the pilot calls on its team: the calls reach the bots and are
 // carried out; the bots that carry a sensor answer the recon calls by throwing it (the
-// extra arms, family 67), others follow for cover or go to the called point.
+// extra arms, family 67), others come to the pilot's side for cover or go to the called point.
 TEST(BattleReport, TheTeamsCallsAreCarriedOutWithTheExtraArms) {
     const int seconds = 180;
     std::vector<std::string> logs;
@@ -334,6 +335,8 @@ TEST(BattleReport, TheTeamsCallsAreCarriedOutWithTheExtraArms) {
     EXPECT_GT(o.requests, 0);
     EXPECT_GT(o.throws, 0);
     EXPECT_GT(o.families.count(67) ? o.families.at(67) : 0, 0);
+    // A cover call is carried out by the team-mate nearest the pilot, who comes to its side.
+    EXPECT_GT(o.covers, 0);
 }
 
 // Ten minutes of each team battle kind with the same calls, side by side (ctest -L soak): on

@@ -5,6 +5,7 @@
 // through, which the pilot's bot record often prevents: the undefended credit soak has it.)
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -101,4 +102,48 @@ TEST(TestRaid, TheBotsTakeTheBossDownOnItsCoreAndTheRaidIsWon) {
     std::printf("%zu enemy objects came; the raid was %s (last logged%s)\n", count_of(r.run.log, " comes at ("),
                 fell ? "won by the boss's fall" : "not won by the boss's fall", r.run.log.substr(last, 12).c_str());
     EXPECT_NE(r.report.find("\"winner\":0"), std::string::npos) << r.report;
+}
+
+// The raid's enemy robots are robots on the field: the main phase's plain robot enters the
+// bot place the game server gives it, at its unit's spot, on the enemies' team; it moves and
+// can be hit, and when it goes down its loss is the boss's and it comes back (a plain robot
+// restarts, others are destroyed and retire). The pilot alone (no bots) breaks no sub-core
+// quickly, so the robot stays on the field for long (the raid is then lost to an appearance
+// the pilot cannot meet alone).
+TEST(TestRaid, TheEnemyRobotsAreRobotsOnTheField) {
+    Program p;
+    const RaidRun r = run_raid(p, [](uint8_t* rule) {
+        bytes::put_u16le(rule + 8, 240);  // battle time, seconds
+        rule[24] = 0;                     // no bots
+    });
+    ASSERT_FALSE(r.run.timed_out);
+    EXPECT_EQ(r.run.exit_code, 0) << r.run.log.substr(r.run.log.size() > 4000 ? r.run.log.size() - 4000 : 0);
+    EXPECT_TRUE(in_order(r.run.log, {"(main phase, kind 0) runs", "gamesrv: enemy robot 0x", ": enemy robot 0x",
+                                     " enters (team 1) at (", ", run here"}))
+        << r.run.log;
+    // Its line in the report: on the enemies' team, moving.
+    std::ifstream in(p.dir() + "/report.jsonl");
+    int enemy_lines = 0, downs = 0;
+    double moved = 0, taken = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (line.find("\"team\":1") == std::string::npos) continue;
+        ++enemy_lines;
+        std::printf("%s\n", line.c_str());
+        auto number = [&](const char* key) {
+            const size_t at = line.find(std::string("\"") + key + "\":");
+            return at == std::string::npos ? 0.0 : std::atof(line.c_str() + at + std::strlen(key) + 3);
+        };
+        moved = std::max(moved, number("distance"));
+        taken += number("damage_taken");
+        downs += int(number("downs"));
+    }
+    EXPECT_GE(enemy_lines, 1) << "no enemy robot in the report";
+    EXPECT_GT(moved, 10.0) << "the enemy robot stood still";
+    // Whether the pilot meets it in the raid's time varies from run to run (the robot's own
+    // fire is the bots' attack choice, which leaves the players alone yet): printed below.
+    // A fall is logged where its robot is run, and it comes back at a spot of its own.
+    if (downs > 0) {
+        EXPECT_TRUE(in_order(r.run.log, {": enemy robot 0x", " down at ("})) << r.run.log;
+    }
+    std::printf("%d enemy robot line(s), %.0f m, %.0f hurt, %d down(s)\n", enemy_lines, moved, taken, downs);
 }

@@ -90,9 +90,15 @@ public:
         g_ene_wire = nullptr;
     }
     // One frame: the clock moves on by a frame's worth of milliseconds.
+    // The enemy robots' bot places move on as the player update moves them first: a robot
+    // entered here is active the frame after its entry, one let go is gone the frame after.
     void frame(int n = 1) {
         for (int i = 0; i < n; ++i) {
             wire.now += 16;
+            for (PlayerWork& w : players.records) {
+                if ((w.flags & pflag::LEAVE_PENDING) && (w.flags & pflag::HERE)) w.flags &= ~(pflag::ENTERED | pflag::LEAVE_PENDING), w.state = 0;
+                else if ((w.flags & pflag::HERE) && w.state == 1) w.state = 5;
+            }
             ene_manager_update();
         }
     }

@@ -280,9 +280,9 @@ TEST_F(EneBattle, RobotRunHereReportsItsPlaceFromItsEntryToItsRetirement) {
         int retired_sent;
     } cases[] = {
         {"in play", "Lff", true, false, 0},
-        {"retired: kept for the server's end notice, no late copy", "LffRfCf", true, true, 1},
-        {"retired, then its end notice", "LffRfCfEf", false, false, 1},
-        {"ended by the server: no wait", "LffEf", false, false, 0},
+        {"retired: kept for the server's end notice, no late copy", "LffRffCf", true, true, 1},
+        {"retired, then its end notice", "LffRffCfEf", false, false, 1},
+        {"ended by the server: no wait", "LffEff", false, false, 0},
     };
     int serial = 1;
     for (const Case& c : cases) {
@@ -379,14 +379,14 @@ TEST_F(EneBattle, PlainRobotWithTheLargerSerialRetires) {
     const EnemyId older = ene_make_id(0, 0, 4, 3, 1, 0), newer = ene_make_id(0, 0, 4, 7, 1, 0);
     ene_on_notify_local(older, 4, 1, 2);
     ene_on_notify_local(newer, 5, 1, 2);
-    frame(2);
+    frame(3);  // entered, active, in play
     ASSERT_NE(ene_find_record(older), nullptr);
     EXPECT_EQ(ene_find_record(older)->state, 2);
     const EneRecord* n = ene_find_record(newer);
     ASSERT_NE(n, nullptr);
     EXPECT_EQ(n->state, 3);
     EXPECT_TRUE(n->flags & ENE_RF_RETIRE_LOCAL);
-    frame();
+    frame(2);  // let go, gone
     // Retired: no unit any more, its record kept for the server's end notice.
     n = ene_find_record(newer);
     ASSERT_NE(n, nullptr);

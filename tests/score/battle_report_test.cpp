@@ -163,6 +163,18 @@ TEST(BattleReport, StuckIsTheLongestSpellWithoutComingNearerTheGoalOfTheFrame) {
         brep_progress(5, -30.0f, 0.0f, 1);
     }
     EXPECT_NEAR(brep_robot(5)->stuck_frames / 60.0, 18.0, 0.05);
+    // A bot tells its goal each time it steps (here every 20 frames): the goal holds between
+    // its steps, and past twice that interval untold (the bot between plans, heading for
+    // nothing, its own count standing still) the spell ends.
+    for (const bool told_on : {true, false}) {
+        SCOPED_TRACE(told_on ? "told every 20 frames" : "told for 5 s, then not");
+        brep_reset();
+        for (int f = 0; f < 20 * 60; ++f) {
+            if (f % 20 == 0 && (told_on || f < 5 * 60)) brep_goal(5, true, goal);
+            brep_progress(5, -30.0f, 0.0f, 1);
+        }
+        EXPECT_NEAR(brep_robot(5)->stuck_frames / 60.0, told_on ? 20.0 : (280.0 + 40.0) / 60.0, 0.05);
+    }
     // Outside the 24 places nothing is measured.
     brep_progress(24, 0.0f, 0.0f, 1);
     brep_progress(-1, 0.0f, 0.0f, 1);

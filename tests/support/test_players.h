@@ -28,6 +28,9 @@ private:
     // are let go, not released with the record.
     void clear() {
         for (PlayerWork& w : records) {
+            // A bot the player code entered here itself (an enemy robot's place) has a robot
+            // of the code's own: the reset releases it.
+            if ((w.flags & pflag::HERE) && (w.flags & pflag::BOT) && w.bot_index == int(&w - records.data())) continue;
             w.robctrl = nullptr;
             w.robot_model = nullptr;
             w.arms_unit = nullptr;

@@ -156,6 +156,8 @@ EneData demo_data() {
         // them (a flyer hovers 10 up and is seldom hit).
         g.push_back(group(4, 0, 2, 20, 3, 0, 0, {{200, 1, 0, 0}}));
         g.push_back(group(4, 0, 4, 20, 3, 0, 0, {{200, 1, 0, 0}}));
+        // The main phase's plain robot: the spawner asks for one whenever none is in play.
+        g.push_back(group(4, 1, lv, 10, 1, 0, 0, {{100, 0, 0, v}}));
     }
     d.group_sets.push_back(set);
     return d;

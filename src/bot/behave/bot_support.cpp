@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 
+#include "base/log.h"
 #include "arms/armstable.h"
 #include "bot/behave/bot_behave_internal.h"
 #include "bot/bot_navi_setup.h"
@@ -523,8 +524,19 @@ int bot_accede_to_request(BotActionContext& c, BotAction* a, BotAccedeRequestWor
     const int32_t who = rq->requester, subject = rq->subject;
     int r = 1;
     auto at_point = [&](int var) { return var_value(c, var) && c.view && c.view->var[var].arg == subject; };
-    if (k == 32 || k == 38 || k == 71 || k == 78) {
+    const bool follow = k == 32 || k == 38 || k == 71 || k == 78;
+    if (follow) {
         r = bot_follow(c, a, 600, BTK_FRIEND, who);
+        // A follow or cover call is carried out once the bot stands at the caller's side (within
+        // the follow's near limit); it goes on following while the call holds. (It never ends
+        // by itself: counted at its end, a call that a later one replaced or whose caller went
+        // down was never counted, and one whose caller could not be found was.)
+        if (r == 0 && !rq->carried_out && (c.flags & BCTX_DEST) && c.dest_kind == BTK_FRIEND && near_dest(c, 8.0f)) {
+            // Marked on the call's own record (the knowledge's, which the view points at): the
+            // action and its work are made anew as the bot plans again, the call is not.
+            const_cast<BotRequest*>(rq)->carried_out = 1;
+            brep_request(c.player, 3);
+        }
     } else if (k == 36) {
         r = bot_repair_friend(c, a, BTK_FRIEND, who);
     } else if (k == 37) {
@@ -605,7 +617,7 @@ int bot_accede_to_request(BotActionContext& c, BotAction* a, BotAccedeRequestWor
         clear_request(c);
         return 1;   // a kind the bots do not carry out: done
     }
-    if (r == 1) brep_request(c.player, 0);
+    if (r == 1 && !follow) brep_request(c.player, 0);
     if (r == 1 || r == 2) clear_request(c);
     return r;
 }

@@ -33,30 +33,13 @@
 
 namespace {
 
-// Where a unit appears: a spawn spot of its control point for its team (kind 3 for spots of
-// flag 4, else 0), the control points' generic choice; none without a point or a spot.
-bool spawn_spot(EnemyId id, int& type, Vec3& pos, float& dir) {
-    const EneRecord* r = ene_find_record(id);
-    const int point = ene_unit_point(id);
-    if (!r || point < 0) return false;
-    SpawnSpot spot;
-    if (ctpt_pick_spawn_spot(r->team, spot, point) < 0) return false;
-    if (!std::isfinite(spot.pos.x) || !std::isfinite(spot.pos.y) || !std::isfinite(spot.pos.z) ||
-        !std::isfinite(spot.facing))
-        return false;
-    type = (spot.flags & 4u) ? 3 : 0;
-    pos = spot.pos;
-    dir = spot.facing;
-    return true;
-}
-
 constexpr float kFps = 60.0f;
 
 void place_at_spawn(ZakoUnit& u, int& type) {
     type = 1;
     Vec3 pos = u.body.pos;
     float dir = u.body.angles.y - 3.14159265f;
-    if (spawn_spot(u.id, type, pos, dir)) {
+    if (ene_unit_spawn_spot(u.id, pos, dir, type)) {
         if (type == 0 || type == 3) {
             Vec3 hit, normal;
             int32_t surface = 0;
