@@ -91,9 +91,10 @@ Report read_report(const std::string& path) {
 // Test battles on the demo stage, one program each, all running at once; their reports read
 // back in the order of `kinds`.
 // `script`, when given, is every program's input script (the pilot's touches).
-// `logs`, when given, gets each program's log.
+// `logs`, when given, gets each program's log; `seed`, when given, seeds the battles (QVD_TEST_SEED).
 std::vector<Report> run_battles(const std::vector<int>& kinds, int seconds, int watchdog_ms,
-                                const std::string& script = "", std::vector<std::string>* logs = nullptr) {
+                                const std::string& script = "", std::vector<std::string>* logs = nullptr,
+                                const std::string& seed = "") {
     std::vector<std::unique_ptr<Program>> programs;
     std::vector<std::string> paths;
     for (int kind : kinds) {
@@ -105,6 +106,7 @@ std::vector<Report> run_battles(const std::vector<int>& kinds, int seconds, int 
                                                   {"QVD_TEST_UNPACED", "1"},
                                                   {"QVD_BATTLE_REPORT", paths.back()}};
         if (!script.empty()) env.insert(p.input_script(script));
+        if (!seed.empty()) env["QVD_TEST_SEED"] = seed;
         EXPECT_TRUE(p.start({"-log14"}, env));
     }
     std::vector<Report> reports;
@@ -213,6 +215,29 @@ TEST(BattleReport, AShortControlPointBattleIsReportedRobotByRobot) {
         EXPECT_LT(rl.num.at("stuck_s"), 20.0) << "place " << rl.num.at("place");
         EXPECT_LE(rl.num.at("jumps_in_place"), 6) << "place " << rl.num.at("place");
     }
+}
+
+// The team Aether battle (kind 6) of five minutes: the bots gather the eruptions' coins and
+// carry them to the transfer gate while it is open; the game server banks each gate's
+// transfers when the gate closes, and the team with more banked Aether wins. The report's
+// score is each team's banked Aether, which the HUD's team counters show at the end.
+TEST(BattleReport, TheAetherBattleIsWonOnTheAetherTheTeamsTransferred) {
+    std::vector<std::string> logs;
+    const Report r = run_battles({6}, 300, 900000, "", &logs, "7").front();
+    std::printf("battle report: %s\n", means_of(r).c_str());
+    expect_reported(r, 6);
+    EXPECT_GT(r.score[0] + r.score[1], 0) << "no Aether banked by either team";
+    if (r.score[0] != r.score[1]) {
+        EXPECT_EQ(r.winner, r.score[0] > r.score[1] ? 0 : 1);
+    }
+    // The counters the HUD draws, as the last total the game server sent.
+    const std::string key = "aether: the team counters show ";
+    const size_t at = logs[0].rfind(key);
+    ASSERT_NE(at, std::string::npos) << "the HUD's team counters never changed";
+    int shown[2] = {-1, -1};
+    ASSERT_EQ(std::sscanf(logs[0].c_str() + at + key.size(), "%d : %d", &shown[0], &shown[1]), 2);
+    EXPECT_EQ(shown[0], r.score[0]);
+    EXPECT_EQ(shown[1], r.score[1]);
 }
 
 // The pilot's touch-panel calls to the team, spaced so that the chat limits never lock them
