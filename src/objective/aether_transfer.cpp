@@ -19,9 +19,12 @@ namespace {
 constexpr float kFractionPerFrame = 1.0f / 60.0f;
 constexpr float kReportFrames = 12.0f;
 
-bool inside_open_gate(int id) {
-    Vec3 pos, at;
-    return get_player_position(id, pos) && aether_gate_find_open_at(pos, at);
+bool inside_open_gate(const AetherManager& m, int id) {
+    Vec3 pos;
+    if (!get_player_position(id, pos)) return false;
+    for (const AetherObj* g : m.lists[AETHER_GATE])
+        if (g->is_active() && g->contains_point(pos)) return true;
+    return false;
 }
 
 }  // namespace
@@ -34,7 +37,7 @@ int aether_transfer_step(AetherManager& m) {
         ScoreRecord* s = score_record(id);
         const int team = get_player_team(id);
         if (!s || s->aether <= 0 || (team != 0 && team != 1) || !is_player_present(id) ||
-            !is_player_controlled_here(id) || !is_player_on_field(id) || is_player_down(id) || !inside_open_gate(id)) {
+            !is_player_controlled_here(id) || !is_player_on_field(id) || is_player_down(id) || !inside_open_gate(m, id)) {
             frames = 0;
             continue;
         }
