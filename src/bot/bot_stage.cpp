@@ -178,7 +178,10 @@ void bot_send_comm(int from, int to, int kind) {
 
 int bot_score_word(int player) {
     const ScoreRecord* r = player >= 0 && player < 24 ? score_record(player) : nullptr;
-    return r ? r->total : 0;
+    if (!r) return 0;
+    // In the Aether battles what a robot carries decides: a bot with Aether heads for an open
+    // gate to hand it over, and one carrying much leaves the coins to others.
+    return is_aether_battle_kind(player_battle_kind()) ? r->aether : r->total;
 }
 
 // No stage module keeps a gate switch: the gate cells stay open.

@@ -78,7 +78,8 @@ bool bot_detector(int index, BotDetector* out);
 int bot_gate_count();
 bool bot_gate(int index, BotGate* out);
 bool bot_gate_contains(int index, const float pos[3]);
-// A player's battle record: its score word (its running total), 0 without a record.
+// A player's battle record: its score word (in the Aether battles the Aether it carries, else
+// its running total), 0 without a record.
 int bot_score_word(int player);
 // The stage's gate switch (the cells of the gate list close while it is on).
 bool bot_gate_switch();

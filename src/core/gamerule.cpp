@@ -74,10 +74,14 @@ void battle_constants_restore() {
 int battle_const_start_interval() { return int16_t(bytes::get_u16le(battle_constants() + 0)); }
 int battle_const_select_team_time() { return int16_t(bytes::get_u16le(battle_constants() + 2)); }
 
-void gate_close_times(int16_t out[3]) {
-    out[0] = 390;
-    out[1] = 240;
-    out[2] = 0;
+void gate_close_times(int16_t out[3], int battle_seconds) {
+    // The gate events' table (seconds before the end they open, how long they stay open); the
+    // field objects scale it by the battle's length from 10 minutes, and so do the close times,
+    // so that the server banks a gate when the cabinets close it.
+    static const int kGates[3][2] = {{450, 60}, {300, 60}, {120, 120}};
+    const int t = battle_seconds < 0 ? 600 : battle_seconds;
+    const double scale = t >= 1 ? double(t) / 600.0 : 1.0;
+    for (int i = 0; i < 3; ++i) out[i] = int16_t(scale * double(kGates[i][0] - kGates[i][1]));
 }
 
 void game_rule_init(GameRuleRecord* r) {
@@ -222,7 +226,7 @@ void make_game_option(int index, GameOptionRecord* out, const GameOptionRecord* 
     out->chance_sb = int8_t(t[31]);
     if (t[60] == 3) out->dcl_prob_ratio = t[254];
     int16_t gates[3];
-    gate_close_times(gates);
+    gate_close_times(gates, bytes::get_u16le(t + 8));
     for (int i = 0; i < 3; ++i) out->gate_close_time[i] = gates[i];
     if (g.flags & (1u << 4)) {
         if ((g.play_type == 3 || g.play_type == 4) && override_rec) *out = *override_rec;

@@ -144,9 +144,10 @@ int battle_const_select_team_time(); // default 20
 uint8_t* battle_constants();         // the live 72-byte block
 void battle_constants_restore();     // back to the built-in image
 
-// The gate table of the field-object code: the option's close times. Defaults
-// give 390, 240 and 0 when the field objects have not supplied their own.
-void gate_close_times(int16_t out[3]);
+// The gate table of the field-object code: the option's close times (remaining seconds),
+// 390, 240 and 0 for a battle of 10 minutes, scaled by the battle's length as the field
+// objects scale their gate events (a negative length counts as 10 minutes).
+void gate_close_times(int16_t out[3], int battle_seconds);
 // The clan entry's flags: of the pilot's clan group when the team record has one, else of the
 // clan; 0 without a clan (bits 0 and 2: no bots, bit 2 also no battle kind in the entry, 4/5/8
 // the co-operative difficulty, 6 and 7 rule flags 18 and 19).

@@ -37,6 +37,7 @@
 #include "gamesrv/gs_lobby.h"
 #include "gamesrv/gs_server.h"
 #include "hud/battle_hud.h"
+#include "hud/hud_request.h"
 #include "hud/overlay_info.h"
 #include "hud/wipe.h"
 #include "input/input.h"
@@ -224,12 +225,18 @@ void log_battle_end() {
         log_print(LOG_SEV_NOTICE, "%s: over without a result (%s), %d robots took part\n", what, why,
                   player_system().entered_count());
     }
-    // The developers' battle report (QVD_BATTLE_REPORT): each team's score is its robots' totals.
+    // The developers' battle report (QVD_BATTLE_REPORT): each team's score is its robots' totals;
+    // in the team Aether battle, the team's Aether as the game server banked it (the HUD's
+    // counters), which decides the winner.
     int team_score[2] = {0, 0};
-    for (int id = 0; id < kPlayerCount; ++id) {
-        const ScoreRecord* sr = score_record(id);
-        const int team = get_player_team(id);
-        if (sr && player_has_entered(id) && (team == 0 || team == 1)) team_score[team] += int(sr->total);
+    if (player_battle_kind() == kBattleKindTeamAether) {
+        for (int team = 0; team < 2; ++team) team_score[team] = hud_get_team_points(team);
+    } else {
+        for (int id = 0; id < kPlayerCount; ++id) {
+            const ScoreRecord* sr = score_record(id);
+            const int team = get_player_team(id);
+            if (sr && player_has_entered(id) && (team == 0 || team == 1)) team_score[team] += int(sr->total);
+        }
     }
     brep_write_if_asked(player_battle_kind(), r.valid ? int(r.winner) : -1, team_score);
     RankTable t;

@@ -92,6 +92,7 @@ struct AetherManager {
     int32_t wave_count_param = 0, wave_level = 0, coin_level = 1;
     uint8_t hidden = 0;
     float frame_step = 1;
+    float transfer_frames[24] = {};  // frames inside an open gate since the last hand-over
     std::vector<AetherPlacement> placements;  // the stage's, kept for the objects' life
 };
 
@@ -145,6 +146,9 @@ struct AetherGatePoints {
 };
 AetherGatePoints& aether_gate_points(AetherGatePoints& out);
 bool aether_gate_find_open_at(const Vec3& point, Vec3& out);
+// Battle kind 6: the hand-overs of the robots simulated here that stand in an open gate with
+// Aether (NetForm_TeamAether kind 0 to the game server); the forms sent this frame.
+int aether_transfer_step(AetherManager& m);
 void aether_send_situation();
 bool aether_fill_situation(NetForm_SituationExt& f);
 

@@ -129,6 +129,7 @@ void aether_manager_update(AetherManager& m, int32_t now) {
     aether_run_waves(m, now, false);
     aether_run_gate_events(m, now, false);
     aether_respawn_crystals(m, now);
+    aether_transfer_step(m);
     for (auto it = m.touches.begin(); it != m.touches.end();) {
         AetherObj* o = aether_list_find(m, it->key);
         if (o && (o->key & 0xC0000) == 0 && aether_coin_confirm(o, it->player)) {

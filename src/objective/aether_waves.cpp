@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "base/bytes.h"
+#include "base/log.h"
+#include "base/log_levels.h"
 #include "core/battlesetup.h"
 #include "core/gameforms.h"
 #include "core/gamerule.h"
@@ -330,8 +332,12 @@ namespace {
 // the end decision weighs them); the server keeps them within 0..9999.
 void show_team_counters(int team0, int team1) {
     BattleHudWork& w = battle_hud_work();
-    w.team_gauge[0].points = std::clamp(team0, 0, 9999);
-    w.team_gauge[1].points = std::clamp(team1, 0, 9999);
+    const int a = std::clamp(team0, 0, 9999), b = std::clamp(team1, 0, 9999);
+    // The server repeats the totals while the points are held; a change is worth a line.
+    if (a != w.team_gauge[0].points || b != w.team_gauge[1].points)
+        log_print(LOG_SEV_NOTICE, "aether: the team counters show %d : %d\n", a, b);
+    w.team_gauge[0].points = a;
+    w.team_gauge[1].points = b;
 }
 void shown_team_counters(int out[2]) {
     const BattleHudWork& w = battle_hud_work();

@@ -105,11 +105,43 @@ TEST(BotDataDemo, WhatIsInSightIsFoughtBeforeADangerIsFled) {
     bot_data_unload();
 }
 
+// The Aether battles' choices: a transfer gate to go to (carrying Aether, or the last two
+// minutes) comes before the enemy in sight and after a team-mate's call; an erupting
+// sprinkler after the enemy in sight and before the points.
+TEST(BotDataDemo, TheGateComesBeforeTheFightAndTheEruptionAfterIt) {
+    bot_data_install(bot_data_demo());
+    struct Row {
+        int gate, emitter, enemy, request;
+        int32_t state, action;
+    } rows[] = {
+        {1, 0, 0, 0, 11, 11}, {2, 0, 1, 0, 11, 11}, {2, 2, 0, 0, 11, 11}, {1, 0, 0, 1, 10, 10},
+        {0, 2, 0, 0, 12, 12}, {0, 2, 1, 0, 3, 2},   {0, 1, 0, 0, 4, 1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << "gate " << r.gate << " emitter " << r.emitter << " enemy " << r.enemy
+                                        << " request " << r.request);
+        BotWork work;
+        work.view.var[BV_FIND_GATE].value = r.gate;
+        work.view.var[BV_FIND_EMITTER].value = r.emitter;
+        work.view.var[BV_FIND_ENEMY].value = r.enemy;
+        work.view.var[BV_REQUEST].value = r.request;
+        work.view.var[BV_EXIST_CP].value = 1;
+        BotPlanner planner;
+        planner.bot = &work;
+        bot_planner_bind(&planner);
+        ASSERT_TRUE(bot_planner_update(&planner, false, false));
+        EXPECT_EQ(planner.current_state, r.state);
+        ASSERT_FALSE(planner.installed.empty());
+        EXPECT_EQ(planner.installed[0], r.action);
+    }
+    bot_data_unload();
+}
+
 TEST(BotDataDemoFile, TheDemoFileLoads) {
     bot_script_registry_create();
     bot_data_load_from((test_binary_dir() + "/rom/bot/bot_data.bin").c_str());
-    EXPECT_EQ(bot_script_count(), 10);
-    EXPECT_EQ(bot_data().states.size(), 11u);
+    EXPECT_EQ(bot_script_count(), 12);
+    EXPECT_EQ(bot_data().states.size(), 13u);
     for (int i = 0; i < bot_script_count(); ++i) {
         BotActionScript* s = bot_action_script(i);
         ASSERT_NE(s, nullptr);

@@ -105,6 +105,30 @@ TEST_F(GameRuleTest, OptionRecord) {
     EXPECT_EQ(o.select_team_time, 20);
 }
 
+// The gates close when the field objects close their gate events: the table's times for a
+// battle of 10 minutes, scaled by the battle's length (a 5-minute battle banked its first
+// gate at its start and its second after a minute, while its cabinets' gates were shut).
+TEST_F(GameRuleTest, TheGatesCloseWithTheBattlesLength) {
+    struct Case {
+        int seconds;
+        int16_t want[3];
+    };
+    const Case cases[] = {{600, {390, 240, 0}}, {300, {195, 120, 0}}, {75, {48, 30, 0}},
+                          {-1, {390, 240, 0}}, {0, {390, 240, 0}}, {1200, {780, 480, 0}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        bytes::put_u16le(tmpl(1) + 8, uint16_t(c.seconds < 0 ? 0 : c.seconds));
+        int16_t got[3];
+        gate_close_times(got, c.seconds);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(got[i], c.want[i]) << "gate " << i;
+        if (c.seconds > 0) {  // the option record takes its template's length
+            GameOptionRecord o;
+            make_game_option(1, &o, nullptr);
+            for (int i = 0; i < 3; ++i) EXPECT_EQ(o.gate_close_time[i], c.want[i]) << "gate " << i;
+        }
+    }
+}
+
 namespace {
 // The pilot's team record as the card module answers it: the clan's flag, id and rule at
 // words 0, 1 and 19, the group's at 9, 10 and 20.

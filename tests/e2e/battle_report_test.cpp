@@ -258,6 +258,29 @@ TEST(BattleReport, DISABLED_ASeededBattleRepeats) {
     EXPECT_EQ(r[0].score[1], r[1].score[1]);
 }
 
+// The team Aether battle (kind 6) of five minutes: the bots gather the eruptions' coins and
+// carry them to the transfer gate while it is open; the game server banks each gate's
+// transfers when the gate closes, and the team with more banked Aether wins. The report's
+// score is each team's banked Aether, which the HUD's team counters show at the end.
+TEST(BattleReport, TheAetherBattleIsWonOnTheAetherTheTeamsTransferred) {
+    std::vector<std::string> logs;
+    const Report r = run_battles({6}, 300, 900000, "", &logs, {{"QVD_TEST_SEED", "7"}}).front();
+    std::printf("battle report: %s\n", means_of(r).c_str());
+    expect_reported(r, 6);
+    EXPECT_GT(r.score[0] + r.score[1], 0) << "no Aether banked by either team";
+    if (r.score[0] != r.score[1]) {
+        EXPECT_EQ(r.winner, r.score[0] > r.score[1] ? 0 : 1);
+    }
+    // The counters the HUD draws, as the last total the game server sent.
+    const std::string key = "aether: the team counters show ";
+    const size_t at = logs[0].rfind(key);
+    ASSERT_NE(at, std::string::npos) << "the HUD's team counters never changed";
+    int shown[2] = {-1, -1};
+    ASSERT_EQ(std::sscanf(logs[0].c_str() + at + key.size(), "%d : %d", &shown[0], &shown[1]), 2);
+    EXPECT_EQ(shown[0], r.score[0]);
+    EXPECT_EQ(shown[1], r.score[1]);
+}
+
 // The pilot's touch-panel calls to the team, spaced so that the chat limits never lock them
 // out (more than 4 s apart). The quick-message window's: the chat tab opened at once, then
 // from the battle's start every 12.5 s a call for recon (the fifth button) twice and one for

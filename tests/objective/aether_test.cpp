@@ -849,3 +849,71 @@ TEST_F(Aether, ACrystalClearsItemsTakesHitsWhileStandingAndDropsItsOwnItemsWhenI
     close_all_tasks();
     item_table_clear();
 }
+
+// A robot simulated here that carries Aether and stands in an open gate hands it over to its
+// team a fifth of a second at a time: one transfer base (10 at the lowest level) a second,
+// sent to the game server as a kind-0 team form under the robot's id with the point on its
+// team's side. Anything else hands nothing over and sends nothing.
+TEST_F(Aether, ARobotInAnOpenGateHandsItsAetherToItsTeam) {
+    struct Case {
+        const char* what;
+        int player;
+        Vec3 at;
+        int carried;
+        int state;       // the robot's state word (6: downed)
+        int kind;        // the battle kind
+        bool closed;     // the gate is shut
+        int sent;        // kind-0 forms after 24 frames
+        int handed;      // Aether handed over
+    };
+    const Case cases[] = {
+        {"team 0 inside the open gate", 0, {0, 1, 100}, 30, 5, 6, false, 2, 4},
+        {"team 1 inside: its side of the form", 1, {1, 1, 99}, 30, 5, 6, false, 2, 4},
+        {"only what it carries, then no more", 2, {0, 1, 100}, 1, 5, 6, false, 1, 1},
+        {"nothing carried", 0, {0, 1, 100}, 0, 5, 6, false, 0, 0},
+        {"outside the rim", 0, {6, 1, 100}, 30, 5, 6, false, 0, 0},
+        {"downed in the gate", 0, {0, 1, 100}, 30, 6, 6, false, 0, 0},
+        {"simulated on another cabinet", 5, {0, 1, 100}, 30, 5, 6, false, 0, 0},
+        {"the gate shut", 0, {0, 1, 100}, 30, 5, 6, true, 0, 0},
+        {"the free-for-all has no team points", 0, {0, 1, 100}, 30, 5, 5, false, 0, 0},
+    };
+    score_tables_reset();  // the team Aether battle's transfer base
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        battle_setup().rule.battle_kind = int8_t(c.kind);
+        AetherManager* m = aether_manager_create();
+        ASSERT_NE(m, nullptr);
+        AetherObj* gate = first_of(*m, AETHER_GATE, true);  // open from the start, at (0, 0, 100)
+        ASSERT_NE(gate, nullptr);
+        if (c.closed) aether_gate_set_state(gate, 0);
+        const PlayerWork saved = players.records[size_t(c.player)];
+        place(c.player, c.at);
+        players.records[size_t(c.player)].flags |= pflag::ENTERED;
+        players.records[size_t(c.player)].state = c.state;
+        ScoreRecord* s = score_record(c.player);
+        ASSERT_NE(s, nullptr);
+        s->aether = c.carried;
+        s->transfer_fraction = 0;
+        const size_t before = rec().forms.size();
+        for (int i = 0; i < 24; ++i) aether_transfer_step(*m);
+        int sent = 0, points = 0;
+        for (size_t i = before; i < rec().forms.size(); ++i) {
+            const ObjectiveRecord::Form& f = rec().forms[i];
+            if (f.kind != NetForm_TeamAether::KIND) continue;
+            ++sent;
+            const auto& t = static_cast<const NetForm_TeamAether&>(*f.copy);
+            EXPECT_EQ(t.kind_, 0);
+            EXPECT_EQ(f.player, c.player);
+            const int team = c.player & 1;
+            EXPECT_EQ(t.point[1 - team], 0);
+            points += t.point[team];
+        }
+        EXPECT_EQ(sent, c.sent);
+        EXPECT_EQ(points, c.handed);
+        EXPECT_EQ(s->aether, c.carried - c.handed);
+        players.records[size_t(c.player)] = saved;
+        s->aether = 0;
+        aether_manager_free(m);
+    }
+    battle_setup().rule.battle_kind = 6;
+}

@@ -30,6 +30,8 @@ void record_form(AbstractNetForm& f, int player) {
         r.copy = std::make_unique<NetForm_UpdatePlant>(static_cast<const NetForm_UpdatePlant&>(f));
     else if (f.kind() == NetForm_Query::KIND)
         r.copy = std::make_unique<NetForm_Query>(static_cast<const NetForm_Query&>(f));
+    else if (f.kind() == NetForm_TeamAether::KIND)
+        r.copy = std::make_unique<NetForm_TeamAether>(static_cast<const NetForm_TeamAether&>(f));
     g_rec->forms.push_back(std::move(r));
 }
 ObjectiveImports g_imports_before{};

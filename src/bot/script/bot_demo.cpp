@@ -5,7 +5,9 @@
 // found, 16 danger, 19 worn (0 unhurt, 1..4 as the life falls; 4 inside a pod), 25 repair
 // (2: worn with a friendly repair pod in reach, or inside it), 28 a danger target found (in
 // co-operative battles the zako units and enemy objects: the enemies the bots fight are
-// dangers, not players), 30 a team-mate's call (request) to carry out.
+// dangers, not players), 30 a team-mate's call (request) to carry out, 34 an emitter to
+// gather at (2: an erupting or warning sprinkler, battle kinds 5 and 6), 41 a transfer gate
+// to go to (battle kind 6: carrying Aether with one open, or the last two minutes).
 #include "bot/script/bot_demo.h"
 
 namespace {
@@ -291,6 +293,52 @@ function dest(self, board)
 end
 )";
 
+const char kGate[] = R"(-- carry the Aether to the transfer gate and stand in it while it is handed over
+function init(self, board)
+    Var.SetLife(board, 1800)
+    Var.SetDestination(board, 43)
+end
+function exec(self, board)
+    if Var.GetFlagDestination(board) == 0 then return 2 end
+    if Var.CheckArriveAtDestination(board) ~= 0 then
+        Action.Petrify(self)
+        Action.Watch(self, board, 60, 120)
+        return 0
+    end
+    Action.GotoDestination(self, board)
+    return 0
+end
+function dest(self, board)
+    Var.DeleteDestination(board)
+end
+)";
+
+const char kSprinkler[] = R"(-- gather the coins of an eruption: to the sprinkler, then to and fro around it, where
+-- the coins come down
+function init(self, board)
+    Var.SetLife(board, 900)
+    Var.SetMode(board, 0)
+    Var.SetDestination(board, 41)
+end
+function exec(self, board)
+    if Var.GetFlagDestination(board) == 0 then return 2 end
+    Action.GotoDestination(self, board)
+    if Var.CheckArriveAtDestination(board) ~= 0 then
+        if Var.GetMode(board) == 0 then
+            Var.SetMode(board, 1)
+            Var.SetDestinationToRelativePosition(board, -16, 16, 0, 0, -16, 16)
+        else
+            Var.SetMode(board, 0)
+            Var.SetDestination(board, 41)
+        end
+    end
+    return 0
+end
+function dest(self, board)
+    Var.DeleteDestination(board)
+end
+)";
+
 BotCondition c(int var, uint32_t value, int op) { return BotCondition{var, value, op}; }
 
 }  // namespace
@@ -298,7 +346,8 @@ BotCondition c(int var, uint32_t value, int op) { return BotCondition{var, value
 BotData bot_data_demo() {
     BotData d;
     d.word0 = 0x51564430;   // "0DVQ": marks the demo data; not read
-    d.scripts = {kGoto, kAttack, kEscape, kSupport, kWander, kFightDanger, kRepairPod, kRideVehicle, kOnBoard, kAccede};
+    d.scripts = {kGoto, kAttack, kEscape, kSupport, kWander, kFightDanger, kRepairPod, kRideVehicle, kOnBoard, kAccede, kGate,
+                 kSprinkler};
     const BotCondition always = c(0, 0, 0);
     d.actions = {
         BotDataAction{},
@@ -312,6 +361,8 @@ BotData bot_data_demo() {
         BotDataAction{8, 7, c(5, 2, 0), c(5, 2, 1)},   // ride a vehicle in reach: at none
         BotDataAction{9, 8, c(3, 0, 1), c(3, 0, 0)},   // attack the core: off the enemies' base
         BotDataAction{10, 9, c(30, 0, 1), c(30, 0, 0)}, // a team-mate's call: carried out
+        BotDataAction{11, 10, c(41, 0, 1), c(41, 0, 0)}, // to the transfer gate: none to go to
+        BotDataAction{12, 11, c(34, 2, 0), c(34, 2, 1)}, // gather at a sprinkler: none erupting
     };
     d.states = {
         BotDataState{},
@@ -325,6 +376,8 @@ BotData bot_data_demo() {
         BotDataState{c(5, 2, 0), c(5, 2, 1)},     // 8 at (or in) a vehicle
         BotDataState{c(3, 0, 1), c(3, 0, 0)},     // 9 at the enemies' base (aboard the downed boss)
         BotDataState{c(30, 0, 1), c(30, 0, 0)},   // 10 a team-mate's call to carry out
+        BotDataState{c(41, 0, 1), c(41, 0, 0)},   // 11 a transfer gate to go to (battle kind 6)
+        BotDataState{c(34, 2, 0), c(34, 2, 1)},   // 12 a sprinkler erupting (battle kinds 5 and 6)
     };
     // The pod before the attack: a worn bot that fights on is downed before it reaches one.
     // The supporters ride a vehicle they stand at, after a friend to repair and a danger (the
@@ -332,8 +385,10 @@ BotData bot_data_demo() {
     // Aboard the downed boss its core comes first: the down is short.
     // A team-mate's call comes before the fight in sight (a call forces the bot's tactic),
     // after the boss's core, a danger in reach and a worn robot's pod.
-    d.state_sets = {{9, 6, 7, 10, 3, 4, 1, 5}, {9, 2, 6, 7, 8, 10, 3, 4, 1, 5}};
-    d.action_sets = {{1, 2, 3, 5, 6, 7, 9, 10}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}};
+    // The gate before the fight: the sight step already keeps a bot fighting an enemy in sight
+    // outside the last two minutes. An eruption's coins after the fight, before the points.
+    d.state_sets = {{9, 6, 7, 10, 11, 3, 12, 4, 1, 5}, {9, 2, 6, 7, 8, 10, 11, 3, 12, 4, 1, 5}};
+    d.action_sets = {{1, 2, 3, 5, 6, 7, 9, 10, 11, 12}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}};
     BotDataProfile p{};
     p.fill(0);
     for (int level = 0; level < BOT_PROFILE_LEVELS; ++level) {
