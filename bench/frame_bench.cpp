@@ -107,18 +107,7 @@ Frames read_frames(const std::string& path, int robots, long skip) {
     return out;
 }
 
-// The program's process: under FRAME_BENCH_WRAP the child runs the wrapper (a profiler), which
-// runs the program as its own child; its first child is then the one read.
-pid_t program_pid(pid_t pid) {
-    const char* wrap = std::getenv("FRAME_BENCH_WRAP");
-    if (!wrap || !*wrap) return pid;
-    std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
-    long child = 0;
-    return in >> child && child > 0 ? pid_t(child) : pid;
-}
-
 long rss_kib(pid_t pid) {
-    pid = program_pid(pid);
     std::ifstream in("/proc/" + std::to_string(pid) + "/status");
     std::string key;
     long v = 0;
@@ -137,7 +126,6 @@ long rss_kib(pid_t pid) {
 using ThreadCpu = std::map<std::string, double>;
 
 ThreadCpu thread_cpu(pid_t pid) {
-    pid = program_pid(pid);
     ThreadCpu out;
     std::error_code ec;
     const double tick = double(sysconf(_SC_CLK_TCK));
