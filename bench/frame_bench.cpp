@@ -20,9 +20,15 @@
 // FRAME_BENCH_PASSES=FILE has the drawn run finish each render pass and time it
 // (QVD_TEST_PASS_TIMES); it prints each pass's time, and the render thread's issuing time up
 // to the pass's closing finish beside it, and keeps the per-frame lines in FILE.
+// FRAME_BENCH_MAIN_CPU=FILE has the drawn run's main thread write its wall, CPU, waits and
+// context switches a frame (QVD_TEST_MAIN_CPU) to FILE, and prints what its slowest frames
+// were made of.
 // FRAME_BENCH_LOG=FILE and FRAME_BENCH_FRAMES=FILE keep the program's log and its per-frame
 // lines (the drawn run's in FILE.drawn); FRAME_BENCH_WRAP="perf record -g -o FILE" runs the
-// program under that command.
+// program under that command; FRAME_BENCH_PROGRAM=PATH runs that program instead of this
+// build's (another build's copy, to compare two side by side). Each run also prints its
+// battle stretches on CLOCK_MONOTONIC, to cut a `perf record -k mono` profile to them
+// (render_split.sh).
 // Run it under taskset to choose the cores, e.g. `taskset -c 0-3 frame_bench battle 2 60 3`.
 #include <sched.h>
 #include <sys/resource.h>
@@ -32,6 +38,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <ctime>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -73,6 +80,7 @@ Figures figures(std::vector<int> v) {
 struct Frames {
     std::vector<int> main_us, render_us;
     std::vector<int> battle_of;  // the battle each frame belongs to (0, 1, ...)
+    std::vector<long> line;      // its line in the file: the frame's number
 };
 
 // The per-frame lines "main render robots"; with `robots` above 0 only the frames of a
@@ -94,6 +102,7 @@ Frames read_frames(const std::string& path, int robots, long skip) {
         out.main_us.push_back(m);
         out.render_us.push_back(r);
         out.battle_of.push_back(battle);
+        out.line.push_back(i);
     }
     return out;
 }
@@ -142,6 +151,12 @@ ThreadCpu thread_cpu(pid_t pid) {
     return out;
 }
 
+double mono_s() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return double(ts.tv_sec) + 1e-9 * double(ts.tv_nsec);
+}
+
 struct Run {
     bool ok = false;
     Frames frames;
@@ -155,6 +170,9 @@ struct Run {
     // counts, sampled as they show), and those frames' count from the log.
     ThreadCpu battle_cpu;
     long battle_frames = 0;
+    // Those stretches' starts and ends on CLOCK_MONOTONIC (s), as `perf record -k mono`
+    // stamps its samples: a profile of the run can be cut to them (`perf report --time`).
+    std::vector<std::pair<double, double>> battle_mono;
 };
 
 using Env = std::vector<std::pair<std::string, std::string>>;
@@ -191,11 +209,14 @@ Run run_program(const Env& env, int robots, long skip, int cpu, void (*prepare)(
         if (!freopen((dir / "log.txt").c_str(), "w", stderr)) _exit(127);
         if (!freopen("/dev/null", "w", stdout)) _exit(127);
         // FRAME_BENCH_WRAP is a command put before the program (a profiler, heaptrack).
+        // FRAME_BENCH_PROGRAM runs another build's program (a copy kept to compare with).
+        const char* program = std::getenv("FRAME_BENCH_PROGRAM");
+        if (!program || !*program) program = QVD_PROGRAM;
         if (const char* wrap = std::getenv("FRAME_BENCH_WRAP"); wrap && *wrap) {
-            const std::string line = std::string("exec ") + wrap + " " + QVD_PROGRAM;
+            const std::string line = std::string("exec ") + wrap + " " + program;
             execl("/bin/sh", "sh", "-c", line.c_str(), static_cast<char*>(nullptr));
         }
-        execl(QVD_PROGRAM, QVD_PROGRAM, static_cast<char*>(nullptr));
+        execl(program, program, static_cast<char*>(nullptr));
         _exit(127);
     }
     // The resident size is sampled while the program runs, and once more each time the log
@@ -230,7 +251,9 @@ Run run_program(const Env& env, int robots, long skip, int cpu, void (*prepare)(
                 if (count >= robots && cpu_from < 0) {
                     cpu_from = frame;
                     cpu_at_from = thread_cpu(pid);
+                    out.battle_mono.push_back({mono_s(), 0.0});
                 } else if (count < robots && cpu_from >= 0) {
+                    out.battle_mono.back().second = mono_s();
                     // Each full stretch (one a battle) adds its frames and its threads' time.
                     for (const auto& [name, v] : thread_cpu(pid)) out.battle_cpu[name] += v - cpu_at_from[name];
                     out.battle_frames += frame - cpu_from;
@@ -374,6 +397,55 @@ void print_passes(const std::string& path) {
     }
 }
 
+// The drawn run's main-thread probe (FRAME_BENCH_MAIN_CPU): over the battle frames, the
+// main thread's time a frame less its waits for the render thread ("own"), its CPU time, and
+// for the slowest 1 % by own time what they were made of: CPU, waits, context switches. A
+// slow frame with little CPU and involuntary switches lost its core to other threads.
+void print_main_probe(const std::string& path, const Frames& frames) {
+    std::ifstream in(path);
+    struct Line {
+        long wall, cpu, waited, waits, vol, invol;
+    };
+    std::vector<Line> lines;
+    for (std::string text; std::getline(in, text);) {
+        std::istringstream ls(text);
+        Line l{};
+        if (ls >> l.wall >> l.cpu >> l.waited >> l.waits >> l.vol >> l.invol) lines.push_back(l);
+    }
+    std::vector<Line> battle;
+    for (long i : frames.line)
+        if (i >= 0 && size_t(i) < lines.size()) battle.push_back(lines[size_t(i)]);
+    if (battle.size() < 100) return;
+    std::vector<int> own, cpu;
+    for (const Line& l : battle) {
+        own.push_back(int(l.wall - l.waited));
+        cpu.push_back(int(l.cpu));
+    }
+    const Figures fo = figures(own), fc = figures(cpu);
+    std::printf("main thread probe, %zu battle frames (us): own time (wall less the waits) %.0f / %.0f / %.0f,"
+                " CPU %.0f / %.0f / %.0f (median / p99 / worst)\n",
+                battle.size(), fo.median, fo.p99, fo.worst, fc.median, fc.p99, fc.worst);
+    auto mean_of = [](const std::vector<const Line*>& v, long Line::*field) {
+        double sum = 0;
+        for (const Line* l : v) sum += double(l->*field);
+        return v.empty() ? 0.0 : sum / double(v.size());
+    };
+    std::vector<const Line*> slow, all;
+    for (const Line& l : battle) {
+        all.push_back(&l);
+        if (double(l.wall - l.waited) >= fo.p99) slow.push_back(&l);
+    }
+    for (const auto& [name, v] : {std::pair<const char*, const std::vector<const Line*>&>{"all frames", all},
+                                  {"slowest 1 %", slow}}) {
+        size_t taken = 0;
+        for (const Line* l : v) taken += l->invol > 0;
+        std::printf("  %-12s %5zu frames: wall %.0f, CPU %.0f, waited %.0f in %.2f waits, switches %.2f voluntary /"
+                    " %.2f involuntary (%zu frames with one)\n",
+                    name, v.size(), mean_of(v, &Line::wall), mean_of(v, &Line::cpu), mean_of(v, &Line::waited),
+                    mean_of(v, &Line::waits), mean_of(v, &Line::vol), mean_of(v, &Line::invol), taken);
+    }
+}
+
 // The CPU a battle frame took by thread (ms), the threads with the most first.
 void print_thread_cpu(const char* label, const Run& r) {
     if (r.battle_frames <= 0) return;
@@ -388,6 +460,9 @@ void print_thread_cpu(const char* label, const Run& r) {
     std::printf("%s: CPU ms a battle frame by thread over %ld frames: all %.2f;", label, r.battle_frames, all * k);
     for (const auto& [s, name] : rows)
         if (s * k >= 0.005) std::printf(" %s %.2f", name.c_str(), s * k);
+    std::printf("\n%s: battle stretches (CLOCK_MONOTONIC s):", label);
+    for (const auto& [from, to] : r.battle_mono)
+        if (to > from) std::printf(" %.6f,%.6f", from, to);
     std::printf("\n");
 }
 
@@ -401,10 +476,12 @@ int battle(int kind, int seconds, int battles, bool drawn_too) {
 
     Run drawn;
     const char* passes = std::getenv("FRAME_BENCH_PASSES");
+    const char* probe = std::getenv("FRAME_BENCH_MAIN_CPU");
     if (drawn_too) {
         // Without a display the program would draw only the frames a capture asks for.
         Env env{{"QVD_TEST_BATTLE", what}, {"QVD_DRAW_ALWAYS", "1"}};
         if (passes && *passes) env.push_back({"QVD_TEST_PASS_TIMES", passes});
+        if (probe && *probe) env.push_back({"QVD_TEST_MAIN_CPU", probe});
         drawn = run_program(env, kPlaces, 0, -1, store_battle_time, seconds, ".drawn");
         if (!drawn.ok) return 1;
     }
@@ -428,6 +505,7 @@ int battle(int kind, int seconds, int battles, bool drawn_too) {
     if (drawn_too) print_thread_cpu("drawn", drawn);
     print_thread_cpu("no renderer", bare);
     if (drawn_too && passes && *passes) print_passes(passes);
+    if (drawn_too && probe && *probe) print_main_probe(probe, drawn.frames);
     if (drawn_too) {
         std::printf("resident size: peak %ld KiB drawn, %ld KiB without a renderer\n", drawn.peak_kib, bare.peak_kib);
         print_rss_span("drawn", drawn);

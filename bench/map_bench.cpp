@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "base/mtxstack.h"
-#include "hud/map_battle.h"
+#include "support/map_battle.h"
 #include "hud/map_hud.h"
 #include "ui2d/spr_queue.h"
 

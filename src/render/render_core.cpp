@@ -117,6 +117,7 @@ void render_core_reset() {
 }
 
 void render_frame_swap() {
+    render_main_probe_frame();
     occlusion_frame_swap_fill();
     objdraw_swap();
     movie_sprite_frame_swap();

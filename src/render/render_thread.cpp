@@ -5,7 +5,12 @@
 // swap cannot overlap a frame.
 #include "render/render_thread.h"
 
+#include <sys/resource.h>
+
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -199,8 +204,61 @@ bool render_thread_draws_kick_after(uint32_t kick) {
     return t_is_render_thread && int32_t(g_drawing_kick - kick) > 0;
 }
 
+namespace {
+// QVD_TEST_MAIN_CPU=FILE, for the frame benchmark only: at each frame swap the main thread
+// writes, since the one before, its wall time, its own CPU time, the time it waited for the
+// render thread here and how many waits, and its voluntary and involuntary context switches
+// (all in microseconds and counts), to tell a slow frame's own work from its waits and from
+// the scheduler taking the core away.
+struct MainProbe {
+    std::FILE* file = nullptr;
+    bool tried = false;
+    uint64_t wall0 = 0, cpu0 = 0, waited = 0;
+    long vol0 = 0, invol0 = 0;
+    int waits = 0;
+};
+MainProbe g_probe;
+
+uint64_t thread_cpu_us() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return uint64_t(ts.tv_sec) * 1000000u + uint64_t(ts.tv_nsec) / 1000u;
+}
+}  // namespace
+
+void render_main_probe_frame() {
+    MainProbe& p = g_probe;
+    if (!p.tried) {
+        p.tried = true;
+        const char* path = std::getenv("QVD_TEST_MAIN_CPU");
+        if (path && *path) p.file = std::fopen(path, "w");
+    }
+    if (!p.file) return;
+    rusage ru{};
+    getrusage(RUSAGE_THREAD, &ru);
+    const uint64_t wall = plat_usec(), cpu = thread_cpu_us();
+    if (p.wall0)
+        std::fprintf(p.file, "%llu %llu %llu %d %ld %ld\n", static_cast<unsigned long long>(wall - p.wall0),
+                     static_cast<unsigned long long>(cpu - p.cpu0), static_cast<unsigned long long>(p.waited), p.waits,
+                     ru.ru_nvcsw - p.vol0, ru.ru_nivcsw - p.invol0);
+    p.wall0 = wall;
+    p.cpu0 = cpu;
+    p.vol0 = ru.ru_nvcsw;
+    p.invol0 = ru.ru_nivcsw;
+    p.waited = 0;
+    p.waits = 0;
+}
+
 int render_wait_frame() {
     if (t_is_render_thread || !g_thread || !g_done) return 1;
+    if (g_probe.file) {
+        const uint64_t t0 = plat_usec();
+        plat_event_wait(g_done, PLAT_INFINITE);
+        while (g_state.load() == kFinishing) std::this_thread::yield();
+        g_probe.waited += plat_usec() - t0;
+        ++g_probe.waits;
+        return 1;
+    }
     plat_event_wait(g_done, PLAT_INFINITE);
     // The thread sets the event just before it stores the idle state: only those few
     // instructions can remain.

@@ -30,7 +30,11 @@ int render_releases_held();         // how many are held
 // looks up is seen only by the frames up to K (the lists queued before the free).
 uint32_t render_thread_kicks();
 bool render_thread_draws_kick_after(uint32_t kick);
-void render_thread_sync();          // the same, for the frame core
+void render_thread_sync();
+// The frame benchmark's probe of the main thread (QVD_TEST_MAIN_CPU=FILE): a line a frame
+// swap with the frame's wall, own CPU and waits (flushed at the exit). Nothing without the
+// variable.
+void render_main_probe_frame();          // the same, for the frame core
 void render_thread_stop();          // finishes the frame in hand and joins; safe when not started
 bool render_thread_running();
 bool render_thread_is_current();    // the calling thread is the render thread
