@@ -417,6 +417,21 @@ TEST(ScreenOverlap, CoopExperienceLevelRowPartsStandApart) {
     EXPECT_FALSE(overlap(gained, box(rslt_art_label("rslt_lbl_coop_gained")))) << "the gained's caption";
 }
 
+// The class points page's points figure (four places printed from its node) stands right of
+// its クラスポイント caption, not on it or left of it, and the ace level right of the figure.
+TEST(ScreenOverlap, ClassPointsFigureStandsRightOfItsCaption) {
+    const TextArtPlaced& c = rslt_art_label("rslt_lbl_class_points");
+    const Box caption{float(c.x), float(c.y), float(c.x + c.label.w), float(c.y + c.label.h)};
+    const RsltArtRect n = rslt_art_px({RSLT_ART_CLASS_POINTS_X, RSLT_ART_CLASS_POINTS_Y, 0, 0});
+    const RsltArtRect a = rslt_art_px({RSLT_ART_ACE_LEVEL_X, RSLT_ART_CLASS_POINTS_Y, 0, 0});
+    const Box figure{n.x, n.y, n.x + 4 * 10, n.y + 12};  // "%4d" at the node's 10-pixel figures
+    EXPECT_GE(figure.x0, caption.x1) << str(figure) << " not right of the caption " << str(caption);
+    EXPECT_LE(figure.x0 - caption.x1, 24) << "the figure strays from its caption";
+    EXPECT_TRUE(figure.y1 > caption.y0 && figure.y0 < caption.y1) << "the figure off the caption's line";
+    EXPECT_GE(a.x, figure.x1) << "the ace level over the points";
+    EXPECT_LE(a.x + 40, 1024 * 0.9f);
+}
+
 // A named touch region of the scene (its "region" composition), in screen pixels.
 Box region_box(const AetWScene& s, const std::string& name) {
     Box out;
