@@ -318,6 +318,56 @@ TEST_F(ResultsDraw, RecordWindowReadsItsWordsAndShowsItsMedals) {
         if (ScoreRecord* r = score_record(i)) r->team_place_bits = 0;
 }
 
+// The team scramble's record window after the battle: each team's cards at its layout's
+// regions in their colours (this cabinet's pilot's green among its team's, an empty place's
+// plate where the team has no pilot), each team's list rows under its own header bar, and
+// the scene's words (both bars' column names, the place numbers, the team tag, NO-ENTRY)
+// reading where they stand.
+TEST_F(ResultsDraw, RecordWindowTeamScrambleCardsAndListsAtTheirRegions) {
+    REQUIRE_GL_2D();
+    SprWriteBank bank = gsrw_art_sprite_bank(rslt_art_sprite_bank(entry_art_sprite_bank()));
+    if (!rslt_art_add_labels(bank, legibility_font)) GTEST_SKIP() << "no demo fonts";
+    ASSERT_TRUE(gsrw_art_add_labels(bank, legibility_font));
+    ASSERT_TRUE(gsrw_art_add_words(bank, legibility_font));
+    ASSERT_TRUE(gsrw_art_add_team_scramble_words(bank, legibility_font));
+    spr_free_bank(64);
+    ASSERT_TRUE(ui2d_install_sprite_bank(64, bank, "rslt"));
+    aet_free_bank(2);
+    ASSERT_TRUE(aet_load_bank(2));
+    battle_setup().rule.battle_kind = kBattleKindTeamAether;
+    g_table.lists[0].count = 3;  // own team: players 0..2, place 3 empty
+    ASSERT_NE(gsrw_open(0), nullptr);
+    for (int i = 0; i < 3; ++i) run_tasks();
+    render("gsrw_team_scramble");
+    const Picture pic = picture_from_gl(ui2d_view_width(), ui2d_view_height());
+    // A card's plate colour in its bottom-right corner, clear of its words and buttons.
+    auto card = [](int side, int k) {
+        const GsrwArtRect c = gsrw_art_ts_card(side, k);
+        return rgb_at(int(c.x + c.w - 10), int(c.y + c.h - 6));
+    };
+    const struct {
+        int side, place;
+        uint32_t colour;
+    } cards[] = {{0, 0, GSRW_ART_GREEN}, {0, 1, GSRW_ART_BLUE}, {0, 2, GSRW_ART_BLUE}, {0, 3, GSRW_ART_EMPTY},
+                 {1, 0, GSRW_ART_RED},   {1, 3, GSRW_ART_RED}};
+    for (const auto& c : cards)
+        EXPECT_TRUE(near(card(c.side, c.place), c.colour)) << c.side << " " << c.place << " " << std::hex << card(c.side, c.place);
+    for (int side = 0; side < 2; ++side)
+        for (int k = 0; k < (side == 0 ? 3 : 4); ++k) {
+            const GsrwArtRect r = gsrw_art_ts_row(side, k);
+            const uint32_t at = rgb_at(int(r.x + 250), int(r.y + r.h / 2));
+            EXPECT_TRUE(near(at, side == 0 ? GSRW_ART_ROW_BLUE : GSRW_ART_ROW_RED)) << side << " row " << k << " " << std::hex << at;
+        }
+    for (const TextArtPlaced& l : gsrw_art_ts_labels()) EXPECT_TRUE(label_legible(pic, l)) << l.label.text << " at " << l.x << "," << l.y;
+    for (const GsrwArtWords& w : gsrw_art_ts_moving_words())
+        if (w.placed.label.text == "NO-ENTRY") {
+            const GsrwArtRect c = gsrw_art_ts_card(0, 3);
+            TextArtPlaced p = w.placed;
+            p.x += int(c.x + c.w / 2), p.y += int(c.y + c.h / 2);
+            EXPECT_TRUE(label_legible(pic, p)) << "the empty place's word";
+        }
+}
+
 // In battle the other pilots of this cabinet's team carry a chat switch on their plates:
 // "ON" while the pilot is heard, "OFF" once muted, and a press turns it over.
 TEST_F(ResultsDraw, RecordWindowChatSwitchesReadOnAndOff) {

@@ -417,4 +417,97 @@ TEST(ScreenOverlap, CoopExperienceLevelRowPartsStandApart) {
     EXPECT_FALSE(overlap(gained, box(rslt_art_label("rslt_lbl_coop_gained")))) << "the gained's caption";
 }
 
+// The class points page's points figure (four places printed from its node) stands right of
+// its クラスポイント caption, not on it or left of it, and the ace level right of the figure.
+TEST(ScreenOverlap, ClassPointsFigureStandsRightOfItsCaption) {
+    const TextArtPlaced& c = rslt_art_label("rslt_lbl_class_points");
+    const Box caption{float(c.x), float(c.y), float(c.x + c.label.w), float(c.y + c.label.h)};
+    const RsltArtRect n = rslt_art_px({RSLT_ART_CLASS_POINTS_X, RSLT_ART_CLASS_POINTS_Y, 0, 0});
+    const RsltArtRect a = rslt_art_px({RSLT_ART_ACE_LEVEL_X, RSLT_ART_CLASS_POINTS_Y, 0, 0});
+    const Box figure{n.x, n.y, n.x + 4 * 10, n.y + 12};  // "%4d" at the node's 10-pixel figures
+    EXPECT_GE(figure.x0, caption.x1) << str(figure) << " not right of the caption " << str(caption);
+    EXPECT_LE(figure.x0 - caption.x1, 24) << "the figure strays from its caption";
+    EXPECT_TRUE(figure.y1 > caption.y0 && figure.y0 < caption.y1) << "the figure off the caption's line";
+    EXPECT_GE(a.x, figure.x1) << "the ace level over the points";
+    EXPECT_LE(a.x + 40, 1024 * 0.9f);
+}
+
+// A named touch region of the scene (its "region" composition), in screen pixels.
+Box region_box(const AetWScene& s, const std::string& name) {
+    Box out;
+    for (const AetWLayer& root : s.comps.empty() ? std::vector<AetWLayer>{} : s.comps.back().layers) {
+        if (root.kind != 3 || root.name != "region" || root.item < 0 || size_t(root.item) >= s.comps.size()) continue;
+        for (const AetWLayer& l : s.comps[size_t(root.item)].layers) {
+            if (l.name != name || l.item < 0 || size_t(l.item) >= s.pictures.size()) continue;
+            const AetWPicture& p = s.pictures[size_t(l.item)];
+            const float sx = constant(l.keys.scale_x, 1), sy = constant(l.keys.scale_y, 1);
+            const float x = constant(l.keys.pos_x, 0) - constant(l.keys.anchor_x, 0) * sx;
+            const float y = constant(l.keys.pos_y, 0) - constant(l.keys.anchor_y, 0) * sy;
+            out = {x, y, x + p.width * sx, y + p.height * sy};
+        }
+    }
+    return out;
+}
+bool inside(const Box& a, const Box& b) {
+    return a.x0 >= b.x0 - 0.5f && a.y0 >= b.y0 - 0.5f && a.x1 <= b.x1 + 0.5f && a.y1 <= b.y1 + 0.5f;
+}
+
+// The team scramble record window: the window puts each team's cards and list rows at the
+// centres of the layout's regions ("t_team_b", "t_enemy_r", "t_list_b", "t_list_r"), this
+// cabinet's pilot's card among its team's. Every card (in each colour it can take, and an
+// empty place's plates) keeps to its region, clear of the other cards, the table and the
+// end-play button, its buttons on it; each list row keeps to the table under its own team's
+// header bar, its momentum mark at its end; the team tag stands apart from all of them.
+TEST(ScreenOverlap, TeamScrambleRecordCardsAndListsStandAtTheirRegions) {
+    const AetWScene ts = gsrw_art_layout_bank({})[130];  // where the window's layout 0x20082 finds it
+    const Box table = comp_box(ts, "table"), end = end_button(), tag = comp_box(ts, "y_team_vova");
+    ASSERT_FALSE(table.empty());
+    ASSERT_FALSE(tag.empty());
+    EXPECT_FALSE(overlap(tag, end));
+    EXPECT_FALSE(overlap(tag, comp_box(ts, "info_guide")));
+    EXPECT_FALSE(overlap(comp_box(ts, "info_guide"), end));
+    std::vector<Box> cards;
+    for (int side = 0; side < 2; ++side) {
+        const Box head = comp_box(ts, "index_regist");
+        Box above;
+        for (int k = 0; k < GSRW_ART_TS_PLACES; ++k) {
+            const std::string n = std::to_string(k + 1), what = (side == 0 ? "own " : "other ") + n;
+            const Box card = region_box(ts, (side == 0 ? "t_team_b" : "t_enemy_r") + n);
+            ASSERT_FALSE(card.empty()) << what;
+            const float cx = (card.x0 + card.x1) / 2, cy = (card.y0 + card.y1) / 2;
+            for (const char* comp : side == 0 ? std::vector<const char*>{"blue", "green", "btn_plus_b", "btn_mark", "chat_m",
+                                                                         "no_entry_blue", "no_entry_chara_blue"}
+                                              : std::vector<const char*>{"red", "btn_plus_r", "no_entry_red", "no_entry_chara_red"}) {
+                const Box b = comp_box(ts, comp).moved(cx, cy);
+                ASSERT_FALSE(b.empty()) << comp;
+                EXPECT_TRUE(inside(b, card)) << what << " " << comp << " " << str(b) << " off its card " << str(card);
+            }
+            EXPECT_FALSE(overlap(card, table)) << what << " " << str(card) << " over the table";
+            EXPECT_FALSE(overlap(card, end)) << what << " under the end button";
+            EXPECT_FALSE(overlap(card, tag)) << what << " under the team tag";
+            for (const Box& c : cards) EXPECT_FALSE(overlap(card, c)) << what << " over another card";
+            cards.push_back(card);
+            const Box region = region_box(ts, (side == 0 ? "t_list_b" : "t_list_r") + n);
+            ASSERT_FALSE(region.empty()) << what;
+            const float rx = (region.x0 + region.x1) / 2, ry = (region.y0 + region.y1) / 2;
+            const Box row = comp_box(ts, side == 0 ? "list_blue" : "list_red").moved(rx, ry);
+            EXPECT_TRUE(inside(row, table)) << "row " << what << " " << str(row) << " off the table";
+            EXPECT_TRUE(inside(row, region)) << "row " << what << " " << str(row) << " off its region " << str(region);
+            if (k > 0) {
+                EXPECT_FALSE(overlap(row, above)) << "row " << what << " over the one above";
+            }
+            // Under its own team's header bar, above the other team's.
+            EXPECT_GE(row.y0, GSRW_ART_TS_HEAD_Y[side] + GSRW_ART_TS_HEAD_H) << "row " << what;
+            if (side == 0) {
+                EXPECT_LE(row.y1, GSRW_ART_TS_HEAD_Y[1]) << "row " << what;
+            }
+            const Box mark = comp_box(ts, "ikioi_s_03").moved(rx, ry);
+            EXPECT_TRUE(mark.x0 >= row.x1 - GSRW_ART_TS_MOMENTUM_W && mark.x1 <= row.x1 && mark.y0 >= row.y0 - 2 && mark.y1 <= row.y1 + 2)
+                << "momentum " << what << " " << str(mark) << " off its row's end " << str(row);
+            above = row;
+        }
+        EXPECT_FALSE(head.empty());
+    }
+}
+
 }  // namespace

@@ -214,6 +214,7 @@ int spr2d_build(const fs::path& data, const fs::path& rom) {
     entry_art_add_operator(entry_sprites);  // the frame's operator, past all of them
     art_ok = gsrw_art_add_words(entry_sprites, romtool_font) && art_ok;  // the record window's plates' words, last
     art_ok = gsrw_art_add_scramble_words(entry_sprites, romtool_font) && art_ok;  // and the scramble kind's
+    art_ok = gsrw_art_add_team_scramble_words(entry_sprites, romtool_font) && art_ok;  // and the team scramble's
     art_ok = rslt_art_add_class_marks(entry_sprites, romtool_font) && art_ok;  // the class points page's class marks
     art_ok = cstm_demo_add_material_icons(entry_sprites) && art_ok;  // at the material table's icon ids
     entry_art_add_lock_mark(entry_sprites);  // at its own id

@@ -1011,7 +1011,7 @@ std::vector<AetWScene> rslt_art_result_layout_bank() {
     const Comps page = {
         {"border_base_bg", gauge},
         {"adace_border_base_bg", gauge},
-        {"cls_point", {node("cls_point_DM", 120, 90), node("rank_DM", 60, 90)}},
+        {"cls_point", {node("cls_point_DM", RSLT_ART_CLASS_POINTS_X, RSLT_ART_CLASS_POINTS_Y), node("rank_DM", 60, 90)}},
         {"border_up", {node("up_num_DM", 260, 100)}},
         {"border_down", {node("down_num_DM", 40, 100)}},
         {"border_base", {rect("mark", P_PLATE, {40, 138, 2, 8})}},
@@ -1078,7 +1078,8 @@ std::vector<AetWScene> rslt_art_result_layout_bank() {
     for (const char* c : {"border_smission", "adace_border_up", "adace_border_max"})
         rank.comp(c, {node("up_num_DM", 260, 100)});
     rank.comp("adace_border_down", {node("down_num_DM", 40, 100)});
-    rank.comp("adace_cls_point", {node("cls_point_DM", 120, 90), node("rank_DM", 60, 90), node("adace_lv_DM", 160, 90)});
+    rank.comp("adace_cls_point", {node("cls_point_DM", RSLT_ART_CLASS_POINTS_X, RSLT_ART_CLASS_POINTS_Y), node("rank_DM", 60, 90),
+                                  node("adace_lv_DM", RSLT_ART_ACE_LEVEL_X, RSLT_ART_CLASS_POINTS_Y)});
     rank.comp("border_exemp_tex", {node("rank_s_DM", 24, 140), rect("plate", P_PLATE, RSLT_ART_EXEMPT_RECT)});
     const std::vector<AetWMarker> bonus_marks = {{10, "loop_st"}, {20, "in_st"}, {40, "loop_end"}, {50, "last"}};
     for (const char* c : {"adace_CP_bonus_plus", "adace_CP_bonus_minus", "adace2_CP_bonus_plus"})

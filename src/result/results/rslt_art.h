@@ -35,6 +35,9 @@ struct RsltArtRect {
     float x, y, w, h;
 };
 constexpr float RSLT_ART_SX = 3.2f, RSLT_ART_SY = 2.0f;
+// The class points page's points figure (four places from its node) just right of its
+// クラスポイント caption (design 140..190), and the ace level after it (design units).
+constexpr float RSLT_ART_CLASS_POINTS_X = 194, RSLT_ART_CLASS_POINTS_Y = 90, RSLT_ART_ACE_LEVEL_X = 236;
 // A design rectangle in screen pixels.
 constexpr RsltArtRect rslt_art_px(RsltArtRect r) {
     return {r.x * RSLT_ART_SX, r.y * RSLT_ART_SY, r.w * RSLT_ART_SX, r.h * RSLT_ART_SY};

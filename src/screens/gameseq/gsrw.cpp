@@ -155,7 +155,9 @@ void setup_row(GsrwWork* w, int id, GsrwRow& r) {
     char region[32];
     if (scramble && r.team == 2) std::memcpy(rect, kOwnCard[w->kind - 2], sizeof rect);
     for (float& v : rect) v *= k;
-    const bool named_card = scramble && r.team != 2 && gsrw_place_region(w->kind, side, plate_place(w, r), region, sizeof region);
+    // The team scramble draws this cabinet's pilot's card among its team's, so it is touched there.
+    const bool named_card = scramble && (r.team != 2 || w->kind == 3) &&
+                            gsrw_place_region(w->kind, side, plate_place(w, r), region, sizeof region);
     // The buttons of a card sit in its own corners, wherever the layout puts it.
     if (named_card) region_rect(w->layout, region, rect);
     if (named_card)

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <string>
+#include <tuple>
 
 #include "screens/gameseq/gsrw_cells.h"
 #include "ui2d/spr.h"
@@ -352,12 +353,12 @@ void gsrw_art_add_medals(SprWriteBank& bank) {
 
 std::vector<AetWScene> gsrw_art_layout_bank(std::vector<AetWScene> scenes) {
     // The window's layout by kind: normal (21), co-operative (100), scramble (114) and team
-    // scramble (130); all but the scramble share the art (each asks for its own column names). The
+    // scramble (130); the normal and co-operative kinds share the art (each asks for its own column names). The
     // co-operative one also carries the results' rematch difficulty and its note.
     for (size_t index : {size_t(21), size_t(100), size_t(114), size_t(130)}) {
         aet_w_pad(scenes, index + 1);
         if (scenes[index].name.rfind("unused_", 0) != 0) continue;  // another art's scene
-        scenes[index] = index == 114 ? gsrw_art_scramble_scene() : gsrw_art_scene();
+        scenes[index] = index == 114 ? gsrw_art_scramble_scene() : index == 130 ? gsrw_art_team_scramble_scene() : gsrw_art_scene();
         if (index == 100) gsrw_art_add_rematch_plates(scenes[index]);
     }
     return scenes;
@@ -565,4 +566,221 @@ bool gsrw_art_add_scramble_words(SprWriteBank& bank, FitFont* (*font_of)(int fil
     std::vector<TextArtPlaced> all = gsrw_art_sc_labels();
     for (const GsrwArtWord& w : gsrw_art_sc_moving_words()) all.push_back(w.placed);
     return text_art_add_placed(bank, "gsrw_sc_words", all, font_of);
+}
+
+GsrwArtRect gsrw_art_ts_card(int side, int k) {
+    return {side == 0 ? GSRW_ART_TS_OWN_X : GSRW_ART_TS_OTHER_X, GSRW_ART_TS_CARD_Y + GSRW_ART_TS_CARD_PITCH * float(k),
+            GSRW_ART_TS_CARD_W, GSRW_ART_TS_CARD_H};
+}
+GsrwArtRect gsrw_art_ts_row(int side, int k) {
+    const float top = GSRW_ART_TS_HEAD_Y[side == 0 ? 0 : 1] + GSRW_ART_TS_HEAD_H + 4;
+    return {GSRW_ART_TS_LIST_X, top + GSRW_ART_TS_ROW_PITCH * float(k), GSRW_ART_TS_LIST_W, GSRW_ART_TS_ROW_H};
+}
+
+namespace {
+
+// The team scramble list's columns from the row's left edge (place, name, kills, downs,
+// score; the momentum mark at the right end), and a card's parts from its top-left corner:
+// the avatar's frame on the left, the name and the figures right of it.
+constexpr float kTsNameX = 44, kTsKillsX = 300, kTsDownsX = 352, kTsScoreX = 404;
+constexpr float kTsAvatar = 76, kTsTextX = 88, kTsFigureX = 150, kTsBtn = 20;
+
+}  // namespace
+
+const std::vector<TextArtPlaced>& gsrw_art_ts_labels() {
+    static const std::vector<TextArtPlaced> v = [] {
+        std::vector<TextArtPlaced> out;
+        const float lx = GSRW_ART_TS_LIST_X;
+        for (int side = 0; side < 2; ++side) {
+            // One sprite per word: the second bar and list show the same pictures lower down.
+            const float hy = GSRW_ART_TS_HEAD_Y[side];
+            out.push_back(sc_label("gsrw_ts_place", "順位", 12, lx, hy, 40, 20));
+            out.push_back(sc_label("gsrw_ts_name", "パイロット", 12, lx + kTsNameX, hy, 200, 20));
+            out.push_back(sc_label("gsrw_ts_kills", "撃破", 12, lx + kTsKillsX - 8, hy, 44, 20));
+            out.push_back(sc_label("gsrw_ts_downs", "被撃破", 12, lx + kTsDownsX - 8, hy, 52, 20));
+            out.push_back(sc_label("gsrw_ts_score", "スコア", 12, lx + kTsScoreX - 4, hy, 48, 20));
+            out.push_back(sc_label("gsrw_ts_momentum", "勢い", 12, lx + GSRW_ART_TS_LIST_W - GSRW_ART_TS_MOMENTUM_W, hy,
+                                   GSRW_ART_TS_MOMENTUM_W, 20));
+            static const char* const kNames[GSRW_ART_TS_PLACES] = {"gsrw_ts_p1", "gsrw_ts_p2", "gsrw_ts_p3", "gsrw_ts_p4",
+                                                                  "gsrw_ts_p5"};
+            static const char* const kTexts[GSRW_ART_TS_PLACES] = {"1", "2", "3", "4", "5"};
+            for (int k = 0; k < GSRW_ART_TS_PLACES; ++k) {
+                const GsrwArtRect r = gsrw_art_ts_row(side, k);
+                out.push_back(sc_label(kNames[k], kTexts[k], 14, r.x + 4, r.y + 2, 32, r.h - 4));
+            }
+        }
+        // Under this cabinet's team's column, left of the friends' count.
+        const GsrwArtRect last = gsrw_art_ts_card(0, GSRW_ART_TS_PLACES - 1);
+        out.push_back(sc_label("gsrw_ts_team", "あなたのチーム", 16, last.x, last.y + last.h + 4, last.w, 22));
+        return out;
+    }();
+    return v;
+}
+
+const std::vector<GsrwArtWords>& gsrw_art_ts_moving_words() {
+    static const std::vector<GsrwArtWords> v = [] {
+        const float hw = GSRW_ART_TS_CARD_W / 2, hh = GSRW_ART_TS_CARD_H / 2;
+        const float bx = hw - kTsBtn - 4, by = -hh + 4;
+        const uint32_t dark = 0xFF302800u;
+        return std::vector<GsrwArtWords>{
+            {{"blue", "green", "red"}, sc_label("gsrw_ts_card_score", "スコア", 12, -hw + kTsTextX, -hh + 38, 56, 16)},
+            {{"blue", "green", "red"}, sc_label("gsrw_ts_card_kills", "撃破", 12, -hw + kTsTextX, -hh + 60, 56, 16)},
+            {{"btn_plus_b", "btn_plus_r"}, sc_label("gsrw_ts_plus", "＋", 16, bx, by, kTsBtn, kTsBtn, dark)},
+            {{"btn_mark"}, sc_label("gsrw_ts_mark", "済", 16, bx, by, kTsBtn, kTsBtn, dark)},
+            {{"chat_m"}, sc_label("gsrw_ts_chat_on", "ON", 8, bx - kTsBtn - 4, by, kTsBtn, kTsBtn, dark)},
+            {{"chat_m"}, sc_label("gsrw_ts_chat_off", "OFF", 8, bx - kTsBtn - 4, by, kTsBtn, kTsBtn, dark)},
+            {{"no_entry_blue", "no_entry_red"},
+             sc_label("gsrw_ts_no_entry", "NO-ENTRY", 14, -hw + kTsTextX, -hh + 8, 2 * hw - kTsTextX - 8, 18, 0xFF283038u)},
+        };
+    }();
+    return v;
+}
+
+AetWScene gsrw_art_team_scramble_scene() {
+    AetWSceneBuilder b({{10, "loop_st"}, {40, "loop_end"}, {45, "point"}, {50, "last"}});
+    const float lx = GSRW_ART_TS_LIST_X, lw = GSRW_ART_TS_LIST_W;
+    const GsrwArtRect last = gsrw_art_ts_row(1, GSRW_ART_TS_PLACES - 1);
+    // The table behind both lists, a header bar over each.
+    const float tx = lx - 6, ty = GSRW_ART_TS_HEAD_Y[0] - 6, tw = lw + 12, th = last.y + last.h + 6 - ty;
+    b.comp("table", {aet_w_rect("table", P_TABLE, tx, ty, tw, th), aet_w_rect("edge", P_EDGE, tx - 2, ty - 2, tw + 4, th + 4)});
+    for (const char* index : {"index_regist", "index_friend"})
+        b.comp(index, {aet_w_rect("index", P_INDEX, lx, GSRW_ART_TS_HEAD_Y[0], lw, GSRW_ART_TS_HEAD_H),
+                       aet_w_rect("index", P_INDEX, lx, GSRW_ART_TS_HEAD_Y[1], lw, GSRW_ART_TS_HEAD_H)});
+    // A list row about its centre: the name and the figures (the place column is the table's).
+    const float rw = lw / 2, rh = GSRW_ART_TS_ROW_H / 2;
+    auto row = [&](int pic) {
+        return std::vector<AetWLayer>{aet_w_text("name_DM", P_NODE, -rw + kTsNameX, -6, 10),
+                                      aet_w_text("kill_DM", P_NODE, -rw + kTsKillsX, -6, 10),
+                                      aet_w_text("death_DM", P_NODE, -rw + kTsDownsX, -6, 10),
+                                      aet_w_text("score_DM", P_NODE, -rw + kTsScoreX, -6, 10),
+                                      aet_w_rect("row", pic, -rw + kTsNameX - 8, -rh, 2 * rw - kTsNameX + 8, 2 * rh)};
+    };
+    b.comp("list_blue", row(P_ROW_BLUE));
+    b.comp("list_red", row(P_ROW_RED));
+    // The momentum marks stand with their row (the window moves them to the row's centre).
+    for (int m = 1; m <= 3; ++m) {
+        std::vector<AetWLayer> bars;
+        for (int k = 0; k < m; ++k) {
+            AetWLayer bar = aet_w_rect("bar", P_MEDAL, rw - GSRW_ART_TS_MOMENTUM_W + 10 + 7 * float(k), -6, 3, 12);
+            bar.keys.rot_z = AetWTrack::constant(20);
+            bars.push_back(bar);
+        }
+        b.comp("ikioi_s_0" + std::to_string(m), bars);
+    }
+    // A card about its centre: the avatar's frame with the class over its corner on the left,
+    // the name and the figures right of it. This cabinet's pilot's avatar is drawn about its
+    // centre, the others' about their bottom centre; the nodes scale the 256-pixel pictures.
+    const float hw = GSRW_ART_TS_CARD_W / 2, hh = GSRW_ART_TS_CARD_H / 2;
+    const float ax = -hw + 6, ay = -hh + 6;
+    for (const auto& [comp, colour, pic] : {std::tuple<const char*, const char*, int>{"blue", "blue", P_BLUE},
+                                            {"green", "green", P_GREEN},
+                                            {"red", "red", P_RED}}) {
+        const std::string c = colour;
+        const bool own = c == "green";
+        AetWLayer avatar = aet_w_text("chara_" + c + "_DM", P_NODE, ax + kTsAvatar / 2, own ? ay + kTsAvatar / 2 : ay + kTsAvatar, 16);
+        avatar.keys.scale_x = avatar.keys.scale_y = AetWTrack::constant(kTsAvatar / 256.0f);
+        avatar.params.clear();
+        b.comp(comp, {aet_w_text("rank_" + c + "_DM", P_NODE, ax, ay, 16), avatar,
+                      aet_w_text("name_" + c + "_DM", P_NODE, -hw + kTsTextX, -hh + 12, 10),
+                      aet_w_text("score_DM", P_NODE, -hw + kTsFigureX, -hh + 40, 14),
+                      aet_w_text("kill_DM", P_NODE, -hw + kTsFigureX, -hh + 62, 14),
+                      aet_w_rect("avatar", P_TABLE, ax, ay, kTsAvatar, kTsAvatar),
+                      aet_w_rect("plate", pic, -hw + 2, -hh + 2, 2 * hw - 4, 2 * hh - 4),
+                      aet_w_rect("edge", P_EDGE, -hw, -hh, 2 * hw, 2 * hh)});
+    }
+    b.comp("sel_list_self", {aet_w_rect("sel", P_FRIEND, -hw - 4, -hh - 4, 2 * hw + 8, 2 * hh + 8)});
+    b.comp("sel_list_enemy", {aet_w_rect("sel", P_FRIEND, -hw - 4, -hh - 4, 2 * hw + 8, 2 * hh + 8)});
+    const float bx = hw - kTsBtn - 4, by = -hh + 4;
+    for (const char* name : {"btn_plus_b", "btn_plus_r", "btn_mark"}) b.comp(name, {aet_w_rect("button", P_FRIEND, bx, by, kTsBtn, kTsBtn)});
+    b.comp("chat_m", {aet_w_rect("chat", P_FRIEND, bx - kTsBtn - 4, by, kTsBtn, kTsBtn)}, {{20, "on"}, {40, "off"}});
+    // An empty place: its plate with the dash its name node prints under NO-ENTRY, and the
+    // empty avatar frame.
+    b.comp("no_entry_blue", {aet_w_text("name_DM", P_NODE, -hw + kTsTextX, -hh + 40, 10),
+                             aet_w_rect("plate", P_EMPTY, -hw + kTsAvatar + 8, -hh, 2 * hw - kTsAvatar - 8, 2 * hh)});
+    b.comp("no_entry_red", {aet_w_text("name_DM", P_NODE, -hw + kTsTextX, -hh + 40, 10),
+                            aet_w_rect("plate", P_EMPTY, -hw + kTsAvatar + 8, -hh, 2 * hw - kTsAvatar - 8, 2 * hh)});
+    for (const char* name : {"no_entry_chara_blue", "no_entry_chara_red"})
+        b.comp(name, {aet_w_rect("chara", P_EMPTY, -hw, -hh, kTsAvatar + 6, 2 * hh)});
+    // The result banners in the screen's top corners, as in the normal kinds.
+    const float gy = GSRW_ART_BANNER_Y, gw = GSRW_ART_BANNER_W, gh = GSRW_ART_BANNER_H;
+    for (const char* suffix : {"", "_s"}) {
+        b.comp(std::string("b_rslt_win") + suffix, {aet_w_rect("banner", P_WIN, GSRW_ART_OWN_X, gy, gw, gh)});
+        b.comp(std::string("b_rslt_lose") + suffix, {aet_w_rect("banner", P_LOSE, GSRW_ART_OWN_X, gy, gw, gh)});
+        b.comp(std::string("r_rslt_win") + suffix, {aet_w_rect("banner", P_WIN, GSRW_ART_OTHER_BANNER_X, gy, gw, gh)});
+        b.comp(std::string("r_rslt_lose") + suffix, {aet_w_rect("banner", P_LOSE, GSRW_ART_OTHER_BANNER_X, gy, gw, gh)});
+    }
+    add_details_window(b);
+    // The table's glow; each team's column backing with its colour's strip on top.
+    {
+        AetWLayer glow = aet_w_rect("glow", P_BLUE, tx - 4, ty - 4, tw + 8, th + 8);
+        glow.keys.opacity = AetWTrack::constant(0.6f);
+        b.comp("clan_ef_blue", {glow});
+        std::vector<AetWLayer> backs, strips;
+        for (int side = 0; side < 2; ++side) {
+            const GsrwArtRect c0 = gsrw_art_ts_card(side, 0), c4 = gsrw_art_ts_card(side, GSRW_ART_TS_PLACES - 1);
+            const float x = c0.x - 6, y = c0.y - 6, w = c0.w + 12, h = c4.y + c4.h + 6 - y;
+            AetWLayer back = aet_w_rect("column", P_TABLE, x, y, w, h);
+            back.keys.opacity = AetWTrack::constant(0.7f);
+            backs.push_back(back);
+            strips.push_back(aet_w_rect("strip", side == 0 ? P_BLUE : P_RED, x, y, w, 4));
+        }
+        b.comp("player_cnsl_rank_tsc", backs);
+        b.comp("avator_tsc", strips);
+    }
+    b.comp("info_guide", {aet_w_text("info_DM", P_NODE, GSRW_ART_GUIDE_X + 6, GSRW_ART_GUIDE_Y + 4, 14),
+                          aet_w_rect("guide", P_INDEX, GSRW_ART_GUIDE_X, GSRW_ART_GUIDE_Y, GSRW_ART_GUIDE_W, GSRW_ART_GUIDE_H)});
+    const TextArtPlaced& tag = gsrw_art_ts_labels().back();
+    for (const char* name : {"y_team_vova", "y_team_ziv"})
+        b.comp(name, {aet_w_rect("tag", P_BLUE, float(tag.x), float(tag.y), float(tag.label.w), float(tag.label.h))});
+    for (int side = 0; side < 2; ++side)
+        for (int k = 0; k < GSRW_ART_TS_PLACES; ++k) {
+            const std::string n = std::to_string(k + 1);
+            const GsrwArtRect c = gsrw_art_ts_card(side, k), r = gsrw_art_ts_row(side, k);
+            b.region(aet_w_rect((side == 0 ? "t_team_b" : "t_enemy_r") + n, P_REGION, c.x, c.y, c.w, c.h));
+            b.region(aet_w_rect((side == 0 ? "t_list_b" : "t_list_r") + n, P_REGION, r.x, r.y, r.w, r.h));
+        }
+    std::vector<AetWPicture> pics;
+    for (const Cell& c : kCells) pics.push_back({16, 16, 1, {c.name}});
+    pics.push_back({16, 16, 1, {}});
+    AetWScene s = b.done("gsrw_team_scramble", pics, 1024, 600);
+    for (const TextArtPlaced& l : gsrw_art_ts_labels()) {
+        if (&l == &tag) {
+            for (const char* name : {"y_team_vova", "y_team_ziv"}) text_art_label_comp(s, name, l);
+            continue;
+        }
+        const bool header = l.y < GSRW_ART_TS_HEAD_Y[0] + GSRW_ART_TS_HEAD_H ||
+                            (l.y >= GSRW_ART_TS_HEAD_Y[1] && l.y < GSRW_ART_TS_HEAD_Y[1] + GSRW_ART_TS_HEAD_H);
+        text_art_label_comp(s, header ? "index_regist" : "table", l);
+        if (header) text_art_label_comp(s, "index_friend", l);
+    }
+    for (const GsrwArtWords& w : gsrw_art_ts_moving_words())
+        for (const char* comp : w.comps) text_art_label_comp(s, comp, w.placed);
+    for (const AetWLayer& c : s.comps.back().layers)
+        if (c.kind == 3 && c.name == "chat_m" && c.item >= 0 && c.item + 1 < int(s.comps.size()))
+            for (AetWLayer& l : s.comps[size_t(c.item)].layers) {
+                if (l.name == "gsrw_ts_chat_on") l.start = 0, l.end = 30;
+                if (l.name == "gsrw_ts_chat_off") l.start = 30, l.end = 60;
+            }
+    for (const GsrwArtWord& word : gsrw_art_words())
+        if (std::string(word.comp).rfind("win", 0) == 0) text_art_label_comp(s, word.comp, word.placed);
+    for (const TextArtPlaced& banner : gsrw_art_banners()) {
+        const bool own = banner.x < 512;
+        std::string kind = banner.label.sprite.substr(std::string("gsrw_lbl_").size());
+        if (!own) kind.resize(kind.size() - 2);
+        text_art_label_comp(s, (own ? "b_" : "r_") + kind, banner);
+    }
+    return s;
+}
+
+bool gsrw_art_add_team_scramble_words(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
+    // Each word once, though the second list and several compositions show it again.
+    std::vector<TextArtPlaced> all;
+    auto add = [&](const TextArtPlaced& p) {
+        for (const TextArtPlaced& a : all)
+            if (a.label.sprite == p.label.sprite) return;
+        all.push_back(p);
+    };
+    for (const TextArtPlaced& l : gsrw_art_ts_labels()) add(l);
+    for (const GsrwArtWords& w : gsrw_art_ts_moving_words()) add(w.placed);
+    return text_art_add_placed(bank, "gsrw_ts_words", all, font_of);
 }

@@ -129,6 +129,34 @@ const std::vector<GsrwArtWord>& gsrw_art_sc_moving_words();
 AetWScene gsrw_art_scramble_scene();
 // Appends the scramble scene's words to the sprite bank; false without a font.
 bool gsrw_art_add_scramble_words(SprWriteBank& bank, FitFont* (*font_of)(int file));
+// The team scramble's own scene (layout 0x20082, index 130): the window's code places this
+// cabinet's team's five cards by the regions "t_team_b1".."t_team_b5" (a column on the left,
+// this cabinet's pilot's card among them, in its colour), the other team's by
+// "t_enemy_r1".."t_enemy_r5" (a column on the right, clear of the end-play button), and each
+// team's five list rows by "t_list_b1".."5" and "t_list_r1".."5" in the table between them
+// (this cabinet's team above, each list under its header bar). Cards and rows are drawn about
+// their centre; a row's momentum mark stands at its right end, and the team tag あなたのチーム
+// under this cabinet's team's column.
+constexpr float GSRW_ART_TS_CARD_W = 228, GSRW_ART_TS_CARD_H = 88, GSRW_ART_TS_CARD_Y = 92, GSRW_ART_TS_CARD_PITCH = 96;
+constexpr float GSRW_ART_TS_OWN_X = 20, GSRW_ART_TS_OTHER_X = 776;
+constexpr float GSRW_ART_TS_LIST_X = 268, GSRW_ART_TS_LIST_W = 488, GSRW_ART_TS_ROW_H = 22, GSRW_ART_TS_ROW_PITCH = 24;
+constexpr float GSRW_ART_TS_HEAD_Y[2] = {88, 250}, GSRW_ART_TS_HEAD_H = 20, GSRW_ART_TS_MOMENTUM_W = 40;
+constexpr int GSRW_ART_TS_PLACES = 5;
+// Card k (0..4) of this cabinet's team (side 0) or the other's (1), list row k of a side.
+GsrwArtRect gsrw_art_ts_card(int side, int k);
+GsrwArtRect gsrw_art_ts_row(int side, int k);
+// The scene's fixed words (both header bars' column names, both lists' place numbers, the
+// team tag), where the screen shows them; the cards' and buttons' words about their
+// composition's centre, with the compositions that carry each.
+const std::vector<TextArtPlaced>& gsrw_art_ts_labels();
+struct GsrwArtWords {
+    std::vector<const char*> comps;
+    TextArtPlaced placed;
+};
+const std::vector<GsrwArtWords>& gsrw_art_ts_moving_words();
+AetWScene gsrw_art_team_scramble_scene();
+// Appends the team scramble scene's words to the sprite bank; false without a font.
+bool gsrw_art_add_team_scramble_words(SprWriteBank& bank, FitFont* (*font_of)(int file));
 // The common layout bank with the scene at index 21 (empty scenes pad the gap).
 std::vector<AetWScene> gsrw_art_layout_bank(std::vector<AetWScene> scenes);
 // Sprite bank 64 with the window's cells added.

@@ -98,6 +98,8 @@ void gsrw_list_pos(int kind, int team, int place, uint32_t layout, float out[2])
 void gsrw_ikioi_pos(int kind, int team, int place, uint32_t layout, float out[2]) {
     char name[32];
     if (gsrw_ikioi_region(kind, team, place, name, sizeof name)) return region_centre_or_zero(layout, name, out);
+    // The team scramble's marks stand with their list row (its layout draws them at the row's end).
+    if (kind == 3) return gsrw_list_pos(kind, team, place, layout, out);
     out[0] = 0;
     out[1] = float(std::max(place, 0)) * 18.0f;
 }
