@@ -45,7 +45,7 @@ bool capture_until(Program& p, const std::string& path, Picture* pic, int tries,
 }
 
 // Keeps a frame to look at by hand (QVD_E2E_CAPTURES names a folder).
-void keep(const Picture& pic, const std::string& name) {
+void keep_frame(const Picture& pic, const std::string& name) {
     if (const char* dir = std::getenv("QVD_E2E_CAPTURES")) picture_write_ppm(std::string(dir) + "/" + name + ".ppm", pic);
 }
 
@@ -86,7 +86,7 @@ TEST(TextOnScreens, StartUpCheckNoticeAndAttractRead) {
     ASSERT_TRUE(capture_until(p, cap, &pic, 40, [](const Picture& f) {
         return legibility_check(f, {26, 66, 400, 24}, "CHECKING STORAGE ...", {10, 12}).ok;
     })) << text_legible(pic, {26, 66, 400, 24}, "CHECKING STORAGE ...", {10, 12}).message();
-    keep(pic, "startup_check");
+    keep_frame(pic, "startup_check");
     EXPECT_TRUE(text_legible(pic, {26, 42, 300, 24}, "SYSTEM STARTUP", {10, 12}));
     EXPECT_TRUE(text_legible(pic, {26, 66, 400, 24}, "CHECKING STORAGE ...", {10, 12}));
     EXPECT_TRUE(text_legible(pic, {0, 0, 260, 16}, "[ STEEL HARROW ]", {0, 12}));
@@ -100,7 +100,7 @@ TEST(TextOnScreens, StartUpCheckNoticeAndAttractRead) {
     })) << text_legible(pic, {left, top + notice_art_line(0).y - 6, NOTICE_ART_W, notice_art_line(0).size * 2 + 8},
                         notice_art_line(0).text, {notice_art_line(0).font, float(notice_art_line(0).size)})
                .message();
-    keep(pic, "startup_notice");
+    keep_frame(pic, "startup_notice");
     for (int i = 0; i < notice_art_line_count(); ++i) {
         const TextArtLine& l = notice_art_line(i);
         EXPECT_TRUE(text_legible(pic, {left, top + l.y - 6, NOTICE_ART_W, l.size * 2 + 8}, l.text, {l.font, float(l.size)}));
@@ -116,7 +116,7 @@ TEST(TextOnScreens, StartUpCheckNoticeAndAttractRead) {
     ASSERT_TRUE(capture_until(p, cap, &pic, 20,
                               [&](const Picture& f) { return legibility_check(f, band, caption, look).ok; }))
         << text_legible(pic, band, caption, look).message();
-    keep(pic, "attract");
+    keep_frame(pic, "attract");
     p.signal(SIGTERM);
     ProgramRun r = p.wait(60000);
     EXPECT_FALSE(r.timed_out);
@@ -137,7 +137,7 @@ TEST(TextOnScreens, TestMenuReadsAndLogsEachFailureOnce) {
     ASSERT_TRUE(capture_until(p, cap, &pic, 40, [](const Picture& f) {
         return legibility_check(f, {f.w / 2 - 160, 40, 320, 28}, "GAME TEST MENU", {10, 12}).ok;
     })) << text_legible(pic, {pic.w / 2 - 160, 40, 320, 28}, "GAME TEST MENU", {10, 12}).message();
-    keep(pic, "test_menu");
+    keep_frame(pic, "test_menu");
     const int x = pic.w / 2 - 9 * 12 - 6;
     EXPECT_TRUE(text_legible(pic, {x, 114, 300, 26}, "BOOKKEEPING", {10, 12}));
     EXPECT_TRUE(text_legible(pic, {x, 138, 300, 26}, "INPUT TEST", {10, 12}));
