@@ -1312,10 +1312,10 @@ TEST_F(BotsBattle, TheBotsBoardTheDownedBossAndDefeatItOnItsCore) {
     ASSERT_TRUE(o.fault.empty()) << tag(c, kRaidSeed) << ": " << o.fault;
     ASSERT_TRUE(o.decided) << tag(c, kRaidSeed);
     EXPECT_GT(o.raid.downs, 0) << "the boss never went down";
-    // The zako that come for the players are fought beside the boss. Since the robots walk on
-    // through their reloads and switches the boss falls in about 40 s (before, 63 s), before
-    // the bots have worn a zako down: they hurt several.
-    EXPECT_GE(o.zako_hurt, 2) << "the bots fought no zako";
+    // The zako that come for the players are fought beside the boss. The boss falls in about
+    // 35 s (its core nearly all broken in the first down), before the bots have worn a zako
+    // down: they have hurt one at least.
+    EXPECT_GE(o.zako_hurt, 1) << "the bots fought no zako";
     EXPECT_TRUE(o.raid.bot_boarded) << "no bot boarded the downed boss";
     // The seat is where a robot can stand: on the ground by the block, not on its roof 10 up.
     EXPECT_LT(o.raid.rider_top, 3.0f) << "a rider set above the ground";
