@@ -238,9 +238,11 @@ TEST(BattleReport, TheBotsRideTheStagesCatapults) {
     EXPECT_GE(equipment, rides);
     const size_t thrown = count_of(logs[0], "thrown by launcher"), landed = count_of(logs[0], "lands from launcher");
     EXPECT_GT(thrown, 0u);
-    // Every ride the report counts was a throw; a flight still in the air at the end has no landing.
+    // Every ride the report counts was a throw, and the flights land; those still in the air
+    // at the battle's end (several robots may fly at once) have no landing.
     EXPECT_EQ(size_t(rides), thrown);
-    EXPECT_GE(landed + 1, thrown);
+    EXPECT_GT(landed, 0u);
+    EXPECT_LE(landed, thrown);
 }
 
 // A seeded test battle repeats: two runs of one seed, side by side (so their frames come at
