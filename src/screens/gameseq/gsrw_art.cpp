@@ -36,6 +36,14 @@ std::vector<AetWLayer> plate(const char* node, int pic, float x, float y) {
             aet_w_rect("edge", P_EDGE, x, y, w, h)};
 }
 
+// A list row about its centre (half sizes rw, rh): the name and the figures at their columns
+// from the row's left edge; the place column is the table's, its numbers showing through.
+std::vector<AetWLayer> list_row(int pic, float rw, float rh, float name_x, float kills_x, float downs_x, float score_x) {
+    return {aet_w_text("name_DM", P_NODE, -rw + name_x, -6, 10), aet_w_text("kill_DM", P_NODE, -rw + kills_x, -6, 10),
+            aet_w_text("death_DM", P_NODE, -rw + downs_x, -6, 10), aet_w_text("score_DM", P_NODE, -rw + score_x, -6, 10),
+            aet_w_rect("row", pic, -rw + name_x - 8, -rh, 2 * rw - name_x + 8, 2 * rh)};
+}
+
 // The details window over the list's middle, its name on top and the close button in its
 // top-right corner (the close region there too). Under the name, a row per weapon slot: its
 // caption's strip and the weapon's name node.
@@ -458,13 +466,7 @@ AetWScene gsrw_art_scramble_scene() {
     // A list row about its centre: the name and the figures; the place column is the table's
     // (its numbers show through, row k always being the k-th place).
     const float rw = GSRW_ART_SC_LIST_W / 2, rh = GSRW_ART_SC_LIST_H / 2;
-    auto row = [&](int pic) {
-        return std::vector<AetWLayer>{aet_w_text("name_DM", P_NODE, -rw + kScNameX, -6, 10),
-                                      aet_w_text("kill_DM", P_NODE, -rw + kScKillsX, -6, 10),
-                                      aet_w_text("death_DM", P_NODE, -rw + kScDownsX, -6, 10),
-                                      aet_w_text("score_DM", P_NODE, -rw + kScScoreX, -6, 10),
-                                      aet_w_rect("row", pic, -rw + kScNameX - 8, -rh, 2 * rw - kScNameX + 8, 2 * rh)};
-    };
+    auto row = [&](int pic) { return list_row(pic, rw, rh, kScNameX, kScKillsX, kScDownsX, kScScoreX); };
     b.comp("list_blue", row(P_ROW_BLUE));
     b.comp("list_red", row(P_ROW_RED));
     for (int m = 1; m <= 3; ++m) {
@@ -648,13 +650,7 @@ AetWScene gsrw_art_team_scramble_scene() {
                        aet_w_rect("index", P_INDEX, lx, GSRW_ART_TS_HEAD_Y[1], lw, GSRW_ART_TS_HEAD_H)});
     // A list row about its centre: the name and the figures (the place column is the table's).
     const float rw = lw / 2, rh = GSRW_ART_TS_ROW_H / 2;
-    auto row = [&](int pic) {
-        return std::vector<AetWLayer>{aet_w_text("name_DM", P_NODE, -rw + kTsNameX, -6, 10),
-                                      aet_w_text("kill_DM", P_NODE, -rw + kTsKillsX, -6, 10),
-                                      aet_w_text("death_DM", P_NODE, -rw + kTsDownsX, -6, 10),
-                                      aet_w_text("score_DM", P_NODE, -rw + kTsScoreX, -6, 10),
-                                      aet_w_rect("row", pic, -rw + kTsNameX - 8, -rh, 2 * rw - kTsNameX + 8, 2 * rh)};
-    };
+    auto row = [&](int pic) { return list_row(pic, rw, rh, kTsNameX, kTsKillsX, kTsDownsX, kTsScoreX); };
     b.comp("list_blue", row(P_ROW_BLUE));
     b.comp("list_red", row(P_ROW_RED));
     // The momentum marks stand with their row (the window moves them to the row's centre).
