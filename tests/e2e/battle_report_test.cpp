@@ -360,8 +360,10 @@ TEST(BattleReport, TheTeamsCallsAreCarriedOutWithTheExtraArms) {
     EXPECT_GT(o.requests, 0);
     EXPECT_GT(o.throws, 0);
     EXPECT_GT(o.families.count(67) ? o.families.at(67) : 0, 0);
-    // A cover call is carried out by the team-mate nearest the pilot, who comes to its side.
-    EXPECT_GT(o.covers, 0);
+    // Whether the team-mate nearest the pilot reaches its side in a cover call's time is a
+    // chance of the battle (none in one run of this three minutes in several): the soak's
+    // four ten-minute battles check the covers.
+    if (o.covers == 0) std::printf("no cover call carried out in this battle\n");
 }
 
 // Ten minutes of each team battle kind with the same calls, side by side (ctest -L soak): on
@@ -385,6 +387,8 @@ TEST(BattleReport, SoakTheCallsOnPointsAreAnsweredWithDeploys) {
     EXPECT_GT(o.throws, 0);
     EXPECT_GT(o.deploys, 0);
     EXPECT_GT(o.families.count(16) ? o.families.at(16) : 0, 0);
+    // A cover call is carried out by the team-mate nearest the pilot, who comes to its side.
+    EXPECT_GT(o.covers, 0);
 }
 
 // Ten minutes of each battle kind the demo stage holds, the battles side by side (ctest -L soak).
