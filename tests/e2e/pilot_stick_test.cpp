@@ -123,20 +123,25 @@ std::string held_stick_battle() {
 
 TEST(PilotStick, TheHeldStickWalksThePilotsRobotAsFarAsItAsksThroughAReload) {
     // The enemy's bots may down the pilot on its walk, which stops it short of the distance
-    // the stick asks: such a battle measures nothing and the walk is played again.
+    // the stick asks: such a battle measures nothing and the walk is played again. Since the
+    // robots start facing the field the walk ends in the middle, where the pilot often goes
+    // down after it (it stands there to the battle's end): a down after the whole walk leaves
+    // the walk measured.
+    const double least = 0.8 * kWalkPerTick * 2 * kHeldFrames;
+    auto measured = [&](const std::string& l) { return number_of(l, "downs") == 0.0 || number_of(l, "distance") >= least; };
     std::string line;
     for (int battle = 0; battle < 3; ++battle) {
         line = held_stick_battle();
         if (line.empty()) return;
-        if (number_of(line, "downs") == 0.0) break;
+        if (measured(line)) break;
         std::printf("the pilot went down on the way, another battle: %s\n", line.c_str());
     }
-    ASSERT_EQ(number_of(line, "downs"), 0.0) << "the pilot went down in three battles: " << line;
+    ASSERT_TRUE(measured(line)) << "the pilot went down on the way in three battles: " << line;
     // Only the stick moved the pilot: it walked the hold's frames at two or three ticks each,
     // firing on the way (a reload included: 60 shots are more than a magazine).
     const double walked = number_of(line, "distance");
     EXPECT_GE(number_of(line, "shots"), 40.0) << line;
-    EXPECT_GE(walked, 0.8 * kWalkPerTick * 2 * kHeldFrames) << line;
+    EXPECT_GE(walked, least) << line;
     EXPECT_LE(walked, 1.1 * kWalkPerTick * 3 * kHeldFrames) << line;
     std::printf("pilot: %s\n", line.c_str());
 }
