@@ -91,9 +91,12 @@ bool chat_queue_pop(BotChatMessageQueue* q, BotChatMessage* out, uint32_t now) {
 }
 
 bool chat_queue_pop_order(BotKnowledge* k, BotOrder* out, int id, uint32_t now) {
-    if (!k || id < 0 || id >= BOT_CHAT_KEYS) return false;
+    if (!chat_queue_live(k, id)) return false;
+    BotChatMessageQueue& q = k->queues[id];
     BotChatMessage m;
-    if (!chat_queue_pop(&k->queues[id], &m, now)) return false;
+    const bool got = chat_queue_pop(&q, &m, now);
+    if (q.head == q.tail) k->chat_live[id / 64] &= ~(uint64_t(1) << (id % 64));
+    if (!got) return false;
     if (out) {
         out->state = 0;
         out->id = id;
@@ -107,12 +110,17 @@ bool chat_queue_pop_order(BotKnowledge* k, BotOrder* out, int id, uint32_t now) 
     return true;
 }
 
+bool bot_knowledge_post(BotKnowledge* k, int key, int sender, int value, int force, uint32_t now) {
+    if (!k || key < 0 || key >= BOT_CHAT_KEYS) return false;
+    k->chat_live[key / 64] |= uint64_t(1) << (key % 64);
+    return chat_queue_post(&k->queues[key], sender, value, force, now);
+}
+
 bool bot_chat_push(int key, BotWork* work, int sender, int value, int team_flag) {
     if (!work || key < 0 || key >= BOT_CHAT_KEYS) return false;
     BotChatMessageQueue& q = work->knowledge.queues[key];
     if (q.owner < 0) q.owner = work->player;
-    work->knowledge.chat_live[key / 64] |= uint64_t(1) << (key % 64);
-    return chat_queue_post(&q, sender, value, team_flag ? 1 : 0, bot_manager_tick());
+    return bot_knowledge_post(&work->knowledge, key, sender, value, team_flag ? 1 : 0, bot_manager_tick());
 }
 
 bool bot_chat_receive(int player, int key, int sender, int value, int team_flag) {

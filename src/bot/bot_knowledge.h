@@ -70,8 +70,9 @@ struct BotKnowledge {
     BotKnowledgeBase* sets[6] = {};
     const BotKnowledgeSkillRow* skill = nullptr;
     BotChatMessageQueue queues[BOT_CHAT_KEYS];
-    // Bit k: queue k may hold messages (set by `bot_chat_push`, cleared when the expiry finds
-    // it empty), so the per-frame expiry visits only those instead of all 418.
+    // Bit k: queue k may hold messages (set by every post, `bot_knowledge_post`; cleared when
+    // an expiry or a pop of the order choice finds it empty), so the per-frame expiry and the
+    // order choice read only those queues instead of all 418 (each a line of its own).
     uint64_t chat_live[(BOT_CHAT_KEYS + 63) / 64] = {};
     int32_t tail[2] = {};
     BotOrder current, pending;
@@ -86,13 +87,23 @@ void bot_knowledge_destruct(BotKnowledge* knowledge);
 
 // Hands a message to the queue of `key` (`chat_queue_post`); false for no record or a key
 // outside 0..417. Started or not, the bot keeps it. Messages for a bot's holder go through
-// here: a queue posted to directly is not seen by the per-frame expiry (its pops still expire).
+// here or `bot_knowledge_post`: a queue posted to directly is seen neither by the per-frame
+// expiry nor by the order choice (`chat_queue_pop_order`).
 bool bot_chat_push(int key, BotWork* work, int sender, int value, int team_flag);
+// The post itself at a given bot frame count: the queue's message and its live bit.
+bool bot_knowledge_post(BotKnowledge* k, int key, int sender, int value, int force, uint32_t now);
 // The queue operations at a given bot frame count (tests); the bot code uses the manager's.
 bool chat_queue_post(BotChatMessageQueue* q, int sender, int value, int force, uint32_t now);
 void chat_queue_expire(BotChatMessageQueue* q, uint32_t now);
 bool chat_queue_pop(BotChatMessageQueue* q, BotChatMessage* out, uint32_t now);
+// The holder's queue `id` popped into an order; false at once for a queue whose live bit
+// is clear (it holds nothing).
 bool chat_queue_pop_order(BotKnowledge* k, BotOrder* out, int id, uint32_t now);
+// Whether queue `key` may hold messages (its live bit); false outside 0..417. Inline: the
+// order choice asks it of about 90 queues a decision, nearly all of them empty.
+inline bool chat_queue_live(const BotKnowledge* k, int key) {
+    return k && key >= 0 && key < BOT_CHAT_KEYS && ((k->chat_live[key / 64] >> (key % 64)) & 1u);
+}
 void chat_queue_empty(BotChatMessageQueue* q, int owner);
 // The entry the communication code calls for every bot a message addresses: the player
 // index of the bot's robot instead of its record. False when that player has no bot.

@@ -147,6 +147,9 @@ struct ItemTaskWork {
     ItemList* list = nullptr;
     int32_t count = 0;
     ItemChain chains[ITEM_DEF_COUNT];
+    // Bit d: chain d holds an item (set as one is linked, cleared as its last is unlinked), so
+    // the kind iteration visits only those chains instead of all 160 definitions.
+    uint64_t live_chains[(ITEM_DEF_COUNT + 63) / 64] = {};
 };
 
 // ---- keys -----------------------------------------------------------------------------

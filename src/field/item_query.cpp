@@ -3,6 +3,7 @@
 // remove and release items, picking by sphere, and the target-info refresh.
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "arms/armsparam.h"
 #include "arms/armstable.h"
@@ -66,10 +67,25 @@ ItemWork* first_matching(ItemWork* it, uint32_t filter) {
     return nullptr;
 }
 
+// The first definition from `from` on whose chain holds an item; ITEM_DEF_COUNT for none.
+int next_live_def(const ItemTaskWork& w, int from) {
+    for (int word = from / 64; word < int(std::size(w.live_chains)); ++word) {
+        uint64_t bits = w.live_chains[word];
+        if (word == from / 64) bits &= ~uint64_t(0) << (from % 64);
+        if (bits) return std::min(ITEM_DEF_COUNT, word * 64 + __builtin_ctzll(bits));
+    }
+    return ITEM_DEF_COUNT;
+}
+
 bool scan_defs(ItemIter& iter, ItemTaskWork& w) {
     while (iter.next_def < ITEM_DEF_COUNT) {
-        const int d = iter.next_def++;
-        // Most definitions have no live item: their empty chain answers before the kind does.
+        // Most definitions have no live item: only the chains the live bits mark are read.
+        const int d = next_live_def(w, iter.next_def);
+        if (d >= ITEM_DEF_COUNT) {
+            iter.next_def = ITEM_DEF_COUNT;
+            break;
+        }
+        iter.next_def = d + 1;
         ItemWork* chain = w.chains[d].first;
         if (!chain) continue;
         if (!iter.all_kinds && std::clamp(item_def_get(d)->kind, 0, ITEM_KIND_COUNT - 1) != iter.kind) continue;

@@ -325,6 +325,7 @@ ItemWork* item_create(uint32_t key, ItemTaskWork& work, int owner, int def_index
     it.def_prev = nullptr;
     c.first = &it;
     ++c.count;
+    work.live_chains[def_index / 64] |= uint64_t(1) << (def_index % 64);
     field_target_set(8, key, team_of(owner));
     return &it;
 }
@@ -349,12 +350,14 @@ void item_clear(ItemWork& it) {
     item_arms_release(it);
     body_free(it);
     if (ItemTaskWork* w = item_task_work()) {
-        ItemChain& c = w->chains[std::clamp(it.def_index, 0, ITEM_DEF_COUNT - 1)];
+        const int d = std::clamp(it.def_index, 0, ITEM_DEF_COUNT - 1);
+        ItemChain& c = w->chains[d];
         if (it.def_prev) it.def_prev->def_next = it.def_next;
         if (it.def_next) it.def_next->def_prev = it.def_prev;
         if (c.first == &it) c.first = it.def_next;
         it.def_next = it.def_prev = nullptr;
         if (c.count > 0) --c.count;
+        if (!c.first) w->live_chains[d / 64] &= ~(uint64_t(1) << (d % 64));
     }
     if (controlled_here(it.owner) && !(it.flags & (IF_TRIGGER_REPORTED | IF_LOCAL_ONLY))) {
         NetForm_ClearItem f;

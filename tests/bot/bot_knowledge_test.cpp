@@ -323,7 +323,7 @@ TEST_F(BotKnowledgeTest, OrderSelection) {
     BotWork* w = knowing_bot(0);
     BotKnowledge& k = w->knowledge;
     BotCondVar& order = w->view[BV_REQUEST];
-    auto post = [&](int id, int sender, int value) { chat_queue_post(&k.queues[id], sender, value, 1, 1000); };
+    auto post = [&](int id, int sender, int value) { bot_knowledge_post(&k, id, sender, value, 1, 1000); };
     auto run = [&] { bot_order_select(&k, w->view); };
 
     // Idle with ammunition to hand out in the extra slot (arms kind 24, flag 2): 37 comes

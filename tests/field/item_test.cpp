@@ -230,6 +230,44 @@ TEST_F(ItemFixture, IterationVisitsEveryDefinitionOfAKindNewestFirst) {
     EXPECT_EQ(item_count(60, -1), 2);  // arms 60 is definition 1
 }
 
+// The iteration over every kind reads only the chains that hold an item: chains at both ends
+// of each word of those marks are visited in definition order, an emptied chain is passed
+// over and one filled again is visited again.
+TEST_F(ItemFixture, IterationOverAllKindsVisitsEveryHeldChainInDefinitionOrder) {
+    ItemTaskWork* w = item_task_work();
+    std::vector<ItemWork*> made;
+    for (int d : {0, 63, 64, 127, 128, 159}) {
+        made.push_back(item_create(ITEM_KEY_NONE, *w, 3, d));
+        ASSERT_NE(made.back(), nullptr) << d;
+    }
+    const auto all = [] {
+        std::vector<uint32_t> seen;
+        ItemIter it;
+        for (bool ok = item_iter_begin_all(it, 0); ok; ok = item_iter_next(it)) seen.push_back(it.key);
+        return seen;
+    };
+    const auto keys = [&made] {
+        std::vector<uint32_t> k;
+        for (ItemWork* it : made) k.push_back(it->key);
+        return k;
+    };
+    EXPECT_EQ(all(), keys());
+    for (int i : {5, 2, 0}) {
+        item_clear(*made[size_t(i)]);
+        made.erase(made.begin() + i);
+        EXPECT_EQ(all(), keys()) << i;
+    }
+    ItemWork* again = item_create(ITEM_KEY_NONE, *w, 3, 64);
+    ASSERT_NE(again, nullptr);
+    made.insert(made.begin() + 1, again);
+    EXPECT_EQ(all(), keys());
+    // The table's last definition held again.
+    ItemWork* last = item_create(ITEM_KEY_NONE, *w, 3, 159);
+    ASSERT_NE(last, nullptr);
+    made.push_back(last);
+    EXPECT_EQ(all(), keys());
+}
+
 TEST_F(ItemFixture, APlacementPastTheLimitRemovesTheOldest) {
     uint32_t keys[4];
     for (int i = 0; i < 4; ++i) {

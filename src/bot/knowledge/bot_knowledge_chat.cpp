@@ -85,6 +85,10 @@ void bot_order_select(BotKnowledge* k, BotKnowledgeView& v) {
     if (!k || !k->owner) return;
     const BotSelfState& body = k->owner->self;
     const uint32_t now = now_frames();
+    // An empty queue's live bit is clear: most queues asked are answered without a call.
+    auto pop = [k, now](BotOrder* out, int id) {
+        return chat_queue_live(k, id) && chat_queue_pop_order(k, out, id, now);
+    };
     uint32_t flags = 0;
     // The extra slot's arms kind: a sensor or charge to throw (23, 67), ammunition to hand
     // out (24); the calls for recon (39) and for ammunition (37) are heard only by those who
@@ -114,9 +118,9 @@ void bot_order_select(BotKnowledge* k, BotKnowledgeView& v) {
     if (order.value == 1) {
         const int active = k->current.id;
         if (active == 36 || active == 37 || active == 39) return;
-        if (((flags & 4) && chat_queue_pop_order(k, &k->pending, 36, now)) ||
-            ((flags & 2) && chat_queue_pop_order(k, &k->pending, 37, now)) ||
-            ((flags & 1) && chat_queue_pop_order(k, &k->pending, 39, now))) {
+        if (((flags & 4) && pop(&k->pending, 36)) ||
+            ((flags & 2) && pop(&k->pending, 37)) ||
+            ((flags & 1) && pop(&k->pending, 39))) {
             order.value = 2;
             order.entry = &k->pending.request;
             return;
@@ -124,14 +128,14 @@ void bot_order_select(BotKnowledge* k, BotKnowledgeView& v) {
         BotOrder scratch;
         bool popped = false;
         for (int id : preempt_list())
-            if ((popped = chat_queue_pop_order(k, &scratch, id, now))) break;
+            if ((popped = pop(&scratch, id))) break;
         if (!popped) {
             // 74 counts only from the sender of the active order.
             BotChatMessageQueue& q = k->queues[74];
-            if (q.head != q.tail) {
+            if (chat_queue_live(k, 74) && q.head != q.tail) {
                 chat_queue_expire(&q, now);
                 if (q.head != q.tail && q.slot[q.head].sender == k->current.message.sender)
-                    popped = chat_queue_pop_order(k, &scratch, 74, now);
+                    popped = pop(&scratch, 74);
             }
         }
         if (!popped) return;
@@ -144,13 +148,13 @@ void bot_order_select(BotKnowledge* k, BotKnowledgeView& v) {
     }
     if (order.value != 0) return;   // a pending offer waits for the planner
     if (body.word36 == 3) return;   // battle-mode word 3: nothing is taken up
-    bool got = ((flags & 4) && chat_queue_pop_order(k, &k->current, 36, now)) ||
-               ((flags & 2) && chat_queue_pop_order(k, &k->current, 37, now)) ||
-               ((flags & 1) && chat_queue_pop_order(k, &k->current, 39, now));
+    bool got = ((flags & 4) && pop(&k->current, 36)) ||
+               ((flags & 2) && pop(&k->current, 37)) ||
+               ((flags & 1) && pop(&k->current, 39));
     for (int id : main_list())
-        if (!got) got = chat_queue_pop_order(k, &k->current, id, now);
+        if (!got) got = pop(&k->current, id);
     for (int id : {189, 190, 213, 214, 178, 27, 74})
-        if (!got) got = chat_queue_pop_order(k, &k->current, id, now);
+        if (!got) got = pop(&k->current, id);
     if (got) {
         order.value = 1;
         order.entry = &k->current.request;
