@@ -228,12 +228,13 @@ bool robctrl_update_arms_motion(RobCtrl& c) {
         arms_unit_request_reload(&U, q);
     }
     // 10. Melee contacts.
-    if (melee && U) {
+    // Only the recorded entries are read (their bits); nearly every frame has none.
+    if (melee && U && (c.melee_recorded[0] | c.melee_recorded[1] | c.melee_recorded[2] | c.melee_recorded[3])) {
         const int base = (G == 4 || G == 5) ? 1 : 0;
         for (int H = 0; H < 24; ++H)
             for (int ch = 0; ch < 4; ++ch) {
+                if (!((c.melee_recorded[ch] >> H) & 1u)) continue;
                 const MeleeHit& mh = c.melee_hits[H][ch];
-                if (!mh.recorded) continue;
                 const int index = hit_index(m.channel_kind[ch], base, K);
                 if (!arms_unit_melee_hit(&U, &mh.point, uint32_t(H), index, mh.value, ch)) continue;
                 // A hit on another side would take the player code's hit report as its cue; that

@@ -230,14 +230,18 @@ void robctrl_record_melee_hit(int target, int channel, const Vec3& point, RobCtr
     h.recorded = 1;
     h.value = value;
     h.point = point;
+    c.melee_recorded[channel] |= 1u << target;
 }
 
 void robctrl_clear_melee_hits(RobCtrl& c) {
-    for (auto& row : c.melee_hits)
-        for (MeleeHit& h : row) {
+    for (int ch = 0; ch < 4; ++ch) {
+        for (uint32_t bits = c.melee_recorded[ch]; bits; bits &= bits - 1) {
+            MeleeHit& h = c.melee_hits[__builtin_ctz(bits)][ch];
             h.recorded = 0;
             h.value = -1;
         }
+        c.melee_recorded[ch] = 0;
+    }
 }
 
 const Vec3* robctrl_get_ground_point(RobCtrl& c, Vec3* out) {

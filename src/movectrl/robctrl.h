@@ -152,6 +152,9 @@ struct RobCtrl {
     uint8_t gravity_on = 1;
     int32_t ctrl_kind = 0;
     MeleeHit melee_hits[24][4];
+    // Bit H of word ch: melee_hits[H][ch] is recorded (every other entry is at its rest
+    // values), so the frame's clear and the arms step's contact walk touch only those.
+    uint32_t melee_recorded[4] = {};
     uint8_t melee_hit_seen[24][4] = {};
     uint32_t motion_word = 0;
     uint8_t motion_word_hi = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 #include "arms/arms.h"
 #include "arms/armstable.h"
@@ -70,6 +71,20 @@ TEST_F(Controller, MeleeTableAndMoveModes) {
     EXPECT_EQ(c->melee_hits[23][3].value, 7);
     robctrl_clear_melee_hits(*c);
     EXPECT_EQ(c->melee_hits[23][3].recorded, 0);
+    // Entries at both ends of the table and twice in one place: the clear takes every one
+    // back to its rest values, and a later frame's entries are cleared as well.
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& [t, ch] : {std::pair{0, 0}, {23, 0}, {12, 1}, {0, 3}, {12, 1}})
+            robctrl_record_melee_hit(t, ch, Vec3{1, 2, 3}, *c, 5 + t + round);
+        EXPECT_EQ(c->melee_hits[12][1].recorded, 1);
+        EXPECT_EQ(c->melee_hits[12][1].value, 17 + round);
+        robctrl_clear_melee_hits(*c);
+        for (const auto& row : c->melee_hits)
+            for (const MeleeHit& h : row) {
+                EXPECT_EQ(h.recorded, 0);
+                EXPECT_EQ(h.value, -1);
+            }
+    }
 
     robctrl_set_move_mode(*c, 3);
     robctrl_set_move_mode(*c, 3);
