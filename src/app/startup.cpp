@@ -232,7 +232,6 @@ constexpr Row kStartup[] = {
     {"layout",           nullptr,            run<layout_load>,           {}},
     {"robot params",     nullptr,            run<robot_params_load>,     {}},
     {"score",            score_install,      run<score_tables_init>,     {}},
-    {"customize params", nullptr,            run<cstm_param_table_init>, {}},
     {"enemy",            enemy_install,      run<enemy_init>,            {}},
     {"card",             card_install,       run<card_init>,             {}},
     {"effect",           effect_install,     nullptr,                    {}},

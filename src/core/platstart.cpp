@@ -526,7 +526,6 @@ void platform_shutdown() {
     update_services_shutdown();
     ku_network_exit();
     ku_credit_exit();
-    ku_platform_exit();
     kuRtcFinalize();
     kuSramExit();
     kuEepromExit();

@@ -12,6 +12,3 @@ void custom_data_free() {
     cstm_table_release();
     chip_table_free();
 }
-// The tuning entries of the general parameter block reach the rows through
-// cstm_item_set_param once a tuning kind is assigned to the item table.
-void cstm_param_table_init() {}

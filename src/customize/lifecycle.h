@@ -3,4 +3,3 @@
 
 void custom_data_init();       // the item table (rom/cstm_item.bin) and the chip table
 void custom_data_free();       // frees it
-void cstm_param_table_init();  // nothing to prepare beyond the table yet

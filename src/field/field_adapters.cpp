@@ -33,8 +33,12 @@ bool field_obj_machine_pose(uint32_t key, Vec3* pos, Vec3* rot) {
     if (rot) *rot = m->rot;
     return true;
 }
-// Machines keep no rate of turn of their own.
-bool field_obj_machine_turn_rate(uint32_t, Vec3*) { return false; }
+// A machine turns with the stage object it is linked to (a moving floor): that object's rate.
+bool field_obj_machine_turn_rate(uint32_t key, Vec3* out) {
+    if (out) *out = Vec3{0, 0, 0};
+    int32_t link = -1;
+    return out && machine_get_link(link, key) && link != -1 && stgobj_floor_turn_rate(link, out) == 1;
+}
 int32_t field_obj_machine_stage_object(uint32_t key) {
     int32_t link = -1;
     machine_get_link(link, key);

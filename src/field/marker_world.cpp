@@ -16,6 +16,7 @@
 #include "field/field_imports.h"
 #include "field/marker_internal.h"
 #include "hud/battle_hud.h"
+#include "hud/hud_request.h"
 #include "model/robmodel.h"
 #include "model/scnobj.h"
 #include "objective/ctpt.h"
@@ -174,9 +175,9 @@ bool model_node_matrix(uint32_t model, int node, Mat4& out) {
 // The marker post that made the marker shows its countdown.
 void stage_countdown(int post_index, int frames) { stgobj_set_countdown(post_index, frames); }
 
-// The HUD has no reader of the marker's event flags and no happening notices yet.
+// The HUD has no reader of the marker's event flags yet.
 void hud_event_flag(int) {}
-void happening_notice(int, int) {}
+void happening_notice(int kind, int phase) { hud_happening_notice(int32_t(uint32_t(kind) << 16 | uint32_t(phase))); }
 // Once the battle is over the happenings end and tell nothing more.
 bool hud_happenings_blocked() { return (battle_hud_work().flags & HUD_BATTLE_OVER) != 0; }
 

@@ -6,7 +6,6 @@
 #include <cstdint>
 
 class AbstractNetForm;
-struct NetFormTrace;
 
 // Recording configuration {kind: 1 capture file, 2 UDP mirror; address; port}.
 struct NetRecordingConfig {
@@ -56,7 +55,6 @@ public:
     virtual uint32_t gs_spid() { return 0; }
     virtual uint16_t room_attr() { return 0; }
     virtual uint32_t room_id() { return 0; }  // the distributor's room, 0 outside one
-    virtual NetFormTrace* trace_object() { return nullptr; }
     virtual const NetRecordingConfig* recording_config() { return nullptr; }
 };
 

@@ -230,6 +230,17 @@ bool hud_request_happening_info(int32_t code, BattleHudWork*) {
     return true;
 }
 
+bool hud_happening_notice(int32_t code) {
+    const int kind = int(uint32_t(code) >> 16), phase = int(uint32_t(code) & 0xFFFFu);
+    if (kind < 1 || kind > 5 || phase > 3) return false;
+    if (battle_hud_work().flags & HUD_BATTLE_OVER) return false;
+    if (!has_local_player()) return false;
+    const int me = get_local_player_index();
+    comm_send_message(157 + 4 * (kind - 1) + phase, me, me, 0, false, true);
+    if (phase == 1) hud_info_panel_request_happening(kind - 1);
+    return true;
+}
+
 bool hud_coop_event(int kind, int argument) {
     if (!coop_battle()) return false;
     BattleHudWork& w = battle_hud_work();

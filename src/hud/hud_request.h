@@ -64,6 +64,11 @@ bool hud_coop_event(int kind, int argument);
 bool hud_coop_note_base_event();
 bool hud_coop_order_flag();
 bool hud_request_happening_info(int32_t code, BattleHudWork* hud);
+// A field happening's notice, (kind << 16) | phase (kinds 1..5, phases 0..3): this cabinet's
+// pilot is shown message 157 + 4 x (kind - 1) + phase, and phase 1 (the start) also sets the
+// information panel's happening display to kind - 1. Nothing once the battle is over (HUD
+// state bit 8) or for a code outside the table; false then.
+bool hud_happening_notice(int32_t code);
 bool hud_is_team_battle();
 // One-frame notices: raised by number (0..31), tested by number until the HUD's update ends.
 void hud_raise_notice(int n);

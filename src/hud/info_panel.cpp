@@ -79,7 +79,7 @@ int record_point(int id) {
     return r ? r->control_point : -1;
 }
 // No module keeps yet: the enemy boss intro, the co-operative order, the records' success
-// and reward words, and the point name tables and letter sprites.
+// and reward words.
 bool boss_intro_hides() { return false; }
 bool coop_order(HudOrderInfo*) { return false; }
 uint32_t record_flags(int) { return 0; }
@@ -622,11 +622,35 @@ bool sprite_node(SprDraw* sprite, uint32_t id) {
 constexpr uint32_t kWarnColour = 0xFFFF4646u;
 }  // namespace
 
-// The points' name tables and letter sprites are not built yet: neither draws anything
-// (the letter itself is the control point's).
-bool hud_info_draw_point_name(SprDraw*, uintptr_t) { return false; }
+namespace {
+// A control point lettered A..T; null for a core (no letter) or no point.
+const ControlPointWork* lettered_point(uintptr_t point) {
+    if (point > 63) return nullptr;
+    const ControlPointWork* p = ctpt_point(int(point));
+    return p && p->letter >= 'A' && p->letter <= 'T' ? p : nullptr;
+}
+}  // namespace
 
-bool hud_info_draw_point_letter(SprDraw*, uintptr_t) { return false; }
+// The control point's record carries the name its letter gives, so the panel takes it
+// from there.
+const char* hud_info_point_name(int point) {
+    const ControlPointWork* p = point < 0 ? nullptr : lettered_point(uintptr_t(point));
+    return p && p->name[0] ? p->name : nullptr;
+}
+
+// Our panel art has no letter sprites: the letter is drawn as text in the node's place.
+const char* hud_info_point_letter(int point) {
+    const ControlPointWork* p = point < 0 ? nullptr : lettered_point(uintptr_t(point));
+    return p ? p->letter_text : nullptr;
+}
+
+bool hud_info_draw_point_name(SprDraw* sprite, uintptr_t point) {
+    return point <= 63 && text_node(sprite, hud_info_point_name(int(point)));
+}
+
+bool hud_info_draw_point_letter(SprDraw* sprite, uintptr_t point) {
+    return point <= 63 && text_node(sprite, hud_info_point_letter(int(point)));
+}
 
 bool hud_info_draw_success(SprDraw* sprite, uintptr_t flag) { return sprite_node(sprite, flag == 1 ? 133087 : 133088); }
 

@@ -101,6 +101,10 @@ bool hud_info_reward_text(uint32_t packed, char* out, int size);
 // Node callbacks of the co-operative part (user value in brackets): point name and letter
 // [point id], success [flag], reward [packed], residue [count], remaining label, seconds
 // and hundredths [milliseconds].
+// The name and the letter a point shows (its control point's, for letters A..T); null for
+// a core, a point lettered otherwise or no point.
+const char* hud_info_point_name(int point);
+const char* hud_info_point_letter(int point);
 bool hud_info_draw_point_name(struct SprDraw* sprite, uintptr_t point);
 bool hud_info_draw_point_letter(struct SprDraw* sprite, uintptr_t point);
 bool hud_info_draw_success(struct SprDraw* sprite, uintptr_t flag);

@@ -446,8 +446,6 @@ int kuPlatformSetDisplayResolution(const KuDotClockTiming* t) {
 }
 
 // ---- platform ----
-void ku_platform_exit() {}
-
 void kuHardwareReset() { board_hardware_reset(); }
 
 // ---- identity ----

@@ -95,7 +95,6 @@ int kuSysDataGetDotClockTiming(int width, int height, KuDotClockTiming* out);
 int kuPlatformSetDisplayResolution(const KuDotClockTiming* t);
 
 // ---- platform ----
-void ku_platform_exit();
 void kuHardwareReset();
 
 // ---- board identity ----

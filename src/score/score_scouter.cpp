@@ -101,9 +101,6 @@ bool scouter_apply_received(Scouter* s) {
     return !(s->received.state >= 1 && s->state == 0);
 }
 
-// No scouter form exists among the battle forms yet: the probe is not sent.
-void scouter_send(Scouter*) {}
-
 void scouter_update(Scouter* s) {
     if (!s || !s->active) return;
     s->new_detections = 0;
@@ -155,6 +152,3 @@ void scouter_steer(Scouter* s, const ScouterInput& in) {
     }
     std::copy(next, next + 3, s->position);
 }
-
-// The probe's model is not among the demo models yet: nothing is drawn.
-void scouter_draw(const Scouter*) {}

@@ -50,9 +50,6 @@ void scouter_move_and_detect(Scouter* s);
 void scouter_move(Scouter* s);
 void scouter_detect(Scouter* s);
 bool scouter_apply_received(Scouter* s);
-void scouter_send(Scouter* s);
 // Applies the owner's input of this frame (owner's cabinet, flying and valid); a step
 // into the field ends the flight.
 void scouter_steer(Scouter* s, const ScouterInput& in);
-// Draws the probe while it is active and flying.
-void scouter_draw(const Scouter* s);

@@ -29,7 +29,7 @@ void test_bit(bool on) { test_menu_card_test_bit(on); }
 
 }  // namespace
 
-void test_menu_card_test_bit(bool) {}
+void test_menu_card_test_bit(bool on) { card_task_set_entry(on); }
 
 namespace {
 

@@ -6,8 +6,8 @@
 struct TaskInfo;
 struct TestMenuState;
 
-// The card test holds the card task's test bit while it runs (the card task keeps none yet:
-// nothing happens).
+// The card test holds the card task's test bit (bit 2 of its work word, the same bit that
+// marks card entry enabled) from its start until it ejects the card.
 void test_menu_card_test_bit(bool on);
 
 TaskInfo* bk_page_open();

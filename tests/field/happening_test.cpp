@@ -19,6 +19,10 @@
 #include "field/field_imports.h"
 #include "field/happening.h"
 #include "hud/battle_hud.h"
+#include "hud/hud_request.h"
+#include "hud/info_panel.h"
+#include "hud/msg_comm.h"
+#include "hud/msg_db.h"
 #include "model/robdata_write.h"
 #include "model/scnobj.h"
 #include "netform/forms.h"
@@ -351,6 +355,46 @@ TEST_F(HappeningFixture, ConfirmationStartsTheTimelineSilently) {
     EXPECT_TRUE(happening_is_active(4));
     EXPECT_FALSE(happening_is_active(0));
     EXPECT_FALSE(happening_is_active(6));
+}
+
+// A happening's notices reach this cabinet's pilot as message 157 + 4 x (kind - 1) + phase:
+// the start in the confirming pass is silent, the warning 15 s before the end and the end are
+// shown; a start shown sets the information panel's happening display to kind - 1.
+TEST_F(HappeningFixture, NoticesShowTheirMessagesToThisCabinetsPilot) {
+    MsgSpeaker me;
+    me.known = true;
+    me.voice = players.records[0].voice_type;
+    const MsgRow* const* sets = msgdb_chat_group().sets;
+    auto shown = [&](int number) {
+        const MsgRow* row = msgdb_find_row(sets[msgdb_speaker_chat_set(me)], number, MSGDB_CHAT_ROWS);
+        const int32_t id = comm_last_message_id();
+        for (int i = 0; row && i < row->count; ++i)
+            if (int32_t(row->lines[i].id) == id) return true;
+        return false;
+    };
+    ASSERT_EQ(h().kind, 4);
+    NetForm_SetHappening f;
+    f.id = int8_t(h().id);
+    happening_on_form(f);
+    comm_reset_last_message();
+    run_tasks();
+    ASSERT_EQ(h().state, 1);
+    EXPECT_EQ(comm_last_message_id(), -1) << "the confirming pass is silent";
+    const uint32_t end = (uint32_t(h().start) + h().length) * 1000u;
+    g_now = end - 14000;
+    run_tasks();
+    EXPECT_TRUE(shown(157 + 4 * 3 + 2)) << "the warning before the end";
+    g_now = end;
+    run_tasks();
+    EXPECT_TRUE(shown(157 + 4 * 3 + 3)) << "the end";
+    hud_info_panel_work().happening_request = -1;
+    EXPECT_TRUE(hud_happening_notice(int32_t(2u << 16 | 1u)));
+    EXPECT_TRUE(shown(157 + 4 * 1 + 1));
+    EXPECT_EQ(hud_info_panel_work().happening_request, 1);
+    for (const uint32_t bad : {0u << 16 | 1u, 6u << 16 | 0u, 1u << 16 | 4u}) EXPECT_FALSE(hud_happening_notice(int32_t(bad))) << bad;
+    battle_hud_work().flags |= HUD_BATTLE_OVER;
+    EXPECT_FALSE(hud_happening_notice(int32_t(1u << 16)));
+    battle_hud_work().flags &= ~HUD_BATTLE_OVER;
 }
 
 // A battle that is over ends a running happening at once: its effect stops.

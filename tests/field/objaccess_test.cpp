@@ -6,11 +6,14 @@
 // the demo stage's definitions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 
 #include "base/objhandle.h"
 #include "base/task.h"
+#include "core/frametiming.h"
 #include "enemy/boss/ene_boss.h"
 #include "enemy/boss/ene_boss_motion.h"
 #include "enemy/ene_id.h"
@@ -320,7 +323,7 @@ TEST_F(ObjHandleAccess, PositionsPosesAndStageObjects) {
     Vec3 out;
     EXPECT_TRUE(obj_handle_turn_rate(ENEMY_BOSS, nullptr));
     EXPECT_FALSE(obj_handle_turn_rate(item, &out));  // items have no turn rate
-    EXPECT_FALSE(obj_handle_turn_rate(machine, &out));  // nor machines
+    EXPECT_FALSE(obj_handle_turn_rate(machine, &out)) << "a machine on no stage object does not turn";
     EXPECT_FALSE(obj_handle_is_alive(item));
 
     // Alive: a stage object that is not hidden; a machine reads its linked stage object's state bit.
@@ -332,6 +335,17 @@ TEST_F(ObjHandleAccess, PositionsPosesAndStageObjects) {
     EXPECT_FALSE(obj_handle_is_alive(machine)) << "no linked stage object";
     machine_find_record(machine)->link = 77;
     EXPECT_TRUE(obj_handle_is_alive(machine));
+    // A machine linked to a moving floor turns with it; linked to a plain object it does not.
+    EXPECT_FALSE(obj_handle_turn_rate(machine, &out)) << "object 77 is no moving floor";
+    StgObject& floor = stage_object(78, {0, 0, 0}, 5);
+    mat_rot_yxz(floor.floor_matrix, 0.0f, 0.25f, 0.0f);
+    machine_find_record(machine)->link = 78;
+    out = {9, 9, 9};
+    ASSERT_TRUE(obj_handle_turn_rate(machine, &out));
+    EXPECT_NEAR(out.x, 0.0f, 1e-5f);
+    EXPECT_NEAR(std::fabs(out.y), 0.25f / std::max(frame_time_factor(), 0.00001f), 1e-3f);
+    EXPECT_EQ(out.z, 0.0f);
+    machine_find_record(machine)->link = 77;
 
     struct SoCase { ObjHandle h; int32_t want; };
     const SoCase so_cases[] = {

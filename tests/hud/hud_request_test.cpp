@@ -12,6 +12,8 @@
 #include "card/pdata.h"
 #include "support/scoped_imports.h"
 #include "support/test_players.h"
+#include "support/test_points.h"
+#include "ui2d/spr_queue.h"
 #include "hud/hud_battle_facts.h"
 #include "hud/hud_imports.h"
 #include "hud/overlay_info.h"
@@ -550,6 +552,31 @@ TEST_F(HudRequest, InvasionCountersSlideIntoPlaceAndLeaveWhenTimeRunsOut) {
     EXPECT_FALSE(p.invasions[0].used);
     EXPECT_TRUE(p.invasions[1].used);
     hud_info_set_invasions(nullptr, 0);
+}
+
+// A union message or an invasion counter names its point by the control point's own name
+// and letter; a core (no letter) and a point outside the field show nothing.
+TEST(HudInfoTexts, PointNameAndLetterComeFromTheControlPoint) {
+    test_points_open({{Vec3{0, 0, 0}, 0}, {Vec3{0, 0, 90}, 1, true}, {Vec3{0, 0, 180}, -1}});
+    const struct {
+        int point;
+        const char* name;
+        const char* letter;
+    } cases[] = {
+        {0, "プラントA", "A"}, {2, "プラントB", "B"}, {1, nullptr, nullptr}, {3, nullptr, nullptr}, {-1, nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        const char* name = hud_info_point_name(c.point);
+        const char* letter = hud_info_point_letter(c.point);
+        EXPECT_STREQ(name ? name : "(none)", c.name ? c.name : "(none)") << c.point;
+        EXPECT_STREQ(letter ? letter : "(none)", c.letter ? c.letter : "(none)") << c.point;
+        SprDraw s{};
+        spr_draw_init(&s);
+        EXPECT_EQ(hud_info_draw_point_name(&s, uintptr_t(c.point)), c.name != nullptr) << c.point;
+        EXPECT_EQ(hud_info_draw_point_letter(&s, uintptr_t(c.point)), c.letter != nullptr) << c.point;
+    }
+    spr_queue_clear();
+    test_points_close();
 }
 
 TEST(HudInfoTexts, RewardText) {

@@ -56,6 +56,7 @@ TEST(CardTestWithReader, WriteTestWritesBackWhatItReadAndChecksTheReadBack) {
         r.tap(kTest);
         frames(r, c, 3);
         EXPECT_TRUE(r.shows("ICカードを挿入してください。"));
+        EXPECT_TRUE(card_task_flags() & cardflag::ENTRY) << "the test holds the card task's test bit";
         c.reader->insert(card);
         if (k.fault != ReaderFault::None) c.reader->fail_next(cardlink::WRITE, k.fault);
         for (int i = 0; i < 600 && !r.shows("正常に書き込"); ++i) frames(r, c, 1);
@@ -68,5 +69,6 @@ TEST(CardTestWithReader, WriteTestWritesBackWhatItReadAndChecksTheReadBack) {
         frames(r, c, 1, kTest);   // leave the result: the card is ejected
         frames(r, c, 2);
         EXPECT_TRUE(r.shows("CARD WRITE TEST"));
+        EXPECT_FALSE(card_task_flags() & cardflag::ENTRY) << "the eject lets the test bit go";
     }
 }
