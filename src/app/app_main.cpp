@@ -62,6 +62,7 @@
 #include "model/robdemo.h"
 #include "netservice/lifecycle.h"
 #include "player/player_system.h"
+#include "platform/adxf.h"
 #include "platform/board.h"
 #include "platform/cabinet.h"
 #include "platform/clock.h"
@@ -105,6 +106,15 @@ TaskInfo* open_plain(int tid, int prio, int work, uint32_t flags) {
 }
 
 void empty_cb(void*) {}
+
+// QVD_TEST_SEED's value: a number 0..4294967295.
+bool test_seed_of(const char* v, uint32_t* seed) {
+    char* end = nullptr;
+    const unsigned long n = std::strtoul(v, &end, 10);
+    if (end == v || *end != '\0' || n > 0xFFFFFFFFul) return false;
+    if (seed) *seed = uint32_t(n);
+    return true;
+}
 
 void open_archive_holder() {
     TaskInfo* t = open_task_with(0, TASK_TID_TAGGED, int(make_tag("FARC")), 15,
@@ -185,6 +195,15 @@ int app_main(int argc, char** argv) {
 }
 
 void app_run(int argc, char** argv) {
+    // A seeded test run repeats its battles. Its network clock keeps the frames' time from its
+    // first reading on: started on the wall clock and switched later, it kept the start's
+    // fraction of a second, and the timers' milliseconds then ran out a frame earlier or later
+    // from run to run. Its file reads end before the request polls them again, so a loading
+    // takes the same frames however busy the machine.
+    if (const char* v = std::getenv("QVD_TEST_SEED"); v && test_seed_of(v, nullptr)) {
+        net_clock_follow_frames_for_run();
+        adxf_set_synchronous(true);
+    }
     app_launch_setup(argc, argv);
     const bool ready = app_init_subsystems();
     if (!ready) {
@@ -286,10 +305,9 @@ void app_open_tasks() {
     }
     // QVD_TEST_SEED=N: the test battles follow the seed N instead of the clock.
     if (const char* v = std::getenv("QVD_TEST_SEED"); v && *v) {
-        char* end = nullptr;
-        const unsigned long seed = std::strtoul(v, &end, 10);
-        if (end != v && *end == '\0' && seed <= 0xFFFFFFFFul) {
-            setup_test_battle_seed(uint32_t(seed));
+        uint32_t seed = 0;
+        if (test_seed_of(v, &seed)) {
+            setup_test_battle_seed(seed);
             // The waits before the teams are made (the lobby, the game setting) count frames.
             if (!net_clock_follow_frames_for_run())
                 log_print(LOG_STAMP | LOG_SEV_NOTICE, "qvd: QVD_TEST_SEED without QVD_TEST_UNPACED: the lobby's waits follow the clock\n");

@@ -179,7 +179,9 @@ void file_req_step(FileRequest* r) {
             const uint32_t avail = std::min(r->read, r->size);
             while (r->consumed < avail) {
                 file_req_inflate_n(r, std::min(kDecodeSlice, avail - r->consumed));
-                if (r->consumed < avail && plat_usec() - t0 >= kDecodeBudgetUs) return;
+                // A synchronous reader (a seeded test run) decodes what it has whole: under the
+                // budget, the frames a decode takes would follow the machine's speed.
+                if (r->consumed < avail && !adxf_synchronous() && plat_usec() - t0 >= kDecodeBudgetUs) return;
             }
         }
         if (going) return;

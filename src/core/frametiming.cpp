@@ -75,6 +75,10 @@ void frame_sync(int vblank_count) {
     swap_interval = n;
     if (!imp.render_thread_running()) main_thread_swap();
     else imp.wait_render_frame_done();
+    // A seeded test battle's clocks read the frames' time as it stands here, the render thread
+    // idle: the frame it is kicked for next counts at its own present, in the middle of the
+    // coming task pass.
+    if (setup_test_battle_seeded()) plat_unpaced_latch_frame_time();
     // The object queue's counts move to the previous frame at its own swap.
     sync_end_us = now_us();
 }

@@ -17,6 +17,7 @@ struct AdxfFile {
     std::thread worker;
     std::mutex mu;
     std::condition_variable cv;
+    std::condition_variable done_cv;  // the worker learned the size or ended a read
     bool stop = false;
     bool job = false;           // a read was started and not yet picked up
     uint32_t job_sector = 0;
@@ -32,6 +33,14 @@ struct AdxfFile {
 namespace {
 
 constexpr uint32_t kSlice = 16;  // sectors per pread, so progress is visible
+std::atomic<bool> g_synchronous{false};
+
+// Wakes a caller of a synchronous open or read; the lock orders the wake after the store it
+// waits for.
+void tell_done(AdxfFile* f) {
+    { std::lock_guard<std::mutex> lock(f->mu); }
+    f->done_cv.notify_all();
+}
 
 void worker_main(AdxfFile* f) {
     struct stat st {};
@@ -41,6 +50,7 @@ void worker_main(AdxfFile* f) {
         f->size.store(uint64_t(st.st_size));
     }
     f->opened.store(true);
+    tell_done(f);
     for (;;) {
         uint32_t sector, count;
         uint8_t* buf;
@@ -76,6 +86,7 @@ void worker_main(AdxfFile* f) {
             f->sectors_read.store(done);
         }
         f->status.store(failed ? ADXF_STAT_ERROR : ADXF_STAT_READEND);
+        tell_done(f);
     }
 }
 
@@ -91,6 +102,10 @@ AdxfFile* adxf_open(const char* host_path) {
     AdxfFile* f = new AdxfFile;
     f->fd = fd;
     f->worker = std::thread(worker_main, f);
+    if (g_synchronous.load()) {
+        std::unique_lock<std::mutex> lock(f->mu);
+        f->done_cv.wait(lock, [f] { return f->opened.load(); });
+    }
     return f;
 }
 
@@ -120,7 +135,7 @@ bool adxf_read_start(AdxfFile* f, uint32_t sectors, void* buf) {
     if (!f || !buf || !f->opened.load()) return false;
     int32_t st = f->status.load();
     if (st == ADXF_STAT_READING || st == ADXF_STAT_ERROR) return false;
-    std::lock_guard<std::mutex> lock(f->mu);
+    std::unique_lock<std::mutex> lock(f->mu);
     f->job = true;
     f->job_sector = f->next_sector;
     f->job_count = sectors;
@@ -129,6 +144,7 @@ bool adxf_read_start(AdxfFile* f, uint32_t sectors, void* buf) {
     f->status.store(ADXF_STAT_READING);
     f->next_sector += sectors;
     f->cv.notify_one();
+    if (g_synchronous.load()) f->done_cv.wait(lock, [f] { return f->status.load() != ADXF_STAT_READING; });
     return true;
 }
 
@@ -145,3 +161,6 @@ void adxf_close(AdxfFile* f) {
     ::close(f->fd);
     delete f;
 }
+
+void adxf_set_synchronous(bool on) { g_synchronous.store(on); }
+bool adxf_synchronous() { return g_synchronous.load(); }

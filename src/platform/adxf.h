@@ -32,3 +32,8 @@ bool adxf_read_start(AdxfFile* f, uint32_t sectors, void* buf);
 uint32_t adxf_sectors_read(AdxfFile* f);
 // Stops any read, waits for the worker and frees the handle.
 void adxf_close(AdxfFile* f);
+// While on, adxf_open and adxf_read_start return only once the worker has learned the size or
+// finished the read: what the caller polls next no longer depends on how soon the worker got a
+// core, so a run's loadings take the same frames every time (a seeded test run). Off by default.
+void adxf_set_synchronous(bool on);
+bool adxf_synchronous();

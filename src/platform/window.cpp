@@ -28,6 +28,9 @@ uint64_t g_next_deadline = 0;
 constexpr uint64_t kTickUs = 16667;
 std::atomic<uint64_t> g_unpaced_ticks{0};  // vertical blanks the unpaced frames stood for
 bool g_keep_real_time = false;  // an unpaced run's frames kept to real time for a while (main thread)
+// Set by plat_unpaced_latch_frame_time: plat_unpaced_frame_time answers g_latched_ticks.
+std::atomic<bool> g_ticks_latched{false};
+std::atomic<uint64_t> g_latched_ticks{0};
 
 bool unpaced_run() {
     static const bool unpaced = [] {
@@ -285,10 +288,17 @@ bool plat_unpaced() { return unpaced_run(); }
 
 bool plat_unpaced_frame_time(int64_t* sec, int32_t* usec) {
     if (!unpaced_run()) return false;
-    const uint64_t us = g_unpaced_ticks.load(std::memory_order_relaxed) * kTickUs;
+    const uint64_t ticks = g_ticks_latched.load() ? g_latched_ticks.load() : g_unpaced_ticks.load(std::memory_order_relaxed);
+    const uint64_t us = ticks * kTickUs;
     if (sec) *sec = int64_t(us / 1000000u);
     if (usec) *usec = int32_t(us % 1000000u);
     return true;
+}
+
+void plat_unpaced_latch_frame_time() {
+    if (!unpaced_run()) return;
+    g_latched_ticks.store(g_unpaced_ticks.load());
+    g_ticks_latched.store(true);
 }
 
 void plat_unpaced_keep_real_time(bool on) {

@@ -50,6 +50,12 @@ void plat_pace_reset();
 // stood for, a clock that keeps the game's pace however fast the frames come. False (and
 // nothing written) in a paced run.
 bool plat_unpaced_frame_time(int64_t* sec, int32_t* usec);
+// From the first call on, plat_unpaced_frame_time answers the frame time as of the latest call
+// instead of the count as it stands: the render thread presents (and counts) a frame while the
+// main thread's tasks run, so a reading in the middle of a frame would depend on which thread
+// got there first. Main thread, once a frame, while the render thread is idle (a seeded test
+// battle, whose course must not depend on that). Nothing in a paced run.
+void plat_unpaced_latch_frame_time();
 // While on, an unpaced run's frames keep real time as a paced run's do (its frame clock goes on
 // with them): a wait on other threads' work (a loading) then lasts as many frames as its wall
 // time, not as many as the main loop can spin through meanwhile. Nothing in a paced run.

@@ -10,6 +10,7 @@
 #include "base/task.h"
 #include "card/card_services.h"
 #include "card/pdata.h"
+#include "core/battlesetup.h"
 #include "core/gameflow.h"
 #include "core/gamerule.h"
 #include "field/medal.h"
@@ -413,7 +414,9 @@ void score_task_update() {
     ScoreWork& w = *wp;
     refresh_env();
     const uint32_t now = usec_now();
-    w.frame_usec = now - w.last_usec;
+    // A seeded test battle times these seconds by its frames' ticks: the wall clock between two
+    // frames (a busy machine's) moved its medal times, mission clocks and stalemate from run to run.
+    w.frame_usec = setup_test_battle_seeded() ? uint32_t(std::max(g_env.ticks, 0)) * 16667u : now - w.last_usec;
     w.last_usec = now;
     ScoreRecord& own = g_records[own_index()];
     if (own.counts_records && (g_env.flow_flags & cflag::NET_ABORT)) own.counts_records = 0;

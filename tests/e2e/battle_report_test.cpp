@@ -246,11 +246,11 @@ TEST(BattleReport, TheBotsRideTheStagesCatapults) {
 }
 
 // A seeded test battle repeats: two runs of one seed, side by side (so their frames come at
-// different moments of the wall clock), write the same report, robot by robot and the
-// battle's result. The lobby's and the game setting's waits count frames under the seed, so
-// the draws before the teams are made are the same too. Disabled while the bots' entries
-// still come a frame earlier or later from run to run (docs/decisions/core.md).
-TEST(BattleReport, DISABLED_ASeededBattleRepeats) {
+// different moments of the wall clock, and their render threads, file reads and loadings go
+// at different speeds), write the same report, robot by robot and the battle's result. The
+// lobby's and the game setting's waits count frames under the seed, so the draws before the
+// teams are made are the same too, and so are the frames the bots enter at.
+TEST(BattleReport, ASeededBattleRepeats) {
     const std::map<std::string, std::string> seed = {{"QVD_TEST_SEED", "4242"}};
     const std::vector<Report> r = run_battles({2, 2}, 45, 900000, "", nullptr, seed);
     ASSERT_EQ(r.size(), 2u);

@@ -61,4 +61,34 @@ TEST(Adxf, ReadsWholeSectors) {
     std::filesystem::remove_all(dir);
 }
 
+// Synchronous (a seeded test run): what the next poll sees is there as soon as the open or the
+// read returns, a large read (many slices of the worker) and a folder's failed read included.
+TEST(Adxf, SynchronousOpensAndReadsAreDoneOnReturn) {
+    char tmpl[] = "/tmp/qvd_adxf_XXXXXX";
+    const std::string dir = mkdtemp(tmpl);
+    const std::string path = dir + "/big.bin";
+    std::vector<uint8_t> data(40 * ADXF_SECTOR + 100);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 13 + 5);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
+
+    adxf_set_synchronous(true);
+    AdxfFile* f = adxf_open(path.c_str());
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(adxf_open_done(f));
+    EXPECT_EQ(adxf_size_bytes(f), data.size());
+    std::vector<uint8_t> buf(41 * ADXF_SECTOR, 0xEE);
+    ASSERT_TRUE(adxf_read_start(f, 41, buf.data()));
+    EXPECT_EQ(adxf_status(f), ADXF_STAT_READEND);
+    EXPECT_EQ(adxf_sectors_read(f), 41u);
+    EXPECT_EQ(0, std::memcmp(buf.data(), data.data(), data.size()));
+    adxf_close(f);
+    if (AdxfFile* d = adxf_open(dir.c_str())) {
+        EXPECT_TRUE(adxf_open_done(d));
+        EXPECT_EQ(adxf_status(d), ADXF_STAT_ERROR);
+        adxf_close(d);
+    }
+    adxf_set_synchronous(false);
+    std::filesystem::remove_all(dir);
+}
+
 }  // namespace
