@@ -840,8 +840,24 @@ void add_sub_elements(AetWScene& s, AetWComp& root, const std::vector<SubElement
             y += 20;
         }
         c.layers.push_back(art_of(e.name, e.item, e.x, e.y, e.sx, e.sy));
+        const bool capacity_gauge = std::strcmp(e.name, "chip_gauge") == 0;
+        if (capacity_gauge) {
+            // The screen holds the gauge at its capacity's frame (tenths, up to a byte's 25.5):
+            // the green bar grows from nothing to the whole trough over those frames, so its
+            // length is the capacity on a fixed scale, the trough's rest the room above it.
+            const float full = e.sx * 128 / 16;
+            c.layers.back().keys.scale_x.keys = {0, 0, full / 255, 255, full, full / 255};
+            c.layers.push_back(art_of("chip_gauge_black", e.item, e.x, e.y, e.sx, e.sy));
+            for (AetWLayer& l : c.layers) l.end = CSTM_DEMO_CHIP_GAUGE_FRAMES;
+        }
         const int at = int(s.comps.size());
         s.comps.push_back(c);
+        if (capacity_gauge) {
+            AetWLayer l = comp(e.name, at);
+            l.end = CSTM_DEMO_CHIP_GAUGE_FRAMES;
+            root.layers.push_back(l);
+            continue;
+        }
         switch (e.markers) {
         case 1: {
             std::vector<std::pair<int, std::string>> m;

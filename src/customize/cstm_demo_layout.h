@@ -36,6 +36,8 @@ constexpr float CSTM_DEMO_TEXT_CELL = 20;  // the text nodes' cell (layout units
 // The category select's chip gauge (a 128 x 8 bar) just above the chip slots (from y 440),
 // and its figures' line above the bar, from x + 8 ("チップ容量 used/capacity", 12-pixel words).
 constexpr float CSTM_DEMO_CHIP_GAUGE_X = 16, CSTM_DEMO_CHIP_GAUGE_Y = 428, CSTM_DEMO_GAUGE_LINE = 18;
+// Its frames: the capacity in tenths (a byte, 0..25.5); the bar's green part grows with them.
+constexpr float CSTM_DEMO_CHIP_GAUGE_FRAMES = 256;
 constexpr float CSTM_DEMO_SWATCH_W = 40, CSTM_DEMO_SWATCH_H = 32;  // a colour's swatch
 
 // The room the robot screen leaves the robot preview (screen pixels): the preview's viewport
