@@ -479,6 +479,7 @@ int cell_for(const std::string& n, int item) {
     if (element_word(n.c_str()) && !has(n, "black") && !has(n, "lock"))
         return has(n, "new") || has(n, "bought") ? C_MARK : C_PLATE;
     if (n == "btn_netset_base") return C_HEADER;
+    if (n == "btn_yaji_color_base" || n == "btn_yaji_emblem_base") return C_PANEL;  // the page figure's plate
     // The Token mode: its exchange rows, their cost band, the rank tabs and the panel behind
     // the list (names the rules below would take for plates and headers).
     if (n == "btn_metal" || n == "btn_ena" || n == "btn_rare" || n == "btn_paint" || n == "btn_ava") return C_ROW;
@@ -2092,8 +2093,10 @@ AetWScene scene_with(int index) {
             {"btn_color_sel", kBars, -kSwatchW / 2, kSwatchH / 2 - 4, kSwatchW / 128, 0.125f, {}, 0},
             {"btn_emblem_color_sel", kBars, -16, 12, 0.25f, 0.1f, {}, 0},
             {"btn_color_base", kBars, kListX, kListY, kListW / 128, 3, {"txt_DM", "color_name_DM", "rare_DM", "emblem_pre_DM"}, 0},
-            {"btn_yaji_color_base", kBars, 128, 560, 0.5f, 0.5f, {"page_DM"}, 0},
-            {"btn_yaji_emblem_base", kBars, 192, 560, 0.5f, 0.5f, {"page_DM"}, 0},
+            // The palettes' page figure between their arrows (at the foot's left it lay over the
+            // decide and back buttons).
+            {"btn_yaji_color_base", kBars, kPalX + kPalW / 2 - 32, kPalArrowY + 6, 0.5f, 0.75f, {"page_DM"}, 0},
+            {"btn_yaji_emblem_base", kBars, kPalX + kPalW / 2 - 32, kPalArrowY + 6, 0.5f, 0.75f, {"page_DM"}, 0},
             {"txt_right_base", kBars, kListX, kListY + 104, kListW / 128, 1.5f, {"txt_right_DM"}, 0},
         });
     if (index == 5) add_paint_words(s, root);

@@ -663,6 +663,13 @@ TEST_F(CstmSubWindowGl, ThePaletteReadsItsTitleAndPageArrows) {
                     y < float(word.y + word.label.h))
             << region << ": touched where its arrow is";
     }
+    // The page figure between the page arrows (two of the screen's slots draw it there, one
+    // over the other: its shape reads, its ink is doubled).
+    float lx = 0, ly = 0, rx = 0, ry = 0;
+    ASSERT_TRUE(cstm_demo_region_centre(5, "t_win_page_L", &lx, &ly));
+    ASSERT_TRUE(cstm_demo_region_centre(5, "t_win_page_R", &rx, &ry));
+    const Legibility page = legibility_check(pic, {int(lx) + 26, int(ly) - 18, int(rx - lx) - 52, 36}, "1/1", {10, 15});
+    EXPECT_GT(page.line_correlation, 0.95f) << "the palette's page: " << page.why;
 }
 
 // The chip list as a player sees it: its four tabs read under the rows where a touch finds
@@ -1122,7 +1129,7 @@ TEST_F(CstmSubWindowGl, ThePaintEmblemPageShowsEachEmblemInItsOwnCell) {
     EXPECT_NEAR(y1 - y0 + 1, 56, 4);
     EXPECT_FALSE(white((x0 + x1) / 2, (y0 + y1) / 2)) << "the ring's hollow middle (the cross and the block are white there)";
     // The cursor entry's name under the notice.
-    EXPECT_TRUE(text_legible(pic, {712, 108, 268, 34}, "エンブレム001", {10, 16}));
+    EXPECT_TRUE(text_legible(pic, {712, 108, 268, 34}, "エンブレム001", {10, 15, 1, 1, 0, 0.9f, 0xFF888888u, 1, 0xFF000000u}));
     customize_sub_exit(&sub);
     model_imports() = model_imports_defaults();
     emblem_unload_file();

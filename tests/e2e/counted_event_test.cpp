@@ -17,6 +17,7 @@
 #include "e2e/credit_rows.h"
 #include "e2e/program.h"
 #include "e2e/solo_credit.h"
+#include "result/results/rslt_art.h"
 #include "screens/gameseq/gsrw_art.h"
 #include "support/legibility.h"
 
@@ -116,7 +117,16 @@ void play_event_credit(int kind, const std::string& cabinet, uint32_t card_id, i
         // team's places), every pilot of both teams listed.
         Picture list;
         ASSERT_TRUE(read_ppm(d + "/record1.ppm", &list));
-        for (const TextArtPlaced& l : gsrw_art_ts_labels()) EXPECT_TRUE(label_legible(list, l)) << l.label.text;
+        // The room's rematch question comes over the lists' middle as the window opens: the
+        // words it covers are left out.
+        const RsltArtRect q = rslt_art_px(RSLT_ART_WINDOW_RECT);
+        int read = 0;
+        for (const TextArtPlaced& l : gsrw_art_ts_labels()) {
+            if (l.x < q.x + q.w && q.x < l.x + l.label.w && l.y < q.y + q.h && q.y < l.y + l.label.h) continue;
+            EXPECT_TRUE(label_legible(list, l)) << l.label.text;
+            ++read;
+        }
+        EXPECT_GE(read, 10) << "the window's words clear of the question";
         int own = -1;
         for (int k = 0; k < GSRW_ART_TS_PLACES; ++k) {
             const GsrwArtRect card = gsrw_art_ts_card(0, k);
