@@ -580,7 +580,10 @@ void answer(PlatSocket c, Options& opt, std::map<std::string, int>& seen) {
             put_nationwide_rule(a.rules[kEventRuleTemplate], opt.rule0_seconds > 0 ? opt.rule0_seconds : 60);
             a.rules[kEventRuleTemplate].battle_kind = opt.event_battle_kind;
             // The team aether battle sets five against five, as its record window lists them.
-            if (opt.event_battle_kind == 6) a.rules[kEventRuleTemplate].map_member = 10, a.rules[kEventRuleTemplate].bot_member = 9;
+            if (opt.event_battle_kind == 6) {
+                a.rules[kEventRuleTemplate].map_member = 10;
+                a.rules[kEventRuleTemplate].bot_member = 9;
+            }
             a.event_param[0].event_stage_rule = kEventRuleTemplate;
         }
         if (short_name == "attend" && opt.second_seconds > 0) {
