@@ -1129,7 +1129,7 @@ TEST_F(CstmSubWindowGl, ThePaintEmblemPageShowsEachEmblemInItsOwnCell) {
     EXPECT_NEAR(y1 - y0 + 1, 56, 4);
     EXPECT_FALSE(white((x0 + x1) / 2, (y0 + y1) / 2)) << "the ring's hollow middle (the cross and the block are white there)";
     // The cursor entry's name under the notice.
-    EXPECT_TRUE(text_legible(pic, {712, 108, 268, 34}, "エンブレム001", {10, 15, 1, 1, 0, 0.9f, 0xFF888888u, 1, 0xFF000000u}));
+    EXPECT_TRUE(text_legible(pic, {712, 108, 268, 34}, "エンブレム001", {10, 16}));
     customize_sub_exit(&sub);
     model_imports() = model_imports_defaults();
     emblem_unload_file();
