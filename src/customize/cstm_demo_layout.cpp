@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "customize/cstm_nodes.h"
 #include "customize/cstm_window.h"
 #include "render/txt.h"
 #include "score/score_box.h"
@@ -479,6 +481,7 @@ int cell_for(const std::string& n, int item) {
     if (element_word(n.c_str()) && !has(n, "black") && !has(n, "lock"))
         return has(n, "new") || has(n, "bought") ? C_MARK : C_PLATE;
     if (n == "btn_netset_base") return C_HEADER;
+    if (n == "btn_yaji_color_base" || n == "btn_yaji_emblem_base") return C_PANEL;  // the page figure's plate
     // The Token mode: its exchange rows, their cost band, the rank tabs and the panel behind
     // the list (names the rules below would take for plates and headers).
     if (n == "btn_metal" || n == "btn_ena" || n == "btn_rare" || n == "btn_paint" || n == "btn_ava") return C_ROW;
@@ -840,8 +843,24 @@ void add_sub_elements(AetWScene& s, AetWComp& root, const std::vector<SubElement
             y += 20;
         }
         c.layers.push_back(art_of(e.name, e.item, e.x, e.y, e.sx, e.sy));
+        const bool capacity_gauge = std::strcmp(e.name, "chip_gauge") == 0;
+        if (capacity_gauge) {
+            // The screen holds the gauge at its capacity's frame (tenths, up to a byte's 25.5):
+            // the green bar grows from nothing to the whole trough over those frames, so its
+            // length is the capacity on a fixed scale, the trough's rest the room above it.
+            const float full = e.sx * 128 / 16;
+            c.layers.back().keys.scale_x.keys = {0, 0, full / 255, 255, full, full / 255};
+            c.layers.push_back(art_of("chip_gauge_black", e.item, e.x, e.y, e.sx, e.sy));
+            for (AetWLayer& l : c.layers) l.end = CSTM_DEMO_CHIP_GAUGE_FRAMES;
+        }
         const int at = int(s.comps.size());
         s.comps.push_back(c);
+        if (capacity_gauge) {
+            AetWLayer l = comp(e.name, at);
+            l.end = CSTM_DEMO_CHIP_GAUGE_FRAMES;
+            root.layers.push_back(l);
+            continue;
+        }
         switch (e.markers) {
         case 1: {
             std::vector<std::pair<int, std::string>> m;
@@ -2076,8 +2095,10 @@ AetWScene scene_with(int index) {
             {"btn_color_sel", kBars, -kSwatchW / 2, kSwatchH / 2 - 4, kSwatchW / 128, 0.125f, {}, 0},
             {"btn_emblem_color_sel", kBars, -16, 12, 0.25f, 0.1f, {}, 0},
             {"btn_color_base", kBars, kListX, kListY, kListW / 128, 3, {"txt_DM", "color_name_DM", "rare_DM", "emblem_pre_DM"}, 0},
-            {"btn_yaji_color_base", kBars, 128, 560, 0.5f, 0.5f, {"page_DM"}, 0},
-            {"btn_yaji_emblem_base", kBars, 192, 560, 0.5f, 0.5f, {"page_DM"}, 0},
+            // The palettes' page figure between their arrows (at the foot's left it lay over the
+            // decide and back buttons).
+            {"btn_yaji_color_base", kBars, kPalX + kPalW / 2 - 32, kPalArrowY + 6, 0.5f, 0.75f, {"page_DM"}, 0},
+            {"btn_yaji_emblem_base", kBars, kPalX + kPalW / 2 - 32, kPalArrowY + 6, 0.5f, 0.75f, {"page_DM"}, 0},
             {"txt_right_base", kBars, kListX, kListY + 104, kListW / 128, 1.5f, {"txt_right_DM"}, 0},
         });
     if (index == 5) add_paint_words(s, root);
@@ -2324,6 +2345,96 @@ uint32_t cstm_demo_material_icon_colour(int m) {
     uint32_t c = 0xFF000000u;
     for (int k = 0; k < 3; ++k) c |= uint32_t(std::min(255, kHue[f][k] + lift)) << (16 - 8 * k);
     return c;
+}
+
+bool cstm_demo_add_chip_icons(SprWriteBank& bank) {
+    constexpr int kTypes = 142, kLarge = 32, kSmall = 16, kStar = 12, kColumns = 16;
+    constexpr int kRows = (kTypes + kColumns - 1) / kColumns;
+    // Large icons in the top rows, the small ones under them, the star last.
+    const uint32_t tw = kColumns * kLarge, th = kRows * kLarge + kRows * kSmall + kStar;
+    std::vector<uint32_t> px(size_t(tw) * th, 0);
+    auto put = [&](int x, int y, uint32_t c) {
+        if (x >= 0 && y >= 0 && uint32_t(x) < tw && uint32_t(y) < th) px[size_t(y) * tw + size_t(x)] = c;
+    };
+    auto chip = [&](int type, int ox, int oy, int n) {
+        // The type's colour round the hue circle, its number as up to seven pips in two rows.
+        const float h = float((type * 47) % 360) / 60.0f;
+        const float f = h - std::floor(h), q = 1 - f;
+        float r = 0, g = 0, b = 0;
+        switch (int(h) % 6) {
+        case 0: r = 1, g = f; break;
+        case 1: r = q, g = 1; break;
+        case 2: g = 1, b = f; break;
+        case 3: g = q, b = 1; break;
+        case 4: r = f, b = 1; break;
+        default: r = 1, b = q; break;
+        }
+        const uint32_t body = 0xFF000000u | uint32_t(60 + 150 * r) << 16 | uint32_t(60 + 150 * g) << 8 | uint32_t(60 + 150 * b);
+        const int pin = std::max(1, n / 8), in = n / 6;
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x) {
+                const bool inside = x >= in && y >= in && x < n - in && y < n - in;
+                const bool edge = inside && (x == in || y == in || x == n - in - 1 || y == n - in - 1);
+                // Pins: short stubs out of each side, two per side.
+                const bool pins = !inside && ((x % (2 * pin + 1) == 0 && (x > in && x < n - in - 1)) ||
+                                              (y % (2 * pin + 1) == 0 && (y > in && y < n - in - 1)));
+                if (inside) put(ox + x, oy + y, edge ? 0xFFF0F2F6u : body);
+                else if (pins) put(ox + x, oy + y, 0xFFB0B8C0u);
+            }
+        const int pips = type % 8, d = std::max(1, n / 10), gap = std::max(1, n / 16);
+        for (int k = 0; k < pips; ++k) {
+            const int cx = ox + n / 2 + (k % 4 - 2) * (d + gap) + gap / 2, cy = oy + n / 2 + (k / 4 - 1) * (d + gap) + gap / 2;
+            for (int y = 0; y < d; ++y)
+                for (int x = 0; x < d; ++x) put(cx + x, cy + y, 0xFF202830u);
+        }
+    };
+    for (int t = 0; t < kTypes; ++t) {
+        chip(t, (t % kColumns) * kLarge, (t / kColumns) * kLarge, kLarge);
+        chip(t, (t % kColumns) * kSmall, kRows * kLarge + (t / kColumns) * kSmall, kSmall);
+    }
+    // The star: a gold five-pointed star filling its square.
+    const int sy = kRows * kLarge + kRows * kSmall;
+    for (int y = 0; y < kStar; ++y)
+        for (int x = 0; x < kStar; ++x) {
+            const float dx = float(x) + 0.5f - kStar / 2.0f, dy = float(y) + 0.5f - kStar / 2.0f;
+            const float a = std::atan2(dy, dx), rr = std::hypot(dx, dy);
+            const float lobe = 0.5f + 0.5f * std::cos(5 * (a + 1.5707964f));
+            if (rr <= (0.22f + 0.28f * lobe) * kStar) put(x, sy + y, 0xFFFFD040u);
+        }
+    TexsetTexture tex;
+    tex.levels.push_back(spr_rgba_level(tw, th, px));
+    const int texture = int(bank.textures.size());
+    bank.textures.push_back(tex);
+    bank.texture_names.push_back("cstm_chip_icons");
+    std::vector<bool> ours;
+    bool ok = true;
+    auto place = [&](uint32_t id, const std::string& name, float x, float y, float size) {
+        if (int(id >> 16) != CSTM_DEMO_CHIP_BANK) return;
+        const size_t at = id & 0xFFFFu;
+        if (bank.sprites.size() <= at) bank.sprites.resize(at + 1, SprWriteSprite{"", 0, 0, 0, 0, 0});
+        if (ours.size() <= at) ours.resize(at + 1, false);
+        SprWriteSprite& slot = bank.sprites[at];
+        if (ours[at]) return;  // one of ours already: the earlier one stays
+        if (!slot.name.empty() || slot.width > 0) {
+            ok = false;  // another art's sprite
+            return;
+        }
+        slot = {name, texture, x, y, size, size};
+        ours[at] = true;
+    };
+    place(CSTM_DEMO_CHIP_STAR, "cstm_chip_star", 0, float(sy), kStar);
+    char name[32];
+    for (int t = 0; t < kTypes; ++t) {
+        const int32_t id = cstm_chip_type_sprite(t, true);
+        std::snprintf(name, sizeof name, "cstm_chip_s%03d", t);
+        if (id >= 0) place(uint32_t(id), name, float((t % kColumns) * kSmall), float(kRows * kLarge + (t / kColumns) * kSmall), kSmall);
+    }
+    for (int t = 0; t < kTypes; ++t) {
+        const int32_t id = cstm_chip_type_sprite(t, false);
+        std::snprintf(name, sizeof name, "cstm_chip_l%03d", t);
+        if (id >= 0) place(uint32_t(id), name, float((t % kColumns) * kLarge), float((t / kColumns) * kLarge), kLarge);
+    }
+    return ok;
 }
 
 bool cstm_demo_add_material_icons(SprWriteBank& bank) {

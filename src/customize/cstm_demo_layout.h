@@ -36,6 +36,8 @@ constexpr float CSTM_DEMO_TEXT_CELL = 20;  // the text nodes' cell (layout units
 // The category select's chip gauge (a 128 x 8 bar) just above the chip slots (from y 440),
 // and its figures' line above the bar, from x + 8 ("チップ容量 used/capacity", 12-pixel words).
 constexpr float CSTM_DEMO_CHIP_GAUGE_X = 16, CSTM_DEMO_CHIP_GAUGE_Y = 428, CSTM_DEMO_GAUGE_LINE = 18;
+// Its frames: the capacity in tenths (a byte, 0..25.5); the bar's green part grows with them.
+constexpr float CSTM_DEMO_CHIP_GAUGE_FRAMES = 256;
 constexpr float CSTM_DEMO_SWATCH_W = 40, CSTM_DEMO_SWATCH_H = 32;  // a colour's swatch
 
 // The room the robot screen leaves the robot preview (screen pixels): the preview's viewport
@@ -135,6 +137,14 @@ void cstm_demo_add_swatches(SprWriteBank& bank64);
 constexpr int CSTM_DEMO_MATERIAL_ICON = 32;
 uint32_t cstm_demo_material_icon_colour(int material);
 bool cstm_demo_add_material_icons(SprWriteBank& bank64);
+// The chips' pictures in the chip bank (sprite bank CSTM_DEMO_CHIP_BANK): every type's large
+// (32) and small (16) icon at the ids cstm_chip_type_sprite gives (a chip body in the type's
+// own colour with pins along its sides and the type's pips in its middle) and the rarity star
+// (CSTM_DEMO_CHIP_STAR, 12). Where two of those ids meet, the first kept is the star, then a
+// small icon, then a large one. False when another art already holds one of them.
+constexpr int CSTM_DEMO_CHIP_BANK = 124;
+constexpr uint32_t CSTM_DEMO_CHIP_STAR = 0x7C00E5u;
+bool cstm_demo_add_chip_icons(SprWriteBank& bank124);
 // The robot screen's chart base ("cstm_chart_web", romtool adds it with the words): a
 // CSTM_DEMO_CHART_WEB_SIZE square picture whose top left the chart's base stands at, the
 // web's dark ground inside the chart's full pentagon, its rings at the half and full values

@@ -277,7 +277,7 @@ const EntryLabel kLabels[] = {
     // its left end, the week's at its right: the button shows between them).
     {"entry_lbl_first_win", "初勝利", ENTRY_ART_FIRST_WIN_X - 36, ENTRY_ART_FIRST_WIN_Y, 22, 10, 16, false},
     {"entry_lbl_first_win_day", "デイリー", ENTRY_ART_FIRST_WIN_X - 14, ENTRY_ART_FIRST_WIN_Y, 16, 10, 12, true},
-    {"entry_lbl_first_win_week", "ウィーク", ENTRY_ART_FIRST_WIN_X + 37, ENTRY_ART_FIRST_WIN_Y, 17, 10, 12, true},
+    {"entry_lbl_first_win_week", "ウィーク", ENTRY_ART_FIRST_WIN_X + 33, ENTRY_ART_FIRST_WIN_Y, 17, 10, 12, true},
     {"entry_lbl_nouse", "カードなし", 115, ENTRY_ART_CARD_BUTTON_Y, 90, 40, 28, false, 1},
     {"entry_lbl_update", "カード更新", 210, ENTRY_ART_CARD_BUTTON_Y, 90, 40, 28, false, 1},
     {"entry_lbl_chara_decide", "確定", 240, 200, 72, 32, 28, false},
@@ -696,7 +696,8 @@ AetWScene check_scene() {
     const float fx = ENTRY_ART_FIRST_WIN_X, fy = ENTRY_ART_FIRST_WIN_Y;
     b.labelled("first_win", {"entry_lbl_first_win", "entry_lbl_first_win_day", "entry_lbl_first_win_week"},
                {rect("day_on", P_COUNT3, fx - 14, fy, 28, 10), rect("day_off", P_COUNT1, fx - 14, fy, 28, 10),
-                rect("week_on", P_COUNT3, fx + 28, fy, 26, 10), rect("week_off", P_COUNT1, fx + 28, fy, 26, 10)});
+                rect("week_on", P_COUNT3, fx + 28, fy, ENTRY_ART_FIRST_WIN_WEEK_W, 10),
+                rect("week_off", P_COUNT1, fx + 28, fy, ENTRY_ART_FIRST_WIN_WEEK_W, 10)});
     b.region("t_c_use", 20, 180, 90, 40);
     b.region("t_c_nouse", 115, 180, 90, 40);
     b.region("t_c_update", 210, 180, 90, 40);

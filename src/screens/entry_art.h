@@ -54,6 +54,8 @@ constexpr float ENTRY_ART_CARD_PANEL_X = 60, ENTRY_ART_CARD_PANEL_Y = 76, ENTRY_
 // The no-card button's own word while the screen hides its plate (a card is in): this faint.
 constexpr float ENTRY_ART_NOUSE_FAINT = 0.3f;
 constexpr float ENTRY_ART_FIRST_WIN_X = 60, ENTRY_ART_FIRST_WIN_Y = 208;  // the day mark's colour from here (its word left), the week's 28 right
+// The week mark ends at the "use" button's right edge (x 110; at 26 wide it stood 4 past it).
+constexpr float ENTRY_ART_FIRST_WIN_WEEK_W = 22;
 constexpr float ENTRY_ART_BAR_X = 228, ENTRY_ART_BAR_Y = 20.5f, ENTRY_ART_BAR_W = 68, ENTRY_ART_BAR_H = 1.5f;
 // The consumption notices (free card time, game points): between the title plate and the
 // game points' panel.

@@ -2,8 +2,10 @@
 // printer's colour spans and the values that draw nothing.
 #include "customize/cstm_nodes.h"
 
+#include <cstdio>
 #include <string>
 
+#include "customize/cstm_demo_layout.h"
 #include "customize/cstm_records.h"
 #include "customize/cstm_sheet.h"
 #include "customize/shop.h"
@@ -11,6 +13,7 @@
 #include "support/chip_rows.h"
 #include "core/genparam.h"
 #include "score/score_tables.h"
+#include "ui2d/spr_write.h"
 
 namespace {
 
@@ -263,4 +266,34 @@ TEST_F(CstmTest, ExchangeWindowTextsAndKindIcons) {
     EXPECT_EQ(cstm_exchange_kind_sprite(3), 0xB0497);  // counter 5 is no token
     EXPECT_EQ(cstm_exchange_kind_sprite(4), 0xB049C);  // token 30
     EXPECT_EQ(cstm_exchange_kind_sprite(7), -1);
+}
+
+// The demo chip bank holds every type's icons where the chip nodes look for them, and the
+// rarity star: a chip slot, a list row and the results' chip window draw pictures, not nothing.
+TEST(CstmChipIcons, EveryTypesIconsAndTheStarAreInTheChipBank) {
+    SprWriteBank bank = spr_demo_bank(CSTM_DEMO_CHIP_BANK);
+    ASSERT_TRUE(cstm_demo_add_chip_icons(bank));
+    auto record = [&](uint32_t id) -> const SprWriteSprite* {
+        const size_t at = id & 0xFFFFu;
+        return int(id >> 16) == CSTM_DEMO_CHIP_BANK && at < bank.sprites.size() && bank.sprites[at].width > 0 ? &bank.sprites[at]
+                                                                                                          : nullptr;
+    };
+    const SprWriteSprite* star = record(CSTM_DEMO_CHIP_STAR);
+    ASSERT_NE(star, nullptr);
+    EXPECT_EQ(star->name, "cstm_chip_star");
+    int small = 0, large = 0;
+    for (int t = 0; t < 142; ++t)
+        for (bool is_small : {true, false}) {
+            const int32_t id = cstm_chip_type_sprite(t, is_small);
+            if (id < 0 || int(uint32_t(id) >> 16) != CSTM_DEMO_CHIP_BANK) continue;  // the shared "no type" icon
+            const SprWriteSprite* s = record(uint32_t(id));
+            ASSERT_NE(s, nullptr) << "type " << t << (is_small ? " small" : " large");
+            EXPECT_EQ(s->name.rfind("cstm_chip_", 0), 0u) << t;
+            // Its own picture unless an id it shares went to the star or a small icon first.
+            char own[32];
+            std::snprintf(own, sizeof own, "cstm_chip_%c%03d", is_small ? 's' : 'l', t);
+            if (s->name == own) ++(is_small ? small : large);
+        }
+    EXPECT_GE(small, 130) << "small icons of their own";
+    EXPECT_GE(large, 100) << "large icons of their own";
 }

@@ -663,6 +663,13 @@ TEST_F(CstmSubWindowGl, ThePaletteReadsItsTitleAndPageArrows) {
                     y < float(word.y + word.label.h))
             << region << ": touched where its arrow is";
     }
+    // The page figure between the page arrows (two of the screen's slots draw it there, one
+    // over the other: its shape reads, its ink is doubled).
+    float lx = 0, ly = 0, rx = 0, ry = 0;
+    ASSERT_TRUE(cstm_demo_region_centre(5, "t_win_page_L", &lx, &ly));
+    ASSERT_TRUE(cstm_demo_region_centre(5, "t_win_page_R", &rx, &ry));
+    const Legibility page = legibility_check(pic, {int(lx) + 26, int(ly) - 18, int(rx - lx) - 52, 36}, "1/1", {10, 15});
+    EXPECT_GT(page.line_correlation, 0.95f) << "the palette's page: " << page.why;
 }
 
 // The chip list as a player sees it: its four tabs read under the rows where a touch finds

@@ -17,6 +17,9 @@
 #include "e2e/credit_rows.h"
 #include "e2e/program.h"
 #include "e2e/solo_credit.h"
+#include "result/results/rslt_art.h"
+#include "screens/gameseq/gsrw_art.h"
+#include "support/legibility.h"
 
 namespace {
 
@@ -50,8 +53,16 @@ void play_event_credit(int kind, const std::string& cabinet, uint32_t card_id, i
     std::snprintf(code, sizeof code, "%04x", unsigned(id));
     std::vector<std::string> title = {"--event-kind", std::to_string(kind)};
     if (battle_kind) title.insert(title.end(), {"--event-battle-kind", std::to_string(battle_kind)});
+    std::string script = counted_credit_script(d, 0, "1", 4);
+    if (battle_kind == 6) {
+        // The record window as it opens, before the room's rematch question comes over it.
+        const std::string results = "1321 wait-mode result 3600\n";
+        const size_t at = script.find(results);
+        ASSERT_NE(at, std::string::npos);
+        script.insert(at + results.size(), "1351 capture " + d + "/record1.ppm\n");
+    }
     const CountedRun c = run_counted_credits(p, cabinet, "card_status=1\norvix_guid=77\nsecurity_code=0472\n",
-                                             counted_credit_script(d, 0, "1", 4), 1, title,
+                                             script, 1, title,
                                              // the aether battles' highest ranks (0 and 3 the edges)
                                              battle_kind ? "max_scrm_rank=3\nmax_team_scrm_rank=3\n" : "");
     const ProgramRun& r = c.run;
@@ -99,6 +110,32 @@ void play_event_credit(int kind, const std::string& cabinet, uint32_t card_id, i
     // The event row of the play types' table for the event's category, and the credit's Ends.
     expect_credit_row(credit_row(6, kind), c.before, c.after, 1, r.log);
     expect_credit_ends(c.ends, 1, 1, c.before, c.after);
+    if (battle_kind == 6) {
+        // Two teams of five in the aether battle: the results open on the team scramble's record
+        // window, its headers, places and captions where its layout puts them, this cabinet's
+        // pilot named on one of its own team's cards (the left column, in the order of the
+        // team's places), every pilot of both teams listed.
+        Picture list;
+        ASSERT_TRUE(read_ppm(d + "/record1.ppm", &list));
+        // The room's rematch question comes over the lists' middle as the window opens: the
+        // words it covers are left out.
+        const RsltArtRect q = rslt_art_px(RSLT_ART_WINDOW_RECT);
+        int read = 0;
+        for (const TextArtPlaced& l : gsrw_art_ts_labels()) {
+            if (l.x < q.x + q.w && q.x < l.x + l.label.w && l.y < q.y + q.h && q.y < l.y + l.label.h) continue;
+            EXPECT_TRUE(label_legible(list, l)) << l.label.text;
+            ++read;
+        }
+        EXPECT_GE(read, 10) << "the window's words clear of the question";
+        int own = -1;
+        for (int k = 0; k < GSRW_ART_TS_PLACES; ++k) {
+            const GsrwArtRect card = gsrw_art_ts_card(0, k);
+            if (text_legible(list, {int(card.x) + 84, int(card.y) + 4, int(card.w) - 88, 24}, "DEMO PILOT", {10, 12})) own = k;
+        }
+        EXPECT_GE(own, 0) << "this cabinet's pilot on its team's cards";
+        EXPECT_EQ(r.log.find("lists more than"), std::string::npos) << "a team beyond the window's places";
+        return;
+    }
     if (battle_kind != 5) {
         EXPECT_EQ(r.log.find("score: kind-"), std::string::npos) << "a rank of the aether battles moved";
         for (int k = 6; k < 8; ++k) EXPECT_EQ(delta("scrm_counts[" + std::to_string(k) + "]"), 0) << k;
@@ -141,4 +178,11 @@ TEST(StandInEventCredit, SoakAnEventOfCategoryThreeIsACountedPlay) {
 TEST(StandInEventCredit, SoakAScrambleOnTheSoloAetherBattleMovesTheKindFiveRank) {
     if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";
     play_event_credit(3, "-p132", 2016, 5);
+}
+
+// The scramble event played as the team aether battle (battle kind 6): the same event row,
+// and the results' record window is the team scramble's.
+TEST(StandInEventCredit, SoakAScrambleOnTheTeamAetherBattleShowsTheTeamScrambleRecordWindow) {
+    if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";
+    play_event_credit(3, "-p133", 2017, 6);
 }

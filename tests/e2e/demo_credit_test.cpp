@@ -256,6 +256,17 @@ TEST(DemoCredit, SoakTheDemoCreditPlaysEveryStageInOrderAndWritesTheCard) {
     EXPECT_TRUE(text_legible(robot, {int(CSTM_DEMO_CHIP_GAUGE_X) + 4, int(CSTM_DEMO_CHIP_GAUGE_Y - CSTM_DEMO_GAUGE_LINE) - 2, 80, 18},
                              "チップ容量", {10, 12}))
         << "the chip gauge's caption";
+    // Its bar stands for the capacity (the demo robot's 12.0) on the scale of the greatest
+    // (25.5): green to a little under half the trough, the trough's cover beyond.
+    {
+        const int y = int(CSTM_DEMO_CHIP_GAUGE_Y) + 4;
+        auto green = [&](float share) {
+            const unsigned char* c = robot.at(int(CSTM_DEMO_CHIP_GAUGE_X + 128 * share), y);
+            return c[1] > 150 && c[0] < 100 && c[2] < 130;
+        };
+        EXPECT_TRUE(green(0.1f) && green(0.4f)) << "the capacity's part of the bar";
+        EXPECT_FALSE(green(0.55f) || green(0.9f)) << "the room above the capacity";
+    }
     // The Token mode, opened by the title server's exchange offer: its tabs and its exchange
     // button read over the list's panel.
     Picture token;

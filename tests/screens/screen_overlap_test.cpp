@@ -413,8 +413,31 @@ TEST(ScreenOverlap, CoopExperienceLevelRowPartsStandApart) {
                                                           << str(parts[j].b);
     const RsltArtRect g = rslt_art_px({RSLT_ART_COOP_GETEXP_X, RSLT_ART_COOP_GETEXP_Y, 48, 0});
     const Box gained{g.x, g.y, g.x + g.w + RSLT_ART_COOP_DIGIT_W, g.y + RSLT_ART_COOP_DIGIT_H};
-    EXPECT_FALSE(overlap(gained, px({186, 116, 34, 10}))) << "the new-items banner over the experience gained";
+    EXPECT_FALSE(overlap(gained, px(RSLT_ART_COOP_LVUP_BONUS_RECT))) << "the new-items banner over the experience gained";
     EXPECT_FALSE(overlap(gained, box(rslt_art_label("rslt_lbl_coop_gained")))) << "the gained's caption";
+}
+
+// The co-operative experience page stands clear of the player plate the frame draws above it
+// (its second layout, scene 3 of the co-operative bank) and of the co-operative frame's
+// operator: every part of the page, from their layouts.
+TEST(ScreenOverlap, CoopExperiencePageLeavesThePlateAndTheOperatorClear) {
+    const std::vector<AetWScene> bank = rslt_art_union_layout_bank();
+    ASSERT_GE(bank.size(), size_t(5));
+    const Box plate = comp_box(bank[3], "chara_base");
+    ASSERT_FALSE(plate.empty());
+    const MsArtRect o = ms_art_px(MS_COOP_OPERATOR_RECT);
+    const Box op{o.x, o.y, o.x + o.w, o.y + o.h};
+    const AetWScene& page = bank[4];
+    int parts = 0;
+    for (const AetWLayer& root : page.comps.back().layers) {
+        if (root.kind != 3) continue;
+        const Box b = comp_box(page, root.name);
+        if (b.empty()) continue;
+        ++parts;
+        EXPECT_FALSE(overlap(b, plate)) << root.name << " " << str(b) << " over the plate " << str(plate);
+        EXPECT_FALSE(overlap(b, op)) << root.name << " " << str(b) << " over the operator " << str(op);
+    }
+    EXPECT_GE(parts, 10) << "the page's parts";
 }
 
 // The class points page's points figure (four places printed from its node) stands right of

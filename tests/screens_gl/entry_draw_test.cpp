@@ -272,7 +272,7 @@ TEST_F(EntryDraw, CheckCardFirstWinMarks) {
     card.pd.stats.b[rsltstats::FIRST_WIN] = 0;
     card.pd.stats.b[rsltstats::FIRST_WIN + 1] = 1;
     const int y = entry_art_y(ENTRY_ART_FIRST_WIN_Y + 5), day_x = entry_art_x(ENTRY_ART_FIRST_WIN_X + 7),
-              week_x = entry_art_x(ENTRY_ART_FIRST_WIN_X + 28 + 7);
+              week_x = entry_art_x(ENTRY_ART_FIRST_WIN_X + 28 + 3);  // left of its word
     const uint32_t red = 0xFFFF2020u, yellow = 0xFFFFE000u;
     const struct {
         const char* name;
@@ -293,6 +293,9 @@ TEST_F(EntryDraw, CheckCardFirstWinMarks) {
         render(f.name);
         EXPECT_TRUE(near(rgb_at(day_x, y), f.day)) << std::hex << rgb_at(day_x, y);
         EXPECT_TRUE(near(rgb_at(week_x, y), f.week)) << std::hex << rgb_at(week_x, y);
+        // Nothing of the marks past the button's right edge (the region t_c_use, 20..110).
+        const int past = entry_art_x(110) + 2;
+        EXPECT_FALSE(near(rgb_at(past, y), red) || near(rgb_at(past, y), yellow)) << std::hex << rgb_at(past, y);
     }
     std::memset(gen_param_live() + 0x68, 0, 4);
 }

@@ -39,7 +39,8 @@
 // co-operative entries. --event-kind 3 or 4 makes the solo event one of those categories
 // (its id 0x3021 or 0x4021), whose battles are counted plays. --event-battle-kind 5 or 6 puts
 // the solo event on a template of its own (3: --rule0's battle, 60 s without it) of that
-// battle kind, the solo or team aether battle, whose pilots hold a rank of that kind.
+// battle kind, the solo or team aether battle (five against five), whose pilots hold a rank
+// of that kind.
 // --no-event leaves the answer's events and rule template 1 empty: the cabinet keeps those of
 // its own stored parameters.
 // --second opens the second nationwide battle: a template of its own like --rule0's (SECONDS
@@ -578,6 +579,11 @@ void answer(PlatSocket c, Options& opt, std::map<std::string, int>& seen) {
             auto& a = static_cast<NetDataAttendResponse&>(*resp);
             put_nationwide_rule(a.rules[kEventRuleTemplate], opt.rule0_seconds > 0 ? opt.rule0_seconds : 60);
             a.rules[kEventRuleTemplate].battle_kind = opt.event_battle_kind;
+            // The team aether battle sets five against five, as its record window lists them.
+            if (opt.event_battle_kind == 6) {
+                a.rules[kEventRuleTemplate].map_member = 10;
+                a.rules[kEventRuleTemplate].bot_member = 9;
+            }
             a.event_param[0].event_stage_rule = kEventRuleTemplate;
         }
         if (short_name == "attend" && opt.second_seconds > 0) {

@@ -130,20 +130,25 @@ RsltArtRect rslt_art_prize_cell(int i);
 constexpr RsltArtRect RSLT_ART_COOP_CARD_RECT = {8, 196, 228, 28};
 constexpr RsltArtRect RSLT_ART_COOP_BANNER_RECT = {40, 172, 240, 20};
 RsltArtRect rslt_art_coop_cell(int i);
-// The co-operative experience page (scene 4 of layout bank 23), below the results' top bar
-// and the player plate (design y 40): the record plate with three rows of figures under their
-// captions (difficulty, outcome, score, core break and the times; the four kill counts; the
-// two order phases' times and counts), the experience gained, the level, the experience
-// gauge and the difficulty gauge.
-constexpr RsltArtRect RSLT_ART_COOP_RECORD_RECT = {16, 42, 288, 70};
-constexpr float RSLT_ART_COOP_RECORD_ROW_Y[3] = {52, 75, 98};              // figures; captions 8 above
-constexpr float RSLT_ART_COOP_GETEXP_X = 120, RSLT_ART_COOP_GETEXP_Y = 116;  // five places 12 apart
-constexpr float RSLT_ART_COOP_LEVEL_X = 52, RSLT_ART_COOP_NUMBERS_Y = 134;   // level (right of its caption), into, need
+// The co-operative experience page (scene 4 of layout bank 23), under the player plate (design
+// y 28..68) and left of the co-operative frame's operator (252, 196 on): its dark base band
+// with the record plate, three rows of figures under their captions (difficulty, outcome,
+// score, core break and the times; the four kill counts; the two order phases' times and
+// counts), the experience gained, the level row with the experience gauge, and the
+// difficulty gauge's panel below the band, on the frame's light panel.
+constexpr RsltArtRect RSLT_ART_COOP_BASE_RECT = {0, 70, 320, 124};
+constexpr RsltArtRect RSLT_ART_COOP_RECORD_RECT = {16, 79, 288, 63};
+constexpr float RSLT_ART_COOP_RECORD_ROW_Y[3] = {89, 109, 129};             // figures; captions 9 above
+constexpr float RSLT_ART_COOP_GETEXP_X = 120, RSLT_ART_COOP_GETEXP_Y = 146;  // five places 12 apart
+constexpr RsltArtRect RSLT_ART_COOP_LEVEL_ROW_RECT = {16, 160, 288, 32};
+constexpr float RSLT_ART_COOP_LEVEL_X = 52, RSLT_ART_COOP_NUMBERS_Y = 164;  // level (right of its caption), into, need
 constexpr float RSLT_ART_COOP_INTO_X = 200, RSLT_ART_COOP_NEED_X = 260;
-constexpr RsltArtRect RSLT_ART_COOP_EXP_GAUGE_RECT = {24, 148, 272, 8};
-constexpr RsltArtRect RSLT_ART_COOP_DIFF_GAUGE_RECT = {66, 166, 230, 16};  // right of its caption
-constexpr RsltArtRect RSLT_ART_COOP_LVUP_RECT = {76, 134, 60, 10};  // between the level and the experience
-constexpr RsltArtRect RSLT_ART_COOP_PRACTICE_RECT = {276, 44, 24, 8};
+constexpr RsltArtRect RSLT_ART_COOP_EXP_GAUGE_RECT = {24, 180, 272, 8};
+constexpr RsltArtRect RSLT_ART_COOP_SUITABLE_RECT = {16, 198, 228, 34};     // the difficulty gauge's panel
+constexpr RsltArtRect RSLT_ART_COOP_DIFF_GAUGE_RECT = {66, 207, 170, 16};   // right of its caption
+constexpr RsltArtRect RSLT_ART_COOP_LVUP_RECT = {76, 164, 60, 10};          // between the level and the experience
+constexpr RsltArtRect RSLT_ART_COOP_LVUP_BONUS_RECT = {186, 146, 34, 10};   // right of the experience gained
+constexpr RsltArtRect RSLT_ART_COOP_PRACTICE_RECT = {276, 82, 24, 8};
 // A record node's place: its name and where it stands.
 struct RsltArtCoopNode {
     const char* name;

@@ -565,7 +565,9 @@ bool gsrw_take_result(GsrwWork* w) {
             if (out.count >= cap) {
                 // The scramble's list ends at its rows; this cabinet's player's place is still read.
                 if (scramble) continue;
-                log_print(11, "gsrw: team %d lists more than %d places\n", team, cap);
+                if (!(w->overflow_told & (1u << team)))  // taken again every frame: once is enough
+                    log_print(11, "gsrw: team %d lists more than %d places\n", team, cap);
+                w->overflow_told |= uint8_t(1u << team);
                 break;
             }
             out.ids[out.count++] = int8_t(id);

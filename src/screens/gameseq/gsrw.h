@@ -81,6 +81,7 @@ struct GsrwWork {
     AetSlot momentum_rows[GSRW_ROWS];
     int32_t momentum_shown[GSRW_ROWS];
     int32_t list_packed[GSRW_ROWS];
+    uint8_t overflow_told;  // bit per team: its list's overflow is logged once a window
 };
 // The list row's and the momentum row's compositions (ours): "list_blue"/"list_red" by relation
 // (this cabinet's player in its own team's colour), "ikioi_s_01".."ikioi_s_03" for a momentum of
