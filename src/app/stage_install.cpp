@@ -242,7 +242,6 @@ void rows(ImportsRows& r) {
     r.neutral_row("muted", t.muted, stage_objects_muted);
     r.neutral_row("beams", t.beams, stage_objects_beams);
     r.row("repair_items", t.repair_items, field_stage_repair_items);
-    r.row("item_used", t.item_used, field_stage_repair_item_used);
     r.row("master_here", t.master_here, stage_objects_master_here);
     r.neutral_row("bot_notice_aimed", t.bot_notice_aimed, stage_objects_notice_aimed);
     r.neutral_row("turrets_held", t.turrets_held, stage_objects_turrets_held);

@@ -47,7 +47,6 @@ void nothing() {}
 bool not_muted() { return false; }
 int no_beams(StgBeam*, int) { return 0; }
 int no_repair_items(StgRepairItem*, int) { return 0; }
-void item_kept(int) {}
 bool not_master() { return false; }
 void nobody_told(int) {}
 bool turrets_free() { return false; }
@@ -115,7 +114,6 @@ StageImports make_defaults() {
     t.muted = not_muted;
     t.beams = no_beams;
     t.repair_items = no_repair_items;
-    t.item_used = item_kept;
     t.master_here = not_master;
     t.bot_notice_aimed = nobody_told;
     t.turrets_held = turrets_free;

@@ -104,11 +104,10 @@ struct StageImports {
     void (*release_items)(int32_t key);
     void (*refresh_markers)();
     // The objects' sounds held quiet; the beams that burn objects; the repair items that
-    // mend them, and one item used up.
+    // mend them (telling the field of one used up is a plain call).
     bool (*muted)();
     int (*beams)(StgBeam* out, int max);
     int (*repair_items)(StgRepairItem* out, int max);
-    void (*item_used)(int index);
     // Vehicle spawns (a team's gauge is a plain call): whether this cabinet is the master.
     bool (*master_here)();
     // Turrets (the machines in play, the one a player rides and a robot's aim point are
