@@ -35,7 +35,6 @@
 #include "stage/scene.h"
 #include "stage/scnenv_data.h"
 #include "stage/stage_imports.h"
-#include "cmac/cmac.h"
 #include "stgobj/stgobj.h"
 
 namespace {
@@ -217,7 +216,6 @@ void rows(ImportsRows& r) {
     r.row("sphere_visible", t.sphere_visible, efc_link_scene_sphere_visible);
     r.row("node_locator", t.node_locator, efc_link_scene_node_locator);
     r.row("player_entered_at", t.player_entered_at, player_entered_targetable_at);
-    r.row("camera_shake", t.camera_shake, camera_shake_request);
     r.row("object_model", t.object_model, stgobj_set_model);
     r.row("prop_model", t.prop_model, stgobj_prop_model);
     r.row("decoration_ground", t.decoration_ground, stgobj_decoration_ground);

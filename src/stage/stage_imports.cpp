@@ -24,7 +24,6 @@ bool no_camera(Mat4*) { return false; }
 bool all_visible(const Vec3&, float) { return true; }
 int32_t no_locator(uint32_t, int) { return 0; }
 bool no_player(int, Vec3*) { return false; }
-bool no_shake(int, int, const float*, int) { return false; }
 uint32_t no_model(int, int) { return 0; }
 uint32_t no_prop_model(int) { return 0; }
 bool no_decoration(const Vec3&, float*) { return true; }
@@ -89,7 +88,6 @@ StageImports make_defaults() {
     t.sphere_visible = all_visible;
     t.node_locator = no_locator;
     t.player_entered_at = no_player;
-    t.camera_shake = no_shake;
     t.object_model = no_model;
     t.prop_model = no_prop_model;
     t.decoration_ground = no_decoration;

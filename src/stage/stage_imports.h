@@ -4,8 +4,8 @@
 // scene events ask of the effects, the players and the cut-scene player: all of the battle
 // and front-end layers above the engine. Defaults: no item has an owner, no marks to
 // remove, enemy group 0 and no variant; no effect system (nothing starts), the effects'
-// camera at the origin and seeing everything, no player entered, no camera
-// shake, no stage-object models and no decoration (every ground test passes), no door
+// camera at the origin and seeing everything, no player entered, no
+// stage-object models and no decoration (every ground test passes), no door
 // announcements and no post markers; no own team, closed cores and white team colours; plants
 // that are only their keys, no field equipment, not the master, a throw that
 // reaches nothing; screen effects never cut, no scene clock. Start-up
@@ -52,9 +52,6 @@ struct StageImports {
     bool (*sphere_visible)(const Vec3& centre, float radius);
     int32_t (*node_locator)(uint32_t instance, int node);    // 0 none
     bool (*player_entered_at)(int player, Vec3* pos);
-    // A camera shake of a kind at a priority by a vector for a number of frames (the rocket
-    // launch, the screen effects); false when none was started.
-    bool (*camera_shake)(int kind, int priority, const float v[3], int duration);
 
     // What the scene asks of the stage objects: the model it preloads for a set record and
     // for a static prop's type (0: none), and the decoration's ground test at a point (true
