@@ -14,7 +14,7 @@
 #include "enemy/enemy_imports.h"
 #include "field/field_imports.h"
 #include "gamenet/gamenet_imports.h"
-#include "gamesrv/gamesrv_imports.h"
+#include "battle/battle_imports.h"
 #include "hud/hud_imports.h"
 #include "model/model_imports.h"
 #include "netservice/netservice_imports.h"
@@ -53,7 +53,7 @@ void each(ImportsRows& r) {
     objective_imports_check(r);
     enemy_imports_check(r);
     hud_imports_check(r);
-    gamesrv_imports_check(r);
+    battle_imports_check(r);
     cstm_imports_check(r);
     screens_imports_check(r);
     result_imports_check(r);

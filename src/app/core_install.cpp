@@ -18,7 +18,7 @@
 #include "field/objaccess.h"
 #include "gamenet/net_sender.h"
 #include "gamenet/net_session.h"
-#include "gamesrv/gs_notice_popups.h"
+#include "battle/gs_notice_popups.h"
 #include "hud/wipe.h"
 #include "netservice/ntau.h"
 #include "netservice/nupl.h"

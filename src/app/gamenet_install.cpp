@@ -19,7 +19,7 @@
 #include "gamenet/lifecycle.h"
 #include "gamenet/net_session.h"
 #include "gamenet/network_task.h"
-#include "gamesrv/gs_lobby.h"
+#include "battle/gs_lobby_client.h"
 #include "gamesrv/gs_server.h"
 #include "hud/battle_hud.h"
 #include "hud/closing_notice.h"

@@ -18,7 +18,6 @@
 #include "field/field_services_adapters.h"
 #include "field/marker.h"
 #include "hud/battle_hud.h"
-#include "hud/hud_services.h"
 #include "field/item.h"
 #include "field/machine.h"
 #include "gamenet/net_session.h"
@@ -36,9 +35,7 @@
 #include "stage/scene.h"
 #include "stage/scnenv_data.h"
 #include "stage/stage_imports.h"
-#include "cmac/cmac.h"
 #include "stgobj/stgobj.h"
-#include "stgobj/stgobj_world.h"
 
 namespace {
 
@@ -219,7 +216,6 @@ void rows(ImportsRows& r) {
     r.row("sphere_visible", t.sphere_visible, efc_link_scene_sphere_visible);
     r.row("node_locator", t.node_locator, efc_link_scene_node_locator);
     r.row("player_entered_at", t.player_entered_at, player_entered_targetable_at);
-    r.row("camera_shake", t.camera_shake, camera_shake_request);
     r.row("object_model", t.object_model, stgobj_set_model);
     r.row("prop_model", t.prop_model, stgobj_prop_model);
     r.row("decoration_ground", t.decoration_ground, stgobj_decoration_ground);
@@ -233,8 +229,6 @@ void rows(ImportsRows& r) {
     r.row("port_effect_set", t.port_effect_set, port_effect_set);
     r.row("damage_effect", t.damage_effect, efc_damage_report_by_key);
     r.row("damage_effect_release", t.damage_effect_release, efc_damage_release_by_key);
-    r.row("target_set", t.target_set, stgobj_target_set);
-    r.row("target_clear", t.target_clear, hud_target_clear);
     r.row("own_team", t.own_team, own_team);
     r.row("core_open", t.core_open, ctpt_core_open);
     r.row("team_colour", t.team_colour, core_get_team_tint);
@@ -246,10 +240,7 @@ void rows(ImportsRows& r) {
     r.neutral_row("muted", t.muted, stage_objects_muted);
     r.neutral_row("beams", t.beams, stage_objects_beams);
     r.row("repair_items", t.repair_items, field_stage_repair_items);
-    r.row("item_used", t.item_used, field_stage_repair_item_used);
-    r.row("team_gauge", t.team_gauge, hud_team_gauge);
     r.row("master_here", t.master_here, stage_objects_master_here);
-    r.row("player_aim_point", t.player_aim_point, player_turret_aim_point);
     r.neutral_row("bot_notice_aimed", t.bot_notice_aimed, stage_objects_notice_aimed);
     r.neutral_row("turrets_held", t.turrets_held, stage_objects_turrets_held);
     r.row("point_team", t.point_team, stage_objects_point_team);

@@ -51,7 +51,7 @@
 #include "model/robbody.h"
 #include "movectrl/lifecycle.h"
 #include "gamenet/lifecycle.h"
-#include "gamesrv/gamesrv_imports.h"
+#include "battle/battle_imports.h"
 #include "netservice/lifecycle.h"
 #include "objective/objective_imports.h"
 #include "platform/window.h"
@@ -215,7 +215,7 @@ constexpr Row kStartup[] = {
     {"input banks",      nullptr,            run<input_banks_init>,      {}},
     {"netservice",       netservice_install, run<pause_state_reset>,     {.after_tasks = step_pause_update}},
     {"gamenet",          gamenet_install,    nullptr,                    {}},
-    {"gamesrv",          gamesrv_install,    nullptr,                    {}},
+    {"battle",           battle_install,     nullptr,                    {}},
     {"model",            model_install,      run<model_objects_init>,    {.draw_begin = objdraw_frame_begin, .draw_end = objdraw_frame_end}},
     {"motion db",        nullptr,            run<motion_db_load>,        {.step = model_motion_step}},
     {"movectrl",         nullptr,            motion_sequences_init,      {}},

@@ -16,7 +16,7 @@
 #include "player/player.h"
 #include "player/player_mend.h"
 #include "player/player_work.h"
-#include "movectrl/robctrl.h"
+#include "base/objhandle.h"
 #include "stage/colworld.h"
 
 float arms_rand(float lo, float hi) { return rand_range_float(hi, lo); }

@@ -300,7 +300,7 @@ uint32_t arms_place_item(const ArmsPlaceRequest& req, const Vec3& velocity, cons
     }
     const uint32_t h = item_place_for_arms(c);
     if (h == OBJ_HANDLE_NONE) return OBJ_HANDLE_NONE;
-    brep_place(req.owner, req.arms_id);  // a placed item is a use of its weapon, as a round is
+    brep_place(req.owner, arms_family_of(req.arms_id));  // a placed item is a use of its weapon, as a round is
     const int limit = item_def_limit(std::clamp(K, 0, ITEM_DEF_COUNT - 1));
     if (limit > 0 && K < ITEM_DEF_COUNT) item_enforce_limit(req.owner, K, limit + 1);
     PlayerWork* w = arms_owner_is_player(req.owner) ? get_player_work(req.owner) : nullptr;

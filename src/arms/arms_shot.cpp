@@ -360,7 +360,7 @@ void arms_fire_shot(ArmsUnit& unit) {
     const uint32_t shooter = unit.owner_id;
     const int hit_owner = (unit.flags & aflag::FOR_OWNER) ? owner : -1;
     const uint32_t info = arms_info_flags(id);
-    brep_shot(owner, id);
+    brep_shot(owner, arms_family_of(id));
     const float k2 = params[2] > 0 ? 1.0f / params[2] : 0.0f;
     // Projectiles and pellet spread.
     int n = 1;

@@ -13,7 +13,7 @@
 #include "arms/arms_special.h"
 #include "core/gameflow.h"
 #include "player/player.h"
-#include "cmac/cmac.h"
+#include "render/camera/cmac_state.h"
 #include "render/screen.h"
 #include "sound/sound.h"
 #include "stage/fldcol.h"

@@ -623,7 +623,7 @@ bool arms_strike_fire(ArmsUnit& u) {
         }
         arms_strike_bullet(nullptr, dir, start, u, 9);
     }
-    brep_shot(u.owner, s.arms_id);  // a shell of a strike is a use of its weapon, as a round is
+    brep_shot(u.owner, arms_family_of(s.arms_id));  // a shell of a strike is a use of its weapon, as a round is
     arms_slot_use_energy(u, s, 1.0f, false, true);
     return true;
 }
@@ -655,7 +655,7 @@ bool arms_strike_place_item(ArmsUnit& u) {
     c.speed = r.bullet_speed > 0 ? r.bullet_speed : 60.0f;
     c.arms_id = s.arms_id;
     const uint32_t item = item_place_for_arms(c);
-    if (item != OBJ_HANDLE_NONE) brep_shot(u.owner, s.arms_id);
+    if (item != OBJ_HANDLE_NONE) brep_shot(u.owner, arms_family_of(s.arms_id));
     fire_sound(s, G);
     const int limit = item_def_limit(std::clamp(K, 0, ITEM_DEF_COUNT - 1));
     if (limit > 0 && K < ITEM_DEF_COUNT) item_enforce_limit(u.owner, K, limit + 1);

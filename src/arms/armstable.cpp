@@ -269,4 +269,9 @@ const ArmsRecord& get_arms_record(int arms_id, bool alt) {
     return g_alts[(a < 0 || a >= ARMS_ALT_COUNT) ? 0 : a];
 }
 
+int arms_family_of(int arms_id) {
+    if (arms_id < 0 || arms_id >= ARMS_COUNT) return -1;
+    return get_arms_record(arms_id, false).family;
+}
+
 const float* get_arms_params(int arms_id, bool alt) { return get_arms_record(arms_id, alt).params; }

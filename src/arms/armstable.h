@@ -92,6 +92,8 @@ bool arms_apply_tuning(int arms_id, int param, float value);
 
 // Ids outside 0..1010 read record 0; an alternate index outside 0..13 reads alternate 0.
 const ArmsRecord& get_arms_record(int arms_id, bool alt);
+// The weapon family of an arms id, -1 outside the table.
+int arms_family_of(int arms_id);
 const float* get_arms_params(int arms_id, bool alt);
 
 // Built-in tables.

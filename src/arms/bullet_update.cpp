@@ -15,7 +15,7 @@
 #include "player/player.h"
 #include "player/player_work.h"
 #include "sound/sound.h"
-#include "movectrl/robctrl.h"
+#include "base/objhandle.h"
 #include "stage/colworld.h"
 
 namespace {

@@ -27,6 +27,11 @@ enum ObjKind : uint32_t {
     OBJ_KIND_NONE = 15,
 };
 
+// The owner of every robot's movement body in the collision world (the movement's,
+// movectrl/robctrl.h). The body stands for no object: shots, sight lines and the robot's own
+// probes skip it.
+constexpr uint32_t ROBCTRL_BODY_OWNER = 0x90000000u;
+
 // Composite (kind 12) sub-kinds in use, all of format 0.
 constexpr uint32_t OBJ_SUB_MARKER = 0x0000000;
 constexpr uint32_t OBJ_SUB_FIELD_LIST3 = 0x0800000;

@@ -23,7 +23,6 @@
 #include "render/render_imports.h"
 
 namespace {
-constexpr uint32_t kTag = make_tag('C', 'M', 'A', 'C');
 constexpr float kDeg50 = 0.87266463f;
 constexpr float kTiltPitch = -0.19198622f;
 
@@ -169,30 +168,17 @@ void cmac_robot_view(int id, CmacRobotView* out) {
     render_imports().camera_robot_view(id, out);
 }
 
-CmacWork* cmac_work() {
-    TaskInfo* t = find_task_by_uid(int(kTag));
-    if (!t || !(t->flags & (TASK_ACTIVE | TASK_INIT_PENDING))) return nullptr;
-    return static_cast<CmacWork*>(t->work);
-}
-
 TaskInfo* camera_task_create() { return cmac_task_open(); }
 
 TaskInfo* cmac_task_open() {
     // The work block is zeroed by the task system.
-    TaskInfo* t = open_task_with(600, TASK_TID_TAGGED, int(kTag), 7,
+    TaskInfo* t = open_task_with(600, TASK_TID_TAGGED, int(kCmacTaskTag), 7,
                                  {[](void* w) { cmac_init(static_cast<CmacWork*>(w)); },
                                   [](void* w) { cmac_update(static_cast<CmacWork*>(w)); },
                                   [](void* w) { cmac_exit(static_cast<CmacWork*>(w)); }, nullptr});
     if (!t) return nullptr;
     t->flags |= TASK_SCREEN | TASK_HOLDABLE;
     return t;
-}
-
-void camera_shake_reset(CameraShake* s, int duration) {
-    s->amplitude = 1.f;
-    s->elapsed = 0;
-    s->total = 0;
-    s->duration = duration > 0 ? duration : 30;
 }
 
 void cmac_params_reset(CmacWork* w) {
@@ -311,50 +297,6 @@ void cmac_update(CmacWork* w) {
         else if (targetable(id)) w->killer = -1;
     }
     w->flags &= ~1u;
-}
-
-bool cmac_in_turret_view() {
-    const CmacWork* w = cmac_work();
-    return w && w->state == 8;
-}
-
-float cmac_zoom_factor() {
-    const CmacWork* w = cmac_work();
-    return (w && w->state == 0) ? w->zoom : 0.f;
-}
-
-bool camera_shake_request(int kind, int priority, const float v[3], int duration) {
-    CmacWork* w = cmac_work();
-    if (!w || w->state != 0) return false;
-    if ((w->camera_flags & 0x10u) && kind != 0 && priority <= w->shake.priority) return false;
-    w->shake.priority = priority;
-    const Vec3 in = v ? v3(v) : Vec3{0, 0, 0};
-    Vec3 d{0, 0, 0};
-    const Mat4 R = rot_yxz(w->angles);
-    switch (kind) {
-    case 1: d = {in.x * 0.3f, (in.y - 0.5f) * 0.3f, in.z * 0.3f}; break;
-    case 2: {
-        // Into camera space (the transpose), stretched sideways, back into the world.
-        const float* m = R.m;
-        Vec3 c{m[0] * in.x + m[4] * in.y + m[8] * in.z, m[1] * in.x + m[5] * in.y + m[9] * in.z,
-               m[2] * in.x + m[6] * in.y + m[10] * in.z};
-        c.x *= 5.f;
-        vec_normalize(c);
-        mat_transform_dir(R, c, d);
-        d = mul(d, len(in));
-        d.y -= 0.5f;
-        break;
-    }
-    case 3: mat_transform_dir(R, in, d); break;
-    default:
-        std::memset(w->shake.direction, 0, sizeof w->shake.direction);
-        camera_shake_reset(&w->shake, duration);
-        return true;
-    }
-    put(w->shake.direction, d);
-    camera_shake_reset(&w->shake, duration);
-    w->camera_flags |= 0x10u;
-    return true;
 }
 
 void camera_shake_step(CmacWork* w, float m, float step, int ticks, float pos[3], float ang[3]) {

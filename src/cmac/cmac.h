@@ -1,38 +1,13 @@
 // The camera-control task "CMAC": follows one player robot with the game camera, picks a
 // camera behaviour from the player's situation (states 0..8), and offers the shake and
-// lag-filter effects every behaviour shares. Main thread only.
+// lag-filter effects every behaviour shares (its work block and the answers others read of it
+// are render/camera/cmac_state.h). Main thread only.
 #pragma once
 #include <cstdint>
 
-struct TaskInfo;
+#include "render/camera/cmac_state.h"
 
-// Per-frame values of the followed robot that its movement controller, arms and sight own.
-// The gatherer starts from these defaults and the player services' answers.
-struct CmacLagParams {
-    float rate_h, rate_v, dead_zone;
-    int32_t id, extra;
-};
-struct CmacRobotView {
-    bool has_controller = false;
-    float base[3] = {};           // the controller's position of the robot
-    uint32_t camera_bits = 0;     // the controller's lag-filter control bits
-    CmacLagParams lag{1.f, 1.f, 0.f, 0, 0};
-    int variant = 0;              // camera variant 0..2
-    int held_arms = -1;           // the arms id the robot holds, -1 none
-    int arms_in_use = -1;         // the weapon the controller reports in use
-    int current_arms = -1;        // the weapon the controller holds now
-    float scope_zoom = 0.f;       // the scope's zoom while the sight is in a scope mode
-    bool movable_sight = false;
-    float sight_offset[2] = {};   // the sight's offset from the screen centre (pixels)
-    float wide_view_ticks = 24.f; // length of the wide-view ramp
-    float head_height = 1e30f;    // how far a locked target may raise the view
-    bool fixed_eye_request = false;
-    int down_kind = -1;           // how the robot went down, -1 when not down
-    float scope_height = 1e30f;   // the height value kept in the player's record
-    float weapon_height = 1e30f;  // the held weapon's height
-    int turret_index = 0;
-    int seat = 0;                 // this cabinet's seat in its machine
-};
+struct TaskInfo;
 
 // Besides the player services (the followed player's state, flags, position, aim and down
 // record) the camera reads the robot's controller, the machines, the turret items, the
@@ -54,92 +29,15 @@ struct CameraQueryFilter {
 // Prepares the shared query for one camera test and returns the settings it made.
 const CameraQueryFilter& camera_collision_filter(uint32_t categories, uint32_t owner);
 
-struct CameraShake {
-    int32_t elapsed;
-    float direction[3];
-    float amplitude;
-    int32_t total;
-    int32_t duration;
-    int32_t priority;
-};
-
-struct CmacLagState {
-    float previous_gap;
-    float pos[3];
-    float rate_h, rate_v;
-    float dead_zone;
-    int32_t param_id;
-    int32_t extra;
-};
-
-struct CmacSortieView {
-    int32_t point, marker;
-    float target[3];
-    float angles[3];
-    float distance;
-    float shift[3];          // the collision shift being smoothed
-    float previous[3];
-    float fov;
-    uint8_t drag, release;   // written by the sortie screen
-    float drag_amount;
-    float speed;             // the inertia speed
-};
-
-struct CmacVehicleView {
-    int32_t first;           // 1 after a reset
-    int32_t preset;          // -1 after a reset
-    float point[3];
-    float angles[3];
-    float distance;
-};
-
-struct CmacWork {
-    uint32_t flags;  // bit 0: the state changed this frame
-    int32_t state, requested, previous;
-    int32_t followed;
-    int32_t kill_record[10];
-    int32_t killer;
-    uint32_t camera_flags;  // 0 has run, 1 lag mode, 2 turning, 3 snap offsets, 4 shake, 5-6 down, 7 fixed eye
-    int32_t aiming;
-    float angles[3];
-    float tilt[3];
-    float fov, base_fov;
-    float zoom, zoom_start[2];
-    float distance;
-    float offsets[3];
-    float collision[3];
-    CameraShake shake;
-    CmacLagState lag;
-    float sight[2], saved_sight[2];
-    float lens_shift[2];
-    float fixed_eye[3];
-    CmacSortieView sortie;
-    CmacVehicleView vehicle;
-    float turret_eye[3], turret_angles[3];
-    int32_t machine;
-    int32_t cameras[24];
-    int32_t wide_view;
-    int32_t down_kind;       // the down kind seen last frame, -1 when not down
-    float down_eye[3];       // the eye when the killer view started
-    int32_t pull_back_ticks;
-    float pull_back_start[3];
-};
-static_assert(sizeof(CmacWork) <= 600, "the camera task's work block is 600 bytes");
-
 // Opens the task (the battle's task set and the customise screens that show the robot);
 // the record, or null when no task record is free.
 TaskInfo* cmac_task_open();
 TaskInfo* camera_task_create();  // the same, under the name the customise drive uses
-CmacWork* cmac_work();  // null while the task is not running
 void cmac_init(CmacWork* w);
 void cmac_update(CmacWork* w);
 void cmac_exit(CmacWork* w);
 void cmac_params_reset(CmacWork* w);
-bool cmac_in_turret_view();
-float cmac_zoom_factor();
 
-bool camera_shake_request(int kind, int priority, const float v[3], int duration);
-void camera_shake_reset(CameraShake* s, int duration);
 // One frame of the shake: multiplier m (1 + the robot's value), the frame step and whole
 // ticks of the game clock, the camera angles and orbit distance.
 void camera_shake_step(CmacWork* w, float m, float step, int ticks, float pos_offset[3], float angle_offset[3]);

@@ -14,7 +14,7 @@
 #include "effect/effect_camera.h"
 #include "base/enemy_id_fields.h"
 #include "render/camera/camera.h"
-#include "cmac/cmac.h"
+#include "render/camera/cmac_state.h"
 #include "render/shadow.h"
 #include "effect/efc_env.h"
 #include "effect/efc_oso.h"

@@ -32,7 +32,7 @@
 #include "player/player.h"
 #include "player/player_work.h"
 #include "render/camera/camera.h"
-#include "cmac/cmac.h"
+#include "render/camera/cmac_state.h"
 #include "render/screen.h"
 #include "score/score_rank.h"
 #include "sound/sound.h"

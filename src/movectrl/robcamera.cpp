@@ -10,7 +10,7 @@
 #include "movectrl/robmove.h"
 #include "player/player.h"
 #include "player/player_work.h"
-#include "cmac/cmac.h"
+#include "render/camera/cmac_state.h"
 
 void robctrl_camera_view(int id, CmacRobotView* out) {
     const PlayerWork* w = get_player_work(id);

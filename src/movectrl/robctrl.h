@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "base/mat.h"
+#include "base/objhandle.h"
 #include "movectrl/robmotion.h"
 #include "movectrl/robparam.h"
 
@@ -35,10 +36,6 @@ struct RobFieldProbe {
 constexpr int ROB_FIELD_PROBES = 8;
 struct RobCtrl;
 struct SoundRequest;
-
-// The owner of every robot's movement body in the collision world. The body stands for no
-// object: shots, sight lines and the robot's own probes skip it.
-constexpr uint32_t ROBCTRL_BODY_OWNER = 0x90000000u;
 
 // A special movement that takes over the robot's movement for a while.
 class MoveCtrl {

@@ -719,7 +719,7 @@ void PlayerSystem::apply_shot_hit_to_player(PlayerId shooter, PlayerId target, f
         repair_hit(*this, shooter, target, damage, arms);
         return;
     }
-    brep_hit(shooter, arms);
+    brep_hit(shooter, arms_family_of(arms));
     float reaction = 0.0f, extra = 0.0f;
     const float d = player_compute_damage(target, damage, shooter, arms, part, pos, 0, 0.0f, reaction, extra);
     DamageRecord rec;

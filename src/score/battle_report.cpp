@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "arms/armstable.h"
 #include "base/log.h"
 #include "base/log_levels.h"
 #include "player/player.h"
@@ -46,11 +45,6 @@ std::array<BattleReportRobot, kRobots> g_robots;
 std::array<Track, kRobots> g_tracks;
 
 BattleReportRobot* robot(int id) { return id >= 0 && id < kRobots ? &g_robots[size_t(id)] : nullptr; }
-
-int family_of(int arms_id) {
-    if (arms_id < 0 || arms_id >= ARMS_COUNT) return -1;
-    return get_arms_record(arms_id, false).family;
-}
 
 float xz_dist(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
@@ -116,15 +110,15 @@ void brep_reset() {
     g_tracks.fill(Track{});
 }
 
-void brep_shot(int player, int arms_id) {
+void brep_shot(int player, int family) {
     BattleReportRobot* r = robot(player);
     if (!r) return;
     ++r->shots;
-    ++r->families[family_of(arms_id)];
+    ++r->families[family];
 }
 
-void brep_place(int player, int arms_id) {
-    brep_shot(player, arms_id);
+void brep_place(int player, int family) {
+    brep_shot(player, family);
     if (BattleReportRobot* r = robot(player)) ++r->placed;
 }
 
@@ -133,11 +127,11 @@ int brep_placed(int player) {
     return r ? r->placed : 0;
 }
 
-void brep_hit(int shooter, int arms_id) {
+void brep_hit(int shooter, int family) {
     BattleReportRobot* r = robot(shooter);
     if (!r) return;
     ++r->hits;
-    ++r->family_hits[family_of(arms_id)];
+    ++r->family_hits[family];
 }
 
 void brep_damage(int source, int target, float amount) {

@@ -30,15 +30,16 @@ struct BattleReportRobot {
 
 // A new battle: every count back to zero.
 void brep_reset();
-// One shot of weapon `arms_id` fired by `player`.
-void brep_shot(int player, int arms_id);
-// An item (a mine, a sensor) that `player`'s weapon `arms_id` placed: a use of the weapon,
+// One shot fired by `player` with a weapon of `family` (the weapon's family as the arms
+// table gives it, arms_family_of; -1 for none).
+void brep_shot(int player, int family);
+// An item (a mine, a sensor) that `player`'s weapon of `family` placed: a use of the weapon,
 // as a shot is, and a placement.
-void brep_place(int player, int arms_id);
+void brep_place(int player, int family);
 // The items `player`'s weapons placed so far in this battle.
 int brep_placed(int player);
-// A hit of `shooter`'s weapon `arms_id` on anything it can damage (a robot, an enemy).
-void brep_hit(int shooter, int arms_id);
+// A hit of `shooter`'s weapon of `family` on anything it can damage (a robot, an enemy).
+void brep_hit(int shooter, int family);
 // Damage a robot took (source: the shooter, or no player).
 void brep_damage(int source, int target, float amount);
 void brep_down(int player);

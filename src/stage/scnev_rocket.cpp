@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "stage/scnev_internal.h"
+#include "render/camera/cmac_state.h"
 #include "stage/stage_imports.h"
 
 namespace scnev {
@@ -109,7 +110,7 @@ void UnitRocket::update() {
             // The camera task's shake, mode 3 at priority 2.
             const Vec3 offset = vec3_scale(dir, size);
             const float v[3] = {offset.x, offset.y, offset.z};
-            stage_imports().camera_shake(3, 2, v, 7 + std::rand() % 16);
+            camera_shake_request(3, 2, v, 7 + std::rand() % 16);
         }
     }
     prev_since = since;

@@ -9,6 +9,7 @@
 #include "base/numeric.h"
 #include "base/rand.h"
 #include "core/frametiming.h"
+#include "render/camera/cmac_state.h"
 #include "render/filter.h"
 #include "sound/sound.h"
 #include "stage/stage_imports.h"
@@ -92,7 +93,7 @@ Vec3 random_horizontal() {
 void shake(float size, int frames) {
     const Vec3 d = random_horizontal();
     const float v[3] = {d.x * size, 0.0f, d.z * size};
-    stage_imports().camera_shake(3, 3, v, frames);
+    camera_shake_request(3, 3, v, frames);
 }
 
 void request_wave(int variant) {

@@ -1,6 +1,6 @@
 // The stage layer's imports with their working defaults: no items, no surface marks, enemy
 // group 0 without the variant; no effect system, no camera, no players, no cut-scene, no
-// door announcements, no post markers, no target info.
+// door announcements, no post markers.
 #include "stage/stage_imports.h"
 
 
@@ -24,7 +24,6 @@ bool no_camera(Mat4*) { return false; }
 bool all_visible(const Vec3&, float) { return true; }
 int32_t no_locator(uint32_t, int) { return 0; }
 bool no_player(int, Vec3*) { return false; }
-bool no_shake(int, int, const float*, int) { return false; }
 uint32_t no_model(int, int) { return 0; }
 uint32_t no_prop_model(int) { return 0; }
 bool no_decoration(const Vec3&, float*) { return true; }
@@ -36,8 +35,6 @@ uint32_t no_port_effect(uint32_t, const Vec3&, float, int) { return 0; }
 void port_effect_left(uint32_t, int, bool, bool) {}
 void no_damage_effect(int32_t, uint32_t, int, float, uint32_t) {}
 void no_damage_effect_release(int32_t) {}
-void no_target(int, int, const StgTarget&) {}
-void no_target_clear(int, int) {}
 int no_team() { return -1; }
 int32_t plant_key_alone(int kind, int index, int, bool) {
     return int32_t(((uint32_t(kind) | 0x3ff00u) << 12) | (uint32_t(index) & 0xfffu));
@@ -49,10 +46,7 @@ void nothing() {}
 bool not_muted() { return false; }
 int no_beams(StgBeam*, int) { return 0; }
 int no_repair_items(StgRepairItem*, int) { return 0; }
-void item_kept(int) {}
-float full_gauge(int) { return 1.0f; }
 bool not_master() { return false; }
-bool no_aim_point(int, Vec3*, bool*) { return false; }
 void nobody_told(int) {}
 bool turrets_free() { return false; }
 int no_point_team(int) { return -1; }
@@ -94,7 +88,6 @@ StageImports make_defaults() {
     t.sphere_visible = all_visible;
     t.node_locator = no_locator;
     t.player_entered_at = no_player;
-    t.camera_shake = no_shake;
     t.object_model = no_model;
     t.prop_model = no_prop_model;
     t.decoration_ground = no_decoration;
@@ -108,8 +101,6 @@ StageImports make_defaults() {
     t.port_effect_set = port_effect_left;
     t.damage_effect = no_damage_effect;
     t.damage_effect_release = no_damage_effect_release;
-    t.target_set = no_target;
-    t.target_clear = no_target_clear;
     t.own_team = no_team;
     t.core_open = core_closed;
     t.team_colour = white_team;
@@ -121,10 +112,7 @@ StageImports make_defaults() {
     t.muted = not_muted;
     t.beams = no_beams;
     t.repair_items = no_repair_items;
-    t.item_used = item_kept;
-    t.team_gauge = full_gauge;
     t.master_here = not_master;
-    t.player_aim_point = no_aim_point;
     t.bot_notice_aimed = nobody_told;
     t.turrets_held = turrets_free;
     t.point_team = no_point_team;

@@ -4,10 +4,10 @@
 // scene events ask of the effects, the players and the cut-scene player: all of the battle
 // and front-end layers above the engine. Defaults: no item has an owner, no marks to
 // remove, enemy group 0 and no variant; no effect system (nothing starts), the effects'
-// camera at the origin and seeing everything, no player entered, no camera
-// shake, no stage-object models and no decoration (every ground test passes), no door
+// camera at the origin and seeing everything, no player entered, no
+// stage-object models and no decoration (every ground test passes), no door
 // announcements and no post markers; no own team, closed cores and white team colours; plants
-// that are only their keys, no field equipment, full gauges, not the master, a throw that
+// that are only their keys, no field equipment, not the master, a throw that
 // reaches nothing; screen effects never cut, no scene clock. Start-up
 // puts the real ones in (stage_install.cpp). The stage objects (stgobj/, of the battle layer)
 // ask their neighbours plainly (stgobj/stgobj_world.h); their rows that remain here are the
@@ -52,9 +52,6 @@ struct StageImports {
     bool (*sphere_visible)(const Vec3& centre, float radius);
     int32_t (*node_locator)(uint32_t instance, int node);    // 0 none
     bool (*player_entered_at)(int player, Vec3* pos);
-    // A camera shake of a kind at a priority by a vector for a number of frames (the rocket
-    // launch, the screen effects); false when none was started.
-    bool (*camera_shake)(int kind, int priority, const float v[3], int duration);
 
     // What the scene asks of the stage objects: the model it preloads for a set record and
     // for a static prop's type (0: none), and the decoration's ground test at a point (true
@@ -89,10 +86,6 @@ struct StageImports {
     // object's bit 7 without its bit 5); and its release at exit.
     void (*damage_effect)(int32_t owner_key, uint32_t instance, int on, float level, uint32_t bits);
     void (*damage_effect_release)(int32_t owner_key);
-    // The stage objects' entries in the HUD's target-info list by (kind, id): registered
-    // with the object's team, life ratio and flags, and cleared (the refresh is a plain call).
-    void (*target_set)(int kind, int id, const StgTarget& data);
-    void (*target_clear)(int kind, int id);
     // The stage sets' tints: this cabinet's own team (-1 none), whether a side's core point
     // stands open, and a side's team colour (8 floats) and weight.
     int (*own_team)();
@@ -108,18 +101,14 @@ struct StageImports {
     void (*release_items)(int32_t key);
     void (*refresh_markers)();
     // The objects' sounds held quiet; the beams that burn objects; the repair items that
-    // mend them, and one item used up.
+    // mend them (telling the field of one used up is a plain call).
     bool (*muted)();
     int (*beams)(StgBeam* out, int max);
     int (*repair_items)(StgRepairItem* out, int max);
-    void (*item_used)(int index);
-    // Vehicle spawns: a team's gauge (0..1), and whether this cabinet is the master.
-    float (*team_gauge)(int team);
+    // Vehicle spawns (a team's gauge is a plain call): whether this cabinet is the master.
     bool (*master_here)();
-    // Turrets (the machines in play and the one a player rides are plain calls): a robot's
-    // aim point (`vertical`: lead the vertical part too), the bots told of an aimed player,
-    // and the stage's turret-hold bit.
-    bool (*player_aim_point)(int player, Vec3* out, bool* vertical);
+    // Turrets (the machines in play, the one a player rides and a robot's aim point are
+    // plain calls): the bots told of an aimed player, and the stage's turret-hold bit.
     void (*bot_notice_aimed)(int player);
     bool (*turrets_held)();
     // Ports and marker posts: a control point's team (-1 none), and a post's marker made

@@ -10,6 +10,7 @@
 #include "arms/armsparam.h"
 #include "base/geom.h"
 #include "effect/shockwave.h"
+#include "field/field_services_adapters.h"
 #include "stage/stage_imports.h"
 #include "stgobj/stgobj_internal.h"
 #include "stgobj/stgobj_world.h"
@@ -195,7 +196,7 @@ void stgobj_poll_repair(StgObject& o) {
         StgPlant p;
         if (!L.plant_get(o.owner_key, &p) || p.life >= p.max_life || (p.flags & 1)) continue;
         stage_imports().repair(o.owner_key, it.player, strength);
-        L.item_used(i);
+        field_stage_repair_item_used(i);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "stage/colworld.h"
 #include "stage/stage_imports.h"
 #include "stgobj/stgobj_internal.h"
+#include "stgobj/stgobj_world.h"
 #include "ui2d/layout_file.h"
 
 namespace {
@@ -166,7 +167,7 @@ void stgobj_launchers_build(StgObjWork& w) {
         launch_data(l);
         StgTarget td;
         td.flags = flags;
-        stage_imports().target_set(3, l.index, td);
+        stgobj_target_set(3, l.index, td);
     }
 }
 
@@ -195,7 +196,7 @@ void stgobj_launchers_update(StgObjWork& w) {
 void stgobj_launchers_free(StgObjWork& w) {
     for (StgLauncher& l : w.launchers) {
         if (l.oso_handle) oso_destroy(&l.oso_handle);
-        stage_imports().target_clear(3, l.index);
+        stgobj_target_clear(3, l.index);
     }
     w.launchers.clear();
 }
@@ -261,7 +262,7 @@ void stgobj_lines_build(StgObjWork& w) {
         }
         const int32_t link = stg_rec_i32(r, 52);
         if (link != 0) l.parent_owner = stgobj_owner_by_link(link);
-        stage_imports().target_set(2, l.index, StgTarget{});
+        stgobj_target_set(2, l.index, StgTarget{});
         l.saved[0] = l.end[0];
         l.saved[1] = l.end[1];
         l.saved_pitch = l.pitch;
@@ -324,7 +325,7 @@ void stgobj_lines_free(StgObjWork& w) {
     for (StgLine& l : w.lines) {
         for (StgLineEnd& e : l.end)
             if (e.oso) oso_destroy(&e.oso);
-        stage_imports().target_clear(2, l.index);
+        stgobj_target_clear(2, l.index);
     }
     w.lines.clear();
 }

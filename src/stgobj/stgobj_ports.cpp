@@ -69,7 +69,7 @@ void frame_common(StgPort& p, bool hide) {
 void free_list(std::vector<StgPort>& v) {
     for (StgPort& p : v) {
         if (p.oso_handle) oso_destroy(&p.oso_handle);
-        stage_imports().target_clear(p.tgif_kind, p.index);
+        stgobj_target_clear(p.tgif_kind, p.index);
         if (p.effect) effect_kill_ref(&p.effect);
         p.effect = 0;
     }
@@ -103,7 +103,7 @@ void stgobj_ports_build(StgObjWork& w) {
             p.point_id = stg_rec_i32(r, 20);
             p.spawn_index = serves ? stgobj_vehicle_spawn_near(stg_rec_vec(r, 0)) : -1;
             p.tgif_kind = 5;
-            stage_imports().target_set(5, p.index, tgif_data(p));
+            stgobj_target_set(5, p.index, tgif_data(p));
             w.ports.push_back(p);
         }
     const LayoutList posts = layout_stage_list(w.stage_id, 24);
@@ -115,7 +115,7 @@ void stgobj_ports_build(StgObjWork& w) {
             const bool flag = (uint32_t(stg_rec_i32(r, 32)) & 1) != 0;
             if (flag) w.flags |= 2;
             p.tgif_kind = 11;
-            stage_imports().target_set(11, p.index, tgif_data(p));
+            stgobj_target_set(11, p.index, tgif_data(p));
             w.posts.push_back(p);
         }
     create_markers(w);

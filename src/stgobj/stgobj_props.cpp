@@ -85,7 +85,7 @@ void stgobj_props_build(StgObjWork& w) {
             oso_play_motion("default0", s.oso_handle, 0.0f);
             if (ColBody** b = body_of(s.oso_handle))
                 if (*b) colbody_set_owner(b, 0xC2000000u + (uint32_t(i) & 0x7FFFFFu));
-            stage_imports().target_set(20, s.index, spot_data(s));
+            stgobj_target_set(20, s.index, spot_data(s));
             w.spots.push_back(s);
         }
     // The decoration of the stage, when its row names one.
@@ -144,7 +144,7 @@ void stgobj_props_free(StgObjWork& w) {
     for (StgSpot& s : w.spots) {
         if (s.sound) snd_handle_release(&s.sound);
         if (s.oso_handle) oso_destroy(&s.oso_handle);
-        stage_imports().target_clear(20, s.index);
+        stgobj_target_clear(20, s.index);
     }
     w.props.clear();
     w.spots.clear();

@@ -150,7 +150,6 @@ StgTurretTarget stgobj_turret_find_target(const StgObject& o, const Mat4& node, 
     const StgTurretParams p = stgobj_turret_params(o.turret_arms_id);
     const float speed_pf = p.bullet_speed * (1.0f / 60.0f);
     const Vec3 at = origin(node);
-    const StageImports& l = stage_imports();
     auto offer = [&](uint32_t handle, const Vec3& aim, int32_t machine_key) {
         const float d2 = stgobj_turret_sees(base, p, aim);
         if (d2 < 0 || (best.handle != OBJ_HANDLE_NONE && d2 >= best.dist_sq)) return;
@@ -177,7 +176,7 @@ StgTurretTarget stgobj_turret_find_target(const StgObject& o, const Mat4& node, 
         if (!get_player_robot(i)) continue;
         Vec3 aim;
         bool vertical = false;
-        if (!l.player_aim_point(i, &aim, &vertical) && !get_player_position(i, aim)) continue;
+        if (!player_turret_aim_point(i, &aim, &vertical) && !get_player_position(i, aim)) continue;
         if (speed_pf >= 0.00001f) {
             Vec3 v;
             if (get_player_velocity(i, v)) {

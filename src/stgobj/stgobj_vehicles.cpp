@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "field/machine.h"
+#include "hud/hud_services.h"
 #include "objective/vehicle.h"
 #include "stage/scnenv_data.h"
 #include "stgobj/stgobj_internal.h"
@@ -40,10 +41,9 @@ void mark_presence(StgObjWork& w, uint32_t key) {
 }
 
 bool appears_now(const uint8_t* r) {
-    const StageImports& l = stage_imports();
     const uint32_t cond = uint32_t(i32_at(r, 28));
     const float appear = f32_at(r, 36);
-    if ((cond & 1u) && (l.team_gauge(0) <= 0.5f || l.team_gauge(1) <= 0.5f)) return true;
+    if ((cond & 1u) && (hud_team_gauge(0) <= 0.5f || hud_team_gauge(1) <= 0.5f)) return true;
     if ((cond & 2u) && scn_timer_fraction() >= 0.25f) return true;
     return appear >= 0.00001f && appear < scn_timer_seconds();
 }

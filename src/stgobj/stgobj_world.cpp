@@ -58,3 +58,4 @@ int stgobj_machines(StgMachine* out, int max) {
 
 void stgobj_target_set(int kind, int id, const StgTarget& t) { hud_target_set(kind, id, target_data(t)); }
 void stgobj_target_update(int kind, int id, const StgTarget& t) { hud_target_update(kind, id, target_data(t)); }
+void stgobj_target_clear(int kind, int id) { hud_target_clear(kind, id); }

@@ -16,6 +16,7 @@ float stgobj_attacker_factor(uint32_t attacker);
 float stgobj_arms_damage(int32_t arms_id, uint32_t attacker, int32_t level, int32_t plant_key);
 // The field machines in play as the turrets aim at them, at most `max` into `out`.
 int stgobj_machines(StgMachine* out, int max);
-// A stage object's entry in the HUD's target-info list: registered, refreshed.
+// A stage object's entry in the HUD's target-info list: registered, refreshed, cleared.
 void stgobj_target_set(int kind, int id, const StgTarget& t);
 void stgobj_target_update(int kind, int id, const StgTarget& t);
+void stgobj_target_clear(int kind, int id);

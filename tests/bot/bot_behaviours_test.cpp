@@ -547,7 +547,7 @@ TEST_F(SupportTest, HoldingAPointDeploysTheSubArmsUntilItsRoundsFall) {
     EXPECT_EQ(work.deploy_step, 1) << "a refill is no deploy";
     self.arms_counts[1] = 2;         // one placed
     brep_reset();
-    brep_place(c.player, 16);
+    brep_place(c.player, arms_family_of(16));
     EXPECT_EQ(accede(), 0);
     EXPECT_EQ(work.deploy_step, 2);
     EXPECT_EQ(view.var[BV_REQUEST].value, 1) << "the hold goes on after the deploy";

@@ -38,7 +38,7 @@
 #include "e2e/net_script.h"
 #include "e2e/program.h"
 #include "e2e/solo_credit.h"
-#include "gamesrv/gs_setting_art.h"
+#include "battle/gs_setting_art.h"
 #include "result/results/rslt_art.h"
 #include "screens/entry_art.h"
 #include "support/legibility.h"

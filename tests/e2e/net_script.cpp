@@ -5,7 +5,7 @@
 #include "attract/tutorial_art.h"
 #include "e2e/card_script.h"
 #include "e2e/solo_credit.h"
-#include "gamesrv/gs_setting_art.h"
+#include "battle/gs_setting_art.h"
 
 namespace {
 constexpr const char* kCardPin = "0472";  // the stand-in title server's PIN of every test card

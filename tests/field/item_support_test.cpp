@@ -95,7 +95,6 @@ TEST_F(ItemSupport, ARepairBoxRepairsTheStageObjectItLiesAt) {
     repairs.clear();
     ScopedImports<StageImports> stage(stage_imports());
     stage->repair_items = field_stage_repair_items;
-    stage->item_used = field_stage_repair_item_used;
     stage->plant_get = [](int32_t key, StgPlant* out) {
         if (key != 77) return false;
         *out = StgPlant{};

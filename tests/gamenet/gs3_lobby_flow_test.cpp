@@ -26,6 +26,8 @@
 #include "gamenet/net_session.h"
 #include "gamenet/network_task.h"
 #include "gamesrv/gs_lobby.h"
+#include "battle/gs_lobby_client.h"
+#include "battle/gs_lobby_client_internal.h"
 #include "gamesrv/gs_lobby_internal.h"
 #include "gamenet/gs_notice_watch.h"
 #include "netform/forms.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "gamesrv/gs_setting_art.h"
+#include "battle/gs_setting_art.h"
 #include "support/gl_env_2d.h"
 #include "ui2d/aet.h"
 #include "ui2d/aet_obj.h"

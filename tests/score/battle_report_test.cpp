@@ -32,10 +32,10 @@ int lines_in(const std::string& text) {
 
 TEST(BattleReport, CountsWhatEachRobotDidAndRefusesWhatNamesNoRobot) {
     brep_reset();
-    const int family = get_arms_record(5, false).family;
-    brep_shot(3, 5);
-    brep_shot(3, 5);
-    brep_hit(3, 5);
+    const int family = arms_family_of(5);
+    brep_shot(3, family);
+    brep_shot(3, family);
+    brep_hit(3, family);
     brep_damage(3, 7, 40.0f);
     brep_damage(7, 7, 10.0f);  // its own blast: taken, not dealt
     brep_damage(-1, 7, 5.0f);  // the stage's: taken only
@@ -50,13 +50,13 @@ TEST(BattleReport, CountsWhatEachRobotDidAndRefusesWhatNamesNoRobot) {
     brep_equipment(3, 7);  // an unknown kind counts as another machine
     // Ids outside the 24 places change nothing and crash nothing.
     for (int bad : {-2, -40, 24, 1000}) {
-        brep_shot(bad, 5);
-        brep_hit(bad, 5);
+        brep_shot(bad, family);
+        brep_hit(bad, family);
         brep_down(bad);
         brep_request(bad, 0);
         brep_damage(bad, bad, 1.0f);
     }
-    brep_shot(3, -1);  // no arms record: family -1
+    brep_shot(3, arms_family_of(-1));  // no arms record: family -1
 
     const BattleReportRobot* a = brep_robot(3);
     const BattleReportRobot* v = brep_robot(7);
@@ -103,7 +103,7 @@ TEST(BattleReport, IsWrittenOnlyWhenAskedAndEachBattleAddsItsLines) {
     const std::string path = testing::TempDir() + "battle_report_test.jsonl";
     std::remove(path.c_str());
     setenv("QVD_BATTLE_REPORT", path.c_str(), 1);
-    brep_shot(0, 5);
+    brep_shot(0, arms_family_of(5));
     EXPECT_TRUE(brep_write_if_asked(0, 1, nullptr));
     EXPECT_TRUE(brep_write_if_asked(0, 0, nullptr));
     std::ifstream in(path);

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <map>
 #include <string>
-#include <tuple>
 
 #include "core/gameflow.h"
 #include "arms/arms.h"
@@ -30,7 +29,9 @@
 #include "stage/scnev.h"
 #include "movectrl/robmove.h"
 #include "render/scene_light.h"
+#include "hud/tgif.h"
 #include "stgobj/stgobj.h"
+#include "stgobj/stgobj_internal.h"
 #include "stage/stage_fixture.h"
 #include "stage/stage_imports.h"
 #include "support/scoped_imports.h"
@@ -1274,7 +1275,6 @@ struct PortLog {
     inline static Vec3 marker_pos{};
     inline static int level = -1;
     inline static bool touched = false;
-    inline static std::vector<std::tuple<std::string, int, int>> targets;  // (set or clear, kind, id)
 };
 
 std::vector<uint8_t> bytes_of(std::initializer_list<float> f, std::initializer_list<std::pair<int, int32_t>> words,
@@ -1313,9 +1313,7 @@ TEST_F(StgObjTest, PortsAndMarkerPostsFollowTheirPointMarkerAndSpawn) {
     imp->port_effect_set = [](uint32_t e, int level, bool, bool touched) {
         if (e == 100) PortLog::level = level, PortLog::touched = touched;
     };
-    PortLog::targets.clear();
-    imp->target_set = [](int kind, int id, const StgTarget&) { PortLog::targets.emplace_back("set", kind, id); };
-    imp->target_clear = [](int kind, int id) { PortLog::targets.emplace_back("clear", kind, id); };
+    ASSERT_TRUE(tgif_task_open());  // the HUD's target-info list the port and the post join
     ASSERT_NE(stgobj_task_create(), nullptr);
     ASSERT_EQ(stgobj_port_count(), 1);
     ASSERT_EQ(stgobj_post_count(), 1);
@@ -1365,17 +1363,18 @@ TEST_F(StgObjTest, PortsAndMarkerPostsFollowTheirPointMarkerAndSpawn) {
     stgobj_update(stgobj_work());
     EXPECT_FALSE(PortLog::touched);
     stgobj_port_touch(5);  // out of range: nothing
-    // Both are on the target display while the stage lives: port kind 5, post kind 11.
-    close_all_tasks();
-    auto seen = [&](const char* name, int kind) {
-        for (const auto& [n, k, id] : PortLog::targets)
-            if (n == name && k == kind && id == 0) return true;
-        return false;
+    // Both are on the target display while the stage lives: port kind 5, post kind 11; the
+    // stage's exit lets them go.
+    auto active = [](int kind) {
+        const TargetInfo* e = tgif_find(kind, 0);
+        return e && (e->state & TGIF_ST_ACTIVE);
     };
-    EXPECT_TRUE(seen("set", 5));
-    EXPECT_TRUE(seen("set", 11));
-    EXPECT_TRUE(seen("clear", 5));
-    EXPECT_TRUE(seen("clear", 11));
+    EXPECT_TRUE(active(5));
+    EXPECT_TRUE(active(11));
+    stgobj_ports_free(*stgobj_work());
+    EXPECT_FALSE(active(5));
+    EXPECT_FALSE(active(11));
+    close_all_tasks();
 }
 
 }  // namespace

@@ -17,7 +17,7 @@
 #include "attract/rank_view_art.h"
 #include "attract/tutorial_art.h"
 #include "customize/cstm_demo_layout.h"
-#include "gamesrv/gs_setting_art.h"
+#include "battle/gs_setting_art.h"
 #include "hud/battle_art.h"
 #include "hud/feed_art.h"
 #include "hud/tgif_art.h"

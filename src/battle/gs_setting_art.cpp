@@ -1,5 +1,5 @@
 // The lobby's and the game-setting screens' demo art.
-#include "gamesrv/gs_setting_art.h"
+#include "battle/gs_setting_art.h"
 
 #include <cstdio>
 #include <string>

@@ -1,4 +1,4 @@
-#include "gamesrv/gs_notice_popups.h"
+#include "battle/gs_notice_popups.h"
 
 #include "hud/popup.h"
 

@@ -1,6 +1,6 @@
 // The lobby's and the client game setting's screen services, as plain calls to their
 // owners: the notice windows (HUD popups), wipes, sound, movie, input and the player's
-// profile; the front end's loading screen through the imports (gamesrv_imports.h).
+// profile; the front end's loading screen through the imports (battle_imports.h).
 #pragma once
 #include <cstdint>
 

@@ -1,5 +1,5 @@
 // The lobby's and game-setting screens' services.
-#include "gamesrv/gs_screen_links.h"
+#include "battle/gs_screen_links.h"
 
 #include <cstring>
 
@@ -7,8 +7,8 @@
 #include "card/card_services.h"
 #include "card/custom_fields.h"
 #include "card/pdata.h"
-#include "gamesrv/gamesrv_imports.h"
-#include "gamesrv/gs_notice_popups.h"
+#include "battle/battle_imports.h"
+#include "battle/gs_notice_popups.h"
 #include "hud/wipe.h"
 #include "input/input.h"
 #include "netform/forms.h"
@@ -51,9 +51,9 @@ void movie_stop() {
     ::movie_stop();
     movie_task_end();
 }
-void loading_hold() { gamesrv_imports().loading_hold(); }
-void loading_release() { gamesrv_imports().loading_release(); }
-void loading_handover() { gamesrv_imports().loading_handover(); }
+void loading_hold() { battle_imports().loading_hold(); }
+void loading_release() { battle_imports().loading_release(); }
+void loading_handover() { battle_imports().loading_handover(); }
 // The current player's clan id (0: no clan, and then no entry is marked as the own clan's).
 uint32_t own_clan() { return pdata_team_word(); }
 uint32_t input_edges() {
