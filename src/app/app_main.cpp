@@ -403,6 +403,7 @@ void main_loop() {
         frame_step();
         if (plat_quit_signalled() && !launch_block.quit_flag) {
             log_print(LOG_STAMP | LOG_SEV_NOTICE, "qvd: signal %d received\n", plat_quit_signal());
+            plat_note_quit_step("leaving the lobby");
             app_on_signal(plat_quit_signal());
         }
         if (g_max_frames > 0 && long(launch_block.frame_count) >= g_max_frames && !launch_block.quit_flag) {
@@ -461,11 +462,14 @@ void check_quit_request() {
 
 void dest_application() {
     log_print(LOG_STAMP | LOG_SEV_NOTICE, "dest_application...(test=%d)\n", launch_block.test_mode);
+    plat_note_quit_step("writing the frame figures");
     frame_stats_write();
     pcp_cancel_waits_on_quit(false);  // the exit reports to the board's processes are still made
     // The render thread stops before any GPU resource (fonts, sprites, renderer) is freed.
+    plat_note_quit_step("stopping the render thread");
     render_thread_stop();
     startup_teardown();
+    plat_note_quit_step("closing the log");
     fail_log_summary();  // what failed again and again, logged only once while running
     log_print(LOG_STAMP | LOG_SEV_NOTICE, "qvd: exit\n");
     log_close();
@@ -475,5 +479,6 @@ void dest_application() {
     // test menu's exit; a signal, a bounded run or a failed script ends it for good.
     if (!plat_quit_signalled() && !g_bounded_done && g_exit_code == 0)
         board_master_restart(launch_block.argc, launch_block.argv);
+    plat_note_quit_step("the exit handlers");
     std::exit(g_exit_code);
 }

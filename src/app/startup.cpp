@@ -54,6 +54,7 @@
 #include "battle/battle_imports.h"
 #include "netservice/lifecycle.h"
 #include "objective/objective_imports.h"
+#include "platform/signals.h"
 #include "platform/window.h"
 #include "player/lifecycle.h"
 #include "render/lifecycle.h"
@@ -313,5 +314,8 @@ void startup_frame(FrameHook at) {
 }
 
 void startup_teardown() {
-    for (const Down& d : kTeardown) d.teardown();
+    for (const Down& d : kTeardown) {
+        plat_note_quit_step(d.row);
+        d.teardown();
+    }
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "base/log.h"
 #include "base/log_levels.h"
@@ -19,6 +20,7 @@
 #include "hud/popup.h"
 #include "objective/ctpt_query.h"
 #include "objective/stage_info.h"
+#include "platform/script.h"
 #include "player/player.h"
 #include "sound/cue_ids.h"
 #include "ui2d/touch.h"
@@ -84,6 +86,13 @@ void open_point_menu(BattleHudWork* w, const TouchRegion* r, int point) {
                   double(s.params[0]), double(s.params[1]));
 }
 bool large_map() { return (g_con.console_flags & CON_LARGE) != 0; }
+
+// A point's region as an input script's touch target ("map-point-N"), where it is drawn now.
+void note_point_target(int point, bool shown, const float at[2]) {
+    char name[24];
+    std::snprintf(name, sizeof name, "map-point-%d", point);
+    plat_script_note_target(name, shown, at ? at[0] : 0.0f, at ? at[1] : 0.0f);
+}
 bool map_shown() { return (g_con.console_flags & CON_RANK_SHOWN) != 0; }
 
 void cue(int id) { hud_cue(id); }
@@ -305,6 +314,7 @@ void slots_update() {
 }
 
 void regions_release() {
+    for (int i = 0; i < g_con.point_region_count; ++i) note_point_target(i, false, nullptr);
     for (TouchRegion*& r : g_con.point_regions) touch_region_destroy(&r);
     for (ConsoleObjectRegion& o : g_con.object_regions) {
         touch_region_destroy(&o.region);
@@ -359,6 +369,7 @@ void hud_console_regions(BattleHudWork* w) {
     if (!wanted || !c.map_obj) {
         if (!(c.console_flags & CON_POINTS_HIDDEN)) {
             for (TouchRegion* r : c.point_regions) enable(r, false);
+            for (int i = 0; i < c.point_region_count; ++i) note_point_target(i, false, nullptr);
             c.console_flags |= CON_POINTS_HIDDEN;
         }
         if (!(c.console_flags & CON_OBJECTS_HIDDEN)) {
@@ -398,10 +409,13 @@ void hud_console_regions(BattleHudWork* w) {
         TouchRegion* r = c.point_regions[i];
         if (!ctpt_get_point_position(i, at)) {
             enable(r, false);
+            note_point_target(i, false, nullptr);
             continue;
         }
         const float pos[3] = {at.x, at.y, at.z};
-        if (move(r, pos) && (r->state & TOUCH_PRESSED)) open_point_menu(w, r, i);
+        const bool inside = move(r, pos);
+        note_point_target(i, inside, r && !r->shapes.empty() ? r->shapes.front().params : nullptr);
+        if (inside && (r->state & TOUCH_PRESSED)) open_point_menu(w, r, i);
     }
     for (int i = 0; i < c.object_region_count; ++i) {
         ConsoleObjectRegion& o = c.object_regions[i];

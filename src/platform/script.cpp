@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 
 #include "platform/board.h"
 #include "platform/clock.h"
@@ -28,9 +29,10 @@ constexpr int kMaxWaitSeconds = 3600;
 constexpr long kFramesPerSecond = 60;   // a wait's seconds are counted in frames of 60 Hz
 constexpr uint64_t kWatchdogTimes = 10; // a wait's wall-clock guard: this many times its seconds
 constexpr int kMaxTouch = 8191;         // sub-monitor pixels
+constexpr size_t kMaxTargetName = 32;
 constexpr const char* kResumeEnv = "QVD_TEST_INPUT_RESUME";
 
-enum class Ev : uint8_t { Down, Up, Move, Grip, Touch, Release, Capture, WaitMode };
+enum class Ev : uint8_t { Down, Up, Move, Grip, Touch, TouchAt, Release, Capture, WaitMode };
 
 struct Event {
     long frame = 0;
@@ -39,7 +41,7 @@ struct Event {
     CabSwitch sw;
     std::string control;   // the name as written, for the log
     float x = 0, y = 0;
-    std::string text;      // capture path or normalised mode name
+    std::string text;      // capture path, normalised mode name or touch target
     int seconds = 0;
 };
 
@@ -58,6 +60,7 @@ struct Script {
     std::string state;                    // the current screen state within the game mode
     std::vector<std::string> entered;     // modes entered since the last step
     int touch_x = 0, touch_y = 0;         // where the touch panel was last touched
+    std::map<std::string, std::pair<float, float>> targets;  // touch targets on screen now
 };
 Script g;
 
@@ -171,6 +174,16 @@ std::string parse_line(const std::string& raw, int number, const std::vector<std
         out.push_back(e);
         return "";
     }
+    if (verb == "touch-at") {
+        if (w.size() != 3) return "touch-at takes a target name: touch-at NAME";
+        if (w[2].size() > kMaxTargetName ||
+            w[2].find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-") != std::string::npos)
+            return "a touch target's name is at most " + std::to_string(kMaxTargetName) + " of a-z, 0-9 and -";
+        e.kind = Ev::TouchAt;
+        e.text = w[2];
+        out.push_back(e);
+        return "";
+    }
     if (verb == "release") {
         if (w.size() != 2) return "release takes nothing more";
         e.kind = Ev::Release;
@@ -281,6 +294,7 @@ std::string describe(const Event& e) {
     case Ev::Touch:
         std::snprintf(buf, sizeof buf, "touch %d %d", int(e.x), int(e.y));
         return buf;
+    case Ev::TouchAt: return "touch-at " + e.text;
     case Ev::Release: return "release";
     case Ev::Capture: return "capture " + e.text;
     case Ev::WaitMode: return "wait-mode " + e.text;
@@ -304,6 +318,18 @@ void run(const Event& e) {
         board_jvs_set_analog(7, analog_of(e.y));
         break;
     case Ev::Touch: touch(true, e.x, e.y); break;
+    case Ev::TouchAt:
+        // Where the target is drawn now; one not on screen (its window closed, the pilot out of
+        // the battle) is touched nowhere, as a finger on a blank panel would do nothing.
+        if (auto it = g.targets.find(e.text); it != g.targets.end()) {
+            plat_log(4, "input script: touch-at %s: %.0f %.0f\n", e.text.c_str(), double(it->second.first),
+                     double(it->second.second));
+            touch(true, it->second.first, it->second.second);
+        } else {
+            plat_log(4, "input script: line %d: touch target %s is not on screen; nothing touched\n", e.line,
+                     e.text.c_str());
+        }
+        break;
     case Ev::Release: touch(false, e.x, e.y); break;
     case Ev::Capture: plat_window_capture_next(e.text.c_str()); break;
     case Ev::WaitMode: break;
@@ -499,3 +525,13 @@ std::string plat_script_resume_setting() {
 }
 
 void plat_script_reset() { g = Script{}; }
+
+void plat_script_note_target(const char* name, bool shown, float x, float y) {
+    if (!g.loaded || !name) return;
+    if (!shown) {
+        g.targets.erase(name);
+        return;
+    }
+    if (!std::isfinite(x) || !std::isfinite(y)) return;
+    g.targets[name] = {std::clamp(x, 0.0f, float(kMaxTouch)), std::clamp(y, 0.0f, float(kMaxTouch))};
+}

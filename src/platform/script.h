@@ -30,6 +30,10 @@ void plat_script_mode_entered(const char* name, bool game_mode);
 // wait-mode: it stands until the next state or mode change and leaves the game mode
 // waitable meanwhile.
 void plat_script_state_entered(const char* name);
+// A touch target on screen (a region the pilot may touch, drawn where it moves), for
+// touch-at NAME: shown at x,y in sub-monitor pixels, or gone (shown false). Only kept
+// while a script runs.
+void plat_script_note_target(const char* name, bool shown, float x, float y);
 // Where the script stands, as the environment setting that a relaunched program
 // resumes from ("" without a script); the relaunch sets it.
 std::string plat_script_resume_setting();

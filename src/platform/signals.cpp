@@ -13,6 +13,7 @@
 namespace {
 std::atomic<int> g_signal{0};
 std::atomic<bool> g_deadline_armed{false};
+std::atomic<const char*> g_quit_step{nullptr};
 sem_t g_signal_sem;
 
 extern "C" void on_quit_signal(int sig) {
@@ -29,7 +30,7 @@ uint64_t mono_ms() {
 }
 
 [[noreturn]] void end_now(const char* why) {
-    char line[160];
+    char line[224];
     const int n = std::snprintf(line, sizeof line, "qvd: %s; ending now\n", why);
     if (n > 0) (void)!write(2, line, size_t(n));
     _exit(1);
@@ -44,8 +45,10 @@ void deadline_run(unsigned seconds) {
             if (g_signal.load() == 0) break;   // cleared (tests): wait for the next one
             if (sem_trywait(&g_signal_sem) == 0) end_now("a second quit signal came during the teardown");
             if (mono_ms() >= end) {
-                char why[96];
-                std::snprintf(why, sizeof why, "the teardown did not end within %u s of the quit signal", seconds);
+                const char* step = g_quit_step.load();
+                char why[160];
+                std::snprintf(why, sizeof why, "the teardown did not end within %u s of the quit signal (stuck in: %s)", seconds,
+                              step ? step : "the frame in hand; the main loop had not seen the signal");
                 end_now(why);
             }
             timespec ts{0, 50 * 1000000L};
@@ -67,6 +70,8 @@ void plat_install_quit_signals() {
 bool plat_quit_signalled() { return g_signal.load() != 0; }
 int plat_quit_signal() { return g_signal.load(); }
 void plat_clear_quit_signal() { g_signal.store(0); }
+
+void plat_note_quit_step(const char* what) { g_quit_step.store(what); }
 
 void plat_arm_quit_deadline(unsigned seconds) {
     if (g_deadline_armed.load() || seconds == 0) return;

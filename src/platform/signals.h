@@ -10,3 +10,6 @@ void plat_clear_quit_signal(); // for tests
 // ends within `seconds` whatever it is doing (exit code 1, one line on standard error),
 // and a second quit signal ends it at once. Armed once; later calls do nothing.
 void plat_arm_quit_deadline(unsigned seconds);
+// Names what the process is doing on its way out (a string of static lifetime): the line the
+// deadline writes names it, so a teardown that hangs says where.
+void plat_note_quit_step(const char* what);

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -29,6 +30,8 @@
 #include <vector>
 
 #include "arms/arms.h"
+#include "base/log.h"
+#include "base/log_levels.h"
 #include "base/rand.h"
 #include "base/task.h"
 #include "bot/bot_core.h"
@@ -107,6 +110,11 @@ struct CabinetOutcome {
     std::string fault;
 };
 
+// A cabinet's own guard against a hang, in seconds of the machine's clock from its start in
+// the matching: three times the matching, the start interval, the battle and the end hold
+// take, and two minutes more (a loaded machine stretches each of them).
+int cabinet_limit(const LoopCase& c) { return 3 * (c.seconds + kStartInterval) + 120; }
+
 // Frames of track kept before the result.
 constexpr size_t kTrackBefore = 240;
 
@@ -143,13 +151,22 @@ public:
         open_setup();
 
         // Matching, the start interval, the battle, the end hold: seconds of the machine's
-        // clock, as the game server counts them (a loaded machine runs fewer frames).
-        const int limit = c.seconds + kStartInterval + 60;
+        // clock, as the game server counts them (a loaded machine runs fewer frames). Only a
+        // guard against a hang: three times what they take, and two minutes more.
+        const int limit = cabinet_limit(c);
         const auto t0 = std::chrono::steady_clock::now();
         const auto end = t0 + std::chrono::seconds(limit);
         auto seconds = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(); };
         int stage = 0;
+        // The hold after the result, in frames and never shorter than their time on the
+        // machine's clock: a cabinet the machine held back runs its frames back to back to
+        // catch up, and the forms it waits for come on that clock.
         long linger = -1;
+        std::chrono::steady_clock::time_point linger_end{};
+        auto hold = [&](long f, long frames) {
+            linger = f + frames;
+            linger_end = std::chrono::steady_clock::now() + std::chrono::microseconds(16667 * frames);
+        };
         bool stage_info_sent = false, started = false, in_battle = false;
         for (long f = 0; std::chrono::steady_clock::now() < end; ++f) {
             std::this_thread::sleep_until(t0 + std::chrono::microseconds(16667 * f));
@@ -202,7 +219,7 @@ public:
                             }
                         if (b->battle_phase >= 3) {
                             o.decided = 1, o.factor = b->result.factor, o.winner = b->result.winner;
-                            linger = f + 240;  // the guests still hear the result
+                            hold(f, 240);  // the guests still hear the result
                         }
                     }
                     if (in_battle && !b && linger < 0) o.fault = "the battle mode ended without a result";
@@ -266,14 +283,15 @@ public:
                                 if (bw->player >= 0 && bw->player < 8) o.local_mask |= 1 << bw->player;
                             }
                         o.local_mask |= 1 << net_get_my_player_id();
-                        linger = f + 120;  // the last forms of the others still arrive
+                        hold(f, 120);  // the last forms of the others still arrive
                     }
                     // The control points as the last of the game server's forms leave them: a
                     // point taken in the battle's last fifth of a second is told after the result.
                     if (linger >= 0) o.points[0] = ctpt_count_owned(0), o.points[1] = ctpt_count_owned(1);
                     break;
             }
-            if (!o.fault.empty() || (linger >= 0 && f >= linger)) break;
+            if (!o.fault.empty() || (linger >= 0 && f >= linger && std::chrono::steady_clock::now() >= linger_end))
+                break;
         }
         if (o.fault.empty() && !o.decided) o.fault = "no result within " + std::to_string(limit) + " s (stage " +
                                                      std::to_string(stage) + ")";
@@ -548,6 +566,16 @@ void expect_agreement(LoopRun& r, std::chrono::steady_clock::time_point deadline
     }
 }
 
+// A failed run's cabinet logs are kept beside the run's folder, which the fixture removes.
+void keep_logs(const LoopRun& r) {
+    char tmpl[] = "/tmp/qvd-loopback-XXXXXX";
+    if (!mkdtemp(tmpl)) return;
+    std::error_code ec;
+    for (const CabinetProcess& c : r.cab)
+        std::filesystem::copy_file(c.log, std::string(tmpl) + "/" + std::filesystem::path(c.log).filename().string(), ec);
+    std::printf("[ loopback ] %s: the cabinets' logs are kept in %s\n", tag(r.c, r.seed).c_str(), tmpl);
+}
+
 void run_cases(const std::string& dir, const LoopCase* cases, int n, uint32_t seed) {
     std::vector<std::unique_ptr<LoopRun>> runs;
     int longest = 0;
@@ -562,9 +590,19 @@ void run_cases(const std::string& dir, const LoopCase* cases, int n, uint32_t se
         longest = std::max(longest, cases[i].seconds);
         runs.push_back(std::move(r));
     }
-    // A hard limit beyond the cabinets' own (matching, the anteroom, the end hold).
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(longest + kStartInterval + 90);
-    for (auto& r : runs) expect_agreement(*r, deadline);
+    // A hard limit beyond the cabinets' own: their start-up before the matching and their stop.
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(cabinet_limit({"", 0, longest}) + 120);
+    for (auto& r : runs) {
+        const ::testing::TestResult* result = ::testing::UnitTest::GetInstance()->current_test_info()->result();
+        const int parts = result->total_part_count();
+        expect_agreement(*r, deadline);
+        for (int k = parts; k < result->total_part_count(); ++k)
+            if (result->GetTestPartResult(k).failed()) {
+                keep_logs(*r);
+                break;
+            }
+    }
 }
 
 const LoopCase kLoopCases[] = {
@@ -577,6 +615,7 @@ const LoopCase kLoopCases[] = {
 TEST_F(LoopbackBattle, ThreeCabinetsAgreeOnTheOutcome) {
     if (const char* k = std::getenv("QVD_LOOP_CABINET")) {
         g_cabinet = std::atoi(k);
+        log_set_level(LOG_SEV_DETAIL);  // the game server's places and bots, for a failed run's logs
         LoopCase c{"cabinet", 0, 15};
         unsigned seed = 0;
         std::sscanf(std::getenv("QVD_LOOP_PORTS"), "%d,%d", &g_match_port, &g_ping_port);

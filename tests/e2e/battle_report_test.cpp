@@ -291,14 +291,12 @@ TEST(BattleReport, TheAetherBattleIsWonOnTheAetherTheTeamsTransferred) {
 // command menu, let go where the finger came down (the middle command: "let's defend" on the
 // pilot's team's point, "let's attack" on nobody's or the enemy's), and the map made small
 // again. A call made while the pilot waits to sortie (the map large already, its buttons
-// off) misses; the next one comes a few seconds later. The points' places on the large map
-// are those of the demo stage. The frames count from the battle's start: how long the start
+// off) misses; the next one comes a few seconds later. The large map follows the pilot, so
+// its points are touched where the map draws them at that moment (the script's touch-at of
+// the point's target), not at fixed places. The frames count from the battle's start: how long the start
 // count lasts depends on how long the loading took, so calls timed from the game loop fell
 // before the start on one run and in the battle on another.
-struct PointCall {
-    int point, x, y;
-};
-constexpr PointCall kPointCalls[3] = {{2, 788, 264}, {3, 836, 376}, {4, 884, 392}};
+constexpr int kCalledPoints[3] = {2, 3, 4};
 
 std::string team_calls_script(int seconds) {
     std::map<long, std::string> events;
@@ -306,13 +304,16 @@ std::string team_calls_script(int seconds) {
         events[f] = "touch " + std::to_string(x) + " " + std::to_string(y);
         events[f + hold] = "release";
     };
+    auto touch_point = [&](long f, int point, int hold) {
+        events[f] = "touch-at map-point-" + std::to_string(point);
+        events[f + hold] = "release";
+    };
     touch(300, 209, 560, 4);  // the chat tab (t_chat)
     for (long f = 1800, k = 0, n = 0; f < long(seconds - 10) * 60; f += 750, ++k) {
         touch(f, 273, k % 3 == 2 ? 115 : 141, 4);  // btn_05 recon (39) twice, btn_04 cover (38)
         for (long g = f + 250; g < f + 750; g += 250, ++n) {
-            const PointCall& p = kPointCalls[n % 3];
             touch(g - 30, 975, 528, 4);  // t_btn_size: the large map
-            touch(g, p.x, p.y, 10);
+            touch_point(g, kCalledPoints[n % 3], 10);
             touch(g + 30, 975, 528, 4);  // and small again
         }
     }
@@ -330,8 +331,8 @@ CallsOutcome calls_outcome(const std::vector<Report>& reports, const std::vector
     CallsOutcome o;
     for (size_t i = 0; i < reports.size(); ++i) {
         // The point calls reached the command menu of their point.
-        for (const PointCall& p : kPointCalls) {
-            const std::string opened = " on point " + std::to_string(p.point) + " at ";
+        for (int point : kCalledPoints) {
+            const std::string opened = " on point " + std::to_string(point) + " at ";
             EXPECT_NE(logs[i].find(opened), std::string::npos) << "no command menu" << opened;
         }
         for (const RobotLine& rl : reports[i].robots) {

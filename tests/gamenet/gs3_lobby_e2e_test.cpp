@@ -34,7 +34,9 @@ TEST(LobbyE2E, TwoCabinetsMeetInTheLobbyAndReachTeamSelection) {
 // the outside battle server's team selection.
 TEST(LobbyE2E, NormalModeCabinetsMeetInAnOutsideLobbyAndReachTheOutsideServersTeamSelection) {
     GnStandIns servers;
-    ASSERT_TRUE(servers.open({"--idle-ms", "6000", "--group", "1", "--echo-room", "1", "--lobby-attr", "42",
+    // A silence limit of 10 s: the lobby server's keep-alives still hold its place when the
+    // machine holds the process back for a few seconds.
+    ASSERT_TRUE(servers.open({"--idle-ms", "10000", "--group", "1", "--echo-room", "1", "--lobby-attr", "42",
                               "--outside-gs", "1"}));
     GnProc lobby, gs;
     std::string line;
@@ -45,7 +47,7 @@ TEST(LobbyE2E, NormalModeCabinetsMeetInAnOutsideLobbyAndReachTheOutsideServersTe
     ASSERT_TRUE(servers.cabinet(gs, 63, {"--frames", "5400", "--battle", "30"}));
     ASSERT_TRUE(gs.wait_line("in room", &line));
     EXPECT_NE(line.find("creator=1"), std::string::npos) << line;
-    sleep(9);  // silent past the 6-s limit
+    sleep(12);  // silent past the 10-s limit
     GnProc cab[2];
     for (int i = 0; i < 2; ++i)
         ASSERT_TRUE(servers.cabinet(cab[i], 64 + i, {"--frames", "3600", "--lobby", "1", "--svrmd", "0"}));

@@ -86,7 +86,10 @@ TEST(GameServerE2E, TwoCabinetsInTheNormalServerModePlayTheBattleOfAnOutsideGame
 // cabinet's result mode; nothing hangs.
 TEST(GameServerE2E, CabinetsInTheNormalServerModeGoOnAgainstTheirOwnServerWhenTheOutsideOneIsKilled) {
     GnStandIns servers;
-    ASSERT_TRUE(servers.open({"--group", "1", "--idle-ms", "4000", "--outside-gs", "1"}));
+    // The stand-in distributor's silence limit is the cabinets' own: the cabinets find the
+    // lost server by their pings, and a cabinet the machine holds back for a few seconds is
+    // not dropped from the room meanwhile.
+    ASSERT_TRUE(servers.open({"--group", "1", "--idle-ms", "25000", "--outside-gs", "1"}));
     GnProc gs;
     ASSERT_TRUE(servers.cabinet(gs, 43, {"--frames", "18000", "--battle", "30"}));
     std::string line;

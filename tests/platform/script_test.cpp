@@ -52,6 +52,9 @@ TEST_F(ScriptTest, BadLinesAreRefusedWithTheirNumber) {
         {"5 move 1.5 0\n", "line 1:", "-1 to 1"},
         {"5 grip nan 0\n", "line 1:", "-1 to 1"},
         {"5 touch -1 10\n", "line 1:", "pixel"},
+        {"5 touch-at\n", "line 1:", "target name"},
+        {"5 touch-at Map_Point 3\n", "line 1:", "target name"},
+        {"5 touch-at map/point\n", "line 1:", "a-z"},
         {"5 capture\n", "line 1:", "path"},
         {"5 wait-mode lobby\n", "line 1:", "attract"},   // the known modes are listed
         {"5 wait-mode attract 0\n", "line 1:", "time-out"},
@@ -110,6 +113,32 @@ TEST_F(ScriptTest, EventsPressTheBoardOnTheScriptClock) {
     ASSERT_TRUE(plat_script_step());   // frame 7: a tap lets go after its hold
     EXPECT_FALSE(jvs().push & 0x1);
     EXPECT_EQ(board_coin_take(0), 0);
+}
+
+// touch-at touches a target where it is drawn when the line comes, and nowhere once it is
+// gone from the screen.
+TEST_F(ScriptTest, TouchAtFollowsTheTargetWhereItIsDrawn) {
+    ASSERT_TRUE(load("1 touch-at map-point-2\n2 release\n3 touch-at map-point-2\n4 touch-at map-point-3\n"));
+    plat_keys_clear();
+    auto touches = [] {
+        std::vector<std::vector<int>> out;   // {x, y} of each press
+        PlatKeyEvent e, motion;
+        while (plat_keys_poll(&e)) {
+            if (e.kind == PlatKeyKind::MouseMotion) motion = e;
+            if (e.kind == PlatKeyKind::MouseButton && e.code == 0 && e.state == 0) out.push_back({motion.x, motion.y});
+        }
+        return out;
+    };
+    plat_script_note_target("map-point-2", true, 700, 200);
+    ASSERT_TRUE(plat_script_step());   // frame 0
+    plat_script_note_target("map-point-2", true, 788.4f, 264.6f);   // the map moved
+    ASSERT_TRUE(plat_script_step());   // frame 1
+    EXPECT_EQ(touches(), (std::vector<std::vector<int>>{{788, 264}}));
+    ASSERT_TRUE(plat_script_step());   // frame 2: let go
+    plat_script_note_target("map-point-2", false, 0, 0);
+    ASSERT_TRUE(plat_script_step());   // frame 3: the map closed
+    ASSERT_TRUE(plat_script_step());   // frame 4: never drawn
+    EXPECT_TRUE(touches().empty());
 }
 
 TEST_F(ScriptTest, WaitModeStopsTheClockUntilTheModeIsEntered) {
