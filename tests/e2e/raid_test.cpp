@@ -124,7 +124,7 @@ TEST(TestRaid, TheEnemyRobotsAreRobotsOnTheField) {
     // Its line in the report: on the enemies' team, moving.
     std::ifstream in(p.dir() + "/report.jsonl");
     int enemy_lines = 0, downs = 0;
-    double moved = 0, taken = 0;
+    double moved = 0, taken = 0, shots = 0;
     for (std::string line; std::getline(in, line);) {
         if (line.find("\"team\":1") == std::string::npos) continue;
         ++enemy_lines;
@@ -135,15 +135,18 @@ TEST(TestRaid, TheEnemyRobotsAreRobotsOnTheField) {
         };
         moved = std::max(moved, number("distance"));
         taken += number("damage_taken");
+        shots += number("shots");
         downs += int(number("downs"));
     }
     EXPECT_GE(enemy_lines, 1) << "no enemy robot in the report";
     EXPECT_GT(moved, 10.0) << "the enemy robot stood still";
-    // Whether the pilot meets it in the raid's time varies from run to run (the robot's own
-    // fire is the bots' attack choice, which leaves the players alone yet): printed below.
+    // It fights: the players are its opponents, as it is theirs.
+    EXPECT_GT(shots, 0.0) << "the enemy robot never fired on the players";
+    // Whether the pilot meets it in the raid's time varies from run to run: printed below.
     // A fall is logged where its robot is run, and it comes back at a spot of its own.
     if (downs > 0) {
         EXPECT_TRUE(in_order(r.run.log, {": enemy robot 0x", " down at ("})) << r.run.log;
     }
-    std::printf("%d enemy robot line(s), %.0f m, %.0f hurt, %d down(s)\n", enemy_lines, moved, taken, downs);
+    std::printf("%d enemy robot line(s), %.0f m, %.0f shots, %.0f hurt, %d down(s)\n", enemy_lines, moved, shots, taken,
+                downs);
 }
