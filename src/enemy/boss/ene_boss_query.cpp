@@ -347,6 +347,8 @@ void ene_boss_board_riders(BossRecord& b) {
             if (!w) {
                 b.riders &= ~bit;
                 if (PlayerWork* gone = get_player_work(PlayerId(p))) let_go(*gone, b);
+                log_print(LOG_SEV_NOTICE, "enemy: player %d rides the boss no more (downs %d)\n", p,
+                          ene_status_block().down_count);
             }
             continue;
         }
