@@ -33,6 +33,7 @@ constexpr uint32_t SYNCED = 0x1;
 constexpr uint32_t SHIELD_HELD = 0x8;     // equipment group 39
 constexpr uint32_t DEVICE_WORN = 0x10;    // equipment group 55: the search device
 constexpr uint32_t REPAIR_FIELD = 0x80;   // equipment group 74
+constexpr uint32_t COOP_SIDE = 0x200;     // the player's co-operative side (not its team)
 constexpr uint32_t IN_HITS = 0x200000;  // may be hit and marked
 }  // namespace pflag2
 

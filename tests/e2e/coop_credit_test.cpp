@@ -585,22 +585,27 @@ TEST_F(CoopCredit, SoakTheRaidTakesTheBossThroughItsDownsToTheResults) {
     std::printf("the boss went down %d time(s); the raid was won %s\n", downs, fell ? "by its fall" : "on the clock");
     // Robots board the boss in its downs; what their rounds take of its core is printed.
     EXPECT_NE(r.log.find(" boards the boss (downs "), std::string::npos) << r.log;
-    // Riders of one down are set apart, none on another's spot (there each would stand in the
-    // other's line of fire).
+    // Riders aboard together are set apart, none on another's spot (there each would stand in
+    // the other's line of fire); a rider downed on the boss leaves its spot to the next.
     struct Set {
-        int down;
+        int player, down;
         float x, z;
     };
-    std::vector<Set> set;
-    for (size_t at = r.log.find(" boards the boss (downs "); at != std::string::npos; at = r.log.find(" boards the boss (downs ", at + 1)) {
+    std::vector<Set> set, aboard;
+    std::istringstream lines(r.log);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t at = line.find("enemy: player ");
+        if (at == std::string::npos) continue;
         Set s{};
         float y = 0;
-        if (std::sscanf(r.log.c_str() + at, " boards the boss (downs %d), set at (%f, %f, %f)", &s.down, &s.x, &y, &s.z) == 4) {
-            for (const Set& o : set) {
-                if (o.down == s.down) {
-                    EXPECT_GT(std::hypot(s.x - o.x, s.z - o.z), 2.5f) << r.log.substr(at, 80);
-                }
-            }
+        if (std::sscanf(line.c_str() + at, "enemy: player %d rides the boss no more", &s.player) == 1 &&
+            line.find(" rides the boss no more") != std::string::npos) {
+            std::erase_if(aboard, [&](const Set& o) { return o.player == s.player; });
+        } else if (std::sscanf(line.c_str() + at, "enemy: player %d boards the boss (downs %d), set at (%f, %f, %f)", &s.player,
+                               &s.down, &s.x, &y, &s.z) == 5) {
+            std::erase_if(aboard, [&](const Set& o) { return o.down != s.down; });  // the riders of a past down stepped off
+            for (const Set& o : aboard) EXPECT_GT(std::hypot(s.x - o.x, s.z - o.z), 2.5f) << line;
+            aboard.push_back(s);
             set.push_back(s);
         }
     }

@@ -45,8 +45,23 @@ void store_raid_rule(const std::string& root, const std::function<void(uint8_t* 
 
 struct RaidRun {
     ProgramRun run;
-    std::string report;  // the battle line of the battle report
+    std::string report;                     // the battle line of the battle report
+    std::vector<std::string> robot_lines;  // the report's robot lines
 };
+
+double number_of(const std::string& line, const char* key) {
+    const std::string k = std::string("\"") + key + "\":";
+    const size_t at = line.find(k);
+    return at == std::string::npos ? 0.0 : std::atof(line.c_str() + at + k.size());
+}
+
+// The sum of `key` over the report's robot lines of one team.
+double team_total(const RaidRun& r, int team, const char* key) {
+    double sum = 0;
+    for (const std::string& line : r.robot_lines)
+        if (line.find("\"team\":" + std::to_string(team) + ",") != std::string::npos) sum += number_of(line, key);
+    return sum;
+}
 
 RaidRun run_raid(Program& p, const std::function<void(uint8_t* rule)>& edit) {
     RaidRun r;
@@ -55,8 +70,10 @@ RaidRun run_raid(Program& p, const std::function<void(uint8_t* rule)>& edit) {
     EXPECT_TRUE(p.start({"-log14"}, {{"QVD_TEST_BATTLE", "3"}, {"QVD_TEST_UNPACED", "1"}, {"QVD_BATTLE_REPORT", report}}));
     r.run = p.wait(1200000);
     std::ifstream in(report);
-    for (std::string line; std::getline(in, line);)
+    for (std::string line; std::getline(in, line);) {
         if (line.find("\"battle\":") != std::string::npos) r.report = line;
+        else if (line.find("\"place\":") != std::string::npos) r.robot_lines.push_back(line);
+    }
     return r;
 }
 
@@ -99,8 +116,14 @@ TEST(TestRaid, TheBotsTakeTheBossDownOnItsCoreAndTheRaidIsWon) {
     EXPECT_EQ(r.run.log.find("enemy: a failed appearance costs the players' core"), std::string::npos) << r.run.log;
     EXPECT_EQ(count_of(r.run.log, " comes at ("), count_of(r.run.log, " destroyed by player "))
         << "an object that came stood to its appearance's end";
-    std::printf("%zu enemy objects came; the raid was %s (last logged%s)\n", count_of(r.run.log, " comes at ("),
-                fell ? "won by the boss's fall" : "not won by the boss's fall", r.run.log.substr(last, 12).c_str());
+    // The raid is won against an enemy robot that fights: it fires on the players and its
+    // kills wear their gauge down.
+    EXPECT_GT(team_total(r, 1, "shots"), 0.0) << "the enemy robot never fired";
+    std::printf("%zu enemy objects came; the raid was %s (last logged%s); the enemy robot: %.0f shots, %.0f hits, "
+                "%.0f dealt; the players' downs %.0f\n",
+                count_of(r.run.log, " comes at ("), fell ? "won by the boss's fall" : "not won by the boss's fall",
+                r.run.log.substr(last, 12).c_str(), team_total(r, 1, "shots"), team_total(r, 1, "hits"),
+                team_total(r, 1, "damage_dealt"), team_total(r, 0, "downs"));
     EXPECT_NE(r.report.find("\"winner\":0"), std::string::npos) << r.report;
 }
 
@@ -122,28 +145,30 @@ TEST(TestRaid, TheEnemyRobotsAreRobotsOnTheField) {
                                      " enters (team 1) at (", ", run here"}))
         << r.run.log;
     // Its line in the report: on the enemies' team, moving.
-    std::ifstream in(p.dir() + "/report.jsonl");
-    int enemy_lines = 0, downs = 0;
-    double moved = 0, taken = 0;
-    for (std::string line; std::getline(in, line);) {
-        if (line.find("\"team\":1") == std::string::npos) continue;
+    int enemy_lines = 0;
+    double moved = 0;
+    for (const std::string& line : r.robot_lines) {
+        if (line.find("\"team\":1,") == std::string::npos) continue;
         ++enemy_lines;
         std::printf("%s\n", line.c_str());
-        auto number = [&](const char* key) {
-            const size_t at = line.find(std::string("\"") + key + "\":");
-            return at == std::string::npos ? 0.0 : std::atof(line.c_str() + at + std::strlen(key) + 3);
-        };
-        moved = std::max(moved, number("distance"));
-        taken += number("damage_taken");
-        downs += int(number("downs"));
+        moved = std::max(moved, number_of(line, "distance"));
     }
+    const double shots = team_total(r, 1, "shots"), hits = team_total(r, 1, "hits");
+    const double dealt = team_total(r, 1, "damage_dealt"), taken = team_total(r, 1, "damage_taken");
+    const int downs = int(team_total(r, 1, "downs"));
     EXPECT_GE(enemy_lines, 1) << "no enemy robot in the report";
     EXPECT_GT(moved, 10.0) << "the enemy robot stood still";
-    // Whether the pilot meets it in the raid's time varies from run to run (the robot's own
-    // fire is the bots' attack choice, which leaves the players alone yet): printed below.
+    // It fights: the players are its opponents, as it is theirs.
+    EXPECT_GT(shots, 0.0) << "the enemy robot never fired on the players";
+    EXPECT_GT(hits, 0.0) << "the enemy robot never hit";
+    EXPECT_GT(dealt, 0.0) << "the enemy robot's hits hurt nobody";
+    // Its damage landed on the pilot, the only robot it can hit.
+    EXPECT_GE(team_total(r, 0, "damage_taken") + 0.5, dealt) << "the enemy robot's damage landed on nobody";
+    // Whether it falls in the raid's time varies from run to run: printed below.
     // A fall is logged where its robot is run, and it comes back at a spot of its own.
     if (downs > 0) {
         EXPECT_TRUE(in_order(r.run.log, {": enemy robot 0x", " down at ("})) << r.run.log;
     }
-    std::printf("%d enemy robot line(s), %.0f m, %.0f hurt, %d down(s)\n", enemy_lines, moved, taken, downs);
+    std::printf("%d enemy robot line(s), %.0f m, %.0f shots, %.0f hits, %.0f dealt, %.0f hurt, %d down(s)\n", enemy_lines,
+                moved, shots, hits, dealt, taken, downs);
 }

@@ -212,6 +212,16 @@ TEST_F(BossBattle, BoardingOnlyInADownNearTheEntryAndWithASeat) {
     EXPECT_NEAR(std::hypot(set_at[0].x, set_at[0].z), 0.0f, 1e-4f);
     EXPECT_NEAR(std::hypot(set_at[1].x, set_at[1].z), ENE_BOSS_RIDER_SPACING, 1e-4f);
     EXPECT_NEAR(set_at[1].x * std::sin(2.5f) + set_at[1].z * std::cos(2.5f), 0.0f, 1e-4f) << "across the seat's heading";
+    // The rider on the seat is downed there (it rides no more); a robot boarding after it
+    // takes the seat it left, not the spot the other rider still holds.
+    players.records[2].state = 6;
+    PlayerWork& late = players.records[8];
+    late.flags = pflag::ENTERED | pflag::HERE, late.team = 0, late.state = 5, late.pos = {0, 0, 16};
+    ene_boss_board_riders(b);
+    EXPECT_EQ(b.riders, (1u << 5) | (1u << 8));
+    ASSERT_TRUE(late.warp.pending);
+    EXPECT_NEAR(std::hypot(late.warp.pos.x, late.warp.pos.z), 0.0f, 1e-4f) << "set on the spot the other rider holds";
+    late = PlayerWork{};
     b.state = 3;
     ene_boss_board_riders(b);
     EXPECT_EQ(b.riders, 0u);

@@ -358,6 +358,8 @@ int write_all(const fs::path& rom) {
                                        // the co-operative raid's
                                        0x0013, 0x0014, 0x041E, 0x0421, 0x0422, 0x042D, 0x042E, 0x0430, 0x0432,
                                        0x0441, 0x0443, 0x04BE, 0x04CE,
+                                       // the enemies' radio (their robots' calls; the own side's is 0x0031)
+                                       0x0030,
                                        // the control points' and cores' alert loops
                                        0x0597, 0x0599,
                                        // the stand-in's raid

@@ -473,7 +473,7 @@ void BotKnowledgeEnemy::update(BotKnowledgeView& v, BotNavi*) {
         }
     }
     const int team = work->self.team;
-    const int side_bit = get_player_team2(player);
+    const int side_bit = bot_coop_side_bit(player);
     for (int k = 0; k < 4; ++k) best_role[k] = head_role[k] = nullptr;
     best = nullptr;
     const int kind = botc::battle_kind();
@@ -562,7 +562,7 @@ void BotKnowledgeEnemy::update(BotKnowledgeView& v, BotNavi*) {
         bool forced = intruder && revealed && at_home;
         bool perceive_any = true;
         if (coop) {
-            if (!is_player_in_battle(p) || !is_player_in_battle(player) || get_player_team2(p) != side_bit) {
+            if (!is_player_in_battle(p) || !is_player_in_battle(player) || bot_coop_side_bit(p) != side_bit) {
                 perceive_any = false;
             } else if (!(tb && tb->side_flag)) {
                 const int group = bot_know_enemy_group_size(p);

@@ -174,12 +174,18 @@ void bot_facing_of(const float r[3], float out[3]) {
     out[2] = -col2[2];
 }
 
+// The co-operative side is a flag of its own, not the team: the players' robots and the
+// enemies' robots on the field share it and so see each other.
+int bot_coop_side_bit(int player) {
+    const PlayerWork* w = get_player_work(player);
+    return w && (w->flags2 & pflag2::COOP_SIDE) ? 1 : 0;
+}
+
 namespace {
 float bot_reversal_ratio(int player) {
     float r = 0.0f;
     return player >= 0 && player < 24 && bot_ratio_word(player, &r) ? r : 0.0f;
 }
-int bot_side_bit(int player) { return get_player_team2(player); }
 bool bot_dynamic_blocked(int, int, const float from[3], const float to[3]) {
     return bot_world_line_blocked(from, to);
 }
@@ -233,7 +239,7 @@ int bot_can_see_player_from(const BotViewer& viewer, int target, float cone_cos,
         const float ratio = bot_reversal_ratio(target);
         range *= ratio * ratio;
     }
-    if (botc::coop() && bot_side_bit(bot) != bot_side_bit(target)) return 0;
+    if (botc::coop() && bot_coop_side_bit(bot) != bot_coop_side_bit(target)) return 0;
     Vec3 tp{};
     if (!viewer.valid || !get_player_position(target, tp)) return 0;
     const float* eye = viewer.eye;

@@ -85,6 +85,9 @@ bool bot_know_stage_info(int32_t id, float position[3], float* radius);
 int bot_know_enemy_group_size(int player);
 // The bot's enemy link designates a ready enemy member; `subtype` gets its subtype.
 bool bot_know_enemy_link_ready(int player, int* subtype);
+// The player's co-operative side bit (0 or 1); two players see each other in a co-operative
+// battle only on the same side.
+int bot_coop_side_bit(int player);
 // The stage's enemy-request rule: whether it is active and its active zone.
 bool bot_know_request_rule(bool* zone_active, float centre[3], float* radius);
 // Families the danger and profit scans add to the stage facts' object families (keys by

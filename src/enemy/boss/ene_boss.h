@@ -80,6 +80,7 @@ struct BossRecord {
     float fade_level = 1.0f;                // the level applied this frame
     int32_t core_hit_logged = -1;           // the down whose first hit on the core was logged
     uint32_t riders = 0;                    // robots run here that boarded in this down (bit per player)
+    uint8_t rider_spot[24] = {};            // each rider's spot beside the seat (its rank)
     float core_life_ratio = 1.0f;
     uint32_t effect_flags = 0;              // the flags written to the effect this frame
     int32_t effect_mode = 0, effect_units = 0;
@@ -267,9 +268,9 @@ bool ene_boss_hit_test(const BossRecord& b, const Vec3& p);
 bool ene_boss_entry_point(const BossRecord& b, Vec3& out);
 // The seat: its place and its heading (turn about the vertical, radians, the whole circle).
 bool ene_boss_ride_pose(const BossRecord& b, float& heading, Vec3& pos);
-// Where the boss sets a robot that boards it while `aboard` others ride: the seat for the first,
-// then beside it across the seat's heading (y rotation), alternately right and left, so no two
-// riders are set on one spot.
+// Where the boss sets the robot of spot `aboard` (a boarder takes the first spot no rider
+// holds): the seat for the first, then beside it across the seat's heading (y rotation),
+// alternately right and left, so no two riders are set on one spot.
 constexpr float ENE_BOSS_RIDER_SPACING = 3.0f;
 Vec3 ene_boss_rider_place(const Vec3& seat, float heading, int aboard);
 // The boarding step of the boss update: in a down, every robot run here that stands at the

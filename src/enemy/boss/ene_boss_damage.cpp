@@ -116,13 +116,15 @@ bool ene_boss_on_hit(uint32_t target, float amount, int player, uint32_t attacke
     if (kind > 5 || ene_get_kind_category(EnemyId(target)) != 3) return false;
     if (!ene_boss_is_down(*b)) return false;
     const bool plain_shot = (attacker >> 28) == 12 && obj_handle_subkind(ObjHandle(attacker)) == 0;
-    // The raid's log: the first hit on the core in each down.
-    if (b->core_hit_logged != ene_status_block().down_count) {
+    const bool landed = ene_boss_add_hate(player, amount, plain_shot ? 0 : 1, tally);
+    // The raid's log: the first hit on the core in each down that this cabinet applied (a
+    // round of the boss's own side, refused by the team rule, is none).
+    if (landed && b->core_hit_logged != ene_status_block().down_count) {
         b->core_hit_logged = ene_status_block().down_count;
         log_print(LOG_SEV_NOTICE, "enemy: boss core first hit in down %d by player %d (damage %.0f)\n", b->core_hit_logged,
                   player, double(amount));
     }
-    return ene_boss_add_hate(player, amount, plain_shot ? 0 : 1, tally);
+    return landed;
 }
 
 bool ene_boss_damage_vital(BossRecord& b, int player, float amount, bool keep_alive) {

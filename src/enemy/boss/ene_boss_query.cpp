@@ -347,12 +347,21 @@ void ene_boss_board_riders(BossRecord& b) {
             if (!w) {
                 b.riders &= ~bit;
                 if (PlayerWork* gone = get_player_work(PlayerId(p))) let_go(*gone, b);
+                log_print(LOG_SEV_NOTICE, "enemy: player %d rides the boss no more (downs %d)\n", p,
+                          ene_status_block().down_count);
             }
             continue;
         }
         if (!w || !seat_known || !ene_boss_can_board(b, w->pos)) continue;
+        // The first spot no rider holds: a rider downed on the boss frees its spot, and the
+        // count of those aboard would name a spot another rider still holds.
+        uint32_t held = 0;
+        for (int q = 0; q < 24; ++q)
+            if ((b.riders >> q) & 1u) held |= 1u << (b.rider_spot[q] % 24);
+        const int spot = std::countr_one(held);
+        b.rider_spot[p] = uint8_t(spot);
         const Vec3 facing{0.0f, heading, 0.0f};  // the seat's heading; the robot stands upright
-        const Vec3 at = ene_boss_rider_place(seat, heading, std::popcount(b.riders));
+        const Vec3 at = ene_boss_rider_place(seat, heading, spot);
         player_request_warp(PlayerId(p), &at, &facing, 0, false);
         w->target_handle = b.handle;
         b.riders |= bit;

@@ -100,12 +100,15 @@ void sevs_demo_gen_param(uint8_t* block) {
     r[23] = 3;                          // battle kind: co-operative
     r[24] = 3;                          // bots beside one pilot
     r[25] = r[26] = r[27] = r[28] = 10;
-    r[34] = 10;
     // A raid the demo's bots can win in its five minutes: the cores at a tenth of their life
     // (the boss's parts share its vital over a core: sub-cores of 3294 hit points instead of
     // 32941), and the enemies' percentages in force (the override pair 1 = 1) with the boss's
     // core at 1% of the easy level's toughness, its parts' damage as it is (100%).
     r[27] = 1;
+    // A fallen robot costs its core a tenth as well (byte 34, the players' death damage), so
+    // the gauge holds as many deaths as a full core holds at the full cost: the enemies'
+    // robot fights the pilots, and each of its kills still wears the players' gauge down.
+    r[34] = 1;
     uint8_t* detail = r + 56;
     for (int level = 0; level < 4; ++level) detail[RULE_DETAIL_ENEMY_PERCENT + level] = 1;
     detail[RULE_DETAIL_ENEMY_PERCENT + 4] = 100;
