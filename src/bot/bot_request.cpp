@@ -314,13 +314,15 @@ void bot_check_request(BotWork* w) {
     } else if (k == 167 || k == 168) {
         if (!w->view[BV_FIND_EMITTER_SPRINKLER].value) drop();
     } else if (bot_cp_slot_of_kind(int(k)) >= 0) {
+        // The slot's capturable point is a gate: it must stand and be open or on standby, and
+        // the bot must be the team's nearest to it.
         if (!answered) {
             const int cp = bot_cp_of_kind(int(k));
-            float pos[3];
-            if (cp < 0 || !bot_cp_position(cp, pos)) {
+            BotGate g;
+            if (cp < 0 || !bot_gate(cp, &g) || !g.open_or_ready) {
                 drop();
             } else {
-                const Ranking r = rank(w, pos);
+                const Ranking r = rank(w, g.position);
                 if (r.first() != w->player) drop();
                 else rq->subject = cp;
             }
@@ -328,7 +330,12 @@ void bot_check_request(BotWork* w) {
     } else if (k == 177 || k == 189 || k == 190 || k == 213 || k == 214 || k == 178) {
         if (!answered) {
             if (k != 178) {
-                const int cp = bot_capturable_point(0);
+                // The first capturable point (gate) that is open or on standby.
+                int cp = -1;
+                for (int i = 0; cp < 0 && bot_capturable_point(i) >= 0; ++i) {
+                    BotGate g;
+                    if (bot_gate(bot_capturable_point(i), &g) && g.open_or_ready) cp = bot_capturable_point(i);
+                }
                 if (cp < 0) drop();
                 else rq->subject = cp;
             }

@@ -199,7 +199,7 @@ bool bot_cp_coop_rejected(int) { return false; }
 int bot_cp_side_sign(int) { return 0; }
 // The control-point battle's ordered point of a team: the next point along its front line.
 int bot_front_point_for(int team) { return team == 0 || team == 1 ? ctpt_front_line(team) : -1; }
-int bot_capturable_point(int) { return -1; }
+int bot_capturable_point(int slot) { return slot >= 0 && slot < bot_gate_count() ? slot : -1; }
 bool bot_ratio_word(int, float*) { return false; }
 int bot_respawn_object_count() { return 0; }
 bool bot_respawn_object(int, float[3]) { return false; }

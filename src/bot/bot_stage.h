@@ -87,14 +87,16 @@ bool bot_gate_switch();
 int bot_pod_point(int32_t pod);
 
 // What the bots read of the control points beyond the control-point task's own answers, and
-// of the robots. Nothing keeps a point's stage-information gauge, its side, the co-operative
-// rejection or the capturable list yet: those answer 0, "taken", "not rejected" and -1.
+// of the robots. Nothing keeps a point's side or the co-operative rejection yet: every point
+// accepts, none is rejected and none has a side (0).
 float bot_cp_gauge(int point);
 bool bot_cp_accepts(int point);
 bool bot_cp_coop_rejected(int point);
 int bot_cp_side_sign(int point);           // +1 team 0's side, -1 team 1's, 0 none
 int bot_front_point_for(int team);         // battle kind 2: the next point of its front line, -1
-int bot_capturable_point(int slot);        // the ordered list of capturable points, -1
+// The ordered list of capturable points: the gate list (a slot names the gate of that index),
+// -1 past its end.
+int bot_capturable_point(int slot);
 // The control point the robot's locked enemy goes for (its enemy record's point), -1.
 int bot_coop_target_point(int player);
 // The robot is in its special hold state (its arms run a thrown or designated strike).

@@ -274,18 +274,8 @@ AetherObj* field_obj(int32_t key) {
 }
 
 // The gate list (the manager's list 3) in its order; the bots name a gate by its index there.
-int gate_total() {
-    const AetherManager* m = aether_manager();
-    const size_t n = m ? m->lists[AETHER_GATE].size() : 0;
-    return int(n < 256 ? n : 256);
-}
-AetherObj* gate_at(int index) {
-    AetherManager* m = aether_manager();
-    if (!m || index < 0 || index >= gate_total()) return nullptr;
-    for (AetherObj* g : m->lists[AETHER_GATE])
-        if (index-- == 0) return g;
-    return nullptr;
-}
+int gate_total() { return aether_gate_count(); }
+AetherObj* gate_at(int index) { return aether_gate_at(index); }
 
 // What the bots read of a field object: its position and matrix, team, vital ratio, the
 // kind list it is in, its state, the active and in-use (pending) tests, and its value (a

@@ -15,6 +15,7 @@
 #include "hud/frame_clock.h"
 #include "hud/hud_imports.h"
 #include "hud/overlay_env.h"
+#include "objective/aether.h"
 #include "player/player.h"
 #include "ui2d/aet_obj.h"
 #include "ui2d/touch.h"
@@ -26,8 +27,8 @@ int own() {
     return has_local_player() ? get_local_player_index() : -2;
 }
 bool cutscene() { return game_cutscene_playing(); }
-// The player records keep no hidden state or spotting marks yet; field objects and markers
-// give no code or map key: the own robot is never hidden, a send marks nothing.
+// The player records keep no hidden state or spotting marks yet and the facilities and
+// markers give no marker code: the own robot is never hidden, a send marks nothing.
 bool own_hidden() { return false; }
 void tutorial(uint32_t flag) { hud_imports().tutorial_note(flag, -2); }
 TargetMenu*& menu_of(BattleHudWork* w) { return reinterpret_cast<TargetMenu*&>(w->info_panel); }
@@ -71,8 +72,16 @@ void hud_menu_command_args(int kind, int target, int c, int marker, int map_key,
     if (addressee) *addressee = a;
 }
 
+// The map key of a device menu's target: the low 16 bits of the transfer gate's handle, -1
+// without such a gate.
+static int map_key_of(int kind, int target) {
+    if (kind != 28) return -1;
+    const AetherObj* g = aether_gate_at(aether_gate_index(target));
+    return g && g->get_handle() != -1 ? int(uint32_t(g->get_handle()) & 0xFFFFu) : -1;
+}
+
 bool hud_menu_send(BattleHudWork* w, int kind, int target, int c) {
-    const int marker = -1, key = -1;
+    const int marker = -1, key = map_key_of(kind, target);
     int value = -1, addressee = -1;
     hud_menu_command_args(kind, target, c, marker, key, &value, &addressee);
     const bool sent = hud_chat_send(value, addressee, w, c, own());

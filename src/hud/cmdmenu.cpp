@@ -10,6 +10,7 @@
 #include "hud/hud_imports.h"
 #include "hud/msg_comm.h"
 #include "hud/overlay_env.h"
+#include "objective/aether.h"
 #include "objective/ctpt_query.h"
 #include "player/player.h"
 #include "player/player_work.h"
@@ -115,7 +116,16 @@ const char* tgtmenu_target_name(int kind, int value) {
         return w && w->name[0] ? w->name : nullptr;
     }
     if (kind >= 11 && kind <= 13) return ctpt_get_point_name(value);
-    return nullptr;  // the field objects and enemy units name nothing yet
+    if (kind == 28) {
+        const AetherObj* g = aether_gate_at(aether_gate_index(value));
+        return g ? g->get_name() : nullptr;
+    }
+    return nullptr;  // the other field objects and the enemy units name nothing yet
+}
+
+int tgtmenu_device_index(int value) {
+    const int i = aether_gate_index(value);
+    return i >= 0 && i <= 4 ? i : -1;
 }
 
 bool tgtmenu_target_lost(int kind, int value, int side) {
@@ -193,7 +203,7 @@ void tgtmenu_open(int kind, float x, TargetMenu* m, float y, int value) {
     const bool all_against_all = player_battle_kind() == kBattleKindSolo;
     const int mode = label_mode(kind);
     const int letter = mode == 1 ? ctpt_get_point_letter(value) : 0;
-    const int device = -1;  // the field's facilities keep no device index yet
+    const int device = mode == 2 ? tgtmenu_device_index(value) : -1;
     for (int i = 0; i < 5; ++i) {
         TargetChoice& c = m->choices[i];
         const Choice& ch = k.c[i];

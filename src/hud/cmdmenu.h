@@ -13,8 +13,12 @@ constexpr uint32_t TGTMENU_LAYOUT = 0x20029;
 constexpr int TGTMENU_KINDS = 44;
 
 // The target's name the menu shows: a player's name for the player kinds 0..6, the control
-// point's for the plant kinds 11..13; null for the rest (the kind's own name is shown).
+// point's for the plant kinds 11..13, the transfer device's (a gate's, by its key) for kind
+// 28; null for the rest (the kind's own name is shown).
 const char* tgtmenu_target_name(int kind, int value);
+// The index 0..4 of the transfer device (the gate of that key) in the battle's gate list, by
+// which the device menu's rows name it; -1 for any other key or a later gate.
+int tgtmenu_device_index(int value);
 // The target is gone: for the plant kinds, the plant's owner no longer matches the menu's
 // side (0 own team, 1 the enemy, 2 nobody).
 bool tgtmenu_target_lost(int kind, int value, int side);

@@ -12,12 +12,14 @@
 #include "hud/battle_hud.h"
 #include "hud/chat_limits.h"
 #include "hud/cmd_balloon.h"
+#include "hud/cmdmenu.h"
 #include "hud/feed.h"
 #include "hud/hud_imports.h"
 #include "hud/hud_services.h"
 #include "hud/map_hud.h"
 #include "hud/overlay_env.h"
 #include "hud/popup.h"
+#include "objective/aether.h"
 #include "objective/ctpt_query.h"
 #include "objective/stage_info.h"
 #include "platform/script.h"
@@ -46,17 +48,32 @@ bool own_position(float out[3]) {
     out[0] = p.x, out[1] = p.y, out[2] = p.z;
     return true;
 }
-// The listed field objects are the stage information's recon facilities.
-int object_count() {
+// The listed field objects: the stage information's recon facilities, then the battle's
+// transfer gates (the Aether battles' Nd transfer devices), at most 20 together.
+int facility_count() {
     const StageInfoTaskWork* w = stage_info_work();
     return w ? std::clamp(int(w->facility_count), 0, FACILITY_MAX) : 0;
 }
-bool object_at(int i, uint32_t& key, int& marker, float out[3]) {
+int object_count() { return std::min(facility_count() + aether_gate_count(), kConsoleRegions); }
+// Object i's key and place; `gate` tells a transfer gate (its menu) from a facility (a ping).
+bool object_at(int i, uint32_t& key, int& marker, float out[3], bool& gate) {
+    if (i < 0 || i >= object_count()) return false;
+    marker = -1;
+    const int facilities = facility_count();
+    gate = i >= facilities;
+    if (gate) {
+        const AetherObj* g = aether_gate_at(i - facilities);
+        Vec3 p{};
+        if (!g || !g->get_position(p) || !std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+            return false;
+        key = uint32_t(g->key);
+        out[0] = p.x, out[1] = p.y, out[2] = p.z;
+        return true;
+    }
     const StageInfoTaskWork* w = stage_info_work();
-    if (!w || i < 0 || i >= object_count()) return false;
+    if (!w) return false;
     const ReconFacility& f = w->facilities[i];
     key = f.handle;
-    marker = -1;
     out[0] = f.pos.x, out[1] = f.pos.y, out[2] = f.pos.z;
     return true;
 }
@@ -83,6 +100,16 @@ void open_point_menu(BattleHudWork* w, const TouchRegion* r, int point) {
     const int kind = point_menu_kind(point);
     if (target_menu_request(w, point, s.params[0], kind, s.params[1]))
         log_print(LOG_SEV_NOTICE, "hud: command menu %d on point %d at %.0f,%.0f\n", kind, point,
+                  double(s.params[0]), double(s.params[1]));
+}
+// A transfer gate's region opens the device's command menu (kind 28) the same way, the gate's
+// key as the target: its rows name the device by its index.
+void open_device_menu(BattleHudWork* w, const TouchRegion* r, uint32_t key) {
+    if (!w || !r || r->shapes.empty()) return;
+    const TouchShape& s = r->shapes.front();
+    const int device = tgtmenu_device_index(int32_t(key));
+    if (target_menu_request(w, int32_t(key), s.params[0], 28, s.params[1]))
+        log_print(LOG_SEV_NOTICE, "hud: command menu 28 on device %d (key 0x%x) at %.0f,%.0f\n", device, unsigned(key),
                   double(s.params[0]), double(s.params[1]));
 }
 bool large_map() { return (g_con.console_flags & CON_LARGE) != 0; }
@@ -420,11 +447,14 @@ void hud_console_regions(BattleHudWork* w) {
     for (int i = 0; i < c.object_region_count; ++i) {
         ConsoleObjectRegion& o = c.object_regions[i];
         float pos[3] = {};
-        if (!object_at(i, o.key, o.marker, pos)) {
+        bool gate = false;
+        if (!object_at(i, o.key, o.marker, pos, gate)) {
             enable(o.region, false);
             continue;
         }
-        if (move(o.region, pos) && hud_region_completed(o.region)) send_ping(o.key);
+        if (!move(o.region, pos)) continue;
+        if (gate && (o.region->state & TOUCH_PRESSED)) open_device_menu(w, o.region, o.key);
+        else if (!gate && hud_region_completed(o.region)) send_ping(o.key);
     }
 }
 

@@ -126,6 +126,12 @@ bool aether_get_matrix(AetherObj* const* cursor, Mat4& out);
 bool aether_get_top_point(Vec3& out, AetherObj* const* cursor);
 AetherObj* aether_find_by_handle(AetherManager& m, int32_t handle);
 bool aether_get_by_handle(int32_t handle, AetherObj** out);
+// The transfer gates of the running battle's manager in the order they were placed (list 3):
+// a gate's index there is how the team's orders and the bots name it. At most 256 counted;
+// 0, null and -1 without a manager, out of range or for a key that is no gate.
+int aether_gate_count();
+AetherObj* aether_gate_at(int index);
+int aether_gate_index(int32_t key);
 // The world matrix of node n of the crystal's model whose plant key is given (false: none).
 bool aether_crystal_part_matrix(Mat4& out, int32_t plant_key, int node);
 

@@ -191,6 +191,29 @@ bool aether_get_top_point(Vec3& out, AetherObj* const* cursor) {
     return true;
 }
 
+int aether_gate_count() {
+    const size_t n = g_manager ? g_manager->lists[AETHER_GATE].size() : 0;
+    return int(n < 256 ? n : 256);
+}
+
+AetherObj* aether_gate_at(int index) {
+    if (!g_manager || index < 0 || index >= aether_gate_count()) return nullptr;
+    for (AetherObj* g : g_manager->lists[AETHER_GATE])
+        if (index-- == 0) return g;
+    return nullptr;
+}
+
+int aether_gate_index(int32_t key) {
+    if (!g_manager || key == -1) return -1;
+    int i = 0;
+    for (const AetherObj* g : g_manager->lists[AETHER_GATE]) {
+        if (i >= 256) break;
+        if (g->key == key) return i;
+        ++i;
+    }
+    return -1;
+}
+
 AetherObj* aether_find_by_handle(AetherManager& m, int32_t handle) {
     const uint32_t sub = uint32_t(handle) & 0x01800000u;
     const int kind = (uint32_t(handle) >> 28) != 0xC ? -1 : sub == 0x1000000u ? AETHER_SPRINKLER

@@ -153,13 +153,14 @@ void brep_equipment(int player, int kind) {
     ++r->equipment;
     ++r->equipment_kinds[kind >= 0 && kind <= 3 ? kind : 3];
 }
-void brep_request(int player, int what) {
+void brep_request(int player, int what, int kind) {
     BattleReportRobot* r = robot(player);
     if (!r) return;
     if (what == 1) ++r->throws;
     else if (what == 2) ++r->deploys;
     else ++r->requests;
     if (what == 3) ++r->covers;
+    if ((what == 0 || what == 3) && kind >= 0 && kind <= 255) ++r->request_kinds[kind];
 }
 
 void brep_goal(int player, bool has_goal, const float goal[3]) {
@@ -247,6 +248,7 @@ std::string brep_text(int kind, int winner, const int score[2]) {
         json_map(s, "families", r.families);
         json_map(s, "family_hits", r.family_hits);
         json_map(s, "equipment_kinds", r.equipment_kinds);
+        json_map(s, "request_kinds", r.request_kinds);
         s += "}\n";
     }
     char b[160];

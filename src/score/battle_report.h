@@ -22,6 +22,7 @@ struct BattleReportRobot {
     int equipment = 0;                // catapults, repair pods, lifts taken
     std::map<int, int> equipment_kinds;   // kind (0 catapult, 1 pod, 2 lift, 3 machine) -> rides
     int requests = 0;                 // team requests carried out
+    std::map<int, int> request_kinds; // request kind -> carried out (those whose kind was told)
     int throws = 0, deploys = 0;      // extra arms thrown, slot-1 arms deployed
     int placed = 0;                   // items its weapons placed (mines, sensors, ...)
     int covers = 0;                   // follow and cover calls carried out (among the requests)
@@ -48,8 +49,8 @@ void brep_revive(int player);
 void brep_equipment(int player, int kind);
 // What a bot did for its team: 0 a team request carried out, 1 its extra arms thrown (or
 // used), 2 its slot-1 arms deployed, 3 a follow or cover call carried out (counted among
-// the requests too).
-void brep_request(int player, int what);
+// the requests too). For 0 and 3 a request kind 0..255 is counted by kind as well.
+void brep_request(int player, int what, int kind = -1);
 // The goal a bot is heading for this frame (has_goal false: none, e.g. holding its place
 // or fighting where it stands); the report measures progress toward it.
 void brep_goal(int player, bool has_goal, const float goal[3]);

@@ -298,7 +298,49 @@ TEST_F(BotRequests, RankingOrderAndHelpers) {
     EXPECT_EQ(bot_cp_slot_of_kind(172), 0);
     EXPECT_EQ(bot_cp_slot_of_kind(212), 4);
     EXPECT_EQ(bot_cp_slot_of_kind(177), -1);
-    EXPECT_EQ(bot_cp_of_kind(173), -1);   // no list of capturable points
+    EXPECT_EQ(bot_cp_of_kind(173), -1);   // no gates: no capturable points
+}
+
+// The orders naming a gate (the capturable points are the gate list): a slot's order is
+// taken by the team's bot nearest a gate that is open or on standby, the subject becoming
+// the gate's index; one naming no gate takes the first such gate.
+TEST_F(BotRequests, GateOrdersNameTheGateOfTheirSlot) {
+    stage.gates = {{{50, 0, 0}, 6.0f, true}, {{-50, 0, 0}, 6.0f, false}};
+    stage.install();
+    players.records[0].flags = pflag::ENTERED | pflag::HERE;   // the requester, a pilot
+    players.records[0].pos = Vec3{40, 0, 10};
+    players.records[1].pos = Vec3{40, 0, 0};
+    players.records[2].pos = Vec3{-40, 0, 0};
+    players.records[3].pos = Vec3{0, 0, 300};
+    BotWork* b1 = bot(1);
+    BotWork* b2 = bot(2);
+    bot_team_census();
+    EXPECT_EQ(bot_cp_of_kind(173), 1);
+    EXPECT_EQ(bot_cp_of_kind(174), -1);
+    const struct {
+        uint32_t kind;
+        BotWork* who;
+        bool kept;
+        int subject;
+    } cases[] = {
+        {172, b1, true, 0},    // gate 0, open: bot 1 is the nearest
+        {184, b2, false, -1},  // not the nearest to gate 0
+        {208, b1, true, 0},
+        {173, b2, false, -1},  // gate 1 is closed
+        {174, b1, false, -1},  // no gate 2
+        {177, b1, true, 0},    // the first open gate; bot 1 nearest its requester
+        {190, b1, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " bot " << c.who->player);
+        request(c.who, c.kind, 0);
+        rq.subject = -1;
+        bot_check_request(c.who);
+        EXPECT_EQ(c.who->view[BV_REQUEST].value != 0, c.kept);
+        if (c.kept) {
+            EXPECT_EQ(rq.subject, c.subject);
+        }
+    }
 }
 
 TEST_F(BotDecide, ChatQueues) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/task.h"
+#include "core/battlesetup.h"
 #include "core/frametiming.h"
 #include "fake_field_links.h"
 #include "field/machine.h"
@@ -14,6 +15,7 @@
 #include "hud/hud_imports.h"
 #include "hud/overlay_env.h"
 #include "hud/ring.h"
+#include "objective/aether.h"
 #include "objective/ctpt.h"
 #include "objective/ctpt_data.h"
 #include "objective/ctpt_query.h"
@@ -151,6 +153,7 @@ protected:
         tgtmenu_release(&menu);
         close_all_tasks();
         ctpt_data_clear();
+        battle_setup().rule.battle_kind = 0;
         hud_set_cue_sink(nullptr);
     }
     // Holds at (dx, dy) from the centre for a frame, then lets go there; the closing row.
@@ -201,6 +204,50 @@ TEST_F(Menu, DisabledChoicesAndPlantRows) {
     tgtmenu_open(11, 100, menu, 100, 20);   // no letter: the kind's own row
     EXPECT_EQ(menu->choices[0].row, 114);
     EXPECT_TRUE(tgtmenu_kind_is(menu, 46) == false && tgtmenu_kind_is(menu, 47) && tgtmenu_kind_is(menu, 11));
+}
+
+// The transfer device menu (kind 28) on the Aether battle's gates: "go to the device" and
+// "defend it" name the gate by its index 0..4 in the gate list; a key that is no gate, or a
+// later gate, keeps the rows that name no device (177, 190). The Aether transfer row stays.
+TEST_F(Menu, DeviceRowsNameTheGateByItsIndex) {
+    std::vector<CtptStageData> stages = ctpt_data_demo();
+    ASSERT_FALSE(stages.empty());
+    auto& aether = stages[0].aether;
+    std::erase_if(aether, [](const AetherPlacement& a) { return a.type == 2; });
+    for (int i = 0; i < 6; ++i) {
+        AetherPlacement g;
+        g.type = 2;
+        g.pos = {10.0f * float(i), 0, -60};
+        g.radius = 5;
+        g.height_above = 10;
+        aether.push_back(g);
+    }
+    ctpt_data_install(stages);
+    battle_setup().rule.battle_kind = 6;
+    aether_task_open();
+    ASSERT_EQ(aether_gate_count(), 6);
+    struct Case {
+        int32_t key;
+        int go, transfer, defend;
+    } cases[] = {
+        {aether_gate_at(0)->key, 172, 170, 184}, {aether_gate_at(1)->key, 173, 170, 185},
+        {aether_gate_at(2)->key, 174, 170, 186}, {aether_gate_at(3)->key, 175, 170, 187},
+        {aether_gate_at(4)->key, 176, 170, 188}, {aether_gate_at(5)->key, 177, 170, 190},
+        {-1, 177, 170, 190},                     {aether_gate_at(0)->key + 100, 177, 170, 190},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "key " << c.key);
+        tgtmenu_open(28, 100, menu, 100, c.key);
+        EXPECT_EQ(menu->choices[0].row, c.go);
+        EXPECT_EQ(menu->choices[1].row, c.transfer);
+        EXPECT_EQ(menu->choices[2].row, c.defend);
+        EXPECT_TRUE(menu->choices[3].disabled && menu->choices[4].disabled);
+        // Released in the middle: "go to the device"; at the upper right: "defend it".
+        EXPECT_EQ(release_at(28, 0, 0, c.key), c.go);
+        EXPECT_EQ(release_at(28, 60, -20, c.key), c.defend);
+    }
+    EXPECT_STREQ(tgtmenu_target_name(28, aether_gate_at(1)->key), "Ａｅ転送装置β");
+    EXPECT_STREQ(tgtmenu_target_name(28, aether_gate_at(5)->key), "Ａｅ転送装置");
 }
 
 TEST_F(Menu, TargetNamesAndAPlantThatChangesOwner) {

@@ -57,8 +57,9 @@ int hold(BotActionContext& c, BotAction* a, BotAccedeRequestWork* w) {
     }
     bot_watch_player(c, a, 60, 120, 0);
     if (w && w->wait_ticks > 0) return 0;
+    const BotRequest* rq = request_of(c);
+    brep_request(c.player, 0, rq ? int(rq->kind) : -1);
     clear_request(c);
-    brep_request(c.player, 0);
     return 0;
 }
 
@@ -535,7 +536,7 @@ int bot_accede_to_request(BotActionContext& c, BotAction* a, BotAccedeRequestWor
             // Marked on the call's own record (the knowledge's, which the view points at): the
             // action and its work are made anew as the bot plans again, the call is not.
             const_cast<BotRequest*>(rq)->carried_out = 1;
-            brep_request(c.player, 3);
+            brep_request(c.player, 3, k);
         }
     } else if (k == 36) {
         r = bot_repair_friend(c, a, BTK_FRIEND, who);
@@ -553,7 +554,7 @@ int bot_accede_to_request(BotActionContext& c, BotAction* a, BotAccedeRequestWor
         }
         if (bot_cp_owner(subject) == self_of(c).team) {
             clear_request(c);
-            brep_request(c.player, 0);
+            brep_request(c.player, 0, k);
             return 0;
         }
     } else if ((k >= 58 && k <= 67) || (k >= 103 && k <= 112)) {
@@ -594,15 +595,26 @@ int bot_accede_to_request(BotActionContext& c, BotAction* a, BotAccedeRequestWor
         // Repair the field object the subject's low byte names.
         r = bot_repair_friend(c, a, BTK_DANGER_PLANT, subject & 0xFF);
     } else if (k >= 172 && k <= 177) {
-        r = gate_ready(subject) ? bot_goto(c, a, BTK_GATE, subject) : 1;
-    } else if ((k >= 179 && k <= 190) || (k >= 203 && k <= 214)) {
+        // Carried out on arrival; a gate that closes first ends the order undone.
         if (!gate_ready(subject)) {
-            r = 1;
+            clear_request(c);
+            return 1;
+        }
+        r = bot_goto(c, a, BTK_GATE, subject);
+    } else if ((k >= 179 && k <= 190) || (k >= 203 && k <= 214)) {
+        // Carried out once the bot stands at the gate; it keeps it until the gate closes.
+        if (!gate_ready(subject)) {
+            clear_request(c);
+            return 1;
         } else if (!at_point(BV_STAY_AT_GATE)) {
             bot_goto(c, a, BTK_GATE, subject);
             r = 0;
         } else {
             r = 0;
+            if (!rq->carried_out) {
+                const_cast<BotRequest*>(rq)->carried_out = 1;
+                brep_request(c.player, 0, k);
+            }
             if (!escape_step(c, a)) {
                 bot_watch_player(c, a, 60, 120, 0);
                 deploy_here(c, a);
@@ -617,7 +629,7 @@ int bot_accede_to_request(BotActionContext& c, BotAction* a, BotAccedeRequestWor
         clear_request(c);
         return 1;   // a kind the bots do not carry out: done
     }
-    if (r == 1 && !follow) brep_request(c.player, 0);
+    if (r == 1 && !follow) brep_request(c.player, 0, k);
     if (r == 1 || r == 2) clear_request(c);
     return r;
 }
