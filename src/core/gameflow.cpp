@@ -397,10 +397,31 @@ bool game_event_check() { return is_event_play(); }
 int game_rule_match_kind() { return 0; }
 uint32_t game_debug_flags() { return 0; }
 
-// The credit keeps no matching conditions (mode, user and place id, ranks, team, clan,
-// event, lobby kind) yet: the requests carry their constructed zeros.
-void matching_fill_request(NetForm_MatchReq&) {}
-void matching_fill_request_ext(NetForm_MatchReqExt4&) {}
+// The matching conditions of the current credit: the venue's place and the current rule.
+// The credit keeps no matching mode, user id, team, rank, room attribute or lobby kind of
+// its own: those fields keep their constructed values (mode 0, the plain matching).
+void matching_fill_request(NetForm_MatchReq& f) { f.place_id = uint32_t(core_imports().place_id()); }
+
+void matching_fill_request_ext(NetForm_MatchReqExt4& f) {
+    const GameRuleRecord& r = battle_setup().rule;
+    auto i8 = [](int32_t v) { return int8_t(v < -128 ? -128 : v > 127 ? 127 : v); };
+    f.max_player = i8(r.max_player);
+    f.max_client = i8(r.max_client);
+    f.max_bot = i8(r.max_bot);
+    f.bot_level = i8(r.bot_level);
+    f.difficulty = i8(r.difficulty);
+    // The server refuses a request whose map choice is not 0..2: an unknown one asks for 0.
+    f.map_sel_mode = int8_t(r.map_sel_mode >= 0 && r.map_sel_mode <= 2 ? r.map_sel_mode : 0);
+    f.battle_kind = i8(r.battle_kind);
+    f.stage = r.stage;
+    f.stages[0] = r.stage;
+    f.stages[1] = f.stages[2] = f.stages[3] = 0;
+    f.num_cli_end_anteroom = i8(r.num_cli_end_anteroom);
+    f.select_mode = i8(g_flow.select_mode);
+    const bool event = is_event_play();
+    f.event_id = event ? g_flow.event_code : 0;
+    f.flag = uint16_t(((r.flags & 1u) ? 0x0001u : 0u) | ((r.flags & 4u) ? 0x0002u : 0u) | (event ? 0x2000u : 0u));
+}
 
 void matching_take_result(const NetForm_MatchResult2& f) {
     GameRuleRecord& r = battle_setup().rule;

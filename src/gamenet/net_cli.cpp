@@ -11,6 +11,10 @@
 #include "base/log.h"
 #include "base/log_levels.h"
 #include "base/util.h"
+#include "base/version.h"
+#include "card/card_services.h"
+#include "card/pdata.h"
+#include "card/servparam.h"
 #include "core/launch.h"
 #include "gamenet/gamenet_imports.h"
 #include "gamenet/gn_endpoints.h"
@@ -127,6 +131,22 @@ bool NetCli::refresh_matching_slots() {
 }
 
 bool NetCli::is_slot_fresh(int slot) { return this->slot(slot).fresh; }
+// The current rule's conditions, the pilot's name and clan, and the versions the matching
+// server pairs cabinets by: the title server's parameter, capability and seal data and
+// this program's.
+void matching_request_fill(NetForm_MatchReqExt4& f) {
+    matching_fill_request_ext(f);
+    const PlayerData& pd = pdata_current();
+    std::memcpy(f.name, pd.name, sizeof f.name - 1);
+    f.name[sizeof f.name - 1] = '\0';
+    f.clan = pd.team.clan_id;
+    const TitleDataVersions tv = title_data_versions();
+    f.version[1] = tv.param;
+    f.version[2] = tv.capability;
+    f.version[3] = tv.seal;
+    f.version[4] = uint32_t(version_to_int(nullptr));
+}
+
 bool NetCli::is_slot_usable(int slot) { return this->slot(slot).usable; }
 
 bool NetCli::start_matching(const char* address, int port, int slot) {
@@ -165,7 +185,7 @@ bool NetCli::send_matching_request(bool extended) {
     if (!(state_ & CONNECTED_MS)) return false;
     if (extended) {
         NetForm_MatchReqExt4 f;
-        matching_fill_request_ext(f);
+        matching_request_fill(f);
         f.pid = -1;
         f.hdr_flag = kNetFlagReliable;
         f.time_stamp = time_get_usec();

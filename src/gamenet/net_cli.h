@@ -11,6 +11,8 @@
 #include "gamenet/quarlet_wrapper.h"
 #include "netform/receiver.h"
 
+class NetForm_MatchReqExt4;
+
 namespace ncli {
 
 enum StateBit : uint32_t {
@@ -40,6 +42,10 @@ struct MatchingSlot {
     int matching_port = 50001;
     NetTimer address_timer;
 };
+
+// The extended matching request as this cabinet sends it: the current rule's conditions,
+// the pilot's name and clan, the data and program versions.
+void matching_request_fill(NetForm_MatchReqExt4& f);
 
 class NetCli : public quw::CallbackIF, public SenderIF, public ReceiverIF {
 public:

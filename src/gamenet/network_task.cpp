@@ -436,7 +436,7 @@ void NetworkTask::draw_info() {
     put("GAME ID  \r: %s", DEBUG_GAME_ID);
     // What this cabinet would match with: the request's version words and the current rule.
     NetForm_MatchReqExt4 req;
-    matching_fill_request_ext(req);
+    ncli::matching_request_fill(req);
     GameRuleRecord rule;
     get_game_rule(&rule);
     put("%s", "--- MATCHING FACTOR ---");

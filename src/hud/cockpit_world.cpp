@@ -17,6 +17,7 @@
 #include "core/launch.h"
 #include "field/item.h"
 #include "field/machine.h"
+#include "field/marker.h"
 #include "hud/hud_battle_facts.h"
 #include "player/player.h"
 #include "player/player_work.h"
@@ -126,9 +127,34 @@ bool attacker_position(uint32_t handle, int, Vec3* out) {
     return (kind == 1 || kind == 3 || kind == 11) && obj_handle_position(handle, out);
 }
 
-// No module answers these yet: the satellite bunker the pilot uses and a marker's reason.
-bool own_marker(float*, float*, int*, int*, int*) { return false; }
-bool marker_reason(int, int*, int*, int*) { return false; }
+// A marker's state byte for the cockpit: 1 while it is in play (landed, carried, deployed
+// or armed), 0 while it drops in, waits or is spent.
+namespace {
+int marker_state_byte(const MarkerRef& m) { return marker_get_class(m) != 0 ? 1 : 0; }
+}  // namespace
+
+// The satellite bunker the pilot uses: the one this cabinet's pilot set up.
+bool own_marker(float* life, float* timer, int* cls, int* state, int* owner_team) {
+    if (!has_local_player()) return false;
+    const int32_t key = marker_find_index(get_local_player_index());
+    MarkerRef m = nullptr;
+    if (key == -1 || !marker_find(m, uint32_t(key))) return false;
+    *life = m->vital_max > 0 ? m->vital / m->vital_max : 0.0f;
+    *timer = marker_time_left(*m);
+    *cls = marker_get_class(m);
+    *state = marker_state_byte(m);
+    *owner_team = m->team;
+    return true;
+}
+
+bool marker_reason(int key, int* cls, int* owner_team, int* state) {
+    MarkerRef m = nullptr;
+    if (key == -1 || !marker_find(m, uint32_t(key))) return false;
+    *cls = marker_get_class(m);
+    *owner_team = m->team;
+    *state = marker_state_byte(m);
+    return true;
+}
 // The quest plate: a plain or in-store play (types 1, 2) that records (game-flow bit 7
 // clear), not of match kind 1, without the game setting's bit 3, whose pilot has a quest.
 bool quest_shown() {

@@ -4,6 +4,7 @@
 // own, entered player's object is active, so on a cabinet only the pilot's shows.
 #include "arms/arms.h"
 #include "field/machine.h"
+#include "field/marker.h"
 #include "hud/cockpit.h"
 #include "player/player_system.h"
 
@@ -67,6 +68,18 @@ void PlayerSystem::cockpit_update(int i) {
         if (key != -1) (machine_is_available(uint32_t(key), i) ? in.machine_ok : in.machine_ng) = key;
     }
     if (w.state == 5 && machine_of_player(i) == -1) in.catapult_key = player_system().launcher_at(i);
+    // The satellite bunker within reach of a robot on foot: "ok" when a pick-up would be
+    // taken (the marker's own rule: vital left, neutral or of our side, lying in the field),
+    // else the refusal, whose reason the cockpit reads from the marker. The one this robot
+    // carries is not offered.
+    if ((w.state == 2 || w.state == 5) && machine_of_player(i) == -1) {
+        const int32_t key = marker_find_pickable(i);
+        MarkerRef m = nullptr;
+        if (key != -1 && marker_get_carrier(uint32_t(key)) != i && marker_find(m, uint32_t(key))) {
+            const bool usable = m->vital > 0 && (m->team == -1 || m->team == w.team) && marker_get_class(m) == 1;
+            (usable ? in.bunker_ok : in.bunker_ng) = key;
+        }
+    }
     in.defeat = defeat_of(w, in.defeat);
     in.flags = cockpit_flags(w);
     cockpit_input_copy(&w.cockpit->input, &in);

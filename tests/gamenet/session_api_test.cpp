@@ -842,7 +842,8 @@ TEST_F(NetSession, InfoPageShowsGameInfoAndMatchingFactors) {
     open(0, 1);
     // The page prints what the matching request would carry.
     NetForm_MatchReqExt4 req;
-    matching_fill_request_ext(req);
+    ncli::matching_request_fill(req);
+    ASSERT_EQ(req.version[4], uint32_t(version_to_int(nullptr))) << "this program's version";
     auto word = [](const char* label, uint32_t v) {
         char b[48];
         std::snprintf(b, sizeof b, "%s\r: 0x%08x\n", label, unsigned(v));
@@ -877,7 +878,7 @@ TEST_F(NetSession, InfoPageShowsGameInfoAndMatchingFactors) {
     } lines[] = {
         {game, ttl}, {game, "PAT VER  \r: N/A\n"}, {game, net}, {game, serial}, {game, "GAME ID  \r: KTRX\n"},
         {factor, word("ver_match", req.version[0])}, {factor, word("ver_seal ", req.version[3])},
-        {factor, word("ver_patch", req.version[5])}, {factor, "btl kind \r: 3\n"}, {factor, "stage    \r: 12\n"},
+        {factor, word("ver_patch", req.version[5])}, {factor, word("ver_prog ", req.version[4])}, {factor, "btl kind \r: 3\n"}, {factor, "stage    \r: 12\n"},
         {factor, "max ply  \r: 8\n"}, {factor, "max cli  \r: 6\n"}, {factor, "max bot  \r: 2\n"},
         {factor, "rank     \r: " + std::to_string(int(req.rank)) + "\n"}, {factor, "rank min \r: 1\n"}, {factor, "rank max \r: 9\n"},
     };
@@ -888,6 +889,51 @@ TEST_F(NetSession, InfoPageShowsGameInfoAndMatchingFactors) {
             EXPECT_LT(at, factor) << line.text;
         }
     }
+}
+
+// The extended matching request carries the current rule's conditions (a map choice the
+// server would refuse asks for 0) and the event of an event play.
+TEST_F(NetSession, TheMatchingRequestCarriesTheCurrentRule) {
+    const GameRuleRecord saved = battle_setup().rule;
+    GameRuleRecord& r = battle_setup().rule;
+    const struct {
+        int kind, stage, players, clients, bots, level, difficulty, map_sel, anteroom;
+        uint32_t flags;
+        int map_sent;
+        uint16_t flag_bits;
+    } rows[] = {
+        {2, 12, 24, 12, 10, 3, 2, 1, 4, 0x0u, 1, 0x0000},
+        {3, 7, 8, 6, 2, 1, 0, 2, 0, 0x5u, 2, 0x0003},
+        {5, 255, 300, 6, 0, 0, 0, 9, 0, 0x4u, 0, 0x0002},
+    };
+    for (const auto& c : rows) {
+        r.battle_kind = c.kind;
+        r.stage = uint8_t(c.stage);
+        r.max_player = c.players;
+        r.max_client = c.clients;
+        r.max_bot = c.bots;
+        r.bot_level = uint8_t(c.level);
+        r.difficulty = uint8_t(c.difficulty);
+        r.map_sel_mode = c.map_sel;
+        r.num_cli_end_anteroom = c.anteroom;
+        r.flags = c.flags;
+        NetForm_MatchReqExt4 f;
+        ncli::matching_request_fill(f);
+        EXPECT_EQ(f.battle_kind, c.kind) << c.kind;
+        EXPECT_EQ(f.stage, c.stage) << c.kind;
+        EXPECT_EQ(f.stages[0], c.stage) << c.kind;
+        EXPECT_EQ(f.stages[1] | f.stages[2] | f.stages[3], 0) << c.kind;
+        EXPECT_EQ(f.max_player, std::min(c.players, 127)) << c.kind;
+        EXPECT_EQ(f.max_client, c.clients) << c.kind;
+        EXPECT_EQ(f.max_bot, c.bots) << c.kind;
+        EXPECT_EQ(f.bot_level, c.level) << c.kind;
+        EXPECT_EQ(f.difficulty, c.difficulty) << c.kind;
+        EXPECT_EQ(f.map_sel_mode, c.map_sent) << c.kind;
+        EXPECT_EQ(f.num_cli_end_anteroom, c.anteroom) << c.kind;
+        EXPECT_EQ(f.flag, c.flag_bits) << c.kind;
+        EXPECT_EQ(f.validate(), 0) << c.kind;
+    }
+    battle_setup().rule = saved;
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "support/test_players.h"
 #include "player/player_system.h"
 #include "field/machine.h"
+#include "field/marker.h"
 #include "hud/battle_hud.h"
 #include "core/gamerule.h"
 #include "hud/cockpit.h"
@@ -281,6 +282,64 @@ TEST_F(Cockpit, PromptKinds) {
     EXPECT_EQ(cockpit_prompt_kind(in, &ng, &reason), 13);
     EXPECT_TRUE(ng);
     EXPECT_EQ(reason, 0) << "no marker answer: no reason";
+}
+
+// A satellite bunker the pilot cannot take names its reason from the marker itself (its key
+// reads negative as a signed word, and is a bunker all the same); the bunker the pilot set
+// up opens the panel as a bunker R with its life and the hold time left.
+TEST_F(Cockpit, ABunkersRefusalReasonAndTheOwnBunkerComeFromTheMarkers) {
+    FakeFieldLinks field;
+    MarkerTaskWork work;
+    marker_set_work_override(&work);
+    marker_task_init(&work);
+    const uint32_t key = marker_key_of(5);
+    ASSERT_EQ(marker_set(5, {10, 0, 10}, {0, 0, 0}, 1.0f, 2.0f, 1, 0), int32_t(key));
+    MarkerWork* m = marker_lookup(&work, key);
+    ASSERT_NE(m, nullptr);
+    const struct {
+        int state, team, reason;
+        const char* what;
+    } rows[] = {
+        {6, -1, 1, "being reset"},
+        {3, 1, 2, "held by the other side"},
+        {3, 0, 0, "of our side: no reason"},
+        {0, -1, 3, "still dropping in"},
+        {13, -1, 3, "spent"},
+        {13, 1, 2, "spent, of the other side: the side comes first"},
+    };
+    CockpitHudInput in = base();
+    in.team = 0;
+    in.bunker_ng = int32_t(key);
+    ASSERT_LT(in.bunker_ng, 0);
+    for (const auto& r : rows) {
+        m->state = m->prev_state = r.state;
+        m->team = r.team;
+        bool ng = false;
+        int reason = -1;
+        EXPECT_EQ(cockpit_prompt_kind(in, &ng, &reason), 13) << r.what;
+        EXPECT_TRUE(ng) << r.what;
+        EXPECT_EQ(reason, r.reason) << r.what;
+    }
+    // The pilot's own deployed bunker R: the panel as a bunker, its life and time left.
+    m->state = m->prev_state = 8;
+    m->team = 0;
+    m->deployer = 0;
+    m->vital_max = 2000;
+    m->vital = 500;
+    create();
+    frame(base());
+    const MachinePanel& p = hud->machine_panel;
+    EXPECT_EQ(p.panel_state, 1);
+    EXPECT_EQ(p.machine_type, -1);
+    EXPECT_EQ(p.name_kind, 14) << "a deployed bunker shows as the bunker R";
+    EXPECT_FLOAT_EQ(p.life, 0.25f);
+    EXPECT_FLOAT_EQ(p.marker_value, marker_time_left(*m));
+    // Someone else's bunker is not the pilot's: the panel closes.
+    m->deployer = 3;
+    frame(base());
+    EXPECT_EQ(p.panel_state, 0);
+    marker_task_exit(&work);
+    marker_set_work_override(nullptr);
 }
 
 TEST_F(Cockpit, MachineDelayedBarHoldsThenFalls) {

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "arms/arms.h"
+#include "field/marker.h"
 #include "netform/convert.h"
 #include "hud/cockpit.h"
 #include "netform/forms.h"
@@ -566,4 +567,58 @@ TEST(PlayerRecords, CockpitHudFollowsTheRecord) {
     EXPECT_EQ(p->records()[5].cockpit, nullptr);
     ASSERT_TRUE(p->enter_local(5, true, 1, "BOT"));
     EXPECT_NE(p->records()[5].cockpit, nullptr);
+}
+
+// A satellite bunker lying by the pilot's robot on foot is offered: "ok" when a pick-up would
+// be taken, the refusal otherwise (the cockpit reads its reason from the marker); the one the
+// robot carries and one out of reach are not offered.
+TEST(PlayerRecords, TheCockpitOffersTheBunkerInReach) {
+    // The markers ask the module's own records where the robot stands.
+    TestPlayers players;
+    PlayerSystem* p = &player_system();
+    p->enter_local(kOwn, false, 0, "PILOT");
+    p->update_frame();
+    PlayerWork& own = p->records()[kOwn];
+    {
+        OwnRobotAside aside(own);
+        own.pos = Vec3{10.0f, 0.0f, 10.0f};
+        MarkerTaskWork work;
+        marker_set_work_override(&work);
+        marker_task_init(&work);
+        const uint32_t key = marker_key_of(5);
+        ASSERT_EQ(marker_set(5, {11, 0, 10}, {0, 0, 0}, 1.0f, 2.0f, 0, 0), int32_t(key));
+        MarkerWork* m = marker_lookup(&work, key);
+        ASSERT_NE(m, nullptr);
+        const int other = 1 - own.team;
+        const struct {
+            int state, team, carrier;
+            float vital, x;
+            bool ok, ng;
+            const char* what;
+        } rows[] = {
+            {3, -1, -1, 100, 11, true, false, "neutral, lying in the field"},
+            {3, own.team, -1, 100, 11, true, false, "ours"},
+            {3, other, -1, 100, 11, false, true, "the other side's"},
+            {6, -1, -1, 100, 11, false, true, "being reset"},
+            {3, -1, -1, 0, 11, false, true, "no vital left"},
+            {4, own.team, kOwn, 100, 11, false, false, "carried by the robot itself"},
+            {3, -1, -1, 100, 16, false, false, "out of reach"},
+        };
+        for (const auto& r : rows) {
+            m->state = m->prev_state = r.state;
+            m->team = r.team;
+            m->carrier = r.carrier;
+            m->vital = r.vital;
+            m->pos = Vec3{r.x, 0, 10};
+            own.state = 5;
+            p->update_frame();
+            ASSERT_NE(own.cockpit, nullptr);
+            EXPECT_EQ(own.cockpit->input.bunker_ok == int32_t(key), r.ok) << r.what;
+            EXPECT_EQ(own.cockpit->input.bunker_ng == int32_t(key), r.ng) << r.what;
+            EXPECT_TRUE(own.cockpit->input.bunker_ok == -1 || own.cockpit->input.bunker_ng == -1) << r.what;
+        }
+        marker_task_exit(&work);
+        marker_set_work_override(nullptr);
+    }
+    p->reset_all();  // the robot and the cockpit the entry made go with the record
 }
