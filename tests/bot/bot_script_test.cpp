@@ -493,6 +493,41 @@ TEST_F(ScriptFixture, TheLandingCushionPressesJumpOnlyWhenFallingFastNearTheGrou
     }
 }
 
+// The demo goto and escape scripts look for their arrival before they move: a bot whose
+// goto ends at the point it has reached is started on it again every pass, and a push and
+// an obstacle check there made it hop on the spot.
+TEST_F(ScriptFixture, TheDemoGotoScriptsStandOnceArrived) {
+    const BotData demo = bot_data_demo();
+    ASSERT_GT(demo.scripts.size(), 2u);
+    struct Case {
+        size_t script;
+        bool arrived;
+        int result;
+        bool moved;
+    } const cases[] = {{0, true, 1, false}, {0, false, 0, true}, {2, true, 1, false}, {2, false, 0, true}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << "script " << k.script << (k.arrived ? " arrived" : " on the way"));
+        script.reset();
+        if (holder) bot_script_state_close(holder);
+        ASSERT_TRUE(load(demo.scripts[k.script]));
+        beh.calls.clear();
+        beh.answers[BotRoutine::CHECK_ARRIVE_AT_DESTINATION] = k.arrived ? 1 : 0;
+        script->init(ctx);
+        ctx.flags |= BCTX_DEST;
+        cmd[0] = BotCommand{};
+        EXPECT_EQ(script->exec(ctx), k.result);
+        const auto a = beh.actions();
+        EXPECT_EQ(std::find(a.begin(), a.end(), "MOVE_TO_DESTINATION") != a.end(), k.moved);
+        if (!k.moved) {
+            EXPECT_EQ(cmd[0].value[0], 0.0f);
+            EXPECT_EQ(cmd[0].value[1], 0.0f);
+            EXPECT_EQ(cmd[0].buttons, 0u);
+        }
+        script->dest(ctx);
+        ctx.flags = 0;
+    }
+}
+
 // The demo pod script: a worn bot walks to its pod; inside, it stays while the pod mends it
 // and leaves by the action button once its life is whole, or after five seconds at most.
 TEST_F(ScriptFixture, ThePodScriptStaysUntilTheRobotIsWhole) {

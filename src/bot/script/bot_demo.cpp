@@ -39,8 +39,9 @@ function exec(self, board)
         Var.SetDestinationToCP(board)
     end
     if Var.GetFlagDestination(board) == 0 then return 2 end
-    Action.GotoDestination(self, board)
+    -- arrived before it moves: started again at the point it has reached, it stands there
     if Var.CheckArriveAtDestination(board) ~= 0 then return 1 end
+    Action.GotoDestination(self, board)
     return 0
 end
 function dest(self, board)
@@ -78,8 +79,8 @@ function init(self, board)
 end
 function exec(self, board)
     if Var.GetFlagDestination(board) == 0 then return 2 end
-    Action.GotoDestination(self, board)
     if Var.CheckArriveAtDestination(board) ~= 0 then return 1 end
+    Action.GotoDestination(self, board)
     return 0
 end
 function dest(self, board)
