@@ -365,7 +365,9 @@ int write_all(const fs::path& rom) {
                                        // the stand-in's raid
                                        0x001A, 0x041F,
                                        // the HUD's place rising (the gauge panel's rank-up)
-                                       0x0592};
+                                       0x0592,
+                                       // the information panel's happening display
+                                       0x0546};
     if (!romtool_write(snd / "AUTH.csb", sheet(4, 330.f, {})) ||
         !romtool_write(snd / "SE.csb", sheet(16, 440.f, se_extra)) ||
         !romtool_write(snd / "TEST.csb", sheet(4, 660.f, {})))
