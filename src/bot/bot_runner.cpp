@@ -260,26 +260,11 @@ int action_step(BotActionRunner* r) {
     return result;
 }
 
-// The stuck counters measure a spell of asking the robot to move without its getting away.
-// The ask is the previous step's, as its action gave it: an action that ends in its step (a
-// goto that arrives and is started again next pass) leaves the pads idle until then, but its
-// robot was asked to move all the same, and its spell goes on to the jump, the turn and the
-// relocation. A step that asked nothing ends the spell: the next walk starts from a fresh
-// count, not with a jump for an old one.
 void stuck_check(BotActionRunner* r) {
     const BotSelfState* s = r->self;
     if (!s) return;
     const int32_t el = owner_elapsed(r);
-    if (!asks_to_move(r->prev_cmd[0]) && !r->asked_to_move) {
-        r->stuck_spell = 0;
-        r->stuck_ticks = r->stuck_ticks_xz = 0;
-    } else if (!r->stuck_spell) {
-        // The first ask opens a spell where the robot stands.
-        r->stuck_spell = 1;
-        std::memcpy(r->stuck_pos, s->position, sizeof r->stuck_pos);
-        std::memcpy(r->stuck_pos_xz, s->position, sizeof r->stuck_pos_xz);
-        r->stuck_ticks = r->stuck_ticks_xz = 0;
-    } else {
+    if (asks_to_move(r->prev_cmd[0])) {
         float d2 = 0, dxz = 0;
         for (int i = 0; i < 3; ++i) d2 += (s->position[i] - r->stuck_pos[i]) * (s->position[i] - r->stuck_pos[i]);
         for (int i : {0, 2}) dxz += (s->position[i] - r->stuck_pos_xz[i]) * (s->position[i] - r->stuck_pos_xz[i]);
@@ -335,7 +320,6 @@ void runner_build(BotActionRunner* r, BotWork* work, const BotNaviSet* navi_data
     r->list_done = 0;
     r->force_end = 0;
     r->stuck_ticks = r->stuck_ticks_xz = 0;
-    r->asked_to_move = r->stuck_spell = 0;
     for (int i = 0; i < 3; ++i) r->stuck_pos[i] = r->stuck_pos_xz[i] = 0.0f;
     r->progress_ticks = -1;
 }
@@ -354,7 +338,6 @@ void runner_restart(BotActionRunner* r) {
     if (r->navi) r->navi->reset();
     r->runner_bits &= ~7u;
     r->stuck_ticks = r->stuck_ticks_xz = 0;   // a new battle starts with fresh stuck counters
-    r->asked_to_move = r->stuck_spell = 0;
     r->progress_ticks = -1;
     for (int i = 0; i < 3; ++i) r->stuck_pos[i] = r->stuck_pos_xz[i] = 0.0f;
     r->script = nullptr;
@@ -445,17 +428,13 @@ void runner_step(BotActionRunner* r) {
     if (!r) return;
     note_equipment(r);
     if (r->navi) r->navi->update(owner_elapsed(r));
-    if (!r->script) {
-        r->asked_to_move = 0;
-        return;
-    }
+    if (!r->script) return;
     std::memcpy(r->prev_cmd, r->cmd, sizeof r->cmd);
     std::memset(r->cmd, 0, sizeof r->cmd);
     r->cmd[0].buttons = r->dest_buttons;
     r->dest_buttons = 0;
     stuck_check(r);
     int result = action_step(r);
-    r->asked_to_move = asks_to_move(r->cmd[0]);
     // The battle report's progress measure: the next waypoint on a planned way, else the goal;
     // none while the bot fights a target within its arms' reach (it is where it means to be).
     const BotActionContext& c = r->ctx;

@@ -137,8 +137,6 @@ struct BotActionRunner {
     int32_t stuck_ticks = 0;
     float stuck_pos_xz[3] = {};
     int32_t stuck_ticks_xz = 0;
-    uint8_t asked_to_move = 0;          // the last step's action asked the robot to move
-    uint8_t stuck_spell = 0;            // the stuck counters run (the steps before asked to move)
     BotAction* script = nullptr;        // the running action
     uint32_t idle_logged = 0;           // lists that started nothing (logged once per bot)
     int32_t equipment_state = 0;        // the robot's state last step (its equipment rides counted)

@@ -224,56 +224,6 @@ TEST_F(BotRunner, StuckCountersPerBot) {
     EXPECT_EQ(bot_stuck_ticks(nullptr, &xz), -1);
 }
 
-// A pushing action that ends in every step (a goto that arrives and is started again at the
-// next pass, the pads idle between passes) still counts its robot's spell: on to the jump at
-// 60 ticks and the turn at 180, not frozen at the count it had. A step that asks nothing ends
-// the spell, and the next walk starts from a fresh count.
-TEST_F(BotRunner, StuckCountersRunAcrossAnActionEndingEveryPass) {
-    BotWork* w = bot(0);
-    w->d.elapsed = 24;   // 24 robots: one pass each every 24 frames
-    bool push = true;
-    logic.action(5).results = {1};
-    logic.action(5).on_exec = [&push](BotActionContext&, BotCommand** cmd) {
-        if (push) cmd[0]->value[1] = 5.0f;
-    };
-    const int32_t list[] = {5, 0};
-    const auto pass = [&] {
-        runner_start_list(list, &w->runner);   // the selection starts the list again
-        runner_step(&w->runner);
-        EXPECT_EQ(w->runner.script, nullptr);
-        for (int f = 0; f < 23; ++f) bot_work_hold(w);
-        EXPECT_EQ(w->runner.pad[0].value[1], 0.0f) << "the pads idle between passes";
-    };
-    int32_t xz = 0;
-    pass();   // no ask before it
-    pass();   // the first ask opens the spell where the robot stands
-    EXPECT_EQ(bot_stuck_ticks(w, &xz), 0);
-    for (int i = 1; i <= 8; ++i) {
-        pass();
-        EXPECT_EQ(bot_stuck_ticks(w, &xz), 24 * i);
-        EXPECT_EQ(xz, 24 * i);
-    }
-    EXPECT_GE(xz, 180);
-    // A jump restarts the 3D count, not the horizontal one.
-    w->self.status |= BSELF_AIRBORNE;
-    pass();
-    EXPECT_EQ(bot_stuck_ticks(w, &xz), 0);
-    EXPECT_EQ(xz, 24 * 9);
-    w->self.status &= ~BSELF_AIRBORNE;
-    // Standing without an ask ends the spell; the next ask opens a new one.
-    push = false;
-    pass();
-    pass();
-    EXPECT_EQ(bot_stuck_ticks(w, &xz), 0);
-    EXPECT_EQ(xz, 0);
-    push = true;
-    pass();
-    pass();
-    EXPECT_EQ(bot_stuck_ticks(w, &xz), 0);
-    pass();
-    EXPECT_EQ(bot_stuck_ticks(w, &xz), 24);
-}
-
 TEST_F(BotRunner, SteersAroundForbiddenGround) {
     // Water beyond x = -10; a stick straight left turns 45 degrees and keeps its length.
     BotTestField field;
