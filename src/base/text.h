@@ -5,6 +5,7 @@
 // A character without an equivalent in the target set becomes a space; it never
 // ends the text early.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 // Encoding slots. A number outside 0..7 means ENC_UTF8.
@@ -55,3 +56,14 @@ int text_cut_to_10(char* text);
 // UTF-8 -> Shift-JIS into a 256-byte buffer (at most 255 bytes and a terminator).
 // False for null pointers or an unreadable text (then `out` holds an empty text).
 bool utf8_to_sjis_256(char* out, const char* text);
+
+// Copies a fixed text field of at most `max` characters (and of the room `out` has),
+// stopping at the source's terminator or its end, and zero-fills the rest of `out`:
+// a record's text field from another record's, never unterminated.
+template <size_t N, size_t M>
+void copy_text_field(char (&out)[N], const char (&in)[M], size_t max) {
+    size_t n = 0;
+    const size_t limit = max < N - 1 ? max : N - 1;
+    for (; n < limit && n < M && in[n] != '\0'; ++n) out[n] = in[n];
+    for (size_t k = n; k < N; ++k) out[k] = '\0';
+}

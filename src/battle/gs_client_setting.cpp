@@ -10,6 +10,7 @@
 #include "base/log_levels.h"
 #include "base/task.h"
 #include "base/task_open.h"
+#include "base/text.h"
 #include "core/battlesetup.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
@@ -56,17 +57,6 @@ void set_stage(int stage) {
 void start_timer(GameSettingWork& w, uint64_t us) {
     if (!w.timer) return;
     net_timer_start(*w.timer, uint32_t(us > 0xFFFFFFFFull ? 0xFFFFFFFFull : us));
-}
-
-template <size_t N, size_t M>
-void copy_text(char (&out)[N], const char (&in)[M], size_t max) {
-    size_t n = 0;
-    const size_t limit = max < N - 1 ? max : N - 1;
-    while (n < limit && n < M && in[n] != '\0') {
-        out[n] = in[n];
-        ++n;
-    }
-    std::memset(out + n, 0, N - n);
 }
 
 // ---- states 0, 1 and 5 ----
@@ -331,8 +321,8 @@ void entry4_to_entry5(const NetForm_EntryPlayer4& in, NetForm_EntryPlayer5& out)
     out.hdr_flag = in.hdr_flag;
     out.src_spid = in.src_spid;
     out.time_stamp = in.time_stamp;
-    copy_text(out.name, in.name, 31);
-    copy_text(out.clanname, in.clanname, 31);
+    copy_text_field(out.name, in.name, 31);
+    copy_text_field(out.clanname, in.clanname, 31);
     out.place_id = in.place_id;
     out.clan = in.clan;
     std::memcpy(out.rob_parts, in.rob_parts, sizeof out.rob_parts);

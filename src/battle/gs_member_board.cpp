@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/base64.h"
+#include "base/text.h"
 #include "core/battlesetup.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
@@ -24,17 +25,6 @@ namespace {
 const uint32_t k15_3 = aet_make_id(21, 3);
 const uint32_t k15_4 = aet_make_id(21, 4);
 const uint32_t k15_6 = aet_make_id(21, 6);
-
-template <size_t N, size_t M>
-void copy_text(char (&out)[N], const char (&in)[M], size_t max) {
-    size_t n = 0;
-    const size_t limit = max < N - 1 ? max : N - 1;
-    while (n < limit && n < M && in[n] != '\0') {
-        out[n] = in[n];
-        ++n;
-    }
-    std::memset(out + n, 0, N - n);
-}
 
 const MemberBoard* g_drawing = nullptr;
 
@@ -159,9 +149,9 @@ bool MemberBoard::board_add_entry(const NetForm_EntryPlayer5& f) {
     e.team_scrm_rank = f.team_scrm_rank;
     e.general = f.general;
     e.count = f.count;
-    copy_text(e.name, f.name, 31);
+    copy_text_field(e.name, f.name, 31);
     e.clan = f.clan;
-    copy_text(e.clanname, f.clanname, 32);
+    copy_text_field(e.clanname, f.clanname, 32);
     std::memcpy(e.ribbon, f.ribbon, sizeof e.ribbon);
     const bool own = f.pid == get_local_player_index();
     if (own) e.flags |= 0x1;

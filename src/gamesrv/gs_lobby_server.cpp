@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/log.h"
+#include "base/text.h"
 #include "gamenet/net_sender.h"
 #include "gamesrv/gs_lobby.h"
 #include "gamesrv/gs_lobby_internal.h"
@@ -14,18 +15,6 @@ constexpr uint32_t kFlushUs = 16000;
 constexpr uint32_t kSilenceMs = 10000;
 constexpr uint32_t kHasRule = 0x01;
 constexpr uint32_t kClosed = 0x04;
-
-// Copies a text field of at most `max` characters and always terminates the copy.
-template <size_t N, size_t M>
-void copy_text(char (&out)[N], const char (&in)[M], size_t max) {
-    size_t n = 0;
-    const size_t limit = max < N - 1 ? max : N - 1;
-    while (n < limit && n < M && in[n] != '\0') {
-        out[n] = in[n];
-        ++n;
-    }
-    std::memset(out + n, 0, N - n);
-}
 
 void default_rule(NetForm_GameRule& r) {
     r = NetForm_GameRule();
@@ -104,7 +93,7 @@ NetForm_EnterLobbyExt GsLobbyImpl::entry_form(int slot) const {
     f.clan = m.clan;
     std::memset(f.clanname, 0, sizeof f.clanname);
     std::memcpy(f.clanname, m.clanname, sizeof f.clanname < sizeof m.clanname ? sizeof f.clanname : sizeof m.clanname);
-    copy_text(f.name, m.name, 31);
+    copy_text_field(f.name, m.name, 31);
     std::memcpy(f.avatar, m.avatar, sizeof f.avatar);
     std::memcpy(f.nickname, m.nickname, sizeof f.nickname);
     f.rank = m.rank;
@@ -181,7 +170,7 @@ bool GsLobbyImpl::on_EnterLobbyExt(NetSource source, NetForm_EnterLobbyExt& form
     LobbyMember& m = members[slot];
     m.index = slot;
     m.spid = spid;
-    copy_text(m.name, form.name, 31);
+    copy_text_field(m.name, form.name, 31);
     std::memset(m.clanname, 0, sizeof m.clanname);
     std::memcpy(m.clanname, form.clanname, sizeof form.clanname);
     m.rank = form.rank;
@@ -213,7 +202,7 @@ bool GsLobbyImpl::on_EnterLobby(NetSource source, NetForm_EnterLobby& form) {
     ext.time_stamp = form.time_stamp;
     ext.cli_spid = form.cli_spid;
     ext.hdr_flag = kNetFlagReliable;
-    copy_text(ext.name, form.name, 31);
+    copy_text_field(ext.name, form.name, 31);
     ext.rank = form.rank;
     return ext.dispatch(source, *this);
 }
