@@ -120,6 +120,16 @@ void note_point_target(int point, bool shown, const float at[2]) {
     std::snprintf(name, sizeof name, "map-point-%d", point);
     plat_script_note_target(name, shown, at ? at[0] : 0.0f, at ? at[1] : 0.0f);
 }
+// A transfer gate's region likewise ("map-gate-N", N the gate's index).
+void note_gate_target(int gate, bool shown, const float at[2]) {
+    char name[24];
+    std::snprintf(name, sizeof name, "map-gate-%d", gate);
+    plat_script_note_target(name, shown, at ? at[0] : 0.0f, at ? at[1] : 0.0f);
+}
+// A gate's index is at most its object's: the first `count` cover every gate listed.
+void hide_gate_targets(int count) {
+    for (int i = 0; i < count; ++i) note_gate_target(i, false, nullptr);
+}
 bool map_shown() { return (g_con.console_flags & CON_RANK_SHOWN) != 0; }
 
 void cue(int id) { hud_cue(id); }
@@ -342,6 +352,7 @@ void slots_update() {
 
 void regions_release() {
     for (int i = 0; i < g_con.point_region_count; ++i) note_point_target(i, false, nullptr);
+    hide_gate_targets(g_con.object_region_count);
     for (TouchRegion*& r : g_con.point_regions) touch_region_destroy(&r);
     for (ConsoleObjectRegion& o : g_con.object_regions) {
         touch_region_destroy(&o.region);
@@ -401,6 +412,7 @@ void hud_console_regions(BattleHudWork* w) {
         }
         if (!(c.console_flags & CON_OBJECTS_HIDDEN)) {
             for (ConsoleObjectRegion& o : c.object_regions) enable(o.region, false);
+            hide_gate_targets(c.object_region_count);
             c.console_flags |= CON_OBJECTS_HIDDEN;
         }
         return;
@@ -448,11 +460,15 @@ void hud_console_regions(BattleHudWork* w) {
         ConsoleObjectRegion& o = c.object_regions[i];
         float pos[3] = {};
         bool gate = false;
+        const int gate_index = i - facility_count();
         if (!object_at(i, o.key, o.marker, pos, gate)) {
             enable(o.region, false);
+            if (gate_index >= 0) note_gate_target(gate_index, false, nullptr);
             continue;
         }
-        if (!move(o.region, pos)) continue;
+        const bool inside = move(o.region, pos);
+        if (gate) note_gate_target(gate_index, inside, inside ? o.region->shapes.front().params : nullptr);
+        if (!inside) continue;
         if (gate && (o.region->state & TOUCH_PRESSED)) open_device_menu(w, o.region, o.key);
         else if (!gate && hud_region_completed(o.region)) send_ping(o.key);
     }

@@ -23,7 +23,7 @@ namespace {
 
 struct RobotLine {
     std::map<std::string, double> num;
-    std::map<int, int> families, family_hits, equipment_kinds;
+    std::map<int, int> families, family_hits, equipment_kinds, request_kinds;
 };
 struct Report {
     std::vector<RobotLine> robots;
@@ -85,6 +85,7 @@ Report read_report(const std::string& path) {
         rl.families = object_of(line, "families");
         rl.family_hits = object_of(line, "family_hits");
         rl.equipment_kinds = object_of(line, "equipment_kinds");
+        rl.request_kinds = object_of(line, "request_kinds");
         r.robots.push_back(rl);
     }
     return r;
@@ -415,4 +416,48 @@ TEST(BattleReport, SoakTenMinutesOfEachKind) {
     // A supporter's repair gun revives a downed team-mate that it reaches in the few seconds
     // before the robot restarts: some in the four team battles' forty minutes.
     EXPECT_GT(team_revives, 0);
+}
+
+// The Aether battle's transfer gates on the large map: a touch on a gate's region opens the
+// gate's command menu (kind 28), and letting go where the finger came down sends its middle
+// row, "go to" that gate (request 172 + the gate's index); a bot takes the call up and goes.
+// From the battle's start every 5 s (the chat limits' 4 s apart): the map made large, a touch
+// on gate 0, 1 or 2 in turn where the map draws it, let go, and the map made small again. A
+// gate outside the large map's square then (it follows the pilot) is touched nowhere, and a
+// call made while the pilot waits to sortie misses; the next comes 5 s later. A bot takes a
+// gate call up only while that gate is on standby or open and it is the team's nearest to
+// it, so the battle is seeded: which gates open when, and where the pilot fights, repeat.
+TEST(BattleReport, TheGatesCommandMenuSendsTheGoToCalls) {
+    const int seconds = 120;
+    std::map<long, std::string> events;
+    for (long f = 600, n = 0; f < long(seconds - 5) * 60; f += 300, ++n) {
+        events[f - 30] = "touch 975 528";  // t_btn_size: the large map
+        events[f - 26] = "release";
+        events[f] = "touch-at map-gate-" + std::to_string(n % 3);
+        events[f + 10] = "release";
+        events[f + 30] = "touch 975 528";  // and small again
+        events[f + 34] = "release";
+    }
+    std::string script = "1 wait-mode game-loop 600\n2 wait-mode battle-running 120\n";
+    for (const auto& [f, e] : events) script += std::to_string(f) + " " + e + "\n";
+    std::vector<std::string> logs;
+    const Report r = run_battles({6}, seconds, 900000, script, &logs, {{"QVD_TEST_SEED", "3"}}).front();
+    std::printf("battle report: %s\n", means_of(r).c_str());
+    expect_reported(r, 6);
+    const std::string& log = logs[0];
+    EXPECT_NE(log.find("hud: command menu 28 on device "), std::string::npos);
+    size_t sent = 0;
+    for (int gate = 0; gate < 3; ++gate)
+        sent += count_of(log, "hud: command " + std::to_string(172 + gate) + " sent from menu 28");
+    EXPECT_GT(sent, 0u) << "no gate call sent";
+    int carried = 0;
+    for (const RobotLine& rl : r.robots)
+        for (const auto& [kind, n] : rl.request_kinds)
+            if (kind >= 172 && kind <= 174) carried += n;
+    std::printf("gate menus opened %zu, calls sent %zu, carried out %d\n", count_of(log, "hud: command menu 28 on"), sent,
+                carried);
+    if (carried == 0)
+        for (size_t at = log.find("hud: command"); at != std::string::npos; at = log.find("hud: command", at + 1))
+            std::printf("%s\n", log.substr(at, log.find('\n', at) - at).c_str());
+    EXPECT_GT(carried, 0) << "no bot took a gate call up";
 }
