@@ -261,9 +261,6 @@ GsldBattle default_battle() {
     return b;
 }
 
-// The voice settings keep no mute switch yet: the loading screen always speaks.
-bool voice_muted() { return false; }
-
 // The battle set-up keeps no rule-ready mark yet: the coming battle's rule counts as set.
 bool battle_rule_set() { return true; }
 
@@ -284,10 +281,13 @@ int32_t voice_of(const GsldWork* w, int slot) {
     return t[std::clamp(slot, 0, 15)];
 }
 
+// With the sound layer's voice-off bits set the line is not spoken, but the operator still
+// talks for its length.
 float play_voice(int32_t v) {
-    if (voice_muted()) return 0.0f;
-    adx_stop_voices();
-    snd_play_voice_exclusive(v);
+    if (!snd_voices_muted()) {
+        adx_stop_voices();
+        snd_play_voice_exclusive(v);
+    }
     return float(adx_get_voice_length(v));
 }
 

@@ -43,7 +43,6 @@ public:
     virtual ~MoveCtrl() = default;
     virtual void start(const Vec3& target, const Vec3& second) = 0;
     virtual void update(RobCtrl& ctrl) = 0;
-    virtual void op3() {}
 
     uint32_t begin_flags = 0;
     RobCtrl* owner = nullptr;

@@ -52,7 +52,6 @@ public:
     virtual Unit* unit(int i) = 0;
     virtual void on_init() {}
     virtual void on_update() {}
-    virtual void on_draw() {}
     virtual void on_exit() {}
 };
 
@@ -91,7 +90,6 @@ public:
     }
     void draw() override {
         if (units.empty()) return;
-        on_draw();
         for (U& u : units) u.draw();
     }
     void add_unit(const ScnevPlacement& p) override {

@@ -6,6 +6,7 @@
 #include "card/opsetting.h"
 #include "customize/gs_loading.h"
 #include "screens/gameseq_fixture.h"
+#include "sound/snd_state.h"
 
 namespace {
 
@@ -66,6 +67,21 @@ TEST_F(LoadingTest, GreetingThenTheBattleLineOnceAllowed) {
     frame();
     EXPECT_EQ(gsld_work(), nullptr);
     EXPECT_FALSE(gsld_allow_battle_voice());
+}
+
+TEST_F(LoadingTest, MutedVoicesAreNotSpokenButTheOperatorTalksForTheirLength) {
+    game_flow().play_type = 4;
+    snd_state().flags |= SND_ST_BLOCKED;
+    ASSERT_NE(gsld_open(3, true), nullptr);
+    frames(31);
+    EXPECT_TRUE(sound.voices().empty());
+    // The greeting's second plus the 30 frames after it, less the frame it started in.
+    EXPECT_GT(gsld_work()->voice_left, 60.0f);
+    EXPECT_TRUE(gsld_allow_battle_voice());
+    frames(200);
+    EXPECT_TRUE(sound.voices().empty());
+    EXPECT_EQ(gsld_work()->voice_slot, 6);  // the battle line was chosen, silently
+    snd_state().flags &= ~SND_ST_BLOCKED;
 }
 
 TEST_F(LoadingTest, TutorialSpeaksSlotZeroAndNoBattleLine) {

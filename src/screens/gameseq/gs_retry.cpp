@@ -108,9 +108,6 @@ bool no_countdown() { return (op_setting_flags() & 0x20) && game_flow().play_typ
 // The game setting keeps no flag word of its own yet (its bit 3 keeps the retry offer while
 // the end dialog is open): the offer lapses with the countdown.
 bool retry_kept() { return false; }
-// The sound layer answers no "voice still playing" query: the operator talks for the
-// voice's length.
-bool voice_playing() { return false; }
 
 
 void close_self(uint32_t tag) { screen_task_close(tag, true); }
@@ -396,9 +393,10 @@ void gsrt_update(void* p) {
         }
         if (before / 60 != w->countdown / 60) scr_se(kCueTick);
     }
-    // The operator talks while the line plays; a touch plays its reaction once.
+    // The operator talks while the line plays, for its length (muted or not); a touch plays
+    // its reaction once.
     if (w->voice_left > 0) w->voice_left -= float(frame_step_scale);
-    const bool talking = w->voice_left > 0 || voice_playing();
+    const bool talking = w->voice_left > 0;
     if (talking) {
         aet_obj_resume(&w->slots[kSlotTalk].obj);
         w->slots[kSlotTalk].flags |= AET_SLOT_DRAW;
