@@ -54,6 +54,8 @@ int grade_sum() {
     for (size_t i = pdstats::GRADES; i < pdstats::GRADES + 5; ++i) sum += int8_t(st.b[i]);
     return sum;
 }
+// This cabinet's pilot's team word in the battle.
+int own_battle_team() { return has_local_player() ? get_player_team(PlayerId(get_local_player_index())) : -1; }
 
 // ---- operator settings, session ----
 int cabinet_role() { return operator_settings().startup_mode; }
@@ -132,6 +134,7 @@ void rows(ImportsRows& r) {
     r.row("game_points", t.game_points, game_points_current);
     r.row("grade_sum", t.grade_sum, grade_sum);
     r.row("team_record", t.team_record, pdata_team_record);
+    r.row("own_team", t.own_team, own_battle_team);
     r.row("cabinet_role", t.cabinet_role, cabinet_role);
     r.row("defrag_day", t.defrag_day, op_setting_defrag_day);
     r.row("set_defrag_day", t.set_defrag_day, op_setting_store_defrag_day);

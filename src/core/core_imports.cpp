@@ -18,6 +18,7 @@ void nothing() {}
 int32_t zero32() { return 0; }
 int zero() { return 0; }
 int one() { return 1; }
+int minus_one() { return -1; }
 uint32_t no_event_state(uint16_t) { return 0; }
 bool no_arms(int, int, float) { return false; }
 bool no_score(int, int, uint32_t) { return false; }
@@ -49,6 +50,7 @@ CoreImports make_defaults() {
     t.game_points = one;  // without player data a credit never runs out of points
     t.grade_sum = zero;
     t.team_record = no_team;
+    t.own_team = minus_one;
     t.cabinet_role = zero;
     t.defrag_day = day_get;
     t.set_defrag_day = day_set;

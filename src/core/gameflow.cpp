@@ -30,8 +30,8 @@ int pilot_rank() { return core_imports().pilot_rank(); }
 
 // What no subsystem keeps yet answers as a play without it: no rematch byte on the card,
 // no network battle to abandon, no store-event window, and none of the scoring's after-
-// battle conditions (no event restriction, no rank rise, the winner the pilot's team,
-// nothing pending); the ranks stay as the card has them.
+// battle conditions (no event restriction, no rank rise, nothing pending); the ranks stay
+// as the card has them.
 bool rematch_byte_take() { return false; }
 void reset_local_player() {}
 bool net_abandon_battle() { return false; }
@@ -56,7 +56,12 @@ int coop_level_cap() {
     return cap < 0 ? 0 : (cap > 998 ? 998 : cap);
 }
 bool coop_final_level() { return coop_level() >= coop_level_cap(); }
-bool winner_differs_from_team() { return false; }
+// The last result's winner is not the team of this cabinet's pilot's battle record (no
+// record: nothing to differ from).
+bool winner_differs_from_team() {
+    const int team = core_imports().own_team();
+    return team >= 0 && int(battle_setup().game_result.winner) != team;
+}
 bool pending_result_counter() { return false; }
 int event_rank() { return 0; }
 int pilot_rank_updated() { return -1; }  // -1: the pilot rank as it is

@@ -142,6 +142,32 @@ TEST_F(GameFlowTest, AfterBattleNoticeOfAnEventByItsScheduleState) {
     }
 }
 
+// A co-operative event's decided result whose winner is not the pilot's team ends with kind 9
+// (before kind 12, any decided result); without a battle record nothing differs.
+TEST_F(GameFlowTest, AfterBattleNoticeOfACoopEventWonByTheOtherTeam) {
+    static int team = -1;
+    core_imports().event_state = [](uint16_t) { return uint32_t(0x02); };
+    core_imports().title_link_level = [] { return 1; };
+    core_imports().own_team = [] { return team; };
+    const struct {
+        int own_team, winner, play_type, kind;
+    } kCases[] = {
+        {0, 1, 7, 9}, {1, 1, 7, 12}, {-1, 1, 7, 12}, {0, 255, 7, 9}, {0, 1, 1, 12},
+    };
+    for (const auto& k : kCases) {
+        game_flow_reset();
+        GameFlowState& g = game_flow();
+        battle_setup().rule.flags = 0;
+        g.play_type = k.play_type;
+        g.event_code = k.play_type == 7 ? 0x2016 : 0;
+        team = k.own_team;
+        battle_setup().game_result.flag0 = 1;
+        battle_setup().game_result.winner = uint8_t(k.winner);
+        EXPECT_EQ(pick_after_battle_notice(), k.kind) << "team " << k.own_team << " winner " << k.winner;
+    }
+    battle_setup().game_result = GameResultSummary{};
+}
+
 // A running co-operative event: below its final level the room ends (13 under the pilot's
 // grade threshold, 14 at or above it); at the final level it goes on (3 offers the rematch
 // with the pilot's band shown, 0 without). The level is the card's, the cap the room's rule
