@@ -24,7 +24,7 @@ uint32_t setting() {
 }
 // The banner is not drawn while the tutorial is in its selection phase or a cut-scene plays.
 bool hidden() {
-    return game_cutscene_playing() || (ckw::tutorial_running() && hud_imports().tutorial_phase() == 0);
+    return game_cutscene_playing() || ckw::tutorial_silent();
 }
 }  // namespace
 

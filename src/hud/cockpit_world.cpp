@@ -19,6 +19,7 @@
 #include "field/machine.h"
 #include "field/marker.h"
 #include "hud/hud_battle_facts.h"
+#include "hud/hud_imports.h"
 #include "player/player.h"
 #include "player/player_work.h"
 #include "score/score.h"
@@ -56,6 +57,7 @@ bool tutorial_running() {
     const TaskInfo* t = find_task_by_uid(int(make_tag("TUTO")));
     return t && (t->flags & TASK_ACTIVE) && t->work;
 }
+bool tutorial_silent() { return tutorial_running() && hud_imports().tutorial_phase() == 0; }
 
 int quiet_level() { return launch_block.quiet_level; }
 

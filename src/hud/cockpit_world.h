@@ -9,6 +9,7 @@ struct Vec3;
 namespace ckw {
 bool sight_position(float out[2]);  // centre origin, y up; false (0, 0) without arms
 bool tutorial_running();            // the tutorial task runs with a work block
+bool tutorial_silent();             // it shows its selection screen (its mode word 0): a silent HUD
 int quiet_level();                  // "-Q"
 bool has_emblem(int player);
 int defeat_display_mode();          // 1 shows the defeat window

@@ -10,6 +10,7 @@
 #include "base/log_levels.h"
 #include "core/gameflow.h"
 #include "hud/battle_hud.h"
+#include "hud/cockpit_world.h"
 #include "hud/chat_limits.h"
 #include "hud/cmd_balloon.h"
 #include "hud/cmdmenu.h"
@@ -487,6 +488,7 @@ void hud_console_update(BattleHudWork* w) {
 }
 
 void hud_console_draw(BattleHudWork*) {
+    if (ckw::tutorial_silent()) return;
     HudConsole& c = g_con;
     float a = c.fade;
     if (!large_map()) a *= hud_overlay_opacity();

@@ -11,6 +11,7 @@
 #include "enemy/boss/ene_boss.h"
 #include "hud/battle_clock.h"
 #include "hud/battle_hud.h"
+#include "hud/cockpit_world.h"
 #include "hud/hud_imports.h"
 #include "hud/overlay_env.h"
 #include "hud/hud_battle_facts.h"
@@ -69,7 +70,6 @@ int win_count() { return game_flow().rule ? int(game_flow().rule->interceptions)
 bool win_count_shown() {
     return is_play_type_7_sub_2() && win_count() > 0 && !(hud_battle_facts().setting_flags & 8u);
 }
-bool tutorial_silent() { return false; }
 bool resume(float gauges[2], int32_t points[2]) {
     const HudBattleFacts& f = hud_battle_facts();
     if (!f.resume_valid) return false;
@@ -644,7 +644,7 @@ void gauge_panel_update(int32_t time_frames, void** slot, bool time_changed, boo
 
 void gauge_panel_draw(void* panel) {
     GaugePanel* p = static_cast<GaugePanel*>(panel);
-    if (!p || tutorial_silent()) return;
+    if (!p || ckw::tutorial_silent()) return;
     // The plants stay over a cut-scene (those flagged to), the rest of the panel does not.
     const bool cutscene = game_cutscene_playing();
     if (!cutscene) aet_obj_draw_array(p->slots, GAUGE_SLOTS);

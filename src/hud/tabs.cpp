@@ -127,7 +127,7 @@ void hud_tabs_update(BattleHudWork* w) {
 }
 
 void hud_tabs_draw(BattleHudWork*) {
-    if (sub_screen_state() > 1 || busy()) return;
+    if (sub_screen_state() > 1 || busy() || ckw::tutorial_silent()) return;
     for (AetObj* o : g_tabs.tab_slots)
         if (o && o->flags) aet_obj_draw(o);
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/heap.h"
 #include "base/task.h"
 #include "core/gameflow.h"
 #include "enemy_phase.h"
@@ -18,6 +19,7 @@
 #include "hud/frame_clock.h"
 #include "hud/gauge_panel.h"
 #include "hud/hud_battle_facts.h"
+#include "hud/hud_imports.h"
 #include "render/gl_api.h"
 #include "objective/ctpt.h"
 #include "objective/ctpt_data.h"
@@ -162,6 +164,29 @@ TEST_F(GaugeDraw, PanelStripAndBothTeamBarsAreDrawnFromTheDemoArt) {
     EXPECT_TRUE(is(q(kGaugeArtOwnBoxX - 2), kStrip, BATTLE_ART_WIPE01, 40)) << "the own team's frame";
     EXPECT_TRUE(is(q(kGaugeArtEnemyBoxX + kGaugeArtBoxW + 2), kStrip, BATTLE_ART_KIRIKAE_CUST, 40)) << "the enemy's frame";
     EXPECT_TRUE(is(kBoxX, kWarnY, 0xFF000000u)) << "no warning on a full gauge";
+}
+
+// The tutorial's selection phase (its task's mode word 0) is a silent HUD: the panel draws
+// nothing then, and again once the tutorial plays.
+TEST_F(GaugeDraw, TheTutorialsSelectionPhaseSilencesThePanel) {
+    REQUIRE_GL_2D();
+    BattleHudWork& w = battle_hud_work();
+    std::memset(static_cast<void*>(&w), 0, sizeof w);
+    w.team_gauge[0].gauge = w.team_gauge[1].gauge = 1.0f;
+    gauge_panel_init(&panel, &w);
+    ASSERT_NE(panel, nullptr);
+    gauge_panel_update(600 * 60, &panel, false, false, false);
+    ASSERT_FALSE(queued().empty());
+    static int phase = 0;
+    hud_imports().tutorial_phase = [] { return phase; };
+    task_system_init();
+    ASSERT_NE(open_task(16, TASK_TID_TAGGED, int(make_tag("TUTO")), 6), nullptr);
+    for (int p : {0, 1}) {
+        phase = p;
+        EXPECT_EQ(queued().empty(), p == 0) << "phase " << p;
+    }
+    close_all_tasks();
+    hud_imports().tutorial_phase = hud_imports_defaults().tutorial_phase;
 }
 
 // A drop to half: the bar halves at once, the trail stays whole and fades, the under bar
