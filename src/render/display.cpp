@@ -9,8 +9,7 @@
 #include "render/render_thread.h"
 #include "render/shader.h"
 #include "render/texture.h"
-#include "stage/scnenv_data.h"
-#include "stage/scnlight.h"
+#include "render/scnlight.h"
 
 float display_param_sets[PARAM_SET_COUNT][16][4];
 
@@ -311,7 +310,7 @@ int delete_and_clear(DisplaySetup** p) {
 
 void display_setup_copy(DisplaySetup* d) {
     if (!d) return;
-    scnenv_copy_params(d->env, SCENE_ENV_PARAMS_SIZE);
+    std::memcpy(d->env, game_display.scene_env, sizeof d->env);
     d->light_scale = game_display.light_scale;
     std::memcpy(d->scene_color, game_display.scene_color, 16);
     d->valid = true;
@@ -324,9 +323,7 @@ void display_setup_apply(const DisplaySetup* d) {
 }
 
 void display_setup_apply_direct() {
-    static uint8_t env[SCENE_ENV_PARAMS_SIZE];
-    scnenv_copy_params(env, SCENE_ENV_PARAMS_SIZE);
-    apply(env, game_display.light_scale, game_display.scene_color, game_display.global_color, false);
+    apply(game_display.scene_env, game_display.light_scale, game_display.scene_color, game_display.global_color, false);
 }
 
 bool display_setup_scene_colour(const DisplaySetup* d, float out[4]) {
