@@ -52,10 +52,11 @@ void fog_step(const uint8_t* env) {
     const bool on = rdi(env, ENV_FOG_OFFSET) != 0;
     const bool height = rdi(env, ENV_FOG_OFFSET + 36) != 0;
     if (on) {
-        program_env_set(true, 11, rd(env, 4), rd(env, 8), rd(env, 12), rd(env, 16));
-        glFogf(GL_FOG_START, rd(env, 24));
-        glFogf(GL_FOG_END, rd(env, 28));
-        glFogf(GL_FOG_DENSITY, rd(env, 32));
+        const int f = ENV_FOG_OFFSET;
+        program_env_set(true, 11, rd(env, f + 8), rd(env, f + 12), rd(env, f + 16), rd(env, f + 20));
+        glFogf(GL_FOG_START, rd(env, f + 24));
+        glFogf(GL_FOG_END, rd(env, f + 28));
+        glFogf(GL_FOG_DENSITY, rd(env, f + 32));
         glFogi(GL_FOG_MODE, GL_LINEAR);
         glEnable(GL_FOG);
     } else {
@@ -63,7 +64,7 @@ void fog_step(const uint8_t* env) {
         glDisable(GL_FOG);
     }
     if (on && height) {
-        float lo = rd(env, 40), hi = rd(env, 44);
+        float lo = rd(env, ENV_FOG_OFFSET + 40), hi = rd(env, ENV_FOG_OFFSET + 44);
         float d = lo - hi;
         program_env_set(false, 54, 1, -lo, -hi, d != 0.f ? 1.f / d : 0.f);
     } else {
