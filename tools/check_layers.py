@@ -184,7 +184,8 @@ def figures(src, here, exceptions, graph):
     lines = sum(sum(1 for _ in open(os.path.join(src, r), encoding="utf-8", errors="replace")) for r in outside)
     print(f"layer exceptions: {len(exceptions)}")
     print(f"start-up files outside src/app: {len(outside)} ({lines} lines)")
-    print(f"cycles between folders: {len(cycles)}; across layers: "
+    print(f"cycles between folders: {len(cycles)} ("
+          + "; ".join(f"{len(c)} folders: {', '.join(sorted(c))}" for c in sorted(cycles, key=len)) + "); across layers: "
           + "; ".join(f"{len(c)} folders ({', '.join(c)})" for c in cross_layer_cycles(graph)))
     print(f"folder pairs that include each other: {len(mutual)}, of different layers: {len(across)}")
     print("imports entries whose function reaches a higher layer (by table): " + imports_reaching_up(src))
