@@ -17,7 +17,9 @@ when they join fewer. The cycles between folders of one layer are counted the sa
 one fails the check and a cut one asks for the figure to come down.
 
 Exit status 1 and one line per violation when any is found; --report prints the included
-folders per layer pair, the exceptions in use and the cycles; --figures prints the figures
+folders per layer pair, the exceptions in use and the cycles (for a group of one layer's
+folders in a cycle, the includes of each edge and of the lighter way of each pair that
+includes both ways); --figures prints the figures
 the layering is measured by.
 """
 import os
@@ -104,8 +106,9 @@ def strongly_connected(graph):
 
 
 def scan(src, exceptions):
-    """Violations, exceptions in use, the folder graph, per-pair upward counts, and files."""
-    bad, used, graph, pairs, files = [], set(), {}, {}, []
+    """Violations, exceptions in use, the folder graph, per-pair upward counts, files, and the
+    includes behind each edge of the graph."""
+    bad, used, graph, pairs, files, edges = [], set(), {}, {}, [], {}
     for root, _, names in os.walk(src):
         for name in sorted(names):
             if not name.endswith((".h", ".cpp", ".c", ".hpp")):
@@ -132,6 +135,7 @@ def scan(src, exceptions):
                         continue
                     key = (f"src/{rel}", target)
                     graph.setdefault(node, set()).add(target)
+                    edges.setdefault((node, target), []).append(f"{rel}:{no} {line.split(chr(34))[1]}")
                     if LEVEL[target] <= level:
                         continue
                     pairs[(node, target)] = pairs.get((node, target), 0) + 1
@@ -140,7 +144,24 @@ def scan(src, exceptions):
                         continue
                     bad.append(f"src/{rel}:{no}: {folder} ({LAYERS[level][0]}) includes {target}/ "
                                f"({LAYERS[LEVEL[target]][0]})")
-    return bad, used, graph, pairs, files
+    return bad, used, graph, pairs, files, edges
+
+
+def cycle_report(graph, edges):
+    """The groups of folders that include each other round a cycle: the include count of each
+    edge inside a group, and for each pair that includes both ways the includes of the
+    lighter way (the cheaper cut)."""
+    for group in sorted(sorted(c) for c in strongly_connected(graph) if len(c) > 1):
+        print(f"folder cycle: {len(group)} folders: {', '.join(group)}")
+        inside = [(a, b) for a in group for b in group if a != b and (a, b) in edges]
+        for a, b in inside:
+            print(f"  {a} -> {b}: {len(edges[(a, b)])}")
+        for a, b in inside:
+            if a < b and (b, a) in edges:
+                light = (a, b) if len(edges[(a, b)]) <= len(edges[(b, a)]) else (b, a)
+                print(f"  {a} <-> {b}: the lighter way {light[0]} -> {light[1]}:")
+                for e in edges[light]:
+                    print(f"    {e}")
 
 
 def cross_layer_cycles(graph):
@@ -163,7 +184,8 @@ def figures(src, here, exceptions, graph):
     lines = sum(sum(1 for _ in open(os.path.join(src, r), encoding="utf-8", errors="replace")) for r in outside)
     print(f"layer exceptions: {len(exceptions)}")
     print(f"start-up files outside src/app: {len(outside)} ({lines} lines)")
-    print(f"cycles between folders: {len(cycles)}; across layers: "
+    print(f"cycles between folders: {len(cycles)} ("
+          + "; ".join(f"{len(c)} folders: {', '.join(sorted(c))}" for c in sorted(cycles, key=len)) + "); across layers: "
           + "; ".join(f"{len(c)} folders ({', '.join(c)})" for c in cross_layer_cycles(graph)))
     print(f"folder pairs that include each other: {len(mutual)}, of different layers: {len(across)}")
     print("imports entries whose function reaches a higher layer (by table): " + imports_reaching_up(src))
@@ -234,7 +256,7 @@ def main():
     here = os.path.dirname(os.path.abspath(__file__))
     src = args[0] if args else os.path.join(here, "..", "src")
     exceptions, cycle, folder_cycles = read_exceptions(os.path.join(here, "layer_exceptions.txt"))
-    bad, used, graph, pairs, _ = scan(src, exceptions)
+    bad, used, graph, pairs, _, edges = scan(src, exceptions)
     for key, no in sorted(exceptions.items(), key=lambda kv: kv[1]):
         if key not in used:
             bad.append(f"tools/layer_exceptions.txt:{no}: {key[0]} no longer includes {key[1]}/: remove the exception")
@@ -263,6 +285,7 @@ def main():
         print(f"{len(used)} exceptions in use")
         for c in cycles:
             print(f"cycle across layers: {len(c)} folders: {', '.join(c)}")
+        cycle_report(graph, edges)
     if "--figures" in sys.argv:
         figures(src, here, exceptions, graph)
     for b in bad:

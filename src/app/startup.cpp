@@ -1,8 +1,8 @@
 // The start-up table (see startup.h). A row is one subsystem's step of the start-up: its
-// install, its init and the frame hooks it takes part in. A subsystem whose data loads at
-// two points of the start-up has two rows. The teardown has an order of its own, not the
-// reverse of the start-up (kTeardown below): each of its steps names the row it undoes,
-// which the build checks.
+// install, its init, its teardown and the frame hooks it takes part in. A subsystem whose
+// data loads at two points of the start-up has two rows. The teardown walks the table
+// backwards; the few rows undone at another point are named with their reason
+// (kUndoneLater below).
 #include "app/startup.h"
 
 #include <GL/gl.h>
@@ -90,6 +90,7 @@ struct Row {
     const char* name;
     void (*install)();   // fills the subsystem's imports table (its first row only)
     bool (*init)();      // false: a mandatory data set is missing
+    void (*teardown)();  // undoes the init (frees only what exists)
     Hooks hooks;
 };
 
@@ -200,87 +201,120 @@ void tasks_down() {
 
 // clang-format off
 constexpr Row kStartup[] = {
-//   name                install             init                        hooks
-    {"window",           nullptr,            run<window_open>,           {}},
-    {"base",             base_install,       run<base_init>,             {.step = base_step}},
-    {"core",             core_install,       run<clear_hdd_check>,       {}},
-    {"venue",            nullptr,            run<venue_init>,            {}},
-    {"board",            nullptr,            run<board_init>,            {.post = app_post_frame}},
-    {"render",           render_install,     run<renderer_setup>,        {.step = render_step}},
-    {"stage",            stage_install,      run<scnenv_init>,           {}},
-    {"hud",              hud_install,        run<game_clock_init>,       {.step = game_clock_step}},
-    {"sound",            sound_install,      run<snd_init>,              {}},
-    {"input",            nullptr,            run<input_init>,            {.begin = input_device_step}},
-    {"strings",          nullptr,            strings_init,               {}},
-    {"ui2d",             ui2d_install,       run<spr_db_init>,           {.step = spr_frame_step}},
-    {"input banks",      nullptr,            run<input_banks_init>,      {}},
-    {"netservice",       netservice_install, run<pause_state_reset>,     {.after_tasks = step_pause_update}},
-    {"gamenet",          gamenet_install,    nullptr,                    {}},
-    {"battle",           battle_install,     nullptr,                    {}},
-    {"model",            model_install,      run<model_objects_init>,    {.draw_begin = objdraw_frame_begin, .draw_end = objdraw_frame_end}},
-    {"motion db",        nullptr,            run<motion_db_load>,        {.step = model_motion_step}},
-    {"movectrl",         nullptr,            motion_sequences_init,      {}},
-    {"robot bodies",     nullptr,            run<motion_bodies_init>,    {}},
-    {"scene objects",    nullptr,            run<osodb_load>,            {}},
-    {"task system",      nullptr,            run<task_system_init>,      {}},
-    {"player",           player_install,     nullptr,                    {}},
-    {"bot",              bot_install,        run<bot_init>,              {}},
-    {"customize",        nullptr,            run<custom_data_init>,      {}},
-    {"arms",             arms_install,       run<arms_table_load>,       {}},
-    {"field",            field_install,      run<item_table_load>,       {}},
-    {"tuning",           nullptr,            run<tuning_init>,           {}},
-    {"messages",         nullptr,            run<msg_db_init>,           {}},
-    {"layout",           nullptr,            run<layout_load>,           {}},
-    {"robot params",     nullptr,            run<robot_params_load>,     {}},
-    {"score",            score_install,      run<score_tables_init>,     {}},
-    {"enemy",            enemy_install,      run<enemy_init>,            {}},
-    {"card",             card_install,       run<card_init>,             {}},
-    {"effect",           effect_install,     nullptr,                    {}},
-    {"objective",        objective_install,  nullptr,                    {}},
-    {"screens",          screens_install,    nullptr,                    {}},
-    {"start-up tasks",   nullptr,            run<app_open_tasks>,        {}},
-    {"field collision",  nullptr,            run<fldcol_db_load>,        {.step = fldcol_frame_step, .draw_end = light_effects_end}},
-    {"text",             nullptr,            run<text_init>,             {}},
+//   name                install             init                        teardown                  hooks
+    {"window",           nullptr,            run<window_open>,           destroy_gl_window,        {}},
+    {"base",             base_install,       run<base_init>,             base_down,                {.step = base_step}},
+    {"core",             core_install,       run<clear_hdd_check>,       defrag_stop,              {}},
+    {"venue",            nullptr,            run<venue_init>,            nullptr,                  {}},
+    {"board",            nullptr,            run<board_init>,            platform_shutdown,        {.post = app_post_frame}},
+    {"render",           render_install,     run<renderer_setup>,        renderer_teardown,        {.step = render_step}},
+    {"stage",            stage_install,      run<scnenv_init>,           nullptr,                  {}},
+    {"hud",              hud_install,        run<game_clock_init>,       nullptr,                  {.step = game_clock_step}},
+    {"sound",            sound_install,      run<snd_init>,              sound_down,               {}},
+    {"input",            nullptr,            run<input_init>,            input_exit,               {.begin = input_device_step}},
+    {"strings",          nullptr,            strings_init,               strtbl_free,              {}},
+    {"ui2d",             ui2d_install,       run<spr_db_init>,           spr_db_free,              {.step = spr_frame_step}},
+    {"input banks",      nullptr,            run<input_banks_init>,      nullptr,                  {}},
+    {"netservice",       netservice_install, run<pause_state_reset>,     nullptr,                  {.after_tasks = step_pause_update}},
+    {"gamenet",          gamenet_install,    nullptr,                    nullptr,                  {}},
+    {"battle",           battle_install,     nullptr,                    nullptr,                  {}},
+    {"model",            model_install,      run<model_objects_init>,    model_objects_down,       {.draw_begin = objdraw_frame_begin, .draw_end = objdraw_frame_end}},
+    {"motion db",        nullptr,            run<motion_db_load>,        motion_db_free,           {.step = model_motion_step}},
+    {"movectrl",         nullptr,            motion_sequences_init,      motion_sequences_release, {}},
+    {"robot bodies",     nullptr,            run<motion_bodies_init>,    nullptr,                  {}},
+    {"scene objects",    nullptr,            run<osodb_load>,            osodb_free,               {}},
+    {"task system",      nullptr,            run<task_system_init>,      nullptr,                  {}},
+    {"player",           player_install,     nullptr,                    nullptr,                  {}},
+    {"bot",              bot_install,        run<bot_init>,              bot_down,                 {}},
+    {"customize",        nullptr,            run<custom_data_init>,      custom_data_free,         {}},
+    {"arms",             arms_install,       run<arms_table_load>,       nullptr,                  {}},
+    {"field",            field_install,      run<item_table_load>,       nullptr,                  {}},
+    {"tuning",           nullptr,            run<tuning_init>,           nullptr,                  {}},
+    {"messages",         nullptr,            run<msg_db_init>,           msg_db_clear,             {}},
+    {"layout",           nullptr,            run<layout_load>,           layout_free,              {}},
+    {"robot params",     nullptr,            run<robot_params_load>,     robot_params_release,     {}},
+    {"score",            score_install,      run<score_tables_init>,     nullptr,                  {}},
+    {"enemy",            enemy_install,      run<enemy_init>,            enemy_data_free,          {}},
+    {"card",             card_install,       run<card_init>,             card_down,                {}},
+    {"effect",           effect_install,     nullptr,                    particles_free,           {}},
+    {"objective",        objective_install,  nullptr,                    nullptr,                  {}},
+    {"screens",          screens_install,    nullptr,                    nullptr,                  {}},
+    {"start-up tasks",   nullptr,            run<app_open_tasks>,        tasks_down,               {}},
+    {"field collision",  nullptr,            run<fldcol_db_load>,        fldcol_db_free,           {.step = fldcol_frame_step, .draw_end = light_effects_end}},
+    {"text",             nullptr,            run<text_init>,             txt_fonts_free,           {}},
 };
 // clang-format on
 
-// The teardown, in its own order, each step under the name of the row it undoes: the text
-// layer and the game data first (the robot parameters, the motion sequences, the messages,
-// customise data and the bots' scripts), then the tasks, whose exits no longer read those;
-// the scene objects, particles and motion data; input, the card's last commit before the
-// board closes the backup memory; the string tables, sound and sprites; the renderer and the
-// object sets before the window; the layout, enemy and collision data; the heaps and the
-// configuration last.
-struct Down {
+constexpr int kRows = int(sizeof kStartup / sizeof kStartup[0]);
+
+// The teardown is the start-up backwards: a row is undone once every row started after it
+// is, since those may still use what it set up. A row whose data an earlier row's teardown
+// still uses is undone right after that row instead, each named here with its reason.
+struct UndoneLater {
     const char* row;
-    void (*teardown)();
+    const char* after;
 };
-constexpr Down kTeardown[] = {
-    {"text", txt_fonts_free},           {"robot params", robot_params_release}, {"movectrl", motion_sequences_release},
-    {"messages", msg_db_clear},         {"customize", custom_data_free},        {"bot", bot_down},
-    {"start-up tasks", tasks_down},     {"scene objects", osodb_free},          {"effect", particles_free},
-    {"motion db", motion_db_free},      {"input", input_exit},                  {"card", card_down},
-    {"board", platform_shutdown},       {"strings", strtbl_free},               {"sound", sound_down},
-    {"ui2d", spr_db_free},              {"render", renderer_teardown},          {"model", model_objects_down},
-    {"window", destroy_gl_window},      {"layout", layout_free},                {"enemy", enemy_data_free},
-    {"field collision", fldcol_db_free}, {"core", defrag_stop},                  {"base", base_down},
+constexpr UndoneLater kUndoneLater[] = {
+    // The tasks' exits destroy the bodies they put into the field collision (stage objects,
+    // the collision world), so its data goes only once they are closed.
+    {"field collision", "start-up tasks"},
 };
 
 constexpr bool same(const char* a, const char* b) {
     while (*a && *a == *b) ++a, ++b;
     return *a == *b;
 }
-// Each step undoes a row of the table, and no row is undone twice.
-constexpr bool teardown_names_rows() {
-    for (const Down& d : kTeardown) {
-        int rows = 0, steps = 0;
-        for (const Row& r : kStartup) rows += same(d.row, r.name);
-        for (const Down& e : kTeardown) steps += same(d.row, e.row);
-        if (rows != 1 || steps != 1) return false;
+constexpr int row_index(const char* name) {
+    for (int i = 0; i < kRows; ++i)
+        if (same(kStartup[i].name, name)) return i;
+    return -1;
+}
+
+struct TeardownOrder {
+    int row[kRows] = {};
+    int count = 0;
+};
+int find_in(const TeardownOrder& t, int row) {
+    for (int k = 0; k < t.count; ++k)
+        if (t.row[k] == row) return k;
+    return -1;
+}
+// Both rows of a row undone later have a teardown, else it stays where the walk puts it
+// (the app tests check the order); a function's address is no constant to assert on.
+TeardownOrder teardown_order() {
+    TeardownOrder t;
+    for (int i = kRows - 1; i >= 0; --i)
+        if (kStartup[i].teardown) t.row[t.count++] = i;
+    for (const UndoneLater& m : kUndoneLater) {
+        const int moved = row_index(m.row), after = row_index(m.after);
+        const int from = find_in(t, moved);
+        if (from < 0 || find_in(t, after) < 0) continue;
+        for (int k = from; k + 1 < t.count; ++k) t.row[k] = t.row[k + 1];
+        const int to = find_in(t, after) + 1;
+        for (int k = t.count - 1; k > to; --k) t.row[k] = t.row[k - 1];
+        t.row[to] = moved;
+    }
+    return t;
+}
+
+// Each row undone later names two rows, the one it follows starting before it (else the walk
+// backwards already undoes it later), and no row is moved twice.
+constexpr bool undone_later_names_rows() {
+    for (const UndoneLater& m : kUndoneLater) {
+        const int moved = row_index(m.row), after = row_index(m.after);
+        if (moved < 0 || after < 0 || after >= moved) return false;
+        int times = 0;
+        for (const UndoneLater& o : kUndoneLater) times += same(o.row, m.row);
+        if (times != 1) return false;
     }
     return true;
 }
-static_assert(teardown_names_rows(), "each teardown step names one row of the start-up table, once");
+static_assert(undone_later_names_rows(), "a row undone later names itself and an earlier row, once");
+
+const TeardownOrder& teardown() {
+    static const TeardownOrder order = teardown_order();
+    return order;
+}
 
 void (*hook_of(const Row& r, FrameHook at))() {
     switch (at) {
@@ -314,8 +348,23 @@ void startup_frame(FrameHook at) {
 }
 
 void startup_teardown() {
-    for (const Down& d : kTeardown) {
-        plat_note_quit_step(d.row);
-        d.teardown();
+    const TeardownOrder& t = teardown();
+    for (int k = 0; k < t.count; ++k) {
+        const Row& r = kStartup[t.row[k]];
+        plat_note_quit_step(r.name);
+        r.teardown();
     }
+}
+
+std::vector<const char*> startup_row_names() {
+    std::vector<const char*> names;
+    for (const Row& r : kStartup) names.push_back(r.name);
+    return names;
+}
+
+std::vector<const char*> startup_teardown_order() {
+    std::vector<const char*> names;
+    const TeardownOrder& t = teardown();
+    for (int k = 0; k < t.count; ++k) names.push_back(kStartup[t.row[k]].name);
+    return names;
 }

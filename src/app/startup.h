@@ -1,7 +1,9 @@
 // The start-up table: one row per subsystem step, in the order the process starts them.
 // app_main walks it four ways: the installs before the launch set-up, the inits after the
-// window opens, the frame hooks every frame and the teardown at the end.
+// window opens, the frame hooks every frame and the teardowns at the end, backwards.
 #pragma once
+
+#include <vector>
 
 // The points of the frame a subsystem's hook runs at, in the frame's order.
 enum class FrameHook {
@@ -20,5 +22,10 @@ void startup_install();
 bool startup_init();
 // Every row's hook at one point of the frame, in table order.
 void startup_frame(FrameHook at);
-// Every row's teardown in the fixed teardown order.
+// Every row's teardown, the table backwards except the rows that must outlast a later one
+// (each undone right after it).
 void startup_teardown();
+
+// The rows' names in start-up order, and the rows with a teardown in teardown order.
+std::vector<const char*> startup_row_names();
+std::vector<const char*> startup_teardown_order();

@@ -16,7 +16,7 @@
 #include "render/render_thread.h"
 #include "render/shadow.h"
 #include "stage/scene_stage.h"
-#include "stage/scnlight.h"
+#include "render/scnlight.h"
 #include "ui2d/no_display.h"
 
 ObjDrawState objdraw_state;

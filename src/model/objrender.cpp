@@ -20,7 +20,7 @@
 #include "render/shader.h"
 #include "render/target.h"
 #include "render/texture.h"
-#include "stage/scnlight.h"
+#include "render/scnlight.h"
 
 using namespace objdraw_detail;
 

@@ -18,7 +18,7 @@
 #include "model/material_step.h"
 #include "stage/scnenv_data.h"
 #include "stage/fldcol.h"
-#include "stage/scnlight.h"
+#include "render/scnlight.h"
 #include "render/camera/camera.h"
 #include "render/display.h"
 #include "render/gl_api.h"

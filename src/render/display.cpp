@@ -9,8 +9,7 @@
 #include "render/render_thread.h"
 #include "render/shader.h"
 #include "render/texture.h"
-#include "stage/scnenv_data.h"
-#include "stage/scnlight.h"
+#include "render/scnlight.h"
 
 float display_param_sets[PARAM_SET_COUNT][16][4];
 
@@ -53,10 +52,11 @@ void fog_step(const uint8_t* env) {
     const bool on = rdi(env, ENV_FOG_OFFSET) != 0;
     const bool height = rdi(env, ENV_FOG_OFFSET + 36) != 0;
     if (on) {
-        program_env_set(true, 11, rd(env, 4), rd(env, 8), rd(env, 12), rd(env, 16));
-        glFogf(GL_FOG_START, rd(env, 24));
-        glFogf(GL_FOG_END, rd(env, 28));
-        glFogf(GL_FOG_DENSITY, rd(env, 32));
+        const int f = ENV_FOG_OFFSET;
+        program_env_set(true, 11, rd(env, f + 8), rd(env, f + 12), rd(env, f + 16), rd(env, f + 20));
+        glFogf(GL_FOG_START, rd(env, f + 24));
+        glFogf(GL_FOG_END, rd(env, f + 28));
+        glFogf(GL_FOG_DENSITY, rd(env, f + 32));
         glFogi(GL_FOG_MODE, GL_LINEAR);
         glEnable(GL_FOG);
     } else {
@@ -64,7 +64,7 @@ void fog_step(const uint8_t* env) {
         glDisable(GL_FOG);
     }
     if (on && height) {
-        float lo = rd(env, 40), hi = rd(env, 44);
+        float lo = rd(env, ENV_FOG_OFFSET + 40), hi = rd(env, ENV_FOG_OFFSET + 44);
         float d = lo - hi;
         program_env_set(false, 54, 1, -lo, -hi, d != 0.f ? 1.f / d : 0.f);
     } else {
@@ -311,7 +311,7 @@ int delete_and_clear(DisplaySetup** p) {
 
 void display_setup_copy(DisplaySetup* d) {
     if (!d) return;
-    scnenv_copy_params(d->env, SCENE_ENV_PARAMS_SIZE);
+    std::memcpy(d->env, game_display.scene_env, sizeof d->env);
     d->light_scale = game_display.light_scale;
     std::memcpy(d->scene_color, game_display.scene_color, 16);
     d->valid = true;
@@ -324,9 +324,7 @@ void display_setup_apply(const DisplaySetup* d) {
 }
 
 void display_setup_apply_direct() {
-    static uint8_t env[SCENE_ENV_PARAMS_SIZE];
-    scnenv_copy_params(env, SCENE_ENV_PARAMS_SIZE);
-    apply(env, game_display.light_scale, game_display.scene_color, game_display.global_color, false);
+    apply(game_display.scene_env, game_display.light_scale, game_display.scene_color, game_display.global_color, false);
 }
 
 bool display_setup_scene_colour(const DisplaySetup* d, float out[4]) {

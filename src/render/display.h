@@ -7,11 +7,13 @@
 
 #include "render/render_core.h"
 
-// Sections of the scene environment's parameter part read here (byte offsets).
-constexpr int ENV_FOG_OFFSET = 0;          // enable, colour[4], unused, start, end, density, height enable, low, high
-constexpr int ENV_SCATTER_OFFSET = 48;     // n, m, g, r, p
-constexpr int ENV_LIGHT_OFFSET = 68;       // six unused words, t, a, b, c, e, d
-constexpr int ENV_PARAM_SET_OFFSET = 116;  // parameter-set index
+// The sections of the scene environment's parameter block read here (byte offsets within the
+// whole block, whose first 696 bytes are the six light records).
+constexpr int ENV_FOG_OFFSET = 812;        // enable, a word, colour[4], start, end, density, height enable, band top, bottom
+constexpr int ENV_SCATTER_OFFSET = 860;    // n, m, g, r, p
+constexpr int ENV_LIGHT_OFFSET = 880;      // six unused words, t, a, b, c, e, d
+constexpr int ENV_PARAM_SET_OFFSET = 928;  // parameter-set index
+static_assert(ENV_PARAM_SET_OFFSET + 4 <= SCENE_ENV_PARAMS_SIZE, "the sections lie inside the block");
 
 struct DisplaySetup {
     uint8_t env[SCENE_ENV_PARAMS_SIZE];

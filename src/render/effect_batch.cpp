@@ -12,7 +12,7 @@
 #include "base/log.h"
 #include "base/mat.h"
 #include "render/camera/camera.h"
-#include "stage/scnlight.h"
+#include "render/scnlight.h"
 #include "render/gl_api.h"
 #include "render/render_thread.h"
 #include "render/target.h"

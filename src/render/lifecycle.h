@@ -10,5 +10,6 @@ int txt_reset(int font);
 void txt_fonts_free();
 void camera_task_open();
 void scene_light_task_open();
+void light_work_task_open();
 void screen_filter_task_open();
 void screen_capture_task_open();

@@ -9,7 +9,6 @@
 #include "render/programs.h"
 #include "render/render_core.h"
 #include "render/target.h"
-#include "stage/scene_stage.h"
 
 namespace {
 struct OcclusionState {
@@ -17,7 +16,9 @@ struct OcclusionState {
     bool active = true;
     uint32_t programs[3] = {};
     int32_t occluder_count = 0;
-    float* occluders = nullptr;
+    float* occluders = nullptr;  // render side, filled at the frame swap
+    int32_t frame_count = 0;
+    float* frame_occluders = nullptr;  // game side: the stage's quads of its last visibility pass
     int32_t next_query = 1;
     uint32_t* queries = nullptr;
     uint32_t waits = 0;
@@ -41,12 +42,13 @@ bool occlusion_init() {
         return false;
     }
     g.occluders = static_cast<float*>(mem_alloc_tagged(OCCLUSION_MAX_VERTICES * 3 * sizeof(float), kTag));
+    g.frame_occluders = static_cast<float*>(mem_alloc_tagged(OCCLUSION_MAX_VERTICES * 3 * sizeof(float), kTag));
     g.queries = static_cast<uint32_t*>(mem_alloc_tagged(OCCLUSION_QUERIES * sizeof(uint32_t), kTag));
-    if (!g.occluders || !g.queries) {
+    if (!g.occluders || !g.frame_occluders || !g.queries) {
         occlusion_free();
         return false;
     }
-    g.occluder_count = 0;
+    g.occluder_count = g.frame_count = 0;
     gle.GenQueries(OCCLUSION_QUERIES, g.queries);
     g.next_query = 1;
     g.enabled = true;
@@ -64,6 +66,9 @@ void occlusion_free() {
     }
     if (g.occluders) mem_free(g.occluders);
     g.occluders = nullptr;
+    if (g.frame_occluders) mem_free(g.frame_occluders);
+    g.frame_occluders = nullptr;
+    g.frame_count = 0;
     if (g.queries) {
         if (gle.DeleteQueries) gle.DeleteQueries(OCCLUSION_QUERIES, g.queries);
         mem_free(g.queries);
@@ -79,10 +84,17 @@ int occlusion_occluder_count() { return g.occluder_count; }
 
 void occlusion_frame_swap_fill() {
     if (!g.enabled || !g.active) return;
-    int n = scnstg_get_occluder_quads(g.occluders, OCCLUSION_MAX_VERTICES);
-    if (n < 0) n = 0;
+    if (g.frame_count) std::memcpy(g.occluders, g.frame_occluders, size_t(g.frame_count) * 3 * sizeof(float));
+    g.occluder_count = g.frame_count;
+}
+
+void occlusion_set_frame_occluders(const float* xyz, int n) {
+    if (!g.enabled) return;
+    if (!xyz || n < 0) n = 0;
     if (n > OCCLUSION_MAX_VERTICES) n = OCCLUSION_MAX_VERTICES;
-    g.occluder_count = n - n % 4;
+    n -= n % 4;
+    if (n) std::memcpy(g.frame_occluders, xyz, size_t(n) * 3 * sizeof(float));
+    g.frame_count = n;
 }
 
 void occlusion_set_occluders(const float* xyz, int n) {

@@ -24,7 +24,7 @@
 #include "render/shader.h"
 #include "render/shadow.h"
 #include "render/target.h"
-#include "stage/scnlight.h"
+#include "render/scnlight.h"
 #include "ui2d/spr_queue.h"
 
 namespace {

@@ -24,8 +24,7 @@
 #include "render/screen.h"
 #include "render/shadow.h"
 #include "render/target.h"
-#include "stage/scnenv_data.h"
-#include "stage/scnlight.h"
+#include "render/scnlight.h"
 #include "ui2d/movie_sprite.h"
 #include "ui2d/spr_queue.h"
 
@@ -108,7 +107,11 @@ void render_core_reset() {
     std::memset(render_core.pass_enabled, 1, sizeof render_core.pass_enabled);
     render_core.capture_tiles = 1;
     render_core.capture_mode = 4;
+    // The scene environment's block is the stage's, handed over at its updates: kept.
+    uint8_t env[SCENE_ENV_PARAMS_SIZE];
+    std::memcpy(env, game_display.scene_env, sizeof env);
     game_display = GameDisplayValues{};
+    std::memcpy(game_display.scene_env, env, sizeof env);
     for (float& v : game_display.global_color) v = 1.f;
     for (float& v : game_display.scene_color) v = 1.f;
     game_display.light_scale = 1.f;
@@ -147,7 +150,7 @@ void render_frame_swap() {
     if (game_display.preview_mode) render_core.render_flags |= 1u;
     else render_core.render_flags &= ~1u;
     std::memcpy(render_core.preview_colour, game_display.preview_colour, sizeof render_core.preview_colour);
-    if (drawn) scnenv_copy_params(render_core.scene_env, SCENE_ENV_PARAMS_SIZE);
+    if (drawn) std::memcpy(render_core.scene_env, game_display.scene_env, sizeof render_core.scene_env);
 }
 
 void render_get_clear_color(float out[4]) {

@@ -42,12 +42,14 @@ struct GameDisplayValues {
     ViewportOverride main_viewport;     // where the main 3D pass draws (enabled 0: the screen)
     uint8_t preview_mode;               // a menu robot preview is shown (render flag bit 0)
     float preview_colour[3];            // its colour value, 0..255 per channel
+    uint8_t scene_env[SCENE_ENV_PARAMS_SIZE];  // the scene environment's parameter block, which
+                                               // the stage writes after each update of it
 };
 extern GameDisplayValues game_display;
 
 // The frame swap (render_frame_swap) hands each drawing subsystem's game half to the render
 // side: object drawing, sprites, the debug text (an import), effect batches, screen
-// filters, shadows, the light projector, scene lights and the scene environment.
+// filters, shadows, the light projector, scene lights and the scene environment's block.
 void render_core_reset();               // the static state's start values
 void render_core_frame();               // render thread: one frame's GL work
 // What the last render_core_frame left to present (render thread): nothing (a headless frame

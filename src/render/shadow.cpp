@@ -21,7 +21,7 @@
 #include "render/render_imports.h"
 #include "render/shader.h"
 #include "render/target.h"
-#include "stage/scnlight.h"
+#include "render/scnlight.h"
 
 namespace {
 const ShadowCascadeDesc kCascades0[] = {{0, 0, 0.f, 0.f, 11, 2}};

@@ -8,5 +8,4 @@ void fldcol_db_free();
 void fldcol_frame_step();
 void light_effects_step(int arg);
 void light_effects_task_open();
-void light_work_task_open();
 void scene_env_task_open();

@@ -1,6 +1,7 @@
 // Light effects: the definition file, the node pool and the per-frame fades.
 #include "stage/light_efc.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -11,7 +12,7 @@
 #include "core/frametiming.h"
 #include "render/camera/camera.h"
 #include "stage/lifecycle.h"
-#include "stage/scnlight.h"
+#include "render/scnlight.h"
 
 namespace {
 
@@ -299,6 +300,29 @@ int light_efc_group_lights(uint32_t group_mask, uint8_t* out, int max) {
         out[n++] = uint8_t(node.light);
     }
     return n;
+}
+
+void light_select(const float point[3], uint32_t group_mask, int count, bool into_set) {
+    struct Pick {
+        uint8_t light;
+        float importance;
+    };
+    Pick picks[LIGHT_EFC_NODES];
+    uint8_t lights[LIGHT_EFC_NODES];
+    const int n = light_efc_group_lights(group_mask, lights, LIGHT_EFC_NODES);
+    for (int i = 0; i < n; ++i) picks[i] = {lights[i], light_importance(lights[i], point)};
+    std::sort(picks, picks + n, [](const Pick& a, const Pick& b) { return a.importance > b.importance; });
+    const int take = count < n ? (count < 0 ? 0 : count) : n;
+    for (int i = 0; i < take; ++i) {
+        if (into_set) {
+            LightSet set = light_current_set();
+            if (set.extra1 == SCNLIGHT_NONE) set.extra1 = picks[i].light;
+            else if (set.extra2 == SCNLIGHT_NONE) set.extra2 = picks[i].light;
+            light_set_current(set);
+        } else {
+            light_frame_push(picks[i].light);  // while the frame list holds fewer than its maximum
+        }
+    }
 }
 
 // Start-up and the frame step of the light-effect task. The task takes its dynamic

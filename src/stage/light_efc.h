@@ -62,3 +62,7 @@ const LightEfcDef* light_efc_lookup(int level, int id, int variant);
 int light_efc_active_count();
 // The dynamic lights of the running effects whose group bit is in the mask.
 int light_efc_group_lights(uint32_t group_mask, uint8_t* out, int max);
+// The running light effects of the groups in `group_mask` (bit 1 << group), most
+// important at `point` first: the first `count` fill the current set's empty extra slots
+// (into_set) or join the frame list.
+void light_select(const float point[3], uint32_t group_mask, int count, bool into_set);

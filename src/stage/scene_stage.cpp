@@ -21,6 +21,7 @@
 #include "render/camera/camera.h"
 #include "render/display.h"
 #include "render/gl_api.h"
+#include "render/occlusion.h"
 #include "render/shadow.h"
 #include "stage/colworld.h"
 #include "stage/scene.h"
@@ -33,6 +34,7 @@ struct State {
     int file_count = 0;
     std::vector<ScnsObject> records;
     std::vector<ScnsObject*> visible, sorted, occluders;
+    std::vector<float> occluder_quads;  // the occluders' corners handed to the occlusion queries
     std::vector<ScnsObject*> sort_scratch;  // the sorts' merge space, kept from frame to frame
     float view[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     float thresholds[5] = {200, 100, 30, 30, FLT_MAX};
@@ -82,6 +84,7 @@ void reset_state() {
     g.visible.clear();
     g.sorted.clear();
     g.occluders.clear();
+    occlusion_set_frame_occluders(nullptr, 0);
     g.sort_scratch.clear();
     g.tint_mode = 2;
     g.lod_mode = 5;
@@ -491,6 +494,9 @@ void scnstg_draw() {
     g.occluders.clear();
     for (ScnsObject* o : g.visible)
         if (!o->frusta.empty()) g.occluders.push_back(o);
+    g.occluder_quads.resize(size_t(OCCLUSION_MAX_VERTICES) * 3);
+    occlusion_set_frame_occluders(g.occluder_quads.data(),
+                                  scnstg_get_occluder_quads(g.occluder_quads.data(), OCCLUSION_MAX_VERTICES));
     // 4. Shadow casters; always-drawn records get their real sphere back.
     for (ScnsObject* o : g.visible) {
         if (o->state & 0x40) {

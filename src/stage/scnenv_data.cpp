@@ -16,6 +16,7 @@
 #include "stage/stage_imports.h"
 #include "core/frametiming.h"
 #include "core/modes.h"
+#include "render/render_core.h"
 #include "stage/scene.h"
 
 namespace {
@@ -176,6 +177,10 @@ void rotate_lights(uint8_t* block, const Mat4& m) {
     }
 }
 
+static_assert(SCNENV_BLOCK == SCENE_ENV_PARAMS_SIZE, "the renderer takes the whole parameter block");
+// The renderer reads the block from its game side at the frame swap and in a direct set-up.
+void hand_block_to_renderer() { std::memcpy(game_display.scene_env, s.env.block, SCNENV_BLOCK); }
+
 void env_defaults() {
     s.env = ScnEnv();
     s.env.id = -1;
@@ -183,6 +188,7 @@ void env_defaults() {
     mat_identity(s.env.override_rotation);
     for (ScnEnvAnim& a : s.env.anim) mat_identity(a.matrix);
     s.env.extra = 1.0f;
+    hand_block_to_renderer();
 }
 
 void task_update(void*) { scnenv_update(); }
@@ -239,13 +245,6 @@ const ScnEnvStageRecord& scnenv_find_stage_record(int stage, int mode) {
     }
     if (mode == 4) return search(kMode4, 6, stage);
     return kDefault;
-}
-
-void scnenv_copy_params(uint8_t* out, int size) {
-    if (!out || size <= 0) return;
-    const int n = size < int(SCNENV_BLOCK) ? size : int(SCNENV_BLOCK);
-    std::memcpy(out, scnenv_current().block, size_t(n));
-    if (size > n) std::memset(out + n, 0, size_t(size - n));
 }
 
 ScnEnv& scnenv_current() { return s.env; }
@@ -334,6 +333,7 @@ void scnenv_update() {
         mat_identity(a.matrix);
         mat_rot_zyx(a.matrix, a.angle[1], a.angle[0], 0.0f);
     }
+    hand_block_to_renderer();
     scrfx_update();
 }
 

@@ -82,10 +82,9 @@ const ScnEnvStageRecord& scnenv_find_stage_record(int stage, int system_mode);
 void scnenv_update();
 void scene_env_task_open();
 void scnenv_load_anim_matrix(int record);
+// The current record. Its parameter block changes only in scnenv_update (and the reset
+// of start-up), each of which hands it to the renderer's game side (game_display).
 ScnEnv& scnenv_current();
-// The current parameter block for the renderer's display set-up (at most size bytes,
-// the rest of out zeroed).
-void scnenv_copy_params(uint8_t* out, int size);
 float scnenv_calm_share();
 int scnenv_system_mode();  // the mode manager's current mode (0 outside one)
 

@@ -27,7 +27,7 @@
 #include "render/screen.h"
 #include "render/shader.h"
 #include "render/texture.h"
-#include "stage/scnlight.h"
+#include "render/scnlight.h"
 
 namespace {
 

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "support/gl_env.h"
 #include "render/display.h"
 #include "render/gl_api.h"
+#include "render/render_core.h"
 
 TEST(DisplaySetup, SunAtTheZenithAndLightTone) {
     const double expect = 1.0 / (1.0 + 0.15 * std::pow(93.885, -1.253));
@@ -70,4 +72,70 @@ TEST(ProgramEnv, ARowHoldingTheValueIsNotSentAgainAndListsKeepTheirOwn) {
     glDeleteLists(list, 1);
     program_env_forget();
     program_env_set(true, kRow, 0, 0, 0, 0);
+}
+
+namespace {
+void put_f(uint8_t* b, int off, float v) { std::memcpy(b + off, &v, 4); }
+void put_i(uint8_t* b, int off, int32_t v) { std::memcpy(b + off, &v, 4); }
+void env_row(GLenum target, int index, float out[4]) { gle.GetProgramEnvParameterfvARB(target, GLuint(index), out); }
+}  // namespace
+
+// The direct set-up reads the fog record where the environment block keeps it (after the six
+// light records), whatever the first light record holds.
+TEST(DisplaySetup, TheFogComesFromTheBlocksFogRecord) {
+    REQUIRE_GL();
+    if (!gle.ProgramEnvParameter4fARB || !gle.GetProgramEnvParameterfvARB) GTEST_SKIP() << "no programs";
+    struct Case {
+        const char* name;
+        int32_t first_light_id;
+        int32_t fog, height;
+        float f11[4], v54[4];
+        bool gl_fog;
+    };
+    const Case cases[] = {
+        {"fog and height fog", 0, 1, 1, {0.2f, 0.4f, 0.6f, 1}, {1, -2, 4, 1.f / 6}, true},
+        {"fog without height fog", 0, 1, 0, {0.2f, 0.4f, 0.6f, 1}, {1, 20000, 20001, 1}, true},
+        {"no fog, a first light that is not light 0", 3, 0, 1, {1, 1, 1, 0}, {1, 20000, 20001, 1}, false},
+    };
+    uint8_t saved[SCENE_ENV_PARAMS_SIZE];
+    std::memcpy(saved, game_display.scene_env, sizeof saved);
+    const float fog_colour[4] = {0.2f, 0.4f, 0.6f, 1};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        uint8_t* b = game_display.scene_env;
+        std::memset(b, 0, SCENE_ENV_PARAMS_SIZE);
+        put_i(b, 0, c.first_light_id);  // light record 0: id, a word, direction
+        put_f(b, 8, 0.3f);
+        put_f(b, 12, -1.f);
+        put_f(b, 16, 0.2f);
+        put_i(b, 116, 255);  // the light list ends
+        put_i(b, 812, c.fog);
+        for (int k = 0; k < 4; ++k) put_f(b, 820 + 4 * k, fog_colour[k]);
+        put_f(b, 836, 60);
+        put_f(b, 840, 400);
+        put_f(b, 844, 1);
+        put_i(b, 848, c.height);
+        put_f(b, 852, 2);
+        put_f(b, 856, -4);
+        program_env_forget();
+        display_setup_apply_direct();
+        float f11[4], v54[4];
+        env_row(GL_FRAGMENT_PROGRAM_ARB, 11, f11);
+        env_row(GL_VERTEX_PROGRAM_ARB, 54, v54);
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_NEAR(f11[k], c.f11[k], 1e-6) << k;
+            EXPECT_NEAR(v54[k], c.v54[k], 1e-6) << k;
+        }
+        EXPECT_EQ(glIsEnabled(GL_FOG) == GL_TRUE, c.gl_fog);
+        if (c.gl_fog) {
+            float start = 0, end = 0;
+            glGetFloatv(GL_FOG_START, &start);
+            glGetFloatv(GL_FOG_END, &end);
+            EXPECT_EQ(start, 60.f);
+            EXPECT_EQ(end, 400.f);
+        }
+    }
+    std::memcpy(game_display.scene_env, saved, sizeof saved);
+    glDisable(GL_FOG);
+    program_env_forget();
 }

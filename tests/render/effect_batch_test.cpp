@@ -12,7 +12,7 @@
 #include "render/display.h"
 #include "render/target.h"
 #include "render/texture.h"
-#include "stage/scnlight.h"
+#include "render/scnlight.h"
 
 namespace {
 class EffectBatches : public ::testing::Test {

@@ -17,7 +17,7 @@
 #include "render/shadow.h"
 #include "render/target.h"
 #include "model/objdraw.h"
-#include "stage/scnlight.h"
+#include "render/scnlight.h"
 
 namespace {
 // The object-drawing bucket mask the casters are queued with.

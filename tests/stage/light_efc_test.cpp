@@ -10,7 +10,7 @@
 #include "base/file.h"
 #include "render/camera/camera.h"
 #include "stage/light_efc.h"
-#include "stage/scnlight.h"
+#include "render/scnlight.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "model/scnobj.h"
 #include "stage/colworld.h"
 #include "stage/light_efc.h"
-#include "stage/scnlight.h"
+#include "render/scnlight.h"
 #include "stage/scene.h"
 #include "stage/scene_stage.h"
 #include "stage/scene_stage_write.h"

@@ -70,7 +70,8 @@ float light_importance(int index, const float point[3]);
 void light_set_params(const float block[8], int index, uint32_t node_flags, const float position[3],
                       const float direction[3]);
 
-// The frame's light list (lights for the deferred pass), filled by light_select.
+// The frame's light list (lights for the deferred pass), filled by the light effects'
+// selection (light_select, stage/light_efc.h).
 constexpr int LIGHT_FRAME_MAX = 128;
 struct LightFrameList {
     uint32_t count;
@@ -78,10 +79,6 @@ struct LightFrameList {
 };
 const LightFrameList& light_frame_list();         // game side
 const LightFrameList& light_frame_list_render();  // the copy taken at the frame swap
-// The running light effects of the groups in `group_mask` (bit 1 << group), most
-// important at `point` first: the first `count` fill the current set's empty extra slots
-// (into_set) or join the frame list.
-void light_select(const float point[3], uint32_t group_mask, int count, bool into_set);
 
 // The camera the lights were culled with (copied to the render side at the frame swap).
 struct LightCamera {

@@ -17,7 +17,7 @@
 #include "render/render_core.h"
 #include "render/screen.h"
 #include "render/target.h"
-#include "stage/scnlight.h"
+#include "render/scnlight.h"
 #include "ui2d/spr.h"
 
 namespace {

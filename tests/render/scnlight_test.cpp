@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "render/camera/camera.h"
-#include "stage/scnlight.h"
+#include "render/scnlight.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Scene lights: the pool, the active list, light sets and the forward application.
-#include "stage/scnlight.h"
+#include "render/scnlight.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,8 +10,7 @@
 #include "render/display.h"
 #include "render/gl_api.h"
 #include "render/render_thread.h"
-#include "stage/lifecycle.h"
-#include "stage/light_efc.h"
+#include "render/lifecycle.h"
 
 namespace {
 
@@ -220,27 +219,6 @@ bool light_direction_of(int index, float out[3]) {
 }
 const LightFrameList& light_frame_list_render() { return g_frame_copy; }
 const LightCamera& light_camera() { return render_thread_is_current() ? g_cam_copy : g_cam; }
-
-void light_select(const float point[3], uint32_t group_mask, int count, bool into_set) {
-    struct Pick {
-        uint8_t light;
-        float importance;
-    };
-    Pick picks[LIGHT_EFC_NODES];
-    uint8_t lights[LIGHT_EFC_NODES];
-    const int n = light_efc_group_lights(group_mask, lights, LIGHT_EFC_NODES);
-    for (int i = 0; i < n; ++i) picks[i] = {lights[i], light_importance(lights[i], point)};
-    std::sort(picks, picks + n, [](const Pick& a, const Pick& b) { return a.importance > b.importance; });
-    const int take = count < n ? (count < 0 ? 0 : count) : n;
-    for (int i = 0; i < take; ++i) {
-        if (into_set) {
-            if (g_current.extra1 == SCNLIGHT_NONE) g_current.extra1 = picks[i].light;
-            else if (g_current.extra2 == SCNLIGHT_NONE) g_current.extra2 = picks[i].light;
-        } else if (g_frame.count < LIGHT_FRAME_MAX) {
-            g_frame.index[g_frame.count++] = picks[i].light;
-        }
-    }
-}
 
 namespace {
 
