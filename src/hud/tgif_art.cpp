@@ -153,7 +153,7 @@ AetWScene labels_scene() {
 }
 
 // 0x2003D: the hint's information window on the 1024 x 600 screen, over the rectangle the
-// hint task touches (317, 371, 390 x 100): the hint prints its title in black and its main
+// hint task touches but for the end the sortie wait's map covers: the hint prints its title in black and its main
 // text in gold, so the title lies on a light band and the main text on the dark plate.
 AetWScene info_window_scene() {
     Builder b(1024, 600);
@@ -206,7 +206,11 @@ AetWScene cockpit_status_scene() {
     Builder b(1024, 600);
     const float ax = kCockpitArtArmorX, ay = kCockpitArtArmorY, aw = kCockpitArtArmorW, ah = kCockpitArtArmorH;
     const float px = kCockpitArtPlateX, py = kCockpitArtPlateY;
-    b.comp("base", {aet_w_rect("plate", P_COCKPIT, px, py, kCockpitArtPlateW, kCockpitArtPlateH)});
+    // The plate without the corner the large map covers: its left part full height, the band
+    // under the map's foot right of it.
+    const float nx = kCockpitArtPlateNotchX, ny = kCockpitArtPlateNotchY;
+    b.comp("base", {aet_w_rect("plate", P_COCKPIT, px, py, nx - px, kCockpitArtPlateH),
+                    aet_w_rect("plate", P_COCKPIT, nx, ny, px + kCockpitArtPlateW - nx, py + kCockpitArtPlateH - ny)});
     b.comp("chara", {avatar_node("chara_DM", px + 6, py + 6, kCockpitArtAvatarPx)});
     for (const char* c : {"kaikyu", "kaikyu2"}) b.comp(c, {node("kaikyu_DM", px + 60, py + 6, 24)});
     for (const char* c : {"name", "name2"})
