@@ -116,6 +116,20 @@ testing::AssertionResult robot_in_preview(const std::string& capture) {
     if (off < 2000 || count.size() < 12)
         return testing::AssertionFailure() << off << " pixels off the panel's colour in " << count.size()
                                            << " colours: no robot in the preview";
+    // Nothing of it over the panel's name band above the part (the band's own colour left of
+    // the difficulty mark at the band's right end).
+    const int by0 = entry_art_y(ENTRY_ART_CARD_PANEL_Y + 3), by1 = entry_art_y(ENTRY_ART_CARD_PANEL_Y + 19);
+    const int bx1 = entry_art_x(ENTRY_ART_CARD_PANEL_X + 134);
+    std::map<uint32_t, int> band;
+    for (int y = by0; y < by1; ++y)
+        for (int x = x0; x < bx1; ++x) {
+            const unsigned char* p = pic.at(x, y);
+            ++band[uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]];
+        }
+    int ground = 0;
+    for (const auto& [c, n] : band) ground = std::max(ground, n);
+    const int over = (bx1 - x0) * (by1 - by0) - ground;
+    if (over > 4) return testing::AssertionFailure() << over << " pixels of the robot over the name band";
     return label_legible(pic, entry_art_label("entry_lbl_pilot_score"));
 }
 
