@@ -24,7 +24,6 @@ const Cell kCells[] = {{"hud_tgif_base", TGIF_ART_BASE},       {"hud_tgif_enemy"
                        {"hud_tgif_sight", TGIF_ART_SIGHT},     {"hud_tgif_obj", TGIF_ART_OBJECTIVE},
                        {"hud_tgif_cockpit", TGIF_ART_COCKPIT}, {"hud_tgif_armor", TGIF_ART_ARMOR}};
 enum Pic { P_BASE, P_ENEMY, P_FRIEND, P_OTHERS, P_FLASH, P_LABEL, P_SIGHT, P_OBJ, P_COCKPIT, P_ARMOR, P_NODE, P_REGION };
-constexpr int kCellCount = int(sizeof kCells / sizeof kCells[0]);
 
 std::vector<AetWPicture> pictures() {
     std::vector<AetWPicture> v;
