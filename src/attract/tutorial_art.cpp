@@ -67,9 +67,14 @@ AetWScene select_scene() {
     const char* const regions[3] = {"t_kihon", "t_rule", "t_skip"};
     for (int i = 0; i < 3; ++i) {
         const float x = TUT_ART_BUTTON_X + TUT_ART_BUTTON_STEP * float(i), y = TUT_ART_BUTTON_Y;
-        // The price at a cell that reads on the stretched plate (nodes keep their size).
-        b.comp(buttons[i], {aet_w_text(i == 0 ? "kihon_GP_DM" : i == 1 ? "rule_GP_DM" : "skip_DM", P_NODE, x + 8, y + 4,
-                                       TUT_ART_PRICE_CELL),
+        // The price at a cell that reads on the stretched plate (nodes keep their size),
+        // right-aligned before its unit, the tutorial's name left of it.
+        const bool priced = i < 2;
+        // (A right-aligned node text ends at its 16-pixel picture's right edge.)
+        const float right = x + TUT_ART_PRICE_RIGHT - 16 / TUT_ART_SELECT_SX;
+        b.comp(buttons[i], {aet_w_text(i == 0 ? "kihon_GP_DM" : i == 1 ? "rule_GP_DM" : "skip_DM", P_NODE,
+                                       priced ? right : x + 8, priced ? y + TUT_ART_PRICE_Y : y + 4,
+                                       TUT_ART_PRICE_CELL, 0xFFFFFFFFu, priced ? "right" : "LT"),
                             aet_w_rect("button", P_BUTTON, x, y, TUT_ART_BUTTON_W, TUT_ART_BUTTON_H)});
         b.region(aet_w_rect(regions[i], P_REGION, x, y, TUT_ART_BUTTON_W, TUT_ART_BUTTON_H));
     }
@@ -90,6 +95,10 @@ AetWScene select_scene() {
         s.pictures.push_back(text_art_label_picture(tutorial_art_skip_label().label));
         break;
     }
+    // The header's title with the buttons' frame (the entry frame's title node shows nothing
+    // during the offer), the names and units on their buttons.
+    const char* const kComps[5] = {"waku_base", "btn_kihon", "btn_rule", "btn_kihon", "btn_rule"};
+    for (size_t k = 0; k < tutorial_art_offer_labels().size(); ++k) text_art_label_comp(s, kComps[k], tutorial_art_offer_labels()[k]);
     return s;
 }
 
@@ -108,6 +117,35 @@ const TextArtPlaced& tutorial_art_skip_label() {
     }();
     return p;
 }
+
+const std::vector<TextArtPlaced>& tutorial_art_offer_labels() {
+    static const std::vector<TextArtPlaced> v = [] {
+        auto at = [](const char* sprite, const char* text, int size, float x, float y, float w, float h) {
+            TextArtPlaced l;
+            l.label = {sprite, text, size, int(w), int(h), 0xFFFFFFFFu};
+            l.x = int(x);
+            l.y = int(y);
+            return l;
+        };
+        // The entry frame's header title place (its titles are 24 on a 320 x 36 box from (140, 6)).
+        std::vector<TextArtPlaced> out = {at("tut_lbl_title", "チュートリアル", 24, 140, 6, 320, 36)};
+        const char* const kNames[2][2] = {{"tut_lbl_basic", "基本操作"}, {"tut_lbl_rules", "ゲームルール"}};
+        for (int i = 0; i < 2; ++i) {
+            const float x = (TUT_ART_BUTTON_X + TUT_ART_BUTTON_STEP * float(i)) * TUT_ART_SELECT_SX,
+                        y = TUT_ART_BUTTON_Y * TUT_ART_SELECT_SY, h = TUT_ART_BUTTON_H * TUT_ART_SELECT_SY;
+            out.push_back(at(kNames[i][0], kNames[i][1], 20, x + 6, y, 130, h));
+        }
+        for (int i = 0; i < 2; ++i) {
+            const float x = (TUT_ART_BUTTON_X + TUT_ART_BUTTON_STEP * float(i) + TUT_ART_PRICE_RIGHT) * TUT_ART_SELECT_SX,
+                        y = TUT_ART_BUTTON_Y * TUT_ART_SELECT_SY, h = TUT_ART_BUTTON_H * TUT_ART_SELECT_SY;
+            out.push_back(at(i == 0 ? "tut_lbl_gp_basic" : "tut_lbl_gp_rules", "GP", 18, x + 2, y + 2, 36, h - 4));
+        }
+        return out;
+    }();
+    return v;
+}
+
+const TextArtPlaced& tutorial_art_offer_label(const char* sprite) { return text_art_find_placed(tutorial_art_offer_labels(), sprite); }
 
 std::vector<AetWScene> tutorial_art_layout_bank() {
     auto pad = [](const char* name) {
@@ -136,7 +174,9 @@ SprWriteBank tutorial_art_sprite_bank(FitFont* (*font_of)(int file), bool* label
         default: return 0;  // node stand-in: the callbacks draw in its place
         }
     });
-    const bool ok = text_art_add_placed(bank, "tut_labels", {tutorial_art_skip_label()}, font_of);
+    std::vector<TextArtPlaced> words = {tutorial_art_skip_label()};
+    words.insert(words.end(), tutorial_art_offer_labels().begin(), tutorial_art_offer_labels().end());
+    const bool ok = text_art_add_placed(bank, "tut_labels", words, font_of);
     if (labels_ok) *labels_ok = ok;
     return bank;
 }

@@ -21,6 +21,10 @@ constexpr float TUT_ART_SELECT_SX = 3.2f, TUT_ART_SELECT_SY = 2.0f;
 constexpr float TUT_ART_BUTTON_X = 20, TUT_ART_BUTTON_STEP = 100, TUT_ART_BUTTON_Y = 160, TUT_ART_BUTTON_W = 80,
                 TUT_ART_BUTTON_H = 24;
 constexpr float TUT_ART_PRICE_CELL = 24;  // the prices' cell on the first two buttons (screen pixels)
+// On the first two buttons the tutorial's name fills the left part, the price ends
+// TUT_ART_PRICE_RIGHT design units from the plate's left edge (right-aligned, TUT_ART_PRICE_Y
+// down), its unit "GP" after it.
+constexpr float TUT_ART_PRICE_RIGHT = 66, TUT_ART_PRICE_Y = 6;
 // Button i's centre on the screen (0 basic, 1 rules, 2 on to the mode select).
 constexpr int tut_art_button_x(int i) {
     return int((TUT_ART_BUTTON_X + TUT_ART_BUTTON_STEP * float(i) + TUT_ART_BUTTON_W / 2) * TUT_ART_SELECT_SX);
@@ -32,6 +36,11 @@ constexpr int tut_art_button_y() { return int((TUT_ART_BUTTON_Y + TUT_ART_BUTTON
 struct TextArtPlaced;
 struct FitFont;
 const TextArtPlaced& tutorial_art_skip_label();
+// The offer's other words, in screen pixels: the header's title ("tut_lbl_title", where the
+// entry frame's titles stand), the first two buttons' names ("tut_lbl_basic", "tut_lbl_rules")
+// and their prices' unit ("tut_lbl_gp_basic", "tut_lbl_gp_rules").
+const std::vector<TextArtPlaced>& tutorial_art_offer_labels();
+const TextArtPlaced& tutorial_art_offer_label(const char* sprite);
 
 std::vector<AetWScene> tutorial_art_layout_bank();
 // The plates, and the skip button's word cut from our outline font (`font_of` gives it;

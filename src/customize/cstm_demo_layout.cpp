@@ -811,6 +811,33 @@ bool paint_panel_node(const char* element, const char* node, float x, float y, f
     return true;
 }
 
+// A chip slot (btn_chip_A/B/C, and the small _s ones) holds its type's icon and its rarity
+// stars inside its square: the icon from the top, centred, the stars (at three quarters
+// of their picture, kChipStarScale) in a row along the bottom edge, three of them across
+// the slot's middle (more run on to the right). The shop's cost stays under the slot.
+// False for other nodes.
+constexpr float kChipStarScale = 0.75f;
+bool chip_slot_node(const SubElement& e, const char* node, AetWComp* c) {
+    const std::string name = e.name;
+    if (name.rfind("btn_chip_", 0) != 0 || name.size() < 10 || !std::strchr("ABC", name[9]) ||
+        (name.size() > 10 && name.substr(10) != "_s"))
+        return false;
+    // About the square's centre (the list's small slots lie about the scene's centre).
+    const float half = 16 * e.sx, cx = e.x + half, cy = e.y + half, star = float(CSTM_DEMO_CHIP_STAR_PX) * kChipStarScale;
+    if (std::strcmp(node, "icon_DM") == 0) {
+        c->layers.push_back(node_at(node, cx - 8, cy - half + 1));
+    } else if (std::strcmp(node, "star_DM") == 0) {
+        // The first star centred a star left of the middle; its node's box is the star's
+        // picture at the scale (a node's sprite takes its layer's scale).
+        const float box = 16 * kChipStarScale;
+        c->layers.push_back(aet_w_rect(node, kCellPic + int(C_CLEAR), cx - star - box / 2, cy + half - 1 - star, box, box));
+    } else {
+        return false;
+    }
+    c->layers.back().end = 120;
+    return true;
+}
+
 void add_sub_elements(AetWScene& s, AetWComp& root, const std::vector<SubElement>& list) {
     for (SubElement e : list) {
         AetWComp c;
@@ -835,7 +862,8 @@ void add_sub_elements(AetWScene& s, AetWComp& root, const std::vector<SubElement
         for (const char* n : e.nodes) {
             // A worded plate's node (its colour) sits at its right end, clear of the word.
             float px = 0, py = 0;
-            if (paint_panel_node(e.name, n, e.x, e.y, e.sx * 128, &px, &py)) c.layers.push_back(node_at(n, px, py));
+            if (chip_slot_node(e, n, &c)) {}
+            else if (paint_panel_node(e.name, n, e.x, e.y, e.sx * 128, &px, &py)) c.layers.push_back(node_at(n, px, py));
             else c.layers.push_back(worded ? node_at(n, e.x + e.sx * 32 - 48, e.y + 4) : node_at(n, e.x + 8, y));
             // As long as the plate: a row that loops from its press to the end kept its plate
             // and lost its name past a layer's default 60 frames.
@@ -2348,7 +2376,7 @@ uint32_t cstm_demo_material_icon_colour(int m) {
 }
 
 bool cstm_demo_add_chip_icons(SprWriteBank& bank) {
-    constexpr int kTypes = 142, kLarge = 32, kSmall = 16, kStar = 12, kColumns = 16;
+    constexpr int kTypes = 142, kLarge = 32, kSmall = 16, kStar = CSTM_DEMO_CHIP_STAR_PX, kColumns = 16;
     constexpr int kRows = (kTypes + kColumns - 1) / kColumns;
     // Large icons in the top rows, the small ones under them, the star last.
     const uint32_t tw = kColumns * kLarge, th = kRows * kLarge + kRows * kSmall + kStar;

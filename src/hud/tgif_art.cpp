@@ -24,7 +24,6 @@ const Cell kCells[] = {{"hud_tgif_base", TGIF_ART_BASE},       {"hud_tgif_enemy"
                        {"hud_tgif_sight", TGIF_ART_SIGHT},     {"hud_tgif_obj", TGIF_ART_OBJECTIVE},
                        {"hud_tgif_cockpit", TGIF_ART_COCKPIT}, {"hud_tgif_armor", TGIF_ART_ARMOR}};
 enum Pic { P_BASE, P_ENEMY, P_FRIEND, P_OTHERS, P_FLASH, P_LABEL, P_SIGHT, P_OBJ, P_COCKPIT, P_ARMOR, P_NODE, P_REGION };
-constexpr int kCellCount = int(sizeof kCells / sizeof kCells[0]);
 
 std::vector<AetWPicture> pictures() {
     std::vector<AetWPicture> v;
@@ -153,7 +152,7 @@ AetWScene labels_scene() {
 }
 
 // 0x2003D: the hint's information window on the 1024 x 600 screen, over the rectangle the
-// hint task touches (317, 371, 390 x 100): the hint prints its title in black and its main
+// hint task touches but for the end the sortie wait's map covers: the hint prints its title in black and its main
 // text in gold, so the title lies on a light band and the main text on the dark plate.
 AetWScene info_window_scene() {
     Builder b(1024, 600);
@@ -206,7 +205,11 @@ AetWScene cockpit_status_scene() {
     Builder b(1024, 600);
     const float ax = kCockpitArtArmorX, ay = kCockpitArtArmorY, aw = kCockpitArtArmorW, ah = kCockpitArtArmorH;
     const float px = kCockpitArtPlateX, py = kCockpitArtPlateY;
-    b.comp("base", {aet_w_rect("plate", P_COCKPIT, px, py, kCockpitArtPlateW, kCockpitArtPlateH)});
+    // The plate without the corner the large map covers: its left part full height, the band
+    // under the map's foot right of it.
+    const float nx = kCockpitArtPlateNotchX, ny = kCockpitArtPlateNotchY;
+    b.comp("base", {aet_w_rect("plate", P_COCKPIT, px, py, nx - px, kCockpitArtPlateH),
+                    aet_w_rect("plate", P_COCKPIT, nx, ny, px + kCockpitArtPlateW - nx, py + kCockpitArtPlateH - ny)});
     b.comp("chara", {avatar_node("chara_DM", px + 6, py + 6, kCockpitArtAvatarPx)});
     for (const char* c : {"kaikyu", "kaikyu2"}) b.comp(c, {node("kaikyu_DM", px + 60, py + 6, 24)});
     for (const char* c : {"name", "name2"})

@@ -28,8 +28,11 @@ enum : uint32_t {
 // the warp and special buttons at the right under the status icons.
 constexpr float kTgifArtBarW = 60, kTgifArtBarH = 8, kTgifArtBarDy = 13;
 constexpr float kCockpitArtPlateX = 430, kCockpitArtPlateY = 500, kCockpitArtPlateW = 400, kCockpitArtPlateH = 96;
-// The large map (the sortie wait's and the size button's) covers the plate's top right from
-// x 647 down to y 533: the name and title cells end left of it, the emblem sits under it.
+// The large map (the sortie wait's and the size button's) stands over the plate's top right,
+// from x 647 down to y 533: the plate leaves that corner out (its full height left of
+// kCockpitArtPlateNotchX, only the band from kCockpitArtPlateNotchY down right of it), the
+// name and title cells end left of the corner, the emblem sits under it.
+constexpr float kCockpitArtPlateNotchX = 645, kCockpitArtPlateNotchY = 535;
 constexpr float kCockpitArtNameX = kCockpitArtPlateX + 90, kCockpitArtNameY = kCockpitArtPlateY + 4;
 constexpr float kCockpitArtNamePx = 18, kCockpitArtTitlePx = 14, kCockpitArtNameW = 124;
 constexpr float kCockpitArtTitleY = kCockpitArtNameY + kCockpitArtNamePx + 2;
@@ -51,9 +54,10 @@ constexpr float kWeaponArtRoundsX = kWeaponArtPanelX + 150, kWeaponArtRoundsY = 
 constexpr float kWeaponArtStarsX = kWeaponArtPanelX + 8, kWeaponArtStarsY = kWeaponArtPanelY + 32;
 // The magazine bar under the sight's starting place (the screen's centre line, y 200).
 constexpr float kWeaponArtMagX = 512 - 60, kWeaponArtMagY = 200 + 46, kWeaponArtMagW = 120, kWeaponArtMagH = 4;
-// The hint's information window (0x2003D) over the hint task's touch rectangle; the hint
-// centres its texts on their nodes.
-constexpr float kInfoArtWindowX = 317, kInfoArtWindowY = 371, kInfoArtWindowW = 390, kInfoArtWindowH = 100;
+// The hint's information window (0x2003D) over the hint task's touch rectangle (317, 371,
+// 390 x 100) but for its right end, which the sortie wait's large map covers from x 647: the
+// window and its edge stop 2 pixels left of the map. The hint centres its texts on their nodes.
+constexpr float kInfoArtWindowX = 317, kInfoArtWindowY = 371, kInfoArtWindowW = 326, kInfoArtWindowH = 100;
 constexpr float kInfoArtTitleX = kInfoArtWindowX + kInfoArtWindowW / 2, kInfoArtTitleY = kInfoArtWindowY + 4;
 constexpr float kCockpitArtButtonW = 74, kCockpitArtButtonH = 60;
 constexpr float kCockpitArtWarpX = 940, kCockpitArtWarpY = 120, kCockpitArtSpecialX = 940, kCockpitArtSpecialY = 200;

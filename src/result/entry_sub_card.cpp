@@ -522,10 +522,12 @@ void entry_sub_card_register() {
 }
 
 ViewportOverride entry_card_preview_viewport(float aspect, float screen_h) {
-    // The framing puts the robot's feet at the view's middle, a little right of it, and its
-    // head about 0.15 of the view's height above them: a view of 1500 pixels makes it about
-    // 200 tall, and the view's centre goes left of and below the part's middle.
-    constexpr float kViewH = 1500.0f, kRight = 0.016f * kViewH, kUp = 0.039f * kViewH;
+    // The framing puts the robot's feet a little below the view's middle and right of it,
+    // and its head about 0.12 of the view's height above them: a view of 1140 pixels makes it
+    // about 140 tall, so the whole robot (shoulders too) stands below the panel's name band
+    // and its difficulty mark, its feet just above the part's foot; the view's centre goes
+    // left of and below the part's middle.
+    constexpr float kViewH = 1140.0f, kRight = 0.016f * kViewH, kUp = 0.057f * kViewH;
     const float w = kViewH * (aspect > 0.0f ? aspect : 4.0f / 3.0f);
     const float cx = float(entry_art_x(ENTRY_CARD_PREVIEW_X + ENTRY_CARD_PREVIEW_W / 2)) - kRight;
     const float cy = screen_h - float(entry_art_y(ENTRY_CARD_PREVIEW_Y + ENTRY_CARD_PREVIEW_H / 2)) - kUp;

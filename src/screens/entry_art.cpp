@@ -166,7 +166,9 @@ AetWScene sub_scene() {
                            rect("plate", P_CLOCK, ENTRY_ART_CLOCK_X, ENTRY_ART_CLOCK_Y, 92, 16)});
     b.comp("hedda_base", {rect("bar", P_HEADER, 0, 0, 320, 24)});
     b.labelled("time_base", {ENTRY_ART_TIME_LABEL},
-               {node("count_DM", ENTRY_ART_DIGIT_X, ENTRY_ART_DIGIT_Y),
+               // The count's node: the card entry and the mode select draw their figures'
+               // sprites from it, the tutorial offer prints its count there at this cell.
+               {aet_w_text("count_DM", P_NODE, ENTRY_ART_DIGIT_X, ENTRY_ART_DIGIT_Y, ENTRY_ART_COUNT_CELL, 0xFFFFFFFFu),
                 rect("plate", P_TIME, ENTRY_ART_TIME_X, ENTRY_ART_TIME_Y, ENTRY_ART_TIME_W, ENTRY_ART_TIME_H)});
     // The title plate in the header bar, left of the game points.
     b.comp("title_base", {rect("plate", P_TITLE, ENTRY_ART_TITLE_X - 4, ENTRY_ART_TITLE_Y - 1, 110, 21)});

@@ -47,6 +47,7 @@ constexpr int entry_art_y(float design_y) { return int(design_y * ENTRY_ART_SY);
 // count-down bar and the consumption notices sit in the header bar, above every screen's own
 // buttons (the mode select's top row and its profile tabs lie under them).
 constexpr float ENTRY_ART_DIGIT_X = 280, ENTRY_ART_DIGIT_Y = 4;
+constexpr float ENTRY_ART_COUNT_CELL = 30;  // a count printed at the digits' node (screen pixels)
 constexpr float ENTRY_ART_TIME_X = 228, ENTRY_ART_TIME_Y = 2, ENTRY_ART_TIME_W = 68, ENTRY_ART_TIME_H = 20;
 constexpr const char* ENTRY_ART_TIME_LABEL = "entry_lbl_time";  // "残り時間" on the plate's left part
 // The check-card sub screen's panel (160 x 100) and its three choice buttons (90 x 40).

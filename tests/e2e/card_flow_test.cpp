@@ -116,6 +116,20 @@ testing::AssertionResult robot_in_preview(const std::string& capture) {
     if (off < 2000 || count.size() < 12)
         return testing::AssertionFailure() << off << " pixels off the panel's colour in " << count.size()
                                            << " colours: no robot in the preview";
+    // Nothing of it over the panel's name band above the part (the band's own colour left of
+    // the difficulty mark at the band's right end).
+    const int by0 = entry_art_y(ENTRY_ART_CARD_PANEL_Y + 3), by1 = entry_art_y(ENTRY_ART_CARD_PANEL_Y + 19);
+    const int bx1 = entry_art_x(ENTRY_ART_CARD_PANEL_X + 134);
+    std::map<uint32_t, int> band;
+    for (int y = by0; y < by1; ++y)
+        for (int x = x0; x < bx1; ++x) {
+            const unsigned char* p = pic.at(x, y);
+            ++band[uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]];
+        }
+    int ground = 0;
+    for (const auto& [c, n] : band) ground = std::max(ground, n);
+    const int over = (bx1 - x0) * (by1 - by0) - ground;
+    if (over > 4) return testing::AssertionFailure() << over << " pixels of the robot over the name band";
     return label_legible(pic, entry_art_label("entry_lbl_pilot_score"));
 }
 
@@ -298,14 +312,27 @@ TEST_F(CardFlow, TheTutorialOfferShowsItsButtonsAtTheirPlacesAndItsSkipGoesOn) {
             EXPECT_FALSE(gap[0] > 150 && gap[1] > 120 && gap[2] < 60) << "between buttons " << i << " and " << i + 1;
         }
     }
-    // The prices of the first two (a fresh root's operator prices of the two tutorials), read
-    // where their nodes put them; the clock and the count-down show their figures too.
+    // The first two name their tutorials, with the prices (a fresh root's operator prices of
+    // the two tutorials) ending where their nodes put them and the unit after; the header
+    // names the screen; the count-down shows its seconds in the time plate.
     const char* const prices[2] = {"260", "520"};
     for (int i = 0; i < 2; ++i) {
-        const TextRegion at{entry_art_x(TUT_ART_BUTTON_X + TUT_ART_BUTTON_STEP * float(i) + 8) - 4,
-                            entry_art_y(TUT_ART_BUTTON_Y + 4) - 4, 140, int(TUT_ART_PRICE_CELL) + 10};
+        const int right = entry_art_x(TUT_ART_BUTTON_X + TUT_ART_BUTTON_STEP * float(i) + TUT_ART_PRICE_RIGHT);
+        const TextRegion at{right - 100, entry_art_y(TUT_ART_BUTTON_Y + TUT_ART_PRICE_Y) - 4, 104, int(TUT_ART_PRICE_CELL) + 10};
         EXPECT_TRUE(text_legible(offer, at, prices[i], {10, TUT_ART_PRICE_CELL})) << "price of button " << i;
     }
+    for (const char* w : {"tut_lbl_title", "tut_lbl_basic", "tut_lbl_rules", "tut_lbl_gp_basic", "tut_lbl_gp_rules"})
+        EXPECT_TRUE(label_legible(offer, tutorial_art_offer_label(w))) << w;
+    bool counted = false;
+    for (int s = 99; s >= 0 && !counted; --s) {
+        char t[12];
+        std::snprintf(t, sizeof t, "%02d", s);
+        counted = legibility_check(offer, {entry_art_x(ENTRY_ART_DIGIT_X) - 4, entry_art_y(ENTRY_ART_DIGIT_Y) - 4, 60,
+                                           int(ENTRY_ART_COUNT_CELL) + 10},
+                                   t, {TEXT_ART_LABEL_FONT, ENTRY_ART_COUNT_CELL})
+                      .ok;
+    }
+    EXPECT_TRUE(counted) << "the count-down's seconds";
     // The third carries the name the balloon gives it.
     EXPECT_TRUE(label_legible(offer, tutorial_art_skip_label()));
 }

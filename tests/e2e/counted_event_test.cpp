@@ -127,12 +127,19 @@ void play_event_credit(int kind, const std::string& cabinet, uint32_t card_id, i
             ++read;
         }
         EXPECT_GE(read, 10) << "the window's words clear of the question";
+        // The name in its node's size (a look of another size reads no card at all).
+        auto named = [&](int side, int k, const char* name) {
+            const GsrwArtRect card = gsrw_art_ts_card(side, k);
+            const int x = int(card.x + GSRW_ART_TS_NAME_X), y = int(card.y + GSRW_ART_TS_NAME_Y);
+            return legibility_check(list, {x - 4, y - 4, int(card.x + card.w) - x, int(GSRW_ART_TS_NAME_PX) + 10}, name,
+                                    {TEXT_ART_LABEL_FONT, GSRW_ART_TS_NAME_PX}).ok;
+        };
         int own = -1;
-        for (int k = 0; k < GSRW_ART_TS_PLACES; ++k) {
-            const GsrwArtRect card = gsrw_art_ts_card(0, k);
-            if (text_legible(list, {int(card.x) + 84, int(card.y) + 4, int(card.w) - 88, 24}, "DEMO PILOT", {10, 12})) own = k;
-        }
-        EXPECT_GE(own, 0) << "this cabinet's pilot on its team's cards";
+        for (int side = 0; side < 2; ++side)
+            for (int k = 0; k < GSRW_ART_TS_PLACES; ++k)
+                if (named(side, k, "DEMO PILOT")) own = side * GSRW_ART_TS_PLACES + k;
+        EXPECT_GE(own, 0) << "this cabinet's pilot on a card";
+        EXPECT_LT(own, GSRW_ART_TS_PLACES) << "this cabinet's pilot on its team's cards (the left column)";
         EXPECT_EQ(r.log.find("lists more than"), std::string::npos) << "a team beyond the window's places";
         return;
     }

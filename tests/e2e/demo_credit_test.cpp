@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -205,6 +206,30 @@ TEST(DemoCredit, SoakTheDemoCreditPlaysEveryStageInOrderAndWritesTheCard) {
         EXPECT_TRUE(label_legible(select, entry_art_mode_title(ENTRY_ART_TITLE_SELECT))) << name;
         EXPECT_TRUE(label_legible(select, entry_art_label(ENTRY_ART_TIME_LABEL))) << name;
         EXPECT_GE(select_time_read(select), 1) << name << ": the select time";
+        // The national and clan battles, closed at this hour under their dark covers, say
+        // that their rules give no orders: the badge's words stand out of its plate through
+        // the cover (drawn at its node's scale, resampled, so counted as strokes well lighter
+        // than the plate rather than matched glyph by glyph; dark red words on the dark
+        // cover had none).
+        for (int entry : {1, 5}) {
+            const MsArtRect k = ms_art_rule_node_rect(entry);
+            const float scale = k.w / 16;
+            const int bx = int((k.x + 20) * MS_ART_SX), by = int(k.y * MS_ART_SY);
+            const int bw = int(MS_ART_BADGE_W * scale), bh = int(MS_ART_BADGE_H * scale);
+            std::map<int, int> lum;
+            auto luma = [&](int x, int y) {
+                const unsigned char* c = select.at(x, y);
+                return (299 * c[0] + 587 * c[1] + 114 * c[2]) / 1000;
+            };
+            for (int y = by + 2; y < by + bh - 2; ++y)
+                for (int x = bx + 2; x < bx + bw - 2; ++x) ++lum[luma(x, y)];
+            int plate = 0, most = 0;
+            for (const auto& [l, n] : lum)
+                if (n > most) most = n, plate = l;
+            int strokes = 0;
+            for (const auto& [l, n] : lum) strokes += l >= plate + 40 ? n : 0;
+            EXPECT_GE(strokes, 60) << name << ": entry " << entry << "'s no-orders badge (plate luma " << plate << ")";
+        }
     }
     // The volume button in the top-left corner of every screen is its speaker icon: the
     // speaker's body lighter than the plate around it, inside the plate's lighter edge (dimmed
@@ -251,6 +276,24 @@ TEST(DemoCredit, SoakTheDemoCreditPlaysEveryStageInOrderAndWritesTheCard) {
         const int r = int(h.colour >> 16 & 0xFF), g = int(h.colour >> 8 & 0xFF), b = int(h.colour & 0xFF);
         EXPECT_TRUE(std::abs(c[0] - r) <= 24 && std::abs(c[1] - g) <= 24 && std::abs(c[2] - b) <= 24)
             << x << "," << y << ": " << int(c[0]) << " " << int(c[1]) << " " << int(c[2]);
+    }
+    // The fitted chip in the first slot (the demo robot's Heavy Frame, two stars) carries its
+    // rarity stars inside its square, along the bottom edge, none hanging under it.
+    {
+        float cx = 0, cy = 0;
+        ASSERT_TRUE(cstm_demo_region_centre(6, "t_chip_01", &cx, &cy));
+        auto gold = [&](int x0, int y0, int x1, int y1) {
+            int n = 0;
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x) {
+                    const unsigned char* c = robot.at(x, y);
+                    n += c[0] > 90 && c[1] > 60 && c[0] > c[1] && c[2] < c[0] / 2;
+                }
+            return n;
+        };
+        const int x = int(cx), y = int(cy);
+        EXPECT_GE(gold(x - 14, y, x + 14, y + 14), 30) << "the stars in the slot's lower half";
+        EXPECT_EQ(gold(x - 20, y + 15, x + 30, y + 28), 0) << "stars under the slot";
     }
     // The chip gauge's figures read on their line above its bar, not under it.
     EXPECT_TRUE(text_legible(robot, {int(CSTM_DEMO_CHIP_GAUGE_X) + 4, int(CSTM_DEMO_CHIP_GAUGE_Y - CSTM_DEMO_GAUGE_LINE) - 2, 80, 18},

@@ -38,6 +38,19 @@ constexpr int kBattleSeconds = 90;
 const char* const kHudLayouts[] = {"00020002", "00020003", "00020005", "00020006", "00020008", "00020009",
                                    "0002001B", "0002002A", "00020032", "00020035", "0002003D", "00020066"};
 
+// Near a colour of the art (filtering and blending leave a few steps).
+bool near_colour(const Picture& pic, float x, float y, uint32_t argb) {
+    const unsigned char* p = pic.at(int(x), int(y));
+    const int r = int(argb >> 16 & 0xFF), g = int(argb >> 8 & 0xFF), b = int(argb & 0xFF);
+    return std::abs(p[0] - r) <= 12 && std::abs(p[1] - g) <= 12 && std::abs(p[2] - b) <= 12;
+}
+std::string colour_at(const Picture& pic, float x, float y) {
+    const unsigned char* p = pic.at(int(x), int(y));
+    char text[32];
+    std::snprintf(text, sizeof text, "#%02X%02X%02X", p[0], p[1], p[2]);
+    return text;
+}
+
 // The first line naming a HUD layout's missing composition, or "".
 std::string hud_composition_missing(const std::string& log) {
     for (const char* layout : kHudLayouts) {
@@ -170,7 +183,8 @@ TEST(TestBattle, ABadValueIsRefusedAndTheCabinetStartsAsUsual) {
 
 // Before the battle's start the test battle's pilot stands at its spawn spot and waits for
 // it: the HUD's count of the seconds to the start and its label left of it read at their
-// places, under the gauge panel's team bars.
+// places, under the gauge panel's team bars; the pilot's name and the hint window read
+// whole beside the large map of the wait.
 TEST(TestBattle, ThePilotWaitingForTheStartSeesTheCountdown) {
     Program p;
     store_battle_time(p.storage_root(), kBattleSeconds);
@@ -189,11 +203,12 @@ TEST(TestBattle, ThePilotWaitingForTheStartSeesTheCountdown) {
     TextLook kEdged18{10, 18}, kEdged24{10, 24};
     kEdged18.edge = kEdged24.edge = 1;
     int seconds = -1;
-    bool label = false, name = false;
+    bool label = false, name = false, hint = false, hint_whole = false;
+    std::string hint_end;  // the colour found where the window's plate should show
     Legibility best, best_label, best_name;
     // (The first frames may show the field before the pilot stands at its spot.)
     Picture pic;
-    for (int attempt = 0; (seconds < 0 || !label) && shots.next(&pic); ++attempt) {
+    for (int attempt = 0; (seconds < 0 || !label || !hint_whole) && shots.next(&pic); ++attempt) {
         // Only the frames after the count was first logged (it counts down from there).
         const std::string now = p.output();
         if (now.find(shots.last_line()) < now.find("hud: the battle starts in ")) continue;
@@ -211,13 +226,25 @@ TEST(TestBattle, ThePilotWaitingForTheStartSeesTheCountdown) {
         const Legibility l = legibility_check(pic, {414, 34, 156, 28}, "作戦開始まであと", kEdged18);
         if (l.ok) label = true;
         else if (l.line_correlation > best_label.line_correlation) best_label = l;
-        // The pilot's name on its plate, whole beside the large map drawn over the plate's
-        // top right while the pilot waits to sortie.
+        // The pilot's name on its plate, whole beside the large map, which stands over the
+        // corner the plate leaves out while the pilot waits to sortie.
         const Legibility n = legibility_check(pic, {int(kCockpitArtNameX) - 4, int(kCockpitArtNameY) - 4, int(kCockpitArtNameW) + 8, 28},
                                               "PILOT", {TEXT_ART_LABEL_FONT, kCockpitArtNamePx});
         if (n.ok) name = true;
         else if (n.line_correlation > best_name.line_correlation) best_name = n;
+        // The hint's information window opens at the start too: whole left of the large map,
+        // its title on the band and the window's right end showing its plate, and the plate's
+        // band under the map's foot.
+        if (text_legible(pic, {int(kInfoArtWindowX), int(kInfoArtWindowY), int(kInfoArtWindowW), 30}, "調べられる物",
+                         {TEXT_ART_LABEL_FONT, 20})) {
+            hint = true;
+            const float rx = kInfoArtWindowX + kInfoArtWindowW - 6, ry = kInfoArtWindowY + kInfoArtWindowH - 8;
+            if (near_colour(pic, rx, ry, TGIF_ART_BASE)) hint_whole = true;
+            else hint_end = colour_at(pic, rx, ry);
+        }
     }
+    EXPECT_TRUE(hint) << "the hint window's title";
+    EXPECT_TRUE(hint_whole) << "the hint window's right end: " << hint_end;
     EXPECT_GE(seconds, 0) << "no second to the start legible: " << best.why << " (" << best.line_correlation << ")";
     EXPECT_LE(seconds, left) << "the count shows more than the seconds the loading left";
     EXPECT_TRUE(label) << "the countdown's label is not legible: " << best_label.why << " (" << best_label.line_correlation << ")";
@@ -250,18 +277,6 @@ TextArtPlaced placed_word(const char* sprite) {
     return {};
 }
 
-// Near a colour of the art (filtering and blending leave a few steps).
-bool near_colour(const Picture& pic, float x, float y, uint32_t argb) {
-    const unsigned char* p = pic.at(int(x), int(y));
-    const int r = int(argb >> 16 & 0xFF), g = int(argb >> 8 & 0xFF), b = int(argb & 0xFF);
-    return std::abs(p[0] - r) <= 12 && std::abs(p[1] - g) <= 12 && std::abs(p[2] - b) <= 12;
-}
-std::string colour_at(const Picture& pic, float x, float y) {
-    const unsigned char* p = pic.at(int(x), int(y));
-    char text[32];
-    std::snprintf(text, sizeof text, "#%02X%02X%02X", p[0], p[1], p[2]);
-    return text;
-}
 
 // The stars in the weapon panel's star row: separate runs of the star colour along the row
 // of the band where most of it lies (through the stars' side points, one run a star).

@@ -64,6 +64,31 @@ Box comp_box(const AetWScene& s, const std::string& comp) {
     return out;
 }
 
+// Each picture layer of a composition of the scene's root on its own, in screen pixels (a
+// composition of several pieces may leave out what lies between them).
+std::vector<Box> comp_pieces(const AetWScene& s, const std::string& comp) {
+    std::vector<Box> out;
+    if (s.comps.empty()) return out;
+    for (const AetWLayer& root : s.comps.back().layers) {
+        if (root.kind != 3 || root.name != comp || root.item < 0 || size_t(root.item) >= s.comps.size()) continue;
+        AetWScene one = s;
+        for (const AetWLayer& l : s.comps[size_t(root.item)].layers) {
+            one.comps[size_t(root.item)].layers = {l};
+            const Box b = comp_box(one, comp);
+            if (!b.empty()) out.push_back(b);
+        }
+    }
+    return out;
+}
+// The root compositions' names of a scene.
+std::vector<std::string> root_comps(const AetWScene& s) {
+    std::vector<std::string> out;
+    if (!s.comps.empty())
+        for (const AetWLayer& root : s.comps.back().layers)
+            if (root.kind == 3) out.push_back(root.name);
+    return out;
+}
+
 Box end_button() { return comp_box(end_play_art_scene(), "btn_end"); }
 
 TEST(ScreenOverlap, EndPlayButtonStandsClearOfEveryScreensElements) {
@@ -213,6 +238,42 @@ TEST(ScreenOverlap, TheHintPromptStandsClearOfTheBattleHud) {
     for (const auto& h : hud) EXPECT_FALSE(overlap(prompt, h.b)) << h.name << " " << str(h.b) << " under the prompt " << str(prompt);
 }
 
+
+// While the pilot waits to sortie the large map stands at the console's right (the size
+// button's large map lies inside that square): every piece of the pilot's plate, its name and
+// title cells and the hint's information window, all shown at the battle's start, stand
+// clear of it.
+TEST(ScreenOverlap, TheSortieWaitsMapLeavesThePilotPlateAndTheHintWindowClear) {
+    const std::vector<AetWScene> bank = tgif_art_layout_bank({});
+    ASSERT_GT(bank.size(), 61u);
+    auto square = [](const float* centre, float size) {
+        return Box{centre[0] - size / 2, centre[1] - size / 2, centre[0] + size / 2, centre[1] + size / 2};
+    };
+    const Box maps[2] = {square(kConsoleSortie, kMapViewSize[1]), square(kConsoleLarge, kMapViewSize[1])};
+    std::vector<std::pair<std::string, Box>> parts;
+    int plate = 0;
+    for (const std::string& comp : root_comps(bank[5]))
+        for (const Box& b : comp_pieces(bank[5], comp)) {
+            parts.emplace_back(comp, b);
+            plate += comp == "base";
+        }
+    EXPECT_GE(plate, 1) << "the plate's pieces";
+    const std::vector<Box> window = comp_pieces(bank[61], "win_information");
+    ASSERT_FALSE(window.empty());
+    for (const Box& b : window) parts.emplace_back("hint window", b);
+    parts.emplace_back("name cell", Box{kCockpitArtNameX, kCockpitArtNameY, kCockpitArtNameX + kCockpitArtNameW,
+                                        kCockpitArtTitleY + kCockpitArtTitlePx});
+    parts.emplace_back("ribbon row", Box{kCockpitArtRibbonX, kCockpitArtRibbonY, kCockpitArtRibbonX + kCockpitArtRibbonW,
+                                         kCockpitArtRibbonY + kCockpitArtRibbonPx});
+    for (const Box& map : maps)
+        for (const auto& [name, b] : parts) EXPECT_FALSE(overlap(map, b)) << name << " " << str(b) << " under the map " << str(map);
+    // The plate still spans its width along the bottom, where the armour bar lies.
+    Box bottom;
+    for (const Box& b : comp_pieces(bank[5], "base"))
+        bottom = {std::min(bottom.x0, b.x0), std::min(bottom.y0, b.y1 - 1), std::max(bottom.x1, b.x1), std::max(bottom.y1, b.y1)};
+    EXPECT_EQ(bottom.x0, kCockpitArtPlateX);
+    EXPECT_EQ(bottom.x1, kCockpitArtPlateX + kCockpitArtPlateW);
+}
 
 // The mode select's bonus badges: each badge object's column (five badges tall) and its up
 // arrow inside its entry and clear of everything else the entry shows: the name, each status

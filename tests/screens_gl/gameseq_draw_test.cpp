@@ -415,6 +415,17 @@ TEST_F(GameSeqDraw, LoadingScreen) {
         }
     EXPECT_GT(words, 40) << "the store panel's no-data words";
     EXPECT_EQ(white, 0);
+    // They read on the panel's middle line, well lighter than its ground.
+    const int wy = int((GSLD_ART_RANK_Y0 - 18.0f + GSLD_ART_RANK_WORD_DY) * GSLD_ART_SY);
+    EXPECT_TRUE(text_legible(pic, {int(GSLD_ART_RANK_X * GSLD_ART_SX), wy - 4, 120, 22}, "NO DATA", {TEXT_ART_LABEL_FONT, 14}));
+    {
+        auto luma = [](uint32_t c) { return (299 * int(c >> 16 & 0xFF) + 587 * int(c >> 8 & 0xFF) + 114 * int(c & 0xFF)) / 1000; };
+        int brightest = 0;
+        for (int y = top; y < bottom && y < ui2d_view_height(); ++y)
+            for (int x = int(GSLD_ART_RANK_X * GSLD_ART_SX); x < int((GSLD_ART_RANK_X + 40) * GSLD_ART_SX); ++x)
+                brightest = std::max(brightest, luma(rgb_at(x, y)));
+        EXPECT_GE(brightest - luma(region(1)), 70) << "the words against the panel";
+    }
     aet_set_text_draw(nullptr);
     txt_font_release_all();
 }

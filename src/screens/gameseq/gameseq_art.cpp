@@ -322,12 +322,12 @@ AetWScene gsld_art_scene() {
                    rect("tips", P_LD_TIPS, GSLD_ART_TIPS_RECT)});
     b.comp("mouth", {rect("mouth", P_LD_MOUTH, GSLD_ART_MOUTH_RECT)});
     // Panels are drawn about their centre: the screen places them on the regions.
+    // Their words and figures (14 pixels, unstretched) on the panel's middle line.
     auto panel = [&](const char* name, int pic) {
-        const float w = GSLD_ART_RANK_W, h = GSLD_ART_RANK_H;
-        b.comp(name, {node("outofrank_DM", -w / 2 + 2, -h / 2), node("rank_DM", -w / 2 + 20, -h / 2),
-                      node("rank_arrow_DM", -w / 2 + 64, -h / 2), node("total_DM", -w / 2 + 90, -h / 2),
-                      node("inc_DM", -w / 2 + 126, -h / 2), node("rank_tani_DM", -w / 2 + 40, -h / 2),
-                      node("icon_DM", -w / 2 + 152, -h / 2), aet_w_rect("panel", pic, -w / 2, -h / 2, w, h)});
+        const float w = GSLD_ART_RANK_W, h = GSLD_ART_RANK_H, y = -h / 2 + GSLD_ART_RANK_WORD_DY;
+        b.comp(name, {node("outofrank_DM", -w / 2 + 2, y), node("rank_DM", -w / 2 + 20, y), node("rank_arrow_DM", -w / 2 + 64, y),
+                      node("total_DM", -w / 2 + 90, y), node("inc_DM", -w / 2 + 126, y), node("rank_tani_DM", -w / 2 + 40, y),
+                      node("icon_DM", -w / 2 + 152, y), aet_w_rect("panel", pic, -w / 2, -h / 2, w, h)});
     };
     // The column's title plate carries its word (the screen binds no node on it).
     b.comp("ranking_title", {aet_w_rect("panel", P_LD_TITLE, -GSLD_ART_RANK_W / 2, -GSLD_ART_RANK_H / 2, GSLD_ART_RANK_W,

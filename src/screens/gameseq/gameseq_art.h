@@ -44,10 +44,11 @@ enum : uint32_t {
     GSLD_ART_TIPS = 0xFFE0E0D0u,
     GSLD_ART_MOUTH = 0xFFFF4060u,
     GSLD_ART_RANK_TITLE = 0xFF6070F0u,
-    GSLD_ART_PANEL = 0xFF50A0A0u,      // national
-    GSLD_ART_PANEL_STORE = 0xFFA0A050u,
-    GSLD_ART_PANEL_EVENT = 0xFFA050A0u,
-    GSLD_ART_PANEL_UNIT = 0xFF50A050u,
+    // The ranking panels: dark enough grounds for their dim words and white figures.
+    GSLD_ART_PANEL = 0xFF286E6Eu,      // national
+    GSLD_ART_PANEL_STORE = 0xFF6E6E28u,
+    GSLD_ART_PANEL_EVENT = 0xFF6E286Eu,
+    GSLD_ART_PANEL_UNIT = 0xFF286E28u,
     GSLD_ART_WORD_DIM = 0xFFB0B8C8u,   // a ranking panel's out-of-rank and no-data words
 };
 
@@ -106,6 +107,8 @@ constexpr float GSLD_ART_CAPTION_Y = GSLD_ART_TIPS_BODY_RECT.y + GSLD_ART_TIPS_B
 // Ranking regions "t_ranking_k": x, width and height fixed, top at GSLD_ART_RANK_Y0 - 18 k;
 // the column ends left of the end-play button in the bottom-right corner.
 constexpr float GSLD_ART_RANK_X = 120, GSLD_ART_RANK_W = 172, GSLD_ART_RANK_H = 14, GSLD_ART_RANK_Y0 = 236;
+// A panel's words and figures from its top edge (design units: (35 - 14) / 2 pixels).
+constexpr float GSLD_ART_RANK_WORD_DY = 4.2f;
 
 AetWScene sortie_art_scene();
 AetWScene gsld_art_scene();

@@ -677,7 +677,8 @@ AetWScene gsrw_art_team_scramble_scene() {
         avatar.keys.scale_x = avatar.keys.scale_y = AetWTrack::constant(kTsAvatar / 256.0f);
         avatar.params.clear();
         b.comp(comp, {aet_w_text("rank_" + c + "_DM", P_NODE, ax, ay, 16), avatar,
-                      aet_w_text("name_" + c + "_DM", P_NODE, -hw + kTsTextX, -hh + 12, 10),
+                      aet_w_text("name_" + c + "_DM", P_NODE, -hw + GSRW_ART_TS_NAME_X, -hh + GSRW_ART_TS_NAME_Y,
+                                 GSRW_ART_TS_NAME_PX),
                       aet_w_text("score_DM", P_NODE, -hw + kTsFigureX, -hh + 40, 14),
                       aet_w_text("kill_DM", P_NODE, -hw + kTsFigureX, -hh + 62, 14),
                       aet_w_rect("avatar", P_TABLE, ax, ay, kTsAvatar, kTsAvatar),

@@ -142,6 +142,8 @@ constexpr float GSRW_ART_TS_OWN_X = 20, GSRW_ART_TS_OTHER_X = 776;
 constexpr float GSRW_ART_TS_LIST_X = 268, GSRW_ART_TS_LIST_W = 488, GSRW_ART_TS_ROW_H = 22, GSRW_ART_TS_ROW_PITCH = 24;
 constexpr float GSRW_ART_TS_HEAD_Y[2] = {88, 250}, GSRW_ART_TS_HEAD_H = 20, GSRW_ART_TS_MOMENTUM_W = 40;
 constexpr int GSRW_ART_TS_PLACES = 5;
+// A card's pilot name: its node's top-left from the card's top-left corner, and its size.
+constexpr float GSRW_ART_TS_NAME_X = 88, GSRW_ART_TS_NAME_Y = 12, GSRW_ART_TS_NAME_PX = 10;
 // Card k (0..4) of this cabinet's team (side 0) or the other's (1), list row k of a side.
 GsrwArtRect gsrw_art_ts_card(int side, int k);
 GsrwArtRect gsrw_art_ts_row(int side, int k);

@@ -438,28 +438,47 @@ bool ms_art_add_rule_badges(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
         uint32_t id;
         const char* text;
     } kBadges[] = {{0x200D0, "リクエスト不可"}, {0x200D1, "指令なし"}};
-    std::vector<TextArtLabel> labels;
-    for (const auto& b : kBadges) {
+    // White words on a red plate with cut corners, one under the other 2 clear rows apart:
+    // they stand on an entry that cannot be chosen under its dark cover as often as not,
+    // where red words on a clear ground sank into the cover's dark.
+    constexpr int kW = MS_ART_BADGE_W, kH = MS_ART_BADGE_H, kN = int(sizeof kBadges / sizeof kBadges[0]);
+    FitFont* f = font_of ? font_of(txt_font_file(TEXT_ART_LABEL_FONT)) : nullptr;
+    if (!f) return false;
+    bool ok = true;
+    std::vector<uint32_t> px(size_t(kW) * size_t(kN * (kH + 2)), 0);
+    const int tex = int(bank.textures.size());
+    std::vector<SprWriteSprite> added;
+    for (int k = 0; k < kN; ++k) {
+        std::vector<uint8_t> ink(size_t(kW) * size_t(kH), 0);
         TextArtLabel l;
-        l.sprite = "ms_badge_" + std::to_string(b.id & 0xFFFF);
-        l.text = b.text;
+        l.text = kBadges[k].text;
         l.size = 16;
-        l.w = MS_ART_BADGE_W;
-        l.h = MS_ART_BADGE_H;
-        l.ink = 0xFFC03030u;
-        labels.push_back(l);
+        l.w = kW, l.h = kH;
+        if (!text_art_draw(f, l.text.c_str(), l.size, (kW - text_art_width(f, l.text.c_str(), l.size)) / 2,
+                           text_art_label_top(l), ink, kW, kH)) {
+            log_print(3, "text art : rule badge %s: a character has no glyph\n", l.text.c_str());
+            ok = false;
+        }
+        for (int y = 0; y < kH; ++y)
+            for (int c = 0; c < kW; ++c) {
+                if ((y == 0 || y == kH - 1) && (c == 0 || c == kW - 1)) continue;
+                const uint32_t a = ink[size_t(y) * size_t(kW) + size_t(c)];
+                uint32_t out = 0xFF000000u;
+                for (int sh = 0; sh < 24; sh += 8) out |= (((MS_ART_RULE_BADGE >> sh & 0xFF) * (255 - a) + 255 * a) / 255) << sh;
+                px[size_t(k * (kH + 2) + y) * size_t(kW) + size_t(c)] = out;
+            }
+        added.push_back({"", tex, 0, float(k * (kH + 2)), float(kW), float(kH)});
     }
-    const size_t first = bank.sprites.size();
-    const bool ok = text_art_add_labels(bank, "ms_badges", labels, font_of);
-    const std::vector<SprWriteSprite> added(bank.sprites.begin() + std::ptrdiff_t(first), bank.sprites.end());
-    bank.sprites.resize(first);
-    for (size_t i = 0; i < added.size() && i < labels.size(); ++i) {
+    TexsetTexture t;
+    t.levels.push_back(spr_rgba_level(uint32_t(kW), uint32_t(kN * (kH + 2)), px));
+    bank.textures.push_back(t);
+    bank.texture_names.push_back("ms_badges");
+    for (int i = 0; i < kN; ++i) {
         const size_t at = size_t(spr_id_index(kBadges[i].id));
         if (bank.sprites.size() <= at) bank.sprites.resize(at + 1, SprWriteSprite{"", 0, 0, 0, 0, 0});
         SprWriteSprite& slot = bank.sprites[at];
         if (!slot.name.empty() || slot.width > 0) continue;  // another art's sprite there: keep it
-        slot = added[i];
-        slot.name.clear();  // drawn by id
+        slot = added[size_t(i)];
     }
     return ok;
 }

@@ -16,6 +16,7 @@
 enum : uint32_t {
     MS_ART_BLACK = 0xFF303030u,
     MS_ART_BADGE_PLATE = 0xFF806020u,
+    MS_ART_RULE_BADGE = 0xFFB02828u,  // the rule badges' plate
     MS_ART_UP1 = 0xFFFF3030u,
     MS_ART_UP2 = 0xFFFFC020u,
     // The profile strip.
@@ -128,6 +129,6 @@ bool ms_art_add_labels(SprWriteBank& bank, FitFont* (*font_of)(int file));
 const TextArtPlaced& ms_art_shard_label();
 // The rule badges of the entries' information at their ids of the common bank (romtool: bank
 // 2), into records no other art holds: "no weapon requests" (0x200D0) and "no orders" (0x200D1),
-// dark red words on clear ground, MS_ART_BADGE_W x MS_ART_BADGE_H. False without a font.
+// white words on a MS_ART_RULE_BADGE plate, MS_ART_BADGE_W x MS_ART_BADGE_H. False without a font.
 constexpr int MS_ART_BADGE_W = 96, MS_ART_BADGE_H = 24;
 bool ms_art_add_rule_badges(SprWriteBank& bank, FitFont* (*font_of)(int file));
