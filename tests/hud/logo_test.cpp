@@ -89,8 +89,11 @@ TEST_F(LogoTest, MovieFormEndsOneUpdateAfterTheMovieStops) {
     logo_start(5);
     // After each update: 'p' while the movie plays, '.' once it has stopped. The demo root
     // has no movie, so the player gives up after its opening thread fails.
+    // The opening thread fails on its own time, which a loaded machine stretches: only a
+    // generous watchdog bounds the wait.
     std::string s;
-    for (int i = 0; i < 3000 && !logo_is_done(); ++i) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!logo_is_done() && std::chrono::steady_clock::now() < give_up) {
         task_frame(0);
         s += movie_is_playing() ? 'p' : '.';
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
