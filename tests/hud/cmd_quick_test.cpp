@@ -128,6 +128,30 @@ TEST_F(Commands, BalloonOfADistantPilotIsNotDrawn) {
     hud_feed_work().balloon = CommBalloon{};
 }
 
+// The open window stays while the target command menu is open, though the chat tab has
+// closed, and closes with the menu.
+TEST_F(Commands, QuickWindowStaysOpenWhileTheCommandMenuIsOpen) {
+    scnev_exit_all();
+    hud_quick_reset();
+    hud_tabs() = HudTabs{};
+    hud_tabs().chat_open = 1;
+    hud_quick_init(&w);
+    hud_quick_update(&w);
+    ASSERT_EQ(hud_quick().open, 1);
+    TargetMenu*& menu = reinterpret_cast<TargetMenu*&>(w.info_panel);
+    tgtmenu_create(&menu);  // released by the fixture's command exit
+    ASSERT_NE(menu, nullptr);
+    menu->open = 1;
+    hud_tabs().chat_open = 0;
+    hud_quick().timer = 5;
+    hud_quick_update(&w);
+    EXPECT_EQ(hud_quick().open, 1);
+    EXPECT_EQ(hud_quick().timer, 600) << "the menu renews the window's ten seconds";
+    menu->open = 0;
+    hud_quick_update(&w);
+    EXPECT_EQ(hud_quick().open, 0);
+}
+
 TEST_F(Commands, QuickMessageSetsLockOutAndRememberedWindow) {
     EXPECT_EQ(hud_quick_message(0, 0, 6, false, false), 34);
     EXPECT_EQ(hud_quick_message(0, 0, 0, true, true), 33);
