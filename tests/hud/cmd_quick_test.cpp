@@ -102,7 +102,7 @@ TEST_F(Commands, MenuReleasedDuringTheLockOutRefusesAndTheSameTargetDoesNotReope
 
 // Every player is in the battle; the own player 0 at the origin, player 5 at 149 units, 7 at 151.
 
-TEST_F(Commands, BalloonOfADistantPilotIsNotDrawn) {
+TEST_F(Commands, BalloonOfADistantOrWarpingPilotIsNotDrawn) {
     TestPlayers players;
     set_local_player(0);
     for (PlayerWork& p : players.records) {
@@ -121,6 +121,14 @@ TEST_F(Commands, BalloonOfADistantPilotIsNotDrawn) {
         comm_balloon_update(&w);
         EXPECT_EQ((w.popup_area.slot.flags & 1) != 0, c.drawn) << c.speaker << " " << c.value;
     }
+    // While the own robot warps the balloon hides, unless the robot is already on the field.
+    hud_feed_work().balloon = CommBalloon{1, 5, 3, 0, 1};
+    players.records[0].state = 4;
+    comm_balloon_update(&w);
+    EXPECT_EQ(w.popup_area.slot.flags & 1, 0u) << "warping";
+    players.records[0].flags2 |= pflag2::IN_HITS;
+    comm_balloon_update(&w);
+    EXPECT_EQ(w.popup_area.slot.flags & 1, 1u) << "warping onto the field";
     w.flags |= HUD_BATTLE_OVER;
     comm_balloon_update(&w);
     EXPECT_EQ(w.popup_area.slot.flags & 1, 0u);
