@@ -17,6 +17,7 @@
 #include "hud/frame_clock.h"
 #include "hud/hud_battle_facts.h"
 #include "hud/hud_imports.h"
+#include "hud/hud_request.h"
 #include "netform/forms.h"
 #include "objective/ctpt.h"
 #include "objective/ctpt_query.h"
