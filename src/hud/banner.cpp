@@ -17,6 +17,7 @@
 #include "hud/overlay_env.h"
 #include "player/player.h"
 #include "player/player_work.h"
+#include "stage/scnenv_data.h"
 #include "ui2d/spr_queue.h"
 #include "ui2d/spr_shapes.h"
 #include "ui2d/touch.h"
@@ -54,10 +55,15 @@ int comp_count(int kind) {
     while (n < 4 && kKinds[kind].comps[n]) ++n;
     return n;
 }
-// Wait for their keepers: the HUD's hidden state (never hidden yet) and the scene's screen
-// pulse filter (none yet; the strength is kept in the work).
+// Waits for its keeper: the HUD's hidden state (never hidden yet).
 bool hud_hidden() { return false; }
-void screen_pulse(float) {}
+// The pulse is the scene's blur effect (kind 1, the lowest of the screen effects): it takes
+// the screen only while no stronger effect is pending or playing, and its strength is
+// written every frame it runs.
+void screen_pulse(float strength) {
+    scrfx_request(1);
+    scrfx_set_blur(strength);
+}
 // The once-a-day disconnection end: play types 1 and 2 read bit 4 of the stats block's
 // first byte.
 bool daily_end_used() {

@@ -17,6 +17,7 @@
 #include "hud/frame_clock.h"
 #include "hud/hud_battle_facts.h"
 #include "hud/hud_imports.h"
+#include "hud/hud_request.h"
 #include "netform/forms.h"
 #include "objective/ctpt.h"
 #include "objective/ctpt_query.h"
@@ -50,9 +51,12 @@ bool control_point_counts(int* total, int* progress) {
     *progress = ctpt_count_home_points_taken();
     return true;
 }
-// No module plays the co-op opening cut-scene or shows the co-op start notice yet.
-void start_opening_cutscene() {}
-bool opening_cutscene_playing() { return false; }
+// The co-op opening cut-scene is the stage's: 64 for the enemy side 0 (or an unknown side),
+// 77 for side 1, the cut-scene task plays it.
+int32_t opening_cutscene() { return hud_stage_side_code(); }
+void start_opening_cutscene() { hud_imports().cutscene_start(opening_cutscene()); }
+bool opening_cutscene_playing() { return hud_imports().cutscene_scene() == opening_cutscene(); }
+// No module shows the co-op start notice yet.
 void coop_notice_request(int) {}
 
 // remain_frames before the start: the frames to the end, never above the limit.

@@ -76,7 +76,8 @@ Notice g;
 int system_mode() { return sysmode_state().mode; }
 // A card in the reader that is in use, or a credit the game flow plays with a card.
 bool card_in_use() { return card_is_in_use(0) || (game_flow().flags & cflag::HAS_CARD); }
-// No module keeps a user mode or a maintenance time the network gave yet.
+// A venue cabinet's user mode (0: modes 1 and 2 are the developers'). No module keeps a
+// maintenance time the network gave yet.
 int user_mode() { return 0; }
 bool network_maintenance() { return false; }
 

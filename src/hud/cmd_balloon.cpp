@@ -17,6 +17,7 @@
 #include "hud/overlay_env.h"
 #include "objective/aether.h"
 #include "player/player.h"
+#include "player/player_work.h"
 #include "ui2d/aet_obj.h"
 #include "ui2d/touch.h"
 
@@ -27,9 +28,12 @@ int own() {
     return has_local_player() ? get_local_player_index() : -2;
 }
 bool cutscene() { return game_cutscene_playing(); }
-// The player records keep no hidden state or spotting marks yet and the facilities and
-// markers give no marker code: the own robot is never hidden, a send marks nothing.
-bool own_hidden() { return false; }
+// The own robot is out of sight while it warps (state 4) and is not yet on the field (the
+// record's second flag word, bit 21).
+bool own_hidden() {
+    const PlayerWork* p = has_local_player() ? get_player_work(get_local_player_index()) : nullptr;
+    return p && p->state == 4 && !(p->flags2 & pflag2::IN_HITS);
+}
 void tutorial(uint32_t flag) { hud_imports().tutorial_note(flag, -2); }
 TargetMenu*& menu_of(BattleHudWork* w) { return reinterpret_cast<TargetMenu*&>(w->info_panel); }
 

@@ -19,6 +19,8 @@ bool no_cutscene() { return false; }  // also no tutorial running
 void no_tutorial(uint32_t, int) {}
 int no_tutorial_step() { return -1; }  // also its phase
 bool no_attract_page() { return false; }
+void no_cutscene_to_start(int32_t) {}
+int32_t no_cutscene_scene() { return 0; }
 // The title-server session keeps no next battlefield schedule yet.
 bool no_next_schedule(uint8_t*, size_t) { return false; }
 bool network_linked() { return net_get_task() != nullptr && !net_is_link_down(); }
@@ -52,6 +54,8 @@ const HudImports& hud_imports_defaults() {
         no_tutorial_step,
         no_attract_page,
         no_attract_page,
+        no_cutscene_to_start,
+        no_cutscene_scene,
         tpdev_device_state,
         nupl_get_news_text,
         no_next_schedule,

@@ -24,6 +24,8 @@ struct HudImports {
     int (*tutorial_phase)();       // its phase word: 0 selection, 1 play (none: -1)
     bool (*attract_shows_force)();    // the ranking board shows a faction-standings event (none: false)
     bool (*attract_movie_playing)();  // the attract page is a movie or the title demo (none: false)
+    void (*cutscene_start)(int32_t scene);  // the cut-scene task plays a scene (none: nothing)
+    int32_t (*cutscene_scene)();   // the scene id that shows (set up, not finished); 0 none
     // The outside world.
     bool (*touch_state)(TouchDeviceState& out);  // the touch-panel device; false without it
     const char* (*news_text)();      // the title-server session's news line; null none

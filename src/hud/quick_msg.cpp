@@ -11,6 +11,7 @@
 #include "hud/battle_hud.h"
 #include "hud/chat_limits.h"
 #include "hud/cmd_balloon.h"
+#include "hud/cmdmenu.h"
 #include "hud/cockpit_world.h"
 #include "hud/frame_clock.h"
 #include "hud/hud_imports.h"
@@ -26,8 +27,12 @@ bool g_left_open = false;
 
 bool cutscene() { return game_cutscene_playing(); }
 bool tutorial_chat_step() { return hud_imports().tutorial_step() == 583; }
-// No module reports the information panel's active byte yet: it never keeps the window open.
-bool info_panel_active() { return false; }
+// The target command menu (the HUD work's menu object, its first byte "open") keeps the
+// window open while the pilot picks a command.
+bool info_panel_active(const BattleHudWork* w) {
+    const TargetMenu* m = static_cast<const TargetMenu*>(w->info_panel);
+    return m && m->open;
+}
 }  // namespace
 
 bool hud_quick_left_open() { return g_left_open; }
@@ -92,7 +97,7 @@ void hud_quick_update(BattleHudWork* w) {
             g_q.timer = seconds_to_frames(10.0f);
             g_q.request = 0;
         }
-    } else if (info_panel_active()) {
+    } else if (info_panel_active(w)) {
         g_q.timer = seconds_to_frames(10.0f);
     } else if ((ckw::tutorial_running() && !tutorial_chat_step()) || !chat_tab) {
         g_q.open = 0;

@@ -320,6 +320,42 @@ TEST_F(BattleHudTask, CoopClockCountsTheEnemyManagersTime) {
     EXPECT_FLOAT_EQ(w.event_remain_sec, before);
 }
 
+
+// When the raid is due the cut-scene task plays the stage's opening (scene 64 for the enemy
+// side 0), once; while it shows, the pilot's record notes it has seen the opening.
+namespace {
+std::vector<int32_t> g_started;
+int32_t g_showing = 0;
+void start_scene(int32_t scene) { g_started.push_back(scene); }
+int32_t scene_showing() { return g_showing; }
+}  // namespace
+
+TEST_F(BattleHudTask, CoopClockStartsTheOpeningCutSceneOnce) {
+    g_started.clear();
+    g_showing = 0;
+    imports->cutscene_start = start_scene;
+    imports->cutscene_scene = scene_showing;
+    battle_setup().rule.battle_kind = 3;
+    set_enemy_phase(ENE_EV_MAIN, 10000, 60);
+    battle_hud_init(&w);
+    g.now = 9000;  // a second before the main phase: the clock takes its last count
+    frame();
+    EXPECT_EQ(w.coop_clock_state, 3);
+    EXPECT_TRUE(g_started.empty());
+    frame();
+    EXPECT_EQ(g_started, (std::vector<int32_t>{64}));
+    EXPECT_FALSE(players.records[0].status_bits & (1u << 3)) << "not shown yet";
+    g_showing = 77;  // another scene shows: not the opening
+    frame();
+    EXPECT_FALSE(players.records[0].status_bits & (1u << 3));
+    g_showing = 64;
+    frame();
+    EXPECT_TRUE(players.records[0].status_bits & (1u << 3));
+    g_showing = 0;
+    frame();
+    EXPECT_EQ(g_started.size(), 1u) << "started once";
+}
+
 TEST_F(BattleHudTask, PointSnapshotCountsGainsAndQuietTime) {
     battle_setup().rule.battle_kind = 6;
     battle_hud_init(&w);

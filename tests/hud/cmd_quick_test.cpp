@@ -102,7 +102,7 @@ TEST_F(Commands, MenuReleasedDuringTheLockOutRefusesAndTheSameTargetDoesNotReope
 
 // Every player is in the battle; the own player 0 at the origin, player 5 at 149 units, 7 at 151.
 
-TEST_F(Commands, BalloonOfADistantPilotIsNotDrawn) {
+TEST_F(Commands, BalloonOfADistantOrWarpingPilotIsNotDrawn) {
     TestPlayers players;
     set_local_player(0);
     for (PlayerWork& p : players.records) {
@@ -121,11 +121,43 @@ TEST_F(Commands, BalloonOfADistantPilotIsNotDrawn) {
         comm_balloon_update(&w);
         EXPECT_EQ((w.popup_area.slot.flags & 1) != 0, c.drawn) << c.speaker << " " << c.value;
     }
+    // While the own robot warps the balloon hides, unless the robot is already on the field.
+    hud_feed_work().balloon = CommBalloon{1, 5, 3, 0, 1};
+    players.records[0].state = 4;
+    comm_balloon_update(&w);
+    EXPECT_EQ(w.popup_area.slot.flags & 1, 0u) << "warping";
+    players.records[0].flags2 |= pflag2::IN_HITS;
+    comm_balloon_update(&w);
+    EXPECT_EQ(w.popup_area.slot.flags & 1, 1u) << "warping onto the field";
     w.flags |= HUD_BATTLE_OVER;
     comm_balloon_update(&w);
     EXPECT_EQ(w.popup_area.slot.flags & 1, 0u);
     aet_obj_release(&w.popup_area.slot.obj);
     hud_feed_work().balloon = CommBalloon{};
+}
+
+// The open window stays while the target command menu is open, though the chat tab has
+// closed, and closes with the menu.
+TEST_F(Commands, QuickWindowStaysOpenWhileTheCommandMenuIsOpen) {
+    scnev_exit_all();
+    hud_quick_reset();
+    hud_tabs() = HudTabs{};
+    hud_tabs().chat_open = 1;
+    hud_quick_init(&w);
+    hud_quick_update(&w);
+    ASSERT_EQ(hud_quick().open, 1);
+    TargetMenu*& menu = reinterpret_cast<TargetMenu*&>(w.info_panel);
+    tgtmenu_create(&menu);  // released by the fixture's command exit
+    ASSERT_NE(menu, nullptr);
+    menu->open = 1;
+    hud_tabs().chat_open = 0;
+    hud_quick().timer = 5;
+    hud_quick_update(&w);
+    EXPECT_EQ(hud_quick().open, 1);
+    EXPECT_EQ(hud_quick().timer, 600) << "the menu renews the window's ten seconds";
+    menu->open = 0;
+    hud_quick_update(&w);
+    EXPECT_EQ(hud_quick().open, 0);
 }
 
 TEST_F(Commands, QuickMessageSetsLockOutAndRememberedWindow) {

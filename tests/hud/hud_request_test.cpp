@@ -33,6 +33,7 @@
 #include "hud/popup.h"
 #include "netform/forms.h"
 #include "player/player_work.h"
+#include "stage/scnenv_data.h"
 
 namespace {
 
@@ -414,6 +415,32 @@ TEST_F(HudRequest, WarningPulseOnTimeMarksAndGaugeLevels) {
     w.flags |= HUD_BATTLE_OVER;
     for (int i = 0; i < 300; ++i) step();
     EXPECT_NEAR(b.strength, 3.0f, 1e-3);
+}
+
+// The pulse reaches the screen as the scene's blur effect, and only while no stronger
+// screen effect wants the screen.
+TEST_F(HudRequest, WarningPulseBlursTheScreenUnlessAStrongerEffectHoldsIt) {
+    hud_warning_pulse_init();
+    scrfx_reset();
+    const HudBannerWork& b = hud_banner_work();
+    w.team_gauge[0].gauge = 1.0f;
+    w.remain_frames = 3700;
+    auto frame = [&] {
+        hud_warning_pulse_update(&w);
+        scrfx_update();
+    };
+    frame();
+    EXPECT_EQ(scrfx_current_kind(), 0) << "no pulse, no effect";
+    w.remain_frames = 3659;  // mark 12: a pulse starts
+    for (int i = 0; i < 12; ++i) frame();
+    ASSERT_GT(b.strength, 0.1f);
+    EXPECT_EQ(scrfx_current_kind(), 1);
+    EXPECT_NEAR(scrfx_level(), 1.0f - b.strength, 1e-5f) << "the blur follows the pulse's strength";
+    // A bullet's impact (a stronger effect) takes the screen; the pulse does not replace it.
+    scrfx_request(10);
+    frame();
+    EXPECT_EQ(scrfx_current_kind(), 10);
+    scrfx_reset();
 }
 
 TEST_F(HudRequest, SoloQuitDialog) {
