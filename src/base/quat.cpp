@@ -15,6 +15,9 @@ constexpr double TWENTY_PI_D = 62.83185307179586;
 constexpr float TWO_PI_F = 6.2831855f;
 
 float dot4(const Quat& a, const Quat& b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
+double ddot4(const Quat& a, const Quat& b) {
+    return double(a.x) * b.x + double(a.y) * b.y + double(a.z) * b.z + double(a.w) * b.w;
+}
 
 void quat_normalize(Quat& q) {
     const float len = std::sqrt(dot4(q, q));
@@ -204,18 +207,24 @@ void quat_from_axis_angle(float ax, float ay, float az, float angle, Quat& out) 
     out = {axis.x * s, axis.y * s, axis.z * s, float(std::cos(half))};
 }
 
+// The angle is taken in double: in single precision two rotations less than about 3e-4 rad
+// apart give a dot product of exactly 1 (and a coarse arc cosine just above), so a fade
+// between close poses would stop at its start and then jump to its end.
 void quat_slerp(Quat& q1, const Quat& q2in, float t) {
     Quat q2 = q2in;
     quat_normalize(q1);
     quat_normalize(q2);
-    const float d = dot4(q1, q2);
-    if (d >= 1.0f) return;
-    const float theta = std::acos(d);
-    const float st = std::sin(theta);
-    if (st == 0.0f) return;
-    const float a = std::sin((1.0f - t) * theta) / st;
-    const float b = std::sin(t * theta) / st;
-    q1 = {q1.x * a + q2.x * b, q1.y * a + q2.y * b, q1.z * a + q2.z * b, q1.w * a + q2.w * b};
+    const double n1 = std::sqrt(ddot4(q1, q1)), n2 = std::sqrt(ddot4(q2, q2));
+    if (n1 == 0.0 || n2 == 0.0) return;
+    const double d = ddot4(q1, q2) / (n1 * n2);
+    if (d >= 1.0) return;
+    const double theta = std::acos(d < -1.0 ? -1.0 : d);
+    const double st = std::sin(theta);
+    if (st == 0.0) return;
+    const double a = std::sin((1.0 - double(t)) * theta) / st;
+    const double b = std::sin(double(t) * theta) / st;
+    q1 = {float(q1.x * a + q2.x * b), float(q1.y * a + q2.y * b), float(q1.z * a + q2.z * b),
+          float(q1.w * a + q2.w * b)};
 }
 
 void mat_lerp(const Mat4& a, const Mat4& b, Mat4& out, float t) {

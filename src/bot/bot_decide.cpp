@@ -16,6 +16,7 @@
 #include "core/frametiming.h"
 #include "core/gameflow.h"
 #include "core/gamerule.h"
+#include "objective/ctpt_query.h"
 #include "player/player.h"
 #include "player/player_work.h"
 
@@ -451,7 +452,10 @@ void bot_choose_tactic(BotWork* w) {
     } else if (coop && !bt.has_base) {
         const int target = bot_coop_target_point(w->player);
         tactic = 1;
-        if (target >= 0 && target == u && ((w->level != 3 && w->level != 4) || !found)) tactic = 3;
+        if (target >= 0 && target == bot_coop_boss_point())
+            tactic = 5;
+        else if (target >= 0 && target == ctpt_get_core(u) && ((w->level != 3 && w->level != 4) || !found))
+            tactic = 3;
     } else if (coop) {
         if (tactic != 5) tactic = 0;
         BotCoopEnemy ce;

@@ -8,6 +8,7 @@
 #include "bot/bot_manager.h"
 #include "core/frametiming.h"
 #include "core/gamerule.h"
+#include "objective/ctpt_query.h"
 #include "player/player.h"
 #include "player/player_work.h"
 
@@ -256,7 +257,7 @@ void bot_check_request(BotWork* w) {
         bool ranked = true;
         if (kind == kBattleKindFrontLine && bt.has_base) drop();
         if (coop && !bt.has_base) {
-            if (target != u) drop();
+            if (target < 0 || target != ctpt_get_core(u)) drop();
             ranked = false;
         } else if (coop) {
             drop();   // no boss known here
@@ -275,7 +276,7 @@ void bot_check_request(BotWork* w) {
         bool ranked = true;
         if (kind == kBattleKindFrontLine && !bt.has_base) drop();
         if (coop && !bt.has_base) {
-            if (target != -1) drop();   // no boss known here: its point is -1
+            if (target != bot_coop_boss_point()) drop();
             ranked = false;
         }
         if (ranked) {

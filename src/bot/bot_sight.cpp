@@ -13,6 +13,7 @@
 #include "core/gameflow.h"
 #include "core/gamerule.h"
 #include "enemy/boss/ene_boss.h"
+#include "objective/ctpt_query.h"
 #include "player/player.h"
 #include "player/player_work.h"
 
@@ -240,7 +241,7 @@ void tactic_vetoes(BotWork* w, float d_min, bool d0) {
             if (coop) {
                 if (!bt.has_base) {
                     const int target = bot_coop_target_point(w->player);
-                    if (target != u) v[BV_ATTACK_BASE].value = 0;
+                    if (target < 0 || target != ctpt_get_core(u)) v[BV_ATTACK_BASE].value = 0;
                 }
                 break;
             }

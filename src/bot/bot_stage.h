@@ -97,8 +97,11 @@ int bot_front_point_for(int team);         // battle kind 2: the next point of i
 // The ordered list of capturable points: the gate list (a slot names the gate of that index),
 // -1 past its end.
 int bot_capturable_point(int slot);
-// The control point the robot's locked enemy goes for (its enemy record's point), -1.
+// Co-operative battles: the control point the enemies' manager sends the enemy unit the
+// robot stands for (its enemy link) to, -1 none; the boss's point (the core it fights for, -1
+// without a boss or before it has come).
 int bot_coop_target_point(int player);
+int bot_coop_boss_point();
 // The robot is in its special hold state (its arms run a thrown or designated strike).
 bool bot_special_hold(int player);
 // The ratio word of a player's battle record; false while no record keeps one.

@@ -880,12 +880,17 @@ bool bot_know_machine_special(int32_t) { return false; }
 int bot_know_enemy_group_size(int) { return 0; }
 bool bot_know_request_rule(bool*, float[3], float*) { return false; }
 
-// T: the control point that the robot's locked enemy goes for (its enemy record's point),
-// -1 without a lock or a record.
+// T: the control point the enemies' manager sends the enemy unit the robot stands for (its
+// enemy link) to, -1 without a link or a record. Not the robot's lock-on: that is what it
+// aims at, and only the enemies' own robots stand for a unit.
 int bot_coop_target_point(int player) {
     const PlayerWork* w = player >= 0 && player < 24 ? get_player_work(player) : nullptr;
-    const EneRecord* r = w && w->net_lockon != -1 ? ene_find_record(w->net_lockon) : nullptr;
-    return r && r->control_point >= 0 ? int(r->control_point) : -1;
+    return w && w->enemy_id != -1 ? ene_unit_point(EnemyId(w->enemy_id)) : -1;
+}
+
+int bot_coop_boss_point() {
+    const BossRecord* b = ene_boss();
+    return b ? ene_boss_enemy_core(*b) : -1;
 }
 
 // The special hold state: the robot's arms run their special (a thrown or designated strike

@@ -473,6 +473,26 @@ TEST(MathQuat, SlerpEnds) {
     EXPECT_NEAR(h.w, std::cos(PI_F / 8), 1e-6f);
 }
 
+// Rotations a few 1e-4 rad apart (a fade between two close poses): the slerp still moves by
+// the fraction of the angle, not stopping at q1 because the single-precision dot is 1.
+TEST(MathQuat, SlerpOfCloseRotationsMovesByTheFraction) {
+    const struct {
+        float from, to, t;
+    } rows[] = {{-0.091644f, -0.091844f, 0.917f}, {-0.091644f, -0.091844f, 0.083f}, {0.5f, 0.5001f, 0.5f},
+                {0.0f, 2e-5f, 0.25f}, {1.2f, 1.2003f, 0.75f}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.from << " -> " << r.to << " at " << r.t);
+        Vec3 out;
+        euler_lerp_zyx({r.from, 0, 0}, {r.to, 0, 0}, r.t, out);
+        EXPECT_NEAR(out.x, r.from + (r.to - r.from) * r.t, 2e-6f);
+        Quat q1, q2;
+        quat_from_axis_angle(1, 0, 0, r.from, q1);
+        quat_from_axis_angle(1, 0, 0, r.to, q2);
+        quat_slerp(q1, q2, r.t);
+        EXPECT_NEAR(2.0f * std::atan2(q1.x, q1.w), r.from + (r.to - r.from) * r.t, 2e-6f);
+    }
+}
+
 TEST(MathQuat, MatrixLerp) {
     Mat4 a, b, out;
     mat_identity(a);

@@ -1621,14 +1621,14 @@ TEST_F(BotsBattle, ADashingBotShowsTheDashMotionsBones) {
             whole += wgt == 1.0f;
         }
     }
-    std::printf("[ battle ] dash frames checked %d (%d fading, %d at full weight), worst bone %.6f rad\n", checked, faded, whole, double(worst));
+    std::printf("[ battle ] dash frames checked %d (%d fading, %d at full weight), worst bone %.2e rad\n", checked, faded, whole, double(worst));
     EXPECT_GE(checked, 60) << "the bots hardly dashed";
     EXPECT_GT(faded, 0) << "no dash faded in";
     EXPECT_GT(whole, 0) << "no dash was seen at full weight";
-    // Within one frame's step of the dash motion: a dash restarted in the frame its fade
-    // begins shows that frame the pose of the frame before (seen: 1.8e-4 rad, the motion's
-    // own step between the two frames, at weight 11/12).
-    EXPECT_LT(worst, 3e-4f) << "a dashing robot's legs are not the dash motion's";
+    // Single-precision rounding only. A fade between two poses a few 1e-4 rad apart once
+    // showed its start pose (1.8e-4 rad off at weight 11/12); the demo dash (11 frames) is
+    // shorter than its fade (12), so nearly every dash frame is a fading one.
+    EXPECT_LT(worst, 1e-5f) << "a dashing robot's legs are not the dash motion's";
 }
 
 // The arms units left out of the frame's update while settled: with the check on, each is

@@ -7,6 +7,7 @@
 #include "bot_fixture.h"
 #include "bot/bot_knowledge.h"
 #include "enemy/boss/ene_boss.h"
+#include "objective/ctpt_query.h"
 #include "enemy/boss/ene_boss_motion.h"
 #include "enemy/ene_event.h"
 #include "enemy/ene_id.h"
@@ -475,6 +476,62 @@ TEST_F(BotDecide, CoopTacticFollowsTheEnemyManager) {
     coop_manager(false);
     players.records[0].net_lockon = -1;
     bot_team_block(0)->has_base = 0;
+}
+
+// The enemies' robots (a team without a base) follow the point their own enemy unit is sent
+// to: the boss's point makes them hold it (tactic 5), the players' core attack it (3), any
+// other point or none leaves tactic 1. What they lock on to counts not.
+TEST_F(BotDecide, AnEnemyRobotsTacticFollowsItsOwnUnitsPoint) {
+    battle_setup().rule.battle_kind = 3;
+    BotTestStage::uninstall();
+    stage.points[0].core = stage.points[1].core = true;   // the bases are the sides' cores
+    stage.install();
+    coop_manager(true);
+    coop_state(true, 4, 1.0f, false, false);
+    const int boss_point = bot_coop_boss_point();
+    ASSERT_GE(boss_point, 0);
+    const int enemies = boss_point == ctpt_get_core(0) ? 0 : 1;   // the boss's side
+    const int players_core = ctpt_get_core(1 - enemies);
+    ASSERT_GE(players_core, 0);
+    ASSERT_NE(boss_point, players_core);
+    const int robot = enemies == 0 ? 1 : 5;
+    BotWork* w = bot(robot);
+    bot_team_census();
+    bot_team_block(1 - enemies)->has_base = 1;
+    bot_team_block(enemies)->has_base = 0;
+    const int32_t own = ene_make_id(0, 1, 2, 0, 0, 1), locked = ene_make_id(0, 1, 3, 0, 0, 1);
+    EneRecord* r = ene_record_create(own);
+    EneRecord* l = ene_record_create(locked);
+    ASSERT_NE(r, nullptr);
+    ASSERT_NE(l, nullptr);
+    const struct {
+        const char* what;
+        int point;       // the point the robot's unit is sent to
+        bool linked;     // the robot stands for the unit
+        int tactic;
+    } rows[] = {
+        {"its unit sent to the boss's point", boss_point, true, 5},
+        {"its unit sent to the players' core", players_core, true, 3},
+        {"its unit sent to another point", 2, true, 1},
+        {"no enemy link, the locked enemy sent to the boss's point", boss_point, false, 1},
+    };
+    PlayerWork& me = players.records[size_t(robot)];
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        r->control_point = row.linked ? row.point : 2;
+        l->control_point = row.point;
+        me.enemy_id = row.linked ? own : -1;
+        me.net_lockon = locked;
+        w->d.tactic_hold = 0;
+        w->d.tactic = 0;
+        w->view[BV_REQUEST].value = 0;
+        w->view[BV_FIND_ENEMY].value = 0;
+        bot_choose_tactic(w);
+        EXPECT_EQ(w->d.tactic, row.tactic);
+    }
+    me.enemy_id = me.net_lockon = -1;
+    coop_manager(false);
+    bot_team_block(0)->has_base = bot_team_block(1)->has_base = 0;
 }
 
 TEST_F(BotRequests, BossRequestsNeedTheBossUp) {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -13,6 +14,7 @@
 
 #include "base/log.h"
 #include "base/rand.h"
+#include "bot/behave/bot_behave.h"
 #include "bot/bot_work.h"
 #include "bot/bot_world_real.h"
 #include "bot/script/bot_data.h"
@@ -525,6 +527,56 @@ TEST_F(ScriptFixture, TheDemoGotoScriptsStandOnceArrived) {
         }
         script->dest(ctx);
         ctx.flags = 0;
+    }
+}
+
+// The demo danger fight against a boss: an appearance's object first, then the enemies' robot
+// within its blade's reach, then a zako within 25 m. The zako around the robot kept the bots
+// from ever turning on it while it felled them.
+namespace {
+float g_target_at[BOT_TARGET_KINDS];   // distance of the kind's nearest target, < 0 none
+void choose_target(const BotCall& c) {
+    const int kind = int(c.a[0]);
+    if (kind < 0 || kind >= BOT_TARGET_KINDS || g_target_at[kind] < 0.0f) return;   // none: the flag stays
+    c.board->flags |= BCTX_TARGET;
+    c.board->target_dist = g_target_at[kind];
+}
+}  // namespace
+TEST_F(ScriptFixture, TheDemoDangerFightTurnsOnTheEnemyRobotInItsBladesReach) {
+    const BotData demo = bot_data_demo();
+    ASSERT_GT(demo.scripts.size(), 5u);
+    ASSERT_TRUE(load(demo.scripts[5]));
+    beh.answers[BotRoutine::Q_IS_COOP] = 1;
+    beh.effects[BotRoutine::SELECT_ATTACK_TARGET] = choose_target;
+    const struct {
+        const char* what;
+        float boss, object, robot, zako;   // the boss's core ratio; distances, < 0 none
+        const char* fought;                // the attack routine run
+    } rows[] = {
+        {"the robot close by, a zako nearer than 25 m", 0.5f, -1, 8, 10, "ATTACK_OPTIMUM 15"},
+        {"the robot out of its blade's reach", 0.5f, -1, 20, 10, "ATTACK_DANGER_ITEM_DEFAULT"},
+        {"no robot in sight", 0.5f, -1, -1, 10, "ATTACK_DANGER_ITEM_DEFAULT"},
+        {"an appearance's object before the robot", 0.5f, 30, 5, 10, "SHOT 10 5 1 0"},
+        {"no boss: the plain danger attack", 0.0f, -1, 5, 10, "ATTACK_DANGER_ITEM_DEFAULT"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::fill(std::begin(g_target_at), std::end(g_target_at), -1.0f);
+        g_target_at[BTK_DANGER_ENEMY_OBJECT] = row.object;
+        g_target_at[BTK_ENEMY] = row.robot;
+        g_target_at[BTK_DANGER_ZAKO] = row.zako;
+        beh.answers[BotRoutine::Q_BOSS_CORE_RATIO] = row.boss;
+        beh.calls.clear();
+        ctx.flags = 0;
+        script->init(ctx);
+        script->exec(ctx);
+        const auto a = beh.actions();
+        EXPECT_NE(std::find(a.begin(), a.end(), row.fought), a.end()) << testing::PrintToString(a);
+        for (const char* other : {"ATTACK_OPTIMUM 15", "ATTACK_DANGER_ITEM_DEFAULT", "SHOT 10 5 1 0"})
+            if (std::string(other) != row.fought) {
+                EXPECT_EQ(std::find(a.begin(), a.end(), other), a.end()) << other;
+            }
+        script->dest(ctx);
     }
 }
 

@@ -279,21 +279,29 @@ TEST_F(BotWorldSources, AControlPointsFlagWordComesFromItsRecord) {
     test_points_close();
 }
 
-TEST_F(BotWorldSources, TheTargetPointIsWhereTheLockedEnemyGoes) {
-    EXPECT_EQ(bot_coop_target_point(3), -1);   // no lock
+// T is where the enemies' manager sends the unit the robot stands for (its enemy link), not
+// where the enemy it has locked on goes.
+TEST_F(BotWorldSources, TheTargetPointIsWhereTheRobotsOwnEnemyUnitIsSent) {
+    EXPECT_EQ(bot_coop_target_point(3), -1);   // no enemy link
     ene_records_create();
-    const int32_t id = ene_make_id(0, 1, 2, 0, 0, 1);
-    EneRecord* r = ene_record_create(id);
+    const int32_t own = ene_make_id(0, 1, 2, 0, 0, 1), locked = ene_make_id(0, 1, 3, 0, 0, 1);
+    EneRecord* r = ene_record_create(own);
+    EneRecord* l = ene_record_create(locked);
     ASSERT_NE(r, nullptr);
+    ASSERT_NE(l, nullptr);
     r->control_point = 4;
-    players.records[3].net_lockon = id;
+    l->control_point = 7;
+    players.records[3].net_lockon = locked;
+    EXPECT_EQ(bot_coop_target_point(3), -1) << "the lock-on is no enemy link";
+    players.records[3].enemy_id = own;
     EXPECT_EQ(bot_coop_target_point(3), 4);
     r->control_point = -1;
     EXPECT_EQ(bot_coop_target_point(3), -1);
-    players.records[3].net_lockon = ene_make_id(0, 1, 3, 0, 0, 1);   // no record
+    players.records[3].enemy_id = ene_make_id(0, 1, 5, 0, 0, 1);   // no record
     EXPECT_EQ(bot_coop_target_point(3), -1);
     EXPECT_EQ(bot_coop_target_point(-1), -1);
-    players.records[3].net_lockon = -1;
+    EXPECT_EQ(bot_coop_boss_point(), -1);   // no boss
+    players.records[3].net_lockon = players.records[3].enemy_id = -1;
     ene_records_free();
 }
 

@@ -82,6 +82,7 @@ Program::~Program() {
     }
     std::error_code ec;
     if (owns_dir_ && !dir_.empty() && !std::getenv("QVD_KEEP_E2E")) fs::remove_all(dir_, ec);
+    else if (owns_dir_ && !dir_.empty()) std::fprintf(stderr, "[ e2e ] run folder kept: %s\n", dir_.c_str());
 }
 
 bool Program::start(const std::vector<std::string>& args, const std::map<std::string, std::string>& env) {

@@ -130,13 +130,15 @@ end
 
 const char kFightDanger[] = R"(-- fight the danger in sight (a zako unit, an enemy object, a mine); against a boss
 -- (a co-operative battle) an appearance's enemy objects come first (the danger attack's own
--- order: left standing to the appearance's end they cost the players' core), then a zako
--- within 25 m, then its open parts in sight. An object or a part takes the machine gun (the
--- rifle once the gun is spent) at its full rate, pressed 5 frames in 10, from 15 to 35 m
--- (farther off it walks there by the navigation). An object is looked for while the action
--- holds no target or an object (a choice that finds none keeps the flag of the one before:
--- the search starts from no target); the action ends after 900 ticks and the next one looks
--- again.
+-- order: left standing to the appearance's end they cost the players' core), then the
+-- enemies' robot in sight within 12 m, in its blade's reach (a blow or two downs a robot; the
+-- zako around it kept the bots from ever turning on it), then a zako within 25 m, then the
+-- boss's open parts in sight. An object or a part takes the machine gun (the rifle once the
+-- gun is spent) at its full rate, pressed 5 frames in 10, from 15 to 35 m (farther off it
+-- walks there by the navigation); the robot is fought as the attack action fights it. An
+-- object is looked for while the action holds no target, an object or the robot (a choice
+-- that finds none keeps the flag of the one before: the search starts from no target); the
+-- action ends after 900 ticks and the next one looks again.
 function init(self, board)
     Var.SetLife(board, 900)
 end
@@ -158,9 +160,14 @@ local function fight_part(self, board)
 end
 function exec(self, board)
     if Var.GetBossVital() > 0 then
-        if Var.GetFlagAttackTarget(board) == 0 or Var.GetAttackTargetType(board) == 29 then
+        local held = Var.GetAttackTargetType(board)
+        if Var.GetFlagAttackTarget(board) == 0 or held == 29 or held == 10 then
             Var.DeleteAttackTarget(board)
             if Var.SetAttackTarget(board, 29) ~= 0 then return fight_part(self, board) end
+        end
+        Var.DeleteAttackTarget(board)
+        if Var.SetAttackTargetToEnemy(board) ~= 0 and Var.GetAttackTargetDistance(board) < 12 then
+            return Action.AttackOptimum(self, board)
         end
         if Var.SetAttackTarget(board, 28) ~= 0 and Var.GetAttackTargetDistance(board) < 25 then
             return Action.AttackDangerItemDefault(self, board)
