@@ -411,10 +411,13 @@ void bone_eval(Skeleton& s, Bone& b, float t, const Mat4& parent) {
     } else {
         bone_eval_on_stack(s, b, t, parent);
     }
+    // A child's index from its place in the bone array: a child the walk leaves out is not
+    // touched (its record is a cache line or more away from its parent's).
     const bool all = s.needed.empty();
+    const Bone* first = s.bones.data();
     for (int c = 0; c < b.child_count; ++c) {
-        Bone& child = *b.children[c];
-        if (all || s.needed[size_t(child.index)]) bone_eval(s, child, t, b.world);
+        Bone* child = b.children[c];
+        if (all || s.needed[size_t(child - first)]) bone_eval(s, *child, t, b.world);
     }
 }
 
@@ -545,6 +548,9 @@ int skel_bind_motion(const MotionRecord* motion, Skeleton* s) {
         // most bones are such, and a bind writes every bone.
         b.keyed = 0;
         b.values_held = 0;
+        // A bone with no channel in this motion and no keys from before holds its rest values
+        // already (a channel without keys holds its rest): nothing else of it to write.
+        if (mask == 0 && b.counted == 0) continue;
         uint16_t counted = 0;
         for (int k = 0; k < 9; ++k) {
             MotChannel& c = b.ch[k];

@@ -43,11 +43,13 @@ struct alignas(64) Bone {
     uint16_t counted;
     Bone* parent;
     Vec3 trans, rot, scale;
+    // The second and third lines: what a walk writes of a keyed bone besides its values, then
+    // the children (a walk reads a held bone's first line and its children alone).
     float held[9];
+    Vec3 last_trans, last_rot, last_scale;
     Bone* children[MOT_BONE_MAX_CHILDREN];
     const MotBoneDesc* desc;
     MotChannel ch[9];  // translation x y z, rotation x y z, scale x y z
-    Vec3 last_trans, last_rot, last_scale;
     Vec3 ik_target, last_ik;
     Vec3 cap_ik, cap_trans, cap_rot, cap_scale;
     Mat4 world;
