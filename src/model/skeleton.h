@@ -47,6 +47,8 @@ struct alignas(64) Bone {
     // the children (a walk reads a held bone's first line and its children alone).
     float held[9];
     Vec3 last_trans, last_rot, last_scale;
+    // Bit c: child c is walked (skel_set_needed; every child while nothing is named).
+    uint16_t walked_children;
     Bone* children[MOT_BONE_MAX_CHILDREN];
     const MotBoneDesc* desc;
     MotChannel ch[9];  // translation x y z, rotation x y z, scale x y z
