@@ -128,13 +128,14 @@ struct OsoDesc {  // placement of one instance
     const OsoEventAttach* events = nullptr;  // initial scene events, null none
 };
 
-struct OsoNode {
+// Three cache lines: what a placement reads of the node, its world matrix, the rest.
+struct alignas(64) OsoNode {
     int32_t parent = -1;                // index within the instance's run; -1 for the root
     int32_t child = -1, sibling = -1;   // the same; -1 for none
-    int32_t number = 0;
     uint32_t flags = 0;
     const OsoFileNode* file = nullptr;  // null for the root
     Vec3 pos{0, 0, 0}, rot{0, 0, 0}, scale{1, 1, 1};
+    int32_t number = 0;
     Mat4 world;
     float blend_shape = 0;              // position in the blend-shape cycle of the children
     void* effect = nullptr;             // bound by the effect locator
