@@ -51,7 +51,7 @@ struct RobPartAction {
     float shot_frame = 0;
     OsoHandle instances[4] = {0, 0, 0, 0};  // pair 0 member 0, 1; pair 1 member 0, 1
     RobEffectState effect[2];
-    Mat4 attach[4];
+    alignas(64) Mat4 attach[4];  // each on a cache line of its own (written every frame)
     RobKindWork* kind_work = nullptr;
     // The hold motion's name and the catch motion the update found on pair 0's first
     // instance `names_for` at level `names_level` (a live instance's motions stay the same).

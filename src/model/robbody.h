@@ -35,7 +35,9 @@ struct MotionBody {
     float aim_timer, aim_duration;
     Vec3 aim;
     float lean;
-    Mat4 base, placed;
+    // The matrices each on a cache line of its own (a frame makes about a third of the slots).
+    alignas(64) Mat4 base;
+    Mat4 placed;
     // The slot and world matrices are made when first read after an update (most are not
     // read in a frame): read them through rob_body_world_matrix, or rob_body_get.
     Mat4 slot[ROB_SLOTS];
@@ -45,7 +47,8 @@ struct MotionBody {
     uint32_t slot_pending, world_pending;  // bit per slot: not made yet
     uint8_t slot_from[ROB_SLOTS];          // kSlotFrom* of the last composition
     int32_t slot_bone[ROB_SLOTS];
-    Mat4 root, world_root;
+    alignas(64) Mat4 root;
+    Mat4 world_root;
     Vec3 root_pos, world_root_pos, root_delta, world_root_delta, root_vel, world_root_vel;
     Vec3 root_rot, world_root_euler, root_rot_delta;
     Vec3 aim_angles, prev_aim_angles;

@@ -99,7 +99,8 @@ struct RobModel {
     RobGround ground;
     uint32_t motion_id;
     float motion_frame;
-    Mat4 bone3, bone12;
+    alignas(64) Mat4 bone3;  // with bone12, each on a cache line of its own (copied every frame)
+    Mat4 bone12;
     int32_t held_item, held_item_applied;
     OsoColourAnim pulse;  // the colour pulse the material effect drives (copied onto part actions)
     int32_t avatar_key;   // the pilot's avatar shown with a menu preview, -1 none

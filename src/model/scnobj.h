@@ -128,13 +128,14 @@ struct OsoDesc {  // placement of one instance
     const OsoEventAttach* events = nullptr;  // initial scene events, null none
 };
 
-struct OsoNode {
+// Three cache lines: what a placement reads of the node, its world matrix, the rest.
+struct alignas(64) OsoNode {
     int32_t parent = -1;                // index within the instance's run; -1 for the root
     int32_t child = -1, sibling = -1;   // the same; -1 for none
-    int32_t number = 0;
     uint32_t flags = 0;
     const OsoFileNode* file = nullptr;  // null for the root
     Vec3 pos{0, 0, 0}, rot{0, 0, 0}, scale{1, 1, 1};
+    int32_t number = 0;
     Mat4 world;
     float blend_shape = 0;              // position in the blend-shape cycle of the children
     void* effect = nullptr;             // bound by the effect locator
@@ -172,17 +173,30 @@ enum : uint32_t { OSON_IN_USE = 0x1, OSON_HIDDEN = 0x2, OSON_DRAWN = 0x4, OSON_B
 
 struct ColBody;
 
-struct OsoInstance {
+// The first two cache lines hold what every frame's motion step reads and writes.
+struct alignas(64) OsoInstance {
     int32_t prev = -1, next = -1;  // live list, slot numbers
     OsoHandle handle = 0;
     uint32_t flags = 0;
     uint32_t mode = 4u << 8 | 4u << 29;  // light env, draw layer, layer group, entry kind, shadow, entry
-    const OsoDescription* desc = nullptr;
-    OsoDesc placement;
     float time = 0, speed = 1, start = 0, end = 0;
     int32_t loops = 0;
     float blend_duration = 0, blend_remaining = 0;
     int32_t node_first = -1, node_count = 0;
+    // Without a display the nodes below the root are placed when first read (most never are):
+    // the root's world of the last evaluation (pending_root), the size flag it left, and
+    // whether no later motion step has cleared that flag since (oso_settle_worlds).
+    bool worlds_pending = false, pending_fresh = false;
+    uint32_t pending_nonunit = 0;
+    int32_t pending_local_count = 0;  // of pending_locals
+    // The nodes an evaluation's walk reaches, in its order, for the root's child it was taken
+    // with (-2: not taken): the links below the root never change, so a deferred evaluation
+    // goes down this list rather than the tree.
+    int32_t walk_order_child = -2;
+    std::vector<int32_t> walk_order;
+    const OsoMotionRecord* motion = nullptr;
+    const OsoDescription* desc = nullptr;
+    OsoDesc placement;
     int32_t entry_root[OSO_ENTRIES] = {-1, -1, -1, -1};  // node numbers within the run
     int32_t entry_end[OSO_ENTRIES] = {-1, -1, -1, -1};   // one past the tree's last node
     int32_t material_first = -1, material_count = 0;
@@ -196,7 +210,6 @@ struct OsoInstance {
     OsoTexOverride overrides;
     uint32_t attach_parent = 0xFFFFFFFFu;
     int32_t attach_part = 0;
-    const OsoMotionRecord* motion = nullptr;
     int32_t tree_center = 0;
     float colour[4] = {1, 1, 1, 1};  // multiplier: tint and alpha
     float extra_value = 0;
@@ -206,12 +219,7 @@ struct OsoInstance {
     // taken from; its angles are taken when first read (oso_get_node, the next placement).
     Mat4 root_local;
     bool root_rot_pending = false;
-    // Without a display the nodes below the root are placed when first read (most never are):
-    // the root's world of the last evaluation, the size flag it left, and whether no later
-    // motion step has cleared that flag since (oso_settle_worlds).
-    bool worlds_pending = false, pending_fresh = false;
-    uint32_t pending_nonunit = 0;
-    Mat4 pending_root;
+    alignas(64) Mat4 pending_root;
     // The values nodes had when that evaluation left them, before a later write (their
     // placement is the one of those values until the next evaluation).
     struct PendingLocal {
@@ -220,12 +228,6 @@ struct OsoInstance {
         Vec3 pos, rot, scale;
     };
     PendingLocal pending_locals[4];
-    int32_t pending_local_count = 0;
-    // The nodes an evaluation's walk reaches, in its order, for the root's child it was taken
-    // with (-2: not taken): the links below the root never change, so a deferred evaluation
-    // goes down this list rather than the tree.
-    std::vector<int32_t> walk_order;
-    int32_t walk_order_child = -2;
 };
 
 void oso_pool_init();  // the scene-object task's start: pools, handles, common and stage files

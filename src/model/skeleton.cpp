@@ -411,11 +411,10 @@ void bone_eval(Skeleton& s, Bone& b, float t, const Mat4& parent) {
     } else {
         bone_eval_on_stack(s, b, t, parent);
     }
-    const bool all = s.needed.empty();
-    for (int c = 0; c < b.child_count; ++c) {
-        Bone& child = *b.children[c];
-        if (all || s.needed[size_t(child.index)]) bone_eval(s, child, t, b.world);
-    }
+    // The parent tells which children are walked: a child left out is not touched (its record
+    // is a cache line or more away from its parent's).
+    for (int c = 0; c < b.child_count; ++c)
+        if ((b.walked_children >> c) & 1) bone_eval(s, *b.children[c], t, b.world);
 }
 
 int skeleton_depth(const Skeleton& s, int b) {
@@ -495,6 +494,7 @@ Skeleton* skel_create(const MotSkeletonHeader* header, int set) {
         for (int k = 0; k < 9; ++k) b.ch[k].rest = d.rest[k];
         hold_channels(b);
         for (int c = 0; c < d.child_count; ++c) b.children[c] = &s->bones[d.children[c]];
+        b.walked_children = 0xffff;
         mat_identity(b.world);
     }
     // After the loop: a child later in the list is cleared when its turn comes.
@@ -545,6 +545,9 @@ int skel_bind_motion(const MotionRecord* motion, Skeleton* s) {
         // most bones are such, and a bind writes every bone.
         b.keyed = 0;
         b.values_held = 0;
+        // A bone with no channel in this motion and no keys from before holds its rest values
+        // already (a channel without keys holds its rest): nothing else of it to write.
+        if (mask == 0 && b.counted == 0) continue;
         uint16_t counted = 0;
         for (int k = 0; k < 9; ++k) {
             MotChannel& c = b.ch[k];
@@ -602,6 +605,7 @@ void skel_set_needed(Skeleton* s, const int32_t* bones, int count) {
     if (!s) return;
     settle_all(*s);  // the bones walked change
     s->needed.clear();
+    for (Bone& b : s->bones) b.walked_children = 0xffff;
     if (!bones || count <= 0 || s->bones.empty()) return;
     const size_t n = s->bones.size();
     std::vector<int32_t> parent(n, -1);
@@ -612,6 +616,11 @@ void skel_set_needed(Skeleton* s, const int32_t* bones, int count) {
         // Each bone is marked once, so the climb ends even on a malformed tree.
         for (int32_t b = bones[k]; b >= 0 && size_t(b) < n && !s->needed[size_t(b)]; b = parent[size_t(b)])
             s->needed[size_t(b)] = 1;
+    }
+    for (Bone& b : s->bones) {
+        b.walked_children = 0;
+        for (int c = 0; c < b.child_count; ++c)
+            if (s->needed[size_t(b.children[c]->index)]) b.walked_children = uint16_t(b.walked_children | 1u << c);
     }
 }
 

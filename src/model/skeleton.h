@@ -13,15 +13,17 @@ struct MotKey {
     float frame, in_tangent, out_tangent, value;
 };
 
-struct MotChannel {
+// One cache line: a keyed channel's every read is one line of its bone.
+struct alignas(64) MotChannel {
     MotKey a, b;
-    uint16_t count;
-    uint16_t left;
     const uint8_t* first;
     const uint8_t* pos;
     const uint8_t* end;
+    uint16_t count;
+    uint16_t left;
     float rest;
 };
+static_assert(sizeof(MotChannel) == 64);
 
 // On a cache line's start, with what every walk reads or writes of every bone it reaches
 // first (most bones hold their values: a walk then reads little else of them).
@@ -43,14 +45,18 @@ struct alignas(64) Bone {
     uint16_t counted;
     Bone* parent;
     Vec3 trans, rot, scale;
+    // The second and third lines: what a walk writes of a keyed bone besides its values, then
+    // the children (a walk reads a held bone's first line and its children alone).
     float held[9];
+    Vec3 last_trans, last_rot, last_scale;
+    // Bit c: child c is walked (skel_set_needed; every child while nothing is named).
+    uint16_t walked_children;
     Bone* children[MOT_BONE_MAX_CHILDREN];
     const MotBoneDesc* desc;
     MotChannel ch[9];  // translation x y z, rotation x y z, scale x y z
-    Vec3 last_trans, last_rot, last_scale;
     Vec3 ik_target, last_ik;
     Vec3 cap_ik, cap_trans, cap_rot, cap_scale;
-    Mat4 world;
+    alignas(64) Mat4 world;  // one line
 };
 
 struct Skeleton {

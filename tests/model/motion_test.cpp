@@ -129,9 +129,11 @@ TEST(MotionSampling, ABindAfterOthersIsAFreshBind) {
     MotWriteSkeleton sk;
     sk.bones = {bone(0, {}, 0, 3)};
     const MotBoneImage bones = parse_bones({sk});
+    // Motions 2 and 3 key nothing: a bind of one after the other finds the bone without keys
+    // now or before.
     const MotionSetImage set = parse_set({MotWriteMotion{0, 40, {{0, 0x30}}, keys}, MotWriteMotion{0, 40, {{0, 0x01}}, other},
-                                          MotWriteMotion{0, 40, {}, {}}});
-    const std::vector<std::vector<int>> orders = {{0, 0}, {0, 1}, {1, 0}, {0, 2}, {0, 1, 0, 0}};
+                                          MotWriteMotion{0, 40, {}, {}}, MotWriteMotion{0, 40, {}, {}}});
+    const std::vector<std::vector<int>> orders = {{0, 0}, {0, 1}, {1, 0}, {0, 2}, {0, 1, 0, 0}, {1, 2, 3}, {0, 3, 2, 1}};
     for (const std::vector<int>& order : orders) {
         Skeleton* again = skel_create(&bones.skeletons[0], 0);
         Skeleton* fresh = skel_create(&bones.skeletons[0], 0);
