@@ -442,6 +442,9 @@ bool ms_art_add_rule_badges(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
     // they stand on an entry that cannot be chosen under its dark cover as often as not,
     // where red words on a clear ground sank into the cover's dark.
     constexpr int kW = MS_ART_BADGE_W, kH = MS_ART_BADGE_H, kN = int(sizeof kBadges / sizeof kBadges[0]);
+    // The layout puts a badge's top rows inside the entry name's band: the plate starts
+    // below them, so the name stays clear of it.
+    constexpr int kClearTop = 2;
     FitFont* f = font_of ? font_of(txt_font_file(TEXT_ART_LABEL_FONT)) : nullptr;
     if (!f) return false;
     bool ok = true;
@@ -459,9 +462,9 @@ bool ms_art_add_rule_badges(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
             log_print(3, "text art : rule badge %s: a character has no glyph\n", l.text.c_str());
             ok = false;
         }
-        for (int y = 0; y < kH; ++y)
+        for (int y = kClearTop; y < kH; ++y)
             for (int c = 0; c < kW; ++c) {
-                if ((y == 0 || y == kH - 1) && (c == 0 || c == kW - 1)) continue;
+                if ((y == kClearTop || y == kH - 1) && (c == 0 || c == kW - 1)) continue;
                 const uint32_t a = ink[size_t(y) * size_t(kW) + size_t(c)];
                 uint32_t out = 0xFF000000u;
                 for (int sh = 0; sh < 24; sh += 8) out |= (((MS_ART_RULE_BADGE >> sh & 0xFF) * (255 - a) + 255 * a) / 255) << sh;
