@@ -445,7 +445,9 @@ TEST(BattleReport, TheGatesCommandMenuSendsTheGoToCalls) {
     std::string script = "1 wait-mode game-loop 600\n2 wait-mode battle-running 120\n";
     for (const auto& [f, e] : events) script += std::to_string(f) + " " + e + "\n";
     std::vector<std::string> logs;
-    const Report r = run_battles({6}, seconds, 900000, script, &logs, {{"QVD_TEST_SEED", "3"}}).front();
+    // Seed 5: with the deck and its lift beside point A, seed 3's battle had no bot nearest
+    // an open gate when its call came (seeds 1, 5, 8, 9 and 10 give two calls carried out).
+    const Report r = run_battles({6}, seconds, 900000, script, &logs, {{"QVD_TEST_SEED", "5"}}).front();
     std::printf("battle report: %s\n", means_of(r).c_str());
     expect_reported(r, 6);
     const std::string& log = logs[0];
