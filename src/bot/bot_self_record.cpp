@@ -25,11 +25,12 @@ void bot_self_from_record(const PlayerWork& w, BotWork& b, float look_pitch) {
     s.vital = s.life_ratio;  // the scripts' "GetVital": the share of its life the robot keeps
     s.machine_id = player_machine_at(b.player);  // in it, or on foot at it
     s.catapult_id = player_catapult_at(b.player);  // flying from it, or on foot on its pad
+    s.lift_id = player_lift_at(b.player);          // hanging on it, or on foot on its platform
     // The bot steers only a robot that stands in the fight with a controller to drive, or
-    // rides a machine (10 a repair pod, 11 a vehicle) or flies from a catapult (13): its
-    // scripts decide when to leave, and how to land.
-    const bool controllable =
-        (w.state == 5 || w.state == 10 || w.state == 11 || w.state == 13) && w.robctrl && (w.flags & pflag::HERE);
+    // rides a machine (10 a repair pod, 11 a vehicle), hangs on a lift (12) or flies from a
+    // catapult (13): its scripts decide when to leave, and how to land.
+    const bool controllable = (w.state == 5 || w.state == 10 || w.state == 11 || w.state == 12 || w.state == 13) &&
+                              w.robctrl && (w.flags & pflag::HERE);
     s.status = controllable ? (s.status | BSELF_CONTROLLABLE) : (s.status & ~uint32_t(BSELF_CONTROLLABLE));
     const float pos[3] = {w.pos.x, w.pos.y, w.pos.z};
     const float rot[3] = {look_pitch, w.view_angles.y, w.view_angles.z};
@@ -62,7 +63,7 @@ void bot_self_from_record(const PlayerWork& w, BotWork& b, float look_pitch) {
     s.special_gauge = std::isfinite(gauge) ? std::clamp(gauge, 0.0f, 1.0f) : 0.0f;
     // Frames the robot has stood in the fight since it last entered: once past the first few
     // the bots' arms choice weighs every slot of the loadout, not only the main and sub arms.
-    s.special_count = w.state == 5 ? std::min(s.special_count + 1, 1 << 20) : 0;
+    s.special_count = w.state == 5 || w.state == 12 ? std::min(s.special_count + 1, 1 << 20) : 0;
     // The robot's movement values (action kinds, jumps, dashes, hovering, the boost gauge).
     bot_self_robot_values(w.robctrl, s);
     bot_work_set_self(&b, s);

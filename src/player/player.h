@@ -222,6 +222,8 @@ int32_t player_machine_at(int index);
 // The catapult a player's robot flies from (state 13), or on foot the launcher whose pad it
 // stands on; -1 none. A launcher index of the stage objects.
 int32_t player_catapult_at(int index);
+// The lift a robot hangs on (state 12), else the one whose platform it stands on; -1 none.
+int32_t player_lift_at(int index);
 bool player_set_detected(PlayerId detector, PlayerId target, int slot, float seconds, bool strong,
                                  bool notify);
 bool player_set_detected_by(bool notify, PlayerId target, PlayerId detector);

@@ -35,6 +35,8 @@ constexpr uint32_t kHitShapeFlags = 0x10;  // a shape every shot query takes
 constexpr float kBodyHeight = 1.5f;
 constexpr float kBodyRadius = 1.5f;
 constexpr int kActiveState = 5;  // a record's state while its robot is on the field
+constexpr int kLiftState = 12;   // on the field, hanging on a lift
+bool on_field(int state) { return state == kActiveState || state == kLiftState; }
 // A remote robot's replica closes the gap to its reported position over these frames, and
 // is placed on the report beyond this distance (metres).
 constexpr float kFollowCatchUpFrames = 15.0f;
@@ -246,7 +248,7 @@ void PlayerSystem::robot_melee_contacts(int i) {
     if (!w.robctrl || !(w.robctrl->motion.state & RM_CHANNELS)) return;
     for (int t = 0; t < kPlayerCount; ++t) {
         const PlayerWork& o = records_[size_t(t)];
-        if (t == i || !(o.flags & pflag::ENTERED) || o.state != kActiveState || o.life <= 0.0f) continue;
+        if (t == i || !(o.flags & pflag::ENTERED) || !on_field(o.state) || o.life <= 0.0f) continue;
         RobQuery q{Vec3{o.pos.x, o.pos.y + kBodyHeight, o.pos.z}, kBodyRadius};
         if (o.robot_model && o.robot_model->in_use) rob_model_bound_sphere(o.robot_model, &q);
         robctrl_collect_melee_hits(&w.robctrl, t, RobMeleeQuery{q.c, q.r}, nullptr, nullptr);
@@ -258,7 +260,7 @@ void PlayerSystem::robot_melee_contacts(int i) {
 // hit list). Waves of the robot's own side are skipped unless the rule allows friendly hits.
 void PlayerSystem::robot_blast_hits(int i) {
     PlayerWork& w = records_[size_t(i)];
-    if (!(w.flags & pflag::ENTERED) || !(w.flags2 & pflag2::IN_HITS) || w.state != kActiveState || w.life <= 0.0f)
+    if (!(w.flags & pflag::ENTERED) || !(w.flags2 & pflag2::IN_HITS) || !on_field(w.state) || w.life <= 0.0f)
         return;
     // Without a wave nothing below can hit: the side mask and the body sphere are left out.
     if (shockwave_count() == 0) return;
@@ -285,7 +287,7 @@ void PlayerSystem::robot_blast_hits(int i) {
 // first frame inside and a rate after it; no one dealt it.
 void PlayerSystem::robot_gas_hits(int i) {
     PlayerWork& w = records_[size_t(i)];
-    if (!(w.flags & pflag::ENTERED) || !(w.flags2 & pflag2::IN_HITS) || w.state != kActiveState || w.life <= 0.0f)
+    if (!(w.flags & pflag::ENTERED) || !(w.flags2 & pflag2::IN_HITS) || !on_field(w.state) || w.life <= 0.0f)
         return;
     const float share = scnev_gas_damage(w.object_handle, w.robot_model);
     if (!(share > 0.0f) || !std::isfinite(share)) return;

@@ -246,6 +246,8 @@ public:
     std::array<PlayerWork, kPlayerCount>& records() { return records_; }
     // The launcher whose pad a robot on foot stands on (-1 none): a catapult to ride.
     int launcher_at(int index) const;
+    // The lift whose platform a robot on foot stands on (-1 none).
+    int32_t lift_under(int index) const;
     int entered_count() const;  // the robots taking part in the running battle
     const PlayerIdContext& id_context();
 
@@ -299,6 +301,9 @@ private:
     // the ground again.
     void launcher_controls(int index, const PlayerCtrlInput& in);
     void launcher_flight_step(int index);
+    // Lifts: standing on a lift's platform hangs the robot on it, until it stands on other
+    // ground or stays in the air.
+    void lift_step(int index);
 
     std::array<PlayerWork, kPlayerCount> records_{};
     std::array<uint32_t, kPlayerCount> owner_peer_{};  // the station that announced each player
@@ -306,6 +311,7 @@ private:
     std::array<NetForm_PlayerExt, kPlayerCount> ext_sent_{};
     std::array<int, kPlayerCount> ext_age_{};
     std::array<int, kPlayerCount> flight_frames_{};  // frames of each robot's catapult flight
+    std::array<int, kPlayerCount> lift_air_{};       // frames a hanging robot has been in the air
     uint32_t ext_noted_ = 0, ext_applied_ = 0, ext_sent_noted_ = 0;  // players whose extended reports were logged once
     uint32_t final_sent_ = 0;  // players simulated here whose finished report went (reliably)
     PlayerIdContext ctx_;

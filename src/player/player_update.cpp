@@ -40,7 +40,7 @@ constexpr int kStateEntering = 1;
 constexpr int kStateLeaving = 2;
 constexpr int kStateActive = 5;
 constexpr int kStateDown = 6;
-constexpr int kStateInPod = 10, kStateSeated = 11;
+constexpr int kStateInPod = 10, kStateSeated = 11, kStateLift = 12;
 constexpr float kDefaultLife = 1000.0f;
 // The second flag word's bit a bot sets to ask that its robot be relocated.
 constexpr uint32_t kRelocationAsked = 0x10000u;
@@ -343,6 +343,7 @@ void PlayerSystem::update_one(int i) {
         }
         if (!riding) robot_controls(i, in);
         launcher_flight_step(i);
+        lift_step(i);
         if (w.state == kStateDown) {
             ++w.down_timer;
             // The restart countdown; at its end the robot waits for a spawn spot.
@@ -512,7 +513,9 @@ void PlayerSystem::robot_relocate_step(int i) {
     PlayerWork& w = records_[size_t(i)];
     if (!(w.flags2 & kRelocationAsked)) return;
     w.flags2 &= ~kRelocationAsked;
-    if (!(w.flags & pflag::HERE) || (w.state != kStateActive && w.state != kStateInPod && w.state != kStateSeated)) return;
+    if (!(w.flags & pflag::HERE) ||
+        (w.state != kStateActive && w.state != kStateInPod && w.state != kStateSeated && w.state != kStateLift))
+        return;
     machine_give_up(i);
     w.velocity = Vec3{};
     w.spawn_pending = 1;

@@ -89,7 +89,7 @@ std::vector<std::vector<uint8_t>> stgobj_demo_records() {
     return {
         object(4, 0, 0, -40, 0, 1, 0),      // door "DOOR_A"
         object(1, 0, 12, -25, 1.2f, 2, 1),  // turret of team 0
-        object(5, 0, -20, -30, 0, 3, 0),    // moving floor "ELEV_A"
+        object(5, 0, -37.5f, -27.5f, 0, 3, 0),  // moving floor "ELEV_A": the lift up to the deck
     };
 }
 

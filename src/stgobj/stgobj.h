@@ -351,6 +351,10 @@ int stgobj_object_turret_template(int32_t key);
 // translation of the moving part's matrix). False, with the vector zeroed, otherwise.
 bool stgobj_lift_motion(int mode, int32_t key, Vec3* out);
 bool stgobj_lift_platform(int32_t key, Vec3* out);
+// The lift whose platform holds the ground a robot stands on: `hit_id` is the field
+// collision's hit word of that ground (body handle << 16 | triangle); the key of the moving
+// floor whose collision body places that field mesh, -1 for any other ground.
+int32_t stgobj_lift_of_ground(uint32_t hit_id);
 
 // The object accessors' questions about stage objects (field/objaccess.h): the places of
 // points (their end 0), launcher units and spots; and the position, pose, rate of turn,

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/frametiming.h"
+#include "model/scnobj.h"
 #include "stage/colworld.h"
 #include "stgobj/stgobj_internal.h"
 
@@ -110,6 +111,20 @@ bool stgobj_lift_platform(int32_t key, Vec3* out) {
     if (!o || o->kind != 5 || !out) return false;
     *out = Vec3{o->floor_matrix.m[3], o->floor_matrix.m[7], o->floor_matrix.m[11]};
     return true;
+}
+
+int32_t stgobj_lift_of_ground(uint32_t hit_id) {
+    const StgObjWork* w = stgobj_work();
+    const uint32_t body = hit_id >> 16;
+    if (!w || body == 0) return -1;
+    for (const StgObject& o : w->objects) {
+        if (o.kind != 5) continue;
+        ColBody** slot = oso_get_collision_slot(o.oso_handle);
+        if (!slot || !*slot) continue;
+        for (const ColShape& s : (*slot)->shapes)
+            if (s.kind == COL_MESH && s.handle == body) return o.owner_key;
+    }
+    return -1;
 }
 
 int stgobj_object_count() {

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +24,7 @@
 #include "stgobj/stgobj.h"
 #include "bot_test_stage.h"
 #include "bot_test_steps.h"
+#include "support/test_paths.h"
 
 namespace {
 
@@ -214,6 +218,68 @@ TEST_F(NaviSetup, GateOpenAtSetUpAndSkippedRows) {
     bot_detector_mark_unreachable(4);
     EXPECT_TRUE(bot_detector_unreachable(4));
     EXPECT_FALSE(bot_detector_unreachable(3));
+}
+
+// The demo stage's navigation (romtool's file, with the demo stage's lift where the stage
+// places it): the deck west of point A is a level of its own, joined to the ground only
+// through the lift's square. The set-up follows the lift's link cells from the lift's place
+// to the ground's triangle beside it (the lift-up mark: board there going up) and to the
+// deck's (the lift-down mark), each naming the lift; a route from the ground to the deck
+// crosses both and rides the lift up (lift mode 1), the way back rides it down (2).
+TEST(NaviDemoLift, TheDeckIsReachedThroughTheLift) {
+    std::ifstream in(test_binary_dir() + "/rom/bot/navi_mesh_jav.nav", std::ios::binary);
+    const std::vector<uint8_t> img{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_FALSE(img.empty());
+    BotNaviSet set;
+    std::string why;
+    ASSERT_TRUE(bot_navi_set_parse(NAVI_KIND_MESH, img.data(), img.size(), &set, &why)) << why;
+    BotTestStage stage;
+    stage.install();
+    constexpr int32_t kLiftKey = 0x50000003;
+    StgObject lift;
+    lift.kind = 5;
+    lift.owner_key = kLiftKey;
+    lift.pos = Vec3{-37.5f, 0, -27.5f};  // src/stage/scene_demo.cpp
+    BotTestStage::stage_objects().objects.push_back(lift);
+    bot_navi_setup_on(&set);
+    const BotNaviLists& l = bot_navi_lists();
+    std::vector<int32_t> up, down;
+    for (int32_t c = 0; c < set.cell_count; ++c) {
+        if (set.cells[size_t(c)].marker_a) up.push_back(c);
+        if (set.cells[size_t(c)].marker_b) down.push_back(c);
+    }
+    ASSERT_EQ(up.size(), 1u);
+    ASSERT_EQ(down.size(), 1u);
+    const float* ground = set.cells[size_t(up[0])].centre;
+    const float* deck = set.cells[size_t(down[0])].centre;
+    EXPECT_FLOAT_EQ(ground[1], 0.0f);
+    EXPECT_GT(ground[0], -35.0f) << "the ground east of the lift";
+    EXPECT_FLOAT_EQ(deck[1], 8.0f);
+    EXPECT_LT(deck[0], -40.0f) << "the deck west of it";
+    EXPECT_EQ(l.cells[size_t(up[0])].lift_id, kLiftKey);
+    EXPECT_EQ(l.cells[size_t(down[0])].lift_id, kLiftKey);
+    std::unique_ptr<BotNavi> n(bot_navi_create(set.kind));
+    n->setup(&set);
+    const float on_ground[3] = {-20, 0, -27}, on_deck[3] = {-50, 8, -25};
+    int32_t a = -1, b = -1;
+    ASSERT_TRUE(n->locate(on_ground, 0, &a));
+    ASSERT_TRUE(n->locate(on_deck, 0, &b));
+    const struct {
+        int32_t from, to;
+        uint32_t mode;  // the route's lift mode: its flag bits 1..2
+    } kWays[] = {{a, b, 1}, {b, a, 2}};
+    for (const auto& w : kWays) {
+        BotNaviRoute r;
+        ASSERT_TRUE(n->route(&r, w.from, w.to));
+        EXPECT_EQ((r.flags >> 1) & 3u, w.mode) << "from cell " << w.from;
+        int links = 0;
+        for (int32_t c : r.cells) links += (set.cells[size_t(c)].flags & NAVI_CELL_CONNECTOR) != 0;
+        EXPECT_GE(links, 1) << "the way goes through the lift's square";
+        EXPECT_NE(std::find(r.cells.begin(), r.cells.end(), up[0]), r.cells.end());
+        EXPECT_NE(std::find(r.cells.begin(), r.cells.end(), down[0]), r.cells.end());
+    }
+    bot_navi_setup_on(nullptr);
+    BotTestStage::uninstall();
 }
 
 }  // namespace

@@ -975,7 +975,7 @@ TEST(NaviDemo, StageFilesLoadAndRoute) {
         }
     }
     const std::vector<uint8_t> snipe = read_rom("snipe_data_jav.dat");
-    EXPECT_EQ(bot_points_parse(BOT_POINTS_SNIPE, std::string(snipe.begin(), snipe.end())), 4);
+    EXPECT_EQ(bot_points_parse(BOT_POINTS_SNIPE, std::string(snipe.begin(), snipe.end())), 5);  // the corners, the deck
     const std::vector<uint8_t> bomb = read_rom("bomb_data_jav.dat");
     EXPECT_EQ(bot_points_parse(BOT_POINTS_BOMB, std::string(bomb.begin(), bomb.end())), 3);
 }

@@ -172,6 +172,7 @@ protected:
     // binds 80..85), so the matching ping's fixed local port is free while other runs share the machine.
     std::string cabinet = "-p121";
     std::string record = p.dir() + "/nsrecord";  // the stand-in title server's requests
+    std::string report = p.dir() + "/report.jsonl";  // the credit's battle report
     // Unpaced, an undrawn cabinet runs its frames far faster than the battle's clock (the
     // network's, in wall time): the boss rides its whole route in seconds. A raid whose
     // enemies' schedule must meet the boss's route runs paced.
@@ -217,6 +218,7 @@ protected:
                                         {"QVD_GN_MATCH_ADDRESS", "127.0.0.1:" + match},
                                         {"QVD_GN_PING_PORT", ping},
                                         {"QVD_TEST_NO_CARD_READER", reader_on ? "" : "1"},
+                                        {"QVD_BATTLE_REPORT", reader_on ? report : ""},
                                         input});
         };
         ASSERT_TRUE(run({"QVD_TEST_INPUT", p.write_file("first.txt", "0 wait-mode attract 300\n")}, false));
@@ -293,6 +295,25 @@ protected:
         const size_t from = at + key.size() - (key.back() == '{' ? 1 : 0);
         const size_t to = key.back() == '{' ? text.find('}', from) + 1 : text.find_first_of("& \n,}", from);
         return text.substr(from, to - from);
+    }
+
+    // The battle report the raid wrote at its end: a line for each robot that took part (the
+    // pilot's own, place 0, among them) and the battle's last, with the raid's winner (0 the
+    // players' side, 1 the enemies').
+    void expect_report_winner(int winner) {
+        std::ifstream in(report);
+        std::string line, last;
+        int robots = 0;
+        bool pilot = false;
+        while (std::getline(in, line)) {
+            if (line.empty()) continue;
+            if (line.find("\"place\":") != std::string::npos) ++robots, pilot |= line.find("\"place\":0,") != std::string::npos;
+            last = line;
+        }
+        ASSERT_NE(last.find("\"battle\":"), std::string::npos) << "no battle line in the report: " << last;
+        EXPECT_NE(last.find("\"winner\":" + std::to_string(winner) + ","), std::string::npos) << last;
+        EXPECT_GT(robots, 0) << "no robot's line";
+        EXPECT_TRUE(pilot) << "no line of the pilot's robot";
     }
 
     // The card written as the results end: the pilot's co-operative experience and level as
@@ -740,6 +761,7 @@ TEST_F(CoopCredit, SoakTheRaidTakesTheBossThroughItsDownsToTheResults) {
         << "the supplied part's description";
     expect_card_counts(before, g, 1);
     expect_places_of_their_own(r.log);
+    expect_report_winner(0);
 }
 
 // The stand-ins alone open the co-operative entry: the title server's own co-operative event
@@ -819,6 +841,7 @@ TEST_F(CoopCredit, SoakTheRaidRunOutOnItsClockIsWonWithoutTheBossDefeated) {
     expect_times_read(exp, 60);
     expect_card_counts(before, g, 1);
     expect_places_of_their_own(r.log);
+    expect_report_winner(0);
     expect_end_totals_match_card();
     // The results' prize page plays its items' rank cues: each one is in the sound data.
     EXPECT_EQ(r.log.find("refused (no such cue"), std::string::npos) << r.log;
@@ -886,6 +909,7 @@ TEST_F(CoopCredit, SoakTheRaidNobodyDefendsIsLostWhenItsCoreIsEmptied) {
     EXPECT_FALSE(grade_reads(exp, "S")) << "the core break grade of a lost raid";
     expect_card_counts(before, g, 0);
     expect_places_of_their_own(r.log);
+    expect_report_winner(1);
     // The card's co-operative row (index 3) counts the round and the loss, not a win.
     CardFile after_file;
     ASSERT_TRUE(card_file_load(after_file, card));

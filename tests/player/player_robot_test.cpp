@@ -11,6 +11,8 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <sstream>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -66,6 +68,10 @@
 #include "stage/scene.h"
 #include "stage/scnev.h"
 #include "stage/stage_fixture.h"
+#include "core/gameflow.h"
+#include "stage/scene_stage_write.h"
+#include "stage/scnenv_data.h"
+#include "ui2d/layout_file.h"
 #include "support/test_players.h"
 #include "support/test_points.h"
 #include "support/walk_sequences.h"
@@ -1231,6 +1237,120 @@ TEST_F(PlayerRobot, VentingGasWearsTheRobotStandingInIt) {
         oso_destroy(&base);
     }
     p->reset_all();
+    oso_pool_exit();
+    oso_dict_free();
+}
+
+// Lifts: the demo lift's platform (its collision part from data/fld/osocmn.txt, on the
+// moving floor's STEP_1) under a robot hangs the robot on it: the hanging state and the
+// lift's key, which the bots read as riding it. As in the demo stage the platform rests
+// level with the ground, rises, stands at the top and comes down again on the scene clock,
+// and it carries the robot all the way, standing (before, nothing hung a robot on a lift,
+// and the demo lift's platform had no body to stand on); walked off onto the ground, the
+// robot hangs no more.
+TEST_F(PlayerRobot, ARobotOnALiftsPlatformHangsOnItAndRidesIt) {
+    int slot = -1;
+    for (int k = 1; k < FLDCOL_SLOTS && slot < 0; ++k)
+        if (const char* n = fldcol_slot_file_name(k); n && std::string(n) == "rom/fld/fld_osocmn.bin") slot = k;
+    ASSERT_GT(slot, 0);
+    {
+        std::ifstream in(test_source_dir() + "/data/fld/osocmn.txt");
+        std::ostringstream text;
+        text << in.rdbuf();
+        std::vector<FldWriteMesh> meshes;
+        std::string err;
+        ASSERT_TRUE(fldcol_parse_text(text.str(), meshes, err)) << err;
+        fldcol_shutdown();  // the field collision reads the names of its meshes when it starts
+        write_slot("osocmn", meshes, slot);
+        fldcol_init();
+        demo_body(0);
+        ASSERT_EQ(fldcol_slot_load(slot), 1);
+    }
+    // The floor: STEP_1 rests at the ground's level for 2 s, rises 6 m by 4 s, stands there
+    // to 6 s and comes down by 8 s; the platform's shape names the demo lift's part.
+    OsoWriteNode step;
+    step.name = "STEP_1";
+    step.channels.push_back({1, 0, {{0, 0, 0, 0}, {2, 0, 0, 0}, {4, 6, 0, 0}, {6, 6, 0, 0}, {8, 0, 0, 0}}});
+    OsoWriteShape platform;
+    platform.kind = 4;
+    platform.model_flags = 1;
+    platform.model = "osocmn_elev_a_step";
+    step.shapes.push_back(platform);
+    OsoWriteNode base;
+    base.name = "BASE";
+    base.children.push_back(step);
+    OsoWriteDesc floor;
+    floor.name = "OSOCMN_ELEV_A";
+    floor.entries.push_back({0, {base}, {"default0"}, {{1, 0, 10}}});
+    const std::vector<uint8_t> img = oso_file_write({floor});
+    ASSERT_TRUE(oso_install_file(2, img.data(), img.size()));
+    write_bytes("rom/oso/osodb.bin", dbhd_write_hashed({{"osocmn_elev_a", int32_t(2u << 20)}}, 2));
+    oso_dict_free();
+    ASSERT_TRUE(oso_dict_load());
+    oso_pool_init();
+    uint32_t ms = 0;
+    auto tick = [&] {
+        ms += 1000 / 60 + (ms % 3 == 0 ? 1 : 0);
+        scn_timer_set(ms, 0, 0);
+        frame();
+    };
+    ASSERT_TRUE(p->enter_local(kPilot, false, 0, "PILOT"));
+    for (int f = 0; f < 10; ++f) tick();
+    EXPECT_EQ(player_lift_at(kPilot), -1) << "no lift yet";
+    // The lift where the robot stands.
+    const Vec3 lift = rec(kPilot).pos;
+    std::vector<uint8_t> rec5(48, 0);
+    const int32_t kind = 5, link = 3;
+    std::memcpy(rec5.data(), &kind, 4);
+    std::memcpy(rec5.data() + 4, &lift.x, 4);
+    std::memcpy(rec5.data() + 12, &lift.z, 4);
+    std::memcpy(rec5.data() + 40, &link, 4);
+    std::vector<LayoutWStage> stages(2);
+    stages[1].lists[3] = {rec5};
+    const std::vector<uint8_t> layout = layout_write(stages);
+    ASSERT_TRUE(layout_file_set(layout.data(), layout.size()));
+    scn_table_set({ScnRow(), ScnRow()});
+    game_flow().stage_id = 1;
+    ASSERT_NE(stgobj_task_create(), nullptr);
+    ASSERT_NE(stgobj_floor_task_create(), nullptr);
+    tick();
+    ASSERT_EQ(stgobj_object_count(), 1);
+    const int32_t key = stgobj_work()->objects[0].owner_key;
+    while (ms < 2300) tick();
+    ASSERT_EQ(rec(kPilot).state, 12) << "not hanging on the rising lift at y " << rec(kPilot).pos.y;
+    EXPECT_EQ(rec(kPilot).lift_id, key);
+    EXPECT_EQ(player_lift_at(kPilot), key);
+    // Up to the top, a stand there and down again: the robot stays on the platform's top.
+    float top = 0, worst = 0;
+    while (ms < 7900) {
+        tick();
+        Vec3 at{};
+        ASSERT_TRUE(stgobj_lift_platform(key, &at));
+        ASSERT_EQ(rec(kPilot).state, 12) << "at " << ms << " ms, y " << rec(kPilot).pos.y;
+        worst = std::max(worst, std::fabs(rec(kPilot).pos.y - at.y));
+        top = std::max(top, rec(kPilot).pos.y);
+        EXPECT_TRUE(rec(kPilot).robctrl->on_ground) << "at " << ms << " ms";
+    }
+    EXPECT_NEAR(top, 6.0f, 0.1f) << "carried to the top";
+    EXPECT_LT(worst, 0.15f) << "the robot's height off the platform's";
+    EXPECT_LT(rec(kPilot).pos.y, 0.2f) << "and down again";
+    EXPECT_NEAR(rec(kPilot).pos.x, lift.x, 0.3f);
+    EXPECT_NEAR(rec(kPilot).pos.z, lift.z, 0.3f);
+    // Walked away onto the ground: the hang ends, and the next rise leaves the robot there.
+    g_input[kPilot].stick[1] = 1.0f;
+    for (int f = 0; f < 240; ++f) tick();
+    g_input[kPilot].stick[1] = 0.0f;
+    while (ms < 13000) tick();
+    EXPECT_EQ(rec(kPilot).state, 5);
+    EXPECT_EQ(rec(kPilot).lift_id, -1);
+    EXPECT_EQ(player_lift_at(kPilot), -1);
+    EXPECT_NEAR(rec(kPilot).pos.y, 0.0f, 0.05f) << "on the ground";
+    EXPECT_GT(std::hypot(rec(kPilot).pos.x - lift.x, rec(kPilot).pos.z - lift.z), 3.0f);
+    p->reset_all();
+    close_all_tasks();
+    game_flow().stage_id = 0;
+    scn_table_free();
+    layout_file_free();
     oso_pool_exit();
     oso_dict_free();
 }

@@ -385,6 +385,7 @@ const std::vector<Kind>& kinds() {
         {"stg_demo_block", 7, 7, 13, 0.6f, T_FACADE, T_CONCRETE, kFacade, kRoof, 8},
         {"stg_demo_hall", 12, 5, 7, 0.5f, T_CONCRETE, T_CONCRETE, kConcrete, kRoof, 8},
         {"stg_demo_cover", 3, 1.5f, 1.5f, 0.25f, T_PANEL, T_PANEL, kSand, kSand, 4},
+        {"stg_demo_deck", 7.5f, 4, 5, 0.3f, T_CONCRETE, T_CONCRETE, kConcrete, kRoof, 8},
         {"stg_demo_base_wall_0", 24, 6, 2.5f, 0.5f, T_PANEL, T_CONCRETE, kTeam0, kRoof, 4},
         {"stg_demo_base_wall_1", 24, 6, 2.5f, 0.5f, T_PANEL, T_CONCRETE, kTeam1, kRoof, 4},
         {"stg_demo_base_tower_0", 3, 9, 3, 0.4f, T_PANEL, T_CONCRETE, kTeam0, kRoof, 4},
@@ -427,6 +428,9 @@ const std::vector<ArenaBlock>& arena_blocks() {
         block("stg_demo_cover", 45, -70),               block("stg_demo_cover", -45, 70),
         block("stg_demo_cover", -55, -15),              block("stg_demo_cover", 55, 15),
         block("stg_demo_cover", 50, 50),                block("stg_demo_cover", -50, -50),
+        // The deck west of point A, 8 m high: the moving floor at its east side is the way up
+        // (tools/romtool/navi_writer.cpp links its top to the ground through the floor).
+        block("stg_demo_deck", -47.5f, -25),
         block("stg_demo_base_wall_0", 0, -108),         block("stg_demo_base_wall_1", 0, 108),
         block("stg_demo_base_tower_0", -28, -100),      block("stg_demo_base_tower_0", 28, -100),
         block("stg_demo_base_tower_1", -28, 100),       block("stg_demo_base_tower_1", 28, 100),

@@ -55,19 +55,33 @@ std::vector<uint8_t> demo_scene_objects() {
     OsoWriteDesc door;
     door.name = "OSOCMN_DOOR_A";
     door.entries.push_back({0, {panel}, {"default0", "default1", "open0", "close0"}, {{0, 0, 0}, {0, 1, 1}, {0, 0, 1}, {0, 1, 2}}});
-    // The demo stage's moving floor: STEP_1 goes up 6 units and back every 8 seconds.
+    // The demo stage's moving floor, the lift up to the deck: STEP_1 (the platform's top)
+    // waits 2 seconds on the ground, rises 8 units in 3, waits 2 at the deck's top and comes
+    // down in 3. It stands still at either end (the bots board a stopped lift going up and
+    // step off once it stops), and its platform is a 5 m slab whose collision part
+    // (data/fld/osocmn.txt) a robot stands on.
+    OsoWriteNode slab;
+    slab.name = "STEP_SLAB";
+    slab.mesh = "props_demo_box";
+    slab.flags = 0x40;
+    slab.scale[0] = slab.scale[2] = 5;
+    slab.scale[1] = 0.5f;
+    slab.pos[1] = -0.25f;
     OsoWriteNode step;
     step.name = "STEP_1";
-    step.mesh = "props_demo_box";
-    step.flags = 0x40;
-    step.scale[0] = step.scale[2] = 6;
-    step.channels.push_back({1, 0, {{0, 0, 0, 0}, {4, 6, 0, 0}, {8, 0, 0, 0}}});
+    step.channels.push_back({1, 0, {{0, 0, 0, 0}, {2, 0, 0, 0}, {5, 8, 0, 0}, {7, 8, 0, 0}, {10, 0, 0, 0}}});
+    OsoWriteShape platform;
+    platform.kind = 4;
+    platform.model_flags = 1;  // a floor to stand on
+    platform.model = "osocmn_elev_a_step";
+    step.shapes.push_back(platform);
+    step.children.push_back(slab);
     OsoWriteNode floor_base;
     floor_base.name = "BASE";
     floor_base.children.push_back(step);
     OsoWriteDesc floor;
     floor.name = "OSOCMN_ELEV_A";
-    floor.entries.push_back({0, {floor_base}, {"default0", "delitem0"}, {{1, 0, 8}, {0, 3.5f, 4.5f}}});
+    floor.entries.push_back({0, {floor_base}, {"default0", "delitem0"}, {{1, 0, 10}, {0, 0.5f, 1.0f}}});
     return oso_file_write({d, door, floor});
 }
 

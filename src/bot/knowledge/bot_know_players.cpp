@@ -108,7 +108,7 @@ uint32_t bot_team_reports(int player) {
         // the mask is not worth the team and state look-ups.
         if ((s.seen & ~mask & others) == 0 || !is_same_team(k, player)) continue;
         const PlayerWork* pw = get_player_work(k);
-        if (pw && pw->state == 5) mask |= s.seen;
+        if (pw && (pw->state == 5 || pw->state == 12)) mask |= s.seen;  // on foot, or on a lift
     }
     return mask & ~(1u << player);
 }
