@@ -8,9 +8,11 @@
 #include "customize/chip_table.h"
 #include "customize/cstm_table.h"
 #include "effect/efc_links.h"
+#include "effect/efc_marks.h"
 #include "effect/efc_oso.h"
 #include "effect/efc_tables.h"
 #include "effect/particle_draw.h"
+#include "field/field_services_adapters.h"
 #include "field/machine.h"
 #include "model/model_imports.h"
 #include "model/robact.h"
@@ -92,6 +94,8 @@ void rows(ImportsRows& r) {
     r.neutral_row("unit_free", t.unit_free, unit_free);
     r.neutral_row("unit_target", t.unit_target, unit_target);
     r.neutral_row("unit_fire", t.unit_fire, unit_fire);
+    r.row("item_owner_player", t.item_owner_player, field_item_owner);
+    r.row("effect_marks_remove", t.effect_marks_remove, efc_marks_remove_body);
 }
 
 }  // namespace

@@ -23,7 +23,7 @@
 #include "player/player.h"
 #include "player/player_work.h"
 #include "sound/sound.h"
-#include "stage/fldcol.h"
+#include "model/fldcol.h"
 #include "stage/light_efc.h"
 #include "stage/scene.h"
 #include "ui2d/spr.h"

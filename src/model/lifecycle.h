@@ -1,5 +1,5 @@
-// Entry points of the models, motion data and object drawing module that the start-up, the frame step and
-// the teardown call.
+// Entry points of the models, motion data, object drawing and field collision module that the
+// start-up, the frame step and the teardown call.
 #pragma once
 
 void objset_db_load();
@@ -18,3 +18,6 @@ void objdraw_frame_begin();
 void objdraw_frame_end();
 void robot_motion_task_open();
 void robot_model_task_open();
+void fldcol_db_load();
+void fldcol_db_free();
+void fldcol_frame_step();

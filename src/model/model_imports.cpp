@@ -31,6 +31,8 @@ uint32_t no_unit(int, int, uint32_t) { return 0; }
 void unit_left(uint32_t) {}
 bool no_target(const Mat4&, float, float, uint32_t, uint32_t, Vec3*) { return false; }
 void no_fire(uint32_t, const Vec3&) {}
+int no_owner(uint32_t) { return -1; }
+void no_marks(uint32_t) {}
 
 ModelImports make_defaults() {
     ModelImports t{};
@@ -64,6 +66,8 @@ ModelImports make_defaults() {
     t.unit_free = unit_left;
     t.unit_target = no_target;
     t.unit_fire = no_fire;
+    t.item_owner_player = no_owner;
+    t.effect_marks_remove = no_marks;
     return t;
 }
 

@@ -1,8 +1,10 @@
 // The model layer's imports: the effect renderer (battle layer, above the engine) draws an
 // effect batch queued into object drawing, and the effects start, end and show the node
 // effects of scene objects; the customise item table (front end) names the avatar part,
-// emblem definition and robot part of an item, and the chip table its chips' values. Defaults: the batch is not drawn and no node
-// effect starts (a program without effects), no item names a part or definition, no chip. Start-up
+// emblem definition and robot part of an item, and the chip table its chips' values; the
+// collision world the field equipment's item owners and the effects' surface marks.
+// Defaults: the batch is not drawn and no node effect starts (a program without effects), no
+// item names a part or definition, no chip, no item has an owner, no marks to remove. Start-up
 // puts the real ones in (model_install.cpp). Tests replace `effect_draw` to see the batches
 // object drawing hands over, the node-effect entries to see what starts, and the item
 // entries with their own item tables (tests/support/scoped_imports.h).
@@ -63,6 +65,11 @@ struct ModelImports {
     bool (*unit_target)(const Mat4& from, float half_angle, float vertical, uint32_t sel_a, uint32_t sel_b,
                         Vec3* out);
     void (*unit_fire)(uint32_t unit, const Vec3& at);
+
+    // The collision world: the field equipment's item owners (ignore mode 1) and the
+    // effects' surface marks on a mesh that goes away.
+    int (*item_owner_player)(uint32_t key);  // -1 when none
+    void (*effect_marks_remove)(uint32_t field_body);
 };
 
 ModelImports& model_imports();

@@ -17,7 +17,7 @@
 #include "model/robact.h"
 #include "model/material_step.h"
 #include "stage/scnenv_data.h"
-#include "stage/fldcol.h"
+#include "model/fldcol.h"
 #include "render/scnlight.h"
 #include "render/camera/camera.h"
 #include "render/display.h"

@@ -14,7 +14,7 @@
 #include "base/task.h"
 #include "base/task_open.h"
 #include "model/scnobj_internal.h"
-#include "stage/colworld.h"
+#include "model/colworld.h"
 #include "stage/scnev.h"
 
 namespace {

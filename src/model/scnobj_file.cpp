@@ -14,7 +14,7 @@
 #include "model/objset.h"
 #include "model/scnobj.h"
 #include "model/scnobj_internal.h"
-#include "stage/fldcol.h"
+#include "model/fldcol.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "model/scnobj.h"
 #include "model/scnobj_internal.h"
 #include "render/buffers.h"
-#include "stage/colworld.h"
+#include "model/colworld.h"
 #include "ui2d/curve.h"
 #include "ui2d/no_display.h"
 

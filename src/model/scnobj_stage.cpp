@@ -7,7 +7,7 @@
 #include "base/dbhd.h"
 #include "base/log.h"
 #include "model/scnobj.h"
-#include "stage/colworld.h"
+#include "model/colworld.h"
 #include "stage/scene.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "objective/objective_internal.h"
 #include "objective/plant.h"
 #include "player/player.h"
-#include "stage/fldcol.h"
+#include "model/fldcol.h"
 
 using namespace objective_detail;
 

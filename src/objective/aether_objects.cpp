@@ -20,7 +20,7 @@
 #include "player/player_work.h"
 #include "score/score.h"
 #include "score/score_record.h"
-#include "stage/colworld.h"
+#include "model/colworld.h"
 #include "stgobj/stgobj.h"
 
 using namespace objective_detail;

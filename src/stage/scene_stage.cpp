@@ -23,7 +23,7 @@
 #include "render/gl_api.h"
 #include "render/occlusion.h"
 #include "render/shadow.h"
-#include "stage/colworld.h"
+#include "model/colworld.h"
 #include "stage/scene.h"
 #include "stage/stage_imports.h"
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "core/frametiming.h"
-#include "stage/colworld.h"
+#include "model/colworld.h"
 #include "stgobj/stgobj_internal.h"
 
 namespace {

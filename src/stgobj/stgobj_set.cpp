@@ -13,7 +13,7 @@
 #include "model/scnobj.h"
 #include "objective/plant.h"
 #include "sound/sound.h"
-#include "stage/colworld.h"
+#include "model/colworld.h"
 #include "stage/stage_imports.h"
 #include "stgobj/stgobj_internal.h"
 #include "ui2d/layout_file.h"

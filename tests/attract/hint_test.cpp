@@ -17,7 +17,7 @@
 #include "fake_camera.h"
 #include "field/marker.h"
 #include "hud/battle_hud.h"
-#include "stage/colworld.h"
+#include "model/colworld.h"
 #include "support/scoped_imports.h"
 #include "support/test_players.h"
 #include "support/test_points.h"

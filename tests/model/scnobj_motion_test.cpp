@@ -13,7 +13,7 @@
 #include "model/scnobj.h"
 #include "model/scnobj_draw.h"
 #include "objset_fixture.h"
-#include "stage/colworld.h"
+#include "model/colworld.h"
 #include "support/name_dicts.h"
 #include "ui2d/no_display.h"
 

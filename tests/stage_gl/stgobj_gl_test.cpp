@@ -27,7 +27,7 @@
 #include "render/gl_api.h"
 #include "render/lifecycle.h"
 #include "render/screen.h"
-#include "stage/colworld.h"
+#include "model/colworld.h"
 #include "stage/scene.h"
 #include "stage/scnenv_data.h"
 #include "stage/stage_imports.h"

@@ -19,7 +19,7 @@
 #include "model/robbody.h"
 #include "model/robdata_write.h"
 #include "model/scnobj.h"
-#include "stage/colworld.h"
+#include "model/colworld.h"
 #include "stage/light_efc.h"
 #include "render/scnlight.h"
 #include "stage/scene.h"

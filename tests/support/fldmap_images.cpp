@@ -11,7 +11,7 @@
 #include "base/dbhd.h"
 #include "base/file.h"
 #include "render/texset_write.h"
-#include "stage/fldmap.h"
+#include "model/fldmap.h"
 #include "ui2d/spr.h"
 #include "ui2d/spr_write.h"
 

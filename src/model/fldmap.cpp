@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "stage/fldmap.h"
+#include "model/fldmap.h"
 
 #include "render/texture.h"
 #include "ui2d/spr.h"

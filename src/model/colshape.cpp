@@ -6,7 +6,7 @@
 
 #include "base/geom.h"
 #include "model/robcol.h"
-#include "stage/colworld_internal.h"
+#include "model/colworld_internal.h"
 
 namespace {
 

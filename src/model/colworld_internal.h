@@ -1,7 +1,7 @@
 // Shared between the dynamic world and its per-shape geometry.
 #pragma once
 #include "base/geom.h"
-#include "stage/colworld.h"
+#include "model/colworld.h"
 
 struct WorldQuad {
     Vec3 c[4];

@@ -9,8 +9,8 @@
 #include "base/task.h"
 #include "base/task_open.h"
 #include "model/robcol.h"
-#include "stage/colworld_internal.h"
-#include "stage/stage_imports.h"
+#include "model/colworld_internal.h"
+#include "model/model_imports.h"
 
 namespace {
 
@@ -118,7 +118,7 @@ bool ignored(const ColWorld& w, uint32_t owner) {
         const uint32_t kind = owner >> 28;
         switch (g.mode) {
         case 1:
-            if (kind == OBJ_KIND_ITEM && stage_imports().item_owner_player(obj_handle_key(owner)) == int(g.value))
+            if (kind == OBJ_KIND_ITEM && model_imports().item_owner_player(obj_handle_key(owner)) == int(g.value))
                 return true;
             break;
         case 2:
@@ -395,7 +395,7 @@ void shape_masks(const ColBody& b, ColShape& s, bool full) {
 
 void drop_mesh(ColShape& s) {
     if (s.kind != COL_MESH || !s.handle) return;
-    stage_imports().effect_marks_remove(s.handle);
+    model_imports().effect_marks_remove(s.handle);
     fldcol_body_destroy(s.handle);
     s.handle = 0;
 }
@@ -717,7 +717,7 @@ int colbody_remove_shapes(ColBody** slot, const ColShapeTag& tag) {
 
 int colbody_detach_marks(ColBody** slot, const ColShapeTag& tag) {
     return for_mesh_shapes(slot, [&](ColShape& s) {
-        if (colshape_tag_matches(s, tag)) stage_imports().effect_marks_remove(s.handle);
+        if (colshape_tag_matches(s, tag)) model_imports().effect_marks_remove(s.handle);
     });
 }
 

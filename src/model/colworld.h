@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/geom.h"
-#include "stage/fldcol.h"
+#include "model/fldcol.h"
 
 struct RobModel;
 

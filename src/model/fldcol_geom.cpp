@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "base/geom.h"
-#include "stage/fldcol_internal.h"
+#include "model/fldcol_internal.h"
 
 bool g_fldcol_brute_force = false;
 

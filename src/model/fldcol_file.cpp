@@ -11,8 +11,8 @@
 #include "base/file.h"
 #include "base/log.h"
 #include "base/heap.h"
-#include "stage/fldcol_internal.h"
-#include "stage/fldmap.h"
+#include "model/fldcol_internal.h"
+#include "model/fldmap.h"
 
 namespace {
 

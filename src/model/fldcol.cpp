@@ -7,9 +7,9 @@
 
 #include "base/log.h"
 #include "base/quat.h"
-#include "stage/fldcol_internal.h"
-#include "stage/fldmap.h"
-#include "stage/lifecycle.h"
+#include "model/fldcol_internal.h"
+#include "model/fldmap.h"
+#include "model/lifecycle.h"
 
 bool fldcol_db_open();
 void fldcol_db_close();

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "stage/fldcol.h"
+#include "model/fldcol.h"
 
 // A vertical probe takes a polygon only where its normal's |y| reaches this.
 constexpr float kFldUpright = 1e-5f;

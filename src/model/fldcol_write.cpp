@@ -1,6 +1,6 @@
 // Collision file writer: lays out mesh records, arrays, grids and cell lists as the
 // loader reads them (little-endian, offsets from the start of the file).
-#include "stage/fldcol_write.h"
+#include "model/fldcol_write.h"
 
 #include <algorithm>
 #include <cmath>
