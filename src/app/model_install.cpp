@@ -18,6 +18,9 @@
 #include "model/robact.h"
 #include "player/player.h"
 #include "player/player_work.h"
+#include "stage/scene_stage.h"
+#include "stage/scnenv_data.h"
+#include "stage/scnev.h"
 
 namespace {
 
@@ -96,6 +99,9 @@ void rows(ImportsRows& r) {
     r.neutral_row("unit_fire", t.unit_fire, unit_fire);
     r.row("item_owner_player", t.item_owner_player, field_item_owner);
     r.row("effect_marks_remove", t.effect_marks_remove, efc_marks_remove_body);
+    r.row("scene_event_add", t.scene_event_add, scnev_add_unit);
+    r.row("stage_occludes", t.stage_occludes, scnstg_occludes);
+    r.row("env_anim_matrix_load", t.env_anim_matrix_load, scnenv_load_anim_matrix);
 }
 
 }  // namespace

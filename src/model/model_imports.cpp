@@ -32,6 +32,9 @@ void unit_left(uint32_t) {}
 bool no_target(const Mat4&, float, float, uint32_t, uint32_t, Vec3*) { return false; }
 void no_fire(uint32_t, const Vec3&) {}
 int no_owner(uint32_t) { return -1; }
+bool no_scene_event(const OsoSceneEvent&) { return false; }
+bool no_occluders(const float*, float) { return false; }
+void matrix_left(int) {}
 void no_marks(uint32_t) {}
 
 ModelImports make_defaults() {
@@ -68,6 +71,9 @@ ModelImports make_defaults() {
     t.unit_fire = no_fire;
     t.item_owner_player = no_owner;
     t.effect_marks_remove = no_marks;
+    t.scene_event_add = no_scene_event;
+    t.stage_occludes = no_occluders;
+    t.env_anim_matrix_load = matrix_left;
     return t;
 }
 

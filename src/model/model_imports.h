@@ -2,9 +2,13 @@
 // effect batch queued into object drawing, and the effects start, end and show the node
 // effects of scene objects; the customise item table (front end) names the avatar part,
 // emblem definition and robot part of an item, and the chip table its chips' values; the
-// collision world the field equipment's item owners and the effects' surface marks.
+// collision world the field equipment's item owners and the effects' surface marks; the
+// scenes (stage, above the models in the engine) the scene objects' events, the stage's
+// occluders and the environment's turning matrix.
 // Defaults: the batch is not drawn and no node effect starts (a program without effects), no
-// item names a part or definition, no chip, no item has an owner, no marks to remove. Start-up
+// item names a part or definition, no chip, no item has an owner, no marks to remove; the
+// scenes': no scene events, no occluders, the texture matrix left as it is (a program
+// without a stage). Start-up
 // puts the real ones in (model_install.cpp). Tests replace `effect_draw` to see the batches
 // object drawing hands over, the node-effect entries to see what starts, and the item
 // entries with their own item tables (tests/support/scoped_imports.h).
@@ -15,6 +19,7 @@
 #include "core/neighbour_types.h"
 
 struct ObjEffectBatch;
+struct OsoSceneEvent;
 struct RobEffectSwitchRequest;
 struct RobEffectState;
 
@@ -70,6 +75,14 @@ struct ModelImports {
     // effects' surface marks on a mesh that goes away.
     int (*item_owner_player)(uint32_t key);  // -1 when none
     void (*effect_marks_remove)(uint32_t field_body);
+
+    // The scenes above the models: a new scene-object instance's scene events (false: not
+    // added), whether the stage's occluders hide a sphere of view space from object drawing,
+    // and the environment's turning matrix `record` (0..1) loaded as the texture matrix for
+    // the robots' scrolling slots (render thread, reads only).
+    bool (*scene_event_add)(const OsoSceneEvent& event);
+    bool (*stage_occludes)(const float view_centre[3], float radius);
+    void (*env_anim_matrix_load)(int record);
 };
 
 ModelImports& model_imports();

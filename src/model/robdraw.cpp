@@ -16,7 +16,7 @@
 #include "model/robmodel.h"
 #include "model/robact.h"
 #include "model/material_step.h"
-#include "stage/scnenv_data.h"
+#include "model/model_imports.h"
 #include "model/fldcol.h"
 #include "render/scnlight.h"
 #include "render/camera/camera.h"
@@ -100,7 +100,7 @@ void slot_before(uint32_t word, int node) {
     // with the environment's turning matrix.
     if (b->marked_slots & (1u << slot)) {
         program_env_set(false, 57, 0, 0, 0, 1);
-        scnenv_load_anim_matrix(1);
+        model_imports().env_anim_matrix_load(1);
     }
     if (std::fabs(b->emission) >= 1e-5f) program_env_set(true, 21, b->emission, b->emission, b->emission, b->emission);
 }

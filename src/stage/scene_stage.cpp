@@ -25,6 +25,7 @@
 #include "render/shadow.h"
 #include "model/colworld.h"
 #include "stage/scene.h"
+#include "stage/scnobj_stage.h"
 #include "stage/stage_imports.h"
 
 namespace {

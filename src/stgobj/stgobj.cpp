@@ -8,6 +8,7 @@
 #include "base/task_open.h"
 #include "core/gameflow.h"
 #include "model/scnobj.h"
+#include "stage/scnobj_stage.h"
 #include "render/scene_light.h"
 #include "model/colworld.h"
 #include "model/fldcol.h"

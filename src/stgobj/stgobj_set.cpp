@@ -11,6 +11,7 @@
 #include "core/gameflow.h"
 #include "core/gamerule.h"
 #include "model/scnobj.h"
+#include "stage/scnobj_stage.h"
 #include "objective/plant.h"
 #include "sound/sound.h"
 #include "model/colworld.h"

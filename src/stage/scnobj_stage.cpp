@@ -1,13 +1,15 @@
 // The per-stage placement lists of scene objects, compiled in like the stage file table,
 // and the two operations that read them for the current stage.
+#include "stage/scnobj_stage.h"
+
 #include <cctype>
 #include <string>
 #include <vector>
 
 #include "base/dbhd.h"
 #include "base/log.h"
-#include "model/scnobj.h"
 #include "model/colworld.h"
+#include "model/scnobj.h"
 #include "stage/scene.h"
 
 namespace {
