@@ -13,7 +13,7 @@
 #include "core/gameflow.h"
 #include "core/gamerule.h"
 #include "hud/overlay_entries.h"
-#include "render/txt.h"
+#include "ui2d/txt.h"
 #include "ui2d/spr.h"
 #include "sound/snd_state.h"
 #include "sound/sound.h"

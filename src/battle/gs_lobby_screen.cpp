@@ -14,7 +14,7 @@
 #include "battle/gs_lobby_client_internal.h"
 #include "battle/gs_screen_links.h"
 #include "platform/script.h"
-#include "render/txt.h"
+#include "ui2d/txt.h"
 #include "ui2d/aet.h"
 #include "ui2d/aet_obj.h"
 #include "ui2d/spr.h"

@@ -18,7 +18,7 @@
 #include "ui2d/spr.h"
 #include "ui2d/spr_queue.h"
 #include "ui2d/spr_shapes.h"
-#include "render/txt.h"
+#include "ui2d/txt.h"
 
 namespace {
 

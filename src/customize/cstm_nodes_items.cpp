@@ -19,7 +19,7 @@
 #include "model/avatar.h"
 #include "model/emblem.h"
 #include "model/robparts.h"
-#include "render/txt.h"
+#include "ui2d/txt.h"
 #include "ui2d/aet_obj.h"
 #include "ui2d/spr.h"
 #include "ui2d/spr_queue.h"

@@ -18,7 +18,7 @@
 #include "customize/cstm_window.h"
 #include "customize/custom_data.h"
 #include "model/objset.h"
-#include "render/txt.h"
+#include "ui2d/txt.h"
 #include "ui2d/aet.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "model/objset.h"
 #include "render/render_core.h"
 #include "render/screen.h"
-#include "render/txt.h"
+#include "ui2d/txt.h"
 #include "sound/movie_task.h"
 #include "sound/sound.h"
 #include "ui2d/spr.h"

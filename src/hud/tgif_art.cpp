@@ -9,7 +9,7 @@
 #include <string>
 
 #include "hud/msg_comm.h"
-#include "render/txt.h"
+#include "ui2d/txt.h"
 #include "ui2d/spr.h"
 #include "ui2d/text_art.h"
 

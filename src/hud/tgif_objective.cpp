@@ -13,7 +13,7 @@
 #include "hud/tgif_world.h"
 #include "player/player.h"
 #include "player/player_work.h"
-#include "render/txt.h"
+#include "ui2d/txt.h"
 #include "ui2d/aet_obj.h"
 #include "ui2d/spr.h"
 #include "ui2d/spr_queue.h"

@@ -19,7 +19,7 @@
 #include "hud/touch_panel.h"
 #include "render/render_core.h"
 #include "render/screen.h"
-#include "render/txt.h"
+#include "ui2d/txt.h"
 #include "ui2d/spr_shapes.h"
 
 namespace {

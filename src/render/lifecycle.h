@@ -6,8 +6,6 @@ void render_layer_init();
 void screen_state_setup(int screen_mode);
 void renderer_setup();
 void renderer_teardown();
-int txt_reset(int font);
-void txt_fonts_free();
 void camera_task_open();
 void scene_light_task_open();
 void light_work_task_open();

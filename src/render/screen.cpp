@@ -6,7 +6,6 @@
 #include "render/gl_api.h"
 #include "render/render_thread.h"
 #include "render/target.h"
-#include "render/txt.h"
 
 namespace {
 struct Size {
@@ -239,12 +238,3 @@ void screen_present() {
     glEnable(GL_BLEND);
 }
 
-void screen_draw_text(int x, int y, const char* text) {
-    if (!text) return;
-    txt_reset(10);
-    txt_set_size(12, 12);
-    txt_locate(x < 0 ? screen_width() / 2 : float(x), float(y));
-    if (x < 0) txt_set_flags(TXT_CENTRE);
-    txt_print(text);
-    txt_set_flags(0);
-}

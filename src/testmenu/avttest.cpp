@@ -13,7 +13,7 @@
 #include "input/pad_state.h"
 #include "model/avatar.h"
 #include "model/emblem.h"
-#include "render/txt.h"
+#include "ui2d/txt.h"
 #include "testmenu/dbg_menu.h"
 #include "testmenu/dbg_screens.h"
 #include "testmenu/tm_frame.h"

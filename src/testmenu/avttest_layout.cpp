@@ -5,7 +5,7 @@
 
 #include "model/avatar.h"
 #include "model/emblem.h"
-#include "render/txt.h"
+#include "ui2d/txt.h"
 #include "testmenu/avttest.h"
 #include "ui2d/aet.h"
 #include "ui2d/spr.h"

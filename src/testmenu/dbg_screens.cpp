@@ -11,7 +11,7 @@
 #include "input/pad_state.h"
 #include "render/render_core.h"
 #include "render/screen.h"
-#include "render/txt.h"
+#include "ui2d/txt.h"
 #include "testmenu/dbg_menu.h"
 #include "testmenu/dbg_screens.h"
 #include "testmenu/dbg_text.h"

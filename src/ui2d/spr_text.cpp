@@ -2,7 +2,7 @@
 // to the text printer.
 #include <cmath>
 
-#include "render/txt.h"
+#include "ui2d/txt.h"
 #include "ui2d/aet.h"
 #include "ui2d/spr.h"
 #include "ui2d/spr_queue.h"

@@ -28,7 +28,7 @@
 #include "hud/overlay_art.h"
 #include "render/gl_api.h"
 #include "render/target.h"
-#include "render/txt.h"
+#include "ui2d/txt.h"
 #include "score/score_tables.h"
 #include "sound/snd_state.h"
 #include "support/gl_env_2d.h"

@@ -35,7 +35,7 @@
 #include "hud/overlay_art.h"
 #include "render/gl_api.h"
 #include "render/target.h"
-#include "render/txt.h"
+#include "ui2d/txt.h"
 #include "support/gl_env_2d.h"
 #include "support/legibility.h"
 #include "ui2d/fonts/fit_cache.h"

@@ -39,7 +39,7 @@
 #include "ui2d/aet_obj.h"
 #include "ui2d/spr_bank_parse.h"
 #include "ui2d/aet_write.h"
-#include "render/txt.h"
+#include "ui2d/txt.h"
 #include "ui2d/fonts/fit_cache.h"
 #include "ui2d/fonts/fit_font.h"
 #include "ui2d/spr.h"

@@ -21,7 +21,7 @@
 #include "render/gl_api.h"
 #include "render/render_core.h"
 #include "render/target.h"
-#include "render/txt.h"
+#include "ui2d/txt.h"
 #include "support/gl_env_2d.h"
 #include "support/legibility.h"
 #include "ui2d/aet.h"

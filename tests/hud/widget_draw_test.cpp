@@ -22,7 +22,7 @@
 #include "hud/overlay_env.h"
 #include "hud/overlay_board.h"
 #include "core/genparam.h"
-#include "render/txt.h"
+#include "ui2d/txt.h"
 #include "score/event_sched.h"
 #include "score/score_imports.h"
 #include "stage/scene.h"

@@ -9,7 +9,7 @@
 
 #include "netservice/ntau.h"
 #include "netservice/nuct_pages.h"
-#include "render/txt.h"
+#include "ui2d/txt.h"
 #include "ui2d/spr_queue.h"
 
 namespace {

@@ -59,7 +59,7 @@
 #include "hud/tgif_art.h"
 #include "screens/screens_imports.h"
 #include "support/scoped_imports.h"
-#include "render/txt.h"
+#include "ui2d/txt.h"
 #include "support/gl_env_2d.h"
 #include "support/legibility.h"
 #include "ui2d/aet.h"

@@ -37,7 +37,7 @@
 #include "result/event/sevs_art.h"
 #include "ui2d/text_art.h"
 #include "result/event/sevs_frame.h"
-#include "render/txt.h"
+#include "ui2d/txt.h"
 #include "support/gl_env_2d.h"
 #include "support/legibility.h"
 #include "ui2d/aet.h"

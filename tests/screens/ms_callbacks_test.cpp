@@ -14,7 +14,7 @@
 #include "core/genparam.h"
 #include "core/strtbl.h"
 #include "customize/cstm_table.h"
-#include "render/txt.h"
+#include "ui2d/txt.h"
 #include "score/event_sched.h"
 #include "score/score_imports.h"
 #include "screens/modeselect/ms_callbacks.h"

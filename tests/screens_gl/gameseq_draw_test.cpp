@@ -44,7 +44,7 @@
 #include "ui2d/text_art.h"
 #include "ui2d/touch.h"
 #include "ui2d/txt_fonts_util.h"
-#include "render/txt.h"
+#include "ui2d/txt.h"
 
 namespace {
 

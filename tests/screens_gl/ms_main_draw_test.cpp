@@ -27,7 +27,7 @@
 #include "support/test_card.h"
 #include "render/gl_api.h"
 #include "render/target.h"
-#include "render/txt.h"
+#include "ui2d/txt.h"
 #include "score/score_tables.h"
 #include "screens/entry_art.h"
 #include "screens/gameseq/gameseq_art.h"

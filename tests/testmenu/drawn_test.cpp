@@ -23,7 +23,7 @@
 #include "render/target.h"
 #include "base/debugflags.h"
 #include "base/debugkey_con.h"
-#include "render/txt.h"
+#include "ui2d/txt.h"
 #include "testmenu/dbg_menu.h"
 #include "testmenu/dbg_text.h"
 #include "testmenu/tm_pages.h"

@@ -23,7 +23,7 @@
 #include "render/render_thread.h"
 #include "render/screen.h"
 #include "render/target.h"
-#include "render/txt.h"
+#include "ui2d/txt.h"
 #include "support/gl_env_2d.h"
 #include "support/legibility.h"
 #include "support/scoped_imports.h"

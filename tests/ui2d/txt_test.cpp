@@ -16,7 +16,7 @@
 #include "render/gl_api.h"
 #include "render/screen.h"
 #include "render/target.h"
-#include "render/txt.h"
+#include "ui2d/txt.h"
 #include "txt_fonts_util.h"
 #include "ui2d/aet.h"
 #include "ui2d/aet_obj.h"

@@ -25,7 +25,7 @@
 #include "hud/overlay_art.h"
 #include "hud/overlay_labels.h"
 #include "objective/capture_gauge_art.h"
-#include "render/txt.h"
+#include "ui2d/txt.h"
 #include "romtool.h"
 #include "romtool_io.h"
 #include "score/class_art.h"

@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "customize/cstm_demo_layout.h"
-#include "render/txt.h"
+#include "ui2d/txt.h"
 #include "result/results/rslt_coop_exp.h"
 #include "result/results/rslt_coop_prize.h"
 

@@ -5,7 +5,7 @@
 
 #include "base/log.h"
 #include "netservice/ngword.h"
-#include "render/txt.h"
+#include "ui2d/txt.h"
 #include "screens/screens_env.h"
 #include "ui2d/aet_obj.h"
 #include "ui2d/spr_queue.h"

@@ -10,7 +10,7 @@
 #include "card/pdata.h"
 #include "core/frametiming.h"
 #include "hud/popup.h"
-#include "render/txt.h"
+#include "ui2d/txt.h"
 #include "screens/entry/entry_notice.h"
 #include "screens/entry/entry_sub.h"
 #include "screens/screens_env.h"

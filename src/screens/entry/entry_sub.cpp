@@ -9,7 +9,7 @@
 #include <ctime>
 
 #include "hud/overlay_env.h"
-#include "render/txt.h"
+#include "ui2d/txt.h"
 #include "screens/gameseq/free_info.h"
 #include "screens/screens_env.h"
 #include "ui2d/aet.h"

@@ -10,7 +10,7 @@
 
 #include "arms/armstable.h"
 #include "screens/gameseq/sortie.h"
-#include "render/txt.h"
+#include "ui2d/txt.h"
 #include "ui2d/spr.h"
 #include "hud/map_art.h"
 #include "ui2d/text_art.h"

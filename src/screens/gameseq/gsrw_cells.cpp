@@ -14,7 +14,7 @@
 #include "model/avatar.h"
 #include "player/player.h"
 #include "player/player_work.h"
-#include "render/txt.h"
+#include "ui2d/txt.h"
 #include "score/score.h"
 #include "score/score_record.h"
 #include "score/score_tables.h"

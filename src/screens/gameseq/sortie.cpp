@@ -40,7 +40,7 @@
 #include "player/player.h"
 #include "player/player_sortie.h"
 #include "player/player_work.h"
-#include "render/txt.h"
+#include "ui2d/txt.h"
 #include "score/score.h"
 #include "screens/screens_env.h"
 #include "sound/sound.h"

@@ -13,7 +13,7 @@
 #include "ui2d/spr.h"
 #include "ui2d/spr_write.h"
 #include "base/log.h"
-#include "render/txt.h"
+#include "ui2d/txt.h"
 #include "ui2d/text_art.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "core/gameflow.h"
 #include "core/genparam.h"
 #include "customize/cstm_table.h"
-#include "render/txt.h"
+#include "ui2d/txt.h"
 #include "score/event_sched.h"
 #include "score/score_tables.h"
 #include "screens/modeselect/ms_indicators.h"

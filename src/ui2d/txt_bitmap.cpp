@@ -9,7 +9,7 @@
 
 #include "base/log.h"
 #include "render/gl_api.h"
-#include "render/txt.h"
+#include "ui2d/txt.h"
 #include "ui2d/fonts/fit_cache.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The text printer: layers, fonts, cursor and effects, escape sequences, line layout and
 // the glyph draws of outline, bitmap-sheet and double-byte page fonts.
-#include "render/txt.h"
+#include "ui2d/txt.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,10 +13,10 @@
 #include "base/log.h"
 #include "base/text.h"
 #include "render/gl_api.h"
-#include "render/lifecycle.h"
 #include "render/render_thread.h"
 #include "render/screen.h"
 #include "ui2d/fonts/fit_cache.h"
+#include "ui2d/lifecycle.h"
 #include "ui2d/no_display.h"
 #include "ui2d/spr.h"
 #include "ui2d/spr_queue.h"
@@ -1136,4 +1136,14 @@ int txt_font_file(int font) { return font >= 0 && font < TXT_FONTS ? kFonts[font
 TxtBounds txt_last_bounds() {
     const TextLayer& l = L();
     return TxtBounds{l.bounds[0], l.bounds[1], l.bounds[2], l.bounds[3]};
+}
+
+void screen_draw_text(int x, int y, const char* text) {
+    if (!text) return;
+    txt_reset(10);
+    txt_set_size(12, 12);
+    txt_locate(x < 0 ? screen_width() / 2 : float(x), float(y));
+    if (x < 0) txt_set_flags(TXT_CENTRE);
+    txt_print(text);
+    txt_set_flags(0);
 }

@@ -102,6 +102,10 @@ struct TxtBitmapGlyph {
 bool txt_bitmap_glyph(const TxtBitmapFont* font, uint32_t code, TxtBitmapGlyph* out);
 int txt_bitmap_cell_width(const TxtBitmapFont* font);
 
+// A system screen's text: the printer's font 10 in 12-pixel cells from (x, y); x -1 centres
+// each line on the screen.
+void screen_draw_text(int x, int y, const char* text);
+
 // Read-only views for tests and tools.
 struct TxtBounds {
     float left, top, right, bottom;
