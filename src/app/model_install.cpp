@@ -11,14 +11,12 @@
 #include "effect/efc_marks.h"
 #include "effect/efc_oso.h"
 #include "effect/efc_tables.h"
-#include "effect/particle_draw.h"
 #include "field/field_services_adapters.h"
 #include "field/machine.h"
 #include "model/model_imports.h"
 #include "model/robact.h"
 #include "player/player.h"
 #include "player/player_work.h"
-#include "stage/scene_stage.h"
 #include "stage/scnenv_data.h"
 #include "stage/scnev.h"
 
@@ -65,7 +63,6 @@ void unit_fire(uint32_t, const Vec3&) {}
 
 void rows(ImportsRows& r) {
     ModelImports& t = r.table("model", model_imports());
-    r.row("effect_draw", t.effect_draw, particle_effect_draw);
     r.row("avatar_part", t.avatar_part, cstm_avatar_part);
     r.row("avatar_item", t.avatar_item, cstm_avatar_item);
     r.row("emblem_definition", t.emblem_definition, cstm_emblem_definition);
@@ -100,7 +97,6 @@ void rows(ImportsRows& r) {
     r.row("item_owner_player", t.item_owner_player, field_item_owner);
     r.row("effect_marks_remove", t.effect_marks_remove, efc_marks_remove_body);
     r.row("scene_event_add", t.scene_event_add, scnev_add_unit);
-    r.row("stage_occludes", t.stage_occludes, scnstg_occludes);
     r.row("env_anim_matrix_load", t.env_anim_matrix_load, scnenv_load_anim_matrix);
 }
 

@@ -5,7 +5,7 @@
 #include "customize/chip_table.h"
 #include "customize/cstm_records.h"
 #include "customize/cstm_nodes.h"
-#include "model/objset.h"
+#include "render/objset.h"
 #include "render/camera/camera.h"
 #include "render/texture.h"
 #include "ui2d/spr.h"

@@ -16,7 +16,7 @@
 #include "effect/efc_oso.h"
 #include "effect/emitter.h"
 #include "model/avatar.h"
-#include "model/objset.h"
+#include "render/objset.h"
 #include "model/robmodel.h"
 #include "model/scnobj.h"
 #include "render/texture.h"

@@ -9,7 +9,7 @@
 #include "base/file.h"
 #include "base/heap.h"
 #include "base/log.h"
-#include "model/objset.h"
+#include "render/objset.h"
 #include "ui2d/spr.h"
 
 namespace {

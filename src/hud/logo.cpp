@@ -8,7 +8,7 @@
 #include "card/opsetting.h"
 #include "hud/overlay_info.h"
 #include "kulib/kulib.h"
-#include "model/objset.h"
+#include "render/objset.h"
 #include "render/render_core.h"
 #include "render/screen.h"
 #include "ui2d/txt.h"

@@ -8,7 +8,7 @@
 #include "hud/map_world.h"
 #include "render/target.h"
 #include "render/texture.h"
-#include "ui2d/no_display.h"
+#include "render/no_display.h"
 #include "ui2d/spr.h"
 #include "ui2d/spr_queue.h"
 

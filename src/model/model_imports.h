@@ -1,16 +1,14 @@
-// The model layer's imports: the effect renderer (battle layer, above the engine) draws an
-// effect batch queued into object drawing, and the effects start, end and show the node
-// effects of scene objects; the customise item table (front end) names the avatar part,
+// The model layer's imports: the effects (battle layer, above the engine) start, end and
+// show the node effects of scene objects; the customise item table (front end) names the avatar part,
 // emblem definition and robot part of an item, and the chip table its chips' values; the
 // collision world the field equipment's item owners and the effects' surface marks; the
-// scenes (stage, above the models in the engine) the scene objects' events, the stage's
-// occluders and the environment's turning matrix.
-// Defaults: the batch is not drawn and no node effect starts (a program without effects), no
-// item names a part or definition, no chip, no item has an owner, no marks to remove; the
-// scenes': no scene events, no occluders, the texture matrix left as it is (a program
-// without a stage). Start-up
-// puts the real ones in (model_install.cpp). Tests replace `effect_draw` to see the batches
-// object drawing hands over, the node-effect entries to see what starts, and the item
+// scenes (stage, above the models in the engine) the scene objects' events and the
+// environment's turning matrix.
+// Defaults: no node effect starts (a program without effects), no item names a part or
+// definition, no chip, no item has an owner, no marks to remove; the scenes': no scene
+// events, the texture matrix left as it is (a program without a stage). Start-up puts the
+// real ones in (model_install.cpp). Tests replace the node-effect entries to see what
+// starts, and the item
 // entries with their own item tables (tests/support/scoped_imports.h).
 #pragma once
 #include <cstdint>
@@ -18,15 +16,11 @@
 #include "base/mat.h"
 #include "core/neighbour_types.h"
 
-struct ObjEffectBatch;
 struct OsoSceneEvent;
 struct RobEffectSwitchRequest;
 struct RobEffectState;
 
 struct ModelImports {
-    // Draws an effect batch queued into object drawing; `before` is the batch of the entry
-    // before it when that one is a batch too.
-    void (*effect_draw)(const ObjEffectBatch* batch, const ObjEffectBatch* before);
     int32_t (*avatar_part)(uint16_t item);       // -1 for no avatar item
     uint16_t (*avatar_item)(int32_t part);       // 0 for no item
     int32_t (*emblem_definition)(uint16_t item);  // -1 for no emblem item
@@ -77,11 +71,9 @@ struct ModelImports {
     void (*effect_marks_remove)(uint32_t field_body);
 
     // The scenes above the models: a new scene-object instance's scene events (false: not
-    // added), whether the stage's occluders hide a sphere of view space from object drawing,
-    // and the environment's turning matrix `record` (0..1) loaded as the texture matrix for
+    // added), and the environment's turning matrix `record` (0..1) loaded as the texture matrix for
     // the robots' scrolling slots (render thread, reads only).
     bool (*scene_event_add)(const OsoSceneEvent& event);
-    bool (*stage_occludes)(const float view_centre[3], float radius);
     void (*env_anim_matrix_load)(int record);
 };
 

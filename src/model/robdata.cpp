@@ -13,8 +13,8 @@
 #include "base/log.h"
 #include "base/dbhd.h"
 #include "model/motdata.h"
-#include "model/objdraw.h"
-#include "model/objset.h"
+#include "render/objdraw.h"
+#include "render/objset.h"
 #include "model/scnobj.h"
 #include "ui2d/spr.h"
 

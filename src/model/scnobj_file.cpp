@@ -11,7 +11,7 @@
 #include "base/file.h"
 #include "base/heap.h"
 #include "base/log.h"
-#include "model/objset.h"
+#include "render/objset.h"
 #include "model/scnobj.h"
 #include "model/scnobj_internal.h"
 #include "model/fldcol.h"

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "base/log.h"
-#include "model/objdraw.h"
+#include "render/objdraw.h"
 #include "render/display.h"
 #include "render/gl_api.h"
 #include "render/render_core.h"

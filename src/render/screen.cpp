@@ -1,4 +1,5 @@
 #include "render/screen.h"
+#include "render/no_display.h"
 
 #include <algorithm>
 #include <cstring>
@@ -238,3 +239,9 @@ void screen_present() {
     glEnable(GL_BLEND);
 }
 
+namespace {
+bool g_no_display = false;  // main thread
+}  // namespace
+
+void spr_set_no_display(bool on) { g_no_display = on; }
+bool spr_no_display() { return g_no_display; }

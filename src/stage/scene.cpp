@@ -11,7 +11,7 @@
 #include "base/log.h"
 #include "core/gameflow.h"
 #include "core/gamerule.h"
-#include "model/objset.h"
+#include "render/objset.h"
 #include "model/scnobj.h"
 #include "model/fldcol.h"
 #include "model/fldmap.h"

@@ -14,7 +14,7 @@
 #include "render/screen.h"
 #include "render/texture.h"
 #include "ui2d/fonts/fit_cache.h"
-#include "ui2d/no_display.h"
+#include "render/no_display.h"
 #include "ui2d/spr.h"
 #include "ui2d/spr_queue.h"
 #include "ui2d/spr_queue_internal.h"
@@ -24,7 +24,6 @@ SprHalf g_halves[2];
 std::atomic<int> g_main_half{0};
 float g_matrix_2d[2][16];
 bool g_overflow_logged = false;
-bool g_no_display = false;   // main thread
 
 struct QueueInit {
     QueueInit() { spr_queue_clear(); }
@@ -161,11 +160,9 @@ bool spr_draw_add_texture(SprDraw* r, SprDraw* next) {
     return true;
 }
 
-void spr_set_no_display(bool on) { g_no_display = on; }
-bool spr_no_display() { return g_no_display; }
 
 void spr_draw(const SprDraw* src) {
-    if (!src || g_no_display) return;
+    if (!src || spr_no_display()) return;
     SprDraw r = *src;
     if (r.target == 0 && (r.color >> 24) == 0) return;
     const int p = clamp_list(r.priority);
@@ -194,7 +191,7 @@ void spr_draw_at_priority(const SprDraw* r, float p) {
 void spr_draw_at_priority2(const SprDraw* r, float p) { spr_draw_at_priority(r, p); }
 
 void spr_draw_kind(const SprDraw* src, SprNodeKind kind) {
-    if (!src || g_no_display || kind == SPR_KIND_QUAD || kind == SPR_KIND_CHAIN) return;
+    if (!src || spr_no_display() || kind == SPR_KIND_QUAD || kind == SPR_KIND_CHAIN) return;
     SprDraw r = *src;
     r.next = nullptr;
     apply_screen_scale(r);

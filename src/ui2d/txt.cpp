@@ -17,7 +17,7 @@
 #include "render/screen.h"
 #include "ui2d/fonts/fit_cache.h"
 #include "ui2d/lifecycle.h"
-#include "ui2d/no_display.h"
+#include "render/no_display.h"
 #include "ui2d/spr.h"
 #include "ui2d/spr_queue.h"
 #include "ui2d/spr_shapes.h"

@@ -61,7 +61,7 @@
 #include "model/motctl.h"
 #include "model/robbody.h"
 #include "model/robmodel.h"
-#include "ui2d/no_display.h"
+#include "render/no_display.h"
 #include "movectrl/robmotion.h"
 #include "movectrl/seqmot.h"
 #include "movectrl/robctrl.h"

@@ -20,7 +20,7 @@
 #include "effect/efc_tables.h"
 #include "efc_fixture.h"
 #include "model/avatar.h"
-#include "model/objset.h"
+#include "render/objset.h"
 #include "model/robdata_write.h"
 #include "model/fldcol.h"
 #include "model/fldcol_write.h"

@@ -389,6 +389,7 @@ struct NothingDrawn {
         imp->thread_frame = held_frame;
         imp->thread_present = no_step;
         imp->thread_detach = no_step;
+        imp->avatars_compose = avatar_pool_compose_at_swap;  // what start-up puts in
     }
     ScopedImports<RenderImports> imp;
 };

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/task.h"
-#include "model/objdraw.h"
+#include "render/objdraw.h"
 #include "render/camera/camera.h"
 #include "render/filter.h"
 #include "render/gl_api.h"

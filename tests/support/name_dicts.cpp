@@ -8,7 +8,7 @@
 
 #include "base/file.h"
 #include "model/objfile_write.h"
-#include "model/objset.h"
+#include "render/objset.h"
 #include "model/scnobj.h"
 #include "ui2d/spr.h"
 

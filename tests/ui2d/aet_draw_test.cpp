@@ -18,7 +18,7 @@
 #include "ui2d/aet_obj.h"
 #include "ui2d/aet_write.h"
 #include "ui2d/lifecycle.h"
-#include "ui2d/no_display.h"
+#include "render/no_display.h"
 #include "ui2d/spr.h"
 #include "ui2d/spr_bank_parse.h"
 #include "ui2d/spr_queue.h"

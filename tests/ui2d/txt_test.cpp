@@ -20,7 +20,7 @@
 #include "txt_fonts_util.h"
 #include "ui2d/aet.h"
 #include "ui2d/aet_obj.h"
-#include "ui2d/no_display.h"
+#include "render/no_display.h"
 #include "ui2d/spr.h"
 #include "ui2d/spr_bank_parse.h"
 #include "ui2d/spr_queue.h"

@@ -5,11 +5,11 @@
 #include <cstring>
 
 #include "base/bytes.h"
-#include "model/objdraw.h"
-#include "model/model_imports.h"
-#include "model/objdraw_internal.h"
-#include "model/objfile.h"
-#include "model/objset.h"
+#include "render/objdraw.h"
+#include "render/render_imports.h"
+#include "render/objdraw_internal.h"
+#include "render/objfile.h"
+#include "render/objset.h"
 #include "render/camera/camera.h"
 #include "render/buffers.h"
 #include "render/display.h"
@@ -759,7 +759,7 @@ void draw_entry(const ObjDrawEntry& e, int kind, uint32_t mask, const ObjDrawEnt
     if (e.type <= 1 && !objset_get_object(e.object_id)) return;  // its set went away
     if (e.type == 4) {
         const ObjEffectBatch* before = prev && prev->type == 4 ? static_cast<const ObjEffectBatch*>(prev->payload) : nullptr;
-        model_imports().effect_draw(static_cast<const ObjEffectBatch*>(e.payload), before);
+        render_imports().effect_draw(static_cast<const ObjEffectBatch*>(e.payload), before);
         return;
     }
     const bool shadow = kind >= 6;

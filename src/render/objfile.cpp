@@ -1,5 +1,5 @@
 // The object-file and set-table readers.
-#include "model/objfile.h"
+#include "render/objfile.h"
 
 #include <cstring>
 

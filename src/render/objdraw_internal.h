@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "model/objdraw.h"
+#include "render/objdraw.h"
 
 namespace objdraw_detail {
 

@@ -1,7 +1,7 @@
 // Start-up, frame and teardown entry points of object sets and object drawing.
-#include "model/lifecycle.h"
-#include "model/objdraw.h"
-#include "model/objset.h"
+#include "render/lifecycle.h"
+#include "render/objdraw.h"
+#include "render/objset.h"
 
 void objset_db_load() { objset_init(); }
 void objset_db_free() { objset_term(); }

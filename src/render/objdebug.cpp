@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "model/objdraw.h"
+#include "render/objdraw.h"
 #include "render/gl_api.h"
 #include "render/shader.h"
 

@@ -1,6 +1,6 @@
 // Object drawing, game side: the drawing state, culling and LOD choice, entries carved
 // from the slot's draw buffer, the per-kind lists, instance merging and the slot swap.
-#include "model/objdraw.h"
+#include "render/objdraw.h"
 
 #include <cmath>
 #include <cstring>
@@ -9,15 +9,15 @@
 
 #include "base/dbhd.h"
 #include "base/log.h"
-#include "model/model_imports.h"
-#include "model/objdraw_internal.h"
-#include "model/objfile.h"
-#include "model/objset.h"
+#include "render/objdraw_internal.h"
+#include "render/render_imports.h"
+#include "render/objfile.h"
+#include "render/objset.h"
 #include "render/camera/camera.h"
 #include "render/render_thread.h"
 #include "render/shadow.h"
 #include "render/scnlight.h"
-#include "ui2d/no_display.h"
+#include "render/no_display.h"
 
 ObjDrawState objdraw_state;
 
@@ -115,7 +115,7 @@ bool cull(const ObjObject& o, const float* m, Cull& out) {
         radius = world_r;
         if (!s.shadow_test) {
             if (camera_sphere_visible(centre, radius) < s.cull_size) seen = false;
-            else if (!s.skip_stage_test && model_imports().stage_occludes(centre, radius)) seen = false;  // behind the stage's occluders
+            else if (!s.skip_stage_test && render_imports().stage_occludes(centre, radius)) seen = false;  // behind the stage's occluders
         }
     }
     out.depth = (s.depth_from_centre ? centre[2] : centre[2] - radius) + s.depth_bias;

@@ -1,6 +1,6 @@
 // Object sets: the set table, loading (at once or over frames), GL buffers, textures
 // and unloading.
-#include "model/objset.h"
+#include "render/objset.h"
 
 #include <cstring>
 #include <map>
@@ -18,8 +18,8 @@
 #include "base/regex.h"
 #include "base/util.h"
 #include "core/globals.h"
-#include "model/objdraw.h"
-#include "model/objfile.h"
+#include "render/objdraw.h"
+#include "render/objfile.h"
 #include "render/buffers.h"
 #include "render/gl_api.h"
 #include "render/render_thread.h"
