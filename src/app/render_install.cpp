@@ -14,6 +14,7 @@
 #include "stage/view_preset.h"
 #include "screens/gameseq/sortie.h"
 #include "testmenu/dbg_text.h"
+#include "ui2d/fonts/fit_cache.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ void rows(ImportsRows& r) {
     r.row("effect_draw", t.effect_draw, particle_effect_draw);
     r.row("stage_occludes", t.stage_occludes, scnstg_occludes);
     r.row("avatars_compose", t.avatars_compose, avatar_pool_compose_at_swap);
+    r.row("glyphs_upload", t.glyphs_upload, fit_glyph_upload_pending);
     r.row("own_robot_point", t.own_robot_point, player_own_robot_point);
     r.row("camera_robot_view", t.camera_robot_view, robctrl_camera_view);
     r.row("camera_own_machine", t.camera_own_machine, machine_of_own_player);

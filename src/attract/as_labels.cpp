@@ -6,8 +6,8 @@
 #include "player/player.h"
 #include "player/player_work.h"
 #include "ui2d/txt.h"
-#include "ui2d/spr.h"
-#include "ui2d/spr_queue.h"
+#include "render/spr.h"
+#include "render/spr_queue.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "render/objset.h"
 #include "render/camera/camera.h"
 #include "render/texture.h"
-#include "ui2d/spr.h"
+#include "render/spr.h"
 
 namespace {
 

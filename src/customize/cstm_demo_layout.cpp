@@ -13,7 +13,7 @@
 #include "customize/cstm_window.h"
 #include "ui2d/txt.h"
 #include "score/score_box.h"
-#include "ui2d/spr_write.h"
+#include "render/spr_write.h"
 #include "ui2d/text_art.h"
 
 namespace {

@@ -21,9 +21,9 @@
 #include "model/robparts.h"
 #include "ui2d/txt.h"
 #include "ui2d/aet_obj.h"
-#include "ui2d/spr.h"
-#include "ui2d/spr_queue.h"
-#include "ui2d/spr_shapes.h"
+#include "render/spr.h"
+#include "render/spr_queue.h"
+#include "render/spr_shapes.h"
 
 #define ESC "\x1b"
 #define GS "\x1d"

@@ -18,7 +18,7 @@
 #include "customize/custom_data.h"
 #include "customize/item_work.h"
 #include "render/objset.h"
-#include "ui2d/spr.h"
+#include "render/spr.h"
 
 using namespace cstm_list_util;
 

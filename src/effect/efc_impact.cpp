@@ -26,7 +26,7 @@
 #include "model/fldcol.h"
 #include "stage/light_efc.h"
 #include "stage/scene.h"
-#include "ui2d/spr.h"
+#include "render/spr.h"
 
 LocatorTriple efc_triple(const EfcAttach& a) {
     LocatorTriple t;

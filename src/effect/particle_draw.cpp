@@ -24,7 +24,7 @@
 #include "render/camera/camera.h"
 #include "render/effect_batch.h"
 #include "render/texture.h"
-#include "ui2d/spr.h"
+#include "render/spr.h"
 
 namespace {
 constexpr float kEps = 0.00001f;

@@ -10,7 +10,7 @@
 #include "base/heap.h"
 #include "base/log.h"
 #include "render/objset.h"
-#include "ui2d/spr.h"
+#include "render/spr.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include "hud/overlay_env.h"
 #include "player/player.h"
 #include "player/player_work.h"
-#include "ui2d/spr_queue.h"
-#include "ui2d/spr_shapes.h"
+#include "render/spr_queue.h"
+#include "render/spr_shapes.h"
 #include "ui2d/touch.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "hud/info_panel.h"
 #include "hud/radio.h"
 #include "ui2d/txt.h"
-#include "ui2d/spr.h"
+#include "render/spr.h"
 #include "ui2d/text_art.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "ui2d/txt.h"
 #include "sound/movie_task.h"
 #include "sound/sound.h"
-#include "ui2d/spr.h"
+#include "render/spr.h"
 
 namespace {
 

@@ -29,7 +29,7 @@
 #include "hud/touch_panel.h"
 #include "input/input.h"
 #include "ui2d/txt.h"
-#include "ui2d/spr_queue.h"
+#include "render/spr_queue.h"
 #include "ui2d/touch.h"
 #include "ui2d/aet_obj.h"
 

@@ -10,7 +10,7 @@
 
 #include "hud/msg_comm.h"
 #include "ui2d/txt.h"
-#include "ui2d/spr.h"
+#include "render/spr.h"
 #include "ui2d/text_art.h"
 
 namespace {

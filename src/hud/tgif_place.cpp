@@ -20,7 +20,7 @@
 #include "player/player.h"
 #include "player/player_work.h"
 #include "ui2d/txt.h"
-#include "ui2d/spr.h"
+#include "render/spr.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "model/fldmap.h"
 
 #include "render/texture.h"
-#include "ui2d/spr.h"
+#include "render/spr.h"
 
 namespace {
 

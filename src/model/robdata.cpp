@@ -16,7 +16,7 @@
 #include "render/objdraw.h"
 #include "render/objset.h"
 #include "model/scnobj.h"
-#include "ui2d/spr.h"
+#include "render/spr.h"
 
 const char* const kRobKindNames[ROB_KINDS] = {"CRW01", "CRW02", "RBA", "RBB", "RBC", "RBD"};
 const char* const kRobPartSlotNames[ROB_PART_SLOTS] = {"HEAD", "BODY", "ARMS", "LEGS", "HANDL", "HANDR", "BOOSTER"};

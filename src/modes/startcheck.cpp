@@ -20,7 +20,7 @@
 #include "render/render_core.h"
 #include "render/screen.h"
 #include "ui2d/txt.h"
-#include "ui2d/spr_shapes.h"
+#include "render/spr_shapes.h"
 
 namespace {
 

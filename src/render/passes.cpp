@@ -25,7 +25,7 @@
 #include "render/shadow.h"
 #include "render/target.h"
 #include "render/scnlight.h"
-#include "ui2d/spr_queue.h"
+#include "render/spr_queue.h"
 
 namespace {
 

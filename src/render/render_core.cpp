@@ -24,8 +24,8 @@
 #include "render/shadow.h"
 #include "render/target.h"
 #include "render/scnlight.h"
-#include "ui2d/movie_sprite.h"
-#include "ui2d/spr_queue.h"
+#include "render/movie_sprite.h"
+#include "render/spr_queue.h"
 
 RenderCoreState render_core;
 GameDisplayValues game_display;

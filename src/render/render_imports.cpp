@@ -11,6 +11,7 @@ void no_debug_text() {}
 void no_effect(const ObjEffectBatch*, const ObjEffectBatch*) {}
 bool no_occluders(const float*, float) { return false; }
 void no_avatars() {}
+int no_glyphs() { return 0; }
 bool no_robot(float*) { return false; }
 void no_view(int, CmacRobotView*) {}
 int no_machine() { return -1; }
@@ -35,6 +36,7 @@ RenderImports make_defaults() {
     t.effect_draw = no_effect;
     t.stage_occludes = no_occluders;
     t.avatars_compose = no_avatars;
+    t.glyphs_upload = no_glyphs;
     t.own_robot_point = no_robot;
     t.camera_robot_view = no_view;
     t.camera_own_machine = no_machine;

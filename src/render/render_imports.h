@@ -1,15 +1,16 @@
 // The rendering core's imports. The engine sits below the battle and the front end, so these
 // are a lower layer reaching higher ones: the test menu's debug text (drawn in pass 13,
 // flipped at the frame swap), the effect renderer's batches in object drawing, the stage's
-// occluders, the avatars' compositions at the frame swap (the models, above the renderer), this cabinet's robot the shadows ask about, and what the
+// occluders, the avatars' compositions at the frame swap (the models, above the renderer), the
+// fonts' glyph uploads at the sprites' swap (the 2D layer), this cabinet's robot the shadows ask about, and what the
 // camera-control task follows (the robot's
 // controller, this cabinet's machine and a machine's class, turret items, the sortie screen,
 // control points, view presets: the rows its tests replace or that reach the front end). The render thread's frame steps are the GL device's boundary and
 // default to the window's real functions. The other defaults are the answers of a program without the higher layer (no
-// debug text, no effect batch drawn, no occluders, no avatar composed, no players or robot,
+// debug text, no effect batch drawn, no occluders, no avatar composed, no glyphs, no players or robot,
 // nothing to follow). Start-up puts the real ones in
 // (render_install.cpp). Tests replace the camera's entries, the debug text, `effect_draw` to see the
-// batches object drawing hands over and `avatars_compose` to compose at their swaps
+// batches object drawing hands over `avatars_compose` and `glyphs_upload` to compose and upload at their swaps
 // (tests/support/scoped_imports.h).
 #pragma once
 
@@ -37,6 +38,9 @@ struct RenderImports {
     bool (*stage_occludes)(const float view_centre[3], float radius);
     // The avatars' compositions at the frame swap, after the sprite banks' reads there.
     void (*avatars_compose)();
+    // The fonts' glyph cells made since the last swap go up at the sprites' swap, before
+    // the banks' step (the number uploaded).
+    int (*glyphs_upload)();
 
     // The world position of this cabinet's robot (false: none).
     bool (*own_robot_point)(float out[3]);

@@ -18,7 +18,7 @@
 #include "render/screen.h"
 #include "render/target.h"
 #include "render/scnlight.h"
-#include "ui2d/spr.h"
+#include "render/spr.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "stage/scene_stage.h"
 #include "stage/stage_imports.h"
 #include "ui2d/layout_file.h"
-#include "ui2d/spr.h"
+#include "render/spr.h"
 
 namespace {
 

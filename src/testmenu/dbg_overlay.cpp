@@ -28,7 +28,7 @@
 #include "sound/sound.h"
 #include "testmenu/dbg_text.h"
 #include "testmenu/tm_frame.h"
-#include "ui2d/spr_shapes.h"
+#include "render/spr_shapes.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "testmenu/dbg_screens.h"
 #include "testmenu/dbg_text.h"
 #include "testmenu/tm_frame.h"
-#include "ui2d/spr_shapes.h"
+#include "render/spr_shapes.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "ui2d/txt.h"
 #include "testmenu/watch_view.h"
-#include "ui2d/spr_queue.h"
+#include "render/spr_queue.h"
 #include "ui2d/touch.h"
 
 namespace {

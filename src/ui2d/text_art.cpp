@@ -9,7 +9,7 @@
 #include "ui2d/txt.h"
 #include "ui2d/aet_write.h"
 #include "ui2d/fonts/fit_cache.h"
-#include "ui2d/spr_write.h"
+#include "render/spr_write.h"
 
 namespace {
 

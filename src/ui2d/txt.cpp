@@ -18,9 +18,9 @@
 #include "ui2d/fonts/fit_cache.h"
 #include "ui2d/lifecycle.h"
 #include "render/no_display.h"
-#include "ui2d/spr.h"
-#include "ui2d/spr_queue.h"
-#include "ui2d/spr_shapes.h"
+#include "render/spr.h"
+#include "render/spr_queue.h"
+#include "render/spr_shapes.h"
 
 void txt_bitmap_draw(const TxtBitmapFont* font, uint32_t code);  // txt_bitmap.cpp
 

@@ -21,7 +21,7 @@
 #include "support/scoped_imports.h"
 #include "support/test_players.h"
 #include "support/test_points.h"
-#include "ui2d/spr_queue.h"
+#include "render/spr_queue.h"
 #include "ui2d/touch.h"
 #include "ui2d/ui2d_imports.h"
 

@@ -19,11 +19,11 @@
 #include "render/target.h"
 #include "attract/scene_fixture.h"
 #include "support/gl_env_2d.h"
-#include "ui2d/spr.h"
-#include "ui2d/spr_bank_parse.h"
-#include "ui2d/spr_queue.h"
-#include "ui2d/spr_shapes.h"
-#include "ui2d/spr_write.h"
+#include "render/spr.h"
+#include "render/spr_bank_parse.h"
+#include "render/spr_queue.h"
+#include "render/spr_shapes.h"
+#include "render/spr_write.h"
 
 namespace {
 

@@ -25,9 +25,9 @@
 #include "model/fldcol.h"
 #include "model/fldcol_write.h"
 #include "support/demo_field.h"
-#include "ui2d/spr.h"
-#include "ui2d/spr_bank_parse.h"
-#include "ui2d/spr_write.h"
+#include "render/spr.h"
+#include "render/spr_bank_parse.h"
+#include "render/spr_write.h"
 
 namespace {
 

@@ -36,8 +36,8 @@
 #include "support/test_cues.h"
 #include "support/test_players.h"
 #include "base/file.h"
-#include "ui2d/spr_bank_parse.h"
-#include "ui2d/spr.h"
+#include "render/spr_bank_parse.h"
+#include "render/spr.h"
 #include "model/fldmap.h"
 #include "support/fldmap_images.h"
 

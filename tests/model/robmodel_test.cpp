@@ -21,8 +21,8 @@
 #include "support/demo_field.h"
 #include "support/fldmap_images.h"
 #include "support/name_dicts.h"
-#include "ui2d/spr.h"
-#include "ui2d/spr_bank_parse.h"
+#include "render/spr.h"
+#include "render/spr_bank_parse.h"
 #include "fakes/fake_camera.h"
 
 namespace {

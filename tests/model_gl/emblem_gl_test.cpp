@@ -28,10 +28,10 @@
 #include "input/pad_state.h"
 #include "testmenu/avttest.h"
 #include "testmenu/dbg_screens.h"
-#include "ui2d/spr.h"
-#include "ui2d/spr_bank_parse.h"
-#include "ui2d/spr_queue.h"
-#include "ui2d/spr_write.h"
+#include "render/spr.h"
+#include "render/spr_bank_parse.h"
+#include "render/spr_queue.h"
+#include "render/spr_write.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "netservice/ntau.h"
 #include "netservice/nuct_pages.h"
 #include "ui2d/txt.h"
-#include "ui2d/spr_queue.h"
+#include "render/spr_queue.h"
 
 namespace {
 

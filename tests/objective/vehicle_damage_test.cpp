@@ -32,8 +32,8 @@
 #include "model/fldmap.h"
 #include "support/demo_field.h"
 #include "support/fldmap_images.h"
-#include "ui2d/spr.h"
-#include "ui2d/spr_bank_parse.h"
+#include "render/spr.h"
+#include "render/spr_bank_parse.h"
 
 namespace {
 

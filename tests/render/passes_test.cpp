@@ -17,8 +17,8 @@
 #include "render/target.h"
 #include "support/gl_env.h"
 #include "support/scoped_imports.h"
-#include "ui2d/spr_queue.h"
-#include "ui2d/spr_shapes.h"
+#include "render/spr_queue.h"
+#include "render/spr_shapes.h"
 
 namespace {
 int g_debug_draws = 0;

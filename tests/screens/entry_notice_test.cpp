@@ -7,7 +7,7 @@
 #include "netservice/ngword.h"
 #include "ui2d/txt.h"
 #include "screens/entry/entry_notice.h"
-#include "ui2d/spr_queue.h"
+#include "render/spr_queue.h"
 
 namespace {
 

@@ -23,8 +23,8 @@
 #include "ui2d/aet_obj.h"
 #include "stage/scene.h"
 #include "support/scoped_imports.h"
-#include "ui2d/spr.h"
-#include "ui2d/spr_queue.h"
+#include "render/spr.h"
+#include "render/spr_queue.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "model/fldcol.h"
 #include "stage/stage_fixture.h"
 #include "support/fldmap_images.h"
-#include "ui2d/spr.h"
-#include "ui2d/spr_bank_parse.h"
+#include "render/spr.h"
+#include "render/spr_bank_parse.h"
 
 namespace {
 

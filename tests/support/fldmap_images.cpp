@@ -12,8 +12,8 @@
 #include "base/file.h"
 #include "render/texset_write.h"
 #include "model/fldmap.h"
-#include "ui2d/spr.h"
-#include "ui2d/spr_write.h"
+#include "render/spr.h"
+#include "render/spr_write.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "model/objfile_write.h"
 #include "render/objset.h"
 #include "model/scnobj.h"
-#include "ui2d/spr.h"
+#include "render/spr.h"
 
 namespace {
 void write(const std::string& root, const char* rel, const std::vector<uint8_t>& bytes) {

@@ -31,7 +31,7 @@
 #include "tm_rig.h"
 #include "ui2d/fonts/fit_cache.h"
 #include "ui2d/fonts/fit_font.h"
-#include "ui2d/spr_queue.h"
+#include "render/spr_queue.h"
 #include "base/base_imports.h"
 #include "support/scoped_imports.h"
 

@@ -29,12 +29,12 @@
 #include "support/scoped_imports.h"
 #include "txt_fonts_util.h"
 #include "ui2d/aet.h"
-#include "ui2d/spr.h"
-#include "ui2d/spr_queue.h"
+#include "render/spr.h"
+#include "render/spr_queue.h"
 #include "ui2d/fonts/fit_cache.h"
 #include "ui2d/fonts/fit_font.h"
-#include "ui2d/spr_shapes.h"
-#include "ui2d/spr_write.h"
+#include "render/spr_shapes.h"
+#include "render/spr_write.h"
 #include "ui2d/text_art.h"
 
 namespace {

@@ -48,9 +48,9 @@
 #include "ui2d/fonts/fit_font.h"
 #include "ui2d/layout_file.h"
 #include "ui2d/text_art.h"
-#include "ui2d/spr.h"
-#include "ui2d/spr_names.h"
-#include "ui2d/spr_write.h"
+#include "render/spr.h"
+#include "render/spr_names.h"
+#include "render/spr_write.h"
 #include "ui2d/staff_roll_demo.h"
 
 namespace fs = std::filesystem;

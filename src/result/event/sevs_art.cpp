@@ -10,7 +10,7 @@
 
 #include "ui2d/txt.h"
 #include "screens/entry_art.h"
-#include "ui2d/spr.h"
+#include "render/spr.h"
 #include "ui2d/text_art.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "screens/screens_env.h"
 #include "sound/sound.h"
 #include "sound/stream.h"
-#include "ui2d/spr_queue.h"
+#include "render/spr_queue.h"
 #include "ui2d/touch.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "sound/sound.h"
 #include "sound/stream.h"
 #include "screens/screens_imports.h"
-#include "ui2d/spr_queue.h"
+#include "render/spr_queue.h"
 #include "ui2d/touch.h"
 
 namespace {

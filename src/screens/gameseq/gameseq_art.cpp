@@ -11,7 +11,7 @@
 #include "arms/armstable.h"
 #include "screens/gameseq/sortie.h"
 #include "ui2d/txt.h"
-#include "ui2d/spr.h"
+#include "render/spr.h"
 #include "hud/map_art.h"
 #include "ui2d/text_art.h"
 

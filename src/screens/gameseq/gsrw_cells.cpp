@@ -20,8 +20,8 @@
 #include "score/score_tables.h"
 #include "screens/gameseq/gsrw.h"
 #include "ui2d/aet_obj.h"
-#include "ui2d/spr_queue.h"
-#include "ui2d/spr_shapes.h"
+#include "render/spr_queue.h"
+#include "render/spr_shapes.h"
 
 namespace {
 

@@ -50,8 +50,8 @@
 #include "stage/view_preset.h"
 #include "stgobj/stgobj.h"
 #include "ui2d/aet.h"
-#include "ui2d/spr.h"
-#include "ui2d/spr_queue.h"
+#include "render/spr.h"
+#include "render/spr_queue.h"
 #include "ui2d/touch.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Texts of the built-in sprite programs (ARB fragment programs; the fixed-function vertex
 // stage passes the texture coordinates of every unit). Entry 1 is the shader table's
 // sprite family and has no text here; entry 0 is fixed function.
-#include "ui2d/spr_programs.h"
+#include "render/spr_programs.h"
 
 namespace {
 const char kYcc3[] =

@@ -1,10 +1,10 @@
-#include "ui2d/movie_sprite.h"
+#include "render/movie_sprite.h"
 
 #include "render/gl_api.h"
 #include "render/render_thread.h"
 #include "render/texture.h"
 #include "sound/movie_task.h"
-#include "ui2d/spr_queue.h"
+#include "render/spr_queue.h"
 
 namespace {
 constexpr int kSets = 2;

@@ -1,5 +1,5 @@
 // Numbers, rank plates, counters and simple shapes, built from a template record.
-#include "ui2d/spr_shapes.h"
+#include "render/spr_shapes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "render/screen.h"
-#include "ui2d/spr.h"
-#include "ui2d/spr_queue.h"
+#include "render/spr.h"
+#include "render/spr_queue.h"
 
 namespace {
 constexpr uint32_t bank2(int index) { return spr_make_id(2, index); }

@@ -1,6 +1,6 @@
 // The queue's halves, shared by the main-thread side and the render side.
 #pragma once
-#include "ui2d/spr_queue.h"
+#include "render/spr_queue.h"
 
 struct SprNode {
     SprDraw rec;

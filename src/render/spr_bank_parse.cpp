@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "base/bytes.h"
-#include "ui2d/spr_bank_parse.h"
+#include "render/spr_bank_parse.h"
 
 using namespace bytes;
 

@@ -1,5 +1,5 @@
 // The file names of the 256 sprite banks under rom/2d/.
-#include "ui2d/spr_names.h"
+#include "render/spr_names.h"
 
 const char* const kSprBankNames[256] = {
     "spr_viewer.bin",

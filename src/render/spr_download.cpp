@@ -1,9 +1,9 @@
 // Event, advertisement and stage banks loaded from downloaded files when present.
-#include "ui2d/spr_download.h"
+#include "render/spr_download.h"
 
 #include <string>
 
-#include "ui2d/spr.h"
+#include "render/spr.h"
 
 namespace {
 SprDownloads g_downloads;

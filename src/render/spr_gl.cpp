@@ -10,11 +10,10 @@
 #include "render/shader.h"
 #include "render/target.h"
 #include "render/texture.h"
-#include "ui2d/spr.h"
-#include "ui2d/spr_programs.h"
-#include "ui2d/spr_queue.h"
-#include "ui2d/spr_queue_internal.h"
-#include "ui2d/ui2d_imports.h"
+#include "render/spr.h"
+#include "render/spr_programs.h"
+#include "render/spr_queue.h"
+#include "render/spr_queue_internal.h"
 
 namespace {
 struct BlendRow {

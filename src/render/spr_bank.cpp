@@ -17,9 +17,9 @@
 #include "base/log.h"
 #include "render/render_thread.h"
 #include "render/texture.h"
-#include "ui2d/spr.h"
-#include "ui2d/spr_bank_parse.h"
-#include "ui2d/spr_names.h"
+#include "render/spr.h"
+#include "render/spr_bank_parse.h"
+#include "render/spr_names.h"
 
 using namespace bytes;
 

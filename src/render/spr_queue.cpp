@@ -12,12 +12,12 @@
 #include "base/log.h"
 #include "render/camera/camera.h"
 #include "render/screen.h"
+#include "render/render_imports.h"
 #include "render/texture.h"
-#include "ui2d/fonts/fit_cache.h"
 #include "render/no_display.h"
-#include "ui2d/spr.h"
-#include "ui2d/spr_queue.h"
-#include "ui2d/spr_queue_internal.h"
+#include "render/spr.h"
+#include "render/spr_queue.h"
+#include "render/spr_queue_internal.h"
 
 namespace {
 SprHalf g_halves[2];
@@ -206,7 +206,7 @@ void spr_queue_reset() {
 void spr_frame_swap() {
     // The render thread is idle here: what the main thread made for the frame it builds next
     // goes up now, without waiting for a frame in hand.
-    fit_glyph_upload_pending();
+    render_imports().glyphs_upload();
     spr_bank_step_at_swap();
     const int m = g_main_half.load(std::memory_order_relaxed);
     // The projection of camera slot 1 for the mask targets, row-major as the render side

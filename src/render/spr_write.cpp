@@ -1,14 +1,14 @@
 // Sprite bank writer: header, 40-byte sprite records, name tables and strings in the
 // head, then the texture set. Also the demo art, drawn here from simple shapes.
-#include "ui2d/spr_write.h"
+#include "render/spr_write.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "base/bytes.h"
-#include "ui2d/spr.h"
-#include "ui2d/spr_shapes.h"
+#include "render/spr.h"
+#include "render/spr_shapes.h"
 
 using namespace bytes;
 

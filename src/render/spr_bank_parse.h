@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "ui2d/spr.h"
+#include "render/spr.h"
 
 struct SprBankHead {
     uint32_t flags = 0;
