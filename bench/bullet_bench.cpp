@@ -14,9 +14,9 @@
 #include "base/dbhd.h"
 #include "base/file.h"
 #include "base/rand.h"
-#include "stage/colworld.h"
-#include "stage/fldcol.h"
-#include "stage/fldcol_write.h"
+#include "model/colworld.h"
+#include "model/fldcol.h"
+#include "model/fldcol_write.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 
 #include "base/file.h"
 #include "base/rand.h"
-#include "stage/fldcol.h"
-#include "stage/fldcol_write.h"
+#include "model/fldcol.h"
+#include "model/fldcol_write.h"
 
 namespace {
 

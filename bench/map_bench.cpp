@@ -10,7 +10,7 @@
 #include "base/mtxstack.h"
 #include "support/map_battle.h"
 #include "hud/map_hud.h"
-#include "ui2d/spr_queue.h"
+#include "render/spr_queue.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 
 #include "base/dbhd.h"
 #include "base/file.h"
-#include "model/objdraw.h"
+#include "render/objdraw.h"
 #include "model/objfile_write.h"
-#include "model/objset.h"
+#include "render/objset.h"
 #include "platform/window.h"
 #include "render/gl_api.h"
 #include "render/lifecycle.h"

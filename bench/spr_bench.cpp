@@ -20,10 +20,10 @@
 #include "render/lifecycle.h"
 #include "render/screen.h"
 #include "render/target.h"
-#include "ui2d/spr.h"
-#include "ui2d/spr_bank_parse.h"
-#include "ui2d/spr_queue.h"
-#include "ui2d/spr_write.h"
+#include "render/spr.h"
+#include "render/spr_bank_parse.h"
+#include "render/spr_queue.h"
+#include "render/spr_write.h"
 
 namespace {
 bool g_ready = false;

@@ -17,8 +17,8 @@
 #include "hud/tgif.h"
 #include "hud/tgif_art.h"
 #include "ui2d/aet.h"
-#include "ui2d/spr_names.h"
-#include "ui2d/spr_queue.h"
+#include "render/spr_names.h"
+#include "render/spr_queue.h"
 
 namespace {
 

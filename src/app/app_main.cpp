@@ -82,7 +82,7 @@
 #include "screens/entry/card_entry.h"
 #include "screens/modeselect/mode_select.h"
 #include "sound/lifecycle.h"
-#include "stage/colworld.h"
+#include "model/colworld.h"
 #include "stage/lifecycle.h"
 #include "testmenu/dbg_menu.h"
 #include "testmenu/lifecycle.h"

@@ -11,7 +11,7 @@
 #include "netservice/region_link.h"
 #include "render/camera/camera.h"
 #include "render/capture.h"
-#include "render/txt.h"
+#include "ui2d/txt.h"
 
 namespace {
 

@@ -34,7 +34,7 @@
 #include "render/capture.h"
 #include "render/render_thread.h"
 #include "stgobj/stgobj.h"
-#include "render/txt.h"
+#include "ui2d/txt.h"
 #include "score/event_sched.h"
 #include "score/score_tables.h"
 #include "stage/scene.h"

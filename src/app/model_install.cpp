@@ -8,14 +8,17 @@
 #include "customize/chip_table.h"
 #include "customize/cstm_table.h"
 #include "effect/efc_links.h"
+#include "effect/efc_marks.h"
 #include "effect/efc_oso.h"
 #include "effect/efc_tables.h"
-#include "effect/particle_draw.h"
+#include "field/field_services_adapters.h"
 #include "field/machine.h"
 #include "model/model_imports.h"
 #include "model/robact.h"
 #include "player/player.h"
 #include "player/player_work.h"
+#include "stage/scnenv_data.h"
+#include "stage/scnev.h"
 
 namespace {
 
@@ -60,7 +63,6 @@ void unit_fire(uint32_t, const Vec3&) {}
 
 void rows(ImportsRows& r) {
     ModelImports& t = r.table("model", model_imports());
-    r.row("effect_draw", t.effect_draw, particle_effect_draw);
     r.row("avatar_part", t.avatar_part, cstm_avatar_part);
     r.row("avatar_item", t.avatar_item, cstm_avatar_item);
     r.row("emblem_definition", t.emblem_definition, cstm_emblem_definition);
@@ -92,6 +94,10 @@ void rows(ImportsRows& r) {
     r.neutral_row("unit_free", t.unit_free, unit_free);
     r.neutral_row("unit_target", t.unit_target, unit_target);
     r.neutral_row("unit_fire", t.unit_fire, unit_fire);
+    r.row("item_owner_player", t.item_owner_player, field_item_owner);
+    r.row("effect_marks_remove", t.effect_marks_remove, efc_marks_remove_body);
+    r.row("scene_event_add", t.scene_event_add, scnev_add_unit);
+    r.row("env_anim_matrix_load", t.env_anim_matrix_load, scnenv_load_anim_matrix);
 }
 
 }  // namespace

@@ -1,16 +1,20 @@
 // Start-up: the real functions of the rendering core's imports (render_imports.h).
 #include "base/imports_rows.h"
+#include "effect/particle_draw.h"
 #include "field/field_camera.h"
 #include "field/machine.h"
+#include "model/avatar.h"
 #include "movectrl/robcamera.h"
 #include "objective/ctpt.h"
 #include "player/player_queries.h"
 #include "render/render_core.h"
 #include "render/render_imports.h"
 #include "render/render_thread.h"
+#include "stage/scene_stage.h"
 #include "stage/view_preset.h"
 #include "screens/gameseq/sortie.h"
 #include "testmenu/dbg_text.h"
+#include "ui2d/fonts/fit_cache.h"
 
 namespace {
 
@@ -23,6 +27,10 @@ void rows(ImportsRows& r) {
     r.row("thread_detach", t.thread_detach, render_thread_window_detach);
     r.row("debug_text_draw", t.debug_text_draw, dbg_text_draw);
     r.row("debug_text_swap", t.debug_text_swap, dbg_text_swap);
+    r.row("effect_draw", t.effect_draw, particle_effect_draw);
+    r.row("stage_occludes", t.stage_occludes, scnstg_occludes);
+    r.row("avatars_compose", t.avatars_compose, avatar_pool_compose_at_swap);
+    r.row("glyphs_upload", t.glyphs_upload, fit_glyph_upload_pending);
     r.row("own_robot_point", t.own_robot_point, player_own_robot_point);
     r.row("camera_robot_view", t.camera_robot_view, robctrl_camera_view);
     r.row("camera_own_machine", t.camera_own_machine, machine_of_own_player);

@@ -3,7 +3,7 @@
 #include "base/imports_rows.h"
 #include "sound/lifecycle.h"
 #include "sound/sound_imports.h"
-#include "ui2d/movie_sprite.h"
+#include "render/movie_sprite.h"
 
 namespace {
 

@@ -11,7 +11,6 @@
 #include "effect/efc_core.h"
 #include "effect/efc_damage.h"
 #include "effect/efc_links.h"
-#include "effect/efc_marks.h"
 #include "effect/effect.h"
 #include "effect/effect_manager.h"
 #include "enemy/ene_data.h"
@@ -201,8 +200,6 @@ int own_team() { return has_local_player() ? get_player_team(PlayerId(get_local_
 
 void rows(ImportsRows& r) {
     StageImports& t = r.table("stage", stage_imports());
-    r.row("item_owner_player", t.item_owner_player, field_item_owner);
-    r.row("effect_marks_remove", t.effect_marks_remove, efc_marks_remove_body);
     r.row("enemy_group", t.enemy_group, ene_get_stage_mode);
     r.row("enemy_variant", t.enemy_variant, ene_is_variant_rule);
     r.row("effects_running", t.effects_running, efc_available);

@@ -47,7 +47,7 @@
 #include "model/lifecycle.h"
 #include "model/model_imports.h"
 #include "model/motctl.h"
-#include "model/objdraw.h"
+#include "render/objdraw.h"
 #include "model/robbody.h"
 #include "movectrl/lifecycle.h"
 #include "gamenet/lifecycle.h"
@@ -68,7 +68,7 @@
 #include "stage/lifecycle.h"
 #include "stage/stage_imports.h"
 #include "ui2d/lifecycle.h"
-#include "ui2d/no_display.h"
+#include "render/no_display.h"
 #include "ui2d/ui2d_imports.h"
 #include "venue/lifecycle.h"
 

@@ -17,7 +17,7 @@
 #include "player/player_mend.h"
 #include "player/player_work.h"
 #include "base/objhandle.h"
-#include "stage/colworld.h"
+#include "model/colworld.h"
 
 float arms_rand(float lo, float hi) { return rand_range_float(hi, lo); }
 

@@ -18,8 +18,8 @@
 #include "model/scnobj.h"
 #include "player/player.h"
 #include "ui2d/aet_obj.h"
-#include "ui2d/spr.h"
-#include "ui2d/spr_queue.h"
+#include "render/spr.h"
+#include "render/spr_queue.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "player/player_work.h"
 #include "sound/sound.h"
 #include "ui2d/aet_obj.h"
-#include "ui2d/spr_queue.h"
+#include "render/spr_queue.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "render/camera/cmac_state.h"
 #include "render/screen.h"
 #include "sound/sound.h"
-#include "stage/fldcol.h"
+#include "model/fldcol.h"
 
 namespace {
 

@@ -31,8 +31,8 @@
 #include "player/player_work.h"
 #include "score/battle_report.h"
 #include "sound/sound.h"
-#include "stage/colworld.h"
-#include "stage/fldcol.h"
+#include "model/colworld.h"
+#include "model/fldcol.h"
 #include "stage/light_efc.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "player/player_work.h"
 #include "sound/sound.h"
 #include "base/objhandle.h"
-#include "stage/colworld.h"
+#include "model/colworld.h"
 
 namespace {
 

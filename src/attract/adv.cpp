@@ -15,8 +15,8 @@
 #include "sound/sound.h"
 #include "ui2d/aet.h"
 #include "ui2d/aet_obj.h"
-#include "ui2d/spr_download.h"
-#include "ui2d/spr.h"
+#include "render/spr_download.h"
+#include "render/spr.h"
 
 const int32_t adv_page_order[5] = {1, 3, 8, 6, 7};
 

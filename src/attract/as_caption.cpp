@@ -13,14 +13,14 @@
 #include "core/gameflow.h"
 #include "core/gamerule.h"
 #include "hud/overlay_entries.h"
-#include "render/txt.h"
-#include "ui2d/spr.h"
+#include "ui2d/txt.h"
+#include "render/spr.h"
 #include "sound/snd_state.h"
 #include "sound/sound.h"
 #include "sound/stream.h"
 #include "ui2d/aet_obj.h"
-#include "ui2d/spr_shapes.h"
-#include "ui2d/spr_queue.h"
+#include "render/spr_shapes.h"
+#include "render/spr_queue.h"
 #include <algorithm>
 #include <string>
 

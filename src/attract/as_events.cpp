@@ -20,7 +20,7 @@
 #include "player/player.h"
 #include "render/filter.h"
 #include "sound/sound.h"
-#include "ui2d/spr_shapes.h"
+#include "render/spr_shapes.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include "model/robmodel.h"
 #include "player/player.h"
 #include "player/player_work.h"
-#include "render/txt.h"
-#include "ui2d/spr.h"
-#include "ui2d/spr_queue.h"
+#include "ui2d/txt.h"
+#include "render/spr.h"
+#include "render/spr_queue.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "render/camera/camera.h"
 #include "sound/sound.h"
 #include "sound/stream.h"
-#include "ui2d/spr_shapes.h"
+#include "render/spr_shapes.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "sound/sound.h"
 #include "sound/stream.h"
 #include "ui2d/aet_obj.h"
-#include "ui2d/spr.h"
-#include "ui2d/spr_shapes.h"
+#include "render/spr.h"
+#include "render/spr_shapes.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "attract/hint.h"
 #include "base/geom_project.h"
 #include "core/gamerule.h"
-#include "stage/colworld.h"
+#include "model/colworld.h"
 
 namespace {
 

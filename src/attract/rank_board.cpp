@@ -10,7 +10,7 @@
 #include "score/event_sched.h"
 #include "sound/sound.h"
 #include "ui2d/aet.h"
-#include "ui2d/spr.h"
+#include "render/spr.h"
 
 namespace {
 

@@ -29,9 +29,9 @@
 #include "sound/movie_task.h"
 #include "sound/sound.h"
 #include "ui2d/aet_obj.h"
-#include "ui2d/spr.h"
-#include "ui2d/spr_download.h"
-#include "ui2d/spr_shapes.h"
+#include "render/spr.h"
+#include "render/spr_download.h"
+#include "render/spr_shapes.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ui2d/aet_write.h"
-#include "ui2d/spr_write.h"
+#include "render/spr_write.h"
 
 // Where things sit in the 320 x 240 scene units (read by the drawing tests).
 constexpr float RANK_ART_PANEL_X = 160, RANK_ART_PANEL_Y = 40;   // rank panel plate

@@ -28,7 +28,7 @@
 #include "sound/movie_task.h"
 #include "ui2d/aet.h"
 #include "ui2d/aet_obj.h"
-#include "ui2d/spr.h"
+#include "render/spr.h"
 #include "ui2d/touch.h"
 
 namespace {

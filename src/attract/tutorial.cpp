@@ -13,7 +13,7 @@
 #include "sound/stream.h"
 #include "ui2d/aet.h"
 #include "ui2d/aet_obj.h"
-#include "ui2d/spr.h"
+#include "render/spr.h"
 #include "base/task.h"
 #include "base/task_open.h"
 #include "card/card_services.h"

@@ -11,7 +11,7 @@
 #include "effect/effect_manager.h"
 #include "effect/emitter.h"
 #include "player/player.h"
-#include "stage/colworld.h"
+#include "model/colworld.h"
 
 const float tutorial_areas[TUTORIAL_AREAS][4] = {
     {-45.06f, -20.0f, -65.59f, 84.0f},

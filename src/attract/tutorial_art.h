@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ui2d/aet_write.h"
-#include "ui2d/spr_write.h"
+#include "render/spr_write.h"
 
 // Where things sit in the 320 x 240 scenes and their colours (read by the drawing tests).
 constexpr float TUT_ART_PANEL_X = 30, TUT_ART_PANEL_Y = 150, TUT_ART_PANEL_W = 260, TUT_ART_PANEL_H = 70;

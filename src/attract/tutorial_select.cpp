@@ -14,7 +14,7 @@
 #include "sound/sound.h"
 #include "sound/stream.h"
 #include "ui2d/aet_obj.h"
-#include "ui2d/spr_shapes.h"
+#include "render/spr_shapes.h"
 #include "ui2d/touch.h"
 
 namespace {

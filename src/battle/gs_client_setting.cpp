@@ -27,7 +27,7 @@
 #include "objective/stage_info.h"
 #include "platform/script.h"
 #include "player/player.h"
-#include "render/txt.h"
+#include "ui2d/txt.h"
 
 namespace gmst {
 namespace {

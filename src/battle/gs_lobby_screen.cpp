@@ -14,11 +14,11 @@
 #include "battle/gs_lobby_client_internal.h"
 #include "battle/gs_screen_links.h"
 #include "platform/script.h"
-#include "render/txt.h"
+#include "ui2d/txt.h"
 #include "ui2d/aet.h"
 #include "ui2d/aet_obj.h"
-#include "ui2d/spr.h"
-#include "ui2d/spr_shapes.h"
+#include "render/spr.h"
+#include "render/spr_shapes.h"
 #include "ui2d/touch.h"
 
 namespace gsm {

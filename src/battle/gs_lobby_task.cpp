@@ -21,7 +21,7 @@
 #include "netform/forms.h"
 #include "ui2d/aet.h"
 #include "ui2d/aet_obj.h"
-#include "ui2d/spr.h"
+#include "render/spr.h"
 
 namespace gsm {
 namespace {

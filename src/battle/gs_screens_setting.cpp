@@ -17,8 +17,8 @@
 #include "sound/cue_ids.h"
 #include "ui2d/aet.h"
 #include "ui2d/aet_obj.h"
-#include "ui2d/spr.h"
-#include "ui2d/spr_shapes.h"
+#include "render/spr.h"
+#include "render/spr_shapes.h"
 #include "ui2d/touch.h"
 
 namespace gmst {

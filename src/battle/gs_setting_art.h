@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "ui2d/aet_write.h"
-#include "ui2d/spr_write.h"
+#include "render/spr_write.h"
 
 constexpr float GSET_ART_SX = 3.2f, GSET_ART_SY = 2.0f;
 struct GsetArtRect {

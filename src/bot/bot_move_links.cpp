@@ -8,7 +8,7 @@
 #include "objective/plant.h"
 #include "player/player.h"
 #include "player/player_work.h"
-#include "stage/colworld.h"
+#include "model/colworld.h"
 #include "stgobj/stgobj.h"
 
 namespace {

@@ -41,8 +41,8 @@
 #include "objective/ctpt_pods.h"
 #include "objective/facility.h"
 #include "objective/stage_info.h"
-#include "stage/colworld.h"
-#include "stage/fldcol.h"
+#include "model/colworld.h"
+#include "model/fldcol.h"
 #include "stage/scnev.h"
 #include "stgobj/stgobj.h"
 

@@ -15,7 +15,7 @@
 #include "cmac/cmac.h"
 #include "cmac/cmac_internal.h"
 #include "render/render_imports.h"
-#include "stage/fldcol.h"
+#include "model/fldcol.h"
 
 using namespace cmac;
 

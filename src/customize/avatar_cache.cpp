@@ -10,7 +10,7 @@
 #include "customize/cstm_task.h"
 #include "customize/item_work.h"
 #include "model/avatar.h"
-#include "ui2d/spr.h"
+#include "render/spr.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include "customize/chip_table.h"
 #include "customize/cstm_records.h"
 #include "customize/cstm_nodes.h"
-#include "model/objset.h"
+#include "render/objset.h"
 #include "render/camera/camera.h"
 #include "render/texture.h"
-#include "ui2d/spr.h"
+#include "render/spr.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 
 #include "customize/cstm_nodes.h"
 #include "customize/cstm_window.h"
-#include "render/txt.h"
+#include "ui2d/txt.h"
 #include "score/score_box.h"
-#include "ui2d/spr_write.h"
+#include "render/spr_write.h"
 #include "ui2d/text_art.h"
 
 namespace {

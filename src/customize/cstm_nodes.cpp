@@ -15,10 +15,10 @@
 #include "customize/cstm_table.h"
 #include "customize/shop.h"
 #include "ui2d/aet_obj.h"
-#include "ui2d/spr.h"
-#include "ui2d/spr_queue.h"
-#include "ui2d/spr_shapes.h"
-#include "render/txt.h"
+#include "render/spr.h"
+#include "render/spr_queue.h"
+#include "render/spr_shapes.h"
+#include "ui2d/txt.h"
 
 namespace {
 

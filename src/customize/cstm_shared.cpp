@@ -13,8 +13,8 @@
 #include "customize/custom_data.h"
 #include "customize/shop.h"
 #include "model/avatar.h"
-#include "ui2d/spr.h"
-#include "ui2d/spr_queue.h"
+#include "render/spr.h"
+#include "render/spr_queue.h"
 
 using bytes::get_u16le;
 using bytes::put_u16le;

@@ -17,8 +17,8 @@
 #include "customize/cstm_task.h"
 #include "customize/custom_data.h"
 #include "customize/item_work.h"
-#include "model/objset.h"
-#include "ui2d/spr.h"
+#include "render/objset.h"
+#include "render/spr.h"
 
 using namespace cstm_list_util;
 

@@ -17,8 +17,8 @@
 #include "customize/cstm_table.h"
 #include "customize/cstm_window.h"
 #include "customize/custom_data.h"
-#include "model/objset.h"
-#include "render/txt.h"
+#include "render/objset.h"
+#include "ui2d/txt.h"
 #include "ui2d/aet.h"
 
 namespace {

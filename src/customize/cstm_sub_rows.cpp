@@ -19,7 +19,7 @@
 #include "base/bytes.h"
 #include "ui2d/aet.h"
 #include "ui2d/aet_obj.h"
-#include "ui2d/spr.h"
+#include "render/spr.h"
 
 using namespace cstm_list_util;
 

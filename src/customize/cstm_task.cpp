@@ -26,7 +26,7 @@
 #include "platform/script.h"
 #include "sound/movie_task.h"
 #include "ui2d/aet.h"
-#include "ui2d/spr.h"
+#include "render/spr.h"
 #include "ui2d/touch.h"
 
 namespace {

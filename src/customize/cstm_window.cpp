@@ -22,8 +22,8 @@
 #include "customize/cstm_task.h"
 #include "ui2d/aet.h"
 #include "ui2d/aet_obj.h"
-#include "ui2d/spr.h"
-#include "ui2d/spr_queue.h"
+#include "render/spr.h"
+#include "render/spr_queue.h"
 
 namespace {
 

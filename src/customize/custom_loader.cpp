@@ -7,7 +7,7 @@
 #include "customize/cstm_table.h"
 #include "customize/custom_data.h"
 #include "customize/customize_imports.h"
-#include "model/objset.h"
+#include "render/objset.h"
 #include "model/props.h"
 #include "model/robdata.h"
 #include "model/robparts.h"

@@ -9,7 +9,7 @@
 #include "effect/efc_env.h"
 #include "effect/emitter.h"
 #include "model/material_state.h"
-#include "model/objdraw.h"
+#include "render/objdraw.h"
 #include "player/player.h"
 #include "player/player_work.h"
 #include "stage/light_efc.h"

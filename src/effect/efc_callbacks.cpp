@@ -16,7 +16,7 @@
 #include "model/robact.h"
 #include "model/robmodel.h"
 #include "model/scnobj.h"
-#include "stage/fldcol.h"
+#include "model/fldcol.h"
 #include "stage/light_efc.h"
 
 namespace {

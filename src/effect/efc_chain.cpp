@@ -11,7 +11,7 @@
 #include "effect/efc_impact.h"
 #include "effect/efc_tables.h"
 #include "player/player.h"
-#include "stage/fldcol.h"
+#include "model/fldcol.h"
 
 namespace {
 constexpr float kEps = 0.00001f;

@@ -11,7 +11,7 @@
 #include "effect/emitter.h"
 #include "model/scnobj.h"
 #include "player/player.h"
-#include "stage/fldcol.h"
+#include "model/fldcol.h"
 #include "stage/light_efc.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "effect/efc_env.h"
 #include "effect/emitter.h"
 #include "player/player.h"
-#include "stage/fldcol.h"
+#include "model/fldcol.h"
 
 namespace {
 constexpr float kEps = 0.00001f;

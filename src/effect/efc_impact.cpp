@@ -16,17 +16,17 @@
 #include "effect/efc_oso.h"
 #include "effect/emitter.h"
 #include "model/avatar.h"
-#include "model/objset.h"
+#include "render/objset.h"
 #include "model/robmodel.h"
 #include "model/scnobj.h"
 #include "render/texture.h"
 #include "player/player.h"
 #include "player/player_work.h"
 #include "sound/sound.h"
-#include "stage/fldcol.h"
+#include "model/fldcol.h"
 #include "stage/light_efc.h"
 #include "stage/scene.h"
-#include "ui2d/spr.h"
+#include "render/spr.h"
 
 LocatorTriple efc_triple(const EfcAttach& a) {
     LocatorTriple t;

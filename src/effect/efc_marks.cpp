@@ -19,7 +19,7 @@
 #include "effect/particle.h"
 #include "effect/particle_internal.h"
 #include "render/effect_batch.h"
-#include "stage/fldcol.h"
+#include "model/fldcol.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "effect/efc_callbacks.h"
 #include "effect/efc_env.h"
 #include "effect/emitter.h"
-#include "model/objdraw.h"
+#include "render/objdraw.h"
 #include "stage/light_efc.h"
 
 namespace {

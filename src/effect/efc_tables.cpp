@@ -16,7 +16,7 @@
 #include "model/robmodel.h"
 #include "model/scnobj.h"
 #include "player/player.h"
-#include "stage/fldcol.h"
+#include "model/fldcol.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "base/mat.h"
 #include "effect/effect_camera.h"
-#include "model/objdraw.h"
+#include "render/objdraw.h"
 #include "render/camera/camera.h"
 #include "render/display.h"
 #include "render/gl_api.h"

@@ -18,13 +18,13 @@
 #include "effect/locator.h"
 #include "effect/particle_draw.h"
 #include "effect/particle_internal.h"
-#include "model/objdraw.h"
-#include "model/objfile.h"
-#include "model/objset.h"
+#include "render/objdraw.h"
+#include "render/objfile.h"
+#include "render/objset.h"
 #include "render/camera/camera.h"
 #include "render/effect_batch.h"
 #include "render/texture.h"
-#include "ui2d/spr.h"
+#include "render/spr.h"
 
 namespace {
 constexpr float kEps = 0.00001f;

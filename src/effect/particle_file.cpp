@@ -9,8 +9,8 @@
 #include "base/file.h"
 #include "base/heap.h"
 #include "base/log.h"
-#include "model/objset.h"
-#include "ui2d/spr.h"
+#include "render/objset.h"
+#include "render/spr.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "field/objaccess.h"
 #include "player/player.h"
 #include "player/player_queries.h"
-#include "stage/colworld.h"
+#include "model/colworld.h"
 
 namespace {
 constexpr uint32_t kTag = make_tag('S', 'K', 'W', 'V');

@@ -7,7 +7,7 @@
 #include "arms/armsparam.h"
 #include "base/quat.h"
 #include "field/objaccess.h"
-#include "stage/colworld.h"
+#include "model/colworld.h"
 #include "player/player.h"
 #include "player/player_work.h"
 

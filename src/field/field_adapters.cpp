@@ -10,7 +10,7 @@
 #include "field/machine.h"
 #include "field/marker.h"
 #include "player/player.h"
-#include "stage/colworld.h"
+#include "model/colworld.h"
 #include "stgobj/stgobj.h"
 
 // The object accessors' questions about machines, placed items and markers (by key).

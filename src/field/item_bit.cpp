@@ -19,7 +19,7 @@
 #include "objective/plant.h"
 #include "player/player.h"
 #include "player/player_work.h"
-#include "stage/colworld.h"
+#include "model/colworld.h"
 
 using namespace item_detail;
 

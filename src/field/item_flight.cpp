@@ -13,8 +13,8 @@
 #include "model/scnobj.h"
 #include "objective/ctpt_query.h"
 #include "player/player.h"
-#include "stage/colworld.h"
-#include "stage/fldcol.h"
+#include "model/colworld.h"
+#include "model/fldcol.h"
 
 using namespace item_detail;
 

@@ -14,7 +14,7 @@
 #include "field/item_internal.h"
 #include "model/scnobj.h"
 #include "player/player.h"
-#include "stage/colworld.h"
+#include "model/colworld.h"
 
 using namespace item_detail;
 

@@ -15,7 +15,7 @@
 #include "model/scnobj.h"
 #include "netform/forms.h"
 #include "player/player.h"
-#include "stage/colworld.h"
+#include "model/colworld.h"
 
 using namespace item_detail;
 

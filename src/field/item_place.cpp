@@ -10,7 +10,7 @@
 #include "netform/forms.h"
 #include "player/player.h"
 #include "player/player_work.h"
-#include "stage/colworld.h"
+#include "model/colworld.h"
 
 using namespace item_detail;
 

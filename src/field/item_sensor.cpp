@@ -14,7 +14,7 @@
 #include "model/scnobj.h"
 #include "player/player.h"
 #include "player/player_work.h"
-#include "stage/colworld.h"
+#include "model/colworld.h"
 
 using namespace item_detail;
 

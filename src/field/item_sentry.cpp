@@ -14,8 +14,8 @@
 #include "field/item_internal.h"
 #include "model/scnobj.h"
 #include "player/player.h"
-#include "stage/colworld.h"
-#include "stage/fldcol.h"
+#include "model/colworld.h"
+#include "model/fldcol.h"
 
 using namespace item_detail;
 

@@ -17,7 +17,7 @@
 #include "objective/plant.h"
 #include "player/player.h"
 #include "player/player_work.h"
-#include "stage/fldcol.h"
+#include "model/fldcol.h"
 
 using namespace item_detail;
 

@@ -22,7 +22,7 @@
 #include "player/player.h"
 #include "player/player_work.h"
 #include "sound/sound.h"
-#include "stage/colworld.h"
+#include "model/colworld.h"
 
 using namespace item_detail;
 

@@ -12,7 +12,7 @@
 #include "netform/forms.h"
 #include "objective/vehicle.h"
 #include "player/player.h"
-#include "stage/colworld.h"
+#include "model/colworld.h"
 #include "score/score_events.h"
 
 using namespace machine_detail;

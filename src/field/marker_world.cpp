@@ -24,7 +24,7 @@
 #include "player/player.h"
 #include "effect/shockwave.h"
 #include "stage/scene.h"
-#include "stage/colworld.h"
+#include "model/colworld.h"
 #include "stgobj/stgobj.h"
 
 namespace marker_detail {

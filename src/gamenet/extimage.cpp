@@ -10,6 +10,7 @@
 #include "core/platstart.h"
 #include "core/modes.h"
 #include "render/screen.h"
+#include "ui2d/txt.h"
 #include "core/syssvc.h"
 #include "gamenet/gamenet_imports.h"
 #include "venue/venue_service.h"

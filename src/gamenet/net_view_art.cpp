@@ -6,7 +6,7 @@
 #include "gamenet/net_view_internal.h"
 #include "ui2d/aet.h"
 #include "ui2d/aet_obj.h"
-#include "ui2d/spr.h"
+#include "render/spr.h"
 #include "ui2d/touch.h"
 
 namespace {

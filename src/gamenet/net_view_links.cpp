@@ -5,7 +5,7 @@
 #include "gamenet/net_view.h"
 #include "gamenet/net_view_internal.h"
 #include "input/input.h"
-#include "render/txt.h"
+#include "ui2d/txt.h"
 #include "sound/movie_task.h"
 
 #include <string>

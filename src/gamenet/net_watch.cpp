@@ -17,7 +17,7 @@
 #include "gamenet/net_view_internal.h"
 #include "gamenet/network_task.h"
 #include "gamenet/quarlet_wrapper.h"
-#include "ui2d/spr_shapes.h"
+#include "render/spr_shapes.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "hud/overlay_env.h"
 #include "hud/tgif.h"
 #include "player/player.h"
-#include "render/txt.h"
+#include "ui2d/txt.h"
 
 namespace {
 int own_player() { return has_local_player() ? get_local_player_index() : -1; }

@@ -18,8 +18,8 @@
 #include "player/player.h"
 #include "player/player_work.h"
 #include "stage/scnenv_data.h"
-#include "ui2d/spr_queue.h"
-#include "ui2d/spr_shapes.h"
+#include "render/spr_queue.h"
+#include "render/spr_shapes.h"
 #include "ui2d/touch.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ui2d/aet_write.h"
-#include "ui2d/spr_write.h"
+#include "render/spr_write.h"
 
 constexpr int kBattleArtCursorScene = 23;  // layout bank 2 (0x20017)
 constexpr int kBattleArtWipeScene = 29;    // layout bank 2 (0x2001D)

@@ -39,7 +39,7 @@
 #include "hud/hud_imports.h"
 #include "player/player.h"
 #include "player/player_work.h"
-#include "render/txt.h"
+#include "ui2d/txt.h"
 #include "ui2d/aet_obj.h"
 
 namespace {

@@ -18,9 +18,9 @@
 #include "hud/overlay_env.h"
 #include "platform/clock.h"
 #include "platform/reboot.h"
-#include "render/txt.h"
+#include "ui2d/txt.h"
 #include "ui2d/aet_obj.h"
-#include "ui2d/spr_shapes.h"
+#include "render/spr_shapes.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "hud/overlay_env.h"
 #include "player/player.h"
 #include "ui2d/aet_obj.h"
-#include "ui2d/spr_queue.h"
-#include "ui2d/spr_shapes.h"
+#include "render/spr_queue.h"
+#include "render/spr_shapes.h"
 
 namespace {
 constexpr uint32_t kWarp = 0x2002A, kSpecial = 0x20066;

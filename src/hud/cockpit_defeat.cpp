@@ -12,8 +12,8 @@
 #include "player/player.h"
 #include "player/player_work.h"
 #include "ui2d/aet_obj.h"
-#include "ui2d/spr.h"
-#include "ui2d/spr_queue.h"
+#include "render/spr.h"
+#include "render/spr_queue.h"
 
 namespace {
 constexpr uint32_t kLayout = 0x20032;

@@ -9,9 +9,9 @@
 #include "hud/cockpit_world.h"
 #include "hud/overlay_env.h"
 #include "ui2d/aet_obj.h"
-#include "ui2d/spr.h"
-#include "ui2d/spr_queue.h"
-#include "ui2d/spr_shapes.h"
+#include "render/spr.h"
+#include "render/spr_queue.h"
+#include "render/spr_shapes.h"
 
 namespace {
 constexpr uint32_t kPrompt = 0x20006, kPanel = 0x20008;

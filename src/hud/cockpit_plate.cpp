@@ -18,9 +18,9 @@
 #include "player/player.h"
 #include "player/player_work.h"
 #include "ui2d/aet_obj.h"
-#include "ui2d/spr.h"
-#include "ui2d/spr_queue.h"
-#include "ui2d/spr_shapes.h"
+#include "render/spr.h"
+#include "render/spr_queue.h"
+#include "render/spr_shapes.h"
 
 namespace {
 constexpr uint32_t kStatus = 0x20005, kKinds = 0x2000F, kMarkers = 0x2001B, kWarp = 0x2002A;

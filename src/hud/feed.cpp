@@ -15,7 +15,7 @@
 #include "model/avatar.h"
 #include "player/player.h"
 #include "player/player_work.h"
-#include "ui2d/spr_queue.h"
+#include "render/spr_queue.h"
 
 namespace {
 HudFeedWork g_feed;

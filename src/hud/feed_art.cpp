@@ -13,8 +13,8 @@
 #include "hud/feed_display.h"
 #include "hud/info_panel.h"
 #include "hud/radio.h"
-#include "render/txt.h"
-#include "ui2d/spr.h"
+#include "ui2d/txt.h"
+#include "render/spr.h"
 #include "ui2d/text_art.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ui2d/aet_write.h"
-#include "ui2d/spr_write.h"
+#include "render/spr_write.h"
 
 // Colours of the art.
 enum : uint32_t {

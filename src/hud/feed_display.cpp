@@ -15,7 +15,7 @@
 #include "hud/radio.h"
 #include "hud/hud_imports.h"
 #include "render/screen.h"
-#include "render/txt.h"
+#include "ui2d/txt.h"
 
 namespace {
 constexpr uint32_t kFeedLayout = 0x20002;

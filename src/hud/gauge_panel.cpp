@@ -21,9 +21,9 @@
 #include "score/score_rank.h"
 #include "score/score_tables.h"
 #include "stage/scnenv_data.h"
-#include "ui2d/spr.h"
-#include "ui2d/spr_queue.h"
-#include "ui2d/spr_shapes.h"
+#include "render/spr.h"
+#include "render/spr_queue.h"
+#include "render/spr_shapes.h"
 
 namespace {
 GaugePanel* g_cur = nullptr;  // the panel the node callbacks read

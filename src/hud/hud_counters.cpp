@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "ui2d/spr.h"
-#include "ui2d/spr_queue.h"
-#include "ui2d/spr_shapes.h"
+#include "render/spr.h"
+#include "render/spr_queue.h"
+#include "render/spr_shapes.h"
 
 namespace {
 HudCounterSpacing g_spacing;

@@ -21,8 +21,8 @@
 #include "hud/hud_counters.h"
 #include "hud/feed_text.h"
 #include "hud/overlay_env.h"
-#include "ui2d/spr_queue.h"
-#include "ui2d/spr_shapes.h"
+#include "render/spr_queue.h"
+#include "render/spr_shapes.h"
 
 namespace {
 HudInfoPanelWork g_info;

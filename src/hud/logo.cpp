@@ -8,13 +8,13 @@
 #include "card/opsetting.h"
 #include "hud/overlay_info.h"
 #include "kulib/kulib.h"
-#include "model/objset.h"
+#include "render/objset.h"
 #include "render/render_core.h"
 #include "render/screen.h"
-#include "render/txt.h"
+#include "ui2d/txt.h"
 #include "sound/movie_task.h"
 #include "sound/sound.h"
-#include "ui2d/spr.h"
+#include "render/spr.h"
 
 namespace {
 

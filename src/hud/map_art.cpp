@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "ui2d/spr.h"
+#include "render/spr.h"
 
 namespace {
 constexpr uint32_t kTexW = 256, kTexH = 128;

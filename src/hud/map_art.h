@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ui2d/aet_write.h"
-#include "ui2d/spr_write.h"
+#include "render/spr_write.h"
 
 constexpr int kMapArtStageBank = 0x23;  // spr_map_test02.bin: the demo stage's map
 constexpr int kMapArtLayoutScene = 11;  // scene of layout bank 2 (0x2000B)

@@ -5,9 +5,9 @@
 #include "base/mtxstack.h"
 #include "hud/map_hud.h"
 #include "hud/map_world.h"
-#include "ui2d/spr.h"
-#include "ui2d/spr_queue.h"
-#include "ui2d/spr_shapes.h"
+#include "render/spr.h"
+#include "render/spr_queue.h"
+#include "render/spr_shapes.h"
 
 namespace {
 constexpr int kDefaultDigitSpacing = 16;

@@ -8,9 +8,9 @@
 #include "hud/map_world.h"
 #include "render/target.h"
 #include "render/texture.h"
-#include "ui2d/no_display.h"
-#include "ui2d/spr.h"
-#include "ui2d/spr_queue.h"
+#include "render/no_display.h"
+#include "render/spr.h"
+#include "render/spr_queue.h"
 
 namespace {
 // Stage 0 is the demo stage (its map is sprite 0 of spr_map_test02.bin); stages without

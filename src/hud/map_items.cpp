@@ -7,7 +7,7 @@
 
 #include "hud/map_hud.h"
 #include "hud/map_world.h"
-#include "ui2d/spr_queue.h"
+#include "render/spr_queue.h"
 
 namespace {
 constexpr int kMaxItems = 256;  // items read per key in one update

@@ -5,7 +5,7 @@
 
 #include "hud/map_hud.h"
 #include "hud/map_world.h"
-#include "ui2d/spr_queue.h"
+#include "render/spr_queue.h"
 
 namespace {
 enum { UNITS = 0, HOV = 1, STE = 2 };  // the map's three stage-object vectors

@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "ui2d/spr.h"
+#include "render/spr.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "ui2d/aet_write.h"
-#include "ui2d/spr_write.h"
+#include "render/spr_write.h"
 
 // Colours of the demo art, for tests that look at what was drawn.
 enum : uint32_t {

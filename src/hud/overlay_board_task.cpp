@@ -16,9 +16,9 @@
 #include "stage/scene.h"
 #include "ui2d/aet.h"
 #include "ui2d/aet_obj.h"
-#include "ui2d/spr.h"
-#include "ui2d/spr_download.h"
-#include "ui2d/spr_queue.h"
+#include "render/spr.h"
+#include "render/spr_download.h"
+#include "render/spr_queue.h"
 
 namespace {
 

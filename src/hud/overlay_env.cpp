@@ -9,7 +9,7 @@
 #include "kulib/credit.h"
 #include "sound/sound.h"
 #include "ui2d/aet_obj.h"
-#include "ui2d/spr.h"
+#include "render/spr.h"
 #include "ui2d/touch.h"
 
 namespace {

@@ -28,8 +28,8 @@
 #include "hud/overlay_board.h"
 #include "hud/touch_panel.h"
 #include "input/input.h"
-#include "render/txt.h"
-#include "ui2d/spr_queue.h"
+#include "ui2d/txt.h"
+#include "render/spr_queue.h"
 #include "ui2d/touch.h"
 #include "ui2d/aet_obj.h"
 

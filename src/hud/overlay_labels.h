@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ui2d/aet_write.h"
-#include "ui2d/spr_write.h"
+#include "render/spr_write.h"
 #include "ui2d/text_art.h"
 
 // Labels every button plate of the windows, popups and tabs in `common` (layout bank 2,

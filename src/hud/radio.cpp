@@ -15,8 +15,8 @@
 #include "hud/overlay_env.h"
 #include "objective/ctpt_query.h"
 #include "player/player.h"
-#include "ui2d/spr_queue.h"
-#include "ui2d/spr_shapes.h"
+#include "render/spr_queue.h"
+#include "render/spr_shapes.h"
 
 namespace {
 enum { SIDE_FRIEND = 0, SIDE_ENEMY = 1, SIDE_ACE = 2 };

@@ -14,7 +14,7 @@
 #include "hud/wave_rank.h"
 #include "player/player.h"
 #include "player/player_work.h"
-#include "ui2d/spr_queue.h"
+#include "render/spr_queue.h"
 
 namespace {
 TeamInfo g_t;

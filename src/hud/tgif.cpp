@@ -20,7 +20,7 @@
 #include "player/player.h"
 #include "render/render_core.h"
 #include "ui2d/aet_obj.h"
-#include "ui2d/spr.h"
+#include "render/spr.h"
 
 namespace {
 constexpr uint32_t kTag = make_tag("TGIF");

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "hud/msg_comm.h"
-#include "render/txt.h"
-#include "ui2d/spr.h"
+#include "ui2d/txt.h"
+#include "render/spr.h"
 #include "ui2d/text_art.h"
 
 namespace {

@@ -15,9 +15,9 @@
 #include "player/player.h"
 #include "score/score.h"
 #include "ui2d/aet_obj.h"
-#include "ui2d/spr.h"
-#include "ui2d/spr_queue.h"
-#include "ui2d/spr_shapes.h"
+#include "render/spr.h"
+#include "render/spr_queue.h"
+#include "render/spr_shapes.h"
 
 namespace {
 constexpr uint32_t kMarkLayout = 0x20018;   // gauges, labels, extras

@@ -13,11 +13,11 @@
 #include "hud/tgif_world.h"
 #include "player/player.h"
 #include "player/player_work.h"
-#include "render/txt.h"
+#include "ui2d/txt.h"
 #include "ui2d/aet_obj.h"
-#include "ui2d/spr.h"
-#include "ui2d/spr_queue.h"
-#include "ui2d/spr_shapes.h"
+#include "render/spr.h"
+#include "render/spr_queue.h"
+#include "render/spr_shapes.h"
 
 namespace {
 constexpr uint32_t kObjLayout = 0x20037;

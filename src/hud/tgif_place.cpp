@@ -19,8 +19,8 @@
 #include "hud/tgif_world.h"
 #include "player/player.h"
 #include "player/player_work.h"
-#include "render/txt.h"
-#include "ui2d/spr.h"
+#include "ui2d/txt.h"
+#include "render/spr.h"
 
 namespace {
 

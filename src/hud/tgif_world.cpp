@@ -22,7 +22,7 @@
 #include "player/player.h"
 #include "player/player_work.h"
 #include "player/robot_assembly.h"
-#include "stage/colworld.h"
+#include "model/colworld.h"
 #include "stage/scnev.h"
 
 namespace tgw {

@@ -19,9 +19,9 @@
 #include "player/player_work.h"
 #include "score/score.h"
 #include "score/score_rank.h"
-#include "ui2d/spr.h"
-#include "ui2d/spr_queue.h"
-#include "ui2d/spr_shapes.h"
+#include "render/spr.h"
+#include "render/spr_queue.h"
+#include "render/spr_shapes.h"
 
 namespace {
 WaveRank g_w;

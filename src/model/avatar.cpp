@@ -16,8 +16,8 @@
 #include "model/lifecycle.h"
 #include "render/render_thread.h"
 #include "render/target.h"
-#include "ui2d/spr.h"
-#include "ui2d/spr_queue.h"
+#include "render/spr.h"
+#include "render/spr_queue.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "render/render_thread.h"
 #include "render/target.h"
 #include "render/texture.h"
-#include "ui2d/spr.h"
-#include "ui2d/spr_queue.h"
+#include "render/spr.h"
+#include "render/spr_queue.h"
 
 bool canvas_begin(int work_target, CanvasPass* pass) {
     if (!pass) return false;

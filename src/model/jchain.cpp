@@ -8,7 +8,7 @@
 #include "base/mtxstack.h"
 #include "base/rand.h"
 #include "sound/sound.h"
-#include "stage/fldcol.h"
+#include "model/fldcol.h"
 
 namespace {
 

@@ -1,9 +1,7 @@
-// Entry points of the models, motion data and object drawing module that the start-up, the frame step and
-// the teardown call.
+// Entry points of the models, motion data and field collision module that the
+// start-up, the frame step and the teardown call.
 #pragma once
 
-void objset_db_load();
-void objset_db_free();
 void avatar_pool_init();
 void avatar_data_free();
 void emblem_init();
@@ -14,7 +12,8 @@ void osodb_load();
 void osodb_free();
 void avatar_step();
 void emblem_step();
-void objdraw_frame_begin();
-void objdraw_frame_end();
 void robot_motion_task_open();
 void robot_model_task_open();
+void fldcol_db_load();
+void fldcol_db_free();
+void fldcol_frame_step();

@@ -6,7 +6,7 @@
 
 #include "base/numeric.h"
 #include "core/frametiming.h"
-#include "model/objdraw.h"
+#include "render/objdraw.h"
 #include "render/display.h"
 #include "render/target.h"
 

@@ -4,7 +4,6 @@
 
 namespace {
 
-void no_effect(const ObjEffectBatch*, const ObjEffectBatch*) {}
 int32_t no_part(uint16_t) { return -1; }
 uint16_t no_item(int32_t) { return 0; }
 bool no_part_item(uint32_t, uint32_t*) { return false; }
@@ -31,10 +30,13 @@ uint32_t no_unit(int, int, uint32_t) { return 0; }
 void unit_left(uint32_t) {}
 bool no_target(const Mat4&, float, float, uint32_t, uint32_t, Vec3*) { return false; }
 void no_fire(uint32_t, const Vec3&) {}
+int no_owner(uint32_t) { return -1; }
+bool no_scene_event(const OsoSceneEvent&) { return false; }
+void matrix_left(int) {}
+void no_marks(uint32_t) {}
 
 ModelImports make_defaults() {
     ModelImports t{};
-    t.effect_draw = no_effect;
     t.avatar_part = no_part;
     t.avatar_item = no_item;
     t.emblem_definition = no_part;
@@ -64,6 +66,10 @@ ModelImports make_defaults() {
     t.unit_free = unit_left;
     t.unit_target = no_target;
     t.unit_fire = no_fire;
+    t.item_owner_player = no_owner;
+    t.effect_marks_remove = no_marks;
+    t.scene_event_add = no_scene_event;
+    t.env_anim_matrix_load = matrix_left;
     return t;
 }
 

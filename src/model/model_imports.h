@@ -1,10 +1,14 @@
-// The model layer's imports: the effect renderer (battle layer, above the engine) draws an
-// effect batch queued into object drawing, and the effects start, end and show the node
-// effects of scene objects; the customise item table (front end) names the avatar part,
-// emblem definition and robot part of an item, and the chip table its chips' values. Defaults: the batch is not drawn and no node
-// effect starts (a program without effects), no item names a part or definition, no chip. Start-up
-// puts the real ones in (model_install.cpp). Tests replace `effect_draw` to see the batches
-// object drawing hands over, the node-effect entries to see what starts, and the item
+// The model layer's imports: the effects (battle layer, above the engine) start, end and
+// show the node effects of scene objects; the customise item table (front end) names the avatar part,
+// emblem definition and robot part of an item, and the chip table its chips' values; the
+// collision world the field equipment's item owners and the effects' surface marks; the
+// scenes (stage, above the models in the engine) the scene objects' events and the
+// environment's turning matrix.
+// Defaults: no node effect starts (a program without effects), no item names a part or
+// definition, no chip, no item has an owner, no marks to remove; the scenes': no scene
+// events, the texture matrix left as it is (a program without a stage). Start-up puts the
+// real ones in (model_install.cpp). Tests replace the node-effect entries to see what
+// starts, and the item
 // entries with their own item tables (tests/support/scoped_imports.h).
 #pragma once
 #include <cstdint>
@@ -12,14 +16,11 @@
 #include "base/mat.h"
 #include "core/neighbour_types.h"
 
-struct ObjEffectBatch;
+struct OsoSceneEvent;
 struct RobEffectSwitchRequest;
 struct RobEffectState;
 
 struct ModelImports {
-    // Draws an effect batch queued into object drawing; `before` is the batch of the entry
-    // before it when that one is a batch too.
-    void (*effect_draw)(const ObjEffectBatch* batch, const ObjEffectBatch* before);
     int32_t (*avatar_part)(uint16_t item);       // -1 for no avatar item
     uint16_t (*avatar_item)(int32_t part);       // 0 for no item
     int32_t (*emblem_definition)(uint16_t item);  // -1 for no emblem item
@@ -63,6 +64,17 @@ struct ModelImports {
     bool (*unit_target)(const Mat4& from, float half_angle, float vertical, uint32_t sel_a, uint32_t sel_b,
                         Vec3* out);
     void (*unit_fire)(uint32_t unit, const Vec3& at);
+
+    // The collision world: the field equipment's item owners (ignore mode 1) and the
+    // effects' surface marks on a mesh that goes away.
+    int (*item_owner_player)(uint32_t key);  // -1 when none
+    void (*effect_marks_remove)(uint32_t field_body);
+
+    // The scenes above the models: a new scene-object instance's scene events (false: not
+    // added), and the environment's turning matrix `record` (0..1) loaded as the texture matrix for
+    // the robots' scrolling slots (render thread, reads only).
+    bool (*scene_event_add)(const OsoSceneEvent& event);
+    void (*env_anim_matrix_load)(int record);
 };
 
 ModelImports& model_imports();

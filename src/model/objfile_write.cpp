@@ -6,7 +6,7 @@
 
 #include "base/bytes.h"
 #include "model/motdata_write.h"
-#include "model/objfile.h"
+#include "render/objfile.h"
 #include "render/texset_write.h"
 
 namespace {

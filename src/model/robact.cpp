@@ -12,7 +12,7 @@
 #include "core/frametiming.h"
 #include "model/material_step.h"
 #include "model/model_imports.h"
-#include "model/objdraw.h"
+#include "render/objdraw.h"
 #include "model/props.h"
 #include "model/robattack.h"
 #include "model/robbody.h"

@@ -6,7 +6,7 @@
 #include "base/geom.h"
 #include "model/robcol.h"
 #include "model/robmodel.h"
-#include "stage/colworld.h"
+#include "model/colworld.h"
 
 bool rob_col_segment(RobModel* m, uint32_t, const Vec3& a, Vec3& b, Vec3& point, Vec3& normal) {
     if (!m || !rob_hit_nearest_along(m, a, b, 0.0f, false, &point, &normal)) return false;

@@ -13,10 +13,10 @@
 #include "base/log.h"
 #include "base/dbhd.h"
 #include "model/motdata.h"
-#include "model/objdraw.h"
-#include "model/objset.h"
+#include "render/objdraw.h"
+#include "render/objset.h"
 #include "model/scnobj.h"
-#include "ui2d/spr.h"
+#include "render/spr.h"
 
 const char* const kRobKindNames[ROB_KINDS] = {"CRW01", "CRW02", "RBA", "RBB", "RBC", "RBD"};
 const char* const kRobPartSlotNames[ROB_PART_SLOTS] = {"HEAD", "BODY", "ARMS", "LEGS", "HANDL", "HANDR", "BOOSTER"};

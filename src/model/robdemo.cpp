@@ -7,7 +7,7 @@
 #include "base/log.h"
 #include "base/task.h"
 #include "base/task_open.h"
-#include "model/objset.h"
+#include "render/objset.h"
 #include "model/robdata.h"
 #include "model/props.h"
 #include "model/robact.h"

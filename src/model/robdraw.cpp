@@ -7,17 +7,17 @@
 #include "base/mtxstack.h"
 #include "base/quat.h"
 #include "base/geom.h"
-#include "model/objdraw.h"
-#include "ui2d/no_display.h"
-#include "model/objfile.h"
-#include "model/objset.h"
+#include "render/objdraw.h"
+#include "render/no_display.h"
+#include "render/objfile.h"
+#include "render/objset.h"
 #include "model/robbody.h"
 #include "model/robdata.h"
 #include "model/robmodel.h"
 #include "model/robact.h"
 #include "model/material_step.h"
-#include "stage/scnenv_data.h"
-#include "stage/fldcol.h"
+#include "model/model_imports.h"
+#include "model/fldcol.h"
 #include "render/scnlight.h"
 #include "render/camera/camera.h"
 #include "render/display.h"
@@ -100,7 +100,7 @@ void slot_before(uint32_t word, int node) {
     // with the environment's turning matrix.
     if (b->marked_slots & (1u << slot)) {
         program_env_set(false, 57, 0, 0, 0, 1);
-        scnenv_load_anim_matrix(1);
+        model_imports().env_anim_matrix_load(1);
     }
     if (std::fabs(b->emission) >= 1e-5f) program_env_set(true, 21, b->emission, b->emission, b->emission, b->emission);
 }

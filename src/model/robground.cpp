@@ -7,9 +7,9 @@
 #include "model/material_step.h"
 #include "model/robbody.h"
 #include "model/robmodel.h"
-#include "stage/colworld.h"
-#include "stage/fldcol.h"
-#include "stage/fldmap.h"
+#include "model/colworld.h"
+#include "model/fldcol.h"
+#include "model/fldmap.h"
 
 namespace {
 

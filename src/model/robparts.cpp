@@ -14,7 +14,7 @@
 #include "core/genparam.h"
 #include "core/strtbl.h"
 #include "model/robdata.h"
-#include "ui2d/spr.h"
+#include "render/spr.h"
 
 struct RobPartsImage {
     std::vector<uint8_t> bytes;

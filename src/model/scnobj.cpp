@@ -14,8 +14,8 @@
 #include "base/task.h"
 #include "base/task_open.h"
 #include "model/scnobj_internal.h"
-#include "stage/colworld.h"
-#include "stage/scnev.h"
+#include "model/colworld.h"
+#include "model/model_imports.h"
 
 namespace {
 
@@ -49,12 +49,12 @@ void add_scene_events(OsoHandle h, const OsoEventAttach* list) {
         const OsoEventAttach& a = list[i];
         const int node = a.node ? oso_find_node(h, a.node) : 0;
         if (a.node && node <= 0) continue;
-        if (a.kind < 0 || a.kind >= SCNEV_KINDS) {
-            if (a.kind != SCNEV_KINDS)
+        if (a.kind < 0 || a.kind >= OSO_SCENE_EVENT_KINDS) {
+            if (a.kind != OSO_SCENE_EVENT_KINDS)
                 log_print(LOG_SEV_ERROR, "scene object %08x: scene event kind %d ignored\n", unsigned(h), int(a.kind));
             continue;
         }
-        ScnevPlacement p;
+        OsoSceneEvent p;
         p.kind = a.kind;
         p.variant = a.variant;
         p.effect_flags = a.effect_flags;
@@ -62,7 +62,7 @@ void add_scene_events(OsoHandle h, const OsoEventAttach* list) {
         p.light_id = a.light_id;
         p.instance = h;
         p.node = node;
-        scnev_add_unit(p);
+        model_imports().scene_event_add(p);
     }
 }
 

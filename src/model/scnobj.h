@@ -118,6 +118,13 @@ struct OsoEventAttach {
     int32_t variant = 0, effect_flags = 0, effect_id = 0, light_id = 0;
 };
 constexpr int OSO_EVENTS_MAX = 64;  // records read from one list
+constexpr int OSO_SCENE_EVENT_KINDS = 26;  // the scene events' table (kinds 0..25)
+// What a new instance hands the scene events for one attachment: the seven words of a unit.
+struct OsoSceneEvent {
+    int32_t kind = 0, variant = 0, effect_flags = 0, effect_id = 0, light_id = 0;
+    OsoHandle instance = 0;
+    int32_t node = 0;
+};
 
 struct OsoDesc {  // placement of one instance
     uint32_t flags = 0;  // 0x400 no collision shapes, 0x800 static mesh shapes, 0x1000 sphere every update
@@ -239,17 +246,6 @@ float oso_default_cull();
 bool oso_pool_ready();
 void oso_reset_all();
 OsoHandle oso_create_desc(const OsoDesc& desc);
-// The per-stage placement lists: records created with the stage (flag bits 0..1 non-zero; 2
-// also hides the root node) and records whose value the stage's objects read back. A list
-// ends with a record without a name; stages outside 0..236 have an empty list.
-struct OsoPlacement {
-    OsoDesc desc;
-    int32_t value = 0;  // handed back by oso_stage_object_value (flag bit 13 with it)
-};
-const OsoPlacement* oso_stage_placements(int stage);
-void oso_create_stage_objects();  // the current stage's records with flag bits 0..1
-void oso_destroy_stage_objects();  // those instances again, when the stage's objects go
-int32_t oso_stage_object_value(OsoObjectId id, bool* flag);
 OsoHandle oso_create(OsoObjectId id, const Vec3* pos, const Vec3* rot);
 OsoHandle oso_create_from_matrix(const Mat4& m, OsoObjectId id);
 void oso_task_init();  // the task's start and exit callbacks

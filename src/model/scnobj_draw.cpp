@@ -7,14 +7,14 @@
 #include <cstring>
 
 #include "model/material_step.h"
-#include "model/objdraw.h"
+#include "render/objdraw.h"
 #include "model/scnobj.h"
 #include "model/scnobj_draw.h"
 #include "model/scnobj_internal.h"
 #include "render/camera/camera.h"
 #include "render/display.h"
 #include "render/shadow.h"
-#include "ui2d/no_display.h"
+#include "render/no_display.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include "base/file.h"
 #include "base/heap.h"
 #include "base/log.h"
-#include "model/objset.h"
+#include "render/objset.h"
 #include "model/scnobj.h"
 #include "model/scnobj_internal.h"
-#include "stage/fldcol.h"
+#include "model/fldcol.h"
 
 namespace {
 

@@ -13,13 +13,13 @@
 #include "base/quat.h"
 #include "core/gameflow.h"
 #include "model/model_imports.h"
-#include "model/objset.h"
+#include "render/objset.h"
 #include "model/scnobj.h"
 #include "model/scnobj_internal.h"
 #include "render/buffers.h"
-#include "stage/colworld.h"
+#include "model/colworld.h"
 #include "ui2d/curve.h"
-#include "ui2d/no_display.h"
+#include "render/no_display.h"
 
 namespace {
 

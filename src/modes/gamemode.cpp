@@ -42,7 +42,7 @@
 #include "hud/wipe.h"
 #include "input/input.h"
 #include "input/pad_state.h"
-#include "model/objset.h"
+#include "render/objset.h"
 #include "netservice/nupl_commands.h"
 #include "platform/clock.h"
 #include "platform/script.h"

@@ -19,8 +19,8 @@
 #include "hud/touch_panel.h"
 #include "render/render_core.h"
 #include "render/screen.h"
-#include "render/txt.h"
-#include "ui2d/spr_shapes.h"
+#include "ui2d/txt.h"
+#include "render/spr_shapes.h"
 
 namespace {
 

@@ -39,7 +39,7 @@
 #include "platform/board.h"
 #include "platform/script.h"
 #include "render/screen.h"
-#include "render/txt.h"
+#include "ui2d/txt.h"
 #include "screens/entry/card_entry.h"
 #include "testmenu/dbg_menu.h"
 #include "testmenu/testmenu.h"

@@ -21,6 +21,7 @@
 #include "core/inputbanks.h"
 #include "modes/sysmode.h"
 #include "render/screen.h"
+#include "ui2d/txt.h"
 #include "netservice/nupl_cardcmds.h"
 #include "netservice/nupl_commands.h"
 #include "render/render_core.h"

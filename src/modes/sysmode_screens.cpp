@@ -16,13 +16,13 @@
 #include "kulib/kulib.h"
 #include "render/render_core.h"
 #include "render/screen.h"
-#include "render/txt.h"
+#include "ui2d/txt.h"
 #include "sound/movie_task.h"
 #include "sound/sound.h"
 #include "ui2d/aet.h"
 #include "ui2d/aet_obj.h"
-#include "ui2d/spr.h"
-#include "ui2d/spr_queue.h"
+#include "render/spr.h"
+#include "render/spr_queue.h"
 
 extern const uint32_t TAG_MMSW = make_tag("MMSW");
 extern const uint32_t TAG_MMRT = make_tag("MMRT");

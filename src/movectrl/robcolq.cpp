@@ -8,8 +8,8 @@
 #include "movectrl/robholder.h"
 #include "movectrl/robmove.h"
 #include "movectrl/seqmot.h"
-#include "stage/colworld.h"
-#include "stage/fldcol.h"
+#include "model/colworld.h"
+#include "model/fldcol.h"
 
 namespace {
 

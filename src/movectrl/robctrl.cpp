@@ -11,7 +11,7 @@
 #include "movectrl/robmove.h"
 #include "movectrl/seqmot.h"
 #include "player/player.h"
-#include "stage/colworld.h"
+#include "model/colworld.h"
 
 namespace {
 

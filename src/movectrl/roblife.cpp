@@ -10,8 +10,8 @@
 #include "movectrl/seqmot.h"
 #include "player/player.h"
 #include "player/robot_assembly.h"
-#include "stage/colworld.h"
-#include "stage/fldcol.h"
+#include "model/colworld.h"
+#include "model/fldcol.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "movectrl/robctrl.h"
 #include "movectrl/robmove.h"
 #include "movectrl/seqmot.h"
-#include "stage/colworld.h"
+#include "model/colworld.h"
 
 namespace {
 

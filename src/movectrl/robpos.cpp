@@ -17,8 +17,8 @@
 #include "movectrl/seqmot.h"
 #include "player/player.h"
 #include "player/player_work.h"
-#include "stage/colworld.h"
-#include "stage/fldcol.h"
+#include "model/colworld.h"
+#include "model/fldcol.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "movectrl/robctrl.h"
 #include "movectrl/robmove.h"
 #include "movectrl/seqmot.h"
-#include "stage/fldcol.h"
+#include "model/fldcol.h"
 
 namespace {
 

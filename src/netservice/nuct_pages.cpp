@@ -7,7 +7,7 @@
 
 #include "netservice/ntau.h"
 #include "netservice/nupl.h"
-#include "render/txt.h"
+#include "ui2d/txt.h"
 
 namespace {
 

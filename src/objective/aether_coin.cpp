@@ -10,13 +10,13 @@
 #include "effect/efc_aether.h"
 #include "effect/emitter.h"
 #include "hud/hud_request.h"
-#include "model/objdraw.h"
-#include "model/objset.h"
+#include "render/objdraw.h"
+#include "render/objset.h"
 #include "objective/aether.h"
 #include "objective/objective_internal.h"
 #include "objective/plant.h"
 #include "player/player.h"
-#include "stage/fldcol.h"
+#include "model/fldcol.h"
 
 using namespace objective_detail;
 

@@ -10,8 +10,8 @@
 #include "field/item.h"
 #include "hud/battle_hud.h"
 #include "hud/hud_services.h"
-#include "model/objdraw.h"
-#include "model/objset.h"
+#include "render/objdraw.h"
+#include "render/objset.h"
 #include "model/scnobj.h"
 #include "objective/aether.h"
 #include "objective/objective_internal.h"
@@ -20,7 +20,7 @@
 #include "player/player_work.h"
 #include "score/score.h"
 #include "score/score_record.h"
-#include "stage/colworld.h"
+#include "model/colworld.h"
 #include "stgobj/stgobj.h"
 
 using namespace objective_detail;

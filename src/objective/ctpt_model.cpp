@@ -17,7 +17,7 @@
 #include "objective/objective_internal.h"
 #include "objective/stage_info.h"
 #include "player/player.h"
-#include "stage/colworld.h"
+#include "model/colworld.h"
 
 using namespace objective_detail;
 

@@ -18,7 +18,7 @@
 #include "objective/stage_info.h"
 #include "player/player.h"
 #include "effect/shockwave.h"
-#include "stage/colworld.h"
+#include "model/colworld.h"
 
 using namespace objective_detail;
 

@@ -21,8 +21,8 @@
 #include "player/player.h"
 #include "player/player_sortie.h"
 #include "player/player_work.h"
-#include "stage/colworld.h"
-#include "stage/fldcol.h"
+#include "model/colworld.h"
+#include "model/fldcol.h"
 #include "stgobj/stgobj.h"
 
 using namespace objective_detail;

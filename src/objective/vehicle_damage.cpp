@@ -21,7 +21,7 @@
 #include "player/player.h"
 #include "player/player_work.h"
 #include "effect/shockwave.h"
-#include "stage/fldcol.h"
+#include "model/fldcol.h"
 #include "stage/scene.h"
 #include "stage/scnev.h"
 

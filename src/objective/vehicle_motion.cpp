@@ -13,8 +13,8 @@
 #include "objective/objective_internal.h"
 #include "objective/vehicle.h"
 #include "player/player.h"
-#include "stage/colworld.h"
-#include "stage/fldcol.h"
+#include "model/colworld.h"
+#include "model/fldcol.h"
 
 using namespace objective_detail;
 

@@ -8,7 +8,7 @@
 #include "field/machine.h"
 #include "model/scnobj.h"
 #include "objective/vehicle.h"
-#include "stage/colworld.h"
+#include "model/colworld.h"
 
 namespace {
 

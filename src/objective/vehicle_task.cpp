@@ -26,7 +26,7 @@
 #include "objective/vehicle_table.h"
 #include "player/player.h"
 #include "render/shadow.h"
-#include "stage/colworld.h"
+#include "model/colworld.h"
 
 using namespace objective_detail;
 

@@ -16,7 +16,7 @@
 #include "player/player.h"
 #include "player/player_move.h"
 #include "player/player_system.h"
-#include "stage/fldcol.h"
+#include "model/fldcol.h"
 
 namespace {
 constexpr int kStateActive = 5;

@@ -25,7 +25,7 @@
 #include "player/player_system.h"
 #include "effect/shockwave.h"
 #include "stage/scnev.h"
-#include "stage/colworld.h"
+#include "model/colworld.h"
 
 namespace {
 

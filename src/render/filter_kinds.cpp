@@ -18,9 +18,9 @@
 #include "render/render_thread.h"
 #include "render/screen.h"
 #include "render/target.h"
-#include "ui2d/spr.h"
-#include "ui2d/spr_queue.h"
-#include "ui2d/spr_shapes.h"
+#include "render/spr.h"
+#include "render/spr_queue.h"
+#include "render/spr_shapes.h"
 
 namespace {
 

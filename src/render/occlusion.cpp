@@ -4,7 +4,7 @@
 
 #include "base/log.h"
 #include "base/heap.h"
-#include "model/objdraw.h"
+#include "render/objdraw.h"
 #include "render/gl_api.h"
 #include "render/programs.h"
 #include "render/render_core.h"

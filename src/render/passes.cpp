@@ -13,7 +13,7 @@
 #include "render/display.h"
 #include "render/effect_batch.h"
 #include "render/filter.h"
-#include "model/objdraw.h"
+#include "render/objdraw.h"
 #include "render/gl_api.h"
 #include "render/occlusion.h"
 #include "render/projector.h"
@@ -25,7 +25,7 @@
 #include "render/shadow.h"
 #include "render/target.h"
 #include "render/scnlight.h"
-#include "ui2d/spr_queue.h"
+#include "render/spr_queue.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "render/display.h"
 #include "render/gl_api.h"
 #include "render/render_core.h"
-#include "ui2d/spr.h"
+#include "render/spr.h"
 
 namespace {
 const LightProjectorRow kRows[PROJECTOR_ROWS] = {

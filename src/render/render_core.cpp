@@ -7,8 +7,7 @@
 #include <cstring>
 
 #include "core/exposure.h"
-#include "model/avatar.h"
-#include "model/objdraw.h"
+#include "render/objdraw.h"
 #include "platform/window.h"
 #include "render/camera/camera.h"
 #include "render/capture.h"
@@ -25,8 +24,8 @@
 #include "render/shadow.h"
 #include "render/target.h"
 #include "render/scnlight.h"
-#include "ui2d/movie_sprite.h"
-#include "ui2d/spr_queue.h"
+#include "render/movie_sprite.h"
+#include "render/spr_queue.h"
 
 RenderCoreState render_core;
 GameDisplayValues game_display;
@@ -125,7 +124,7 @@ void render_frame_swap() {
     objdraw_swap();
     movie_sprite_frame_swap();
     spr_frame_swap();
-    avatar_pool_compose_at_swap();  // after the banks' reads at the swap: their sprites are in
+    render_imports().avatars_compose();  // after the banks' reads at the swap: their sprites are in
     render_imports().debug_text_swap();
     render_layer_flip();
     screen_copy_game_to_render();

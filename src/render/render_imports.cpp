@@ -8,6 +8,10 @@
 namespace {
 
 void no_debug_text() {}
+void no_effect(const ObjEffectBatch*, const ObjEffectBatch*) {}
+bool no_occluders(const float*, float) { return false; }
+void no_avatars() {}
+int no_glyphs() { return 0; }
 bool no_robot(float*) { return false; }
 void no_view(int, CmacRobotView*) {}
 int no_machine() { return -1; }
@@ -29,6 +33,10 @@ RenderImports make_defaults() {
     t.thread_detach = render_thread_window_detach;
     t.debug_text_draw = no_debug_text;
     t.debug_text_swap = no_debug_text;
+    t.effect_draw = no_effect;
+    t.stage_occludes = no_occluders;
+    t.avatars_compose = no_avatars;
+    t.glyphs_upload = no_glyphs;
     t.own_robot_point = no_robot;
     t.camera_robot_view = no_view;
     t.camera_own_machine = no_machine;

@@ -1,17 +1,22 @@
 // The rendering core's imports. The engine sits below the battle and the front end, so these
 // are a lower layer reaching higher ones: the test menu's debug text (drawn in pass 13,
-// flipped at the frame swap), this cabinet's robot the shadows ask about, and what the
+// flipped at the frame swap), the effect renderer's batches in object drawing, the stage's
+// occluders, the avatars' compositions at the frame swap (the models, above the renderer), the
+// fonts' glyph uploads at the sprites' swap (the 2D layer), this cabinet's robot the shadows ask about, and what the
 // camera-control task follows (the robot's
 // controller, this cabinet's machine and a machine's class, turret items, the sortie screen,
 // control points, view presets: the rows its tests replace or that reach the front end). The render thread's frame steps are the GL device's boundary and
 // default to the window's real functions. The other defaults are the answers of a program without the higher layer (no
-// debug text, no players or robot, nothing to follow). Start-up puts the real ones in
-// (render_install.cpp). Tests replace the camera's entries and the debug text
+// debug text, no effect batch drawn, no occluders, no avatar composed, no glyphs, no players or robot,
+// nothing to follow). Start-up puts the real ones in
+// (render_install.cpp). Tests replace the camera's entries, the debug text, `effect_draw` to see the
+// batches object drawing hands over `avatars_compose` and `glyphs_upload` to compose and upload at their swaps
 // (tests/support/scoped_imports.h).
 #pragma once
 
 struct CtptCameraView;
 struct CmacRobotView;
+struct ObjEffectBatch;
 
 struct RenderImports {
     // The render thread around each frame: the GL device's side (the window's render
@@ -25,6 +30,17 @@ struct RenderImports {
 
     void (*debug_text_draw)();  // render thread, pass 13 in the 2D state
     void (*debug_text_swap)();  // at the frame swap, render thread idle
+
+    // Object drawing: the effect renderer draws an effect batch queued into it (`before` is
+    // the batch of the entry before it when that one is a batch too), and the stage's
+    // occluders hide a sphere of view space from it.
+    void (*effect_draw)(const ObjEffectBatch* batch, const ObjEffectBatch* before);
+    bool (*stage_occludes)(const float view_centre[3], float radius);
+    // The avatars' compositions at the frame swap, after the sprite banks' reads there.
+    void (*avatars_compose)();
+    // The fonts' glyph cells made since the last swap go up at the sprites' swap, before
+    // the banks' step (the number uploaded).
+    int (*glyphs_upload)();
 
     // The world position of this cabinet's robot (false: none).
     bool (*own_robot_point)(float out[3]);

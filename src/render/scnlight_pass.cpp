@@ -11,14 +11,14 @@
 #include <string>
 
 #include "base/log.h"
-#include "model/objdraw.h"
+#include "render/objdraw.h"
 #include "render/display.h"
 #include "render/gl_api.h"
 #include "render/render_core.h"
 #include "render/screen.h"
 #include "render/target.h"
 #include "render/scnlight.h"
-#include "ui2d/spr.h"
+#include "render/spr.h"
 
 namespace {
 

@@ -1,4 +1,5 @@
 #include "render/screen.h"
+#include "render/no_display.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,7 +7,6 @@
 #include "render/gl_api.h"
 #include "render/render_thread.h"
 #include "render/target.h"
-#include "render/txt.h"
 
 namespace {
 struct Size {
@@ -239,12 +239,9 @@ void screen_present() {
     glEnable(GL_BLEND);
 }
 
-void screen_draw_text(int x, int y, const char* text) {
-    if (!text) return;
-    txt_reset(10);
-    txt_set_size(12, 12);
-    txt_locate(x < 0 ? screen_width() / 2 : float(x), float(y));
-    if (x < 0) txt_set_flags(TXT_CENTRE);
-    txt_print(text);
-    txt_set_flags(0);
-}
+namespace {
+bool g_no_display = false;  // main thread
+}  // namespace
+
+void spr_set_no_display(bool on) { g_no_display = on; }
+bool spr_no_display() { return g_no_display; }

@@ -33,9 +33,6 @@ ScreenBlock& screen_block();            // the caller's slot
 void screen_copy_game_to_render();      // the frame swap's copy
 float screen_width();
 float screen_height();
-// A system screen's text: the printer's font 10 in 12-pixel cells from (x, y); x -1 centres
-// each line on the screen.
-void screen_draw_text(int x, int y, const char* text);
 float screen_output_width();
 float screen_output_height();
 int screen_get_scale(float out[2]);

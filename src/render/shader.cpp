@@ -10,7 +10,7 @@
 
 #include "base/filearc.h"
 #include "base/log.h"
-#include "model/objset.h"
+#include "render/objset.h"
 #include "render/display.h"
 #include "render/gl_api.h"
 #include "render/shader_internal.h"

@@ -12,7 +12,7 @@
 #include "base/task.h"
 #include "base/task_open.h"
 #include "core/frametiming.h"
-#include "model/objdraw.h"
+#include "render/objdraw.h"
 #include "render/camera/camera.h"
 #include "render/display.h"
 #include "render/gl_api.h"

@@ -28,8 +28,8 @@
 #include "customize/robot_preview.h"
 #include "screens/screens_env.h"
 #include "ui2d/aet.h"
-#include "ui2d/spr.h"
-#include "ui2d/spr_shapes.h"
+#include "render/spr.h"
+#include "render/spr_shapes.h"
 #include "ui2d/touch.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "render/txt.h"
+#include "ui2d/txt.h"
 #include "score/score_tables.h"
-#include "ui2d/spr.h"
+#include "render/spr.h"
 #include "ui2d/text_art.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #pragma once
 #include <cstdint>
 
-#include "ui2d/spr_write.h"
+#include "render/spr_write.h"
 
 struct FitFont;
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ui2d/aet_write.h"
-#include "ui2d/spr_write.h"
+#include "render/spr_write.h"
 
 constexpr int kMissionArtScene = 58;
 constexpr float kMissionArtPointFrame = 15, kMissionArtEnd = 40;

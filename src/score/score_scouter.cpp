@@ -9,7 +9,7 @@
 #include "score/score_env.h"
 #include "score/score_events.h"
 #include "score/score_internal.h"
-#include "stage/fldcol.h"
+#include "model/fldcol.h"
 
 namespace {
 

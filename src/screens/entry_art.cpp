@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "render/txt.h"
+#include "ui2d/txt.h"
 #include "screens/gameseq/gameseq_art.h"
 #include "screens/modeselect/ms_art.h"
 

@@ -11,14 +11,14 @@
 #include "base/log.h"
 #include "core/gameflow.h"
 #include "core/gamerule.h"
-#include "model/objset.h"
+#include "render/objset.h"
 #include "model/scnobj.h"
-#include "stage/fldcol.h"
-#include "stage/fldmap.h"
+#include "model/fldcol.h"
+#include "model/fldmap.h"
 #include "stage/scene_stage.h"
 #include "stage/stage_imports.h"
 #include "ui2d/layout_file.h"
-#include "ui2d/spr.h"
+#include "render/spr.h"
 
 namespace {
 

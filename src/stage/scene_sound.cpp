@@ -3,7 +3,7 @@
 #include "base/mat.h"
 #include "core/gameflow.h"
 #include "sound/sound.h"
-#include "stage/fldmap.h"
+#include "model/fldmap.h"
 #include "stage/scene.h"
 #include "stage/stage_imports.h"
 

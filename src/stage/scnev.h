@@ -9,15 +9,11 @@
 #include "base/mat.h"
 #include "model/scnobj.h"
 
-constexpr int SCNEV_KINDS = 26;
+constexpr int SCNEV_KINDS = OSO_SCENE_EVENT_KINDS;
 
 struct RobModel;
 
-struct ScnevPlacement {  // the seven words an attachment hands over
-    int32_t kind = 0, variant = 0, effect_flags = 0, effect_id = 0, light_id = 0;
-    OsoHandle instance = 0;
-    int32_t node = 0;
-};
+using ScnevPlacement = OsoSceneEvent;  // the seven words an attachment hands over
 
 // Its neighbours above the engine are the stage's imports (stage_imports.h).
 

@@ -10,7 +10,7 @@
 #include "core/battlesetup.h"
 #include "model/robmodel.h"
 #include "model/robbody.h"
-#include "stage/colworld.h"
+#include "model/colworld.h"
 #include "stage/scene.h"
 #include "stage/scnenv_data.h"
 #include "stage/scnev_internal.h"

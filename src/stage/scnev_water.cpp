@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "stage/colworld.h"
+#include "model/colworld.h"
 #include "stage/scnenv_data.h"
 #include "stage/scnev_internal.h"
 

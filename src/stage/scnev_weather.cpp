@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "stage/fldcol.h"
+#include "model/fldcol.h"
 #include "stage/scene.h"
 #include "stage/scene_stage.h"
 #include "stage/scnenv_data.h"

@@ -6,8 +6,6 @@
 
 namespace {
 
-int no_item(uint32_t) { return -1; }
-void no_marks(uint32_t) {}
 int group_0(int) { return 0; }
 bool no_variant() { return false; }
 bool no_effects() { return false; }
@@ -73,8 +71,6 @@ bool no_scene_clock(uint32_t*, uint32_t*, int32_t*) { return false; }
 
 StageImports make_defaults() {
     StageImports t{};
-    t.item_owner_player = no_item;
-    t.effect_marks_remove = no_marks;
     t.enemy_group = group_0;
     t.enemy_variant = no_variant;
     t.effects_running = no_effects;

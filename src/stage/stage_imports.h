@@ -1,9 +1,7 @@
-// The stages' imports: the field equipment's item owners (the collision world's ignore mode
-// 1), the effects' surface marks on a mesh that goes away, the enemy data's group of a
-// stage and the rule's enemy variant (which enemies the scene data preloads), and what the
-// scene events ask of the effects, the players and the cut-scene player: all of the battle
-// and front-end layers above the engine. Defaults: no item has an owner, no marks to
-// remove, enemy group 0 and no variant; no effect system (nothing starts), the effects'
+// The stages' imports: the enemy data's group of a stage and the rule's enemy variant (which
+// enemies the scene data preloads), and what the scene events ask of the effects, the
+// players and the cut-scene player: all of the battle and front-end layers above the engine.
+// Defaults: enemy group 0 and no variant; no effect system (nothing starts), the effects'
 // camera at the origin and seeing everything, no player entered, no
 // stage-object models and no decoration (every ground test passes), no door
 // announcements and no post markers; no own team, closed cores and white team colours; plants
@@ -32,8 +30,6 @@ struct StgTarget {
 };
 
 struct StageImports {
-    int (*item_owner_player)(uint32_t key);     // -1 when none
-    void (*effect_marks_remove)(uint32_t field_body);
     int (*enemy_group)(int stage);  // 0 or 1 (the stage's enemy row)
     bool (*enemy_variant)();        // the current rule's enemy variant bit
 

@@ -7,7 +7,7 @@
 #include "base/config.h"
 #include "model/scnobj.h"
 #include "sound/sound.h"
-#include "stage/colworld.h"
+#include "model/colworld.h"
 #include "stage/scnenv_data.h"
 #include "stage/scnev.h"
 #include "stage/stage_imports.h"

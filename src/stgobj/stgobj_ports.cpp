@@ -8,7 +8,7 @@
 #include "core/gameflow.h"
 #include "effect/effect_manager.h"
 #include "model/scnobj.h"
-#include "stage/colworld.h"
+#include "model/colworld.h"
 #include "stage/stage_imports.h"
 #include "stgobj/stgobj_internal.h"
 #include "stgobj/stgobj_world.h"

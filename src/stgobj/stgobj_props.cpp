@@ -10,7 +10,7 @@
 #include "core/gameflow.h"
 #include "model/scnobj.h"
 #include "sound/sound.h"
-#include "stage/colworld.h"
+#include "model/colworld.h"
 #include "stage/stage_imports.h"
 #include "stgobj/stgobj_internal.h"
 #include "stgobj/stgobj_world.h"

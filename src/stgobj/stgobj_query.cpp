@@ -5,7 +5,7 @@
 
 #include "core/frametiming.h"
 #include "model/scnobj.h"
-#include "stage/colworld.h"
+#include "model/colworld.h"
 #include "stgobj/stgobj_internal.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "player/player.h"
 #include "player/player_work.h"
 #include "sound/sound.h"
-#include "stage/colworld.h"
+#include "model/colworld.h"
 #include "stgobj/stgobj_internal.h"
 #include "stgobj/stgobj_world.h"
 

@@ -13,12 +13,12 @@
 #include "input/pad_state.h"
 #include "model/avatar.h"
 #include "model/emblem.h"
-#include "render/txt.h"
+#include "ui2d/txt.h"
 #include "testmenu/dbg_menu.h"
 #include "testmenu/dbg_screens.h"
 #include "testmenu/tm_frame.h"
-#include "ui2d/spr.h"
-#include "ui2d/spr_queue.h"
+#include "render/spr.h"
+#include "render/spr_queue.h"
 
 namespace {
 

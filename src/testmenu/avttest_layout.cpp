@@ -5,11 +5,11 @@
 
 #include "model/avatar.h"
 #include "model/emblem.h"
-#include "render/txt.h"
+#include "ui2d/txt.h"
 #include "testmenu/avttest.h"
 #include "ui2d/aet.h"
-#include "ui2d/spr.h"
-#include "ui2d/spr_shapes.h"
+#include "render/spr.h"
+#include "render/spr_shapes.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "card/pdata.h"
 #include "input/input.h"
 #include "netservice/nupl_cardcmds.h"
-#include "render/txt.h"
+#include "ui2d/txt.h"
 #include "testmenu/cardconf.h"
 #include "testmenu/cardtest_dump.h"
 #include "testmenu/dbg_menu.h"

@@ -15,7 +15,7 @@
 #include "input/pad_state.h"
 #include "render/camera/camera.h"
 #include "render/screen.h"
-#include "ui2d/spr_shapes.h"
+#include "render/spr_shapes.h"
 
 const float dbg_camera_speeds[8] = {1.0f, 2.0f, 5.0f, 10.0f, 100.0f, 0.01f, 0.1f, 0.5f};
 

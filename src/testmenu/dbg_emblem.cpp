@@ -16,8 +16,8 @@
 #include "testmenu/dbg_menu.h"
 #include "testmenu/dbg_screens.h"
 #include "testmenu/tm_frame.h"
-#include "ui2d/spr.h"
-#include "ui2d/spr_queue.h"
+#include "render/spr.h"
+#include "render/spr_queue.h"
 
 static_assert(EMB_TEST_DEFS == EMBLEM_DEFS, "the candidate lists hold every definition");
 

@@ -13,7 +13,7 @@
 #include "input/input.h"
 #include "input/pad_state.h"
 #include "render/screen.h"
-#include "render/txt.h"
+#include "ui2d/txt.h"
 #include "sound/movie_task.h"
 #include "sound/sound.h"
 #include "sound/stream.h"

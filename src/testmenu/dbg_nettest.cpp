@@ -21,7 +21,7 @@
 #include "testmenu/dbg_menu.h"
 #include "testmenu/dbg_text.h"
 #include "testmenu/tm_frame.h"
-#include "ui2d/spr_shapes.h"
+#include "render/spr_shapes.h"
 #include "ui2d/touch.h"
 
 namespace {

@@ -24,11 +24,11 @@
 #include "input/input.h"
 #include "render/passes.h"
 #include "render/screen.h"
-#include "render/txt.h"
+#include "ui2d/txt.h"
 #include "sound/sound.h"
 #include "testmenu/dbg_text.h"
 #include "testmenu/tm_frame.h"
-#include "ui2d/spr_shapes.h"
+#include "render/spr_shapes.h"
 
 namespace {
 

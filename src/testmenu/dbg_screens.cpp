@@ -11,12 +11,12 @@
 #include "input/pad_state.h"
 #include "render/render_core.h"
 #include "render/screen.h"
-#include "render/txt.h"
+#include "ui2d/txt.h"
 #include "testmenu/dbg_menu.h"
 #include "testmenu/dbg_screens.h"
 #include "testmenu/dbg_text.h"
 #include "testmenu/tm_frame.h"
-#include "ui2d/spr_shapes.h"
+#include "render/spr_shapes.h"
 
 namespace {
 

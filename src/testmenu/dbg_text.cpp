@@ -15,7 +15,7 @@
 #include "base/log_levels.h"
 #include "platform/paths.h"
 #include "render/screen.h"
-#include "render/txt.h"
+#include "ui2d/txt.h"
 
 void dbg_text_init() {
     const int prev = txt_select_layer(1);

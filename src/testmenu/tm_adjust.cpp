@@ -9,7 +9,7 @@
 #include "card/opsetting.h"
 #include "input/input.h"
 #include "render/screen.h"
-#include "render/txt.h"
+#include "ui2d/txt.h"
 #include "testmenu/testmenu.h"
 #include "testmenu/testmenu_imports.h"
 #include "testmenu/tm_frame.h"

@@ -10,7 +10,7 @@
 #include "card/bookkeep.h"
 #include "input/input.h"
 #include "kulib/credit.h"
-#include "render/txt.h"
+#include "ui2d/txt.h"
 #include "testmenu/tm_bookkeep.h"
 #include "testmenu/tm_frame.h"
 #include "testmenu/tm_pages.h"

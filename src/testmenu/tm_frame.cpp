@@ -9,7 +9,7 @@
 #include "core/frametiming.h"
 #include "input/input.h"
 #include "render/screen.h"
-#include "render/txt.h"
+#include "ui2d/txt.h"
 
 namespace {
 

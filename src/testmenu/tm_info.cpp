@@ -8,7 +8,7 @@
 #include "base/task.h"
 #include "base/version.h"
 #include "card/opsetting.h"
-#include "render/txt.h"
+#include "ui2d/txt.h"
 #include "testmenu/testmenu.h"
 #include "testmenu/testmenu_imports.h"
 #include "kulib/kulib.h"

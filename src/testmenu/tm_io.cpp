@@ -6,7 +6,7 @@
 #include "base/task.h"
 #include "input/input.h"
 #include "render/screen.h"
-#include "render/txt.h"
+#include "ui2d/txt.h"
 #include "testmenu/testmenu.h"
 #include "testmenu/testmenu_imports.h"
 #include "testmenu/tm_frame.h"

@@ -17,7 +17,7 @@
 #include "input/input.h"
 #include "render/render_core.h"
 #include "render/screen.h"
-#include "render/txt.h"
+#include "ui2d/txt.h"
 #include "testmenu/lifecycle.h"
 #include "testmenu/testmenu.h"
 #include "testmenu/testmenu_imports.h"

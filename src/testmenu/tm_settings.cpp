@@ -13,7 +13,7 @@
 #include "card/opsetting.h"
 #include "core/genparam.h"
 #include "input/input.h"
-#include "render/txt.h"
+#include "ui2d/txt.h"
 #include "testmenu/testmenu.h"
 #include "testmenu/tm_frame.h"
 #include "testmenu/tm_pages.h"

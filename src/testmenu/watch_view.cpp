@@ -27,7 +27,7 @@
 #include "player/player_work.h"
 #include "render/camera/camera.h"
 #include "render/screen.h"
-#include "stage/colworld.h"
+#include "model/colworld.h"
 #include "stage/scene_stage.h"
 #include "stage/view_preset.h"
 #include "testmenu/dbg_camera.h"

@@ -1,9 +1,9 @@
 // The watch view's drawing (height scale, buttons) and its per-stage camera paths.
 #include <cstring>
 
-#include "render/txt.h"
+#include "ui2d/txt.h"
 #include "testmenu/watch_view.h"
-#include "ui2d/spr_queue.h"
+#include "render/spr_queue.h"
 #include "ui2d/touch.h"
 
 namespace {

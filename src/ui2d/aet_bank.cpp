@@ -8,8 +8,8 @@
 #include "base/heap.h"
 #include "base/log.h"
 #include "ui2d/aet.h"
-#include "ui2d/spr.h"
-#include "ui2d/spr_names.h"
+#include "render/spr.h"
+#include "render/spr_names.h"
 #include "sound/sound.h"
 
 namespace {

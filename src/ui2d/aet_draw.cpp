@@ -13,7 +13,7 @@
 #include "render/target.h"
 #include "ui2d/aet_internal.h"
 #include "ui2d/aet_obj.h"
-#include "ui2d/no_display.h"
+#include "render/no_display.h"
 
 namespace {
 

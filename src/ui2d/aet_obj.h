@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "ui2d/aet.h"
-#include "ui2d/spr_queue.h"
+#include "render/spr_queue.h"
 
 enum : uint32_t {
     AET_OBJ_SETUP = 0x1, AET_OBJ_AT_END = 0x2, AET_OBJ_FINISHED = 0x4, AET_OBJ_HOLD = 0x8, AET_OBJ_VISIBLE = 0x10,

@@ -5,9 +5,9 @@
 #include "ui2d/aet.h"
 #include "ui2d/layout_file.h"
 #include "ui2d/lifecycle.h"
-#include "ui2d/spr.h"
-#include "ui2d/spr_bank_parse.h"
-#include "ui2d/spr_queue.h"
+#include "render/spr.h"
+#include "render/spr_bank_parse.h"
+#include "render/spr_queue.h"
 
 #include <cstdint>
 

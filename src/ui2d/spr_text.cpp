@@ -2,11 +2,11 @@
 // to the text printer.
 #include <cmath>
 
-#include "render/txt.h"
+#include "ui2d/txt.h"
 #include "ui2d/aet.h"
-#include "ui2d/spr.h"
-#include "ui2d/spr_queue.h"
-#include "ui2d/spr_shapes.h"
+#include "render/spr.h"
+#include "render/spr_queue.h"
+#include "render/spr_shapes.h"
 
 namespace {
 struct Place {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "ui2d/aet_write.h"
-#include "ui2d/spr_write.h"
+#include "render/spr_write.h"
 #include "ui2d/text_art.h"
 
 struct FitFont;

@@ -6,10 +6,10 @@
 
 #include "base/log.h"
 #include "base/text.h"
-#include "render/txt.h"
+#include "ui2d/txt.h"
 #include "ui2d/aet_write.h"
 #include "ui2d/fonts/fit_cache.h"
-#include "ui2d/spr_write.h"
+#include "render/spr_write.h"
 
 namespace {
 

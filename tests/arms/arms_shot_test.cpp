@@ -12,9 +12,9 @@
 #include "base/numeric.h"
 #include "base/rand.h"
 #include "player/player_system.h"
-#include "stage/colworld.h"
-#include "stage/fldcol.h"
-#include "stage/fldcol_write.h"
+#include "model/colworld.h"
+#include "model/fldcol.h"
+#include "model/fldcol_write.h"
 
 namespace {
 

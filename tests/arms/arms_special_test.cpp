@@ -10,7 +10,7 @@
 #include "field/machine.h"
 #include "objective/objective_objects.h"
 #include "objective/plant.h"
-#include "stage/colworld.h"
+#include "model/colworld.h"
 #include "support/scoped_imports.h"
 #include "arms_fixture.h"
 #include "hud/battle_hud.h"

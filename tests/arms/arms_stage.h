@@ -4,8 +4,8 @@
 #include <string>
 
 #include "arms_fixture.h"
-#include "stage/colworld.h"
-#include "stage/fldcol.h"
+#include "model/colworld.h"
+#include "model/fldcol.h"
 #include "support/demo_field.h"
 
 class ArmsStage : public ArmsFixture {

@@ -14,7 +14,7 @@
 #include "ui2d/aet.h"
 #include "ui2d/aet_obj.h"
 #include "ui2d/aet_write.h"
-#include "ui2d/spr_queue.h"
+#include "render/spr_queue.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 #include "core/genparam.h"
 #include "score/event_sched.h"
 #include "base/file.h"
-#include "ui2d/spr.h"
-#include "ui2d/spr_download.h"
-#include "ui2d/spr_write.h"
+#include "render/spr.h"
+#include "render/spr_download.h"
+#include "render/spr_write.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "stage/scene.h"
 #include "hud/overlay_entries.h"
 #include "hud/overlay_info.h"
-#include "ui2d/spr_queue.h"
+#include "render/spr_queue.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "base/file.h"
-#include "ui2d/spr.h"
-#include "ui2d/spr_download.h"
-#include "ui2d/spr_write.h"
+#include "render/spr.h"
+#include "render/spr_download.h"
+#include "render/spr_write.h"
 
 class EventBanner {
 public:

@@ -18,7 +18,7 @@
 #include "core/gameflow.h"
 #include "support/test_players.h"
 #include "fake_camera.h"
-#include "stage/colworld.h"
+#include "model/colworld.h"
 #include "support/test_points.h"
 
 namespace {

@@ -17,11 +17,11 @@
 #include "fake_camera.h"
 #include "field/marker.h"
 #include "hud/battle_hud.h"
-#include "stage/colworld.h"
+#include "model/colworld.h"
 #include "support/scoped_imports.h"
 #include "support/test_players.h"
 #include "support/test_points.h"
-#include "ui2d/spr_queue.h"
+#include "render/spr_queue.h"
 #include "ui2d/touch.h"
 #include "ui2d/ui2d_imports.h"
 

@@ -44,7 +44,7 @@
 #include "support/layout_art.h"
 #include "ui2d/aet.h"
 #include "ui2d/aet_write.h"
-#include "ui2d/spr_names.h"
+#include "render/spr_names.h"
 #include "ui2d/touch.h"
 
 namespace {

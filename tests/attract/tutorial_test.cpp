@@ -29,7 +29,7 @@
 #include "hud/overlay_info.h"
 #include "ui2d/aet.h"
 #include "ui2d/aet_write.h"
-#include "ui2d/spr_names.h"
+#include "render/spr_names.h"
 #include "ui2d/touch.h"
 #include "support/test_card.h"
 #include "support/layout_art.h"

@@ -57,9 +57,9 @@
 #include "hud/cockpit.h"
 #include "player/player_work.h"
 #include "ui2d/layout_file.h"
-#include "stage/colworld.h"
-#include "stage/fldcol.h"
-#include "stage/fldcol_write.h"
+#include "model/colworld.h"
+#include "model/fldcol.h"
+#include "model/fldcol_write.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "netform/forms.h"
 #include "netform/receiver.h"
-#include "stage/colworld.h"
+#include "model/colworld.h"
 #include "stage/stage_fixture.h"
 
 class NetGameSetupImpl;

@@ -59,7 +59,7 @@
 #include "netform/receiver.h"
 #include "objective/ctpt_query.h"
 #include "player/player_system.h"
-#include "stage/colworld.h"
+#include "model/colworld.h"
 #include "stage/stage_fixture.h"
 #include "support/gn_standins.h"
 #include "battle/battle_harness.h"

@@ -40,7 +40,7 @@
 #include "support/test_players.h"
 #include "objective/aether.h"
 #include "player/player_work.h"
-#include "stage/colworld.h"
+#include "model/colworld.h"
 #include "stgobj/stgobj.h"
 #include "bot_test_steps.h"
 

@@ -29,7 +29,7 @@
 #include "core/gameflow.h"
 #include "model/robdata_write.h"
 #include "model/scnobj.h"
-#include "stage/colworld.h"
+#include "model/colworld.h"
 #include "bot_test_stage.h"
 #include "bot_test_world.h"
 #include "objective/aether.h"

@@ -24,7 +24,7 @@
 #include "movectrl/robctrl.h"
 #include "objective/plant.h"
 #include "player/player_work.h"
-#include "stage/colworld.h"
+#include "model/colworld.h"
 #include "stage/stage_fixture.h"
 #include "bot_test_steps.h"
 

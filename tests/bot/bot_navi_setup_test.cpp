@@ -20,7 +20,7 @@
 #include "bot/navi/navi_write.h"
 #include "core/battlesetup.h"
 #include "objective/plant.h"
-#include "stage/colworld.h"
+#include "model/colworld.h"
 #include "stgobj/stgobj.h"
 #include "bot_test_stage.h"
 #include "bot_test_steps.h"

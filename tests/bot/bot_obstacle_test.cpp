@@ -17,7 +17,7 @@
 #include "bot/bot_work.h"
 #include "core/battlesetup.h"
 #include "core/gameflow.h"
-#include "stage/colworld.h"
+#include "model/colworld.h"
 #include "stgobj/stgobj.h"
 #include "support/test_players.h"
 #include "bot_test_stage.h"

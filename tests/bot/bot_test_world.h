@@ -15,9 +15,9 @@
 #include "movectrl/robctrl.h"
 #include "movectrl/robparam.h"
 #include "player/player_work.h"
-#include "stage/fldcol.h"
+#include "model/fldcol.h"
 #include "support/demo_field.h"
-#include "stage/colworld.h"
+#include "model/colworld.h"
 
 class BotTestBodies {
 public:

@@ -19,7 +19,7 @@
 #include "enemy/ene_id.h"
 #include "movectrl/robctrl.h"
 #include "objective/plant.h"
-#include "stage/colworld.h"
+#include "model/colworld.h"
 #include "stgobj/stgobj.h"
 #include "support/test_markers.h"
 #include "bot_test_stage.h"

@@ -13,7 +13,7 @@
 #include "support/chip_rows.h"
 #include "core/genparam.h"
 #include "score/score_tables.h"
-#include "ui2d/spr_write.h"
+#include "render/spr_write.h"
 
 namespace {
 

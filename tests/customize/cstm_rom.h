@@ -12,7 +12,7 @@
 
 #include "arms/armstable.h"
 #include "base/file.h"
-#include "model/objset.h"
+#include "render/objset.h"
 #include "model/props.h"
 #include "model/robact.h"
 #include "model/robdata.h"

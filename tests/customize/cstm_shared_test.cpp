@@ -10,7 +10,7 @@
 #include "cstm_fixture.h"
 #include "support/chip_rows.h"
 #include "core/genparam.h"
-#include "ui2d/spr_queue.h"
+#include "render/spr_queue.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "support/gl_env_2d.h"
-#include "ui2d/spr.h"
-#include "ui2d/spr_write.h"
+#include "render/spr.h"
+#include "render/spr_write.h"
 
 namespace {
 

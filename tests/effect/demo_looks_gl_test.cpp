@@ -14,8 +14,8 @@
 
 #include "effect/particle_draw.h"
 #include "fx_fixture.h"
-#include "model/model_imports.h"
-#include "model/objdraw.h"
+#include "render/render_imports.h"
+#include "render/objdraw.h"
 #include "render/effect_batch.h"
 #include "render/gl_api.h"
 #include "render/target.h"
@@ -93,7 +93,7 @@ protected:
         EXPECT_GT(live(), 0) << index;
 
         objdraw_init();
-        ScopedImports<ModelImports> imports(model_imports());
+        ScopedImports<RenderImports> imports(render_imports());
         imports->effect_draw = particle_effect_draw;
         effect_manager_draw(nullptr);
         effect_batch_flip();

@@ -20,14 +20,14 @@
 #include "effect/efc_tables.h"
 #include "efc_fixture.h"
 #include "model/avatar.h"
-#include "model/objset.h"
+#include "render/objset.h"
 #include "model/robdata_write.h"
-#include "stage/fldcol.h"
-#include "stage/fldcol_write.h"
+#include "model/fldcol.h"
+#include "model/fldcol_write.h"
 #include "support/demo_field.h"
-#include "ui2d/spr.h"
-#include "ui2d/spr_bank_parse.h"
-#include "ui2d/spr_write.h"
+#include "render/spr.h"
+#include "render/spr_bank_parse.h"
+#include "render/spr_write.h"
 
 namespace {
 

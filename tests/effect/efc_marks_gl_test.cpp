@@ -8,12 +8,12 @@
 #include "effect/efc_marks.h"
 #include "effect/particle_draw.h"
 #include "fx_fixture.h"
-#include "model/objdraw.h"
+#include "render/objdraw.h"
 #include "render/effect_batch.h"
 #include "render/gl_api.h"
 #include "render/target.h"
 #include "support/gl_env.h"
-#include "model/model_imports.h"
+#include "render/render_imports.h"
 #include "support/scoped_imports.h"
 
 namespace {
@@ -50,7 +50,7 @@ TEST_F(MarkGlTest, AFlatMarkIsDrawnAtItsPlace) {
     ASSERT_EQ(efc_marks_live(), 1);
 
     objdraw_init();
-    ScopedImports<ModelImports> imports(model_imports());
+    ScopedImports<RenderImports> imports(render_imports());
     imports->effect_draw = particle_effect_draw;
     effect_manager_draw(nullptr);
     effect_batch_flip();

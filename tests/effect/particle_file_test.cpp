@@ -20,7 +20,7 @@
 #include "effect/emitter.h"
 #include "effect/particle.h"
 #include "effect/particle_file_write.h"
-#include "model/objdraw.h"
+#include "render/objdraw.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include "effect/particle_draw.h"
 #include "fx_fixture.h"
 #include "support/gl_env.h"
-#include "model/objdraw.h"
+#include "render/objdraw.h"
 #include "render/effect_batch.h"
 #include "render/gl_api.h"
 #include "render/target.h"
-#include "model/model_imports.h"
+#include "render/render_imports.h"
 #include "support/scoped_imports.h"
 
 namespace {
@@ -68,7 +68,7 @@ TEST_F(FxGlTest, AParticleDrawnThroughTheObjectQueueReadsBack) {
     ASSERT_EQ(live(), 2);
 
     objdraw_init();
-    ScopedImports<ModelImports> imports(model_imports());
+    ScopedImports<RenderImports> imports(render_imports());
     imports->effect_draw = particle_effect_draw;
     effect_manager_draw(nullptr);  // queues the batch in the object drawing's game slot
     effect_batch_flip();           // the frame swap: written vertices and the queue go across

@@ -7,7 +7,7 @@
 #include "base/objhandle.h"
 #include "base/task.h"
 #include "effect/shockwave.h"
-#include "stage/colworld.h"
+#include "model/colworld.h"
 
 namespace {
 class Shockwave : public ::testing::Test {

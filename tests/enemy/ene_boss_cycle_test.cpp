@@ -8,7 +8,7 @@
 #include "ene_boss_comp_fixture.h"
 #include "model/robdata_write.h"
 #include "model/scnobj.h"
-#include "stage/colworld.h"
+#include "model/colworld.h"
 #include "objective/objective_imports.h"
 #include "support/scoped_imports.h"
 

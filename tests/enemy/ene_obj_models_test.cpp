@@ -13,7 +13,7 @@
 #include "enemy/object/ene_obj_models.h"
 #include "model/robdata_write.h"
 #include "model/scnobj.h"
-#include "stage/colworld.h"
+#include "model/colworld.h"
 #include "support/demo_field.h"
 
 namespace {

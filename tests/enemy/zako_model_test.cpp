@@ -14,7 +14,7 @@
 #include "model/robdata_write.h"
 #include "model/scnobj.h"
 #include "player/player_work.h"
-#include "stage/colworld.h"
+#include "model/colworld.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "bot/navi/navi_write.h"
 #include "enemy/zako/zako.h"
 #include "ene_battle_fixture.h"
-#include "stage/colworld.h"
+#include "model/colworld.h"
 #include "support/demo_field.h"
 
 namespace {

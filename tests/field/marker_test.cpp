@@ -25,8 +25,8 @@
 #include "score/score_env.h"
 #include "score/score_record.h"
 #include "score/score_tables.h"
-#include "stage/colworld.h"
-#include "stage/fldcol.h"
+#include "model/colworld.h"
+#include "model/fldcol.h"
 #include "ui2d/aet.h"
 #include "ui2d/aet_obj.h"
 #include "ui2d/aet_write.h"
@@ -36,9 +36,9 @@
 #include "support/test_cues.h"
 #include "support/test_players.h"
 #include "base/file.h"
-#include "ui2d/spr_bank_parse.h"
-#include "ui2d/spr.h"
-#include "stage/fldmap.h"
+#include "render/spr_bank_parse.h"
+#include "render/spr.h"
+#include "model/fldmap.h"
 #include "support/fldmap_images.h"
 
 namespace {

@@ -28,8 +28,8 @@
 #include "support/scoped_imports.h"
 #include "objective/vehicle.h"
 #include "objective/vehicle_table.h"
-#include "stage/colworld.h"
-#include "stage/fldcol.h"
+#include "model/colworld.h"
+#include "model/fldcol.h"
 #include "support/demo_field.h"
 
 namespace {

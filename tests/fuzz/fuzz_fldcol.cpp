@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "stage/fldcol_internal.h"
+#include "model/fldcol_internal.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<FldMesh> meshes;

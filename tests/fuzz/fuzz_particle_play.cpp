@@ -8,7 +8,7 @@
 #include "effect/emitter.h"
 #include "effect/particle.h"
 #include "effect/particle_file.h"
-#include "model/objdraw.h"
+#include "render/objdraw.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool started = [] {

@@ -2,7 +2,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "ui2d/spr_bank_parse.h"
+#include "render/spr_bank_parse.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SprBankHead head;

@@ -7,7 +7,7 @@
 #include "base/mtxstack.h"
 #include "base/task.h"
 #include "model/scnobj.h"
-#include "stage/colworld.h"
+#include "model/colworld.h"
 #include "stage/scene.h"
 #include "stgobj/stgobj.h"
 #include "ui2d/layout_file.h"

@@ -12,7 +12,7 @@
 #include "ui2d/aet.h"
 #include "ui2d/aet_obj.h"
 #include "ui2d/aet_write.h"
-#include "ui2d/spr_names.h"
+#include "render/spr_names.h"
 
 namespace {
 

@@ -32,7 +32,7 @@
 #include "hud/feed.h"
 #include "support/scoped_imports.h"
 #include "ui2d/aet.h"
-#include "ui2d/spr_queue.h"
+#include "render/spr_queue.h"
 #include "ui2d/touch.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "hud/frame_clock.h"
 #include "hud/gauge_panel.h"
 #include "hud/hud_battle_facts.h"
-#include "ui2d/spr_queue.h"
+#include "render/spr_queue.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "support/scoped_imports.h"
 #include "support/test_players.h"
 #include "support/test_points.h"
-#include "ui2d/spr_queue.h"
+#include "render/spr_queue.h"
 #include "hud/hud_battle_facts.h"
 #include "hud/hud_imports.h"
 #include "hud/overlay_info.h"

@@ -16,7 +16,7 @@
 #include "sound/snd_state.h"
 #include "support/gl_env_2d.h"
 #include "ui2d/aet.h"
-#include "ui2d/spr_names.h"
+#include "render/spr_names.h"
 
 namespace {
 class LogoTest : public testing::Test {

@@ -31,7 +31,7 @@
 #include "score/score_rank.h"
 #include "support/test_cues.h"
 #include "support/test_players.h"
-#include "ui2d/spr_queue.h"
+#include "render/spr_queue.h"
 
 namespace {
 

@@ -20,9 +20,9 @@
 #include "render/target.h"
 #include "support/gl_env_2d.h"
 #include "ui2d/aet.h"
-#include "ui2d/spr.h"
-#include "ui2d/spr_bank_parse.h"
-#include "ui2d/spr_queue.h"
+#include "render/spr.h"
+#include "render/spr_bank_parse.h"
+#include "render/spr_queue.h"
 
 namespace {
 

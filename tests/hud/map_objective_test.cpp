@@ -35,7 +35,7 @@
 #include "stgobj/stgobj.h"
 #include "hud/tgif.h"
 #include "ui2d/aet.h"
-#include "ui2d/spr_queue.h"
+#include "render/spr_queue.h"
 
 namespace {
 

@@ -29,15 +29,15 @@
 #include "enemy/object/ene_obj.h"
 #include "core/gameflow.h"
 #include "objective/ctpt_query.h"
-#include "stage/colworld.h"
-#include "stage/fldcol.h"
+#include "model/colworld.h"
+#include "model/fldcol.h"
 #include "stage/scnev.h"
 #include "support/demo_field.h"
 #include "support/gl_env_2d.h"
 #include "ui2d/aet.h"
 #include "ui2d/aet_obj.h"
 #include "ui2d/aet_write.h"
-#include "ui2d/spr_names.h"
+#include "render/spr_names.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include "support/gl_env_2d.h"
 #include "ui2d/aet.h"
 #include "ui2d/aet_write.h"
-#include "ui2d/spr.h"
-#include "ui2d/spr_bank_parse.h"
-#include "ui2d/spr_queue.h"
-#include "ui2d/spr_write.h"
+#include "render/spr.h"
+#include "render/spr_bank_parse.h"
+#include "render/spr_queue.h"
+#include "render/spr_write.h"
 
 // The common layout bank with the windows' button words, and the words where it puts them.
 inline std::vector<TextArtPlaced>& widget_art_labels() {

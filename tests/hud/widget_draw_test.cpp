@@ -22,13 +22,13 @@
 #include "hud/overlay_env.h"
 #include "hud/overlay_board.h"
 #include "core/genparam.h"
-#include "render/txt.h"
+#include "ui2d/txt.h"
 #include "score/event_sched.h"
 #include "score/score_imports.h"
 #include "stage/scene.h"
 #include "support/legibility.h"
 #include "ui2d/aet_obj.h"
-#include "ui2d/spr_shapes.h"
+#include "render/spr_shapes.h"
 #include "ui2d/txt_fonts_util.h"
 #include "hud/overlay_info.h"
 #include "hud/popup.h"
@@ -42,7 +42,7 @@
 #include "hud/frame_clock.h"
 #include "hud/tgif_art.h"
 #include "support/test_players.h"
-#include "ui2d/spr_bank_parse.h"
+#include "render/spr_bank_parse.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <vector>
 
-#include "model/objdraw.h"
-#include "model/objdraw_internal.h"
-#include "model/objfile.h"
+#include "render/objdraw.h"
+#include "render/objdraw_internal.h"
+#include "render/objfile.h"
 
 namespace {
 

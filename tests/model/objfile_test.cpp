@@ -4,7 +4,7 @@
 #include <string>
 
 #include "base/bytes.h"
-#include "model/objfile.h"
+#include "render/objfile.h"
 #include "model/objfile_write.h"
 
 namespace {

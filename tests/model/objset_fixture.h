@@ -14,7 +14,7 @@
 #include "base/dbhd.h"
 #include "base/file.h"
 #include "model/objfile_write.h"
-#include "model/objset.h"
+#include "render/objset.h"
 
 class ObjSetFixture : public ::testing::Test {
 protected:

@@ -3,7 +3,7 @@
 
 #include <atomic>
 
-#include "model/objfile.h"
+#include "render/objfile.h"
 #include "model/robdata_write.h"
 #include "model/scnobj.h"
 #include "render/render_imports.h"

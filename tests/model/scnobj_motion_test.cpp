@@ -8,14 +8,14 @@
 #include <string>
 
 #include "base/mtxstack.h"
-#include "model/objdraw.h"
+#include "render/objdraw.h"
 #include "model/robdata_write.h"
 #include "model/scnobj.h"
 #include "model/scnobj_draw.h"
 #include "objset_fixture.h"
-#include "stage/colworld.h"
+#include "model/colworld.h"
 #include "support/name_dicts.h"
-#include "ui2d/no_display.h"
+#include "render/no_display.h"
 
 namespace {
 

@@ -28,10 +28,10 @@
 #include "input/pad_state.h"
 #include "testmenu/avttest.h"
 #include "testmenu/dbg_screens.h"
-#include "ui2d/spr.h"
-#include "ui2d/spr_bank_parse.h"
-#include "ui2d/spr_queue.h"
-#include "ui2d/spr_write.h"
+#include "render/spr.h"
+#include "render/spr_bank_parse.h"
+#include "render/spr_queue.h"
+#include "render/spr_write.h"
 
 namespace {
 
@@ -389,6 +389,7 @@ struct NothingDrawn {
         imp->thread_frame = held_frame;
         imp->thread_present = no_step;
         imp->thread_detach = no_step;
+        imp->avatars_compose = avatar_pool_compose_at_swap;  // what start-up puts in
     }
     ScopedImports<RenderImports> imp;
 };

@@ -17,7 +17,7 @@
 #include "movectrl/robholder.h"
 #include "movectrl/robmove.h"
 #include "movectrl/seqmot.h"
-#include "stage/colworld.h"
+#include "model/colworld.h"
 #include "sound/snd_state.h"
 #include "sound/sound_fixture.h"
 #include "stage/stage_fixture.h"

@@ -10,7 +10,7 @@
 #include "motion_fixture.h"
 #include "movectrl/robctrl.h"
 #include "support/test_players.h"
-#include "stage/colworld.h"
+#include "model/colworld.h"
 
 namespace {
 

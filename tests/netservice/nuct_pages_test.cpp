@@ -9,8 +9,8 @@
 
 #include "netservice/ntau.h"
 #include "netservice/nuct_pages.h"
-#include "render/txt.h"
-#include "ui2d/spr_queue.h"
+#include "ui2d/txt.h"
+#include "render/spr_queue.h"
 
 namespace {
 

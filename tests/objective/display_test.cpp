@@ -37,7 +37,7 @@
 #include "objective_fixture.h"
 #include "ui2d/aet.h"
 #include "ui2d/aet_obj.h"
-#include "ui2d/spr_names.h"
+#include "render/spr_names.h"
 #include "hud/tgif.h"
 #include "hud/feed.h"
 #include "model/model_imports.h"

@@ -29,11 +29,11 @@
 #include "objective/vehicle_damage.h"
 #include "objective/vehicle_table.h"
 #include "effect/shockwave.h"
-#include "stage/fldmap.h"
+#include "model/fldmap.h"
 #include "support/demo_field.h"
 #include "support/fldmap_images.h"
-#include "ui2d/spr.h"
-#include "ui2d/spr_bank_parse.h"
+#include "render/spr.h"
+#include "render/spr_bank_parse.h"
 
 namespace {
 

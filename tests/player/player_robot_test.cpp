@@ -62,7 +62,7 @@
 #include "player/player_system.h"
 #include "effect/shockwave.h"
 #include "support/scoped_imports.h"
-#include "stage/colworld.h"
+#include "model/colworld.h"
 #include "model/robdata_write.h"
 #include "base/dbhd.h"
 #include "stage/scene.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/task.h"
-#include "model/objdraw.h"
+#include "render/objdraw.h"
 #include "render/camera/camera.h"
 #include "render/filter.h"
 #include "render/gl_api.h"
@@ -17,8 +17,8 @@
 #include "render/target.h"
 #include "support/gl_env.h"
 #include "support/scoped_imports.h"
-#include "ui2d/spr_queue.h"
-#include "ui2d/spr_shapes.h"
+#include "render/spr_queue.h"
+#include "render/spr_shapes.h"
 
 namespace {
 int g_debug_draws = 0;

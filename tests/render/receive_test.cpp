@@ -10,7 +10,7 @@
 
 #include "base/filearc.h"
 #include "support/gl_env.h"
-#include "model/objdraw.h"
+#include "render/objdraw.h"
 #include "render/camera/camera.h"
 #include "render/display.h"
 #include "render/gl_api.h"

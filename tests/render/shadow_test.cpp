@@ -16,7 +16,7 @@
 #include "render/shader.h"
 #include "render/shadow.h"
 #include "render/target.h"
-#include "model/objdraw.h"
+#include "render/objdraw.h"
 #include "render/scnlight.h"
 
 namespace {

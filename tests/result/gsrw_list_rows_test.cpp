@@ -24,7 +24,7 @@
 #include "ui2d/aet_internal.h"
 #include "ui2d/aet_obj.h"
 #include "ui2d/aet_write.h"
-#include "ui2d/spr_names.h"
+#include "render/spr_names.h"
 #include "ui2d/touch.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "screens/entry_art.h"
 #include "ui2d/aet.h"
 #include "ui2d/aet_obj.h"
-#include "ui2d/spr_names.h"
+#include "render/spr_names.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "ui2d/aet_internal.h"
 #include "ui2d/aet_obj.h"
 #include "ui2d/aet_write.h"
-#include "ui2d/spr_names.h"
+#include "render/spr_names.h"
 
 namespace {
 

@@ -40,7 +40,7 @@
 #include "hud/wipe.h"
 #include "support/gl_env_2d.h"
 #include "ui2d/aet.h"
-#include "ui2d/spr_names.h"
+#include "render/spr_names.h"
 #include "ui2d/touch.h"
 
 namespace {

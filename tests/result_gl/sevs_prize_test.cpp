@@ -25,9 +25,9 @@
 #include "support/gl_env_2d.h"
 #include "support/screen_probe.h"
 #include "ui2d/aet.h"
-#include "ui2d/spr_bank_parse.h"
-#include "ui2d/spr_names.h"
-#include "ui2d/spr_queue.h"
+#include "render/spr_bank_parse.h"
+#include "render/spr_names.h"
+#include "render/spr_queue.h"
 #include "ui2d/touch.h"
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include "score/score_scouter.h"
 #include "score_fixture.h"
-#include "stage/colworld.h"
-#include "stage/fldcol.h"
+#include "model/colworld.h"
+#include "model/fldcol.h"
 #include "support/demo_field.h"
 
 namespace {

@@ -19,10 +19,10 @@
 #include "support/legibility.h"
 #include "support/picture.h"
 #include "support/test_players.h"
-#include "ui2d/spr.h"
-#include "ui2d/spr_bank_parse.h"
-#include "ui2d/spr_queue.h"
-#include "ui2d/spr_write.h"
+#include "render/spr.h"
+#include "render/spr_bank_parse.h"
+#include "render/spr_queue.h"
+#include "render/spr_write.h"
 #include "ui2d/text_art.h"
 
 namespace {

@@ -30,8 +30,8 @@
 #include "support/screen_probe.h"
 #include "tmp_root.h"
 #include "ui2d/aet.h"
-#include "ui2d/spr_bank_parse.h"
-#include "ui2d/spr_names.h"
+#include "render/spr_bank_parse.h"
+#include "render/spr_names.h"
 #include "ui2d/touch.h"
 
 // The screens' real neighbours for one test: the sound layer read back through the probe

@@ -5,9 +5,9 @@
 
 #include "screens/entry_fixture.h"
 #include "netservice/ngword.h"
-#include "render/txt.h"
+#include "ui2d/txt.h"
 #include "screens/entry/entry_notice.h"
-#include "ui2d/spr_queue.h"
+#include "render/spr_queue.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "core/genparam.h"
 #include "core/strtbl.h"
 #include "customize/cstm_table.h"
-#include "render/txt.h"
+#include "ui2d/txt.h"
 #include "score/event_sched.h"
 #include "score/score_imports.h"
 #include "screens/modeselect/ms_callbacks.h"
@@ -23,8 +23,8 @@
 #include "ui2d/aet_obj.h"
 #include "stage/scene.h"
 #include "support/scoped_imports.h"
-#include "ui2d/spr.h"
-#include "ui2d/spr_queue.h"
+#include "render/spr.h"
+#include "render/spr_queue.h"
 
 namespace {
 

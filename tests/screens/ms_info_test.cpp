@@ -15,7 +15,7 @@
 #include "screens/modeselect/ms_coop_art.h"
 #include "screens/modeselect/ms_main.h"
 #include "ui2d/aet.h"
-#include "ui2d/spr_names.h"
+#include "render/spr_names.h"
 #include "screens/screens_imports.h"
 #include "support/scoped_imports.h"
 

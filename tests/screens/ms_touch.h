@@ -7,7 +7,7 @@
 #include "screens/modeselect/ms_art.h"
 #include "screens/ms_finger.h"
 #include "ui2d/aet.h"
-#include "ui2d/spr_names.h"
+#include "render/spr_names.h"
 
 inline void ms_art_load() {
     entry_art_load();

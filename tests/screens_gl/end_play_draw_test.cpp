@@ -22,11 +22,11 @@
 #include "screens/gameseq/end_play_art.h"
 #include "support/gl_env_2d.h"
 #include "ui2d/aet.h"
-#include "ui2d/spr.h"
-#include "ui2d/spr_bank_parse.h"
-#include "ui2d/spr_names.h"
-#include "ui2d/spr_queue.h"
-#include "ui2d/spr_write.h"
+#include "render/spr.h"
+#include "render/spr_bank_parse.h"
+#include "render/spr_names.h"
+#include "render/spr_queue.h"
+#include "render/spr_write.h"
 #include "ui2d/touch.h"
 
 namespace {

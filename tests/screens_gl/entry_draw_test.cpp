@@ -26,9 +26,9 @@
 #include "result/entry_sub_card.h"
 #include "screens/entry/entry_sub_confirm.h"
 #include "ui2d/aet_obj.h"
-#include "ui2d/spr.h"
-#include "ui2d/spr_queue.h"
-#include "ui2d/spr_write.h"
+#include "render/spr.h"
+#include "render/spr_queue.h"
+#include "render/spr_write.h"
 #include "ui2d/text_art.h"
 
 void entry_use_root() { ui2d_use_root(); }

@@ -35,16 +35,16 @@
 #include "support/test_players.h"
 #include "support/test_points.h"
 #include "ui2d/aet.h"
-#include "ui2d/spr.h"
-#include "ui2d/spr_bank_parse.h"
-#include "ui2d/spr_names.h"
-#include "ui2d/spr_queue.h"
-#include "ui2d/spr_shapes.h"
-#include "ui2d/spr_write.h"
+#include "render/spr.h"
+#include "render/spr_bank_parse.h"
+#include "render/spr_names.h"
+#include "render/spr_queue.h"
+#include "render/spr_shapes.h"
+#include "render/spr_write.h"
 #include "ui2d/text_art.h"
 #include "ui2d/touch.h"
 #include "ui2d/txt_fonts_util.h"
-#include "render/txt.h"
+#include "ui2d/txt.h"
 
 namespace {
 

@@ -35,10 +35,10 @@
 #include "ui2d/aet.h"
 #include "ui2d/fonts/fit_cache.h"
 #include "ui2d/fonts/fit_font.h"
-#include "ui2d/spr.h"
-#include "ui2d/spr_bank_parse.h"
-#include "ui2d/spr_names.h"
-#include "ui2d/spr_queue.h"
+#include "render/spr.h"
+#include "render/spr_bank_parse.h"
+#include "render/spr_names.h"
+#include "render/spr_queue.h"
 #include "ui2d/touch.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The dynamic collision world: segment tests per shape kind, nearest hits over bodies,
 // the one-query settings (flags, ignore list) and their reset, mesh shapes over field
 // bodies, sphere pushes and touches, swept boxes, tags and the no-world answers.
-#include "stage/colworld.h"
+#include "model/colworld.h"
 
 #include <cmath>
 #include <cstring>

@@ -14,7 +14,7 @@
 
 #include "base/bytes.h"
 #include "model/motdata.h"
-#include "model/objfile.h"
+#include "render/objfile.h"
 #include "stage/scene_stage.h"
 #include "stage/stage_fixture.h"
 

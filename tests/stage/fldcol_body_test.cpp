@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "base/mat.h"
-#include "stage/fldcol.h"
+#include "model/fldcol.h"
 #include "stage/stage_fixture.h"
 
 namespace {

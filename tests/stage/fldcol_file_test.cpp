@@ -7,7 +7,7 @@
 
 #include "base/bytes.h"
 #include "base/rand.h"
-#include "stage/fldcol_internal.h"
+#include "model/fldcol_internal.h"
 #include "stage/stage_fixture.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // with answers worked out by hand, including edges, corners and grazing cases.
 #include <cmath>
 
-#include "stage/fldcol.h"
+#include "model/fldcol.h"
 #include "stage/stage_fixture.h"
 
 namespace {

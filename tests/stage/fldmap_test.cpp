@@ -1,13 +1,13 @@
 // Surface attribute maps over a real sprite bank that keeps its pixels: the dominant channel
 // of the field map, the battle-area thresholds, truncation at the image edge, the weight, the
 // bank's load and release, and polygons that take their attribute and material from the maps.
-#include "stage/fldmap.h"
+#include "model/fldmap.h"
 
-#include "stage/fldcol.h"
+#include "model/fldcol.h"
 #include "stage/stage_fixture.h"
 #include "support/fldmap_images.h"
-#include "ui2d/spr.h"
-#include "ui2d/spr_bank_parse.h"
+#include "render/spr.h"
+#include "render/spr_bank_parse.h"
 
 namespace {
 

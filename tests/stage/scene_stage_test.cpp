@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "base/dbhd.h"
-#include "model/objdraw.h"
-#include "model/objdraw_internal.h"
+#include "render/objdraw.h"
+#include "render/objdraw_internal.h"
 #include "model/objset_fixture.h"
 #include "render/camera/camera.h"
 #include "render/screen.h"

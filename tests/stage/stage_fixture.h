@@ -13,8 +13,8 @@
 
 #include "base/dbhd.h"
 #include "base/file.h"
-#include "stage/fldcol.h"
-#include "stage/fldcol_write.h"
+#include "model/fldcol.h"
+#include "model/fldcol_write.h"
 
 inline std::string demo_text() {
     std::ifstream in(test_source_dir() + "/data/fld/test.txt");

@@ -18,8 +18,10 @@
 #include "core/gamerule.h"
 #include "model/robbody.h"
 #include "model/robdata_write.h"
+#include "model/model_imports.h"
 #include "model/scnobj.h"
-#include "stage/colworld.h"
+#include "stage/scnobj_stage.h"
+#include "model/colworld.h"
 #include "stage/light_efc.h"
 #include "render/scnlight.h"
 #include "stage/scene.h"
@@ -1584,6 +1586,8 @@ namespace {
 // first invalid record (or at its bound when that record is missing), and the stage's exit
 // takes every unit away.
 TEST_F(StgObjTest, InstancesAddSceneEventUnitsAtTheirNodes) {
+    ScopedImports<ModelImports> models(model_imports());
+    model_imports().scene_event_add = scnev_add_unit;  // what start-up puts in
     ASSERT_NE(stgobj_task_create(), nullptr);
     ASSERT_EQ(scnev_unit_count(0), 0);
     ASSERT_EQ(scnev_unit_count(9), 0);

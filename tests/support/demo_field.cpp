@@ -7,8 +7,8 @@
 
 #include "base/dbhd.h"
 #include "base/file.h"
-#include "stage/fldcol.h"
-#include "stage/fldcol_write.h"
+#include "model/fldcol.h"
+#include "model/fldcol_write.h"
 
 bool DemoFieldRoot::open(const char* prefix, std::string* err) {
     std::ifstream in(test_source_dir() + "/data/fld/test.txt");

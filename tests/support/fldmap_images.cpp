@@ -11,9 +11,9 @@
 #include "base/dbhd.h"
 #include "base/file.h"
 #include "render/texset_write.h"
-#include "stage/fldmap.h"
-#include "ui2d/spr.h"
-#include "ui2d/spr_write.h"
+#include "model/fldmap.h"
+#include "render/spr.h"
+#include "render/spr_write.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "ui2d/spr_bank_parse.h"
+#include "render/spr_bank_parse.h"
 
 SprWriteBank colour_cells_bank(const uint32_t* argb, const char* const* names, int count, const char* texture_name) {
     SprWriteBank b;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ui2d/aet_write.h"
-#include "ui2d/spr_write.h"
+#include "render/spr_write.h"
 #include "ui2d/touch.h"
 
 // One 16 x 16 texture cell per colour, each with an 8 x 8 sprite named names[i].

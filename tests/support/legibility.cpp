@@ -13,7 +13,7 @@
 #include <sstream>
 
 #include "base/text.h"
-#include "render/txt.h"
+#include "ui2d/txt.h"
 #include "ui2d/fonts/fit_cache.h"
 #include "ui2d/fonts/fit_font.h"
 #include "ui2d/text_art.h"

@@ -8,9 +8,9 @@
 
 #include "base/file.h"
 #include "model/objfile_write.h"
-#include "model/objset.h"
+#include "render/objset.h"
 #include "model/scnobj.h"
-#include "ui2d/spr.h"
+#include "render/spr.h"
 
 namespace {
 void write(const std::string& root, const char* rel, const std::vector<uint8_t>& bytes) {

@@ -12,7 +12,7 @@
 #include "card/cardtask.h"
 #include "fake_card_reader.h"
 #include "input/pad_state.h"
-#include "render/txt.h"
+#include "ui2d/txt.h"
 #include "testmenu/cardtest.h"
 #include "ui2d/fonts/fit_cache.h"
 

@@ -23,7 +23,7 @@
 #include "render/target.h"
 #include "base/debugflags.h"
 #include "base/debugkey_con.h"
-#include "render/txt.h"
+#include "ui2d/txt.h"
 #include "testmenu/dbg_menu.h"
 #include "testmenu/dbg_text.h"
 #include "testmenu/tm_pages.h"
@@ -31,7 +31,7 @@
 #include "tm_rig.h"
 #include "ui2d/fonts/fit_cache.h"
 #include "ui2d/fonts/fit_font.h"
-#include "ui2d/spr_queue.h"
+#include "render/spr_queue.h"
 #include "base/base_imports.h"
 #include "support/scoped_imports.h"
 

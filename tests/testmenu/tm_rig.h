@@ -10,7 +10,7 @@
 #include "card/opsetting.h"
 #include "input/input.h"
 #include "input/pad_state.h"
-#include "render/txt.h"
+#include "ui2d/txt.h"
 #include "testmenu/testmenu.h"
 #include "testmenu/tm_frame.h"
 

@@ -8,8 +8,8 @@
 #include "support/test_players.h"
 #include "input/input.h"
 #include "render/camera/camera.h"
-#include "stage/colworld.h"
-#include "stage/fldcol.h"
+#include "model/colworld.h"
+#include "model/fldcol.h"
 #include "support/demo_field.h"
 #include "testmenu/watch_view.h"
 

@@ -18,11 +18,11 @@
 #include "ui2d/aet_obj.h"
 #include "ui2d/aet_write.h"
 #include "ui2d/lifecycle.h"
-#include "ui2d/no_display.h"
-#include "ui2d/spr.h"
-#include "ui2d/spr_bank_parse.h"
-#include "ui2d/spr_queue.h"
-#include "ui2d/spr_write.h"
+#include "render/no_display.h"
+#include "render/spr.h"
+#include "render/spr_bank_parse.h"
+#include "render/spr_queue.h"
+#include "render/spr_write.h"
 
 namespace {
 

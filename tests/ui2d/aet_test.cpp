@@ -9,8 +9,8 @@
 #include "support/gl_env_2d.h"
 #include "ui2d/aet.h"
 #include "ui2d/aet_write.h"
-#include "ui2d/spr.h"
-#include "ui2d/spr_bank_parse.h"
+#include "render/spr.h"
+#include "render/spr_bank_parse.h"
 
 using namespace bytes;
 

@@ -15,7 +15,7 @@
 
 #include "base/dbhd.h"
 #include "ui2d/aet.h"
-#include "ui2d/spr_names.h"
+#include "render/spr_names.h"
 
 namespace {
 

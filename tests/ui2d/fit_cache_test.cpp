@@ -17,7 +17,7 @@
 #include "txt_fonts_util.h"
 #include "ui2d/fonts/fit_cache.h"
 #include "ui2d/fonts/fit_font.h"
-#include "ui2d/spr_queue.h"
+#include "render/spr_queue.h"
 
 namespace {
 size_t count_of(const std::string& s, const std::string& what) {

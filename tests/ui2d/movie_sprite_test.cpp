@@ -22,8 +22,8 @@
 #include "sound/movie_task.h"
 #include "sound/sound_imports.h"
 #include "sound/snd_state.h"
-#include "ui2d/movie_sprite.h"
-#include "ui2d/spr_queue.h"
+#include "render/movie_sprite.h"
+#include "render/spr_queue.h"
 
 namespace {
 struct Rgb {

@@ -13,9 +13,9 @@
 #include "render/render_thread.h"
 #include "render/texture.h"
 #include "support/scoped_imports.h"
-#include "ui2d/spr.h"
-#include "ui2d/spr_bank_parse.h"
-#include "ui2d/spr_write.h"
+#include "render/spr.h"
+#include "render/spr_bank_parse.h"
+#include "render/spr_write.h"
 
 using namespace bytes;
 

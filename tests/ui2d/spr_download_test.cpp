@@ -6,10 +6,10 @@
 
 #include "base/bytes.h"
 #include "support/gl_env_2d.h"
-#include "ui2d/spr.h"
-#include "ui2d/spr_bank_parse.h"
-#include "ui2d/spr_download.h"
-#include "ui2d/spr_write.h"
+#include "render/spr.h"
+#include "render/spr_bank_parse.h"
+#include "render/spr_download.h"
+#include "render/spr_write.h"
 
 namespace {
 SprEventInfo event(bool downloaded_banner) {

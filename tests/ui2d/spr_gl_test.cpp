@@ -11,10 +11,10 @@
 #include "render/gl_api.h"
 #include "render/target.h"
 #include "render/texture.h"
-#include "ui2d/spr.h"
-#include "ui2d/spr_bank_parse.h"
-#include "ui2d/spr_queue.h"
-#include "ui2d/spr_write.h"
+#include "render/spr.h"
+#include "render/spr_bank_parse.h"
+#include "render/spr_queue.h"
+#include "render/spr_write.h"
 
 namespace {
 // A pixel in sprite space (y down) of the bound target.

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "render/texture.h"
-#include "ui2d/spr_queue.h"
+#include "render/spr_queue.h"
 
 namespace {
 class SprQueue : public ::testing::Test {

@@ -10,12 +10,12 @@
 #include "render/gl_api.h"
 #include "render/screen.h"
 #include "render/target.h"
-#include "ui2d/spr.h"
-#include "ui2d/spr_bank_parse.h"
-#include "ui2d/spr_names.h"
-#include "ui2d/spr_queue.h"
-#include "ui2d/spr_shapes.h"
-#include "ui2d/spr_write.h"
+#include "render/spr.h"
+#include "render/spr_bank_parse.h"
+#include "render/spr_names.h"
+#include "render/spr_queue.h"
+#include "render/spr_shapes.h"
+#include "render/spr_write.h"
 
 namespace {
 constexpr uint32_t b2(int i) { return spr_make_id(2, i); }

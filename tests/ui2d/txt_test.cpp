@@ -16,16 +16,16 @@
 #include "render/gl_api.h"
 #include "render/screen.h"
 #include "render/target.h"
-#include "render/txt.h"
+#include "ui2d/txt.h"
 #include "txt_fonts_util.h"
 #include "ui2d/aet.h"
 #include "ui2d/aet_obj.h"
-#include "ui2d/no_display.h"
-#include "ui2d/spr.h"
-#include "ui2d/spr_bank_parse.h"
-#include "ui2d/spr_queue.h"
-#include "ui2d/spr_shapes.h"
-#include "ui2d/spr_write.h"
+#include "render/no_display.h"
+#include "render/spr.h"
+#include "render/spr_bank_parse.h"
+#include "render/spr_queue.h"
+#include "render/spr_shapes.h"
+#include "render/spr_write.h"
 
 namespace {
 struct Pos {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "model/objfile_write.h"
-#include "stage/fldcol_write.h"
+#include "model/fldcol_write.h"
 #include "stage/scene_stage_write.h"
 
 // One solid block of the arena: its object, centre of its footprint on the ground and half

@@ -9,8 +9,8 @@
 #include "arena.h"
 #include "romtool.h"
 #include "romtool_io.h"
-#include "stage/fldcol.h"
-#include "stage/fldcol_write.h"
+#include "model/fldcol.h"
+#include "model/fldcol_write.h"
 
 namespace fs = std::filesystem;
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "base/dbhd.h"
-#include "model/objfile.h"
+#include "render/objfile.h"
 #include "model/objfile_write.h"
 #include "arena.h"
 #include "robot_art.h"

@@ -13,9 +13,9 @@
 #include "model/emblem.h"
 #include "romtool.h"
 #include "romtool_io.h"
-#include "ui2d/spr.h"
-#include "ui2d/spr_names.h"
-#include "ui2d/spr_write.h"
+#include "render/spr.h"
+#include "render/spr_names.h"
+#include "render/spr_write.h"
 
 namespace fs = std::filesystem;
 

@@ -25,7 +25,7 @@
 #include "hud/overlay_art.h"
 #include "hud/overlay_labels.h"
 #include "objective/capture_gauge_art.h"
-#include "render/txt.h"
+#include "ui2d/txt.h"
 #include "romtool.h"
 #include "romtool_io.h"
 #include "score/class_art.h"
@@ -48,9 +48,9 @@
 #include "ui2d/fonts/fit_font.h"
 #include "ui2d/layout_file.h"
 #include "ui2d/text_art.h"
-#include "ui2d/spr.h"
-#include "ui2d/spr_names.h"
-#include "ui2d/spr_write.h"
+#include "render/spr.h"
+#include "render/spr_names.h"
+#include "render/spr_write.h"
 #include "ui2d/staff_roll_demo.h"
 
 namespace fs = std::filesystem;

@@ -12,7 +12,7 @@
 #include "arena.h"
 #include "hud/map_art.h"
 #include "romtool.h"
-#include "ui2d/spr_write.h"
+#include "render/spr_write.h"
 
 namespace {
 

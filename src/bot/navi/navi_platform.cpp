@@ -4,7 +4,7 @@
 #include "bot/navi/navi_area.h"
 
 #include "model/scnobj.h"
-#include "stage/colworld.h"
+#include "model/colworld.h"
 #include "stgobj/stgobj.h"
 
 bool navi_platform_displacement(int32_t id, float out[3]) {

@@ -28,7 +28,7 @@
 #include "player/player.h"
 #include "player/player_work.h"
 #include "score/score_events.h"
-#include "stage/colworld.h"
+#include "model/colworld.h"
 #include "enemy/enemy_imports.h"
 
 namespace {

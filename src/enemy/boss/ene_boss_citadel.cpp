@@ -6,7 +6,7 @@
 #include "enemy/ene_data.h"
 #include "enemy/ene_manager.h"
 #include "model/scnobj.h"
-#include "stage/colworld.h"
+#include "model/colworld.h"
 
 namespace ene {
 

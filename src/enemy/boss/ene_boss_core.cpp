@@ -21,7 +21,7 @@
 #include "player/player.h"
 #include "player/player_work.h"
 #include "sound/sound.h"
-#include "stage/colworld.h"
+#include "model/colworld.h"
 #include "enemy/enemy_imports.h"
 #include "field/machine.h"
 #include "field/marker.h"

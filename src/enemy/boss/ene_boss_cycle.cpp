@@ -18,7 +18,7 @@
 #include "model/scnobj.h"
 #include "objective/plant.h"
 #include "player/player.h"
-#include "stage/colworld.h"
+#include "model/colworld.h"
 
 namespace {
 

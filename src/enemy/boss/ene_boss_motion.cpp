@@ -5,7 +5,7 @@
 
 #include "base/mtxstack.h"
 #include "model/scnobj.h"
-#include "stage/colworld.h"
+#include "model/colworld.h"
 
 namespace ene {
 

@@ -17,7 +17,7 @@
 #include "base/enemy_id_fields.h"
 #include "model/scnobj.h"
 #include "sound/sound.h"
-#include "stage/colworld.h"
+#include "model/colworld.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "enemy/ene_links.h"
 #include "model/scnobj.h"
 #include "sound/sound.h"
-#include "stage/colworld.h"
+#include "model/colworld.h"
 #include "enemy/enemy_imports.h"
 #include "render/render_core.h"
 

@@ -18,8 +18,8 @@
 #include "objective/ctpt_query.h"
 #include "player/player.h"
 #include "player/player_work.h"
-#include "stage/colworld.h"
-#include "stage/fldcol.h"
+#include "model/colworld.h"
+#include "model/fldcol.h"
 
 namespace {
 

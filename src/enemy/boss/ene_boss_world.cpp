@@ -14,7 +14,7 @@
 #include "objective/aether.h"
 #include "objective/ctpt.h"
 #include "objective/plant.h"
-#include "stage/colworld.h"
+#include "model/colworld.h"
 
 namespace {
 

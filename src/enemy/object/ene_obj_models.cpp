@@ -11,8 +11,8 @@
 #include "base/log_levels.h"
 #include "effect/fade.h"
 #include "model/scnobj.h"
-#include "stage/colworld.h"
-#include "stage/fldcol.h"
+#include "model/colworld.h"
+#include "model/fldcol.h"
 
 namespace {
 

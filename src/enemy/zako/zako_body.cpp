@@ -7,7 +7,7 @@
 #include "base/rand.h"
 #include "bot/navi/navi_set.h"
 #include "enemy/zako/zako.h"
-#include "stage/fldcol.h"
+#include "model/fldcol.h"
 
 
 namespace {

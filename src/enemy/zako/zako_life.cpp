@@ -28,7 +28,7 @@
 #include "objective/ctpt_query.h"
 #include "player/player.h"
 #include "sound/sound.h"
-#include "stage/colworld.h"
+#include "model/colworld.h"
 #include "enemy/enemy_imports.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "player/player.h"
 #include "player/player_work.h"
 #include "field/objaccess.h"
-#include "stage/colworld.h"
+#include "model/colworld.h"
 #include "stgobj/stgobj.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include "objective/ctpt.h"
 #include "objective/ctpt_query.h"
 #include "player/player.h"
-#include "stage/colworld.h"
-#include "stage/fldcol.h"
+#include "model/colworld.h"
+#include "model/fldcol.h"
 
 // The surface above a unit: the field collision's upward query, lethal surfaces included
 // (the default query passes them over); its attribute word and material number.

@@ -8,9 +8,9 @@
 #include <string>
 #include <utility>
 
-#include "render/txt.h"
+#include "ui2d/txt.h"
 #include "screens/entry_art.h"
-#include "ui2d/spr.h"
+#include "render/spr.h"
 #include "ui2d/text_art.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "result/results/rslt_art.h"
 #include "ui2d/aet_write.h"
-#include "ui2d/spr_write.h"
+#include "render/spr_write.h"
 
 enum : uint32_t {
     SEVS_ART_WAKU = 0xFF101830u,

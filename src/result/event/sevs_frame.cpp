@@ -15,9 +15,9 @@
 #include "result/results/rslt_frame.h"
 #include "result/results/rslt_task.h"
 #include "screens/screens_env.h"
-#include "ui2d/spr.h"
-#include "ui2d/spr_queue.h"
-#include "ui2d/spr_shapes.h"
+#include "render/spr.h"
+#include "render/spr_queue.h"
+#include "render/spr_shapes.h"
 #include "ui2d/touch.h"
 
 namespace {

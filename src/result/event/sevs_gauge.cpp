@@ -19,9 +19,9 @@
 #include "score/score_event_report.h"
 #include "screens/screens_env.h"
 #include "sound/sound.h"
-#include "ui2d/spr.h"
-#include "ui2d/spr_queue.h"
-#include "ui2d/spr_shapes.h"
+#include "render/spr.h"
+#include "render/spr_queue.h"
+#include "render/spr_shapes.h"
 
 namespace {
 

@@ -33,7 +33,7 @@
 #include "sound/sound.h"
 #include "sound/stream.h"
 #include "ui2d/aet.h"
-#include "ui2d/spr.h"
+#include "render/spr.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // carry "loop_st" 10, "loop_end" 40 and "last" 50 over 60 frames.
 #include "result/results/rslt_art.h"
 
-#include "ui2d/spr.h"
+#include "render/spr.h"
 
 #include <cstddef>
 #include <iterator>
@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "customize/cstm_demo_layout.h"
-#include "render/txt.h"
+#include "ui2d/txt.h"
 #include "result/results/rslt_coop_exp.h"
 #include "result/results/rslt_coop_prize.h"
 

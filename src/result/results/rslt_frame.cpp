@@ -24,9 +24,9 @@
 #include "result/results/rslt_steps.h"
 #include "score/score_tables.h"
 #include "screens/screens_env.h"
-#include "ui2d/spr.h"
-#include "ui2d/spr_queue.h"
-#include "ui2d/spr_shapes.h"
+#include "render/spr.h"
+#include "render/spr_queue.h"
+#include "render/spr_shapes.h"
 #include "ui2d/touch.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "result/results/rslt_task.h"
 #include "score/score_tables.h"
 #include "screens/gameseq/gsrw.h"
-#include "ui2d/spr_queue.h"
+#include "render/spr_queue.h"
 #include "ui2d/touch.h"
 
 namespace {

@@ -26,7 +26,7 @@
 #include "result/results/rslt_steps.h"
 #include "score/score_box.h"
 #include "screens/screens_env.h"
-#include "ui2d/spr_queue.h"
+#include "render/spr_queue.h"
 #include "ui2d/touch.h"
 
 namespace {

@@ -27,7 +27,7 @@
 #include "screens/screens_env.h"
 #include "sound/stream.h"
 #include "sound/sound.h"
-#include "ui2d/spr_queue.h"
+#include "render/spr_queue.h"
 #include "ui2d/touch.h"
 
 using namespace bytes;

@@ -15,9 +15,9 @@
 #include "result/results/rslt_task.h"
 #include "core/strtbl.h"
 #include "score/score_tables.h"
-#include "ui2d/spr.h"
+#include "render/spr.h"
 #include "screens/screens_env.h"
-#include "ui2d/spr_queue.h"
+#include "render/spr_queue.h"
 
 namespace {
 

@@ -39,7 +39,7 @@
 #include "sound/movie_task.h"
 #include "sound/sound.h"
 #include "ui2d/aet.h"
-#include "ui2d/spr.h"
+#include "render/spr.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 
 #include "base/log.h"
 #include "netservice/ngword.h"
-#include "render/txt.h"
+#include "ui2d/txt.h"
 #include "screens/screens_env.h"
 #include "ui2d/aet_obj.h"
-#include "ui2d/spr_queue.h"
-#include "ui2d/spr_shapes.h"
+#include "render/spr_queue.h"
+#include "render/spr_shapes.h"
 
 const char* const kEntryMakerTag = "【ザーン】";
 

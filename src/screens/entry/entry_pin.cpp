@@ -10,13 +10,13 @@
 #include "card/pdata.h"
 #include "core/frametiming.h"
 #include "hud/popup.h"
-#include "render/txt.h"
+#include "ui2d/txt.h"
 #include "screens/entry/entry_notice.h"
 #include "screens/entry/entry_sub.h"
 #include "screens/screens_env.h"
 #include "sound/sound.h"
 #include "sound/stream.h"
-#include "ui2d/spr_queue.h"
+#include "render/spr_queue.h"
 #include "ui2d/touch.h"
 
 namespace {

@@ -9,12 +9,12 @@
 #include <ctime>
 
 #include "hud/overlay_env.h"
-#include "render/txt.h"
+#include "ui2d/txt.h"
 #include "screens/gameseq/free_info.h"
 #include "screens/screens_env.h"
 #include "ui2d/aet.h"
-#include "ui2d/spr.h"
-#include "ui2d/spr_queue.h"
+#include "render/spr.h"
+#include "render/spr_queue.h"
 #include "ui2d/touch.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include "input/input.h"
 #include "screens/entry/entry_gp.h"
 #include "ui2d/aet.h"
-#include "ui2d/spr.h"
-#include "ui2d/spr_queue.h"
+#include "render/spr.h"
+#include "render/spr_queue.h"
 
 namespace {
 

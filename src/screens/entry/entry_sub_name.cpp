@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "render/txt.h"
+#include "ui2d/txt.h"
 #include "screens/entry/name_keys.h"
 #include "ui2d/aet.h"
 

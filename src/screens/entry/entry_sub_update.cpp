@@ -2,7 +2,7 @@
 #include "screens/entry/entry_sub_update.h"
 
 #include "hud/overlay_env.h"
-#include "render/txt.h"
+#include "ui2d/txt.h"
 #include "ui2d/aet.h"
 
 namespace {

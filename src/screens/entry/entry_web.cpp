@@ -10,7 +10,7 @@
 #include "hud/popup.h"
 #include "netservice/nupl_cardcmds.h"
 #include "netservice/nupl_commands.h"
-#include "render/txt.h"
+#include "ui2d/txt.h"
 #include "screens/entry/entry_notice.h"
 #include "screens/entry/entry_sub.h"
 #include "screens/entry/server_card.h"
@@ -18,7 +18,7 @@
 #include "sound/sound.h"
 #include "sound/stream.h"
 #include "screens/screens_imports.h"
-#include "ui2d/spr_queue.h"
+#include "render/spr_queue.h"
 #include "ui2d/touch.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "hud/overlay_env.h"
 #include "screens/screens_env.h"
 #include "ui2d/aet.h"
-#include "ui2d/spr.h"
+#include "render/spr.h"
 #include "ui2d/touch.h"
 
 namespace {

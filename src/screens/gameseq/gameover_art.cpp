@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "ui2d/spr_write.h"
+#include "render/spr_write.h"
 
 namespace {
 

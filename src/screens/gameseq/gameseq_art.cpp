@@ -10,8 +10,8 @@
 
 #include "arms/armstable.h"
 #include "screens/gameseq/sortie.h"
-#include "render/txt.h"
-#include "ui2d/spr.h"
+#include "ui2d/txt.h"
+#include "render/spr.h"
 #include "hud/map_art.h"
 #include "ui2d/text_art.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "ui2d/aet_write.h"
-#include "ui2d/spr_write.h"
+#include "render/spr_write.h"
 
 enum : uint32_t {
     SORTIE_ART_COVER = 0xFF101828u,

@@ -21,7 +21,7 @@
 #include "sound/stream.h"
 #include "sound/sound.h"
 #include "ui2d/aet.h"
-#include "ui2d/spr.h"
+#include "render/spr.h"
 #include "ui2d/touch.h"
 
 const char* const GSHA_TEXT =

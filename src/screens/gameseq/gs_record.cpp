@@ -24,7 +24,7 @@
 #include "sound/sound.h"
 #include "sound/stream.h"
 #include "ui2d/aet.h"
-#include "ui2d/spr.h"
+#include "render/spr.h"
 #include "ui2d/touch.h"
 
 const char* const GSCR_SEALED_TEXT =

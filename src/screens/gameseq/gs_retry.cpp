@@ -24,7 +24,7 @@
 #include "sound/stream.h"
 #include "sound/sound.h"
 #include "ui2d/aet.h"
-#include "ui2d/spr.h"
+#include "render/spr.h"
 #include "ui2d/touch.h"
 
 const char* const GSRT_BALLOON_TEXT = "作戦終了です。お疲れさまでした。";

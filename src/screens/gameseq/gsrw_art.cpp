@@ -6,7 +6,7 @@
 #include <tuple>
 
 #include "screens/gameseq/gsrw_cells.h"
-#include "ui2d/spr.h"
+#include "render/spr.h"
 
 namespace {
 

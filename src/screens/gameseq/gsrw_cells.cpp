@@ -14,14 +14,14 @@
 #include "model/avatar.h"
 #include "player/player.h"
 #include "player/player_work.h"
-#include "render/txt.h"
+#include "ui2d/txt.h"
 #include "score/score.h"
 #include "score/score_record.h"
 #include "score/score_tables.h"
 #include "screens/gameseq/gsrw.h"
 #include "ui2d/aet_obj.h"
-#include "ui2d/spr_queue.h"
-#include "ui2d/spr_shapes.h"
+#include "render/spr_queue.h"
+#include "render/spr_shapes.h"
 
 namespace {
 

@@ -40,7 +40,7 @@
 #include "player/player.h"
 #include "player/player_sortie.h"
 #include "player/player_work.h"
-#include "render/txt.h"
+#include "ui2d/txt.h"
 #include "score/score.h"
 #include "screens/screens_env.h"
 #include "sound/sound.h"
@@ -50,8 +50,8 @@
 #include "stage/view_preset.h"
 #include "stgobj/stgobj.h"
 #include "ui2d/aet.h"
-#include "ui2d/spr.h"
-#include "ui2d/spr_queue.h"
+#include "render/spr.h"
+#include "render/spr_queue.h"
 #include "ui2d/touch.h"
 
 namespace {

@@ -25,7 +25,7 @@
 #include "hud/wipe.h"
 #include "sound/movie_task.h"
 #include "ui2d/aet.h"
-#include "ui2d/spr.h"
+#include "render/spr.h"
 
 int32_t mode_select_time_left = 900;
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <utility>
 
-#include "ui2d/spr.h"
-#include "ui2d/spr_write.h"
+#include "render/spr.h"
+#include "render/spr_write.h"
 #include "base/log.h"
-#include "render/txt.h"
+#include "ui2d/txt.h"
 #include "ui2d/text_art.h"
 
 namespace {

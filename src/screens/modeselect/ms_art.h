@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "ui2d/aet_write.h"
-#include "ui2d/spr_write.h"
+#include "render/spr_write.h"
 
 enum : uint32_t {
     MS_ART_BLACK = 0xFF303030u,

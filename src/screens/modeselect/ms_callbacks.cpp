@@ -14,15 +14,15 @@
 #include "core/gameflow.h"
 #include "core/genparam.h"
 #include "customize/cstm_table.h"
-#include "render/txt.h"
+#include "ui2d/txt.h"
 #include "score/event_sched.h"
 #include "score/score_tables.h"
 #include "screens/modeselect/ms_indicators.h"
 #include "stage/scene.h"
 #include "ui2d/aet.h"
-#include "ui2d/spr.h"
-#include "ui2d/spr_queue.h"
-#include "ui2d/spr_shapes.h"
+#include "render/spr.h"
+#include "render/spr_queue.h"
+#include "render/spr_shapes.h"
 
 namespace {
 

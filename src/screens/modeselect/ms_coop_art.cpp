@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "render/txt.h"
+#include "ui2d/txt.h"
 #include "screens/entry_art.h"
 #include "ui2d/text_art.h"
 

@@ -9,7 +9,7 @@
 
 #include "screens/modeselect/ms_art.h"
 #include "ui2d/aet_write.h"
-#include "ui2d/spr_write.h"
+#include "render/spr_write.h"
 
 struct FitFont;
 

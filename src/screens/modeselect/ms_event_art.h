@@ -10,7 +10,7 @@
 
 #include "screens/modeselect/ms_art.h"
 #include "ui2d/aet_write.h"
-#include "ui2d/spr_write.h"
+#include "render/spr_write.h"
 #include "ui2d/text_art.h"
 
 struct FitFont;

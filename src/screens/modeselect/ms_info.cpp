@@ -28,7 +28,7 @@
 #include "screens/screens_imports.h"
 #include "stage/scene.h"
 #include "ui2d/aet.h"
-#include "ui2d/spr.h"
+#include "render/spr.h"
 #include "ui2d/touch.h"
 
 const char* const MS_INFO_STORE_NOTICE =

@@ -30,8 +30,8 @@
 #include "screens/screens_imports.h"
 #include "sound/sound.h"
 #include "ui2d/aet.h"
-#include "ui2d/spr.h"
-#include "ui2d/spr_queue.h"
+#include "render/spr.h"
+#include "render/spr_queue.h"
 #include "ui2d/touch.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "screens/modeselect/ms_callbacks.h"
 #include "screens/modeselect/ms_main.h"
 #include "ui2d/aet.h"
-#include "ui2d/spr_shapes.h"
+#include "render/spr_shapes.h"
 
 namespace {
 

@@ -31,7 +31,7 @@
 #include "ui2d/fonts/fit_outline.h"
 #include "ui2d/fonts/fit_raster.h"
 #include "ui2d/fonts/fit_scaler.h"
-#include "ui2d/spr_queue.h"
+#include "render/spr_queue.h"
 
 namespace {
 
