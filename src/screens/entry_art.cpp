@@ -743,9 +743,10 @@ AetWScene gp_scene() {
         b.region(std::string("t_circle_gp_btn_") + sizes[s], x, y, w, h);
     }
     b.comp("gp_add_stop", {rect("stop", P_COUNT3, 20, 172, 280, 8)});
-    // The help window holds its title and three lines at the printer's size.
-    b.comp("gp_info", over({node("help_title_DM", 160, 184), node("help_main_DM", 160, 200)},
-                           framed("plate", P_WINDOW, 20, 180, 280, 58)));
+    // The help window holds its title and three lines at the printer's size; it ends left of
+    // the clock, which shows on this screen's bottom line.
+    b.comp("gp_info", over({node("help_title_DM", 20 + ENTRY_ART_GP_HELP_W / 2, 184), node("help_main_DM", 20 + ENTRY_ART_GP_HELP_W / 2, 200)},
+                           framed("plate", P_WINDOW, 20, 180, ENTRY_ART_GP_HELP_W, 58)));
     return b.done("entry_gp");
 }
 
