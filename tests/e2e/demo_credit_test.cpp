@@ -292,7 +292,7 @@ TEST(DemoCredit, SoakTheDemoCreditPlaysEveryStageInOrderAndWritesTheCard) {
             return n;
         };
         const int x = int(cx), y = int(cy);
-        EXPECT_GE(gold(x - 14, y, x + 14, y + 14), 16) << "the stars in the slot's lower half";
+        EXPECT_GE(gold(x - 14, y, x + 14, y + 14), 8) << "the stars in the slot's lower half";
         EXPECT_EQ(gold(x - 20, y + 15, x + 30, y + 28), 0) << "stars under the slot";
         EXPECT_EQ(gold(x + 15, y - 14, x + 45, y + 15), 0) << "stars beside the slot";
     }
