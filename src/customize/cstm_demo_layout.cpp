@@ -812,25 +812,30 @@ bool paint_panel_node(const char* element, const char* node, float x, float y, f
 }
 
 // A chip slot (btn_chip_A/B/C, and the small _s ones) holds its type's icon and its rarity
-// stars inside its square: the icon from the top, centred, the stars (at three quarters
-// of their picture, kChipStarScale) in a row along the bottom edge, three of them across
-// the slot's middle (more run on to the right). The shop's cost stays under the slot.
+// stars inside its square: the icon from the top, centred, under it the stars, which the
+// star node lays out five to a row in up to two rows (ten, the most a chip has). Their
+// scale lets a full row span the slot less a pixel each side and both rows fill the room
+// between the icon and the bottom edge. The shop's cost stays under the slot.
 // False for other nodes.
-constexpr float kChipStarScale = 0.75f;
+constexpr int kChipIconPx = 16, kChipStarsPerRow = 5, kChipStarRows = 2;
 bool chip_slot_node(const SubElement& e, const char* node, AetWComp* c) {
     const std::string name = e.name;
     if (name.rfind("btn_chip_", 0) != 0 || name.size() < 10 || !std::strchr("ABC", name[9]) ||
         (name.size() > 10 && name.substr(10) != "_s"))
         return false;
     // About the square's centre (the list's small slots lie about the scene's centre).
-    const float half = 16 * e.sx, cx = e.x + half, cy = e.y + half, star = float(CSTM_DEMO_CHIP_STAR_PX) * kChipStarScale;
+    const float half = 16 * e.sx, cx = e.x + half, cy = e.y + half;
     if (std::strcmp(node, "icon_DM") == 0) {
-        c->layers.push_back(node_at(node, cx - 8, cy - half + 1));
+        c->layers.push_back(node_at(node, cx - kChipIconPx / 2, cy - half + 1));
     } else if (std::strcmp(node, "star_DM") == 0) {
-        // The first star centred a star left of the middle; its node's box is the star's
-        // picture at the scale (a node's sprite takes its layer's scale).
-        const float box = 16 * kChipStarScale;
-        c->layers.push_back(aet_w_rect(node, kCellPic + int(C_CLEAR), cx - star - box / 2, cy + half - 1 - star, box, box));
+        // The node's box is 16 units at the scale (a node's sprite takes its layer's scale);
+        // a star is drawn centred across its box's width, from its top.
+        const float px = float(CSTM_DEMO_CHIP_STAR_PX);
+        const float room = 2 * half - 1 - kChipIconPx;  // from under the icon to the edge
+        const float scale = std::min((2 * half - 2) / (kChipStarsPerRow * px), room / (kChipStarRows * px));
+        const float star = px * scale, box = 16 * scale;
+        const float left = cx - kChipStarsPerRow * star / 2 - (box - star) / 2, top = cy + half - kChipStarRows * star;
+        c->layers.push_back(aet_w_rect(node, kCellPic + int(C_CLEAR), left, top, box, box));
     } else {
         return false;
     }

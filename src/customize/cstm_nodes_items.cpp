@@ -348,9 +348,15 @@ bool cstm_node_chip_type_icon_small(SprDraw* s, uintptr_t chip) { return chip_ic
 bool cstm_node_chip_stars(SprDraw* s, uintptr_t chip) {
     CstmChipRow r;
     if (!s || !chip_of(chip, &r)) return true;
+    // Five to a row, the sixth on starts a second row under the first: ten in one row
+    // would not fit the width of a chip slot at any size that still reads as stars.
+    constexpr int kPerRow = 5;
     const int stars = std::clamp<int>(r.stars, 0, 10);
-    const float width = float(spr_get_width(0x7C00E5));
-    for (int i = 0; i < stars; ++i) spr_draw_swap_centred(s, 0x7C00E5, width * float(i));
+    const float width = float(spr_get_width(0x7C00E5)), height = float(spr_get_height(0x7C00E5));
+    for (int i = 0; i < stars; ++i) {
+        const SprDraw row = spr_draw_moved(s, 0.0f, height * float(i / kPerRow));
+        spr_draw_swap_centred(&row, 0x7C00E5, width * float(i % kPerRow));
+    }
     return true;
 }
 

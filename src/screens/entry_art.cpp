@@ -743,9 +743,12 @@ AetWScene gp_scene() {
         b.region(std::string("t_circle_gp_btn_") + sizes[s], x, y, w, h);
     }
     b.comp("gp_add_stop", {rect("stop", P_COUNT3, 20, 172, 280, 8)});
-    // The help window holds its title and three lines at the printer's size.
-    b.comp("gp_info", over({node("help_title_DM", 160, 184), node("help_main_DM", 160, 200)},
-                           framed("plate", P_WINDOW, 20, 180, 280, 58)));
+    // The help window holds its title and three lines at the printer's size; it ends left of
+    // the clock, which shows on this screen's bottom line. The title prints black on the
+    // window's light top, the lines gold on a dark inset (gold on the light window hardly read).
+    b.comp("gp_info", over({node("help_title_DM", 20 + ENTRY_ART_GP_HELP_W / 2, 184), node("help_main_DM", 20 + ENTRY_ART_GP_HELP_W / 2, 200),
+                            rect("inset", P_HEADER, 24, ENTRY_ART_GP_HELP_INSET_Y, ENTRY_ART_GP_HELP_W - 8, 236 - ENTRY_ART_GP_HELP_INSET_Y)},
+                           framed("plate", P_WINDOW, 20, 180, ENTRY_ART_GP_HELP_W, 58)));
     return b.done("entry_gp");
 }
 

@@ -62,6 +62,9 @@ constexpr float ENTRY_ART_BAR_X = 228, ENTRY_ART_BAR_Y = 20.5f, ENTRY_ART_BAR_W 
 // game points' panel.
 constexpr float ENTRY_ART_CONS_X = 152, ENTRY_ART_CONS_Y = 4, ENTRY_ART_CONS_W = 26, ENTRY_ART_CONS_H = 16;
 constexpr float ENTRY_ART_CLOCK_X = 224, ENTRY_ART_CLOCK_Y = 220;
+// The game points' help window, from x 20 to 4 short of the clock; its lines' dark inset
+// from y ENTRY_ART_GP_HELP_INSET_Y to 2 above the window's foot.
+constexpr float ENTRY_ART_GP_HELP_W = ENTRY_ART_CLOCK_X - 4 - 20, ENTRY_ART_GP_HELP_INSET_Y = 198;
 constexpr float ENTRY_ART_VERSION_X = 4;  // the version plate, left on the clock's line
 // The strip below the design area, and the operator and her balloon in it (screen pixels).
 constexpr float ENTRY_ART_STRIP_Y = 480;

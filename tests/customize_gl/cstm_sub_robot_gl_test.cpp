@@ -20,6 +20,7 @@
 #include "model/emblem.h"
 #include "model/model_imports.h"
 #include "customize/customize_imports.h"
+#include "customize/chip_table.h"
 #include "customize/cstm_demo_layout.h"
 #include "customize/robot_assembly.h"
 #include "customize/cstm_records.h"
@@ -1163,4 +1164,56 @@ TEST_F(CstmSubWindowGl, TheTokenDetailWindowShowsWhileItsToggleIsOn) {
     EXPECT_TRUE(text_legible(off, toggle, "詳細を表示", {TEXT_ART_LABEL_FONT, 18}));
     cstm_imports() = cstm_imports_defaults();
     cstm_exchange_list_build();
+}
+
+// Every star count a chip row can hold, none to ten, lies inside its chip slot on the chip
+// list: the gold of the stars grows with the count and none shows beside or under the slot
+// (a full row once ran past the slot's right edge).
+TEST_F(CstmSubWindowGl, AChipsStarsStayInsideItsSlotForEveryCount) {
+    SprWriteBank bank = spr_demo_bank(CSTM_DEMO_CHIP_BANK);
+    ASSERT_TRUE(cstm_demo_add_chip_icons(bank));
+    ASSERT_TRUE(ui2d_install_sprite_bank(CSTM_DEMO_CHIP_BANK, bank, "chip"));
+    uint32_t ids[2] = {};
+    ASSERT_EQ(demo_chips(ids), 2);
+    int before = -1;
+    for (int stars : {0, 1, 5, 6, 10}) {
+        std::vector<uint8_t> table = chip_table_builtin_image();
+        for (uint32_t id : ids) table[cstm_get_item(id)->kind_value * CHIP_TABLE_ROW + 6] = uint8_t(stars);
+        ASSERT_TRUE(chip_table_load(table.data(), table.size()));
+        if (sub) customize_sub_exit(&sub);
+        open_chip_list(0);
+        if (HasFatalFailure()) return;
+        auto* robot = dynamic_cast<CustomizeSubModeRobot*>(sub->mode);
+        ASSERT_NE(robot, nullptr);
+        sub->shared.events[1] = 1u << 21;
+        customize_sub_update(sub);
+        ASSERT_EQ(robot->category.list.kind, 2);
+        const std::string name = "sub_chip_stars_" + std::to_string(stars);
+        const Picture pic = frame(name.c_str());
+        const ListRow& row = robot->category.list.chip_rows[0];
+        const int x = int(row.centre_x), y = int(row.centre_y), half = 16;
+        auto gold = [&](int x0, int y0, int x1, int y1) {
+            int n = 0;
+            for (int v = y0; v < y1; ++v)
+                for (int u = x0; u < x1; ++u) {
+                    const unsigned char* c = pic.at(u, v);
+                    // The star's yellow, not the cursor's orange bar nor an orange chip icon.
+                    n += c[0] > 90 && c[1] * 10 > c[0] * 7 && c[0] > c[1] && c[2] < c[0] / 2;
+                }
+            return n;
+        };
+        const int inside = gold(x - half, y - half, x + half, y + half);
+        const int around = gold(x + half, y - half, x + half + 60, y + half + 12) + gold(x - half, y + half, x + half, y + half + 12);
+        EXPECT_EQ(around, 0) << stars << " stars: gold beside or under the slot";
+        if (stars == 0) {
+            EXPECT_EQ(inside, 0);
+        } else {
+            EXPECT_GT(inside, before + 4) << stars << " stars: more gold than fewer stars show";
+        }
+        if (stars > 5) {
+            EXPECT_GT(gold(x - half, y + half - 5, x + half, y + half), 0) << stars << " stars: the second row";
+        }
+        before = inside;
+    }
+    chip_table_free();
 }

@@ -456,6 +456,21 @@ TEST_F(CardFlow, TheGamePointsAndCustomiseScreensShowTheirWordsNamesAndPalette) 
     ASSERT_TRUE(read_ppm(d + "/gp.ppm", &pic));
     for (const char* w : {"entry_lbl_gp_s", "entry_lbl_credit_s", "entry_lbl_gp_m", "entry_lbl_credit_m"})
         EXPECT_TRUE(label_legible(pic, entry_art_label(w)));
+    // The help window's title reads inside it, and the clock's plate on the bottom line shows
+    // whole beside it (the window once covered all but its right end).
+    EXPECT_TRUE(text_legible(pic, {int(20 * 3.2f), int(180 * 2.0f), int(ENTRY_ART_GP_HELP_W * 3.2f), 44}, "ゲームポイント(GP)とは", {10, 20}));
+    EXPECT_TRUE(text_legible(pic, {int(20 * 3.2f), int(ENTRY_ART_GP_HELP_INSET_Y * 2.0f), int(ENTRY_ART_GP_HELP_W * 3.2f), 28},
+                             "・ゲームをプレイするために必要なポイントです。", {10, 14}))
+        << "the help's first line";
+    {
+        // The gold lines (the printer's 0xFFC600) stand well off their ground.
+        auto luma = [](uint32_t c) { return (299 * int(c >> 16 & 0xFF) + 587 * int(c >> 8 & 0xFF) + 114 * int(c & 0xFF)) / 1000; };
+        const uint32_t ground = rgb_at(pic, int(26 * 3.2f), int((ENTRY_ART_GP_HELP_INSET_Y + 3) * 2.0f));
+        EXPECT_GE(std::abs(luma(0xFFC600) - luma(ground)), 70) << "the help lines' ground " << std::hex << ground;
+    }
+    for (float x : {ENTRY_ART_CLOCK_X + 40, ENTRY_ART_CLOCK_X + 80})
+        EXPECT_TRUE(alike(rgb_at(pic, int(x * 3.2f), int((ENTRY_ART_CLOCK_Y + 8) * 2.0f)), ENTRY_ART_CLOCK & 0xFFFFFF))
+            << "the clock's plate at " << x;
 
     ASSERT_TRUE(read_ppm(d + "/menu.ppm", &pic));
     for (int i = 0; i < 4; ++i) EXPECT_TRUE(label_legible(pic, cstm_demo_menu_label(i))) << "menu button " << i;

@@ -30,6 +30,9 @@ TEST(ClanCredit, SoakTheClanEntryPlaysTheClanBattleRecordedInTheClanRow) {
                                              counted_credit_script(d, 0, "1", 5), 1);
     const ProgramRun& r = c.run;
     ASSERT_FALSE(r.timed_out);
+    // Every file, composition and cue the clan credit reaches is in the demo set (the clan
+    // lobby's and team selection's operator lines were not).
+    for (const std::string& line : missing_art_lines(r.log)) ADD_FAILURE() << line;
     EXPECT_TRUE(in_order(r.log, {"entry: the pilot's clan 4097 (group 0)", "mode select: entry 5 chosen (play type 5",
                                  "game::change_mode(10 LOBBY)", "game::change_mode(14 GAME_LOOP)",
                                  "game::change_mode(18 RESULT)", "battle: over", "game::change_mode(7 SELECT)",

@@ -67,6 +67,7 @@ void play_event_credit(int kind, const std::string& cabinet, uint32_t card_id, i
                                              battle_kind ? "max_scrm_rank=3\nmax_team_scrm_rank=3\n" : "");
     const ProgramRun& r = c.run;
     ASSERT_FALSE(r.timed_out);
+    for (const std::string& line : missing_art_lines(r.log)) ADD_FAILURE() << line;
     EXPECT_TRUE(in_order(r.log, {std::string("mode select: entry 4 chosen (play type 6, event 0x") + code + ")",
                                  "game::change_mode(10 LOBBY)", "game::change_mode(14 GAME_LOOP)",
                                  "game::change_mode(18 RESULT)", "battle: over", "game::change_mode(7 SELECT)",

@@ -278,7 +278,7 @@ TEST(DemoCredit, SoakTheDemoCreditPlaysEveryStageInOrderAndWritesTheCard) {
             << x << "," << y << ": " << int(c[0]) << " " << int(c[1]) << " " << int(c[2]);
     }
     // The fitted chip in the first slot (the demo robot's Heavy Frame, two stars) carries its
-    // rarity stars inside its square, along the bottom edge, none hanging under it.
+    // rarity stars inside its square, under its icon, none hanging under it or beside it.
     {
         float cx = 0, cy = 0;
         ASSERT_TRUE(cstm_demo_region_centre(6, "t_chip_01", &cx, &cy));
@@ -287,13 +287,14 @@ TEST(DemoCredit, SoakTheDemoCreditPlaysEveryStageInOrderAndWritesTheCard) {
             for (int y = y0; y < y1; ++y)
                 for (int x = x0; x < x1; ++x) {
                     const unsigned char* c = robot.at(x, y);
-                    n += c[0] > 90 && c[1] > 60 && c[0] > c[1] && c[2] < c[0] / 2;
+                    n += c[0] > 90 && c[1] * 10 > c[0] * 7 && c[0] > c[1] && c[2] < c[0] / 2;
                 }
             return n;
         };
         const int x = int(cx), y = int(cy);
-        EXPECT_GE(gold(x - 14, y, x + 14, y + 14), 30) << "the stars in the slot's lower half";
+        EXPECT_GE(gold(x - 14, y, x + 14, y + 14), 8) << "the stars in the slot's lower half";
         EXPECT_EQ(gold(x - 20, y + 15, x + 30, y + 28), 0) << "stars under the slot";
+        EXPECT_EQ(gold(x + 15, y - 14, x + 45, y + 15), 0) << "stars beside the slot";
     }
     // The chip gauge's figures read on their line above its bar, not under it.
     EXPECT_TRUE(text_legible(robot, {int(CSTM_DEMO_CHIP_GAUGE_X) + 4, int(CSTM_DEMO_CHIP_GAUGE_Y - CSTM_DEMO_GAUGE_LINE) - 2, 80, 18},

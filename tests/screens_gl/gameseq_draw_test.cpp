@@ -395,6 +395,15 @@ TEST_F(GameSeqDraw, LoadingScreen) {
     EXPECT_TRUE(near(region(2), GSLD_ART_PANEL)) << std::hex << region(2);
     EXPECT_TRUE(near(region(1), GSLD_ART_PANEL_STORE)) << std::hex << region(1);
     EXPECT_TRUE(backdrop(region(4))) << std::hex << region(4);
+    // The column's frame along its left edge runs from the title's top to under the last row,
+    // through the gaps between rows, and no higher (it once stood five rows above the title).
+    {
+        const float x = GSLD_ART_RANK_X - 1, title_top = GSLD_ART_RANK_Y0 - GSLD_ART_RANK_PITCH * 3;
+        for (float y : {title_top + 1, title_top + GSLD_ART_RANK_H + 2, GSLD_ART_RANK_Y0 - GSLD_ART_RANK_PITCH + 7, GSLD_ART_RANK_Y0 - 2})
+            EXPECT_TRUE(near(at(x, y), GSLD_ART_RANK_TITLE)) << "the frame at " << y << ": " << std::hex << at(x, y);
+        for (float y : {title_top - 3, title_top - GSLD_ART_RANK_PITCH, title_top - 4 * GSLD_ART_RANK_PITCH})
+            EXPECT_TRUE(backdrop(at(x, y))) << "above the title at " << y << ": " << std::hex << at(x, y);
+    }
     // The title's word on its plate at region 3 (the panel drawn about the region's centre).
     {
         AetWScene ld = gsld_art_layout_bank()[0];

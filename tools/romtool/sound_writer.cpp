@@ -190,7 +190,9 @@ bool write_voices(const fs::path& adx) {
         // the event prize exchange's, the stand-in raid's
         "D001S171", "C204Z091",
         // an operator line of the raid
-        "D001W242"};
+        "D001W242",
+        // the clan battle's lobby and team selection
+        "D001W026", "D001W027"};
     for (size_t i = 0; i < std::size(kFlowVoices); ++i)
         voices.push_back({std::string("voice/") + kFlowVoices[i], 370.f + 11.f * float(i), 0.5f});
     for (int k = 6; k <= 21; ++k) {  // the loading screen's shared lines D001O006..D001O021

@@ -323,24 +323,30 @@ AetWScene gsld_art_scene() {
     b.comp("mouth", {rect("mouth", P_LD_MOUTH, GSLD_ART_MOUTH_RECT)});
     // Panels are drawn about their centre: the screen places them on the regions.
     // Their words and figures (14 pixels, unstretched) on the panel's middle line.
+    // The column's frame: a strip left of each row down to the next row, so it runs from the
+    // title to the last row shown however many rankings the screen lists (a frame of its
+    // own would have to be as tall as the longest list).
+    auto edge = [] {
+        return aet_w_rect("frame", P_LD_TITLE, -GSLD_ART_RANK_W / 2 - 2, -GSLD_ART_RANK_H / 2, 2, GSLD_ART_RANK_PITCH);
+    };
     auto panel = [&](const char* name, int pic) {
         const float w = GSLD_ART_RANK_W, h = GSLD_ART_RANK_H, y = -h / 2 + GSLD_ART_RANK_WORD_DY;
         b.comp(name, {node("outofrank_DM", -w / 2 + 2, y), node("rank_DM", -w / 2 + 20, y), node("rank_arrow_DM", -w / 2 + 64, y),
                       node("total_DM", -w / 2 + 90, y), node("inc_DM", -w / 2 + 126, y), node("rank_tani_DM", -w / 2 + 40, y),
-                      node("icon_DM", -w / 2 + 152, y), aet_w_rect("panel", pic, -w / 2, -h / 2, w, h)});
+                      node("icon_DM", -w / 2 + 152, y), edge(), aet_w_rect("panel", pic, -w / 2, -h / 2, w, h)});
     };
     // The column's title plate carries its word (the screen binds no node on it).
-    b.comp("ranking_title", {aet_w_rect("panel", P_LD_TITLE, -GSLD_ART_RANK_W / 2, -GSLD_ART_RANK_H / 2, GSLD_ART_RANK_W,
-                                        GSLD_ART_RANK_H)});
+    b.comp("ranking_title", {edge(), aet_w_rect("panel", P_LD_TITLE, -GSLD_ART_RANK_W / 2, -GSLD_ART_RANK_H / 2, GSLD_ART_RANK_W,
+                                                GSLD_ART_RANK_H)});
     panel("ranking_zenkoku", P_LD_PANEL);
     panel("ranking_tenpo", P_LD_STORE);
     for (const char* e : {"ranking_sc", "ranking_tsc", "ranking_eve", "ranking_koubou"}) panel(e, P_LD_EVENT);
     panel("ranking_uni", P_LD_UNIT);
-    b.comp("ranking", {aet_w_rect("frame", P_LD_TITLE, GSLD_ART_RANK_X - 2, GSLD_ART_RANK_Y0 - 8 * 18, 2, 8 * 18)});
+    b.comp("ranking", {aet_w_rect("frame", P_NODE, GSLD_ART_RANK_X - 2, GSLD_ART_RANK_Y0 - GSLD_ART_RANK_PITCH, 2, GSLD_ART_RANK_PITCH)});
     b.region(aet_w_rect("t_touch_1", P_REGION, 8, 40, 100, 90));
     b.region(aet_w_rect("t_touch_2", P_REGION, 8, 130, 100, 100));
     for (int k = 1; k <= 7; ++k)
-        b.region(aet_w_rect("t_ranking_" + std::to_string(k), P_REGION, GSLD_ART_RANK_X, GSLD_ART_RANK_Y0 - 18.0f * float(k),
+        b.region(aet_w_rect("t_ranking_" + std::to_string(k), P_REGION, GSLD_ART_RANK_X, GSLD_ART_RANK_Y0 - GSLD_ART_RANK_PITCH * float(k),
                             GSLD_ART_RANK_W, GSLD_ART_RANK_H));
     return b.done("loading", pictures());
 }

@@ -104,9 +104,12 @@ constexpr GameSeqArtRect GSLD_ART_MOUTH_RECT = {8 + 46, 40 + 73, 8, 2.4f};
 constexpr GameSeqArtRect GSLD_ART_TIPS_RECT = {120, 30, 190, 70};
 constexpr GameSeqArtRect GSLD_ART_TIPS_BODY_RECT = {124, 50, 182, 30};
 constexpr float GSLD_ART_CAPTION_Y = GSLD_ART_TIPS_BODY_RECT.y + GSLD_ART_TIPS_BODY_RECT.h + 3;
-// Ranking regions "t_ranking_k": x, width and height fixed, top at GSLD_ART_RANK_Y0 - 18 k;
-// the column ends left of the end-play button in the bottom-right corner.
-constexpr float GSLD_ART_RANK_X = 120, GSLD_ART_RANK_W = 172, GSLD_ART_RANK_H = 14, GSLD_ART_RANK_Y0 = 236;
+// Ranking regions "t_ranking_k": x, width and height fixed, top at GSLD_ART_RANK_Y0 -
+// GSLD_ART_RANK_PITCH k; the column ends left of the end-play button in the bottom-right
+// corner. Its frame, a strip of the title's colour left of the rows, runs from the title's
+// top to under the last row.
+constexpr float GSLD_ART_RANK_X = 120, GSLD_ART_RANK_W = 172, GSLD_ART_RANK_H = 14, GSLD_ART_RANK_Y0 = 236,
+                GSLD_ART_RANK_PITCH = 18;
 // A panel's words and figures from its top edge (design units: (35 - 14) / 2 pixels).
 constexpr float GSLD_ART_RANK_WORD_DY = 4.2f;
 
