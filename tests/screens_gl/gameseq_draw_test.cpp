@@ -196,7 +196,7 @@ TEST_F(GameSeqDraw, SortiePointPage) {
 
 // The demo set's map of the demo stage on the point page: the arena's buildings stand on it
 // where the field stands them, roofs lighter than the paving around them, and open ground
-// between them shows the paving.
+// between them shows the paving (the deck west of point A is a building too).
 TEST_F(GameSeqDraw, SortiePointPageShowsTheArenaOnItsMap) {
     REQUIRE_GL_2D();
     std::ifstream in(test_binary_dir() + "/rom/2d/" + kSprBankNames[kMapArtStageBank], std::ios::binary);
@@ -216,7 +216,8 @@ TEST_F(GameSeqDraw, SortiePointPageShowsTheArenaOnItsMap) {
     const struct {
         float x, z;
         bool built;
-    } places[] = {{-80, -70, true}, {80, 70, true}, {-86, 30, true}, {86, -30, true}, {-50, -30, false}, {50, 30, false}};
+    } places[] = {{-80, -70, true}, {80, 70, true}, {-86, 30, true}, {86, -30, true},
+                  {-47.5f, -25, true}, {-50, 30, false}, {50, 30, false}, {50, -30, false}};
     for (const auto& p : places) {
         const float world[3] = {p.x, 0, p.z};
         float at[3];
