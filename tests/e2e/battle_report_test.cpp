@@ -352,10 +352,13 @@ CallsOutcome calls_outcome(const std::vector<Report>& reports, const std::vector
 // A team battle in which the pilot calls on its team: the calls reach the bots and are
 // carried out; the bots that carry a sensor answer the recon calls by throwing it (the
 // extra arms, family 67), others come to the pilot's side for cover or go to the called point.
+// Seeded, so every run plays the same battle: unseeded, about one run in five on a loaded
+// machine opened no command menu on two of the three points.
 TEST(BattleReport, TheTeamsCallsAreCarriedOutWithTheExtraArms) {
     const int seconds = 180;
     std::vector<std::string> logs;
-    const std::vector<Report> r = run_battles({0}, seconds, 1800000, team_calls_script(seconds), &logs);
+    const std::vector<Report> r = run_battles({0}, seconds, 1800000, team_calls_script(seconds), &logs,
+                                              {{"QVD_TEST_SEED", "1"}});
     std::printf("battle report: %s\n", means_of(r[0]).c_str());
     expect_reported(r[0], 0);
     const CallsOutcome o = calls_outcome(r, logs);
