@@ -27,6 +27,8 @@
 #include "objective/ctpt_model.h"
 #include "objective/ctpt_query.h"
 #include "objective/plant.h"
+#include "objective/vehicle.h"
+#include "objective/vehicle_table.h"
 #include "player/player.h"
 #include "player/player_queries.h"
 #include "player/player_work.h"
@@ -195,6 +197,18 @@ int stage_objects_beams(StgBeam*, int) { return 0; }
 void stage_objects_notice_aimed(int) {}
 bool stage_objects_turrets_held() { return false; }
 
+// The scene-object ids of an objective kind, which is a vehicle spawn's type: the type's
+// models (body, sub-model, third, extra; kinds outside 0..10 read type 0), the vehicle
+// table read first when no vehicle task has read it yet.
+int objective_object_ids(int kind, uint32_t out[8]) {
+    vehicle_table_load();
+    const VehicleType& t = vehicle_type(kind);
+    int n = 0;
+    for (const int32_t id : {t.body_model, t.sub_model, t.third_model, t.extra_model})
+        if (id != 0 && id != -1) out[n++] = uint32_t(id);
+    return n;
+}
+
 // This cabinet's team: its own player's team word.
 int own_team() { return has_local_player() ? get_player_team(PlayerId(get_local_player_index())) : -1; }
 
@@ -215,6 +229,7 @@ void rows(ImportsRows& r) {
     r.row("player_entered_at", t.player_entered_at, player_entered_targetable_at);
     r.row("object_model", t.object_model, stgobj_set_model);
     r.row("prop_model", t.prop_model, stgobj_prop_model);
+    r.row("objective_object_ids", t.objective_object_ids, objective_object_ids);
     r.row("decoration_ground", t.decoration_ground, stgobj_decoration_ground);
     r.row("local_player", t.local_player, player_here_in_battle_at);
     r.row("player_enter", t.player_enter, plant_send_activate);

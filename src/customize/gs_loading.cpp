@@ -18,6 +18,7 @@
 #include "core/battlesetup.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
+#include "core/genparam.h"
 #include "core/modes.h"
 #include "customize/voice_caption.h"
 #include "sound/sound.h"
@@ -264,8 +265,6 @@ GsldBattle default_battle() {
 // The battle set-up keeps no rule-ready mark yet: the coming battle's rule counts as set.
 bool battle_rule_set() { return true; }
 
-// The event rules keep no workshop mark yet: an event panel is a plain event panel.
-bool event_is_workshop(uint16_t) { return false; }
 
 int pick_tip() {
     const GsldTipContext c = default_tip_context();
@@ -427,6 +426,14 @@ const char* gsld_voice_line(uint32_t voice) {
 const char* gsld_tip_title(int row) { return row >= 0 && row < GSLD_TIPS ? kTipTitles[row] : ""; }
 const char* gsld_tip_body(int row) { return row >= 0 && row < GSLD_TIPS ? kTipBodies[row] : ""; }
 
+// A workshop event: the general parameters know the event and the rule it names plays with
+// byte 23 at 2.
+bool gsld_event_is_workshop(uint16_t code) {
+    uint8_t event[GP_EVENT_SIZE];
+    if (gen_param_find_event(event, code) < 0) return false;
+    return gen_param_rule(int8_t(event[GP_EVENT_RULE_INDEX_OFS]))[23] == 2;
+}
+
 const char* gsld_panel_comp(int kind, const RankingRecord* rec, bool workshop) {
     switch (kind) {
     case 0:
@@ -563,7 +570,7 @@ void gsld_init(void* p) {
     for (int kind = 0; kind < 4; ++kind) {
         RankingRecord rec;
         const bool have = pdata_get_ranking(kind, &rec) && rec.valid;
-        const bool workshop = have && kind == 2 && event_is_workshop(rec.event_code);
+        const bool workshop = have && kind == 2 && gsld_event_is_workshop(rec.event_code);
         const char* comp = gsld_panel_comp(kind, have ? &rec : nullptr, workshop);
         if (!comp) continue;
         GsldWork::Panel& panel = w->panel[w->panel_count];

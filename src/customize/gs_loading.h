@@ -116,6 +116,9 @@ void gsld_update(void* work);
 void gsld_exit(void* work);
 void gsld_draw(void* work);
 
+// A workshop event (its event panel is "ranking_koubou"): the general parameters know the
+// event and its rule's byte 23 is 2.
+bool gsld_event_is_workshop(uint16_t event_code);
 // The ranking panels' composition for a kind and record (null: no panel).
 const char* gsld_panel_comp(int kind, const RankingRecord* rec, bool workshop);
 // What a panel node shows: 0 nothing, else the sprite (number nodes: see gsld_panel_number).

@@ -14,6 +14,7 @@
 #include "core/syssvc.h"
 #include "gamenet/gamenet_imports.h"
 #include "venue/venue_service.h"
+#include "platform/board.h"
 #include "platform/paths.h"
 
 namespace {
@@ -21,8 +22,8 @@ namespace {
 constexpr int kFps = 60;
 constexpr uint64_t kSmallPart = 0xA00000;   // 10 MiB: transferred in one piece
 
-// The platform's install flag byte is always 0 here: the install is enabled.
-bool install_enabled() { return true; }
+// The board's install flag byte: 0 enables the install.
+bool install_enabled() { return board_settings().install_flag == 0; }
 int startup_mode() {
     uint8_t w[4];
     op_setting_get_startup(w);

@@ -11,6 +11,7 @@
 #include "card/opsetting.h"
 #include "core/gameflow.h"
 #include "core/platstart.h"
+#include "platform/board.h"
 #include "gamenet/gamenet_imports.h"
 #include "venue/venue_service.h"
 
@@ -22,8 +23,8 @@ constexpr int kFps = 60;
 
 // What the checks and the clock read of the cabinet: the start-up mode, cabinet and
 // division of the operator setting, the platform's address state, the game's debug flag
-// 0x200 (a shorter venue wait). The board keeps no network switch: it is always wanted.
-bool net_wanted() { return true; }
+// 0x200 (a shorter venue wait), and whether the board's network settings want networking.
+bool net_wanted() { return (board_settings().network_flags & 1u) != 0; }
 int net_link() {
     if (!plat_state.addr_known) return -1;
     return net_link_ok() ? 1 : 0;

@@ -97,6 +97,8 @@ void load_settings_locked() {
     s.region = uint8_t(env_int("QVD_BOARD_REGION", 1));
     s.board_type = uint8_t(env_int("QVD_BOARD_TYPE", 1));
     s.develop = env_int("QVD_BOARD_DEVELOP", 0) != 0;
+    s.network_flags = uint8_t(env_int("QVD_BOARD_NETWORK", 1));
+    s.install_flag = uint8_t(env_int("QVD_BOARD_INSTALL_FLAG", 0));
     s.serial = env_id_text("QVD_BOARD_SERIAL", s.serial);
     s.main_id = env_id_text("QVD_BOARD_MAIN_ID", s.main_id);
     if (const char* d = std::getenv("QVD_DIPSW")) {

@@ -28,6 +28,10 @@ struct BoardSettings {
     uint8_t dipsw_b = 0;
     std::string address = "127.0.0.1";    // the board's network address (the network process's answer)
     std::string netmask = "255.0.0.0";
+    // The network settings' flags (bit 0: networking is wanted) and the install flag byte
+    // (0: the extend-image install is enabled).
+    uint8_t network_flags = 1;
+    uint8_t install_flag = 0;
 };
 const BoardSettings& board_settings();
 void board_set_settings(const BoardSettings& s);   // tests and tools

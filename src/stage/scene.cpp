@@ -53,10 +53,6 @@ int sprite_bank(int32_t ref) { return (ref >> 16) & 0xfff; }
 
 int links_stage() { return game_flow().stage_id; }
 
-// The scene-object ids the objectives use for a vehicle spawn's value: the objectives keep
-// no such list yet, so vehicle spawns preload nothing of their own.
-int objective_ids(int32_t, uint32_t[8]) { return 0; }
-
 void insert(std::vector<uint32_t>& set, uint32_t id, int imm) {
     if (id == 0 || std::find(set.begin(), set.end(), id) != set.end()) return;
     set.push_back(id);
@@ -215,7 +211,7 @@ void scn_preload_stage_objects(int imm) {
     LayoutList l = layout_stage_list(stage, 4);
     for (uint32_t i = 0; i < l.count; ++i) {
         uint32_t ids[8] = {};
-        const int n = std::clamp(objective_ids(word_at(l.entries + i * l.entry_size, 24), ids), 0, 8);
+        const int n = std::clamp(stage_imports().objective_object_ids(word_at(l.entries + i * l.entry_size, 24), ids), 0, 8);
         for (int k = 0; k < n; ++k) insert(s.stage_set, ids[k], imm);
     }
     // Launchers (word 2).

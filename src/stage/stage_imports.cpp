@@ -24,6 +24,7 @@ int32_t no_locator(uint32_t, int) { return 0; }
 bool no_player(int, Vec3*) { return false; }
 uint32_t no_model(int, int) { return 0; }
 uint32_t no_prop_model(int) { return 0; }
+int no_objective_ids(int, uint32_t[8]) { return 0; }
 bool no_decoration(const Vec3&, float*) { return true; }
 bool not_announced(int32_t, int) { return false; }
 int no_marker_team(uint32_t) { return -1; }
@@ -86,6 +87,7 @@ StageImports make_defaults() {
     t.player_entered_at = no_player;
     t.object_model = no_model;
     t.prop_model = no_prop_model;
+    t.objective_object_ids = no_objective_ids;
     t.decoration_ground = no_decoration;
     t.local_player = no_player;
     t.player_enter = not_announced;

@@ -54,6 +54,9 @@ struct StageImports {
     // without a decoration; its height into `height` when asked and hit).
     uint32_t (*object_model)(int kind, int index);
     uint32_t (*prop_model)(int type);
+    // The scene-object ids an objective kind uses (a vehicle spawn's type), at most 8 into
+    // `out`; the count (0: none).
+    int (*objective_object_ids)(int kind, uint32_t out[8]);
     bool (*decoration_ground)(const Vec3& p, float* height);
 
     // The stage objects' doors and marker posts: a player coming into or leaving a door's

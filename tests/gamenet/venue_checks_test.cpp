@@ -22,6 +22,7 @@
 #include "gamenet/extimage.h"
 #include "gamenet/gamenet_imports.h"
 #include "gamenet/venuecheck.h"
+#include "platform/board.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "support/scoped_imports.h"
@@ -199,6 +200,30 @@ TEST_F(VenueTest, LocalNetworkOutcomes) {
         }
         net_startup_checks_release();
     }
+}
+
+// A board whose network settings do not want networking: the checks start settled, disabled,
+// every result failed, and stay so however long they run; the extend-image install is
+// refused while the board's install flag byte is set.
+TEST_F(VenueTest, NetworkNotWantedSettlesDisabled) {
+    const BoardSettings kept = board_settings();
+    BoardSettings b = kept;
+    b.network_flags = 0;
+    b.install_flag = 1;
+    board_set_settings(b);
+    net_startup_checks_setup();
+    frames(40 * kFps);
+    EXPECT_EQ(startup_check_flags() & CHECK_FLAG_DISABLED, uint32_t(CHECK_FLAG_DISABLED));
+    for (int s = -1; s < 5; ++s) EXPECT_EQ(startup_check_result(s), CHECK_FAILED) << s;
+    net_extend_image_setup();
+    EXPECT_FALSE(net_start_extend_image_install("127.0.0.9:4"));
+    net_extend_image_release();
+    net_startup_checks_release();
+    board_set_settings(kept);
+    net_startup_checks_setup();
+    frames(5);
+    EXPECT_EQ(startup_check_flags() & CHECK_FLAG_DISABLED, 0u);
+    EXPECT_EQ(startup_check_result(0), CHECK_PASSED);
 }
 
 TEST_F(VenueTest, FailedFirstPassStaysFailedWhileRetriesRun) {

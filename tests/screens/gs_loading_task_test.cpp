@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "card/opsetting.h"
+#include "core/genparam.h"
 #include "customize/gs_loading.h"
 #include "screens/gameseq_fixture.h"
 #include "sound/snd_state.h"
@@ -197,6 +198,27 @@ TEST(LoadingPanels, NodesByState) {
     EXPECT_EQ(gsld_panel_comp(2, nullptr, false), nullptr);
     EXPECT_EQ(gsld_panel_comp(3, nullptr, false), nullptr);
     EXPECT_STREQ(gsld_panel_comp(1, nullptr, false), "ranking_tenpo");
+}
+
+// A workshop event is one the general parameters know whose rule plays with byte 23 at 2;
+// an unknown event, another rule kind or event code 0 is a plain event.
+TEST(LoadingPanels, WorkshopEventsByTheirRule) {
+    uint8_t* g = gen_param_live();
+    std::vector<uint8_t> kept(g, g + GEN_PARAM_SIZE);
+    auto event = [&](int slot, uint16_t code, int8_t rule) {
+        uint8_t* e = g + GP_EVENT_OFS + size_t(slot) * GP_EVENT_SIZE;
+        e[0] = uint8_t(code), e[1] = uint8_t(code >> 8);
+        e[GP_EVENT_RULE_INDEX_OFS] = uint8_t(rule);
+    };
+    event(0, 0x1001, 5);
+    event(1, 0x1002, 6);
+    g[GP_RULE_OFS + 5 * GP_RULE_SIZE + 23] = 2;
+    g[GP_RULE_OFS + 6 * GP_RULE_SIZE + 23] = 1;
+    EXPECT_TRUE(gsld_event_is_workshop(0x1001));
+    EXPECT_FALSE(gsld_event_is_workshop(0x1002));
+    EXPECT_FALSE(gsld_event_is_workshop(0x1003));
+    EXPECT_FALSE(gsld_event_is_workshop(0));
+    std::memcpy(g, kept.data(), kept.size());
 }
 
 }  // namespace

@@ -9,7 +9,10 @@
 #include "core/gameflow.h"
 #include "core/gamerule.h"
 #include "core/modes.h"
+#include "objective/vehicle.h"
+#include "objective/vehicle_table.h"
 #include "stage/stage_imports.h"
+#include "ui2d/layout_file.h"
 #include "support/scoped_imports.h"
 #include "stage/scene.h"
 #include "stage/scnenv_data.h"
@@ -260,6 +263,40 @@ TEST(SceneData, CooperativeBattlesPreloadTheirEnemyGroupsObjects) {
     }
     game_flow().mode = 0;
     battle_setup().rule = GameRuleRecord{};
+}
+
+// A stage's vehicle spawns preload their vehicle type's models, through the start-up's
+// row (the vehicle table's models of the spawn's type; a kind outside 0..10 reads type 0),
+// each set once however many spawns name it.
+TEST(SceneData, VehicleSpawnsPreloadTheirTypesModels) {
+    ScopedImports<StageImports> imports(stage_imports());
+    stage_install();
+    vehicle_types_reset();
+    vehicle_table_install(vehicle_table_demo());
+    std::vector<LayoutWStage> stages(2);
+    auto spawn = [](int32_t kind) {
+        std::vector<uint8_t> r(48, 0);
+        std::memcpy(r.data() + 24, &kind, 4);
+        return r;
+    };
+    stages[1].lists[1] = {spawn(2), spawn(2), spawn(42)};
+    const std::vector<uint8_t> img = layout_write(stages);
+    ASSERT_TRUE(layout_file_set(img.data(), img.size()));
+    game_flow().stage_id = 1;
+    scn_preload_stage_objects(0);
+    const std::vector<uint32_t> want = {kVehicleDemoCarModel, kVehicleDemoPodModel};
+    EXPECT_EQ(scn_stage_preload(), want);
+    scn_free_preloads();
+    // Without the vehicle table's models a spawn preloads nothing of its own.
+    vehicle_types_reset();
+    vehicle_table_install({});
+    scn_preload_stage_objects(0);
+    EXPECT_TRUE(scn_stage_preload().empty());
+    scn_free_preloads();
+    vehicle_types_reset();
+    vehicle_table_forget();
+    layout_file_free();
+    game_flow().stage_id = 0;
 }
 
 class WaterTest : public ::testing::Test {
