@@ -120,17 +120,10 @@ void custom_loader_slot_free(const uint16_t ids[2]) {
         if (res[i].type == 0) objset_free(res[i].id);
 }
 
-// The object sets keep no owner: a set is held by its references alone.
-void custom_loader_slot_set_owner(const uint16_t*, int32_t) {}
-
 void custom_loader_load_sync(const CustomData* cd, CustomDataLoader* l) {
     if (!cd || !l) return;
     l->custom = *cd;
     l->state = 1;
-    for (int s = 0; s < CSTM_LOADER_SLOTS; ++s) {
-        uint16_t ids[2];
-        if (custom_loader_slot_items(l, ids, s) > 0 && ids[0] != 0) custom_loader_slot_set_owner(ids, l->owner);
-    }
 }
 
 bool custom_loader_begin(const CustomData* cd, CustomDataLoader* l) {

@@ -1,6 +1,6 @@
 // The custom data loader: brings in the models of one CustomData slot by slot (22 slots:
 // nothing, the four robot units, the 16 arms, the requested arms), one slot per step so
-// screens keep animating, marks what it loads with an owner id, gives a slot up after
+// screens keep animating (the object sets it loads are held by their references alone), gives a slot up after
 // 20 seconds (and ends the load there), and releases exactly what it loaded.
 #pragma once
 #include <cstdint>
@@ -15,7 +15,6 @@ struct CustomDataLoader {
     CustomData custom;
     int32_t slot = 0;
     int32_t slot_started = 0;
-    int32_t owner = -1;
     uint32_t slot_start_time = 0;  // microseconds
     uint32_t failed = 0;           // bit s: slot s was given up
 };
@@ -41,7 +40,6 @@ int custom_loader_slot_items(const CustomDataLoader* l, uint16_t out[2], int slo
 bool custom_loader_slot_start(const uint16_t ids[2], bool immediate);
 bool custom_loader_slot_busy(const uint16_t ids[2]);
 void custom_loader_slot_free(const uint16_t ids[2]);
-void custom_loader_slot_set_owner(const uint16_t ids[2], int32_t owner);
 
 // The battle's robots draw from the object sets of two loads: this cabinet's pilot's robot
 // (`own`: the card's, or the starting set without one) and the starting set, which bots and

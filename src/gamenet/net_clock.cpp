@@ -37,8 +37,6 @@ void read_base(int64_t* s, int32_t* us) {
 
 }  // namespace
 
-int net_winsock_startup() { return 0; }
-
 void net_clock_set_base_timer(NetBaseTimerFn fn) {
     g_clock = ClockState{};
     g_timeout = TimeoutClock{};

@@ -24,9 +24,6 @@ struct NetTimer {
     NetClockFn clock = nullptr;
 };
 
-// Socket layer start-up of the session (nothing to start on this platform): 0.
-int net_winsock_startup();
-
 // Reads the clock into *out and returns its seconds; null out returns 0 and reads nothing.
 int64_t net_get_monotonic_time(NetMonoTime* out);
 uint32_t net_get_monotonic_usec();  // wraps at 32 bits

@@ -162,7 +162,6 @@ NetworkTask::NetworkTask(const NetSessionParams& p)
         log_print(4, "gamenet: network left unstarted (IFNO set)\n");
         return;
     }
-    net_winsock_startup();
     senders.push_front(net_create_sender(*this, params.server_mode));
     time_sync.set_sender(front_sender());
     net_startup_checks_setup();

@@ -64,8 +64,9 @@ bool credit_can_pay_purchase() {
 }
 bool purchases_allowed() { return (op_setting_flags() & 0x8) != 0; }
 
-// A co-operative battle keeps no rule yet that forbids ending its play early: ending is allowed.
-bool coop_end_allowed() { return true; }
+// Ending the play early is a co-operative battle's question: outside one, no. Inside one no
+// battle state is named that forbids it, so it is allowed.
+bool coop_end_allowed() { return is_coop_battle(); }
 
 bool continue_touched() {
     const uint32_t* sw = input_switch_words();

@@ -74,9 +74,9 @@ void gsms_update(void* work);
 void gsms_exit(void* work);
 void gsms_draw(void* work);
 
-// The player's team word (0: no team, so the clan battle is off) and whether the pilot
-// qualifies for a rush event's window: the player data keeps neither a team record nor rush
-// entries yet, so these answer no team and no.
+// The player's team word (the player data's; 0: no team, so the clan battle is off) and
+// whether the pilot qualifies for a rush event's window (the player data keeps no rush
+// entries: no).
 int32_t ms_team_word();
 bool ms_rush_player_qualifies(uint16_t rush_event, int window);
 // The pilot's grade band (0..2) from the sum of the five grade bytes, as the rule builder
