@@ -160,10 +160,16 @@ bool net_send_matching_request(bool extended) {
     return net_get_task() && net_get_sender()->send_matching_request(extended);
 }
 
-bool net_refresh_matching_slots() {
-    NetworkTask* t = net_get_task();
-    return t && t->client && static_cast<SenderIF*>(t->client)->refresh_matching_slots();
+bool net_may_refresh() {
+    const NetworkTask* t = net_get_task();
+    if (!t || !t->client) return false;
+    constexpr uint32_t kLinks = ncli::CONNECTING_MS | ncli::CONNECTING_DIST | ncli::CONNECTED_MS |
+                                ncli::CONNECTED_DIST | ncli::CONNECTED_GS | ncli::DISCONNECTING_MS |
+                                ncli::DISCONNECTING_DIST;
+    return (t->client->state() & kLinks) == 0;
 }
+
+bool net_refresh_matching_slots() { return net_may_refresh() && net_get_sender()->refresh_matching_slots(); }
 
 bool net_connect_distributor() {
     NetworkTask* t = net_get_task();

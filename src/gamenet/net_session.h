@@ -52,6 +52,12 @@ bool net_is_link_down();
 // ---- actions ------------------------------------------------------------------------
 bool net_retry_matching();
 bool net_send_matching_request(bool extended);
+// The session may refresh its server links: its task exists and its network client holds
+// no server link, open, opening or closing (matching server, distributor, game server).
+bool net_may_refresh();
+// The refresh (the card check asks for it): while the session may, the current sender
+// forgets its matching slots' probes and probes them again at once; false when it did not
+// (not idle, no slot address known, or a sender without links: the local and null ones).
 bool net_refresh_matching_slots();
 bool net_connect_distributor();
 bool net_send_to_matching_server(AbstractNetForm& form);

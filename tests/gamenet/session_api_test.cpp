@@ -466,6 +466,35 @@ TEST_F(NetSession, ClosingNoticeStopsTheNetworkBattle) {
     gn_endpoints_reset();
 }
 
+// The card check's link refresh: while the session is idle, the current sender (the network
+// client) forgets its slots' probes; with a server link up it changes nothing; the local
+// sender on top has no links to refresh.
+TEST_F(NetSession, TheLinkRefreshWaitsForAnIdleSession) {
+    open(0, 1);
+    auto* cli = new ncli::NetCli(0, -1, 0);
+    task->senders.push_front(cli);
+    task->client = cli;
+    cli->on_ping_result(0, 1);
+    ASSERT_TRUE(net_may_refresh());
+    EXPECT_FALSE(net_refresh_matching_slots());  // no slot address known: no probe to start
+    EXPECT_FALSE(cli->is_slot_fresh(0));
+    cli->on_ping_result(0, 1);
+    NetForm_GsLaunch launch;
+    launch.gs_spid = 0x10000042;
+    net_dispatch_form(0, NetSource(-2, 0x50000001), launch);
+    ASSERT_TRUE(cli->is_gs_connected());
+    EXPECT_FALSE(net_may_refresh());
+    EXPECT_FALSE(net_refresh_matching_slots());
+    EXPECT_TRUE(cli->is_slot_fresh(0));
+    cli->close_all(2);
+    cli->on_ping_result(0, 1);
+    task->senders.push_front(new LocalSender());
+    EXPECT_TRUE(net_may_refresh());
+    EXPECT_FALSE(net_refresh_matching_slots());
+    EXPECT_TRUE(cli->is_slot_fresh(0));  // the local sender was asked, not the client
+    task->client = nullptr;
+}
+
 TEST_F(NetSession, LeaveSharedFlagsAndGameOut) {
     FakeSender* s = open_with_fake();
     // Not connected: nothing sent, yet disconnected, server task stopped, id cleared.

@@ -15,6 +15,7 @@
 #include "card/cardtask.h"
 #include "card/pdata.h"
 #include "core/modes.h"
+#include "gamenet/net_session.h"
 #include "hud/closing_notice.h"
 #include "hud/overlay_info.h"
 #include "hud/popup.h"
@@ -123,9 +124,9 @@ void apply_card_info(const NuplCardInfo& info) {
     if (t.clan_id != 0) log_print(13, "entry: the pilot's clan %u (group %u) from the card information\n", t.clan_id, t.group_id);
 }
 
-// The network senders have no link restart yet: the card check's refresh of the network
-// client's server links does nothing.
-void restart_link() {}
+// A card check refreshes the network client's server links while the session is idle (its
+// answer is not used).
+void restart_link() { net_refresh_matching_slots(); }
 
 
 void release_popup(CardEntryWork* w) {
