@@ -142,8 +142,10 @@ void blast(uint32_t key, const Vec3& centre, float radius, int power, int owner,
 
 bool objects_visible() { return game_cutscene_objects_visible(); }
 
-// No cut-scene carries a sound suppression of its own yet: marker sounds always play.
-bool sounds_permitted() { return true; }
+// Marker sounds keep quiet while a cut-scene plays (the cut-scene player mutes the battle's
+// sounds as a whole, as it does the weapons'). The sound settings keep no effect-sound
+// switch, so nothing else silences them.
+bool sounds_permitted() { return !game_cutscene_playing(); }
 
 // The battle sequence keeps no hold of the field timers yet: they always run.
 bool timers_held() { return false; }

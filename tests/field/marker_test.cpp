@@ -13,6 +13,7 @@
 
 #include "base/task.h"
 #include "core/battlesetup.h"
+#include "core/core_imports.h"
 #include "core/gameflow.h"
 #include "fake_field_links.h"
 #include "field/field_imports.h"
@@ -681,6 +682,19 @@ TEST_F(MarkerFlight, BouncesByPitchAndStopsAfter1200Frames) {
         EXPECT_EQ(m.landed_sound, 1) << r.what;
     }
     EXPECT_EQ(TestCues::requests(66387, false), 2);  // the landing cue, once per flight
+    {
+        // While a cut-scene plays the marker lands without its cue.
+        ScopedImports<CoreImports> core{core_imports()};
+        core->cutscene_playing = [] { return true; };
+        MarkerWork m;
+        marker_init(m, 0);
+        m.key = marker_key_of(1);
+        m.pos = {0, 2.0f, 0};
+        marker_flight_start_at(m, {0, 3.0f, 0}, {0, -0.5f, 0});
+        for (int i = 0; i < 100 && !m.landed_sound; ++i) marker_flight_step(m, 1);
+        EXPECT_EQ(m.landed_sound, 1);
+        EXPECT_EQ(TestCues::requests(66387, false), 2);
+    }
     // Never coming to rest (falling past the floor's edge): the flight ends after 1200 frames.
     MarkerWork m;
     marker_init(m, 0);
