@@ -13,6 +13,8 @@
 #include "score/score.h"
 #include "score/score_events.h"
 #include "field/item_internal.h"
+#include "field/machine.h"
+#include "objective/vehicle.h"
 #include "gamenet/net_session.h"
 #include "gamesrv/gs_host.h"
 #include "netform/forms.h"
@@ -47,9 +49,12 @@ Vec3 dir_of(const float* f, const Vec3& fallback) {
 }
 bool stuck(const ItemWork& it) { return it.attach < 0xF0000000u; }
 
-// Stuck to a machine's turret gun (machines are another family: nothing is stuck to one
-// until it exists).
-bool on_turret_gun(const ItemWork&) { return false; }
+// Stuck to a turret's gun: to a machine of the gun-pod class, on a part that is one of the
+// turrets' gun identities.
+bool on_turret_gun(const ItemWork& it) {
+    return stuck(it) && obj_handle_kind(it.attach) == OBJ_KIND_MACHINE && machine_type_class(it.attach) == 1 &&
+           vehicle_is_turret_weapon_id(it.attach_part);
+}
 
 void set_pose_from(ItemWork& it, const float* pos, const float* rot) {
     if (stuck(it)) {

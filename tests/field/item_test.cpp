@@ -12,7 +12,9 @@
 #include "core/battlesetup.h"
 #include "enemy/boss/ene_boss.h"
 #include "enemy/boss/ene_boss_comp.h"
+#include "field/machine.h"
 #include "field/marker.h"
+#include "objective/vehicle.h"
 #include "field_fixture.h"
 #include "hud/tgif.h"
 #include "effect/shockwave.h"
@@ -165,6 +167,41 @@ TEST_F(ItemFixture, PlacementReportsOnceAndOnlyForNewOwnItems) {
         EXPECT_EQ(item_place(bad), ITEM_KEY_NONE) << std::hex << key;
     }
     EXPECT_EQ(item_place(request(0, 160)), ITEM_KEY_NONE);
+}
+
+// An item stuck to a turret's gun says so in its reports (update flag bit 3, status target
+// kind 8): a gun-pod machine and a part of a turret gun's model; a vehicle, another part or
+// an item lying loose says nothing.
+TEST_F(ItemFixture, AnItemOnATurretGunIsReportedSo) {
+    const int gun = 0x00605000;
+    vehicle_type_edit(1).sub_model = gun;
+    const uint32_t k = item_place(request(0, 1));
+    ItemWork* it = item_get(k);
+    ASSERT_NE(it, nullptr);
+    struct Case {
+        uint32_t attach;
+        int part;
+        bool on_gun;
+    } cases[] = {
+        {machine_key_make(0, 1, 1), gun | 3, true},
+        {machine_key_make(0, 2, 1), gun | 3, false},     // a vehicle, not a gun pod
+        {machine_key_make(0, 1, 1), 0x00607000, false},  // the turret's body
+        {ITEM_KEY_NONE, gun | 3, false},                 // not stuck
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.attach << " " << c.part);
+        it->attach = c.attach;
+        it->attach_part = c.part;
+        NetForm_ItemStatus st;
+        item_fill_status_form(*it, st);
+        EXPECT_EQ(st.target_kind, c.on_gun ? 8 : 0);
+        links->sent.clear();
+        ASSERT_TRUE(item_report_update(*it, true));
+        auto ups = links->of<NetForm_UpdateItem2>();
+        ASSERT_EQ(ups.size(), 1u);
+        EXPECT_EQ((ups[0]->flag & 8) != 0, c.on_gun);
+    }
+    vehicle_types_reset();
 }
 
 TEST_F(ItemFixture, TheListIsCappedAndChainsFollowClears) {
