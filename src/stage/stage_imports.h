@@ -3,7 +3,7 @@
 // players and the cut-scene player: all of the battle and front-end layers above the engine.
 // Defaults: enemy group 0 and no variant; no effect system (nothing starts), the effects'
 // camera at the origin and seeing everything, no player entered, no
-// stage-object models and no decoration (every ground test passes), no door
+// stage-object models, no objective's scene objects and no decoration (every ground test passes), no door
 // announcements and no post markers; no own team, closed cores and white team colours; plants
 // that are only their keys, no field equipment, not the master, a throw that
 // reaches nothing; screen effects never cut, no scene clock. Start-up
