@@ -2384,43 +2384,29 @@ uint32_t cstm_demo_material_icon_colour(int m) {
 }
 
 namespace {
-// A five-pointed star of `fill` in the n x n square at (ox, oy) of a w-wide picture, edged in
-// a dark line a pixel wide, its edges smoothed over 4 x 4 samples a texel.
+// A five-pointed star of `fill` filling the n x n square at (ox, oy) of a w-wide picture, its
+// edges smoothed over 4 x 4 samples a texel, its arms stout: drawn a few pixels wide in a
+// chip slot it stays a bright star (a dark edge there turned it into a muddy dot).
 void star_art(std::vector<uint32_t>& px, uint32_t w, int ox, int oy, int n, uint32_t fill) {
     constexpr float kPi = 3.14159265f;
-    const float c = n / 2.0f, outer = n * 0.5f - 1.1f, inner = outer * 0.45f;
+    const float c = n / 2.0f, outer = n * 0.5f - 0.2f, inner = outer * 0.5f;
     float vx[10], vy[10];
     for (int i = 0; i < 10; ++i) {
         const float a = -kPi / 2 + float(i) * kPi / 5, r = i % 2 ? inner : outer;
-        vx[i] = c + r * std::cos(a), vy[i] = c + 0.5f + r * std::sin(a);
+        vx[i] = c + r * std::cos(a), vy[i] = c + 0.6f + r * std::sin(a);
     }
-    auto inside = [&](float x, float y, float grow) {
-        // Inside the polygon grown by `grow` pixels: inside it, or that near one of its edges.
+    auto inside = [&](float x, float y) {
         bool in = false;
-        float near = 1e9f;
-        for (int i = 0, j = 9; i < 10; j = i++) {
+        for (int i = 0, j = 9; i < 10; j = i++)
             if ((vy[i] > y) != (vy[j] > y) && x < (vx[j] - vx[i]) * (y - vy[i]) / (vy[j] - vy[i]) + vx[i]) in = !in;
-            const float dx = vx[j] - vx[i], dy = vy[j] - vy[i], len2 = dx * dx + dy * dy;
-            const float t = std::clamp(((x - vx[i]) * dx + (y - vy[i]) * dy) / len2, 0.0f, 1.0f);
-            near = std::min(near, std::hypot(vx[i] + t * dx - x, vy[i] + t * dy - y));
-        }
-        return in || near <= grow;
+        return in;
     };
-    constexpr uint32_t kEdge = 0xFF3A2808u;
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x) {
-            int body = 0, edge = 0;
+            int body = 0;
             for (int sy = 0; sy < 4; ++sy)
-                for (int sx = 0; sx < 4; ++sx) {
-                    const float u = float(x) + (float(sx) + 0.5f) / 4, v = float(y) + (float(sy) + 0.5f) / 4;
-                    if (inside(u, v, 0)) ++body;
-                    else if (inside(u, v, 1.0f)) ++edge;
-                }
-            if (body + edge == 0) continue;
-            // The fill where most samples are in the star, the edge's colour round it.
-            const uint32_t colour = body * 2 >= body + edge ? fill : kEdge;
-            const uint32_t alpha = uint32_t(255 * (body + edge) / 16);
-            px[size_t(oy + y) * w + size_t(ox + x)] = alpha << 24 | (colour & 0xFFFFFFu);
+                for (int sx = 0; sx < 4; ++sx) body += inside(float(x) + (float(sx) + 0.5f) / 4, float(y) + (float(sy) + 0.5f) / 4);
+            if (body > 0) px[size_t(oy + y) * w + size_t(ox + x)] = uint32_t(255 * body / 16) << 24 | (fill & 0xFFFFFFu);
         }
 }
 }  // namespace
@@ -2471,9 +2457,7 @@ bool cstm_demo_add_chip_icons(SprWriteBank& bank) {
         chip(t, (t % kColumns) * kLarge, (t / kColumns) * kLarge, kLarge);
         chip(t, (t % kColumns) * kSmall, kRows * kLarge + (t / kColumns) * kSmall, kSmall);
     }
-    // The stars: five-pointed, filling their squares, each edged in a dark line so that one
-    // drawn a few pixels wide in a small slot still reads as a star on any ground (plain gold
-    // blurred into a dot): the developing chip's gold, the next chip's silver, side by side.
+    // The stars, side by side: the developing chip's gold, the next chip's silver.
     const int sy = kRows * kLarge + kRows * kSmall;
     for (int k = 0; k < 2; ++k) star_art(px, tw, k * kStar, sy, kStar, k == 0 ? 0xFFFFD040u : 0xFFD8E0EAu);
     TexsetTexture tex;

@@ -209,13 +209,14 @@ TEST(DemoCredit, SoakTheDemoCreditPlaysEveryStageInOrderAndWritesTheCard) {
         FitFont* f = legibility_font(txt_font_file(TEXT_ART_LABEL_FONT));
         ASSERT_NE(f, nullptr);
         const float tw = float(text_art_width(f, sub, int(MS_ART_EX_SUB_CELL)));
-        const float icons = float(MS_ART_BADGE_W + MS_ART_BADGE_GAP), centre = (r.x + MS_ART_EX_SUB_X) * MS_ART_SX;
-        const int left = int(centre - tw / 2 - icons / 2), y = int((r.y + MS_ART_EX_STAGE_Y) * MS_ART_SY);
+        const float icons = float(MS_ART_BADGE_W + MS_ART_BADGE_GAP), node = (r.x + MS_ART_EX_SUB_X) * MS_ART_SX;
+        const int left = int(node - icons / 2), y = int((r.y + MS_ART_EX_STAGE_Y) * MS_ART_SY);
         EXPECT_TRUE(text_legible(exercise, {left - 4, y - 4, int(tw) + 8, int(MS_ART_EX_SUB_CELL) + 8}, sub,
                                  {TEXT_ART_LABEL_FONT, MS_ART_EX_SUB_CELL}));
         int first = -1, last = -1;
         const int mid = y + int(MS_ART_EX_SUB_CELL) / 2;
-        for (int x = left; x < exercise.w; ++x) {
+        const int panel_end = int((r.x + r.w) * MS_ART_SX);
+        for (int x = left; x < std::min(exercise.w, panel_end + 24); ++x) {
             const unsigned char* c = exercise.at(x, mid);
             const bool plate = std::abs(c[0] - int(MS_ART_RULE_BADGE >> 16 & 0xFF)) < 24 &&
                                std::abs(c[1] - int(MS_ART_RULE_BADGE >> 8 & 0xFF)) < 24 && std::abs(c[2] - int(MS_ART_RULE_BADGE & 0xFF)) < 24;
@@ -224,7 +225,7 @@ TEST(DemoCredit, SoakTheDemoCreditPlaysEveryStageInOrderAndWritesTheCard) {
         }
         ASSERT_GE(first, 0) << "no badge plate on the title line";
         EXPECT_GE(first, left + int(tw) + 3) << "the badge against the subtitle";
-        EXPECT_LE(last, int((r.x + r.w) * MS_ART_SX)) << "the badge past the panel";
+        EXPECT_LT(last, panel_end) << "the badge past the panel";
     }
     // The mode select's title in the frame's header, both times; the time plate's caption
     // left of the select time's figures, which read.

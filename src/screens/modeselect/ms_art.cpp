@@ -196,14 +196,15 @@ AetWScene ms_art_exercise_scene(const std::vector<AetWPicture>& pics) {
         // The stage's name and icons on the title line above the panel, right of the panel's
         // word; the CPU's strength (or the union rules' difficulty) on the CPU plate, right of
         // its caption.
-        // The subtitle and its rule badges go together centred in the title line's right part,
-        // a size smaller than the name, so a long subtitle with its badges ends inside the panel.
+        // The subtitle and its rule badges follow the name a size smaller, so a long subtitle
+        // with its badges ends inside the panel (the badges move the subtitle left by half
+        // their width).
         const struct {
             const char* node;
             float x, y, cell;
             const char* align;
         } kNodes[] = {{"senjo_%s_DM", panel.x + MS_ART_EX_STAGE_X, panel.y + MS_ART_EX_STAGE_Y, MS_ART_EX_STAGE_CELL, "LT"},
-                      {"senjo_sub_%s_DM", panel.x + MS_ART_EX_SUB_X, panel.y + MS_ART_EX_STAGE_Y, MS_ART_EX_SUB_CELL, "center"},
+                      {"senjo_sub_%s_DM", panel.x + MS_ART_EX_SUB_X, panel.y + MS_ART_EX_STAGE_Y, MS_ART_EX_SUB_CELL, "LT"},
                       {"cpuo_%s_DM", cpu.x + 46, cpu.y + 3, 14, "LT"},
                       {"cpuc_%s_DM", cpu.x + 46, cpu.y + 3, 14, "LT"},
                       {"suitable_%s_DM", cpu.x + 46, cpu.y + 3, 14, "LT"}};

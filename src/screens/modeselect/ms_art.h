@@ -107,10 +107,10 @@ MsArtRect ms_art_rule_node_rect(int entry);
 // toggles (by button 1..6 of the panel), and the menu button.
 MsArtRect ms_art_ex_panel(int p);
 // The exercise panel's title line above it (design units from the panel's top left; cells in
-// pixels): the stage's name from its left, the subtitle with the rule's badges centred at
-// MS_ART_EX_SUB_X.
+// pixels): the stage's name from its left, the subtitle's node at MS_ART_EX_SUB_X (the
+// subtitle starts half its badges' width left of it, the badges straight after it).
 constexpr float MS_ART_EX_STAGE_X = 52, MS_ART_EX_STAGE_Y = -13, MS_ART_EX_STAGE_CELL = 14;
-constexpr float MS_ART_EX_SUB_X = 113, MS_ART_EX_SUB_CELL = 12;
+constexpr float MS_ART_EX_SUB_X = 97, MS_ART_EX_SUB_CELL = 12;
 MsArtRect ms_art_ex_kind(int p);
 MsArtRect ms_art_ex_option(int p, int option);  // 0 requested weapons, 1 special orders
 MsArtRect ms_art_ex_cpuset(int p);
