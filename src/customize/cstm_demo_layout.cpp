@@ -1524,10 +1524,13 @@ std::vector<WinComp> make_windows() {
     for (const Icon& i : {Icon{"category_hyphen", "－"}, Icon{"category_bullet", "弾"}, Icon{"category_burst", "爆"},
                           Icon{"category_laser", "光"}, Icon{"category_fight", "格"}})
         v.push_back({i.name, C_MARK, 502, 291, 20, 18, {}, {{i.word, 502, 291, 20, 18, kDark, 14}}, 1});
-    // The chip: its face across the window, the three fitting alerts.
+    // The chip: its face across the window (its stars, five to a row, two rows for the most,
+    // at the right end of its name's row, which they fill top to bottom), the three fitting alerts.
+    constexpr float kWinStarScale = CSTM_DEMO_CHIP_WINDOW_STAR_SCALE;
     WinComp chip{"win_soubi_chip", C_ROW, kColE, kNameY, kWinW - 8, 22, {}, {}, 0};
     chip.nodes = {{"icon_DM", kColE + 3, kNameY + 3},      {"name_DM", kColE + 20, kNameY + 3},
-                  {"star_DM", kColS + kSideW - 36, kNameY + 3}, {"para_tit_01_DM", kColE + 4, kNameY + 26},
+                  {"star_DM", kColS + kSideW - 4 - 5 * CSTM_DEMO_CHIP_STAR_PX * kWinStarScale, kNameY + 2, 0, kWinStarScale},
+                  {"para_tit_01_DM", kColE + 4, kNameY + 26},
                   {"para01_DM", kColE + kValueDX, kNameY + 26}, {"txt_DM", kColE + 4, kRowsY}};
     v.push_back(chip);
     struct Alert {
@@ -2380,11 +2383,40 @@ uint32_t cstm_demo_material_icon_colour(int m) {
     return c;
 }
 
+namespace {
+// A five-pointed star of `fill` filling the n x n square at (ox, oy) of a w-wide picture, its
+// edges smoothed over 4 x 4 samples a texel, its arms stout: drawn a few pixels wide in a
+// chip slot it stays a bright star (a dark edge there turned it into a muddy dot).
+void star_art(std::vector<uint32_t>& px, uint32_t w, int ox, int oy, int n, uint32_t fill) {
+    constexpr float kPi = 3.14159265f;
+    const float c = n / 2.0f, outer = n * 0.5f - 0.2f, inner = outer * 0.5f;
+    float vx[10], vy[10];
+    for (int i = 0; i < 10; ++i) {
+        const float a = -kPi / 2 + float(i) * kPi / 5, r = i % 2 ? inner : outer;
+        vx[i] = c + r * std::cos(a), vy[i] = c + 0.6f + r * std::sin(a);
+    }
+    auto inside = [&](float x, float y) {
+        bool in = false;
+        for (int i = 0, j = 9; i < 10; j = i++)
+            if ((vy[i] > y) != (vy[j] > y) && x < (vx[j] - vx[i]) * (y - vy[i]) / (vy[j] - vy[i]) + vx[i]) in = !in;
+        return in;
+    };
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            int body = 0;
+            for (int sy = 0; sy < 4; ++sy)
+                for (int sx = 0; sx < 4; ++sx) body += inside(float(x) + (float(sx) + 0.5f) / 4, float(y) + (float(sy) + 0.5f) / 4);
+            if (body > 0) px[size_t(oy + y) * w + size_t(ox + x)] = uint32_t(255 * body / 16) << 24 | (fill & 0xFFFFFFu);
+        }
+}
+}  // namespace
+
 bool cstm_demo_add_chip_icons(SprWriteBank& bank) {
     constexpr int kTypes = 142, kLarge = 32, kSmall = 16, kStar = CSTM_DEMO_CHIP_STAR_PX, kColumns = 16;
     constexpr int kRows = (kTypes + kColumns - 1) / kColumns;
     // Large icons in the top rows, the small ones under them, the star last.
     const uint32_t tw = kColumns * kLarge, th = kRows * kLarge + kRows * kSmall + kStar;
+    static_assert(2 * kStar <= kColumns * kLarge, "both stars on the last row");
     std::vector<uint32_t> px(size_t(tw) * th, 0);
     auto put = [&](int x, int y, uint32_t c) {
         if (x >= 0 && y >= 0 && uint32_t(x) < tw && uint32_t(y) < th) px[size_t(y) * tw + size_t(x)] = c;
@@ -2425,15 +2457,9 @@ bool cstm_demo_add_chip_icons(SprWriteBank& bank) {
         chip(t, (t % kColumns) * kLarge, (t / kColumns) * kLarge, kLarge);
         chip(t, (t % kColumns) * kSmall, kRows * kLarge + (t / kColumns) * kSmall, kSmall);
     }
-    // The star: a gold five-pointed star filling its square.
+    // The stars, side by side: the developing chip's gold, the next chip's silver.
     const int sy = kRows * kLarge + kRows * kSmall;
-    for (int y = 0; y < kStar; ++y)
-        for (int x = 0; x < kStar; ++x) {
-            const float dx = float(x) + 0.5f - kStar / 2.0f, dy = float(y) + 0.5f - kStar / 2.0f;
-            const float a = std::atan2(dy, dx), rr = std::hypot(dx, dy);
-            const float lobe = 0.5f + 0.5f * std::cos(5 * (a + 1.5707964f));
-            if (rr <= (0.22f + 0.28f * lobe) * kStar) put(x, sy + y, 0xFFFFD040u);
-        }
+    for (int k = 0; k < 2; ++k) star_art(px, tw, k * kStar, sy, kStar, k == 0 ? 0xFFFFD040u : 0xFFD8E0EAu);
     TexsetTexture tex;
     tex.levels.push_back(spr_rgba_level(tw, th, px));
     const int texture = int(bank.textures.size());
@@ -2456,6 +2482,7 @@ bool cstm_demo_add_chip_icons(SprWriteBank& bank) {
         ours[at] = true;
     };
     place(CSTM_DEMO_CHIP_STAR, "cstm_chip_star", 0, float(sy), kStar);
+    place(CSTM_DEMO_CHIP_NEXT_STAR, "cstm_chip_next_star", float(kStar), float(sy), kStar);
     char name[32];
     for (int t = 0; t < kTypes; ++t) {
         const int32_t id = cstm_chip_type_sprite(t, true);

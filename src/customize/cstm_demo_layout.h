@@ -140,10 +140,12 @@ bool cstm_demo_add_material_icons(SprWriteBank& bank64);
 // The chips' pictures in the chip bank (sprite bank CSTM_DEMO_CHIP_BANK): every type's large
 // (32) and small (16) icon at the ids cstm_chip_type_sprite gives (a chip body in the type's
 // own colour with pins along its sides and the type's pips in its middle) and the rarity star
-// (CSTM_DEMO_CHIP_STAR, CSTM_DEMO_CHIP_STAR_PX square). Where two of those ids meet, the first kept is the star, then a
+// (CSTM_DEMO_CHIP_STAR and the next chip's CSTM_DEMO_CHIP_NEXT_STAR, CSTM_DEMO_CHIP_STAR_PX square, edged dark). Where two of those ids meet, the first kept is the star, then a
 // small icon, then a large one. False when another art already holds one of them.
 constexpr int CSTM_DEMO_CHIP_BANK = 124;
-constexpr uint32_t CSTM_DEMO_CHIP_STAR = 0x7C00E5u;
+constexpr uint32_t CSTM_DEMO_CHIP_STAR = 0x7C00E5u, CSTM_DEMO_CHIP_NEXT_STAR = 0x7C016Au;  // the next chip's: silver
+// The chip windows' stars at this scale of their size: two rows of them fit the name's row.
+constexpr float CSTM_DEMO_CHIP_WINDOW_STAR_SCALE = 0.8f;
 constexpr int CSTM_DEMO_CHIP_STAR_PX = 12;
 bool cstm_demo_add_chip_icons(SprWriteBank& bank124);
 // The robot screen's chart base ("cstm_chart_web", romtool adds it with the words): a

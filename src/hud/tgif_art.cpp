@@ -205,18 +205,14 @@ AetWScene cockpit_status_scene() {
     Builder b(1024, 600);
     const float ax = kCockpitArtArmorX, ay = kCockpitArtArmorY, aw = kCockpitArtArmorW, ah = kCockpitArtArmorH;
     const float px = kCockpitArtPlateX, py = kCockpitArtPlateY;
-    // The plate without the corner the large map covers: its left part full height, the band
-    // under the map's foot right of it.
-    const float nx = kCockpitArtPlateNotchX, ny = kCockpitArtPlateNotchY;
-    b.comp("base", {aet_w_rect("plate", P_COCKPIT, px, py, nx - px, kCockpitArtPlateH),
-                    aet_w_rect("plate", P_COCKPIT, nx, ny, px + kCockpitArtPlateW - nx, py + kCockpitArtPlateH - ny)});
+    b.comp("base", {aet_w_rect("plate", P_COCKPIT, px, py, kCockpitArtPlateW, kCockpitArtPlateH)});
     b.comp("chara", {avatar_node("chara_DM", px + 6, py + 6, kCockpitArtAvatarPx)});
     for (const char* c : {"kaikyu", "kaikyu2"}) b.comp(c, {node("kaikyu_DM", px + 60, py + 6, 24)});
     for (const char* c : {"name", "name2"})
         b.comp(c, {node("name_DM", kCockpitArtNameX, kCockpitArtNameY, kCockpitArtNamePx),
                    node("torina_DM", kCockpitArtNameX, kCockpitArtTitleY, kCockpitArtTitlePx)});
     b.comp("emblem", {node("emblem_DM", kCockpitArtEmblemX, kCockpitArtEmblemY, kCockpitArtEmblemPx)});
-    b.comp("lv", {node("lv_DM", px + 60, py + 34, 16)});
+    b.comp("lv", {node("lv_DM", px + 60, py + 34, 16)});  // under the class icon
     b.comp("rush", {aet_w_rect("rush", P_OTHERS, px, py - 20, 60, 16)});
     b.comp("ribbon", {node("ribbon_DM", kCockpitArtRibbonX, kCockpitArtRibbonY, kCockpitArtRibbonPx)});
     b.comp("gauge_armor_red", {shrinking_bar(P_ENEMY, ax, ay, aw, ah)});

@@ -27,26 +27,28 @@ enum : uint32_t {
 // map, with the name node and the armour bar in it; the boarding prompt under the sight;
 // the warp and special buttons at the right under the status icons.
 constexpr float kTgifArtBarW = 60, kTgifArtBarH = 8, kTgifArtBarDy = 13;
-constexpr float kCockpitArtPlateX = 430, kCockpitArtPlateY = 500, kCockpitArtPlateW = 400, kCockpitArtPlateH = 96;
-// The large map (the sortie wait's and the size button's) stands over the plate's top right,
-// from x 647 down to y 533: the plate leaves that corner out (its full height left of
-// kCockpitArtPlateNotchX, only the band from kCockpitArtPlateNotchY down right of it), the
-// name and title cells end left of the corner, the emblem sits under it.
-constexpr float kCockpitArtPlateNotchX = 645, kCockpitArtPlateNotchY = 535;
-constexpr float kCockpitArtNameX = kCockpitArtPlateX + 90, kCockpitArtNameY = kCockpitArtPlateY + 4;
+constexpr float kCockpitArtPlateX = 430, kCockpitArtPlateY = 536, kCockpitArtPlateW = 400, kCockpitArtPlateH = 60;
+// The touch panel's large map (the sortie wait's and the size button's, its place the map
+// console's) reaches down to y 533 from x 647: the plate, a low band under its foot, keeps
+// clear of it whole. Its left half holds the avatar, the class icon and level, the name over
+// the title; its right half the ribbon counters over the armour, barrier and boost bars, the
+// emblem at its top right.
+constexpr float kCockpitArtNameX = kCockpitArtPlateX + 90, kCockpitArtNameY = kCockpitArtPlateY + 3;
 constexpr float kCockpitArtNamePx = 18, kCockpitArtTitlePx = 14, kCockpitArtNameW = 124;
 constexpr float kCockpitArtTitleY = kCockpitArtNameY + kCockpitArtNamePx + 2;
-constexpr float kCockpitArtEmblemX = kCockpitArtPlateX + 356, kCockpitArtEmblemY = kCockpitArtPlateY + 36,
+constexpr float kCockpitArtEmblemX = kCockpitArtPlateX + 356, kCockpitArtEmblemY = kCockpitArtPlateY + 2,
                 kCockpitArtEmblemPx = 20;
-// The ribbon counters' row: on the plate's band under the large map's foot (y 533), right of
-// the title cell and left of the emblem, above the armour bar; its icons start at the node.
-constexpr float kCockpitArtRibbonX = kCockpitArtPlateX + 222, kCockpitArtRibbonY = kCockpitArtPlateY + 37,
+// The ribbon counters' row: at the top of the plate's right half, left of the emblem, over the
+// armour bar; its icons start at the node.
+constexpr float kCockpitArtRibbonX = kCockpitArtPlateX + 222, kCockpitArtRibbonY = kCockpitArtPlateY + 4,
                 kCockpitArtRibbonPx = 16, kCockpitArtRibbonW = kCockpitArtEmblemX - 4 - kCockpitArtRibbonX;
 // The pilot's avatar on the plate (and the killer's on the defeat window), this many pixels
 // square at the plate's top-left, 6 pixels in (10 on the window).
 constexpr float kCockpitArtAvatarPx = 48;
-constexpr float kCockpitArtArmorX = kCockpitArtPlateX + 10, kCockpitArtArmorY = kCockpitArtPlateY + 58,
-                kCockpitArtArmorW = 336, kCockpitArtArmorH = 12;
+// The armour bar under the ribbons (the barrier's and the boost's bars under it, 6 pixels
+// each), the repair marks right of it.
+constexpr float kCockpitArtArmorX = kCockpitArtRibbonX, kCockpitArtArmorY = kCockpitArtPlateY + 24,
+                kCockpitArtArmorW = 130, kCockpitArtArmorH = 10;
 constexpr float kCockpitArtPromptX = 362, kCockpitArtPromptY = 400, kCockpitArtPromptW = 300, kCockpitArtPromptH = 36;
 constexpr float kWeaponArtPanelX = 72, kWeaponArtPanelY = 432, kWeaponArtPanelW = 236, kWeaponArtPanelH = 62;
 constexpr float kWeaponArtNameX = kWeaponArtPanelX + 8, kWeaponArtNameY = kWeaponArtPanelY + 6;

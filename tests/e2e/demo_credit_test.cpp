@@ -32,6 +32,7 @@
 #include "screens/modeselect/ms_connect_art.h"
 #include "support/legibility.h"
 #include "ui2d/text_art.h"
+#include "ui2d/txt.h"
 
 namespace fs = std::filesystem;
 
@@ -198,6 +199,34 @@ TEST(DemoCredit, SoakTheDemoCreditPlaysEveryStageInOrderAndWritesTheCard) {
     ASSERT_TRUE(read_ppm(p.dir() + "/13a_exercise.ppm", &exercise));
     for (const char* word : {"ms_lbl_ex_title_K", "ms_lbl_ex_cpu", "ms_lbl_ex_yousei_off", "ms_lbl_ex_tokusyu_off"})
         EXPECT_TRUE(label_legible(exercise, ms_art_label(word))) << word;
+    // Each panel's title line: the demo stage's subtitle reads whole, then its rule's
+    // "no orders" badge, a gap clear of the words, its plate ending inside the panel (it ran
+    // into the subtitle's last letter, and past the right panel's edge).
+    for (int panel = 0; panel < 2; ++panel) {
+        SCOPED_TRACE(panel);
+        const MsArtRect r = ms_art_ex_panel(panel);
+        const char* sub = "A field of boxes";
+        FitFont* f = legibility_font(txt_font_file(TEXT_ART_LABEL_FONT));
+        ASSERT_NE(f, nullptr);
+        const float tw = float(text_art_width(f, sub, int(MS_ART_EX_SUB_CELL)));
+        const float icons = float(MS_ART_BADGE_W + MS_ART_BADGE_GAP), node = (r.x + MS_ART_EX_SUB_X) * MS_ART_SX;
+        const int left = int(node - icons / 2), y = int((r.y + MS_ART_EX_STAGE_Y) * MS_ART_SY);
+        EXPECT_TRUE(text_legible(exercise, {left - 4, y - 4, int(tw) + 8, int(MS_ART_EX_SUB_CELL) + 8}, sub,
+                                 {TEXT_ART_LABEL_FONT, MS_ART_EX_SUB_CELL}));
+        int first = -1, last = -1;
+        const int mid = y + int(MS_ART_EX_SUB_CELL) / 2;
+        const int panel_end = int((r.x + r.w) * MS_ART_SX);
+        for (int x = left; x < std::min(exercise.w, panel_end + 24); ++x) {
+            const unsigned char* c = exercise.at(x, mid);
+            const bool plate = std::abs(c[0] - int(MS_ART_RULE_BADGE >> 16 & 0xFF)) < 24 &&
+                               std::abs(c[1] - int(MS_ART_RULE_BADGE >> 8 & 0xFF)) < 24 && std::abs(c[2] - int(MS_ART_RULE_BADGE & 0xFF)) < 24;
+            if (plate && first < 0) first = x;
+            if (plate) last = x;
+        }
+        ASSERT_GE(first, 0) << "no badge plate on the title line";
+        EXPECT_GE(first, left + int(tw) + 3) << "the badge against the subtitle";
+        EXPECT_LT(last, panel_end) << "the badge past the panel";
+    }
     // The mode select's title in the frame's header, both times; the time plate's caption
     // left of the select time's figures, which read.
     for (const char* name : {"/08_mode_select.ppm", "/22_mode_select_again.ppm"}) {

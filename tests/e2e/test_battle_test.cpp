@@ -203,12 +203,13 @@ TEST(TestBattle, ThePilotWaitingForTheStartSeesTheCountdown) {
     TextLook kEdged18{10, 18}, kEdged24{10, 24};
     kEdged18.edge = kEdged24.edge = 1;
     int seconds = -1;
-    bool label = false, name = false, hint = false, hint_whole = false;
+    bool label = false, name = false, hint = false, hint_whole = false, corner = false;
+    std::string corner_colour;  // what shows at the plate's top-right corner
     std::string hint_end;  // the colour found where the window's plate should show
     Legibility best, best_label, best_name;
     // (The first frames may show the field before the pilot stands at its spot.)
     Picture pic;
-    for (int attempt = 0; (seconds < 0 || !label || !hint_whole) && shots.next(&pic); ++attempt) {
+    for (int attempt = 0; (seconds < 0 || !label || !hint_whole || !corner) && shots.next(&pic); ++attempt) {
         // Only the frames after the count was first logged (it counts down from there).
         const std::string now = p.output();
         if (now.find(shots.last_line()) < now.find("hud: the battle starts in ")) continue;
@@ -226,12 +227,15 @@ TEST(TestBattle, ThePilotWaitingForTheStartSeesTheCountdown) {
         const Legibility l = legibility_check(pic, {414, 34, 156, 28}, "作戦開始まであと", kEdged18);
         if (l.ok) label = true;
         else if (l.line_correlation > best_label.line_correlation) best_label = l;
-        // The pilot's name on its plate, whole beside the large map, which stands over the
-        // corner the plate leaves out while the pilot waits to sortie.
+        // The pilot's name on its plate, whole under the large map the pilot waits beside.
         const Legibility n = legibility_check(pic, {int(kCockpitArtNameX) - 4, int(kCockpitArtNameY) - 4, int(kCockpitArtNameW) + 8, 28},
                                               "PILOT", {TEXT_ART_LABEL_FONT, kCockpitArtNamePx});
         if (n.ok) name = true;
         else if (n.line_correlation > best_name.line_correlation) best_name = n;
+        // The plate's top-right corner shows the plate, not the large map of the wait over it.
+        const float cx = kCockpitArtPlateX + kCockpitArtPlateW - 6, cy = kCockpitArtPlateY + 3;
+        if (near_colour(pic, cx, cy, TGIF_ART_COCKPIT)) corner = true;
+        else corner_colour = colour_at(pic, cx, cy);
         // The hint's information window opens at the start too: whole left of the large map,
         // its title on the band and the window's right end showing its plate, and the plate's
         // band under the map's foot.
@@ -249,6 +253,7 @@ TEST(TestBattle, ThePilotWaitingForTheStartSeesTheCountdown) {
     EXPECT_LE(seconds, left) << "the count shows more than the seconds the loading left";
     EXPECT_TRUE(label) << "the countdown's label is not legible: " << best_label.why << " (" << best_label.line_correlation << ")";
     EXPECT_TRUE(name) << "the pilot's name is not legible: " << best_name.why << " (" << best_name.line_correlation << ")";
+    EXPECT_TRUE(corner) << "the plate's top-right corner: " << corner_colour;
     p.signal(SIGTERM);
     ProgramRun r = p.wait(60000);
     EXPECT_FALSE(r.timed_out);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "customize/cstm_demo_layout.h"
 #include "hud/console.h"
 #include "hud/map_hud.h"
 #include "hud/overlay_art.h"
@@ -242,7 +243,9 @@ TEST(ScreenOverlap, TheHintPromptStandsClearOfTheBattleHud) {
 // While the pilot waits to sortie the large map stands at the console's right (the size
 // button's large map lies inside that square): every piece of the pilot's plate, its name and
 // title cells and the hint's information window, all shown at the battle's start, stand
-// clear of it.
+// clear of it. The plate is whole under the map's foot (no corner left out), and what it
+// holds stands apart inside it: the avatar, the name over the title, the ribbon row, the
+// armour bar and the emblem.
 TEST(ScreenOverlap, TheSortieWaitsMapLeavesThePilotPlateAndTheHintWindowClear) {
     const std::vector<AetWScene> bank = tgif_art_layout_bank({});
     ASSERT_GT(bank.size(), 61u);
@@ -273,6 +276,31 @@ TEST(ScreenOverlap, TheSortieWaitsMapLeavesThePilotPlateAndTheHintWindowClear) {
         bottom = {std::min(bottom.x0, b.x0), std::min(bottom.y0, b.y1 - 1), std::max(bottom.x1, b.x1), std::max(bottom.y1, b.y1)};
     EXPECT_EQ(bottom.x0, kCockpitArtPlateX);
     EXPECT_EQ(bottom.x1, kCockpitArtPlateX + kCockpitArtPlateW);
+    const Box whole = comp_box(bank[5], "base");
+    EXPECT_EQ(comp_pieces(bank[5], "base").size(), 1u) << "one plate, no corner left out";
+    EXPECT_EQ(whole.y0, kCockpitArtPlateY);
+    EXPECT_EQ(whole.y1, kCockpitArtPlateY + kCockpitArtPlateH);
+    for (const Box& map : maps) EXPECT_GE(whole.y0, map.y1) << "the plate under the map's foot";
+    const std::pair<const char*, Box> inside[] = {
+        {"avatar", {kCockpitArtPlateX + 6, kCockpitArtPlateY + 6, kCockpitArtPlateX + 6 + kCockpitArtAvatarPx,
+                    kCockpitArtPlateY + 6 + kCockpitArtAvatarPx}},
+        {"name cell", {kCockpitArtNameX, kCockpitArtNameY, kCockpitArtNameX + kCockpitArtNameW, kCockpitArtTitleY + kCockpitArtTitlePx}},
+        {"ribbon row", {kCockpitArtRibbonX, kCockpitArtRibbonY, kCockpitArtRibbonX + kCockpitArtRibbonW, kCockpitArtRibbonY + kCockpitArtRibbonPx}},
+        {"armour bar", {kCockpitArtArmorX, kCockpitArtArmorY, kCockpitArtArmorX + kCockpitArtArmorW, kCockpitArtArmorY + kCockpitArtArmorH}},
+        {"emblem", {kCockpitArtEmblemX, kCockpitArtEmblemY, kCockpitArtEmblemX + kCockpitArtEmblemPx, kCockpitArtEmblemY + kCockpitArtEmblemPx}},
+    };
+    for (size_t i = 0; i < std::size(inside); ++i) {
+        const Box& b = inside[i].second;
+        EXPECT_TRUE(b.x0 >= whole.x0 && b.x1 <= whole.x1 && b.y0 >= whole.y0 && b.y1 <= whole.y1) << inside[i].first << " " << str(b);
+        for (size_t j = i + 1; j < std::size(inside); ++j)
+            EXPECT_FALSE(overlap(b, inside[j].second)) << inside[i].first << " " << str(b) << " over " << inside[j].first;
+    }
+    // The barrier's bar under the armour bar, and the boost's flash under that, stay on the plate too.
+    for (const char* bar : {"gauge_barrier_base", "gauge_boost_full"}) {
+        const Box b = comp_box(bank[5], bar);
+        ASSERT_FALSE(b.empty()) << bar;
+        EXPECT_LE(b.y1, whole.y1) << bar << " " << str(b);
+    }
 }
 
 // The mode select's bonus badges: each badge object's column (five badges tall) and its up
@@ -595,3 +623,44 @@ TEST(ScreenOverlap, TeamScrambleRecordCardsAndListsStandAtTheirRegions) {
 }
 
 }  // namespace
+
+// A chip window's stars (the most a chip has: two rows of five, each star its picture's size
+// at the node's scale, the first moved by half the difference of the star's and the node
+// cell's widths) stay on the name row's plate, inside the window: at full size they ran past
+// its right end from four stars on and under the row from six.
+TEST(ScreenOverlap, ChipWindowsTenStarsStayOnTheNameRow) {
+    int found = 0;
+    for (const AetWScene& s : cstm_demo_layout_scenes())
+        for (const char* comp : {"win_soubi_chip", "win_shop_chip"}) {
+            // The windows' compositions lie in a holder under the root, unmoved: their layers
+            // are in screen pixels.
+            const AetWComp* c = nullptr;
+            for (const AetWComp& holder : s.comps)
+                for (const AetWLayer& l : holder.layers)
+                    if (l.kind == 3 && l.name == comp && l.item >= 0 && size_t(l.item) < s.comps.size()) c = &s.comps[size_t(l.item)];
+            if (!c) continue;
+            ++found;
+            SCOPED_TRACE(comp);
+            Box row;
+            const AetWLayer* star = nullptr;
+            for (const AetWLayer& l : c->layers) {
+                if (l.name == "star_DM") star = &l;
+                if (l.kind != 1 || l.item < 0 || size_t(l.item) >= s.pictures.size() || !l.params.empty() || l.name.find("_DM") != std::string::npos)
+                    continue;
+                const AetWPicture& pic = s.pictures[size_t(l.item)];
+                if (pic.sources.empty() || pic.sources.front().empty()) continue;
+                const float x = constant(l.keys.pos_x, 0), y = constant(l.keys.pos_y, 0);
+                const Box b{x, y, x + pic.width * constant(l.keys.scale_x, 1), y + pic.height * constant(l.keys.scale_y, 1)};
+                if (row.empty() || (b.x1 - b.x0) * (b.y1 - b.y0) > (row.x1 - row.x0) * (row.y1 - row.y0)) row = b;
+            }
+            ASSERT_NE(star, nullptr);
+            ASSERT_FALSE(row.empty());
+            const float k = constant(star->keys.scale_x, 1);  // the node's clear cell is 16 square
+            const float px = float(CSTM_DEMO_CHIP_STAR_PX), x = constant(star->keys.pos_x, 0), y = constant(star->keys.pos_y, 0);
+            const Box stars{x + k * (16 - px) / 2, y, x + k * ((16 - px) / 2 + 5 * px), y + k * 2 * px};
+            EXPECT_GE(k * px, 9.0f) << "a star's size";
+            EXPECT_TRUE(stars.x0 >= row.x0 && stars.x1 <= row.x1 && stars.y0 >= row.y0 && stars.y1 <= row.y1)
+                << "stars " << str(stars) << " on the row " << str(row);
+        }
+    EXPECT_EQ(found, 2);
+}

@@ -427,7 +427,18 @@ TEST_F(GameSeqDraw, LoadingScreen) {
     EXPECT_EQ(white, 0);
     // They read on the panel's middle line, well lighter than its ground.
     const int wy = int((GSLD_ART_RANK_Y0 - 18.0f + GSLD_ART_RANK_WORD_DY) * GSLD_ART_SY);
-    EXPECT_TRUE(text_legible(pic, {int(GSLD_ART_RANK_X * GSLD_ART_SX), wy - 4, 120, 22}, "NO DATA", {TEXT_ART_LABEL_FONT, 14}));
+    EXPECT_TRUE(text_legible(pic, {int((GSLD_ART_RANK_X + GSLD_ART_RANK_FIGURES_X) * GSLD_ART_SX) - 4, wy - 4, 120, 22}, "NO DATA",
+                             {TEXT_ART_LABEL_FONT, 14}));
+    // Each panel names its ranking at its left, before its words: national (region 2), store (1).
+    for (const auto& [comp, caption] : gsld_art_panel_captions()) {
+        const int k = comp == "ranking_zenkoku" ? 2 : comp == "ranking_tenpo" ? 1 : 0;
+        if (k == 0) continue;
+        TextArtPlaced at = caption;
+        at.x += int((GSLD_ART_RANK_X + GSLD_ART_RANK_W / 2) * GSLD_ART_SX);
+        at.y += int((GSLD_ART_RANK_Y0 - GSLD_ART_RANK_PITCH * float(k) + GSLD_ART_RANK_H / 2) * GSLD_ART_SY);
+        EXPECT_TRUE(label_legible(pic, at)) << comp;
+        EXPECT_LE(at.x + at.label.w, int((GSLD_ART_RANK_X + GSLD_ART_RANK_FIGURES_X) * GSLD_ART_SX)) << comp << ": before its words";
+    }
     {
         auto luma = [](uint32_t c) { return (299 * int(c >> 16 & 0xFF) + 587 * int(c >> 8 & 0xFF) + 114 * int(c & 0xFF)) / 1000; };
         int brightest = 0;

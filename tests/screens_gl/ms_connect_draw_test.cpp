@@ -94,6 +94,14 @@ TEST_F(MsConnectDraw, MessagesComeInTheirWindow) {
         for (const char* l : {m.lines[0], m.lines[1], "msc_lbl_title"}) EXPECT_TRUE(label_legible(pic, ms_connect_art_label(l))) << l;
         const MsConnectArtRect& w = MS_CONNECT_ART_WINDOW;
         EXPECT_GT(luma(pic, w.x + 8, w.y + w.h - 8), 200) << "the window's pane";
+        // The message's sign left of its lines: the aerial's tip while connecting, a green
+        // disc with its tick once connected, a red one with its cross on failing.
+        const MsConnectArtRect& ic = MS_CONNECT_ART_ICON;
+        const bool connect = std::string(m.comp) == "txt_connect";
+        const int sx = connect ? ic.x + ic.w / 2 : ic.x + 12, sy = connect ? ic.y + int(ic.h * 0.72f) : ic.y + ic.h / 2;
+        const uint32_t want = connect ? MS_CONNECT_ART_HEAD : m.comp[4] == 's' ? MS_CONNECT_ART_OK : MS_CONNECT_ART_NG;
+        const unsigned char* c = pic.at(sx, sy);
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(c[k], int(want >> (16 - 8 * k) & 0xFF), 24) << "the sign at " << sx << "," << sy;
     }
 }
 

@@ -331,9 +331,11 @@ AetWScene gsld_art_scene() {
     };
     auto panel = [&](const char* name, int pic) {
         const float w = GSLD_ART_RANK_W, h = GSLD_ART_RANK_H, y = -h / 2 + GSLD_ART_RANK_WORD_DY;
-        b.comp(name, {node("outofrank_DM", -w / 2 + 2, y), node("rank_DM", -w / 2 + 20, y), node("rank_arrow_DM", -w / 2 + 64, y),
-                      node("total_DM", -w / 2 + 90, y), node("inc_DM", -w / 2 + 126, y), node("rank_tani_DM", -w / 2 + 40, y),
-                      node("icon_DM", -w / 2 + 152, y), edge(), aet_w_rect("panel", pic, -w / 2, -h / 2, w, h)});
+        // The ranking's name at the left (a label put on after the stretch), its figures right of it.
+        const float at = -w / 2 + GSLD_ART_RANK_FIGURES_X;
+        b.comp(name, {node("outofrank_DM", at, y), node("rank_DM", at + 18, y), node("rank_arrow_DM", at + 62, y),
+                      node("total_DM", at + 88, y), node("inc_DM", at + 124, y), node("rank_tani_DM", at + 38, y),
+                      node("icon_DM", -w / 2 + 160, y), edge(), aet_w_rect("panel", pic, -w / 2, -h / 2, w, h)});
     };
     // The column's title plate carries its word (the screen binds no node on it).
     b.comp("ranking_title", {edge(), aet_w_rect("panel", P_LD_TITLE, -GSLD_ART_RANK_W / 2, -GSLD_ART_RANK_H / 2, GSLD_ART_RANK_W,
@@ -405,7 +407,29 @@ std::vector<AetWScene> gsld_art_layout_bank() {
     aet_w_stretch(s, GSLD_ART_SX, GSLD_ART_SY, 1024, 600);
     TextArtPlaced title = gsld_art_ranking_title();
     text_art_label_plate(s, "ranking_title", &title);
+    for (const auto& [comp, caption] : gsld_art_panel_captions()) text_art_label_comp(s, comp, caption);
     return {s};
+}
+
+std::vector<std::pair<std::string, TextArtPlaced>> gsld_art_panel_captions() {
+    static const struct {
+        const char* comp;
+        const char* sprite;
+        const char* text;
+    } kCaptions[] = {{"ranking_zenkoku", "gsld_lbl_zenkoku", "全国"}, {"ranking_tenpo", "gsld_lbl_tenpo", "店内"},
+                     {"ranking_sc", "gsld_lbl_event", "イベント"},   {"ranking_tsc", "gsld_lbl_event", "イベント"},
+                     {"ranking_eve", "gsld_lbl_event", "イベント"},  {"ranking_koubou", "gsld_lbl_event", "イベント"},
+                     {"ranking_uni", "gsld_lbl_unit", "ユニオン"}};
+    std::vector<std::pair<std::string, TextArtPlaced>> out;
+    for (const auto& c : kCaptions) {
+        TextArtPlaced p;
+        p.label = {c.sprite, c.text, GSLD_ART_CAPTION_PX, GSLD_ART_CAPTION_W, GSLD_ART_CAPTION_PX + 8, GSLD_ART_CAPTION_INK};
+        // About the panel's centre, where the screen places it: in from its left edge, on its middle line.
+        p.x = int(-GSLD_ART_RANK_W / 2 * GSLD_ART_SX) + 6;
+        p.y = -p.label.h / 2;
+        out.emplace_back(c.comp, p);
+    }
+    return out;
 }
 
 TextArtPlaced gsld_art_ranking_title() {
@@ -422,7 +446,13 @@ bool gsld_art_add_labels(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
     aet_w_stretch(s, GSLD_ART_SX, GSLD_ART_SY, 1024, 600);
     TextArtPlaced title = gsld_art_ranking_title();
     if (!text_art_label_plate(s, "ranking_title", &title)) return false;
-    return text_art_add_placed(bank, "gsld_labels", {title}, font_of);
+    std::vector<TextArtPlaced> labels = {title};
+    for (const auto& [comp, caption] : gsld_art_panel_captions()) {
+        bool known = false;
+        for (const TextArtPlaced& l : labels) known = known || l.label.sprite == caption.label.sprite;
+        if (!known) labels.push_back(caption);
+    }
+    return text_art_add_placed(bank, "gsld_labels", labels, font_of);
 }
 
 void gameseq_art_add_backdrop(SprWriteBank& bank, const char* name) {

@@ -110,8 +110,13 @@ constexpr float GSLD_ART_CAPTION_Y = GSLD_ART_TIPS_BODY_RECT.y + GSLD_ART_TIPS_B
 // top to under the last row.
 constexpr float GSLD_ART_RANK_X = 120, GSLD_ART_RANK_W = 172, GSLD_ART_RANK_H = 14, GSLD_ART_RANK_Y0 = 236,
                 GSLD_ART_RANK_PITCH = 18;
-// A panel's words and figures from its top edge (design units: (35 - 14) / 2 pixels).
-constexpr float GSLD_ART_RANK_WORD_DY = 4.2f;
+// A panel's words and figures from its top edge (design units: (35 - 14) / 2 pixels); its
+// figures (the no-data and out-of-rank words first) start GSLD_ART_RANK_FIGURES_X in from its
+// left edge, right of the ranking's name (GSLD_ART_CAPTION_PX pixels, at most
+// GSLD_ART_CAPTION_W wide, 6 pixels in, in GSLD_ART_CAPTION_INK).
+constexpr float GSLD_ART_RANK_WORD_DY = 4.2f, GSLD_ART_RANK_FIGURES_X = 25;  // 80 pixels: words on whole pixels
+constexpr int GSLD_ART_CAPTION_PX = 16, GSLD_ART_CAPTION_W = 68;
+constexpr uint32_t GSLD_ART_CAPTION_INK = 0xFFF4DC80u;
 
 AetWScene sortie_art_scene();
 AetWScene gsld_art_scene();
@@ -134,6 +139,9 @@ void gameseq_art_add_backdrop(SprWriteBank& bank, const char* name = GAMESEQ_ART
 struct TextArtPlaced;
 struct FitFont;
 TextArtPlaced gsld_art_ranking_title();
+// Each ranking panel's name ("全国", "店内", "イベント", "ユニオン") by its composition, placed
+// about the panel's centre (the screen draws a panel about its region's centre).
+std::vector<std::pair<std::string, TextArtPlaced>> gsld_art_panel_captions();
 bool gsld_art_add_labels(SprWriteBank& bank, FitFont* (*font_of)(int file));
 // The sortie buttons' words (sprites "stsl_lbl_*") where the layout shows them, and their
 // pictures appended to a bank (romtool appends them to the common bank last; clear without

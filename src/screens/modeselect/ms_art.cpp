@@ -196,16 +196,22 @@ AetWScene ms_art_exercise_scene(const std::vector<AetWPicture>& pics) {
         // The stage's name and icons on the title line above the panel, right of the panel's
         // word; the CPU's strength (or the union rules' difficulty) on the CPU plate, right of
         // its caption.
+        // The subtitle and its rule badges follow the name a size smaller, so a long subtitle
+        // with its badges ends inside the panel (the badges move the subtitle left by half
+        // their width).
         const struct {
             const char* node;
-            float x, y;
-        } kNodes[] = {{"senjo_%s_DM", panel.x + 52, panel.y - 13},  {"senjo_sub_%s_DM", panel.x + 100, panel.y - 13},
-                      {"cpuo_%s_DM", cpu.x + 46, cpu.y + 3},         {"cpuc_%s_DM", cpu.x + 46, cpu.y + 3},
-                      {"suitable_%s_DM", cpu.x + 46, cpu.y + 3}};
+            float x, y, cell;
+            const char* align;
+        } kNodes[] = {{"senjo_%s_DM", panel.x + MS_ART_EX_STAGE_X, panel.y + MS_ART_EX_STAGE_Y, MS_ART_EX_STAGE_CELL, "LT"},
+                      {"senjo_sub_%s_DM", panel.x + MS_ART_EX_SUB_X, panel.y + MS_ART_EX_STAGE_Y, MS_ART_EX_SUB_CELL, "LT"},
+                      {"cpuo_%s_DM", cpu.x + 46, cpu.y + 3, 14, "LT"},
+                      {"cpuc_%s_DM", cpu.x + 46, cpu.y + 3, 14, "LT"},
+                      {"suitable_%s_DM", cpu.x + 46, cpu.y + 3, 14, "LT"}};
         for (const auto& n : kNodes) {
             char name[32];
             std::snprintf(name, sizeof name, n.node, lc);
-            base_nodes.push_back(aet_w_text(name, P_NODE, n.x, n.y, 14));  // the printer's cell in pixels
+            base_nodes.push_back(aet_w_text(name, P_NODE, n.x, n.y, n.cell, 0xFFFFFFFFu, n.align));  // the printer's cell in pixels
         }
     }
     b.comp("base", base_nodes);
@@ -442,13 +448,16 @@ bool ms_art_add_rule_badges(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
     // they stand on an entry that cannot be chosen under its dark cover as often as not,
     // where red words on a clear ground sank into the cover's dark.
     constexpr int kW = MS_ART_BADGE_W, kH = MS_ART_BADGE_H, kN = int(sizeof kBadges / sizeof kBadges[0]);
+    // Clear columns left of the plate: a badge drawn straight after a stage's subtitle keeps
+    // that gap from the words.
+    constexpr int kGap = MS_ART_BADGE_GAP, kTw = kW + kGap;
     // The layout puts a badge's top rows inside the entry name's band: the plate starts
     // below them, so the name stays clear of it.
     constexpr int kClearTop = 2;
     FitFont* f = font_of ? font_of(txt_font_file(TEXT_ART_LABEL_FONT)) : nullptr;
     if (!f) return false;
     bool ok = true;
-    std::vector<uint32_t> px(size_t(kW) * size_t(kN * (kH + 2)), 0);
+    std::vector<uint32_t> px(size_t(kTw) * size_t(kN * (kH + 2)), 0);
     const int tex = int(bank.textures.size());
     std::vector<SprWriteSprite> added;
     for (int k = 0; k < kN; ++k) {
@@ -468,12 +477,12 @@ bool ms_art_add_rule_badges(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
                 const uint32_t a = ink[size_t(y) * size_t(kW) + size_t(c)];
                 uint32_t out = 0xFF000000u;
                 for (int sh = 0; sh < 24; sh += 8) out |= (((MS_ART_RULE_BADGE >> sh & 0xFF) * (255 - a) + 255 * a) / 255) << sh;
-                px[size_t(k * (kH + 2) + y) * size_t(kW) + size_t(c)] = out;
+                px[size_t(k * (kH + 2) + y) * size_t(kTw) + size_t(kGap + c)] = out;
             }
-        added.push_back({"", tex, 0, float(k * (kH + 2)), float(kW), float(kH)});
+        added.push_back({"", tex, 0, float(k * (kH + 2)), float(kTw), float(kH)});
     }
     TexsetTexture t;
-    t.levels.push_back(spr_rgba_level(uint32_t(kW), uint32_t(kN * (kH + 2)), px));
+    t.levels.push_back(spr_rgba_level(uint32_t(kTw), uint32_t(kN * (kH + 2)), px));
     bank.textures.push_back(t);
     bank.texture_names.push_back("ms_badges");
     for (int i = 0; i < kN; ++i) {

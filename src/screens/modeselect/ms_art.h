@@ -106,6 +106,11 @@ MsArtRect ms_art_rule_node_rect(int entry);
 // plate, the two option captions, the CPU setting plate, the start button, the arrows and
 // toggles (by button 1..6 of the panel), and the menu button.
 MsArtRect ms_art_ex_panel(int p);
+// The exercise panel's title line above it (design units from the panel's top left; cells in
+// pixels): the stage's name from its left, the subtitle's node at MS_ART_EX_SUB_X (the
+// subtitle starts half its badges' width left of it, the badges straight after it).
+constexpr float MS_ART_EX_STAGE_X = 52, MS_ART_EX_STAGE_Y = -13, MS_ART_EX_STAGE_CELL = 14;
+constexpr float MS_ART_EX_SUB_X = 97, MS_ART_EX_SUB_CELL = 12;
 MsArtRect ms_art_ex_kind(int p);
 MsArtRect ms_art_ex_option(int p, int option);  // 0 requested weapons, 1 special orders
 MsArtRect ms_art_ex_cpuset(int p);
@@ -129,6 +134,7 @@ bool ms_art_add_labels(SprWriteBank& bank, FitFont* (*font_of)(int file));
 const TextArtPlaced& ms_art_shard_label();
 // The rule badges of the entries' information at their ids of the common bank (romtool: bank
 // 2), into records no other art holds: "no weapon requests" (0x200D0) and "no orders" (0x200D1),
-// white words on a MS_ART_RULE_BADGE plate, MS_ART_BADGE_W x MS_ART_BADGE_H. False without a font.
-constexpr int MS_ART_BADGE_W = 96, MS_ART_BADGE_H = 24;
+// white words on a MS_ART_RULE_BADGE plate, MS_ART_BADGE_W x MS_ART_BADGE_H, MS_ART_BADGE_GAP clear
+// columns left of it (the sprite is that much wider). False without a font.
+constexpr int MS_ART_BADGE_W = 96, MS_ART_BADGE_H = 24, MS_ART_BADGE_GAP = 6;
 bool ms_art_add_rule_badges(SprWriteBank& bank, FitFont* (*font_of)(int file));

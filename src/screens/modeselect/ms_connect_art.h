@@ -19,6 +19,13 @@ struct MsConnectArtRect {
 constexpr MsConnectArtRect MS_CONNECT_ART_WINDOW = {212, 200, 600, 200};
 constexpr MsConnectArtRect MS_CONNECT_ART_BAND = {212, 200, 600, 44};
 constexpr MsConnectArtRect MS_CONNECT_ART_RIM = {12, 12, 1000, 576};
+// A message's sign, left of its centred lines; the connecting message's row of dots under them
+// (MS_CONNECT_ART_DOT_COUNT squares h across, a gap of h between them, from x).
+constexpr int MS_CONNECT_ART_ICON_PX = 64;
+constexpr MsConnectArtRect MS_CONNECT_ART_ICON = {240, 268, MS_CONNECT_ART_ICON_PX, MS_CONNECT_ART_ICON_PX};
+constexpr int MS_CONNECT_ART_DOT_COUNT = 5;
+constexpr MsConnectArtRect MS_CONNECT_ART_DOTS = {512 - (2 * MS_CONNECT_ART_DOT_COUNT - 1) * 10 / 2, 374, 10, 10};
+constexpr uint32_t MS_CONNECT_ART_OK = 0xFF2E9E4Cu, MS_CONNECT_ART_NG = 0xFFC8323Cu;
 constexpr int MS_CONNECT_ART_RIM_T = 3, MS_CONNECT_ART_RIM_CORNER = 24;
 constexpr uint32_t MS_CONNECT_ART_VEIL = 0xB0101828u, MS_CONNECT_ART_PANE = 0xFFE4E8F0u, MS_CONNECT_ART_HEAD = 0xFF1E3C78u;
 constexpr uint32_t MS_CONNECT_ART_RIM_COLOUR = 0xFF5A7AB4u;
