@@ -67,6 +67,18 @@ echo "$flat" | awk -v f="$frames" -v out="$out" '
 # 2 in a run at its own speed), so the manager's figure a frame scales with them.
 decisions=$(echo "$tree" | grep -o 'bot_work_decide(BotWork\*) ([0-9,]*x)' | head -n 1 | sed 's/.*(\([0-9,]*\)x)/\1/' | tr -dc '0-9')
 [ -n "$decisions" ] && awk -v d="$decisions" -v f="$frames" 'BEGIN { printf "  bot decisions a frame %.2f\n", d / f }'
+# The largest self costs a frame: where the instructions are spent, whoever calls them.
+echo "  largest self costs a frame (instructions; LL data misses):"
+callgrind_annotate "$out.cg" 2>/dev/null | sed 's/([^)]*%)//g' | awk -v f="$frames" -v n="${SELF_ROWS:-12}" '
+    function num(s) { gsub(",", "", s); return s + 0 }
+    NF >= 10 && $1 ~ /^[0-9,]+$/ && !/PROGRAM TOTALS/ && shown < n {
+        name = $10
+        for (i = 11; i <= NF; ++i) name = name " " $i
+        sub(/^[?]+:/, "", name)
+        sub(/ [[][^]]*[]]$/, "", name)
+        printf "    %7.1f k  %6.2f k  %s\n", num($1) / f / 1e3, (num($8) + num($9)) / f / 1e3, substr(name, 1, 90)
+        shown++
+    }'
 # The per-robot pipelines and the other main tasks, inclusive, a frame.
 for fn in 'player_task_update(void\*)' 'robctrl_run(RobCtrl&)' 'rob_model_task_open()::{lambda(void\*)#2}' \
           'bot_manager_update()' 'arms_task_update(void\*)' 'oso_task_update()' 'rob_act_update(unsigned int)' \

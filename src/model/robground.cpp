@@ -45,9 +45,9 @@ void rob_model_probe_ground(RobModel* m) {
         m->ground.hit_id[i] = 0;
         m->ground.owner[i] = 0xFFFFFFFFu;
     }
+    // Only the placement's translation column is read: the turn would leave it as it is.
     Mat4 t = m->root_matrix;
     mat_translate(t, m->position.x, m->position.y, m->position.z);
-    mat_rot_yxz(t, m->angles.x, m->angles.y, m->angles.z);
     const float level = t.m[7] + 0.01f;
     const Mat4* l = rob_body_world_matrix(m->body, 17);
     const Mat4* r = rob_body_world_matrix(m->body, 18);
