@@ -805,6 +805,13 @@ int32_t rob_body_op4_first_upper(int b) {
     const MotionControl* c = ctl(b, true);
     return c ? c->op4_first : -1;
 }
+int32_t rob_body_foot_event(int b, bool second) {
+    for (bool upper : {false, true}) {
+        const MotionControl* c = ctl(b, upper);
+        if (c && (c->event_bits & (1u << 4))) return second ? c->op4_second : c->op4_first;
+    }
+    return -1;
+}
 int32_t rob_body_op5_second_upper(int b) {
     const MotionControl* c = ctl(b, true);
     return c ? c->op5_second : 0;
