@@ -1645,6 +1645,7 @@ TEST_F(BotsBattle, AWalkingBotsStepsAndGroundReachTheirConsumers) {
     bool stage_info_sent = false;
     int steps[2] = {0, 0}, standing_steps = 0, grounds = 0, handed = 0;
     std::vector<std::array<Vec3, 2>> feet_before(kPlayerCount);
+    std::vector<bool> seen(kPlayerCount, false);
     for (int f = 0; f < 1200; ++f) {
         if (!stage_info_sent && gs_battle_mode()) {
             NetForm_StageInfo si;
@@ -1667,7 +1668,12 @@ TEST_F(BotsBattle, AWalkingBotsStepsAndGroundReachTheirConsumers) {
             for (int foot : {0, 1})
                 if (rc.model->foot_event(foot) >= 0) (moving ? steps[foot] : standing_steps) += 1;
             // The model's feet are the movement's of this frame or the last (the model's task
-            // may update before the robot's).
+            // may update before the robot's); in a robot's first frame the movement has found
+            // no ground yet and the model probes its own.
+            if (!seen[size_t(i)]) {
+                seen[size_t(i)] = true;
+                continue;
+            }
             ++grounds;
             const RobGround& g = w.robot_model->ground;
             bool same = true, before = true;
