@@ -75,7 +75,7 @@ void build_tables() {
         t = SetTables{};
         t.root_bone = 2;
         t.turn_bone = 3;
-        t.pos_bone = motion_position_bone(s);
+        t.pos_bone = MOTION_POSITION_BONE;
         t.lower_skip = lower_skip[s];
         t.upper_skip = upper_skip[s];
         t.aim_pivot = pivot[s];
