@@ -244,7 +244,7 @@ void RobMotionModel::set_ground_contact(const RobGroundContact& g) {
     const int32_t hits[3] = {g.ground_hit, g.foot_hit[0], g.foot_hit[1]};
     const Vec3 points[3] = {g.ground_point, g.foot_point[0], g.foot_point[1]};
     for (int i = 0; i < 3; ++i) {
-        r.hit_id[i] = hits[i] > 0 ? uint32_t(hits[i]) : 0;
+        r.hit_id[i] = hits[i] == -1 ? 0u : uint32_t(hits[i]);  // a hit id kept as a signed word; -1 none
         r.owner[i] = 0xFFFFFFFFu;
         r.point[i] = points[i];
     }
