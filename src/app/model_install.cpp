@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "arms/arms.h"
 #include "arms/armstable.h"
 #include "attract/autoscene.h"
 #include "base/imports_rows.h"
@@ -10,8 +11,10 @@
 #include "effect/efc_links.h"
 #include "effect/efc_marks.h"
 #include "effect/efc_oso.h"
+#include "effect/efc_shot.h"
 #include "effect/efc_tables.h"
 #include "field/field_services_adapters.h"
+#include "field/item.h"
 #include "field/machine.h"
 #include "model/model_imports.h"
 #include "model/robact.h"
@@ -50,16 +53,9 @@ int32_t weapon_int(int row, int word) { return int32_t(weapon_bits(row, word)); 
 // word the part actions read, and no row type.
 int32_t effect_row_word(int effect_id, int word) { return word == 2 ? efc_lookup_row_param(effect_id) : 0; }
 int effect_row_type(int) { return 0; }
-// No cartridge case or state switch of a part action is drawn yet: the effect classes take
-// other records (efc_shot.h, efc_state.h).
-void spawn_cartridge(const EfcCartridgeArgs&) {}
+// No state switch of a part action is drawn yet: the state effect takes another record
+// (efc_state.h).
 void effect_switch(const RobEffectSwitchRequest&, RobEffectState&) {}
-// The gun units' own weapon units: no target search of the field equipment exists, so a
-// unit is never made and never fires.
-uint32_t unit_create(int, int, uint32_t) { return 0; }
-void unit_free(uint32_t) {}
-bool unit_target(const Mat4&, float, float, uint32_t, uint32_t, Vec3*) { return false; }
-void unit_fire(uint32_t, const Vec3&) {}
 
 void rows(ImportsRows& r) {
     ModelImports& t = r.table("model", model_imports());
@@ -76,7 +72,7 @@ void rows(ImportsRows& r) {
     r.row("effect_row_word", t.effect_row_word, effect_row_word);
     r.neutral_row("effect_row_type", t.effect_row_type, effect_row_type);
     r.row("effects_running", t.effects_running, efc_link_effects_running);
-    r.neutral_row("spawn_cartridge", t.spawn_cartridge, spawn_cartridge);
+    r.row("spawn_cartridge", t.spawn_cartridge, efc_spawn_part_cartridge);
     r.neutral_row("effect_switch", t.effect_switch, effect_switch);
     r.row("chain_spawn", t.chain_spawn, efc_link_chain_spawn);
     r.row("chain_alive", t.chain_alive, efc_link_chain_alive);
@@ -90,10 +86,11 @@ void rows(ImportsRows& r) {
     r.row("player_weapon_block", t.player_weapon_block, player_weapon_block);
     r.row("weapon_float", t.weapon_float, weapon_float);
     r.row("weapon_int", t.weapon_int, weapon_int);
-    r.neutral_row("unit_create", t.unit_create, unit_create);
-    r.neutral_row("unit_free", t.unit_free, unit_free);
-    r.neutral_row("unit_target", t.unit_target, unit_target);
-    r.neutral_row("unit_fire", t.unit_fire, unit_fire);
+    // The gun units: a weapon unit of their own, the field equipment's target search.
+    r.row("unit_create", t.unit_create, arms_gun_unit_create);
+    r.row("unit_free", t.unit_free, arms_gun_unit_free);
+    r.row("unit_target", t.unit_target, item_gun_unit_target);
+    r.row("unit_fire", t.unit_fire, arms_gun_unit_fire);
     r.row("item_owner_player", t.item_owner_player, field_item_owner);
     r.row("effect_marks_remove", t.effect_marks_remove, efc_marks_remove_body);
     r.row("scene_event_add", t.scene_event_add, scnev_add_unit);

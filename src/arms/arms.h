@@ -309,6 +309,14 @@ bool arms_unit_play_reload(ArmsUnit* const* holder);
 uint32_t arms_unit_slot_model(int index, const ArmsUnit& unit);  // the slot's part model (0 none)
 // Whether a unit is still in the arms task's list (an owner's pointer outlives the task).
 bool arms_unit_is_live(const ArmsUnit* unit);
+// The gun units of robot parts (a deployed gun that aims and fires by itself): a weapon unit
+// of the part's player equipped with `weapon`, the part's muzzles its own (muzzle, frame and
+// locator); a checked handle, 0 when none could be made (no arms task, a full table, a bad
+// id). Firing sends the current shot toward a point; a stale handle does nothing.
+uint32_t arms_gun_unit_create(int player, int weapon, uint32_t part);
+void arms_gun_unit_free(uint32_t unit);
+bool arms_gun_unit_fire(uint32_t unit, const Vec3& at);
+ArmsUnit* arms_gun_unit(uint32_t unit);  // the live unit of a handle, null otherwise
 
 // An 8-entry list of hits on other targets. A ninth target is refused (-1) and marked in
 // `overflowed`: the eighth entry keeps its damage.

@@ -1,6 +1,7 @@
 // The part models of an arms unit: each slot's weapon shown as a part action on the
 // owner's robot model, its state, set-up and reload motions, and the muzzle matrices the
 // shot code reads from it.
+#include <cmath>
 #include <list>
 
 #include "arms/arms.h"
@@ -36,6 +37,32 @@ bool part_root(uint32_t user, uint8_t, Mat4* out) {
     if (!rob_act_get(user)) return false;
     if (!out) return true;
     return rob_act_get_base_matrix(out, user);
+}
+
+bool part_frame(uint32_t user, uint8_t index, Mat4* out) {
+    if (!rob_act_get(user)) return false;
+    if (!out) return true;
+    return rob_act_get_muzzle_frame(user, index, out);
+}
+bool part_locator(uint32_t user, uint8_t index, Mat4* out) {
+    if (!rob_act_get(user)) return false;
+    if (!out) return true;
+    return rob_act_get_locator(user, index, out);
+}
+
+// The gun units' holders: a unit's address must stay put while the arms task holds it.
+constexpr int kGunUnits = 32;
+struct GunUnitSlot {
+    ArmsUnit* unit = nullptr;
+    uint16_t generation = 0;
+};
+GunUnitSlot g_gun_units[kGunUnits];
+
+GunUnitSlot* gun_slot(uint32_t handle) {
+    const uint32_t i = (handle & 0xFFu) - 1;
+    if (handle == 0 || i >= uint32_t(kGunUnits)) return nullptr;
+    GunUnitSlot& s = g_gun_units[i];
+    return s.unit && s.generation == uint16_t(handle >> 8) ? &s : nullptr;
 }
 
 void play_state(RobActHandle part, int flag, float time) { rob_act_update_motion(part, flag != 0, time); }
@@ -151,8 +178,61 @@ bool arms_unit_play_reload(ArmsUnit* const* holder) {
             time = (end - start) / speed;
         no_cartridge = id == 605;
     }
-    // The records carry no cartridge descriptor: the reload motion plays without one.
-    if (s->model) rob_act_reload(s->model, nullptr, 0, int(s->muzzle.current), time, no_cartridge);
+    // The case leaves by the slot's muzzle: its reference goes as words (user word, muzzle bytes).
+    const MuzzleRef& mz = s->muzzle;
+    const int32_t port[5] = {int32_t(mz.user),
+                             int32_t(uint32_t(mz.first) | uint32_t(mz.current) << 8 | uint32_t(mz.count) << 16 |
+                                     uint32_t(mz.spare) << 24),
+                             0, 0, 0};
+    if (s->model) rob_act_reload(s->model, port, u.owner, id, time, no_cartridge);
     arms_play_reload_sound(id, u);
     return true;
+}
+
+uint32_t arms_gun_unit_create(int player, int weapon, uint32_t part) {
+    if (weapon < 0 || weapon >= ARMS_COUNT || !rob_act_get(part)) return 0;
+    int i = 0;
+    // A slot whose unit the arms task no longer holds (the task ended) is free again.
+    while (i < kGunUnits && g_gun_units[i].unit && arms_unit_held(g_gun_units[i].unit)) ++i;
+    if (i == kGunUnits) return 0;
+    GunUnitSlot& s = g_gun_units[i];
+    s.unit = nullptr;
+    if (!arms_unit_create(&s.unit, player) || !s.unit) {
+        s.unit = nullptr;
+        return 0;
+    }
+    ArmsLoadout lo;
+    lo.arms[0] = weapon;
+    lo.count = 1;
+    arms_unit_setup_loadout(&s.unit, lo, true);
+    MuzzleRef mz;
+    mz.user = part;
+    const int n = rob_act_count_muzzles(part);
+    mz.count = uint8_t(n < 1 ? 1 : n > 255 ? 255 : n);
+    mz.cb[0] = part_muzzle;
+    mz.cb[1] = part_frame;
+    mz.cb[2] = part_locator;
+    arms_unit_set_muzzle(0, mz, &s.unit);
+    s.generation = uint16_t(s.generation + 1 == 0 ? 1 : s.generation + 1);
+    return uint32_t(s.generation) << 8 | uint32_t(i + 1);
+}
+
+void arms_gun_unit_free(uint32_t unit) {
+    GunUnitSlot* s = gun_slot(unit);
+    if (!s) return;
+    if (arms_unit_held(s->unit)) arms_unit_destroy(&s->unit);
+    s->unit = nullptr;
+}
+
+ArmsUnit* arms_gun_unit(uint32_t unit) {
+    GunUnitSlot* s = gun_slot(unit);
+    return s && arms_unit_is_live(s->unit) ? s->unit : nullptr;
+}
+
+bool arms_gun_unit_fire(uint32_t unit, const Vec3& at) {
+    ArmsUnit* u = arms_gun_unit(unit);
+    if (!u || !std::isfinite(at.x) || !std::isfinite(at.y) || !std::isfinite(at.z)) return false;
+    TargetSet none;
+    target_set_init(none);
+    return arms_unit_fire_at_point(*u, at, none);
 }

@@ -19,20 +19,19 @@ struct Handle {
 // after its effect died reaches nothing.
 using EffectRef = uint32_t;
 
-// Argument record of the cartridge-case effect: the kind word, the three words after it
-// (size, owner handle, flag: the part actions put their two words and 1 there), the
-// cartridge descriptor's first four words and its fifth, the case's life in seconds, and
-// its place and direction.
+// Argument record of the cartridge-case effect the part actions spawn: the spawn group, the
+// owner (a player id, -1 none), the arms id and the shot number, the ejection port as the
+// words of the firing slot's muzzle reference (its user word, the part action, and its muzzle
+// bytes first, current, count, spare; its callbacks are not words: the part action's muzzle
+// answers), and the delay of the case's late emitter in frames.
 struct EfcCartridgeArgs {
-    int32_t kind = 2;
-    int32_t size = 56;
-    int32_t handle = -1;
-    int32_t flag = 1;
-    int32_t desc[4] = {0, 0, 0, 0};
-    int32_t desc5 = 0;
-    float life = 0.0f;
-    Vec3 pos{0, 0, 0};
-    Vec3 dir{0, 0, -1};
+    int32_t group = 2;
+    int32_t owner = -1;
+    int32_t arms = 56;
+    int32_t shot = 0;
+    int32_t port[4] = {0, 0, 0, 0};
+    int32_t port5 = 0;
+    float delay = 0.0f;
 };
 
 // A hit handed to a family's hit entry.

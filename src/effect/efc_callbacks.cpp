@@ -71,6 +71,13 @@ bool efc_cb_robot_action(uint32_t action, uint32_t object_node, float out[16]) {
     return put(m, out);
 }
 
+bool efc_cb_robot_muzzle(uint32_t action, uint32_t index, float out[16]) {
+    if ((action & 0xFFFF) >= uint32_t(ROB_ACT_POOL) || index > 255) return false;
+    Mat4 m;
+    if (!rob_act_get(action) || !rob_act_get_muzzle_matrix(action, int(index), &m)) return false;
+    return put(m, out);
+}
+
 bool efc_cb_oso_node(uint32_t instance, uint32_t node, float out[16]) {
     Mat4 m;
     if (!oso_copy_node_matrix(&m, int32_t(node), instance)) return false;

@@ -17,6 +17,8 @@ RobModel* efc_rob_model_from_ref(uint32_t ref);
 
 bool efc_cb_robot_part(uint32_t model_ref, uint32_t part, float out[16]);
 bool efc_cb_robot_action(uint32_t action, uint32_t object_node, float out[16]);
+// A part action's muzzle `index` (a part without muzzle nodes answers its base).
+bool efc_cb_robot_muzzle(uint32_t action, uint32_t index, float out[16]);
 bool efc_cb_oso_node(uint32_t instance, uint32_t node, float out[16]);
 bool efc_cb_arms_object(uint32_t bullet, uint32_t unused, float out[16]);
 bool efc_cb_item(uint32_t item_key, uint32_t unused, float out[16]);

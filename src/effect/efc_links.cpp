@@ -72,6 +72,22 @@ uint32_t efc_link_bullet_effect(BulletEffect which, const BulletWork& b, bool) {
         if (b.d.owner >= 0) a.owner = obj_handle_make(OBJ_KIND_PLAYER, uint32_t(b.d.owner));
         return efc_muzzleflash_spawn(a);
     }
+    case BulletEffect::Cartridge: {
+        EfcCartridgeSpawn a;
+        a.arms = b.d.arms_id;
+        if (b.d.owner >= 0) a.owner = obj_handle_make(OBJ_KIND_PLAYER, uint32_t(b.d.owner));
+        // The ejection port: the firing part's muzzle when a robot part fired, else the shot's
+        // own start (an item's or a vehicle's gun), read while the bullet is still there.
+        if (rob_act_get(b.muzzle.user)) {
+            a.port.callback = efc_cb_robot_muzzle;
+            a.port.first = b.muzzle.user;
+            a.port.second = b.muzzle.current;
+        } else {
+            a.port.callback = efc_cb_arms_object;
+            a.port.first = b.slot_handle;
+        }
+        return efc_cartridge_spawn(a);
+    }
     default:
         return 0;  // warnings, node effects and models belong to effect classes not built
     }

@@ -113,6 +113,19 @@ uint32_t efc_cartridge_spawn(const EfcCartridgeSpawn& a) {
     return efc_spawn_effect(new EfcCartridge(a), efc_triple(a.attach));
 }
 
+void efc_spawn_part_cartridge(const EfcCartridgeArgs& in) {
+    EfcCartridgeSpawn a;
+    a.spawn_group = in.group;
+    if (in.owner >= 0) a.owner = obj_handle_make(OBJ_KIND_PLAYER, uint32_t(in.owner));
+    a.arms = in.arms < 0 || in.arms > 1011 ? 1011 : in.arms;
+    a.shot = in.shot;
+    a.port.callback = efc_cb_robot_muzzle;
+    a.port.first = uint32_t(in.port[0]);
+    a.port.second = (uint32_t(in.port[1]) >> 8) & 0xFFu;
+    a.delay = std::isfinite(in.delay) ? in.delay : 0.0f;
+    efc_cartridge_spawn(a);
+}
+
 int EfcCartridge::start() {
     const LocatorTriple port = efc_triple(args.port);
     Mat4 m;

@@ -21,6 +21,9 @@ struct EfcCartridgeSpawn {
     bool case_emitter = true;
 };
 uint32_t efc_cartridge_spawn(const EfcCartridgeSpawn& a);
+// The part actions' case (reloads, the cartridge burst): their record names the owner's player
+// id and the firing part action with its current muzzle, which is the ejection port.
+void efc_spawn_part_cartridge(const EfcCartridgeArgs& a);
 
 uint32_t efc_bullet_spawn(const EfcBulletArgs& a);
 void efc_bullet_move(uint32_t ref, const Vec3& position);

@@ -396,6 +396,13 @@ struct ItemTargetQuery {
 };
 // Writes the best handle (0xF0000000 and above: none) and, when found, the aim point.
 void item_target_scan(uint32_t* out, const ItemTargetQuery& q, Vec3* aim);
+// The search of a robot part's gun unit from the gun's matrix (its forward is -z): the nearest
+// target of the classes (ITC_*) for the filter mode (16 the automatic arms, 256 the repair
+// arms), within the horizontal half-angle and the vertical limit (radians) and the search's
+// distance limit (10); its aim point, false when none.
+constexpr float ITEM_GUN_UNIT_RANGE = 10.0f;
+bool item_gun_unit_target(int owner, const Mat4& from, float half_angle, float vertical, uint32_t classes,
+                          uint32_t filter, Vec3* out);
 // The per-frame search of a behaviour: holds a target for 20 frames between full scans and
 // empties the skip list after 20 frames without a target. Returns `out`.
 uint32_t* item_find_target(ItemWork& item, const Vec3& eye, uint32_t* out, Vec3* aim, const float* cone,

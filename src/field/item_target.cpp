@@ -297,3 +297,23 @@ uint32_t* item_find_target(ItemWork& it, const Vec3& eye, uint32_t* out, Vec3* a
     }
     return out;
 }
+
+bool item_gun_unit_target(int owner, const Mat4& from, float half_angle, float vertical, uint32_t classes,
+                          uint32_t filter, Vec3* out) {
+    if (!std::isfinite(half_angle) || !std::isfinite(vertical)) return false;
+    ItemTargetQuery q;
+    q.owner = owner;
+    q.item_pos = q.eye = Vec3{from.m[3], from.m[7], from.m[11]};
+    q.base_dir = Vec3{-from.m[2], -from.m[6], -from.m[10]};
+    const float cone[2] = {vertical, half_angle};
+    q.cone = cone;
+    q.range = ITEM_GUN_UNIT_RANGE;
+    q.classes = classes;
+    q.filter = int32_t(filter);
+    uint32_t best = kNone;
+    Vec3 aim{};
+    item_target_scan(&best, q, &aim);
+    if (best >= 0xF0000000u) return false;
+    if (out) *out = aim;
+    return true;
+}

@@ -28,8 +28,8 @@ float no_float(int, int) { return 0.0f; }
 int32_t no_int(int, int) { return 0; }
 uint32_t no_unit(int, int, uint32_t) { return 0; }
 void unit_left(uint32_t) {}
-bool no_target(const Mat4&, float, float, uint32_t, uint32_t, Vec3*) { return false; }
-void no_fire(uint32_t, const Vec3&) {}
+bool no_target(int, const Mat4&, float, float, uint32_t, uint32_t, Vec3*) { return false; }
+bool no_fire(uint32_t, const Vec3&) { return false; }
 int no_owner(uint32_t) { return -1; }
 bool no_scene_event(const OsoSceneEvent&) { return false; }
 void matrix_left(int) {}

@@ -58,12 +58,13 @@ struct ModelImports {
     // The weapon table: word w of row `row` (0..1010) as a float and as an integer.
     float (*weapon_float)(int row, int word);
     int32_t (*weapon_int)(int row, int word);
-    // The gun unit's own weapon unit (0 none), its target search and firing.
+    // The gun unit's own weapon unit (0 none), its player's target search from the gun's matrix
+    // (the field equipment's: target classes sel_a, filter mode sel_b) and firing.
     uint32_t (*unit_create)(int player, int weapon_id, uint32_t action);
     void (*unit_free)(uint32_t unit);
-    bool (*unit_target)(const Mat4& from, float half_angle, float vertical, uint32_t sel_a, uint32_t sel_b,
-                        Vec3* out);
-    void (*unit_fire)(uint32_t unit, const Vec3& at);
+    bool (*unit_target)(int player, const Mat4& from, float half_angle, float vertical, uint32_t sel_a,
+                        uint32_t sel_b, Vec3* out);
+    bool (*unit_fire)(uint32_t unit, const Vec3& at);
 
     // The collision world: the field equipment's item owners (ignore mode 1) and the
     // effects' surface marks on a mesh that goes away.

@@ -164,8 +164,6 @@ int sub_slot(int32_t v) { return v >= 0 && v <= 3 ? v : 0; }
 void motctl_set_time_factor(float f) { g_time_factor = f; }
 float motctl_time_factor() { return g_time_factor; }
 
-int32_t motion_position_bone(int) { return 5; }
-
 int32_t motion_ik_bone(int set, int slot) {
     if (slot < 0 || slot > 5) return -1;
     return kIkBones[motion_set_clamp(set)][slot];
@@ -245,7 +243,7 @@ void motctl_advance(int index, int32_t root_bone, int32_t turn_bone, Vec3* root_
                 eval_setup(c.saved.mode, c.saved.blend_progress, c.saved.turn_angle, root_bone, turn_bone);
                 skel_eval(c.skel, c.play_end);
                 motctl_store_overrides(c);
-                const int32_t pb = motion_position_bone(c.set);
+                const int32_t pb = MOTION_POSITION_BONE;
                 Vec3 p = {0, 0, 0};
                 if (const Mat4* w = skel_bone_world(c.skel, pb)) p = {w->m[3], w->m[7], w->m[11]};
                 *root_pos = vec3_sub(p, *root_pos);

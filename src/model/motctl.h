@@ -81,5 +81,6 @@ void motctl_set_time_factor(float f);
 float motctl_time_factor();
 
 // Per-set bone tables of the robot bodies (motion set 0..4).
-int32_t motion_position_bone(int set);
+// The position bone: bone 5 in every motion set.
+constexpr int32_t MOTION_POSITION_BONE = 5;
 int32_t motion_ik_bone(int set, int slot);

@@ -514,12 +514,12 @@ void rob_act_reload(RobActHandle h, const int32_t* cartridge, int a_word, int b_
     if (!a) return;
     if (cartridge && !no_cartridge) {
         EfcCartridgeArgs args;
-        args.size = a_word;
-        args.handle = b_word;
-        args.flag = 1;
-        std::memcpy(args.desc, cartridge, sizeof args.desc);
-        args.desc5 = cartridge[4];
-        args.life = 5.0f;
+        args.owner = a_word;
+        args.arms = b_word;
+        args.shot = 1;
+        std::memcpy(args.port, cartridge, sizeof args.port);
+        args.port5 = cartridge[4];
+        args.delay = 5.0f;
         model_imports().spawn_cartridge(args);
     }
     rob_act_play(a, "reload0", duration, 1.0f, true, 0);

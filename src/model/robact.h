@@ -89,6 +89,8 @@ void rob_act_setup(RobActHandle h, bool setup, float duration);
 void rob_act_catch_if_able(RobActHandle h, float duration);
 void rob_act_setup_if_able(RobActHandle h, float duration);
 void rob_act_shoot(RobActHandle h, int index, bool forward, float duration);
+// Plays "reload0"; with a cartridge (the five words of the firing slot's muzzle reference, see
+// EfcCartridgeArgs) and no_cartridge false, a case of arms b for owner a leaves the muzzle.
 void rob_act_reload(RobActHandle h, const int32_t* cartridge, int a, int b, float duration, bool no_cartridge);
 void rob_act_set_pose(RobActHandle h, int pose, bool immediate);
 bool rob_act_set_level(int level, RobActHandle h);

@@ -350,8 +350,8 @@ void gun_update(RobPartAction& a) {
             w->refresh = 20;
             const OsoNode* g = oso_get_node_matrix(w->gun, h);
             const bool narrow = w->weapon == 775 || w->weapon == 776 || w->weapon == 777 || w->weapon == 940;
-            w->has_target = g && model_imports().unit_target(g->world, 1.0471976f, vertical, narrow ? 7 : 9,
-                                                             narrow ? 0x100 : 0x10, &w->target);
+            w->has_target = g && model_imports().unit_target(a.argument, g->world, 1.0471976f, vertical,
+                                                             narrow ? 7 : 9, narrow ? 0x100 : 0x10, &w->target);
             if (w->has_target) w->back_timer = 0;
         }
         --w->refresh;
@@ -469,13 +469,14 @@ void cartridge_update(RobPartAction& a) {
     for (int node : w->nodes) {
         if (have) {
             EfcCartridgeArgs args;
-            args.size = a.argument;
-            args.handle = 605;
-            args.life = 5.0f;
+            args.owner = a.argument;
+            args.arms = 605;
+            args.shot = 1;
+            args.delay = 5.0f;
             int32_t d[5];
             std::memcpy(d, block, 8);
             d[2] = d[3] = d[4] = 0;
-            std::memcpy(args.desc, d, sizeof args.desc);
+            std::memcpy(args.port, d, sizeof args.port);
             model_imports().spawn_cartridge(args);
             // The next cartridge's number, wrapped into the block's range.
             const int lo = block[4], n = block[6];

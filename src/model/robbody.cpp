@@ -75,7 +75,7 @@ void build_tables() {
         t = SetTables{};
         t.root_bone = 2;
         t.turn_bone = 3;
-        t.pos_bone = motion_position_bone(s);
+        t.pos_bone = MOTION_POSITION_BONE;
         t.lower_skip = lower_skip[s];
         t.upper_skip = upper_skip[s];
         t.aim_pivot = pivot[s];
@@ -804,6 +804,13 @@ int32_t rob_body_op5_first_upper(int b) {
 int32_t rob_body_op4_first_upper(int b) {
     const MotionControl* c = ctl(b, true);
     return c ? c->op4_first : -1;
+}
+int32_t rob_body_foot_event(int b, bool second) {
+    for (bool upper : {false, true}) {
+        const MotionControl* c = ctl(b, upper);
+        if (c && (c->event_bits & (1u << 4))) return second ? c->op4_second : c->op4_first;
+    }
+    return -1;
 }
 int32_t rob_body_op5_second_upper(int b) {
     const MotionControl* c = ctl(b, true);

@@ -131,6 +131,10 @@ int32_t rob_body_op5_first_upper(int body);
 int32_t rob_body_op4_first_upper(int body);
 int32_t rob_body_op5_second_upper(int body);
 int32_t rob_body_op4_second_upper(int body);
+// A foot's sound event of this frame: the step event (op 4) carries the first foot's number
+// as its first value and the second foot's as its second; the lower control's before the
+// upper's (both may play the same walk, which steps once); -1 none, also when no step fired.
+int32_t rob_body_foot_event(int body, bool second);
 
 // Aim, IK, freezing and joint chains.
 void rob_body_aim_angles(const Vec3& angles, int body);

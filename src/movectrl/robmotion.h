@@ -85,12 +85,16 @@ public:
     // back is 0: the body starts a motion at its first frame whatever the fade.
     void blend_start(int half, float frames);
     float blend_value() const { return 0.0f; }
-    // Handovers the body does not play yet: pose, change marks, start offsets and the
-    // halves' offsets change nothing.
+    // A half marked changed drops the frames its last motion ran past its end (the body's
+    // carried overshoot) when its new motion starts.
+    void mark_changed(int half);
+    // The motion offsets 17 and 18 (lower, upper) move the body's foot targets by those
+    // vectors for the next pose (the body's IK offsets of the lower half; zero moves nothing).
+    void set_offsets(const Vec3& lower, const Vec3& upper);
+    // Handovers the body has no place for: its controls keep no pose index (the weapon's
+    // posture is the upper motion itself), and start every motion at its first frame.
     void set_pose(int, int) {}
-    void mark_changed(int) {}
     void set_start_offset(int, float) {}
-    void set_offsets(const Vec3&, const Vec3&) {}
     // The motion flags word (what is set, then what is cleared), the stance, the aim pitch
     // and the update mode the motion state hands over, kept for the body's players.
     void set_flag_word(uint32_t set, uint32_t clear) { flag_word_ = (flag_word_ | set) & ~clear; }
@@ -137,10 +141,13 @@ public:
     bool frozen() const { return frozen_; }
     // A channel's blade against a melee query (centre, radius): hit point and value.
     bool melee_hit(int channel, const Vec3& centre, float radius, Vec3& point, int& value) const;
-    // The foot events of this frame (the customise item's sound set 0..7, -1 none): none yet.
-    int foot_event(int) const { return -1; }
+    // The foot sound events of this frame (0 first foot, 1 second foot): the number the motion
+    // data gives the step (a footstep-table entry), -1 none.
+    int foot_event(int foot) const;
     int motion_value2() const { return 0; }  // the second motion value
-    void set_ground_contact(const RobGroundContact&) {}  // the model probes its own ground
+    // The ground under the robot and its feet as the movement found it this frame: the model
+    // takes it for its next update instead of probing the ground again (its effects, shadows).
+    void set_ground_contact(const RobGroundContact& g);
     void set_turret_pitch(float) {}  // no turret parts
     // The display bit of a weapon part: slot of the unit of a weapon link.
     void set_part_display(int link, int slot, bool on);

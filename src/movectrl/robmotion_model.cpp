@@ -2,6 +2,7 @@
 // the four attack channels of the upper motion and the model-data factors), and the robot
 // model as the motion state plays it.
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 
@@ -215,6 +216,41 @@ void RobMotionModel::blend_start(int half, float frames) {
         rob_body_blend_upper(model->body, frames);
     else
         rob_body_blend_lower(model->body, frames);
+}
+
+void RobMotionModel::mark_changed(int half) {
+    if (!model) return;
+    if (half == 1)
+        rob_body_keep_no_overshoot_upper(model->body);
+    else
+        rob_body_keep_no_overshoot_lower(model->body);
+}
+
+void RobMotionModel::set_offsets(const Vec3& lower, const Vec3& upper) {
+    if (!model) return;
+    // A zero offset is no override: the pose is evaluated without the IK pass.
+    auto put = [&](const Vec3& v, int kind) {
+        if (v.x != 0.0f || v.y != 0.0f || v.z != 0.0f) rob_body_set_ik_offset(model->body, v, kind);
+    };
+    put(lower, 17);
+    put(upper, 18);
+}
+
+int RobMotionModel::foot_event(int foot) const { return model ? rob_body_foot_event(model->body, foot == 1) : -1; }
+
+void RobMotionModel::set_ground_contact(const RobGroundContact& g) {
+    if (!model) return;
+    RobGround& r = model->ground;
+    const int32_t hits[3] = {g.ground_hit, g.foot_hit[0], g.foot_hit[1]};
+    const Vec3 points[3] = {g.ground_point, g.foot_point[0], g.foot_point[1]};
+    for (int i = 0; i < 3; ++i) {
+        r.hit_id[i] = hits[i] == -1 ? 0u : uint32_t(hits[i]);  // a hit id kept as a signed word; -1 none
+        r.owner[i] = 0xFFFFFFFFu;
+        r.point[i] = points[i];
+    }
+    if (g.ride_handle != -1) r.owner[0] = uint32_t(g.ride_handle);
+    r.height_limit = FLT_MAX;
+    model->flags |= RM_SKIP_PROBE;
 }
 
 int RobMotionModel::channel(int i, int* kind) const {

@@ -1,11 +1,13 @@
 // The marking weapons: a hit leaves a timed link of the shooter on the target, the hit that
 // completes the marks lifts the slot to level 3 and flags its bullet; which targets can be
 // marked. Also the slots' part-action questions and the hit descriptor.
+#include <cmath>
 #include <map>
 #include <tuple>
 
 #include "arms_stage.h"
 #include "arms/arms_special.h"
+#include "arms/arms_held.h"
 #include "arms/atob.h"
 #include "arms/bullet.h"
 #include "core/battlesetup.h"
@@ -233,6 +235,45 @@ TEST_F(ArmsParts, FlagSearchesSkipTheCurrentSlotUnlessAsked) {
     EXPECT_FALSE(arms_unit_find_part_flag800(&unit, 2, true, &h));
     EXPECT_FALSE(arms_unit_mark_part(&unit, 2));
     rob_act_destroy(a);
+}
+
+// A robot part's gun unit: a weapon unit of the part's player holding the gun's weapon, its
+// muzzle the part's; it fires toward the point the gun aims at, and once freed its handle
+// names nothing (a second free, a shot, a lookup do nothing).
+TEST_F(ArmsParts, AGunUnitFiresItsWeaponTowardThePointAndGoesWithItsHandle) {
+    install_table({{kGun, weapon(1, 10, 1, 60, 0)}});
+    const RobActHandle part = rob_act_create(0, nullptr, 0);
+    ASSERT_NE(part, 0u);
+    EXPECT_EQ(arms_gun_unit_create(0, kGun, 0), 0u) << "no part";
+    EXPECT_EQ(arms_gun_unit_create(0, -1, part), 0u) << "no weapon";
+    const uint32_t h = arms_gun_unit_create(0, kGun, part);
+    ASSERT_NE(h, 0u);
+    ArmsUnit* u = arms_gun_unit(h);
+    ASSERT_NE(u, nullptr);
+    EXPECT_EQ(u->owner, 0);
+    ASSERT_NE(u->current, nullptr);
+    EXPECT_EQ(u->current->arms_id, kGun);
+    EXPECT_EQ(u->current->muzzle.user, part);
+    // The demo part has no muzzle node to aim from: the test's muzzle stands in for it.
+    arms_unit_set_muzzle(0, TestMuzzle::ref(), &u);
+    EXPECT_TRUE(arms_gun_unit_fire(h, Vec3{3, 1, -4}));
+    EXPECT_NEAR(u->aim_dir.x, 0.6f, 1e-5f);
+    EXPECT_NEAR(u->aim_dir.z, -0.8f, 1e-5f);
+    frame();
+    EXPECT_EQ(pool->live, 1) << "the shot left";
+    EXPECT_FALSE(arms_gun_unit_fire(h, Vec3{std::nanf(""), 0, 0}));
+    arms_gun_unit_free(h);
+    EXPECT_FALSE(arms_unit_held(u));
+    EXPECT_EQ(arms_gun_unit(h), nullptr);
+    EXPECT_FALSE(arms_gun_unit_fire(h, Vec3{3, 1, -4}));
+    arms_gun_unit_free(h);
+    // Its slot serves the next unit under another handle.
+    const uint32_t again = arms_gun_unit_create(0, kGun, part);
+    EXPECT_NE(again, 0u);
+    EXPECT_NE(again, h);
+    EXPECT_EQ(arms_gun_unit(h), nullptr);
+    arms_gun_unit_free(again);
+    rob_act_destroy(part);
 }
 
 // The guide of a group-41 shot scans its flight two segments a frame; the robot in the way

@@ -1631,6 +1631,69 @@ TEST_F(BotsBattle, ADashingBotShowsTheDashMotionsBones) {
     EXPECT_LT(worst, 1e-5f) << "a dashing robot's legs are not the dash motion's";
 }
 
+// A walking or dashing bot's feet land as its motion data says: both feet's step events reach
+// its controller (which sounds them), and its robot model stands on the ground the movement
+// found under its feet (handed over, not probed again), which its effects and shadows read.
+TEST_F(BotsBattle, AWalkingBotsStepsAndGroundReachTheirConsumers) {
+    const BattleCase c = kCases[0];
+    start(c, 77u);
+    ASSERT_FALSE(HasFatalFailure());
+    struct Stop {
+        BotsBattle* fx;
+        ~Stop() { fx->stop(); }
+    } guard{this};
+    bool stage_info_sent = false;
+    int steps[2] = {0, 0}, standing_steps = 0, grounds = 0, handed = 0;
+    std::vector<std::array<Vec3, 2>> feet_before(kPlayerCount);
+    std::vector<bool> seen(kPlayerCount, false);
+    for (int f = 0; f < 1200; ++f) {
+        if (!stage_info_sent && gs_battle_mode()) {
+            NetForm_StageInfo si;
+            ASSERT_TRUE(fill_stage_info(si));
+            send(si);
+            stage_info_sent = true;
+        }
+        const auto& recs = player_system().records();
+        for (int i = 0; i < kPlayerCount; ++i)
+            if (const RobCtrl* rc = recs[size_t(i)].robctrl) feet_before[size_t(i)] = {rc->foot_point[0], rc->foot_point[1]};
+        frame();
+        for (int i = 0; i < kPlayerCount; ++i) {
+            const PlayerWork& w = recs[size_t(i)];
+            if (!(w.flags & pflag::BOT) || !(w.flags & pflag::HERE) || !w.robctrl || !w.robctrl->model || !w.robot_model ||
+                !w.robot_model->in_use)
+                continue;
+            const RobCtrl& rc = *w.robctrl;
+            const int cls = robmotion_move_class(rc.motion, false);
+            const bool moving = cls >= 2 && cls <= 4;
+            for (int foot : {0, 1})
+                if (rc.model->foot_event(foot) >= 0) (moving ? steps[foot] : standing_steps) += 1;
+            // The model's feet are the movement's of this frame or the last (the model's task
+            // may update before the robot's); in a robot's first frame the movement has found
+            // no ground yet and the model probes its own.
+            if (!seen[size_t(i)]) {
+                seen[size_t(i)] = true;
+                continue;
+            }
+            ++grounds;
+            const RobGround& g = w.robot_model->ground;
+            bool same = true, before = true;
+            for (int foot : {0, 1}) {
+                const Vec3 now = rc.foot_point[size_t(foot)], was = feet_before[size_t(i)][size_t(foot)];
+                const Vec3 p = g.point[1 + foot];
+                same = same && std::fabs(p.x - now.x) < 1e-5f && std::fabs(p.y - now.y) < 1e-5f && std::fabs(p.z - now.z) < 1e-5f;
+                before = before && std::fabs(p.x - was.x) < 1e-5f && std::fabs(p.y - was.y) < 1e-5f && std::fabs(p.z - was.z) < 1e-5f;
+            }
+            handed += same || before;
+        }
+    }
+    std::printf("[ battle ] steps %d left, %d right while moving, %d standing; model grounds %d of %d handed over\n",
+                steps[0], steps[1], standing_steps, handed, grounds);
+    EXPECT_GT(steps[0], 20) << "the walking bots' left feet made no step";
+    EXPECT_GT(steps[1], 20) << "the walking bots' right feet made no step";
+    EXPECT_GT(grounds, 1000);
+    EXPECT_EQ(handed, grounds) << "a model probed its own ground instead of the movement's";
+}
+
 // The arms units left out of the frame's update while settled: with the check on, each is
 // updated all the same, and the update must change no byte of it. A 24-place battle's bots
 // fire, reload, switch weapons and die, so the units wake and settle again and again; a

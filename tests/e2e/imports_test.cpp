@@ -52,9 +52,7 @@ TEST(Imports, EveryEntryIsTheRealFunctionAfterStartUp) {
                                     // The stage objects' and part actions' questions no owner serves yet.
                                     "stage.refresh_markers", "stage.muted", "stage.beams",
                                     "stage.bot_notice_aimed",
-                                    "stage.turrets_held", "model.effect_row_type", "model.spawn_cartridge",
-                                    "model.effect_switch", "model.unit_create", "model.unit_free",
-                                    "model.unit_target", "model.unit_fire"};
+                                    "stage.turrets_held", "model.effect_row_type", "model.effect_switch"};
     EXPECT_EQ(neutral, int(std::size(kNeutral)));
     const size_t at = r.log.find("qvd: imports: neutral answers: ");
     ASSERT_NE(at, std::string::npos) << r.log;

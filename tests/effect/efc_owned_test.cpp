@@ -2,9 +2,12 @@
 // ports, markers, chains and the state-switched node effects.
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "arms/armstable.h"
+#include "arms/arms_kinds.h"
+#include "arms/bullet.h"
 #include "base/objhandle.h"
 #include "effect/efc_callbacks.h"
 #include "effect/efc_chain.h"
@@ -20,6 +23,7 @@
 #include "efc_fixture.h"
 #include "field/machine.h"
 #include "effect/efc_rob.h"
+#include "effect/efc_shot.h"
 #include "model/props.h"
 #include "model/robact.h"
 #include "model/robdata_write.h"
@@ -427,6 +431,69 @@ TEST_F(EfcOwned, BoostTriggersReachTheThrustUnit) {
         players.robot[4] = nullptr;
         players.records[4].robot_model = nullptr;
     }
+    const OsoObjectId none[6] = {0, 0, 0, 0, 0, 0};
+    rob_props_set_objects(205, none);
+    rob_act_pool_free();
+}
+
+// A gun's spent case leaves by the firing part's muzzle: the part actions' reload record and a
+// shot from a robot part both throw the arms row's case emitter there; a shot from a gun that
+// is no robot part (an item's, a vehicle's) throws it where the bullet starts.
+TEST_F(EfcOwned, AReloadAndAShotThrowTheCaseFromTheFiringMuzzle) {
+    ASSERT_TRUE(rob_act_pool_init());
+    const OsoObjectId ids[6] = {kUnit, 0, kUnit, 0, 0, 0};
+    rob_props_set_objects(205, ids);
+    effects->spawn_cartridge = efc_spawn_part_cartridge;
+    RobModel* m = give_robot(4);
+    ASSERT_NE(m, nullptr);
+    m->position = Vec3{3, 0, -2};
+    const uint32_t part = rob_model_push_part(m, 205, 4);
+    ASSERT_NE(part, 0u);
+    rob_act_update(part);
+    Mat4 mz;
+    ASSERT_TRUE(rob_act_get_muzzle_matrix(part, 0, &mz));
+    auto thrown_at_muzzle = [&](const char* what) {
+        const SpawnSeen* s = last_of(32);  // arms 0's case emitter
+        ASSERT_NE(s, nullptr) << what;
+        EXPECT_EQ(count_of(32), 1) << what;
+        EXPECT_FLOAT_EQ(s->pos[0], mz.m[3]) << what;
+        EXPECT_FLOAT_EQ(s->pos[1], mz.m[7]) << what;
+        EXPECT_FLOAT_EQ(s->pos[2], mz.m[11]) << what;
+    };
+    // The reload: the slot's muzzle reference as words (the part, muzzle bytes 0, 0, 1).
+    const int32_t port[5] = {int32_t(part), 1 << 16, 0, 0, 0};
+    spawns_seen().clear();
+    rob_act_reload(part, port, 4, 0, -1.0f, false);
+    thrown_at_muzzle("reload");
+    spawns_seen().clear();
+    rob_act_reload(part, port, 4, 0, -1.0f, true);  // a reload without its case
+    rob_act_reload(part, nullptr, 4, 0, -1.0f, false);
+    EXPECT_EQ(count_of(32), 0);
+    // A shot of the part.
+    BulletWork shot{};
+    shot.d.arms_id = 0;
+    shot.d.owner = 4;
+    shot.muzzle.user = part;
+    spawns_seen().clear();
+    efc_link_bullet_effect(BulletEffect::Cartridge, shot, false);
+    thrown_at_muzzle("shot");
+    // An item's gun: the bullet's own start.
+    auto pool = std::make_unique<BulletPool>();
+    bullet_pool_attach(pool.get());
+    BulletWork& b = pool->rec[3];
+    b.state = bstate::LIVE;
+    b.slot_handle = 3u << 12 | 7u;
+    mat_identity(b.world);
+    b.world.m[3] = 5.0f, b.world.m[7] = 1.5f;
+    b.d.arms_id = 0;
+    b.muzzle.user = 0x7001;  // an item key: no part action
+    spawns_seen().clear();
+    efc_link_bullet_effect(BulletEffect::Cartridge, b, false);
+    const SpawnSeen* s = last_of(32);
+    ASSERT_NE(s, nullptr);
+    EXPECT_FLOAT_EQ(s->pos[0], 5.0f);
+    EXPECT_FLOAT_EQ(s->pos[1], 1.5f);
+    bullet_pool_attach(nullptr);
     const OsoObjectId none[6] = {0, 0, 0, 0, 0, 0};
     rob_props_set_objects(205, none);
     rob_act_pool_free();

@@ -354,6 +354,43 @@ TEST_F(ItemStage, ARobotTouchesAnItemByItsBodySpheres) {
 }
 
 
+// A robot part's gun unit searches from its gun's matrix (forward -z): the nearest enemy in
+// its cone and within the search's 10 units, never its own player nor a friend; the repair
+// guns' mode the damaged friends.
+TEST_F(ItemStage, AGunUnitSearchesFromItsGunsMatrix) {
+    auto put = [&](int p, Vec3 at) {
+        Mat4 m;
+        mat_identity(m);
+        mat_translate(m, at.x, at.y, at.z);
+        robots->all_bones(p, m);
+        players.records[size_t(p)].flags2 |= pflag2::IN_HITS;
+    };
+    Mat4 gun;  // at (0, 1, 0), its forward -z
+    mat_identity(gun);
+    mat_translate(gun, 0, 1, 0);
+    const float half = 1.0471976f, vertical = 0.5f;
+    Vec3 at{};
+    put(3, {0, 1, -8});  // an enemy ahead, in reach
+    ASSERT_TRUE(item_gun_unit_target(0, gun, half, vertical, 9, 0x10, &at));
+    EXPECT_NEAR(at.z, -8.0f, 1e-4f);
+    put(3, {0, 1, 8});  // behind the gun
+    EXPECT_FALSE(item_gun_unit_target(0, gun, half, vertical, 9, 0x10, &at));
+    put(3, {0, 1, -12});  // past the search's 10 units
+    EXPECT_FALSE(item_gun_unit_target(0, gun, half, vertical, 9, 0x10, &at));
+    put(2, {0, 1, -6});  // a friend ahead: no target for the automatic arms
+    EXPECT_FALSE(item_gun_unit_target(0, gun, half, vertical, 9, 0x10, &at));
+    put(0, {0, 1, -3});  // the gun's own player
+    EXPECT_FALSE(item_gun_unit_target(0, gun, half, vertical, 9, 0x10, &at));
+    // The repair gun takes the damaged friend.
+    for (PlayerWork& r : players.records) r.state = 5;
+    players.records[2].life = 50;
+    players.records[2].life_max = 100;
+    ASSERT_TRUE(item_gun_unit_target(0, gun, half, vertical, 7, 0x100, &at));
+    EXPECT_NEAR(at.z, -6.0f, 1e-4f);
+    for (PlayerWork& r : players.records) r.state = 0;
+    EXPECT_FALSE(item_gun_unit_target(0, gun, std::nanf(""), vertical, 9, 0x10, &at));
+}
+
 // The target search by table: classes, teams, the cone, a player hidden by the demo stage's
 // box going on the skip list (and staying off it once the list is full), the repair modes,
 // and a held target re-checked without line tests but dropped once it is no longer valid.

@@ -601,9 +601,12 @@ TEST_F(RobActTest, MuzzlesLocatorsEffectsAndReload) {
         EXPECT_EQ(r.step, 4);
     };
     l.spawn_cartridge = [](const EfcCartridgeArgs& a) {
-        EXPECT_EQ(a.size, 7);
-        EXPECT_EQ(a.desc5, 50);
-        EXPECT_EQ(a.life, 5.0f);
+        EXPECT_EQ(a.owner, 7);
+        EXPECT_EQ(a.arms, 8);
+        EXPECT_EQ(a.shot, 1);
+        EXPECT_EQ(a.port[0], 10);
+        EXPECT_EQ(a.port5, 50);
+        EXPECT_EQ(a.delay, 5.0f);
         ++switched;
     };
     RobEffectCallbackState st{1, {0, 0, 0}, 0, nullptr, 9};

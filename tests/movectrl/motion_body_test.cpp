@@ -3,8 +3,10 @@
 // to the movement once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "base/mtxstack.h"
 #include "model/motctl.h"
@@ -152,6 +154,76 @@ TEST_F(BodyMotion, TheTopIsTheSizeRowAboveThePlacedPosition) {
     EXPECT_NEAR(top, 7.5f + size.y, 1e-5f);
     robot->kind_row = nullptr;
     EXPECT_FALSE(model.top_height(top));
+}
+
+// The ground the movement found this frame is what the model's next update works with: its
+// own probe is left out once, and the next update without a handover probes again.
+TEST_F(BodyMotion, TheMovementsGroundContactStandsForTheModelsProbe) {
+    RobGroundContact g;
+    g.ground_hit = 0x12340005;
+    g.ride_handle = int32_t(0xC1000003u);
+    g.foot_hit[0] = 0x12340006;
+    g.foot_hit[1] = -1;  // no ground under the right foot
+    g.ground_point = Vec3{1, 2, 3};
+    g.foot_point[0] = Vec3{0.8f, 2.1f, 3};
+    g.foot_point[1] = Vec3{1.2f, 1.9f, 3};
+    model.set_ground_contact(g);
+    rob_model_probe_ground(robot);
+    const RobGround& r = robot->ground;
+    EXPECT_EQ(r.hit_id[0], 0x12340005u);
+    EXPECT_EQ(r.hit_id[1], 0x12340006u);
+    EXPECT_EQ(r.hit_id[2], 0u);
+    EXPECT_EQ(r.owner[0], 0xC1000003u);
+    EXPECT_EQ(r.owner[1], 0xFFFFFFFFu);
+    EXPECT_FLOAT_EQ(r.point[1].y, 2.1f);
+    EXPECT_FLOAT_EQ(r.point[2].x, 1.2f);
+    EXPECT_FLOAT_EQ(r.point[0].z, 3.0f);
+    EXPECT_FALSE(robot->flags & RM_SKIP_PROBE) << "left out once";
+    rob_model_probe_ground(robot);  // no world: nothing found under the feet
+    EXPECT_EQ(robot->ground.hit_id[0], 0u);
+    EXPECT_EQ(robot->ground.hit_id[1], 0u);
+    RobMotionModel bare;
+    bare.set_ground_contact(g);  // without a model: nothing to hand over, and no fault
+}
+
+// A motion that ran past its end carries the frames beyond it into the next motion, unless
+// the half was marked changed: then the next motion starts one step in.
+TEST_F(BodyMotion, AHalfMarkedChangedStartsItsNextMotionWithoutTheCarriedFrames) {
+    for (const bool marked : {false, true}) {
+        model.set_motion(0, 0);
+        rob_body_update(robot->body, 0);  // frame 1
+        model.set_speed(0, 0.5f);
+        for (int i = 0; i < 57; ++i) rob_body_update(robot->body, 0);
+        ASSERT_NEAR(rob_body_frame_lower(robot->body), 29.5f, 1e-4f);
+        model.set_motion(0, 0);  // at speed 1 the old motion ends half a frame past its 30
+        if (marked) model.mark_changed(0);
+        rob_body_update(robot->body, 0);
+        EXPECT_NEAR(rob_body_frame_lower(robot->body), marked ? 1.0f : 0.5f, 1e-4f) << marked;
+    }
+}
+
+// The motion offsets 17 and 18 are the lower half's foot targets of the next pose (the demo
+// skeletons solve no IK, so the targets are read where the body keeps them); zero offsets are
+// no targets, and a target lasts one pose.
+TEST_F(BodyMotion, MotionOffsetsAreTheLowerHalfsFootTargetsWhenNotZero) {
+    const MotionBody* b = rob_body_get(robot->body);
+    ASSERT_NE(b, nullptr);
+    MotionControl* lo = motctl_get(b->lower);
+    ASSERT_NE(lo, nullptr);
+    model.set_offsets(Vec3{0, 0, 0}, Vec3{0, 0, 0});
+    EXPECT_EQ(lo->ik[0].mode, 0u);
+    EXPECT_EQ(lo->ik[1].mode, 0u);
+    model.set_offsets(Vec3{0, 0.3f, 0}, Vec3{0, 0, 0.2f});
+    EXPECT_EQ(lo->ik[0].mode, 2u);  // added to the first foot's target
+    EXPECT_FLOAT_EQ(lo->ik[0].v.y, 0.3f);
+    EXPECT_EQ(lo->ik[1].mode, 2u);
+    EXPECT_FLOAT_EQ(lo->ik[1].v.z, 0.2f);
+    rob_body_update(robot->body, 0);
+    EXPECT_EQ(lo->ik[0].mode, 0u) << "handed over for one pose";
+    EXPECT_EQ(lo->ik[1].mode, 0u);
+    model.set_offsets(Vec3{0, 0.3f, 0}, Vec3{0, 0, 0});
+    EXPECT_EQ(lo->ik[0].mode, 2u);
+    EXPECT_EQ(lo->ik[1].mode, 0u);
 }
 
 }  // namespace

@@ -632,6 +632,48 @@ TEST_F(Requests, HeldSoundsFollowTheirStateAndAreReleasedWhenDisabled) {
     for (int s = 0; s < KIT_SHEET_SLOTS; ++s) kit_sheet_clear(s);
 }
 
+// The feet sound as the motion's step events land: the first foot's event 0 is the robot's own
+// step (set word 3 on dry ground), the second foot's number a footstep-table entry; each once
+// per landing, through a wrap of the loop, and nothing from a motion without steps.
+TEST_F(Requests, FootstepsSoundWhereTheMotionsStepEventsLand) {
+    snd_setup_core(true);
+    std::vector<CueData> se;
+    for (uint16_t i = 0; i < 400; ++i) se.push_back(flat_cue(i, 1000, 480000));
+    kit_sheet_set(1, std::move(se));
+    // Walk (40 frames): the left foot lands at frame 0, the right at 20 (footstep 1).
+    motions.set_heads({{M_WALK, {0, 0, 5, 4, 0, 0, -1, 4, 20, -1, 1, -1}}, {M_STAND, {0, 0, 5, 0, 10, -1}}});
+    RobCtrl& r = c();
+    model.model = motions.robot(0);
+    r.sounds_on = 1;
+    r.on_ground = r.was_on_ground = 1;
+    auto run = [&](uint32_t motion, int frames) {
+        std::vector<std::pair<int, int32_t>> steps;  // (frame, cue)
+        model.set_motion(0, motion);
+        model.set_loop(0, true);
+        for (int f = 0; f < frames; ++f) {
+            rob_body_update(model.model->body, 0);
+            robctrl_update_sounds(r);
+            if (SoundRequest* n = snd_last_request(); n && n->cue != -1) {
+                steps.push_back({f, n->cue});
+                n->cue = -1;  // read once
+            }
+            snd_step();
+        }
+        return steps;
+    };
+    const auto walk = run(M_WALK, 81);
+    const std::vector<std::pair<int, int32_t>> want = {{0, 0x100b3}, {19, 0x1014e}, {40, 0x100b3}, {59, 0x1014e}, {80, 0x100b3}};
+    ASSERT_EQ(walk.size(), want.size());
+    for (size_t k = 0; k < want.size(); ++k) {
+        EXPECT_NEAR(walk[k].first, want[k].first, 1) << k;
+        EXPECT_EQ(walk[k].second, want[k].second) << k;
+    }
+    EXPECT_TRUE(run(M_STAND, 60).empty());  // its event 0 is no step
+    model.model = nullptr;
+    snd_teardown_core();
+    for (int s = 0; s < KIT_SHEET_SLOTS; ++s) kit_sheet_clear(s);
+}
+
 // ---- arms-linked motion ----
 
 TEST_F(Requests, MovementSpreadAndSteadyValuesGoToTheUnit) {

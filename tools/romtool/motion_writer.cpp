@@ -1,10 +1,12 @@
 // Motion writer: `build` reads data/motion/motion.txt (lines "skeleton <set> <bones>" and
 // "motion <name> <frames> <leg swing degrees> <bob> [arms <degrees>] [attack <frame> <frames>
-// <kind>] [event <op> <frame>]...") and writes
+// <kind>] [event <op> <frame>]... [steps <first foot> <second foot>]") and writes
 // rom/motion/mot_bone.bin, one generated motion set per skeleton (its motions in file order)
 // and mothead.bin. An attack opens attack channel 0 of the motion's upper body at that frame
 // for that many frames (a melee strike's hit window; kind 1 a thrust, 2 a swing); a bare event
-// (ops 7 drawn, 8 holstered, 9 and 25) fires at its frame. Only the figures' limbs swing (the
+// (ops 7 drawn, 8 holstered, 9 and 25) fires at its frame; "steps" gives the feet's step
+// events (op 4: the first foot's footstep number and the second's, -1 for the foot that does
+// not land; the left lands at the cycle's start, the right halfway). Only the figures' limbs swing (the
 // arms by 0.6 of the legs' swing unless "arms" says; the robots' knees and elbows bend);
 // body, head and hips hold still.
 // `romtool motion OUT_DIR TXT` does the same by hand.
@@ -33,6 +35,7 @@ struct DemoMotion {
     float arms = -1;  // below 0: 0.6 of the legs' swing
     int attack_frame = -1, attack_frames = 0, attack_kind = 0;
     std::vector<std::pair<int, int>> events;  // (op, frame) of the bare events
+    int steps[2] = {-1, -1};                   // footstep numbers of the two feet, -1 none
 };
 
 int write_motion(const fs::path& txt, const fs::path& out) {
@@ -67,6 +70,9 @@ int write_motion(const fs::path& txt, const fs::path& out) {
                 } else if (more == "attack") {
                     ok = bool(s >> m.attack_frame >> m.attack_frames >> m.attack_kind) && m.attack_frame >= 0 &&
                          m.attack_frame < m.frames && m.attack_frames > 0 && m.attack_kind >= 0;
+                } else if (more == "steps") {
+                    ok = bool(s >> m.steps[0] >> m.steps[1]) && m.steps[0] >= 0 && m.steps[0] <= 187 &&
+                         m.steps[1] >= 0 && m.steps[1] <= 187;
                 } else if (more == "event") {
                     // Only the events that carry no arguments (the bit alone).
                     int op = -1, frame = -1;
@@ -102,6 +108,8 @@ int write_motion(const fs::path& txt, const fs::path& out) {
             std::vector<std::vector<int32_t>> events = {{0, d.frames / 2}, {1, d.frames}};
             if (d.attack_frame >= 0) events.push_back({6, d.attack_frame, d.attack_frames, d.attack_kind, 0});
             for (const auto& e : d.events) events.push_back({e.first, e.second});
+            if (d.steps[0] >= 0) events.push_back({4, 0, d.steps[0], -1});
+            if (d.steps[1] >= 0) events.push_back({4, d.frames / 2, -1, d.steps[1]});
             std::stable_sort(events.begin(), events.end(), [](const auto& a, const auto& b) { return a[1] < b[1]; });
             for (const auto& e : events) h.insert(h.end(), e.begin(), e.end());
             h.push_back(-1);

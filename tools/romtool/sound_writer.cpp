@@ -373,7 +373,9 @@ int write_all(const fs::path& rom) {
                                        // a held fire's loop (a zako holding its fire, a robot's other pose)
                                        0x0224,
                                        // a point taken over at its third state, the raid's last union message
-                                       0x0426};
+                                       0x0426,
+                                       // a robot's footsteps: on the ground, in deep and in shallow liquid
+                                       0x00B3, 0x00BA, 0x01B2};
     if (!romtool_write(snd / "AUTH.csb", sheet(4, 330.f, {})) ||
         !romtool_write(snd / "SE.csb", sheet(16, 440.f, se_extra)) ||
         !romtool_write(snd / "TEST.csb", sheet(4, 660.f, {})))
