@@ -182,6 +182,7 @@ void bot_work_hold(BotWork* w) {
     r.ctx.hold_mask = h & (rel | b);
     r.ctx.release_mask = 0;
     runner_build_pads(&r);
+    runner_progress_sample(&r);
     if (bot_manager_flags() & BOTMGR_NAVI_CHANGED) r.force_end = 1;
 }
 

@@ -15,6 +15,7 @@
 #include "bot/bot_manager.h"
 #include "core/frametiming.h"
 #include "bot/navi/navi_set.h"
+#include "player/player.h"
 #include "score/battle_report.h"
 
 namespace {
@@ -388,25 +389,67 @@ static bool fighting_in_reach(const BotActionRunner* r) {
     return row && std::isfinite(c.target_dist) && c.target_dist <= row->range_max;
 }
 
+// Where the robot stands now (the player record, which every frame moves), else the bot's
+// view of it from its last step.
+static void robot_now(const BotActionRunner* r, float out[3]) {
+    Vec3 p{};
+    if (r->player >= 0 && r->player < 24 && get_player_position(r->player, p) && std::isfinite(p.x + p.z)) {
+        out[0] = p.x, out[1] = p.y, out[2] = p.z;
+        return;
+    }
+    std::memcpy(out, r->self->position, 3 * sizeof(float));
+}
+
+// Progress: within 4 m of the goal, or 1 m nearer than the nearest so far.
+static bool came_nearer(BotActionRunner* r, float d) {
+    if (!(d <= 4.0f || d < r->progress_best - 1.0f || !std::isfinite(d))) return false;
+    r->progress_best = d;
+    r->progress_ticks = 0;
+    return true;
+}
+
+void runner_progress_sample(BotActionRunner* r) {
+    if (!r || !r->self || r->progress_ticks < 0) return;
+    float at[3];
+    robot_now(r, at);
+    came_nearer(r, std::hypot(at[0] - r->progress_goal[0], at[2] - r->progress_goal[2]));
+}
+
 // A bot that comes no nearer its goal (the next waypoint, else the destination) for 15 s,
 // though it moves (sliding to and fro along a wall, round a corner it cannot pass), is
-// relocated as a stuck one is: the stuck steps count only a robot that stands.
+// relocated as a stuck one is: the stuck steps count only a robot that stands. The nearest
+// approach is also looked for between the bot's steps (a bot steps about once in 24
+// frames): a robot weaving about its goal came nearest between two steps, and a count that
+// missed it ran seconds past the 15 s before the relocation.
 static void progress_check(BotActionRunner* r, bool has_goal, const float goal[3]) {
     const BotSelfState* s = r->self;
     if (!s || !has_goal) {
         r->progress_ticks = -1;
         return;
     }
-    const float d = std::hypot(s->position[0] - goal[0], s->position[2] - goal[2]);
+    float at[3];
+    robot_now(r, at);
+    const float d = std::hypot(at[0] - goal[0], at[2] - goal[2]);
     const bool new_goal = r->progress_ticks < 0 || std::hypot(goal[0] - r->progress_goal[0], goal[2] - r->progress_goal[2]) > 3.0f;
-    if (new_goal || d <= 4.0f || d < r->progress_best - 1.0f || !std::isfinite(d)) {
+    if (new_goal || came_nearer(r, d)) {
         std::memcpy(r->progress_goal, goal, sizeof r->progress_goal);
         r->progress_best = d;
         r->progress_ticks = 0;
         return;
     }
     r->progress_ticks += owner_elapsed(r);
-    if (r->progress_ticks <= int32_t(nominal_fps * 15.0f) || botc::coop() || !bot_relocation_allowed(r->ctx)) return;
+    if (r->progress_ticks <= int32_t(nominal_fps * 15.0f) || botc::coop()) return;
+    if (!bot_relocation_allowed(r->ctx)) {
+        // No relocation now (the free-for-all's and the gates' last 30 s): the way is planned
+        // again from where the robot stands and the running list ends, so the bot chooses
+        // anew instead of weaving about a goal it does not reach until the battle ends.
+        log_print(14, "bot %d: no nearer its goal for %d ticks at (%.1f, %.1f, %.1f); no relocation now, the goal chosen anew\n",
+                  int(r->player), int(r->progress_ticks), double(s->position[0]), double(s->position[1]), double(s->position[2]));
+        bot_reset_destination(r->ctx);
+        r->force_end = 1;
+        r->progress_ticks = -1;
+        return;
+    }
     log_print(14, "bot %d: no nearer its goal for %d ticks at (%.1f, %.1f, %.1f); relocation asked\n", int(r->player),
               int(r->progress_ticks), double(s->position[0]), double(s->position[1]), double(s->position[2]));
     bot_request_relocation(r->ctx);

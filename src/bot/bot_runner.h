@@ -159,5 +159,8 @@ void runner_release(BotActionRunner* r);   // deletes the navigation object
 void runner_start_list(const int32_t* list, BotActionRunner* r);
 void runner_step(BotActionRunner* r);
 void runner_build_pads(BotActionRunner* r);
+// The way to the goal between two steps (the hold step, every frame): the robot's nearest
+// approach to the goal counts as progress though no step saw it.
+void runner_progress_sample(BotActionRunner* r);
 // Whether `kind` is a held arms kind for which an action's life does not run down.
 bool bot_arms_kind_keeps_life(int kind);

@@ -686,9 +686,12 @@ bool bot_coop_boss_boarding_place(float out[3]) {
     return true;
 }
 
+// The state of the enemy record the robot's targeted enemy (its enemy link, as T reads it) was
+// sent with, -1 without a link or a record. Not the lock-on's record: a bot locked on to a
+// zako is no unit of the enemies' and its group's state is not what it aims at.
 int bot_coop_target_group_state(int player) {
     const PlayerWork* w = player >= 0 && player < 24 ? get_player_work(player) : nullptr;
-    const EneRecord* r = w && w->net_lockon != -1 ? ene_find_record(w->net_lockon) : nullptr;
+    const EneRecord* r = w && w->enemy_id != -1 ? ene_find_record(EnemyId(w->enemy_id)) : nullptr;
     return r ? int(r->state) : -1;
 }
 

@@ -449,24 +449,29 @@ TEST_F(BotDecide, CoopTacticFollowsTheEnemyManager) {
         {true, false, 0, 0, 1, 0, false, 2},   // the targeted enemy's group engaged: fight it
         {true, false, 0, 0, 1, 0, false, 4},
         {true, false, 0, 0, 1, 1, false, 0},
+        {true, false, 0, 0, 1, 1, false, -2},  // only the lock-on's record is engaged: no change
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.boss << " state " << c.state << " presence " << c.presence << " wave " << c.wave);
         coop_manager(c.manager);
         if (c.manager) coop_state(c.boss, c.state, c.presence, c.raid, c.wave == 1);
-        // The robot's locked enemy and its record's state.
+        // The robot's targeted enemy (its enemy link) and the state of the record it was
+        // sent with; -2: a record in state 2 that the robot is only locked on to.
         players.records[0].net_lockon = -1;
-        if (c.group_state >= 0) {
+        players.records[0].enemy_id = -1;
+        if (c.group_state != -1) {
             const int32_t id = ene_make_id(0, 1, 2, 0, 0, 0);
-            EneRecord* r = ene_record_create(id);
+            EneRecord* r = ene_find_record(id);
+            if (!r) r = ene_record_create(id);
             ASSERT_NE(r, nullptr);
-            r->state = decltype(r->state)(c.group_state);
-            players.records[0].net_lockon = id;
+            r->state = decltype(r->state)(c.group_state < 0 ? 2 : c.group_state);
+            if (c.group_state < 0) players.records[0].net_lockon = id;
+            else players.records[0].enemy_id = id;
         }
         BotCoopEnemy seen;
         EXPECT_EQ(bot_coop_enemy(&seen), c.manager);
         EXPECT_EQ(seen.boss, c.boss);
-        EXPECT_EQ(bot_coop_target_group_state(0), c.group_state);
+        EXPECT_EQ(bot_coop_target_group_state(0), c.group_state < 0 ? -1 : c.group_state);
         w->d.tactic_hold = 0;
         w->d.tactic = 0;
         w->view[BV_REQUEST].value = 0;
@@ -475,6 +480,7 @@ TEST_F(BotDecide, CoopTacticFollowsTheEnemyManager) {
     }
     coop_manager(false);
     players.records[0].net_lockon = -1;
+    players.records[0].enemy_id = -1;
     bot_team_block(0)->has_base = 0;
 }
 

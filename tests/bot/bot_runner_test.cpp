@@ -288,4 +288,37 @@ TEST_F(BotRunner, TheStrafeValueStartsAgainWithEachAction) {
     EXPECT_EQ(first_seen, 0.0f);
 }
 
+// A bot that comes no nearer its goal for 15 s asks to be relocated. Its nearest approach
+// counts though it came between two of its steps (seen by the hold step of a frame): the
+// robot came within 5 m of the goal there, then drew back to 15 m and crept nearer by 1.5 m
+// a step, never as near as 4 m: none of that is progress, and the relocation is asked 15 s
+// after the nearest approach (measured only at the steps, each creep was progress and the
+// relocation came steps later).
+TEST_F(BotRunner, TheNearestApproachBetweenStepsCountsAsProgress) {
+    BotWork* w = bot(0);
+    logic.action(5).on_exec = [](BotActionContext& c, BotCommand**) {
+        c.flags |= BCTX_DEST;
+        c.dest_pos[0] = 60.0f, c.dest_pos[1] = 0.0f, c.dest_pos[2] = 0.0f;
+    };
+    const int32_t list[] = {5, 0};
+    runner_start_list(list, &w->runner);
+    w->d.elapsed = 24;
+    PlayerWork& p = players.records[0];
+    p.pos = Vec3{30, 0, 0};
+    runner_step(&w->runner);   // the goal 30 m off
+    p.pos = Vec3{55, 0, 0};
+    runner_progress_sample(&w->runner);   // between two steps: 5 m off
+    int asked_at = -1;
+    for (int step = 1; step <= 60 && asked_at < 0; ++step) {
+        const float off = std::max(6.0f, 15.0f - 1.5f * float(step - 1));
+        p.pos = Vec3{60.0f - off, 0, 0};
+        runner_step(&w->runner);
+        runner_progress_sample(&w->runner);
+        if (p.flags2 & 0x10000u) asked_at = step;
+    }
+    // 15 s of 24-tick steps after the approach: the 38th step's 912 ticks.
+    EXPECT_EQ(asked_at, 38);
+    p.flags2 &= ~0x10000u;
+}
+
 }  // namespace
