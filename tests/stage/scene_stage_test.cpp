@@ -7,7 +7,7 @@
 #include "base/dbhd.h"
 #include "render/objdraw.h"
 #include "render/objdraw_internal.h"
-#include "model/objset_fixture.h"
+#include "support/objset_fixture.h"
 #include "render/camera/camera.h"
 #include "render/screen.h"
 #include "stage/scene_stage.h"

@@ -34,7 +34,7 @@
 #include "hud/tgif.h"
 #include "stgobj/stgobj.h"
 #include "stgobj/stgobj_internal.h"
-#include "stage/stage_fixture.h"
+#include "support/fldcol_fixture.h"
 #include "stage/stage_imports.h"
 #include "support/scoped_imports.h"
 #include "ui2d/layout_file.h"
