@@ -1,10 +1,9 @@
 // Start-up: the real functions of the stage layer's imports (stage_imports.h), among them
-// the scene data's system mode, the battle HUD's clock and the screen effects' cut.
+// the scene data's system mode and the battle HUD's clock.
 #include <algorithm>
 #include <cmath>
 
 #include "arms/armsparam.h"
-#include "attract/autoscene.h"
 #include "base/imports_rows.h"
 #include "base/task.h"
 #include "modes/sysmode.h"
@@ -30,7 +29,6 @@
 #include "player/player.h"
 #include "player/player_queries.h"
 #include "player/player_work.h"
-#include "screens/gameseq/sortie.h"
 #include "stage/scene.h"
 #include "stage/scnenv_data.h"
 #include "stage/stage_imports.h"
@@ -38,7 +36,6 @@
 
 namespace {
 
-bool screen_effects_cut() { return autoscene_is_playing() || sortie_screen_is_open(); }
 // The battle HUD's clock once the battle's start is known; the limit follows the end time
 // (a control-point battle's extension moves it).
 bool battle_scene_clock(uint32_t* now, uint32_t* start, int32_t* limit) {
@@ -195,8 +192,6 @@ int stage_objects_beams(StgBeam*, int) { return 0; }
 void stage_objects_notice_aimed(int) {}
 bool stage_objects_turrets_held() { return false; }
 
-// This cabinet's team: its own player's team word.
-int own_team() { return has_local_player() ? get_player_team(PlayerId(get_local_player_index())) : -1; }
 
 void rows(ImportsRows& r) {
     StageImports& t = r.table("stage", stage_imports());
@@ -226,7 +221,6 @@ void rows(ImportsRows& r) {
     r.row("port_effect_set", t.port_effect_set, port_effect_set);
     r.row("damage_effect", t.damage_effect, efc_damage_report_by_key);
     r.row("damage_effect_release", t.damage_effect_release, efc_damage_release_by_key);
-    r.row("own_team", t.own_team, own_team);
     r.row("core_open", t.core_open, ctpt_core_open);
     r.row("team_colour", t.team_colour, core_get_team_tint);
     r.row("plant_create", t.plant_create, stage_objects_plant_create);
@@ -250,7 +244,6 @@ void rows(ImportsRows& r) {
     r.row("marker_reveal", t.marker_reveal, stage_objects_marker_reveal);
     r.row("items", t.items, stage_objects_items);
     r.row("item_reveal", t.item_reveal, stage_objects_item_reveal);
-    r.row("screen_effects_blocked", t.screen_effects_blocked, screen_effects_cut);
     r.row("scene_clock", t.scene_clock, battle_scene_clock);
 }
 

@@ -33,7 +33,6 @@ uint32_t no_port_effect(uint32_t, const Vec3&, float, int) { return 0; }
 void port_effect_left(uint32_t, int, bool, bool) {}
 void no_damage_effect(int32_t, uint32_t, int, float, uint32_t) {}
 void no_damage_effect_release(int32_t) {}
-int no_team() { return -1; }
 int32_t plant_key_alone(int kind, int index, int, bool) {
     return int32_t(((uint32_t(kind) | 0x3ff00u) << 12) | (uint32_t(index) & 0xfffu));
 }
@@ -66,7 +65,6 @@ void white_team(int, float colour[8], float* weight) {
     if (weight) *weight = 1.0f;
 }
 
-bool effects_not_blocked() { return false; }
 bool no_scene_clock(uint32_t*, uint32_t*, int32_t*) { return false; }
 
 StageImports make_defaults() {
@@ -97,7 +95,6 @@ StageImports make_defaults() {
     t.port_effect_set = port_effect_left;
     t.damage_effect = no_damage_effect;
     t.damage_effect_release = no_damage_effect_release;
-    t.own_team = no_team;
     t.core_open = core_closed;
     t.team_colour = white_team;
     t.plant_create = plant_key_alone;
@@ -121,7 +118,6 @@ StageImports make_defaults() {
     t.marker_reveal = not_revealed;
     t.items = no_things;
     t.item_reveal = not_revealed;
-    t.screen_effects_blocked = effects_not_blocked;
     t.scene_clock = no_scene_clock;
     return t;
 }

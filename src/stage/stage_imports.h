@@ -82,9 +82,8 @@ struct StageImports {
     // object's bit 7 without its bit 5); and its release at exit.
     void (*damage_effect)(int32_t owner_key, uint32_t instance, int on, float level, uint32_t bits);
     void (*damage_effect_release)(int32_t owner_key);
-    // The stage sets' tints: this cabinet's own team (-1 none), whether a side's core point
-    // stands open, and a side's team colour (8 floats) and weight.
-    int (*own_team)();
+    // The stage sets' tints: whether a side's core point stands open, and a side's team
+    // colour (8 floats) and weight (this cabinet's own team is the core's `game_own_team`).
     bool (*core_open)(int side);
     void (*team_colour)(int side, float colour[8], float* weight);
 
@@ -125,9 +124,9 @@ struct StageImports {
     void (*marker_reveal)(int32_t id, float seconds);
     int (*items)(StgFieldThing* out, int max);
     void (*item_reveal)(int32_t id, float seconds);
-    // The screen effects are cut while a cut-scene plays or the sortie screen is open; the
-    // scene clock reads the battle's timekeeping (false outside a battle: its words stay).
-    bool (*screen_effects_blocked)();
+    // The scene clock reads the battle's timekeeping (false outside a battle: its words
+    // stay). (The screen effects are cut while the core answers that a cut-scene plays or
+    // the sortie screen is open.)
     bool (*scene_clock)(uint32_t* now_ms, uint32_t* start_ms, int32_t* limit_s);
 };
 

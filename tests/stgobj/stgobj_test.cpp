@@ -1253,8 +1253,8 @@ TEST_F(TurretTest, DamageEffectFollowsLifeAndVisibility) {
 int g_own_team = 0;
 
 TEST_F(TurretTest, TeamColourFollowsThisCabinetsSide) {
-    StageImports& l = stage_imports();
-    l.own_team = [] { return g_own_team; };
+    ScopedImports<CoreImports> core(core_imports());
+    core->own_team = [] { return g_own_team; };
     ASSERT_NE(stgobj_task_create(), nullptr);
     const OsoInstance* inst = oso_get_instance(obj(0).oso_handle);
     ASSERT_NE(inst, nullptr);
@@ -1302,7 +1302,8 @@ TEST_F(StgObjTest, PortsAndMarkerPostsFollowTheirPointMarkerAndSpawn) {
     const std::vector<uint8_t> img = layout_write(stages);
     ASSERT_TRUE(layout_file_set(img.data(), img.size()));
     StageImports& l = stage_imports();
-    l.own_team = [] { return 0; };
+    ScopedImports<CoreImports> core(core_imports());
+    core->own_team = [] { return 0; };
     l.point_team = [](int id) { return id == 7 ? PortLog::point_team : -1; };
     l.marker_create = [](int, const Vec3& pos, const Vec3&, float, float, bool, float) {
         ++PortLog::markers;
@@ -1483,7 +1484,8 @@ TEST_F(StgObjTest, IntrudersOnOurSideAreRevealedWhileOurObjectStands) {
     const std::vector<uint8_t> img = layout_write(stages);
     ASSERT_TRUE(layout_file_set(img.data(), img.size()));
     StageImports& l = stage_imports();
-    l.own_team = [] { return 0; };
+    ScopedImports<CoreImports> core(core_imports());
+    core->own_team = [] { return 0; };
     l.side_team = [](const Vec3& p) { return p.y < -50 ? -1 : p.x < 0 ? 0 : 1; };
     l.markers = [](StgFieldThing* out, int max) {
         int n = 0;
