@@ -19,7 +19,6 @@
 #include "field/item.h"
 #include "field/machine.h"
 #include "gamenet/net_session.h"
-#include "model/robmodel.h"
 #include "movectrl/robmove.h"
 #include "netform/forms.h"
 #include "objective/ctpt.h"
@@ -104,10 +103,6 @@ void stage_objects_apply_damage(int32_t key, float damage, uint32_t attacker, ui
     else plant_damage(key, damage, int32_t(attacker), flags);
 }
 
-bool stage_objects_master_here() {
-    return has_local_player() && get_master_player() >= 0 &&
-           get_master_player() == get_local_player_index();
-}
 
 int stage_objects_point_team(int id) { return ctpt_get_point_team(id); }
 
@@ -169,10 +164,6 @@ void stage_objects_item_reveal(int32_t key, float seconds) {
     item_set_mark(uint32_t(key), -1, seconds);
 }
 
-int stage_objects_local_robot_type() {
-    const RobModel* m = has_local_player() ? get_player_robot(PlayerId(get_local_player_index())) : nullptr;
-    return m ? int(m->kind) : -1;
-}
 
 
 // The items stuck to a stage object (by its bodies' owner key) come loose when it is
@@ -231,13 +222,11 @@ void rows(ImportsRows& r) {
     r.neutral_row("muted", t.muted, stage_objects_muted);
     r.neutral_row("beams", t.beams, stage_objects_beams);
     r.row("repair_items", t.repair_items, field_stage_repair_items);
-    r.row("master_here", t.master_here, stage_objects_master_here);
     r.neutral_row("bot_notice_aimed", t.bot_notice_aimed, stage_objects_notice_aimed);
     r.neutral_row("turrets_held", t.turrets_held, stage_objects_turrets_held);
     r.row("point_team", t.point_team, stage_objects_point_team);
     r.row("marker_create", t.marker_create, stage_objects_marker_create);
     r.row("throw_step", t.throw_step, robmove_throw_step);
-    r.row("local_robot_type", t.local_robot_type, stage_objects_local_robot_type);
     r.row("send_master", t.send_master, stage_objects_send_master);
     r.row("side_team", t.side_team, stage_objects_side_team);
     r.row("markers", t.markers, stage_objects_markers);

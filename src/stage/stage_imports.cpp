@@ -43,7 +43,6 @@ void nothing() {}
 bool not_muted() { return false; }
 int no_beams(StgBeam*, int) { return 0; }
 int no_repair_items(StgRepairItem*, int) { return 0; }
-bool not_master() { return false; }
 void nobody_told(int) {}
 bool turrets_free() { return false; }
 int no_point_team(int) { return -1; }
@@ -53,7 +52,6 @@ void throw_falls(Vec3* pos, Vec3* vel, bool) {
     pos->y -= 1.0e4f;
     *vel = Vec3{0, 0, 0};
 }
-int no_robot_type() { return -1; }
 void master_not_sent(uint16_t) {}
 int no_side(const Vec3&) { return -1; }
 int no_things(StgFieldThing*, int) { return 0; }
@@ -105,13 +103,11 @@ StageImports make_defaults() {
     t.muted = not_muted;
     t.beams = no_beams;
     t.repair_items = no_repair_items;
-    t.master_here = not_master;
     t.bot_notice_aimed = nobody_told;
     t.turrets_held = turrets_free;
     t.point_team = no_point_team;
     t.marker_create = no_marker;
     t.throw_step = throw_falls;
-    t.local_robot_type = no_robot_type;
     t.send_master = master_not_sent;
     t.side_team = no_side;
     t.markers = no_things;

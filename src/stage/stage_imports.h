@@ -100,8 +100,7 @@ struct StageImports {
     bool (*muted)();
     int (*beams)(StgBeam* out, int max);
     int (*repair_items)(StgRepairItem* out, int max);
-    // Vehicle spawns (a team's gauge is a plain call): whether this cabinet is the master.
-    bool (*master_here)();
+    // (Vehicle spawns: a team's gauge and whether this cabinet is the master are plain calls.)
     // Turrets (the machines in play, the one a player rides and a robot's aim point are
     // plain calls): the bots told of an aimed player, and the stage's turret-hold bit.
     void (*bot_notice_aimed)(int player);
@@ -112,9 +111,8 @@ struct StageImports {
     int (*point_team)(int point_id);
     int (*marker_create)(int index, const Vec3& pos, const Vec3& rot, float a, float b, bool flag, float c);
     // Launchers: one frame of a thrown robot (position and velocity in and out, the flag of
-    // a type-3 robot) and the local player's robot type (-1 none).
+    // a type-3 robot; the local player's robot type is a plain call).
     void (*throw_step)(Vec3* pos, Vec3* vel, bool flag);
-    int (*local_robot_type)();
     // The NetForm_Master with a new master word, under this cabinet's own player id.
     void (*send_master)(uint16_t word);
     // The intruder step: the team whose side of the field a point is on (-1 no ground), the

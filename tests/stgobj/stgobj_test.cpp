@@ -72,6 +72,12 @@ struct Fakes {
 };
 Fakes* g_f = nullptr;
 
+// This cabinet (player 0) as the master, or another cabinet's player as the master.
+void master_here(bool here) {
+    set_local_player(0);
+    set_master_player(here ? 0 : 1);
+}
+
 // The stage imports' stand-ins for the plants, the items' release, the damage, the beams and
 // the repair items (the other entries keep their defaults).
 void fake_links() {
@@ -535,7 +541,11 @@ TEST_F(StgObjTest, LaunchersReachingSpheresByTable) {
         *p = vec3_add(*p, vec3_scale(*v, 1.0f / 60.0f));
         v->y -= 10.0f / 60.0f;
     };
-    links.local_robot_type = [] { return 3; };
+    TestPlayers players;  // this cabinet's robot is of type 3: the movement's flag
+    RobModel own{};
+    own.kind = 3;
+    players.records[0].robot_model = &own;
+    set_local_player(0);
     const struct {
         Sphere sphere;
         int count;
@@ -995,8 +1005,8 @@ TEST_F(StgObjTest, AVehicleSpawnAppearsOnTimeAndComesBack) {
     stages[1].lists[1] = {spawn, bad};  // list word 1
     const std::vector<uint8_t> img = layout_write(stages);
     ASSERT_TRUE(layout_file_set(img.data(), img.size()));
-    StageImports& l = stage_imports();
-    l.master_here = [] { return true; };
+    TestPlayers players;
+    master_here(true);
     vehicle_types_reset();
     vehicle_table_install({});
     machine_open_task();
@@ -1409,7 +1419,6 @@ TEST(TurretVariant, ByTemplateAndTheSettingsOptionWords) {
 // cabinet that becomes master later announces on its next frame (the markers made again).
 namespace {
 struct AnnounceLog {
-    static inline bool master = false;
     static inline int announced_plants = 0, plain_plants = 0, markers = 0;
     static inline std::vector<uint16_t> sent;
 };
@@ -1421,8 +1430,8 @@ TEST_F(StgObjTest, MasterAnnouncementsOncePerKindByTheSharedWord) {
     stages[1].lists[5] = {bytes_of({-5, 1, -5, 0.5f}, {{16, 3}, {32, 0}}, 36)};
     const std::vector<uint8_t> img = layout_write(stages);
     ASSERT_TRUE(layout_file_set(img.data(), img.size()));
+    TestPlayers players;
     StageImports& l = stage_imports();
-    l.master_here = [] { return AnnounceLog::master; };
     l.send_master = [](uint16_t w) { AnnounceLog::sent.push_back(w); };
     l.plant_create = [](int kind, int index, int, bool announce) {
         ++(announce ? AnnounceLog::announced_plants : AnnounceLog::plain_plants);
@@ -1446,7 +1455,7 @@ TEST_F(StgObjTest, MasterAnnouncementsOncePerKindByTheSharedWord) {
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.word);
-        AnnounceLog::master = r.master_at_build;
+        master_here(r.master_at_build);
         game_flow().master_flags = r.word;
         AnnounceLog::announced_plants = AnnounceLog::plain_plants = AnnounceLog::markers = 0;
         AnnounceLog::sent.clear();
@@ -1454,7 +1463,7 @@ TEST_F(StgObjTest, MasterAnnouncementsOncePerKindByTheSharedWord) {
         EXPECT_EQ(AnnounceLog::announced_plants, r.announced_at_build);
         EXPECT_EQ(AnnounceLog::plain_plants, 1 - r.announced_at_build);
         EXPECT_EQ(int(AnnounceLog::sent.size()), r.sent_at_build);
-        AnnounceLog::master = true;
+        master_here(true);
         stgobj_update(stgobj_work());
         stgobj_update(stgobj_work());
         EXPECT_EQ(AnnounceLog::announced_plants, r.announced_late);
@@ -1765,7 +1774,6 @@ TEST_F(StgObjTest, ASpotKeepsItsSoundAndReleasesIt) {
 }
 
 struct ResendLog {
-    static inline bool master = false;
     static inline std::vector<std::pair<int32_t, float>> set_forms;  // key, life sent
 };
 
@@ -1786,8 +1794,7 @@ TEST_F(StgObjTest, ALateMasterSendsTheVehiclesMadeBeforeOnce) {
     stages[1].lists[1] = {spawn};
     const std::vector<uint8_t> img = layout_write(stages);
     ASSERT_TRUE(layout_file_set(img.data(), img.size()));
-    StageImports& l = stage_imports();
-    l.master_here = [] { return ResendLog::master; };
+    TestPlayers players;
     ScopedImports<FieldImports> fl(field_imports());
     fl->queue_form = [](AbstractNetForm& f, int) {
         if (f.kind() != NetForm_SetMachine::KIND) return;
@@ -1806,7 +1813,7 @@ TEST_F(StgObjTest, ALateMasterSendsTheVehiclesMadeBeforeOnce) {
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.word);
-        ResendLog::master = r.master_at_build;
+        master_here(r.master_at_build);
         game_flow().master_flags = r.word;
         ResendLog::set_forms.clear();
         vehicle_types_reset();
@@ -1822,7 +1829,7 @@ TEST_F(StgObjTest, ALateMasterSendsTheVehiclesMadeBeforeOnce) {
         ASSERT_NE(m, nullptr);
         m->life = m->life_max * 0.5f;  // damaged before the master changes
         const float damaged = m->life;
-        ResendLog::master = true;
+        master_here(true);
         for (int i = 0; i < 3; ++i) stgobj_update(stgobj_work());
         ASSERT_EQ(int(ResendLog::set_forms.size()), r.sent_late);
         if (r.late_life_is_current) {
