@@ -47,11 +47,6 @@ bool battle_scene_clock(uint32_t* now, uint32_t* start, int32_t* limit) {
     return true;
 }
 
-// The players as the stage objects' doors ask for them: those simulated here and in battle.
-bool player_here_in_battle_at(int n, Vec3* pos) {
-    const PlayerId id(n);
-    return pos && is_player_controlled_here(id) && is_player_in_battle(id) && get_player_position(id, *pos);
-}
 bool plant_repair_frame(int32_t key, int player, float strength) { return plant_repair(key, player, strength, false); }
 
 // The burning markers as damage zones, on their deployer's account; only a deployer
@@ -202,7 +197,6 @@ void rows(ImportsRows& r) {
     r.row("object_model", t.object_model, stgobj_set_model);
     r.row("prop_model", t.prop_model, stgobj_prop_model);
     r.row("decoration_ground", t.decoration_ground, stgobj_decoration_ground);
-    r.row("local_player", t.local_player, player_here_in_battle_at);
     r.row("player_enter", t.player_enter, plant_send_activate);
     r.row("player_leave", t.player_leave, plant_send_deactivate);
     r.row("marker_team", t.marker_team, marker_get_team);

@@ -83,7 +83,6 @@ StageImports make_defaults() {
     t.object_model = no_model;
     t.prop_model = no_prop_model;
     t.decoration_ground = no_decoration;
-    t.local_player = no_player;
     t.player_enter = not_announced;
     t.player_leave = not_announced;
     t.marker_team = no_marker_team;

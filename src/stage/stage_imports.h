@@ -58,10 +58,8 @@ struct StageImports {
 
     // The stage objects' doors and marker posts: a player coming into or leaving a door's
     // range is announced for the door's plant; a post's marker answers its team (-1 none)
-    // and the frames left on its hold.
-    // A player simulated on this cabinet and in battle, with its robot's position (false:
-    // none, `pos` untouched).
-    bool (*local_player)(int player, Vec3* pos);
+    // and the frames left on its hold. (The players a door counts, those simulated here and
+    // in battle, are plain calls.)
     bool (*player_enter)(int32_t plant_key, int player);
     bool (*player_leave)(int32_t plant_key, int player);
     int (*marker_team)(uint32_t marker_key);

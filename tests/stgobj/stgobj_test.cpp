@@ -63,7 +63,6 @@ std::vector<uint8_t> record(int kind, int tmpl, Vec3 pos, int link = 0, int pare
 
 struct Fakes {
     std::map<int32_t, StgPlant> plants;
-    std::map<int, Vec3> players;
     int enters = 0, leaves = 0, released = 0;
     std::vector<std::pair<float, uint32_t>> damage;  // amount, flags
     std::vector<float> repairs;
@@ -165,12 +164,6 @@ protected:
         scn_table_set({ScnRow(), row});
         game_flow().stage_id = 1;
         fake_links();
-        stage_imports().local_player = [](int n, Vec3* p) {
-            auto it = g_f->players.find(n);
-            if (it == g_f->players.end()) return false;
-            *p = it->second;
-            return true;
-        };
         stage_imports().player_enter = [](int32_t, int) { return ++g_f->enters > 0; };
         stage_imports().player_leave = [](int32_t, int) { return ++g_f->leaves > 0; };
         scn_timer_set(0, 0, 0);
@@ -221,13 +214,21 @@ TEST_F(StgObjTest, LoadAndUnloadLeaveNoBodiesOrObjects) {
 }
 
 TEST_F(StgObjTest, DoorCountsPlayersAndOpensAndClosesOnItsTrigger) {
+    TestPlayers players;
     ASSERT_NE(stgobj_task_create(), nullptr);
     StgObject& door = obj(0);
     fakes.plants[door.owner_key] = {100, 100, 0x400, 0, -1};
-    fakes.players[3] = {0, 1, 5};
+    // Player 3, simulated here and in battle, in the door's range; player 4, as close but
+    // simulated by another cabinet, and player 5, here but not entered, are not counted.
+    for (int n : {3, 4, 5}) {
+        PlayerWork& w = players.records[size_t(n)];
+        w.flags = (n != 4 ? pflag::HERE : 0u) | (n != 5 ? pflag::ENTERED : 0u);
+        w.state = 5;
+        w.pos = {0, 1, 5};
+    }
     stgobj_update(stgobj_work());
     EXPECT_EQ(fakes.enters, 1);
-    fakes.players.clear();
+    players.records[3].state = 0;  // out of the battle: the door lets it go
     for (int f = 0; f < 149; ++f) stgobj_update(stgobj_work());
     EXPECT_EQ(fakes.leaves, 0);  // type 0 keeps a player for 2.5 s
     stgobj_update(stgobj_work());
