@@ -11,7 +11,6 @@
 #include "render/render_imports.h"
 #include "render/render_thread.h"
 #include "stage/scene_stage.h"
-#include "stage/view_preset.h"
 #include "screens/gameseq/sortie.h"
 #include "testmenu/dbg_text.h"
 #include "ui2d/fonts/fit_cache.h"
@@ -38,7 +37,6 @@ void rows(ImportsRows& r) {
     r.row("camera_turret_item", t.camera_turret_item, item_turret_of_own_player);
     r.row("camera_sortie_selection", t.camera_sortie_selection, sortie_screen_selection);
     r.row("camera_control_point_view", t.camera_control_point_view, ctpt_camera_view);
-    r.row("camera_view_preset", t.camera_view_preset, view_preset_apply_to_stage);
 }
 
 }  // namespace

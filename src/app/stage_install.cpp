@@ -1,10 +1,9 @@
 // Start-up: the real functions of the stage layer's imports (stage_imports.h), among them
-// the scene data's system mode, the battle HUD's clock and the screen effects' cut.
+// the scene data's system mode and the battle HUD's clock.
 #include <algorithm>
 #include <cmath>
 
 #include "arms/armsparam.h"
-#include "attract/autoscene.h"
 #include "base/imports_rows.h"
 #include "base/task.h"
 #include "modes/sysmode.h"
@@ -20,7 +19,6 @@
 #include "field/item.h"
 #include "field/machine.h"
 #include "gamenet/net_session.h"
-#include "model/robmodel.h"
 #include "movectrl/robmove.h"
 #include "netform/forms.h"
 #include "objective/ctpt.h"
@@ -32,7 +30,6 @@
 #include "player/player.h"
 #include "player/player_queries.h"
 #include "player/player_work.h"
-#include "screens/gameseq/sortie.h"
 #include "stage/scene.h"
 #include "stage/scnenv_data.h"
 #include "stage/stage_imports.h"
@@ -40,7 +37,6 @@
 
 namespace {
 
-bool screen_effects_cut() { return autoscene_is_playing() || sortie_screen_is_open(); }
 // The battle HUD's clock once the battle's start is known; the limit follows the end time
 // (a control-point battle's extension moves it).
 bool battle_scene_clock(uint32_t* now, uint32_t* start, int32_t* limit) {
@@ -53,11 +49,6 @@ bool battle_scene_clock(uint32_t* now, uint32_t* start, int32_t* limit) {
     return true;
 }
 
-// The players as the stage objects' doors ask for them: those simulated here and in battle.
-bool player_here_in_battle_at(int n, Vec3* pos) {
-    const PlayerId id(n);
-    return pos && is_player_controlled_here(id) && is_player_in_battle(id) && get_player_position(id, *pos);
-}
 bool plant_repair_frame(int32_t key, int player, float strength) { return plant_repair(key, player, strength, false); }
 
 // The burning markers as damage zones, on their deployer's account; only a deployer
@@ -109,10 +100,6 @@ void stage_objects_apply_damage(int32_t key, float damage, uint32_t attacker, ui
     else plant_damage(key, damage, int32_t(attacker), flags);
 }
 
-bool stage_objects_master_here() {
-    return has_local_player() && get_master_player() >= 0 &&
-           get_master_player() == get_local_player_index();
-}
 
 int stage_objects_point_team(int id) { return ctpt_get_point_team(id); }
 
@@ -174,10 +161,6 @@ void stage_objects_item_reveal(int32_t key, float seconds) {
     item_set_mark(uint32_t(key), -1, seconds);
 }
 
-int stage_objects_local_robot_type() {
-    const RobModel* m = has_local_player() ? get_player_robot(PlayerId(get_local_player_index())) : nullptr;
-    return m ? int(m->kind) : -1;
-}
 
 
 // The items stuck to a stage object (by its bodies' owner key) come loose when it is
@@ -209,9 +192,6 @@ int objective_object_ids(int kind, uint32_t out[8]) {
     return n;
 }
 
-// This cabinet's team: its own player's team word.
-int own_team() { return has_local_player() ? get_player_team(PlayerId(get_local_player_index())) : -1; }
-
 void rows(ImportsRows& r) {
     StageImports& t = r.table("stage", stage_imports());
     r.row("enemy_group", t.enemy_group, ene_get_stage_mode);
@@ -231,7 +211,6 @@ void rows(ImportsRows& r) {
     r.row("prop_model", t.prop_model, stgobj_prop_model);
     r.row("objective_object_ids", t.objective_object_ids, objective_object_ids);
     r.row("decoration_ground", t.decoration_ground, stgobj_decoration_ground);
-    r.row("local_player", t.local_player, player_here_in_battle_at);
     r.row("player_enter", t.player_enter, plant_send_activate);
     r.row("player_leave", t.player_leave, plant_send_deactivate);
     r.row("marker_team", t.marker_team, marker_get_team);
@@ -241,7 +220,6 @@ void rows(ImportsRows& r) {
     r.row("port_effect_set", t.port_effect_set, port_effect_set);
     r.row("damage_effect", t.damage_effect, efc_damage_report_by_key);
     r.row("damage_effect_release", t.damage_effect_release, efc_damage_release_by_key);
-    r.row("own_team", t.own_team, own_team);
     r.row("core_open", t.core_open, ctpt_core_open);
     r.row("team_colour", t.team_colour, core_get_team_tint);
     r.row("plant_create", t.plant_create, stage_objects_plant_create);
@@ -252,20 +230,17 @@ void rows(ImportsRows& r) {
     r.neutral_row("muted", t.muted, stage_objects_muted);
     r.neutral_row("beams", t.beams, stage_objects_beams);
     r.row("repair_items", t.repair_items, field_stage_repair_items);
-    r.row("master_here", t.master_here, stage_objects_master_here);
     r.neutral_row("bot_notice_aimed", t.bot_notice_aimed, stage_objects_notice_aimed);
     r.neutral_row("turrets_held", t.turrets_held, stage_objects_turrets_held);
     r.row("point_team", t.point_team, stage_objects_point_team);
     r.row("marker_create", t.marker_create, stage_objects_marker_create);
     r.row("throw_step", t.throw_step, robmove_throw_step);
-    r.row("local_robot_type", t.local_robot_type, stage_objects_local_robot_type);
     r.row("send_master", t.send_master, stage_objects_send_master);
     r.row("side_team", t.side_team, stage_objects_side_team);
     r.row("markers", t.markers, stage_objects_markers);
     r.row("marker_reveal", t.marker_reveal, stage_objects_marker_reveal);
     r.row("items", t.items, stage_objects_items);
     r.row("item_reveal", t.item_reveal, stage_objects_item_reveal);
-    r.row("screen_effects_blocked", t.screen_effects_blocked, screen_effects_cut);
     r.row("scene_clock", t.scene_clock, battle_scene_clock);
 }
 

@@ -2,7 +2,7 @@
 #include "base/imports_rows.h"
 #include "hud/touch_panel.h"
 #include "ui2d/aet_obj.h"
-#include "render/spr_shapes.h"
+#include "ui2d/spr_text.h"
 #include "ui2d/ui2d_imports.h"
 
 namespace {

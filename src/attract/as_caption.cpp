@@ -19,7 +19,7 @@
 #include "sound/sound.h"
 #include "sound/stream.h"
 #include "ui2d/aet_obj.h"
-#include "render/spr_shapes.h"
+#include "ui2d/spr_text.h"
 #include "render/spr_queue.h"
 #include <algorithm>
 #include <string>

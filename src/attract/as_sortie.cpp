@@ -20,7 +20,7 @@
 #include "sound/stream.h"
 #include "stage/scnev.h"
 #include "ui2d/aet_obj.h"
-#include "render/spr_shapes.h"
+#include "ui2d/spr_text.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "sound/stream.h"
 #include "ui2d/aet_obj.h"
 #include "render/spr.h"
-#include "render/spr_shapes.h"
+#include "ui2d/spr_text.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "ui2d/aet_obj.h"
 #include "base/geom_project.h"
 #include "core/strtbl.h"
-#include "render/spr_shapes.h"
+#include "ui2d/spr_text.h"
 #include "ui2d/touch.h"
 
 #include <algorithm>

@@ -32,6 +32,7 @@
 #include "render/spr.h"
 #include "render/spr_download.h"
 #include "render/spr_shapes.h"
+#include "ui2d/spr_text.h"
 
 namespace {
 

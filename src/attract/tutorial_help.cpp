@@ -9,7 +9,7 @@
 #include "render/camera/camera.h"
 #include "sound/sound.h"
 #include "ui2d/aet_obj.h"
-#include "render/spr_shapes.h"
+#include "ui2d/spr_text.h"
 
 namespace {
 

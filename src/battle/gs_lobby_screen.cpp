@@ -18,7 +18,7 @@
 #include "ui2d/aet.h"
 #include "ui2d/aet_obj.h"
 #include "render/spr.h"
-#include "render/spr_shapes.h"
+#include "ui2d/spr_text.h"
 #include "ui2d/touch.h"
 
 namespace gsm {

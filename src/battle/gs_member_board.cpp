@@ -17,7 +17,7 @@
 #include "player/player.h"
 #include "ui2d/aet.h"
 #include "ui2d/aet_obj.h"
-#include "render/spr_shapes.h"
+#include "ui2d/spr_text.h"
 
 namespace gmst {
 namespace {

@@ -16,6 +16,7 @@
 #include "cmac/cmac_internal.h"
 #include "render/render_imports.h"
 #include "model/fldcol.h"
+#include "stage/view_preset.h"
 
 using namespace cmac;
 
@@ -372,7 +373,7 @@ void cmac_overhead_follow(CmacWork* w) {
         w->requested = 0;
         preset = 0;
     }
-    render_imports().camera_view_preset(preset);
+    view_preset_apply_to_stage(preset);  // the scene's draw distances: near, or far when forced
 }
 
 void cmac_pull_back_camera(CmacWork* w) {

@@ -49,7 +49,8 @@ struct CoreImports {
     // The pilot's team record: 24 words (the clan's flag and id at 0 and 1, the group's at 9
     // and 10, their rule indexes at 19 and 20), all 0 without a clan.
     void (*team_record)(int32_t out[24]);
-    // The team word of this cabinet's pilot's battle record (-1 without one).
+    // The team word of this cabinet's pilot's battle record (-1 without one): the one answer
+    // the stage sets and the stage objects ask too, through `game_own_team` (core/gameflow.h).
     int (*own_team)();
 
     // Operator settings, backup and bookkeeping: the start-up mode byte (1, 2: the venue's

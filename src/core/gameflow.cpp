@@ -59,7 +59,7 @@ bool coop_final_level() { return coop_level() >= coop_level_cap(); }
 // The last result's winner is not the team of this cabinet's pilot's battle record (no
 // record: nothing to differ from).
 bool winner_differs_from_team() {
-    const int team = core_imports().own_team();
+    const int team = game_own_team();
     return team >= 0 && int(battle_setup().game_result.winner) != team;
 }
 bool pending_result_counter() { return false; }
@@ -90,6 +90,7 @@ GameFlowState& game_flow() { return g_flow; }
 bool game_cutscene_playing() { return core_imports().cutscene_playing(); }
 bool game_cutscene_objects_visible() { return core_imports().cutscene_objects_visible(); }
 bool game_sortie_screen_open() { return core_imports().sortie_screen_open(); }
+int game_own_team() { return core_imports().own_team(); }
 bool game_object_part_matrix(uint32_t handle, int part, Mat4* out) {
     return core_imports().object_part_matrix(handle, part, out);
 }

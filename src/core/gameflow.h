@@ -18,6 +18,9 @@ bool game_cutscene_objects_visible();
 // The sortie screen is up: the HUD fades and the follow camera looks at the sortie points
 // (false without the front end).
 bool game_sortie_screen_open();
+// This cabinet's team: its pilot's team word (-1 without a pilot here, or without the
+// battle's players).
+int game_own_team();
 // The part matrix of the object a handle names (the battle's object accessors answer,
 // field/objaccess.h): what the engine's attached scene objects follow.
 // False without the battle or for an object that is not there.

@@ -11,7 +11,7 @@
 #include "customize/cstm_select.h"
 #include "customize/cstm_sub_slots.h"
 #include "ui2d/aet_obj.h"
-#include "render/spr_shapes.h"
+#include "ui2d/spr_text.h"
 #include "ui2d/touch.h"
 
 namespace cstm {

@@ -20,7 +20,7 @@
 #include "platform/reboot.h"
 #include "ui2d/txt.h"
 #include "ui2d/aet_obj.h"
-#include "render/spr_shapes.h"
+#include "ui2d/spr_text.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "ui2d/aet_obj.h"
 #include "render/spr_queue.h"
 #include "render/spr_shapes.h"
+#include "ui2d/spr_text.h"
 
 namespace {
 constexpr uint32_t kWarp = 0x2002A, kSpecial = 0x20066;

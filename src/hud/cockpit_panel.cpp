@@ -12,6 +12,7 @@
 #include "render/spr.h"
 #include "render/spr_queue.h"
 #include "render/spr_shapes.h"
+#include "ui2d/spr_text.h"
 
 namespace {
 constexpr uint32_t kPrompt = 0x20006, kPanel = 0x20008;

@@ -22,7 +22,7 @@
 #include "hud/feed_text.h"
 #include "hud/overlay_env.h"
 #include "render/spr_queue.h"
-#include "render/spr_shapes.h"
+#include "ui2d/spr_text.h"
 
 namespace {
 HudInfoPanelWork g_info;

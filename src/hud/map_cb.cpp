@@ -8,6 +8,7 @@
 #include "render/spr.h"
 #include "render/spr_queue.h"
 #include "render/spr_shapes.h"
+#include "ui2d/spr_text.h"
 
 namespace {
 constexpr int kDefaultDigitSpacing = 16;

@@ -16,7 +16,7 @@
 #include "objective/ctpt_query.h"
 #include "player/player.h"
 #include "render/spr_queue.h"
-#include "render/spr_shapes.h"
+#include "ui2d/spr_text.h"
 
 namespace {
 enum { SIDE_FRIEND = 0, SIDE_ENEMY = 1, SIDE_ACE = 2 };

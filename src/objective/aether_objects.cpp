@@ -39,10 +39,6 @@ Mat4 placement_matrix(const AetherPlacement& p) {
 
 int team_of(uint32_t flags) { return (flags & 1u) ? 0 : (flags & 2u) ? 1 : -1; }
 
-bool master_here() {
-    return has_local_player() && get_local_player_index() == get_master_player();
-}
-
 bool manager_hidden() {
     const AetherManager* m = aether_manager();
     return m && m->hidden;
@@ -415,7 +411,7 @@ void aether_gate_set_state(AetherObj* g, int state) {
 }
 
 void aether_respawn_crystals(AetherManager& m, int32_t now) {
-    if (!master_here() || m.lists[AETHER_CRYSTAL].empty()) return;
+    if (!player_master_here() || m.lists[AETHER_CRYSTAL].empty()) return;
     const bool k5 = battle_kind() == kBattleKindSolo;
     const int teams[3] = {-1, 0, 1};
     const int interval[3] = {k5 ? 1 : 5, k5 ? 1 : 10, k5 ? 1 : 10};
@@ -440,7 +436,7 @@ void aether_respawn_crystals(AetherManager& m, int32_t now) {
 }
 
 void aether_crystal_respawn(AetherObj* crystal) {
-    if (crystal) plant_set(7, crystal->key & 0xFFF, -1, 2000.0f, master_here());
+    if (crystal) plant_set(7, crystal->key & 0xFFF, -1, 2000.0f, player_master_here());
 }
 
 bool aether_crystal_node_matrix(AetherObj* crystal, int node, Mat4& out) {

@@ -115,7 +115,7 @@ void send_state_report(PlantRecord& p) {
 
 void note_change(PlantRecord& p) {
     // The master player's cabinet reports the plant's state; the others take it.
-    if (has_local_player() && get_master_player() == get_local_player_index()) ++p.update_requests;
+    if (player_master_here()) ++p.update_requests;
 }
 
 }  // namespace plant_detail
@@ -263,7 +263,7 @@ bool plant_on_form(AbstractNetForm& form) {
     }
     case NetForm_UpdatePlant::KIND: {
         auto& f = static_cast<NetForm_UpdatePlant&>(form);
-        if (has_local_player() && get_master_player() == get_local_player_index()) return false;
+        if (player_master_here()) return false;
         PlantRecord* p = plant_find(f.pltid);
         if (!p) return false;
         p->action_flag = f.flag;

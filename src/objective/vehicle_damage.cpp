@@ -36,10 +36,6 @@ float elapsed_frames() { return frame_step_scale > 0.0f ? frame_step_scale : 1.0
 float scaled_step() { return frame_time_factor() > 0.0f ? frame_time_factor() : 1.0f; }
 float frame_seconds() { return elapsed_frames() / fps(); }
 
-bool master_here() {
-    return has_local_player() && get_local_player_index() == get_master_player();
-}
-
 // Flag 4 when the attacker is not simulated here (the damage only counts).
 uint8_t counted(int attacker) {
     return attacker >= 0 && attacker < 24 && is_player_controlled_here(attacker) ? 0 : 4;
@@ -246,7 +242,7 @@ void vehicle_damage_pass(Vehicle& v) {
     MachineRef h;
     if (!machine_find(v.key, h)) return;
     const float max_life = machine_get_max_life(h);
-    const bool master = master_here();
+    const bool master = player_master_here();
     // 1. Shock waves.
     if (v.flags & VF_SHOWN) vehicle_blast_check(v);
     // 2. An abandoned vehicle decays after a minute.

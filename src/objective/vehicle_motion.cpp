@@ -35,11 +35,6 @@ float wrap_pi(float a) {
 
 float yaw_blend(float from, float to, float k) { return wrap_pi(from + wrap_pi(to - from) * k); }
 
-bool i_am_master() {
-    return has_local_player() && get_master_player() >= 0 &&
-           get_master_player() == get_local_player_index();
-}
-
 // World to body frame about the vehicle's yaw (x sideways, y up, z forward).
 Vec3 to_body(const Vec3& w, float yaw) {
     const float c = std::cos(yaw + kPi), s = std::sin(yaw + kPi);
@@ -573,7 +568,7 @@ void vehicle_motion(Vehicle& v) {
         v.spawn = v.pos;
         v.move_bits = uint8_t(machine_get_cflag(h));
         v.repair_glow = v.barrier_pulse = v.handover = 0;
-        if (i_am_master()) v.flags |= VF_SIMULATED;
+        if (player_master_here()) v.flags |= VF_SIMULATED;
         else v.flags &= ~VF_SIMULATED;
     }
     const int driver = v.seat_count >= 1 ? v.seats[0].rider : -1;
@@ -615,7 +610,7 @@ void vehicle_motion(Vehicle& v) {
     } else {
         v.handover -= step();
         if (v.handover <= 0) {
-            if (i_am_master()) v.flags |= VF_SIMULATED;
+            if (player_master_here()) v.flags |= VF_SIMULATED;
             else v.flags &= ~VF_SIMULATED;
         }
     }

@@ -45,11 +45,6 @@ VehicleManager* g_manager = nullptr;
 
 float step() { return frame_step_scale > 0 ? frame_step_scale : 1.0f; }
 
-bool i_am_master() {
-    return has_local_player() && get_master_player() >= 0 &&
-           get_master_player() == get_local_player_index();
-}
-
 MachineRef machine_of(const Vehicle& v) {
     MachineRef h = machine_ref_none();
     machine_find(v.key, h);
@@ -196,7 +191,7 @@ void vehicle_init(Vehicle& v) {
 
 bool vehicle_setup(const Vec3& pos, Vehicle& v, int type, int stage_index, const Vec3& rot, float value, bool send,
                    int32_t attached, uint32_t known) {
-    if (i_am_master()) v.flags |= VF_SIMULATED;
+    if (player_master_here()) v.flags |= VF_SIMULATED;
     else v.flags &= ~VF_SIMULATED;
     v.type = type;
     v.block = &vehicle_type(type);
@@ -329,7 +324,6 @@ void vehicle_release(Vehicle& v) {
 }
 
 // ---- per-frame update -----------------------------------------------------------------------------
-
 
 void vehicle_emitter_levels(uint8_t b, int32_t out[9]) {
     // Exhausted (bit 2): climbing and sinking no longer raise the thrusters to level 3.

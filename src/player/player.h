@@ -66,6 +66,8 @@ bool is_local_player(PlayerId);
 bool is_player_controlled_here(PlayerId);
 int get_master_player();
 void set_master_player(int index);
+// This cabinet's player is the master (false without a local or a master player).
+bool player_master_here();
 int master_frames_since_change();
 int player_battle_kind();
 int get_player_enemy_id(PlayerId);

@@ -23,6 +23,9 @@ bool is_local_player(PlayerId a0) { return player_system().is_local_player(a0); 
 bool is_player_controlled_here(PlayerId a0) { return player_system().is_player_controlled_here(a0); }
 int get_master_player() { return player_system().get_master_player(); }
 void set_master_player(int index) { return player_system().set_master_player(index); }
+bool player_master_here() {
+    return has_local_player() && get_master_player() >= 0 && get_master_player() == get_local_player_index();
+}
 int master_frames_since_change() { return player_system().master_frames_since_change(); }
 int player_battle_kind() { return player_system().battle_kind(); }
 int get_player_enemy_id(PlayerId a0) { return player_system().get_player_enemy_id(a0); }

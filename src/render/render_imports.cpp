@@ -22,7 +22,6 @@ void no_selection(int* point, int* marker) {
     if (marker) *marker = -1;
 }
 bool no_point(int, CtptCameraView*) { return false; }
-void no_preset(int) {}
 
 RenderImports make_defaults() {
     RenderImports t{};
@@ -44,7 +43,6 @@ RenderImports make_defaults() {
     t.camera_turret_item = no_turret;
     t.camera_sortie_selection = no_selection;
     t.camera_control_point_view = no_point;
-    t.camera_view_preset = no_preset;
     return t;
 }
 

@@ -47,16 +47,15 @@ struct RenderImports {
 
     // The camera-control task: the followed robot's controller, this cabinet's machine and
     // a machine's class (keys as signed words, -1 none), the turret items, the sortie screen's
-    // selection, the control points' views and the stage scene's view presets. (Whether the
-    // sortie screen is up is the core's `game_sortie_screen_open`; a player's machine, a
-    // machine's type and placement and the team's base point it asks plainly.)
+    // selection and the control points' views. (Whether the sortie screen is up is the core's
+    // `game_sortie_screen_open`; a player's machine, a machine's type and placement, the
+    // team's base point and the stage scene's view presets it asks plainly.)
     void (*camera_robot_view)(int id, CmacRobotView* view);
     int (*camera_own_machine)();
     int (*camera_machine_class)(int machine);   // 0..3, -1 none
     bool (*camera_turret_item)(int n, float position[3], float direction[3]);  // this cabinet's n-th
     void (*camera_sortie_selection)(int* point, int* marker);  // -1 none
     bool (*camera_control_point_view)(int point, CtptCameraView* view);
-    void (*camera_view_preset)(int preset);  // 0 near, 2 far
 };
 
 RenderImports& render_imports();

@@ -5,7 +5,6 @@
 #include <cstdint>
 
 struct SprDraw;
-struct AetNodeParams;
 
 constexpr uint32_t SPR_WHITE_TEXEL = (2u << 16) | 4710u;
 
@@ -30,12 +29,3 @@ void spr_draw_rect(const float corner[2], const float size[2], uint32_t color, f
 void spr_draw_fullscreen(uint32_t color, float priority);
 void spr_draw_letterbox(float amount);
 void spr_draw_spinner(int frame_count, float priority, float x, float y);
-
-// Text at a sprite's place through the text printer (font -1 keeps the layer's font).
-bool spr_draw_text(int font, const char* text, const SprDraw* tmpl, float char_size, uint32_t color, uint32_t flags,
-                   uint32_t shadow_color);
-bool spr_text_from_record(const SprDraw* tmpl);
-// A layout node's text in place of its picture: the printer set to the node's font,
-// spacing and style, then spr_draw_text with the node's size, colour, alignment and
-// shadow colour. The layout drawing's text link.
-bool spr_draw_node_text(const AetNodeParams* params, const char* text, const SprDraw* placement);

@@ -29,7 +29,7 @@
 #include "screens/screens_env.h"
 #include "ui2d/aet.h"
 #include "render/spr.h"
-#include "render/spr_shapes.h"
+#include "ui2d/spr_text.h"
 #include "ui2d/touch.h"
 
 namespace {

@@ -14,6 +14,7 @@
 #include "base/log.h"
 #include "base/mtxstack.h"
 #include "base/stable_sort.h"
+#include "core/gameflow.h"
 #include "render/objdraw.h"
 #include "render/objfile.h"
 #include "render/objset.h"
@@ -390,7 +391,7 @@ void scnstg_setup_objects() {
 
 void scnstg_update() {
     if (!g.loaded) return;
-    int side = stage_imports().own_team();
+    int side = game_own_team();
     if (g.tint_mode != 2) side = g.tint_mode;
     if (side < 0 || side > 1) {
         white(g.tint[1], 0);

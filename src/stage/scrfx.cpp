@@ -9,6 +9,7 @@
 #include "base/numeric.h"
 #include "base/rand.h"
 #include "core/frametiming.h"
+#include "core/gameflow.h"
 #include "render/camera/cmac_state.h"
 #include "render/filter.h"
 #include "sound/sound.h"
@@ -234,7 +235,7 @@ void scrfx_update() {
     const int c = g.current, q = g.prev_pending;
     bool restart = p == c ? (q == 0 && p != 0) : (p != 0 || g.remaining < 1e-5f);
     // A cut-scene or the sortie screen cuts every effect at once.
-    if (stage_imports().screen_effects_blocked()) {
+    if (game_cutscene_playing() || game_sortie_screen_open()) {
         p = 0;
         restart = true;
     }

@@ -34,7 +34,6 @@ uint32_t no_port_effect(uint32_t, const Vec3&, float, int) { return 0; }
 void port_effect_left(uint32_t, int, bool, bool) {}
 void no_damage_effect(int32_t, uint32_t, int, float, uint32_t) {}
 void no_damage_effect_release(int32_t) {}
-int no_team() { return -1; }
 int32_t plant_key_alone(int kind, int index, int, bool) {
     return int32_t(((uint32_t(kind) | 0x3ff00u) << 12) | (uint32_t(index) & 0xfffu));
 }
@@ -45,7 +44,6 @@ void nothing() {}
 bool not_muted() { return false; }
 int no_beams(StgBeam*, int) { return 0; }
 int no_repair_items(StgRepairItem*, int) { return 0; }
-bool not_master() { return false; }
 void nobody_told(int) {}
 bool turrets_free() { return false; }
 int no_point_team(int) { return -1; }
@@ -55,7 +53,6 @@ void throw_falls(Vec3* pos, Vec3* vel, bool) {
     pos->y -= 1.0e4f;
     *vel = Vec3{0, 0, 0};
 }
-int no_robot_type() { return -1; }
 void master_not_sent(uint16_t) {}
 int no_side(const Vec3&) { return -1; }
 int no_things(StgFieldThing*, int) { return 0; }
@@ -67,7 +64,6 @@ void white_team(int, float colour[8], float* weight) {
     if (weight) *weight = 1.0f;
 }
 
-bool effects_not_blocked() { return false; }
 bool no_scene_clock(uint32_t*, uint32_t*, int32_t*) { return false; }
 
 StageImports make_defaults() {
@@ -89,7 +85,6 @@ StageImports make_defaults() {
     t.prop_model = no_prop_model;
     t.objective_object_ids = no_objective_ids;
     t.decoration_ground = no_decoration;
-    t.local_player = no_player;
     t.player_enter = not_announced;
     t.player_leave = not_announced;
     t.marker_team = no_marker_team;
@@ -99,7 +94,6 @@ StageImports make_defaults() {
     t.port_effect_set = port_effect_left;
     t.damage_effect = no_damage_effect;
     t.damage_effect_release = no_damage_effect_release;
-    t.own_team = no_team;
     t.core_open = core_closed;
     t.team_colour = white_team;
     t.plant_create = plant_key_alone;
@@ -110,20 +104,17 @@ StageImports make_defaults() {
     t.muted = not_muted;
     t.beams = no_beams;
     t.repair_items = no_repair_items;
-    t.master_here = not_master;
     t.bot_notice_aimed = nobody_told;
     t.turrets_held = turrets_free;
     t.point_team = no_point_team;
     t.marker_create = no_marker;
     t.throw_step = throw_falls;
-    t.local_robot_type = no_robot_type;
     t.send_master = master_not_sent;
     t.side_team = no_side;
     t.markers = no_things;
     t.marker_reveal = not_revealed;
     t.items = no_things;
     t.item_reveal = not_revealed;
-    t.screen_effects_blocked = effects_not_blocked;
     t.scene_clock = no_scene_clock;
     return t;
 }

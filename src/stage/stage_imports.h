@@ -61,10 +61,8 @@ struct StageImports {
 
     // The stage objects' doors and marker posts: a player coming into or leaving a door's
     // range is announced for the door's plant; a post's marker answers its team (-1 none)
-    // and the frames left on its hold.
-    // A player simulated on this cabinet and in battle, with its robot's position (false:
-    // none, `pos` untouched).
-    bool (*local_player)(int player, Vec3* pos);
+    // and the frames left on its hold. (The players a door counts, those simulated here and
+    // in battle, are plain calls.)
     bool (*player_enter)(int32_t plant_key, int player);
     bool (*player_leave)(int32_t plant_key, int player);
     int (*marker_team)(uint32_t marker_key);
@@ -85,9 +83,8 @@ struct StageImports {
     // object's bit 7 without its bit 5); and its release at exit.
     void (*damage_effect)(int32_t owner_key, uint32_t instance, int on, float level, uint32_t bits);
     void (*damage_effect_release)(int32_t owner_key);
-    // The stage sets' tints: this cabinet's own team (-1 none), whether a side's core point
-    // stands open, and a side's team colour (8 floats) and weight.
-    int (*own_team)();
+    // The stage sets' tints: whether a side's core point stands open, and a side's team
+    // colour (8 floats) and weight (this cabinet's own team is the core's `game_own_team`).
     bool (*core_open)(int side);
     void (*team_colour)(int side, float colour[8], float* weight);
 
@@ -104,8 +101,7 @@ struct StageImports {
     bool (*muted)();
     int (*beams)(StgBeam* out, int max);
     int (*repair_items)(StgRepairItem* out, int max);
-    // Vehicle spawns (a team's gauge is a plain call): whether this cabinet is the master.
-    bool (*master_here)();
+    // (Vehicle spawns: a team's gauge and whether this cabinet is the master are plain calls.)
     // Turrets (the machines in play, the one a player rides and a robot's aim point are
     // plain calls): the bots told of an aimed player, and the stage's turret-hold bit.
     void (*bot_notice_aimed)(int player);
@@ -116,9 +112,8 @@ struct StageImports {
     int (*point_team)(int point_id);
     int (*marker_create)(int index, const Vec3& pos, const Vec3& rot, float a, float b, bool flag, float c);
     // Launchers: one frame of a thrown robot (position and velocity in and out, the flag of
-    // a type-3 robot) and the local player's robot type (-1 none).
+    // a type-3 robot; the local player's robot type is a plain call).
     void (*throw_step)(Vec3* pos, Vec3* vel, bool flag);
-    int (*local_robot_type)();
     // The NetForm_Master with a new master word, under this cabinet's own player id.
     void (*send_master)(uint16_t word);
     // The intruder step: the team whose side of the field a point is on (-1 no ground), the
@@ -128,9 +123,9 @@ struct StageImports {
     void (*marker_reveal)(int32_t id, float seconds);
     int (*items)(StgFieldThing* out, int max);
     void (*item_reveal)(int32_t id, float seconds);
-    // The screen effects are cut while a cut-scene plays or the sortie screen is open; the
-    // scene clock reads the battle's timekeeping (false outside a battle: its words stay).
-    bool (*screen_effects_blocked)();
+    // The scene clock reads the battle's timekeeping (false outside a battle: its words
+    // stay). (The screen effects are cut while the core answers that a cut-scene plays or
+    // the sortie screen is open.)
     bool (*scene_clock)(uint32_t* now_ms, uint32_t* start_ms, int32_t* limit_s);
 };
 

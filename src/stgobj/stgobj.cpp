@@ -8,6 +8,7 @@
 #include "base/task_open.h"
 #include "core/gameflow.h"
 #include "model/scnobj.h"
+#include "player/player.h"
 #include "stage/scnobj_stage.h"
 #include "render/scene_light.h"
 #include "model/colworld.h"
@@ -56,7 +57,7 @@ TaskInfo* stgobj_floor_task_create() {
 
 bool stgobj_master_announce(uint16_t may, uint16_t done) {
     const StageImports& L = stage_imports();
-    if (!L.master_here()) return false;
+    if (!player_master_here()) return false;
     uint16_t& word = game_flow().master_flags;  // the flag word of the last master form
     if (!(word & may) || (word & done)) return false;
     word = uint16_t(word | done);

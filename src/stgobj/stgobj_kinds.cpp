@@ -8,6 +8,7 @@
 #include "model/scnobj.h"
 #include "sound/sound.h"
 #include "model/colworld.h"
+#include "player/player.h"
 #include "stage/scnenv_data.h"
 #include "stage/scnev.h"
 #include "stage/stage_imports.h"
@@ -105,6 +106,12 @@ bool step_node(const StgObject& o, Vec3* pos, Mat4* m) {
     return true;
 }
 
+// A player the door counts: one simulated here and in battle, at its position.
+bool here_in_battle_at(int n, Vec3* pos) {
+    const PlayerId id(n);
+    return is_player_controlled_here(id) && is_player_in_battle(id) && get_player_position(id, *pos);
+}
+
 }  // namespace
 
 void stgobj_door_step(StgObjWork&, StgObject& o) {
@@ -114,7 +121,7 @@ void stgobj_door_step(StgObjWork&, StgObject& o) {
     uint32_t bits = 0;
     for (int n = 0; n < 24; ++n) {
         Vec3 p;
-        if (stage_imports().local_player(n, &p) && in_box(box, door_local(o, p))) bits |= 1u << n;
+        if (here_in_battle_at(n, &p) && in_box(box, door_local(o, p))) bits |= 1u << n;
     }
     const float step = stgobj_frame_step();
     for (int n = 0; n < 24; ++n) {

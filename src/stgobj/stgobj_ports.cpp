@@ -44,7 +44,7 @@ StgPort make(const uint8_t* r, int index, uint32_t model, int mode) {
 int colour_set_of(int team) {
     if (team == -1) return 2;
     const StageImports& l = stage_imports();
-    const int own = l.own_team();
+    const int own = game_own_team();
     return team != own ? 1 : 0;
 }
 

@@ -121,7 +121,7 @@ void stgobj_props_update(StgObjWork& w) {
             }
         }
         s.team = stg_rec_i32(s.layout, 16) != -1 ? L.point_team(stg_rec_i32(s.layout, 16)) : -1;
-        const int own = L.own_team();
+        const int own = game_own_team();
         oso_set_material_scale(s.oso_handle, s.team == -1 ? 2 : s.team != own ? 1 : 0, 1.0f);
         stgobj_target_update(20, s.index, spot_data(s));
         if (s.sound) snd_handle_set_position(&s.pos, 80.0f, s.sound, quiet ? 0.0f : 1.0f, 0.0f);

@@ -6,6 +6,8 @@
 #include "core/frametiming.h"
 #include "model/scnobj.h"
 #include "model/colworld.h"
+#include "model/robmodel.h"
+#include "player/player.h"
 #include "stgobj/stgobj_internal.h"
 
 namespace {
@@ -322,7 +324,9 @@ int stgobj_count_launchers_reaching(int count, const Sphere* spheres) {
     StgObjWork* w = stgobj_work();
     const StageImports& L = stage_imports();
     if (!w || w->launchers.empty() || count <= 0 || !spheres) return 0;
-    const bool flag = L.local_robot_type() == 3;
+    // The throw of this cabinet's robot type 3 differs (the movement's flag).
+    const RobModel* own = has_local_player() ? get_player_robot(PlayerId(get_local_player_index())) : nullptr;
+    const bool flag = own && own->kind == 3;
     const int steps = int(3.0f * nominal_fps);
     int reached = 0;
     for (StgLauncher& l : w->launchers) {

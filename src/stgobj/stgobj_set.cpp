@@ -373,7 +373,7 @@ void stgobj_set_build(StgObjWork& w) {
 void stgobj_set_update(StgObjWork& w) {
     if (stgobj_master_announce(0x10, 0x20)) create_plants(w, true);  // a late master
     const bool hidden_all = !game_cutscene_objects_visible();
-    const int own = stage_imports().own_team();
+    const int own = game_own_team();
     for (StgObject& o : w.objects) {
         StgPlant p;
         const bool has = plant(o, &p);
@@ -446,7 +446,7 @@ void stgobj_set_update(StgObjWork& w) {
 }
 
 void stgobj_intruder_step(StgObjWork& w) {
-    const int own = stage_imports().own_team();
+    const int own = game_own_team();
     if ((own != 0 && own != 1) || !stgobj_list_contains(own)) return;
     const float seconds = float(w.reveal_time);
     const int other = 1 - own;

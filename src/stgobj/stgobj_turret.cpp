@@ -272,7 +272,7 @@ void stgobj_turret_step(StgObject& o) {
             inst->flags |= OSO_POSE_CHANGED;
         }
     // Firing: the master cabinet only, within two degrees of the aim, with a clear line.
-    if (!has_local_player() || get_master_player() != get_local_player_index()) return;
+    if (!player_master_here()) return;
     if (std::acos(std::clamp(vec3_dot(before, dir), -1.0f, 1.0f)) > 0.034906585f) return;
     Mat4 mm;
     Vec3 muzzle = at;

@@ -8,6 +8,7 @@
 #include "field/machine.h"
 #include "hud/hud_services.h"
 #include "objective/vehicle.h"
+#include "player/player.h"
 #include "stage/scnenv_data.h"
 #include "stgobj/stgobj_internal.h"
 #include "ui2d/layout_file.h"
@@ -32,7 +33,7 @@ const uint8_t* layout_of(const StgObjWork& w, int n) {
     return n >= 0 && uint32_t(n) < l.count && l.entry_size >= 48 ? l.entries + size_t(n) * l.entry_size : nullptr;
 }
 
-bool master_here() { return stage_imports().master_here(); }
+bool master_here() { return player_master_here(); }
 
 void mark_presence(StgObjWork& w, uint32_t key) {
     const int type = machine_key_type(key);

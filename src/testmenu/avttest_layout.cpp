@@ -10,6 +10,7 @@
 #include "ui2d/aet.h"
 #include "render/spr.h"
 #include "render/spr_shapes.h"
+#include "ui2d/spr_text.h"
 
 namespace {
 

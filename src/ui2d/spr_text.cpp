@@ -6,7 +6,7 @@
 #include "ui2d/aet.h"
 #include "render/spr.h"
 #include "render/spr_queue.h"
-#include "render/spr_shapes.h"
+#include "ui2d/spr_text.h"
 
 namespace {
 struct Place {

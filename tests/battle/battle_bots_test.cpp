@@ -86,7 +86,7 @@
 #include "score/score_rank.h"
 #include "score/score_record.h"
 #include "model/colworld.h"
-#include "stage/stage_fixture.h"
+#include "support/fldcol_fixture.h"
 #include "battle/battle_harness.h"
 #include "base/base_imports.h"
 #include "support/scoped_imports.h"

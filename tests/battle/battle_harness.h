@@ -9,7 +9,7 @@
 #include "netform/forms.h"
 #include "netform/receiver.h"
 #include "model/colworld.h"
-#include "stage/stage_fixture.h"
+#include "support/fldcol_fixture.h"
 
 class NetGameSetupImpl;
 

@@ -60,7 +60,7 @@
 #include "objective/ctpt_query.h"
 #include "player/player_system.h"
 #include "model/colworld.h"
-#include "stage/stage_fixture.h"
+#include "support/fldcol_fixture.h"
 #include "support/gn_standins.h"
 #include "battle/battle_harness.h"
 

@@ -10,7 +10,7 @@
 #include "bot/bot_points.h"
 #include "bot_fixture.h"
 #include "field/machine.h"
-#include "stage/stage_fixture.h"
+#include "support/fldcol_fixture.h"
 #include "support/test_players.h"
 
 namespace {

@@ -25,7 +25,7 @@
 #include "objective/plant.h"
 #include "player/player_work.h"
 #include "model/colworld.h"
-#include "stage/stage_fixture.h"
+#include "support/fldcol_fixture.h"
 #include "bot_test_steps.h"
 
 namespace {

@@ -42,7 +42,7 @@
 #include "ui2d/aet_obj.h"
 #include "render/spr.h"
 #include "render/spr_bank_parse.h"
-#include "render/spr_shapes.h"
+#include "ui2d/spr_text.h"
 #include "render/spr_queue.h"
 #include "render/spr_write.h"
 #include "ui2d/text_art.h"

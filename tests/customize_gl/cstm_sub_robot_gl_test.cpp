@@ -40,7 +40,7 @@
 #include "support/gl_env_2d.h"
 #include "support/legibility.h"
 #include "ui2d/fonts/fit_cache.h"
-#include "render/spr_shapes.h"
+#include "ui2d/spr_text.h"
 #include "ui2d/txt_fonts_util.h"
 #include "ui2d/aet.h"
 #include "render/spr.h"

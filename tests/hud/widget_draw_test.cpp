@@ -28,7 +28,7 @@
 #include "stage/scene.h"
 #include "support/legibility.h"
 #include "ui2d/aet_obj.h"
-#include "render/spr_shapes.h"
+#include "ui2d/spr_text.h"
 #include "ui2d/txt_fonts_util.h"
 #include "hud/overlay_info.h"
 #include "hud/popup.h"

@@ -12,7 +12,7 @@
 #include "model/robdata_write.h"
 #include "model/scnobj.h"
 #include "model/scnobj_draw.h"
-#include "objset_fixture.h"
+#include "support/objset_fixture.h"
 #include "model/colworld.h"
 #include "support/name_dicts.h"
 #include "render/no_display.h"

@@ -17,7 +17,7 @@
 #include "base/filearc.h"
 #include "render/objdraw.h"
 #include "render/objfile.h"
-#include "model/objset_fixture.h"
+#include "support/objset_fixture.h"
 #include "platform/window.h"
 #include "render/display.h"
 #include "render/gl_api.h"

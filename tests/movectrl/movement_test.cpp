@@ -21,7 +21,7 @@
 #include "player/player.h"
 #include "support/test_players.h"
 #include "player/player_move.h"
-#include "stage/stage_fixture.h"
+#include "support/fldcol_fixture.h"
 
 namespace {
 

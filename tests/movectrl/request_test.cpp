@@ -20,7 +20,7 @@
 #include "model/colworld.h"
 #include "sound/snd_state.h"
 #include "sound/sound_fixture.h"
-#include "stage/stage_fixture.h"
+#include "support/fldcol_fixture.h"
 
 int robctrl_melee_effect_index(int hit_state, int base, int K);
 

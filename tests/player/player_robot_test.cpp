@@ -67,7 +67,7 @@
 #include "base/dbhd.h"
 #include "stage/scene.h"
 #include "stage/scnev.h"
-#include "stage/stage_fixture.h"
+#include "support/fldcol_fixture.h"
 #include "core/gameflow.h"
 #include "stage/scene_stage_write.h"
 #include "stage/scnenv_data.h"

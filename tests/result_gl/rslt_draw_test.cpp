@@ -69,7 +69,7 @@
 #include "render/spr_names.h"
 #include "render/spr_queue.h"
 #include "ui2d/touch.h"
-#include "render/spr_shapes.h"
+#include "ui2d/spr_text.h"
 #include "ui2d/text_art.h"
 #include "ui2d/txt_fonts_util.h"
 #include "result/results/rslt_info.h"

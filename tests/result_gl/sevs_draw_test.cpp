@@ -45,7 +45,7 @@
 #include "render/spr_bank_parse.h"
 #include "render/spr_names.h"
 #include "render/spr_queue.h"
-#include "render/spr_shapes.h"
+#include "ui2d/spr_text.h"
 #include "ui2d/touch.h"
 #include "ui2d/txt_fonts_util.h"
 

@@ -39,7 +39,7 @@
 #include "render/spr_bank_parse.h"
 #include "render/spr_names.h"
 #include "render/spr_queue.h"
-#include "render/spr_shapes.h"
+#include "ui2d/spr_text.h"
 #include "render/spr_write.h"
 #include "ui2d/text_art.h"
 #include "ui2d/touch.h"

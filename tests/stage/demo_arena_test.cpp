@@ -16,7 +16,7 @@
 #include "model/motdata.h"
 #include "render/objfile.h"
 #include "stage/scene_stage.h"
-#include "stage/stage_fixture.h"
+#include "support/fldcol_fixture.h"
 
 namespace {
 

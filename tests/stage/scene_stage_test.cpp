@@ -5,9 +5,10 @@
 #include <vector>
 
 #include "base/dbhd.h"
+#include "core/core_imports.h"
 #include "render/objdraw.h"
 #include "render/objdraw_internal.h"
-#include "model/objset_fixture.h"
+#include "support/objset_fixture.h"
 #include "render/camera/camera.h"
 #include "render/screen.h"
 #include "stage/scene_stage.h"
@@ -307,7 +308,8 @@ TEST_F(StageSets, TintsFollowTheSidesAndTheirCores) {
     static int side = 0;
     static bool open[2] = {false, false};
     ScopedImports<StageImports> imp(stage_imports());
-    imp->own_team = [] { return side; };
+    ScopedImports<CoreImports> core(core_imports());
+    core->own_team = [] { return side; };
     imp->core_open = [](int s) { return open[s]; };
     imp->team_colour = [](int, float colour[8], float* weight) {
         const float red[8] = {1, 0, 0, 1, 0, 0, 0, 0};

@@ -8,16 +8,17 @@
 #include "base/task.h"
 #include "render/filter.h"
 #include "stage/scnenv_data.h"
-#include "stage/stage_imports.h"
+#include "core/core_imports.h"
 #include "support/scoped_imports.h"
 
 namespace {
 
-bool g_blocked = false;
+bool g_blocked = false;  // a cut-scene plays
+bool g_sortie = false;   // the sortie screen is up
 
 class ScrFx : public ::testing::Test {
 protected:
-    ScopedImports<StageImports> imports{stage_imports()};
+    ScopedImports<CoreImports> imports{core_imports()};
     FilterWork* work = nullptr;
     void SetUp() override {
         task_system_init();
@@ -25,8 +26,9 @@ protected:
         work = screen_filter_work();
         ASSERT_NE(work, nullptr);
         scrfx_reset();
-        g_blocked = false;
-        imports->screen_effects_blocked = [] { return g_blocked; };
+        g_blocked = g_sortie = false;
+        imports->cutscene_playing = [] { return g_blocked; };
+        imports->sortie_screen_open = [] { return g_sortie; };
     }
     void TearDown() override {
         scrfx_reset();
@@ -67,15 +69,19 @@ TEST_F(ScrFx, PriorityPulseFiltersAndTheirFade) {
     EXPECT_EQ(scrfx_current_kind(), 0);
     EXPECT_EQ(step(), (std::vector<int>{12}));  // only the scene's normal filter
     EXPECT_FLOAT_EQ(scrfx_level(), 1.0f);
-    // A cut-scene cuts a running effect at once.
-    scrfx_request(10);
-    scrfx_set_impact({0, 0, -10}, 1.0f, 0.5f);
-    EXPECT_EQ(step(), (std::vector<int>{31, 10, 30, 12}));
-    EXPECT_NEAR(scrfx_level(), 0.5f, 1e-5f);
-    g_blocked = true;
-    scrfx_request(10);
-    step();
-    EXPECT_EQ(scrfx_current_kind(), 0);
+    // A cut-scene, or the sortie screen, cuts a running effect at once (the core's answers).
+    for (bool sortie : {false, true}) {
+        SCOPED_TRACE(sortie ? "sortie screen" : "cut-scene");
+        g_blocked = g_sortie = false;
+        scrfx_request(10);
+        scrfx_set_impact({0, 0, -10}, 1.0f, 0.5f);
+        EXPECT_EQ(step(), (std::vector<int>{31, 10, 30, 12}));
+        EXPECT_NEAR(scrfx_level(), 0.5f, 1e-5f);
+        (sortie ? g_sortie : g_blocked) = true;
+        scrfx_request(10);
+        step();
+        EXPECT_EQ(scrfx_current_kind(), 0);
+    }
 }
 
 TEST_F(ScrFx, ProximityFlashAndFogTint) {

@@ -34,7 +34,7 @@
 #include "hud/tgif.h"
 #include "stgobj/stgobj.h"
 #include "stgobj/stgobj_internal.h"
-#include "stage/stage_fixture.h"
+#include "support/fldcol_fixture.h"
 #include "stage/stage_imports.h"
 #include "support/scoped_imports.h"
 #include "ui2d/layout_file.h"
@@ -63,7 +63,6 @@ std::vector<uint8_t> record(int kind, int tmpl, Vec3 pos, int link = 0, int pare
 
 struct Fakes {
     std::map<int32_t, StgPlant> plants;
-    std::map<int, Vec3> players;
     int enters = 0, leaves = 0, released = 0;
     std::vector<std::pair<float, uint32_t>> damage;  // amount, flags
     std::vector<float> repairs;
@@ -71,6 +70,12 @@ struct Fakes {
     std::vector<StgRepairItem> items;
 };
 Fakes* g_f = nullptr;
+
+// This cabinet (player 0) as the master, or another cabinet's player as the master.
+void master_here(bool here) {
+    set_local_player(0);
+    set_master_player(here ? 0 : 1);
+}
 
 // The stage imports' stand-ins for the plants, the items' release, the damage, the beams and
 // the repair items (the other entries keep their defaults).
@@ -159,12 +164,6 @@ protected:
         scn_table_set({ScnRow(), row});
         game_flow().stage_id = 1;
         fake_links();
-        stage_imports().local_player = [](int n, Vec3* p) {
-            auto it = g_f->players.find(n);
-            if (it == g_f->players.end()) return false;
-            *p = it->second;
-            return true;
-        };
         stage_imports().player_enter = [](int32_t, int) { return ++g_f->enters > 0; };
         stage_imports().player_leave = [](int32_t, int) { return ++g_f->leaves > 0; };
         scn_timer_set(0, 0, 0);
@@ -215,13 +214,21 @@ TEST_F(StgObjTest, LoadAndUnloadLeaveNoBodiesOrObjects) {
 }
 
 TEST_F(StgObjTest, DoorCountsPlayersAndOpensAndClosesOnItsTrigger) {
+    TestPlayers players;
     ASSERT_NE(stgobj_task_create(), nullptr);
     StgObject& door = obj(0);
     fakes.plants[door.owner_key] = {100, 100, 0x400, 0, -1};
-    fakes.players[3] = {0, 1, 5};
+    // Player 3, simulated here and in battle, in the door's range; player 4, as close but
+    // simulated by another cabinet, and player 5, here but not entered, are not counted.
+    for (int n : {3, 4, 5}) {
+        PlayerWork& w = players.records[size_t(n)];
+        w.flags = (n != 4 ? pflag::HERE : 0u) | (n != 5 ? pflag::ENTERED : 0u);
+        w.state = 5;
+        w.pos = {0, 1, 5};
+    }
     stgobj_update(stgobj_work());
     EXPECT_EQ(fakes.enters, 1);
-    fakes.players.clear();
+    players.records[3].state = 0;  // out of the battle: the door lets it go
     for (int f = 0; f < 149; ++f) stgobj_update(stgobj_work());
     EXPECT_EQ(fakes.leaves, 0);  // type 0 keeps a player for 2.5 s
     stgobj_update(stgobj_work());
@@ -535,7 +542,11 @@ TEST_F(StgObjTest, LaunchersReachingSpheresByTable) {
         *p = vec3_add(*p, vec3_scale(*v, 1.0f / 60.0f));
         v->y -= 10.0f / 60.0f;
     };
-    links.local_robot_type = [] { return 3; };
+    TestPlayers players;  // this cabinet's robot is of type 3: the movement's flag
+    RobModel own{};
+    own.kind = 3;
+    players.records[0].robot_model = &own;
+    set_local_player(0);
     const struct {
         Sphere sphere;
         int count;
@@ -995,8 +1006,8 @@ TEST_F(StgObjTest, AVehicleSpawnAppearsOnTimeAndComesBack) {
     stages[1].lists[1] = {spawn, bad};  // list word 1
     const std::vector<uint8_t> img = layout_write(stages);
     ASSERT_TRUE(layout_file_set(img.data(), img.size()));
-    StageImports& l = stage_imports();
-    l.master_here = [] { return true; };
+    TestPlayers players;
+    master_here(true);
     vehicle_types_reset();
     vehicle_table_install({});
     machine_open_task();
@@ -1253,8 +1264,8 @@ TEST_F(TurretTest, DamageEffectFollowsLifeAndVisibility) {
 int g_own_team = 0;
 
 TEST_F(TurretTest, TeamColourFollowsThisCabinetsSide) {
-    StageImports& l = stage_imports();
-    l.own_team = [] { return g_own_team; };
+    ScopedImports<CoreImports> core(core_imports());
+    core->own_team = [] { return g_own_team; };
     ASSERT_NE(stgobj_task_create(), nullptr);
     const OsoInstance* inst = oso_get_instance(obj(0).oso_handle);
     ASSERT_NE(inst, nullptr);
@@ -1302,7 +1313,8 @@ TEST_F(StgObjTest, PortsAndMarkerPostsFollowTheirPointMarkerAndSpawn) {
     const std::vector<uint8_t> img = layout_write(stages);
     ASSERT_TRUE(layout_file_set(img.data(), img.size()));
     StageImports& l = stage_imports();
-    l.own_team = [] { return 0; };
+    ScopedImports<CoreImports> core(core_imports());
+    core->own_team = [] { return 0; };
     l.point_team = [](int id) { return id == 7 ? PortLog::point_team : -1; };
     l.marker_create = [](int, const Vec3& pos, const Vec3&, float, float, bool, float) {
         ++PortLog::markers;
@@ -1408,7 +1420,6 @@ TEST(TurretVariant, ByTemplateAndTheSettingsOptionWords) {
 // cabinet that becomes master later announces on its next frame (the markers made again).
 namespace {
 struct AnnounceLog {
-    static inline bool master = false;
     static inline int announced_plants = 0, plain_plants = 0, markers = 0;
     static inline std::vector<uint16_t> sent;
 };
@@ -1420,8 +1431,8 @@ TEST_F(StgObjTest, MasterAnnouncementsOncePerKindByTheSharedWord) {
     stages[1].lists[5] = {bytes_of({-5, 1, -5, 0.5f}, {{16, 3}, {32, 0}}, 36)};
     const std::vector<uint8_t> img = layout_write(stages);
     ASSERT_TRUE(layout_file_set(img.data(), img.size()));
+    TestPlayers players;
     StageImports& l = stage_imports();
-    l.master_here = [] { return AnnounceLog::master; };
     l.send_master = [](uint16_t w) { AnnounceLog::sent.push_back(w); };
     l.plant_create = [](int kind, int index, int, bool announce) {
         ++(announce ? AnnounceLog::announced_plants : AnnounceLog::plain_plants);
@@ -1445,7 +1456,7 @@ TEST_F(StgObjTest, MasterAnnouncementsOncePerKindByTheSharedWord) {
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.word);
-        AnnounceLog::master = r.master_at_build;
+        master_here(r.master_at_build);
         game_flow().master_flags = r.word;
         AnnounceLog::announced_plants = AnnounceLog::plain_plants = AnnounceLog::markers = 0;
         AnnounceLog::sent.clear();
@@ -1453,7 +1464,7 @@ TEST_F(StgObjTest, MasterAnnouncementsOncePerKindByTheSharedWord) {
         EXPECT_EQ(AnnounceLog::announced_plants, r.announced_at_build);
         EXPECT_EQ(AnnounceLog::plain_plants, 1 - r.announced_at_build);
         EXPECT_EQ(int(AnnounceLog::sent.size()), r.sent_at_build);
-        AnnounceLog::master = true;
+        master_here(true);
         stgobj_update(stgobj_work());
         stgobj_update(stgobj_work());
         EXPECT_EQ(AnnounceLog::announced_plants, r.announced_late);
@@ -1483,7 +1494,8 @@ TEST_F(StgObjTest, IntrudersOnOurSideAreRevealedWhileOurObjectStands) {
     const std::vector<uint8_t> img = layout_write(stages);
     ASSERT_TRUE(layout_file_set(img.data(), img.size()));
     StageImports& l = stage_imports();
-    l.own_team = [] { return 0; };
+    ScopedImports<CoreImports> core(core_imports());
+    core->own_team = [] { return 0; };
     l.side_team = [](const Vec3& p) { return p.y < -50 ? -1 : p.x < 0 ? 0 : 1; };
     l.markers = [](StgFieldThing* out, int max) {
         int n = 0;
@@ -1763,7 +1775,6 @@ TEST_F(StgObjTest, ASpotKeepsItsSoundAndReleasesIt) {
 }
 
 struct ResendLog {
-    static inline bool master = false;
     static inline std::vector<std::pair<int32_t, float>> set_forms;  // key, life sent
 };
 
@@ -1784,8 +1795,7 @@ TEST_F(StgObjTest, ALateMasterSendsTheVehiclesMadeBeforeOnce) {
     stages[1].lists[1] = {spawn};
     const std::vector<uint8_t> img = layout_write(stages);
     ASSERT_TRUE(layout_file_set(img.data(), img.size()));
-    StageImports& l = stage_imports();
-    l.master_here = [] { return ResendLog::master; };
+    TestPlayers players;
     ScopedImports<FieldImports> fl(field_imports());
     fl->queue_form = [](AbstractNetForm& f, int) {
         if (f.kind() != NetForm_SetMachine::KIND) return;
@@ -1804,7 +1814,7 @@ TEST_F(StgObjTest, ALateMasterSendsTheVehiclesMadeBeforeOnce) {
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.word);
-        ResendLog::master = r.master_at_build;
+        master_here(r.master_at_build);
         game_flow().master_flags = r.word;
         ResendLog::set_forms.clear();
         vehicle_types_reset();
@@ -1820,7 +1830,7 @@ TEST_F(StgObjTest, ALateMasterSendsTheVehiclesMadeBeforeOnce) {
         ASSERT_NE(m, nullptr);
         m->life = m->life_max * 0.5f;  // damaged before the master changes
         const float damaged = m->life;
-        ResendLog::master = true;
+        master_here(true);
         for (int i = 0; i < 3; ++i) stgobj_update(stgobj_work());
         ASSERT_EQ(int(ResendLog::set_forms.size()), r.sent_late);
         if (r.late_life_is_current) {

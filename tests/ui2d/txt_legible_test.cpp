@@ -33,7 +33,7 @@
 #include "render/spr_queue.h"
 #include "ui2d/fonts/fit_cache.h"
 #include "ui2d/fonts/fit_font.h"
-#include "render/spr_shapes.h"
+#include "ui2d/spr_text.h"
 #include "render/spr_write.h"
 #include "ui2d/text_art.h"
 

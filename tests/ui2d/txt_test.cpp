@@ -25,6 +25,7 @@
 #include "render/spr_bank_parse.h"
 #include "render/spr_queue.h"
 #include "render/spr_shapes.h"
+#include "ui2d/spr_text.h"
 #include "render/spr_write.h"
 
 namespace {

@@ -18,6 +18,7 @@
 #include "render/spr.h"
 #include "render/spr_queue.h"
 #include "render/spr_shapes.h"
+#include "ui2d/spr_text.h"
 #include "ui2d/touch.h"
 
 namespace {

@@ -22,6 +22,7 @@
 #include "render/spr.h"
 #include "render/spr_queue.h"
 #include "render/spr_shapes.h"
+#include "ui2d/spr_text.h"
 
 namespace {
 

@@ -28,7 +28,7 @@
 #include "sound/stream.h"
 #include "sound/sound.h"
 #include "render/spr_queue.h"
-#include "render/spr_shapes.h"
+#include "ui2d/spr_text.h"
 #include "ui2d/touch.h"
 
 namespace {

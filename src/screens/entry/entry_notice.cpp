@@ -9,7 +9,7 @@
 #include "screens/screens_env.h"
 #include "ui2d/aet_obj.h"
 #include "render/spr_queue.h"
-#include "render/spr_shapes.h"
+#include "ui2d/spr_text.h"
 
 const char* const kEntryMakerTag = "【ザーン】";
 

@@ -1,6 +1,6 @@
 // The object queue: kinds and layers, shadow-only draws, instance merging, the draw
 // buffer's limit and the LOD choice.
-#include "objset_fixture.h"
+#include "support/objset_fixture.h"
 
 #include <cmath>
 #include <cstring>

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "model/fldcol.h"
-#include "stage/stage_fixture.h"
+#include "support/fldcol_fixture.h"
 
 namespace {
 

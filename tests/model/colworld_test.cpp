@@ -8,7 +8,7 @@
 #include <random>
 
 #include "fake_camera.h"
-#include "stage/stage_fixture.h"
+#include "support/fldcol_fixture.h"
 
 namespace {
 

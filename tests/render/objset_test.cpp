@@ -1,5 +1,5 @@
 // Object sets: the set table, loading and reference counts, lookups by name and id.
-#include "objset_fixture.h"
+#include "support/objset_fixture.h"
 
 #include <atomic>
 

@@ -8,7 +8,7 @@
 #include "base/bytes.h"
 #include "base/rand.h"
 #include "model/fldcol_internal.h"
-#include "stage/stage_fixture.h"
+#include "support/fldcol_fixture.h"
 
 namespace {
 

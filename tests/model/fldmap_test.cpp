@@ -4,7 +4,7 @@
 #include "model/fldmap.h"
 
 #include "model/fldcol.h"
-#include "stage/stage_fixture.h"
+#include "support/fldcol_fixture.h"
 #include "support/fldmap_images.h"
 #include "render/spr.h"
 #include "render/spr_bank_parse.h"

@@ -4,7 +4,7 @@
 
 #include "base/mat.h"
 #include "model/fldcol.h"
-#include "stage/stage_fixture.h"
+#include "support/fldcol_fixture.h"
 
 namespace {
 
