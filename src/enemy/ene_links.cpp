@@ -103,9 +103,12 @@ void ene_push_hud_orders() {
     f.order_to_end = f.order_record_valid ? float(ms_to_end(r)) * 0.001f : 0.0f;
 }
 bool ene_announce(int announcement) { return enemy_imports().announce(announcement); }
-// No HUD panel counts a marker notice down nor reads the boss's alert bits: nothing is shown.
+// No HUD panel counts a marker notice down: nothing is shown.
 void ene_marker_notice(int) {}
-void ene_hud_alert(uint32_t) {}
+// The boss's alert bits are request bits of the HUD's co-operative event word, which its
+// co-operative announcements say while they are set (0x40 a sub-core hit, 0x400000 a core
+// struck); the announcements clear them after each update.
+void ene_hud_alert(uint32_t bits) { hud_request_work().coop_flags |= bits; }
 
 // The stage keeps no jump entries yet: there is nothing to mark.
 void ene_scene_mark_jumps(int, const Vec3*) {}
