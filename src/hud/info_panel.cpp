@@ -391,6 +391,10 @@ void coop_orders() {
         else if (!kind) play_out(&info.obj);
         p.order_kind = kind;
     }
+    // A loop that has played out leaves the screen at its composition's end (a finished
+    // object would go on drawing its last frame).
+    if (!p.order_loop && state.obj && slot_done(SLOT_UNION_STATE)) slot_stop(SLOT_UNION_STATE);
+    if (!p.order_kind && info.obj && slot_done(SLOT_ORDER)) slot_stop(SLOT_ORDER);
     if (!kind) return;
     p.order = ord;
     aet_node_set_callback("residue_DM", &info.obj, hud_info_draw_residue, uintptr_t(uint32_t(std::max(0, ord.enemies_left))));

@@ -373,7 +373,9 @@ int write_all(const fs::path& rom) {
                                        // a held fire's loop (a zako holding its fire, a robot's other pose)
                                        0x0224,
                                        // a point taken over at its third state, the raid's last union message
-                                       0x0426};
+                                       0x0426,
+                                       // a dry weapon's click at its muzzle (and the turrets' turn)
+                                       0x0108};
     if (!romtool_write(snd / "AUTH.csb", sheet(4, 330.f, {})) ||
         !romtool_write(snd / "SE.csb", sheet(16, 440.f, se_extra)) ||
         !romtool_write(snd / "TEST.csb", sheet(4, 660.f, {})))
