@@ -1,10 +1,19 @@
 // Start-up: the enemy imports (the cut-scene player, the session's forms and clock, the boss
 // motions).
+#include "attract/hint.h"
 #include "base/imports_rows.h"
 #include "enemy/enemy_imports.h"
 #include "enemy/lifecycle.h"
 
 namespace {
+
+// An enemy event's announcement is the help window of its number (a request the hint task
+// takes when it is free).
+bool announce_hint(int announcement) {
+    if (hint_busy()) return false;
+    hint_request(HINT_TRIGGER_NONE, announcement);
+    return true;
+}
 
 void rows(ImportsRows& r) {
     EnemyImports& t = r.table("enemy", enemy_imports());
@@ -16,6 +25,7 @@ void rows(ImportsRows& r) {
     r.row("battle_clock_ms", t.battle_clock_ms, real.battle_clock_ms);
     r.row("own_spid", t.own_spid, real.own_spid);
     r.row("make_boss_motion", t.make_boss_motion, real.make_boss_motion);
+    r.row("announce", t.announce, announce_hint);
 }
 
 }  // namespace

@@ -400,6 +400,11 @@ bool hint_request(int32_t trigger, int hint) {
     return true;
 }
 
+bool hint_busy() {
+    const HintWork* w = hint_work();
+    return w && (w->window_state != 0 || w->prompt_state != 0);
+}
+
 bool hint_weapon_used(int32_t arms_kind) {
     for (const auto& row : kWeaponHint)
         if (row[1] == arms_kind) return hint_request(arms_kind, row[0]);

@@ -50,7 +50,10 @@ bool hint_visible(int hint, float eye_distance, bool in_front, float sight_dista
 
 TaskInfo* hint_task_open();
 HintWork* hint_work();
+constexpr int32_t HINT_TRIGGER_NONE = 1011;  // a request that no weapon triggered
 bool hint_request(int32_t trigger, int hint);
+// A help window or its touch prompt is up (false without the task).
+bool hint_busy();
 // This cabinet's pilot used a weapon of an arms kind: asks for that weapon's hint, if any.
 bool hint_weapon_used(int32_t arms_kind);
 bool hint_allowed();

@@ -1,6 +1,8 @@
 // The records customise reads of its neighbours.
 #include "customize/cstm_records.h"
 
+#include <algorithm>
+
 #include "base/bytes.h"
 
 #include "card/card_services.h"
@@ -79,4 +81,10 @@ bool cstm_career_condition_met(uint16_t flags, uint16_t value) {
     return medal_summary(flags, value, awards);
 }
 
-int cstm_medal_remaining(int) { return 0; }  // no career counters reach customise yet
+int cstm_medal_remaining(int medal) {
+    PlayerStats st;
+    pdata_get_stats(st);
+    MedalCareer career;
+    medal_career_from_stats(st.b, career);
+    return std::max(0, medal_counter_remaining(medal, career));
+}

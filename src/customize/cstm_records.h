@@ -95,6 +95,6 @@ const char* cstm_class_name(int cls);
 // false unless flag 0x8000 is set; then whether the current player's medal award counts
 // meet the medal filter of the flag word's low bits (the field's medal summary).
 bool cstm_career_condition_met(uint16_t flags, uint16_t value);
-// How many more a career medal of the stock page needs: no module keeps the current
-// player's career counters yet, so 0.
+// How many more a career medal of the stock page needs: its threshold less the current
+// player's career count (its stats block) modulo the threshold; 0 for a medal without one.
 int cstm_medal_remaining(int medal);

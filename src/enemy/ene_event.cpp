@@ -163,7 +163,6 @@ void announce() {
             if ((e.type == ENE_EV_APPEARANCE || e.type == ENE_EV_BOSS) && ene_event_is_due(e, g_sit.now)) pick = &e;
     }
     if (!pick || pick->key == g_sit.announced_key) return;
-    g_sit.announced_key = pick->key;
     const bool mode1 = ene_is_stage_mode_1();
     int id = 0;
     if (pick->type == ENE_EV_APPEARANCE) {
@@ -174,7 +173,8 @@ void announce() {
     } else {
         id = mode1 ? 62 : 44;
     }
-    if (id) ene_announce(id);
+    // A busy HUD leaves the event to be announced on a later frame.
+    if (!id || ene_announce(id)) g_sit.announced_key = pick->key;
 }
 
 }  // namespace
@@ -212,6 +212,7 @@ void ene_situation_reset(const EneSnapshot* snapshot) {
 
 void ene_situation_free() {
     g_sit.list.reset();
+    ene_push_hud_orders();
     g_sit.highest_key = 0;
     g_sit.current_phase_key = 0;
 }
@@ -250,6 +251,7 @@ void ene_situation_step(bool master) {
     announce();
     count_points_and_appearances();
     ene_director_step(master);
+    ene_push_hud_orders();
     g_sit.prev_now = g_sit.now;
 }
 
@@ -508,6 +510,33 @@ bool ene_get_event_hud_info(const EneEvent* e, EneEventHudInfo* out) {
     if (e->type == ENE_EV_BOSS && e->flag_word == 1) h.flags |= 8;
     *out = h;
     return true;
+}
+
+bool ene_copy_order_state(const EneEvent* e, EneOrderState* out) {
+    EneEventHudInfo h;
+    if (!out || !ene_get_event_hud_info(e, &h) || e->type != ENE_EV_APPEARANCE) return false;
+    EneOrderState o;
+    o.key = e->key;
+    o.state = e->request_state;
+    o.kind = e->sub_kind;
+    o.limit = std::max<int32_t>(0, e->duration);
+    o.start = h.start;
+    o.end = h.end;
+    o.total = std::max(0, e->object_total);
+    o.required = e->sub_kind == 3 ? std::max(0, e->expression) : o.total;
+    // The objects of the event's key in the enemy-object list: in play (not gone) and gone.
+    const EneObjList* list = ene_obj_list();
+    o.left = ene_obj_count_alive(list, e->key);
+    o.done = ene_obj_count_gone(list, e->key);
+    o.flags = h.flags;
+    *out = o;
+    return true;
+}
+
+bool ene_find_order(int key, EneOrderState* out) { return ene_copy_order_state(ene_find_event(key), out); }
+
+bool ene_get_current_order(EneOrderState* out) {
+    return g_sit.list && ene_copy_order_state(ene_event_at(ENE_EV_APPEARANCE, true, 0), out);
 }
 
 bool ene_find_event_hud_info(int key, EneEventHudInfo* out) { return ene_get_event_hud_info(ene_find_event(key), out); }

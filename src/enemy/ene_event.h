@@ -117,6 +117,22 @@ struct EneBossGauge {
     int32_t count = 0;
 };
 bool ene_boss_gauge(int which, EneBossGauge* out);
+// An order as the co-operative panel and announcements read it: an appearance event with its
+// kind (the sub-kind 1..4), its applied state (2 running, 3 finished), its limit (seconds, 0
+// open-ended), start and end on the battle clock, its objects' total, those still in play
+// (left) and those gone (done) against the number to take (required: the second count for
+// kind 3, else the total), and the HUD record's flag bits. `ene_get_current_order` is the
+// first running appearance; false without one (or without an event list).
+struct EneOrderState {
+    int32_t key = 0, state = 0, kind = 0;
+    int32_t limit = 0;
+    uint32_t start = 0, end = 0;
+    int32_t total = 0, left = 0, required = 0, done = 0;
+    uint32_t flags = 0;
+};
+bool ene_copy_order_state(const EneEvent* e, EneOrderState* out);
+bool ene_find_order(int key, EneOrderState* out);
+bool ene_get_current_order(EneOrderState* out);
 bool ene_get_event_hud_info(const EneEvent* e, EneEventHudInfo* out);
 bool ene_find_event_hud_info(int key, EneEventHudInfo* out);
 bool ene_first_appearance_hud_info(EneEventHudInfo* out);

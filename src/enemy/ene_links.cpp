@@ -1,14 +1,17 @@
 // The enemy manager's neighbours and their answers.
 #include "enemy/ene_links.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/bytes.h"
 #include "core/battlesetup.h"
 #include "enemy/ene_data.h"
+#include "enemy/ene_event.h"
 #include "enemy/enemy_imports.h"
 #include "field/marker.h"
 #include "hud/battle_hud.h"
+#include "hud/hud_battle_facts.h"
 #include "hud/hud_request.h"
 #include "objective/ctpt.h"
 #include "objective/ctpt_query.h"
@@ -69,10 +72,43 @@ int ene_boss_core_point() { return ctpt_get_core(ene_get_enemy_team(-1)); }
 
 // The enemy panel is the HUD's co-operative dispatcher (nothing outside co-op battles).
 void ene_panel_message(int message, int value) { hud_coop_event(message, value); }
-// The HUD has no announcement record and no alert words yet: nothing is shown.
-void ene_announce(int) {}
+
+void ene_push_hud_orders() {
+    HudBattleFacts& f = hud_battle_facts();
+    const uint32_t now = ene_situation_now();
+    auto ms_to_end = [now](const EneOrderState& o) {
+        return o.limit > 0 ? std::max<int32_t>(0, int32_t(o.end - now)) : 0;
+    };
+    EneOrderState o;
+    f.order_valid = ene_get_current_order(&o);
+    f.order = HudCoopOrder{};
+    if (f.order_valid) {
+        HudCoopOrder& h = f.order;
+        h.kind = o.kind;
+        h.total = o.total, h.left = o.left, h.done = o.done, h.required = o.required;
+        // Kind 4's count: its objects taken out so far.
+        h.count = o.done;
+        h.limit_sec = float(o.limit);
+        const int32_t since = int32_t(now - o.start);
+        h.elapsed_sec = since > 0 ? float(since) * 0.001f : 0.0f;
+        if (o.limit > 0) h.elapsed_sec = std::min(h.elapsed_sec, h.limit_sec);
+        h.remaining_ms = ms_to_end(o);
+    }
+    const int key = hud_request_work().order_key;
+    EneOrderState r;
+    f.order_record_valid = key != 0 && ene_find_order(key, &r);
+    f.order_key = f.order_record_valid ? key : 0;
+    f.order_flags = f.order_record_valid ? r.flags : 0;
+    f.order_state = f.order_record_valid ? r.state : 0;
+    f.order_to_end = f.order_record_valid ? float(ms_to_end(r)) * 0.001f : 0.0f;
+}
+bool ene_announce(int announcement) { return enemy_imports().announce(announcement); }
+// No HUD panel counts a marker notice down: nothing is shown.
 void ene_marker_notice(int) {}
-void ene_hud_alert(uint32_t) {}
+// The boss's alert bits are request bits of the HUD's co-operative event word, which its
+// co-operative announcements say while they are set (0x40 a sub-core hit, 0x400000 a core
+// struck); the announcements clear them after each update.
+void ene_hud_alert(uint32_t bits) { hud_request_work().coop_flags |= bits; }
 
 // The stage keeps no jump entries yet: there is nothing to mark.
 void ene_scene_mark_jumps(int, const Vec3*) {}

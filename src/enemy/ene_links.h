@@ -53,7 +53,10 @@ int ene_boss_core_point();
 // marker-notice countdown (frames); the alert bits the boss raises in guided battles (0x40 a
 // sub-core hit, 0x400000 a core struck, with the guide's core check).
 void ene_panel_message(int message, int value);
-void ene_announce(int announcement);
+// Pushes the orders the HUD reads into its battle facts: the current order (the first running
+// appearance) and the order record of the HUD's order key; both cleared without an event list.
+void ene_push_hud_orders();
+bool ene_announce(int announcement);  // false: the HUD is busy, ask again
 void ene_marker_notice(int frames);
 constexpr uint32_t ENE_ALERT_SUBCORE_HIT = 0x40u, ENE_ALERT_CORE_STRUCK = 0x400000u;
 void ene_hud_alert(uint32_t bits);

@@ -2,7 +2,8 @@
 // every form the enemies send and drive the battle clock without a network (whether a
 // cut-scene plays or hides the field objects is the core's `game_cutscene_playing` and
 // `game_cutscene_objects_visible`). And one service a
-// test replaces: the boss motion a set-up creates (tests drive a scripted motion). Defaults:
+// test replaces: the boss motion a set-up creates (tests drive a scripted motion). The
+// announcements go up to the help windows of the front end (the default shows none). Defaults:
 // the session's real functions, the real walker and
 // citadel motions. Start-up installs the real entries (enemy_install.cpp). Tests replace the
 // session's (tests/support/scoped_imports.h) and the motion.
@@ -24,6 +25,9 @@ struct EnemyImports {
     uint32_t (*battle_clock_ms)();
     uint32_t (*own_spid)();
     ene::EneBossMotion* (*make_boss_motion)(int kind);
+    // The HUD's announcement of an event's kind (the help window of that number, at most once
+    // a battle); false while the help window is busy, so the event asks again next frame.
+    bool (*announce)(int announcement);
 };
 
 EnemyImports& enemy_imports();

@@ -26,10 +26,43 @@ using bytes::put_u32le;
 
 namespace {
 
-// The career block of the player's save record is not reachable from the battle yet:
-// no career counters, so only the battle conditions award.
-bool career_load(int, MedalCareer&) { return false; }
-void career_store(int, const MedalCareer&) {}
+// The career counters are the lifetime statistics of the pilot's stats block, as the score
+// record of this cabinet's own pilot carries them through the battle (its stats copy, which
+// the end tally writes back to the card): the row, the field's offset and its width in bytes.
+// Rows 71..74 and 144..167 name no field of ours: they have no counter.
+struct CareerField {
+    int row, offset, width;
+};
+constexpr CareerField kCareerFields[] = {
+    {57, 480, 4}, {58, 611, 1},  {59, 612, 1},  {60, 615, 1},  {61, 613, 1},  {62, 619, 1},  {63, 616, 1},
+    {64, 492, 4}, {65, 621, 1},  {66, 623, 1},  {67, 624, 1},  {68, 627, 1},  {69, 620, 1},  {70, 628, 1},
+    {75, 472, 4}, {76, 630, 1},  {77, 633, 1},  {105, 614, 1}, {106, 617, 1}, {107, 626, 1}, {108, 629, 1},
+    {109, 632, 1}, {110, 634, 1}, {111, 635, 1}, {112, 636, 1}, {116, 640, 1}, {129, 641, 1}, {130, 642, 1},
+    {131, 643, 1}, {132, 644, 1}, {133, 645, 1}, {134, 646, 1},
+};
+
+void career_read(const uint8_t* stats, MedalCareer& c) {
+    for (const CareerField& f : kCareerFields)
+        c.counter[f.row] = f.width == 4 ? int32_t(std::min<uint32_t>(get_u32le(stats + f.offset), 0x7FFFFFFFu))
+                                        : int32_t(stats[f.offset]);
+}
+// Only the own pilot's record holds its card's statistics; the others have no counters.
+bool career_load(const ScoreRecord& r, MedalCareer& c) {
+    if (!r.is_own) return false;
+    career_read(r.stats, c);
+    return true;
+}
+// Writes back only the counters a medal took from (a total above the counters' range stays).
+void career_store(ScoreRecord& r, const MedalCareer& c) {
+    MedalCareer was;
+    career_read(r.stats, was);
+    for (const CareerField& f : kCareerFields) {
+        if (c.counter[f.row] == was.counter[f.row]) continue;
+        const int32_t v = std::max(0, c.counter[f.row]);
+        if (f.width == 4) put_u32le(r.stats + f.offset, uint32_t(v));
+        else r.stats[f.offset] = uint8_t(std::min(v, 255));
+    }
+}
 
 // Battle conditions: the first row of a group of three, the test and the thresholds.
 enum class Test { equal, at_least, at_least_signed, each_at_least, float_at_least };
@@ -332,11 +365,16 @@ int medal_check_all(int player) {
     if (!r || !r->active || !r->counts_records) return 0;
     const MedalContext ctx = live_context();
     MedalCareer career;
-    const bool have = career_load(player, career);
+    const bool have = career_load(*r, career);
     int n = 0;
     for (int i = 0; i < MEDAL_ROWS; ++i) n += medal_check(i, *r, ctx, have ? &career : nullptr) ? 1 : 0;
-    if (have) career_store(player, career);
+    if (have) career_store(*r, career);
     return n;
+}
+
+void medal_career_from_stats(const uint8_t* stats, MedalCareer& career) {
+    career = MedalCareer{};
+    if (stats) career_read(stats, career);
 }
 
 int medal_counter_remaining(int index, const MedalCareer& career) {
@@ -355,25 +393,6 @@ int medal_fold_counter(int index, MedalCareer& career) {
     const int whole = c / row->threshold;
     c %= row->threshold;
     return whole;
-}
-
-int medal_fold_all(int player) {
-    ScoreRecord* r = score_record(player);
-    MedalCareer career;
-    if (!r || !r->active || !career_load(player, career)) return 0;
-    int n = 0;
-    for (int i = 0; i < MEDAL_ROWS; ++i) n += medal_fold_counter(i, career);
-    career_store(player, career);
-    return n;
-}
-
-bool medal_apply_counter(int index) {
-    const MedalRow* row = medal_row(index);
-    MedalCareer career;
-    if (!row || !career_load(-2, career)) return false;
-    if (!medal_consume_counter(*row, career)) return false;
-    career_store(-2, career);
-    return true;
 }
 
 int medal_rank_row(int value) {

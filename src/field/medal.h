@@ -81,10 +81,10 @@ bool medal_check(int index, ScoreRecord& r, const MedalContext& ctx, MedalCareer
 // Every row for a player; the number awarded.
 int medal_check_all(int player);
 
+// The career counters a stats block holds (the player data's, or a score record's copy).
+void medal_career_from_stats(const uint8_t* stats, MedalCareer& career);
 int medal_counter_remaining(int index, const MedalCareer& career);
 int medal_fold_counter(int index, MedalCareer& career);
-int medal_fold_all(int player);
-bool medal_apply_counter(int index);
 int medal_rank_row(int value);
 bool medal_summary(uint32_t filter, int count, const int32_t* awards);
 

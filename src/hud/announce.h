@@ -46,6 +46,7 @@ struct HudCoopOrder {
     int32_t total = 0, left = 0;
     int32_t done = 0, required = 0;
     float limit_sec = 0, elapsed_sec = 0;
+    int32_t remaining_ms = 0;  // to its end on the battle clock (0 open-ended or past)
 };
 struct HudPoint3 {
     float x, y, z;

@@ -21,6 +21,7 @@
 #include "hud/info_panel.h"
 #include "hud/tabs.h"
 #include "enemy/ene_data.h"
+#include "enemy/ene_event.h"
 #include "enemy/ene_manager.h"
 #include "netform/forms.h"
 #include "player/player.h"
@@ -50,17 +51,15 @@ void announce(int kind, int number) {
     if (kind != 0 && !coop_leader()) return;
     comm_post_all(number, 0);
 }
-// The boss gauge's enemy record: the boss manager's status block is in use.
-bool record_exists() { return ene_status_block().present; }
-// The HUD's full-screen panel has no module yet, nor the table of happening texts.
+// The enemy record a co-op event names: the enemies' order (event) of its key.
+bool record_exists(int key) { return key > 0 && ene_find_event(key) != nullptr; }
+// The HUD's full-screen panel has no module yet.
 bool full_panel_up() { return false; }
-const char* happening_text(int, int) { return nullptr; }
 }  // namespace
 
 HudRequestWork& hud_request_work() { return g_req; }
 void hud_request_reset() {
     std::memset(&g_req, 0, sizeof g_req);
-    g_req.happening_index = -1;
 }
 
 void hud_raise_notice(int n) {
@@ -218,18 +217,6 @@ bool hud_is_team_battle() {
     return battle_hud_work().rule.battle_kind != kBattleKindSolo;
 }
 
-bool hud_request_happening_info(int32_t code, BattleHudWork*) {
-    const int index = int(uint32_t(code) & 0xFFFFu);
-    const int value = int(uint32_t(code) >> 16);
-    if (index > 3) return false;
-    if (index == 1 && (value < 0 || value > 4)) return false;
-    const char* text = happening_text(index, value);
-    if (text) hud_post_event_line(text, nullptr, -1, -1, 1, 0);
-    if (index == 1) hud_info_panel_request_happening(value);
-    g_req.happening_index = index;
-    return true;
-}
-
 bool hud_happening_notice(int32_t code) {
     const int kind = int(uint32_t(code) >> 16), phase = int(uint32_t(code) & 0xFFFFu);
     if (kind < 1 || kind > 5 || phase > 3) return false;
@@ -248,7 +235,7 @@ bool hud_coop_event(int kind, int argument) {
     const bool variant = ene_is_variant_rule();
     const int v15 = variant ? 15 : 0, v12 = variant ? 12 : 0;
     auto post = [&](int number) { announce(kind, number); };
-    auto union_message = [&](int index) { hud_set_union_message(&w, index, -1); };
+    auto union_message = [&](int index) { hud_set_union_message(&w, index, argument); };
     switch (kind) {
     case 0:
         if (r.coop_first_calls == 0) {
@@ -336,7 +323,7 @@ bool hud_coop_event(int kind, int argument) {
     case 16: case 19: case 22: {
         static const int kUnion[3] = {7, 10, 13}, kNumber[3] = {357, 360, 365};
         const int i = (kind - 16) / 3;
-        if (record_exists()) {
+        if (record_exists(argument)) {
             union_message(kUnion[i]);
             r.coop_flags2 |= 0x800000u;
         }
@@ -352,7 +339,7 @@ bool hud_coop_event(int kind, int argument) {
         break;
     }
     case 24:
-        if (record_exists()) {
+        if (record_exists(argument)) {
             if (r.boss_gauge_entries++ == 0) r.coop_flags2 |= 0x200u;
             union_message(15);
         }
@@ -360,7 +347,7 @@ bool hud_coop_event(int kind, int argument) {
         break;
     case 25: case 26:
         r.coop_order_count = std::max(0, r.coop_order_count - 1);
-        if (record_exists()) {
+        if (record_exists(argument)) {
             union_message(kind == 25 ? 16 : 17);
             r.coop_flags2 |= 0x800000u;
         }
@@ -373,7 +360,7 @@ bool hud_coop_event(int kind, int argument) {
         break;
     case 29: r.coop_flags2 |= 0x2000u; break;
     case 30: case 31: case 32:
-        if (record_exists()) r.coop_flags2 |= kind == 30 ? 0x8000u : kind == 31 ? 0x40000u : 0x200000u;
+        if (record_exists(argument)) r.coop_flags2 |= kind == 30 ? 0x8000u : kind == 31 ? 0x40000u : 0x200000u;
         break;
     case 33: r.coop_timer_3 = seconds_to_frames(3.0f); break;
     case 34: r.coop_timer_4 = seconds_to_frames(5.0f); break;

@@ -21,7 +21,6 @@ struct HudRequestWork {
     HudTargetPosition target;
     int32_t captured[2];          // captured-point counters per team
     uint8_t event_chars[2];       // the characters after '*' and '+' of received event forms
-    int32_t happening_index;      // the last happening-information request's index
     // Co-operative block.
     uint32_t coop_flags, coop_flags2;
     int32_t coop_hold_frames;     // frames counted while coop_flags bit 27 is set
@@ -63,7 +62,6 @@ bool hud_coop_side_matches();
 bool hud_coop_event(int kind, int argument);
 bool hud_coop_note_base_event();
 bool hud_coop_order_flag();
-bool hud_request_happening_info(int32_t code, BattleHudWork* hud);
 // A field happening's notice, (kind << 16) | phase (kinds 1..5, phases 0..3): this cabinet's
 // pilot is shown message 157 + 4 x (kind - 1) + phase, and phase 1 (the start) also sets the
 // information panel's happening display to kind - 1. Nothing once the battle is over (HUD

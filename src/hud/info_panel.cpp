@@ -9,7 +9,8 @@
 #include <cstring>
 
 #include "core/gameflow.h"
-#include "enemy/ene_record.h"
+#include "enemy/ene_event.h"
+#include "hud/hud_battle_facts.h"
 #include "field/happening.h"
 #include "hud/hud_imports.h"
 #include "objective/aether.h"
@@ -69,21 +70,37 @@ bool own_team_owns_all_points() {
     return n > 0;
 }
 
-// An enemy record that exists and is alive.
-bool enemy_record_active(int id) {
-    const EneRecord* r = ene_find_record(EnemyId(id));
-    return r && r->state == 2;
+// The enemy record a union message follows: the enemies' order (event) of its key, its
+// control point, its success check (bit 2 of its HUD flags) and its reward (EXP in the low
+// half, union cubes in the high half).
+bool enemy_record_active(int key) {
+    EneEventHudInfo h;
+    return ene_find_event_hud_info(key, &h);
 }
-int record_point(int id) {
-    const EneRecord* r = ene_find_record(EnemyId(id));
-    return r ? r->control_point : -1;
+int record_point(int key) {
+    EneEventHudInfo h;
+    return ene_find_event_hud_info(key, &h) ? h.control_point : -1;
 }
-// No module keeps yet: the enemy boss intro, the co-operative order, the records' success
-// and reward words.
+uint32_t record_flags(int key) {
+    EneEventHudInfo h;
+    return ene_find_event_hud_info(key, &h) ? h.flags : 0;
+}
+uint32_t record_reward(int key) {
+    EneEventHudInfo h;
+    return ene_find_event_hud_info(key, &h) ? (uint32_t(h.result[1]) << 16 | h.result[0]) : 0;
+}
+// The order the enemies run now, as their order push left it in the battle facts: its kind,
+// the enemies left and the milliseconds to its end.
+bool coop_order(HudOrderInfo* out) {
+    const HudBattleFacts& f = hud_battle_facts();
+    if (!f.order_valid) return false;
+    out->kind = f.order.kind;
+    out->enemies_left = f.order.left;
+    out->remaining_ms = f.order.remaining_ms;
+    return true;
+}
+// No module keeps yet: the enemy boss intro.
 bool boss_intro_hides() { return false; }
-bool coop_order(HudOrderInfo*) { return false; }
-uint32_t record_flags(int) { return 0; }
-uint32_t record_reward(int) { return 0; }
 // The ND port's times are the gate events' for the battle clock: the seconds until the next
 // event opens (-1 while one is open or none is left) and until the open one closes (-1 while
 // none is open). Nothing is known without the field objects.
@@ -374,6 +391,10 @@ void coop_orders() {
         else if (!kind) play_out(&info.obj);
         p.order_kind = kind;
     }
+    // A loop that has played out leaves the screen at its composition's end (a finished
+    // object would go on drawing its last frame).
+    if (!p.order_loop && state.obj && slot_done(SLOT_UNION_STATE)) slot_stop(SLOT_UNION_STATE);
+    if (!p.order_kind && info.obj && slot_done(SLOT_ORDER)) slot_stop(SLOT_ORDER);
     if (!kind) return;
     p.order = ord;
     aet_node_set_callback("residue_DM", &info.obj, hud_info_draw_residue, uintptr_t(uint32_t(std::max(0, ord.enemies_left))));

@@ -8,11 +8,13 @@
 
 #include <vector>
 
+#include "app/startup.h"
 #include "attract/hint_search.h"
 #include "base/task.h"
 #include "core/battlesetup.h"
 #include "core/frametiming.h"
 #include "core/gamerule.h"
+#include "enemy/enemy_imports.h"
 #include "core/gameflow.h"
 #include "fake_camera.h"
 #include "field/marker.h"
@@ -249,6 +251,26 @@ TEST_F(Hint, AWeaponInUseAsksForItsOwnHint) {
     EXPECT_EQ(w()->requested[16], 0);
     EXPECT_TRUE(hint_weapon_used(84));
     EXPECT_EQ(w()->requested[87], 1);
+}
+
+// An enemy event's announcement (the installed enemy import) opens the help window of its
+// number; while that window is up the next one is refused, so the event asks again later.
+TEST_F(Hint, AnEnemyAnnouncementOpensItsHelpWindowOnceTheWindowIsFree) {
+    startup_install();  // the enemy import the program runs with
+    open();
+    EXPECT_FALSE(hint_busy());
+    ASSERT_TRUE(enemy_imports().announce(53));
+    frames(1);
+    EXPECT_EQ(w()->shown, 53);
+    EXPECT_TRUE(hint_busy());
+    EXPECT_FALSE(enemy_imports().announce(59)) << "a window is up";
+    frames(400);
+    EXPECT_FALSE(hint_busy());
+    EXPECT_EQ(w()->done[53], 1);
+    EXPECT_TRUE(enemy_imports().announce(59));
+    frames(1);
+    EXPECT_EQ(w()->shown, 59);
+    enemy_imports() = enemy_imports_defaults();
 }
 
 TEST(HintNoTask, RequestsAnswerFalse) {

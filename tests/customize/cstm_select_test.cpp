@@ -6,6 +6,7 @@
 
 #include "arms/armstable.h"
 #include "base/task.h"
+#include "card/pdata.h"
 #include "customize/cstm_modes.h"
 #include "customize/cstm_select.h"
 #include "customize/cstm_task.h"
@@ -239,6 +240,13 @@ TEST_F(CstmSelectTest, MaterialAndMedalDetailTexts) {
     for (int n = 0; n < MEDAL_ROWS && career < 0; ++n)
         if (medal_is_career_row(n) && (medal_row(n)->flags & MEDAL_UNGRADED)) career = n;
     ASSERT_GE(career, 0);
+    ASSERT_EQ(career, 57) << "the total kills' medal, 100 kills a medal";
+    // The pilot's career count: 130 kills, so 70 more earn the next one.
+    PlayerStats before, st;
+    pdata_get_stats(before);
+    st = before;
+    st.b[480] = 130, st.b[481] = st.b[482] = st.b[483] = 0;
+    pdata_set_stats(st);
     cstm::StockView view;
     view.begin(&w->stats);
     view.open_page(2, career);
@@ -247,9 +255,9 @@ TEST_F(CstmSelectTest, MaterialAndMedalDetailTexts) {
     EXPECT_EQ(view.info.icon, int32_t(0xB0000 + career));
     EXPECT_STREQ(view.info.group, "特別系");
     EXPECT_EQ(std::string(view.info.value), std::to_string(medal_row(career)->threshold));
-    // No career counters reach customise: nothing is known to remain.
-    EXPECT_STREQ(view.info.progress, "獲得まであと0");
-    EXPECT_STREQ(view.info.detail, "\n\n\x1b" "C#0xffff0000\x1b?-1\x1d獲得まであと0\x1b?0\x1d");
+    EXPECT_STREQ(view.info.progress, "獲得まであと70");
+    EXPECT_STREQ(view.info.detail, "\n\n\x1b" "C#0xffff0000\x1b?-1\x1d獲得まであと70\x1b?0\x1d");
+    pdata_set_stats(before);
     EXPECT_FALSE(view.info.available);
     // A page-1 medal has no progress line.
     ASSERT_TRUE(medal_row(0)->flags & MEDAL_GRADED);

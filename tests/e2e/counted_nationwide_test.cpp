@@ -35,6 +35,17 @@ namespace {
 
 // The pilot's class byte in the card record (the stats' rank byte).
 constexpr size_t kCardClass = 1609;
+// The pilot's knife kills (a career counter of the knife medal, 30 a medal: the eighth byte of
+// the card's counters from 1604, which the dump shows as one hex field) and that medal's award
+// count on the card (the medal counters' field of row 58).
+constexpr size_t kCardKnifeKills = 1611;
+constexpr const char* kKnifeMedal = "honor[58]";
+int knife_kills(const std::vector<CardField>& fields) {
+    for (const CardField& f : fields)
+        if (f.name == "mission_rank_counters" && f.value.size() >= 2 * (kCardKnifeKills - 1604) + 2)
+            return int(std::strtol(f.value.substr(2 * (kCardKnifeKills - 1604), 2).c_str(), nullptr, 16));
+    return -1;
+}
 // A watchdog only: the slot's ping is retried on the wall clock (a minute apart), and on a
 // loaded two-core machine the first ones may time out.
 constexpr int kSlotWatchdogMs = 420000;
@@ -43,8 +54,9 @@ constexpr int kSlotWatchdogMs = 420000;
 
 // The nationwide battles are counted plays and recorded battles: over two credits of one card
 // (the first nationwide battle, then the second) the play counters, the general lifetime row
-// and the experience (by each battle's reward) accumulate, the other lifetime rows stay, and
-// the last End the title server took carries the card's totals.
+// and the experience (by each battle's reward) accumulate, the other lifetime rows stay, a
+// career medal takes its count from the card's lifetime count, and the last End the title
+// server took carries the card's totals.
 TEST(NationwideCredit, SoakTheNationwideEntryOfACardCredit) {
     if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";
     Program p;
@@ -61,6 +73,7 @@ TEST(NationwideCredit, SoakTheNationwideEntryOfACardCredit) {
         ASSERT_TRUE(card_file_load(f, card));
         ASSERT_TRUE(card_block_status(f.blocks[0], &rec) & cardstat::VALID);
         rec.b[kCardClass] = 5;
+        rec.b[kCardKnifeKills] = 35;
         card_seal(rec, true, true);
         card_image_build(rec, f.blocks[0]);
         ASSERT_TRUE(card_file_save(f, card));
@@ -151,6 +164,11 @@ TEST(NationwideCredit, SoakTheNationwideEntryOfACardCredit) {
     for (size_t at = r.log.find("score: rank-point change "); at != std::string::npos; at = r.log.find("score: rank-point change ", at + 1))
         ++changes_logged;
     EXPECT_EQ(changes_logged, 2) << "one change a battle";
+    // The knife medal is earned from the career count it takes its 30 kills from: the first
+    // battle's medal check takes 30 of the card's 35 (the scripted pilot knifes nobody).
+    EXPECT_EQ(knife_kills(before), 35);
+    EXPECT_EQ(delta(kKnifeMedal), 1) << "one knife medal";
+    EXPECT_EQ(knife_kills(after), 5) << "the kills the medal took are gone from the count";
     // The last End: the card's totals.
     const std::string end = last_recorded_end(record);
     ASSERT_FALSE(end.empty()) << "no End recorded";

@@ -1,10 +1,13 @@
 // The event schedule, the enemy forms and the records on one cabinet: placeholders that
 // query and give up, events running and finishing with late forms ignored, the wire
-// codes of the event type, notices checked field by field, and the records' life.
+// codes of the event type, notices checked field by field, and the records' life; an
+// appearance's announcement and its order as the HUD reads it.
 #include "core/battlesetup.h"
 #include "ene_battle_fixture.h"
 
+#include "enemy/object/ene_obj.h"
 #include "enemy/zako/zako.h"
+#include "hud/hud_battle_facts.h"
 #include "support/test_points.h"
 
 namespace {
@@ -501,3 +504,63 @@ TEST_F(EneBattle, SuccessCheckByLevel) {
 }
 
 }  // namespace
+
+namespace {
+std::vector<int> g_announced;
+bool g_hud_busy = false;
+}  // namespace
+
+// An appearance is announced by its kind's number once, on the first frame the HUD is free
+// (a busy help window makes the event ask again); the running appearance is the HUD's current
+// order: its kind, its objects in play and gone against its total, its limit and the time to
+// its end; it leaves the HUD when it finishes, and with the event list.
+TEST_F(EneBattle, AnAppearanceIsAnnouncedWhenTheHudIsFreeAndIsTheHudsOrderWhileItRuns) {
+    g_announced.clear();
+    g_hud_busy = true;
+    enemy_imports().announce = [](int n) {
+        if (g_hud_busy) return false;
+        g_announced.push_back(n);
+        return true;
+    };
+    NetForm_EneTerm run = term(7, 3, 2, 4, 60, wire.now);
+    run.obj_total = 3;
+    ASSERT_TRUE(receive(run));
+    frame(3);
+    EXPECT_TRUE(g_announced.empty()) << "the HUD is busy";
+    g_hud_busy = false;
+    frame();
+    EXPECT_EQ(g_announced, (std::vector<int>{53})) << "an object appearance of sub-kind 2";
+    frame(5);
+    EXPECT_EQ(g_announced.size(), 1u) << "once";
+
+    // Three objects of the event, one of them destroyed.
+    ene_obj_list_init();
+    for (int i = 1; i <= 3; ++i) {
+        EneObj o;
+        o.id = EnemyId(0xB0000000u | 7u << 23 | uint32_t(i) << 15 | 5u);
+        o.state = i == 2 ? 5 : 1;
+        ene_obj_list()->objs.push_back(o);
+    }
+    frame();
+    const HudBattleFacts& f = hud_battle_facts();
+    ASSERT_TRUE(f.order_valid);
+    EXPECT_EQ(f.order.kind, 2);
+    EXPECT_EQ(f.order.total, 3);
+    EXPECT_EQ(f.order.left, 2);
+    EXPECT_EQ(f.order.done, 1);
+    EXPECT_EQ(f.order.required, 3);
+    EXPECT_FLOAT_EQ(f.order.limit_sec, 60.0f);
+    const int32_t to_end = int32_t(run.start + 60000 - ene_situation_now());
+    EXPECT_EQ(f.order.remaining_ms, to_end);
+    EXPECT_NEAR(f.order.elapsed_sec, 60.0f - float(to_end) * 0.001f, 0.002f);
+    ene_obj_list_term();
+
+    NetForm_EneTerm fin = term(7, 3, 2, 4, 60, run.start, 1 | 8 | 16);
+    fin.finished = wire.now;
+    ASSERT_TRUE(receive(fin));
+    frame();
+    EXPECT_FALSE(hud_battle_facts().order_valid) << "a finished appearance is no order";
+    ene_situation_free();
+    EXPECT_FALSE(hud_battle_facts().order_valid);
+    hud_battle_facts_reset();
+}

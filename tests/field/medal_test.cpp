@@ -1,10 +1,14 @@
 // Medal conditions: rows at their threshold edges by table, the equality row, a graded
 // medal awarded once, career counters earning again as they refill, the battle-kind 5
-// level gate that consumes nothing, the row lookup's bounds and the table's file image.
+// level gate that consumes nothing, the row lookup's bounds and the table's file image; the
+// own pilot's career counters are its record's statistics, taken as the medals are earned.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "field/medal.h"
 #include "hud/feed.h"
+#include "score/score.h"
 #include "score/score_record.h"
 
 namespace {
@@ -124,6 +128,48 @@ TEST(Medal, RowLookupAndTableImage) {
     EXPECT_EQ(medal_rank_row(0), 78);
     EXPECT_EQ(medal_rank_row(2999), 80);
     EXPECT_EQ(medal_rank_row(3000), -1);
+}
+
+// The check after a score event reads the own pilot's lifetime statistics (its record's stats
+// copy, which the end tally writes to the card): a byte counter and a 32-bit total earn their
+// medal each time they hold the threshold, and what is taken is gone from the statistics. A
+// record of another player carries no counters of its own: the same numbers earn it nothing.
+TEST(Medal, TheOwnPilotsStatisticsAreItsCareerCounters) {
+    struct Field {
+        int row, offset, width, value, threshold;
+    };
+    const Field fields[] = {
+        {58, 611, 1, 65, 30},    // kill_knife
+        {133, 645, 1, 10, 10},   // count_coop_win
+        {75, 472, 4, 25, 10},    // total_win[0]
+        {57, 480, 4, 250, 100},  // total_kill[0]
+    };
+    auto read = [](const ScoreRecord& r, const Field& f) {
+        return f.width == 1 ? int(r.stats[f.offset])
+                            : int(r.stats[f.offset] | r.stats[f.offset + 1] << 8 | r.stats[f.offset + 2] << 16);
+    };
+    for (const bool own : {true, false}) {
+        ScoreRecord* r = score_record(3);
+        ASSERT_NE(r, nullptr);
+        *r = ScoreRecord{};
+        r->active = r->counts_records = 1;
+        r->player_id = 3;
+        r->is_own = own ? 1 : 0;
+        for (const Field& f : fields) {
+            r->stats[f.offset] = uint8_t(f.value);
+            if (f.width == 4) r->stats[f.offset + 1] = uint8_t(f.value >> 8);
+        }
+        for (int check = 1; check <= 3; ++check) {
+            medal_check_all(3);
+            for (const Field& f : fields) {
+                const int earned = own ? std::min(check, f.value / f.threshold) : 0;
+                EXPECT_EQ(r->medal_counts[f.row], earned) << "row " << f.row << ", check " << check << ", own " << own;
+                EXPECT_EQ(read(*r, f), f.value - earned * f.threshold) << "row " << f.row << ", check " << check;
+            }
+        }
+    }
+    *score_record(3) = ScoreRecord{};
+    hud_feed_reset();
 }
 
 }  // namespace

@@ -19,7 +19,9 @@
 #include "hud/info_panel.h"
 #include "hud/hud_imports.h"
 #include "hud/overlay_env.h"
+#include "enemy/ene_links.h"
 #include "enemy/ene_manager.h"
+#include "enemy/object/ene_obj.h"
 #include "chat_wire.h"
 #include "support/scoped_imports.h"
 #include "support/test_players.h"
@@ -223,6 +225,12 @@ TEST_F(CoopAnnounce, DispatcherRulesByTable) {
              f.pilots = {{201, 0, 0}};
          },
          {}},
+        {"the boss's sub-core hit and its core struck, as the enemies raise them",
+         [](HudRequestWork&, Fake&, BattleHudWork&) { ene_hud_alert(ENE_ALERT_SUBCORE_HIT | ENE_ALERT_CORE_STRUCK); },
+         {95, 105},
+         [](const HudRequestWork& r) { return !(r.coop_flags & (ENE_ALERT_SUBCORE_HIT | ENE_ALERT_CORE_STRUCK)); }},
+        {"a hopper at the players' base, said once",
+         [](HudRequestWork&, Fake&, BattleHudWork&) { ene_obj_hud_warning(0x2000u); }, {14}},
         {"the last kind-5 enemy",
          [](HudRequestWork& r, Fake& f, BattleHudWork&) {
              r.coop_flags2 |= 1u << 7;

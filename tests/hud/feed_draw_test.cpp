@@ -12,6 +12,9 @@
 #include "base/mtxstack.h"
 #include "base/task.h"
 #include "support/test_players.h"
+#include "core/gameflow.h"
+#include "enemy/ene_event.h"
+#include "enemy/ene_links.h"
 #include "hud/banner.h"
 #include "hud/battle_art.h"
 #include "hud/battle_hud.h"
@@ -19,6 +22,7 @@
 #include "hud/feed_art.h"
 #include "hud/feed_display.h"
 #include "hud/frame_clock.h"
+#include "hud/hud_battle_facts.h"
 #include "hud/info_panel.h"
 #include "hud/msg_db.h"
 #include "hud/radio.h"
@@ -207,6 +211,47 @@ TEST_F(FeedDraw, InformationPanelAnnouncementAndRadioWindow) {
     step();
     hud_info_panel_update(&w);
     EXPECT_EQ(hud_info_panel_work().countdown_value, 30);
+}
+
+// In a co-op battle the order the enemies run shows its information plate at its place (the
+// right edge, under the happenings) while it runs, and plays out once it has ended.
+TEST_F(FeedDraw, TheEnemiesRunningOrderShowsItsInformationPlate) {
+    REQUIRE_GL_2D();
+    game_flow().play_type = 7;
+    hud_info_panel_init(&w);
+    ene_situation_reset(nullptr);
+    ene_situation_set_now(5000);
+    EneEvent e;
+    e.key = 4;
+    e.type = ENE_EV_APPEARANCE;
+    e.sub_kind = 3;
+    e.state = e.request_state = 2;
+    e.start = e.finish = 1000;
+    e.duration = 60;
+    e.object_total = e.expression = 6;
+    ene_event_apply(e);
+    auto frame = [&] {
+        ene_push_hud_orders();
+        step();
+        hud_info_panel_update(&w);
+    };
+    frame();
+    EXPECT_EQ(hud_info_panel_work().order_kind, 3);
+    for (int i = 0; i < 30; ++i) frame();
+    render([&] { hud_info_panel_draw(&w); }, "order_running");
+    expect(1200, 340, FEED_ART_INFO, "the order's plate");
+    expect(1200, 290, 0xFF000000u, "nothing above it");
+    expect(640, 335, FEED_ART_INFO, "the order's running message across the middle");
+    // The order ends: the plate plays out.
+    ene_find_event(4)->request_state = ene_find_event(4)->state = 3;
+    for (int i = 0; i < 120; ++i) frame();
+    EXPECT_EQ(hud_info_panel_work().order_kind, 0);
+    render([&] { hud_info_panel_draw(&w); }, "order_ended");
+    expect(1200, 340, 0xFF000000u, "the plate gone");
+    expect(640, 335, 0xFF000000u, "the running message gone");
+    ene_situation_free();
+    hud_battle_facts_reset();
+    game_flow().play_type = 0;
 }
 
 TEST_F(FeedDraw, TabBarShowsTheOpenTab) {

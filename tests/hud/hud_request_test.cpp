@@ -18,6 +18,9 @@
 #include "hud/hud_imports.h"
 #include "hud/overlay_info.h"
 #include "enemy/ene_data.h"
+#include "enemy/ene_event.h"
+#include "enemy/ene_links.h"
+#include "enemy/object/ene_obj.h"
 #include "enemy/ene_manager.h"
 #include "chat_wire.h"
 #include "ui2d/touch.h"
@@ -251,18 +254,6 @@ TEST_F(HudRequest, ClockGaugesWinnerAndStick) {
     EXPECT_EQ(pos[7], 9);
 }
 
-TEST_F(HudRequest, HappeningRequestsAreChecked) {
-    HudInfoPanelWork& p = hud_info_panel_work();
-    EXPECT_FALSE(hud_request_happening_info(4, &w)) << "index past 3";
-    EXPECT_FALSE(hud_request_happening_info((9 << 16) | 1, &w)) << "value past the table";
-    EXPECT_EQ(p.happening_request, -1);
-    EXPECT_TRUE(hud_request_happening_info((3 << 16) | 1, &w));
-    EXPECT_EQ(p.happening_request, 3);
-    EXPECT_EQ(hud_request_work().happening_index, 1);
-    EXPECT_TRUE(hud_request_happening_info(int32_t(0xFFFF0002u), &w)) << "other indexes ignore the value";
-    EXPECT_EQ(hud_request_work().happening_index, 2);
-}
-
 TEST_F(HudRequest, CoopEventsSetStateAndAnnounce) {
     HudRequestWork& r = hud_request_work();
     // The announcements go to every player as chat: the rows of the forms sent.
@@ -312,12 +303,22 @@ TEST_F(HudRequest, CoopEventsSetStateAndAnnounce) {
     r.coop_timer_6 = 0;
     hud_coop_event(11, 0);
     EXPECT_EQ(r.coop_timer_6, 0);
-    // Union messages only with the enemy record.
-    hud_coop_event(16, 0);
+    // Union messages only with the enemy record: the enemies' order of the event's key.
+    hud_coop_event(16, 5);
     EXPECT_EQ(hud_info_panel_work().union_request, kUnionNone);
-    ene_status_block().present = true;  // the boss gauge's enemy record
-    hud_coop_event(16, 0);
+    ene_situation_reset(nullptr);
+    EneEvent order;
+    order.key = 5;
+    order.type = ENE_EV_APPEARANCE;
+    order.sub_kind = 2;
+    order.state = order.request_state = 3;
+    ene_event_apply(order);
+    hud_coop_event(16, 4);
+    EXPECT_EQ(hud_info_panel_work().union_request, kUnionNone) << "no order of key 4";
+    hud_coop_event(16, 5);
     EXPECT_EQ(hud_info_panel_work().union_request, 7);
+    EXPECT_EQ(hud_info_panel_work().union_record, 5);
+    ene_situation_free();
     // The battle over: no announcements.
     const size_t n = posted().size();
     w.flags |= HUD_BATTLE_OVER;
@@ -579,6 +580,56 @@ TEST_F(HudRequest, InvasionCountersSlideIntoPlaceAndLeaveWhenTimeRunsOut) {
     EXPECT_FALSE(p.invasions[0].used);
     EXPECT_TRUE(p.invasions[1].used);
     hud_info_set_invasions(nullptr, 0);
+}
+
+// The order the enemies run is the co-op panel's: its information composition by its kind
+// with the enemies left and the time to its end, gone when the order ends; a finished order's
+// union message shows its point, its success check and its reward.
+TEST_F(HudRequest, TheEnemiesOrderIsTheCoopPanelsOrder) {
+    game_flow().play_type = 7;
+    hud_info_panel_init(&w);
+    HudInfoPanelWork& p = hud_info_panel_work();
+    ene_situation_reset(nullptr);
+    ene_situation_set_now(20000);
+    EneEvent e;
+    e.key = 9;
+    e.type = ENE_EV_APPEARANCE;
+    e.sub_kind = 4;
+    e.state = e.request_state = 2;
+    e.start = e.finish = 10000;
+    e.duration = 45;
+    e.control_point = 2;
+    e.object_total = 4;
+    ene_event_apply(e);
+    ene_obj_list_init();
+    for (int i = 1; i <= 4; ++i) {
+        EneObj o;
+        o.id = EnemyId(0xB0000000u | 9u << 23 | uint32_t(i) << 15 | 5u);
+        o.state = i == 4 ? 5 : 2;
+        ene_obj_list()->objs.push_back(o);
+    }
+    ene_push_hud_orders();
+    frame_clock_step();
+    hud_info_panel_update(&w);
+    EXPECT_EQ(p.order_kind, 4);
+    EXPECT_EQ(p.order.enemies_left, 3);
+    EXPECT_EQ(p.order.remaining_ms, 35000) << "45 s from 10 s, at 20 s";
+    // It ends: the order information plays out.
+    e.state = 3;
+    e.flags = ENE_EVF_SUCCESS | ENE_EVF_CHECKED;
+    e.result[0] = 120;  // EXP
+    e.result[1] = 2;    // union cubes
+    ene_event_apply(e);
+    ene_find_event(9)->request_state = 3;
+    ene_push_hud_orders();
+    hud_info_panel_update(&w);
+    EXPECT_EQ(p.order_kind, 0);
+    // Its union message follows the order record of its key.
+    ASSERT_TRUE(hud_set_union_message(&w, 13, 9));
+    EXPECT_EQ(p.union_record, 9);
+    EXPECT_FALSE(hud_set_union_message(&w, 13, 8)) << "no order of key 8";
+    ene_obj_list_term();
+    ene_situation_free();
 }
 
 // A union message or an invasion counter names its point by the control point's own name

@@ -706,6 +706,10 @@ TEST_F(SevsBattleTest, AScrambleRankChangeIsStoredWhenTheButtonHasLeft) {
     ASSERT_NE(r, nullptr);
     bytes::put_u32le(r->result + 40, 150);
     r->result[44] = 1;
+    // The title server's highest ranks, solo and team: 3 (none given, a rank never moves).
+    uint8_t* gp = gen_param_live();
+    const uint8_t kept[2] = {gp[0x5C], gp[0x5D]};
+    gp[0x5C] = gp[0x5D] = 3;
     for (int number : {SEVS_SCRM_RESULT, SEVS_TEAM_SCRM_RESULT}) {
         SCOPED_TRACE(number);
         score_env().battle_kind = number == SEVS_TEAM_SCRM_RESULT ? kBattleKindTeamAether : kBattleKindSolo;
@@ -718,6 +722,20 @@ TEST_F(SevsBattleTest, AScrambleRankChangeIsStoredWhenTheButtonHasLeft) {
         EXPECT_EQ(card.pd.stats.b[at], 2);
         EXPECT_EQ(card.pd.stats.b[at + 1], 0);
     }
+    // At the server's highest rank the same change holds the rank.
+    gp[0x5C] = gp[0x5D] = 1;
+    for (int number : {SEVS_SCRM_RESULT, SEVS_TEAM_SCRM_RESULT}) {
+        SCOPED_TRACE(number);
+        score_env().battle_kind = number == SEVS_TEAM_SCRM_RESULT ? kBattleKindTeamAether : kBattleKindSolo;
+        const size_t at = number == SEVS_SCRM_RESULT ? pdstats::SCRM_RANK : pdstats::TEAM_SCRM_RANK;
+        card.pd.stats.b[at] = 1;
+        card.pd.stats.b[at + 1] = 7;
+        *w = SevsWork{};
+        w->stats = card.pd.stats;
+        EXPECT_GT(run(number, number == SEVS_TEAM_SCRM_RESULT ? 500 : 1 << 30, 60 * 60), 0);
+        EXPECT_EQ(card.pd.stats.b[at], 1) << "the highest rank";
+    }
+    gp[0x5C] = kept[0], gp[0x5D] = kept[1];
 }
 
 }  // namespace

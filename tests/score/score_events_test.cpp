@@ -166,7 +166,9 @@ TEST_F(ScoreTest, CountersSaturateInsteadOfWrapping) {
     r.victims[2].kills = 0;
     count_score_kill(0, 2, false);
     EXPECT_EQ(r.kills, INT32_MAX);
-    // The lifetime kill counters of the stats copy stop at their top.
+    // The lifetime kill counters of the stats copy stop at their top (the record is kept out
+    // of the medal check, whose career medal would take 100 of them).
+    r.counts_records = 0;
     r.stats[480] = r.stats[481] = r.stats[482] = r.stats[483] = 0xFF;
     count_score_kill(0, 3, false);
     EXPECT_EQ(stats_i32(r.stats, 480), -1);

@@ -375,7 +375,9 @@ int write_all(const fs::path& rom) {
                                        // a point taken over at its third state, the raid's last union message
                                        0x0426,
                                        // a robot's footsteps: on the ground, in deep and in shallow liquid
-                                       0x00B3, 0x00BA, 0x01B2};
+                                       0x00B3, 0x00BA, 0x01B2,
+                                       // a dry weapon's click at its muzzle (and the turrets' turn)
+                                       0x0108};
     if (!romtool_write(snd / "AUTH.csb", sheet(4, 330.f, {})) ||
         !romtool_write(snd / "SE.csb", sheet(16, 440.f, se_extra)) ||
         !romtool_write(snd / "TEST.csb", sheet(4, 660.f, {})))

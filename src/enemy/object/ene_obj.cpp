@@ -30,6 +30,7 @@
 #include "enemy/enemy_imports.h"
 #include "field/item.h"
 #include "hud/battle_hud.h"
+#include "hud/hud_request.h"
 #include "hud/msg_comm.h"
 #include "hud/tgif.h"
 #include "objective/ctpt_query.h"
@@ -334,8 +335,10 @@ void ene_obj_play_state_cue(const Vec3& at, int cue, float distance, float floor
     if (cue >= 0) snd_se_play_at(cue, &at, distance, 1.0f, floor, false);
 }
 
-// The battle HUD keeps no warning word and no missile-warning countdown yet: nothing is shown.
-void ene_obj_hud_warning(uint32_t) {}
+// The HUD's warning word is its second co-operative event word, whose request bits its
+// co-operative announcements say (0x2000: a hopper at the players' base, said once).
+void ene_obj_hud_warning(uint32_t bits) { hud_request_work().coop_flags2 |= bits; }
+// No HUD rule counts a missile warning down: nothing is shown.
 void ene_obj_hud_missile_warning(int) {}
 
 float ene_level_object_value() {

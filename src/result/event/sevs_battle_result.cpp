@@ -16,6 +16,7 @@
 #include "core/frametiming.h"
 #include "core/gameflow.h"
 #include "core/gamerule.h"
+#include "core/genparam.h"
 #include "player/player.h"
 #include "result/result_imports.h"
 #include "result/event/sevs.h"
@@ -37,9 +38,13 @@ constexpr int32_t kTierSound[4] = {0x10067, 0x10066, 0x10068, 0x10065};
 
 using namespace sevs;
 
-// The highest rank of the solo or team scramble ranking: the ranking service sends none yet,
-// so the gauge climbs over three ranks.
-int scramble_max_rank(bool) { return 3; }
+// The highest rank of the solo or team scramble ranking: the title server's operating
+// parameters (the attend answer's `max_scrm_rank` / `max_team_scrm_rank`, general parameter
+// bytes 0x5C and 0x5D, signed); none given (0) holds the rank where it is.
+int scramble_max_rank(bool team) {
+    const uint8_t* gp = gen_param_get(nullptr);
+    return gp ? std::max(0, int(int8_t(gp[team ? 0x5D : 0x5C]))) : 0;
+}
 
 constexpr auto own_player = rslt_own_player;
 
