@@ -319,6 +319,10 @@ bool battle_art_add_gauge_icons(SprWriteBank& bank, FitFont* (*font_of)(int file
                              letter, kBattleArtPlantPx, kBattleArtPlantPx, kBattleArtPlantLetterPx,
                              team ? uint32_t(BATTLE_ART_KIRIKAE_CUST) : uint32_t(BATTLE_ART_WIPE01), true});
         }
+    for (int warn = 1; warn >= 0; --warn)
+        icons.push_back({kBattleArtRemainingLabel + uint32_t(1 - warn), warn ? "hud_remaining_warn" : "hud_remaining", "残り",
+                         kBattleArtRemainingW, kBattleArtRemainingH, kBattleArtRemainingPx, warn ? 0xFFFF4646u : 0xFFE6E6E6u,
+                         false});
     FitFont* f = font_of ? font_of(txt_font_file(TEXT_ART_LABEL_FONT)) : nullptr;
     bool ok = f != nullptr;
     // One row of cells, two texels of clear ground between them against filtering.

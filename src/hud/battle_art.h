@@ -129,6 +129,10 @@ constexpr float kBattleArtDifficultyX = 31;
 constexpr int kBattleArtDifficultyW = 46, kBattleArtDifficultyPx = 18, kBattleArtPlantPx = 16,
               kBattleArtPlantLetterPx = 12;
 constexpr const char* kBattleArtDifficultyWords[4] = {"初級", "中級", "上級", "超級"};
+// The co-op order plate's "remaining" label before its time: 0x2061D on a red plate in the
+// last 20 seconds, 0x2061E on a light one before them (a black word, like the difficulty's).
+constexpr uint32_t kBattleArtRemainingLabel = 0x2061D;
+constexpr int kBattleArtRemainingW = 40, kBattleArtRemainingH = 20, kBattleArtRemainingPx = 16;
 bool battle_art_add_gauge_icons(SprWriteBank& bank, FitFont* (*font_of)(int file));
 // The co-op event's win count ("winnum", under the clock's box): its figure from here.
 constexpr float kBattleArtWinX = 500, kBattleArtWinY = 104;

@@ -17,6 +17,7 @@
 #include "objective/ctpt.h"
 #include "objective/ctpt_query.h"
 #include "player/player.h"
+#include "hud/battle_art.h"
 #include "hud/battle_hud.h"
 #include "hud/frame_clock.h"
 #include "hud/hud_counters.h"
@@ -687,7 +688,7 @@ bool hud_info_draw_residue(SprDraw* sprite, uintptr_t count) {
 }
 
 bool hud_info_draw_remaining_label(SprDraw* sprite, uintptr_t ms) {
-    return sprite_node(sprite, int32_t(ms) < 20000 ? 132637 : 132638);
+    return sprite_node(sprite, kBattleArtRemainingLabel + (int32_t(ms) < 20000 ? 0u : 1u));
 }
 
 bool hud_info_draw_remaining_seconds(SprDraw* sprite, uintptr_t ms) {
