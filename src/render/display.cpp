@@ -53,7 +53,11 @@ void fog_step(const uint8_t* env) {
     const bool height = rdi(env, ENV_FOG_OFFSET + 36) != 0;
     if (on) {
         const int f = ENV_FOG_OFFSET;
-        program_env_set(true, 11, rd(env, f + 8), rd(env, f + 12), rd(env, f + 16), rd(env, f + 20));
+        const float colour[4] = {rd(env, f + 8), rd(env, f + 12), rd(env, f + 16), rd(env, f + 20)};
+        program_env_set(true, 11, colour[0], colour[1], colour[2], colour[3]);
+        // Materials without a program draw through fixed function, whose fog colour is GL's
+        // black by default: far walls and the sky dome darkened instead of fading to haze.
+        glFogfv(GL_FOG_COLOR, colour);
         glFogf(GL_FOG_START, rd(env, f + 24));
         glFogf(GL_FOG_END, rd(env, f + 28));
         glFogf(GL_FOG_DENSITY, rd(env, f + 32));

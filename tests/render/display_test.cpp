@@ -133,6 +133,10 @@ TEST(DisplaySetup, TheFogComesFromTheBlocksFogRecord) {
             glGetFloatv(GL_FOG_END, &end);
             EXPECT_EQ(start, 60.f);
             EXPECT_EQ(end, 400.f);
+            // Fixed-function draws fade to the same colour as the programs' fog.
+            float colour[4] = {};
+            glGetFloatv(GL_FOG_COLOR, colour);
+            for (int k = 0; k < 4; ++k) EXPECT_NEAR(colour[k], fog_colour[k], 1e-6) << k;
         }
     }
     std::memcpy(game_display.scene_env, saved, sizeof saved);
