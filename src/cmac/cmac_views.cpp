@@ -9,6 +9,7 @@
 #include "core/gameflow.h"
 #include "field/field_camera.h"
 #include "field/machine.h"
+#include "field/marker.h"
 #include "objective/ctpt.h"
 #include "player/player.h"
 #include "player/player_work.h"
@@ -79,8 +80,16 @@ const CmacSeatPreset kPresets[] = {
 constexpr int kPresetFirst[11] = {0, 1, 2, 4, 8, 11, 1, 1, 14, 11, 1};
 constexpr int kPresetCount[11] = {1, 1, 2, 4, 3, 3, 1, 1, 3, 3, 1};
 
-// The sortie screen's markers keep no owner or position for this view.
-bool sortie_marker_of(int, int*, float*) { return false; }
+// A sortie marker's place for the view: the marker task's record of the key, its owner the
+// player carrying it (-1 while it stands alone). False for a key the task does not hold.
+bool sortie_marker_of(int key, int* owner, float* at) {
+    MarkerRef m = nullptr;
+    Vec3 p;
+    if (!marker_find(m, uint32_t(key)) || !marker_get_position(m, &p, 0)) return false;
+    *owner = m->carrier;
+    put(at, p);
+    return true;
+}
 
 int sortie_point_kind(int point) {
     CtptCameraView v{};

@@ -95,8 +95,6 @@ ServerMachine* machine_set(GsmBattle& b, const NetForm_SetMachine& s, bool annou
     return m;
 }
 
-bool machine_enter_check(GsmBattle&, int, int32_t) { return true; }
-
 int machine_board(GsmBattle& b, int s, int p, int32_t id, int32_t bullets, bool* first) {
     if (first) *first = false;
     if (!place_valid(p)) return -1;

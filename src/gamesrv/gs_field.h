@@ -410,7 +410,6 @@ void send_happenings(GsmBattle& b, int destination);
 ServerMachine* machine_find(GsmBattle& b, int32_t id);
 ServerMachine* machine_find_for_team(GsmBattle& b, int32_t id, int team);
 ServerMachine* machine_set(GsmBattle& b, const NetForm_SetMachine& s, bool announce);
-bool machine_enter_check(GsmBattle& b, int place, int32_t id);
 int machine_board(GsmBattle& b, int seat, int place, int32_t id, int32_t bullets, bool* first);
 bool machine_leave(GsmBattle& b, int32_t bullets, int place, int32_t id);
 NetForm_MachineStatus machine_status_form(const ServerMachine& m);

@@ -43,6 +43,7 @@
 #include "input/input.h"
 #include "input/pad_state.h"
 #include "render/objset.h"
+#include "render/spr_download.h"
 #include "netservice/nupl_commands.h"
 #include "platform/clock.h"
 #include "platform/script.h"
@@ -66,6 +67,7 @@
 #include "screens/modeselect/mode_select.h"
 #include "sound/sound.h"
 #include "ui2d/aet.h"
+#include "ui2d/txt.h"
 
 namespace {
 
@@ -109,9 +111,12 @@ void battle_record_clear() { battle_hud_work().phase = PHASE_PREPARING; }
 bool battle_record_ended() { return battle_hud_work().phase == PHASE_ENDED; }
 void layout_load_theme(int theme) { aet_load_bank(32 + theme); }
 void layout_free_theme(int theme) { aet_free_bank(32 + theme); }
-// The event banners are drawn from the sprite download module's banks, which load with
-// the event records: there is no kept list to swap in or out.
-void event_banners(bool) {}
+// The event banners: the sprite download module's six banks, taken afresh from the active
+// events of the schedule (true) or from the settings' kept list (false).
+void event_banners(bool from_schedule) {
+    spr_event_banks_free();
+    spr_event_banks_load(from_schedule);
+}
 // 0 stops the music, -1 fades it out over half a second.
 void music(int track) {
     if (track == -1) snd_bgm_stop(int(0.5f * nominal_fps));
@@ -124,7 +129,14 @@ void sound_stop() { snd_stop_all(true); }
 void touch_reset() {}
 void target_markers(bool) {}
 void hud_word(bool) {}
-void clear_text_layers() {}
+// The credit leaves the text layers as it found them: each back to font 0 and its defaults
+// (colour, cursor, alignment), layer 0 current.
+void clear_text_layers() {
+    for (int layer = TXT_LAYERS - 1; layer >= 0; --layer) {
+        txt_select_layer(layer);
+        txt_reset(0);
+    }
+}
 
 void net_pop_senders() {
     if (NetworkTask* t = net_get_task()) t->pop_senders();

@@ -7,6 +7,7 @@
 #include "gamenet/extimage.h"
 #include "hud/touch_panel.h"
 #include "netservice/ntau.h"
+#include "netservice/nuct.h"
 #include "netservice/nupl.h"
 #include "testmenu/testmenu.h"
 #include "testmenu/watch_view.h"
@@ -45,9 +46,12 @@ int extend_install_state(float* progress) {
     return net_get_extend_image_status(&err, progress);
 }
 
-// The network names no call for these yet: a cabinet without them (no session to restart, no
-// game-server check, no download under way, no data versions).
-void no_session_restart() {}
+// The connect test starts the title-server session over: a fresh authentication, then the
+// session from the configuration it hands on.
+void restart_session() { nuct_restart(); }
+
+// The network names no call for these yet: a cabinet without them (no game-server check, no
+// download under way, no data versions).
 void no_gs_check() {}
 bool gs_not_linked() { return false; }
 bool no_local_gs_check() { return false; }
@@ -62,7 +66,7 @@ const TestmenuImports& testmenu_imports_defaults() {
         touch_present,
         touch_state,
         watch_touch,
-        no_session_restart,
+        restart_session,
         ntau_is_authenticated,
         nupl_get_link_level,
         no_gs_check,
@@ -87,8 +91,7 @@ TestmenuImports& testmenu_imports() {
 
 void testmenu_imports_check(ImportsRows& r) {
     r.table_of_defaults("testmenu", testmenu_imports(), testmenu_imports_defaults(),
-                        {{3, "net_restart_session"},
-                         {6, "net_start_gs_check"},
+                        {{6, "net_start_gs_check"},
                          {7, "net_gs_linked"},
                          {8, "net_start_local_gs_check"},
                          {9, "net_local_gs_state"},

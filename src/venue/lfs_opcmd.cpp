@@ -29,7 +29,6 @@ int refresh_handler(int32_t* response, const NuplOpCommand& cmd, void*) {
     return 2;
 }
 
-int nothing_handler(int32_t*, const NuplOpCommand&, void*) { return 2; }
 }  // namespace
 
 void lfs_clear_roots() {
@@ -41,5 +40,7 @@ void lfs_clear_roots() {
 void lfs_install_operator_commands(bool server_refresh, volatile bool* refresh_flag) {
     nupl_opcmd_install(1, clear_roots_handler, nullptr);
     g_refresh = refresh_flag;
-    nupl_opcmd_install(2, server_refresh ? refresh_handler : nothing_handler, nullptr);
+    // Without the server nobody can take a refresh: the entry stays empty and the command
+    // is reported as not run.
+    nupl_opcmd_install(2, server_refresh ? refresh_handler : nullptr, nullptr);
 }

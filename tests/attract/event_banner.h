@@ -1,7 +1,7 @@
-// An event's downloaded banner for a test: the event's record marks a downloaded banner and,
-// when `loaded`, a one-sprite bank written as the downloaded file of event slot 0 is loaded
-// (its sprite is the banner) from a temporary file root. The downloads, the slot's bank, the
-// file root and the folder go at the end.
+// Events' downloaded banners for a test: each event's record marks a downloaded banner and a
+// one-sprite bank is written as its downloaded file of event slot 0 (its sprite is the
+// banner) under a temporary file root; with one event `loaded`, the bank is loaded from the
+// kept list at once. The downloads, the slot's bank, the file root and the folder go at the end.
 #pragma once
 #include <stdlib.h>
 
@@ -20,30 +20,25 @@ class EventBanner {
 public:
     EventBanner(uint16_t key, bool loaded) : key_(key) {
         SprDownloads d;
-        SprEventInfo info;
-        info.exists = true;
-        info.downloaded_banner = true;
-        d.events[key] = info;
+        mark(d, key);
         if (loaded) {
-            SprWriteBank b;
-            TexsetTexture t;
-            t.levels.push_back(spr_rgba_level(4, 4, std::vector<uint32_t>(16, 0xFFFFFFFF)));
-            b.textures.push_back(t);
-            b.sprites.push_back({"banner", 0, 0, 0, 4, 4});
-            const std::vector<uint8_t> bytes = spr_write_bank(b);
-            char tmpl[] = "/tmp/qvd_banner_XXXXXX";
-            if (!mkdtemp(tmpl)) return;
-            dir_ = tmpl;
-            fs_init(dir_.c_str(), (dir_ + "/extend").c_str());
-            const std::string name = "event" + std::to_string(key);
-            std::filesystem::create_directories(dir_ + "/opt/rom/dl");
-            std::ofstream(dir_ + "/opt/rom/dl/" + name, std::ios::binary)
-                .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-            d.files = {{std::string(spr_bank_name(65)) + std::to_string(key), "rom/dl/" + name}};
+            if (!write(d, key)) return;
             d.setting_keys[0] = key;
         }
         spr_downloads_set(d);
         if (loaded) spr_event_banks_load(false);
+    }
+    // Two events with downloaded banners for slot 0: `scheduled` the schedule's, `kept` the
+    // settings' kept list's; neither bank is loaded yet.
+    EventBanner(uint16_t scheduled, uint16_t kept) : key_(scheduled) {
+        SprDownloads d;
+        for (const uint16_t key : {scheduled, kept}) {
+            mark(d, key);
+            if (!write(d, key)) return;
+        }
+        d.schedule_keys[0] = scheduled;
+        d.setting_keys[0] = kept;
+        spr_downloads_set(d);
     }
     ~EventBanner() {
         spr_event_banks_free();
@@ -58,6 +53,34 @@ public:
     int32_t sprite() const { return spr_event_banner_id(key_); }
 
 private:
+    static void mark(SprDownloads& d, uint16_t key) {
+        SprEventInfo info;
+        info.exists = true;
+        info.downloaded_banner = true;
+        d.events[key] = info;
+    }
+    // The one-sprite bank as the downloaded file of event slot 0 for key, under the file root
+    // made on first use.
+    bool write(SprDownloads& d, uint16_t key) {
+        if (dir_.empty()) {
+            char tmpl[] = "/tmp/qvd_banner_XXXXXX";
+            if (!mkdtemp(tmpl)) return false;
+            dir_ = tmpl;
+            fs_init(dir_.c_str(), (dir_ + "/extend").c_str());
+            std::filesystem::create_directories(dir_ + "/opt/rom/dl");
+        }
+        SprWriteBank b;
+        TexsetTexture t;
+        t.levels.push_back(spr_rgba_level(4, 4, std::vector<uint32_t>(16, 0xFFFFFFFF)));
+        b.textures.push_back(t);
+        b.sprites.push_back({"banner", 0, 0, 0, 4, 4});
+        const std::vector<uint8_t> bytes = spr_write_bank(b);
+        const std::string name = "event" + std::to_string(key);
+        std::ofstream(dir_ + "/opt/rom/dl/" + name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        d.files[std::string(spr_bank_name(65)) + std::to_string(key)] = "rom/dl/" + name;
+        return true;
+    }
     uint16_t key_;
     std::string dir_;
 };

@@ -13,6 +13,7 @@
 #include "base/objhandle.h"
 #include "base/task.h"
 #include "core/frametiming.h"
+#include "field/marker.h"
 #include "render/camera/camera.h"
 #include "cmac/cmac.h"
 #include "objective/ctpt.h"
@@ -244,6 +245,34 @@ TEST_F(CmacViews, SortieViewTurnsByDragAndCoastsAfterARelease) {
         EXPECT_NEAR(w->sortie.speed, e, 1e-3f);
         EXPECT_NEAR(std::remainder(w->sortie.angles[1] - yaw, 6.2831853f), e * 0.004363323f, 1e-5f);
     }
+}
+
+// A marker chosen on the sortie screen: the view looks down on it at 45 degrees from 30 away,
+// and at its carrier raised by 1.5 while a player carries it.
+TEST_F(CmacViews, SortieViewLooksAtTheChosenMarkerOrItsCarrier) {
+    MarkerTaskWork markers;
+    marker_set_work_override(&markers);
+    marker_task_init(&markers);
+    const int32_t key = marker_set(1, {40, 2, -30}, {0, 0, 0}, 1, 2, 0, 0);
+    MarkerWork* m = marker_lookup(&markers, uint32_t(key));
+    ASSERT_NE(m, nullptr);
+    g_s.marker = key;
+    w->state = 3;
+    cmac_sortie_camera(w);
+    EXPECT_FLOAT_EQ(w->sortie.distance, 30.f);
+    EXPECT_NEAR(w->sortie.angles[0], -0.7853982f, 1e-6f);
+    EXPECT_FLOAT_EQ(w->sortie.previous[0], 40.f);
+    EXPECT_FLOAT_EQ(w->sortie.previous[1], 2.f);
+    EXPECT_FLOAT_EQ(w->sortie.previous[2], -30.f);
+    EXPECT_FLOAT_EQ(w->sortie.target[0], 40.f);
+    players.records[1].pos = {5, 0, 7};
+    m->carrier = 1;
+    cmac_sortie_camera(w);
+    EXPECT_FLOAT_EQ(w->sortie.previous[0], 5.f);
+    EXPECT_FLOAT_EQ(w->sortie.previous[1], 1.5f);
+    EXPECT_FLOAT_EQ(w->sortie.previous[2], 7.f);
+    marker_task_exit(&markers);
+    marker_set_work_override(nullptr);
 }
 
 TEST_F(CmacViews, ControlPointViewsByTheirRecordKind) {

@@ -245,6 +245,32 @@ TEST(Operator, FreePlaySetInTheMenuHoldsAcrossARestart) {
     EXPECT_NE(r.log.find("system mode 8 (game)", free_play), std::string::npos) << "a credit started without coins";
 }
 
+// NETWORK TEST's CONNECT TEST starts the network service over: the cabinet logs in to the
+// stand-in title server once more than at its start, and the page ends its checks.
+TEST(Operator, ConnectTestLogsInAgain) {
+    Program p;
+    const std::string d = p.dir() + "/";
+    Helper title(p, "nsstand");
+    ASSERT_TRUE(title.start(test_nsstand(), {"--port", "0", "--data", test_source_dir() + "/tools/nsstand/data"}));
+    ASSERT_TRUE(title.wait_for_log("listening on 127.0.0.1:", 20000)) << title.output();
+    Script s;
+    s.then(0, "wait-mode test-menu 300");   // started in test mode (-t)
+    s.taps(30, "service", 7).then(30, "test tap   # NETWORK TEST (no reader: the card test is passed by)");
+    s.then(30, "service tap").then(20, "test tap   # CONNECT TEST");
+    s.then(9000, "capture " + d + "net.ppm");
+    std::map<std::string, std::string> env = env_with(p, s);
+    env["QVD_NS_STANDIN"] = "127.0.0.1:" + digits_after(title.output(), "127.0.0.1:");
+    ASSERT_TRUE(p.start({"-t"}, env));
+    ProgramRun r = finish(p, "frame captured (" + d + "net.ppm)");
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_EQ(count_of(r.log, "the network service is the stand-in at"), 2u) << r.log;
+    EXPECT_EQ(count_of(title.output(), "nsstand: power_on"), 2u) << title.output();
+    EXPECT_TRUE(title_reads(d + "net.ppm", "NETWORK TEST"));
+    Picture pic;
+    ASSERT_TRUE(read_ppm(d + "net.ppm", &pic));
+    EXPECT_TRUE(text_legible(pic, {530, 202, 60, 20}, "... OK", kMenuText)) << "ARC.HUB AUTH after the new login";
+}
+
 // HDD DATA CLEAR with links planted in the storage: a link inside the RAM folder and a link
 // in the log folder's own place are removed as links; what they point to, outside the
 // storage root, is all still there. The page lists what it removed, folder by folder.

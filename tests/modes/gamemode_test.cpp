@@ -19,6 +19,7 @@
 #include "card/cardtask.h"
 #include "card/gamecard.h"
 #include "card/pdata.h"
+#include "attract/event_banner.h"
 #include "attract/rank_cache.h"
 #include "core/battlesetup.h"
 #include "core/gameflow.h"
@@ -30,6 +31,7 @@
 #include "fakes/default_gen_param.h"
 #include "kulib/kulib.h"
 #include "platform/serial.h"
+#include "ui2d/txt.h"
 #include "tmp_root.h"
 
 namespace {
@@ -123,6 +125,8 @@ TEST_F(GameModeTest, CreditWithoutCardRunsToGameOverAndCloses) {
     ASSERT_TRUE(run_until(GAME_LOOP));
     EXPECT_EQ(battle_setup().active, 1);
     EXPECT_EQ(battle_setup().random_values.size(), 3600u);
+    txt_select_layer(2);  // a screen of the credit left a layer tinted and current
+    txt_set_color(0xFF0000FFu);
     g.flags |= 1u << 12;  // end of credit requested during the battle
     ASSERT_TRUE(run_until(GAME_EXIT));
     EXPECT_TRUE(battle_setup().random_values.empty());  // GAME_LOOP's leave ran first
@@ -130,6 +134,22 @@ TEST_F(GameModeTest, CreditWithoutCardRunsToGameOverAndCloses) {
     EXPECT_FALSE(game_task_is_running());
     EXPECT_FALSE(screen_open("GSQT"));
     EXPECT_EQ(backup::bookkeep().credits_closed, credits_before + 1);  // the credit is booked
+    EXPECT_EQ(txt_select_layer(2), 0);  // the text layers are back to layer 0 current ...
+    EXPECT_EQ(txt_get_color(), 0xFFFFFFFFu);  // ... and their defaults
+    txt_select_layer(0);
+}
+
+// A credit shows the downloaded banners of the schedule's events, not the kept list the
+// attract pages left loaded.
+TEST_F(GameModeTest, ACreditTakesTheScheduledEventsBanners) {
+    const uint16_t scheduled = 0x3201, kept = 0x3202;
+    EventBanner banners(scheduled, kept);
+    spr_event_banks_load(false);  // as the attract leaves them
+    ASSERT_NE(spr_event_banner_id(kept), -1);
+    game_task_open();
+    ASSERT_TRUE(run_until(TUTORIAL));
+    EXPECT_NE(spr_event_banner_id(scheduled), -1);
+    EXPECT_EQ(spr_event_banner_id(kept), -1);
 }
 
 // The battle ends when the battle HUD's clock has run its end sequence (its phase 4):

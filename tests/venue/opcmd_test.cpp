@@ -27,6 +27,11 @@ TEST(VenueOpcmd, EachCommandRunsOnce) {
     refresh = false;
     nupl_opcmd_dispatch({42, 2, 0});
     EXPECT_FALSE(refresh);
+    EXPECT_EQ(nupl_opstate().exec_stat, 2);  // done
+    // Once the server has stopped a refresh is not run, and not reported as done.
+    lfs_install_operator_commands(false, nullptr);
+    nupl_opcmd_dispatch({43, 2, 0});
+    EXPECT_EQ(nupl_opstate().exec_stat, 0);
     nupl_opcmd_install(1, nullptr, nullptr);
     nupl_opcmd_install(2, nullptr, nullptr);
 }
