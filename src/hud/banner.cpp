@@ -55,8 +55,9 @@ int comp_count(int kind) {
     while (n < 4 && kKinds[kind].comps[n]) ++n;
     return n;
 }
-// Waits for its keeper: the HUD's hidden state (never hidden yet).
-bool hud_hidden() { return false; }
+// The HUD is hidden once the battle is over (HUD flag 0x100) and while the boss intro
+// hides it.
+bool hud_hidden(const BattleHudWork* w) { return (w->flags & HUD_BATTLE_OVER) || g_boss_intro; }
 // The pulse is the scene's blur effect (kind 1, the lowest of the screen effects): it takes
 // the screen only while no stronger effect is pending or playing, and its strength is
 // written every frame it runs.
@@ -306,7 +307,7 @@ void hud_solo_quit_exit(BattleHudWork*) {
 void hud_solo_quit_update(BattleHudWork* w) {
     HudBannerWork& b = g_banner;
     if (!b.solo_enabled) return;
-    const bool hidden = hud_hidden();
+    const bool hidden = hud_hidden(w);
     b.solo_hidden = hidden ? 1 : 0;
     switch (b.solo_state) {
     case 0:
