@@ -349,6 +349,7 @@ void hud_solo_quit_update(BattleHudWork* w) {
     case 3:
         hud_imports().hide_sequence_overlay();
         if (!b.solo_done && popup_is_closed(&g_solo_popup)) {
+            popup_close(&g_solo_popup);  // a closed window is released by its owner
             b.solo_done = 1;
             if (play_type() == 3 || (game_flow().flags & cflag::SOLO)) {
                 game_flow().flags |= cflag::BATTLE_QUIT;
@@ -360,6 +361,8 @@ void hud_solo_quit_update(BattleHudWork* w) {
         break;
     case 4:
         if (popup_is_closed(&g_solo_popup)) {
+            // The window waits, closed but in front, until its owner lets it go.
+            popup_close(&g_solo_popup);
             b.solo_state = 1;
             solo_button_loop(true);
         }

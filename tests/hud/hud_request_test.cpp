@@ -478,6 +478,7 @@ TEST_F(HudRequest, SoloQuitDialog) {
     pw->state = 4;
     hud_solo_quit_update(&w);
     EXPECT_EQ(b.solo_state, 1);
+    EXPECT_EQ(hud_solo_quit_popup(), nullptr) << "the closed window is let go, not left in front";
     // "Yes": play type 3 asks the game server to end, once.
     tap();
     hud_solo_quit_update(&w);
