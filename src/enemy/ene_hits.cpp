@@ -18,6 +18,7 @@
 #include "enemy/zako/zako.h"
 #include "field/marker.h"
 #include "player/player.h"
+#include "player/player_work.h"
 #include "score/score_events.h"
 
 namespace {
@@ -34,9 +35,14 @@ float damage_at(EnemyId id, int shooter, int arms_id) {
     return std::isfinite(d) ? d : 0.0f;
 }
 
-// A player's robot assembly carries no search device and no bonus seconds: the assembly
-// holds no such fields yet.
-bool search_device(int, float&) { return false; }
+// Whether a player's robot assembly carries a search device, with the seconds its
+// detections gain.
+bool search_device(int player, float& bonus) {
+    const PlayerWork* w = get_player_work(player);
+    if (!w || !w->assembly.search_device) return false;
+    bonus = w->assembly.spotting_bonus;
+    return true;
+}
 
 }  // namespace
 

@@ -55,8 +55,9 @@ int comp_count(int kind) {
     while (n < 4 && kKinds[kind].comps[n]) ++n;
     return n;
 }
-// Waits for its keeper: the HUD's hidden state (never hidden yet).
-bool hud_hidden() { return false; }
+// The HUD is hidden once the battle is over (HUD flag 0x100) and while the boss intro
+// hides it.
+bool hud_hidden(const BattleHudWork* w) { return (w->flags & HUD_BATTLE_OVER) || g_boss_intro; }
 // The pulse is the scene's blur effect (kind 1, the lowest of the screen effects): it takes
 // the screen only while no stronger effect is pending or playing, and its strength is
 // written every frame it runs.
@@ -306,7 +307,7 @@ void hud_solo_quit_exit(BattleHudWork*) {
 void hud_solo_quit_update(BattleHudWork* w) {
     HudBannerWork& b = g_banner;
     if (!b.solo_enabled) return;
-    const bool hidden = hud_hidden();
+    const bool hidden = hud_hidden(w);
     b.solo_hidden = hidden ? 1 : 0;
     switch (b.solo_state) {
     case 0:
@@ -348,6 +349,7 @@ void hud_solo_quit_update(BattleHudWork* w) {
     case 3:
         hud_imports().hide_sequence_overlay();
         if (!b.solo_done && popup_is_closed(&g_solo_popup)) {
+            popup_close(&g_solo_popup);  // a closed window is released by its owner
             b.solo_done = 1;
             if (play_type() == 3 || (game_flow().flags & cflag::SOLO)) {
                 game_flow().flags |= cflag::BATTLE_QUIT;
@@ -359,6 +361,8 @@ void hud_solo_quit_update(BattleHudWork* w) {
         break;
     case 4:
         if (popup_is_closed(&g_solo_popup)) {
+            // The window waits, closed but in front, until its owner lets it go.
+            popup_close(&g_solo_popup);
             b.solo_state = 1;
             solo_button_loop(true);
         }

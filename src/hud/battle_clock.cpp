@@ -18,6 +18,7 @@
 #include "hud/hud_battle_facts.h"
 #include "hud/hud_imports.h"
 #include "hud/hud_request.h"
+#include "hud/info_panel.h"
 #include "netform/forms.h"
 #include "objective/ctpt.h"
 #include "objective/ctpt_query.h"
@@ -56,8 +57,8 @@ bool control_point_counts(int* total, int* progress) {
 int32_t opening_cutscene() { return hud_stage_side_code(); }
 void start_opening_cutscene() { hud_imports().cutscene_start(opening_cutscene()); }
 bool opening_cutscene_playing() { return hud_imports().cutscene_scene() == opening_cutscene(); }
-// No module shows the co-op start notice yet.
-void coop_notice_request(int) {}
+// The co-op notice of the information panel: its union message of that index.
+void coop_notice_request(BattleHudWork* w, int index) { hud_set_union_message(w, index, -1); }
 
 // remain_frames before the start: the frames to the end, never above the limit.
 void remain_capped(BattleHudWork* w) {
@@ -335,7 +336,7 @@ bool hud_coop_clock(BattleHudWork* w) {
         break;
     case 1:
         if (st.sequence == 0 && st.flag_a) {
-            if (st.flag_b) coop_notice_request(2);
+            if (st.flag_b) coop_notice_request(w, 2);
             w->coop_clock_state = 2;
         }
         break;

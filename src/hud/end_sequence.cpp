@@ -14,6 +14,7 @@
 #include "hud/hud_imports.h"
 #include "hud/overlay_env.h"
 #include "hud/hud_battle_facts.h"
+#include "hud/msg_db.h"
 #include "player/player.h"
 #include "score/score.h"
 #include "score/score_rank.h"
@@ -34,8 +35,12 @@ bool first_in_roster() {
 // the sound layer's voice-off bits (0 and 3) mute the victory voice.
 int enemy_mode() { return ene_get_battle_enemy_mode(); }
 uint8_t voice_option() { return uint8_t(snd_voice_off_bits()); }
-// Waits for the message text base's kind-5 voice lines (ids 0x8A..0x8D): none to play yet.
-void play_message_voice(int32_t) {}
+// A message of the text base, its voice played exclusively (a message without a voice, or
+// one the base does not hold, plays nothing).
+void play_message_voice(int32_t id) {
+    const MsgLine* line = msgdb_find_line(uint32_t(id));
+    if (line && line->voice_id != 0xFFFFFFFFu) snd_play_voice_exclusive(int32_t(line->voice_id));
+}
 // Wait for the cut-scene task's end-of-battle scenes and the information overlay's result
 // notice: nothing started or shown yet.
 void start_end_cutscene(int, int) {}

@@ -1,6 +1,7 @@
 // The 24 player records and the services other subsystems ask of them.
 #include "player/player_system.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -500,8 +501,12 @@ bool PlayerSystem::player_set_detected(PlayerId detector, PlayerId target, int s
     PlayerWork* t = get_player_work(target);
     if (!t || slot < -1 || slot >= 20) return false;
     if (!(seconds > 0.0f)) seconds = 7.0f;
-    (void)detector;
-    const int frames = int(seconds * 60.0f);
+    // The detector's robot lengthens every detection it makes by its bonus seconds.
+    if (detector >= 0 && detector < kPlayerCount) {
+        const float bonus = records_[size_t(detector)].assembly.spotting_bonus;
+        if (std::isfinite(bonus) && bonus > 0.0f) seconds += bonus;
+    }
+    const int frames = int(std::min(seconds, 3600.0f) * 60.0f);
     for (int s = (slot < 0 ? 0 : slot); s < (slot < 0 ? 20 : slot + 1); ++s)
         if (t->detect_timer[s] < frames) t->detect_timer[s] = frames;
     return true;

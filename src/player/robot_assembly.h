@@ -98,7 +98,10 @@ struct RobotAssembly {
     float recoil_factor, bullet_speed_bonus, field_fire_cost, spread_div, range_bonus;
     float strike_visibility;
     uint8_t strike_options[3];
+    // detection: the seconds added to every detection the robot makes and to every mark it
+    // sets, and whether it carries a search device (its enemy detections are the device's)
     float spotting_bonus, mark_bonus;
+    uint8_t search_device;
     // ammunition and weapon timing (multipliers 1.0 after a reset; supply_time seconds, 0 none)
     float reload_mul, mag_mul, ammo_mul, rate_bonus, heat_time_mul, supply_time, zoom_load_mul;
     // movement

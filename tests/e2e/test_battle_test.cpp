@@ -712,3 +712,51 @@ TEST(TestBattle, ATeamBattleRunOutByTheClockShowsTheTimeOverMessage) {
     EXPECT_FALSE(r.timed_out);
     EXPECT_EQ(r.log.find("aet : layout 00020003 has no composition \"end_timeover\""), std::string::npos);
 }
+
+// The solo quit dialog does not outlast the battle: the pilot touches the quit button once it
+// shows (a minute into the battle) and leaves the question open; when the clock runs out the
+// dialog goes with the battle, and the time-over message is not hidden behind it.
+TEST(TestBattle, AQuitDialogLeftOpenClosesWhenTheClockRunsOut) {
+    const TextArtPlaced* word = end_word("end_timeover");
+    ASSERT_NE(word, nullptr);
+    Program p;
+    store_battle_time(p.storage_root(), 75);
+    // Unpaced, the battle's clock follows the frames. The quit button ("t_solo", the panel's
+    // left edge) is touched every second from 10 s after the game loop's start (it answers once
+    // it shows); captures run twice a second from then to past the battle's end.
+    ScriptCaptures shots(p, "quit");
+    std::vector<std::pair<long, std::string>> lines;
+    for (long f = 600; f <= 9000; f += 60) {
+        lines.push_back({f, std::to_string(f) + " touch 37 333"});
+        lines.push_back({f + 4, std::to_string(f + 4) + " release"});
+    }
+    std::istringstream captures(shots.lines(620, 30, 280));
+    for (std::string l; std::getline(captures, l);)
+        if (!l.empty()) lines.push_back({std::stol(l), l});
+    std::stable_sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::string script = "0 wait-mode game-loop 600\n";
+    for (const auto& l : lines) script += l.second + "\n";
+    ASSERT_TRUE(p.start({"-log14"}, {{"QVD_TEST_BATTLE", "0"}, {"QVD_TEST_UNPACED", "1"}, p.input_script(script)}));
+    ASSERT_TRUE(p.wait_for_log("change_mode(14 GAME_LOOP)", 600000)) << p.output();
+    // The question's first line where the smallest sized window (layout 0x2002C, 160 units
+    // wide and centred, its text node 8 units in from the frame's top left at y 60) prints it,
+    // in the text node's 12-pixel font.
+    const TextRegion body = {int(86 * POPUP_ART_SX), int(66 * POPUP_ART_SY), int(148 * POPUP_ART_SX), 20};
+    const TextLook look{10, 12};
+    const char* question = "演習バトルを終了しますか？";
+    Picture pic;
+    bool asked = false;
+    while (!asked && shots.next(&pic)) asked = legibility_check(pic, body, question, look).ok;
+    keep(pic, "battle_quit_question.ppm");
+    ASSERT_TRUE(asked) << "the quit question never showed: " << text_legible(pic, body, question, look).message();
+    bool over = false;
+    while (!over && shots.next(&pic)) over = label_legible(pic, *word);
+    ASSERT_TRUE(over) << "no time-over message (hidden behind the dialog?)";
+    // Its window plays out within a second of the battle's end.
+    for (int i = 0; i < 2 && shots.next(&pic); ++i) {}
+    keep(pic, "battle_quit_closed.ppm");
+    EXPECT_FALSE(legibility_check(pic, body, question, look).ok) << "the quit question outlasts the battle";
+    p.signal(SIGTERM);
+    ProgramRun r = p.wait(60000);
+    EXPECT_FALSE(r.timed_out);
+}

@@ -2,6 +2,7 @@
 // attacker (or by the master when its cabinet has left), capped, with the tally; the
 // vital's keep-alive and the half-vital barrage; the sub-core parity; the threat table
 // by table; the vital object's paced speed; the attack requests; armed markers burning it.
+#include "arms/arms.h"
 #include "ene_boss_comp_fixture.h"
 #include "support/test_markers.h"
 
@@ -140,6 +141,20 @@ TEST_F(BossDamage, ThreatTableByTable) {
         ASSERT_GT(m.threat[1], 0.0f);
         EXPECT_NEAR(m.threat[1], t.threat[1] * ene_get_param(30) / ene_get_param(28), 1e-3f);
     }
+    // The threat's arms test reads the flag word of the player's current arms state (the
+    // current slot of its arms unit); a player without a unit, or one whose slot carries
+    // another flag, is not counted.
+    ArmsUnit unit;
+    unit.in_use = 1;
+    unit.current = &unit.slots[0];
+    EXPECT_FALSE(ene_boss_player_arms_flagged(1)) << "no arms unit";
+    players.records[1].arms_unit = &unit;
+    unit.slots[0].flags = 0x20u;
+    EXPECT_FALSE(ene_boss_player_arms_flagged(1));
+    unit.slots[0].flags = 0x10u | 0x20u;
+    EXPECT_TRUE(ene_boss_player_arms_flagged(1));
+    EXPECT_FALSE(ene_boss_player_arms_flagged(2)) << "another player";
+    players.records[1].arms_unit = nullptr;
     // Damage ranks players; one far from the hit object gains half as much again.
     BossThreatTable r;
     players.records[8].pos = {0, 0, 0};

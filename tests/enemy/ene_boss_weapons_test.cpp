@@ -189,6 +189,12 @@ TEST_F(BossWeapons, LauncherChargesThenTriesEveryFrame) {
     l.charge = 100;
     EXPECT_EQ(ahead(1, true, false), 0);
     EXPECT_EQ(ahead(1, false, true), 0);
+    // A unit whose arms state reports trigger mode 1 holds its fire; the other modes do not.
+    ASSERT_NE(l.arms->current, nullptr);
+    l.arms->current->mode = 1;
+    EXPECT_EQ(ahead(3), 0);
+    l.arms->current->mode = 2;
+    EXPECT_EQ(ahead(3), 3);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "field/item_internal.h"
 #include "ene_obj_fixture.h"
 #include "score/score_events.h"
+#include "support/test_players.h"
 
 namespace {
 
@@ -132,6 +133,23 @@ TEST_F(EneHits, DetectionOfZakoAndObjects) {
     EXPECT_FALSE(ene_set_detected(with_kind(1, 9, 0, 0, 1), 0, false, 5));
     EXPECT_TRUE(ene_clear_detected(zako));
     EXPECT_FALSE(ene_is_detected(zako));
+}
+
+// A player whose robot carries a search device detects with the device: the device's
+// countdown, lengthened by the robot's bonus seconds. Another player's detection is not.
+TEST_F(EneHits, ASearchDeviceDetectsLongerOnTheDevicesCountdown) {
+    TestPlayers players;
+    RobotAssembly& a = players.records[3].assembly;
+    a.search_device = 1;
+    a.spotting_bonus = 2.5f;
+    EXPECT_TRUE(ene_set_detected(zako, 3, false, 5));
+    EXPECT_EQ(ene_find_record(zako)->detect[0], 0);
+    EXPECT_EQ(ene_find_record(zako)->detect[1], 450);
+    EXPECT_TRUE(ene_is_detected_by_device(zako));
+    EXPECT_TRUE(ene_clear_detected(zako));
+    EXPECT_TRUE(ene_set_detected(zako, 4, false, 5));
+    EXPECT_EQ(ene_find_record(zako)->detect[0], 300);
+    EXPECT_FALSE(ene_is_detected_by_device(zako));
 }
 
 // The score counts what the enemy code hands it, the units' and objects' own handles: a

@@ -478,6 +478,7 @@ TEST_F(HudRequest, SoloQuitDialog) {
     pw->state = 4;
     hud_solo_quit_update(&w);
     EXPECT_EQ(b.solo_state, 1);
+    EXPECT_EQ(hud_solo_quit_popup(), nullptr) << "the closed window is let go, not left in front";
     // "Yes": play type 3 asks the game server to end, once.
     tap();
     hud_solo_quit_update(&w);
@@ -494,6 +495,48 @@ TEST_F(HudRequest, SoloQuitDialog) {
     EXPECT_FALSE(game_flow().flags & cflag::BATTLE_END);
     hud_solo_quit_exit(&w);
     EXPECT_EQ(b.solo_region, nullptr);
+}
+
+// The quit dialog does not outlast the battle: once it is over (or while the boss intro
+// hides the HUD) an open dialog answers no, and a touch on the button opens none.
+TEST_F(HudRequest, SoloQuitDialogClosesWhenTheHudIsHidden) {
+    game_flow().play_type = 3;
+    w.phase = PHASE_RUNNING;
+    w.step_ms = 60000;
+    hud_solo_quit_init(&w);
+    HudBannerWork& b = hud_banner_work();
+    if (!b.solo_region) touch_region_create_rect(&b.solo_region, 0, 302, 74, 62, 0);
+    auto tap = [&] {
+        b.solo_region->prev_state = TOUCH_HELD_INSIDE;
+        b.solo_region->state = TOUCH_RELEASED;
+    };
+    hud_solo_quit_update(&w);  // a minute: the button
+    tap();
+    hud_solo_quit_update(&w);
+    PopupWindow* pw = hud_solo_quit_popup();
+    ASSERT_NE(pw, nullptr);
+    ASSERT_EQ(b.solo_state, 2);
+    w.flags |= HUD_BATTLE_OVER;
+    hud_solo_quit_update(&w);
+    EXPECT_EQ(b.solo_state, 4);
+    EXPECT_EQ(pw->selected, 1) << "the cursor on no";
+    EXPECT_EQ(b.solo_hidden, 1);
+    pw->state = 4;
+    hud_solo_quit_update(&w);
+    ASSERT_EQ(b.solo_state, 1);
+    tap();
+    hud_solo_quit_update(&w);
+    EXPECT_EQ(b.solo_state, 1) << "no dialog after the battle";
+    w.flags &= ~uint32_t(HUD_BATTLE_OVER);
+    hud_banner_set_boss_intro(true);
+    tap();
+    hud_solo_quit_update(&w);
+    EXPECT_EQ(b.solo_state, 1) << "none while the boss intro hides the HUD";
+    hud_banner_set_boss_intro(false);
+    tap();
+    hud_solo_quit_update(&w);
+    EXPECT_EQ(b.solo_state, 2);
+    hud_solo_quit_exit(&w);
 }
 
 // Outside play type 3 a "yes" asks the game flow to end the battle, marked as a quit.

@@ -141,6 +141,11 @@ TEST(PlayerEvents, AriseEventsOnRecords) {
     e.param = 2;
     EXPECT_TRUE(fx.p->apply_net_form_arise_event(e));
     EXPECT_EQ(fx.rec(kFoe).detect_timer[0], 120);
+    // The detecting robot's bonus seconds lengthen what it marks.
+    fx.rec(kMate).assembly.spotting_bonus = 1.5f;
+    e.param = 3;
+    EXPECT_TRUE(fx.p->apply_net_form_arise_event(e));
+    EXPECT_EQ(fx.rec(kFoe).detect_timer[0], 270);
 }
 
 TEST(PlayerEvents, AriseEvent4OnRecords) {

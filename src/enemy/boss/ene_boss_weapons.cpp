@@ -80,13 +80,13 @@ bool reloading(const ArmsUnit* u) { return u && arms_unit_slot_is_reloading(u->c
 // The arms record's group word (20 and 22 areas, 10 lobbed shells, ...).
 int category_of(const ArmsUnit* u) { return u && u->current ? get_arms_group(u->current->arms_id) : 0; }
 bool muzzle_of(const ArmsUnit* u, Mat4& out) { return u && u->current && muzzle_matrix(u->current->muzzle, out); }
-// The arms records give no turn rate, burst count or launcher grade and the units no trigger
-// mode or heat timer for the enemies: the neutral answers (the default turn rate, no burst
-// pacing, never short of grade, never held by its trigger, no heat).
+// The arms records give no turn rate, burst count, required value or grade table: the
+// neutral answers (the default turn rate, no burst pacing, never short of grade).
 float turn_rate(const ArmsUnit*) { return 0.0f; }
 int burst_count(int) { return 0; }
-bool trigger_mode1(const ArmsUnit*) { return false; }
 bool grade_short(const ArmsUnit*) { return false; }
+// The unit's arms state reports its trigger mode: the four-bit fire mode of its current slot.
+bool trigger_mode1(const ArmsUnit* u) { return u && u->current && (u->current->mode & 0xF) == 1; }
 
 void bind_muzzle(ArmsUnit* u, int block, uint32_t object, MatSourceFn node, MatSourceFn root, int count) {
     MuzzleRef mz;

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "arms/arms.h"
 #include "enemy/boss/ene_boss_citadel.h"
 #include "enemy/boss/ene_boss_walker.h"
 #include "field/item.h"
@@ -14,6 +15,7 @@
 #include "objective/aether.h"
 #include "objective/ctpt.h"
 #include "objective/plant.h"
+#include "player/player.h"
 #include "model/colworld.h"
 
 namespace {
@@ -105,8 +107,12 @@ bool ene_boss_line_blocked(const Vec3& from, const Vec3& to, uint32_t ignore) {
     return blocked;
 }
 
-// The player records keep no arms state word with that flag: no player counts for it.
-bool ene_boss_player_arms_flagged(int) { return false; }
+// The player's current arms state is the current slot of its current arms unit, whose flag
+// word is its arms record's.
+bool ene_boss_player_arms_flagged(int player) {
+    const ArmsUnit* u = player_current_arms_unit(player);
+    return u && u->current && (u->current->flags & 0x10u) != 0;
+}
 
 // An armed marker (its state 9) is the damaging kind: it burns within its armed radius at its
 // armed damage per second, which the boss takes per frame of advance (a sixtieth).
