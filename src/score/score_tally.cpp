@@ -99,6 +99,8 @@ BattleRankMove rank_move_of(const uint8_t* res, int rank, int mission) {
     m.after_fall = get_i32(res, 48);
     m.after_rise = get_i32(res, 52);
     m.rank_mission = mission;
+    log_print(LOG_SEV_NOTICE, "score: rank %d %s (%d after a rise, %d after a fall)\n", rank,
+              m.rise ? "rises" : m.fall ? "falls" : "stays", m.after_rise, m.after_fall);
     return m;
 }
 
