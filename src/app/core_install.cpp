@@ -8,7 +8,6 @@
 #include "base/imports_rows.h"
 #include "card/card_services.h"
 #include "card/backup.h"
-#include "card/bookkeep.h"
 #include "card/gamepoints.h"
 #include "card/opsetting.h"
 #include "card/pdata.h"
@@ -36,6 +35,7 @@
 #include "stgobj/stgobj.h"
 #include "ui2d/txt.h"
 #include "score/event_sched.h"
+#include "score/score.h"
 #include "score/score_tables.h"
 #include "stage/scene.h"
 #include "stage/scnenv_data.h"
@@ -139,7 +139,6 @@ void rows(ImportsRows& r) {
     r.row("defrag_day", t.defrag_day, op_setting_defrag_day);
     r.row("set_defrag_day", t.set_defrag_day, op_setting_store_defrag_day);
     r.row("backup_commit", t.backup_commit, backup_commit_records);
-    r.row("bookkeeping_count_disconnect", t.bookkeeping_count_disconnect, bookkeeping_count_disconnect);
     r.row("battle_clock_ms", t.battle_clock_ms, battle_clock_ms);
     r.row("net_leave_lobby", t.net_leave_lobby, leave_lobby);
     r.row("network_battle_blocked", t.network_battle_blocked, network_battle_blocked);
@@ -147,6 +146,7 @@ void rows(ImportsRows& r) {
     r.row("net_room_word", t.net_room_word, room_word);
     r.row("title_link_level", t.title_link_level, nupl_get_link_level);
     r.row("event_state", t.event_state, event_sched_eval_id);
+    r.row("battle_rank_move", t.battle_rank_move, score_battle_rank_move);
     r.row("net_authenticated", t.net_authenticated, ntau_is_authenticated);
     r.row("net_has_download", t.net_has_download, has_download);
     r.row("net_download_url", t.net_download_url, download_url);

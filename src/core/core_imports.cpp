@@ -55,7 +55,6 @@ CoreImports make_defaults() {
     t.defrag_day = day_get;
     t.set_defrag_day = day_set;
     t.backup_commit = nothing;
-    t.bookkeeping_count_disconnect = nothing;
     t.battle_clock_ms = zero32;
     t.net_leave_lobby = leave_none;
     t.network_battle_blocked = no;
@@ -63,6 +62,7 @@ CoreImports make_defaults() {
     t.net_room_word = zero32;
     t.title_link_level = one;
     t.event_state = no_event_state;
+    t.battle_rank_move = [](BattleRankMove*) { return false; };
     t.net_authenticated = no;
     t.net_has_download = no;
     t.net_download_url = empty_text;

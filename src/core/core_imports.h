@@ -1,7 +1,7 @@
 // The application core's imports. The core sits below the services and the engine, so
 // these are a lower layer reaching higher ones: the render thread, the owners of the general
-// parameters' tuning entries, the card module's player data, operator settings, backup and
-// bookkeeping, the network session and the title-server link, the network service's
+// parameters' tuning entries, the card module's player data, operator settings and backup,
+// the score's rank move of a tallied battle, the network session and the title-server link, the network service's
 // authentication and download instruction, the text printer, the
 // screen capture's mode, the render thread and its pack-buffer reads for the exposure gain, the
 // battle's object accessors for the one part matrix the engine asks, customise's robot loads for the battle, the stage's
@@ -16,6 +16,8 @@
 #include <cstdint>
 
 #include "base/mat.h"
+
+struct BattleRankMove;
 
 struct CoreImports {
     // Frame timing: the microsecond clock (a test replaces it), the render thread.
@@ -53,14 +55,12 @@ struct CoreImports {
     // the stage sets and the stage objects ask too, through `game_own_team` (core/gameflow.h).
     int (*own_team)();
 
-    // Operator settings, backup and bookkeeping: the start-up mode byte (1, 2: the venue's
-    // server), the defragment day (byte 33 of the system block), the backup commit, the
-    // bookkeeping's disconnect count.
+    // Operator settings and backup: the start-up mode byte (1, 2: the venue's server), the
+    // defragment day (byte 33 of the system block), the backup commit.
     int (*cabinet_role)();
     int (*defrag_day)();
     void (*set_defrag_day)(int value);
     void (*backup_commit)();
-    void (*bookkeeping_count_disconnect)();
 
     // Network session and title server.
     int32_t (*battle_clock_ms)();
@@ -72,6 +72,9 @@ struct CoreImports {
     // The event schedule's state bits of an event of the general parameters (0x02 running,
     // 0x10 / 0x20 before or after today's opening hours; 0 unknown).
     uint32_t (*event_state)(uint16_t id);
+    // The rank move of the battle just tallied (the score's record of this cabinet's pilot,
+    // core/gameflow.h); false when no tally of this battle holds one.
+    bool (*battle_rank_move)(BattleRankMove* out);
 
     // Network service: authenticated, a download instruction held, its file address, the
     // authentication client failed to start, the server time, authentication enabled, the

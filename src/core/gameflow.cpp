@@ -28,18 +28,35 @@ bool no_veto() {
 }
 int pilot_rank() { return core_imports().pilot_rank(); }
 
-// What no subsystem keeps yet answers as a play without it: no rematch byte on the card,
-// no network battle to abandon, no store-event window, and none of the scoring's after-
-// battle conditions (no event restriction, no rank rise, nothing pending); the ranks stay
-// as the card has them.
+// What no subsystem keeps yet answers as a play without it: no rematch byte on the card
+// (so the local player is never reset for it), no event restriction bits.
 bool rematch_byte_take() { return false; }
 void reset_local_player() {}
-bool net_abandon_battle() { return false; }
-bool store_event_window() { return false; }
 int event_restriction_bits() { return 0; }
 // The schedule's state of the event played (the co-operative event's too).
 int evaluated_event_entry() { return int(core_imports().event_state(g_flow.event_code)); }
-bool rank_rise() { return false; }
+// The stats block's mission row (608), its flag byte (0; bit 7: no class-check mission is
+// given) and the Aether battle kinds' levels (682 kind 5, 692 kind 6).
+constexpr int kStatsFlags = 0, kStatsMission = 608, kStatsLevelKind5 = 682, kStatsLevelKind6 = 692;
+int stats_u8(int offset) { return core_imports().stats_byte(offset) & 0xFF; }
+BattleRankMove rank_move() {
+    BattleRankMove m;
+    if (!core_imports().battle_rank_move(&m)) m = BattleRankMove{};
+    return m;
+}
+// The rank after the battle's move: the new rank after a rise or a fall, else `rank`.
+int moved_rank(int rank) {
+    const BattleRankMove m = rank_move();
+    return m.rise ? m.after_rise : m.fall ? m.after_fall : rank;
+}
+// The rank rose and its rise brings a class-check mission the card does not hold yet (the
+// results then offer the mission).
+bool rank_rise() {
+    const BattleRankMove m = rank_move();
+    if (!m.rise || m.after_rise <= m.rank) return false;
+    if (stats_u8(kStatsFlags) & 0x80) return false;
+    return m.rank_mission != 0 && m.rank_mission != stats_u8(kStatsMission);
+}
 // The co-operative threshold is the pilot's grade band (the sum of the card's five grades:
 // up to 14 band 0, 15..21 band 1, 22 and above band 2); a difficulty under it is below.
 int coop_threshold() {
@@ -62,9 +79,12 @@ bool winner_differs_from_team() {
     const int team = game_own_team();
     return team >= 0 && int(battle_setup().game_result.winner) != team;
 }
+// No record keeps a pending result or its counter: nothing is pending.
 bool pending_result_counter() { return false; }
-int event_rank() { return 0; }
-int pilot_rank_updated() { return -1; }  // -1: the pilot rank as it is
+// The Aether event's level of the card, moved by the battle.
+int event_rank() {
+    return moved_rank(stats_u8(rule().battle_kind == kBattleKindSolo ? kStatsLevelKind5 : kStatsLevelKind6));
+}
 bool has_card() { return (g_flow.flags & cflag::HAS_CARD) != 0; }
 
 // The game's local time of day: the network service's clock while it has one, as every
@@ -166,12 +186,6 @@ void leave_session_if_joined() {
         g_flow.flags &= ~cflag::SESSION_JOINED;
         core_imports().net_leave_lobby(0, 0);
     }
-}
-
-bool game_abort_network_battle() {
-    if (!net_abandon_battle()) return false;
-    core_imports().bookkeeping_count_disconnect();
-    return true;
 }
 
 // The entry record, field by field, little-endian: the fields the network code reads,
@@ -276,8 +290,6 @@ bool battle_time_is_up() {
     return now >= g_flow.battle_end_time;
 }
 
-bool is_store_event_window() { return store_event_window(); }
-
 uint16_t event_play_code() { return is_event_play() ? g_flow.event_code : 0; }
 int32_t event_team_of_play() { return g_flow.play_type == 6 ? g_flow.event_team : -1; }
 uint16_t coop_event_code() { return is_play_type_7_sub_2() ? g_flow.event_code : 0; }
@@ -373,9 +385,7 @@ int pick_after_battle_notice() {
             }
             bool plain = !is_coop_battle() && !event && g_flow.play_type != 5 && g_flow.play_type != 4;
             if (!plain) return false;
-            int r = pilot_rank_updated();
-            if (r < 0) r = pilot_rank();
-            return !rule_accepts_rank(r);
+            return !rule_accepts_rank(moved_rank(pilot_rank()));
         }
         case 11: return res.flag0 && res.flag1;
         case 12: return res.flag0 != 0;

@@ -135,7 +135,6 @@ void set_battle_end_flags(int arg);
 bool set_rematch_offered(bool on);
 void set_master_state(int32_t value);
 void leave_session_if_joined();
-bool game_abort_network_battle();
 void fill_entry_record(uint8_t* out);
 void get_entry_record(uint8_t* out);
 
@@ -161,7 +160,6 @@ bool rule_stage_is_listed(int index);
 bool rule_has_cp_conquest_damage(int index);
 bool is_pending_stage_current();
 bool battle_time_is_up();
-bool is_store_event_window();
 
 uint16_t event_play_code();
 int32_t event_team_of_play();
@@ -180,6 +178,15 @@ bool stage_set_any_enabled(int set);
 float rule_ratio_a();
 float rule_ratio_b();
 float rule_ratio_c();
+// The pilot's rank move of the battle just tallied, as the score's record of this cabinet's
+// pilot holds it: the rank the result started from (the class, or the battle kind's level in
+// an Aether event), whether it rose or fell, the rank after a rise and after a fall, and the
+// class-check mission the score table names for that rank (0 none).
+struct BattleRankMove {
+    bool rise = false, fall = false;
+    int32_t rank = 0, after_rise = 0, after_fall = 0;
+    int32_t rank_mission = 0;
+};
 int pick_after_battle_notice();
 
 // What the network session asks of the game-mode control. No game mode keeps an event

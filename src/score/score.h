@@ -8,6 +8,8 @@
 
 #include "score/score_record.h"
 
+struct BattleRankMove;  // core/gameflow.h
+
 // ---- task and records ----
 void score_tables_reset();
 bool score_task_create();
@@ -119,6 +121,10 @@ bool score_copy_result_block(uint8_t out[392]);
 bool score_copy_player_result(int player, uint8_t out[292]);
 bool score_copy_missions(MissionCondition out[3], int32_t* points);
 bool score_copy_rewards(uint8_t out[84]);
+// The rank move of this cabinet's pilot in the battle the last tally settled (a class result,
+// or the level of an Aether event); false when that tally was of another battle, or its
+// result moves no rank (an event or co-operative result).
+bool score_battle_rank_move(BattleRankMove* out);
 int score_get_handicap_counted(int player);
 // The misconduct warnings counted against the player in this battle, and whether the
 // battle stopped its rating for misconduct (the severe mark); 0 for a refused id.

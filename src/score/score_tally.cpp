@@ -31,6 +31,8 @@ struct TallyState {
     uint32_t battle_id = 0;
     bool result = false;
     int store_failures = 0;
+    bool has_move = false;  // the result block is a class or an Aether level result
+    BattleRankMove move;
 };
 TallyState g_tally;
 uint8_t g_report[kBattleReportBytes];
@@ -87,6 +89,21 @@ void write_tm(uint8_t* p, int o, const int32_t tm9[9]) {
 
 int16_t coeff(int i) { return get_i16(gen_param_get(nullptr), 1664 + 2 * i); }
 
+// The rank move a class or Aether level result holds: rise and fall at 44 and 45, the rank
+// after a fall and after a rise at 48 and 52; `rank` is the one the result started from.
+BattleRankMove rank_move_of(const uint8_t* res, int rank, int mission) {
+    BattleRankMove m;
+    m.rise = res[44] != 0;
+    m.fall = res[45] != 0;
+    m.rank = rank;
+    m.after_fall = get_i32(res, 48);
+    m.after_rise = get_i32(res, 52);
+    m.rank_mission = mission;
+    log_print(LOG_SEV_NOTICE, "score: rank %d %s (%d after a rise, %d after a fall)\n", rank,
+              m.rise ? "rises" : m.fall ? "falls" : "stays", m.after_rise, m.after_fall);
+    return m;
+}
+
 }  // namespace
 
 void score_tally_reset() { g_tally = TallyState(); }
@@ -99,6 +116,12 @@ bool score_take_battle_report(uint8_t out[kBattleReportBytes]) {
     return true;
 }
 void score_clear_battle_report() { std::memset(g_report, 0, sizeof g_report); }
+
+bool score_battle_rank_move(BattleRankMove* out) {
+    if (!g_tally.done || !g_tally.has_move || g_tally.battle_id != score_env().battle_id) return false;
+    if (out) *out = g_tally.move;
+    return true;
+}
 
 bool score_end_tally() {
     ScoreWork* w = score_work();
@@ -180,15 +203,25 @@ bool score_end_tally() {
     const int trend = (ranked && !bit(ff, 8)) ? (won ? 1 : -1) : 0;
     // 8: results.
     r.kind_awards = won ? kind_awards_of(r, own) : 0;
+    g_tally.has_move = false;
     if (event) {
         if (k5) score_result_kind5(&r);
         else if (k6) score_result_kind6(&r);
         else score_result_event(&r);
+        if (k5 || k6) {
+            PlayerStats st;
+            pdata_get_stats(st);
+            g_tally.move = rank_move_of(r.result, st.b[k5 ? 682 : 692], 0);
+            g_tally.has_move = true;
+        }
     } else if (coop) {
         score_result_coop(&r);
     } else {
         score_result_normal(&r);
         score_event_result_points(&r);
+        const int cls = std::clamp(get_player_class(own), 0, kClassCount - 1);
+        g_tally.move = rank_move_of(r.result, cls, class_row(cls).mission_row);
+        g_tally.has_move = true;
     }
     score_result_reward_points(&r);
     // 9: mission conditions and the pre-drawn rewards.

@@ -226,6 +226,66 @@ TEST_F(GameFlowTest, AfterBattleNoticeOfACoopEventByLevelAndThreshold) {
     row[12] = saved[0], row[13] = saved[1];
 }
 
+// The battle's rank move (the score's tally of this cabinet's pilot): a rise that brings a
+// class-check mission the card does not hold offers the mission (4); a move, or the Aether
+// event's level move, that takes the pilot out of the room's ranks ends the room (10).
+TEST_F(GameFlowTest, AfterBattleNoticeOfTheBattlesRankMove) {
+    static BattleRankMove move;
+    static bool tallied = false;
+    static int flags = 0, mission = 0;
+    core_imports().battle_rank_move = [](BattleRankMove* out) {
+        *out = move;
+        return tallied;
+    };
+    core_imports().pilot_rank = [] { return 5; };
+    // The Aether levels: 3 in the solo battle (682), 2 in the team battle (692).
+    core_imports().stats_byte = [](int ofs) { return ofs == 0 ? flags : ofs == 608 ? mission : ofs == 682 ? 3 : ofs == 692 ? 2 : 0; };
+    core_imports().event_state = [](uint16_t) { return uint32_t(0x02); };
+    core_imports().title_link_level = [] { return 1; };
+    const BattleRankMove kRise{true, false, 5, 6, 4, 12}, kFall{false, true, 5, 6, 4, 12};
+    const BattleRankMove kLevelRise{true, false, 3, 4, 2, 0};
+    const struct {
+        const char* what;
+        int play_type, battle_kind;
+        BattleRankMove move;
+        bool tallied;
+        int flags, mission, rank_min, rank_max;
+        int kind;
+    } kCases[] = {
+        {"a rise that brings mission 12", 1, 0, kRise, true, 0, 0, 0, 45, 4},
+        {"the card holds mission 12 already", 1, 0, kRise, true, 0, 12, 0, 45, 0},
+        {"the card's bit 7: no mission given", 1, 0, kRise, true, 0x80, 0, 0, 45, 0},
+        {"the rank's row names no mission", 1, 0, BattleRankMove{true, false, 5, 6, 4, 0}, true, 0, 0, 0, 45, 0},
+        {"a rise at the top rank moves nothing", 1, 0, BattleRankMove{true, false, 5, 5, 4, 12}, true, 0, 0, 0, 45, 0},
+        {"no tally of this battle", 1, 0, kRise, false, 0, 0, 0, 45, 0},
+        {"the rise leaves the room's ranks", 1, 0, kRise, true, 0, 0, 5, 5, 10},
+        {"the fall leaves the room's ranks", 1, 0, kFall, true, 0, 0, 5, 5, 10},
+        {"no move keeps the pilot in the room", 1, 0, BattleRankMove{false, false, 5, 6, 4, 12}, true, 0, 0, 5, 5, 0},
+        {"an in-store battle keeps no room", 4, 0, kFall, true, 0, 0, 5, 5, 0},
+        {"the Aether event's level rises out of the room", 6, kBattleKindSolo, kLevelRise, true, 0, 0, 0, 3, 10},
+        {"the Aether event's level rises inside the room", 6, kBattleKindSolo, kLevelRise, true, 0, 0, 0, 4, 0},
+        {"the team Aether event's level stays out of the room", 6, kBattleKindTeamAether, BattleRankMove{}, true, 0, 0, 3, 3, 10},
+    };
+    for (const auto& k : kCases) {
+        game_flow_reset();
+        GameFlowState& g = game_flow();
+        GameRuleRecord& r = battle_setup().rule;
+        r.flags = 0;
+        r.rank_min = uint8_t(k.rank_min);
+        r.rank_max = uint8_t(k.rank_max);
+        g.play_type = k.play_type;
+        if (k.play_type == 6) {
+            g.event_code = 0x0011;
+            r.battle_kind = uint8_t(k.battle_kind);
+        }
+        move = k.move;
+        tallied = k.tallied;
+        flags = k.flags;
+        mission = k.mission;
+        EXPECT_EQ(pick_after_battle_notice(), k.kind) << k.what;
+    }
+}
+
 TEST_F(GameFlowTest, CreditFlagsAndSmallSetters) {
     GameFlowState& g = game_flow();
     set_credit_flags_from_player();  // rank 0 without a card

@@ -24,6 +24,12 @@
 namespace {
 
 constexpr size_t kCardKind5Level = 1682;  // the card's kind-5 level byte; its points follow
+constexpr size_t kEventCardClass = 1609;       // the pilot's class byte
+// The stand-in's Aether scramble event (category 3 on the solo aether battle) and the
+// highest levels its attend answer gives (0 and 3 the edges).
+const std::vector<std::string> kKind5Event = {"--event-kind", "3", "--event-battle-kind", "5"};
+constexpr const char* kScrambleRanks = "max_scrm_rank=3\nmax_team_scrm_rank=3\n";
+constexpr const char* kEventCardInfo = "card_status=1\norvix_guid=77\nsecurity_code=0472\n";
 
 // The stand-in's solo event of category `kind` (its id kind << 12 | 0x21) played once from the
 // mode select: recorded in the event row (row 2) and in the card's record of the event (its
@@ -36,18 +42,11 @@ constexpr size_t kCardKind5Level = 1682;  // the card's kind-5 level byte; its p
 void play_event_credit(int kind, const std::string& cabinet, uint32_t card_id, int battle_kind = 0, int kind5_level = 1) {
     Program p;
     const std::string d = p.dir();
-    ASSERT_TRUE(write_class5_card(d + "/pilot.card", card_id));
-    if (battle_kind == 5) {
-        CardFile f;
-        CardRecord rec;
-        ASSERT_TRUE(card_file_load(f, d + "/pilot.card"));
-        ASSERT_TRUE(card_block_status(f.blocks[0], &rec) & cardstat::VALID);
-        rec.b[kCardKind5Level] = uint8_t(kind5_level);
-        rec.b[kCardKind5Level + 1] = 90;
-        card_seal(rec, true, true);
-        card_image_build(rec, f.blocks[0]);
-        ASSERT_TRUE(card_file_save(f, d + "/pilot.card"));
-    }
+    if (battle_kind == 5)
+        ASSERT_TRUE(write_card_with(d + "/pilot.card", card_id,
+                                    {{kEventCardClass, 5}, {kCardKind5Level, uint8_t(kind5_level)}, {kCardKind5Level + 1, 90}}));
+    else
+        ASSERT_TRUE(write_class5_card(d + "/pilot.card", card_id));
     const int id = kind << 12 | 0x0021;
     char code[16];
     std::snprintf(code, sizeof code, "%04x", unsigned(id));
@@ -61,10 +60,7 @@ void play_event_credit(int kind, const std::string& cabinet, uint32_t card_id, i
         ASSERT_NE(at, std::string::npos);
         script.insert(at + results.size(), "1351 capture " + d + "/record1.ppm\n");
     }
-    const CountedRun c = run_counted_credits(p, cabinet, "card_status=1\norvix_guid=77\nsecurity_code=0472\n",
-                                             script, 1, title,
-                                             // the aether battles' highest ranks (0 and 3 the edges)
-                                             battle_kind ? "max_scrm_rank=3\nmax_team_scrm_rank=3\n" : "");
+    const CountedRun c = run_counted_credits(p, cabinet, kEventCardInfo, script, 1, title, battle_kind ? kScrambleRanks : "");
     const ProgramRun& r = c.run;
     ASSERT_FALSE(r.timed_out);
     for (const std::string& line : missing_art_lines(r.log)) ADD_FAILURE() << line;
@@ -186,6 +182,28 @@ TEST(StandInEventCredit, SoakAnEventOfCategoryThreeIsACountedPlay) {
 TEST(StandInEventCredit, SoakAScrambleOnTheSoloAetherBattleMovesTheKindFiveRank) {
     if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";
     play_event_credit(3, "-p132", 2016, 5);
+}
+
+// A pilot at level 0 of the solo aether battle with the level's full points: the battle raises
+// the level to 1, and the stand-in matching server's rooms admit rank 0 only (its match
+// result's rank bounds are 0..0), so the rise takes the pilot out of the room: the results say
+// the room does not go on (no rematch offered), and the card keeps the new level.
+TEST(StandInEventCredit, SoakAnAetherLevelRiseOutOfTheRoomsRanksEndsTheRoom) {
+    if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";
+    Program p;
+    const std::string d = p.dir();
+    ASSERT_TRUE(write_card_with(d + "/pilot.card", 2019, {{kEventCardClass, 5}, {kCardKind5Level, 0}, {kCardKind5Level + 1, 100}}));
+    const CountedRun c =
+        run_counted_credits(p, "-p134", kEventCardInfo, counted_credit_script(d, 0, "1", 4), 1, kKind5Event, kScrambleRanks);
+    const ProgramRun& r = c.run;
+    ASSERT_FALSE(r.timed_out);
+    EXPECT_TRUE(in_order(r.log, {"mode select: entry 4 chosen (play type 6, event 0x3021)", "game::change_mode(18 RESULT)",
+                                 "score: rank 0 rises (1 after a rise",
+                                 "rslt: the battle's follow-up kind 10 (the room does not go on)",
+                                 "game::change_mode(7 SELECT)"}))
+        << r.log;
+    EXPECT_EQ(card_field_int(c.before, "scrm_counts[6]"), 0);
+    EXPECT_EQ(card_field_int(c.after, "scrm_counts[6]"), 1) << "the card keeps the level the battle raised";
 }
 
 // The scramble event played as the team aether battle (battle kind 6): the same event row,

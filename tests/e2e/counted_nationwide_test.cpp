@@ -64,20 +64,9 @@ TEST(NationwideCredit, SoakTheNationwideEntryOfACardCredit) {
     Helper title{p, "nsstand"};
     CardReaderTool reader{p};
     const std::string d = p.dir(), card = d + "/pilot.card";
-    ASSERT_TRUE(write_registered_card(card, 2011, "DEMO PILOT", true));
-    {
-        // A pilot of class 5: a rank-zero pilot's nationwide battle would be the beginners'
-        // battle, which is counted but not recorded (and offered the tutorial first).
-        CardFile f;
-        CardRecord rec;
-        ASSERT_TRUE(card_file_load(f, card));
-        ASSERT_TRUE(card_block_status(f.blocks[0], &rec) & cardstat::VALID);
-        rec.b[kCardClass] = 5;
-        rec.b[kCardKnifeKills] = 35;
-        card_seal(rec, true, true);
-        card_image_build(rec, f.blocks[0]);
-        ASSERT_TRUE(card_file_save(f, card));
-    }
+    // A pilot of class 5: a rank-zero pilot's nationwide battle would be the beginners'
+    // battle, which is counted but not recorded (and offered the tutorial first).
+    ASSERT_TRUE(write_card_with(card, 2011, {{kCardClass, 5}, {kCardKnifeKills, 35}}));
     ASSERT_TRUE(servers.start(test_gnstand(), {"--match-port", "0", "--ping-port", "0", "--dist-port", "0", "--group", "1",
                                             "--echo-room", "1", "--lobby-attr", "42"}));
     ASSERT_TRUE(servers.wait_for_log("listening match=", 20000)) << servers.output();

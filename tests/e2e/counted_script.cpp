@@ -40,16 +40,18 @@ std::string shifted(const std::string& script, long base) {
 }
 }  // namespace
 
-bool write_class5_card(const std::string& card, uint32_t id) {
+bool write_card_with(const std::string& card, uint32_t id, std::initializer_list<std::pair<size_t, uint8_t>> bytes) {
     if (!write_registered_card(card, id, "DEMO PILOT", true)) return false;
     CardFile f;
     CardRecord rec;
     if (!card_file_load(f, card) || !(card_block_status(f.blocks[0], &rec) & cardstat::VALID)) return false;
-    rec.b[kCardClass] = 5;
+    for (const auto& [offset, value] : bytes) rec.b[offset] = value;
     card_seal(rec, true, true);
     card_image_build(rec, f.blocks[0]);
     return card_file_save(f, card);
 }
+
+bool write_class5_card(const std::string& card, uint32_t id) { return write_card_with(card, id, {{kCardClass, 5}}); }
 
 std::string request_field(const std::string& text, const std::string& key) {
     size_t at = text.find(key);

@@ -3,12 +3,16 @@
 // run of such credits with the card decoded before and after.
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "card/carddump.h"
 #include "e2e/program.h"
 
+// A registered card (with a robot) whose record holds the given bytes (offset, value).
+bool write_card_with(const std::string& card, uint32_t id, std::initializer_list<std::pair<size_t, uint8_t>> bytes);
 // A registered card of a class-5 pilot (a rank-zero pilot's network battle would be the
 // beginners' battle, offered the tutorial first).
 bool write_class5_card(const std::string& card, uint32_t id);

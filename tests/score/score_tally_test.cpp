@@ -6,9 +6,12 @@
 
 #include "card/pdata.h"
 #include "core/gameflow.h"
+#include "core/gamerule.h"
+#include "core/genparam.h"
 #include "support/test_card.h"
 #include "score/score_bytes.h"
 #include "score/score_results.h"
+#include "score/score_tables.h"
 #include "score/score_tally.h"
 #include "score_fixture.h"
 
@@ -107,6 +110,47 @@ TEST_F(TallyTest, RefusedStoreIsReportedOnlyForACardCredit) {
     card.loaded = false;
     EXPECT_TRUE(score_end_tally());
     EXPECT_EQ(score_tally_store_failures(), 0);
+}
+
+// The battle's rank move as the game flow reads it once the tally is done: a won battle at the
+// top of the class's points rises to the next class, with the mission the class's row names;
+// an Aether event moves the battle kind's level; an event's other results move no rank, and a
+// battle not tallied yet has no move.
+TEST_F(TallyTest, TheTallysRankMove) {
+    players.records[0].rank = 15;
+    put_i32(card.pd.stats.b, 8, class_row(15).max_points);
+    battle(0, 0, true);
+    ASSERT_TRUE(score_end_tally());
+    BattleRankMove m;
+    ASSERT_TRUE(score_battle_rank_move(&m));
+    EXPECT_TRUE(m.rise);
+    EXPECT_FALSE(m.fall);
+    EXPECT_EQ(m.rank, 15);
+    EXPECT_EQ(m.after_rise, 16);
+    EXPECT_EQ(m.after_fall, 14);
+    EXPECT_EQ(m.rank_mission, class_row(15).mission_row);
+    score_env().battle_id += 1;
+    EXPECT_FALSE(score_battle_rank_move(&m)) << "the next battle is not tallied yet";
+
+    score_task_init();
+    card.pd.stats.b[682] = 3;
+    uint8_t& highest = gen_param_live()[92];  // the highest kind-5 level
+    const uint8_t saved = highest;
+    highest = 9;
+    battle(kBattleKindSolo, 0, true);
+    score_work()->event_code = 0x0011;
+    ASSERT_TRUE(score_end_tally());
+    highest = saved;
+    ASSERT_TRUE(score_battle_rank_move(&m));
+    EXPECT_EQ(m.rank, 3);
+    EXPECT_EQ(m.after_rise, 4);
+    EXPECT_EQ(m.after_fall, 2);
+
+    score_task_init();
+    battle(0, 0, true);
+    score_work()->event_code = 0x0011;
+    ASSERT_TRUE(score_end_tally());
+    EXPECT_FALSE(score_battle_rank_move(&m)) << "an event's points move no rank";
 }
 
 TEST_F(TallyTest, ReportAndRewardValue) {
