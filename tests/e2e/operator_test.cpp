@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include "support/test_paths.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -246,7 +247,10 @@ TEST(Operator, FreePlaySetInTheMenuHoldsAcrossARestart) {
 }
 
 // NETWORK TEST's CONNECT TEST starts the network service over: the cabinet logs in to the
-// stand-in title server once more than at its start, and the page ends its checks.
+// stand-in title server once more than at its start, and the page ends its checks. The new
+// login runs on the wall clock and the page on frames, so pictures are asked for until the
+// AUTH row has its answer (a busy machine gives the unpaced frames a long lead); only a
+// watchdog bounds the wait.
 TEST(Operator, ConnectTestLogsInAgain) {
     Program p;
     const std::string d = p.dir() + "/";
@@ -257,18 +261,22 @@ TEST(Operator, ConnectTestLogsInAgain) {
     s.then(0, "wait-mode test-menu 300");   // started in test mode (-t)
     s.taps(30, "service", 7).then(30, "test tap   # NETWORK TEST (no reader: the card test is passed by)");
     s.then(30, "service tap").then(20, "test tap   # CONNECT TEST");
-    s.then(9000, "capture " + d + "net.ppm");
     std::map<std::string, std::string> env = env_with(p, s);
     env["QVD_NS_STANDIN"] = "127.0.0.1:" + digits_after(title.output(), "127.0.0.1:");
+    env["QVD_TEST_CAPTURE"] = d + "net.ppm";
+    env["QVD_MAX_FRAMES"] = "3000000";  // the test ends the run
     ASSERT_TRUE(p.start({"-t"}, env));
-    ProgramRun r = finish(p, "frame captured (" + d + "net.ppm)");
+    Picture pic;
+    bool answered = false;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(300);
+    while (!answered && std::chrono::steady_clock::now() < end && p.capture(d + "net.ppm", &pic))
+        answered = title_reads(d + "net.ppm", "NETWORK TEST") && text_legible(pic, {530, 202, 60, 20}, "... OK", kMenuText);
+    p.signal(SIGTERM);
+    ProgramRun r = p.wait(60000);
     ASSERT_FALSE(r.timed_out);
+    EXPECT_TRUE(answered) << "ARC.HUB AUTH never read OK after the new login\n" << r.log;
     EXPECT_EQ(count_of(r.log, "the network service is the stand-in at"), 2u) << r.log;
     EXPECT_EQ(count_of(title.output(), "nsstand: power_on"), 2u) << title.output();
-    EXPECT_TRUE(title_reads(d + "net.ppm", "NETWORK TEST"));
-    Picture pic;
-    ASSERT_TRUE(read_ppm(d + "net.ppm", &pic));
-    EXPECT_TRUE(text_legible(pic, {530, 202, 60, 20}, "... OK", kMenuText)) << "ARC.HUB AUTH after the new login";
 }
 
 // HDD DATA CLEAR with links planted in the storage: a link inside the RAM folder and a link
