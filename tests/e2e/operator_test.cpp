@@ -266,6 +266,8 @@ TEST(Operator, ConnectTestLogsInAgain) {
     env["QVD_TEST_CAPTURE"] = d + "net.ppm";
     env["QVD_MAX_FRAMES"] = "3000000";  // the test ends the run
     ASSERT_TRUE(p.start({"-t"}, env));
+    // A capture's signal before the window's handler is in would end the program.
+    ASSERT_TRUE(p.wait_for_log("qvd: main loop running", 120000)) << p.output();
     Picture pic;
     bool answered = false;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(300);
