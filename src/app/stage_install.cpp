@@ -19,7 +19,6 @@
 #include "field/item.h"
 #include "field/machine.h"
 #include "gamenet/net_session.h"
-#include "movectrl/robmove.h"
 #include "netform/forms.h"
 #include "objective/ctpt.h"
 #include "objective/ctpt_model.h"
@@ -50,22 +49,6 @@ bool battle_scene_clock(uint32_t* now, uint32_t* start, int32_t* limit) {
 }
 
 bool plant_repair_frame(int32_t key, int player, float strength) { return plant_repair(key, player, strength, false); }
-
-// The burning markers as damage zones, on their deployer's account; only a deployer
-// simulated here deals the damage, so each burn is applied once in the network.
-int burning_markers(StgZone* out, int max) {
-    MarkerArmedArea a[64];
-    const int n = out ? std::clamp(marker_armed_areas(a, std::clamp(max, 0, 64)), 0, 64) : 0;
-    for (int i = 0; i < n; ++i) {
-        const int p = a[i].deployer;
-        out[i].pos = a[i].pos;
-        out[i].radius = a[i].radius;
-        out[i].value = a[i].damage;
-        out[i].owner = uint32_t(p);
-        out[i].local = p >= 0 && p < 24 && is_player_controlled_here(PlayerId(p));
-    }
-    return n;
-}
 
 // The port effect drives the vents by the object's level; touched lights the light node.
 uint32_t port_effect_spawn(uint32_t instance, const Vec3& pos, float, int mode) {
@@ -215,7 +198,6 @@ void rows(ImportsRows& r) {
     r.row("player_leave", t.player_leave, plant_send_deactivate);
     r.row("marker_team", t.marker_team, marker_get_team);
     r.row("repair", t.repair, plant_repair_frame);
-    r.row("damage_zones", t.damage_zones, burning_markers);
     r.row("port_effect_spawn", t.port_effect_spawn, port_effect_spawn);
     r.row("port_effect_set", t.port_effect_set, port_effect_set);
     r.row("damage_effect", t.damage_effect, efc_damage_report_by_key);
@@ -234,7 +216,6 @@ void rows(ImportsRows& r) {
     r.neutral_row("turrets_held", t.turrets_held, stage_objects_turrets_held);
     r.row("point_team", t.point_team, stage_objects_point_team);
     r.row("marker_create", t.marker_create, stage_objects_marker_create);
-    r.row("throw_step", t.throw_step, robmove_throw_step);
     r.row("send_master", t.send_master, stage_objects_send_master);
     r.row("side_team", t.side_team, stage_objects_side_team);
     r.row("markers", t.markers, stage_objects_markers);

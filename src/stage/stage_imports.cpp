@@ -29,7 +29,6 @@ bool no_decoration(const Vec3&, float*) { return true; }
 bool not_announced(int32_t, int) { return false; }
 int no_marker_team(uint32_t) { return -1; }
 bool not_repaired(int32_t, int, float) { return false; }
-int no_zones(StgZone*, int) { return 0; }
 uint32_t no_port_effect(uint32_t, const Vec3&, float, int) { return 0; }
 void port_effect_left(uint32_t, int, bool, bool) {}
 void no_damage_effect(int32_t, uint32_t, int, float, uint32_t) {}
@@ -48,11 +47,6 @@ void nobody_told(int) {}
 bool turrets_free() { return false; }
 int no_point_team(int) { return -1; }
 int no_marker(int, const Vec3&, const Vec3&, float, float, bool, float) { return -1; }
-// Without the robots' movement a thrown robot falls out of every reach at once.
-void throw_falls(Vec3* pos, Vec3* vel, bool) {
-    pos->y -= 1.0e4f;
-    *vel = Vec3{0, 0, 0};
-}
 void master_not_sent(uint16_t) {}
 int no_side(const Vec3&) { return -1; }
 int no_things(StgFieldThing*, int) { return 0; }
@@ -89,7 +83,6 @@ StageImports make_defaults() {
     t.player_leave = not_announced;
     t.marker_team = no_marker_team;
     t.repair = not_repaired;
-    t.damage_zones = no_zones;
     t.port_effect_spawn = no_port_effect;
     t.port_effect_set = port_effect_left;
     t.damage_effect = no_damage_effect;
@@ -108,7 +101,6 @@ StageImports make_defaults() {
     t.turrets_held = turrets_free;
     t.point_team = no_point_team;
     t.marker_create = no_marker;
-    t.throw_step = throw_falls;
     t.send_master = master_not_sent;
     t.side_team = no_side;
     t.markers = no_things;

@@ -5,8 +5,8 @@
 // camera at the origin and seeing everything, no player entered, no
 // stage-object models, no objective's scene objects and no decoration (every ground test passes), no door
 // announcements and no post markers; no own team, closed cores and white team colours; plants
-// that are only their keys, no field equipment, not the master, a throw that
-// reaches nothing; screen effects never cut, no scene clock. Start-up
+// that are only their keys, no field equipment, not the master; screen effects never cut,
+// no scene clock. Start-up
 // puts the real ones in (stage_install.cpp). The stage objects (stgobj/, of the battle layer)
 // ask their neighbours plainly (stgobj/stgobj_world.h); their rows that remain here are the
 // ones the stage objects' tests still replace, until those tests set up the real owners. Tests replace the enemy entries to choose the
@@ -16,7 +16,6 @@
 
 #include "base/mat.h"
 
-struct StgZone;
 struct StgPlant;
 struct StgBeam;
 struct StgRepairItem;
@@ -69,8 +68,6 @@ struct StageImports {
     // A repair of an object's plant by a player at a strength for this frame: the plant adds
     // the frame's progress and tells of a new repairer.
     bool (*repair)(int32_t plant_key, int player, float strength);
-    // The damage zones in play (the burning markers), at most `max` into `out`.
-    int (*damage_zones)(StgZone* out, int max);
     // The vents' effect of a port (mode 0) or a marker post (mode 1) on its instance (a
     // scene-object handle), 0 when none started; set each frame with its level (0..2) and
     // its hidden and touched bits, which last one frame (turned off at exit by the effect
@@ -111,9 +108,6 @@ struct StageImports {
     // flag bit 0.
     int (*point_team)(int point_id);
     int (*marker_create)(int index, const Vec3& pos, const Vec3& rot, float a, float b, bool flag, float c);
-    // Launchers: one frame of a thrown robot (position and velocity in and out, the flag of
-    // a type-3 robot; the local player's robot type is a plain call).
-    void (*throw_step)(Vec3* pos, Vec3* vel, bool flag);
     // The NetForm_Master with a new master word, under this cabinet's own player id.
     void (*send_master)(uint16_t word);
     // The intruder step: the team whose side of the field a point is on (-1 no ground), the

@@ -30,6 +30,7 @@
 #include "stage/scnenv_data.h"
 #include "stage/scnev.h"
 #include "movectrl/robmove.h"
+#include "movectrl/robparam.h"
 #include "render/scene_light.h"
 #include "hud/tgif.h"
 #include "stgobj/stgobj.h"
@@ -38,6 +39,7 @@
 #include "stage/stage_imports.h"
 #include "support/scoped_imports.h"
 #include "ui2d/layout_file.h"
+#include "support/test_markers.h"
 #include "support/test_players.h"
 #include "model/material_state.h"
 #include "model/robmodel.h"
@@ -413,23 +415,18 @@ TEST(StgDamage, BeamsHitOnceThenPerFrameAndRepairNeedsTheSameSide) {
     g_f = nullptr;
 }
 
-// A burning zone hurts an object that stands in it, whatever the zone's height, by its
-// value for the frame on its owner's account; a zone of another cabinet or without a
-// value does nothing.
-StgZone g_zone;
+// A burning marker hurts an object that stands in its zone, whatever the zone's height, by
+// its damage for the frame on its deployer's account; a marker of a deployer another cabinet
+// simulates, or one without damage, does nothing.
 TEST(StgDamage, DamageZoneHurtsAnObjectStandingInIt) {
     Fakes f;
     g_f = &f;
-    StageImports& l = stage_imports();
-    l.apply_damage = [](int32_t key, float d, uint32_t attacker, uint32_t flags, bool) {
+    ScopedImports<StageImports> imp(stage_imports());
+    imp->apply_damage = [](int32_t key, float d, uint32_t attacker, uint32_t flags, bool) {
         if (key == 77 && attacker == 9) g_f->damage.push_back({d, flags});
     };
-    ScopedImports<StageImports> imp(stage_imports());
-    imp->damage_zones = [](StgZone* out, int max) {
-        if (max < 1) return 0;
-        out[0] = g_zone;
-        return 1;
-    };
+    TestPlayers players;
+    TestMarkers markers;
     StgPollPacket p;
     p.owner_key = 77;
     p.shapes = kSphere;
@@ -445,7 +442,8 @@ TEST(StgDamage, DamageZoneHurtsAnObjectStandingInIt) {
     };
     for (const auto& r : rows) {
         f.damage.clear();
-        g_zone = StgZone{r.pos, r.radius, r.value, 9, r.local};
+        players.records[9].flags = r.local ? pflag::HERE : 0u;
+        markers.set({MarkerDamageArea{9, r.pos, r.radius, r.value, 9}});  // kind 9: armed
         stgobj_poll_attacks(p);
         SCOPED_TRACE(testing::Message() << r.pos.x << "," << r.pos.y << " local " << r.local << " value " << r.value);
         if (r.damage < 0) {
@@ -523,25 +521,24 @@ TEST_F(StgObjTest, LinesLaunchersAndABalancedMatrixStack) {
     EXPECT_EQ(mtx_depth(), depth);  // one pop per line drawn
 }
 
-// The throw of each launcher, stepped by a fake throw step (gravity 10 units/s^2), against
-// the enemies' spheres: launcher 2 (speed 33, 10 degrees up, facing -z) passes (7, 1.8,
-// -32.5) after one second; a launcher counted once is marked used and not counted again.
+// The throw of each launcher, stepped by the robot movement (per frame, its heavy gravity),
+// against the enemies' spheres: launcher 2 (0.5 a frame, 45 degrees up, facing -z) passes
+// (7, 5.8, -9.2) near the top of its flight; a launcher counted once is marked used and not
+// counted again. This cabinet's robot of type 3 flies with the second parameter row, which
+// here keeps the along speed, where the first loses it at once (straight up and down).
 TEST_F(StgObjTest, LaunchersReachingSpheresByTable) {
     std::vector<LayoutWStage> stages(2);
     stages[1].lists[2] = {launcher_record({5, 0, 0}, {1.5707963f, 0, 0}, 2, 50, 0, 0),
                           launcher_record({9, 0, 0}, {0, 0, 0}, 2, 50, 0, 0),
-                          launcher_record({7, 0, 0}, {0, 0, 0}, 0, 0, 33, 10)};
+                          launcher_record({7, 0, 0}, {0, 0, 0}, 0, 0, 0.5f, 45)};
     const std::vector<uint8_t> img = layout_write(stages);
     ASSERT_TRUE(layout_file_set(img.data(), img.size()));
     ASSERT_NE(stgobj_task_create(), nullptr);
     ASSERT_EQ(stgobj_unit_count(), 3);
-    static int flagged;
-    StageImports& links = stage_imports();
-    links.throw_step = [](Vec3* p, Vec3* v, bool flag) {
-        flagged += flag;
-        *p = vec3_add(*p, vec3_scale(*v, 1.0f / 60.0f));
-        v->y -= 10.0f / 60.0f;
-    };
+    RobParamFileRow params[2] = {robparam_default_row(0), robparam_default_row(1)};
+    params[0].v[3] = 1.0f;  // the throw's along drag: all of it
+    params[1].v[3] = 0.0f;  // none
+    robparam_install(robparam_default_common(), params);
     TestPlayers players;  // this cabinet's robot is of type 3: the movement's flag
     RobModel own{};
     own.kind = 3;
@@ -552,23 +549,22 @@ TEST_F(StgObjTest, LaunchersReachingSpheresByTable) {
         int count;
         int used2;
     } rows[] = {
-        {{7, 1.8f, -32.5f, 2}, 1, 1},   // on launcher 2's path
-        {{7, 1.8f, -32.5f, 2}, 0, 1},   // launcher 2 is used now
-        {{7, 30.0f, -32.5f, 2}, 0, 0},  // above every path
-        {{9, -4.5f, 0, 0.4f}, 0, 0},    // launcher 1 falls, but the throw stops 5 below its start
+        {{7, 5.8f, -9.2f, 1}, 1, 1},   // on launcher 2's path
+        {{7, 5.8f, -9.2f, 1}, 0, 1},   // launcher 2 is used now
+        {{7, 30.0f, -9.2f, 1}, 0, 0},  // above every path
+        {{9, -5.5f, 0, 0.4f}, 0, 0},   // launcher 1 falls, but the throw stops 5 below its start
     };
     for (const auto& r : rows) {
-        flagged = 0;
         EXPECT_EQ(stgobj_count_launchers_reaching(1, &r.sphere), r.count) << r.sphere.y;
         EXPECT_EQ(stgobj_launcher_used(2), r.used2) << r.sphere.y;
-        EXPECT_GT(flagged, 0);
         if (r.count == 0) stgobj_clear_launcher_marks();
     }
-    const Sphere on_path{7, 1.8f, -32.5f, 2};
+    const Sphere on_path{7, 5.8f, -9.2f, 1};
     EXPECT_EQ(stgobj_count_launchers_reaching(0, &on_path), 0);
     EXPECT_EQ(stgobj_count_launchers_reaching(1, nullptr), 0);
-    links.throw_step = stage_imports_defaults().throw_step;  // no robot movement: nothing reaches
+    own.kind = 0;  // the first row: launcher 2 throws straight up and misses
     EXPECT_EQ(stgobj_count_launchers_reaching(1, &on_path), 0);
+    robparam_setup();
 }
 
 // The robot movement's own throw step: a launcher in distance mode facing straight up throws
@@ -581,8 +577,6 @@ TEST_F(StgObjTest, ALauncherThrowsAsHighAsItsDistance) {
     ASSERT_TRUE(layout_file_set(img.data(), img.size()));
     ASSERT_NE(stgobj_task_create(), nullptr);
     ASSERT_EQ(stgobj_unit_count(), 1);
-    StageImports& links = stage_imports();
-    links.throw_step = robmove_throw_step;
     const struct {
         float y;
         int count;
