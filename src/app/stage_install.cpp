@@ -84,8 +84,6 @@ void stage_objects_apply_damage(int32_t key, float damage, uint32_t attacker, ui
 }
 
 
-int stage_objects_point_team(int id) { return ctpt_get_point_team(id); }
-
 int stage_objects_marker_create(int index, const Vec3& pos, const Vec3& rot, float a, float b, bool flag, float c) {
     return int(marker_set(index & 0xFFFF, pos, rot, a, b, flag ? 1 : 0, int(c)));
 }
@@ -214,7 +212,6 @@ void rows(ImportsRows& r) {
     r.row("repair_items", t.repair_items, field_stage_repair_items);
     r.neutral_row("bot_notice_aimed", t.bot_notice_aimed, stage_objects_notice_aimed);
     r.neutral_row("turrets_held", t.turrets_held, stage_objects_turrets_held);
-    r.row("point_team", t.point_team, stage_objects_point_team);
     r.row("marker_create", t.marker_create, stage_objects_marker_create);
     r.row("send_master", t.send_master, stage_objects_send_master);
     r.row("side_team", t.side_team, stage_objects_side_team);

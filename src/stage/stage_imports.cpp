@@ -45,7 +45,6 @@ int no_beams(StgBeam*, int) { return 0; }
 int no_repair_items(StgRepairItem*, int) { return 0; }
 void nobody_told(int) {}
 bool turrets_free() { return false; }
-int no_point_team(int) { return -1; }
 int no_marker(int, const Vec3&, const Vec3&, float, float, bool, float) { return -1; }
 void master_not_sent(uint16_t) {}
 int no_side(const Vec3&) { return -1; }
@@ -99,7 +98,6 @@ StageImports make_defaults() {
     t.repair_items = no_repair_items;
     t.bot_notice_aimed = nobody_told;
     t.turrets_held = turrets_free;
-    t.point_team = no_point_team;
     t.marker_create = no_marker;
     t.send_master = master_not_sent;
     t.side_team = no_side;

@@ -103,10 +103,9 @@ struct StageImports {
     // plain calls): the bots told of an aimed player, and the stage's turret-hold bit.
     void (*bot_notice_aimed)(int player);
     bool (*turrets_held)();
-    // Ports and marker posts: a control point's team (-1 none), and a post's marker made
-    // (its id, -1 refused) with the post's index, position, rotation, three parameters and
-    // flag bit 0.
-    int (*point_team)(int point_id);
+    // Marker posts: a post's marker made (its id, -1 refused) with the post's index, position,
+    // rotation, three parameters and flag bit 0. (A port's or spot's control point's team is
+    // the control points' plain answer.)
     int (*marker_create)(int index, const Vec3& pos, const Vec3& rot, float a, float b, bool flag, float c);
     // The NetForm_Master with a new master word, under this cabinet's own player id.
     void (*send_master)(uint16_t word);

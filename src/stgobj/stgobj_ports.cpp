@@ -9,6 +9,7 @@
 #include "effect/effect_manager.h"
 #include "model/scnobj.h"
 #include "model/colworld.h"
+#include "objective/ctpt_query.h"
 #include "stage/stage_imports.h"
 #include "stgobj/stgobj_internal.h"
 #include "stgobj/stgobj_world.h"
@@ -43,7 +44,6 @@ StgPort make(const uint8_t* r, int index, uint32_t model, int mode) {
 // 2 neutral (no team), 1 the other side, 0 this cabinet's side.
 int colour_set_of(int team) {
     if (team == -1) return 2;
-    const StageImports& l = stage_imports();
     const int own = game_own_team();
     return team != own ? 1 : 0;
 }
@@ -124,10 +124,9 @@ void stgobj_ports_build(StgObjWork& w) {
 
 void stgobj_ports_update(StgObjWork& w) {
     if (stgobj_master_announce(0x100, 0x200)) create_markers(w);  // a late master makes them again
-    const StageImports& l = stage_imports();
     const bool hide = !game_cutscene_objects_visible();
     for (StgPort& p : w.ports) {
-        p.team = p.point_id != -1 ? l.point_team(p.point_id) : -1;
+        p.team = p.point_id != -1 ? ctpt_get_point_team(p.point_id) : -1;
         p.colour_set = colour_set_of(p.point_id == -1 ? -1 : p.team);
         const int frames = p.spawn_index >= 0 ? stgobj_vehicle_spawn_countdown(p.spawn_index) : 0;
         p.effect_level = frames <= 0 ? 0 : frames < int(10 * kFrameRate) ? 2 : frames < int(30 * kFrameRate) ? 1 : 0;

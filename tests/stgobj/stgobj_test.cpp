@@ -41,6 +41,7 @@
 #include "ui2d/layout_file.h"
 #include "support/test_markers.h"
 #include "support/test_players.h"
+#include "support/test_points.h"
 #include "model/material_state.h"
 #include "model/robmodel.h"
 #include "objective/ctpt_model.h"
@@ -1278,7 +1279,7 @@ TEST_F(TurretTest, TeamColourFollowsThisCabinetsSide) {
 namespace {
 
 struct PortLog {
-    inline static int point_team = -1, marker_team = -1, markers = 0;
+    inline static int marker_team = -1, markers = 0;
     inline static Vec3 marker_pos{};
     inline static int level = -1;
     inline static bool touched = false;
@@ -1309,7 +1310,6 @@ TEST_F(StgObjTest, PortsAndMarkerPostsFollowTheirPointMarkerAndSpawn) {
     StageImports& l = stage_imports();
     ScopedImports<CoreImports> core(core_imports());
     core->own_team = [] { return 0; };
-    l.point_team = [](int id) { return id == 7 ? PortLog::point_team : -1; };
     l.marker_create = [](int, const Vec3& pos, const Vec3&, float, float, bool, float) {
         ++PortLog::markers;
         PortLog::marker_pos = pos;
@@ -1343,7 +1343,11 @@ TEST_F(StgObjTest, PortsAndMarkerPostsFollowTheirPointMarkerAndSpawn) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.clock);
         scn_timer_set(uint32_t(c.clock * 1000.0f), 0, 0);
-        PortLog::point_team = c.point_team;
+        // The control points, point 7 (the port's) held by the case's side.
+        std::vector<TestPoint> points(8);
+        for (int i = 0; i < 8; ++i) points[size_t(i)].pos = {500.0f + 50.0f * float(i), 0, 500};
+        points[7].owner = c.point_team;
+        test_points_open(points);
         PortLog::marker_team = c.marker_team;
         stgobj_set_countdown(0, c.marker_timer);
         stgobj_update(stgobj_work());
@@ -1383,6 +1387,7 @@ TEST_F(StgObjTest, PortsAndMarkerPostsFollowTheirPointMarkerAndSpawn) {
     EXPECT_FALSE(active(5));
     EXPECT_FALSE(active(11));
     close_all_tasks();
+    test_points_close();
 }
 
 }  // namespace
