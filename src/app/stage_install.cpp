@@ -84,10 +84,6 @@ void stage_objects_apply_damage(int32_t key, float damage, uint32_t attacker, ui
 }
 
 
-int stage_objects_marker_create(int index, const Vec3& pos, const Vec3& rot, float a, float b, bool flag, float c) {
-    return int(marker_set(index & 0xFFFF, pos, rot, a, b, flag ? 1 : 0, int(c)));
-}
-
 void stage_objects_send_master(uint16_t word) {
     NetForm_Master f;
     f.master = int8_t(get_master_player());
@@ -194,7 +190,6 @@ void rows(ImportsRows& r) {
     r.row("decoration_ground", t.decoration_ground, stgobj_decoration_ground);
     r.row("player_enter", t.player_enter, plant_send_activate);
     r.row("player_leave", t.player_leave, plant_send_deactivate);
-    r.row("marker_team", t.marker_team, marker_get_team);
     r.row("repair", t.repair, plant_repair_frame);
     r.row("port_effect_spawn", t.port_effect_spawn, port_effect_spawn);
     r.row("port_effect_set", t.port_effect_set, port_effect_set);
@@ -212,7 +207,6 @@ void rows(ImportsRows& r) {
     r.row("repair_items", t.repair_items, field_stage_repair_items);
     r.neutral_row("bot_notice_aimed", t.bot_notice_aimed, stage_objects_notice_aimed);
     r.neutral_row("turrets_held", t.turrets_held, stage_objects_turrets_held);
-    r.row("marker_create", t.marker_create, stage_objects_marker_create);
     r.row("send_master", t.send_master, stage_objects_send_master);
     r.row("side_team", t.side_team, stage_objects_side_team);
     r.row("markers", t.markers, stage_objects_markers);

@@ -27,7 +27,6 @@ uint32_t no_prop_model(int) { return 0; }
 int no_objective_ids(int, uint32_t[8]) { return 0; }
 bool no_decoration(const Vec3&, float*) { return true; }
 bool not_announced(int32_t, int) { return false; }
-int no_marker_team(uint32_t) { return -1; }
 bool not_repaired(int32_t, int, float) { return false; }
 uint32_t no_port_effect(uint32_t, const Vec3&, float, int) { return 0; }
 void port_effect_left(uint32_t, int, bool, bool) {}
@@ -45,7 +44,6 @@ int no_beams(StgBeam*, int) { return 0; }
 int no_repair_items(StgRepairItem*, int) { return 0; }
 void nobody_told(int) {}
 bool turrets_free() { return false; }
-int no_marker(int, const Vec3&, const Vec3&, float, float, bool, float) { return -1; }
 void master_not_sent(uint16_t) {}
 int no_side(const Vec3&) { return -1; }
 int no_things(StgFieldThing*, int) { return 0; }
@@ -80,7 +78,6 @@ StageImports make_defaults() {
     t.decoration_ground = no_decoration;
     t.player_enter = not_announced;
     t.player_leave = not_announced;
-    t.marker_team = no_marker_team;
     t.repair = not_repaired;
     t.port_effect_spawn = no_port_effect;
     t.port_effect_set = port_effect_left;
@@ -98,7 +95,6 @@ StageImports make_defaults() {
     t.repair_items = no_repair_items;
     t.bot_notice_aimed = nobody_told;
     t.turrets_held = turrets_free;
-    t.marker_create = no_marker;
     t.send_master = master_not_sent;
     t.side_team = no_side;
     t.markers = no_things;

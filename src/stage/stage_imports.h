@@ -4,7 +4,7 @@
 // Defaults: enemy group 0 and no variant; no effect system (nothing starts), the effects'
 // camera at the origin and seeing everything, no player entered, no
 // stage-object models, no objective's scene objects and no decoration (every ground test passes), no door
-// announcements and no post markers; no own team, closed cores and white team colours; plants
+// announcements; no own team, closed cores and white team colours; plants
 // that are only their keys, no field equipment, not the master; screen effects never cut,
 // no scene clock. Start-up
 // puts the real ones in (stage_install.cpp). The stage objects (stgobj/, of the battle layer)
@@ -58,13 +58,11 @@ struct StageImports {
     int (*objective_object_ids)(int kind, uint32_t out[8]);
     bool (*decoration_ground)(const Vec3& p, float* height);
 
-    // The stage objects' doors and marker posts: a player coming into or leaving a door's
-    // range is announced for the door's plant; a post's marker answers its team (-1 none)
-    // and the frames left on its hold. (The players a door counts, those simulated here and
-    // in battle, are plain calls.)
+    // The stage objects' doors: a player coming into or leaving a door's range is announced
+    // for the door's plant. (The players a door counts, those simulated here and in battle,
+    // and a marker post's marker are plain calls.)
     bool (*player_enter)(int32_t plant_key, int player);
     bool (*player_leave)(int32_t plant_key, int player);
-    int (*marker_team)(uint32_t marker_key);
     // A repair of an object's plant by a player at a strength for this frame: the plant adds
     // the frame's progress and tells of a new repairer.
     bool (*repair)(int32_t plant_key, int player, float strength);
@@ -103,10 +101,6 @@ struct StageImports {
     // plain calls): the bots told of an aimed player, and the stage's turret-hold bit.
     void (*bot_notice_aimed)(int player);
     bool (*turrets_held)();
-    // Marker posts: a post's marker made (its id, -1 refused) with the post's index, position,
-    // rotation, three parameters and flag bit 0. (A port's or spot's control point's team is
-    // the control points' plain answer.)
-    int (*marker_create)(int index, const Vec3& pos, const Vec3& rot, float a, float b, bool flag, float c);
     // The NetForm_Master with a new master word, under this cabinet's own player id.
     void (*send_master)(uint16_t word);
     // The intruder step: the team whose side of the field a point is on (-1 no ground), the

@@ -7,6 +7,7 @@
 
 #include "core/gameflow.h"
 #include "effect/effect_manager.h"
+#include "field/marker.h"
 #include "model/scnobj.h"
 #include "model/colworld.h"
 #include "objective/ctpt_query.h"
@@ -81,13 +82,12 @@ const StgPort* at(const std::vector<StgPort>& v, int n) { return n >= 0 && n < i
 // The markers of the marker posts (their index, position raised by 0.5, y rotation, the
 // three parameters and flag bit 0).
 void create_markers(StgObjWork& w) {
-    const StageImports& l = stage_imports();
     for (StgPort& p : w.posts) {
         const uint8_t* r = p.layout;
         const Vec3 pos = stg_rec_vec(r, 0);
         const bool flag = (uint32_t(stg_rec_i32(r, 32)) & 1) != 0;
-        p.marker_id = l.marker_create(p.index, {pos.x, pos.y + 0.5f, pos.z}, {0, stg_rec_f32(r, 12), 0},
-                                      stg_rec_f32(r, 20), stg_rec_f32(r, 24), flag, stg_rec_f32(r, 28));
+        p.marker_id = int(marker_set(p.index & 0xFFFF, {pos.x, pos.y + 0.5f, pos.z}, {0, stg_rec_f32(r, 12), 0},
+                                     stg_rec_f32(r, 20), stg_rec_f32(r, 24), flag ? 1 : 0, int(stg_rec_f32(r, 28))));
     }
 }
 
@@ -133,7 +133,7 @@ void stgobj_ports_update(StgObjWork& w) {
         frame_common(p, hide);
     }
     for (StgPort& p : w.posts) {
-        p.team = p.marker_id != -1 ? stage_imports().marker_team(uint32_t(p.marker_id)) : -1;
+        p.team = p.marker_id != -1 ? marker_get_team(uint32_t(p.marker_id)) : -1;
         p.colour_set = colour_set_of(p.team);
         const int frames = p.timer;
         p.effect_level = frames <= 0 ? 0 : frames < int(10 * kFrameRate) ? 2 : frames < int(20 * kFrameRate) ? 1 : 0;

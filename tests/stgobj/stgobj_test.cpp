@@ -1279,8 +1279,6 @@ TEST_F(TurretTest, TeamColourFollowsThisCabinetsSide) {
 namespace {
 
 struct PortLog {
-    inline static int marker_team = -1, markers = 0;
-    inline static Vec3 marker_pos{};
     inline static int level = -1;
     inline static bool touched = false;
 };
@@ -1307,16 +1305,10 @@ TEST_F(StgObjTest, PortsAndMarkerPostsFollowTheirPointMarkerAndSpawn) {
     stages[1].lists[5] = {bytes_of({-5, 1, -5, 0.5f}, {{16, 3}, {20, 0}, {24, 0}, {32, 1}}, 36)};  // post 3
     const std::vector<uint8_t> img = layout_write(stages);
     ASSERT_TRUE(layout_file_set(img.data(), img.size()));
-    StageImports& l = stage_imports();
     ScopedImports<CoreImports> core(core_imports());
     core->own_team = [] { return 0; };
-    l.marker_create = [](int, const Vec3& pos, const Vec3&, float, float, bool, float) {
-        ++PortLog::markers;
-        PortLog::marker_pos = pos;
-        return 11;
-    };
+    TestMarkers markers;  // the real marker list the post makes its marker in
     ScopedImports<StageImports> imp(stage_imports());
-    imp->marker_team = [](uint32_t id) { return id == 11 ? PortLog::marker_team : -1; };
     imp->port_effect_spawn = [](OsoHandle, const Vec3&, float, int mode) { return uint32_t(100 + mode); };
     imp->port_effect_set = [](uint32_t e, int level, bool, bool touched) {
         if (e == 100) PortLog::level = level, PortLog::touched = touched;
@@ -1326,9 +1318,10 @@ TEST_F(StgObjTest, PortsAndMarkerPostsFollowTheirPointMarkerAndSpawn) {
     ASSERT_EQ(stgobj_port_count(), 1);
     ASSERT_EQ(stgobj_post_count(), 1);
     EXPECT_EQ(stgobj_port(0)->spawn_index, 0);
-    EXPECT_EQ(PortLog::markers, 1);
-    EXPECT_FLOAT_EQ(PortLog::marker_pos.y, 1.5f);
-    EXPECT_EQ(stgobj_post(0)->marker_id, 11);
+    EXPECT_EQ(stgobj_post(0)->marker_id, int32_t(marker_key_of(0)));
+    MarkerRef marker = nullptr;
+    ASSERT_TRUE(marker_find(marker, uint32_t(stgobj_post(0)->marker_id)) && marker);
+    EXPECT_FLOAT_EQ(marker->pos.y, 1.5f);
     EXPECT_TRUE(stgobj_work()->flags & 2);
     struct Case {
         float clock;
@@ -1348,7 +1341,7 @@ TEST_F(StgObjTest, PortsAndMarkerPostsFollowTheirPointMarkerAndSpawn) {
         for (int i = 0; i < 8; ++i) points[size_t(i)].pos = {500.0f + 50.0f * float(i), 0, 500};
         points[7].owner = c.point_team;
         test_points_open(points);
-        PortLog::marker_team = c.marker_team;
+        marker->team = c.marker_team;
         stgobj_set_countdown(0, c.marker_timer);
         stgobj_update(stgobj_work());
         EXPECT_EQ(stgobj_port(0)->effect_level, c.port_level);
@@ -1419,7 +1412,7 @@ TEST(TurretVariant, ByTemplateAndTheSettingsOptionWords) {
 // cabinet that becomes master later announces on its next frame (the markers made again).
 namespace {
 struct AnnounceLog {
-    static inline int announced_plants = 0, plain_plants = 0, markers = 0;
+    static inline int announced_plants = 0, plain_plants = 0;
     static inline std::vector<uint16_t> sent;
 };
 }  // namespace
@@ -1437,10 +1430,7 @@ TEST_F(StgObjTest, MasterAnnouncementsOncePerKindByTheSharedWord) {
         ++(announce ? AnnounceLog::announced_plants : AnnounceLog::plain_plants);
         return int32_t(((uint32_t(kind) | 0x3ff00u) << 12) | uint32_t(index));
     };
-    l.marker_create = [](int, const Vec3&, const Vec3&, float, float, bool, float) {
-        ++AnnounceLog::markers;
-        return 4;
-    };
+    TestMarkers markers;
     const struct {
         bool master_at_build;
         uint16_t word;
@@ -1457,17 +1447,23 @@ TEST_F(StgObjTest, MasterAnnouncementsOncePerKindByTheSharedWord) {
         SCOPED_TRACE(r.word);
         master_here(r.master_at_build);
         game_flow().master_flags = r.word;
-        AnnounceLog::announced_plants = AnnounceLog::plain_plants = AnnounceLog::markers = 0;
+        AnnounceLog::announced_plants = AnnounceLog::plain_plants = 0;
         AnnounceLog::sent.clear();
+        markers.set({});
         ASSERT_NE(stgobj_task_create(), nullptr);
         EXPECT_EQ(AnnounceLog::announced_plants, r.announced_at_build);
         EXPECT_EQ(AnnounceLog::plain_plants, 1 - r.announced_at_build);
         EXPECT_EQ(int(AnnounceLog::sent.size()), r.sent_at_build);
+        // The post's marker is made at build; moved off its post, it is back there only when
+        // a late master makes it again.
+        MarkerRef marker = nullptr;
+        ASSERT_TRUE(marker_find(marker, uint32_t(stgobj_post(0)->marker_id)) && marker);
+        marker->pos.x += 100.0f;
         master_here(true);
         stgobj_update(stgobj_work());
         stgobj_update(stgobj_work());
         EXPECT_EQ(AnnounceLog::announced_plants, r.announced_late);
-        EXPECT_EQ(AnnounceLog::markers, r.markers_late);
+        EXPECT_EQ(marker->pos.x == -5.0f, r.markers_late == 2);
         EXPECT_EQ(int(AnnounceLog::sent.size()), r.sent_late);
         EXPECT_EQ(game_flow().master_flags, r.word_after);
         if (!AnnounceLog::sent.empty()) {
