@@ -18,8 +18,6 @@
 #include "hud/battle_hud.h"
 #include "field/item.h"
 #include "field/machine.h"
-#include "gamenet/net_session.h"
-#include "netform/forms.h"
 #include "objective/ctpt.h"
 #include "objective/ctpt_model.h"
 #include "objective/ctpt_query.h"
@@ -83,13 +81,6 @@ void stage_objects_apply_damage(int32_t key, float damage, uint32_t attacker, ui
     else plant_damage(key, damage, int32_t(attacker), flags);
 }
 
-
-void stage_objects_send_master(uint16_t word) {
-    NetForm_Master f;
-    f.master = int8_t(get_master_player());
-    f.flag = word;
-    net_queue_my_form(f);
-}
 
 // The intruder step: the objectives' field side, the markers and the items in play.
 int stage_objects_side_team(const Vec3& p) { return point_nearer_base_team(ctpt_field_side_at(p)); }
@@ -207,7 +198,6 @@ void rows(ImportsRows& r) {
     r.row("repair_items", t.repair_items, field_stage_repair_items);
     r.neutral_row("bot_notice_aimed", t.bot_notice_aimed, stage_objects_notice_aimed);
     r.neutral_row("turrets_held", t.turrets_held, stage_objects_turrets_held);
-    r.row("send_master", t.send_master, stage_objects_send_master);
     r.row("side_team", t.side_team, stage_objects_side_team);
     r.row("markers", t.markers, stage_objects_markers);
     r.row("marker_reveal", t.marker_reveal, stage_objects_marker_reveal);

@@ -44,7 +44,6 @@ int no_beams(StgBeam*, int) { return 0; }
 int no_repair_items(StgRepairItem*, int) { return 0; }
 void nobody_told(int) {}
 bool turrets_free() { return false; }
-void master_not_sent(uint16_t) {}
 int no_side(const Vec3&) { return -1; }
 int no_things(StgFieldThing*, int) { return 0; }
 void not_revealed(int32_t, float) {}
@@ -95,7 +94,6 @@ StageImports make_defaults() {
     t.repair_items = no_repair_items;
     t.bot_notice_aimed = nobody_told;
     t.turrets_held = turrets_free;
-    t.send_master = master_not_sent;
     t.side_team = no_side;
     t.markers = no_things;
     t.marker_reveal = not_revealed;

@@ -5,7 +5,7 @@
 // camera at the origin and seeing everything, no player entered, no
 // stage-object models, no objective's scene objects and no decoration (every ground test passes), no door
 // announcements; no own team, closed cores and white team colours; plants
-// that are only their keys, no field equipment, not the master; screen effects never cut,
+// that are only their keys, no field equipment; screen effects never cut,
 // no scene clock. Start-up
 // puts the real ones in (stage_install.cpp). The stage objects (stgobj/, of the battle layer)
 // ask their neighbours plainly (stgobj/stgobj_world.h); their rows that remain here are the
@@ -101,8 +101,6 @@ struct StageImports {
     // plain calls): the bots told of an aimed player, and the stage's turret-hold bit.
     void (*bot_notice_aimed)(int player);
     bool (*turrets_held)();
-    // The NetForm_Master with a new master word, under this cabinet's own player id.
-    void (*send_master)(uint16_t word);
     // The intruder step: the team whose side of the field a point is on (-1 no ground), the
     // markers and items in play, and their reveal to every player for a time in seconds.
     int (*side_team)(const Vec3& p);

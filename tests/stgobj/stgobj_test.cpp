@@ -16,6 +16,10 @@
 #include "core/battlesetup.h"
 #include "core/core_imports.h"
 #include "core/gamerule.h"
+#include "gamenet/lifecycle.h"
+#include "gamenet/net_session.h"
+#include "gamenet/network_task.h"
+#include "netform/forms.h"
 #include "model/robbody.h"
 #include "model/robdata_write.h"
 #include "model/model_imports.h"
@@ -1413,8 +1417,17 @@ TEST(TurretVariant, ByTemplateAndTheSettingsOptionWords) {
 namespace {
 struct AnnounceLog {
     static inline int announced_plants = 0, plain_plants = 0;
-    static inline std::vector<uint16_t> sent;
 };
+// The master words of the NetForm_Master forms the session holds to send, in their order.
+std::vector<uint16_t> master_forms() {
+    std::vector<uint16_t> out;
+    NetworkTask* t = net_get_task();
+    for (const MultiFormQueue* q : {&t->reliable, &t->unreliable})
+        if (q->bundle)
+            for (const NetFormRef& f : *q->bundle->form_list())
+                if (f && f->kind() == NetForm_Master::KIND) out.push_back(static_cast<const NetForm_Master&>(*f).flag);
+    return out;
+}
 }  // namespace
 
 TEST_F(StgObjTest, MasterAnnouncementsOncePerKindByTheSharedWord) {
@@ -1425,7 +1438,6 @@ TEST_F(StgObjTest, MasterAnnouncementsOncePerKindByTheSharedWord) {
     ASSERT_TRUE(layout_file_set(img.data(), img.size()));
     TestPlayers players;
     StageImports& l = stage_imports();
-    l.send_master = [](uint16_t w) { AnnounceLog::sent.push_back(w); };
     l.plant_create = [](int kind, int index, int, bool announce) {
         ++(announce ? AnnounceLog::announced_plants : AnnounceLog::plain_plants);
         return int32_t(((uint32_t(kind) | 0x3ff00u) << 12) | uint32_t(index));
@@ -1448,12 +1460,13 @@ TEST_F(StgObjTest, MasterAnnouncementsOncePerKindByTheSharedWord) {
         master_here(r.master_at_build);
         game_flow().master_flags = r.word;
         AnnounceLog::announced_plants = AnnounceLog::plain_plants = 0;
-        AnnounceLog::sent.clear();
         markers.set({});
+        net_session_task_open();  // the session's queues take the master forms
+        ASSERT_NE(net_get_task(), nullptr);
         ASSERT_NE(stgobj_task_create(), nullptr);
         EXPECT_EQ(AnnounceLog::announced_plants, r.announced_at_build);
         EXPECT_EQ(AnnounceLog::plain_plants, 1 - r.announced_at_build);
-        EXPECT_EQ(int(AnnounceLog::sent.size()), r.sent_at_build);
+        EXPECT_EQ(int(master_forms().size()), r.sent_at_build);
         // The post's marker is made at build; moved off its post, it is back there only when
         // a late master makes it again.
         MarkerRef marker = nullptr;
@@ -1464,10 +1477,11 @@ TEST_F(StgObjTest, MasterAnnouncementsOncePerKindByTheSharedWord) {
         stgobj_update(stgobj_work());
         EXPECT_EQ(AnnounceLog::announced_plants, r.announced_late);
         EXPECT_EQ(marker->pos.x == -5.0f, r.markers_late == 2);
-        EXPECT_EQ(int(AnnounceLog::sent.size()), r.sent_late);
+        const std::vector<uint16_t> sent = master_forms();
+        EXPECT_EQ(int(sent.size()), r.sent_late);
         EXPECT_EQ(game_flow().master_flags, r.word_after);
-        if (!AnnounceLog::sent.empty()) {
-            EXPECT_EQ(AnnounceLog::sent.back(), r.word_after);
+        if (!sent.empty()) {
+            EXPECT_EQ(sent.back(), r.word_after);
         }
         close_all_tasks();
     }
