@@ -48,18 +48,6 @@ bool battle_scene_clock(uint32_t* now, uint32_t* start, int32_t* limit) {
 
 bool plant_repair_frame(int32_t key, int player, float strength) { return plant_repair(key, player, strength, false); }
 
-// The port effect drives the vents by the object's level; touched lights the light node.
-uint32_t port_effect_spawn(uint32_t instance, const Vec3& pos, float, int mode) {
-    EfcPortArgs a;
-    a.type = mode;
-    a.instance = instance;
-    a.pos = pos;
-    return efc_port_spawn(a);
-}
-void port_effect_set(uint32_t effect, int level, bool hidden, bool touched) {
-    efc_port_write(effect, level, (touched ? 1u : 0u) | (hidden ? 2u : 0u));
-}
-
 int32_t stage_objects_plant_create(int kind, int index, int team, bool announce) {
     // The key is the object's own even while the plant registry is absent.
     const Key key = plant_set(kind, index, team, 0.0f, announce);
@@ -182,8 +170,6 @@ void rows(ImportsRows& r) {
     r.row("player_enter", t.player_enter, plant_send_activate);
     r.row("player_leave", t.player_leave, plant_send_deactivate);
     r.row("repair", t.repair, plant_repair_frame);
-    r.row("port_effect_spawn", t.port_effect_spawn, port_effect_spawn);
-    r.row("port_effect_set", t.port_effect_set, port_effect_set);
     r.row("damage_effect", t.damage_effect, efc_damage_report_by_key);
     r.row("damage_effect_release", t.damage_effect_release, efc_damage_release_by_key);
     r.row("core_open", t.core_open, ctpt_core_open);

@@ -66,12 +66,6 @@ struct StageImports {
     // A repair of an object's plant by a player at a strength for this frame: the plant adds
     // the frame's progress and tells of a new repairer.
     bool (*repair)(int32_t plant_key, int player, float strength);
-    // The vents' effect of a port (mode 0) or a marker post (mode 1) on its instance (a
-    // scene-object handle), 0 when none started; set each frame with its level (0..2) and
-    // its hidden and touched bits, which last one frame (turned off at exit by the effect
-    // manager, plainly).
-    uint32_t (*port_effect_spawn)(uint32_t instance, const Vec3& pos, float rot_y, int mode);
-    void (*port_effect_set)(uint32_t effect, int level, bool hidden, bool touched);
     // The damage effect of a stage object on its instance, reported every frame: on (1) or
     // destroyed (0), the level (life ratio clamped to 0..1) and the effect bits (0x1 hidden,
     // 0x100 a break stage before the last, 0x400 started destroyed, 0x40000 the field

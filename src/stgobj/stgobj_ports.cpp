@@ -6,12 +6,12 @@
 #include <cstring>
 
 #include "core/gameflow.h"
+#include "effect/efc_core.h"
 #include "effect/effect_manager.h"
 #include "field/marker.h"
 #include "model/scnobj.h"
 #include "model/colworld.h"
 #include "objective/ctpt_query.h"
-#include "stage/stage_imports.h"
 #include "stgobj/stgobj_internal.h"
 #include "stgobj/stgobj_world.h"
 #include "ui2d/layout_file.h"
@@ -38,7 +38,12 @@ StgPort make(const uint8_t* r, int index, uint32_t model, int mode) {
     oso_play_motion("default0", p.oso_handle, 0.0f);
     if (ColBody** b = oso_get_collision_slot(p.oso_handle))
         if (*b) colbody_set_owner(b, 0x70000000u);
-    p.effect = stage_imports().port_effect_spawn(p.oso_handle, pos, rot.y, mode);
+    // The vents' effect: its state is the object's level, touched lights the light node.
+    EfcPortArgs a;
+    a.type = mode;
+    a.instance = p.oso_handle;
+    a.pos = pos;
+    p.effect = efc_port_spawn(a);
     return p;
 }
 
@@ -52,7 +57,7 @@ int colour_set_of(int team) {
 void frame_common(StgPort& p, bool hide) {
     oso_set_material_scale(p.oso_handle, p.colour_set, 1.0f);
     stgobj_target_update(p.tgif_kind, p.index, tgif_data(p));
-    if (p.effect) stage_imports().port_effect_set(p.effect, p.effect_level, hide, p.touched != 0);
+    if (p.effect) efc_port_write(p.effect, p.effect_level, (p.touched ? 1u : 0u) | (hide ? 2u : 0u));
     p.touched = 0;
     if (OsoInstance* inst = oso_get_instance(p.oso_handle))
         if (OsoNode* root = oso_get_node(0, inst))

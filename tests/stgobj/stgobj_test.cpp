@@ -16,6 +16,7 @@
 #include "core/battlesetup.h"
 #include "core/core_imports.h"
 #include "core/gamerule.h"
+#include "effect/efc_core.h"
 #include "gamenet/lifecycle.h"
 #include "gamenet/net_session.h"
 #include "gamenet/network_task.h"
@@ -39,6 +40,7 @@
 #include "hud/tgif.h"
 #include "stgobj/stgobj.h"
 #include "stgobj/stgobj_internal.h"
+#include "support/effect_probe.h"
 #include "support/fldcol_fixture.h"
 #include "stage/stage_imports.h"
 #include "support/scoped_imports.h"
@@ -1282,10 +1284,6 @@ TEST_F(TurretTest, TeamColourFollowsThisCabinetsSide) {
 
 namespace {
 
-struct PortLog {
-    inline static int level = -1;
-    inline static bool touched = false;
-};
 
 std::vector<uint8_t> bytes_of(std::initializer_list<float> f, std::initializer_list<std::pair<int, int32_t>> words,
                               size_t size) {
@@ -1312,16 +1310,27 @@ TEST_F(StgObjTest, PortsAndMarkerPostsFollowTheirPointMarkerAndSpawn) {
     ScopedImports<CoreImports> core(core_imports());
     core->own_team = [] { return 0; };
     TestMarkers markers;  // the real marker list the post makes its marker in
-    ScopedImports<StageImports> imp(stage_imports());
-    imp->port_effect_spawn = [](OsoHandle, const Vec3&, float, int mode) { return uint32_t(100 + mode); };
-    imp->port_effect_set = [](uint32_t e, int level, bool, bool touched) {
-        if (e == 100) PortLog::level = level, PortLog::touched = touched;
-    };
+    // The ports' and posts' scene objects (file 6: the serving port's 14, the post's 22), so
+    // each gets its vents' effect from the real effect manager.
+    std::vector<OsoWriteDesc> port_models(23);
+    for (size_t i = 0; i < port_models.size(); ++i) {
+        port_models[i].name = "OSOPORT" + std::to_string(i);
+        port_models[i].entries.push_back({0, {node("BASE")}, {"default0"}, {}});
+    }
+    const std::vector<uint8_t> port_img = oso_file_write(port_models);
+    ASSERT_TRUE(oso_install_file(6, port_img.data(), port_img.size()));
+    ScopedEffects effects;
+    ASSERT_TRUE(effects.started);
     ASSERT_TRUE(tgif_task_open());  // the HUD's target-info list the port and the post join
     ASSERT_NE(stgobj_task_create(), nullptr);
     ASSERT_EQ(stgobj_port_count(), 1);
     ASSERT_EQ(stgobj_post_count(), 1);
     EXPECT_EQ(stgobj_port(0)->spawn_index, 0);
+    EfcPort* vents = live_effect<EfcPort>(stgobj_port(0)->effect);
+    ASSERT_NE(vents, nullptr);
+    EXPECT_EQ(vents->args.type, 0);  // a port's vents; the post's are of type 1
+    ASSERT_NE(live_effect<EfcPort>(stgobj_post(0)->effect), nullptr);
+    EXPECT_EQ(live_effect<EfcPort>(stgobj_post(0)->effect)->args.type, 1);
     EXPECT_EQ(stgobj_post(0)->marker_id, int32_t(marker_key_of(0)));
     MarkerRef marker = nullptr;
     ASSERT_TRUE(marker_find(marker, uint32_t(stgobj_post(0)->marker_id)) && marker);
@@ -1349,7 +1358,7 @@ TEST_F(StgObjTest, PortsAndMarkerPostsFollowTheirPointMarkerAndSpawn) {
         stgobj_set_countdown(0, c.marker_timer);
         stgobj_update(stgobj_work());
         EXPECT_EQ(stgobj_port(0)->effect_level, c.port_level);
-        EXPECT_EQ(PortLog::level, c.port_level);
+        EXPECT_EQ(vents->state, c.port_level);
         EXPECT_EQ(stgobj_port(0)->colour_set, c.port_set);
         EXPECT_EQ(stgobj_post(0)->effect_level, c.post_level);
         EXPECT_EQ(stgobj_post(0)->colour_set, c.post_set);
@@ -1366,11 +1375,13 @@ TEST_F(StgObjTest, PortsAndMarkerPostsFollowTheirPointMarkerAndSpawn) {
     EXPECT_EQ(stgobj_port_find(1, near), 0);
     EXPECT_EQ(stgobj_port_find(1, far), -1);
     EXPECT_EQ(stgobj_port_find(0, near), -1);
+    vents->switches = 0;  // what the effect's own frame does with the switches it was given
     stgobj_port_touch(0);
     stgobj_update(stgobj_work());
-    EXPECT_TRUE(PortLog::touched);
+    EXPECT_TRUE(vents->switches & 1u);
+    vents->switches = 0;
     stgobj_update(stgobj_work());
-    EXPECT_FALSE(PortLog::touched);
+    EXPECT_FALSE(vents->switches & 1u);
     stgobj_port_touch(5);  // out of range: nothing
     // Both are on the target display while the stage lives: port kind 5, post kind 11; the
     // stage's exit lets them go.
@@ -1380,11 +1391,14 @@ TEST_F(StgObjTest, PortsAndMarkerPostsFollowTheirPointMarkerAndSpawn) {
     };
     EXPECT_TRUE(active(5));
     EXPECT_TRUE(active(11));
+    const uint32_t vent_id = stgobj_port(0)->effect;
     stgobj_ports_free(*stgobj_work());
     EXPECT_FALSE(active(5));
     EXPECT_FALSE(active(11));
+    EXPECT_EQ(live_effect<EfcPort>(vent_id), nullptr);  // the vents end with the ports
     close_all_tasks();
     test_points_close();
+    oso_unload_files();  // the next test installs only its own
 }
 
 }  // namespace
