@@ -70,28 +70,7 @@ void stage_objects_apply_damage(int32_t key, float damage, uint32_t attacker, ui
 }
 
 
-// The intruder step: the objectives' field side, the markers and the items in play.
-int stage_objects_side_team(const Vec3& p) { return point_nearer_base_team(ctpt_field_side_at(p)); }
-
-int stage_objects_markers(StgFieldThing* out, int max) {
-    MarkerRef it = nullptr;
-    int n = 0;
-    for (bool ok = marker_first(it) && it; ok && n < max; ok = marker_next(it)) {
-        MarkerMapState st;
-        if (!marker_map_state(it, st)) continue;
-        out[n].id = int32_t(it->key & 0xFFFFu);  // the spawn index marker_reveal names
-        out[n].team = st.owner;
-        out[n].pos = st.pos;
-        ++n;
-    }
-    return n;
-}
-
-void stage_objects_marker_reveal(int32_t index, float seconds) {
-    const int32_t key = marker_key_from_index(index);
-    if (key != -1) marker_set_player_view(-1, uint32_t(key), seconds);
-}
-
+// The intruder step: the items in play.
 int stage_objects_items(StgFieldThing* out, int max) {
     struct Fill {
         StgFieldThing* out;
@@ -184,9 +163,6 @@ void rows(ImportsRows& r) {
     r.row("repair_items", t.repair_items, field_stage_repair_items);
     r.neutral_row("bot_notice_aimed", t.bot_notice_aimed, stage_objects_notice_aimed);
     r.neutral_row("turrets_held", t.turrets_held, stage_objects_turrets_held);
-    r.row("side_team", t.side_team, stage_objects_side_team);
-    r.row("markers", t.markers, stage_objects_markers);
-    r.row("marker_reveal", t.marker_reveal, stage_objects_marker_reveal);
     r.row("items", t.items, stage_objects_items);
     r.row("item_reveal", t.item_reveal, stage_objects_item_reveal);
     r.row("scene_clock", t.scene_clock, battle_scene_clock);

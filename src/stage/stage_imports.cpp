@@ -1,6 +1,6 @@
 // The stage layer's imports with their working defaults: no items, no surface marks, enemy
 // group 0 without the variant; no effect system, no camera, no players, no cut-scene, no
-// door announcements, no post markers.
+// door announcements.
 #include "stage/stage_imports.h"
 
 
@@ -42,7 +42,6 @@ int no_beams(StgBeam*, int) { return 0; }
 int no_repair_items(StgRepairItem*, int) { return 0; }
 void nobody_told(int) {}
 bool turrets_free() { return false; }
-int no_side(const Vec3&) { return -1; }
 int no_things(StgFieldThing*, int) { return 0; }
 void not_revealed(int32_t, float) {}
 bool core_closed(int) { return false; }
@@ -90,9 +89,6 @@ StageImports make_defaults() {
     t.repair_items = no_repair_items;
     t.bot_notice_aimed = nobody_told;
     t.turrets_held = turrets_free;
-    t.side_team = no_side;
-    t.markers = no_things;
-    t.marker_reveal = not_revealed;
     t.items = no_things;
     t.item_reveal = not_revealed;
     t.scene_clock = no_scene_clock;

@@ -95,11 +95,8 @@ struct StageImports {
     // plain calls): the bots told of an aimed player, and the stage's turret-hold bit.
     void (*bot_notice_aimed)(int player);
     bool (*turrets_held)();
-    // The intruder step: the team whose side of the field a point is on (-1 no ground), the
-    // markers and items in play, and their reveal to every player for a time in seconds.
-    int (*side_team)(const Vec3& p);
-    int (*markers)(StgFieldThing* out, int max);
-    void (*marker_reveal)(int32_t id, float seconds);
+    // The intruder step: the items in play and their reveal to every player for a time in
+    // seconds. (The field's sides and the markers are plain calls.)
     int (*items)(StgFieldThing* out, int max);
     void (*item_reveal)(int32_t id, float seconds);
     // The scene clock reads the battle's timekeeping (false outside a battle: its words

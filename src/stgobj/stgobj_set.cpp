@@ -12,6 +12,8 @@
 #include "core/gamerule.h"
 #include "model/scnobj.h"
 #include "stage/scnobj_stage.h"
+#include "field/marker.h"
+#include "objective/ctpt_query.h"
 #include "objective/plant.h"
 #include "sound/sound.h"
 #include "model/colworld.h"
@@ -445,6 +447,31 @@ void stgobj_set_update(StgObjWork& w) {
     stgobj_intruder_step(w);
 }
 
+namespace {
+// The intruder step's field: the team whose side of the field a point is on (the control
+// points' field side; -1 no ground), the markers in play and their reveal to every player.
+int side_team(const Vec3& p) { return point_nearer_base_team(ctpt_field_side_at(p)); }
+
+int field_markers(StgFieldThing* out, int max) {
+    MarkerRef it = nullptr;
+    int n = 0;
+    for (bool ok = marker_first(it) && it; ok && n < max; ok = marker_next(it)) {
+        MarkerMapState st;
+        if (!marker_map_state(it, st)) continue;
+        out[n].id = int32_t(it->key & 0xFFFFu);  // the spawn index the reveal names
+        out[n].team = st.owner;
+        out[n].pos = st.pos;
+        ++n;
+    }
+    return n;
+}
+
+void marker_reveal(int32_t index, float seconds) {
+    const int32_t key = marker_key_from_index(index);
+    if (key != -1) marker_set_player_view(-1, uint32_t(key), seconds);
+}
+}  // namespace
+
 void stgobj_intruder_step(StgObjWork& w) {
     const int own = game_own_team();
     if ((own != 0 && own != 1) || !stgobj_list_contains(own)) return;
@@ -452,9 +479,9 @@ void stgobj_intruder_step(StgObjWork& w) {
     const int other = 1 - own;
     {
         StgFieldThing m[64];
-        const int n = std::min(stage_imports().markers(m, 64), 64);
+        const int n = std::min(field_markers(m, 64), 64);
         for (int i = 0; i < n; ++i)
-            if (m[i].team == other && stage_imports().side_team(m[i].pos) == own) stage_imports().marker_reveal(m[i].id, seconds);
+            if (m[i].team == other && side_team(m[i].pos) == own) marker_reveal(m[i].id, seconds);
     }
     {
         // The kinds an intruder's items are shown for (kind 4 only as arms 561).
@@ -465,7 +492,7 @@ void stgobj_intruder_step(StgObjWork& w) {
             for (int i = 0; i < n; ++i) {
                 const StgFieldThing& t = items[i];
                 if (t.kind != kind || t.team != other || (kind == 4 && t.arms_id != 561)) continue;
-                if (stage_imports().side_team(t.pos) == own) stage_imports().item_reveal(t.id, seconds);
+                if (side_team(t.pos) == own) stage_imports().item_reveal(t.id, seconds);
             }
     }
 }

@@ -51,6 +51,7 @@
 #include "model/material_state.h"
 #include "model/robmodel.h"
 #include "objective/ctpt_model.h"
+#include "objective/ctpt_query.h"
 
 namespace {
 
@@ -1502,12 +1503,13 @@ TEST_F(StgObjTest, MasterAnnouncementsOncePerKindByTheSharedWord) {
 }
 
 // The intruder step: while an object of this cabinet's team (0) stands, the other team's
-// markers and items of the intruder kinds on team 0's side (x < 0 here) are revealed to
-// every player for the reveal time; nothing once the object is destroyed.
+// markers and items of the intruder kinds on team 0's side (x < 0 here: nearer team 0's
+// base) are revealed to every player for the reveal time; nothing once the object is
+// destroyed. The markers and the field's sides are the real ones.
 namespace {
 struct IntruderLog {
-    static inline std::vector<StgFieldThing> markers, items;
-    static inline std::vector<std::pair<int32_t, float>> marker_shown, item_shown;
+    static inline std::vector<StgFieldThing> items;
+    static inline std::vector<std::pair<int32_t, float>> item_shown;
 };
 }  // namespace
 
@@ -1519,52 +1521,65 @@ TEST_F(StgObjTest, IntrudersOnOurSideAreRevealedWhileOurObjectStands) {
     StageImports& l = stage_imports();
     ScopedImports<CoreImports> core(core_imports());
     core->own_team = [] { return 0; };
-    l.side_team = [](const Vec3& p) { return p.y < -50 ? -1 : p.x < 0 ? 0 : 1; };
-    l.markers = [](StgFieldThing* out, int max) {
-        int n = 0;
-        for (const StgFieldThing& m : IntruderLog::markers)
-            if (n < max) out[n++] = m;
-        return n;
-    };
     l.items = [](StgFieldThing* out, int max) {
         int n = 0;
         for (const StgFieldThing& m : IntruderLog::items)
             if (n < max) out[n++] = m;
         return n;
     };
-    l.marker_reveal = [](int32_t id, float s) { IntruderLog::marker_shown.push_back({id, s}); };
     l.item_reveal = [](int32_t id, float s) { IntruderLog::item_shown.push_back({id, s}); };
-    IntruderLog::markers = {
-        {1, 1, {-5, 0, 0}},   // the other team on our side: shown
-        {2, 1, {5, 0, 0}},    // on its own side
-        {3, 0, {-5, 0, 0}},   // ours
-        {4, 1, {-5, -99, 0}}, // no ground below
-        {5, -1, {-5, 0, 0}},  // nobody's
-    };
     IntruderLog::items = {
         {10, 1, {-5, 0, 0}, 9, 0},   {11, 1, {-5, 0, 0}, 4, 561}, {12, 1, {-5, 0, 0}, 4, 100},
         {13, 1, {-5, 0, 0}, 32, 0},  {14, 1, {-5, 0, 0}, 5, 0},   {15, 1, {5, 0, 0}, 13, 0},
         {16, 0, {-5, 0, 0}, 13, 0},
     };
-    IntruderLog::marker_shown.clear();
     IntruderLog::item_shown.clear();
     ASSERT_NE(stgobj_task_create(), nullptr);
+    // The bases of the two teams on either side of x = 0.
+    std::vector<TestPoint> bases(2);
+    bases[0].pos = {-100, 0, 0};
+    bases[0].base_team = 1;
+    bases[1].pos = {100, 0, 0};
+    bases[1].base_team = 0;
+    test_points_open(bases);
+    ASSERT_EQ(point_nearer_base_team(ctpt_field_side_at({-5, 0, 0})), 0);
+    TestMarkers markers;
+    const struct {
+        int team;
+        Vec3 pos;
+        bool shown;
+    } rows[] = {
+        {1, {-5, 0, 0}, true},     // the other team on our side
+        {1, {5, 0, 0}, false},     // on its own side
+        {0, {-5, 0, 0}, false},    // ours
+        {1, {-5, -99, 0}, false},  // no ground below
+        {-1, {-5, 0, 0}, false},   // nobody's
+    };
+    std::vector<MarkerDamageArea> places;
+    for (const auto& r : rows) places.push_back({0, r.pos, 0, 0, -1});
+    markers.set(places);
+    std::vector<MarkerRef> made;
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        MarkerRef m = nullptr;
+        ASSERT_TRUE(marker_find(m, marker_key_of(int(i))) && m);
+        m->team = rows[i].team;
+        made.push_back(m);
+    }
     StgObject& o = obj(0);
     ASSERT_EQ(o.team, 0);
     fakes.plants[o.owner_key] = {100, 100, 0x400, 0, -1};
     stgobj_update(stgobj_work());
-    ASSERT_EQ(IntruderLog::marker_shown.size(), 1u);
-    EXPECT_EQ(IntruderLog::marker_shown[0].first, 1);
-    EXPECT_FLOAT_EQ(IntruderLog::marker_shown[0].second, 1.0f);
+    for (size_t i = 0; i < made.size(); ++i) EXPECT_EQ(made[i]->spotted_frames, rows[i].shown ? 60 : 0) << i;  // 1 s
     std::vector<int32_t> shown;
     for (const auto& [id, s] : IntruderLog::item_shown) shown.push_back(id);
     EXPECT_EQ(shown, (std::vector<int32_t>{10, 11, 13}));  // kind by kind: 9, 4, ..., 32
     fakes.plants[o.owner_key].life = 0;  // our object has fallen
-    IntruderLog::marker_shown.clear();
+    for (MarkerRef m : made) m->spotted_frames = 0;
     IntruderLog::item_shown.clear();
     stgobj_update(stgobj_work());
-    EXPECT_TRUE(IntruderLog::marker_shown.empty());
+    for (MarkerRef m : made) EXPECT_EQ(m->spotted_frames, 0);
     EXPECT_TRUE(IntruderLog::item_shown.empty());
+    test_points_close();
 }
 
 // A scene-event unit with a light effect id lights its node through a locator on it while
