@@ -8,7 +8,6 @@
 #include "base/task.h"
 #include "modes/sysmode.h"
 #include "effect/efc_core.h"
-#include "effect/efc_damage.h"
 #include "effect/efc_links.h"
 #include "effect/effect.h"
 #include "effect/effect_manager.h"
@@ -149,8 +148,6 @@ void rows(ImportsRows& r) {
     r.row("player_enter", t.player_enter, plant_send_activate);
     r.row("player_leave", t.player_leave, plant_send_deactivate);
     r.row("repair", t.repair, plant_repair_frame);
-    r.row("damage_effect", t.damage_effect, efc_damage_report_by_key);
-    r.row("damage_effect_release", t.damage_effect_release, efc_damage_release_by_key);
     r.row("core_open", t.core_open, ctpt_core_open);
     r.row("team_colour", t.team_colour, core_get_team_tint);
     r.row("plant_create", t.plant_create, stage_objects_plant_create);

@@ -28,8 +28,6 @@ int no_objective_ids(int, uint32_t[8]) { return 0; }
 bool no_decoration(const Vec3&, float*) { return true; }
 bool not_announced(int32_t, int) { return false; }
 bool not_repaired(int32_t, int, float) { return false; }
-void no_damage_effect(int32_t, uint32_t, int, float, uint32_t) {}
-void no_damage_effect_release(int32_t) {}
 int32_t plant_key_alone(int kind, int index, int, bool) {
     return int32_t(((uint32_t(kind) | 0x3ff00u) << 12) | (uint32_t(index) & 0xfffu));
 }
@@ -75,8 +73,6 @@ StageImports make_defaults() {
     t.player_enter = not_announced;
     t.player_leave = not_announced;
     t.repair = not_repaired;
-    t.damage_effect = no_damage_effect;
-    t.damage_effect_release = no_damage_effect_release;
     t.core_open = core_closed;
     t.team_colour = white_team;
     t.plant_create = plant_key_alone;

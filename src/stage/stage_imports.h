@@ -66,12 +66,6 @@ struct StageImports {
     // A repair of an object's plant by a player at a strength for this frame: the plant adds
     // the frame's progress and tells of a new repairer.
     bool (*repair)(int32_t plant_key, int player, float strength);
-    // The damage effect of a stage object on its instance, reported every frame: on (1) or
-    // destroyed (0), the level (life ratio clamped to 0..1) and the effect bits (0x1 hidden,
-    // 0x100 a break stage before the last, 0x400 started destroyed, 0x40000 the field
-    // object's bit 7 without its bit 5); and its release at exit.
-    void (*damage_effect)(int32_t owner_key, uint32_t instance, int on, float level, uint32_t bits);
-    void (*damage_effect_release)(int32_t owner_key);
     // The stage sets' tints: whether a side's core point stands open, and a side's team
     // colour (8 floats) and weight (this cabinet's own team is the core's `game_own_team`).
     bool (*core_open)(int side);

@@ -12,6 +12,7 @@
 #include "core/gamerule.h"
 #include "model/scnobj.h"
 #include "stage/scnobj_stage.h"
+#include "effect/efc_damage.h"
 #include "field/marker.h"
 #include "objective/ctpt_query.h"
 #include "objective/plant.h"
@@ -432,11 +433,14 @@ void stgobj_set_update(StgObjWork& w) {
         }
         // Team colour: the other side's set unless the object is of this cabinet's team.
         if (o.oso_handle) oso_set_material_scale(o.oso_handle, (o.colour_team == -1 || o.colour_team != own) ? 1 : 0, o.tint);
-        // Damage effect: its level follows the life ratio; hidden with the object.
+        // Damage effect: its level follows the life ratio; hidden with the object. Reported every
+        // frame: on (1) or destroyed (0), the level and the effect bits (0x1 hidden, 0x100 a
+        // break stage before the last, 0x400 started destroyed, 0x40000 the field object's
+        // bit 7 without its bit 5); released at exit.
         o.effect_bits = (o.effect_bits & ~0x40001u) | (hidden_all && o.name_entry->mode != 3 ? 0x1u : 0u) |
                         (has && (p.flags & 0x80) && !(p.flags & 0x20) ? 0x40000u : 0u);
-        stage_imports().damage_effect(o.owner_key, o.oso_handle, o.effect_level, std::clamp(o.life_ratio, 0.0f, 1.0f),
-                                      o.effect_bits);
+        efc_damage_report_by_key(o.owner_key, o.oso_handle, o.effect_level, std::clamp(o.life_ratio, 0.0f, 1.0f),
+                                 o.effect_bits);
         const StgPollPacket pk = packet_of(o);
         stgobj_poll_damage(pk);
         stgobj_poll_attacks(pk);
@@ -501,7 +505,7 @@ void stgobj_set_free(StgObjWork& w) {
     for (StgObject& o : w.objects) {
         if (o.kind == 5) stgobj_floor_free(o);
         if (o.kind == 1) stgobj_turret_free(o);
-        stage_imports().damage_effect_release(o.owner_key);
+        efc_damage_release_by_key(o.owner_key);
         stop_sound(&o.kind_sound[0]);
         stop_sound(&o.kind_sound[1]);
         if (o.oso_handle) oso_destroy(&o.oso_handle);

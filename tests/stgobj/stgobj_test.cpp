@@ -17,6 +17,7 @@
 #include "core/core_imports.h"
 #include "core/gamerule.h"
 #include "effect/efc_core.h"
+#include "effect/efc_damage.h"
 #include "gamenet/lifecycle.h"
 #include "gamenet/net_session.h"
 #include "gamenet/network_task.h"
@@ -1060,10 +1061,9 @@ class TurretTest : public StgObjTest {
 protected:
     TestPlayers players;
     RobModel robot{};
-    void SetUp() override {
-        StgObjTest::SetUp();
-        // A turret model (scene object 0x600a00: file 6, entry 10) whose node TURRET stands
-        // 2 above its base.
+    // A turret model (scene object 0x600a00: file 6, entry 10) whose node TURRET stands 2
+    // above its base.
+    static void install_turret_model(const char* name) {
         std::vector<OsoWriteDesc> descs(11);
         for (int i = 0; i < 10; ++i) {
             descs[size_t(i)].name = "OSOPAD" + std::to_string(i);
@@ -1071,10 +1071,14 @@ protected:
         }
         OsoWriteNode turret = node("TURRET");
         turret.pos[1] = 2.0f;
-        descs[10].name = "OSOTURRET_A";
+        descs[10].name = name;
         descs[10].entries.push_back({0, {node("BASE", {turret})}, {"default0"}, {{1, 0, 1}}});
         const std::vector<uint8_t> img = oso_file_write(descs);
         ASSERT_TRUE(oso_install_file(6, img.data(), img.size()));
+    }
+    void SetUp() override {
+        StgObjTest::SetUp();
+        install_turret_model("OSOTURRET_A");
         std::vector<LayoutWStage> stages(2);
         stages[1].lists[3] = {record(1, 0, {0, 0, 0}, 0, 0, 1)};  // template 0, team 0
         ASSERT_TRUE(layout_file_set(layout_write(stages).data(), layout_write(stages).size()));
@@ -1218,30 +1222,32 @@ TEST_F(TurretTest, FieldOfViewRangeAndTeams) {
     EXPECT_NEAR(stgobj_turret_turn({0, 0, -1}, {0, 0, 1}, 0.1f, &f), 0.1f, 1e-5f);  // opposite
 }
 
-struct EffectLog {
-    inline static int on = -1, released = 0;
-    inline static float level = -1;
-    inline static uint32_t bits = 0;
-};
 bool g_hide_all = false;
 
 // The damage effect follows the life ratio, goes off when the object is destroyed (and
 // marks one that starts destroyed), back on when it is revived, hides with the objects
-// and is released at exit.
+// and is released at exit. The turret's model is named for a row of the damage table, so
+// the real effect manager keeps its damage effect.
 TEST_F(TurretTest, DamageEffectFollowsLifeAndVisibility) {
-    ScopedImports<StageImports> imp(stage_imports());
-    imp->damage_effect = [](int32_t, OsoHandle, int on, float level, uint32_t bits) {
-        EffectLog::on = on, EffectLog::level = level, EffectLog::bits = bits;
-    };
-    imp->damage_effect_release = [](int32_t) { ++EffectLog::released; };
+    install_turret_model("OSO_RADAR01");
+    ScopedEffects effects;
+    ASSERT_TRUE(effects.started);
     ScopedImports<CoreImports> core(core_imports());
     core->cutscene_objects_visible = [] { return !g_hide_all; };
     ASSERT_NE(stgobj_task_create(), nullptr);
     StgPlant& p = fakes.plants[obj(0).owner_key];
     p = {0, 100, 0x400, 0, -1};  // ready but destroyed from the start
     stgobj_update(stgobj_work());
-    EXPECT_EQ(EffectLog::on, 0);
-    EXPECT_TRUE(EffectLog::bits & 0x400);
+    const int32_t instance = int32_t(obj(0).oso_handle);
+    auto damage_effect = [instance]() -> EfcDamage* {
+        for (EfcDamage* e : live_effects<EfcDamage>())
+            if (e->args.owner_kind == 3 && e->args.owner == instance) return e;
+        return nullptr;
+    };
+    EfcDamage* fx = damage_effect();
+    ASSERT_NE(fx, nullptr);
+    EXPECT_EQ(fx->in.state, 0);
+    EXPECT_TRUE(fx->in.events & 0x400);
     struct Step {
         float life;
         bool hide;
@@ -1250,17 +1256,18 @@ TEST_F(TurretTest, DamageEffectFollowsLifeAndVisibility) {
         uint32_t hidden_bit;
     } steps[] = {{100, false, 1, 1.0f, 0}, {40, false, 1, 0.4f, 0}, {40, true, 1, 0.4f, 1}, {0, false, 0, 0.0f, 0}};
     for (const Step& st : steps) {
+        fx->in.events = 0;  // what the effect's own frame does with the events it was given
         p.life = st.life;
         g_hide_all = st.hide;
         stgobj_update(stgobj_work());
-        EXPECT_EQ(EffectLog::on, st.on) << st.life;
-        EXPECT_FLOAT_EQ(EffectLog::level, st.level);
-        EXPECT_EQ(EffectLog::bits & 1, st.hidden_bit);
+        EXPECT_EQ(fx->in.state, st.on) << st.life;
+        EXPECT_FLOAT_EQ(fx->in.life, st.level);
+        EXPECT_EQ(fx->in.events & 1, st.hidden_bit);
+        EXPECT_FALSE(fx->in.events & 0x400);  // revived in between
     }
-    EXPECT_FALSE(EffectLog::bits & 0x400);  // revived in between
     g_hide_all = false;
     close_all_tasks();
-    EXPECT_EQ(EffectLog::released, 1);
+    EXPECT_EQ(damage_effect(), nullptr);  // released with the stage objects
 }
 
 int g_own_team = 0;
