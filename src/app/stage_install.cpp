@@ -8,7 +8,6 @@
 #include "base/task.h"
 #include "modes/sysmode.h"
 #include "effect/efc_core.h"
-#include "effect/efc_damage.h"
 #include "effect/efc_links.h"
 #include "effect/effect.h"
 #include "effect/effect_manager.h"
@@ -18,9 +17,6 @@
 #include "hud/battle_hud.h"
 #include "field/item.h"
 #include "field/machine.h"
-#include "gamenet/net_session.h"
-#include "movectrl/robmove.h"
-#include "netform/forms.h"
 #include "objective/ctpt.h"
 #include "objective/ctpt_model.h"
 #include "objective/ctpt_query.h"
@@ -51,34 +47,6 @@ bool battle_scene_clock(uint32_t* now, uint32_t* start, int32_t* limit) {
 
 bool plant_repair_frame(int32_t key, int player, float strength) { return plant_repair(key, player, strength, false); }
 
-// The burning markers as damage zones, on their deployer's account; only a deployer
-// simulated here deals the damage, so each burn is applied once in the network.
-int burning_markers(StgZone* out, int max) {
-    MarkerArmedArea a[64];
-    const int n = out ? std::clamp(marker_armed_areas(a, std::clamp(max, 0, 64)), 0, 64) : 0;
-    for (int i = 0; i < n; ++i) {
-        const int p = a[i].deployer;
-        out[i].pos = a[i].pos;
-        out[i].radius = a[i].radius;
-        out[i].value = a[i].damage;
-        out[i].owner = uint32_t(p);
-        out[i].local = p >= 0 && p < 24 && is_player_controlled_here(PlayerId(p));
-    }
-    return n;
-}
-
-// The port effect drives the vents by the object's level; touched lights the light node.
-uint32_t port_effect_spawn(uint32_t instance, const Vec3& pos, float, int mode) {
-    EfcPortArgs a;
-    a.type = mode;
-    a.instance = instance;
-    a.pos = pos;
-    return efc_port_spawn(a);
-}
-void port_effect_set(uint32_t effect, int level, bool hidden, bool touched) {
-    efc_port_write(effect, level, (touched ? 1u : 0u) | (hidden ? 2u : 0u));
-}
-
 int32_t stage_objects_plant_create(int kind, int index, int team, bool announce) {
     // The key is the object's own even while the plant registry is absent.
     const Key key = plant_set(kind, index, team, 0.0f, announce);
@@ -101,41 +69,7 @@ void stage_objects_apply_damage(int32_t key, float damage, uint32_t attacker, ui
 }
 
 
-int stage_objects_point_team(int id) { return ctpt_get_point_team(id); }
-
-int stage_objects_marker_create(int index, const Vec3& pos, const Vec3& rot, float a, float b, bool flag, float c) {
-    return int(marker_set(index & 0xFFFF, pos, rot, a, b, flag ? 1 : 0, int(c)));
-}
-
-void stage_objects_send_master(uint16_t word) {
-    NetForm_Master f;
-    f.master = int8_t(get_master_player());
-    f.flag = word;
-    net_queue_my_form(f);
-}
-
-// The intruder step: the objectives' field side, the markers and the items in play.
-int stage_objects_side_team(const Vec3& p) { return point_nearer_base_team(ctpt_field_side_at(p)); }
-
-int stage_objects_markers(StgFieldThing* out, int max) {
-    MarkerRef it = nullptr;
-    int n = 0;
-    for (bool ok = marker_first(it) && it; ok && n < max; ok = marker_next(it)) {
-        MarkerMapState st;
-        if (!marker_map_state(it, st)) continue;
-        out[n].id = int32_t(it->key & 0xFFFFu);  // the spawn index marker_reveal names
-        out[n].team = st.owner;
-        out[n].pos = st.pos;
-        ++n;
-    }
-    return n;
-}
-
-void stage_objects_marker_reveal(int32_t index, float seconds) {
-    const int32_t key = marker_key_from_index(index);
-    if (key != -1) marker_set_player_view(-1, uint32_t(key), seconds);
-}
-
+// The intruder step: the items in play.
 int stage_objects_items(StgFieldThing* out, int max) {
     struct Fill {
         StgFieldThing* out;
@@ -213,13 +147,7 @@ void rows(ImportsRows& r) {
     r.row("decoration_ground", t.decoration_ground, stgobj_decoration_ground);
     r.row("player_enter", t.player_enter, plant_send_activate);
     r.row("player_leave", t.player_leave, plant_send_deactivate);
-    r.row("marker_team", t.marker_team, marker_get_team);
     r.row("repair", t.repair, plant_repair_frame);
-    r.row("damage_zones", t.damage_zones, burning_markers);
-    r.row("port_effect_spawn", t.port_effect_spawn, port_effect_spawn);
-    r.row("port_effect_set", t.port_effect_set, port_effect_set);
-    r.row("damage_effect", t.damage_effect, efc_damage_report_by_key);
-    r.row("damage_effect_release", t.damage_effect_release, efc_damage_release_by_key);
     r.row("core_open", t.core_open, ctpt_core_open);
     r.row("team_colour", t.team_colour, core_get_team_tint);
     r.row("plant_create", t.plant_create, stage_objects_plant_create);
@@ -232,13 +160,6 @@ void rows(ImportsRows& r) {
     r.row("repair_items", t.repair_items, field_stage_repair_items);
     r.neutral_row("bot_notice_aimed", t.bot_notice_aimed, stage_objects_notice_aimed);
     r.neutral_row("turrets_held", t.turrets_held, stage_objects_turrets_held);
-    r.row("point_team", t.point_team, stage_objects_point_team);
-    r.row("marker_create", t.marker_create, stage_objects_marker_create);
-    r.row("throw_step", t.throw_step, robmove_throw_step);
-    r.row("send_master", t.send_master, stage_objects_send_master);
-    r.row("side_team", t.side_team, stage_objects_side_team);
-    r.row("markers", t.markers, stage_objects_markers);
-    r.row("marker_reveal", t.marker_reveal, stage_objects_marker_reveal);
     r.row("items", t.items, stage_objects_items);
     r.row("item_reveal", t.item_reveal, stage_objects_item_reveal);
     r.row("scene_clock", t.scene_clock, battle_scene_clock);

@@ -3,6 +3,7 @@
 #include "battle/battle_forms.h"
 
 #include "arms/bullet.h"
+#include "bot/bot_manager.h"
 #include "core/battlesetup.h"
 #include "core/gameflow.h"
 #include "core/gameforms.h"
@@ -15,6 +16,7 @@
 #include "hud/hud_request.h"
 #include "hud/msg_comm.h"
 #include "netform/forms.h"
+#include "objective/ctpt.h"
 #include "objective/objective.h"
 #include "player/player.h"
 #include "player/player_system.h"
@@ -40,8 +42,11 @@ void battle_hand_form(NetGameSystem system, AbstractNetForm& f) {
     else if (system == NetGameSystem::enemies) ene_dispatch_form(f);
     else if (system == NetGameSystem::message_window) comm_receive_message_form(f);
     else if (system == NetGameSystem::plants || system == NetGameSystem::control_points ||
-             system == NetGameSystem::conquest_objects || system == NetGameSystem::field_objects)
+             system == NetGameSystem::conquest_objects || system == NetGameSystem::field_objects) {
         objective_on_form(f);
+        // A damaged-core report's alarm goes to the owner team's bots.
+        if (const int team = ctpt_take_core_alarm(); team >= 0) bot_team_alert(team);
+    }
     else if (system == NetGameSystem::game_mode) {
         // The game-mode control takes the battle's set-up forms (rule, situation, the co-op
         // enemy situation, master, server status, result); the master player is also the

@@ -8,7 +8,7 @@
 #include "card/card_services.h"
 #include "card/pdata.h"
 #include "core/strtbl.h"
-#include "field/medal.h"
+#include "score/medal.h"
 #include "model/robparts.h"
 #include "score/score_box.h"
 #include "score/score_tables.h"

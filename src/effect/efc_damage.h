@@ -23,8 +23,8 @@ void efc_damage_set_life(const uint32_t* slot, float value);
 void efc_damage_set_level(uint32_t id, float level);
 void efc_damage_add_events(uint32_t id, uint32_t bits);
 void efc_damage_set_state(uint32_t id, int32_t state);
-// The stage objects' damage effects, by owner key (the stage reaches them through its
-// imports): one effect per key on a scene-object instance, spawned on the key's first report
+// The stage objects' damage effects, by owner key (the stage objects call them): one effect
+// per key on a scene-object instance, spawned on the key's first report
 // while the effect system runs and again after the effect system dropped it; on is the
 // object's damage state, level its life 0..1, bits this frame's events.
 void efc_damage_report_by_key(int32_t key, uint32_t instance, int on, float level, uint32_t bits);

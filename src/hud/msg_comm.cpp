@@ -8,7 +8,6 @@
 #include "core/gameflow.h"
 #include "core/strtbl.h"
 #include "gamenet/net_session.h"
-#include "bot/bot_knowledge.h"
 #include "field/marker.h"
 #include "hud/battle_hud.h"
 #include "hud/feed.h"
@@ -194,7 +193,6 @@ bool is_player_slot(int p) { return p >= 0 && p < 24; }
 int local_player() { return has_local_player() ? get_local_player_index() : -1; }
 bool simulated_here(int p) { return is_player_slot(p) && is_player_controlled_here(p); }
 bool enemy_of_local(int p) { return is_player_slot(p) && is_enemy_player(p); }
-bool computer_driven(int p) { return is_player_slot(p) && is_player_bot(p); }
 // Chat waits while a cut-scene plays.
 bool cutscene_holds() { return game_cutscene_playing(); }
 // Voices are off while the sound layer's voice-off bits are set (the attract silence among
@@ -374,23 +372,6 @@ bool comm_message_audible(int32_t message, int listener) {
     if (local < 0 || !is_player_slot(listener) || !get_player_position(listener, a) || !get_player_position(local, b)) return false;
     const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
     return dx * dx + dy * dy + dz * dz <= 22500.0f;
-}
-
-void comm_notify_bots(int addressee, int32_t message, int sender, int value) {
-    if (addressee < 0 && !comm_message_audible(message, sender)) return;
-    const int row = msgdb_chat_row(message);
-    auto bot_here = [](int p) { return computer_driven(p) && simulated_here(p); };
-    if (is_player_slot(addressee)) {
-        if (bot_here(addressee)) bot_chat_receive(addressee, row, sender, value, 0);
-        return;
-    }
-    if (addressee != COMM_TO_TEAM && addressee != COMM_TO_ALL) return;
-    const int local = local_player();
-    for (int p = 0; p < 24; ++p) {
-        if (p == sender || p == local || !bot_here(p)) continue;
-        if (addressee == COMM_TO_TEAM && !is_same_team(p, sender)) continue;
-        bot_chat_receive(p, row, sender, value, 1);
-    }
 }
 
 bool comm_send_enemy_message(int32_t message, int marker, bool received, int addressee) {

@@ -150,6 +150,9 @@ bool ctpt_core_damage_split(int n, int attacker, float damage);
 bool ctpt_core_special_event(int player, int n, float value);
 void ctpt_core_damage_step(ControlPointWork& point);
 bool ctpt_on_control_point_form(AbstractNetForm& form);
+// The team (0 or 1) whose core a damaged-core report of the last control-point form named,
+// once (-1 none): the form's dispatcher raises that team's bots' core alarm with it.
+int ctpt_take_core_alarm();
 // The cores' life ratios (0..1) of the last receipt, per team; kept after the battle for the
 // results (a team whose core reported nothing reads -1). Reset when the task starts.
 void core_gauge_values(float out[2]);

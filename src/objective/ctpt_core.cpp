@@ -7,7 +7,6 @@
 #include "arms/armsparam.h"
 #include "base/log.h"
 #include "base/log_levels.h"
-#include "bot/bot_manager.h"
 #include "core/frametiming.h"
 #include "enemy/ene_data.h"
 #include "field/happening.h"
@@ -128,13 +127,23 @@ void ctpt_core_damage_step(ControlPointWork& p) {
 
 namespace {
 float g_core_gauge[2] = {-1.0f, -1.0f};
+int g_core_alarm = -1;
 }  // namespace
+
+int ctpt_take_core_alarm() {
+    const int team = g_core_alarm;
+    g_core_alarm = -1;
+    return team;
+}
 
 void core_gauge_values(float out[2]) {
     if (out) out[0] = g_core_gauge[0], out[1] = g_core_gauge[1];
 }
 float core_gauge_of_enemies() { return g_core_gauge[ene_get_enemy_team(5) == 1 ? 1 : 0]; }
-void core_gauge_values_reset() { g_core_gauge[0] = g_core_gauge[1] = -1.0f; }
+void core_gauge_values_reset() {
+    g_core_gauge[0] = g_core_gauge[1] = -1.0f;
+    g_core_alarm = -1;
+}
 
 bool ctpt_on_control_point_form(AbstractNetForm& form) {
     if (form.kind() != NetForm_ControlPoint::KIND) return false;
@@ -157,8 +166,8 @@ bool ctpt_on_control_point_form(AbstractNetForm& form) {
     if ((owner == 0 || owner == 1) && !(hud_flag_word() & 0x200u) && std::isfinite(ratio))
         battle_hud_work().team_gauge[owner].gauge = std::clamp(ratio, 0.0f, 1.0f);
     // A damaged-core report raises the core alarm: the owner team's bots note the attack for
-    // ten seconds.
-    if (f.attacked != 0 && (owner == 0 || owner == 1)) bot_team_alert(owner);
+    // ten seconds (the form's dispatcher tells them, ctpt_take_core_alarm).
+    if (f.attacked != 0 && (owner == 0 || owner == 1)) g_core_alarm = owner;
     if ((f.attacked & 6) == 6 && (owner == 0 || owner == 1)) {
         const int other = 1 - owner;
         const ControlPointWork* oc = w->cores[other];

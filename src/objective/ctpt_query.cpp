@@ -9,7 +9,6 @@
 #include "base/mtxstack.h"
 #include "base/numeric.h"
 #include "base/objhandle.h"
-#include "bot/bot_manager.h"
 #include "core/gameflow.h"
 #include "core/gamerule.h"
 #include "enemy/boss/ene_boss.h"
@@ -674,11 +673,7 @@ bool ctpt_camera_view(int point, CtptCameraView* out) {
 // every spot serves everyone.
 bool ctpt_spawn_spot_for(int player, int team, Vec3& pos, float& facing) {
     if (!ctpt_work()) return false;
-    int point = -1;
-    for (int k = 0; k < kPlayerCount; ++k)
-        if (const BotWork* b = bot_work_validate(bot_work_at(k)); b && b->player == player) point = b->respawn_spot;
-    // A pilot enters where the sortie screen chose.
-    if (const PlayerWork* w = get_player_work(player); point < 0 && w && !(w->flags & pflag::BOT)) point = player_sortie_point(player);
+    const int point = player_entry_point(player);
     const GameRuleRecord* r = game_flow().rule;
     if (r && r->battle_kind == kBattleKindSolo) team = -1;
     SpawnSpot s;

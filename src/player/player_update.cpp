@@ -532,6 +532,14 @@ bool player_sortie_launch(int index, int point, int marker) {
 }
 
 int player_sortie_point(int index) { return index >= 0 && index < kPlayerCount ? g_sortie[index].point : -1; }
+int player_entry_point(int index) {
+    int point = -1;
+    for (int k = 0; k < kPlayerCount; ++k)
+        if (const BotWork* b = bot_work_validate(bot_work_at(k)); b && b->player == index) point = b->respawn_spot;
+    // A pilot enters where the sortie screen chose.
+    if (const PlayerWork* w = get_player_work(index); point < 0 && w && !(w->flags & pflag::BOT)) point = player_sortie_point(index);
+    return point;
+}
 int player_sortie_marker(int index) { return index >= 0 && index < kPlayerCount ? g_sortie[index].marker : -1; }
 void player_sortie_forget(int index) {
     if (index >= 0 && index < kPlayerCount) g_sortie[index] = SortieChoice{};

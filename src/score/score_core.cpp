@@ -13,7 +13,7 @@
 #include "core/battlesetup.h"
 #include "core/gameflow.h"
 #include "core/gamerule.h"
-#include "field/medal.h"
+#include "score/medal.h"
 #include "hud/feed.h"
 #include "hud/msg_comm.h"
 #include "player/player.h"

@@ -8,7 +8,7 @@
 #include "base/log.h"
 #include "base/rand.h"
 #include "core/genparam.h"
-#include "field/medal.h"
+#include "score/medal.h"
 #include "score/score_box.h"
 #include "score/score_bytes.h"
 #include "score/score_env.h"

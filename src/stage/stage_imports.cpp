@@ -1,6 +1,6 @@
 // The stage layer's imports with their working defaults: no items, no surface marks, enemy
 // group 0 without the variant; no effect system, no camera, no players, no cut-scene, no
-// door announcements, no post markers.
+// door announcements.
 #include "stage/stage_imports.h"
 
 
@@ -27,13 +27,7 @@ uint32_t no_prop_model(int) { return 0; }
 int no_objective_ids(int, uint32_t[8]) { return 0; }
 bool no_decoration(const Vec3&, float*) { return true; }
 bool not_announced(int32_t, int) { return false; }
-int no_marker_team(uint32_t) { return -1; }
 bool not_repaired(int32_t, int, float) { return false; }
-int no_zones(StgZone*, int) { return 0; }
-uint32_t no_port_effect(uint32_t, const Vec3&, float, int) { return 0; }
-void port_effect_left(uint32_t, int, bool, bool) {}
-void no_damage_effect(int32_t, uint32_t, int, float, uint32_t) {}
-void no_damage_effect_release(int32_t) {}
 int32_t plant_key_alone(int kind, int index, int, bool) {
     return int32_t(((uint32_t(kind) | 0x3ff00u) << 12) | (uint32_t(index) & 0xfffu));
 }
@@ -46,15 +40,6 @@ int no_beams(StgBeam*, int) { return 0; }
 int no_repair_items(StgRepairItem*, int) { return 0; }
 void nobody_told(int) {}
 bool turrets_free() { return false; }
-int no_point_team(int) { return -1; }
-int no_marker(int, const Vec3&, const Vec3&, float, float, bool, float) { return -1; }
-// Without the robots' movement a thrown robot falls out of every reach at once.
-void throw_falls(Vec3* pos, Vec3* vel, bool) {
-    pos->y -= 1.0e4f;
-    *vel = Vec3{0, 0, 0};
-}
-void master_not_sent(uint16_t) {}
-int no_side(const Vec3&) { return -1; }
 int no_things(StgFieldThing*, int) { return 0; }
 void not_revealed(int32_t, float) {}
 bool core_closed(int) { return false; }
@@ -87,13 +72,7 @@ StageImports make_defaults() {
     t.decoration_ground = no_decoration;
     t.player_enter = not_announced;
     t.player_leave = not_announced;
-    t.marker_team = no_marker_team;
     t.repair = not_repaired;
-    t.damage_zones = no_zones;
-    t.port_effect_spawn = no_port_effect;
-    t.port_effect_set = port_effect_left;
-    t.damage_effect = no_damage_effect;
-    t.damage_effect_release = no_damage_effect_release;
     t.core_open = core_closed;
     t.team_colour = white_team;
     t.plant_create = plant_key_alone;
@@ -106,13 +85,6 @@ StageImports make_defaults() {
     t.repair_items = no_repair_items;
     t.bot_notice_aimed = nobody_told;
     t.turrets_held = turrets_free;
-    t.point_team = no_point_team;
-    t.marker_create = no_marker;
-    t.throw_step = throw_falls;
-    t.send_master = master_not_sent;
-    t.side_team = no_side;
-    t.markers = no_things;
-    t.marker_reveal = not_revealed;
     t.items = no_things;
     t.item_reveal = not_revealed;
     t.scene_clock = no_scene_clock;

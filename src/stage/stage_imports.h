@@ -4,9 +4,9 @@
 // Defaults: enemy group 0 and no variant; no effect system (nothing starts), the effects'
 // camera at the origin and seeing everything, no player entered, no
 // stage-object models, no objective's scene objects and no decoration (every ground test passes), no door
-// announcements and no post markers; no own team, closed cores and white team colours; plants
-// that are only their keys, no field equipment, not the master, a throw that
-// reaches nothing; screen effects never cut, no scene clock. Start-up
+// announcements; no own team, closed cores and white team colours; plants
+// that are only their keys, no field equipment; screen effects never cut,
+// no scene clock. Start-up
 // puts the real ones in (stage_install.cpp). The stage objects (stgobj/, of the battle layer)
 // ask their neighbours plainly (stgobj/stgobj_world.h); their rows that remain here are the
 // ones the stage objects' tests still replace, until those tests set up the real owners. Tests replace the enemy entries to choose the
@@ -16,7 +16,6 @@
 
 #include "base/mat.h"
 
-struct StgZone;
 struct StgPlant;
 struct StgBeam;
 struct StgRepairItem;
@@ -59,30 +58,14 @@ struct StageImports {
     int (*objective_object_ids)(int kind, uint32_t out[8]);
     bool (*decoration_ground)(const Vec3& p, float* height);
 
-    // The stage objects' doors and marker posts: a player coming into or leaving a door's
-    // range is announced for the door's plant; a post's marker answers its team (-1 none)
-    // and the frames left on its hold. (The players a door counts, those simulated here and
-    // in battle, are plain calls.)
+    // The stage objects' doors: a player coming into or leaving a door's range is announced
+    // for the door's plant. (The players a door counts, those simulated here and in battle,
+    // and a marker post's marker are plain calls.)
     bool (*player_enter)(int32_t plant_key, int player);
     bool (*player_leave)(int32_t plant_key, int player);
-    int (*marker_team)(uint32_t marker_key);
     // A repair of an object's plant by a player at a strength for this frame: the plant adds
     // the frame's progress and tells of a new repairer.
     bool (*repair)(int32_t plant_key, int player, float strength);
-    // The damage zones in play (the burning markers), at most `max` into `out`.
-    int (*damage_zones)(StgZone* out, int max);
-    // The vents' effect of a port (mode 0) or a marker post (mode 1) on its instance (a
-    // scene-object handle), 0 when none started; set each frame with its level (0..2) and
-    // its hidden and touched bits, which last one frame (turned off at exit by the effect
-    // manager, plainly).
-    uint32_t (*port_effect_spawn)(uint32_t instance, const Vec3& pos, float rot_y, int mode);
-    void (*port_effect_set)(uint32_t effect, int level, bool hidden, bool touched);
-    // The damage effect of a stage object on its instance, reported every frame: on (1) or
-    // destroyed (0), the level (life ratio clamped to 0..1) and the effect bits (0x1 hidden,
-    // 0x100 a break stage before the last, 0x400 started destroyed, 0x40000 the field
-    // object's bit 7 without its bit 5); and its release at exit.
-    void (*damage_effect)(int32_t owner_key, uint32_t instance, int on, float level, uint32_t bits);
-    void (*damage_effect_release)(int32_t owner_key);
     // The stage sets' tints: whether a side's core point stands open, and a side's team
     // colour (8 floats) and weight (this cabinet's own team is the core's `game_own_team`).
     bool (*core_open)(int side);
@@ -106,21 +89,8 @@ struct StageImports {
     // plain calls): the bots told of an aimed player, and the stage's turret-hold bit.
     void (*bot_notice_aimed)(int player);
     bool (*turrets_held)();
-    // Ports and marker posts: a control point's team (-1 none), and a post's marker made
-    // (its id, -1 refused) with the post's index, position, rotation, three parameters and
-    // flag bit 0.
-    int (*point_team)(int point_id);
-    int (*marker_create)(int index, const Vec3& pos, const Vec3& rot, float a, float b, bool flag, float c);
-    // Launchers: one frame of a thrown robot (position and velocity in and out, the flag of
-    // a type-3 robot; the local player's robot type is a plain call).
-    void (*throw_step)(Vec3* pos, Vec3* vel, bool flag);
-    // The NetForm_Master with a new master word, under this cabinet's own player id.
-    void (*send_master)(uint16_t word);
-    // The intruder step: the team whose side of the field a point is on (-1 no ground), the
-    // markers and items in play, and their reveal to every player for a time in seconds.
-    int (*side_team)(const Vec3& p);
-    int (*markers)(StgFieldThing* out, int max);
-    void (*marker_reveal)(int32_t id, float seconds);
+    // The intruder step: the items in play and their reveal to every player for a time in
+    // seconds. (The field's sides and the markers are plain calls.)
     int (*items)(StgFieldThing* out, int max);
     void (*item_reveal)(int32_t id, float seconds);
     // The scene clock reads the battle's timekeeping (false outside a battle: its words

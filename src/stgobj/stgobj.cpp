@@ -7,7 +7,9 @@
 #include "base/task.h"
 #include "base/task_open.h"
 #include "core/gameflow.h"
+#include "gamenet/net_session.h"
 #include "model/scnobj.h"
+#include "netform/forms.h"
 #include "player/player.h"
 #include "stage/scnobj_stage.h"
 #include "render/scene_light.h"
@@ -56,12 +58,15 @@ TaskInfo* stgobj_floor_task_create() {
 }
 
 bool stgobj_master_announce(uint16_t may, uint16_t done) {
-    const StageImports& L = stage_imports();
     if (!player_master_here()) return false;
     uint16_t& word = game_flow().master_flags;  // the flag word of the last master form
     if (!(word & may) || (word & done)) return false;
     word = uint16_t(word | done);
-    L.send_master(word);
+    // The NetForm_Master with the new word, under this cabinet's own player id.
+    NetForm_Master f;
+    f.master = int8_t(get_master_player());
+    f.flag = word;
+    net_queue_my_form(f);
     return true;
 }
 

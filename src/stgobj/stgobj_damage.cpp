@@ -11,6 +11,8 @@
 #include "base/geom.h"
 #include "effect/shockwave.h"
 #include "field/field_services_adapters.h"
+#include "field/marker.h"
+#include "player/player.h"
 #include "stage/stage_imports.h"
 #include "stgobj/stgobj_internal.h"
 #include "stgobj/stgobj_world.h"
@@ -29,6 +31,22 @@ Vec3 xf(const Mat4& m, const float* p) {
 void apply(int32_t key, float damage, uint32_t attacker, uint32_t flags, bool by_class) {
     const StageImports& L = stage_imports();
     if (damage > 0) L.apply_damage(key, damage, attacker, flags, by_class);
+}
+
+// The burning markers as damage zones, on their deployer's account; only a deployer
+// simulated here deals the damage, so each burn is applied once in the network.
+int burning_markers(StgZone* out, int max) {
+    MarkerArmedArea a[64];
+    const int n = out ? std::clamp(marker_armed_areas(a, std::clamp(max, 0, 64)), 0, 64) : 0;
+    for (int i = 0; i < n; ++i) {
+        const int p = a[i].deployer;
+        out[i].pos = a[i].pos;
+        out[i].radius = a[i].radius;
+        out[i].value = a[i].damage;
+        out[i].owner = uint32_t(p);
+        out[i].local = p >= 0 && p < 24 && is_player_controlled_here(PlayerId(p));
+    }
+    return n;
 }
 
 // Repair strength column of an arms category (the alternate table reads the same columns).
@@ -167,7 +185,7 @@ void stgobj_poll_attacks(const StgPollPacket& p) {
         }
     }
     StgZone zones[64];
-    const int nz = std::clamp(stage_imports().damage_zones(zones, 64), 0, 64);
+    const int nz = burning_markers(zones, 64);
     for (int i = 0; i < nz; ++i) {
         const StgZone& z = zones[i];
         if (!z.local || !(z.value > 0)) continue;

@@ -6,10 +6,12 @@
 #include <cstring>
 
 #include "core/gameflow.h"
+#include "effect/efc_core.h"
 #include "effect/effect_manager.h"
+#include "field/marker.h"
 #include "model/scnobj.h"
 #include "model/colworld.h"
-#include "stage/stage_imports.h"
+#include "objective/ctpt_query.h"
 #include "stgobj/stgobj_internal.h"
 #include "stgobj/stgobj_world.h"
 #include "ui2d/layout_file.h"
@@ -36,14 +38,18 @@ StgPort make(const uint8_t* r, int index, uint32_t model, int mode) {
     oso_play_motion("default0", p.oso_handle, 0.0f);
     if (ColBody** b = oso_get_collision_slot(p.oso_handle))
         if (*b) colbody_set_owner(b, 0x70000000u);
-    p.effect = stage_imports().port_effect_spawn(p.oso_handle, pos, rot.y, mode);
+    // The vents' effect: its state is the object's level, touched lights the light node.
+    EfcPortArgs a;
+    a.type = mode;
+    a.instance = p.oso_handle;
+    a.pos = pos;
+    p.effect = efc_port_spawn(a);
     return p;
 }
 
 // 2 neutral (no team), 1 the other side, 0 this cabinet's side.
 int colour_set_of(int team) {
     if (team == -1) return 2;
-    const StageImports& l = stage_imports();
     const int own = game_own_team();
     return team != own ? 1 : 0;
 }
@@ -51,7 +57,7 @@ int colour_set_of(int team) {
 void frame_common(StgPort& p, bool hide) {
     oso_set_material_scale(p.oso_handle, p.colour_set, 1.0f);
     stgobj_target_update(p.tgif_kind, p.index, tgif_data(p));
-    if (p.effect) stage_imports().port_effect_set(p.effect, p.effect_level, hide, p.touched != 0);
+    if (p.effect) efc_port_write(p.effect, p.effect_level, (p.touched ? 1u : 0u) | (hide ? 2u : 0u));
     p.touched = 0;
     if (OsoInstance* inst = oso_get_instance(p.oso_handle))
         if (OsoNode* root = oso_get_node(0, inst))
@@ -81,13 +87,12 @@ const StgPort* at(const std::vector<StgPort>& v, int n) { return n >= 0 && n < i
 // The markers of the marker posts (their index, position raised by 0.5, y rotation, the
 // three parameters and flag bit 0).
 void create_markers(StgObjWork& w) {
-    const StageImports& l = stage_imports();
     for (StgPort& p : w.posts) {
         const uint8_t* r = p.layout;
         const Vec3 pos = stg_rec_vec(r, 0);
         const bool flag = (uint32_t(stg_rec_i32(r, 32)) & 1) != 0;
-        p.marker_id = l.marker_create(p.index, {pos.x, pos.y + 0.5f, pos.z}, {0, stg_rec_f32(r, 12), 0},
-                                      stg_rec_f32(r, 20), stg_rec_f32(r, 24), flag, stg_rec_f32(r, 28));
+        p.marker_id = int(marker_set(p.index & 0xFFFF, {pos.x, pos.y + 0.5f, pos.z}, {0, stg_rec_f32(r, 12), 0},
+                                     stg_rec_f32(r, 20), stg_rec_f32(r, 24), flag ? 1 : 0, int(stg_rec_f32(r, 28))));
     }
 }
 
@@ -124,17 +129,16 @@ void stgobj_ports_build(StgObjWork& w) {
 
 void stgobj_ports_update(StgObjWork& w) {
     if (stgobj_master_announce(0x100, 0x200)) create_markers(w);  // a late master makes them again
-    const StageImports& l = stage_imports();
     const bool hide = !game_cutscene_objects_visible();
     for (StgPort& p : w.ports) {
-        p.team = p.point_id != -1 ? l.point_team(p.point_id) : -1;
+        p.team = p.point_id != -1 ? ctpt_get_point_team(p.point_id) : -1;
         p.colour_set = colour_set_of(p.point_id == -1 ? -1 : p.team);
         const int frames = p.spawn_index >= 0 ? stgobj_vehicle_spawn_countdown(p.spawn_index) : 0;
         p.effect_level = frames <= 0 ? 0 : frames < int(10 * kFrameRate) ? 2 : frames < int(30 * kFrameRate) ? 1 : 0;
         frame_common(p, hide);
     }
     for (StgPort& p : w.posts) {
-        p.team = p.marker_id != -1 ? stage_imports().marker_team(uint32_t(p.marker_id)) : -1;
+        p.team = p.marker_id != -1 ? marker_get_team(uint32_t(p.marker_id)) : -1;
         p.colour_set = colour_set_of(p.team);
         const int frames = p.timer;
         p.effect_level = frames <= 0 ? 0 : frames < int(10 * kFrameRate) ? 2 : frames < int(20 * kFrameRate) ? 1 : 0;

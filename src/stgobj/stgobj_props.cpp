@@ -11,6 +11,7 @@
 #include "model/scnobj.h"
 #include "sound/sound.h"
 #include "model/colworld.h"
+#include "objective/ctpt_query.h"
 #include "stage/stage_imports.h"
 #include "stgobj/stgobj_internal.h"
 #include "stgobj/stgobj_world.h"
@@ -120,7 +121,7 @@ void stgobj_props_update(StgObjWork& w) {
                 oso_set_node_pos_rot(0, s.oso_handle, &s.pos, &s.rot);
             }
         }
-        s.team = stg_rec_i32(s.layout, 16) != -1 ? L.point_team(stg_rec_i32(s.layout, 16)) : -1;
+        s.team = stg_rec_i32(s.layout, 16) != -1 ? ctpt_get_point_team(stg_rec_i32(s.layout, 16)) : -1;
         const int own = game_own_team();
         oso_set_material_scale(s.oso_handle, s.team == -1 ? 2 : s.team != own ? 1 : 0, 1.0f);
         stgobj_target_update(20, s.index, spot_data(s));

@@ -7,6 +7,7 @@
 #include "model/scnobj.h"
 #include "model/colworld.h"
 #include "model/robmodel.h"
+#include "movectrl/robmove.h"
 #include "player/player.h"
 #include "stgobj/stgobj_internal.h"
 
@@ -322,7 +323,6 @@ void stgobj_clear_launcher_marks() {
 
 int stgobj_count_launchers_reaching(int count, const Sphere* spheres) {
     StgObjWork* w = stgobj_work();
-    const StageImports& L = stage_imports();
     if (!w || w->launchers.empty() || count <= 0 || !spheres) return 0;
     // The throw of this cabinet's robot type 3 differs (the movement's flag).
     const RobModel* own = has_local_player() ? get_player_robot(PlayerId(get_local_player_index())) : nullptr;
@@ -341,7 +341,7 @@ int stgobj_count_launchers_reaching(int count, const Sphere* spheres) {
         const float floor_y = pos.y - 5.0f;
         for (int k = 5; k < steps; ++k) {
             const Vec3 from = pos;
-            L.throw_step(&pos, &vel, flag);
+            robmove_throw_step(&pos, &vel, flag);
             colquery_set_masks(0x9FA);
             if (colquery_line_any({from, 0.0f, pos})) break;
             bool inside = false;

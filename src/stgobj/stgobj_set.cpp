@@ -12,6 +12,9 @@
 #include "core/gamerule.h"
 #include "model/scnobj.h"
 #include "stage/scnobj_stage.h"
+#include "effect/efc_damage.h"
+#include "field/marker.h"
+#include "objective/ctpt_query.h"
 #include "objective/plant.h"
 #include "sound/sound.h"
 #include "model/colworld.h"
@@ -430,11 +433,14 @@ void stgobj_set_update(StgObjWork& w) {
         }
         // Team colour: the other side's set unless the object is of this cabinet's team.
         if (o.oso_handle) oso_set_material_scale(o.oso_handle, (o.colour_team == -1 || o.colour_team != own) ? 1 : 0, o.tint);
-        // Damage effect: its level follows the life ratio; hidden with the object.
+        // Damage effect: its level follows the life ratio; hidden with the object. Reported every
+        // frame: on (1) or destroyed (0), the level and the effect bits (0x1 hidden, 0x100 a
+        // break stage before the last, 0x400 started destroyed, 0x40000 the field object's
+        // bit 7 without its bit 5); released at exit.
         o.effect_bits = (o.effect_bits & ~0x40001u) | (hidden_all && o.name_entry->mode != 3 ? 0x1u : 0u) |
                         (has && (p.flags & 0x80) && !(p.flags & 0x20) ? 0x40000u : 0u);
-        stage_imports().damage_effect(o.owner_key, o.oso_handle, o.effect_level, std::clamp(o.life_ratio, 0.0f, 1.0f),
-                                      o.effect_bits);
+        efc_damage_report_by_key(o.owner_key, o.oso_handle, o.effect_level, std::clamp(o.life_ratio, 0.0f, 1.0f),
+                                 o.effect_bits);
         const StgPollPacket pk = packet_of(o);
         stgobj_poll_damage(pk);
         stgobj_poll_attacks(pk);
@@ -445,6 +451,31 @@ void stgobj_set_update(StgObjWork& w) {
     stgobj_intruder_step(w);
 }
 
+namespace {
+// The intruder step's field: the team whose side of the field a point is on (the control
+// points' field side; -1 no ground), the markers in play and their reveal to every player.
+int side_team(const Vec3& p) { return point_nearer_base_team(ctpt_field_side_at(p)); }
+
+int field_markers(StgFieldThing* out, int max) {
+    MarkerRef it = nullptr;
+    int n = 0;
+    for (bool ok = marker_first(it) && it; ok && n < max; ok = marker_next(it)) {
+        MarkerMapState st;
+        if (!marker_map_state(it, st)) continue;
+        out[n].id = int32_t(it->key & 0xFFFFu);  // the spawn index the reveal names
+        out[n].team = st.owner;
+        out[n].pos = st.pos;
+        ++n;
+    }
+    return n;
+}
+
+void marker_reveal(int32_t index, float seconds) {
+    const int32_t key = marker_key_from_index(index);
+    if (key != -1) marker_set_player_view(-1, uint32_t(key), seconds);
+}
+}  // namespace
+
 void stgobj_intruder_step(StgObjWork& w) {
     const int own = game_own_team();
     if ((own != 0 && own != 1) || !stgobj_list_contains(own)) return;
@@ -452,9 +483,9 @@ void stgobj_intruder_step(StgObjWork& w) {
     const int other = 1 - own;
     {
         StgFieldThing m[64];
-        const int n = std::min(stage_imports().markers(m, 64), 64);
+        const int n = std::min(field_markers(m, 64), 64);
         for (int i = 0; i < n; ++i)
-            if (m[i].team == other && stage_imports().side_team(m[i].pos) == own) stage_imports().marker_reveal(m[i].id, seconds);
+            if (m[i].team == other && side_team(m[i].pos) == own) marker_reveal(m[i].id, seconds);
     }
     {
         // The kinds an intruder's items are shown for (kind 4 only as arms 561).
@@ -465,7 +496,7 @@ void stgobj_intruder_step(StgObjWork& w) {
             for (int i = 0; i < n; ++i) {
                 const StgFieldThing& t = items[i];
                 if (t.kind != kind || t.team != other || (kind == 4 && t.arms_id != 561)) continue;
-                if (stage_imports().side_team(t.pos) == own) stage_imports().item_reveal(t.id, seconds);
+                if (side_team(t.pos) == own) stage_imports().item_reveal(t.id, seconds);
             }
     }
 }
@@ -474,7 +505,7 @@ void stgobj_set_free(StgObjWork& w) {
     for (StgObject& o : w.objects) {
         if (o.kind == 5) stgobj_floor_free(o);
         if (o.kind == 1) stgobj_turret_free(o);
-        stage_imports().damage_effect_release(o.owner_key);
+        efc_damage_release_by_key(o.owner_key);
         stop_sound(&o.kind_sound[0]);
         stop_sound(&o.kind_sound[1]);
         if (o.oso_handle) oso_destroy(&o.oso_handle);

@@ -36,7 +36,7 @@
 #include "field/machine.h"
 #include "input/input.h"
 #include "input/pad_state.h"
-#include "field/medal.h"
+#include "score/medal.h"
 #include "gamenet/lifecycle.h"
 #include "gamenet/local_sender.h"
 #include "gamenet/net_clock.h"

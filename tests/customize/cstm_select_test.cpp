@@ -12,7 +12,7 @@
 #include "customize/cstm_task.h"
 #include "customize/custom_data.h"
 #include "customize/item_work.h"
-#include "field/medal.h"
+#include "score/medal.h"
 #include "hud/msg_window.h"
 #include "ui2d/touch.h"
 #include "cstm_art.h"

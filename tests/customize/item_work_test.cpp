@@ -6,7 +6,7 @@
 
 #include "customize/custom_data.h"
 #include "cstm_fixture.h"
-#include "field/medal.h"
+#include "score/medal.h"
 
 namespace {
 CustomCondition& own_block(uint32_t id) { return const_cast<CustomItem*>(cstm_get_item(id))->cond; }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "objective_fixture.h"
+#include "battle/battle_forms.h"
 #include "bot/bot_manager.h"
 #include "core/battlesetup.h"
 #include "core/frametiming.h"
@@ -144,7 +145,8 @@ TEST_F(Core, LifeReceiptSetsTheTeamsGauge) {
 }
 
 // A damaged-core report raises the core alarm: the owner team's bots note it for ten seconds;
-// a report without the attacked flag raises nothing.
+// a report without the attacked flag raises nothing. The report comes as the session hands
+// it over, through the battle's form dispatch.
 TEST_F(Core, AttackedCoreAlertsItsTeamsBots) {
     open_points();
     bot_manager_set_flags(BOTMGR_ACTIVE, 0);
@@ -153,10 +155,10 @@ TEST_F(Core, AttackedCoreAlertsItsTeamsBots) {
     NetForm_ControlPoint f;
     f.cpid = 1;
     f.vital = 300000;
-    ASSERT_TRUE(ctpt_on_control_point_form(f));
+    battle_hand_form(NetGameSystem::control_points, f);
     EXPECT_EQ(bot_alert_timer(1), 0);
     f.attacked = 1;
-    ASSERT_TRUE(ctpt_on_control_point_form(f));
+    battle_hand_form(NetGameSystem::control_points, f);
     EXPECT_EQ(bot_alert_timer(1), int32_t(nominal_fps * 10));
     EXPECT_EQ(bot_alert_timer(0), 0);
     bot_clear_alert_timer(1);

@@ -16,6 +16,12 @@
 #include "core/battlesetup.h"
 #include "core/core_imports.h"
 #include "core/gamerule.h"
+#include "effect/efc_core.h"
+#include "effect/efc_damage.h"
+#include "gamenet/lifecycle.h"
+#include "gamenet/net_session.h"
+#include "gamenet/network_task.h"
+#include "netform/forms.h"
 #include "model/robbody.h"
 #include "model/robdata_write.h"
 #include "model/model_imports.h"
@@ -30,18 +36,23 @@
 #include "stage/scnenv_data.h"
 #include "stage/scnev.h"
 #include "movectrl/robmove.h"
+#include "movectrl/robparam.h"
 #include "render/scene_light.h"
 #include "hud/tgif.h"
 #include "stgobj/stgobj.h"
 #include "stgobj/stgobj_internal.h"
+#include "support/effect_probe.h"
 #include "support/fldcol_fixture.h"
 #include "stage/stage_imports.h"
 #include "support/scoped_imports.h"
 #include "ui2d/layout_file.h"
+#include "support/test_markers.h"
 #include "support/test_players.h"
+#include "support/test_points.h"
 #include "model/material_state.h"
 #include "model/robmodel.h"
 #include "objective/ctpt_model.h"
+#include "objective/ctpt_query.h"
 
 namespace {
 
@@ -413,23 +424,18 @@ TEST(StgDamage, BeamsHitOnceThenPerFrameAndRepairNeedsTheSameSide) {
     g_f = nullptr;
 }
 
-// A burning zone hurts an object that stands in it, whatever the zone's height, by its
-// value for the frame on its owner's account; a zone of another cabinet or without a
-// value does nothing.
-StgZone g_zone;
+// A burning marker hurts an object that stands in its zone, whatever the zone's height, by
+// its damage for the frame on its deployer's account; a marker of a deployer another cabinet
+// simulates, or one without damage, does nothing.
 TEST(StgDamage, DamageZoneHurtsAnObjectStandingInIt) {
     Fakes f;
     g_f = &f;
-    StageImports& l = stage_imports();
-    l.apply_damage = [](int32_t key, float d, uint32_t attacker, uint32_t flags, bool) {
+    ScopedImports<StageImports> imp(stage_imports());
+    imp->apply_damage = [](int32_t key, float d, uint32_t attacker, uint32_t flags, bool) {
         if (key == 77 && attacker == 9) g_f->damage.push_back({d, flags});
     };
-    ScopedImports<StageImports> imp(stage_imports());
-    imp->damage_zones = [](StgZone* out, int max) {
-        if (max < 1) return 0;
-        out[0] = g_zone;
-        return 1;
-    };
+    TestPlayers players;
+    TestMarkers markers;
     StgPollPacket p;
     p.owner_key = 77;
     p.shapes = kSphere;
@@ -445,7 +451,8 @@ TEST(StgDamage, DamageZoneHurtsAnObjectStandingInIt) {
     };
     for (const auto& r : rows) {
         f.damage.clear();
-        g_zone = StgZone{r.pos, r.radius, r.value, 9, r.local};
+        players.records[9].flags = r.local ? pflag::HERE : 0u;
+        markers.set({MarkerDamageArea{9, r.pos, r.radius, r.value, 9}});  // kind 9: armed
         stgobj_poll_attacks(p);
         SCOPED_TRACE(testing::Message() << r.pos.x << "," << r.pos.y << " local " << r.local << " value " << r.value);
         if (r.damage < 0) {
@@ -523,25 +530,24 @@ TEST_F(StgObjTest, LinesLaunchersAndABalancedMatrixStack) {
     EXPECT_EQ(mtx_depth(), depth);  // one pop per line drawn
 }
 
-// The throw of each launcher, stepped by a fake throw step (gravity 10 units/s^2), against
-// the enemies' spheres: launcher 2 (speed 33, 10 degrees up, facing -z) passes (7, 1.8,
-// -32.5) after one second; a launcher counted once is marked used and not counted again.
+// The throw of each launcher, stepped by the robot movement (per frame, its heavy gravity),
+// against the enemies' spheres: launcher 2 (0.5 a frame, 45 degrees up, facing -z) passes
+// (7, 5.8, -9.2) near the top of its flight; a launcher counted once is marked used and not
+// counted again. This cabinet's robot of type 3 flies with the second parameter row, which
+// here keeps the along speed, where the first loses it at once (straight up and down).
 TEST_F(StgObjTest, LaunchersReachingSpheresByTable) {
     std::vector<LayoutWStage> stages(2);
     stages[1].lists[2] = {launcher_record({5, 0, 0}, {1.5707963f, 0, 0}, 2, 50, 0, 0),
                           launcher_record({9, 0, 0}, {0, 0, 0}, 2, 50, 0, 0),
-                          launcher_record({7, 0, 0}, {0, 0, 0}, 0, 0, 33, 10)};
+                          launcher_record({7, 0, 0}, {0, 0, 0}, 0, 0, 0.5f, 45)};
     const std::vector<uint8_t> img = layout_write(stages);
     ASSERT_TRUE(layout_file_set(img.data(), img.size()));
     ASSERT_NE(stgobj_task_create(), nullptr);
     ASSERT_EQ(stgobj_unit_count(), 3);
-    static int flagged;
-    StageImports& links = stage_imports();
-    links.throw_step = [](Vec3* p, Vec3* v, bool flag) {
-        flagged += flag;
-        *p = vec3_add(*p, vec3_scale(*v, 1.0f / 60.0f));
-        v->y -= 10.0f / 60.0f;
-    };
+    RobParamFileRow params[2] = {robparam_default_row(0), robparam_default_row(1)};
+    params[0].v[3] = 1.0f;  // the throw's along drag: all of it
+    params[1].v[3] = 0.0f;  // none
+    robparam_install(robparam_default_common(), params);
     TestPlayers players;  // this cabinet's robot is of type 3: the movement's flag
     RobModel own{};
     own.kind = 3;
@@ -552,23 +558,22 @@ TEST_F(StgObjTest, LaunchersReachingSpheresByTable) {
         int count;
         int used2;
     } rows[] = {
-        {{7, 1.8f, -32.5f, 2}, 1, 1},   // on launcher 2's path
-        {{7, 1.8f, -32.5f, 2}, 0, 1},   // launcher 2 is used now
-        {{7, 30.0f, -32.5f, 2}, 0, 0},  // above every path
-        {{9, -4.5f, 0, 0.4f}, 0, 0},    // launcher 1 falls, but the throw stops 5 below its start
+        {{7, 5.8f, -9.2f, 1}, 1, 1},   // on launcher 2's path
+        {{7, 5.8f, -9.2f, 1}, 0, 1},   // launcher 2 is used now
+        {{7, 30.0f, -9.2f, 1}, 0, 0},  // above every path
+        {{9, -5.5f, 0, 0.4f}, 0, 0},   // launcher 1 falls, but the throw stops 5 below its start
     };
     for (const auto& r : rows) {
-        flagged = 0;
         EXPECT_EQ(stgobj_count_launchers_reaching(1, &r.sphere), r.count) << r.sphere.y;
         EXPECT_EQ(stgobj_launcher_used(2), r.used2) << r.sphere.y;
-        EXPECT_GT(flagged, 0);
         if (r.count == 0) stgobj_clear_launcher_marks();
     }
-    const Sphere on_path{7, 1.8f, -32.5f, 2};
+    const Sphere on_path{7, 5.8f, -9.2f, 1};
     EXPECT_EQ(stgobj_count_launchers_reaching(0, &on_path), 0);
     EXPECT_EQ(stgobj_count_launchers_reaching(1, nullptr), 0);
-    links.throw_step = stage_imports_defaults().throw_step;  // no robot movement: nothing reaches
+    own.kind = 0;  // the first row: launcher 2 throws straight up and misses
     EXPECT_EQ(stgobj_count_launchers_reaching(1, &on_path), 0);
+    robparam_setup();
 }
 
 // The robot movement's own throw step: a launcher in distance mode facing straight up throws
@@ -581,8 +586,6 @@ TEST_F(StgObjTest, ALauncherThrowsAsHighAsItsDistance) {
     ASSERT_TRUE(layout_file_set(img.data(), img.size()));
     ASSERT_NE(stgobj_task_create(), nullptr);
     ASSERT_EQ(stgobj_unit_count(), 1);
-    StageImports& links = stage_imports();
-    links.throw_step = robmove_throw_step;
     const struct {
         float y;
         int count;
@@ -1058,10 +1061,9 @@ class TurretTest : public StgObjTest {
 protected:
     TestPlayers players;
     RobModel robot{};
-    void SetUp() override {
-        StgObjTest::SetUp();
-        // A turret model (scene object 0x600a00: file 6, entry 10) whose node TURRET stands
-        // 2 above its base.
+    // A turret model (scene object 0x600a00: file 6, entry 10) whose node TURRET stands 2
+    // above its base.
+    static void install_turret_model(const char* name) {
         std::vector<OsoWriteDesc> descs(11);
         for (int i = 0; i < 10; ++i) {
             descs[size_t(i)].name = "OSOPAD" + std::to_string(i);
@@ -1069,10 +1071,14 @@ protected:
         }
         OsoWriteNode turret = node("TURRET");
         turret.pos[1] = 2.0f;
-        descs[10].name = "OSOTURRET_A";
+        descs[10].name = name;
         descs[10].entries.push_back({0, {node("BASE", {turret})}, {"default0"}, {{1, 0, 1}}});
         const std::vector<uint8_t> img = oso_file_write(descs);
         ASSERT_TRUE(oso_install_file(6, img.data(), img.size()));
+    }
+    void SetUp() override {
+        StgObjTest::SetUp();
+        install_turret_model("OSOTURRET_A");
         std::vector<LayoutWStage> stages(2);
         stages[1].lists[3] = {record(1, 0, {0, 0, 0}, 0, 0, 1)};  // template 0, team 0
         ASSERT_TRUE(layout_file_set(layout_write(stages).data(), layout_write(stages).size()));
@@ -1216,30 +1222,32 @@ TEST_F(TurretTest, FieldOfViewRangeAndTeams) {
     EXPECT_NEAR(stgobj_turret_turn({0, 0, -1}, {0, 0, 1}, 0.1f, &f), 0.1f, 1e-5f);  // opposite
 }
 
-struct EffectLog {
-    inline static int on = -1, released = 0;
-    inline static float level = -1;
-    inline static uint32_t bits = 0;
-};
 bool g_hide_all = false;
 
 // The damage effect follows the life ratio, goes off when the object is destroyed (and
 // marks one that starts destroyed), back on when it is revived, hides with the objects
-// and is released at exit.
+// and is released at exit. The turret's model is named for a row of the damage table, so
+// the real effect manager keeps its damage effect.
 TEST_F(TurretTest, DamageEffectFollowsLifeAndVisibility) {
-    ScopedImports<StageImports> imp(stage_imports());
-    imp->damage_effect = [](int32_t, OsoHandle, int on, float level, uint32_t bits) {
-        EffectLog::on = on, EffectLog::level = level, EffectLog::bits = bits;
-    };
-    imp->damage_effect_release = [](int32_t) { ++EffectLog::released; };
+    install_turret_model("OSO_RADAR01");
+    ScopedEffects effects;
+    ASSERT_TRUE(effects.started);
     ScopedImports<CoreImports> core(core_imports());
     core->cutscene_objects_visible = [] { return !g_hide_all; };
     ASSERT_NE(stgobj_task_create(), nullptr);
     StgPlant& p = fakes.plants[obj(0).owner_key];
     p = {0, 100, 0x400, 0, -1};  // ready but destroyed from the start
     stgobj_update(stgobj_work());
-    EXPECT_EQ(EffectLog::on, 0);
-    EXPECT_TRUE(EffectLog::bits & 0x400);
+    const int32_t instance = int32_t(obj(0).oso_handle);
+    auto damage_effect = [instance]() -> EfcDamage* {
+        for (EfcDamage* e : live_effects<EfcDamage>())
+            if (e->args.owner_kind == 3 && e->args.owner == instance) return e;
+        return nullptr;
+    };
+    EfcDamage* fx = damage_effect();
+    ASSERT_NE(fx, nullptr);
+    EXPECT_EQ(fx->in.state, 0);
+    EXPECT_TRUE(fx->in.events & 0x400);
     struct Step {
         float life;
         bool hide;
@@ -1248,17 +1256,18 @@ TEST_F(TurretTest, DamageEffectFollowsLifeAndVisibility) {
         uint32_t hidden_bit;
     } steps[] = {{100, false, 1, 1.0f, 0}, {40, false, 1, 0.4f, 0}, {40, true, 1, 0.4f, 1}, {0, false, 0, 0.0f, 0}};
     for (const Step& st : steps) {
+        fx->in.events = 0;  // what the effect's own frame does with the events it was given
         p.life = st.life;
         g_hide_all = st.hide;
         stgobj_update(stgobj_work());
-        EXPECT_EQ(EffectLog::on, st.on) << st.life;
-        EXPECT_FLOAT_EQ(EffectLog::level, st.level);
-        EXPECT_EQ(EffectLog::bits & 1, st.hidden_bit);
+        EXPECT_EQ(fx->in.state, st.on) << st.life;
+        EXPECT_FLOAT_EQ(fx->in.life, st.level);
+        EXPECT_EQ(fx->in.events & 1, st.hidden_bit);
+        EXPECT_FALSE(fx->in.events & 0x400);  // revived in between
     }
-    EXPECT_FALSE(EffectLog::bits & 0x400);  // revived in between
     g_hide_all = false;
     close_all_tasks();
-    EXPECT_EQ(EffectLog::released, 1);
+    EXPECT_EQ(damage_effect(), nullptr);  // released with the stage objects
 }
 
 int g_own_team = 0;
@@ -1283,12 +1292,6 @@ TEST_F(TurretTest, TeamColourFollowsThisCabinetsSide) {
 
 namespace {
 
-struct PortLog {
-    inline static int point_team = -1, marker_team = -1, markers = 0;
-    inline static Vec3 marker_pos{};
-    inline static int level = -1;
-    inline static bool touched = false;
-};
 
 std::vector<uint8_t> bytes_of(std::initializer_list<float> f, std::initializer_list<std::pair<int, int32_t>> words,
                               size_t size) {
@@ -1312,29 +1315,34 @@ TEST_F(StgObjTest, PortsAndMarkerPostsFollowTheirPointMarkerAndSpawn) {
     stages[1].lists[5] = {bytes_of({-5, 1, -5, 0.5f}, {{16, 3}, {20, 0}, {24, 0}, {32, 1}}, 36)};  // post 3
     const std::vector<uint8_t> img = layout_write(stages);
     ASSERT_TRUE(layout_file_set(img.data(), img.size()));
-    StageImports& l = stage_imports();
     ScopedImports<CoreImports> core(core_imports());
     core->own_team = [] { return 0; };
-    l.point_team = [](int id) { return id == 7 ? PortLog::point_team : -1; };
-    l.marker_create = [](int, const Vec3& pos, const Vec3&, float, float, bool, float) {
-        ++PortLog::markers;
-        PortLog::marker_pos = pos;
-        return 11;
-    };
-    ScopedImports<StageImports> imp(stage_imports());
-    imp->marker_team = [](uint32_t id) { return id == 11 ? PortLog::marker_team : -1; };
-    imp->port_effect_spawn = [](OsoHandle, const Vec3&, float, int mode) { return uint32_t(100 + mode); };
-    imp->port_effect_set = [](uint32_t e, int level, bool, bool touched) {
-        if (e == 100) PortLog::level = level, PortLog::touched = touched;
-    };
+    TestMarkers markers;  // the real marker list the post makes its marker in
+    // The ports' and posts' scene objects (file 6: the serving port's 14, the post's 22), so
+    // each gets its vents' effect from the real effect manager.
+    std::vector<OsoWriteDesc> port_models(23);
+    for (size_t i = 0; i < port_models.size(); ++i) {
+        port_models[i].name = "OSOPORT" + std::to_string(i);
+        port_models[i].entries.push_back({0, {node("BASE")}, {"default0"}, {}});
+    }
+    const std::vector<uint8_t> port_img = oso_file_write(port_models);
+    ASSERT_TRUE(oso_install_file(6, port_img.data(), port_img.size()));
+    ScopedEffects effects;
+    ASSERT_TRUE(effects.started);
     ASSERT_TRUE(tgif_task_open());  // the HUD's target-info list the port and the post join
     ASSERT_NE(stgobj_task_create(), nullptr);
     ASSERT_EQ(stgobj_port_count(), 1);
     ASSERT_EQ(stgobj_post_count(), 1);
     EXPECT_EQ(stgobj_port(0)->spawn_index, 0);
-    EXPECT_EQ(PortLog::markers, 1);
-    EXPECT_FLOAT_EQ(PortLog::marker_pos.y, 1.5f);
-    EXPECT_EQ(stgobj_post(0)->marker_id, 11);
+    EfcPort* vents = live_effect<EfcPort>(stgobj_port(0)->effect);
+    ASSERT_NE(vents, nullptr);
+    EXPECT_EQ(vents->args.type, 0);  // a port's vents; the post's are of type 1
+    ASSERT_NE(live_effect<EfcPort>(stgobj_post(0)->effect), nullptr);
+    EXPECT_EQ(live_effect<EfcPort>(stgobj_post(0)->effect)->args.type, 1);
+    EXPECT_EQ(stgobj_post(0)->marker_id, int32_t(marker_key_of(0)));
+    MarkerRef marker = nullptr;
+    ASSERT_TRUE(marker_find(marker, uint32_t(stgobj_post(0)->marker_id)) && marker);
+    EXPECT_FLOAT_EQ(marker->pos.y, 1.5f);
     EXPECT_TRUE(stgobj_work()->flags & 2);
     struct Case {
         float clock;
@@ -1349,12 +1357,16 @@ TEST_F(StgObjTest, PortsAndMarkerPostsFollowTheirPointMarkerAndSpawn) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.clock);
         scn_timer_set(uint32_t(c.clock * 1000.0f), 0, 0);
-        PortLog::point_team = c.point_team;
-        PortLog::marker_team = c.marker_team;
+        // The control points, point 7 (the port's) held by the case's side.
+        std::vector<TestPoint> points(8);
+        for (int i = 0; i < 8; ++i) points[size_t(i)].pos = {500.0f + 50.0f * float(i), 0, 500};
+        points[7].owner = c.point_team;
+        test_points_open(points);
+        marker->team = c.marker_team;
         stgobj_set_countdown(0, c.marker_timer);
         stgobj_update(stgobj_work());
         EXPECT_EQ(stgobj_port(0)->effect_level, c.port_level);
-        EXPECT_EQ(PortLog::level, c.port_level);
+        EXPECT_EQ(vents->state, c.port_level);
         EXPECT_EQ(stgobj_port(0)->colour_set, c.port_set);
         EXPECT_EQ(stgobj_post(0)->effect_level, c.post_level);
         EXPECT_EQ(stgobj_post(0)->colour_set, c.post_set);
@@ -1371,11 +1383,13 @@ TEST_F(StgObjTest, PortsAndMarkerPostsFollowTheirPointMarkerAndSpawn) {
     EXPECT_EQ(stgobj_port_find(1, near), 0);
     EXPECT_EQ(stgobj_port_find(1, far), -1);
     EXPECT_EQ(stgobj_port_find(0, near), -1);
+    vents->switches = 0;  // what the effect's own frame does with the switches it was given
     stgobj_port_touch(0);
     stgobj_update(stgobj_work());
-    EXPECT_TRUE(PortLog::touched);
+    EXPECT_TRUE(vents->switches & 1u);
+    vents->switches = 0;
     stgobj_update(stgobj_work());
-    EXPECT_FALSE(PortLog::touched);
+    EXPECT_FALSE(vents->switches & 1u);
     stgobj_port_touch(5);  // out of range: nothing
     // Both are on the target display while the stage lives: port kind 5, post kind 11; the
     // stage's exit lets them go.
@@ -1385,10 +1399,14 @@ TEST_F(StgObjTest, PortsAndMarkerPostsFollowTheirPointMarkerAndSpawn) {
     };
     EXPECT_TRUE(active(5));
     EXPECT_TRUE(active(11));
+    const uint32_t vent_id = stgobj_port(0)->effect;
     stgobj_ports_free(*stgobj_work());
     EXPECT_FALSE(active(5));
     EXPECT_FALSE(active(11));
+    EXPECT_EQ(live_effect<EfcPort>(vent_id), nullptr);  // the vents end with the ports
     close_all_tasks();
+    test_points_close();
+    oso_unload_files();  // the next test installs only its own
 }
 
 }  // namespace
@@ -1420,9 +1438,18 @@ TEST(TurretVariant, ByTemplateAndTheSettingsOptionWords) {
 // cabinet that becomes master later announces on its next frame (the markers made again).
 namespace {
 struct AnnounceLog {
-    static inline int announced_plants = 0, plain_plants = 0, markers = 0;
-    static inline std::vector<uint16_t> sent;
+    static inline int announced_plants = 0, plain_plants = 0;
 };
+// The master words of the NetForm_Master forms the session holds to send, in their order.
+std::vector<uint16_t> master_forms() {
+    std::vector<uint16_t> out;
+    NetworkTask* t = net_get_task();
+    for (const MultiFormQueue* q : {&t->reliable, &t->unreliable})
+        if (q->bundle)
+            for (const NetFormRef& f : *q->bundle->form_list())
+                if (f && f->kind() == NetForm_Master::KIND) out.push_back(static_cast<const NetForm_Master&>(*f).flag);
+    return out;
+}
 }  // namespace
 
 TEST_F(StgObjTest, MasterAnnouncementsOncePerKindByTheSharedWord) {
@@ -1433,15 +1460,11 @@ TEST_F(StgObjTest, MasterAnnouncementsOncePerKindByTheSharedWord) {
     ASSERT_TRUE(layout_file_set(img.data(), img.size()));
     TestPlayers players;
     StageImports& l = stage_imports();
-    l.send_master = [](uint16_t w) { AnnounceLog::sent.push_back(w); };
     l.plant_create = [](int kind, int index, int, bool announce) {
         ++(announce ? AnnounceLog::announced_plants : AnnounceLog::plain_plants);
         return int32_t(((uint32_t(kind) | 0x3ff00u) << 12) | uint32_t(index));
     };
-    l.marker_create = [](int, const Vec3&, const Vec3&, float, float, bool, float) {
-        ++AnnounceLog::markers;
-        return 4;
-    };
+    TestMarkers markers;
     const struct {
         bool master_at_build;
         uint16_t word;
@@ -1458,33 +1481,42 @@ TEST_F(StgObjTest, MasterAnnouncementsOncePerKindByTheSharedWord) {
         SCOPED_TRACE(r.word);
         master_here(r.master_at_build);
         game_flow().master_flags = r.word;
-        AnnounceLog::announced_plants = AnnounceLog::plain_plants = AnnounceLog::markers = 0;
-        AnnounceLog::sent.clear();
+        AnnounceLog::announced_plants = AnnounceLog::plain_plants = 0;
+        markers.set({});
+        net_session_task_open();  // the session's queues take the master forms
+        ASSERT_NE(net_get_task(), nullptr);
         ASSERT_NE(stgobj_task_create(), nullptr);
         EXPECT_EQ(AnnounceLog::announced_plants, r.announced_at_build);
         EXPECT_EQ(AnnounceLog::plain_plants, 1 - r.announced_at_build);
-        EXPECT_EQ(int(AnnounceLog::sent.size()), r.sent_at_build);
+        EXPECT_EQ(int(master_forms().size()), r.sent_at_build);
+        // The post's marker is made at build; moved off its post, it is back there only when
+        // a late master makes it again.
+        MarkerRef marker = nullptr;
+        ASSERT_TRUE(marker_find(marker, uint32_t(stgobj_post(0)->marker_id)) && marker);
+        marker->pos.x += 100.0f;
         master_here(true);
         stgobj_update(stgobj_work());
         stgobj_update(stgobj_work());
         EXPECT_EQ(AnnounceLog::announced_plants, r.announced_late);
-        EXPECT_EQ(AnnounceLog::markers, r.markers_late);
-        EXPECT_EQ(int(AnnounceLog::sent.size()), r.sent_late);
+        EXPECT_EQ(marker->pos.x == -5.0f, r.markers_late == 2);
+        const std::vector<uint16_t> sent = master_forms();
+        EXPECT_EQ(int(sent.size()), r.sent_late);
         EXPECT_EQ(game_flow().master_flags, r.word_after);
-        if (!AnnounceLog::sent.empty()) {
-            EXPECT_EQ(AnnounceLog::sent.back(), r.word_after);
+        if (!sent.empty()) {
+            EXPECT_EQ(sent.back(), r.word_after);
         }
         close_all_tasks();
     }
 }
 
 // The intruder step: while an object of this cabinet's team (0) stands, the other team's
-// markers and items of the intruder kinds on team 0's side (x < 0 here) are revealed to
-// every player for the reveal time; nothing once the object is destroyed.
+// markers and items of the intruder kinds on team 0's side (x < 0 here: nearer team 0's
+// base) are revealed to every player for the reveal time; nothing once the object is
+// destroyed. The markers and the field's sides are the real ones.
 namespace {
 struct IntruderLog {
-    static inline std::vector<StgFieldThing> markers, items;
-    static inline std::vector<std::pair<int32_t, float>> marker_shown, item_shown;
+    static inline std::vector<StgFieldThing> items;
+    static inline std::vector<std::pair<int32_t, float>> item_shown;
 };
 }  // namespace
 
@@ -1496,52 +1528,65 @@ TEST_F(StgObjTest, IntrudersOnOurSideAreRevealedWhileOurObjectStands) {
     StageImports& l = stage_imports();
     ScopedImports<CoreImports> core(core_imports());
     core->own_team = [] { return 0; };
-    l.side_team = [](const Vec3& p) { return p.y < -50 ? -1 : p.x < 0 ? 0 : 1; };
-    l.markers = [](StgFieldThing* out, int max) {
-        int n = 0;
-        for (const StgFieldThing& m : IntruderLog::markers)
-            if (n < max) out[n++] = m;
-        return n;
-    };
     l.items = [](StgFieldThing* out, int max) {
         int n = 0;
         for (const StgFieldThing& m : IntruderLog::items)
             if (n < max) out[n++] = m;
         return n;
     };
-    l.marker_reveal = [](int32_t id, float s) { IntruderLog::marker_shown.push_back({id, s}); };
     l.item_reveal = [](int32_t id, float s) { IntruderLog::item_shown.push_back({id, s}); };
-    IntruderLog::markers = {
-        {1, 1, {-5, 0, 0}},   // the other team on our side: shown
-        {2, 1, {5, 0, 0}},    // on its own side
-        {3, 0, {-5, 0, 0}},   // ours
-        {4, 1, {-5, -99, 0}}, // no ground below
-        {5, -1, {-5, 0, 0}},  // nobody's
-    };
     IntruderLog::items = {
         {10, 1, {-5, 0, 0}, 9, 0},   {11, 1, {-5, 0, 0}, 4, 561}, {12, 1, {-5, 0, 0}, 4, 100},
         {13, 1, {-5, 0, 0}, 32, 0},  {14, 1, {-5, 0, 0}, 5, 0},   {15, 1, {5, 0, 0}, 13, 0},
         {16, 0, {-5, 0, 0}, 13, 0},
     };
-    IntruderLog::marker_shown.clear();
     IntruderLog::item_shown.clear();
     ASSERT_NE(stgobj_task_create(), nullptr);
+    // The bases of the two teams on either side of x = 0.
+    std::vector<TestPoint> bases(2);
+    bases[0].pos = {-100, 0, 0};
+    bases[0].base_team = 1;
+    bases[1].pos = {100, 0, 0};
+    bases[1].base_team = 0;
+    test_points_open(bases);
+    ASSERT_EQ(point_nearer_base_team(ctpt_field_side_at({-5, 0, 0})), 0);
+    TestMarkers markers;
+    const struct {
+        int team;
+        Vec3 pos;
+        bool shown;
+    } rows[] = {
+        {1, {-5, 0, 0}, true},     // the other team on our side
+        {1, {5, 0, 0}, false},     // on its own side
+        {0, {-5, 0, 0}, false},    // ours
+        {1, {-5, -99, 0}, false},  // no ground below
+        {-1, {-5, 0, 0}, false},   // nobody's
+    };
+    std::vector<MarkerDamageArea> places;
+    for (const auto& r : rows) places.push_back({0, r.pos, 0, 0, -1});
+    markers.set(places);
+    std::vector<MarkerRef> made;
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        MarkerRef m = nullptr;
+        ASSERT_TRUE(marker_find(m, marker_key_of(int(i))) && m);
+        m->team = rows[i].team;
+        made.push_back(m);
+    }
     StgObject& o = obj(0);
     ASSERT_EQ(o.team, 0);
     fakes.plants[o.owner_key] = {100, 100, 0x400, 0, -1};
     stgobj_update(stgobj_work());
-    ASSERT_EQ(IntruderLog::marker_shown.size(), 1u);
-    EXPECT_EQ(IntruderLog::marker_shown[0].first, 1);
-    EXPECT_FLOAT_EQ(IntruderLog::marker_shown[0].second, 1.0f);
+    for (size_t i = 0; i < made.size(); ++i) EXPECT_EQ(made[i]->spotted_frames, rows[i].shown ? 60 : 0) << i;  // 1 s
     std::vector<int32_t> shown;
     for (const auto& [id, s] : IntruderLog::item_shown) shown.push_back(id);
     EXPECT_EQ(shown, (std::vector<int32_t>{10, 11, 13}));  // kind by kind: 9, 4, ..., 32
     fakes.plants[o.owner_key].life = 0;  // our object has fallen
-    IntruderLog::marker_shown.clear();
+    for (MarkerRef m : made) m->spotted_frames = 0;
     IntruderLog::item_shown.clear();
     stgobj_update(stgobj_work());
-    EXPECT_TRUE(IntruderLog::marker_shown.empty());
+    for (MarkerRef m : made) EXPECT_EQ(m->spotted_frames, 0);
     EXPECT_TRUE(IntruderLog::item_shown.empty());
+    test_points_close();
 }
 
 // A scene-event unit with a light effect id lights its node through a locator on it while

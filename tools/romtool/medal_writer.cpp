@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "field/happening.h"
-#include "field/medal.h"
+#include "score/medal.h"
 #include "romtool.h"
 #include "romtool_io.h"
 

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "field/medal.h"
+#include "score/medal.h"
 #include "hud/feed.h"
 #include "score/score.h"
 #include "score/score_record.h"

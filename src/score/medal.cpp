@@ -1,7 +1,7 @@
 // Medal conditions: the table, its file image, the check of one row (rule blocks, the
 // battle condition, the career counter), the award's decoration and notice, and the
 // table's other readers (remaining counts, folding, the rank lookup, summaries).
-#include "field/medal.h"
+#include "score/medal.h"
 
 #include <algorithm>
 #include <cmath>
