@@ -628,26 +628,57 @@ public:
         if (++count_ == kMaxRun) flush();
     }
 
-    // One array draw of the run's range of the layer's vertices.
+    // One array draw of the run's range of the layer's vertices. What the draw set up (its
+    // texture, blend and blending switch) is held for the next run, which changes only what
+    // differs: undone and set again between two runs, the same values made the driver take
+    // its texture and blend state in again for every run. Every draw still meets the very
+    // state it did when each run undid its own.
     void flush() {
         if (count_ == 0) return;
         const SprDraw& r = first_;
-        set_blend(r.blend);
-        units_on(r, &tex_, 1);
+        if (held_ && !follows_held()) settle();
+        if (!held_) {
+            set_blend(r.blend);
+            units_on(r, &tex_, 1);
+        } else {
+            if (r.blend != held_rec_.blend) set_blend(r.blend);
+            if (gle.ActiveTexture) gle.ActiveTexture(GL_TEXTURE0);
+            if (tex_ != held_tex_) {
+                glBindTexture(GL_TEXTURE_2D, tex_->gl_name);
+                g_aniso.to_one(tex_->gl_name);
+            }
+            glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        }
         if (r.program >= 0) program_on(r.program, &tex_, 1);
-        const bool as_is = blend_off_if_as_is(r, &tex_, 1);
+        const bool as_is = draws_as_is(r, &tex_, 1);
+        if (as_is != (held_ && held_as_is_)) {
+            if (as_is) glDisable(GL_BLEND);
+            else glEnable(GL_BLEND);
+        }
         arrays_on();
         const int n = 4 * count_;
         glDrawArrays(GL_QUADS, first_vertex_, n);
+        held_ = true;
+        held_rec_ = r;
+        held_tex_ = tex_;
+        held_as_is_ = as_is;
+        held_last_ = first_vertex_ + n - 1;
+        count_ = 0;
+    }
+
+    // Undoes what the last run left set, as each run did after its draw; before anything
+    // else draws or the target changes, and at the layer's end.
+    void settle() {
+        if (!held_) return;
         // The current colour and coordinates the last vertex left, as immediate mode did:
         // a later draw without its own colour takes the current one.
-        const LayerVertex& last = g_layer->vertex[first_vertex_ + n - 1];
+        const LayerVertex& last = g_layer->vertex[held_last_];
         glColor4ub(last.col[0], last.col[1], last.col[2], last.col[3]);
         glTexCoord2f(last.st[0], last.st[1]);
-        if (as_is) glEnable(GL_BLEND);
-        units_off(r, &tex_, 1);
-        if (r.blend != 0) set_blend(0);
-        count_ = 0;
+        if (held_as_is_) glEnable(GL_BLEND);
+        units_off(held_rec_, &held_tex_, 1);
+        if (held_rec_.blend != 0) set_blend(0);
+        held_ = false;
     }
 
     // Sends the layer's built quads (once a layer, before its first run draws).
@@ -666,6 +697,7 @@ public:
     // an array draw from client memory expects none).
     void end_layer() {
         flush();
+        settle();
         if (!arrays_) return;
         glDisableClientState(GL_COLOR_ARRAY);
         glDisableClientState(GL_TEXTURE_COORD_ARRAY);
@@ -675,6 +707,15 @@ public:
     }
 
 private:
+    // Whether the run about to draw may start from the held state: both on unit 0's 2D
+    // target with its own filters (a nearest run sets and puts back its texture's filter).
+    bool follows_held() const {
+        const auto plain = [](const SprDraw& d, const Texture* t) {
+            return !(d.flags & SPR_NEAREST) && (!t->target || t->target == GL_TEXTURE_2D);
+        };
+        return plain(held_rec_, held_tex_) && plain(first_, tex_);
+    }
+
     // The arrays stay on from the layer's first run to its end: the quads drawn alone between
     // runs are immediate mode, which reads none of them.
     void arrays_on() {
@@ -701,6 +742,12 @@ private:
     SprDraw first_{};
     const Texture* tex_ = nullptr;
     uintptr_t vertex_base_ = 0;  // the store's client address, or 0 for offsets into the buffer
+    // The last run's state, still set (see flush).
+    bool held_ = false;
+    SprDraw held_rec_{};
+    const Texture* held_tex_ = nullptr;
+    bool held_as_is_ = false;
+    int held_last_ = 0;
     bool arrays_ = false;
 };
 
@@ -885,10 +932,12 @@ void spr_render_layer(int layer) {
         // draws in; such a quad draws alone and its built vertices go unused.
         const bool joins = quads.first[i] >= 0 && !trims(n.rec, t);
         if (!joins || !run.continues(n.rec, t)) run.flush();
+        if (!joins) run.settle();
         const int tgt = n.rec.target;
         if (tgt == 1 || tgt == 2) {
             RenderTarget* m = masks[tgt - 1];
             if (m && bound != m) {
+                run.settle();
                 glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
                 rt_set_current(m);
                 // The mask targets draw through the 2D camera whatever the pass's own;
@@ -905,6 +954,7 @@ void spr_render_layer(int layer) {
                 }
             }
         } else if (bound) {
+            run.settle();
             leave_mask(start);
             bound = nullptr;
         }

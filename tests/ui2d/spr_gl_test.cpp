@@ -215,9 +215,10 @@ TEST(SprGl, ALongRunDrawsFromItsOwnBufferAndLeavesNoArrayOn) {
     spr_banks_reset();
 }
 
-// A layer's runs, its quads sent at once and drawn a range each, give the very pixels of each
-// quad drawn in a layer of its own: turned, scaled, skewed, flipped and blended quads, in runs
-// broken by texture, blend and program changes, compared byte for byte over the whole target.
+// A layer's runs, its quads sent at once and drawn a range each, each run setting only what
+// differs from the one before, give the very pixels of each quad drawn in a layer of its own:
+// turned, scaled, skewed, flipped, blended and opaque quads, in runs broken by texture, blend,
+// program and opacity changes and by untextured bars, compared byte for byte over the target.
 TEST(SprGl, RunsDrawTheSamePixelsAsQuadsDrawnOneByOne) {
     REQUIRE_GL_2D();
     ui2d_use_root();
@@ -230,7 +231,8 @@ TEST(SprGl, RunsDrawTheSamePixelsAsQuadsDrawnOneByOne) {
     for (int i = 0; i < 60; ++i) {
         SprDraw r;
         spr_draw_init(&r);
-        r.sprite_id = spr_make_id(4, i % 7 < 5 ? 1 : 2);  // runs of the disc, broken by the frame
+        // Runs of the disc, broken by the opaque white square and the frame.
+        r.sprite_id = spr_make_id(4, i % 7 < 4 ? 1 : i % 7 == 4 ? 0 : 2);
         r.program = i / 30;  // fixed function, then the sprite program
         r.flags = (i % 3 ? SPR_ALIGN_CC : SPR_ALIGN_LT) | (i % 5 == 0 ? SPR_FLIP_X : 0u) |
                   (i % 11 == 0 ? SPR_FLIP_Y : 0u);
@@ -244,15 +246,22 @@ TEST(SprGl, RunsDrawTheSamePixelsAsQuadsDrawnOneByOne) {
         r.skew_x = i % 4 == 1 ? 0.3f : 0.f;
         r.color = (0x60u + uint32_t(i * 29 % 160)) << 24 | (uint32_t(i) * 0x3A5F17u & 0xFFFFFFu);
         r.blend = i % 9 == 4 ? 4 : 0;
-        spr_draw(&r);
+        if (i % 7 == 4) r.color |= 0xFF000000u;  // drawn with blending off
+        if (i % 13 == 10 && i < 30) {  // among the fixed-function quads
+            r.scale[0] = 40.f;  // a bar's width and height
+            r.scale[1] = 3.f;
+            spr_draw_kind(&r, SPR_KIND_BAR);
+        } else {
+            spr_draw(&r);
+        }
     }
     spr_frame_swap();
     spr_queue_reset();
     // The records as the queue keeps them (their rectangles filled in), in drawing order.
-    std::vector<SprDraw> drawn;
+    std::vector<SprNode> drawn;
     const SprHalf& half = spr_half(true);
     for (int list = 5; list <= 15; ++list)
-        for (int i = half.head[list]; i >= 0; i = half.nodes[i].next) drawn.push_back(half.nodes[i].rec);
+        for (int i = half.head[list]; i >= 0; i = half.nodes[i].next) drawn.push_back(half.nodes[i]);
     ASSERT_EQ(drawn.size(), 60u);
     const int w = ui2d_view_width(), h = ui2d_view_height();
     auto read = [&] {
@@ -263,8 +272,9 @@ TEST(SprGl, RunsDrawTheSamePixelsAsQuadsDrawnOneByOne) {
     ui2d_draw_layer0(rt);
     const std::vector<unsigned char> runs = read();
     ui2d_begin_2d(rt);
-    for (SprDraw r : drawn) {
-        spr_draw(&r);
+    for (const SprNode& n : drawn) {
+        if (n.kind == SPR_KIND_QUAD) spr_draw(&n.rec);
+        else spr_draw_kind(&n.rec, SprNodeKind(n.kind));
         spr_frame_swap();
         spr_queue_reset();
         spr_render_layer(0);
