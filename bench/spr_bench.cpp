@@ -85,14 +85,22 @@ void prepare_target() {
     glMatrixMode(GL_MODELVIEW);
 }
 
-void BM_SpriteRender(benchmark::State& state) {
+double thread_cpu_s() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
+// Each iteration draws the layer once: timed to its closing finish (the fill included), or
+// with `cpu_only` as the drawing thread's CPU up to the draw's return.
+void time_layer(benchmark::State& state, int runs_of, bool cpu_only) {
     if (!start()) {
         state.SkipWithError("no GL window");
         return;
     }
     const int n = int(state.range(0));
     spr_queue_reset();
-    queue(n);
+    queue(n, runs_of);
     spr_frame_swap();
     spr_queue_reset();
     prepare_target();
@@ -102,41 +110,19 @@ void BM_SpriteRender(benchmark::State& state) {
         glClear(GL_COLOR_BUFFER_BIT);
         glFinish();
         const auto t0 = std::chrono::steady_clock::now();
+        const double c0 = thread_cpu_s();
         spr_render_layer(0);
+        const double cpu = thread_cpu_s() - c0;
         glFinish();
         const auto t1 = std::chrono::steady_clock::now();
-        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+        state.SetIterationTime(cpu_only ? cpu : std::chrono::duration<double>(t1 - t0).count());
     }
     state.counters["sprites"] = n;
     rt_set_current(nullptr);
 }
 
-void BM_SpriteIssue(benchmark::State& state) {
-    if (!start()) {
-        state.SkipWithError("no GL window");
-        return;
-    }
-    const int n = int(state.range(0));
-    spr_queue_reset();
-    queue(n, int(state.range(1)));
-    spr_frame_swap();
-    spr_queue_reset();
-    prepare_target();
-    for (int i = 0; i < 5; ++i) spr_render_layer(0);  // warm-up
-    glFinish();
-    for (auto _ : state) {
-        glClear(GL_COLOR_BUFFER_BIT);
-        glFinish();
-        timespec t0{}, t1{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t0);
-        spr_render_layer(0);
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t1);
-        glFinish();
-        state.SetIterationTime(double(t1.tv_sec - t0.tv_sec) + 1e-9 * double(t1.tv_nsec - t0.tv_nsec));
-    }
-    state.counters["sprites"] = n;
-    rt_set_current(nullptr);
-}
+void BM_SpriteRender(benchmark::State& state) { time_layer(state, 0, false); }
+void BM_SpriteIssue(benchmark::State& state) { time_layer(state, int(state.range(1)), true); }
 
 void BM_SpriteQueue(benchmark::State& state) {
     if (!start()) {

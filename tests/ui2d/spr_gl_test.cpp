@@ -37,6 +37,16 @@ void expect_probes(const Probe (&probes)[N]) {
         EXPECT_NEAR(px[2], p.b, 8) << p.x << "," << p.y;
     }
 }
+
+// A clean queue with the demo's common bank loaded as bank 4, and the screen's target to draw
+// into (null when the bank did not load).
+RenderTarget* demo_bank_target() {
+    ui2d_use_root();
+    spr_banks_reset();
+    spr_queue_clear();
+    ui2d_write_rom("rom/2d/spr_title.bin", spr_write_bank(spr_demo_common()));
+    return spr_load_bank(4) ? rt_get(RT_SCREEN_2) : nullptr;
+}
 }  // namespace
 
 TEST(SprGl, ProgramsCompile) {
@@ -48,12 +58,7 @@ TEST(SprGl, ProgramsCompile) {
 
 TEST(SprGl, KnownSpritesAtKnownPlaces) {
     REQUIRE_GL_2D();
-    ui2d_use_root();
-    spr_banks_reset();
-    spr_queue_clear();
-    ui2d_write_rom("rom/2d/spr_title.bin", spr_write_bank(spr_demo_common()));
-    ASSERT_TRUE(spr_load_bank(4));
-    RenderTarget* rt = rt_get(RT_SCREEN_2);  // full screen size
+    RenderTarget* rt = demo_bank_target();  // full screen size
     ASSERT_NE(rt, nullptr);
     ASSERT_EQ(rt->fb.width, 320);
 
@@ -107,12 +112,7 @@ TEST(SprGl, KnownSpritesAtKnownPlaces) {
 // land between them.
 TEST(SprGl, SharedTextureQuadsKeepOrderColourAndBlendBreaks) {
     REQUIRE_GL_2D();
-    ui2d_use_root();
-    spr_banks_reset();
-    spr_queue_clear();
-    ui2d_write_rom("rom/2d/spr_title.bin", spr_write_bank(spr_demo_common()));
-    ASSERT_TRUE(spr_load_bank(4));
-    RenderTarget* rt = rt_get(RT_SCREEN_2);
+    RenderTarget* rt = demo_bank_target();
     ASSERT_NE(rt, nullptr);
 
     struct Quad {
@@ -163,12 +163,7 @@ TEST(SprGl, SharedTextureQuadsKeepOrderColourAndBlendBreaks) {
 // drawing the quads one by one did.
 TEST(SprGl, ALongRunDrawsFromItsOwnBufferAndLeavesNoArrayOn) {
     REQUIRE_GL_2D();
-    ui2d_use_root();
-    spr_banks_reset();
-    spr_queue_clear();
-    ui2d_write_rom("rom/2d/spr_title.bin", spr_write_bank(spr_demo_common()));
-    ASSERT_TRUE(spr_load_bank(4));
-    RenderTarget* rt = rt_get(RT_SCREEN_2);
+    RenderTarget* rt = demo_bank_target();
     ASSERT_NE(rt, nullptr);
     ASSERT_NE(gle.GenBuffers, nullptr);
     const uint32_t colours[3] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF};
@@ -221,12 +216,7 @@ TEST(SprGl, ALongRunDrawsFromItsOwnBufferAndLeavesNoArrayOn) {
 // program and opacity changes and by untextured bars, compared byte for byte over the target.
 TEST(SprGl, RunsDrawTheSamePixelsAsQuadsDrawnOneByOne) {
     REQUIRE_GL_2D();
-    ui2d_use_root();
-    spr_banks_reset();
-    spr_queue_clear();
-    ui2d_write_rom("rom/2d/spr_title.bin", spr_write_bank(spr_demo_common()));
-    ASSERT_TRUE(spr_load_bank(4));
-    RenderTarget* rt = rt_get(RT_SCREEN_2);
+    RenderTarget* rt = demo_bank_target();
     ASSERT_NE(rt, nullptr);
     for (int i = 0; i < 60; ++i) {
         SprDraw r;
@@ -416,12 +406,7 @@ TEST(SprGl, OpaqueQuadsCoverAndEveryOtherQuadStillBlends) {
 // texture drawn in several runs, with another texture's run between them.
 TEST(SprGl, TexturesGetTheirAnisotropyBackAfterTheLayer) {
     REQUIRE_GL_2D();
-    ui2d_use_root();
-    spr_banks_reset();
-    spr_queue_clear();
-    ui2d_write_rom("rom/2d/spr_title.bin", spr_write_bank(spr_demo_common()));
-    ASSERT_TRUE(spr_load_bank(4));
-    RenderTarget* rt = rt_get(RT_SCREEN_2);
+    RenderTarget* rt = demo_bank_target();
     ASSERT_NE(rt, nullptr);
     const int ids[2] = {spr_make_id(4, 0), spr_make_id(4, 4 + 7)};
     const float own[2] = {2.f, 4.f};
