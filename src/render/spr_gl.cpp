@@ -821,15 +821,26 @@ void draw_triangle(const SprDraw& r) {
     }
 }
 
+// The untextured shapes draw fixed function: a sprite program a quad before them left bound
+// would colour them from that quad's texture.
 void draw_node(const SprNode& n) {
     switch (n.kind) {
     case SPR_KIND_QUAD: draw_quad(n.rec); break;
     case SPR_KIND_BAR:
     case SPR_KIND_ARROW_START:
     case SPR_KIND_ARROW_END:
-    case SPR_KIND_ARROW_BOTH: draw_bar(n.rec, n.kind); break;
-    case SPR_KIND_RECT: draw_rect(n.rec); break;
-    case SPR_KIND_TRIANGLE: draw_triangle(n.rec); break;
+    case SPR_KIND_ARROW_BOTH:
+        program_off();
+        draw_bar(n.rec, n.kind);
+        break;
+    case SPR_KIND_RECT:
+        program_off();
+        draw_rect(n.rec);
+        break;
+    case SPR_KIND_TRIANGLE:
+        program_off();
+        draw_triangle(n.rec);
+        break;
     default: break;  // chained textures are drawn with their quad
     }
 }

@@ -213,7 +213,8 @@ TEST(SprGl, ALongRunDrawsFromItsOwnBufferAndLeavesNoArrayOn) {
 // A layer's runs, its quads sent at once and drawn a range each, each run setting only what
 // differs from the one before, give the very pixels of each quad drawn in a layer of its own:
 // turned, scaled, skewed, flipped, blended and opaque quads, in runs broken by texture, blend,
-// program and opacity changes and by untextured bars, compared byte for byte over the target.
+// program and opacity changes and by untextured bars (drawn fixed function after quads of the
+// sprite program too), compared byte for byte over the target.
 TEST(SprGl, RunsDrawTheSamePixelsAsQuadsDrawnOneByOne) {
     REQUIRE_GL_2D();
     RenderTarget* rt = demo_bank_target();
@@ -237,7 +238,7 @@ TEST(SprGl, RunsDrawTheSamePixelsAsQuadsDrawnOneByOne) {
         r.color = (0x60u + uint32_t(i * 29 % 160)) << 24 | (uint32_t(i) * 0x3A5F17u & 0xFFFFFFu);
         r.blend = i % 9 == 4 ? 4 : 0;
         if (i % 7 == 4) r.color |= 0xFF000000u;  // drawn with blending off
-        if (i % 13 == 10 && i < 30) {  // among the fixed-function quads
+        if (i % 13 == 10) {  // after fixed-function quads and after the sprite program's
             r.scale[0] = 40.f;  // a bar's width and height
             r.scale[1] = 3.f;
             spr_draw_kind(&r, SPR_KIND_BAR);
