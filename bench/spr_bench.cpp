@@ -1,11 +1,16 @@
 // Sprites per frame on the offscreen driver (1024x600 screen target): N textured 32x32
 // demo sprites, alpha blended, queued by the main-thread side and drawn by the render
 // side's sprite layer. BM_SpriteRender times the render side (layer draw + glFinish, the
-// render thread's share); BM_SpriteQueue the main thread's queuing. The summary line gives
+// render thread's share); BM_SpriteIssue the render side's CPU for the layer's draw alone
+// (the calling thread's CPU time up to the draw's return: the quads built, sent and set up,
+// the driver's vertex work, not the rasteriser threads' fill), with the queue cut into runs
+// of `runs_of` quads by a blend change every so many, as the HUD's layers are (3 to 4 quads a
+// run); BM_SpriteQueue the main thread's queuing. The summary line gives
 // the sprites drawn within 4 ms of render time, interpolated between the measured counts.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -53,11 +58,12 @@ bool start() {
     return true;
 }
 
-void queue(int n) {
+void queue(int n, int runs_of = 0) {
     SprDraw r;
     spr_draw_init(&r);
     r.program = 0;
     for (int i = 0; i < n; ++i) {
+        if (runs_of > 0) r.blend = i / runs_of % 2 ? 4 : 0;
         r.sprite_id = spr_make_id(2, game_rand() % 4);  // square, disc, frame, bars
         r.pos[0] = float(game_rand() % 1000);
         r.pos[1] = float(game_rand() % 580);
@@ -79,14 +85,22 @@ void prepare_target() {
     glMatrixMode(GL_MODELVIEW);
 }
 
-void BM_SpriteRender(benchmark::State& state) {
+double thread_cpu_s() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
+// Each iteration draws the layer once: timed to its closing finish (the fill included), or
+// with `cpu_only` as the drawing thread's CPU up to the draw's return.
+void time_layer(benchmark::State& state, int runs_of, bool cpu_only) {
     if (!start()) {
         state.SkipWithError("no GL window");
         return;
     }
     const int n = int(state.range(0));
     spr_queue_reset();
-    queue(n);
+    queue(n, runs_of);
     spr_frame_swap();
     spr_queue_reset();
     prepare_target();
@@ -96,14 +110,19 @@ void BM_SpriteRender(benchmark::State& state) {
         glClear(GL_COLOR_BUFFER_BIT);
         glFinish();
         const auto t0 = std::chrono::steady_clock::now();
+        const double c0 = thread_cpu_s();
         spr_render_layer(0);
+        const double cpu = thread_cpu_s() - c0;
         glFinish();
         const auto t1 = std::chrono::steady_clock::now();
-        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+        state.SetIterationTime(cpu_only ? cpu : std::chrono::duration<double>(t1 - t0).count());
     }
     state.counters["sprites"] = n;
     rt_set_current(nullptr);
 }
+
+void BM_SpriteRender(benchmark::State& state) { time_layer(state, 0, false); }
+void BM_SpriteIssue(benchmark::State& state) { time_layer(state, int(state.range(1)), true); }
 
 void BM_SpriteQueue(benchmark::State& state) {
     if (!start()) {
@@ -120,6 +139,8 @@ void BM_SpriteQueue(benchmark::State& state) {
 
 BENCHMARK(BM_SpriteRender)->UseManualTime()->Unit(benchmark::kMicrosecond)->Arg(256)->Arg(512)->Arg(1024)->Arg(2048)
     ->Arg(4096)->Arg(5120)->Iterations(100)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SpriteIssue)->UseManualTime()->Unit(benchmark::kMicrosecond)->Args({400, 4})->Args({400, 0})
+    ->Args({2048, 4})->Iterations(200)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_SpriteQueue)->Unit(benchmark::kMicrosecond)->Arg(1024)->Arg(5120);
 
 class Keep : public benchmark::ConsoleReporter {

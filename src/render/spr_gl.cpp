@@ -2,6 +2,8 @@
 // texture units, the sprite programs and the untextured node kinds, drawn one sprite layer
 // at a time: runs of like quads as one array draw, the rest in immediate mode.
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "base/log.h"
@@ -534,6 +536,64 @@ void draw_quad(const SprDraw& r) {
     if (r.blend != 0) set_blend(0);
 }
 
+// The layer's runnable quads, built before any is drawn and sent to the driver in one
+// upload: four vertices a quad in queue order (position, unit 0's coordinates, colour bytes)
+// in one buffer, a run drawing its range of it. A draw from client memory made the driver
+// copy its arrays and set them up again for every run. The quads stay quads: drawn as
+// indexed triangles (the two the driver makes of a quad, in its order) a few pixels came out
+// a step apart, so the pictures would not have been the same.
+struct LayerVertex {
+    float pos[3];
+    float st[2];
+    GLubyte col[4];
+};
+static_assert(sizeof(LayerVertex) == 24, "one vertex, no padding");
+constexpr int kLayerVertices = SPR_NODES * 4;
+
+struct LayerQuads {
+    LayerVertex vertex[kLayerVertices];
+    // Per queue node of the layer: its texture (looked up once) and its first vertex, or -1
+    // for a node that cannot join a run.
+    const Texture* tex[SPR_NODES];
+    int first[SPR_NODES];
+    int count = 0;  // quads built
+    GLuint vbo = 0;  // none without buffer objects: the arrays then stay in client memory
+};
+LayerQuads* g_layer = nullptr;  // the drawing thread's; made with the programs
+
+void build_quad(const SprDraw& r, const Texture* t, LayerVertex* v) {
+    float pos[4][3], st[4][2];
+    const Rect rc = rect_of(r, t);
+    corners_of(r, rc, pos);
+    coords(r, r, t, pos, false, st);
+    for (int i = 0; i < 4; ++i) {
+        std::memcpy(v[i].pos, pos[i], sizeof v[i].pos);
+        std::memcpy(v[i].st, st[i], sizeof v[i].st);
+        v[i].col[0] = GLubyte(r.color >> 16);
+        v[i].col[1] = GLubyte(r.color >> 8);
+        v[i].col[2] = GLubyte(r.color);
+        v[i].col[3] = GLubyte(r.color >> 24);
+    }
+}
+
+// The layer's store, its buffer made on the context that draws: made again when the name is
+// not a buffer there (a first layer, or a context made anew since).
+LayerQuads& layer_quads() {
+    if (!g_layer) g_layer = new LayerQuads;
+    LayerQuads& q = *g_layer;
+    if (gle.GenBuffers && gle.BindBuffer && gle.BufferData && gle.IsBuffer && !(q.vbo && gle.IsBuffer(q.vbo)))
+        gle.GenBuffers(1, &q.vbo);
+    return q;
+}
+
+void layer_quads_free() {
+    if (!g_layer) return;
+    if (g_layer->vbo && gle.DeleteBuffers && gle.IsBuffer && gle.IsBuffer(g_layer->vbo))
+        gle.DeleteBuffers(1, &g_layer->vbo);
+    delete g_layer;
+    g_layer = nullptr;
+}
+
 // Consecutive single-texture quads that share texture, blend, program, filter and target
 // are drawn as one primitive: setting the texture and blend up per sprite made the driver
 // flush a draw for every quad. Only the colour differs inside a run, and it goes per vertex,
@@ -556,71 +616,139 @@ public:
                                ((r.color >> 24) == 0xFF) == ((first_.color >> 24) == 0xFF));
     }
 
-    // The caller flushes first when the quad does not continue the run, before it
-    // switches targets for it.
-    void add(const SprDraw& r, const Texture* t) {
+    // `first`: the quad's vertices in the layer's store; a run's quads are consecutive there.
+    // The caller flushes first when the quad does not continue the run, before it switches
+    // targets for it.
+    void add(const SprDraw& r, const Texture* t, int first) {
         if (count_ == 0) {
             first_ = r;
             tex_ = t;
+            first_vertex_ = first;
         }
-        const int v = 4 * count_++;
-        const Rect rc = rect_of(r, t);
-        corners_of(r, rc, &pos_[v]);
-        coords(r, r, t, &pos_[v], false, &st_[v]);
-        for (int i = 0; i < 4; ++i) {
-            col_[v + i][0] = GLubyte(r.color >> 16);
-            col_[v + i][1] = GLubyte(r.color >> 8);
-            col_[v + i][2] = GLubyte(r.color);
-            col_[v + i][3] = GLubyte(r.color >> 24);
-        }
-        if (count_ == kMax) flush();
+        if (++count_ == kMaxRun) flush();
     }
 
-    // One array draw from client memory: the driver shades the run's vertices in one go,
-    // where immediate mode fed them one call at a time.
+    // One array draw of the run's range of the layer's vertices. What the draw set up (its
+    // texture, blend and blending switch) is held for the next run, which changes only what
+    // differs: undone and set again between two runs, the same values made the driver take
+    // its texture and blend state in again for every run. Every draw still meets the very
+    // state it did when each run undid its own.
     void flush() {
         if (count_ == 0) return;
         const SprDraw& r = first_;
-        set_blend(r.blend);
-        units_on(r, &tex_, 1);
+        if (held_ && !follows_held()) settle();
+        if (!held_) {
+            set_blend(r.blend);
+            units_on(r, &tex_, 1);
+        } else {
+            if (r.blend != held_rec_.blend) set_blend(r.blend);
+            if (gle.ActiveTexture) gle.ActiveTexture(GL_TEXTURE0);
+            if (tex_ != held_tex_) {
+                glBindTexture(GL_TEXTURE_2D, tex_->gl_name);
+                g_aniso.to_one(tex_->gl_name);
+            }
+            glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        }
         if (r.program >= 0) program_on(r.program, &tex_, 1);
-        const bool as_is = blend_off_if_as_is(r, &tex_, 1);
-        if (gle.BindBuffer) gle.BindBuffer(GL_ARRAY_BUFFER, 0);
-        if (gle.ClientActiveTexture) gle.ClientActiveTexture(GL_TEXTURE0);
-        glEnableClientState(GL_VERTEX_ARRAY);
-        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-        glEnableClientState(GL_COLOR_ARRAY);
-        glVertexPointer(3, GL_FLOAT, 0, pos_);
-        glTexCoordPointer(2, GL_FLOAT, 0, st_);
-        glColorPointer(4, GL_UNSIGNED_BYTE, 0, col_);
+        const bool as_is = draws_as_is(r, &tex_, 1);
+        if (as_is != (held_ && held_as_is_)) {
+            if (as_is) glDisable(GL_BLEND);
+            else glEnable(GL_BLEND);
+        }
+        arrays_on();
         const int n = 4 * count_;
-        glDrawArrays(GL_QUADS, 0, n);
-        glDisableClientState(GL_COLOR_ARRAY);
-        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-        glDisableClientState(GL_VERTEX_ARRAY);
-        // The current colour and coordinates the last vertex left, as immediate mode did:
-        // a later draw without its own colour takes the current one.
-        set_color(last_colour());
-        glTexCoord2f(st_[n - 1][0], st_[n - 1][1]);
-        if (as_is) glEnable(GL_BLEND);
-        units_off(r, &tex_, 1);
-        if (r.blend != 0) set_blend(0);
+        glDrawArrays(GL_QUADS, first_vertex_, n);
+        held_ = true;
+        held_rec_ = r;
+        held_tex_ = tex_;
+        held_as_is_ = as_is;
+        held_last_ = first_vertex_ + n - 1;
         count_ = 0;
     }
 
-private:
-    uint32_t last_colour() const {
-        const GLubyte* c = col_[4 * count_ - 1];
-        return uint32_t(c[3]) << 24 | uint32_t(c[0]) << 16 | uint32_t(c[1]) << 8 | c[2];
+    // Undoes what the last run left set, as each run did after its draw; before anything
+    // else draws or the target changes, and at the layer's end.
+    void settle() {
+        if (!held_) return;
+        // The current colour and coordinates the last vertex left, as immediate mode did:
+        // a later draw without its own colour takes the current one.
+        const LayerVertex& last = g_layer->vertex[held_last_];
+        glColor4ub(last.col[0], last.col[1], last.col[2], last.col[3]);
+        glTexCoord2f(last.st[0], last.st[1]);
+        if (held_as_is_) glEnable(GL_BLEND);
+        units_off(held_rec_, &held_tex_, 1);
+        if (held_rec_.blend != 0) set_blend(0);
+        held_ = false;
     }
 
-    static constexpr int kMax = 256;
-    float pos_[4 * kMax][3];
-    float st_[4 * kMax][2];
-    GLubyte col_[4 * kMax][4];
+    // Sends the layer's built quads (once a layer, before its first run draws).
+    void upload(const LayerQuads& q) {
+        vertex_base_ = reinterpret_cast<uintptr_t>(q.vertex);
+        if (q.vbo) {
+            gle.BindBuffer(GL_ARRAY_BUFFER, q.vbo);
+            gle.BufferData(GL_ARRAY_BUFFER, GLsizeiptr(sizeof(LayerVertex) * size_t(4 * q.count)), q.vertex,
+                           GL_STREAM_DRAW);
+            gle.BindBuffer(GL_ARRAY_BUFFER, 0);
+            vertex_base_ = 0;  // offsets into the buffer
+        }
+    }
+
+    // The arrays off and the buffer unbound at the layer's end (a mesh draw binds its own;
+    // an array draw from client memory expects none).
+    void end_layer() {
+        flush();
+        settle();
+        if (!arrays_) return;
+        glDisableClientState(GL_COLOR_ARRAY);
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        glDisableClientState(GL_VERTEX_ARRAY);
+        if (gle.BindBuffer) gle.BindBuffer(GL_ARRAY_BUFFER, 0);
+        arrays_ = false;
+    }
+
+private:
+    // Whether the run about to draw may start from the held state: both on unit 0's 2D
+    // target with its own filters (a nearest run sets and puts back its texture's filter).
+    bool follows_held() const {
+        const auto plain = [](const SprDraw& d, const Texture* t) {
+            return !(d.flags & SPR_NEAREST) && (!t->target || t->target == GL_TEXTURE_2D);
+        };
+        return plain(held_rec_, held_tex_) && plain(first_, tex_);
+    }
+
+    // The arrays stay on from the layer's first run to its end: the quads drawn alone between
+    // runs are immediate mode, which reads none of them.
+    void arrays_on() {
+        if (arrays_) return;
+        if (gle.BindBuffer) gle.BindBuffer(GL_ARRAY_BUFFER, g_layer->vbo);
+        if (gle.ClientActiveTexture) gle.ClientActiveTexture(GL_TEXTURE0);
+        constexpr GLsizei kStride = sizeof(LayerVertex);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        glEnableClientState(GL_COLOR_ARRAY);
+        auto at = [this](size_t field) { return reinterpret_cast<const void*>(vertex_base_ + field); };
+        glVertexPointer(3, GL_FLOAT, kStride, at(offsetof(LayerVertex, pos)));
+        glTexCoordPointer(2, GL_FLOAT, kStride, at(offsetof(LayerVertex, st)));
+        glColorPointer(4, GL_UNSIGNED_BYTE, kStride, at(offsetof(LayerVertex, col)));
+        arrays_ = true;
+    }
+
+    // A run draws at most this many quads, as before the layer's single upload: the driver
+    // takes a draw holding a quad across the target's edge through its clipping path, whose
+    // pixels are a step apart from the plain path's, so the same pictures need the same draws.
+    static constexpr int kMaxRun = 256;
     int count_ = 0;
+    int first_vertex_ = 0;
     SprDraw first_{};
     const Texture* tex_ = nullptr;
+    uintptr_t vertex_base_ = 0;  // the store's client address, or 0 for offsets into the buffer
+    // The last run's state, still set (see flush).
+    bool held_ = false;
+    SprDraw held_rec_{};
+    const Texture* held_tex_ = nullptr;
+    bool held_as_is_ = false;
+    int held_last_ = 0;
+    bool arrays_ = false;
 };
 
 void draw_bar(const SprDraw& r, int kind) {
@@ -693,15 +821,26 @@ void draw_triangle(const SprDraw& r) {
     }
 }
 
+// The untextured shapes draw fixed function: a sprite program a quad before them left bound
+// would colour them from that quad's texture.
 void draw_node(const SprNode& n) {
     switch (n.kind) {
     case SPR_KIND_QUAD: draw_quad(n.rec); break;
     case SPR_KIND_BAR:
     case SPR_KIND_ARROW_START:
     case SPR_KIND_ARROW_END:
-    case SPR_KIND_ARROW_BOTH: draw_bar(n.rec, n.kind); break;
-    case SPR_KIND_RECT: draw_rect(n.rec); break;
-    case SPR_KIND_TRIANGLE: draw_triangle(n.rec); break;
+    case SPR_KIND_ARROW_BOTH:
+        program_off();
+        draw_bar(n.rec, n.kind);
+        break;
+    case SPR_KIND_RECT:
+        program_off();
+        draw_rect(n.rec);
+        break;
+    case SPR_KIND_TRIANGLE:
+        program_off();
+        draw_triangle(n.rec);
+        break;
     default: break;  // chained textures are drawn with their quad
     }
 }
@@ -732,6 +871,7 @@ bool spr_programs_create() {
 }
 
 void spr_programs_delete() {
+    layer_quads_free();
     for (GLuint& p : g_programs) {
         if (p && gle.DeleteProgramsARB) gle.DeleteProgramsARB(1, &p);
         p = 0;
@@ -759,10 +899,31 @@ bool spr_quad_build(const SprDraw* r, float corners[4][3], float st[4][2]) {
     return true;
 }
 
+// Calls `visit(node index, node)` for each node the layer draws, in drawing order.
+template <class Visit>
+void for_each_layer_node(const SprHalf& h, int layer, int row, Visit visit) {
+    for (int list = kLayerLists[layer][0]; list <= kLayerLists[layer][1]; ++list)
+        for (int i = h.head[list]; i >= 0 && i < SPR_NODES; i = h.nodes[i].next)
+            if (h.nodes[i].row == row) visit(i, h.nodes[i]);
+}
+
 void spr_render_layer(int layer) {
     if (layer < 0 || layer > 2) return;
     SprHalf& h = spr_half(true);
     const int row = screen_current_row();
+    LayerQuads& quads = layer_quads();
+    static QuadRun run;  // the render thread's only
+    // Every quad that may join a run is built first, so the layer's vertices go up at once.
+    quads.count = 0;
+    for_each_layer_node(h, layer, row, [&](int i, const SprNode& n) {
+        const Texture* t = n.kind == SPR_KIND_QUAD ? texture_of(n.rec) : nullptr;
+        quads.tex[i] = t;
+        quads.first[i] = -1;
+        if (!QuadRun::runnable(n.rec, t)) return;
+        quads.first[i] = 4 * quads.count;
+        build_quad(n.rec, t, &quads.vertex[4 * quads.count++]);
+    });
+    if (quads.count > 0) run.upload(quads);
     RenderTarget* start = rt_current();
     RenderTarget* masks[2] = {rt_get(RT_COMP_SPRITE0), rt_get(RT_COMP_SPRITE1)};
     RenderTarget* bound = nullptr;
@@ -776,42 +937,42 @@ void spr_render_layer(int layer) {
     set_blend(0);
     glColor4f(1, 1, 1, 1);
     g_active_program = 0;
-    static QuadRun run;  // the render thread's only; large, so not on its stack
-    for (int list = kLayerLists[layer][0]; list <= kLayerLists[layer][1]; ++list) {
-        for (int i = h.head[list]; i >= 0 && i < SPR_NODES; i = h.nodes[i].next) {
-            const SprNode& n = h.nodes[i];
-            if (n.row != row) continue;
-            const Texture* t = n.kind == SPR_KIND_QUAD ? texture_of(n.rec) : nullptr;
-            const bool joins = QuadRun::runnable(n.rec, t) && !trims(n.rec, t);
-            if (!joins || !run.continues(n.rec, t)) run.flush();
-            const int tgt = n.rec.target;
-            if (tgt == 1 || tgt == 2) {
-                RenderTarget* m = masks[tgt - 1];
-                if (m && bound != m) {
-                    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-                    rt_set_current(m);
-                    // The mask targets draw through the 2D camera whatever the pass's own;
-                    // the pass's projection is kept for the return to its target.
-                    glMatrixMode(GL_PROJECTION);
-                    if (!bound) glPushMatrix();
-                    if (gle.LoadTransposeMatrixf) gle.LoadTransposeMatrixf(spr_matrix_2d());
-                    glMatrixMode(GL_MODELVIEW);
-                    bound = m;
-                    if (!mask_cleared[tgt - 1]) {
-                        glClearColor(0, 0, 0, 0);
-                        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-                        mask_cleared[tgt - 1] = true;
-                    }
+    for_each_layer_node(h, layer, row, [&](int i, const SprNode& n) {
+        const Texture* t = quads.tex[i];
+        // Whether a large quad leaves out its clear parts is judged here, in the state it
+        // draws in; such a quad draws alone and its built vertices go unused.
+        const bool joins = quads.first[i] >= 0 && !trims(n.rec, t);
+        if (!joins || !run.continues(n.rec, t)) run.flush();
+        if (!joins) run.settle();
+        const int tgt = n.rec.target;
+        if (tgt == 1 || tgt == 2) {
+            RenderTarget* m = masks[tgt - 1];
+            if (m && bound != m) {
+                run.settle();
+                glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+                rt_set_current(m);
+                // The mask targets draw through the 2D camera whatever the pass's own;
+                // the pass's projection is kept for the return to its target.
+                glMatrixMode(GL_PROJECTION);
+                if (!bound) glPushMatrix();
+                if (gle.LoadTransposeMatrixf) gle.LoadTransposeMatrixf(spr_matrix_2d());
+                glMatrixMode(GL_MODELVIEW);
+                bound = m;
+                if (!mask_cleared[tgt - 1]) {
+                    glClearColor(0, 0, 0, 0);
+                    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                    mask_cleared[tgt - 1] = true;
                 }
-            } else if (bound) {
-                leave_mask(start);
-                bound = nullptr;
             }
-            if (joins) run.add(n.rec, t);
-            else draw_node(n);
+        } else if (bound) {
+            run.settle();
+            leave_mask(start);
+            bound = nullptr;
         }
-    }
-    run.flush();
+        if (joins) run.add(n.rec, t, quads.first[i]);
+        else draw_node(n);
+    });
+    run.end_layer();
     program_off();
     g_aniso.restore_all();
     if (gle.ActiveTexture) gle.ActiveTexture(GL_TEXTURE0);

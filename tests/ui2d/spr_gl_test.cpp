@@ -14,6 +14,7 @@
 #include "render/spr.h"
 #include "render/spr_bank_parse.h"
 #include "render/spr_queue.h"
+#include "render/spr_queue_internal.h"
 #include "render/spr_write.h"
 
 namespace {
@@ -36,6 +37,16 @@ void expect_probes(const Probe (&probes)[N]) {
         EXPECT_NEAR(px[2], p.b, 8) << p.x << "," << p.y;
     }
 }
+
+// A clean queue with the demo's common bank loaded as bank 4, and the screen's target to draw
+// into (null when the bank did not load).
+RenderTarget* demo_bank_target() {
+    ui2d_use_root();
+    spr_banks_reset();
+    spr_queue_clear();
+    ui2d_write_rom("rom/2d/spr_title.bin", spr_write_bank(spr_demo_common()));
+    return spr_load_bank(4) ? rt_get(RT_SCREEN_2) : nullptr;
+}
 }  // namespace
 
 TEST(SprGl, ProgramsCompile) {
@@ -47,12 +58,7 @@ TEST(SprGl, ProgramsCompile) {
 
 TEST(SprGl, KnownSpritesAtKnownPlaces) {
     REQUIRE_GL_2D();
-    ui2d_use_root();
-    spr_banks_reset();
-    spr_queue_clear();
-    ui2d_write_rom("rom/2d/spr_title.bin", spr_write_bank(spr_demo_common()));
-    ASSERT_TRUE(spr_load_bank(4));
-    RenderTarget* rt = rt_get(RT_SCREEN_2);  // full screen size
+    RenderTarget* rt = demo_bank_target();  // full screen size
     ASSERT_NE(rt, nullptr);
     ASSERT_EQ(rt->fb.width, 320);
 
@@ -106,12 +112,7 @@ TEST(SprGl, KnownSpritesAtKnownPlaces) {
 // land between them.
 TEST(SprGl, SharedTextureQuadsKeepOrderColourAndBlendBreaks) {
     REQUIRE_GL_2D();
-    ui2d_use_root();
-    spr_banks_reset();
-    spr_queue_clear();
-    ui2d_write_rom("rom/2d/spr_title.bin", spr_write_bank(spr_demo_common()));
-    ASSERT_TRUE(spr_load_bank(4));
-    RenderTarget* rt = rt_get(RT_SCREEN_2);
+    RenderTarget* rt = demo_bank_target();
     ASSERT_NE(rt, nullptr);
 
     struct Quad {
@@ -156,18 +157,13 @@ TEST(SprGl, SharedTextureQuadsKeepOrderColourAndBlendBreaks) {
     spr_banks_reset();
 }
 
-// A run of quads is one array draw from client memory: it must not read from a buffer object
-// a mesh draw left bound, a run longer than one batch keeps every quad's colour, and the
-// layer leaves no array switched on and the last quad's colour current, as drawing the quads
-// one by one did.
-TEST(SprGl, ALongRunDrawsFromClientArraysAndLeavesNoArrayOn) {
+// A run of quads is one draw from the layer's own buffer: it must not read from a buffer
+// object a mesh draw left bound, a run of hundreds of quads keeps every quad's colour, and the
+// layer leaves no array switched on, no buffer bound and the last quad's colour current, as
+// drawing the quads one by one did.
+TEST(SprGl, ALongRunDrawsFromItsOwnBufferAndLeavesNoArrayOn) {
     REQUIRE_GL_2D();
-    ui2d_use_root();
-    spr_banks_reset();
-    spr_queue_clear();
-    ui2d_write_rom("rom/2d/spr_title.bin", spr_write_bank(spr_demo_common()));
-    ASSERT_TRUE(spr_load_bank(4));
-    RenderTarget* rt = rt_get(RT_SCREEN_2);
+    RenderTarget* rt = demo_bank_target();
     ASSERT_NE(rt, nullptr);
     ASSERT_NE(gle.GenBuffers, nullptr);
     const uint32_t colours[3] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF};
@@ -200,12 +196,89 @@ TEST(SprGl, ALongRunDrawsFromClientArraysAndLeavesNoArrayOn) {
     EXPECT_FALSE(glIsEnabled(GL_VERTEX_ARRAY));
     EXPECT_FALSE(glIsEnabled(GL_TEXTURE_COORD_ARRAY));
     EXPECT_FALSE(glIsEnabled(GL_COLOR_ARRAY));
+    GLint array_buffer = -1;
+    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &array_buffer);
+    EXPECT_EQ(array_buffer, 0);
     float current[4] = {};
     glGetFloatv(GL_CURRENT_COLOR, current);
     const float last[4] = {0, 0, 1, 1};  // quad 299's blue
     for (int k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(current[k], last[k]) << k;
     gle.BindBuffer(GL_ARRAY_BUFFER, 0);
     gle.DeleteBuffers(1, &buffer);
+    rt_set_current(nullptr);
+    spr_queue_clear();
+    spr_banks_reset();
+}
+
+// A layer's runs, its quads sent at once and drawn a range each, each run setting only what
+// differs from the one before, give the very pixels of each quad drawn in a layer of its own:
+// turned, scaled, skewed, flipped, blended and opaque quads, in runs broken by texture, blend,
+// program and opacity changes and by untextured bars (drawn fixed function after quads of the
+// sprite program too), compared byte for byte over the target.
+TEST(SprGl, RunsDrawTheSamePixelsAsQuadsDrawnOneByOne) {
+    REQUIRE_GL_2D();
+    RenderTarget* rt = demo_bank_target();
+    ASSERT_NE(rt, nullptr);
+    for (int i = 0; i < 60; ++i) {
+        SprDraw r;
+        spr_draw_init(&r);
+        // Runs of the disc, broken by the opaque white square and the frame.
+        r.sprite_id = spr_make_id(4, i % 7 < 4 ? 1 : i % 7 == 4 ? 0 : 2);
+        r.program = i / 30;  // fixed function, then the sprite program
+        r.flags = (i % 3 ? SPR_ALIGN_CC : SPR_ALIGN_LT) | (i % 5 == 0 ? SPR_FLIP_X : 0u) |
+                  (i % 11 == 0 ? SPR_FLIP_Y : 0u);
+        // Inside the target: a draw with a quad across its edge takes the driver's clipping
+        // path, whose pixels are a step apart from the plain path's.
+        r.pos[0] = 45.3f + float(i * 37 % 230);
+        r.pos[1] = 45.7f + float(i * 53 % 150);
+        r.rot[2] = 0.37f * float(i);
+        r.scale[0] = 0.6f + 0.05f * float(i % 13);
+        r.scale[1] = 0.5f + 0.04f * float(i % 17);
+        r.skew_x = i % 4 == 1 ? 0.3f : 0.f;
+        r.color = (0x60u + uint32_t(i * 29 % 160)) << 24 | (uint32_t(i) * 0x3A5F17u & 0xFFFFFFu);
+        r.blend = i % 9 == 4 ? 4 : 0;
+        if (i % 7 == 4) r.color |= 0xFF000000u;  // drawn with blending off
+        if (i % 13 == 10) {  // after fixed-function quads and after the sprite program's
+            r.scale[0] = 40.f;  // a bar's width and height
+            r.scale[1] = 3.f;
+            spr_draw_kind(&r, SPR_KIND_BAR);
+        } else {
+            spr_draw(&r);
+        }
+    }
+    spr_frame_swap();
+    spr_queue_reset();
+    // The records as the queue keeps them (their rectangles filled in), in drawing order.
+    std::vector<SprNode> drawn;
+    const SprHalf& half = spr_half(true);
+    for (int list = 5; list <= 15; ++list)
+        for (int i = half.head[list]; i >= 0; i = half.nodes[i].next) drawn.push_back(half.nodes[i]);
+    ASSERT_EQ(drawn.size(), 60u);
+    const int w = ui2d_view_width(), h = ui2d_view_height();
+    auto read = [&] {
+        std::vector<unsigned char> px(size_t(w) * size_t(h) * 4);
+        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        return px;
+    };
+    ui2d_draw_layer0(rt);
+    const std::vector<unsigned char> runs = read();
+    ui2d_begin_2d(rt);
+    for (const SprNode& n : drawn) {
+        if (n.kind == SPR_KIND_QUAD) spr_draw(&n.rec);
+        else spr_draw_kind(&n.rec, SprNodeKind(n.kind));
+        spr_frame_swap();
+        spr_queue_reset();
+        spr_render_layer(0);
+    }
+    glFinish();
+    const std::vector<unsigned char> alone = read();
+    size_t differing = 0, lit = 0;
+    for (size_t k = 0; k < runs.size(); ++k) {
+        differing += runs[k] != alone[k];
+        lit += k % 4 != 3 && runs[k] != 0;
+    }
+    EXPECT_EQ(differing, 0u);
+    EXPECT_GT(lit, runs.size() / 20);  // the quads cover a good part of the target
     rt_set_current(nullptr);
     spr_queue_clear();
     spr_banks_reset();
@@ -334,12 +407,7 @@ TEST(SprGl, OpaqueQuadsCoverAndEveryOtherQuadStillBlends) {
 // texture drawn in several runs, with another texture's run between them.
 TEST(SprGl, TexturesGetTheirAnisotropyBackAfterTheLayer) {
     REQUIRE_GL_2D();
-    ui2d_use_root();
-    spr_banks_reset();
-    spr_queue_clear();
-    ui2d_write_rom("rom/2d/spr_title.bin", spr_write_bank(spr_demo_common()));
-    ASSERT_TRUE(spr_load_bank(4));
-    RenderTarget* rt = rt_get(RT_SCREEN_2);
+    RenderTarget* rt = demo_bank_target();
     ASSERT_NE(rt, nullptr);
     const int ids[2] = {spr_make_id(4, 0), spr_make_id(4, 4 + 7)};
     const float own[2] = {2.f, 4.f};
