@@ -53,16 +53,6 @@ int32_t stage_objects_plant_create(int kind, int index, int team, bool announce)
     return key != -1 ? int32_t(key) : plant_make_key(kind, index);
 }
 
-bool stage_objects_plant_get(int32_t key, StgPlant* out) {
-    const PlantRecord* p = plant_find(key);
-    if (!p || !out) return p != nullptr;
-    out->life = p->vital;
-    out->max_life = p->vital_max;
-    out->flags = p->flags & PLF_SET;  // bit 10: ready
-    out->last_repairer = p->repairer;
-    return true;
-}
-
 void stage_objects_apply_damage(int32_t key, float damage, uint32_t attacker, uint32_t flags, bool by_class) {
     if (by_class) plant_damage_by_target_class(key, damage, int32_t(attacker), flags);
     else plant_damage(key, damage, int32_t(attacker), flags);
@@ -151,7 +141,7 @@ void rows(ImportsRows& r) {
     r.row("core_open", t.core_open, ctpt_core_open);
     r.row("team_colour", t.team_colour, core_get_team_tint);
     r.row("plant_create", t.plant_create, stage_objects_plant_create);
-    r.row("plant_get", t.plant_get, stage_objects_plant_get);
+    r.row("plant_get", t.plant_get, plant_stage_view);
     r.row("apply_damage", t.apply_damage, stage_objects_apply_damage);
     r.row("release_items", t.release_items, stage_objects_release_items);
     r.neutral_row("refresh_markers", t.refresh_markers, stage_objects_refresh_markers);

@@ -35,6 +35,8 @@ struct PlantReport {  // the last state report sent
     int8_t pid = -1;
 };
 
+struct StgPlant;
+
 struct PlantRecord {
     uint32_t flags = 0;
     int32_t type = 0;
@@ -107,6 +109,10 @@ bool plant_repair(int32_t key, int repairer, float strength, bool absolute);
 int32_t plant_set(int type, int serial, int team, float vital, bool send);
 bool plant_send_activate(int32_t key, int player);
 bool plant_send_deactivate(int32_t key, int player);
+// What the stage objects read of their field object: life, maximum life, the flags they
+// test (bit 10 set, bit 7 and bit 5), the state byte as the door byte (bit 0 open: a player
+// stands in its range) and the last repairer. False for a key no plant has.
+bool plant_stage_view(int32_t key, StgPlant* out);
 bool plant_on_form(AbstractNetForm& form);
 int plant_send_status();
 uint16_t plant_action_encode(float x);

@@ -17,6 +17,7 @@
 #include "objective/aether.h"
 #include "player/player.h"
 #include "score/score_events.h"
+#include "stgobj/stgobj.h"
 
 using namespace objective_detail;
 using namespace plant_detail;
@@ -213,6 +214,17 @@ static bool send_activation(int32_t key, int player, bool on) {
 }
 bool plant_send_activate(int32_t key, int player) { return send_activation(key, player, true); }
 bool plant_send_deactivate(int32_t key, int player) { return send_activation(key, player, false); }
+
+bool plant_stage_view(int32_t key, StgPlant* out) {
+    const PlantRecord* p = plant_find(key);
+    if (!p || !out) return p != nullptr;
+    out->life = p->vital;
+    out->max_life = p->vital_max;
+    out->flags = p->flags & (PLF_SET | PLF_REPAIRED_PREV | PLF_TYPE_BIT);
+    out->door = p->action_flag;
+    out->last_repairer = p->repairer;
+    return true;
+}
 
 bool plant_on_form(AbstractNetForm& form) {
     const int sender = form.pid;  // sign-extended

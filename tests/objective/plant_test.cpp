@@ -7,6 +7,7 @@
 #include "core/battlesetup.h"
 #include "objective/aether.h"
 #include "score/score.h"
+#include "stgobj/stgobj.h"
 
 namespace {
 
@@ -315,3 +316,27 @@ TEST_F(Plant, StagePlantsFromTheDemoData) {
 }
 
 }  // namespace
+
+// What a door's stage object reads of its plant: the relayed activation (a player in its
+// range) opens it, the release shuts it; the flags it tests pass, the record's own do not.
+TEST_F(Plant, TheStageObjectsViewShowsTheDoorByTheRelayedActivation) {
+    const int32_t k = remote_set(1, 2, 0);
+    StgPlant v;
+    ASSERT_TRUE(plant_stage_view(k, &v));
+    EXPECT_EQ(v.door & 1, 0);
+    EXPECT_EQ(v.flags, uint32_t(PLF_SET));
+    EXPECT_FLOAT_EQ(v.life, 40000.0f);
+    NetForm_ActivatePlant a;
+    a.pid = 5;
+    a.pltid = k;
+    for (uint8_t flag : {uint8_t(1), uint8_t(0)}) {
+        a.flag = flag;
+        ASSERT_TRUE(plant_on_form(a));
+        ASSERT_TRUE(plant_stage_view(k, &v));
+        EXPECT_EQ(v.door & 1, flag) << "activation " << int(flag);
+    }
+    plant_find(k)->flags |= PLF_REPAIRED_PREV | PLF_IN_USE;
+    ASSERT_TRUE(plant_stage_view(k, &v));
+    EXPECT_EQ(v.flags, uint32_t(PLF_SET | PLF_REPAIRED_PREV)) << "bit 7 shows, bit 0 (in use) does not";
+    EXPECT_FALSE(plant_stage_view(plant_make_key(1, 99), &v));
+}
