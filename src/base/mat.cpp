@@ -57,13 +57,18 @@ void mat_identity(Mat4& m) {
 }
 
 void mat_mul(const Mat4& a, const Mat4& b, Mat4& out) {
+    // Every row in a register before the first store (out may be a or b); written out row by
+    // row, a loop over a row array kept the rows on the stack.
     const v4 b0 = load_row(b, 0), b1 = load_row(b, 1), b2 = load_row(b, 2), b3 = load_row(b, 3);
-    v4 rows[4];
-    for (int r = 0; r < 4; ++r) {
-        const float* ar = &a.m[4 * r];
-        rows[r] = b0 * ar[0] + b1 * ar[1] + b2 * ar[2] + b3 * ar[3];
-    }
-    for (int r = 0; r < 4; ++r) store_row(out, r, rows[r]);
+    const float* m = a.m;
+    const v4 r0 = b0 * m[0] + b1 * m[1] + b2 * m[2] + b3 * m[3];
+    const v4 r1 = b0 * m[4] + b1 * m[5] + b2 * m[6] + b3 * m[7];
+    const v4 r2 = b0 * m[8] + b1 * m[9] + b2 * m[10] + b3 * m[11];
+    const v4 r3 = b0 * m[12] + b1 * m[13] + b2 * m[14] + b3 * m[15];
+    store_row(out, 0, r0);
+    store_row(out, 1, r1);
+    store_row(out, 2, r2);
+    store_row(out, 3, r3);
 }
 
 void mat_translate(Mat4& m, float x, float y, float z) {
