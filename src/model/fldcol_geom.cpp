@@ -94,20 +94,31 @@ int box_cells(const FldMesh& m, const Vec3& bmin, const Vec3& bmax, float r) {
         g_cells[n] = -1;
         return n;
     }
+    // The axes one by one (x, then z, then y: a box beside the grid ends at its first axis).
     int lo[3], hi[3];
-    for (int k = 0; k < 3; ++k) {
-        lo[k] = cell_of(axis(bmin, k) - r, axis(m.grid_min, k), m.inv_cell);
-        hi[k] = cell_of(axis(bmax, k) + r, axis(m.grid_min, k), m.inv_cell);
-        if (hi[k] < 0 || lo[k] >= m.cells[k]) { g_cells[0] = -1; return 0; }
+    auto span = [&](int k, float a, float b, float mn) {
+        lo[k] = cell_of(a - r, mn, m.inv_cell);
+        hi[k] = cell_of(b + r, mn, m.inv_cell);
+        if (hi[k] < 0 || lo[k] >= m.cells[k]) return false;
         lo[k] = std::max(lo[k], 0);
         hi[k] = std::min(hi[k], m.cells[k] - 1);
+        return true;
+    };
+    if (!span(0, bmin.x, bmax.x, m.grid_min.x) || !span(2, bmin.z, bmax.z, m.grid_min.z) ||
+        !span(1, bmin.y, bmax.y, m.grid_min.y)) {
+        g_cells[0] = -1;
+        return 0;
     }
+    // A row of cells along x has consecutive indices.
+    const int row = hi[0] - lo[0] + 1;
     for (int y = lo[1]; y <= hi[1]; ++y)
-        for (int z = lo[2]; z <= hi[2]; ++z)
-            for (int x = lo[0]; x <= hi[0]; ++x) {
+        for (int z = lo[2]; z <= hi[2]; ++z) {
+            const int32_t first = cell_index(m, lo[0], y, z);
+            for (int x = 0; x < row; ++x) {
                 if (n >= kMaxCells) { g_cells[n] = -1; return n; }
-                g_cells[n++] = cell_index(m, x, y, z);
+                g_cells[n++] = first + x;
             }
+        }
     g_cells[n] = -1;
     return n;
 }
