@@ -59,12 +59,13 @@ void mat_identity(Mat4& m) {
 void mat_mul(const Mat4& a, const Mat4& b, Mat4& out) {
     // Every row in a register before the first store (out may be a or b); written out row by
     // row, a loop over a row array kept the rows on the stack.
+    // Each of a's rows is read once and its four values spread across lanes from it.
     const v4 b0 = load_row(b, 0), b1 = load_row(b, 1), b2 = load_row(b, 2), b3 = load_row(b, 3);
-    const float* m = a.m;
-    const v4 r0 = b0 * m[0] + b1 * m[1] + b2 * m[2] + b3 * m[3];
-    const v4 r1 = b0 * m[4] + b1 * m[5] + b2 * m[6] + b3 * m[7];
-    const v4 r2 = b0 * m[8] + b1 * m[9] + b2 * m[10] + b3 * m[11];
-    const v4 r3 = b0 * m[12] + b1 * m[13] + b2 * m[14] + b3 * m[15];
+    auto row = [&](v4 ar) {
+        return b0 * __builtin_shufflevector(ar, ar, 0, 0, 0, 0) + b1 * __builtin_shufflevector(ar, ar, 1, 1, 1, 1) +
+               b2 * __builtin_shufflevector(ar, ar, 2, 2, 2, 2) + b3 * __builtin_shufflevector(ar, ar, 3, 3, 3, 3);
+    };
+    const v4 r0 = row(load_row(a, 0)), r1 = row(load_row(a, 1)), r2 = row(load_row(a, 2)), r3 = row(load_row(a, 3));
     store_row(out, 0, r0);
     store_row(out, 1, r1);
     store_row(out, 2, r2);
