@@ -57,13 +57,19 @@ void mat_identity(Mat4& m) {
 }
 
 void mat_mul(const Mat4& a, const Mat4& b, Mat4& out) {
+    // Every row in a register before the first store (out may be a or b); written out row by
+    // row, a loop over a row array kept the rows on the stack.
+    // Each of a's rows is read once and its four values spread across lanes from it.
     const v4 b0 = load_row(b, 0), b1 = load_row(b, 1), b2 = load_row(b, 2), b3 = load_row(b, 3);
-    v4 rows[4];
-    for (int r = 0; r < 4; ++r) {
-        const float* ar = &a.m[4 * r];
-        rows[r] = b0 * ar[0] + b1 * ar[1] + b2 * ar[2] + b3 * ar[3];
-    }
-    for (int r = 0; r < 4; ++r) store_row(out, r, rows[r]);
+    auto row = [&](v4 ar) {
+        return b0 * __builtin_shufflevector(ar, ar, 0, 0, 0, 0) + b1 * __builtin_shufflevector(ar, ar, 1, 1, 1, 1) +
+               b2 * __builtin_shufflevector(ar, ar, 2, 2, 2, 2) + b3 * __builtin_shufflevector(ar, ar, 3, 3, 3, 3);
+    };
+    const v4 r0 = row(load_row(a, 0)), r1 = row(load_row(a, 1)), r2 = row(load_row(a, 2)), r3 = row(load_row(a, 3));
+    store_row(out, 0, r0);
+    store_row(out, 1, r1);
+    store_row(out, 2, r2);
+    store_row(out, 3, r3);
 }
 
 void mat_translate(Mat4& m, float x, float y, float z) {

@@ -28,10 +28,6 @@ struct FldColQuery {
     uint32_t skip_owner = 0xFFFFFFFFu;
     int32_t skip_owner_kind = 15;
     uint64_t masks[3] = {~0ull, ~0ull, ~0ull};
-    // The polygon under test.
-    float cur_plane[4] = {0, 0, 0, 0};
-    int32_t cur_count = 0;
-    uint16_t cur_idx[4] = {0, 0, 0, 0};
     // The recorded hit (mesh space of the hit body).
     int16_t hit = 0;
     int16_t hit_poly = 0;

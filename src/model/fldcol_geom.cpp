@@ -94,20 +94,31 @@ int box_cells(const FldMesh& m, const Vec3& bmin, const Vec3& bmax, float r) {
         g_cells[n] = -1;
         return n;
     }
+    // The axes one by one (x, then z, then y: a box beside the grid ends at its first axis).
     int lo[3], hi[3];
-    for (int k = 0; k < 3; ++k) {
-        lo[k] = cell_of(axis(bmin, k) - r, axis(m.grid_min, k), m.inv_cell);
-        hi[k] = cell_of(axis(bmax, k) + r, axis(m.grid_min, k), m.inv_cell);
-        if (hi[k] < 0 || lo[k] >= m.cells[k]) { g_cells[0] = -1; return 0; }
+    auto span = [&](int k, float a, float b, float mn) {
+        lo[k] = cell_of(a - r, mn, m.inv_cell);
+        hi[k] = cell_of(b + r, mn, m.inv_cell);
+        if (hi[k] < 0 || lo[k] >= m.cells[k]) return false;
         lo[k] = std::max(lo[k], 0);
         hi[k] = std::min(hi[k], m.cells[k] - 1);
+        return true;
+    };
+    if (!span(0, bmin.x, bmax.x, m.grid_min.x) || !span(2, bmin.z, bmax.z, m.grid_min.z) ||
+        !span(1, bmin.y, bmax.y, m.grid_min.y)) {
+        g_cells[0] = -1;
+        return 0;
     }
+    // A row of cells along x has consecutive indices.
+    const int row = hi[0] - lo[0] + 1;
     for (int y = lo[1]; y <= hi[1]; ++y)
-        for (int z = lo[2]; z <= hi[2]; ++z)
-            for (int x = lo[0]; x <= hi[0]; ++x) {
+        for (int z = lo[2]; z <= hi[2]; ++z) {
+            const int32_t first = cell_index(m, lo[0], y, z);
+            for (int x = 0; x < row; ++x) {
                 if (n >= kMaxCells) { g_cells[n] = -1; return n; }
-                g_cells[n++] = cell_index(m, x, y, z);
+                g_cells[n++] = first + x;
             }
+        }
     g_cells[n] = -1;
     return n;
 }
@@ -349,16 +360,10 @@ inline bool poly_examined(const FldColQuery& q, const FldBody* b, const FldPoly&
     return !p.degenerate && (fld_poly_attr(b, p) & q.examined & 0xFFFFFFu) == q.required;
 }
 
-// The polygon's corners and the query's current-polygon fields.
-void view_corners(FldColQuery& q, const FldMesh& m, const FldPoly& p, PolyView& v) {
+// The polygon's corners (a triangle repeats its first as its fourth).
+void view_corners(const FldMesh& m, const FldPoly& p, PolyView& v) {
     for (int k = 0; k < 4; ++k) v.c[k] = m.verts[p.c[k]];
     v.count = p.c[3] == p.c[0] ? 3 : 4;
-    q.cur_plane[0] = v.n.x;
-    q.cur_plane[1] = v.n.y;
-    q.cur_plane[2] = v.n.z;
-    q.cur_plane[3] = v.d;
-    q.cur_count = v.count;
-    for (int k = 0; k < 4; ++k) q.cur_idx[k] = p.c[k];
 }
 
 // Attribute test and plane; false when the polygon is skipped. Most polygons a query lists
@@ -370,21 +375,27 @@ inline bool take_plane(const FldColQuery& q, const FldBody* b, const FldMesh& m,
     return true;
 }
 
+// A triangle's fourth edge runs from its first corner to itself: its test reads zero (or
+// not a number), never below the tolerance, so it is left out.
 bool inside(const PolyView& v, const Vec3& p) {
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < v.count; ++i) {
         const Vec3 e = vec3_sub(v.c[(i + 1) & 3], v.c[i]);
         if (vec3_dot(vec3_cross(e, vec3_sub(p, v.c[i])), v.n) < kInsideTol) return false;
     }
     return true;
 }
 
-void record(FldColQuery& q, const FldBody* b, uint16_t poly, const Vec3& pt) {
+// The hit on polygon `p` (its view `v`): only a polygon met is written into the query.
+void record(FldColQuery& q, const FldBody* b, const PolyView& v, const FldPoly& p, uint16_t poly, const Vec3& pt) {
     q.hit = 1;
     q.hit_poly = int16_t(poly);
     q.hit_point = pt;
-    for (int k = 0; k < 4; ++k) q.hit_plane[k] = q.cur_plane[k];
-    q.hit_count_vertices = q.cur_count;
-    for (int k = 0; k < 4; ++k) q.hit_idx[k] = q.cur_idx[k];
+    q.hit_plane[0] = v.n.x;
+    q.hit_plane[1] = v.n.y;
+    q.hit_plane[2] = v.n.z;
+    q.hit_plane[3] = v.d;
+    q.hit_count_vertices = v.count;
+    for (int k = 0; k < 4; ++k) q.hit_idx[k] = p.c[k];
     q.hit_body = const_cast<FldBody*>(b);
 }
 
@@ -443,11 +454,11 @@ bool vertical_probe(FldColQuery& q, const FldBody* b, const Vec3& start, float& 
             const Vec3 pf = {start.x, far, start.z};
             const float sn = plane_value(v, pn), sf = plane_value(v, pf);
             if (!(sf < 0.0f && sn >= 0.0f && std::fabs(v.n.y) >= kFldUpright)) return;
-            view_corners(q, m, p, v);
+            view_corners(m, p, v);
             const float h = near - sn / v.n.y;
             const Vec3 pt = {start.x, h, start.z};
             if (!inside(v, pt)) return;
-            record(q, b, poly, pt);
+            record(q, b, v, p, poly, pt);
             far = h;
             hit = true;
         };
@@ -489,7 +500,7 @@ bool vertical_probe(FldColQuery& q, const FldBody* b, const Vec3& start, float& 
 bool fgeom_inside(const FldMesh& m, const FldPoly& p, const Vec3& n, const Vec3& pt) {
     PolyView v;
     v.n = n;
-    for (int k = 0; k < 4; ++k) v.c[k] = m.verts[p.c[k]];
+    view_corners(m, p, v);
     return inside(v, pt);
 }
 
@@ -519,9 +530,9 @@ bool fgeom_segment(FldColQuery& q, const FldBody* b, const Vec3& a, Vec3& end) {
             const float g = vec3_dot(v.n, d);
             if (!(std::fabs(g) >= kParallel)) continue;
             const Vec3 x = vec3_add(s, vec3_scale(d, -ss / g));
-            view_corners(q, m, fp, v);
+            view_corners(m, fp, v);
             if (!inside(v, x)) continue;
-            record(q, b, r.p[j], x);
+            record(q, b, v, fp, r.p[j], x);
             e = x;
             hit = true;
         }
@@ -550,9 +561,9 @@ bool fgeom_segment_test(FldColQuery& q, const FldBody* b, const Vec3& a, const V
             const float g = vec3_dot(v.n, d);
             if (!(std::fabs(g) >= kParallel)) continue;
             const Vec3 x = vec3_add(s, vec3_scale(d, -ss / g));
-            view_corners(q, m, fp, v);
+            view_corners(m, fp, v);
             if (!inside(v, x)) continue;
-            record(q, b, r.p[j], x);
+            record(q, b, v, fp, r.p[j], x);
             return true;
         }
     }
@@ -574,10 +585,10 @@ bool fgeom_sphere_push(FldColQuery& q, const FldBody* b, Vec3& p, float r, uint3
             v.d = m.planes[fp.plane];
             const float s = plane_value(v, p);
             if (!(s >= 0.0f && s < r)) continue;
-            view_corners(q, m, fp, v);
+            view_corners(m, fp, v);
             const Vec3 foot = vec3_sub(p, vec3_scale(v.n, s));
             if (inside(v, foot)) {
-                record(q, b, pr.p[j], foot);
+                record(q, b, v, fp, pr.p[j], foot);
                 if (!wall) {
                     p = vec3_add(foot, vec3_scale(v.n, r));
                 } else {
@@ -593,7 +604,7 @@ bool fgeom_sphere_push(FldColQuery& q, const FldBody* b, Vec3& p, float r, uint3
             } else {
                 Vec3 k;
                 if (!edge_contact(v, p, r, k) && !corner_contact(v, p, r, k)) continue;
-                record(q, b, pr.p[j], k);
+                record(q, b, v, fp, pr.p[j], k);
                 const Vec3 w = vec3_sub(p, k);
                 if (!wall) {
                     const float h = std::sqrt(vec3_dot(w, w));
@@ -632,10 +643,10 @@ bool fgeom_sphere_touch(FldColQuery& q, const FldBody* b, const Vec3& p, float r
             if (!take_plane(q, b, m, fp, v)) continue;
             const float s = plane_value(v, p);
             if (!(s >= 0.0f && s < r)) continue;
-            view_corners(q, m, fp, v);
+            view_corners(m, fp, v);
             Vec3 k = vec3_sub(p, vec3_scale(v.n, s));
             if (inside(v, k) || edge_contact(v, p, r, k)) {
-                record(q, b, pr.p[j], k);
+                record(q, b, v, fp, pr.p[j], k);
                 return true;
             }
         }
@@ -656,7 +667,7 @@ int fgeom_sphere_hits(FldColQuery& q, const FldBody* b, const Vec3& p, float r, 
             if (!(vec3_dot(v.n, dir) >= -0.7f)) continue;
             const float s = plane_value(v, p);
             if (!(std::fabs(s) <= r)) continue;
-            view_corners(q, m, fp, v);
+            view_corners(m, fp, v);
             Vec3 k = vec3_sub(p, vec3_scale(v.n, s));
             if (!inside(v, k) && !edge_contact(v, p, r, k) && !corner_contact(v, p, r, k)) continue;
             const uint32_t id = (b->handle << 16) | pr.p[j];
@@ -722,9 +733,9 @@ bool fgeom_swept_sphere(FldColQuery& q, const FldBody* b, const Vec3& a0, const 
             // The centre where the sphere comes to the plane; one that starts nearer than r
             // meets it at once (its contact would lie behind the sweep's start).
             const Vec3 c = ss > r ? vec3_add(s, vec3_scale(dh, (r - ss) / g)) : s;
-            view_corners(q, m, fp, v);
+            view_corners(m, fp, v);
             if (inside(v, vec3_sub(c, vec3_scale(v.n, std::min(ss, r))))) {
-                record(q, b, pr.p[j], c);
+                record(q, b, v, fp, pr.p[j], c);
                 e = c;
                 hit = true;
                 continue;
@@ -759,7 +770,7 @@ bool fgeom_swept_sphere(FldColQuery& q, const FldBody* b, const Vec3& a0, const 
                 contact = v.c[i];
             }
             if (best <= 1.0f) {
-                record(q, b, pr.p[j], contact);
+                record(q, b, v, fp, pr.p[j], contact);
                 e = vec3_add(s, vec3_scale(md, best));
                 hit = true;
             }
@@ -824,7 +835,7 @@ bool fgeom_thick_segment(FldColQuery& q, const FldBody* b, const Vec3& a, const 
             const float g = vec3_dot(v.n, f);
             if (!(g <= -kParallel)) continue;
             if (!(-sa / g > 0.0f)) continue;
-            view_corners(q, m, fp, v);
+            view_corners(m, fp, v);
             Vec3 c[4];
             float lo[3] = {INFINITY, INFINITY, INFINITY}, hi[3] = {-INFINITY, -INFINITY, -INFINITY};
             for (int k = 0; k < v.count; ++k) {
@@ -870,14 +881,14 @@ bool fgeom_thick_segment(FldColQuery& q, const FldBody* b, const Vec3& a, const 
             }
             if (!near && !all_pos && !all_neg) continue;
             if (dist <= 0.0f) {
-                record(q, b, pr.p[j], a);
+                record(q, b, v, fp, pr.p[j], a);
                 out = a;
                 return true;
             }
             if (dist < best || !any) {
                 best = dist;
                 out = vec3_add(a, vec3_scale(f, dist));
-                record(q, b, pr.p[j], out);
+                record(q, b, v, fp, pr.p[j], out);
                 any = true;
             }
         }
