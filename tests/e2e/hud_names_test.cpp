@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -87,13 +89,33 @@ TEST(HudNames, OtherRobotsCarryTheirPilotsNamesInTheirTeamsColour) {
             if (std::none_of(all.begin(), all.end(), [&](const NameSeen& o) { return o.name == n.name; })) all.push_back(n);
         }
     }
-    for (const NameSeen& n : all) std::printf("%s at (%d, %d) in the %s colour\n", n.name.c_str(), n.x, n.y, n.colour ? "other team's" : "own team's");
-    EXPECT_GE(all.size(), 3u) << "the best try: " << best.why << " (" << best.line_correlation << ")";
-    // The own side stands round the pilot from the start; whether the other side comes near
-    // enough for its names to show depends on the run, so its names count when they are read.
-    EXPECT_TRUE(teams[0]) << "no name of the own team legible";
-    if (!teams[1]) std::printf("no robot of the other team came near enough for its name\n");
     p.signal(SIGTERM);
     ProgramRun r = p.wait(60000);
     EXPECT_FALSE(r.timed_out);
+    for (const NameSeen& n : all) std::printf("%s at (%d, %d) in the %s colour\n", n.name.c_str(), n.x, n.y, n.colour ? "other team's" : "own team's");
+    EXPECT_GE(all.size(), 3u) << "the best try: " << best.why << " (" << best.line_correlation << ")";
+    // Each name in its robot's team's colour: the game server logs each bot's team as it
+    // comes in ("BOTnn" is place nn - 1); the pilot's side is the one with a bot fewer. Which
+    // robots come into view depends on the run (on a busy machine the bots come in at other
+    // frames), so either side's names count when they are read.
+    const std::string& out = r.log;
+    const std::regex bot_line("gamesrv: bot in place (\\d+) \\(team ([01])\\)");
+    int team_of[24], bots[2] = {0, 0};
+    std::fill(std::begin(team_of), std::end(team_of), -1);
+    for (auto it = std::sregex_iterator(out.begin(), out.end(), bot_line); it != std::sregex_iterator(); ++it) {
+        const int place = std::stoi((*it)[1].str()), team = std::stoi((*it)[2].str());
+        if (place >= 0 && place < 24 && team_of[place] == -1) {
+            team_of[place] = team;
+            ++bots[team];
+        }
+    }
+    ASSERT_EQ(bots[0] + bots[1], 23) << "every bot's team logged";
+    const int pilot_team = bots[0] < bots[1] ? 0 : 1;
+    for (const NameSeen& n : all) {
+        const int place = std::stoi(n.name.substr(3)) - 1;
+        ASSERT_TRUE(place >= 0 && place < 24 && team_of[place] != -1) << n.name;
+        EXPECT_EQ(n.colour, team_of[place] == pilot_team ? 0 : 1) << n.name << " of team " << team_of[place];
+    }
+    for (int c = 0; c < 2; ++c)
+        if (!teams[c]) std::printf("no robot of the %s team came near enough for its name\n", c ? "other" : "own");
 }
