@@ -59,6 +59,13 @@ LiftView read_lift(int32_t id, const BotSelfState& s) {
     return v;
 }
 
+// What a ride does, in the log: the bot on the lift and which way, at the other stop, off it.
+void ride_log(const BotActionContext& c, const BotSelfState& s, const char* what) {
+    log_print(14, "bot %d: %s lift %d going %s at (%.1f, %.1f, %.1f)\n", int(c.player), what, int(c.lift_id),
+              (c.lift_state >= 1 && c.lift_state <= 3) || (c.lift_state == 7 && c.lift_dir == 4) ? "up" : "down", double(s.position[0]), double(s.position[1]),
+              double(s.position[2]));
+}
+
 void leave_lift(BotActionContext& c) {
     c.lift_state = 0;
     c.lift_id = -1;
@@ -122,6 +129,7 @@ void bot_lift_riding(BotActionContext& c) {
         if (mode == 1 || mode == 2) {
             c.lift_state = mode == 1 ? 3 : 6;
             if (v.known && stopped()) c.lift_dir = stopped_dir();
+            ride_log(c, s, "on");
         }
         return;
     }
@@ -146,24 +154,27 @@ void bot_lift_riding(BotActionContext& c) {
         if ((stopped() || !(dy > 0)) && near) c.lift_state = 2;
         break;
     case 2:
-        if (v.on) c.lift_state = 3;
+        if (v.on) c.lift_state = 3, ride_log(c, s, "on");
         break;
     case 3:
-        if (stopped() && near && c.lift_dir == 4) c.lift_state = 7;
+        if (stopped() && near && c.lift_dir == 4) c.lift_state = 7, ride_log(c, s, "at the other stop of");
         else if (!v.on) c.lift_state = 1;
         break;
     case 4:
         if (v.move[1] < -1e-5f) c.lift_state = 5;
         break;
     case 5:
-        if (v.on) c.lift_state = 6;
+        if (v.on) c.lift_state = 6, ride_log(c, s, "on");
         break;
     case 6:
-        if (stopped() && near && c.lift_dir == 3) c.lift_state = 7;
+        if (stopped() && near && c.lift_dir == 3) c.lift_state = 7, ride_log(c, s, "at the other stop of");
         else if (!v.on) c.lift_state = 4;
         break;
     case 7:
-        if (!v.on) leave_lift(c);
+        if (!v.on) {
+            ride_log(c, s, "walks off");
+            leave_lift(c);
+        }
         break;
     default:
         leave_lift(c);
