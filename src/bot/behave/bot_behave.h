@@ -116,6 +116,9 @@ int32_t bot_player_riding_catapult(int kind, int32_t id);
 int32_t bot_lift_choice(BotActionContext& c, float out[3]);
 // One step of the lift-riding state machine (states 0..7 in `lift_state`).
 void bot_lift_riding(BotActionContext& c);
+// The goto's lift step: the riding step on a followed route; true while the bot waits for the
+// lift or rides it (it stands and watches the players around it, and does not walk).
+bool bot_lift_step(BotActionContext& c, BotAction* a);
 
 // ---- aim geometry ----
 void bot_aim_geometry(BotActionContext& c);

@@ -61,9 +61,9 @@ LiftView read_lift(int32_t id, const BotSelfState& s) {
 
 // What a ride does, in the log: the bot on the lift and which way, at the other stop, off it.
 void ride_log(const BotActionContext& c, const BotSelfState& s, const char* what) {
-    log_print(14, "bot %d: %s lift %d going %s at (%.1f, %.1f, %.1f)\n", int(c.player), what, int(c.lift_id),
-              (c.lift_state >= 1 && c.lift_state <= 3) || (c.lift_state == 7 && c.lift_dir == 4) ? "up" : "down", double(s.position[0]), double(s.position[1]),
-              double(s.position[2]));
+    const bool up = (c.lift_state >= 1 && c.lift_state <= 3) || (c.lift_state == 7 && c.lift_dir == 4);
+    log_print(14, "bot %d: %s the lift going %s (lift %d) at (%.1f, %.1f, %.1f)\n", int(c.player), what, up ? "up" : "down",
+              int(c.lift_id), double(s.position[0]), double(s.position[1]), double(s.position[2]));
 }
 
 void leave_lift(BotActionContext& c) {
@@ -180,4 +180,11 @@ void bot_lift_riding(BotActionContext& c) {
         leave_lift(c);
         break;
     }
+}
+
+bool bot_lift_step(BotActionContext& c, BotAction* a) {
+    if (c.flags & BCTX_ROUTE) bot_lift_riding(c);
+    if (c.lift_state != 1 && c.lift_state != 3 && c.lift_state != 4 && c.lift_state != 6) return false;
+    bot_watch_player(c, a, 60, 120, 2);
+    return true;
 }
