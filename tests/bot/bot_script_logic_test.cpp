@@ -137,14 +137,15 @@ TEST(BotDataDemo, TheGateComesBeforeTheFightAndTheEruptionAfterIt) {
     bot_data_unload();
 }
 
-// Role 2 snipes: with sniping points it takes one in place of a control point, after the
-// enemy in sight; without any, or in another role, it goes for the points.
-TEST(BotDataDemo, TheSnipersTakeTheSnipingPointsAfterTheFightInSight) {
+// Role 2 snipes: with sniping points it takes one in place of a control point, the enemy in
+// sight too (its action fires on it on the way and from the point); without any, or in
+// another role, it goes for the points.
+TEST(BotDataDemo, TheSnipersTakeTheSnipingPointsBeforeTheFightInSight) {
     bot_data_install(bot_data_demo());
     struct Row {
         int role, snipe, enemy;
         int32_t state, action;
-    } rows[] = {{2, 5, 0, 13, 13}, {2, 5, 1, 3, 2}, {2, 0, 0, 4, 1}, {0, 5, 0, 4, 1}, {3, 5, 0, 4, 1}};
+    } rows[] = {{2, 5, 0, 13, 13}, {2, 5, 1, 13, 13}, {2, 0, 1, 3, 2}, {2, 0, 0, 4, 1}, {0, 5, 0, 4, 1}, {3, 5, 0, 4, 1}};
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << "role " << r.role << " points " << r.snipe << " enemy " << r.enemy);
         BotWork work;
