@@ -889,7 +889,7 @@ bool bot_know_search_point(int index, BotSearchPoint* out) {
     return true;
 }
 // An area key is reached while the census finds the robot inside that control point's
-// radius (the nearest point piece, the census's bit 8).
+// radius (the census's nearest point and its bit 8).
 bool bot_know_area_reached(int player, int32_t key) {
     if (player < 0 || player >= 24 || key < 0) return false;
     const BotPlayerEntry& e = bot_team_data().player[player];
