@@ -138,8 +138,8 @@ TEST(BotDataDemo, TheGateComesBeforeTheFightAndTheEruptionAfterIt) {
 }
 
 // Role 2 snipes: with sniping points it takes one in place of a control point, the enemy in
-// sight too (its action fires on it on the way and from the point); without any, or in
-// another role, it goes for the points.
+// sight too (its action fires on it from the point); without any, or in another role, it goes
+// for the points.
 TEST(BotDataDemo, TheSnipersTakeTheSnipingPointsBeforeTheFightInSight) {
     bot_data_install(bot_data_demo());
     struct Row {

@@ -349,8 +349,7 @@ end
 
 const char kSnipe[] = R"(-- take a sniping point (one stands on the deck beside point A: the lift carries the
 -- bot up, and down again once it leaves), then fire on the enemies in sight from there until
--- the sniping ends it (the last five seconds with nobody in sight); an enemy in sight on the
--- way is aimed at and fired on as the bot walks on; mode 1: in position
+-- the sniping ends it (the last five seconds with nobody in sight); mode 1: in position
 function init(self, board)
     Var.SetLife(board, 2400)
     Var.SetMode(board, 0)
@@ -361,13 +360,6 @@ function exec(self, board)
         if Var.GetFlagDestination(board) == 0 then return 2 end
         if Var.CheckArriveAtDestination(board) == 0 then
             Action.GotoDestination(self, board)
-            if State.GetFindEnemy(board) ~= 0 then
-                if Var.GetFlagAttackTarget(board) == 0 then Var.SetAttackTargetToEnemy(board) end
-                if Var.GetFlagAttackTarget(board) ~= 0 then
-                    Action.AimAttackTarget(self, board)
-                    Action.ShotDefault(self, board)
-                end
-            end
             return 0
         end
         Var.SetMode(board, 1)
