@@ -79,6 +79,10 @@ void open_battle_tasks() {
     marker_task_open();     // markers: the stage objects set their spawn points
     // The stage: its objects drawn, its field bodies the robots stand on and bump into.
     if (!task_is_alive(STGOBJ_TID)) stgobj_task_create();
+    // Its moving floors' task right after it: each frame the floors' platforms, movement and
+    // step offsets follow their motion (without it they kept their first frame's answers, and
+    // the bots saw every lift standing at its rest).
+    if (!task_is_alive(STGOBJ_FLOOR_TID)) stgobj_floor_task_create();
     happening_task_open();  // happenings: planned from the rule at init
     // The objectives' records the control points and the field objects stand on.
     if (!task_is_alive(PLANT_TID)) plant_task_open();

@@ -26,6 +26,8 @@ BotNaviLists g_lists;
 // Extra cost of a closed gate (the route search knows it by the flag) and of a live gas cloud.
 constexpr float kGateCost = 10000.0f;
 constexpr float kGasCost = 10000.0f;
+// Extra cost, battle kinds 5 and 6, of a cell outside the play area or on its border.
+constexpr float kAreaCost = 10000.0f;
 
 // Per cell: the file's cost and what the upkeep adds on top, so every change is recomputed
 // from the file's value and closing and opening again gives back the exact cost.
@@ -33,6 +35,7 @@ struct CellCost {
     float base = 0;
     bool gate = false;
     int gas = 0;
+    bool outside = false;
 };
 std::vector<CellCost> g_cost;
 
@@ -43,7 +46,7 @@ bool kind56() {
 
 void restate_cost(BotNaviSet* set, int32_t c) {
     const CellCost& k = g_cost[size_t(c)];
-    float cost = k.base + (k.gate ? kGateCost : 0.0f) + float(k.gas) * kGasCost;
+    float cost = k.base + (k.gate ? kGateCost : 0.0f) + float(k.gas) * kGasCost + (k.outside ? kAreaCost : 0.0f);
     set->cells[size_t(c)].cost = cost < 0 ? 0 : cost;
 }
 
@@ -172,6 +175,10 @@ void setup_cells(BotNaviSet* set) {
         }
         if (d.flags & NAVI_CELL_GATE) g_lists.gate_cells.push_back(c);
         if (d.flags & NAVI_CELL_GROUND_CHECK) g_lists.ground_cells.push_back(c);
+        if (kind56() && bot_area_state(d.centre) != 0) {
+            g_cost[size_t(c)].outside = true;
+            restate_cost(set, c);
+        }
     }
 }
 

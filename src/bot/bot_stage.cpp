@@ -9,6 +9,7 @@
 #include "base/mat.h"
 #include "core/gameflow.h"
 #include "hud/msg_comm.h"
+#include "objective/aether.h"
 #include "objective/ctpt.h"
 #include "objective/ctpt_data.h"
 #include "objective/ctpt_query.h"
@@ -17,6 +18,7 @@
 #include "player/player_work.h"
 #include "score/score.h"
 #include "score/score_record.h"
+#include "stage/scene.h"
 #include "stgobj/stgobj.h"
 
 namespace {
@@ -201,5 +203,24 @@ int bot_cp_side_sign(int) { return 0; }
 int bot_front_point_for(int team) { return team == 0 || team == 1 ? ctpt_front_line(team) : -1; }
 int bot_capturable_point(int slot) { return slot >= 0 && slot < bot_gate_count() ? slot : -1; }
 bool bot_ratio_word(int, float*) { return false; }
+int bot_area_state(const float p[3]) {
+    if (!p || !std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2])) return 0;
+    return scn_area_state_at(Vec3{p[0], p[1], p[2]});
+}
+
+int bot_field_objects_first_list(BotFieldObject* out, int max) {
+    AetherManager* m = aether_manager();
+    if (!m || !out) return 0;
+    int n = 0;
+    for (AetherObj* o : m->lists[0]) {
+        if (n >= max) break;
+        Vec3 p;
+        if (!o || !o->get_position(p) || !std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) continue;
+        out[n].id = o->key;
+        out[n].position[0] = p.x, out[n].position[1] = p.y, out[n].position[2] = p.z;
+        ++n;
+    }
+    return n;
+}
 int bot_respawn_object_count() { return 0; }
 bool bot_respawn_object(int, float[3]) { return false; }

@@ -106,6 +106,16 @@ int bot_coop_boss_point();
 bool bot_special_hold(int player);
 // The ratio word of a player's battle record; false while no record keeps one.
 bool bot_ratio_word(int player, float* out);
+// The scene's battle-area state at a point: 0 inside the play area, 1 on its border (partly
+// covered by the area map), 2 outside.
+int bot_area_state(const float p[3]);
+// The objects of the field-object task's first kind list (its id and position each), at most
+// `max`; 0 while the task does not run.
+struct BotFieldObject {
+    int32_t id = -1;
+    float position[3] = {};
+};
+int bot_field_objects_first_list(BotFieldObject* out, int max);
 // The field objects that serve as respawn points in battle kinds 5 and 6 (none listed yet).
 int bot_respawn_object_count();
 bool bot_respawn_object(int index, float out[3]);

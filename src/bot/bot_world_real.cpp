@@ -3,6 +3,7 @@
 #include "bot/bot_world_real.h"
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "arms/arms.h"
@@ -15,6 +16,7 @@
 #include "bot/bot_manager.h"
 #include "bot/bot_navi_setup.h"
 #include "bot/bot_runner.h"
+#include "bot/bot_team.h"
 #include "bot/bot_work.h"
 #include "enemy/boss/ene_boss.h"
 #include "enemy/boss/ene_boss_parts.h"
@@ -872,12 +874,29 @@ bool bot_know_stage_info(int32_t id, float position[3], float* radius) {
     return true;
 }
 
-// No module builds these yet: the stage's search points and the bot core's area list, the
-// team records' selection word, a machine's special state, the enemy groups' sizes and the
-// enemy-request rule answer "none".
-int bot_know_search_point_count() { return 0; }
-bool bot_know_search_point(int, BotSearchPoint*) { return false; }
-bool bot_know_area_reached(int, int32_t) { return false; }
+// The search points are the manager's inspect points (battle kinds 5 and 6): a control
+// point's entry is seen from nowhere (its area decides), a field object's from 40 m.
+int bot_know_search_point_count() { return bot_inspect_point_count(); }
+bool bot_know_search_point(int index, BotSearchPoint* out) {
+    const BotInspectPoint* p = bot_inspect_point(index);
+    if (!p || !out) return false;
+    out->index = index;
+    out->flags = p->flags;
+    std::memcpy(out->position, p->position, sizeof out->position);
+    out->radius = p->radius;
+    out->sight = p->sight;
+    out->area_key = p->source;
+    return true;
+}
+// An area key is reached while the census finds the robot inside that control point's
+// radius (the census's nearest point and its bit 8).
+bool bot_know_area_reached(int player, int32_t key) {
+    if (player < 0 || player >= 24 || key < 0) return false;
+    const BotPlayerEntry& e = bot_team_data().player[player];
+    return (e.flags & BPE_IN_NEAR_POINT) && e.near_point == key;
+}
+// No module builds these yet: the team records' selection word, a machine's special state,
+// the enemy groups' sizes and the enemy-request rule answer "none".
 int bot_know_team_selection(int) { return -1; }
 bool bot_know_machine_special(int32_t) { return false; }
 int bot_know_enemy_group_size(int) { return 0; }

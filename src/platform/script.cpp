@@ -32,7 +32,7 @@ constexpr int kMaxTouch = 8191;         // sub-monitor pixels
 constexpr size_t kMaxTargetName = 32;
 constexpr const char* kResumeEnv = "QVD_TEST_INPUT_RESUME";
 
-enum class Ev : uint8_t { Down, Up, Move, Grip, Touch, TouchAt, Release, Capture, WaitMode };
+enum class Ev : uint8_t { Down, Up, Move, Grip, Touch, TouchAt, TouchBy, Release, Capture, WaitMode };
 
 struct Event {
     long frame = 0;
@@ -60,6 +60,7 @@ struct Script {
     std::string state;                    // the current screen state within the game mode
     std::vector<std::string> entered;     // modes entered since the last step
     int touch_x = 0, touch_y = 0;         // where the touch panel was last touched
+    bool touch_held = false;              // a finger is on the panel
     std::map<std::string, std::pair<float, float>> targets;  // touch targets on screen now
 };
 Script g;
@@ -184,6 +185,16 @@ std::string parse_line(const std::string& raw, int number, const std::vector<std
         out.push_back(e);
         return "";
     }
+    if (verb == "touch-by") {
+        long dx = 0, dy = 0;
+        if (w.size() != 4 || !parse_long(w[2], -kMaxTouch, kMaxTouch, &dx) || !parse_long(w[3], -kMaxTouch, kMaxTouch, &dy))
+            return "touch-by takes two pixel offsets: touch-by DX DY";
+        e.kind = Ev::TouchBy;
+        e.x = float(dx);
+        e.y = float(dy);
+        out.push_back(e);
+        return "";
+    }
     if (verb == "release") {
         if (w.size() != 2) return "release takes nothing more";
         e.kind = Ev::Release;
@@ -262,6 +273,7 @@ void press(const CabSwitch& s, bool down) {
 
 // The touch panel as the mouse's left button at a point (the input layer's touch record).
 void touch(bool down, float x, float y) {
+    g.touch_held = down;
     if (down) {
         g.touch_x = int(x);
         g.touch_y = int(y);
@@ -295,6 +307,9 @@ std::string describe(const Event& e) {
         std::snprintf(buf, sizeof buf, "touch %d %d", int(e.x), int(e.y));
         return buf;
     case Ev::TouchAt: return "touch-at " + e.text;
+    case Ev::TouchBy:
+        std::snprintf(buf, sizeof buf, "touch-by %d %d", int(e.x), int(e.y));
+        return buf;
     case Ev::Release: return "release";
     case Ev::Capture: return "capture " + e.text;
     case Ev::WaitMode: return "wait-mode " + e.text;
@@ -328,6 +343,20 @@ void run(const Event& e) {
         } else {
             plat_log(4, "input script: line %d: touch target %s is not on screen; nothing touched\n", e.line,
                      e.text.c_str());
+        }
+        break;
+    case Ev::TouchBy:
+        // The finger held on the panel slides (a drag); with none down nothing is touched.
+        if (g.touch_held) {
+            g.touch_x = std::clamp(g.touch_x + int(e.x), 0, kMaxTouch);
+            g.touch_y = std::clamp(g.touch_y + int(e.y), 0, kMaxTouch);
+            PlatKeyEvent m;
+            m.kind = PlatKeyKind::MouseMotion;
+            m.x = g.touch_x;
+            m.y = g.touch_y;
+            plat_keys_inject(m);
+        } else {
+            plat_log(4, "input script: line %d: touch-by with no touch held; nothing touched\n", e.line);
         }
         break;
     case Ev::Release: touch(false, e.x, e.y); break;

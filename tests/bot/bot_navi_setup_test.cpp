@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -18,8 +20,13 @@
 #include "bot/bot_navi_setup.h"
 #include "bot/navi/navi_set.h"
 #include "bot/navi/navi_write.h"
+#include "base/file.h"
 #include "core/battlesetup.h"
+#include "model/fldmap.h"
 #include "objective/plant.h"
+#include "render/spr.h"
+#include "render/spr_bank_parse.h"
+#include "support/fldmap_images.h"
 #include "model/colworld.h"
 #include "stgobj/stgobj.h"
 #include "bot_test_stage.h"
@@ -201,6 +208,39 @@ TEST_F(NaviSetup, UpkeepTogglesGatesBarriersAndGas) {
     EXPECT_TRUE(bot_navi_upkeep_on(&set));
     for (int32_t c : l.barrier_cells) EXPECT_FALSE(set.cells[size_t(c)].flags & NAVI_CELL_CLOSED);
     EXPECT_FALSE(bot_navi_upkeep_on(&set));
+}
+
+// The Aether battles price the cells the scene's area map covers (fully or partly) 10000 more,
+// so routes keep to the play area; other battle kinds do not.
+TEST_F(NaviSetup, TheAetherBattlesPriceCellsOffThePlayArea) {
+    char tmpl[] = "/tmp/qvd_navi_area_XXXXXX";
+    const std::string root = mkdtemp(tmpl);
+    fs_init(root.c_str(), (root + "/extend").c_str());
+    FldMapImages area;   // the mesh lies in pixel (2, 2) of the map
+    struct Case {
+        int kind;
+        float red;   // the map there: 0 open, 0.5 partly covered, 1 covered
+        bool priced;
+    } const cases[] = {{6, 1.0f, true}, {5, 0.5f, true}, {6, 0.0f, false}, {0, 1.0f, false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << k.kind << " map " << k.red);
+        area.a[2][2][0] = k.red;
+        ASSERT_TRUE(fldmap_reload_images(area));
+        for (BotNaviCellData& c : set.cells) c.cost = column(c.centre) == 5 ? kGateCellCost : 0.0f;
+        battle_setup().rule.battle_kind = k.kind;
+        bot_navi_setup_on(&set);
+        for (const BotNaviCellData& c : set.cells) {
+            const float file = column(c.centre) == 5 ? kGateCellCost : 0.0f;
+            EXPECT_FLOAT_EQ(c.cost, file + (k.priced ? 10000.0f : 0.0f));
+        }
+    }
+    fldmap_release_bank(3);
+    fldmap_reset();
+    spr_db_unload();
+    spr_banks_reset();
+    fs_init();
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
 }
 
 TEST_F(NaviSetup, GateOpenAtSetUpAndSkippedRows) {

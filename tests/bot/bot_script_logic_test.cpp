@@ -137,11 +137,38 @@ TEST(BotDataDemo, TheGateComesBeforeTheFightAndTheEruptionAfterIt) {
     bot_data_unload();
 }
 
+// Role 2 snipes: with sniping points it takes one in place of a control point, the enemy in
+// sight too (its action fires on it from the point); without any, or in another role, it goes
+// for the points.
+TEST(BotDataDemo, TheSnipersTakeTheSnipingPointsBeforeTheFightInSight) {
+    bot_data_install(bot_data_demo());
+    struct Row {
+        int role, snipe, enemy;
+        int32_t state, action;
+    } rows[] = {{2, 5, 0, 13, 13}, {2, 5, 1, 13, 13}, {2, 0, 1, 3, 2}, {2, 0, 0, 4, 1}, {0, 5, 0, 4, 1}, {3, 5, 0, 4, 1}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << "role " << r.role << " points " << r.snipe << " enemy " << r.enemy);
+        BotWork work;
+        work.role = r.role;
+        work.view.var[BV_SNIPEPOINT].value = r.snipe;
+        work.view.var[BV_FIND_ENEMY].value = r.enemy;
+        work.view.var[BV_EXIST_CP].value = 1;
+        BotPlanner planner;
+        planner.bot = &work;
+        bot_planner_bind(&planner);
+        ASSERT_TRUE(bot_planner_update(&planner, false, false));
+        EXPECT_EQ(planner.current_state, r.state);
+        ASSERT_FALSE(planner.installed.empty());
+        EXPECT_EQ(planner.installed[0], r.action);
+    }
+    bot_data_unload();
+}
+
 TEST(BotDataDemoFile, TheDemoFileLoads) {
     bot_script_registry_create();
     bot_data_load_from((test_binary_dir() + "/rom/bot/bot_data.bin").c_str());
-    EXPECT_EQ(bot_script_count(), 12);
-    EXPECT_EQ(bot_data().states.size(), 13u);
+    EXPECT_EQ(bot_script_count(), 13);
+    EXPECT_EQ(bot_data().states.size(), 14u);
     for (int i = 0; i < bot_script_count(); ++i) {
         BotActionScript* s = bot_action_script(i);
         ASSERT_NE(s, nullptr);

@@ -497,23 +497,27 @@ TEST_F(ScriptFixture, TheLandingCushionPressesJumpOnlyWhenFallingFastNearTheGrou
 
 // The demo goto and escape scripts look for their arrival before they move: a bot whose
 // goto ends at the point it has reached is started on it again every pass, and a push and
-// an obstacle check there made it hop on the spot.
+// an obstacle check there made it hop on the spot. On a way over a lift the goto's lift step
+// holds the bot while it waits for the lift or rides it: walking on, it went into the shaft.
 TEST_F(ScriptFixture, TheDemoGotoScriptsStandOnceArrived) {
     const BotData demo = bot_data_demo();
     ASSERT_GT(demo.scripts.size(), 2u);
     struct Case {
         size_t script;
-        bool arrived;
+        bool arrived, lift;
         int result;
         bool moved;
-    } const cases[] = {{0, true, 1, false}, {0, false, 0, true}, {2, true, 1, false}, {2, false, 0, true}};
+    } const cases[] = {{0, true, false, 1, false}, {0, false, false, 0, true}, {2, true, false, 1, false},
+                       {2, false, false, 0, true}, {0, false, true, 0, false}};
     for (const Case& k : cases) {
-        SCOPED_TRACE(testing::Message() << "script " << k.script << (k.arrived ? " arrived" : " on the way"));
+        SCOPED_TRACE(testing::Message() << "script " << k.script << (k.arrived ? " arrived" : " on the way")
+                                        << (k.lift ? " at a lift" : ""));
         script.reset();
         if (holder) bot_script_state_close(holder);
         ASSERT_TRUE(load(demo.scripts[k.script]));
         beh.calls.clear();
         beh.answers[BotRoutine::CHECK_ARRIVE_AT_DESTINATION] = k.arrived ? 1 : 0;
+        beh.answers[BotRoutine::LIFT_STEP] = k.lift ? 1 : 0;
         script->init(ctx);
         ctx.flags |= BCTX_DEST;
         cmd[0] = BotCommand{};

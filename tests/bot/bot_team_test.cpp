@@ -4,6 +4,8 @@
 #include "bot_fixture.h"
 #include "bot/behave/bot_behave.h"
 #include "bot/bot_team.h"
+#include "bot/knowledge/bot_knowledge_sets.h"
+#include "objective/aether.h"
 #include "stgobj/stgobj.h"
 
 namespace {
@@ -169,6 +171,59 @@ TEST_F(BotTeamCoop, InspectPointsFollowTheControlPointsInBattleKindsFiveAndSix) 
     bot_team_census();
     EXPECT_FLOAT_EQ(bot_inspect_point(2)->position[2], 33.0f);
     EXPECT_EQ(bot_inspect_point(3), nullptr);
+}
+
+// A field object of the first kind list standing still where a test puts it.
+class StillObject : public AetherObj {
+public:
+    Vec3 at;
+    StillObject(int32_t k, Vec3 p) : at(p) { key = k; }
+    bool update(int32_t) override { return false; }
+    bool get_position(Vec3& out) const override { return out = at, true; }
+    void get_matrix(Mat4& out) const override { mat_identity(out); }
+};
+
+// The field objects become inspect points after the control points: farthest from the points
+// first, one of two within 20 m dropped, at most ten; the bots' knowledge reads them as its
+// search points, and a control point's area is reached while the census finds the robot in it.
+TEST_F(BotTeamCoop, InspectPointsOfTheFieldObjectsAreTheKnowledgesSearchPoints) {
+    battle_setup().rule.battle_kind = 6;
+    stage.field_objects.push_back({{0, 0, 400}, 1});   // the field-object task runs
+    stage.install();
+    std::list<AetherObj*>& first = aether_manager()->lists[0];
+    first.push_back(new StillObject(11, Vec3{50, 0, 0}));      // 50 m from points 0 and 2
+    first.push_back(new StillObject(12, Vec3{150, 0, 30}));    // 58 m from points 1 and 2
+    first.push_back(new StillObject(13, Vec3{152, 0, 30}));    // 2 m from object 12, nearer a point
+    first.push_back(new StillObject(14, Vec3{101, 0, 0}));     // at point 2
+    bot_inspect_points_build();
+    ASSERT_EQ(bot_inspect_point_count(), 6);
+    const int32_t order[3] = {12, 11, 14};
+    for (int i = 0; i < 3; ++i) {
+        const BotInspectPoint* p = bot_inspect_point(3 + i);
+        EXPECT_EQ(p->source, order[i]) << i;
+        EXPECT_FLOAT_EQ(p->radius, 5.0f);
+        EXPECT_FLOAT_EQ(p->sight, 40.0f);
+    }
+    EXPECT_FLOAT_EQ(bot_inspect_point(3)->position[1], 2.0f);   // raised by 2
+    EXPECT_FLOAT_EQ(bot_inspect_point(0)->sight, 0.0f);
+    for (int k = 0; k < 12; ++k) first.push_back(new StillObject(20 + k, Vec3{-500.0f - 30.0f * float(k), 0, 0}));
+    bot_inspect_points_build();
+    ASSERT_EQ(bot_inspect_point_count(), 3 + 10);
+    EXPECT_EQ(bot_inspect_point(3)->source, 31);   // the farthest
+    EXPECT_EQ(bot_inspect_point(12)->source, 22);
+
+    BotSearchPoint sp;
+    ASSERT_EQ(bot_know_search_point_count(), 13);
+    ASSERT_TRUE(bot_know_search_point(2, &sp));
+    EXPECT_EQ(sp.area_key, 2);
+    EXPECT_FLOAT_EQ(sp.radius, 20.0f);
+    EXPECT_FLOAT_EQ(sp.sight, 0.0f);
+    EXPECT_FALSE(bot_know_search_point(13, &sp));
+    players.records[3].pos = Vec3{100, 0, 0};   // inside point 2
+    bot_team_census();
+    EXPECT_TRUE(bot_know_area_reached(3, 2));
+    EXPECT_FALSE(bot_know_area_reached(3, 1));
+    EXPECT_FALSE(bot_know_area_reached(4, 2));
 }
 
 }  // namespace

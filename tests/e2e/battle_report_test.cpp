@@ -247,6 +247,28 @@ TEST(BattleReport, TheBotsRideTheStagesCatapults) {
     EXPECT_LE(landed, thrown);
 }
 
+// The deck beside point A and its lift: the snipers (a bot role) take the sniping points, one
+// of them on the deck. A sniper whose way leads up waits by the lift, steps on when its
+// platform is down, rides standing, gets off at the top stop and walks on to the point; one
+// leaving the deck rides it down the same way. The log has each step of each ride.
+TEST(BattleReport, TheBotsRideTheLiftUpAndDown) {
+    std::vector<std::string> logs;
+    const Report r = run_battles({0}, 240, 1500000, "", &logs, {{"QVD_TEST_SEED", "3"}}).front();
+    std::printf("battle report: %s\n", means_of(r).c_str());
+    expect_reported(r, 0);
+    const std::string& log = logs[0];
+    for (const char* way : {"up", "down"}) {
+        SCOPED_TRACE(way);
+        const std::string going = std::string(" the lift going ") + way;
+        const size_t on = count_of(log, ": on" + going), stop = count_of(log, ": at the other stop of" + going),
+                     off = count_of(log, ": walks off" + going);
+        std::printf("lift %s: %zu on, %zu at the other stop, %zu off\n", way, on, stop, off);
+        EXPECT_GT(stop, 0u) << "no ride " << way << " reached its stop";
+        EXPECT_GT(off, 0u) << "nobody walked off after a ride " << way;
+        EXPECT_LE(stop, on);
+    }
+}
+
 // A seeded test battle repeats: two runs of one seed, side by side (so their frames come at
 // different moments of the wall clock, and their render threads, file reads and loadings go
 // at different speeds), write the same report, robot by robot and the battle's result. The
@@ -427,47 +449,62 @@ TEST(BattleReport, SoakTenMinutesOfEachKind) {
 }
 
 // The Aether battle's transfer gates on the large map: a touch on a gate's region opens the
-// gate's command menu (kind 28), and letting go where the finger came down sends its middle
-// row, "go to" that gate (request 172 + the gate's index); a bot takes the call up and goes.
+// gate's command menu (kind 28); letting go where the finger came down sends its middle row,
+// "go to" that gate (request 172 + the gate's index), and sliding the finger up and to the
+// right first sends the upper right row, "defend" it (184 + the index). The team's nearest bot
+// takes the call up while that gate is on standby or open: it goes there (go to: carried out
+// on arrival), or goes and holds it (defend: carried out once it stands in the gate it is
+// bound for, which is the gate of its Aether's hand-over: only a bot that carries Aether).
 // From the battle's start every 5 s (the chat limits' 4 s apart): the map made large, a touch
-// on gate 0, 1 or 2 in turn where the map draws it, let go, and the map made small again. A
-// gate outside the large map's square then (it follows the pilot) is touched nowhere, and a
-// call made while the pilot waits to sortie misses; the next comes 5 s later. A bot takes a
-// gate call up only while that gate is on standby or open and it is the team's nearest to
-// it, so the battle is seeded: which gates open when, and where the pilot fights, repeat.
-TEST(BattleReport, TheGatesCommandMenuSendsTheGoToCalls) {
-    const int seconds = 120;
-    std::map<long, std::string> events;
-    for (long f = 600, n = 0; f < long(seconds - 5) * 60; f += 300, ++n) {
-        events[f - 30] = "touch 975 528";  // t_btn_size: the large map
-        events[f - 26] = "release";
-        events[f] = "touch-at map-gate-" + std::to_string(n % 3);
-        events[f + 10] = "release";
-        events[f + 30] = "touch 975 528";  // and small again
-        events[f + 34] = "release";
+// on gate 0, 1 or 2 in turn where the map draws it, the slide, let go, and the map made small
+// again. A gate outside the large map's square then (it follows the pilot) is touched nowhere,
+// and a call made while the pilot waits to sortie misses; the next comes 5 s later. Which
+// gates open when, where the pilot fights and who carries Aether are chances of the battle, so
+// each case is seeded (seed 3's go-to battle had no bot nearest an open gate when its call
+// came; seeds 1, 5, 8, 9 and 10 carry out two. A defend call is carried out in seeds 1 and 8
+// in five minutes, in none of 1, 5, 8 and 9 in two).
+TEST(BattleReport, TheGatesCommandMenuSendsTheGoToAndDefendCalls) {
+    struct Case {
+        const char* row;
+        int first;     // the request of gate 0
+        int drag[2];   // the finger's slide before it lets go
+        int seconds;
+        const char* seed;
+    };
+    const Case cases[] = {{"go to", 172, {0, 0}, 120, "5"}, {"defend", 184, {40, -30}, 300, "8"}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.row);
+        std::map<long, std::string> events;
+        for (long f = 600, n = 0; f < long(k.seconds - 5) * 60; f += 300, ++n) {
+            events[f - 30] = "touch 975 528";  // t_btn_size: the large map
+            events[f - 26] = "release";
+            events[f] = "touch-at map-gate-" + std::to_string(n % 3);
+            if (k.drag[0] || k.drag[1]) events[f + 5] = "touch-by " + std::to_string(k.drag[0]) + " " + std::to_string(k.drag[1]);
+            events[f + 10] = "release";
+            events[f + 30] = "touch 975 528";  // and small again
+            events[f + 34] = "release";
+        }
+        std::string script = "1 wait-mode game-loop 600\n2 wait-mode battle-running 120\n";
+        for (const auto& [f, e] : events) script += std::to_string(f) + " " + e + "\n";
+        std::vector<std::string> logs;
+        const Report r = run_battles({6}, k.seconds, 900000, script, &logs, {{"QVD_TEST_SEED", k.seed}}).front();
+        std::printf("battle report: %s\n", means_of(r).c_str());
+        expect_reported(r, 6);
+        const std::string& log = logs[0];
+        EXPECT_NE(log.find("hud: command menu 28 on device "), std::string::npos);
+        size_t sent = 0;
+        for (int gate = 0; gate < 3; ++gate)
+            sent += count_of(log, "hud: command " + std::to_string(k.first + gate) + " sent from menu 28");
+        EXPECT_GT(sent, 0u) << "no gate call sent";
+        int carried = 0;
+        for (const RobotLine& rl : r.robots)
+            for (const auto& [kind, n] : rl.request_kinds)
+                if (kind >= k.first && kind <= k.first + 2) carried += n;
+        std::printf("%s: gate menus opened %zu, calls sent %zu, carried out %d\n", k.row,
+                    count_of(log, "hud: command menu 28 on"), sent, carried);
+        if (carried == 0)
+            for (size_t at = log.find("hud: command"); at != std::string::npos; at = log.find("hud: command", at + 1))
+                std::printf("%s\n", log.substr(at, log.find('\n', at) - at).c_str());
+        EXPECT_GT(carried, 0) << "no bot took a gate call up";
     }
-    std::string script = "1 wait-mode game-loop 600\n2 wait-mode battle-running 120\n";
-    for (const auto& [f, e] : events) script += std::to_string(f) + " " + e + "\n";
-    std::vector<std::string> logs;
-    // Seed 5: with the deck and its lift beside point A, seed 3's battle had no bot nearest
-    // an open gate when its call came (seeds 1, 5, 8, 9 and 10 give two calls carried out).
-    const Report r = run_battles({6}, seconds, 900000, script, &logs, {{"QVD_TEST_SEED", "5"}}).front();
-    std::printf("battle report: %s\n", means_of(r).c_str());
-    expect_reported(r, 6);
-    const std::string& log = logs[0];
-    EXPECT_NE(log.find("hud: command menu 28 on device "), std::string::npos);
-    size_t sent = 0;
-    for (int gate = 0; gate < 3; ++gate)
-        sent += count_of(log, "hud: command " + std::to_string(172 + gate) + " sent from menu 28");
-    EXPECT_GT(sent, 0u) << "no gate call sent";
-    int carried = 0;
-    for (const RobotLine& rl : r.robots)
-        for (const auto& [kind, n] : rl.request_kinds)
-            if (kind >= 172 && kind <= 174) carried += n;
-    std::printf("gate menus opened %zu, calls sent %zu, carried out %d\n", count_of(log, "hud: command menu 28 on"), sent,
-                carried);
-    if (carried == 0)
-        for (size_t at = log.find("hud: command"); at != std::string::npos; at = log.find("hud: command", at + 1))
-            std::printf("%s\n", log.substr(at, log.find('\n', at) - at).c_str());
-    EXPECT_GT(carried, 0) << "no bot took a gate call up";
 }

@@ -52,6 +52,8 @@ public:
     const int32_t* selector_list(BotWork*) override { return list.data(); }
     int32_t selector_state(BotWork*) override { return state; }
     BotAction* action_for(int32_t id) override;
+    void selector_clear(BotWork*) override {}
+    void battle_begin() override {}
 
 private:
     std::map<int32_t, std::unique_ptr<FakeBotAction>> actions_;

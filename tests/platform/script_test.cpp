@@ -55,6 +55,8 @@ TEST_F(ScriptTest, BadLinesAreRefusedWithTheirNumber) {
         {"5 touch-at\n", "line 1:", "target name"},
         {"5 touch-at Map_Point 3\n", "line 1:", "target name"},
         {"5 touch-at map/point\n", "line 1:", "a-z"},
+        {"5 touch-by 10\n", "line 1:", "two pixel offsets"},
+        {"5 touch-by 10 x\n", "line 1:", "two pixel offsets"},
         {"5 capture\n", "line 1:", "path"},
         {"5 wait-mode lobby\n", "line 1:", "attract"},   // the known modes are listed
         {"5 wait-mode attract 0\n", "line 1:", "time-out"},
@@ -139,6 +141,27 @@ TEST_F(ScriptTest, TouchAtFollowsTheTargetWhereItIsDrawn) {
     ASSERT_TRUE(plat_script_step());   // frame 3: the map closed
     ASSERT_TRUE(plat_script_step());   // frame 4: never drawn
     EXPECT_TRUE(touches().empty());
+}
+
+// touch-by slides the finger held on the panel (only motion: no second press), and with no
+// finger down touches nothing.
+TEST_F(ScriptTest, TouchByDragsTheHeldFinger) {
+    ASSERT_TRUE(load("0 touch 100 200\n1 touch-by 40 -30\n2 release\n3 touch-by 5 5\n"));
+    plat_keys_clear();
+    std::vector<std::vector<int>> events;   // {kind 0 motion / 1 press / 2 release, x, y}
+    auto drain = [&] {
+        PlatKeyEvent e;
+        int x = 0, y = 0;
+        while (plat_keys_poll(&e)) {
+            if (e.kind == PlatKeyKind::MouseMotion) x = e.x, y = e.y, events.push_back({0, x, y});
+            if (e.kind == PlatKeyKind::MouseButton && e.code == 0) events.push_back({e.state == 0 ? 1 : 2, x, y});
+        }
+    };
+    for (int f = 0; f < 4; ++f) {
+        ASSERT_TRUE(plat_script_step());
+        drain();
+    }
+    EXPECT_EQ(events, (std::vector<std::vector<int>>{{0, 100, 200}, {1, 100, 200}, {0, 140, 170}, {0, 140, 170}, {2, 140, 170}}));
 }
 
 TEST_F(ScriptTest, WaitModeStopsTheClockUntilTheModeIsEntered) {

@@ -95,13 +95,15 @@ bool write_all(const fs::path& dir, const std::string& code, const NaviWriteSet&
            romtool_write(dir / ("navi_mesh_" + code + "_bigdrone.nav"), std::vector<uint8_t>(text.begin(), text.end()));
 }
 
-// Point files beside the mesh: sniping and hiding points at the ground's corners aiming at
-// its centre, hiding points behind each box, bombing points on the boxes' tops.
+// Point files beside the mesh: sniping points 45 to 60 m out from the ground's centre in the
+// four directions (within a rifle's reach of the fights in the middle, clear of the boxes, the
+// crate and the ramp) aiming at it, hiding points behind each box, bombing points on the
+// boxes' tops.
 bool write_points(const fs::path& dir, const std::string& code, const DemoFloor& f) {
     char line[160];
     std::string snipe = "snipe = { 5", hide, bomb;
     const float cx = (f.gx0 + f.gx1) / 2, cz = (f.gz0 + f.gz1) / 2;
-    const float corners[4][2] = {{f.gx0 + 5, f.gz0 + 5}, {f.gx1 - 5, f.gz0 + 5}, {f.gx1 - 5, f.gz1 - 5}, {f.gx0 + 5, f.gz1 - 5}};
+    const float corners[4][2] = {{cx + 45, cz}, {cx - 45, cz}, {cx, cz + 45}, {cx, cz - 60}};
     for (const auto& c : corners) {
         std::snprintf(line, sizeof line, ",\n  {0, %g, %g, %g, %g, %g, %g}", c[0], f.gy, c[1], cx, f.gy + 1, cz);
         snipe += line;

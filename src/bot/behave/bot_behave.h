@@ -53,16 +53,21 @@ struct BotLineRecord {
 };
 int bot_line_side(BotLineRecord& line, const float p[3]);
 
-// Inspection points: position, arrival radius and value (the lowest value is chosen first).
+// Inspection points (the stage's search points in the bots' knowledge): position, arrival
+// radius, sight range (the knowledge marks a point seen from that far), flag word and source.
 struct BotInspectPoint {
     float position[3] = {};
     float radius = 4.0f;
-    float value = 0.0f;
-    int32_t source = -1;   // the control point of an entry built from one, else -1
+    float sight = 0.0f;
+    uint32_t flags = 0;
+    int32_t source = -1;          // the control point's index, or the field object's id
+    bool control_point = false;   // built from a control point (it follows the point)
 };
 void bot_inspect_points_set(const BotInspectPoint* points, int count);
-// Battle kinds 5 and 6: one entry per accepted control point (radius 20, value 0); other
-// battle kinds: none. The refresh moves those entries with their points (every frame).
+// Battle kinds 5 and 6: one entry per accepted control point (radius 20, no sight range),
+// then up to 10 of the field-object task's first list, farthest from the control points first
+// and 20 m apart (radius 5, sight range 40); other battle kinds: none. The refresh moves the
+// control points' entries with their points (every frame).
 void bot_inspect_points_build();
 void bot_inspect_points_refresh();
 int bot_inspect_point_count();
@@ -111,6 +116,9 @@ int32_t bot_player_riding_catapult(int kind, int32_t id);
 int32_t bot_lift_choice(BotActionContext& c, float out[3]);
 // One step of the lift-riding state machine (states 0..7 in `lift_state`).
 void bot_lift_riding(BotActionContext& c);
+// The goto's lift step: the riding step on a followed route; true while the bot waits for the
+// lift or rides it (it stands and watches the players around it, and does not walk).
+bool bot_lift_step(BotActionContext& c, BotAction* a);
 
 // ---- aim geometry ----
 void bot_aim_geometry(BotActionContext& c);

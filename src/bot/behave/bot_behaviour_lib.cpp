@@ -111,6 +111,7 @@ public:
         case BotRoutine::USE_CATAPULT: return bot_use_catapult(c, act);
         case BotRoutine::USE_REPAIRPOD: return bot_use_repairpod(c, act);
         case BotRoutine::USE_LIFT: return bot_use_lift(c, act);
+        case BotRoutine::LIFT_STEP: return bot_lift_step(c, act) ? 1 : 0;
         case BotRoutine::SELECT_RESPAWN_POINT: return bot_select_respawn_point(c);
         case BotRoutine::REQUEST_RELOCATION:
             if (bot_relocation_allowed(c)) bot_request_relocation(c);

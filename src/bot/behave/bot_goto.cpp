@@ -164,11 +164,7 @@ int bot_goto(BotActionContext& c, BotAction* a, int kind, int32_t id) {
     }
     if (bot_check_arrival(c) && c.dest_kind == asked) return 1;
     const bool threat = threat_on_the_way(c);
-    if (c.flags & BCTX_ROUTE) bot_lift_riding(c);
-    if (c.lift_state == 1 || c.lift_state == 3 || c.lift_state == 4 || c.lift_state == 6) {
-        bot_watch_player(c, a, 60, 120, 2);
-        return 0;
-    }
+    if (bot_lift_step(c, a)) return 0;
     if (threat) {
         keep_target(c, BTK_ENEMY);
         if (c.flags & BCTX_TARGET) {
@@ -860,11 +856,7 @@ int bot_attack_danger(BotAction* a, BotActionContext& c) {
         }
     }
     const bool close = arrived || (shot >= 0 && (c.target_dist <= A || kind == BTK_DANGER_PLANT || kind == BTK_DANGER_FIELD_OBJECT));
-    if (c.flags & BCTX_ROUTE) bot_lift_riding(c);
-    if (c.lift_state == 1 || c.lift_state == 3 || c.lift_state == 4 || c.lift_state == 6) {
-        bot_watch_player(c, a, 60, 120, 2);
-        return 0;
-    }
+    if (bot_lift_step(c, a)) return 0;
     if (var_value(c, BV_DAMAGED)) {
         if (kind == BTK_DANGER_PLANT) {
             bot_strafe_leave(c, a);

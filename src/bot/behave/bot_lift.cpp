@@ -59,6 +59,13 @@ LiftView read_lift(int32_t id, const BotSelfState& s) {
     return v;
 }
 
+// What a ride does, in the log: the bot on the lift and which way, at the other stop, off it.
+void ride_log(const BotActionContext& c, const BotSelfState& s, const char* what) {
+    const bool up = (c.lift_state >= 1 && c.lift_state <= 3) || (c.lift_state == 7 && c.lift_dir == 4);
+    log_print(14, "bot %d: %s the lift going %s (lift %d) at (%.1f, %.1f, %.1f)\n", int(c.player), what, up ? "up" : "down",
+              int(c.lift_id), double(s.position[0]), double(s.position[1]), double(s.position[2]));
+}
+
 void leave_lift(BotActionContext& c) {
     c.lift_state = 0;
     c.lift_id = -1;
@@ -122,6 +129,7 @@ void bot_lift_riding(BotActionContext& c) {
         if (mode == 1 || mode == 2) {
             c.lift_state = mode == 1 ? 3 : 6;
             if (v.known && stopped()) c.lift_dir = stopped_dir();
+            ride_log(c, s, "on");
         }
         return;
     }
@@ -146,27 +154,37 @@ void bot_lift_riding(BotActionContext& c) {
         if ((stopped() || !(dy > 0)) && near) c.lift_state = 2;
         break;
     case 2:
-        if (v.on) c.lift_state = 3;
+        if (v.on) c.lift_state = 3, ride_log(c, s, "on");
         break;
     case 3:
-        if (stopped() && near && c.lift_dir == 4) c.lift_state = 7;
+        if (stopped() && near && c.lift_dir == 4) c.lift_state = 7, ride_log(c, s, "at the other stop of");
         else if (!v.on) c.lift_state = 1;
         break;
     case 4:
         if (v.move[1] < -1e-5f) c.lift_state = 5;
         break;
     case 5:
-        if (v.on) c.lift_state = 6;
+        if (v.on) c.lift_state = 6, ride_log(c, s, "on");
         break;
     case 6:
-        if (stopped() && near && c.lift_dir == 3) c.lift_state = 7;
+        if (stopped() && near && c.lift_dir == 3) c.lift_state = 7, ride_log(c, s, "at the other stop of");
         else if (!v.on) c.lift_state = 4;
         break;
     case 7:
-        if (!v.on) leave_lift(c);
+        if (!v.on) {
+            ride_log(c, s, "walks off");
+            leave_lift(c);
+        }
         break;
     default:
         leave_lift(c);
         break;
     }
+}
+
+bool bot_lift_step(BotActionContext& c, BotAction* a) {
+    if (c.flags & BCTX_ROUTE) bot_lift_riding(c);
+    if (c.lift_state != 1 && c.lift_state != 3 && c.lift_state != 4 && c.lift_state != 6) return false;
+    bot_watch_player(c, a, 60, 120, 2);
+    return true;
 }

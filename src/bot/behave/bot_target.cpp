@@ -891,20 +891,52 @@ void bot_inspect_points_build() {
     g_inspect.clear();
     const int bk = battle_kind();
     if (!is_aether_battle_kind(bk)) return;
+    std::vector<int> accepted;
     for (int j = 0; j < cp_count(); ++j) {
         BotInspectPoint p;
         if (!bot_cp_accepts(j) || !cp_position(j, p.position)) continue;
+        accepted.push_back(j);
         p.radius = 20.0f;
-        p.value = 0.0f;
         p.source = j;
+        p.control_point = true;
         g_inspect.push_back(p);
     }
-    // The field objects' candidates join when the field-object list is served.
+    // The field objects, each with its squared distance to the nearest accepted point.
+    std::vector<BotFieldObject> objects(4096);
+    const int n = bot_field_objects_first_list(objects.data(), int(objects.size()));
+    std::vector<std::pair<float, int>> candidates;
+    for (int i = 0; i < n; ++i) {
+        objects[size_t(i)].position[1] += 2.0f;
+        float nearest = BOT_FLT_MAX;
+        for (int j : accepted) {
+            float q[3];
+            if (cp_position(j, q)) nearest = std::min(nearest, botc::dist2(q, objects[size_t(i)].position));
+        }
+        candidates.emplace_back(nearest, i);
+    }
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<int> kept;
+    for (const auto& [d2, i] : candidates) {
+        if (kept.size() >= 10) break;
+        bool near_kept = false;
+        for (int k : kept) near_kept = near_kept || botc::dist2(objects[size_t(k)].position, objects[size_t(i)].position) < 400.0f;
+        if (!near_kept) kept.push_back(i);
+    }
+    for (int i : kept) {
+        if (int(g_inspect.size()) >= BOT_POINTS_MAX) break;
+        BotInspectPoint p;
+        copy3(p.position, objects[size_t(i)].position);
+        p.radius = 5.0f;
+        p.sight = 40.0f;
+        p.source = objects[size_t(i)].id;
+        g_inspect.push_back(p);
+    }
 }
 
 void bot_inspect_points_refresh() {
     for (BotInspectPoint& p : g_inspect)
-        if (p.source >= 0) cp_position(p.source, p.position);
+        if (p.control_point) cp_position(p.source, p.position);
 }
 
 void bot_nearest_marker(const float point[3], int32_t* key, int team, float* bound) {

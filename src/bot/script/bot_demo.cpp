@@ -347,6 +347,31 @@ function dest(self, board)
 end
 )";
 
+const char kSnipe[] = R"(-- take a sniping point (one stands on the deck beside point A: the lift carries the
+-- bot up, and down again once it leaves), then fire on the enemies in sight from there until
+-- the sniping ends it (the last five seconds with nobody in sight); mode 1: in position
+function init(self, board)
+    Var.SetLife(board, 2400)
+    Var.SetMode(board, 0)
+    Var.SetDestinationToSnipe(board)
+end
+function exec(self, board)
+    if Var.GetMode(board) == 0 then
+        if Var.GetFlagDestination(board) == 0 then return 2 end
+        if Var.CheckArriveAtDestination(board) == 0 then
+            Action.GotoDestination(self, board)
+            return 0
+        end
+        Var.SetMode(board, 1)
+    end
+    return Action.AttackSnipeDefaultToEnemy(self, board)
+end
+function dest(self, board)
+    Var.DeleteDestination(board)
+    Var.DeleteAttackTarget(board)
+end
+)";
+
 BotCondition c(int var, uint32_t value, int op) { return BotCondition{var, value, op}; }
 
 }  // namespace
@@ -355,7 +380,7 @@ BotData bot_data_demo() {
     BotData d;
     d.word0 = 0x51564430;   // "0DVQ": marks the demo data; not read
     d.scripts = {kGoto, kAttack, kEscape, kSupport, kWander, kFightDanger, kRepairPod, kRideVehicle, kOnBoard, kAccede, kGate,
-                 kSprinkler};
+                 kSprinkler, kSnipe};
     const BotCondition always = c(0, 0, 0);
     d.actions = {
         BotDataAction{},
@@ -371,6 +396,7 @@ BotData bot_data_demo() {
         BotDataAction{10, 9, c(30, 0, 1), c(30, 0, 0)}, // a team-mate's call: carried out
         BotDataAction{11, 10, c(41, 0, 1), c(41, 0, 0)}, // to the transfer gate: none to go to
         BotDataAction{12, 11, c(34, 2, 0), c(34, 2, 1)}, // gather at a sprinkler: none erupting
+        BotDataAction{13, 12, always, c(20, 0, 0)},     // snipe (no sniping point left: never)
     };
     d.states = {
         BotDataState{},
@@ -386,6 +412,7 @@ BotData bot_data_demo() {
         BotDataState{c(30, 0, 1), c(30, 0, 0)},   // 10 a team-mate's call to carry out
         BotDataState{c(41, 0, 1), c(41, 0, 0)},   // 11 a transfer gate to go to (battle kind 6)
         BotDataState{c(34, 2, 0), c(34, 2, 1)},   // 12 a sprinkler erupting (battle kinds 5 and 6)
+        BotDataState{c(20, 0, 1), c(20, 0, 0)},   // 13 a sniping point to take
     };
     // The pod before the attack: a worn bot that fights on is downed before it reaches one.
     // The supporters ride a vehicle they stand at, after a friend to repair and a danger (the
@@ -395,13 +422,20 @@ BotData bot_data_demo() {
     // after the boss's core, a danger in reach and a worn robot's pod.
     // The gate before the fight: the sight step already keeps a bot fighting an enemy in sight
     // outside the last two minutes. An eruption's coins after the fight, before the points.
-    d.state_sets = {{9, 6, 7, 10, 11, 3, 12, 4, 1, 5}, {9, 2, 6, 7, 8, 10, 11, 3, 12, 4, 1, 5}};
-    d.action_sets = {{1, 2, 3, 5, 6, 7, 9, 10, 11, 12}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}};
+    // Role 2 snipes: it takes the sniping points in place of the control points and fights the
+    // enemies in sight from there (taken by the fight in sight on its way, it went from one
+    // point to the next and never reached one).
+    d.state_sets = {{9, 6, 7, 10, 11, 3, 12, 4, 1, 5}, {9, 2, 6, 7, 8, 10, 11, 3, 12, 4, 1, 5},
+                    {9, 6, 7, 10, 11, 13, 3, 12, 4, 1, 5}};
+    d.action_sets = {{1, 2, 3, 5, 6, 7, 9, 10, 11, 12}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
+                     {1, 2, 3, 5, 6, 7, 9, 10, 11, 12, 13}};
     BotDataProfile p{};
     p.fill(0);
     for (int level = 0; level < BOT_PROFILE_LEVELS; ++level) {
         p[size_t(3 * 8 + level)] = 1;        // role 3 supports
         p[size_t(32 + 3 * 8 + level)] = 1;
+        p[size_t(2 * 8 + level)] = 2;        // role 2 snipes
+        p[size_t(32 + 2 * 8 + level)] = 2;
     }
     d.profiles = {p};
     return d;

@@ -99,7 +99,9 @@ const luaL_Reg kAction[] = {
     F(LeaveFromAttackTarget, return just(L, BotRoutine::LEAVE_ATTACK_TARGET);),
     F(JumpHurdle, return just(L, BotRoutine::MOVE_TO_DESTINATION);),
     F(Jump, const double n = std::nearbyint(num(L, 3)); return just(L, BotRoutine::JUMP, {n, num(L, 4)});),
-    F(GotoDestination, SB; ask(BotRoutine::AIM_DESTINATION, b, me);
+    // On a route over a lift the bot waits for it and rides it standing (the goto's lift step).
+    F(GotoDestination, SB; if (ask(BotRoutine::LIFT_STEP, b, me) != 0) return 0;
+      ask(BotRoutine::AIM_DESTINATION, b, me);
       if (b->flags & BCTX_DEST) stick_to_destination(me, b);
       ask(BotRoutine::MOVE_TO_DESTINATION, b, me); return 0;),
     F(Boost, return just(L, BotRoutine::BOOST, {double(float(num(L, 3))), double(float(num(L, 4))), 0});),
