@@ -106,6 +106,16 @@ void BattleHarness::bring_up(uint32_t seed) {
     ctpt_seed_random(seed);
     vehicle_types_reset();  // rom/vehicle.bin is read once a process: this run's file, not an earlier run's lack of one
     bot_scripts_load();  // bot_data.bin with the project's own scripts, as start-up loads it
+    // These battles are scenes of the fight (a thrower, a dash, a vehicle's rider, each kind's
+    // rule): the demo profile's snipers (role 2) would walk off to their sniping points, so
+    // here every role but the supporters' takes the fighters' set. The snipers are shown by
+    // the program's own battles (the battle report's lift and kinds tests).
+    BotData fighters = bot_data();
+    for (BotDataProfile& p : fighters.profiles)
+        for (int level = 0; level < BOT_PROFILE_LEVELS; ++level)
+            for (int half : {0, 32})
+                if (p[size_t(half + 2 * 8 + level)] == 2) p[size_t(half + 2 * 8 + level)] = 0;
+    bot_data_install(std::move(fighters));
     robctrl_set_frame_time(1.0f, 1);
     mtx_init();
     motion_bodies_init();
