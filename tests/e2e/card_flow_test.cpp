@@ -270,6 +270,41 @@ TEST_F(CardFlow, ACardWithItsPinReachesTheModeSelect) {
     expect_no_pin(r);
 }
 
+// The card check's answer carries the pilot's standings; the loading screen of the credit's
+// first battle lists them under its title: the national score with today's part, the store
+// without a score in its no-data form, the event and the co-operative event the stand-in's
+// parameters hold. Without the venue's rankings (none fetched this early) each score is out
+// of rank.
+TEST_F(CardFlow, TheLoadingScreenListsTheCardsRankings) {
+    ASSERT_TRUE(write_registered_card(card, kCardId));
+    ASSERT_TRUE(start_title(registered_answer() +
+                                "ranking_tmp_score=12480del320deldel0del0deldel\n"
+                                "ev_tmp_score_id=33del0del0del0del0del0del\n"
+                                "ev_tmp_score=2400del400deldel0del0deldel0del0deldel0del0deldel0del0deldel0del0deldel\n"
+                                "coop_tmp_score_id=8226\ncoop_tmp_score=960del120del\n",
+                            60))
+        << title.output();
+    ASSERT_TRUE(reader.start(card, {"--insert-at", "604800"})) << reader.output();
+    const std::string d = p.dir();
+    ASSERT_TRUE(start_cabinet(card_entry_script(kPin) +
+                              "330 wait-mode select 240\n"
+                              "430 touch 266 172\n434 release\n"   // the solo battle
+                              "570 touch 262 280\n574 release\n"   // its start
+                              "575 wait-mode lobby 60\n576 wait-mode game-setting 120\n577 wait-mode loading 120\n"
+                              "586 capture " + d + "/loading.ppm\n"));
+    ASSERT_TRUE(p.wait_for_log("system mode 4 (attract)", 300000)) << p.output();
+    ASSERT_TRUE(reader.control("insert"));
+    ProgramRun r = finish("window: frame captured (" + d + "/loading.ppm)");
+    ASSERT_FALSE(r.timed_out);
+    for (const std::string& line : missing_art_lines(r.log)) ADD_FAILURE() << line;
+    Picture pic;
+    ASSERT_TRUE(read_ppm(d + "/loading.ppm", &pic)) << r.log;
+    expect_ranking_column(pic, {{"ranking_zenkoku", "NO RANK", "12480"},
+                                {"ranking_tenpo", "NO DATA", "---"},
+                                {"ranking_eve", "NO RANK", "2400"},
+                                {"ranking_uni", "NO RANK", "960"}});
+}
+
 // The tutorial offer after the game points: the operator's balloon legible in its frame, the
 // three buttons on the sub-monitor at their layout's places (the design stretched as the
 // entry's frame is), the prices on the first two readable, and a touch on the third as drawn
