@@ -185,11 +185,14 @@ protected:
                                     p.input_script(script)});
     }
 
-    // Ends the run once the script's last wait is met (or the script failed).
+    // Ends the run once the script's last wait is met (or the script failed); every screen the
+    // card's credit showed had its art.
     ProgramRun finish(const std::string& last_line, int timeout_ms = 300000) {
         p.wait_for_log(last_line, timeout_ms);
         p.signal(SIGTERM);
-        return p.wait(60000);
+        ProgramRun r = p.wait(60000);
+        for (const std::string& line : missing_art_lines(r.log)) ADD_FAILURE() << line;
+        return r;
     }
 
     // No digit of the PIN in the run's log or in any file the program wrote.
@@ -296,7 +299,6 @@ TEST_F(CardFlow, TheLoadingScreenListsTheCardsRankings) {
     ASSERT_TRUE(reader.control("insert"));
     ProgramRun r = finish("window: frame captured (" + d + "/loading.ppm)");
     ASSERT_FALSE(r.timed_out);
-    for (const std::string& line : missing_art_lines(r.log)) ADD_FAILURE() << line;
     Picture pic;
     ASSERT_TRUE(read_ppm(d + "/loading.ppm", &pic)) << r.log;
     expect_ranking_column(pic, {{"ranking_zenkoku", "NO RANK", "12480"},

@@ -71,8 +71,10 @@ std::string counted_credit_script(const std::string& d, long base, const std::st
         script += "445 wait-mode event-join-lit 900\n" + ms_touch(446, ms_event_art_button(0));
         at = 451;
     }
-    int k = 0;
-    for (const char* mode : {"lobby", "game-setting", "loading", "game-start", "game-loop"})
+    // The lobby captured past its screen wipe, while the matching still waits.
+    script += std::to_string(at) + " wait-mode lobby 3600\n" + std::to_string(at + 35) + " capture " + d + "/lobby" + tag + ".ppm\n";
+    int k = 36;
+    for (const char* mode : {"game-setting", "loading", "game-start", "game-loop"})
         script += std::to_string(at + k++) + " wait-mode " + mode + " 3600\n";
     script += "530 touch 387 430\n534 release\n";  // "t_next": the type
     for (long f = 610; f < 1310; f += 200)
