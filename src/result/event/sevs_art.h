@@ -131,6 +131,10 @@ const std::vector<TextArtPlaced>& sevs_art_notice_labels();
 // results, the interim report) where the title node shows them; sevs_art_add_labels puts
 // their pictures in those places.
 constexpr uint32_t SEVS_ART_TITLE_FIRST = 0x74;
+// The title's node on the header's title plate, its words' box: up to the results' next
+// button, which stands over the plate's right part on the results' pages.
+constexpr float SEVS_ART_TITLE_X = 44, SEVS_ART_TITLE_Y = 4;
+constexpr int SEVS_ART_TITLE_W = int((RSLT_ART_NEXT_RECT.x - SEVS_ART_TITLE_X) * SEVS_ART_SX);
 const std::vector<TextArtPlaced>& sevs_art_titles();
 bool sevs_art_add_labels(SprWriteBank& bank, FitFont* (*font_of)(int file));
 // The battle page's words (captions and the plates' words) where they stand, and the outcome
