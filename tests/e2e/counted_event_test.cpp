@@ -27,8 +27,8 @@
 namespace {
 
 constexpr size_t kCardKind5Level = 1682;  // the card's kind-5 level byte; its points follow
-constexpr size_t kCardDeveloped = 448;     // the card's developed items (ownership bits)
-constexpr size_t kCardChipDevelop = 2176;  // the chip development record (the chip at 10)
+constexpr size_t kCardDeveloped = 440;     // the card's developed items (ownership bits)
+constexpr size_t kCardChipDevelop = 1876;  // the chip development record (the chip at 10)
 
 // The stand-in's solo event of category `kind` (its id kind << 12 | 0x21) played once from the
 // mode select: recorded in the event row (row 2) and in the card's record of the event (its

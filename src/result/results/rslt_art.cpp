@@ -4,10 +4,11 @@
 
 #include "render/spr.h"
 
+#include <algorithm>
 #include <cstddef>
-#include <iterator>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -1266,12 +1267,17 @@ std::vector<AetWScene> rslt_art_chip_layout_bank() {
                                      {{10, "loop_st"}, {40, "loop_end"}, {45, "point"}, {50, "last"}})));
     // Each word shows with its plate: the window's and the banner's from frame 1 (the panel is
     // drawn paused on frame 0 before it runs), a bonus plate's from frame 12.
+    // The slash goes under the figures beside it (over the window only): their nodes' boxes
+    // reach over it.
     AetWScene& chip = scenes.back();
     for (const RsltArtCaption& c : kChipCaptions) {
         if (!text_art_label_comp(chip, c.comp, rslt_art_label(c.sprite))) continue;
-        for (const AetWLayer& root : chip.comps.back().layers)
-            if (root.kind == 3 && root.name == c.comp && root.item >= 0)
-                chip.comps[size_t(root.item)].layers.front().start = std::string(c.comp).rfind("bonus_", 0) == 0 ? 12 : 1;
+        for (const AetWLayer& root : chip.comps.back().layers) {
+            if (root.kind != 3 || root.name != c.comp || root.item < 0) continue;
+            std::vector<AetWLayer>& layers = chip.comps[size_t(root.item)].layers;
+            layers.front().start = std::string(c.comp).rfind("bonus_", 0) == 0 ? 12 : 1;
+            if (std::string(c.sprite) == "rslt_lbl_chip_slash") std::rotate(layers.begin(), layers.begin() + 1, layers.end() - 1);
+        }
     }
     return scenes;
 }
