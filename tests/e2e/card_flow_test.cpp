@@ -294,17 +294,24 @@ TEST_F(CardFlow, TheLoadingScreenListsTheCardsRankings) {
                               "430 touch 266 172\n434 release\n"   // the solo battle
                               "570 touch 262 280\n574 release\n"   // its start
                               "575 wait-mode lobby 60\n576 wait-mode game-setting 120\n577 wait-mode loading 120\n"
-                              "586 capture " + d + "/loading.ppm\n"));
+                              // Three frames of the screen's short stay (the wipe may still
+                              // cover the first's right part): one shows the whole column.
+                              "583 capture " + d + "/loading1.ppm\n587 capture " + d + "/loading2.ppm\n"
+                              "591 capture " + d + "/loading3.ppm\n"));
     ASSERT_TRUE(p.wait_for_log("system mode 4 (attract)", 300000)) << p.output();
     ASSERT_TRUE(reader.control("insert"));
-    ProgramRun r = finish("window: frame captured (" + d + "/loading.ppm)");
+    ProgramRun r = finish("window: frame captured (" + d + "/loading3.ppm)");
     ASSERT_FALSE(r.timed_out);
-    Picture pic;
-    ASSERT_TRUE(read_ppm(d + "/loading.ppm", &pic)) << r.log;
-    expect_ranking_column(pic, {{"ranking_zenkoku", "NO RANK", "12480"},
-                                {"ranking_tenpo", "NO DATA", "---"},
-                                {"ranking_eve", "NO RANK", "2400"},
-                                {"ranking_uni", "NO RANK", "960"}});
+    testing::AssertionResult shown = testing::AssertionFailure() << "no capture";
+    for (int k = 1; k <= 3 && !shown; ++k) {
+        Picture pic;
+        if (!read_ppm(d + "/loading" + std::to_string(k) + ".ppm", &pic)) continue;
+        shown = ranking_column_shows(pic, {{"ranking_zenkoku", "NO RANK", "12480"},
+                                           {"ranking_tenpo", "NO DATA", "---"},
+                                           {"ranking_eve", "NO RANK", "2400"},
+                                           {"ranking_uni", "NO RANK", "960"}});
+    }
+    EXPECT_TRUE(shown);
 }
 
 // The tutorial offer after the game points: the operator's balloon legible in its frame, the

@@ -59,7 +59,7 @@ struct RankingPanelShown {
     const char* word;   // "NO RANK", "NO DATA" or ""
     std::string total;  // the figures (or "---" without data)
 };
-void expect_ranking_column(const Picture& loading, const std::vector<RankingPanelShown>& panels);
+testing::AssertionResult ranking_column_shows(const Picture& loading, const std::vector<RankingPanelShown>& panels);
 // The results' rematch window asks its question, legibly left of its countdown.
 testing::AssertionResult rematch_question_legible(const Picture& pic);
 
