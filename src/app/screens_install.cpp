@@ -1,4 +1,5 @@
 // Start-up: the screens' imports from the system modes; the card entry's sub-screens.
+#include "attract/rank_cache.h"
 #include "base/imports_rows.h"
 #include "card/pdata.h"
 #include "modes/sysmode.h"
@@ -18,6 +19,8 @@ void rows(ImportsRows& r) {
     ScreensImports& t = r.table("screens", screens_imports());
     r.row("unused_gp_mark_purchase", t.unused_gp_mark_purchase, unused_gp_mark_purchase);
     r.row("unused_gp_start_requested", t.unused_gp_start_requested, unused_gp_start_requested);
+    r.row("rank_for_score", t.rank_for_score, rank_cache_rank_for_score);
+    r.row("rank_entry_of_event", t.rank_entry_of_event, rank_cache_find_event);
     // The title server's entries start as the real client, the clocks as the real clocks.
     const ScreensImports& d = screens_imports_defaults();
     r.row("title_online", t.title_online, d.title_online);

@@ -157,6 +157,7 @@ uint32_t pdata_clan_entry_flags() { return cardimpl::pdata_clan_entry_flags(); }
 int& pdata_misconduct_count() { return cardimpl::pdata_misconduct_count(); }
 int32_t* pdata_seed_totals() { return cardimpl::pdata_seed_totals(); }
 bool pdata_get_ranking(int kind, RankingRecord* out) { return cardimpl::pdata_get_ranking(kind, out); }
+void pdata_set_ranking(int kind, const RankingRecord& record) { cardimpl::pdata_set_ranking(kind, record); }
 bool pdata_auto_title_enabled() { return cardimpl::pdata_auto_title_enabled(); }
 int pdata_get_continue_state() { return cardimpl::pdata_get_continue_state(); }
 int pdata_get_continue_countdown() { return cardimpl::pdata_get_continue_countdown(); }

@@ -177,6 +177,7 @@ uint32_t pdata_clan_entry_flags();
 int& pdata_misconduct_count();
 int32_t* pdata_seed_totals();
 bool pdata_get_ranking(int kind, RankingRecord* out);
+void pdata_set_ranking(int kind, const RankingRecord& record);
 bool pdata_auto_title_enabled();
 int pdata_get_continue_state();
 int pdata_get_continue_countdown();

@@ -371,6 +371,9 @@ int pdata_team_music(int team);
 int pdata_team_music_variant(int team);
 int pdata_bgm_kind_for_side(int side);
 bool pdata_get_ranking(int kind, RankingRecord* out);
+// The card information's ranking of that kind (0..3; others ignored); a record without its
+// valid byte takes the ranking away.
+void pdata_set_ranking(int kind, const RankingRecord& record);
 int pdata_friend_status(uint32_t id);
 void pdata_apply_friend_results();
 int pdata_get_friend_entries(PdataFriend out[4]);

@@ -520,6 +520,11 @@ bool pdata_get_ranking(int kind, RankingRecord* out) {
     return true;
 }
 
+void pdata_set_ranking(int kind, const RankingRecord& record) {
+    if (kind < 0 || kind > 3) return;
+    pdata_current().rankings[kind] = record.valid ? record : RankingRecord{};
+}
+
 int pdata_friend_status(uint32_t id) {
     if (id == 0) return 0;
     for (const PdataFriend& f : pdata_current().friends)

@@ -19,6 +19,7 @@
 #include "model/avatar.h"
 #include "model/emblem.h"
 #include "model/robparts.h"
+#include "ui2d/spr_text.h"
 #include "ui2d/txt.h"
 #include "ui2d/aet_obj.h"
 #include "render/spr.h"
@@ -345,6 +346,47 @@ bool chip_icon(SprDraw* s, uintptr_t chip, bool small) {
 bool cstm_node_chip_type_icon(SprDraw* s, uintptr_t chip) { return chip_icon(s, chip, false); }
 bool cstm_node_chip_type_icon_small(SprDraw* s, uintptr_t chip) { return chip_icon(s, chip, true); }
 
+namespace {
+// A star drawn smaller than this many pixels no longer reads as a star (the chip window's
+// stars are 9.6).
+constexpr float kLegibleStarPx = 9.6f;
+
+float node_scale(const SprDraw* s) {
+    return (s->flags & SPR_USE_MATRIX) ? std::hypot(s->matrix[0], s->matrix[1]) : std::fabs(s->scale[0]);
+}
+
+void scaled(SprDraw* d, float k) {
+    if (d->flags & SPR_USE_MATRIX) {
+        for (int i : {0, 1, 4, 5}) d->matrix[i] *= k;
+    } else {
+        d->scale[0] *= k;
+        d->scale[1] *= k;
+    }
+}
+
+// The count form of a node too small for its rows of stars (a fitted chip's slot): one star
+// grown to the legible size where the rows would start, the count beside it, the pair centred
+// on the rows' width.
+void chip_stars_counted(const SprDraw* s, int stars, float width, float scale) {
+    const float grow = kLegibleStarPx / (width * scale);
+    const float text_px = kLegibleStarPx, gap = 1.0f / scale;
+    char count[4];
+    std::snprintf(count, sizeof count, "%d", stars);
+    const float text_w = float(std::strlen(count)) * text_px * 0.6f / scale;
+    const float box = float(spr_get_width(s->sprite_id));
+    const float row_mid = (box - width) / 2 + 2.5f * width, pair = width * grow + gap + text_w;
+    SprDraw star = spr_draw_moved(s, row_mid - pair / 2, 0.0f);
+    star.sprite_id = 0x7C00E5;
+    scaled(&star, grow);
+    spr_draw(&star);
+    // The figures' cell from a pixel above the star's top: their ink stands level with it.
+    // Printed unscaled at their size (glyphs drawn at twice the size and halved blur).
+    SprDraw text = spr_draw_moved(s, row_mid - pair / 2 + width * grow + gap, -1.0f / scale);
+    scaled(&text, 1.0f / scale);
+    spr_draw_text(10, count, &text, text_px, 0xFFF8E070u, 0, 0);
+}
+}  // namespace
+
 bool cstm_node_chip_stars(SprDraw* s, uintptr_t chip) {
     CstmChipRow r;
     if (!s || !chip_of(chip, &r)) return true;
@@ -353,6 +395,11 @@ bool cstm_node_chip_stars(SprDraw* s, uintptr_t chip) {
     constexpr int kPerRow = 5;
     const int stars = std::clamp<int>(r.stars, 0, 10);
     const float width = float(spr_get_width(0x7C00E5)), height = float(spr_get_height(0x7C00E5));
+    const float scale = node_scale(s);
+    if (stars > 0 && width > 0 && scale > 0 && width * scale < kLegibleStarPx) {
+        chip_stars_counted(s, stars, width, scale);
+        return true;
+    }
     for (int i = 0; i < stars; ++i) {
         const SprDraw row = spr_draw_moved(s, 0.0f, height * float(i / kPerRow));
         spr_draw_swap_centred(&row, 0x7C00E5, width * float(i % kPerRow));

@@ -18,6 +18,9 @@ std::tm machine_local_time() {
     time_get_local(&out);
     return out;
 }
+// A process without the attract's rankings (the screens' own tests) knows no ranking.
+int32_t no_rank(int32_t, int32_t) { return -1; }
+int32_t no_event_entry(uint16_t) { return 10; }
 }  // namespace
 
 const ScreensImports& screens_imports_defaults() {
@@ -25,6 +28,7 @@ const ScreensImports& screens_imports_defaults() {
         no_prompt,          no_prompt,          nupl_is_online,     nupl_send_cardinfo, nupl_recv_cardinfo,
         nupl_send_netentry, nupl_recv_netentry, nupl_send_reissued, nupl_recv_reissued, nupl_send_carddata,
         nupl_recv_carddata, network_battle_possible, nupl_get_link_level, time_get_usec, machine_local_time,
+        no_rank,            no_event_entry,
     };
     return t;
 }

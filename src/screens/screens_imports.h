@@ -42,6 +42,11 @@ struct ScreensImports {
     // clocks show.
     uint32_t (*now_usec)();
     std::tm (*local_time)();
+    // The venue's rankings the attract keeps (above these screens): the rank a score reaches in
+    // ranking entry 0..9 (1..50; 0 below the listed ranks, -1 no such ranking) and the entry
+    // holding an event's ranking (10 none).
+    int32_t (*rank_for_score)(int32_t entry, int32_t score);
+    int32_t (*rank_entry_of_event)(uint16_t event_id);
 };
 ScreensImports& screens_imports();
 const ScreensImports& screens_imports_defaults();

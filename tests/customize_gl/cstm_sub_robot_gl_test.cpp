@@ -1167,15 +1167,15 @@ TEST_F(CstmSubWindowGl, TheTokenDetailWindowShowsWhileItsToggleIsOn) {
 }
 
 // Every star count a chip row can hold, none to ten, lies inside its chip slot on the chip
-// list: the gold of the stars grows with the count and none shows beside or under the slot
-// (a full row once ran past the slot's right edge).
+// list, none beside or under the slot (a full row once ran past the slot's right edge); the
+// slot is too narrow for rows of legible stars, so it shows one star of the legible size
+// (they were 5 pixels) and the count beside it, readable.
 TEST_F(CstmSubWindowGl, AChipsStarsStayInsideItsSlotForEveryCount) {
     SprWriteBank bank = spr_demo_bank(CSTM_DEMO_CHIP_BANK);
     ASSERT_TRUE(cstm_demo_add_chip_icons(bank));
     ASSERT_TRUE(ui2d_install_sprite_bank(CSTM_DEMO_CHIP_BANK, bank, "chip"));
     uint32_t ids[2] = {};
     ASSERT_EQ(demo_chips(ids), 2);
-    int before = -1;
     for (int stars : {0, 1, 5, 6, 10}) {
         std::vector<uint8_t> table = chip_table_builtin_image();
         for (uint32_t id : ids) table[cstm_get_item(id)->kind_value * CHIP_TABLE_ROW + 6] = uint8_t(stars);
@@ -1207,13 +1207,19 @@ TEST_F(CstmSubWindowGl, AChipsStarsStayInsideItsSlotForEveryCount) {
         EXPECT_EQ(around, 0) << stars << " stars: gold beside or under the slot";
         if (stars == 0) {
             EXPECT_EQ(inside, 0);
-        } else {
-            EXPECT_GT(inside, before + 4) << stars << " stars: more gold than fewer stars show";
+            continue;
         }
-        if (stars > 5) {
-            EXPECT_GT(gold(x - half, y + half - 5, x + half, y + half), 0) << stars << " stars: the second row";
-        }
-        before = inside;
+        // The star: its yellow's rows under the icon (its dimmer points too) span 8 pixels, as
+        // the chip window's stars do (the slot's rows of stars spanned 5).
+        int top = y + half, bottom = y;
+        for (int v = y; v < y + half; ++v)
+            for (int u = x - half; u < x + 1; ++u) {
+                const unsigned char* c = pic.at(u, v);
+                if (c[0] > 100 && c[1] > 70 && c[2] < c[1] * 3 / 4) top = std::min(top, v), bottom = std::max(bottom, v);
+            }
+        EXPECT_GE(bottom - top + 1, 8) << stars << " stars: the star's height";
+        const std::string count = std::to_string(stars);
+        EXPECT_TRUE(text_legible(pic, {x - 6, y, half + 6, half}, count.c_str(), {10, 9.6f, 1, 1, 0, 0.8f})) << stars;
     }
     chip_table_free();
 }

@@ -185,11 +185,14 @@ protected:
                                     p.input_script(script)});
     }
 
-    // Ends the run once the script's last wait is met (or the script failed).
+    // Ends the run once the script's last wait is met (or the script failed); every screen the
+    // card's credit showed had its art.
     ProgramRun finish(const std::string& last_line, int timeout_ms = 300000) {
         p.wait_for_log(last_line, timeout_ms);
         p.signal(SIGTERM);
-        return p.wait(60000);
+        ProgramRun r = p.wait(60000);
+        for (const std::string& line : missing_art_lines(r.log)) ADD_FAILURE() << line;
+        return r;
     }
 
     // No digit of the PIN in the run's log or in any file the program wrote.
@@ -268,6 +271,47 @@ TEST_F(CardFlow, ACardWithItsPinReachesTheModeSelect) {
         EXPECT_TRUE(word_legible(d + "/pin.ppm", entry_art_label(w)));
     for (const char* w : {"ms_lbl_cpu", "ms_lbl_custom", "ms_lbl_end"}) EXPECT_TRUE(word_legible(d + "/select.ppm", ms_art_label(w)));
     expect_no_pin(r);
+}
+
+// The card check's answer carries the pilot's standings; the loading screen of the credit's
+// first battle lists them under its title: the national score with today's part, the store
+// without a score in its no-data form, the event and the co-operative event the stand-in's
+// parameters hold. Without the venue's rankings (none fetched this early) each score is out
+// of rank.
+TEST_F(CardFlow, TheLoadingScreenListsTheCardsRankings) {
+    ASSERT_TRUE(write_registered_card(card, kCardId));
+    ASSERT_TRUE(start_title(registered_answer() +
+                                "ranking_tmp_score=12480del320deldel0del0deldel\n"
+                                "ev_tmp_score_id=33del0del0del0del0del0del\n"
+                                "ev_tmp_score=2400del400deldel0del0deldel0del0deldel0del0deldel0del0deldel0del0deldel\n"
+                                "coop_tmp_score_id=8226\ncoop_tmp_score=960del120del\n",
+                            60))
+        << title.output();
+    ASSERT_TRUE(reader.start(card, {"--insert-at", "604800"})) << reader.output();
+    const std::string d = p.dir();
+    ASSERT_TRUE(start_cabinet(card_entry_script(kPin) +
+                              "330 wait-mode select 240\n"
+                              "430 touch 266 172\n434 release\n"   // the solo battle
+                              "570 touch 262 280\n574 release\n"   // its start
+                              "575 wait-mode lobby 60\n576 wait-mode game-setting 120\n577 wait-mode loading 120\n"
+                              // Three frames of the screen's short stay (the wipe may still
+                              // cover the first's right part): one shows the whole column.
+                              "583 capture " + d + "/loading1.ppm\n587 capture " + d + "/loading2.ppm\n"
+                              "591 capture " + d + "/loading3.ppm\n"));
+    ASSERT_TRUE(p.wait_for_log("system mode 4 (attract)", 300000)) << p.output();
+    ASSERT_TRUE(reader.control("insert"));
+    ProgramRun r = finish("window: frame captured (" + d + "/loading3.ppm)");
+    ASSERT_FALSE(r.timed_out);
+    testing::AssertionResult shown = testing::AssertionFailure() << "no capture";
+    for (int k = 1; k <= 3 && !shown; ++k) {
+        Picture pic;
+        if (!read_ppm(d + "/loading" + std::to_string(k) + ".ppm", &pic)) continue;
+        shown = ranking_column_shows(pic, {{"ranking_zenkoku", "NO RANK", "12480"},
+                                           {"ranking_tenpo", "NO DATA", "---"},
+                                           {"ranking_eve", "NO RANK", "2400"},
+                                           {"ranking_uni", "NO RANK", "960"}});
+    }
+    EXPECT_TRUE(shown);
 }
 
 // The tutorial offer after the game points: the operator's balloon legible in its frame, the

@@ -13,6 +13,9 @@
 #include "card/carddump.h"
 #include "card/cardfile.h"
 #include "card/cardrec.h"
+#include "customize/cstm_table.h"
+#include "customize/custom_data.h"
+#include "base/bytes.h"
 #include "e2e/counted_script.h"
 #include "e2e/credit_rows.h"
 #include "e2e/program.h"
@@ -30,6 +33,8 @@ constexpr size_t kEventCardClass = 1609;       // the pilot's class byte
 const std::vector<std::string> kKind5Event = {"--event-kind", "3", "--event-battle-kind", "5"};
 constexpr const char* kScrambleRanks = "max_scrm_rank=3\nmax_team_scrm_rank=3\n";
 constexpr const char* kEventCardInfo = "card_status=1\norvix_guid=77\nsecurity_code=0472\n";
+constexpr size_t kCardDeveloped = 440;     // the card's developed items (ownership bits)
+constexpr size_t kCardChipDevelop = 1876;  // the chip development record (the chip at 10)
 
 // The stand-in's solo event of category `kind` (its id kind << 12 | 0x21) played once from the
 // mode select: recorded in the event row (row 2) and in the card's record of the event (its
@@ -168,6 +173,53 @@ void play_event_credit(int kind, const std::string& cabinet, uint32_t card_id, i
 TEST(StandInEventCredit, SoakTheStandInsEventBattleIsRecordedInTheEventRowAndTheEventsRecord) {
     if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";
     play_event_credit(0, "-p130", 2014);
+}
+
+// A pilot with a chip under development plays the stand-in's event: its results pages run the
+// chip development panel (every event result does) over the chip's window, and every screen
+// of the credit has its art. The results are captured page by page (result1_N.ppm).
+TEST(StandInEventCredit, SoakTheResultsShowTheChipUnderDevelopment) {
+    if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";
+    Program p;
+    const std::string d = p.dir(), card = d + "/pilot.card";
+    ASSERT_TRUE(write_class5_card(card, 2018));
+    // The first chip of the demo items that the card has not developed goes under development.
+    ASSERT_TRUE(cstm_table_install(cstm_table_demo()));
+    CardFile f;
+    CardRecord rec;
+    ASSERT_TRUE(card_file_load(f, card));
+    ASSERT_TRUE(card_block_status(f.blocks[0], &rec) & cardstat::VALID);
+    uint16_t chip = 0;
+    for (uint32_t id = 1; id <= CSTM_ID_MAX && !chip; ++id)
+        if (const CustomItem* it = cstm_get_item(id); it && (it->kind_word & CSTM_KIND_MASK) == CSTM_KIND_CHIP &&
+                                                     !cstm_item_is_owned(id, rec.b + kCardDeveloped))
+            chip = uint16_t(id);
+    cstm_table_release();
+    ASSERT_NE(chip, 0);
+    bytes::put_u16le(rec.b + kCardChipDevelop + 10, chip);
+    card_seal(rec, true, true);
+    card_image_build(rec, f.blocks[0]);
+    ASSERT_TRUE(card_file_save(f, card));
+    constexpr int kPages = 12;
+    const CountedRun c = run_counted_credits(p, "-p134", "card_status=1\norvix_guid=77\nsecurity_code=0472\n",
+                                             counted_credit_script(d, 0, "1", 4, kPages), 1, {"--event-kind", "0"});
+    const ProgramRun& r = c.run;
+    ASSERT_FALSE(r.timed_out);
+    for (const std::string& line : missing_art_lines(r.log)) ADD_FAILURE() << line;
+    EXPECT_EQ(r.log.find("under development is not in the item table"), std::string::npos) << r.log;
+    // A results page shows the chip's window: its colour over the window's middle.
+    const RsltArtRect w = rslt_art_px(RSLT_ART_CHIP_WINDOW_RECT);
+    int shown = 0;
+    for (int k = 1; k <= kPages; ++k) {
+        Picture pic;
+        if (!read_ppm(d + "/result1_" + std::to_string(k) + ".ppm", &pic)) continue;
+        const unsigned char* px = pic.at(int(w.x + w.w / 2), int(w.y + w.h * 0.8f));
+        const uint32_t want = RSLT_ART_WINDOW;
+        bool near = true;
+        for (int ch = 0; ch < 3; ++ch) near = near && std::abs(int(px[ch]) - int(want >> (16 - 8 * ch) & 0xFF)) <= 12;
+        shown += near;
+    }
+    EXPECT_GT(shown, 0) << "no results page showed the chip development window";
 }
 
 // An event of category 3 keeps the counted-play bit: the same battle, and the play counters

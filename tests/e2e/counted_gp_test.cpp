@@ -86,6 +86,7 @@ bool wait_for_points_out(Program& p, int watchdog_ms, ProgramRun* r) {
         return false;
     }
     EXPECT_EQ(r->exit_code, 0) << r->log;
+    for (const std::string& line : missing_art_lines(r->log)) ADD_FAILURE() << line;
     return true;
 }
 
@@ -137,6 +138,7 @@ TEST(GamePoints, TheMenuTimePastItsFreeSecondsSpendsTheBoughtPointsOnThePanel) {
     ASSERT_TRUE(p.wait_for_log("window: frame captured (" + d + "/charged.ppm)", 400000)) << p.output();
     p.signal(SIGTERM);
     ProgramRun r = p.wait(60000);
+    for (const std::string& line : missing_art_lines(r.log)) ADD_FAILURE() << line;
     ASSERT_FALSE(r.timed_out);
     EXPECT_EQ(r.exit_code, 0) << r.log;
     EXPECT_EQ(r.log.find("game::change_mode(17 GAMEOVER)"), std::string::npos) << "the credit ended";
@@ -172,6 +174,7 @@ TEST(GamePoints, ACardCreditsMenuTimeSpendsItsPointsOnThePanel) {
     ASSERT_TRUE(p.wait_for_log("window: frame captured (" + d + "/charged.ppm)", 400000)) << p.output();
     p.signal(SIGTERM);
     ProgramRun r = p.wait(60000);
+    for (const std::string& line : missing_art_lines(r.log)) ADD_FAILURE() << line;
     reader.stop();
     title.stop();
     ASSERT_FALSE(r.timed_out);

@@ -24,8 +24,9 @@ std::string request_field(const std::string& text, const std::string& key);
 // One credit of the card from the attract back to the attract, its frames moved by `base`:
 // the mode select's entry `entry` (1 nationwide, 4 event: its page's join, 5 clan), the lobby and the set-up, the
 // sortie onto the pilot's core, the battle to its results, the mode select again and the
-// credit's end. Captures in `d`, tagged: select, battle, result, select_after, attract.
-std::string counted_credit_script(const std::string& d, long base, const std::string& tag, int entry);
+// credit's end. Captures in `d`, tagged: select, lobby, battle, result, select_after, attract;
+// with `result_pages`, that many more of the results 100 frames apart (result<tag>_1, _2, ...).
+std::string counted_credit_script(const std::string& d, long base, const std::string& tag, int entry, int result_pages = 0);
 
 // The stand-ins (matching servers, title server with its data, `cardinfo` its card
 // information answer, --rule0 60) and the program with `script` for the card in `d`/pilot.card;

@@ -54,6 +54,7 @@ TEST(Credit, CoinsAndATouchStartAPlayWithoutACard) {
     p.signal(SIGTERM);
     ProgramRun r = p.wait(60000);
     ASSERT_FALSE(r.timed_out);
+    for (const std::string& line : missing_art_lines(r.log)) ADD_FAILURE() << line;
     EXPECT_EQ(r.exit_code, 0) << r.log;
     EXPECT_TRUE(in_order(r.log, {"system mode 4 (attract)", "system mode 7 (card entry)", "system mode 8 (game)",
                                  "game::change_mode(7 SELECT)"}))
@@ -88,6 +89,7 @@ TEST(Credit, TheModeSelectsEndButtonEndsTheCreditToTheAttract) {
     p.signal(SIGTERM);
     ProgramRun r = p.wait(60000);
     ASSERT_FALSE(r.timed_out);
+    for (const std::string& line : missing_art_lines(r.log)) ADD_FAILURE() << line;
     EXPECT_EQ(r.exit_code, 0) << r.log;
     EXPECT_TRUE(in_order(r.log, {"game::change_mode(7 SELECT)", "gsqt: the end dialog opens", "game::change_mode(17 GAMEOVER)",
                                  "game::change_mode(27 GAME_EXIT)", "system mode 3 (idle)", "system mode 4 (attract)"}))

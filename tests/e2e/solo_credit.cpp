@@ -18,6 +18,7 @@
 #include "screens/modeselect/ms_art.h"
 #include "screens/gameseq/gameseq_art.h"
 #include "support/legibility.h"
+#include "ui2d/text_art.h"
 
 testing::AssertionResult in_order(const std::string& log, const std::vector<std::string>& steps) {
     size_t last = 0;
@@ -105,6 +106,41 @@ void expect_loading_caption_reads(const Picture& pic) {
     const Legibility solo = legibility_check(pic, {x, y, 290, 34}, "演習バトルの準備をしています。", {10, 16});
     EXPECT_TRUE(greeting.ok || solo.ok) << "the loading screen's caption: " << greeting.why << " / " << solo.why;
     if (const char* dir = std::getenv("QVD_E2E_CAPTURES")) picture_write_ppm(std::string(dir) + "/game_setting.ppm", pic);
+}
+
+testing::AssertionResult ranking_column_shows(const Picture& pic, const std::vector<RankingPanelShown>& panels) {
+    const auto captions = gsld_art_panel_captions();
+    const int n = int(panels.size()) + 1;  // the title at region n, the panels under it
+    std::string faults;
+    for (int i = 0; i < int(panels.size()); ++i) {
+        const RankingPanelShown& p = panels[size_t(i)];
+        const float top = GSLD_ART_RANK_Y0 - GSLD_ART_RANK_PITCH * float(n - 1 - i);
+        bool named = false;
+        for (const auto& [comp, caption] : captions) {
+            if (comp != p.comp) continue;
+            TextArtPlaced at = caption;
+            at.x += int((GSLD_ART_RANK_X + GSLD_ART_RANK_W / 2) * GSLD_ART_SX);
+            at.y += int((top + GSLD_ART_RANK_H / 2) * GSLD_ART_SY);
+            named = label_legible(pic, at);
+        }
+        if (!named) faults += std::string(p.comp) + ": its name does not read; ";
+        // The words on the panel's middle line: the word from the figures' start, the total
+        // 88 units on (the panel's nodes), in the label font at 14.
+        const int y = int((top + GSLD_ART_RANK_WORD_DY) * GSLD_ART_SY) - 4;
+        const float figures = GSLD_ART_RANK_X + GSLD_ART_RANK_FIGURES_X;
+        const TextLook look{TEXT_ART_LABEL_FONT, 14};
+        for (const char* word : {"NO RANK", "NO DATA"}) {
+            const Legibility l = legibility_check(pic, {int(figures * GSLD_ART_SX) - 4, y, 120, 22}, word, look);
+            if (l.ok != (std::string(word) == p.word)) faults += std::string(p.comp) + ": " + word + (l.ok ? " shown; " : ": " + l.why + "; ");
+        }
+        // The figures are a sprite each, set 2 pixels closer than the font sets them (so a
+        // little off the pixel grid the font would put them on); the no-data dashes are small.
+        const TextLook figure{TEXT_ART_LABEL_FONT, 14, 1, 1, p.total == "---" ? 0.0f : -2.0f, p.total == "---" ? 0.85f : 0.8f};
+        const Legibility t = legibility_check(pic, {int((figures + 88) * GSLD_ART_SX) - 4, y, 110, 22}, p.total.c_str(), figure);
+        if (!t.ok) faults += std::string(p.comp) + ": " + p.total + ": " + t.why + "; ";
+    }
+    if (faults.empty()) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << faults;
 }
 
 testing::AssertionResult rematch_question_legible(const Picture& pic) {

@@ -51,6 +51,15 @@ void expect_exercise_panel_reads(const Picture& exercise);
 void expect_equipment_shows_the_starting_set(const Picture& select);
 // The game setting screen of a solo battle: the operator's caption under the tip panel reads.
 void expect_loading_caption_reads(const Picture& game_setting);
+// The loading screen's ranking column as its layout places it (the title over the panels
+// listed, top down): each panel's ranking named at its left, its word (the out-of-rank or
+// no-data word, "" none) and its total points readable where the panel puts them.
+struct RankingPanelShown {
+    const char* comp;   // "ranking_zenkoku", "ranking_tenpo", "ranking_eve", "ranking_uni", ...
+    const char* word;   // "NO RANK", "NO DATA" or ""
+    std::string total;  // the figures (or "---" without data)
+};
+testing::AssertionResult ranking_column_shows(const Picture& loading, const std::vector<RankingPanelShown>& panels);
 // The results' rematch window asks its question, legibly left of its countdown.
 testing::AssertionResult rematch_question_legible(const Picture& pic);
 

@@ -101,6 +101,7 @@ TEST_F(TutorialOffer, APricedTutorialAsksFirstAndItsNoGoesBackToTheOffer) {
     p.signal(SIGTERM);
     const ProgramRun r = p.wait(60000);
     ASSERT_FALSE(r.timed_out);
+    for (const std::string& line : missing_art_lines(r.log)) ADD_FAILURE() << line;
     EXPECT_EQ(r.exit_code, 0) << r.log;
     EXPECT_TRUE(in_order(r.log, {"game::change_mode(9 TUTORIAL)", "game::change_mode(7 SELECT)"})) << r.log;
 

@@ -918,9 +918,20 @@ TEST_F(ResultsDraw, ClassPageGaugeFillsToThePointsInItsRimWithTheUpFace) {
 
 // The chip development panel from our art: a gain that reaches the chip's need fills the gauge
 // and shows the completion banner; a smaller gain stops the gauge at its share of the need; the
-// lit bonuses (the win and the daily bonus here) show their plates, the others do not.
+// lit bonuses (the win and the daily bonus here) show their plates, the others do not. The
+// window reads its title, the points over the need and the gain, each figure where its node
+// stands (the window once held no word or figure at all).
 TEST_F(ResultsDraw, ChipDevelopmentGaugeAndCompletion) {
     REQUIRE_GL_2D();
+    SprWriteBank words = gsrw_art_sprite_bank(rslt_art_sprite_bank(entry_art_sprite_bank()));
+    if (!rslt_art_add_labels(words, legibility_font)) GTEST_SKIP() << "no demo fonts";
+    spr_free_bank(64);  // the fixture's bank has no words
+    ASSERT_TRUE(ui2d_install_sprite_bank(64, words, "rslt"));
+    aet_free_bank(22);  // its pictures find the words' sprites by name as it loads
+    ASSERT_TRUE(aet_load_bank(22));
+    SprWriteBank figures = spr_demo_bank(CSTM_DEMO_CHIP_BANK);  // the figures, drawn by id
+    ASSERT_TRUE(rslt_art_add_chip_figures(figures, legibility_font));
+    ASSERT_TRUE(ui2d_install_sprite_bank(CSTM_DEMO_CHIP_BANK, figures, "chip"));
     CustomTableImage t;
     for (uint32_t id : {100u, 101u}) {
         CustomItem it;
@@ -942,7 +953,8 @@ TEST_F(ResultsDraw, ChipDevelopmentGaugeAndCompletion) {
         int points, gain;
         bool complete;
         float ratio;
-    } cases[] = {{"completed", 60, 50, true, 1.0f}, {"part of the need", 10, 20, false, 0.3f}};
+        const char *shown, *gain_text;  // the figures shown once the count has run
+    } cases[] = {{"completed", 60, 50, true, 1.0f, "100", "+50"}, {"part of the need", 10, 20, false, 0.3f, "30", "+20"}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         PlayerStats& st = pdata_current().stats;
@@ -973,6 +985,29 @@ TEST_F(ResultsDraw, ChipDevelopmentGaugeAndCompletion) {
             const bool lit = b == 1 || b == 5;
             EXPECT_EQ(near(centre(rslt_art_px(rslt_art_chip_bonus(b))), RSLT_ART_PLATE), lit) << b << std::hex << centre(rslt_art_px(rslt_art_chip_bonus(b)));
         }
+        const Picture pic = picture_from_gl(ui2d_view_width(), ui2d_view_height());
+        for (const char* w : {"rslt_lbl_chip_title", "rslt_lbl_chip_points", "rslt_lbl_chip_gain", "rslt_lbl_chip_ok",
+                              "rslt_lbl_chip_bonus_win", "rslt_lbl_chip_bonus_daily"})
+            EXPECT_TRUE(label_legible(pic, rslt_art_label(w))) << w;
+        EXPECT_EQ(bool(label_legible(pic, rslt_art_label("rslt_lbl_chip_complete"))), k.complete);
+        EXPECT_FALSE(label_legible(pic, rslt_art_label("rslt_lbl_chip_bonus_score"))) << "an unlit bonus's word";
+        // A figure a cell: the points right-aligned before the slash, the need after it, the
+        // gain's last figure at its first node from the right.
+        auto figure = [&](char c, float design_x, float design_y) {
+            const char text[2] = {c, 0};
+            const int x = int(design_x * RSLT_ART_SX), y = int(design_y * RSLT_ART_SY);
+            return text_legible(pic, {x - 2, y - 2, RSLT_ART_CHIP_DIGIT_W + 4, 24}, text, {10, 16});
+        };
+        const std::string points = k.shown, need = "100", gain = k.gain_text;
+        for (size_t i = 0; i < points.size(); ++i)
+            EXPECT_TRUE(figure(points[i], RSLT_ART_CHIP_SLASH_X - RSLT_ART_CHIP_DIGIT_PITCH * float(points.size() - i), RSLT_ART_CHIP_FIGURES_Y))
+                << "points " << points;
+        for (size_t i = 0; i < need.size(); ++i)
+            EXPECT_TRUE(figure(need[i], RSLT_ART_CHIP_SLASH_X + RSLT_ART_CHIP_DIGIT_PITCH * float(i + 1), RSLT_ART_CHIP_FIGURES_Y))
+                << "need";
+        for (size_t i = 0; i < gain.size(); ++i)
+            EXPECT_TRUE(figure(gain[i], RSLT_ART_CHIP_GAIN_X + RSLT_ART_CHIP_DIGIT_PITCH * float(5 - gain.size() + i), RSLT_ART_CHIP_GAIN_Y))
+                << "gain " << gain;
         p.end();
     }
     own->daily_bonus = 0;

@@ -13,6 +13,7 @@
 #include "card/card_imports.h"
 #include "card/cardpin.h"
 #include "card/pdata.h"
+#include "core/genparam.h"
 #include "hud/overlay_env.h"
 #include "hud/popup.h"
 #include "netservice/nupl_cardcmds.h"
@@ -332,6 +333,65 @@ TEST_F(CheckScreen, PreviousPlayQuestion) {
         touch_region_task_open();
         popup_task_open();
     }
+}
+
+// The card information's scores become the player's rankings, each ranked where its score
+// reaches in the venue's ranking of its kind: the national and store rankings always (no
+// score: the no-data form), the event only for an event the general parameters know (its
+// provisional rank first), the unit only with a co-operative score.
+TEST(CardInfoRankings, ScoresBecomeRankingsRankedByTheVenuesRankings) {
+    ScopedImports<ScreensImports> imports{screens_imports()};
+    // The venue's rankings: the national (entry 0) places 12,300 points and up 7th, less 9th;
+    // the store's (entry 2) lists nobody that low; the co-operative event's is entry 5.
+    imports->rank_for_score = [](int32_t entry, int32_t score) -> int32_t {
+        if (entry == 0) return score >= 12300 ? 7 : 9;
+        if (entry == 5) return score >= 900 ? 3 : 4;
+        return entry == 2 ? 0 : -1;
+    };
+    imports->rank_entry_of_event = [](uint16_t id) -> int32_t { return id == 0x2022 ? 5 : 10; };
+    uint8_t* event = gen_param_live() + GP_EVENT_OFS;
+    const uint16_t kept = bytes::get_u16le(event);
+    bytes::put_u16le(event, 0x0021);  // the one event the parameters know
+    NuplCardInfo info{};
+    info.ranking_tmp[0] = {12480, 320};
+    info.ranking_tmp[1] = {3150, 150};
+    info.event_tmp[0] = {0x0099, {5000, 10}};  // an event the parameters do not know
+    info.event_tmp[1] = {0x0021, {2400, 400}};
+    info.events[2].id = 0x0021;
+    info.events[2].tmp_rank = 4;
+    info.coop_tmp_id = 0x2022;
+    info.coop_tmp = {960, 120};
+    entry_rankings_take(info);
+    struct Row {
+        int kind;
+        uint16_t code;
+        int32_t rank, previous, points, change;
+    };
+    const Row rows[] = {{0, 0, 7, 9, 12480, 320},  // 12,160 before today's part
+                        {1, 0, -1, -1, 3150, 150},  // below the listed ranks: out of rank
+                        {2, 0x0021, 4, 4, 2400, 400},  // the server's rank, no earlier standing
+                        {3, 0x2022, 3, 4, 960, 120}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.kind);
+        RankingRecord got;
+        ASSERT_TRUE(pdata_get_ranking(r.kind, &got));
+        EXPECT_FALSE(got.no_data);
+        EXPECT_EQ(got.event_code, r.code);
+        EXPECT_EQ(got.rank, r.rank);
+        EXPECT_EQ(got.previous, r.previous);
+        EXPECT_EQ(got.points, r.points);
+        EXPECT_EQ(got.change, r.change);
+    }
+    // A card without scores: national and store in the no-data form, no event or unit panel.
+    entry_rankings_take(NuplCardInfo{});
+    RankingRecord got;
+    ASSERT_TRUE(pdata_get_ranking(0, &got));
+    EXPECT_TRUE(got.no_data);
+    ASSERT_TRUE(pdata_get_ranking(1, &got));
+    EXPECT_TRUE(got.no_data);
+    EXPECT_FALSE(pdata_get_ranking(2, &got));
+    EXPECT_FALSE(pdata_get_ranking(3, &got));
+    bytes::put_u16le(event, kept);
 }
 
 TEST_F(CheckScreen, LeftAloneTheEntryEndsAfterItsTime) {

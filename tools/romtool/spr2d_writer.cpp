@@ -161,6 +161,7 @@ int spr2d_build(const fs::path& data, const fs::path& rom) {
             art_ok = cstm_demo_add_frame_words(b, romtool_font) && art_ok;    // likewise
         }
         if (bank == CSTM_DEMO_CHIP_BANK) art_ok = cstm_demo_add_chip_icons(b) && art_ok;  // the chips' icons and star
+        if (bank == CSTM_DEMO_CHIP_BANK) art_ok = rslt_art_add_chip_figures(b, romtool_font) && art_ok;  // the chip panel's
         if (bank == 12) art_ok = rslt_art_add_outcome_plates(b, romtool_font) && art_ok;  // the outcome words
         if (bank == 12) art_ok = rslt_art_add_badges_and_counters(b, romtool_font) && art_ok;  // figures at their ids
         return b;

@@ -80,8 +80,11 @@ AetWScene frame_scene() {
     const Comps comps = {
         {"waku", {rect("back", P_WAKU, {0, 0, 320, 300})}},  // down to the screen's bottom edge
         {"hedda_base", {rect("header", P_PANEL, {0, 0, 320, 20})}},
-        {"title_base", {rect("title", P_PLATE, {80, 22, 160, 16})}},
-        {"title_text", {node("title_txt_DM", 84, 22)}},
+        // The title plate in the header where the results' frame has its own (the results'
+        // record window, drawn over this frame in an event's results, covered a plate under the
+        // header), left of the results' next button.
+        {"title_base", {rect("title", P_PLATE, {40, 2, 110, 17})}},
+        {"title_text", {node("title_txt_DM", SEVS_ART_TITLE_X, SEVS_ART_TITLE_Y)}},
         {"chara_base",
          {rect("plate", P_PLATE, plate), node("chara_DM", 6, 198), node("emblem_DM", 40, 198), node("name_DM", 74, 198),
           node("name2_DM", 74, 198), node("torina_DM", 74, 210), node("torina2_DM", 74, 210),
@@ -704,9 +707,9 @@ const std::vector<TextArtPlaced>& sevs_art_titles() {
         std::vector<TextArtPlaced> out;
         for (int k = 0; k < 3; ++k) {
             TextArtPlaced t;
-            t.label = {"sevs_title_" + std::to_string(k), kWords[k], 24, int(150 * SEVS_ART_SX), 28, 0xFFFFFFFFu};
-            t.x = int(84 * SEVS_ART_SX);
-            t.y = int(22 * SEVS_ART_SY);
+            t.label = {"sevs_title_" + std::to_string(k), kWords[k], MS_EVENT_TITLE_PX, SEVS_ART_TITLE_W, 28, 0xFFFFFFFFu};
+            t.x = int(SEVS_ART_TITLE_X * SEVS_ART_SX);
+            t.y = int(SEVS_ART_TITLE_Y * SEVS_ART_SY);
             out.push_back(t);
         }
         return out;

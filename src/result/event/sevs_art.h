@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "result/results/rslt_art.h"
+#include "screens/modeselect/ms_event_art.h"
 #include "ui2d/aet_write.h"
 #include "render/spr_write.h"
 
@@ -131,6 +132,12 @@ const std::vector<TextArtPlaced>& sevs_art_notice_labels();
 // results, the interim report) where the title node shows them; sevs_art_add_labels puts
 // their pictures in those places.
 constexpr uint32_t SEVS_ART_TITLE_FIRST = 0x74;
+// The title's node on the header's title plate and its words' box, the mode select's event
+// page's (the same frame): up to the results' next button, which stands over the plate's
+// right part on the results' pages.
+constexpr float SEVS_ART_TITLE_X = MS_EVENT_TITLE_X, SEVS_ART_TITLE_Y = MS_EVENT_TITLE_Y;
+constexpr int SEVS_ART_TITLE_W = MS_EVENT_TITLE_W;
+static_assert(SEVS_ART_TITLE_W <= int((RSLT_ART_NEXT_RECT.x - SEVS_ART_TITLE_X) * SEVS_ART_SX), "the title ends before the next button");
 const std::vector<TextArtPlaced>& sevs_art_titles();
 bool sevs_art_add_labels(SprWriteBank& bank, FitFont* (*font_of)(int file));
 // The battle page's words (captions and the plates' words) where they stand, and the outcome

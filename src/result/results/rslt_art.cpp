@@ -4,10 +4,11 @@
 
 #include "render/spr.h"
 
+#include <algorithm>
 #include <cstddef>
-#include <iterator>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -58,6 +59,25 @@ const RsltArtCaption kPrizeCaptions[] = {
     {"bns_scr", "rslt_lbl_prize_score", "スコアボーナス", RSLT_ART_PRIZE_SCORE_RECT},
     {"scan_count", "rslt_lbl_prize_scan", "スキャン", {RSLT_ART_PRIZE_SCAN_RECT.x, RSLT_ART_PRIZE_SCAN_RECT.y, 40, 9}},
     {"nokori", "rslt_lbl_prize_left", "残り", {222, 194, 26, 9}},
+};
+
+// The chip development window's words: its title, the points' caption over the gauge with
+// the slash between the points and the need, the gain's caption under it.
+const RsltArtCaption kChipCaptions[] = {
+    {"chip_win", "rslt_lbl_chip_title", "チップ開発", {RSLT_ART_CHIP_WINDOW_RECT.x, 42, RSLT_ART_CHIP_WINDOW_RECT.w, 12}},
+    {"chip_win", "rslt_lbl_chip_points", "開発ポイント", {40, RSLT_ART_CHIP_FIGURES_Y, 56, 9}},
+    {"chip_win", "rslt_lbl_chip_slash", "/", {RSLT_ART_CHIP_SLASH_X, RSLT_ART_CHIP_FIGURES_Y, RSLT_ART_CHIP_DIGIT_PITCH, 9}},
+    {"chip_pointup", "rslt_lbl_chip_gain", "獲得", {40, RSLT_ART_CHIP_GAIN_Y, 30, 9}},
+    // On the banner's and the button's middle line (a caption's box is 18 pixels, 9 units).
+    {"complete", "rslt_lbl_chip_complete", "開発完了",
+     {RSLT_ART_CHIP_COMPLETE_RECT.x, RSLT_ART_CHIP_COMPLETE_RECT.y + (RSLT_ART_CHIP_COMPLETE_RECT.h - 9) / 2, RSLT_ART_CHIP_COMPLETE_RECT.w, 9}},
+    {"btn_ok", "rslt_lbl_chip_ok", "OK", {RSLT_ART_CHIP_OK_RECT.x, RSLT_ART_CHIP_OK_RECT.y + (RSLT_ART_CHIP_OK_RECT.h - 9) / 2, RSLT_ART_CHIP_OK_RECT.w, 9}},
+    {"bonus_score", "rslt_lbl_chip_bonus_score", "スコア", {44, 150, 32, 10}},
+    {"bonus_win", "rslt_lbl_chip_bonus_win", "勝利", {84, 150, 32, 10}},
+    {"bonus_class", "rslt_lbl_chip_bonus_class", "クラス", {124, 150, 32, 10}},
+    {"bonus_diff", "rslt_lbl_chip_bonus_diff", "難易度", {164, 150, 32, 10}},
+    {"bonus_rank", "rslt_lbl_chip_bonus_rank", "ランク", {204, 150, 32, 10}},
+    {"bonus_daily", "rslt_lbl_chip_bonus_daily", "デイリー", {244, 150, 32, 10}},
 };
 
 // The gauge's faces at its right end: which way the points go, on the face's plate.
@@ -492,6 +512,7 @@ const std::vector<TextArtPlaced>& rslt_art_labels() {
         std::vector<RsltArtCaption> captions(std::begin(kCaptions), std::end(kCaptions));
         captions.insert(captions.end(), std::begin(kCoopCaptions), std::end(kCoopCaptions));
         captions.insert(captions.end(), std::begin(kPrizeCaptions), std::end(kPrizeCaptions));
+        captions.insert(captions.end(), std::begin(kChipCaptions), std::end(kChipCaptions));
         for (const RsltArtCaption& c : captions) {
             TextArtPlaced p;
             p.label = {c.sprite, c.text, 12, int(c.at.w * RSLT_ART_SX), 18, 0xFFE0E8F0u};
@@ -1208,13 +1229,29 @@ std::vector<AetWScene> rslt_art_chip_layout_bank() {
         return l;
     };
     bar.start = 1;
+    // The points and the need over the gauge's right end, a figure a node (the points right
+    // aligned up to the slash, the need from after it); the gain under the gauge, its units in
+    // node 1 and its sign in node 5.
+    std::vector<AetWLayer> window, gain;
+    for (int k = 0; k < 4; ++k) {
+        const float pitch = RSLT_ART_CHIP_DIGIT_PITCH * float(k);
+        window.push_back(from1(node("mole_" + std::to_string(k + 1) + "_DM",
+                                    RSLT_ART_CHIP_SLASH_X - 4 * RSLT_ART_CHIP_DIGIT_PITCH + pitch, RSLT_ART_CHIP_FIGURES_Y)));
+        window.push_back(from1(node("denomi_" + std::to_string(k + 1) + "_DM",
+                                    RSLT_ART_CHIP_SLASH_X + RSLT_ART_CHIP_DIGIT_PITCH + pitch, RSLT_ART_CHIP_FIGURES_Y)));
+    }
+    for (int k = 0; k < 5; ++k) {
+        const float x = RSLT_ART_CHIP_GAIN_X + RSLT_ART_CHIP_DIGIT_PITCH * float(4 - k);
+        gain.push_back(from1(node("point_n" + std::to_string(k + 1) + "_DM", x, RSLT_ART_CHIP_GAIN_Y)));
+    }
+    window.push_back(from1(rect("window", P_WINDOW, RSLT_ART_CHIP_WINDOW_RECT)));  // under its figures
     Comps comps = {
         {"chip_base_blk", {from1(rect("base", P_COVER, kWholeScreen))}},
-        {"chip_win", {from1(rect("window", P_WINDOW, RSLT_ART_CHIP_WINDOW_RECT))}},
+        {"chip_win", window},
         {"grant_talk", {}},
         {"chip_icon", {node("tipicon_DM", 60, 60), node("star_DM", 80, 60)}},
         {"next", {node("chipicon_next_DM", 240, 60), node("star_next_DM", 256, 60)}},
-        {"chip_pointup", {}},
+        {"chip_pointup", gain},
         {"chip_gauge", {bar, from1(rect("bg", P_GAUGE_BG, g))}},
         {"complete", {from1(rect("banner", P_END, RSLT_ART_CHIP_COMPLETE_RECT))}},
         {"btn_ok", {from1(rect("ok", P_NEXT, RSLT_ART_CHIP_OK_RECT))}},
@@ -1228,7 +1265,41 @@ std::vector<AetWScene> rslt_art_chip_layout_bank() {
     }
     scenes.push_back(to_screen(built("rslt_chip", comps, {rect("t_ok", P_REGION, RSLT_ART_CHIP_OK_RECT)},
                                      {{10, "loop_st"}, {40, "loop_end"}, {45, "point"}, {50, "last"}})));
+    // Each word shows with its plate: the window's and the banner's from frame 1 (the panel is
+    // drawn paused on frame 0 before it runs), a bonus plate's from frame 12.
+    // The slash goes under the figures beside it (over the window only): their nodes' boxes
+    // reach over it.
+    AetWScene& chip = scenes.back();
+    for (const RsltArtCaption& c : kChipCaptions) {
+        if (!text_art_label_comp(chip, c.comp, rslt_art_label(c.sprite))) continue;
+        for (const AetWLayer& root : chip.comps.back().layers) {
+            if (root.kind != 3 || root.name != c.comp || root.item < 0) continue;
+            std::vector<AetWLayer>& layers = chip.comps[size_t(root.item)].layers;
+            layers.front().start = std::string(c.comp).rfind("bonus_", 0) == 0 ? 12 : 1;
+            if (std::string(c.sprite) == "rslt_lbl_chip_slash") std::rotate(layers.begin(), layers.begin() + 1, layers.end() - 1);
+        }
+    }
     return scenes;
+}
+
+bool rslt_art_add_chip_figures(SprWriteBank& bank, FitFont* (*font_of)(int file)) {
+    std::vector<TextArtPlaced> words;
+    std::vector<uint32_t> ids;
+    auto put = [&](uint32_t id, const std::string& text, uint32_t ink) {
+        TextArtPlaced p;
+        p.label = {figure_sprite_name(id), text, 16, RSLT_ART_CHIP_DIGIT_W, 20, ink};
+        words.push_back(p);
+        ids.push_back(id);
+    };
+    // The gain's digits and sign in gold, the points in white, the need in the window's grey.
+    for (int d = 0; d < 10; ++d) {
+        const std::string digit(1, char('0' + d));
+        put(RSLT_ART_CHIP_GAIN_DIGITS + uint32_t(d), digit, 0xFFFFD040u);
+        put(RSLT_ART_CHIP_POINT_DIGITS + uint32_t(d), digit, 0xFFFFFFFFu);
+        put(RSLT_ART_CHIP_NEED_DIGITS + uint32_t(d), digit, 0xFFC0C8D8u);
+    }
+    put(RSLT_ART_CHIP_GAIN_SIGN, "+", 0xFFFFD040u);
+    return add_at_ids(bank, "rslt_chip_figures", words, ids, font_of, figure_sprite_name);
 }
 
 RsltArtRect rslt_art_chip_bonus(int i) { return {44.0f + 40.0f * float(i < 0 ? 0 : i % 6), 150, 32, 10}; }

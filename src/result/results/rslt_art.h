@@ -169,6 +169,16 @@ constexpr RsltArtRect RSLT_ART_CHIP_COMPLETE_RECT = {100, 80, 120, 20};
 constexpr RsltArtRect RSLT_ART_CHIP_OK_RECT = {230, 166, 50, 18};
 RsltArtRect rslt_art_chip_bonus(int i);
 std::vector<AetWScene> rslt_art_chip_layout_bank();
+// The window's figures (design units): the points and the need on one line over the gauge, a
+// slash between, the gain on a line under it; a figure a node, RSLT_ART_CHIP_DIGIT_PITCH apart.
+constexpr float RSLT_ART_CHIP_FIGURES_Y = 96, RSLT_ART_CHIP_SLASH_X = 232, RSLT_ART_CHIP_DIGIT_PITCH = 4,
+                RSLT_ART_CHIP_GAIN_X = 74, RSLT_ART_CHIP_GAIN_Y = 130;
+constexpr int RSLT_ART_CHIP_DIGIT_W = 12;
+// Their sprites in the chip bank (the panel's ids): the gain's digits and sign, the points',
+// the need's.
+constexpr uint32_t RSLT_ART_CHIP_GAIN_DIGITS = 0x7C0022u, RSLT_ART_CHIP_GAIN_SIGN = 0x7C002Cu,
+                   RSLT_ART_CHIP_POINT_DIGITS = 0x7C002Du, RSLT_ART_CHIP_NEED_DIGITS = 0x7C0037u;
+bool rslt_art_add_chip_figures(SprWriteBank& bank, FitFont* (*font_of)(int file));
 
 // Sprite bank 64 with the results' cells added after the card entry's sprites.
 SprWriteBank rslt_art_sprite_bank(SprWriteBank base);

@@ -35,6 +35,13 @@ constexpr uint32_t TWO_CURRENT = 0x400u;
 
 constexpr uint32_t ENTRY_CHECK_LAYOUT = 0xB0001;
 
+// The card information's rankings into the player data: national and store from the two
+// ranking scores, the event from the first event score whose event the general parameters
+// know, the unit from the co-operative score; each with the rank its score reaches in the
+// venue's ranking of its kind (the event's provisional rank when the answer gives one).
+void entry_rankings_take(const NuplCardInfo& info);
+
+
 class EntryModeCheckCard : public EntryModeBase {
 public:
     void begin(CardEntryWork* w) override;

@@ -1,6 +1,8 @@
 // Entry mode 0, the card check's screen: waits for a card (or the choice to play without
 // one), evaluates it, asks the title server about it, shows the notices and questions
 // that follow, and sends the entry on by the chosen button.
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -14,6 +16,7 @@
 #include "card/cardsession.h"
 #include "card/cardtask.h"
 #include "card/pdata.h"
+#include "core/genparam.h"
 #include "core/modes.h"
 #include "gamenet/net_session.h"
 #include "hud/closing_notice.h"
@@ -155,7 +158,64 @@ void take_pin(CardEntryWork* w, NuplCardInfo& info) {
     info.security_code = 0;
 }
 
+// The venue's ranking entries of this period: the national ranking's and the store's.
+constexpr int32_t kNationalEntry = 0, kStoreEntry = 2;
+
+// The rank a score reaches in a ranking entry; past the listed ranks or without the ranking
+// the player is out of rank (-1).
+int32_t rank_reached(int32_t entry, int64_t score) {
+    const int32_t r = screens_imports().rank_for_score(entry, int32_t(std::clamp<int64_t>(score, INT32_MIN, INT32_MAX)));
+    return r >= 1 ? r : -1;
+}
+
+// A ranking from a score and its part added today: the rank it reaches now, and the one it
+// reached before today's part (the arrow); `rank` given (>= 1) is the server's own.
+RankingRecord ranking_of(int32_t entry, const NuplScore& s, uint16_t code, int32_t rank = 0) {
+    RankingRecord r;
+    r.valid = 1;
+    r.no_data = s.score == 0 && s.added_today == 0 && rank < 1;
+    r.event_code = code;
+    r.points = int32_t(s.score);
+    r.change = int32_t(s.added_today);
+    r.rank = rank >= 1 ? rank : rank_reached(entry, int32_t(s.score));
+    r.previous = rank_reached(entry, int64_t(int32_t(s.score)) - int32_t(s.added_today));
+    if (rank >= 1 && r.previous < 1) r.previous = rank;  // no earlier standing known: no move shown
+    return r;
+}
+
+// An event's ranking: its score, the provisional rank its event slot carries.
+RankingRecord event_ranking(const NuplCardInfo& info, uint32_t id, const NuplScore& s) {
+    int32_t rank = 0;
+    for (const auto& e : info.events)
+        if (e.id == id && int32_t(e.tmp_rank) >= 1) rank = int32_t(e.tmp_rank);
+    return ranking_of(screens_imports().rank_entry_of_event(uint16_t(id)), s, uint16_t(id), rank);
+}
+
+bool event_known(uint32_t id) {
+    uint8_t event[GP_EVENT_SIZE];
+    return id != 0 && id <= 0xFFFF && gen_param_find_event(event, uint16_t(id)) >= 0;
+}
+
 }  // namespace
+
+void entry_rankings_take(const NuplCardInfo& info) {
+    pdata_set_ranking(0, ranking_of(kNationalEntry, info.ranking_tmp[0], 0));
+    pdata_set_ranking(1, ranking_of(kStoreEntry, info.ranking_tmp[1], 0));
+    RankingRecord event;
+    for (const auto& e : info.event_tmp)
+        if (event_known(e.id)) {
+            event = event_ranking(info, e.id, e.score);
+            break;
+        }
+    pdata_set_ranking(2, event);
+    pdata_set_ranking(3, info.coop_tmp_id != 0 ? event_ranking(info, info.coop_tmp_id, info.coop_tmp) : RankingRecord{});
+    for (int k = 0; k < 4; ++k) {
+        RankingRecord r;
+        if (pdata_get_ranking(k, &r) && !r.no_data)
+            log_print(13, "entry: ranking %d from the card information: rank %d (before %d), %d points, %+d today\n", k, r.rank,
+                      r.previous, r.points, r.change);
+    }
+}
 
 EntryModeBase* entry_check_card_make() { return new EntryModeCheckCard; }
 
@@ -449,6 +509,7 @@ void EntryModeCheckCard::answer_step(CardEntryWork* w) {
         if (save_slot_registered()) take_pin(w, info);
         info.security_code = 0;
         apply_card_info(info);
+        entry_rankings_take(info);
         std::string text;
         const int number = entry_server_message(text);
         if (number != 0 && !text.empty()) server_message_pending = 1;

@@ -85,9 +85,9 @@ const TextArtPlaced& ms_event_art_title() {
     // At the frame's title node, as the event reports' titles stand.
     static const TextArtPlaced t = [] {
         TextArtPlaced p;
-        p.label = {"evt_title", "イベント", 24, int(150 * MS_ART_SX), 28, 0xFFFFFFFFu};
-        p.x = int(84 * MS_ART_SX);
-        p.y = int(22 * MS_ART_SY);
+        p.label = {"evt_title", "イベント", MS_EVENT_TITLE_PX, MS_EVENT_TITLE_W, 28, 0xFFFFFFFFu};
+        p.x = int(MS_EVENT_TITLE_X * MS_ART_SX);
+        p.y = int(MS_EVENT_TITLE_Y * MS_ART_SY);
         return p;
     }();
     return t;
