@@ -15,6 +15,18 @@
 
 namespace {
 
+// The scripted planner's choice for a bot of this view: its state and the first action it
+// installs.
+void expect_plan(BotWork& work, int32_t state, int32_t action) {
+    BotPlanner planner;
+    planner.bot = &work;
+    bot_planner_bind(&planner);
+    ASSERT_TRUE(bot_planner_update(&planner, false, false));
+    EXPECT_EQ(planner.current_state, state);
+    ASSERT_FALSE(planner.installed.empty());
+    EXPECT_EQ(planner.installed[0], action);
+}
+
 class ScriptedBots : public BotCoreFixture {
 protected:
     FakeBotBehaviour beh;
@@ -94,13 +106,7 @@ TEST(BotDataDemo, WhatIsInSightIsFoughtBeforeADangerIsFled) {
         work.view.var[BV_FIND_DANGER_ITEM].value = r.danger_target;
         work.view.var[BV_FIND_ENEMY].value = r.enemy;
         work.view.var[BV_REPAIR_ENABLE].value = r.repair;
-        BotPlanner planner;
-        planner.bot = &work;
-        bot_planner_bind(&planner);
-        ASSERT_TRUE(bot_planner_update(&planner, false, false));
-        EXPECT_EQ(planner.current_state, r.state);
-        ASSERT_FALSE(planner.installed.empty());
-        EXPECT_EQ(planner.installed[0], r.action);
+        expect_plan(work, r.state, r.action);
     }
     bot_data_unload();
 }
@@ -126,13 +132,7 @@ TEST(BotDataDemo, TheGateComesBeforeTheFightAndTheEruptionAfterIt) {
         work.view.var[BV_FIND_ENEMY].value = r.enemy;
         work.view.var[BV_REQUEST].value = r.request;
         work.view.var[BV_EXIST_CP].value = 1;
-        BotPlanner planner;
-        planner.bot = &work;
-        bot_planner_bind(&planner);
-        ASSERT_TRUE(bot_planner_update(&planner, false, false));
-        EXPECT_EQ(planner.current_state, r.state);
-        ASSERT_FALSE(planner.installed.empty());
-        EXPECT_EQ(planner.installed[0], r.action);
+        expect_plan(work, r.state, r.action);
     }
     bot_data_unload();
 }
@@ -153,13 +153,7 @@ TEST(BotDataDemo, TheSnipersTakeTheSnipingPointsBeforeTheFightInSight) {
         work.view.var[BV_SNIPEPOINT].value = r.snipe;
         work.view.var[BV_FIND_ENEMY].value = r.enemy;
         work.view.var[BV_EXIST_CP].value = 1;
-        BotPlanner planner;
-        planner.bot = &work;
-        bot_planner_bind(&planner);
-        ASSERT_TRUE(bot_planner_update(&planner, false, false));
-        EXPECT_EQ(planner.current_state, r.state);
-        ASSERT_FALSE(planner.installed.empty());
-        EXPECT_EQ(planner.installed[0], r.action);
+        expect_plan(work, r.state, r.action);
     }
     bot_data_unload();
 }
