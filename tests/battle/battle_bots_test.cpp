@@ -550,6 +550,12 @@ public:
         ASSERT_TRUE(player_system().records()[size_t(me)].flags & pflag::OWN);
     }
 
+    // Stops the battle when the test's scope ends, an assertion's early return too.
+    struct StopAtEnd {
+        BotsBattle* fx;
+        ~StopAtEnd() { fx->stop(); }
+    };
+
     void stop() {
         close_all_tasks();
         spr_set_no_display(false);
@@ -1494,10 +1500,7 @@ TEST_F(BotsBattle, DispatchedBotsCarryTheirPresetRobots) {
             n += (w.flags & pflag::BOT) && (w.flags & pflag::HERE) && arms_unit_is_live(w.arms_unit);
         return n;
     };
-    struct Stop {
-        BotsBattle* fx;
-        ~Stop() { fx->stop(); }
-    } guard{this};
+    const StopAtEnd guard{this};
     bool stage_info_sent = false;
     for (int f = 0; f < 1800 && bots() < c.max_player - 1; ++f) {
         if (!stage_info_sent && gs_battle_mode()) {
@@ -1544,10 +1547,7 @@ TEST_F(BotsBattle, ADashingBotShowsTheDashMotionsBones) {
     const BattleCase c = kCases[0];
     start(c, 77u);
     ASSERT_FALSE(HasFatalFailure());
-    struct Stop {
-        BotsBattle* fx;
-        ~Stop() { fx->stop(); }
-    } guard{this};
+    const StopAtEnd guard{this};
     auto legs_of = [](int body, int set) {
         std::vector<float> out;
         const MotionBody* b = rob_body_get(body);
@@ -1638,10 +1638,7 @@ TEST_F(BotsBattle, AWalkingBotsStepsAndGroundReachTheirConsumers) {
     const BattleCase c = kCases[0];
     start(c, 77u);
     ASSERT_FALSE(HasFatalFailure());
-    struct Stop {
-        BotsBattle* fx;
-        ~Stop() { fx->stop(); }
-    } guard{this};
+    const StopAtEnd guard{this};
     bool stage_info_sent = false;
     int steps[2] = {0, 0}, standing_steps = 0, grounds = 0, handed = 0;
     std::vector<std::array<Vec3, 2>> feet_before(kPlayerCount);
@@ -1738,10 +1735,7 @@ TEST_F(BotsBattle, MotionChangesMoveTheLegsNoFartherThanTheMotionsDo) {
     const BattleCase c = kCases[0];
     start(c, 77u);
     ASSERT_FALSE(HasFatalFailure());
-    struct Stop {
-        BotsBattle* fx;
-        ~Stop() { fx->stop(); }
-    } guard{this};
+    const StopAtEnd guard{this};
     constexpr int kLegSlots[] = {12, 13, 14, 15, 16, 17, 18, 21, 22};
     // A fade's first step pulls a twelfth of the way from a still pose to the new motion's:
     // a tenth of a unit at most with the demo's legs (a change without the fade jumps the
