@@ -84,6 +84,23 @@ protected:
         hud_set_cue_sink([](int32_t cue, uint32_t flags) { g_cues.emplace_back(cue, flags); });
         hud_info_panel_init(&w);
     }
+    // The solo quit's step for a battle of `play_type` at `step_ms` a step, with the quit
+    // button's "t_solo" region (no layouts loaded here: a rectangle in its slot).
+    HudBannerWork& open_solo_quit(int play_type, uint32_t step_ms) {
+        game_flow().play_type = play_type;
+        w.phase = PHASE_RUNNING;
+        w.step_ms = step_ms;
+        hud_solo_quit_init(&w);
+        HudBannerWork& b = hud_banner_work();
+        if (!b.solo_region) touch_region_create_rect(&b.solo_region, 0, 302, 74, 62, 0);
+        return b;
+    }
+    // The quit button touched and let go.
+    static void tap_solo_quit(HudBannerWork& b) {
+        b.solo_region->prev_state = TOUCH_HELD_INSIDE;
+        b.solo_region->state = TOUCH_RELEASED;
+    }
+
     void TearDown() override {
         hud_info_panel_exit(&w);
         hud_banner_exit(&w);
@@ -445,20 +462,10 @@ TEST_F(HudRequest, WarningPulseBlursTheScreenUnlessAStrongerEffectHoldsIt) {
 }
 
 TEST_F(HudRequest, SoloQuitDialog) {
-    game_flow().play_type = 3;
-    w.phase = PHASE_RUNNING;
-    w.step_ms = 1000;
-    hud_solo_quit_init(&w);
-    HudBannerWork& b = hud_banner_work();
+    HudBannerWork& b = open_solo_quit(3, 1000);
     ASSERT_TRUE(b.solo_enabled);
-    // The quit button's "t_solo" region (no layouts loaded here: a rectangle in its slot),
-    // touched and let go.
-    if (!b.solo_region) touch_region_create_rect(&b.solo_region, 0, 302, 74, 62, 0);
     ASSERT_NE(b.solo_region, nullptr);
-    auto tap = [&] {
-        b.solo_region->prev_state = TOUCH_HELD_INSIDE;
-        b.solo_region->state = TOUCH_RELEASED;
-    };
+    auto tap = [&] { tap_solo_quit(b); };
     tap();
     for (int i = 0; i < 59; ++i) hud_solo_quit_update(&w);
     EXPECT_FALSE(hud_solo_quit_button_shown()) << "no button in the first minute";
@@ -500,16 +507,8 @@ TEST_F(HudRequest, SoloQuitDialog) {
 // The quit dialog does not outlast the battle: once it is over (or while the boss intro
 // hides the HUD) an open dialog answers no, and a touch on the button opens none.
 TEST_F(HudRequest, SoloQuitDialogClosesWhenTheHudIsHidden) {
-    game_flow().play_type = 3;
-    w.phase = PHASE_RUNNING;
-    w.step_ms = 60000;
-    hud_solo_quit_init(&w);
-    HudBannerWork& b = hud_banner_work();
-    if (!b.solo_region) touch_region_create_rect(&b.solo_region, 0, 302, 74, 62, 0);
-    auto tap = [&] {
-        b.solo_region->prev_state = TOUCH_HELD_INSIDE;
-        b.solo_region->state = TOUCH_RELEASED;
-    };
+    HudBannerWork& b = open_solo_quit(3, 60000);
+    auto tap = [&] { tap_solo_quit(b); };
     hud_solo_quit_update(&w);  // a minute: the button
     tap();
     hud_solo_quit_update(&w);
@@ -541,15 +540,9 @@ TEST_F(HudRequest, SoloQuitDialogClosesWhenTheHudIsHidden) {
 
 // Outside play type 3 a "yes" asks the game flow to end the battle, marked as a quit.
 TEST_F(HudRequest, SoloQuitElsewhereRequestsTheBattleEnd) {
-    game_flow().play_type = 4;
-    w.phase = PHASE_RUNNING;
-    w.step_ms = 60000;
-    hud_solo_quit_init(&w);
-    HudBannerWork& b = hud_banner_work();
-    if (!b.solo_region) touch_region_create_rect(&b.solo_region, 0, 302, 74, 62, 0);
+    HudBannerWork& b = open_solo_quit(4, 60000);
     hud_solo_quit_update(&w);  // a minute: the button
-    b.solo_region->prev_state = TOUCH_HELD_INSIDE;
-    b.solo_region->state = TOUCH_RELEASED;
+    tap_solo_quit(b);
     hud_solo_quit_update(&w);
     PopupWindow* pw = hud_solo_quit_popup();
     ASSERT_NE(pw, nullptr);
