@@ -69,6 +69,8 @@ void rows(ImportsRows& r) {
     r.row("attract_movie_playing", t.attract_movie_playing, attract_movie_playing);
     r.row("cutscene_start", t.cutscene_start, autoscene_start);
     r.row("cutscene_scene", t.cutscene_scene, autoscene_current_scene);
+    r.row("cutscene_finished", t.cutscene_finished, autoscene_is_finished);
+    r.row("cutscene_battle_ended", t.cutscene_battle_ended, autoscene_note_battle_end);
     r.row("item_words", t.item_words, customise_item_words);
     r.row("view_follows_free_camera", t.view_follows_free_camera, watch_view_follows_free_camera);
     r.row("watch_free_camera", t.watch_free_camera, watch_view_free_camera);

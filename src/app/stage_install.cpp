@@ -30,6 +30,7 @@
 #include "stage/scnenv_data.h"
 #include "stage/stage_imports.h"
 #include "stgobj/stgobj.h"
+#include "stgobj/stgobj_world.h"
 
 namespace {
 
@@ -96,11 +97,9 @@ void stage_objects_release_items(int32_t key) {
 // What no subsystem serves yet, in its neutral answer (neutral rows, docs/decisions/app.md):
 // the markers' refresh (each marker probes the ground it stands on whenever it is asked, so
 // there is nothing to re-read), the objects' quiet (waits for a mute of the sound
-// settings), the beams in play (wait for a list of the arms' beams), the bots told of an
-// aimed player, and the turret hold (free).
+// settings), the bots told of an aimed player, and the turret hold (free).
 void stage_objects_refresh_markers() {}
 bool stage_objects_muted() { return false; }
-int stage_objects_beams(StgBeam*, int) { return 0; }
 void stage_objects_notice_aimed(int) {}
 bool stage_objects_turrets_held() { return false; }
 
@@ -146,7 +145,7 @@ void rows(ImportsRows& r) {
     r.row("release_items", t.release_items, stage_objects_release_items);
     r.neutral_row("refresh_markers", t.refresh_markers, stage_objects_refresh_markers);
     r.neutral_row("muted", t.muted, stage_objects_muted);
-    r.neutral_row("beams", t.beams, stage_objects_beams);
+    r.row("beams", t.beams, stgobj_beams);
     r.row("repair_items", t.repair_items, field_stage_repair_items);
     r.neutral_row("bot_notice_aimed", t.bot_notice_aimed, stage_objects_notice_aimed);
     r.neutral_row("turrets_held", t.turrets_held, stage_objects_turrets_held);

@@ -34,6 +34,9 @@ void autoscene_start(int32_t scene_id);
 void autoscene_restart(int32_t scene_id);
 void autoscene_request_stop();
 void autoscene_hold_at_end();
+// The battle has ended (the HUD's end sequence): the scene holds its last frame and draws the
+// players' names over their robots, as the end scenes show them.
+void autoscene_note_battle_end();
 int32_t autoscene_current_scene();
 bool autoscene_is_playing();
 bool autoscene_is_finished();

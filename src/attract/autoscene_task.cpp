@@ -376,6 +376,10 @@ void autoscene_hold_at_end() {
     if (AutoSceneWork* w = work()) w->flags |= ASF_HOLD;
 }
 
+void autoscene_note_battle_end() {
+    if (AutoSceneWork* w = work()) w->flags |= ASF_HOLD | ASF_NAMES;
+}
+
 int32_t autoscene_current_scene() {
     const AutoSceneWork* w = work();
     if (!w || !(w->flags & ASF_ACTIVE) || w->state == 9 || (w->flags & ASF_STOP)) return 0;

@@ -41,11 +41,13 @@ void play_message_voice(int32_t id) {
     const MsgLine* line = msgdb_find_line(uint32_t(id));
     if (line && line->voice_id != 0xFFFFFFFFu) snd_play_voice_exclusive(int32_t(line->voice_id));
 }
-// Wait for the cut-scene task's end-of-battle scenes and the information overlay's result
-// notice: nothing started or shown yet.
-void start_end_cutscene(int, int) {}
-void tell_autoscene_battle_ended(int) {}
-void overlay_result_notice(int) {}
+// The end cut-scene of a result index (0..2 won, 3..5 lost): the Aether battles (kinds 5
+// and 6) close on their lose or win scene; no end scene of the other kinds is known, so
+// they start none (0).
+int32_t end_cutscene_id(int kind, int index) {
+    if (kind != kBattleKindSolo && kind != kBattleKindTeamAether) return 0;
+    return index < 3 ? 120 : 119;
+}
 
 int32_t secs(float s) { return int32_t(s * 60.0f); }
 constexpr float kResultBannerSeconds = 6.0f;  // the longest the battle's end waits for its banner
@@ -158,10 +160,10 @@ void result_step(BattleHudWork* w, const BattleOutcome* o) {
     static const int kScene[2][3] = {{1, 0, 2}, {4, 3, 5}};
     c.cutscene = kScene[c.lost ? 1 : 0][std::clamp(c.crush, 0, 2)];
     hud_show_banner(c.banner, true);
-    start_end_cutscene(c.cutscene, own);
-    tell_autoscene_battle_ended(w->winner_team);
+    const int32_t scene = end_cutscene_id(w->rule.battle_kind, c.cutscene);
+    if (scene != 0) hud_imports().cutscene_start(scene);
+    hud_imports().cutscene_battle_ended();
     hud_imports().music_volume(0.5f);
-    overlay_result_notice(w->winner_team == own ? 14 : 15);
     hud_imports().sortie_screen_close();
     item_remove_all();  // every field item ends with the battle
     score_mark_team_places();
@@ -199,9 +201,11 @@ bool end_sequence_step(BattleHudWork* w) {
             w->end_step = 3;
             break;
         case 3:
-            // The result's banner plays out before the battle ends (no end cut-scene holds
-            // the screen for it yet); a banner that never ends is cut at its bound.
-            if (game_cutscene_playing() || (hud_banner_showing() && w->end_wait_frames > 0)) return true;
+            // The end cut-scene plays to its end (it then holds its last frame); the
+            // result's banner plays out before the battle ends, cut at its bound.
+            if ((game_cutscene_playing() && !hud_imports().cutscene_finished()) ||
+                (hud_banner_showing() && w->end_wait_frames > 0))
+                return true;
             w->end_wait_frames = 60;
             return false;
         case 5:

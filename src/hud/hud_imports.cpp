@@ -14,8 +14,8 @@
 
 namespace {
 
-void no_sortie_screen_to_close() {}  // also no sequence overlay to hide
-bool no_cutscene() { return false; }  // also no tutorial running
+void no_sortie_screen_to_close() {}  // also no sequence overlay to hide, no cut-scene to tell
+bool no_cutscene() { return false; }  // also none finished, no tutorial running
 void no_tutorial(uint32_t, int) {}
 int no_tutorial_step() { return -1; }  // also its phase
 bool no_attract_page() { return false; }
@@ -56,6 +56,8 @@ const HudImports& hud_imports_defaults() {
         no_attract_page,
         no_cutscene_to_start,
         no_cutscene_scene,
+        no_cutscene,
+        no_sortie_screen_to_close,
         tpdev_device_state,
         nupl_get_news_text,
         no_next_schedule,

@@ -26,6 +26,9 @@ struct HudImports {
     bool (*attract_movie_playing)();  // the attract page is a movie or the title demo (none: false)
     void (*cutscene_start)(int32_t scene);  // the cut-scene task plays a scene (none: nothing)
     int32_t (*cutscene_scene)();   // the scene id that shows (set up, not finished); 0 none
+    bool (*cutscene_finished)();   // the scene has reached its end frame (none: false)
+    // The battle has ended: the scene holds its last frame and names the pilots (none: nothing).
+    void (*cutscene_battle_ended)();
     // The outside world.
     bool (*touch_state)(TouchDeviceState& out);  // the touch-panel device; false without it
     const char* (*news_text)();      // the title-server session's news line; null none

@@ -36,7 +36,7 @@ void no_damage(int32_t, float, uint32_t, uint32_t, bool) {}
 void nothing_released(int32_t) {}
 void nothing() {}
 bool not_muted() { return false; }
-int no_beams(StgBeam*, int) { return 0; }
+int no_beams(StgBeam*, int, int32_t) { return 0; }
 int no_repair_items(StgRepairItem*, int) { return 0; }
 void nobody_told(int) {}
 bool turrets_free() { return false; }

@@ -79,10 +79,11 @@ struct StageImports {
     void (*apply_damage)(int32_t key, float damage, uint32_t attacker, uint32_t flags, bool by_class);
     void (*release_items)(int32_t key);
     void (*refresh_markers)();
-    // The objects' sounds held quiet; the beams that burn objects; the repair items that
-    // mend them (telling the field of one used up is a plain call).
+    // The objects' sounds held quiet; the beams that burn objects (their damage against the
+    // object of a key); the repair items that mend them (telling the field of one used up
+    // is a plain call).
     bool (*muted)();
-    int (*beams)(StgBeam* out, int max);
+    int (*beams)(StgBeam* out, int max, int32_t key);
     int (*repair_items)(StgRepairItem* out, int max);
     // (Vehicle spawns: a team's gauge and whether this cabinet is the master are plain calls.)
     // Turrets (the machines in play, the one a player rides and a robot's aim point are

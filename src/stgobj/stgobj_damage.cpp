@@ -162,7 +162,7 @@ void stgobj_poll_attacks(const StgPollPacket& p) {
     const float step = stgobj_frame_step();
     {
         StgBeam beams[64];
-        const int n = std::clamp(L.beams(beams, 64), 0, 64);
+        const int n = std::clamp(L.beams(beams, 64, p.owner_key), 0, 64);
         for (int i = 0; i < n; ++i) {
             const StgBeam& b = beams[i];
             if (!b.local || !b.active) continue;
@@ -173,7 +173,7 @@ void stgobj_poll_attacks(const StgPollPacket& p) {
             if (stgobj_shapes_touch(p, s, &w)) {
                 float dmg;
                 if (seen.count(p.owner_key)) {
-                    dmg = b.damage_per_second * step;
+                    dmg = b.damage_per_second / 60.0f * step;  // a frame's share
                 } else {
                     seen.insert(p.owner_key);
                     dmg = b.damage;

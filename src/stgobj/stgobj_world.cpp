@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "arms/armsparam.h"
+#include "arms/bullet.h"
 #include "field/machine.h"
 #include "hud/hud_services.h"
 #include "objective/plant.h"
@@ -38,6 +39,36 @@ float stgobj_arms_damage(int32_t arms_id, uint32_t attacker, int32_t level, int3
     if (!p) return -1.0f;
     return float(get_arms_param_value(arms_id, attacker_player(attacker), plant_target_class(p->type),
                                       arms_uses_alternate(arms_id, level)));
+}
+
+int stgobj_beams(StgBeam* out, int max, int32_t key) {
+    BulletPool* pool = bullet_pool();
+    const PlantRecord* p = plant_find(key);
+    if (!pool || !out || max <= 0 || !p) return 0;
+    const int target = plant_target_class(p->type);
+    int n = 0;
+    for (int kind : {1, 3, 7, 13}) {
+        int guard = 0;
+        for (BulletWork* b = pool->head[kind]; b && guard < BULLET_POOL_SIZE && n < max; b = b->next, ++guard) {
+            const int group = get_arms_group(b->d.arms_id);
+            if (group != 28 && group != 65 && group != 80) continue;
+            const int owner = b->d.owner;
+            const bool alt = (b->d.flags & bdesc::ALT_RECORD) != 0;
+            StgBeam& s = out[n++];
+            s.id = b->slot_handle;
+            s.pos = b->pos;
+            s.radius = bullet_shockwave_radius(*b);
+            s.attacker = uint32_t(owner);
+            s.local = owner >= 0 && owner < 24 && is_player_controlled_here(owner);
+            s.category = group;
+            // Still burning: kept alive by its kind and not yet flown out.
+            s.active = (b->state & bstate::KEEP) && b->age < b->max_age;
+            s.damage = float(get_arms_param_value(b->d.arms_id, owner, target, alt));
+            s.damage_per_second = get_arms_group_damage(b->d.arms_id, target, owner, alt);
+            s.attacker_factor = stgobj_attacker_factor(s.attacker);
+        }
+    }
+    return n;
 }
 
 int stgobj_machines(StgMachine* out, int max) {

@@ -49,7 +49,7 @@ TEST(Imports, EveryEntryIsTheRealFunctionAfterStartUp) {
                                     "testmenu.download_status", "testmenu.data_version_announced",
                                     "testmenu.data_version_installed",
                                     // The stage objects' and part actions' questions no owner serves yet.
-                                    "stage.refresh_markers", "stage.muted", "stage.beams",
+                                    "stage.refresh_markers", "stage.muted",
                                     "stage.bot_notice_aimed",
                                     "stage.turrets_held", "model.effect_row_type", "model.effect_switch"};
     EXPECT_EQ(neutral, int(std::size(kNeutral)));

@@ -452,6 +452,9 @@ protected:
         imports->voice_play = [](int32_t v) { self->calls.push_back("voice " + std::to_string(v)); };
         imports->music_volume = [](float) { self->calls.push_back("fade"); };
         imports->sortie_screen_close = [] { self->calls.push_back("sortie"); };
+        imports->cutscene_start = [](int32_t id) { self->calls.push_back("scene " + std::to_string(id)); };
+        imports->cutscene_battle_ended = [] { self->calls.push_back("hold"); };
+        imports->cutscene_finished = [] { return self->cutscene_at_end; };
         imports->music_playing = [](int) { return false; };
         imports->music_play = [](int) {};
         game_flow().game_result = &outcome;
@@ -482,6 +485,7 @@ protected:
     std::vector<std::string> calls;
     std::vector<int32_t> cues;
     int cutscene_frames = 0;
+    bool cutscene_at_end = false;
     int banner = -1;  // the banner kind the sequence put up
     GameResultSummary outcome{};
 };
@@ -500,11 +504,17 @@ TEST_F(EndSequence, EndingsByTable) {
         int banner, cutscene;  // -1: none
         std::vector<std::string> calls;
     } cases[] = {
-        {"time-over loss", 0, false, 1, 1, false, false, 0.5f, 0, "end_timeover", 65563, 6, 5, {"fade", "sortie"}},
-        {"goal win, crushing", 0, false, 0, 4, true, true, 0.5f, 100, "end_tsc_bigwin", 65562, 7, 0, {"fade", "sortie"}},
-        {"core win", 0, false, 0, 0, false, false, 0.9f, 100, "core_success", 65562, 7, 0, {"fade", "sortie"}},
+        {"time-over loss", 0, false, 1, 1, false, false, 0.5f, 0, "end_timeover", 65563, 6, 5, {"hold", "fade", "sortie"}},
+        {"goal win, crushing", 0, false, 0, 4, true, true, 0.5f, 100, "end_tsc_bigwin", 65562, 7, 0,
+         {"hold", "fade", "sortie"}},
+        {"core win", 0, false, 0, 0, false, false, 0.9f, 100, "core_success", 65562, 7, 0, {"hold", "fade", "sortie"}},
         {"co-op core victory", 3, true, 0, 0, false, false, 0.5f, 100, "union_success", 65562, 8, 1,
-         {"voice 1137465947", "fade", "sortie"}},
+         {"voice 1137465947", "hold", "fade", "sortie"}},
+        // The Aether battles close on their win scene (120) or lose scene (119).
+        {"aether goal win", 6, false, 0, 4, true, true, 0.5f, 100, "end_tsc_bigwin", 65562, 7, 0,
+         {"scene 120", "hold", "fade", "sortie"}},
+        {"aether time-over loss", 6, false, 1, 1, false, false, 0.5f, 0, "end_timeover", 65563, 6, 5,
+         {"scene 119", "hold", "fade", "sortie"}},
         {"trial end: no voice, no cut-scene", 0, false, 0, 2, false, false, 0.5f, 100, "trial_end", 65563, -1, -1, {}},
     };
     for (const Case& c : cases) {
@@ -607,15 +617,24 @@ TEST_F(EndSequence, WaitsForTheResultBannerUpToItsBound) {
     EXPECT_LE(frames, F(3) + F(6) + 1);
 }
 
+// The battle waits while the end cut-scene plays; a scene that holds its last frame (the
+// end scenes do) no longer holds the battle.
 TEST_F(EndSequence, WaitsForTheCutScene) {
-    BattleHudWork& w = fresh_work(0);
-    w.winner_team = 0;
-    outcome = GameResultSummary{};
-    outcome.factor = 1;
-    cutscene_frames = 100;
-    const int frames = run(w);
-    EXPECT_GE(frames, F(3) + 99);
-    EXPECT_EQ(w.end_wait_frames, 60);
+    for (const bool at_end : {false, true}) {
+        BattleHudWork& w = fresh_work(0);
+        w.winner_team = 0;
+        outcome = GameResultSummary{};
+        outcome.factor = 1;
+        cutscene_frames = 100;
+        cutscene_at_end = at_end;
+        const int frames = run(w);
+        if (at_end)
+            EXPECT_LT(frames, F(3) + 10);
+        else
+            EXPECT_GE(frames, F(3) + 99);
+        EXPECT_EQ(w.end_wait_frames, 60);
+        aet_obj_release(&w.end_obj);
+    }
 }
 
 // The battle's end takes every field item with it: placed sentries, mines and bits are

@@ -10,7 +10,9 @@
 
 #include "core/gameflow.h"
 #include "arms/arms.h"
+#include "arms/armsparam.h"
 #include "arms/armstable.h"
+#include "arms/bullet.h"
 #include "base/mtxstack.h"
 #include "base/task.h"
 #include "core/battlesetup.h"
@@ -53,6 +55,8 @@
 #include "model/robmodel.h"
 #include "objective/ctpt_model.h"
 #include "objective/ctpt_query.h"
+#include "objective/plant.h"
+#include "stgobj/stgobj_world.h"
 
 namespace {
 
@@ -100,7 +104,7 @@ void fake_links() {
     };
     l.release_items = [](int32_t) { ++g_f->released; };
     l.apply_damage = [](int32_t, float d, uint32_t, uint32_t flags, bool) { g_f->damage.push_back({d, flags}); };
-    l.beams = [](StgBeam* out, int max) {
+    l.beams = [](StgBeam* out, int max, int32_t) {
         int n = 0;
         for (const StgBeam& b : g_f->beams)
             if (n < max) out[n++] = b;
@@ -353,6 +357,78 @@ TEST(StgDamage, ShapesTouchByTable) {
     }
 }
 
+// The beams the weapons have in play burn the stage object they touch: a beam of this
+// cabinet's player deals its arms damage against the object's target class on contact and
+// its damage per second from then on, scaled by the pilot's assembly; a plain shell, a beam
+// that has stopped burning and a beam simulated elsewhere deal nothing.
+TEST(StgDamage, TheWeaponsBeamsBurnTheObjectTheyTouch) {
+    Fakes f;
+    g_f = &f;
+    fake_links();
+    ScopedImports<StageImports> imp(stage_imports());
+    imp->beams = stgobj_beams;
+    stgobj_damage_reset();
+    task_system_init();
+    plant_task_open();
+    const int32_t key = plant_set(7, 1, 1, 100.0f, false);
+    ASSERT_NE(plant_find(key), nullptr);
+    TestPlayers players;
+    master_here(true);
+    players.records[0].flags |= pflag::HERE;
+    players.records[0].assembly.damage_factor = 2.0f;
+    ArmsTableImage img;
+    img.records.assign(ARMS_COUNT, arms_record_blank());
+    img.alts.assign(ARMS_ALT_COUNT, arms_record_blank());
+    constexpr int kBeam = 466, kShell = 300;
+    for (auto [id, group] : {std::pair{kBeam, 28}, std::pair{kShell, 31}}) {
+        ArmsRecord& r = img.records[size_t(id)];
+        r.group = group;
+        r.attr_weight[0] = 100;
+        r.params[6] = 600.0f;
+        arms_record_encode(r, r.raw);
+    }
+    arms_table_install(img);
+    auto pool = std::make_unique<BulletPool>();
+    bullet_pool_reset(*pool);
+    bullet_pool_attach(pool.get());
+    StgPollPacket p;
+    p.owner_key = key;
+    p.pos = {0, 0, 0};
+    p.shapes = kSphere;
+    p.count = 1;
+    auto fire = [&](int arms, int owner, bool burning) {
+        BulletDesc d;
+        bullet_desc_init(d);
+        d.kind = 3;
+        d.owner = owner;
+        d.arms_id = arms;
+        d.position = {0, 2, 0};
+        BulletWork* b = bullet_create(*pool, d);
+        ASSERT_NE(b, nullptr);
+        b->pos = d.position;
+        b->max_age = 600;
+        if (burning) b->state |= bstate::KEEP;
+    };
+    fire(kBeam, 0, true);
+    fire(kShell, 0, true);
+    fire(kBeam, 0, false);
+    fire(kBeam, 3, true);  // another cabinet's player: that cabinet applies it
+    const int target = plant_target_class(plant_find(key)->type);
+    const float once = float(get_arms_param_value(kBeam, 0, target, false)) * 2.0f;
+    const float per_frame = get_arms_group_damage(kBeam, target, 0, false) / 60.0f * 2.0f;
+    ASSERT_GT(once, 0.0f);
+    ASSERT_GT(per_frame, 0.0f);
+    for (float want : {once, per_frame, per_frame}) {
+        f.damage.clear();
+        stgobj_poll_attacks(p);
+        ASSERT_EQ(f.damage.size(), 1u);
+        EXPECT_FLOAT_EQ(f.damage[0].first, want);
+        EXPECT_EQ(f.damage[0].second, 2u);
+    }
+    bullet_pool_attach(nullptr);
+    arms_table_clear();
+}
+
 TEST(StgDamage, BeamsHitOnceThenPerFrameAndRepairNeedsTheSameSide) {
     Fakes f;
     g_f = &f;
@@ -374,9 +450,9 @@ TEST(StgDamage, BeamsHitOnceThenPerFrameAndRepairNeedsTheSameSide) {
     b.radius = 0.5f;
     b.category = 28;
     b.damage = 100;
-    b.damage_per_second = 6;
+    b.damage_per_second = 60;  // one a frame
     f.beams = {b};
-    const float expect[] = {100, 6, 6};
+    const float expect[] = {100, 1, 1};
     for (float e : expect) {
         stgobj_poll_attacks(p);
         ASSERT_FALSE(f.damage.empty());
