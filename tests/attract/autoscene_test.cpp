@@ -336,6 +336,20 @@ TEST_F(AutoScene, StartDoesNotInterruptButReplacesAHeldScene) {
     EXPECT_EQ(w()->state, 5);
 }
 
+// The battle's end (the HUD's end sequence) keeps the end scene up: it holds its last frame,
+// still playing and finished, with the pilots' names over their robots.
+TEST_F(AutoScene, TheBattlesEndHoldsTheSceneAndNamesThePilots) {
+    write(1, as_scene(3));
+    autoscene_start(1);
+    update();
+    autoscene_note_battle_end();
+    update(5);
+    EXPECT_EQ(w()->state, 6);
+    EXPECT_TRUE(autoscene_is_playing());
+    EXPECT_TRUE(autoscene_is_finished());
+    EXPECT_TRUE(w()->flags & ASF_NAMES);
+}
+
 TEST_F(AutoScene, RepeatPlaysAgainWithExitAndInitBetween) {
     write(1, as_scene(2));
     autoscene_start(1);
