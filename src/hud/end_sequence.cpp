@@ -164,6 +164,7 @@ void result_step(BattleHudWork* w, const BattleOutcome* o) {
     if (scene != 0) hud_imports().cutscene_start(scene);
     hud_imports().cutscene_battle_ended();
     hud_imports().music_volume(0.5f);
+    // (The information overlay keeps no notice kinds, so no won or lost notice shows there.)
     hud_imports().sortie_screen_close();
     item_remove_all();  // every field item ends with the battle
     score_mark_team_places();
