@@ -217,6 +217,8 @@ bool cstm_node_text(CstmText kind, uintptr_t value, char* out, size_t cap, uint3
 
 // ---- sprite callbacks ----------------------------------------------------------------
 
+bool cstm_node_hide(SprDraw*, uintptr_t) { return true; }
+bool cstm_node_blank(SprDraw*, uintptr_t) { return false; }
 bool cstm_node_sprite(SprDraw* s, uintptr_t id) { return swap(s, uint32_t(id)); }
 bool cstm_node_sprite_plain(SprDraw* s, uintptr_t id) {
     if (!s) return false;

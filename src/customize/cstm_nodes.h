@@ -30,6 +30,10 @@ bool cstm_node_text(CstmText kind, uintptr_t value, char* out, size_t cap, uint3
 int cstm_node_count_seconds(int32_t frames);
 
 // Sprite callbacks.
+// A node that shows nothing: `cstm_node_hide` draws nothing in its place; `cstm_node_blank`
+// leaves the colourless copy (what a mask target keeps).
+bool cstm_node_hide(SprDraw* s, uintptr_t unused);
+bool cstm_node_blank(SprDraw* s, uintptr_t unused);
 bool cstm_node_sprite(SprDraw* s, uintptr_t sprite_id);
 bool cstm_node_sprite_plain(SprDraw* s, uintptr_t sprite_id);
 bool cstm_node_web_brand_icon(SprDraw* s, uintptr_t);

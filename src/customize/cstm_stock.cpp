@@ -92,7 +92,6 @@ struct ColouredText {
 };
 ColouredText g_exchange_texts[3];
 
-bool hide_node(SprDraw*, uintptr_t) { return true; }
 
 bool coloured_text(SprDraw* s, uintptr_t user) {
     const ColouredText* t = reinterpret_cast<const ColouredText*>(user);
@@ -158,7 +157,7 @@ void StockView::bind_info() {
     // A node with nothing to show gets the callback that draws nothing, so its
     // placeholder stays hidden.
     auto bind = [w](const char* node, AetNodeDraw fn, uintptr_t user, bool on) {
-        aet_node_set_callback(node, w, on ? fn : hide_node, on ? user : 0);
+        aet_node_set_callback(node, w, on ? fn : cstm_node_hide, on ? user : 0);
     };
     static const char* const kLabels[3] = {"系統", "レア", "所持数"};
     const char* const label_nodes[3] = {"A01_DM", "B01_DM", "C01_DM"};
@@ -304,12 +303,12 @@ void StockView::show_art(bool refresh, bool can_exchange) {
             aet_obj_set_visible(plate, shown);
             aet_obj_set_visible(&row_art[r][1], shown && n == 0);
             if (!*plate) continue;
-            aet_node_set_callback("count_DM", plate, shown ? aet_node_text_callback : hide_node,
+            aet_node_set_callback("count_DM", plate, shown ? aet_node_text_callback : cstm_node_hide,
                                   shown ? reinterpret_cast<uintptr_t>(row_texts[r]) : 0);
             const bool with_icon = shown && icon >= 0;
-            aet_node_set_callback(page == 0 ? "icon_sozai_DM" : "icon_DM", plate, with_icon ? cstm_node_sprite : hide_node,
+            aet_node_set_callback(page == 0 ? "icon_sozai_DM" : "icon_DM", plate, with_icon ? cstm_node_sprite : cstm_node_hide,
                                   with_icon ? uint32_t(icon) : 0u);
-            aet_node_set_callback(page == 0 ? "icon_DM" : "icon_sozai_DM", plate, hide_node, 0);
+            aet_node_set_callback(page == 0 ? "icon_DM" : "icon_sozai_DM", plate, cstm_node_hide, 0);
         }
     }
     // The cursor's frame on its row while the row is on this page.

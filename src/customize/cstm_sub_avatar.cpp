@@ -49,7 +49,6 @@ const char* const kSampleLabels[5] = {"了解", "ありがとう", "NICE", "敵�
 const char* const kItemComps[6] = {"btn_item_skin", "btn_item_head", "btn_item_face", "btn_item_body", "btn_item_decor",
                                    "btn_item_face"};
 
-bool draw_empty(SprDraw*, uintptr_t) { return true; }
 
 uint16_t list_item(const CstmAvatarShared& a, int i) {
     // The Avatar mode's list holds 32-bit entries; the item id is the low half.
@@ -178,7 +177,7 @@ void CustomizeSubModeAvatar::update(CustomizeSubImpl& sub) {
     if (refresh) {
         aet_obj_set_visible(&slots[23].obj, cstm_avatar_part_is_exclusive(cd_avatar(sh.saved, 2)));
         const char* credit = sel_item ? cstm_item_credit_text(sel_item) : nullptr;
-        aet_node_set_callback("txt_right_DM", &slots[24].obj, credit ? aet_node_text_callback : draw_empty,
+        aet_node_set_callback("txt_right_DM", &slots[24].obj, credit ? aet_node_text_callback : cstm_node_hide,
                               reinterpret_cast<uintptr_t>(credit));
     }
     for (AetSlot& s : slots)

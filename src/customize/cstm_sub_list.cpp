@@ -514,7 +514,7 @@ void begin_c(CustomizeSubWindowItemSelect& l, const CustomizeShared& sh) {
     setup_rows(l.chip_rows, CSTM_LIST_ROWS_C, "t_win_chip_%02d", 1);
     for (ListRow& row : l.chip_rows) {
         row_slot(row, row.overlay, "btn_chip_black", nullptr, true, true);
-        aet_node_set_callback("txt_chip_DM", &row.overlay.obj, empty_cb, 0);
+        aet_node_set_callback("txt_chip_DM", &row.overlay.obj, cstm_node_blank, 0);
         row_slot(row, row.new_mark, "info_new01");
         row_slot(row, row.state_mark, "info_equip_chip");
         row_slot(row, row.extra, "info_fab_icon");

@@ -15,7 +15,6 @@ inline int state(const AetSlot& s) { return int(s.r0); }
 inline void set_state(AetSlot& s, int v) { s.r0 = float(v); }
 inline int spare(const AetSlot& s) { return int(s.r1); }
 inline void set_spare(AetSlot& s, int v) { s.r1 = float(v); }
-inline bool empty_cb(SprDraw*, uintptr_t) { return false; }
 inline void set_loop(AetObj* o, bool on) {
     if (!o) return;
     if (on)

@@ -57,8 +57,6 @@ const AetSetupRow kRows[CustomizeSubModePaint::kSlots] = {
 #undef ARROWS
 
 
-bool draw_nothing(SprDraw*, uintptr_t) { return false; }
-bool draw_empty(SprDraw*, uintptr_t) { return true; }
 
 void page_text(AetSlot& s, int count, int top, int n) {
     const int pages = count > 0 ? (count - 1) / n + 1 : 1;
@@ -138,8 +136,8 @@ void CustomizeSubModePaint::update(CustomizeSubImpl& sub) {
             aet_node_set_callback("color_name_DM", &base.obj, cstm_node_colour_name, item_row(sel_entry));
             aet_node_set_callback("rare_DM", &base.obj, cstm_node_rarity, item_row(sel_entry));
         } else if (!sel_valid) {
-            aet_node_set_callback("color_name_DM", &base.obj, draw_nothing, 0);
-            aet_node_set_callback("rare_DM", &base.obj, draw_nothing, 0);
+            aet_node_set_callback("color_name_DM", &base.obj, cstm_node_blank, 0);
+            aet_node_set_callback("rare_DM", &base.obj, cstm_node_blank, 0);
         } else if (sel_entry < 0x10000u) {
             aet_node_set_callback("rare_DM", &base.obj, cstm_node_rarity, item_row(sel_entry));
             aet_node_set_callback("color_name_DM", &base.obj, cstm_node_emblem_name, item_row(sel_entry));
@@ -192,9 +190,9 @@ void CustomizeSubModePaint::update(CustomizeSubImpl& sub) {
             if (i == 1) pair.item_a = 0;
             const bool none = pair.item_a == 0 && pair.item_b == 0;
             AetSlot& s = slots[8 + i];
-            aet_node_set_callback("emblem_DM", &s.obj, none ? draw_nothing : cstm_node_emblem,
+            aet_node_set_callback("emblem_DM", &s.obj, none ? cstm_node_blank : cstm_node_emblem,
                                   reinterpret_cast<uintptr_t>(&pair));
-            aet_node_set_callback("emblem_none_DM", &s.obj, none ? cstm_node_emblem_none : draw_nothing, 0);
+            aet_node_set_callback("emblem_none_DM", &s.obj, none ? cstm_node_emblem_none : cstm_node_blank, 0);
         }
     }
     // 11..19 the colour page; 20..28 the emblem page; 29..37 the emblem colour page.
@@ -272,7 +270,7 @@ void CustomizeSubModePaint::update(CustomizeSubImpl& sub) {
             id = pair.item_a && cstm_item_credit_text(pair.item_a) ? pair.item_a : pair.item_b;
         }
         const char* credit = id ? cstm_item_credit_text(id) : nullptr;
-        aet_node_set_callback("txt_right_DM", &slots[45].obj, credit ? aet_node_text_callback : draw_empty,
+        aet_node_set_callback("txt_right_DM", &slots[45].obj, credit ? aet_node_text_callback : cstm_node_hide,
                               reinterpret_cast<uintptr_t>(credit));
     }
     for (AetSlot& s : slots)

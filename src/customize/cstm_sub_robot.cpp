@@ -272,8 +272,7 @@ void CustomizeSubModeShop::update(CustomizeSubImpl& sub) {
             aet_node_set_callback("chip_name_DM", &s.obj, node_chip_name, uint32_t(chip));
             if (i == 0) {
                 const uint32_t progress = bytes::get_u16le(stats + kDev + 8);
-                const CustomItem* it = cstm_get_item(item);
-                const uint32_t total = it ? it->cond.threshold1 & 0xFFFF : 0;
+                const uint32_t total = uint32_t(std::max(cstm_chip_develop_cost(item), 0)) & 0xFFFF;
                 aet_node_set_callback("chip_status_DM", &s.obj, cstm_node_chip_progress, progress | total << 16);
                 const float r = total ? std::clamp(float(progress) / float(total), 0.0f, 1.0f) : 1.0f;
                 aet_obj_set_frame_ratio(&s.obj, r);

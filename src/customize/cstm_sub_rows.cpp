@@ -98,8 +98,8 @@ void brand_names(ListRow& row, const CstmBrand* b, bool arms) {
     const uint32_t first = brand_item(b, 0);
     AetObj** o = &row.button.obj;
     if (!b) {
-        aet_node_set_callback("name_DM", o, empty_cb, 0);
-        aet_node_set_callback("icon_DM", o, empty_cb, 0);
+        aet_node_set_callback("name_DM", o, cstm_node_blank, 0);
+        aet_node_set_callback("icon_DM", o, cstm_node_blank, 0);
     } else if (!arms) {
         aet_node_set_callback("name_DM", o, cstm_node_part_series_name, first);
         aet_node_set_callback("icon_DM", o, cstm_node_part_series_icon, first);

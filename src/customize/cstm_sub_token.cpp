@@ -68,7 +68,6 @@ void setup_loop(AetSlot& s, const char* comp, const char* start, const char* end
     aet_obj_setup_segment_loop(kTokenLayout, 0, &s.obj, comp, start, end, nullptr, nullptr, depth);
     set_loop(s.obj, true);
 }
-bool draw_nothing(SprDraw*, uintptr_t) { return true; }
 uintptr_t text(const char* t) { return reinterpret_cast<uintptr_t>(t); }
 
 int counter_amount(const CustomizeShared& sh, int counter) {
@@ -228,7 +227,7 @@ void CustomizeSubModeToken::update(CustomizeSubImpl& sub) {
             aet_node_set_callback("star_DM", &win.obj, cstm_node_arms_stars, item);
             aet_node_set_callback("genre_tit_DM", &win.obj, aet_node_text_callback, text(sheets[1].rows[0].label));
             aet_node_set_callback("genre_DM", &win.obj, aet_node_text_callback, text(sheets[1].rows[0].text));
-            aet_node_set_callback("cart_icon_DM", &win.obj, draw_nothing, 0);
+            aet_node_set_callback("cart_icon_DM", &win.obj, cstm_node_hide, 0);
         } else if (type == 2) {
             const int box_no = cstm_exchange_box(e);
             const CstmBox* box = cstm_box_info(box_no);
@@ -294,7 +293,7 @@ void CustomizeSubModeToken::update(CustomizeSubImpl& sub) {
                     else if (sh.item_work && cstm_item_work_is_owned(sh.item_work, item)) sprite = int32_t(kOwned[kind]);
                     else pickup[f] = 1;
                     std::snprintf(node, sizeof node, "image%02d_black_DM", f + 1);
-                    aet_node_set_callback(node, &win.obj, sprite >= 0 ? cstm_node_sprite_plain : draw_nothing, uint32_t(sprite));
+                    aet_node_set_callback(node, &win.obj, sprite >= 0 ? cstm_node_sprite_plain : cstm_node_hide, uint32_t(sprite));
                 }
                 uint16_t items[10] = {};
                 const int n = cstm_box_preview(items, 10, e, sh.item_work, true);
@@ -555,7 +554,7 @@ void CustomizeSubModeToken::bind_box_avatar(AetSlot& win, int f, uint16_t item) 
         if (n == shown && box_avatars[f])
             aet_node_set_callback(node, &win.obj, cstm_node_avatar_icon, uint32_t(kind) << 16 | uint32_t(f));
         else
-            aet_node_set_callback(node, &win.obj, draw_nothing, 0);
+            aet_node_set_callback(node, &win.obj, cstm_node_hide, 0);
     }
 }
 

@@ -70,7 +70,6 @@ Table table_of(int kind) {
 }
 
 bool bit(uint32_t w, int b) { return (w >> b) & 1u; }
-bool empty_cb(SprDraw*, uintptr_t) { return false; }
 uintptr_t text(const char* t) { return reinterpret_cast<uintptr_t>(t); }
 uintptr_t ptr(const void* p) { return reinterpret_cast<uintptr_t>(p); }
 void bind(AetSlot& s, const char* node, AetNodeDraw fn, uintptr_t v) { aet_node_set_callback(node, &s.obj, fn, v); }
@@ -92,7 +91,7 @@ void setup(AetSlot& s, const char* comp) {
 
 void credit(AetSlot& s, uint32_t item) {
     const char* c = item ? cstm_item_credit_text(item) : nullptr;
-    bind(s, "txt_right_DM", c ? aet_node_text_callback : empty_cb, text(c));
+    bind(s, "txt_right_DM", c ? aet_node_text_callback : cstm_node_blank, text(c));
 }
 void genre(AetSlot& s, const ParamSheet& sh) {
     bind(s, "genre_tit_DM", aet_node_text_callback, text(sh.rows[0].label));
@@ -158,7 +157,7 @@ bool requested(const CustomizeShared& sh, uint32_t item) {
 void chip_face(AetSlot& s, int chip) {
     CstmChipRow row;
     const char* name = chip_table_row(chip, &row) ? row.name : nullptr;
-    bind(s, "name_DM", name ? aet_node_text_callback : empty_cb, text(name));
+    bind(s, "name_DM", name ? aet_node_text_callback : cstm_node_blank, text(name));
     bind(s, "icon_DM", cstm_node_chip_type_icon, uint32_t(chip));
     bind(s, "star_DM", cstm_node_chip_stars, uint32_t(chip));
     bind(s, "txt_DM", cstm_node_chip_description, uint32_t(chip));
@@ -298,7 +297,7 @@ void CstmDetailWindow::update(CustomizeSubImpl& sub, ParamSheet* sheets) {
             for (int side = 0; side < 2; ++side) {
                 AetSlot* base = &slots[2 + 4 * side];
                 bind(base[0], "name_DM", cstm_node_part_name, items[side]);
-                bind(base[0], "star_DM", empty_cb, 0);
+                bind(base[0], "star_DM", cstm_node_blank, 0);
                 genre(base[0], *sh2[side]);
                 bind(base[1], "icon_DM", cstm_node_part_series_icon, items[side]);
                 rows_bind_parts(&base[2], sh2[side]);
@@ -381,7 +380,7 @@ void CstmDetailWindow::update(CustomizeSubImpl& sub, ParamSheet* sheets) {
                 AetSlot& m = slots[3];
                 AetSlot& g = slots[4];
                 if (has) {
-                    bind(m, "mikaiho_con_DM", empty_cb, 0);
+                    bind(m, "mikaiho_con_DM", cstm_node_blank, 0);
                     bind(m, "mikaiho_per_DM", cstm_node_achievement, 0);
                     static const char* const kNone = "なし";
                     bind(m, "mikaiho_cla_DM", aet_node_text_callback, text(kNone));
@@ -431,8 +430,8 @@ void CstmDetailWindow::update(CustomizeSubImpl& sub, ParamSheet* sheets) {
             bind(w, "star_DM", cstm_node_arms_stars, a);
             genre(w, S);
             const bool chosen = a && a == cd_u16(sh.edited, cdoff::REQ_ARMS);
-            bind(w, "select_icon_DM", chosen ? cstm_node_sprite : empty_cb, 0xB01A4);
-            bind(w, "select_icon2_DM", chosen ? cstm_node_sprite : empty_cb, 0xB01A5);
+            bind(w, "select_icon_DM", chosen ? cstm_node_sprite : cstm_node_blank, 0xB01A4);
+            bind(w, "select_icon2_DM", chosen ? cstm_node_sprite : cstm_node_blank, 0xB01A5);
             rows_bind_reqarms(&slots[2], &S, cls);
             bind(slots[3], "txt_DM", cstm_node_description, ptr(S.description));
             credit(slots[4], a);
@@ -451,9 +450,9 @@ void CstmDetailWindow::update(CustomizeSubImpl& sub, ParamSheet* sheets) {
             unlock_conditions_fill(a, &conditions, sh.stats, sh.item_work);
             AetSlot& w = slots[3];
             bind(w, "name_DM", arms ? cstm_node_arms_name : cstm_node_part_name, a);
-            bind(w, "star_DM", arms ? cstm_node_arms_stars : empty_cb, a);
+            bind(w, "star_DM", arms ? cstm_node_arms_stars : cstm_node_blank, a);
             genre(w, S);
-            bind(w, "cart_icon_DM", !owned(sh, a) && requested(sh, a) ? cstm_node_new_mark : empty_cb, 0);
+            bind(w, "cart_icon_DM", !owned(sh, a) && requested(sh, a) ? cstm_node_new_mark : cstm_node_blank, 0);
             materials_fill(&w, &materials, sh.stats, a);
             const bool hide = bit(A, 4);
             unlock_conditions_bind(&slots[4], &conditions);

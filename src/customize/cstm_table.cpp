@@ -1,6 +1,7 @@
 // The customise item table: file codec, checks, installation and the row accessors.
 #include "customize/cstm_table.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -447,6 +448,12 @@ const CustomCondition* cstm_item_condition(uint32_t id, int index) {
 const CustomCondition* cstm_condition_next(const CustomCondition* c) { return c ? cstm_condition_row(c->next) : nullptr; }
 
 bool cstm_item_is_chip(uint32_t id) { return (cstm_item_kind_word(id) & CSTM_KIND_CHIP) != 0; }
+
+int32_t cstm_chip_develop_cost(uint32_t id) {
+    const CustomItem* it = cstm_get_item(id);
+    if (!it || !(it->kind_word & CSTM_KIND_CHIP)) return -1;
+    return int32_t(std::min<uint32_t>(it->cond.key_value, INT32_MAX));
+}
 
 uint16_t cstm_find_item_by_name(const char* text) {
     if (!g_set || !text || !*text) return 0;

@@ -159,6 +159,9 @@ const char* cstm_item_credit_text(uint32_t id);
 const CustomCondition* cstm_item_condition(uint32_t id, int index);
 const CustomCondition* cstm_condition_row(int index);
 bool cstm_item_is_chip(uint32_t id);
+// A chip's development cost: the row's 32-bit word at 228, the key word of its own condition
+// (a chip's own condition names no class). -1 for an id that is not a chip.
+int32_t cstm_chip_develop_cost(uint32_t id);
 uint16_t cstm_find_item_by_name(const char* text);
 uint16_t cstm_find_item_by_kind(uint32_t kind_mask, uint32_t kind_value);
 // What the models ask of an item: an avatar item's part, the avatar item of a part, an

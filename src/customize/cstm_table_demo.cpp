@@ -203,19 +203,23 @@ CustomTableImage cstm_table_demo() {
         k.cond.weight = 10;
     }
 
-    // Chips.
-    b.add(4459, CSTM_KIND_CHIP, 0, "CP_ABL").code = 0;
-    b.add(4503, CSTM_KIND_CHIP, 1, "CP_ABL").code = 1;
+    // Chips, with their development costs (a battle of ten minutes brings ten points).
+    auto chip = [&](uint16_t id, uint32_t index, const char* family, uint32_t cost, uint32_t acquire = 0x1) -> CustomItem& {
+        CustomItem& c = b.add(id, CSTM_KIND_CHIP, index, family, acquire);
+        c.code = index;
+        c.cond.key_value = cost;
+        return c;
+    };
+    chip(4459, 0, "CP_ABL", 20);
+    chip(4503, 1, "CP_ABL", 30);
     {
-        CustomItem& m = b.add(4510, CSTM_KIND_CHIP, 2, "CP_ADV", 0x2000);
-        m.code = 2;
+        CustomItem& m = chip(4510, 2, "CP_ADV", 50, 0x2000);
         m.cond.materials[0][0] = 1;
         m.cond.materials[0][1] = 5;
         CustomCondition lv = block(0x400);
         lv.level = 25;
         m.cond.next = b.cond(lv);
-        CustomItem& h = b.add(18173, CSTM_KIND_CHIP, 318, "CP_ACT", 0x4000);
-        h.code = 318;
+        CustomItem& h = chip(18173, 318, "CP_ACT", 80, 0x4000);
         h.cond.medals[0][0] = 3;
         h.cond.medals[0][1] = 2;
     }

@@ -97,7 +97,6 @@ double round_away(double x) { return x < 0 ? -std::floor(-x + 0.5) : std::floor(
 void set_label(ParamTextRow* r, const char* text) { std::snprintf(r->label, sizeof r->label, "%s", text ? text : ""); }
 void set_text(ParamTextRow* r, const char* text) { std::snprintf(r->text, sizeof r->text, "%s", text ? text : ""); }
 
-bool node_empty(SprDraw*, uintptr_t) { return true; }
 
 // A slot binds when it was not bound yet (state 0 in its first word) or an event asks.
 bool take_refresh(AetSlot* slot, bool asked) {
@@ -417,7 +416,7 @@ void window_header_bind(const CustomizeShared& sh, AetSlot* slot) {
     if (view >= 0 && view <= 3 && badge)
         bind(slot, "num_DM", cstm_node_stock_count_dev, (uintptr_t(uint32_t(badge->count) & 0xFFFF) << 16) | uint32_t(view));
     else
-        bind(slot, "num_DM", node_empty, 0);
+        bind(slot, "num_DM", cstm_node_hide, 0);
 }
 
 void window_count_bind(const CustomizeShared& sh, AetSlot* slot) {
@@ -724,22 +723,21 @@ void unlock_conditions_fill(uint32_t item, CstmUnlockRecord* rec, const PlayerSt
 
 namespace {
 
-bool draw_none(SprDraw*, uintptr_t) { return false; }
 const char* const kNone = "なし";
 
 void bind_condition(AetSlot* slot, const CstmInfoRow& r, const char* txt, const char* plate, const char* num) {
     if (r.kind == 0) {
         bind(slot, txt, aet_node_text_callback, reinterpret_cast<uintptr_t>(kNone));
-        bind(slot, plate, draw_none, 0);
-        bind(slot, num, draw_none, 0);
+        bind(slot, plate, cstm_node_blank, 0);
+        bind(slot, num, cstm_node_blank, 0);
         return;
     }
     bind(slot, txt, cstm_node_row_text_coloured, reinterpret_cast<uintptr_t>(&r));
     if (r.kind == 1024) {
         bind(slot, plate, cstm_node_class_plate, reinterpret_cast<uintptr_t>(&r));
-        bind(slot, num, draw_none, 0);
+        bind(slot, num, cstm_node_blank, 0);
     } else {
-        bind(slot, plate, draw_none, 0);
+        bind(slot, plate, cstm_node_blank, 0);
         bind(slot, num, cstm_node_achievement, reinterpret_cast<uintptr_t>(&r.ratio));
     }
 }
@@ -754,8 +752,8 @@ void unlock_conditions_bind(AetSlot* slot, const CstmUnlockRecord* rec) {
     for (int i = 0; i < 3; ++i) {
         const CstmInfoRow& r = rec->entries[2 + i];
         if (r.kind == 0) {
-            bind(slot, kNames[i], i == 0 ? aet_node_text_callback : draw_none, reinterpret_cast<uintptr_t>(kNone));
-            bind(slot, kNums[i], draw_none, 0);
+            bind(slot, kNames[i], i == 0 ? aet_node_text_callback : cstm_node_blank, reinterpret_cast<uintptr_t>(kNone));
+            bind(slot, kNums[i], cstm_node_blank, 0);
         } else {
             bind(slot, kNames[i], cstm_node_row_text_coloured, reinterpret_cast<uintptr_t>(&r));
             bind(slot, kNums[i], cstm_node_material_need, reinterpret_cast<uintptr_t>(&r));
@@ -806,7 +804,7 @@ void materials_fill(AetSlot* slot, CstmMaterialRecord* rec, const PlayerStats* s
         const Nodes& n = kNodes[i];
         if (!r.name) {
             bind(slot, n.name, aet_node_text_callback, reinterpret_cast<uintptr_t>(kNone));
-            for (const char* e : {n.icon, n.need, n.have}) bind(slot, e, draw_none, 0);
+            for (const char* e : {n.icon, n.need, n.have}) bind(slot, e, cstm_node_blank, 0);
             continue;
         }
         const uintptr_t v = reinterpret_cast<uintptr_t>(&r);
@@ -833,10 +831,10 @@ void union_level_bind(AetSlot* slot, CstmMaterialRecord* rec, const PlayerStats*
     CstmCountRow& md = rec->entries[0];
     if (m != 0xFFFF && m < 168 && cstm_medal_info(m, &medal)) count_row(md, medal.name, c->medals[0][1], pr.medal(m), medal.icon);
     const uintptr_t mv = reinterpret_cast<uintptr_t>(&md);
-    bind(slot, "kunsho2_name_DM", md.name ? cstm_node_row_name : draw_none, mv);
-    bind(slot, "kunsho2_DM", md.name ? cstm_node_row_icon : draw_none, mv);
-    bind(slot, "kunsho2_num_DM", md.name ? cstm_node_row_level : draw_none, mv);
-    bind(slot, "kunsho2_have_num_DM", md.name ? cstm_node_row_have : draw_none, mv);
+    bind(slot, "kunsho2_name_DM", md.name ? cstm_node_row_name : cstm_node_blank, mv);
+    bind(slot, "kunsho2_DM", md.name ? cstm_node_row_icon : cstm_node_blank, mv);
+    bind(slot, "kunsho2_num_DM", md.name ? cstm_node_row_level : cstm_node_blank, mv);
+    bind(slot, "kunsho2_have_num_DM", md.name ? cstm_node_row_have : cstm_node_blank, mv);
     CstmCountRow& u = rec->entries[4];
     u.name = "ユニオンレベル";
     u.need = int(c->key_value);

@@ -1,5 +1,9 @@
 #include "score/score_chips.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "base/bytes.h"
 #include "core/genparam.h"
 #include "score/score_imports.h"
 
@@ -59,9 +63,7 @@ bool chip_queue_cancel_current(ChipDevelopRecord* r) {
 
 bool chip_queue_complete(ChipDevelopRecord* r, uint8_t* block) {
     if (!r || r->current == 0 || !is_chip(r->current)) return false;
-    // The item rows carry no development cost yet: a chip completes with any progress.
-    const int64_t cost = 0;
-    if (int64_t(r->progress) < cost) return false;
+    if (int64_t(r->progress) < int64_t(score_imports().chip_cost(r->current))) return false;
     if (block) {
         score_imports().item_set_owned(block + kDevelopedOfs, r->current);
         advance(*r);
@@ -111,4 +113,18 @@ bool chip_list_validate(uint16_t* list, const uint8_t* block) {
         while (n < kChipListSize) list[n++] = 0;
     }
     return count > 0;
+}
+
+int32_t score_chip_points(float played_s) {
+    const uint8_t* g = gen_param_get(nullptr);
+    const float rate = bytes::get_f32le(g + 0x34);
+    const uint32_t time_limit = bytes::get_u32le(g + 0x08);
+    const uint16_t cap = bytes::get_u16le(g + 0x3A);
+    if (!std::isfinite(played_s) || played_s <= 0 || !std::isfinite(rate) || rate <= 0) return 0;
+    float seconds = played_s;
+    if (time_limit > 0) seconds = std::min(seconds, float(time_limit));
+    const double points = std::floor(double(seconds) / 60.0 * double(rate));
+    int32_t gain = int32_t(std::min(points, 65535.0));
+    if (cap > 0) gain = std::min<int32_t>(gain, cap);
+    return gain;
 }

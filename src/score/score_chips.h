@@ -26,3 +26,8 @@ bool chip_queue_complete(ChipDevelopRecord* record, uint8_t* item_block);
 bool chip_queue_validate(ChipDevelopRecord* record, const uint8_t* item_block);
 int chip_queue_take_reservations(ChipReservations* reservations, ChipDevelopRecord* record);
 bool chip_list_validate(uint16_t* list, const uint8_t* item_block);
+
+// The chip development points a battle brings its pilot: the title server's chip-point rate
+// over time (general parameters 0x34, points per minute played; the minutes counted up to
+// the battle time limit at 0x08 when it is set), at most the chip-point cap at 0x3A when set.
+int32_t score_chip_points(float played_s);

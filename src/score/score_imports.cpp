@@ -5,10 +5,11 @@
 namespace {
 
 bool no_chip(int) { return false; }
+int32_t no_cost(int) { return -1; }
 bool not_owned(const uint8_t*, int) { return false; }
 bool no_owner(uint8_t*, int) { return false; }
 void no_warning() {}
-ScoreImports g_imports = {no_chip, not_owned, no_owner, no_warning, score_machine_clock};
+ScoreImports g_imports = {no_chip, no_cost, not_owned, no_owner, no_warning, score_machine_clock};
 
 }  // namespace
 

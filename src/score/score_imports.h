@@ -9,6 +9,7 @@
 
 struct ScoreImports {
     bool (*item_is_chip)(int id);
+    int32_t (*chip_cost)(int id);                             // development points; -1 not a chip
     bool (*item_owned)(const uint8_t* info, int id);          // in the 756-byte item-info layout
     bool (*item_set_owned)(uint8_t* info, int id);
     void (*misconduct_warning)();                             // opened once per battle

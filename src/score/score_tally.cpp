@@ -21,6 +21,7 @@
 #include "score/score_tables.h"
 #include "score/event_sched.h"
 #include "score/score_tally.h"
+#include "score/score_chips.h"
 
 using namespace scorebytes;
 
@@ -176,6 +177,8 @@ bool score_end_tally() {
             score_grade_band_rewards(&r, band, mask);
         }
     }
+    // The chip development points the results' chip panel adds to the chip under development.
+    r.chip_points = recordable && finished ? score_chip_points(w->played_s) : 0;
     // 4: kind-5 completion.
     const bool k5_complete = finished && e.pending_stage_current && k5 && r.aether >= aether_params().kind5_limit;
     // 5: favourite sortie types.

@@ -38,6 +38,7 @@ int wrong_entries() {
     // The customise table and the warning screen replace the defaults; the clock is the
     // machine's by default.
     check(score_imports().item_is_chip != score_default.item_is_chip, "score item_is_chip");
+    check(score_imports().chip_cost != score_default.chip_cost, "score chip_cost");
     check(score_imports().item_owned != score_default.item_owned, "score item_owned");
     check(score_imports().item_set_owned != score_default.item_set_owned, "score item_set_owned");
     check(score_imports().misconduct_warning != score_default.misconduct_warning, "score misconduct_warning");

@@ -112,7 +112,7 @@ TEST_F(CstmSubRobotTest, TheCandidateChartShowsWhenTheCursorItemDiffers) {
     }
 }
 
-TEST_F(CstmSubRobotTest, ShopPanelStaysEmptyWithoutStatsAndFillsWithAZeroRequirement) {
+TEST_F(CstmSubRobotTest, ShopPanelStaysEmptyWithoutStatsAndShowsTheProgressTowardTheChipsCost) {
     shared.stats = nullptr;
     open(2);
     auto* shop = static_cast<CustomizeSubModeShop*>(sub->mode);
@@ -121,17 +121,23 @@ TEST_F(CstmSubRobotTest, ShopPanelStaysEmptyWithoutStatsAndFillsWithAZeroRequire
     EXPECT_FALSE(shop->plate_content);
     customize_sub_exit(&sub);
 
-    // A developing chip whose item row asks for nothing: the bar is full.
+    // The developing chip's bar stands at its points over its development cost (the demo
+    // chip 4459 costs 20), full at the cost.
     shared.stats = &stats;
-    bytes::put_u16le(stats.b + CSTM_STATS_CHIPDEV + 8, 3);
     bytes::put_u16le(stats.b + CSTM_STATS_CHIPDEV + 10, 4459);
-    open(2);
-    shop = static_cast<CustomizeSubModeShop*>(sub->mode);
-    EXPECT_EQ(shop->slots[0].r1, 1.0f);
-    EXPECT_TRUE(shop->plate_content);
-    AetParam p;
-    ASSERT_TRUE(aet_obj_get_params(&p, &shop->slots[0].obj));
-    EXPECT_NEAR(p.head, p.end, 1.0f);
+    ASSERT_EQ(cstm_chip_develop_cost(4459), 20);
+    for (int points : {5, 20}) {
+        SCOPED_TRACE(points);
+        bytes::put_u16le(stats.b + CSTM_STATS_CHIPDEV + 8, uint16_t(points));
+        open(2);
+        shop = static_cast<CustomizeSubModeShop*>(sub->mode);
+        EXPECT_EQ(shop->slots[0].r1, 1.0f);
+        EXPECT_TRUE(shop->plate_content);
+        AetParam p;
+        ASSERT_TRUE(aet_obj_get_params(&p, &shop->slots[0].obj));
+        EXPECT_NEAR(p.head, p.start + (p.end - p.start) * float(points) / 20.0f, 0.5f);
+        customize_sub_exit(&sub);
+    }
 }
 
 TEST_F(CstmSubRobotTest, EveryEventBitFedToBothModesReadsNothingOutOfRange) {

@@ -177,7 +177,9 @@ TEST(StandInEventCredit, SoakTheStandInsEventBattleIsRecordedInTheEventRowAndThe
 
 // A pilot with a chip under development plays the stand-in's event: its results pages run the
 // chip development panel (every event result does) over the chip's window, and every screen
-// of the credit has its art. The results are captured page by page (result1_N.ppm).
+// of the credit has its art. The results are captured page by page (result1_N.ppm). The
+// stand-in's rate of 30 chip points a minute fills the chip in the one-minute battle: the
+// panel adds the battle's points to the chip's cost and the card keeps the developed chip.
 TEST(StandInEventCredit, SoakTheResultsShowTheChipUnderDevelopment) {
     if (!std::getenv("QVD_SOAK")) GTEST_SKIP() << "long run: set QVD_SOAK=1 (ctest -L soak)";
     Program p;
@@ -194,19 +196,40 @@ TEST(StandInEventCredit, SoakTheResultsShowTheChipUnderDevelopment) {
         if (const CustomItem* it = cstm_get_item(id); it && (it->kind_word & CSTM_KIND_MASK) == CSTM_KIND_CHIP &&
                                                      !cstm_item_is_owned(id, rec.b + kCardDeveloped))
             chip = uint16_t(id);
+    const int cost = cstm_chip_develop_cost(chip);
     cstm_table_release();
     ASSERT_NE(chip, 0);
+    ASSERT_GT(cost, 0) << "a demo chip costs development points";
     bytes::put_u16le(rec.b + kCardChipDevelop + 10, chip);
     card_seal(rec, true, true);
     card_image_build(rec, f.blocks[0]);
     ASSERT_TRUE(card_file_save(f, card));
     constexpr int kPages = 12;
     const CountedRun c = run_counted_credits(p, "-p134", "card_status=1\norvix_guid=77\nsecurity_code=0472\n",
-                                             counted_credit_script(d, 0, "1", 4, kPages), 1, {"--event-kind", "0"});
+                                             counted_credit_script(d, 0, "1", 4, kPages), 1, {"--event-kind", "0"},
+                                             "cp_rate_on_time=30\n");
     const ProgramRun& r = c.run;
     ASSERT_FALSE(r.timed_out);
     for (const std::string& line : missing_art_lines(r.log)) ADD_FAILURE() << line;
     EXPECT_EQ(r.log.find("under development is not in the item table"), std::string::npos) << r.log;
+    // The panel's points: none before, the battle's gain, out of the chip's cost.
+    const std::string panel = "rslt: chip " + std::to_string(chip) + " development 0 + ";
+    const size_t at = r.log.find(panel);
+    ASSERT_NE(at, std::string::npos) << r.log;
+    int gain = -1, need = -1;
+    ASSERT_EQ(std::sscanf(r.log.c_str() + at + panel.size(), "%d of %d points", &gain, &need), 2);
+    EXPECT_EQ(need, cost);
+    EXPECT_GE(gain, cost) << "a minute at 30 points a minute fills the chip";
+    EXPECT_NE(r.log.find(", completed", at), std::string::npos) << r.log.substr(at, 120);
+    // The card: the chip developed, nothing under development (no chip was queued behind it),
+    // no points carried over.
+    ASSERT_TRUE(card_file_load(f, card));
+    ASSERT_TRUE(card_block_status(f.blocks[0], &rec) & cardstat::VALID);
+    ASSERT_TRUE(cstm_table_install(cstm_table_demo()));
+    EXPECT_TRUE(cstm_item_is_owned(chip, rec.b + kCardDeveloped));
+    cstm_table_release();
+    EXPECT_EQ(bytes::get_u16le(rec.b + kCardChipDevelop + 10), 0);
+    EXPECT_EQ(bytes::get_u16le(rec.b + kCardChipDevelop + 8), 0);
     // A results page shows the chip's window: its colour over the window's middle.
     const RsltArtRect w = rslt_art_px(RSLT_ART_CHIP_WINDOW_RECT);
     int shown = 0;

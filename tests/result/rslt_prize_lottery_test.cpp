@@ -1,8 +1,12 @@
 // The prize lottery with a seeded generator: quantity factor, IC chance, boost tickets,
 // shuffle; adding a box to the stock.
+#include <cstdio>
+#include <utility>
+
 #include "base/bytes.h"
 #include "base/rand.h"
 #include "core/genparam.h"
+#include "customize/cstm_table.h"
 #include "result/results/rslt_prize_lottery.h"
 #include "result/results/rslt_prize_plan.h"
 #include "rslt_fixture.h"
@@ -116,6 +120,24 @@ TEST_F(PrizeLottery, AddMaterialCapsAndIgnoresBadIds) {
     card.mark();
     prize_add_material(1, 35);
     EXPECT_FALSE(card.stats_changed());
+}
+
+// A paint's name is its item's display name; other kinds and ids outside the table have none.
+TEST(PrizeTables, PaintNamesAreTheItemsNames) {
+    CustomTableImage t;
+    for (auto [id, kind] : {std::pair{221u, CSTM_KIND_COLOUR}, std::pair{4459u, CSTM_KIND_CHIP}}) {
+        CustomItem it;
+        it.id = id;
+        it.kind_word = kind;
+        std::snprintf(it.name, sizeof it.name, "CSTM_ITEM_%u", id);
+        t.items.push_back(it);
+    }
+    ASSERT_TRUE(cstm_table_install(t));
+    ASSERT_NE(rslt_paint_item_name(221), nullptr);
+    EXPECT_STREQ(rslt_paint_item_name(221), cstm_item_display_name(221));
+    EXPECT_STRNE(rslt_paint_item_name(221), "");
+    for (uint32_t id : {4459u, 0u, 222u, 18527u}) EXPECT_EQ(rslt_paint_item_name(id), nullptr) << id;
+    cstm_table_release();
 }
 
 TEST(PrizeTables, CuesAndTiersAreHeld) {

@@ -6,6 +6,7 @@
 
 #include "screens/gameseq/gsrw.h"
 #include "sound/movie_task.h"
+#include "stage/scene.h"
 #include "rslt_fixture.h"
 
 namespace {
@@ -101,8 +102,11 @@ TEST_F(Results, MusicByFamilySideAndWinner) {
         set_side(c.side);
         set_winner(c.winner);
         EXPECT_EQ(rslt_choose_music(c.stage_flags), c.track);
-        // The task reads the stage's row, which no stage sets yet: family A's cases run it.
-        if (c.stage_flags != 0) continue;
+        // The task reads the flags of the battle's stage row.
+        std::vector<ScnRow> rows(4);
+        rows[3].flags = c.stage_flags;
+        scn_table_set(rows);
+        game_flow().stage_id = 3;
         ASSERT_NE(rslt_task_create(), nullptr);
         EXPECT_EQ(ScreenProbe::music(), -1);  // started on the first update
         run_tasks();
@@ -111,6 +115,7 @@ TEST_F(Results, MusicByFamilySideAndWinner) {
         run_tasks();
         EXPECT_EQ(ScreenProbe::music(), -1);
     }
+    scn_table_free();
 }
 
 TEST_F(Results, RoomDeadlineRaisesTimeUpOnlyWhenSetAndPassed) {

@@ -78,6 +78,24 @@ TEST_F(TallyTest, StatsDeltasByScenario) {
             }
 }
 
+// The chip development points the results add to the chip under development: ten minutes at
+// the built-in rate of one a minute, none for a battle not finished or of a test play type.
+TEST_F(TallyTest, ChipPointsOfAFinishedRecordableBattle) {
+    struct Case {
+        int play_type;
+        bool finished;
+        int32_t want;
+    } cases[] = {{1, true, 10}, {1, false, 0}, {3, true, 0}, {4, true, 0}};
+    for (const Case& c : cases) {
+        battle(0, 0, true);
+        score_env().play_type = c.play_type;
+        score_work()->finished = c.finished;
+        rec(0).chip_points = -1;
+        ASSERT_TRUE(score_end_tally());
+        EXPECT_EQ(rec(0).chip_points, c.want) << "play type " << c.play_type << (c.finished ? " finished" : "");
+    }
+}
+
 TEST_F(TallyTest, SecondTallyOfTheSameBattleChangesNothing) {
     battle(0, 0, true);
     ASSERT_TRUE(score_end_tally());

@@ -7,6 +7,7 @@
 
 #include "base/bytes.h"
 #include "base/log.h"
+#include "base/log_levels.h"
 #include "card/card_services.h"
 #include "card/pdata.h"
 #include "core/frametiming.h"
@@ -45,8 +46,8 @@ using rsltui::region_enable;
 using rsltui::region_pressed;
 using rsltui::elapsed;
 
-// The chip's points needed: the item row's 32-bit word at 148.
-int32_t chip_need(const CustomItem* it) { return int32_t(it->code); }
+// The chip's points needed: its development cost in the item table.
+int32_t chip_need(uint16_t chip) { return std::max(cstm_chip_develop_cost(chip), 0); }
 
 const char* kComps[16] = {"chip_base_blk", "chip_win", "grant_talk", "chip_icon", "next", "bonus_score",
                           "bonus_win", "bonus_class", "bonus_diff", "bonus_rank", "bonus_daily", "chip_pointup",
@@ -151,7 +152,7 @@ bool RsltChipDevelopInfo::step_once() {
         const bool have = rslt_score_block(b);
         gain = have ? b.chip_points : 0;
         start = get_u16le(stats.b + kPoints);
-        need = std::max(chip_need(it), 0);
+        need = chip_need(cur);
         target = std::min(std::max(start + gain, 0), need);
         start = std::min(std::max(start, 0), need);
         shown = start;
@@ -313,13 +314,17 @@ void RsltChipDevelopInfo::write() {
     if (written || !stats_read || !cstm_get_item(get_u16le(stats.b + kChip))) return;
     written = 1;
     PlayerStats st = stats;
-    const int points = std::clamp(int(get_u16le(st.b + kPoints)) + gain, 0, 0xFFFF);
+    const int before = get_u16le(st.b + kPoints);
+    const int points = std::clamp(before + gain, 0, 0xFFFF);
     put_u16le(st.b + kPoints, uint16_t(points));
     CustomItemWork items;
     pdata_copy_custom_block(items);
     const uint16_t cur = get_u16le(st.b + kChip);
     const CustomItem* it = cstm_get_item(cur);
-    if (it && (it->kind_word & 0x200) && points >= chip_need(it)) {
+    const bool completed = it && (it->kind_word & 0x200) && points >= chip_need(cur);
+    log_print(LOG_SEV_NOTICE, "rslt: chip %u development %d + %d of %d points%s\n", unsigned(cur), before, int(gain),
+              int(chip_need(cur)), completed ? ", completed" : "");
+    if (completed) {
         cstm_item_work_grant(cur, &items);
         put_u16le(st.b + kChip, get_u16le(st.b + kNext));
         put_u16le(st.b + kNext, get_u16le(st.b + kAfter));

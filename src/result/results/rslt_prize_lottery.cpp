@@ -179,8 +179,14 @@ bool title_item_name_text_cb(SprDraw* s, uintptr_t id) {
     if (!it || !(it->kind_word & 0x800)) return true;
     return rslt_cb_text(s, uintptr_t(cstm_item_display_name(uint32_t(id))));
 }
-// The paint name table is not loaded by this program: a paint's name draws empty.
-bool paint_item_name_text_cb(SprDraw*, uintptr_t) { return true; }
+const char* rslt_paint_item_name(uint32_t id) {
+    const CustomItem* it = id >= 1 && id <= 18526 ? cstm_get_item(id) : nullptr;
+    return it && (it->kind_word & 0x2) ? cstm_item_display_name(id) : nullptr;
+}
+bool paint_item_name_text_cb(SprDraw* s, uintptr_t id) {
+    const char* name = rslt_paint_item_name(uint32_t(id));
+    return name ? rslt_cb_text(s, uintptr_t(name)) : true;
+}
 bool emblem_item_name_text_cb(SprDraw* s, uintptr_t id) {
     const CustomItem* it = id >= 1 && id <= 18526 ? cstm_get_item(uint32_t(id)) : nullptr;
     if (!it || !(it->kind_word & 0x400) || it->kind_value >= 1194) return true;

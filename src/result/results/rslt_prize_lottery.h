@@ -35,6 +35,9 @@ bool material_icon_cb(SprDraw* s, uintptr_t material);
 bool paint_item_icon_cb(SprDraw* s, uintptr_t item);
 bool title_item_name_text_cb(SprDraw* s, uintptr_t item);
 bool paint_item_name_text_cb(SprDraw* s, uintptr_t item);
+// A paint's name: its item's display name, as the event prize exchange shows it (no table of
+// paint names by icon index is loaded); null for an id that is not a paint.
+const char* rslt_paint_item_name(uint32_t item);
 bool emblem_item_name_text_cb(SprDraw* s, uintptr_t item);
 // The play-bonus frames: ":count" in the bonus digits; the pooled emblem of a pool key.
 bool bonus_count_digits_cb(SprDraw* s, uintptr_t count);

@@ -27,6 +27,7 @@
 #include "player/player_work.h"
 #include "render/render_core.h"
 #include "result/event/rslt_event_modes.h"
+#include "stage/scene.h"
 #include "score/material_lottery.h"
 #include "result/results/rslt_frame.h"
 #include "result/results/rslt_general.h"
@@ -107,8 +108,8 @@ void rslt_se_delayed(int32_t cue, int frames) {
         log_print(11, "rslt: the delayed sound list is full; cue 0x%X not scheduled\n", unsigned(cue));
 }
 
-// No module keeps the per-stage parameter rows yet: every stage reads 0 (music family A).
-uint32_t rslt_stage_flag_word(int) { return 0; }
+// The stage row's flag word (bits 0 and 2 pick the music family).
+uint32_t rslt_stage_flag_word(int stage) { return scn_row(stage).flags; }
 
 // The scoring keeps no ace bonus in its record yet: none.
 bool rslt_ace_bonus(int32_t*, uint8_t*, int32_t*) { return false; }
