@@ -18,6 +18,7 @@ void rows(ImportsRows& r) {
     r.row("hint_weapon_used", t.hint_weapon_used, hint_weapon_used);
     r.row("robot_parts", t.robot_parts, cstm_player_robot_parts);
     r.row("robot_loadout", t.robot_loadout, cstm_player_robot_loadout);
+    r.row("robot_assembly", t.robot_assembly, cstm_player_robot_assembly);
 }
 
 }  // namespace

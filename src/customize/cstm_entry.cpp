@@ -8,6 +8,7 @@
 #include "card/pdata.h"
 #include "customize/cstm_table.h"
 #include "customize/custom_data.h"
+#include "customize/robot_assembly.h"
 #include "enemy/ene_data.h"
 #include "player/pilot_robot.h"
 #include "player/player.h"
@@ -100,6 +101,13 @@ bool cstm_player_robot_parts(int player, uint16_t items[4][2]) {
                   pilot_custom_data(player, &pilot) ? "player data" : "starting set", items[0][0], items[0][1],
                   items[1][0], items[1][1], items[2][0], items[2][1], items[3][0], items[3][1]);
     }
+    return true;
+}
+
+bool cstm_player_robot_assembly(int player, RobotAssembly* out) {
+    CustomData cd{};
+    if (!out || !cstm_entry_custom_data(profile_owner(player), &cd)) return false;
+    robot_assembly_build_custom(cd, 0, out);
     return true;
 }
 

@@ -7,6 +7,7 @@
 
 struct ArmsLoadout;
 struct CustomData;
+struct RobotAssembly;
 
 // The owner a cut-scene's ace asks its customisation for (the starting set under the bot
 // customisation of the battle's enemy mode).
@@ -24,3 +25,5 @@ bool cstm_entry_custom_data(int player, CustomData* out);
 // otherwise.
 bool cstm_player_robot_parts(int player, uint16_t items[4][2]);
 bool cstm_player_robot_loadout(int player, ArmsLoadout& out);
+// The robot's assembly from the same customisation (weapon set 0, as the load-out).
+bool cstm_player_robot_assembly(int player, RobotAssembly* out);

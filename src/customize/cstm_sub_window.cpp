@@ -132,20 +132,6 @@ void brand_bg(AetSlot& s, const CustomizeShared& sh) {
     }
 }
 
-void assemble(const CustomData& cd, int cls, RobotAssembly* a) {
-    uint16_t units[8], chips[16], list[16];
-    for (int u = 0; u < 4; ++u) {
-        units[2 * u] = cd_part(cd, u);
-        units[2 * u + 1] = cd_colour(cd, u);
-    }
-    for (int i = 0; i < 16; ++i) chips[i] = cd_chip(cd, i);
-    cstm_item_list_fill(units, list, chips);
-    const uint32_t parts[4] = {units[0], units[2], units[4], units[6]};
-    uint16_t arms[4];
-    for (int k = 0; k < 4; ++k) arms[k] = cd_arms(cd, cls, k);
-    robot_assembly_build(a, parts, arms, list, cls, false);
-}
-
 bool owned(const CustomizeShared& sh, uint32_t item) { return sh.item_work && cstm_item_work_is_owned(sh.item_work, item); }
 bool requested(const CustomizeShared& sh, uint32_t item) {
     if (!sh.requested_items || !item) return false;
@@ -318,8 +304,8 @@ void CstmDetailWindow::update(CustomizeSubImpl& sub, ParamSheet* sheets) {
         const uint32_t b = cd_arms(sh.edited, cls, std::clamp(sh.arms_slot, 0, 3));
         if (refresh) {
             RobotAssembly as{}, ae{};
-            assemble(sh.saved, cls, &as);
-            assemble(sh.edited, cls, &ae);
+            robot_assembly_build_custom(sh.saved, cls, &as);
+            robot_assembly_build_custom(sh.edited, cls, &ae);
             sheet_fill_arms(a, &S, &as, bit(B, 11), blink_on);
             sheet_fill_arms(b, &E, &ae, bit(B, 10), blink_on);
             sheet_compare(&E, &S);

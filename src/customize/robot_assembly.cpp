@@ -7,7 +7,10 @@
 #include "arms/armstable.h"
 #include "customize/chip_table.h"
 #include "customize/cstm_records.h"
+#include "customize/cstm_shared.h"
 #include "customize/cstm_table.h"
+#include "card/custom_fields.h"
+#include "customize/custom_data.h"
 #include "model/robparts.h"
 
 namespace {
@@ -17,6 +20,20 @@ const CustomItem* item_of_kind(uint32_t id, uint32_t kind) {
     const CustomItem* it = cstm_get_item(id);
     return it && (it->kind_word & kind) ? it : nullptr;
 }
+
+// The arms record of an arms item (record 0 for an id outside the table); null for another
+// item or before the arms table is loaded.
+const ArmsRecord* arms_of_item(uint32_t item_id) {
+    const CustomItem* it = item_of_kind(item_id, CSTM_KIND_ARMS);
+    if (!it || !arms_table_loaded()) return nullptr;
+    int arms = int32_t(it->kind_value);
+    if (arms < 0 || arms >= ARMS_COUNT) arms = 0;
+    return &get_arms_record(arms, false);
+}
+
+// The arms group of the search device: a robot fitted with one carries it, so its enemy
+// detections are the device's.
+constexpr int kSearchDeviceGroup = 55;
 
 // Every block addition skips parameter 23.
 constexpr int kNeverAccumulated = 23;
@@ -106,12 +123,10 @@ bool robot_assembly_add_part(uint32_t item_id, int slot, RobotAssembly* a) {
 }
 
 bool robot_assembly_add_arms_weight(uint32_t item_id, RobotAssembly* a) {
-    if (!a) return false;
-    const CustomItem* it = item_of_kind(item_id, CSTM_KIND_ARMS);
-    if (!it || !arms_table_loaded()) return false;
-    int arms = int32_t(it->kind_value);
-    if (arms < 0 || arms >= ARMS_COUNT) arms = 0;
-    a->base.p[0] += get_arms_record(arms, false).weight;
+    const ArmsRecord* r = a ? arms_of_item(item_id) : nullptr;
+    if (!r) return false;
+    a->base.p[0] += r->weight;
+    if (r->group == kSearchDeviceGroup) a->search_device = 1;
     return true;
 }
 
@@ -349,6 +364,20 @@ bool robot_assembly_build(RobotAssembly* a, const uint32_t parts[4], const uint1
         for (auto& pp : a->part_params) robot_param_block_clamp(&pp);
     }
     return any;
+}
+
+bool robot_assembly_build_custom(const CustomData& cd, int loadout, RobotAssembly* a) {
+    uint16_t units[8], chips[16], list[16];
+    for (int u = 0; u < 4; ++u) {
+        units[2 * u] = cd_part(cd, u);
+        units[2 * u + 1] = cd_colour(cd, u);
+    }
+    for (int i = 0; i < 16; ++i) chips[i] = cd_chip(cd, i);
+    cstm_item_list_fill(units, list, chips);
+    const uint32_t parts[4] = {units[0], units[2], units[4], units[6]};
+    uint16_t arms[4];
+    for (int k = 0; k < 4; ++k) arms[k] = cd_arms(cd, loadout, k);
+    return robot_assembly_build(a, parts, arms, list, loadout, false);
 }
 
 void robot_assembly_add_ability(RobotAssembly* a, int ability) {

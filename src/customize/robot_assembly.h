@@ -48,9 +48,14 @@ int chip_find_effect(int type, const uint16_t chips[16]);
 
 bool robot_assembly_build(RobotAssembly* a, const uint32_t parts[4], const uint16_t arms[4], const uint16_t chips[16],
                           int loadout, bool keep_unlimited);
+// The build from a customisation: its four parts, the loadout's four arms and its chips with
+// the ones its parts bring.
+struct CustomData;
+bool robot_assembly_build_custom(const CustomData& cd, int loadout, RobotAssembly* a);
 void robot_assembly_add_ability(RobotAssembly* a, int ability);
 
 bool robot_assembly_add_part(uint32_t item_id, int slot, RobotAssembly* a);
+// An arms item's weight; a search device (arms group 55) also marks the robot as carrying one.
 bool robot_assembly_add_arms_weight(uint32_t item_id, RobotAssembly* a);
 bool robot_assembly_apply_chip(int effect_index, RobotAssembly* a, int loadout);
 bool robot_assembly_add_chip_block(const RobotParamBlock* block, RobotAssembly* a, float scale);

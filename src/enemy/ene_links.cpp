@@ -5,11 +5,13 @@
 #include <cstring>
 
 #include "base/bytes.h"
+#include "base/task.h"
 #include "core/battlesetup.h"
 #include "enemy/ene_data.h"
 #include "enemy/ene_event.h"
 #include "enemy/enemy_imports.h"
 #include "field/marker.h"
+#include "gamenet/network_task.h"
 #include "hud/battle_hud.h"
 #include "hud/hud_battle_facts.h"
 #include "hud/hud_request.h"
@@ -20,8 +22,12 @@
 uint32_t ene_now_ms() { return enemy_imports().battle_clock_ms(); }
 uint32_t ene_own_spid() { return enemy_imports().own_spid(); }
 bool ene_net_task_exists() { return enemy_imports().net_task_exists(); }
-// The session tells no closing state of its own: it never closes under the enemies.
-bool ene_net_closing() { return false; }
+// The network task marked for closing (the battle's session is ending) stops the enemies'
+// clock and their time-up count.
+bool ene_net_closing() {
+    const TaskInfo* t = find_task(kNetTaskId);
+    return t && (t->flags & TASK_CLOSING);
+}
 
 int ene_own_player() {
     const int id = get_local_player_index();

@@ -10,6 +10,7 @@
 #include "base/log.h"
 #include "base/log_levels.h"
 #include "core/gamerule.h"
+#include "enemy/ene_hits.h"
 #include "score/score.h"
 #include "score/score_events.h"
 #include "field/item_internal.h"
@@ -188,7 +189,8 @@ void apply_item(const NetForm_ApplyItem& f, ItemTaskWork& w) {
     case 24:
         if (!it) break;
         if (sender == -10 || (sender <= -32 && sender >= -63)) {
-            // The enemy manager takes the bind mine's effect (not built: nothing happens).
+            // An enemy set it off: the enemy manager binds the unit the form names.
+            ene_forward_item_effect(EnemyId(uint32_t(f.target)), owner, kind, d->arms_id, (it->flags & IF_ALT_MODE) != 0);
         } else if (controlled_here(sender)) {
             player_apply_item_effect(d->arms_id, owner, sender, kind, (it->flags & IF_ALT_MODE) != 0);
         }

@@ -7,6 +7,7 @@
 #include "base/geom_project.h"
 #include "field/marker_internal.h"
 #include "player/player.h"
+#include "player/player_work.h"
 
 using namespace marker_detail;
 
@@ -127,7 +128,10 @@ bool marker_set_player_view(int player, uint32_t key, float seconds) {
     MarkerWork* m = by_key(key);
     if (!m) return false;
     float s = std::isfinite(seconds) && seconds > 0 ? seconds : 7.0f;
-    (void)player;  // the robot assembly's spotting bonus has no accessor yet: 0
+    // A player's robot lengthens every reveal it makes by its assembly's spotting bonus.
+    if (player >= 0 && player < 24)
+        if (const PlayerWork* w = get_player_work(player))
+            if (std::isfinite(w->assembly.spotting_bonus) && w->assembly.spotting_bonus > 0) s += w->assembly.spotting_bonus;
     s = std::min(s, 3600.0f);
     m->spotted_frames = int32_t(60.0f * s);
     return true;

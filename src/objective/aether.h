@@ -11,6 +11,8 @@
 #include "netform/forms.h"
 #include "objective/ctpt_data.h"
 
+class BotNavi;
+
 constexpr int AETHER_TID = 24;
 enum AetherKind { AETHER_COIN = 0, AETHER_CRYSTAL = 1, AETHER_SPRINKLER = 2, AETHER_GATE = 3 };
 
@@ -94,6 +96,9 @@ struct AetherManager {
     float frame_step = 1;
     float transfer_frames[24] = {};  // frames inside an open gate since the last hand-over
     std::vector<AetherPlacement> placements;  // the stage's, kept for the objects' life
+    // The stage's walking mesh as a navigation object, made once the bots have the mesh:
+    // a drop outside the play area lands at the centre of its cell.
+    BotNavi* bot_mesh = nullptr;
 };
 
 // The shared random step.

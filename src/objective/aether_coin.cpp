@@ -6,6 +6,8 @@
 #include "base/log.h"
 #include "base/log_levels.h"
 #include "base/rand.h"
+#include "bot/navi/navi.h"
+#include "bot/navi/navi_set.h"
 #include "effect/effect.h"
 #include "effect/efc_aether.h"
 #include "effect/emitter.h"
@@ -17,6 +19,7 @@
 #include "objective/plant.h"
 #include "player/player.h"
 #include "model/fldcol.h"
+#include "stage/scene.h"
 
 using namespace objective_detail;
 
@@ -389,16 +392,24 @@ int aether_drop_coins(AetherManager& m, int player, const Mat4& at, int amount, 
 }
 
 namespace {
-// A drop point outside the stage's play area goes to the centre of the bots' mesh cell found
-// for it; it stays where it is until the bots' mesh answers for a point.
-void move_into_play_area(Vec3&) {}
+// A drop point outside the stage's play area goes to the centre of the walking-mesh cell
+// found for it (the nearest cell when none holds it), so the coins land where robots reach.
+void move_into_play_area(AetherManager& m, Vec3& p) {
+    if (!m.bot_mesh || scn_area_state_at(p) != 2) return;
+    const float at[3] = {p.x, p.y, p.z};
+    int32_t cell = -1;
+    m.bot_mesh->locate(at, 0, &cell);
+    BotNaviCellData copy;
+    const BotNaviCellData* c = cell >= 0 ? m.bot_mesh->cell_data(cell, &copy) : nullptr;
+    if (c) p = {c->centre[0], c->centre[1], c->centre[2]};
+}
 }  // namespace
 
 int aether_drop_coins_at(const Vec3& pos, int player, const Vec3& vel, int amount) {
     AetherManager* m = aether_manager();
     if (!m) return 0;
     Vec3 p = pos;
-    move_into_play_area(p);
+    move_into_play_area(*m, p);
     if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) p = pos;
     Mat4 at;
     mat_identity(at);

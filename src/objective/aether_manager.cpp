@@ -8,6 +8,9 @@
 #include "base/log_levels.h"
 #include "base/task.h"
 #include "base/task_open.h"
+#include "bot/bot_manager.h"
+#include "bot/navi/navi.h"
+#include "bot/navi/navi_set.h"
 #include "core/frametiming.h"
 #include "core/gameflow.h"
 #include "core/gamerule.h"
@@ -34,6 +37,15 @@ void score_pickup(int collector, int value) {
         if (!is_same_team(id, collector)) continue;
         count_score_team_aether_gain(id, value);
     }
+}
+
+// The stage's walking mesh, once the bots' manager has loaded it; kept for the battle.
+void take_bot_mesh(AetherManager& m) {
+    if (m.bot_mesh) return;
+    const BotNaviSet* set = bot_navi_data(0);
+    if (!set || set->kind != NAVI_KIND_MESH || set->cell_count <= 0) return;
+    m.bot_mesh = bot_navi_create(NAVI_KIND_MESH);
+    if (m.bot_mesh) m.bot_mesh->setup(set);
 }
 
 }  // namespace
@@ -116,6 +128,10 @@ AetherManager* aether_manager_create() {
 
 void aether_manager_free(AetherManager* m) {
     if (!m) return;
+    if (m->bot_mesh) {
+        m->bot_mesh->release();
+        delete m->bot_mesh;
+    }
     for (auto& list : m->lists) {
         for (AetherObj* o : list) delete o;
         list.clear();
@@ -124,6 +140,7 @@ void aether_manager_free(AetherManager* m) {
 }
 
 void aether_manager_update(AetherManager& m, int32_t now) {
+    take_bot_mesh(m);
     m.hidden = game_cutscene_objects_visible() ? 0 : 1;
     m.frame_step = frame_time_factor() > 0.0f ? frame_time_factor() : 1.0f;
     aether_run_waves(m, now, false);

@@ -97,6 +97,9 @@ void PlayerSystem::robot_setup(int i) {
         log_print(LOG_SEV_ERROR, "player %d: no robot model free\n", i);
     }
 
+    // The assembly from the customisation, before the arms unit that reads it.
+    if (!imp.robot_assembly(i, &w.assembly)) robot_assembly_reset(&w.assembly);
+
     // The arms unit from the load-out, its weapons shown on the model.
     if (arms_unit_create(&w.arms_unit, i)) {
         ArmsLoadout lo;

@@ -30,6 +30,7 @@ void AssemblyData::SetUp() {
     };
     add(kItemArms1011, CSTM_KIND_ARMS, 1011);
     add(kItemChip319, CSTM_KIND_CHIP, 319);
+    add(kItemSearchDevice, CSTM_KIND_ARMS, kSearchDeviceArms);
     for (uint16_t e = 3; e <= 11; ++e) add(uint16_t(kItemChipBase + e), CSTM_KIND_CHIP, e);
     add(kItemOddPart, CSTM_KIND_PART, uint32_t(3 << 13 | 7));
     std::sort(t.items.begin(), t.items.end(), [](const CustomItem& a, const CustomItem& b) { return a.id < b.id; });
@@ -43,6 +44,7 @@ void AssemblyData::SetUp() {
     img.records.assign(ARMS_COUNT, arms_record_blank());
     img.alts.assign(ARMS_ALT_COUNT, arms_record_blank());
     for (int a = 0; a < ARMS_COUNT; ++a) img.records[size_t(a)].weight = demo_arms_weight(a);
+    img.records[kSearchDeviceArms].group = 55;
     arms_table_install(img);
 
     use_demo_chip_rows();

@@ -18,6 +18,9 @@ float demo_arms_weight(int arms);
 // 319, chips naming demo effects 3..11 and a part of another series.
 constexpr uint16_t kItemArms1011 = 9800, kItemChip319 = 9801, kItemChipBase = 9810;  // + effect index
 constexpr uint16_t kItemOddPart = 9830;  // slot 3 of model 7: series 9
+// An arms item naming arms 253, a search device (arms group 55).
+constexpr uint16_t kItemSearchDevice = 9802;
+constexpr int kSearchDeviceArms = 253;
 
 // Loads the demo chip effects as the chip table (a table image).
 void use_demo_chip_rows();

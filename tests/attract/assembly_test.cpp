@@ -284,6 +284,19 @@ TEST_F(Assembly, BadIdsAreSkipped) {
     EXPECT_FALSE(robot_assembly_build(nullptr, kModel2, kNoArms, none, 0, false));
 }
 
+// A robot fitted with a search device carries it (its enemy detections are the device's);
+// its weight counts like any arms'.
+TEST_F(Assembly, ASearchDeviceAmongTheArmsIsCarried) {
+    const uint16_t none[16] = {};
+    const uint16_t plain_arms[4] = {0, 0, 0, 0};
+    const uint16_t device_arms[4] = {0, 0, 0, kItemSearchDevice};
+    const RobotAssembly plain = build(kModel2, plain_arms, none, 0, true);
+    const RobotAssembly device = build(kModel2, device_arms, none, 0, true);
+    EXPECT_EQ(plain.search_device, 0);
+    EXPECT_EQ(device.search_device, 1);
+    EXPECT_FLOAT_EQ(device.base.p[0], plain.base.p[0] + demo_arms_weight(kSearchDeviceArms));
+}
+
 TEST(AssemblyAbility, RowsAndOutOfRangeIndex) {
     RobotAssembly a;
     robot_assembly_reset(&a);

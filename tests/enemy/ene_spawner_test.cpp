@@ -6,7 +6,9 @@
 #include <algorithm>
 
 #include "base/bytes.h"
+#include "base/task.h"
 #include "core/battlesetup.h"
+#include "gamenet/network_task.h"
 #include "hud/battle_hud.h"
 #include "support/test_points.h"
 
@@ -172,11 +174,26 @@ TEST_F(EneBattle, TimeUpFifteenSecondsPastThePhaseEnd) {
     wire.now += 10000;
     frame(899);   // 15 s of frames past the end, less one
     EXPECT_NE(ene_manager().time_up_state, 2);
-    // A held game (the HUD's battle-over bit) pauses the count.
-    battle_hud_work().flags |= HUD_BATTLE_OVER;
-    frame(50);
-    EXPECT_NE(ene_manager().time_up_state, 2);
-    battle_hud_work().flags &= ~HUD_BATTLE_OVER;
+    // A held game (the HUD's battle-over bit) and a closing network task pause the count.
+    task_system_init();
+    TaskInfo* net = open_task(0, kNetTaskId, kNetTaskId, 1);
+    ASSERT_NE(net, nullptr);
+    const struct {
+        const char* what;
+        void (*set)(bool on, TaskInfo* net);
+    } pauses[] = {
+        {"battle over", [](bool on, TaskInfo*) {
+             battle_hud_work().flags = on ? battle_hud_work().flags | HUD_BATTLE_OVER : battle_hud_work().flags & ~HUD_BATTLE_OVER;
+         }},
+        {"network task closing", [](bool on, TaskInfo* t) { t->flags = on ? t->flags | TASK_CLOSING : t->flags & ~TASK_CLOSING; }},
+    };
+    for (const auto& p : pauses) {
+        p.set(true, net);
+        frame(50);
+        EXPECT_NE(ene_manager().time_up_state, 2) << p.what;
+        p.set(false, net);
+    }
+    close_all_tasks();
     frame();
     EXPECT_EQ(ene_manager().time_up_state, 2);
     frame(1000);

@@ -368,6 +368,48 @@ TEST_F(ZakoHits, ItemEffectOnTheOwnersUnit) {
     EXPECT_FALSE(zako_item_effect(0, copy->id, 24, kBlast, 0)) << "the owner's cabinet applies it";
 }
 
+// A bind mine that a zako sets off (its apply form sent for an enemy) binds that zako through
+// the enemy manager, on the cabinet that runs the unit; a sender that is neither an enemy nor
+// a player simulated here reaches nothing.
+TEST_F(ZakoHits, ABindMineAZakoSetsOffReachesIt) {
+    ItemTables t = item_table_demo(0);
+    constexpr int kMineDef = 5;
+    t.defs[kMineDef].kind = 24;
+    t.defs[kMineDef].arms_id = kBlast;
+    item_table_install(t);
+    item_task_open();
+    const struct {
+        const char* what;
+        int sender;
+        bool bound;
+    } cases[] = {{"a zako", -40, true}, {"the boss side", -10, true}, {"a player elsewhere", 5, false}};
+    uint32_t serial = 1;
+    for (const auto& c : cases) {
+        ZakoUnit* u = shown_unit(true);
+        const uint32_t key = item_key_make(0, kMineDef, serial++);  // player 0's mine
+        NetForm_ItemStatus st;
+        st.pid = -1;
+        st.id = key;
+        st.stat = 1;
+        st.vital = 100;
+        st.target = -1;
+        ASSERT_TRUE(item_on_form(st)) << c.what;
+        NetForm_ApplyItem ap;
+        ap.pid = int8_t(c.sender);
+        ap.id = key;
+        ap.target = int32_t(uint32_t(u->id));
+        ap.mode = 0;
+        item_on_form(ap);
+        EXPECT_EQ(u->damage > 0.0f, c.bound) << c.what;
+        if (c.bound) {
+            EXPECT_EQ(u->attacker, 0) << c.what << ": the mine's owner";
+        }
+        zako_list_destroy();
+        zako_list_create();
+    }
+    item_table_clear();
+}
+
 }  // namespace
 
 namespace {

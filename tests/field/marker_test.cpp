@@ -456,6 +456,19 @@ TEST_F(MarkerFixture, SetRefreshesAndQueriesAnswer) {
     as(0);
     EXPECT_TRUE(marker_set_player_view(-10, key, 0));
     EXPECT_EQ(rec(0).spotted_frames, 420);
+    // A player's reveal lasts its robot's spotting bonus longer; a master id has no robot.
+    players.records[3].assembly.spotting_bonus = 1.5f;
+    players.records[4].assembly.spotting_bonus = std::nanf("");
+    const struct {
+        int player;
+        float seconds;
+        int frames;
+    } views[] = {{3, 2.0f, 210}, {3, 0.0f, 510}, {4, 2.0f, 120}, {-4, 2.0f, 120}};
+    for (const auto& v : views) {
+        EXPECT_TRUE(marker_set_player_view(v.player, key, v.seconds));
+        EXPECT_EQ(rec(0).spotted_frames, v.frames) << "player " << v.player << ", " << v.seconds << " s";
+    }
+    players.records[3].assembly.spotting_bonus = players.records[4].assembly.spotting_bonus = 0;
     // A carried marker released for a deployment reports class 4.
     MarkerWork& m = rec(0);
     m.prev_state = 4;

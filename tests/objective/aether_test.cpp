@@ -16,6 +16,9 @@
 #include <stdlib.h>
 
 #include "base/dbhd.h"
+#include "bot/bot_manager.h"
+#include "bot/navi/navi_set.h"
+#include "bot/navi/navi_write.h"
 #include "base/file.h"
 #include "core/battlesetup.h"
 #include "core/gameforms.h"
@@ -46,6 +49,11 @@
 #include "effect/shockwave.h"
 #include "model/fldcol.h"
 #include "model/fldcol_write.h"
+#include "model/fldmap.h"
+#include "render/spr.h"
+#include "render/spr_bank_parse.h"
+#include "stage/scene.h"
+#include "support/fldmap_images.h"
 #include "stgobj/stgobj.h"
 #include "stage/stage_imports.h"
 #include "support/scoped_imports.h"
@@ -349,6 +357,74 @@ TEST_F(Aether, DropsGoOutLargestLastAndCoinsComeBackNumbered) {
     EXPECT_EQ(m->coin_request_serial, 5);
     EXPECT_EQ(aether_coin_count(*m), 0);  // nothing until the server's numbered copy
     EXPECT_EQ(aether_drop_coins_at({0, 0, 0}, 0, {0, 0, 0}, 0), 0);
+}
+
+// A robot destroyed beyond the play area drops its coins on the walking mesh (the centre of
+// the cell nearest to it), where robots can reach them; inside the area, or with no mesh, the
+// coins leave from where it fell.
+TEST_F(Aether, DropsBeyondThePlayAreaLandOnTheWalkingMesh) {
+    char tmpl[] = "/tmp/qvd_aether_drop_XXXXXX";
+    const std::string root = mkdtemp(tmpl);
+    fs_init(root.c_str(), (root + "/extend").c_str());
+    FldMapImages area;
+    area.a[2][2][0] = 1.0f;  // x and z in [0, 500): outside the play area
+    ASSERT_TRUE(fldmap_reload_images(area));
+    ASSERT_EQ(scn_area_state_at({52, 0, 57}), 2);
+    ASSERT_EQ(scn_area_state_at({-52, 0, -57}), 0);
+    static std::vector<Vec3>* out;
+    std::vector<Vec3> starts;
+    out = &starts;
+    ScopedImports<ObjectiveImports> imp(objective_imports());
+    imp->queue_form = [](AbstractNetForm& f, int) {
+        if (f.kind() != NetForm_AetherCoin::KIND) return;
+        const auto& c = static_cast<const NetForm_AetherCoin&>(f);
+        out->push_back({c.pos[0], c.pos[1], c.pos[2]});
+    };
+    // The mesh: a flat floor over [-100, 100] in squares of 10.
+    auto floor = [](float, float, float* y, const void*) { return *y = 0, true; };
+    const std::vector<uint8_t> img = navi_write_mesh(navi_triangulate(-100, -100, 100, 100, 10, floor, nullptr));
+    struct Case {
+        const char* name;
+        bool mesh;
+        Vec3 at;
+        bool moved;
+        Vec3 cell;  // the square of 10 whose triangle takes the coins
+    } cases[] = {
+        {"outside, on the mesh", true, {52, 0, 57}, true, {50, 0, 50}},
+        {"outside, beside the mesh", true, {104, 0, 57}, true, {90, 0, 50}},
+        {"inside", true, {-52, 0, -57}, false, {}},
+        {"outside, no mesh yet", false, {52, 0, 57}, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string why;
+        if (c.mesh) {
+            ASSERT_TRUE(bot_navi_set_parse(NAVI_KIND_MESH, img.data(), img.size(), bot_navi_data_edit(0), &why)) << why;
+        }
+        aether_task_open();
+        AetherManager* m = aether_manager();
+        ASSERT_NE(m, nullptr);
+        update(*m, g_now);  // the manager takes the mesh in its frame
+        starts.clear();
+        ASSERT_EQ(aether_drop_coins_at(c.at, 0, {0, 0, 0}, 1), 1);
+        ASSERT_EQ(starts.size(), 1u);
+        const Vec3 p = starts[0];
+        if (c.moved) {
+            EXPECT_TRUE(p.x > c.cell.x && p.x < c.cell.x + 10 && p.z > c.cell.z && p.z < c.cell.z + 10) << p.x << ", " << p.z;
+            EXPECT_FALSE(p.x == c.at.x && p.z == c.at.z);
+        } else {
+            EXPECT_FLOAT_EQ(p.x, c.at.x);
+            EXPECT_FLOAT_EQ(p.z, c.at.z);
+        }
+        close_all_tasks();  // the manager lets go of its navigation object before the set goes
+        bot_navi_set_free(bot_navi_data_edit(0));
+    }
+    fldmap_release_bank(3);
+    fldmap_reset();
+    spr_db_unload();
+    spr_banks_reset();
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
 }
 
 TEST_F(Aether, GateEventsPointsAndQueries) {

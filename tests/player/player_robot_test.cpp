@@ -152,6 +152,14 @@ protected:
             return true;
         };
         imports->robot_parts = [](int, uint16_t[4][2]) { return false; };  // weapons alone on the model
+        // The pilot's customisation carries a search device; the bot's builds none.
+        imports->robot_assembly = [](int player, RobotAssembly* out) {
+            if (player != kPilot) return false;
+            robot_assembly_reset(out);
+            out->search_device = 1;
+            out->spotting_bonus = 2.0f;
+            return true;
+        };
         imports->hint_weapon_used = [](int32_t kind) {
             g_weapon_kinds.push_back(kind);
             return true;
@@ -281,6 +289,11 @@ TEST_F(PlayerRobot, EntryGivesPilotAndBotARobotControllerAndArmsUnit) {
         }
         EXPECT_EQ(w.robot_model->action_count, 2);
     }
+    // The robot's assembly comes from its customisation, a reset one without.
+    EXPECT_EQ(rec(kPilot).assembly.search_device, 1);
+    EXPECT_FLOAT_EQ(rec(kPilot).assembly.spotting_bonus, 2.0f);
+    EXPECT_EQ(rec(kBot).assembly.search_device, 0);
+    EXPECT_FLOAT_EQ(rec(kBot).assembly.reload_mul, 1.0f);
     EXPECT_EQ(arms_task_unit_count(), 2 * kUnitsPerRobot);
     EXPECT_EQ(models_in_use(), 2);
     EXPECT_EQ(robctrl_live_count(), 2);
