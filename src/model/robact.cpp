@@ -418,8 +418,10 @@ bool rob_act_play_pair(int pair, RobPartAction* a, const char* name, float durat
     bool any = false;
     for (int m = 0; m < 2; ++m) {
         const OsoHandle h = inst_of(*a, pair, m);
-        if (!oso_get_instance(h)) continue;
-        if (!forced && oso_is_motion_playing(h)) continue;
+        const OsoInstance* inst = oso_get_instance(h);
+        if (!inst) continue;
+        // What oso_is_motion_playing answers (asked of every action's pairs every frame).
+        if (!forced && (inst->flags & OSO_PLAYING)) continue;
         if (!oso_play_motion(name, h, 0)) continue;
         const float len = oso_get_motion_length(h);
         const float speed = std::fabs(duration) < 1e-5f ? 1000.0f : duration > 0 ? len / duration : 1.0f;

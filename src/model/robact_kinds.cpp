@@ -49,7 +49,9 @@ void booster_create(RobPartAction& a) {
 
 void booster_update(RobPartAction& a) {
     auto* w = static_cast<BoosterWork*>(a.kind_work);
-    if (!w || !a.owner) return;
+    // A pack without nozzles or centre follows nothing: its slots are not read (each read
+    // makes the slot's and its bones' worlds, which later readers make alike on their own).
+    if (!w || !a.owner || (!w->nozzle[0] && !w->nozzle[1] && !w->centre)) return;
     const OsoHandle h = a.instances[0];
     const Mat4* s[2] = {rob_body_world_matrix(a.owner->body, 29), rob_body_world_matrix(a.owner->body, 30)};
     for (int n = 0; n < 2; ++n) {

@@ -201,6 +201,9 @@ struct alignas(64) OsoInstance {
     // goes down this list rather than the tree.
     int32_t walk_order_child = -2;
     std::vector<int32_t> walk_order;
+    // Of walk_order, the root and the animated nodes alone, in its order: what a deferred
+    // evaluation changes when no node below the root carries a change or blend-shape mark.
+    std::vector<int32_t> walk_animated;
     const OsoMotionRecord* motion = nullptr;
     const OsoDescription* desc = nullptr;
     OsoDesc placement;

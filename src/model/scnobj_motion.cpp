@@ -343,6 +343,7 @@ const std::vector<int32_t>& walk_order(OsoInstance* inst) {
     if (inst->walk_order_child == n[0].child) return inst->walk_order;
     std::vector<int32_t>& out = inst->walk_order;
     out.clear();
+    inst->walk_animated.clear();
     std::vector<int32_t> stack{0};
     int guard = 0;
     while (!stack.empty()) {
@@ -350,6 +351,7 @@ const std::vector<int32_t>& walk_order(OsoInstance* inst) {
         stack.pop_back();
         if (i < 0 || i >= inst->node_count || ++guard > inst->node_count * 2) break;
         out.push_back(i | (animated(n[i]) ? kAnimated : 0));
+        if (i == 0 || (out.back() & kAnimated)) inst->walk_animated.push_back(out.back());
         if (n[i].sibling >= 0 && i != 0) stack.push_back(n[i].sibling);
         if (n[i].child >= 0) stack.push_back(n[i].child);
     }
@@ -359,9 +361,14 @@ const std::vector<int32_t>& walk_order(OsoInstance* inst) {
 
 // walk_from(inst, 0, parent, ev, Walk::Defer) without the tree: the same steps on the same
 // nodes in the same order (channels below the root, the root placed, the change marks).
-void defer_walk(OsoInstance* inst, const Mat4& parent, const Eval& ev) {
+// `marked`: some node below the root carries a change or blend-shape mark. Without one, a
+// node with neither channels nor a switch is left as it is (its step only clears those two
+// marks), so only the root and the animated nodes are visited: most part actions' weapons
+// have no animated node.
+void defer_walk(OsoInstance* inst, const Mat4& parent, const Eval& ev, bool marked) {
     OsoNode* n = nodes_of(inst);
-    for (const int32_t entry : walk_order(inst)) {
+    const std::vector<int32_t>& order = walk_order(inst);
+    for (const int32_t entry : marked ? order : inst->walk_animated) {
         const int i = entry & ~kAnimated;
         OsoNode& node = n[i];
         if (ev.channels && i > 0) {
@@ -388,12 +395,18 @@ void eval_from(OsoInstance* inst, int first, const Mat4& parent, const Eval& ev)
 }
 
 // The placement of the nodes below the root can wait for a read when it has no side effect:
-// no collision body to move, no node to take its local values from a world matrix.
-bool placement_deferrable(const OsoInstance* inst) {
+// no collision body to move, no node to take its local values from a world matrix. `marked`
+// tells whether a node below the root carries a change or blend-shape mark (see defer_walk).
+bool placement_deferrable(const OsoInstance* inst, bool& marked) {
+    marked = false;
     if (inst->body || !spr_no_display()) return false;
     const OsoNode* n = nodes_of(inst);
-    for (int i = 1; i < inst->node_count; ++i)
+    uint32_t any = 0;
+    for (int i = 1; i < inst->node_count; ++i) {
         if (n[i].flags & (OSON_WORLD_MATRIX | OSON_WORLD_POS | OSON_WORLD_ROT)) return false;
+        any |= n[i].flags;
+    }
+    marked = any & (OSON_CHANGED | OSON_BLEND_SHAPE);
     return true;
 }
 
@@ -685,10 +698,11 @@ void oso_motion_step(OsoInstance* inst, float step) {
         ev.loop_offset = float(inst->loops) * (inst->end - inst->start);
         Mat4 top;
         mtx_get_current(&top);
-        if (placement_deferrable(inst)) {
+        bool marked = false;
+        if (placement_deferrable(inst, marked)) {
             inst->worlds_pending = false;  // every node is placed again
             inst->pending_local_count = 0;
-            defer_walk(inst, top, ev);
+            defer_walk(inst, top, ev, marked);
             inst->pending_root = nodes_of(inst)[0].world;
             inst->pending_nonunit = inst->flags & OSO_NONUNIT_SCALE;
             inst->worlds_pending = inst->pending_fresh = true;
