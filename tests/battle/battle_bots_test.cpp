@@ -17,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <set>
 #include <memory>
 #include <sstream>
@@ -60,6 +61,7 @@
 #include "model/scnobj.h"
 #include "model/motctl.h"
 #include "model/robbody.h"
+#include "model/robdata.h"
 #include "model/robmodel.h"
 #include "render/no_display.h"
 #include "movectrl/robmotion.h"
@@ -1808,6 +1810,62 @@ TEST_F(BotsBattle, MotionChangesMoveTheLegsNoFartherThanTheMotionsDo) {
                 double(worst_change), double(worst_around));
     EXPECT_GT(changes, 100) << "the bots hardly changed motion";
     EXPECT_LE(worst, 1.5f) << "a pop at a motion change: a leg step of " << worst_change << " against " << worst_around;
+}
+
+// The bots' hands close and grip as their upper half's motions say: each frame a robot's two
+// hand shapes and hand parts are those its upper motion gives (the demo strike's fists, the
+// switch's reaching right hand, the aim's grip; the hand at rest otherwise), and over a battle
+// each of those shows.
+TEST_F(BotsBattle, ABotsHandsTakeTheShapesOfItsUpperMotions) {
+    const BattleCase c = kCases[0];
+    start(c, 77u);
+    ASSERT_FALSE(HasFatalFailure());
+    const StopAtEnd guard{this};
+    // Demo motion number (low half of the id) -> the shapes of the left and right hands.
+    const std::map<int, std::pair<int, int>> kShapes = {{0, {0, 0}}, {1, {0, 0}}, {2, {0, 0}},
+                                                        {3, {1, 1}}, {4, {0, 2}}, {5, {3, 3}}};
+    std::set<std::pair<int, int>> seen;
+    int checked = 0, wrong = 0, with_arms = 0;
+    bool stage_info_sent = false;
+    for (int f = 0; f < 1800; ++f) {
+        if (!stage_info_sent && gs_battle_mode()) {
+            NetForm_StageInfo si;
+            ASSERT_TRUE(fill_stage_info(si));
+            send(si);
+            stage_info_sent = true;
+        }
+        frame();
+        for (const PlayerWork& w : player_system().records()) {
+            const RobModel* m = w.robot_model;
+            if (!(w.flags & pflag::BOT) || !(w.flags & pflag::HERE) || !m || !m->in_use) continue;
+            const int32_t motion = rob_body_motion_upper(m->body);
+            const auto want = kShapes.find(motion & 0xFFFF);
+            if (motion < 0 || want == kShapes.end()) continue;
+            ++checked;
+            // The hand parts come with arms of the robot data (the demo's RBA); other arms
+            // leave them none.
+            const RobSwapGroup* arms = rob_part_group(2, m->parts[2]);
+            constexpr uint8_t kEntry[] = {5, 0, 2, 3};  // the hand part's entry of shapes 0..3
+            const int shape[2] = {want->second.first, want->second.second};
+            bool same = true;
+            for (int hand : {0, 1}) {
+                const uint32_t part =
+                    arms ? (2u << 28) | (4u << 24) | uint32_t(kEntry[shape[hand]]) << 16 | uint32_t(arms->variant()) : ROB_NO_PART;
+                same = same && m->hand_shape[hand] == shape[hand] && (arms ? m->parts[4 + hand] == part : m->parts[4 + hand] >= part);
+            }
+            with_arms += arms != nullptr;
+            if (!same && ++wrong <= 5)
+                ADD_FAILURE() << "motion " << std::hex << motion << std::dec << ": hands " << int(m->hand_shape[0]) << ","
+                              << int(m->hand_shape[1]) << " parts " << std::hex << m->parts[4] << "," << m->parts[5];
+            seen.insert(want->second);
+        }
+    }
+    std::printf("[ battle ] hands checked on %d robot-frames (%d with the robot data's arms), %zu of 4 shape pairs seen\n",
+                checked, with_arms, seen.size());
+    EXPECT_GT(checked, 1000);
+    EXPECT_EQ(wrong, 0);
+    for (auto pair : {std::pair{0, 0}, {1, 1}, {3, 3}})
+        EXPECT_TRUE(seen.count(pair)) << "no upper motion held hands " << pair.first << "," << pair.second;
 }
 
 // Faulty scripts (an exec that errors every 100th call, an endless loop): the battle still
