@@ -1728,25 +1728,36 @@ TEST_F(BotsBattle, ASettledArmsUnitsUpdateChangesNothing) {
     EXPECT_EQ(r.faults, 0) << "a settled unit's update changed it (see the log)";
 }
 
-// No pop between motions in battle: the legs' slots in the body's own frame (the lower
-// half's motion and its fade, the locomotion and the turn taken out) move no farther in the
-// frame a robot's lower motion changes than in the frames either side of it, the old motion's
+// No pop between motions in battle: each half's slots in the body's own frame (the legs under
+// the lower half's motion and its fade, the locomotion and the turn taken out; the arms and
+// the weapon slots under the upper half's, the aim's turn with them) move no farther in the
+// frame the half's motion changes than in the frames either side of it, the old motion's
 // last step and the new one's first (a little more at most: the fade's own pull). The bots
-// walk, dash, jump, land, strike and turn; every change fades.
-TEST_F(BotsBattle, MotionChangesMoveTheLegsNoFartherThanTheMotionsDo) {
+// walk, dash, jump, land, strike, switch, aim and turn; every change fades but one: a shot
+// asked for raises the arms into the aim at once (no fade, or the short one of the light
+// arms), so the gun points where the round goes in the frame it fires.
+TEST_F(BotsBattle, MotionChangesMoveTheLimbsNoFartherThanTheMotionsDo) {
     const BattleCase c = kCases[0];
     start(c, 77u);
     ASSERT_FALSE(HasFatalFailure());
     const StopAtEnd guard{this};
-    constexpr int kLegSlots[] = {12, 13, 14, 15, 16, 17, 18, 21, 22};
+    struct Half {
+        const char* name;
+        std::vector<int> slots;
+        int32_t (*motion)(int body);
+        int min_changes;
+        int shot;  // the demo motion number a shot raises the arms into (-1: none)
+    };
+    const Half halves[] = {{"lower", {12, 13, 14, 15, 16, 17, 18, 21, 22}, rob_body_motion_lower, 100, -1},
+                           {"upper", {6, 7, 8, 9, 10, 11, 27, 28}, rob_body_motion_upper, 50, 5}};
     // A fade's first step pulls a twelfth of the way from a still pose to the new motion's:
-    // a tenth of a unit at most with the demo's legs (a change without the fade jumps the
+    // a tenth of a unit at most with the demo's limbs (a change without the fade jumps the
     // whole way, several tenths).
     constexpr float kFadePull = 0.1f;
-    auto legs_of = [&](int body) {
+    auto slots_of = [&](int body, const std::vector<int>& slots) {
         std::vector<Vec3> out;
         if (const MotionBody* b = rob_body_get(body))
-            for (int s : kLegSlots) out.push_back(Vec3{b->slot[s].m[3], b->slot[s].m[7], b->slot[s].m[11]});
+            for (int s : slots) out.push_back(Vec3{b->slot[s].m[3], b->slot[s].m[7], b->slot[s].m[11]});
         return out;
     };
     struct Track {
@@ -1756,9 +1767,11 @@ TEST_F(BotsBattle, MotionChangesMoveTheLegsNoFartherThanTheMotionsDo) {
         float change = -1.0f;  // a change's step waiting for the next frame's (-1: none)
         float before = 0.0f;   // the step before that change
     };
-    std::vector<Track> t(kPlayerCount);
-    float worst = 0.0f, worst_change = 0.0f, worst_around = 0.0f;
-    int changes = 0;
+    struct Tally {
+        std::vector<Track> t = std::vector<Track>(kPlayerCount);
+        float worst = 0.0f, worst_change = 0.0f, worst_around = 0.0f;
+        int changes = 0, shots = 0;
+    } tally[2];
     bool stage_info_sent = false;
     for (int f = 0; f < 2400; ++f) {
         if (!stage_info_sent && gs_battle_mode()) {
@@ -1769,47 +1782,58 @@ TEST_F(BotsBattle, MotionChangesMoveTheLegsNoFartherThanTheMotionsDo) {
         }
         frame();
         const auto& recs = player_system().records();
-        for (int i = 0; i < kPlayerCount; ++i) {
-            const PlayerWork& w = recs[size_t(i)];
-            const RobModel* m = w.robot_model;
-            Track& k = t[size_t(i)];
-            if (!(w.flags & pflag::BOT) || !(w.flags & pflag::HERE) || !m || !m->in_use || !rob_body_posed_lower(m->body) ||
-                w.state != 5) {
-                k = Track{};
-                continue;
+        for (int h = 0; h < 2; ++h)
+            for (int i = 0; i < kPlayerCount; ++i) {
+                const PlayerWork& w = recs[size_t(i)];
+                const RobModel* m = w.robot_model;
+                Tally& y = tally[h];
+                Track& k = y.t[size_t(i)];
+                if (!(w.flags & pflag::BOT) || !(w.flags & pflag::HERE) || !m || !m->in_use || !rob_body_posed_lower(m->body) ||
+                    w.state != 5) {
+                    k = Track{};
+                    continue;
+                }
+                const int32_t motion = halves[h].motion(m->body);
+                const std::vector<Vec3> now = slots_of(m->body, halves[h].slots);
+                // A new motion set (another skeleton) starts afresh.
+                if (k.last.size() != now.size() || (motion >> 16) != (k.motion >> 16)) {
+                    k = Track{};
+                } else {
+                    float move = 0.0f;
+                    for (size_t n = 0; n < now.size(); ++n) {
+                        const Vec3 d = vec3_sub(now[n], k.last[n]);
+                        move = std::max(move, std::sqrt(vec3_dot(d, d)));
+                    }
+                    if (k.change >= 0.0f) {
+                        // The change's step against the steps either side of it.
+                        const float around = std::max({k.before, move, kFadePull});
+                        if (k.change / around > y.worst) y.worst = k.change / around, y.worst_change = k.change, y.worst_around = around;
+                        ++y.changes;
+                        k.change = -1.0f;
+                    }
+                    if (motion != k.motion && k.step >= 0.0f) {
+                        if ((motion & 0xFFFF) == halves[h].shot) {
+                            ++y.shots;
+                        } else {
+                            k.change = move;
+                            k.before = k.step;
+                        }
+                    }
+                    k.step = move;
+                }
+                k.last = now;
+                k.motion = motion;
             }
-            const int32_t motion = rob_body_motion_lower(m->body);
-            const std::vector<Vec3> now = legs_of(m->body);
-            // A new motion set (another skeleton) starts afresh.
-            if (k.last.size() != now.size() || (motion >> 16) != (k.motion >> 16)) {
-                k = Track{};
-            } else {
-                float move = 0.0f;
-                for (size_t n = 0; n < now.size(); ++n) {
-                    const Vec3 d = vec3_sub(now[n], k.last[n]);
-                    move = std::max(move, std::sqrt(vec3_dot(d, d)));
-                }
-                if (k.change >= 0.0f) {
-                    // The change's step against the steps either side of it.
-                    const float around = std::max({k.before, move, kFadePull});
-                    if (k.change / around > worst) worst = k.change / around, worst_change = k.change, worst_around = around;
-                    ++changes;
-                    k.change = -1.0f;
-                }
-                if (motion != k.motion && k.step >= 0.0f) {
-                    k.change = move;
-                    k.before = k.step;
-                }
-                k.step = move;
-            }
-            k.last = now;
-            k.motion = motion;
-        }
     }
-    std::printf("[ battle ] %d lower motion changes, at worst a leg step %.4f against %.4f either side\n", changes,
-                double(worst_change), double(worst_around));
-    EXPECT_GT(changes, 100) << "the bots hardly changed motion";
-    EXPECT_LE(worst, 1.5f) << "a pop at a motion change: a leg step of " << worst_change << " against " << worst_around;
+    for (int h = 0; h < 2; ++h) {
+        const Tally& y = tally[h];
+        std::printf("[ battle ] %d %s motion changes (and %d shots raising the arms), at worst a limb step %.4f against %.4f "
+                    "either side\n",
+                    y.changes, halves[h].name, y.shots, double(y.worst_change), double(y.worst_around));
+        EXPECT_GT(y.changes, halves[h].min_changes) << "the bots hardly changed their " << halves[h].name << " motion";
+        EXPECT_LE(y.worst, 1.5f) << "a pop at a change of the " << halves[h].name << " motion: a limb step of " << y.worst_change
+                                 << " against " << y.worst_around;
+    }
 }
 
 // The bots' hands close and grip as their upper half's motions say: each frame a robot's two
