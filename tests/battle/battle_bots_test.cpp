@@ -32,6 +32,7 @@
 #include "arms/arms_shot.h"
 #include "arms/bullet.h"
 #include "base/log.h"
+#include "base/quat.h"
 #include "base/rand.h"
 #include "base/task.h"
 #include "model/fldcol.h"
@@ -1890,6 +1891,59 @@ TEST_F(BotsBattle, ABotsHandsTakeTheShapesOfItsUpperMotions) {
     EXPECT_EQ(wrong, 0);
     for (auto pair : {std::pair{0, 0}, {1, 1}, {3, 3}})
         EXPECT_TRUE(seen.count(pair)) << "no upper motion held hands " << pair.first << "," << pair.second;
+}
+
+// A bot's gun points where it aims: while its upper half holds the aim (the demo aim motion,
+// faded in, the aim's turn settled), the weapon slot's forward in the world has the aim's yaw
+// (the controller's angles face +z, the model -z) and its pitch, up or down within the aim
+// bone's range (30 degrees up, 45 down), whatever way the legs face. Over a battle the bots
+// aim up and down at robots above and below them, and off their legs' facing.
+TEST_F(BotsBattle, ABotsGunPointsWhereItAims) {
+    const BattleCase c = kCases[0];
+    start(c, 77u);
+    ASSERT_FALSE(HasFatalFailure());
+    const StopAtEnd guard{this};
+    constexpr float kUp = 0.5235988f, kDown = 0.7853982f;
+    bool stage_info_sent = false;
+    int checked = 0, up = 0, down = 0, turned = 0;
+    float worst = 0.0f;
+    for (int f = 0; f < 2400; ++f) {
+        if (!stage_info_sent && gs_battle_mode()) {
+            NetForm_StageInfo si;
+            ASSERT_TRUE(fill_stage_info(si));
+            send(si);
+            stage_info_sent = true;
+        }
+        frame();
+        for (const PlayerWork& w : player_system().records()) {
+            const RobModel* m = w.robot_model;
+            if (!(w.flags & pflag::BOT) || !(w.flags & pflag::HERE) || !m || !m->in_use || !w.robctrl) continue;
+            const MotionBody* b = rob_body_fields(m->body);
+            if ((rob_body_motion_upper(m->body) & 0xFFFF) != 5 || rob_body_blend_weight_upper(m->body) < 1.0f || !b ||
+                b->aim_timer > 0.0f)
+                continue;
+            const Mat4* gun = rob_body_world_matrix(m->body, 27);
+            ASSERT_NE(gun, nullptr);
+            const Vec3 ahead{-gun->m[2], -gun->m[6], -gun->m[10]};
+            const float yaw = std::atan2(ahead.x, ahead.z);
+            const float pitch = std::atan2(ahead.y, std::sqrt(ahead.x * ahead.x + ahead.z * ahead.z));
+            const Vec3& aim = w.robctrl->aim_rot;  // positive pitch looks down
+            const float want_pitch = std::min(std::max(-aim.x, -kDown), kUp);
+            const float off = std::max(std::fabs(angle_wrap_pi(yaw - (aim.y + float(M_PI)))), std::fabs(pitch - want_pitch));
+            worst = std::max(worst, off);
+            ++checked;
+            up += want_pitch > 0.1f;
+            down += want_pitch < -0.1f;
+            turned += std::fabs(angle_wrap_pi(aim.y - w.robctrl->rot.y)) > 0.03f;
+        }
+    }
+    std::printf("[ battle ] aims checked %d (%d up, %d down, %d off the legs' facing), worst %.2e rad\n", checked, up, down,
+                turned, double(worst));
+    EXPECT_GT(checked, 300) << "the bots hardly aimed";
+    EXPECT_GT(up, 0) << "no bot aimed up";
+    EXPECT_GT(down, 0) << "no bot aimed down";
+    EXPECT_GT(turned, 0) << "no bot aimed off its legs' facing";
+    EXPECT_LT(worst, 1e-3f) << "a gun pointed away from its aim";
 }
 
 // Faulty scripts (an exec that errors every 100th call, an endless loop): the battle still
