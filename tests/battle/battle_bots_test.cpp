@@ -1635,8 +1635,10 @@ TEST_F(BotsBattle, ADashingBotShowsTheDashMotionsBones) {
 }
 
 // A walking or dashing bot's feet land as its motion data says: both feet's step events reach
-// its controller (which sounds them), and its robot model stands on the ground the movement
-// found under its feet (handed over, not probed again), which its effects and shadows read.
+// its controller (which sounds them), the movement probes the ground under the posed feet
+// (the model's foot rows, a stride apart and swinging, not the robot's own point), and its
+// robot model stands on the ground the movement found under its feet (handed over, not probed
+// again), which its effects and shadows read.
 TEST_F(BotsBattle, AWalkingBotsStepsAndGroundReachTheirConsumers) {
     const BattleCase c = kCases[0];
     start(c, 77u);
@@ -1644,6 +1646,7 @@ TEST_F(BotsBattle, AWalkingBotsStepsAndGroundReachTheirConsumers) {
     const StopAtEnd guard{this};
     bool stage_info_sent = false;
     int steps[2] = {0, 0}, standing_steps = 0, grounds = 0, handed = 0;
+    float stride[2] = {1e9f, 0.0f};  // the least and the most the moving feet stood apart (m)
     std::vector<std::array<Vec3, 2>> feet_before(kPlayerCount);
     std::vector<bool> seen(kPlayerCount, false);
     for (int f = 0; f < 1200; ++f) {
@@ -1667,6 +1670,12 @@ TEST_F(BotsBattle, AWalkingBotsStepsAndGroundReachTheirConsumers) {
             const bool moving = cls >= 2 && cls <= 4;
             for (int foot : {0, 1})
                 if (rc.model->foot_event(foot) >= 0) (moving ? steps[foot] : standing_steps) += 1;
+            if (moving) {
+                const Vec3 apart = vec3_sub(rc.foot_point[0], rc.foot_point[1]);
+                const float d = std::sqrt(apart.x * apart.x + apart.z * apart.z);
+                stride[0] = std::min(stride[0], d);
+                stride[1] = std::max(stride[1], d);
+            }
             // The model's feet are the movement's of this frame or the last (the model's task
             // may update before the robot's); in a robot's first frame the movement has found
             // no ground yet and the model probes its own.
@@ -1686,8 +1695,11 @@ TEST_F(BotsBattle, AWalkingBotsStepsAndGroundReachTheirConsumers) {
             handed += same || before;
         }
     }
-    std::printf("[ battle ] steps %d left, %d right while moving, %d standing; model grounds %d of %d handed over\n",
-                steps[0], steps[1], standing_steps, handed, grounds);
+    std::printf("[ battle ] steps %d left, %d right while moving, %d standing; feet %.2f to %.2f m apart; model grounds %d of "
+                "%d handed over\n",
+                steps[0], steps[1], standing_steps, double(stride[0]), double(stride[1]), handed, grounds);
+    EXPECT_GT(stride[0], 0.1f) << "a moving robot's feet met: the probes stood at the robot's own point";
+    EXPECT_GT(stride[1] - stride[0], 0.2f) << "the moving feet did not swing";
     EXPECT_GT(steps[0], 20) << "the walking bots' left feet made no step";
     EXPECT_GT(steps[1], 20) << "the walking bots' right feet made no step";
     EXPECT_GT(grounds, 1000);
