@@ -475,6 +475,7 @@ public:
     }
 
     void start(const BattleCase& c, uint32_t seed) {
+        stage_info_sent_ = false;
         spr_set_no_display(undrawn());
         g_us = 1000ull * 1000000ull;
         net_clock_set_base_timer(virtual_timer);
@@ -599,6 +600,21 @@ public:
             render_core_draw_pass_end();
         }
     }
+    // One frame of a running battle: the stage information goes to the game server once its
+    // battle runs (as the set-up's step sends it), then the frame.
+    void send_stage_info_once() {
+        if (!stage_info_sent_ && gs_battle_mode()) {
+            NetForm_StageInfo si;
+            ASSERT_TRUE(fill_stage_info(si));
+            send(si);
+            stage_info_sent_ = true;
+        }
+    }
+    void battle_frame() {
+        send_stage_info_once();
+        frame();
+    }
+    bool stage_info_sent_ = false;
     // QVD_BATTLE_UNDRAWN=1: the frames as a headless program makes them (bench/same_outcome.sh
     // compares such a run with a displayed one).
     static bool undrawn() {
@@ -1504,15 +1520,8 @@ TEST_F(BotsBattle, DispatchedBotsCarryTheirPresetRobots) {
         return n;
     };
     const StopAtEnd guard{this};
-    bool stage_info_sent = false;
     for (int f = 0; f < 1800 && bots() < c.max_player - 1; ++f) {
-        if (!stage_info_sent && gs_battle_mode()) {
-            NetForm_StageInfo si;
-            ASSERT_TRUE(fill_stage_info(si));
-            send(si);
-            stage_info_sent = true;
-        }
-        frame();
+        battle_frame();
     }
     ASSERT_EQ(bots(), c.max_player - 1);
     std::set<std::vector<uint16_t>> robots;
@@ -1566,14 +1575,8 @@ TEST_F(BotsBattle, ADashingBotShowsTheDashMotionsBones) {
     std::vector<float> last_weight(kPlayerCount, 1.0f);
     int checked = 0, faded = 0, whole = 0;
     float worst = 0.0f;
-    bool stage_info_sent = false;
     for (int f = 0; f < 3600 && (checked < 60 || whole < 3); ++f) {
-        if (!stage_info_sent && gs_battle_mode()) {
-            NetForm_StageInfo si;
-            ASSERT_TRUE(fill_stage_info(si));
-            send(si);
-            stage_info_sent = true;
-        }
+        send_stage_info_once();
         const auto& recs = player_system().records();
         for (int i = 0; i < kPlayerCount; ++i) {
             const RobModel* m = recs[size_t(i)].robot_model;
@@ -1644,18 +1647,12 @@ TEST_F(BotsBattle, AWalkingBotsStepsAndGroundReachTheirConsumers) {
     start(c, 77u);
     ASSERT_FALSE(HasFatalFailure());
     const StopAtEnd guard{this};
-    bool stage_info_sent = false;
     int steps[2] = {0, 0}, standing_steps = 0, grounds = 0, handed = 0;
     float stride[2] = {1e9f, 0.0f};  // the least and the most the moving feet stood apart (m)
     std::vector<std::array<Vec3, 2>> feet_before(kPlayerCount);
     std::vector<bool> seen(kPlayerCount, false);
     for (int f = 0; f < 1200; ++f) {
-        if (!stage_info_sent && gs_battle_mode()) {
-            NetForm_StageInfo si;
-            ASSERT_TRUE(fill_stage_info(si));
-            send(si);
-            stage_info_sent = true;
-        }
+        send_stage_info_once();
         const auto& recs = player_system().records();
         for (int i = 0; i < kPlayerCount; ++i)
             if (const RobCtrl* rc = recs[size_t(i)].robctrl) feet_before[size_t(i)] = {rc->foot_point[0], rc->foot_point[1]};
@@ -1722,16 +1719,9 @@ TEST_F(BotsBattle, ASettledArmsUnitsUpdateChangesNothing) {
         }
     } guard{this};
     arms_set_rest_check(true);
-    bool stage_info_sent = false;
     int shots = 0;
     for (int f = 0; f < 3600; ++f) {
-        if (!stage_info_sent && gs_battle_mode()) {
-            NetForm_StageInfo si;
-            ASSERT_TRUE(fill_stage_info(si));
-            send(si);
-            stage_info_sent = true;
-        }
-        frame();
+        battle_frame();
         if (const BulletPool* bp = bullet_pool()) shots += bp->live;
     }
     const ArmsRestCheck r = arms_rest_check_result();
@@ -1785,15 +1775,8 @@ TEST_F(BotsBattle, MotionChangesMoveTheLimbsNoFartherThanTheMotionsDo) {
         float worst = 0.0f, worst_change = 0.0f, worst_around = 0.0f;
         int changes = 0, shots = 0;
     } tally[2];
-    bool stage_info_sent = false;
     for (int f = 0; f < 2400; ++f) {
-        if (!stage_info_sent && gs_battle_mode()) {
-            NetForm_StageInfo si;
-            ASSERT_TRUE(fill_stage_info(si));
-            send(si);
-            stage_info_sent = true;
-        }
-        frame();
+        battle_frame();
         const auto& recs = player_system().records();
         for (int h = 0; h < 2; ++h)
             for (int i = 0; i < kPlayerCount; ++i) {
@@ -1863,15 +1846,8 @@ TEST_F(BotsBattle, ABotsHandsTakeTheShapesOfItsUpperMotions) {
                                                         {3, {1, 1}}, {4, {0, 2}}, {5, {3, 3}}};
     std::set<std::pair<int, int>> seen;
     int checked = 0, wrong = 0, with_arms = 0;
-    bool stage_info_sent = false;
     for (int f = 0; f < 1800; ++f) {
-        if (!stage_info_sent && gs_battle_mode()) {
-            NetForm_StageInfo si;
-            ASSERT_TRUE(fill_stage_info(si));
-            send(si);
-            stage_info_sent = true;
-        }
-        frame();
+        battle_frame();
         for (const PlayerWork& w : player_system().records()) {
             const RobModel* m = w.robot_model;
             if (!(w.flags & pflag::BOT) || !(w.flags & pflag::HERE) || !m || !m->in_use) continue;
@@ -1916,17 +1892,10 @@ TEST_F(BotsBattle, ABotsGunPointsWhereItAims) {
     ASSERT_FALSE(HasFatalFailure());
     const StopAtEnd guard{this};
     constexpr float kUp = 0.5235988f, kDown = 0.7853982f;
-    bool stage_info_sent = false;
     int checked = 0, up = 0, down = 0, turned = 0;
     float worst = 0.0f;
     for (int f = 0; f < 2400; ++f) {
-        if (!stage_info_sent && gs_battle_mode()) {
-            NetForm_StageInfo si;
-            ASSERT_TRUE(fill_stage_info(si));
-            send(si);
-            stage_info_sent = true;
-        }
-        frame();
+        battle_frame();
         for (const PlayerWork& w : player_system().records()) {
             const RobModel* m = w.robot_model;
             if (!(w.flags & pflag::BOT) || !(w.flags & pflag::HERE) || !m || !m->in_use || !w.robctrl) continue;
