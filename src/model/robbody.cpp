@@ -774,6 +774,11 @@ static int32_t op10(int b, bool upper) {
 }
 int32_t rob_body_op10_lower(int b) { return op10(b, false); }
 int32_t rob_body_op10_upper(int b) { return op10(b, true); }
+int rob_body_hand_shape_upper(int b, int hand) {
+    const MotionControl* c = ctl(b, true);
+    if (!c) return 0;
+    return hand == 1 ? c->head_short1 : c->head_short0;
+}
 int32_t rob_body_op6_first_upper(int b, int sub) {
     const MotionControl* c = ctl(b, true);
     if (!c || sub < 0 || sub > 3 || !(c->event_bits & (1u << 6))) return -1;

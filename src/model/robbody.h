@@ -131,6 +131,9 @@ int32_t rob_body_op5_first_upper(int body);
 int32_t rob_body_op4_first_upper(int body);
 int32_t rob_body_op5_second_upper(int body);
 int32_t rob_body_op4_second_upper(int body);
+// The hand shapes the upper control's current motion holds (its head's two shape values:
+// hand 0 the left, 1 the right; 0 without a body or a head that sets them).
+int rob_body_hand_shape_upper(int body, int hand);
 // A foot's sound event of this frame: the step event (op 4) carries the first foot's number
 // as its first value and the second foot's as its second; the lower control's before the
 // upper's (both may play the same walk, which steps once); -1 none, also when no step fired.

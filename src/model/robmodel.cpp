@@ -301,6 +301,10 @@ void rob_model_update(RobModel* m) {
     }
     m->angles_out = (m->flags & RM_OWNER_ANGLES) ? m->angles : m->root_values[1];
     mtx_pop();
+    // The hands close, open and grip as the upper half's motion says (its head's shapes),
+    // unless the owner holds them.
+    if (!(m->flags & RM_FIXED_HANDS))
+        for (int hand : {0, 1}) rob_model_set_hand(hand, m, rob_body_hand_shape_upper(m->body, hand));
     m->body_request = -1;
 
     rob_model_cull(m);

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <set>
 #include <memory>
 #include <sstream>
@@ -31,6 +32,7 @@
 #include "arms/arms_shot.h"
 #include "arms/bullet.h"
 #include "base/log.h"
+#include "base/quat.h"
 #include "base/rand.h"
 #include "base/task.h"
 #include "model/fldcol.h"
@@ -60,6 +62,7 @@
 #include "model/scnobj.h"
 #include "model/motctl.h"
 #include "model/robbody.h"
+#include "model/robdata.h"
 #include "model/robmodel.h"
 #include "render/no_display.h"
 #include "movectrl/robmotion.h"
@@ -472,6 +475,7 @@ public:
     }
 
     void start(const BattleCase& c, uint32_t seed) {
+        stage_info_sent_ = false;
         spr_set_no_display(undrawn());
         g_us = 1000ull * 1000000ull;
         net_clock_set_base_timer(virtual_timer);
@@ -596,6 +600,21 @@ public:
             render_core_draw_pass_end();
         }
     }
+    // One frame of a running battle: the stage information goes to the game server once its
+    // battle runs (as the set-up's step sends it), then the frame.
+    void send_stage_info_once() {
+        if (!stage_info_sent_ && gs_battle_mode()) {
+            NetForm_StageInfo si;
+            ASSERT_TRUE(fill_stage_info(si));
+            send(si);
+            stage_info_sent_ = true;
+        }
+    }
+    void battle_frame() {
+        send_stage_info_once();
+        frame();
+    }
+    bool stage_info_sent_ = false;
     // QVD_BATTLE_UNDRAWN=1: the frames as a headless program makes them (bench/same_outcome.sh
     // compares such a run with a displayed one).
     static bool undrawn() {
@@ -1501,15 +1520,8 @@ TEST_F(BotsBattle, DispatchedBotsCarryTheirPresetRobots) {
         return n;
     };
     const StopAtEnd guard{this};
-    bool stage_info_sent = false;
     for (int f = 0; f < 1800 && bots() < c.max_player - 1; ++f) {
-        if (!stage_info_sent && gs_battle_mode()) {
-            NetForm_StageInfo si;
-            ASSERT_TRUE(fill_stage_info(si));
-            send(si);
-            stage_info_sent = true;
-        }
-        frame();
+        battle_frame();
     }
     ASSERT_EQ(bots(), c.max_player - 1);
     std::set<std::vector<uint16_t>> robots;
@@ -1563,14 +1575,8 @@ TEST_F(BotsBattle, ADashingBotShowsTheDashMotionsBones) {
     std::vector<float> last_weight(kPlayerCount, 1.0f);
     int checked = 0, faded = 0, whole = 0;
     float worst = 0.0f;
-    bool stage_info_sent = false;
     for (int f = 0; f < 3600 && (checked < 60 || whole < 3); ++f) {
-        if (!stage_info_sent && gs_battle_mode()) {
-            NetForm_StageInfo si;
-            ASSERT_TRUE(fill_stage_info(si));
-            send(si);
-            stage_info_sent = true;
-        }
+        send_stage_info_once();
         const auto& recs = player_system().records();
         for (int i = 0; i < kPlayerCount; ++i) {
             const RobModel* m = recs[size_t(i)].robot_model;
@@ -1632,24 +1638,21 @@ TEST_F(BotsBattle, ADashingBotShowsTheDashMotionsBones) {
 }
 
 // A walking or dashing bot's feet land as its motion data says: both feet's step events reach
-// its controller (which sounds them), and its robot model stands on the ground the movement
-// found under its feet (handed over, not probed again), which its effects and shadows read.
+// its controller (which sounds them), the movement probes the ground under the posed feet
+// (the model's foot rows, a stride apart and swinging, not the robot's own point), and its
+// robot model stands on the ground the movement found under its feet (handed over, not probed
+// again), which its effects and shadows read.
 TEST_F(BotsBattle, AWalkingBotsStepsAndGroundReachTheirConsumers) {
     const BattleCase c = kCases[0];
     start(c, 77u);
     ASSERT_FALSE(HasFatalFailure());
     const StopAtEnd guard{this};
-    bool stage_info_sent = false;
     int steps[2] = {0, 0}, standing_steps = 0, grounds = 0, handed = 0;
+    float stride[2] = {1e9f, 0.0f};  // the least and the most the moving feet stood apart (m)
     std::vector<std::array<Vec3, 2>> feet_before(kPlayerCount);
     std::vector<bool> seen(kPlayerCount, false);
     for (int f = 0; f < 1200; ++f) {
-        if (!stage_info_sent && gs_battle_mode()) {
-            NetForm_StageInfo si;
-            ASSERT_TRUE(fill_stage_info(si));
-            send(si);
-            stage_info_sent = true;
-        }
+        send_stage_info_once();
         const auto& recs = player_system().records();
         for (int i = 0; i < kPlayerCount; ++i)
             if (const RobCtrl* rc = recs[size_t(i)].robctrl) feet_before[size_t(i)] = {rc->foot_point[0], rc->foot_point[1]};
@@ -1664,6 +1667,12 @@ TEST_F(BotsBattle, AWalkingBotsStepsAndGroundReachTheirConsumers) {
             const bool moving = cls >= 2 && cls <= 4;
             for (int foot : {0, 1})
                 if (rc.model->foot_event(foot) >= 0) (moving ? steps[foot] : standing_steps) += 1;
+            if (moving) {
+                const Vec3 apart = vec3_sub(rc.foot_point[0], rc.foot_point[1]);
+                const float d = std::sqrt(apart.x * apart.x + apart.z * apart.z);
+                stride[0] = std::min(stride[0], d);
+                stride[1] = std::max(stride[1], d);
+            }
             // The model's feet are the movement's of this frame or the last (the model's task
             // may update before the robot's); in a robot's first frame the movement has found
             // no ground yet and the model probes its own.
@@ -1683,8 +1692,11 @@ TEST_F(BotsBattle, AWalkingBotsStepsAndGroundReachTheirConsumers) {
             handed += same || before;
         }
     }
-    std::printf("[ battle ] steps %d left, %d right while moving, %d standing; model grounds %d of %d handed over\n",
-                steps[0], steps[1], standing_steps, handed, grounds);
+    std::printf("[ battle ] steps %d left, %d right while moving, %d standing; feet %.2f to %.2f m apart; model grounds %d of "
+                "%d handed over\n",
+                steps[0], steps[1], standing_steps, double(stride[0]), double(stride[1]), handed, grounds);
+    EXPECT_GT(stride[0], 0.1f) << "a moving robot's feet met: the probes stood at the robot's own point";
+    EXPECT_GT(stride[1] - stride[0], 0.2f) << "the moving feet did not swing";
     EXPECT_GT(steps[0], 20) << "the walking bots' left feet made no step";
     EXPECT_GT(steps[1], 20) << "the walking bots' right feet made no step";
     EXPECT_GT(grounds, 1000);
@@ -1707,16 +1719,9 @@ TEST_F(BotsBattle, ASettledArmsUnitsUpdateChangesNothing) {
         }
     } guard{this};
     arms_set_rest_check(true);
-    bool stage_info_sent = false;
     int shots = 0;
     for (int f = 0; f < 3600; ++f) {
-        if (!stage_info_sent && gs_battle_mode()) {
-            NetForm_StageInfo si;
-            ASSERT_TRUE(fill_stage_info(si));
-            send(si);
-            stage_info_sent = true;
-        }
-        frame();
+        battle_frame();
         if (const BulletPool* bp = bullet_pool()) shots += bp->live;
     }
     const ArmsRestCheck r = arms_rest_check_result();
@@ -1726,25 +1731,36 @@ TEST_F(BotsBattle, ASettledArmsUnitsUpdateChangesNothing) {
     EXPECT_EQ(r.faults, 0) << "a settled unit's update changed it (see the log)";
 }
 
-// No pop between motions in battle: the legs' slots in the body's own frame (the lower
-// half's motion and its fade, the locomotion and the turn taken out) move no farther in the
-// frame a robot's lower motion changes than in the frames either side of it, the old motion's
+// No pop between motions in battle: each half's slots in the body's own frame (the legs under
+// the lower half's motion and its fade, the locomotion and the turn taken out; the arms and
+// the weapon slots under the upper half's, the aim's turn with them) move no farther in the
+// frame the half's motion changes than in the frames either side of it, the old motion's
 // last step and the new one's first (a little more at most: the fade's own pull). The bots
-// walk, dash, jump, land, strike and turn; every change fades.
-TEST_F(BotsBattle, MotionChangesMoveTheLegsNoFartherThanTheMotionsDo) {
+// walk, dash, jump, land, strike, switch, aim and turn; every change fades but one: a shot
+// asked for raises the arms into the aim at once (no fade, or the short one of the light
+// arms), so the gun points where the round goes in the frame it fires.
+TEST_F(BotsBattle, MotionChangesMoveTheLimbsNoFartherThanTheMotionsDo) {
     const BattleCase c = kCases[0];
     start(c, 77u);
     ASSERT_FALSE(HasFatalFailure());
     const StopAtEnd guard{this};
-    constexpr int kLegSlots[] = {12, 13, 14, 15, 16, 17, 18, 21, 22};
+    struct Half {
+        const char* name;
+        std::vector<int> slots;
+        int32_t (*motion)(int body);
+        int min_changes;
+        int shot;  // the demo motion number a shot raises the arms into (-1: none)
+    };
+    const Half halves[] = {{"lower", {12, 13, 14, 15, 16, 17, 18, 21, 22}, rob_body_motion_lower, 100, -1},
+                           {"upper", {6, 7, 8, 9, 10, 11, 27, 28}, rob_body_motion_upper, 50, 5}};
     // A fade's first step pulls a twelfth of the way from a still pose to the new motion's:
-    // a tenth of a unit at most with the demo's legs (a change without the fade jumps the
+    // a tenth of a unit at most with the demo's limbs (a change without the fade jumps the
     // whole way, several tenths).
     constexpr float kFadePull = 0.1f;
-    auto legs_of = [&](int body) {
+    auto slots_of = [&](int body, const std::vector<int>& slots) {
         std::vector<Vec3> out;
         if (const MotionBody* b = rob_body_get(body))
-            for (int s : kLegSlots) out.push_back(Vec3{b->slot[s].m[3], b->slot[s].m[7], b->slot[s].m[11]});
+            for (int s : slots) out.push_back(Vec3{b->slot[s].m[3], b->slot[s].m[7], b->slot[s].m[11]});
         return out;
     };
     struct Track {
@@ -1754,60 +1770,161 @@ TEST_F(BotsBattle, MotionChangesMoveTheLegsNoFartherThanTheMotionsDo) {
         float change = -1.0f;  // a change's step waiting for the next frame's (-1: none)
         float before = 0.0f;   // the step before that change
     };
-    std::vector<Track> t(kPlayerCount);
-    float worst = 0.0f, worst_change = 0.0f, worst_around = 0.0f;
-    int changes = 0;
-    bool stage_info_sent = false;
+    struct Tally {
+        std::vector<Track> t = std::vector<Track>(kPlayerCount);
+        float worst = 0.0f, worst_change = 0.0f, worst_around = 0.0f;
+        int changes = 0, shots = 0;
+    } tally[2];
     for (int f = 0; f < 2400; ++f) {
-        if (!stage_info_sent && gs_battle_mode()) {
-            NetForm_StageInfo si;
-            ASSERT_TRUE(fill_stage_info(si));
-            send(si);
-            stage_info_sent = true;
-        }
-        frame();
+        battle_frame();
         const auto& recs = player_system().records();
-        for (int i = 0; i < kPlayerCount; ++i) {
-            const PlayerWork& w = recs[size_t(i)];
+        for (int h = 0; h < 2; ++h)
+            for (int i = 0; i < kPlayerCount; ++i) {
+                const PlayerWork& w = recs[size_t(i)];
+                const RobModel* m = w.robot_model;
+                Tally& y = tally[h];
+                Track& k = y.t[size_t(i)];
+                if (!(w.flags & pflag::BOT) || !(w.flags & pflag::HERE) || !m || !m->in_use || !rob_body_posed_lower(m->body) ||
+                    w.state != 5) {
+                    k = Track{};
+                    continue;
+                }
+                const int32_t motion = halves[h].motion(m->body);
+                const std::vector<Vec3> now = slots_of(m->body, halves[h].slots);
+                // A new motion set (another skeleton) starts afresh.
+                if (k.last.size() != now.size() || (motion >> 16) != (k.motion >> 16)) {
+                    k = Track{};
+                } else {
+                    float move = 0.0f;
+                    for (size_t n = 0; n < now.size(); ++n) {
+                        const Vec3 d = vec3_sub(now[n], k.last[n]);
+                        move = std::max(move, std::sqrt(vec3_dot(d, d)));
+                    }
+                    if (k.change >= 0.0f) {
+                        // The change's step against the steps either side of it.
+                        const float around = std::max({k.before, move, kFadePull});
+                        if (k.change / around > y.worst) y.worst = k.change / around, y.worst_change = k.change, y.worst_around = around;
+                        ++y.changes;
+                        k.change = -1.0f;
+                    }
+                    if (motion != k.motion && k.step >= 0.0f) {
+                        if ((motion & 0xFFFF) == halves[h].shot) {
+                            ++y.shots;
+                        } else {
+                            k.change = move;
+                            k.before = k.step;
+                        }
+                    }
+                    k.step = move;
+                }
+                k.last = now;
+                k.motion = motion;
+            }
+    }
+    for (int h = 0; h < 2; ++h) {
+        const Tally& y = tally[h];
+        std::printf("[ battle ] %d %s motion changes (and %d shots raising the arms), at worst a limb step %.4f against %.4f "
+                    "either side\n",
+                    y.changes, halves[h].name, y.shots, double(y.worst_change), double(y.worst_around));
+        EXPECT_GT(y.changes, halves[h].min_changes) << "the bots hardly changed their " << halves[h].name << " motion";
+        EXPECT_LE(y.worst, 1.5f) << "a pop at a change of the " << halves[h].name << " motion: a limb step of " << y.worst_change
+                                 << " against " << y.worst_around;
+    }
+}
+
+// The bots' hands close and grip as their upper half's motions say: each frame a robot's two
+// hand shapes and hand parts are those its upper motion gives (the demo strike's fists, the
+// switch's reaching right hand, the aim's grip; the hand at rest otherwise), and over a battle
+// each of those shows.
+TEST_F(BotsBattle, ABotsHandsTakeTheShapesOfItsUpperMotions) {
+    const BattleCase c = kCases[0];
+    start(c, 77u);
+    ASSERT_FALSE(HasFatalFailure());
+    const StopAtEnd guard{this};
+    // Demo motion number (low half of the id) -> the shapes of the left and right hands.
+    const std::map<int, std::pair<int, int>> kShapes = {{0, {0, 0}}, {1, {0, 0}}, {2, {0, 0}},
+                                                        {3, {1, 1}}, {4, {0, 2}}, {5, {3, 3}}};
+    std::set<std::pair<int, int>> seen;
+    int checked = 0, wrong = 0, with_arms = 0;
+    for (int f = 0; f < 1800; ++f) {
+        battle_frame();
+        for (const PlayerWork& w : player_system().records()) {
             const RobModel* m = w.robot_model;
-            Track& k = t[size_t(i)];
-            if (!(w.flags & pflag::BOT) || !(w.flags & pflag::HERE) || !m || !m->in_use || !rob_body_posed_lower(m->body) ||
-                w.state != 5) {
-                k = Track{};
-                continue;
+            if (!(w.flags & pflag::BOT) || !(w.flags & pflag::HERE) || !m || !m->in_use) continue;
+            const int32_t motion = rob_body_motion_upper(m->body);
+            const auto want = kShapes.find(motion & 0xFFFF);
+            if (motion < 0 || want == kShapes.end()) continue;
+            ++checked;
+            // The hand parts come with arms of the robot data (the demo's RBA); other arms
+            // leave them none.
+            const RobSwapGroup* arms = rob_part_group(2, m->parts[2]);
+            constexpr uint8_t kEntry[] = {5, 0, 2, 3};  // the hand part's entry of shapes 0..3
+            const int shape[2] = {want->second.first, want->second.second};
+            bool same = true;
+            for (int hand : {0, 1}) {
+                const uint32_t part =
+                    arms ? (2u << 28) | (4u << 24) | uint32_t(kEntry[shape[hand]]) << 16 | uint32_t(arms->variant()) : ROB_NO_PART;
+                same = same && m->hand_shape[hand] == shape[hand] && (arms ? m->parts[4 + hand] == part : m->parts[4 + hand] >= part);
             }
-            const int32_t motion = rob_body_motion_lower(m->body);
-            const std::vector<Vec3> now = legs_of(m->body);
-            // A new motion set (another skeleton) starts afresh.
-            if (k.last.size() != now.size() || (motion >> 16) != (k.motion >> 16)) {
-                k = Track{};
-            } else {
-                float move = 0.0f;
-                for (size_t n = 0; n < now.size(); ++n) {
-                    const Vec3 d = vec3_sub(now[n], k.last[n]);
-                    move = std::max(move, std::sqrt(vec3_dot(d, d)));
-                }
-                if (k.change >= 0.0f) {
-                    // The change's step against the steps either side of it.
-                    const float around = std::max({k.before, move, kFadePull});
-                    if (k.change / around > worst) worst = k.change / around, worst_change = k.change, worst_around = around;
-                    ++changes;
-                    k.change = -1.0f;
-                }
-                if (motion != k.motion && k.step >= 0.0f) {
-                    k.change = move;
-                    k.before = k.step;
-                }
-                k.step = move;
-            }
-            k.last = now;
-            k.motion = motion;
+            with_arms += arms != nullptr;
+            if (!same && ++wrong <= 5)
+                ADD_FAILURE() << "motion " << std::hex << motion << std::dec << ": hands " << int(m->hand_shape[0]) << ","
+                              << int(m->hand_shape[1]) << " parts " << std::hex << m->parts[4] << "," << m->parts[5];
+            seen.insert(want->second);
         }
     }
-    std::printf("[ battle ] %d lower motion changes, at worst a leg step %.4f against %.4f either side\n", changes,
-                double(worst_change), double(worst_around));
-    EXPECT_GT(changes, 100) << "the bots hardly changed motion";
-    EXPECT_LE(worst, 1.5f) << "a pop at a motion change: a leg step of " << worst_change << " against " << worst_around;
+    std::printf("[ battle ] hands checked on %d robot-frames (%d with the robot data's arms), %zu of 4 shape pairs seen\n",
+                checked, with_arms, seen.size());
+    EXPECT_GT(checked, 1000);
+    EXPECT_EQ(wrong, 0);
+    for (auto pair : {std::pair{0, 0}, {1, 1}, {3, 3}})
+        EXPECT_TRUE(seen.count(pair)) << "no upper motion held hands " << pair.first << "," << pair.second;
+}
+
+// A bot's gun points where it aims: while its upper half holds the aim (the demo aim motion,
+// faded in, the aim's turn settled), the weapon slot's forward in the world has the aim's yaw
+// (the controller's angles face +z, the model -z) and its pitch, up or down within the aim
+// bone's range (30 degrees up, 45 down), whatever way the legs face. Over a battle the bots
+// aim up and down at robots above and below them, and off their legs' facing.
+TEST_F(BotsBattle, ABotsGunPointsWhereItAims) {
+    const BattleCase c = kCases[0];
+    start(c, 77u);
+    ASSERT_FALSE(HasFatalFailure());
+    const StopAtEnd guard{this};
+    constexpr float kUp = 0.5235988f, kDown = 0.7853982f;
+    int checked = 0, up = 0, down = 0, turned = 0;
+    float worst = 0.0f;
+    for (int f = 0; f < 2400; ++f) {
+        battle_frame();
+        for (const PlayerWork& w : player_system().records()) {
+            const RobModel* m = w.robot_model;
+            if (!(w.flags & pflag::BOT) || !(w.flags & pflag::HERE) || !m || !m->in_use || !w.robctrl) continue;
+            const MotionBody* b = rob_body_fields(m->body);
+            if ((rob_body_motion_upper(m->body) & 0xFFFF) != 5 || rob_body_blend_weight_upper(m->body) < 1.0f || !b ||
+                b->aim_timer > 0.0f)
+                continue;
+            const Mat4* gun = rob_body_world_matrix(m->body, 27);
+            ASSERT_NE(gun, nullptr);
+            const Vec3 ahead{-gun->m[2], -gun->m[6], -gun->m[10]};
+            const float yaw = std::atan2(ahead.x, ahead.z);
+            const float pitch = std::atan2(ahead.y, std::sqrt(ahead.x * ahead.x + ahead.z * ahead.z));
+            const Vec3& aim = w.robctrl->aim_rot;  // positive pitch looks down
+            const float want_pitch = std::min(std::max(-aim.x, -kDown), kUp);
+            const float off = std::max(std::fabs(angle_wrap_pi(yaw - (aim.y + float(M_PI)))), std::fabs(pitch - want_pitch));
+            worst = std::max(worst, off);
+            ++checked;
+            up += want_pitch > 0.1f;
+            down += want_pitch < -0.1f;
+            turned += std::fabs(angle_wrap_pi(aim.y - w.robctrl->rot.y)) > 0.03f;
+        }
+    }
+    std::printf("[ battle ] aims checked %d (%d up, %d down, %d off the legs' facing), worst %.2e rad\n", checked, up, down,
+                turned, double(worst));
+    EXPECT_GT(checked, 300) << "the bots hardly aimed";
+    EXPECT_GT(up, 0) << "no bot aimed up";
+    EXPECT_GT(down, 0) << "no bot aimed down";
+    EXPECT_GT(turned, 0) << "no bot aimed off its legs' facing";
+    EXPECT_LT(worst, 1e-3f) << "a gun pointed away from its aim";
 }
 
 // Faulty scripts (an exec that errors every 100th call, an endless loop): the battle still

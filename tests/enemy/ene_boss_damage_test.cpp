@@ -398,3 +398,67 @@ TEST_F(BossDamage, TimedDamageOnTheCore) {
 }
 
 }  // namespace
+
+#include "arms/bullet.h"
+
+namespace {
+
+// Explosive arms' bullets (groups 28, 65, 80, 98) that meet the core while the boss is down
+// deal their arms damage there, through the once-per-room rule (threat for every shooter,
+// the core's damage for this cabinet's); other arms and a standing boss take nothing.
+TEST_F(BossDamage, ExplosiveBulletsOnTheCore) {
+    constexpr int kShell = 46;
+    ArmsTableImage img;
+    img.records.assign(ARMS_COUNT, arms_record_blank());
+    img.alts.assign(ARMS_ALT_COUNT, arms_record_blank());
+    for (int id : {kShell, kShell + 1}) {
+        ArmsRecord& r = img.records[size_t(id)];
+        r.flags = ARMS_FLAG_IN_USE;
+        r.attr_weight[0] = r.attr_weight[1] = 50;
+        r.range = 600.0f;
+        r.value_a = 5.0f;
+        r.group = id == kShell ? 28 : 1;  // the thrown shell; a rifle's round
+    }
+    for (ArmsRecord& a : img.alts) a.value_a = 5.0f;
+    arms_table_install(img);
+    task_system_init();
+    open_cores();
+    comp->core.has_pos_override = true;
+    comp->core.pos_override = {0, 10, 0};
+    comp->core.radius = 5;
+    boss().team = 1;
+    auto pool = std::make_unique<BulletPool>();
+    bullet_pool_attach(pool.get());
+    const struct {
+        int owner, arms, state;
+        bool threat, damage;
+        const char* what;
+    } rows[] = {
+        {0, kShell, BOSS_DOWN, true, true, "this cabinet's shell"},
+        {2, kShell, BOSS_DOWN, true, false, "another cabinet's shell: its threat only"},
+        {0, kShell + 1, BOSS_DOWN, false, false, "a round that does not explode"},
+        {0, kShell, BOSS_ACTIVE, false, false, "the boss standing"},
+    };
+    for (const auto& r : rows) {
+        BulletWork& b = pool->rec[0];
+        b = BulletWork();
+        b.d.kind = 7, b.d.owner = r.owner, b.d.arms_id = r.arms;
+        b.d.flags |= 1u << 2;  // team 0
+        b.pos = {0, 10, 0};
+        b.state = bstate::LIVE | bstate::KEEP;
+        b.max_age = 100;
+        pool->head[7] = &b;
+        boss().state = r.state;
+        clear_core_damage();
+        comp->threat = BossThreatTable();
+        ene_boss_hit_by_explosions(boss());
+        EXPECT_EQ(comp->threat.threat[r.owner] > 0, r.threat) << r.what;
+        EXPECT_EQ(core_damage() > 0, r.damage) << r.what;
+    }
+    pool->head[7] = nullptr;
+    bullet_pool_attach(nullptr);
+    close_all_tasks();
+    arms_table_clear();
+}
+
+}  // namespace

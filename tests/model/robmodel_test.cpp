@@ -13,6 +13,8 @@
 #include "render/objdraw.h"
 #include "render/no_display.h"
 #include "model/robbody.h"
+#include "model/motdata.h"
+#include "model/motdata_write.h"
 #include "model/robdata.h"
 #include "model/robdata_write.h"
 #include "model/robmodel.h"
@@ -225,6 +227,70 @@ TEST_F(RobModelTest, PoolKindsAndParts) {
     EXPECT_EQ(m->parts[4], 0x24000001u);
     rob_model_set_part(9, m, 0x12345u);
     EXPECT_EQ(m->parts[6], 0x12345u);
+}
+
+// A robot whose upper half plays motions with hand shapes in their heads.
+class RobHandsTest : public RobModelTest {
+protected:
+    void SetUp() override {
+        std::string err;
+        MotBoneImage bones;
+        const std::vector<uint8_t> bimg = mot_bone_write({mot_demo_skeleton(0, 8)});
+        ASSERT_TRUE(mot_bone_parse(bimg.data(), bimg.size(), bones, err)) << err;
+        motion_data_install_bones(std::move(bones));
+        MotionSetImage set;
+        ASSERT_TRUE(motion_set_parse(motion_set_write({mot_demo_motion(8, 30, 10, 0), mot_demo_motion(8, 30, 0, 0)}), set, err))
+            << err;
+        motion_data_install_set(0, std::move(set));
+        // Motion 0: the left hand shape 1, the right 3, the right 7 from frame 10 (op 13);
+        // motion 1 gives none.
+        MotHeadTable heads;
+        const std::vector<uint8_t> himg = mothead_write({{0, {1, 0, 1, 1, 1, 3, 5, 13, 10, 7, -1}}, {1, {5, -1}}});
+        ASSERT_TRUE(mothead_parse(himg.data(), himg.size(), heads, err)) << err;
+        motion_data_install_heads(std::move(heads));
+        RobModelTest::SetUp();
+        rob_model_set_part(2, m, 0x22010001u);  // arms of variant 1: the hands' group 1
+    }
+    void TearDown() override {
+        RobModelTest::TearDown();
+        motion_data_release();
+    }
+    // The hand part of a shape: kind 2, slot 4, the shape's entry, the arms' group.
+    static uint32_t hand_part(int entry) { return 0x24000001u | uint32_t(entry) << 16; }
+};
+
+// The hands take the shapes the upper half's motion gives (its head, and its events as it
+// plays), each hand's part the shape's entry in the arms' group; an owner that holds the
+// hands keeps its own.
+TEST_F(RobHandsTest, HandsTakeTheShapesTheUpperMotionGives) {
+    rob_body_play_upper(m->body, 0);
+    const struct {
+        int frames;
+        uint8_t left, right;
+        uint32_t left_part, right_part;
+    } steps[] = {{2, 1, 3, hand_part(0), hand_part(3)}, {12, 1, 7, hand_part(0), hand_part(1)}};
+    for (const auto& s : steps) {
+        for (int f = 0; f < s.frames; ++f) rob_model_update(m);
+        EXPECT_EQ(m->hand_shape[0], s.left) << s.frames;
+        EXPECT_EQ(m->hand_shape[1], s.right) << s.frames;
+        EXPECT_EQ(m->parts[4], s.left_part) << std::hex << m->parts[4];
+        EXPECT_EQ(m->parts[5], s.right_part) << std::hex << m->parts[5];
+    }
+    // Held by the owner: the shape it set stays through the motion's.
+    m->flags |= RM_FIXED_HANDS;
+    rob_model_set_hand(0, m, 13);
+    rob_body_play_upper(m->body, 0);
+    for (int f = 0; f < 4; ++f) rob_model_update(m);
+    EXPECT_EQ(m->hand_shape[0], 13);
+    EXPECT_EQ(m->parts[4], hand_part(7));
+    // A motion without shapes: both hands at rest (shape 0, entry 5).
+    m->flags &= ~RM_FIXED_HANDS;
+    rob_body_play_upper(m->body, 1);
+    for (int f = 0; f < 2; ++f) rob_model_update(m);
+    EXPECT_EQ(m->hand_shape[0], 0);
+    EXPECT_EQ(m->hand_shape[1], 0);
+    EXPECT_EQ(m->parts[4], hand_part(5));
+    EXPECT_EQ(m->parts[5], hand_part(5));
 }
 
 TEST_F(RobModelTest, RequestBitsLastOneFrame) {

@@ -1,12 +1,14 @@
 // Motion writer: `build` reads data/motion/motion.txt (lines "skeleton <set> <bones>" and
 // "motion <name> <frames> <leg swing degrees> <bob> [arms <degrees>] [attack <frame> <frames>
-// <kind>] [event <op> <frame>]... [steps <first foot> <second foot>]") and writes
+// <kind>] [event <op> <frame>]... [steps <first foot> <second foot>] [hands <left> <right>]")
+// and writes
 // rom/motion/mot_bone.bin, one generated motion set per skeleton (its motions in file order)
 // and mothead.bin. An attack opens attack channel 0 of the motion's upper body at that frame
 // for that many frames (a melee strike's hit window; kind 1 a thrust, 2 a swing); a bare event
 // (ops 7 drawn, 8 holstered, 9 and 25) fires at its frame; "steps" gives the feet's step
 // events (op 4: the first foot's footstep number and the second's, -1 for the foot that does
-// not land; the left lands at the cycle's start, the right halfway). Only the figures' limbs swing (the
+// not land; the left lands at the cycle's start, the right halfway); "hands" the shapes (0..13)
+// the motion's head gives the left and the right hand (0 both without it). Only the figures' limbs swing (the
 // arms by 0.6 of the legs' swing unless "arms" says; the robots' knees and elbows bend);
 // body, head and hips hold still.
 // `romtool motion OUT_DIR TXT` does the same by hand.
@@ -36,6 +38,7 @@ struct DemoMotion {
     int attack_frame = -1, attack_frames = 0, attack_kind = 0;
     std::vector<std::pair<int, int>> events;  // (op, frame) of the bare events
     int steps[2] = {-1, -1};                   // footstep numbers of the two feet, -1 none
+    int hands[2] = {0, 0};                     // the left and right hands' shapes
 };
 
 int write_motion(const fs::path& txt, const fs::path& out) {
@@ -73,6 +76,9 @@ int write_motion(const fs::path& txt, const fs::path& out) {
                 } else if (more == "steps") {
                     ok = bool(s >> m.steps[0] >> m.steps[1]) && m.steps[0] >= 0 && m.steps[0] <= 187 &&
                          m.steps[1] >= 0 && m.steps[1] <= 187;
+                } else if (more == "hands") {
+                    ok = bool(s >> m.hands[0] >> m.hands[1]) && m.hands[0] >= 0 && m.hands[0] <= 13 && m.hands[1] >= 0 &&
+                         m.hands[1] <= 13;
                 } else if (more == "event") {
                     // Only the events that carry no arguments (the bit alone).
                     int op = -1, frame = -1;
@@ -104,7 +110,11 @@ int write_motion(const fs::path& txt, const fs::path& out) {
                                   : mot_demo_robot_stride(set, bones[set], uint16_t(d.frames), d.swing, arms, d.bob));
             // A head per motion: a step event at each half of the cycle, and the attack
             // window's channel event (op 6: length, kind, channel 0) in frame order.
-            std::vector<int32_t> h = {0, int32_t(k), 5};
+            // The hand shapes go first (head op 1: selector 0 the left hand, 1 the right).
+            std::vector<int32_t> h = {0, int32_t(k)};
+            for (int hand : {0, 1})
+                if (d.hands[hand]) h.insert(h.end(), {1, hand, d.hands[hand]});
+            h.push_back(5);
             std::vector<std::vector<int32_t>> events = {{0, d.frames / 2}, {1, d.frames}};
             if (d.attack_frame >= 0) events.push_back({6, d.attack_frame, d.attack_frames, d.attack_kind, 0});
             for (const auto& e : d.events) events.push_back({e.first, e.second});

@@ -572,6 +572,7 @@ void ene_boss_update(BossRecord& b) {
     if (b.comp) b.comp->effect.flags = 0;
     ene_boss_damage_markers(b);
     ene_boss_hit_by_shockwaves(b);
+    ene_boss_hit_by_explosions(b);
     ene_boss_hit_by_timed(b);
     // Targetable once the main phase has run for 5 s.
     if (!(b.flags & BOSS_F_TARGETABLE)) {

@@ -302,6 +302,16 @@ void ene_part_hit_by_timed(BossPart& p);
 // damage for deployers simulated here, and the marker told of the hit.
 void ene_part_hit_by_markers(BossPart& p);
 void ene_part_markers_at(BossPart& p, const Vec3& centre);
+// The explosive arms' bullets (arms groups 28, 65, 80, 98 of the bullet kinds 1, 3, 7 and 11)
+// that meet a sphere this frame: `hit` gets each with its owner (-1 none), arms and base
+// amount (a first touch the arms value over the frame tick, a lasting one its range a second).
+struct ExplosiveHit {
+    int owner = -1, arms = 0;
+    bool alt = false;
+    float base = 0, tick = 1;
+};
+void ene_boss_explosive_hits(int team, const Vec3& centre, float radius, uint32_t key,
+                             void (*hit)(void* user, const ExplosiveHit& h), void* user);
 // Continuous bullets (beams, sprays) on a part.
 void ene_part_hit_by_bullets(BossPart& p);
 void ene_part_bullets_at(BossPart& p, const Vec3& centre);
@@ -314,6 +324,9 @@ void ene_boss_damage_markers(BossRecord& b);
 // The core's shock-wave intake (states 4 and 5): a wave of an owner simulated here that
 // reaches the core deals its strength there times its power, once per wave.
 void ene_boss_hit_by_shockwaves(BossRecord& b);
+// Explosive bullets on the core (states 4 and 5): each hit deals its arms damage against the
+// core's target kind, through the threat and core damage rule.
+void ene_boss_hit_by_explosions(BossRecord& b);
 // Timed damage on the core (states 4 and 5): the continuing entries of the core's timed
 // list deal their arms damage for the frame, through the threat and core damage rule.
 void ene_boss_hit_by_timed(BossRecord& b);

@@ -450,6 +450,17 @@ void ene_boss_arms_event(int level, int key, uint8_t flag) {
     if (BossComponents* c = ene_boss_components()) ene_launcher_muzzle_effect(level, c->launcher, key, flag);
 }
 
+void ene_boss_hit_by_explosions(BossRecord& b) {
+    BossComponents* c = ene_boss_components();
+    Vec3 p;
+    if (!c || !ene_boss_is_down(b) || !ene_core_node_transform(c->core, nullptr, &p)) return;
+    ene_boss_explosive_hits(b.team, p, c->core.radius, c->core.handle, [](void*, const ExplosiveHit& h) {
+        // The core's damage does not take the shooter's own factors (player -1).
+        const float d = compute_arms_param(-1, h.base, arms_target_kind(11, 3), h.arms, h.alt, false) * h.tick;
+        if (d > 0 && std::isfinite(d)) ene_boss_add_hate(h.owner, d, 1, true);
+    }, nullptr);
+}
+
 void ene_boss_hit_by_timed(BossRecord& b) {
     BossComponents* c = ene_boss_components();
     if (!c || !ene_boss_is_down(b) || !ene_core_node_transform(c->core, nullptr, nullptr)) return;

@@ -163,11 +163,10 @@ void ene_part_hit_by_bullets(BossPart& p) {
     if (!shut(p) && ene_part_get_center(p, c)) ene_part_bullets_at(p, c);
 }
 
-void ene_part_bullets_at(BossPart& p, const Vec3& c) {
-    if (shut(p)) return;
+void ene_boss_explosive_hits(int team, const Vec3& c, float radius, uint32_t key,
+                             void (*hit)(void* user, const ExplosiveHit& h), void* user) {
     BulletPool* pool = bullet_pool();
-    if (!pool) return;
-    const int kind = arms_target_kind(3, 6);
+    if (!pool || !hit) return;
     const float tick = std::max(ene_frame_advance(), 1e-3f);
     for (int k : {1, 3, 7, 11}) {
         int guard = 0;
@@ -176,16 +175,26 @@ void ene_part_bullets_at(BossPart& p, const Vec3& c) {
             const int g = get_arms_group(arms);
             if (g != 28 && g != 65 && g != 80 && g != 98) continue;
             uint8_t first = 0;
-            if (!bullet_test_hit(p.team, c, p.radius, *bw, uint32_t(p.id), &first)) continue;
-            const int owner = bw->d.owner >= 0 && bw->d.owner <= 23 ? bw->d.owner : -1;
-            const bool alt = (bw->d.flags & (1u << 20)) != 0;
+            if (!bullet_test_hit(team, c, radius, *bw, key, &first)) continue;
+            ExplosiveHit h;
+            h.owner = bw->d.owner >= 0 && bw->d.owner <= 23 ? bw->d.owner : -1;
+            h.arms = arms;
+            h.alt = (bw->d.flags & (1u << 20)) != 0;
+            h.tick = tick;
             // A first touch deals the arms value once; a beam that stays deals its value a second.
-            const float base = first ? float(get_arms_param_value(arms, owner, 0, alt)) / tick
-                                     : get_arms_record(arms, alt).range / kFps;
-            const float d = compute_arms_param(owner, base, kind, arms, alt, false) * tick;
-            if (!(d > 0) || !std::isfinite(d)) continue;
-            if (owner >= 0) ene_boss_add_hate_only(owner, p.id, d);
-            apply(p, owner, d, 2u);
+            h.base = first ? float(get_arms_param_value(arms, h.owner, 0, h.alt)) / tick : get_arms_record(arms, h.alt).range / kFps;
+            hit(user, h);
         }
     }
+}
+
+void ene_part_bullets_at(BossPart& p, const Vec3& c) {
+    if (shut(p)) return;
+    ene_boss_explosive_hits(p.team, c, p.radius, uint32_t(p.id), [](void* user, const ExplosiveHit& h) {
+        BossPart& part = *static_cast<BossPart*>(user);
+        const float d = compute_arms_param(h.owner, h.base, arms_target_kind(3, 6), h.arms, h.alt, false) * h.tick;
+        if (!(d > 0) || !std::isfinite(d)) return;
+        if (h.owner >= 0) ene_boss_add_hate_only(h.owner, part.id, d);
+        apply(part, h.owner, d, 2u);
+    }, &p);
 }
