@@ -140,15 +140,7 @@ bool net_is_matching_unreachable() {
     return !slot_ok && !gamenet_imports().closing_notice(0) && nupl_get_blocking_code() == 0;
 }
 
-uint32_t net_get_cabinet_node_id() {
-    // Bits 30..31 from the cabinet id, below them the board's MAIN ID as its 30-bit code.
-    const int id = gn_cabinet_id();
-    uint32_t top = 0;
-    if (id <= 1) top = 0;
-    else if (id == 2) top = 1;
-    else top = (id % 2) ? 2 : 3;
-    return top << 30 | (main_id_to_code(system_main_id()) & 0x3FFFFFFFu);
-}
+uint32_t net_get_cabinet_node_id() { return cabinet_identity_word(system_main_id(), gn_cabinet_id()); }
 
 int net_get_startup_check_result(int stage) { return net_get_task() ? startup_check_result(stage) : CHECK_FAILED; }
 int net_get_venue_sync_result() { return net_get_task() ? venue_sync_result() : CHECK_FAILED; }

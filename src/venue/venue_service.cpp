@@ -122,6 +122,11 @@ void lfs_set_extend_image_name(const char* name) {
     if (name && *name) log_print(LOG_SEV_NOTICE, "venue: extend image \"%s\" asked for\n", name);
 }
 
+uint32_t lfs_lan_id() {
+    LfsClient* c = live_client();
+    return c ? c->server_identity() : 0;
+}
+
 void lfs_reload() {
     if (LfsClient* c = live_client()) c->reconnect();
 }

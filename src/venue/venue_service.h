@@ -37,6 +37,9 @@ int lfs_peer_state();          // the client's phase; -1 when the task runs with
 void lfs_set_link_check(bool on, uint32_t interval_usec);
 void lfs_set_extend_image_name(const char* name);
 void lfs_reload();             // the test menu's re-test: the client connects again
+// The venue's LAN id: the identity word of the venue server this cabinet's client is
+// greeted by (0 while it has none).
+uint32_t lfs_lan_id();
 
 // ---- binary sync of a shared file ----
 // Starts the size query (kind 2) or the copy (kind 0, option bits 1 check the CRC,

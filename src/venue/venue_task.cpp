@@ -14,6 +14,8 @@
 #include "base/task.h"
 #include "card/opsetting.h"
 #include "core/platstart.h"
+#include "kulib/kulib.h"
+#include "netservice/short_code.h"
 #include "platform/cabinet.h"
 #include "platform/paths.h"
 #include "venue/lfs_client.h"
@@ -49,7 +51,7 @@ void start_service(VenueState& s) {
         LfsServerConfig sc;
         sc.net = c.net;
         sc.group_id = c.group_id;
-        sc.identity_word = uint32_t(c.cabinet);
+        sc.identity_word = cabinet_identity_word(system_main_id(), c.cabinet);
         op_setting_get_close_schedule(sc.closing_schedule);
         sc.share_base = plat_map_path(kVenueShareFolder);
         s.server = std::make_unique<LfsServer2>();

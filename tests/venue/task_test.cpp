@@ -13,7 +13,10 @@
 #include "platform/cabinet.h"
 #include "support/scoped_imports.h"
 #include "venue/lfs_syncjobs.h"
+#include "venue/venue_service.h"
 #include "venue/venue_task.h"
+#include "kulib/kulib.h"
+#include "netservice/short_code.h"
 #include "venue_util.h"
 
 namespace {
@@ -146,6 +149,7 @@ TEST_F(VenueTaskTest, ServerCabinetAnswersAndStopsAtClose) {
     cfg.enabled = true;
     cfg.server = true;
     cfg.group_id = 0x51D3;
+    cfg.cabinet = 2;
     uint16_t port = 0;
     for (int attempt = 21; attempt < 29 && !venue_task_service_started(); ++attempt) {
         port = venue_port_guess(attempt);
@@ -172,7 +176,12 @@ TEST_F(VenueTaskTest, ServerCabinetAnswersAndStopsAtClose) {
     c.set_retry(true, 200000);
     ASSERT_TRUE(c.start(1, 0));
     EXPECT_TRUE(frames_until([&] { return c.is_available(); }));
+    // Every client is greeted with the server cabinet's identity word, the venue's LAN id.
+    const uint32_t identity = cabinet_identity_word(system_main_id(), 2);
+    EXPECT_EQ(c.server_identity(), identity);
+    EXPECT_EQ(lfs_lan_id(), identity);
     close_all_tasks();
+    EXPECT_EQ(lfs_lan_id(), 0u) << "no client, no LAN id";
     EXPECT_EQ(venue_task_server(), nullptr);
     c.stop();
 }
