@@ -73,18 +73,8 @@ bool lfs_pushed_message(std::string* data) {
     return false;
 }
 
-// The task's client probes where its settings say (the venue's broadcast address by
-// default) and the ports are the settings' too.
-void lfs_set_broadcast(const char*, int) {}
-
 // Ready once the task has settled: then either its service runs or there is none.
 int lfs_server_state() { return venue_task_is_open() ? 2 : 0; }
-
-// The task starts its server, its client and stops them itself (at its open and close).
-void lfs_server_start() {}
-void lfs_service_start(int, int) {}
-// The server cabinet serves from its start; there is no wait for it to end.
-void lfs_set_wait_over() {}
 
 bool lfs_client_running() {
     LfsClient* c = live_client();
