@@ -16,6 +16,7 @@
 #include "core/platstart.h"
 #include "kulib/kulib.h"
 #include "netservice/short_code.h"
+#include "platform/board.h"
 #include "platform/cabinet.h"
 #include "platform/paths.h"
 #include "venue/lfs_client.h"
@@ -124,6 +125,13 @@ VenueTaskConfig venue_task_config_from_settings() {
         if (v == "true" || v == "TRUE" || v == "1") c.enabled = true;
         else if (v == "false" || v == "FALSE" || v == "0") c.enabled = false;
         else log_print(LOG_SEV_ERROR, "venue: VenueServiceEnable \"%s\" ignored (true or false)\n", v.c_str());
+    }
+    // A cabinet whose board wants no networking, or whose network the operator left
+    // unstarted (the operator setting's IFNO byte), runs no file service: its network
+    // session never checks the venue, and no other cabinet may sync from it.
+    if (c.enabled && (!(board_settings().network_flags & 1u) || operator_settings().ifno != 0)) {
+        log_print(LOG_SEV_NOTICE, "venue: off (this cabinet's network is not started)\n");
+        c.enabled = false;
     }
     bool bind_set = false;
     if (config_has_key(h, "VenueBindAddress", 0)) {

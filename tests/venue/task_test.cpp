@@ -10,6 +10,8 @@
 #include "netservice/lifecycle.h"
 #include "netservice/netservice_imports.h"
 #include "netservice/venuelink.h"
+#include "card/opsetting.h"
+#include "platform/board.h"
 #include "platform/cabinet.h"
 #include "support/scoped_imports.h"
 #include "venue/lfs_syncjobs.h"
@@ -64,15 +66,21 @@ TEST_F(VenueTaskTest, OffOpensStepsAndClosesWithoutTheNetwork) {
     }
 }
 
-// The settings as a cabinet reads them: on unless turned off; a bad value is said and
-// ignored (the default stands).
+// The settings as a cabinet reads them: on unless turned off, or unless the cabinet's
+// network is not started (the board wants none, or the operator setting's IFNO byte); a
+// bad value is said and ignored (the default stands).
 TEST_F(VenueTaskTest, SettingsOnByDefaultBadValuesIgnored) {
+    const BoardSettings saved_board = board_settings();
+    const OperatorSetting saved_op = operator_settings();
     struct Case {
         const char* text;
         bool enabled;
         uint16_t port;
         const char* said;   // the log line's start, or ""
+        uint8_t network = 1, ifno = 0;
     } cases[] = {
+        {"VenueServiceEnable = true\n", false, 30000, "venue: off (this cabinet's network is not started)", 0, 0},
+        {"", false, 30000, "venue: off (this cabinet's network is not started)", 1, 1},
         {"", true, 30000, ""},
         {"VenueServiceEnable = false\n", false, 30000, ""},
         {"VenueServiceEnable = 0\n", false, 30000, ""},
@@ -85,6 +93,10 @@ TEST_F(VenueTaskTest, SettingsOnByDefaultBadValuesIgnored) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
+        BoardSettings b = saved_board;
+        b.network_flags = c.network;
+        board_set_settings(b);
+        operator_settings().ifno = c.ifno;
         put_file(d / "qvd.conf", c.text);
         config_load((d / "qvd.conf").c_str());
         testing::internal::CaptureStderr();
@@ -98,6 +110,8 @@ TEST_F(VenueTaskTest, SettingsOnByDefaultBadValuesIgnored) {
             EXPECT_EQ(log.find("ignored"), std::string::npos) << log;
         }
     }
+    board_set_settings(saved_board);
+    operator_settings() = saved_op;
     put_file(d / "qvd.conf", "");
     config_load((d / "qvd.conf").c_str());
 }
