@@ -22,10 +22,12 @@
 #include "core/launch.h"
 #include "core/platstart.h"
 #include "core/syssvc.h"
+#include "core/updsvc.h"
 #include "gamenet/extimage.h"
 #include "gamenet/gamenet_imports.h"
 #include "kulib/kulib.h"
 #include "platform/net.h"
+#include "render/capture.h"
 
 using namespace bytes;
 
@@ -37,9 +39,9 @@ constexpr const char* kBuildDate = "2017-11-06 11:43:49";
 // The maker's system version of our stand-in board.
 constexpr const char* kSystemVersion = "1.00.00";
 
-// This program has no alternate server mode and takes no screen capture for a LAN peer:
-// the checks see the mode off and both requests refused.
-bool alt_server_active() { return false; }
+// The alternate server mode is the update services' role switch (a server cabinet that
+// receives a release like its satellites while it is on).
+bool alt_server_active() { return update_switch_active(); }
 
 LanCheckConfig g_config;
 bool g_config_given = false;
@@ -328,10 +330,17 @@ bool lanchk_handle_query(const uint8_t* q, size_t length, uint32_t source_addr, 
                       (source_addr >> 8) & 0xFF, source_addr & 0xFF, std::atoi(arg));
         if (!net_start_extend_image_install(name)) status |= 1;
     }
-    // Switching the alternate server mode (0x200 on, 0x800 off) has no owner: refused.
+    // The alternate server mode on (0x200) or, without it, off (0x800): a request the update
+    // services take up at their next step (refused unless they may switch).
     const bool server_mode = mode == 1 || mode == 2;
+    if (server_mode && (bits & 0x0200)) {
+        if (!alt_server_active()) update_request_switch(1);
+    } else if (server_mode && (bits & 0x0800)) {
+        if (alt_server_active()) update_request_switch(-1);
+    }
     if ((bits & 0x0400) && !(server_mode && a[117] == 2)) return false;
-    // A capture (0x4000) is refused: a LAN peer writes no picture on the cabinet.
+    // One shot of the screen, when the capture task runs (with "-c") and is idle.
+    if (bits & 0x4000) capture_one_shot();
     a[117] = alt_byte(mode);
     put_u32le(a + 4, status);
     return true;

@@ -25,6 +25,8 @@
 #include "gamenet/qu_core.h"
 #include "gamenet/qu_session.h"
 #include "netform/forms.h"
+#include "venue/lifecycle.h"
+#include "venue/venue_service.h"
 
 namespace ncli {
 
@@ -145,6 +147,9 @@ void matching_request_fill(NetForm_MatchReqExt4& f) {
     f.version[2] = tv.capability;
     f.version[3] = tv.seal;
     f.version[4] = uint32_t(version_to_int(nullptr));
+    // No answer of the network service announces a patch data version: the installed one.
+    f.version[5] = uint32_t(lfs_installed_patch_version());
+    f.lan_id = lfs_lan_id();
 }
 
 bool NetCli::is_slot_usable(int slot) { return this->slot(slot).usable; }

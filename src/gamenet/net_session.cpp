@@ -20,6 +20,8 @@
 #include "netform/forms.h"
 #include "netservice/ntlg.h"
 #include "netservice/nupl.h"
+#include "netservice/short_code.h"
+#include "kulib/kulib.h"
 
 namespace {
 
@@ -138,19 +140,26 @@ bool net_is_matching_unreachable() {
     return !slot_ok && !gamenet_imports().closing_notice(0) && nupl_get_blocking_code() == 0;
 }
 
-uint32_t net_get_cabinet_node_id() {
-    // Bits 30..31 from the cabinet id; the board's MAIN ID is not known here (0).
-    const int id = gn_cabinet_id();
-    uint32_t top = 0;
-    if (id <= 1) top = 0;
-    else if (id == 2) top = 1;
-    else top = (id % 2) ? 2 : 3;
-    return top << 30;
-}
+uint32_t net_get_cabinet_node_id() { return cabinet_identity_word(system_main_id(), gn_cabinet_id()); }
 
 int net_get_startup_check_result(int stage) { return net_get_task() ? startup_check_result(stage) : CHECK_FAILED; }
 int net_get_venue_sync_result() { return net_get_task() ? venue_sync_result() : CHECK_FAILED; }
 bool net_is_link_down() { return net_get_task() && link_monitor_is_down(); }
+
+bool net_start_gs_check() {
+    SenderIF* s = net_get_task() ? net_get_sender() : nullptr;
+    if (!s || s == &net_null_sender()) return false;
+    s->refresh_matching_slots();
+    return true;
+}
+bool net_gs_linked() { return net_get_task() && net_get_sender()->is_slot_fresh(0); }
+
+bool net_start_local_gs_check() {
+    if (!net_get_task()) return false;
+    net_restart_venue_check();
+    return true;
+}
+int net_get_local_gs_state() { return net_get_venue_sync_result(); }
 
 // ---- actions -----------------------------------------------------------------------------
 

@@ -48,6 +48,15 @@ uint32_t net_get_cabinet_node_id();
 int net_get_startup_check_result(int stage);
 int net_get_venue_sync_result();
 bool net_is_link_down();
+// The operator's connect test. The game-server check makes the current sender forget and
+// probe its matching slots again at once (false without the task or a sender); linked is
+// matching slot 0 fresh again, a probe answered since. The local check runs the venue
+// check again by hand (false without the task); its state is that check's result:
+// 1 running, 2 passed, 3 failed (also without the task).
+bool net_start_gs_check();
+bool net_gs_linked();
+bool net_start_local_gs_check();
+int net_get_local_gs_state();
 
 // ---- actions ------------------------------------------------------------------------
 bool net_retry_matching();

@@ -29,11 +29,6 @@ int net_link() {
     if (!plat_state.addr_known) return -1;
     return net_link_ok() ? 1 : 0;
 }
-bool broadcast_text(char out[16]) {
-    if (!plat_state.addr_known) return false;
-    std::snprintf(out, 16, "%s", plat_state.bcast_text);
-    return true;
-}
 bool wait_shortcut() { return (game_debug_flags() & 0x200u) != 0; }
 uint32_t now_us() { return uint32_t(gamenet_imports().clock_usec()); }
 void startup_word(uint8_t w[4]) { op_setting_get_startup(w); }
@@ -46,8 +41,6 @@ struct VenueSub {
     bool manual = false;
     bool server_wait_done = false;
     int role = 0;
-    int port_offset = 0;
-    std::string bcast;
     int32_t conf_req = -1;
 };
 
@@ -73,43 +66,29 @@ void link_check(bool on, uint32_t usec) { lfs_set_link_check(on, usec); }
 
 void venue_sub_step(VenueSub& v) {
     switch (v.state) {
-    case 0: {
-        const int link = net_link();
-        if (link != 1) break;
-        uint8_t w[4];
-        startup_word(w);
-        v.port_offset = int(w[2]) + 32;
-        char b[16];
-        if (broadcast_text(b)) v.bcast = b;
-        v.state = 2;
+    // The venue task runs this cabinet's file server and client from its open, on the
+    // settings' addresses and ports (venue/venue_task.h): the check only waits for the
+    // local network, then for the task to have settled on the venue server's cabinet.
+    case 0:
+        if (net_link() == 1) v.state = 2;
         break;
-    }
     case 2:
-        lfs_set_broadcast(v.bcast.c_str(), v.port_offset);
         v.result = CHECK_RUNNING;
         v.state = v.role == 1 ? 3 : 4;
         break;
     case 3:
-        if (lfs_server_state() == 2) {
-            lfs_server_start();
-            v.state = 4;
-        }
+        if (lfs_server_state() == 2) v.state = 4;
         break;
-    case 4: {
-        uint8_t w[4];
-        startup_word(w);
-        lfs_service_start(int(int8_t(w[1])), v.role);
+    case 4:
         link_check(true, 5000000);
         v.state = 5;
         break;
-    }
     case 5: {
         if (v.countdown > 0) --v.countdown;
         if (!v.server_wait_done) {
             if (wait_shortcut() && !v.manual && v.countdown > 30 * kFps)
                 v.countdown -= 10 * kFps;
             if (v.role == 1 && v.countdown <= 0) {
-                lfs_set_wait_over();
                 v.server_wait_done = true;
                 v.countdown = 10 * kFps;
                 break;

@@ -46,10 +46,9 @@ public:
     bool on_EnterLobbyExt(NetSource source, NetForm_EnterLobbyExt& form) override;
     bool on_LeaveLobby(NetSource source, NetForm_LeaveLobby& form) override;
 
-    // PacketSenderBase: the member bundles flush through the stamping send.
-    void send_to_group(int group, AbstractNetForm& form) override;
+    // PacketSenderBase: the member bundles flush through the stamping send (the group and
+    // game-server sends stay the base's: the lobby server is the destination itself).
     void send_to_destination(int destination, AbstractNetForm& form) override;
-    void send_to_game_server(AbstractNetForm& form) override;
 
     int find_member(uint32_t spid) const;
     NetForm_EnterLobbyExt entry_form(int slot) const;

@@ -131,9 +131,7 @@ void GsLobbyImpl::send_to(int destination, AbstractNetForm& form) {
     }
 }
 
-void GsLobbyImpl::send_to_group(int, AbstractNetForm&) {}
 void GsLobbyImpl::send_to_destination(int destination, AbstractNetForm& form) { stamp_and_send(destination, form); }
-void GsLobbyImpl::send_to_game_server(AbstractNetForm&) {}
 
 void GsLobbyImpl::update() {
     if (net_timer_expired(flush_timer)) {

@@ -42,6 +42,13 @@ uint32_t main_id_to_code(const char* main_id) {
     return number | (letter_at(main_id, len, 3) << 20) | (letter_at(main_id, len, 7) << 25);
 }
 
+uint32_t cabinet_identity_word(const char* main_id, int cabinet_id) {
+    uint32_t top = 0;
+    if (cabinet_id == 2) top = 1;
+    else if (cabinet_id >= 3) top = (cabinet_id % 2) ? 2 : 3;
+    return top << 30 | (main_id_to_code(main_id) & 0x3FFFFFFFu);
+}
+
 uint32_t short_code_time_word(const struct tm& local) {
     struct tm base = {};
     base.tm_year = 106;

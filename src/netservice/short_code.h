@@ -6,6 +6,10 @@
 struct tm;
 
 uint32_t main_id_to_code(const char* main_id);
+// A cabinet's identity word in its venue: the MAIN ID code, with bits 30..31 from the
+// cabinet id (00 for ids 1 and below, 01 for id 2, 10 for odd ids from 3, 11 for even ids
+// from 4).
+uint32_t cabinet_identity_word(const char* main_id, int cabinet_id);
 // Seconds from 2006-01-01 00:00:00 to the local calendar time, kept to 29 bits.
 uint32_t short_code_time_word(const struct tm& local);
 void short_code_time_symbols(bool flag, const struct tm& local, char out[6]);

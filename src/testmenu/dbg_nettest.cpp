@@ -279,7 +279,6 @@ void net_test_draw(void* p) {
 }  // namespace
 
 CommBase::~CommBase() = default;
-int CommBase::start(NetTestSeries*) { return 0; }
 
 CommHttp::CommHttp() : client(std::make_unique<htmg::HttpRequest>()) { htmg_request_init(*client); }
 CommHttp::~CommHttp() { htmg_request_reset(*client); }

@@ -18,8 +18,8 @@ struct NetTestSeries;
 class CommBase {
 public:
     virtual ~CommBase();
-    virtual int start(NetTestSeries* series);  // 0 started, 1 retry next frame, -1 skip
-    virtual void poll() {}
+    virtual int start(NetTestSeries* series) = 0;  // 0 started, 1 retry next frame, -1 skip
+    virtual void poll() = 0;
     int state = 0;  // 0 idle, 1 waiting, 2 answered, 3 failed
     NetTestSeries* series = nullptr;
     uint32_t start_us = 0;

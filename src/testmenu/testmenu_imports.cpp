@@ -5,12 +5,14 @@
 
 #include "core/platstart.h"
 #include "gamenet/extimage.h"
+#include "gamenet/net_session.h"
 #include "hud/touch_panel.h"
 #include "netservice/ntau.h"
 #include "netservice/nuct.h"
 #include "netservice/nupl.h"
 #include "testmenu/testmenu.h"
 #include "testmenu/watch_view.h"
+#include "venue/lifecycle.h"
 
 namespace {
 
@@ -50,14 +52,13 @@ int extend_install_state(float* progress) {
 // session from the configuration it hands on.
 void restart_session() { nuct_restart(); }
 
-// The network names no call for these yet: a cabinet without them (no game-server check, no
-// download under way, no data versions).
-void no_gs_check() {}
-bool gs_not_linked() { return false; }
-bool no_local_gs_check() { return false; }
-int local_gs_ng() { return 0; }
+// The installed patch data version, as the launch read it.
+uint32_t installed_version() { return uint32_t(lfs_installed_patch_version()); }
+
+// No answer of the network service announces a data version, and the platform's download
+// record gives no versions or times: a cabinet without them (0, nothing known).
+uint32_t not_announced() { return 0; }
 bool no_download(TestMenuDownload*) { return false; }
-uint32_t no_version() { return 0; }
 
 }  // namespace
 
@@ -69,17 +70,17 @@ const TestmenuImports& testmenu_imports_defaults() {
         restart_session,
         ntau_is_authenticated,
         nupl_get_link_level,
-        no_gs_check,
-        gs_not_linked,
-        no_local_gs_check,
-        local_gs_ng,
+        net_start_gs_check,
+        net_gs_linked,
+        net_start_local_gs_check,
+        net_get_local_gs_state,
         auth_state,
         extend_image_present,
         extend_install_state,
         extimage_request_forced,
         no_download,
-        no_version,
-        no_version,
+        not_announced,
+        installed_version,
     };
     return t;
 }
@@ -91,11 +92,5 @@ TestmenuImports& testmenu_imports() {
 
 void testmenu_imports_check(ImportsRows& r) {
     r.table_of_defaults("testmenu", testmenu_imports(), testmenu_imports_defaults(),
-                        {{6, "net_start_gs_check"},
-                         {7, "net_gs_linked"},
-                         {8, "net_start_local_gs_check"},
-                         {9, "net_local_gs_state"},
-                         {14, "download_status"},
-                         {15, "data_version_announced"},
-                         {16, "data_version_installed"}});
+                        {{14, "download_status"}, {15, "data_version_announced"}});
 }

@@ -1,7 +1,8 @@
 // The test menu's imports: the touch-panel device on its serial line and the network and
 // title-server state of the cabinet, which need the outside world, so they stay a boundary
 // a test can replace. Every entry starts as the real one, or, where the network offers none
-// yet, the answer of a cabinet without it. No install step. Tests replace the touch
+// (a data version announced, the platform's download record), the answer of a cabinet
+// without it. No install step. Tests replace the touch
 // entries, the local game-server check, the authentication, extend-image and download
 // states (tests/support/scoped_imports.h).
 #pragma once
@@ -18,10 +19,10 @@ struct TestmenuImports {
     void (*net_restart_session)();
     bool (*net_authenticated)();
     int (*net_link_level)();
-    void (*net_start_gs_check)();
-    bool (*net_gs_linked)();
+    bool (*net_start_gs_check)();             // false: no network task or sender
+    bool (*net_gs_linked)();                  // matching slot 0 answered its probe again
     bool (*net_start_local_gs_check)();       // false: no network task
-    int (*net_local_gs_state)();              // 0 (NG)
+    int (*net_local_gs_state)();              // 1 running, 2 passed, 3 failed
     int (*auth_state)();                      // 0 not started, 1 succeeded, 2 failed
     bool (*extend_image_ready)();
     int (*extend_install_state)(float* progress);  // -1: no network task

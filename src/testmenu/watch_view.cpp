@@ -78,8 +78,8 @@ void view_preset(int preset) {
 // Team 0's core, where the control points keep it.
 bool core_position(Vec3* out) { return ctpt_get_core_position(0, *out); }
 
-// No module answers these yet: scores by counter, the bots' lead players and the
-// driven-this-frame byte of slot 2 (the camera table keeps none).
+// No module keeps these: scores by counter (the score records have no such counters), the
+// bots' lead players and the driven-this-frame byte of slot 2 (the camera table keeps none).
 int score_counter(int, int) { return 0; }
 bool team_lead(int, int*, float*) { return false; }
 void camera_driven(bool) {}

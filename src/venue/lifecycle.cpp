@@ -6,6 +6,10 @@
 #include "venue/lfs_store.h"
 #include "venue/lfs_sync.h"
 
+namespace {
+int32_t g_installed_patch = 0;
+}  // namespace
+
 void lfs_set_paths() {
     lfs_set_storage_base(plat_map_path("Y:/ram"));
     lfs_sync_add_target({"patch*", plat_map_path("Y:/patch"), false});
@@ -14,5 +18,8 @@ void lfs_set_paths() {
 
 int lfs_apply_pending() {
     lfs_sync_apply_releases();
+    g_installed_patch = lfs_sync_installed_version();
     return 0;
 }
+
+int32_t lfs_installed_patch_version() { return g_installed_patch; }

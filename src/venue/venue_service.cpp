@@ -73,18 +73,8 @@ bool lfs_pushed_message(std::string* data) {
     return false;
 }
 
-// The task's client probes where its settings say (the venue's broadcast address by
-// default) and the ports are the settings' too.
-void lfs_set_broadcast(const char*, int) {}
-
 // Ready once the task has settled: then either its service runs or there is none.
 int lfs_server_state() { return venue_task_is_open() ? 2 : 0; }
-
-// The task starts its server, its client and stops them itself (at its open and close).
-void lfs_server_start() {}
-void lfs_service_start(int, int) {}
-// The server cabinet serves from its start; there is no wait for it to end.
-void lfs_set_wait_over() {}
 
 bool lfs_client_running() {
     LfsClient* c = live_client();
@@ -120,6 +110,11 @@ void lfs_set_link_check(bool on, uint32_t interval_usec) {
 // The server cabinet has no source of its own for the image: a name is noted only.
 void lfs_set_extend_image_name(const char* name) {
     if (name && *name) log_print(LOG_SEV_NOTICE, "venue: extend image \"%s\" asked for\n", name);
+}
+
+uint32_t lfs_lan_id() {
+    LfsClient* c = live_client();
+    return c ? c->server_identity() : 0;
 }
 
 void lfs_reload() {

@@ -4,7 +4,7 @@
 // All of it goes to the venue task's file client (venue_task.h); while the task is closed,
 // off, or its service did not start, requests are refused and the client is not running.
 // The task starts its own server and client from the settings, so the session's start-up
-// calls only adjust what the task already runs. Main thread only.
+// checks only read and adjust what the task already runs. Main thread only.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -19,14 +19,8 @@ bool lfs_request_finished(int32_t id);
 // One "sync_client" announcement another cabinet pushed; false when none is waiting.
 bool lfs_pushed_message(std::string* data);
 
-// ---- the session's start-up calls ----
-// The venue's broadcast address: where this cabinet's client probes for the server
-// unless a setting names the probe address or the server.
-void lfs_set_broadcast(const char* address, int port_offset);
+// ---- the session's start-up checks ----
 int lfs_server_state();        // 2 once the task has settled (its service runs, or none)
-void lfs_server_start();       // the task started the server already
-void lfs_service_start(int cabinet_id, int role);
-void lfs_set_wait_over();
 bool lfs_client_running();     // the client holds its connection
 bool lfs_client_connected();
 bool lfs_busy();               // still looking for the server
@@ -37,6 +31,9 @@ int lfs_peer_state();          // the client's phase; -1 when the task runs with
 void lfs_set_link_check(bool on, uint32_t interval_usec);
 void lfs_set_extend_image_name(const char* name);
 void lfs_reload();             // the test menu's re-test: the client connects again
+// The venue's LAN id: the identity word of the venue server this cabinet's client is
+// greeted by (0 while it has none).
+uint32_t lfs_lan_id();
 
 // ---- binary sync of a shared file ----
 // Starts the size query (kind 2) or the copy (kind 0, option bits 1 check the CRC,

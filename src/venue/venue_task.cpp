@@ -14,6 +14,9 @@
 #include "base/task.h"
 #include "card/opsetting.h"
 #include "core/platstart.h"
+#include "kulib/kulib.h"
+#include "netservice/short_code.h"
+#include "platform/board.h"
 #include "platform/cabinet.h"
 #include "platform/paths.h"
 #include "venue/lfs_client.h"
@@ -49,7 +52,7 @@ void start_service(VenueState& s) {
         LfsServerConfig sc;
         sc.net = c.net;
         sc.group_id = c.group_id;
-        sc.identity_word = uint32_t(c.cabinet);
+        sc.identity_word = cabinet_identity_word(system_main_id(), c.cabinet);
         op_setting_get_close_schedule(sc.closing_schedule);
         sc.share_base = plat_map_path(kVenueShareFolder);
         s.server = std::make_unique<LfsServer2>();
@@ -122,6 +125,13 @@ VenueTaskConfig venue_task_config_from_settings() {
         if (v == "true" || v == "TRUE" || v == "1") c.enabled = true;
         else if (v == "false" || v == "FALSE" || v == "0") c.enabled = false;
         else log_print(LOG_SEV_ERROR, "venue: VenueServiceEnable \"%s\" ignored (true or false)\n", v.c_str());
+    }
+    // A cabinet whose board wants no networking, or whose network the operator left
+    // unstarted (the operator setting's IFNO byte), runs no file service: its network
+    // session never checks the venue, and no other cabinet may sync from it.
+    if (c.enabled && (!(board_settings().network_flags & 1u) || operator_settings().ifno != 0)) {
+        log_print(LOG_SEV_NOTICE, "venue: off (this cabinet's network is not started)\n");
+        c.enabled = false;
     }
     bool bind_set = false;
     if (config_has_key(h, "VenueBindAddress", 0)) {

@@ -44,10 +44,8 @@ TEST(Imports, EveryEntryIsTheRealFunctionAfterStartUp) {
     // The neutral answers (no call of their owner's yet) are named, each of them, and
     // counted apart from the real ones.
     const char* const kNeutral[] = {"result.next_battle_deadline", "hud.next_schedule", "customize.transfer_request",
-                                    "customize.session_block", "customize.net_sets", "testmenu.net_start_gs_check", "testmenu.net_gs_linked",
-                                    "testmenu.net_start_local_gs_check", "testmenu.net_local_gs_state",
+                                    "customize.session_block", "customize.net_sets",
                                     "testmenu.download_status", "testmenu.data_version_announced",
-                                    "testmenu.data_version_installed",
                                     // The stage objects' and part actions' questions no owner serves yet.
                                     "stage.refresh_markers", "stage.muted",
                                     "stage.bot_notice_aimed",

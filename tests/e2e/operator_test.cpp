@@ -246,37 +246,60 @@ TEST(Operator, FreePlaySetInTheMenuHoldsAcrossARestart) {
     EXPECT_NE(r.log.find("system mode 8 (game)", free_play), std::string::npos) << "a credit started without coins";
 }
 
-// NETWORK TEST's CONNECT TEST starts the network service over: the cabinet logs in to the
-// stand-in title server once more than at its start, and the page ends its checks. The new
-// login runs on the wall clock and the page on frames, so pictures are asked for until the
-// AUTH row has its answer (a busy machine gives the unpaced frames a long lead); only a
-// watchdog bounds the wait.
-TEST(Operator, ConnectTestLogsInAgain) {
+// NETWORK TEST's CONNECT TEST starts the network service over and checks every link of
+// the cabinet: the cabinet logs in to the stand-in title server once more than at its
+// start, the upload session answers, the matching server's ping responder answers the
+// probe asked for again, and the venue check run again by hand finds this cabinet's own
+// venue file server: all four rows read OK. The login, the matching slot's address wait and
+// the ping service's start run on the network clock, so the frames are paced (the check's
+// 120 frames are the two seconds they stand for) and pictures are asked for until the last
+// row has its answer; only a watchdog bounds the wait.
+TEST(Operator, ConnectTestLogsInAgainAndChecksEveryLink) {
     Program p;
     const std::string d = p.dir() + "/";
-    Helper title(p, "nsstand");
+    Helper title(p, "nsstand"), servers(p, "gnstand");
     ASSERT_TRUE(title.start(test_nsstand(), {"--port", "0", "--data", test_source_dir() + "/tools/nsstand/data"}));
+    ASSERT_TRUE(servers.start(test_gnstand(), {"--match-port", "0", "--ping-port", "0", "--dist-port", "0", "--mode", "match,ping"}));
     ASSERT_TRUE(title.wait_for_log("listening on 127.0.0.1:", 20000)) << title.output();
+    ASSERT_TRUE(servers.wait_for_log("listening match=", 20000)) << servers.output();
+    const uint8_t loop[4] = {127, 0, 0, 1};
+    const uint16_t venue_port = free_tcp_port(loop, 4);
+    ASSERT_NE(venue_port, 0);
+    p.write_file("qvd.conf", "VenueServiceEnable = true\nVenuePort = " + std::to_string(venue_port) + "\n");
     Script s;
     s.then(0, "wait-mode test-menu 300");   // started in test mode (-t)
     s.taps(30, "service", 7).then(30, "test tap   # NETWORK TEST (no reader: the card test is passed by)");
     s.then(30, "service tap").then(20, "test tap   # CONNECT TEST");
     std::map<std::string, std::string> env = env_with(p, s);
     env["QVD_NS_STANDIN"] = "127.0.0.1:" + digits_after(title.output(), "127.0.0.1:");
+    env["QVD_GN_MATCH_ADDRESS"] = "127.0.0.1:" + digits_after(servers.output(), "match=");
+    env["QVD_GN_PING_PORT"] = digits_after(servers.output(), "ping=");
     env["QVD_TEST_CAPTURE"] = d + "net.ppm";
+    env["QVD_TEST_UNPACED"] = "0";
     env["QVD_MAX_FRAMES"] = "3000000";  // the test ends the run
     ASSERT_TRUE(p.start({"-t"}, env));
     // A capture's signal before the window's handler is in would end the program.
     ASSERT_TRUE(p.wait_for_log("qvd: main loop running", 120000)) << p.output();
+    // The rows (text rows 17..20, 12-pixel cells) and their answers. The page's closing line
+    // is printed over row 18 (UPLOAD), so that row is not read.
+    const int kRowY[4] = {202, 214, 226, 238};
+    auto answer = [&](const Picture& pic, int row, const char* text) {
+        return bool(text_legible(pic, {530, kRowY[row], 70, 16}, text, kMenuText));
+    };
     Picture pic;
     bool answered = false;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(300);
     while (!answered && std::chrono::steady_clock::now() < end && p.capture(d + "net.ppm", &pic))
-        answered = title_reads(d + "net.ppm", "NETWORK TEST") && text_legible(pic, {530, 202, 60, 20}, "... OK", kMenuText);
+        answered = title_reads(d + "net.ppm", "NETWORK TEST") && (answer(pic, 3, "... OK") || answer(pic, 3, "... NG"));
     p.signal(SIGTERM);
     ProgramRun r = p.wait(60000);
     ASSERT_FALSE(r.timed_out);
-    EXPECT_TRUE(answered) << "ARC.HUB AUTH never read OK after the new login\n" << r.log;
+    ASSERT_TRUE(answered) << "LOCAL GAME SERVER never had its answer\n" << r.log;
+    const char* const kRows[4] = {"ARC.HUB AUTH", "ARC.HUB UPLOAD", "ARC.HUB GAME SERVER", "LOCAL GAME SERVER"};
+    for (int row : {0, 2, 3}) {
+        EXPECT_TRUE(text_legible(pic, {300, kRowY[row], 230, 16}, kRows[row], kMenuText)) << kRows[row];
+        EXPECT_TRUE(answer(pic, row, "... OK")) << kRows[row] << "\n" << r.log;
+    }
     EXPECT_EQ(count_of(r.log, "the network service is the stand-in at"), 2u) << r.log;
     EXPECT_EQ(count_of(title.output(), "nsstand: power_on"), 2u) << title.output();
 }

@@ -1,5 +1,6 @@
 #include "e2e/program.h"
 #include "support/test_paths.h"
+#include "platform/net.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -56,6 +57,17 @@ std::string run_root(const std::string& dir, const std::vector<std::string>& arg
 }
 
 }  // namespace
+
+uint16_t free_tcp_port(const uint8_t address[4], int salt) {
+    for (int attempt = 0; attempt < 40; ++attempt) {
+        const int p = 36000 + int((unsigned(getpid()) * 7 + unsigned(salt * 977 + attempt * 131)) % 2000) * 3;
+        PlatSocket s = plat_sock_open(PlatSockKind::stream);
+        const bool ok = plat_sock_bind_addr(s, address, uint16_t(p)) == 0;
+        plat_sock_close(s);
+        if (ok) return uint16_t(p);
+    }
+    return 0;
+}
 
 void expect_card_reader(const std::string& storage_root) { reader_roots().insert(storage_root); }
 

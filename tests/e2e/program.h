@@ -1,6 +1,7 @@
 // Runs the real program headless in a temporary storage root, for end-to-end tests.
 #pragma once
 #include <csignal>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <utility>
@@ -19,6 +20,10 @@ std::string last_recorded_end(const std::string& record_dir);
 // not be opened, a layout's missing composition or a layout that could not be set up, a
 // sprite without a picture, a cue the sound bank lacks. Empty when every screen had its own.
 std::vector<std::string> missing_art_lines(const std::string& log);
+
+// A TCP port free on `address` for this run (tests of other trees run beside, so each
+// salt picks its own range above 36000); 0 when none was found.
+uint16_t free_tcp_port(const uint8_t address[4], int salt);
 
 // Runs of the harness come without a card reader: the program runs as a cabinet whose
 // operator switched the reader off (QVD_TEST_NO_CARD_READER), unless a reader was named for

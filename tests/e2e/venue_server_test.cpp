@@ -53,17 +53,8 @@ std::string pattern(size_t n, uint32_t seed) {
     return s;
 }
 
-// A venue port free on the server's address for this run (tests of other trees run beside).
-uint16_t free_port(int salt) {
-    for (int attempt = 0; attempt < 40; ++attempt) {
-        const int p = 36000 + int((unsigned(getpid()) * 7 + unsigned(salt * 977 + attempt * 131)) % 2000) * 3;
-        PlatSocket s = plat_sock_open(PlatSockKind::stream);
-        const bool ok = plat_sock_bind_addr(s, kServer, uint16_t(p)) == 0;
-        plat_sock_close(s);
-        if (ok) return uint16_t(p);
-    }
-    return 0;
-}
+// A venue port free on the server's address for this run.
+uint16_t free_port(int salt) { return free_tcp_port(kServer, salt); }
 
 // A peer that speaks the protocol itself: greets when welcomed, keeps the answers and
 // counts the broadcasts. Its reader takes frames far larger than a cabinet's.

@@ -17,6 +17,7 @@
 #include "core/gameflow.h"
 #include "core/launch.h"
 #include "core/platstart.h"
+#include "core/updsvc.h"
 #include "fakes/tmp_root.h"
 #include "gamenet/extimage.h"
 #include "gamenet/gamenet_imports.h"
@@ -175,13 +176,41 @@ TEST_F(LanCheck, CommandsAndTheirAnswers) {
     ASSERT_TRUE(lanchk_handle_query(install.data(), install.size(), kLoop, kLoop, a));
     EXPECT_EQ(get_u32le(a + 4), 1u);
 
-    // Switching the alternate server mode and the capture are answered and do nothing.
-    operator_settings().startup_mode = 2;
-    for (uint32_t bits : {0x0A00u, 0x0200u, 0x0800u, 0x4000u}) {
-        ASSERT_TRUE(lanchk_handle_query(query(bits, "").data(), LANCHK_QUERY_BYTES, kLoop, kLoop, a)) << bits;
-        EXPECT_EQ(a[117], 1) << bits;
-    }
+    // The capture without the capture task is answered and takes nothing.
+    ASSERT_TRUE(lanchk_handle_query(query(0x4000, "").data(), LANCHK_QUERY_BYTES, kLoop, kLoop, a));
     EXPECT_EQ(g_reboots, 1);
+}
+
+// The alternate server mode is the update services' role switch: a server cabinet that may
+// switch takes the request on (0x200, also with 0x800) or off (0x800) when the mode is the
+// other way; byte 117 and the 0x400 filter follow the switch. A satellite asks nothing.
+TEST_F(LanCheck, AlternateServerModeIsTheUpdateServicesRoleSwitch) {
+    const UpdateServices saved = update_services;
+    update_services.server = true;
+    app_ctrl_flags |= 1u << 10;   // the downloads allowed: the switch may run
+    struct Case {
+        int mode;
+        int32_t switch_state;   // 0 idle (the mode off)
+        uint32_t bits;
+        int32_t request;        // what the update services are asked
+        uint8_t byte117;
+        bool answered;
+    } cases[] = {
+        {2, 0, 0x0200, 1, 1, true},   {1, 0, 0x0A00, 1, 1, true},  {2, 0, 0x0800, 0, 1, true},
+        {2, 1, 0x0800, -1, 2, true},  {2, 1, 0x0200, 0, 2, true},  {0, 0, 0x0200, 0, 0, true},
+        {1, 1, 0x0400, 0, 2, true},   {1, 0, 0x0400, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " switch " << c.switch_state << " bits " << c.bits);
+        operator_settings().startup_mode = uint8_t(c.mode);
+        update_services.switch_state = c.switch_state;
+        update_services.switch_request = 0;
+        uint8_t a[LANCHK_ANSWER_BYTES] = {};
+        EXPECT_EQ(lanchk_handle_query(query(c.bits, "").data(), LANCHK_QUERY_BYTES, kLoop, kLoop, a), c.answered);
+        EXPECT_EQ(update_services.switch_request, c.request);
+        if (c.answered) EXPECT_EQ(a[117], c.byte117);
+    }
+    update_services = saved;
 }
 
 TEST_F(LanCheck, MalformedQueriesAreSafe) {

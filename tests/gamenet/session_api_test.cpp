@@ -302,6 +302,11 @@ TEST(SessionApi, WithoutTheTaskEverythingIsNeutral) {
     EXPECT_FALSE(net_leave_lobby(3, 0));
     EXPECT_EQ(net_get_my_player_id(), -1);
     EXPECT_EQ(net_get_sync_time(), 0u);
+    // The connect test's checks cannot start and read failed (the test menu's NG).
+    EXPECT_FALSE(net_start_gs_check());
+    EXPECT_FALSE(net_gs_linked());
+    EXPECT_FALSE(net_start_local_gs_check());
+    EXPECT_EQ(net_get_local_gs_state(), 3);
     // The null sender: no connection, yet a room creator, so nothing is hosted through it.
     EXPECT_TRUE(net_null_sender().is_room_creator());
     EXPECT_FALSE(net_null_sender().is_gs_connected());
@@ -492,6 +497,25 @@ TEST_F(NetSession, TheLinkRefreshWaitsForAnIdleSession) {
     EXPECT_TRUE(net_may_refresh());
     EXPECT_FALSE(net_refresh_matching_slots());
     EXPECT_TRUE(cli->is_slot_fresh(0));  // the local sender was asked, not the client
+    task->client = nullptr;
+}
+
+// The connect test's game-server check forgets the current sender's probes and reads linked
+// only once matching slot 0 answers again; a session of the null sender cannot start it.
+TEST_F(NetSession, TheGameServerCheckWaitsForAFreshProbeAnswer) {
+    open(0, 1);
+    EXPECT_FALSE(net_start_gs_check()) << "no sender";
+    auto* cli = new ncli::NetCli(0, -1, 0);
+    task->senders.push_front(cli);
+    task->client = cli;
+    cli->on_ping_result(0, 1);
+    EXPECT_TRUE(net_gs_linked()) << "answered before the check";
+    EXPECT_TRUE(net_start_gs_check());
+    EXPECT_FALSE(net_gs_linked()) << "the earlier answer no longer counts";
+    cli->on_ping_result(0, 2);
+    EXPECT_FALSE(net_gs_linked()) << "a probe that failed";
+    cli->on_ping_result(0, 1);
+    EXPECT_TRUE(net_gs_linked());
     task->client = nullptr;
 }
 

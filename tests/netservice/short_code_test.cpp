@@ -19,6 +19,17 @@ TEST(ShortCode, MainIdToCode) {
     for (const auto& c : cases) EXPECT_EQ(main_id_to_code(c.id), c.code) << c.id;
 }
 
+// The venue identity word: the code below, the cabinet id's two bits on top.
+TEST(ShortCode, CabinetIdentityWord) {
+    const uint32_t code = main_id_to_code("XXXBX12C3456");
+    const struct {
+        int cabinet;
+        uint32_t top;
+    } cases[] = {{-1, 0}, {0, 0}, {1, 0}, {2, 1}, {3, 2}, {5, 2}, {4, 3}, {6, 3}};
+    for (const auto& c : cases)
+        EXPECT_EQ(cabinet_identity_word("XXXBX12C3456", c.cabinet), c.top << 30 | code) << c.cabinet;
+}
+
 TEST(ShortCode, ShortCodeTimes) {
     struct tm base = {};
     base.tm_year = 106;

@@ -18,6 +18,8 @@
 #include "testmenu/testmenu_imports.h"
 #include "tm_rig.h"
 #include "tmp_root.h"
+#include "venue/lfs_sync.h"
+#include "venue/lifecycle.h"
 
 namespace fs = std::filesystem;
 
@@ -341,5 +343,25 @@ TEST(InfoPages, VersionStatusAndInformationTexts) {
         EXPECT_TRUE(r.shows("COUNTRY\r EXPORT"));
         EXPECT_TRUE(r.shows("PATCH VERSION\r N/A"));
         EXPECT_TRUE(r.shows("GAME ID\r KTRX"));
+    }
+    {
+        // The patch data version the launch found installed; none is announced over the
+        // network, so it is shown twice.
+        TmpRoot root;
+        const std::string patch = plat_map_path("Y:/patch");
+        std::filesystem::create_directories(patch);
+        ASSERT_TRUE(sync_entry_write({"patch_0047.zip", 1, 0x2F, 1, 0, ""}, patch + "/.info"));
+        lfs_set_paths();
+        lfs_apply_pending();
+        MenuRig r(STARTUP_SERVER, false);
+        test_menu_task_open();
+        r.frame();
+        TestMenuState* m = test_menu_screen_list();
+        ASSERT_NE(m, nullptr);
+        m->hidden[TM_GAME_INFO] = 0;
+        open_row(r, TM_GAME_INFO);
+        EXPECT_TRUE(r.shows("PATCH DATA VERSION\r 0000002f (0000002f)")) << r.text;
+        lfs_sync_clear_targets();
+        lfs_apply_pending();
     }
 }

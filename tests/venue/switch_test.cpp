@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "venue/lfs_store.h"
+#include "venue/lifecycle.h"
 #include "venue/lfs_sync.h"
 #include "venue/venue_imports.h"
 #include "support/scoped_imports.h"
@@ -33,10 +34,10 @@ struct SwitchFixture {
         live = d / "patch";
         work = sync_work_folder(live);
     }
-    void set(const std::string& folder, const std::string& version, int64_t release_time = 0) {
+    void set(const std::string& folder, const std::string& version, int64_t release_time = 0, int32_t number = 2) {
         put_file(folder + "/data.txt", version);
         put_file(folder + "/sub/more.txt", version + version);
-        SyncListEntry e{"patch_" + version + ".zip", 1, 2, 1, release_time, ""};
+        SyncListEntry e{"patch_" + version + ".zip", 1, number, 1, release_time, ""};
         sync_entry_write(e, folder + "/.info");
     }
     // "" when absent, else the version the folder holds (checked to be whole).
@@ -139,6 +140,23 @@ TEST(VenueSwitch, InstalledArchiveIsDropped) {
         EXPECT_EQ(fs::exists(cur + "/patch_1.zip"), checksum != 7);
         EXPECT_EQ(after.size(), checksum == 7 ? 1u : 2u);
     }
+}
+
+// The launch keeps the patch data version its switch put in place; a later change of the
+// folder does not move it (the matching request and GAME INFORMATION read the launch's).
+TEST(VenueSwitch, TheLaunchKeepsThePatchVersionItSwitchedTo) {
+    SwitchFixture f;
+    f.set(f.live, "v1", 0, 5);
+    f.set(f.work + "/release", "v2", 1000, 9);
+    lfs_sync_clear_targets();
+    lfs_sync_add_target({"patch*", f.live, false});
+    lfs_apply_pending();
+    EXPECT_EQ(lfs_installed_patch_version(), 9);
+    f.set(f.live, "v3", 0, 11);
+    EXPECT_EQ(lfs_installed_patch_version(), 9);
+    lfs_sync_clear_targets();
+    lfs_apply_pending();
+    EXPECT_EQ(lfs_installed_patch_version(), 0) << "no patch target";
 }
 
 TEST(VenueSync, ListLinesAndNames) {

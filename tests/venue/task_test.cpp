@@ -10,10 +10,15 @@
 #include "netservice/lifecycle.h"
 #include "netservice/netservice_imports.h"
 #include "netservice/venuelink.h"
+#include "card/opsetting.h"
+#include "platform/board.h"
 #include "platform/cabinet.h"
 #include "support/scoped_imports.h"
 #include "venue/lfs_syncjobs.h"
+#include "venue/venue_service.h"
 #include "venue/venue_task.h"
+#include "kulib/kulib.h"
+#include "netservice/short_code.h"
 #include "venue_util.h"
 
 namespace {
@@ -61,15 +66,21 @@ TEST_F(VenueTaskTest, OffOpensStepsAndClosesWithoutTheNetwork) {
     }
 }
 
-// The settings as a cabinet reads them: on unless turned off; a bad value is said and
-// ignored (the default stands).
+// The settings as a cabinet reads them: on unless turned off, or unless the cabinet's
+// network is not started (the board wants none, or the operator setting's IFNO byte); a
+// bad value is said and ignored (the default stands).
 TEST_F(VenueTaskTest, SettingsOnByDefaultBadValuesIgnored) {
+    const BoardSettings saved_board = board_settings();
+    const OperatorSetting saved_op = operator_settings();
     struct Case {
         const char* text;
         bool enabled;
         uint16_t port;
         const char* said;   // the log line's start, or ""
+        uint8_t network = 1, ifno = 0;
     } cases[] = {
+        {"VenueServiceEnable = true\n", false, 30000, "venue: off (this cabinet's network is not started)", 0, 0},
+        {"", false, 30000, "venue: off (this cabinet's network is not started)", 1, 1},
         {"", true, 30000, ""},
         {"VenueServiceEnable = false\n", false, 30000, ""},
         {"VenueServiceEnable = 0\n", false, 30000, ""},
@@ -82,6 +93,10 @@ TEST_F(VenueTaskTest, SettingsOnByDefaultBadValuesIgnored) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
+        BoardSettings b = saved_board;
+        b.network_flags = c.network;
+        board_set_settings(b);
+        operator_settings().ifno = c.ifno;
         put_file(d / "qvd.conf", c.text);
         config_load((d / "qvd.conf").c_str());
         testing::internal::CaptureStderr();
@@ -95,6 +110,8 @@ TEST_F(VenueTaskTest, SettingsOnByDefaultBadValuesIgnored) {
             EXPECT_EQ(log.find("ignored"), std::string::npos) << log;
         }
     }
+    board_set_settings(saved_board);
+    operator_settings() = saved_op;
     put_file(d / "qvd.conf", "");
     config_load((d / "qvd.conf").c_str());
 }
@@ -146,6 +163,7 @@ TEST_F(VenueTaskTest, ServerCabinetAnswersAndStopsAtClose) {
     cfg.enabled = true;
     cfg.server = true;
     cfg.group_id = 0x51D3;
+    cfg.cabinet = 2;
     uint16_t port = 0;
     for (int attempt = 21; attempt < 29 && !venue_task_service_started(); ++attempt) {
         port = venue_port_guess(attempt);
@@ -172,7 +190,12 @@ TEST_F(VenueTaskTest, ServerCabinetAnswersAndStopsAtClose) {
     c.set_retry(true, 200000);
     ASSERT_TRUE(c.start(1, 0));
     EXPECT_TRUE(frames_until([&] { return c.is_available(); }));
+    // Every client is greeted with the server cabinet's identity word, the venue's LAN id.
+    const uint32_t identity = cabinet_identity_word(system_main_id(), 2);
+    EXPECT_EQ(c.server_identity(), identity);
+    EXPECT_EQ(lfs_lan_id(), identity);
     close_all_tasks();
+    EXPECT_EQ(lfs_lan_id(), 0u) << "no client, no LAN id";
     EXPECT_EQ(venue_task_server(), nullptr);
     c.stop();
 }
