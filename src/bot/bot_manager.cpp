@@ -162,6 +162,7 @@ void bot_manager_end() {
 uint32_t bot_manager_flags() { return g_mgr.flags; }
 uint32_t bot_manager_tick() { return g_mgr.tick; }
 uint32_t bot_manager_tick_sum() { return g_mgr.tick_sum; }
+int bot_manager_frame_ticks() { return ticks_this_frame(); }
 uint32_t bot_manager_seed() { return g_mgr.seed; }
 int32_t bot_manager_camera_slot() { return g_mgr.camera_slot; }
 const uint8_t* bot_run_table() { return g_mgr.run_table; }
