@@ -381,10 +381,11 @@ void runner_start_list(const int32_t* list, BotActionRunner* r) {
         log_print(4, "bot %d: the selected action list is empty; the bot idles\n", int(r->player));
 }
 
-// An attack target in sight within the reach of the arms in hand.
+// An attack target within the reach of the arms in hand: the bot fights it where it stands
+// or strafes about it (BCTX_AIMED is the target aiming at the bot, no test of the fight).
 static bool fighting_in_reach(const BotActionRunner* r) {
     const BotActionContext& c = r->ctx;
-    if (!r->self || !(c.flags & BCTX_TARGET) || !(c.flags & BCTX_AIMED)) return false;
+    if (!r->self || !(c.flags & BCTX_TARGET)) return false;
     const BotArmsAimRow* row = bot_arms_aim_row(bot_skill_row(c.skill_row).arms_rows, r->self->arms_id);
     return row && std::isfinite(c.target_dist) && c.target_dist <= row->range_max;
 }
