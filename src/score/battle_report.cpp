@@ -26,6 +26,8 @@ constexpr int kLongSpell = 16 * 60;
 struct Track {
     bool have_pos = false, airborne = false;
     Vec3 last{}, takeoff{};
+    // Ticks on the ground since the last landing, the count at the take-off, ticks in the air.
+    int grounded = 0, grounded_before = 0, aloft = 0;
     // The way to the goal the bot told, measured as the bot measures its own.
     GoalProgress way;
     bool logged = false;  // this spell's long-stuck line is out
@@ -188,11 +190,22 @@ void brep_frame(int ticks) {
                 ++r.jumps;
                 t.takeoff = t.last;
                 t.airborne = true;
+                t.grounded_before = t.grounded;
+                t.aloft = 0;
             }
         } else if (!air && t.airborne) {
             t.airborne = false;
-            if (xz_dist(pos, t.takeoff) < kInPlace) ++r.jumps_in_place;
+            t.grounded = 0;
+            if (xz_dist(pos, t.takeoff) < kInPlace) {
+                ++r.jumps_in_place;
+                // How long it stood before the take-off: a jump pressed as it landed (a bot
+                // that still saw itself in the air) leaves after a tick or two.
+                log_print(14, "battle report: robot %d jumped in place at (%.1f, %.1f, %.1f): %d ticks aloft, %d on the "
+                          "ground before\n", i, double(pos.x), double(pos.y), double(pos.z), t.aloft, t.grounded_before);
+            }
         }
+        if (t.airborne) t.aloft += ticks;
+        else if (!air) t.grounded += ticks;
         t.last = pos;
         t.have_pos = true;
         progress_step(i, pos, true, ticks);

@@ -360,6 +360,12 @@ function exec(self, board)
         if Var.GetFlagDestination(board) == 0 then return 2 end
         if Var.CheckArriveAtDestination(board) == 0 then
             Action.GotoDestination(self, board)
+            -- on its way it fires on an enemy in sight within its arms' reach, walking on
+            if State.GetFindEnemy(board) ~= 0 and (Var.GetFlagAttackTarget(board) ~= 0 or
+                    Var.SetAttackTargetToEnemy(board) ~= 0) and Var.IsAttackTargetInEffectiveRange(board, 0) then
+                Action.AimAttackTarget(self, board)
+                Action.ShotDefault(self, board)
+            end
             return 0
         end
         Var.SetMode(board, 1)
