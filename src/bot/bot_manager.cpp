@@ -20,6 +20,7 @@
 #include "bot/navi/navi_set.h"
 #include "core/battlesetup.h"
 #include "core/frametiming.h"
+#include "score/battle_report.h"
 #include "core/gameflow.h"
 #include "core/gamerule.h"
 #include "gamenet/net_sender.h"
@@ -162,6 +163,7 @@ void bot_manager_end() {
 uint32_t bot_manager_flags() { return g_mgr.flags; }
 uint32_t bot_manager_tick() { return g_mgr.tick; }
 uint32_t bot_manager_tick_sum() { return g_mgr.tick_sum; }
+int bot_manager_frame_ticks() { return ticks_this_frame(); }
 uint32_t bot_manager_seed() { return g_mgr.seed; }
 int32_t bot_manager_camera_slot() { return g_mgr.camera_slot; }
 const uint8_t* bot_run_table() { return g_mgr.run_table; }
@@ -200,7 +202,10 @@ void bot_work_assign(int player, int level, BotWork* w, int grade) {
 }
 
 void bot_work_release(BotWork* w) {
-    if (active() && bot_work_validate(w)) w->flags &= ~uint32_t(BOT_ASSIGNED | BOT_STARTED);
+    if (!active() || !bot_work_validate(w)) return;
+    w->flags &= ~uint32_t(BOT_ASSIGNED | BOT_STARTED);
+    // The robot is no longer this bot's: the battle report measures no goal of it.
+    brep_goal(w->player, false, nullptr);
 }
 
 BotWork* bot_work_validate(BotWork* w) {

@@ -27,6 +27,8 @@ void bot_manager_end();
 uint32_t bot_manager_flags();
 uint32_t bot_manager_tick();
 uint32_t bot_manager_tick_sum();
+// Ticks of the frame being run (at least 1).
+int bot_manager_frame_ticks();
 uint32_t bot_manager_seed();
 int32_t bot_manager_camera_slot();
 const uint8_t* bot_run_table();   // one byte per assigned bot, in pool order

@@ -322,7 +322,7 @@ void runner_build(BotActionRunner* r, BotWork* work, const BotNaviSet* navi_data
     r->force_end = 0;
     r->stuck_ticks = r->stuck_ticks_xz = 0;
     for (int i = 0; i < 3; ++i) r->stuck_pos[i] = r->stuck_pos_xz[i] = 0.0f;
-    r->progress_ticks = -1;
+    r->progress = GoalProgress{};
 }
 
 void runner_restart(BotActionRunner* r) {
@@ -339,7 +339,7 @@ void runner_restart(BotActionRunner* r) {
     if (r->navi) r->navi->reset();
     r->runner_bits &= ~7u;
     r->stuck_ticks = r->stuck_ticks_xz = 0;   // a new battle starts with fresh stuck counters
-    r->progress_ticks = -1;
+    r->progress = GoalProgress{};
     for (int i = 0; i < 3; ++i) r->stuck_pos[i] = r->stuck_pos_xz[i] = 0.0f;
     r->script = nullptr;
     r->list_done = 0;
@@ -381,79 +381,71 @@ void runner_start_list(const int32_t* list, BotActionRunner* r) {
         log_print(4, "bot %d: the selected action list is empty; the bot idles\n", int(r->player));
 }
 
-// An attack target in sight within the reach of the arms in hand.
+// An attack target within the reach of the arms in hand: the bot fights it where it stands
+// or strafes about it (BCTX_AIMED is the target aiming at the bot, no test of the fight).
 static bool fighting_in_reach(const BotActionRunner* r) {
     const BotActionContext& c = r->ctx;
-    if (!r->self || !(c.flags & BCTX_TARGET) || !(c.flags & BCTX_AIMED)) return false;
+    if (!r->self || !(c.flags & BCTX_TARGET)) return false;
     const BotArmsAimRow* row = bot_arms_aim_row(bot_skill_row(c.skill_row).arms_rows, r->self->arms_id);
     return row && std::isfinite(c.target_dist) && c.target_dist <= row->range_max;
 }
 
-// Where the robot stands now (the player record, which every frame moves), else the bot's
-// view of it from its last step.
-static void robot_now(const BotActionRunner* r, float out[3]) {
+// One frame of the way to the goal: the robot's place read from its player record, which
+// every frame moves (a robot weaving about its goal came nearest between two steps, about
+// one in 24 frames, and a count that missed it ran seconds past the 15 s before the
+// relocation), counted as the battle report counts it.
+static void progress_frame(BotActionRunner* r) {
     Vec3 p{};
-    if (r->player >= 0 && r->player < 24 && get_player_position(r->player, p) && std::isfinite(p.x + p.z)) {
-        out[0] = p.x, out[1] = p.y, out[2] = p.z;
+    if (r->player < 0 || r->player >= 24 || !goal_progress_in_play(r->player, p)) {
+        r->progress.out_of_play();
         return;
     }
-    std::memcpy(out, r->self->position, 3 * sizeof(float));
-}
-
-// Progress: within 4 m of the goal, or 1 m nearer than the nearest so far.
-static bool came_nearer(BotActionRunner* r, float d) {
-    if (!(d <= 4.0f || d < r->progress_best - 1.0f || !std::isfinite(d))) return false;
-    r->progress_best = d;
-    r->progress_ticks = 0;
-    return true;
+    r->progress.frame(p.x, p.z, bot_manager_frame_ticks());
 }
 
 void runner_progress_sample(BotActionRunner* r) {
-    if (!r || !r->self || r->progress_ticks < 0) return;
-    float at[3];
-    robot_now(r, at);
-    came_nearer(r, std::hypot(at[0] - r->progress_goal[0], at[2] - r->progress_goal[2]));
+    if (r && r->self) progress_frame(r);
+}
+
+// The goal the bot heads for this step, told to the battle report too.
+static void tell_goal(BotActionRunner* r, bool has_goal, const float goal[3]) {
+    brep_goal(r->player, has_goal, goal);
+    r->progress.tell(has_goal, goal);
 }
 
 // A bot that comes no nearer its goal (the next waypoint, else the destination) for 15 s,
 // though it moves (sliding to and fro along a wall, round a corner it cannot pass), is
-// relocated as a stuck one is: the stuck steps count only a robot that stands. The nearest
-// approach is also looked for between the bot's steps (a bot steps about once in 24
-// frames): a robot weaving about its goal came nearest between two steps, and a count that
-// missed it ran seconds past the 15 s before the relocation.
+// relocated as a stuck one is: the stuck steps count only a robot that stands.
 static void progress_check(BotActionRunner* r, bool has_goal, const float goal[3]) {
     const BotSelfState* s = r->self;
-    if (!s || !has_goal) {
-        r->progress_ticks = -1;
-        return;
-    }
-    float at[3];
-    robot_now(r, at);
-    const float d = std::hypot(at[0] - goal[0], at[2] - goal[2]);
-    const bool new_goal = r->progress_ticks < 0 || std::hypot(goal[0] - r->progress_goal[0], goal[2] - r->progress_goal[2]) > 3.0f;
-    if (new_goal || came_nearer(r, d)) {
-        std::memcpy(r->progress_goal, goal, sizeof r->progress_goal);
-        r->progress_best = d;
-        r->progress_ticks = 0;
-        return;
-    }
-    r->progress_ticks += owner_elapsed(r);
-    if (r->progress_ticks <= int32_t(nominal_fps * 15.0f) || botc::coop()) return;
-    if (!bot_relocation_allowed(r->ctx)) {
+    tell_goal(r, s && has_goal, goal);
+    // Asked to be relocated in this step (a freeing step, no ground below): the way starts
+    // afresh, as the report's does.
+    if (r->ctx.relocation_asked) r->progress.restart();
+    r->ctx.relocation_asked = 0;
+    progress_frame(r);
+    r->ctx.no_progress_ticks = r->progress.ticks;
+    if (r->progress.ticks <= int32_t(nominal_fps * 15.0f) || botc::coop()) return;
+    const BotActionContext& c = r->ctx;
+    if (!bot_relocation_allowed(c)) {
         // No relocation now (the free-for-all's and the gates' last 30 s): the way is planned
         // again from where the robot stands and the running list ends, so the bot chooses
         // anew instead of weaving about a goal it does not reach until the battle ends.
-        log_print(14, "bot %d: no nearer its goal for %d ticks at (%.1f, %.1f, %.1f); no relocation now, the goal chosen anew\n",
-                  int(r->player), int(r->progress_ticks), double(s->position[0]), double(s->position[1]), double(s->position[2]));
+        log_print(14, "bot %d: no nearer its goal for %d ticks at (%.1f, %.1f, %.1f), action %d, goal kind %d; "
+                  "no relocation now, the goal chosen anew\n", int(r->player), int(r->progress.ticks),
+                  double(s->position[0]), double(s->position[1]), double(s->position[2]), int(r->action_id), int(c.dest_kind));
         bot_reset_destination(r->ctx);
         r->force_end = 1;
-        r->progress_ticks = -1;
+        tell_goal(r, false, nullptr);
         return;
     }
-    log_print(14, "bot %d: no nearer its goal for %d ticks at (%.1f, %.1f, %.1f); relocation asked\n", int(r->player),
-              int(r->progress_ticks), double(s->position[0]), double(s->position[1]), double(s->position[2]));
+    log_print(14, "bot %d: no nearer its goal for %d ticks at (%.1f, %.1f, %.1f), action %d, goal kind %d, %.1f m off, "
+              "moved %d; relocation asked\n", int(r->player), int(r->progress.ticks), double(s->position[0]),
+              double(s->position[1]), double(s->position[2]), int(r->action_id), int(c.dest_kind),
+              double(std::hypot(s->position[0] - goal[0], s->position[2] - goal[2])), int(c.stuck_ticks_xz));
     bot_request_relocation(r->ctx);
-    r->progress_ticks = -1;
+    r->ctx.relocation_asked = 0;
+    r->progress.restart();
 }
 
 // The battle report's equipment count: a robot that comes to ride a catapult (state 13), a
@@ -471,7 +463,12 @@ void runner_step(BotActionRunner* r) {
     if (!r) return;
     note_equipment(r);
     if (r->navi) r->navi->update(owner_elapsed(r));
-    if (!r->script) return;
+    if (!r->script) {
+        // Between its plans the bot heads for nothing.
+        tell_goal(r, false, nullptr);
+        progress_frame(r);
+        return;
+    }
     std::memcpy(r->prev_cmd, r->cmd, sizeof r->cmd);
     std::memset(r->cmd, 0, sizeof r->cmd);
     r->cmd[0].buttons = r->dest_buttons;
@@ -483,7 +480,6 @@ void runner_step(BotActionRunner* r) {
     const BotActionContext& c = r->ctx;
     const bool routed = (c.flags & BCTX_ROUTE) && c.route_index <= c.route.count();
     const bool has_goal = (c.flags & BCTX_DEST) != 0 && !fighting_in_reach(r);
-    brep_goal(r->player, has_goal, routed ? c.waypoint : c.dest_pos);
     progress_check(r, has_goal, routed ? c.waypoint : c.dest_pos);
     if (r->force_end) {
         result = 2;

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "bot/bot_progress.h"
 #include "bot/navi/navi.h"
 #include "input/pad_state.h"
 
@@ -70,6 +71,8 @@ struct BotActionContext {
     int32_t catapult_skip_count = 0;
     int32_t catapult_skip[3] = {};
     int32_t stuck_ticks = 0, stuck_ticks_xz = 0;
+    int32_t no_progress_ticks = 0;    // ticks without coming nearer the goal (the runner's GoalProgress)
+    uint8_t relocation_asked = 0;     // bot_request_relocation ran in this step
     int32_t owner_player = -1;
     int32_t countdown4 = 0;
     int32_t lock_count = 0, lock_ticks = 0;
@@ -140,9 +143,8 @@ struct BotActionRunner {
     BotAction* script = nullptr;        // the running action
     uint32_t idle_logged = 0;           // lists that started nothing (logged once per bot)
     int32_t equipment_state = 0;        // the robot's state last step (its equipment rides counted)
-    // The way to the goal: the goal, the nearest the robot came to it, ticks without coming nearer.
-    float progress_goal[3] = {}, progress_best = 0;
-    int32_t progress_ticks = -1;
+    // The way to the goal: ticks without coming nearer (measured every frame).
+    GoalProgress progress;
     uint32_t dest_buttons = 0;          // buttons an ending action's dest pressed, for the next step
 };
 
@@ -159,7 +161,7 @@ void runner_release(BotActionRunner* r);   // deletes the navigation object
 void runner_start_list(const int32_t* list, BotActionRunner* r);
 void runner_step(BotActionRunner* r);
 void runner_build_pads(BotActionRunner* r);
-// The way to the goal between two steps (the hold step, every frame): the robot's nearest
+// The way to the goal in a frame between two steps (the hold step): the robot's nearest
 // approach to the goal counts as progress though no step saw it.
 void runner_progress_sample(BotActionRunner* r);
 // Whether `kind` is a held arms kind for which an action's life does not run down.

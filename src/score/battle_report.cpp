@@ -8,37 +8,29 @@
 
 #include "base/log.h"
 #include "base/log_levels.h"
+#include "bot/bot_progress.h"
 #include "player/player.h"
 #include "player/player_work.h"
 
 namespace {
 
 constexpr int kRobots = kPlayerCount;
-// A frame's move longer than this is a relocation, not a walk.
-constexpr float kTeleport = 10.0f;
+// A frame's move this long is a relocation, not a walk.
+constexpr float kTeleport = GoalProgress::kPlacedAnew;
 // A jump landing closer than this to its take-off went nowhere.
 constexpr float kInPlace = 1.0f;
-// Progress toward a goal: this much nearer than the best so far; within kArrived the robot is there.
-constexpr float kProgress = 1.0f, kArrived = 4.0f;
-// A goal that moved this far is a new goal.
-constexpr float kNewGoal = 3.0f;
-// A goal told holds until twice the bot's last step interval has passed without it being told
-// again (bots step every few frames, their manager sharing its time out), at least this many ticks.
-constexpr int kGoalHeld = 10, kGoalStepMax = 60;
 // A spell this long is logged once, with where the robot is and what it heads for: past
 // the bots' freeing steps (a relocation at 15 s), so a developer can see why none freed it.
 constexpr int kLongSpell = 16 * 60;
 
 struct Track {
-    bool have_pos = false, airborne = false, have_goal = false, goal_set = false;
+    bool have_pos = false, airborne = false;
     Vec3 last{}, takeoff{};
-    // `goal` is where the bot heads this frame, `ref` the goal the spell's measure started
-    // from (a goal moved farther than kNewGoal from it is a new one).
-    float goal[3] = {}, ref[3] = {}, best = 0;
-    int spell = 0;
+    // Ticks on the ground since the last landing, the count at the take-off, ticks in the air.
+    int grounded = 0, grounded_before = 0, aloft = 0;
+    // The way to the goal the bot told, measured as the bot measures its own.
+    GoalProgress way;
     bool logged = false;  // this spell's long-stuck line is out
-    int goal_age = kGoalStepMax;  // ticks since the bot last told its goal (none yet: the longest step)
-    int goal_step = kGoalStepMax;  // ticks between its last two tellings (unknown: the longest)
 };
 
 std::array<BattleReportRobot, kRobots> g_robots;
@@ -51,41 +43,38 @@ float xz_dist(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z -
 void end_spell(int i, Track& t, const char* how) {
     if (t.logged)
         log_print(14, "battle report: robot %d's spell without progress ended after %.1f s (%s)\n", i,
-                  double(t.spell) / 60.0, how);
-    t.spell = 0;
+                  double(t.way.ticks) / 60.0, how);
     t.logged = false;
+}
+
+// The way starts afresh for `how`: the spell, if one ran, ends.
+void restart_way(int i, const char* how) {
+    Track& t = g_tracks[size_t(i)];
+    end_spell(i, t, how);
+    t.way.restart();
 }
 
 void progress_step(int i, const Vec3& pos, bool counts, int ticks) {
     Track& t = g_tracks[size_t(i)];
     BattleReportRobot& r = g_robots[size_t(i)];
-    // A goal is the bot's while its action runner tells it: a bot between its plans (no
-    // action running) heads for nothing, and its own count of time without progress (whose
-    // relocation frees it) stands still meanwhile. Counted against the last goal told, the
-    // report's spells ran seconds ahead of the bot's.
-    t.goal_age += ticks;
-    if (t.goal_age > std::max(kGoalHeld, 2 * t.goal_step)) t.have_goal = false;
-    if (!counts || !t.have_goal) {
-        end_spell(i, t, counts ? "no goal" : "out of play");
-        t.goal_set = false;
+    if (!counts) {
+        end_spell(i, t, "out of play");
+        t.way.out_of_play();
         return;
     }
-    const float d = std::hypot(pos.x - t.goal[0], pos.z - t.goal[2]);
-    if (!t.goal_set || d <= kArrived || d < t.best - kProgress) {
-        end_spell(i, t, !t.goal_set ? "a new goal or place" : "progress");
-        t.best = d;
-        t.goal_set = true;
-        t.ref[0] = t.goal[0], t.ref[1] = t.goal[1], t.ref[2] = t.goal[2];
+    if (t.way.frame(pos.x, pos.z, ticks)) {
+        end_spell(i, t, "progress, or placed anew");
         return;
     }
-    t.spell += ticks;
-    if (t.spell > r.stuck_frames) r.stuck_frames = t.spell;
-    if (t.spell >= kLongSpell && !t.logged) {
+    if (!t.way.has_goal) return;
+    if (t.way.ticks > r.stuck_frames) r.stuck_frames = t.way.ticks;
+    if (t.way.ticks >= kLongSpell && !t.logged) {
         t.logged = true;
         const PlayerWork* w = get_player_work(i);
         log_print(14, "battle report: robot %d no nearer its goal (%.1f, %.1f) for %.1f s at (%.1f, %.1f, %.1f), "
-                  "%.1f m off, state %d\n", i, double(t.goal[0]), double(t.goal[2]), double(t.spell) / 60.0,
-                  double(pos.x), double(pos.y), double(pos.z), double(d), w ? int(w->state) : -1);
+                  "%.1f m off, state %d\n", i, double(t.way.goal[0]), double(t.way.goal[2]), double(t.way.ticks) / 60.0,
+                  double(pos.x), double(pos.y), double(pos.z),
+                  double(std::hypot(pos.x - t.way.goal[0], pos.z - t.way.goal[2])), w ? int(w->state) : -1);
     }
 }
 
@@ -166,21 +155,14 @@ void brep_request(int player, int what, int kind) {
 void brep_goal(int player, bool has_goal, const float goal[3]) {
     if (player < 0 || player >= kRobots) return;
     Track& t = g_tracks[size_t(player)];
-    t.have_goal = has_goal && goal;
-    t.goal_step = std::min(t.goal_age, kGoalStepMax);
-    t.goal_age = 0;
-    if (!t.have_goal) return;
-    // The distance is measured to the goal of this frame: one that drifts (a moving target, the
-    // point of a waypoint) is reached where it is now, not where the spell began.
-    if (t.goal_set && std::hypot(goal[0] - t.ref[0], goal[2] - t.ref[2]) > kNewGoal) t.goal_set = false;
-    t.goal[0] = goal[0], t.goal[1] = goal[1], t.goal[2] = goal[2];
+    const bool was = t.way.has_goal;
+    t.way.tell(has_goal, goal);
+    if (!t.way.measuring) end_spell(player, t, !t.way.has_goal ? "no goal" : was ? "a new goal" : "a goal");
 }
 
 void brep_relocation(int player) {
     if (player < 0 || player >= kRobots) return;
-    Track& t = g_tracks[size_t(player)];
-    t.goal_set = false;
-    end_spell(player, t, "relocation asked");
+    restart_way(player, "relocation asked");
 }
 
 void brep_frame(int ticks) {
@@ -189,9 +171,7 @@ void brep_frame(int ticks) {
         Track& t = g_tracks[size_t(i)];
         BattleReportRobot& r = g_robots[size_t(i)];
         Vec3 pos{};
-        const bool on_field = player_has_entered(i) && is_player_on_field(i) && get_player_position(i, pos);
-        const bool active = on_field && !is_player_down(i) && !is_player_warping(i, false);
-        if (!active) {
+        if (!goal_progress_in_play(i, pos)) {
             t.have_pos = t.airborne = false;
             progress_step(i, pos, false, ticks);
             continue;
@@ -201,8 +181,6 @@ void brep_frame(int ticks) {
             const float dx = pos.x - t.last.x, dy = pos.y - t.last.y, dz = pos.z - t.last.z;
             const float step = std::sqrt(dx * dx + dy * dy + dz * dz);
             if (std::isfinite(step) && step < kTeleport) r.distance += step;
-            // Placed anew (a relocation to a spawn spot): its way to the goal starts afresh.
-            else t.goal_set = false;
         }
         const bool air = !player_on_ground(i);
         if (air && !t.airborne && t.have_pos) {
@@ -212,11 +190,22 @@ void brep_frame(int ticks) {
                 ++r.jumps;
                 t.takeoff = t.last;
                 t.airborne = true;
+                t.grounded_before = t.grounded;
+                t.aloft = 0;
             }
         } else if (!air && t.airborne) {
             t.airborne = false;
-            if (xz_dist(pos, t.takeoff) < kInPlace) ++r.jumps_in_place;
+            t.grounded = 0;
+            if (xz_dist(pos, t.takeoff) < kInPlace) {
+                ++r.jumps_in_place;
+                // How long it stood before the take-off: a jump pressed as it landed (a bot
+                // that still saw itself in the air) leaves after a tick or two.
+                log_print(14, "battle report: robot %d jumped in place at (%.1f, %.1f, %.1f): %d ticks aloft, %d on the "
+                          "ground before\n", i, double(pos.x), double(pos.y), double(pos.z), t.aloft, t.grounded_before);
+            }
         }
+        if (t.airborne) t.aloft += ticks;
+        else if (!air) t.grounded += ticks;
         t.last = pos;
         t.have_pos = true;
         progress_step(i, pos, true, ticks);

@@ -51,17 +51,17 @@ void brep_equipment(int player, int kind);
 // used), 2 its slot-1 arms deployed, 3 a follow or cover call carried out (counted among
 // the requests too). For 0 and 3 a request kind 0..255 is counted by kind as well.
 void brep_request(int player, int what, int kind = -1);
-// The goal a bot is heading for this frame (has_goal false: none, e.g. holding its place
-// or fighting where it stands); the report measures progress toward it.
+// The goal a bot heads for, told at each of its steps and held until told again (has_goal
+// false: none, e.g. holding its place, fighting where it stands, between its plans); the
+// report measures progress toward it as the bot measures its own (bot/bot_progress.h).
 void brep_goal(int player, bool has_goal, const float goal[3]);
 // A robot asked to be relocated (a freeing step): its way to the goal starts afresh, as it
-// does when it is placed far off.
+// does when it is placed far off (a frame's step of 10 m or more).
 void brep_relocation(int player);
 // One battle frame of `ticks` ticks: positions sampled for distance, jumps and progress.
 void brep_frame(int ticks);
 // The progress measure's step of one robot in play at `pos` (x and z count) for `ticks`
-// ticks, as brep_frame takes it: 1 m nearer the goal than ever in the spell, or within
-// 4 m of it, is progress; a goal moved more than 3 m is a new one.
+// ticks, as brep_frame takes it (GoalProgress::frame).
 void brep_progress(int player, float x, float z, int ticks);
 const BattleReportRobot* brep_robot(int player);  // null outside 0..23
 // The report's lines: one per robot present, then the battle's.

@@ -7,6 +7,7 @@
 #include "bot_test_world.h"
 #include "bot/behave/bot_behave.h"
 #include "input/pad_state.h"
+#include "score/battle_report.h"
 
 namespace {
 
@@ -288,37 +289,72 @@ TEST_F(BotRunner, TheStrafeValueStartsAgainWithEachAction) {
     EXPECT_EQ(first_seen, 0.0f);
 }
 
-// A bot that comes no nearer its goal for 15 s asks to be relocated. Its nearest approach
-// counts though it came between two of its steps (seen by the hold step of a frame): the
-// robot came within 5 m of the goal there, then drew back to 15 m and crept nearer by 1.5 m
-// a step, never as near as 4 m: none of that is progress, and the relocation is asked 15 s
-// after the nearest approach (measured only at the steps, each creep was progress and the
-// relocation came steps later).
-TEST_F(BotRunner, TheNearestApproachBetweenStepsCountsAsProgress) {
-    BotWork* w = bot(0);
-    logic.action(5).on_exec = [](BotActionContext& c, BotCommand**) {
-        c.flags |= BCTX_DEST;
-        c.dest_pos[0] = 60.0f, c.dest_pos[1] = 0.0f, c.dest_pos[2] = 0.0f;
+// A bot that comes no nearer its goal for 15 s asks to be relocated, and the battle report,
+// fed the same frames, measures the same spell: it reaches 15 s in the step before the
+// bot's relocation and ends with it. The bot steps every 24 frames and holds between;
+// its nearest approach counts though it came between two of its steps.
+// - weaving: within 5 m of the goal at a hold frame, then back to 12 m and creeping nearer
+//   by 1.5 m a step, never as near as 4 m (measured only at the steps, each creep was
+//   progress and the relocation came steps later);
+// - a drifting goal: the goal slides 2.9 m along x (never a new goal) while the robot
+//   circles 8 m off it (the bot measured a between-steps approach to the goal its spell
+//   began with and the report to the goal of the frame: the bot's spell restarted as a new
+//   goal where the report's ran on, 15 s ahead of the bot's relocation).
+TEST_F(BotRunner, TheBotAndTheReportMeasureOneSpellWithoutProgress) {
+    struct Case {
+        const char* name;
+        float drift;   // metres the goal slides along x over the first 20 s
+        bool weave;
     };
-    const int32_t list[] = {5, 0};
-    runner_start_list(list, &w->runner);
-    w->d.elapsed = 24;
-    PlayerWork& p = players.records[0];
-    p.pos = Vec3{30, 0, 0};
-    runner_step(&w->runner);   // the goal 30 m off
-    p.pos = Vec3{55, 0, 0};
-    runner_progress_sample(&w->runner);   // between two steps: 5 m off
-    int asked_at = -1;
-    for (int step = 1; step <= 60 && asked_at < 0; ++step) {
-        const float off = std::max(6.0f, 15.0f - 1.5f * float(step - 1));
-        p.pos = Vec3{60.0f - off, 0, 0};
-        runner_step(&w->runner);
+    const Case cases[] = {{"weaving", 0.0f, true}, {"a drifting goal", 2.9f, false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        BotWork* w = bot(0);
+        static float goal_x;
+        goal_x = 60.0f;
+        logic.action(5).on_exec = [](BotActionContext& c, BotCommand**) {
+            c.life = 100000;   // runs the whole time
+            c.flags |= BCTX_DEST;
+            c.dest_pos[0] = goal_x, c.dest_pos[1] = 0.0f, c.dest_pos[2] = 0.0f;
+        };
+        const int32_t list[] = {5, 0};
+        runner_start_list(list, &w->runner);
+        w->d.elapsed = 24;
+        brep_reset();
+        PlayerWork& p = players.records[0];
+        p.flags |= pflag::PRESENCE;   // on the field: the report measures it
+        int asked_at = -1, spell_then = -1;
+        for (int f = 0; f < 40 * 60 && asked_at < 0; ++f) {
+            goal_x = 60.0f + k.drift * std::min(1.0f, float(f) / 1200.0f);
+            if (k.weave) {
+                const float off = f < 30 ? 12.0f : f == 30 ? 5.0f : std::max(6.0f, 12.0f - 1.5f * float(f / 24 - 1));
+                p.pos = Vec3{60.0f - off, 0, 0};
+            } else {
+                const float a = float(f) * 0.05f;
+                p.pos = Vec3{goal_x + 8.0f * std::cos(a), 0, 8.0f * std::sin(a)};
+            }
+            if (f % 24 == 0) runner_step(&w->runner);
+            else runner_progress_sample(&w->runner);
+            if (p.flags2 & 0x10000u) {
+                asked_at = f;
+                spell_then = brep_robot(0)->stuck_frames;
+            }
+            brep_frame(1);
+        }
+        p.flags2 &= ~0x10000u;
+        ASSERT_GE(asked_at, 0) << "no relocation asked";
+        // Past 900 ticks, at the first step after; the report's spell is the bot's.
+        EXPECT_GT(w->runner.ctx.no_progress_ticks, 900);
+        EXPECT_LE(w->runner.ctx.no_progress_ticks, 924);
+        EXPECT_EQ(spell_then + 1, w->runner.ctx.no_progress_ticks);
+        if (k.weave) EXPECT_EQ(asked_at, 936);   // the approach at frame 30, the step after its 931
+        // The relocation ended both: the next frames start afresh.
+        EXPECT_EQ(w->runner.progress.ticks, 0);
         runner_progress_sample(&w->runner);
-        if (p.flags2 & 0x10000u) asked_at = step;
+        brep_frame(1);
+        EXPECT_EQ(brep_robot(0)->stuck_frames, spell_then);
+        bot_work_release(w);
     }
-    // 15 s of 24-tick steps after the approach: the 38th step's 912 ticks.
-    EXPECT_EQ(asked_at, 38);
-    p.flags2 &= ~0x10000u;
 }
 
 }  // namespace

@@ -139,21 +139,32 @@ TEST(BotDataDemo, TheGateComesBeforeTheFightAndTheEruptionAfterIt) {
 
 // Role 2 snipes: with sniping points it takes one in place of a control point, the enemy in
 // sight too (its action fires on it from the point); without any, or in another role, it goes
-// for the points.
+// for the points. Hit (in the last 3 s) with the enemy in sight, it fights back first; hit by
+// none it sees, no new plan is made (state -1: the running one goes on).
 TEST(BotDataDemo, TheSnipersTakeTheSnipingPointsBeforeTheFightInSight) {
     bot_data_install(bot_data_demo());
     struct Row {
-        int role, snipe, enemy;
+        int role, snipe, enemy, hit;
         int32_t state, action;
-    } rows[] = {{2, 5, 0, 13, 13}, {2, 5, 1, 13, 13}, {2, 0, 1, 3, 2}, {2, 0, 0, 4, 1}, {0, 5, 0, 4, 1}, {3, 5, 0, 4, 1}};
+    } rows[] = {{2, 5, 0, 0, 13, 13}, {2, 5, 1, 0, 13, 13}, {2, 0, 1, 0, 3, 2}, {2, 0, 0, 0, 4, 1},
+                {0, 5, 0, 0, 4, 1},   {3, 5, 0, 0, 4, 1},   {2, 5, 1, 1, 14, 14}, {2, 5, 0, 1, -1, 0},
+                {0, 5, 1, 1, 3, 2}};
     for (const Row& r : rows) {
-        SCOPED_TRACE(testing::Message() << "role " << r.role << " points " << r.snipe << " enemy " << r.enemy);
+        SCOPED_TRACE(testing::Message() << "role " << r.role << " points " << r.snipe << " enemy " << r.enemy << " hit " << r.hit);
         BotWork work;
         work.role = r.role;
         work.view.var[BV_SNIPEPOINT].value = r.snipe;
         work.view.var[BV_FIND_ENEMY].value = r.enemy;
+        work.view.var[BV_DAMAGED].value = r.hit;
         work.view.var[BV_EXIST_CP].value = 1;
-        expect_plan(work, r.state, r.action);
+        if (r.state >= 0) {
+            expect_plan(work, r.state, r.action);
+            continue;
+        }
+        BotPlanner planner;
+        planner.bot = &work;
+        bot_planner_bind(&planner);
+        EXPECT_FALSE(bot_planner_update(&planner, false, false));
     }
     bot_data_unload();
 }
@@ -162,7 +173,7 @@ TEST(BotDataDemoFile, TheDemoFileLoads) {
     bot_script_registry_create();
     bot_data_load_from((test_binary_dir() + "/rom/bot/bot_data.bin").c_str());
     EXPECT_EQ(bot_script_count(), 13);
-    EXPECT_EQ(bot_data().states.size(), 14u);
+    EXPECT_EQ(bot_data().states.size(), 15u);
     for (int i = 0; i < bot_script_count(); ++i) {
         BotActionScript* s = bot_action_script(i);
         ASSERT_NE(s, nullptr);

@@ -166,16 +166,25 @@ TEST(BattleReport, StuckIsTheLongestSpellWithoutComingNearerTheGoalOfTheFrame) {
     }
     EXPECT_NEAR(brep_robot(5)->stuck_frames / 60.0, 18.0, 0.05);
     // A bot tells its goal each time it steps (here every 20 frames): the goal holds between
-    // its steps, and past twice that interval untold (the bot between plans, heading for
-    // nothing, its own count standing still) the spell ends.
-    for (const bool told_on : {true, false}) {
-        SCOPED_TRACE(told_on ? "told every 20 frames" : "told for 5 s, then not");
+    // its steps; told "no goal" (the bot between its plans) the spell ends. A step of 10 m
+    // in a frame (placed anew) starts the way afresh too.
+    struct Told {
+        const char* what;
+        int none_from;   // the frame from which the bot tells no goal (-1 never)
+        int jump_at;     // the frame at which the robot is placed 12 m off (-1 never)
+        double stuck_s;
+    };
+    const Told told[] = {{"told every 20 frames", -1, -1, 20.0},
+                         {"told for 5 s, then no goal", 5 * 60, -1, 5.0},
+                         {"placed anew at 8 s", -1, 8 * 60, 12.0}};
+    for (const Told& k : told) {
+        SCOPED_TRACE(k.what);
         brep_reset();
         for (int f = 0; f < 20 * 60; ++f) {
-            if (f % 20 == 0 && (told_on || f < 5 * 60)) brep_goal(5, true, goal);
-            brep_progress(5, -30.0f, 0.0f, 1);
+            if (f % 20 == 0) brep_goal(5, k.none_from < 0 || f < k.none_from, goal);
+            brep_progress(5, k.jump_at >= 0 && f >= k.jump_at ? -42.0f : -30.0f, 0.0f, 1);
         }
-        EXPECT_NEAR(brep_robot(5)->stuck_frames / 60.0, told_on ? 20.0 : (280.0 + 40.0) / 60.0, 0.05);
+        EXPECT_NEAR(brep_robot(5)->stuck_frames / 60.0, k.stuck_s, 0.05);
     }
     // Outside the 24 places nothing is measured.
     brep_progress(24, 0.0f, 0.0f, 1);

@@ -336,6 +336,8 @@ int write_all(const fs::path& rom) {
                                        0x0682, 0x0683, 0x0684,
                                        // a zako's jump off the ground (a robot's jump cue too)
                                        0x0086,
+                                       // the Aether battles' cues (kinds 5 and 6)
+                                       0x0566, 0x0569, 0x056A, 0x0587, 0x0588, 0x058B, 0x058C, 0x05FF,
                                        // the battle HUD's status banners
                                        0x0025, 0x0026, 0x0027, 0x0028, 0x0029, 0x002A, 0x002B, 0x002C,
                                        0x002D, 0x059C, 0x059D, 0x059E, 0x059F,

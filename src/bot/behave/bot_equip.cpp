@@ -97,6 +97,7 @@ bool bot_relocation_allowed(const BotActionContext& c) {
 void bot_request_relocation(BotActionContext& c) {
     PlayerWork* w = c.player >= 0 && c.player < 24 ? get_player_work(c.player) : nullptr;
     if (w) w->flags2 |= 0x10000u;
+    c.relocation_asked = 1;
     // The report measures the way from the new place: a relocated robot is freed, though its
     // spawn spot may lie near where it was held.
     if (w) brep_relocation(c.player);

@@ -133,12 +133,20 @@ int32_t noted_unit(const BotActionContext& c) { return c.dest_kind == BTK_STAGE_
 
 }  // namespace
 
+// How long the robot has been held: unmoved (horizontally with `xz`), or coming no nearer
+// its goal though it moves (sliding along a wall, weaving about a corner it cannot pass, a
+// way planned from where it no longer is): the freeing steps free both alike.
+static int32_t held_ticks(const BotActionContext& c, bool xz) {
+    return std::max(xz ? c.stuck_ticks_xz : c.stuck_ticks, c.no_progress_ticks);
+}
+
 bool bot_stuck_turn(BotAction* a, BotActionContext& c) {
-    if (c.stuck_ticks_xz < 180 || held_before(a, kBoost)) return false;
+    const int32_t held = held_ticks(c, true);
+    if (held < 180 || held_before(a, kBoost)) return false;
     turn_stick(a, rand_pick(2) == 0);
     press(a, kBoost);
     // Against a wall the route is planned again from where the bot stands.
-    if (c.stuck_ticks_xz >= 360 && (c.flags & BCTX_DEST)) bot_route_replan(c);
+    if (held >= 360 && (c.flags & BCTX_DEST)) bot_route_replan(c);
     return true;
 }
 
@@ -187,7 +195,7 @@ bool bot_jump_hurdle(BotAction* a, BotActionContext& c) {
         meet_tall_obstacle(a, c, s, d, high, false);
         return false;
     }
-    if (c.stuck_ticks < 60 && !low.hit) {
+    if (held_ticks(c, false) < 60 && !low.hit) {
         // Nothing ahead: only a stage unit other than the one the way goes on needs a jump.
         const float from[3] = {s.position[0], s.position[1] + 0.5f, s.position[2]};
         const float to[3] = {from[0] + d[0] * 1.5f, from[1] + d[1] * 1.5f, from[2] + d[2] * 1.5f};

@@ -27,8 +27,9 @@ void bot_stand(BotActionContext& c, BotAction* a);
 void bot_dodge(BotActionContext& c, BotAction* a, bool forward);
 void bot_special_dodge(BotActionContext& c, BotAction* a, bool forward);
 bool bot_jump_hurdle(BotAction* a, BotActionContext& c);
-// The obstacle handling's stuck step: a robot that has not moved 180 ticks turns its stick by
-// 90 degrees either way and boosts (from 360 ticks its route is planned again); true when it did.
+// The obstacle handling's stuck step: a robot that has not moved 180 ticks, or come no nearer
+// its goal for as long, turns its stick by 90 degrees either way and boosts (from 360 ticks
+// its route is planned again); true when it did.
 bool bot_stuck_turn(BotAction* a, BotActionContext& c);
 // The obstacle handling of fast, high moves: longer and wider probes, a jump only over a low
 // obstacle with the high probe clear.

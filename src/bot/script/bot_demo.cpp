@@ -360,6 +360,12 @@ function exec(self, board)
         if Var.GetFlagDestination(board) == 0 then return 2 end
         if Var.CheckArriveAtDestination(board) == 0 then
             Action.GotoDestination(self, board)
+            -- on its way it fires on an enemy in sight within its arms' reach, walking on
+            if State.GetFindEnemy(board) ~= 0 and (Var.GetFlagAttackTarget(board) ~= 0 or
+                    Var.SetAttackTargetToEnemy(board) ~= 0) and Var.IsAttackTargetInEffectiveRange(board, 0) then
+                Action.AimAttackTarget(self, board)
+                Action.ShotDefault(self, board)
+            end
             return 0
         end
         Var.SetMode(board, 1)
@@ -397,6 +403,7 @@ BotData bot_data_demo() {
         BotDataAction{11, 10, c(41, 0, 1), c(41, 0, 0)}, // to the transfer gate: none to go to
         BotDataAction{12, 11, c(34, 2, 0), c(34, 2, 1)}, // gather at a sprinkler: none erupting
         BotDataAction{13, 12, always, c(20, 0, 0)},     // snipe (no sniping point left: never)
+        BotDataAction{14, 1, c(9, 0, 1), c(23, 0, 0)},  // fight back a found enemy: no longer hit
     };
     d.states = {
         BotDataState{},
@@ -413,6 +420,7 @@ BotData bot_data_demo() {
         BotDataState{c(41, 0, 1), c(41, 0, 0)},   // 11 a transfer gate to go to (battle kind 6)
         BotDataState{c(34, 2, 0), c(34, 2, 1)},   // 12 a sprinkler erupting (battle kinds 5 and 6)
         BotDataState{c(20, 0, 1), c(20, 0, 0)},   // 13 a sniping point to take
+        BotDataState{c(23, 0, 1), c(23, 0, 0)},   // 14 hit (in the last 3 s)
     };
     // The pod before the attack: a worn bot that fights on is downed before it reaches one.
     // The supporters ride a vehicle they stand at, after a friend to repair and a danger (the
@@ -424,11 +432,12 @@ BotData bot_data_demo() {
     // outside the last two minutes. An eruption's coins after the fight, before the points.
     // Role 2 snipes: it takes the sniping points in place of the control points and fights the
     // enemies in sight from there (taken by the fight in sight on its way, it went from one
-    // point to the next and never reached one).
+    // point to the next and never reached one). Hit on its way (the sniping gives up when
+    // hit), it fights back the enemy in sight until 3 s pass without a hit, then walks on.
     d.state_sets = {{9, 6, 7, 10, 11, 3, 12, 4, 1, 5}, {9, 2, 6, 7, 8, 10, 11, 3, 12, 4, 1, 5},
-                    {9, 6, 7, 10, 11, 13, 3, 12, 4, 1, 5}};
+                    {9, 6, 7, 10, 11, 14, 13, 3, 12, 4, 1, 5}};
     d.action_sets = {{1, 2, 3, 5, 6, 7, 9, 10, 11, 12}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
-                     {1, 2, 3, 5, 6, 7, 9, 10, 11, 12, 13}};
+                     {1, 2, 3, 5, 6, 7, 9, 10, 11, 12, 13, 14}};
     BotDataProfile p{};
     p.fill(0);
     for (int level = 0; level < BOT_PROFILE_LEVELS; ++level) {
