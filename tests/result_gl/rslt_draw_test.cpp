@@ -937,7 +937,7 @@ TEST_F(ResultsDraw, ChipDevelopmentGaugeAndCompletion) {
         CustomItem it;
         it.id = id;
         it.kind_word = CSTM_KIND_CHIP;
-        it.code = 100;  // points needed
+        it.cond.key_value = 100;  // points needed
         it.own_index = uint16_t(id - 90);
         std::snprintf(it.name, sizeof it.name, "CHIP_%u", id);
         t.items.push_back(it);
