@@ -46,19 +46,6 @@ bool battle_scene_clock(uint32_t* now, uint32_t* start, int32_t* limit) {
     return true;
 }
 
-bool plant_repair_frame(int32_t key, int player, float strength) { return plant_repair(key, player, strength, false); }
-
-int32_t stage_objects_plant_create(int kind, int index, int team, bool announce) {
-    // The key is the object's own even while the plant registry is absent.
-    const Key key = plant_set(kind, index, team, 0.0f, announce);
-    return key != -1 ? int32_t(key) : plant_make_key(kind, index);
-}
-
-void stage_objects_apply_damage(int32_t key, float damage, uint32_t attacker, uint32_t flags, bool by_class) {
-    if (by_class) plant_damage_by_target_class(key, damage, int32_t(attacker), flags);
-    else plant_damage(key, damage, int32_t(attacker), flags);
-}
-
 
 // The intruder step: the items in play.
 int stage_objects_items(StgFieldThing* out, int max) {
@@ -134,14 +121,8 @@ void rows(ImportsRows& r) {
     r.row("prop_model", t.prop_model, stgobj_prop_model);
     r.row("objective_object_ids", t.objective_object_ids, objective_object_ids);
     r.row("decoration_ground", t.decoration_ground, stgobj_decoration_ground);
-    r.row("player_enter", t.player_enter, plant_send_activate);
-    r.row("player_leave", t.player_leave, plant_send_deactivate);
-    r.row("repair", t.repair, plant_repair_frame);
     r.row("core_open", t.core_open, ctpt_core_open);
     r.row("team_colour", t.team_colour, core_get_team_tint);
-    r.row("plant_create", t.plant_create, stage_objects_plant_create);
-    r.row("plant_get", t.plant_get, plant_stage_view);
-    r.row("apply_damage", t.apply_damage, stage_objects_apply_damage);
     r.row("release_items", t.release_items, stage_objects_release_items);
     r.neutral_row("refresh_markers", t.refresh_markers, stage_objects_refresh_markers);
     r.neutral_row("muted", t.muted, stage_objects_muted);

@@ -13,6 +13,7 @@
 #include "field/field_services_adapters.h"
 #include "field/marker.h"
 #include "player/player.h"
+#include "objective/plant.h"
 #include "stage/stage_imports.h"
 #include "stgobj/stgobj_internal.h"
 #include "stgobj/stgobj_world.h"
@@ -28,9 +29,11 @@ Vec3 xf(const Mat4& m, const float* p) {
     return out;
 }
 
+// The plant takes the damage (against its target class when asked) for the next report.
 void apply(int32_t key, float damage, uint32_t attacker, uint32_t flags, bool by_class) {
-    const StageImports& L = stage_imports();
-    if (damage > 0) L.apply_damage(key, damage, attacker, flags, by_class);
+    if (!(damage > 0)) return;
+    if (by_class) plant_damage_by_target_class(key, damage, int32_t(attacker), flags);
+    else plant_damage(key, damage, int32_t(attacker), flags);
 }
 
 // The burning markers as damage zones, on their deployer's account; only a deployer
@@ -212,8 +215,8 @@ void stgobj_poll_repair(StgObject& o) {
         const int col = repair_column(it.category);
         const float strength = col < 0 ? 0.0f : it.strength[col];
         StgPlant p;
-        if (!L.plant_get(o.owner_key, &p) || p.life >= p.max_life || (p.flags & 1)) continue;
-        stage_imports().repair(o.owner_key, it.player, strength);
+        if (!plant_stage_view(o.owner_key, &p) || p.life >= p.max_life || (p.flags & 1)) continue;
+        plant_repair(o.owner_key, it.player, strength, false);  // the frame's share
         field_stage_repair_item_used(i);
     }
 }

@@ -11,6 +11,7 @@
 #include "player/player.h"
 #include "stage/scnenv_data.h"
 #include "stage/scnev.h"
+#include "objective/plant.h"
 #include "stage/stage_imports.h"
 #include "stgobj/stgobj_internal.h"
 
@@ -127,16 +128,16 @@ void stgobj_door_step(StgObjWork&, StgObject& o) {
     for (int n = 0; n < 24; ++n) {
         const uint32_t bit = 1u << n;
         if (bits & bit) {
-            if (!(o.door_bits & bit)) stage_imports().player_enter(o.owner_key, n);
+            if (!(o.door_bits & bit)) plant_send_activate(o.owner_key, n);
             o.door_timer[n] = float(int(60.0f * box.stay));
         } else if (o.door_timer[n] > 0) {
             o.door_timer[n] -= step;
-            if (o.door_timer[n] <= 0) stage_imports().player_leave(o.owner_key, n);
+            if (o.door_timer[n] <= 0) plant_send_deactivate(o.owner_key, n);
         }
     }
     o.door_bits = bits;
     StgPlant p;
-    const bool open = L.plant_get(o.owner_key, &p) && (p.door & 1);
+    const bool open = plant_stage_view(o.owner_key, &p) && (p.door & 1);
     const bool was = (o.flags & STGO_DOOR_OPEN) != 0;
     if (open == was) {
         if (!oso_is_motion_playing(o.oso_handle)) oso_play_motion(open ? "default1" : "default0", o.oso_handle, 1.0f);

@@ -120,7 +120,7 @@ void follow_parent(StgObject& o) {
 }
 
 bool plant(const StgObject& o, StgPlant* p) {
-    return o.owner_key != -1 && stage_imports().plant_get(o.owner_key, p);
+    return o.owner_key != -1 && plant_stage_view(o.owner_key, p);
 }
 
 void release_items(const StgObject& o) {
@@ -293,10 +293,12 @@ void stgobj_object_matrix(const StgObject& o, Mat4& m) {
 
 namespace {
 // The field object (plant) of every record; with announce the objective system tells the
-// other cabinets.
+// other cabinets. The key is the object's own even while the plant registry is absent.
 void create_plants(StgObjWork& w, bool announce) {
-    for (StgObject& o : w.objects)
-        o.owner_key = stage_imports().plant_create(o.kind, o.index, o.team, announce);
+    for (StgObject& o : w.objects) {
+        const int32_t key = plant_set(o.kind, o.index, o.team, 0.0f, announce);
+        o.owner_key = key != -1 ? key : plant_make_key(o.kind, o.index);
+    }
 }
 }  // namespace
 

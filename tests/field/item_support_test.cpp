@@ -8,6 +8,8 @@
 #include "arms/armstable.h"
 #include "field_fixture.h"
 #include "field/field_services_adapters.h"
+#include "core/frametiming.h"
+#include "objective/plant.h"
 #include "stage/stage_imports.h"
 #include "stgobj/stgobj.h"
 #include "model/model_imports.h"
@@ -91,20 +93,14 @@ TEST_F(ItemSupport, ARepairBoxRepairsTheStageObjectItLiesAt) {
         arms_record_encode(r, r.raw);
         arms_table_install(img);
     }
-    static std::vector<std::pair<int, float>> repairs;
-    repairs.clear();
     ScopedImports<StageImports> stage(stage_imports());
     stage->repair_items = field_stage_repair_items;
-    stage->plant_get = [](int32_t key, StgPlant* out) {
-        if (key != 77) return false;
-        *out = StgPlant{};
-        out->life = 50, out->max_life = 100;
-        return true;
-    };
-    stage->repair = [](int32_t, int player, float strength) {
-        repairs.emplace_back(player, strength);
-        return true;
-    };
+    // The object's plant, at half its life.
+    plant_task_open();
+    const int32_t key = plant_set(7, 1, 0, 100.0f, false);
+    PlantRecord* plant = plant_find(key);
+    ASSERT_NE(plant, nullptr);
+    plant->vital = 50;
     const Vec3 at{5, 0, 5};
     ItemWork* own = working(place(0, def, at));   // this cabinet's pilot, team 0
     ItemWork* other = working(place(1, def, at)); // team 1
@@ -112,19 +108,20 @@ TEST_F(ItemSupport, ARepairBoxRepairsTheStageObjectItLiesAt) {
     ASSERT_NE(other, nullptr);
     own->pos = other->pos = at;
     StgObject o;
-    o.owner_key = 77;
+    o.owner_key = key;
     o.team = 0;
     o.pos = at;
     // Not armed yet: nothing.
     own->age = other->age = 0;
     stgobj_poll_repair(o);
-    EXPECT_TRUE(repairs.empty());
+    EXPECT_EQ(plant->repairer, -1);
+    EXPECT_EQ(plant->repair_amount, 0.0f);
     own->age = other->age = item_def_get(def)->arm_delay * 60.0f + 1;
     const int before = own->activate_req;
     stgobj_poll_repair(o);
-    ASSERT_EQ(repairs.size(), 1u);
-    EXPECT_EQ(repairs[0].first, 0);
-    EXPECT_FLOAT_EQ(repairs[0].second, 10.0f);
+    EXPECT_EQ(plant->repairer, 0);  // the pilot's box, not the other team's
+    // The box's strength (10), the frame's share of it.
+    EXPECT_FLOAT_EQ(plant->repair_amount, 10.0f * frame_time_factor() * 700.0f / nominal_fps);
     EXPECT_EQ(own->activate_req, before + 1) << "the box is told it was used";
     EXPECT_EQ(other->activate_req, 0);
     // The list is bounded by what the caller can hold, and a use beyond it names nothing.

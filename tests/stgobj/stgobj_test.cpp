@@ -17,6 +17,7 @@
 #include "base/task.h"
 #include "core/battlesetup.h"
 #include "core/core_imports.h"
+#include "core/frametiming.h"
 #include "core/gamerule.h"
 #include "effect/efc_core.h"
 #include "effect/efc_damage.h"
@@ -77,14 +78,58 @@ std::vector<uint8_t> record(int kind, int tmpl, Vec3 pos, int link = 0, int pare
 }
 
 struct Fakes {
-    std::map<int32_t, StgPlant> plants;
-    int enters = 0, leaves = 0, released = 0;
-    std::vector<std::pair<float, uint32_t>> damage;  // amount, flags
-    std::vector<float> repairs;
+    int released = 0;
     std::vector<StgBeam> beams;
     std::vector<StgRepairItem> items;
 };
 Fakes* g_f = nullptr;
+
+// The real plant of a key (the plant task open), and its state as a stage object reads it:
+// life, maximum life and the flags it tests (set, repaired before, the type bit).
+PlantRecord& plant_of(int32_t key) {
+    static PlantRecord none;
+    PlantRecord* p = plant_find(key);
+    if (!p) ADD_FAILURE() << "no plant for key " << key;
+    return p ? *p : none;
+}
+void plant_state(int32_t key, float life, float max_life = 100, uint32_t flags = PLF_SET) {
+    PlantRecord& p = plant_of(key);
+    p.vital = life;
+    p.vital_max = max_life;
+    p.flags = (p.flags & ~(PLF_SET | PLF_REPAIRED_PREV | PLF_TYPE_BIT)) | flags;
+}
+// A plant of our own on team 1 at full life (100), for the damage polls.
+int32_t target_plant(int serial) {
+    task_system_init();
+    plant_task_open();
+    const int32_t key = plant_set(7, serial, 1, 100.0f, false);
+    EXPECT_NE(plant_find(key), nullptr);
+    return key;
+}
+// The damage a plant has gathered for its next report, taken off it: struck at once, and
+// spread over time (a burn).
+struct Taken {
+    float direct, spread;
+};
+Taken take_damage(int32_t key) {
+    PlantRecord& p = plant_of(key);
+    const Taken t{p.damage, p.splash};
+    p.damage = p.splash = 0;
+    return t;
+}
+
+// The forms of a kind the session holds to send, in their order.
+template <class Form>
+std::vector<Form> queued_forms() {
+    std::vector<Form> out;
+    NetworkTask* t = net_get_task();
+    if (!t) return out;
+    for (const MultiFormQueue* q : {&t->reliable, &t->unreliable})
+        if (q->bundle)
+            for (const NetFormRef& f : *q->bundle->form_list())
+                if (f && f->kind() == Form::KIND) out.push_back(static_cast<const Form&>(*f));
+    return out;
+}
 
 // This cabinet (player 0) as the master, or another cabinet's player as the master.
 void master_here(bool here) {
@@ -92,18 +137,11 @@ void master_here(bool here) {
     set_master_player(here ? 0 : 1);
 }
 
-// The stage imports' stand-ins for the plants, the items' release, the damage, the beams and
-// the repair items (the other entries keep their defaults).
+// The stage imports' stand-ins for the items' release, the beams and the repair items (the
+// other entries keep their defaults; the plants are the real ones).
 void fake_links() {
     StageImports& l = stage_imports();
-    l.plant_get = [](int32_t key, StgPlant* out) {
-        auto it = g_f->plants.find(key);
-        if (it == g_f->plants.end()) return false;
-        *out = it->second;
-        return true;
-    };
     l.release_items = [](int32_t) { ++g_f->released; };
-    l.apply_damage = [](int32_t, float d, uint32_t, uint32_t flags, bool) { g_f->damage.push_back({d, flags}); };
     l.beams = [](StgBeam* out, int max, int32_t) {
         int n = 0;
         for (const StgBeam& b : g_f->beams)
@@ -134,6 +172,7 @@ protected:
         g_f = &fakes;
         mtx_init();
         task_system_init();
+        plant_task_open();
         colworld_attach(&world);
         // Scene objects: a door (open/close motions) and a floor whose STEP_1 runs 10 units
         // along x over 10 seconds.
@@ -179,8 +218,6 @@ protected:
         scn_table_set({ScnRow(), row});
         game_flow().stage_id = 1;
         fake_links();
-        stage_imports().player_enter = [](int32_t, int) { return ++g_f->enters > 0; };
-        stage_imports().player_leave = [](int32_t, int) { return ++g_f->leaves > 0; };
         scn_timer_set(0, 0, 0);
     }
     void TearDown() override {
@@ -230,9 +267,17 @@ TEST_F(StgObjTest, LoadAndUnloadLeaveNoBodiesOrObjects) {
 
 TEST_F(StgObjTest, DoorCountsPlayersAndOpensAndClosesOnItsTrigger) {
     TestPlayers players;
+    net_session_task_open();  // the session's queues take the door's announcements
     ASSERT_NE(stgobj_task_create(), nullptr);
     StgObject& door = obj(0);
-    fakes.plants[door.owner_key] = {100, 100, 0x400, 0, -1};
+    plant_state(door.owner_key, 100);
+    // A player coming into the range or leaving it is announced for the door's plant.
+    const auto announced = [&door](bool entering) {
+        int n = 0;
+        for (const NetForm_ActivatePlant& f : queued_forms<NetForm_ActivatePlant>())
+            n += f.pltid == door.owner_key && (f.flag & 1) == (entering ? 1 : 0);
+        return n;
+    };
     // Player 3, simulated here and in battle, in the door's range; player 4, as close but
     // simulated by another cabinet, and player 5, here but not entered, are not counted.
     for (int n : {3, 4, 5}) {
@@ -242,18 +287,18 @@ TEST_F(StgObjTest, DoorCountsPlayersAndOpensAndClosesOnItsTrigger) {
         w.pos = {0, 1, 5};
     }
     stgobj_update(stgobj_work());
-    EXPECT_EQ(fakes.enters, 1);
+    EXPECT_EQ(announced(true), 1);
     players.records[3].state = 0;  // out of the battle: the door lets it go
     for (int f = 0; f < 149; ++f) stgobj_update(stgobj_work());
-    EXPECT_EQ(fakes.leaves, 0);  // type 0 keeps a player for 2.5 s
+    EXPECT_EQ(announced(false), 0);  // type 0 keeps a player for 2.5 s
     stgobj_update(stgobj_work());
-    EXPECT_EQ(fakes.leaves, 1);
-    fakes.plants[door.owner_key].door = 1;
+    EXPECT_EQ(announced(false), 1);
+    plant_of(door.owner_key).action_flag = 1;  // the game server's relayed activation
     stgobj_update(stgobj_work());
     EXPECT_TRUE(door.flags & STGO_DOOR_OPEN);
     EXPECT_TRUE(door.flags & STGO_DOOR_OPENING);
     EXPECT_TRUE(oso_is_motion(door.oso_handle, "open0"));
-    fakes.plants[door.owner_key].door = 0;
+    plant_of(door.owner_key).action_flag = 0;
     stgobj_update(stgobj_work());
     EXPECT_FALSE(door.flags & STGO_DOOR_OPEN);
     EXPECT_TRUE(door.flags & STGO_DOOR_CLOSING);
@@ -368,10 +413,7 @@ TEST(StgDamage, TheWeaponsBeamsBurnTheObjectTheyTouch) {
     ScopedImports<StageImports> imp(stage_imports());
     imp->beams = stgobj_beams;
     stgobj_damage_reset();
-    task_system_init();
-    plant_task_open();
-    const int32_t key = plant_set(7, 1, 1, 100.0f, false);
-    ASSERT_NE(plant_find(key), nullptr);
+    const int32_t key = target_plant(1);
     TestPlayers players;
     master_here(true);
     players.records[0].flags |= pflag::HERE;
@@ -419,11 +461,10 @@ TEST(StgDamage, TheWeaponsBeamsBurnTheObjectTheyTouch) {
     ASSERT_GT(once, 0.0f);
     ASSERT_GT(per_frame, 0.0f);
     for (float want : {once, per_frame, per_frame}) {
-        f.damage.clear();
         stgobj_poll_attacks(p);
-        ASSERT_EQ(f.damage.size(), 1u);
-        EXPECT_FLOAT_EQ(f.damage[0].first, want);
-        EXPECT_EQ(f.damage[0].second, 2u);
+        const Taken t = take_damage(key);
+        EXPECT_FLOAT_EQ(t.spread, want);  // a burn: spread over the plant's reports
+        EXPECT_EQ(t.direct, 0.0f);
     }
     bullet_pool_attach(nullptr);
     arms_table_clear();
@@ -433,14 +474,10 @@ TEST(StgDamage, BeamsHitOnceThenPerFrameAndRepairNeedsTheSameSide) {
     Fakes f;
     g_f = &f;
     fake_links();
-    ScopedImports<StageImports> imp(stage_imports());
-    imp->repair = [](int32_t, int, float strength) {
-        g_f->repairs.push_back(strength);
-        return true;
-    };
     stgobj_damage_reset();
+    const int32_t key = target_plant(2);
     StgPollPacket p;
-    p.owner_key = 77;
+    p.owner_key = key;
     p.pos = {0, 0, 0};
     p.shapes = kSphere;
     p.count = 1;
@@ -455,48 +492,49 @@ TEST(StgDamage, BeamsHitOnceThenPerFrameAndRepairNeedsTheSameSide) {
     const float expect[] = {100, 1, 1};
     for (float e : expect) {
         stgobj_poll_attacks(p);
-        ASSERT_FALSE(f.damage.empty());
-        EXPECT_FLOAT_EQ(f.damage.back().first, e);
-        EXPECT_EQ(f.damage.back().second, 2u);
+        EXPECT_FLOAT_EQ(take_damage(key).spread, e);
     }
     f.beams[0].pos = {0, 20, 0};  // leaves
     stgobj_poll_attacks(p);
+    EXPECT_FLOAT_EQ(take_damage(key).spread, 0);
     f.beams[0].pos = {0, 2, 0};  // and re-enters: the one-off damage again
     stgobj_poll_attacks(p);
-    EXPECT_FLOAT_EQ(f.damage.back().first, 100);
+    EXPECT_FLOAT_EQ(take_damage(key).spread, 100);
     f.beams[0].category = 12;  // not a beam category
-    const size_t n = f.damage.size();
     stgobj_poll_attacks(p);
-    EXPECT_EQ(f.damage.size(), n);
-    // Repair: kind 23 aimed at the object; only the object's side repairs.
+    EXPECT_FLOAT_EQ(take_damage(key).spread, 0);
+    // Repair: kind 23 aimed at the object; only the object's side repairs, a plant short of
+    // its life and not blocked.
     StgObject o;
-    o.owner_key = 77;
+    o.owner_key = key;
     o.team = 1;
-    f.plants[77] = {50, 100, 0x400, 0, -1};
     StgRepairItem it;
     it.kind = 23;
-    it.target_key = 77;
+    it.target_key = key;
     it.player = 4;
     it.category = 31;  // column 0
     it.strength[0] = 2;
     const struct {
         int side;
         float life;
-        uint32_t flags;
+        int32_t blocked;
         bool repaired;
-    } rows[] = {{0, 50, 0x400, false}, {1, 50, 0x400, true}, {1, 100, 0x400, false}, {1, 50, 0x401, false}};
+    } rows[] = {{0, 50, 0, false}, {1, 50, 0, true}, {1, 100, 0, false}, {1, 50, 1, false}};
     for (const auto& r : rows) {
-        f.repairs.clear();
         it.side = r.side;
         f.items = {it};
-        f.plants[77].life = r.life;
-        f.plants[77].flags = r.flags;
+        plant_state(key, r.life);
+        PlantRecord& plant = plant_of(key);
+        plant.damage_block = r.blocked;
+        plant.repair_amount = 0;
+        plant.repairer = -1;
         stgobj_poll_repair(o);
-        EXPECT_EQ(!f.repairs.empty(), r.repaired) << r.side << " " << r.life;
-        if (r.repaired) {
-            EXPECT_FLOAT_EQ(f.repairs[0], 2);  // column 0's strength; the plant adds the frame's share
-        }
+        SCOPED_TRACE(testing::Message() << r.side << " " << r.life << " " << r.blocked);
+        EXPECT_EQ(plant.repairer, r.repaired ? 4 : -1);
+        // Column 0's strength, the frame's share of it.
+        EXPECT_FLOAT_EQ(plant.repair_amount, r.repaired ? 2.0f * frame_time_factor() * 700.0f / nominal_fps : 0.0f);
     }
+    close_all_tasks();
     g_f = nullptr;
 }
 
@@ -506,14 +544,11 @@ TEST(StgDamage, BeamsHitOnceThenPerFrameAndRepairNeedsTheSameSide) {
 TEST(StgDamage, DamageZoneHurtsAnObjectStandingInIt) {
     Fakes f;
     g_f = &f;
-    ScopedImports<StageImports> imp(stage_imports());
-    imp->apply_damage = [](int32_t key, float d, uint32_t attacker, uint32_t flags, bool) {
-        if (key == 77 && attacker == 9) g_f->damage.push_back({d, flags});
-    };
+    const int32_t key = target_plant(3);
     TestPlayers players;
     TestMarkers markers;
     StgPollPacket p;
-    p.owner_key = 77;
+    p.owner_key = key;
     p.shapes = kSphere;
     p.count = 1;
     const struct {
@@ -526,19 +561,17 @@ TEST(StgDamage, DamageZoneHurtsAnObjectStandingInIt) {
         {{0, 0, 0}, 2, 12, false, -1}, {{0, 0, 0}, 2, 0, true, -1},
     };
     for (const auto& r : rows) {
-        f.damage.clear();
         players.records[9].flags = r.local ? pflag::HERE : 0u;
         markers.set({MarkerDamageArea{9, r.pos, r.radius, r.value, 9}});  // kind 9: armed
         stgobj_poll_attacks(p);
         SCOPED_TRACE(testing::Message() << r.pos.x << "," << r.pos.y << " local " << r.local << " value " << r.value);
-        if (r.damage < 0) {
-            EXPECT_TRUE(f.damage.empty());
-        } else {
-            ASSERT_EQ(f.damage.size(), 1u);
-            EXPECT_FLOAT_EQ(f.damage[0].first, r.damage);  // one whole frame
-            EXPECT_EQ(f.damage[0].second, 2u);
-        }
+        const Taken t = take_damage(key);
+        EXPECT_FLOAT_EQ(t.spread, r.damage < 0 ? 0.0f : r.damage);  // one whole frame, a burn
+        EXPECT_EQ(t.direct, 0.0f);
+        EXPECT_EQ(plant_credited_player(key), r.damage < 0 ? -1 : 9);  // on its deployer's account
+        plant_of(key).last_attacker = -1;
     }
+    close_all_tasks();
     g_f = nullptr;
 }
 
@@ -1211,7 +1244,7 @@ TEST_F(TurretTest, TurnsTowardTheNearestEnemyAndFiresOnlyOnTheMaster) {
     ASSERT_EQ(t.kind, 1);
     ASSERT_NE(t.arms, nullptr);
     EXPECT_EQ(t.turret_arms_id, 111);
-    fakes.plants[t.owner_key] = {100, 100, 0x400, 0, -1};
+    plant_state(t.owner_key, 100);
     Vec3 at;
     ASSERT_TRUE(stgobj_turret_position(t.owner_key, &at));
     EXPECT_NEAR(at.y, 2.0f, 1e-4f);
@@ -1237,7 +1270,7 @@ TEST_F(TurretTest, TurnsTowardTheNearestEnemyAndFiresOnlyOnTheMaster) {
     for (int i = 0; i < 10; ++i) frame();
     EXPECT_EQ(t.turret_shots, shots);
     // Destroyed: it stops.
-    fakes.plants[t.owner_key].life = 0;
+    plant_of(t.owner_key).vital = 0;
     set_master_player(0);
     frame();
     frame();
@@ -1311,8 +1344,8 @@ TEST_F(TurretTest, DamageEffectFollowsLifeAndVisibility) {
     ScopedImports<CoreImports> core(core_imports());
     core->cutscene_objects_visible = [] { return !g_hide_all; };
     ASSERT_NE(stgobj_task_create(), nullptr);
-    StgPlant& p = fakes.plants[obj(0).owner_key];
-    p = {0, 100, 0x400, 0, -1};  // ready but destroyed from the start
+    PlantRecord& p = plant_of(obj(0).owner_key);
+    plant_state(obj(0).owner_key, 0);  // ready but destroyed from the start
     stgobj_update(stgobj_work());
     const int32_t instance = int32_t(obj(0).oso_handle);
     auto damage_effect = [instance]() -> EfcDamage* {
@@ -1333,7 +1366,7 @@ TEST_F(TurretTest, DamageEffectFollowsLifeAndVisibility) {
     } steps[] = {{100, false, 1, 1.0f, 0}, {40, false, 1, 0.4f, 0}, {40, true, 1, 0.4f, 1}, {0, false, 0, 0.0f, 0}};
     for (const Step& st : steps) {
         fx->in.events = 0;  // what the effect's own frame does with the events it was given
-        p.life = st.life;
+        p.vital = st.life;
         g_hide_all = st.hide;
         stgobj_update(stgobj_work());
         EXPECT_EQ(fx->in.state, st.on) << st.life;
@@ -1513,19 +1546,14 @@ TEST(TurretVariant, ByTemplateAndTheSettingsOptionWords) {
 // master while "may" is set and "announced" is clear, with one NetForm_Master per kind; a
 // cabinet that becomes master later announces on its next frame (the markers made again).
 namespace {
-struct AnnounceLog {
-    static inline int announced_plants = 0, plain_plants = 0;
-};
 // The master words of the NetForm_Master forms the session holds to send, in their order.
 std::vector<uint16_t> master_forms() {
     std::vector<uint16_t> out;
-    NetworkTask* t = net_get_task();
-    for (const MultiFormQueue* q : {&t->reliable, &t->unreliable})
-        if (q->bundle)
-            for (const NetFormRef& f : *q->bundle->form_list())
-                if (f && f->kind() == NetForm_Master::KIND) out.push_back(static_cast<const NetForm_Master&>(*f).flag);
+    for (const NetForm_Master& f : queued_forms<NetForm_Master>()) out.push_back(f.flag);
     return out;
 }
+// The set's plants announced to the other cabinets (their set forms the session holds).
+int announced_plants() { return int(queued_forms<NetForm_SetPlant>().size()); }
 }  // namespace
 
 TEST_F(StgObjTest, MasterAnnouncementsOncePerKindByTheSharedWord) {
@@ -1535,11 +1563,6 @@ TEST_F(StgObjTest, MasterAnnouncementsOncePerKindByTheSharedWord) {
     const std::vector<uint8_t> img = layout_write(stages);
     ASSERT_TRUE(layout_file_set(img.data(), img.size()));
     TestPlayers players;
-    StageImports& l = stage_imports();
-    l.plant_create = [](int kind, int index, int, bool announce) {
-        ++(announce ? AnnounceLog::announced_plants : AnnounceLog::plain_plants);
-        return int32_t(((uint32_t(kind) | 0x3ff00u) << 12) | uint32_t(index));
-    };
     TestMarkers markers;
     const struct {
         bool master_at_build;
@@ -1557,13 +1580,13 @@ TEST_F(StgObjTest, MasterAnnouncementsOncePerKindByTheSharedWord) {
         SCOPED_TRACE(r.word);
         master_here(r.master_at_build);
         game_flow().master_flags = r.word;
-        AnnounceLog::announced_plants = AnnounceLog::plain_plants = 0;
         markers.set({});
         net_session_task_open();  // the session's queues take the master forms
         ASSERT_NE(net_get_task(), nullptr);
+        plant_task_open();
         ASSERT_NE(stgobj_task_create(), nullptr);
-        EXPECT_EQ(AnnounceLog::announced_plants, r.announced_at_build);
-        EXPECT_EQ(AnnounceLog::plain_plants, 1 - r.announced_at_build);
+        EXPECT_EQ(announced_plants(), r.announced_at_build);
+        EXPECT_NE(plant_find(obj(0).owner_key), nullptr) << "the set's plant, announced or not";
         EXPECT_EQ(int(master_forms().size()), r.sent_at_build);
         // The post's marker is made at build; moved off its post, it is back there only when
         // a late master makes it again.
@@ -1573,7 +1596,7 @@ TEST_F(StgObjTest, MasterAnnouncementsOncePerKindByTheSharedWord) {
         master_here(true);
         stgobj_update(stgobj_work());
         stgobj_update(stgobj_work());
-        EXPECT_EQ(AnnounceLog::announced_plants, r.announced_late);
+        EXPECT_EQ(announced_plants(), r.announced_late);
         EXPECT_EQ(marker->pos.x == -5.0f, r.markers_late == 2);
         const std::vector<uint16_t> sent = master_forms();
         EXPECT_EQ(int(sent.size()), r.sent_late);
@@ -1650,13 +1673,13 @@ TEST_F(StgObjTest, IntrudersOnOurSideAreRevealedWhileOurObjectStands) {
     }
     StgObject& o = obj(0);
     ASSERT_EQ(o.team, 0);
-    fakes.plants[o.owner_key] = {100, 100, 0x400, 0, -1};
+    plant_state(o.owner_key, 100);
     stgobj_update(stgobj_work());
     for (size_t i = 0; i < made.size(); ++i) EXPECT_EQ(made[i]->spotted_frames, rows[i].shown ? 60 : 0) << i;  // 1 s
     std::vector<int32_t> shown;
     for (const auto& [id, s] : IntruderLog::item_shown) shown.push_back(id);
     EXPECT_EQ(shown, (std::vector<int32_t>{10, 11, 13}));  // kind by kind: 9, 4, ..., 32
-    fakes.plants[o.owner_key].life = 0;  // our object has fallen
+    plant_of(o.owner_key).vital = 0;  // our object has fallen
     for (MarkerRef m : made) m->spotted_frames = 0;
     IntruderLog::item_shown.clear();
     stgobj_update(stgobj_work());
