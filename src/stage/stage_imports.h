@@ -16,7 +16,6 @@
 #include "base/mat.h"
 
 struct StgPlant;
-struct StgBeam;
 struct StgRepairItem;
 struct StgFieldThing;
 
@@ -66,11 +65,10 @@ struct StageImports {
     // players, are plain calls): the items a plant lets go, and the markers' refresh after it.
     void (*release_items)(int32_t key);
     void (*refresh_markers)();
-    // The objects' sounds held quiet; the beams that burn objects (their damage against the
-    // object of a key); the repair items that mend them (telling the field of one used up
-    // is a plain call).
+    // The objects' sounds held quiet; the repair items that mend them (telling the field of
+    // one used up is a plain call; the beams that burn them are the weapons' bullets, read
+    // plainly).
     bool (*muted)();
-    int (*beams)(StgBeam* out, int max, int32_t key);
     int (*repair_items)(StgRepairItem* out, int max);
     // (Vehicle spawns: a team's gauge and whether this cabinet is the master are plain calls.)
     // Turrets (the machines in play, the one a player rides and a robot's aim point are

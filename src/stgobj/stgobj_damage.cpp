@@ -165,7 +165,7 @@ void stgobj_poll_attacks(const StgPollPacket& p) {
     const float step = stgobj_frame_step();
     {
         StgBeam beams[64];
-        const int n = std::clamp(L.beams(beams, 64, p.owner_key), 0, 64);
+        const int n = std::clamp(stgobj_beams(beams, 64, p.owner_key), 0, 64);
         for (int i = 0; i < n; ++i) {
             const StgBeam& b = beams[i];
             if (!b.local || !b.active) continue;

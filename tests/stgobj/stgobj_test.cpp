@@ -79,7 +79,6 @@ std::vector<uint8_t> record(int kind, int tmpl, Vec3 pos, int link = 0, int pare
 
 struct Fakes {
     int released = 0;
-    std::vector<StgBeam> beams;
     std::vector<StgRepairItem> items;
 };
 Fakes* g_f = nullptr;
@@ -137,17 +136,11 @@ void master_here(bool here) {
     set_master_player(here ? 0 : 1);
 }
 
-// The stage imports' stand-ins for the items' release, the beams and the repair items (the
-// other entries keep their defaults; the plants are the real ones).
+// The stage imports' stand-ins for the items' release and the repair items (the other
+// entries keep their defaults; the plants and the beams are the real ones).
 void fake_links() {
     StageImports& l = stage_imports();
     l.release_items = [](int32_t) { ++g_f->released; };
-    l.beams = [](StgBeam* out, int max, int32_t) {
-        int n = 0;
-        for (const StgBeam& b : g_f->beams)
-            if (n < max) out[n++] = b;
-        return n;
-    };
     l.repair_items = [](StgRepairItem* out, int max) {
         int n = 0;
         for (const StgRepairItem& b : g_f->items)
@@ -410,8 +403,6 @@ TEST(StgDamage, TheWeaponsBeamsBurnTheObjectTheyTouch) {
     Fakes f;
     g_f = &f;
     fake_links();
-    ScopedImports<StageImports> imp(stage_imports());
-    imp->beams = stgobj_beams;
     stgobj_damage_reset();
     const int32_t key = target_plant(1);
     TestPlayers players;
@@ -446,12 +437,15 @@ TEST(StgDamage, TheWeaponsBeamsBurnTheObjectTheyTouch) {
         d.arms_id = arms;
         d.position = {0, 2, 0};
         BulletWork* b = bullet_create(*pool, d);
-        ASSERT_NE(b, nullptr);
+        EXPECT_NE(b, nullptr);
+        if (!b) return b;
         b->pos = d.position;
         b->max_age = 600;
         if (burning) b->state |= bstate::KEEP;
+        return b;
     };
-    fire(kBeam, 0, true);
+    BulletWork* beam = fire(kBeam, 0, true);
+    ASSERT_NE(beam, nullptr);
     fire(kShell, 0, true);
     fire(kBeam, 0, false);
     fire(kBeam, 3, true);  // another cabinet's player: that cabinet applies it
@@ -466,45 +460,25 @@ TEST(StgDamage, TheWeaponsBeamsBurnTheObjectTheyTouch) {
         EXPECT_FLOAT_EQ(t.spread, want);  // a burn: spread over the plant's reports
         EXPECT_EQ(t.direct, 0.0f);
     }
+    // The beam leaves the object, then touches it again: the contact's damage once more.
+    const Vec3 on = beam->pos;
+    beam->pos = {0, 20, 0};
+    stgobj_poll_attacks(p);
+    EXPECT_FLOAT_EQ(take_damage(key).spread, 0);
+    beam->pos = on;
+    stgobj_poll_attacks(p);
+    EXPECT_FLOAT_EQ(take_damage(key).spread, once);
     bullet_pool_attach(nullptr);
     arms_table_clear();
 }
 
-TEST(StgDamage, BeamsHitOnceThenPerFrameAndRepairNeedsTheSameSide) {
+// A repair item mends the object it is aimed at (kind 23): only one of the object's side, on
+// a plant short of its life whose damage is not blocked.
+TEST(StgDamage, ARepairMendsOnlyAnObjectOfItsSideShortOfLife) {
     Fakes f;
     g_f = &f;
     fake_links();
-    stgobj_damage_reset();
     const int32_t key = target_plant(2);
-    StgPollPacket p;
-    p.owner_key = key;
-    p.pos = {0, 0, 0};
-    p.shapes = kSphere;
-    p.count = 1;
-    StgBeam b;
-    b.id = 5;
-    b.pos = {0, 2, 0};
-    b.radius = 0.5f;
-    b.category = 28;
-    b.damage = 100;
-    b.damage_per_second = 60;  // one a frame
-    f.beams = {b};
-    const float expect[] = {100, 1, 1};
-    for (float e : expect) {
-        stgobj_poll_attacks(p);
-        EXPECT_FLOAT_EQ(take_damage(key).spread, e);
-    }
-    f.beams[0].pos = {0, 20, 0};  // leaves
-    stgobj_poll_attacks(p);
-    EXPECT_FLOAT_EQ(take_damage(key).spread, 0);
-    f.beams[0].pos = {0, 2, 0};  // and re-enters: the one-off damage again
-    stgobj_poll_attacks(p);
-    EXPECT_FLOAT_EQ(take_damage(key).spread, 100);
-    f.beams[0].category = 12;  // not a beam category
-    stgobj_poll_attacks(p);
-    EXPECT_FLOAT_EQ(take_damage(key).spread, 0);
-    // Repair: kind 23 aimed at the object; only the object's side repairs, a plant short of
-    // its life and not blocked.
     StgObject o;
     o.owner_key = key;
     o.team = 1;
