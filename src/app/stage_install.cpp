@@ -12,7 +12,6 @@
 #include "effect/effect.h"
 #include "effect/effect_manager.h"
 #include "enemy/ene_data.h"
-#include "field/field_services_adapters.h"
 #include "field/marker.h"
 #include "hud/battle_hud.h"
 #include "field/item.h"
@@ -20,7 +19,6 @@
 #include "objective/ctpt.h"
 #include "objective/ctpt_model.h"
 #include "objective/ctpt_query.h"
-#include "objective/plant.h"
 #include "objective/vehicle.h"
 #include "objective/vehicle_table.h"
 #include "player/player.h"
@@ -126,7 +124,6 @@ void rows(ImportsRows& r) {
     r.row("release_items", t.release_items, stage_objects_release_items);
     r.neutral_row("refresh_markers", t.refresh_markers, stage_objects_refresh_markers);
     r.neutral_row("muted", t.muted, stage_objects_muted);
-    r.row("repair_items", t.repair_items, field_stage_repair_items);
     r.neutral_row("bot_notice_aimed", t.bot_notice_aimed, stage_objects_notice_aimed);
     r.neutral_row("turrets_held", t.turrets_held, stage_objects_turrets_held);
     r.row("items", t.items, stage_objects_items);

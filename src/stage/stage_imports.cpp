@@ -28,7 +28,6 @@ bool no_decoration(const Vec3&, float*) { return true; }
 void nothing_released(int32_t) {}
 void nothing() {}
 bool not_muted() { return false; }
-int no_repair_items(StgRepairItem*, int) { return 0; }
 void nobody_told(int) {}
 bool turrets_free() { return false; }
 int no_things(StgFieldThing*, int) { return 0; }
@@ -66,7 +65,6 @@ StageImports make_defaults() {
     t.release_items = nothing_released;
     t.refresh_markers = nothing;
     t.muted = not_muted;
-    t.repair_items = no_repair_items;
     t.bot_notice_aimed = nobody_told;
     t.turrets_held = turrets_free;
     t.items = no_things;

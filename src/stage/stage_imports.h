@@ -15,8 +15,6 @@
 
 #include "base/mat.h"
 
-struct StgPlant;
-struct StgRepairItem;
 struct StgFieldThing;
 
 // What a stage object shows of itself in the HUD's target info.
@@ -65,11 +63,9 @@ struct StageImports {
     // players, are plain calls): the items a plant lets go, and the markers' refresh after it.
     void (*release_items)(int32_t key);
     void (*refresh_markers)();
-    // The objects' sounds held quiet; the repair items that mend them (telling the field of
-    // one used up is a plain call; the beams that burn them are the weapons' bullets, read
-    // plainly).
+    // The objects' sounds held quiet. (The beams that burn them and the repair items that
+    // mend them are plain calls.)
     bool (*muted)();
-    int (*repair_items)(StgRepairItem* out, int max);
     // (Vehicle spawns: a team's gauge and whether this cabinet is the master are plain calls.)
     // Turrets (the machines in play, the one a player rides and a robot's aim point are
     // plain calls): the bots told of an aimed player, and the stage's turret-hold bit.

@@ -198,10 +198,9 @@ void stgobj_poll_attacks(const StgPollPacket& p) {
 }
 
 void stgobj_poll_repair(StgObject& o) {
-    const StageImports& L = stage_imports();
     if (o.owner_key == -1) return;
     StgRepairItem items[64];
-    const int n = std::clamp(L.repair_items(items, 64), 0, 64);
+    const int n = std::clamp(field_stage_repair_items(items, 64), 0, 64);
     for (int i = 0; i < n; ++i) {
         const StgRepairItem& it = items[i];
         bool counts = false;

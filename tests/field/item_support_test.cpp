@@ -67,6 +67,25 @@ protected:
         return -1;
     }
     static uint32_t place(int owner, int def, Vec3 pos = {0, 1, 0}) { return item_place(request(owner, def, pos)); }
+    // An arms id of a repair group that reads its first value (10; the others 11..15).
+    static void repair_arms(int arms) {
+        ArmsTableImage img;
+        img.records.assign(ARMS_COUNT, arms_record_blank());
+        img.alts.assign(ARMS_ALT_COUNT, arms_record_blank());
+        ArmsRecord& r = img.records[size_t(arms)];
+        r.group = 31;
+        for (int n = 0; n < 6; ++n) r.params[n] = 10.0f + float(n);
+        arms_record_encode(r, r.raw);
+        arms_table_install(img);
+    }
+    // A stage object's plant of team 0 at half its life (50 of 100); the plant task opens
+    // with the first.
+    static int32_t half_worn_plant(int serial) {
+        if (!plant_task_live()) plant_task_open();
+        const int32_t key = plant_set(7, serial, 0, 100.0f, false);
+        if (PlantRecord* p = plant_find(key)) p->vital = 50;
+        return key;
+    }
     // Places the item straight into its working state.
     static ItemWork* working(uint32_t key) {
         ItemWork* it = item_get(key);
@@ -82,25 +101,10 @@ protected:
 TEST_F(ItemSupport, ARepairBoxRepairsTheStageObjectItLiesAt) {
     const int def = def_of_kind(21);
     ASSERT_GE(def, 0);
-    const int arms = item_def_get(def)->arms_id;
-    {
-        ArmsTableImage img;
-        img.records.assign(ARMS_COUNT, arms_record_blank());
-        img.alts.assign(ARMS_ALT_COUNT, arms_record_blank());
-        ArmsRecord& r = img.records[size_t(arms)];
-        r.group = 31;  // a repair group that reads the first value
-        for (int n = 0; n < 6; ++n) r.params[n] = 10.0f + float(n);
-        arms_record_encode(r, r.raw);
-        arms_table_install(img);
-    }
-    ScopedImports<StageImports> stage(stage_imports());
-    stage->repair_items = field_stage_repair_items;
-    // The object's plant, at half its life.
-    plant_task_open();
-    const int32_t key = plant_set(7, 1, 0, 100.0f, false);
+    repair_arms(item_def_get(def)->arms_id);
+    const int32_t key = half_worn_plant(1);
     PlantRecord* plant = plant_find(key);
     ASSERT_NE(plant, nullptr);
-    plant->vital = 50;
     const Vec3 at{5, 0, 5};
     ItemWork* own = working(place(0, def, at));   // this cabinet's pilot, team 0
     ItemWork* other = working(place(1, def, at)); // team 1
@@ -124,6 +128,12 @@ TEST_F(ItemSupport, ARepairBoxRepairsTheStageObjectItLiesAt) {
     EXPECT_FLOAT_EQ(plant->repair_amount, 10.0f * frame_time_factor() * 700.0f / nominal_fps);
     EXPECT_EQ(own->activate_req, before + 1) << "the box is told it was used";
     EXPECT_EQ(other->activate_req, 0);
+    // A plant at its full life takes no repair, and the box is kept.
+    plant->vital = 100;
+    plant->repair_amount = 0;
+    stgobj_poll_repair(o);
+    EXPECT_EQ(plant->repair_amount, 0.0f);
+    EXPECT_EQ(own->activate_req, before + 1);
     // The list is bounded by what the caller can hold, and a use beyond it names nothing.
     StgRepairItem one[1];
     EXPECT_EQ(field_stage_repair_items(one, 1), 1);
@@ -131,6 +141,25 @@ TEST_F(ItemSupport, ARepairBoxRepairsTheStageObjectItLiesAt) {
     field_stage_repair_item_used(-1);
     EXPECT_EQ(own->activate_req, before + 1);
     EXPECT_EQ(field_stage_repair_items(nullptr, 8), 0);
+}
+
+// A repair aimed at a stage object (kind 23) mends the object it names, wherever it lies,
+// and no other.
+TEST_F(ItemSupport, AnAimedRepairMendsTheObjectItNames) {
+    const int def = def_of_kind(23);
+    ASSERT_GE(def, 0);
+    repair_arms(item_def_get(def)->arms_id);
+    const int32_t named = half_worn_plant(1), other = half_worn_plant(2);
+    ItemWork* shot = working(place(0, def, {40, 0, 40}));
+    ASSERT_NE(shot, nullptr);
+    shot->attach = uint32_t(named);
+    for (const int32_t key : {named, other}) {
+        StgObject o;
+        o.owner_key = key;
+        o.team = 0;
+        stgobj_poll_repair(o);
+        EXPECT_EQ(plant_find(key)->repairer, key == named ? 0 : -1) << key;
+    }
 }
 
 TEST_F(ItemSupport, DirectionalSensorSweepsHoldsRestsAndRepeats) {

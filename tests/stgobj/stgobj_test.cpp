@@ -79,7 +79,6 @@ std::vector<uint8_t> record(int kind, int tmpl, Vec3 pos, int link = 0, int pare
 
 struct Fakes {
     int released = 0;
-    std::vector<StgRepairItem> items;
 };
 Fakes* g_f = nullptr;
 
@@ -136,18 +135,9 @@ void master_here(bool here) {
     set_master_player(here ? 0 : 1);
 }
 
-// The stage imports' stand-ins for the items' release and the repair items (the other
-// entries keep their defaults; the plants and the beams are the real ones).
-void fake_links() {
-    StageImports& l = stage_imports();
-    l.release_items = [](int32_t) { ++g_f->released; };
-    l.repair_items = [](StgRepairItem* out, int max) {
-        int n = 0;
-        for (const StgRepairItem& b : g_f->items)
-            if (n < max) out[n++] = b;
-        return n;
-    };
-}
+// The stage imports' stand-in for the items' release (the other entries keep their
+// defaults; the plants, the beams and the repair items are the real ones).
+void fake_links() { stage_imports().release_items = [](int32_t) { ++g_f->released; }; }
 
 OsoWriteNode node(const char* name, std::vector<OsoWriteNode> children = {}) {
     OsoWriteNode n;
@@ -470,46 +460,6 @@ TEST(StgDamage, TheWeaponsBeamsBurnTheObjectTheyTouch) {
     EXPECT_FLOAT_EQ(take_damage(key).spread, once);
     bullet_pool_attach(nullptr);
     arms_table_clear();
-}
-
-// A repair item mends the object it is aimed at (kind 23): only one of the object's side, on
-// a plant short of its life whose damage is not blocked.
-TEST(StgDamage, ARepairMendsOnlyAnObjectOfItsSideShortOfLife) {
-    Fakes f;
-    g_f = &f;
-    fake_links();
-    const int32_t key = target_plant(2);
-    StgObject o;
-    o.owner_key = key;
-    o.team = 1;
-    StgRepairItem it;
-    it.kind = 23;
-    it.target_key = key;
-    it.player = 4;
-    it.category = 31;  // column 0
-    it.strength[0] = 2;
-    const struct {
-        int side;
-        float life;
-        int32_t blocked;
-        bool repaired;
-    } rows[] = {{0, 50, 0, false}, {1, 50, 0, true}, {1, 100, 0, false}, {1, 50, 1, false}};
-    for (const auto& r : rows) {
-        it.side = r.side;
-        f.items = {it};
-        plant_state(key, r.life);
-        PlantRecord& plant = plant_of(key);
-        plant.damage_block = r.blocked;
-        plant.repair_amount = 0;
-        plant.repairer = -1;
-        stgobj_poll_repair(o);
-        SCOPED_TRACE(testing::Message() << r.side << " " << r.life << " " << r.blocked);
-        EXPECT_EQ(plant.repairer, r.repaired ? 4 : -1);
-        // Column 0's strength, the frame's share of it.
-        EXPECT_FLOAT_EQ(plant.repair_amount, r.repaired ? 2.0f * frame_time_factor() * 700.0f / nominal_fps : 0.0f);
-    }
-    close_all_tasks();
-    g_f = nullptr;
 }
 
 // A burning marker hurts an object that stands in its zone, whatever the zone's height, by
