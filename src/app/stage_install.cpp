@@ -73,11 +73,6 @@ void stage_objects_item_reveal(int32_t key, float seconds) {
 
 
 
-// The items stuck to a stage object (by its bodies' owner key) come loose when it is
-// destroyed, revived or breaks.
-void stage_objects_release_items(int32_t key) {
-    if (key != -1) item_detach_all(uint32_t(key));
-}
 
 // What no subsystem serves yet, in its neutral answer (neutral rows, docs/decisions/app.md):
 // the markers' refresh (each marker probes the ground it stands on whenever it is asked, so
@@ -121,7 +116,6 @@ void rows(ImportsRows& r) {
     r.row("decoration_ground", t.decoration_ground, stgobj_decoration_ground);
     r.row("core_open", t.core_open, ctpt_core_open);
     r.row("team_colour", t.team_colour, core_get_team_tint);
-    r.row("release_items", t.release_items, stage_objects_release_items);
     r.neutral_row("refresh_markers", t.refresh_markers, stage_objects_refresh_markers);
     r.neutral_row("muted", t.muted, stage_objects_muted);
     r.neutral_row("bot_notice_aimed", t.bot_notice_aimed, stage_objects_notice_aimed);

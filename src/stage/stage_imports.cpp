@@ -25,7 +25,6 @@ uint32_t no_model(int, int) { return 0; }
 uint32_t no_prop_model(int) { return 0; }
 int no_objective_ids(int, uint32_t[8]) { return 0; }
 bool no_decoration(const Vec3&, float*) { return true; }
-void nothing_released(int32_t) {}
 void nothing() {}
 bool not_muted() { return false; }
 void nobody_told(int) {}
@@ -62,7 +61,6 @@ StageImports make_defaults() {
     t.decoration_ground = no_decoration;
     t.core_open = core_closed;
     t.team_colour = white_team;
-    t.release_items = nothing_released;
     t.refresh_markers = nothing;
     t.muted = not_muted;
     t.bot_notice_aimed = nobody_told;

@@ -60,8 +60,8 @@ struct StageImports {
     void (*team_colour)(int side, float colour[8], float* weight);
 
     // The stage objects (their plants, made, read, damaged, repaired and told of a door's
-    // players, are plain calls): the items a plant lets go, and the markers' refresh after it.
-    void (*release_items)(int32_t key);
+    // players, and the items a fallen one lets go are plain calls): the markers' refresh
+    // after an object lets its items go.
     void (*refresh_markers)();
     // The objects' sounds held quiet. (The beams that burn them and the repair items that
     // mend them are plain calls.)

@@ -161,7 +161,6 @@ void stgobj_poll_damage(const StgPollPacket& p) {
 
 void stgobj_poll_attacks(const StgPollPacket& p) {
     if (!p.shapes || p.count <= 0 || p.owner_key == -1) return;
-    const StageImports& L = stage_imports();
     const float step = stgobj_frame_step();
     {
         StgBeam beams[64];

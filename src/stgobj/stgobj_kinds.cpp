@@ -116,7 +116,6 @@ bool here_in_battle_at(int n, Vec3* pos) {
 }  // namespace
 
 void stgobj_door_step(StgObjWork&, StgObject& o) {
-    const StageImports& L = stage_imports();
     const int type = door_type(o);
     const DoorBox box = door_box(type);
     uint32_t bits = 0;
@@ -154,7 +153,7 @@ void stgobj_door_step(StgObjWork&, StgObject& o) {
         } else {
             oso_play_motion("close0", o.oso_handle, 1.0f);
             o.flags |= STGO_DOOR_CLOSING;
-            if (type == 3) L.release_items(o.owner_key);
+            if (type == 3) stgobj_release_items(o);
         }
         if (!o.kind_sound[0]) o.kind_sound[0] = snd_se_request(66320, door_sounds() ? 1.0f : 0.0f, 0, 0, 0);
     }
@@ -227,7 +226,6 @@ void stgobj_floor_step(void*) {
 }
 
 void stgobj_floor_update(StgObject& o) {
-    const StageImports& L = stage_imports();
     if (!(o.flags & STGO_FLOOR_STARTED)) {
         stgobj_floor_eval(o);
         o.flags |= STGO_FLOOR_STARTED;
@@ -259,7 +257,7 @@ void stgobj_floor_update(StgObject& o) {
     if (time_in_range(o.oso_handle, "delitem0", t)) {
         if (!(o.flags & STGO_ITEM_CLEAR)) {
             o.flags |= STGO_ITEM_CLEAR;
-            L.release_items(o.owner_key);
+            stgobj_release_items(o);
         }
     } else {
         o.flags &= ~STGO_ITEM_CLEAR;

@@ -14,6 +14,7 @@
 #include "stage/scnobj_stage.h"
 #include "effect/efc_damage.h"
 #include "field/marker.h"
+#include "field/item.h"
 #include "objective/ctpt_query.h"
 #include "objective/plant.h"
 #include "sound/sound.h"
@@ -124,7 +125,7 @@ bool plant(const StgObject& o, StgPlant* p) {
 }
 
 void release_items(const StgObject& o) {
-    stage_imports().release_items(o.owner_key);
+    stgobj_release_items(o);
     stage_imports().refresh_markers();
 }
 
@@ -231,6 +232,10 @@ StgPollPacket packet_of(const StgObject& o) {
 }
 
 }  // namespace
+
+void stgobj_release_items(const StgObject& o) {
+    if (o.owner_key != -1) item_detach_all(uint32_t(o.owner_key));
+}
 
 bool stgobj_has_sortie_markers() {
     const StgObjWork* w = stgobj_work();

@@ -57,6 +57,8 @@
 #include "objective/ctpt_model.h"
 #include "objective/ctpt_query.h"
 #include "objective/plant.h"
+#include "field/item.h"
+#include "field/item_table.h"
 #include "stgobj/stgobj_world.h"
 
 namespace {
@@ -76,11 +78,6 @@ std::vector<uint8_t> record(int kind, int tmpl, Vec3 pos, int link = 0, int pare
     put(44, &parent);
     return r;
 }
-
-struct Fakes {
-    int released = 0;
-};
-Fakes* g_f = nullptr;
 
 // The real plant of a key (the plant task open), and its state as a stage object reads it:
 // life, maximum life and the flags it tests (set, repaired before, the type bit).
@@ -116,6 +113,28 @@ Taken take_damage(int32_t key) {
     return t;
 }
 
+// The field's items (the item task with the demo tables), for the objects' items: one of
+// this cabinet's pilot (player 0) resting on an object.
+struct FieldItems {
+    FieldItems() {
+        item_table_install(item_table_demo(0));
+        item_serial_reset(0);
+        item_task_open();
+    }
+    ~FieldItems() { item_table_clear(); }
+    ItemWork* resting_on(int32_t object_key) {
+        ItemPlaceRequest r;
+        item_place_request_init(r);
+        r.owner = 0;
+        r.def_index = 0;
+        ItemWork* it = item_get(item_place(r));
+        if (!it) return nullptr;
+        if (it->state < 2) it->state = 2;
+        it->attach = uint32_t(object_key);
+        return it;
+    }
+};
+
 // The forms of a kind the session holds to send, in their order.
 template <class Form>
 std::vector<Form> queued_forms() {
@@ -135,10 +154,6 @@ void master_here(bool here) {
     set_master_player(here ? 0 : 1);
 }
 
-// The stage imports' stand-in for the items' release (the other entries keep their
-// defaults; the plants, the beams and the repair items are the real ones).
-void fake_links() { stage_imports().release_items = [](int32_t) { ++g_f->released; }; }
-
 OsoWriteNode node(const char* name, std::vector<OsoWriteNode> children = {}) {
     OsoWriteNode n;
     n.name = name;
@@ -148,11 +163,9 @@ OsoWriteNode node(const char* name, std::vector<OsoWriteNode> children = {}) {
 
 class StgObjTest : public FldFixture {
 protected:
-    Fakes fakes;
     ColWorld world;
     void SetUp() override {
         FldFixture::SetUp();
-        g_f = &fakes;
         mtx_init();
         task_system_init();
         plant_task_open();
@@ -200,7 +213,6 @@ protected:
         row.fld_slot[0] = 2;
         scn_table_set({ScnRow(), row});
         game_flow().stage_id = 1;
-        fake_links();
         scn_timer_set(0, 0, 0);
     }
     void TearDown() override {
@@ -213,7 +225,6 @@ protected:
         oso_pool_exit();
         oso_dict_free();
         colworld_attach(nullptr);
-        g_f = nullptr;
         FldFixture::TearDown();
     }
     StgObject& obj(int i) { return stgobj_work()->objects[size_t(i)]; }
@@ -322,14 +333,21 @@ TEST_F(StgObjTest, MovingFloorCarriesABodyOnTheSceneClock) {
     EXPECT_EQ(mv.x, 0.0f);
     EXPECT_FALSE(stgobj_lift_platform(obj(0).owner_key, &plat));
     EXPECT_FALSE(stgobj_lift_motion(0, -1, &mv));
-    // Entering "delitem0" (4..6 s) releases the items once.
-    const int before = fakes.released;
+    // Entering "delitem0" (4..6 s) releases the items resting on the floor: they come loose
+    // and fall; an item resting elsewhere stays.
+    FieldItems items;
+    ItemWork* on_floor = items.resting_on(key);
+    ItemWork* elsewhere = items.resting_on(obj(0).owner_key);
+    ASSERT_NE(on_floor, nullptr);
+    ASSERT_NE(elsewhere, nullptr);
     for (int s : {4500, 4600, 4700}) {
         scn_timer_set(uint32_t(s), 0, 0);
         stgobj_floor_step(nullptr);
         stgobj_update(stgobj_work());
     }
-    EXPECT_EQ(fakes.released, before + 1);
+    EXPECT_EQ(on_floor->attach, ITEM_KEY_NONE);
+    EXPECT_EQ(on_floor->state, 5);  // falling
+    EXPECT_EQ(elsewhere->attach, uint32_t(obj(0).owner_key));
 }
 
 TEST_F(StgObjTest, FloorStartDelayHoldsTheFloor) {
@@ -390,9 +408,6 @@ TEST(StgDamage, ShapesTouchByTable) {
 // its damage per second from then on, scaled by the pilot's assembly; a plain shell, a beam
 // that has stopped burning and a beam simulated elsewhere deal nothing.
 TEST(StgDamage, TheWeaponsBeamsBurnTheObjectTheyTouch) {
-    Fakes f;
-    g_f = &f;
-    fake_links();
     stgobj_damage_reset();
     const int32_t key = target_plant(1);
     TestPlayers players;
@@ -466,8 +481,6 @@ TEST(StgDamage, TheWeaponsBeamsBurnTheObjectTheyTouch) {
 // its damage for the frame on its deployer's account; a marker of a deployer another cabinet
 // simulates, or one without damage, does nothing.
 TEST(StgDamage, DamageZoneHurtsAnObjectStandingInIt) {
-    Fakes f;
-    g_f = &f;
     const int32_t key = target_plant(3);
     TestPlayers players;
     TestMarkers markers;
@@ -496,7 +509,6 @@ TEST(StgDamage, DamageZoneHurtsAnObjectStandingInIt) {
         plant_of(key).last_attacker = -1;
     }
     close_all_tasks();
-    g_f = nullptr;
 }
 
 }  // namespace
@@ -1324,7 +1336,6 @@ TEST_F(TurretTest, TeamColourFollowsThisCabinetsSide) {
 }  // namespace
 
 namespace {
-
 
 std::vector<uint8_t> bytes_of(std::initializer_list<float> f, std::initializer_list<std::pair<int, int32_t>> words,
                               size_t size) {
