@@ -14,7 +14,6 @@
 #include "enemy/ene_data.h"
 #include "field/marker.h"
 #include "hud/battle_hud.h"
-#include "field/item.h"
 #include "field/machine.h"
 #include "objective/ctpt.h"
 #include "objective/ctpt_model.h"
@@ -42,33 +41,6 @@ bool battle_scene_clock(uint32_t* now, uint32_t* start, int32_t* limit) {
     *start = w.start_ms;
     *limit = w.rule.time >= 0 ? int32_t((w.end_ms - w.start_ms) / 1000u) : 0;
     return true;
-}
-
-
-// The intruder step: the items in play.
-int stage_objects_items(StgFieldThing* out, int max) {
-    struct Fill {
-        StgFieldThing* out;
-        int max, n;
-    } fill{out, max, 0};
-    item_for_each(
-        [](ItemWork& item, void* u) {
-            auto* f = static_cast<Fill*>(u);
-            if (f->n >= f->max) return false;
-            StgFieldThing& t = f->out[f->n++];
-            t.id = int32_t(item.key);
-            t.team = (item.target_bits & 1u) ? 0 : 1;
-            t.pos = item.pos;
-            t.kind = item.kind;
-            t.arms_id = item.def ? item.def->arms_id : -1;
-            return true;
-        },
-        &fill);
-    return fill.n;
-}
-
-void stage_objects_item_reveal(int32_t key, float seconds) {
-    item_set_mark(uint32_t(key), -1, seconds);
 }
 
 
@@ -120,8 +92,6 @@ void rows(ImportsRows& r) {
     r.neutral_row("muted", t.muted, stage_objects_muted);
     r.neutral_row("bot_notice_aimed", t.bot_notice_aimed, stage_objects_notice_aimed);
     r.neutral_row("turrets_held", t.turrets_held, stage_objects_turrets_held);
-    r.row("items", t.items, stage_objects_items);
-    r.row("item_reveal", t.item_reveal, stage_objects_item_reveal);
     r.row("scene_clock", t.scene_clock, battle_scene_clock);
 }
 

@@ -29,8 +29,6 @@ void nothing() {}
 bool not_muted() { return false; }
 void nobody_told(int) {}
 bool turrets_free() { return false; }
-int no_things(StgFieldThing*, int) { return 0; }
-void not_revealed(int32_t, float) {}
 bool core_closed(int) { return false; }
 void white_team(int, float colour[8], float* weight) {
     const float white[8] = {1, 1, 1, 1, 0, 0, 0, 0};
@@ -65,8 +63,6 @@ StageImports make_defaults() {
     t.muted = not_muted;
     t.bot_notice_aimed = nobody_told;
     t.turrets_held = turrets_free;
-    t.items = no_things;
-    t.item_reveal = not_revealed;
     t.scene_clock = no_scene_clock;
     return t;
 }

@@ -15,7 +15,6 @@
 
 #include "base/mat.h"
 
-struct StgFieldThing;
 
 // What a stage object shows of itself in the HUD's target info.
 struct StgTarget {
@@ -71,10 +70,6 @@ struct StageImports {
     // plain calls): the bots told of an aimed player, and the stage's turret-hold bit.
     void (*bot_notice_aimed)(int player);
     bool (*turrets_held)();
-    // The intruder step: the items in play and their reveal to every player for a time in
-    // seconds. (The field's sides and the markers are plain calls.)
-    int (*items)(StgFieldThing* out, int max);
-    void (*item_reveal)(int32_t id, float seconds);
     // The scene clock reads the battle's timekeeping (false outside a battle: its words
     // stay). (The screen effects are cut while the core answers that a cut-scene plays or
     // the sortie screen is open.)

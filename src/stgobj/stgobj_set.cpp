@@ -477,6 +477,28 @@ int field_markers(StgFieldThing* out, int max) {
     return n;
 }
 
+// The field's items in play: their key, side (target bit 0: team 0), position, kind and arms.
+int field_items(StgFieldThing* out, int max) {
+    struct Fill {
+        StgFieldThing* out;
+        int max, n;
+    } fill{out, max, 0};
+    item_for_each(
+        [](ItemWork& item, void* u) {
+            auto* f = static_cast<Fill*>(u);
+            if (f->n >= f->max) return false;
+            StgFieldThing& t = f->out[f->n++];
+            t.id = int32_t(item.key);
+            t.team = (item.target_bits & 1u) ? 0 : 1;
+            t.pos = item.pos;
+            t.kind = item.kind;
+            t.arms_id = item.def ? item.def->arms_id : -1;
+            return true;
+        },
+        &fill);
+    return fill.n;
+}
+
 void marker_reveal(int32_t index, float seconds) {
     const int32_t key = marker_key_from_index(index);
     if (key != -1) marker_set_player_view(-1, uint32_t(key), seconds);
@@ -498,12 +520,12 @@ void stgobj_intruder_step(StgObjWork& w) {
         // The kinds an intruder's items are shown for (kind 4 only as arms 561).
         static constexpr int kKinds[] = {9, 4, 13, 7, 14, 19, 26, 27, 32};
         static StgFieldThing items[512];
-        const int n = std::min(stage_imports().items(items, 512), 512);
+        const int n = std::min(field_items(items, 512), 512);
         for (int kind : kKinds)
             for (int i = 0; i < n; ++i) {
                 const StgFieldThing& t = items[i];
                 if (t.kind != kind || t.team != other || (kind == 4 && t.arms_id != 561)) continue;
-                if (side_team(t.pos) == own) stage_imports().item_reveal(t.id, seconds);
+                if (side_team(t.pos) == own) item_set_mark(uint32_t(t.id), -1, seconds);  // to every player
             }
     }
 }

@@ -113,8 +113,8 @@ Taken take_damage(int32_t key) {
     return t;
 }
 
-// The field's items (the item task with the demo tables), for the objects' items: one of
-// this cabinet's pilot (player 0) resting on an object.
+// The field's items (the item task with the demo tables), this cabinet's pilot's (player
+// 0): one lying at a point, one resting on an object.
 struct FieldItems {
     FieldItems() {
         item_table_install(item_table_demo(0));
@@ -122,15 +122,22 @@ struct FieldItems {
         item_task_open();
     }
     ~FieldItems() { item_table_clear(); }
-    ItemWork* resting_on(int32_t object_key) {
+    // An item of the first definition lying at a point, in its working state.
+    ItemWork* lying(Vec3 pos = {0, 0, 0}) {
         ItemPlaceRequest r;
         item_place_request_init(r);
         r.owner = 0;
         r.def_index = 0;
+        r.pos = pos;
         ItemWork* it = item_get(item_place(r));
         if (!it) return nullptr;
         if (it->state < 2) it->state = 2;
-        it->attach = uint32_t(object_key);
+        it->pos = pos;
+        return it;
+    }
+    ItemWork* resting_on(int32_t object_key) {
+        ItemWork* it = lying();
+        if (it) it->attach = uint32_t(object_key);
         return it;
     }
 };
@@ -1547,34 +1554,39 @@ TEST_F(StgObjTest, MasterAnnouncementsOncePerKindByTheSharedWord) {
 // markers and items of the intruder kinds on team 0's side (x < 0 here: nearer team 0's
 // base) are revealed to every player for the reveal time; nothing once the object is
 // destroyed. The markers and the field's sides are the real ones.
-namespace {
-struct IntruderLog {
-    static inline std::vector<StgFieldThing> items;
-    static inline std::vector<std::pair<int32_t, float>> item_shown;
-};
-}  // namespace
-
 TEST_F(StgObjTest, IntrudersOnOurSideAreRevealedWhileOurObjectStands) {
     std::vector<LayoutWStage> stages(2);
     stages[1].lists[3] = {bytes_of({0, 0, 0, 0}, {{0, 0}, {28, 1}, {32, 0}, {44, 0}}, 48)};  // team 0
     const std::vector<uint8_t> img = layout_write(stages);
     ASSERT_TRUE(layout_file_set(img.data(), img.size()));
-    StageImports& l = stage_imports();
     ScopedImports<CoreImports> core(core_imports());
     core->own_team = [] { return 0; };
-    l.items = [](StgFieldThing* out, int max) {
-        int n = 0;
-        for (const StgFieldThing& m : IntruderLog::items)
-            if (n < max) out[n++] = m;
-        return n;
+    // The field's items: of a side, at a point, of a kind and arms (kind 4 is shown only as
+    // arms 561).
+    FieldItems field;
+    static ItemDef arms561 = *item_def_get(0), arms100 = *item_def_get(0);
+    arms561.arms_id = 561;
+    arms100.arms_id = 100;
+    const struct {
+        int team;
+        Vec3 pos;
+        int kind;
+        const ItemDef* def;
+        bool shown;
+    } things[] = {
+        {1, {-5, 0, 0}, 9, nullptr, true},   {1, {-5, 0, 0}, 4, &arms561, true}, {1, {-5, 0, 0}, 4, &arms100, false},
+        {1, {-5, 0, 0}, 32, nullptr, true},  {1, {-5, 0, 0}, 5, nullptr, false}, {1, {5, 0, 0}, 13, nullptr, false},
+        {0, {-5, 0, 0}, 13, nullptr, false},
     };
-    l.item_reveal = [](int32_t id, float s) { IntruderLog::item_shown.push_back({id, s}); };
-    IntruderLog::items = {
-        {10, 1, {-5, 0, 0}, 9, 0},   {11, 1, {-5, 0, 0}, 4, 561}, {12, 1, {-5, 0, 0}, 4, 100},
-        {13, 1, {-5, 0, 0}, 32, 0},  {14, 1, {-5, 0, 0}, 5, 0},   {15, 1, {5, 0, 0}, 13, 0},
-        {16, 0, {-5, 0, 0}, 13, 0},
-    };
-    IntruderLog::item_shown.clear();
+    std::vector<ItemWork*> placed;
+    for (const auto& t : things) {
+        ItemWork* it = field.lying(t.pos);
+        ASSERT_NE(it, nullptr);
+        it->kind = t.kind;
+        it->target_bits = t.team == 0 ? 1u : 0u;
+        if (t.def) it->def = t.def;
+        placed.push_back(it);
+    }
     ASSERT_NE(stgobj_task_create(), nullptr);
     // The bases of the two teams on either side of x = 0.
     std::vector<TestPoint> bases(2);
@@ -1611,15 +1623,14 @@ TEST_F(StgObjTest, IntrudersOnOurSideAreRevealedWhileOurObjectStands) {
     plant_state(o.owner_key, 100);
     stgobj_update(stgobj_work());
     for (size_t i = 0; i < made.size(); ++i) EXPECT_EQ(made[i]->spotted_frames, rows[i].shown ? 60 : 0) << i;  // 1 s
-    std::vector<int32_t> shown;
-    for (const auto& [id, s] : IntruderLog::item_shown) shown.push_back(id);
-    EXPECT_EQ(shown, (std::vector<int32_t>{10, 11, 13}));  // kind by kind: 9, 4, ..., 32
+    // The items shown to every player for the reveal time (1 s).
+    for (size_t i = 0; i < placed.size(); ++i) EXPECT_EQ(placed[i]->mark_time, things[i].shown ? 60.0f : 0.0f) << i;
     plant_of(o.owner_key).vital = 0;  // our object has fallen
     for (MarkerRef m : made) m->spotted_frames = 0;
-    IntruderLog::item_shown.clear();
+    for (ItemWork* it : placed) it->mark_time = 0;
     stgobj_update(stgobj_work());
     for (MarkerRef m : made) EXPECT_EQ(m->spotted_frames, 0);
-    EXPECT_TRUE(IntruderLog::item_shown.empty());
+    for (ItemWork* it : placed) EXPECT_EQ(it->mark_time, 0.0f);
     test_points_close();
 }
 
