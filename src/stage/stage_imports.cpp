@@ -1,5 +1,5 @@
-// The stage layer's imports with their working defaults: no items, no surface marks, enemy
-// group 0 without the variant; no effect system, no camera, no players, no cut-scene.
+// The stage layer's imports with their working defaults: enemy group 0 without the variant;
+// no effect system, no camera, no players, no cut-scene; the stage objects never quiet.
 #include "stage/stage_imports.h"
 
 

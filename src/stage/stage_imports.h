@@ -4,11 +4,11 @@
 // Defaults: enemy group 0 and no variant; no effect system (nothing starts), the effects'
 // camera at the origin and seeing everything, no player entered, no
 // stage-object models, no objective's scene objects and no decoration (every ground test passes);
-// no own team, closed cores and white team colours; no field equipment; screen effects never cut,
-// no scene clock. Start-up
-// puts the real ones in (stage_install.cpp). The stage objects (stgobj/, of the battle layer)
-// ask their neighbours plainly (stgobj/stgobj_world.h); their rows that remain here are the
-// ones the stage objects' tests still replace, until those tests set up the real owners. Tests replace the enemy entries to choose the
+// no own team, closed cores and white team colours; screen effects never cut, no scene
+// clock. Start-up puts the real ones in (stage_install.cpp). The stage objects (stgobj/, of
+// the battle layer) ask their neighbours plainly (stgobj/stgobj_world.h); the four of their
+// questions here have no owner that answers them yet (the start-up's neutral rows), and the
+// objects' quiet is also the scene sounds'. Tests replace the enemy entries to choose the
 // preloaded enemy list, and the scene events' entries to watch their effects.
 #pragma once
 #include <cstdint>
@@ -59,11 +59,10 @@ struct StageImports {
     void (*team_colour)(int side, float colour[8], float* weight);
 
     // The stage objects (their plants, made, read, damaged, repaired and told of a door's
-    // players, and the items a fallen one lets go are plain calls): the markers' refresh
-    // after an object lets its items go.
+    // players, the items a fallen one lets go, the beams, repair items and intruders' items
+    // are plain calls): the markers' refresh after an object lets its items go.
     void (*refresh_markers)();
-    // The objects' sounds held quiet. (The beams that burn them and the repair items that
-    // mend them are plain calls.)
+    // The objects' sounds held quiet (the scene sounds' too).
     bool (*muted)();
     // (Vehicle spawns: a team's gauge and whether this cabinet is the master are plain calls.)
     // Turrets (the machines in play, the one a player rides and a robot's aim point are
