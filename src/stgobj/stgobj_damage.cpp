@@ -212,10 +212,9 @@ void stgobj_poll_repair(StgObject& o) {
         if (!counts || it.player < 0 || it.player > 23 || !it.local || it.side != o.team) continue;
         const int col = repair_column(it.category);
         const float strength = col < 0 ? 0.0f : it.strength[col];
-        StgPlant p;
-        if (!plant_stage_view(o.owner_key, &p) || p.life >= p.max_life || (p.flags & 1)) continue;
-        plant_repair(o.owner_key, it.player, strength, false);  // the frame's share
-        field_stage_repair_item_used(i);
+        // The plant takes the frame's share while it is short of its life and not locked;
+        // only then is the item used.
+        if (plant_repair(o.owner_key, it.player, strength, false)) field_stage_repair_item_used(i);
     }
 }
 

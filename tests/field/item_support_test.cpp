@@ -128,12 +128,17 @@ TEST_F(ItemSupport, ARepairBoxRepairsTheStageObjectItLiesAt) {
     EXPECT_FLOAT_EQ(plant->repair_amount, 10.0f * frame_time_factor() * 700.0f / nominal_fps);
     EXPECT_EQ(own->activate_req, before + 1) << "the box is told it was used";
     EXPECT_EQ(other->activate_req, 0);
-    // A plant at its full life takes no repair, and the box is kept.
-    plant->vital = 100;
-    plant->repair_amount = 0;
-    stgobj_poll_repair(o);
-    EXPECT_EQ(plant->repair_amount, 0.0f);
-    EXPECT_EQ(own->activate_req, before + 1);
+    // A plant at its full life, or a locked one (its damage blocked), takes no repair, and
+    // the box is kept.
+    for (const auto& [life, locked] : {std::pair{100.0f, 0}, std::pair{50.0f, 1}}) {
+        plant->vital = life;
+        plant->damage_block = locked;
+        plant->repair_amount = 0;
+        stgobj_poll_repair(o);
+        EXPECT_EQ(plant->repair_amount, 0.0f) << life << " " << locked;
+        EXPECT_EQ(own->activate_req, before + 1) << life << " " << locked;
+    }
+    plant->damage_block = 0;
     // The list is bounded by what the caller can hold, and a use beyond it names nothing.
     StgRepairItem one[1];
     EXPECT_EQ(field_stage_repair_items(one, 1), 1);
